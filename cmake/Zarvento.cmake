@@ -1,0 +1,58 @@
+# Helpers every folder uses, so that a folder's CMakeLists.txt says only what it holds.
+include(GoogleTest)
+
+# zv_library(<name> SOURCES ... [DEPS ...]) -> static library target zv_<name>.
+# Headers are included from the repository root: #include "platform/db/Session.h".
+function(zv_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(zv_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(zv_${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  if(ARG_DEPS)
+    target_link_libraries(zv_${name} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# zv_module_library(<name> ...): a module area. Its objects are linked whole into the module, so that
+# registrations made by static initialisers are kept, as unit initialisation is in the original.
+function(zv_module_library name)
+  zv_library(${name} ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY ZV_MODULE_LIBRARIES zv_${name})
+endfunction()
+
+# zv_test(<name> SOURCES ... [DEPS ...]) -> a GoogleTest program whose tests CTest discovers.
+function(zv_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(test_${name} ${ARG_SOURCES})
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(test_${name} PRIVATE
+    ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT 300)
+endfunction()
+
+# zv_bench(<name> SOURCES ... [DEPS ...]) -> a Google Benchmark program, built but never run by CTest.
+function(zv_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(bench_${name} ${ARG_SOURCES})
+  target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_compile_definitions(bench_${name} PRIVATE ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# The module: libzarvento_entrada.so, every module area linked whole, only ZV_EXPORT symbols visible.
+function(zv_define_module)
+  get_property(areas GLOBAL PROPERTY ZV_MODULE_LIBRARIES)
+  if(NOT areas)
+    # No module area yet: the library is built from an empty unit so that the host can load it.
+    set(stub ${PROJECT_BINARY_DIR}/generated/module_empty.cpp)
+    file(WRITE ${stub} "// The module has no areas yet.\n")
+    add_library(zarvento_entrada SHARED ${stub})
+  else()
+    add_library(zarvento_entrada SHARED ${PROJECT_SOURCE_DIR}/cmake/module_unit.cpp)
+    target_link_libraries(zarvento_entrada PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${areas}>")
+  endif()
+  target_link_options(zarvento_entrada PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+  set_target_properties(zarvento_entrada PROPERTIES OUTPUT_NAME zarvento_entrada
+    LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+endfunction()
