@@ -1,0 +1,51 @@
+#pragma once
+// Printing here never reaches a spooler: a print job is recorded (printer, copies, pages and what
+// they read) in the job log, where the host shows it and tests look at it.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/print/PageDevice.h"
+
+namespace print {
+
+struct PrintJob {
+    std::string printer;
+    std::string title;
+    int copies = 1;
+    int pages = 0;
+    std::vector<std::string> pageTexts;
+    std::string rawBytes;  // for printers fed a byte stream (dot-matrix ESC/P), else empty
+};
+
+class PrintJobLog {
+public:
+    static PrintJobLog& Instance();
+    void Record(PrintJob job);
+    std::vector<PrintJob> Jobs() const;
+    void Clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<PrintJob> jobs_;
+};
+
+// The printer names the system offers and the default one; settings, not a device enumeration.
+struct PrinterSettings {
+    std::string printer = "Padrão";
+    int copies = 1;
+    std::string title = "Relatorio";
+};
+
+class PrinterDevice : public PageDevice {
+public:
+    explicit PrinterDevice(PrinterSettings settings, PrintJobLog& log = PrintJobLog::Instance());
+    void AddPage(const Page& page) override;
+    void Finish() override;
+
+private:
+    PrintJobLog& log_;
+    PrintJob job_;
+};
+
+}  // namespace print
