@@ -1,0 +1,109 @@
+#include "shell/DigitosVerificadores.h"
+
+#include <vector>
+
+#include "shell/ErroConversao.h"
+#include "shell/Rotinas.h"
+
+namespace shell {
+
+namespace {
+
+std::vector<int> digitosDe(const std::string& texto) {
+    std::vector<int> d;
+    d.reserve(texto.size());
+    for (char c : texto) {
+        if (c < '0' || c > '9') erroInteiroInvalido(std::string(1, c));
+        d.push_back(c - '0');
+    }
+    return d;
+}
+
+// Sum of the products with weights 2, 1, 2, ... ending on the last digit; products above 9 count
+// as the sum of their digits.
+int somaPesos21(const std::vector<int>& d, std::size_t inicio, std::size_t fim) {
+    int soma = 0;
+    int peso = 2;
+    for (std::size_t i = fim; i-- > inicio;) {
+        const int p = d[i] * peso;
+        soma += p / 10 + p % 10;
+        peso = peso == 2 ? 1 : 2;
+    }
+    return soma;
+}
+
+int digitoModulo10(int soma) {
+    return soma % 10 == 0 ? 0 : 10 - soma % 10;
+}
+
+}  // namespace
+
+bool ValidaCodigoBarrasBoleto(const std::string& CodigoBarras) {
+    const auto d = digitosDe(CodigoBarras);
+    if (d.size() != 44) return false;
+    int soma = 0;
+    int peso = 2;
+    for (std::size_t i = d.size(); i-- > 0;) {
+        if (i == 4) continue;
+        soma += d[i] * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int r = soma % 11;
+    const int esperado = r >= 2 && r <= 9 ? 11 - r : 1;
+    return d[4] == esperado;
+}
+
+bool ValidaLinhaDigitavelBoleto(const std::string& Linha) {
+    const auto d = digitosDe(Linha);
+    if (d.size() != 47) return false;
+    struct Campo { std::size_t inicio, fim, digito; };
+    for (const Campo c : {Campo{0, 9, 9}, Campo{10, 20, 20}, Campo{21, 31, 31}})
+        if (digitoModulo10(somaPesos21(d, c.inicio, c.fim)) != d[c.digito]) return false;
+    return true;
+}
+
+std::string DigitoContaBancaria(const std::string& Numero) {
+    const auto d = digitosDe(ZerosEsquerda(Numero, 7));
+    static constexpr int pesos[7] = {2, 7, 6, 5, 4, 3, 2};
+    if (d.size() > 7) throw ErroConversao("Número de conta com mais de 7 dígitos: " + Numero);
+    int soma = 0;
+    for (std::size_t i = 0; i < d.size(); ++i) soma += d[i] * pesos[i];
+    const int r = soma % 11;
+    return std::to_string(r <= 1 ? 0 : 11 - r);
+}
+
+std::string Modulo11(const std::string& Numero, int PesoMaximo, bool Resto) {
+    const auto d = digitosDe(Numero);
+    int soma = 0;
+    int peso = 2;
+    for (std::size_t i = d.size(); i-- > 0;) {
+        soma += d[i] * peso;
+        peso = peso >= PesoMaximo ? 2 : peso + 1;
+    }
+    const int r = soma % 11;
+    if (Resto) return std::to_string(r);
+    return std::to_string(r > 1 ? 11 - r : 0);
+}
+
+int Modulo10(const std::string& Numero, int Base) {
+    int soma = 0;
+    int peso = 2;
+    for (std::size_t i = Numero.size(); i-- > 0;) {
+        const char c = Numero[i];
+        if (c < '0' || c > '9') continue;
+        const int p = (c - '0') * peso;
+        if (Base == 10) {
+            soma += p / 10 + p % 10;
+            peso = peso == 2 ? 1 : 2;
+        } else {
+            soma += p;
+            peso = peso == 9 ? 2 : peso + 1;
+        }
+    }
+    if (Base != 10 && Base != 11) return 0;
+    const int r = soma < 1 ? 0 : soma % Base;
+    if (Base == 10) return r == 0 ? 0 : 10 - r;
+    return r <= 1 ? 0 : 11 - r;
+}
+
+}  // namespace shell

@@ -1,0 +1,19 @@
+#pragma once
+// Check digits of the boleto bar code and typeable line, of bank accounts and of the NF-e access key.
+// A character that is not a digit raises ErroConversao where the routine converts every character.
+#include <string>
+
+namespace shell {
+
+// 44 digits; position 5 is the general check digit (FEBRABAN rule). Another length gives False.
+bool ValidaCodigoBarrasBoleto(const std::string& CodigoBarras);
+// 47 digits without separators; checks the digits of fields 1, 2 and 3. Another length gives False.
+bool ValidaLinhaDigitavelBoleto(const std::string& Linha);
+// Weights 2,7,6,5,4,3,2 over the number padded to 7 digits.
+std::string DigitoContaBancaria(const std::string& Numero);
+// Weights 2..PesoMaximo from the right; Resto gives the plain remainder instead of the digit.
+std::string Modulo11(const std::string& Numero, int PesoMaximo, bool Resto);
+// Non-digits are skipped; Base 10 (weights 2,1) or 11 (weights 2..9); any other Base gives 0.
+int Modulo10(const std::string& Numero, int Base);
+
+}  // namespace shell

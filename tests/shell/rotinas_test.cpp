@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "shell/Codifica64.h"
+#include "shell/Rotinas.h"
+#include "shell/Sha1Texto.h"
+
+namespace shell {
+namespace {
+
+struct CasoTexto {
+    const char* nome;
+    std::string obtido;
+    std::string esperado;
+};
+
+TEST(ShellRotinas, TextRoutines) {
+    const CasoTexto casos[] = {
+        {"SoNumeros", SoNumeros("R$ 1.234,56"), "123456"},
+        {"SoNumeros15", SoNumeros15("R$ 1.234,56"), "000000000123456"},
+        {"SoNumeros15 sem digito", SoNumeros15("abc"), "000000000000000"},
+        {"SoNumeros15 longo", SoNumeros15("1234567890123456"), "1234567890123456"},
+        {"TrocaCaractere", TrocaCaractere("1.234.5", '.', ','), "1,234,5"},
+        {"TrocaCaractere acento", TrocaCaractere("ação", U'ç', U'c'), "acão"},
+        {"TrimEsquerda", TrimEsquerda("   ab"), "ab"},
+        {"TrimEsquerda so blanco", TrimEsquerda("\tab"), "\tab"},
+        {"TrimDireita", TrimDireita("ab  "), "ab"},
+        {"TrimTexto blancos", TrimTexto("    "), ""},
+        {"RepeteCaractere", RepeteCaractere('x', 3), "xxx"},
+        {"RepeteCaractere zero", RepeteCaractere('x', 0), ""},
+        {"RepeteCaractere negativo", RepeteCaractere('x', -2), ""},
+        {"AlinhaDireita conta o texto cru", AlinhaDireita(" 12", 5), "  12"},
+        {"AlinhaDireita acento", AlinhaDireita("é", 3), "  é"},
+        {"AlinhaDireita estreito", AlinhaDireita("123456", 3), "123456"},
+        {"ZerosEsquerda", ZerosEsquerda("123", 7), "0000123"},
+        {"RemoveTrecho", RemoveTrecho("abcdef", 2, 3), "aef"},
+        {"RemoveTrecho alem do fim", RemoveTrecho("abc", 3, 10), "ab"},
+        {"RemoveTrecho indice 0", RemoveTrecho("abc", 0, 1), "abc"},
+        {"RemoveTrecho indice fora", RemoveTrecho("abc", 4, 1), "abc"},
+        {"RemoveTrecho acentos", RemoveTrecho("çãb", 2, 1), "çb"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(c.obtido, c.esperado) << c.nome;
+}
+
+TEST(ShellRotinas, RemoveAcentosTable) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"Ação", "Acao"},
+        {"", ""},
+        {"ÀÁÂÃÄÅÆ", "AAAAAAA"},
+        {"ÇÈÉÊËÌÍÎÏ¡ÐÑ", "CEEEEIIIIIDN"},
+        {"ÒÓÔÕÖØÙÚÛÝŸß", "OOOOOOUUUYYb"},
+        {"àáâãäåæ¦ªç¢", "aaaaaaaaacc"},
+        {"èéêëìíîïñ", "eeeeiiiin"},
+        {"òóôõöø§°º", "ooooooooo"},
+        {"ùúûµýÿ¥²³", "uuuuyyy23"},
+        {"ŒœŠŽžƒ", "RSSZzf"},
+        {"\"'£¤©¬±¶¼½¾¿Þ÷þ”†‡", "                  "},
+        {"ÜüרšA1", "ÜüרšA1"},
+    };
+    for (const auto& [texto, esperado] : casos) EXPECT_EQ(RemoveAcentos(texto), esperado) << texto;
+}
+
+TEST(ShellRotinas, TextoParaFloatIgnoresProcessLocale) {
+    const char* locais[] = {"C", "pt_BR.UTF-8", "de_DE.UTF-8", "C.UTF-8"};
+    for (const char* local : locais) {
+        std::setlocale(LC_ALL, local);  // a missing locale leaves the previous one, still a valid run
+        EXPECT_DOUBLE_EQ(TextoParaFloat("1.234,56", -1), 1234.56) << local;
+        EXPECT_DOUBLE_EQ(TextoParaFloat(" -0,5 ", -1), -0.5) << local;
+        EXPECT_DOUBLE_EQ(TextoParaFloat("12", -1), 12) << local;
+        EXPECT_DOUBLE_EQ(TextoParaFloat("1,5E2", -1), 150) << local;
+        for (const char* ruim : {"abc", "", "1,2,3", "inf", "nan", "0x10", "1 2", "+", "--1", ","})
+            EXPECT_DOUBLE_EQ(TextoParaFloat(ruim, -1), -1) << local << " " << ruim;
+    }
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(ShellRotinas, ArredondaValorTiesToEvenOnTheBinaryValue) {
+    const struct { int casas; double valor, esperado; } casos[] = {
+        {1, 0.25, 0.2}, {1, 0.75, 0.8}, {1, 0.35, 0.3}, {2, 1.005, 1.0},
+        {2, 2.5, 2.5}, {0, 2.5, 2.0}, {0, 3.5, 4.0}, {0, -2.5, -2.0}, {2, 1234.5678, 1234.57},
+    };
+    for (const auto& c : casos)
+        EXPECT_DOUBLE_EQ(ArredondaValor(static_cast<std::uint8_t>(c.casas), c.valor), c.esperado)
+            << c.valor << " @" << c.casas;
+}
+
+TEST(ShellRotinas, DecodificaDataHoraRoundTrips) {
+    const struct { double serial; PartesDataHora partes; } casos[] = {
+        {0, {1899, 12, 30, 0, 0, 0, 0}},
+        {2, {1900, 1, 1, 0, 0, 0, 0}},
+        {45658.75, {2025, 1, 1, 18, 0, 0, 0}},
+        {CodificaDataHora(2024, 2, 29, 23, 59, 59, 999), {2024, 2, 29, 23, 59, 59, 999}},
+        {-1.25, {1899, 12, 29, 6, 0, 0, 0}},
+    };
+    for (const auto& c : casos) {
+        PartesDataHora p{};
+        DecodificaDataHora(p, c.serial);
+        EXPECT_EQ(p, c.partes) << c.serial;
+    }
+    EXPECT_DOUBLE_EQ(CodificaDataHora(2025, 1, 1, 18), 45658.75);
+}
+
+TEST(ShellRotinas, Sha1AndSixBitEncoding) {
+    EXPECT_EQ(DigestParaHex(SHA1Texto("abc")), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ(DigestParaHex(SHA1Texto("")), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+    // UTF-8 bytes of "ç" (c3 a7).
+    EXPECT_EQ(DigestParaHex(SHA1Texto("ç")), DigestParaHex(SHA1Texto(std::string("\xc3\xa7"))));
+
+    const std::pair<std::string, std::string> casos[] = {
+        {"", ""},
+        {"M", "JG"},          // 010011 01(0000)
+        {"Ma", "JM4"},        // 010011 010110 0001(00)
+        {"Man", "JM5k"},      // 010011 010110 000101 101110
+        {std::string("\xff\xff\xff", 3), "////"},
+        {std::string("\0", 1), "00"},
+    };
+    for (const auto& [texto, esperado] : casos) EXPECT_EQ(Codifica64(texto), esperado) << texto;
+}
+
+TEST(ShellRotinas, CaminhoModuloNamesTheFileHoldingTheCode) {
+    const std::string caminho = CaminhoModulo();
+    ASSERT_FALSE(caminho.empty());
+    EXPECT_NE(caminho.find("test_shell"), std::string::npos) << caminho;
+}
+
+}  // namespace
+}  // namespace shell
