@@ -1,6 +1,7 @@
 #pragma once
 // A band report: page setup, bands top to bottom, elements placed inside their band. Units are
 // 1/96 inch, as in the report designers the layouts were drawn in.
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -71,7 +72,7 @@ struct Band {
     std::string name;
     BandKind kind = BandKind::Detail;
     double height = 20;
-    std::vector<Element> elements;
+    std::deque<Element> elements;  // a deque: references from Add stay valid
     std::string groupField;  // group header/footer: a new group starts when its text changes
     bool visible = true;
     std::function<bool(Band&)> beforePrint;  // false skips the band this time
@@ -85,7 +86,7 @@ struct Report {
     std::string name;
     std::string title;  // job title on the printer
     PageSetup page;
-    std::vector<Band> bands;
+    std::deque<Band> bands;  // a deque: references from AddBand stay valid
     RecordSource* data = nullptr;  // detail bands print once per record; once when there is none
     std::function<void(Report&)> beforePrint;
     std::function<double()> now;  // the print date and time (day serial); the local clock when empty
