@@ -1,0 +1,37 @@
+#pragma once
+// Oracle SQL -> SQLite SQL. The result depends only on the text (and the routine registry), so it is
+// computed once per text and shared by every session.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace db::sql {
+
+enum class Kind { Query, Dml, Block, LockTable, Commit, Rollback, Ignored, Ddl };
+
+struct Block;
+
+struct Rewritten {
+  Kind kind = Kind::Query;
+  std::string original;
+  std::string text;                         // SQLite text; ?1..?N stand for params[0..N-1]
+  std::vector<std::string> params;          // distinct parameter names, upper-case unless quoted
+  std::vector<std::string> spelled;         // the same names as first written
+  std::vector<std::string> quotedNames;     // quoted identifiers of the text: result names kept as written
+  std::shared_ptr<const Block> block;       // Kind::Block
+};
+
+struct RewriteOptions {
+  // Plain names that stand for values (the local variables of a block): they become parameters.
+  std::vector<std::string> variables;
+};
+
+// Throws db::Error naming the statement when the text holds something the rewrite cannot handle.
+std::shared_ptr<const Rewritten> rewrite(std::string_view text, const RewriteOptions& options = {});
+// Uncached, for tests and the block parser.
+Rewritten rewriteUncached(std::string_view text, const RewriteOptions& options = {});
+
+bool isKorvaSchema(std::string_view upperName);
+
+}  // namespace db::sql

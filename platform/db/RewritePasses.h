@@ -1,0 +1,18 @@
+#pragma once
+// The structural steps of the rewrite, each over the token list of one statement.
+#include <string_view>
+#include <vector>
+
+#include "platform/db/Lexer.h"
+
+namespace db::sql {
+
+// (+) outer joins become LEFT JOINs; ROWNUM limits become LIMIT (before ORDER BY, as Oracle applies
+// them) and ROWNUM values become row numbers.
+void rewriteSelects(std::vector<Token>& tokens, std::string_view original);
+// a || b || c -> zv_concat(a, b, c): Oracle's concatenation skips NULLs and writes numbers its way.
+void rewriteConcat(std::vector<Token>& tokens);
+
+[[noreturn]] void unsupported(std::string_view construct, std::string_view original);
+
+}  // namespace db::sql

@@ -1,0 +1,237 @@
+#include "platform/db/Session.h"
+
+#include <algorithm>
+
+#include "platform/db/Dates.h"
+#include "platform/db/Lexer.h"
+#include "platform/db/Routines.h"
+#include "platform/db/SessionImpl.h"
+#include "platform/db/StatementImpl.h"
+#include "platform/db/Users.h"
+
+namespace db {
+
+void Session::Impl::exec(const char* sql) {
+  char* msg = nullptr;
+  int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
+  if (msg) sqlite3_free(msg);
+  if (rc != SQLITE_OK) throw translateError(db, rc, sql);
+}
+
+sqlite3_stmt* Session::Impl::acquire(const std::string& sql, const sql::Rewritten& rw) {
+  syncRoutines();
+  auto it = cache.find(sql);
+  if (it != cache.end() && !it->second.empty()) {
+    sqlite3_stmt* st = it->second.back();
+    it->second.pop_back();
+    return st;
+  }
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v3(db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(st);
+    fail(rc, rw);
+  }
+  return st;
+}
+
+void Session::Impl::release(const std::string& sql, sqlite3_stmt* st) {
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  auto& pool = cache[sql];
+  if (pool.size() < 4) pool.push_back(st);
+  else sqlite3_finalize(st);
+}
+
+void Session::Impl::fail(int rc, const sql::Rewritten& rw) {
+  if (pendingError) {
+    Error e = std::move(*pendingError);
+    pendingError.reset();
+    throw e;
+  }
+  throw translateError(db, rc, rw.original);
+}
+
+void Session::Impl::syncRoutines() {
+  std::uint64_t gen = Routines::global().generation();
+  if (gen == routinesGeneration) return;
+  routinesGeneration = gen;
+  registerRoutineFunctions(db, this);
+}
+
+void Session::Impl::flushSurviving() {
+  auto pending = std::move(surviving);
+  surviving.clear();
+  for (auto& [sql, params] : pending) {
+    try {
+      self->execute(sql, params);
+    } catch (const std::exception&) {
+      // A log that cannot be written must not turn the caller's finished work into a failure.
+    }
+  }
+}
+
+Session::Session(const std::string& path, SessionOptions options) : impl_(std::make_unique<Impl>()) {
+  Impl& m = *impl_;
+  m.self = this;
+  m.path = path;
+  m.user = sql::upperAscii(options.user);
+  m.clockOffset = options.clockOffsetDays;
+  m.localClock = [] { return dates::localNow(); };
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+  if (options.create) flags |= SQLITE_OPEN_CREATE;
+  int rc = sqlite3_open_v2(path.c_str(), &m.db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    std::string detail = m.db ? sqlite3_errmsg(m.db) : "out of memory";
+    sqlite3_close(m.db);
+    m.db = nullptr;
+    throw Error::oracle(12154, "TNS:could not resolve the connect identifier specified", detail, path);
+  }
+  sqlite3_extended_result_codes(m.db, 1);
+  try {
+    if (path != ":memory:" && !path.empty()) m.exec("PRAGMA journal_mode=WAL");
+    m.exec("PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; PRAGMA recursive_triggers=OFF");
+    registerOracleFunctions(m.db, &m);
+    registerSessionFunctions(m.db, &m);
+    m.syncRoutines();
+    m.uid = users::lookUp(*this, m.user, options.password);
+  } catch (...) {
+    sqlite3_close_v2(m.db);
+    m.db = nullptr;
+    throw;
+  }
+}
+
+Session::~Session() {
+  if (!impl_ || !impl_->db) return;
+  try {
+    if (inTransaction()) rollback();
+  } catch (...) {
+  }
+  for (auto& [k, pool] : impl_->cache)
+    for (auto* st : pool) sqlite3_finalize(st);
+  sqlite3_close_v2(impl_->db);
+}
+
+const std::string& Session::path() const { return impl_->path; }
+sqlite3* Session::handle() const { return impl_->db; }
+
+Statement Session::prepare(std::string_view sql) {
+  auto impl = std::make_unique<Statement::Impl>();
+  impl->session = this;
+  impl->rw = sql::rewrite(sql);
+  impl->binds.assign(impl->rw->params.size(), Value());
+  return Statement(std::move(impl));
+}
+
+long long Session::execute(std::string_view sql, const Params& params) {
+  Statement st = prepare(sql);
+  for (auto& p : params) st.bind(p.name, p.value);
+  return st.execute();
+}
+
+ResultSet Session::query(std::string_view sql, const Params& params) {
+  Statement st = prepare(sql);
+  for (auto& p : params) st.bind(p.name, p.value);
+  ResultSet rs;
+  while (st.next()) {
+    if (rs.columns.empty()) rs.columns = st.columns();
+    std::vector<Value> row;
+    row.reserve(size_t(st.columnCount()));
+    for (int i = 0; i < st.columnCount(); ++i) row.push_back(st.value(i));
+    rs.rows.push_back(std::move(row));
+  }
+  if (rs.columns.empty()) rs.columns = st.columns();
+  return rs;
+}
+
+Value Session::scalar(std::string_view sql, const Params& params) {
+  Statement st = prepare(sql);
+  for (auto& p : params) st.bind(p.name, p.value);
+  if (!st.next() || st.columnCount() == 0) return Value();
+  return st.value(0);
+}
+
+bool Session::inTransaction() const { return sqlite3_get_autocommit(impl_->db) == 0; }
+
+void Session::startTransaction() {
+  if (!inTransaction()) impl_->exec("BEGIN");
+}
+
+void Session::commit() {
+  if (inTransaction()) impl_->exec("COMMIT");
+  impl_->flushSurviving();
+}
+
+void Session::rollback() {
+  if (inTransaction()) impl_->exec("ROLLBACK");
+  impl_->flushSurviving();
+}
+
+void Session::executeSurviving(std::string_view sql, const Params& params) {
+  if (!inTransaction()) {
+    execute(sql, params);
+    return;
+  }
+  impl_->surviving.emplace_back(std::string(sql), params);
+}
+
+const std::string& Session::user() const { return impl_->user; }
+std::int64_t Session::uid() const { return impl_->uid; }
+double Session::company() const { return impl_->company; }
+void Session::setCompany(double code) { impl_->company = code; }
+double Session::clockOffset() const { return impl_->clockOffset; }
+void Session::setClockOffset(double days) { impl_->clockOffset = days; }
+double Session::now() const { return impl_->localClock() + impl_->clockOffset; }
+void Session::setLocalClock(std::function<double()> clock) { impl_->localClock = std::move(clock); }
+const Nls& Session::nls() const { return impl_->nls; }
+void Session::setNls(Nls nls) { impl_->nls = std::move(nls); }
+bool Session::replicationEnabled() const { return impl_->replication; }
+void Session::setReplicationEnabled(bool enabled) { impl_->replication = enabled; }
+
+void Session::attachLink(const std::string& name, const std::string& path) {
+  Statement st = prepare("SELECT 1 FROM DUAL");  // keeps the routine functions in step
+  sqlite3_stmt* raw = nullptr;
+  std::string sql = "ATTACH DATABASE ?1 AS \"" + sql::upperAscii(name) + "\"";
+  sqlite3_prepare_v2(impl_->db, sql.c_str(), -1, &raw, nullptr);
+  sqlite3_bind_text(raw, 1, path.c_str(), int(path.size()), SQLITE_TRANSIENT);
+  int rc = sqlite3_step(raw);
+  sqlite3_finalize(raw);
+  if (rc != SQLITE_DONE) throw translateError(impl_->db, rc, sql);
+}
+
+std::vector<unsigned char> Session::serialize() const {
+  sqlite3_int64 size = 0;
+  unsigned char* data = sqlite3_serialize(impl_->db, "main", &size, 0);
+  if (!data) throw translateError(impl_->db, SQLITE_NOMEM, "serialize");
+  std::vector<unsigned char> out(data, data + size);
+  sqlite3_free(data);
+  return out;
+}
+
+void Session::deserialize(const std::vector<unsigned char>& image) {
+  for (auto& [k, pool] : impl_->cache)
+    for (auto* st : pool) sqlite3_finalize(st);
+  impl_->cache.clear();
+  auto* buf = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
+  std::copy(image.begin(), image.end(), buf);
+  int rc = sqlite3_deserialize(impl_->db, "main", buf, sqlite3_int64(image.size()), sqlite3_int64(image.size()),
+                               SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+  if (rc != SQLITE_OK) throw translateError(impl_->db, rc, "deserialize");
+  impl_->uid = users::lookUp(*this, impl_->user, std::nullopt);
+}
+
+int ResultSet::columnIndex(std::string_view name) const {
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (sql::equalsNoCase(columns[i].name, name)) return int(i);
+  return -1;
+}
+
+const Value& ResultSet::at(std::size_t row, std::string_view column) const {
+  int c = columnIndex(column);
+  if (c < 0 || row >= rows.size())
+    throw Error::oracle(ora::InvalidIdentifier, "\"" + std::string(column) + "\": invalid identifier");
+  return rows[row][size_t(c)];
+}
+
+}  // namespace db

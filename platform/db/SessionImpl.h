@@ -1,0 +1,56 @@
+#pragma once
+// Inside of a session, shared by the files of platform/db.
+#include <sqlite3.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/db/Rewrite.h"
+#include "platform/db/Session.h"
+
+namespace db {
+
+struct Session::Impl {
+  Session* self = nullptr;
+  sqlite3* db = nullptr;
+  std::string path;
+  std::string user;
+  std::int64_t uid = 0;
+  double company = 1;
+  double clockOffset = 0;
+  std::function<double()> localClock;
+  Nls nls;
+  bool replication = true;
+  std::uint64_t routinesGeneration = ~0ull;
+  std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache;
+  std::vector<std::pair<std::string, Params>> surviving;
+  std::optional<Error> pendingError;  // raised inside a SQL function, rethrown by the caller
+  std::unordered_map<std::string, double> currval;
+
+  sqlite3_stmt* acquire(const std::string& sql, const sql::Rewritten& rw);
+  void release(const std::string& sql, sqlite3_stmt* st);
+  void syncRoutines();
+  void flushSurviving();
+  [[noreturn]] void fail(int rc, const sql::Rewritten& rw);
+  void exec(const char* sql);
+};
+
+// SQL functions of the dialect (NVL, DECODE, TO_CHAR, ...) and of the session (SYSDATE, USER, ...).
+void registerOracleFunctions(sqlite3* db, Session::Impl* session);
+void registerSessionFunctions(sqlite3* db, Session::Impl* session);
+void registerRoutineFunctions(sqlite3* db, Session::Impl* session);
+// Reports an exception thrown inside a SQL function back through SQLite.
+void reportFunctionError(sqlite3_context* ctx, Session::Impl* session);
+Value valueOf(sqlite3_value* v);
+void resultOf(sqlite3_context* ctx, const Value& v);
+void bindValue(sqlite3_stmt* st, int index, const Value& v);
+Value columnValue(sqlite3_stmt* st, int index);
+// Runs an anonymous block with its binds (values by parameter index; OUT values written back).
+void runBlock(Session& session, const sql::Rewritten& rw, std::vector<Value>& binds);
+// Translation of SQLite failures into Oracle errors.
+Error translateError(sqlite3* db, int rc, const std::string& original);
+
+}  // namespace db

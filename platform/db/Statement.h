@@ -1,0 +1,60 @@
+#pragma once
+// A prepared statement of a session: SQL (rewritten from Oracle's dialect) or an anonymous block.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/db/Value.h"
+
+namespace db {
+
+class Session;
+
+struct Column {
+  std::string name;          // upper-case unless the alias was quoted
+  std::string declaredType;  // as the table declares it ("NUMBER(15,2)", "DATE", "VARCHAR2(60)"); empty for expressions
+};
+
+class Statement {
+ public:
+  Statement(Statement&&) noexcept;
+  Statement& operator=(Statement&&) noexcept;
+  ~Statement();
+
+  // Binds by name (":NAME" with or without the colon, any case) or by 1-based position among the
+  // distinct names in order of first appearance. An empty text binds NULL. Unknown names are an error.
+  Statement& bind(std::string_view name, const Value& value);
+  Statement& bind(int position, const Value& value);
+  void clearBindings();
+  // Names of the parameters as written in the text (without colon), distinct, in order of appearance.
+  const std::vector<std::string>& parameterNames() const;
+  // Current value of a parameter; after a block has run, its OUT values.
+  Value parameter(std::string_view name) const;
+
+  // Runs the statement to completion; returns the rows changed (0 for queries and blocks).
+  long long execute();
+  // Query stepping: true while a row is current. The first call runs the statement.
+  bool next();
+  // Back to before the first row; bindings stay.
+  void reset();
+
+  bool isQuery() const;  // returns columns
+  bool isBlock() const;  // anonymous PL/SQL block
+  int columnCount() const;
+  const std::vector<Column>& columns() const;
+  int columnIndex(std::string_view name) const;  // -1 when absent; name compared case-insensitively
+  Value value(int column) const;                 // of the current row
+  Value value(std::string_view column) const;
+
+  const std::string& sql() const;  // the text as written by the caller
+
+  struct Impl;
+
+ private:
+  friend class Session;
+  explicit Statement(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace db

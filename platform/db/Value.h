@@ -1,0 +1,65 @@
+#pragma once
+// A typed value crossing the database boundary: bind parameters, column values, routine arguments.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace db {
+
+enum class ValueType { Null, Integer, Float, Text, DateTime, Blob };
+
+using Blob = std::vector<std::uint8_t>;
+
+// Date-time serial: days since 1899-12-30, the fraction being the time of day.
+struct DateTime {
+  double serial = 0;
+  friend bool operator==(const DateTime&, const DateTime&) = default;
+};
+
+class Value {
+ public:
+  Value() = default;
+  static Value null() { return Value(); }
+  static Value integer(std::int64_t v) { return Value(Data(v)); }
+  static Value real(double v) { return Value(Data(v)); }
+  // Oracle stores no empty text: an empty string is NULL.
+  static Value text(std::string v) { return v.empty() ? Value() : Value(Data(std::move(v))); }
+  static Value dateTime(double serial) { return Value(Data(DateTime{serial})); }
+  static Value blob(Blob v) { return Value(Data(std::move(v))); }
+
+  // Convenience conversions for call sites: Value(3), Value(2.5), Value("x").
+  Value(int v) : data_(std::int64_t(v)) {}
+  Value(std::int64_t v) : data_(v) {}
+  Value(double v) : data_(v) {}
+  Value(const char* v) : Value(text(v)) {}
+  Value(std::string v) : Value(text(std::move(v))) {}
+  Value(std::string_view v) : Value(text(std::string(v))) {}
+  Value(DateTime v) : data_(v) {}
+
+  ValueType type() const { return ValueType(data_.index()); }
+  bool isNull() const { return data_.index() == 0; }
+  bool isNumber() const { return type() == ValueType::Integer || type() == ValueType::Float; }
+
+  // Conversions follow Oracle's implicit rules: numbers from numeric text, text of numbers as
+  // Oracle writes it (0.5 -> ".5"); NULL becomes 0 / "" / empty blob.
+  std::int64_t asInt() const;
+  double asDouble() const;  // also the serial of a date-time
+  std::string asString() const;
+  double asDateTime() const;  // serial; text is read as a number
+  const Blob& asBlob() const;
+
+  friend bool operator==(const Value&, const Value&) = default;
+
+ private:
+  using Data = std::variant<std::monostate, std::int64_t, double, std::string, DateTime, Blob>;
+  explicit Value(Data d) : data_(std::move(d)) {}
+  Data data_;
+};
+
+// Text of a number as Oracle writes it when it turns a number into text: no trailing zeros,
+// no leading zero before the decimal point (0.5 -> ".5", -0.5 -> "-.5", 3.0 -> "3").
+std::string oracleNumberText(double v);
+
+}  // namespace db
