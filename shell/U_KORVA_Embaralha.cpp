@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "shell/ConstanteEmbaralhamento.h"
 #include "shell/ErroConversao.h"
 #include "shell/Utf16.h"
 
@@ -70,6 +71,11 @@ void EmbaralhaTexto(const std::string& Modo, const std::string& Texto, const std
         s = c;
     }
     Resultado = deUtf16(claro);
+}
+
+void EmbaralhaTexto(const std::string& Modo, const std::string& Texto, const std::string& Chave,
+                    std::string& Resultado) {
+    EmbaralhaTexto(Modo, Texto, Chave, ConstanteEmbaralhamento(), Resultado);
 }
 
 }  // namespace shell

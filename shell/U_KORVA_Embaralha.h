@@ -10,5 +10,8 @@ namespace shell {
 // start value of "E"; a negative Inicio draws it.
 void EmbaralhaTexto(const std::string& Modo, const std::string& Texto, const std::string& Chave,
                     const std::string& Constante, std::string& Resultado, int Inicio = -1);
+// The same with the installation's constant (ConstanteEmbaralhamento).
+void EmbaralhaTexto(const std::string& Modo, const std::string& Texto, const std::string& Chave,
+                    std::string& Resultado);
 
 }  // namespace shell
