@@ -1,14 +1,15 @@
 #pragma once
 // The run-time library's conversion error: a text that should hold a number does not. Routines that
 // turn digits into numbers raise it and callers let it reach the error dialog, as the original did.
-#include <stdexcept>
 #include <string>
+
+#include "platform/data/Errors.h"
 
 namespace shell {
 
-class ErroConversao : public std::runtime_error {
+class ErroConversao : public data::ConversionError {
 public:
-    using std::runtime_error::runtime_error;
+    using data::ConversionError::ConversionError;
 };
 
 // "'x' is not a valid integer value", the text the original run time gave.

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/data/Rounding.h"
 #include "shell/Utf16.h"
 
 namespace shell {
@@ -203,9 +204,11 @@ double TextoParaFloat(const std::string& Texto, double Padrao) {
 }
 
 double ArredondaValor(std::uint8_t Casas, double Valor) {
-    long double escala = 1;
-    for (int i = 0; i < Casas; ++i) escala *= 10;
-    return static_cast<double>(std::nearbyint(static_cast<long double>(Valor) * escala) / escala);
+    return data::ArredondaValor(Casas, Valor);
+}
+
+data::Variant Nvl(const data::Variant& Valor, const data::Variant& Padrao) {
+    return Valor.IsNull() ? Padrao : Valor;
 }
 
 std::string CaminhoModulo() {

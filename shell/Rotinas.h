@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/data/Variant.h"
+
 namespace shell {
 
 using TDateTime = double;  // days since 1899-12-30, fraction = time of day
@@ -38,6 +40,9 @@ TDateTime CodificaDataHora(int Ano, int Mes, int Dia, int Hora = 0, int Minuto =
 double TextoParaFloat(const std::string& Texto, double Padrao);
 // Ties go to the even neighbour, computed in extended precision like the original.
 double ArredondaValor(std::uint8_t Casas, double Valor);
+
+// Valor unless it is Null.
+data::Variant Nvl(const data::Variant& Valor, const data::Variant& Padrao);
 
 // Full path of the library file holding this code (the module itself once linked into it).
 std::string CaminhoModulo();

@@ -71,6 +71,11 @@ std::vector<std::string> SeparaTexto(const std::string& Texto, const std::string
     return pecas;
 }
 
+data::Variant IIfVariant(const data::Variant& Condicao, const data::Variant& SeVerdadeiro,
+                         const data::Variant& SeFalso) {
+    return Condicao.AsBoolean() ? SeVerdadeiro : SeFalso;
+}
+
 std::string NomeMes(int Mes) {
     static const char* const nomes[12] = {"Janeiro", "Fevereiro", "Março",    "Abril",
                                           "Maio",    "Junho",     "Julho",    "Agosto",

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/Variant.h"
+
 namespace shell {
 
 // Every occurrence replaced left to right; text brought in by Novo is not searched again.
@@ -12,6 +14,9 @@ std::string SubstituiTexto(const std::string& Texto, const std::string& Antigo, 
 std::string TextoEmUmaLinha(const std::string& Texto);
 // Line breaks removed, then split at any character of Delimitador; empty pieces kept.
 std::vector<std::string> SeparaTexto(const std::string& Texto, const std::string& Delimitador);
+// SeVerdadeiro when Condicao converted to a Boolean is true.
+data::Variant IIfVariant(const data::Variant& Condicao, const data::Variant& SeVerdadeiro,
+                         const data::Variant& SeFalso);
 // Mes 1 to 12; another value raises std::out_of_range.
 std::string NomeMes(int Mes);
 // 99.999.999/9999-99 from the digits of Texto; both arguments receive it. No digit (or more than

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "shell/ErroConversao.h"
+#include "shell/Rotinas.h"
 #include "shell/U_KORVA_Texto.h"
 
 namespace shell {
@@ -43,6 +44,16 @@ TEST(ShellTexto, SeparaTexto) {
         {"abc", "", V{"abc"}},
     };
     for (const auto& c : casos) EXPECT_EQ(SeparaTexto(c.texto, c.delimitador), c.esperado) << c.texto;
+}
+
+TEST(ShellTexto, IIfVariantAndNvl) {
+    using data::Variant;
+    EXPECT_EQ(IIfVariant(true, 1, "b"), Variant(1));
+    EXPECT_EQ(IIfVariant(0, 1, "b"), Variant("b"));
+    EXPECT_EQ(IIfVariant("S", 1.5, 2), Variant(1.5));
+    EXPECT_EQ(Nvl(Variant(), 7), Variant(7));
+    EXPECT_EQ(Nvl(0, 7), Variant(0));
+    EXPECT_EQ(Nvl("", 7), Variant(""));
 }
 
 TEST(ShellTexto, NomeMes) {
