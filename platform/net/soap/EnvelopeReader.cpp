@@ -1,0 +1,425 @@
+#include "platform/net/soap/EnvelopeReader.h"
+
+#include "platform/net/soap/Base64.h"
+#include "platform/net/soap/Fault.h"
+#include "platform/net/soap/XSValues.h"
+#include "platform/net/soap/XmlNames.h"
+#include "platform/xml/Document.h"
+
+#include <libxml/tree.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+namespace soap {
+namespace {
+
+using Elem = xmlNode*;
+
+std::string_view localName(Elem e) { return reinterpret_cast<const char*>(e->name); }
+
+std::string_view nsOf(Elem e) { return e->ns && e->ns->href ? reinterpret_cast<const char*>(e->ns->href) : ""; }
+
+bool is(Elem e, std::string_view local, std::string_view ns) { return localName(e) == local && nsOf(e) == ns; }
+
+Elem firstElement(Elem parent) {
+  for (Elem c = parent ? parent->children : nullptr; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE) return c;
+  return nullptr;
+}
+
+Elem nextElement(Elem e) {
+  for (Elem c = e->next; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE) return c;
+  return nullptr;
+}
+
+std::optional<std::string_view> attribute(Elem e, const char* name, const char* ns) {
+  xmlAttr* a = xmlHasNsProp(e, reinterpret_cast<const xmlChar*>(name), reinterpret_cast<const xmlChar*>(ns));
+  if (!a) return std::nullopt;
+  if (a->children && a->children->type == XML_TEXT_NODE && !a->children->next && a->children->content)
+    return std::string_view(reinterpret_cast<const char*>(a->children->content));
+  return std::string_view();
+}
+
+std::string text(Elem e) { return xml::Node(e).text(); }
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\n' || s.front() == '\r' || s.front() == '\t'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' || s.back() == '\t'))
+    s.remove_suffix(1);
+  return s;
+}
+
+// Frees what a value under construction holds if reading fails before it is handed on.
+struct Owned {
+  Value v;
+  ~Owned() { releaseOwned(v); }
+  Value release() {
+    Value out = std::move(v);
+    v = std::monostate();
+    return out;
+  }
+};
+
+xml::Document parse(std::string_view body, int maxDepth) {
+  try {
+    xml::ParseOptions options;
+    options.maxDepth = maxDepth;
+    return xml::Document(body, options);
+  } catch (const xml::ParseError& e) {
+    throw ReplyError(std::string("reply is not acceptable XML: ") + e.what());
+  }
+}
+
+Elem bodyOf(const xml::Document& doc) {
+  Elem root = doc.documentElement().raw();
+  if (!root || !is(root, "Envelope", kEnvelopeNs)) throw ReplyError("reply is not a SOAP envelope");
+  for (Elem c = firstElement(root); c; c = nextElement(c))
+    if (is(c, "Body", kEnvelopeNs)) return c;
+  throw ReplyError("reply envelope has no Body");
+}
+
+std::optional<Fault> faultIn(Elem body) {
+  Elem first = firstElement(body);
+  if (!first || !is(first, "Fault", kEnvelopeNs)) return std::nullopt;
+  std::string code, str, actor, detail;
+  for (Elem c = firstElement(first); c; c = nextElement(c)) {
+    const std::string_view n = localName(c);
+    if (n == "faultcode") code = std::string(trimmed(text(c)));
+    else if (n == "faultstring") str = text(c);
+    else if (n == "faultactor") actor = text(c);
+    else if (n == "detail") detail = text(c);
+  }
+  return Fault(std::move(code), std::move(str), std::move(actor), std::move(detail));
+}
+
+struct Slot {
+  std::string_view name;  // for messages
+  Kind kind;
+  const TypeInfo* type;
+  std::string_view itemName;
+  std::string_view ns;    // expected namespace of items/members below, document style
+};
+
+class Reader {
+public:
+  Reader(const RemotableRegistry& types, bool rpc, Elem body, int maxDepth)
+      : types_(types), rpc_(rpc), body_(body), maxDepth_(maxDepth) {}
+
+  Value value(Elem e, const Slot& s, int depth = 0) {
+    e = follow(e, depth);
+    const bool nil = isNil(e);
+    switch (s.kind) {
+      case Kind::String: return nil ? std::string() : text(e);
+      case Kind::Int: return nil ? std::int32_t{0} : integer<std::int32_t>(e);
+      case Kind::Enum: return nil ? std::int32_t{0} : enumeration(e, s);
+      case Kind::Long: return nil ? std::int64_t{0} : integer<std::int64_t>(e);
+      case Kind::Double: return nil ? 0.0 : real(e);
+      case Kind::Boolean: return nil ? false : boolean(e);
+      case Kind::DateTime:
+        if (nil) return static_cast<TXSDateTime*>(nullptr);
+        return convert<TXSDateTime>(e);
+      case Kind::Decimal:
+        if (nil) return static_cast<TXSDecimal*>(nullptr);
+        return convert<TXSDecimal>(e);
+      case Kind::Variant: return nil ? Variant() : variant(e);
+      case Kind::Bytes:
+        if (nil) return Bytes();
+        try {
+          return decodeBase64(text(e));
+        } catch (const ValueError&) {
+          throw bad(e, "base64Binary");
+        }
+      case Kind::Object:
+        if (nil) return static_cast<TRemotable*>(nullptr);
+        return contract(e, s, depth);
+      case Kind::Array: {
+        Owned list{defaultValue(Kind::Array, s.type)};
+        if (!nil) arrayItems(e, s, list.v, depth);
+        return list.release();
+      }
+    }
+    return std::monostate();
+  }
+
+  Value contract(Elem e, const Slot& s, int depth) {
+    if (!s.type || s.type->form != TypeForm::Class || !s.type->create)
+      throw ReplyError("element " + std::string(localName(e)) + " has no contract type to read into");
+    const TypeInfo& type = *s.type;
+    const TypeEntry* entry = types_.find(type);
+    if (!entry) throw Error(std::string("type ") + type.name + " is not registered");
+    std::unique_ptr<TRemotable> obj(type.create());
+    const std::size_t count = type.members.size();
+    std::size_t hint = 0;
+    for (Elem c = firstElement(e); c; c = nextElement(c)) {
+      const std::string_view name = localName(c);
+      std::size_t found = count;
+      for (std::size_t k = 0; k < count && found == count; ++k) {
+        const std::size_t j = (hint + k) % count;
+        const MemberInfo& m = type.members[j];
+        const bool unbounded = m.kind == Kind::Array && (m.flags & kUnbounded);
+        const std::string_view expected =
+            unbounded && !entry->itemNames[j].empty() ? std::string_view(entry->itemNames[j]) : m.name;
+        if (name != expected) continue;
+        if (!rpc_ && nsOf(c) != ((m.flags & kUnqualified) ? std::string_view() : std::string_view(entry->ns)))
+          continue;
+        found = j;
+      }
+      if (found == count) continue;  // not a member: skipped
+      hint = found;
+      const MemberInfo& m = type.members[found];
+      if (m.kind == Kind::Array && (m.flags & kUnbounded)) {
+        if (!m.type || m.type->form != TypeForm::Array) throw Error(std::string(m.name) + " has no array type");
+        Owned item{value(c, Slot{m.name, m.type->itemKind, m.type->itemType, {}, {}}, depth + 1)};
+        appendItem(obj->slot(found), item.release());
+        continue;
+      }
+      Owned v{value(c, Slot{m.name, m.kind, m.type, entry->itemNames[found], entry->ns}, depth + 1)};
+      Owned replaced{obj->value(found)};  // a repeated element replaces what was read before
+      obj->store(found, v.release());
+    }
+    return obj.release();
+  }
+
+private:
+  static void appendItem(Value& list, Value item) {
+    std::visit(
+        [&](auto& l) {
+          using T = std::decay_t<decltype(l)>;
+          if constexpr (std::is_same_v<T, ObjectList>)
+            l.push_back(std::get<TRemotable*>(item));
+          else if constexpr (std::is_same_v<T, std::vector<std::string>>)
+            l.push_back(std::move(std::get<std::string>(item)));
+          else if constexpr (std::is_same_v<T, std::vector<std::int32_t>>)
+            l.push_back(std::get<std::int32_t>(item));
+          else if constexpr (std::is_same_v<T, std::vector<std::int64_t>>)
+            l.push_back(std::get<std::int64_t>(item));
+          else if constexpr (std::is_same_v<T, std::vector<double>>)
+            l.push_back(std::get<double>(item));
+          else if constexpr (std::is_same_v<T, std::vector<Variant>>)
+            l.push_back(std::move(std::get<Variant>(item)));
+          else
+            throw Error("not an array");
+        },
+        list);
+  }
+
+  void arrayItems(Elem e, const Slot& s, Value& list, int depth) {
+    if (!s.type || s.type->form != TypeForm::Array)
+      throw ReplyError("element " + std::string(localName(e)) + " has no array type to read into");
+    const TypeInfo& type = *s.type;
+    const TypeEntry* arrayEntry = types_.find(type);
+    const TypeEntry* itemEntry = type.itemType ? types_.find(*type.itemType) : nullptr;
+    std::string_view itemNs = arrayEntry ? std::string_view(arrayEntry->ns)
+                                         : itemEntry ? std::string_view(itemEntry->ns) : std::string_view();
+    if (s.ns.empty()) itemNs = {};
+    std::string_view itemName = s.itemName;
+    if (itemName.empty() && !rpc_ && itemEntry) itemName = itemEntry->xmlName;
+    const Slot item{s.name, type.itemKind, type.itemType, {}, {}};
+    for (Elem c = firstElement(e); c; c = nextElement(c)) {
+      if (!rpc_) {
+        if (!itemName.empty() && localName(c) != itemName) continue;
+        if (nsOf(c) != itemNs) continue;
+      }
+      Owned v{value(c, item, depth + 1)};
+      appendItem(list, v.release());
+    }
+  }
+
+  // RPC/encoded: an element with href="#id" stands for the element of that id.
+  Elem follow(Elem e, int depth) {
+    if (!rpc_) return e;
+    for (int hops = 0;; ++hops) {
+      auto href = attribute(e, "href", nullptr);
+      if (!href) return e;
+      if (hops + depth > maxDepth_) throw ReplyError("references nest deeper than the limit");
+      if (href->empty() || href->front() != '#')
+        throw ReplyError("element " + std::string(localName(e)) + " refers outside the reply");
+      if (!indexed_) indexIds(body_);
+      auto it = ids_.find(std::string(href->substr(1)));
+      if (it == ids_.end())
+        throw ReplyError("element " + std::string(localName(e)) + " refers to a missing id " + std::string(*href));
+      e = it->second;
+    }
+  }
+
+  void indexIds(Elem root) {
+    indexed_ = true;
+    std::vector<Elem> stack{root};
+    while (!stack.empty()) {
+      Elem n = stack.back();
+      stack.pop_back();
+      if (auto id = attribute(n, "id", nullptr)) ids_.emplace(std::string(*id), n);
+      for (Elem c = firstElement(n); c; c = nextElement(c)) stack.push_back(c);
+    }
+  }
+
+  static bool isNil(Elem e) {
+    auto nil = attribute(e, "nil", kXsiNs);
+    return nil && (*nil == "true" || *nil == "1");
+  }
+
+  static ReplyError bad(Elem e, const char* what) {
+    std::string t = text(e);
+    if (t.size() > 60) t = t.substr(0, 60) + "...";
+    return ReplyError("element " + std::string(localName(e)) + " holds no " + what + ": '" + t + "'");
+  }
+
+  template <class T>
+  static T integer(Elem e) {
+    const std::string t = text(e);
+    std::string_view s = trimmed(t);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    T v{};
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
+      throw bad(e, sizeof(T) == 4 ? "int" : "long");
+    return v;
+  }
+
+  static double real(Elem e) {
+    const std::string t = text(e);
+    const std::string_view s = trimmed(t);
+    if (s == "INF") return HUGE_VAL;
+    if (s == "-INF") return -HUGE_VAL;
+    if (s == "NaN") return std::nan("");
+    double v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) throw bad(e, "double");
+    return v;
+  }
+
+  static bool boolean(Elem e) {
+    const std::string t = text(e);
+    const std::string_view s = trimmed(t);
+    if (s == "true" || s == "1") return true;
+    if (s == "false" || s == "0") return false;
+    throw bad(e, "boolean");
+  }
+
+  static std::int32_t enumeration(Elem e, const Slot& s) {
+    if (!s.type || s.type->form != TypeForm::Enum)
+      throw ReplyError("element " + std::string(localName(e)) + " has no enumeration type to read into");
+    const std::string t = text(e);
+    const std::string_view name = trimmed(t);
+    for (std::size_t i = 0; i < s.type->values.size(); ++i)
+      if (name == s.type->values[i]) return static_cast<std::int32_t>(i);
+    throw ReplyError("element " + std::string(localName(e)) + " holds '" + std::string(name) +
+                     "', which is no value of " + s.type->name);
+  }
+
+  template <class T>
+  static T* convert(Elem e) {
+    try {
+      return new T(trimmed(text(e)));
+    } catch (const ValueError&) {
+      throw bad(e, std::is_same_v<T, TXSDateTime> ? "dateTime" : "decimal");
+    }
+  }
+
+  static Variant variant(Elem e) {
+    auto type = attribute(e, "type", kXsiNs);
+    std::string t = text(e);
+    if (!type) return Variant(std::move(t));
+    const std::string_view q = trimmed(*type);
+    const auto colon = q.find(':');
+    const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : q.substr(0, colon);
+    const std::string_view local = colon == std::string_view::npos ? q : q.substr(colon + 1);
+    const auto ns = xml::Node(e).lookupNamespace(prefix);
+    if (!ns || *ns != kXsdNs) return Variant(std::move(t));
+    static const char* const integers[] = {"int", "long", "short", "byte", "integer", "unsignedInt",
+                                           "unsignedShort", "unsignedByte", "nonNegativeInteger"};
+    for (const char* i : integers)
+      if (local == i) return Variant(integer<std::int64_t>(e));
+    if (local == "double" || local == "float") return Variant(real(e));
+    if (local == "boolean") return Variant(boolean(e));
+    return Variant(std::move(t));
+  }
+
+  const RemotableRegistry& types_;
+  bool rpc_;
+  Elem body_;
+  int maxDepth_;
+  bool indexed_ = false;
+  std::unordered_map<std::string, Elem> ids_;
+};
+
+}  // namespace
+
+Value EnvelopeReader::reply(std::size_t operation, std::string_view body, Args& args) const {
+  const InterfaceInfo& info = *intf_.info;
+  if (operation >= info.operations.size()) throw Error("operation index out of range");
+  const OperationInfo& op = info.operations[operation];
+  const MethodEntry& method = intf_.methods.at(operation);
+  const bool rpc = !intf_.document();
+
+  xml::Document doc = parse(body, maxDepth_);
+  Elem b = bodyOf(doc);
+  if (auto fault = faultIn(b)) throw *fault;
+  Elem response = firstElement(b);
+  if (!response) throw ReplyError("reply body is empty");
+
+  Reader reader(types_, rpc, b, maxDepth_);
+  const auto expectedNs = [&](unsigned flags) {
+    return rpc || (flags & kUnqualified) ? std::string_view() : std::string_view(intf_.ns);
+  };
+  auto matches = [&](Elem c, std::string_view name, unsigned flags) {
+    return localName(c) == name && (rpc || nsOf(c) == expectedNs(flags));
+  };
+
+  for (std::size_t i = 0; i < op.params.size(); ++i) {
+    const ParamInfo& p = op.params[i];
+    if (p.dir == ParamDir::In) continue;
+    const ParamEntry& pe = method.params[i];
+    const std::string_view name = pe.externalName.empty() ? std::string_view(p.name) : pe.externalName;
+    for (Elem c = firstElement(response); c; c = nextElement(c))
+      if (matches(c, name, pe.flags)) {
+        args[i] = reader.value(c, Slot{name, p.kind, p.type, pe.itemName, expectedNs(pe.flags)});
+        break;
+      }
+  }
+  if (!op.hasResult) return std::monostate();
+
+  const ParamEntry& re = method.result;
+  const std::string_view resultName = re.externalName.empty() ? std::string_view(method.returnName) : re.externalName;
+  const Slot slot{resultName, op.resultKind, op.resultType, re.itemName, expectedNs(re.flags)};
+  for (Elem c = firstElement(response); c; c = nextElement(c)) {
+    if (rpc) {
+      // The return value is the first accessor that is no out parameter, whatever its name.
+      bool isParam = false;
+      for (const ParamInfo& p : op.params)
+        if (p.dir != ParamDir::In && localName(c) == p.name) isParam = true;
+      if (isParam) continue;
+      return reader.value(c, slot);
+    }
+    if (matches(c, resultName, re.flags)) return reader.value(c, slot);
+  }
+  return defaultValue(op.resultKind, op.resultType);
+}
+
+std::optional<Fault> findFault(std::string_view body, int maxDepth) {
+  try {
+    xml::Document doc = parse(body, maxDepth);
+    return faultIn(bodyOf(doc));
+  } catch (const Error&) {
+    return std::nullopt;
+  }
+}
+
+TRemotable* readContract(std::string_view xmlText, const TypeInfo& type, const RemotableRegistry& types,
+                         int maxDepth) {
+  xml::Document doc = parse(xmlText, maxDepth);
+  Elem root = doc.documentElement().raw();
+  if (!root) throw ReplyError("empty document");
+  Reader reader(types, false, root, maxDepth);
+  const TypeEntry* entry = types.find(type);
+  Value v = reader.contract(root, Slot{localName(root), Kind::Object, &type, {}, entry ? entry->ns : ""}, 0);
+  return std::get<TRemotable*>(v);
+}
+
+}  // namespace soap
