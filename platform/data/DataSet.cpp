@@ -1,0 +1,849 @@
+#include "platform/data/DataSet.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <strings.h>
+
+#include "platform/data/DataSource.h"
+#include "platform/data/FilterExpression.h"
+
+namespace data {
+
+namespace {
+
+std::string Upper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return r;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+void Fire(const DataSetEvent& e, DataSet& ds) {
+  if (e) e(ds);
+}
+
+const Variant& NullVariant() {
+  static const Variant v;
+  return v;
+}
+
+}  // namespace
+
+const char* DataSetStateName(DataSetState s) {
+  switch (s) {
+    case DataSetState::Inactive: return "dsInactive";
+    case DataSetState::Browse: return "dsBrowse";
+    case DataSetState::Edit: return "dsEdit";
+    case DataSetState::Insert: return "dsInsert";
+  }
+  return "";
+}
+
+DataSet::DataSet(std::string name) : Name(std::move(name)) {}
+
+DataSet::~DataSet() {
+  for (DataSource* s : sources_) s->dataSet_ = nullptr;
+}
+
+// ---- fields ---------------------------------------------------------------------------------
+
+Field& DataSet::Fields(int index) const {
+  if (index < 0 || index >= FieldCount())
+    throw DataError(Name + ": índice de campo fora dos limites (" + std::to_string(index) + ")");
+  return *fields_[static_cast<size_t>(index)];
+}
+
+Field* DataSet::FindField(std::string_view name) const {
+  // Screens read the same few names row after row: a small cache keyed by the text's address
+  // avoids hashing them again; the name is still compared, so a reused buffer cannot mislead it.
+  auto slot = (reinterpret_cast<std::uintptr_t>(name.data()) >> 3 ^ name.size()) & 63;
+  NameCacheEntry& e = nameCache_[slot];
+  if (e.ptr == name.data() && e.len == name.size() && e.field && EqualsNoCase(e.field->name_, name)) return e.field;
+  auto it = byName_.find(Upper(name));
+  if (it == byName_.end()) return nullptr;
+  e = {name.data(), name.size(), it->second};
+  return it->second;
+}
+
+Field& DataSet::FieldByName(std::string_view name) const {
+  if (Field* f = FindField(name)) return *f;
+  throw DataError(Name + ": Campo '" + std::string(name) + "' não encontrado");
+}
+
+std::vector<std::string> DataSet::FieldNames() const {
+  std::vector<std::string> out;
+  for (auto& f : fields_) out.push_back(f->name_);
+  return out;
+}
+
+Field& DataSet::AddField(std::string name, FieldType type, int size, FieldKind kind) {
+  if (Active()) throw DataError(Name + ": não é possível definir campos com o DataSet aberto");
+  if (FindField(name)) throw DataError(Name + ": Campo '" + name + "' já existe");
+  fields_.push_back(std::make_unique<Field>(*this, std::move(name), type, size, kind));
+  declared_.push_back(1);
+  Field* f = fields_.back().get();
+  f->index_ = static_cast<int>(fields_.size()) - 1;
+  byName_[Upper(f->name_)] = f;
+  return *f;
+}
+
+void DataSet::DefineFields(const std::vector<ColumnDef>& columns) {
+  std::vector<std::unique_ptr<Field>> next;
+  std::vector<char> nextDeclared;
+  std::vector<char> used(fields_.size(), 0);
+  for (const ColumnDef& c : columns) {
+    std::unique_ptr<Field> f;
+    char declared = 0;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      if (!used[i] && fields_[i] && fields_[i]->kind_ == FieldKind::Data && EqualsNoCase(fields_[i]->name_, c.name)) {
+        used[i] = 1;
+        declared = declared_[i];
+        f = std::move(fields_[i]);
+        break;
+      }
+    }
+    if (f) {
+      // A declared field keeps its declared type unless it had none; found ones follow the result.
+      if (!declared || f->type_ == FieldType::Unknown) {
+        f->type_ = c.type;
+        f->size_ = c.size;
+      }
+    } else {
+      f = std::make_unique<Field>(*this, c.name, c.type, c.size);
+    }
+    next.push_back(std::move(f));
+    nextDeclared.push_back(declared);
+  }
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (!fields_[i]) continue;
+    if (fields_[i]->kind_ == FieldKind::Calculated) {
+      next.push_back(std::move(fields_[i]));
+      nextDeclared.push_back(1);
+    } else if (declared_[i]) {
+      std::string missing = fields_[i]->name_;
+      // Put everything back as it was before reporting.
+      for (auto& n : next)
+        if (n) retired_.push_back(std::move(n));
+      throw DataError(Name + ": Campo '" + missing + "' não encontrado");
+    } else {
+      retired_.push_back(std::move(fields_[i]));
+    }
+  }
+  fields_ = std::move(next);
+  declared_ = std::move(nextDeclared);
+  byName_.clear();
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    fields_[i]->index_ = static_cast<int>(i);
+    byName_.emplace(Upper(fields_[i]->name_), fields_[i].get());
+  }
+  for (auto& e : nameCache_) e = NameCacheEntry{};
+}
+
+void DataSet::AppendLoadedRow(std::vector<Variant> values) {
+  auto r = std::make_unique<Record>();
+  values.resize(fields_.size());
+  r->values = std::move(values);
+  r->id = nextId_++;
+  records_.push_back(std::move(r));
+}
+
+void DataSet::ClearRows() {
+  records_.clear();
+  view_.clear();
+  cur_ = -1;
+  eof_ = bof_ = true;
+  editBuf_.clear();
+  editWritten_.clear();
+}
+
+const Variant& DataSet::CurrentValue(int index) const {
+  size_t i = static_cast<size_t>(index);
+  if (filterRec_) return i < filterRec_->values.size() ? filterRec_->values[i] : NullVariant();
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
+    return i < editBuf_.size() ? editBuf_[i] : NullVariant();
+  if (cur_ >= 0) {
+    const auto& v = view_[static_cast<size_t>(cur_)]->values;
+    return i < v.size() ? v[i] : NullVariant();
+  }
+  return NullVariant();
+}
+
+Variant DataSet::OldValueOf(int index) const {
+  size_t i = static_cast<size_t>(index);
+  if (state_ == DataSetState::Insert) return Variant();
+  if (cur_ < 0) return Variant();
+  const Record& r = *view_[static_cast<size_t>(cur_)];
+  if (r.status == UpdateStatus::Inserted) return Variant();
+  if (r.old) return i < r.old->size() ? (*r.old)[i] : Variant();
+  return i < r.values.size() ? r.values[i] : Variant();
+}
+
+bool DataSet::FieldModified(int index) const {
+  size_t i = static_cast<size_t>(index);
+  return (state_ == DataSetState::Edit || state_ == DataSetState::Insert) && i < editWritten_.size() &&
+         editWritten_[i];
+}
+
+void DataSet::SetFieldValue(Field& field, Variant value) {
+  size_t i = static_cast<size_t>(field.index_);
+  if (field.kind_ == FieldKind::Calculated) {
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
+      editBuf_[i] = field.Coerce(value);
+    } else if (cur_ >= 0) {
+      view_[static_cast<size_t>(cur_)]->values[i] = field.Coerce(value);
+    }
+    return;
+  }
+  if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+    throw DataError(Name + ": O DataSet não está em modo de edição ou inserção");
+  if (field.ReadOnly) throw DataError(Name + ": O campo '" + field.name_ + "' não pode ser modificado");
+  Variant v = field.Coerce(value);
+  Variant previous = std::move(editBuf_[i]);
+  editBuf_[i] = std::move(v);
+  if (field.OnValidate) {
+    try {
+      field.OnValidate(field);
+    } catch (...) {
+      editBuf_[i] = std::move(previous);
+      throw;
+    }
+  }
+  editWritten_[i] = 1;
+  modified_ = true;
+  if (field.OnChange) field.OnChange(field);
+  CalcFields();
+  NotifyDataChange(&field);
+}
+
+// ---- state, open, close ---------------------------------------------------------------------
+
+void DataSet::SetState(DataSetState s) {
+  if (state_ == s) return;
+  bool activeChanged = (state_ == DataSetState::Inactive) != (s == DataSetState::Inactive);
+  state_ = s;
+  if (disableCount_ > 0) {
+    disabledStateChanged_ = true;
+    return;
+  }
+  for (DataSource* src : std::vector<DataSource*>(sources_)) src->SendStateChange(activeChanged);
+}
+
+void DataSet::NotifyStateChange() {
+  if (disableCount_ > 0) {
+    disabledStateChanged_ = true;
+    return;
+  }
+  for (DataSource* src : std::vector<DataSource*>(sources_)) src->SendStateChange(false);
+}
+
+void DataSet::NotifyDataChange(Field* field) {
+  if (disableCount_ > 0) return;
+  for (DataSource* src : std::vector<DataSource*>(sources_)) src->SendDataChange(field);
+}
+
+void DataSet::NotifyUpdateData() {
+  for (DataSource* src : std::vector<DataSource*>(sources_)) src->SendUpdateData();
+}
+
+void DataSet::EnableControls() {
+  if (disableCount_ == 0) return;
+  if (--disableCount_ > 0) return;
+  if (disabledStateChanged_) {
+    disabledStateChanged_ = false;
+    for (DataSource* src : std::vector<DataSource*>(sources_)) src->SendStateChange(true);
+  }
+  NotifyDataChange(nullptr);
+}
+
+void DataSet::Open() {
+  if (Active()) return;
+  Fire(BeforeOpen, *this);
+  ClearRows();
+  try {
+    OpenCursor();
+    Refilter(false);
+  } catch (...) {
+    ClearRows();
+    throw;
+  }
+  cur_ = view_.empty() ? -1 : 0;
+  SyncEofBof();
+  bof_ = true;
+  SetState(DataSetState::Browse);
+  CalcAll();
+  NotifyDataChange(nullptr);
+  Fire(AfterOpen, *this);
+  if (!view_.empty()) Fire(AfterScroll, *this);
+}
+
+void DataSet::Close() {
+  if (!Active()) return;
+  Fire(BeforeClose, *this);
+  EndEdit();
+  CloseCursor();
+  ClearRows();
+  SetState(DataSetState::Inactive);
+  NotifyDataChange(nullptr);
+  Fire(AfterClose, *this);
+}
+
+// ---- navigation -----------------------------------------------------------------------------
+
+void DataSet::SyncEofBof() {
+  if (view_.empty()) {
+    cur_ = -1;
+    eof_ = bof_ = true;
+    return;
+  }
+  if (cur_ >= static_cast<int>(view_.size())) cur_ = static_cast<int>(view_.size()) - 1;
+  if (cur_ < 0) cur_ = 0;
+  eof_ = bof_ = false;
+}
+
+static void RequireActive(const DataSet& ds) {
+  if (!ds.Active()) throw DataError(ds.Name + ": Não é possível executar esta operação em um DataSet fechado");
+}
+
+void DataSet::First() {
+  RequireActive(*this);
+  CheckBrowseMode();
+  Fire(BeforeScroll, *this);
+  cur_ = view_.empty() ? -1 : 0;
+  SyncEofBof();
+  bof_ = true;
+  CalcFields();
+  NotifyDataChange(nullptr);
+  Fire(AfterScroll, *this);
+}
+
+void DataSet::Last() {
+  RequireActive(*this);
+  CheckBrowseMode();
+  Fire(BeforeScroll, *this);
+  cur_ = static_cast<int>(view_.size()) - 1;
+  SyncEofBof();
+  eof_ = true;
+  CalcFields();
+  NotifyDataChange(nullptr);
+  Fire(AfterScroll, *this);
+}
+
+int DataSet::MoveBy(int distance) {
+  RequireActive(*this);
+  CheckBrowseMode();
+  Fire(BeforeScroll, *this);
+  int moved = 0;
+  if (!view_.empty()) {
+    int target = cur_ + distance;
+    int last = static_cast<int>(view_.size()) - 1;
+    eof_ = bof_ = false;
+    if (target > last) {
+      target = last;
+      eof_ = true;
+    }
+    if (target < 0) {
+      target = 0;
+      bof_ = true;
+    }
+    moved = target - cur_;
+    cur_ = target;
+  }
+  if (moved != 0) {
+    CalcFields();
+    NotifyDataChange(nullptr);
+  }
+  Fire(AfterScroll, *this);
+  return moved;
+}
+
+void DataSet::Next() { MoveBy(1); }
+void DataSet::Prior() { MoveBy(-1); }
+
+int DataSet::RecNo() const {
+  if (state_ == DataSetState::Insert) return insertAt_ + 1;
+  return cur_ + 1;
+}
+
+void DataSet::SetRecNo(int recNo) {
+  RequireActive(*this);
+  if (recNo < 1 || recNo > RecordCount()) return;
+  DoScrollTo(recNo - 1);
+}
+
+void DataSet::DoScrollTo(int index) {
+  CheckBrowseMode();
+  Fire(BeforeScroll, *this);
+  cur_ = index;
+  SyncEofBof();
+  CalcFields();
+  NotifyDataChange(nullptr);
+  Fire(AfterScroll, *this);
+}
+
+// ---- editing --------------------------------------------------------------------------------
+
+void DataSet::StartEditBuffer(const std::vector<Variant>* from) {
+  if (from) {
+    editBuf_ = *from;
+  } else {
+    editBuf_.assign(fields_.size(), Variant());
+  }
+  editBuf_.resize(fields_.size());
+  editWritten_.assign(fields_.size(), 0);
+  modified_ = false;
+}
+
+void DataSet::EndEdit() {
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
+    editBuf_.clear();
+    editWritten_.clear();
+    modified_ = false;
+    insertAt_ = -1;
+  }
+}
+
+void DataSet::CheckBrowseMode() {
+  RequireActive(*this);
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
+    NotifyUpdateData();
+    if (modified_) Post();
+    else Cancel();
+  }
+}
+
+void DataSet::BeginInsert(bool append) {
+  RequireActive(*this);
+  CheckBrowseMode();
+  if (!CanModify()) throw DataError(Name + ": Não é possível modificar um DataSet somente leitura");
+  Fire(BeforeInsert, *this);
+  Fire(BeforeScroll, *this);
+  insertAt_ = append || cur_ < 0 ? static_cast<int>(view_.size()) : cur_;
+  StartEditBuffer(nullptr);
+  SetState(DataSetState::Insert);
+  try {
+    Fire(OnNewRecord, *this);
+  } catch (...) {
+    EndEdit();
+    SetState(DataSetState::Browse);
+    throw;
+  }
+  modified_ = false;
+  CalcFields();
+  NotifyDataChange(nullptr);
+  Fire(AfterInsert, *this);
+  Fire(AfterScroll, *this);
+}
+
+void DataSet::Insert() { BeginInsert(false); }
+void DataSet::Append() { BeginInsert(true); }
+
+void DataSet::Edit() {
+  RequireActive(*this);
+  if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;
+  if (view_.empty()) {
+    Insert();
+    return;
+  }
+  if (!CanModify()) throw DataError(Name + ": Não é possível modificar um DataSet somente leitura");
+  Fire(BeforeEdit, *this);
+  StartEditBuffer(&view_[static_cast<size_t>(cur_)]->values);
+  SetState(DataSetState::Edit);
+  NotifyDataChange(nullptr);
+  Fire(AfterEdit, *this);
+}
+
+void DataSet::Post() {
+  RequireActive(*this);
+  NotifyUpdateData();
+  if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
+  Fire(BeforePost, *this);
+  for (auto& f : fields_) {
+    if (f->Required && f->kind_ == FieldKind::Data && editBuf_[static_cast<size_t>(f->index_)].IsNull())
+      throw DataError(Name + ": O campo '" + f->GetDisplayLabel() + "' deve ter um valor");
+  }
+  if (state_ == DataSetState::Insert) {
+    if (!CachedUpdates) WriteRecord(WriteKind::Insert, editBuf_, std::vector<Variant>(fields_.size()));
+    auto rec = std::make_unique<Record>();
+    rec->values = std::move(editBuf_);
+    rec->id = nextId_++;
+    if (CachedUpdates) rec->status = UpdateStatus::Inserted;
+    Record* raw = rec.get();
+    int at = std::clamp(insertAt_, 0, static_cast<int>(view_.size()));
+    size_t recordsAt = at < static_cast<int>(view_.size()) ? static_cast<size_t>(IndexInRecords(view_[static_cast<size_t>(at)]))
+                                                            : records_.size();
+    records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(recordsAt), std::move(rec));
+    view_.insert(view_.begin() + at, raw);
+    cur_ = at;
+  } else {
+    Record& r = *view_[static_cast<size_t>(cur_)];
+    if (!CachedUpdates) {
+      WriteRecord(WriteKind::Modify, editBuf_, r.values);
+    } else if (r.status == UpdateStatus::Unmodified) {
+      r.old = std::make_unique<std::vector<Variant>>(r.values);
+      r.status = UpdateStatus::Modified;
+    }
+    r.values = std::move(editBuf_);
+  }
+  EndEdit();
+  editBuf_.clear();
+  SetState(DataSetState::Browse);
+  SyncEofBof();
+  CalcFields();
+  NotifyDataChange(nullptr);
+  Fire(AfterPost, *this);
+}
+
+void DataSet::Cancel() {
+  if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
+  Fire(BeforeCancel, *this);
+  EndEdit();
+  SetState(DataSetState::Browse);
+  SyncEofBof();
+  NotifyDataChange(nullptr);
+  Fire(AfterCancel, *this);
+}
+
+void DataSet::Delete() {
+  RequireActive(*this);
+  if (state_ == DataSetState::Insert) {
+    Cancel();
+    return;
+  }
+  if (view_.empty()) throw DataError(Name + ": Não é possível executar esta operação em um DataSet vazio");
+  CheckBrowseMode();
+  if (!CanModify()) throw DataError(Name + ": Não é possível modificar um DataSet somente leitura");
+  Fire(BeforeDelete, *this);
+  Fire(BeforeScroll, *this);
+  Record* r = view_[static_cast<size_t>(cur_)];
+  bool remove = true;
+  if (!CachedUpdates) {
+    WriteRecord(WriteKind::Delete, r->values, r->values);
+  } else if (r->status != UpdateStatus::Inserted) {
+    if (!r->old) r->old = std::make_unique<std::vector<Variant>>(r->values);
+    r->status = UpdateStatus::Deleted;
+    remove = false;
+  }
+  view_.erase(view_.begin() + cur_);
+  if (remove) records_.erase(records_.begin() + IndexInRecords(r));
+  SyncEofBof();
+  CalcFields();
+  NotifyDataChange(nullptr);
+  Fire(AfterDelete, *this);
+  Fire(AfterScroll, *this);
+}
+
+void DataSet::WriteRecord(WriteKind, const std::vector<Variant>&, const std::vector<Variant>&) {}
+
+int DataSet::IndexInRecords(const Record* r) const {
+  for (size_t i = 0; i < records_.size(); ++i)
+    if (records_[i].get() == r) return static_cast<int>(i);
+  return -1;
+}
+
+// ---- cached updates -------------------------------------------------------------------------
+
+bool DataSet::UpdatesPending() const {
+  for (auto& r : records_)
+    if (r->status != UpdateStatus::Unmodified) return true;
+  return false;
+}
+
+UpdateStatus DataSet::GetUpdateStatus() const {
+  if (state_ == DataSetState::Insert) return UpdateStatus::Inserted;
+  if (cur_ < 0) return UpdateStatus::Unmodified;
+  return view_[static_cast<size_t>(cur_)]->status;
+}
+
+void DataSet::ApplyUpdates() {
+  RequireActive(*this);
+  if (!CachedUpdates) throw DataError(Name + ": Atualizações em cache não estão habilitadas");
+  CheckBrowseMode();
+  for (auto& r : records_) {
+    switch (r->status) {
+      case UpdateStatus::Unmodified: break;
+      case UpdateStatus::Inserted:
+        WriteRecord(WriteKind::Insert, r->values, std::vector<Variant>(r->values.size()));
+        break;
+      case UpdateStatus::Modified: WriteRecord(WriteKind::Modify, r->values, *r->old); break;
+      case UpdateStatus::Deleted: WriteRecord(WriteKind::Delete, *r->old, *r->old); break;
+    }
+  }
+}
+
+void DataSet::CommitUpdates() {
+  RequireActive(*this);
+  std::erase_if(records_, [](const std::unique_ptr<Record>& r) { return r->status == UpdateStatus::Deleted; });
+  for (auto& r : records_) {
+    r->status = UpdateStatus::Unmodified;
+    r->old.reset();
+  }
+}
+
+void DataSet::CancelUpdates() {
+  RequireActive(*this);
+  Cancel();
+  std::uint64_t currentId = cur_ >= 0 ? view_[static_cast<size_t>(cur_)]->id : 0;
+  std::erase_if(records_, [](const std::unique_ptr<Record>& r) { return r->status == UpdateStatus::Inserted; });
+  for (auto& r : records_) {
+    if (r->old) r->values = std::move(*r->old);
+    r->old.reset();
+    r->status = UpdateStatus::Unmodified;
+  }
+  view_.clear();
+  Refilter(false);
+  int at = ViewIndexOfId(currentId);
+  cur_ = at >= 0 ? at : 0;
+  SyncEofBof();
+  CalcAll();
+  NotifyDataChange(nullptr);
+}
+
+// ---- filter and sort ------------------------------------------------------------------------
+
+bool DataSet::PassesFilter(Record& r) {
+  if (!filtered_) return true;
+  if (filterExpr_ && !filterExpr_->Evaluate(r.values)) return false;
+  if (OnFilterRecord) {
+    filterRec_ = &r;
+    bool ok = false;
+    try {
+      ok = OnFilterRecord(*this);
+    } catch (...) {
+      filterRec_ = nullptr;
+      throw;
+    }
+    filterRec_ = nullptr;
+    return ok;
+  }
+  return true;
+}
+
+void DataSet::Refilter(bool keepCurrent) {
+  std::uint64_t currentId = keepCurrent && cur_ >= 0 && cur_ < static_cast<int>(view_.size())
+                                ? view_[static_cast<size_t>(cur_)]->id
+                                : 0;
+  view_.clear();
+  view_.reserve(records_.size());
+  for (auto& r : records_)
+    if (r->status != UpdateStatus::Deleted && PassesFilter(*r)) view_.push_back(r.get());
+  int at = currentId ? ViewIndexOfId(currentId) : -1;
+  cur_ = at >= 0 ? at : (view_.empty() ? -1 : 0);
+}
+
+void DataSet::SetFilter(std::string text) {
+  std::unique_ptr<FilterExpression> expr;
+  if (!Trim(text).empty() && !fields_.empty()) expr = FilterExpression::Parse(text, *this);
+  filterText_ = std::move(text);
+  filterExpr_ = std::move(expr);
+  if (Active() && filtered_) {
+    CheckBrowseMode();
+    Refilter(false);
+    First();
+  }
+}
+
+void DataSet::SetFiltered(bool filtered) {
+  if (filtered && !filterExpr_ && !Trim(filterText_).empty() && !fields_.empty())
+    filterExpr_ = FilterExpression::Parse(filterText_, *this);
+  if (filtered_ == filtered) return;
+  filtered_ = filtered;
+  if (Active()) {
+    CheckBrowseMode();
+    Refilter(false);
+    First();
+  }
+}
+
+void DataSet::SortOnFields(std::string_view names, bool caseInsensitive) {
+  RequireActive(*this);
+  CheckBrowseMode();
+  std::vector<std::pair<int, bool>> keys;  // field index, descending
+  std::string list(names);
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t e = list.find(';', start);
+    std::string item = Trim(list.substr(start, e == std::string::npos ? std::string::npos : e - start));
+    if (!item.empty()) {
+      bool desc = false;
+      std::string up = Upper(item);
+      if (up.size() > 5 && up.compare(up.size() - 5, 5, " DESC") == 0) {
+        desc = true;
+        item = Trim(item.substr(0, item.size() - 5));
+      }
+      keys.emplace_back(FieldByName(item).index_, desc);
+    }
+    if (e == std::string::npos) break;
+    start = e + 1;
+  }
+  std::stable_sort(records_.begin(), records_.end(), [&](const auto& a, const auto& b) {
+    for (auto [i, desc] : keys) {
+      int c = CompareVariants(a->values[static_cast<size_t>(i)], b->values[static_cast<size_t>(i)], caseInsensitive);
+      if (c != 0) return desc ? c > 0 : c < 0;
+    }
+    return false;
+  });
+  Refilter(true);
+  SyncEofBof();
+  NotifyDataChange(nullptr);
+}
+
+// ---- locate and bookmarks -------------------------------------------------------------------
+
+std::vector<int> DataSet::ResolveFieldList(std::string_view names) const {
+  std::vector<int> out;
+  std::string list(names);
+  size_t start = 0;
+  for (;;) {
+    size_t e = list.find(';', start);
+    std::string item = Trim(list.substr(start, e == std::string::npos ? std::string::npos : e - start));
+    if (!item.empty()) out.push_back(FieldByName(item).index_);
+    if (e == std::string::npos) break;
+    start = e + 1;
+  }
+  return out;
+}
+
+bool DataSet::RowMatches(const Record& r, const std::vector<int>& idx, const std::vector<Variant>& vals,
+                         LocateOptions options) const {
+  for (size_t k = 0; k < idx.size(); ++k) {
+    const Variant& v = r.values[static_cast<size_t>(idx[k])];
+    const Variant& key = k < vals.size() ? vals[k] : NullVariant();
+    if (key.IsNull() || v.IsNull()) {
+      if (key.IsNull() != v.IsNull()) return false;
+      continue;
+    }
+    const Field& f = *fields_[static_cast<size_t>(idx[k])];
+    bool textual = f.DataType() == FieldType::String || f.DataType() == FieldType::Memo || v.StringPtr();
+    if (textual) {
+      std::string a = v.AsString(), b = key.AsString();
+      if (options & loPartialKey) {
+        if (a.size() < b.size()) return false;
+        a.resize(b.size());
+      }
+      bool same = (options & loCaseInsensitive) ? EqualsNoCase(a, b) : a == b;
+      if (!same) return false;
+    } else if (CompareVariants(v, key) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool DataSet::Locate(std::string_view keyFields, const std::vector<Variant>& keyValues, LocateOptions options) {
+  RequireActive(*this);
+  CheckBrowseMode();
+  std::vector<int> idx = ResolveFieldList(keyFields);
+  for (size_t i = 0; i < view_.size(); ++i) {
+    if (RowMatches(*view_[i], idx, keyValues, options)) {
+      DoScrollTo(static_cast<int>(i));
+      return true;
+    }
+  }
+  return false;
+}
+
+Variant DataSet::Lookup(std::string_view keyFields, const std::vector<Variant>& keyValues, std::string_view resultField) {
+  RequireActive(*this);
+  std::vector<int> idx = ResolveFieldList(keyFields);
+  int result = FieldByName(resultField).index_;
+  for (Record* r : view_)
+    if (RowMatches(*r, idx, keyValues, 0)) return r->values[static_cast<size_t>(result)];
+  return Variant();
+}
+
+int DataSet::ViewIndexOfId(std::uint64_t id) const {
+  if (!id) return -1;
+  for (size_t i = 0; i < view_.size(); ++i)
+    if (view_[i]->id == id) return static_cast<int>(i);
+  return -1;
+}
+
+Bookmark DataSet::GetBookmark() const {
+  if (!Active() || cur_ < 0) return {};
+  const Record& r = *view_[static_cast<size_t>(cur_)];
+  return Bookmark{r.id, cur_, r.values};
+}
+
+int DataSet::FindBookmarkRow(const Bookmark& b) const {
+  if (!b || !Active()) return -1;
+  int at = ViewIndexOfId(b.id);
+  if (at >= 0) return at;
+  // After a re-open the row has a new identity: find it by its key fields, or all its values.
+  std::vector<int> keys;
+  for (auto& f : fields_)
+    if (f->InKey && f->kind_ == FieldKind::Data) keys.push_back(f->index_);
+  if (keys.empty())
+    for (auto& f : fields_)
+      if (f->kind_ == FieldKind::Data && !f->IsBlob()) keys.push_back(f->index_);
+  int best = -1;
+  for (size_t i = 0; i < view_.size(); ++i) {
+    bool same = true;
+    for (int k : keys) {
+      size_t ki = static_cast<size_t>(k);
+      const Variant& a = view_[i]->values[ki];
+      const Variant& c = ki < b.values.size() ? b.values[ki] : NullVariant();
+      if (!(a == c)) {
+        same = false;
+        break;
+      }
+    }
+    if (same && (best < 0 || std::abs(static_cast<int>(i) - b.position) < std::abs(best - b.position)))
+      best = static_cast<int>(i);
+  }
+  return best;
+}
+
+bool DataSet::BookmarkValid(const Bookmark& b) const { return FindBookmarkRow(b) >= 0; }
+
+void DataSet::GotoBookmark(const Bookmark& b) {
+  RequireActive(*this);
+  int at = FindBookmarkRow(b);
+  if (at < 0) throw DataError(Name + ": Registro não encontrado");
+  DoScrollTo(at);
+}
+
+// ---- calculated fields ----------------------------------------------------------------------
+
+bool DataSet::HasCalcFields() const {
+  if (!OnCalcFields) return false;
+  for (auto& f : fields_)
+    if (f->kind_ == FieldKind::Calculated) return true;
+  return false;
+}
+
+void DataSet::CalcFields() {
+  if (!HasCalcFields() || (cur_ < 0 && state_ != DataSetState::Insert)) return;
+  OnCalcFields(*this);
+}
+
+void DataSet::CalcAll() {
+  if (!HasCalcFields()) return;
+  int keep = cur_;
+  for (size_t i = 0; i < view_.size(); ++i) {
+    cur_ = static_cast<int>(i);
+    OnCalcFields(*this);
+  }
+  cur_ = keep;
+}
+
+void DataSet::RegisterSource(DataSource* s) {
+  if (std::find(sources_.begin(), sources_.end(), s) == sources_.end()) sources_.push_back(s);
+}
+
+void DataSet::UnregisterSource(DataSource* s) { std::erase(sources_, s); }
+
+}  // namespace data

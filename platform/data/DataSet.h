@@ -1,0 +1,253 @@
+#pragma once
+// The dataset interface shared by queries, stored procedures and memory tables, and seen by
+// data sources, data-aware controls, grids and reports.
+//
+//   data::Query q("Q_Nota");                          // see Query.h
+//   q.SQL().Add("SELECT * FROM KORVA_MAT.NOTA_ENTRADA WHERE SITUACAO = :S");
+//   q.ParamByName("s").SetAsString("A");
+//   q.Open();
+//   for (q.First(); !q.Eof(); q.Next()) total += q.FieldByName("VALOR_TOTAL").AsFloat();
+//   q.Edit(); q.FieldByName("SITUACAO").SetAsString("F"); q.Post();
+//   if (q.Locate("SEQUENCIAL_NOTA_ENTRADA;NOME_MATERIAL", {1, "par"},
+//                data::loCaseInsensitive | data::loPartialKey)) ...
+//   q.BeforePost = [](data::DataSet& ds) { if (...) data::Abort(); };
+//
+// Semantics are those of the original's datasets: states inactive/browse/edit/insert; moving or
+// re-opening posts a pending edit first (or cancels it when nothing was written); Edit on an empty
+// dataset inserts; an exception thrown by a Before event (Abort is the silent one) stops the
+// operation, keeps the state and writes nothing. With CachedUpdates, Post and Delete only change the
+// cache; ApplyUpdates writes it (inside the caller's transaction), CommitUpdates empties it,
+// CancelUpdates brings the read values back.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/data/Errors.h"
+#include "platform/data/Field.h"
+#include "platform/data/Variant.h"
+
+namespace data {
+
+class DataSource;
+class FilterExpression;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
+
+enum LocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
+using LocateOptions = unsigned;
+
+// A row's place that stays valid while the row exists, also across a re-open of the same query
+// (the row is then found again by its key fields, or by all its values).
+struct Bookmark {
+  std::uint64_t id = 0;
+  int position = -1;
+  std::vector<Variant> values;
+  explicit operator bool() const { return id != 0; }
+};
+
+using DataSetEvent = std::function<void(DataSet&)>;
+
+class DataSet {
+ public:
+  explicit DataSet(std::string name = {});
+  virtual ~DataSet();
+  DataSet(const DataSet&) = delete;
+  DataSet& operator=(const DataSet&) = delete;
+
+  std::string Name;
+
+  // Life cycle.
+  void Open();
+  void Close();
+  bool Active() const { return state_ != DataSetState::Inactive; }
+  void SetActive(bool active) { active ? Open() : Close(); }
+  DataSetState State() const { return state_; }
+  virtual bool CanModify() const { return true; }
+
+  // Fields.
+  int FieldCount() const { return static_cast<int>(fields_.size()); }
+  Field& Fields(int index) const;
+  Field& FieldByName(std::string_view name) const;  // any case; unknown names raise naming the dataset
+  Field* FindField(std::string_view name) const;    // nullptr when absent
+  std::vector<std::string> FieldNames() const;
+  // Fields declared before opening keep their events and properties; a calculated field gets its
+  // value from OnCalcFields.
+  Field& AddField(std::string name, FieldType type, int size = 0, FieldKind kind = FieldKind::Data);
+
+  // Navigation (each move posts a pending edit first and fires BeforeScroll / AfterScroll).
+  void First();
+  void Last();
+  void Next();
+  void Prior();
+  int MoveBy(int distance);
+  bool Eof() const { return eof_; }
+  bool Bof() const { return bof_; }
+  int RecordCount() const { return static_cast<int>(view_.size()); }
+  bool IsEmpty() const { return view_.empty() && state_ != DataSetState::Insert; }
+  int RecNo() const;  // 1-based; 0 with no current row
+  void SetRecNo(int recNo);
+
+  // Editing.
+  void Insert();
+  void Append();
+  void Edit();
+  void Post();
+  void Cancel();
+  void Delete();
+  bool Modified() const { return modified_; }  // a field was written since Edit/Insert
+  void CheckBrowseMode();                       // posts or cancels a pending edit
+
+  // Cached updates.
+  bool CachedUpdates = false;
+  bool UpdatesPending() const;
+  void ApplyUpdates();
+  void CommitUpdates();
+  void CancelUpdates();
+  UpdateStatus GetUpdateStatus() const;  // of the current row
+
+  // Search.
+  bool Locate(std::string_view keyFields, const std::vector<Variant>& keyValues, LocateOptions options = 0);
+  bool Locate(std::string_view keyField, const Variant& keyValue, LocateOptions options = 0) {
+    return Locate(keyField, std::vector<Variant>{keyValue}, options);
+  }
+  // The values of resultFields (one, or an array joined by ';' as Variant texts: first only) of the
+  // first row that matches; Null when none. The current row does not move.
+  Variant Lookup(std::string_view keyFields, const std::vector<Variant>& keyValues, std::string_view resultField);
+
+  // Bookmarks.
+  Bookmark GetBookmark() const;
+  void GotoBookmark(const Bookmark& bookmark);
+  bool BookmarkValid(const Bookmark& bookmark) const;
+  void FreeBookmark(Bookmark& bookmark) { bookmark = Bookmark{}; }
+
+  // Filter: a text such as "Situacao = 'P' AND VALOR > 10" (field names any case, 'P*' compares the
+  // start) and/or OnFilterRecord; both apply while Filtered is true.
+  const std::string& Filter() const { return filterText_; }
+  void SetFilter(std::string text);
+  bool Filtered() const { return filtered_; }
+  void SetFiltered(bool filtered);
+  std::function<bool(DataSet&)> OnFilterRecord;
+
+  // Sorting of the rows in memory (stable; "A;B", each name optionally followed by " DESC").
+  void SortOnFields(std::string_view fields, bool caseInsensitive = false);
+
+  // Data sources see no changes between DisableControls and the matching EnableControls.
+  void DisableControls() { ++disableCount_; }
+  void EnableControls();
+  bool ControlsDisabled() const { return disableCount_ > 0; }
+
+  // Events.
+  DataSetEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+  DataSetEvent BeforeInsert, AfterInsert, OnNewRecord;
+  DataSetEvent BeforeEdit, AfterEdit, BeforePost, AfterPost, BeforeCancel, AfterCancel;
+  DataSetEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
+  DataSetEvent OnCalcFields;
+
+  // Data sources attached to this dataset (managed by DataSource).
+  const std::vector<DataSource*>& DataSources() const { return sources_; }
+
+ protected:
+  struct Record {
+    std::vector<Variant> values;
+    std::unique_ptr<std::vector<Variant>> old;  // values before the first cached change
+    UpdateStatus status = UpdateStatus::Unmodified;
+    std::uint64_t id = 0;
+  };
+  enum class WriteKind { Insert, Modify, Delete };
+
+  // Subclasses fill the field list (DefineFields) and rows (AppendLoadedRow) when opened.
+  virtual void OpenCursor() = 0;
+  virtual void CloseCursor() {}
+  // Writes one change to where the rows live; the default writes nothing (memory rows). Called by
+  // Post and Delete without cached updates, and by ApplyUpdates for each cached change.
+  virtual void WriteRecord(WriteKind kind, const std::vector<Variant>& values, const std::vector<Variant>& old);
+
+  // For OpenCursor: make the fields of the result (existing Field objects of the same name are
+  // kept, others created), then add rows already converted to the fields' types.
+  struct ColumnDef {
+    std::string name;
+    FieldType type;
+    int size;
+  };
+  void DefineFields(const std::vector<ColumnDef>& columns);
+  void ReserveRows(std::size_t n) { records_.reserve(n); }
+  void AppendLoadedRow(std::vector<Variant> values);
+  void ClearRows();
+
+  // Field access used by Field.
+  friend class Field;
+  friend class DataSource;
+  const Variant& CurrentValue(int index) const;
+  Variant OldValueOf(int index) const;
+  void SetFieldValue(Field& field, Variant value);
+  bool FieldModified(int index) const;
+
+  // Notifications to data sources.
+  void NotifyDataChange(Field* field);
+  void NotifyStateChange();
+  void NotifyUpdateData();
+
+ private:
+  void SetState(DataSetState s);
+  void DoScrollTo(int index);  // moves the cursor with scroll events
+  void Refilter(bool keepCurrent);
+  bool PassesFilter(Record& r);
+  void BeginInsert(bool append);
+  void StartEditBuffer(const std::vector<Variant>* from);
+  void EndEdit();
+  void CalcFields();
+  void CalcAll();
+  bool HasCalcFields() const;
+  void SyncEofBof();
+  int IndexInRecords(const Record* r) const;
+  int ViewIndexOfId(std::uint64_t id) const;
+  int FindBookmarkRow(const Bookmark& b) const;
+  std::vector<int> ResolveFieldList(std::string_view names) const;
+  bool RowMatches(const Record& r, const std::vector<int>& idx, const std::vector<Variant>& vals,
+                  LocateOptions options) const;
+  void RegisterSource(DataSource* s);
+  void UnregisterSource(DataSource* s);
+
+  DataSetState state_ = DataSetState::Inactive;
+  std::vector<std::unique_ptr<Field>> fields_;
+  std::vector<char> declared_;  // field declared by AddField (kept and required on open)
+  std::unordered_map<std::string, Field*> byName_;  // upper-case name
+  struct NameCacheEntry {
+    const char* ptr = nullptr;
+    std::size_t len = 0;
+    Field* field = nullptr;
+  };
+  mutable NameCacheEntry nameCache_[64];
+
+  std::vector<std::unique_ptr<Record>> records_;  // all rows in order, deleted cached ones included
+  std::vector<Record*> view_;                     // rows shown: not deleted, passing the filter
+  int cur_ = -1;                                  // index in view_
+  bool eof_ = true, bof_ = true;
+  std::uint64_t nextId_ = 1;
+
+  std::vector<Variant> editBuf_;
+  std::vector<char> editWritten_;
+  int insertAt_ = -1;  // view position of the row being inserted
+  bool modified_ = false;
+  std::vector<Variant> calcBuf_;
+
+  std::string filterText_;
+  bool filtered_ = false;
+  std::unique_ptr<FilterExpression> filterExpr_;
+
+  int disableCount_ = 0;
+  bool disabledStateChanged_ = false;
+  std::vector<DataSource*> sources_;
+  const Record* filterRec_ = nullptr;  // the row OnFilterRecord looks at
+  std::vector<std::unique_ptr<Field>> retired_;  // fields of an earlier result, kept for holders
+};
+
+const char* DataSetStateName(DataSetState s);
+
+}  // namespace data

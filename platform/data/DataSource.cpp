@@ -1,0 +1,65 @@
+#include "platform/data/DataSource.h"
+
+#include <algorithm>
+
+namespace data {
+
+DataLink::~DataLink() { SetDataSource(nullptr); }
+
+void DataLink::SetDataSource(DataSource* source) {
+  if (source_ == source) return;
+  if (source_) std::erase(source_->links_, this);
+  source_ = source;
+  if (source_) source_->links_.push_back(this);
+  ActiveChanged();
+}
+
+DataSet* DataLink::GetDataSet() const { return source_ ? source_->GetDataSet() : nullptr; }
+
+bool DataLink::Active() const {
+  DataSet* ds = GetDataSet();
+  return ds && ds->Active() && source_->Enabled;
+}
+
+DataSource::DataSource(std::string name, DataSet* dataSet) : Name(std::move(name)) { SetDataSet(dataSet); }
+
+DataSource::~DataSource() {
+  SetDataSet(nullptr);
+  for (DataLink* l : std::vector<DataLink*>(links_)) l->source_ = nullptr;
+}
+
+void DataSource::SetDataSet(DataSet* dataSet) {
+  if (dataSet_ == dataSet) return;
+  if (dataSet_) dataSet_->UnregisterSource(this);
+  dataSet_ = dataSet;
+  if (dataSet_) dataSet_->RegisterSource(this);
+  for (DataLink* l : std::vector<DataLink*>(links_)) l->ActiveChanged();
+  if (OnStateChange) OnStateChange(*this);
+}
+
+void DataSource::Edit() {
+  if (AutoEdit && dataSet_ && dataSet_->State() == DataSetState::Browse) dataSet_->Edit();
+}
+
+void DataSource::SendDataChange(Field* field) {
+  if (!Enabled) return;
+  if (OnDataChange) OnDataChange(*this, field);
+  for (DataLink* l : std::vector<DataLink*>(links_)) l->DataChanged(field);
+}
+
+void DataSource::SendStateChange(bool activeChanged) {
+  if (!Enabled) return;
+  if (OnStateChange) OnStateChange(*this);
+  for (DataLink* l : std::vector<DataLink*>(links_)) {
+    if (activeChanged) l->ActiveChanged();
+    l->StateChanged();
+  }
+}
+
+void DataSource::SendUpdateData() {
+  if (!Enabled) return;
+  if (OnUpdateData) OnUpdateData(*this);
+  for (DataLink* l : std::vector<DataLink*>(links_)) l->UpdateData();
+}
+
+}  // namespace data

@@ -1,0 +1,184 @@
+#include "platform/data/Field.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "platform/data/DataSet.h"
+#include "platform/data/EditMask.h"
+#include "platform/data/Errors.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/data/FormatSettings.h"
+
+namespace data {
+
+Field::Field(DataSet& owner, std::string name, FieldType type, int size, FieldKind kind)
+    : owner_(&owner), name_(std::move(name)), type_(type), size_(size), kind_(kind) {}
+
+const Variant& Field::Value() const { return owner_->CurrentValue(index_); }
+
+std::string Field::AsString() const {
+  const Variant& v = Value();
+  if (const std::string* s = v.StringPtr()) return *s;
+  if (v.IsNull()) return {};
+  if (type_ == FieldType::Date) return FormatDateTime(AppFormatSettings().ShortDateFormat, v.AsDateTime());
+  if (type_ == FieldType::Time) return FormatDateTime(AppFormatSettings().LongTimeFormat, v.AsDateTime());
+  return v.AsString();
+}
+
+double Field::AsFloat() const {
+  try {
+    return Value().AsFloat();
+  } catch (const ConversionError&) {
+    throw ConversionError("'" + Value().AsString() + "' não é um valor numérico válido para o campo '" + name_ + "'");
+  }
+}
+
+std::int64_t Field::AsInteger() const {
+  try {
+    return Value().AsInteger();
+  } catch (const ConversionError&) {
+    throw ConversionError("'" + Value().AsString() + "' não é um valor inteiro válido para o campo '" + name_ + "'");
+  }
+}
+
+bool Field::AsBoolean() const { return Value().AsBoolean(); }
+
+DateTime Field::AsDateTime() const {
+  try {
+    return Value().AsDateTime();
+  } catch (const ConversionError&) {
+    throw ConversionError("'" + Value().AsString() + "' não é uma data válida para o campo '" + name_ + "'");
+  }
+}
+
+std::string Field::DisplayText() const {
+  std::string text;
+  const Variant& v = Value();
+  if (v.IsNull()) {
+    text.clear();
+  } else if (IsNumericType(type_) && !DisplayFormat.empty()) {
+    text = FormatFloat(DisplayFormat, v.AsFloat());
+  } else if (IsDateType(type_) && !DisplayFormat.empty()) {
+    text = FormatDateTime(DisplayFormat, v.AsDateTime());
+  } else {
+    text = AsString();
+    if (type_ == FieldType::String && !EditMask.empty()) text = FormatMaskText(EditMask, text);
+  }
+  if (OnGetText) OnGetText(const_cast<Field&>(*this), text, true);
+  return text;
+}
+
+std::string Field::Text() const {
+  std::string text;
+  const Variant& v = Value();
+  if (!v.IsNull()) {
+    if (IsNumericType(type_) && !EditFormat.empty()) text = FormatFloat(EditFormat, v.AsFloat());
+    else text = AsString();
+    if (type_ == FieldType::String && !EditMask.empty()) text = FormatMaskText(EditMask, text);
+  }
+  if (OnGetText) OnGetText(const_cast<Field&>(*this), text, false);
+  return text;
+}
+
+Variant Field::OldValue() const { return owner_->OldValueOf(index_); }
+
+Variant Field::Coerce(const Variant& v) const {
+  if (v.IsNull()) return v;
+  auto conversion = [&](const char* what) {
+    return ConversionError("'" + v.AsString() + "' não é " + what + " válido para o campo '" + name_ + "'");
+  };
+  switch (type_) {
+    case FieldType::String:
+    case FieldType::Memo: {
+      // The database keeps no empty text: an empty value is Null.
+      std::string s = v.AsString();
+      if (s.empty()) return Variant();
+      if (v.StringPtr()) return v;
+      return Variant(std::move(s));
+    }
+    case FieldType::Blob:
+      return v.StringPtr() ? v : Variant(v.AsString());
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt: {
+      if (const std::string* s = v.StringPtr()) {
+        if (s->empty()) return Variant();
+        auto f = TryStrToFloat(*s);
+        if (!f || *f != std::floor(*f)) throw conversion("um valor inteiro");
+        return Variant(static_cast<long long>(*f));
+      }
+      if (v.Type() == VarType::Integer) return v;
+      return Variant(static_cast<long long>(std::nearbyint(v.AsFloat())));
+    }
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD: {
+      if (const std::string* s = v.StringPtr()) {
+        if (s->empty()) return Variant();
+        auto f = TryStrToFloat(*s);
+        if (!f) throw conversion("um valor numérico");
+        return Variant(*f);
+      }
+      if (v.Type() == VarType::Float) return v;
+      return Variant(v.AsFloat());
+    }
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime: {
+      if (const std::string* s = v.StringPtr()) {
+        if (s->empty()) return Variant();
+        auto d = TryStrToDateTime(*s);
+        if (!d) throw conversion("uma data");
+        return Variant(*d);
+      }
+      if (v.Type() == VarType::DateTime) return v;
+      return Variant(DateTime{v.AsFloat()});
+    }
+    case FieldType::Boolean: {
+      try {
+        return Variant(v.AsBoolean());
+      } catch (const ConversionError&) {
+        throw conversion("um valor lógico");
+      }
+    }
+    case FieldType::Unknown: break;
+  }
+  return v;
+}
+
+void Field::SetValue(const Variant& v) { owner_->SetFieldValue(*this, v); }
+
+void Field::SetAsString(std::string_view v) { SetValue(Variant(v)); }
+
+void Field::SetText(std::string_view text) {
+  if (OnSetText) {
+    OnSetText(*this, std::string(text));
+    return;
+  }
+  if (type_ == FieldType::String && !EditMask.empty()) {
+    SetValue(Variant(MaskedTextToValue(EditMask, text)));
+    return;
+  }
+  SetValue(Variant(text));
+}
+
+bool Field::Modified() const { return owner_->FieldModified(index_); }
+
+void Field::LoadFromFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw DataError("Não foi possível abrir o arquivo " + path);
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  std::string bytes = buf.str();
+  SetValue(bytes.empty() ? Variant() : Variant(std::move(bytes)));
+}
+
+void Field::SaveToFile(const std::string& path) const {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw DataError("Não foi possível criar o arquivo " + path);
+  if (const std::string* s = Value().StringPtr()) out.write(s->data(), static_cast<std::streamsize>(s->size()));
+  if (!out) throw DataError("Não foi possível gravar o arquivo " + path);
+}
+
+}  // namespace data

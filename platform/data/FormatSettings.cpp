@@ -1,0 +1,219 @@
+#include "platform/data/FormatSettings.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/data/Errors.h"
+
+namespace data {
+
+FormatSettings& AppFormatSettings() {
+  static FormatSettings settings;
+  return settings;
+}
+
+std::string FloatToStr(double value, const FormatSettings& fs) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15g", value);
+  std::string s(buf), out;
+  auto e = s.find('e');
+  std::string mantissa = e == std::string::npos ? s : s.substr(0, e);
+  for (char c : mantissa) out += c == '.' ? fs.DecimalSeparator : c;
+  if (e != std::string::npos) {
+    int exponent = std::atoi(s.c_str() + e + 1);
+    out += 'E';
+    out += std::to_string(exponent);
+  }
+  return out;
+}
+
+std::optional<double> TryStrToFloat(std::string_view text, const FormatSettings& fs) {
+  size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  if (b == e) return std::nullopt;
+  std::string c;
+  size_t i = b;
+  if (text[i] == '+' || text[i] == '-') c += text[i++];
+  bool digits = false, sep = false;
+  for (; i < e; ++i) {
+    char ch = text[i];
+    if (std::isdigit(static_cast<unsigned char>(ch))) {
+      c += ch;
+      digits = true;
+    } else if (ch == fs.DecimalSeparator && !sep) {
+      c += '.';
+      sep = true;
+    } else {
+      break;
+    }
+  }
+  if (!digits) return std::nullopt;
+  if (i < e && (text[i] == 'e' || text[i] == 'E')) {
+    c += 'e';
+    ++i;
+    if (i < e && (text[i] == '+' || text[i] == '-')) c += text[i++];
+    bool expDigits = false;
+    for (; i < e && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+      c += text[i];
+      expDigits = true;
+    }
+    if (!expDigits) return std::nullopt;
+  }
+  if (i != e) return std::nullopt;
+  return std::strtod(c.c_str(), nullptr);
+}
+
+double StrToFloat(std::string_view text, const FormatSettings& fs) {
+  auto v = TryStrToFloat(text, fs);
+  if (!v) throw ConversionError("'" + std::string(text) + "' não é um valor numérico válido");
+  return *v;
+}
+
+namespace {
+
+// Days from 1970-01-01 of a civil date (proleptic Gregorian).
+long DaysFromCivil(long y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<long>(doe) - 719468;
+}
+
+void CivilFromDays(long z, int& y, int& m, int& d) {
+  z += 719468;
+  const long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(static_cast<long>(yoe) + era * 400 + (m <= 2));
+}
+
+constexpr long kSerialEpoch = -25569;  // 1899-12-30 in days from 1970-01-01
+
+std::string Pad(int v, int width) {
+  std::string s = std::to_string(v);
+  while (static_cast<int>(s.size()) < width) s.insert(s.begin(), '0');
+  return s;
+}
+
+}  // namespace
+
+DateTime EncodeDate(int year, int month, int day) {
+  return DateTime{static_cast<double>(DaysFromCivil(year, month, day) - kSerialEpoch)};
+}
+
+DateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int ms) {
+  double t = (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + ms) / 86400000.0;
+  return DateTime{EncodeDate(year, month, day).serial + t};
+}
+
+void DecodeDateTime(DateTime value, int& year, int& month, int& day, int& hour, int& minute, int& second,
+                    int& ms) {
+  double days = std::floor(value.serial);
+  long total = std::lround((value.serial - days) * 86400000.0);
+  if (total >= 86400000L) {
+    total -= 86400000L;
+    days += 1;
+  }
+  CivilFromDays(static_cast<long>(days) + kSerialEpoch, year, month, day);
+  hour = static_cast<int>(total / 3600000);
+  minute = static_cast<int>(total / 60000 % 60);
+  second = static_cast<int>(total / 1000 % 60);
+  ms = static_cast<int>(total % 1000);
+}
+
+std::string FormatDateTime(std::string_view f, DateTime value, const FormatSettings& fs) {
+  int y, mo, d, h, mi, s, ms;
+  DecodeDateTime(value, y, mo, d, h, mi, s, ms);
+  std::string out;
+  auto run = [&](size_t i, char c) {
+    size_t n = 0;
+    while (i + n < f.size() && std::tolower(static_cast<unsigned char>(f[i + n])) == c) ++n;
+    return n;
+  };
+  bool lastWasHour = false;
+  for (size_t i = 0; i < f.size();) {
+    char c = static_cast<char>(std::tolower(static_cast<unsigned char>(f[i])));
+    if (f[i] == '\'' || f[i] == '"') {
+      char q = f[i++];
+      while (i < f.size() && f[i] != q) out += f[i++];
+      ++i;
+      continue;
+    }
+    size_t n = run(i, c);
+    switch (c) {
+      case 'd': out += n >= 2 ? Pad(d, 2) : std::to_string(d); break;
+      case 'y': out += n >= 3 ? Pad(y, 4) : Pad(y % 100, 2); break;
+      case 'm':
+        // "mm" right after an hour is minutes, as in the original.
+        if (lastWasHour) out += n >= 2 ? Pad(mi, 2) : std::to_string(mi);
+        else out += n >= 2 ? Pad(mo, 2) : std::to_string(mo);
+        break;
+      case 'h': out += n >= 2 ? Pad(h, 2) : std::to_string(h); break;
+      case 'n': out += n >= 2 ? Pad(mi, 2) : std::to_string(mi); break;
+      case 's': out += n >= 2 ? Pad(s, 2) : std::to_string(s); break;
+      case 'z': out += n >= 3 ? Pad(ms, 3) : std::to_string(ms); break;
+      case '/': out.append(n, fs.DateSeparator); break;
+      case ':': out.append(n, fs.TimeSeparator); break;
+      default: out.append(f.substr(i, n)); break;
+    }
+    if (c == 'h') lastWasHour = true;
+    else if (c != ':' && c != ' ') lastWasHour = false;
+    i += n;
+  }
+  return out;
+}
+
+std::string DateTimeToStr(DateTime value, const FormatSettings& fs) {
+  std::string s = FormatDateTime(fs.ShortDateFormat, value, fs);
+  if (value.serial != std::floor(value.serial)) s += " " + FormatDateTime(fs.LongTimeFormat, value, fs);
+  return s;
+}
+
+std::optional<DateTime> TryStrToDateTime(std::string_view t, const FormatSettings& fs) {
+  int part[6] = {0, 0, 0, 0, 0, 0};
+  int count = 0;
+  size_t i = 0;
+  while (i < t.size() && t[i] == ' ') ++i;
+  while (i < t.size() && count < 6) {
+    if (!std::isdigit(static_cast<unsigned char>(t[i]))) return std::nullopt;
+    int v = 0, digits = 0;
+    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]))) {
+      v = v * 10 + (t[i++] - '0');
+      if (++digits > 4) return std::nullopt;
+    }
+    part[count++] = v;
+    if (count == 3 && digits <= 2) part[2] += part[2] < 50 ? 2000 : 1900;
+    if (i == t.size()) break;
+    char sep = t[i];
+    bool ok = (count < 3 && sep == fs.DateSeparator) || (count == 3 && sep == ' ') ||
+              (count > 3 && sep == fs.TimeSeparator);
+    if (!ok) {
+      while (i < t.size() && t[i] == ' ') ++i;
+      if (i == t.size()) break;
+      return std::nullopt;
+    }
+    ++i;
+    while (count == 3 && i < t.size() && t[i] == ' ') ++i;
+  }
+  if (count != 3 && count != 5 && count != 6) return std::nullopt;
+  int d = part[0], m = part[1], y = part[2];
+  if (m < 1 || m > 12 || d < 1 || d > 31 || part[3] > 23 || part[4] > 59 || part[5] > 59) return std::nullopt;
+  DateTime r = EncodeDateTime(y, m, d, part[3], part[4], part[5]);
+  int yy, mm, dd, h, mi, s, ms;
+  DecodeDateTime(r, yy, mm, dd, h, mi, s, ms);
+  if (dd != d) return std::nullopt;  // 31/02 and the like
+  return r;
+}
+
+}  // namespace data

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include "platform/data/EditMask.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/data/FormatSettings.h"
+#include "platform/data/Rounding.h"
+
+namespace {
+
+struct FloatCase {
+  const char* format;
+  double value;
+  const char* expected;
+};
+
+TEST(DataFormatFloat, PatternsAsTheOriginalWritesThem) {
+  const FloatCase cases[] = {
+      {"###,###,##0.00", 1234.5, "1.234,50"},
+      {",0.00", 0, "0,00"},
+      {"#.## Kb", 0, " Kb"},
+      {"#.00########", 1000.01, "1000,01"},
+      {"#00000", 12, "00012"},
+      {"###,###,##0.00", -1234567.891, "-1.234.567,89"},
+      {"0.00", 2.675, "2,68"},          // half away from zero on the decimal digits
+      {"0.00", -2.675, "-2,68"},
+      {"0.00", 0.125, "0,13"},
+      {"0", 0.5, "1"},
+      {"#,##0", 999.5, "1.000"},
+      {"0.00;(0.00)", -5, "(5,00)"},
+      {"0.00;(0.00);'zero'", 0, "zero"},
+      {"0.00;;'nada'", 0.001, "nada"},   // rounds to zero: the zero section
+      {"R$ #,##0.00", 1500, "R$ 1.500,00"},
+      {"00000000", 123, "00000123"},
+      {"#.##", 0.5, ",5"},
+      {"0.0##", 1.5, "1,5"},
+      {"0.000E+00", 12345, "1,235E+04"},
+      {"", 1.5, "1,5"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(data::FormatFloat(c.format, c.value), c.expected) << c.format << " " << c.value;
+}
+
+TEST(DataFormatFloat, GeneralTextAndStrictReading) {
+  EXPECT_EQ(data::FloatToStr(1234.5), "1234,5");
+  EXPECT_EQ(data::FloatToStr(0.1 + 0.2), "0,3");
+  EXPECT_EQ(data::FloatToStr(1.5e-5), "1,5E-5");
+  EXPECT_EQ(data::TryStrToFloat(" 12,5 ").value_or(-1), 12.5);
+  EXPECT_FALSE(data::TryStrToFloat("1.234,5").has_value());
+  EXPECT_FALSE(data::TryStrToFloat("12x").has_value());
+  EXPECT_FALSE(data::TryStrToFloat("").has_value());
+}
+
+TEST(DataFormatDate, SerialsAndTexts) {
+  data::DateTime d = data::EncodeDateTime(2024, 2, 29, 13, 5, 9);
+  EXPECT_EQ(data::FormatDateTime("dd/mm/yyyy hh:nn:ss", d), "29/02/2024 13:05:09");
+  EXPECT_EQ(data::FormatDateTime("yyyymmdd", d), "20240229");
+  EXPECT_EQ(data::FormatDateTime("hh:mm", d), "13:05");
+  EXPECT_EQ(data::EncodeDate(1899, 12, 30).serial, 0);
+  EXPECT_EQ(data::EncodeDate(2000, 1, 1).serial, 36526);
+  EXPECT_EQ(data::DateTimeToStr(data::EncodeDate(2024, 1, 5)), "05/01/2024");
+  auto parsed = data::TryStrToDateTime("05/01/2024 10:30");
+  ASSERT_TRUE(parsed);
+  EXPECT_DOUBLE_EQ(parsed->serial, data::EncodeDateTime(2024, 1, 5, 10, 30, 0).serial);
+  EXPECT_FALSE(data::TryStrToDateTime("31/02/2024"));
+  EXPECT_FALSE(data::TryStrToDateTime("2024-01-05"));
+}
+
+TEST(DataEditMask, AccessKeyShowsGroupsAndKeepsDigits) {
+  const char* mask = "99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_";
+  std::string key = "35240112345678000190550010000012341000012345";
+  ASSERT_EQ(key.size(), 44u);
+  std::string shown = data::FormatMaskText(mask, key);
+  EXPECT_EQ(shown, "35-2401-12.345.678/0001-90-55-001-000001234-100001234-5");
+  EXPECT_EQ(data::MaskedTextToValue(mask, shown), key);
+  EXPECT_EQ(data::FormatMaskText(mask, "3524"), "35-24__-__.___.___/____-__-__-___-_________-_________-_");
+}
+
+TEST(DataEditMask, SavedLiteralsAndCase) {
+  EXPECT_EQ(data::MaskedTextToValue("00000-000;1;_", "01310-100"), "01310-100");
+  EXPECT_EQ(data::FormatMaskText("00000-000;1;_", "01310-100"), "01310-100");
+  EXPECT_EQ(data::MaskedTextToValue(">LL;0;_", "sp"), "SP");
+  EXPECT_EQ(data::FormatMaskText("(99) 9999-9999;0; ", "1133334444"), "(11) 3333-4444");
+}
+
+struct RoundCase {
+  double value;
+  int places;
+  double expected;
+};
+
+TEST(DataRounding, ThreeRoundingsDiffer) {
+  const RoundCase arredonda[] = {{0.25, 1, 0.2}, {0.75, 1, 0.8}, {0.35, 1, 0.3}, {2.5, 0, 2}, {3.5, 0, 4},
+                                 {-0.25, 1, -0.2}, {1.005, 2, 1.0}, {123.456, 2, 123.46}};
+  for (auto c : arredonda) EXPECT_EQ(data::ArredondaValor(c.places, c.value), c.expected) << c.value;
+  EXPECT_EQ(data::RedondaValores(0.125, 2), 0.12);
+  EXPECT_EQ(data::RedondaValores(0.375, 2), 0.38);
+  const RoundCase database[] = {{2.675, 2, 2.68}, {0.125, 2, 0.13}, {-2.5, 0, -3}, {1.005, 2, 1.01},
+                                {0.35, 1, 0.4}, {1234.5, -2, 1200}, {9.995, 2, 10}};
+  for (auto c : database) EXPECT_EQ(data::RoundDecimal(c.value, c.places), c.expected) << c.value;
+}
+
+}  // namespace

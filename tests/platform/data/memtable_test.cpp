@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/data/DataSource.h"
+#include "platform/data/FormatSettings.h"
+#include "platform/data/MemTable.h"
+
+namespace {
+
+using data::FieldType;
+using data::Variant;
+
+// Three payable titles, as the payment screens keep them in memory.
+class DataMemTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t.AddFieldDef("SequencialTitulo", FieldType::Integer);
+    t.AddFieldDef("Fornecedor", FieldType::String, 40);
+    t.AddFieldDef("Valor", FieldType::Float);
+    t.AddFieldDef("Vencimento", FieldType::DateTime);
+    t.AddFieldDef("Situacao", FieldType::String, 1);
+    t.CreateDataSet();
+    Add(3, "PARAFUSOS SUL", 150.5, data::EncodeDate(2024, 3, 10), "P");
+    Add(1, "Frigorifico Norte", 99.9, data::EncodeDate(2024, 1, 5), "L");
+    Add(2, "parafusos centro", 10, data::EncodeDate(2024, 2, 1), "P");
+  }
+  void Add(int seq, const char* nome, double valor, data::DateTime venc, const char* sit) {
+    t.Append();
+    t.FieldByName("SequencialTitulo").SetAsInteger(seq);
+    t.FieldByName("Fornecedor").SetAsString(nome);
+    t.FieldByName("Valor").SetAsFloat(valor);
+    t.FieldByName("Vencimento").SetAsDateTime(venc);
+    t.FieldByName("Situacao").SetAsString(sit);
+    t.Post();
+  }
+  std::vector<int64_t> Order() {
+    std::vector<int64_t> out;
+    for (t.First(); !t.Eof(); t.Next()) out.push_back(t.FieldByName("SEQUENCIALTITULO").AsInteger());
+    return out;
+  }
+  data::MemTable t{"MemTitulos"};
+};
+
+TEST_F(DataMemTable, LocateEditPostSort) {
+  EXPECT_EQ(t.RecordCount(), 3);
+  ASSERT_TRUE(t.Locate("SequencialTitulo", 1));
+  EXPECT_EQ(t.FieldByName("Fornecedor").AsString(), "Frigorifico Norte");
+  EXPECT_EQ(t.RecNo(), 2);
+  t.Edit();
+  t.FieldByName("Valor").SetAsFloat(120);
+  EXPECT_EQ(t.FieldByName("Valor").OldValue().AsFloat(), 99.9);
+  t.Post();
+  EXPECT_EQ(t.FieldByName("Valor").AsFloat(), 120);
+  t.SortOnFields("Vencimento");
+  EXPECT_EQ(Order(), (std::vector<int64_t>{1, 2, 3}));
+  t.SortOnFields("Valor DESC");
+  EXPECT_EQ(Order(), (std::vector<int64_t>{3, 1, 2}));
+  t.SortOnFields("Fornecedor", true);
+  EXPECT_EQ(Order(), (std::vector<int64_t>{1, 2, 3}));
+  t.EmptyTable();
+  EXPECT_TRUE(t.IsEmpty());
+  EXPECT_TRUE(t.Eof() && t.Bof());
+}
+
+TEST_F(DataMemTable, LocateOptionsAndLookup) {
+  using data::loCaseInsensitive;
+  using data::loPartialKey;
+  struct Case {
+    const char* fields;
+    std::vector<Variant> values;
+    data::LocateOptions options;
+    int found;  // SequencialTitulo, 0 when none
+  } cases[] = {
+      {"Fornecedor", {"parafusos"}, loPartialKey, 2},
+      {"Fornecedor", {"parafusos"}, loPartialKey | loCaseInsensitive, 3},
+      {"Fornecedor", {"parafusos sul"}, loCaseInsensitive, 3},
+      {"Fornecedor", {"parafusos"}, loCaseInsensitive, 0},
+      {"Situacao;Valor", {"P", 10}, 0, 2},
+      {"Situacao;Valor", {"P", "10"}, 0, 2},
+      {"Situacao;Valor", {"L", 10}, 0, 0},
+      {"Vencimento", {data::EncodeDate(2024, 1, 5)}, 0, 1},
+  };
+  for (const auto& c : cases) {
+    t.First();
+    bool found = t.Locate(c.fields, c.values, c.options);
+    EXPECT_EQ(found, c.found != 0) << c.fields;
+    if (found) {
+      EXPECT_EQ(t.FieldByName("SequencialTitulo").AsInteger(), c.found) << c.fields;
+    }
+  }
+  t.First();
+  EXPECT_EQ(t.Lookup("SequencialTitulo", {2}, "Fornecedor").AsString(), "parafusos centro");
+  EXPECT_TRUE(t.Lookup("SequencialTitulo", {9}, "Fornecedor").IsNull());
+  EXPECT_EQ(t.RecNo(), 1);
+}
+
+TEST_F(DataMemTable, FilterTextAndEvent) {
+  t.SetFilter("Situacao = 'P' ");
+  t.SetFiltered(true);
+  EXPECT_EQ(Order(), (std::vector<int64_t>{3, 2}));
+  t.SetFilter("Valor > 50 AND NOT (Situacao = 'L')");
+  EXPECT_EQ(Order(), (std::vector<int64_t>{3}));
+  t.SetFilter("Fornecedor = 'para*' OR SequencialTitulo = 1");
+  EXPECT_EQ(Order(), (std::vector<int64_t>{1, 2}));
+  t.SetFilter("");
+  t.OnFilterRecord = [](data::DataSet& ds) { return ds.FieldByName("Valor").AsFloat() < 100; };
+  t.SetFiltered(false);
+  t.SetFiltered(true);
+  EXPECT_EQ(Order(), (std::vector<int64_t>{1, 2}));
+  t.SetFiltered(false);
+  EXPECT_EQ(t.RecordCount(), 3);
+  EXPECT_THROW(t.SetFilter("Nada = 1"), data::DataError);
+  EXPECT_THROW(t.SetFilter("Situacao = "), data::DataError);
+}
+
+TEST_F(DataMemTable, BookmarksAndRecNo) {
+  t.Last();
+  data::Bookmark b = t.GetBookmark();
+  t.First();
+  EXPECT_TRUE(t.BookmarkValid(b));
+  t.GotoBookmark(b);
+  EXPECT_EQ(t.FieldByName("SequencialTitulo").AsInteger(), 2);
+  t.Delete();
+  EXPECT_FALSE(t.BookmarkValid(b));
+  EXPECT_THROW(t.GotoBookmark(b), data::DataError);
+  t.SetRecNo(1);
+  EXPECT_EQ(t.FieldByName("SequencialTitulo").AsInteger(), 3);
+  t.FreeBookmark(b);
+  EXPECT_FALSE(b);
+}
+
+TEST_F(DataMemTable, EventOrderOnInsertPostDelete) {
+  std::vector<std::string> log;
+  auto rec = [&](const char* name) { return [&log, name](data::DataSet&) { log.push_back(name); }; };
+  t.BeforeInsert = rec("BeforeInsert");
+  t.AfterInsert = rec("AfterInsert");
+  t.OnNewRecord = rec("OnNewRecord");
+  t.BeforePost = rec("BeforePost");
+  t.AfterPost = rec("AfterPost");
+  t.BeforeDelete = rec("BeforeDelete");
+  t.AfterDelete = rec("AfterDelete");
+  t.BeforeScroll = rec("BeforeScroll");
+  t.AfterScroll = rec("AfterScroll");
+  t.BeforeCancel = rec("BeforeCancel");
+  t.AfterCancel = rec("AfterCancel");
+  t.BeforeEdit = rec("BeforeEdit");
+  t.AfterEdit = rec("AfterEdit");
+  t.FieldByName("Valor").OnValidate = [&](data::Field&) { log.push_back("OnValidate"); };
+  t.FieldByName("Valor").OnChange = [&](data::Field&) { log.push_back("OnChange"); };
+
+  t.Insert();
+  t.FieldByName("Valor").SetAsFloat(1);
+  t.Post();
+  t.Delete();
+  t.Edit();
+  t.Cancel();
+  EXPECT_EQ(log, (std::vector<std::string>{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert",
+                                           "AfterScroll", "OnValidate", "OnChange", "BeforePost", "AfterPost",
+                                           "BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll",
+                                           "BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel"}));
+}
+
+TEST_F(DataMemTable, AbortInBeforePostKeepsInsertAndTypedValues) {
+  t.BeforePost = [](data::DataSet&) { data::Abort(); };
+  t.Append();
+  t.FieldByName("SequencialTitulo").SetAsInteger(9);
+  t.FieldByName("Fornecedor").SetAsString("NOVO");
+  EXPECT_THROW(t.Post(), data::EAbort);
+  EXPECT_EQ(t.State(), data::DataSetState::Insert);
+  EXPECT_EQ(t.FieldByName("Fornecedor").AsString(), "NOVO");
+  t.BeforePost = nullptr;
+  t.Cancel();
+  EXPECT_EQ(t.RecordCount(), 3);
+}
+
+TEST_F(DataMemTable, BadInputNamesFieldAndKeepsEdit) {
+  try {
+    t.FieldByName("NAO_EXISTE");
+    FAIL();
+  } catch (const data::DataError& e) {
+    EXPECT_STREQ(e.what(), "MemTitulos: Campo 'NAO_EXISTE' não encontrado");
+  }
+  t.First();
+  t.Edit();
+  try {
+    t.FieldByName("Valor").SetAsString("12,3x");
+    FAIL();
+  } catch (const data::ConversionError& e) {
+    EXPECT_STREQ(e.what(), "'12,3x' não é um valor numérico válido para o campo 'Valor'");
+  }
+  EXPECT_EQ(t.State(), data::DataSetState::Edit);
+  EXPECT_EQ(t.FieldByName("Valor").AsFloat(), 150.5);
+  t.FieldByName("Valor").SetAsString("1,25");
+  EXPECT_EQ(t.FieldByName("Valor").AsFloat(), 1.25);
+  t.Cancel();
+  EXPECT_THROW(t.FieldByName("Valor").SetAsFloat(1), data::DataError);  // browse state
+}
+
+TEST_F(DataMemTable, PostWritesPendingControlTextFirst) {
+  // A data-aware edit writes its text when the row is posted; a bad text stops the post in edit.
+  data::DataSource ds("DS", &t);
+  std::string typed = "abc";
+  ds.OnUpdateData = [&](data::DataSource&) {
+    if (t.State() == data::DataSetState::Edit) t.FieldByName("Valor").SetText(typed);
+  };
+  t.First();
+  t.Edit();
+  EXPECT_THROW(t.Post(), data::ConversionError);
+  EXPECT_EQ(t.State(), data::DataSetState::Edit);
+  typed = "7,5";
+  t.Post();
+  EXPECT_EQ(t.FieldByName("Valor").AsFloat(), 7.5);
+}
+
+TEST_F(DataMemTable, MovingPostsOrCancelsAndEditOnEmptyInserts) {
+  t.First();
+  t.Edit();
+  t.FieldByName("Situacao").SetAsString("X");
+  t.Next();
+  t.First();
+  EXPECT_EQ(t.FieldByName("Situacao").AsString(), "X");
+  t.Append();  // nothing written: moving away drops it
+  t.First();
+  EXPECT_EQ(t.RecordCount(), 3);
+  t.EmptyTable();
+  t.Edit();
+  EXPECT_EQ(t.State(), data::DataSetState::Insert);
+}
+
+TEST_F(DataMemTable, CachedUpdatesCancelRestores) {
+  t.CachedUpdates = true;
+  t.First();
+  t.Edit();
+  t.FieldByName("Valor").SetAsFloat(1);
+  t.Post();
+  t.Next();
+  t.Delete();
+  t.Append();
+  t.FieldByName("SequencialTitulo").SetAsInteger(4);
+  t.Post();
+  EXPECT_TRUE(t.UpdatesPending());
+  EXPECT_EQ(t.GetUpdateStatus(), data::UpdateStatus::Inserted);
+  t.CancelUpdates();
+  EXPECT_FALSE(t.UpdatesPending());
+  EXPECT_EQ(Order(), (std::vector<int64_t>{3, 1, 2}));
+  t.First();
+  EXPECT_EQ(t.FieldByName("Valor").AsFloat(), 150.5);
+}
+
+TEST_F(DataMemTable, DataSourceSeesChangesUnlessDisabled) {
+  data::DataSource ds("DS_Titulos", &t);
+  int rowChanges = 0, fieldChanges = 0, states = 0;
+  ds.OnDataChange = [&](data::DataSource&, data::Field* f) { f ? ++fieldChanges : ++rowChanges; };
+  ds.OnStateChange = [&](data::DataSource&) { ++states; };
+  t.First();
+  t.Next();
+  EXPECT_EQ(rowChanges, 2);
+  t.Edit();
+  t.FieldByName("Valor").SetAsFloat(3);
+  t.Post();
+  EXPECT_EQ(fieldChanges, 1);
+  EXPECT_EQ(states, 2);
+  rowChanges = 0;
+  t.DisableControls();
+  for (t.First(); !t.Eof(); t.Next()) {
+  }
+  EXPECT_EQ(rowChanges, 0);
+  t.EnableControls();
+  EXPECT_EQ(rowChanges, 1);
+}
+
+TEST_F(DataMemTable, DisplayFormatsAndCalculatedFields) {
+  data::MemTable m("M");
+  m.AddFieldDef("Valor", FieldType::Float);
+  m.AddFieldDef("Chave", FieldType::String, 44);
+  m.AddField("Dobro", FieldType::Float, 0, data::FieldKind::Calculated);
+  m.OnCalcFields = [](data::DataSet& ds) {
+    ds.FieldByName("Dobro").SetAsFloat(ds.FieldByName("Valor").AsFloat() * 2);
+  };
+  m.Open();
+  m.FieldByName("Valor").DisplayFormat = "###,###,##0.00";
+  m.FieldByName("Chave").EditMask = "99-9999;0;_";
+  m.Append();
+  m.FieldByName("Valor").SetAsFloat(1234.5);
+  m.FieldByName("Chave").SetText("12-3456");
+  m.Post();
+  EXPECT_EQ(m.FieldByName("Valor").DisplayText(), "1.234,50");
+  EXPECT_EQ(m.FieldByName("Chave").AsString(), "123456");
+  EXPECT_EQ(m.FieldByName("Chave").DisplayText(), "12-3456");
+  EXPECT_EQ(m.FieldByName("Dobro").AsFloat(), 2469);
+  EXPECT_STREQ(m.FieldByName("Valor").ClassName(), "TFloatField");
+  EXPECT_STREQ(m.FieldByName("Chave").ClassName(), "TStringField");
+}
+
+}  // namespace
