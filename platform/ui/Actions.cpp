@@ -1,0 +1,119 @@
+#include "platform/ui/Actions.h"
+
+#include <cctype>
+#include <functional>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/StdControls.h"
+
+namespace ui::user {
+
+namespace {
+
+std::string fold(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != '&') out += char(std::tolower((unsigned char)c));
+    return out;
+}
+
+// Visible and enabled up to the form (tab sheets only while active).
+bool reachable(const Control* c) {
+    const Form* f = c->ParentForm();
+    for (; c && c != f; c = c->Parent())
+        if (!c->Showing() || !c->Enabled()) return false;
+    return true;
+}
+
+void allComponents(const Component& root, std::vector<Component*>& out) {
+    for (Component* c : root.Components()) {
+        out.push_back(c);
+        allComponents(*c, out);
+    }
+}
+
+[[noreturn]] void nothing(Form& form, const std::string& what) {
+    throw AgentFailure("não há controle '" + what + "' na tela " + form.ClassName() + " \"" + form.Caption() + "\"");
+}
+
+}  // namespace
+
+Component* find(Form& form, const std::string& what) {
+    std::vector<Component*> all;
+    allComponents(form, all);
+    for (Component* c : all)
+        if (fold(c->Name()) == fold(what)) return c;
+    for (Component* c : all) {
+        if (auto* ctl = dynamic_cast<Control*>(c); ctl && !ctl->Text().empty() && fold(ctl->Text()) == fold(what) &&
+                                                   reachable(ctl))
+            return c;
+        if (auto* m = dynamic_cast<MenuItem*>(c); m && fold(m->Caption) == fold(what)) return c;
+    }
+    return nullptr;
+}
+
+void press(Form& form, const std::string& what) {
+    Component* c = find(form, what);
+    if (!c) nothing(form, what);
+    if (auto* m = dynamic_cast<MenuItem*>(c)) {
+        if (!m->Enabled || !m->Visible) throw AgentFailure("o item de menu '" + what + "' está desabilitado");
+        application().Dispatch(m, [m] { m->Click(); });
+        return;
+    }
+    auto* ctl = dynamic_cast<Control*>(c);
+    if (!ctl) throw AgentFailure("'" + what + "' não é um controle que se possa pressionar");
+    if (!reachable(ctl)) throw AgentFailure("o controle '" + what + "' está desabilitado ou invisível");
+    application().Dispatch(ctl, [ctl] {
+        if (ctl->CanFocus() && !ctl->Focused()) ctl->SetFocus();  // the click takes the focus first
+        ctl->Click();
+    });
+}
+
+void type(Form& form, const std::string& what, const std::string& text) {
+    auto* ctl = dynamic_cast<Control*>(find(form, what));
+    if (!ctl) nothing(form, what);
+    if (!ctl->Editable()) throw AgentFailure("não se digita em '" + what + "' (" + ctl->Kind() + ")");
+    if (!reachable(ctl)) throw AgentFailure("o controle '" + what + "' está desabilitado ou invisível");
+    application().Dispatch(ctl, [ctl, &text] { ctl->TypeText(text); });
+}
+
+void pick(Form& form, const std::string& what, int row) {
+    auto* rows = dynamic_cast<RowView*>(find(form, what));
+    if (!rows) nothing(form, what);
+    auto* ctl = dynamic_cast<Control*>(rows);
+    if (ctl && !reachable(ctl)) throw AgentFailure("o controle '" + what + "' está desabilitado ou invisível");
+    application().Dispatch(ctl, [ctl, rows, row] {
+        if (ctl && ctl->CanFocus() && !ctl->Focused()) ctl->SetFocus();
+        rows->PickRow(row);
+    });
+}
+
+void tab(Form& form, const std::string& what) {
+    auto* sheet = dynamic_cast<TabSheet*>(find(form, what));
+    if (!sheet) {
+        // A hidden page is found by its caption too.
+        std::vector<Component*> all;
+        allComponents(form, all);
+        for (Component* c : all)
+            if (auto* t = dynamic_cast<TabSheet*>(c); t && fold(t->Text()) == fold(what)) sheet = t;
+    }
+    if (!sheet || !sheet->PageControl_()) nothing(form, what);
+    if (!sheet->TabVisible || !sheet->Enabled() || !reachable(sheet->PageControl_()))
+        throw AgentFailure("a aba '" + what + "' não está disponível");
+    application().Dispatch(sheet, [sheet] { sheet->PageControl_()->SelectTab(sheet); });
+}
+
+void key(Form& form, const std::string& keyText) {
+    if (keyText.size() == 1) {
+        application().Dispatch(&form, [&form, &keyText] { form.PressChar(keyText[0]); });
+        return;
+    }
+    ShortCut sc = TextToShortCut(keyText);
+    if (!sc) throw AgentFailure("tecla desconhecida '" + keyText + "'");
+    unsigned shift = (sc & scShift ? unsigned(ssShift) : 0u) | (sc & scCtrl ? unsigned(ssCtrl) : 0u) | (sc & scAlt ? unsigned(ssAlt) : 0u);
+    application().Dispatch(&form, [&form, sc, shift] { form.PressKey(sc & 0xFF, shift); });
+}
+
+}  // namespace ui::user

@@ -1,0 +1,34 @@
+#pragma once
+// What a user does on a screen, for agents: press a button or menu item, type into a control, pick a
+// grid row, choose a tab, press a key. Each finds its target by component name or by caption (without
+// "&", any case), raises AgentFailure when there is none or it is out of reach (hidden, disabled), and
+// runs the screen's handlers as the message loop does, their errors going to the application's handler.
+#include <string>
+#include <vector>
+
+#include "platform/ui/Form.h"
+
+namespace ui {
+
+// A control that shows rows (grids): what texts of the screen and the "pick" action need.
+class RowView {
+public:
+    virtual ~RowView() = default;
+    virtual std::vector<std::string> Headers() const = 0;
+    virtual std::vector<std::vector<std::string>> VisibleRows() const = 0;
+    // 1-based, as a person counts rows.
+    virtual void PickRow(int row) = 0;
+};
+
+namespace user {
+
+Component* find(Form& form, const std::string& what);
+void press(Form& form, const std::string& what);
+void type(Form& form, const std::string& what, const std::string& text);
+void pick(Form& form, const std::string& what, int row);
+void tab(Form& form, const std::string& what);
+// "Enter", "Esc", "Ctrl+S", "F3", a single character.
+void key(Form& form, const std::string& keyText);
+
+}  // namespace user
+}  // namespace ui

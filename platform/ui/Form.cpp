@@ -1,0 +1,264 @@
+#include "platform/ui/Form.h"
+
+#include <functional>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/StdControls.h"
+#include "platform/ui/UserAgent.h"
+
+namespace ui {
+
+Form::Form(Component* owner, std::string className) : Control(owner), className_(std::move(className)) {
+    SetVisible(false);
+    Color_ = clBtnFace;
+}
+
+Form::~Form() {
+    active_ = nullptr;
+    application().formHidden(this);
+}
+
+void Form::BeforeDestruction() {
+    if (Visible()) {
+        SetVisible(false);
+        application().formHidden(this);
+    }
+    if (OnDestroy) OnDestroy(this);
+}
+
+void Form::DoCreate() {
+    if (OnCreate) OnCreate(this);
+}
+
+void Form::Activated() {
+    if (OnActivate) OnActivate(this);
+}
+
+void Form::Deactivated() {
+    if (OnDeactivate) OnDeactivate(this);
+}
+
+void Form::Show() {
+    if (Visible()) {
+        application().formShown(this);
+        return;
+    }
+    SetVisible(true);
+    if (OnShow) OnShow(this);
+    if (!Visible()) return;  // OnShow may hide it again
+    application().formShown(this);
+    if (!active_) {
+        for (Control* c : TabOrderList())
+            if (c->CanFocus() && c->TabStop) {
+                SetActiveControl(c);
+                break;
+            }
+    } else if (active_->CanFocus()) {
+        active_->DoEnter();
+    }
+    if (!modal_) agent().formShown(*this);
+}
+
+void Form::Hide() {
+    if (!Visible()) return;
+    SetVisible(false);
+    if (OnHide) OnHide(this);
+    application().formHidden(this);
+}
+
+int Form::ShowModal() {
+    if (Visible() || modal_) throw Error("Não é possível tornar modal uma janela visível (" + Name() + ")");
+    modal_ = true;
+    modalResult_ = mrNone;
+    struct Reset {
+        Form* f;
+        ~Reset() {
+            f->modal_ = false;
+            f->Hide();
+        }
+    } reset{this};
+    Show();
+    while (true) {
+        application().ProcessMessages();
+        if (modalResult_ != mrNone && closeModal()) break;
+        if (modalResult_ != mrNone) continue;
+        if (!agent().modalTurn(*this))
+            throw AgentFailure("a tela " + ClassName() + " \"" + Caption() +
+                               "\" espera uma resposta que o agente não tem");
+    }
+    return modalResult_;
+}
+
+bool Form::closeModal() {
+    CloseAction action = caNone;
+    if (CloseQuery()) {
+        action = caHide;
+        if (OnClose) OnClose(this, action);
+    }
+    if (action == caNone) {
+        modalResult_ = mrNone;
+        return false;
+    }
+    if (action == caFree) Release();
+    return true;
+}
+
+bool Form::CloseQuery() {
+    bool can = true;
+    if (OnCloseQuery) OnCloseQuery(this, can);
+    return can;
+}
+
+void Form::Close() {
+    if (modal_) {
+        modalResult_ = mrCancel;
+        return;
+    }
+    if (!CloseQuery()) return;
+    CloseAction action = caHide;
+    if (OnClose) OnClose(this, action);
+    switch (action) {
+        case caNone: return;
+        case caHide:
+        case caMinimize: Hide(); return;
+        case caFree: Hide(); Release(); return;
+    }
+}
+
+void Form::Release() {
+    application().post(this, [this] { Free(); });
+}
+
+void Form::PostClose() {
+    application().post(this, [this] { Close(); });
+}
+
+void Form::SetActiveControl(Control* c) {
+    if (c == active_) return;
+    if (c && (c->ParentForm() != this || !c->CanFocus()))
+        throw Error("Não é possível focar uma janela desabilitada ou invisível (" + c->Name() + ")");
+    if (!Visible()) {
+        active_ = c;
+        return;
+    }
+    if (Control* old = active_) old->DoExit();  // raising keeps the focus on `old`
+    active_ = c;
+    if (c) c->DoEnter();
+}
+
+std::vector<Control*> Form::TabOrderList() const {
+    std::vector<Control*> out;
+    std::function<void(const Control*)> walk = [&](const Control* parent) {
+        for (Control* c : parent->Controls()) {
+            if (!c->Windowed()) continue;
+            out.push_back(c);
+            walk(c);
+        }
+    };
+    walk(this);
+    return out;
+}
+
+void Form::SelectNext(Control* current, bool forward, bool checkTabStop) {
+    auto list = TabOrderList();
+    if (list.empty()) return;
+    const int n = int(list.size());
+    int start = -1;
+    for (int i = 0; i < n; ++i)
+        if (list[i] == current) start = i;
+    if (start < 0) start = forward ? n - 1 : 0;
+    for (int step = 1; step <= n; ++step) {
+        int i = ((start + (forward ? step : -step)) % n + n) % n;
+        Control* c = list[i];
+        if (c == current) break;
+        if (c->CanFocus() && (c->TabStop || !checkTabStop)) {
+            SetActiveControl(c);
+            return;
+        }
+    }
+}
+
+void Form::forgetControl(Control* c) {
+    if (active_ == c) active_ = nullptr;
+}
+
+void Form::focusLost(Control* c) {
+    if (!active_) return;
+    for (Control* p = active_; p; p = p->Parent())
+        if (p == c) {
+            active_ = nullptr;
+            return;
+        }
+}
+
+bool Form::shortCut(int key, unsigned shift) {
+    const ShortCut sc = MakeShortCut(key, shift);
+    std::vector<ui::Menu*> menus;
+    for (Control* c = active_; c; c = c->Parent())
+        if (c->PopupMenu) menus.push_back(c->PopupMenu);
+    if (PopupMenu && (menus.empty() || menus.back() != PopupMenu)) menus.push_back(PopupMenu);
+    if (Menu) menus.push_back(Menu);
+    for (ui::Menu* m : menus)
+        if (MenuItem* item = m->FindShortCut(sc)) {
+            item->Click();
+            return true;
+        }
+    return false;
+}
+
+bool Form::dialogKey(int key, unsigned shift) {
+    if (key == VK_TAB && !(shift & (ssCtrl | ssAlt))) {
+        SelectNext(active_, !(shift & ssShift), true);
+        return true;
+    }
+    if (shift != ssNone) return false;
+    if (key == VK_RETURN && !dynamic_cast<Memo*>(active_) && !dynamic_cast<Button*>(active_)) {
+        for (Control* c : TabOrderList())
+            if (auto* b = dynamic_cast<Button*>(c); b && b->Default && b->CanFocus()) {
+                b->Click();
+                return true;
+            }
+    }
+    if (key == VK_ESCAPE) {
+        for (Control* c : TabOrderList())
+            if (auto* b = dynamic_cast<Button*>(c); b && b->Cancel && b->CanFocus()) {
+                b->Click();
+                return true;
+            }
+    }
+    return false;
+}
+
+void Form::PressKey(int key, unsigned shift) {
+    if (shortCut(key, shift)) return;
+    if (dialogKey(key, shift)) return;
+    if (KeyPreview && OnKeyDown) {
+        OnKeyDown(this, key, shift);
+        if (key == 0) return;
+    }
+    if (active_ && active_->OnKeyDown) {
+        active_->OnKeyDown(active_, key, shift);
+        if (key == 0) return;
+    }
+    char ch = 0;
+    if (key == VK_RETURN || key == VK_ESCAPE || key == VK_BACK || key == VK_TAB || key == VK_SPACE) ch = char(key);
+    else if (!(shift & (ssCtrl | ssAlt)) && ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')))
+        ch = (key >= 'A' && !(shift & ssShift)) ? char(key - 'A' + 'a') : char(key);
+    if (ch) PressChar(ch);
+}
+
+void Form::PressChar(char ch) {
+    if (KeyPreview && OnKeyPress) {
+        OnKeyPress(this, ch);
+        if (ch == 0) return;
+    }
+    if (!active_) return;
+    if (active_->OnKeyPress) {
+        active_->OnKeyPress(active_, ch);
+        if (ch == 0) return;
+    }
+    active_->KeyPressDefault(ch);
+}
+
+}  // namespace ui

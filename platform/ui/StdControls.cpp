@@ -1,0 +1,182 @@
+#include "platform/ui/StdControls.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/ui/Form.h"
+
+namespace ui {
+
+namespace {
+// Upper and lower case for ASCII and the Latin-1 letters of Portuguese in UTF-8 (á -> Á, ç -> Ç).
+std::string recase(const std::string& s, bool upper) {
+    std::string out = s;
+    for (size_t i = 0; i < out.size(); ++i) {
+        unsigned char c = out[i];
+        if (c < 0x80) {
+            out[i] = char(upper ? std::toupper(c) : std::tolower(c));
+        } else if (c == 0xC3 && i + 1 < out.size()) {
+            unsigned char d = out[i + 1];
+            if (upper && d >= 0xA0 && d <= 0xBE && d != 0xB7) out[i + 1] = char(d - 0x20);
+            if (!upper && d >= 0x80 && d <= 0x9E && d != 0x97) out[i + 1] = char(d + 0x20);
+            ++i;
+        }
+    }
+    return out;
+}
+}  // namespace
+
+Edit::Edit(Component* owner) : Control(owner) {
+    TabStop = true;
+    Color_ = clWindow;
+}
+
+std::string Edit::ValueText() const {
+    return PasswordChar ? std::string(Text().size(), PasswordChar) : Text();
+}
+
+std::string Edit::typed(const std::string& text) const {
+    std::string t = CharCase_ == ecUpperCase ? recase(text, true) : CharCase_ == ecLowerCase ? recase(text, false) : text;
+    if (MaxLength > 0 && int(t.size()) > MaxLength) t.resize(size_t(MaxLength));
+    return t;
+}
+
+void Edit::TypeText(const std::string& text) {
+    if (!Focused()) SetFocus();
+    if (!BeginUserEdit()) return;
+    Modified = true;
+    SetText(typed(text));
+}
+
+void Edit::KeyPressDefault(char& key) {
+    if (key == '\b') {
+        if (!BeginUserEdit()) return;
+        std::string t = Text();
+        if (!t.empty()) t.pop_back();
+        Modified = true;
+        SetText(t);
+    } else if ((unsigned char)key >= 32) {
+        if (!BeginUserEdit()) return;
+        Modified = true;
+        SetText(typed(Text() + key));
+    }
+}
+
+std::vector<std::string> Memo::Lines() const {
+    std::vector<std::string> out;
+    const std::string t = Text();
+    if (t.empty()) return out;
+    size_t start = 0;
+    while (true) {
+        size_t nl = t.find('\n', start);
+        std::string line = t.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+        if (start == t.size()) break;
+    }
+    return out;
+}
+
+void Memo::SetLines(const std::vector<std::string>& lines) {
+    std::string t;
+    for (auto& l : lines) t += l + "\r\n";
+    SetText(t);
+}
+
+void Memo::AddLine(const std::string& line) { SetText(Text() + line + "\r\n"); }
+
+void Memo::KeyPressDefault(char& key) {
+    if (key == '\r') {
+        if (WantReturns && BeginUserEdit()) {
+            Modified = true;
+            SetText(Text() + "\r\n");
+        }
+        return;
+    }
+    Edit::KeyPressDefault(key);
+}
+
+Button::Button(Component* owner) : Control(owner) { TabStop = true; }
+
+void Button::Click() {
+    if (ModalResult != mrNone)
+        if (Form* f = ParentForm()) f->SetModalResult(ModalResult);
+    Control::Click();
+}
+
+void Button::KeyPressDefault(char& key) {
+    if (key == ' ' || key == '\r') Click();
+}
+
+CheckBox::CheckBox(Component* owner) : Control(owner) { TabStop = true; }
+
+void CheckBox::SetChecked(bool v) {
+    if (v == checked_) return;
+    checked_ = v;
+    Control::Click();
+}
+
+void CheckBox::Click() {
+    if (ReadOnly) return;
+    SetChecked(!checked_);
+}
+
+void CheckBox::KeyPressDefault(char& key) {
+    if (key == ' ') Click();
+}
+
+void RadioButton::SetChecked(bool v) {
+    if (v == checked_) return;
+    checked_ = v;
+    if (v && Parent())
+        for (Control* c : Parent()->Controls())
+            if (auto* r = dynamic_cast<RadioButton*>(c); r && r != this) r->checked_ = false;
+    Control::Click();
+}
+
+void RadioButton::Click() { SetChecked(true); }
+
+RadioGroup::RadioGroup(Component* owner) : Control(owner) { TabStop = true; }
+
+std::string RadioGroup::ValueText() const {
+    return index_ >= 0 && index_ < int(Items.size()) ? Items[size_t(index_)] : "";
+}
+
+void RadioGroup::SetItemIndex(int i) {
+    if (i < -1 || i >= int(Items.size())) throw Error("índice de opção fora dos limites (" + std::to_string(i) + ")");
+    if (i == index_) return;
+    index_ = i;
+    Control::Click();
+}
+
+void ComboBox::SetItemIndex(int i) {
+    if (i < -1 || i >= int(Items.size())) throw Error("índice de lista fora dos limites (" + std::to_string(i) + ")");
+    index_ = i;
+    text_ = i >= 0 ? Items[size_t(i)] : (Style == csDropDownList ? "" : text_);
+}
+
+void ComboBox::Select(int i) {
+    if (i < 0 || i >= int(Items.size())) throw Error("índice de lista fora dos limites (" + std::to_string(i) + ")");
+    if (!Focused() && CanFocus() && ParentForm() && ParentForm()->Visible()) SetFocus();
+    if (!BeginUserEdit()) return;
+    index_ = i;
+    text_ = Items[size_t(i)];
+    Modified = true;
+    Changed();
+    Control::Click();
+}
+
+void ComboBox::TypeText(const std::string& text) {
+    auto it = std::find(Items.begin(), Items.end(), text);
+    if (it != Items.end()) {
+        Select(int(it - Items.begin()));
+        return;
+    }
+    if (Style == csDropDownList) throw Error("a lista " + Name() + " não tem a opção '" + text + "'");
+    index_ = -1;
+    Edit::TypeText(text);
+}
+
+}  // namespace ui

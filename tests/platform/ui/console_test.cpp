@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "TestForm.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ConsoleAgent.h"
+#include "platform/ui/Dialogs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The job a host would run: open the test form modally; its OK button greets whoever was typed.
+void openTestForm() {
+    auto* f = ui::createForm<uitest::TestForm>(&ui::application());
+    f->ok->OnClick = [f](ui::Component*) {
+        ui::MessageDlg("Olá, " + f->nome->Text() + "!", ui::mtInformation, {ui::mbOK});
+    };
+    struct FreeOnExit {
+        ui::Form* form;
+        ~FreeOnExit() { form->Free(); }
+    } guard{f};
+    f->ShowModal();
+}
+
+int runScript(const std::string& script, std::string& printed) {
+    fs::path file = fs::temp_directory_path() /
+                    ("zv-console-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt");
+    std::ofstream(file) << script;
+    std::ifstream in(file);
+    std::ostringstream out;
+    int rc = ui::runConsole(in, out, openTestForm);
+    printed = out.str();
+    fs::remove(file);
+    return rc;
+}
+
+TEST(UiConsole, AScriptFileTypesPressesAndAnswersTheResultingDialog) {
+    std::string out;
+    int rc = runScript(
+        "# saudação\n"
+        "type E_Nome \"Ana Paula\"\n"
+        "press OK\n"
+        "answer OK\n",
+        out);
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("=== TF_Teste \"Cadastro de teste\" ==="), std::string::npos) << out;
+    EXPECT_NE(out.find("campo E_Nome: \"\""), std::string::npos) << out;
+    EXPECT_NE(out.find("--- [Informação] Informação ---\nOlá, Ana Paula!\n[OK]"), std::string::npos) << out;
+    EXPECT_NE(out.find("botão B_OK \"OK\""), std::string::npos) << out;
+}
+
+TEST(UiConsole, ScriptStepsThatDoNotFitTheScreenEndTheRunWithAClearError) {
+    struct Case {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"press Gravar\n", "roteiro: linha 1: não há controle 'Gravar' na tela TF_Teste"},
+        {"type B_OK x\n", "roteiro: linha 1: não se digita em 'B_OK'"},
+        {"type E_Obs x\n", "roteiro: linha 1: o controle 'E_Obs' está desabilitado ou invisível"},
+        {"\n\npular\n", "roteiro: linha 3: comando desconhecido 'pular'"},
+        {"press OK\nanswer Sim\n", "roteiro: linha 2: a caixa \"Olá, !\" não tem o botão 'Sim'"},
+        {"type E_Nome x\n", "roteiro: o roteiro terminou com a tela TF_Teste à espera de resposta"},
+    };
+    for (auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(runScript(c.script, out), 2) << c.script;
+        EXPECT_NE(out.find(c.error), std::string::npos) << c.script << "\n" << out;
+    }
+}
+
+TEST(UiConsole, TabsAndKeysAreCommandsToo) {
+    std::string out;
+    int rc = runScript("tab Observações\ntype E_Obs nota\nshow\nkey Esc\nclose\n", out);
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("campo E_Obs: \"nota\""), std::string::npos) << out;
+    EXPECT_EQ(ui::ConsoleAgent::split("type E_Nome \"Ana \\\"P\\\"\"  x"),
+              (std::vector<std::string>{"type", "E_Nome", "Ana \"P\"", "x"}));
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "TestForm.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScriptedAgent.h"
+
+namespace {
+
+using uitest::TestForm;
+
+struct UiFocus : ::testing::Test {
+    ui::ScriptedAgent agent;
+    TestForm* f = ui::createForm<TestForm>(&ui::application());
+    std::vector<std::string> trail;
+    UiFocus() {
+        for (ui::Control* c : std::vector<ui::Control*>{f->nome, f->cidade, f->obs, f->ok, f->cancela}) {
+            c->OnEnter = [this, c](ui::Component*) { trail.push_back("enter " + c->Name()); };
+            c->OnExit = [this, c](ui::Component*) { trail.push_back("exit " + c->Name()); };
+        }
+        f->Show();
+    }
+    ~UiFocus() override { f->Free(); }
+};
+
+TEST(UiFocusOrder, EnterMovesOverDisabledAndInvisibleControlsInTabOrder) {
+    struct Case {
+        const char* name;
+        std::function<void(TestForm&)> setup;
+        std::string start, next;
+    } cases[] = {
+        {"plain", [](TestForm&) {}, "E_Nome", "E_Cidade"},
+        {"disabled", [](TestForm& t) { t.cidade->SetEnabled(false); }, "E_Nome", "PageControl1"},
+        {"invisible", [](TestForm& t) { t.cidade->SetVisible(false); }, "E_Nome", "PageControl1"},
+        {"not a tab stop", [](TestForm& t) { t.cidade->TabStop = false; }, "E_Nome", "PageControl1"},
+        {"parent disabled, wrapping", [](TestForm& t) { t.panel->SetEnabled(false); }, "B_Cancela", "PageControl1"},
+        {"inside a hidden tab", [](TestForm&) {}, "PageControl1", "B_OK"},
+        {"reordered", [](TestForm& t) { t.cidade->SetTabOrder(0); }, "E_Nome", "PageControl1"},
+    };
+    ui::ScriptedAgent agent;
+    for (auto& c : cases) {
+        auto* t = ui::createForm<TestForm>(&ui::application());
+        c.setup(*t);
+        t->KeyPreview = true;
+        t->OnKeyPress = [t](ui::Component*, char& k) {
+            if (k == '\r') k = 0, t->SelectNext(t->ActiveControl(), true, true);
+        };
+        t->Show();
+        t->Find<ui::Control>(c.start).SetFocus();
+        t->PressChar('\r');
+        ASSERT_NE(t->ActiveControl(), nullptr) << c.name;
+        EXPECT_EQ(t->ActiveControl()->Name(), c.next) << c.name;
+        t->Free();
+    }
+}
+
+TEST_F(UiFocus, SetFocusInAHiddenTabFailsUntilTheTabIsActivated) {
+    EXPECT_FALSE(f->obs->CanFocus());
+    EXPECT_THROW(f->obs->SetFocus(), ui::Error);
+    f->Hide();
+    agent.expectForm("TF_Teste", [](ui::Form& form) { ui::user::tab(form, "Observações"); });
+    agent.expectForm("TF_Teste", [this](ui::Form& form) {
+        f->obs->SetFocus();
+        EXPECT_EQ(form.ActiveControl(), f->obs);
+        form.SetModalResult(ui::mrOk);
+    });
+    f->ShowModal();
+    EXPECT_TRUE(agent.done());
+    // A page that is no longer active takes the focus with it.
+    f->Show();
+    f->obs->SetFocus();
+    f->pages->SetActivePage(f->tabGeral);
+    EXPECT_EQ(f->ActiveControl(), nullptr);
+}
+
+TEST_F(UiFocus, AnExitHandlerThatRaisesKeepsTheFocus) {
+    f->nome->SetFocus();
+    trail.clear();
+    f->nome->OnExit = [](ui::Component*) { throw std::runtime_error("Informe o nome"); };
+    EXPECT_THROW(f->cidade->SetFocus(), std::runtime_error);
+    EXPECT_EQ(f->ActiveControl(), f->nome);
+    EXPECT_TRUE(trail.empty());
+    f->nome->OnExit = nullptr;
+    f->SetActiveControl(nullptr);
+    EXPECT_EQ(f->ActiveControl(), nullptr);
+    f->cidade->SetFocus();
+    EXPECT_EQ(trail, (std::vector<std::string>{"enter E_Cidade"}));
+}
+
+}  // namespace

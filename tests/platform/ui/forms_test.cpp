@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "TestForm.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ScriptedAgent.h"
+
+namespace {
+
+using uitest::TestForm;
+using Events = std::vector<std::string>;
+
+TEST(UiForms, ComponentsAreFoundByNameOnTheirFormAndNamesAreUnique) {
+    auto* f = ui::createForm<TestForm>(&ui::application());
+    EXPECT_EQ(&f->Find<ui::Edit>("e_nome"), f->nome);
+    EXPECT_EQ(f->nome->Owner(), f);
+    EXPECT_EQ(f->nome->Parent(), f->panel);
+    EXPECT_EQ(f->obs->ParentForm(), f);
+    EXPECT_EQ(f->FindComponent("Nada"), nullptr);
+    EXPECT_THROW(f->Find<ui::Button>("E_Nome"), ui::Error);
+    EXPECT_THROW(ui::make<ui::Edit>(f, "E_NOME"), ui::Error);
+    EXPECT_EQ(f->ok->PlainCaption(), "OK");
+    Events* seen = &f->events;
+    Events copy;
+    f->OnDestroy = [&](ui::Component*) { copy = *seen; copy.push_back("destroy"); };
+    f->Free();
+    EXPECT_EQ(copy, (Events{"create", "destroy"}));
+}
+
+TEST(UiForms, ShowModalRunsOnShowThenTheAgentUntilAModalResult) {
+    ui::ScriptedAgent agent;
+    auto* f = ui::createForm<TestForm>(&ui::application());
+    agent.expectForm("TF_Teste", [&](ui::Form& form) {
+        EXPECT_EQ(static_cast<TestForm&>(form).events, (Events{"create", "show", "activate"}));
+        ui::user::type(form, "E_Nome", "Frigorífico");
+    });
+    agent.expectForm("TF_Teste", [&](ui::Form& form) { ui::user::press(form, "OK"); });
+    EXPECT_EQ(f->ShowModal(), ui::mrOk);
+    EXPECT_EQ(f->nome->Text(), "Frigorífico");
+    EXPECT_FALSE(f->Visible());
+    EXPECT_EQ(f->events, (Events{"create", "show", "activate", "close", "deactivate"}));
+    EXPECT_TRUE(agent.done());
+    f->Free();
+}
+
+TEST(UiForms, CloseWithCaNoneKeepsTheForm) {
+    ui::ScriptedAgent agent;
+    auto* f = ui::createForm<TestForm>(&ui::application());
+    f->closeAction = ui::caNone;
+    agent.expectForm("TF_Teste", [](ui::Form& form) { form.Close(); });
+    agent.expectForm("TF_Teste", [&](ui::Form& form) {
+        EXPECT_TRUE(form.Visible());
+        EXPECT_EQ(form.ModalResult(), ui::mrNone);
+        f->closeAction = ui::caHide;
+        form.Close();
+    });
+    EXPECT_EQ(f->ShowModal(), ui::mrCancel);
+    EXPECT_TRUE(agent.done());
+    // Non-modal: caNone keeps it shown, caFree releases it at the next message processing.
+    f->closeAction = ui::caNone;
+    f->Show();
+    f->Close();
+    EXPECT_TRUE(f->Visible());
+    bool destroyed = false;
+    f->OnDestroy = [&](ui::Component*) { destroyed = true; };
+    f->closeAction = ui::caFree;
+    f->Close();
+    EXPECT_FALSE(destroyed);
+    ui::application().ProcessMessages();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST(UiForms, OnActivateRunsOncePerActivationAndAgainAfterAChildDialog) {
+    ui::ScriptedAgent agent;
+    auto* f = ui::createForm<TestForm>(&ui::application());
+    auto* child = ui::createForm<TestForm>(f);
+    child->SetName("F_Filho");
+    agent.expectForm("F_Teste", [&](ui::Form&) {
+        EXPECT_EQ(ui::MessageDlg("Gravar?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}), ui::mrYes);
+    });
+    agent.expectMessage(ui::mtConfirmation, "Gravar?", {ui::mrYes, ui::mrNo}, ui::mrYes);
+    agent.expectForm("F_Teste", [&](ui::Form&) { child->ShowModal(); });
+    agent.expectForm("F_Filho", [](ui::Form& c) { c.Close(); });
+    agent.expectForm("F_Teste", [](ui::Form& form) { form.SetModalResult(ui::mrOk); });
+    f->ShowModal();
+    EXPECT_EQ(f->events, (Events{"create", "show", "activate", "deactivate", "activate", "deactivate", "activate",
+                                 "close", "deactivate"}));
+    EXPECT_TRUE(agent.done()) << agent.pending().size();
+    f->Free();
+}
+
+TEST(UiForms, AFormThatPostsItsCloseFromOnCreateClosesAsSoonAsShown) {
+    ui::ScriptedAgent agent;  // no step: nothing may be asked
+    struct Closing : TestForm {
+        explicit Closing(ui::Component* o) : TestForm(o) {
+            OnCreate = [this](ui::Component*) { PostClose(); };
+        }
+    };
+    auto* f = ui::createForm<Closing>(&ui::application());
+    EXPECT_EQ(f->ShowModal(), ui::mrCancel);
+    EXPECT_TRUE(agent.done());
+    f->Free();
+}
+
+TEST(UiForms, AModalFormWithoutScriptFailsWithItsName) {
+    ui::ScriptedAgent agent;
+    auto* f = ui::createForm<TestForm>(&ui::application());
+    try {
+        f->ShowModal();
+        ADD_FAILURE();
+    } catch (const ui::AgentFailure& e) {
+        EXPECT_NE(std::string(e.what()).find("TF_Teste \"Cadastro de teste\""), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(f->Visible());
+    f->Free();
+}
+
+TEST(UiForms, MenuShortcutsAndKeyPreviewSeeKeysInOrder) {
+    ui::ScriptedAgent agent;
+    auto* f = ui::createForm<TestForm>(&ui::application());
+    int saved = 0;
+    f->popup->AddItem(f, "Grava1", "&Grava", "Ctrl+S", [&](ui::Component*) { ++saved; });
+    std::string seen;
+    f->KeyPreview = true;
+    f->OnKeyPress = [&](ui::Component*, char& k) { seen += "form:" + std::string(1, k) + " "; if (k == 'x') k = 0; };
+    f->nome->OnKeyPress = [&](ui::Component*, char& k) { seen += "edit:" + std::string(1, k) + " "; };
+    agent.expectForm("TF_Teste", [&](ui::Form& form) {
+        form.PressKey('S', ui::ssCtrl);
+        ui::user::key(form, "a");
+        ui::user::key(form, "x");
+        ui::user::key(form, "Esc");  // no Cancel button: the form sees the character
+        form.SetModalResult(ui::mrOk);
+    });
+    f->ShowModal();
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(seen, "form:a edit:a form:x form:\x1b edit:\x1b ");
+    EXPECT_EQ(f->nome->Text(), "a");
+    EXPECT_EQ(ui::ShortCutToText(ui::TextToShortCut("Alt+Enter")), "Alt+Enter");
+    EXPECT_EQ(ui::TextToShortCut("Ctrl+Del"), ui::scCtrl | ui::VK_DELETE);
+    f->Free();
+}
+
+}  // namespace
