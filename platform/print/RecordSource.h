@@ -7,7 +7,9 @@
 namespace print {
 
 // The types the exports tell apart; dates are day serials (days since 1899-12-30, fraction = time).
-enum class FieldKind { Text, Float, Integer, Date, DateTime };
+// Numeric is any other number (small or large integer, currency, BCD): formatted as a number in
+// reports, written as its display text by the spreadsheet export, as the grid export did.
+enum class FieldKind { Text, Float, Integer, Date, DateTime, Numeric };
 
 struct FieldInfo {
     std::string name;

@@ -37,7 +37,7 @@ struct Element {
     double left = 0, top = 0, width = 100, height = 17;
     std::string text;    // label caption, memo text, system data prefix, bar code data
     std::string field;   // data text, memo, picture or bar code bound to a field
-    std::string format;  // display format of a bound number or date (Format.h)
+    std::string format;  // display format of a bound number or date (data::FormatFloat, data::FormatDateTime)
     Font font;
     Align align = Align::Left;
     bool visible = true;

@@ -6,7 +6,8 @@
 
 #include "platform/print/BarCode.h"
 #include "platform/print/FontFaces.h"
-#include "platform/print/Format.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/data/FormatSettings.h"
 
 namespace print {
 namespace {
@@ -16,8 +17,8 @@ double LocalNow() {
     std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
     localtime_r(&t, &local);
-    return CivilToSerial(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                         local.tm_sec);
+    return data::EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                                local.tm_sec).serial;
 }
 
 bool UsesPageCount(const Report& report) {
@@ -109,7 +110,8 @@ private:
                 for (auto& e : b.elements)
                     if (!e.field.empty())
                         snapshot_[e.field] = {r_.data->DisplayText(e.field),
-                                              r_.data->IsNull(e.field) ? 0.0 : r_.data->AsFloat(e.field)};
+                                              r_.data->IsNull(e.field) || KindOf(e.field) == FieldKind::Text
+                                                  ? 0.0 : r_.data->AsFloat(e.field)};
     }
 
     bool HasRow() const { return r_.data && (useSnapshot_ || !r_.data->Eof()); }
@@ -129,11 +131,11 @@ private:
         } else {
             null = r_.data->IsNull(e.field);
             text = r_.data->DisplayText(e.field);
-            number = null ? 0 : r_.data->AsFloat(e.field);
+            number = null || kind == FieldKind::Text || e.format.empty() ? 0 : r_.data->AsFloat(e.field);
         }
         if (null || e.format.empty() || kind == FieldKind::Text) return text;
-        if (kind == FieldKind::Date || kind == FieldKind::DateTime) return FormatDateTime(e.format, number);
-        return FormatFloat(e.format, number);
+        if (kind == FieldKind::Date || kind == FieldKind::DateTime) return data::FormatDateTime(e.format, data::DateTime{number});
+        return data::FormatFloat(e.format, number);
     }
 
     FieldKind KindOf(const std::string& field) {
@@ -153,9 +155,9 @@ private:
             case SystemVariable::PageNofM:
                 value = std::to_string(page_.number) + " de " + std::to_string(totalPages_);
                 break;
-            case SystemVariable::Date: value = FormatDateTime("dd/mm/yyyy", now_); break;
-            case SystemVariable::Time: value = FormatDateTime("hh:nn:ss", now_); break;
-            case SystemVariable::DateTime: value = FormatDateTime("dd/mm/yyyy hh:nn:ss", now_); break;
+            case SystemVariable::Date: value = data::FormatDateTime("dd/mm/yyyy", data::DateTime{now_}); break;
+            case SystemVariable::Time: value = data::FormatDateTime("hh:nn:ss", data::DateTime{now_}); break;
+            case SystemVariable::DateTime: value = data::FormatDateTime("dd/mm/yyyy hh:nn:ss", data::DateTime{now_}); break;
             case SystemVariable::RecordCount: value = std::to_string(records_); break;
         }
         return e.text + value;

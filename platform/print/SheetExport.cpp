@@ -19,7 +19,8 @@ int WriteRecords(RecordSource& source, SheetWriter& writer) {
                 case FieldKind::Integer: writer.Integer(row, col, std::llround(source.AsFloat(f.name))); break;
                 case FieldKind::Date: writer.DateTime(row, col, source.AsFloat(f.name), false); break;
                 case FieldKind::DateTime: writer.DateTime(row, col, source.AsFloat(f.name), true); break;
-                case FieldKind::Text: writer.Text(row, col, source.DisplayText(f.name)); break;
+                case FieldKind::Text:
+                case FieldKind::Numeric: writer.Text(row, col, source.DisplayText(f.name)); break;
             }
         }
     }

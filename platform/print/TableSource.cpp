@@ -2,7 +2,8 @@
 
 #include <stdexcept>
 
-#include "platform/print/Format.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/data/FormatSettings.h"
 
 namespace print {
 
@@ -43,9 +44,9 @@ std::string TableSource::DisplayText(const std::string& field) const {
     if (auto s = std::get_if<std::string>(&c)) return *s;
     if (auto i = std::get_if<long long>(&c)) return std::to_string(*i);
     if (auto d = std::get_if<double>(&c)) {
-        if (kind == FieldKind::Date) return FormatDateTime("dd/mm/yyyy", *d);
-        if (kind == FieldKind::DateTime) return FormatDateTime("dd/mm/yyyy hh:nn:ss", *d);
-        return FormatGeneral(*d);
+        if (kind == FieldKind::Date) return data::FormatDateTime("dd/mm/yyyy", data::DateTime{*d});
+        if (kind == FieldKind::DateTime) return data::FormatDateTime("dd/mm/yyyy hh:nn:ss", data::DateTime{*d});
+        return data::FloatToStr(*d);
     }
     return {};
 }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/print/Extenso.h"
-#include "platform/print/Format.h"
 #include "platform/print/Listing.h"
 #include "platform/print/PreviewDevice.h"
 #include "platform/print/ReportRenderer.h"
@@ -101,22 +100,4 @@ TEST(PrintWords, AmountsInReaisAndCentavos) {
         extenso.Value = c.value;
         EXPECT_EQ(extenso.Text(), c.words) << c.value;
     }
-}
-
-TEST(PrintFormat, NumberAndDatePatterns) {
-    struct { const char* pattern; double value; const char* text; } numbers[] = {
-        {"###,###,##0.00", 1234567.891, "1.234.567,89"},
-        {"###,###,##0.00", 0.005, "0,01"},
-        {"###,###,##0.00", -12.5, "-12,50"},
-        {"00#.###", 1.5, "001,5"},
-        {"00#.###", 12345.0, "12345"},
-        {"#0.0", 7, "7,0"},
-        {"000000", 42, "000042"},
-        {"##,###,##0.00", 0, "0,00"},
-    };
-    for (auto& c : numbers) EXPECT_EQ(FormatFloat(c.pattern, c.value), c.text) << c.pattern << " " << c.value;
-    double serial = CivilToSerial(2026, 12, 14, 17, 30, 5);
-    EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:mm:ss", serial), "14/12/2026 17:30:05");
-    EXPECT_EQ(FormatDateTime("dd/mm/yy", CivilToSerial(1899, 12, 30)), "30/12/99");
-    EXPECT_DOUBLE_EQ(CivilToSerial(1900, 1, 1), 2);
 }

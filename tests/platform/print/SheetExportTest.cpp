@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PrintTestSupport.h"
-#include "platform/print/Format.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/print/SheetExport.h"
 #include "platform/print/TableSource.h"
 
@@ -15,10 +15,10 @@ TableSource ThreeRows() {
                    {"EMISSAO", "Emissão", FieldKind::Date},
                    {"HORA", "Entrada", FieldKind::DateTime},
                    {"NOME", "Fornecedor", FieldKind::Text}});
-    t.AddRow({Cell{1234.56}, Cell{7LL}, Cell{CivilToSerial(2026, 12, 14)}, Cell{CivilToSerial(2026, 12, 14, 17, 30, 5)},
+    t.AddRow({Cell{1234.56}, Cell{7LL}, Cell{data::EncodeDate(2026, 12, 14).serial}, Cell{data::EncodeDateTime(2026, 12, 14, 17, 30, 5).serial},
               Cell{"Frigorífico São João"}});
-    t.AddRow({Cell{-0.5}, Cell{-3LL}, Cell{CivilToSerial(2000, 2, 29)}, Cell{}, Cell{"Açougue Ñandú"}});
-    t.AddRow({Cell{0.0}, Cell{100000LL}, Cell{CivilToSerial(1999, 1, 1)}, Cell{CivilToSerial(1999, 1, 1, 0, 0, 1)},
+    t.AddRow({Cell{-0.5}, Cell{-3LL}, Cell{data::EncodeDate(2000, 2, 29).serial}, Cell{}, Cell{"Açougue Ñandú"}});
+    t.AddRow({Cell{0.0}, Cell{100000LL}, Cell{data::EncodeDate(1999, 1, 1).serial}, Cell{data::EncodeDateTime(1999, 1, 1, 0, 0, 1).serial},
               Cell{"plain"}});
     return t;
 }
