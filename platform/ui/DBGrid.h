@@ -1,0 +1,101 @@
+#pragma once
+// A grid as a view over a data source: columns bound to fields, bands, footer summaries, a per-cell
+// custom-draw callback whose colours and styles stay readable, check-box columns that post at once,
+// multi-select, title click and double click. Rows are the dataset's rows in its current order and
+// filter; reading them leaves the dataset on its current row.
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/data/DataSource.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Control.h"
+
+namespace ui {
+
+struct GridColumn {
+    std::string Caption;
+    std::string FieldName;
+    bool Visible = true;
+    int Width = 64;
+    bool ReadOnly = false;
+    Alignment Align = taLeftJustify;
+    int BandIndex = 0;
+    // A check-box column: the field holds ValueChecked or ValueUnchecked.
+    bool CheckBox = false;
+    std::string ValueChecked = "1", ValueUnchecked = "0";
+};
+
+enum class SummaryKind { Sum, Count, Min, Max, Average };
+
+struct FooterSummary {
+    std::string FieldName;
+    SummaryKind Kind = SummaryKind::Sum;
+    std::string Format;  // FormatFloat pattern, "0.00"; "Total: 0" for a count
+};
+
+// What a custom-draw handler sees and may change for one cell.
+struct CellDraw {
+    int Row = 0;          // 1-based
+    int Column = 0;       // index into Columns
+    std::string Text;
+    bool Selected = false;  // the focused row or a row of the multi-selection
+    ui::Font Font;
+    Color Background = clWindow;
+};
+
+class DBGrid : public Control, public RowView {
+public:
+    explicit DBGrid(Component* owner = nullptr);
+    std::string ClassName() const override { return "TDBGrid"; }
+    std::string Kind() const override { return "grade"; }
+
+    void SetDataSource(data::DataSource* ds) { link_.SetDataSource(ds); }
+    data::DataSource* DataSource() const { return link_.GetDataSource(); }
+    data::DataSet* DataSet() const { return link_.GetDataSet(); }
+
+    std::vector<GridColumn> Columns;
+    std::vector<std::string> Bands;
+    std::vector<FooterSummary> Footer;
+    bool MultiSelect = false;
+
+    int RowCount() const;
+    // The text of a cell as the grid shows it (the field's display text).
+    std::string CellText(int row, int column) const;
+    // The footer text of summary i, over every row of the view.
+    std::string FooterText(int i) const;
+
+    // Asks OnCustomDrawCell for every visible cell of every row and keeps the result.
+    void Paint();
+    const CellDraw& CellStyle(int row, int column) const;
+    std::function<void(DBGrid& grid, CellDraw& cell)> OnCustomDrawCell;
+
+    // The user toggles a check-box cell: the row is edited and posted at once.
+    void ToggleCheck(int row, int column);
+    // The focused row (the dataset's current row).
+    int FocusedRow() const;
+    void SetFocusedRow(int row);
+    // Multi-select: add or remove a row (by its position in the view).
+    void SelectRow(int row, bool selected = true);
+    std::vector<int> SelectedRows() const { return {selected_.begin(), selected_.end()}; }
+    void ClearSelection() { selected_.clear(); }
+    bool RowSelected(int row) const;
+    void TitleClick(int column);
+    std::function<void(DBGrid& grid, const GridColumn& column)> OnTitleClick;
+    // Sizes columns to their content: nothing to size headless.
+    void ApplyBestFit() {}
+
+    std::vector<std::string> Headers() const override;
+    std::vector<std::vector<std::string>> VisibleRows() const override;
+    void PickRow(int row) override { SetFocusedRow(row); }
+
+private:
+    struct Link : data::DataLink {};
+    data::Field* fieldOf(int column) const;
+    Link link_;
+    std::set<int> selected_;
+    std::vector<std::vector<CellDraw>> painted_;
+};
+
+}  // namespace ui
