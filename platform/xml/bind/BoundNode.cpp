@@ -1,0 +1,175 @@
+#include "platform/xml/bind/BoundNode.h"
+
+#include "platform/xml/bind/BindErrors.h"
+#include "platform/xml/bind/BoundDocument.h"
+#include "platform/xml/bind/Matching.h"
+#include "platform/xml/bind/NodeCollection.h"
+
+namespace xml::bind {
+
+using namespace detail;
+
+namespace {
+BoundNode* createPlain() { return new BoundNode(); }
+}  // namespace
+
+const ClassInfo kPlainNodeInfo = {
+    "TXMLNode", "IXMLNode", "{395950C0-7E5D-11D4-83DA-00C04F60B2DD}", ClassKind::Plain,
+    nullptr, 0, nullptr, 0, 0, nullptr, nullptr, &createPlain};
+
+BoundNode::~BoundNode() = default;
+
+void BoundNode::attach(BoundDocument* doc, xmlNode* node, const ClassInfo* info) {
+  doc_ = doc;
+  node_ = node;
+  info_ = info;
+}
+
+void BoundNode::afterConstruction() {
+  // Registrations are static tables; what is left of construction is making the list objects,
+  // in member order, so that a list member hands out the same object on every call.
+  if (info_->kind == ClassKind::ListElement) static_cast<NodeCollection*>(this)->owner_ = this;
+  if (info_->listCount == 0) return;
+  lists_.reserve(info_->listCount);
+  for (unsigned i = 0; i < info_->memberCount; ++i) {
+    const MemberInfo& m = info_->members[i];
+    if (m.kind != MemberKind::List) continue;
+    std::unique_ptr<BoundNode> made(m.type->create());
+    auto* list = static_cast<NodeCollection*>(made.release());
+    list->attach(doc_, node_, m.type);
+    list->owner_ = this;
+    lists_.emplace_back(list);
+  }
+}
+
+std::string BoundNode::textOf(xmlNode* n) {
+  if (!isElement(n)) {
+    xmlChar* content = xmlNodeGetContent(n);
+    std::string out = content ? reinterpret_cast<const char*>(content) : "";
+    xmlFree(content);
+    return out;
+  }
+  xmlNode* only = n->children;
+  if (!only) {
+    appendChild(n, xmlNewDocText(n->doc, BAD_CAST ""));
+    return {};
+  }
+  if (only->next || !isTextual(only)) throw NotSingleTextNode(xml::Node(n).name());
+  return only->content ? reinterpret_cast<const char*>(only->content) : "";
+}
+
+std::string BoundNode::text() { return textOf(node_); }
+
+void BoundNode::setText(std::string_view text) {
+  if (!isElement(node_)) {
+    xmlNodeSetContentLen(node_, BAD_CAST text.data(), static_cast<int>(text.size()));
+    return;
+  }
+  while (xmlNode* c = node_->children) doc_->detach(c);
+  appendChild(node_, xmlNewDocTextLen(node_->doc, BAD_CAST text.data(), static_cast<int>(text.size())));
+}
+
+BoundNode* BoundNode::parentNode() const {
+  xmlNode* p = node_->parent;
+  if (!p || p->type != XML_ELEMENT_NODE) return nullptr;
+  return &doc_->objectFor(p);
+}
+
+BoundNode* BoundNode::nextSibling() const {
+  return node_->next ? &doc_->objectFor(node_->next) : nullptr;
+}
+
+BoundNode* BoundNode::previousSibling() const {
+  return node_->prev ? &doc_->objectFor(node_->prev) : nullptr;
+}
+
+bool BoundNode::hasChildNodes() const { return node_->children != nullptr; }
+
+std::size_t BoundNode::childCount() const {
+  std::size_t n = 0;
+  for (xmlNode* c = node_->children; c; c = c->next) ++n;
+  return n;
+}
+
+BoundNode& BoundNode::childAt(std::size_t index) const {
+  xmlNode* c = node_->children;
+  for (std::size_t i = 0; c && i < index; ++i) c = c->next;
+  if (!c) throw ListIndexError(static_cast<int>(index));
+  return doc_->objectFor(c);
+}
+
+xmlNode* BoundNode::findElement(std::string_view name) const {
+  for (xmlNode* c = node_->children; c; c = c->next)
+    if (isElement(c) && nameMatches(c, name) && sameNamespace(c, node_)) return c;
+  return nullptr;
+}
+
+xmlNode* BoundNode::elementOrCreate(std::string_view name) {
+  if (xmlNode* found = findElement(name)) return found;
+  if (!doc_->nodeAutoCreate()) throw NodeNotFound(name);
+  std::string local(name);
+  // The new element takes this element's namespace and prefix.
+  xmlNode* made = xmlNewDocNode(node_->doc, node_->ns, BAD_CAST local.c_str(), nullptr);
+  appendChild(node_, made);
+  return made;
+}
+
+BoundNode* BoundNode::findChild(std::string_view name) const {
+  xmlNode* found = findElement(name);
+  return found ? &doc_->objectFor(found) : nullptr;
+}
+
+BoundNode& BoundNode::child(std::string_view name) { return doc_->objectFor(elementOrCreate(name)); }
+
+std::size_t BoundNode::attributeCount() const {
+  std::size_t n = 0;
+  if (isElement(node_))
+    for (xmlAttr* a = node_->properties; a; a = a->next) ++n;
+  return n;
+}
+
+std::string BoundNode::attribute(std::string_view name) {
+  xml::Node n(node_);
+  if (auto value = n.attribute(name)) return *value;
+  if (!doc_->nodeAutoCreate()) throw NodeNotFound(name);
+  n.setAttribute(name, "");
+  return {};
+}
+
+void BoundNode::setAttribute(std::string_view name, std::string_view value) {
+  xml::Node(node_).setAttribute(name, value);
+}
+
+std::string BoundNode::leafText(int member) {
+  return textOf(elementOrCreate(info_->members[member].name));
+}
+
+void BoundNode::setLeafText(int member, std::string_view text) {
+  doc_->objectFor(elementOrCreate(info_->members[member].name)).setText(text);
+}
+
+std::string BoundNode::attributeText(int member) { return attribute(info_->members[member].name); }
+
+void BoundNode::setAttributeText(int member, std::string_view text) {
+  setAttribute(info_->members[member].name, text);
+}
+
+BoundNode& BoundNode::childNode(int member) {
+  const MemberInfo& m = info_->members[member];
+  BoundNode& found = doc_->objectFor(elementOrCreate(m.name));
+  if (&found.classInfo() != m.type) throw InterfaceNotSupported();
+  return found;
+}
+
+NodeCollection& BoundNode::listAt(int member) const { return *lists_[info_->members[member].slot]; }
+
+const ClassInfo& BoundNode::classForChild(const xmlNode* child) const {
+  if (!isElement(child)) return kPlainNodeInfo;
+  for (unsigned i = 0; i < info_->registrationCount; ++i) {
+    const Registration& r = info_->registrations[i];
+    if (nameMatches(child, r.name) && sameNamespace(child, node_)) return *r.type;
+  }
+  return kPlainNodeInfo;
+}
+
+}  // namespace xml::bind

@@ -1,0 +1,96 @@
+#include "platform/xml/bind/NodeCollection.h"
+
+#include "platform/xml/bind/BindErrors.h"
+#include "platform/xml/bind/BoundDocument.h"
+#include "platform/xml/bind/Matching.h"
+
+namespace xml::bind {
+
+using namespace detail;
+
+bool NodeCollection::isItem(const xmlNode* child) const {
+  if (!isElement(child)) return false;
+  const xmlNode* owner = rawNode();
+  std::string_view item = classInfo().itemName;
+  if (std::string_view(reinterpret_cast<const char*>(child->name)) != item) return false;
+  if (!sameNamespace(child, owner)) return false;
+  const ClassInfo* itemClass = classInfo().itemClass;
+  if (!itemClass) return true;
+  if (child->_private) return &static_cast<const BoundNode*>(child->_private)->classInfo() == itemClass;
+  return &owner_->classForChild(child) == itemClass;
+}
+
+xmlNode* NodeCollection::itemNode(int index) const {
+  if (index >= 0) {
+    int i = 0;
+    for (xmlNode* c = rawNode()->children; c; c = c->next)
+      if (isItem(c) && i++ == index) return c;
+  }
+  throw ListIndexError(index);
+}
+
+int NodeCollection::count() const {
+  int n = 0;
+  for (xmlNode* c = rawNode()->children; c; c = c->next)
+    if (isItem(c)) ++n;
+  return n;
+}
+
+BoundNode& NodeCollection::nodeAt(int index) const { return ownerDocument().objectFor(itemNode(index)); }
+
+BoundNode& NodeCollection::itemAt(int index) const { return nodeAt(index); }
+
+void NodeCollection::clear() {
+  for (xmlNode* c = rawNode()->children; c;) {
+    xmlNode* next = c->next;
+    if (isItem(c)) ownerDocument().detach(c);
+    c = next;
+  }
+}
+
+void NodeCollection::deleteAt(int index) { ownerDocument().detach(itemNode(index)); }
+
+int NodeCollection::remove(BoundNode& item) {
+  int i = 0;
+  for (xmlNode* c = rawNode()->children; c; c = c->next) {
+    if (!isItem(c)) continue;
+    if (c == item.rawNode()) {
+      ownerDocument().detach(c);
+      return i;
+    }
+    ++i;
+  }
+  return -1;
+}
+
+BoundNode& NodeCollection::newItem(int position) {
+  xmlNode* owner = rawNode();
+  xmlNode* made = xmlNewDocNode(owner->doc, owner->ns, BAD_CAST classInfo().itemName, nullptr);
+  xmlNode* before = nullptr;
+  if (position >= 0) {
+    before = owner->children;
+    for (int i = 0; before && i < position; ++i) before = before->next;
+  }
+  if (before) insertBefore(before, made); else appendChild(owner, made);
+  return ownerDocument().objectFor(made);
+}
+
+BoundNode& NodeCollection::addItem() { return newItem(-1); }
+
+BoundNode& NodeCollection::insertItem(int index) { return newItem(index < 0 ? -1 : index); }
+
+BoundNode& NodeCollection::addTextItem(std::string_view text) {
+  BoundNode& made = newItem(-1);
+  made.setText(text);
+  return made;
+}
+
+BoundNode& NodeCollection::insertTextItem(int index, std::string_view text) {
+  BoundNode& made = newItem(index < 0 ? -1 : index);
+  made.setText(text);
+  return made;
+}
+
+std::string NodeCollection::textItemAt(int index) const { return nodeAt(index).text(); }
+
+}  // namespace xml::bind
