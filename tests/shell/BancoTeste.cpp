@@ -1,0 +1,77 @@
+#include "BancoTeste.h"
+
+#include "platform/db/Routines.h"
+
+namespace shell::teste {
+
+namespace {
+
+const char* const kTabelas[] = {
+    "CREATE TABLE SEQUENCES (SEQUENCE_NAME VARCHAR2(80) PRIMARY KEY, LAST_NUMBER NUMBER, INCREMENT_BY NUMBER)",
+    "CREATE TABLE KORVA.CONFIG_KORVA (ATIVA_LOG_AUDITORIA NUMBER(1), CODIGO_PAIS_EMPRESA NUMBER(5),"
+    " MOEDA_NACIONAL NUMBER(5))",
+    "CREATE TABLE KORVA.CLAUSULA_IN (CHAVE NUMBER(10), NUMERO NUMBER, DATA DATE, CARACTER VARCHAR2(200))",
+    "CREATE TABLE KORVA.LOG_KORVA (USUARIO VARCHAR2(30), DATA DATE, FORM VARCHAR2(100), ACTION VARCHAR2(100),"
+    " OBSERVACAO VARCHAR2(4000))",
+    "CREATE TABLE KORVA.KORVA_SESSION (NAME VARCHAR2(100), C_VALUE VARCHAR2(200), N_VALUE NUMBER)",
+    "CREATE TABLE KORVA.PARAMETERS (NAME VARCHAR2(100))",
+    "CREATE TABLE KORVA_FIS.EMPRESA (CODIGO_EMPRESA NUMBER(5) PRIMARY KEY, RAZAO_SOCIAL VARCHAR2(100),"
+    " RAMO_ATIVIDADE VARCHAR2(2), LOGOTIPO BLOB)",
+    "CREATE TABLE KORVA_VEN.ENTIDADE (ID_ENTIDADE NUMBER PRIMARY KEY, ATIVA NUMBER(1))",
+    "CREATE TABLE KORVA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO NUMBER, TIPO_NATUREZA VARCHAR2(2),"
+    " OPERACAO_ST_DIEF VARCHAR2(10), OPERACAO_ST_DIEF_SEM VARCHAR2(10))",
+    "CREATE TABLE KORVA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API NUMBER PRIMARY KEY, NOME VARCHAR2(100),"
+    " URL VARCHAR2(400))",
+    "CREATE TABLE KORVA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO NUMBER PRIMARY KEY,"
+    " ID_INTEGRACAO_API NUMBER, NOME_RECURSO VARCHAR2(100))",
+    "CREATE TABLE KORVA_RH.FUNCIONARIO (USERNAME VARCHAR2(30), CTE_PERMITIR_FATURAR NUMBER(1))",
+    "CREATE TABLE KORVA_FIN.HOMOLOGACAO_BOLETO (ID_ESPECIE_COBRANCA NUMBER, SEQUENCIAL_CONTA_CORRENTE NUMBER,"
+    " VERSAO_PATCH VARCHAR2(20), HOMOLOGADO NUMBER(1), CHAVE_BOLETO VARCHAR2(200))",
+    "CREATE TABLE KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA NUMBER PRIMARY KEY, TOTAL_PRODUTOS NUMBER(15,2),"
+    " VALOR_SERVICO NUMBER(15,2), CODIGO_INDICE NUMBER(5), DESCONTO_NOTA NUMBER(15,2),"
+    " DESPESAS_ACESSORIAS NUMBER(15,2))",
+    "CREATE TABLE KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA NUMBER PRIMARY KEY,"
+    " SEQUENCIAL_NOTA_ENTRADA NUMBER, VALOR_TOTAL NUMBER(15,2), DESCONTO_NOTA NUMBER(15,2),"
+    " DESPESAS_ACESSORIAS NUMBER(15,2))",
+};
+
+// Stand-ins of the stored routines the common unit calls, registered once per process unless the
+// database stand-in already has them.
+void registraRotinas() {
+    auto& r = db::Routines::global();
+    if (!r.find("KORVA.PKG_KORVA.GET_EMPRESA"))
+        r.addFunction("KORVA.PKG_KORVA.GET_EMPRESA", {},
+                      [](db::Session& s, std::vector<db::Value>&) { return db::Value(s.company()); });
+    if (!r.find("KORVA.PKG_ERRO.MENSAGEM_PKG"))
+        r.addFunction("KORVA.PKG_ERRO.MENSAGEM_PKG", {db::in("P_MENSAGEM")},
+                      [](db::Session&, std::vector<db::Value>& a) {
+                          const std::string m = a[0].asString();
+                          const auto p = m.find("ORA-20");
+                          return p == std::string::npos ? db::Value() : db::Value(m.substr(p + 11));
+                      });
+    if (!r.find("KORVA_FIN.PKG_TITULO_PAGAR.LIBERACAOVENCIMENTOPAGAR"))
+        r.addFunction("KORVA_FIN.PKG_TITULO_PAGAR.LIBERACAOVENCIMENTOPAGAR",
+                      {db::in("P_EMPRESA"), db::in("P_FORNECEDOR"), db::in("P_TITULO"), db::in("P_USUARIO"),
+                       db::in("P_VENCIMENTO")},
+                      [](db::Session&, std::vector<db::Value>& a) {
+                          // Released only for the supervisor and for due dates from 2025 on.
+                          return db::Value(a[3].asString() == "SUPERVISOR" && a[4].asDateTime() >= 45658 ? 1 : 0);
+                      });
+}
+
+}  // namespace
+
+BancoTeste::BancoTeste(const std::string& usuario) {
+    registraRotinas();
+    db::SessionOptions opcoes;
+    opcoes.user = usuario;
+    sessao_ = std::make_unique<db::Session>(":memory:", opcoes);
+    for (const char* ddl : kTabelas) sessao_->execute(ddl);
+    db::registerDatabase("Data_Base", *sessao_);
+}
+
+BancoTeste::~BancoTeste() {
+    db::unregisterDatabase("Data_Base");
+}
+
+}  // namespace shell::teste
