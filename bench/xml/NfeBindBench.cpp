@@ -1,0 +1,145 @@
+// Parse and bind a 1 MB NF-e 4.00 of 500 items and read every item's product and tax leaves:
+// through the generated classes, through raw libxml2, and through lxml, in the same run.
+#include "NfeSample.h"
+#include "fiscalxml/nfe400.h"
+
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kItems = 500;
+
+const std::string& sample() {
+  static const std::string text = bench_xml::nfeWithItems(kItems);
+  return text;
+}
+
+std::size_t bindAndRead(const std::string& text) {
+  xml::bind::BoundDocument doc(text);
+  auto& inf = nfe400::BindNfeProc400(doc).NFe().infNFe();
+  auto& det = inf.det();
+  std::size_t total = 0;
+  const int n = det.count();
+  for (int i = 0; i < n; ++i) {
+    auto& item = det.item(i);
+    auto& prod = item.prod();
+    total += prod.cProd().size() + prod.cEAN().size() + prod.xProd().size() + prod.NCM().size() +
+             prod.CFOP().size() + prod.uCom().size() + prod.qCom().size() + prod.vUnCom().size() +
+             prod.vProd().size() + prod.uTrib().size() + prod.qTrib().size() + prod.vUnTrib().size();
+    auto& imposto = item.imposto();
+    auto& icms = imposto.ICMS().ICMS00();
+    total += icms.orig().size() + icms.CST().size() + icms.modBC().size() + icms.vBC().size() +
+             icms.pICMS().size() + icms.vICMS().size();
+    auto& pis = imposto.PIS().PISAliq();
+    total += pis.CST().size() + pis.vBC().size() + pis.pPIS().size() + pis.vPIS().size();
+    auto& cofins = imposto.COFINS().COFINSAliq();
+    total += cofins.CST().size() + cofins.vBC().size() + cofins.pCOFINS().size() + cofins.vCOFINS().size();
+    total += imposto.IPI().cEnq().size();
+  }
+  return total;
+}
+
+// The same reads by hand on libxml2's tree: the floor any binding over it can reach.
+xmlNode* childNamed(xmlNode* parent, const char* name) {
+  for (xmlNode* c = parent->children; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(c->name), name) == 0) return c;
+  return nullptr;
+}
+
+std::size_t leafLength(xmlNode* parent, const char* name) {
+  xmlNode* e = childNamed(parent, name);
+  return e && e->children && e->children->content ? std::strlen(reinterpret_cast<const char*>(e->children->content)) : 0;
+}
+
+std::size_t rawRead(const std::string& text) {
+  xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET);
+  xmlNode* inf = childNamed(childNamed(xmlDocGetRootElement(doc), "NFe"), "infNFe");
+  std::size_t total = 0;
+  for (xmlNode* det = inf->children; det; det = det->next) {
+    if (det->type != XML_ELEMENT_NODE || std::strcmp(reinterpret_cast<const char*>(det->name), "det") != 0) continue;
+    xmlNode* prod = childNamed(det, "prod");
+    for (const char* leaf : bench_xml::kProdLeaves) total += leafLength(prod, leaf);
+    xmlNode* imposto = childNamed(det, "imposto");
+    xmlNode* g = childNamed(childNamed(imposto, "ICMS"), "ICMS00");
+    for (const char* leaf : bench_xml::kIcms00Leaves) total += leafLength(g, leaf);
+    g = childNamed(childNamed(imposto, "PIS"), "PISAliq");
+    for (const char* leaf : bench_xml::kPisAliqLeaves) total += leafLength(g, leaf);
+    g = childNamed(childNamed(imposto, "COFINS"), "COFINSAliq");
+    for (const char* leaf : bench_xml::kCofinsAliqLeaves) total += leafLength(g, leaf);
+    total += leafLength(childNamed(imposto, "IPI"), "cEnq");
+  }
+  xmlFreeDoc(doc);
+  return total;
+}
+
+void BM_BindNfe400ParseAndRead(benchmark::State& state) {
+  std::size_t total = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(total = bindAndRead(sample()));
+  state.counters["chars"] = static_cast<double>(total);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * sample().size()));
+}
+
+void BM_RawLibxml2ParseAndRead(benchmark::State& state) {
+  std::size_t total = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(total = rawRead(sample()));
+  state.counters["chars"] = static_cast<double>(total);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * sample().size()));
+}
+
+void BM_SafeParseOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    xml::Document doc(sample());
+    benchmark::DoNotOptimize(doc.raw());
+  }
+}
+
+void BM_RawLibxml2ParseOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    xmlDocPtr doc = xmlReadMemory(sample().data(), static_cast<int>(sample().size()), nullptr, nullptr, XML_PARSE_NONET);
+    benchmark::DoNotOptimize(doc);
+    xmlFreeDoc(doc);
+  }
+}
+
+// lxml runs in its own process; it reports its best parse-and-read time, which becomes the
+// iteration time here.
+void BM_LxmlParseAndRead(benchmark::State& state) {
+  static double seconds = -1;
+  static double total = 0;
+  if (seconds < 0) {
+    char path[] = "/tmp/nfe-bench-XXXXXX";
+    int fd = mkstemp(path);
+    close(fd);
+    std::ofstream(path, std::ios::binary) << sample();
+    std::string cmd = std::string(ZV_PYTHON) + " " + ZV_LXML_SCRIPT + " " + path + " 20";
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      if (std::fscanf(p, "%lf %lf", &seconds, &total) != 2) seconds = -1;
+      pclose(p);
+    }
+    unlink(path);
+  }
+  if (seconds < 0) {
+    state.SkipWithError("python3-lxml not available");
+    return;
+  }
+  for (auto _ : state) state.SetIterationTime(seconds);
+  state.counters["chars"] = total;
+}
+
+BENCHMARK(BM_BindNfe400ParseAndRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawLibxml2ParseAndRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LxmlParseAndRead)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SafeParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawLibxml2ParseOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
