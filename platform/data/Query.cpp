@@ -1,0 +1,394 @@
+#include "platform/data/Query.h"
+
+#include <cctype>
+
+#include "platform/data/ColumnTyping.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/DbValues.h"
+#include "platform/db/Session.h"
+
+namespace data {
+
+namespace {
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::string Trim(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+const char* KindName(UpdateKind k) {
+  switch (k) {
+    case UpdateKind::Insert: return "inserção";
+    case UpdateKind::Delete: return "exclusão";
+    case UpdateKind::Modify: break;
+  }
+  return "alteração";
+}
+
+// The single table a plain "SELECT ... FROM table [alias] [WHERE ...]" reads; empty otherwise.
+std::string SingleTable(std::string_view sql) {
+  std::string up(sql);
+  for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  int depth = 0;
+  char quote = 0;
+  for (size_t i = 0; i < up.size(); ++i) {
+    char c = up[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '\'' || c == '"') quote = c;
+    else if (c == '(') ++depth;
+    else if (c == ')') --depth;
+    else if (depth == 0 && up.compare(i, 4, "FROM") == 0 && (i == 0 || !std::isalnum(static_cast<unsigned char>(up[i - 1]))) &&
+             i + 4 < up.size() && std::isspace(static_cast<unsigned char>(up[i + 4]))) {
+      size_t b = i + 4;
+      while (b < up.size() && std::isspace(static_cast<unsigned char>(up[b]))) ++b;
+      size_t e = b;
+      while (e < up.size() && (std::isalnum(static_cast<unsigned char>(up[e])) || up[e] == '_' || up[e] == '.' ||
+                               up[e] == '$' || up[e] == '#'))
+        ++e;
+      if (e == b) return {};
+      std::string table(sql.substr(b, e - b));
+      // Anything after the table and its alias but a clause means a join: not one table.
+      size_t k = e;
+      while (k < up.size() && std::isspace(static_cast<unsigned char>(up[k]))) ++k;
+      if (k < up.size() && (up[k] == ',' || up.compare(k, 4, "JOIN") == 0)) return {};
+      size_t aliasEnd = k;
+      while (aliasEnd < up.size() && (std::isalnum(static_cast<unsigned char>(up[aliasEnd])) || up[aliasEnd] == '_')) ++aliasEnd;
+      std::string alias = up.substr(k, aliasEnd - k);
+      size_t next = aliasEnd;
+      while (next < up.size() && std::isspace(static_cast<unsigned char>(up[next]))) ++next;
+      if (alias != "WHERE" && alias != "ORDER" && alias != "GROUP" && !alias.empty() &&
+          (next < up.size() && (up[next] == ',' || up.compare(next, 4, "JOIN") == 0)))
+        return {};
+      if (alias == "JOIN" || alias == "INNER" || alias == "LEFT" || alias == "RIGHT" || alias == "FULL") return {};
+      return table;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+// Follows the master's data source: its open, close and row changes.
+class Query::MasterLink : public DataLink {
+ public:
+  explicit MasterLink(Query& q) : q_(q) {}
+  void ActiveChanged() override { q_.MasterChanged(); }
+  void DataChanged(Field* field) override {
+    if (!field) q_.MasterChanged();
+  }
+
+ private:
+  Query& q_;
+};
+
+Query::Query(std::string name, std::string databaseName) : DataSet(std::move(name)), DatabaseName(std::move(databaseName)) {
+  params_.OwnerName = Name;
+  sql_.OnChange = [this] { SqlChanged(); };
+}
+
+Query::Query(std::string name, db::Session& session) : Query(std::move(name)) { session_ = &session; }
+
+Query::~Query() {
+  if (master_) master_->SetDataSource(nullptr);
+}
+
+db::Session& Query::Session() const {
+  if (session_) return *session_;
+  return db::database(DatabaseName);
+}
+
+void Query::SqlChanged() {
+  Close();
+  parsedValid_ = false;
+  Parsed();
+}
+
+const ParsedSql& Query::Parsed() {
+  if (!parsedValid_) {
+    parsed_ = ParseSqlParams(sql_.Text());
+    params_.OwnerName = Name;
+    params_.Rebuild(parsed_.names);
+    parsedValid_ = true;
+  }
+  return parsed_;
+}
+
+data::Params& Query::GetParams() {
+  Parsed();
+  return params_;
+}
+
+Param& Query::ParamByName(std::string_view name) { return GetParams().ParamByName(name); }
+
+void Query::BindParams(db::Statement& st) {
+  for (const std::string& name : st.parameterNames()) {
+    Param* p = params_.FindParam(name);
+    st.bind(name, p ? ToDbValue(p->TypedValue(), p->DataType) : db::Value());
+  }
+}
+
+void Query::OpenCursor() {
+  const ParsedSql& p = Parsed();
+  if (Trim(p.text).empty()) throw DataError(Name + ": Nenhum comando SQL foi informado");
+  FillParamsFromMaster();
+  db::Statement st = Session().prepare(p.text);
+  BindParams(st);
+  if (!st.isQuery()) throw DataError(Name + ": O comando SQL não retorna registros");
+
+  bool more = st.next();
+  const std::vector<db::Column>& columns = st.columns();
+  const size_t n = columns.size();
+  std::vector<ColumnDef> defs(n);
+  std::vector<ColumnType> fromExpr;
+  bool exprRead = false;
+  fromTable_.assign(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    ColumnType t = TypeFromDeclared(columns[i].declaredType);
+    if (t.type != FieldType::Unknown) {
+      fromTable_[i] = 1;
+    } else {
+      if (!exprRead) {
+        // A column named inside an expression takes the declared type of the result column of
+        // that name, when the result carries one.
+        fromExpr = TypesFromSelectList(p.text, n, [&columns](std::string_view name) {
+          for (const db::Column& c : columns)
+            if (!c.declaredType.empty() && EqualsNoCase(c.name, name)) return TypeFromDeclared(c.declaredType);
+          return ColumnType{};
+        });
+        exprRead = true;
+        if (fromExpr.size() != n) fromExpr.clear();
+      }
+      if (!fromExpr.empty()) t = fromExpr[i];
+    }
+    defs[i] = {columns[i].name, t.type, t.size};
+  }
+
+  std::vector<std::vector<Variant>> rows;
+  for (; more; more = st.next()) {
+    std::vector<Variant> row(n);
+    for (size_t i = 0; i < n; ++i) {
+      db::Value v = st.value(static_cast<int>(i));
+      row[i] = defs[i].type == FieldType::Unknown ? FromDbValue(v) : FromDbValue(v, defs[i].type);
+    }
+    rows.push_back(std::move(row));
+  }
+
+  // Columns nothing else typed: the values decide (numbers are floats, as the database's NUMBER).
+  for (size_t i = 0; i < n; ++i) {
+    if (defs[i].type != FieldType::Unknown) continue;
+    FieldType t = FieldType::Unknown;
+    int size = 1;
+    for (auto& r : rows) {
+      const Variant& v = r[i];
+      if (v.IsNull()) continue;
+      FieldType vt = v.Type() == VarType::String       ? FieldType::String
+                     : v.Type() == VarType::DateTime ? FieldType::DateTime
+                                                     : FieldType::Float;
+      if (t == FieldType::Unknown || (t != vt && vt == FieldType::String)) t = vt;
+      if (const std::string* s = v.StringPtr()) size = std::max(size, static_cast<int>(s->size()));
+    }
+    if (t == FieldType::Unknown) {
+      t = FieldType::String;
+      size = 255;
+    }
+    defs[i].type = t;
+    defs[i].size = t == FieldType::String ? size : 0;
+    for (auto& r : rows) {
+      if (r[i].IsNull()) continue;
+      if (t == FieldType::Float && r[i].Type() != VarType::Float) r[i] = Variant(r[i].AsFloat());
+      else if (t == FieldType::String && !r[i].StringPtr()) r[i] = Variant(r[i].AsString());
+    }
+  }
+
+  DefineFields(defs);
+  ReserveRows(rows.size());
+  for (auto& r : rows) AppendLoadedRow(std::move(r));
+}
+
+void Query::ExecSQL() {
+  const ParsedSql& p = Parsed();
+  if (Trim(p.text).empty()) throw DataError(Name + ": Nenhum comando SQL foi informado");
+  FillParamsFromMaster();
+  db::Statement st = Session().prepare(p.text);
+  BindParams(st);
+  rowsAffected_ = st.execute();
+  if (st.isBlock()) {
+    // A block writes its OUT parameters back into the binds.
+    for (const std::string& name : st.parameterNames())
+      if (Param* prm = params_.FindParam(name)) {
+        bool bound = prm->Bound;
+        prm->SetValue(FromDbValue(st.parameter(name)));
+        prm->Bound = bound;
+      }
+  }
+}
+
+// ---- writes ---------------------------------------------------------------------------------
+
+void Query::ExecUpdateText(const std::string& text, const std::vector<Variant>& values, const std::vector<Variant>& old,
+                           const char* what) {
+  ParsedSql p = ParseSqlParams(text);
+  db::Statement st = Session().prepare(p.text);
+  for (const std::string& name : st.parameterNames()) {
+    std::string_view n = name;
+    bool isOld = false;
+    Field* f = FindField(n);
+    if (!f && n.size() > 4 && EqualsNoCase(n.substr(0, 4), "OLD_")) {
+      f = FindField(n.substr(4));
+      isOld = f != nullptr;
+    }
+    if (!f) {
+      // A parameter of the query itself may appear in its update texts.
+      if (Param* prm = params_.FindParam(name)) {
+        st.bind(name, ToDbValue(prm->TypedValue(), prm->DataType));
+        continue;
+      }
+      throw DataError(Name + ": Campo '" + name + "' não encontrado (comando de " + what + ")");
+    }
+    size_t i = static_cast<size_t>(f->Index());
+    const Variant& v = isOld ? (i < old.size() ? old[i] : Variant()) : (i < values.size() ? values[i] : Variant());
+    st.bind(name, ToDbValue(v, f->DataType()));
+  }
+  long long changed = st.execute();
+  // A statement that reaches no row means the row changed under us: say so rather than lose it.
+  if (!st.isBlock() && changed == 0)
+    throw DataError(Name + ": Falha na atualização: o registro não foi encontrado (comando de " + what + ")");
+}
+
+void Query::WriteRecord(WriteKind kind, const std::vector<Variant>& values, const std::vector<Variant>& old) {
+  UpdateKind uk = kind == WriteKind::Insert ? UpdateKind::Insert
+                  : kind == WriteKind::Delete ? UpdateKind::Delete
+                                              : UpdateKind::Modify;
+  if (UpdateObject) {
+    std::string text = UpdateObject->SQL(uk).Text();
+    if (IsOnlyComments(text)) {
+      if (!Trim(text).empty()) return;
+      throw DataError(Name + ": Não há comando SQL de " + std::string(KindName(uk)) + " em " + UpdateObject->Name);
+    }
+    ExecUpdateText(text, values, old, KindName(uk));
+    return;
+  }
+  std::string text = GeneratedSql(kind, values, old);
+  if (!text.empty()) ExecUpdateText(text, values, old, KindName(uk));
+}
+
+std::string Query::GeneratedSql(WriteKind kind, const std::vector<Variant>& values, const std::vector<Variant>& old) {
+  std::string table = UpdateTableName.empty() ? SingleTable(Parsed().text) : UpdateTableName;
+  if (table.empty()) throw DataError(Name + ": A consulta não é atualizável (informe um objeto de atualização)");
+  auto column = [&](int i) -> const Field& { return Fields(i); };
+  auto writable = [&](int i) {
+    return i < static_cast<int>(fromTable_.size()) && fromTable_[static_cast<size_t>(i)] &&
+           column(i).Kind() == FieldKind::Data;
+  };
+  auto where = [&](std::vector<int> changed) {
+    std::vector<int> keys;
+    for (int i = 0; i < FieldCount(); ++i)
+      if (writable(i) && column(i).InKey) keys.push_back(i);
+    if (UpdateMode == UpdateWhere::WhereKeyOnly && keys.empty())
+      throw DataError(Name + ": Nenhum campo chave definido para a atualização");
+    std::vector<int> use = keys;
+    if (UpdateMode == UpdateWhere::WhereAll || keys.empty()) {
+      use.clear();
+      for (int i = 0; i < FieldCount(); ++i)
+        if (writable(i) && !column(i).IsBlob()) use.push_back(i);
+    } else if (UpdateMode == UpdateWhere::WhereChanged) {
+      for (int c : changed)
+        if (!column(c).InKey && !column(c).IsBlob()) use.push_back(c);
+    }
+    std::string w;
+    for (int i : use) {
+      w += w.empty() ? " WHERE " : " AND ";
+      const std::string& n = column(i).FieldName();
+      w += old[static_cast<size_t>(i)].IsNull() ? n + " IS NULL" : n + " = :OLD_" + n;
+    }
+    return w;
+  };
+  std::vector<int> changed;
+  for (int i = 0; i < FieldCount(); ++i)
+    if (writable(i) && !(values[static_cast<size_t>(i)] == old[static_cast<size_t>(i)])) changed.push_back(i);
+  switch (kind) {
+    case WriteKind::Insert: {
+      std::string cols, vals;
+      for (int i = 0; i < FieldCount(); ++i) {
+        if (!writable(i) || values[static_cast<size_t>(i)].IsNull()) continue;
+        cols += (cols.empty() ? "" : ", ") + column(i).FieldName();
+        vals += (vals.empty() ? ":" : ", :") + column(i).FieldName();
+      }
+      if (cols.empty()) throw DataError(Name + ": Nenhum campo a inserir");
+      return "INSERT INTO " + table + " (" + cols + ") VALUES (" + vals + ")";
+    }
+    case WriteKind::Modify: {
+      if (changed.empty()) return {};
+      std::string set;
+      for (int i : changed) set += (set.empty() ? "" : ", ") + column(i).FieldName() + " = :" + column(i).FieldName();
+      return "UPDATE " + table + " SET " + set + where(changed);
+    }
+    case WriteKind::Delete: return "DELETE FROM " + table + where({});
+  }
+  return {};
+}
+
+// ---- master-detail --------------------------------------------------------------------------
+
+void Query::SetDataSource(DataSource* master) {
+  if (!master) {
+    master_.reset();
+    return;
+  }
+  if (!master_) master_ = std::make_unique<MasterLink>(*this);
+  master_->SetDataSource(master);
+}
+
+DataSource* Query::GetDataSource() const { return master_ ? master_->GetDataSource() : nullptr; }
+
+bool Query::FillParamsFromMaster() {
+  if (!master_) return false;
+  DataSet* m = master_->GetDataSet();
+  if (!m || !m->Active()) return false;
+  bool changed = false;
+  GetParams();
+  for (int i = 0; i < params_.Count(); ++i) {
+    Param& p = params_[i];
+    if (p.Bound) continue;
+    Field* f = m->FindField(p.Name);
+    if (!f) continue;
+    Variant v = f->Value();
+    if (!(v == p.Value()) || p.Value().IsNull() != v.IsNull()) changed = true;
+    if (p.DataType == FieldType::Unknown) p.DataType = f->DataType();
+    p.SetValue(v);
+    p.Bound = false;
+  }
+  return changed;
+}
+
+void Query::MasterChanged() {
+  if (!Active()) return;
+  // Re-open only when the master row gives other values: a pending cache is not thrown away for
+  // a row change that does not concern this detail.
+  DataSet* m = master_ ? master_->GetDataSet() : nullptr;
+  if (!m || !m->Active()) return;
+  if (!FillParamsFromMaster()) return;
+  DisableControls();
+  try {
+    Close();
+    Open();
+  } catch (...) {
+    EnableControls();
+    throw;
+  }
+  EnableControls();
+}
+
+}  // namespace data

@@ -1,0 +1,97 @@
+#pragma once
+// A query on a database session: SQL lines with ":NAME" parameters, read into memory when opened.
+//
+//   data::Query q("Q_Item");                        // on "Data_Base" (db::findDatabase)
+//   q.SQL().Add("SELECT * FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA");
+//   q.ParamByName("nota").SetAsFloat(10);
+//   q.Open();
+//   q.CachedUpdates = true; q.UpdateObject = &upd;  // writes go through the update object
+//   q.ExecSQL();                                     // statements without a result, blocks
+//   q.SetDataSource(&DS_Nota);                       // detail: unbound params follow the master
+//
+// Changing the SQL closes the query and re-reads its parameters (keeping the values of names that
+// stay). Fields take their types from the table's declared column types; an expression column gets
+// its type from the expression (see ColumnTyping.h).
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/DataSet.h"
+#include "platform/data/Param.h"
+#include "platform/data/SqlParams.h"
+#include "platform/data/Strings.h"
+#include "platform/data/UpdateSQL.h"
+
+namespace db {
+class Session;
+class Statement;
+}  // namespace db
+
+namespace data {
+
+// Which columns identify a row in the statements a query writes by itself (no update object).
+enum class UpdateWhere { WhereAll, WhereChanged, WhereKeyOnly };
+
+class Query : public DataSet {
+ public:
+  explicit Query(std::string name = {}, std::string databaseName = "Data_Base");
+  Query(std::string name, db::Session& session);
+  ~Query() override;
+
+  std::string DatabaseName;
+  void SetSession(db::Session* session) { session_ = session; }
+  db::Session& Session() const;  // the given session, else the database registered as DatabaseName
+
+  Strings& SQL() { return sql_; }
+  const Strings& SQL() const { return sql_; }
+
+  data::Params& GetParams();  // by position: GetParams()[i]
+  Param& ParamByName(std::string_view name);
+  int ParamCount() { return GetParams().Count(); }
+
+  void ExecSQL();
+  long long RowsAffected() const { return rowsAffected_; }
+  void Prepare() { GetParams(); }
+  void UnPrepare() {}
+
+  UpdateSQL* UpdateObject = nullptr;
+  bool RequestLive = false;
+  UpdateWhere UpdateMode = UpdateWhere::WhereAll;
+  // The table written by generated statements; empty: the single table after FROM.
+  std::string UpdateTableName;
+
+  // Master-detail: parameters without a value of their own take the master's fields of the same
+  // name, and the query re-opens when the master's row changes them.
+  void SetDataSource(DataSource* master);
+  DataSource* GetDataSource() const;
+
+  bool CanModify() const override { return CachedUpdates || RequestLive || UpdateObject != nullptr; }
+
+ protected:
+  void OpenCursor() override;
+  void WriteRecord(WriteKind kind, const std::vector<Variant>& values, const std::vector<Variant>& old) override;
+
+ private:
+  class MasterLink;
+  friend class MasterLink;
+  void SqlChanged();
+  const ParsedSql& Parsed();
+  bool FillParamsFromMaster();  // true when a value changed
+  void MasterChanged();
+  void BindParams(db::Statement& st);
+  void ExecUpdateText(const std::string& text, const std::vector<Variant>& values, const std::vector<Variant>& old,
+                      const char* what);
+  std::string GeneratedSql(WriteKind kind, const std::vector<Variant>& values, const std::vector<Variant>& old);
+
+  db::Session* session_ = nullptr;
+  Strings sql_;
+  data::Params params_;
+  bool parsedValid_ = false;
+  ParsedSql parsed_;
+  long long rowsAffected_ = 0;
+  std::vector<char> fromTable_;  // per field: read straight from a table column
+  std::unique_ptr<MasterLink> master_;
+};
+
+}  // namespace data

@@ -1,0 +1,430 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "QueryFixture.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Query.h"
+#include "platform/data/StoredProc.h"
+#include "platform/db/Routines.h"
+
+namespace {
+
+using data::Variant;
+
+// The record screens' protocol: a cached query over the invoice header with its update object.
+class DataQueryCached : public DataQueryFixture {
+ protected:
+  void SetUp() override {
+    DataQueryFixture::SetUp();
+    upd.InsertSQL.Add("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NUMERO_NOTA, SITUACAO, VALOR_TOTAL)");
+    upd.InsertSQL.Add("VALUES (:SEQUENCIAL_NOTA_ENTRADA, :NUMERO_NOTA, :SITUACAO, :VALOR_TOTAL)");
+    upd.ModifySQL.Add("UPDATE KORVA_MAT.NOTA_ENTRADA SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,");
+    upd.ModifySQL.Add(" SITUACAO = :SITUACAO, VALOR_TOTAL = :VALOR_TOTAL");
+    upd.ModifySQL.Add("WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA");
+    upd.DeleteSQL.Add("DELETE KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA");
+    q.SQL().Add("/*PRG #1753*/ SELECT * FROM KORVA_MAT.NOTA_ENTRADA");
+    q.SQL().Add("ORDER BY SEQUENCIAL_NOTA_ENTRADA");
+    q.CachedUpdates = true;
+    q.UpdateObject = &upd;
+    q.Open();
+  }
+  data::UpdateSQL upd{"UPD_Nota_Entrada"};
+  data::Query q{"Q_Nota_Entrada"};
+};
+
+TEST_F(DataQueryCached, InsertIsCachedUntilApplied) {
+  q.Insert();
+  q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetAsInteger(4);
+  q.FieldByName("NUMERO_NOTA").SetAsInteger(103);
+  q.FieldByName("SITUACAO").SetAsString("A");
+  q.FieldByName("VALOR_TOTAL").SetAsFloat(12.34);
+  q.Post();
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA"), 3);
+  EXPECT_TRUE(q.UpdatesPending());
+  session->startTransaction();
+  q.ApplyUpdates();
+  session->commit();
+  q.CommitUpdates();
+  EXPECT_FALSE(q.UpdatesPending());
+  EXPECT_EQ(Scalar("SELECT VALOR_TOTAL FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 4"), 12.34);
+  EXPECT_EQ(Text("SELECT SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE NUMERO_NOTA = 103"), "A");
+}
+
+TEST_F(DataQueryCached, ModifyUsesTheOldKeyAndCancelRestores) {
+  ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", 2));
+  q.Edit();
+  q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetAsInteger(20);
+  q.FieldByName("SITUACAO").SetAsString("C");
+  q.Post();
+  EXPECT_EQ(q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").OldValue().AsInteger(), 2);
+  EXPECT_EQ(Text("SELECT SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 2"), "F");
+  q.CancelUpdates();
+  EXPECT_FALSE(q.UpdatesPending());
+  EXPECT_EQ(q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsInteger(), 2);
+  EXPECT_EQ(q.FieldByName("SITUACAO").AsString(), "F");
+
+  q.Edit();
+  q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetAsInteger(20);
+  q.FieldByName("SITUACAO").SetAsString("C");
+  q.Post();
+  q.ApplyUpdates();
+  q.CommitUpdates();
+  EXPECT_EQ(Text("SELECT SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 20"), "C");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 2"), 0);
+}
+
+TEST_F(DataQueryCached, DeleteAndRollbackOfTheCallersTransaction) {
+  q.First();
+  q.Delete();
+  EXPECT_EQ(q.RecordCount(), 2);
+  session->startTransaction();
+  q.ApplyUpdates();
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA"), 2);
+  session->rollback();  // the screen's save failed later: nothing is lost, the cache is still there
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA"), 3);
+  EXPECT_TRUE(q.UpdatesPending());
+  q.CancelUpdates();
+  EXPECT_EQ(q.RecordCount(), 3);
+}
+
+TEST_F(DataQueryCached, ApplyReportsARowThatIsGone) {
+  q.First();
+  q.Edit();
+  q.FieldByName("SITUACAO").SetAsString("C");
+  q.Post();
+  session->execute("DELETE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+  EXPECT_THROW(q.ApplyUpdates(), data::DataError);
+  EXPECT_TRUE(q.UpdatesPending());
+}
+
+TEST_F(DataQueryCached, EventOrderAndAbortLeaveTheTableUntouched) {
+  std::vector<std::string> log;
+  auto rec = [&](const char* name) { return [&log, name](data::DataSet&) { log.push_back(name); }; };
+  q.BeforeInsert = rec("BeforeInsert");
+  q.OnNewRecord = [&](data::DataSet& ds) {
+    log.push_back("OnNewRecord");
+    ds.FieldByName("SITUACAO").SetAsString("A");
+  };
+  q.AfterInsert = rec("AfterInsert");
+  q.BeforePost = [&](data::DataSet&) {
+    log.push_back("BeforePost");
+    data::Abort();
+  };
+  q.AfterPost = rec("AfterPost");
+  q.Insert();
+  q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetAsInteger(9);
+  EXPECT_THROW(q.Post(), data::EAbort);
+  EXPECT_EQ(log, (std::vector<std::string>{"BeforeInsert", "OnNewRecord", "AfterInsert", "BeforePost"}));
+  EXPECT_EQ(q.State(), data::DataSetState::Insert);
+  EXPECT_EQ(q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsInteger(), 9);
+  EXPECT_EQ(q.FieldByName("SITUACAO").AsString(), "A");
+  EXPECT_FALSE(q.UpdatesPending());
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA"), 3);
+}
+
+TEST_F(DataQueryCached, RefreshThroughDualChangesOnlyTheCache) {
+  // A row refreshed from the database by copying fields: the modify text is swapped for one that
+  // touches nothing, so only the cached row changes.
+  session->execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 777 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+  data::Query fresh("Q_Fresh");
+  fresh.SQL().Add("SELECT * FROM ( SELECT * FROM KORVA_MAT.NOTA_ENTRADA ) WHERE SEQUENCIAL_NOTA_ENTRADA = :pChaveUnica");
+  fresh.ParamByName("pChaveUnica").SetAsFloat(1);
+  fresh.Open();
+  ASSERT_FALSE(fresh.IsEmpty());
+  std::string kept = upd.ModifySQL.Text();
+  upd.ModifySQL.Clear();
+  upd.ModifySQL.Add("UPDATE DUAL SET DUMMY = DUMMY");
+  q.First();
+  q.Edit();
+  for (int i = 0; i < fresh.FieldCount(); ++i) q.Fields(i).SetValue(fresh.Fields(i).Value());
+  q.ApplyUpdates();
+  q.CommitUpdates();
+  upd.ModifySQL.SetText(kept);
+  EXPECT_EQ(q.FieldByName("VALOR_TOTAL").AsFloat(), 777);
+  EXPECT_FALSE(q.UpdatesPending());
+  EXPECT_EQ(Text("SELECT DUMMY FROM DUAL"), "X");
+}
+
+TEST(DataQueryParams, NamesPositionsAndLiteralColons) {
+  struct Case {
+    const char* sql;
+    std::vector<std::string> names;
+    const char* text;
+  } cases[] = {
+      {"SELECT * FROM T WHERE A = :A AND B = :b AND C = :a", {"A", "b"}, nullptr},
+      {"SELECT TO_CHAR(SYSDATE, 'HH24:MI:SS') FROM DUAL WHERE X = :X", {"X"}, nullptr},
+      {"SELECT 'a::b', \"C:D\" FROM T WHERE A::B", {}, "SELECT 'a::b', \"C:D\" FROM T WHERE A:B"},
+      {"/*CHAVE(R) AND N.SEQ = DECODE(::CHAVE,0,N.SEQ,::CHAVE) CHAVE(R)*/ WHERE 1 = :1", {"1"}, nullptr},
+      {"/*CHAVE(I)*/ AND N.SEQ = :CHAVE /*CHAVE(F)*/", {"CHAVE"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    data::ParsedSql p = data::ParseSqlParams(c.sql);
+    EXPECT_EQ(p.names, c.names) << c.sql;
+    if (c.text) {
+      EXPECT_EQ(p.text, c.text);
+    }
+  }
+  EXPECT_TRUE(data::IsOnlyComments(" /* inserido para permitir alterar */ \n-- nada\n"));
+  EXPECT_FALSE(data::IsOnlyComments("/* x */ UPDATE DUAL SET DUMMY = DUMMY"));
+}
+
+TEST_F(DataQueryFixture, ParamsBindAndSqlChangeCloses) {
+  data::Query q("Q_Notas");
+  q.SQL().Add("SELECT NUMERO_NOTA, TO_CHAR(DATA_ENTRADA, 'HH24:MI:SS') HORA FROM KORVA_MAT.NOTA_ENTRADA");
+  q.SQL().Add("WHERE SITUACAO = :Situacao AND VALOR_TOTAL > :valor ORDER BY NUMERO_NOTA");
+  ASSERT_EQ(q.ParamCount(), 2);
+  q.ParamByName("SITUACAO").SetAsString("P");
+  q.GetParams()[1].SetAsFloat(100);
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 1);
+  EXPECT_EQ(q.FieldByName("numero_nota").AsInteger(), 100);
+  EXPECT_EQ(q.FieldByName("HORA").AsString(), "00:00:00");
+  q.SQL().Set(1, "WHERE SITUACAO = :SITUACAO ORDER BY NUMERO_NOTA");
+  EXPECT_FALSE(q.Active());
+  EXPECT_EQ(q.ParamCount(), 1);
+  EXPECT_EQ(q.ParamByName("situacao").AsString(), "P");  // the value stays with the name
+  q.Open();
+  EXPECT_EQ(q.RecordCount(), 2);
+  EXPECT_THROW(q.ParamByName("NAO_EXISTE"), data::DataError);
+}
+
+TEST_F(DataQueryFixture, FieldClassesFromDeclaredTypesAndExpressions) {
+  struct Case {
+    const char* column;
+    const char* className;
+    int size;
+  } cases[] = {
+      {"SEQUENCIAL_NOTA_ENTRADA", "TFloatField", 0},
+      {"SERIE", "TStringField", 3},
+      {"DATA_ENTRADA", "TDateTimeField", 0},
+      {"OBSERVACAO", "TMemoField", 0},
+      {"XML", "TBlobField", 0},
+      {"CONECTOR", "TStringField", 2},
+      {"CAMPO", "TStringField", 30},
+      {"DOBRO", "TFloatField", 0},
+      {"VENCIMENTO", "TDateTimeField", 0},
+      {"NOME", "TStringField", 60},
+      {"TEXTO", "TStringField", 4},
+      {"QTD", "TFloatField", 0},
+      {"DIA", "TStringField", 10},
+  };
+  const char* sql =
+      "SELECT * FROM (SELECT N.*, rpad(' ',2) conector, RPAD(' ', 30) \"CAMPO\", N.VALOR_TOTAL * 2 DOBRO, "
+      "N.DATA_ENTRADA + 30 VENCIMENTO, CAST(NULL AS VARCHAR2(60)) NOME, 'abcd' TEXTO, "
+      "(SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) QTD, "
+      "TO_CHAR(N.DATA_ENTRADA, 'DD/MM/YYYY') DIA FROM KORVA_MAT.NOTA_ENTRADA N) X";
+  for (const char* where : {"", " WHERE 1 = 0"}) {
+    data::Query q("Q_Tipos");
+    q.SQL().Add(std::string(sql) + where);
+    q.Open();
+    for (const auto& c : cases) {
+      data::Field& f = q.FieldByName(c.column);
+      EXPECT_STREQ(f.ClassName(), c.className) << c.column << where;
+      EXPECT_EQ(f.Size(), c.size) << c.column << where;
+    }
+  }
+}
+
+TEST_F(DataQueryFixture, CachedQueryOverDualKeepsRowsOnlyInTheClient) {
+  data::UpdateSQL upd("Upd_Criterio");
+  upd.ModifySQL.Add("/* inserido para permitir alterar */");
+  upd.InsertSQL.Add("/* inserido para permitir inserir */");
+  upd.DeleteSQL.Add("/* inserido para permitir excluir */");
+  data::Query q("Q_Criterio");
+  for (const char* line : {"select", "rpad(' ',2) conector,", "rpad(' ',30) campo,", "rpad(' ',15) operador,",
+                           "rpad(' ',40) valor1,", "rpad(' ',40) valor2", "from dual where 1 = 0"})
+    q.SQL().Add(line);
+  q.CachedUpdates = true;
+  q.UpdateObject = &upd;
+  q.Open();
+  EXPECT_TRUE(q.IsEmpty());
+  EXPECT_EQ(q.FieldByName("VALOR1").Size(), 40);
+  q.Append();
+  q.FieldByName("CONECTOR").SetAsString("E");
+  q.FieldByName("CAMPO").SetAsString("SITUACAO");
+  q.FieldByName("OPERADOR").SetAsString("IGUAL");
+  q.Post();
+  q.Edit();
+  q.FieldByName("VALOR1").SetAsString("P");
+  q.Post();
+  q.ApplyUpdates();
+  q.CommitUpdates();
+  EXPECT_EQ(q.RecordCount(), 1);
+  EXPECT_EQ(q.FieldByName("VALOR1").AsString(), "P");
+  upd.DeleteSQL.Clear();
+  q.Delete();
+  EXPECT_THROW(q.ApplyUpdates(), data::DataError);  // no text at all is an error, not a silent loss
+}
+
+TEST_F(DataQueryFixture, LocateOverAJoinIsPartialAndCaseInsensitive) {
+  data::Query q("Q_Item");
+  q.SQL().Add("SELECT I.SEQUENCIAL_NOTA_ENTRADA, M.NOME_MATERIAL, I.QUANTIDADE FROM KORVA_MAT.ITEM_ENTRADA I,");
+  q.SQL().Add("KORVA_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = I.CODIGO_MATERIAL ORDER BY I.SEQUENCIAL_ITEM_ENTRADA");
+  q.Open();
+  ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA;NOME_MATERIAL", {1, "par"}, data::loCaseInsensitive | data::loPartialKey));
+  EXPECT_EQ(q.FieldByName("NOME_MATERIAL").AsString(), "PARAFUSO");
+  EXPECT_EQ(q.FieldByName("QUANTIDADE").AsFloat(), 2);
+  EXPECT_FALSE(q.Locate("SEQUENCIAL_NOTA_ENTRADA;NOME_MATERIAL", {1, "par"}, data::loPartialKey));
+}
+
+TEST_F(DataQueryFixture, FilterAndReopenKeepingTheBookmarkedRow) {
+  data::Query q("Q_Nota");
+  q.SQL().Add("SELECT SEQUENCIAL_NOTA_ENTRADA, SITUACAO FROM KORVA_MAT.NOTA_ENTRADA ORDER BY 1");
+  q.Open();
+  q.SetFilter("Situacao = 'P' ");
+  q.SetFiltered(true);
+  EXPECT_EQ(q.RecordCount(), 2);
+  for (q.First(); !q.Eof(); q.Next()) EXPECT_EQ(q.FieldByName("SITUACAO").AsString(), "P");
+  q.SetFilter("");
+  EXPECT_EQ(q.RecordCount(), 3);
+  q.SetFiltered(false);
+
+  ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", 3));
+  data::Bookmark b = q.GetBookmark();
+  session->execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SITUACAO) VALUES (0, 'A')");
+  q.Close();
+  q.Open();
+  ASSERT_TRUE(q.BookmarkValid(b));
+  q.GotoBookmark(b);
+  EXPECT_EQ(q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsInteger(), 3);
+  EXPECT_EQ(q.RecNo(), 4);
+  session->execute("DELETE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3");
+  q.Close();
+  q.Open();
+  EXPECT_FALSE(q.BookmarkValid(b));
+}
+
+TEST_F(DataQueryFixture, MasterDetailFollowsTheMasterRow) {
+  data::Query master("Q_Nota");
+  master.SQL().Add("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA ORDER BY 1");
+  data::DataSource ds("DS_Nota", &master);
+  data::Query detail("Q_Item");
+  detail.SQL().Add("SELECT * FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
+  detail.SetDataSource(&ds);
+  master.Open();
+  detail.Open();
+  EXPECT_EQ(detail.RecordCount(), 2);
+  master.Next();
+  EXPECT_EQ(detail.RecordCount(), 0);
+  master.Next();
+  EXPECT_EQ(detail.RecordCount(), 1);
+  EXPECT_EQ(detail.FieldByName("QUANTIDADE").AsFloat(), 7);
+  detail.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsInteger(1);  // a value of its own wins
+  detail.Close();
+  detail.Open();
+  EXPECT_EQ(detail.RecordCount(), 2);
+}
+
+TEST_F(DataQueryFixture, LiveQueryWritesGeneratedStatements) {
+  data::Query q("Q_Live");
+  q.SQL().Add("SELECT SEQUENCIAL_NOTA_ENTRADA, SITUACAO, VALOR_TOTAL FROM KORVA_MAT.NOTA_ENTRADA N ORDER BY 1");
+  q.RequestLive = true;
+  q.UpdateMode = data::UpdateWhere::WhereChanged;
+  q.Open();
+  q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").InKey = true;
+  q.Edit();
+  q.FieldByName("SITUACAO").SetAsString("F");
+  q.Post();
+  EXPECT_EQ(Text("SELECT SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), "F");
+  session->execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'X' WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
+  q.Next();
+  q.Edit();
+  q.FieldByName("SITUACAO").SetAsString("C");
+  EXPECT_THROW(q.Post(), data::DataError);  // someone changed the row: where-changed finds nothing
+  EXPECT_EQ(q.State(), data::DataSetState::Edit);
+  q.Cancel();
+  q.Append();
+  q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetAsInteger(7);
+  q.Post();
+  q.Delete();
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA"), 3);
+
+  data::Query readOnly("Q_Leitura");
+  readOnly.SQL().Add("SELECT * FROM KORVA_MAT.NOTA_ENTRADA");
+  readOnly.Open();
+  EXPECT_THROW(readOnly.Edit(), data::DataError);
+}
+
+TEST_F(DataQueryFixture, BadInputIsReportedClearly) {
+  data::Query q("Q_Nota_Entrada");
+  q.SQL().Add("SELECT * FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+  q.CachedUpdates = true;
+  q.Open();
+  try {
+    q.FieldByName("VALOR_TOTALX");
+    FAIL();
+  } catch (const data::DataError& e) {
+    EXPECT_STREQ(e.what(), "Q_Nota_Entrada: Campo 'VALOR_TOTALX' não encontrado");
+  }
+  data::DataSource ds("DS", &q);
+  ds.OnUpdateData = [&](data::DataSource&) { q.FieldByName("VALOR_TOTAL").SetText("12,5a"); };
+  q.Edit();
+  EXPECT_THROW(q.Post(), data::ConversionError);
+  EXPECT_EQ(q.State(), data::DataSetState::Edit);
+  EXPECT_FALSE(q.UpdatesPending());
+  data::Query bad("Q_Errada");
+  bad.SQL().Add("SELECT * FROM KORVA_MAT.NAO_EXISTE");
+  EXPECT_THROW(bad.Open(), db::Error);
+  EXPECT_FALSE(bad.Active());
+}
+
+TEST_F(DataQueryFixture, BlobsLoadSaveAndModified) {
+  std::string in = std::string(ZV_BINARY_DIR) + "/data_blob_in.bin", out = std::string(ZV_BINARY_DIR) + "/data_blob_out.bin";
+  std::string bytes("<nfeProc>\0\x01\xff</nfeProc>", 21);
+  std::ofstream(in, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  data::Query q("Q_Xml");
+  q.SQL().Add("SELECT SEQUENCIAL_NOTA_ENTRADA, XML FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+  q.RequestLive = true;
+  q.Open();
+  q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").InKey = true;
+  q.UpdateMode = data::UpdateWhere::WhereKeyOnly;
+  q.Edit();
+  EXPECT_FALSE(q.FieldByName("XML").Modified());
+  q.FieldByName("XML").LoadFromFile(in);
+  EXPECT_TRUE(q.FieldByName("XML").Modified());
+  q.Post();
+  q.Close();
+  q.Open();
+  q.FieldByName("XML").SaveToFile(out);
+  std::ifstream back(out, std::ios::binary);
+  std::string read((std::istreambuf_iterator<char>(back)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(read, bytes);
+  std::remove(in.c_str());
+  std::remove(out.c_str());
+  EXPECT_THROW(q.FieldByName("XML").SaveToFile("/nonexistent/dir/x.bin"), data::DataError);
+}
+
+TEST_F(DataQueryFixture, ExecSqlAndStoredProcWithInOut) {
+  data::Query q("Q_Exec");
+  q.SQL().Add("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = :S WHERE SITUACAO = 'P'");
+  q.ParamByName("s").SetAsString("L");
+  q.ExecSQL();
+  EXPECT_EQ(q.RowsAffected(), 2);
+
+  db::Routines::global().addProcedure(
+      "KORVA_TESTE.PKG_DADOS.DOBRA", {db::in("P_FATOR"), db::inOut("P_VALOR"), db::out("P_TEXTO")},
+      [](db::Session&, std::vector<db::Value>& args) {
+        args[1] = db::Value::real(args[1].asDouble() * args[0].asDouble());
+        args[2] = db::Value::text("ok");
+        return db::Value();
+      });
+  data::StoredProc sp("SP_Dobra");
+  sp.StoredProcName = "korva_teste.pkg_dados.dobra";
+  ASSERT_EQ(sp.ParamCount(), 3);
+  EXPECT_EQ(sp.GetParams()[1].Type, data::ParamType::InputOutput);
+  sp.ParamByName("P_FATOR").SetAsFloat(3);
+  sp.ParamByName("P_VALOR").SetAsFloat(2.5);
+  sp.ExecProc();
+  EXPECT_EQ(sp.ParamByName("P_VALOR").AsFloat(), 7.5);
+  EXPECT_EQ(sp.ParamByName("P_TEXTO").AsString(), "ok");
+  EXPECT_EQ(sp.ParamByName("P_FATOR").AsFloat(), 3);
+  data::StoredProc missing("SP_X");
+  missing.StoredProcName = "KORVA.NAO_EXISTE";
+  EXPECT_THROW(missing.ExecProc(), db::Error);
+}
+
+}  // namespace
