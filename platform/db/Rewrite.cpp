@@ -199,6 +199,17 @@ class PassA {
       return i;
     }
     if (isKorvaSchema(u) && nextIs(i, ".")) return qualified(i);
+    if (nextIs(i, ".") && !options_.variables.empty()) {
+      size_t n = next(next(i));
+      if (n < t_.size() && t_[n].is(Tok::Word)) {
+        std::string dotted = u + "." + t_[n].upper();
+        for (auto& v : options_.variables)
+          if (v == dotted) {
+            bindParam(dotted, false);
+            return n;
+          }
+      }
+    }
     if (nextIs(i, ".")) {
       size_t n = next(next(i));
       if (n < t_.size() && (t_[n].isWord("NEXTVAL") || t_[n].isWord("CURRVAL"))) {
@@ -323,6 +334,8 @@ Rewritten rewriteUncached(std::string_view text, const RewriteOptions& options) 
   if (r.kind == Kind::Block) {
     r.text = r.original;
     r.block = parseBlock(text);
+    r.params = r.block->params;
+    r.spelled = r.block->spelled;
     return r;
   }
   for (auto& tk : tokens) {

@@ -71,6 +71,17 @@ void Session::Impl::flushSurviving() {
   }
 }
 
+namespace {
+// Oracle's one-row table; the module also writes to it ("UPDATE DUAL SET DUMMY = DUMMY").
+void ensureDual(Session::Impl& m) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(m.db, "SELECT 1 FROM sqlite_master WHERE name = 'DUAL'", -1, &st, nullptr);
+  bool found = sqlite3_step(st) == SQLITE_ROW;
+  sqlite3_finalize(st);
+  if (!found) m.exec("CREATE TABLE IF NOT EXISTS DUAL (DUMMY VARCHAR2(1)); INSERT INTO DUAL VALUES ('X')");
+}
+}  // namespace
+
 Session::Session(const std::string& path, SessionOptions options) : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
   m.self = this;
@@ -94,6 +105,7 @@ Session::Session(const std::string& path, SessionOptions options) : impl_(std::m
     registerOracleFunctions(m.db, &m);
     registerSessionFunctions(m.db, &m);
     m.syncRoutines();
+    ensureDual(m);
     m.uid = users::lookUp(*this, m.user, options.password);
   } catch (...) {
     sqlite3_close_v2(m.db);
@@ -116,10 +128,12 @@ Session::~Session() {
 const std::string& Session::path() const { return impl_->path; }
 sqlite3* Session::handle() const { return impl_->db; }
 
-Statement Session::prepare(std::string_view sql) {
+Statement Session::prepare(std::string_view sql) { return prepareWithOptions(*this, sql, {}); }
+
+Statement prepareWithOptions(Session& session, std::string_view sql, const sql::RewriteOptions& options) {
   auto impl = std::make_unique<Statement::Impl>();
-  impl->session = this;
-  impl->rw = sql::rewrite(sql);
+  impl->session = &session;
+  impl->rw = sql::rewrite(sql, options);
   impl->binds.assign(impl->rw->params.size(), Value());
   return Statement(std::move(impl));
 }
@@ -159,11 +173,13 @@ void Session::startTransaction() {
 }
 
 void Session::commit() {
+  ++impl_->transactionEnds;
   if (inTransaction()) impl_->exec("COMMIT");
   impl_->flushSurviving();
 }
 
 void Session::rollback() {
+  ++impl_->transactionEnds;
   if (inTransaction()) impl_->exec("ROLLBACK");
   impl_->flushSurviving();
 }

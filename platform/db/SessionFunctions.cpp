@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/db/Formats.h"
 #include "platform/db/Lexer.h"
 #include "platform/db/Routines.h"
 #include "platform/db/SessionImpl.h"
@@ -26,7 +27,10 @@ namespace {
 
 Session::Impl* sessionOf(sqlite3_context* ctx) { return static_cast<Session::Impl*>(sqlite3_user_data(ctx)); }
 
-void sysdate(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_double(ctx, sessionOf(ctx)->self->now()); }
+void sysdate(sqlite3_context* ctx, int, sqlite3_value**) {
+  sqlite3_result_double(ctx, sessionOf(ctx)->self->now());
+  sqlite3_result_subtype(ctx, 'D');
+}
 
 void user(sqlite3_context* ctx, int, sqlite3_value**) {
   auto& u = sessionOf(ctx)->user;
@@ -98,7 +102,15 @@ void concat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   for (int i = 0; i < argc; ++i) {
     switch (sqlite3_value_type(argv[i])) {
       case SQLITE_NULL: break;
-      case SQLITE_FLOAT: out += oracleNumberText(sqlite3_value_double(argv[i])); break;
+      case SQLITE_FLOAT:
+      case SQLITE_INTEGER:
+        if (sqlite3_value_subtype(argv[i]) == 'D')
+          out += fmt::dateToText(sqlite3_value_double(argv[i]), sessionOf(ctx)->nls.dateFormat);
+        else if (sqlite3_value_type(argv[i]) == SQLITE_FLOAT)
+          out += oracleNumberText(sqlite3_value_double(argv[i]));
+        else
+          out += std::to_string(sqlite3_value_int64(argv[i]));
+        break;
       default:
         out.append(reinterpret_cast<const char*>(sqlite3_value_text(argv[i])), size_t(sqlite3_value_bytes(argv[i])));
     }
@@ -146,9 +158,18 @@ void registerSessionFunctions(sqlite3* db, Session::Impl* s) {
   sqlite3_create_function_v2(db, "zv_concat", -1, flags | SQLITE_DETERMINISTIC, s, concat, nullptr, nullptr, nullptr);
 }
 
+void registerTableFunction(sqlite3* db, Session::Impl* s, const std::string& name);
+
 void registerRoutineFunctions(sqlite3* db, Session::Impl* s) {
   for (const Routine* r : Routines::global().all()) {
-    if (r->isTable()) continue;
+    auto& known = s->registered[r->name];
+    if (known == r) continue;
+    bool firstTime = known == nullptr;
+    known = r;
+    if (r->isTable()) {
+      if (firstTime) registerTableFunction(db, s, r->name);
+      continue;
+    }
     auto* call = new RoutineCall{s, r};
     sqlite3_create_function_v2(db, r->name.c_str(), -1, SQLITE_UTF8, call, callRoutine, nullptr, nullptr,
                                [](void* p) { delete static_cast<RoutineCall*>(p); });

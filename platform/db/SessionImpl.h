@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/db/Rewrite.h"
+#include "platform/db/Routines.h"
 #include "platform/db/Session.h"
 
 namespace db {
@@ -29,6 +30,8 @@ struct Session::Impl {
   std::vector<std::pair<std::string, Params>> surviving;
   std::optional<Error> pendingError;  // raised inside a SQL function, rethrown by the caller
   std::unordered_map<std::string, double> currval;
+  std::uint64_t transactionEnds = 0;  // commits and rollbacks so far
+  std::unordered_map<std::string, const Routine*> registered;  // routines known to SQLite
 
   sqlite3_stmt* acquire(const std::string& sql, const sql::Rewritten& rw);
   void release(const std::string& sql, sqlite3_stmt* st);
@@ -50,6 +53,7 @@ void bindValue(sqlite3_stmt* st, int index, const Value& v);
 Value columnValue(sqlite3_stmt* st, int index);
 // Runs an anonymous block with its binds (values by parameter index; OUT values written back).
 void runBlock(Session& session, const sql::Rewritten& rw, std::vector<Value>& binds);
+Statement prepareWithOptions(Session& session, std::string_view sql, const sql::RewriteOptions& options);
 // Translation of SQLite failures into Oracle errors.
 Error translateError(sqlite3* db, int rc, const std::string& original);
 

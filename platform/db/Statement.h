@@ -50,10 +50,9 @@ class Statement {
   const std::string& sql() const;  // the text as written by the caller
 
   struct Impl;
+  explicit Statement(std::unique_ptr<Impl> impl);  // made by Session::prepare
 
  private:
-  friend class Session;
-  explicit Statement(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
 

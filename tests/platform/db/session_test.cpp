@@ -1,24 +1,211 @@
 #include <gtest/gtest.h>
 
+#include "platform/db/Ddl.h"
 #include "platform/db/Session.h"
 
 namespace {
 
-TEST(DbSession, BindsValuesAndColumns) {
-  db::Session s(":memory:");
-  s.execute("CREATE TABLE \"KORVA_MAT.NOTA\" (SEQ NUMBER(10), NOME VARCHAR2(60), VALOR NUMBER(15,2), DATA DATE)");
-  s.execute("INSERT INTO korva_mat.nota (SEQ, NOME, VALOR, DATA) VALUES (:seq, :Nome, :VALOR, :data)",
-            {{"SEQ", 1}, {"nome", "Ana"}, {"valor", 2.5}, {"DATA", db::Value::dateTime(45000)}});
-  auto st = s.prepare("select seq, nome n, valor \"Valor\", data from KORVA_MAT.NOTA where seq = :1");
+const char* kSchema = R"(
+CREATE TABLE KORVA_MAT.NOTA_ENTRADA (
+  SEQUENCIAL_NOTA_ENTRADA NUMBER(10) PRIMARY KEY,
+  NUMERO_NOTA NUMBER(10),
+  SITUACAO VARCHAR2(1),
+  SITUACAO_ANTERIOR VARCHAR2(1),
+  DATA_ENTRADA DATE,
+  VALOR_TOTAL NUMBER(15,2),
+  CODIGO_FORNECEDOR NUMBER(10));
+CREATE UNIQUE INDEX KORVA_MAT.UK_NOTA_ENTRADA ON KORVA_MAT.NOTA_ENTRADA (NUMERO_NOTA, CODIGO_FORNECEDOR);
+CREATE TABLE KORVA_MAT.TRIBUTACAO_ENTRADA (
+  SEQUENCIAL_NOTA_ENTRADA NUMBER(10), ORIGEM VARCHAR2(1), VALOR NUMBER(15,2));
+CREATE TABLE KORVA_FIN.FORNECEDOR (CODIGO_FORNECEDOR NUMBER(10) PRIMARY KEY, NOME VARCHAR2(60));
+CREATE SEQUENCE KORVA_MAT.SQ_NOTA_ENTRADA START WITH 1 INCREMENT BY 1;
+)";
+
+class DbSession : public ::testing::Test {
+ protected:
+  void SetUp() override { db::applyDdl(s, kSchema); }
+  db::Session s{":memory:"};
+};
+
+TEST_F(DbSession, BindsValuesAndColumns) {
+  s.execute("INSERT INTO korva_mat.nota_entrada (SEQUENCIAL_NOTA_ENTRADA, NUMERO_NOTA, VALOR_TOTAL, DATA_ENTRADA) "
+            "VALUES (:seq, :Numero, :VALOR, :data)",
+            {{"SEQ", 1}, {"numero", 77}, {"valor", 2.5}, {"DATA", db::Value::dateTime(45000)}});
+  auto st = s.prepare(
+      "select sequencial_nota_entrada, numero_nota n, valor_total \"Valor\", data_entrada from KORVA_MAT.NOTA_ENTRADA "
+      "where sequencial_nota_entrada = :1");
   st.bind(1, 1);
   ASSERT_TRUE(st.next());
-  EXPECT_EQ(st.columns()[0].name, "SEQ");
+  EXPECT_EQ(st.columns()[0].name, "SEQUENCIAL_NOTA_ENTRADA");
   EXPECT_EQ(st.columns()[1].name, "N");
   EXPECT_EQ(st.columns()[2].name, "Valor");
   EXPECT_EQ(st.columns()[2].declaredType, "NUMBER(15,2)");
-  EXPECT_EQ(st.value("n").asString(), "Ana");
-  EXPECT_EQ(st.value(3).type(), db::ValueType::DateTime);
+  EXPECT_EQ(st.value("n").asInt(), 77);
+  EXPECT_EQ(st.value(3), db::Value::dateTime(45000));
   EXPECT_FALSE(st.next());
+}
+
+TEST_F(DbSession, SequenceGivesNextNumbersAndUnknownOnesFail) {
+  const char* sql = "SELECT KORVA_MAT.SQ_NOTA_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL";
+  auto rs = s.query(sql);
+  EXPECT_EQ(rs.columns[0].name, "SEQUENCIAL");
+  EXPECT_EQ(rs.rows[0][0].asInt(), 1);
+  EXPECT_EQ(s.scalar(sql).asInt(), 2);
+  try {
+    s.scalar("SELECT KORVA_MAT.SQ_NAO_EXISTE.NEXTVAL SEQUENCIAL FROM DUAL");
+    FAIL();
+  } catch (const db::Error& e) {
+    EXPECT_EQ(e.oracleCode(), 2289);
+    EXPECT_NE(std::string(e.what()).find("KORVA_MAT.SQ_NAO_EXISTE"), std::string::npos);
+  }
+}
+
+TEST_F(DbSession, EmptyTextIsNullAndTextConvertsByNls) {
+  s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SITUACAO, SITUACAO_ANTERIOR) VALUES (1, 'A', 'F')");
+  s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO_ANTERIOR = '' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+  s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = :S, DATA_ENTRADA = :D, VALOR_TOTAL = :V",
+            {{"S", ""}, {"D", "31/12/2024"}, {"V", "1234,56"}});
+  auto rs = s.query("SELECT SITUACAO, SITUACAO_ANTERIOR, TO_CHAR(DATA_ENTRADA, 'YYYY-MM-DD') D, VALOR_TOTAL, "
+                    "DATA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA");
+  EXPECT_TRUE(rs.rows[0][0].isNull());
+  EXPECT_TRUE(rs.rows[0][1].isNull());
+  EXPECT_EQ(rs.rows[0][2].asString(), "2024-12-31");
+  EXPECT_DOUBLE_EQ(rs.rows[0][3].asDouble(), 1234.56);
+  EXPECT_EQ(rs.rows[0][4].type(), db::ValueType::DateTime);
+  // A number column compares with a numeric text by value.
+  EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = '1'").asInt(), 1);
+  EXPECT_THROW(s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DATA_ENTRADA = '31/02/2024'"), db::Error);
+}
+
+TEST_F(DbSession, DeleteWithoutFromOnTwoLines) {
+  for (auto [seq, origem] : {std::pair{1, "A"}, {1, ""}, {1, "M"}, {2, "A"}})
+    s.execute("INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, ORIGEM) VALUES (:S, :O)",
+              {{"S", seq}, {"O", origem}});
+  long long n = s.execute(
+      "delete /*PRG# 4488*/ korva_mat.tributacao_entrada where SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
+      "  and nvl(origem,'A') = 'A' ",
+      {{"SEQUENCIAL_NOTA_ENTRADA", 1}});
+  EXPECT_EQ(n, 2);
+  auto rs = s.query("SELECT SEQUENCIAL_NOTA_ENTRADA, ORIGEM FROM KORVA_MAT.TRIBUTACAO_ENTRADA ORDER BY 1");
+  ASSERT_EQ(rs.rows.size(), 2u);
+  EXPECT_EQ(rs.rows[0][1].asString(), "M");
+  EXPECT_EQ(rs.rows[1][0].asInt(), 2);
+  EXPECT_EQ(s.execute("DELETE KORVA_MAT.TRIBUTACAO_ENTRADA"), 2);
+}
+
+TEST_F(DbSession, OuterJoinKeepsUnmatchedRows) {
+  s.execute("INSERT INTO KORVA_FIN.FORNECEDOR VALUES (10, 'Frigorífico Sul')");
+  s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR) VALUES (1, 10)");
+  s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR) VALUES (2, 99)");
+  auto rs = s.query(
+      "SELECT N.SEQUENCIAL_NOTA_ENTRADA, F.NOME FROM KORVA_MAT.NOTA_ENTRADA N, KORVA_FIN.FORNECEDOR F "
+      "WHERE F.CODIGO_FORNECEDOR(+) = N.CODIGO_FORNECEDOR AND N.SEQUENCIAL_NOTA_ENTRADA > 0 ORDER BY 1");
+  ASSERT_EQ(rs.rows.size(), 2u);
+  EXPECT_EQ(rs.rows[0][1].asString(), "Frigorífico Sul");
+  EXPECT_TRUE(rs.rows[1][1].isNull());
+  EXPECT_EQ(rs.columns[1].name, "NOME");
+}
+
+TEST_F(DbSession, RownumLimitsBeforeOrdering) {
+  // Rows are stored 3, 1, 2: Oracle takes the first row met, then sorts what it took.
+  for (int seq : {3, 1, 2})
+    s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NUMERO_NOTA) VALUES (:S, :S)", {{"S", seq}});
+  EXPECT_EQ(s.query("SELECT N.NUMERO_NOTA FROM KORVA_MAT.NOTA_ENTRADA N WHERE ROWNUM = 1 ORDER BY N.NUMERO_NOTA")
+                .rows.size(), 1u);
+  EXPECT_EQ(s.query("SELECT NUMERO_NOTA FROM KORVA_MAT.NOTA_ENTRADA WHERE rownum <= :N ORDER BY NUMERO_NOTA DESC",
+                    {{"N", 2}}).rows.size(), 2u);
+  auto first = s.query("SELECT * FROM (SELECT NUMERO_NOTA FROM KORVA_MAT.NOTA_ENTRADA ORDER BY NUMERO_NOTA DESC) "
+                       "WHERE ROWNUM <= 1");
+  EXPECT_EQ(first.rows[0][0].asInt(), 3);
+  auto seq = s.query("SELECT ROWNUM SEQ, NUMERO_NOTA FROM KORVA_MAT.NOTA_ENTRADA ORDER BY NUMERO_NOTA");
+  ASSERT_EQ(seq.columns[0].name, "SEQ");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(seq.rows[size_t(i)][0].asInt(), i + 1);
+  auto last = s.query("SELECT CASE WHEN ROWNUM = COUNT(1) OVER() THEN 'U' ELSE 'N' END ULTIMA "
+                      "FROM KORVA_MAT.NOTA_ENTRADA ORDER BY NUMERO_NOTA");
+  EXPECT_EQ(last.rows[2][0].asString(), "U");
+  EXPECT_EQ(last.rows[0][0].asString(), "N");
+}
+
+TEST_F(DbSession, DualPseudoColumnsAndMinus) {
+  EXPECT_EQ(s.execute("UPDATE DUAL SET DUMMY = DUMMY"), 1);
+  EXPECT_EQ(s.scalar("select user \"USER\" from dual").asString(), "KORVA");
+  EXPECT_EQ(s.scalar("SELECT DUMMY FROM KORVA.DUAL").asString(), "X");
+  EXPECT_EQ(s.query("SELECT 1 N FROM DUAL UNION SELECT 2 FROM DUAL MINUS SELECT 1 FROM DUAL").rows.size(), 1u);
+  s.setLocalClock([] { return 45000.5; });
+  s.setClockOffset(0.125);
+  EXPECT_DOUBLE_EQ(s.scalar("SELECT SYSDATE \"Data\" FROM DUAL").asDouble(), 45000.625);
+  EXPECT_EQ(s.scalar("SELECT TRUNC(SYSDATE) || ' - x' FROM DUAL").asString(), "15/03/2023 - x");
+}
+
+TEST_F(DbSession, OracleErrorsCarryCodeTextAndDetail) {
+  s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA) VALUES (1)");
+  struct Case {
+    const char* sql;
+    int code;
+  } cases[] = {
+      {"INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA) VALUES (1)", 1},
+      {"INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA) VALUES (NULL)", 1400},
+      {"SELECT * FROM KORVA_MAT.NAO_EXISTE", 942},
+      {"SELECT NAO_EXISTE FROM DUAL", 904},
+      {"SELECT KORVA.PKG_NADA.NAO_REGISTRADA(1) FROM DUAL", 904},
+      {"SELECT * FROM T START WITH X = 1 CONNECT BY PRIOR X = Y", 3001},
+  };
+  for (auto& c : cases) {
+    try {
+      s.execute(c.sql);
+      ADD_FAILURE() << c.sql;
+    } catch (const db::Error& e) {
+      EXPECT_EQ(e.oracleCode(), c.code) << c.sql << ": " << e.what();
+      EXPECT_EQ(e.sql(), c.sql);
+    }
+  }
+  try {
+    s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA) VALUES (1)");
+  } catch (const db::Error& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("ORA-00001: unique constraint (", 0), 0u) << e.what();
+    EXPECT_NE(e.detail().find("UNIQUE"), std::string::npos);
+  }
+  try {
+    s.execute("SELECT KORVA.PKG_NADA.NAO_REGISTRADA(1) FROM DUAL");
+  } catch (const db::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("KORVA.PKG_NADA.NAO_REGISTRADA"), std::string::npos);
+  }
+}
+
+TEST_F(DbSession, TransactionsAndSurvivingWrites) {
+  s.execute("INSERT INTO KORVA_FIN.FORNECEDOR VALUES (1, 'antes')");
+  s.startTransaction();
+  EXPECT_TRUE(s.inTransaction());
+  s.execute("INSERT INTO KORVA_FIN.FORNECEDOR VALUES (2, 'na transacao')");
+  s.executeSurviving("INSERT INTO KORVA_FIN.FORNECEDOR VALUES (:C, :N)", {{"C", 3}, {"N", "log"}});
+  EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM KORVA_FIN.FORNECEDOR").asInt(), 2);  // not yet, and nothing committed
+  s.rollback();
+  EXPECT_FALSE(s.inTransaction());
+  auto rs = s.query("SELECT CODIGO_FORNECEDOR FROM KORVA_FIN.FORNECEDOR ORDER BY 1");
+  ASSERT_EQ(rs.rows.size(), 2u);
+  EXPECT_EQ(rs.rows[0][0].asInt(), 1);
+  EXPECT_EQ(rs.rows[1][0].asInt(), 3);
+  s.executeSurviving("INSERT INTO KORVA_FIN.FORNECEDOR VALUES (4, 'sem transacao')");
+  EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM KORVA_FIN.FORNECEDOR").asInt(), 3);
+}
+
+TEST_F(DbSession, DataBaseAliasFindsTheSession) {
+  db::registerDatabase("Data_Base", s);
+  EXPECT_EQ(db::findDatabase("DATA_BASE"), &s);
+  EXPECT_EQ(&db::database("data_base"), &s);
+  db::unregisterDatabase("data_base");
+  EXPECT_EQ(db::findDatabase("Data_Base"), nullptr);
+  EXPECT_THROW(db::database("Data_Base"), db::Error);
+}
+
+TEST_F(DbSession, BadStatementNamesItself) {
+  const char* sql = "SELECT A.X FROM T1 A, T2 B WHERE A.K = B.K(+) OR A.Z = 1";
+  try {
+    s.prepare(sql);
+    FAIL();
+  } catch (const db::Error& e) {
+    EXPECT_NE(std::string(e.what()).find(sql), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+#include "platform/db/Ddl.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/db/Lexer.h"
+#include "platform/db/Rewrite.h"
+#include "platform/db/SessionImpl.h"
+
+namespace db {
+
+namespace {
+
+std::vector<std::string> splitStatements(std::string_view ddl) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (auto& t : sql::tokenize(ddl)) {
+    if (t.isOp(";")) {
+      out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += t.text;
+    }
+  }
+  out.push_back(cur);
+  std::vector<std::string> nonEmpty;
+  for (auto& s : out)
+    if (s.find_first_not_of(" \t\r\n") != std::string::npos) nonEmpty.push_back(s);
+  return nonEmpty;
+}
+
+std::string unquotedName(const sql::Token& t) {
+  return t.is(sql::Tok::Quoted) ? t.text.substr(1, t.text.size() - 2) : t.upper();
+}
+
+// CREATE SEQUENCE schema.name [START WITH n] [INCREMENT BY n] ...
+void createSequence(Session& s, const std::vector<sql::Token>& sig) {
+  std::string name;
+  size_t i = 2;
+  name = sig[i].upper();
+  while (i + 2 < sig.size() && sig[i + 1].isOp(".")) {
+    name += "." + sig[i + 2].upper();
+    i += 2;
+  }
+  double start = 1, step = 1;
+  for (size_t k = i + 1; k + 2 < sig.size(); ++k) {
+    if (sig[k].isWord("START") && sig[k + 1].isWord("WITH")) start = std::stod(sig[k + 2].text);
+    if (sig[k].isWord("INCREMENT") && sig[k + 1].isWord("BY")) step = std::stod(sig[k + 2].text);
+  }
+  s.execute("INSERT OR REPLACE INTO SEQUENCES (SEQUENCE_NAME, LAST_NUMBER, INCREMENT_BY) VALUES (:N, :L, :I)",
+            {{"N", name}, {"L", start - step}, {"I", step}});
+}
+
+void conversionTriggers(Session& s, const std::string& table) {
+  sqlite3_stmt* st = nullptr;
+  std::string q = "SELECT name, type FROM pragma_table_info(?1)";
+  sqlite3_prepare_v2(s.handle(), q.c_str(), -1, &st, nullptr);
+  sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  std::string when, set;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    std::string col = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    std::string type = sql::upperAscii(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    const char* fn = type.rfind("DATE", 0) == 0 ? "zv_nls_date"
+                     : (type.rfind("NUMBER", 0) == 0 || type.rfind("INTEGER", 0) == 0 || type.rfind("FLOAT", 0) == 0)
+                         ? "zv_nls_number"
+                         : nullptr;
+    if (!fn) continue;
+    std::string c = "\"" + col + "\"";
+    when += std::string(when.empty() ? "" : " OR ") + "typeof(NEW." + c + ") = 'text'";
+    set += std::string(set.empty() ? "" : ", ") + c + " = " + fn + "(" + c + ")";
+  }
+  sqlite3_finalize(st);
+  if (when.empty()) return;
+  std::string t = "\"" + table + "\"";
+  for (const char* ev : {"INSERT", "UPDATE"}) {
+    std::string name = "\"" + table + "#NLS_" + ev + "\"";
+    std::string sql = "CREATE TRIGGER " + name + " AFTER " + ev + " ON " + t + " WHEN " + when + " BEGIN UPDATE " + t +
+                      " SET " + set + " WHERE rowid = NEW.rowid; END";
+    s.impl().exec(sql.c_str());
+  }
+}
+
+// Oracle's primary keys are never NULL; SQLite's ordinary tables would let NULL in.
+std::string primaryKeysNotNull(const std::string& text) {
+  auto t = sql::tokenize(text);
+  // Column definitions: the ranges between commas at depth 1 of the first parenthesis.
+  std::vector<std::pair<size_t, size_t>> defs;
+  int depth = 0;
+  size_t start = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i].isOp("(")) {
+      if (++depth == 1) start = i + 1;
+    } else if (t[i].isOp(")")) {
+      if (depth-- == 1) { defs.push_back({start, i}); break; }
+    } else if (depth == 1 && t[i].isOp(",")) {
+      defs.push_back({start, i});
+      start = i + 1;
+    }
+  }
+  std::vector<std::string> keys;
+  std::vector<size_t> inlineKeys;
+  for (size_t d = 0; d < defs.size(); ++d) {
+    auto [b, e] = defs[d];
+    for (size_t i = b; i < e; ++i) {
+      if (!t[i].isWord("PRIMARY")) continue;
+      size_t first = b;
+      while (first < e && t[first].blank()) ++first;
+      if (t[first].isWord("CONSTRAINT") || t[first].isWord("PRIMARY")) {
+        for (size_t k = i; k < e; ++k)
+          if (t[k].is(sql::Tok::Word) && !t[k].isWord("PRIMARY") && !t[k].isWord("KEY")) keys.push_back(t[k].upper());
+      } else {
+        inlineKeys.push_back(d);
+      }
+      break;
+    }
+  }
+  std::vector<size_t> add = inlineKeys;
+  for (size_t d = 0; d < defs.size(); ++d) {
+    size_t first = defs[d].first;
+    while (first < defs[d].second && t[first].blank()) ++first;
+    if (first < defs[d].second && std::find(keys.begin(), keys.end(), t[first].upper()) != keys.end()) add.push_back(d);
+  }
+  std::sort(add.begin(), add.end());
+  for (auto it = add.rbegin(); it != add.rend(); ++it)
+    t.insert(t.begin() + long(defs[*it].second), sql::Token{sql::Tok::Word, " NOT NULL"});
+  return sql::join(t);
+}
+
+}  // namespace
+
+void ensureSequenceTable(Session& s) {
+  s.impl().exec(
+      "CREATE TABLE IF NOT EXISTS SEQUENCES (SEQUENCE_NAME VARCHAR2(128) PRIMARY KEY, LAST_NUMBER NUMBER NOT NULL, "
+      "INCREMENT_BY NUMBER DEFAULT 1 NOT NULL)");
+}
+
+void applyDdl(Session& s, std::string_view ddl) {
+  for (auto& text : splitStatements(ddl)) {
+    auto tokens = sql::tokenize(text);
+    std::vector<sql::Token> sig;
+    for (auto& t : tokens)
+      if (!t.blank()) sig.push_back(t);
+    if (sig.size() >= 3 && sig[0].isWord("CREATE") && sig[1].isWord("SEQUENCE")) {
+      ensureSequenceTable(s);
+      createSequence(s, sig);
+      continue;
+    }
+    bool table = sig.size() >= 3 && sig[0].isWord("CREATE") && sig[1].isWord("TABLE");
+    sql::Rewritten rw = sql::rewriteUncached(table ? primaryKeysNotNull(text) : text);
+    s.impl().exec(rw.text.c_str());
+    if (sig.size() >= 3 && sig[0].isWord("CREATE") && sig[1].isWord("TABLE")) {
+      // The table's name as stored: one quoted identifier for schema.table.
+      std::string name = unquotedName(sig[2]);
+      if (sig.size() >= 5 && sig[3].isOp(".")) name += "." + unquotedName(sig[4]);
+      conversionTriggers(s, name);
+    }
+  }
+}
+
+}  // namespace db

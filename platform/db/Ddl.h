@@ -1,0 +1,15 @@
+#pragma once
+// Schema creation from Oracle-style DDL: CREATE TABLE (types kept as declared: VARCHAR2(n), NUMBER(p,s),
+// DATE as a day serial, BLOB, CLOB), CREATE [UNIQUE] INDEX, CREATE SEQUENCE, CREATE VIEW, statements
+// separated by ';'. Text written into DATE and NUMBER columns is converted by the session's NLS
+// settings, as Oracle converts it on insert and update.
+#include <string_view>
+
+namespace db {
+class Session;
+
+void applyDdl(Session& session, std::string_view ddl);
+// The sequence table behind seq.NEXTVAL (created by applyDdl when needed).
+void ensureSequenceTable(Session& session);
+
+}  // namespace db
