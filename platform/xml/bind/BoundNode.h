@@ -19,6 +19,8 @@ class NodeCollection;
 // The object that stands for one node of a bound document. Element classes generated from the
 // layouts derive from it and add accessors; every value is read from the tree at each call.
 // Objects belong to their BoundDocument and live until it is bound again, reloaded or destroyed.
+// Change the tree through these objects: they keep removed nodes alive, whereas removing a node
+// through the plain DOM (xml::Node::remove, setText) frees it under any object bound to it.
 class BoundNode {
 public:
   BoundNode() = default;

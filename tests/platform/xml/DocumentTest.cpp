@@ -88,6 +88,22 @@ TEST(XmlDocument, TextNodesAreNotMergedAndRemoveDetaches) {
   EXPECT_EQ(a.serialize(), "<a>z</a>");
 }
 
+TEST(XmlDocument, DeclaredEncodingsComeOutAsUtf8) {
+  struct Case {
+    std::string text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>Aten\xE7\xE3o</a>", "Aten\xC3\xA7\xC3\xA3o"},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>Aten\xC3\xA7\xC3\xA3o</a>", "Aten\xC3\xA7\xC3\xA3o"},
+      {"\xEF\xBB\xBF<a>x</a>", "x"},
+  };
+  for (const auto& c : cases) {
+    xml::Document doc(c.text);
+    EXPECT_EQ(doc.documentElement().text(), c.expected);
+  }
+}
+
 TEST(XmlDocument, ReloadReplacesTreeAndBadTextKeepsIt) {
   xml::Document doc("<a> 12.50 </a>");
   auto gen = doc.generation();
