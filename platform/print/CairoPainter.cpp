@@ -1,6 +1,7 @@
 #include "platform/print/CairoPainter.h"
 
 #include <stdexcept>
+#include <type_traits>
 
 #include "platform/print/FontFaces.h"
 #include "platform/print/ImageDecode.h"
@@ -9,7 +10,8 @@ namespace print {
 namespace {
 
 void DrawTextLine(cairo_t* cr, const TextItem& t, const std::string& line, double baseline) {
-    double w = TextWidth(t.font, line);
+    bool measure = t.align != Align::Left || t.font.underline;
+    double w = measure ? TextWidth(t.font, line) : 0;
     double x = t.x;
     if (t.align == Align::Right) x = t.x + t.width - w;
     else if (t.align == Align::Center) x = t.x + (t.width - w) / 2;
@@ -22,8 +24,20 @@ void DrawTextLine(cairo_t* cr, const TextItem& t, const std::string& line, doubl
     }
 }
 
-void Draw(cairo_t* cr, const TextItem& t) {
-    ApplyFont(cr, t.font);
+bool SameFont(const Font& a, const Font& b) {
+    return a.size == b.size && a.bold == b.bold && a.italic == b.italic && a.family == b.family;
+}
+
+// Consecutive texts mostly share a font; setting it again costs more than the text itself.
+struct FontState {
+    const Font* current = nullptr;
+};
+
+void Draw(cairo_t* cr, const TextItem& t, FontState& state) {
+    if (!state.current || !SameFont(*state.current, t.font)) {
+        ApplyFont(cr, t.font);
+        state.current = &t.font;
+    }
     cairo_set_source_rgb(cr, 0, 0, 0);
     double ascent = Ascent(t.font);
     if (!t.wrap) {
@@ -87,7 +101,15 @@ void PaintPage(cairo_t* cr, const Page& page) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_rectangle(cr, 0, 0, page.width, page.height);
     cairo_fill(cr);
-    for (auto& item : page.items) std::visit([cr](auto& it) { Draw(cr, it); }, item);
+    FontState fonts;
+    for (auto& item : page.items) {
+        std::visit(
+            [cr, &fonts](auto& it) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(it)>, TextItem>) Draw(cr, it, fonts);
+                else Draw(cr, it);
+            },
+            item);
+    }
     cairo_restore(cr);
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error(std::string("Erro ao desenhar a página: ") + cairo_status_to_string(cairo_status(cr)));

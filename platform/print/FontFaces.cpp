@@ -33,9 +33,18 @@ FaceCache& Cache() {
     return *cache;
 }
 
-cairo_t* MeasureContext() {
+// The measuring context keeps the last font set on it, since most measurements repeat one font.
+cairo_t* MeasureContext(const Font& font) {
     thread_local cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     thread_local cairo_t* cr = cairo_create(surface);
+    thread_local Font last;
+    thread_local bool set = false;
+    if (!set || last.size != font.size || last.bold != font.bold || last.italic != font.italic ||
+        last.family != font.family) {
+        ApplyFont(cr, font);
+        last = font;
+        set = true;
+    }
     return cr;
 }
 
@@ -86,24 +95,21 @@ void ApplyFont(cairo_t* cr, const Font& font) {
 }
 
 double TextWidth(const Font& font, const std::string& text) {
-    cairo_t* cr = MeasureContext();
-    ApplyFont(cr, font);
+    cairo_t* cr = MeasureContext(font);
     cairo_text_extents_t ext;
     cairo_text_extents(cr, text.c_str(), &ext);
     return ext.x_advance;
 }
 
 double LineHeight(const Font& font) {
-    cairo_t* cr = MeasureContext();
-    ApplyFont(cr, font);
+    cairo_t* cr = MeasureContext(font);
     cairo_font_extents_t ext;
     cairo_font_extents(cr, &ext);
     return ext.height;
 }
 
 double Ascent(const Font& font) {
-    cairo_t* cr = MeasureContext();
-    ApplyFont(cr, font);
+    cairo_t* cr = MeasureContext(font);
     cairo_font_extents_t ext;
     cairo_font_extents(cr, &ext);
     return ext.ascent;
