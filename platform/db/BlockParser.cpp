@@ -55,13 +55,13 @@ class Parser {
     int depth = 0;
     for (size_t k = pos_; k < sig_.size(); ++k) {
       const Token& t = all_[sig_[k]];
-      if (t.isOp("(")) ++depth;
-      else if (t.isOp(")")) --depth;
-      else if (depth == 0) {
+      if (depth == 0) {
         if (semicolon && t.isOp(";")) return k;
         for (auto s : stops)
           if (t.isWord(s) || t.isOp(s)) return k;
       }
+      if (t.isOp("(")) ++depth;
+      else if (t.isOp(")")) --depth;
     }
     return sig_.size();
   }
@@ -325,7 +325,7 @@ class Parser {
       else if (depth == 0 && t.isWord("FROM") && into != e) { from = k; break; }
     }
     if (into == e) fail("SELECT without INTO in a block");
-    std::string list = text(pos_, into);
+    std::string list = text(pos_ + 1, into);  // without the SELECT keyword
     std::string targets = text(into + 1, from);
     size_t p = 0;
     while (p <= targets.size()) {
