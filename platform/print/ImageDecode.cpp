@@ -29,6 +29,7 @@ cairo_surface_t* DecodeJpeg(const std::string& data) {
     JpegError err{};
     info.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); };
+    err.mgr.output_message = [](j_common_ptr) {};  // a damaged picture is drawn as far as it goes, silently
     cairo_surface_t* surface = nullptr;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&info);
