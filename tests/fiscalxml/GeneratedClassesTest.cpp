@@ -38,6 +38,7 @@ std::string fillAndCheck(const ClassInfo& c, const char* ns) {
     switch (m.kind) {
       case MemberKind::Attribute:
         EXPECT_EQ(n.attributeText(k), "");
+        EXPECT_TRUE(n.dom().hasAttribute(m.name));  // left on the element, empty
         n.setAttributeText(k, valueFor(c, k));
         break;
       case MemberKind::Leaf:
