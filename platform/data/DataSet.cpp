@@ -18,10 +18,12 @@ std::string Upper(std::string_view s) {
   return r;
 }
 
+inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
 bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    if (a[i] != b[i] && UpperAscii(a[i]) != UpperAscii(b[i])) return false;
   return true;
 }
 
@@ -154,15 +156,30 @@ void DataSet::DefineFields(const std::vector<ColumnDef>& columns) {
 }
 
 void DataSet::AppendLoadedRow(std::vector<Variant> values) {
-  auto r = std::make_unique<Record>();
+  Record* r = NewRecord();
   values.resize(fields_.size());
   r->values = std::move(values);
-  r->id = nextId_++;
-  records_.push_back(std::move(r));
+  records_.push_back(r);
+}
+
+DataSet::Record* DataSet::NewRecord() {
+  Record& r = pool_.emplace_back();
+  r.id = nextId_++;
+  return &r;
+}
+
+void DataSet::RetypeField(int index, FieldType type, int size) {
+  Field& f = Fields(index);
+  f.type_ = type;
+  f.size_ = size;
+  size_t i = static_cast<size_t>(index);
+  for (Record* r : records_)
+    if (i < r->values.size()) r->values[i] = f.Coerce(r->values[i]);
 }
 
 void DataSet::ClearRows() {
   records_.clear();
+  pool_.clear();
   view_.clear();
   cur_ = -1;
   eof_ = bof_ = true;
@@ -477,15 +494,13 @@ void DataSet::Post() {
   }
   if (state_ == DataSetState::Insert) {
     if (!CachedUpdates) WriteRecord(WriteKind::Insert, editBuf_, std::vector<Variant>(fields_.size()));
-    auto rec = std::make_unique<Record>();
-    rec->values = std::move(editBuf_);
-    rec->id = nextId_++;
-    if (CachedUpdates) rec->status = UpdateStatus::Inserted;
-    Record* raw = rec.get();
+    Record* raw = NewRecord();
+    raw->values = std::move(editBuf_);
+    if (CachedUpdates) raw->status = UpdateStatus::Inserted;
     int at = std::clamp(insertAt_, 0, static_cast<int>(view_.size()));
     size_t recordsAt = at < static_cast<int>(view_.size()) ? static_cast<size_t>(IndexInRecords(view_[static_cast<size_t>(at)]))
                                                             : records_.size();
-    records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(recordsAt), std::move(rec));
+    records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(recordsAt), raw);
     view_.insert(view_.begin() + at, raw);
     cur_ = at;
   } else {
@@ -550,7 +565,7 @@ void DataSet::WriteRecord(WriteKind, const std::vector<Variant>&, const std::vec
 
 int DataSet::IndexInRecords(const Record* r) const {
   for (size_t i = 0; i < records_.size(); ++i)
-    if (records_[i].get() == r) return static_cast<int>(i);
+    if (records_[i] == r) return static_cast<int>(i);
   return -1;
 }
 
@@ -586,7 +601,7 @@ void DataSet::ApplyUpdates() {
 
 void DataSet::CommitUpdates() {
   RequireActive(*this);
-  std::erase_if(records_, [](const std::unique_ptr<Record>& r) { return r->status == UpdateStatus::Deleted; });
+  std::erase_if(records_, [](const Record* r) { return r->status == UpdateStatus::Deleted; });
   for (auto& r : records_) {
     r->status = UpdateStatus::Unmodified;
     r->old.reset();
@@ -597,7 +612,7 @@ void DataSet::CancelUpdates() {
   RequireActive(*this);
   Cancel();
   std::uint64_t currentId = cur_ >= 0 ? view_[static_cast<size_t>(cur_)]->id : 0;
-  std::erase_if(records_, [](const std::unique_ptr<Record>& r) { return r->status == UpdateStatus::Inserted; });
+  std::erase_if(records_, [](const Record* r) { return r->status == UpdateStatus::Inserted; });
   for (auto& r : records_) {
     if (r->old) r->values = std::move(*r->old);
     r->old.reset();
@@ -638,8 +653,8 @@ void DataSet::Refilter(bool keepCurrent) {
                                 : 0;
   view_.clear();
   view_.reserve(records_.size());
-  for (auto& r : records_)
-    if (r->status != UpdateStatus::Deleted && PassesFilter(*r)) view_.push_back(r.get());
+  for (Record* r : records_)
+    if (r->status != UpdateStatus::Deleted && PassesFilter(*r)) view_.push_back(r);
   int at = currentId ? ViewIndexOfId(currentId) : -1;
   cur_ = at >= 0 ? at : (view_.empty() ? -1 : 0);
 }

@@ -19,6 +19,7 @@
 // cache; ApplyUpdates writes it (inside the caller's transaction), CommitUpdates empties it,
 // CancelUpdates brings the read values back.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -178,6 +179,12 @@ class DataSet {
   void DefineFields(const std::vector<ColumnDef>& columns);
   void ReserveRows(std::size_t n) { records_.reserve(n); }
   void AppendLoadedRow(std::vector<Variant> values);
+  // Changes a field's type after the rows are loaded (columns typed by their values).
+  void RetypeField(int index, FieldType type, int size);
+  std::size_t LoadedRowCount() const { return records_.size(); }
+  const Variant& LoadedValue(std::size_t row, int index) const {
+    return records_[row]->values[static_cast<std::size_t>(index)];
+  }
   void ClearRows();
 
   // Field access used by Field.
@@ -225,7 +232,11 @@ class DataSet {
   };
   mutable NameCacheEntry nameCache_[64];
 
-  std::vector<std::unique_ptr<Record>> records_;  // all rows in order, deleted cached ones included
+  // Rows live in a pool (addresses stay put, memory comes in chunks) until the dataset closes;
+  // records_ orders the ones that still belong to it, deleted cached ones included.
+  std::deque<Record> pool_;
+  std::vector<Record*> records_;
+  Record* NewRecord();
   std::vector<Record*> view_;                     // rows shown: not deleted, passing the filter
   int cur_ = -1;                                  // index in view_
   bool eof_ = true, bof_ = true;

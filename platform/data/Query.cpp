@@ -175,46 +175,41 @@ void Query::OpenCursor() {
     defs[i] = {columns[i].name, t.type, t.size};
   }
 
-  std::vector<std::vector<Variant>> rows;
+  DefineFields(defs);
+  std::vector<int> untyped;
+  std::vector<FieldType> types(n);
+  for (size_t i = 0; i < n; ++i) {
+    types[i] = Fields(static_cast<int>(i)).DataType();
+    if (types[i] == FieldType::Unknown) untyped.push_back(static_cast<int>(i));
+  }
   for (; more; more = st.next()) {
-    std::vector<Variant> row(n);
+    std::vector<Variant> row(FieldCount());
     for (size_t i = 0; i < n; ++i) {
       db::Value v = st.value(static_cast<int>(i));
-      row[i] = defs[i].type == FieldType::Unknown ? FromDbValue(v) : FromDbValue(v, defs[i].type);
+      row[i] = types[i] == FieldType::Unknown ? FromDbValue(v) : FromDbValue(v, types[i]);
     }
-    rows.push_back(std::move(row));
+    AppendLoadedRow(std::move(row));
   }
 
   // Columns nothing else typed: the values decide (numbers are floats, as the database's NUMBER).
-  for (size_t i = 0; i < n; ++i) {
-    if (defs[i].type != FieldType::Unknown) continue;
+  for (int i : untyped) {
     FieldType t = FieldType::Unknown;
     int size = 1;
-    for (auto& r : rows) {
-      const Variant& v = r[i];
+    for (size_t r = 0; r < LoadedRowCount(); ++r) {
+      const Variant& v = LoadedValue(r, i);
       if (v.IsNull()) continue;
-      FieldType vt = v.Type() == VarType::String       ? FieldType::String
+      FieldType vt = v.Type() == VarType::String     ? FieldType::String
                      : v.Type() == VarType::DateTime ? FieldType::DateTime
                                                      : FieldType::Float;
       if (t == FieldType::Unknown || (t != vt && vt == FieldType::String)) t = vt;
-      if (const std::string* s = v.StringPtr()) size = std::max(size, static_cast<int>(s->size()));
+      if (const std::string* str = v.StringPtr()) size = std::max(size, static_cast<int>(str->size()));
     }
     if (t == FieldType::Unknown) {
       t = FieldType::String;
       size = 255;
     }
-    defs[i].type = t;
-    defs[i].size = t == FieldType::String ? size : 0;
-    for (auto& r : rows) {
-      if (r[i].IsNull()) continue;
-      if (t == FieldType::Float && r[i].Type() != VarType::Float) r[i] = Variant(r[i].AsFloat());
-      else if (t == FieldType::String && !r[i].StringPtr()) r[i] = Variant(r[i].AsString());
-    }
+    RetypeField(i, t, t == FieldType::String ? size : 0);
   }
-
-  DefineFields(defs);
-  ReserveRows(rows.size());
-  for (auto& r : rows) AppendLoadedRow(std::move(r));
 }
 
 void Query::ExecSQL() {

@@ -1,0 +1,156 @@
+// Opening and walking 100,000 rows of 10 columns, every field read by name, against the same walk
+// on raw SQLite over the same database in the same run.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/data/Query.h"
+#include "platform/db/Session.h"
+
+namespace {
+
+constexpr int kRows = 100000;
+const char* kSelect =
+    "SELECT SEQUENCIAL, NUMERO, SERIE, FORNECEDOR, CIDADE, SITUACAO, VALOR, PESO, EMISSAO, ENTRADA "
+    "FROM KORVA_MAT.BENCH_NOTA";
+
+db::Session& Database() {
+  static std::unique_ptr<db::Session> s = [] {
+    auto session = std::make_unique<db::Session>(":memory:");
+    session->execute(
+        "CREATE TABLE KORVA_MAT.BENCH_NOTA (SEQUENCIAL NUMBER(10), NUMERO NUMBER(10), SERIE VARCHAR2(3), "
+        "FORNECEDOR VARCHAR2(60), CIDADE VARCHAR2(40), SITUACAO VARCHAR2(1), VALOR NUMBER(15,2), "
+        "PESO NUMBER(15,4), EMISSAO DATE, ENTRADA DATE)");
+    sqlite3* h = session->handle();
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "INSERT INTO \"KORVA_MAT.BENCH_NOTA\" VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
+    for (int i = 0; i < kRows; ++i) {
+      std::string fornecedor = "FORNECEDOR DE CARNES " + std::to_string(i % 977);
+      std::string cidade = "CIDADE " + std::to_string(i % 101);
+      sqlite3_bind_int(st, 1, i);
+      sqlite3_bind_int(st, 2, 100000 + i);
+      sqlite3_bind_text(st, 3, "1", -1, SQLITE_STATIC);
+      sqlite3_bind_text(st, 4, fornecedor.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 5, cidade.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 6, i % 3 ? "P" : "F", -1, SQLITE_STATIC);
+      sqlite3_bind_double(st, 7, i * 1.25);
+      sqlite3_bind_double(st, 8, i * 0.5);
+      sqlite3_bind_double(st, 9, 45000 + i % 365);
+      sqlite3_bind_double(st, 10, 45000.5 + i % 365);
+      sqlite3_step(st);
+      sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    return session;
+  }();
+  return *s;
+}
+
+void RawSqlite(benchmark::State& state) {
+  sqlite3* h = Database().handle();
+  for (auto _ : state) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h,
+                       "SELECT SEQUENCIAL, NUMERO, SERIE, FORNECEDOR, CIDADE, SITUACAO, VALOR, PESO, EMISSAO, "
+                       "ENTRADA FROM \"KORVA_MAT.BENCH_NOTA\"",
+                       -1, &st, nullptr);
+    double sum = 0;
+    size_t chars = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      for (int c : {0, 1, 6, 7, 8, 9}) sum += sqlite3_column_double(st, c);
+      for (int c : {2, 3, 4, 5}) {
+        const unsigned char* t = sqlite3_column_text(st, c);
+        chars += t ? static_cast<size_t>(sqlite3_column_bytes(st, c)) : 0;
+      }
+    }
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(chars);
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void QueryByName(benchmark::State& state) {
+  db::Session& s = Database();
+  for (auto _ : state) {
+    data::Query q("Q_Bench", s);
+    q.SQL().Add(kSelect);
+    q.Open();
+    double sum = 0;
+    size_t chars = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+      sum += q.FieldByName("SEQUENCIAL").AsFloat() + q.FieldByName("NUMERO").AsFloat() +
+             q.FieldByName("VALOR").AsFloat() + q.FieldByName("PESO").AsFloat() +
+             q.FieldByName("EMISSAO").AsDateTime().serial + q.FieldByName("ENTRADA").AsDateTime().serial;
+      chars += q.FieldByName("SERIE").AsString().size() + q.FieldByName("FORNECEDOR").AsString().size() +
+               q.FieldByName("CIDADE").AsString().size() + q.FieldByName("SITUACAO").AsString().size();
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(chars);
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// The same walk through the database layer alone (statement stepping and typed values).
+void SessionStatement(benchmark::State& state) {
+  db::Session& s = Database();
+  for (auto _ : state) {
+    db::Statement st = s.prepare(kSelect);
+    double sum = 0;
+    size_t chars = 0;
+    while (st.next()) {
+      for (int c : {0, 1, 6, 7, 8, 9}) sum += st.value(c).asDouble();
+      for (int c : {2, 3, 4, 5}) chars += st.value(c).asString().size();
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(chars);
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// Reading by reference (Value()) instead of text copies, as grids and reports do.
+void QueryByNameValues(benchmark::State& state) {
+  db::Session& s = Database();
+  for (auto _ : state) {
+    data::Query q("Q_Bench", s);
+    q.SQL().Add(kSelect);
+    q.Open();
+    double sum = 0;
+    size_t chars = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+      sum += q.FieldByName("SEQUENCIAL").AsFloat() + q.FieldByName("NUMERO").AsFloat() +
+             q.FieldByName("VALOR").AsFloat() + q.FieldByName("PESO").AsFloat() +
+             q.FieldByName("EMISSAO").AsDateTime().serial + q.FieldByName("ENTRADA").AsDateTime().serial;
+      for (const char* name : {"SERIE", "FORNECEDOR", "CIDADE", "SITUACAO"})
+        if (const std::string* text = q.FieldByName(name).Value().StringPtr()) chars += text->size();
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(chars);
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void QueryOpenOnly(benchmark::State& state) {
+  db::Session& s = Database();
+  for (auto _ : state) {
+    data::Query q("Q_Bench", s);
+    q.SQL().Add(kSelect);
+    q.Open();
+    benchmark::DoNotOptimize(q.RecordCount());
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+BENCHMARK(RawSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(SessionStatement)->Unit(benchmark::kMillisecond);
+BENCHMARK(QueryOpenOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(QueryByNameValues)->Unit(benchmark::kMillisecond);
+BENCHMARK(QueryByName)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
