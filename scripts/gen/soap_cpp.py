@@ -398,8 +398,11 @@ class Emitter:
         # type records
         cs, ars, ens = self.closures[unit]
         recs = []
-        order = i['types'].split() if i['types'] != '-' else (
-            ['C:' + k for k in cs] + ['A:' + k for k in ars] + ['E:' + n for n in ens])
+        if i['types'] == 'order':
+            order = m.type_order.get(unit, [])
+        else:
+            order = i['types'].split() if i['types'] != '-' else (
+                ['C:' + k for k in cs] + ['A:' + k for k in ars] + ['E:' + n for n in ens])
         if sorted(order) != sorted(['C:' + k for k in cs] + ['A:' + k for k in ars] + ['E:' + n for n in ens]):
             raise SystemExit('%s: the type order does not list exactly the unit\'s types' % unit)
         for entry in order:

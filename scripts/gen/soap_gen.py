@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import soap_cpp  # noqa: E402
 import soap_tables  # noqa: E402
 
-UNITS = ('WSNFe', 'WSCTe', 'WSMDFe', 'WS_PamCard', 'WS_CEP')
+UNITS = ('WSCargas', 'WSNFe', 'WSCTe', 'WSMDFe', 'WS_PamCard', 'WS_CEP')
 
 
 def write(path, text):

@@ -13,10 +13,11 @@ FM_UNITS = ('WSCargas', 'WSNFe', 'WSCTe', 'WSMDFe')
 # interface records: operation records, parameter records.
 STATED_CLOSURE = {
     'WSNFe': (87, 30, 50, 32), 'WSCTe': (119, 49, 62, 53), 'WSMDFe': (47, 17, 32, 21),
-    'WS_PamCard': (2, 1, 0, 1), 'WS_CEP': (1, 1, 0, 0),
+    'WS_PamCard': (2, 1, 0, 1), 'WS_CEP': (1, 1, 0, 0), 'WSCargas': (234, 89, 91, 117),
 }
 STATED_RECORDS = {
     'WSNFe': (34, 82), 'WSCTe': (42, 110), 'WSMDFe': (11, 28), 'WS_PamCard': (1, 2), 'WS_CEP': (0, 0),
+    'WSCargas': (101, 187),
 }
 STATED_ENUMS = 105
 STATED_ENUM_SUFFIXES = {'Dominio.Enumeradores': 24, 'Dominio.ObjetosDeValor.Enumerador': 1,
@@ -135,6 +136,9 @@ class Model:
         self.param_rules = {}
         for r in t('param_rules.tsv'):
             self.param_rules.setdefault(r['rules'], {})[r['class']] = r
+        self.type_order = {}
+        for r in t('type_order.tsv'):
+            self.type_order.setdefault(r['unit'], []).append(r['type'])
 
     # ---- reading helpers
     def ns_key(self, cell):
@@ -202,7 +206,7 @@ class Model:
             return self.contracts[ty.base]['xml']
         if ty.kind == 'enum':
             return ty.name
-        return ty.base
+        return 'anyType' if ty.base == 'variant' else ty.base
 
     def type_ns(self, ty):
         if ty.is_array:
@@ -248,7 +252,7 @@ class Model:
         return contracts, arrays, enums
 
     # ---- interface records
-    def param_record(self, unit, p, where):
+    def param_record(self, unit, p, where, operation):
         """(flags, info) of a parameter's record, or None when it registers none."""
         rules = self.param_rules.get(self.interfaces[unit]['params'], {})
         ty = p['type']
@@ -258,7 +262,7 @@ class Model:
             cls = ty.base
         else:
             cls = ty.kind
-        rule = rules.get(cls)
+        rule = rules.get(operation + '.' + p['name'], rules.get(cls))
         if rule is None:
             raise TableError('%s: no parameter rule of %s for %s' % (where, self.interfaces[unit]['params'], cls))
         if rule['flags'] == 'none':
@@ -281,7 +285,7 @@ class Model:
             ret = i['return'].replace('{op}', op['operation'])
             methods.append((op['operation'], '[ReturnName="%s"]' % ret, int(i['method_flags'])))
             for p in op['param_list']:
-                rec = self.param_record(unit, p, op['_where'])
+                rec = self.param_record(unit, p, op['_where'], op['operation'])
                 if rec:
                     params.append((op['operation'], p['name'], rec[1], rec[0]))
             keys = i['result_info'].split(',')
