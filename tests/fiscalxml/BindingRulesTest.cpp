@@ -181,6 +181,21 @@ TEST(FiscalXmlBinding, ListsFollowTheDocumentOrderAndEveryChange) {
   EXPECT_NE(doc.xml().find("urn:other"), std::string::npos);
 }
 
+TEST(FiscalXmlBinding, PrefixedDocumentsReadAndCreateWithTheirPrefix) {
+  xml::bind::BoundDocument doc(
+      "<c:cteProc xmlns:c='http://www.portalfiscal.inf.br/cte' versao='2.00'><c:CTe><c:infCte><c:vPrest>"
+      "<c:vTPrest>10.00</c:vTPrest><c:Comp><c:xNome>A</c:xNome></c:Comp></c:vPrest></c:infCte></c:CTe></c:cteProc>");
+  auto& vPrest = cte200::BindCteProc200(doc).CTe().infCte().vPrest();
+  EXPECT_EQ(vPrest.vTPrest(), "10.00");
+  EXPECT_EQ(vPrest.Comp().count(), 1);
+  EXPECT_EQ(vPrest.Comp().Add().nodeName(), "c:Comp");
+  EXPECT_EQ(vPrest.vRec(), "");
+  EXPECT_EQ(vPrest.dom().lastChild().name(), "c:vRec");
+  EXPECT_EQ(vPrest.Comp().count(), 2);
+  xml::bind::BoundDocument again(doc.xml());
+  EXPECT_EQ(cte200::BindCteProc200(again).CTe().infCte().vPrest().Comp().count(), 2);
+}
+
 TEST(FiscalXmlBinding, TextItemsAndListElements) {
   xml::bind::BoundDocument doc(fixture("nfe400_goods.xml"));
   auto& infNFe = nfe400::BindNfeProc400(doc).NFe().infNFe();
