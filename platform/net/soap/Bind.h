@@ -8,6 +8,7 @@
 // makeProxy makes the proxy class; the interface must be registered (soap::Error otherwise).
 #pragma once
 
+#include "platform/net/soap/Fault.h"
 #include "platform/net/soap/Invokable.h"
 #include "platform/net/soap/RemoteInterface.h"
 

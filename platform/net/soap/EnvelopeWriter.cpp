@@ -338,6 +338,8 @@ std::string writeContract(const TRemotable& contract, const std::string& element
   std::string out;
   Writer w(out, types, false);
   w.contract(Slot{elementName, ns, Kind::Object, &contract.soapType(), {}}, contract, "");
+  // Alone, the element must declare the instance namespace its nil members use.
+  out.insert(1 + elementName.size(), std::string(" xmlns:xsi=\"") + kXsiNs + "\"");
   return out;
 }
 

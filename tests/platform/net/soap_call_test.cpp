@@ -1,0 +1,258 @@
+#include "platform/net/HttpError.h"
+#include "platform/net/soap/Bind.h"
+#include "platform/net/soap/Fault.h"
+#include "tests/platform/net/TestUnits.h"
+#include "tests/support/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using zvtest::LoopbackServer;
+using zvtest::Reply;
+
+const std::string kEnvOpen =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>";
+const std::string kEnvClose = "</s:Body></s:Envelope>";
+
+Reply xmlReply(const std::string& body, int status = 200) { return Reply{status, body, "text/xml; charset=utf-8"}; }
+
+class NetSoapCall : public ::testing::Test {
+protected:
+  void SetUp() override {
+    nettest::registerTestUnit();
+    nettest::registerTransUnit();
+    nettest::registerPxnUnit();
+    live = soap::TRemotable::liveInstances();
+  }
+  void TearDown() override { EXPECT_EQ(soap::TRemotable::liveInstances(), live); }
+  LoopbackServer server;
+  long live = 0;
+};
+
+TEST_F(NetSoapCall, DocumentCallPostsActionWrapperAndParametersInOrder) {
+  // The reply uses other prefixes than ours: it is read by namespace.
+  server.reply("POST", "/svc",
+               xmlReply(kEnvOpen + "<r:OpResponse xmlns:r=\"" + nettest::kSvcNs + "\"><r:Ignored>x</r:Ignored>"
+                        "<r:OpResult xmlns:c=\"" + nettest::kItemNs + "\"><c:Name>volta</c:Name><c:Code>42</c:Code>"
+                        "<c:Extra><c:Name>no</c:Name></c:Extra></r:OpResult></r:OpResponse>" + kEnvClose));
+  auto proxy = soap::bind<nettest::ITest>(server.url() + "/svc");
+  nettest::Item item;
+  item.Name("ida");
+  auto result = proxy->Op("nome", 7, &item);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->Name(), "volta");
+  EXPECT_EQ(result->Code(), 42);
+  EXPECT_FALSE(result->specified(2));
+
+  const zvtest::Request req = server.requests().at(0);
+  EXPECT_EQ(req.header("SOAPAction"), "\"" + nettest::kSvcNs + "ITest/Op\"");
+  EXPECT_EQ(req.header("Content-Type"), "text/xml; charset=utf-8");
+  const std::string expectedBody = "<Op xmlns=\"" + nettest::kSvcNs + "\"><name>nome</name><count>7</count><item>"
+                                   "<Name xmlns=\"" + nettest::kItemNs + "\">ida</Name><Required xmlns=\"" +
+                                   nettest::kItemNs + "\"></Required></item></Op>";
+  EXPECT_NE(req.body.find(expectedBody), std::string::npos) << req.body;
+}
+
+TEST_F(NetSoapCall, ArrayParameterAndResultUseTheirItemNames) {
+  const std::string arr = nettest::kArraysNs;
+  server.reply("POST", "/svc",
+               xmlReply(kEnvOpen + "<EchoResponse xmlns=\"" + nettest::kSvcNs + "\"><EchoResult><a:string xmlns:a=\"" +
+                        arr + "\">x</a:string><a:string xmlns:a=\"" + arr + "\"></a:string></EchoResult></EchoResponse>" +
+                        kEnvClose));
+  auto proxy = soap::bind<nettest::ITest>(server.url() + "/svc");
+  EXPECT_EQ(proxy->Echo({"p", "q"}, 3), (std::vector<std::string>{"x", ""}));
+  EXPECT_NE(server.requests()[0].body.find("<values><string xmlns=\"" + arr + "\">p</string><string xmlns=\"" + arr +
+                                           "\">q</string></values><limit>3</limit>"),
+            std::string::npos)
+      << server.requests()[0].body;
+}
+
+TEST_F(NetSoapCall, UnqualifiedUnboundedCallWithEmptyAction) {
+  server.reply("POST", "/pay",
+               xmlReply(kEnvOpen + "<ns2:executeResponse xmlns:ns2=\"" + nettest::kPayNs + "\"><return>"
+                        "<fields><key>a</key><value>1</value></fields><fields><key>b</key></fields></return>"
+                        "</ns2:executeResponse>" + kEnvClose));
+  auto proxy = soap::bind<nettest::ITrans>(server.url() + "/pay");
+  nettest::requestTO req;
+  auto* f = new nettest::fieldTO();
+  f->key("k");
+  f->value("");
+  req.fields({f});
+  soap::OwnedArray<nettest::fieldTO> out = proxy->execute(&req);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0]->key(), "a");
+  EXPECT_EQ(out[0]->value(), "1");
+  EXPECT_EQ(out[1]->key(), "b");
+  EXPECT_FALSE(out[1]->specified(1));
+
+  const zvtest::Request r = server.requests().at(0);
+  EXPECT_EQ(r.header("SOAPAction"), "\"\"");
+  EXPECT_NE(r.body.find("<execute xmlns=\"" + nettest::kPayNs + "\"><arg0 xmlns=\"\"><fields><key>k</key>"
+                        "<value></value></fields></arg0></execute>"),
+            std::string::npos)
+      << r.body;
+}
+
+TEST_F(NetSoapCall, RpcEncodedCallFollowsHrefIds) {
+  const std::string fields[] = {"chave", "situacao", "serie", "dtautorizacao", "dtemissao", "dtcancelamento",
+                                "docdestinatario", "nomedestinatario", "cnpj", "nnf", "codnf", "xmldestinatario",
+                                "eventos", "email"};
+  auto nfe = [&](int id, int n) {
+    std::string s = "<NS2:NFeStruct id=\"" + std::to_string(id) + "\" xsi:type=\"NS2:NFeStruct\">";
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+      const bool number = fields[i] == "nnf" || fields[i] == "codnf" || fields[i] == "eventos";
+      s += "<" + fields[i] + " xsi:type=\"xsd:" + (number ? "int" : "string") + "\">" +
+           (number ? std::to_string(n * 100 + static_cast<int>(i)) : fields[i] + std::to_string(n)) + "</" +
+           fields[i] + ">";
+    }
+    return s + "</NS2:NFeStruct>";
+  };
+  const std::string reply =
+      "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+      "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+      "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body "
+      "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\" xmlns:NS2=\"urn:U_PXN\">"
+      "<NS1:ConsultaNotasDestinadasResponse xmlns:NS1=\"urn:U_PXN-IPXN\"><return href=\"#1\"/>"
+      "</NS1:ConsultaNotasDestinadasResponse><NS2:NFeStructArray id=\"1\" xsi:type=\"SOAP-ENC:Array\" "
+      "SOAP-ENC:arrayType=\"NS2:NFeStruct[2]\"><item href=\"#2\"/><item href=\"#3\"/></NS2:NFeStructArray>" +
+      nfe(2, 1) + nfe(3, 2) + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+  server.reply("POST", "/soap/IPXN", xmlReply(reply));
+
+  auto proxy = soap::bind<nettest::IPXN>(server.url() + "/soap/IPXN");
+  auto notas = proxy->ConsultaNotasDestinadas("G1", "12345678000199", "01/02/2024", "15/02/2024", 50,
+                                              "chave LIKE '%3524''x%'");
+  ASSERT_EQ(notas.size(), 2u);
+  for (int n = 1; n <= 2; ++n) {
+    const nettest::NFeStruct& s = *notas[n - 1];
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+      if (fields[i] == "nnf" || fields[i] == "codnf" || fields[i] == "eventos")
+        EXPECT_EQ(s.number(i), n * 100 + static_cast<int>(i)) << fields[i];
+      else
+        EXPECT_EQ(s.text(i), fields[i] + std::to_string(n)) << fields[i];
+    }
+  }
+
+  const zvtest::Request r = server.requests().at(0);
+  EXPECT_EQ(r.header("SOAPAction"), "\"urn:U_PXN-IPXN#ConsultaNotasDestinadas\"");
+  const std::string params =
+      "<NS1:ConsultaNotasDestinadas xmlns:NS1=\"urn:U_PXN-IPXN\"><grupo xsi:type=\"xsd:string\">G1</grupo>"
+      "<cnpj xsi:type=\"xsd:string\">12345678000199</cnpj><datainicial xsi:type=\"xsd:string\">01/02/2024"
+      "</datainicial><datafinal xsi:type=\"xsd:string\">15/02/2024</datafinal><limit xsi:type=\"xsd:int\">50</limit>"
+      "<customwhere xsi:type=\"xsd:string\">chave LIKE '%3524''x%'</customwhere></NS1:ConsultaNotasDestinadas>";
+  EXPECT_NE(r.body.find(params), std::string::npos) << r.body;
+  EXPECT_NE(r.body.find("SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\""), std::string::npos);
+}
+
+TEST_F(NetSoapCall, RpcInOutAndOutParametersComeBack) {
+  server.reply("POST", "/soap/IPXN",
+               xmlReply(kEnvOpen + "<m:AS_GetRecordsResponse xmlns:m=\"urn:U_PXN-IPXN\" "
+                        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                        "xmlns:x=\"http://www.w3.org/2001/XMLSchema\"><Params xsi:type=\"x:int\">5</Params>"
+                        "<RecsOut>12</RecsOut><return xsi:type=\"x:string\">dados</return></m:AS_GetRecordsResponse>" +
+                        kEnvClose));
+  auto proxy = soap::bind<nettest::IPXN>(server.url() + "/soap/IPXN");
+  soap::Variant params("entrada");
+  std::int32_t recs = -1;
+  const soap::Variant result = proxy->AS_GetRecords("prov", params, recs);
+  EXPECT_EQ(result, soap::Variant("dados"));
+  EXPECT_EQ(params, soap::Variant(std::int64_t{5}));
+  EXPECT_EQ(recs, 12);
+  const std::string body = server.requests().at(0).body;
+  EXPECT_NE(body.find("<Params xsi:type=\"xsd:string\">entrada</Params>"), std::string::npos) << body;
+  EXPECT_EQ(body.find("RecsOut"), std::string::npos) << "an out parameter is not sent";
+}
+
+TEST_F(NetSoapCall, FaultReplyRaisesTheFaultWithCodeAndText) {
+  server.reply("POST", "/svc",
+               xmlReply(kEnvOpen + "<s:Fault><faultcode xmlns:a=\"urn:x\">s:Client</faultcode><faultstring "
+                        "xml:lang=\"pt-BR\">Bad request data</faultstring></s:Fault>" + kEnvClose, 500));
+  auto proxy = soap::bind<nettest::ITest>(server.url() + "/svc");
+  try {
+    proxy->Op("a", 1, nullptr);
+    FAIL() << "no fault";
+  } catch (const soap::Fault& f) {
+    EXPECT_EQ(f.code(), "s:Client");
+    EXPECT_EQ(f.text(), "Bad request data");
+  }
+}
+
+TEST_F(NetSoapCall, EachFailureRaisesItsOwnError) {
+  int closedPort;
+  {
+    LoopbackServer gone;
+    closedPort = gone.port();
+  }
+  server.hold("POST", "/slow");
+  server.reply("POST", "/html", Reply{404, "<html><body><h1>Not Found</h1></body></html>", "text/html"});
+  server.reply("POST", "/broken", xmlReply(kEnvOpen + "<OpResponse xmlns=\"" + nettest::kSvcNs + "\"><OpResult>"));
+  server.reply("POST", "/notsoap", xmlReply("<html/>"));
+
+  soap::BindOptions quick;
+  quick.http.timeoutMs = 150;
+  auto errorOf = [&](const std::string& url) -> std::string {
+    try {
+      auto proxy = soap::bind<nettest::ITest>(url, quick);
+      auto r = proxy->Op("a", 1, nullptr);
+      return r ? "result" : "empty result";
+    } catch (const net::ConnectError&) {
+      return "connect";
+    } catch (const net::TimeoutError&) {
+      return "timeout";
+    } catch (const net::HttpStatusError& e) {
+      return "http " + std::to_string(e.status());
+    } catch (const soap::ReplyError&) {
+      return "reply";
+    }
+  };
+  EXPECT_EQ(errorOf("http://127.0.0.1:" + std::to_string(closedPort) + "/svc"), "connect");
+  EXPECT_EQ(errorOf(server.url() + "/slow"), "timeout");
+  EXPECT_EQ(errorOf(server.url() + "/html"), "http 404");
+  EXPECT_EQ(errorOf(server.url() + "/broken"), "reply");
+  EXPECT_EQ(errorOf(server.url() + "/notsoap"), "reply");
+  server.release();
+}
+
+TEST_F(NetSoapCall, HostileRepliesAreRefusedWithoutResolvingAnything) {
+  LoopbackServer bait;  // an external entity would fetch from here
+  bait.reply("GET", "/x", Reply{200, "segredo"});
+  const std::string doctype = "<?xml version=\"1.0\"?><!DOCTYPE s:Envelope [<!ENTITY x SYSTEM \"" + bait.url() +
+                              "/x\">]><s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                              "<OpResponse xmlns=\"" + nettest::kSvcNs + "\"><OpResult><Name xmlns=\"" +
+                              nettest::kItemNs + "\">&x;</Name></OpResult></OpResponse>" + kEnvClose;
+  std::string deep = kEnvOpen + "<OpResponse xmlns=\"" + nettest::kSvcNs + "\"><OpResult>";
+  for (int i = 0; i < 40; ++i) deep += "<Owner xmlns=\"" + nettest::kItemNs + "\">";
+  for (int i = 0; i < 40; ++i) deep += "</Owner>";
+  deep += "</OpResult></OpResponse>" + kEnvClose;
+  server.reply("POST", "/dtd", xmlReply(doctype));
+  server.reply("POST", "/deep", xmlReply(deep));
+
+  soap::BindOptions shallow;
+  shallow.maxDepth = 32;
+  for (const char* path : {"/dtd", "/deep"}) {
+    auto proxy = soap::bind<nettest::ITest>(server.url() + path, shallow);
+    EXPECT_THROW(proxy->Op("a", 1, nullptr), soap::ReplyError) << path;
+  }
+  EXPECT_EQ(bait.requestCount(), 0u);
+
+  // Within the limit the same nesting reads, every level owned by the one above.
+  soap::BindOptions roomy;
+  auto proxy = soap::bind<nettest::ITest>(server.url() + "/deep", roomy);
+  auto top = proxy->Op("a", 1, nullptr);
+  int levels = 0;
+  for (nettest::Item* i = top.get(); i->Owner(); i = i->Owner()) ++levels;
+  EXPECT_EQ(levels, 40);
+}
+
+TEST_F(NetSoapCall, BindingAnUnregisteredInterfaceFails) {
+  struct IUnregistered : soap::IInvokable {
+    static const soap::InterfaceInfo& soapInterface() {
+      static constexpr soap::InterfaceInfo info{"IUnregistered", "{0}", {}, nullptr};
+      return info;
+    }
+  };
+  EXPECT_THROW(soap::bind<IUnregistered>(server.url()), soap::Error);
+}
+
+}  // namespace
