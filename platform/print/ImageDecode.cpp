@@ -30,7 +30,8 @@ cairo_surface_t* DecodeJpeg(const std::string& data) {
     info.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); };
     err.mgr.output_message = [](j_common_ptr) {};  // a damaged picture is drawn as far as it goes, silently
-    cairo_surface_t* surface = nullptr;
+    // Set after setjmp and read after a longjmp back: it must live in memory, not in a register.
+    cairo_surface_t* volatile surface = nullptr;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&info);
         if (surface) cairo_surface_destroy(surface);
@@ -44,14 +45,15 @@ cairo_surface_t* DecodeJpeg(const std::string& data) {
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, info.output_width, info.output_height);
     unsigned char* pixels = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
-    std::string row(info.output_width * 3, '\0');
+    // The row buffer belongs to libjpeg, so that an error jumping out of it leaks nothing.
+    JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                 info.output_width * 3, 1);
     while (info.output_scanline < info.output_height) {
         unsigned y = info.output_scanline;
-        JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(row.data())};
         jpeg_read_scanlines(&info, rows, 1);
         auto* dst = reinterpret_cast<uint32_t*>(pixels + y * stride);
         for (unsigned x = 0; x < info.output_width; ++x) {
-            auto* p = reinterpret_cast<unsigned char*>(&row[x * 3]);
+            const unsigned char* p = rows[0] + x * 3;
             dst[x] = 0xFF000000u | (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
         }
     }
