@@ -51,7 +51,7 @@ struct Nls {
 
 struct SessionOptions {
   std::string user = "KORVA";        // the session user (USER), kept upper-case
-  std::optional<std::string> password;  // when set, checked against the users table of the database
+  std::optional<std::string> password = std::nullopt;  // when set, checked against the users table of the database
   double clockOffsetDays = 0;        // server clock = local clock + offset
   bool create = true;                // create the file when it does not exist
 };

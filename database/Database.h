@@ -1,0 +1,22 @@
+#pragma once
+// The KORVA database stand-in: its schema and stored routines on a db::Session.
+//
+//   auto s = database::openOrCreate("/var/lib/zarvento/empresa.db");   // the host
+//   database::TestDatabase t;  db::Session& s = t.session();            // a test: fresh prepared image
+#include <memory>
+#include <string>
+
+#include "platform/db/Session.h"
+
+namespace database {
+
+// Registers the stored routines of the stand-in (idempotent). openOrCreate and TestDatabase do it.
+void registerRoutines();
+// Creates every schema's tables and sequences on an empty database.
+void loadSchema(db::Session& session);
+bool schemaLoaded(db::Session& session);
+
+// Opens a company database file, creating it with the schema when it is new or empty.
+std::unique_ptr<db::Session> openOrCreate(const std::string& path, db::SessionOptions options = {});
+
+}  // namespace database

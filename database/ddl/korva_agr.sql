@@ -1,0 +1,1 @@
+-- Schema KORVA_AGR: tables arrive with the screens that use them.

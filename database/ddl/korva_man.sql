@@ -1,0 +1,1 @@
+-- Schema KORVA_MAN: tables arrive with the screens that use them.

@@ -1,0 +1,1 @@
+-- Schema KORVA_NFE: tables arrive with the screens that use them.

@@ -1,0 +1,19 @@
+#include <mutex>
+
+#include "database/Database.h"
+#include "database/routines/Routines.h"
+
+namespace database {
+
+void registerRoutines() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    routines::registerKorva();
+    routines::registerPkgKorva();
+    routines::registerPkgErro();
+    routines::registerPkgRpl();
+    routines::registerPkgInconsistenciaContabil();
+  });
+}
+
+}  // namespace database
