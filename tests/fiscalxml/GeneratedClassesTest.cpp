@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -24,6 +25,16 @@ const Unit kUnits[] = {
     {"nfe400", nfe400::kNamespace, nfe400::kClasses, nfe400::kClassCount},
     {"cte200", cte200::kNamespace, cte200::kClasses, cte200::kClassCount},
 };
+
+// {8-4-4-4-12} upper-case hex digits.
+bool isGuid(std::string_view s) {
+  if (s.size() != 38 || s.front() != '{' || s.back() != '}') return false;
+  for (std::size_t i = 1; i < 37; ++i) {
+    bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+    if (dash ? s[i] != '-' : !std::isxdigit(static_cast<unsigned char>(s[i])) || std::islower(s[i])) return false;
+  }
+  return true;
+}
 
 std::string valueFor(const ClassInfo& c, unsigned k) { return std::string(c.name) + "." + std::to_string(k) + " &<"; }
 
@@ -101,7 +112,6 @@ TEST(FiscalXmlGenerated, EveryClassReadsWritesAndRoundTripsItsMembers) {
 }
 
 TEST(FiscalXmlGenerated, NamesAndInterfaceIdentifiersAreOwnPerUnit) {
-  const std::regex guid("\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}");
   std::set<std::string> ids;
   std::size_t total = 0;
   for (const Unit& u : kUnits) {
@@ -110,7 +120,7 @@ TEST(FiscalXmlGenerated, NamesAndInterfaceIdentifiersAreOwnPerUnit) {
       const ClassInfo& c = *u.classes[i];
       EXPECT_TRUE(names.insert(c.name).second) << c.name;
       EXPECT_EQ(std::string("IXML") + (c.name + 4), c.interfaceName);
-      EXPECT_TRUE(std::regex_match(c.interfaceId, guid)) << c.interfaceId;
+      EXPECT_TRUE(isGuid(c.interfaceId)) << c.interfaceId;
       ids.insert(c.interfaceId);
       ++total;
     }
