@@ -2,6 +2,7 @@
 #pragma once
 
 #include "integrations/soap/generated/WSCTe.h"
+#include "integrations/soap/generated/WSCargas.h"
 #include "integrations/soap/generated/WSMDFe.h"
 #include "integrations/soap/generated/WSNFe.h"
 #include "integrations/soap/generated/WS_CEP.h"
@@ -19,6 +20,7 @@ struct UnitRef {
 };
 
 inline const UnitRef kUnits[] = {
+    {"WSCargas", "ICargas", WSCargas::typeRecords, WSCargas::initialization},
     {"WSNFe", "INFe", WSNFe::typeRecords, WSNFe::initialization},
     {"WSCTe", "ICTe", WSCTe::typeRecords, WSCTe::initialization},
     {"WSMDFe", "IMDFe", WSMDFe::typeRecords, WSMDFe::initialization},
