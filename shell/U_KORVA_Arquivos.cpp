@@ -2,7 +2,11 @@
 
 #include <filesystem>
 
+#include <stdexcept>
+
+#include "platform/print/PdfMerge.h"
 #include "platform/sys/Shell.h"
+#include "platform/sys/TempFolder.h"
 
 namespace shell {
 
@@ -23,6 +27,15 @@ bool AbreArquivo(const std::string& Arquivo) {
 
 bool ImprimeArquivo(const std::string& Arquivo) {
     return executa("print", Arquivo, sys::ShowWindow::Hidden);
+}
+
+void MesclaPDFs(const std::vector<std::string>& Arquivos, const std::string& Nome, std::string& Caminho) {
+    // The name is joined to the temporary folder, so it may not lead out of it.
+    if (Nome.empty() || Nome == "." || Nome == ".." || Nome.find('/') != std::string::npos)
+        throw std::invalid_argument("Nome de arquivo inválido para a mescla de PDFs: " + Nome);
+    const std::string saida = sys::tempFolder() + Nome;
+    print::MergePdfs(Arquivos, saida);
+    Caminho = saida;
 }
 
 }  // namespace shell
