@@ -292,6 +292,9 @@ void DataSet::Open() {
   ClearRows();
   try {
     OpenCursor();
+    // Field positions may differ from the last open: read the filter against these fields.
+    filterExpr_.reset();
+    if (!Trim(filterText_).empty()) filterExpr_ = FilterExpression::Parse(filterText_, *this);
     Refilter(false);
   } catch (...) {
     ClearRows();
@@ -797,29 +800,36 @@ int DataSet::FindBookmarkRow(const Bookmark& b) const {
   if (!b || !Active()) return -1;
   int at = ViewIndexOfId(b.id);
   if (at >= 0) return at;
-  // After a re-open the row has a new identity: find it by its key fields, or all its values.
-  std::vector<int> keys;
-  for (auto& f : fields_)
-    if (f->InKey && f->kind_ == FieldKind::Data) keys.push_back(f->index_);
-  if (keys.empty())
-    for (auto& f : fields_)
-      if (f->kind_ == FieldKind::Data && !f->IsBlob()) keys.push_back(f->index_);
-  int best = -1;
-  for (size_t i = 0; i < view_.size(); ++i) {
-    bool same = true;
-    for (int k : keys) {
-      size_t ki = static_cast<size_t>(k);
-      const Variant& a = view_[i]->values[ki];
-      const Variant& c = ki < b.values.size() ? b.values[ki] : NullVariant();
-      if (!(a == c)) {
-        same = false;
-        break;
+  // After a re-open the row has a new identity. It is found again by its key fields; without
+  // declared keys, by all its values, and when it was changed meanwhile, by its first column (the
+  // key in the module's selects). The match nearest to the old position wins.
+  auto nearest = [&](const std::vector<int>& keys) {
+    int best = -1;
+    for (size_t i = 0; i < view_.size(); ++i) {
+      bool same = true;
+      for (int k : keys) {
+        size_t ki = static_cast<size_t>(k);
+        const Variant& c = ki < b.values.size() ? b.values[ki] : NullVariant();
+        if (!(view_[i]->values[ki] == c)) {
+          same = false;
+          break;
+        }
       }
+      if (same && (best < 0 || std::abs(static_cast<int>(i) - b.position) < std::abs(best - b.position)))
+        best = static_cast<int>(i);
     }
-    if (same && (best < 0 || std::abs(static_cast<int>(i) - b.position) < std::abs(best - b.position)))
-      best = static_cast<int>(i);
+    return best;
+  };
+  std::vector<int> keys, all;
+  for (auto& f : fields_) {
+    if (f->kind_ != FieldKind::Data) continue;
+    if (f->InKey) keys.push_back(f->index_);
+    if (!f->IsBlob()) all.push_back(f->index_);
   }
-  return best;
+  if (!keys.empty()) return nearest(keys);
+  if (all.empty()) return -1;
+  int found = nearest(all);
+  return found >= 0 ? found : nearest({all.front()});
 }
 
 bool DataSet::BookmarkValid(const Bookmark& b) const { return FindBookmarkRow(b) >= 0; }
@@ -829,6 +839,23 @@ void DataSet::GotoBookmark(const Bookmark& b) {
   int at = FindBookmarkRow(b);
   if (at < 0) throw DataError(Name + ": Registro não encontrado");
   DoScrollTo(at);
+}
+
+void DataSet::Refresh() {
+  RequireActive(*this);
+  CheckBrowseMode();
+  if (UpdatesPending()) throw DataError(Name + ": Há atualizações pendentes; aplique ou cancele antes de reler os dados");
+  Bookmark b = GetBookmark();
+  DisableControls();
+  try {
+    Close();
+    Open();
+    if (BookmarkValid(b)) GotoBookmark(b);
+  } catch (...) {
+    EnableControls();
+    throw;
+  }
+  EnableControls();
 }
 
 // ---- calculated fields ----------------------------------------------------------------------

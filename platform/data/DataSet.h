@@ -126,6 +126,9 @@ class DataSet {
   void GotoBookmark(const Bookmark& bookmark);
   bool BookmarkValid(const Bookmark& bookmark) const;
   void FreeBookmark(Bookmark& bookmark) { bookmark = Bookmark{}; }
+  // Reads the rows again and returns to the current row when it still exists (else the first).
+  // Refused while cached updates are pending, which a re-read would throw away.
+  void Refresh();
 
   // Filter: a text such as "Situacao = 'P' AND VALOR > 10" (field names any case, 'P*' compares the
   // start) and/or OnFilterRecord; both apply while Filtered is true.

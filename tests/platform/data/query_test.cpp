@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,46 @@ TEST_F(DataQueryCached, RefreshThroughDualChangesOnlyTheCache) {
   EXPECT_EQ(Text("SELECT DUMMY FROM DUAL"), "X");
 }
 
+TEST_F(DataQueryCached, AbortInAnyBeforeEventKeepsStateAndWritesNothing) {
+  struct Case {
+    const char* event;
+    data::DataSetEvent data::DataSet::*member;
+    std::function<void(data::Query&)> action;
+    data::DataSetState stateBefore;  // the state the action starts from (and keeps)
+  } cases[] = {
+      {"BeforeInsert", &data::DataSet::BeforeInsert, [](data::Query& q) { q.Insert(); }, data::DataSetState::Browse},
+      {"BeforeEdit", &data::DataSet::BeforeEdit, [](data::Query& q) { q.Edit(); }, data::DataSetState::Browse},
+      {"BeforeDelete", &data::DataSet::BeforeDelete, [](data::Query& q) { q.Delete(); }, data::DataSetState::Browse},
+      {"BeforeScroll", &data::DataSet::BeforeScroll, [](data::Query& q) { q.Last(); }, data::DataSetState::Browse},
+      {"BeforePost", &data::DataSet::BeforePost, [](data::Query& q) { q.Post(); }, data::DataSetState::Edit},
+      {"BeforeCancel", &data::DataSet::BeforeCancel, [](data::Query& q) { q.Cancel(); }, data::DataSetState::Edit},
+      {"BeforeClose", &data::DataSet::BeforeClose, [](data::Query& q) { q.Close(); }, data::DataSetState::Browse},
+  };
+  for (const auto& c : cases) {
+    q.First();
+    if (c.stateBefore == data::DataSetState::Edit) {
+      q.Edit();
+      q.FieldByName("SITUACAO").SetAsString("Z");
+    }
+    q.*(c.member) = [](data::DataSet&) { data::Abort(); };
+    EXPECT_THROW(c.action(q), data::EAbort) << c.event;
+    q.*(c.member) = nullptr;
+    EXPECT_EQ(q.State(), c.stateBefore) << c.event;
+    EXPECT_EQ(q.RecNo(), 1) << c.event;
+    EXPECT_EQ(q.RecordCount(), 3) << c.event;
+    EXPECT_FALSE(q.UpdatesPending()) << c.event;
+    if (c.stateBefore == data::DataSetState::Edit) {
+      EXPECT_EQ(q.FieldByName("SITUACAO").AsString(), "Z") << c.event;
+      q.Cancel();
+    }
+  }
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE SITUACAO = 'Z'"), 0);
+  q.Close();
+  q.BeforeOpen = [](data::DataSet&) { data::Abort(); };
+  EXPECT_THROW(q.Open(), data::EAbort);
+  EXPECT_FALSE(q.Active());
+}
+
 TEST(DataQueryParams, NamesPositionsAndLiteralColons) {
   struct Case {
     const char* sql;
@@ -279,6 +320,9 @@ TEST_F(DataQueryFixture, FilterAndReopenKeepingTheBookmarkedRow) {
   q.SetFiltered(true);
   EXPECT_EQ(q.RecordCount(), 2);
   for (q.First(); !q.Eof(); q.Next()) EXPECT_EQ(q.FieldByName("SITUACAO").AsString(), "P");
+  q.Close();
+  q.Open();  // the filter stays with the query
+  EXPECT_EQ(q.RecordCount(), 2);
   q.SetFilter("");
   EXPECT_EQ(q.RecordCount(), 3);
   q.SetFiltered(false);
@@ -292,6 +336,10 @@ TEST_F(DataQueryFixture, FilterAndReopenKeepingTheBookmarkedRow) {
   q.GotoBookmark(b);
   EXPECT_EQ(q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsInteger(), 3);
   EXPECT_EQ(q.RecNo(), 4);
+  session->execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'L' WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
+  q.Prior();
+  q.Refresh();
+  EXPECT_EQ(q.FieldByName("SITUACAO").AsString(), "L");  // same row, values read again
   session->execute("DELETE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3");
   q.Close();
   q.Open();
