@@ -1,5 +1,8 @@
 #include "BancoTeste.h"
 
+#include <sqlite3.h>
+
+#include "database/Database.h"
 #include "platform/db/Routines.h"
 
 namespace shell::teste {
@@ -7,7 +10,6 @@ namespace shell::teste {
 namespace {
 
 const char* const kTabelas[] = {
-    "CREATE TABLE SEQUENCES (SEQUENCE_NAME VARCHAR2(80) PRIMARY KEY, LAST_NUMBER NUMBER, INCREMENT_BY NUMBER)",
     "CREATE TABLE KORVA.CONFIG_KORVA (ATIVA_LOG_AUDITORIA NUMBER(1), CODIGO_PAIS_EMPRESA NUMBER(5),"
     " MOEDA_NACIONAL NUMBER(5))",
     "CREATE TABLE KORVA.CLAUSULA_IN (CHAVE NUMBER(10), NUMERO NUMBER, DATA DATE, CARACTER VARCHAR2(200))",
@@ -37,9 +39,24 @@ const char* const kTabelas[] = {
     " DESPESAS_ACESSORIAS NUMBER(15,2))",
 };
 
-// Stand-ins of the stored routines the common unit calls, registered once per process unless the
-// database stand-in already has them.
+bool existe(db::Session& s, const std::string& tabela) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(s.handle(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, tabela.c_str(), -1, SQLITE_TRANSIENT);
+    const bool achou = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return achou;
+}
+
+// "CREATE TABLE KORVA.X (" -> "KORVA.X"
+std::string nomeDaTabela(const std::string& ddl) {
+    const auto inicio = std::string("CREATE TABLE ").size();
+    return ddl.substr(inicio, ddl.find(' ', inicio) - inicio);
+}
+
+// Stand-ins of the stored routines the common unit calls that the database stand-in does not have yet.
 void registraRotinas() {
+    database::registerRoutines();
     auto& r = db::Routines::global();
     if (!r.find("KORVA.PKG_KORVA.GET_EMPRESA"))
         r.addFunction("KORVA.PKG_KORVA.GET_EMPRESA", {},
@@ -67,9 +84,10 @@ BancoTeste::BancoTeste(const std::string& usuario) {
     registraRotinas();
     db::SessionOptions opcoes;
     opcoes.user = usuario;
-    sessao_ = std::make_unique<db::Session>(":memory:", opcoes);
-    for (const char* ddl : kTabelas) sessao_->execute(ddl);
-    db::registerDatabase("Data_Base", *sessao_);
+    banco_ = std::make_unique<database::TestDatabase>(opcoes);
+    for (const char* ddl : kTabelas)
+        if (!existe(**this, nomeDaTabela(ddl))) (**this).execute(ddl);
+    db::registerDatabase("Data_Base", **this);
 }
 
 BancoTeste::~BancoTeste() {

@@ -1,8 +1,9 @@
 #pragma once
-// A fresh in-memory company database bound to "Data_Base" for each test, with the tables the common
-// routines read and the stored routines they call.
+// A fresh company database of the stand-in's schema bound to "Data_Base" for each test. Tables the
+// common routines read that the schema does not hold yet are added with the columns they use.
 #include <memory>
 
+#include "database/TestDatabase.h"
 #include "platform/db/Session.h"
 
 namespace shell::teste {
@@ -11,11 +12,11 @@ class BancoTeste {
 public:
     explicit BancoTeste(const std::string& usuario = "JOAO");
     ~BancoTeste();
-    db::Session& operator*() { return *sessao_; }
-    db::Session* operator->() { return sessao_.get(); }
+    db::Session& operator*() { return banco_->session(); }
+    db::Session* operator->() { return &banco_->session(); }
 
 private:
-    std::unique_ptr<db::Session> sessao_;
+    std::unique_ptr<database::TestDatabase> banco_;
 };
 
 }  // namespace shell::teste

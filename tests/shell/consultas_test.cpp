@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "BancoTeste.h"
+#include "database/Fixture.h"
 #include "platform/data/Errors.h"
 #include "platform/ui/ScriptedAgent.h"
 #include "shell/EstadoModulo.h"
@@ -64,7 +65,8 @@ TEST(ShellConsultas, LookUpsAndConfiguration) {
 
 TEST(ShellConsultas, SequencesAndTheirMissingName) {
     BancoTeste banco;
-    banco->execute("INSERT INTO SEQUENCES VALUES ('KORVA_MAT.SEQ_NOTA_ENTRADA', 41, 1)");
+    database::Fixture(*banco).sequence("KORVA_MAT.SEQ_NOTA_ENTRADA", 41);
+    const auto sequencias = banco->scalar("SELECT COUNT(*) FROM SEQUENCES").asInt();
     EXPECT_DOUBLE_EQ(ProximoSequencial("  KORVA_MAT.SEQ_NOTA_ENTRADA "), 42);
     EXPECT_DOUBLE_EQ(ProximoSequencial("KORVA_MAT.SEQ_NOTA_ENTRADA"), 43);
     for (const char* nome : {" X ", "KORVA.NAO_HA", "X FROM DUAL; DELETE SEQUENCES", ""}) {
@@ -78,7 +80,7 @@ TEST(ShellConsultas, SequencesAndTheirMissingName) {
             EXPECT_EQ(std::string(e.what()), "Sequence " + n + " não existe!");
         }
     }
-    EXPECT_EQ(banco->scalar("SELECT COUNT(*) FROM SEQUENCES").asInt(), 1);
+    EXPECT_EQ(banco->scalar("SELECT COUNT(*) FROM SEQUENCES").asInt(), sequencias);
 }
 
 TEST(ShellConsultas, ChecksOtherAreasAsk) {
@@ -98,10 +100,11 @@ TEST(ShellConsultas, ChecksOtherAreasAsk) {
     EXPECT_THROW(OperacaoStDief("'DE') OR (1=1", 0, 5405), std::invalid_argument);
     EXPECT_THROW(OperacaoStDief("", 0, 5405), std::invalid_argument);
 
-    banco->execute("INSERT INTO KORVA_MAT.INTEGRACAO_API VALUES (1, 'Webhook Zarvento', 'https://h.example/')");
-    banco->execute("INSERT INTO KORVA_MAT.INTEGRACAO_API VALUES (2, 'Cielo Checkout', NULL)");
-    banco->execute("INSERT INTO KORVA_MAT.INTEGRACAO_RECURSO VALUES (1, 1, 'NotaEntrada')");
-    banco->execute("INSERT INTO KORVA_MAT.INTEGRACAO_RECURSO VALUES (2, 2, 'Pagamento')");
+    database::Fixture(*banco)
+        .row("KORVA_MAT.INTEGRACAO_API", {{"ID_INTEGRACAO_API", 1}, {"NOME", "Webhook Zarvento"}, {"URL", "https://h.example/"}})
+        .row("KORVA_MAT.INTEGRACAO_API", {{"ID_INTEGRACAO_API", 2}, {"NOME", "Cielo Checkout"}})
+        .row("KORVA_MAT.INTEGRACAO_RECURSO", {{"ID_INTEGRACAO_RECURSO", 1}, {"ID_INTEGRACAO_API", 1}, {"NOME_RECURSO", "NotaEntrada"}})
+        .row("KORVA_MAT.INTEGRACAO_RECURSO", {{"ID_INTEGRACAO_RECURSO", 2}, {"ID_INTEGRACAO_API", 2}, {"NOME_RECURSO", "Pagamento"}});
     EXPECT_TRUE(ExisteIntegracaoAPI("webhook", "NOTAENTRADA"));
     EXPECT_FALSE(ExisteIntegracaoAPI("webhook", "Pagamento"));
     EXPECT_FALSE(ExisteIntegracaoAPI("cielo", "Pagamento")) << "no URL";
@@ -117,10 +120,10 @@ TEST(ShellConsultas, ChecksOtherAreasAsk) {
 
 TEST(ShellConsultas, SessionParametersAreReadInOrderAndDeleted) {
     BancoTeste banco;
-    banco->execute("INSERT INTO KORVA.KORVA_SESSION VALUES ('*BDE*LANGUAGE', '2', 2)");
-    banco->execute("INSERT INTO KORVA.KORVA_SESSION VALUES ('*BDE*SERVER NAME', 'ORCL', 1)");
-    banco->execute("INSERT INTO KORVA.KORVA_SESSION VALUES ('*BDE*DEFAULT COMPANY', '3', 3)");
-    banco->execute("INSERT INTO KORVA.KORVA_SESSION VALUES ('OUTRA', 'x', 4)");
+    banco->execute("INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*LANGUAGE', '2', 2)");
+    banco->execute("INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*SERVER NAME', 'ORCL', 1)");
+    banco->execute("INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*DEFAULT COMPANY', '3', 3)");
+    banco->execute("INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('OUTRA', 'x', 4)");
     std::string p;
     LerParametrosSessao(p);
     EXPECT_EQ(p, "SERVER NAME=ORCL\r\nLANGUAGE=2\r\nDEFAULT COMPANY=3");
