@@ -175,6 +175,22 @@ void Query::OpenCursor() {
     defs[i] = {columns[i].name, t.type, t.size};
   }
 
+  // Two columns of one name (A.X, B.X): the second becomes X_1, as the original named them.
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = 0; j < i; ++j)
+      if (EqualsNoCase(defs[i].name, defs[j].name)) {
+        for (int k = 1;; ++k) {
+          std::string candidate = columns[i].name + "_" + std::to_string(k);
+          bool taken = false;
+          for (size_t m = 0; m < n; ++m)
+            if (m != i && EqualsNoCase(defs[m].name, candidate)) taken = true;
+          if (!taken) {
+            defs[i].name = candidate;
+            break;
+          }
+        }
+        break;
+      }
   DefineFields(defs);
   std::vector<int> untyped;
   std::vector<FieldType> types(n);

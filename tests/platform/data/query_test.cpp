@@ -310,6 +310,11 @@ TEST_F(DataQueryFixture, LocateOverAJoinIsPartialAndCaseInsensitive) {
   EXPECT_EQ(q.FieldByName("NOME_MATERIAL").AsString(), "PARAFUSO");
   EXPECT_EQ(q.FieldByName("QUANTIDADE").AsFloat(), 2);
   EXPECT_FALSE(q.Locate("SEQUENCIAL_NOTA_ENTRADA;NOME_MATERIAL", {1, "par"}, data::loPartialKey));
+
+  data::Query twice("Q_Dois");
+  twice.SQL().Add("SELECT I.CODIGO_MATERIAL, M.CODIGO_MATERIAL FROM KORVA_MAT.ITEM_ENTRADA I, KORVA_MAT.MATERIAL M");
+  twice.Open();
+  EXPECT_EQ(twice.FieldNames(), (std::vector<std::string>{"CODIGO_MATERIAL", "CODIGO_MATERIAL_1"}));
 }
 
 TEST_F(DataQueryFixture, FilterAndReopenKeepingTheBookmarkedRow) {
