@@ -353,6 +353,7 @@ Rewritten rewriteUncached(std::string_view text, const RewriteOptions& options) 
     r.text = lockText(out, text);
     return r;
   }
+  if (r.kind == Kind::Dml) rewriteDml(out);
   rewriteSelects(out, text);
   rewriteConcat(out);
   r.text = join(out);

@@ -13,6 +13,9 @@ void rewriteSelects(std::vector<Token>& tokens, std::string_view original);
 // a || b || c -> zv_concat(a, b, c): Oracle's concatenation skips NULLs and writes numbers its way.
 void rewriteConcat(std::vector<Token>& tokens);
 
+// Aliases after UPDATE/DELETE tables and qualified SET columns, as SQLite wants them.
+void rewriteDml(std::vector<Token>& tokens);
+
 [[noreturn]] void unsupported(std::string_view construct, std::string_view original);
 
 }  // namespace db::sql

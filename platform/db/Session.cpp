@@ -18,16 +18,16 @@ void Session::Impl::exec(const char* sql) {
   if (rc != SQLITE_OK) throw translateError(db, rc, sql);
 }
 
-sqlite3_stmt* Session::Impl::acquire(const std::string& sql, const sql::Rewritten& rw) {
+sqlite3_stmt* Session::Impl::acquire(const sql::Rewritten& rw, Pool*& pool) {
   syncRoutines();
-  auto it = cache.find(sql);
-  if (it != cache.end() && !it->second.empty()) {
-    sqlite3_stmt* st = it->second.back();
-    it->second.pop_back();
+  pool = &cache[rw.text];
+  if (!pool->idle.empty()) {
+    sqlite3_stmt* st = pool->idle.back();
+    pool->idle.pop_back();
     return st;
   }
   sqlite3_stmt* st = nullptr;
-  int rc = sqlite3_prepare_v3(db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  int rc = sqlite3_prepare_v3(db, rw.text.c_str(), int(rw.text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
   if (rc != SQLITE_OK) {
     sqlite3_finalize(st);
     fail(rc, rw);
@@ -35,12 +35,18 @@ sqlite3_stmt* Session::Impl::acquire(const std::string& sql, const sql::Rewritte
   return st;
 }
 
-void Session::Impl::release(const std::string& sql, sqlite3_stmt* st) {
+void Session::Impl::release(Pool* pool, std::uint64_t generation, sqlite3_stmt* st) {
   sqlite3_reset(st);
   sqlite3_clear_bindings(st);
-  auto& pool = cache[sql];
-  if (pool.size() < 4) pool.push_back(st);
+  if (generation == cacheGeneration && pool->idle.size() < 4) pool->idle.push_back(st);
   else sqlite3_finalize(st);
+}
+
+void Session::Impl::clearCache() {
+  for (auto& [k, pool] : cache)
+    for (auto* st : pool.idle) sqlite3_finalize(st);
+  cache.clear();
+  ++cacheGeneration;
 }
 
 void Session::Impl::fail(int rc, const sql::Rewritten& rw) {
@@ -120,8 +126,7 @@ Session::~Session() {
     if (inTransaction()) rollback();
   } catch (...) {
   }
-  for (auto& [k, pool] : impl_->cache)
-    for (auto* st : pool) sqlite3_finalize(st);
+  impl_->clearCache();
   sqlite3_close_v2(impl_->db);
 }
 
@@ -226,9 +231,7 @@ std::vector<unsigned char> Session::serialize() const {
 }
 
 void Session::deserialize(const std::vector<unsigned char>& image) {
-  for (auto& [k, pool] : impl_->cache)
-    for (auto* st : pool) sqlite3_finalize(st);
-  impl_->cache.clear();
+  impl_->clearCache();
   auto* buf = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
   std::copy(image.begin(), image.end(), buf);
   int rc = sqlite3_deserialize(impl_->db, "main", buf, sqlite3_int64(image.size()), sqlite3_int64(image.size()),

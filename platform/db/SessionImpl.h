@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -26,15 +27,26 @@ struct Session::Impl {
   Nls nls;
   bool replication = true;
   std::uint64_t routinesGeneration = ~0ull;
-  std::unordered_map<std::string, std::vector<sqlite3_stmt*>> cache;
+  struct ColumnInfo {
+    std::vector<Column> columns;
+    std::vector<char> dateColumn;  // declared DATE: numbers read as date-times
+  };
+  // Prepared statements per rewritten text, with what their columns are (read once).
+  struct Pool {
+    std::vector<sqlite3_stmt*> idle;
+    std::shared_ptr<const ColumnInfo> info;
+  };
+  std::unordered_map<std::string, Pool> cache;
+  std::uint64_t cacheGeneration = 0;  // changes when the cache is emptied
   std::vector<std::pair<std::string, Params>> surviving;
   std::optional<Error> pendingError;  // raised inside a SQL function, rethrown by the caller
   std::unordered_map<std::string, double> currval;
   std::uint64_t transactionEnds = 0;  // commits and rollbacks so far
   std::unordered_map<std::string, const Routine*> registered;  // routines known to SQLite
 
-  sqlite3_stmt* acquire(const std::string& sql, const sql::Rewritten& rw);
-  void release(const std::string& sql, sqlite3_stmt* st);
+  sqlite3_stmt* acquire(const sql::Rewritten& rw, Pool*& pool);
+  void release(Pool* pool, std::uint64_t generation, sqlite3_stmt* st);
+  void clearCache();
   void syncRoutines();
   void flushSurviving();
   [[noreturn]] void fail(int rc, const sql::Rewritten& rw);

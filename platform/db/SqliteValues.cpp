@@ -59,18 +59,18 @@ void bindValue(sqlite3_stmt* st, int i, const Value& v) {
 }
 
 Value columnValue(sqlite3_stmt* st, int i) {
-  switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER: return Value::integer(sqlite3_column_int64(st, i));
-    case SQLITE_FLOAT: return Value::real(sqlite3_column_double(st, i));
+  // One call into the engine per cell: the protected value is read without further API calls.
+  sqlite3_value* v = sqlite3_column_value(st, i);
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return Value(std::int64_t(sqlite3_value_int64(v)));
+    case SQLITE_FLOAT: return Value(sqlite3_value_double(v));
     case SQLITE_TEXT: {
-      auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-      int n = sqlite3_column_bytes(st, i);
-      if (n == 0) return Value();
-      return Value::text(std::string(p, size_t(n)));
+      auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      return Value::textOf(p, size_t(sqlite3_value_bytes(v)));
     }
     case SQLITE_BLOB: {
-      auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(st, i));
-      return Value::blob(Blob(p, p + sqlite3_column_bytes(st, i)));
+      auto* p = static_cast<const std::uint8_t*>(sqlite3_value_blob(v));
+      return Value::blob(Blob(p, p + sqlite3_value_bytes(v)));
     }
     default: return Value();
   }

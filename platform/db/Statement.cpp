@@ -6,11 +6,13 @@
 namespace db {
 
 Statement::Impl::~Impl() {
-  if (stmt) session->impl().release(rw->text, stmt);
+  if (stmt) session->impl().release(pool, generation, stmt);
 }
 
 void Statement::Impl::ensurePrepared() {
-  if (!stmt) stmt = session->impl().acquire(rw->text, *rw);
+  if (stmt) return;
+  generation = session->impl().cacheGeneration;
+  stmt = session->impl().acquire(*rw, pool);
 }
 
 void Statement::Impl::applyBinds() {
@@ -18,12 +20,20 @@ void Statement::Impl::applyBinds() {
 }
 
 void Statement::Impl::readColumns() {
-  if (columnsReady) return;
-  columnsReady = true;
-  if (rw->kind != sql::Kind::Query && rw->kind != sql::Kind::Dml) return;
+  if (info) return;
+  if (rw->kind != sql::Kind::Query && rw->kind != sql::Kind::Dml) {
+    info = std::make_shared<Session::Impl::ColumnInfo>();
+    return;
+  }
   ensurePrepared();
+  if (pool->info) {
+    info = pool->info;
+    return;
+  }
+  auto ci = std::make_shared<Session::Impl::ColumnInfo>();
   int n = sqlite3_column_count(stmt);
-  columns.resize(size_t(n));
+  ci->columns.resize(size_t(n));
+  ci->dateColumn.assign(size_t(n), 0);
   for (int i = 0; i < n; ++i) {
     const char* name = sqlite3_column_name(stmt, i);
     const char* decl = sqlite3_column_decltype(stmt, i);
@@ -31,9 +41,12 @@ void Statement::Impl::readColumns() {
     bool keep = false;
     for (auto& q : rw->quotedNames)
       if (q == nm) { keep = true; break; }
-    columns[size_t(i)].name = keep ? nm : sql::upperAscii(nm);
-    columns[size_t(i)].declaredType = decl ? decl : "";
+    ci->columns[size_t(i)].name = keep ? nm : sql::upperAscii(nm);
+    ci->columns[size_t(i)].declaredType = decl ? decl : "";
+    ci->dateColumn[size_t(i)] = decl && sql::equalsNoCase(std::string_view(decl).substr(0, 4), "DATE");
   }
+  pool->info = ci;
+  info = std::move(ci);
 }
 
 int Statement::Impl::step() {
@@ -143,12 +156,12 @@ bool Statement::isBlock() const { return impl_->rw->kind == sql::Kind::Block; }
 
 int Statement::columnCount() const {
   impl_->readColumns();
-  return int(impl_->columns.size());
+  return int(impl_->info->columns.size());
 }
 
 const std::vector<Column>& Statement::columns() const {
   impl_->readColumns();
-  return impl_->columns;
+  return impl_->info->columns;
 }
 
 int Statement::columnIndex(std::string_view name) const {
@@ -160,12 +173,9 @@ int Statement::columnIndex(std::string_view name) const {
 
 Value Statement::value(int column) const {
   Impl& m = *impl_;
-  if (m.state != Impl::State::Row || column < 0 || column >= sqlite3_column_count(m.stmt)) return Value();
+  if (m.state != Impl::State::Row || column < 0 || size_t(column) >= m.info->columns.size()) return Value();
   Value v = columnValue(m.stmt, column);
-  if (v.type() == ValueType::Integer || v.type() == ValueType::Float) {
-    const std::string& decl = m.columns[size_t(column)].declaredType;
-    if (decl.size() >= 4 && sql::equalsNoCase(decl.substr(0, 4), "DATE")) return Value::dateTime(v.asDouble());
-  }
+  if (m.info->dateColumn[size_t(column)] && v.isNumber()) return Value::dateTime(v.asDouble());
   return v;
 }
 
@@ -175,6 +185,39 @@ Value Statement::value(std::string_view column) const {
     throw Error::oracle(ora::InvalidIdentifier, "\"" + std::string(column) + "\": invalid identifier", {},
                         impl_->rw->original);
   return value(i);
+}
+
+namespace {
+sqlite3_value* cell(const Statement::Impl& m, int column) {
+  if (m.state != Statement::Impl::State::Row || column < 0 || size_t(column) >= m.info->columns.size())
+    return nullptr;
+  return sqlite3_column_value(m.stmt, column);
+}
+}  // namespace
+
+bool Statement::isNull(int column) const {
+  sqlite3_value* v = cell(*impl_, column);
+  if (!v) return true;
+  int t = sqlite3_value_type(v);
+  return t == SQLITE_NULL || (t == SQLITE_TEXT && sqlite3_value_bytes(v) == 0);
+}
+
+double Statement::number(int column) const {
+  sqlite3_value* v = cell(*impl_, column);
+  if (!v) return 0;
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return double(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return sqlite3_value_double(v);
+    case SQLITE_NULL: return 0;
+    default: return columnValue(impl_->stmt, column).asDouble();
+  }
+}
+
+std::string_view Statement::text(int column) const {
+  sqlite3_value* v = cell(*impl_, column);
+  if (!v || sqlite3_value_type(v) == SQLITE_NULL) return {};
+  auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  return p ? std::string_view(p, size_t(sqlite3_value_bytes(v))) : std::string_view();
 }
 
 const std::string& Statement::sql() const { return impl_->rw->original; }

@@ -46,6 +46,11 @@ class Statement {
   int columnIndex(std::string_view name) const;  // -1 when absent; name compared case-insensitively
   Value value(int column) const;                 // of the current row
   Value value(std::string_view column) const;
+  // Reads of the current row without building a Value, for loops over many rows. The text stays
+  // valid until the next call of next().
+  bool isNull(int column) const;
+  double number(int column) const;  // NULL reads 0; text is converted as Oracle converts it
+  std::string_view text(int column) const;  // numbers as the engine writes them
 
   const std::string& sql() const;  // the text as written by the caller
 

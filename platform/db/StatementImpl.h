@@ -12,8 +12,9 @@ struct Statement::Impl {
   std::shared_ptr<const sql::Rewritten> rw;
   sqlite3_stmt* stmt = nullptr;
   std::vector<Value> binds;
-  std::vector<Column> columns;
-  bool columnsReady = false;
+  Session::Impl::Pool* pool = nullptr;
+  std::uint64_t generation = 0;
+  std::shared_ptr<const Session::Impl::ColumnInfo> info;
   enum class State { Fresh, Row, Done } state = State::Fresh;
   ~Impl();
   void ensurePrepared();

@@ -27,6 +27,12 @@ class Value {
   // Oracle stores no empty text: an empty string is NULL.
   static Value text(std::string v) { return v.empty() ? Value() : Value(Data(std::move(v))); }
   static Value dateTime(double serial) { return Value(Data(DateTime{serial})); }
+  // Text copied straight into the value (the engine's column reads); empty text is NULL.
+  static Value textOf(const char* p, std::size_t n) {
+    Value v;
+    if (n) v.data_.emplace<std::string>(p, n);
+    return v;
+  }
   static Value blob(Blob v) { return Value(Data(std::move(v))); }
 
   // Convenience conversions for call sites: Value(3), Value(2.5), Value("x").

@@ -1,0 +1,134 @@
+// The session layer against raw SQLite doing the same work in the same run.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <string>
+
+#include "platform/db/Ddl.h"
+#include "platform/db/Rewrite.h"
+#include "platform/db/Session.h"
+
+namespace {
+
+const char* kQuery =
+    "SELECT /*PRG #1753*/ N.SEQUENCIAL_NOTA_ENTRADA, N.VALOR_TOTAL, N.NOME FROM KORVA_MAT.NOTA_ENTRADA N "
+    "WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA";
+const char* kRawQuery =
+    "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.VALOR_TOTAL, N.NOME FROM \"KORVA_MAT.NOTA_ENTRADA\" N "
+    "WHERE N.SEQUENCIAL_NOTA_ENTRADA = ?1";
+const char* kAll = "SELECT SEQUENCIAL_NOTA_ENTRADA, VALOR_TOTAL, NOME FROM KORVA_MAT.NOTA_ENTRADA";
+const char* kRawAll = "SELECT SEQUENCIAL_NOTA_ENTRADA, VALOR_TOTAL, NOME FROM \"KORVA_MAT.NOTA_ENTRADA\"";
+
+struct Data {
+  db::Session session{":memory:"};
+  Data() {
+    db::applyDdl(session,
+                 "CREATE TABLE KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA NUMBER(10) PRIMARY KEY, "
+                 "VALOR_TOTAL NUMBER(15,2), NOME VARCHAR2(60))");
+    session.startTransaction();
+    for (int i = 1; i <= 10000; ++i)
+      session.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA VALUES (:S, :V, :N)",
+                      {{"S", i}, {"V", i * 1.25}, {"N", "Fornecedor " + std::to_string(i)}});
+    session.commit();
+  }
+};
+
+Data& data() {
+  static Data d;
+  return d;
+}
+
+void RewriteCachedText(benchmark::State& state) {
+  db::sql::rewrite(kQuery);
+  for (auto _ : state) benchmark::DoNotOptimize(db::sql::rewrite(kQuery));
+}
+BENCHMARK(RewriteCachedText);
+
+void SessionPreparedExecution(benchmark::State& state) {
+  db::Session& s = data().session;
+  int key = 1;
+  for (auto _ : state) {
+    db::Statement st = s.prepare(kQuery);
+    st.bind("SEQUENCIAL_NOTA_ENTRADA", key);
+    st.next();
+    benchmark::DoNotOptimize(st.value(2));
+    key = key % 10000 + 1;
+  }
+}
+BENCHMARK(SessionPreparedExecution);
+
+void RawPreparedExecution(benchmark::State& state) {
+  sqlite3* db = data().session.handle();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v3(db, kRawQuery, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  int key = 1;
+  for (auto _ : state) {
+    sqlite3_reset(st);
+    sqlite3_bind_int64(st, 1, key);
+    sqlite3_step(st);
+    std::string v(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), size_t(sqlite3_column_bytes(st, 2)));
+    benchmark::DoNotOptimize(v);
+    key = key % 10000 + 1;
+  }
+  sqlite3_finalize(st);
+}
+BENCHMARK(RawPreparedExecution);
+
+void SessionFetch10k(benchmark::State& state) {
+  db::Session& s = data().session;
+  for (auto _ : state) {
+    db::Statement st = s.prepare(kAll);
+    double sum = 0;
+    size_t chars = 0;
+    while (st.next()) {
+      sum += st.value(0).asDouble() + st.value(1).asDouble();
+      db::Value name = st.value(2);
+      chars += name.isNull() ? 0 : 1;
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(chars);
+  }
+}
+BENCHMARK(SessionFetch10k)->Unit(benchmark::kMicrosecond);
+
+// The same loop with the reads that build no Value.
+void SessionFetch10kDirect(benchmark::State& state) {
+  db::Session& s = data().session;
+  for (auto _ : state) {
+    db::Statement st = s.prepare(kAll);
+    double sum = 0;
+    size_t chars = 0;
+    while (st.next()) {
+      sum += st.number(0) + st.number(1);
+      std::string name(st.text(2));
+      chars += name.empty() ? 0 : 1;
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(chars);
+  }
+}
+BENCHMARK(SessionFetch10kDirect)->Unit(benchmark::kMicrosecond);
+
+void RawFetch10k(benchmark::State& state) {
+  sqlite3* db = data().session.handle();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v3(db, kRawAll, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  for (auto _ : state) {
+    sqlite3_reset(st);
+    double sum = 0;
+    size_t chars = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      sum += double(sqlite3_column_int64(st, 0)) + sqlite3_column_double(st, 1);
+      std::string name(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), size_t(sqlite3_column_bytes(st, 2)));
+      chars += name.empty() ? 0 : 1;
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(chars);
+  }
+  sqlite3_finalize(st);
+}
+BENCHMARK(RawFetch10k)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
