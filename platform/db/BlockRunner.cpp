@@ -258,7 +258,13 @@ void runBlock(Session& session, const Rewritten& rw, std::vector<Value>& binds) 
   // The block is one statement: when it fails, what it did since its last COMMIT is undone.
   std::uint64_t ends = m.transactionEnds;
   m.exec("SAVEPOINT zv_block");
+  struct Depth {
+    int& d;
+    Depth(int& x) : d(x) { ++d; }
+    ~Depth() { --d; }
+  };
   try {
+    Depth depth(m.blockDepth);
     Runner(session, rw, binds).run(*rw.block, nullptr);
   } catch (...) {
     if (m.transactionEnds == ends) {

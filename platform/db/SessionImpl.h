@@ -41,6 +41,7 @@ struct Session::Impl {
   std::vector<std::pair<std::string, Params>> surviving;
   std::optional<Error> pendingError;  // raised inside a SQL function, rethrown by the caller
   std::unordered_map<std::string, double> currval;
+  int blockDepth = 0;                 // blocks running (they hold a savepoint)
   std::uint64_t transactionEnds = 0;  // commits and rollbacks so far
   std::unordered_map<std::string, const Routine*> registered;  // routines known to SQLite
 

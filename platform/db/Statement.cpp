@@ -53,6 +53,16 @@ int Statement::Impl::step() {
   int rc = sqlite3_step(stmt);
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
   Session::Impl& s = session->impl();
+  // A transaction that has only read yet sees an old snapshot once another session has committed;
+  // Oracle reads what is committed, so such a transaction starts over on the current state.
+  if (rc == SQLITE_BUSY_SNAPSHOT && s.blockDepth == 0 && state == State::Fresh &&
+      sqlite3_txn_state(s.db, nullptr) == SQLITE_TXN_READ) {
+    sqlite3_reset(stmt);
+    s.exec("ROLLBACK");
+    s.exec("BEGIN");
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
+  }
   sqlite3_reset(stmt);
   state = State::Done;
   s.fail(rc, *rw);
@@ -111,8 +121,8 @@ long long Statement::execute() {
   m.ensurePrepared();
   sqlite3_reset(m.stmt);
   m.applyBinds();
-  while (m.step() == SQLITE_ROW) {
-  }
+  m.state = Impl::State::Fresh;
+  while (m.step() == SQLITE_ROW) m.state = Impl::State::Row;
   m.state = Impl::State::Done;
   long long changed = sqlite3_column_count(m.stmt) == 0 ? sqlite3_changes64(s.handle()) : 0;
   sqlite3_reset(m.stmt);

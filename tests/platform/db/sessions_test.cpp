@@ -61,6 +61,17 @@ TEST_F(DbSessions, EachKeepsItsUserClockAndTransaction) {
   EXPECT_EQ(rs.rows[1][0].asString(), "JOAO");
 }
 
+TEST_F(DbSessions, ReadingTransactionWritesAfterAnotherSessionCommitted) {
+  db::Session a(path), b(path);
+  a.startTransaction();
+  EXPECT_EQ(a.scalar("SELECT COUNT(*) FROM KORVA_MAT.LOG").asInt(), 0);
+  b.execute("INSERT INTO KORVA_MAT.LOG VALUES (1, 'B')");
+  a.execute("INSERT INTO KORVA_MAT.LOG VALUES (2, 'A')");
+  EXPECT_EQ(a.scalar("SELECT COUNT(*) FROM KORVA_MAT.LOG").asInt(), 2);
+  a.commit();
+  EXPECT_EQ(b.scalar("SELECT COUNT(*) FROM KORVA_MAT.LOG").asInt(), 2);
+}
+
 TEST_F(DbSessions, PasswordIsCheckedAndNeverStoredInTheClear) {
   EXPECT_THROW(db::Session(path, {.user = "joao", .password = "errada"}), db::Error);
   EXPECT_THROW(db::Session(path, {.user = "maria", .password = "segredo"}), db::Error);
