@@ -15,7 +15,7 @@ Value defaultValue(Kind kind, const TypeInfo* type) {
     case Kind::Boolean: return false;
     case Kind::DateTime: return static_cast<TXSDateTime*>(nullptr);
     case Kind::Decimal: return static_cast<TXSDecimal*>(nullptr);
-    case Kind::Variant: return Variant();
+    case Kind::Variant: return Value(std::in_place_type<Variant>);
     case Kind::Bytes: return Bytes();
     case Kind::Object: return static_cast<TRemotable*>(nullptr);
     case Kind::Array:
