@@ -19,13 +19,6 @@ bool nomeSimples(const std::string& nome, bool comPonto) {
     return !std::isdigit(static_cast<unsigned char>(nome.front()));
 }
 
-std::string apara(const std::string& t) {
-    std::size_t i = 0, f = t.size();
-    while (i < f && static_cast<unsigned char>(t[i]) <= ' ') ++i;
-    while (f > i && static_cast<unsigned char>(t[f - 1]) <= ' ') --f;
-    return t.substr(i, f - i);
-}
-
 // The quoted codes of an SQL list such as "'DE', 'FE'"; a text that is no such list raises.
 std::vector<std::string> codigosDaLista(const std::string& lista) {
     std::vector<std::string> codigos;
@@ -81,7 +74,7 @@ data::Variant LerConfiguracao(const std::string& Coluna) {
 }
 
 double ProximoSequencial(const std::string& NomeSequence) {
-    const std::string nome = apara(NomeSequence);
+    const std::string nome = AparaTexto(NomeSequence);
     try {
         if (!nomeSimples(nome, true)) throw std::invalid_argument(nome);
         const auto v = BancoDados().scalar("SELECT " + nome + ".NEXTVAL SEQUENCIAL FROM DUAL");
@@ -175,7 +168,7 @@ std::string TraduzMensagemErro(const std::string& Mensagem) {
             .scalar("select korva.pkg_erro.MENSAGEM_PKG(:mensagem) mensagem from dual",
                     {{"mensagem", db::Value(Mensagem)}})
             .asString();
-    return apara(traduzida).empty() ? Mensagem : traduzida;
+    return AparaTexto(traduzida).empty() ? Mensagem : traduzida;
 }
 
 bool ExisteIntegracaoAPI(const std::string& NomeApi, const std::string& NomeRecurso) {

@@ -3,18 +3,12 @@
 #include <dlfcn.h>
 
 #include "platform/sys/HostNames.h"
+#include "shell/U_KORVA_Texto.h"
 #include "shell/Utf16.h"
 
 namespace shell {
 
 namespace {
-
-std::string apara(const std::string& t) {
-    std::size_t i = 0, f = t.size();
-    while (i < f && static_cast<unsigned char>(t[i]) <= ' ') ++i;
-    while (f > i && static_cast<unsigned char>(t[f - 1]) <= ' ') --f;
-    return t.substr(i, f - i);
-}
 
 std::string ambienteOu(const char* nome, const std::string& padrao) {
     const std::string v = sys::environment(nome);
@@ -28,7 +22,7 @@ std::string home() {
 }  // namespace
 
 std::string NomeEstacaoCliente() {
-    const std::string cliente = apara(sys::environment("ClientName"));
+    const std::string cliente = AparaTexto(sys::environment("ClientName"));
     // Names that are no client: the console session, a font name some terminals leave there, too
     // short a name, or one that came through a wrong code page.
     const bool invalido = cliente.empty() || cliente == "Console" || cliente == "MS Sans Serif" ||

@@ -21,15 +21,14 @@ std::string SubstituiTexto(const std::string& Texto, const std::string& Antigo, 
     return saida;
 }
 
-namespace {
-
-// Trim of the run-time library: every control character and blank goes at both ends.
-std::string apara(const std::string& t) {
-    std::size_t i = 0, f = t.size();
-    while (i < f && static_cast<unsigned char>(t[i]) <= ' ') ++i;
-    while (f > i && static_cast<unsigned char>(t[f - 1]) <= ' ') --f;
-    return t.substr(i, f - i);
+std::string AparaTexto(const std::string& Texto) {
+    std::size_t i = 0, f = Texto.size();
+    while (i < f && static_cast<unsigned char>(Texto[i]) <= ' ') ++i;
+    while (f > i && static_cast<unsigned char>(Texto[f - 1]) <= ' ') --f;
+    return Texto.substr(i, f - i);
 }
+
+namespace {
 
 // Lines as a string list reads them: CR, LF or CR LF end a line; a final break adds no empty line.
 std::vector<std::string> linhas(const std::string& t) {
@@ -50,8 +49,8 @@ std::vector<std::string> linhas(const std::string& t) {
 
 std::string TextoEmUmaLinha(const std::string& Texto) {
     std::string junto;
-    for (const auto& l : linhas(Texto)) junto += apara(l) + " ";
-    return apara(junto);
+    for (const auto& l : linhas(Texto)) junto += AparaTexto(l) + " ";
+    return AparaTexto(junto);
 }
 
 std::vector<std::string> SeparaTexto(const std::string& Texto, const std::string& Delimitador) {

@@ -8,6 +8,8 @@
 
 namespace shell {
 
+// Trim of the run-time library: blanks and control characters go at both ends.
+std::string AparaTexto(const std::string& Texto);
 // Every occurrence replaced left to right; text brought in by Novo is not searched again.
 std::string SubstituiTexto(const std::string& Texto, const std::string& Antigo, const std::string& Novo);
 // The lines, each trimmed, joined by one blank after each; the whole trimmed at the end.

@@ -8,7 +8,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
 #include "shell/ErroConversao.h"
-#include "shell/U_KORVA_Controles.h"
+#include "shell/U_KORVA.h"
 
 namespace shell {
 namespace {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "PastaTemporaria.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
 #include "platform/sys/TempFolder.h"
@@ -24,14 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct PastaTemporaria {
-    fs::path caminho;
-    PastaTemporaria() {
-        std::string modelo = (fs::temp_directory_path() / "zv-exporta-XXXXXX").string();
-        caminho = ::mkdtemp(modelo.data());
-    }
-    ~PastaTemporaria() { fs::remove_all(caminho); }
-};
+using teste::PastaTemporaria;
 
 std::string inicio(const fs::path& arquivo, std::size_t n) {
     std::ifstream in(arquivo, std::ios::binary);

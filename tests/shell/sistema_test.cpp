@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "PastaTemporaria.h"
 #include "platform/sys/HostNames.h"
 #include "platform/sys/Shell.h"
 #include "shell/ConstanteEmbaralhamento.h"
@@ -18,14 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct PastaTemporaria {
-    fs::path caminho;
-    PastaTemporaria() {
-        std::string modelo = (fs::temp_directory_path() / "zv-shell-XXXXXX").string();
-        caminho = ::mkdtemp(modelo.data());
-    }
-    ~PastaTemporaria() { fs::remove_all(caminho); }
-};
+using teste::PastaTemporaria;
 
 TEST(ShellSistema, NomeEstacaoCliente) {
     sys::setComputerName("estacao-fiscal-01-longa");
