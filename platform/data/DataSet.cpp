@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <strings.h>
 
 #include "platform/data/DataSource.h"
@@ -74,7 +75,9 @@ Field* DataSet::FindField(std::string_view name) const {
   // avoids hashing them again; the name is still compared, so a reused buffer cannot mislead it.
   auto slot = (reinterpret_cast<std::uintptr_t>(name.data()) >> 3 ^ name.size()) & 63;
   NameCacheEntry& e = nameCache_[slot];
-  if (e.ptr == name.data() && e.len == name.size() && e.field && EqualsNoCase(e.field->name_, name)) return e.field;
+  if (e.ptr == name.data() && e.len == name.size() && e.field &&
+      (std::memcmp(e.field->name_.data(), name.data(), name.size()) == 0 || EqualsNoCase(e.field->name_, name)))
+    return e.field;
   auto it = byName_.find(Upper(name));
   if (it == byName_.end()) return nullptr;
   e = {name.data(), name.size(), it->second};
