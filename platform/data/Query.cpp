@@ -201,8 +201,26 @@ void Query::OpenCursor() {
   for (; more; more = st.next()) {
     std::vector<Variant> row(FieldCount());
     for (size_t i = 0; i < n; ++i) {
-      db::Value v = st.value(static_cast<int>(i));
-      row[i] = types[i] == FieldType::Unknown ? FromDbValue(v) : FromDbValue(v, types[i]);
+      const int c = static_cast<int>(i);
+      // Typed columns read the engine's cell directly; the others go through a database value.
+      switch (types[i]) {
+        case FieldType::String:
+        case FieldType::Memo:
+          if (!st.isNull(c)) row[i] = Variant(st.text(c));
+          break;
+        case FieldType::Float:
+        case FieldType::Currency:
+        case FieldType::BCD:
+          if (!st.isNull(c)) row[i] = Variant(st.number(c));
+          break;
+        case FieldType::Date:
+        case FieldType::Time:
+        case FieldType::DateTime:
+          if (!st.isNull(c)) row[i] = Variant(DateTime{st.number(c)});
+          break;
+        case FieldType::Unknown: row[i] = FromDbValue(st.value(c)); break;
+        default: row[i] = FromDbValue(st.value(c), types[i]); break;
+      }
     }
     AppendLoadedRow(std::move(row));
   }

@@ -11,12 +11,6 @@ class DataQueryFixture : public ::testing::Test {
   void SetUp() override {
     session = std::make_unique<db::Session>(":memory:");
     db::Session& s = *session;
-    try {
-      s.execute("CREATE TABLE DUAL (DUMMY VARCHAR2(1))");
-      s.execute("INSERT INTO DUAL (DUMMY) VALUES ('X')");
-    } catch (const db::Error&) {
-      // The session already provides DUAL.
-    }
     s.execute(
         "CREATE TABLE KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA NUMBER(10) PRIMARY KEY, "
         "NUMERO_NOTA NUMBER(10), SERIE VARCHAR2(3), SITUACAO VARCHAR2(1), VALOR_TOTAL NUMBER(15,2), "
