@@ -57,6 +57,11 @@ constexpr soap::ParamInfo GetRecords_params[] = {
     {"Params", Kind::Variant, nullptr, soap::ParamDir::InOut},
     {"RecsOut", Kind::Int, nullptr, soap::ParamDir::Out}};
 
+constexpr soap::ParamInfo Gravar_params[] = {{"itens", Kind::Array, &NFeStructArray_type},
+                                             {"bloco", Kind::Bytes},
+                                             {"quando", Kind::DateTime},
+                                             {"valor", Kind::Variant}};
+
 constexpr soap::OperationInfo ITest_ops[] = {
     soap::operation("Op", Op_params, Kind::Object, &Item_type),
     soap::operation("Echo", Echo_params, Kind::Array, &ArrayOfstring_type)};
@@ -64,7 +69,8 @@ constexpr soap::OperationInfo ITrans_ops[] = {
     soap::operation("execute", execute_params, Kind::Array, &responseTO_type)};
 constexpr soap::OperationInfo IPXN_ops[] = {
     soap::operation("ConsultaNotasDestinadas", Consulta_params, Kind::Array, &NFeStructArray_type),
-    soap::operation("AS_GetRecords", GetRecords_params, Kind::Variant)};
+    soap::operation("AS_GetRecords", GetRecords_params, Kind::Variant),
+    soap::operation("Gravar", Gravar_params)};
 
 class ITestProxy final : public ITest, soap::ProxyBase {
 public:

@@ -1,6 +1,7 @@
 #include "platform/net/HttpError.h"
 #include "platform/net/soap/Bind.h"
 #include "platform/net/soap/Fault.h"
+#include "platform/xml/Document.h"
 #include "tests/platform/net/TestUnits.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -253,6 +254,38 @@ TEST_F(NetSoapCall, BindingAnUnregisteredInterfaceFails) {
     }
   };
   EXPECT_THROW(soap::bind<IUnregistered>(server.url()), soap::Error);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NetSoapRpcWriter, ArraysObjectsAndValuesCarryTheirEncodedTypes) {
+  nettest::registerPxnUnit();
+  soap::RemoteInterface remote(nettest::IPXN::soapInterface(), "http://127.0.0.1:1/");
+  nettest::NFeStruct a, b;
+  a.chave() = "K1";
+  soap::TXSDateTime when("2024-02-29T23:59:59.123-03:00");
+  soap::Args args{soap::arg(soap::Array<nettest::NFeStruct>{&a, &b}), soap::arg(soap::Bytes{0x00, 0xFF}),
+                  soap::arg(&when), soap::arg(soap::Variant{})};
+  const std::string xml = remote.writeRequest(2, args);
+  EXPECT_NO_THROW(xml::Document{xml});
+  const char* parts[] = {
+      "<NS1:Gravar xmlns:NS1=\"urn:U_PXN-IPXN\">",
+      "<itens xsi:type=\"SOAP-ENC:Array\" xmlns:NS3=\"urn:U_PXN\" SOAP-ENC:arrayType=\"NS3:NFeStruct[2]\">",
+      "<item xmlns:NS2=\"urn:U_PXN\" xsi:type=\"NS2:NFeStruct\"><chave xsi:type=\"xsd:string\">K1</chave>",
+      "<nnf xsi:type=\"xsd:int\">0</nnf>",
+      "<bloco xsi:type=\"xsd:base64Binary\">AP8=</bloco>",
+      "<quando xsi:type=\"xsd:dateTime\">2024-02-29T23:59:59.123-03:00</quando>",
+      "<valor xsi:nil=\"true\"/>",
+  };
+  std::size_t at = 0;
+  for (const char* part : parts) {
+    const auto p = xml.find(part, at);
+    ASSERT_NE(p, std::string::npos) << part << "\n" << xml;
+    at = p;
+  }
+  EXPECT_THROW(remote.writeRequest(2, soap::Args{}), soap::Error) << "argument count is checked";
 }
 
 }  // namespace
