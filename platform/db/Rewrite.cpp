@@ -139,6 +139,20 @@ class PassA {
     return emitTable(two, last, {});
   }
 
+  // a.b(...) or a.b.c(...) naming a registered routine of any schema.
+  bool namesRoutine(size_t i) const {
+    std::string name = t_[i].upper();
+    size_t last = i;
+    for (int parts = 1; parts < 3 && nextIs(last, "."); ++parts) {
+      size_t n = next(next(last));
+      if (n >= t_.size() || !t_[n].is(Tok::Word)) return false;
+      name += "." + t_[n].upper();
+      last = n;
+      if (Routines::global().find(name)) return true;
+    }
+    return false;
+  }
+
   bool tableContext() const {
     auto* p = prevOut();
     return p && (p->isWord("INTO") || p->isWord("TABLE") || p->isWord("UPDATE") || p->isWord("FROM"));
@@ -198,7 +212,7 @@ class PassA {
       o_.push_back(tk);
       return i;
     }
-    if (isKorvaSchema(u) && nextIs(i, ".")) return qualified(i);
+    if (nextIs(i, ".") && (isKorvaSchema(u) || namesRoutine(i))) return qualified(i);
     if (nextIs(i, ".") && !options_.variables.empty()) {
       size_t n = next(next(i));
       if (n < t_.size() && t_[n].is(Tok::Word)) {

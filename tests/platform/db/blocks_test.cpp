@@ -24,6 +24,8 @@ void registerTestRoutines() {
                  });
   r.addFunction("KORVA_MAT.PKG_TESTE.SOMA", {db::in("A"), db::in("B")},
                 [](db::Session&, std::vector<db::Value>& a) { return db::Value(a[0].asDouble() + a[1].asDouble()); });
+  r.addFunction("OUTRO.PKG_FORA.DOBRO", {db::in("A")},
+                [](db::Session&, std::vector<db::Value>& a) { return db::Value(a[0].asDouble() * 2); });
   r.addProcedure("KORVA_MAT.PKG_TESTE.FALHA", {}, [](db::Session&, std::vector<db::Value>&) -> db::Value {
     throw db::Error::oracle(20001, "Nota já fechada");
   });
@@ -57,6 +59,7 @@ TEST_F(DbBlocks, CallsWithBoundAndLiteralArgumentsAndOutParameters) {
   EXPECT_EQ(out.parameter(":c").asInt(), 6);
   EXPECT_EQ(out.parameter("T").asInt(), 22);
   EXPECT_EQ(s.scalar("SELECT KORVA_MAT.PKG_TESTE.SOMA(2, 3) R FROM DUAL").asInt(), 5);
+  EXPECT_EQ(s.scalar("SELECT outro.pkg_fora.dobro(4) FROM DUAL").asInt(), 8);  // a schema outside KORVA's
 }
 
 TEST_F(DbBlocks, CommitInsideBlockCommitsPendingWork) {
