@@ -459,14 +459,14 @@ TEST_F(DataQueryFixture, ExecSqlAndStoredProcWithInOut) {
   EXPECT_EQ(q.RowsAffected(), 2);
 
   db::Routines::global().addProcedure(
-      "KORVA_TESTE.PKG_DADOS.DOBRA", {db::in("P_FATOR"), db::inOut("P_VALOR"), db::out("P_TEXTO")},
+      "KORVA_FIN.PKG_TESTE_DATASET.DOBRA", {db::in("P_FATOR"), db::inOut("P_VALOR"), db::out("P_TEXTO")},
       [](db::Session&, std::vector<db::Value>& args) {
         args[1] = db::Value::real(args[1].asDouble() * args[0].asDouble());
         args[2] = db::Value::text("ok");
         return db::Value();
       });
   data::StoredProc sp("SP_Dobra");
-  sp.StoredProcName = "korva_teste.pkg_dados.dobra";
+  sp.StoredProcName = "korva_fin.pkg_teste_dataset.dobra";
   ASSERT_EQ(sp.ParamCount(), 3);
   EXPECT_EQ(sp.GetParams()[1].Type, data::ParamType::InputOutput);
   sp.ParamByName("P_FATOR").SetAsFloat(3);
@@ -475,6 +475,25 @@ TEST_F(DataQueryFixture, ExecSqlAndStoredProcWithInOut) {
   EXPECT_EQ(sp.ParamByName("P_VALOR").AsFloat(), 7.5);
   EXPECT_EQ(sp.ParamByName("P_TEXTO").AsString(), "ok");
   EXPECT_EQ(sp.ParamByName("P_FATOR").AsFloat(), 3);
+  db::Routines::global().addFunction("KORVA_FIN.PKG_TESTE_DATASET.SOMA", {db::in("P_A"), db::in("P_B")},
+                                     [](db::Session&, std::vector<db::Value>& args) {
+                                       return db::Value::real(args[0].asDouble() + args[1].asDouble());
+                                     });
+  data::StoredProc fn("SP_Soma");
+  fn.StoredProcName = "KORVA_FIN.PKG_TESTE_DATASET.SOMA;1";
+  fn.ParamByName("P_A").SetAsFloat(1.5);
+  fn.ParamByName("P_B").SetAsFloat(2);
+  fn.ExecProc();
+  EXPECT_EQ(fn.ParamByName("Result").AsFloat(), 3.5);
+  EXPECT_EQ(fn.GetParams()[0].Type, data::ParamType::Result);
+
+  // A block writes its OUT binds back into the query's parameters.
+  data::Query block("Q_Bloco");
+  block.SQL().Add("BEGIN :TOTAL := KORVA_FIN.PKG_TESTE_DATASET.SOMA(:A, 10); END;");
+  block.ParamByName("A").SetAsFloat(5);
+  block.ExecSQL();
+  EXPECT_EQ(block.ParamByName("TOTAL").AsFloat(), 15);
+
   data::StoredProc missing("SP_X");
   missing.StoredProcName = "KORVA.NAO_EXISTE";
   EXPECT_THROW(missing.ExecProc(), db::Error);
