@@ -24,7 +24,11 @@ Descriptor: one line per element class, tab-separated:
             a trailing "!" on a leaf or attribute means it has no write accessor.
 
 Directives: %unit NAME, %namespace URI, %root FUNCTION ELEMENT CLASS {IID}, %include FILE,
-%classes N (element classes, list elements and list classes together), %group TAG N.
+%classes N (element classes, list elements and list classes together), %group TAG N,
+%operations R W (reads and writes added up over the element classes, list elements left out).
+
+Each class gets memberOrder, its members' names in accessor order (for a list element: its
+attributes, then its items), and the header the root's interface id as kRootInterfaceId.
 The output depends only on the descriptor, so the same table gives byte-identical code.
 """
 
@@ -49,7 +53,7 @@ BASE_NAMES = set(
     "nextSibling previousSibling hasChildNodes childCount childAt findChild child attributeCount "
     "attributes attribute setAttribute leafText setLeafText attributeText setAttributeText childNode "
     "listAt classForChild rawNode count nodeAt clear deleteAt remove addItem insertItem itemAt "
-    "addTextItem insertTextItem textItemAt itemName Add Insert item info".split())
+    "addTextItem insertTextItem textItemAt itemName Add Insert item info memberOrder".split())
 
 IDENT = re.compile(r"^[A-Za-z_][A-Za-z0-9_]*$")
 
@@ -149,6 +153,8 @@ def read_descriptor(path, state, seen=None):
                     state["classes_expected"] = int(args[0])
                 elif key == "group":
                     state["groups_expected"][args[0]] = int(args[1])
+                elif key == "operations":
+                    state["operations_expected"] = (int(args[0]), int(args[1]))
                 else:
                     raise Fail(f"{where}: unknown directive %{key}")
                 continue
@@ -170,6 +176,7 @@ def build(state):
             raise Fail(f"{k.where}: class {k.name} declared twice (first at {by_name[k.name].where})")
         by_name[k.name] = k
     lists = {}
+    operations = [0, 0]
     for k in classes:
         names = set()
         for m in k.members:
@@ -199,9 +206,20 @@ def build(state):
             writes = sum(1 for m in k.members if m.kind in ("attr", "leaf") and m.writable)
             if k.kind == "ListElement":
                 reads += 1  # the item at an index
+            else:
+                operations[0] += reads
+                operations[1] += writes
             stated = tuple(int(x) for x in k.ops.split("+"))
             if stated != (reads, writes):
                 raise Fail(f"{k.where}: {k.name} has {reads}+{writes} accessors, the layout states {k.ops}")
+    stated_ops = state.get("operations_expected")
+    if stated_ops is not None:
+        uncounted = [k.name for k in classes if k.kind == "Element" and k.ops == "-"]
+        if uncounted:
+            raise Fail(f"{state['unit']}: %operations needs the accessors of every class, {uncounted[0]} has none")
+        if tuple(operations) != stated_ops:
+            raise Fail(f"{state['unit']}: the element classes have {operations[0]}+{operations[1]} accessors, "
+                       f"the layout states {stated_ops[0]}+{stated_ops[1]}")
     total = len(classes) + len(lists)
     expected = state.get("classes_expected")
     if expected is not None and expected != total:
@@ -257,6 +275,7 @@ def generate(state, by_name, lists):
     h.append("")
     h.append(f"inline constexpr const char* kNamespace = {cstr(state['namespace'])};")
     h.append(f"inline constexpr const char* kRootElement = {cstr(root_element)};")
+    h.append(f"inline constexpr const char* kRootInterfaceId = {cstr(root_iid)};")
     h.append("")
     for k in classes:
         h.append(f"class {k.name};")
@@ -283,6 +302,9 @@ def generate(state, by_name, lists):
         h.append("public:")
         h.append("  static const ::xml::bind::ClassInfo info;")
         members = [m for m in k.members if m.kind not in ("reg", "items")]
+        own_items = [m.name for m in k.members if m.kind == "items"]
+        order = ", ".join([m.name for m in members] + own_items)
+        h.append(f"  static constexpr std::string_view memberOrder = {cstr(order)};")
         own = next((m for m in k.members if m.kind == "items"), None)
         decl_get, decl_set = [], []
         for i, m in enumerate(members):

@@ -1,5 +1,8 @@
 // Every generated class of every layout, driven through its member table.
+#include "fiscalxml/cte104.h"
 #include "fiscalxml/cte200.h"
+#include "fiscalxml/nfe200.h"
+#include "fiscalxml/nfe310.h"
 #include "fiscalxml/nfe400.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +27,9 @@ struct Unit {
 const Unit kUnits[] = {
     {"nfe400", nfe400::kNamespace, nfe400::kClasses, nfe400::kClassCount},
     {"cte200", cte200::kNamespace, cte200::kClasses, cte200::kClassCount},
+    {"nfe310", nfe310::kNamespace, nfe310::kClasses, nfe310::kClassCount},
+    {"nfe200", nfe200::kNamespace, nfe200::kClasses, nfe200::kClassCount},
+    {"cte104", cte104::kNamespace, cte104::kClasses, cte104::kClassCount},
 };
 
 // {8-4-4-4-12} upper-case hex digits.
@@ -128,6 +134,9 @@ TEST(FiscalXmlGenerated, NamesAndInterfaceIdentifiersAreOwnPerUnit) {
   EXPECT_EQ(ids.size(), total);
   EXPECT_EQ(nfe400::kClassCount, 116u);
   EXPECT_EQ(cte200::kClassCount, 97u);
+  EXPECT_EQ(nfe310::kClassCount, 111u);
+  EXPECT_EQ(nfe200::kClassCount, 103u);
+  EXPECT_EQ(cte104::kClassCount, 95u);
   // Same names, distinct types: a node of one tree is never an object of the other's class.
   EXPECT_NE(&nfe400::TXMLSignatureType::info, &cte200::TXMLSignatureType::info);
   EXPECT_STRNE(nfe400::TXMLSignatureType::info.interfaceId, cte200::TXMLSignatureType::info.interfaceId);

@@ -56,6 +56,10 @@ TEST(FiscalXmlGenerator, StatedCountsAndNamesAreEnforced) {
       {"TXMLA\ta\tg\t-\tb:TXMLB\n", "names unknown class TXMLB"},
       {"TXMLA\ta\tg\t-\tcount\n", "collides with a base class operation"},
       {"TXMLA\ta\tg\t-\tb*TXMLB/TXMLBList c*TXMLA/TXMLBList\nTXMLB\tb\tg\t-\tx\n", "used with other items"},
+      {"%operations 3 1\nTXMLA\ta\tg\t1+1\tx\n", "the element classes have 1+1 accessors, the layout states 3+1"},
+      {"%operations 1 1\nTXMLA\ta\tg\t-\tx\n", "needs the accessors of every class, TXMLA has none"},
+      // A list element's own operations stay out of the element classes' sum.
+      {"%operations 2 1\nTXMLA\ta\tg\t2+1\tx b:TXMLB\nTXMLB\tb\tg\t1+0\ty*text\n", nullptr},
       {"TXMLA\ta\tg\t1+1\tx\n", nullptr},
   };
   TempDir d;
