@@ -66,7 +66,7 @@ DataSet::~DataSet() {
 
 Field& DataSet::Fields(int index) const {
   if (index < 0 || index >= FieldCount())
-    throw DataError(Name + ": índice de campo fora dos limites (" + std::to_string(index) + ")");
+    throw DataError(DisplayName() + ": índice de campo fora dos limites (" + std::to_string(index) + ")");
   return *fields_[static_cast<size_t>(index)];
 }
 
@@ -86,7 +86,7 @@ Field* DataSet::FindField(std::string_view name) const {
 
 Field& DataSet::FieldByName(std::string_view name) const {
   if (Field* f = FindField(name)) return *f;
-  throw DataError(Name + ": Campo '" + std::string(name) + "' não encontrado");
+  throw DataError(DisplayName() + ": Campo '" + std::string(name) + "' não encontrado");
 }
 
 std::vector<std::string> DataSet::FieldNames() const {
@@ -96,8 +96,8 @@ std::vector<std::string> DataSet::FieldNames() const {
 }
 
 Field& DataSet::AddField(std::string name, FieldType type, int size, FieldKind kind) {
-  if (Active()) throw DataError(Name + ": não é possível definir campos com o DataSet aberto");
-  if (FindField(name)) throw DataError(Name + ": Campo '" + name + "' já existe");
+  if (Active()) throw DataError(DisplayName() + ": não é possível definir campos com o DataSet aberto");
+  if (FindField(name)) throw DataError(DisplayName() + ": Campo '" + name + "' já existe");
   fields_.push_back(std::make_unique<Field>(*this, std::move(name), type, size, kind));
   declared_.push_back(1);
   Field* f = fields_.back().get();
@@ -143,7 +143,7 @@ void DataSet::DefineFields(const std::vector<ColumnDef>& columns) {
       // Put everything back as it was before reporting.
       for (auto& n : next)
         if (n) retired_.push_back(std::move(n));
-      throw DataError(Name + ": Campo '" + missing + "' não encontrado");
+      throw DataError(DisplayName() + ": Campo '" + missing + "' não encontrado");
     } else {
       retired_.push_back(std::move(fields_[i]));
     }
@@ -229,8 +229,8 @@ void DataSet::SetFieldValue(Field& field, Variant value) {
     return;
   }
   if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
-    throw DataError(Name + ": O DataSet não está em modo de edição ou inserção");
-  if (field.ReadOnly) throw DataError(Name + ": O campo '" + field.name_ + "' não pode ser modificado");
+    throw DataError(DisplayName() + ": O DataSet não está em modo de edição ou inserção");
+  if (field.ReadOnly) throw DataError(DisplayName() + ": O campo '" + field.name_ + "' não pode ser modificado");
   Variant v = field.Coerce(value);
   Variant previous = std::move(editBuf_[i]);
   editBuf_[i] = std::move(v);
@@ -338,7 +338,7 @@ void DataSet::SyncEofBof() {
 }
 
 static void RequireActive(const DataSet& ds) {
-  if (!ds.Active()) throw DataError(ds.Name + ": Não é possível executar esta operação em um DataSet fechado");
+  if (!ds.Active()) throw DataError(ds.DisplayName() + ": Não é possível executar esta operação em um DataSet fechado");
 }
 
 void DataSet::First() {
@@ -451,7 +451,7 @@ void DataSet::CheckBrowseMode() {
 void DataSet::BeginInsert(bool append) {
   RequireActive(*this);
   CheckBrowseMode();
-  if (!CanModify()) throw DataError(Name + ": Não é possível modificar um DataSet somente leitura");
+  if (!CanModify()) throw DataError(DisplayName() + ": Não é possível modificar um DataSet somente leitura");
   Fire(BeforeInsert, *this);
   Fire(BeforeScroll, *this);
   insertAt_ = append || cur_ < 0 ? static_cast<int>(view_.size()) : cur_;
@@ -481,7 +481,7 @@ void DataSet::Edit() {
     Insert();
     return;
   }
-  if (!CanModify()) throw DataError(Name + ": Não é possível modificar um DataSet somente leitura");
+  if (!CanModify()) throw DataError(DisplayName() + ": Não é possível modificar um DataSet somente leitura");
   Fire(BeforeEdit, *this);
   StartEditBuffer(&view_[static_cast<size_t>(cur_)]->values);
   SetState(DataSetState::Edit);
@@ -496,7 +496,7 @@ void DataSet::Post() {
   Fire(BeforePost, *this);
   for (auto& f : fields_) {
     if (f->Required && f->kind_ == FieldKind::Data && editBuf_[static_cast<size_t>(f->index_)].IsNull())
-      throw DataError(Name + ": O campo '" + f->GetDisplayLabel() + "' deve ter um valor");
+      throw DataError(DisplayName() + ": O campo '" + f->GetDisplayLabel() + "' deve ter um valor");
   }
   if (state_ == DataSetState::Insert) {
     if (!CachedUpdates) WriteRecord(WriteKind::Insert, editBuf_, std::vector<Variant>(fields_.size()));
@@ -544,9 +544,9 @@ void DataSet::Delete() {
     Cancel();
     return;
   }
-  if (view_.empty()) throw DataError(Name + ": Não é possível executar esta operação em um DataSet vazio");
+  if (view_.empty()) throw DataError(DisplayName() + ": Não é possível executar esta operação em um DataSet vazio");
   CheckBrowseMode();
-  if (!CanModify()) throw DataError(Name + ": Não é possível modificar um DataSet somente leitura");
+  if (!CanModify()) throw DataError(DisplayName() + ": Não é possível modificar um DataSet somente leitura");
   Fire(BeforeDelete, *this);
   Fire(BeforeScroll, *this);
   Record* r = view_[static_cast<size_t>(cur_)];
@@ -591,7 +591,7 @@ UpdateStatus DataSet::GetUpdateStatus() const {
 
 void DataSet::ApplyUpdates() {
   RequireActive(*this);
-  if (!CachedUpdates) throw DataError(Name + ": Atualizações em cache não estão habilitadas");
+  if (!CachedUpdates) throw DataError(DisplayName() + ": Atualizações em cache não estão habilitadas");
   CheckBrowseMode();
   for (auto& r : records_) {
     switch (r->status) {
@@ -840,14 +840,14 @@ bool DataSet::BookmarkValid(const Bookmark& b) const { return FindBookmarkRow(b)
 void DataSet::GotoBookmark(const Bookmark& b) {
   RequireActive(*this);
   int at = FindBookmarkRow(b);
-  if (at < 0) throw DataError(Name + ": Registro não encontrado");
+  if (at < 0) throw DataError(DisplayName() + ": Registro não encontrado");
   DoScrollTo(at);
 }
 
 void DataSet::Refresh() {
   RequireActive(*this);
   CheckBrowseMode();
-  if (UpdatesPending()) throw DataError(Name + ": Há atualizações pendentes; aplique ou cancele antes de reler os dados");
+  if (UpdatesPending()) throw DataError(DisplayName() + ": Há atualizações pendentes; aplique ou cancele antes de reler os dados");
   Bookmark b = GetBookmark();
   DisableControls();
   try {

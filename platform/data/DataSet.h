@@ -62,6 +62,8 @@ class DataSet {
   DataSet& operator=(const DataSet&) = delete;
 
   std::string Name;
+  // The name errors quote ("DataSet" for an unnamed one).
+  std::string DisplayName() const { return Name.empty() ? std::string("DataSet") : Name; }
 
   // Life cycle.
   void Open();

@@ -77,7 +77,7 @@ class Parser {
   using Node = FilterExpression::Node;
 
   [[noreturn]] void Fail(const std::string& why) const {
-    throw DataError(ds_.Name + ": filtro inválido (" + why + "): " + std::string(t_));
+    throw DataError(ds_.DisplayName() + ": filtro inválido (" + why + "): " + std::string(t_));
   }
   void Skip() {
     while (i_ < t_.size() && std::isspace(static_cast<unsigned char>(t_[i_]))) ++i_;
@@ -167,7 +167,7 @@ class Parser {
       if (name.size() == 4 && (name == "NULL" || name == "null" || name == "Null")) return o;
     }
     Field* f = ds_.FindField(name);
-    if (!f) throw DataError(ds_.Name + ": Campo '" + name + "' não encontrado");
+    if (!f) throw DataError(ds_.DisplayName() + ": Campo '" + name + "' não encontrado");
     o.field = f->Index();
     return o;
   }

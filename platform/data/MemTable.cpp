@@ -5,12 +5,12 @@ namespace data {
 MemTable::MemTable(std::string name) : DataSet(std::move(name)) {}
 
 void MemTable::AddFieldDef(std::string name, FieldType type, int size) {
-  if (Active()) throw DataError(Name + ": não é possível definir campos com a tabela aberta");
+  if (Active()) throw DataError(DisplayName() + ": não é possível definir campos com a tabela aberta");
   defs_.push_back({std::move(name), type, size});
 }
 
 void MemTable::ClearFieldDefs() {
-  if (Active()) throw DataError(Name + ": não é possível definir campos com a tabela aberta");
+  if (Active()) throw DataError(DisplayName() + ": não é possível definir campos com a tabela aberta");
   defs_.clear();
 }
 

@@ -94,7 +94,7 @@ class Query::MasterLink : public DataLink {
 };
 
 Query::Query(std::string name, std::string databaseName) : DataSet(std::move(name)), DatabaseName(std::move(databaseName)) {
-  params_.OwnerName = Name;
+  params_.OwnerName = DisplayName();
   sql_.OnChange = [this] { SqlChanged(); };
 }
 
@@ -118,7 +118,7 @@ void Query::SqlChanged() {
 const ParsedSql& Query::Parsed() {
   if (!parsedValid_) {
     parsed_ = ParseSqlParams(sql_.Text());
-    params_.OwnerName = Name;
+    params_.OwnerName = DisplayName();
     params_.Rebuild(parsed_.names);
     parsedValid_ = true;
   }
@@ -141,11 +141,11 @@ void Query::BindParams(db::Statement& st) {
 
 void Query::OpenCursor() {
   const ParsedSql& p = Parsed();
-  if (Trim(p.text).empty()) throw DataError(Name + ": Nenhum comando SQL foi informado");
+  if (Trim(p.text).empty()) throw DataError(DisplayName() + ": Nenhum comando SQL foi informado");
   FillParamsFromMaster();
   db::Statement st = Session().prepare(p.text);
   BindParams(st);
-  if (!st.isQuery()) throw DataError(Name + ": O comando SQL não retorna registros");
+  if (!st.isQuery()) throw DataError(DisplayName() + ": O comando SQL não retorna registros");
 
   bool more = st.next();
   const std::vector<db::Column>& columns = st.columns();
@@ -248,7 +248,7 @@ void Query::OpenCursor() {
 
 void Query::ExecSQL() {
   const ParsedSql& p = Parsed();
-  if (Trim(p.text).empty()) throw DataError(Name + ": Nenhum comando SQL foi informado");
+  if (Trim(p.text).empty()) throw DataError(DisplayName() + ": Nenhum comando SQL foi informado");
   FillParamsFromMaster();
   db::Statement st = Session().prepare(p.text);
   BindParams(st);
@@ -284,7 +284,7 @@ void Query::ExecUpdateText(const std::string& text, const std::vector<Variant>& 
         st.bind(name, ToDbValue(prm->TypedValue(), prm->DataType));
         continue;
       }
-      throw DataError(Name + ": Campo '" + name + "' não encontrado (comando de " + what + ")");
+      throw DataError(DisplayName() + ": Campo '" + name + "' não encontrado (comando de " + what + ")");
     }
     size_t i = static_cast<size_t>(f->Index());
     const Variant& v = isOld ? (i < old.size() ? old[i] : Variant()) : (i < values.size() ? values[i] : Variant());
@@ -293,7 +293,7 @@ void Query::ExecUpdateText(const std::string& text, const std::vector<Variant>& 
   long long changed = st.execute();
   // A statement that reaches no row means the row changed under us: say so rather than lose it.
   if (!st.isBlock() && changed == 0)
-    throw DataError(Name + ": Falha na atualização: o registro não foi encontrado (comando de " + what + ")");
+    throw DataError(DisplayName() + ": Falha na atualização: o registro não foi encontrado (comando de " + what + ")");
 }
 
 void Query::WriteRecord(WriteKind kind, const std::vector<Variant>& values, const std::vector<Variant>& old) {
@@ -304,7 +304,7 @@ void Query::WriteRecord(WriteKind kind, const std::vector<Variant>& values, cons
     std::string text = UpdateObject->SQL(uk).Text();
     if (IsOnlyComments(text)) {
       if (!Trim(text).empty()) return;
-      throw DataError(Name + ": Não há comando SQL de " + std::string(KindName(uk)) + " em " + UpdateObject->Name);
+      throw DataError(DisplayName() + ": Não há comando SQL de " + std::string(KindName(uk)) + " em " + UpdateObject->Name);
     }
     ExecUpdateText(text, values, old, KindName(uk));
     return;
@@ -315,7 +315,7 @@ void Query::WriteRecord(WriteKind kind, const std::vector<Variant>& values, cons
 
 std::string Query::GeneratedSql(WriteKind kind, const std::vector<Variant>& values, const std::vector<Variant>& old) {
   std::string table = UpdateTableName.empty() ? SingleTable(Parsed().text) : UpdateTableName;
-  if (table.empty()) throw DataError(Name + ": A consulta não é atualizável (informe um objeto de atualização)");
+  if (table.empty()) throw DataError(DisplayName() + ": A consulta não é atualizável (informe um objeto de atualização)");
   auto column = [&](int i) -> const Field& { return Fields(i); };
   auto writable = [&](int i) {
     return i < static_cast<int>(fromTable_.size()) && fromTable_[static_cast<size_t>(i)] &&
@@ -326,7 +326,7 @@ std::string Query::GeneratedSql(WriteKind kind, const std::vector<Variant>& valu
     for (int i = 0; i < FieldCount(); ++i)
       if (writable(i) && column(i).InKey) keys.push_back(i);
     if (UpdateMode == UpdateWhere::WhereKeyOnly && keys.empty())
-      throw DataError(Name + ": Nenhum campo chave definido para a atualização");
+      throw DataError(DisplayName() + ": Nenhum campo chave definido para a atualização");
     std::vector<int> use = keys;
     if (UpdateMode == UpdateWhere::WhereAll || keys.empty()) {
       use.clear();
@@ -355,7 +355,7 @@ std::string Query::GeneratedSql(WriteKind kind, const std::vector<Variant>& valu
         cols += (cols.empty() ? "" : ", ") + column(i).FieldName();
         vals += (vals.empty() ? ":" : ", :") + column(i).FieldName();
       }
-      if (cols.empty()) throw DataError(Name + ": Nenhum campo a inserir");
+      if (cols.empty()) throw DataError(DisplayName() + ": Nenhum campo a inserir");
       return "INSERT INTO " + table + " (" + cols + ") VALUES (" + vals + ")";
     }
     case WriteKind::Modify: {

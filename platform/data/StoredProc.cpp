@@ -26,7 +26,7 @@ void StoredProc::Prepare() {
   if (name == preparedFor_ && params_.Count() > 0) return;
   const db::Routine* r = db::Routines::global().find(name);
   if (!r) throw db::Error::oracle(db::ora::RoutineNotFound, name + " is not a procedure or is undefined");
-  params_.OwnerName = Name;
+  params_.OwnerName = DisplayName();
   std::vector<std::string> names;
   if (r->returnsValue) names.push_back("Result");
   for (const auto& p : r->params) names.push_back(p.name);
@@ -70,7 +70,7 @@ void StoredProc::ExecProc() {
 }
 
 void StoredProc::OpenCursor() {
-  throw DataError(Name + ": " + RoutineName() + " não retorna registros; use ExecProc");
+  throw DataError(DisplayName() + ": " + RoutineName() + " não retorna registros; use ExecProc");
 }
 
 }  // namespace data
