@@ -193,7 +193,9 @@ class PassA {
         if (tk.text == "/") {
           // Oracle divides numbers as numbers: 7/2 is 3.5.
           o_.push_back(op("*"));
+          o_.push_back({Tok::Space, " "});
           o_.push_back({Tok::Number, "1.0"});
+          o_.push_back({Tok::Space, " "});
           o_.push_back(op("/"));
           return i;
         }

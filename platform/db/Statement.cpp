@@ -182,10 +182,27 @@ int Statement::columnIndex(std::string_view name) const {
 }
 
 Value Statement::value(int column) const {
-  Impl& m = *impl_;
-  if (m.state != Impl::State::Row || column < 0 || size_t(column) >= m.info->columns.size()) return Value();
-  Value v = columnValue(m.stmt, column);
-  if (m.info->dateColumn[size_t(column)] && v.isNumber()) return Value::dateTime(v.asDouble());
+  const Impl& m = *impl_;
+  Value v;
+  if (m.state != Impl::State::Row || column < 0 || size_t(column) >= m.info->columns.size()) return v;
+  sqlite3_value* cell = sqlite3_column_value(m.stmt, column);
+  switch (sqlite3_value_type(cell)) {
+    case SQLITE_INTEGER:
+      if (m.info->dateColumn[size_t(column)]) v = Value::dateTime(double(sqlite3_value_int64(cell)));
+      else v = Value(std::int64_t(sqlite3_value_int64(cell)));
+      break;
+    case SQLITE_FLOAT:
+      if (m.info->dateColumn[size_t(column)]) v = Value::dateTime(sqlite3_value_double(cell));
+      else v = Value(sqlite3_value_double(cell));
+      break;
+    case SQLITE_TEXT: {
+      auto* p = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+      v = Value::textOf(p, size_t(sqlite3_value_bytes(cell)));
+      break;
+    }
+    case SQLITE_BLOB: v = columnValue(m.stmt, column); break;
+    default: break;
+  }
   return v;
 }
 
