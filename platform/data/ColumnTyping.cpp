@@ -3,15 +3,11 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/data/AsciiText.h"
+
 namespace data {
 
 namespace {
-
-std::string Upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
 
 int SizeArgument(std::string_view decl) {
   size_t p = decl.find('(');
@@ -71,7 +67,7 @@ std::vector<Tok> Tokenize(std::string_view s) {
       while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_' || s[i] == '$' ||
                               s[i] == '#' || static_cast<unsigned char>(s[i]) >= 0x80))
         ++i;
-      out.push_back({T::Word, Upper(s.substr(b, i - b))});
+      out.push_back({T::Word, UpperText(s.substr(b, i - b))});
     } else if (c == '(') {
       out.push_back({T::Open, "("});
       ++i;
@@ -321,7 +317,7 @@ ColumnType TypeOf(const Span& in) {
 }  // namespace
 
 ColumnType TypeFromDeclared(std::string_view declared) {
-  std::string d = Upper(declared);
+  std::string d = UpperText(declared);
   size_t b = d.find_first_not_of(' ');
   if (b == std::string::npos) return {};
   d = d.substr(b);

@@ -6,34 +6,13 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/data/AsciiText.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/FilterExpression.h"
 
 namespace data {
 
 namespace {
-
-std::string Upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
-
-inline char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i] && UpperAscii(a[i]) != UpperAscii(b[i])) return false;
-  return true;
-}
-
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
-}
 
 void Fire(const DataSetEvent& e, DataSet& ds) {
   if (e) e(ds);
@@ -78,7 +57,7 @@ Field* DataSet::FindField(std::string_view name) const {
   if (e.ptr == name.data() && e.len == name.size() && e.field &&
       (std::memcmp(e.field->name_.data(), name.data(), name.size()) == 0 || EqualsNoCase(e.field->name_, name)))
     return e.field;
-  auto it = byName_.find(Upper(name));
+  auto it = byName_.find(UpperText(name));
   if (it == byName_.end()) return nullptr;
   e = {name.data(), name.size(), it->second};
   return it->second;
@@ -102,7 +81,7 @@ Field& DataSet::AddField(std::string name, FieldType type, int size, FieldKind k
   declared_.push_back(1);
   Field* f = fields_.back().get();
   f->index_ = static_cast<int>(fields_.size()) - 1;
-  byName_[Upper(f->name_)] = f;
+  byName_[UpperText(f->name_)] = f;
   return *f;
 }
 
@@ -153,7 +132,7 @@ void DataSet::DefineFields(const std::vector<ColumnDef>& columns) {
   byName_.clear();
   for (size_t i = 0; i < fields_.size(); ++i) {
     fields_[i]->index_ = static_cast<int>(i);
-    byName_.emplace(Upper(fields_[i]->name_), fields_[i].get());
+    byName_.emplace(UpperText(fields_[i]->name_), fields_[i].get());
   }
   for (auto& e : nameCache_) e = NameCacheEntry{};
 }
@@ -297,7 +276,7 @@ void DataSet::Open() {
     OpenCursor();
     // Field positions may differ from the last open: read the filter against these fields.
     filterExpr_.reset();
-    if (!Trim(filterText_).empty()) filterExpr_ = FilterExpression::Parse(filterText_, *this);
+    if (!TrimText(filterText_).empty()) filterExpr_ = FilterExpression::Parse(filterText_, *this);
     Refilter(false);
   } catch (...) {
     ClearRows();
@@ -667,7 +646,7 @@ void DataSet::Refilter(bool keepCurrent) {
 
 void DataSet::SetFilter(std::string text) {
   std::unique_ptr<FilterExpression> expr;
-  if (!Trim(text).empty() && !fields_.empty()) expr = FilterExpression::Parse(text, *this);
+  if (!TrimText(text).empty() && !fields_.empty()) expr = FilterExpression::Parse(text, *this);
   filterText_ = std::move(text);
   filterExpr_ = std::move(expr);
   if (Active() && filtered_) {
@@ -678,7 +657,7 @@ void DataSet::SetFilter(std::string text) {
 }
 
 void DataSet::SetFiltered(bool filtered) {
-  if (filtered && !filterExpr_ && !Trim(filterText_).empty() && !fields_.empty())
+  if (filtered && !filterExpr_ && !TrimText(filterText_).empty() && !fields_.empty())
     filterExpr_ = FilterExpression::Parse(filterText_, *this);
   if (filtered_ == filtered) return;
   filtered_ = filtered;
@@ -697,13 +676,13 @@ void DataSet::SortOnFields(std::string_view names, bool caseInsensitive) {
   size_t start = 0;
   while (start <= list.size()) {
     size_t e = list.find(';', start);
-    std::string item = Trim(list.substr(start, e == std::string::npos ? std::string::npos : e - start));
+    std::string item = TrimText(list.substr(start, e == std::string::npos ? std::string::npos : e - start));
     if (!item.empty()) {
       bool desc = false;
-      std::string up = Upper(item);
+      std::string up = UpperText(item);
       if (up.size() > 5 && up.compare(up.size() - 5, 5, " DESC") == 0) {
         desc = true;
-        item = Trim(item.substr(0, item.size() - 5));
+        item = TrimText(item.substr(0, item.size() - 5));
       }
       keys.emplace_back(FieldByName(item).index_, desc);
     }
@@ -730,7 +709,7 @@ std::vector<int> DataSet::ResolveFieldList(std::string_view names) const {
   size_t start = 0;
   for (;;) {
     size_t e = list.find(';', start);
-    std::string item = Trim(list.substr(start, e == std::string::npos ? std::string::npos : e - start));
+    std::string item = TrimText(list.substr(start, e == std::string::npos ? std::string::npos : e - start));
     if (!item.empty()) out.push_back(FieldByName(item).index_);
     if (e == std::string::npos) break;
     start = e + 1;

@@ -2,20 +2,10 @@
 
 #include <cctype>
 
+#include "platform/data/AsciiText.h"
 #include "platform/data/Errors.h"
 
 namespace data {
-
-namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-}  // namespace
 
 void Param::SetValue(const Variant& v) {
   value_ = v;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/data/AsciiText.h"
 #include "platform/data/ColumnTyping.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/DbValues.h"
@@ -10,20 +11,6 @@
 namespace data {
 
 namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
-}
 
 const char* KindName(UpdateKind k) {
   switch (k) {
@@ -141,7 +128,7 @@ void Query::BindParams(db::Statement& st) {
 
 void Query::OpenCursor() {
   const ParsedSql& p = Parsed();
-  if (Trim(p.text).empty()) throw DataError(DisplayName() + ": Nenhum comando SQL foi informado");
+  if (TrimText(p.text).empty()) throw DataError(DisplayName() + ": Nenhum comando SQL foi informado");
   FillParamsFromMaster();
   db::Statement st = Session().prepare(p.text);
   BindParams(st);
@@ -248,7 +235,7 @@ void Query::OpenCursor() {
 
 void Query::ExecSQL() {
   const ParsedSql& p = Parsed();
-  if (Trim(p.text).empty()) throw DataError(DisplayName() + ": Nenhum comando SQL foi informado");
+  if (TrimText(p.text).empty()) throw DataError(DisplayName() + ": Nenhum comando SQL foi informado");
   FillParamsFromMaster();
   db::Statement st = Session().prepare(p.text);
   BindParams(st);
@@ -303,7 +290,7 @@ void Query::WriteRecord(WriteKind kind, const std::vector<Variant>& values, cons
   if (UpdateObject) {
     std::string text = UpdateObject->SQL(uk).Text();
     if (IsOnlyComments(text)) {
-      if (!Trim(text).empty()) return;
+      if (!TrimText(text).empty()) return;
       throw DataError(DisplayName() + ": Não há comando SQL de " + std::string(KindName(uk)) + " em " + UpdateObject->Name);
     }
     ExecUpdateText(text, values, old, KindName(uk));
