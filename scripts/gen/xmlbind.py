@@ -352,11 +352,13 @@ def generate(state, by_name, lists):
     h.append("extern const ::xml::bind::ClassInfo* const kClasses[];")
     h.append("extern const std::size_t kClassCount;")
     h.append("")
+    # The accessors are inline: a unit compiles only the few its readers call, not the whole layout.
+    h.append("// Accessors: each one is the member's index into the class's member table.")
+    h.extend("inline " + b.replace("xb::", "::xml::bind::") for b in bodies)
+    h.append("")
     h.append(f"}}  // namespace {unit}")
     h.append("")
 
-    cpp.extend(bodies)
-    cpp.append("")
     cpp.append(f"{root_class}& {func}(xb::BoundDocument& doc) {{")
     cpp.append(f"  return xb::as<{root_class}>(doc.getDocBinding(kRootElement, {root_class}::info, kNamespace));")
     cpp.append("}")
