@@ -142,6 +142,20 @@ TEST(FiscalXmlGenerated, NamesAndInterfaceIdentifiersAreOwnPerUnit) {
   EXPECT_STRNE(nfe400::TXMLSignatureType::info.interfaceId, cte200::TXMLSignatureType::info.interfaceId);
 }
 
+// The NF-e 2.00 layout states 574 reads and 479 writes over its element classes (the two signature
+// classes that are their own collections left out); counted here from the generated tables.
+TEST(FiscalXmlGenerated, Nfe200ElementClassesHaveTheStatedAccessorTotals) {
+  int reads = 0, writes = 0;
+  for (std::size_t i = 0; i < nfe200::kClassCount; ++i) {
+    const ClassInfo& c = *nfe200::kClasses[i];
+    if (c.kind != ClassKind::Element) continue;
+    reads += c.memberCount;
+    for (unsigned k = 0; k < c.memberCount; ++k) writes += c.members[k].writable ? 1 : 0;
+  }
+  EXPECT_EQ(reads, 574);
+  EXPECT_EQ(writes, 479);
+}
+
 TEST(FiscalXmlGenerated, ImpostoRegistersIpiTwiceWithOneClass) {
   const ClassInfo& c = nfe400::TXMLImposto::info;
   std::vector<std::string> regs;

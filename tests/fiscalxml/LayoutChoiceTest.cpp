@@ -78,6 +78,9 @@ TEST(FiscalXmlLayouts, MemberOrderOfTheInterfaces) {
       {nfe310::TXMLInfNFe::memberOrder,
        "versao, Id, ide, emit, avulsa, dest, retirada, entrega, autXML, det, total, transp, cobr, pag, infAdic, "
        "exporta, compra, cana"},
+      {nfe310::TXMLIde::memberOrder,
+       "cUF, cNF, natOp, indPag, mod, serie, nNF, dhEmi, dhSaiEnt, tpNF, idDest, cMunFG, tpImp, tpEmis, cDV, tpAmb, "
+       "finNFe, indFinal, indPres, procEmi, verProc, dhCont, xJust, NFref"},
       {nfe310::TXMLDest::memberOrder,
        "CNPJ, CPF, idEstrangeiro, xNome, enderDest, indIEDest, IE, ISUF, IM, email"},
       {nfe310::TXMLCana::memberOrder, "safra, ref, forDia, qTotMes, qTotAnt, qTotGer, deduc, vFor, vTotDed, vLiqFor"},

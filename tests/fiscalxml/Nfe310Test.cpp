@@ -83,6 +83,9 @@ TEST_F(FiscalXmlNfe310, ItemsReadTheirIcmsGroupsAndAnAbsentGroupIsAddedEmpty) {
   EXPECT_EQ(det.item(0).imposto().IPI().clEnq(), "00001");
   EXPECT_EQ(det.item(0).imposto().IPI().IPINT().CST(), "53");
   EXPECT_EQ(det.item(0).imposto().vTotTrib(), "40.00");
+  // IPI binds by its parent: the full block under imposto, the returned value under impostoDevol.
+  EXPECT_EQ(&det.item(0).impostoDevol().IPI().classInfo(), &nfe310::TXMLIPI::info);
+  EXPECT_EQ(det.item(0).impostoDevol().IPI().vIPIDevol(), "");
 }
 
 TEST_F(FiscalXmlNfe310, ProductListsAndSingles) {
