@@ -137,7 +137,8 @@ void toChar(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   }
   std::string mask = text(a[1]);
   std::string um = sql::upperAscii(mask);
-  bool numberMask = um.find_first_not_of("FM90GD.,$ ") == std::string::npos;
+  // A number mask has digit places; "DD" alone is a day.
+  bool numberMask = um.find_first_not_of("FM90GD.,$ ") == std::string::npos && um.find_first_of("90") != std::string::npos;
   if (numberMask && !isDate(a[0])) return resultText(ctx, fmt::numberToText(number(ctx, a[0]), mask, s->nls));
   resultText(ctx, fmt::dateToText(date(ctx, a[0]), mask));
 }

@@ -18,9 +18,11 @@ void Session::Impl::exec(const char* sql) {
   if (rc != SQLITE_OK) throw translateError(db, rc, sql);
 }
 
-sqlite3_stmt* Session::Impl::acquire(const sql::Rewritten& rw, Pool*& pool) {
+sqlite3_stmt* Session::Impl::acquire(const std::shared_ptr<const sql::Rewritten>& owner, Pool*& pool) {
   syncRoutines();
-  pool = &cache[rw.text];
+  const sql::Rewritten& rw = *owner;
+  pool = &cache[&rw];
+  if (!pool->owner) pool->owner = owner;
   if (!pool->idle.empty()) {
     sqlite3_stmt* st = pool->idle.back();
     pool->idle.pop_back();

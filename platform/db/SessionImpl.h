@@ -33,10 +33,11 @@ struct Session::Impl {
   };
   // Prepared statements per rewritten text, with what their columns are (read once).
   struct Pool {
+    std::shared_ptr<const sql::Rewritten> owner;  // keeps the key alive
     std::vector<sqlite3_stmt*> idle;
     std::shared_ptr<const ColumnInfo> info;
   };
-  std::unordered_map<std::string, Pool> cache;
+  std::unordered_map<const sql::Rewritten*, Pool> cache;
   std::uint64_t cacheGeneration = 0;  // changes when the cache is emptied
   std::vector<std::pair<std::string, Params>> surviving;
   std::optional<Error> pendingError;  // raised inside a SQL function, rethrown by the caller
@@ -45,7 +46,7 @@ struct Session::Impl {
   std::uint64_t transactionEnds = 0;  // commits and rollbacks so far
   std::unordered_map<std::string, const Routine*> registered;  // routines known to SQLite
 
-  sqlite3_stmt* acquire(const sql::Rewritten& rw, Pool*& pool);
+  sqlite3_stmt* acquire(const std::shared_ptr<const sql::Rewritten>& rw, Pool*& pool);
   void release(Pool* pool, std::uint64_t generation, sqlite3_stmt* st);
   void clearCache();
   void syncRoutines();

@@ -12,7 +12,7 @@ Statement::Impl::~Impl() {
 void Statement::Impl::ensurePrepared() {
   if (stmt) return;
   generation = session->impl().cacheGeneration;
-  stmt = session->impl().acquire(*rw, pool);
+  stmt = session->impl().acquire(rw, pool);
 }
 
 void Statement::Impl::applyBinds() {

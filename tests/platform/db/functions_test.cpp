@@ -46,6 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TO_CHAR(ADD_MONTHS(TO_DATE('31/01/2024','DD/MM/YYYY'),1),'DD/MM/YYYY')", {}, "29/02/2024"},
         Case{"TO_CHAR(ADD_MONTHS(TO_DATE('29/02/2024','DD/MM/YYYY'),1),'DD/MM/YYYY')", {}, "31/03/2024"},
         Case{"TO_CHAR(TO_DATE('2024-12-31','YYYY/MM/DD'),'DD/MM/YYYY')", {}, "31/12/2024"},
+        Case{"TO_CHAR(45000, 'DD')", {}, "15"},
         Case{"TO_CHAR(TO_DATE(:D),'DD/MM/YYYY')", {{"D", "31/12/2024"}}, "31/12/2024"},
         Case{"TRUNC(:D) - TRUNC(:E)", {{"D", "10/01/2025"}, {"E", "31/12/2024"}}, "10"},
         Case{"TO_NUMBER('1,5') * 2", {}, "3"},
