@@ -338,8 +338,10 @@ std::string writeContract(const TRemotable& contract, const std::string& element
   std::string out;
   Writer w(out, types, false);
   w.contract(Slot{elementName, ns, Kind::Object, &contract.soapType(), {}}, contract, "");
-  // Alone, the element must declare the instance namespace its nil members use.
+  // Alone, the element must declare the prefixes its nil and anyType members use.
   out.insert(1 + elementName.size(), std::string(" xmlns:xsi=\"") + kXsiNs + "\"");
+  if (out.find(" xsi:type=\"xsd:") != std::string::npos)
+    out.insert(1 + elementName.size(), std::string(" xmlns:xsd=\"") + kXsdNs + "\"");
   return out;
 }
 

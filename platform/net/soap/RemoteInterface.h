@@ -72,7 +72,7 @@ inline Value arg(std::int32_t v) { return Value(v); }
 inline Value arg(std::int64_t v) { return Value(v); }
 inline Value arg(double v) { return Value(v); }
 inline Value arg(bool v) { return Value(v); }
-inline Value arg(Variant v) { return Value(std::move(v)); }
+inline Value arg(const Variant& v) { return Value(std::in_place_type<Variant>, v); }
 inline Value arg(Bytes v) { return Value(std::move(v)); }
 inline Value arg(TXSDateTime* v) { return Value(v); }
 inline Value arg(TXSDecimal* v) { return Value(v); }

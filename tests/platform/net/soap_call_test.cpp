@@ -267,7 +267,7 @@ TEST(NetSoapRpcWriter, ArraysObjectsAndValuesCarryTheirEncodedTypes) {
   a.chave() = "K1";
   soap::TXSDateTime when("2024-02-29T23:59:59.123-03:00");
   soap::Args args{soap::arg(soap::Array<nettest::NFeStruct>{&a, &b}), soap::arg(soap::Bytes{0x00, 0xFF}),
-                  soap::arg(&when), soap::arg(soap::Variant{})};
+                  soap::arg(&when), soap::Value(std::in_place_type<soap::Variant>)};
   const std::string xml = remote.writeRequest(2, args);
   EXPECT_NO_THROW(xml::Document{xml});
   const char* parts[] = {
