@@ -1,70 +1,127 @@
 #include "platform/ui/DBControls.h"
 
+#include "platform/data/EditMask.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/data/FormatSettings.h"
+#include "platform/ui/MaskCheck.h"
+
 namespace ui {
 
-DBEdit::DBEdit(Component* owner) : Edit(owner) {}
+template <class Base>
+DataEdit<Base>::DataEdit(Component* owner, std::string className) : Base(owner), className_(std::move(className)) {
+    link_.onActive = [this] { refresh(); };
+    link_.onData = [this](data::Field* f) {
+        if (!writing_ && (!f || f == Field())) refresh();
+    };
+    link_.onUpdate = [this] { UpdateRecord(); };
+}
 
-void DBEdit::SetDataSource(data::DataSource* ds) {
+template <class Base>
+void DataEdit<Base>::SetDataSource(data::DataSource* ds) {
     link_.SetDataSource(ds);
     refresh();
 }
 
-void DBEdit::SetDataField(const std::string& name) {
-    dataField_ = name;
+template <class Base>
+void DataEdit<Base>::SetDataField(const std::string& name) {
+    link_.FieldName = name;
     refresh();
 }
 
-data::Field* DBEdit::Field() const {
-    data::DataSet* ds = link_.GetDataSet();
-    if (!ds || !ds->Active() || dataField_.empty()) return nullptr;
-    return ds->FindField(dataField_);
+template <class Base>
+void DataEdit<Base>::SetEditMask(const std::string& mask) {
+    editMask_ = mask;
+    refresh();
 }
 
-void DBEdit::Link::DataChanged(data::Field* f) {
-    if (!edit->writing_ && (!f || f == edit->Field())) edit->refresh();
+template <class Base>
+void DataEdit<Base>::SetDisplayFormat(const std::string& format) {
+    displayFormat_ = format;
+    refresh();
 }
 
-void DBEdit::refresh() {
+template <class Base>
+std::string DataEdit<Base>::ActiveMask() const {
+    if (!editMask_.empty()) return editMask_;
     data::Field* f = Field();
-    std::string t = f ? (Focused() ? f->Text() : f->DisplayText()) : "";
-    Modified = false;
-    if (t != text_) {
-        text_ = t;
-        Changed();
+    return f && f->DataType() == data::FieldType::String ? f->EditMask : "";
+}
+
+template <class Base>
+std::string DataEdit<Base>::fieldText(bool editing) const {
+    data::Field* f = Field();
+    if (!f) return "";
+    if (!editMask_.empty()) return f->IsNull() && !editing ? "" : data::FormatMaskText(editMask_, f->AsString());
+    if (!editing && !displayFormat_.empty() && !f->IsNull()) {
+        if (data::IsNumericType(f->DataType())) return data::FormatFloat(displayFormat_, f->AsFloat());
+        if (data::IsDateType(f->DataType())) return data::FormatDateTime(displayFormat_, f->AsDateTime());
+    }
+    return editing ? f->Text() : f->DisplayText();
+}
+
+template <class Base>
+void DataEdit<Base>::refresh() {
+    const std::string t = fieldText(this->Focused());
+    this->Modified = false;
+    if (t != this->text_) {
+        this->text_ = t;
+        this->Changed();
     }
 }
 
-bool DBEdit::BeginUserEdit() {
-    data::Field* f = Field();
-    if (ReadOnly || !f || f->ReadOnly) return false;
-    data::DataSet& ds = f->GetDataSet();
-    if (ds.State() != data::DataSetState::Edit && ds.State() != data::DataSetState::Insert) DataSource()->Edit();
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
+template <class Base>
+bool DataEdit<Base>::BeginUserEdit() {
+    if (this->ReadOnly) return false;
+    return link_.Edit();
 }
 
-void DBEdit::UpdateRecord() {
+template <class Base>
+void DataEdit<Base>::TypeText(const std::string& text) {
+    const std::string mask = ActiveMask();
+    Base::TypeText(mask.empty() || text.empty() ? text : maskTyped(mask, text));
+}
+
+template <class Base>
+void DataEdit<Base>::UpdateRecord() {
     data::Field* f = Field();
-    if (!Modified || !f) return;
+    if (!this->Modified || !f) return;
+    const std::string text = this->Text();
+    const std::string mask = ActiveMask();
     writing_ = true;
     try {
-        f->SetText(Text());
+        if (!mask.empty()) {
+            checkMaskText(mask, text);
+            const std::string value = data::MaskedTextToValue(mask, text);
+            if (value.empty()) f->Clear();
+            else if (editMask_.empty()) f->SetText(text);  // the field's own mask converts
+            else f->SetAsString(value);
+        } else {
+            f->SetText(text);
+        }
     } catch (...) {
         writing_ = false;
         throw;
     }
     writing_ = false;
-    Modified = false;
+    this->Modified = false;
 }
 
-void DBEdit::DoEnter() {
-    if (data::Field* f = Field(); f && !Modified) text_ = f->Text();
-    Edit::DoEnter();
+template <class Base>
+void DataEdit<Base>::DoEnter() {
+    if (Field() && !this->Modified) this->text_ = fieldText(true);
+    Base::DoEnter();
 }
 
-void DBEdit::DoExit() {
+template <class Base>
+void DataEdit<Base>::DoExit() {
     UpdateRecord();  // raising here keeps the focus on the edit
-    if (data::Field* f = Field()) text_ = f->DisplayText();
-    Edit::DoExit();
+    if (Field()) this->text_ = fieldText(false);
+    Base::DoExit();
 }
+
+template class DataEdit<Edit>;
+template class DataEdit<Memo>;
+template class DataEdit<ComboBox>;
+template class DataEdit<DateEdit>;
 
 }  // namespace ui

@@ -1,44 +1,87 @@
 #pragma once
 // Data-aware edits: bound to a data source and a field, they show the field's display text (its edit
 // text while focused), put the dataset into edit when the user types, and write their text into the
-// field when they lose the focus, before their OnExit; an error there keeps the focus on them.
+// field when they lose the focus or the record is posted, before their OnExit; an error there keeps
+// the focus on them.
+//
+// A control may carry its own edit mask and display format (the grid library's controls do); without
+// them the field's apply. A masked text left incomplete is refused on leaving, as the original did.
+// The original screens mix the plain and the grid library's classes (TDBDateEdit, TcxDBDateEdit); the
+// screen may give the class name the module's control routines compare with SetClassName.
 #include <string>
 
 #include "platform/data/DataSource.h"
+#include "platform/ui/ExtControls.h"
+#include "platform/ui/FieldLink.h"
 #include "platform/ui/StdControls.h"
 
 namespace ui {
 
-class DBEdit : public Edit {
+template <class Base>
+class DataEdit : public Base, public DataAware {
 public:
-    explicit DBEdit(Component* owner = nullptr);
-    std::string ClassName() const override { return "TDBEdit"; }
+    DataEdit(Component* owner, std::string className);
+    std::string ClassName() const override { return className_; }
+    void SetClassName(std::string name) { className_ = std::move(name); }
+
     void SetDataSource(data::DataSource* ds);
-    data::DataSource* DataSource() const { return link_.GetDataSource(); }
+    data::DataSource* DataSource() const override { return link_.GetDataSource(); }
     void SetDataField(const std::string& name);
-    const std::string& DataField() const { return dataField_; }
+    const std::string& DataField() const override { return link_.FieldName; }
     // The bound field, nullptr when unbound or the dataset is closed.
-    data::Field* Field() const;
+    data::Field* Field() const override { return link_.Field(); }
+
+    const std::string& EditMask() const { return editMask_; }
+    void SetEditMask(const std::string& mask);
+    const std::string& DisplayFormat() const { return displayFormat_; }
+    void SetDisplayFormat(const std::string& format);
+    // The mask in force: the control's, else a text field's own.
+    std::string ActiveMask() const;
+
     // Writes the pending text into the field (what leaving the control does).
     void UpdateRecord();
     void DoEnter() override;
     void DoExit() override;
+    void TypeText(const std::string& text) override;
 
 protected:
     bool BeginUserEdit() override;
+    // The field's text as shown now (display text, or edit text while focused).
+    std::string fieldText(bool editing) const;
+    void refresh();
 
 private:
-    struct Link : data::DataLink {
-        DBEdit* edit;
-        explicit Link(DBEdit* e) : edit(e) {}
-        void ActiveChanged() override { edit->refresh(); }
-        void DataChanged(data::Field* f) override;
-        void UpdateData() override { edit->UpdateRecord(); }
-    };
-    void refresh();
-    Link link_{this};
-    std::string dataField_;
+    FieldLink link_;
+    std::string className_;
+    std::string editMask_, displayFormat_;
     bool writing_ = false;
 };
+
+class DBEdit : public DataEdit<Edit> {
+public:
+    explicit DBEdit(Component* owner = nullptr) : DataEdit<Edit>(owner, "TDBEdit") {}
+};
+
+class DBMemo : public DataEdit<Memo> {
+public:
+    explicit DBMemo(Component* owner = nullptr) : DataEdit<Memo>(owner, "TDBMemo") {}
+};
+
+// A combo box whose text is the field's value; Items are the choices offered.
+class DBComboBox : public DataEdit<ComboBox> {
+public:
+    explicit DBComboBox(Component* owner = nullptr) : DataEdit<ComboBox>(owner, "TDBComboBox") {}
+};
+
+// A date edit on a date field; an empty text clears the field.
+class DBDateEdit : public DataEdit<DateEdit> {
+public:
+    explicit DBDateEdit(Component* owner = nullptr) : DataEdit<DateEdit>(owner, "TDBDateEdit") {}
+};
+
+extern template class DataEdit<Edit>;
+extern template class DataEdit<Memo>;
+extern template class DataEdit<ComboBox>;
+extern template class DataEdit<DateEdit>;
 
 }  // namespace ui

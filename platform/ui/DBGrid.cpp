@@ -3,21 +3,11 @@
 #include <algorithm>
 
 #include "platform/data/FormatFloat.h"
+#include "platform/ui/RowKeeper.h"
 
 namespace ui {
 
-namespace {
-// Keeps the dataset on its row and the controls still while the grid reads other rows.
-struct Keep {
-    data::DataSet& ds;
-    int recNo;
-    explicit Keep(data::DataSet& d) : ds(d), recNo(d.RecNo()) { ds.DisableControls(); }
-    ~Keep() {
-        if (recNo > 0 && ds.RecNo() != recNo) ds.SetRecNo(recNo);
-        ds.EnableControls();
-    }
-};
-}  // namespace
+using Keep = RowKeeper;
 
 DBGrid::DBGrid(Component* owner) : Control(owner) {
     TabStop = true;
@@ -154,18 +144,127 @@ std::vector<std::vector<std::string>> DBGrid::VisibleRows() const {
     std::vector<std::vector<std::string>> rows;
     data::DataSet* ds = DataSet();
     if (!ds || !ds->Active()) return rows;
-    Keep keep(*ds);
-    for (int r = 1; r <= RowCount(); ++r) {
-        ds->SetRecNo(r);
+    for (const ViewRow& v : ViewRows()) {
+        const auto& columns = v.Level == 0 ? Columns : level(v.Level).Columns;
         std::vector<std::string> row;
-        for (auto& c : Columns) {
-            if (!c.Visible) continue;
-            data::Field* f = ds->FindField(c.FieldName);
-            row.push_back(f ? f->DisplayText() : "");
-        }
+        for (size_t c = 0; c < columns.size(); ++c)
+            if (columns[c].Visible) row.push_back(ViewCellText(v, int(c)));
+        if (v.Level > 0 && !row.empty()) row.front() = std::string(size_t(v.Level) * 2, ' ') + "> " + row.front();
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+const GridLevel& DBGrid::level(int index) const {
+    if (index < 1 || index > int(Levels.size())) throw Error("nível " + std::to_string(index) + " inexistente em " + Name());
+    return Levels[size_t(index - 1)];
+}
+
+namespace {
+std::vector<std::string> names(const std::string& list) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t end = list.find(';', start);
+        if (end == std::string::npos) end = list.size();
+        if (end > start) out.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+}  // namespace
+
+std::vector<int> DBGrid::DetailRows(int levelIndex, int row) const {
+    const GridLevel& lv = level(levelIndex);
+    std::vector<int> out;
+    data::DataSet* master = DataSet();
+    data::DataSet* detail = lv.DataSource ? lv.DataSource->GetDataSet() : nullptr;
+    if (!master || !master->Active() || !detail || !detail->Active() || row < 1 || row > RowCount()) return out;
+    const auto mk = names(lv.MasterKeyFields), dk = names(lv.DetailKeyFields);
+    if (mk.size() != dk.size()) throw Error("chaves do nível " + lv.Name + " não se correspondem em " + Name());
+    if (mk.empty()) {
+        if (row == master->RecNo())
+            for (int r = 1; r <= detail->RecordCount(); ++r) out.push_back(r);
+        return out;
+    }
+    std::vector<data::Variant> keys;
+    {
+        Keep keep(*master);
+        master->SetRecNo(row);
+        for (auto& n : mk) keys.push_back(master->FieldByName(n).Value());
+    }
+    std::vector<data::Field*> fields;
+    for (auto& n : dk) fields.push_back(&detail->FieldByName(n));
+    Keep keep(*detail);
+    for (int r = 1; r <= detail->RecordCount(); ++r) {
+        detail->SetRecNo(r);
+        bool match = true;
+        for (size_t k = 0; k < keys.size() && match; ++k)
+            match = !keys[k].IsNull() && data::CompareVariants(fields[k]->Value(), keys[k]) == 0;
+        if (match) out.push_back(r);
+    }
+    return out;
+}
+
+bool DBGrid::HasDetails(int row) const {
+    for (int l = 1; l <= int(Levels.size()); ++l)
+        if (Levels[size_t(l - 1)].Visible && !DetailRows(l, row).empty()) return true;
+    return false;
+}
+
+void DBGrid::Expand(int row) {
+    if (row < 1 || row > RowCount()) throw Error("linha fora dos limites em " + Name());
+    if (!expanded_.insert(row).second) return;
+    if (OnExpanded) OnExpanded(*this, row);
+}
+
+void DBGrid::Collapse(int row) {
+    if (!expanded_.erase(row)) return;
+    if (OnCollapsed) OnCollapsed(*this, row);
+}
+
+void DBGrid::FullExpand() {
+    for (int r = 1; r <= RowCount(); ++r)
+        if (HasDetails(r)) Expand(r);
+}
+
+void DBGrid::FullCollapse() {
+    const std::set<int> rows = expanded_;
+    for (int r : rows) Collapse(r);
+}
+
+std::vector<ViewRow> DBGrid::ViewRows() const {
+    std::vector<ViewRow> out;
+    for (int r = 1; r <= RowCount(); ++r) {
+        out.push_back({0, r, r});
+        if (!Expanded(r)) continue;
+        for (int l = 1; l <= int(Levels.size()); ++l) {
+            if (!Levels[size_t(l - 1)].Visible) continue;
+            for (int d : DetailRows(l, r)) out.push_back({l, d, r});
+        }
+    }
+    return out;
+}
+
+std::string DBGrid::ViewCellText(const ViewRow& v, int column) const {
+    if (v.Level == 0) return CellText(v.Row, column);
+    const GridLevel& lv = level(v.Level);
+    data::DataSet* ds = lv.DataSource ? lv.DataSource->GetDataSet() : nullptr;
+    if (!ds || !ds->Active() || v.Row < 1 || v.Row > ds->RecordCount() || column < 0 || column >= int(lv.Columns.size()))
+        throw Error("célula fora dos limites no nível " + lv.Name + " de " + Name());
+    Keep keep(*ds);
+    ds->SetRecNo(v.Row);
+    data::Field* f = ds->FindField(lv.Columns[size_t(column)].FieldName);
+    return f ? f->DisplayText() : "";
+}
+
+void DBGrid::FocusViewRow(int index) {
+    const std::vector<ViewRow> rows = ViewRows();
+    if (index < 1 || index > int(rows.size()))
+        throw Error("linha " + std::to_string(index) + " fora dos limites em " + Name());
+    const ViewRow& v = rows[size_t(index - 1)];
+    if (DataSet()->RecNo() != v.MasterRow) SetFocusedRow(v.MasterRow);
+    if (v.Level > 0) level(v.Level).DataSource->GetDataSet()->SetRecNo(v.Row);
 }
 
 }  // namespace ui

@@ -3,6 +3,12 @@
 // custom-draw callback whose colours and styles stay readable, check-box columns that post at once,
 // multi-select, title click and double click. Rows are the dataset's rows in its current order and
 // filter; reading them leaves the dataset on its current row.
+//
+// Detail levels show, under an expanded master row, the rows of a second data source whose detail key
+// fields equal the master row's key fields. A level without key fields stands for a detail query that
+// follows the master through its parameters: its rows belong to the master's current row only. The
+// view is the master rows in order, each followed by the rows of its visible levels when expanded;
+// ViewRows walks it, and an agent's row numbers count in it.
 #include <functional>
 #include <set>
 #include <string>
@@ -43,6 +49,24 @@ struct CellDraw {
     bool Selected = false;  // the focused row or a row of the multi-selection
     ui::Font Font;
     Color Background = clWindow;
+};
+
+struct GridLevel {
+    std::string Name;
+    data::DataSource* DataSource = nullptr;
+    // Field names separated by ';', paired in order; both empty: the detail follows the master itself.
+    std::string MasterKeyFields, DetailKeyFields;
+    std::vector<GridColumn> Columns;
+    bool Visible = true;
+};
+
+// One row of the view: Level 0 is the master, n the n-th detail level; Row is the RecNo in that
+// level's dataset; MasterRow the master row it belongs to.
+struct ViewRow {
+    int Level = 0;
+    int Row = 0;
+    int MasterRow = 0;
+    bool operator==(const ViewRow&) const = default;
 };
 
 class DBGrid : public Control, public RowView {
@@ -86,14 +110,39 @@ public:
     // Sizes columns to their content: nothing to size headless.
     void ApplyBestFit() {}
 
+    // Detail levels, shown in this order under an expanded master row.
+    std::vector<GridLevel> Levels;
+    // The RecNo of the rows of `level` (1-based index into Levels) that belong to master row `row`.
+    std::vector<int> DetailRows(int level, int row) const;
+    bool HasDetails(int row) const;
+    bool Expanded(int row) const { return expanded_.count(row) != 0; }
+    void Expand(int row);
+    void Collapse(int row);
+    // Expands every master row that has detail rows; collapses all.
+    void FullExpand();
+    void FullCollapse();
+    std::function<void(DBGrid& grid, int row)> OnExpanded, OnCollapsed;
+
+    std::vector<ViewRow> ViewRows() const;
+    // The text of a view row's cell, by the column index of its level.
+    std::string ViewCellText(const ViewRow& row, int column) const;
+    // The user focuses a view row (1-based): its level's dataset moves there, and the master to its row.
+    void FocusViewRow(int index);
+
     std::vector<std::string> Headers() const override;
     std::vector<std::vector<std::string>> VisibleRows() const override;
-    void PickRow(int row) override { SetFocusedRow(row); }
+    void PickRow(int row) override { FocusViewRow(row); }
 
 private:
-    struct Link : data::DataLink {};
+    struct Link : data::DataLink {
+        DBGrid* grid;
+        explicit Link(DBGrid* g) : grid(g) {}
+        void ActiveChanged() override { grid->expanded_.clear(); }
+    };
     data::Field* fieldOf(int column) const;
-    Link link_;
+    const GridLevel& level(int index) const;
+    Link link_{this};
+    std::set<int> expanded_;
     std::set<int> selected_;
     std::vector<std::vector<CellDraw>> painted_;
 };
