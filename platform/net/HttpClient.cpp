@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <strings.h>
 
@@ -47,6 +48,22 @@ size_t onHeader(char* data, size_t size, size_t count, void* target) {
     sink->headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
   }
   return size * count;
+}
+
+// Loopback peers (the local document server among them) are never reached through a proxy; the
+// environment's own exceptions still hold.
+const std::string& noProxyList() {
+  static const std::string list = [] {
+    std::string l = "127.0.0.1,localhost,::1";
+    for (const char* name : {"no_proxy", "NO_PROXY"})
+      if (const char* v = std::getenv(name); v && *v) {
+        l += ',';
+        l += v;
+        break;
+      }
+    return l;
+  }();
+  return list;
 }
 
 [[noreturn]] void raise(CURLcode code, const char* detail, const std::string& url) {
@@ -152,6 +169,7 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, noProxyList().c_str());
   curl_easy_setopt(curl, CURLOPT_HTTP_VERSION,
                    options_.httpVersion == HttpVersion::Http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options_.connectTimeoutMs);

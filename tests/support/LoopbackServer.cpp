@@ -43,6 +43,11 @@ const TestCertificate& testCertificate() {
         "-addext 'extendedKeyUsage=serverAuth'";
     if (std::system(("(" + commands + ") >/dev/null 2>&1").c_str()) != 0)
       throw std::runtime_error("openssl could not make the test certificate");
+    static const fs::path made = dir;
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(made, ignored);
+    });
     return TestCertificate{d + "/ca.crt", d + "/server.crt", d + "/server.key"};
   }();
   return cert;
