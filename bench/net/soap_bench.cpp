@@ -69,9 +69,8 @@ const std::string& replyBytes() {
     for (int i = 0; i < kCount; ++i) {
       const std::string n = std::to_string(i);
       s += "<a:Registro><a:Ativo>true</a:Ativo><a:Codigo>" + n + "</a:Codigo><a:Data>2024-02-29T23:59:59.123-03:00"
-           "</a:Data><a:Nome>Fornecedor de carnes e derivados número " + n + "</a:Nome><a:Observacao>Entrega "
-           "refrigerada, conferir lacre e temperatura " + n + "</a:Observacao><a:Tipo>Transferência</a:Tipo>"
-           "<a:Valor>12345678901234567890.1234</a:Valor></a:Registro>";
+           "</a:Data><a:Nome>Frigorífico " + n + "</a:Nome><a:Tipo>Transferência</a:Tipo>"
+           "<a:Valor>1234.56</a:Valor></a:Registro>";
     }
     return s + "</ListarResult></ListarResponse></s:Body></s:Envelope>";
   }();
@@ -86,6 +85,7 @@ void BM_LibxmlParse(benchmark::State& state) {
     xmlFreeDoc(doc);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+  state.counters["reply_bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_LibxmlParse)->Unit(benchmark::kMillisecond);
 
