@@ -3,6 +3,9 @@
 #include <functional>
 
 #include "DataFixture.h"
+#include <sstream>
+
+#include "platform/ui/ConsoleAgent.h"
 #include "platform/ui/DBChoices.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBLookupComboBox.h"
@@ -251,6 +254,45 @@ TEST_F(UiLookup, ShowsTheListTextOfTheKeyAndWritesTheChosenKeyAtOnce) {
     free->Select(0);
     EXPECT_EQ(free->KeyValue().AsString(), "1");
     EXPECT_EQ(table.State(), data::DataSetState::Browse);
+}
+
+TEST_F(UiLookup, TheConsoleAgentDrivesTheDataControlsOfAScreen) {
+    auto* box = bound<ui::DBCheckBox>("cbIpi", "SITUACAO");
+    box->SetCaption("IPI (-)");
+    box->ValueChecked = "S";
+    box->ValueUnchecked = "N";
+    box->SetDataField("SITUACAO");
+    auto* ok = ui::make<ui::Button>(form, "B_OK", form);
+    ok->SetCaption("&OK");
+    ok->ModalResult = ui::mrOk;
+    form->SetCaption("Item");
+    struct Case {
+        const char* script;
+        int rc;
+        const char* printed;  // a line the run must print
+        bool wrote = false;   // the choices reached the row
+    };
+    const Case cases[] = {
+        {"type DBLookupComboBox1 \"Peça\"\npress \"IPI (-)\"\nshow\npress OK\n", 0, "lista DBLookupComboBox1: \"Peça\"", true},
+        {"type DBLookupComboBox1 Litro\nanswer OK\nclose\n", 0, "a lista DBLookupComboBox1 não tem a opção 'Litro'"},
+        {"type DBEdit99 x\n", 2, "roteiro: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        table.First();
+        std::istringstream in(c.script);
+        std::ostringstream out;
+        const int rc = ui::runConsole(in, out, [this] { form->ShowModal(); });
+        EXPECT_EQ(rc, c.rc) << out.str();
+        EXPECT_NE(out.str().find(c.printed), std::string::npos) << out.str();
+        if (c.wrote) {
+            EXPECT_EQ(field("CODIGO_UNIDADE").AsInteger(), 3);
+            EXPECT_EQ(field("SITUACAO").AsString(), "N");
+            EXPECT_NE(out.str().find("caixa cbIpi \"IPI (-)\": [ ]"), std::string::npos) << out.str();
+        }
+        table.Cancel();
+        form->Hide();
+    }
 }
 
 TEST_F(UiDataEdits, DataTextFollowsTheRow) {
