@@ -130,12 +130,17 @@ void DBRadioGroup::refresh() {
         const std::string v = f->AsString();
         for (int i = 0; i < int(Items.size()) && found < 0; ++i)
             if (ItemValue(i) == v) found = i;
-        // A number field reads back as "0" for the value "0", but also as "1" for "1.0": compare numbers too.
+        // A number field reads "1" for the value "1.0" too: numbers compare as numbers.
+        auto sameNumber = [&](const std::string& text) {
+            try {
+                return std::stod(text) == f->AsFloat();
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
         if (found < 0 && data::IsNumericType(f->DataType()))
-            for (int i = 0; i < int(Items.size()) && found < 0; ++i) try {
-                    if (std::stod(ItemValue(i)) == f->AsFloat()) found = i;
-                } catch (const std::exception&) {
-                }
+            for (int i = 0; i < int(Items.size()) && found < 0; ++i)
+                if (sameNumber(ItemValue(i))) found = i;
     }
     if (found != ItemIndex()) {
         // Following the field is no click: set the index without the event.
