@@ -12,7 +12,8 @@
 namespace shell {
 
 // First column of "SELECT Campo FROM Tabela WHERE CampoChave = :1 [AND (CondicaoExtra)]", the key
-// bound as text; Null when there is no row.
+// bound as text; Null when there is no row. Names and the extra condition are the calling code's own
+// SQL; a value a user typed goes in ValorChave only.
 data::Variant BuscaValorTabela(const std::string& Tabela, const std::string& Campo,
                                const std::string& CampoChave, const data::Variant& ValorChave,
                                const std::string& CondicaoExtra = "");
