@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 
 #include "platform/db/Dates.h"
 #include "platform/db/Error.h"
@@ -96,6 +97,16 @@ std::string Value::asString() const {
 const Blob& Value::asBlob() const {
   if (type() == ValueType::Blob) return std::get<Blob>(data_);
   return kEmptyBlob;
+}
+
+std::ostream& operator<<(std::ostream& os, const Value& v) {
+  switch (v.type()) {
+    case ValueType::Null: return os << "NULL";
+    case ValueType::Text: return os << "'" << v.asString() << "'";
+    case ValueType::DateTime: return os << "date " << v.asString();
+    case ValueType::Blob: return os << "blob(" << v.asBlob().size() << ")";
+    default: return os << v.asString();
+  }
 }
 
 }  // namespace db

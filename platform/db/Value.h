@@ -1,6 +1,7 @@
 #pragma once
 // A typed value crossing the database boundary: bind parameters, column values, routine arguments.
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -63,6 +64,9 @@ class Value {
   explicit Value(Data d) : data_(std::move(d)) {}
   Data data_;
 };
+
+// For test output and logs: the type and the text ("NULL", "3", "'abc'", "date 15/03/2023").
+std::ostream& operator<<(std::ostream& os, const Value& v);
 
 // Text of a number as Oracle writes it when it turns a number into text: no trailing zeros,
 // no leading zero before the decimal point (0.5 -> ".5", -0.5 -> "-.5", 3.0 -> "3").

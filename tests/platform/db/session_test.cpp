@@ -128,6 +128,7 @@ TEST_F(DbSession, RownumLimitsBeforeOrdering) {
 
 TEST_F(DbSession, DualPseudoColumnsAndMinus) {
   EXPECT_EQ(s.execute("UPDATE DUAL SET DUMMY = DUMMY"), 1);
+  EXPECT_EQ(s.execute("SET ROLE KORVA_USER IDENTIFIED BY QUALQUER"), 0);  // roles mean nothing here
   EXPECT_EQ(s.scalar("select user \"USER\" from dual").asString(), "KORVA");
   EXPECT_EQ(s.scalar("SELECT DUMMY FROM KORVA.DUAL").asString(), "X");
   EXPECT_EQ(s.query("SELECT 1 N FROM DUAL UNION SELECT 2 FROM DUAL MINUS SELECT 1 FROM DUAL").rows.size(), 1u);
