@@ -154,7 +154,13 @@ std::optional<std::vector<std::string>> TF_PesquisaGlobal5Report::Open() {
         pnlAtivo->SetVisible(!p.nomeCampoAtivo.empty());
         Prepara(textoBase(p.Sql), p.DefaultField, p.DefaultOperator, p.Style);
         DBGrid1->Columns.clear();
-        for (const std::string& n : Query.FieldNames()) DBGrid1->Columns.push_back({n, n});
+        for (const std::string& n : Query.FieldNames()) {
+            ui::GridColumn c{n, n};
+            c.ReadOnly = true;
+            DBGrid1->Columns.push_back(c);
+        }
+        // Only the selection column takes the user's clicks.
+        DBGrid1->ReadOnly = !multipla;
         auto& lista = ComboBox1->Items;
         lista = Query.FieldNames();
         if (multipla && !DBGrid1->Columns.empty()) {
