@@ -45,6 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"UPDATE X SET A = '' WHERE B = 'it''s'", "UPDATE X SET A = NULL WHERE B = 'it''s'"},
         Case{"select seq.nextval, sysdate - 30, user from dual", "select zv_nextval('SEQ'), zv_sysdate() - 30, zv_user() from dual"},
         Case{"SELECT A || ' - ' || NVL(B, 'x') C FROM T", "SELECT zv_concat(A , ' - ', NVL(B, 'x')) C FROM T"},
+        Case{"SELECT X FROM T WHERE NOME LIKE '%' || :P || '%'", "SELECT X FROM T WHERE NOME LIKE zv_concat('%' , ?1, '%')"},
         Case{"SELECT A / B FROM T", "SELECT A * 1.0 / B FROM T"},
         Case{"SELECT A FROM T MINUS SELECT A FROM U", "SELECT A FROM T EXCEPT SELECT A FROM U"},
         Case{"SELECT A.X, B.Y FROM T A, U B WHERE A.K = B.K(+) AND A.Z = 1",
