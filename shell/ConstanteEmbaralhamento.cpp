@@ -1,11 +1,5 @@
 #include "shell/ConstanteEmbaralhamento.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <random>
-#include <stdexcept>
-
 #include "platform/sys/Preferences.h"
 #include "platform/sys/Settings.h"
 
@@ -14,28 +8,9 @@ namespace shell {
 namespace {
 
 constexpr const char* kNome = "constante_embaralhamento";
-
-std::string sorteiaConstante() {
-    static constexpr char caracteres[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!$%&*+-/:;<>?@^_~";
-    std::random_device fonte;
-    std::uniform_int_distribution<std::size_t> escolha(0, sizeof caracteres - 2);
-    std::string c;
-    for (std::size_t i = 0; i < kTamanhoConstanteEmbaralhamento; ++i) c += caracteres[escolha(fonte)];
-    return c;
-}
-
-// Appends the line to the settings file, creating it readable by its owner only.
-void grava(const std::filesystem::path& arquivo, const std::string& valor) {
-    std::error_code ec;
-    std::filesystem::create_directories(arquivo.parent_path(), ec);
-    const int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::runtime_error("Não foi possível gravar " + arquivo.string());
-    const std::string linha = "\n" + std::string(kNome) + "=" + valor + "\n";
-    const bool ok = ::write(fd, linha.data(), linha.size()) == static_cast<ssize_t>(linha.size());
-    ::close(fd);
-    if (!ok) throw std::runtime_error("Não foi possível gravar " + arquivo.string());
-}
+// Chosen once for this module; results scrambled with it are stored, so it stays as it is.
+constexpr const char kPadrao[] = "Zv7#kQ2m!Rt9$Lx4&Pw8*Hc3+Nd6-Fj1/Bs5:Gy0;Mu?Ea@";
+static_assert(sizeof kPadrao - 1 == kTamanhoConstanteEmbaralhamento);
 
 }  // namespace
 
@@ -45,12 +20,7 @@ std::string ConstanteEmbaralhamento() {
 
 std::string ConstanteEmbaralhamento(const std::filesystem::path& arquivoConfiguracao) {
     const sys::Settings configuracao(arquivoConfiguracao);
-    std::string valor = configuracao.secret(kNome).reveal();
-    if (valor.empty()) {
-        valor = sorteiaConstante();
-        grava(arquivoConfiguracao, valor);
-    }
-    return valor;
+    return configuracao.secret(kNome, kPadrao).reveal();
 }
 
 }  // namespace shell

@@ -1,8 +1,8 @@
 #pragma once
-// The installation's constant of the text scrambler: the setting "constante_embaralhamento"
-// (environment ZARVENTO_CONSTANTE_EMBARALHAMENTO, else the settings file). Stored scrambled texts
-// depend on it, so an installation that has none gets one drawn once and written to its settings
-// file; every later run reads the same value.
+// The constant of the text scrambler: the setting "constante_embaralhamento" (environment
+// ZARVENTO_CONSTANTE_EMBARALHAMENTO, else the settings file), whose default is the module's own
+// 47-character value. Stored scrambled texts depend on it, so every build and every workstation
+// that reads them must use the same value: the default never changes.
 #include <filesystem>
 #include <string>
 

@@ -41,24 +41,22 @@ TEST(ShellSistema, NomeEstacaoCliente) {
     sys::setComputerName(std::nullopt);
 }
 
-TEST(ShellSistema, ScramblerConstantIsDrawnOnceAndKept) {
+TEST(ShellSistema, ScramblerConstantIsTheSameEverywhereUnlessSet) {
     PastaTemporaria pasta;
     const fs::path arquivo = pasta.caminho / "zarvento" / "settings.conf";
-    const std::string primeira = ConstanteEmbaralhamento(arquivo);
-    EXPECT_EQ(primeira.size(), kTamanhoConstanteEmbaralhamento);
-    EXPECT_EQ(ConstanteEmbaralhamento(arquivo), primeira);
-    struct stat st {};
-    ASSERT_EQ(::stat(arquivo.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 077, 0u);
+    const std::string padrao = ConstanteEmbaralhamento(arquivo);
+    EXPECT_EQ(padrao.size(), kTamanhoConstanteEmbaralhamento);
+    EXPECT_EQ(ConstanteEmbaralhamento(pasta.caminho / "outra" / "settings.conf"), padrao);
+    EXPECT_FALSE(fs::exists(arquivo));  // reading the default writes nothing
 
     sys::setEnvironment("ZARVENTO_CONSTANTE_EMBARALHAMENTO", "da-instalacao");
     EXPECT_EQ(ConstanteEmbaralhamento(arquivo), "da-instalacao");
     sys::setEnvironment("ZARVENTO_CONSTANTE_EMBARALHAMENTO", std::nullopt);
 
-    // What one run scrambles, another run of the same installation unscrambles.
+    // What one workstation scrambles, another unscrambles.
     std::string e, d;
     EmbaralhaTexto("E", "1234-5", "chave", ConstanteEmbaralhamento(arquivo), e);
-    EmbaralhaTexto("D", e, "chave", ConstanteEmbaralhamento(arquivo), d);
+    EmbaralhaTexto("D", e, "chave", ConstanteEmbaralhamento(pasta.caminho / "outra" / "settings.conf"), d);
     EXPECT_EQ(d, "1234-5");
 }
 
