@@ -274,7 +274,8 @@ void TF_Notify::alimentarGridDestinatario(const ListaNomeada<TEntidade>& ListaEn
     for (const auto& [id, entidade] : ListaEntidade) {
         const db::Params p{{"ID", db::Value(id)}, {"TIPO", db::Value(tipo)}};
         auto linha = banco.query(
-            "SELECT CODIGO_CLIENTE, RAZAO_SOCIAL, ID_ENTIDADE FROM KORVA_VEN.ENTIDADE WHERE ID_ENTIDADE = :ID", p);
+            "SELECT CODIGO_CLIENTE, RAZAO_SOCIAL, ID_ENTIDADE FROM KORVA_VEN.ENTIDADE WHERE ID_ENTIDADE = :ID",
+            {{"ID", db::Value(id)}});
         auto emails = banco.query(
             "SELECT EMAIL FROM KORVA_VEN.ENTIDADE_EMAIL WHERE ID_ENTIDADE = :ID AND NVL(TIPO_MAIL, 'PE') = :TIPO"
             " ORDER BY ID_ENTIDADE_EMAIL",
