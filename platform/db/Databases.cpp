@@ -28,6 +28,13 @@ void unregisterDatabase(const std::string& name) {
   names().erase(sql::upperAscii(name));
 }
 
+// A closed session leaves no name behind pointing at it.
+void forgetSession(Session& session) {
+  std::lock_guard lock(mutex());
+  for (auto it = names().begin(); it != names().end();)
+    it = it->second == &session ? names().erase(it) : std::next(it);
+}
+
 Session* findDatabase(std::string_view name) {
   std::lock_guard lock(mutex());
   auto it = names().find(sql::upperAscii(name));

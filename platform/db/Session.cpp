@@ -122,7 +122,10 @@ Session::Session(const std::string& path, SessionOptions options) : impl_(std::m
   }
 }
 
+void forgetSession(Session& session);
+
 Session::~Session() {
+  forgetSession(*this);
   if (!impl_ || !impl_->db) return;
   try {
     if (inTransaction()) rollback();

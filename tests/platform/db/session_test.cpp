@@ -197,6 +197,11 @@ TEST_F(DbSession, DataBaseAliasFindsTheSession) {
   db::unregisterDatabase("data_base");
   EXPECT_EQ(db::findDatabase("Data_Base"), nullptr);
   EXPECT_THROW(db::database("Data_Base"), db::Error);
+  {
+    db::Session other(":memory:");
+    db::registerDatabase("Data_Base", other);
+  }
+  EXPECT_EQ(db::findDatabase("Data_Base"), nullptr);  // a closed session is no longer found
 }
 
 TEST_F(DbSession, BadStatementNamesItself) {
