@@ -39,6 +39,7 @@ class Value {
   // Convenience conversions for call sites: Value(3), Value(2.5), Value("x").
   Value(int v) : data_(std::int64_t(v)) {}
   Value(std::int64_t v) : data_(v) {}
+  Value(long long v) : data_(std::int64_t(v)) {}
   Value(double v) : data_(v) {}
   Value(const char* v) : Value(text(v)) {}
   Value(std::string v) : Value(text(std::move(v))) {}
