@@ -2,6 +2,7 @@
 
 #include "platform/net/soap/Base64.h"
 #include "platform/net/soap/Fault.h"
+#include "platform/net/soap/PartNamespace.h"
 #include "platform/net/soap/XSValues.h"
 #include "platform/net/soap/XmlNames.h"
 #include "platform/xml/Document.h"
@@ -365,11 +366,15 @@ Value EnvelopeReader::reply(std::size_t operation, std::string_view body, Args& 
   if (!response) throw ReplyError("reply body is empty");
 
   Reader reader(types_, rpc, b, maxDepth_);
-  const auto expectedNs = [&](unsigned flags) {
-    return rpc || (flags & kUnqualified) ? std::string_view() : std::string_view(intf_.ns);
+  const auto expectedNs = [&](const ParamEntry& part, Kind kind) {
+    return rpc ? std::string_view() : partNamespace(intf_, part, kind);
   };
-  auto matches = [&](Elem c, std::string_view name, unsigned flags) {
-    return localName(c) == name && (rpc || nsOf(c) == expectedNs(flags));
+  // The namespace a part's members or items are read in: none below an unqualified part.
+  const auto contentNs = [&](const ParamEntry& part) {
+    return rpc || (part.flags & kUnqualified) ? std::string_view() : std::string_view(intf_.ns);
+  };
+  auto matches = [&](Elem c, std::string_view name, const ParamEntry& part, Kind kind) {
+    return localName(c) == name && (rpc || nsOf(c) == expectedNs(part, kind));
   };
 
   for (std::size_t i = 0; i < op.params.size(); ++i) {
@@ -378,8 +383,8 @@ Value EnvelopeReader::reply(std::size_t operation, std::string_view body, Args& 
     const ParamEntry& pe = method.params[i];
     const std::string_view name = pe.externalName.empty() ? std::string_view(p.name) : pe.externalName;
     for (Elem c = firstElement(response); c; c = nextElement(c))
-      if (matches(c, name, pe.flags)) {
-        args[i] = reader.value(c, Slot{name, p.kind, p.type, pe.itemName, expectedNs(pe.flags)});
+      if (matches(c, name, pe, p.kind)) {
+        args[i] = reader.value(c, Slot{name, p.kind, p.type, pe.itemName, contentNs(pe)});
         break;
       }
   }
@@ -387,7 +392,7 @@ Value EnvelopeReader::reply(std::size_t operation, std::string_view body, Args& 
 
   const ParamEntry& re = method.result;
   const std::string_view resultName = re.externalName.empty() ? std::string_view(method.returnName) : re.externalName;
-  const Slot slot{resultName, op.resultKind, op.resultType, re.itemName, expectedNs(re.flags)};
+  const Slot slot{resultName, op.resultKind, op.resultType, re.itemName, contentNs(re)};
   for (Elem c = firstElement(response); c; c = nextElement(c)) {
     if (rpc) {
       // The return value is the first accessor that is no out parameter, whatever its name.
@@ -397,7 +402,7 @@ Value EnvelopeReader::reply(std::size_t operation, std::string_view body, Args& 
       if (isParam) continue;
       return reader.value(c, slot);
     }
-    if (matches(c, resultName, re.flags)) return reader.value(c, slot);
+    if (matches(c, resultName, re, op.resultKind)) return reader.value(c, slot);
   }
   return defaultValue(op.resultKind, op.resultType);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/net/soap/Base64.h"
 #include "platform/net/soap/Fault.h"
+#include "platform/net/soap/PartNamespace.h"
 #include "platform/net/soap/XSValues.h"
 #include "platform/net/soap/XmlNames.h"
 
@@ -309,26 +310,28 @@ std::string EnvelopeWriter::request(std::size_t operation, const Args& args) con
   else
     out += "<SOAP-ENV:Body>";
 
+  // An operation with unqualified parts names its wrapper by a prefix, so that no default namespace
+  // is in scope for the parts and they need no xmlns="" of their own.
+  bool prefixed = rpc;
+  for (std::size_t i = 0; i < op.params.size() && !prefixed; ++i)
+    if (op.params[i].dir != ParamDir::Out && (method.params[i].flags & kUnqualified)) prefixed = true;
+  const std::string wrapper = rpc ? "NS1:" + opName : prefixed ? "ns:" + opName : opName;
+  out += '<' + wrapper + (rpc ? " xmlns:NS1=\"" : prefixed ? " xmlns:ns=\"" : " xmlns=\"");
+  escape(out, intf_.ns, true);
+  out += "\">";
+  const std::string_view scopeNs = prefixed ? std::string_view() : std::string_view(intf_.ns);
+
   Writer w(out, types_, rpc);
-  if (rpc) {
-    out += "<NS1:" + opName + " xmlns:NS1=\"";
-    escape(out, intf_.ns, true);
-    out += "\">";
-  } else {
-    out += '<' + opName + " xmlns=\"";
-    escape(out, intf_.ns, true);
-    out += "\">";
-  }
   for (std::size_t i = 0; i < op.params.size(); ++i) {
     const ParamInfo& p = op.params[i];
     if (p.dir == ParamDir::Out) continue;
     const ParamEntry& pe = method.params[i];
     const std::string_view name = pe.externalName.empty() ? std::string_view(p.name) : pe.externalName;
-    const std::string_view ns = rpc || (pe.flags & kUnqualified) ? std::string_view() : std::string_view(intf_.ns);
+    const std::string_view ns = rpc ? std::string_view() : partNamespace(intf_, pe, p.kind);
     Slot s{name, ns, p.kind, p.type, pe.itemName};
-    w.value(s, args[i], rpc ? std::string_view() : std::string_view(intf_.ns));
+    w.value(s, args[i], scopeNs);
   }
-  out += rpc ? "</NS1:" + opName + ">" : "</" + opName + ">";
+  out += "</" + wrapper + ">";
   out += "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
   return out;
 }

@@ -27,13 +27,13 @@ std::string written(const soap::TRemotable& c) {
   return soap::writeContract(c, e->xmlName, e->ns, soap::RemClassRegistry());
 }
 
-// Off until the run time reads a reply of repeated <return> items as one array and qualifies the
-// request as the test expects; the request and reply forms are checked here once it does.
-TEST(SoapProxyWire, DISABLED_FreightPaymentExecutePostsItsFieldsAndReadsTheReply) {
+// The result is one unqualified <return> whose items are the elements named "fields".
+TEST(SoapProxyWire, FreightPaymentExecutePostsItsFieldsAndReadsTheReply) {
   zvtest::LoopbackServer peer;
   const std::string fp = "http://webservice.pamcard.jee.pamcary.com.br";
-  peer.reply("POST", "/ws", xmlReply("<ns2:executeResponse xmlns:ns2=\"" + fp + "\"><return><key>a</key></return>"
-                                     "<return><key>b</key><value>2</value></return></ns2:executeResponse>"));
+  peer.reply("POST", "/ws", xmlReply("<ns2:executeResponse xmlns:ns2=\"" + fp + "\"><return><fields><key>a</key>"
+                                     "</fields><fields><key>b</key><value>2</value></fields></return>"
+                                     "</ns2:executeResponse>"));
   auto ws = soap::bind<WS_PamCard::WSTransacional>(peer.url() + "/ws");
   WS_PamCard::requestTO req;
   req.context("c");
@@ -48,13 +48,14 @@ TEST(SoapProxyWire, DISABLED_FreightPaymentExecutePostsItsFieldsAndReadsTheReply
   ASSERT_EQ(peer.requestCount(), 1u);
   const auto r = peer.requests()[0];
   EXPECT_EQ(r.header("SOAPAction"), "\"\"");
-  EXPECT_NE(r.body.find("<arg0><context>c</context><fields><key>k1</key><value>v1</value></fields>"
-                        "<fields><key></key></fields></arg0>"),
+  EXPECT_NE(r.body.find("<ns:execute xmlns:ns=\"" + fp + "\"><arg0><context>c</context><fields><key>k1</key>"
+                        "<value>v1</value></fields><fields><key></key></fields></arg0></ns:execute>"),
             std::string::npos)
       << r.body;
-  EXPECT_NE(r.body.find(":execute xmlns:"), std::string::npos) << r.body;
-  EXPECT_NE(r.body.find("=\"" + fp + "\""), std::string::npos);
   ASSERT_EQ(reply.size(), 2u);
+  EXPECT_EQ(reply[0]->key(), "a");
+  EXPECT_FALSE(reply[0]->value_Specified());
+  EXPECT_EQ(reply[1]->key(), "b");
   EXPECT_EQ(reply[1]->value(), "2");
 }
 
@@ -80,8 +81,7 @@ TEST(SoapProxyWire, PostalCodeLookupIsAnRpcCallWithItsPartsInOrder) {
   }
 }
 
-// Off until the run time writes a parameter in the namespace its registration gives.
-TEST(SoapProxyWire, DISABLED_StreamImageTravelsAsBase64InTheMessageStreamNamespace) {
+TEST(SoapProxyWire, StreamImageTravelsAsBase64InTheMessageStreamNamespace) {
   zvtest::LoopbackServer peer;
   peer.reply("POST", "/nfe",
              xmlReply("<EnviarStreamImagemCanhotoResponse xmlns=\"http://tempuri.org/\"><EnviarStreamImagemCanhotoResult>"
@@ -91,8 +91,10 @@ TEST(SoapProxyWire, DISABLED_StreamImageTravelsAsBase64InTheMessageStreamNamespa
   auto res = ws->EnviarStreamImagemCanhoto(soap::Bytes{0x00, 0xFF});
   const auto r = peer.requests().at(0);
   EXPECT_EQ(r.header("SOAPAction"), "\"http://tempuri.org/INFe/EnviarStreamImagemCanhoto\"");
-  EXPECT_NE(r.body.find(">AP8=</"), std::string::npos) << r.body;
-  EXPECT_NE(r.body.find("http://schemas.microsoft.com/Message"), std::string::npos) << r.body;
+  EXPECT_NE(r.body.find("<EnviarStreamImagemCanhoto xmlns=\"http://tempuri.org/\"><imagem "
+                        "xmlns=\"http://schemas.microsoft.com/Message\">AP8=</imagem></EnviarStreamImagemCanhoto>"),
+            std::string::npos)
+      << r.body;
   ASSERT_NE(res, nullptr);
   EXPECT_EQ(res->Objeto(), "ok");
 }

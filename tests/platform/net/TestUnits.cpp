@@ -48,6 +48,10 @@ constexpr soap::MemberInfo NFeStruct_members[] = {
 constexpr soap::ParamInfo Op_params[] = {
     {"name", Kind::String}, {"count", Kind::Int}, {"item", Kind::Object, &Item_type}};
 constexpr soap::ParamInfo Echo_params[] = {{"values", Kind::Array, &ArrayOfstring_type}, {"limit", Kind::Int}};
+constexpr soap::ParamInfo Send_params[] = {{"body", Kind::Bytes, &StreamBody_type},
+                                           {"conta", Kind::Enum, &TipoConta_type},
+                                           {"tag", Kind::String},
+                                           {"name", Kind::String}};
 constexpr soap::ParamInfo execute_params[] = {{"arg0", Kind::Object, &requestTO_type}};
 constexpr soap::ParamInfo Consulta_params[] = {
     {"grupo", Kind::String},     {"cnpj", Kind::String}, {"datainicial", Kind::String},
@@ -64,7 +68,8 @@ constexpr soap::ParamInfo Gravar_params[] = {{"itens", Kind::Array, &NFeStructAr
 
 constexpr soap::OperationInfo ITest_ops[] = {
     soap::operation("Op", Op_params, Kind::Object, &Item_type),
-    soap::operation("Echo", Echo_params, Kind::Array, &ArrayOfstring_type)};
+    soap::operation("Echo", Echo_params, Kind::Array, &ArrayOfstring_type),
+    soap::operation("Send", Send_params)};
 constexpr soap::OperationInfo ITrans_ops[] = {
     soap::operation("execute", execute_params, Kind::Array, &responseTO_type)};
 constexpr soap::OperationInfo IPXN_ops[] = {
@@ -84,6 +89,10 @@ public:
     soap::Args a{soap::arg(values), soap::arg(limit)};
     soap::Value r = remote().invoke(1, a);
     return soap::as<std::vector<std::string>>(r);
+  }
+  void Send(const soap::Bytes& body, TipoConta conta, const std::string& tag, const std::string& name) override {
+    soap::Args a{soap::arg(body), soap::arg(conta), soap::arg(tag), soap::arg(name)};
+    remote().invoke(2, a);
   }
 };
 
@@ -133,6 +142,7 @@ constexpr soap::TypeInfo Item_type = soap::classType("Item2", Item_members, soap
 constexpr soap::TypeInfo ItemElement_type = soap::classType("Item", Item_members, soap::create<ItemElement>);
 constexpr soap::TypeInfo ArrayOfItem_type = soap::arrayType("ArrayOfItem", Kind::Object, &Item_type);
 constexpr soap::TypeInfo ArrayOfstring_type = soap::arrayType("ArrayOfstring", Kind::String);
+constexpr soap::TypeInfo StreamBody_type = soap::bytesType("StreamBody");
 constexpr soap::TypeInfo fieldTO_type = soap::classType("fieldTO", fieldTO_members, soap::create<fieldTO>);
 constexpr soap::TypeInfo requestTO_type = soap::classType("requestTO", requestTO_members, soap::create<requestTO>);
 constexpr soap::TypeInfo responseTO_type = soap::arrayType("responseTO", Kind::Object, &fieldTO_type);
@@ -158,8 +168,14 @@ void registerTestUnit() {
                         "[Namespace=\"" + kArraysNs + "\", ArrayItemName=\"string\"]", 4);
   inv.RegisterParamInfo(ITest_info, "Echo", "EchoResult", "",
                         "[Namespace=\"" + kArraysNs + "\", ArrayItemName=\"string\"]", 4);
+  inv.RegisterMethodInfo(ITest_info, "Send", "", "", 5);
+  inv.RegisterParamInfo(ITest_info, "Send", "body", "", "[Namespace=\"" + kStreamNs + "\"]", 0);
+  inv.RegisterParamInfo(ITest_info, "Send", "conta", "", "[Namespace=\"" + kEnumNs + "\"]", 0);
+  inv.RegisterParamInfo(ITest_info, "Send", "tag", "", "", 8);
+  inv.RegisterParamInfo(ITest_info, "Send", "name", "", "", 4);
   auto& rem = soap::RemClassRegistry();
   rem.RegisterXSInfo(TipoConta_type, kEnumNs, "TipoConta", "");
+  rem.RegisterXSInfo(StreamBody_type, kStreamNs, "StreamBody", "");
   rem.RegisterXSClass(Item_type, kItemNs, "Item2", "Item");
   rem.RegisterExternalPropName(Item_type, "Children", R"([ArrayItemName="Item"])");
   rem.RegisterExternalPropName(Item_type, "Tags", R"([ArrayItemName="string"])");

@@ -14,12 +14,14 @@ inline const std::string kItemNs = "http://schemas.datacontract.org/2004/07/Test
 inline const std::string kArraysNs = "http://schemas.microsoft.com/2003/10/Serialization/Arrays";
 inline const std::string kEnumNs = "http://schemas.datacontract.org/2004/07/Test.Enumeradores";
 inline const std::string kPayNs = "http://pagamento.test";
+inline const std::string kStreamNs = "http://schemas.microsoft.com/Message";
 
 extern const soap::TypeInfo TipoConta_type;
 extern const soap::TypeInfo Item_type;
 extern const soap::TypeInfo ItemElement_type;
 extern const soap::TypeInfo ArrayOfItem_type;
 extern const soap::TypeInfo ArrayOfstring_type;
+extern const soap::TypeInfo StreamBody_type;
 extern const soap::TypeInfo fieldTO_type;
 extern const soap::TypeInfo requestTO_type;
 extern const soap::TypeInfo responseTO_type;
@@ -99,6 +101,9 @@ public:
   static const soap::InterfaceInfo& soapInterface();
   virtual std::unique_ptr<Item> Op(const std::string& name, std::int32_t count, Item* item) = 0;
   virtual std::vector<std::string> Echo(const std::vector<std::string>& values, std::int32_t limit) = 0;
+  // A byte stream and an enumeration registered in their types' namespaces, beside an unqualified
+  // and a qualified string.
+  virtual void Send(const soap::Bytes& body, TipoConta conta, const std::string& tag, const std::string& name) = 0;
 };
 
 // Document style, unqualified, unbounded items, empty SOAP action.

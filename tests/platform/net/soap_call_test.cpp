@@ -90,10 +90,21 @@ TEST_F(NetSoapCall, UnqualifiedUnboundedCallWithEmptyAction) {
 
   const zvtest::Request r = server.requests().at(0);
   EXPECT_EQ(r.header("SOAPAction"), "\"\"");
-  EXPECT_NE(r.body.find("<execute xmlns=\"" + nettest::kPayNs + "\"><arg0 xmlns=\"\"><fields><key>k</key>"
-                        "<value></value></fields></arg0></execute>"),
+  EXPECT_NE(r.body.find("<ns:execute xmlns:ns=\"" + nettest::kPayNs + "\"><arg0><fields><key>k</key>"
+                        "<value></value></fields></arg0></ns:execute>"),
             std::string::npos)
       << r.body;
+}
+
+TEST_F(NetSoapCall, PartsOfSimpleContentTakeTheirTypesNamespaceBesideAnUnqualifiedPart) {
+  server.reply("POST", "/svc", xmlReply(kEnvOpen + "<SendResponse xmlns=\"" + nettest::kSvcNs + "\"/>" + kEnvClose));
+  auto proxy = soap::bind<nettest::ITest>(server.url() + "/svc");
+  proxy->Send(soap::Bytes{0x00, 0xFF}, nettest::TipoConta::Poupança, "t", "n");
+  const std::string expected = "<ns:Send xmlns:ns=\"" + nettest::kSvcNs + "\"><body xmlns=\"" + nettest::kStreamNs +
+                               "\">AP8=</body><conta xmlns=\"" + nettest::kEnumNs +
+                               "\">Poupan\xc3\xa7" "a</conta><tag>t</tag><name xmlns=\"" + nettest::kSvcNs +
+                               "\">n</name></ns:Send>";
+  EXPECT_NE(server.requests().at(0).body.find(expected), std::string::npos) << server.requests().at(0).body;
 }
 
 TEST_F(NetSoapCall, RpcEncodedCallFollowsHrefIds) {
