@@ -61,6 +61,20 @@ TEST_F(DbSessions, EachKeepsItsUserClockAndTransaction) {
   EXPECT_EQ(rs.rows[1][0].asString(), "JOAO");
 }
 
+TEST_F(DbSessions, LockTableHoldsOthersOffUntilTheTransactionEnds) {
+  db::Session a(path), b(path);
+  a.startTransaction();
+  a.execute("Begin \nlock table korva_mat.log in exclusive mode; \nEnd; ");
+  try {
+    b.execute("INSERT INTO KORVA_MAT.LOG VALUES (1, 'B')");
+    FAIL();
+  } catch (const db::Error& e) {
+    EXPECT_EQ(e.oracleCode(), 54);
+  }
+  a.rollback();
+  EXPECT_EQ(b.execute("INSERT INTO KORVA_MAT.LOG VALUES (1, 'B')"), 1);
+}
+
 TEST_F(DbSessions, ReadingTransactionWritesAfterAnotherSessionCommitted) {
   db::Session a(path), b(path);
   a.startTransaction();
