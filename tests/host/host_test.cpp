@@ -1,11 +1,17 @@
-// The host program as the demo and the end-to-end runs use it: exit codes and what it prints.
+// zarvento-host as the demo and the end-to-end runs use it: exit codes, what it prints, what it leaves
+// in the database.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "database/Database.h"
 
 namespace {
 
@@ -25,18 +31,77 @@ HostRun runHost(const std::string& args) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-}  // namespace
+struct Folder {
+    std::filesystem::path path;
+    Folder() {
+        std::string model = (std::filesystem::temp_directory_path() / "zv-host-XXXXXX").string();
+        path = ::mkdtemp(model.data());
+    }
+    ~Folder() { std::filesystem::remove_all(path); }
+    std::string file(const std::string& name) const { return (path / name).string(); }
+};
 
-TEST(Host, LoadsTheModuleBesideItself) {
-    HostRun r = runHost("");
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("módulo carregado"), std::string::npos) << r.output;
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(Host, FreshDatabaseHandOverAndTheListExport) {
+    Folder f;
+    const std::string db = f.file("demo.db"), script = f.file("demo.script");
+    std::ofstream(script) << "# nada a responder enquanto a lista não estiver neste módulo\n";
+    HostRun r = runHost("--db " + db + " --script " + script + " --company 7 --language 3");
+    EXPECT_TRUE(has(r.output, "módulo carregado")) << r.output;
+    EXPECT_TRUE(has(r.output, "(criado)")) << r.output;
+    EXPECT_TRUE(has(r.output, "sessão entregue ao módulo.")) << r.output;
+    // The current list is not in this build yet: the module says so and the host reports it.
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(has(r.output, "erro: A tela TF_Nota_Entrada_Novo não está disponível nesta versão do módulo."))
+        << r.output;
+
+    auto session = database::openOrCreate(db);
+    EXPECT_TRUE(database::schemaLoaded(*session));
+    EXPECT_EQ(session->scalar("SELECT COUNT(*) FROM KORVA.KORVA_SESSION").asInt(), 0)
+        << "the module read and deleted the session rows";
+}
+
+TEST(Host, PrintJobReachesTheLayoutExport) {
+    Folder f;
+    HostRun r = runHost("--db " + f.file("p.db") + " print imprime_nota_entrada_quelmar 10 --out " + f.file("p.pdf"));
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(has(r.output, "O layout de impressão imprime_nota_entrada_quelmar não está disponível")) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(f.file("p.pdf"))) << "nothing printed, nothing written";
 }
 
 TEST(Host, ExitCodes) {
-    struct Case { const char* args; int code; };
-    for (const Case& c : {Case{"--unknown", 2}, Case{"--db", 2}, Case{"--module /nonexistent/lib.so", 1}}) {
+    Folder f;
+    const std::string db = " --db " + f.file("x.db");
+    struct Case {
+        std::string args;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--unknown", 2, "opção desconhecida: --unknown"},
+        {"--db", 2, "falta o valor de --db"},
+        {"--company x" + db, 2, "--company espera um número inteiro"},
+        {"print quelmar" + db, 2, "print espera LAYOUT e CHAVE"},
+        {"print quelmar abc" + db, 2, "chave da nota inválida: abc"},
+        {"open-list --out a.pdf" + db, 2, "--out só vale para print"},
+        {"abrir" + db, 2, "tarefa desconhecida: abrir"},
+        {"--script " + f.file("nenhum.script") + db, 2, "roteiro não encontrado"},
+        {"--module /nonexistent/lib.so" + db, 3, "não foi possível carregar o módulo /nonexistent/lib.so"},
+        {"--module " + std::string(ZV_BINARY_DIR) + "/libzarvento_entrada.so print sem_layout 1" + db, 3,
+         "não exporta ex_sem_layout"},
+    };
+    for (const Case& c : cases) {
         HostRun r = runHost(c.args);
         EXPECT_EQ(r.exitCode, c.code) << c.args << "\n" << r.output;
+        EXPECT_TRUE(has(r.output, c.says)) << c.args << "\n" << r.output;
+        if (c.code == 2) {
+            EXPECT_TRUE(has(r.output, "uso: zarvento-host")) << c.args;
+        }
     }
+    EXPECT_FALSE(std::filesystem::exists(f.file("x.db"))) << "a refused run creates no database";
 }
+
+}  // namespace

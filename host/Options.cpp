@@ -1,0 +1,112 @@
+#include "host/Options.h"
+
+#include <charconv>
+
+namespace host {
+
+namespace {
+
+bool integer(const std::string& s, int& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool number(const std::string& s, double& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && !s.empty();
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "uso: zarvento-host [--module LIB] [--db ARQUIVO] [--empty] [--script ARQUIVO] [--company N]\n"
+           "                   [--language N] [open-list | open-list-v1 | print LAYOUT CHAVE [--out ARQUIVO]]\n"
+           "  open-list     abre a lista atual de notas de entrada (padrão)\n"
+           "  open-list-v1  abre a lista de notas de entrada da primeira geração\n"
+           "  print         imprime a nota CHAVE (SEQUENCIAL_NOTA_ENTRADA) no layout LAYOUT;\n"
+           "                as páginas saem como texto e, com --out, também em PDF\n"
+           "  --module      caminho de libzarvento_entrada.so (padrão: ao lado deste programa)\n"
+           "  --db          banco de dados da empresa (padrão zarvento.db; criado quando não existe)\n"
+           "  --empty       um banco novo é criado sem os dados de demonstração\n"
+           "  --script      respostas das telas, uma por linha (padrão: o terminal)\n"
+           "  --company     empresa da sessão (DEFAULT COMPANY, padrão 1)\n"
+           "  --language    idioma das telas: 1 português, 2 espanhol, 3 inglês (padrão 1)\n";
+}
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) {
+                error = "falta o valor de " + a;
+                return false;
+            }
+            into = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--module") {
+            if (!value(o.module)) return std::nullopt;
+        } else if (a == "--db") {
+            if (!value(o.database)) return std::nullopt;
+        } else if (a == "--script") {
+            if (!value(o.script)) return std::nullopt;
+        } else if (a == "--out") {
+            if (!value(o.out)) return std::nullopt;
+        } else if (a == "--empty") {
+            o.empty = true;
+        } else if (a == "--company" || a == "--language") {
+            if (!value(v)) return std::nullopt;
+            int& into = a == "--company" ? o.company : o.language;
+            if (!integer(v, into)) {
+                error = a + " espera um número inteiro: " + v;
+                return std::nullopt;
+            }
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a.rfind("--", 0) == 0) {
+            error = "opção desconhecida: " + a;
+            return std::nullopt;
+        } else {
+            words.push_back(a);
+        }
+    }
+    if (o.database.empty()) {
+        error = "--db não pode ser vazio";
+        return std::nullopt;
+    }
+    if (words.empty() || words[0] == "open-list") {
+        o.job = Job::OpenList;
+    } else if (words[0] == "open-list-v1") {
+        o.job = Job::OpenListV1;
+    } else if (words[0] == "print") {
+        o.job = Job::Print;
+        if (words.size() != 3) {
+            error = "print espera LAYOUT e CHAVE";
+            return std::nullopt;
+        }
+        o.layout = words[1];
+        if (o.layout.rfind("ex_", 0) == 0) o.layout = o.layout.substr(3);
+        if (o.layout.empty() || !number(words[2], o.key)) {
+            error = "chave da nota inválida: " + words[2];
+            return std::nullopt;
+        }
+        return o;
+    } else {
+        error = "tarefa desconhecida: " + words[0];
+        return std::nullopt;
+    }
+    if (words.size() > 1) {
+        error = "argumento a mais: " + words[1];
+        return std::nullopt;
+    }
+    if (!o.out.empty()) {
+        error = "--out só vale para print";
+        return std::nullopt;
+    }
+    return o;
+}
+
+}  // namespace host

@@ -1,0 +1,29 @@
+#pragma once
+// The host's command line.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+enum class Job { OpenList, OpenListV1, Print };
+
+struct Options {
+    std::string module;               // empty: libzarvento_entrada.so beside the host
+    std::string database = "zarvento.db";
+    bool empty = false;
+    std::string script;               // empty: the terminal
+    int company = 1;
+    int language = 1;
+    Job job = Job::OpenList;
+    std::string layout;               // print: the layout's name (with or without "ex_")
+    double key = 0;                   // print: SEQUENCIAL_NOTA_ENTRADA
+    std::string out;                  // print: PDF file
+    bool help = false;
+};
+
+// std::nullopt with `error` set when the arguments are wrong.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+const char* usageText();
+
+}  // namespace host

@@ -1,0 +1,70 @@
+#include "shell/module/Modulo.h"
+
+#include <stdexcept>
+
+#include "platform/data/FormatSettings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Localization.h"
+#include "shell/U_KORVA_Consultas.h"
+#include "shell/module/U_Datamodule_Library.h"
+#include "shell/module/U_Erro.h"
+
+namespace shell::module {
+
+namespace {
+
+class ModuloEncerrado : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+template <class T>
+void libera(T*& global) {
+    T* objeto = global;
+    global = nullptr;
+    if (objeto) objeto->Free();
+}
+
+}  // namespace
+
+void IniciaModulo() {
+    auto& app = ui::application();
+    // The four look-up dialogs of the form framework are created here, before the error dialog, as
+    // soon as the framework holds them.
+    F_Erro = ui::createForm<TF_Erro>(&app);
+    DataModule_Library = new TDataModule_Library(&app);
+    DataModule_Library->DataModuleCreate(DataModule_Library);
+    data::AppFormatSettings().ShortDateFormat = "dd/mm/yyyy";
+}
+
+void VerificaModuloAtivo() {
+    if (!DataModule_Library || !F_Erro) throw ModuloEncerrado("O módulo Zarvento Entrada não está carregado.");
+}
+
+void SincronizaSessao(sqlite3* Handle) {
+    VerificaModuloAtivo();
+    TF_Erro* erro = F_Erro;
+    ui::application().SetOnException([erro](ui::Component* s, const std::exception& e) { erro->Translate(s, e); });
+    Database& banco = *DataModule_Library->Database1;
+    banco.Close();
+    banco.SetHandle(Handle);
+    std::string parametros;
+    LerParametrosSessao(parametros);
+    banco.SetHandle(nullptr);
+    banco.Params.SetText(parametros);
+    banco.SetHandle(Handle);
+    ui::SetLanguage(ui::LanguageFromText(banco.Params.Value("LANGUAGE").value_or("")));
+}
+
+void EncerraModulo() {
+    // A handler left on a freed dialog would be called by the next exception.
+    if (F_Erro) ui::application().SetOnException({});
+    libera(F_Erro);
+    libera(DataModule_Library);
+}
+
+void DescarregaModulo() {
+    auto& app = ui::application();
+    while (!app.Components().empty()) app.Components().back()->Free();
+}
+
+}  // namespace shell::module

@@ -1,0 +1,114 @@
+// The built module loaded with dlopen, its exports called by name, as the ERP does.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "database/Database.h"
+#include "database/Fixture.h"
+#include "database/TestDatabase.h"
+#include "platform/print/DotMatrixPrinter.h"
+#include "shell/module/Exports.h"
+
+namespace {
+
+class LoadedModule {
+public:
+    LoadedModule() {
+        const std::string path = std::string(ZV_BINARY_DIR) + "/libzarvento_entrada.so";
+        handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle_) ADD_FAILURE() << dlerror();
+    }
+    ~LoadedModule() {
+        if (handle_) dlclose(handle_);
+    }
+    template <class F>
+    F get(const char* name) {
+        void* p = handle_ ? dlsym(handle_, name) : nullptr;
+        if (!p) ADD_FAILURE() << "missing export " << name;
+        return reinterpret_cast<F>(p);
+    }
+    bool exports(const char* name) const { return handle_ && dlsym(handle_, name); }
+
+private:
+    void* handle_ = nullptr;
+};
+
+struct Database {
+    std::filesystem::path folder;
+    std::unique_ptr<db::Session> session;
+    Database() {
+        std::string model = (std::filesystem::temp_directory_path() / "zv-mod-XXXXXX").string();
+        folder = ::mkdtemp(model.data());
+        const std::string file = (folder / "empresa.db").string();
+        database::TestDatabase::writeImage(file);
+        session = database::openOrCreate(file);
+    }
+    ~Database() {
+        session.reset();
+        std::filesystem::remove_all(folder);
+    }
+    long long sessionRows() { return session->scalar("SELECT COUNT(*) FROM KORVA.KORVA_SESSION").asInt(); }
+};
+
+std::string raised(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(nothing raised)";
+}
+
+TEST(HostModule, HandOverScreensPrintsAndShutDownThroughTheExports) {
+    Database d;
+    database::Fixture(*d.session).sessionParameter("LANGUAGE", "3", 1).sessionParameter("USER NAME", "SCOTT", 2);
+    LoadedModule m;
+    auto dbSync = m.get<DBSyncProc>("DBSync");
+    auto libExit = m.get<LibExitProc>("LibExit");
+    ASSERT_TRUE(dbSync && libExit);
+
+    dbSync(nullptr, d.session->handle(), nullptr);
+    EXPECT_EQ(d.sessionRows(), 0);
+
+    for (const char* screen : {"Ex_F_Nota_Entrada_Novo", "executa_nota_entrada"}) {
+        auto open = m.get<ScreenProc>(screen);
+        ASSERT_TRUE(open);
+        EXPECT_TRUE(raised([&] { open(nullptr, true); }).find("não está disponível nesta versão") != std::string::npos);
+    }
+    print::DotMatrixPrinter printer;
+    auto print = m.get<PrintProc>("ex_imprime_nota_entrada_bremonte");
+    ASSERT_TRUE(print);
+    EXPECT_EQ(raised([&] { print(nullptr, &printer, 5); }),
+              "O layout de impressão imprime_nota_entrada_bremonte não está disponível nesta versão do módulo.");
+    EXPECT_EQ(printer.TrabalhosFechados(), 0);
+
+    libExit();
+    EXPECT_EQ(raised([&] { dbSync(nullptr, d.session->handle(), nullptr); }),
+              "O módulo Zarvento Entrada não está carregado.");
+}
+
+TEST(HostModule, ExportsOnlyTheEntryPoints) {
+    LoadedModule m;
+    for (const char* name : {"DBSync", "LibExit", "Ex_F_Nota_Entrada_Novo", "executa_nota_entrada",
+                             "ex_ImpressaoNotaEntradaCaldrisa", "ex_imprime_nota_entrada_nortavalCP",
+                             "ex_ImprimeNotaEntradaVellun", "zv_console_attach", "zv_console_detach"})
+        EXPECT_TRUE(m.exports(name)) << name;
+    for (const char* hidden : {"_ZN5shell6module12IniciaModuloEv", "_ZN2ui11applicationEv", "_ZN8database15registerRoutinesEv"})
+        EXPECT_FALSE(m.exports(hidden)) << hidden;
+}
+
+TEST(HostModule, ConsoleAttachRefusesAMissingScript) {
+    LoadedModule m;
+    auto attach = m.get<ConsoleAttachProc>("zv_console_attach");
+    auto detach = m.get<ConsoleDetachProc>("zv_console_detach");
+    ASSERT_TRUE(attach && detach);
+    EXPECT_EQ(attach("/nonexistent/roteiro"), -1);
+    EXPECT_EQ(attach(ZV_SOURCE_DIR "/scripts/demo.script"), 0);
+    detach();
+}
+
+}  // namespace
