@@ -9,15 +9,14 @@
 
 namespace soap {
 
-// Flag 8 writes the part without a namespace. A part registered with a Namespace is written in it
-// when its content is simple (a byte stream, an enumeration): there the registered namespace has
-// nothing below the element to qualify. A contract's or an array's Namespace is that of its
-// members or items, which the type's own registration gives, and the part stays in the interface
-// namespace like every other part.
+// Flag 8 writes the part without a namespace. A byte-stream part registered with a Namespace (the
+// message-stream body) is written in it: there the registered namespace has nothing below the
+// element to qualify. Every other part stays in the interface namespace, as the services read
+// them: an enumeration's, a contract's or an array's Namespace is that of its type, which the
+// type's own registration gives.
 inline std::string_view partNamespace(const InterfaceEntry& intf, const ParamEntry& part, Kind kind) {
   if (part.flags & kUnqualified) return {};
-  const bool simpleContent = kind == Kind::Bytes || kind == Kind::Enum;
-  if (simpleContent && !part.ns.empty()) return part.ns;
+  if (kind == Kind::Bytes && !part.ns.empty()) return part.ns;
   return intf.ns;
 }
 

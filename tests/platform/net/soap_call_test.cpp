@@ -96,12 +96,12 @@ TEST_F(NetSoapCall, UnqualifiedUnboundedCallWithEmptyAction) {
       << r.body;
 }
 
-TEST_F(NetSoapCall, PartsOfSimpleContentTakeTheirTypesNamespaceBesideAnUnqualifiedPart) {
+TEST_F(NetSoapCall, StreamBodyTakesItsNamespaceAndEnumerationStaysInTheServiceOne) {
   server.reply("POST", "/svc", xmlReply(kEnvOpen + "<SendResponse xmlns=\"" + nettest::kSvcNs + "\"/>" + kEnvClose));
   auto proxy = soap::bind<nettest::ITest>(server.url() + "/svc");
   proxy->Send(soap::Bytes{0x00, 0xFF}, nettest::TipoConta::Poupança, "t", "n");
   const std::string expected = "<ns:Send xmlns:ns=\"" + nettest::kSvcNs + "\"><body xmlns=\"" + nettest::kStreamNs +
-                               "\">AP8=</body><conta xmlns=\"" + nettest::kEnumNs +
+                               "\">AP8=</body><conta xmlns=\"" + nettest::kSvcNs +
                                "\">Poupan\xc3\xa7" "a</conta><tag>t</tag><name xmlns=\"" + nettest::kSvcNs +
                                "\">n</name></ns:Send>";
   EXPECT_NE(server.requests().at(0).body.find(expected), std::string::npos) << server.requests().at(0).body;
