@@ -21,14 +21,8 @@ bool emEdicao(const data::DataSet* ds) {
 }  // namespace
 
 DetailGridBase::DetailGridBase(ui::Component* owner, std::string className, bool versao5)
-    : ui::Form(owner, std::move(className)), versao5_(versao5) {
+    : ui::Form(owner, std::move(className)), BarraBranca(CriaBarraBranca(this)), versao5_(versao5) {
     KeyPreview = true;
-    Panel_ToolBar = ui::make<ui::Panel>(this, "Panel_ToolBar", this);
-    Panel_ToolBar->Color_ = ui::clWhite;
-    Panel_TopToolBar = ui::make<ui::Panel>(this, "Panel_TopToolBar", Panel_ToolBar);
-    Panel_TopToolBar->Height = 5;
-    ToolBar1 = ui::make<ui::Panel>(this, "ToolBar1", Panel_ToolBar);
-    Bevel_Panel = ui::make<ui::Panel>(this, "Bevel_Panel", Panel_ToolBar);
     B_Novo = BotaoBarra(this, ToolBar1, "B_Novo", "&Novo",
                         versao5 ? "Gravar e inserir um registro" : "Grava e insere um novo registro");
     B_Grava = BotaoBarra(this, ToolBar1, "B_Grava", "&Grava", versao5 ? "Gravar e fechar a tela" : "Grava e fecha a tela");
@@ -38,10 +32,10 @@ DetailGridBase::DetailGridBase(ui::Component* owner, std::string className, bool
     B_Sair->OnClick = [this](ui::Component* s) { B_SairClick(s); };
 
     PopupMenu1 = ui::make<ui::PopupMenu>(this, "PopupMenu1");
-    Novo1 = PopupMenu1->AddItem(this, "Novo1", "&Novo", "Ins", [this](ui::Component*) { B_Novo->Click(); });
-    Grava1 = PopupMenu1->AddItem(this, "Grava1", "&Grava", "Ctrl+S", [this](ui::Component*) { B_Grava->Click(); });
-    N1 = PopupMenu1->AddItem(this, "N1", "-");
-    Sair1 = PopupMenu1->AddItem(this, "Sair1", "&Sair", "Esc", [this](ui::Component*) { B_Sair->Click(); });
+    Novo1 = ItemDoBotao(PopupMenu1, this, "Novo1", "&Novo", "Ins", B_Novo);
+    Grava1 = ItemDoBotao(PopupMenu1, this, "Grava1", "&Grava", "Ctrl+S", B_Grava);
+    N1 = ItemDoBotao(PopupMenu1, this, "N1", "-", "", nullptr);
+    Sair1 = ItemDoBotao(PopupMenu1, this, "Sair1", "&Sair", "Esc", B_Sair);
     PopupMenu = PopupMenu1;
     PopupMenu2 = ui::make<ui::PopupMenu>(this, "PopupMenu2");
     Adiciona1 = PopupMenu2->AddItem(this, "Adiciona1", "&Adiciona", "Ins");
@@ -117,38 +111,30 @@ void DetailGridBase::Novo() { MainTable->Insert(); }
 void DetailGridBase::Altera() { MainTable->Edit(); }
 void DetailGridBase::Cancela() { MainTable->CancelUpdates(); }
 
-void DetailGridBase::Grava() {
-    if (!versao5_) ExecutaOnExit();
+void DetailGridBase::Transacao(const std::function<void()>& muda, bool excluindo, const std::function<void()>& desfaz) {
     db::Session& banco = MainTable->Session();
     if (!banco.inTransaction()) banco.startTransaction();
     try {
-        MainTable->Post();
+        muda();
         MainTable->ApplyUpdates();
-        if (OnCommit) OnCommit(false);
+        if (OnCommit) OnCommit(excluindo);
         if (banco.inTransaction()) banco.commit();
     } catch (...) {
         if (banco.inTransaction()) banco.rollback();
-        Altera();
+        desfaz();
         throw;
     }
     MainTable->CommitUpdates();
 }
 
+void DetailGridBase::Grava() {
+    if (!versao5_) ExecutaOnExit();
+    Transacao([this] { MainTable->Post(); }, false, [this] { Altera(); });
+}
+
 void DetailGridBase::ExcluiConfirmado(data::Query& MTable) {
     MainTable = &MTable;
-    db::Session& banco = MainTable->Session();
-    if (!banco.inTransaction()) banco.startTransaction();
-    try {
-        MainTable->Delete();
-        MainTable->ApplyUpdates();
-        if (OnCommit) OnCommit(true);
-        if (banco.inTransaction()) banco.commit();
-    } catch (...) {
-        if (banco.inTransaction()) banco.rollback();
-        Cancela();
-        throw;
-    }
-    MainTable->CommitUpdates();
+    Transacao([this] { MainTable->Delete(); }, true, [this] { Cancela(); });
 }
 
 void DetailGridBase::ExecutaOnExit() {

@@ -12,6 +12,7 @@
 #include "platform/ui/Localization.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
+#include "shell/forms/C_Global_Form.h"
 
 namespace shell::forms {
 
@@ -25,7 +26,7 @@ struct TSavedObject {
 };
 using TSavedObjects = std::array<TSavedObject, 513>;
 
-class DetailGridBase : public ui::Form {
+class DetailGridBase : public ui::Form, public BarraBranca {
 public:
     void NovoRegistro(data::Query& MTable);
     void AlteraRegistro(data::Query& MTable);
@@ -51,10 +52,6 @@ public:
     bool NO_Insert = false, NO_Update = false, NO_Delete = false;
     std::function<void(bool excluindo)> OnCommit;
 
-    ui::Panel* Panel_ToolBar;
-    ui::Panel* Panel_TopToolBar;
-    ui::Panel* ToolBar1;
-    ui::Panel* Bevel_Panel;
     ui::SpeedButton* B_Novo;
     ui::SpeedButton* B_Grava;
     ui::SpeedButton* B_Sair;
@@ -69,6 +66,9 @@ protected:
     DetailGridBase(ui::Component* owner, std::string className, bool versao5);
     // The delete protocol once the question was answered with Yes.
     void ExcluiConfirmado(data::Query& MTable);
+    // The cached-update transaction: the change, apply, the commit hook, commit; on an error roll
+    // back, undo, raise again; after the commit the cache is emptied.
+    void Transacao(const std::function<void()>& muda, bool excluindo, const std::function<void()>& desfaz);
     std::string TextoExcluir() const;
     std::string TextoGravar() const;
     ui::LangTable siLang;

@@ -9,11 +9,12 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
+#include "shell/forms/C_Global_Form.h"
 #include "shell/forms/C_FiltroGlobal.h"
 
 namespace shell::forms {
 
-class TF_EntryGrid2 : public ui::Form {
+class TF_EntryGrid2 : public ui::Form, public BarraBranca {
 public:
     explicit TF_EntryGrid2(ui::Component* owner, std::string className = "TF_EntryGrid2");
     ~TF_EntryGrid2() override;
@@ -48,7 +49,7 @@ public:
     ui::DBGrid* Grid = nullptr;
     std::string Log_Korva;
 
-    ui::Panel *Panel_ToolBar, *Panel_TopToolBar, *ToolBar1, *Bevel_Panel, *ToolButton5, *ToolButton6;
+    ui::Panel *ToolButton5, *ToolButton6;
     ui::SpeedButton *B_Novo, *B_Altera, *B_Exclui, *B_Filtro, *B_Print, *B_Sair;
     ui::PopupMenu* PopupMenu1;
     ui::MenuItem *Novo1, *Altera1, *Exclui1, *N1, *Filtro1, *Imprime1, *N2, *Sair1, *N3, *Permisses1;

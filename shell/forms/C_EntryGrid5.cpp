@@ -6,12 +6,14 @@
 #include "shell/forms/ClausulasSql.h"
 #include "shell/forms/CriterioFiltro.h"
 #include "shell/forms/Direitos.h"
+#include "shell/forms/MenuNavegacao.h"
 #include "shell/forms/NavegacaoEnter.h"
 #include "shell/forms/U_Listagem.h"
 
 namespace shell::forms {
 
-TF_EntryGrid5::TF_EntryGrid5(ui::Component* owner, std::string className) : ui::Form(owner, std::move(className)) {
+TF_EntryGrid5::TF_EntryGrid5(ui::Component* owner, std::string className)
+    : ui::Form(owner, std::move(className)), BarraBranca(CriaBarraBranca(this)) {
     MainTable.CachedUpdates = true;
     MainTable.UpdateObject = &UPD_MainTable;
     MainTable.AfterOpen = [this](data::DataSet&) { Ativa_Desativa_Botoes(); };
@@ -21,15 +23,11 @@ TF_EntryGrid5::TF_EntryGrid5(ui::Component* owner, std::string className) : ui::
     PreparaQueryCriterio(Q_Criterio_Filtro2, Upd_Criterio);
     siLang_F_EntryGrid5.Add("IDS_0", "Listagem ", "Listado ", "Listing ");
 
-    Panel_ToolBar = ui::make<ui::Panel>(this, "Panel_ToolBar", this);
-    Panel_ToolBar->Color_ = ui::clWhite;
-    Panel_TopToolBar = ui::make<ui::Panel>(this, "Panel_TopToolBar", Panel_ToolBar);
-    ToolBar1 = ui::make<ui::Panel>(this, "ToolBar1", Panel_ToolBar);
-    Bevel_Panel = ui::make<ui::Panel>(this, "Bevel_Panel", Panel_ToolBar);
-    B_Novo = BotaoBarra(this, ToolBar1, "B_Novo", "&Novo", "Cria um novo registro");
-    B_Altera = BotaoBarra(this, ToolBar1, "B_Altera", "&Altera", "Altera o registro corrente");
+    const BotoesNavegacao botoes = CriaBotoesNavegacao(this, ToolBar1);
+    B_Novo = botoes.B_Novo;
+    B_Altera = botoes.B_Altera;
+    B_Exclui = botoes.B_Exclui;
     B_Altera->OnClick = [this](ui::Component* s) { B_AlteraClick(s); };
-    B_Exclui = BotaoBarra(this, ToolBar1, "B_Exclui", "&Exclui", "Exclui o registro corrente");
     B_Exclui->OnClick = [this](ui::Component* s) { B_ExcluiClick(s); };
     Template_Separator1 = ui::make<ui::Panel>(this, "Template_Separator1", ToolBar1);
     B_Localiza = BotaoBarra(this, ToolBar1, "B_Localiza", "&Localiza", "Localiza um registro");
@@ -46,19 +44,15 @@ TF_EntryGrid5::TF_EntryGrid5(ui::Component* owner, std::string className) : ui::
     B_Sair->OnClick = [this](ui::Component* s) { B_SairClick(s); };
 
     PopupMenu1 = ui::make<ui::PopupMenu>(this, "PopupMenu1");
-    auto item = [this](const char* nome, const char* caption, const char* atalho, ui::SpeedButton* b) {
-        return PopupMenu1->AddItem(this, nome, caption, atalho, [b](ui::Component*) {
-            if (b) b->Click();
-        });
-    };
-    Novo1 = item("Novo1", "&Novo", "Ins", B_Novo);
-    Altera1 = item("Altera1", "&Altera", "Alt+Enter", B_Altera);
-    Exclui1 = item("Exclui1", "&Exclui", "Ctrl+Del", B_Exclui);
-    N1 = item("N1", "-", "", nullptr);
-    Filtro1 = item("Filtro1", "&Filtro", "Ctrl+F", B_Filtro);
-    Imprime1 = item("Imprime1", "&Imprime", "Ctrl+P", B_Print);
-    N2 = item("N2", "-", "", nullptr);
-    Sair1 = item("Sair1", "&Sair", "Alt+F4", B_Sair);
+    const ItensNavegacao itens = CriaItensNavegacao(this, PopupMenu1, botoes, B_Filtro, B_Print, B_Sair);
+    Novo1 = itens.Novo1;
+    Altera1 = itens.Altera1;
+    Exclui1 = itens.Exclui1;
+    N1 = itens.N1;
+    Filtro1 = itens.Filtro1;
+    Imprime1 = itens.Imprime1;
+    N2 = itens.N2;
+    Sair1 = itens.Sair1;
     PopupMenu = PopupMenu1;
 
     OnCreate = [this](ui::Component* s) { FormCreate(s); };

@@ -10,11 +10,12 @@
 #include "platform/ui/Localization.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
+#include "shell/forms/C_Global_Form.h"
 #include "shell/forms/C_FiltroGlobal2.h"
 
 namespace shell::forms {
 
-class TF_EntryGrid5 : public ui::Form {
+class TF_EntryGrid5 : public ui::Form, public BarraBranca {
 public:
     explicit TF_EntryGrid5(ui::Component* owner, std::string className = "TF_EntryGrid5");
 
@@ -46,7 +47,6 @@ public:
     bool NO_Update() const { return NO_Update_; }
     bool NO_Delete() const { return NO_Delete_; }
 
-    ui::Panel *Panel_ToolBar, *Panel_TopToolBar, *ToolBar1, *Bevel_Panel;
     ui::Panel *Template_Separator1, *Template_Separator2, *Template_Separator3;
     ui::SpeedButton *B_Novo, *B_Altera, *B_Exclui, *B_Localiza, *B_Pesquisa_Principal, *B_Filtro, *B_Print, *B_Sair;
     ui::PopupMenu* PopupMenu1;

@@ -13,14 +13,26 @@ ui::SpeedButton* BotaoBarra(ui::Component* owner, ui::Control* barra, const std:
     return b;
 }
 
-TF_Global_Form::TF_Global_Form(ui::Component* owner, std::string className) : ui::Form(owner, std::move(className)) {
+BarraBranca CriaBarraBranca(ui::Form* form) {
+    BarraBranca b;
+    b.Panel_ToolBar = ui::make<ui::Panel>(form, "Panel_ToolBar", form);
+    b.Panel_ToolBar->Color_ = ui::clWhite;
+    b.Panel_TopToolBar = ui::make<ui::Panel>(form, "Panel_TopToolBar", b.Panel_ToolBar);
+    b.Panel_TopToolBar->Height = 5;
+    b.ToolBar1 = ui::make<ui::Panel>(form, "ToolBar1", b.Panel_ToolBar);
+    b.Bevel_Panel = ui::make<ui::Panel>(form, "Bevel_Panel", b.Panel_ToolBar);
+    return b;
+}
+
+ui::MenuItem* ItemDoBotao(ui::PopupMenu* menu, ui::Component* owner, const std::string& nome,
+                          const std::string& caption, const std::string& atalho, ui::SpeedButton* botao) {
+    if (!botao) return menu->AddItem(owner, nome, caption, atalho);
+    return menu->AddItem(owner, nome, caption, atalho, [botao](ui::Component*) { botao->Click(); });
+}
+
+TF_Global_Form::TF_Global_Form(ui::Component* owner, std::string className)
+    : ui::Form(owner, std::move(className)), BarraBranca(CriaBarraBranca(this)) {
     SetCaption("<Inserir um Título>");
-    Panel_ToolBar = ui::make<ui::Panel>(this, "Panel_ToolBar", this);
-    Panel_ToolBar->Color_ = ui::clWhite;
-    Panel_TopToolBar = ui::make<ui::Panel>(this, "Panel_TopToolBar", Panel_ToolBar);
-    Panel_TopToolBar->Height = 5;
-    ToolBar1 = ui::make<ui::Panel>(this, "ToolBar1", Panel_ToolBar);
-    Bevel_Panel = ui::make<ui::Panel>(this, "Bevel_Panel", Panel_ToolBar);
 }
 
 void TF_Global_Form::B_SairClick(ui::Component*) { Close(); }

@@ -4,14 +4,10 @@
 
 namespace shell::forms {
 
-class TF_Global_Form5 : public ui::Form {
+class TF_Global_Form5 : public ui::Form, public BarraBranca {
 public:
     explicit TF_Global_Form5(ui::Component* owner, std::string className = "TF_Global_Form5");
 
-    ui::Panel* Panel_ToolBar;
-    ui::Panel* Panel_TopToolBar;
-    ui::Panel* ToolBar1;
-    ui::Panel* Bevel_Panel;
     ui::Panel* Panel_Separator_1;
 };
 

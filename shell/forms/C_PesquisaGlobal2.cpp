@@ -21,12 +21,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(ui::Component* owner, std::string classNa
 data::Variant TF_PesquisaGlobal2::Open(const std::string& SQL, int ResultField_, int DefaultField, int DefaultOperator,
                                        pgStyle Style) {
     Prepara({"SELECT * FROM (", SQL, ")", kClausulaWhere, kClausulaOrderBy}, DefaultField, DefaultOperator, Style);
-    struct Fecha {
-        data::Query& q;
-        ~Fecha() { q.Close(); }
-    } fecha{Query};
-    if (ShowModal() != ui::mrOk) return {};
-    return Resposta(ResultField_);
+    return Executa(ResultField_);
 }
 
 }  // namespace shell::forms

@@ -48,12 +48,7 @@ data::Variant TF_PesquisaGlobal5::Open(const std::string& SQL, int ResultField_,
             if (DBGrid1->CanFocus()) DBGrid1->SetFocus();
         };
     }
-    struct Fecha {
-        data::Query& q;
-        ~Fecha() { q.Close(); }
-    } fecha{Query};
-    if (ShowModal() != ui::mrOk) return {};
-    return Resposta(ResultField_);
+    return Executa(ResultField_);
 }
 
 }  // namespace shell::forms

@@ -111,6 +111,15 @@ void PesquisaGlobalBase::Prepara(const std::vector<std::string>& linhas, int Def
     }
 }
 
+data::Variant PesquisaGlobalBase::Executa(int resultField) {
+    struct Fecha {
+        data::Query& q;
+        ~Fecha() { q.Close(); }
+    } fecha{Query};
+    if (ShowModal() != ui::mrOk) return {};
+    return Resposta(resultField);
+}
+
 data::Variant PesquisaGlobalBase::Resposta(int resultField) {
     if (!Query.Active() || Query.IsEmpty() || resultField < 1 || resultField > Query.FieldCount()) return {};
     return Query.Fields(resultField - 1).AsVariant();

@@ -46,6 +46,8 @@ protected:
     // The caller's text between the markers, opened; Style decides the panel.
     void Prepara(const std::vector<std::string>& linhas, int DefaultField, int DefaultOperator, pgStyle Style);
     data::Variant Resposta(int resultField);
+    // The modal run: column resultField of the chosen row, Null on cancel; the query closes after.
+    data::Variant Executa(int resultField);
     // After a search: exactly one row answers at once.
     bool escolheLinhaUnica_ = false;
 };
