@@ -6,6 +6,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Localization.h"
 #include "shell/U_KORVA_Consultas.h"
+#include "shell/forms/C_PesquisaGlobal.h"
+#include "shell/forms/C_PesquisaGlobal2.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
+#include "shell/forms/C_PesquisaGlobal5Report.h"
 #include "shell/module/U_Datamodule_Library.h"
 #include "shell/module/U_Erro.h"
 
@@ -27,9 +31,12 @@ void libera(T*& global) {
 }  // namespace
 
 void IniciaModulo() {
+    using namespace shell::forms;
     auto& app = ui::application();
-    // The four look-up dialogs of the form framework are created here, before the error dialog, as
-    // soon as the framework holds them.
+    F_PesquisaGlobal = ui::createForm<TF_PesquisaGlobal>(&app);
+    F_PesquisaGlobal2 = ui::createForm<TF_PesquisaGlobal2>(&app);
+    F_PesquisaGlobal5 = ui::createForm<TF_PesquisaGlobal5>(&app);
+    F_PesquisaGlobal5Report = ui::createForm<TF_PesquisaGlobal5Report>(&app);
     F_Erro = ui::createForm<TF_Erro>(&app);
     DataModule_Library = new TDataModule_Library(&app);
     DataModule_Library->DataModuleCreate(DataModule_Library);
@@ -58,11 +65,16 @@ void SincronizaSessao(sqlite3* Handle) {
 void EncerraModulo() {
     // A handler left on a freed dialog would be called by the next exception.
     if (F_Erro) ui::application().SetOnException({});
+    // The report look-up stays: it goes with the application object.
+    libera(shell::forms::F_PesquisaGlobal);
+    libera(shell::forms::F_PesquisaGlobal2);
+    libera(shell::forms::F_PesquisaGlobal5);
     libera(F_Erro);
     libera(DataModule_Library);
 }
 
 void DescarregaModulo() {
+    shell::forms::F_PesquisaGlobal5Report = nullptr;
     auto& app = ui::application();
     while (!app.Components().empty()) app.Components().back()->Free();
 }

@@ -5,7 +5,8 @@ struct sqlite3;
 
 namespace shell::module {
 
-// Creates the dialogs and the data module, owned by the application object; dates as "dd/mm/yyyy".
+// Creates the four look-up dialogs, the error dialog and the data module, in that order, owned by the
+// application object; dates as "dd/mm/yyyy".
 void IniciaModulo();
 // DBSync: the error dialog handles exceptions, Database1 adopts the host's handle, the host's session
 // rows become its parameters (and are deleted), the language comes from "LANGUAGE".

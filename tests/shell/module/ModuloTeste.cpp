@@ -23,6 +23,7 @@ ModuloCarregado::ModuloCarregado() {
 
 ModuloCarregado::~ModuloCarregado() {
     EncerraModulo();
+    DescarregaModulo();  // and the application object takes what it still owns with it
 }
 
 void ModuloCarregado::sincroniza() {
