@@ -18,6 +18,19 @@ void Fire(const DataSetEvent& e, DataSet& ds) {
   if (e) e(ds);
 }
 
+// Equal bytes of a short name without a library call: two overlapping words cover 8 to 16 bytes.
+bool SameBytes(const char* a, const char* b, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::uint64_t x, y, u, v;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    std::memcpy(&u, a + n - 8, 8);
+    std::memcpy(&v, b + n - 8, 8);
+    return x == y && u == v;
+  }
+  return std::memcmp(a, b, n) == 0;
+}
+
 const Variant& NullVariant() {
   static const Variant v;
   return v;
@@ -55,7 +68,7 @@ Field* DataSet::FindField(std::string_view name) const {
   auto slot = (reinterpret_cast<std::uintptr_t>(name.data()) >> 3 ^ name.size()) & 63;
   NameCacheEntry& e = nameCache_[slot];
   if (e.ptr == name.data() && e.len == name.size() && e.field &&
-      (std::memcmp(e.field->name_.data(), name.data(), name.size()) == 0 || EqualsNoCase(e.field->name_, name)))
+      (SameBytes(e.field->name_.data(), name.data(), name.size()) || EqualsNoCase(e.field->name_, name)))
     return e.field;
   auto it = byName_.find(UpperText(name));
   if (it == byName_.end()) return nullptr;
@@ -135,19 +148,21 @@ void DataSet::DefineFields(const std::vector<ColumnDef>& columns) {
     byName_.emplace(UpperText(fields_[i]->name_), fields_[i].get());
   }
   for (auto& e : nameCache_) e = NameCacheEntry{};
+  store_.Reset(fields_.size());
+  slots_.assign(fields_.size(), Variant());
+  slotRow_.assign(fields_.size(), kNoRow);
+}
+
+std::uint32_t DataSet::AddLoadedRow() {
+  if (store_.Columns() != fields_.size()) store_.Reset(fields_.size());
+  std::uint32_t row = store_.AddRow();
+  records_.push_back(row);
+  return row;
 }
 
 void DataSet::AppendLoadedRow(std::vector<Variant> values) {
-  Record* r = NewRecord();
-  values.resize(fields_.size());
-  r->values = std::move(values);
-  records_.push_back(r);
-}
-
-DataSet::Record* DataSet::NewRecord() {
-  Record& r = pool_.emplace_back();
-  r.id = nextId_++;
-  return &r;
+  std::uint32_t row = AddLoadedRow();
+  for (size_t i = 0; i < values.size() && i < store_.Columns(); ++i) store_.Set(row, i, values[i]);
 }
 
 void DataSet::RetypeField(int index, FieldType type, int size) {
@@ -155,29 +170,89 @@ void DataSet::RetypeField(int index, FieldType type, int size) {
   f.type_ = type;
   f.size_ = size;
   size_t i = static_cast<size_t>(index);
-  for (Record* r : records_)
-    if (i < r->values.size()) r->values[i] = f.Coerce(r->values[i]);
+  if (i < store_.Columns())
+    for (std::uint32_t r = 0; r < store_.Rows(); ++r) store_.Set(r, i, f.Coerce(store_.Get(r, i)));
+  for (auto& [h, o] : overlays_)
+    if (i < o.values.size()) o.values[i] = f.Coerce(o.values[i]);
+  if (i < slotRow_.size()) slotRow_[i] = kNoRow;
 }
 
 void DataSet::ClearRows() {
   records_.clear();
-  pool_.clear();
   view_.clear();
+  overlays_.clear();
+  store_.Reset(fields_.size());
+  std::fill(slotRow_.begin(), slotRow_.end(), kNoRow);
+  nextHandle_ = 0;
+  ++generation_;
   cur_ = -1;
   eof_ = bof_ = true;
   editBuf_.clear();
   editWritten_.clear();
 }
 
-const Variant& DataSet::CurrentValue(int index) const {
+DataSet::Overlay& DataSet::MutableOverlay(Handle h) {
+  auto it = overlays_.find(h);
+  if (it != overlays_.end()) return it->second;
+  Overlay o;
+  LoadRowValues(h, o.values);
+  return overlays_.emplace(h, std::move(o)).first->second;
+}
+
+const Variant& DataSet::ValueOf(Handle h, int index) const {
   size_t i = static_cast<size_t>(index);
-  if (filterRec_) return i < filterRec_->values.size() ? filterRec_->values[i] : NullVariant();
+  if (const Overlay* o = OverlayOf(h)) return i < o->values.size() ? o->values[i] : NullVariant();
+  if (h >= store_.Rows() || i >= store_.Columns()) return NullVariant();
+  if (slotRow_.size() < store_.Columns()) {
+    slots_.resize(store_.Columns());
+    slotRow_.resize(store_.Columns(), kNoRow);
+  }
+  if (slotRow_[i] != h) {
+    store_.Load(h, i, slots_[i]);
+    slotRow_[i] = h;
+  }
+  return slots_[i];
+}
+
+void DataSet::LoadRowValues(Handle h, std::vector<Variant>& into) const {
+  if (const Overlay* o = OverlayOf(h)) {
+    into = o->values;
+  } else if (h < store_.Rows()) {
+    store_.LoadRow(h, into);
+  } else {
+    into.clear();
+  }
+  into.resize(fields_.size());
+}
+
+std::vector<Variant> DataSet::RowValues(Handle h) const {
+  std::vector<Variant> out;
+  LoadRowValues(h, out);
+  return out;
+}
+
+DataSet::CurrentRef DataSet::CurrentRaw(int index) const {
+  size_t i = static_cast<size_t>(index);
+  Handle h = kNoRow;
+  if (filterRec_ != kNoRow) {
+    h = filterRec_;
+  } else if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
+    return {i < editBuf_.size() ? &editBuf_[i] : &NullVariant(), nullptr};
+  } else if (cur_ >= 0) {
+    h = view_[static_cast<size_t>(cur_)];
+  } else {
+    return {&NullVariant(), nullptr};
+  }
+  if (!OverlayOf(h) && h < store_.Rows() && i < store_.Columns()) return {nullptr, &store_.At(h, i)};
+  return {&ValueOf(h, index), nullptr};
+}
+
+const Variant& DataSet::CurrentValue(int index) const {
+  if (filterRec_ != kNoRow) return ValueOf(filterRec_, index);
+  size_t i = static_cast<size_t>(index);
   if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
     return i < editBuf_.size() ? editBuf_[i] : NullVariant();
-  if (cur_ >= 0) {
-    const auto& v = view_[static_cast<size_t>(cur_)]->values;
-    return i < v.size() ? v[i] : NullVariant();
-  }
+  if (cur_ >= 0) return ValueOf(view_[static_cast<size_t>(cur_)], index);
   return NullVariant();
 }
 
@@ -185,10 +260,12 @@ Variant DataSet::OldValueOf(int index) const {
   size_t i = static_cast<size_t>(index);
   if (state_ == DataSetState::Insert) return Variant();
   if (cur_ < 0) return Variant();
-  const Record& r = *view_[static_cast<size_t>(cur_)];
-  if (r.status == UpdateStatus::Inserted) return Variant();
-  if (r.old) return i < r.old->size() ? (*r.old)[i] : Variant();
-  return i < r.values.size() ? r.values[i] : Variant();
+  Handle h = view_[static_cast<size_t>(cur_)];
+  if (const Overlay* o = OverlayOf(h)) {
+    if (o->status == UpdateStatus::Inserted) return Variant();
+    if (o->old) return i < o->old->size() ? (*o->old)[i] : Variant();
+  }
+  return ValueOf(h, index);
 }
 
 bool DataSet::FieldModified(int index) const {
@@ -203,7 +280,8 @@ void DataSet::SetFieldValue(Field& field, Variant value) {
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
       editBuf_[i] = field.Coerce(value);
     } else if (cur_ >= 0) {
-      view_[static_cast<size_t>(cur_)]->values[i] = field.Coerce(value);
+      Overlay& o = MutableOverlay(view_[static_cast<size_t>(cur_)]);
+      if (i < o.values.size()) o.values[i] = field.Coerce(value);
     }
     return;
   }
@@ -274,6 +352,7 @@ void DataSet::Open() {
   ClearRows();
   try {
     OpenCursor();
+    nextHandle_ = static_cast<Handle>(store_.Rows());
     // Field positions may differ from the last open: read the filter against these fields.
     filterExpr_.reset();
     if (!TrimText(filterText_).empty()) filterExpr_ = FilterExpression::Parse(filterText_, *this);
@@ -398,9 +477,9 @@ void DataSet::DoScrollTo(int index) {
 
 // ---- editing --------------------------------------------------------------------------------
 
-void DataSet::StartEditBuffer(const std::vector<Variant>* from) {
-  if (from) {
-    editBuf_ = *from;
+void DataSet::StartEditBuffer(Handle from) {
+  if (from != kNoRow) {
+    LoadRowValues(from, editBuf_);
   } else {
     editBuf_.assign(fields_.size(), Variant());
   }
@@ -434,7 +513,7 @@ void DataSet::BeginInsert(bool append) {
   Fire(BeforeInsert, *this);
   Fire(BeforeScroll, *this);
   insertAt_ = append || cur_ < 0 ? static_cast<int>(view_.size()) : cur_;
-  StartEditBuffer(nullptr);
+  StartEditBuffer(kNoRow);
   SetState(DataSetState::Insert);
   try {
     Fire(OnNewRecord, *this);
@@ -462,7 +541,7 @@ void DataSet::Edit() {
   }
   if (!CanModify()) throw DataError(DisplayName() + ": Não é possível modificar um DataSet somente leitura");
   Fire(BeforeEdit, *this);
-  StartEditBuffer(&view_[static_cast<size_t>(cur_)]->values);
+  StartEditBuffer(view_[static_cast<size_t>(cur_)]);
   SetState(DataSetState::Edit);
   NotifyDataChange(nullptr);
   Fire(AfterEdit, *this);
@@ -479,9 +558,10 @@ void DataSet::Post() {
   }
   if (state_ == DataSetState::Insert) {
     if (!CachedUpdates) WriteRecord(WriteKind::Insert, editBuf_, std::vector<Variant>(fields_.size()));
-    Record* raw = NewRecord();
-    raw->values = std::move(editBuf_);
-    if (CachedUpdates) raw->status = UpdateStatus::Inserted;
+    Handle raw = nextHandle_++;
+    Overlay& o = overlays_[raw];
+    o.values = std::move(editBuf_);
+    if (CachedUpdates) o.status = UpdateStatus::Inserted;
     int at = std::clamp(insertAt_, 0, static_cast<int>(view_.size()));
     size_t recordsAt = at < static_cast<int>(view_.size()) ? static_cast<size_t>(IndexInRecords(view_[static_cast<size_t>(at)]))
                                                             : records_.size();
@@ -489,14 +569,15 @@ void DataSet::Post() {
     view_.insert(view_.begin() + at, raw);
     cur_ = at;
   } else {
-    Record& r = *view_[static_cast<size_t>(cur_)];
+    Handle h = view_[static_cast<size_t>(cur_)];
     if (!CachedUpdates) {
-      WriteRecord(WriteKind::Modify, editBuf_, r.values);
-    } else if (r.status == UpdateStatus::Unmodified) {
-      r.old = std::make_unique<std::vector<Variant>>(r.values);
-      r.status = UpdateStatus::Modified;
+      WriteRecord(WriteKind::Modify, editBuf_, RowValues(h));
+    } else if (StatusOf(h) == UpdateStatus::Unmodified) {
+      Overlay& o = MutableOverlay(h);
+      o.old = std::make_unique<std::vector<Variant>>(o.values);
+      o.status = UpdateStatus::Modified;
     }
-    r.values = std::move(editBuf_);
+    MutableOverlay(h).values = std::move(editBuf_);
   }
   EndEdit();
   editBuf_.clear();
@@ -528,17 +609,22 @@ void DataSet::Delete() {
   if (!CanModify()) throw DataError(DisplayName() + ": Não é possível modificar um DataSet somente leitura");
   Fire(BeforeDelete, *this);
   Fire(BeforeScroll, *this);
-  Record* r = view_[static_cast<size_t>(cur_)];
+  Handle r = view_[static_cast<size_t>(cur_)];
   bool remove = true;
   if (!CachedUpdates) {
-    WriteRecord(WriteKind::Delete, r->values, r->values);
-  } else if (r->status != UpdateStatus::Inserted) {
-    if (!r->old) r->old = std::make_unique<std::vector<Variant>>(r->values);
-    r->status = UpdateStatus::Deleted;
+    std::vector<Variant> values = RowValues(r);
+    WriteRecord(WriteKind::Delete, values, values);
+  } else if (StatusOf(r) != UpdateStatus::Inserted) {
+    Overlay& o = MutableOverlay(r);
+    if (!o.old) o.old = std::make_unique<std::vector<Variant>>(o.values);
+    o.status = UpdateStatus::Deleted;
     remove = false;
   }
   view_.erase(view_.begin() + cur_);
-  if (remove) records_.erase(records_.begin() + IndexInRecords(r));
+  if (remove) {
+    records_.erase(records_.begin() + IndexInRecords(r));
+    overlays_.erase(r);
+  }
   SyncEofBof();
   CalcFields();
   NotifyDataChange(nullptr);
@@ -548,7 +634,7 @@ void DataSet::Delete() {
 
 void DataSet::WriteRecord(WriteKind, const std::vector<Variant>&, const std::vector<Variant>&) {}
 
-int DataSet::IndexInRecords(const Record* r) const {
+int DataSet::IndexInRecords(Handle r) const {
   for (size_t i = 0; i < records_.size(); ++i)
     if (records_[i] == r) return static_cast<int>(i);
   return -1;
@@ -557,22 +643,25 @@ int DataSet::IndexInRecords(const Record* r) const {
 // ---- cached updates -------------------------------------------------------------------------
 
 bool DataSet::UpdatesPending() const {
-  for (auto& r : records_)
-    if (r->status != UpdateStatus::Unmodified) return true;
+  for (auto& [h, o] : overlays_)
+    if (o.status != UpdateStatus::Unmodified) return true;
   return false;
 }
 
 UpdateStatus DataSet::GetUpdateStatus() const {
   if (state_ == DataSetState::Insert) return UpdateStatus::Inserted;
   if (cur_ < 0) return UpdateStatus::Unmodified;
-  return view_[static_cast<size_t>(cur_)]->status;
+  return StatusOf(view_[static_cast<size_t>(cur_)]);
 }
 
 void DataSet::ApplyUpdates() {
   RequireActive(*this);
   if (!CachedUpdates) throw DataError(DisplayName() + ": Atualizações em cache não estão habilitadas");
   CheckBrowseMode();
-  for (auto& r : records_) {
+  if (overlays_.empty()) return;
+  for (Handle h : records_) {
+    const Overlay* r = OverlayOf(h);
+    if (!r) continue;
     switch (r->status) {
       case UpdateStatus::Unmodified: break;
       case UpdateStatus::Inserted:
@@ -586,26 +675,29 @@ void DataSet::ApplyUpdates() {
 
 void DataSet::CommitUpdates() {
   RequireActive(*this);
-  std::erase_if(records_, [](const Record* r) { return r->status == UpdateStatus::Deleted; });
-  for (auto& r : records_) {
-    r->status = UpdateStatus::Unmodified;
-    r->old.reset();
+  if (overlays_.empty()) return;
+  std::erase_if(records_, [this](Handle h) { return StatusOf(h) == UpdateStatus::Deleted; });
+  std::erase_if(overlays_, [](const auto& e) { return e.second.status == UpdateStatus::Deleted; });
+  for (auto& [h, o] : overlays_) {
+    o.status = UpdateStatus::Unmodified;
+    o.old.reset();
   }
 }
 
 void DataSet::CancelUpdates() {
   RequireActive(*this);
   Cancel();
-  std::uint64_t currentId = cur_ >= 0 ? view_[static_cast<size_t>(cur_)]->id : 0;
-  std::erase_if(records_, [](const Record* r) { return r->status == UpdateStatus::Inserted; });
-  for (auto& r : records_) {
-    if (r->old) r->values = std::move(*r->old);
-    r->old.reset();
-    r->status = UpdateStatus::Unmodified;
+  Handle current = cur_ >= 0 ? view_[static_cast<size_t>(cur_)] : kNoRow;
+  std::erase_if(records_, [this](Handle h) { return StatusOf(h) == UpdateStatus::Inserted; });
+  std::erase_if(overlays_, [](const auto& e) { return e.second.status == UpdateStatus::Inserted; });
+  for (auto& [h, o] : overlays_) {
+    if (o.old) o.values = std::move(*o.old);
+    o.old.reset();
+    o.status = UpdateStatus::Unmodified;
   }
   view_.clear();
   Refilter(false);
-  int at = ViewIndexOfId(currentId);
+  int at = ViewIndexOfHandle(current);
   cur_ = at >= 0 ? at : 0;
   SyncEofBof();
   CalcAll();
@@ -614,33 +706,41 @@ void DataSet::CancelUpdates() {
 
 // ---- filter and sort ------------------------------------------------------------------------
 
-bool DataSet::PassesFilter(Record& r) {
+bool DataSet::PassesFilter(Handle r) {
   if (!filtered_) return true;
-  if (filterExpr_ && !filterExpr_->Evaluate(r.values)) return false;
+  if (filterExpr_) {
+    const Overlay* o = OverlayOf(r);
+    if (!o) LoadRowValues(r, filterRow_);
+    if (!filterExpr_->Evaluate(o ? o->values : filterRow_)) return false;
+  }
   if (OnFilterRecord) {
-    filterRec_ = &r;
+    filterRec_ = r;
     bool ok = false;
     try {
       ok = OnFilterRecord(*this);
     } catch (...) {
-      filterRec_ = nullptr;
+      filterRec_ = kNoRow;
       throw;
     }
-    filterRec_ = nullptr;
+    filterRec_ = kNoRow;
     return ok;
   }
   return true;
 }
 
 void DataSet::Refilter(bool keepCurrent) {
-  std::uint64_t currentId = keepCurrent && cur_ >= 0 && cur_ < static_cast<int>(view_.size())
-                                ? view_[static_cast<size_t>(cur_)]->id
-                                : 0;
+  Handle current = keepCurrent && cur_ >= 0 && cur_ < static_cast<int>(view_.size())
+                       ? view_[static_cast<size_t>(cur_)]
+                       : kNoRow;
   view_.clear();
-  view_.reserve(records_.size());
-  for (Record* r : records_)
-    if (r->status != UpdateStatus::Deleted && PassesFilter(*r)) view_.push_back(r);
-  int at = currentId ? ViewIndexOfId(currentId) : -1;
+  if (!filtered_ && overlays_.empty()) {
+    view_.assign(records_.begin(), records_.end());
+  } else {
+    view_.reserve(records_.size());
+    for (Handle r : records_)
+      if (StatusOf(r) != UpdateStatus::Deleted && PassesFilter(r)) view_.push_back(r);
+  }
+  int at = current != kNoRow ? ViewIndexOfHandle(current) : -1;
   cur_ = at >= 0 ? at : (view_.empty() ? -1 : 0);
 }
 
@@ -689,13 +789,23 @@ void DataSet::SortOnFields(std::string_view names, bool caseInsensitive) {
     if (e == std::string::npos) break;
     start = e + 1;
   }
-  std::stable_sort(records_.begin(), records_.end(), [&](const auto& a, const auto& b) {
-    for (auto [i, desc] : keys) {
-      int c = CompareVariants(a->values[static_cast<size_t>(i)], b->values[static_cast<size_t>(i)], caseInsensitive);
-      if (c != 0) return desc ? c > 0 : c < 0;
+  // The keys are decoded once per row, not once per comparison.
+  const size_t n = records_.size();
+  std::vector<std::vector<Variant>> keyValues(keys.size(), std::vector<Variant>(n));
+  for (size_t k = 0; k < keys.size(); ++k)
+    for (size_t p = 0; p < n; ++p) keyValues[k][p] = ValueOf(records_[p], keys[k].first);
+  std::vector<std::uint32_t> order(n);
+  for (size_t p = 0; p < n; ++p) order[p] = static_cast<std::uint32_t>(p);
+  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+    for (size_t k = 0; k < keys.size(); ++k) {
+      int c = CompareVariants(keyValues[k][a], keyValues[k][b], caseInsensitive);
+      if (c != 0) return keys[k].second ? c > 0 : c < 0;
     }
     return false;
   });
+  HandleList sorted(n);
+  for (size_t p = 0; p < n; ++p) sorted[p] = records_[order[p]];
+  records_ = std::move(sorted);
   Refilter(true);
   SyncEofBof();
   NotifyDataChange(nullptr);
@@ -717,10 +827,10 @@ std::vector<int> DataSet::ResolveFieldList(std::string_view names) const {
   return out;
 }
 
-bool DataSet::RowMatches(const Record& r, const std::vector<int>& idx, const std::vector<Variant>& vals,
+bool DataSet::RowMatches(Handle r, const std::vector<int>& idx, const std::vector<Variant>& vals,
                          LocateOptions options) const {
   for (size_t k = 0; k < idx.size(); ++k) {
-    const Variant& v = r.values[static_cast<size_t>(idx[k])];
+    const Variant& v = ValueOf(r, idx[k]);
     const Variant& key = k < vals.size() ? vals[k] : NullVariant();
     if (key.IsNull() || v.IsNull()) {
       if (key.IsNull() != v.IsNull()) return false;
@@ -748,7 +858,7 @@ bool DataSet::Locate(std::string_view keyFields, const std::vector<Variant>& key
   CheckBrowseMode();
   std::vector<int> idx = ResolveFieldList(keyFields);
   for (size_t i = 0; i < view_.size(); ++i) {
-    if (RowMatches(*view_[i], idx, keyValues, options)) {
+    if (RowMatches(view_[i], idx, keyValues, options)) {
       DoScrollTo(static_cast<int>(i));
       return true;
     }
@@ -760,22 +870,27 @@ Variant DataSet::Lookup(std::string_view keyFields, const std::vector<Variant>& 
   RequireActive(*this);
   std::vector<int> idx = ResolveFieldList(keyFields);
   int result = FieldByName(resultField).index_;
-  for (Record* r : view_)
-    if (RowMatches(*r, idx, keyValues, 0)) return r->values[static_cast<size_t>(result)];
+  for (Handle r : view_)
+    if (RowMatches(r, idx, keyValues, 0)) return ValueOf(r, result);
   return Variant();
 }
 
 int DataSet::ViewIndexOfId(std::uint64_t id) const {
-  if (!id) return -1;
+  if (!id || (id >> 32) != generation_) return -1;
+  return ViewIndexOfHandle(static_cast<Handle>((id & 0xffffffffu) - 1));
+}
+
+int DataSet::ViewIndexOfHandle(Handle h) const {
+  if (h == kNoRow) return -1;
   for (size_t i = 0; i < view_.size(); ++i)
-    if (view_[i]->id == id) return static_cast<int>(i);
+    if (view_[i] == h) return static_cast<int>(i);
   return -1;
 }
 
 Bookmark DataSet::GetBookmark() const {
   if (!Active() || cur_ < 0) return {};
-  const Record& r = *view_[static_cast<size_t>(cur_)];
-  return Bookmark{r.id, cur_, r.values};
+  Handle h = view_[static_cast<size_t>(cur_)];
+  return Bookmark{BookmarkId(h), cur_, RowValues(h)};
 }
 
 int DataSet::FindBookmarkRow(const Bookmark& b) const {
@@ -792,7 +907,7 @@ int DataSet::FindBookmarkRow(const Bookmark& b) const {
       for (int k : keys) {
         size_t ki = static_cast<size_t>(k);
         const Variant& c = ki < b.values.size() ? b.values[ki] : NullVariant();
-        if (!(view_[i]->values[ki] == c)) {
+        if (!(ValueOf(view_[i], k) == c)) {
           same = false;
           break;
         }

@@ -19,7 +19,6 @@
 // cache; ApplyUpdates writes it (inside the caller's transaction), CommitUpdates empties it,
 // CancelUpdates brings the read values back.
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,8 +26,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/data/BlockPool.h"
 #include "platform/data/Errors.h"
 #include "platform/data/Field.h"
+#include "platform/data/RowStore.h"
 #include "platform/data/Variant.h"
 
 namespace data {
@@ -159,15 +160,10 @@ class DataSet {
   const std::vector<DataSource*>& DataSources() const { return sources_; }
 
  protected:
-  struct Record {
-    std::vector<Variant> values;
-    std::unique_ptr<std::vector<Variant>> old;  // values before the first cached change
-    UpdateStatus status = UpdateStatus::Unmodified;
-    std::uint64_t id = 0;
-  };
   enum class WriteKind { Insert, Modify, Delete };
 
-  // Subclasses fill the field list (DefineFields) and rows (AppendLoadedRow) when opened.
+  // Subclasses fill the field list (DefineFields) and rows (AppendLoadedRow, or AddLoadedRow and
+  // the store's setters) when opened.
   virtual void OpenCursor() = 0;
   virtual void CloseCursor() {}
   // Writes one change to where the rows live; the default writes nothing (memory rows). Called by
@@ -184,18 +180,24 @@ class DataSet {
   void DefineFields(const std::vector<ColumnDef>& columns);
   void ReserveRows(std::size_t n) { records_.reserve(n); }
   void AppendLoadedRow(std::vector<Variant> values);
+  // A row of Nulls in the store, filled by the caller through LoadedRows().
+  std::uint32_t AddLoadedRow();
+  RowStore& LoadedRows() { return store_; }
   // Changes a field's type after the rows are loaded (columns typed by their values).
   void RetypeField(int index, FieldType type, int size);
-  std::size_t LoadedRowCount() const { return records_.size(); }
-  const Variant& LoadedValue(std::size_t row, int index) const {
-    return records_[row]->values[static_cast<std::size_t>(index)];
-  }
+  std::size_t LoadedRowCount() const { return store_.Rows(); }
   void ClearRows();
 
   // Field access used by Field.
   friend class Field;
   friend class DataSource;
   const Variant& CurrentValue(int index) const;
+  // The current value undecoded: a stored cell when the row is as read, else the value.
+  struct CurrentRef {
+    const Variant* value;
+    const Cell* cell;
+  };
+  CurrentRef CurrentRaw(int index) const;
   Variant OldValueOf(int index) const;
   void SetFieldValue(Field& field, Variant value);
   bool FieldModified(int index) const;
@@ -206,22 +208,37 @@ class DataSet {
   void NotifyUpdateData();
 
  private:
+  // A row is named by a handle: the loaded rows are the store's rows 0..n-1, inserted ones come
+  // after. A row that was changed (edited, inserted, cached, or given calculated values) has an
+  // overlay holding all its values, which then replace the stored ones.
+  using Handle = std::uint32_t;
+  using HandleList = std::vector<Handle, PooledAllocator<Handle>>;
+  static constexpr Handle kNoRow = ~Handle{0};
+  struct Overlay {
+    std::vector<Variant> values;
+    std::unique_ptr<std::vector<Variant>> old;  // values before the first cached change
+    UpdateStatus status = UpdateStatus::Unmodified;
+  };
+  const Overlay* OverlayOf(Handle h) const {
+    if (overlays_.empty()) return nullptr;
+    auto it = overlays_.find(h);
+    return it == overlays_.end() ? nullptr : &it->second;
+  }
   void SetState(DataSetState s);
   void DoScrollTo(int index);  // moves the cursor with scroll events
   void Refilter(bool keepCurrent);
-  bool PassesFilter(Record& r);
+  bool PassesFilter(Handle h);
   void BeginInsert(bool append);
-  void StartEditBuffer(const std::vector<Variant>* from);
+  void StartEditBuffer(Handle from);
   void EndEdit();
   void CalcFields();
   void CalcAll();
   bool HasCalcFields() const;
   void SyncEofBof();
-  int IndexInRecords(const Record* r) const;
   int ViewIndexOfId(std::uint64_t id) const;
   int FindBookmarkRow(const Bookmark& b) const;
   std::vector<int> ResolveFieldList(std::string_view names) const;
-  bool RowMatches(const Record& r, const std::vector<int>& idx, const std::vector<Variant>& vals,
+  bool RowMatches(Handle h, const std::vector<int>& idx, const std::vector<Variant>& vals,
                   LocateOptions options) const;
   void RegisterSource(DataSource* s);
   void UnregisterSource(DataSource* s);
@@ -237,15 +254,31 @@ class DataSet {
   };
   mutable NameCacheEntry nameCache_[64];
 
-  // Rows live in a pool (addresses stay put, memory comes in chunks) until the dataset closes;
-  // records_ orders the ones that still belong to it, deleted cached ones included.
-  std::deque<Record> pool_;
-  std::vector<Record*> records_;
-  Record* NewRecord();
-  std::vector<Record*> view_;                     // rows shown: not deleted, passing the filter
-  int cur_ = -1;                                  // index in view_
+  Overlay& MutableOverlay(Handle h);
+  UpdateStatus StatusOf(Handle h) const {
+    const Overlay* o = OverlayOf(h);
+    return o ? o->status : UpdateStatus::Unmodified;
+  }
+  // A value of a row; stored values are decoded into a per-column slot, valid until that column
+  // of another stored row is read.
+  const Variant& ValueOf(Handle h, int index) const;
+  std::vector<Variant> RowValues(Handle h) const;
+  void LoadRowValues(Handle h, std::vector<Variant>& into) const;
+  std::uint64_t BookmarkId(Handle h) const { return (std::uint64_t{generation_} << 32) | (std::uint64_t{h} + 1); }
+  int IndexInRecords(Handle h) const;
+  int ViewIndexOfHandle(Handle h) const;
+
+  RowStore store_;
+  std::unordered_map<Handle, Overlay> overlays_;
+  HandleList records_;  // the rows that belong to the dataset, in order, deleted cached ones included
+  HandleList view_;     // rows shown: not deleted, passing the filter
+  int cur_ = -1;        // index in view_
   bool eof_ = true, bof_ = true;
-  std::uint64_t nextId_ = 1;
+  Handle nextHandle_ = 0;
+  std::uint32_t generation_ = 0;  // per open, so bookmarks of an earlier open never match by handle
+  mutable std::vector<Variant> slots_;  // decoded values of stored rows, one per column
+  mutable std::vector<Handle> slotRow_;
+  std::vector<Variant> filterRow_;  // a stored row as the filter text sees it
 
   std::vector<Variant> editBuf_;
   std::vector<char> editWritten_;
@@ -260,7 +293,7 @@ class DataSet {
   int disableCount_ = 0;
   bool disabledStateChanged_ = false;
   std::vector<DataSource*> sources_;
-  const Record* filterRec_ = nullptr;  // the row OnFilterRecord looks at
+  Handle filterRec_ = kNoRow;  // the row OnFilterRecord looks at
   std::vector<std::unique_ptr<Field>> retired_;  // fields of an earlier result, kept for holders
 };
 

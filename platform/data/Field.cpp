@@ -9,6 +9,7 @@
 #include "platform/data/Errors.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/data/FormatSettings.h"
+#include "platform/data/RowStore.h"
 
 namespace data {
 
@@ -17,7 +18,20 @@ Field::Field(DataSet& owner, std::string name, FieldType type, int size, FieldKi
 
 const Variant& Field::Value() const { return owner_->CurrentValue(index_); }
 
+// The reads below take numbers and texts straight from a stored cell; every other case goes
+// through the value, so conversions stay those of Variant.
+
+bool Field::IsNull() const {
+  auto raw = owner_->CurrentRaw(index_);
+  return raw.cell ? raw.cell->tag == VarType::Null : raw.value->IsNull();
+}
+
 std::string Field::AsString() const {
+  auto raw = owner_->CurrentRaw(index_);
+  if (raw.cell) {
+    if (raw.cell->tag == VarType::String) return std::string(RowStore::TextOf(*raw.cell));
+    if (raw.cell->tag == VarType::Null) return {};
+  }
   const Variant& v = Value();
   if (const std::string* s = v.StringPtr()) return *s;
   if (v.IsNull()) return {};
@@ -27,6 +41,15 @@ std::string Field::AsString() const {
 }
 
 double Field::AsFloat() const {
+  if (const Cell* c = owner_->CurrentRaw(index_).cell) {
+    switch (c->tag) {
+      case VarType::Float:
+      case VarType::DateTime: return c->f;
+      case VarType::Integer: return static_cast<double>(c->i);
+      case VarType::Null: return 0;
+      default: break;
+    }
+  }
   try {
     return Value().AsFloat();
   } catch (const ConversionError&) {
@@ -35,6 +58,15 @@ double Field::AsFloat() const {
 }
 
 std::int64_t Field::AsInteger() const {
+  if (const Cell* c = owner_->CurrentRaw(index_).cell) {
+    switch (c->tag) {
+      case VarType::Float:
+      case VarType::DateTime: return static_cast<std::int64_t>(std::nearbyint(c->f));
+      case VarType::Integer: return c->i;
+      case VarType::Null: return 0;
+      default: break;
+    }
+  }
   try {
     return Value().AsInteger();
   } catch (const ConversionError&) {
@@ -45,6 +77,15 @@ std::int64_t Field::AsInteger() const {
 bool Field::AsBoolean() const { return Value().AsBoolean(); }
 
 DateTime Field::AsDateTime() const {
+  if (const Cell* c = owner_->CurrentRaw(index_).cell) {
+    switch (c->tag) {
+      case VarType::Float:
+      case VarType::DateTime: return DateTime{c->f};
+      case VarType::Integer: return DateTime{static_cast<double>(c->i)};
+      case VarType::Null: return DateTime{};
+      default: break;
+    }
+  }
   try {
     return Value().AsDateTime();
   } catch (const ConversionError&) {

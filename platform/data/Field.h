@@ -56,7 +56,7 @@ class Field {
 
   // Reading the current record.
   const Variant& Value() const;
-  bool IsNull() const { return Value().IsNull(); }
+  bool IsNull() const;
   Variant AsVariant() const { return Value(); }
   std::string AsString() const;
   double AsFloat() const;

@@ -185,45 +185,46 @@ void Query::OpenCursor() {
     types[i] = Fields(static_cast<int>(i)).DataType();
     if (types[i] == FieldType::Unknown) untyped.push_back(static_cast<int>(i));
   }
+  RowStore& store = LoadedRows();
   for (; more; more = st.next()) {
-    std::vector<Variant> row(FieldCount());
+    const std::uint32_t row = AddLoadedRow();
     for (size_t i = 0; i < n; ++i) {
       const int c = static_cast<int>(i);
       // Typed columns read the engine's cell directly; the others go through a database value.
       switch (types[i]) {
         case FieldType::String:
         case FieldType::Memo:
-          if (!st.isNull(c)) row[i] = Variant(st.text(c));
+          // An empty text reads as NULL, as the database keeps no empty text.
+          if (std::string_view t = st.text(c); !t.empty()) store.SetText(row, i, t);
           break;
         case FieldType::Float:
         case FieldType::Currency:
         case FieldType::BCD:
-          if (!st.isNull(c)) row[i] = Variant(st.number(c));
+          if (!st.isNull(c)) store.SetFloat(row, i, st.number(c));
           break;
         case FieldType::Date:
         case FieldType::Time:
         case FieldType::DateTime:
-          if (!st.isNull(c)) row[i] = Variant(DateTime{st.number(c)});
+          if (!st.isNull(c)) store.SetDate(row, i, st.number(c));
           break;
-        case FieldType::Unknown: row[i] = FromDbValue(st.value(c)); break;
-        default: row[i] = FromDbValue(st.value(c), types[i]); break;
+        case FieldType::Unknown: store.Set(row, i, FromDbValue(st.value(c))); break;
+        default: store.Set(row, i, FromDbValue(st.value(c), types[i])); break;
       }
     }
-    AppendLoadedRow(std::move(row));
   }
 
   // Columns nothing else typed: the values decide (numbers are floats, as the database's NUMBER).
   for (int i : untyped) {
     FieldType t = FieldType::Unknown;
     int size = 1;
-    for (size_t r = 0; r < LoadedRowCount(); ++r) {
-      const Variant& v = LoadedValue(r, i);
-      if (v.IsNull()) continue;
-      FieldType vt = v.Type() == VarType::String     ? FieldType::String
-                     : v.Type() == VarType::DateTime ? FieldType::DateTime
-                                                     : FieldType::Float;
+    for (std::uint32_t r = 0; r < store.Rows(); ++r) {
+      const Cell& v = store.At(r, static_cast<size_t>(i));
+      if (v.tag == VarType::Null) continue;
+      FieldType vt = v.tag == VarType::String     ? FieldType::String
+                     : v.tag == VarType::DateTime ? FieldType::DateTime
+                                                  : FieldType::Float;
       if (t == FieldType::Unknown || (t != vt && vt == FieldType::String)) t = vt;
-      if (const std::string* str = v.StringPtr()) size = std::max(size, static_cast<int>(str->size()));
+      if (v.tag == VarType::String) size = std::max(size, static_cast<int>(v.len));
     }
     if (t == FieldType::Unknown) {
       t = FieldType::String;

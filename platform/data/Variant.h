@@ -48,6 +48,7 @@ class Variant {
   bool operator==(const Variant& other) const;
 
  private:
+  friend class RowStore;  // loads stored texts into an existing value's buffer
   std::variant<std::monostate, bool, std::int64_t, double, std::string, DateTime> v_;
 };
 

@@ -1,0 +1,103 @@
+#include "platform/data/RowStore.h"
+
+#include <cstring>
+
+#include "platform/data/BlockPool.h"
+
+namespace data {
+
+RowStore::~RowStore() { ReleasePages(); }
+
+void RowStore::ReleasePages() {
+  for (Cell* p : cellPages_) BlockPool::Give(p, kPageBytes);
+  for (char* p : bytePages_) BlockPool::Give(p, kPageBytes);
+  cellPages_.clear();
+  bytePages_.clear();
+  bigTexts_.clear();
+  cellCapacity_ = 0;
+  byteUsed_ = kPageBytes;
+}
+
+void RowStore::Reset(std::size_t columns) {
+  ReleasePages();
+  columns_ = columns;
+  rows_ = 0;
+}
+
+std::uint32_t RowStore::AddRow() {
+  std::size_t end = (rows_ + 1) * columns_;
+  while (cellCapacity_ < end) {
+    cellPages_.push_back(static_cast<Cell*>(BlockPool::Take(kPageBytes)));
+    cellCapacity_ += kCellMask + 1;
+  }
+  for (std::size_t k = rows_ * columns_; k < end; ++k) {
+    Cell& c = cellPages_[k >> kCellShift][k & kCellMask];
+    c.i = 0;
+    c.len = 0;
+    c.tag = VarType::Null;
+  }
+  return static_cast<std::uint32_t>(rows_++);
+}
+
+const char* RowStore::CopyText(std::string_view v) {
+  if (v.size() > kPageBytes / 8) {
+    bigTexts_.push_back(std::make_unique<char[]>(v.size()));
+    std::memcpy(bigTexts_.back().get(), v.data(), v.size());
+    return bigTexts_.back().get();
+  }
+  if (byteUsed_ + v.size() > kPageBytes) {
+    bytePages_.push_back(static_cast<char*>(BlockPool::Take(kPageBytes)));
+    byteUsed_ = 0;
+  }
+  char* at = bytePages_.back() + byteUsed_;
+  std::memcpy(at, v.data(), v.size());
+  byteUsed_ += v.size();
+  return at;
+}
+
+void RowStore::SetText(std::uint32_t row, std::size_t col, std::string_view v) {
+  const char* at = v.empty() ? "" : CopyText(v);
+  Cell& c = Put(row, col, VarType::String);
+  c.text = at;
+  c.len = static_cast<std::uint32_t>(v.size());
+}
+
+void RowStore::Set(std::uint32_t row, std::size_t col, const Variant& v) {
+  switch (v.Type()) {
+    case VarType::Null: SetNull(row, col); break;
+    case VarType::Boolean: SetBoolean(row, col, v.AsBoolean()); break;
+    case VarType::Integer: SetInteger(row, col, v.AsInteger()); break;
+    case VarType::Float: SetFloat(row, col, v.AsFloat()); break;
+    case VarType::DateTime: SetDate(row, col, v.AsDateTime().serial); break;
+    case VarType::String: SetText(row, col, *v.StringPtr()); break;
+  }
+}
+
+Variant RowStore::ToVariant(const Cell& c) {
+  switch (c.tag) {
+    case VarType::Null: break;
+    case VarType::Boolean: return Variant(c.i != 0);
+    case VarType::Integer: return Variant(static_cast<long long>(c.i));
+    case VarType::Float: return Variant(c.f);
+    case VarType::DateTime: return Variant(DateTime{c.f});
+    case VarType::String: return Variant(TextOf(c));
+  }
+  return Variant();
+}
+
+void RowStore::Load(std::uint32_t row, std::size_t col, Variant& into) const {
+  const Cell& c = At(row, col);
+  if (c.tag == VarType::String) {
+    if (std::string* s = std::get_if<std::string>(&into.v_)) s->assign(c.text, c.len);
+    else into.v_.emplace<std::string>(c.text, c.len);
+    return;
+  }
+  into = ToVariant(c);
+}
+
+void RowStore::LoadRow(std::uint32_t row, std::vector<Variant>& into) const {
+  into.resize(columns_);
+  for (std::size_t i = 0; i < columns_; ++i) Load(row, i, into[i]);
+}
+
+}  // namespace data

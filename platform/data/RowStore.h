@@ -1,0 +1,84 @@
+#pragma once
+// The rows a dataset read, kept compact: one fixed-width cell per value (type tag, number inline,
+// text as a pointer into shared byte pages), cells of row r at r * columns. Memory comes in
+// pooled pages, so re-opening a query reuses what the last open touched and reading a row
+// allocates nothing. Rows are written while loading and read afterwards; changes made by editing
+// live outside, in the dataset's overlay.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/Variant.h"
+
+namespace data {
+
+struct Cell {
+  union {
+    double f;
+    std::int64_t i;
+    const char* text;
+  };
+  std::uint32_t len;
+  VarType tag;  // Null for an unset cell (zeroed memory)
+};
+
+class RowStore {
+ public:
+  RowStore() = default;
+  ~RowStore();
+  RowStore(const RowStore&) = delete;
+  RowStore& operator=(const RowStore&) = delete;
+
+  // Drops all rows (their pages go back to the pool) and sets the width of the next ones.
+  void Reset(std::size_t columns);
+  std::size_t Columns() const { return columns_; }
+  std::size_t Rows() const { return rows_; }
+
+  // Appends a row of Nulls and returns its index.
+  std::uint32_t AddRow();
+  void SetFloat(std::uint32_t row, std::size_t col, double v) { Put(row, col, VarType::Float).f = v; }
+  void SetDate(std::uint32_t row, std::size_t col, double serial) { Put(row, col, VarType::DateTime).f = serial; }
+  void SetInteger(std::uint32_t row, std::size_t col, std::int64_t v) { Put(row, col, VarType::Integer).i = v; }
+  void SetBoolean(std::uint32_t row, std::size_t col, bool v) { Put(row, col, VarType::Boolean).i = v ? 1 : 0; }
+  void SetNull(std::uint32_t row, std::size_t col) { Put(row, col, VarType::Null).i = 0; }
+  void SetText(std::uint32_t row, std::size_t col, std::string_view v);
+  void Set(std::uint32_t row, std::size_t col, const Variant& v);
+
+  const Cell& At(std::uint32_t row, std::size_t col) const {
+    std::size_t k = static_cast<std::size_t>(row) * columns_ + col;
+    return cellPages_[k >> kCellShift][k & kCellMask];
+  }
+  static std::string_view TextOf(const Cell& c) { return {c.text, c.len}; }
+  static Variant ToVariant(const Cell& c);
+  Variant Get(std::uint32_t row, std::size_t col) const { return ToVariant(At(row, col)); }
+  // Into an existing value: a text reuses the value's own buffer when it is one already.
+  void Load(std::uint32_t row, std::size_t col, Variant& into) const;
+  void LoadRow(std::uint32_t row, std::vector<Variant>& into) const;
+
+ private:
+  static constexpr std::size_t kPageBytes = std::size_t{1} << 20;
+  static constexpr int kCellShift = 16;  // 65,536 cells of 16 bytes per page
+  static constexpr std::size_t kCellMask = (std::size_t{1} << kCellShift) - 1;
+  static_assert(sizeof(Cell) << kCellShift == kPageBytes);
+
+  Cell& Put(std::uint32_t row, std::size_t col, VarType tag) {
+    Cell& c = const_cast<Cell&>(At(row, col));
+    c.tag = tag;
+    c.len = 0;
+    return c;
+  }
+  const char* CopyText(std::string_view v);
+  void ReleasePages();
+
+  std::size_t columns_ = 0;
+  std::size_t rows_ = 0;
+  std::size_t cellCapacity_ = 0;
+  std::vector<Cell*> cellPages_;
+  std::vector<char*> bytePages_;
+  std::size_t byteUsed_ = kPageBytes;  // of the last byte page
+  std::vector<std::unique_ptr<char[]>> bigTexts_;  // texts too long to share a page
+};
+
+}  // namespace data
