@@ -56,8 +56,8 @@ void Database::Close() {
 }
 
 void Database::SetHandle(sqlite3* handle) {
-    handle_ = handle;
     if (!handle) {
+        handle_ = nullptr;
         Close();
         return;
     }
@@ -71,6 +71,7 @@ void Database::SetHandle(sqlite3* handle) {
     auto session = std::make_unique<db::Session>(arquivo, o);
     session->setCompany(Params.Number("DEFAULT COMPANY", 1));
     bind(std::move(session));
+    handle_ = handle;
 }
 
 db::Session& Database::Session() const {

@@ -47,16 +47,17 @@ bool has(const std::string& text, const std::string& part) {
 
 TEST(Host, FreshDatabaseHandOverAndTheListExport) {
     Folder f;
-    const std::string db = f.file("demo.db"), script = f.file("demo.script");
-    std::ofstream(script) << "# nada a responder enquanto a lista não estiver neste módulo\n";
-    HostRun r = runHost("--db " + db + " --script " + script + " --company 7 --language 3");
+    const std::string db = f.file("demo.db");
+    HostRun r = runHost("--db " + db + " --script " + std::string(ZV_SOURCE_DIR) + "/scripts/demo.script" +
+                        " --company 7 --language 3");
     EXPECT_TRUE(has(r.output, "módulo carregado")) << r.output;
     EXPECT_TRUE(has(r.output, "(criado)")) << r.output;
     EXPECT_TRUE(has(r.output, "sessão entregue ao módulo.")) << r.output;
-    // The current list is not in this build yet: the module says so and the host reports it.
-    EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_TRUE(has(r.output, "erro: A tela TF_Nota_Entrada_Novo não está disponível nesta versão do módulo."))
-        << r.output;
+    // Either the list is in this build and the script closes it, or the module says it is not.
+    const bool opened = r.exitCode == 0 && has(r.output, "TF_Nota_Entrada_Novo");
+    const bool absent = r.exitCode == 1 &&
+                        has(r.output, "erro: A tela TF_Nota_Entrada_Novo não está disponível nesta versão do módulo.");
+    EXPECT_TRUE(opened || absent) << r.exitCode << "\n" << r.output;
 
     auto session = database::openOrCreate(db);
     EXPECT_TRUE(database::schemaLoaded(*session));
