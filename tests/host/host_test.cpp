@@ -12,6 +12,7 @@
 #include <string>
 
 #include "database/Database.h"
+#include "tests/shell/PastaTemporaria.h"
 
 namespace {
 
@@ -32,13 +33,8 @@ HostRun runHost(const std::string& args) {
 }
 
 struct Folder {
-    std::filesystem::path path;
-    Folder() {
-        std::string model = (std::filesystem::temp_directory_path() / "zv-host-XXXXXX").string();
-        path = ::mkdtemp(model.data());
-    }
-    ~Folder() { std::filesystem::remove_all(path); }
-    std::string file(const std::string& name) const { return (path / name).string(); }
+    shell::teste::PastaTemporaria pasta;
+    std::string file(const std::string& name) const { return (pasta.caminho / name).string(); }
 };
 
 bool has(const std::string& text, const std::string& part) {

@@ -12,6 +12,7 @@
 #include "database/TestDatabase.h"
 #include "platform/print/DotMatrixPrinter.h"
 #include "shell/module/Exports.h"
+#include "tests/shell/PastaTemporaria.h"
 
 namespace {
 
@@ -38,18 +39,12 @@ private:
 };
 
 struct Database {
-    std::filesystem::path folder;
+    shell::teste::PastaTemporaria folder;
     std::unique_ptr<db::Session> session;
     Database() {
-        std::string model = (std::filesystem::temp_directory_path() / "zv-mod-XXXXXX").string();
-        folder = ::mkdtemp(model.data());
-        const std::string file = (folder / "empresa.db").string();
+        const std::string file = (folder.caminho / "empresa.db").string();
         database::TestDatabase::writeImage(file);
         session = database::openOrCreate(file);
-    }
-    ~Database() {
-        session.reset();
-        std::filesystem::remove_all(folder);
     }
     long long sessionRows() { return session->scalar("SELECT COUNT(*) FROM KORVA.KORVA_SESSION").asInt(); }
 };
