@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 
 #include "platform/db/Error.h"
 #include "platform/print/PdfDevice.h"
@@ -11,6 +13,7 @@
 #include "platform/sys/Clipboard.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedAgent.h"
+#include "shell/module/Exports.h"
 #include "shell/module/U_Datamodule_Library.h"
 #include "shell/module/U_Erro.h"
 #include "shell/module/U_ProcessarContabilizacaoInconsistencia.h"
@@ -157,6 +160,31 @@ TEST(ShellModuleErro, AccountingTableIsClearedAlsoWhenTheListFails) {
     }
     EXPECT_EQ(F_ProcessarContabilizacaoInconsistencia, nullptr);
     EXPECT_EQ(m.linhas("KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0);
+}
+
+}  // namespace
+}  // namespace shell::module::teste
+
+namespace shell::module::teste {
+namespace {
+
+// The dialog as the host's console shows it: printed as text, answered from a script.
+TEST(ShellModuleErro, TheConsoleOfTheHostPrintsAndAnswersTheDialog) {
+    ModuloCarregado m;
+    m.sincroniza();
+    Area area;
+    const auto roteiro = m.pasta.caminho / "erro.script";
+    std::ofstream(roteiro) << "press Copiarinformaestcnicas1\npress \"&OK\"\n";
+    std::ostringstream saida;
+    auto* anterior = std::cout.rdbuf(saida.rdbuf());
+    ASSERT_EQ(zv_console_attach(roteiro.c_str()), 0);
+    levanta("ORA-01403: no data found");
+    zv_console_detach();
+    std::cout.rdbuf(anterior);
+    EXPECT_NE(saida.str().find("Mensagem"), std::string::npos) << saida.str();
+    EXPECT_NE(saida.str().find("Nenhum registro encontrado."), std::string::npos) << saida.str();
+    EXPECT_EQ(F_Erro->ModalResult(), ui::mrOk);
+    EXPECT_NE(area.clipboard.text().find("ORA-01403: no data found"), std::string::npos);
 }
 
 }  // namespace
