@@ -1,5 +1,7 @@
 // Opening and walking 100,000 rows of 10 columns, every field read by name, against the same walk
-// on raw SQLite over the same database in the same run.
+// on raw SQLite over the same database in the same run. On a shared machine compare medians of
+// interleaved repetitions:
+//   bench_data_walk --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 

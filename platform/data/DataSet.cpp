@@ -18,16 +18,20 @@ void Fire(const DataSetEvent& e, DataSet& ds) {
   if (e) e(ds);
 }
 
-// Equal bytes of a short name without a library call: two overlapping words cover 8 to 16 bytes.
+// Equal bytes of a short name without a library call: two overlapping words cover the name.
+template <class Word>
+bool SameWords(const char* a, const char* b, std::size_t n) {
+  Word x, y, u, v;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  std::memcpy(&u, a + n - sizeof u, sizeof u);
+  std::memcpy(&v, b + n - sizeof v, sizeof v);
+  return x == y && u == v;
+}
+
 bool SameBytes(const char* a, const char* b, std::size_t n) {
-  if (n >= 8 && n <= 16) {
-    std::uint64_t x, y, u, v;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    std::memcpy(&u, a + n - 8, 8);
-    std::memcpy(&v, b + n - 8, 8);
-    return x == y && u == v;
-  }
+  if (n >= 8 && n <= 16) return SameWords<std::uint64_t>(a, b, n);
+  if (n >= 4 && n < 8) return SameWords<std::uint32_t>(a, b, n);
   return std::memcmp(a, b, n) == 0;
 }
 
@@ -65,7 +69,7 @@ Field& DataSet::Fields(int index) const {
 Field* DataSet::FindField(std::string_view name) const {
   // Screens read the same few names row after row: a small cache keyed by the text's address
   // avoids hashing them again; the name is still compared, so a reused buffer cannot mislead it.
-  auto slot = (reinterpret_cast<std::uintptr_t>(name.data()) >> 3 ^ name.size()) & 63;
+  auto slot = ((reinterpret_cast<std::uintptr_t>(name.data()) + name.size()) * 0x9E3779B97F4A7C15ull) >> 58;
   NameCacheEntry& e = nameCache_[slot];
   if (e.ptr == name.data() && e.len == name.size() && e.field &&
       (SameBytes(e.field->name_.data(), name.data(), name.size()) || EqualsNoCase(e.field->name_, name)))
@@ -171,7 +175,13 @@ void DataSet::RetypeField(int index, FieldType type, int size) {
   f.size_ = size;
   size_t i = static_cast<size_t>(index);
   if (i < store_.Columns())
-    for (std::uint32_t r = 0; r < store_.Rows(); ++r) store_.Set(r, i, f.Coerce(store_.Get(r, i)));
+    for (std::uint32_t r = 0; r < store_.Rows(); ++r) {
+      Variant was = store_.Get(r, i);
+      Variant now = f.Coerce(was);
+      // A text that stays the same text keeps its bytes where they are.
+      if (now.StringPtr() && was.StringPtr() && *now.StringPtr() == *was.StringPtr()) continue;
+      store_.Set(r, i, now);
+    }
   for (auto& [h, o] : overlays_)
     if (i < o.values.size()) o.values[i] = f.Coerce(o.values[i]);
   if (i < slotRow_.size()) slotRow_[i] = kNoRow;
@@ -231,7 +241,7 @@ std::vector<Variant> DataSet::RowValues(Handle h) const {
   return out;
 }
 
-DataSet::CurrentRef DataSet::CurrentRaw(int index) const {
+DataSet::CurrentRef DataSet::CurrentRawOther(int index) const {
   size_t i = static_cast<size_t>(index);
   Handle h = kNoRow;
   if (filterRec_ != kNoRow) {

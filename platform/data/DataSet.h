@@ -197,7 +197,16 @@ class DataSet {
     const Variant* value;
     const Cell* cell;
   };
-  CurrentRef CurrentRaw(int index) const;
+  CurrentRef CurrentRaw(int index) const {
+    // Browsing rows as read, the common case of grids, reports and loops, is answered here.
+    size_t i = static_cast<size_t>(index);
+    if (filterRec_ == kNoRow && state_ == DataSetState::Browse && cur_ >= 0 && overlays_.empty()) {
+      Handle h = view_[static_cast<size_t>(cur_)];
+      if (h < store_.Rows() && i < store_.Columns()) return {nullptr, &store_.At(h, i)};
+    }
+    return CurrentRawOther(index);
+  }
+  CurrentRef CurrentRawOther(int index) const;
   Variant OldValueOf(int index) const;
   void SetFieldValue(Field& field, Variant value);
   bool FieldModified(int index) const;

@@ -200,12 +200,13 @@ void Query::OpenCursor() {
         case FieldType::Float:
         case FieldType::Currency:
         case FieldType::BCD:
-          if (!st.isNull(c)) store.SetFloat(row, i, st.number(c));
+          // NULL and empty texts read 0, so only a 0 needs the second look.
+          if (double d = st.number(c); d != 0 || !st.isNull(c)) store.SetFloat(row, i, d);
           break;
         case FieldType::Date:
         case FieldType::Time:
         case FieldType::DateTime:
-          if (!st.isNull(c)) store.SetDate(row, i, st.number(c));
+          if (double d = st.number(c); d != 0 || !st.isNull(c)) store.SetDate(row, i, d);
           break;
         case FieldType::Unknown: store.Set(row, i, FromDbValue(st.value(c))); break;
         default: store.Set(row, i, FromDbValue(st.value(c), types[i])); break;

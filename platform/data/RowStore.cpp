@@ -24,42 +24,23 @@ void RowStore::Reset(std::size_t columns) {
   rows_ = 0;
 }
 
-std::uint32_t RowStore::AddRow() {
-  std::size_t end = (rows_ + 1) * columns_;
-  while (cellCapacity_ < end) {
+void RowStore::AddCellPages(std::size_t cells) {
+  while (cellCapacity_ < cells) {
     cellPages_.push_back(static_cast<Cell*>(BlockPool::Take(kPageBytes)));
     cellCapacity_ += kCellMask + 1;
   }
-  for (std::size_t k = rows_ * columns_; k < end; ++k) {
-    Cell& c = cellPages_[k >> kCellShift][k & kCellMask];
-    c.i = 0;
-    c.len = 0;
-    c.tag = VarType::Null;
-  }
-  return static_cast<std::uint32_t>(rows_++);
 }
 
-const char* RowStore::CopyText(std::string_view v) {
-  if (v.size() > kPageBytes / 8) {
+const char* RowStore::CopyTextElsewhere(std::string_view v) {
+  if (v.size() > kBigText) {
     bigTexts_.push_back(std::make_unique<char[]>(v.size()));
     std::memcpy(bigTexts_.back().get(), v.data(), v.size());
     return bigTexts_.back().get();
   }
-  if (byteUsed_ + v.size() > kPageBytes) {
-    bytePages_.push_back(static_cast<char*>(BlockPool::Take(kPageBytes)));
-    byteUsed_ = 0;
-  }
-  char* at = bytePages_.back() + byteUsed_;
-  std::memcpy(at, v.data(), v.size());
-  byteUsed_ += v.size();
-  return at;
-}
-
-void RowStore::SetText(std::uint32_t row, std::size_t col, std::string_view v) {
-  const char* at = v.empty() ? "" : CopyText(v);
-  Cell& c = Put(row, col, VarType::String);
-  c.text = at;
-  c.len = static_cast<std::uint32_t>(v.size());
+  bytePages_.push_back(static_cast<char*>(BlockPool::Take(kPageBytes)));
+  byteUsed_ = v.size();
+  std::memcpy(bytePages_.back(), v.data(), v.size());
+  return bytePages_.back();
 }
 
 void RowStore::Set(std::uint32_t row, std::size_t col, const Variant& v) {

@@ -6,6 +6,7 @@
 // live outside, in the dataset's overlay.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -37,13 +38,28 @@ class RowStore {
   std::size_t Rows() const { return rows_; }
 
   // Appends a row of Nulls and returns its index.
-  std::uint32_t AddRow();
+  std::uint32_t AddRow() {
+    std::size_t k = rows_ * columns_, end = k + columns_;
+    if (end > cellCapacity_) AddCellPages(end);
+    for (; k < end; ++k) {
+      Cell& c = cellPages_[k >> kCellShift][k & kCellMask];
+      c.i = 0;
+      c.len = 0;
+      c.tag = VarType::Null;
+    }
+    return static_cast<std::uint32_t>(rows_++);
+  }
   void SetFloat(std::uint32_t row, std::size_t col, double v) { Put(row, col, VarType::Float).f = v; }
   void SetDate(std::uint32_t row, std::size_t col, double serial) { Put(row, col, VarType::DateTime).f = serial; }
   void SetInteger(std::uint32_t row, std::size_t col, std::int64_t v) { Put(row, col, VarType::Integer).i = v; }
   void SetBoolean(std::uint32_t row, std::size_t col, bool v) { Put(row, col, VarType::Boolean).i = v ? 1 : 0; }
   void SetNull(std::uint32_t row, std::size_t col) { Put(row, col, VarType::Null).i = 0; }
-  void SetText(std::uint32_t row, std::size_t col, std::string_view v);
+  void SetText(std::uint32_t row, std::size_t col, std::string_view v) {
+    const char* at = v.empty() ? "" : CopyText(v);
+    Cell& c = Put(row, col, VarType::String);
+    c.text = at;
+    c.len = static_cast<std::uint32_t>(v.size());
+  }
   void Set(std::uint32_t row, std::size_t col, const Variant& v);
 
   const Cell& At(std::uint32_t row, std::size_t col) const {
@@ -62,6 +78,7 @@ class RowStore {
   static constexpr int kCellShift = 16;  // 65,536 cells of 16 bytes per page
   static constexpr std::size_t kCellMask = (std::size_t{1} << kCellShift) - 1;
   static_assert(sizeof(Cell) << kCellShift == kPageBytes);
+  static constexpr std::size_t kBigText = kPageBytes / 8;
 
   Cell& Put(std::uint32_t row, std::size_t col, VarType tag) {
     Cell& c = const_cast<Cell&>(At(row, col));
@@ -69,7 +86,17 @@ class RowStore {
     c.len = 0;
     return c;
   }
-  const char* CopyText(std::string_view v);
+  const char* CopyText(std::string_view v) {
+    if (v.size() <= kBigText && byteUsed_ + v.size() <= kPageBytes) {
+      char* at = bytePages_.back() + byteUsed_;
+      std::memcpy(at, v.data(), v.size());
+      byteUsed_ += v.size();
+      return at;
+    }
+    return CopyTextElsewhere(v);
+  }
+  const char* CopyTextElsewhere(std::string_view v);  // on a new page, or alone when long
+  void AddCellPages(std::size_t cells);
   void ReleasePages();
 
   std::size_t columns_ = 0;
