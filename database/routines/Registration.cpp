@@ -1,6 +1,7 @@
 #include <mutex>
 
 #include "database/Database.h"
+#include "database/routines/PkgNotaEntrada.h"
 #include "database/routines/Routines.h"
 
 namespace database {
@@ -13,6 +14,8 @@ void registerRoutines() {
     routines::registerPkgErro();
     routines::registerPkgRpl();
     routines::registerPkgInconsistenciaContabil();
+    routines::registerPkgNotaEntrada();
+    routines::registerPkgMde();
   });
 }
 

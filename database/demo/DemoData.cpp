@@ -1,0 +1,246 @@
+#include "database/demo/DemoData.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace database {
+
+namespace {
+
+struct Supplier {
+  int code;
+  const char* name;
+  const char* cnpj;
+  const char* uf;
+};
+constexpr Supplier kSuppliers[] = {
+    {101, "FRIGORIFICO BOA CARNE LTDA", "12345678000195", "SP"},
+    {102, "EMBALAGENS O'BRIEN LTDA", "23456789000110", "PR"},
+    {103, "TRANSPORTES RAPIDO SUL S/A", "34567890000120", "RS"},
+    {104, "AGROPECUARIA VALE VERDE", "45678901000130", "MT"},
+    {105, "QUIMICA INDUSTRIAL NORTE", "56789012000140", "SP"},
+};
+
+// Status, origin and whether the divergences were written off, for the demo invoices.
+struct Invoice {
+  char status;
+  char origin;
+  bool writtenOff;
+};
+constexpr Invoice kInvoices[] = {
+    {'A', 'M', false}, {'A', 'A', false}, {'A', 'M', false}, {'A', 'R', false}, {'D', 'M', false},
+    {'D', 'A', false}, {'D', 'M', true},  {'V', 'M', false}, {'V', 'A', false}, {'O', 'M', false},
+    {'O', 'A', false}, {'L', 'M', false}, {'L', 'A', false}, {'C', 'M', false}, {'C', 'A', false},
+    {'R', 'A', false}, {'F', 'M', false}, {'F', 'A', false}, {'F', 'D', false}, {'F', 'R', false},
+    {'F', 'M', false}, {'F', 'A', false}, {'A', 'D', false}, {'V', 'R', false}, {'F', 'M', false},
+    {'A', 'M', false}, {'F', 'A', false}, {'D', 'A', false}, {'A', 'X', false}, {'F', 'M', false},
+};
+
+std::string pad(long long n, int width) {
+  std::string s = std::to_string(n);
+  return s.size() >= std::size_t(width) ? s : std::string(std::size_t(width) - s.size(), '0') + s;
+}
+
+// A 44-digit access key: state, year and month, issuer, model, series, number, form, code and check digit.
+std::string accessKey(const std::string& cnpj, int model, int series, long long number) {
+  std::string k = "35" + std::string("2412") + cnpj + pad(model, 2) + pad(series, 3) + pad(number, 9) + "1" +
+                  pad(number * 7919 % 100000000, 8);
+  int sum = 0, weight = 2;
+  for (auto it = k.rbegin(); it != k.rend(); ++it) {
+    sum += (*it - '0') * weight;
+    weight = weight == 9 ? 2 : weight + 1;
+  }
+  const int dv = 11 - sum % 11;
+  return k + std::to_string(dv >= 10 ? 0 : dv);
+}
+
+std::string nfeXml(const std::string& key, const Supplier& s, long long number, double total) {
+  char value[32];
+  std::snprintf(value, sizeof value, "%.2f", total);
+  return std::string("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe><infNFe Id=\"NFe") +
+         key + "\" versao=\"4.00\"><ide><nNF>" + std::to_string(number) + "</nNF><serie>1</serie></ide><emit><CNPJ>" +
+         s.cnpj + "</CNPJ><xNome>" + s.name + "</xNome></emit><total><ICMSTot><vNF>" + value +
+         "</vNF></ICMSTot></total></infNFe></NFe></nfeProc>";
+}
+
+std::string cteXml(const std::string& key, const Supplier& s, long long number, double total) {
+  char value[32];
+  std::snprintf(value, sizeof value, "%.2f", total);
+  return std::string("<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\"><CTe><infCte Id=\"CTe") +
+         key + "\" versao=\"3.00\"><ide><nCT>" + std::to_string(number) + "</nCT></ide><emit><CNPJ>" + s.cnpj +
+         "</CNPJ><xNome>" + s.name + "</xNome></emit><vPrest><vTPrest>" + value +
+         "</vTPrest></vPrest></infCte></CTe></cteProc>";
+}
+
+void reference(db::Session& s) {
+  s.execute("INSERT INTO KORVA_FIS.PAIS (ID_PAIS, CODIGO_PAIS, NOME) VALUES (1, 1058, 'BRASIL')");
+  s.execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, ID_PAIS) VALUES (:E, "
+            "'ZARVENTO ALIMENTOS S/A', '11.222.333/0001-81', 'SP', 1)",
+            {{"E", kDemoCompany}});
+  s.execute("INSERT INTO KORVA.EMPRESA_USUARIO (USUARIO, CODIGO_EMPRESA) VALUES (USER, :E)", {{"E", kDemoCompany}});
+  for (auto [uf, code] : {std::pair{"SP", 35}, {"PR", 41}, {"RS", 43}, {"MT", 51}})
+    s.execute("INSERT INTO KORVA_MAT.ESTADO (UF, NOME, CODIGO_ORGAO_SEFAZ, FUSO_HORARIO) VALUES (:U, :U, :C, '-03:00')",
+              {{"U", uf}, {"C", code}});
+  s.execute("INSERT INTO KORVA_FIS.MODELO_DOCUMENTO_EFD VALUES (1, '01', 'NOTA FISCAL', 0)");
+  s.execute("INSERT INTO KORVA_FIS.MODELO_DOCUMENTO_EFD VALUES (55, '55', 'NOTA FISCAL ELETRONICA', 1)");
+  s.execute("INSERT INTO KORVA_FIS.MODELO_DOCUMENTO_EFD VALUES (57, '57', 'CONHECIMENTO DE TRANSPORTE ELETRONICO', 1)");
+  s.execute("INSERT INTO KORVA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, NOME, ATIVA, DEVOLUCAO,"
+            " IMPRIME_NOTA_DEVOLUCAO, NOTA_COMPLEMENTO, UTILIZA_PERMISSAO_USUARIO, ID_MODELO_DOCUMENTO_EFD)"
+            " VALUES (1, 'COMPRA DE MATERIA-PRIMA', 1, 0, 0, 0, 0, 55)");
+  s.execute("INSERT INTO KORVA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, NOME, ATIVA, DEVOLUCAO,"
+            " IMPRIME_NOTA_DEVOLUCAO, NOTA_COMPLEMENTO, UTILIZA_PERMISSAO_USUARIO, ID_MODELO_DOCUMENTO_EFD)"
+            " VALUES (2, 'FRETE SOBRE COMPRAS', 1, 0, 0, 0, 0, 57)");
+  s.execute("INSERT INTO KORVA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, NOME, ATIVA, DEVOLUCAO,"
+            " IMPRIME_NOTA_DEVOLUCAO, NOTA_COMPLEMENTO, UTILIZA_PERMISSAO_USUARIO, ID_MODELO_DOCUMENTO_EFD)"
+            " VALUES (3, 'DEVOLUCAO DE CLIENTE', 1, 1, 1, 0, 0, 55)");
+  s.execute("INSERT INTO KORVA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, NOME, ATIVA, DEVOLUCAO,"
+            " IMPRIME_NOTA_DEVOLUCAO, NOTA_COMPLEMENTO, UTILIZA_PERMISSAO_USUARIO, ID_MODELO_DOCUMENTO_EFD)"
+            " VALUES (4, 'MATERIAL DE USO E CONSUMO', 1, 0, 0, 0, 0, 1)");
+  s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_PARAMETROS (CODIGO_EMPRESA, UTILIZA_CONSOLE_DIVERGENCIA)"
+            " VALUES (:E, 1)",
+            {{"E", kDemoCompany}});
+  s.execute("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, FLUXO_ENTRADA, UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE,"
+            " TIPO_EMISSOR, ATIVAR_INTEGRACAO_MULTI_CTE) VALUES (:E, 'NO', 1, 2, 1, 1)",
+            {{"E", kDemoCompany}});
+  s.execute("INSERT INTO KORVA_NFE.PARAMETROS (CODIGO_EMPRESA, XML_USUARIO, XML_HOST, XML_PORTA, XML_GRUPO,"
+            " XML_SENHA, EDOC_DELIMITADOR, IDENTIFICACAO_AMBIENTE_NFE) VALUES (:E, 'edoc', 'localhost', 8080,"
+            " 'ZARVENTO', 'troque-esta-senha', '|', 2)",
+            {{"E", kDemoCompany}});
+  int entity = 1;
+  for (const Supplier& f : kSuppliers) {
+    s.execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ, ATIVA)"
+              " VALUES (:I, :C, :N, :D, 1)",
+              {{"I", entity}, {"C", f.code}, {"N", f.name}, {"D", f.cnpj}});
+    s.execute("INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, SITUACAO, ID_ENTIDADE)"
+              " VALUES (:C, :N, :D, :U, 'A', :I)",
+              {{"C", f.code}, {"N", f.name}, {"D", f.cnpj}, {"U", f.uf}, {"I", entity}});
+    ++entity;
+  }
+  s.execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ, ATIVA)"
+            " VALUES (50, 501, 'MERCADO BOM PRECO LTDA', '67890123000150', 1)");
+  s.execute("INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE)"
+            " VALUES (501, 'MERCADO BOM PRECO LTDA', '67890123000150', 'SP', 50)");
+}
+
+void invoices(db::Session& s, double today) {
+  long long seq = 0;
+  for (const Invoice& inv : kInvoices) {
+    ++seq;
+    const Supplier& f = kSuppliers[seq % 5];
+    const bool freight = f.code == 103;
+    const bool ret = inv.origin == 'D';
+    const long long number = 1000 + seq * 17;
+    const double total = std::round((1234.56 * double(seq) + 0.5 * double(seq % 3)) * 100) / 100;
+    const std::string key = accessKey(f.cnpj, freight ? 57 : 55, 1, number);
+    const double entry = today - double(seq % 50);
+    s.execute(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA,"
+        " NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM,"
+        " CONFERIDA, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, CHAVE_ACESSO_NFE, TIPO_FRETE, IMPORTADA,"
+        " ID_MODELO_DOCUMENTO_EFD, DATA_BAIXA_DIVERGENCIA, USUARIO_BAIXA_DIVERGENCIA, DESCONTOS, FRETE)"
+        " VALUES (KORVA_MAT.SQ_NOTA_ENTRADA.NEXTVAL, :F, :C, :E, :N, '1', :ESP, :EMI, :ENT, :T, :T,"
+        " KORVA_MAT.SQ_SENHA_NOTA.NEXTVAL, :O, 'N', :S, :CAT, 1, :K, 'C', :IMP, :MOD, :BAIXA, :UB, 0, 0)",
+        {{"F", ret ? db::Value() : db::Value(f.code)},
+         {"C", ret ? db::Value(501) : db::Value()},
+         {"E", kDemoCompany},
+         {"N", number},
+         {"ESP", freight ? "CTE" : "NFE"},
+         {"EMI", db::Value::dateTime(entry - 2)},
+         {"ENT", db::Value::dateTime(entry)},
+         {"T", total},
+         {"O", std::string(1, inv.origin)},
+         {"S", std::string(1, inv.status)},
+         {"CAT", ret ? 3 : freight ? 2 : 1},
+         {"K", key},
+         {"IMP", inv.origin == 'A' ? 1 : 0},
+         {"MOD", freight ? 57 : 55},
+         {"BAIXA", inv.writtenOff ? db::Value::dateTime(today - 1) : db::Value()},
+         {"UB", inv.writtenOff ? db::Value("KORVA") : db::Value()}});
+    if (seq % 4 == 0)
+      s.execute("INSERT INTO KORVA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA_EVENTO,"
+                " USUARIO) VALUES (KORVA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :K, :V, :D, 'KORVA')",
+                {{"K", key}, {"V", seq % 8 == 0 ? "1" : "2"}, {"D", db::Value::dateTime(entry)}});
+  }
+  // One note of a customer return, which the list never shows.
+  s.execute("INSERT INTO KORVA_VEN.DEVOLUCAO_CLIENTE (ID_DEVOLUCAO_CLIENTE, SEQUENCIAL_NOTA_ENTRADA) VALUES (1, 26)");
+}
+
+void inbox(db::Session& s, double today) {
+  struct Addressed {
+    int supplier;
+    const char* species;
+    const char* status;
+    bool downloaded;
+    const char* lastEvent;
+  };
+  constexpr Addressed kAddressed[] = {
+      {0, "NFE", "AUTORIZADA", false, nullptr}, {1, "NFE", "AUTORIZADA", false, "2"},
+      {3, "NFE", "AUTORIZADA", true, "1"},      {4, "NFE", "CANCELADA", false, nullptr},
+      {2, "CTE", "AUTORIZADA", true, "2"},      {2, "CTE", "AUTORIZADA", true, nullptr},
+  };
+  int id = 0;
+  for (const Addressed& a : kAddressed) {
+    ++id;
+    const Supplier& f = kSuppliers[a.supplier];
+    const bool cte = std::string(a.species) == "CTE";
+    const long long number = 50000 + id;
+    const double total = 980.4 * id;
+    const std::string key = accessKey(f.cnpj, cte ? 57 : 55, 1, number);
+    s.execute("INSERT INTO KORVA_FIS.MDE_CONSULTARETORNO (ID_MDECONSULTARETORNO, CODIGO_EMPRESA, CHAVE, SITUACAO_NFE,"
+              " SERIE, NNF, CNPJ_EMITENTE, NOME_EMITENTE, VALOR_TOTAL, DHEMI, HANDLE, TIPO_CONSULTA, XML_DOWNLOAD,"
+              " XML_EXPORTADO, ARQUIVO_XML_INVALIDO, CIENCIAOPERACAO_CONFIRMADA, IGNORAR_IMPORTACAO)"
+              " VALUES (KORVA_FIS.SQ_MDE_CONSULTARETORNO.NEXTVAL, :E, :K, :S, '1', :N, :D, :NOME, :T, :DH, :H, :ESP,"
+              " :XD, :XE, 'N', :CI, 0)",
+              {{"E", kDemoCompany},
+               {"K", key},
+               {"S", a.status},
+               {"N", number},
+               {"D", cte ? db::Value() : db::Value(f.cnpj)},
+               {"NOME", cte ? db::Value() : db::Value(f.name)},
+               {"T", cte ? db::Value() : db::Value(total)},
+               {"DH", db::Value::dateTime(today + 0.25)},
+               {"H", "H" + std::to_string(id)},
+               {"ESP", a.species},
+               {"XD", a.downloaded ? "S" : "N"},
+               {"XE", a.downloaded ? "S" : "N"},
+               {"CI", a.lastEvent ? "S" : "N"}});
+    if (a.downloaded)
+      s.execute("INSERT INTO KORVA_FIS.MDE_XMLNFE (ID_MDE_XMLNFE, ID_MDECONSULTARETORNO, CHAVE, ARQUIVO_ZIP_NOME,"
+                " ARQUIVO_XML) VALUES (KORVA_FIS.SQ_MDE_XMLNFE.NEXTVAL, :I, :K, :Z, :X)",
+                {{"I", id},
+                 {"K", key},
+                 {"Z", key + ".xml"},
+                 {"X", cte ? cteXml(key, f, number, total) : nfeXml(key, f, number, total)}});
+    if (a.lastEvent)
+      s.execute("INSERT INTO KORVA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA_EVENTO,"
+                " USUARIO) VALUES (KORVA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :K, :V, :D, 'KORVA')",
+                {{"K", key}, {"V", a.lastEvent}, {"D", db::Value::dateTime(today)}});
+    if (cte)
+      s.execute("INSERT INTO KORVA_VEN.ITEM_MULTICTE (ID_ITEM_MULTICTE, CTE_NUMERO, CTE_SERIE, CTE_CHAVE_ACESSO,"
+                " CTE_DATA_EMISSAO, CTE_SITUACAO, CTE_FINALIZADO, INTEGRADO) VALUES (:I, :N, '1', :K, :D, 'A', 0, 1)",
+                {{"I", id}, {"N", number}, {"K", key}, {"D", db::Value::dateTime(today + 0.25)}});
+  }
+}
+
+}  // namespace
+
+void loadDemoData(db::Session& session) {
+  const bool own = !session.inTransaction();
+  if (own) session.startTransaction();
+  try {
+    const double today = std::floor(session.now());
+    session.execute("INSERT INTO KORVA.CONFIG_KORVA (ATIVA_NOTA_ENTRADA_UNIFICADA, CODIGO_PAIS_EMPRESA,"
+                    " CALCULO_FATURAMENTO) SELECT 1, 1058, 1 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM"
+                    " KORVA.CONFIG_KORVA)");
+    reference(session);
+    invoices(session, today);
+    inbox(session, today);
+    if (own) session.commit();
+  } catch (...) {
+    if (own) session.rollback();
+    throw;
+  }
+}
+
+}  // namespace database

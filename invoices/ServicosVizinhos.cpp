@@ -1,0 +1,32 @@
+#include "invoices/ServicosVizinhos.h"
+
+#include <stdexcept>
+
+namespace invoices {
+
+namespace {
+FabricaDadosXml& fabricaDadosXml() {
+    static FabricaDadosXml f;
+    return f;
+}
+GerenciarNFe& gerenciador() {
+    static GerenciarNFe g;
+    return g;
+}
+}  // namespace
+
+void InstalaFabricaDadosXml(FabricaDadosXml fabrica) { fabricaDadosXml() = std::move(fabrica); }
+
+ui::Form* CriaDadosXml(ui::Component* owner) {
+    if (fabricaDadosXml()) return fabricaDadosXml()(owner);
+    return ui::createForm<ui::Form>(owner, "TF_Dados_XML_Novo");
+}
+
+void InstalaGerenciarNFe(GerenciarNFe gerenciar) { gerenciador() = std::move(gerenciar); }
+
+void gerenciarNFe(ui::Component* owner, int id_nota_fiscal) {
+    if (!gerenciador()) throw std::runtime_error(kEDocIndisponivel);
+    gerenciador()(owner, id_nota_fiscal);
+}
+
+}  // namespace invoices

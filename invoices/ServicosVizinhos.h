@@ -1,0 +1,24 @@
+#pragma once
+// The neighbours the incoming-invoice list calls: the XML acquisition dialog TF_Dados_XML_Novo
+// (created with the list and released with it) and the electronic document manager's gerenciarNFe.
+// Their own areas install them; until then the dialog is an empty form and the manager refuses.
+#include <functional>
+#include <string>
+
+#include "platform/ui/Form.h"
+
+namespace invoices {
+
+using FabricaDadosXml = std::function<ui::Form*(ui::Component* owner)>;
+void InstalaFabricaDadosXml(FabricaDadosXml fabrica);
+ui::Form* CriaDadosXml(ui::Component* owner);
+
+// Shows the manager modally for one NF-e (TF_eDoc.gerenciarNFe); the result is not used here.
+using GerenciarNFe = std::function<void(ui::Component* owner, int id_nota_fiscal)>;
+void InstalaGerenciarNFe(GerenciarNFe gerenciar);
+void gerenciarNFe(ui::Component* owner, int id_nota_fiscal);
+
+inline constexpr const char* kEDocIndisponivel =
+    "O Gerenciador e-Doc (TF_eDoc) não faz parte desta versão do módulo.";
+
+}  // namespace invoices

@@ -1,0 +1,575 @@
+#include "invoices/U_Nota_Entrada_Novo.h"
+
+#include <cmath>
+
+#include "invoices/ServicosVizinhos.h"
+#include "invoices/U_Nota_Entrada_Novo_Sql.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA.h"
+
+namespace invoices {
+
+TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo = nullptr;
+
+namespace {
+
+template <class T>
+T* cria(ui::Component* owner, const std::string& nome, ui::Control* pai, const std::string& caption = "") {
+    T* c = ui::make<T>(owner, nome, pai);
+    if (!caption.empty()) c->SetCaption(caption);
+    return c;
+}
+
+const char* const kCampos[] = {"Documento", "Chave de Acesso", "Código Emitente", "CPF/CNPJ Emitente", "Nome Emitente"};
+
+// The fragment of each search field on each tab (list, inbox, Multi CTe).
+const char* const kFragmentos[5][3] = {
+    {" AND N.NOTA_ENTRADA ", " AND MDE.NNF ", " AND N.NUMERO_DOCUMENTO "},
+    {" AND N.CHAVE_ACESSO_NFE ", " AND MDE.CHAVE ", " AND I.CTE_CHAVE_ACESSO "},
+    {" AND DECODE(F.CGC, NULL, N.CODIGO_CLIENTE, N.CODIGO_FORNECEDOR)", " AND NVL(F.CODIGO_FORNECEDOR, C.CODIGO_CLIENTE) ",
+     " AND DECODE(F.CGC, NULL, N.CODIGO_CLIENTE, N.CODIGO_FORNECEDOR)"},
+    {" AND NVL(F.CGC,C.CGC) ", " AND MDE.CNPJ_EMITENTE ", " AND C.CGC "},
+    {" AND DECODE(F.CGC, NULL, C.RAZAO_SOCIAL, F.RAZAO_SOCIAL) ", " AND MDE.NOME_EMITENTE ",
+     " AND DECODE(F.CGC, NULL, C.RAZAO_SOCIAL, F.RAZAO_SOCIAL) "},
+};
+
+std::string soDigitos(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c >= '0' && c <= '9') out += c;
+    return out;
+}
+
+bool numero(const std::string& s, double& v) {
+    if (s.empty()) return false;
+    try {
+        std::size_t pos = 0;
+        v = std::stod(s, &pos);
+        return pos == s.size();
+    } catch (...) {
+        return false;
+    }
+}
+
+double hoje() { return std::floor(shell::DataHoraServidor()); }
+
+}  // namespace
+
+TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(ui::Component* owner) : TF_EntryGrid2(owner, "TF_Nota_Entrada_Novo") {
+    SetName("F_Nota_Entrada_Novo");
+    SetCaption("Notas Entrada");
+    MontaControles();
+    MontaSql();
+    OnCreate = [this](ui::Component* s) { FormCreate(s); };
+    OnShow = [this](ui::Component* s) { FormShow(s); };
+    OnDestroy = [this](ui::Component* s) { FormDestroy(s); };
+}
+
+TF_Nota_Entrada_Novo::~TF_Nota_Entrada_Novo() {
+    if (F_Nota_Entrada_Novo == this) F_Nota_Entrada_Novo = nullptr;
+}
+
+void TF_Nota_Entrada_Novo::MontaControles() {
+    auto* busca = cria<ui::Panel>(this, "pnPesquisa", this);
+    Combo_Empresa = cria<ui::ComboBox>(this, "Combo_Empresa", busca);
+    Combo_Empresa->Style = ui::csDropDownList;
+    ComboCampo = cria<ui::ComboBox>(this, "ComboCampo", busca);
+    ComboCampo->Style = ui::csDropDownList;
+    ComboCampo->Items.assign(std::begin(kCampos), std::end(kCampos));
+    ComboOperador = cria<ui::ComboBox>(this, "ComboOperador", busca);
+    ComboOperador->Style = ui::csDropDownList;
+    ComboOperador->Items = {"=", "<", "<=", ">", ">=", "<>", "Contendo", "Iniciado", "Finalizado"};
+    Word_Search = cria<ui::Edit>(this, "Word_Search", busca);
+    Word_Search->CharCase_ = ui::ecUpperCase;
+    btnPesquisaEmitente = cria<ui::SpeedButton>(this, "btnPesquisaEmitente", busca);
+    lbEmitente = cria<ui::Label>(this, "lbEmitente", busca);
+    btnLocaliza = cria<ui::SpeedButton>(this, "btnLocaliza", ToolBar1, "&Localiza");
+    btnLocaliza->Hint = "Localizar os registros de Notas Fiscais";
+    BtneDoc = cria<ui::SpeedButton>(this, "BtneDoc", ToolBar1, "e&Doc");
+    BtneDoc->Hint = "Abrir gerenciador eDoc";
+    B_Print->SetVisible(false);
+
+    pgPrincipal = cria<ui::PageControl>(this, "pgPrincipal", this);
+    tsNotasEntrada = cria<ui::TabSheet>(this, "tsNotasEntrada", pgPrincipal, "Notas de Entrada");
+    tsImportacaoXML = cria<ui::TabSheet>(this, "tsImportacaoXML", pgPrincipal, "Importação XML");
+    tsMultiCte = cria<ui::TabSheet>(this, "tsMultiCte", pgPrincipal, "Multi CTe");
+    pgPrincipal->SetActivePage(tsNotasEntrada);
+
+    lbSituacao = cria<ui::Label>(this, "lbSituacao", tsNotasEntrada, "Situação");
+    lbPeriodoEntrada = cria<ui::Label>(this, "lbPeriodoEntrada", tsNotasEntrada, "Período Entrada");
+    CkbAbertas = cria<ui::CheckBox>(this, "CkbAbertas", tsNotasEntrada);
+    CkbAdvertencia = cria<ui::CheckBox>(this, "CkbAdvertencia", tsNotasEntrada);
+    CkbDivergentes = cria<ui::CheckBox>(this, "CkbDivergentes", tsNotasEntrada);
+    CkbCanceladas = cria<ui::CheckBox>(this, "CkbCanceladas", tsNotasEntrada);
+    CkbDenegadas = cria<ui::CheckBox>(this, "CkbDenegadas", tsNotasEntrada);
+    CkbFechadas = cria<ui::CheckBox>(this, "CkbFechadas", tsNotasEntrada);
+    ChkAgAnalise = cria<ui::CheckBox>(this, "ChkAgAnalise", tsNotasEntrada, "* Ag. Análise");
+    ChkAnalisado = cria<ui::CheckBox>(this, "ChkAnalisado", tsNotasEntrada, "* Analisado");
+    for (auto* c : {CkbAbertas, CkbAdvertencia, CkbDivergentes, ChkAgAnalise, ChkAnalisado}) c->SetChecked(true);
+    DataInicialEd = cria<ui::DateEdit>(this, "DataInicialEd", tsNotasEntrada);
+    DataFinalEd = cria<ui::DateEdit>(this, "DataFinalEd", tsNotasEntrada);
+    grd_NotasEntrada = cria<ui::DBGrid>(this, "grd_NotasEntrada", tsNotasEntrada);
+    grd_NotasEntrada->ReadOnly = true;
+    grd_NotasEntrada->Columns = {
+        {"Emp.", "CODIGO_EMPRESA"}, {"Mod.", "CODIGO_MODELO_DOCUMENTO"}, {"Esp.", "ESPECIE"}, {"Série", "SERIE"},
+        {"Documento", "NOTA_ENTRADA"}, {"Situação", "DESC_SITUACAO"}, {"Modo", "DESC_FORMA_EMISSAO"},
+        {"Categoria", "NOME_CATEGORIA"}, {"Remetente", "CODIGO_CLIENTE_FORNECEDOR"},
+        {"Razão Social", "NOME_CLIENTE_FORNECEDOR"}, {"Emissão", "DATA_EMISSAO"}, {"Entrada", "DATA_ENTRADA"},
+        {"Valor Total", "VALOR_TOTAL"}, {"Chave de Acesso", "CHAVE_ACESSO_NFE"}, {"Importada", "IMPORTADA_D"},
+        {"Criação", "CRIACAO"}, {"", "SITUACAO", false}, {"", "SEQUENCIAL_NOTA_ENTRADA", false},
+        {"MDe", "ULTIMO_EVENTO"}, {"", "MDE", false}, {"Multi Cte", "MULTICTE"}};
+    grd_NotasEntrada->SetDataSource(&DS_Nota_Entrada);
+    grd_NotasEntrada->OnCustomDrawCell = [this](ui::DBGrid& g, ui::CellDraw& c) { view_NotasEntradaCustomDrawCell(g, c); };
+    grd_NotasEntrada->OnDblClick = [this](ui::Component* s) { B_AlteraClick(s); };
+    Grid = grd_NotasEntrada;
+
+    lbPeriodoEmissao = cria<ui::Label>(this, "lbPeriodoEmissao", tsImportacaoXML, "Período Emissão");
+    cxDataInicial = cria<ui::DateEdit>(this, "cxDataInicial", tsImportacaoXML);
+    cxDataFinal = cria<ui::DateEdit>(this, "cxDataFinal", tsImportacaoXML);
+    cbExibiDocumentosImportacaoXmllgnorada = cria<ui::CheckBox>(this, "cbExibiDocumentosImportacaoXmllgnorada", tsImportacaoXML,
+                                                                "Exibir documentos com importação de XML ignorada");
+    btnIgnorarImportacao = cria<ui::Button>(this, "btnIgnorarImportacao", tsImportacaoXML, "Ignorar importação");
+    btnDesfazerIgnorarImportacao =
+        cria<ui::Button>(this, "btnDesfazerIgnorarImportacao", tsImportacaoXML, "Desfazer ignorar importação");
+    b_SelecionarTodos = cria<ui::Button>(this, "b_SelecionarTodos", tsImportacaoXML, "Selecionar Todos");
+    b_DesmarcarTodos = cria<ui::Button>(this, "b_DesmarcarTodos", tsImportacaoXML, "Desmarcar Todos");
+    b_InverterSelecao = cria<ui::Button>(this, "b_InverterSelecao", tsImportacaoXML, "Inverter Seleção");
+    b_download = cria<ui::Button>(this, "b_download", tsImportacaoXML, "Forçar download do XML no servidor");
+    grd_ImportacaoXml = cria<ui::DBGrid>(this, "grd_ImportacaoXml", tsImportacaoXML);
+    grd_ImportacaoXml->Bands = {"", "Emitente", ""};
+    ui::GridColumn check{"", "check"};
+    check.CheckBox = true;
+    grd_ImportacaoXml->Columns = {
+        check, {"Autorização", "HANDLE", false}, {"Situação", "SITUACAO"}, {"Série", "SERIE"}, {"Documento", "NNF"},
+        {"Valor Total", "VALORTOTAL"}, {"CNPJ / CPF", "CNPJ"}, {"Nome Emitente", "NOMEEMITENTE"}, {"", "MDE", false},
+        {"XML", "XML"}, {"", "CADASTRADO", false}, {"", "EVENTO", false}, {"Emissão", "DTEMISSAO"}, {"Esp.", "ESPECIE"},
+        {"MDe", "MDEDESCRICAO"}, {"", "ARQUIVO_XML_INVALIDO", false}, {"", "CIENCIAOPERACAO_CONFIRMADA", false},
+        {"Chave", "CHAVE"}, {"Multi Cte", "MULTICTE"}, {"", "ID_MDECONSULTARETORNO", false}};
+    for (std::size_t i = 1; i < grd_ImportacaoXml->Columns.size(); ++i) grd_ImportacaoXml->Columns[i].ReadOnly = true;
+    grd_ImportacaoXml->SetDataSource(&DS_ImportaXML);
+    grd_ImportacaoXml->OnCustomDrawCell = [this](ui::DBGrid& g, ui::CellDraw& c) { view_ImportacaoXmlCustomDrawCell(g, c); };
+    auto* legenda = cria<ui::Panel>(this, "pnLegenda", tsImportacaoXML);
+    auto rotulo = [&](const char* nome, const char* texto, ui::Color cor) {
+        auto* l = cria<ui::Label>(this, nome, legenda, texto);
+        l->Font_.color = cor;
+        l->Font_.bold = true;
+        return l;
+    };
+    lblPendente = rotulo("lblPendente", "Pendente", ui::clRed);
+    lblManifestado = rotulo("lblManifestado", "Manifestado", ui::clFuchsia);
+    lblManifestadoConfirmado = rotulo("lblManifestadoConfirmado", "Manifestado e Confirmado", ui::clGreen);
+    lblManifestadoDesconhecimento = rotulo("lblManifestadoDesconhecimento",
+                                           "Manifestado - Desconhecimento ou Operação não realizada", ui::clBlack);
+    lblXmlBaixado = rotulo("lblXmlBaixado", "XML Baixado", ui::clBlue);
+    redtResultado = cria<ui::RichLog>(this, "redtResultado", tsImportacaoXML);
+    ProgressBar1 = cria<ui::ProgressBar>(this, "ProgressBar1", tsImportacaoXML);
+    ProgressBar1->SetVisible(false);
+
+    lbPeriodoEmissaoMultiCte = cria<ui::Label>(this, "lbPeriodoEmissaoMultiCte", tsMultiCte, "Período Emissão");
+    cxDataInicialMultiCTE = cria<ui::DateEdit>(this, "cxDataInicialMultiCTE", tsMultiCte);
+    cxDataFinalMultiCTE = cria<ui::DateEdit>(this, "cxDataFinalMultiCTE", tsMultiCte);
+    grd_MultiCTE = cria<ui::DBGrid>(this, "grd_MultiCTE", tsMultiCte);
+    grd_MultiCTE->Bands = {"Multi CTe", "Nota Entrada"};
+    grd_MultiCTE->Columns = {{"Documento", "CTE_NUMERO"}, {"Série", "CTE_SERIE"}, {"Chave de Acesso", "CTE_CHAVE_ACESSO"},
+                             {"Data Emissão", "CTE_DATA_EMISSAO"}, {"Erro", "CTE_LOG_ERROS"},
+                             {"Situação", "DESCRICAO_CTE_SITUACAO"}, {"Tipo", "TIPO"}};
+    for (auto [cap, f] : {std::pair{"Série", "SERIE_NOTA_ENTRADA"}, {"Documento", "DOCUMENTO_NOTA_ENTRADA"},
+                          {"Data Emissão", "EMISSAO_NOTA_ENTRADA"}}) {
+        ui::GridColumn c{cap, f};
+        c.BandIndex = 1;
+        grd_MultiCTE->Columns.push_back(c);
+    }
+    grd_MultiCTE->ReadOnly = true;
+    grd_MultiCTE->SetDataSource(&DS_MultiCTE);
+
+    btnLocaliza->OnClick = [this](ui::Component* s) { btnLocalizaClick(s); };
+    BtneDoc->OnClick = [this](ui::Component* s) { BtneDocClick(s); };
+    B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
+    B_Altera->OnClick = [this](ui::Component* s) { B_AlteraClick(s); };
+    B_Exclui->OnClick = [this](ui::Component* s) { B_ExcluiClick(s); };
+    ComboCampo->OnChange = [this](ui::Component* s) { ComboCampoCloseUp(s); };
+    Combo_Empresa->OnChange = [this](ui::Component* s) { btnLocalizaClick(s); };
+    Word_Search->OnChange = [this](ui::Component* s) { Word_SearchChange(s); };
+    Word_Search->OnExit = [this](ui::Component* s) { Word_SearchExit(s); };
+    Word_Search->OnKeyPress = [this](ui::Component* s, char& k) {
+        if (k == '\r' && btnLocaliza->Enabled()) btnLocalizaClick(s);
+    };
+    pgPrincipal->OnChange = [this](ui::Component* s) { pgPrincipalChange(s); };
+    cbExibiDocumentosImportacaoXmllgnorada->OnClick = [this](ui::Component* s) { cbExibiDocumentosImportacaoXmllgnoradaClick(s); };
+    btnIgnorarImportacao->OnClick = [this](ui::Component* s) { btnIgnorarImportacaoClick(s); };
+    btnDesfazerIgnorarImportacao->OnClick = [this](ui::Component* s) { btnDesfazerIgnorarImportacaoClick(s); };
+    b_SelecionarTodos->OnClick = [this](ui::Component* s) { b_SelecionarTodosClick(s); };
+    b_DesmarcarTodos->OnClick = [this](ui::Component* s) { b_DesmarcarTodosClick(s); };
+    b_InverterSelecao->OnClick = [this](ui::Component* s) { b_InverterSelecaoClick(s); };
+    b_download->OnClick = [this](ui::Component* s) { b_downloadClick(s); };
+}
+
+void TF_Nota_Entrada_Novo::MontaSql() {
+    Q_Nota_Entrada.SQL().SetText(sql::ListaNotaEntrada());
+    Q_Nota_Entrada.CachedUpdates = true;
+    Upd_Nota_Entrada.InsertSQL.SetText(sql::InsereNotaEntrada());
+    Upd_Nota_Entrada.ModifySQL.SetText(sql::AlteraNotaEntrada());
+    Upd_Nota_Entrada.DeleteSQL.SetText(sql::ExcluiNotaEntrada());
+    Q_Nota_Entrada.UpdateObject = &Upd_Nota_Entrada;
+    DS_Nota_Entrada.SetDataSet(&Q_Nota_Entrada);
+    Q_Nota_Entrada.BeforeOpen = [this](data::DataSet& d) { Q_Nota_EntradaBeforeOpen(d); };
+    Q_Nota_Entrada.AfterOpen = [this](data::DataSet& d) { Q_Nota_EntradaAfterOpen(d); };
+    Q_Nota_Entrada.AfterInsert = [this](data::DataSet& d) { Q_Nota_EntradaAfterInsert(d); };
+    Q_Nota_Entrada.BeforePost = [this](data::DataSet& d) { Q_Nota_EntradaBeforePost(d); };
+    Q_Nota_Entrada.AfterPost = [this](data::DataSet& d) { Q_Nota_EntradaAfterPost(d); };
+    Q_Nota_Entrada.BeforeDelete = [this](data::DataSet& d) { Q_Nota_EntradaBeforeDelete(d); };
+    Q_Nota_Entrada.ParamByName("SEQUENCIAL_NOTA_ENTRADA").Clear();
+
+    Q_ImportaXML.SQL().SetText(sql::ImportaXML());
+    Q_ImportaXML.CachedUpdates = true;
+    UpImportaXML.ModifySQL.SetText("/* the screen posts only the selection mark */");
+    Q_ImportaXML.UpdateObject = &UpImportaXML;
+    Q_ImportaXML.BeforeOpen = [this](data::DataSet& d) { Q_ImportaXMLBeforeOpen(d); };
+    DS_ImportaXML.SetDataSet(&Q_ImportaXML);
+    Q_MultiCTE.SQL().SetText(sql::MultiCTE());
+    Q_MultiCTE.CachedUpdates = true;
+    UpMultiCTE.ModifySQL.SetText("/* never applied */");
+    Q_MultiCTE.UpdateObject = &UpMultiCTE;
+    DS_MultiCTE.SetDataSet(&Q_MultiCTE);
+    Q_Empresa.SQL().SetText(sql::Empresas());
+}
+
+void TF_Nota_Entrada_Novo::ReabreEmpresas() {
+    Q_Empresa.Close();
+    Q_Empresa.Open();
+    Combo_Empresa->Items.clear();
+    for (Q_Empresa.First(); !Q_Empresa.Eof(); Q_Empresa.Next())
+        Combo_Empresa->Items.push_back(Q_Empresa.FieldByName("NOME").AsString());
+    EmpresaComboAtual();
+}
+
+void TF_Nota_Entrada_Novo::EmpresaComboAtual() {
+    const double atual = shell::EmpresaAtual().AsFloat();
+    if (Q_Empresa.Active() && Q_Empresa.Locate("CODIGO_EMPRESA", data::Variant(atual)))
+        Combo_Empresa->SetItemIndex(Q_Empresa.RecNo() - 1);
+}
+
+double TF_Nota_Entrada_Novo::EmpresaCombo() const {
+    if (!Q_Empresa.Active() || Combo_Empresa->ItemIndex() < 0) return shell::EmpresaAtual().AsFloat();
+    auto& q = const_cast<data::Query&>(Q_Empresa);
+    q.SetRecNo(Combo_Empresa->ItemIndex() + 1);
+    return q.FieldByName("CODIGO_EMPRESA").AsFloat();
+}
+
+void TF_Nota_Entrada_Novo::FormCreate(ui::Component* sender) {
+    TF_EntryGrid2::FormCreate(sender);
+    vAtivaCadNotaEntrada = true;
+    const data::Variant ativa = shell::LerConfiguracao("ATIVA_NOTA_ENTRADA_UNIFICADA");
+    if (ativa.IsNull() || ativa.AsFloat() != 0) {
+        SQLNotaEntrada = Q_Nota_Entrada.SQL().Text();
+        SQLImportaXML = Q_ImportaXML.SQL().Text();
+        SQLMultiCTE = Q_MultiCTE.SQL().Text();
+        telaChamadaNotaEntrada = false;
+        MainTable = &Q_Nota_Entrada;
+        F_Nota_Entrada_Detalhe_Novo = CriaCabecalho(this);
+        F_Dados_XML_Novo = CriaDadosXml(this);
+    } else {
+        vAtivaCadNotaEntrada = false;
+        ui::MessageDlg("É necessário configurar o sistema para ativar a utilização da tela! Ative o parâmetro "
+                       "\"Ativa Nota de Entrada Unificada\" nas Configurações do Sistema!\" ",
+                       ui::mtError, {ui::mbOK});
+        PostClose();
+    }
+    ReabreEmpresas();
+    double empresa = EmpresaCombo();
+    if (empresa <= 0) empresa = shell::EmpresaAtual().AsFloat();
+    const data::Variant console = shell::BuscaValorTabela("KORVA_MAT.NOTA_ENTRADA_PARAMETROS", "UTILIZA_CONSOLE_DIVERGENCIA",
+                                                          "CODIGO_EMPRESA", data::Variant(empresa));
+    const bool comConsole = !console.IsNull() && console.AsFloat() == 1;
+    ChkAgAnalise->SetVisible(comConsole);
+    ChkAnalisado->SetVisible(comConsole);
+    CkbFechadas->Left = comConsole ? 1079 : 897;
+    Q_Empresa.Close();
+}
+
+void TF_Nota_Entrada_Novo::LeCoresSituacao() {
+    const std::pair<const char*, ui::CheckBox*> caixas[] = {
+        {"D", CkbAbertas},    {"V", CkbAdvertencia}, {"I", CkbDivergentes}, {"C", CkbCanceladas},
+        {"R", CkbDenegadas},  {"F", CkbFechadas},    {"O", ChkAgAnalise},   {"L", ChkAnalisado}};
+    auto& s = db::database("Data_Base");
+    for (auto [codigo, caixa] : caixas) {
+        auto st = s.prepare("BEGIN KORVA_NFE.DESCRICAO_SITUACAO_TELAS(:SITUACAO, :COR_LABEL); END;");
+        st.bind("SITUACAO", db::Value(codigo));
+        st.bind("COR_LABEL", db::Value());
+        st.execute();
+        caixa->SetCaption(st.parameter("SITUACAO").asString());
+        caixa->Font_.color = ui::colorFromName(st.parameter("COR_LABEL").asString()).value_or(ui::clWindowText);
+    }
+}
+
+void TF_Nota_Entrada_Novo::FormShow(ui::Component* sender) {
+    if (vAtivaCadNotaEntrada) {
+        vAtivaModoDesenvolvedor = false;
+        pgPrincipal->SetActivePage(tsNotasEntrada);
+        lbEmitente->SetVisible(false);
+        btnPesquisaEmitente->SetVisible(false);
+        Word_Search->Width = 280;
+        const double d = hoje();
+        DataInicialEd->SetDate(d - 60);
+        DataFinalEd->SetDate(d);
+        cxDataInicial->SetDate(d);
+        cxDataFinal->SetDate(d);
+        cxDataInicialMultiCTE->SetDate(d);
+        cxDataFinalMultiCTE->SetDate(d);
+        ComboCampo->SetItemIndex(0);
+        ComboOperador->SetItemIndex(0);
+        const data::Variant pais = shell::LerConfiguracao("CODIGO_PAIS_EMPRESA");
+        codigo_pais_empresa = pais.IsNull() ? 0 : pais.AsFloat();
+        const data::Variant calculo = shell::LerConfiguracao("CALCULO_FATURAMENTO");
+        vCalculoFaturamento = calculo.IsNull() ? 0 : calculo.AsFloat();
+        LeCoresSituacao();
+        v_ExibeMensagem = true;
+        ReabreEmpresas();
+        auto& p = Q_Nota_Entrada;
+        p.ParamByName("CODIGO_EMPRESA").SetAsFloat(EmpresaCombo());
+        for (const char* n : {"ABERTA", "DIVERGENTE", "ADVERTENCIA", "AG_ANALISE", "ANALISADO"}) p.ParamByName(n).SetAsString("S");
+        for (const char* n : {"FECHADA", "CANCELADA", "DENEGADA"}) p.ParamByName(n).SetAsString("N");
+        p.ParamByName("CHAVE").SetAsFloat(0);
+        p.ParamByName("ELIMINAR_FILTRO_DATA").SetAsInteger(0);
+        p.ParamByName("DATA_INICIAL").SetAsDateTime({d - 60});
+        p.ParamByName("DATA_FINAL").SetAsDateTime({d});
+        TF_EntryGrid2::FormShow(sender);
+        db::database("Data_Base").execute("Begin \n  Korva_mat.pkg_nota_entrada.set_nota_suprimento(1);\ncommit;\nEnd;");
+        const double empresa = shell::EmpresaAtual().AsFloat();
+        vFluxoEntrada = shell::BuscaValorTabela("KORVA_VEN.PARAMETROS", "FLUXO_ENTRADA", "CODIGO_EMPRESA",
+                                                Q_Nota_Entrada.IsEmpty() ? data::Variant(empresa)
+                                                                         : Q_Nota_Entrada.FieldByName("CODIGO_EMPRESA").Value())
+                            .AsString();
+        const auto par = db::database("Data_Base").query(
+            "SELECT UTILIZA_NFE, IDENTIFICACAO_AMBIENTE_NFE, TIPO_EMISSOR, NVL(ATIVAR_INTEGRACAO_MULTI_CTE, 0) MULTI"
+            " FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :E",
+            {{"E", empresa}});
+        const bool multi = !par.empty() && par.rows[0][3].asInt() == 1;
+        if (!par.empty()) {
+            utiliza_nfe = int(par.rows[0][0].asInt());
+            tipo_ambiente = int(par.rows[0][1].asInt());
+            tipo_emissor = int(par.rows[0][2].asInt());
+        }
+        tsMultiCte->TabVisible = multi;
+    }
+    btnIgnorarImportacao->SetVisible(!cbExibiDocumentosImportacaoXmllgnorada->Checked());
+    btnDesfazerIgnorarImportacao->SetVisible(cbExibiDocumentosImportacaoXmllgnorada->Checked());
+}
+
+void TF_Nota_Entrada_Novo::FormDestroy(ui::Component* sender) {
+    if (!vAtivaCadNotaEntrada) return;
+    TF_EntryGrid2::FormDestroy(sender);
+    if (auto* s = db::findDatabase("Data_Base"))
+        s->execute("Begin \n  Korva_mat.pkg_nota_entrada.set_nota_suprimento(0);\ncommit;\nEnd;");
+    F_Nota_Entrada_Detalhe_Novo.reset();
+    if (F_Dados_XML_Novo) {
+        F_Dados_XML_Novo->Free();
+        F_Dados_XML_Novo = nullptr;
+    }
+}
+
+// The search condition of the active tab, always with the typed value bound; false when the text
+// does not suit the field (the box was shown).
+bool TF_Nota_Entrada_Novo::AplicaPesquisa(data::Query& q, const std::string& sqlBase, int aba) {
+    q.Close();
+    q.SQL().SetText(sqlBase);
+    std::string texto = Word_Search->Text();
+    while (!texto.empty() && texto.back() == ' ') texto.pop_back();
+    while (!texto.empty() && texto.front() == ' ') texto.erase(0, 1);
+    if (texto.empty()) return true;
+    const int campo = std::max(0, ComboCampo->ItemIndex());
+    double valorNumero = 0;
+    if ((campo == 0 || campo == 2) && !numero(texto, valorNumero)) {
+        ui::MessageDlgCaption("Informação",
+                              "Conteúdo digitado é inválido para pesquisar o campo \"" + ComboCampo->Items[std::size_t(campo)] + "\".",
+                              ui::mtInformation, {ui::mbOK});
+        if (Word_Search->CanFocus()) Word_Search->SetFocus();
+        return false;
+    }
+    if (campo == 1 || campo == 3) texto = soDigitos(texto);
+    const std::string op = ComboOperador->Text();
+    std::string condicao;
+    data::Variant valor;
+    if (op == "Contendo" || op == "Iniciado" || op == "Finalizado") {
+        condicao = " LIKE :WP_PESQUISA";
+        valor = data::Variant((op == "Iniciado" ? "" : "%") + texto + (op == "Finalizado" ? "" : "%"));
+    } else {
+        condicao = (op.empty() ? "=" : op) + " :WP_PESQUISA";
+        valor = (campo == 0 || campo == 2) ? data::Variant(valorNumero) : data::Variant(texto);
+    }
+    shell::SubstituiTextoSQL(q, "/*FILTRO*/", std::string(kFragmentos[campo][aba]) + condicao);
+    q.ParamByName("WP_PESQUISA").SetValue(valor);
+    return true;
+}
+
+void TF_Nota_Entrada_Novo::btnLocalizaClick(ui::Component* sender) {
+    if (pgPrincipal->ActivePage() == tsImportacaoXML)
+        LocalizaImportaXml(sender != nullptr);
+    else if (pgPrincipal->ActivePage() == tsMultiCte)
+        LocalizaMultiCte();
+    else
+        LocalizaNotas();
+}
+
+void TF_Nota_Entrada_Novo::LocalizaNotas() {
+    auto& q = Q_Nota_Entrada;
+    if (!AplicaPesquisa(q, SQLNotaEntrada, 0)) return;
+    q.ParamByName("CODIGO_EMPRESA").SetAsFloat(EmpresaCombo());
+    const bool porChave = ComboCampo->ItemIndex() == 1 && !Word_Search->Text().empty();
+    q.ParamByName("ELIMINAR_FILTRO_DATA").SetAsInteger(porChave ? 1 : 0);
+    const std::pair<const char*, ui::CheckBox*> status[] = {
+        {"ABERTA", CkbAbertas},         {"DIVERGENTE", CkbDivergentes}, {"FECHADA", CkbFechadas},
+        {"ADVERTENCIA", CkbAdvertencia}, {"CANCELADA", CkbCanceladas},   {"DENEGADA", CkbDenegadas},
+        {"AG_ANALISE", ChkAgAnalise},    {"ANALISADO", ChkAnalisado}};
+    for (auto [nome, caixa] : status) q.ParamByName(nome).SetAsString(porChave || caixa->Checked() ? "S" : "N");
+    q.ParamByName("CHAVE").SetAsFloat(0);
+    q.ParamByName("DATA_INICIAL").SetAsDateTime({std::floor(DataInicialEd->Date().value_or(hoje()))});
+    q.ParamByName("DATA_FINAL").SetAsDateTime({std::floor(DataFinalEd->Date().value_or(hoje()))});
+    q.Open();
+    grd_NotasEntrada->ApplyBestFit();
+}
+
+bool TF_Nota_Entrada_Novo::RecusaTodas() {
+    if (EmpresaCombo() != 0) return false;
+    ui::MessageDlgCaption("Informação", "Empresa não foi selecionada.", ui::mtInformation, {ui::mbOK});
+    if (!Q_Empresa.Active()) ReabreEmpresas();
+    EmpresaComboAtual();
+    if (Combo_Empresa->CanFocus()) Combo_Empresa->SetFocus();
+    return true;
+}
+
+void TF_Nota_Entrada_Novo::LocalizaImportaXml(bool comSender) {
+    if (RecusaTodas()) return;
+    ui::CursorScope cursor(ui::Cursor::crHourGlass);
+    if (comSender) redtResultado->Clear();
+    auto& q = Q_ImportaXML;
+    if (!AplicaPesquisa(q, SQLImportaXML, 1)) return;
+    q.ParamByName("CODIGO_EMPRESA").SetAsFloat(EmpresaCombo());
+    q.ParamByName("DATA_INICIAL").SetAsDateTime({std::floor(cxDataInicial->Date().value_or(hoje()))});
+    q.ParamByName("DATA_FINAL").SetAsDateTime({std::floor(cxDataFinal->Date().value_or(hoje()))});
+    q.ParamByName("ELIMINAR_FILTRO_DATA").SetAsInteger(ComboCampo->ItemIndex() == 1 && !Word_Search->Text().empty());
+    q.Open();
+    grd_ImportacaoXml->ApplyBestFit();
+}
+
+void TF_Nota_Entrada_Novo::LocalizaMultiCte() {
+    if (RecusaTodas()) return;
+    ui::CursorScope cursor(ui::Cursor::crHourGlass);
+    auto& q = Q_MultiCTE;
+    if (!AplicaPesquisa(q, SQLMultiCTE, 2)) return;
+    q.ParamByName("CODIGO_EMPRESA").SetAsFloat(EmpresaCombo());
+    q.ParamByName("DATA_INICIAL").SetAsDateTime({std::floor(cxDataInicialMultiCTE->Date().value_or(hoje()))});
+    q.ParamByName("DATA_FINAL").SetAsDateTime({std::floor(cxDataFinalMultiCTE->Date().value_or(hoje()))});
+    q.ParamByName("ELIMINAR_FILTRO_DATA").SetAsInteger(ComboCampo->ItemIndex() == 1 && !Word_Search->Text().empty());
+    q.Open();
+}
+
+void TF_Nota_Entrada_Novo::ComboCampoCloseUp(ui::Component*) {
+    Word_Search->SetText("");
+    lbEmitente->SetCaption("");
+    const bool emitente = ComboCampo->ItemIndex() == 2;
+    lbEmitente->SetVisible(emitente);
+    btnPesquisaEmitente->SetVisible(emitente);
+    Word_Search->Width = emitente ? 50 : 280;
+    ComboOperador->SetItemIndex(ComboCampo->ItemIndex() == 4 ? 6 : 0);
+    if (Word_Search->CanFocus()) Word_Search->SetFocus();
+}
+
+void TF_Nota_Entrada_Novo::Word_SearchChange(ui::Component*) {
+    const bool chave = ComboCampo->ItemIndex() == 1 && !Word_Search->Text().empty();
+    for (ui::Control* c : std::initializer_list<ui::Control*>{
+             CkbAbertas, CkbDivergentes, CkbFechadas, CkbAdvertencia, CkbCanceladas, CkbDenegadas, DataInicialEd,
+             DataFinalEd, cxDataInicial, cxDataFinal, cxDataInicialMultiCTE, cxDataFinalMultiCTE, lbPeriodoEmissao,
+             lbPeriodoEmissaoMultiCte, lbSituacao, lbPeriodoEntrada})
+        c->SetEnabled(!chave);
+}
+
+void TF_Nota_Entrada_Novo::Word_SearchExit(ui::Component*) {
+    if (ComboCampo->ItemIndex() != 2) return;
+    const std::string t = Word_Search->Text();
+    lbEmitente->SetCaption(t.empty() ? "" : shell::BuscaValorTabela("KORVA_MAT.FORNECEDOR", "RAZAO_SOCIAL", "CODIGO_FORNECEDOR",
+                                                                     data::Variant(t)).AsString());
+}
+
+void TF_Nota_Entrada_Novo::pgPrincipalChange(ui::Component*) {
+    auto* p = pgPrincipal->ActivePage();
+    if (p == tsImportacaoXML) {
+        if (!Q_ImportaXML.Active() || Q_ImportaXML.IsEmpty()) btnLocalizaClick(nullptr);
+    } else {
+        btnLocalizaClick(nullptr);
+    }
+    const bool notas = p == tsNotasEntrada;
+    for (ui::Control* c : std::initializer_list<ui::Control*>{B_Novo, B_Altera, B_Exclui, B_Filtro, BtneDoc}) c->SetEnabled(notas);
+}
+
+void TF_Nota_Entrada_Novo::BtneDocClick(ui::Component*) {
+    if (!Q_Nota_Entrada.Active() || Q_Nota_Entrada.IsEmpty() || Q_Nota_Entrada.FieldByName("ID_NOTA_FISCAL").IsNull()) {
+        ui::MessageDlg("Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!", ui::mtInformation,
+                       {ui::mbOK});
+        return;
+    }
+    gerenciarNFe(this, int(Q_Nota_Entrada.FieldByName("ID_NOTA_FISCAL").AsInteger()));
+    Q_Nota_Entrada.Close();
+    Q_Nota_Entrada.Open();
+}
+
+void TF_Nota_Entrada_Novo::view_NotasEntradaCustomDrawCell(ui::DBGrid& grid, ui::CellDraw& cell) {
+    cell.Font.color = ui::clBlack;
+    cell.Font.bold = false;
+    auto* ds = grid.DataSet();
+    int col = -1;
+    for (std::size_t i = 0; i < grid.Columns.size(); ++i)
+        if (grid.Columns[i].FieldName == "SITUACAO") col = int(i);
+    const std::string situacao = col >= 0 ? grid.CellText(cell.Row, col) : std::string();
+    (void)ds;
+    const std::pair<const char*, ui::CheckBox*> cores[] = {
+        {"D", CkbDivergentes}, {"A", CkbAbertas},    {"F", CkbFechadas},  {"V", CkbAdvertencia},
+        {"C", CkbCanceladas},  {"R", CkbDenegadas},  {"O", ChkAgAnalise}, {"L", ChkAnalisado}};
+    for (auto [codigo, caixa] : cores)
+        if (situacao == codigo) cell.Font.color = caixa->Font_.color;
+    if (cell.Selected) {
+        cell.Font.color = ui::clWhite;
+        cell.Background = ui::clNavy;
+    }
+}
+
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeOpen(data::DataSet&) {
+    auto& q = Q_Nota_Entrada;
+    const data::Variant chave = q.ParamByName("CHAVE").Value();
+    const data::Variant seq = q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").Value();
+    std::vector<std::pair<std::string, data::Variant>> valores;
+    for (int i = 0; i < q.GetParams().Count(); ++i) valores.emplace_back(q.GetParams()[i].Name, q.GetParams()[i].Value());
+    std::string texto = shell::AplicaMacrosTexto(q.SQL().Text(), {"DATA"}, false);
+    const bool porNota = !chave.IsNull() && chave.AsFloat() != 0;
+    texto = shell::AplicaMacrosTexto(texto, {porNota ? "CHAVE" : "DATA"}, true);
+    if (!porNota) texto = shell::AplicaMacrosTexto(texto, {"CHAVE"}, true);
+    if (texto != q.SQL().Text()) {
+        q.SQL().SetText(texto);
+        for (auto& [n, v] : valores)
+            if (auto* p = q.GetParams().FindParam(n)) p->SetValue(v);
+    }
+    if (seq.IsNull()) q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").Clear();
+}
+
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterOpen(data::DataSet&) {
+    auto& q = Q_Nota_Entrada;
+    if (codigo_pais_empresa == 5860) {
+        double empresa = EmpresaCombo();
+        if (empresa <= 0) empresa = shell::EmpresaAtual().AsFloat();
+        mascara_numero_documento = shell::BuscaValorTabela("KORVA_MAT.NOTA_ENTRADA_PARAMETROS", "MASCARA_NUMERO_DOCUMENTO",
+                                                           "CODIGO_EMPRESA", data::Variant(empresa))
+                                       .AsString();
+        q.FieldByName("NOTA_ENTRADA").DisplayFormat = mascara_numero_documento;
+        q.FieldByName("NOTA_ENTRADA").EditMask = mascara_numero_documento;
+    }
+    for (const char* f : {"TOTAL_PRODUTOS", "DESCONTOS", "FRETE", "DESPESAS_ACESSORIAS", "VALOR_TOTAL", "VALOR_IPI", "VALOR_SERVICO"})
+        q.FieldByName(f).DisplayFormat = "###,###,##0.00";
+    for (const char* f : {"SUBSTITUICAO_ICMS", "PESO_BRUTO", "PESO_LIQUIDO", "QUANTIDADE_VOLUMES"})
+        q.FieldByName(f).DisplayFormat = ",0.00";
+    q.FieldByName("CHAVE_ACESSO_NFE").EditMask = "99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_";
+}
+
+}  // namespace invoices

@@ -1,0 +1,143 @@
+#pragma once
+// The current incoming-invoice list: invoices of the company, the inbox of documents addressed to it
+// and the Multi CTe documents, with one search area for the three tabs. The list's dataset is also
+// the invoice record the header form edits, so the record's defaults and save checks live here.
+#include <memory>
+#include <string>
+
+#include "invoices/CabecalhoNotaEntrada.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Query.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/ExtControls.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/StdControls.h"
+#include "shell/forms/C_EntryGrid2.h"
+
+namespace invoices {
+
+// A note of a complement chain (BuscaNFOrigem).
+struct TRetornoNFOrigem {
+    double codigo_empresa = 0;
+    double sequencial_nota_entrada = 0;
+    double cod_cli_for = 0;
+    int devolucao = 0;
+    double Nota_Entrada = 0;
+    std::string Serie;
+    double Nota_Complemento = 0;
+    std::string Serie_Complemento;
+};
+
+class TF_Nota_Entrada_Novo : public shell::forms::TF_EntryGrid2 {
+public:
+    explicit TF_Nota_Entrada_Novo(ui::Component* owner);
+    ~TF_Nota_Entrada_Novo() override;
+
+    void FormCreate(ui::Component* sender);
+    void FormShow(ui::Component* sender);
+    void FormDestroy(ui::Component* sender);
+    void btnLocalizaClick(ui::Component* sender);
+    void ComboCampoCloseUp(ui::Component* sender);
+    void Word_SearchChange(ui::Component* sender);
+    void Word_SearchExit(ui::Component* sender);
+    void pgPrincipalChange(ui::Component* sender);
+    void BtneDocClick(ui::Component* sender);
+    void B_NovoClick(ui::Component* sender);
+    void B_AlteraClick(ui::Component* sender);
+    void B_ExcluiClick(ui::Component* sender);
+    void view_NotasEntradaCustomDrawCell(ui::DBGrid& grid, ui::CellDraw& cell);
+
+    // The invoice record.
+    void Q_Nota_EntradaBeforeOpen(data::DataSet& ds);
+    void Q_Nota_EntradaAfterOpen(data::DataSet& ds);
+    void Q_Nota_EntradaAfterInsert(data::DataSet& ds);
+    void Q_Nota_EntradaBeforePost(data::DataSet& ds);
+    void Q_Nota_EntradaAfterPost(data::DataSet& ds);
+    void Q_Nota_EntradaBeforeDelete(data::DataSet& ds);
+    TRetornoNFOrigem BuscaNFOrigem(TRetornoNFOrigem NF);
+
+    // The inbox.
+    void Q_ImportaXMLBeforeOpen(data::DataSet& ds);
+    void cbExibiDocumentosImportacaoXmllgnoradaClick(ui::Component* sender);
+    void btnIgnorarImportacaoClick(ui::Component* sender);
+    void btnDesfazerIgnorarImportacaoClick(ui::Component* sender);
+    void b_SelecionarTodosClick(ui::Component* sender);
+    void b_DesmarcarTodosClick(ui::Component* sender);
+    void b_InverterSelecaoClick(ui::Component* sender);
+    void view_ImportacaoXmlCheckPropertiesEditValueChanged(ui::Component* sender);
+    void view_ImportacaoXmlCustomDrawCell(ui::DBGrid& grid, ui::CellDraw& cell);
+    void b_downloadClick(ui::Component* sender);
+    void conectaEdoc();
+    void Log(const std::string& texto, ui::Color cor, bool negrito = false);
+    int QuantidadeSelecionados();
+    int QuantidadeAutorizados();
+
+    CabecalhoNotaEntrada& Cabecalho() { return *F_Nota_Entrada_Detalhe_Novo; }
+
+    // Datasets.
+    data::Query Q_Nota_Entrada{"Q_Nota_Entrada"};
+    data::UpdateSQL Upd_Nota_Entrada{"Upd_Nota_Entrada"};
+    data::DataSource DS_Nota_Entrada{"DS_Nota_Entrada"};
+    data::Query Q_ImportaXML{"Q_ImportaXML"};
+    data::DataSource DS_ImportaXML{"DS_ImportaXML"};
+    data::UpdateSQL UpImportaXML{"UpImportaXML"};
+    data::Query Q_MultiCTE{"Q_MultiCTE"};
+    data::UpdateSQL UpMultiCTE{"UpMultiCTE"};
+    data::DataSource DS_MultiCTE{"DS_MultiCTE"};
+    data::Query Q_Empresa{"Q_Empresa"};
+
+    // Controls.
+    ui::PageControl* pgPrincipal;
+    ui::TabSheet *tsNotasEntrada, *tsImportacaoXML, *tsMultiCte;
+    ui::ComboBox *Combo_Empresa, *ComboCampo, *ComboOperador;
+    ui::Edit* Word_Search;
+    ui::SpeedButton *btnPesquisaEmitente, *btnLocaliza, *BtneDoc;
+    ui::Label *lbEmitente, *lbPeriodoEmissao, *lbPeriodoEmissaoMultiCte, *lbSituacao, *lbPeriodoEntrada;
+    ui::CheckBox *CkbAbertas, *CkbAdvertencia, *CkbDivergentes, *CkbCanceladas, *CkbDenegadas, *CkbFechadas,
+        *ChkAgAnalise, *ChkAnalisado;
+    ui::DateEdit *DataInicialEd, *DataFinalEd, *cxDataInicial, *cxDataFinal, *cxDataInicialMultiCTE,
+        *cxDataFinalMultiCTE;
+    ui::DBGrid *grd_NotasEntrada, *grd_ImportacaoXml, *grd_MultiCTE;
+    ui::CheckBox* cbExibiDocumentosImportacaoXmllgnorada;
+    ui::Button *btnIgnorarImportacao, *btnDesfazerIgnorarImportacao, *b_SelecionarTodos, *b_DesmarcarTodos,
+        *b_InverterSelecao, *b_download;
+    ui::Label *lblPendente, *lblManifestado, *lblManifestadoConfirmado, *lblManifestadoDesconhecimento, *lblXmlBaixado;
+    ui::RichLog* redtResultado;
+    ui::ProgressBar* ProgressBar1;
+
+    // Form state.
+    bool vAtivaCadNotaEntrada = true;
+    bool telaChamadaNotaEntrada = false;
+    std::string SQLNotaEntrada, SQLImportaXML, SQLMultiCTE;
+    bool vAtivaModoDesenvolvedor = false;
+    double vCalculoFaturamento = 0;
+    std::string vFluxoEntrada;
+    bool v_ExibeMensagem = false;
+    int utiliza_nfe = 0, tipo_ambiente = 0, tipo_emissor = 0;
+    bool encontrouDivergencia = false, geraCustoMedio = false;
+    std::string ServerURL, e_delimitador;
+    std::string mascara_numero_documento;
+    double codigo_pais_empresa = 0;
+
+    std::unique_ptr<CabecalhoNotaEntrada> F_Nota_Entrada_Detalhe_Novo;
+    ui::Form* F_Dados_XML_Novo = nullptr;
+
+private:
+    void MontaControles();
+    void MontaSql();
+    double EmpresaCombo() const;
+    void EmpresaComboAtual();
+    bool RecusaTodas();
+    void LocalizaNotas();
+    void LocalizaImportaXml(bool comSender);
+    void LocalizaMultiCte();
+    bool AplicaPesquisa(data::Query& q, const std::string& sqlBase, int aba);
+    void LeCoresSituacao();
+    void ReabreEmpresas();
+    void ValidaRegistro(data::DataSet& ds);
+    void MarcaTodos(int modo);
+};
+
+extern TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo;
+
+}  // namespace invoices

@@ -1,0 +1,250 @@
+// The inbox of documents addressed to the company: selection, ignore and undo, row colours, the
+// download loop through the database and the document-server parameter check.
+#include <algorithm>
+
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA.h"
+
+namespace invoices {
+
+namespace {
+std::string maiusculas(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+std::string aparado(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
+    return s;
+}
+}  // namespace
+
+void TF_Nota_Entrada_Novo::Log(const std::string& texto, ui::Color cor, bool negrito) {
+    redtResultado->AddLine(texto, cor, negrito);
+    ui::application().ProcessMessages();
+}
+
+void TF_Nota_Entrada_Novo::Q_ImportaXMLBeforeOpen(data::DataSet&) {
+    Q_ImportaXML.ParamByName("IGNORAR_IMPORTACAO").SetAsInteger(cbExibiDocumentosImportacaoXmllgnorada->Checked() ? 1 : 0);
+}
+
+void TF_Nota_Entrada_Novo::cbExibiDocumentosImportacaoXmllgnoradaClick(ui::Component* sender) {
+    btnLocalizaClick(sender);
+    btnIgnorarImportacao->SetVisible(!cbExibiDocumentosImportacaoXmllgnorada->Checked());
+    btnDesfazerIgnorarImportacao->SetVisible(cbExibiDocumentosImportacaoXmllgnorada->Checked());
+}
+
+namespace {
+void marcaIgnorada(data::Query& q, int valor) {
+    db::database("Data_Base").execute(
+        "UPDATE KORVA_FIS.MDE_CONSULTARETORNO SET IGNORAR_IMPORTACAO = :V WHERE ID_MDECONSULTARETORNO = :I",
+        {{"V", valor}, {"I", q.FieldByName("ID_MDECONSULTARETORNO").AsFloat()}});
+}
+}  // namespace
+
+void TF_Nota_Entrada_Novo::btnIgnorarImportacaoClick(ui::Component* sender) {
+    if (!Q_ImportaXML.Active() || Q_ImportaXML.IsEmpty()) return;
+    if (ui::MessageDlg("Deseja realmente marcar esse documento como \"Importação de XML ignorada\"?", ui::mtConfirmation,
+                       {ui::mbYes, ui::mbNo}) != ui::mrYes)
+        return;
+    marcaIgnorada(Q_ImportaXML, 1);
+    btnLocalizaClick(sender);
+}
+
+void TF_Nota_Entrada_Novo::btnDesfazerIgnorarImportacaoClick(ui::Component* sender) {
+    if (!Q_ImportaXML.Active() || Q_ImportaXML.IsEmpty()) return;
+    if (ui::MessageDlg("Deseja realmente desmarcar esse documento como \"Importação de XML ignorada\"?", ui::mtConfirmation,
+                       {ui::mbYes, ui::mbNo}) != ui::mrYes)
+        return;
+    marcaIgnorada(Q_ImportaXML, 0);
+    btnLocalizaClick(sender);
+}
+
+void TF_Nota_Entrada_Novo::MarcaTodos(int modo) {
+    auto& q = Q_ImportaXML;
+    if (!q.Active()) return;
+    const data::Bookmark atual = q.GetBookmark();
+    q.DisableControls();
+    try {
+        for (q.First(); !q.Eof(); q.Next()) {
+            const bool marcado = q.FieldByName("check").AsString() == "1";
+            const int novo = modo == 2 ? (marcado ? 0 : 1) : modo;
+            q.Edit();
+            q.FieldByName("check").SetAsInteger(novo);
+            q.Post();
+        }
+    } catch (...) {
+        if (q.BookmarkValid(atual)) q.GotoBookmark(atual);
+        q.EnableControls();
+        throw;
+    }
+    if (q.BookmarkValid(atual)) q.GotoBookmark(atual);
+    q.EnableControls();
+}
+
+void TF_Nota_Entrada_Novo::b_SelecionarTodosClick(ui::Component*) { MarcaTodos(1); }
+void TF_Nota_Entrada_Novo::b_DesmarcarTodosClick(ui::Component*) { MarcaTodos(0); }
+void TF_Nota_Entrada_Novo::b_InverterSelecaoClick(ui::Component*) { MarcaTodos(2); }
+
+void TF_Nota_Entrada_Novo::view_ImportacaoXmlCheckPropertiesEditValueChanged(ui::Component*) {
+    auto& q = Q_ImportaXML;
+    const std::string especie = q.FieldByName("ESPECIE").AsString();
+    const data::Bookmark atual = q.GetBookmark();
+    bool outra = false;
+    for (q.First(); !q.Eof() && !outra; q.Next())
+        outra = q.FieldByName("check").AsString() == "1" && q.FieldByName("ESPECIE").AsString() != especie;
+    q.GotoBookmark(atual);
+    if (!outra) return;
+    Log("Não é permitido selecionar NF-e e CTe simultaneamente!", ui::clRed);
+    if (q.State() == data::DataSetState::Browse) q.Edit();
+    q.FieldByName("check").SetAsInteger(0);
+    q.Post();
+}
+
+void TF_Nota_Entrada_Novo::view_ImportacaoXmlCustomDrawCell(ui::DBGrid& grid, ui::CellDraw& cell) {
+    cell.Font.color = ui::clBlack;
+    cell.Font.bold = false;
+    cell.Font.underline = false;
+    auto texto = [&](const char* campo) {
+        for (std::size_t i = 0; i < grid.Columns.size(); ++i)
+            if (grid.Columns[i].FieldName == campo) return grid.CellText(cell.Row, int(i));
+        return std::string();
+    };
+    if (maiusculas(texto("SITUACAO")) != "AUTORIZADA") {
+        // Struck out: the grid's font carries no strike-out yet, so the colour alone marks it (black).
+    } else {
+        const std::string mde = texto("MDE"), xml = texto("XML"), cad = texto("CADASTRADO"), ev = texto("EVENTO"),
+                          ci = texto("CIENCIAOPERACAO_CONFIRMADA");
+        const bool sim = mde == "Sim", conf = mde == "Sim/Confirmado";
+        ui::Label* legenda = nullptr;
+        if (mde == "Não" && xml == "Não" && cad == "Não" && ci == "N")
+            legenda = lblPendente;
+        else if (sim && xml == "Não" && cad == "Não" && (ev == "2" || ev == "CC") && ci == "S")
+            legenda = lblManifestado;
+        else if (conf && xml == "Não" && cad == "Não" && (ev == "1" || ev == "CO") && ci == "S")
+            legenda = lblManifestadoConfirmado;
+        else if (sim && xml == "Não" && cad == "Não" && (ev == "3" || ev == "4" || ev == "DO" || ev == "OR") && ci == "S")
+            legenda = lblManifestadoDesconhecimento;
+        else if ((sim || conf) && xml == "Sim" && cad == "Não" && ci == "S")
+            legenda = lblXmlBaixado;
+        else if ((sim || conf) && ci == "N")
+            legenda = lblPendente;
+        if (legenda) cell.Font.color = legenda->Font_.color;
+    }
+    if (cell.Selected) {
+        cell.Font.color = ui::clWhite;
+        cell.Background = ui::clNavy;
+    }
+}
+
+int TF_Nota_Entrada_Novo::QuantidadeSelecionados() {
+    int n = 0;
+    for (int r = 1; r <= grd_ImportacaoXml->RowCount(); ++r)
+        if (grd_ImportacaoXml->CellText(r, 0) == "1") ++n;
+    return n;
+}
+
+int TF_Nota_Entrada_Novo::QuantidadeAutorizados() {
+    int n = 0;
+    for (int r = 1; r <= grd_ImportacaoXml->RowCount(); ++r)
+        if (grd_ImportacaoXml->CellText(r, 0) == "1" && grd_ImportacaoXml->CellText(r, 2) == "AUTORIZADA") ++n;
+    return n;
+}
+
+void TF_Nota_Entrada_Novo::conectaEdoc() {
+    double empresa = EmpresaCombo();
+    if (empresa == 0) empresa = shell::EmpresaAtual().AsFloat();
+    const auto p = db::database("Data_Base").query(
+        "SELECT P.XML_USUARIO, LOWER(P.XML_HOST) XML_HOST, P.XML_PORTA, P.XML_GRUPO, P.XML_SENHA, P.EDOC_DELIMITADOR,"
+        " KORVA.SO_NUMERO(E.CGC) CNPJ FROM KORVA_NFE.PARAMETROS P LEFT JOIN KORVA_FIS.EMPRESA E"
+        " ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA WHERE P.CODIGO_EMPRESA = :E",
+        {{"E", empresa}});
+    auto col = [&](int i) { return p.empty() ? std::string() : p.rows[0][std::size_t(i)].asString(); };
+    const std::pair<int, const char*> faltas[] = {{1, "Atenção! Host não configurado!"},    {2, "Atenção! Porta não configurada!"},
+                                                  {3, "Atenção! Grupo não configurado!"},   {0, "Atenção! Usuario não configurado!"},
+                                                  {4, "Atenção! Senha não configurada!"},   {5, "Atenção! Delimitador não configurado!"}};
+    bool falta = false;
+    for (auto [i, texto] : faltas)
+        if (col(i).empty()) {
+            Log(texto, ui::clRed);
+            falta = true;
+        }
+    e_delimitador = col(5).empty() ? "|" : col(5);
+    if (falta) throw std::runtime_error("Atenção! Host não configurado para CNPJ " + col(6));
+    const std::string host = aparado(col(1));
+    ServerURL = (host.rfind("http", 0) == 0 ? "" : "http://") + host + ":" + col(2);
+    Log("Conectado no e-Doc (" + ServerURL + "). CNPJ: " + col(6), ui::clBlack);
+}
+
+void TF_Nota_Entrada_Novo::b_downloadClick(ui::Component*) {
+    ui::CursorScope cursor(ui::Cursor::crHourGlass);
+    redtResultado->Clear();
+    auto& q = Q_ImportaXML;
+    std::vector<std::string> chaves;
+    std::string especie, invalido;
+    if (q.Active()) {
+        const data::Bookmark atual = q.GetBookmark();
+        for (q.First(); !q.Eof(); q.Next())
+            if (q.FieldByName("check").AsString() == "1" && q.FieldByName("SITUACAO").AsString() == "AUTORIZADA") {
+                chaves.push_back(q.FieldByName("CHAVE").AsString());
+                especie = q.FieldByName("ESPECIE").AsString();
+                invalido = q.FieldByName("ARQUIVO_XML_INVALIDO").AsString();
+            }
+        if (q.BookmarkValid(atual)) q.GotoBookmark(atual);
+    }
+    if (chaves.empty() || chaves.size() > 50) {
+        Log("Selecione no mímino 1 chave e no máximo 50 chaves.", ui::clRed);
+        return;
+    }
+    conectaEdoc();
+    auto& s = db::database("Data_Base");
+    const double empresa = EmpresaCombo();
+    ProgressBar1->Max = int(chaves.size()) - 1;
+    ProgressBar1->SetVisible(true);
+    struct Esconde {
+        ui::ProgressBar* b;
+        ~Esconde() { b->SetVisible(false); }
+    } esconde{ProgressBar1};
+    auto resultado = [&](const std::string& chave) {
+        return s.query("SELECT MDE.XML_DOWNLOAD, MDE.XML_EXPORTADO, MDE.ARQUIVO_XML_INVALIDO, MDE.CNPJ_EMITENTE,"
+                       " (SELECT MAX(H.WEBSERVICE_RETORNO) FROM KORVA_NFE.HISTORICO_MANIFESTO H WHERE H.CHAVE_ACESSO = MDE.CHAVE)"
+                       " WEBSERVICE_RETORNO, X.ARQUIVO_ZIP_NOME, X.ARQUIVO_XML FROM KORVA_FIS.MDE_CONSULTARETORNO MDE"
+                       " LEFT JOIN KORVA_FIS.MDE_XMLNFE X ON X.ID_MDECONSULTARETORNO = MDE.ID_MDECONSULTARETORNO"
+                       " WHERE MDE.CHAVE = :CHAVE",
+                       {{"CHAVE", chave}});
+    };
+    for (std::size_t i = 0; i < chaves.size(); ++i) {
+        const std::string& chave = chaves[i];
+        if (aparado(chave).empty()) continue;
+        ProgressBar1->Position = int(i);
+        auto r = resultado(chave);
+        auto v = [&](int c) { return r.empty() ? std::string() : r.rows[0][std::size_t(c)].asString(); };
+        if (v(1) != "S" && v(2) != "S") {
+            Log("Solicitando XML a Sefaz da chave '" + chave + "'. Aguarde...", ui::clBlue);
+            s.execute("Begin\n   Korva_fis.pkg_mde.pr_executar_mde(:pn_cod_empresa, :pv_tipo_consulta, :pv_chave, :pv_manifesto,"
+                      " :pv_justificativa, :pv_manifesto_terc, :pv_xml_invalido_resolve);\nCOMMIT;\nEND;",
+                      {{"pn_cod_empresa", std::int64_t(empresa)}, {"pv_tipo_consulta", especie}, {"pv_chave", chave},
+                       {"pv_manifesto", db::Value()}, {"pv_justificativa", db::Value()}, {"pv_manifesto_terc", db::Value()},
+                       {"pv_xml_invalido_resolve", invalido}});
+        }
+        r = resultado(chave);
+        if (v(2) == "S")
+            Log("XML não disponível!" + v(4), ui::clRed);
+        else if (v(0) == "N" && v(1) == "N")
+            Log("XML não disponível ou com mais 6 meses de emissão.", ui::clRed);
+        else if (v(0) == "S" && v(1) == "N")
+            Log("XML Autorizado o uso da NF-e e importado com falha na exportação do arquivo,aguarde alguns minutos e solicite "
+                "novamente.",
+                ui::clPurple);
+        else if (v(0) == "S" && v(1) == "S")
+            Log("XML exportado com sucesso!", ui::clGreen);
+        else
+            Log("Nenhum documento Encontrado.", ui::clRed);
+    }
+}
+
+}  // namespace invoices

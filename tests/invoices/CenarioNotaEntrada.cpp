@@ -1,0 +1,65 @@
+#include "CenarioNotaEntrada.h"
+
+#include "database/demo/DemoData.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Application.h"
+
+namespace invoices_teste {
+
+CabecalhoFalso::CabecalhoFalso(ui::Component* owner) : form(ui::createForm<ui::Form>(owner, "TF_Nota_Entrada_Detalhe_Novo")) {}
+
+void CabecalhoFalso::ExcluiRegistro(data::Query& q) {
+    q.Delete();
+    q.ApplyUpdates();
+    q.CommitUpdates();
+}
+
+Cenario::Cenario(bool cabecalhoFalso) {
+    db::registerDatabase("Data_Base", t.session());
+    database::loadDemoData(t.session());
+    t.session().setCompany(database::kDemoCompany);
+    ui::application().SetOnException([this](ui::Component*, const std::exception& e) {
+        if (!dynamic_cast<const ui::EAbort*>(&e)) erros.push_back(e.what());
+    });
+    if (cabecalhoFalso)
+        invoices::InstalaFabricaCabecalho([this](ui::Component* o) {
+            auto c = std::make_unique<CabecalhoFalso>(o);
+            cabecalho = c.get();
+            return c;
+        });
+    else
+        invoices::InstalaFabricaCabecalho({});
+}
+
+Cenario::~Cenario() {
+    fecha();
+    invoices::InstalaFabricaCabecalho({});
+    ui::application().SetOnException({});
+    db::unregisterDatabase("Data_Base");
+}
+
+invoices::TF_Nota_Entrada_Novo* Cenario::abre() {
+    lista = ui::createForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
+    lista->Show();
+    return lista;
+}
+
+void Cenario::fecha() {
+    if (lista) lista->Free();
+    lista = nullptr;
+}
+
+int coluna(const ui::DBGrid& g, const std::string& campo) {
+    for (std::size_t i = 0; i < g.Columns.size(); ++i)
+        if (g.Columns[i].FieldName == campo) return int(i);
+    return -1;
+}
+
+std::vector<std::string> valores(const ui::DBGrid& g, const std::string& campo) {
+    std::vector<std::string> v;
+    const int c = coluna(g, campo);
+    for (int r = 1; r <= g.RowCount(); ++r) v.push_back(g.CellText(r, c));
+    return v;
+}
+
+}  // namespace invoices_teste

@@ -1,0 +1,64 @@
+#pragma once
+// The incoming-invoice list on a fresh database with the real schema and the demo company, a fake
+// header that opens the record in place, and a scripted agent.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/TestDatabase.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/ui/ScriptedAgent.h"
+
+namespace invoices_teste {
+
+struct CabecalhoFalso : invoices::CabecalhoNotaEntrada {
+    explicit CabecalhoFalso(ui::Component* owner);
+    ui::Form* Tela() override { return form; }
+    bool Mostrando() const override { return mostrando; }
+    void NovoRegistro(data::Query& q) override { q.Insert(); }
+    void AlteraRegistro(data::Query& q) override { q.Edit(); }
+    void ExcluiRegistro(data::Query& q) override;
+    void PreparaNovo() override {}
+    void PreparaAltera(bool) override {}
+    void HabilitaFornecedorOuCliente(int) override {}
+    void BloqueiaCategoriaEmpresa(bool, bool) override {}
+    std::string ErroChaveAcessoSefaz() const override { return erroSefaz; }
+    int vNFE_Produtor_Rural() const override { return produtorRural; }
+    int contrato_despesa() const override { return 0; }
+    bool valida_ordem_compra_animais() const override { return false; }
+    int QuantidadeOrdensCompraAnimais() const override { return 0; }
+    std::string CaptionConferirNota() const override { return "&Fechar Nota"; }
+    std::string RotuloFornecedorCliente() const override { return "Fornecedor"; }
+    bool ChaveAcessoHabilitada() const override { return chaveHabilitada; }
+    void Foca(const std::string& c) override { focos.push_back(c); }
+    void MostraAbaItens() override {}
+
+    ui::Form* form;
+    bool mostrando = false;
+    std::string erroSefaz;
+    int produtorRural = 0;
+    bool chaveHabilitada = false;
+    std::vector<std::string> focos;
+};
+
+class Cenario {
+public:
+    explicit Cenario(bool cabecalhoFalso = true);
+    ~Cenario();
+    db::Session& s() { return t.session(); }
+    // Creates and shows the list (Free() it through fecha()).
+    invoices::TF_Nota_Entrada_Novo* abre();
+    void fecha();
+    CabecalhoFalso* cabecalho = nullptr;
+    database::TestDatabase t;
+    ui::ScriptedAgent agente;
+    std::vector<std::string> erros;
+    invoices::TF_Nota_Entrada_Novo* lista = nullptr;
+};
+
+// The grid column of a field, or -1.
+int coluna(const ui::DBGrid& g, const std::string& campo);
+// The values of one field over the grid's rows.
+std::vector<std::string> valores(const ui::DBGrid& g, const std::string& campo);
+
+}  // namespace invoices_teste

@@ -1,0 +1,140 @@
+// The inbox: XML fields read in SQL, one species per selection, ignore and undo, the download loop.
+#include <gtest/gtest.h>
+
+#include "CenarioNotaEntrada.h"
+#include "tests/support/LoopbackServer.h"
+
+using namespace invoices_teste;
+using ui::mrOk;
+using ui::mrYes;
+
+namespace {
+invoices::TF_Nota_Entrada_Novo* abreInbox(Cenario& c) {
+    auto* f = c.abre();
+    f->pgPrincipal->SelectTab(f->tsImportacaoXML);
+    return f;
+}
+int linha(invoices::TF_Nota_Entrada_Novo* f, const std::string& especie, int n = 0) {
+    const auto v = valores(*f->grd_ImportacaoXml, "ESPECIE");
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if (v[i] == especie && n-- == 0) return int(i) + 1;
+    return 0;
+}
+}  // namespace
+
+TEST(InvoicesInbox, GridReadsTheStoredXml) {
+    Cenario c;
+    auto* f = abreInbox(c);
+    auto& g = *f->grd_ImportacaoXml;
+    for (auto& e : c.erros) ADD_FAILURE() << e;
+    EXPECT_EQ(g.RowCount(), 6);
+    const int cte = linha(f, "CTE");
+    ASSERT_GT(cte, 0);
+    EXPECT_EQ(g.CellText(cte, coluna(g, "CNPJ")), "34567890000120");
+    EXPECT_EQ(g.CellText(cte, coluna(g, "NOMEEMITENTE")), "TRANSPORTES RAPIDO SUL S/A");
+    EXPECT_FALSE(g.CellText(cte, coluna(g, "VALORTOTAL")).empty());
+}
+
+TEST(InvoicesInbox, OneSpeciesIgnoreAndUndo) {
+    Cenario c;
+    auto* f = abreInbox(c);
+    auto& g = *f->grd_ImportacaoXml;
+    g.OnDblClick = nullptr;
+    auto marca = [&](int row) {
+        g.ToggleCheck(row, 0);
+        f->view_ImportacaoXmlCheckPropertiesEditValueChanged(nullptr);
+    };
+    marca(linha(f, "NFE"));
+    marca(linha(f, "CTE"));
+    EXPECT_EQ(f->QuantidadeSelecionados(), 1);
+    ASSERT_FALSE(f->redtResultado->Lines().empty());
+    EXPECT_EQ(f->redtResultado->Lines().back().text, "Não é permitido selecionar NF-e e CTe simultaneamente!");
+    EXPECT_EQ(f->redtResultado->Lines().back().color, ui::clRed);
+    // Ignore the current row only.
+    g.SetFocusedRow(1);
+    const double id = f->Q_ImportaXML.FieldByName("ID_MDECONSULTARETORNO").AsFloat();
+    c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente marcar esse documento como \"Importação de XML ignorada\"?",
+                           {mrYes, ui::mrNo}, mrYes);
+    f->btnIgnorarImportacao->Click();
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIS.MDE_CONSULTARETORNO WHERE IGNORAR_IMPORTACAO = 1").asInt(), 1);
+    EXPECT_EQ(g.RowCount(), 5);
+    f->cbExibiDocumentosImportacaoXmllgnorada->SetChecked(true);
+    EXPECT_EQ(g.RowCount(), 1);
+    EXPECT_FALSE(f->btnIgnorarImportacao->Visible());
+    EXPECT_TRUE(f->btnDesfazerIgnorarImportacao->Visible());
+    c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente desmarcar esse documento como \"Importação de XML ignorada\"?",
+                           {mrYes, ui::mrNo}, mrYes);
+    f->btnDesfazerIgnorarImportacao->Click();
+    EXPECT_EQ(c.s().scalar("SELECT NVL(IGNORAR_IMPORTACAO, 0) FROM KORVA_FIS.MDE_CONSULTARETORNO WHERE ID_MDECONSULTARETORNO = :I",
+                           {{"I", id}}).asInt(),
+              0);
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST(InvoicesInbox, DownloadLoopLogsEachDocument) {
+    zvtest::LoopbackServer server;
+    Cenario c;
+    auto* f = abreInbox(c);
+    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = '127.0.0.1', XML_PORTA = :P", {{"P", server.port()}});
+    auto& q = f->Q_ImportaXML;
+    std::vector<std::string> chaves;
+    for (q.First(); !q.Eof(); q.Next())
+        if (q.FieldByName("ESPECIE").AsString() == "NFE" && q.FieldByName("XML").AsString() == "Não") {
+            chaves.push_back(q.FieldByName("CHAVE").AsString());
+            q.Edit();
+            q.FieldByName("check").SetAsInteger(1);
+            q.Post();
+        }
+    ASSERT_EQ(chaves.size(), 3u);  // two authorised, one cancelled: the cancelled one is never asked for
+    q.First();
+    ASSERT_TRUE(q.Locate("SITUACAO;ESPECIE;XML", {data::Variant("AUTORIZADA"), data::Variant("NFE"), data::Variant("Não")}));
+    chaves.insert(chaves.begin(), q.FieldByName("CHAVE").AsString());
+    server.handle("GET", "/ManagerAPIWeb/mde/xml", [&](const zvtest::Request& r) {
+        if ((r.path + "?" + r.query).find(chaves[0]) != std::string::npos) return zvtest::Reply{200, "<nfeProc/>"};
+        return zvtest::Reply{404, ""};
+    });
+    f->b_downloadClick(nullptr);
+    std::vector<std::pair<std::string, ui::Color>> linhas;
+    for (const auto& l : f->redtResultado->Lines()) linhas.emplace_back(l.text, l.color);
+    EXPECT_EQ(server.requestCount(), 2u);
+    EXPECT_EQ(server.requests()[0].header("cnpj"), "11222333000181");
+    EXPECT_EQ(linhas.back(), std::make_pair(std::string("XML não disponível ou com mais 6 meses de emissão."), ui::clRed));
+    bool sucesso = false;
+    for (auto& l : linhas) sucesso = sucesso || (l.first == "XML exportado com sucesso!" && l.second == ui::clGreen);
+    EXPECT_TRUE(sucesso);
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIS.MDE_XMLNFE WHERE CHAVE = :K", {{"K", chaves[0]}}).asInt(), 1);
+}
+
+TEST(InvoicesInbox, RefusedConnectionIsLoggedAsAnError) {
+    int porta = 0;
+    {
+        zvtest::LoopbackServer fechado;
+        porta = fechado.port();
+    }
+    Cenario c;
+    auto* f = abreInbox(c);
+    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = '127.0.0.1', XML_PORTA = :P", {{"P", porta}});
+    f->b_SelecionarTodosClick(nullptr);
+    auto& q = f->Q_ImportaXML;
+    for (q.First(); !q.Eof(); q.Next())
+        if (q.FieldByName("ESPECIE").AsString() == "CTE" || q.FieldByName("XML").AsString() == "Sim") {
+            q.Edit();
+            q.FieldByName("check").SetAsInteger(0);
+            q.Post();
+        }
+    f->b_downloadClick(nullptr);
+    const auto& l = f->redtResultado->Lines();
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(l.back().text, "XML não disponível ou com mais 6 meses de emissão.");
+    EXPECT_EQ(l.back().color, ui::clRed);
+    for (const auto& x : l) EXPECT_NE(x.text, "XML exportado com sucesso!");
+}
+
+TEST(InvoicesInbox, MissingParametersStopTheDownload) {
+    Cenario c;
+    auto* f = abreInbox(c);
+    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = NULL");
+    f->b_SelecionarTodosClick(nullptr);
+    EXPECT_THROW(f->b_downloadClick(nullptr), std::runtime_error);
+    EXPECT_EQ(f->redtResultado->Lines()[0].text, "Atenção! Host não configurado!");
+}

@@ -1,0 +1,139 @@
+// The list form: the switch, show and destroy marks, status captions, filters, searches and colours.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "CenarioNotaEntrada.h"
+#include "database/routines/PkgNotaEntrada.h"
+
+using namespace invoices_teste;
+using ui::mrOk;
+
+namespace {
+bool contem(const std::vector<std::string>& v, const std::string& x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+}  // namespace
+
+TEST(InvoicesLista, SwitchedOffShowsTheErrorAndCloses) {
+    Cenario c;
+    c.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0");
+    c.agente.expectMessage(ui::mtError,
+                           "É necessário configurar o sistema para ativar a utilização da tela! Ative o parâmetro \"Ativa Nota "
+                           "de Entrada Unificada\" nas Configurações do Sistema!\" ",
+                           {mrOk}, mrOk);
+    auto* f = c.abre();
+    EXPECT_FALSE(f->vAtivaCadNotaEntrada);
+    EXPECT_EQ(database::notaSuprimento(c.s()), 0);
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST(InvoicesLista, ShowMarksTheConnectionAndReadsCaptionsAndPeriod) {
+    for (const char* valor : {"NULL", "1"}) {
+        Cenario c;
+        c.s().execute(std::string("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = ") + valor);
+        auto* f = c.abre();
+        ASSERT_TRUE(f->vAtivaCadNotaEntrada) << valor;
+        EXPECT_EQ(database::notaSuprimento(c.s()), 1);
+        const double hoje = std::floor(c.s().now());
+        EXPECT_EQ(*f->DataInicialEd->Date(), hoje - 60);
+        EXPECT_EQ(*f->DataFinalEd->Date(), hoje);
+        EXPECT_EQ(f->CkbDivergentes->Caption(), "Divergentes");
+        EXPECT_EQ(f->CkbDivergentes->Font_.color, ui::clRed);
+        EXPECT_EQ(f->ChkAnalisado->Caption(), "* Analisado");
+        EXPECT_EQ(f->CkbFechadas->Font_.color, ui::clBlue);
+        EXPECT_GT(f->Q_Nota_Entrada.RecordCount(), 0);
+        c.fecha();
+        EXPECT_EQ(database::notaSuprimento(c.s()), 0);
+    }
+}
+
+TEST(InvoicesLista, StatusFilterWriteOffExcludedOriginsAndManifest) {
+    Cenario c;
+    auto* f = c.abre();
+    for (auto* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->ChkAgAnalise, f->ChkAnalisado}) b->SetChecked(false);
+    f->CkbFechadas->SetChecked(true);
+    f->btnLocalizaClick(nullptr);
+    const auto seqs = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
+    EXPECT_TRUE(contem(seqs, "7"));  // code D with its divergences written off
+    ASSERT_TRUE(f->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(7)));
+    EXPECT_EQ(f->Q_Nota_Entrada.FieldByName("DESCRICAO_SITUACAO").AsString(), "FECHADA");
+    for (auto* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->CkbCanceladas, f->CkbDenegadas, f->ChkAgAnalise,
+                    f->ChkAnalisado})
+        b->SetChecked(true);
+    f->DataInicialEd->SetDate(c.s().now() - 400);
+    f->btnLocalizaClick(nullptr);
+    const auto todas = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
+    EXPECT_FALSE(contem(todas, "29"));  // ORIGEM 'X'
+    EXPECT_FALSE(contem(todas, "26"));  // a customer return
+    EXPECT_EQ(todas.size(), 28u);
+    // The latest manifest event of the key.
+    ASSERT_TRUE(f->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(8)));
+    const std::string chave = f->Q_Nota_Entrada.FieldByName("CHAVE_ACESSO_NFE").AsString();
+    c.s().execute("INSERT INTO KORVA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO) VALUES (900, :K, '4')",
+                  {{"K", chave}});
+    f->btnLocalizaClick(nullptr);
+    ASSERT_TRUE(f->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(8)));
+    EXPECT_EQ(f->Q_Nota_Entrada.FieldByName("ULTIMO_EVENTO").AsString(), "Operação não Realizada");
+    EXPECT_EQ(f->Q_Nota_Entrada.FieldByName("MDE").AsString(), "Sim");
+    EXPECT_EQ(f->Q_Nota_Entrada.FieldByName("VALOR_TOTAL").DisplayFormat, "###,###,##0.00");
+}
+
+TEST(InvoicesLista, Searches) {
+    Cenario c;
+    auto* f = c.abre();
+    // Not a number for "Documento": the box, nothing reopened.
+    f->Word_Search->SetText("12A");
+    c.agente.expectMessage(ui::mtInformation, "Conteúdo digitado é inválido para pesquisar o campo \"Documento\".", {mrOk}, mrOk,
+                           "Informação");
+    f->btnLocalizaClick(nullptr);
+    EXPECT_FALSE(f->Q_Nota_Entrada.Active());
+    // A key typed with punctuation, found whatever its status and date.
+    const std::string chave = c.s().scalar("SELECT CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 14").asString();
+    c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DATA_ENTRADA = DATA_ENTRADA - 500 WHERE SEQUENCIAL_NOTA_ENTRADA = 14");
+    std::string pontuada = chave.substr(0, 2) + "-" + chave.substr(2, 4) + "-" + chave.substr(6, 2) + "." + chave.substr(8);
+    f->ComboCampo->Select(1);
+    f->Word_Search->SetText(pontuada);
+    EXPECT_FALSE(f->CkbAbertas->Enabled());
+    EXPECT_TRUE(f->ChkAgAnalise->Enabled());
+    f->btnLocalizaClick(nullptr);
+    EXPECT_EQ(valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA"), std::vector<std::string>{"14"});
+    // "Contendo" with a quote in the text: bound, and it finds the supplier.
+    f->ComboCampo->Select(4);
+    EXPECT_EQ(f->ComboOperador->Text(), "Contendo");
+    f->Word_Search->SetText("O'BRIEN");
+    f->btnLocalizaClick(nullptr);
+    const auto nomes = valores(*f->grd_NotasEntrada, "NOME_CLIENTE_FORNECEDOR");
+    ASSERT_FALSE(nomes.empty());
+    for (const auto& n : nomes) EXPECT_EQ(n, "EMBALAGENS O'BRIEN LTDA");
+    // Inbox and Multi CTe refuse "<Todas>".
+    for (auto* aba : {f->tsImportacaoXML, f->tsMultiCte}) {
+        const auto& itens = f->Combo_Empresa->Items;
+        f->Combo_Empresa->SetItemIndex(int(std::find(itens.begin(), itens.end(), "<Todas>") - itens.begin()));
+        ASSERT_EQ(f->Combo_Empresa->Text(), "<Todas>");
+        f->pgPrincipal->SetActivePage(aba);
+        c.agente.expectMessage(ui::mtInformation, "Empresa não foi selecionada.", {mrOk}, mrOk);
+        f->btnLocalizaClick(nullptr);
+        EXPECT_EQ(f->Combo_Empresa->Text(), "(01) ZARVENTO ALIMENTOS S/A");
+    }
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST(InvoicesLista, RowColoursAndEDoc) {
+    Cenario c;
+    auto* f = c.abre();
+    auto& g = *f->grd_NotasEntrada;
+    g.Paint();
+    const auto situacoes = valores(g, "SITUACAO");
+    const int d = int(std::find(situacoes.begin(), situacoes.end(), "D") - situacoes.begin()) + 1;
+    ASSERT_LE(d, g.RowCount());
+    const int focada = g.FocusedRow();
+    if (d != focada) {
+        EXPECT_EQ(g.CellStyle(d, 0).Font.color, f->CkbDivergentes->Font_.color);
+    }
+    EXPECT_EQ(g.CellStyle(focada, 0).Font.color, ui::clWhite);
+    EXPECT_EQ(g.CellStyle(focada, 0).Background, ui::clNavy);
+    c.agente.expectMessage(ui::mtInformation, "Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!",
+                           {mrOk}, mrOk);
+    f->BtneDoc->Click();
+    EXPECT_TRUE(c.agente.done());
+}
