@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "database/Database.h"
+#include "database/demo/DemoData.h"
 #include "host/ModuleLoader.h"
 #include "host/Options.h"
 #include "host/SessionRows.h"
@@ -95,8 +96,9 @@ int main(int argc, char** argv) {
     try {
         const bool isNew = !std::filesystem::exists(opt.database);
         session = database::openOrCreate(opt.database);
+        if (isNew && !opt.empty) database::loadDemoData(*session);
         std::printf("banco de dados: %s%s\n", opt.database.c_str(),
-                    isNew ? (opt.empty ? " (criado, vazio)" : " (criado)") : "");
+                    isNew ? (opt.empty ? " (criado, vazio)" : " (criado, com dados de demonstração)") : "");
         host::writeSessionRows(*session, {{"SERVER NAME", std::filesystem::absolute(opt.database).string()},
                                           {"USER NAME", session->user()},
                                           {"DEFAULT COMPANY", std::to_string(opt.company)},

@@ -10,6 +10,7 @@
 #include "shell/forms/C_PesquisaGlobal2.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 #include "shell/forms/C_PesquisaGlobal5Report.h"
+#include "shell/module/TelasDasAreas.h"
 #include "shell/module/U_Datamodule_Library.h"
 #include "shell/module/U_Erro.h"
 
@@ -41,6 +42,7 @@ void IniciaModulo() {
     DataModule_Library = new TDataModule_Library(&app);
     DataModule_Library->DataModuleCreate(DataModule_Library);
     data::AppFormatSettings().ShortDateFormat = "dd/mm/yyyy";
+    RegistraTelasDasAreas();
 }
 
 void VerificaModuloAtivo() {

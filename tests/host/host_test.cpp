@@ -47,18 +47,25 @@ TEST(Host, FreshDatabaseHandOverAndTheListExport) {
     HostRun r = runHost("--db " + db + " --script " + std::string(ZV_SOURCE_DIR) + "/scripts/demo.script" +
                         " --company 7 --language 3");
     EXPECT_TRUE(has(r.output, "módulo carregado")) << r.output;
-    EXPECT_TRUE(has(r.output, "(criado)")) << r.output;
+    EXPECT_TRUE(has(r.output, "(criado, com dados de demonstração)")) << r.output;
     EXPECT_TRUE(has(r.output, "sessão entregue ao módulo.")) << r.output;
-    // Either the list is in this build and the script closes it, or the module says it is not.
-    const bool opened = r.exitCode == 0 && has(r.output, "TF_Nota_Entrada_Novo");
-    const bool absent = r.exitCode == 1 &&
-                        has(r.output, "erro: A tela TF_Nota_Entrada_Novo não está disponível nesta versão do módulo.");
-    EXPECT_TRUE(opened || absent) << r.exitCode << "\n" << r.output;
+    // The current list, printed as text with the demo invoices, closed by the script.
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "=== TF_Nota_Entrada_Novo \"Notas Entrada\" ===")) << r.output;
+    EXPECT_TRUE(has(r.output, "> close")) << r.output;
 
     auto session = database::openOrCreate(db);
     EXPECT_TRUE(database::schemaLoaded(*session));
     EXPECT_EQ(session->scalar("SELECT COUNT(*) FROM KORVA.KORVA_SESSION").asInt(), 0)
         << "the module read and deleted the session rows";
+}
+
+TEST(Host, EmptyDatabaseAndTheFirstGenerationList) {
+    Folder f;
+    HostRun r = runHost("--empty --db " + f.file("v.db") + " open-list-v1");
+    EXPECT_TRUE(has(r.output, "(criado, vazio)")) << r.output;
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(has(r.output, "erro: A tela TF_Nota_Entrada não está disponível nesta versão do módulo.")) << r.output;
 }
 
 TEST(Host, PrintJobReachesTheLayoutExport) {

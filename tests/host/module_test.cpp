@@ -69,11 +69,12 @@ TEST(HostModule, HandOverScreensPrintsAndShutDownThroughTheExports) {
     dbSync(nullptr, d.session->handle(), nullptr);
     EXPECT_EQ(d.sessionRows(), 0);
 
-    for (const char* screen : {"Ex_F_Nota_Entrada_Novo", "executa_nota_entrada"}) {
-        auto open = m.get<ScreenProc>(screen);
-        ASSERT_TRUE(open);
-        EXPECT_TRUE(raised([&] { open(nullptr, true); }).find("não está disponível nesta versão") != std::string::npos);
-    }
+    auto openList = m.get<ScreenProc>("Ex_F_Nota_Entrada_Novo");
+    auto openListV1 = m.get<ScreenProc>("executa_nota_entrada");
+    ASSERT_TRUE(openList && openListV1);
+    EXPECT_EQ(raised([&] { openList(nullptr, false); }), "(nothing raised)") << "a non-modal opening returns at once";
+    EXPECT_EQ(raised([&] { openListV1(nullptr, true); }),
+              "A tela TF_Nota_Entrada não está disponível nesta versão do módulo.");
     print::DotMatrixPrinter printer;
     auto print = m.get<PrintProc>("ex_imprime_nota_entrada_bremonte");
     ASSERT_TRUE(print);

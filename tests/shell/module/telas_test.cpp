@@ -91,7 +91,7 @@ TEST(ShellModuleTelas, ScreensNotInThisBuildRaise) {
         void (*exporta)(void*, bool);
         const char* classe;
     };
-    for (const Caso& c : {Caso{Ex_F_Nota_Entrada_Novo, "TF_Nota_Entrada_Novo"}, Caso{executa_nota_entrada, "TF_Nota_Entrada"}}) {
+    for (const Caso& c : {Caso{executa_nota_entrada, "TF_Nota_Entrada"}}) {
         for (bool modal : {true, false}) {
             try {
                 c.exporta(nullptr, modal);
