@@ -26,8 +26,8 @@ TEST(ShellConsultas, LookUpsAndConfiguration) {
     EXPECT_TRUE(LerConfiguracao("moeda_nacional").IsNull());
     EXPECT_THROW(LerConfiguracao("1 FROM DUAL; --"), std::invalid_argument);
 
-    banco->execute("INSERT INTO KORVA_FIS.EMPRESA VALUES (1, 'Frigorífico Serra Azul Ltda', 'FR', NULL)");
-    banco->execute("INSERT INTO KORVA_FIS.EMPRESA VALUES (2, 'Outra', 'CO', NULL)");
+    banco->execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, RAMO_ATIVIDADE, LOGOTIPO) VALUES (1, 'Frigorífico Serra Azul Ltda', 'FR', NULL)");
+    banco->execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, RAMO_ATIVIDADE, LOGOTIPO) VALUES (2, 'Outra', 'CO', NULL)");
     EXPECT_EQ(BuscaValorTabela("KORVA_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", 2), Variant("Outra"));
     EXPECT_TRUE(BuscaValorTabela("KORVA_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", 3).IsNull());
     EXPECT_TRUE(BuscaValorTabela("KORVA_FIS.EMPRESA", "RAZAO_SOCIAL", "CODIGO_EMPRESA", 2, "RAMO_ATIVIDADE = 'FR'")
@@ -85,8 +85,8 @@ TEST(ShellConsultas, SequencesAndTheirMissingName) {
 
 TEST(ShellConsultas, ChecksOtherAreasAsk) {
     BancoTeste banco;
-    banco->execute("INSERT INTO KORVA_VEN.ENTIDADE VALUES (10, 1)");
-    banco->execute("INSERT INTO KORVA_VEN.ENTIDADE VALUES (11, 0)");
+    banco->execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, ATIVA) VALUES (10, 1)");
+    banco->execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, ATIVA) VALUES (11, 0)");
     EXPECT_EQ(EntidadeAtiva(10), 1);
     EXPECT_EQ(EntidadeAtiva(11), 0);
     EXPECT_EQ(EntidadeAtiva(12), 0);
@@ -186,7 +186,7 @@ TEST(ShellAuditoria, GateAndSurvivingRow) {
     banco->execute("INSERT INTO KORVA.CONFIG_KORVA (ATIVA_LOG_AUDITORIA) VALUES (0)");
     RegistraListaNavegacaoCriada();
     banco->startTransaction();
-    banco->execute("INSERT INTO KORVA_VEN.ENTIDADE VALUES (1, 1)");
+    banco->execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, ATIVA) VALUES (1, 1)");
     GravaLogAuditoria("obs", "Excluir", "TF_Banco");
     EXPECT_EQ(banco->scalar("SELECT COUNT(*) FROM KORVA.LOG_KORVA").asInt(), 0);
     banco->rollback();
@@ -226,7 +226,7 @@ TEST(ShellPermissoes, ManifestingACte) {
     };
     for (const auto& c : casos) {
         BancoTeste banco;
-        if (c.linha) banco->execute(std::string("INSERT INTO KORVA_RH.FUNCIONARIO VALUES ") + c.linha);
+        if (c.linha) banco->execute(std::string("INSERT INTO KORVA_RH.FUNCIONARIO (USERNAME, CTE_PERMITIR_FATURAR) VALUES ") + c.linha);
         ui::ScriptedAgent agente;
         if (c.permitido) {
             EXPECT_NO_THROW(VerificaPermissaoManifestoCTe()) << (c.linha ? c.linha : "sem linha");

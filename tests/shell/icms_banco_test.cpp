@@ -40,8 +40,8 @@ void grava(db::Session& s, double item, const Resultado& r) {
 
 TEST(ShellIcmsBanco, RemainderLandsOnTheLargestItemOnly) {
     BancoTeste banco;
-    banco->execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, TOTAL_PRODUTOS, VALOR_SERVICO)"
-                   " VALUES (1, 100, 0)");
+    banco->execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, TOTAL_PRODUTOS,"
+                   " VALOR_SERVICO) VALUES (1, 1, 100, 0)");
     const double valores[] = {33.33, 33.34, 33.33};  // the largest is item 2
     for (int i = 0; i < 3; ++i)
         banco->execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
@@ -73,7 +73,7 @@ TEST(ShellIcmsBanco, RemainderLandsOnTheLargestItemOnly) {
 
 TEST(ShellIcmsBanco, EvenSharesNeedNoRemainder) {
     BancoTeste banco;
-    banco->execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, TOTAL_PRODUTOS) VALUES (1, 100)");
+    banco->execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, TOTAL_PRODUTOS) VALUES (1, 1, 100)");
     banco->execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, VALOR_TOTAL,"
                    " DESCONTO_NOTA) VALUES (1, 1, 50, 5)");
     banco->execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, VALOR_TOTAL)"
@@ -94,7 +94,7 @@ TEST(ShellIcmsBanco, TaxIncludedInTheBaseInParaguay) {
     for (const auto& c : casos) {
         BancoTeste banco;
         banco->execute("INSERT INTO KORVA.CONFIG_KORVA (CODIGO_PAIS_EMPRESA, MOEDA_NACIONAL) VALUES (5860, 1)");
-        banco->execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_INDICE) VALUES (1, :I)",
+        banco->execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_INDICE) VALUES (1, 1, :I)",
                        {{"I", c.indice}});
         TDadosCalculoIcms d{};
         d.SequencialNotaEntrada = 1;

@@ -9,9 +9,9 @@ namespace {
 using teste::BancoTeste;
 
 void preencheEmpresas(db::Session& s) {
-    s.execute("INSERT INTO KORVA_FIS.EMPRESA VALUES (1, 'Serra Azul', 'FR', NULL)");
-    s.execute("INSERT INTO KORVA_FIS.EMPRESA VALUES (2, 'Rio Claro', NULL, NULL)");
-    s.execute("INSERT INTO KORVA_FIS.EMPRESA VALUES (3, 'Campo Belo', 'CO', NULL)");
+    s.execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, RAMO_ATIVIDADE, LOGOTIPO) VALUES (1, 'Serra Azul', 'FR', NULL)");
+    s.execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, RAMO_ATIVIDADE, LOGOTIPO) VALUES (2, 'Rio Claro', NULL, NULL)");
+    s.execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, RAMO_ATIVIDADE, LOGOTIPO) VALUES (3, 'Campo Belo', 'CO', NULL)");
 }
 
 TEST(ShellQueries, DataSetModificadoTable) {
@@ -49,7 +49,7 @@ TEST(ShellQueries, ReabreQueryKeepsTheCurrentRow) {
     std::unique_ptr<data::Query> q;
     auto& x = AbreQuery(q, "SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA ORDER BY CODIGO_EMPRESA");
     ASSERT_TRUE(x.Locate("CODIGO_EMPRESA", 2));
-    banco->execute("INSERT INTO KORVA_FIS.EMPRESA VALUES (0, 'Antes de todas', NULL, NULL)");
+    banco->execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, RAMO_ATIVIDADE, LOGOTIPO) VALUES (0, 'Antes de todas', NULL, NULL)");
     ReabreQuery(x);
     EXPECT_EQ(x.FieldByName("CODIGO_EMPRESA").AsInteger(), 2) << "found again by its values";
     // A row whose text changed is found by its key.
