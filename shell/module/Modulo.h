@@ -13,7 +13,7 @@ void IniciaModulo();
 void SincronizaSessao(sqlite3* Handle);
 // LibExit: frees the look-up dialogs, the error dialog and the data module, in that order.
 void EncerraModulo();
-// Unloading: what the application object still owns goes with it.
+// What the application object still owns goes with it (tests, which run many module instances).
 void DescarregaModulo();
 // Raises when LibExit already ran (or the start-up block did not).
 void VerificaModuloAtivo();

@@ -20,7 +20,7 @@ class LoadedModule {
 public:
     LoadedModule() {
         const std::string path = std::string(ZV_BINARY_DIR) + "/libzarvento_entrada.so";
-        handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);  // as zarvento-host loads it
         if (!handle_) ADD_FAILURE() << dlerror();
     }
     ~LoadedModule() {
