@@ -135,6 +135,8 @@ private:
     void LeCoresSituacao();
     void ReabreEmpresas();
     void ValidaRegistro(data::DataSet& ds);
+    void ValidaChaveEletronica(data::DataSet& ds);
+    void ValidaNotaAberta(data::DataSet& ds, bool recepcaoFisica, bool novo);
     void MarcaTodos(int modo);
 };
 

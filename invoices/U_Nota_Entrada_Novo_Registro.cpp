@@ -54,6 +54,29 @@ bool numeroTexto(const std::string& s, double& v) {
 
 bool zeroOuVazio(const data::Field& f) { return f.IsNull() || f.AsFloat() == 0; }
 
+// Parameters built by push_back: g++ 12 reports the braced-list temporaries of the long save check as maybe-uninitialized.
+db::Params umParametro(const char* nome, db::Value v) {
+    db::Params p;
+    p.push_back({nome, std::move(v)});
+    return p;
+}
+
+db::Params parametros(const char* n1, db::Value v1, const char* n2, db::Value v2, const char* n3 = nullptr,
+                      db::Value v3 = {}) {
+    db::Params p = umParametro(n1, std::move(v1));
+    p.push_back({n2, std::move(v2)});
+    if (n3) p.push_back({n3, std::move(v3)});
+    return p;
+}
+
+bool ordensDepoisDaEmissao(const data::Field& sequencial, const data::Field& emissao) {
+    db::Params p;
+    p.push_back({"S", valor(sequencial)});
+    p.push_back({"D", valor(emissao)});
+    return banco().scalar("SELECT COUNT(*) FROM KORVA_MAT.V_ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :S"
+                          " AND DATA_EMISSAO > :D", p).asInt() > 0;
+}
+
 }  // namespace
 
 void TF_Nota_Entrada_Novo::B_NovoClick(ui::Component*) {
@@ -108,6 +131,101 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterInsert(data::DataSet& ds) {
 }
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(data::DataSet& ds) { ValidaRegistro(ds); }
+
+void TF_Nota_Entrada_Novo::ValidaChaveEletronica(data::DataSet& ds) {
+    auto& cab = Cabecalho();
+    auto F = [&ds](const char* n) -> data::Field& { return ds.FieldByName(n); };
+    const bool eletronico =
+        banco().scalar("SELECT ELETRONICO FROM KORVA_FIS.MODELO_DOCUMENTO_EFD WHERE ID_MODELO_DOCUMENTO_EFD = :M",
+                       umParametro("M", valor(F("ID_MODELO_DOCUMENTO_EFD")))).asInt() == 1;
+    if (eletronico && cab.ChaveAcessoHabilitada()) {
+        auto aviso = [&](const std::string& texto, const char* foco) {
+            encontrouDivergencia = true;
+            ui::MessageDlg(texto, ui::mtWarning, {ui::mbOK});
+            if (cab.Mostrando()) {
+                cab.Foca(foco);
+                ui::Abort();
+            }
+        };
+        const std::string chave = aparado(F("CHAVE_ACESSO_NFE").AsString());
+        bool segue = true;
+        if (chave.empty()) {
+            aviso("Para o Modelo de Documento Digitado é Obrigatório Informar a Chave de Acesso!", "Chave");
+            segue = false;
+        }
+        double serieNum = 0;
+        if (segue && !numeroTexto(F("SERIE").AsString(), serieNum)) {
+            aviso("Para Documento Eletrônico é Permitido Apenas Série Numérica, Por Favor Verifique!", "Serie");
+            segue = false;
+        }
+        if (segue) {
+            const std::string uf = F("UF_CLIENTE_FORNECEDOR").AsString();
+            const auto est = banco().query("SELECT CODIGO_ORGAO_SEFAZ FROM KORVA_MAT.ESTADO WHERE UF = :U", umParametro("U", db::Value(uf)));
+            if (est.empty()) {
+                aviso("Estado (" + uf + ") Informado no Cadastro do fornecedor, Não Informado no Cadastro de Estado, Por Favor "
+                      "Verifique o Cadastro!", "Chave");
+            } else if (est.rows[0][0].isNull() || est.rows[0][0].asInt() == 0) {
+                aviso("É Necessário informar o Código do Orgão Sefaz para o Estado " + uf +
+                      ", Esse Código deve ser informado no Cadastro de estado!", "Chave");
+            } else {
+                std::string emitente;
+                if (!F("ID_PROPRIEDADE_RURAL").IsNull())
+                    emitente = banco().scalar("SELECT KORVA.SO_NUMERO(CNPJ) FROM KORVA_PEC.PROPRIEDADE_RURAL WHERE"
+                                              " ID_PROPRIEDADE_RURAL = :P", umParametro("P", valor(F("ID_PROPRIEDADE_RURAL")))).asString();
+                else
+                    emitente = F(F("CODIGO_FORNECEDOR").IsNull() ? "CGC_CLIENTE" : "CGC_FORNECEDOR").AsString();
+                const double empresaCombo = EmpresaCombo();
+                const std::string empresaDoc = empresaCombo == 0 ? std::string()
+                    : banco().scalar("SELECT KORVA.SO_NUMERO(CGC) FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E",
+                                     umParametro("E", db::Value(empresaCombo))).asString();
+                std::string msg;
+                shell::ValidaChaveAcesso(chave, int(est.rows[0][0].asInt()), emitente, F("DATA_EMISSAO").AsDateTime().serial,
+                                         int(F("CODIGO_MODELO_DOCUMENTO").AsFloat()), int(serieNum),
+                                         int(F("NOTA_ENTRADA").AsFloat()), empresaDoc, msg);
+                if (!msg.empty()) aviso(msg, "Chave");
+            }
+        }
+    } else if (!F("CHAVE_ACESSO_NFE").IsNull()) {
+        F("CHAVE_ACESSO_NFE").Clear();
+    }
+}
+
+void TF_Nota_Entrada_Novo::ValidaNotaAberta(data::DataSet& ds, bool recepcaoFisica, bool novo) {
+    auto F = [&ds](const char* n) -> data::Field& { return ds.FieldByName(n); };
+    if (recepcaoFisica) {
+        const auto r = banco().query(
+            "SELECT R.ID_RECEPCAO_PRODUTO, R.DATA_RECEPCAO FROM KORVA_VEN.RECEPCAO_PRODUTO R JOIN KORVA_VEN.ENTIDADE E"
+            " ON E.ID_ENTIDADE = R.ID_ENTIDADE WHERE R.NUMERO_NOTA_ENTRADA = :N AND R.SERIE = :S AND R.CODIGO_EMPRESA = :E"
+            " AND R.TIPO_DOCUMENTO = 'N' AND E.CODIGO_ENTIDADE = :F",
+            {{"N", valor(F("NOTA_ENTRADA"))}, {"S", valor(F("SERIE"))}, {"E", valor(F("CODIGO_EMPRESA"))},
+             {"F", valor(F("CODIGO_FORNECEDOR"))}});
+        if (!r.empty() && std::floor(r.rows[0][1].asDouble()) != std::floor(F("DATA_ENTRADA").AsDateTime().serial)) {
+            const std::string id = r.rows[0][0].asString();
+            const std::string data = data::FormatDateTime("dd/mm/yyyy", {r.rows[0][1].asDouble()});
+            if (F("DATA_EMISSAO").AsDateTime().serial > r.rows[0][1].asDouble())
+                recusa("Atenção! Existem problemas com a Data Emissão e Entrada da Nota. A Data Emissão da Nota está maior que "
+                       "a Data da Recepção Física das mercadorias! Recepção Física no. " + id + " feita na data: " + data +
+                           "! Verifique!",
+                       ui::mtWarning);
+            if (ui::MessageDlg("Atenção! A Data Entrada da Nota está diferente da Data da Recepção Física das mercadorias! "
+                               "Recepção Física no. " + id + " feita na data: " + data +
+                                   "! Deseja atualizar a Data Entrada da Nota? (S/N)",
+                               ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
+                ui::Abort();
+            F("DATA_ENTRADA").SetAsDateTime({std::floor(r.rows[0][1].asDouble())});
+        }
+    }
+    static const std::set<std::string> transporte = {"57", "63", "67"};
+    if (transporte.count(F("CODIGO_MODELO_DOCUMENTO").AsString()) &&
+        (novo || F("SITUACAO").OldValue().AsString() != "F")) {
+        if (F("ORIGEM_FRETE").IsNull())
+            recusa("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município Origem. Por "
+                   "favor, verifique!");
+        if (F("DESTINO_FRETE").IsNull())
+            recusa("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município Destino. Por "
+                   "favor, verifique!");
+    }
+}
 
 void TF_Nota_Entrada_Novo::ValidaRegistro(data::DataSet& ds) {
     auto& cab = Cabecalho();
@@ -192,14 +310,16 @@ void TF_Nota_Entrada_Novo::ValidaRegistro(data::DataSet& ds) {
         " NVL(IMPRIME_NOTA_DEVOLUCAO, 0), NVL(UTILIZA_PERMISSAO_USUARIO, 0), NOME, NVL(POSSUI_RECEPCAO_FISICA, 0),"
         " NVL(VALIDAR_EMISSAO_ORDEM_COMPRA, 0)"
         " FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :C",
-        {{"C", valor(F("SEQUENCIAL_CATEGORIA_ENTRADA"))}});
+        umParametro("C", valor(F("SEQUENCIAL_CATEGORIA_ENTRADA"))));
     const bool temCategoria = !cat.empty();
-    auto C = [&](int i) { return temCategoria ? cat.rows[0][std::size_t(i)] : db::Value(); };
+    // Read in place, no copy per look-up.
+    static const db::Value semCategoria;
+    auto C = [&](int i) -> const db::Value& { return temCategoria ? cat.rows[0][std::size_t(i)] : semCategoria; };
     const bool catDevolucao = C(0).asInt() == 1;
     if (temCategoria && !catDevolucao) {
         const auto f = banco().query("SELECT FORMA_CALCULO_DIFAL FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F"
                                      " AND SITUACAO = 'A'",
-                                     {{"F", valor(F("CODIGO_FORNECEDOR"))}});
+                                     umParametro("F", valor(F("CODIGO_FORNECEDOR"))));
         if (f.empty()) {
             ui::MessageDlg("Fornecedor inexistente ou inativo!", ui::mtError, {ui::mbOK});
             if (cab.Mostrando()) cab.Foca("Fornecedor");
@@ -209,59 +329,7 @@ void TF_Nota_Entrada_Novo::ValidaRegistro(data::DataSet& ds) {
     }
     if (temCategoria && novo && C(2).asInt() == 0) recusa("Categoria informada não está ativa!");
     // 10. Access key of an electronic model.
-    const bool eletronico =
-        banco().scalar("SELECT ELETRONICO FROM KORVA_FIS.MODELO_DOCUMENTO_EFD WHERE ID_MODELO_DOCUMENTO_EFD = :M",
-                       {{"M", valor(F("ID_MODELO_DOCUMENTO_EFD"))}}).asInt() == 1;
-    if (eletronico && cab.ChaveAcessoHabilitada()) {
-        auto aviso = [&](const std::string& texto, const char* foco) {
-            encontrouDivergencia = true;
-            ui::MessageDlg(texto, ui::mtWarning, {ui::mbOK});
-            if (cab.Mostrando()) {
-                cab.Foca(foco);
-                ui::Abort();
-            }
-        };
-        const std::string chave = aparado(F("CHAVE_ACESSO_NFE").AsString());
-        bool segue = true;
-        if (chave.empty()) {
-            aviso("Para o Modelo de Documento Digitado é Obrigatório Informar a Chave de Acesso!", "Chave");
-            segue = false;
-        }
-        double serieNum = 0;
-        if (segue && !numeroTexto(F("SERIE").AsString(), serieNum)) {
-            aviso("Para Documento Eletrônico é Permitido Apenas Série Numérica, Por Favor Verifique!", "Serie");
-            segue = false;
-        }
-        if (segue) {
-            const std::string uf = F("UF_CLIENTE_FORNECEDOR").AsString();
-            const auto est = banco().query("SELECT CODIGO_ORGAO_SEFAZ FROM KORVA_MAT.ESTADO WHERE UF = :U", {{"U", uf}});
-            if (est.empty()) {
-                aviso("Estado (" + uf + ") Informado no Cadastro do fornecedor, Não Informado no Cadastro de Estado, Por Favor "
-                      "Verifique o Cadastro!", "Chave");
-            } else if (est.rows[0][0].isNull() || est.rows[0][0].asInt() == 0) {
-                aviso("É Necessário informar o Código do Orgão Sefaz para o Estado " + uf +
-                      ", Esse Código deve ser informado no Cadastro de estado!", "Chave");
-            } else {
-                std::string emitente;
-                if (!F("ID_PROPRIEDADE_RURAL").IsNull())
-                    emitente = banco().scalar("SELECT KORVA.SO_NUMERO(CNPJ) FROM KORVA_PEC.PROPRIEDADE_RURAL WHERE"
-                                              " ID_PROPRIEDADE_RURAL = :P", {{"P", valor(F("ID_PROPRIEDADE_RURAL"))}}).asString();
-                else
-                    emitente = F(F("CODIGO_FORNECEDOR").IsNull() ? "CGC_CLIENTE" : "CGC_FORNECEDOR").AsString();
-                const double empresaCombo = EmpresaCombo();
-                const std::string empresaDoc = empresaCombo == 0 ? std::string()
-                    : banco().scalar("SELECT KORVA.SO_NUMERO(CGC) FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E",
-                                     {{"E", empresaCombo}}).asString();
-                std::string msg;
-                shell::ValidaChaveAcesso(chave, int(est.rows[0][0].asInt()), emitente, F("DATA_EMISSAO").AsDateTime().serial,
-                                         int(F("CODIGO_MODELO_DOCUMENTO").AsFloat()), int(serieNum),
-                                         int(F("NOTA_ENTRADA").AsFloat()), empresaDoc, msg);
-                if (!msg.empty()) aviso(msg, "Chave");
-            }
-        }
-    } else if (!F("CHAVE_ACESSO_NFE").IsNull()) {
-        F("CHAVE_ACESSO_NFE").Clear();
-    }
+    ValidaChaveEletronica(ds);
     // 11. Complement of itself.
     if (!F("NOTA_COMPLEMENTO").IsNull() && F("NOTA_COMPLEMENTO").AsFloat() == F("NOTA_ENTRADA").AsFloat() &&
         F("SERIE_COMPLEMENTO").AsString() == F("SERIE").AsString()) {
@@ -273,10 +341,7 @@ void TF_Nota_Entrada_Novo::ValidaRegistro(data::DataSet& ds) {
         ui::Abort();
     }
     // 12. Purchase orders issued after the note.
-    if (C(10).asInt() == 1 &&
-        banco().scalar("SELECT COUNT(*) FROM KORVA_MAT.V_ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :S"
-                       " AND DATA_EMISSAO > :D",
-                       {{"S", valor(F("SEQUENCIAL_NOTA_ENTRADA"))}, {"D", valor(F("DATA_EMISSAO"))}}).asInt() > 0)
+    if (C(10).asInt() == 1 && ordensDepoisDaEmissao(F("SEQUENCIAL_NOTA_ENTRADA"), F("DATA_EMISSAO")))
         recusa("ATENÇÃO: Há orden(s) de compra(s) com a emissão maior que a emissão da nota !");
     // 13. Origin of a new return.
     if (novo && catDevolucao) F("ORIGEM").SetAsString(C(6).asInt() == 1 ? "D" : "M");
@@ -295,7 +360,7 @@ void TF_Nota_Entrada_Novo::ValidaRegistro(data::DataSet& ds) {
         const bool recepcao =
             banco().scalar("SELECT COUNT(*) FROM KORVA_VEN.RECEPCAO_PRODUTO R WHERE R.NUMERO_NOTA_ENTRADA = :N AND R.SERIE = :S"
                            " AND R.ID_ENTIDADE = (SELECT ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F)",
-                           {{"N", o.Nota_Entrada}, {"S", o.Serie}, {"F", o.cod_cli_for}}).asInt() > 0;
+                           parametros("N", o.Nota_Entrada, "S", o.Serie, "F", o.cod_cli_for)).asInt() > 0;
         if (C(4).asString() == "S") {
             if (recepcao && C(5).asInt() == 1 && F("ID_RECEPCAO_PRODUTO").IsNull())
                 recusa("Não existe recepção para esta nota. É necessário recepcionar a mercadoria.");
@@ -311,8 +376,8 @@ void TF_Nota_Entrada_Novo::ValidaRegistro(data::DataSet& ds) {
     if (C(3).asInt() == 1 && catDevolucao && F("SITUACAO").AsString() == "F" && F("SITUACAO").OldValue().AsString() != "F" &&
         banco().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = :N AND SERIE = :S"
                        " AND NVL(CODIGO_CLIENTE, CODIGO_FORNECEDOR) = :C",
-                       {{"N", valor(F("NOTA_COMPLEMENTO"))}, {"S", valor(F("SERIE_COMPLEMENTO"))},
-                        {"C", valor(F("CODIGO_CLIENTE"))}}).asInt() == 0) {
+                       parametros("N", valor(F("NOTA_COMPLEMENTO")), "S", valor(F("SERIE_COMPLEMENTO")), "C",
+                                  valor(F("CODIGO_CLIENTE")))).asInt() == 0) {
         ui::MessageDlgCaption(".:: Advertência ::.",
                               "A categoria Informada (" + C(8).asString() + ") é do tipo \"Nota de Complemento\" e necessita da "
                               "NF de Origem. \r\nA NF informada (" + F("NOTA_COMPLEMENTO").AsString() + "-" +
@@ -328,13 +393,13 @@ void TF_Nota_Entrada_Novo::ValidaRegistro(data::DataSet& ds) {
     // 19. Linked NF-e cancelled.
     if (!F("ID_NOTA_FISCAL").IsNull() &&
         banco().scalar("SELECT NVL(SITUACAO, 'D') FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :I",
-                       {{"I", valor(F("ID_NOTA_FISCAL"))}}).asString() == "C")
+                       umParametro("I", valor(F("ID_NOTA_FISCAL")))).asString() == "C")
         F("SITUACAO").SetAsString("C");
     // 20. Own number of a printed note.
     if (novo && F("IMPRIME_NOTA").AsInteger() == 1) {
         const char* tipo = cab.vNFE_Produtor_Rural() == 1 ? "NEP" : catDevolucao ? "DS" : "NE";
         F("NOTA_ENTRADA").SetAsFloat(banco().scalar("SELECT KORVA_MAT.GERAR_NUMERO_NFE(:E, :T) FROM DUAL",
-                                                    {{"E", valor(F("CODIGO_EMPRESA"))}, {"T", tipo}}).asDouble());
+                                                    parametros("E", valor(F("CODIGO_EMPRESA")), "T", tipo)).asDouble());
     }
     // 21. Animal purchase orders.
     if (C(1).asInt() == 1 && cab.QuantidadeOrdensCompraAnimais() == 0 && cab.valida_ordem_compra_animais())
@@ -353,44 +418,10 @@ void TF_Nota_Entrada_Novo::ValidaRegistro(data::DataSet& ds) {
         (C(7).asInt() == 1 &&
          banco().scalar("SELECT COUNT(*) FROM KORVA_MAT.CATEGORIA_ENTRADA_USUARIO WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :C"
                         " AND USUARIO = USER",
-                        {{"C", valor(F("SEQUENCIAL_CATEGORIA_ENTRADA"))}}).asInt() == 0))
+                        umParametro("C", valor(F("SEQUENCIAL_CATEGORIA_ENTRADA")))).asInt() == 0))
         recusa("Usuário não possui permissão para a Categoria escolhida! Por favor, verifique!");
     // 26. Open invoice: physical reception and freight towns.
-    if (aberta) {
-        if (C(9).asInt() == 1) {
-            const auto r = banco().query(
-                "SELECT R.ID_RECEPCAO_PRODUTO, R.DATA_RECEPCAO FROM KORVA_VEN.RECEPCAO_PRODUTO R JOIN KORVA_VEN.ENTIDADE E"
-                " ON E.ID_ENTIDADE = R.ID_ENTIDADE WHERE R.NUMERO_NOTA_ENTRADA = :N AND R.SERIE = :S AND R.CODIGO_EMPRESA = :E"
-                " AND R.TIPO_DOCUMENTO = 'N' AND E.CODIGO_ENTIDADE = :F",
-                {{"N", valor(F("NOTA_ENTRADA"))}, {"S", valor(F("SERIE"))}, {"E", valor(F("CODIGO_EMPRESA"))},
-                 {"F", valor(F("CODIGO_FORNECEDOR"))}});
-            if (!r.empty() && std::floor(r.rows[0][1].asDouble()) != std::floor(F("DATA_ENTRADA").AsDateTime().serial)) {
-                const std::string id = r.rows[0][0].asString();
-                const std::string data = data::FormatDateTime("dd/mm/yyyy", {r.rows[0][1].asDouble()});
-                if (F("DATA_EMISSAO").AsDateTime().serial > r.rows[0][1].asDouble())
-                    recusa("Atenção! Existem problemas com a Data Emissão e Entrada da Nota. A Data Emissão da Nota está maior que "
-                           "a Data da Recepção Física das mercadorias! Recepção Física no. " + id + " feita na data: " + data +
-                               "! Verifique!",
-                           ui::mtWarning);
-                if (ui::MessageDlg("Atenção! A Data Entrada da Nota está diferente da Data da Recepção Física das mercadorias! "
-                                   "Recepção Física no. " + id + " feita na data: " + data +
-                                       "! Deseja atualizar a Data Entrada da Nota? (S/N)",
-                                   ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
-                    ui::Abort();
-                F("DATA_ENTRADA").SetAsDateTime({std::floor(r.rows[0][1].asDouble())});
-            }
-        }
-        static const std::set<std::string> transporte = {"57", "63", "67"};
-        if (transporte.count(F("CODIGO_MODELO_DOCUMENTO").AsString()) &&
-            (novo || F("SITUACAO").OldValue().AsString() != "F")) {
-            if (F("ORIGEM_FRETE").IsNull())
-                recusa("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município Origem. Por "
-                       "favor, verifique!");
-            if (F("DESTINO_FRETE").IsNull())
-                recusa("Atenção! Para os Modelos Documento 57, 63 e 67 é obrigatório informar o campo Município Destino. Por "
-                       "favor, verifique!");
-        }
-    }
+    if (aberta) ValidaNotaAberta(ds, C(9).asInt() == 1, novo);
 }
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterPost(data::DataSet& ds) {
