@@ -228,11 +228,15 @@ void TF_Nota_Entrada_Novo::MontaSql() {
     UpImportaXML.ModifySQL.SetText("/* the screen posts only the selection mark */");
     Q_ImportaXML.UpdateObject = &UpImportaXML;
     Q_ImportaXML.BeforeOpen = [this](data::DataSet& d) { Q_ImportaXMLBeforeOpen(d); };
+    // The document totals read like the invoice totals of the list.
+    auto formataValor = [](data::DataSet& d) { d.FieldByName("VALORTOTAL").DisplayFormat = "###,###,##0.00"; };
+    Q_ImportaXML.AfterOpen = formataValor;
     DS_ImportaXML.SetDataSet(&Q_ImportaXML);
     Q_MultiCTE.SQL().SetText(sql::MultiCTE());
     Q_MultiCTE.CachedUpdates = true;
     UpMultiCTE.ModifySQL.SetText("/* never applied */");
     Q_MultiCTE.UpdateObject = &UpMultiCTE;
+    Q_MultiCTE.AfterOpen = formataValor;
     DS_MultiCTE.SetDataSet(&Q_MultiCTE);
     Q_Empresa.SQL().SetText(sql::Empresas());
 }

@@ -32,7 +32,8 @@ TEST(InvoicesInbox, GridReadsTheStoredXml) {
     ASSERT_GT(cte, 0);
     EXPECT_EQ(g.CellText(cte, coluna(g, "CNPJ")), "34567890000120");
     EXPECT_EQ(g.CellText(cte, coluna(g, "NOMEEMITENTE")), "TRANSPORTES RAPIDO SUL S/A");
-    EXPECT_FALSE(g.CellText(cte, coluna(g, "VALORTOTAL")).empty());
+    EXPECT_EQ(g.CellText(cte, coluna(g, "VALORTOTAL")), "5.882,40");
+    for (const std::string& v : valores(g, "VALORTOTAL")) EXPECT_NE(v.find(','), std::string::npos) << v;
 }
 
 TEST(InvoicesInbox, OneSpeciesIgnoreAndUndo) {

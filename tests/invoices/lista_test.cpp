@@ -115,7 +115,29 @@ TEST(InvoicesLista, Searches) {
         f->btnLocalizaClick(nullptr);
         EXPECT_EQ(f->Combo_Empresa->Text(), "(01) ZARVENTO ALIMENTOS S/A");
     }
+    // Back on the company, the Multi CTe totals read as money.
+    f->btnLocalizaClick(nullptr);
+    ASSERT_TRUE(f->Q_MultiCTE.Active());
+    EXPECT_EQ(f->Q_MultiCTE.FieldByName("VALORTOTAL").DisplayFormat, "###,###,##0.00");
     EXPECT_TRUE(c.agente.done());
+}
+
+TEST(InvoicesLista, NovoRefusesAllCompanies) {
+    Cenario c;
+    auto* f = c.abre();
+    const auto& itens = f->Combo_Empresa->Items;
+    f->Combo_Empresa->SetItemIndex(int(std::find(itens.begin(), itens.end(), "<Todas>") - itens.begin()));
+    ASSERT_EQ(f->Combo_Empresa->Text(), "<Todas>");
+    c.agente.expectMessage(ui::mtInformation, "Empresa não foi selecionada.", {mrOk}, mrOk);
+    f->B_Novo->Click();
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_NE(f->Q_Nota_Entrada.State(), data::DataSetState::Insert);
+    EXPECT_EQ(f->Combo_Empresa->Text(), "(01) ZARVENTO ALIMENTOS S/A");
+    // With the company back, Novo hands a new record to the header.
+    f->B_Novo->Click();
+    EXPECT_EQ(f->Q_Nota_Entrada.State(), data::DataSetState::Insert);
+    EXPECT_EQ(f->Q_Nota_Entrada.FieldByName("SITUACAO").AsString(), "A");
+    f->Q_Nota_Entrada.Cancel();
 }
 
 TEST(InvoicesLista, RowColoursAndEDoc) {
