@@ -1,6 +1,7 @@
 #include "invoices/U_Nota_Entrada_Novo.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "invoices/ServicosVizinhos.h"
 #include "invoices/U_Nota_Entrada_Novo_Sql.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/forms/C_PesquisaGlobal5Report.h"
 #include "shell/U_KORVA.h"
 
 namespace invoices {
@@ -186,6 +188,7 @@ void TF_Nota_Entrada_Novo::MontaControles() {
     grd_MultiCTE->SetDataSource(&DS_MultiCTE);
 
     btnLocaliza->OnClick = [this](ui::Component* s) { btnLocalizaClick(s); };
+    btnPesquisaEmitente->OnClick = [this](ui::Component* s) { btnPesquisaEmitenteClick(s); };
     BtneDoc->OnClick = [this](ui::Component* s) { BtneDocClick(s); };
     B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
     B_Altera->OnClick = [this](ui::Component* s) { B_AlteraClick(s); };
@@ -489,6 +492,18 @@ void TF_Nota_Entrada_Novo::Word_SearchChange(ui::Component*) {
              DataFinalEd, cxDataInicial, cxDataFinal, cxDataInicialMultiCTE, cxDataFinalMultiCTE, lbPeriodoEmissao,
              lbPeriodoEmissaoMultiCte, lbSituacao, lbPeriodoEntrada})
         c->SetEnabled(!chave);
+}
+
+void TF_Nota_Entrada_Novo::btnPesquisaEmitenteClick(ui::Component*) {
+    if (Word_Search->CanFocus()) Word_Search->SetFocus();
+    auto* pesquisa = shell::forms::F_PesquisaGlobal5Report;
+    if (!pesquisa) throw std::runtime_error("A pesquisa de fornecedores não está disponível.");
+    pesquisa->parametrosPesquisa.Sql =
+        " SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Razão Social\", CGC \"CNPJ\" FROM KORVA_MAT.FORNECEDOR ";
+    const auto chaves = pesquisa->Open();
+    if (!chaves || chaves->empty()) return;
+    Word_Search->SetText(chaves->front());
+    Word_SearchExit(Word_Search);
 }
 
 void TF_Nota_Entrada_Novo::Word_SearchExit(ui::Component*) {

@@ -40,6 +40,7 @@ public:
     void ComboCampoCloseUp(ui::Component* sender);
     void Word_SearchChange(ui::Component* sender);
     void Word_SearchExit(ui::Component* sender);
+    void btnPesquisaEmitenteClick(ui::Component* sender);
     void pgPrincipalChange(ui::Component* sender);
     void BtneDocClick(ui::Component* sender);
     void B_NovoClick(ui::Component* sender);

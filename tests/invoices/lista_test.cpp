@@ -6,6 +6,8 @@
 
 #include "CenarioNotaEntrada.h"
 #include "database/routines/PkgNotaEntrada.h"
+#include "platform/ui/Actions.h"
+#include "shell/forms/C_PesquisaGlobal5Report.h"
 
 using namespace invoices_teste;
 using ui::mrOk;
@@ -158,4 +160,29 @@ TEST(InvoicesLista, RowColoursAndEDoc) {
                            {mrOk}, mrOk);
     f->BtneDoc->Click();
     EXPECT_TRUE(c.agente.done());
+}
+
+TEST(InvoicesLista, SupplierLookUpFillsTheSearch) {
+    Cenario c;
+    auto* f = c.abre();
+    auto* pesquisa = ui::createForm<shell::forms::TF_PesquisaGlobal5Report>(nullptr);
+    shell::forms::F_PesquisaGlobal5Report = pesquisa;
+    f->ComboCampo->Select(2);
+    ASSERT_TRUE(f->btnPesquisaEmitente->Visible());
+    c.agente.expectForm("TF_PesquisaGlobal5Report", [](ui::Form& d) {
+        ui::user::type(d, "Word_Search", "o'brien");
+        ui::user::press(d, "B_Localiza");
+        EXPECT_EQ(static_cast<shell::forms::TF_PesquisaGlobal5Report&>(d).Query.RecordCount(), 1);
+        ui::user::press(d, "B_OK");
+    });
+    f->btnPesquisaEmitente->Click();
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(f->Word_Search->Text(), "102");
+    EXPECT_EQ(f->lbEmitente->Caption(), "EMBALAGENS O'BRIEN LTDA");
+    // Cancel leaves the search as it was.
+    c.agente.expectForm("TF_PesquisaGlobal5Report", [](ui::Form& d) { ui::user::press(d, "B_Cancela"); });
+    f->btnPesquisaEmitente->Click();
+    EXPECT_EQ(f->Word_Search->Text(), "102");
+    shell::forms::F_PesquisaGlobal5Report = nullptr;
+    pesquisa->Free();
 }
