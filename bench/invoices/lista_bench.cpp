@@ -154,6 +154,19 @@ void ListaTela(benchmark::State& state) {
     state.counters["linhas"] = b.lista->Q_Nota_Entrada.RecordCount();
 }
 
+// The dataset alone, reopened with the same text and values: what the data layer adds.
+void ListaConsulta(benchmark::State& state) {
+    Base& b = base(int(state.range(0)));
+    b.pesquisaLista();
+    b.lista->btnLocalizaClick(nullptr);
+    data::Query& q = b.lista->Q_Nota_Entrada;
+    for (auto _ : state) {
+        q.Close();
+        q.Open();
+        benchmark::DoNotOptimize(q.RecordCount());
+    }
+}
+
 void ListaSqlite(benchmark::State& state) {
     Base& b = base(int(state.range(0)));
     b.pesquisaLista();
@@ -186,6 +199,7 @@ void ChaveSqlite(benchmark::State& state) {
 BENCHMARK(ChaveTela)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChaveSqlite)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ListaTela)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ListaConsulta)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ListaSqlite)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ChaveTela)->Arg(200000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChaveSqlite)->Arg(200000)->Unit(benchmark::kMicrosecond);
