@@ -382,11 +382,20 @@ void TF_Nota_Entrada_Novo::FormDestroy(ui::Component* sender) {
 // does not suit the field (the box was shown).
 bool TF_Nota_Entrada_Novo::AplicaPesquisa(data::Query& q, const std::string& sqlBase, int aba) {
     q.Close();
-    q.SQL().SetText(sqlBase);
+    // The text changes only with the field and operator (the value is bound), so a repeated kind of search
+    // keeps the parsed statement.
+    auto usaTexto = [&q](const std::string& alvo) {
+        data::Strings novo;
+        novo.SetText(alvo);
+        if (novo.Text() != q.SQL().Text()) q.SQL().SetText(alvo);
+    };
     std::string texto = Word_Search->Text();
     while (!texto.empty() && texto.back() == ' ') texto.pop_back();
     while (!texto.empty() && texto.front() == ' ') texto.erase(0, 1);
-    if (texto.empty()) return true;
+    if (texto.empty()) {
+        usaTexto(sqlBase);
+        return true;
+    }
     const int campo = std::max(0, ComboCampo->ItemIndex());
     double valorNumero = 0;
     if ((campo == 0 || campo == 2) && !numero(texto, valorNumero)) {
@@ -394,6 +403,7 @@ bool TF_Nota_Entrada_Novo::AplicaPesquisa(data::Query& q, const std::string& sql
                               "Conteúdo digitado é inválido para pesquisar o campo \"" + ComboCampo->Items[std::size_t(campo)] + "\".",
                               ui::mtInformation, {ui::mbOK});
         if (Word_Search->CanFocus()) Word_Search->SetFocus();
+        usaTexto(sqlBase);
         return false;
     }
     if (campo == 1 || campo == 3) texto = soDigitos(texto);
@@ -407,7 +417,7 @@ bool TF_Nota_Entrada_Novo::AplicaPesquisa(data::Query& q, const std::string& sql
         condicao = (op.empty() ? "=" : op) + " :WP_PESQUISA";
         valor = (campo == 0 || campo == 2) ? data::Variant(valorNumero) : data::Variant(texto);
     }
-    shell::SubstituiTextoSQL(q, "/*FILTRO*/", std::string(kFragmentos[campo][aba]) + condicao);
+    usaTexto(shell::SubstituiTexto(sqlBase, "/*FILTRO*/", std::string(kFragmentos[campo][aba]) + condicao));
     q.ParamByName("WP_PESQUISA").SetValue(valor);
     return true;
 }
