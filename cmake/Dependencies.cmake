@@ -22,11 +22,13 @@ find_package(nlohmann_json 3 REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 
-# cpp-httplib is header-only; it serves the loopback peers of the tests.
+# cpp-httplib serves the loopback peers of the tests. Debian builds it as a shared library (its
+# header only declares), with OpenSSL support.
 find_path(ZV_HTTPLIB_INCLUDE httplib.h REQUIRED)
+find_library(ZV_CPP_HTTPLIB_LIBRARY cpp-httplib REQUIRED)
 add_library(zv_httplib INTERFACE)
 target_include_directories(zv_httplib SYSTEM INTERFACE ${ZV_HTTPLIB_INCLUDE})
-target_link_libraries(zv_httplib INTERFACE Threads::Threads zv::ssl)
+target_link_libraries(zv_httplib INTERFACE ${ZV_CPP_HTTPLIB_LIBRARY} Threads::Threads zv::ssl)
 find_package(OpenSSL REQUIRED)
 add_library(zv_ssl INTERFACE)
 target_link_libraries(zv_ssl INTERFACE OpenSSL::SSL OpenSSL::Crypto)
