@@ -107,15 +107,14 @@ void TF_Nota_Entrada_Novo::view_ImportacaoXmlCheckPropertiesEditValueChanged(ui:
 
 void TF_Nota_Entrada_Novo::view_ImportacaoXmlCustomDrawCell(ui::DBGrid& grid, ui::CellDraw& cell) {
     cell.Font.color = ui::clBlack;
-    cell.Font.bold = false;
-    cell.Font.underline = false;
+    cell.Font.bold = cell.Font.italic = cell.Font.underline = cell.Font.strikeOut = false;
     auto texto = [&](const char* campo) {
         for (std::size_t i = 0; i < grid.Columns.size(); ++i)
             if (grid.Columns[i].FieldName == campo) return grid.CellText(cell.Row, int(i));
         return std::string();
     };
     if (maiusculas(texto("SITUACAO")) != "AUTORIZADA") {
-        // Struck out: the grid's font carries no strike-out yet, so the colour alone marks it (black).
+        cell.Font.strikeOut = true;
     } else {
         const std::string mde = texto("MDE"), xml = texto("XML"), cad = texto("CADASTRADO"), ev = texto("EVENTO"),
                           ci = texto("CIENCIAOPERACAO_CONFIRMADA");

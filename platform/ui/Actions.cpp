@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
@@ -87,6 +88,52 @@ void pick(Form& form, const std::string& what, int row) {
     application().Dispatch(ctl, [ctl, rows, row] {
         if (ctl && ctl->CanFocus() && !ctl->Focused()) ctl->SetFocus();
         rows->PickRow(row);
+    });
+}
+
+namespace {
+
+// The grid, the dataset row and the column index a cell command names.
+struct Cell {
+    DBGrid* grid;
+    int row;
+    int column;
+};
+
+Cell cellOf(Form& form, const std::string& what, int viewRow, const std::string& column) {
+    auto* grid = dynamic_cast<DBGrid*>(find(form, what));
+    if (!grid) nothing(form, what);
+    if (!reachable(grid)) throw AgentFailure("o controle '" + what + "' está desabilitado ou invisível");
+    const std::vector<ViewRow> rows = grid->ViewRows();
+    if (viewRow < 1 || viewRow > int(rows.size()) || rows[size_t(viewRow - 1)].Level != 0)
+        throw AgentFailure("a grade '" + what + "' não tem a linha " + std::to_string(viewRow));
+    for (size_t c = 0; c < grid->Columns.size(); ++c) {
+        const GridColumn& col = grid->Columns[c];
+        if (col.Visible && (fold(col.Caption) == fold(column) || fold(col.FieldName) == fold(column)))
+            return {grid, rows[size_t(viewRow - 1)].Row, int(c)};
+    }
+    throw AgentFailure("a grade '" + what + "' não tem a coluna '" + column + "'");
+}
+
+}  // namespace
+
+void check(Form& form, const std::string& what, int row, const std::string& column) {
+    const Cell cell = cellOf(form, what, row, column);
+    if (!cell.grid->Columns[size_t(cell.column)].CheckBox)
+        throw AgentFailure("a coluna '" + column + "' da grade '" + what + "' não é de marcação");
+    application().Dispatch(cell.grid, [cell] {
+        if (cell.grid->CanFocus() && !cell.grid->Focused()) cell.grid->SetFocus();
+        cell.grid->ToggleCheck(cell.row, cell.column);
+    });
+}
+
+void cellButton(Form& form, const std::string& what, int row, const std::string& column) {
+    const Cell cell = cellOf(form, what, row, column);
+    if (!cell.grid->CellHasButton(cell.row, cell.column))
+        throw AgentFailure("a célula da linha " + std::to_string(row) + " na coluna '" + column + "' não tem botão");
+    application().Dispatch(cell.grid, [cell] {
+        if (cell.grid->CanFocus() && !cell.grid->Focused()) cell.grid->SetFocus();
+        cell.grid->ClickCellButton(cell.row, cell.column);
     });
 }
 

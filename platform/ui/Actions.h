@@ -27,6 +27,10 @@ void press(Form& form, const std::string& what);
 void type(Form& form, const std::string& what, const std::string& text);
 void pick(Form& form, const std::string& what, int row);
 void tab(Form& form, const std::string& what);
+// A grid cell of a master row (1 = first visible row), its column by caption or field name: tick or
+// untick a check-box cell, or click the cell's ellipsis button.
+void check(Form& form, const std::string& grid, int row, const std::string& column);
+void cellButton(Form& form, const std::string& grid, int row, const std::string& column);
 // "Enter", "Esc", "Ctrl+S", "F3", a single character.
 void key(Form& form, const std::string& keyText);
 

@@ -33,6 +33,7 @@ struct Font {
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    bool strikeOut = false;
     int size = 8;
     std::string name = "MS Sans Serif";
     bool operator==(const Font&) const = default;

@@ -118,6 +118,12 @@ bool ConsoleAgent::modalTurn(Form& form) {
         } else if (cmd == "pick") {
             need(3, "pick <grade> <linha>");
             user::pick(form, w[1], std::atoi(w[2].c_str()));
+        } else if (cmd == "check") {
+            need(4, "check <grade> <linha> <coluna>");
+            user::check(form, w[1], std::atoi(w[2].c_str()), w[3]);
+        } else if (cmd == "button") {
+            need(4, "button <grade> <linha> <coluna>");
+            user::cellButton(form, w[1], std::atoi(w[2].c_str()), w[3]);
         } else if (cmd == "tab") {
             need(2, "tab <aba>");
             user::tab(form, w[1]);

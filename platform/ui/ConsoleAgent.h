@@ -7,6 +7,8 @@
 //   press <name-or-caption>          click a button, a menu item, a check box
 //   type <name-or-caption> <text>    focus a control and type its new text
 //   pick <grid> <row>                select a grid row (1 = first visible row)
+//   check <grid> <row> <column>      tick or untick a check-box cell (column by caption or field)
+//   button <grid> <row> <column>     click the ellipsis button of a cell
 //   tab <name-or-caption>            choose a tab
 //   key <key>                        press Enter, Esc, Tab, Ctrl+S, F3, ... on the form
 //   show                             print the form again

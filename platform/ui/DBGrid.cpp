@@ -111,6 +111,25 @@ void DBGrid::ToggleCheck(int row, int column) {
     ds.Post();
 }
 
+bool DBGrid::CellHasButton(int row, int column) const {
+    const GridColumn& col = Columns.at(size_t(column));
+    if (!col.EditButton) return false;
+    data::DataSet* ds = DataSet();
+    if (!ds || row < 1 || row > RowCount()) throw Error("linha " + std::to_string(row) + " fora dos limites em " + Name());
+    if (!col.ButtonShown) return true;
+    Keep keep(*ds);
+    ds->SetRecNo(row);
+    return col.ButtonShown(*ds);
+}
+
+void DBGrid::ClickCellButton(int row, int column) {
+    const GridColumn& col = Columns.at(size_t(column));
+    if (!CellHasButton(row, column))
+        throw Error("a célula da linha " + std::to_string(row) + " na coluna " + col.Caption + " não tem botão");
+    SetFocusedRow(row);
+    if (col.OnButtonClick) col.OnButtonClick(*this, col);
+}
+
 int DBGrid::FocusedRow() const {
     data::DataSet* ds = DataSet();
     return ds && ds->Active() ? ds->RecNo() : 0;

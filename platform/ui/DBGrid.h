@@ -20,6 +20,8 @@
 
 namespace ui {
 
+class DBGrid;
+
 struct GridColumn {
     std::string Caption;
     std::string FieldName;
@@ -31,6 +33,14 @@ struct GridColumn {
     // A check-box column: the field holds ValueChecked or ValueUnchecked.
     bool CheckBox = false;
     std::string ValueChecked = "1", ValueUnchecked = "0";
+    // The hint shown over the column's cells.
+    std::string Hint;
+    // An ellipsis button inside the cell, with its own hint. ButtonShown decides row by row, with the
+    // dataset on that row (not set: every row has it); OnButtonClick runs with the row focused.
+    bool EditButton = false;
+    std::string ButtonHint;
+    std::function<bool(data::DataSet& row)> ButtonShown;
+    std::function<void(DBGrid& grid, const GridColumn& column)> OnButtonClick;
 };
 
 enum class SummaryKind { Sum, Count, Min, Max, Average };
@@ -97,6 +107,9 @@ public:
 
     // The user toggles a check-box cell: the row is edited and posted at once.
     void ToggleCheck(int row, int column);
+    // Whether the cell carries its column's ellipsis button; the user clicks it (an error when it has none).
+    bool CellHasButton(int row, int column) const;
+    void ClickCellButton(int row, int column);
     // The focused row (the dataset's current row).
     int FocusedRow() const;
     void SetFocusedRow(int row);

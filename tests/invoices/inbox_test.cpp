@@ -34,6 +34,19 @@ TEST(InvoicesInbox, GridReadsTheStoredXml) {
     EXPECT_EQ(g.CellText(cte, coluna(g, "NOMEEMITENTE")), "TRANSPORTES RAPIDO SUL S/A");
     EXPECT_EQ(g.CellText(cte, coluna(g, "VALORTOTAL")), "5.882,40");
     for (const std::string& v : valores(g, "VALORTOTAL")) EXPECT_NE(v.find(','), std::string::npos) << v;
+    // A document the authority did not authorise is drawn struck out in black; the others are not.
+    g.SetFocusedRow(1);
+    g.Paint();
+    const auto situacoes = valores(g, "SITUACAO");
+    int canceladas = 0;
+    for (int r = 2; r <= g.RowCount(); ++r) {
+        const ui::CellDraw& cell = g.CellStyle(r, coluna(g, "CHAVE"));
+        const bool autorizada = situacoes[std::size_t(r - 1)] == "AUTORIZADA";
+        canceladas += !autorizada;
+        EXPECT_EQ(cell.Font.strikeOut, !autorizada) << r;
+        if (!autorizada) EXPECT_EQ(cell.Font.color, ui::clBlack);
+    }
+    EXPECT_GT(canceladas, 0);
 }
 
 TEST(InvoicesInbox, OneSpeciesIgnoreAndUndo) {

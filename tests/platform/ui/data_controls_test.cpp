@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/data/MemTable.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
@@ -143,6 +144,31 @@ TEST_F(UiGrid, SelectionTitleClickAndRowsForTheConsole) {
     ASSERT_EQ(grid->VisibleRows().size(), 3u);
     EXPECT_EQ(grid->VisibleRows()[0][0], "NF 10");
     grid->ApplyBestFit();
+}
+
+TEST_F(UiGrid, CellButtonsShowRowByRowAndTheUserReachesThemByCaption) {
+    form->Show();
+    grid->Columns[0].EditButton = true;
+    grid->Columns[0].ButtonShown = [](data::DataSet& row) { return row.FieldByName("VALOR").AsFloat() > 10; };
+    std::vector<std::string> clicked;
+    grid->Columns[0].OnButtonClick = [&](ui::DBGrid&, const ui::GridColumn&) {
+        clicked.push_back(table.FieldByName("DOCUMENTO").AsString());
+    };
+    EXPECT_TRUE(grid->CellHasButton(1, 0));
+    EXPECT_FALSE(grid->CellHasButton(3, 0));
+    EXPECT_FALSE(grid->CellHasButton(1, 1));
+    ui::user::cellButton(*form, "cxGrid1", 2, "Documento");
+    EXPECT_EQ(clicked, std::vector<std::string>{"NF 11"});
+    EXPECT_THROW(ui::user::cellButton(*form, "cxGrid1", 3, "Documento"), ui::AgentFailure);
+    EXPECT_THROW(grid->ClickCellButton(3, 0), ui::Error);
+    // Ticking a check cell by the column's field name; a plain column or a hidden one is refused.
+    ui::user::check(*form, "cxGrid1", 3, "sel");
+    EXPECT_EQ(table.RecNo(), 3);
+    EXPECT_EQ(table.FieldByName("SEL").AsString(), "1");
+    EXPECT_EQ(posts, 1);
+    EXPECT_THROW(ui::user::check(*form, "cxGrid1", 1, "Valor"), ui::AgentFailure);
+    EXPECT_THROW(ui::user::check(*form, "cxGrid1", 1, "Oculta"), ui::AgentFailure);
+    EXPECT_THROW(ui::user::check(*form, "cxGrid1", 4, "Sel"), ui::AgentFailure);
 }
 
 }  // namespace
