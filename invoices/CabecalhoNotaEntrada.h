@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "invoices/ContaContabil.h"
 #include "platform/data/Query.h"
 #include "platform/ui/Form.h"
 
@@ -37,6 +38,11 @@ public:
     virtual std::string ErroChaveAcessoSefaz() const = 0;
     virtual int vNFE_Produtor_Rural() const = 0;
     virtual int contrato_despesa() const = 0;
+    // 1: the unified chart of accounts (a commitment's code is an account number).
+    virtual int plano_contas_unificado() const = 0;
+    // Loads the commitment's account into the header's Q_ContaContabil and applies the invoice's own
+    // account rule to its cost object; returns what it loaded.
+    virtual ContaContabil verifica_conta_contabil(const db::Value& codigo_empenho) = 0;
     virtual bool valida_ordem_compra_animais() const = 0;
     virtual int QuantidadeOrdensCompraAnimais() const = 0;
     // The caption of b_conferir_nota: "&Fechar Nota" while open, "&Reabrir Nota" once closed.

@@ -137,6 +137,7 @@ private:
     void ReabreEmpresas();
     void ValidaRegistro(data::DataSet& ds);
     void ValidaChaveEletronica(data::DataSet& ds);
+    void ValidaContaContabil(data::DataSet& ds);
     void ValidaNotaAberta(data::DataSet& ds, bool recepcaoFisica, bool novo);
     void MarcaTodos(int modo);
 };

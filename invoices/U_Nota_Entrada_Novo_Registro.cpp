@@ -372,6 +372,8 @@ void TF_Nota_Entrada_Novo::ValidaRegistro(data::DataSet& ds) {
     if (C(5).asInt() == 1 && F("ID_RECEPCAO_PRODUTO").IsNull())
         recusa("A categoria usada esta marcada que Solicita Recepção , porém não existe recepção para esta nota.\r\n"
                "Informe uma Recepção!");
+    // 15. Unified chart of accounts: the commitment is an account of the company, and the cost object one it accepts.
+    if (cab.plano_contas_unificado() == 1) ValidaContaContabil(ds);
     // 16. Complement of a return needs its origin when the post closes the invoice.
     if (C(3).asInt() == 1 && catDevolucao && F("SITUACAO").AsString() == "F" && F("SITUACAO").OldValue().AsString() != "F" &&
         banco().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = :N AND SERIE = :S"
@@ -409,6 +411,21 @@ void TF_Nota_Entrada_Novo::ValidaRegistro(data::DataSet& ds) {
         recusa("O valor total não pode ser negativo! Por favor, verifique se já foi informado o valor total dos Produtos ou dos "
                "Serviços ou se o valor do desconto não está deixando o total da nota com valor Negativo!",
                ui::mtWarning);
+    // 23. Stamped paper of a Paraguayan company's supplier.
+    if (codigo_pais_empresa == 5860 && !vazio(F("NUMERO_TIMBRADO"))) {
+        const auto t = banco().query(
+            "SELECT CT.ID_CONTROLE_TIMBRADO, CT.DATA_VALIDADE FROM KORVA_FIS.CONTROLE_TIMBRADO CT"
+            " WHERE CT.NUMERO_TIMBRADO = :N AND (CT.CODIGO_FORNECEDOR = :F OR CT.CODIGO_FORNECEDOR IN"
+            " (SELECT FO.CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR FO JOIN KORVA_FIN.CLIENTE CL ON CL.ID_ENTIDADE = FO.ID_ENTIDADE"
+            " WHERE CL.CODIGO_CLIENTE = :C)) ORDER BY CT.DATA_VALIDADE",
+            parametros("N", valor(F("NUMERO_TIMBRADO")), "F", valor(F("CODIGO_FORNECEDOR")), "C", valor(F("CODIGO_CLIENTE"))));
+        if (t.empty()) recusa("Número Timbrado inválido ou não cadastrado! Por favor, verifique!");
+        F("ID_CONTROLE_TIMBRADO").SetAsFloat(t.rows[0][0].asDouble());
+        if (t.rows[0][1].isNull())
+            F("DATA_VALIDADE").Clear();
+        else
+            F("DATA_VALIDADE").SetAsDateTime({t.rows[0][1].asDouble()});
+    }
     // 24. Expense contract instalment.
     if (cab.contrato_despesa() == 1 && !F("ID_CONTRATO").IsNull() && !F("VENCIMENTO_PARCELA").IsNull() &&
         F("VENCIMENTO_PARCELA").AsDateTime().serial < F("DATA_ENTRADA").AsDateTime().serial)
@@ -422,6 +439,28 @@ void TF_Nota_Entrada_Novo::ValidaRegistro(data::DataSet& ds) {
         recusa("Usuário não possui permissão para a Categoria escolhida! Por favor, verifique!");
     // 26. Open invoice: physical reception and freight towns.
     if (aberta) ValidaNotaAberta(ds, C(9).asInt() == 1, novo);
+}
+
+void TF_Nota_Entrada_Novo::ValidaContaContabil(data::DataSet& ds) {
+    auto F = [&ds](const char* n) -> data::Field& { return ds.FieldByName(n); };
+    const ContaContabil conta = Cabecalho().verifica_conta_contabil(valor(F("CODIGO_EMPENHO")));
+    if (conta.possui_objeto_custo >= 1 &&
+        (F("CODIGO_OBJETO_CUSTO").IsNull() ||
+         banco().scalar("SELECT COUNT(*) FROM KORVA_GER.OBJETO_CUSTO O JOIN KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO"
+                        " ON CO.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO WHERE O.CODIGO_OBJETO_CUSTO = :O AND O.ATIVO = 1"
+                        " AND CO.CODIGO_CONTA_CONTABIL = :C",
+                        parametros("O", valor(F("CODIGO_OBJETO_CUSTO")), "C", conta.codigo_conta_contabil)).asInt() == 0))
+        recusa("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! ");
+    if (conta.encontrada && conta.possui_centro_custo == 0 && !F("CODIGO_OBJETO_CUSTO").IsNull()) F("CODIGO_OBJETO_CUSTO").Clear();
+    if (!F("CODIGO_EMPENHO").IsNull() &&
+        banco().scalar("SELECT COUNT(*) FROM KORVA_GER.EMPENHO EM JOIN KORVA_FIS.CONTA_CONTABIL CC ON CC.CONTA = EM.CODIGO_EMPENHO"
+                       " WHERE EM.CODIGO_EMPENHO = :EMP AND EM.ATIVO = 1 AND EM.TIPO_EMPENHO_FINANCEIRO = 1"
+                       " AND (CC.CODIGO_EMPRESA = :E OR CC.CODIGO_EMPRESA IN (SELECT FI.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL FI"
+                       " WHERE FI.CODIGO_EMPRESA_FILIAL = :E))"
+                       " AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA) = 0",
+                       parametros("EMP", valor(F("CODIGO_EMPENHO")), "E", valor(F("CODIGO_EMPRESA")))).asInt() == 0)
+        recusa("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! É necessário "
+               "configurá-la no cadastro de Plano de Contas! ");
 }
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterPost(data::DataSet& ds) {

@@ -15,8 +15,14 @@ struct CabecalhoFalso : invoices::CabecalhoNotaEntrada {
     explicit CabecalhoFalso(ui::Component* owner);
     ui::Form* Tela() override { return form; }
     bool Mostrando() const override { return mostrando; }
-    void NovoRegistro(data::Query& q) override { q.Insert(); }
-    void AlteraRegistro(data::Query& q) override { q.Edit(); }
+    void NovoRegistro(data::Query& q) override {
+        registro = &q;
+        q.Insert();
+    }
+    void AlteraRegistro(data::Query& q) override {
+        registro = &q;
+        q.Edit();
+    }
     void ExcluiRegistro(data::Query& q) override;
     void PreparaNovo() override {}
     void PreparaAltera(bool) override {}
@@ -25,6 +31,8 @@ struct CabecalhoFalso : invoices::CabecalhoNotaEntrada {
     std::string ErroChaveAcessoSefaz() const override { return erroSefaz; }
     int vNFE_Produtor_Rural() const override { return produtorRural; }
     int contrato_despesa() const override { return 0; }
+    int plano_contas_unificado() const override { return planoUnificado; }
+    invoices::ContaContabil verifica_conta_contabil(const db::Value& empenho) override;
     bool valida_ordem_compra_animais() const override { return false; }
     int QuantidadeOrdensCompraAnimais() const override { return 0; }
     std::string CaptionConferirNota() const override { return "&Fechar Nota"; }
@@ -37,6 +45,9 @@ struct CabecalhoFalso : invoices::CabecalhoNotaEntrada {
     bool mostrando = false;
     std::string erroSefaz;
     int produtorRural = 0;
+    int planoUnificado = 0;
+    // The list the header edits, for the company of the account look-up.
+    data::DataSet* registro = nullptr;
     bool chaveHabilitada = false;
     std::vector<std::string> focos;
 };

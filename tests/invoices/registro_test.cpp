@@ -133,3 +133,116 @@ TEST(InvoicesRegistro, WithoutTheHeaderUnitNovoReportsIt) {
     auto* f = c.abre();
     EXPECT_THROW(f->B_NovoClick(nullptr), std::runtime_error);
 }
+
+namespace {
+// Editing note 1 with a commitment and a cost object; the message the save shows, or "" when it saves.
+struct Gravacao {
+    std::string mensagem;
+    data::Variant objetoDepois;
+};
+Gravacao gravaNota1(Cenario& c, invoices::TF_Nota_Entrada_Novo* f, const data::Variant& empenho, const data::Variant& objeto,
+                    const char* esperada) {
+    auto& q = f->Q_Nota_Entrada;
+    if (q.State() != data::DataSetState::Browse) q.Cancel();
+    EXPECT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1)));
+    f->B_Altera->Click();
+    q.FieldByName("CODIGO_EMPENHO").SetValue(empenho);
+    q.FieldByName("CODIGO_OBJETO_CUSTO").SetValue(objeto);
+    if (*esperada) c.agente.expectMessage(ui::mtError, esperada, {mrOk}, mrOk);
+    Gravacao g;
+    try {
+        q.Post();
+    } catch (const ui::EAbort&) {
+        g.mensagem = esperada;
+    }
+    g.objetoDepois = q.FieldByName("CODIGO_OBJETO_CUSTO").Value();
+    EXPECT_TRUE(c.agente.done());
+    return g;
+}
+}  // namespace
+
+TEST(InvoicesRegistro, UnifiedChartOfAccountsChecksCommitmentAndCostObject) {
+    const char* objetoInvalido = "Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! ";
+    const char* contaInvalida = "Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! É "
+                                "necessário configurá-la no cadastro de Plano de Contas! ";
+    Cenario c;
+    auto* f = c.abre();
+    c.cabecalho->planoUnificado = 1;
+    for (const char* sql : {
+             "INSERT INTO KORVA_GER.OBJETO_CUSTO VALUES (10, 'ABATE', 1), (11, 'DESOSSA', 1), (12, 'ANTIGO', 0)",
+             "INSERT INTO KORVA_GER.EMPENHO VALUES (3101, 'INSUMOS', 1, 1), (3102, 'SERVICOS', 1, 1), (3103, 'INATIVO', 0, 1),"
+             " (3104, 'SINTETICA', 1, 1), (3105, 'MATRIZ', 1, 1), (3106, 'OUTRA EMPRESA', 1, 1), (3107, 'NAO FINANCEIRO', 1, 0)",
+             "INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, CONTA_PAI, POSSUI_CENTRO_CUSTO)"
+             " VALUES (1, 1, 3101, NULL, 1), (2, 1, 3102, NULL, 0), (3, 1, 3103, NULL, 1), (4, 1, 3104, NULL, 1),"
+             " (5, 1, 31041, 3104, 1), (6, 9, 3105, NULL, 1), (7, 7, 3106, NULL, 1), (8, 1, 3107, NULL, 1)",
+             "INSERT INTO KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO VALUES (1, 10), (1, 12)",
+             "INSERT INTO KORVA_FIS.FILIAL VALUES (9, 1)"})
+        c.s().execute(sql);
+    const data::Variant nulo;
+    struct Caso {
+        double empenho;  // 0: none
+        double objeto;   // 0: none
+        const char* mensagem;
+        double objetoDepois;
+    };
+    const Caso casos[] = {
+        {3101, 10, "", 10},             // an active cost object the account accepts
+        {3101, 11, objetoInvalido, 11},  // not linked to the account
+        {3101, 12, objetoInvalido, 12},  // linked but inactive
+        {3101, 0, objetoInvalido, 0},    // the account demands one
+        {3102, 10, "", 0},              // an account without cost centre drops the cost object
+        {3103, 0, contaInvalida, 0},     // inactive commitment
+        {3104, 0, contaInvalida, 0},     // an account with children
+        {3105, 0, "", 0},               // the head office's account, the note's company being its branch
+        {3106, 0, contaInvalida, 0},     // another company's account
+        {3107, 0, contaInvalida, 0},     // not a financial commitment
+        {0, 0, "", 0},
+    };
+    for (const Caso& k : casos) {
+        const auto g = gravaNota1(c, f, k.empenho ? data::Variant(k.empenho) : nulo, k.objeto ? data::Variant(k.objeto) : nulo,
+                                  k.mensagem);
+        EXPECT_EQ(g.mensagem, k.mensagem) << k.empenho << "/" << k.objeto;
+        EXPECT_EQ(g.objetoDepois.IsNull() ? 0.0 : g.objetoDepois.AsFloat(), k.objetoDepois) << k.empenho << "/" << k.objeto;
+    }
+    // Outside the unified chart none of this is asked.
+    c.cabecalho->planoUnificado = 0;
+    EXPECT_EQ(gravaNota1(c, f, data::Variant(3106.0), nulo, "").mensagem, "");
+}
+
+TEST(InvoicesRegistro, StampNumberOfAParaguayanCompany) {
+    Cenario c;
+    auto* f = c.abre();
+    auto& q = f->Q_Nota_Entrada;
+    ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1)));
+    const double fornecedor = q.FieldByName("CODIGO_FORNECEDOR").AsFloat();
+    // Two stamps of the supplier with the number: the one that expires first is taken. Outside Paraguay the
+    // number is not looked up and the row keeps the stamp it had.
+    c.s().execute("INSERT INTO KORVA_FIS.CONTROLE_TIMBRADO VALUES (5, :F, '12345678', TO_DATE('30/06/2027', 'DD/MM/YYYY')),"
+                  " (4, :F, '12345678', TO_DATE('31/01/2027', 'DD/MM/YYYY')), (3, :F, '999', TO_DATE('31/01/2026', 'DD/MM/YYYY'))",
+                  {{"F", fornecedor}});
+    struct Caso {
+        double pais;
+        const char* numero;
+        bool recusa;
+        double id;
+    };
+    for (const Caso& k : {Caso{5860, "12345678", false, 4}, Caso{5860, "00000000", true, 0}, Caso{1058, "00000000", false, 4}}) {
+        if (q.State() != data::DataSetState::Browse) q.Cancel();
+        ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1)));
+        f->codigo_pais_empresa = k.pais;
+        f->B_Altera->Click();
+        q.FieldByName("NUMERO_TIMBRADO").SetAsString(k.numero);
+        if (k.recusa) {
+            c.agente.expectMessage(ui::mtError, "Número Timbrado inválido ou não cadastrado! Por favor, verifique!", {mrOk}, mrOk);
+            EXPECT_THROW(q.Post(), ui::EAbort) << k.numero;
+        } else {
+            q.Post();
+            EXPECT_EQ(q.FieldByName("ID_CONTROLE_TIMBRADO").IsNull() ? 0.0 : q.FieldByName("ID_CONTROLE_TIMBRADO").AsFloat(), k.id);
+        }
+        EXPECT_TRUE(c.agente.done()) << k.numero;
+    }
+    // The first case kept the stamp's validity in the row.
+    q.ApplyUpdates();
+    q.CommitUpdates();
+    EXPECT_EQ(c.s().scalar("SELECT ID_CONTROLE_TIMBRADO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 4);
+}
