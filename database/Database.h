@@ -15,6 +15,10 @@ void registerRoutines();
 // Creates every schema's tables and sequences on an empty database.
 void loadSchema(db::Session& session);
 bool schemaLoaded(db::Session& session);
+// The stamp of the compiled-in schema, kept in the database file when the schema is created; a file
+// made by another version fails to open with a clear error instead of failing later in some statement.
+int schemaStamp();
+void checkSchemaStamp(db::Session& session, const std::string& path);
 
 // Opens a company database file, creating it with the schema when it is new or empty.
 std::unique_ptr<db::Session> openOrCreate(const std::string& path, db::SessionOptions options = {});

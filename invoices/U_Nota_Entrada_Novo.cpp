@@ -594,7 +594,8 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterOpen(data::DataSet&) {
         q.FieldByName("NOTA_ENTRADA").DisplayFormat = mascara_numero_documento;
         q.FieldByName("NOTA_ENTRADA").EditMask = mascara_numero_documento;
     }
-    for (const char* f : {"TOTAL_PRODUTOS", "DESCONTOS", "FRETE", "DESPESAS_ACESSORIAS", "VALOR_TOTAL", "VALOR_IPI", "VALOR_SERVICO"})
+    for (const char* f : {"TOTAL_PRODUTOS", "DESCONTOS", "FRETE", "DESPESAS_ACESSORIAS", "VALOR_TOTAL", "VALOR_IPI", "VALOR_SERVICO",
+                          "VALOR_TITULO"})
         q.FieldByName(f).DisplayFormat = "###,###,##0.00";
     for (const char* f : {"SUBSTITUICAO_ICMS", "PESO_BRUTO", "PESO_LIQUIDO", "QUANTIDADE_VOLUMES"})
         q.FieldByName(f).DisplayFormat = ",0.00";

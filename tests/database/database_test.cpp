@@ -1,5 +1,6 @@
 // The stand-in's schema, prepared image, fixture builder and shell routines.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -137,6 +138,20 @@ TEST(DatabaseImage, OpenOrCreateMakesAFileWithTheSchema) {
   database::TestDatabase::writeImage((dir / "copia.db").string());
   db::Session copy((dir / "copia.db").string());
   EXPECT_EQ(copy.scalar("SELECT COUNT(*) FROM KORVA.CONFIG_KORVA").asInt(), 0);
+  s.reset();
+  // A file whose schema came from another version is refused at opening, and left as it was.
+  {
+    db::Session old(path);
+    sqlite3_exec(old.handle(), "PRAGMA user_version = 12345", nullptr, nullptr, nullptr);
+  }
+  try {
+    database::openOrCreate(path);
+    ADD_FAILURE() << "opened a database of another schema";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("foi criado por outra versão do módulo"), std::string::npos) << e.what();
+  }
+  db::Session again(path);
+  EXPECT_EQ(again.scalar("SELECT CALCULO_FATURAMENTO FROM KORVA.CONFIG_KORVA").asInt(), 2);
   std::filesystem::remove_all(dir);
 }
 

@@ -186,3 +186,49 @@ TEST(InvoicesLista, SupplierLookUpFillsTheSearch) {
     shell::forms::F_PesquisaGlobal5Report = nullptr;
     pesquisa->Free();
 }
+
+TEST(InvoicesLista, RowCarriesTheNamesAndFlagsTheHeaderReads) {
+    Cenario c;
+    for (const char* sql : {
+             "INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO, OPERACAO, SITUACAO)"
+             " VALUES (7, 4521, 'I', 'A')",
+             "INSERT INTO KORVA_MAT.MODALIDADE_TRANSPORTE VALUES (3, '1', 'RODOVIARIO', NULL)",
+             "INSERT INTO KORVA_FIN.CIDADE VALUES (3550308, 'SÃO PAULO', 'SP', 3550308), (4106902, 'CURITIBA', 'PR', 4106902)",
+             "INSERT INTO KORVA_FIN.CONTRATO VALUES (9, 'ENERGIA ELETRICA', NULL)",
+             "INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, VALOR) VALUES (88, 'CT-9/3', 1500.5)",
+             "UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_BOLETIM_OCORRENCIA_DEV = 7, ID_MODALIDADE_TRANSPORTE = 3, ORIGEM_FRETE = 3550308,"
+             " DESTINO_FRETE = 4106902, ID_CONTRATO = 9, SEQUENCIAL_TITULO_PAGAR = 88, CODIGO_GRUPO_TENSAO = 12,"
+             " CODIGO_TIPO_LIGACAO = 3 WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+             // The supplier of note 1 opts for the simplified regime; the demo customer is a final consumer.
+             "UPDATE KORVA_VEN.ENTIDADE SET SIMPLES_NACIONAL = 1 WHERE ID_ENTIDADE ="
+             " (SELECT F.ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_MAT.NOTA_ENTRADA N"
+             " ON N.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR WHERE N.SEQUENCIAL_NOTA_ENTRADA = 1)",
+             "UPDATE KORVA_FIN.CLIENTE SET CONSUMIDOR_FINAL = 1"})
+        c.s().execute(sql);
+    auto* f = c.abre();
+    auto& q = f->Q_Nota_Entrada;
+    ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1)));
+    const std::pair<const char*, const char*> esperado[] = {
+        {"DESCRICAO_INDICE", "REAL"},
+        {"DESC_BOLETIM", "Pedido: 4521 - Integral"},
+        {"CODIGO_MODALIDADE_TRANSPORTE", "1"},
+        {"DESCRICAO_MODALIDADE_TRANSP", "RODOVIARIO"},
+        {"UTILIZA_PLACA", "1"},  // the modality does not say: a plate is asked
+        {"CID_ORIG_DESC", "SÃO PAULO"},
+        {"CID_DEST_DESC", "CURITIBA"},
+        {"DESCRICAO_CONTRATO", "ENERGIA ELETRICA"},
+        {"NUMERO_TITULO", "CT-9/3"},
+        {"DESC_GRUPO_TENSAO", "B3 - DEMAIS CLASSES"},
+        {"DESC_TIPO_LIGACAO", "TRIFÁSICO"},
+        {"CODIGO_MODELO_DOCUMENTO", "55"},
+        {"DESCRICAO_MODELO_DOCUMENTO", "NOTA FISCAL ELETRONICA"},
+        {"NOME_CATEGORIA", "COMPRA DE MATERIA-PRIMA"},
+        {"ENQUADRAMENTO", "2"},
+    };
+    for (auto [campo, valor] : esperado) EXPECT_EQ(q.FieldByName(campo).AsString(), valor) << campo;
+    EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_TITULO").AsFloat(), 1500.5);
+    EXPECT_EQ(q.FieldByName("VALOR_TITULO").DisplayText(), "1.500,50");
+    // A customer return reads the customer's side: a final consumer outside the simplified regime is 1.
+    ASSERT_TRUE(q.Locate("DEVOLUCAO", data::Variant(1)));
+    EXPECT_EQ(q.FieldByName("ENQUADRAMENTO").AsInteger(), 1);
+}
