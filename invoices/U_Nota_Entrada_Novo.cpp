@@ -64,6 +64,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(ui::Component* owner) : TF_EntryGrid2
     SetName("F_Nota_Entrada_Novo");
     SetCaption("Notas Entrada");
     MontaControles();
+    MontaMenu();
     MontaSql();
     OnCreate = [this](ui::Component* s) { FormCreate(s); };
     OnShow = [this](ui::Component* s) { FormShow(s); };
@@ -72,6 +73,15 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(ui::Component* owner) : TF_EntryGrid2
 
 TF_Nota_Entrada_Novo::~TF_Nota_Entrada_Novo() {
     if (F_Nota_Entrada_Novo == this) F_Nota_Entrada_Novo = nullptr;
+}
+
+// The list's pop-up: the base's print and permissions items give way to the search and the document manager.
+void TF_Nota_Entrada_Novo::MontaMenu() {
+    Imprime1->Visible = false;
+    Permisses1->Visible = false;
+    ExecutaConsulta1 = PopupMenu1->AddItem(this, "ExecutaConsulta1", "Executa Consulta", "F9");
+    eDoc1 = PopupMenu1->AddItem(this, "eDoc1", "eDoc", "", [this](ui::Component* s) { BtneDocClick(s); });
+    ImportaXML1 = PopupMenu1->AddItem(this, "ImportaXML1", "Importa XML", "", [this](ui::Component* s) { btnLocalizaClick(s); });
 }
 
 void TF_Nota_Entrada_Novo::MontaControles() {
@@ -315,6 +325,7 @@ void TF_Nota_Entrada_Novo::LeCoresSituacao() {
 void TF_Nota_Entrada_Novo::FormShow(ui::Component* sender) {
     if (vAtivaCadNotaEntrada) {
         vAtivaModoDesenvolvedor = false;
+        shell::OrdenaBotoesToolBar(*ToolBar1);
         pgPrincipal->SetActivePage(tsNotasEntrada);
         lbEmitente->SetVisible(false);
         btnPesquisaEmitente->SetVisible(false);

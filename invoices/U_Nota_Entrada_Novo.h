@@ -104,6 +104,7 @@ public:
         *b_InverterSelecao, *b_download;
     ui::Label *lblPendente, *lblManifestado, *lblManifestadoConfirmado, *lblManifestadoDesconhecimento, *lblXmlBaixado;
     ui::RichLog* redtResultado;
+    ui::MenuItem *ExecutaConsulta1, *eDoc1, *ImportaXML1;
     ui::ProgressBar* ProgressBar1;
 
     // Form state.
@@ -125,6 +126,7 @@ public:
 
 private:
     void MontaControles();
+    void MontaMenu();
     void MontaSql();
     double EmpresaCombo() const;
     void EmpresaComboAtual();

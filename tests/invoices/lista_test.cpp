@@ -7,6 +7,7 @@
 #include "CenarioNotaEntrada.h"
 #include "database/routines/PkgNotaEntrada.h"
 #include "platform/ui/Actions.h"
+#include "platform/ui/Menus.h"
 #include "shell/forms/C_PesquisaGlobal5Report.h"
 
 using namespace invoices_teste;
@@ -159,6 +160,14 @@ TEST(InvoicesLista, RowColoursAndEDoc) {
     c.agente.expectMessage(ui::mtInformation, "Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!",
                            {mrOk}, mrOk);
     f->BtneDoc->Click();
+    EXPECT_TRUE(c.agente.done());
+    // The pop-up offers the same, with the search and F9; the base's print and permissions items are hidden.
+    EXPECT_FALSE(f->Imprime1->Visible);
+    EXPECT_FALSE(f->Permisses1->Visible);
+    EXPECT_EQ(f->PopupMenu1->FindShortCut(ui::TextToShortCut("F9")), f->ExecutaConsulta1);
+    c.agente.expectMessage(ui::mtInformation, "Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!",
+                           {mrOk}, mrOk);
+    f->eDoc1->Click();
     EXPECT_TRUE(c.agente.done());
 }
 
