@@ -187,6 +187,11 @@ void TF_Nota_Entrada_Novo::MontaControles() {
     grd_MultiCTE->ReadOnly = true;
     grd_MultiCTE->SetDataSource(&DS_MultiCTE);
 
+    btn_ExportaExcelNotaEntrada = cria<ui::Button>(this, "btn_ExportaExcelNotaEntrada", tsNotasEntrada, "Exportar para Excel");
+    btnExportaExcel = cria<ui::Button>(this, "btnExportaExcel", tsImportacaoXML, "Exportar para Excel");
+    btn_ExportaExcelNotaEntrada->OnClick = [this](ui::Component* s) { btn_ExportaExcelNotaEntradaClick(s); };
+    btnExportaExcel->OnClick = [this](ui::Component* s) { btnExportaExcelClick(s); };
+
     btnLocaliza->OnClick = [this](ui::Component* s) { btnLocalizaClick(s); };
     btnPesquisaEmitente->OnClick = [this](ui::Component* s) { btnPesquisaEmitenteClick(s); };
     BtneDoc->OnClick = [this](ui::Component* s) { BtneDocClick(s); };

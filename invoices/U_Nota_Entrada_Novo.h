@@ -73,6 +73,10 @@ public:
     int QuantidadeSelecionados();
     int QuantidadeAutorizados();
 
+    // Exports of the list and the inbox.
+    void btn_ExportaExcelNotaEntradaClick(ui::Component* sender);
+    void btnExportaExcelClick(ui::Component* sender);
+
     CabecalhoNotaEntrada& Cabecalho() { return *F_Nota_Entrada_Detalhe_Novo; }
 
     // Datasets.
@@ -105,6 +109,7 @@ public:
     ui::Label *lblPendente, *lblManifestado, *lblManifestadoConfirmado, *lblManifestadoDesconhecimento, *lblXmlBaixado;
     ui::RichLog* redtResultado;
     ui::ProgressBar* ProgressBar1;
+    ui::Button *btn_ExportaExcelNotaEntrada, *btnExportaExcel;
 
     // Form state.
     bool vAtivaCadNotaEntrada = true;
