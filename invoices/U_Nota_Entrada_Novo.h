@@ -76,6 +76,7 @@ public:
     // Exports of the list and the inbox.
     void btn_ExportaExcelNotaEntradaClick(ui::Component* sender);
     void btnExportaExcelClick(ui::Component* sender);
+    void cxButton2Click(ui::Component* sender);
 
     CabecalhoNotaEntrada& Cabecalho() { return *F_Nota_Entrada_Detalhe_Novo; }
 
@@ -109,7 +110,7 @@ public:
     ui::Label *lblPendente, *lblManifestado, *lblManifestadoConfirmado, *lblManifestadoDesconhecimento, *lblXmlBaixado;
     ui::RichLog* redtResultado;
     ui::ProgressBar* ProgressBar1;
-    ui::Button *btn_ExportaExcelNotaEntrada, *btnExportaExcel;
+    ui::Button *btn_ExportaExcelNotaEntrada, *btnExportaExcel, *cxButton2;
 
     // Form state.
     bool vAtivaCadNotaEntrada = true;
