@@ -197,6 +197,14 @@ void TF_Nota_Entrada_Novo::MontaControles() {
     grd_MultiCTE->ReadOnly = true;
     grd_MultiCTE->SetDataSource(&DS_MultiCTE);
 
+    btn_ExportaExcelNotaEntrada = cria<ui::Button>(this, "btn_ExportaExcelNotaEntrada", tsNotasEntrada, "Exportar para Excel");
+    btnExportaExcel = cria<ui::Button>(this, "btnExportaExcel", tsImportacaoXML, "Exportar para Excel");
+    cxButton2 = cria<ui::Button>(this, "cxButton2", tsImportacaoXML, "Exportar XML em pasta local");
+    cxButton2->Hint = "Exportar XML em pasta local";
+    btn_ExportaExcelNotaEntrada->OnClick = [this](ui::Component* s) { btn_ExportaExcelNotaEntradaClick(s); };
+    btnExportaExcel->OnClick = [this](ui::Component* s) { btnExportaExcelClick(s); };
+    cxButton2->OnClick = [this](ui::Component* s) { cxButton2Click(s); };
+
     btnLocaliza->OnClick = [this](ui::Component* s) { btnLocalizaClick(s); };
     btnPesquisaEmitente->OnClick = [this](ui::Component* s) { btnPesquisaEmitenteClick(s); };
     BtneDoc->OnClick = [this](ui::Component* s) { BtneDocClick(s); };

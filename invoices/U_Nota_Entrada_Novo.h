@@ -73,6 +73,11 @@ public:
     int QuantidadeSelecionados();
     int QuantidadeAutorizados();
 
+    // Exports of the list and the inbox.
+    void btn_ExportaExcelNotaEntradaClick(ui::Component* sender);
+    void btnExportaExcelClick(ui::Component* sender);
+    void cxButton2Click(ui::Component* sender);
+
     CabecalhoNotaEntrada& Cabecalho() { return *F_Nota_Entrada_Detalhe_Novo; }
 
     // Datasets.
@@ -106,6 +111,7 @@ public:
     ui::RichLog* redtResultado;
     ui::MenuItem *ExecutaConsulta1, *eDoc1, *ImportaXML1;
     ui::ProgressBar* ProgressBar1;
+    ui::Button *btn_ExportaExcelNotaEntrada, *btnExportaExcel, *cxButton2;
 
     // Form state.
     bool vAtivaCadNotaEntrada = true;

@@ -1,0 +1,338 @@
+#include "invoices/U_Nota_Entrada_ExportarXml.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+
+#include "invoices/U_Nota_Entrada_Novo_Sql.h"
+#include "platform/data/FormatSettings.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA_Controles.h"
+
+namespace invoices {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string SqlEmpresas() {
+    return "SELECT /*PRG #2190*/ E.CODIGO_EMPRESA, '(' || TO_CHAR(E.CODIGO_EMPRESA, '09') || ') ' || E.RAZAO_SOCIAL RAZAO_SOCIAL,\n"
+           " P.CAMINHO_BASE caminho_base, E.CGC\n"
+           "FROM KORVA_FIS.EMPRESA E\n"
+           " LEFT JOIN KORVA_FIS.PARAMETRO_LIVROS P ON P.CODIGO_EMPRESA = E.CODIGO_EMPRESA\n"
+           "WHERE KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1\n"
+           "UNION ALL SELECT 0, '<Todas>', NULL, NULL FROM DUAL\n"
+           "ORDER BY 2";
+}
+
+std::string SqlNotas() {
+    return "SELECT /*PRG #2190*/ 0 \"CHECK\", N.CODIGO_EMPRESA,\n"
+           " NVL(MD.CODIGO_MODELO_DOCUMENTO, MDC.CODIGO_MODELO_DOCUMENTO) CODIGO_MODELO_DOCUMENTO,\n"
+           " N.ESPECIE, N.SERIE, N.NOTA_ENTRADA,\n"
+           " SUBSTR(DECODE(NFE.EMITENTE, 0, KORVA_NFE.DESCRICAO_SITUACAO(NFE.SITUACAO, 'NF'),"
+           " KORVA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NE')), 1, 255) DESC_SITUACAO,\n"
+           " DECODE(NFE.EMITENTE, 0, KORVA_NFE.DESCRICAO_FORMA_EMISSAO(NVL(NFE.FORMA_EMISSAO, 1)), NULL) DESC_FORMA_EMISSAO,\n"
+           " N.SEQUENCIAL_CATEGORIA_ENTRADA,\n"
+           " DECODE(F.CGC, NULL, N.CODIGO_CLIENTE, N.CODIGO_FORNECEDOR) CODIGO_CLIENTE_FORNECEDOR,\n"
+           " DECODE(F.CGC, NULL, C.RAZAO_SOCIAL, F.RAZAO_SOCIAL) NOME_CLIENTE_FORNECEDOR,\n"
+           " N.DATA_EMISSAO, N.DATA_ENTRADA, N.VALOR_TOTAL, N.CHAVE_ACESSO_NFE,\n"
+           " DECODE(NFE.ID_NOTA_FISCAL, NULL, NULL, NFE.USUARIO_CRIACAO || ' ' || TO_CHAR(NFE.DATA_CRIACAO, 'DD/MM/YYYY HH24:MI:SS')) CRIACAO,\n"
+           " DECODE(N.IMPORTADA, 1, 'Sim', 'Não') IMPORTADA_D, N.SITUACAO, N.SEQUENCIAL_NOTA_ENTRADA,\n"
+           " " + sql::DecodeEvento("HM.EVENTO") + " ULTIMO_EVENTO,\n"
+           " DECODE(HM.EVENTO, 'CO', 'Sim/Confirmado', '1', 'Sim/Confirmado', NULL, NULL, 'Sim') MDE,\n"
+           " X.ARQUIVO_XML DOWNLOAD, X.CHAVE\n"
+           "FROM KORVA_MAT.NOTA_ENTRADA N\n"
+           " JOIN KORVA_FIS.MDE_XMLNFE X ON X.CHAVE = N.CHAVE_ACESSO_NFE\n"
+           " LEFT JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA CAT ON CAT.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA\n"
+           " LEFT JOIN KORVA_FIS.MODELO_DOCUMENTO_EFD MD ON MD.ID_MODELO_DOCUMENTO_EFD = N.ID_MODELO_DOCUMENTO_EFD\n"
+           " LEFT JOIN KORVA_FIS.MODELO_DOCUMENTO_EFD MDC ON MDC.ID_MODELO_DOCUMENTO_EFD = CAT.ID_MODELO_DOCUMENTO_EFD\n"
+           " LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR\n"
+           " LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE\n"
+           " LEFT JOIN KORVA_NFE.NOTA_FISCAL NFE ON NFE.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
+           " LEFT JOIN KORVA_NFE.HISTORICO_MANIFESTO HM ON HM.ID_HISTORICO_MANIFESTO = (SELECT MAX(H2.ID_HISTORICO_MANIFESTO)"
+           " FROM KORVA_NFE.HISTORICO_MANIFESTO H2 WHERE H2.CHAVE_ACESSO = N.CHAVE_ACESSO_NFE)\n"
+           "WHERE (N.CODIGO_EMPRESA = :CODIGO_EMPRESA OR :CODIGO_EMPRESA = 0)\n"
+           " AND TRUNC(N.DATA_ENTRADA) BETWEEN :DATA_INICIAL AND :DATA_FINAL\n"
+           " AND N.ORIGEM IN ('M', 'D', 'R', 'A')\n"
+           " AND N.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM TABLE(KORVA.EMPRESAS_PERMITIDAS()))\n"
+           " AND NOT EXISTS (SELECT 1 FROM KORVA_VEN.DEVOLUCAO_CLIENTE DC WHERE DC.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)\n"
+           "ORDER BY N.DATA_ENTRADA, N.SEQUENCIAL_NOTA_ENTRADA";
+}
+
+// The tax number and the access key come from outside documents; as folder and file names they
+// must not climb out of the base folder or reach another one.
+bool nomeSimples(const std::string& nome) {
+    return !nome.empty() && nome != "." && nome != ".." && nome.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+std::string anoMes(double data) {
+    int ano, mes, dia, h, m, s, ms;
+    data::DecodeDateTime(data::DateTime{data}, ano, mes, dia, h, m, s, ms);
+    std::string mm = std::to_string(mes);
+    return std::to_string(ano) + "-" + (mm.size() < 2 ? "0" + mm : mm);
+}
+
+[[noreturn]] void falhaArquivo(const std::string& acao, const fs::path& caminho, int erro) {
+    throw std::runtime_error("Não foi possível " + acao + " \"" + caminho.string() + "\": " + ::strerror(erro));
+}
+
+// Written beside the final name and renamed into place, so a failure never leaves half a document
+// under the name a reader would take for the invoice's XML.
+void gravaInteiro(const fs::path& arquivo, const std::string& conteudo) {
+    static unsigned contador = 0;
+    fs::path temporario;
+    int fd = -1;
+    for (int tentativa = 0; fd < 0 && tentativa < 100; ++tentativa) {
+        temporario = arquivo.parent_path() /
+                     ("." + arquivo.filename().string() + "." + std::to_string(::getpid()) + "." + std::to_string(++contador) + ".tmp");
+        fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) falhaArquivo("gravar o arquivo", arquivo, errno);
+    }
+    if (fd < 0) falhaArquivo("gravar o arquivo", arquivo, EEXIST);
+    std::size_t feito = 0;
+    int erro = 0;
+    while (feito < conteudo.size() && erro == 0) {
+        const ssize_t n = ::write(fd, conteudo.data() + feito, conteudo.size() - feito);
+        if (n < 0 && errno != EINTR) erro = errno;
+        if (n > 0) feito += std::size_t(n);
+    }
+    if (erro == 0 && ::fsync(fd) != 0) erro = errno;
+    if (::close(fd) != 0 && erro == 0) erro = errno;
+    if (erro == 0 && ::rename(temporario.c_str(), arquivo.c_str()) != 0) erro = errno;
+    if (erro != 0) {
+        ::unlink(temporario.c_str());
+        falhaArquivo("gravar o arquivo", arquivo, erro);
+    }
+}
+
+// One invoice's XML into base/CGC/yyyy-mm/NF<key>.xml; a file already there stays as it is.
+void exportaNota(const std::string& base, const std::string& cgc, data::DataSet& nota) {
+    const std::string chave = nota.FieldByName("CHAVE").AsString();
+    if (!nomeSimples(cgc))
+        throw std::runtime_error("O CNPJ da empresa \"" + cgc + "\" não pode ser usado como nome de pasta. Exportação interrompida.");
+    if (!nomeSimples(chave))
+        throw std::runtime_error("A chave de acesso \"" + chave + "\" da nota " + nota.FieldByName("NOTA_ENTRADA").AsString() +
+                                 " não pode ser usada como nome de arquivo. Exportação interrompida.");
+    const fs::path pasta = fs::path(base) / cgc / anoMes(nota.FieldByName("DATA_ENTRADA").AsFloat());
+    std::error_code ec;
+    fs::create_directories(pasta, ec);
+    if (ec) falhaArquivo("criar a pasta", pasta, ec.value());
+    const fs::path arquivo = pasta / ("NF" + chave + ".xml");
+    if (fs::symlink_status(arquivo, ec).type() != fs::file_type::not_found) return;
+    gravaInteiro(arquivo, nota.FieldByName("DOWNLOAD").AsString());
+}
+
+// Runs over every row with the controls still; the user's row comes back also after an error.
+template <class F>
+void percorre(data::DataSet& q, F&& cadaLinha) {
+    const data::Bookmark atual = q.GetBookmark();
+    q.DisableControls();
+    auto restaura = [&] {
+        if (q.State() == data::DataSetState::Edit) q.Cancel();
+        if (atual && q.BookmarkValid(atual)) q.GotoBookmark(atual);
+        q.EnableControls();
+    };
+    try {
+        for (q.First(); !q.Eof(); q.Next()) cadaLinha();
+    } catch (...) {
+        restaura();
+        throw;
+    }
+    restaura();
+}
+
+void marca(data::DataSet& q, int valor) {
+    q.Edit();
+    q.FieldByName("CHECK").SetAsInteger(valor);
+    q.Post();
+}
+
+double dia(const ui::DateEdit& e) { return std::floor(e.Date().value_or(0)); }
+
+}  // namespace
+
+TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(ui::Component* owner)
+    : TF_DetailGrid5(owner, "TF_Nota_Entrada_ExportarXml") {
+    SetName("F_Nota_Entrada_ExportarXml");
+    SetCaption("Exportar XML");
+    Q_Empresa.SQL().SetText(SqlEmpresas());
+    Q_Empresa.AfterScroll = [this](data::DataSet& d) { Q_EmpresaAfterScroll(d); };
+    DS_Empresa.SetDataSet(&Q_Empresa);
+    Q_Nota_Entrada.SQL().SetText(SqlNotas());
+    Q_Nota_Entrada.CachedUpdates = true;
+    // Only the ticks change, in the cache; nothing is ever applied.
+    Upd_Nota_Entrada.ModifySQL.SetText("/* never applied */");
+    Q_Nota_Entrada.UpdateObject = &Upd_Nota_Entrada;
+    DS_Nota_Entrada.SetDataSet(&Q_Nota_Entrada);
+    MontaControles();
+    OnShow = [this](ui::Component* s) { FormShow(s); };
+}
+
+void TF_Nota_Entrada_ExportarXml::MontaControles() {
+    B_Novo->SetVisible(false);
+    B_Grava->SetCaption("&Exportar");
+    B_Grava->Hint = "Exportar XML para a Caminho configurado nos Parâmetros Fiscais";
+    B_Grava->OnClick = [this](ui::Component* s) { B_GravaClick(s); };
+    B_Sair->Tag = 1;
+    B_Grava->Tag = 2;
+    B_Novo->Tag = 2;
+
+    auto* topo = ui::make<ui::Panel>(this, "pnTopo", this);
+    ui::make<ui::Label>(this, "lbEmpresa", topo)->SetCaption("E&mpresa");
+    Combo_Empresa = ui::make<ui::DBLookupComboBox>(this, "Combo_Empresa", topo);
+    Combo_Empresa->SetListSource(&DS_Empresa);
+    Combo_Empresa->SetKeyField("CODIGO_EMPRESA");
+    Combo_Empresa->SetListField("RAZAO_SOCIAL");
+    Combo_Empresa->OnCloseUp = [this](ui::Component* s) { Combo_EmpresaCloseUp(s); };
+    ui::make<ui::Label>(this, "lbTituloCaminho", topo)->SetCaption("Caminho");
+    lbCaminho = ui::make<ui::Label>(this, "lbCaminho", topo);
+    ui::make<ui::Label>(this, "lbPeriodoEntrada", topo)->SetCaption("Período Entrada");
+    DataInicialEd = ui::make<ui::DateEdit>(this, "DataInicialEd", topo);
+    DataFinalEd = ui::make<ui::DateEdit>(this, "DataFinalEd", topo);
+    for (auto* d : {DataInicialEd, DataFinalEd}) d->OnChange = [this](ui::Component*) { AtualizaDados(); };
+
+    view_NotasEntrada = ui::make<ui::DBGrid>(this, "view_NotasEntrada", this);
+    const std::pair<const char*, const char*> colunas[] = {
+        {"", "CHECK"}, {"Emp.", "CODIGO_EMPRESA"}, {"Mod.", "CODIGO_MODELO_DOCUMENTO"}, {"Esp.", "ESPECIE"}, {"Série", "SERIE"},
+        {"Documento", "NOTA_ENTRADA"}, {"Situação", "DESC_SITUACAO"}, {"Modo", "DESC_FORMA_EMISSAO"},
+        {"Categoria", "SEQUENCIAL_CATEGORIA_ENTRADA"}, {"Remetente", "CODIGO_CLIENTE_FORNECEDOR"},
+        {"Razão Social", "NOME_CLIENTE_FORNECEDOR"}, {"Emissão", "DATA_EMISSAO"}, {"Entrada", "DATA_ENTRADA"},
+        {"Valor Total", "VALOR_TOTAL"}, {"Chave de Acesso", "CHAVE_ACESSO_NFE"}, {"Criação", "CRIACAO"},
+        {"Importada", "IMPORTADA_D"}, {"MDe", "ULTIMO_EVENTO"}, {"", "SITUACAO"}, {"", "SEQUENCIAL_NOTA_ENTRADA"}, {"", "MDE"}};
+    for (auto [titulo, campo] : colunas) {
+        ui::GridColumn c;
+        c.Caption = titulo;
+        c.FieldName = campo;
+        c.Visible = view_NotasEntrada->Columns.empty() || *titulo != '\0';
+        view_NotasEntrada->Columns.push_back(c);
+    }
+    view_NotasEntrada->Columns[0].CheckBox = true;
+    for (std::size_t i = 1; i < view_NotasEntrada->Columns.size(); ++i) view_NotasEntrada->Columns[i].ReadOnly = true;
+    view_NotasEntrada->SetDataSource(&DS_Nota_Entrada);
+    view_NotasEntrada->OnCustomDrawCell = [this](ui::DBGrid& g, ui::CellDraw& c) { view_NotasEntradaCustomDrawCell(g, c); };
+
+    auto* rodape = ui::make<ui::Panel>(this, "pnRodape", this);
+    auto rotulo = [&](const char* nome, const char* texto) {
+        auto* l = ui::make<ui::Label>(this, nome, rodape);
+        l->SetCaption(texto);
+        return l;
+    };
+    lbLegenda = rotulo("lbLegenda", "Legenda:");
+    lbAbertas = rotulo("lbAbertas", "Abertas");
+    lbDivergentes = rotulo("lbDivergentes", "Divergentes");
+    lbCanceladas = rotulo("lbCanceladas", "Canceladas");
+    lbFechadas = rotulo("lbFechadas", "Fechadas");
+    lbAdvertencias = rotulo("lbAdvertencias", "Advertências");
+    lbDenegadas = rotulo("lbDenegadas", "Denegadas");
+    auto botao = [&](const char* nome, const char* texto) {
+        auto* b = ui::make<ui::Button>(this, nome, rodape);
+        b->SetCaption(texto);
+        return b;
+    };
+    b_SelecionarTodos = botao("b_SelecionarTodos", "Selecionar Todos");
+    b_DesmarcarTodos = botao("b_DesmarcarTodos", "Desmarcar Todos");
+    b_InverterSelecao = botao("b_InverterSelecao", "Inverter Seleção");
+    b_SelecionarTodos->OnClick = [this](ui::Component* s) { b_SelecionarTodosClick(s); };
+    b_DesmarcarTodos->OnClick = [this](ui::Component* s) { b_DesmarcarTodosClick(s); };
+    b_InverterSelecao->OnClick = [this](ui::Component* s) { b_InverterSelecaoClick(s); };
+}
+
+data::Variant TF_Nota_Entrada_ExportarXml::EmpresaEscolhida(const char* campo) {
+    if (!Q_Empresa.Active() || Combo_Empresa->KeyValue().IsNull()) return {};
+    return Q_Empresa.Lookup("CODIGO_EMPRESA", {Combo_Empresa->KeyValue()}, campo);
+}
+
+void TF_Nota_Entrada_ExportarXml::AbreNotas(const data::Variant& empresa) {
+    auto& q = Q_Nota_Entrada;
+    q.Close();
+    q.ParamByName("CODIGO_EMPRESA").SetAsFloat(empresa.IsNull() ? 0 : empresa.AsFloat());
+    q.ParamByName("DATA_INICIAL").SetAsDateTime({dia(*DataInicialEd)});
+    q.ParamByName("DATA_FINAL").SetAsDateTime({dia(*DataFinalEd)});
+    q.Open();
+}
+
+void TF_Nota_Entrada_ExportarXml::AtualizaDados() {
+    Q_Empresa.Close();
+    Q_Empresa.Open();
+    if (!Q_Empresa.Locate("CODIGO_EMPRESA", data::Variant(EmpresaLista))) Q_Empresa.First();
+    const data::Variant empresa = Q_Empresa.FieldByName("CODIGO_EMPRESA").Value();
+    Combo_Empresa->SetKeyValue(empresa);
+    lbCaminho->SetCaption(Q_Empresa.FieldByName("caminho_base").AsString());
+    AbreNotas(empresa);
+}
+
+void TF_Nota_Entrada_ExportarXml::Q_EmpresaAfterScroll(data::DataSet& ds) {
+    lbCaminho->SetCaption(ds.FieldByName("caminho_base").AsString());
+}
+
+void TF_Nota_Entrada_ExportarXml::Combo_EmpresaCloseUp(ui::Component*) { AbreNotas(Combo_Empresa->KeyValue()); }
+
+void TF_Nota_Entrada_ExportarXml::MarcaTodos(int modo) {
+    auto& q = Q_Nota_Entrada;
+    if (!q.Active()) return;
+    percorre(q, [&] {
+        const bool marcado = q.FieldByName("CHECK").AsString() == "1";
+        marca(q, modo == 2 ? (marcado ? 0 : 1) : modo);
+    });
+}
+
+void TF_Nota_Entrada_ExportarXml::b_SelecionarTodosClick(ui::Component*) { MarcaTodos(1); }
+void TF_Nota_Entrada_ExportarXml::b_DesmarcarTodosClick(ui::Component*) { MarcaTodos(0); }
+void TF_Nota_Entrada_ExportarXml::b_InverterSelecaoClick(ui::Component*) { MarcaTodos(2); }
+
+void TF_Nota_Entrada_ExportarXml::FormShow(ui::Component* sender) {
+    TF_DetailGrid5::FormShow(sender);
+    shell::OrdenaBotoesToolBar(*ToolBar1);
+}
+
+void TF_Nota_Entrada_ExportarXml::B_GravaClick(ui::Component*) {
+    auto& grade = *view_NotasEntrada;
+    int marcadas = 0;
+    if (Q_Nota_Entrada.Active())
+        for (int r = 1; r <= grade.RowCount(); ++r) marcadas += grade.CellText(r, 0) == "1";
+    if (marcadas == 0) {
+        ui::MessageDlgCaption("Informação", "Não há notas fiscais selecionadas.", ui::mtInformation, {ui::mbOK});
+        return;
+    }
+    const std::string base = EmpresaEscolhida("caminho_base").AsString();
+    if (base.empty()) {
+        ui::MessageDlgCaption("Informação",
+                              "É necessário configurar o Caminho Base na aba \"Importação XML\" dos Parâmetros Fiscais.",
+                              ui::mtInformation, {ui::mbOK});
+        return;
+    }
+    if (ui::MessageDlg("Deseja exportar o arquivo XML das Notas selecionadas?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) !=
+        ui::mrYes)
+        return;
+    const std::string cgc = EmpresaEscolhida("CGC").AsString();
+    auto& q = Q_Nota_Entrada;
+    percorre(q, [&] {
+        if (q.FieldByName("CHECK").AsString() == "1") exportaNota(base, cgc, q);
+        marca(q, 0);
+    });
+    ui::MessageDlgCaption("Informação", "Arquivos exportados com sucesso no caminho \"" + base + "\"!", ui::mtInformation,
+                          {ui::mbOK});
+}
+
+void TF_Nota_Entrada_ExportarXml::view_NotasEntradaCustomDrawCell(ui::DBGrid& grid, ui::CellDraw& cell) {
+    cell.Font.color = ui::clBlack;
+    cell.Font.bold = false;
+    std::string situacao;
+    for (std::size_t i = 0; i < grid.Columns.size(); ++i)
+        if (grid.Columns[i].FieldName == "SITUACAO") situacao = grid.CellText(cell.Row, int(i));
+    const std::pair<const char*, ui::Label*> cores[] = {{"D", lbDivergentes}, {"A", lbAbertas},  {"F", lbFechadas},
+                                                        {"V", lbAdvertencias}, {"C", lbCanceladas}, {"R", lbDenegadas}};
+    for (auto [codigo, rotulo] : cores)
+        if (situacao == codigo) cell.Font.color = rotulo->Font_.color;
+    if (cell.Selected) {
+        cell.Font.color = ui::clWhite;
+        cell.Background = ui::clNavy;
+    }
+}
+
+}  // namespace invoices
