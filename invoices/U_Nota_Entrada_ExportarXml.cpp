@@ -1,5 +1,6 @@
 #include "invoices/U_Nota_Entrada_ExportarXml.h"
 
+#include <optional>
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
@@ -32,7 +33,7 @@ std::string SqlEmpresas() {
 
 std::string SqlNotas() {
     return "SELECT /*PRG #2190*/ 0 \"CHECK\", N.CODIGO_EMPRESA,\n"
-           " NVL(MD.CODIGO_MODELO_DOCUMENTO, MDC.CODIGO_MODELO_DOCUMENTO) CODIGO_MODELO_DOCUMENTO,\n"
+           " NVL(MD.CODIGO, MDC.CODIGO) CODIGO_MODELO_DOCUMENTO,\n"
            " N.ESPECIE, N.SERIE, N.NOTA_ENTRADA,\n"
            " SUBSTR(DECODE(NFE.EMITENTE, 0, KORVA_NFE.DESCRICAO_SITUACAO(NFE.SITUACAO, 'NF'),"
            " KORVA_NFE.DESCRICAO_SITUACAO(N.SITUACAO, 'NE')), 1, 255) DESC_SITUACAO,\n"
@@ -64,10 +65,26 @@ std::string SqlNotas() {
            "ORDER BY N.DATA_ENTRADA, N.SEQUENCIAL_NOTA_ENTRADA";
 }
 
-// The tax number and the access key come from outside documents; as folder and file names they
-// must not climb out of the base folder or reach another one.
+// The access key comes from an outside document; as a file name it must not climb out of its folder
+// or reach another one.
 bool nomeSimples(const std::string& nome) {
     return !nome.empty() && nome != "." && nome != ".." && nome.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+// The company's tax number is usually stored formatted ("11.222.333/0001-81"), and its slash makes
+// two folder levels, as it always did where these folders are read; a part that is empty, "." or
+// ".." would leave the base folder and is refused.
+std::optional<fs::path> pastaDoCnpj(const std::string& cgc) {
+    fs::path pasta;
+    std::size_t inicio = 0;
+    while (inicio <= cgc.size()) {
+        const std::size_t fim = std::min(cgc.find_first_of("/\\", inicio), cgc.size());
+        const std::string parte = cgc.substr(inicio, fim - inicio);
+        if (!nomeSimples(parte)) return std::nullopt;
+        pasta /= parte;
+        inicio = fim + 1;
+    }
+    return pasta;
 }
 
 std::string anoMes(double data) {
@@ -113,12 +130,13 @@ void gravaInteiro(const fs::path& arquivo, const std::string& conteudo) {
 // One invoice's XML into base/CGC/yyyy-mm/NF<key>.xml; a file already there stays as it is.
 void exportaNota(const std::string& base, const std::string& cgc, data::DataSet& nota) {
     const std::string chave = nota.FieldByName("CHAVE").AsString();
-    if (!nomeSimples(cgc))
+    const std::optional<fs::path> pastaCnpj = pastaDoCnpj(cgc);
+    if (!pastaCnpj)
         throw std::runtime_error("O CNPJ da empresa \"" + cgc + "\" não pode ser usado como nome de pasta. Exportação interrompida.");
     if (!nomeSimples(chave))
         throw std::runtime_error("A chave de acesso \"" + chave + "\" da nota " + nota.FieldByName("NOTA_ENTRADA").AsString() +
                                  " não pode ser usada como nome de arquivo. Exportação interrompida.");
-    const fs::path pasta = fs::path(base) / cgc / anoMes(nota.FieldByName("DATA_ENTRADA").AsFloat());
+    const fs::path pasta = fs::path(base) / *pastaCnpj / anoMes(nota.FieldByName("DATA_ENTRADA").AsFloat());
     std::error_code ec;
     fs::create_directories(pasta, ec);
     if (ec) falhaArquivo("criar a pasta", pasta, ec.value());

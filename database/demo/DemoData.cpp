@@ -158,6 +158,11 @@ void invoices(db::Session& s, double today) {
          {"MOD", freight ? 57 : 55},
          {"BAIXA", inv.writtenOff ? db::Value::dateTime(today - 1) : db::Value()},
          {"UB", inv.writtenOff ? db::Value("KORVA") : db::Value()}});
+    // An imported note keeps the XML it came from, which the XML export writes out.
+    if (inv.origin == 'A')
+      s.execute("INSERT INTO KORVA_FIS.MDE_XMLNFE (ID_MDE_XMLNFE, CHAVE, ARQUIVO_ZIP_NOME, ARQUIVO_XML)"
+                " VALUES (KORVA_FIS.SQ_MDE_XMLNFE.NEXTVAL, :K, :Z, :X)",
+                {{"K", key}, {"Z", key + ".xml"}, {"X", freight ? cteXml(key, f, number, total) : nfeXml(key, f, number, total)}});
     if (seq % 4 == 0)
       s.execute("INSERT INTO KORVA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA_EVENTO,"
                 " USUARIO) VALUES (KORVA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :K, :V, :D, 'KORVA')",

@@ -34,13 +34,13 @@ struct GridColumn {
     bool CheckBox = false;
     std::string ValueChecked = "1", ValueUnchecked = "0";
     // The hint shown over the column's cells.
-    std::string Hint;
+    std::string Hint{};
     // An ellipsis button inside the cell, with its own hint. ButtonShown decides row by row, with the
     // dataset on that row (not set: every row has it); OnButtonClick runs with the row focused.
     bool EditButton = false;
-    std::string ButtonHint;
-    std::function<bool(data::DataSet& row)> ButtonShown;
-    std::function<void(DBGrid& grid, const GridColumn& column)> OnButtonClick;
+    std::string ButtonHint{};
+    std::function<bool(data::DataSet& row)> ButtonShown{};
+    std::function<void(DBGrid& grid, const GridColumn& column)> OnButtonClick{};
 };
 
 enum class SummaryKind { Sum, Count, Min, Max, Average };

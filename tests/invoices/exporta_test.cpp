@@ -256,8 +256,10 @@ TEST(InvoicesExportaXml, NamesFromDocumentsNeverLeaveTheBaseFolder) {
         const char* erro;
     } casos[] = {
         {"../fora", nullptr, "O CNPJ da empresa \"../fora\" não pode ser usado como nome de pasta. Exportação interrompida."},
-        {"11.222.333/0001-81", nullptr,
-         "O CNPJ da empresa \"11.222.333/0001-81\" não pode ser usado como nome de pasta. Exportação interrompida."},
+        {"11.222.333//0001-81", nullptr,
+         "O CNPJ da empresa \"11.222.333//0001-81\" não pode ser usado como nome de pasta. Exportação interrompida."},
+        {"11.222.333\\..\\..", nullptr,
+         "O CNPJ da empresa \"11.222.333\\..\\..\" não pode ser usado como nome de pasta. Exportação interrompida."},
         {kCnpj, "/../../../fora", "A chave de acesso \"/../../../fora\" da nota 9999 não pode ser usada como nome de arquivo."
                                   " Exportação interrompida."},
         {kCnpj, "..", "A chave de acesso \"..\" da nota 9999 não pode ser usada como nome de arquivo. Exportação interrompida."},
@@ -285,6 +287,16 @@ TEST(InvoicesExportaXml, NamesFromDocumentsNeverLeaveTheBaseFolder) {
         EXPECT_EQ(d.Q_Nota_Entrada.RecNo(), 2);
         EXPECT_EQ(d.Q_Nota_Entrada.State(), data::DataSetState::Browse);
     }
+}
+
+TEST(InvoicesExportaXml, AFormattedTaxNumberMakesTwoFolderLevels) {
+    Exportacao e;
+    e.c.s().execute("UPDATE KORVA_FIS.EMPRESA SET CGC = '11.222.333/0001-81' WHERE CODIGO_EMPRESA = 1");
+    auto& d = e.abre();
+    d.view_NotasEntrada->ToggleCheck(1, 0);
+    e.exporta();
+    EXPECT_TRUE(fs::exists(e.base / "11.222.333" / "0001-81" / "2024-01" / ("NF" + e.chaves[1] + ".xml")));
+    EXPECT_TRUE(e.c.erros.empty());
 }
 
 TEST(InvoicesExportaXml, OpenedFromTheListWithItsCompanyColoursAndFormats) {
