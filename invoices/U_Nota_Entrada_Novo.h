@@ -73,6 +73,9 @@ public:
     int QuantidadeSelecionados();
     int QuantidadeAutorizados();
 
+    // Recipient manifest events and their history.
+    void cxEditRepository1ButtonItem1PropertiesButtonClick(ui::Component* sender);
+
     CabecalhoNotaEntrada& Cabecalho() { return *F_Nota_Entrada_Detalhe_Novo; }
 
     // Datasets.
