@@ -187,7 +187,9 @@ void TF_Nota_Entrada_Novo::MontaControles() {
     grd_MultiCTE->ReadOnly = true;
     grd_MultiCTE->SetDataSource(&DS_MultiCTE);
 
-    // Recipient manifest: the history buttons of the two "MDe" columns.
+    // Recipient manifest: the inbox's button and the history buttons of the two "MDe" columns.
+    b_mde = cria<ui::Button>(this, "b_mde", tsImportacaoXML, "Manifestação");
+    b_mde->OnClick = [this](ui::Component* s) { b_mdeClick(s); };
     auto colunaMde = [](ui::DBGrid* g, const char* campo) -> ui::GridColumn& {
         for (auto& c : g->Columns)
             if (c.FieldName == campo) return c;

@@ -75,6 +75,9 @@ public:
 
     // Recipient manifest events and their history.
     void cxEditRepository1ButtonItem1PropertiesButtonClick(ui::Component* sender);
+    void b_mdeClick(ui::Component* sender);
+    // The two flags are the caller's and do not change what is sent.
+    void enviaManifestoMde(const std::string& especie, bool arquivoInvalido, bool ciencia);
 
     CabecalhoNotaEntrada& Cabecalho() { return *F_Nota_Entrada_Detalhe_Novo; }
 
@@ -108,6 +111,7 @@ public:
     ui::Label *lblPendente, *lblManifestado, *lblManifestadoConfirmado, *lblManifestadoDesconhecimento, *lblXmlBaixado;
     ui::RichLog* redtResultado;
     ui::ProgressBar* ProgressBar1;
+    ui::Button* b_mde;
 
     // Form state.
     bool vAtivaCadNotaEntrada = true;
