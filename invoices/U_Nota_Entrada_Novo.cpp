@@ -205,6 +205,32 @@ void TF_Nota_Entrada_Novo::MontaControles() {
     btnExportaExcel->OnClick = [this](ui::Component* s) { btnExportaExcelClick(s); };
     cxButton2->OnClick = [this](ui::Component* s) { cxButton2Click(s); };
 
+    // Recipient manifest: the inbox's button and the history buttons of the two "MDe" columns.
+    b_mde = cria<ui::Button>(this, "b_mde", tsImportacaoXML, "Manifestação");
+    b_mde->OnClick = [this](ui::Component* s) { b_mdeClick(s); };
+    auto colunaMde = [](ui::DBGrid* g, const char* campo) -> ui::GridColumn& {
+        for (auto& c : g->Columns)
+            if (c.FieldName == campo) return c;
+        throw std::logic_error(std::string("coluna ") + campo + " ausente em " + g->Name());
+    };
+    auto historico = [this](ui::DBGrid& g, const ui::GridColumn&) { cxEditRepository1ButtonItem1PropertiesButtonClick(&g); };
+    ui::GridColumn& mdeNotas = colunaMde(grd_NotasEntrada, "ULTIMO_EVENTO");
+    mdeNotas.EditButton = true;
+    mdeNotas.ButtonHint = "Histórico de Manifesto";
+    mdeNotas.ButtonShown = [](data::DataSet& r) {
+        return r.FieldByName("IMPORTADA_D").AsString() == "Sim" || r.FieldByName("MDE").AsString() == "Sim/Confirmado";
+    };
+    mdeNotas.OnButtonClick = historico;
+    ui::GridColumn& mdeInbox = colunaMde(grd_ImportacaoXml, "MDEDESCRICAO");
+    mdeInbox.Hint = "Clique aqui para visualizar os Detalhes da Manifestação";
+    mdeInbox.EditButton = true;
+    mdeInbox.ButtonHint = "Histórico de Manifesto";
+    mdeInbox.ButtonShown = [](data::DataSet& r) {
+        const std::string mde = r.FieldByName("MDE").AsString();
+        return mde == "Sim" || mde == "Sim/Confirmado";
+    };
+    mdeInbox.OnButtonClick = historico;
+
     btnLocaliza->OnClick = [this](ui::Component* s) { btnLocalizaClick(s); };
     btnPesquisaEmitente->OnClick = [this](ui::Component* s) { btnPesquisaEmitenteClick(s); };
     BtneDoc->OnClick = [this](ui::Component* s) { BtneDocClick(s); };

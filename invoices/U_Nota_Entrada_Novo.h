@@ -77,6 +77,11 @@ public:
     void btn_ExportaExcelNotaEntradaClick(ui::Component* sender);
     void btnExportaExcelClick(ui::Component* sender);
     void cxButton2Click(ui::Component* sender);
+    // Recipient manifest events and their history.
+    void cxEditRepository1ButtonItem1PropertiesButtonClick(ui::Component* sender);
+    void b_mdeClick(ui::Component* sender);
+    // The two flags are the caller's and do not change what is sent.
+    void enviaManifestoMde(const std::string& especie, bool arquivoInvalido, bool ciencia);
 
     CabecalhoNotaEntrada& Cabecalho() { return *F_Nota_Entrada_Detalhe_Novo; }
 
@@ -112,6 +117,7 @@ public:
     ui::MenuItem *ExecutaConsulta1, *eDoc1, *ImportaXML1;
     ui::ProgressBar* ProgressBar1;
     ui::Button *btn_ExportaExcelNotaEntrada, *btnExportaExcel, *cxButton2;
+    ui::Button* b_mde;
 
     // Form state.
     bool vAtivaCadNotaEntrada = true;

@@ -1,7 +1,9 @@
-// KORVA_FIS.PKG_MDE.PR_EXECUTAR_MDE: the recipient-document work the inbox asks of the database.
-// The stand-in reaches the company's document server for it: a download asks the server for the
+// KORVA_FIS.PKG_MDE: the recipient-document work the inbox asks of the database.
+// PR_EXECUTAR_MDE reaches the company's document server: a download asks the server for the
 // document's XML and records the outcome in the inbox row's flags; a manifest records the event in the
-// manifest history. The screens read only those flags and rows back.
+// manifest history. MANIFESTO_MDE_INDIVIDUAL declares one event of one key: the stand-in keeps no
+// line to the tax authority, it records the event with the reply the authority gives (registered, or
+// a repeated event refused as a duplicate). The screens read only those flags and rows back.
 #include <cctype>
 #include <string>
 
@@ -81,11 +83,42 @@ void download(db::Session& s, const db::Value& company, const std::string& speci
   }
 }
 
-void manifest(db::Session& s, const std::string& key, const std::string& event, const std::string& justification) {
+void manifest(db::Session& s, const std::string& key, const std::string& event, const std::string& justification,
+              const db::Value& reply = db::Value()) {
   s.execute("INSERT INTO KORVA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA_EVENTO, USUARIO,"
-            " JUSTIFICATIVA) VALUES (KORVA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :K, :V, SYSDATE, USER, :J)",
-            {{"K", key}, {"V", event}, {"J", justification}});
+            " JUSTIFICATIVA, WEBSERVICE_RETORNO) VALUES (KORVA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :K, :V, SYSDATE, USER, :J, :R)",
+            {{"K", key}, {"V", event}, {"J", justification}, {"R", reply}});
   s.execute("UPDATE KORVA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA = 'S' WHERE CHAVE = :K", {{"K", key}});
+}
+
+// The history may hold an event under its numeric or its letter code.
+const char* letterCode(const std::string& event) {
+  if (event == "1") return "CO";
+  if (event == "2") return "CC";
+  if (event == "3") return "DO";
+  if (event == "4") return "OR";
+  return "";
+}
+
+void individualManifest(db::Session& s, const std::string& event, const std::string& species, const std::string& key,
+                        const db::Value& company, const std::string& justification) {
+  if (!digitsOnly(key) || key.size() != 44) throw db::Error(20001, "ORA-20001: Chave de acesso inválida: " + key);
+  if (*letterCode(event) == '\0') throw db::Error(20001, "ORA-20001: Tipo de manifesto inválido: " + event);
+  if (species != "NFE" && species != "CTE") throw db::Error(20001, "ORA-20001: Tipo de consulta inválido: " + species);
+  const bool repeated =
+      s.scalar("SELECT COUNT(*) FROM KORVA_NFE.HISTORICO_MANIFESTO WHERE CHAVE_ACESSO = :K AND EVENTO IN (:V, :L)",
+               {{"K", key}, {"V", event}, {"L", letterCode(event)}})
+          .asInt() > 0;
+  std::string reply;
+  if (repeated) {
+    reply = "573 - Rejeição: Duplicidade de evento";
+  } else {
+    const db::Value d = s.scalar("SELECT EDOC_DELIMITADOR FROM KORVA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = :E",
+                                 {{"E", company}});
+    const std::string sep = d.isNull() || d.asString().empty() ? "," : d.asString();
+    reply = "AUTORIZADA" + sep + "135" + sep + "Evento registrado e vinculado a " + (species == "CTE" ? "CT-e" : "NF-e");
+  }
+  manifest(s, key, event, justification, db::Value(reply));
 }
 
 }  // namespace
@@ -102,6 +135,14 @@ void registerPkgMde() {
           download(s, a[0], a[1].asString(), key);
         else
           manifest(s, key, a[3].asString(), a[4].asString());
+        return db::Value();
+      });
+  db::Routines::global().addProcedure(
+      "KORVA_FIS.PKG_MDE.MANIFESTO_MDE_INDIVIDUAL",
+      {db::in("PV_MANIFESTO_TIPO"), db::in("PV_TIPO_CONSULTA"), db::in("PV_CHAVE"), db::in("PV_CODIGO_EMPRESA"),
+       db::in("PV_JUSTIFICATIVA")},
+      [](db::Session& s, std::vector<db::Value>& a) {
+        individualManifest(s, trim(a[0].asString()), trim(a[1].asString()), trim(a[2].asString()), a[3], a[4].asString());
         return db::Value();
       });
 }

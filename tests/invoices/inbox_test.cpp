@@ -44,7 +44,9 @@ TEST(InvoicesInbox, GridReadsTheStoredXml) {
         const bool autorizada = situacoes[std::size_t(r - 1)] == "AUTORIZADA";
         canceladas += !autorizada;
         EXPECT_EQ(cell.Font.strikeOut, !autorizada) << r;
-        if (!autorizada) EXPECT_EQ(cell.Font.color, ui::clBlack);
+        if (!autorizada) {
+            EXPECT_EQ(cell.Font.color, ui::clBlack);
+        }
     }
     EXPECT_GT(canceladas, 0);
 }

@@ -1,0 +1,69 @@
+#include "invoices/U_HistoricoManifesto.h"
+
+#include "invoices/U_Nota_Entrada_Novo_Sql.h"
+
+namespace invoices {
+
+TF_HistoricoManifesto* F_HistoricoManifesto = nullptr;
+
+namespace {
+std::string historicoSql() {
+    // The id breaks ties of events recorded in the same second, so the latest stays on top.
+    return "SELECT /*PRG #2105*/ H.*, " + sql::DecodeEvento("H.EVENTO") +
+           " DESCR_EVENTO\n"
+           "FROM KORVA_NFE.HISTORICO_MANIFESTO H\n"
+           "WHERE H.CHAVE_ACESSO = :chave\n"
+           "ORDER BY H.DATA_EVENTO DESC, H.ID_HISTORICO_MANIFESTO DESC";
+}
+
+ui::GridColumn coluna(const char* caption, const char* campo, bool visivel = true) {
+    ui::GridColumn c;
+    c.Caption = caption;
+    c.FieldName = campo;
+    c.Visible = visivel;
+    return c;
+}
+}  // namespace
+
+TF_HistoricoManifesto::TF_HistoricoManifesto(ui::Component* owner) : TF_DetailGrid5(owner, "TF_HistoricoManifesto") {
+    SetName("F_HistoricoManifesto");
+    SetCaption("Histórico de Manifestação do Destinatário");
+    B_Novo->SetVisible(false);
+    Novo1->Visible = false;
+    B_Grava->SetCaption("&Sincronizar");
+    B_Grava->Hint = "Envia Ciencia da Operação para verificar situação da nota";
+    B_Grava->OnClick = [this](ui::Component* s) { B_GravaClick(s); };
+
+    Q_Historico.SQL().SetText(historicoSql());
+    DS_Historico.SetDataSet(&Q_Historico);
+
+    grd_Historico = ui::make<ui::DBGrid>(this, "grd_Historico", this);
+    grd_Historico->Columns = {coluna("Chave", "CHAVE_ACESSO"),        coluna("Evento", "DESCR_EVENTO"),
+                              coluna("Data Evento", "DATA_EVENTO"),   coluna("", "EVENTO", false),
+                              coluna("Usuário", "USUARIO"),           coluna("Justificativa", "JUSTIFICATIVA")};
+    grd_Historico->ReadOnly = true;
+    grd_Historico->SetDataSource(&DS_Historico);
+
+    lbRetorno = ui::make<ui::Label>(this, "lbRetorno", this);
+    lbRetorno->SetCaption("   Retorno Web Service");
+    mmRetorno = ui::make<ui::DBMemo>(this, "mmRetorno", this);
+    mmRetorno->SetDataSource(&DS_Historico);
+    mmRetorno->SetDataField("WEBSERVICE_RETORNO");
+    mmRetorno->MaxLength = 512;
+    mmRetorno->ReadOnly = true;
+    if (!F_HistoricoManifesto) F_HistoricoManifesto = this;
+}
+
+TF_HistoricoManifesto::~TF_HistoricoManifesto() {
+    if (F_HistoricoManifesto == this) F_HistoricoManifesto = nullptr;
+}
+
+void TF_HistoricoManifesto::AbreHistorico() {
+    Q_Historico.Close();
+    Q_Historico.ParamByName("chave").SetAsString(chave);
+    Q_Historico.Open();
+}
+
+void TF_HistoricoManifesto::B_GravaClick(ui::Component*) { AbreHistorico(); }
+
+}  // namespace invoices
