@@ -1,6 +1,5 @@
 #include "invoices/U_Nota_Entrada_ExportarXml.h"
 
-#include <optional>
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
@@ -8,8 +7,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
+#include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada_Novo_Sql.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Dialogs.h"
@@ -235,11 +236,7 @@ void TF_Nota_Entrada_ExportarXml::MontaControles() {
     view_NotasEntrada->OnCustomDrawCell = [this](ui::DBGrid& g, ui::CellDraw& c) { view_NotasEntradaCustomDrawCell(g, c); };
 
     auto* rodape = ui::make<ui::Panel>(this, "pnRodape", this);
-    auto rotulo = [&](const char* nome, const char* texto) {
-        auto* l = ui::make<ui::Label>(this, nome, rodape);
-        l->SetCaption(texto);
-        return l;
-    };
+    auto rotulo = [&](const char* nome, const char* texto) { return cria<ui::Label>(this, nome, rodape, texto); };
     lbLegenda = rotulo("lbLegenda", "Legenda:");
     lbAbertas = rotulo("lbAbertas", "Abertas");
     lbDivergentes = rotulo("lbDivergentes", "Divergentes");
@@ -247,11 +244,7 @@ void TF_Nota_Entrada_ExportarXml::MontaControles() {
     lbFechadas = rotulo("lbFechadas", "Fechadas");
     lbAdvertencias = rotulo("lbAdvertencias", "Advertências");
     lbDenegadas = rotulo("lbDenegadas", "Denegadas");
-    auto botao = [&](const char* nome, const char* texto) {
-        auto* b = ui::make<ui::Button>(this, nome, rodape);
-        b->SetCaption(texto);
-        return b;
-    };
+    auto botao = [&](const char* nome, const char* texto) { return cria<ui::Button>(this, nome, rodape, texto); };
     b_SelecionarTodos = botao("b_SelecionarTodos", "Selecionar Todos");
     b_DesmarcarTodos = botao("b_DesmarcarTodos", "Desmarcar Todos");
     b_InverterSelecao = botao("b_InverterSelecao", "Inverter Seleção");

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "invoices/CriaControle.h"
 #include "invoices/ServicosVizinhos.h"
 #include "invoices/U_Nota_Entrada_Novo_Sql.h"
 #include "platform/db/Session.h"
@@ -17,13 +18,6 @@ namespace invoices {
 TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo = nullptr;
 
 namespace {
-
-template <class T>
-T* cria(ui::Component* owner, const std::string& nome, ui::Control* pai, const std::string& caption = "") {
-    T* c = ui::make<T>(owner, nome, pai);
-    if (!caption.empty()) c->SetCaption(caption);
-    return c;
-}
 
 const char* const kCampos[] = {"Documento", "Chave de Acesso", "Código Emitente", "CPF/CNPJ Emitente", "Nome Emitente"};
 

@@ -1,19 +1,11 @@
 #include "invoices/U_Notas_Destinadas_Mde.h"
 
+#include "invoices/CriaControle.h"
 #include "platform/sys/Clock.h"
 
 namespace invoices {
 
 TF_Notas_Destinadas_Mde* F_Notas_Destinadas_Mde = nullptr;
-
-namespace {
-template <class T>
-T* cria(ui::Component* owner, const std::string& nome, ui::Control* pai, const std::string& caption = "") {
-    T* c = ui::make<T>(owner, nome, pai);
-    if (!caption.empty()) c->SetCaption(caption);
-    return c;
-}
-}  // namespace
 
 TF_Notas_Destinadas_Mde::TF_Notas_Destinadas_Mde(ui::Component* owner) : TFilter5(owner, "TF_Notas_Destinadas_Mde") {
     SetName("F_Notas_Destinadas_Mde");
