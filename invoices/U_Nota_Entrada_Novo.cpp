@@ -246,6 +246,11 @@ void TF_Nota_Entrada_Novo::MontaControles() {
     b_DesmarcarTodos->OnClick = [this](ui::Component* s) { b_DesmarcarTodosClick(s); };
     b_InverterSelecao->OnClick = [this](ui::Component* s) { b_InverterSelecaoClick(s); };
     b_download->OnClick = [this](ui::Component* s) { b_downloadClick(s); };
+    // Shown but not offered: the import from addressed documents asks for the download itself.
+    b_download->SetEnabled(false);
+    ComboOperador->OnChange = [this](ui::Component*) {
+        if (Word_Search->CanFocus()) Word_Search->SetFocus();
+    };
 }
 
 void TF_Nota_Entrada_Novo::MontaSql() {

@@ -109,6 +109,7 @@ TEST(InvoicesInbox, DownloadLoopLogsEachDocument) {
         if ((r.path + "?" + r.query).find(chaves[0]) != std::string::npos) return zvtest::Reply{200, "<nfeProc/>"};
         return zvtest::Reply{404, ""};
     });
+    EXPECT_FALSE(f->b_download->Enabled());  // shown disabled; the import runs it without a sender
     f->b_downloadClick(nullptr);
     std::vector<std::pair<std::string, ui::Color>> linhas;
     for (const auto& l : f->redtResultado->Lines()) linhas.emplace_back(l.text, l.color);
