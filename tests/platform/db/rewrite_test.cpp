@@ -44,7 +44,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SELECT :A, :b, :a FROM DUAL", "SELECT ?1, ?2, ?1 FROM DUAL"},
         Case{"UPDATE X SET A = '' WHERE B = 'it''s'", "UPDATE X SET A = NULL WHERE B = 'it''s'"},
         Case{"select seq.nextval, sysdate - 30, user from dual", "select zv_nextval('SEQ'), zv_sysdate() - 30, zv_user() from dual"},
-        Case{"SELECT A || ' - ' || NVL(B, 'x') C FROM T", "SELECT zv_concat(A , ' - ', NVL(B, 'x')) C FROM T"},
+        Case{"SELECT A || ' - ' || NVL(B, 'x') C FROM T",
+             "SELECT zv_concat(zv_date_col(A,'T','A') , ' - ', NVL(B, 'x')) C FROM T"},
+        Case{"SELECT TO_CHAR(n.DATA_ENTRADA), TO_CHAR(n.DATA_ENTRADA, 'YYYY') FROM korva_mat.nota_entrada n, X",
+             "SELECT TO_CHAR(zv_date_col(n.DATA_ENTRADA,'KORVA_MAT.NOTA_ENTRADA','DATA_ENTRADA')), "
+             "TO_CHAR(n.DATA_ENTRADA, 'YYYY') FROM \"KORVA_MAT.NOTA_ENTRADA\" n, X"},
         Case{"SELECT X FROM T WHERE NOME LIKE '%' || :P || '%'", "SELECT X FROM T WHERE NOME LIKE zv_concat('%' , ?1, '%')"},
         Case{"SELECT A / B FROM T", "SELECT A * 1.0 / B FROM T"},
         Case{"SELECT A FROM T MINUS SELECT A FROM U", "SELECT A FROM T EXCEPT SELECT A FROM U"},
