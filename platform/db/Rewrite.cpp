@@ -373,6 +373,7 @@ Rewritten rewriteUncached(std::string_view text, const RewriteOptions& options) 
   rewriteSelects(out, text);
   rewriteConcat(out);
   markDateColumns(out);
+  convertNumericComparisons(out);
   r.text = join(out);
   return r;
 }

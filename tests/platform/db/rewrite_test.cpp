@@ -51,6 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
              "TO_CHAR(n.DATA_ENTRADA, 'YYYY') FROM \"KORVA_MAT.NOTA_ENTRADA\" n, X"},
         Case{"SELECT X FROM T WHERE NOME LIKE '%' || :P || '%'", "SELECT X FROM T WHERE NOME LIKE zv_concat('%' , ?1, '%')"},
         Case{"SELECT A / B FROM T", "SELECT A * 1.0 / B FROM T"},
+        Case{"SELECT 1 FROM T WHERE X = '10' AND :P = 1 AND 2 <> '3' AND Y + 1 = '2'",
+             "SELECT 1 FROM T WHERE X = '10' AND TO_NUMBER(?1) = 1 AND 2 <> TO_NUMBER('3') AND Y + 1 = '2'"},
         Case{"SELECT 'n' || :A + 1 || 'x' FROM DUAL", "SELECT zv_concat(TO_NUMBER(zv_concat('n' , ?1)) + 1 , 'x') FROM DUAL"},
         Case{"SELECT A FROM T MINUS SELECT A FROM U", "SELECT A FROM T EXCEPT SELECT A FROM U"},
         Case{"SELECT A.X, B.Y FROM T A, U B WHERE A.K = B.K(+) AND A.Z = 1",
