@@ -2,6 +2,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 #include "platform/db/Ddl.h"
@@ -128,6 +131,53 @@ void RawFetch10k(benchmark::State& state) {
   sqlite3_finalize(st);
 }
 BENCHMARK(RawFetch10k)->Unit(benchmark::kMicrosecond);
+
+// Drawing numbers inside an open transaction on a database file: the session keeps each draw outside
+// the transaction (companion file); raw SQLite only advances the row inside it.
+struct SequenceFile {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zv_bench_seq_" + std::to_string(getpid()));
+  std::string path;
+  SequenceFile() {
+    std::filesystem::create_directories(dir);
+    path = (dir / "empresa.db").string();
+    db::Session s(path);
+    db::applyDdl(s, "CREATE SEQUENCE KORVA_MAT.SQ_NOTA_ENTRADA START WITH 1 INCREMENT BY 1");
+  }
+  ~SequenceFile() { std::filesystem::remove_all(dir); }
+};
+
+SequenceFile& sequenceFile() {
+  static SequenceFile f;
+  return f;
+}
+
+void SessionNextvalOnFile(benchmark::State& state) {
+  db::Session s(sequenceFile().path);
+  s.startTransaction();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(s.scalar("SELECT KORVA_MAT.SQ_NOTA_ENTRADA.NEXTVAL FROM DUAL").asInt());
+  s.commit();
+}
+BENCHMARK(SessionNextvalOnFile);
+
+void RawSequenceUpdateOnFile(benchmark::State& state) {
+  db::Session s(sequenceFile().path);
+  sqlite3* db = s.handle();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v3(db,
+                     "UPDATE SEQUENCES SET LAST_NUMBER = LAST_NUMBER + INCREMENT_BY WHERE SEQUENCE_NAME = "
+                     "'KORVA_MAT.SQ_NOTA_ENTRADA' RETURNING LAST_NUMBER",
+                     -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  for (auto _ : state) {
+    sqlite3_step(st);
+    benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+    sqlite3_reset(st);
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_finalize(st);
+}
+BENCHMARK(RawSequenceUpdateOnFile);
 
 }  // namespace
 

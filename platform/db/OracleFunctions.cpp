@@ -352,6 +352,7 @@ void identity(sqlite3_context* ctx, int, sqlite3_value** a) { sqlite3_result_val
 }  // namespace
 
 void registerXmlFunctions(sqlite3* db, Session::Impl* s);
+void registerDateColumnFunction(sqlite3* db, Session::Impl* s);
 
 void registerOracleFunctions(sqlite3* db, Session::Impl* s) {
   struct Def {
@@ -379,6 +380,7 @@ void registerOracleFunctions(sqlite3* db, Session::Impl* s) {
     sqlite3_create_function_v2(db, d.name, d.args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, s, d.fn, nullptr, nullptr,
                                nullptr);
   registerXmlFunctions(db, s);
+  registerDateColumnFunction(db, s);
 }
 
 }  // namespace db

@@ -372,6 +372,8 @@ Rewritten rewriteUncached(std::string_view text, const RewriteOptions& options) 
   if (r.kind == Kind::Dml) rewriteDml(out);
   rewriteSelects(out, text);
   rewriteConcat(out);
+  markDateColumns(out);
+  convertNumericComparisons(out);
   r.text = join(out);
   return r;
 }

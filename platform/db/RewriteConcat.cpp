@@ -1,5 +1,6 @@
-// a || b || c -> zv_concat(a, b, c). Operands are found on a tree of parenthesised groups; * / + -
-// bind tighter than || here, which is how the module's texts read.
+// a || b || c -> zv_concat(a, b, c). Operands are found on a tree of parenthesised groups. As in Oracle,
+// * and / bind tighter than ||, while || + - share one level, left to right: 1 + 2 || 'A' is '3A' and
+// 'A' || 1 + 2 is ('A' || 1) + 2, the concatenation then read as a number (ORA-01722 when it is none).
 #include <set>
 
 #include "platform/db/RewritePasses.h"
@@ -66,6 +67,8 @@ bool atom(const Node& n) {
 bool arith(const Node& n) {
   return !n.group && (n.tok.isOp("*") || n.tok.isOp("/") || n.tok.isOp("+") || n.tok.isOp("-"));
 }
+bool multiplicative(const Node& n) { return !n.group && (n.tok.isOp("*") || n.tok.isOp("/")); }
+bool additive(const Node& n) { return !n.group && (n.tok.isOp("+") || n.tok.isOp("-")); }
 bool isConcat(const Node& n) { return !n.group && n.tok.isOp("||"); }
 
 long prevSig(const std::vector<Node>& v, long i) {
@@ -138,7 +141,7 @@ long rightEnd(const std::vector<Node>& v, long op) {
         i = nx;
       }
     } else {
-      if (n.group || !(n.tok.isOp(".") || arith(n))) break;
+      if (n.group || !(n.tok.isOp(".") || multiplicative(n))) break;
       expectAtom = true;
     }
   }
@@ -168,9 +171,17 @@ void transform(std::vector<Node>& v) {
     }
     std::vector<Node> repl{call, args};
     repl[0].close = {};
+    long after = nextSig(v, end - 1);
+    bool arithmeticFollows = after < long(v.size()) && additive(v[size_t(after)]);
+    if (arithmeticFollows) {
+      // (a || b) + c: the text is converted as Oracle converts it, and what follows may take the
+      // whole sum as its own left operand.
+      Node number{{Tok::Op, "("}, {repl[0], repl[1]}, {Tok::Op, ")"}, true};
+      repl = {Node{{Tok::Word, "TO_NUMBER"}, {}, {}, false}, number};
+    }
     v.erase(v.begin() + start, v.begin() + end);
     v.insert(v.begin() + start, repl.begin(), repl.end());
-    floor = start + 1;
+    floor = arithmeticFollows ? start - 1 : start + 1;
     i = start + 1;
   }
 }

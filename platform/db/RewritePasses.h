@@ -12,6 +12,11 @@ namespace db::sql {
 void rewriteSelects(std::vector<Token>& tokens, std::string_view original);
 // a || b || c -> zv_concat(a, b, c): Oracle's concatenation skips NULLs and writes numbers its way.
 void rewriteConcat(std::vector<Token>& tokens);
+// Columns read into TO_CHAR(x) and || carry the tables they may come from, so that a DATE column
+// writes itself as a date (zv_date_col).
+void markDateColumns(std::vector<Token>& tokens);
+// A plain number compared with a text literal or a bind: the other side read through TO_NUMBER.
+void convertNumericComparisons(std::vector<Token>& tokens);
 
 // Aliases after UPDATE/DELETE tables and qualified SET columns, as SQLite wants them.
 void rewriteDml(std::vector<Token>& tokens);

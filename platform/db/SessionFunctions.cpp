@@ -1,4 +1,4 @@
-// SQL functions that read the session: the clock, the user, sequences, the routines of the registry.
+// SQL functions that read the session: the clock, the user, the routines of the registry.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +7,7 @@
 #include "platform/db/Formats.h"
 #include "platform/db/Lexer.h"
 #include "platform/db/Routines.h"
+#include "platform/db/Sequences.h"
 #include "platform/db/SessionImpl.h"
 
 namespace db {
@@ -48,52 +49,6 @@ void timezone(sqlite3_context* ctx, int, sqlite3_value**) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%c%02ld:%02ld", off < 0 ? '-' : '+', std::labs(off) / 60, std::labs(off) % 60);
   sqlite3_result_text(ctx, buf, -1, SQLITE_TRANSIENT);
-}
-
-void nextval(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  Session::Impl* s = sessionOf(ctx);
-  std::string name = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-  try {
-    sqlite3_stmt* st = nullptr;
-    const char* sql =
-        "UPDATE SEQUENCES SET LAST_NUMBER = LAST_NUMBER + INCREMENT_BY WHERE SEQUENCE_NAME = ?1 RETURNING LAST_NUMBER";
-    int rc = sqlite3_prepare_v2(s->db, sql, -1, &st, nullptr);
-    if (rc != SQLITE_OK) {
-      sqlite3_finalize(st);
-      throw Error::oracle(ora::SequenceNotFound, "sequence does not exist: " + name, sqlite3_errmsg(s->db));
-    }
-    sqlite3_bind_text(st, 1, name.c_str(), int(name.size()), SQLITE_TRANSIENT);
-    rc = sqlite3_step(st);
-    if (rc == SQLITE_ROW) {
-      double v = sqlite3_column_double(st, 0);
-      sqlite3_finalize(st);
-      s->currval[name] = v;
-      if (v == double(std::int64_t(v))) sqlite3_result_int64(ctx, std::int64_t(v));
-      else sqlite3_result_double(ctx, v);
-      return;
-    }
-    Error e = rc == SQLITE_DONE ? Error::oracle(ora::SequenceNotFound, "sequence does not exist: " + name)
-                                : translateError(s->db, rc, name + ".NEXTVAL");
-    sqlite3_finalize(st);
-    throw e;
-  } catch (...) {
-    reportFunctionError(ctx, s);
-  }
-}
-
-void currval(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  Session::Impl* s = sessionOf(ctx);
-  std::string name = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-  auto it = s->currval.find(name);
-  if (it == s->currval.end()) {
-    try {
-      throw Error::oracle(8002, "sequence " + name + ".CURRVAL is not yet defined in this session");
-    } catch (...) {
-      reportFunctionError(ctx, s);
-    }
-    return;
-  }
-  sqlite3_result_double(ctx, it->second);
 }
 
 // Oracle's ||: NULL operands are skipped, numbers written as Oracle writes them.
@@ -153,8 +108,7 @@ void registerSessionFunctions(sqlite3* db, Session::Impl* s) {
   sqlite3_create_function_v2(db, "zv_user", 0, flags, s, user, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "zv_uid", 0, flags, s, uid, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "zv_sessiontimezone", 0, flags, s, timezone, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db, "zv_nextval", 1, flags, s, nextval, nullptr, nullptr, nullptr);
-  sqlite3_create_function_v2(db, "zv_currval", 1, flags, s, currval, nullptr, nullptr, nullptr);
+  registerSequenceFunctions(db, s);
   sqlite3_create_function_v2(db, "zv_concat", -1, flags | SQLITE_DETERMINISTIC, s, concat, nullptr, nullptr, nullptr);
 }
 

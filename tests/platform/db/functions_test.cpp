@@ -54,6 +54,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NULL || NULL", {}, nullptr},
         Case{"'v=' || 0.5", {}, "v=.5"},
         Case{"'n' || 3 || '-' || (1+1)", {}, "n3-2"},
+        Case{"1 + 2 || 'A'", {}, "3A"},
+        Case{"'1' || 2 + 3", {}, "15"},
+        Case{"'2' || 5 - 1 || 'x'", {}, "24x"},
+        Case{"10 - 1 || '-' || 2 * 2 || '-' || 7 / 2", {}, "9-4-3.5"},
+        Case{"'v' || -1", {}, "v-1"},
+        Case{"CASE WHEN 10 = '10' THEN 'T' ELSE 'F' END", {}, "T"},
+        Case{"CASE WHEN '1,5' = 1.5 AND '9' < 10 THEN 'T' ELSE 'F' END", {}, "T"},
+        Case{"CASE WHEN :P = 10 THEN 'T' ELSE 'F' END", {{"P", "10"}}, "T"},
+        Case{"CASE WHEN 9 < :P THEN 'T' ELSE 'F' END", {{"P", "10"}}, "T"},
+        Case{"CASE WHEN :P = 10 THEN 'T' ELSE 'F' END", {{"P", 10}}, "T"},
+        Case{"CASE WHEN '10' = '10.0' THEN 'T' ELSE 'F' END", {}, "F"},
+        Case{"DECODE(:P, NULL, 'nulo', 'x')", {{"P", ""}}, "nulo"},
         Case{"SUBSTR('abcdef',0,3)", {}, "abc"},
         Case{"SUBSTR('abcdef',-2)", {}, "ef"},
         Case{"SUBSTR('ação',2,2)", {}, "çã"},
@@ -73,6 +85,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"TRIM('   ')", {}, nullptr},
         Case{"MOD(7, 0)", {}, "7"},
         Case{"TO_CHAR(ADD_MONTHS(TO_DATE('15/01/2024','DD/MM/YYYY'), (3 - 1)),'DD/MM/YYYY')", {}, "15/03/2024"}));
+
+TEST(DbFunctionsNumbers, ATextThatIsNoNumberFailsWhereOracleReadsANumber) {
+  db::Session s(":memory:");
+  for (const char* expr : {"'A' || 1 + 2", "'x' || 1 - 1 || 'y'", "CASE WHEN 'A' = 1 THEN 1 END"}) {
+    try {
+      s.scalar(std::string("SELECT ") + expr + " FROM DUAL");
+      ADD_FAILURE() << expr;
+    } catch (const db::Error& e) {
+      EXPECT_EQ(e.oracleCode(), 1722) << expr;
+    }
+  }
+}
 
 TEST(DbFunctionsXml, ReadsCteFieldsByPathInItsNamespace) {
   db::Session s(":memory:");

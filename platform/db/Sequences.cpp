@@ -1,0 +1,275 @@
+#include "platform/db/Sequences.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "platform/db/SessionImpl.h"
+
+namespace db {
+
+namespace {
+
+// Statement on a connection, finalized on every way out.
+class Stmt {
+ public:
+  Stmt(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &st_, nullptr); }
+  ~Stmt() { sqlite3_finalize(st_); }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  bool ok() const { return rc_ == SQLITE_OK; }
+  sqlite3_stmt* get() const { return st_; }
+  void text(int i, const std::string& v) { sqlite3_bind_text(st_, i, v.data(), int(v.size()), SQLITE_TRANSIENT); }
+  void number(int i, double v) { sqlite3_bind_double(st_, i, v); }
+  int step() { return sqlite3_step(st_); }
+
+ private:
+  sqlite3_stmt* st_ = nullptr;
+  int rc_;
+};
+
+// What has been drawn of one sequence, the LAST_NUMBER the drawing started from and the row it read
+// (a sequence created or set anew is another row).
+struct Drawn {
+  double last;
+  double base;
+  sqlite3_int64 row;
+};
+
+struct Definition {
+  double lastNumber;
+  double step;
+  sqlite3_int64 row;
+};
+
+const char* kFollowDraws = "UPDATE SEQUENCES SET LAST_NUMBER = GREATEST(LAST_NUMBER, :V) WHERE SEQUENCE_NAME = :N";
+
+// The next number: after the last drawn one, unless the sequence was set outside the draws (made
+// again, or LAST_NUMBER below the start of the drawing: a restart; beyond the last drawn: a jump).
+Drawn decide(const std::optional<Drawn>& drawn, const Definition& d) {
+  auto beyond = [&d](double a, double b) { return d.step > 0 ? a > b : a < b; };
+  if (!drawn || drawn->row != d.row || beyond(drawn->base, d.lastNumber) || beyond(d.lastNumber, drawn->last))
+    return {d.lastNumber + d.step, d.lastNumber, d.row};
+  return {drawn->last + d.step, drawn->base, d.row};
+}
+
+class Store {
+ public:
+  explicit Store(Session::Impl* s) : s_(s) {}
+  ~Store() { closeShared(); }
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  Session::Impl& session() const { return *s_; }
+
+  double next(const std::string& name) {
+    Definition d = definition(name);
+    const char* file = onDisk();
+    bool shared = file != nullptr;
+    double v = shared ? drawShared(file, name, d) : drawLocal(name, d);
+    follow(name, v, shared);
+    return v;
+  }
+
+ private:
+  // The database's file; none for one in memory, also one loaded from an image.
+  const char* onDisk() const {
+    const char* file = sqlite3_db_filename(s_->db, "main");
+    if (!file || !*file) return nullptr;
+    sqlite3_vfs* vfs = nullptr;
+    sqlite3_file_control(s_->db, "main", SQLITE_FCNTL_VFS_POINTER, &vfs);
+    return vfs && vfs->zName && std::strcmp(vfs->zName, "memdb") == 0 ? nullptr : file;
+  }
+
+  Definition definition(const std::string& name) {
+    Stmt st(s_->db, "SELECT LAST_NUMBER, INCREMENT_BY, rowid FROM SEQUENCES WHERE SEQUENCE_NAME = ?1");
+    if (!st.ok())
+      throw Error::oracle(ora::SequenceNotFound, "sequence does not exist: " + name, sqlite3_errmsg(s_->db));
+    st.text(1, name);
+    int rc = st.step();
+    if (rc == SQLITE_DONE) throw Error::oracle(ora::SequenceNotFound, "sequence does not exist: " + name);
+    if (rc != SQLITE_ROW) throw translateError(s_->db, rc, name + ".NEXTVAL");
+    double step = sqlite3_column_type(st.get(), 1) == SQLITE_NULL ? 1 : sqlite3_column_double(st.get(), 1);
+    return {sqlite3_column_double(st.get(), 0), step == 0 ? 1 : step, sqlite3_column_int64(st.get(), 2)};
+  }
+
+  double drawLocal(const std::string& name, const Definition& def) {
+    auto it = local_.find(name);
+    Drawn d = decide(it == local_.end() ? std::nullopt : std::optional<Drawn>(it->second), def);
+    local_[name] = d;
+    return d.last;
+  }
+
+  // One short transaction on the companion file: sessions on the same database draw one at a time
+  // there, whatever they hold on the database itself.
+  double drawShared(const std::string& file, const std::string& name, const Definition& def) {
+    openShared(file);
+    exec("BEGIN IMMEDIATE");
+    try {
+      std::optional<Drawn> row;
+      {
+        Stmt st(shared_, "SELECT LAST_DRAWN, BASE, SEQUENCE_ROW FROM DRAWN WHERE SEQUENCE_NAME = ?1");
+        st.text(1, name);
+        int rc = st.step();
+        if (rc == SQLITE_ROW)
+          row = Drawn{sqlite3_column_double(st.get(), 0), sqlite3_column_double(st.get(), 1),
+                      sqlite3_column_int64(st.get(), 2)};
+        else if (rc != SQLITE_DONE) throw sharedError(rc);
+      }
+      Drawn d = decide(row, def);
+      Stmt up(shared_,
+              "INSERT OR REPLACE INTO DRAWN (SEQUENCE_NAME, LAST_DRAWN, BASE, SEQUENCE_ROW) VALUES (?1, ?2, ?3, ?4)");
+      up.text(1, name);
+      up.number(2, d.last);
+      up.number(3, d.base);
+      sqlite3_bind_int64(up.get(), 4, d.row);
+      if (int rc = up.step(); rc != SQLITE_DONE) throw sharedError(rc);
+      exec("COMMIT");
+      return d.last;
+    } catch (...) {
+      sqlite3_exec(shared_, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
+
+  // LAST_NUMBER shows the draws. Inside a transaction of a database file it is written once the
+  // transaction ends, so that drawing neither holds others' writes off nor is undone by a rollback.
+  void follow(const std::string& name, double v, bool shared) {
+    if (shared && s_->self->inTransaction()) {
+      for (auto& [sql, params] : s_->surviving)
+        if (sql == kFollowDraws && params.size() == 2 && params[1].value.asString() == name) {
+          params[0].value = Value(v);
+          return;
+        }
+      s_->self->executeSurviving(kFollowDraws, {{"V", Value(v)}, {"N", Value(name)}});
+      return;
+    }
+    Stmt st(s_->db, "UPDATE SEQUENCES SET LAST_NUMBER = max(LAST_NUMBER, ?2) WHERE SEQUENCE_NAME = ?1");
+    st.text(1, name);
+    st.number(2, v);
+    st.step();  // busy with another session's write: the companion file has the number already
+  }
+
+  void openShared(const std::string& file) {
+    std::string path = file + "-seq";
+    if (shared_ && path == sharedPath_) return;
+    closeShared();
+    int rc = sqlite3_open_v2(path.c_str(), &shared_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+      Error e = sharedError(rc);
+      closeShared();
+      throw e;
+    }
+    sharedPath_ = path;
+    sqlite3_busy_timeout(shared_, 10000);  // held for a few statements at a time
+    try {
+      exec("PRAGMA journal_mode=WAL");
+      exec("PRAGMA synchronous=NORMAL");
+      exec("BEGIN IMMEDIATE");
+      exec("CREATE TABLE IF NOT EXISTS DRAWN (SEQUENCE_NAME TEXT PRIMARY KEY, LAST_DRAWN REAL NOT NULL, "
+           "BASE REAL NOT NULL, SEQUENCE_ROW INTEGER NOT NULL)");
+      exec("CREATE TABLE IF NOT EXISTS OWNER (DEV INTEGER, INO INTEGER, BORN_S INTEGER, BORN_NS INTEGER)");
+      forgetAnotherFile(file);
+      exec("COMMIT");
+    } catch (...) {
+      sqlite3_exec(shared_, "ROLLBACK", nullptr, nullptr, nullptr);
+      closeShared();
+      throw;
+    }
+  }
+
+  // A database file made anew under the same name (another file, or the same inode born again) does
+  // not inherit the draws of the old one.
+  void forgetAnotherFile(const std::string& file) {
+    struct statx info {};
+    if (::statx(AT_FDCWD, file.c_str(), 0, STATX_INO | STATX_BTIME, &info) != 0) return;
+    const sqlite3_int64 id[] = {sqlite3_int64(makedev(info.stx_dev_major, info.stx_dev_minor)),
+                                sqlite3_int64(info.stx_ino),
+                                (info.stx_mask & STATX_BTIME) ? sqlite3_int64(info.stx_btime.tv_sec) : 0,
+                                (info.stx_mask & STATX_BTIME) ? sqlite3_int64(info.stx_btime.tv_nsec) : 0};
+    Stmt st(shared_, "SELECT DEV, INO, BORN_S, BORN_NS FROM OWNER");
+    if (st.step() == SQLITE_ROW) {
+      bool same = true;
+      for (int i = 0; i < 4; ++i) same = same && sqlite3_column_int64(st.get(), i) == id[i];
+      if (same) return;
+    }
+    exec("DELETE FROM DRAWN");
+    exec("DELETE FROM OWNER");
+    Stmt in(shared_, "INSERT INTO OWNER (DEV, INO, BORN_S, BORN_NS) VALUES (?1, ?2, ?3, ?4)");
+    for (int i = 0; i < 4; ++i) sqlite3_bind_int64(in.get(), i + 1, id[i]);
+    if (int rc = in.step(); rc != SQLITE_DONE) throw sharedError(rc);
+  }
+
+  void exec(const char* sql) {
+    int rc = sqlite3_exec(shared_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw sharedError(rc);
+  }
+
+  Error sharedError(int rc) const {
+    return Error::oracle(604, "error occurred at recursive SQL level 1: sequence numbers unavailable",
+                         shared_ ? sqlite3_errmsg(shared_) : sqlite3_errstr(rc), sharedPath_);
+  }
+
+  void closeShared() {
+    if (shared_) sqlite3_close_v2(shared_);
+    shared_ = nullptr;
+    sharedPath_.clear();
+  }
+
+  Session::Impl* s_;
+  std::unordered_map<std::string, Drawn> local_;
+  sqlite3* shared_ = nullptr;
+  std::string sharedPath_;
+};
+
+void result(sqlite3_context* ctx, double v) {
+  if (v == std::trunc(v) && std::fabs(v) < 9e15) sqlite3_result_int64(ctx, sqlite3_int64(v));
+  else sqlite3_result_double(ctx, v);
+}
+
+std::string nameOf(sqlite3_value* v) {
+  const unsigned char* t = sqlite3_value_text(v);
+  return t ? reinterpret_cast<const char*>(t) : "";
+}
+
+void nextval(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* store = static_cast<Store*>(sqlite3_user_data(ctx));
+  try {
+    std::string name = nameOf(argv[0]);
+    double v = store->next(name);
+    store->session().currval[name] = v;
+    result(ctx, v);
+  } catch (...) {
+    reportFunctionError(ctx, &store->session());
+  }
+}
+
+void currval(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* s = static_cast<Session::Impl*>(sqlite3_user_data(ctx));
+  try {
+    std::string name = nameOf(argv[0]);
+    auto it = s->currval.find(name);
+    if (it == s->currval.end())
+      throw Error::oracle(8002, "sequence " + name + ".CURRVAL is not yet defined in this session");
+    result(ctx, it->second);
+  } catch (...) {
+    reportFunctionError(ctx, s);
+  }
+}
+
+}  // namespace
+
+void registerSequenceFunctions(sqlite3* db, Session::Impl* s) {
+  sqlite3_create_function_v2(db, "zv_nextval", 1, SQLITE_UTF8, new Store(s), nextval, nullptr, nullptr,
+                             [](void* p) { delete static_cast<Store*>(p); });
+  sqlite3_create_function_v2(db, "zv_currval", 1, SQLITE_UTF8, s, currval, nullptr, nullptr, nullptr);
+}
+
+}  // namespace db
