@@ -44,8 +44,9 @@ bool has(const std::string& text, const std::string& part) {
 TEST(Host, FreshDatabaseHandOverAndTheListExport) {
     Folder f;
     const std::string db = f.file("demo.db");
-    HostRun r = runHost("--db " + db + " --script " + std::string(ZV_SOURCE_DIR) + "/scripts/demo.script" +
-                        " --company 7 --language 3");
+    const std::string script = f.file("lista.script");
+    std::ofstream(script) << "press btnLocaliza\nclose\n";
+    HostRun r = runHost("--db " + db + " --script " + script + " --company 7 --language 3");
     EXPECT_TRUE(has(r.output, "módulo carregado")) << r.output;
     EXPECT_TRUE(has(r.output, "(criado, com dados de demonstração)")) << r.output;
     EXPECT_TRUE(has(r.output, "sessão entregue ao módulo.")) << r.output;
@@ -58,6 +59,14 @@ TEST(Host, FreshDatabaseHandOverAndTheListExport) {
     EXPECT_TRUE(database::schemaLoaded(*session));
     EXPECT_EQ(session->scalar("SELECT COUNT(*) FROM KORVA.KORVA_SESSION").asInt(), 0)
         << "the module read and deleted the session rows";
+}
+
+TEST(Host, TheDemoScriptRunsToItsEnd) {
+    Folder f;
+    HostRun r = runHost("--db " + f.file("demo.db") + " --script " + std::string(ZV_SOURCE_DIR) + "/scripts/demo.script");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "=== TF_HistoricoManifesto \"Histórico de Manifestação do Destinatário\" ===")) << r.output;
+    EXPECT_TRUE(has(r.output, "5.882,40")) << r.output;
 }
 
 TEST(Host, EmptyDatabaseAndTheFirstGenerationList) {
