@@ -26,6 +26,7 @@ db::Session& Database() {
         "FORNECEDOR VARCHAR2(60), CIDADE VARCHAR2(40), SITUACAO VARCHAR2(1), VALOR NUMBER(15,2), "
         "PESO NUMBER(15,4), EMISSAO DATE, ENTRADA DATE)");
     sqlite3* h = session->handle();
+    sqlite3_exec(h, "CREATE INDEX IX_BENCH_NOTA ON \"KORVA_MAT.BENCH_NOTA\" (SEQUENCIAL)", nullptr, nullptr, nullptr);
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, "INSERT INTO \"KORVA_MAT.BENCH_NOTA\" VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);

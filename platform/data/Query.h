@@ -11,8 +11,8 @@
 //
 // Changing the SQL closes the query and re-reads its parameters (keeping the values of names that
 // stay). Re-opening the same text runs the statement kept from the last open and reuses what that
-// open learnt of the result's columns. Fields take their types from the table's declared column types; an expression column gets
-// its type from the expression (see ColumnTyping.h).
+// open learnt of the result's columns (see ResultLayout.h). Fields take their types from the table's
+// declared column types; an expression column gets its type from the expression (see ColumnTyping.h).
 #include <memory>
 #include <string>
 #include <string_view>
