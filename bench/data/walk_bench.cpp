@@ -26,6 +26,7 @@ db::Session& Database() {
         "FORNECEDOR VARCHAR2(60), CIDADE VARCHAR2(40), SITUACAO VARCHAR2(1), VALOR NUMBER(15,2), "
         "PESO NUMBER(15,4), EMISSAO DATE, ENTRADA DATE)");
     sqlite3* h = session->handle();
+    sqlite3_exec(h, "CREATE INDEX IX_BENCH_NOTA ON \"KORVA_MAT.BENCH_NOTA\" (SEQUENCIAL)", nullptr, nullptr, nullptr);
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h, "INSERT INTO \"KORVA_MAT.BENCH_NOTA\" VALUES (?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
@@ -147,6 +148,62 @@ void QueryOpenOnly(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// One row by key, the query re-opened with the same text and a new value: the fixed cost of an open.
+const char* kByKey =
+    "SELECT SEQUENCIAL, NUMERO, SERIE, FORNECEDOR, CIDADE, SITUACAO, VALOR, PESO, EMISSAO, ENTRADA, "
+    "VALOR * 2 DOBRO, NVL(PESO, 0) PESO_LIQUIDO FROM KORVA_MAT.BENCH_NOTA WHERE SEQUENCIAL = :SEQUENCIAL";
+
+void RawReopenByKey(benchmark::State& state) {
+  sqlite3* h = Database().handle();
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v3(h,
+                     "SELECT SEQUENCIAL, NUMERO, SERIE, FORNECEDOR, CIDADE, SITUACAO, VALOR, PESO, EMISSAO, ENTRADA, "
+                     "VALOR * 2 DOBRO, COALESCE(PESO, 0) PESO_LIQUIDO FROM \"KORVA_MAT.BENCH_NOTA\" WHERE SEQUENCIAL = ?1",
+                     -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  int key = 0;
+  for (auto _ : state) {
+    sqlite3_reset(st);
+    sqlite3_bind_double(st, 1, key);
+    size_t read = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+      for (int c = 0; c < 12; ++c)
+        read += sqlite3_column_type(st, c) == SQLITE_TEXT ? size_t(sqlite3_column_bytes(st, c)) : 1;
+    benchmark::DoNotOptimize(read);
+    key = (key + 7919) % kRows;
+  }
+  sqlite3_finalize(st);
+}
+
+void QueryReopenByKey(benchmark::State& state) {
+  data::Query q("Q_Bench", Database());
+  q.SQL().Add(kByKey);
+  int key = 0;
+  for (auto _ : state) {
+    q.Close();
+    q.ParamByName("SEQUENCIAL").SetAsInteger(key);
+    q.Open();
+    benchmark::DoNotOptimize(q.RecordCount());
+    key = (key + 7919) % kRows;
+  }
+}
+
+// The same with the text set again each time to one of two texts, as a screen switching searches.
+void QueryReopenSwitchingTexts(benchmark::State& state) {
+  data::Query q("Q_Bench", Database());
+  const std::string texts[] = {kByKey, std::string(kByKey) + " AND 1 = 1"};
+  int key = 0, turn = 0;
+  for (auto _ : state) {
+    q.SQL().SetText(texts[turn ^= 1]);
+    q.ParamByName("SEQUENCIAL").SetAsInteger(key);
+    q.Open();
+    benchmark::DoNotOptimize(q.RecordCount());
+    key = (key + 7919) % kRows;
+  }
+}
+
+BENCHMARK(RawReopenByKey)->Unit(benchmark::kMicrosecond);
+BENCHMARK(QueryReopenByKey)->Unit(benchmark::kMicrosecond);
+BENCHMARK(QueryReopenSwitchingTexts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(SessionStatement)->Unit(benchmark::kMillisecond);
 BENCHMARK(QueryOpenOnly)->Unit(benchmark::kMillisecond);

@@ -60,6 +60,22 @@ void SessionPreparedExecution(benchmark::State& state) {
 }
 BENCHMARK(SessionPreparedExecution);
 
+// A statement kept by its holder (as a query keeps its own), reset and bound again each call.
+void SessionKeptStatement(benchmark::State& state) {
+  db::Session& s = data().session;
+  db::Statement st = s.prepare(kQuery);
+  int key = 1;
+  for (auto _ : state) {
+    st.reset();
+    st.bind(1, key);
+    st.next();
+    std::string v(st.text(2));
+    benchmark::DoNotOptimize(v);
+    key = key % 10000 + 1;
+  }
+}
+BENCHMARK(SessionKeptStatement);
+
 void RawPreparedExecution(benchmark::State& state) {
   sqlite3* db = data().session.handle();
   sqlite3_stmt* st = nullptr;

@@ -102,7 +102,30 @@ Field& DataSet::AddField(std::string name, FieldType type, int size, FieldKind k
   return *f;
 }
 
+bool DataSet::SameResultFields(const std::vector<ColumnDef>& columns) const {
+  if (fields_.size() < columns.size()) return false;
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (fields_[i]->kind_ != FieldKind::Data || fields_[i]->name_ != columns[i].name) return false;
+  for (size_t i = columns.size(); i < fields_.size(); ++i)
+    if (fields_[i]->kind_ != FieldKind::Calculated) return false;
+  return true;
+}
+
 void DataSet::DefineFields(const std::vector<ColumnDef>& columns) {
+  if (SameResultFields(columns)) {
+    // The fields of the last open in the same order: they stay where they are, with their names.
+    for (size_t i = 0; i < columns.size(); ++i) {
+      Field& f = *fields_[i];
+      if (!declared_[i] || f.type_ == FieldType::Unknown) {
+        f.type_ = columns[i].type;
+        f.size_ = columns[i].size;
+      }
+    }
+    store_.Reset(fields_.size());
+    slots_.assign(fields_.size(), Variant());
+    slotRow_.assign(fields_.size(), kNoRow);
+    return;
+  }
   std::vector<std::unique_ptr<Field>> next;
   std::vector<char> nextDeclared;
   std::vector<char> used(fields_.size(), 0);

@@ -29,6 +29,7 @@
 #include "platform/data/BlockPool.h"
 #include "platform/data/Errors.h"
 #include "platform/data/Field.h"
+#include "platform/data/ResultLayout.h"
 #include "platform/data/RowStore.h"
 #include "platform/data/Variant.h"
 
@@ -172,12 +173,9 @@ class DataSet {
 
   // For OpenCursor: make the fields of the result (existing Field objects of the same name are
   // kept, others created), then add rows already converted to the fields' types.
-  struct ColumnDef {
-    std::string name;
-    FieldType type;
-    int size;
-  };
+  using ColumnDef = data::ColumnDef;
   void DefineFields(const std::vector<ColumnDef>& columns);
+  bool SameResultFields(const std::vector<ColumnDef>& columns) const;
   void ReserveRows(std::size_t n) { records_.reserve(n); }
   void AppendLoadedRow(std::vector<Variant> values);
   // A row of Nulls in the store, filled by the caller through LoadedRows().

@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include "platform/data/AsciiText.h"
-#include "platform/data/ColumnTyping.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/DbValues.h"
 #include "platform/db/Session.h"
@@ -96,8 +95,17 @@ db::Session& Query::Session() const {
   return db::database(DatabaseName);
 }
 
+// What opening a text learnt that holds until the text, the session or the schema changes.
+struct Query::Prepared {
+  explicit Prepared(db::Statement st) : statement(std::move(st)) {}
+  db::Statement statement;
+  std::vector<int> paramIndex;                  // per statement parameter: its place in params_, -1 none
+  std::shared_ptr<const ResultLayout> layout;  // once opened
+};
+
 void Query::SqlChanged() {
   Close();
+  prepared_.reset();
   parsedValid_ = false;
   Parsed();
 }
@@ -119,66 +127,62 @@ data::Params& Query::GetParams() {
 
 Param& Query::ParamByName(std::string_view name) { return GetParams().ParamByName(name); }
 
-void Query::BindParams(db::Statement& st) {
-  for (const std::string& name : st.parameterNames()) {
-    Param* p = params_.FindParam(name);
-    st.bind(name, p ? ToDbValue(p->TypedValue(), p->DataType) : db::Value());
+Query::Prepared& Query::PreparedText(const ParsedSql& p) {
+  db::Session& session = Session();
+  if (prepared_ && prepared_->statement.current() && &prepared_->statement.session() == &session) {
+    prepared_->statement.reset();
+    return *prepared_;
+  }
+  prepared_.reset();
+  auto prepared = std::make_unique<Prepared>(session.prepare(p.text));
+  for (const std::string& name : prepared->statement.parameterNames()) {
+    int index = -1;
+    for (int i = 0; i < params_.Count(); ++i)
+      if (EqualsNoCase(params_[i].Name, name)) {
+        index = i;
+        break;
+      }
+    prepared->paramIndex.push_back(index);
+  }
+  prepared_ = std::move(prepared);
+  return *prepared_;
+}
+
+void Query::BindParams(Prepared& prepared) {
+  db::Statement& st = prepared.statement;
+  const std::vector<std::string>& names = st.parameterNames();
+  for (size_t i = 0; i < names.size(); ++i) {
+    // The list may have been changed by hand since the statement was prepared: the place is checked.
+    const int k = prepared.paramIndex[i];
+    Param* p = k >= 0 && k < params_.Count() && EqualsNoCase(params_[k].Name, names[i]) ? &params_[k]
+                                                                                         : params_.FindParam(names[i]);
+    st.bind(static_cast<int>(i) + 1, p ? ToDbValue(p->TypedValue(), p->DataType) : db::Value());
   }
 }
+
+namespace {
+// A kept statement must not stay on a row when an open fails half-way: it would hold its read.
+struct ResetOnExit {
+  db::Statement& st;
+  ~ResetOnExit() { st.reset(); }
+};
+}  // namespace
 
 void Query::OpenCursor() {
   const ParsedSql& p = Parsed();
   if (TrimText(p.text).empty()) throw DataError(DisplayName() + ": Nenhum comando SQL foi informado");
   FillParamsFromMaster();
-  db::Statement st = Session().prepare(p.text);
-  BindParams(st);
+  Prepared& prepared = PreparedText(p);
+  db::Statement& st = prepared.statement;
+  ResetOnExit resetOnExit{st};
+  BindParams(prepared);
   if (!st.isQuery()) throw DataError(DisplayName() + ": O comando SQL não retorna registros");
 
   bool more = st.next();
-  const std::vector<db::Column>& columns = st.columns();
-  const size_t n = columns.size();
-  std::vector<ColumnDef> defs(n);
-  std::vector<ColumnType> fromExpr;
-  bool exprRead = false;
-  fromTable_.assign(n, 0);
-  for (size_t i = 0; i < n; ++i) {
-    ColumnType t = TypeFromDeclared(columns[i].declaredType);
-    if (t.type != FieldType::Unknown) {
-      fromTable_[i] = 1;
-    } else {
-      if (!exprRead) {
-        // A column named inside an expression takes the declared type of the result column of
-        // that name, when the result carries one.
-        fromExpr = TypesFromSelectList(p.text, n, [&columns](std::string_view name) {
-          for (const db::Column& c : columns)
-            if (!c.declaredType.empty() && EqualsNoCase(c.name, name)) return TypeFromDeclared(c.declaredType);
-          return ColumnType{};
-        });
-        exprRead = true;
-        if (fromExpr.size() != n) fromExpr.clear();
-      }
-      if (!fromExpr.empty()) t = fromExpr[i];
-    }
-    defs[i] = {columns[i].name, t.type, t.size};
-  }
-
-  // Two columns of one name (A.X, B.X): the second becomes X_1, as the original named them.
-  for (size_t i = 0; i < n; ++i)
-    for (size_t j = 0; j < i; ++j)
-      if (EqualsNoCase(defs[i].name, defs[j].name)) {
-        for (int k = 1;; ++k) {
-          std::string candidate = columns[i].name + "_" + std::to_string(k);
-          bool taken = false;
-          for (size_t m = 0; m < n; ++m)
-            if (m != i && EqualsNoCase(defs[m].name, candidate)) taken = true;
-          if (!taken) {
-            defs[i].name = candidate;
-            break;
-          }
-        }
-        break;
-      }
-  DefineFields(defs);
+  if (!prepared.layout) prepared.layout = LayoutOf(p.text, st.columns(), Session());
+  layout_ = prepared.layout;
+  const size_t n = layout_->columns.size();
+  DefineFields(layout_->columns);
   std::vector<int> untyped;
   std::vector<FieldType> types(n);
   for (size_t i = 0; i < n; ++i) {
@@ -239,8 +243,9 @@ void Query::ExecSQL() {
   const ParsedSql& p = Parsed();
   if (TrimText(p.text).empty()) throw DataError(DisplayName() + ": Nenhum comando SQL foi informado");
   FillParamsFromMaster();
-  db::Statement st = Session().prepare(p.text);
-  BindParams(st);
+  Prepared& prepared = PreparedText(p);
+  db::Statement& st = prepared.statement;
+  BindParams(prepared);
   rowsAffected_ = st.execute();
   if (st.isBlock()) {
     // A block writes its OUT parameters back into the binds.
@@ -307,7 +312,7 @@ std::string Query::GeneratedSql(WriteKind kind, const std::vector<Variant>& valu
   if (table.empty()) throw DataError(DisplayName() + ": A consulta não é atualizável (informe um objeto de atualização)");
   auto column = [&](int i) -> const Field& { return Fields(i); };
   auto writable = [&](int i) {
-    return i < static_cast<int>(fromTable_.size()) && fromTable_[static_cast<size_t>(i)] &&
+    return layout_ && i < static_cast<int>(layout_->fromTable.size()) && layout_->fromTable[static_cast<size_t>(i)] &&
            column(i).Kind() == FieldKind::Data;
   };
   auto where = [&](std::vector<int> changed) {

@@ -10,8 +10,9 @@
 //   q.SetDataSource(&DS_Nota);                       // detail: unbound params follow the master
 //
 // Changing the SQL closes the query and re-reads its parameters (keeping the values of names that
-// stay). Fields take their types from the table's declared column types; an expression column gets
-// its type from the expression (see ColumnTyping.h).
+// stay). Re-opening the same text runs the statement kept from the last open and reuses what that
+// open learnt of the result's columns (see ResultLayout.h). Fields take their types from the table's
+// declared column types; an expression column gets its type from the expression (see ColumnTyping.h).
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,11 +76,14 @@ class Query : public DataSet {
  private:
   class MasterLink;
   friend class MasterLink;
+  struct Prepared;
   void SqlChanged();
+  // The statement of the current text, kept across opens while its session and schema stay.
+  Prepared& PreparedText(const ParsedSql& p);
   const ParsedSql& Parsed();
   bool FillParamsFromMaster();  // true when a value changed
   void MasterChanged();
-  void BindParams(db::Statement& st);
+  void BindParams(Prepared& prepared);
   void ExecUpdateText(const std::string& text, const std::vector<Variant>& values, const std::vector<Variant>& old,
                       const char* what);
   std::string GeneratedSql(WriteKind kind, const std::vector<Variant>& values, const std::vector<Variant>& old);
@@ -90,7 +94,8 @@ class Query : public DataSet {
   bool parsedValid_ = false;
   ParsedSql parsed_;
   long long rowsAffected_ = 0;
-  std::vector<char> fromTable_;  // per field: read straight from a table column
+  std::unique_ptr<Prepared> prepared_;
+  std::shared_ptr<const ResultLayout> layout_;  // of the last open; fromTable tells writable columns
   std::unique_ptr<MasterLink> master_;
 };
 

@@ -45,8 +45,11 @@ class Strings {
   }
   // Every line followed by a line break, as the original's Text.
   std::string Text() const {
+    size_t size = 0;
+    for (const auto& l : lines_) size += l.size() + 1;
     std::string t;
-    for (const auto& l : lines_) t += l + "\n";
+    t.reserve(size);
+    for (const auto& l : lines_) t.append(l).push_back('\n');
     return t;
   }
   // Splits at line breaks ("\r\n" or "\n").

@@ -5,6 +5,7 @@
 
 #include "platform/db/Lexer.h"
 #include "platform/db/Rewrite.h"
+#include "platform/db/SchemaGeneration.h"
 #include "platform/db/SessionImpl.h"
 
 namespace db {
@@ -135,6 +136,7 @@ void ensureSequenceTable(Session& s) {
 }
 
 void applyDdl(Session& s, std::string_view ddl) {
+  SchemaChangeScope changed;
   for (auto& text : splitStatements(ddl)) {
     auto tokens = sql::tokenize(text);
     std::vector<sql::Token> sig;

@@ -5,6 +5,7 @@
 #include "platform/db/Dates.h"
 #include "platform/db/Lexer.h"
 #include "platform/db/Routines.h"
+#include "platform/db/SchemaGeneration.h"
 #include "platform/db/SessionImpl.h"
 #include "platform/db/StatementImpl.h"
 #include "platform/db/Users.h"
@@ -20,6 +21,11 @@ void Session::Impl::exec(const char* sql) {
 
 sqlite3_stmt* Session::Impl::acquire(const std::shared_ptr<const sql::Rewritten>& owner, Pool*& pool) {
   syncRoutines();
+  // Statements prepared before a schema change would still report the old columns until stepped.
+  if (std::uint64_t schema = schemaGeneration(); schema != schemaSeen) {
+    clearCache();
+    schemaSeen = schema;
+  }
   const sql::Rewritten& rw = *owner;
   pool = &cache[&rw];
   if (!pool->owner) pool->owner = owner;
@@ -91,6 +97,7 @@ void ensureDual(Session::Impl& m) {
 }  // namespace
 
 Session::Session(const std::string& path, SessionOptions options) : impl_(std::make_unique<Impl>()) {
+  noteSchemaChange();  // a new database, perhaps where a closed one lived
   Impl& m = *impl_;
   m.self = this;
   m.path = path;
@@ -127,6 +134,7 @@ void forgetSession(Session& session);
 Session::~Session() {
   forgetSession(*this);
   if (!impl_ || !impl_->db) return;
+  impl_->alive.reset();
   try {
     if (inTransaction()) rollback();
   } catch (...) {
@@ -143,6 +151,9 @@ Statement Session::prepare(std::string_view sql) { return prepareWithOptions(*th
 Statement prepareWithOptions(Session& session, std::string_view sql, const sql::RewriteOptions& options) {
   auto impl = std::make_unique<Statement::Impl>();
   impl->session = &session;
+  impl->alive = session.impl().alive;
+  impl->schema = schemaGeneration();
+  impl->routines = Routines::global().generation();
   impl->rw = sql::rewrite(sql, options);
   impl->binds.assign(impl->rw->params.size(), Value());
   return Statement(std::move(impl));
@@ -216,6 +227,7 @@ bool Session::replicationEnabled() const { return impl_->replication; }
 void Session::setReplicationEnabled(bool enabled) { impl_->replication = enabled; }
 
 void Session::attachLink(const std::string& name, const std::string& path) {
+  SchemaChangeScope changed;  // the link's tables become visible
   Statement st = prepare("SELECT 1 FROM DUAL");  // keeps the routine functions in step
   sqlite3_stmt* raw = nullptr;
   std::string sql = "ATTACH DATABASE ?1 AS \"" + sql::upperAscii(name) + "\"";
@@ -236,6 +248,7 @@ std::vector<unsigned char> Session::serialize() const {
 }
 
 void Session::deserialize(const std::vector<unsigned char>& image) {
+  SchemaChangeScope changed;
   impl_->clearCache();
   auto* buf = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
   std::copy(image.begin(), image.end(), buf);

@@ -39,6 +39,8 @@ struct Session::Impl {
   };
   std::unordered_map<const sql::Rewritten*, Pool> cache;
   std::uint64_t cacheGeneration = 0;  // changes when the cache is emptied
+  std::uint64_t schemaSeen = 0;       // the schema generation the cached statements were prepared under
+  std::shared_ptr<const bool> alive = std::make_shared<const bool>(true);  // expires with the session
   std::vector<std::pair<std::string, Params>> surviving;
   std::optional<Error> pendingError;  // raised inside a SQL function, rethrown by the caller
   std::unordered_map<std::string, double> currval;

@@ -1,18 +1,23 @@
 #include "platform/db/Statement.h"
 
 #include "platform/db/Lexer.h"
+#include "platform/db/SchemaGeneration.h"
 #include "platform/db/StatementImpl.h"
 
 namespace db {
 
 Statement::Impl::~Impl() {
-  if (stmt) session->impl().release(pool, generation, stmt);
+  if (!stmt) return;
+  // A closed session's connection goes away with its last statement.
+  if (alive.expired()) sqlite3_finalize(stmt);
+  else session->impl().release(pool, generation, stmt);
 }
 
 void Statement::Impl::ensurePrepared() {
   if (stmt) return;
-  generation = session->impl().cacheGeneration;
+  // Taken after acquiring: a schema change found there empties the cache first.
   stmt = session->impl().acquire(rw, pool);
+  generation = session->impl().cacheGeneration;
 }
 
 void Statement::Impl::applyBinds() {
@@ -26,7 +31,9 @@ void Statement::Impl::readColumns() {
     return;
   }
   ensurePrepared();
-  if (pool->info) {
+  // The pool is gone when the cache was emptied since this statement was taken from it.
+  const bool pooled = generation == session->impl().cacheGeneration;
+  if (pooled && pool->info) {
     info = pool->info;
     return;
   }
@@ -45,7 +52,7 @@ void Statement::Impl::readColumns() {
     ci->columns[size_t(i)].declaredType = decl ? decl : "";
     ci->dateColumn[size_t(i)] = decl && sql::equalsNoCase(std::string_view(decl).substr(0, 4), "DATE");
   }
-  pool->info = ci;
+  if (pooled) pool->info = ci;
   info = std::move(ci);
 }
 
@@ -116,8 +123,18 @@ long long Statement::execute() {
     case sql::Kind::Commit: s.commit(); return 0;
     case sql::Kind::Rollback: s.rollback(); return 0;
     case sql::Kind::Ignored: return 0;
+    case sql::Kind::Ddl: {
+      SchemaChangeScope changed;
+      return run();
+    }
     default: break;
   }
+  return run();
+}
+
+long long Statement::run() {
+  Impl& m = *impl_;
+  Session& s = *m.session;
   m.ensurePrepared();
   sqlite3_reset(m.stmt);
   m.applyBinds();
@@ -156,6 +173,14 @@ void Statement::reset() {
   if (impl_->stmt) sqlite3_reset(impl_->stmt);
   impl_->state = Impl::State::Fresh;
 }
+
+bool Statement::current() const {
+  const Impl& m = *impl_;
+  return !m.alive.expired() && m.schema == schemaGeneration() && m.routines == Routines::global().generation() &&
+         (!m.stmt || m.generation == m.session->impl().cacheGeneration);
+}
+
+Session& Statement::session() const { return *impl_->session; }
 
 bool Statement::isQuery() const {
   if (impl_->rw->kind != sql::Kind::Query && impl_->rw->kind != sql::Kind::Dml) return false;

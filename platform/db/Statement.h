@@ -38,6 +38,11 @@ class Statement {
   bool next();
   // Back to before the first row; bindings stay.
   void reset();
+  // True while a statement kept for later runs still stands for its text: its session is open and
+  // neither the schema nor the routines changed since it was prepared. Such a statement is run
+  // again with reset() and new binds instead of being prepared again.
+  bool current() const;
+  Session& session() const;
 
   bool isQuery() const;  // returns columns
   bool isBlock() const;  // anonymous PL/SQL block
@@ -58,6 +63,7 @@ class Statement {
   explicit Statement(std::unique_ptr<Impl> impl);  // made by Session::prepare
 
  private:
+  long long run();
   std::unique_ptr<Impl> impl_;
 };
 

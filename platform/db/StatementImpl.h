@@ -15,6 +15,9 @@ struct Statement::Impl {
   Session::Impl::Pool* pool = nullptr;
   std::uint64_t generation = 0;
   std::shared_ptr<const Session::Impl::ColumnInfo> info;
+  std::weak_ptr<const bool> alive;  // the session's: a statement may outlive it
+  std::uint64_t schema = 0;         // schema and routine generations it was prepared under
+  std::uint64_t routines = 0;
   enum class State { Fresh, Row, Done } state = State::Fresh;
   ~Impl();
   void ensurePrepared();

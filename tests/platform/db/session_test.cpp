@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/db/Ddl.h"
 #include "platform/db/Session.h"
 
@@ -212,6 +214,40 @@ TEST_F(DbSession, BadStatementNamesItself) {
   } catch (const db::Error& e) {
     EXPECT_NE(std::string(e.what()).find(sql), std::string::npos) << e.what();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Statements taken from the session's cache and statements kept by their holder both follow DDL.
+TEST_F(DbSession, ColumnsFollowASchemaChangeAndKeptStatementsKnowTheyAreStale) {
+  const char* sql = "SELECT * FROM KORVA_FIN.FORNECEDOR";
+  db::Statement kept = s.prepare(sql);
+  EXPECT_FALSE(kept.next());
+  EXPECT_TRUE(kept.current());
+  {
+    db::Statement st = s.prepare(sql);
+    EXPECT_EQ(st.columnCount(), 2);
+  }
+  s.execute("DROP TABLE KORVA_FIN.FORNECEDOR");
+  EXPECT_FALSE(kept.current());
+  db::applyDdl(s, "CREATE TABLE KORVA_FIN.FORNECEDOR (CODIGO_FORNECEDOR NUMBER(10), NOME VARCHAR2(60), UF VARCHAR2(2))");
+  s.execute("INSERT INTO KORVA_FIN.FORNECEDOR VALUES (1, 'FRIGORIFICO', 'MS')");
+  db::Statement st = s.prepare(sql);
+  ASSERT_EQ(st.columnCount(), 3);
+  EXPECT_EQ(st.columns()[2].name, "UF");
+  EXPECT_EQ(st.columns()[2].declaredType, "VARCHAR2(2)");
+  ASSERT_TRUE(st.next());
+  EXPECT_EQ(st.value("UF").asString(), "MS");
+
+  // A statement may outlive its session; it is then no longer current.
+  auto other = std::make_unique<db::Session>(":memory:");
+  db::Statement orphan = other->prepare("SELECT 1 FROM DUAL");
+  ASSERT_TRUE(orphan.next());
+  EXPECT_TRUE(orphan.current());
+  other.reset();
+  EXPECT_FALSE(orphan.current());
 }
 
 }  // namespace
