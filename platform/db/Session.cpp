@@ -115,6 +115,9 @@ Session::Session(const std::string& path, SessionOptions options) : impl_(std::m
   }
   sqlite3_extended_result_codes(m.db, 1);
   try {
+    // Setting up may meet another session's commit or checkpoint for an instant; only the session's
+    // own statements fail at once on a lock (ORA-00054), so the wait is allowed here alone.
+    sqlite3_busy_timeout(m.db, 5000);
     if (path != ":memory:" && !path.empty()) m.exec("PRAGMA journal_mode=WAL");
     m.exec("PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; PRAGMA recursive_triggers=OFF");
     registerOracleFunctions(m.db, &m);
@@ -122,6 +125,7 @@ Session::Session(const std::string& path, SessionOptions options) : impl_(std::m
     m.syncRoutines();
     ensureDual(m);
     m.uid = users::lookUp(*this, m.user, options.password);
+    sqlite3_busy_timeout(m.db, 0);
   } catch (...) {
     sqlite3_close_v2(m.db);
     m.db = nullptr;

@@ -53,6 +53,11 @@ TEST_F(DbSessions, EachKeepsItsUserClockAndTransaction) {
     EXPECT_EQ(e.oracleCode(), 54);
     EXPECT_EQ(std::string(e.what()).rfind("ORA-00054: ", 0), 0u);
   }
+  // Opening another session does not count as waiting for a write.
+  {
+    db::Session c(path);
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM KORVA_MAT.LOG").asInt(), 0);
+  }
   a.commit();
   b.execute("INSERT INTO KORVA_MAT.LOG VALUES (2, USER)");
   auto rs = a.query("SELECT AUTOR FROM KORVA_MAT.LOG ORDER BY ID");
