@@ -591,13 +591,11 @@ void TF_Nota_Entrada_Novo::BtneDocClick(ui::Component*) {
 
 void TF_Nota_Entrada_Novo::view_NotasEntradaCustomDrawCell(ui::DBGrid& grid, ui::CellDraw& cell) {
     cell.Font.color = ui::clBlack;
-    cell.Font.bold = false;
-    auto* ds = grid.DataSet();
+    cell.Font.bold = cell.Font.italic = cell.Font.underline = cell.Font.strikeOut = false;
     int col = -1;
     for (std::size_t i = 0; i < grid.Columns.size(); ++i)
         if (grid.Columns[i].FieldName == "SITUACAO") col = int(i);
     const std::string situacao = col >= 0 ? grid.CellText(cell.Row, col) : std::string();
-    (void)ds;
     const std::pair<const char*, ui::CheckBox*> cores[] = {
         {"D", CkbDivergentes}, {"A", CkbAbertas},    {"F", CkbFechadas},  {"V", CkbAdvertencia},
         {"C", CkbCanceladas},  {"R", CkbDenegadas},  {"O", ChkAgAnalise}, {"L", ChkAnalisado}};
@@ -613,16 +611,23 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeOpen(data::DataSet&) {
     auto& q = Q_Nota_Entrada;
     const data::Variant chave = q.ParamByName("CHAVE").Value();
     const data::Variant seq = q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").Value();
-    std::vector<std::pair<std::string, data::Variant>> valores;
-    for (int i = 0; i < q.GetParams().Count(); ++i) valores.emplace_back(q.GetParams()[i].Name, q.GetParams()[i].Value());
-    std::string texto = shell::AplicaMacrosTexto(q.SQL().Text(), {"DATA"}, false);
     const bool porNota = !chave.IsNull() && chave.AsFloat() != 0;
-    texto = shell::AplicaMacrosTexto(texto, {porNota ? "CHAVE" : "DATA"}, true);
-    if (!porNota) texto = shell::AplicaMacrosTexto(texto, {"CHAVE"}, true);
-    if (texto != q.SQL().Text()) {
-        q.SQL().SetText(texto);
-        for (auto& [n, v] : valores)
-            if (auto* p = q.GetParams().FindParam(n)) p->SetValue(v);
+    // The blocks depend only on the text and on whether one note is asked for: a text the blocks were
+    // just switched on is left as it is.
+    std::string atual = q.SQL().Text();
+    if (porNota != macrosPorNota_ || atual != macrosTexto_) {
+        std::vector<std::pair<std::string, data::Variant>> valores;
+        for (int i = 0; i < q.GetParams().Count(); ++i) valores.emplace_back(q.GetParams()[i].Name, q.GetParams()[i].Value());
+        std::string texto = shell::AplicaMacrosTexto(atual, {"DATA"}, false);
+        texto = shell::AplicaMacrosTexto(texto, {porNota ? "CHAVE" : "DATA"}, true);
+        if (!porNota) texto = shell::AplicaMacrosTexto(texto, {"CHAVE"}, true);
+        if (texto != atual) {
+            q.SQL().SetText(texto);
+            for (auto& [n, v] : valores)
+                if (auto* p = q.GetParams().FindParam(n)) p->SetValue(v);
+        }
+        macrosTexto_ = std::move(texto);
+        macrosPorNota_ = porNota;
     }
     if (seq.IsNull()) q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").Clear();
 }

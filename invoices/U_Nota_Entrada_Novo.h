@@ -137,6 +137,9 @@ public:
     ui::Form* F_Dados_XML_Novo = nullptr;
 
 private:
+    // The list's text after its date and key blocks were last switched, and for which kind of opening.
+    std::string macrosTexto_;
+    bool macrosPorNota_ = false;
     void MontaControles();
     void MontaMenu();
     void MontaSql();
