@@ -50,13 +50,23 @@ void EmbaralhaTexto(const std::string& Modo, const std::string& Texto, const std
     };
 
     if (Modo == "E") {
-        unsigned s = static_cast<unsigned>(Inicio >= 0 && Inicio <= 255 ? Inicio : sorteiaInicio());
-        hex2(s, Resultado);
-        for (char16_t c : paraUtf16(Texto)) {
-            s = ((s + c) % 255) ^ proximaChave();
+        const std::u16string claro = paraUtf16(Texto);
+        // A code 255 met while the running value is 255 comes back as 0: with a drawn start value,
+        // another one is drawn so that the stored text reads back; a given start value is kept.
+        const bool sorteado = !(Inicio >= 0 && Inicio <= 255);
+        for (int tentativa = 0;; ++tentativa) {
+            Resultado.clear();
+            p = 0;
+            unsigned s = static_cast<unsigned>(sorteado ? sorteiaInicio() : Inicio);
+            bool legivel = true;
             hex2(s, Resultado);
+            for (char16_t c : claro) {
+                if (s == 255 && c == 255) legivel = false;
+                s = ((s + c) % 255) ^ proximaChave();
+                hex2(s, Resultado);
+            }
+            if (legivel || !sorteado || tentativa == 255) return;
         }
-        return;
     }
 
     // A text shorter than its start value is not a scrambled text; a final odd character is ignored.

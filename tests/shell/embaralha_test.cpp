@@ -36,6 +36,15 @@ TEST(ShellEmbaralha, KnownScrambleAndRoundTrip) {
     }
 }
 
+TEST(ShellEmbaralha, ACode255ReadsBackWhateverTheDrawnStart) {
+    // The running value 255 followed by the code 255 decodes as 0: that start is not drawn.
+    EXPECT_EQ(embaralha("D", embaralha("E", "\u00ff", "k", 255), "k"), std::string(1, '\0'));
+    const std::string t(40, 'a');
+    std::string texto;
+    for (int i = 0; i < 20; ++i) texto += "\u00ff" + t;
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(embaralha("D", embaralha("E", texto, "1234-5"), "1234-5"), texto) << i;
+}
+
 TEST(ShellEmbaralha, ModesAndBadInput) {
     EXPECT_EQ(embaralha("e", "abc", "k"), "");
     EXPECT_EQ(embaralha("X", "abc", "k"), "");
