@@ -246,3 +246,41 @@ TEST(InvoicesListaV1, HeaderPlaceholderEDocAndXmlImport) {
     ui::user::press(f, "btnImportaXML");
     EXPECT_EQ(v.c.erros, std::vector<std::string>{invoices::kImportacaoXmlIndisponivel});
 }
+
+TEST(InvoicesListaV1, RowCarriesTheDocumentTextsAndTitlesSort) {
+    CenarioV1 v;
+    // Invoice 2 issued by the company itself (EMITENTE 0): the NF-e's status, form and creation;
+    // invoice 8 keeps the texts of the invoice's own code.
+    v.c.s().execute("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO,"
+                    " USUARIO_CRIACAO, DATA_CRIACAO) VALUES (4321, 1, 0, 'A', 2, 'SCOTT', :D)",
+                    {{"D", db::Value::dateTime(46000.6041666667)}});
+    v.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_NOTA_FISCAL = 4321 WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
+    auto& f = v.abre();
+    auto& q = f.Q_Nota_Entrada;
+    ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(2)));
+    EXPECT_EQ(q.FieldByName("DESC_SITUACAO").AsString(), "AUTORIZADA");
+    EXPECT_EQ(q.FieldByName("DESC_FORMA_EMISSAO").AsString(), "CONTINGÊNCIA FS");
+    EXPECT_EQ(q.FieldByName("CRIACAO").AsString(), "SCOTT 09/12/2025 14:30");
+    EXPECT_EQ(q.FieldByName("DESCRICAO_SITUACAO").AsString(), "ABERTA");
+    EXPECT_EQ(q.FieldByName("NOME_CATEGORIA").AsString(), "FRETE SOBRE COMPRAS");
+    EXPECT_EQ(q.FieldByName("DESCRICAO_INDICE").AsString(), "REAL");
+    ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(8)));
+    EXPECT_EQ(q.FieldByName("DESC_SITUACAO").AsString(), "ADVERTÊNCIAS");
+    EXPECT_TRUE(q.FieldByName("DESC_FORMA_EMISSAO").IsNull());
+    EXPECT_TRUE(q.FieldByName("CRIACAO").IsNull());
+    ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(7)));
+    EXPECT_EQ(q.FieldByName("DESCRICAO_SITUACAO").AsString(), "FECHADA");
+    // A customer's invoice names the customer as sender.
+    ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(19)));
+    EXPECT_EQ(q.FieldByName("CODIGO_CLIENTE_FORNECEDOR").AsInteger(), 501);
+    EXPECT_EQ(q.FieldByName("NOME_CLIENTE_FORNECEDOR").AsString(), "MERCADO BOM PRECO LTDA");
+
+    // A click on a title sorts the list by that column.
+    auto& g = *f.DBGrid1;
+    g.TitleClick(11);  // "Entrada"
+    std::vector<double> datas;
+    for (q.First(); !q.Eof(); q.Next()) datas.push_back(q.FieldByName("DATA_ENTRADA").AsFloat());
+    EXPECT_TRUE(std::is_sorted(datas.begin(), datas.end()));
+    EXPECT_EQ(datas.size(), kTodas.size());
+    for (auto& e : v.c.erros) ADD_FAILURE() << e;
+}
