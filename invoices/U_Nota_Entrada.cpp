@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "invoices/CriaControle.h"
+#include "invoices/EmpresasCombo.h"
 #include "invoices/ServicosVizinhos.h"
 #include "invoices/SituacaoTelas.h"
 #include "invoices/U_Nota_Entrada_Novo_Sql.h"
@@ -116,20 +117,10 @@ void TF_Nota_Entrada::MontaSql() {
     qryFluxoEntrada.SQL().SetText(sql_v1::FluxoEntrada());
 }
 
-void TF_Nota_Entrada::ReabreEmpresas() {
-    Q_Empresa.Close();
-    Q_Empresa.Open();
-    Combo_Empresa->Items.clear();
-    for (Q_Empresa.First(); !Q_Empresa.Eof(); Q_Empresa.Next())
-        Combo_Empresa->Items.push_back(Q_Empresa.FieldByName("NOME").AsString());
-    if (Q_Empresa.Locate("CODIGO_EMPRESA", shell::EmpresaAtual())) Combo_Empresa->SetItemIndex(Q_Empresa.RecNo() - 1);
-}
+void TF_Nota_Entrada::ReabreEmpresas() { ReabreEmpresasCombo(Q_Empresa, *Combo_Empresa); }
 
 double TF_Nota_Entrada::EmpresaCombo() const {
-    if (!Q_Empresa.Active() || Combo_Empresa->ItemIndex() < 0) return shell::EmpresaAtual().AsFloat();
-    auto& q = const_cast<data::Query&>(Q_Empresa);
-    q.SetRecNo(Combo_Empresa->ItemIndex() + 1);
-    return q.FieldByName("CODIGO_EMPRESA").AsFloat();
+    return EmpresaDoCombo(const_cast<data::Query&>(Q_Empresa), *Combo_Empresa);
 }
 
 void TF_Nota_Entrada::FormCreate(ui::Component* sender) {

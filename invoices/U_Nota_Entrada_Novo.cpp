@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "invoices/CriaControle.h"
+#include "invoices/EmpresasCombo.h"
 #include "invoices/ServicosVizinhos.h"
 #include "invoices/SituacaoTelas.h"
 #include "invoices/U_Nota_Entrada_Novo_Sql.h"
@@ -288,26 +289,12 @@ void TF_Nota_Entrada_Novo::MontaSql() {
     Q_Empresa.SQL().SetText(sql::Empresas());
 }
 
-void TF_Nota_Entrada_Novo::ReabreEmpresas() {
-    Q_Empresa.Close();
-    Q_Empresa.Open();
-    Combo_Empresa->Items.clear();
-    for (Q_Empresa.First(); !Q_Empresa.Eof(); Q_Empresa.Next())
-        Combo_Empresa->Items.push_back(Q_Empresa.FieldByName("NOME").AsString());
-    EmpresaComboAtual();
-}
+void TF_Nota_Entrada_Novo::ReabreEmpresas() { ReabreEmpresasCombo(Q_Empresa, *Combo_Empresa); }
 
-void TF_Nota_Entrada_Novo::EmpresaComboAtual() {
-    const double atual = shell::EmpresaAtual().AsFloat();
-    if (Q_Empresa.Active() && Q_Empresa.Locate("CODIGO_EMPRESA", data::Variant(atual)))
-        Combo_Empresa->SetItemIndex(Q_Empresa.RecNo() - 1);
-}
+void TF_Nota_Entrada_Novo::EmpresaComboAtual() { EmpresaAtualCombo(Q_Empresa, *Combo_Empresa); }
 
 double TF_Nota_Entrada_Novo::EmpresaCombo() const {
-    if (!Q_Empresa.Active() || Combo_Empresa->ItemIndex() < 0) return shell::EmpresaAtual().AsFloat();
-    auto& q = const_cast<data::Query&>(Q_Empresa);
-    q.SetRecNo(Combo_Empresa->ItemIndex() + 1);
-    return q.FieldByName("CODIGO_EMPRESA").AsFloat();
+    return EmpresaDoCombo(const_cast<data::Query&>(Q_Empresa), *Combo_Empresa);
 }
 
 void TF_Nota_Entrada_Novo::FormCreate(ui::Component* sender) {
