@@ -115,6 +115,8 @@ void TF_Nota_Entrada::MontaSql() {
     Q_ConfigKorva.SQL().SetText(sql_v1::ConfigKorva());
     Q_NotaEntradaParametro.SQL().SetText(sql_v1::NotaEntradaParametro());
     qryFluxoEntrada.SQL().SetText(sql_v1::FluxoEntrada());
+    Q_BoletimOcorrenciaDev.AfterOpen = [](data::DataSet& d) { d.FieldByName("VALOR_TOTAL_BO").DisplayFormat = "###,###,##0.00"; };
+    Q_TitulosAbertos.AfterOpen = [](data::DataSet& d) { d.FieldByName("VALOR_TOTAL_ABERTO").DisplayFormat = "###,###,##0.00"; };
 }
 
 void TF_Nota_Entrada::ReabreEmpresas() { ReabreEmpresasCombo(Q_Empresa, *Combo_Empresa); }

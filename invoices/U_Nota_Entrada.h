@@ -46,6 +46,10 @@ public:
     data::Query Q_ConfigKorva{"Q_ConfigKorva"};
     data::Query Q_NotaEntradaParametro{"Q_NotaEntradaParametro"};
     data::Query qryFluxoEntrada{"qryFluxoEntrada"};
+    // A sales order's occurrence-report total and open receivables; the header's return rules fill
+    // and open them, the list only formats their amounts.
+    data::Query Q_BoletimOcorrenciaDev{"Q_BoletimOcorrenciaDev"};
+    data::Query Q_TitulosAbertos{"Q_TitulosAbertos"};
 
     // Controls.
     ui::ComboBox* Combo_Empresa;

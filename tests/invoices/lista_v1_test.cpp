@@ -284,3 +284,53 @@ TEST(InvoicesListaV1, RowCarriesTheDocumentTextsAndTitlesSort) {
     EXPECT_EQ(datas.size(), kTodas.size());
     for (auto& e : v.c.erros) ADD_FAILURE() << e;
 }
+
+TEST(InvoicesListaV1, FormatsMasksAndTheXmlImportOfACompany) {
+    CenarioV1 v;
+    // An installation abroad numbers its documents with the company's mask.
+    v.c.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
+    v.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA_PARAMETROS SET MASCARA_NUMERO_DOCUMENTO = '000-000-0000000'");
+    auto& f = v.abre();
+    auto& q = f.Q_Nota_Entrada;
+    EXPECT_EQ(q.FieldByName("NOTA_ENTRADA").DisplayFormat, "000-000-0000000");
+    EXPECT_EQ(q.FieldByName("NOTA_ENTRADA").EditMask, "000-000-0000000");
+    EXPECT_EQ(q.FieldByName("PESO_BRUTO").DisplayFormat, ",0.00");
+    EXPECT_EQ(q.FieldByName("CHAVE_ACESSO_NFE").EditMask, "99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_");
+    for (auto [consulta, campo] : {std::pair{&f.Q_BoletimOcorrenciaDev, "VALOR_TOTAL_BO"}, {&f.Q_TitulosAbertos, "VALOR_TOTAL_ABERTO"}}) {
+        consulta->SQL().SetText(std::string("SELECT 1234567.5 ") + campo + " FROM DUAL");
+        consulta->Open();
+        EXPECT_EQ(consulta->FieldByName(campo).DisplayText(), "1.234.567,50") << campo;
+    }
+
+    // The import runs on the dialog the list owns, for the company of the combo, and the list reopens.
+    struct Dialogo : invoices::ImportacaoXml {
+        ui::Form* form;
+        data::Variant* empresa;
+        ui::Component** sender;
+        ui::Form* Tela() override { return form; }
+        void ImportaXML(ui::Component* s, const data::Variant& e) override {
+            *sender = s;
+            *empresa = e;
+        }
+    };
+    data::Variant empresa;
+    ui::Component* sender = nullptr;
+    invoices::InstalaFabricaImportacaoXml([&](ui::Component* o) {
+        auto d = std::make_unique<Dialogo>();
+        d->form = ui::createForm<ui::Form>(o, "TF_Dados_XML");
+        d->empresa = &empresa;
+        d->sender = &sender;
+        return d;
+    });
+    f.Free();
+    v.f = nullptr;
+    auto& g = v.abre();
+    invoices::InstalaFabricaImportacaoXml({});
+    v.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'C' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    g.ImportaXML1->Click();
+    EXPECT_EQ(sender, g.btnImportaXML);
+    EXPECT_EQ(empresa.AsInteger(), database::kDemoCompany);
+    ASSERT_TRUE(g.Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1)));
+    EXPECT_EQ(g.Q_Nota_Entrada.FieldByName("SITUACAO").AsString(), "C") << "reopened after the import";
+    for (auto& e : v.c.erros) ADD_FAILURE() << e;
+}
