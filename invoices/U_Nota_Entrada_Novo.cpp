@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 #include "invoices/CriaControle.h"
+#include "invoices/EmpresasCombo.h"
 #include "invoices/ServicosVizinhos.h"
+#include "invoices/SituacaoTelas.h"
 #include "invoices/U_Nota_Entrada_Novo_Sql.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -287,26 +289,12 @@ void TF_Nota_Entrada_Novo::MontaSql() {
     Q_Empresa.SQL().SetText(sql::Empresas());
 }
 
-void TF_Nota_Entrada_Novo::ReabreEmpresas() {
-    Q_Empresa.Close();
-    Q_Empresa.Open();
-    Combo_Empresa->Items.clear();
-    for (Q_Empresa.First(); !Q_Empresa.Eof(); Q_Empresa.Next())
-        Combo_Empresa->Items.push_back(Q_Empresa.FieldByName("NOME").AsString());
-    EmpresaComboAtual();
-}
+void TF_Nota_Entrada_Novo::ReabreEmpresas() { ReabreEmpresasCombo(Q_Empresa, *Combo_Empresa); }
 
-void TF_Nota_Entrada_Novo::EmpresaComboAtual() {
-    const double atual = shell::EmpresaAtual().AsFloat();
-    if (Q_Empresa.Active() && Q_Empresa.Locate("CODIGO_EMPRESA", data::Variant(atual)))
-        Combo_Empresa->SetItemIndex(Q_Empresa.RecNo() - 1);
-}
+void TF_Nota_Entrada_Novo::EmpresaComboAtual() { EmpresaAtualCombo(Q_Empresa, *Combo_Empresa); }
 
 double TF_Nota_Entrada_Novo::EmpresaCombo() const {
-    if (!Q_Empresa.Active() || Combo_Empresa->ItemIndex() < 0) return shell::EmpresaAtual().AsFloat();
-    auto& q = const_cast<data::Query&>(Q_Empresa);
-    q.SetRecNo(Combo_Empresa->ItemIndex() + 1);
-    return q.FieldByName("CODIGO_EMPRESA").AsFloat();
+    return EmpresaDoCombo(const_cast<data::Query&>(Q_Empresa), *Combo_Empresa);
 }
 
 void TF_Nota_Entrada_Novo::FormCreate(ui::Component* sender) {
@@ -341,18 +329,8 @@ void TF_Nota_Entrada_Novo::FormCreate(ui::Component* sender) {
 }
 
 void TF_Nota_Entrada_Novo::LeCoresSituacao() {
-    const std::pair<const char*, ui::CheckBox*> caixas[] = {
-        {"D", CkbAbertas},    {"V", CkbAdvertencia}, {"I", CkbDivergentes}, {"C", CkbCanceladas},
-        {"R", CkbDenegadas},  {"F", CkbFechadas},    {"O", ChkAgAnalise},   {"L", ChkAnalisado}};
-    auto& s = db::database("Data_Base");
-    for (auto [codigo, caixa] : caixas) {
-        auto st = s.prepare("BEGIN KORVA_NFE.DESCRICAO_SITUACAO_TELAS(:SITUACAO, :COR_LABEL); END;");
-        st.bind("SITUACAO", db::Value(codigo));
-        st.bind("COR_LABEL", db::Value());
-        st.execute();
-        caixa->SetCaption(st.parameter("SITUACAO").asString());
-        caixa->Font_.color = ui::colorFromName(st.parameter("COR_LABEL").asString()).value_or(ui::clWindowText);
-    }
+    AplicaDescricaoSituacaoTelas({{"D", CkbAbertas},   {"V", CkbAdvertencia}, {"I", CkbDivergentes}, {"C", CkbCanceladas},
+                                  {"R", CkbDenegadas}, {"F", CkbFechadas},    {"O", ChkAgAnalise},   {"L", ChkAnalisado}});
 }
 
 void TF_Nota_Entrada_Novo::FormShow(ui::Component* sender) {
@@ -612,23 +590,7 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeOpen(data::DataSet&) {
     const data::Variant chave = q.ParamByName("CHAVE").Value();
     const data::Variant seq = q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").Value();
     const bool porNota = !chave.IsNull() && chave.AsFloat() != 0;
-    // The blocks depend only on the text and on whether one note is asked for: a text the blocks were
-    // just switched on is left as it is.
-    std::string atual = q.SQL().Text();
-    if (porNota != macrosPorNota_ || atual != macrosTexto_) {
-        std::vector<std::pair<std::string, data::Variant>> valores;
-        for (int i = 0; i < q.GetParams().Count(); ++i) valores.emplace_back(q.GetParams()[i].Name, q.GetParams()[i].Value());
-        std::string texto = shell::AplicaMacrosTexto(atual, {"DATA"}, false);
-        texto = shell::AplicaMacrosTexto(texto, {porNota ? "CHAVE" : "DATA"}, true);
-        if (!porNota) texto = shell::AplicaMacrosTexto(texto, {"CHAVE"}, true);
-        if (texto != atual) {
-            q.SQL().SetText(texto);
-            for (auto& [n, v] : valores)
-                if (auto* p = q.GetParams().FindParam(n)) p->SetValue(v);
-        }
-        macrosTexto_ = std::move(texto);
-        macrosPorNota_ = porNota;
-    }
+    blocos_.Aplica(q, !porNota);
     if (seq.IsNull()) q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").Clear();
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "invoices/BlocoDataLista.h"
 #include "invoices/CabecalhoNotaEntrada.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
@@ -137,9 +138,7 @@ public:
     ui::Form* F_Dados_XML_Novo = nullptr;
 
 private:
-    // The list's text after its date and key blocks were last switched, and for which kind of opening.
-    std::string macrosTexto_;
-    bool macrosPorNota_ = false;
+    BlocoDataLista blocos_;
     void MontaControles();
     void MontaMenu();
     void MontaSql();

@@ -71,10 +71,25 @@ TEST(Host, TheDemoScriptRunsToItsEnd) {
 
 TEST(Host, EmptyDatabaseAndTheFirstGenerationList) {
     Folder f;
-    HostRun r = runHost("--empty --db " + f.file("v.db") + " open-list-v1");
+    // Without a configuration row the unified screens are off, so the first-generation list opens.
+    const std::string busca = f.file("v1.script");
+    std::ofstream(busca) << "press b_executa\nclose\n";
+    HostRun r = runHost("--empty --db " + f.file("v.db") + " --script " + busca + " open-list-v1");
     EXPECT_TRUE(has(r.output, "(criado, vazio)")) << r.output;
-    EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_TRUE(has(r.output, "erro: A tela TF_Nota_Entrada não está disponível nesta versão do módulo.")) << r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "=== TF_Nota_Entrada \"Notas Entrada\" ===")) << r.output;
+    EXPECT_TRUE(has(r.output, "| Emp. | Mod. | Esp. | Série | Documento |")) << r.output;
+    EXPECT_TRUE(has(r.output, "> close")) << r.output;
+
+    // The demo switches the unified screens on: the list says so and closes itself.
+    const std::string recusa = f.file("recusa.script");
+    std::ofstream(recusa) << "answer OK\n";
+    r = runHost("--db " + f.file("d.db") + " --script " + recusa + " open-list-v1");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "--- [Erro] Erro ---\nÉ necessário configurar o sistema para ativar a utilização da tela! "
+                              "Desative o parâmetro \"Ativa Nota de Entrada Unificada\" nas Configurações do Sistema!\" "))
+        << r.output;
+    EXPECT_FALSE(has(r.output, "=== TF_Nota_Entrada ")) << r.output;
 }
 
 TEST(Host, PrintJobReachesTheLayoutExport) {

@@ -73,8 +73,9 @@ TEST(HostModule, HandOverScreensPrintsAndShutDownThroughTheExports) {
     auto openListV1 = m.get<ScreenProc>("executa_nota_entrada");
     ASSERT_TRUE(openList && openListV1);
     EXPECT_EQ(raised([&] { openList(nullptr, false); }), "(nothing raised)") << "a non-modal opening returns at once";
+    // Without a configuration row the first-generation list opens, and a modal opening waits for a user.
     EXPECT_EQ(raised([&] { openListV1(nullptr, true); }),
-              "A tela TF_Nota_Entrada não está disponível nesta versão do módulo.");
+              "a tela TF_Nota_Entrada \"Notas Entrada\" espera uma resposta que o agente não tem");
     print::DotMatrixPrinter printer;
     auto print = m.get<PrintProc>("ex_imprime_nota_entrada_bremonte");
     ASSERT_TRUE(print);

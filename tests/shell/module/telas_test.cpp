@@ -87,6 +87,8 @@ TEST(ShellModuleTelas, AClockQueryFailureReachesTheHostAndFreesTheForm) {
 TEST(ShellModuleTelas, ScreensNotInThisBuildRaise) {
     ModuloCarregado m;
     m.sincroniza();
+    // Every entry point's list is in this build now; one whose area registers none stands for them.
+    RemoveTela("TF_Nota_Entrada");
     struct Caso {
         void (*exporta)(void*, bool);
         const char* classe;

@@ -1,0 +1,91 @@
+#pragma once
+// The first-generation incoming-invoice list: invoices by company, entry-date range and status.
+// Its dataset is the invoice record the header form TF_Nota_Entrada_Detalhe edits. The screen
+// gives way to the unified screens while ATIVA_NOTA_ENTRADA_UNIFICADA is 1.
+#include <memory>
+#include <string>
+
+#include "invoices/BlocoDataLista.h"
+#include "invoices/CabecalhoNotaEntradaDetalhe.h"
+#include "invoices/ImportacaoXml.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Query.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/ExtControls.h"
+#include "platform/ui/StdControls.h"
+#include "shell/forms/C_EntryGrid2.h"
+
+namespace invoices {
+
+class TF_Nota_Entrada : public shell::forms::TF_EntryGrid2 {
+public:
+    explicit TF_Nota_Entrada(ui::Component* owner);
+    ~TF_Nota_Entrada() override;
+
+    void FormCreate(ui::Component* sender);
+    // Also called by the supplier-XML screens to set the list up again before reopening it.
+    void FormShow(ui::Component* sender);
+    void FormDestroy(ui::Component* sender);
+    void b_executaClick(ui::Component* sender);
+    void Combo_EmpresaCloseUp(ui::Component* sender);
+    void CheckBox6Click(ui::Component* sender);
+    void BtneDocClick(ui::Component* sender);
+    void btnImportaXMLClick(ui::Component* sender);
+    void B_NovoClick(ui::Component* sender);
+    void B_AlteraClick(ui::Component* sender);
+    void B_ExcluiClick(ui::Component* sender);
+    void DBGrid1DrawColumnCell(ui::DBGrid& grid, ui::CellDraw& cell);
+    void Q_Nota_EntradaBeforeOpen(data::DataSet& ds);
+    void Q_Nota_EntradaAfterOpen(data::DataSet& ds);
+
+    // Datasets.
+    data::Query Q_Nota_Entrada{"Q_Nota_Entrada"};
+    data::DataSource DS_Nota_Entrada{"DS_Nota_Entrada"};
+    data::Query Q_Empresa{"Q_Empresa"};
+    data::DataSource DSEmpresa{"DSEmpresa"};
+    data::Query Q_ConfigKorva{"Q_ConfigKorva"};
+    data::Query Q_NotaEntradaParametro{"Q_NotaEntradaParametro"};
+    data::Query qryFluxoEntrada{"qryFluxoEntrada"};
+    // A sales order's occurrence-report total and open receivables; the header's return rules fill
+    // and open them, the list only formats their amounts.
+    data::Query Q_BoletimOcorrenciaDev{"Q_BoletimOcorrenciaDev"};
+    data::Query Q_TitulosAbertos{"Q_TitulosAbertos"};
+
+    // Controls.
+    ui::ComboBox* Combo_Empresa;
+    ui::CheckBox* CheckBox6;
+    ui::DateEdit *DataInicialEd, *DataFinalEd;
+    ui::CheckBox *CkbAbertas, *CkbAdvertencia, *CkbDivergentes, *CkbCanceladas, *CkbDenegadas, *CkbFechadas;
+    ui::SpeedButton *b_executa, *BtneDoc, *btnImportaXML;
+    ui::DBGrid* DBGrid1;
+    ui::MenuItem *ExecutaConsulta1, *eDoc1, *ImportaXML1;
+
+    // Form state.
+    bool vAtivaCadNotaEntrada = true;
+    bool telaChamadaNotaEntrada = false;
+    std::string vFluxoEntrada;
+    std::string vCalculoFaturamento;
+    int utiliza_nfe = 0, tipo_ambiente = 0, tipo_emissor = 0;
+    // Locks the payables actions of the header; cleared on every show.
+    bool v_AprovacaoTituloPagar = false;
+
+    std::unique_ptr<CabecalhoNotaEntradaDetalhe> F_Nota_Entrada_Detalhe;
+    std::unique_ptr<ImportacaoXml> F_Dados_XML;
+
+private:
+    BlocoDataLista blocos_;
+    void MontaControles();
+    void MontaMenu();
+    void MontaSql();
+    void ReabreEmpresas();
+    // The code of the company the combo shows (0 for "<Todas>"); the current company while none is chosen.
+    double EmpresaCombo() const;
+    void PeriodoPadrao();
+    void ParametrosStatus();
+    void ParametroDatas();
+    void Reabre();
+};
+
+extern TF_Nota_Entrada* F_Nota_Entrada;
+
+}  // namespace invoices

@@ -1,0 +1,336 @@
+// The first-generation list: the switch to the unified screens, the search by company, entry period
+// and status, the row colours and the neighbours it hands the record to.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "CenarioNotaEntrada.h"
+#include "database/routines/PkgNotaEntrada.h"
+#include "database/demo/DemoData.h"
+#include "invoices/ServicosVizinhos.h"
+#include "invoices/U_Nota_Entrada.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Menus.h"
+
+using namespace invoices_teste;
+using ui::mrOk;
+
+namespace {
+
+// The demo invoices on the first-generation list with every status ticked: codes O and L are not
+// statuses of these screens, 26 is a customer return and 29 has an origin the list never shows.
+const std::vector<std::string> kTodas = {"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "14", "15", "16", "17",
+                                         "18", "19", "20", "21", "22", "23", "24", "25", "27", "28", "30"};
+
+std::vector<std::string> ordenados(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); });
+    return v;
+}
+
+std::vector<std::string> notas(invoices::TF_Nota_Entrada& f) {
+    std::vector<std::string> v;
+    auto& q = f.Q_Nota_Entrada;
+    for (q.First(); !q.Eof(); q.Next()) v.push_back(q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsString());
+    return ordenados(v);
+}
+
+// The list on the demo data with the unified screens switched off (the demo switches them on).
+struct CenarioV1 {
+    Cenario c;
+    invoices::TF_Nota_Entrada* f = nullptr;
+    explicit CenarioV1(const char* unificada = "NULL") {
+        c.s().execute(std::string("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = ") + unificada);
+    }
+    ~CenarioV1() {
+        if (f) f->Free();
+    }
+    invoices::TF_Nota_Entrada& abre() {
+        f = invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr);
+        f->Show();
+        return *f;
+    }
+};
+
+}  // namespace
+
+TEST(InvoicesListaV1, UnifiedScreensSwitchedOnRefuseTheList) {
+    CenarioV1 v("1");
+    v.c.agente.expectMessage(ui::mtError,
+                             "É necessário configurar o sistema para ativar a utilização da tela! Desative o parâmetro \"Ativa "
+                             "Nota de Entrada Unificada\" nas Configurações do Sistema!\" ",
+                             {mrOk}, mrOk);
+    auto& f = v.abre();
+    EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+    EXPECT_FALSE(f.vAtivaCadNotaEntrada);
+    EXPECT_FALSE(f.Q_Nota_Entrada.Active());
+    EXPECT_EQ(f.F_Nota_Entrada_Detalhe, nullptr);
+    EXPECT_EQ(database::notaSuprimento(v.c.s()), 0);
+    v.f->Free();
+    v.f = nullptr;
+    EXPECT_EQ(invoices::F_Nota_Entrada, nullptr);
+}
+
+TEST(InvoicesListaV1, AnyOtherValueOpensWithCaptionsPeriodAndParameters) {
+    for (const char* valor : {"NULL", "0", "2"}) {
+        CenarioV1 v(valor);
+        auto& f = v.abre();
+        ASSERT_TRUE(f.vAtivaCadNotaEntrada) << valor;
+        EXPECT_TRUE(v.c.agente.shown().empty()) << valor;
+        EXPECT_EQ(database::notaSuprimento(v.c.s()), 1);
+        const double hoje = std::floor(v.c.s().now());
+        EXPECT_EQ(*f.DataInicialEd->Date(), hoje - 60);
+        EXPECT_EQ(*f.DataFinalEd->Date(), hoje);
+        // The database's texts for the codes D, V, I, C, R and F.
+        EXPECT_EQ(f.CkbAbertas->Caption(), "Abertas");
+        EXPECT_EQ(f.CkbDivergentes->Caption(), "Divergentes");
+        EXPECT_EQ(f.CkbDivergentes->Font_.color, ui::clRed);
+        EXPECT_EQ(f.CkbFechadas->Font_.color, ui::clBlue);
+        EXPECT_EQ(f.vCalculoFaturamento, "1");
+        EXPECT_EQ(f.vFluxoEntrada, "NO");
+        EXPECT_EQ(f.utiliza_nfe, 1);
+        EXPECT_EQ(f.tipo_ambiente, 2);
+        EXPECT_EQ(f.tipo_emissor, 1);
+        EXPECT_EQ(notas(f), kTodas);
+        EXPECT_EQ(f.Q_Nota_Entrada.FieldByName("WP_CHAVE").AsInteger(), 0);
+        EXPECT_EQ(f.Q_Nota_Entrada.FieldByName("VALOR_TOTAL").DisplayFormat, "###,###,##0.00");
+        ASSERT_GE(f.Combo_Empresa->ItemIndex(), 0);
+        f.Q_Empresa.SetRecNo(f.Combo_Empresa->ItemIndex() + 1);
+        EXPECT_EQ(f.Q_Empresa.FieldByName("CODIGO_EMPRESA").AsInteger(), database::kDemoCompany);
+        EXPECT_FALSE(f.B_Print->Visible());
+        EXPECT_FALSE(f.Imprime1->Visible);
+        EXPECT_FALSE(f.Permisses1->Visible);
+        v.f->Free();
+        v.f = nullptr;
+        EXPECT_EQ(database::notaSuprimento(v.c.s()), 0);
+    }
+}
+
+TEST(InvoicesListaV1, SearchByStatusPeriodAndCompany) {
+    CenarioV1 v;
+    auto& f = v.abre();
+    const std::vector<ui::CheckBox*> caixas = {f.CkbAbertas, f.CkbAdvertencia, f.CkbDivergentes, f.CkbCanceladas, f.CkbDenegadas, f.CkbFechadas};
+    struct Caso {
+        ui::CheckBox* marcada;
+        std::vector<std::string> esperadas;
+    };
+    // A written-off invoice (7, code D) is listed under its own code and under "Fechadas".
+    const Caso casos[] = {{f.CkbAbertas, {"1", "2", "3", "4", "23"}},
+                          {f.CkbDivergentes, {"5", "6", "7", "28"}},
+                          {f.CkbAdvertencia, {"8", "9", "24"}},
+                          {f.CkbCanceladas, {"14", "15"}},
+                          {f.CkbDenegadas, {"16"}},
+                          {f.CkbFechadas, {"7", "17", "18", "19", "20", "21", "22", "25", "27", "30"}}};
+    for (const Caso& caso : casos) {
+        for (auto* b : caixas) b->SetChecked(b == caso.marcada);
+        f.b_executaClick(nullptr);
+        EXPECT_EQ(notas(f), caso.esperadas) << caso.marcada->Name();
+    }
+    for (auto* b : caixas) b->SetChecked(true);
+
+    // The entry period: 1 to 5 days back holds invoices 1 to 5; one moved out of the default range
+    // comes back when "Entrada" is unticked, which clears and locks the dates.
+    const double hoje = std::floor(v.c.s().now());
+    f.DataInicialEd->SetDate(hoje - 5);
+    f.DataFinalEd->SetDate(hoje - 1);
+    ui::user::press(f, "b_executa");
+    EXPECT_EQ(notas(f), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    v.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DATA_ENTRADA = DATA_ENTRADA - 100 WHERE SEQUENCIAL_NOTA_ENTRADA = 3");
+    f.CheckBox6->SetChecked(false);
+    EXPECT_FALSE(f.DataInicialEd->Date().has_value());
+    EXPECT_FALSE(f.DataFinalEd->Enabled());
+    f.PopupMenu1->FindShortCut(ui::TextToShortCut("F9"))->Click();
+    EXPECT_EQ(notas(f), kTodas);
+    f.CheckBox6->SetChecked(true);
+    EXPECT_EQ(*f.DataInicialEd->Date(), hoje - 60);
+    EXPECT_TRUE(f.DataFinalEd->Enabled());
+    f.b_executaClick(nullptr);
+    const auto semAntiga = notas(f);
+    EXPECT_EQ(std::count(semAntiga.begin(), semAntiga.end(), "3"), 0);
+    // One invoice asked by its key shows whatever the dates.
+    f.Q_Nota_Entrada.Close();
+    f.Q_Nota_Entrada.ParamByName("CHAVE").SetAsFloat(3);
+    f.Q_Nota_Entrada.Open();
+    EXPECT_EQ(notas(f), std::vector<std::string>{"3"});
+
+    // The company: "<Todas>" lists every allowed company; another company's list is empty; a
+    // company the user may not see never shows.
+    v.c.s().execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (77, 'OUTRA')");
+    v.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_EMPRESA = 77 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    f.FormShow(&f);
+    const auto& itens = f.Combo_Empresa->Items;
+    const int todas = int(std::find(itens.begin(), itens.end(), "<Todas>") - itens.begin());
+    ASSERT_LT(todas, int(itens.size()));
+    f.Combo_Empresa->Select(todas);
+    std::vector<std::string> esperadas;
+    for (const auto& n : kTodas)
+        if (n != "1" && n != "3") esperadas.push_back(n);
+    EXPECT_EQ(notas(f), esperadas) << "company 77 is not among the user's companies; 3 is out of the period again";
+    for (auto& e : v.c.erros) ADD_FAILURE() << e;
+}
+
+TEST(InvoicesListaV1, RowColoursFollowTheCode) {
+    CenarioV1 v;
+    auto& f = v.abre();
+    auto& g = *f.DBGrid1;
+    ASSERT_EQ(g.Columns.size(), 14u);
+    EXPECT_EQ(g.Columns[4].Caption, "Documento");
+    EXPECT_EQ(g.Columns[4].Width, 95);
+    EXPECT_EQ(g.Columns[13].FieldName, "CRIACAO");
+    auto linha = [&](int seq) {
+        EXPECT_TRUE(f.Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(seq)));
+        return f.Q_Nota_Entrada.RecNo();
+    };
+    const int divergente = linha(5), baixada = linha(7), aberta = linha(1), fechada = linha(17);
+    f.Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(8));
+    const int focada = f.Q_Nota_Entrada.RecNo();
+    g.Paint();
+    EXPECT_EQ(g.CellStyle(divergente, 0).Font.color, ui::clRed);
+    EXPECT_EQ(g.CellStyle(baixada, 0).Font.color, ui::clRed) << "a written-off invoice keeps its code's colour";
+    EXPECT_EQ(g.CellStyle(aberta, 3).Font.color, ui::clWindowText);
+    EXPECT_EQ(g.CellStyle(fechada, 0).Font.color, ui::clBlue);
+    EXPECT_EQ(g.CellStyle(focada, 0).Font.color, ui::clOlive) << "without the focus the selected row keeps its colour";
+    g.SetFocus();
+    g.Paint();
+    EXPECT_EQ(g.CellStyle(focada, 0).Font.color, ui::clWhite);
+    EXPECT_EQ(g.CellStyle(divergente, 0).Font.color, ui::clRed);
+}
+
+TEST(InvoicesListaV1, HeaderPlaceholderEDocAndXmlImport) {
+    CenarioV1 v;
+    auto& f = v.abre();
+    // Novo, Altera (also the grid's double click) and Exclui hand the row to the header, which is not
+    // part of this build.
+    for (const char* botao : {"B_Novo", "B_Altera", "B_Exclui"}) {
+        v.c.erros.clear();
+        ui::user::press(f, botao);
+        EXPECT_EQ(v.c.erros, std::vector<std::string>{invoices::kCabecalhoDetalheIndisponivel}) << botao;
+    }
+    EXPECT_STREQ(invoices::kCabecalhoDetalheIndisponivel,
+                 "A tela de cabeçalho da Nota de Entrada (TF_Nota_Entrada_Detalhe) não faz parte desta versão do módulo.");
+    EXPECT_EQ(f.Q_Nota_Entrada.State(), data::DataSetState::Browse);
+
+    // e-Doc: an invoice without its NF-e is refused; one with it opens the manager for that NF-e.
+    ASSERT_TRUE(f.Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(2)));
+    for (auto* item : {static_cast<ui::Component*>(f.BtneDoc), static_cast<ui::Component*>(f.eDoc1)}) {
+        v.c.agente.expectMessage(ui::mtInformation, "Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!",
+                                 {mrOk}, mrOk);
+        if (item == f.BtneDoc)
+            f.BtneDoc->Click();
+        else
+            f.eDoc1->Click();
+        EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+    }
+    v.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_NOTA_FISCAL = 4321 WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
+    f.b_executaClick(nullptr);
+    ASSERT_TRUE(f.Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(2)));
+    int aberto = 0;
+    invoices::InstalaGerenciarNFe([&](ui::Component*, int id) { aberto = id; });
+    f.BtneDoc->Click();
+    invoices::InstalaGerenciarNFe({});
+    EXPECT_EQ(aberto, 4321);
+    EXPECT_TRUE(f.Q_Nota_Entrada.Active());
+
+    // XML import: "<Todas>" is refused; a company goes to the acquisition dialog.
+    const auto& itens = f.Combo_Empresa->Items;
+    const int todas = int(std::find(itens.begin(), itens.end(), "<Todas>") - itens.begin());
+    const int atual = f.Combo_Empresa->ItemIndex();
+    f.Combo_Empresa->Select(todas);
+    v.c.agente.expectMessage(ui::mtInformation, "Empresa não foi selecionada.", {mrOk}, mrOk);
+    f.ImportaXML1->Click();
+    EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+    EXPECT_EQ(v.c.agente.shown().back().caption, "Informação");
+    f.Combo_Empresa->Select(atual);
+    v.c.erros.clear();
+    ui::user::press(f, "btnImportaXML");
+    EXPECT_EQ(v.c.erros, std::vector<std::string>{invoices::kImportacaoXmlIndisponivel});
+}
+
+TEST(InvoicesListaV1, RowCarriesTheDocumentTextsAndTitlesSort) {
+    CenarioV1 v;
+    // Invoice 2 issued by the company itself (EMITENTE 0): the NF-e's status, form and creation;
+    // invoice 8 keeps the texts of the invoice's own code.
+    v.c.s().execute("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO,"
+                    " USUARIO_CRIACAO, DATA_CRIACAO) VALUES (4321, 1, 0, 'A', 2, 'SCOTT', :D)",
+                    {{"D", db::Value::dateTime(46000.6041666667)}});
+    v.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_NOTA_FISCAL = 4321 WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
+    auto& f = v.abre();
+    auto& q = f.Q_Nota_Entrada;
+    ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(2)));
+    EXPECT_EQ(q.FieldByName("DESC_SITUACAO").AsString(), "AUTORIZADA");
+    EXPECT_EQ(q.FieldByName("DESC_FORMA_EMISSAO").AsString(), "CONTINGÊNCIA FS");
+    EXPECT_EQ(q.FieldByName("CRIACAO").AsString(), "SCOTT 09/12/2025 14:30");
+    EXPECT_EQ(q.FieldByName("DESCRICAO_SITUACAO").AsString(), "ABERTA");
+    EXPECT_EQ(q.FieldByName("NOME_CATEGORIA").AsString(), "FRETE SOBRE COMPRAS");
+    EXPECT_EQ(q.FieldByName("DESCRICAO_INDICE").AsString(), "REAL");
+    ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(8)));
+    EXPECT_EQ(q.FieldByName("DESC_SITUACAO").AsString(), "ADVERTÊNCIAS");
+    EXPECT_TRUE(q.FieldByName("DESC_FORMA_EMISSAO").IsNull());
+    EXPECT_TRUE(q.FieldByName("CRIACAO").IsNull());
+    ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(7)));
+    EXPECT_EQ(q.FieldByName("DESCRICAO_SITUACAO").AsString(), "FECHADA");
+    // A customer's invoice names the customer as sender.
+    ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(19)));
+    EXPECT_EQ(q.FieldByName("CODIGO_CLIENTE_FORNECEDOR").AsInteger(), 501);
+    EXPECT_EQ(q.FieldByName("NOME_CLIENTE_FORNECEDOR").AsString(), "MERCADO BOM PRECO LTDA");
+
+    // A click on a title sorts the list by that column.
+    auto& g = *f.DBGrid1;
+    g.TitleClick(11);  // "Entrada"
+    std::vector<double> datas;
+    for (q.First(); !q.Eof(); q.Next()) datas.push_back(q.FieldByName("DATA_ENTRADA").AsFloat());
+    EXPECT_TRUE(std::is_sorted(datas.begin(), datas.end()));
+    EXPECT_EQ(datas.size(), kTodas.size());
+    for (auto& e : v.c.erros) ADD_FAILURE() << e;
+}
+
+TEST(InvoicesListaV1, FormatsMasksAndTheXmlImportOfACompany) {
+    CenarioV1 v;
+    // An installation abroad numbers its documents with the company's mask.
+    v.c.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
+    v.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA_PARAMETROS SET MASCARA_NUMERO_DOCUMENTO = '000-000-0000000'");
+    auto& f = v.abre();
+    auto& q = f.Q_Nota_Entrada;
+    EXPECT_EQ(q.FieldByName("NOTA_ENTRADA").DisplayFormat, "000-000-0000000");
+    EXPECT_EQ(q.FieldByName("NOTA_ENTRADA").EditMask, "000-000-0000000");
+    EXPECT_EQ(q.FieldByName("PESO_BRUTO").DisplayFormat, ",0.00");
+    EXPECT_EQ(q.FieldByName("CHAVE_ACESSO_NFE").EditMask, "99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_");
+    for (auto [consulta, campo] : {std::pair{&f.Q_BoletimOcorrenciaDev, "VALOR_TOTAL_BO"}, {&f.Q_TitulosAbertos, "VALOR_TOTAL_ABERTO"}}) {
+        consulta->SQL().SetText(std::string("SELECT 1234567.5 ") + campo + " FROM DUAL");
+        consulta->Open();
+        EXPECT_EQ(consulta->FieldByName(campo).DisplayText(), "1.234.567,50") << campo;
+    }
+
+    // The import runs on the dialog the list owns, for the company of the combo, and the list reopens.
+    struct Dialogo : invoices::ImportacaoXml {
+        ui::Form* form;
+        data::Variant* empresa;
+        ui::Component** sender;
+        ui::Form* Tela() override { return form; }
+        void ImportaXML(ui::Component* s, const data::Variant& e) override {
+            *sender = s;
+            *empresa = e;
+        }
+    };
+    data::Variant empresa;
+    ui::Component* sender = nullptr;
+    invoices::InstalaFabricaImportacaoXml([&](ui::Component* o) {
+        auto d = std::make_unique<Dialogo>();
+        d->form = ui::createForm<ui::Form>(o, "TF_Dados_XML");
+        d->empresa = &empresa;
+        d->sender = &sender;
+        return d;
+    });
+    f.Free();
+    v.f = nullptr;
+    auto& g = v.abre();
+    invoices::InstalaFabricaImportacaoXml({});
+    v.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'C' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    g.ImportaXML1->Click();
+    EXPECT_EQ(sender, g.btnImportaXML);
+    EXPECT_EQ(empresa.AsInteger(), database::kDemoCompany);
+    ASSERT_TRUE(g.Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1)));
+    EXPECT_EQ(g.Q_Nota_Entrada.FieldByName("SITUACAO").AsString(), "C") << "reopened after the import";
+    for (auto& e : v.c.erros) ADD_FAILURE() << e;
+}
