@@ -22,10 +22,7 @@ void TF_Nota_Entrada_Novo::btnExportaExcelClick(ui::Component*) {
 }
 
 void TF_Nota_Entrada_Novo::cxButton2Click(ui::Component*) {
-    struct Libera {
-        void operator()(ui::Form* f) const { f->Free(); }
-    };
-    std::unique_ptr<TF_Nota_Entrada_ExportarXml, Libera> dialogo(ui::createForm<TF_Nota_Entrada_ExportarXml>(this));
+    ui::Freed<TF_Nota_Entrada_ExportarXml> dialogo(ui::createForm<TF_Nota_Entrada_ExportarXml>(this));
     auto& d = *dialogo;
     d.EmpresaLista = EmpresaCombo();
     const double hoje = std::floor(shell::DataHoraServidor());

@@ -15,15 +15,6 @@
 namespace invoices {
 
 namespace {
-// Frees a dialog owned by the list whichever way its run ends.
-template <class F>
-struct Libera {
-    F* f;
-    ~Libera() {
-        if (f) f->Free();
-    }
-};
-
 std::string inteiro(double v) { return std::to_string(static_cast<long long>(std::llround(v))); }
 
 bool contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
@@ -43,8 +34,7 @@ std::string tipoEvento(const std::string& item) {
 }  // namespace
 
 void TF_Nota_Entrada_Novo::cxEditRepository1ButtonItem1PropertiesButtonClick(ui::Component*) {
-    auto* h = ui::createForm<TF_HistoricoManifesto>(this);
-    Libera<TF_HistoricoManifesto> libera{h};
+    ui::Freed<TF_HistoricoManifesto> h(ui::createForm<TF_HistoricoManifesto>(this));
     if (pgPrincipal->ActivePage() == tsImportacaoXML) {
         h->B_Grava->SetVisible(false);
         h->chave = Q_ImportaXML.FieldByName("CHAVE").AsString();

@@ -4,6 +4,7 @@
 //
 // Free a component with Free() (or let its owner do it): Free runs the component's destroy handling
 // (a form's OnDestroy) while the whole object is still alive, then deletes it.
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -52,6 +53,16 @@ private:
     std::vector<Component*> components_;
     bool freeing_ = false;
 };
+
+// Holds a component and frees it when the scope ends, however it ends (a modal run that ends by an
+// exception included): ui::Freed<TF_Preview> p(ui::createForm<TF_Preview>(owner)).
+struct FreeComponent {
+    void operator()(Component* c) const {
+        if (c) c->Free();
+    }
+};
+template <class T>
+using Freed = std::unique_ptr<T, FreeComponent>;
 
 // Creates a component owned by `owner`, e.g. ui::make<ui::Edit>(form, "Edit1", panel).
 template <class T, class Parent = std::nullptr_t>

@@ -110,11 +110,7 @@ void TF_EntryGrid5::B_FiltroClick(ui::Component*) {
 
 void TF_EntryGrid5::B_PrintClick(ui::Component*) {
     if (!Grid) return;
-    auto* listagem = new TF_Listagem5(&ui::application());
-    struct Libera {
-        TF_Listagem* l;
-        ~Libera() { l->Free(); }
-    } libera{listagem};
+    ui::Freed<TF_Listagem5> listagem(new TF_Listagem5(&ui::application()));
     listagem->CriaRelatorio(*Grid);
     listagem->SetTitulo(siLang_F_EntryGrid5.Get("IDS_0") + Caption());
     listagem->Preview();

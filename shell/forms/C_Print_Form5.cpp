@@ -60,11 +60,7 @@ TF_Print_Form5::TF_Print_Form5(ui::Component* owner, std::string className)
 }
 
 void TF_Print_Form5::Preview(ui::Component*, print::Report& Report) {
-    auto* p = ui::createForm<TF_Preview>(&ui::application());
-    struct Libera {
-        TF_Preview* p;
-        ~Libera() { p->Free(); }
-    } libera{p};
+    ui::Freed<TF_Preview> p(ui::createForm<TF_Preview>(&ui::application()));
     p->Execute(Report);
 }
 
@@ -117,11 +113,7 @@ void TF_Print_Form5::exportar_pdf(print::Report& ppRelatorio, const std::string&
 }
 
 void TF_Print_Form5::exportar_relatorio(data::Query* Q_Registro, print::Report* ppRelatorio, int NumeroTotalColunas) {
-    auto* f = ui::createForm<TF_RelatorioExportar>(this);
-    struct Libera {
-        TF_RelatorioExportar* f;
-        ~Libera() { f->Free(); }
-    } libera{f};
+    ui::Freed<TF_RelatorioExportar> f(ui::createForm<TF_RelatorioExportar>(this));
     f->Q_Registro = Q_Registro;
     f->ppRelatorio = ppRelatorio;
     f->NumeroTotalColunas = NumeroTotalColunas;

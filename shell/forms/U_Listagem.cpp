@@ -54,11 +54,7 @@ void TF_Listagem::CriaRelatorio(ui::DBGrid& Grid) {
 }
 
 void TF_Listagem::Preview() {
-    auto* preview = ui::createForm<TF_Preview>(&ui::application());
-    struct Libera {
-        TF_Preview* p;
-        ~Libera() { p->Free(); }
-    } libera{preview};
+    ui::Freed<TF_Preview> preview(ui::createForm<TF_Preview>(&ui::application()));
     preview->Execute(Relatorio);
 }
 

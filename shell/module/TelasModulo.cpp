@@ -52,10 +52,7 @@ void ShowModuleForm(ui::Form* Form, bool Modal) {
         Form->Show();
         return;
     }
-    struct Libera {
-        ui::Form* f;
-        ~Libera() { f->Free(); }
-    } libera{Form};
+    ui::Freed<ui::Form> libera(Form);
     const double servidor = DataHoraServidor();
     const double local = sys::clock().now();
     if (std::fabs(local - servidor) <= DiferencaMaximaRelogio) {
