@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "invoices/CriaControle.h"
+#include "invoices/MarcacaoLinhas.h"
 #include "invoices/U_Nota_Entrada_Novo_Sql.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Dialogs.h"
@@ -146,31 +147,6 @@ void exportaNota(const std::string& base, const std::string& cgc, data::DataSet&
     gravaInteiro(arquivo, nota.FieldByName("DOWNLOAD").AsString());
 }
 
-// Runs over every row with the controls still; the user's row comes back also after an error.
-template <class F>
-void percorre(data::DataSet& q, F&& cadaLinha) {
-    const data::Bookmark atual = q.GetBookmark();
-    q.DisableControls();
-    auto restaura = [&] {
-        if (q.State() == data::DataSetState::Edit) q.Cancel();
-        if (atual && q.BookmarkValid(atual)) q.GotoBookmark(atual);
-        q.EnableControls();
-    };
-    try {
-        for (q.First(); !q.Eof(); q.Next()) cadaLinha();
-    } catch (...) {
-        restaura();
-        throw;
-    }
-    restaura();
-}
-
-void marca(data::DataSet& q, int valor) {
-    q.Edit();
-    q.FieldByName("CHECK").SetAsInteger(valor);
-    q.Post();
-}
-
 double dia(const ui::DateEdit& e) { return std::floor(e.Date().value_or(0)); }
 
 }  // namespace
@@ -283,14 +259,7 @@ void TF_Nota_Entrada_ExportarXml::Q_EmpresaAfterScroll(data::DataSet& ds) {
 
 void TF_Nota_Entrada_ExportarXml::Combo_EmpresaCloseUp(ui::Component*) { AbreNotas(Combo_Empresa->KeyValue()); }
 
-void TF_Nota_Entrada_ExportarXml::MarcaTodos(int modo) {
-    auto& q = Q_Nota_Entrada;
-    if (!q.Active()) return;
-    percorre(q, [&] {
-        const bool marcado = q.FieldByName("CHECK").AsString() == "1";
-        marca(q, modo == 2 ? (marcado ? 0 : 1) : modo);
-    });
-}
+void TF_Nota_Entrada_ExportarXml::MarcaTodos(int modo) { MarcaTodasLinhas(Q_Nota_Entrada, "CHECK", modo); }
 
 void TF_Nota_Entrada_ExportarXml::b_SelecionarTodosClick(ui::Component*) { MarcaTodos(1); }
 void TF_Nota_Entrada_ExportarXml::b_DesmarcarTodosClick(ui::Component*) { MarcaTodos(0); }
@@ -322,9 +291,9 @@ void TF_Nota_Entrada_ExportarXml::B_GravaClick(ui::Component*) {
         return;
     const std::string cgc = EmpresaEscolhida("CGC").AsString();
     auto& q = Q_Nota_Entrada;
-    percorre(q, [&] {
+    PercorreLinhas(q, [&] {
         if (q.FieldByName("CHECK").AsString() == "1") exportaNota(base, cgc, q);
-        marca(q, 0);
+        MarcaLinha(q, "CHECK", 0);
     });
     ui::MessageDlgCaption("Informação", "Arquivos exportados com sucesso no caminho \"" + base + "\"!", ui::mtInformation,
                           {ui::mbOK});

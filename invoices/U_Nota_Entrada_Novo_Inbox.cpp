@@ -2,6 +2,7 @@
 // download loop through the database and the document-server parameter check.
 #include <algorithm>
 
+#include "invoices/MarcacaoLinhas.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -64,27 +65,7 @@ void TF_Nota_Entrada_Novo::btnDesfazerIgnorarImportacaoClick(ui::Component* send
     btnLocalizaClick(sender);
 }
 
-void TF_Nota_Entrada_Novo::MarcaTodos(int modo) {
-    auto& q = Q_ImportaXML;
-    if (!q.Active()) return;
-    const data::Bookmark atual = q.GetBookmark();
-    q.DisableControls();
-    try {
-        for (q.First(); !q.Eof(); q.Next()) {
-            const bool marcado = q.FieldByName("check").AsString() == "1";
-            const int novo = modo == 2 ? (marcado ? 0 : 1) : modo;
-            q.Edit();
-            q.FieldByName("check").SetAsInteger(novo);
-            q.Post();
-        }
-    } catch (...) {
-        if (q.BookmarkValid(atual)) q.GotoBookmark(atual);
-        q.EnableControls();
-        throw;
-    }
-    if (q.BookmarkValid(atual)) q.GotoBookmark(atual);
-    q.EnableControls();
-}
+void TF_Nota_Entrada_Novo::MarcaTodos(int modo) { MarcaTodasLinhas(Q_ImportaXML, "check", modo); }
 
 void TF_Nota_Entrada_Novo::b_SelecionarTodosClick(ui::Component*) { MarcaTodos(1); }
 void TF_Nota_Entrada_Novo::b_DesmarcarTodosClick(ui::Component*) { MarcaTodos(0); }
