@@ -207,15 +207,9 @@ class Store {
     if (int rc = in.step(); rc != SQLITE_DONE) throw sharedError(rc);
   }
 
-  // Two sessions opening the companion file at once can meet in its journal-mode switch, which
-  // reports a lock at once instead of waiting for it: such a statement is tried again for a while.
+  // Two sessions opening the companion file at once can meet in its journal-mode switch.
   void exec(const char* sql) {
-    int rc = sqlite3_exec(shared_, sql, nullptr, nullptr, nullptr);
-    for (int waited = 0; (rc & 0xff) == SQLITE_BUSY && waited < 10000; waited += 2) {
-      sqlite3_sleep(2);
-      rc = sqlite3_exec(shared_, sql, nullptr, nullptr, nullptr);
-    }
-    if (rc != SQLITE_OK) throw sharedError(rc);
+    if (int rc = execWaitingOutLocks(shared_, sql, 10000); rc != SQLITE_OK) throw sharedError(rc);
   }
 
   Error sharedError(int rc) const {

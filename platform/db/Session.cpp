@@ -12,6 +12,15 @@
 
 namespace db {
 
+int execWaitingOutLocks(sqlite3* db, const char* sql, int maxMs) {
+  int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  for (int waited = 0; (rc & 0xff) == SQLITE_BUSY && waited < maxMs; waited += 2) {
+    sqlite3_sleep(2);
+    rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  }
+  return rc;
+}
+
 void Session::Impl::exec(const char* sql) {
   char* msg = nullptr;
   int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg);
@@ -119,12 +128,7 @@ Session::Session(const std::string& path, SessionOptions options) : impl_(std::m
     // own statements fail at once on a lock (ORA-00054), so the wait is allowed here alone.
     sqlite3_busy_timeout(m.db, 5000);
     if (path != ":memory:" && !path.empty()) {
-      // The journal-mode switch reports a lock at once rather than waiting on it.
-      int rc = sqlite3_exec(m.db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-      for (int waited = 0; (rc & 0xff) == SQLITE_BUSY && waited < 5000; waited += 2) {
-        sqlite3_sleep(2);
-        rc = sqlite3_exec(m.db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-      }
+      const int rc = execWaitingOutLocks(m.db, "PRAGMA journal_mode=WAL", 5000);
       if (rc != SQLITE_OK) throw translateError(m.db, rc, "PRAGMA journal_mode=WAL");
     }
     m.exec("PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; PRAGMA recursive_triggers=OFF");

@@ -15,6 +15,10 @@
 
 namespace db {
 
+// Runs a statement on a raw connection, trying it again for up to `maxMs` while another connection
+// holds the lock it needs: the journal-mode switch reports a lock at once instead of waiting on it.
+int execWaitingOutLocks(sqlite3* db, const char* sql, int maxMs);
+
 struct Session::Impl {
   Session* self = nullptr;
   sqlite3* db = nullptr;
