@@ -89,13 +89,6 @@ std::optional<fs::path> pastaDoCnpj(const std::string& cgc) {
     return pasta;
 }
 
-std::string anoMes(double data) {
-    int ano, mes, dia, h, m, s, ms;
-    data::DecodeDateTime(data::DateTime{data}, ano, mes, dia, h, m, s, ms);
-    std::string mm = std::to_string(mes);
-    return std::to_string(ano) + "-" + (mm.size() < 2 ? "0" + mm : mm);
-}
-
 [[noreturn]] void falhaArquivo(const std::string& acao, const fs::path& caminho, int erro) {
     throw std::runtime_error("Não foi possível " + acao + " \"" + caminho.string() + "\": " + ::strerror(erro));
 }
@@ -138,7 +131,7 @@ void exportaNota(const std::string& base, const std::string& cgc, data::DataSet&
     if (!nomeSimples(chave))
         throw std::runtime_error("A chave de acesso \"" + chave + "\" da nota " + nota.FieldByName("NOTA_ENTRADA").AsString() +
                                  " não pode ser usada como nome de arquivo. Exportação interrompida.");
-    const fs::path pasta = fs::path(base) / *pastaCnpj / anoMes(nota.FieldByName("DATA_ENTRADA").AsFloat());
+    const fs::path pasta = fs::path(base) / *pastaCnpj / data::FormatDateTime("yyyy-mm", nota.FieldByName("DATA_ENTRADA").AsDateTime());
     std::error_code ec;
     fs::create_directories(pasta, ec);
     if (ec) falhaArquivo("criar a pasta", pasta, ec.value());
