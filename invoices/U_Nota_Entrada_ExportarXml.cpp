@@ -295,9 +295,8 @@ void TF_Nota_Entrada_ExportarXml::B_GravaClick(ui::Component*) {
 void TF_Nota_Entrada_ExportarXml::view_NotasEntradaCustomDrawCell(ui::DBGrid& grid, ui::CellDraw& cell) {
     cell.Font.color = ui::clBlack;
     cell.Font.bold = false;
-    std::string situacao;
-    for (std::size_t i = 0; i < grid.Columns.size(); ++i)
-        if (grid.Columns[i].FieldName == "SITUACAO") situacao = grid.CellText(cell.Row, int(i));
+    // Paint positions the dataset on the row being drawn.
+    const std::string situacao = grid.DataSet()->FieldByName("SITUACAO").AsString();
     const std::pair<const char*, ui::Label*> cores[] = {{"D", lbDivergentes}, {"A", lbAbertas},  {"F", lbFechadas},
                                                         {"V", lbAdvertencias}, {"C", lbCanceladas}, {"R", lbDenegadas}};
     for (auto [codigo, rotulo] : cores)

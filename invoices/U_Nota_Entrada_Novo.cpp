@@ -570,10 +570,8 @@ void TF_Nota_Entrada_Novo::BtneDocClick(ui::Component*) {
 void TF_Nota_Entrada_Novo::view_NotasEntradaCustomDrawCell(ui::DBGrid& grid, ui::CellDraw& cell) {
     cell.Font.color = ui::clBlack;
     cell.Font.bold = cell.Font.italic = cell.Font.underline = cell.Font.strikeOut = false;
-    int col = -1;
-    for (std::size_t i = 0; i < grid.Columns.size(); ++i)
-        if (grid.Columns[i].FieldName == "SITUACAO") col = int(i);
-    const std::string situacao = col >= 0 ? grid.CellText(cell.Row, col) : std::string();
+    // Paint positions the dataset on the row being drawn.
+    const std::string situacao = grid.DataSet()->FieldByName("SITUACAO").AsString();
     const std::pair<const char*, ui::CheckBox*> cores[] = {
         {"D", CkbDivergentes}, {"A", CkbAbertas},    {"F", CkbFechadas},  {"V", CkbAdvertencia},
         {"C", CkbCanceladas},  {"R", CkbDenegadas},  {"O", ChkAgAnalise}, {"L", ChkAnalisado}};

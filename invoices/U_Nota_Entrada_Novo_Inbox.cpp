@@ -89,11 +89,9 @@ void TF_Nota_Entrada_Novo::view_ImportacaoXmlCheckPropertiesEditValueChanged(ui:
 void TF_Nota_Entrada_Novo::view_ImportacaoXmlCustomDrawCell(ui::DBGrid& grid, ui::CellDraw& cell) {
     cell.Font.color = ui::clBlack;
     cell.Font.bold = cell.Font.italic = cell.Font.underline = cell.Font.strikeOut = false;
-    auto texto = [&](const char* campo) {
-        for (std::size_t i = 0; i < grid.Columns.size(); ++i)
-            if (grid.Columns[i].FieldName == campo) return grid.CellText(cell.Row, int(i));
-        return std::string();
-    };
+    // Paint positions the dataset on the row being drawn.
+    data::DataSet& linha = *grid.DataSet();
+    auto texto = [&](const char* campo) { return linha.FieldByName(campo).AsString(); };
     if (maiusculas(texto("SITUACAO")) != "AUTORIZADA") {
         cell.Font.strikeOut = true;
     } else {
