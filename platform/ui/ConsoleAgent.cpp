@@ -210,7 +210,7 @@ auto ConsoleAgent::ask(const std::string& waiting, const std::string& prompt, co
         } catch (const Misfit& m) {
             if (!terminal_.interactive) throw LineFailure("linha " + std::to_string(line_) + ": " + m.what());
             const std::size_t width = terminal_.width > 0 ? std::size_t(terminal_.width) : 0;
-            out_ << console::wrappedText("? " + std::string(m.what()), width) << console::wrappedText(m.offers, width)
+            out_ << console::wrappedText("? " + std::string(m.what()) + "\n", width) << console::wrappedText(m.offers, width)
                  << std::flush;
         }
     }

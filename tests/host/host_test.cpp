@@ -408,3 +408,40 @@ TEST(HostConsole, APersonAtATerminalIsToldWhatFitsAndTheSessionGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostDemo, TheXmlExportWritesReadableFilesUnderTheDemosFolder) {
+    Folder f;
+    const std::string script = f.file("exporta.script");
+    std::ofstream(script) << "tab tsImportacaoXML\npress cxButton2\ntype DataInicialEd 01/01/2000\n"
+                             "press b_SelecionarTodos\npress B_Grava\nanswer Sim\nanswer OK\nclose\nclose\n";
+    HostRun r = runHost("--db " + f.file("demo.db") + " --script " + script);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const fs::path base = f.pasta.caminho / "xml-exportado";
+    EXPECT_TRUE(has(r.output, "Arquivos exportados com sucesso no caminho \"" + base.string() + "\"!")) << r.output;
+    int files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(base)) {
+        if (!e.is_regular_file()) continue;
+        ++files;
+        const std::string name = e.path().filename().string();
+        EXPECT_EQ(name.size(), 2 + 44 + 4u) << name;
+        EXPECT_EQ(name.rfind("NF", 0), 0u) << name;
+        EXPECT_EQ(e.path().extension(), ".xml") << name;
+        EXPECT_EQ(std::system(("xmllint --noout '" + e.path().string() + "'").c_str()), 0) << name;
+    }
+    EXPECT_GT(files, 5);
+}
+
+TEST(HostDemo, TheFirstGenerationDemoRunsToItsEnd) {
+    Folder f;
+    const std::string db = "--db " + f.file("demo.db") + " ";
+    HostRun off = runHost(db + "sql \"UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0\"");
+    ASSERT_EQ(off.exitCode, 0) << off.output;
+    HostRun r = runHost(db + "--script " + std::string(ZV_SOURCE_DIR) + "/scripts/demo-v1.script open-list-v1");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "=== TF_Nota_Entrada \"Notas Entrada\" ===")) << r.output;
+    EXPECT_TRUE(has(r.output, "> pick DBGrid1 3")) << r.output;
+}
+
+}  // namespace
