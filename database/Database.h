@@ -20,7 +20,10 @@ bool schemaLoaded(db::Session& session);
 int schemaStamp();
 void checkSchemaStamp(db::Session& session, const std::string& path);
 
-// Opens a company database file, creating it with the schema when it is new or empty.
-std::unique_ptr<db::Session> openOrCreate(const std::string& path, db::SessionOptions options = {});
+// Opens a company database file, creating it with the schema when it is missing or 0 bytes long; any
+// other file that is not a database of this module, of this schema version, is refused with an
+// OpenError (FileCheck.h) before anything writes to it. `created` tells whether the schema was made.
+std::unique_ptr<db::Session> openOrCreate(const std::string& path, db::SessionOptions options = {},
+                                          bool* created = nullptr);
 
 }  // namespace database

@@ -1,6 +1,7 @@
 #include "host/Options.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace host {
 
@@ -11,26 +12,47 @@ bool integer(const std::string& s, int& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
-bool number(const std::string& s, double& out) {
+// A record key: a whole number, not negative (from_chars alone takes "nan", "inf", "-3" and "2.5").
+bool key(const std::string& s, double& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size() && !s.empty();
+    return ec == std::errc() && p == s.data() + s.size() && !s.empty() && std::isfinite(out) && out >= 0 &&
+           out == std::floor(out);
 }
 
 }  // namespace
 
 const char* usageText() {
     return "uso: zarvento-host [--module LIB] [--db ARQUIVO] [--empty] [--script ARQUIVO] [--company N]\n"
-           "                   [--language N] [open-list | open-list-v1 | print LAYOUT CHAVE [--out ARQUIVO]]\n"
+           "                   [--language N] [open-list | open-list-v1 | print LAYOUT CHAVE [--out ARQUIVO]\n"
+           "                   | sql \"COMANDO\"]\n"
            "  open-list     abre a lista atual de notas de entrada (padrão)\n"
            "  open-list-v1  abre a lista de notas de entrada da primeira geração\n"
            "  print         imprime a nota CHAVE (SEQUENCIAL_NOTA_ENTRADA) no layout LAYOUT;\n"
            "                as páginas saem como texto e, com --out, também em PDF\n"
+           "  sql           executa um comando ou bloco no banco, pela mesma sessão que o módulo usa,\n"
+           "                e imprime as linhas que ele devolve\n"
            "  --module      caminho de libzarvento_entrada.so (padrão: ao lado deste programa)\n"
            "  --db          banco de dados da empresa (padrão zarvento.db; criado quando não existe)\n"
            "  --empty       um banco novo é criado sem os dados de demonstração\n"
            "  --script      respostas das telas, uma por linha (padrão: o terminal)\n"
-           "  --company     empresa da sessão (DEFAULT COMPANY, padrão 1)\n"
+           "  --company     empresa da sessão (DEFAULT COMPANY, padrão 1); deve existir no banco\n"
            "  --language    idioma das telas: 1 português, 2 espanhol, 3 inglês (padrão 1)\n";
+}
+
+std::string usageText(const std::vector<std::string>& layouts) {
+    std::string text = usageText();
+    text += "layouts de impressão do módulo:";
+    if (layouts.empty()) text += " nenhum";
+    std::size_t width = 2;
+    for (const std::string& l : layouts) {
+        if (width + l.size() + 1 > 78) {
+            text += "\n ";
+            width = 2;
+        }
+        text += " " + l;
+        width += l.size() + 1;
+    }
+    return text + "\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -64,6 +86,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 error = a + " espera um número inteiro: " + v;
                 return std::nullopt;
             }
+            if (&into == &o.language && (o.language < kFirstLanguage || o.language > kLastLanguage)) {
+                error = "--language deve ser 1 (português), 2 (espanhol) ou 3 (inglês): " + v;
+                return std::nullopt;
+            }
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a.rfind("--", 0) == 0) {
@@ -89,11 +115,19 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         }
         o.layout = words[1];
         if (o.layout.rfind("ex_", 0) == 0) o.layout = o.layout.substr(3);
-        if (o.layout.empty() || !number(words[2], o.key)) {
+        if (o.layout.empty() || !key(words[2], o.key)) {
             error = "chave da nota inválida: " + words[2];
             return std::nullopt;
         }
         return o;
+    } else if (words[0] == "sql") {
+        o.job = Job::Sql;
+        if (words.size() != 2 || words[1].find_first_not_of(" \t\r\n") == std::string::npos) {
+            error = "sql espera um comando (entre aspas)";
+            return std::nullopt;
+        }
+        o.sql = words[1];
+        words.pop_back();
     } else {
         error = "tarefa desconhecida: " + words[0];
         return std::nullopt;

@@ -6,7 +6,7 @@
 
 namespace host {
 
-enum class Job { OpenList, OpenListV1, Print };
+enum class Job { OpenList, OpenListV1, Print, Sql };
 
 struct Options {
     std::string module;               // empty: libzarvento_entrada.so beside the host
@@ -19,11 +19,17 @@ struct Options {
     std::string layout;               // print: the layout's name (with or without "ex_")
     double key = 0;                   // print: SEQUENCIAL_NOTA_ENTRADA
     std::string out;                  // print: PDF file
+    std::string sql;                  // sql: the statement or block
     bool help = false;
 };
 
 // std::nullopt with `error` set when the arguments are wrong.
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
 const char* usageText();
+// The usage with the print layouts the module exports (their names without "ex_").
+std::string usageText(const std::vector<std::string>& layouts);
+
+// Languages of the screens (1 Portuguese, 2 Spanish, 3 English).
+inline constexpr int kFirstLanguage = 1, kLastLanguage = 3;
 
 }  // namespace host

@@ -1,8 +1,9 @@
 // zarvento-host: stands in for the ERP. It opens (or creates) the company database, writes the
 // session rows, loads the module, hands its session over with DBSync, runs one job through the
 // exports with the console attached, calls LibExit and unloads the module.
-// Exit codes: 0 done, 1 the module reported an error, 2 bad arguments, 3 the module could not be
-// loaded or lacks an export.
+// Exit codes: 0 done, 1 the module reported an error (or the database could not be opened), 2 bad
+// arguments or a script line that does not fit the screen, 3 the module could not be loaded or lacks
+// an export.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -10,12 +11,17 @@
 #include <string>
 #include <vector>
 
+#include <iostream>
+
 #include "database/Database.h"
 #include "database/demo/DemoData.h"
+#include "host/ExportList.h"
 #include "host/ModuleLoader.h"
 #include "host/Options.h"
 #include "host/SessionRows.h"
+#include "host/SqlJob.h"
 #include "platform/print/DotMatrixPrinter.h"
+#include "platform/ui/Types.h"
 #include "shell/module/Exports.h"
 
 namespace {
@@ -43,6 +49,7 @@ Exports resolve(const host::ModuleLoader& m, const host::Options& o) {
         case host::Job::OpenList: e.screen = m.resolve<ScreenProc>("Ex_F_Nota_Entrada_Novo"); break;
         case host::Job::OpenListV1: e.screen = m.resolve<ScreenProc>("executa_nota_entrada"); break;
         case host::Job::Print: e.print = m.resolve<PrintProc>("ex_" + o.layout); break;
+        case host::Job::Sql: break;
     }
     return e;
 }
@@ -61,6 +68,41 @@ void showPrinted(const print::DotMatrixPrinter& printer, const host::Options& o)
     }
 }
 
+std::vector<std::string> printLayouts(const std::string& modulePath) {
+    std::vector<std::string> layouts = host::exportedFunctions(modulePath, "ex_");
+    for (std::string& l : layouts) l.erase(0, 3);
+    return layouts;
+}
+
+// The session's company must be one of the database's: another one opens screens with nothing in them.
+// A database without any company (made with --empty) takes whatever the ERP hands over.
+bool companyKnown(db::Session& session, int company, std::string& companies) {
+    auto rs = session.query("SELECT CODIGO_EMPRESA FROM KORVA_FIS.EMPRESA ORDER BY CODIGO_EMPRESA");
+    bool found = rs.rows.empty();
+    for (const auto& r : rs.rows) {
+        companies += (companies.empty() ? "" : ", ") + r[0].asString();
+        if (r[0].asInt() == company) found = true;
+    }
+    return found;
+}
+
+// The company database, made with the demo data when the file is new (unless --empty); nullptr when
+// it cannot be opened, the reason printed.
+std::unique_ptr<db::Session> openDatabase(const host::Options& opt) {
+    try {
+        bool isNew = false;
+        auto session = database::openOrCreate(opt.database, {}, &isNew);
+        if (isNew && !opt.empty) database::loadDemoData(*session, database::xmlExportFolderBeside(opt.database));
+        std::printf("banco de dados: %s%s\n", opt.database.c_str(),
+                    isNew ? (opt.empty ? " (criado, vazio)" : " (criado, com dados de demonstração)") : "");
+        std::fflush(stdout);
+        return session;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zarvento-host: banco de dados %s: %s\n", opt.database.c_str(), e.what());
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,8 +114,16 @@ int main(int argc, char** argv) {
     }
     const host::Options& opt = *parsed;
     if (opt.help) {
-        std::fputs(host::usageText(), stdout);
+        const std::string modulePath = opt.module.empty() ? besideSelf(argv[0], "libzarvento_entrada.so") : opt.module;
+        std::fputs(host::usageText(printLayouts(modulePath)).c_str(), stdout);
         return 0;
+    }
+    if (opt.job == host::Job::Sql) {
+        auto session = openDatabase(opt);
+        if (!session) return 1;
+        const int code = host::runSql(*session, opt.sql, std::cout, std::cerr);
+        std::cout << std::flush;
+        return code;
     }
     if (!opt.script.empty() && !std::filesystem::is_regular_file(opt.script)) {
         std::fprintf(stderr, "zarvento-host: roteiro não encontrado: %s\n%s", opt.script.c_str(), host::usageText());
@@ -92,13 +142,9 @@ int main(int argc, char** argv) {
     }
     std::printf("módulo carregado: %s\n", module->path().c_str());
 
-    std::unique_ptr<db::Session> session;
+    std::unique_ptr<db::Session> session = openDatabase(opt);
+    if (!session) return 1;
     try {
-        const bool isNew = !std::filesystem::exists(opt.database);
-        session = database::openOrCreate(opt.database);
-        if (isNew && !opt.empty) database::loadDemoData(*session);
-        std::printf("banco de dados: %s%s\n", opt.database.c_str(),
-                    isNew ? (opt.empty ? " (criado, vazio)" : " (criado, com dados de demonstração)") : "");
         host::writeSessionRows(*session, {{"SERVER NAME", std::filesystem::absolute(opt.database).string()},
                                           {"USER NAME", session->user()},
                                           {"DEFAULT COMPANY", std::to_string(opt.company)},
@@ -106,6 +152,12 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zarvento-host: banco de dados %s: %s\n", opt.database.c_str(), e.what());
         return 1;
+    }
+    std::string companies;
+    if (!companyKnown(*session, opt.company, companies)) {
+        std::fprintf(stderr, "zarvento-host: a empresa %d não existe no banco de dados %s (empresas: %s)\n%s",
+                     opt.company, opt.database.c_str(), companies.c_str(), host::usageText());
+        return 2;
     }
 
     if (exports.attach(opt.script.c_str()) != 0) {
@@ -126,6 +178,11 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             showPrinted(printer, opt);
         }
+    } catch (const ui::AgentFailure& e) {
+        // The script asked for what the screen does not offer: the run is wrong, not the module.
+        std::fflush(stdout);
+        std::printf("roteiro: %s\n", e.what());
+        code = 2;
     } catch (const std::exception& e) {
         std::fflush(stdout);
         std::printf("erro: %s\n", e.what());

@@ -47,14 +47,18 @@ std::string EscolheArquivoExportacao() {
     ui::SaveDialog dialogo;
     dialogo.Title = "Exportar dados do grid";
     dialogo.Filter = "Excel XLSX (*.xlsx)|*.XLSX|Excel XLS (*.xls)|*.XLS";
-    dialogo.AutoFilterExt = true;
+    // The extension is added here, in the case a spreadsheet program expects; one the user typed is
+    // kept as typed.
+    dialogo.AutoFilterExt = false;
     if (!dialogo.Execute()) return {};
+    std::string arquivo = dialogo.FileName;
+    if (!std::filesystem::path(arquivo).has_extension()) arquivo += dialogo.FilterIndex == 2 ? ".xls" : ".xlsx";
     std::error_code ec;
-    if (std::filesystem::exists(dialogo.FileName, ec) &&
+    if (std::filesystem::exists(arquivo, ec) &&
         ui::MessageDlg("Arquivo já existe. Deseja substituí-lo?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) !=
             ui::mrYes)
         return {};
-    return dialogo.FileName;
+    return arquivo;
 }
 
 void ExportaGridExcel(ui::DBGrid& Grid) {

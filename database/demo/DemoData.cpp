@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <utility>
 #include <string>
 
 namespace database {
@@ -42,17 +44,39 @@ std::string pad(long long n, int width) {
   return s.size() >= std::size_t(width) ? s : std::string(std::size_t(width) - s.size(), '0') + s;
 }
 
-// A 44-digit access key: state, year and month, issuer, model, series, number, form, code and check digit.
-std::string accessKey(const std::string& cnpj, int model, int series, long long number) {
-  std::string k = "35" + std::string("2412") + cnpj + pad(model, 2) + pad(series, 3) + pad(number, 9) + "1" +
-                  pad(number * 7919 % 100000000, 8);
+// The state's code in access keys (IBGE).
+int stateCode(const std::string& uf) {
+  constexpr std::pair<const char*, int> kStates[] = {{"SP", 35}, {"PR", 41}, {"RS", 43}, {"MT", 51}};
+  for (auto [name, code] : kStates)
+    if (uf == name) return code;
+  return 35;
+}
+
+// "YYMM" of a day serial (days since 1899-12-30), as an access key carries the emission's month.
+std::string yearMonth(double serial) {
+  const long long z = static_cast<long long>(std::floor(serial)) - 25569 + 719468;  // days since 0000-03-01
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  const long long month = mp < 10 ? mp + 3 : mp - 9;
+  const long long year = yoe + era * 400 + (month <= 2);
+  return pad(year % 100, 2) + pad(month, 2);
+}
+
+// A 44-digit access key: state, year and month of emission, issuer, model, series, number, form, code
+// and the modulo-11 check digit.
+std::string accessKey(const Supplier& issuer, double emission, int model, int series, long long number) {
+  std::string k = pad(stateCode(issuer.uf), 2) + yearMonth(emission) + issuer.cnpj + pad(model, 2) + pad(series, 3) +
+                  pad(number, 9) + "1" + pad(number * 7919 % 100000000, 8);
   int sum = 0, weight = 2;
   for (auto it = k.rbegin(); it != k.rend(); ++it) {
     sum += (*it - '0') * weight;
     weight = weight == 9 ? 2 : weight + 1;
   }
-  const int dv = 11 - sum % 11;
-  return k + std::to_string(dv >= 10 ? 0 : dv);
+  const int rest = sum % 11;
+  return k + std::to_string(rest < 2 ? 0 : 11 - rest);
 }
 
 std::string nfeXml(const std::string& key, const Supplier& s, long long number, double total) {
@@ -73,12 +97,15 @@ std::string cteXml(const std::string& key, const Supplier& s, long long number, 
          "</vTPrest></vPrest></infCte></CTe></cteProc>";
 }
 
-void reference(db::Session& s) {
+void reference(db::Session& s, const std::string& xmlFolder) {
   s.execute("INSERT INTO KORVA_FIS.PAIS (ID_PAIS, CODIGO_PAIS, NOME) VALUES (1, 1058, 'BRASIL')");
   s.execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, ID_PAIS) VALUES (:E, "
             "'ZARVENTO ALIMENTOS S/A', '11.222.333/0001-81', 'SP', 1)",
             {{"E", kDemoCompany}});
   s.execute("INSERT INTO KORVA.EMPRESA_USUARIO (USUARIO, CODIGO_EMPRESA) VALUES (USER, :E)", {{"E", kDemoCompany}});
+  if (!xmlFolder.empty())
+    s.execute("INSERT INTO KORVA_FIS.PARAMETRO_LIVROS (CODIGO_EMPRESA, CAMINHO_BASE) VALUES (:E, :C)",
+              {{"E", kDemoCompany}, {"C", xmlFolder}});
   for (auto [uf, code] : {std::pair{"SP", 35}, {"PR", 41}, {"RS", 43}, {"MT", 51}})
     s.execute("INSERT INTO KORVA_MAT.ESTADO (UF, NOME, CODIGO_ORGAO_SEFAZ, FUSO_HORARIO) VALUES (:U, :U, :C, '-03:00')",
               {{"U", uf}, {"C", code}});
@@ -133,8 +160,8 @@ void invoices(db::Session& s, double today) {
     const bool ret = inv.origin == 'D';
     const long long number = 1000 + seq * 17;
     const double total = std::round((1234.56 * double(seq) + 0.5 * double(seq % 3)) * 100) / 100;
-    const std::string key = accessKey(f.cnpj, freight ? 57 : 55, 1, number);
     const double entry = today - double(seq % 50);
+    const std::string key = accessKey(f, entry - 2, freight ? 57 : 55, 1, number);
     s.execute(
         "INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, CODIGO_EMPRESA,"
         " NOTA_ENTRADA, SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM,"
@@ -192,7 +219,7 @@ void inbox(db::Session& s, double today) {
     const bool cte = std::string(a.species) == "CTE";
     const long long number = 50000 + id;
     const double total = 980.4 * id;
-    const std::string key = accessKey(f.cnpj, cte ? 57 : 55, 1, number);
+    const std::string key = accessKey(f, today + 0.25, cte ? 57 : 55, 1, number);
     s.execute("INSERT INTO KORVA_FIS.MDE_CONSULTARETORNO (ID_MDECONSULTARETORNO, CODIGO_EMPRESA, CHAVE, SITUACAO_NFE,"
               " SERIE, NNF, CNPJ_EMITENTE, NOME_EMITENTE, VALOR_TOTAL, DHEMI, HANDLE, TIPO_CONSULTA, XML_DOWNLOAD,"
               " XML_EXPORTADO, ARQUIVO_XML_INVALIDO, CIENCIAOPERACAO_CONFIRMADA, IGNORAR_IMPORTACAO)"
@@ -231,7 +258,13 @@ void inbox(db::Session& s, double today) {
 
 }  // namespace
 
-void loadDemoData(db::Session& session) {
+std::string xmlExportFolderBeside(const std::string& databaseFile) {
+  std::error_code ec;
+  const auto file = std::filesystem::absolute(databaseFile, ec);
+  return ((ec ? std::filesystem::path(databaseFile) : file).parent_path() / "xml-exportado").string();
+}
+
+void loadDemoData(db::Session& session, const std::string& xmlFolder) {
   const bool own = !session.inTransaction();
   if (own) session.startTransaction();
   try {
@@ -239,7 +272,7 @@ void loadDemoData(db::Session& session) {
     session.execute("INSERT INTO KORVA.CONFIG_KORVA (ATIVA_NOTA_ENTRADA_UNIFICADA, CODIGO_PAIS_EMPRESA,"
                     " CALCULO_FATURAMENTO) SELECT 1, 1058, 1 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM"
                     " KORVA.CONFIG_KORVA)");
-    reference(session);
+    reference(session, xmlFolder);
     invoices(session, today);
     inbox(session, today);
     if (own) session.commit();

@@ -2,12 +2,18 @@
 // Demo data of one company for a new database: suppliers, customers, categories, about thirty
 // incoming invoices in every status and origin, and NF-e and CT-e addressed to the company with their
 // stored XML. The session user gets the company.
+#include <string>
+
 #include "platform/db/Session.h"
 
 namespace database {
 
 inline constexpr int kDemoCompany = 1;
 
-void loadDemoData(db::Session& session);
+// `xmlFolder`: the company's XML export base folder (KORVA_FIS.PARAMETRO_LIVROS); empty, none.
+void loadDemoData(db::Session& session, const std::string& xmlFolder = "");
+// The demo's export folder: "xml-exportado" beside the database file, so the demo keeps what it
+// writes with its database.
+std::string xmlExportFolderBeside(const std::string& databaseFile);
 
 }  // namespace database

@@ -19,8 +19,12 @@ public:
     virtual void DateTime(int row, int col, double serial, bool withTime) = 0;
 };
 
-// Walks the source into the writer; returns the number of records written.
+// Walks the source into the writer; returns the number of records written. A date-time field whose
+// every value is a whole day is written as dates without a time.
 int WriteRecords(RecordSource& source, SheetWriter& writer);
+// The folder the file goes into exists and takes files; otherwise std::runtime_error with a Portuguese
+// text naming the folder. The exports check it before writing anything.
+void CheckExportFolder(const std::string& path);
 
 // XLSX through libxlsxwriter.
 void ExportXlsx(RecordSource& source, const std::string& path, const std::string& sheetName = kDefaultSheetName);

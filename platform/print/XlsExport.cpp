@@ -227,6 +227,7 @@ void ExportXls(RecordSource& source, const std::string& path, const std::string&
     std::u16string name = Utf16(sheetName);
     if (name.empty() || name.size() > 31 || sheetName.find_first_of("[]:*?/\\") != std::string::npos)
         throw std::invalid_argument("Nome de planilha inválido: " + sheetName);
+    CheckExportFolder(path);
     BiffSheet sheet;
     WriteRecords(source, sheet);
     std::string file = CompoundFileWithStream("Workbook", sheet.Workbook(sheetName));

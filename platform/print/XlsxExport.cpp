@@ -41,6 +41,8 @@ private:
 }  // namespace
 
 void ExportXlsx(RecordSource& source, const std::string& path, const std::string& sheetName) {
+    // libxlsxwriter finds a bad folder only when it closes the book, and says so in English on stderr.
+    CheckExportFolder(path);
     lxw_workbook* wb = workbook_new(path.c_str());
     if (!wb) throw std::runtime_error("Não foi possível criar o arquivo " + path);
     lxw_error nameError = workbook_validate_sheet_name(wb, sheetName.c_str());

@@ -11,28 +11,45 @@
 //   button <grid> <row> <column>     click the ellipsis button of a cell
 //   tab <name-or-caption>            choose a tab
 //   key <key>                        press Enter, Esc, Tab, Ctrl+S, F3, ... on the form
-//   show                             print the form again
+//   show [<grid>]                    print the form again (a grid: whole, however wide)
 //   close                            close the form (as its window's close box)
+//   help                             list the commands of the screen
 // On a message box:    answer <button>       (OK, Sim, Não, Cancelar; Yes/No/Cancel also do)
 // On an input box:     answer <text> | cancel
 // On a file dialog:    answer <path> | cancel
 // On a printer choice: answer <printer> | cancel
-// A line that does not fit what is on the screen, or naming nothing there, ends the run with an
-// AgentFailure that names the line; so does the end of the script while a screen waits.
+//
+// A form is printed in full when it comes up or another tab shows; after a command only the controls
+// that changed are printed again. At a terminal lines are cut to its width.
+//
+// A line that does not fit what is on the screen, or naming nothing there: from a script it ends the
+// run with an AgentFailure that names the line; at a terminal the console says why, lists what the
+// screen offers and reads the next line. The end of the input while a screen waits ends the run too.
 #include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "platform/ui/ConsoleScreen.h"
 #include "platform/ui/UserAgent.h"
 
 namespace ui {
+
+// Where the console talks: a person at a terminal, or a script.
+struct ConsoleTerminal {
+    bool interactive = false;  // a person types the lines: prompt, no echo, a misfit line is asked again
+    int width = 0;             // columns of the screen; 0 = lines are not cut
+    // Standard input and output as they are: interactive when `in` is std::cin on a terminal, the
+    // width of the terminal `out` is (when it is std::cout).
+    static ConsoleTerminal detect(const std::istream& in, const std::ostream& out);
+};
 
 class ConsoleAgent : public UserAgent {
 public:
     // Installs itself as the current agent; the previous one comes back when it goes.
     ConsoleAgent(std::istream& in, std::ostream& out);
+    ConsoleAgent(std::istream& in, std::ostream& out, ConsoleTerminal terminal);
     ~ConsoleAgent() override;
 
     int message(const MessageRequest& r) override;
@@ -45,15 +62,48 @@ public:
     // The words of a script line ("type Nome \"Ana Paula\"" -> type, Nome, Ana Paula).
     static std::vector<std::string> split(const std::string& line);
 
+    using Words = std::vector<std::string>;
+    // A command of a form's turn: its word, how it is written, the words it needs at least, and what
+    // it does. A command that finds the line does not fit raises Misfit (ConsoleAgent.cpp).
+    struct Command {
+        const char* name;
+        const char* usage;
+        std::size_t words;
+        void (ConsoleAgent::*run)(Form& form, const Words& w);
+    };
+    static const std::vector<Command>& formCommands();
+
 private:
+    // Asks until a line fits: `answer` returns the reply or raises Misfit; a person is told why and
+    // asked again, a script ends with the line's number.
+    template <class Answer>
+    auto ask(const std::string& waiting, const std::string& prompt, const std::string& commands, Answer answer);
     // The next command line as words; AgentFailure at the end of the input, naming what waits.
-    std::vector<std::string> next(const std::string& waiting);
-    [[noreturn]] void bad(const std::string& why) const;
+    Words next(const std::string& waiting, const std::string& prompt);
+    void runCommand(Form& form, const Words& w);
+
+    void press(Form& form, const Words& w);
+    void type(Form& form, const Words& w);
+    void pick(Form& form, const Words& w);
+    void check(Form& form, const Words& w);
+    void cellButton(Form& form, const Words& w);
+    void tab(Form& form, const Words& w);
+    void key(Form& form, const Words& w);
+    void show(Form& form, const Words& w);
+    void close(Form& form, const Words& w);
+    void help(Form& form, const Words& w);
+
+    // The form as it is now, printed in full or as what changed since it was last printed.
+    void print(Form& form, bool full, const Control* wholeGrid = nullptr);
+
     std::istream& in_;
     std::ostream& out_;
+    ConsoleTerminal terminal_;
     int line_ = 0;
     UserAgent* previous_;
-    const Form* printed_ = nullptr;
+    const Form* printed_ = nullptr;  // the form last printed, and how it looked
+    console::Screen screen_;
+    bool stale_ = true;              // a command ran since: the next turn prints what changed
 };
 
 // Runs a job under a console agent: 0 when it ran, 1 when it raised an error (printed as "erro: ..."),

@@ -1,11 +1,19 @@
 // The stand-in's schema, prepared image, fixture builder and shell routines.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
 
 #include "database/Database.h"
+#include "database/FileCheck.h"
 #include "database/Fixture.h"
 #include "database/TestDatabase.h"
 
@@ -153,6 +161,155 @@ TEST(DatabaseImage, OpenOrCreateMakesAFileWithTheSchema) {
   db::Session again(path);
   EXPECT_EQ(again.scalar("SELECT CALCULO_FATURAMENTO FROM KORVA.CONFIG_KORVA").asInt(), 2);
   std::filesystem::remove_all(dir);
+}
+
+namespace fs = std::filesystem;
+
+std::string bytesOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> listing(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+void sqliteExec(const fs::path& file, const char* sql) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &h), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+  sqlite3_close(h);
+}
+
+struct Scratch {
+  fs::path dir;
+  Scratch() {
+    std::string pattern = (fs::temp_directory_path() / "zv-dbfile-XXXXXX").string();
+    dir = ::mkdtemp(pattern.data());
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_all, ec);
+    for (const auto& e : fs::directory_iterator(dir, ec)) fs::permissions(e.path(), fs::perms::owner_all, ec);
+    fs::remove_all(dir, ec);
+  }
+};
+
+TEST(DatabaseFile, AFileThatIsNotThisModulesDatabaseIsRefusedAndLeftAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"sqlite of another system",
+       [](const fs::path& f) { sqliteExec(f, "CREATE TABLE t(a); INSERT INTO t VALUES (1);"); },
+       "não é um banco de dados deste módulo"},
+      {"sqlite without tables", [](const fs::path& f) { sqliteExec(f, "PRAGMA user_version = 7;"); },
+       "não é um banco de dados deste módulo"},
+      {"text file", [](const fs::path& f) { std::ofstream(f) << "CODIGO;NOME\n1;ZARVENTO\n"; },
+       "não é um arquivo SQLite"},
+      {"half of a database",
+       [](const fs::path& f) {
+         database::TestDatabase::writeImage(f.string());
+         fs::resize_file(f, fs::file_size(f) / 2);
+       },
+       "truncado"},
+      {"short header", [](const fs::path& f) { std::ofstream(f) << std::string("SQLite format 3\0", 16); },
+       "não é um arquivo SQLite"},
+      {"damaged first page",
+       [](const fs::path& f) {
+         database::TestDatabase::writeImage(f.string());
+         std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+         io.seekp(100);
+         io << std::string(400, '\x7f');
+       },
+       "corrompido"},
+      {"another schema version",
+       [](const fs::path& f) {
+         database::TestDatabase::writeImage(f.string());
+         sqliteExec(f, "PRAGMA user_version = 12345;");
+       },
+       "foi criado por outra versão do módulo"},
+      {"read-only file",
+       [](const fs::path& f) {
+         database::TestDatabase::writeImage(f.string());
+         fs::permissions(f, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       "não tem permissão de gravação"},
+      {"unreadable file",
+       [](const fs::path& f) {
+         database::TestDatabase::writeImage(f.string());
+         fs::permissions(f, fs::perms::owner_write);
+       },
+       "não tem permissão de leitura"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch scratch;
+    const fs::path file = scratch.dir / "empresa.db";
+    c.make(file);
+    const std::string before = bytesOf(file);
+    const auto names = listing(scratch.dir);
+    std::string message;
+    try {
+      database::openOrCreate(file.string());
+      ADD_FAILURE() << "opened";
+    } catch (const database::OpenError& e) {
+      message = e.what();
+    }
+    EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+    EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(bytesOf(file), before) << "the file was changed";
+    EXPECT_EQ(listing(scratch.dir), names) << "files were left beside it";
+  }
+}
+
+TEST(DatabaseFile, FoldersThatCannotHoldTheDatabaseAreNamed) {
+  Scratch scratch;
+  struct Case {
+    fs::path file;
+    std::string says;
+  } cases[] = {
+      {scratch.dir / "nenhuma" / "empresa.db", "A pasta " + (scratch.dir / "nenhuma").string() + " do banco de dados"},
+      {scratch.dir / "fixa" / "empresa.db", "a pasta " + (scratch.dir / "fixa").string() + " não permite gravação"},
+      {scratch.dir, "não é um arquivo de banco de dados"},
+  };
+  fs::create_directory(scratch.dir / "fixa");
+  fs::permissions(scratch.dir / "fixa", fs::perms::owner_read | fs::perms::owner_exec);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    try {
+      database::openOrCreate(c.file.string());
+      ADD_FAILURE() << "opened";
+    } catch (const database::OpenError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_FALSE(fs::exists(scratch.dir / "nenhuma"));
+  EXPECT_TRUE(fs::is_empty(scratch.dir / "fixa"));
+}
+
+TEST(DatabaseFile, OnlyAMissingOrEmptyFileBecomesANewDatabase) {
+  Scratch scratch;
+  std::ofstream(scratch.dir / "vazio.db").close();
+  for (const char* name : {"novo.db", "vazio.db"}) {
+    SCOPED_TRACE(name);
+    const std::string file = (scratch.dir / name).string();
+    bool created = false;
+    {
+      auto s = database::openOrCreate(file, {}, &created);
+      EXPECT_TRUE(created);
+      EXPECT_TRUE(database::schemaLoaded(*s));
+      database::Fixture(*s).config({{"CALCULO_FATURAMENTO", 3}});
+    }
+    auto again = database::openOrCreate(file, {}, &created);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(again->scalar("SELECT CALCULO_FATURAMENTO FROM KORVA.CONFIG_KORVA").asInt(), 3);
+  }
 }
 
 }  // namespace

@@ -9,9 +9,19 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include "Terminal.h"
 #include "database/Database.h"
+#include "database/TestDatabase.h"
 #include "tests/shell/PastaTemporaria.h"
 
 namespace {
@@ -46,7 +56,7 @@ TEST(Host, FreshDatabaseHandOverAndTheListExport) {
     const std::string db = f.file("demo.db");
     const std::string script = f.file("lista.script");
     std::ofstream(script) << "press btnLocaliza\nclose\n";
-    HostRun r = runHost("--db " + db + " --script " + script + " --company 7 --language 3");
+    HostRun r = runHost("--db " + db + " --script " + script + " --company 1 --language 3");
     EXPECT_TRUE(has(r.output, "módulo carregado")) << r.output;
     EXPECT_TRUE(has(r.output, "(criado, com dados de demonstração)")) << r.output;
     EXPECT_TRUE(has(r.output, "sessão entregue ao módulo.")) << r.output;
@@ -130,6 +140,308 @@ TEST(Host, ExitCodes) {
         }
     }
     EXPECT_FALSE(std::filesystem::exists(f.file("x.db"))) << "a refused run creates no database";
+}
+
+namespace fs = std::filesystem;
+
+std::string bytesOf(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::set<std::string> listing(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+}
+
+// What the host printed from `from` up to `to` (script echo lines "> ..." as markers).
+std::string between(const std::string& text, const std::string& from, const std::string& to) {
+    const auto a = text.find(from);
+    if (a == std::string::npos) return "";
+    const auto b = to.empty() ? std::string::npos : text.find(to, a + from.size());
+    return text.substr(a + from.size(), b == std::string::npos ? std::string::npos : b - a - from.size());
+}
+
+void sqliteExec(const std::string& file, const char* sql) {
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &h), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
+    sqlite3_close(h);
+}
+
+TEST(HostDatabase, AFileThatIsNotTheModulesDatabaseIsRefusedAndNotTouched) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"table t(a)", [](const std::string& f) { sqliteExec(f, "CREATE TABLE t(a); INSERT INTO t VALUES (42);"); },
+         "não é um banco de dados deste módulo"},
+        {"text", [](const std::string& f) { std::ofstream(f) << "não sou um banco\n"; }, "não é um arquivo SQLite"},
+        {"half",
+         [](const std::string& f) {
+             database::TestDatabase::writeImage(f);
+             fs::resize_file(f, fs::file_size(f) / 2);
+         },
+         "truncado"},
+        {"other version",
+         [](const std::string& f) {
+             database::TestDatabase::writeImage(f);
+             sqliteExec(f, "PRAGMA user_version = 99;");
+         },
+         "foi criado por outra versão do módulo"},
+        {"read-only",
+         [](const std::string& f) {
+             database::TestDatabase::writeImage(f);
+             fs::permissions(f, fs::perms::owner_read | fs::perms::group_read);
+         },
+         "não tem permissão de gravação"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder f;
+        const std::string db = f.file("outro.db");
+        std::ofstream(f.file("vazio.script")).close();
+        c.make(db);
+        const std::string before = bytesOf(db);
+        const auto names = listing(f.pasta.caminho);
+        HostRun r = runHost("--db " + db + " --script " + f.file("vazio.script"));
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_TRUE(has(r.output, db)) << r.output;
+        EXPECT_TRUE(has(r.output, c.says)) << r.output;
+        EXPECT_FALSE(has(r.output, "sessão entregue")) << r.output;
+        EXPECT_EQ(bytesOf(db), before);
+        EXPECT_EQ(listing(f.pasta.caminho), names);
+        fs::permissions(db, fs::perms::owner_all);
+    }
+    Folder f;
+    HostRun r = runHost("--db " + f.file("nao-ha/empresa.db") + " sql \"SELECT 1 FROM DUAL\"");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(has(r.output, "A pasta " + f.file("nao-ha") + " do banco de dados")) << r.output;
+    EXPECT_TRUE(has(r.output, "não existe")) << r.output;
+    EXPECT_TRUE(fs::is_empty(f.pasta.caminho));
+}
+
+TEST(HostDatabase, AnEmptyOrMissingFileBecomesTheDemoDatabase) {
+    Folder f;
+    std::ofstream(f.file("vazio.db")).close();
+    for (const char* name : {"vazio.db", "novo.db"}) {
+        SCOPED_TRACE(name);
+        HostRun r = runHost("--db " + f.file(name) + " sql \"SELECT COUNT(*) NOTAS FROM KORVA_MAT.NOTA_ENTRADA\"");
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(has(r.output, "(criado, com dados de demonstração)")) << r.output;
+        EXPECT_TRUE(has(r.output, "NOTAS\n-----\n30\n(1 linha)")) << r.output;
+    }
+}
+
+TEST(HostOptions, WhatTheDatabaseDoesNotHoldAndKeysThatAreNotKeysAreRefused) {
+    Folder f;
+    const std::string db = " --db " + f.file("demo.db");
+    ASSERT_EQ(runHost(db + " sql \"SELECT 1 FROM DUAL\"").exitCode, 0);
+    struct Case {
+        std::string args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--company 7" + db, "a empresa 7 não existe no banco de dados"},
+        {"--language 4" + db, "--language deve ser 1 (português), 2 (espanhol) ou 3 (inglês): 4"},
+        {"--language 0" + db, "--language deve ser"},
+        {"print quelmar nan" + db, "chave da nota inválida: nan"},
+        {"print quelmar -3" + db, "chave da nota inválida: -3"},
+        {"print quelmar 2.5" + db, "chave da nota inválida: 2.5"},
+        {"print quelmar inf" + db, "chave da nota inválida: inf"},
+        {"sql" + db, "sql espera um comando"},
+    };
+    for (const Case& c : cases) {
+        HostRun r = runHost(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args << "\n" << r.output;
+        EXPECT_TRUE(has(r.output, c.says)) << c.args << "\n" << r.output;
+        EXPECT_TRUE(has(r.output, "uso: zarvento-host")) << c.args;
+    }
+    HostRun help = runHost("--help");
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* layout : {"layouts de impressão do módulo:", " ImpressaoNotaEntradaCaldrisa",
+                               " imprime_nota_entrada_quelmar_continuo", " imprime_nota_entrada_bremonte"})
+        EXPECT_TRUE(has(help.output, layout)) << layout << "\n" << help.output;
+}
+
+TEST(HostSql, StatementsRunThroughTheModulesSessionAndLastForTheNextRun) {
+    Folder f;
+    const std::string db = "--db " + f.file("demo.db") + " ";
+    HostRun count = runHost(db + "sql \"SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA\"");
+    EXPECT_EQ(count.exitCode, 0) << count.output;
+    EXPECT_TRUE(has(count.output, "\n30")) << count.output;
+
+    HostRun update = runHost(db + "sql \"UPDATE KORVA_FIS.PARAMETRO_LIVROS SET CAMINHO_BASE = '/srv/xml' "
+                                  "WHERE CODIGO_EMPRESA = 1\"");
+    EXPECT_EQ(update.exitCode, 0) << update.output;
+    EXPECT_TRUE(has(update.output, "1 linha alterada.")) << update.output;
+    HostRun read = runHost(db + "sql \"SELECT CODIGO_EMPRESA, CAMINHO_BASE, NVL(NULL, 'x') X FROM "
+                                "KORVA_FIS.PARAMETRO_LIVROS\"");
+    EXPECT_TRUE(has(read.output, "CODIGO_EMPRESA | CAMINHO_BASE | X\n")) << read.output;
+    EXPECT_TRUE(has(read.output, "1              | /srv/xml     | x\n(1 linha)")) << read.output;
+
+    HostRun block = runHost(db + "sql \"BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;\"");
+    EXPECT_EQ(block.exitCode, 0) << block.output;
+    EXPECT_TRUE(has(block.output, "bloco executado.")) << block.output;
+
+    HostRun bad = runHost(db + "sql \"SELECT * FROM KORVA_MAT.NAO_EXISTE\"");
+    EXPECT_EQ(bad.exitCode, 1) << bad.output;
+    EXPECT_TRUE(has(bad.output, "erro: ORA-00942")) << bad.output;
+}
+
+TEST(HostConsole, AScriptLineThatDoesNotFitEndsTheRunWithItsLine) {
+    Folder f;
+    const std::string script = f.file("erro.script");
+    std::ofstream(script) << "pres btnLocaliza\n";
+    HostRun r = runHost("--db " + f.file("demo.db") + " --script " + script);
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_TRUE(has(r.output, "roteiro: linha 1: comando desconhecido 'pres' na tela TF_Nota_Entrada_Novo")) << r.output;
+}
+
+TEST(HostConsole, ShowPrintsOnceAndACommandPrintsWhatChanged) {
+    Folder f;
+    const std::string script = f.file("lista.script");
+    std::ofstream(script) << "show\npress CkbFechadas\npress btnLocaliza\ntab tsImportacaoXML\npress btnLocaliza\n"
+                             "check grd_ImportacaoXml 1 check\nshow grd_ImportacaoXml\ntab tsMultiCte\nclose\n";
+    HostRun r = runHost("--db " + f.file("demo.db") + " --script " + script);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string title = "=== TF_Nota_Entrada_Novo \"Notas Entrada\" ===";
+    EXPECT_EQ(count(between(r.output, "> show\n", "> press CkbFechadas"), title), 1u) << r.output;
+    // Ticking a box reprints the box, not the list.
+    const std::string tick = between(r.output, "> press CkbFechadas\n", "> press btnLocaliza");
+    EXPECT_TRUE(has(tick, "caixa CkbFechadas")) << tick;
+    EXPECT_FALSE(has(tick, "grade grd_NotasEntrada")) << tick;
+    // The search reprints the list with the closed invoices now in it.
+    const std::string search = between(r.output, "> press btnLocaliza\n", "> tab tsImportacaoXML");
+    EXPECT_TRUE(has(search, "grade grd_NotasEntrada")) << search;
+    EXPECT_TRUE(has(search, "legenda: * linha atual")) << search;
+    EXPECT_FALSE(has(search, "caixa CkbFechadas")) << search;
+    // A new tab prints the whole form, its tabs listed with the current one marked.
+    const std::string tab = between(r.output, "> tab tsImportacaoXML\n", "> press btnLocaliza");
+    EXPECT_TRUE(has(tab, title)) << tab;
+    EXPECT_TRUE(has(tab, "tsImportacaoXML \"")) << tab;
+    EXPECT_TRUE(has(tab, "(atual)")) << tab;
+    // The inbox's tick column is named by its field, and ticking it by that name marks the row.
+    const std::string inbox = between(r.output, "> show grd_ImportacaoXml\n", "> tab tsMultiCte");
+    EXPECT_TRUE(has(inbox, "| check |")) << inbox;
+    EXPECT_TRUE(has(inbox, " 1.") && has(inbox, "| [x]   |")) << inbox;
+    EXPECT_TRUE(has(inbox, "| [ ]   |")) << inbox;
+    // Band captions stand over their columns.
+    const std::string multi = between(r.output, "> tab tsMultiCte\n", "> close");
+    EXPECT_TRUE(has(multi, "| Multi CTe ")) << multi;
+    EXPECT_TRUE(has(multi, "| Nota Entrada ")) << multi;
+    const auto band = multi.find("| Multi CTe"), head = multi.find("| Documento", band);
+    EXPECT_TRUE(band != std::string::npos && head != std::string::npos) << multi;
+}
+
+// Lines of a terminal's output, without the carriage returns the terminal adds.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+std::size_t columnsOf(const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+TEST(HostConsole, APersonAtATerminalIsToldWhatFitsAndTheSessionGoesOn) {
+    Folder f;
+    hosttest::Terminal t({"--db", f.file("demo.db")}, 80);
+    const std::string prompt = "TF_Nota_Entrada_Novo> ";
+    ASSERT_TRUE(t.waitFor(prompt)) << t.output();
+
+    t.type("pres btnLocaliza");
+    ASSERT_TRUE(t.waitFor("comando desconhecido 'pres'")) << t.output();
+    ASSERT_TRUE(t.waitFor("press <controle>")) << t.output();
+    ASSERT_TRUE(t.waitFor(prompt)) << t.output();
+
+    t.type("type ComboOperador \"Razão Social\"");
+    ASSERT_TRUE(t.waitFor("a lista ComboOperador não tem a opção 'Razão Social'")) << t.output();
+    ASSERT_TRUE(t.waitFor("opções de ComboOperador: = | < | <= | > | >= | <> | Contendo")) << t.output();
+    ASSERT_TRUE(t.waitFor(prompt)) << t.output();
+
+    t.type("press Gravar");
+    ASSERT_TRUE(t.waitFor("não há controle 'Gravar'")) << t.output();
+    ASSERT_TRUE(t.waitFor("botões e caixas: ")) << t.output();
+    ASSERT_TRUE(t.waitFor("btnLocaliza")) << t.output();
+    ASSERT_TRUE(t.waitFor(prompt)) << t.output();
+
+    t.type("pick grd_NotasEntrada 4294967299");
+    ASSERT_TRUE(t.waitFor("'4294967299' não é um número de linha")) << t.output();
+    ASSERT_TRUE(t.waitFor(prompt)) << t.output();
+
+    t.type("press CkbFechadas");
+    ASSERT_TRUE(t.waitFor("caixa CkbFechadas \"Fechadas\": [x]")) << t.output();
+    ASSERT_TRUE(t.waitFor(prompt)) << t.output();
+    const std::size_t before = t.mark();
+    t.type("press btnLocaliza");
+    ASSERT_TRUE(t.waitFor("grade grd_NotasEntrada")) << t.output();
+    ASSERT_TRUE(t.waitFor("legenda: * linha atual")) << t.output();
+    ASSERT_TRUE(t.waitFor(prompt)) << t.output();
+    EXPECT_EQ(count(t.sinceMark(before), "press btnLocaliza"), 1u) << "typed once, shown once\n" << t.sinceMark(before);
+
+    t.type("help");
+    ASSERT_TRUE(t.waitFor("comandos da tela TF_Nota_Entrada_Novo:")) << t.output();
+    ASSERT_TRUE(t.waitFor("check <grade> <linha> <coluna>")) << t.output();
+    ASSERT_TRUE(t.waitFor(prompt)) << t.output();
+
+    t.type("close");
+    EXPECT_EQ(t.exitCode(), 0) << t.output();
+    const std::string console = t.output().substr(t.output().find("sessão entregue ao módulo."));
+    for (const std::string& l : linesOf(console)) EXPECT_LE(columnsOf(l), 80u) << l;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostDemo, TheXmlExportWritesReadableFilesUnderTheDemosFolder) {
+    Folder f;
+    const std::string script = f.file("exporta.script");
+    std::ofstream(script) << "tab tsImportacaoXML\npress cxButton2\ntype DataInicialEd 01/01/2000\n"
+                             "press b_SelecionarTodos\npress B_Grava\nanswer Sim\nanswer OK\nclose\nclose\n";
+    HostRun r = runHost("--db " + f.file("demo.db") + " --script " + script);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const fs::path base = f.pasta.caminho / "xml-exportado";
+    EXPECT_TRUE(has(r.output, "Arquivos exportados com sucesso no caminho \"" + base.string() + "\"!")) << r.output;
+    int files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(base)) {
+        if (!e.is_regular_file()) continue;
+        ++files;
+        const std::string name = e.path().filename().string();
+        EXPECT_EQ(name.size(), 2 + 44 + 4u) << name;
+        EXPECT_EQ(name.rfind("NF", 0), 0u) << name;
+        EXPECT_EQ(e.path().extension(), ".xml") << name;
+        EXPECT_EQ(std::system(("xmllint --noout '" + e.path().string() + "'").c_str()), 0) << name;
+    }
+    EXPECT_GT(files, 5);
+}
+
+TEST(HostDemo, TheFirstGenerationDemoRunsToItsEnd) {
+    Folder f;
+    const std::string db = "--db " + f.file("demo.db") + " ";
+    HostRun off = runHost(db + "sql \"UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0\"");
+    ASSERT_EQ(off.exitCode, 0) << off.output;
+    HostRun r = runHost(db + "--script " + std::string(ZV_SOURCE_DIR) + "/scripts/demo-v1.script open-list-v1");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "=== TF_Nota_Entrada \"Notas Entrada\" ===")) << r.output;
+    EXPECT_TRUE(has(r.output, "> pick DBGrid1 3")) << r.output;
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST(InvoicesExporta, BothGridsGoToASpreadsheet) {
     for (const auto& caso : casos) {
         f->pgPrincipal->SelectTab(caso.aba);
         ASSERT_GT(caso.dados->RecordCount(), 0) << caso.botao;
-        const fs::path arquivo = pasta.caminho / (std::string(caso.botao) + ".XLSX");
+        const fs::path arquivo = pasta.caminho / (std::string(caso.botao) + ".xlsx");
         c.agente.expectFile(ui::FileDialogKind::Save, (pasta.caminho / caso.botao).string(), 1)
             .expectMessage(ui::mtInformation, "Exportação do grid concluída.", {mrOk}, mrOk);
         ui::user::press(*f, caso.botao);

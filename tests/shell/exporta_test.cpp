@@ -62,8 +62,8 @@ const char* const kFiltro = "Excel XLSX (*.xlsx)|*.XLSX|Excel XLS (*.xls)|*.XLS"
 TEST(ShellExportaGrid, FilterExtensionDecidesTheFormat) {
     PastaTemporaria pasta;
     const struct { int filtro; const char* nome; const char* magico; } casos[] = {
-        {1, "lista.XLSX", "PK\x03\x04"},
-        {2, "lista.XLS", "\xD0\xCF\x11\xE0"},
+        {1, "lista.xlsx", "PK\x03\x04"},
+        {2, "lista.xls", "\xD0\xCF\x11\xE0"},
     };
     for (const auto& c : casos) {
         Grade g;
@@ -161,6 +161,43 @@ TEST(ShellArquivos, MesclaPDFsIntoTheTemporaryFolder) {
     EXPECT_FALSE(fs::exists(pasta.caminho / "x.pdf"));
     EXPECT_THROW(MesclaPDFs({(pasta.caminho / "a.pdf").string()}, "../fora.pdf", intocado), std::invalid_argument);
     sys::setTempFolder("");
+}
+
+TEST(ShellExportaGrid, TypedExtensionsKeepTheirCaseAndAMissingFolderIsNamed) {
+    PastaTemporaria pasta;
+    const struct {
+        int filtro;
+        const char* digitado;
+        const char* gerado;
+        const char* magico;
+    } casos[] = {
+        {1, "lista", "lista.xlsx", "PK\x03\x04"},
+        {2, "lista", "lista.xls", "\xD0\xCF\x11\xE0"},
+        {2, "Lista.XlSx", "Lista.XlSx", "PK\x03\x04"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.gerado);
+        Grade g;
+        ui::ScriptedAgent agente;
+        agente.expectFile(ui::FileDialogKind::Save, (pasta.caminho / c.digitado).string(), c.filtro)
+            .expectMessage(ui::mtInformation, "Exportação do grid concluída.", {ui::mrOk}, ui::mrOk);
+        ExportaGridExcel(g.grid);
+        EXPECT_TRUE(agente.done());
+        ASSERT_TRUE(fs::exists(pasta.caminho / c.gerado));
+        EXPECT_EQ(inicio(pasta.caminho / c.gerado, 4), c.magico);
+    }
+    Grade g;
+    ui::ScriptedAgent agente;
+    const fs::path faltando = pasta.caminho / "nao-existe";
+    agente.expectFile(ui::FileDialogKind::Save, (faltando / "lista").string(), 1);
+    try {
+        ExportaGridExcel(g.grid);
+        ADD_FAILURE() << "exported into a missing folder";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "A pasta \"" + faltando.string() + "\" não existe. Escolha uma pasta existente para o arquivo.");
+    }
+    EXPECT_FALSE(fs::exists(faltando));
 }
 
 }  // namespace

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "PrintTestSupport.h"
 #include "platform/data/FormatSettings.h"
@@ -75,4 +80,95 @@ TEST(PrintSheet, BadSheetNamesAndUnwritablePaths) {
     EXPECT_FALSE(std::filesystem::exists(dir / "a.xlsx"));
     EXPECT_THROW(ExportXls(data, (dir / "missing" / "a.xls").string()), std::runtime_error);
     EXPECT_THROW(ExportXlsx(data, (dir / "missing" / "a.xlsx").string()), std::runtime_error);
+}
+
+namespace {
+
+// What a sheet receives, cell by cell, with whether each date carries its time.
+struct RecordingSheet : SheetWriter {
+    std::vector<std::string> cells;
+    void Text(int r, int c, const std::string& t) override { cells.push_back(Where(r, c) + "text " + t); }
+    void Number(int r, int c, double v) override { cells.push_back(Where(r, c) + "number " + std::to_string(v)); }
+    void Integer(int r, int c, long long v) override { cells.push_back(Where(r, c) + "integer " + std::to_string(v)); }
+    void DateTime(int r, int c, double, bool withTime) override {
+        cells.push_back(Where(r, c) + (withTime ? "date-time" : "date"));
+    }
+    static std::string Where(int r, int c) { return std::to_string(r) + " " + std::to_string(c) + " "; }
+};
+
+// Runs `f` with standard error going to a file, and returns what was written there.
+template <class F>
+std::string StderrOf(F f) {
+    auto file = printtest::ScratchDir("stderr") / "stderr.txt";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    FILE* sink = std::fopen(file.c_str(), "w");
+    dup2(fileno(sink), 2);
+    try {
+        f();
+    } catch (...) {
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        std::fclose(sink);
+        throw;
+    }
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::fclose(sink);
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(PrintSheet, DateTimeColumnsOfWholeDaysAreWrittenAsDates) {
+    TableSource t({{"EMISSAO", "Emissão", FieldKind::DateTime},
+                   {"ENTRADA", "Entrada", FieldKind::DateTime},
+                   {"DIA", "Dia", FieldKind::Date}});
+    t.AddRow({Cell{data::EncodeDate(2026, 12, 14).serial}, Cell{data::EncodeDate(2026, 12, 14).serial},
+              Cell{data::EncodeDate(2026, 12, 1).serial}});
+    t.AddRow({Cell{}, Cell{data::EncodeDateTime(2026, 12, 15, 8, 0, 0).serial}, Cell{}});
+    RecordingSheet sheet;
+    EXPECT_EQ(WriteRecords(t, sheet), 2);
+    EXPECT_EQ(sheet.cells, (std::vector<std::string>{"0 0 text Emissão", "0 1 text Entrada", "0 2 text Dia",
+                                                     "1 0 date", "1 1 date-time", "1 2 date", "2 1 date-time"}));
+}
+
+TEST(PrintSheet, AFolderThatCannotTakeTheFileIsNamedInPortugueseAndNothingGoesToStderr) {
+    auto dir = printtest::ScratchDir("folders");
+    std::filesystem::create_directories(dir / "somente-leitura");
+    std::filesystem::permissions(dir / "somente-leitura", std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::owner_exec);
+    std::ofstream(dir / "arquivo") << "x";
+    struct Case {
+        std::filesystem::path folder;
+        const char* says;
+    } cases[] = {
+        {dir / "faltando", "não existe"},
+        {dir / "arquivo", "não é uma pasta"},
+        {dir / "somente-leitura", "sem permissão de gravação"},
+    };
+    for (const Case& c : cases) {
+        for (std::string ext : {"xlsx", "xls"}) {
+            SCOPED_TRACE(c.folder.string() + " " + ext);
+            const auto file = c.folder / ("dados." + ext);
+            std::string message;
+            const std::string err = StderrOf([&] {
+                TableSource data = ThreeRows();
+                try {
+                    if (ext == "xlsx") ExportXlsx(data, file.string());
+                    else ExportXls(data, file.string());
+                } catch (const std::runtime_error& e) {
+                    message = e.what();
+                }
+            });
+            EXPECT_NE(message.find("\"" + c.folder.string() + "\""), std::string::npos) << message;
+            EXPECT_NE(message.find(c.says), std::string::npos) << message;
+            EXPECT_EQ(err, "");
+            EXPECT_FALSE(std::filesystem::exists(file));
+        }
+    }
+    std::filesystem::permissions(dir / "somente-leitura", std::filesystem::perms::owner_all);
 }
