@@ -15,8 +15,8 @@
 #include "host/ModuleLoader.h"
 #include "host/Options.h"
 #include "host/SessionRows.h"
+#include "module/Exports.h"
 #include "platform/print/DotMatrixPrinter.h"
-#include "shell/module/Exports.h"
 
 namespace {
 
