@@ -12,8 +12,9 @@ function(zv_library name)
   endif()
 endfunction()
 
-# zv_module_library(<name> ...): a module area. Its objects are linked whole into the module, so that
-# registrations made by static initialisers are kept, as unit initialisation is in the original.
+# zv_module_library(<name> ...): a module area, or the module's composition root. Its objects are linked
+# whole into the module, as every unit of the original is part of it; registrations do not depend on
+# it, they run from each area's entry, called by the composition root at load.
 function(zv_module_library name)
   zv_library(${name} ${ARGN})
   set_property(GLOBAL APPEND PROPERTY ZV_MODULE_LIBRARIES zv_${name})

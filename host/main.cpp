@@ -20,9 +20,9 @@
 #include "host/Options.h"
 #include "host/SessionRows.h"
 #include "host/SqlJob.h"
+#include "module/Exports.h"
 #include "platform/print/DotMatrixPrinter.h"
 #include "platform/ui/Types.h"
-#include "shell/module/Exports.h"
 
 namespace {
 

@@ -312,6 +312,7 @@ class Emitter:
             out.append('  virtual %s %s(%s) = 0;' % (rt, op['operation'], self.signature(op)))
         out.append('};\n')
         out += ['// Registers the interface and every type its operations reach; a second run adds nothing.',
+                '// The area\'s registration entry (integrations::RegistraArea) runs it at load.',
                 'void initialization();', 'void finalization();',
                 '// The registration records this unit makes, in order (for checks against the tables).',
                 'using freight::TypeRecord;',
@@ -453,12 +454,5 @@ class Emitter:
         out.append('  }')
         out.append('}\n')
         out.append('void finalization() { counter.leave(); }\n')
-        out.append('namespace {')
-        out.append('// Unit initialization: runs when the module is loaded.')
-        out.append('struct Loader {')
-        out.append('  Loader() { initialization(); }')
-        out.append('  ~Loader() { finalization(); }')
-        out.append('} loader;')
-        out.append('}  // namespace')
         out.append('}  // namespace %s' % unit)
         return '\n'.join(out) + '\n'

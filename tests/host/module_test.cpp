@@ -10,8 +10,8 @@
 #include "database/Database.h"
 #include "database/Fixture.h"
 #include "database/TestDatabase.h"
+#include "module/Exports.h"
 #include "platform/print/DotMatrixPrinter.h"
-#include "shell/module/Exports.h"
 #include "tests/shell/PastaTemporaria.h"
 
 namespace {
@@ -94,7 +94,7 @@ TEST(HostModule, ExportsOnlyTheEntryPoints) {
                              "ex_ImpressaoNotaEntradaCaldrisa", "ex_imprime_nota_entrada_nortavalCP",
                              "ex_ImprimeNotaEntradaVellun", "zv_console_attach", "zv_console_detach"})
         EXPECT_TRUE(m.exports(name)) << name;
-    for (const char* hidden : {"_ZN5shell6module12IniciaModuloEv", "_ZN2ui11applicationEv", "_ZN8database15registerRoutinesEv"})
+    for (const char* hidden : {"_ZN6module12IniciaModuloEv", "_ZN2ui11applicationEv", "_ZN8database15registerRoutinesEv"})
         EXPECT_FALSE(m.exports(hidden)) << hidden;
 }
 

@@ -1,0 +1,23 @@
+// The lists the module's entry points open, registered with their global instances.
+#include "invoices/RegistroArea.h"
+
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "shell/RegistroTelas.h"
+
+namespace invoices {
+
+void RegistraArea() {
+    shell::RegistraTela({"TF_Nota_Entrada_Novo",
+                         [](ui::Component* owner) -> ui::Form* {
+                             return F_Nota_Entrada_Novo = ui::createForm<TF_Nota_Entrada_Novo>(owner);
+                         },
+                         [] { F_Nota_Entrada_Novo = nullptr; }});
+    shell::RegistraTela({"TF_Nota_Entrada",
+                         [](ui::Component* owner) -> ui::Form* {
+                             return F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(owner);
+                         },
+                         [] { F_Nota_Entrada = nullptr; }});
+}
+
+}  // namespace invoices

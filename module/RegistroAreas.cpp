@@ -1,0 +1,16 @@
+// The one place that knows every area. The order is written out rather than left to static
+// initialisers, whose order across archives is not defined: an area that installs factories into the
+// seams of another comes after the area that owns them, so its factories are the ones that stay.
+#include "module/RegistroAreas.h"
+
+#include "integrations/RegistroArea.h"
+#include "invoices/RegistroArea.h"
+
+namespace module {
+
+void RegistraAreas() {
+    invoices::RegistraArea();
+    integrations::RegistraArea();
+}
+
+}  // namespace module

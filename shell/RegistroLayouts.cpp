@@ -1,0 +1,47 @@
+#include "shell/RegistroLayouts.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace shell {
+
+namespace {
+
+using Registro = std::pair<std::string, LayoutImpressao>;
+
+std::vector<Registro>& layouts() {
+    static std::vector<Registro> l;
+    return l;
+}
+
+std::vector<Registro>::iterator procura(const std::string& nome) {
+    return std::find_if(layouts().begin(), layouts().end(), [&](const Registro& r) { return r.first == nome; });
+}
+
+}  // namespace
+
+void RegistraLayout(const std::string& nome, LayoutImpressao layout) {
+    auto it = procura(nome);
+    if (it != layouts().end())
+        it->second = std::move(layout);
+    else
+        layouts().emplace_back(nome, std::move(layout));
+}
+
+void RemoveLayout(const std::string& nome) {
+    auto it = procura(nome);
+    if (it != layouts().end()) layouts().erase(it);
+}
+
+const LayoutImpressao* LayoutRegistrado(const std::string& nome) {
+    auto it = procura(nome);
+    return it == layouts().end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> LayoutsRegistrados() {
+    std::vector<std::string> nomes;
+    for (const Registro& r : layouts()) nomes.push_back(r.first);
+    return nomes;
+}
+
+}  // namespace shell

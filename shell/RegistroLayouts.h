@@ -1,0 +1,28 @@
+#pragma once
+// The customer layouts of an incoming invoice that the module's print entry points run, registered by
+// name by the registration entry of the area that holds them:
+//
+//   shell::RegistraLayout("imprime_nota_entrada_quelmar", imprime_nota_entrada_quelmar);
+//
+// Below the areas for the same reason as the screen registry: the area offers, the module runs.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/print/DotMatrixPrinter.h"
+#include "platform/ui/Component.h"
+
+namespace shell {
+
+using LayoutImpressao = std::function<void(ui::Component* Owner, print::TRDprint* Impressora, double SequencialNota)>;
+
+// A name registered again keeps its place and takes the new layout.
+void RegistraLayout(const std::string& nome, LayoutImpressao layout);
+void RemoveLayout(const std::string& nome);
+// The layout of a name, or nullptr when no area of this build holds it. Valid until the next
+// registration or removal.
+const LayoutImpressao* LayoutRegistrado(const std::string& nome);
+// The registered names, in the order they were first registered.
+std::vector<std::string> LayoutsRegistrados();
+
+}  // namespace shell
