@@ -218,8 +218,9 @@ class Store {
   }
 
   Error sharedError(int rc) const {
-    return Error::oracle(604, "error occurred at recursive SQL level 1: sequence numbers unavailable",
-                         shared_ ? sqlite3_errmsg(shared_) : sqlite3_errstr(rc), sharedPath_);
+    std::string cause = shared_ ? sqlite3_errmsg(shared_) : sqlite3_errstr(rc);
+    return Error::oracle(604, "error occurred at recursive SQL level 1: sequence numbers unavailable: " + cause, cause,
+                         sharedPath_);
   }
 
   void closeShared() {
