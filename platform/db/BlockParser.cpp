@@ -2,6 +2,7 @@
 
 #include "platform/db/Block.h"
 #include "platform/db/Lexer.h"
+#include "platform/db/Nesting.h"
 #include "platform/db/RewritePasses.h"
 
 namespace db::sql {
@@ -135,7 +136,18 @@ class Parser {
     return out;
   }
 
+  // Blocks, IFs and loops nest through here.
+  struct Deeper {
+    explicit Deeper(Parser& p) : p_(p) {
+      if (++p_.depth_ > kMaxNesting) p_.tooDeepHere();
+    }
+    ~Deeper() { --p_.depth_; }
+    Parser& p_;
+  };
+  [[noreturn]] void tooDeepHere() const { tooDeep("blocks", original_); }
+
   Stmt statement() {
+    Deeper deeper(*this);
     Stmt s;
     const Token& t = tok();
     std::string u = t.upper();
@@ -357,6 +369,7 @@ class Parser {
   std::vector<Token> all_;
   std::vector<size_t> sig_;
   size_t pos_ = 0;
+  int depth_ = 0;
 };
 
 }  // namespace

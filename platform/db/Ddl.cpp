@@ -1,6 +1,9 @@
 #include "platform/db/Ddl.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 #include "platform/db/Lexer.h"
@@ -34,8 +37,22 @@ std::string unquotedName(const sql::Token& t) {
   return t.is(sql::Tok::Quoted) ? t.text.substr(1, t.text.size() - 2) : t.upper();
 }
 
-// CREATE SEQUENCE schema.name [START WITH n] [INCREMENT BY n] ...
-void createSequence(Session& s, const std::vector<sql::Token>& sig) {
+// A signed number at sig[k] ("-1", "+5", "10"), moving k past it. Anything else refuses the statement.
+double sequenceNumber(const std::vector<sql::Token>& sig, size_t& k, const std::string& text) {
+  double sign = 1;
+  if (k < sig.size() && (sig[k].isOp("-") || sig[k].isOp("+"))) sign = sig[k++].isOp("-") ? -1 : 1;
+  double v = 0;
+  const std::string* t = k < sig.size() && sig[k].is(sql::Tok::Number) ? &sig[k].text : nullptr;
+  auto [end, ec] = t ? std::from_chars(t->data(), t->data() + t->size(), v) : std::from_chars_result{nullptr, {}};
+  if (!t || ec != std::errc() || end != t->data() + t->size() || !std::isfinite(v))
+    throw Error::oracle(ora::InvalidNumber, "invalid number", {}, text);
+  ++k;
+  return sign * v;
+}
+
+// CREATE SEQUENCE schema.name [START WITH n] [INCREMENT BY n] [MINVALUE n] [MAXVALUE n] ...
+// As in Oracle, a descending sequence starts at its MAXVALUE (-1 when none is given).
+void createSequence(Session& s, const std::vector<sql::Token>& sig, const std::string& text) {
   std::string name;
   size_t i = 2;
   name = sig[i].upper();
@@ -43,13 +60,31 @@ void createSequence(Session& s, const std::vector<sql::Token>& sig) {
     name += "." + sig[i + 2].upper();
     i += 2;
   }
-  double start = 1, step = 1;
-  for (size_t k = i + 1; k + 2 < sig.size(); ++k) {
-    if (sig[k].isWord("START") && sig[k + 1].isWord("WITH")) start = std::stod(sig[k + 2].text);
-    if (sig[k].isWord("INCREMENT") && sig[k + 1].isWord("BY")) step = std::stod(sig[k + 2].text);
+  std::optional<double> start, minValue, maxValue;
+  double step = 1;
+  for (size_t k = i + 1; k < sig.size();) {
+    if (sig[k].isWord("START") && k + 1 < sig.size() && sig[k + 1].isWord("WITH")) {
+      k += 2;
+      start = sequenceNumber(sig, k, text);
+    } else if (sig[k].isWord("INCREMENT") && k + 1 < sig.size() && sig[k + 1].isWord("BY")) {
+      k += 2;
+      step = sequenceNumber(sig, k, text);
+      if (step == 0 || step != std::trunc(step))
+        throw Error::oracle(4002, "INCREMENT must be a non-zero integer", {}, text);
+    } else if (sig[k].isWord("MINVALUE") || sig[k].isWord("MAXVALUE")) {
+      bool min = sig[k].isWord("MINVALUE");
+      ++k;
+      (min ? minValue : maxValue) = sequenceNumber(sig, k, text);
+    } else if (sig[k].isWord("CACHE")) {
+      ++k;
+      sequenceNumber(sig, k, text);
+    } else {
+      ++k;
+    }
   }
+  double first = start ? *start : step > 0 ? minValue.value_or(1) : maxValue.value_or(-1);
   s.execute("INSERT OR REPLACE INTO SEQUENCES (SEQUENCE_NAME, LAST_NUMBER, INCREMENT_BY) VALUES (:N, :L, :I)",
-            {{"N", name}, {"L", start - step}, {"I", step}});
+            {{"N", name}, {"L", first - step}, {"I", step}});
 }
 
 void conversionTriggers(Session& s, const std::string& table) {
@@ -144,7 +179,7 @@ void applyDdl(Session& s, std::string_view ddl) {
       if (!t.blank()) sig.push_back(t);
     if (sig.size() >= 3 && sig[0].isWord("CREATE") && sig[1].isWord("SEQUENCE")) {
       ensureSequenceTable(s);
-      createSequence(s, sig);
+      createSequence(s, sig, text);
       continue;
     }
     bool table = sig.size() >= 3 && sig[0].isWord("CREATE") && sig[1].isWord("TABLE");

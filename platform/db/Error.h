@@ -9,6 +9,8 @@ class Error : public std::runtime_error {
  public:
   // code: the Oracle error number (1 for ORA-00001, 20001 for ORA-20001, ...).
   // text: the whole Oracle message, "ORA-00001: unique constraint (X) violated".
+  // A password written into the statement (IDENTIFIED BY, CONNECT user/password) is kept as *** in
+  // the statement and wherever the text and the detail quote it.
   Error(int code, std::string text, std::string detail = {}, std::string sql = {});
 
   int oracleCode() const { return code_; }
@@ -21,6 +23,12 @@ class Error : public std::runtime_error {
   static Error oracle(int code, const std::string& message, std::string detail = {}, std::string sql = {});
 
  private:
+  struct Parts {
+    std::string text, detail, sql;
+  };
+  static Parts masked(std::string text, std::string detail, std::string sql);
+  Error(int code, Parts parts);
+
   int code_;
   std::string text_, detail_, sql_;
 };

@@ -64,7 +64,8 @@ Error translateError(sqlite3* db, int rc, const std::string& original) {
   if (primary == SQLITE_MISMATCH) return Error::oracle(ora::InvalidNumber, "invalid number", msg, original);
   if (msg.find("syntax error") != std::string::npos || msg.find("incomplete input") != std::string::npos)
     return Error::oracle(933, "SQL command not properly ended", msg, original);
-  return Error::oracle(604, "error occurred at recursive SQL level 1", msg, original);
+  // Read-only files, full disks, damaged files: the engine's reason is the only one there is.
+  return Error::oracle(604, "error occurred at recursive SQL level 1: " + msg, msg, original);
 }
 
 }  // namespace db

@@ -8,6 +8,7 @@
 #include "platform/db/Block.h"
 #include "platform/db/Error.h"
 #include "platform/db/Lexer.h"
+#include "platform/db/Nesting.h"
 #include "platform/db/RewritePasses.h"
 #include "platform/db/Routines.h"
 
@@ -346,6 +347,7 @@ Rewritten rewriteUncached(std::string_view text, const RewriteOptions& options) 
   Rewritten r;
   r.original = std::string(text);
   std::vector<Token> tokens = tokenize(text);
+  checkNesting(tokens, text);
   r.kind = kindOf(tokens);
   if (r.kind == Kind::Block) {
     r.text = r.original;
@@ -371,7 +373,7 @@ Rewritten rewriteUncached(std::string_view text, const RewriteOptions& options) 
   }
   if (r.kind == Kind::Dml) rewriteDml(out);
   rewriteSelects(out, text);
-  rewriteConcat(out);
+  rewriteConcat(out, text);
   markDateColumns(out);
   convertNumericComparisons(out);
   r.text = join(out);

@@ -127,6 +127,8 @@ long rightEnd(const std::vector<Node>& v, long op) {
           if (v[size_t(j)].tok.isWord("CASE")) ++depth;
           if (v[size_t(j)].tok.isWord("END") && --depth == 0) break;
         }
+        // A CASE left open takes the rest of the text, which the engine then refuses as it stands.
+        if (j >= long(v.size())) return long(v.size());
         i = j;
       } else if (!atom(n) && !(n.tok.isOp("-") || n.tok.isOp("+"))) {
         break;
@@ -148,14 +150,14 @@ long rightEnd(const std::vector<Node>& v, long op) {
   return end;
 }
 
-void transform(std::vector<Node>& v) {
+void transform(std::vector<Node>& v, std::string_view original) {
   for (auto& n : v)
-    if (n.group) transform(n.kids);
+    if (n.group) transform(n.kids, original);
   long floor = -1;
   for (long i = 0; i < long(v.size()); ++i) {
     if (!isConcat(v[size_t(i)])) continue;
     long start = leftStart(v, i, floor);
-    if (start == i) unsupported("|| without a left operand", "");
+    if (start == i) unsupported("|| without a left operand", original);
     Node call{{Tok::Word, "zv_concat"}, {}, {Tok::Op, ")"}, false};
     Node args{{Tok::Op, "("}, {}, {Tok::Op, ")"}, true};
     for (long k = start; k < i; ++k) args.kids.push_back(v[size_t(k)]);
@@ -188,14 +190,14 @@ void transform(std::vector<Node>& v) {
 
 }  // namespace
 
-void rewriteConcat(std::vector<Token>& tokens) {
+void rewriteConcat(std::vector<Token>& tokens, std::string_view original) {
   bool any = false;
   for (auto& t : tokens)
     if (t.isOp("||")) { any = true; break; }
   if (!any) return;
   size_t i = 0;
   std::vector<Node> tree = build(tokens, i, false);
-  transform(tree);
+  transform(tree, original);
   tokens.clear();
   flatten(tree, tokens);
 }

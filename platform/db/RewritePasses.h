@@ -11,7 +11,7 @@ namespace db::sql {
 // them) and ROWNUM values become row numbers.
 void rewriteSelects(std::vector<Token>& tokens, std::string_view original);
 // a || b || c -> zv_concat(a, b, c): Oracle's concatenation skips NULLs and writes numbers its way.
-void rewriteConcat(std::vector<Token>& tokens);
+void rewriteConcat(std::vector<Token>& tokens, std::string_view original);
 // Columns read into TO_CHAR(x) and || carry the tables they may come from, so that a DATE column
 // writes itself as a date (zv_date_col).
 void markDateColumns(std::vector<Token>& tokens);

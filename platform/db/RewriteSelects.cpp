@@ -223,6 +223,14 @@ bool outerJoin(Tokens& t, const Scope& sc, const std::vector<int>& d, std::strin
 
 bool isLimitValue(const Token& t) { return t.is(Tok::Number) || (t.is(Tok::Op) && t.text.size() > 1 && t.text[0] == '?'); }
 
+// A name for the limited rows of one SELECT, distinct from those already written into the text.
+std::string rownumTable(const Tokens& t) {
+  int n = 1;
+  for (auto& tk : t)
+    if (tk.is(Tok::Word) && tk.text.rfind("WITH zv_rownum", 0) == 0) ++n;
+  return "zv_rownum" + std::to_string(n);
+}
+
 bool rownumLimit(Tokens& t, const Scope& sc, const std::vector<int>& d) {
   if (sc.where == Scope::npos) return false;
   size_t we = sc.whereEnd();
@@ -261,13 +269,24 @@ bool rownumLimit(Tokens& t, const Scope& sc, const std::vector<int>& d) {
     Tokens out;
     append(out, t, 0, sc.select);
     if (sc.order != Scope::npos) {
-      // Oracle numbers the rows before it sorts them: limit first, then order what is left.
-      out.push_back({Tok::Word, "SELECT * FROM ("});
+      // Oracle numbers the rows before it sorts them: limit first, then order what is left. A plain
+      // subquery would be flattened by SQLite into sort-then-limit; a materialized one keeps the
+      // rows first read.
+      std::string cte = rownumTable(t);
+      out.push_back({Tok::Word, "SELECT * FROM"});
+      space(out);
+      out.push_back({Tok::Op, "("});
+      out.push_back({Tok::Word, "WITH " + cte + " AS MATERIALIZED"});
+      space(out);
+      out.push_back({Tok::Op, "("});
       append(out, t, sc.select, sc.where);
       append(out, body, 0, body.size());
       append(out, t, we, sc.order);
       space(out);
       append(out, limit, 0, limit.size());
+      out.push_back({Tok::Op, ")"});
+      space(out);
+      out.push_back({Tok::Word, "SELECT * FROM " + cte});
       out.push_back({Tok::Op, ")"});
       space(out);
       for (size_t i = sc.order; i < sc.end; ++i) {

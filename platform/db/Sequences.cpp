@@ -48,7 +48,10 @@ struct Definition {
   sqlite3_int64 row;
 };
 
-const char* kFollowDraws = "UPDATE SEQUENCES SET LAST_NUMBER = GREATEST(LAST_NUMBER, :V) WHERE SEQUENCE_NAME = :N";
+// LAST_NUMBER moves the way the sequence runs: up for a positive step, down for a negative one.
+const char* kFollowDraws =
+    "UPDATE SEQUENCES SET LAST_NUMBER = CASE WHEN INCREMENT_BY < 0 THEN LEAST(LAST_NUMBER, :V) "
+    "ELSE GREATEST(LAST_NUMBER, :V) END WHERE SEQUENCE_NAME = :N";
 
 // The next number: after the last drawn one, unless the sequence was set outside the draws (made
 // again, or LAST_NUMBER below the start of the drawing: a restart; beyond the last drawn: a jump).
@@ -150,7 +153,9 @@ class Store {
       s_->self->executeSurviving(kFollowDraws, {{"V", Value(v)}, {"N", Value(name)}});
       return;
     }
-    Stmt st(s_->db, "UPDATE SEQUENCES SET LAST_NUMBER = max(LAST_NUMBER, ?2) WHERE SEQUENCE_NAME = ?1");
+    Stmt st(s_->db,
+            "UPDATE SEQUENCES SET LAST_NUMBER = CASE WHEN INCREMENT_BY < 0 THEN min(LAST_NUMBER, ?2) "
+            "ELSE max(LAST_NUMBER, ?2) END WHERE SEQUENCE_NAME = ?1");
     st.text(1, name);
     st.number(2, v);
     st.step();  // busy with another session's write: the companion file has the number already
@@ -213,8 +218,9 @@ class Store {
   }
 
   Error sharedError(int rc) const {
-    return Error::oracle(604, "error occurred at recursive SQL level 1: sequence numbers unavailable",
-                         shared_ ? sqlite3_errmsg(shared_) : sqlite3_errstr(rc), sharedPath_);
+    std::string cause = shared_ ? sqlite3_errmsg(shared_) : sqlite3_errstr(rc);
+    return Error::oracle(604, "error occurred at recursive SQL level 1: sequence numbers unavailable: " + cause, cause,
+                         sharedPath_);
   }
 
   void closeShared() {

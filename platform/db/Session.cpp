@@ -120,7 +120,7 @@ Session::Session(const std::string& path, SessionOptions options) : impl_(std::m
     std::string detail = m.db ? sqlite3_errmsg(m.db) : "out of memory";
     sqlite3_close(m.db);
     m.db = nullptr;
-    throw Error::oracle(12154, "TNS:could not resolve the connect identifier specified", detail, path);
+    throw Error::oracle(12154, "TNS:could not resolve the connect identifier specified: " + detail, detail, path);
   }
   sqlite3_extended_result_codes(m.db, 1);
   try {

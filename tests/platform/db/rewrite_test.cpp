@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"SELECT A.X, B.Y FROM T A, U B WHERE A.K = B.K(+) AND A.Z = 1",
              "SELECT A.X, B.Y FROM T A LEFT JOIN U B ON ( A.K = B.K ) WHERE A.Z = 1"},
         Case{"SELECT X FROM T WHERE ROWNUM = 1 ORDER BY T.X",
-             "SELECT * FROM (SELECT X FROM T LIMIT (CASE WHEN 1 = 1 THEN 1 ELSE 0 END)) ORDER BY X"},
+             "SELECT * FROM (WITH zv_rownum1 AS MATERIALIZED (SELECT X FROM T LIMIT (CASE WHEN 1 = 1 THEN 1 ELSE 0 "
+             "END)) SELECT * FROM zv_rownum1) ORDER BY X"},
         Case{"SELECT X FROM T WHERE A = 1 AND ROWNUM <= 5", "SELECT X FROM T WHERE A = 1 LIMIT CAST(5 AS INTEGER)"},
         Case{"UPDATE korva_pdv.cupom c SET c.TXT = :T WHERE c.ID = 1",
              "UPDATE \"KORVA_PDV.CUPOM\" AS c SET TXT = ?1 WHERE c.ID = 1"},

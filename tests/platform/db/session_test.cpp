@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/db/Ddl.h"
 #include "platform/db/Session.h"
@@ -112,10 +114,23 @@ TEST_F(DbSession, RownumLimitsBeforeOrdering) {
   // Rows are stored 3, 1, 2: Oracle takes the first row met, then sorts what it took.
   for (int seq : {3, 1, 2})
     s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NUMERO_NOTA) VALUES (:S, :S)", {{"S", seq}});
-  EXPECT_EQ(s.query("SELECT N.NUMERO_NOTA FROM KORVA_MAT.NOTA_ENTRADA N WHERE ROWNUM = 1 ORDER BY N.NUMERO_NOTA")
-                .rows.size(), 1u);
-  EXPECT_EQ(s.query("SELECT NUMERO_NOTA FROM KORVA_MAT.NOTA_ENTRADA WHERE rownum <= :N ORDER BY NUMERO_NOTA DESC",
-                    {{"N", 2}}).rows.size(), 2u);
+  // The statements read a column outside the unique index, so that the engine reads the table itself
+  // (in the order the rows were stored), as Oracle does when no index holds every row.
+  auto numbers = [&](const char* sql, db::Params params = {}) {
+    std::vector<std::int64_t> out;
+    for (auto& row : s.query(sql, params).rows) out.push_back(row[0].asInt());
+    return out;
+  };
+  using N = std::vector<std::int64_t>;
+  EXPECT_EQ(numbers("SELECT N.NUMERO_NOTA, N.SITUACAO FROM KORVA_MAT.NOTA_ENTRADA N WHERE ROWNUM = 1 "
+                    "ORDER BY N.NUMERO_NOTA"),
+            N{3});
+  EXPECT_EQ(numbers("SELECT NUMERO_NOTA, SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE rownum <= :N "
+                    "ORDER BY NUMERO_NOTA DESC",
+                    {{"N", 2}}),
+            (N{3, 1}));
+  EXPECT_EQ(numbers("SELECT NUMERO_NOTA, SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE ROWNUM < 3 ORDER BY NUMERO_NOTA"),
+            (N{1, 3}));
   auto first = s.query("SELECT * FROM (SELECT NUMERO_NOTA FROM KORVA_MAT.NOTA_ENTRADA ORDER BY NUMERO_NOTA DESC) "
                        "WHERE ROWNUM <= 1");
   EXPECT_EQ(first.rows[0][0].asInt(), 3);
@@ -133,7 +148,9 @@ TEST_F(DbSession, DualPseudoColumnsAndMinus) {
   EXPECT_EQ(s.execute("SET ROLE KORVA_USER IDENTIFIED BY QUALQUER"), 0);  // roles mean nothing here
   EXPECT_EQ(s.scalar("select user \"USER\" from dual").asString(), "KORVA");
   EXPECT_EQ(s.scalar("SELECT DUMMY FROM KORVA.DUAL").asString(), "X");
-  EXPECT_EQ(s.query("SELECT 1 N FROM DUAL UNION SELECT 2 FROM DUAL MINUS SELECT 1 FROM DUAL").rows.size(), 1u);
+  auto left = s.query("SELECT 1 N FROM DUAL UNION SELECT 2 FROM DUAL MINUS SELECT 1 FROM DUAL");
+  ASSERT_EQ(left.rows.size(), 1u);
+  EXPECT_EQ(left.rows[0][0].asInt(), 2);
   s.setLocalClock([] { return 45000.5; });
   s.setClockOffset(0.125);
   EXPECT_DOUBLE_EQ(s.scalar("SELECT SYSDATE \"Data\" FROM DUAL").asDouble(), 45000.625);
@@ -164,8 +181,9 @@ TEST_F(DbSession, OracleErrorsCarryCodeTextAndDetail) {
   }
   try {
     s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA) VALUES (1)");
+    ADD_FAILURE() << "a second key 1 was stored";
   } catch (const db::Error& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("ORA-00001: unique constraint (", 0), 0u) << e.what();
+    EXPECT_STREQ(e.what(), "ORA-00001: unique constraint (KORVA_MAT.NOTA_ENTRADA.SEQUENCIAL_NOTA_ENTRADA) violated");
     EXPECT_NE(e.detail().find("UNIQUE"), std::string::npos);
   }
   try {
