@@ -291,6 +291,9 @@ const char* onDisk(sqlite3* db) {
 // the savepoints of the blocks that are running.
 void startReadingOver(Session::Impl& m) {
   if (sqlite3_txn_state(m.db, nullptr) != SQLITE_TXN_READ) return;
+  // A statement of the session still reading would be cut short: it keeps its snapshot then.
+  for (sqlite3_stmt* st = sqlite3_next_stmt(m.db, nullptr); st; st = sqlite3_next_stmt(m.db, st))
+    if (sqlite3_stmt_busy(st)) return;
   m.exec("ROLLBACK");
   if (m.blockSavepoints == 0 || !m.blockOpenedTransaction) m.exec("BEGIN");
   for (int i = 0; i < m.blockSavepoints; ++i) m.exec("SAVEPOINT zv_block");
@@ -353,8 +356,10 @@ void lockDatabase(Session::Impl& m, const sql::Rewritten& rw, TableLocks* locks,
     int rc = sqlite3_exec(m.db, rw.text.c_str(), nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) break;
     if (rc == SQLITE_BUSY_SNAPSHOT) {
+      // Another session committed since this transaction read: it starts over, or cannot write.
       startReadingOver(m);
-      continue;
+      if (sqlite3_txn_state(m.db, nullptr) != SQLITE_TXN_READ) continue;
+      throw translateError(m.db, rc, rw.original);
     }
     if ((rc & 0xff) != SQLITE_BUSY) throw translateError(m.db, rc, rw.original);
     if (rw.lockNowait || !locks) throw waiter.busy(kDatabase);

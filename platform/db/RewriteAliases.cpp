@@ -4,6 +4,7 @@
 // name ("KORVA_NFE.HISTORICO_MANIFESTO"), so each such table in FROM, JOIN, UPDATE and DELETE gets its
 // bare name as alias, and the full name used as a qualifier ("KORVA_NFE.HISTORICO_MANIFESTO".EVENTO)
 // becomes the bare one, since an aliased table answers only to its alias.
+#include <map>
 #include <set>
 #include <string>
 
@@ -54,6 +55,10 @@ void aliasBareTables(std::vector<Token>& t) {
   for (auto& tk : t)
     if (!bareName(tk).empty()) { any = true; break; }
   if (!any) return;
+  // Two schemas' tables of one bare name would both answer to it: those keep their full names.
+  std::map<std::string, std::set<std::string>> fullNames;
+  for (auto& tk : t)
+    if (std::string bare = bareName(tk); !bare.empty()) fullNames[bare].insert(tk.text);
   std::vector<char> inFrom(1, 0);  // per parenthesis level: inside a FROM list
   std::set<std::string> aliased;   // quoted full names that now have their bare name
   bool expectTable = false;
@@ -79,7 +84,7 @@ void aliasBareTables(std::vector<Token>& t) {
       if (table >= t.size()) break;
       std::string bare = bareName(t[table]);
       size_t after = nextSig(t, table);
-      if (!bare.empty() && (after == t.size() || endsTable(t[after]))) {
+      if (!bare.empty() && fullNames[bare].size() == 1 && (after == t.size() || endsTable(t[after]))) {
         aliased.insert(t[table].text);
         t.insert(t.begin() + long(table) + 1, {{Tok::Space, " "}, {Tok::Word, bare}});
       }
