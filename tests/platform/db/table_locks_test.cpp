@@ -194,4 +194,33 @@ TEST_F(DbTableLocks, TwoSessionsWaitingForEachOtherGetDeadlockInOne) {
   other.join();
 }
 
+TEST_F(DbTableLocks, AWriterThatLocksWhatItsWaiterHoldsGetsDeadlock) {
+  // The writer holds the database's write lock without having locked a table.
+  db::Session writer(path);
+  writer.startTransaction();
+  writer.execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA) VALUES (1)");
+  std::promise<std::string> waiting;
+  std::promise<int> done;
+  std::thread other([&] {
+    db::Session locker(path);
+    bool told = false;
+    locker.setLockWait({.clock = {}, .pause = {}, .waiting = [&](const std::string& table) {
+                          if (!told) waiting.set_value(table);
+                          told = true;
+                        }});
+    locker.startTransaction();
+    int c = code([&] { locker.execute("LOCK TABLE KORVA_MAT.NOTA_ENTRADA IN EXCLUSIVE MODE"); });
+    if (!told) waiting.set_value("");
+    if (c == 0) locker.commit();
+    done.set_value(c);
+  });
+  // The locker has its table and waits for the writer's transaction.
+  EXPECT_EQ(waiting.get_future().get(), "*");
+  EXPECT_EQ(code([&] { writer.execute("LOCK TABLE KORVA_MAT.NOTA_ENTRADA IN EXCLUSIVE MODE"); }), 60);
+  writer.commit();
+  EXPECT_EQ(done.get_future().get(), 0);
+  other.join();
+  EXPECT_EQ(writer.scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_SAIDA").asInt(), 1);
+}
+
 }  // namespace
