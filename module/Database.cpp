@@ -2,8 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
+
 #include "database/Database.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Settings.h"
 
 namespace module {
 
@@ -11,6 +14,14 @@ namespace {
 
 [[noreturn]] void falha(const std::string& texto) {
     throw db::Error(20000, db::Error::format(20000, texto));
+}
+
+// How long LOCK TABLE waits for another session's lock: the installation's "lock_timeout" (seconds).
+double tempoEsperaBloqueio() {
+    const std::string valor = sys::Settings().get("lock_timeout", "60");
+    char* fim = nullptr;
+    const double segundos = std::strtod(valor.c_str(), &fim);
+    return fim != valor.c_str() && *fim == '\0' && segundos >= 0 ? segundos : 60;
 }
 
 }  // namespace
@@ -26,6 +37,7 @@ void Database::bind(std::unique_ptr<db::Session> session) {
     // The stored routines of the stand-in run on this side's sessions; the server clock is the
     // installed clock plus the session's offset, so the clock check can be driven.
     session->setLocalClock([] { return sys::clock().now(); });
+    session->setLockTimeout(tempoEsperaBloqueio());
     session_ = std::move(session);
     db::registerDatabase(DatabaseName, *session_);
 }

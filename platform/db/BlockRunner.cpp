@@ -4,6 +4,7 @@
 
 #include "platform/db/Block.h"
 #include "platform/db/Lexer.h"
+#include "platform/db/Locks.h"
 #include "platform/db/Routines.h"
 #include "platform/db/SessionImpl.h"
 
@@ -257,7 +258,9 @@ void runBlock(Session& session, const Rewritten& rw, std::vector<Value>& binds) 
   Session::Impl& m = session.impl();
   // The block is one statement: when it fails, what it did since its last COMMIT is undone.
   std::uint64_t ends = m.transactionEnds;
+  const bool opens = !session.inTransaction();
   m.exec("SAVEPOINT zv_block");
+  if (m.blockSavepoints++ == 0) m.blockOpenedTransaction = opens;
   struct Depth {
     int& d;
     Depth(int& x) : d(x) { ++d; }
@@ -268,17 +271,27 @@ void runBlock(Session& session, const Rewritten& rw, std::vector<Value>& binds) 
     Runner(session, rw, binds).run(*rw.block, nullptr);
   } catch (...) {
     if (m.transactionEnds == ends) {
+      --m.blockSavepoints;
       try {
         m.exec("ROLLBACK TO zv_block");
         m.exec("RELEASE zv_block");
       } catch (...) {
       }
-      if (!session.inTransaction()) m.flushSurviving();
+      if (!session.inTransaction()) {
+        releaseTableLocks(m);
+        m.flushSurviving();
+      }
     }
     throw;
   }
-  if (m.transactionEnds == ends) m.exec("RELEASE zv_block");
-  if (!session.inTransaction()) m.flushSurviving();
+  if (m.transactionEnds == ends) {
+    --m.blockSavepoints;
+    m.exec("RELEASE zv_block");
+  }
+  if (!session.inTransaction()) {
+    releaseTableLocks(m);
+    m.flushSurviving();
+  }
 }
 
 }  // namespace db

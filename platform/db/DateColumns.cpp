@@ -52,6 +52,15 @@ void dateColumn(sqlite3_context* ctx, int, sqlite3_value** a) {
 
 }  // namespace
 
+bool isDateColumn(Session::Impl& s, const std::string& tables, const std::string& column) {
+  std::string key = tables + '\x01' + column;
+  auto it = s.dateColumns.find(key);
+  if (it != s.dateColumns.end()) return it->second;
+  bool date = declaredDate(s.db, tables, column.c_str());
+  s.dateColumns.emplace(std::move(key), date);
+  return date;
+}
+
 void registerDateColumnFunction(sqlite3* db, Session::Impl* s) {
   sqlite3_create_function_v2(db, "zv_date_col", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, s, dateColumn, nullptr,
                              nullptr, nullptr);

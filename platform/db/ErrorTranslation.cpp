@@ -56,9 +56,11 @@ Error translateError(sqlite3* db, int rc, const std::string& original) {
   std::string table = after(msg, "no such table: ");
   if (!table.empty()) return Error::oracle(ora::TableNotFound, "table or view does not exist", msg, original);
   std::string column = after(msg, "no such column: ");
-  if (!column.empty())
-    return Error::oracle(ora::InvalidIdentifier, "\"" + sql::upperAscii(column) + "\": invalid identifier", msg,
-                         original);
+  if (!column.empty()) {
+    // A name written in double quotes keeps its case, as Oracle names it.
+    if (original.find("\"" + column + "\"") == std::string::npos) column = sql::upperAscii(column);
+    return Error::oracle(ora::InvalidIdentifier, "\"" + column + "\": invalid identifier", msg, original);
+  }
   std::string fn = after(msg, "no such function: ");
   if (!fn.empty()) return Error::oracle(ora::InvalidIdentifier, "\"" + fn + "\": invalid identifier", msg, original);
   if (primary == SQLITE_MISMATCH) return Error::oracle(ora::InvalidNumber, "invalid number", msg, original);

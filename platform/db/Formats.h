@@ -14,6 +14,9 @@ double truncDecimal(double v, int places);
 
 // TO_CHAR(number, mask); "####" when the number does not fit. Throws ORA-01481 on a bad mask.
 std::string numberToText(double v, std::string_view mask, const Nls& nls);
+// A number written as text without a mask (TO_CHAR(n), ||, a number handed to a text function):
+// Oracle's digits with the session's decimal character (0.5 is ",5" under Brazilian settings).
+std::string nlsNumberText(double v, const Nls& nls);
 // TO_CHAR(date, mask).
 std::string dateToText(double serial, std::string_view mask);
 // TO_DATE(text, mask): '/' and '-' match each other; throws ORA-01858/ORA-01843/ORA-01847 style errors.

@@ -99,6 +99,14 @@ double nlsTextToNumber(std::string_view text, const Nls& nls) {
   throw Error::oracle(ora::InvalidNumber, "invalid number", std::string(text));
 }
 
+std::string nlsNumberText(double v, const Nls& nls) {
+  std::string s = oracleNumberText(v);
+  if (nls.decimal != '.')
+    for (char& c : s)
+      if (c == '.') c = nls.decimal;
+  return s;
+}
+
 std::string numberToText(double v, std::string_view maskIn, const Nls& nls) {
   std::string mask = sql::upperAscii(maskIn);
   bool fm = false;

@@ -23,18 +23,19 @@ bool isNumeric(sqlite3_value* v) {
   int t = sqlite3_value_type(v);
   return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
 }
-std::string text(sqlite3_value* v) {
-  if (sqlite3_value_type(v) == SQLITE_FLOAT) return oracleNumberText(sqlite3_value_double(v));
+// A number read as text is written as Oracle writes it, with the session's decimal character.
+std::string text(sqlite3_context* ctx, sqlite3_value* v) {
+  if (sqlite3_value_type(v) == SQLITE_FLOAT) return fmt::nlsNumberText(sqlite3_value_double(v), sess(ctx)->nls);
   auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
   return p ? std::string(p, size_t(sqlite3_value_bytes(v))) : std::string();
 }
 double number(sqlite3_context* ctx, sqlite3_value* v) {
   if (isNumeric(v)) return sqlite3_value_double(v);
-  return fmt::nlsTextToNumber(text(v), sess(ctx)->nls);
+  return fmt::nlsTextToNumber(text(ctx, v), sess(ctx)->nls);
 }
 double date(sqlite3_context* ctx, sqlite3_value* v) {
   if (isNumeric(v)) return sqlite3_value_double(v);
-  std::string t = text(v);
+  std::string t = text(ctx, v);
   return fmt::nlsTextToDate(t, sess(ctx)->nls);
 }
 void resultText(sqlite3_context* ctx, const std::string& s) {
@@ -79,7 +80,7 @@ bool decodeMatch(sqlite3_context* ctx, sqlite3_value* x, sqlite3_value* s) {
       return false;
     }
   }
-  return text(x) == text(s);
+  return text(ctx, x) == text(ctx, s);
 }
 
 void decode(sqlite3_context* ctx, int argc, sqlite3_value** a) {
@@ -99,11 +100,11 @@ void truncFn(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   bool asDate = isDate(a[0]) || !isNumeric(a[0]) || (argc > 1 && !isNull(a[1]) && !isNumeric(a[1]));
   if (asDate && !isNumeric(a[0])) {
     // a text that is a number is a number
-    if (auto d = fmt::parsePlainNumber(text(a[0])); d && !(argc > 1 && !isNumeric(a[1]))) asDate = false;
+    if (auto d = fmt::parsePlainNumber(text(ctx, a[0])); d && !(argc > 1 && !isNumeric(a[1]))) asDate = false;
   }
   if (asDate) {
     double d = date(ctx, a[0]);
-    std::string unit = argc > 1 ? sql::upperAscii(text(a[1])) : "DD";
+    std::string unit = argc > 1 ? sql::upperAscii(text(ctx, a[1])) : "DD";
     dates::Civil c = dates::fromSerial(d);
     c.hour = c.minute = c.second = 0;
     if (unit == "MM" || unit == "MONTH" || unit == "MON") c.day = 1;
@@ -133,9 +134,9 @@ void toChar(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   if (argc < 2 || isNull(a[1])) {
     if (argc >= 2) return sqlite3_result_null(ctx);
     if (isDate(a[0])) return resultText(ctx, fmt::dateToText(sqlite3_value_double(a[0]), s->nls.dateFormat));
-    return resultText(ctx, text(a[0]));
+    return resultText(ctx, text(ctx, a[0]));
   }
-  std::string mask = text(a[1]);
+  std::string mask = text(ctx, a[1]);
   std::string um = sql::upperAscii(mask);
   // A number mask has digit places; "DD" alone is a day.
   bool numberMask = um.find_first_not_of("FM90GD.,$ ") == std::string::npos && um.find_first_of("90") != std::string::npos;
@@ -145,19 +146,22 @@ void toChar(sqlite3_context* ctx, int argc, sqlite3_value** a) {
 
 void toDate(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   if (isNull(a[0])) return sqlite3_result_null(ctx);
-  if (isNumeric(a[0]) && (argc < 2 || isDate(a[0]))) return resultDate(ctx, sqlite3_value_double(a[0]));
-  std::string t = text(a[0]);
+  // A date (without a mask, also one bound as a value) is written in the session's date format and
+  // read back, as Oracle converts it: under DD/MM/YYYY the time of day is lost. A number with a mask
+  // is its digits (TO_DATE(20240115, 'YYYYMMDD')).
+  const bool dateValue = isNumeric(a[0]) && (argc < 2 || isNull(a[1]) || isDate(a[0]));
+  std::string t = dateValue ? fmt::dateToText(sqlite3_value_double(a[0]), sess(ctx)->nls.dateFormat) : text(ctx, a[0]);
   if (argc < 2 || isNull(a[1])) return resultDate(ctx, fmt::nlsTextToDate(t, sess(ctx)->nls));
-  resultDate(ctx, fmt::textToDate(t, text(a[1])));
+  resultDate(ctx, fmt::textToDate(t, text(ctx, a[1])));
 }
 
 void toNumber(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   if (isNull(a[0])) return sqlite3_result_null(ctx);
   if (isNumeric(a[0])) return sqlite3_result_value(ctx, a[0]);
-  std::string t = text(a[0]);
+  std::string t = text(ctx, a[0]);
   if (argc > 1 && !isNull(a[1])) {
     // A mask: its D and G stand for the session's characters; '.' and ',' for themselves.
-    std::string mask = sql::upperAscii(text(a[1]));
+    std::string mask = sql::upperAscii(text(ctx, a[1]));
     Nls nls = sess(ctx)->nls;
     if (mask.find('.') != std::string::npos) nls.decimal = '.', nls.group = ',';
     std::string clean;
@@ -171,7 +175,7 @@ void toNumber(sqlite3_context* ctx, int argc, sqlite3_value** a) {
 void instr(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   for (int i = 0; i < argc; ++i)
     if (isNull(a[i])) return sqlite3_result_null(ctx);
-  std::string s = text(a[0]), sub = text(a[1]);
+  std::string s = text(ctx, a[0]), sub = text(ctx, a[1]);
   long pos = argc > 2 ? long(number(ctx, a[2])) : 1;
   long occ = argc > 3 ? long(number(ctx, a[3])) : 1;
   if (pos == 0 || occ < 1) return sqlite3_result_int64(ctx, 0);
@@ -204,7 +208,7 @@ void instr(sqlite3_context* ctx, int argc, sqlite3_value** a) {
 void substr(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   for (int i = 0; i < argc; ++i)
     if (isNull(a[i])) return sqlite3_result_null(ctx);
-  std::string s = text(a[0]);
+  std::string s = text(ctx, a[0]);
   auto off = utf8::offsets(s);
   long n = long(off.size()) - 1;
   long pos = long(std::trunc(number(ctx, a[1])));
@@ -220,9 +224,9 @@ void substr(sqlite3_context* ctx, int argc, sqlite3_value** a) {
 void pad(sqlite3_context* ctx, int argc, sqlite3_value** a, bool left) {
   for (int i = 0; i < argc; ++i)
     if (isNull(a[i])) return sqlite3_result_null(ctx);
-  std::string s = text(a[0]);
+  std::string s = text(ctx, a[0]);
   long n = long(number(ctx, a[1]));
-  std::string p = argc > 2 ? text(a[2]) : " ";
+  std::string p = argc > 2 ? text(ctx, a[2]) : " ";
   if (n < 1 || p.empty()) return sqlite3_result_null(ctx);
   auto off = utf8::offsets(s);
   long len = long(off.size()) - 1;
@@ -265,17 +269,17 @@ void lastDay(sqlite3_context* ctx, int, sqlite3_value** a) {
 
 void upperFn(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (isNull(a[0])) return sqlite3_result_null(ctx);
-  resultText(ctx, utf8::upper(text(a[0])));
+  resultText(ctx, utf8::upper(text(ctx, a[0])));
 }
 void lowerFn(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (isNull(a[0])) return sqlite3_result_null(ctx);
-  resultText(ctx, utf8::lower(text(a[0])));
+  resultText(ctx, utf8::lower(text(ctx, a[0])));
 }
 
 void trimSide(sqlite3_context* ctx, int argc, sqlite3_value** a, bool left, bool right) {
   if (isNull(a[0]) || (argc > 1 && isNull(a[1]))) return sqlite3_result_null(ctx);
-  std::string s = text(a[0]);
-  std::string set = argc > 1 ? text(a[1]) : " ";
+  std::string s = text(ctx, a[0]);
+  std::string set = argc > 1 ? text(ctx, a[1]) : " ";
   size_t b = 0, e = s.size();
   if (left)
     while (b < e && set.find(s[b]) != std::string::npos) ++b;
@@ -289,9 +293,9 @@ void rtrimFn(sqlite3_context* c, int n, sqlite3_value** a) { trimSide(c, n, a, f
 
 void replaceFn(sqlite3_context* ctx, int argc, sqlite3_value** a) {
   if (isNull(a[0])) return sqlite3_result_null(ctx);
-  std::string s = text(a[0]);
+  std::string s = text(ctx, a[0]);
   if (isNull(a[1])) return resultText(ctx, s);
-  std::string from = text(a[1]), to = argc > 2 && !isNull(a[2]) ? text(a[2]) : "";
+  std::string from = text(ctx, a[1]), to = argc > 2 && !isNull(a[2]) ? text(ctx, a[2]) : "";
   std::string out;
   size_t p = 0;
   for (size_t f; (f = s.find(from, p)) != std::string::npos; p = f + from.size()) out += s.substr(p, f - p) + to;
@@ -301,7 +305,7 @@ void replaceFn(sqlite3_context* ctx, int argc, sqlite3_value** a) {
 
 void lengthFn(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (isNull(a[0])) return sqlite3_result_null(ctx);
-  sqlite3_result_int64(ctx, std::int64_t(utf8::length(text(a[0]))));
+  sqlite3_result_int64(ctx, std::int64_t(utf8::length(text(ctx, a[0]))));
 }
 
 void extreme(sqlite3_context* ctx, int argc, sqlite3_value** a, bool greatest) {
@@ -312,7 +316,7 @@ void extreme(sqlite3_context* ctx, int argc, sqlite3_value** a, bool greatest) {
   for (int i = 1; i < argc; ++i) {
     bool better;
     if (numeric) better = greatest ? number(ctx, a[i]) > number(ctx, a[best]) : number(ctx, a[i]) < number(ctx, a[best]);
-    else better = greatest ? text(a[i]) > text(a[best]) : text(a[i]) < text(a[best]);
+    else better = greatest ? text(ctx, a[i]) > text(ctx, a[best]) : text(ctx, a[i]) < text(ctx, a[best]);
     if (better) best = i;
   }
   sqlite3_result_value(ctx, a[best]);
@@ -340,11 +344,11 @@ void chrFn(sqlite3_context* ctx, int, sqlite3_value** a) {
 // Text bound into a DATE or NUMBER column goes through the session's NLS settings.
 void nlsDate(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (isNull(a[0]) || isNumeric(a[0])) return sqlite3_result_value(ctx, a[0]);
-  sqlite3_result_double(ctx, fmt::nlsTextToDate(text(a[0]), sess(ctx)->nls));
+  sqlite3_result_double(ctx, fmt::nlsTextToDate(text(ctx, a[0]), sess(ctx)->nls));
 }
 void nlsNumber(sqlite3_context* ctx, int, sqlite3_value** a) {
   if (isNull(a[0]) || isNumeric(a[0])) return sqlite3_result_value(ctx, a[0]);
-  resultNumber(ctx, fmt::nlsTextToNumber(text(a[0]), sess(ctx)->nls));
+  resultNumber(ctx, fmt::nlsTextToNumber(text(ctx, a[0]), sess(ctx)->nls));
 }
 
 void identity(sqlite3_context* ctx, int, sqlite3_value** a) { sqlite3_result_value(ctx, a[0]); }

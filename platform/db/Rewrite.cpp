@@ -315,16 +315,24 @@ Kind kindOf(const std::vector<Token>& t) {
 
 // LOCK TABLE a, b IN EXCLUSIVE MODE: SQLite locks the whole file for writing, which a write that
 // changes nothing obtains; the lock then lasts until the transaction ends, as Oracle's does.
-std::string lockText(const std::vector<Token>& t, std::string_view original) {
+// The tables are also named for the table locks between sessions (db/Locks.h).
+std::string lockText(const std::vector<Token>& t, std::string_view original, Rewritten& r) {
   std::vector<std::string> names;
-  bool seenTable = false;
+  bool seenTable = false, tables = true;
   for (size_t i = 0; i < t.size(); ++i) {
     if (t[i].blank()) continue;
+    if (t[i].isWord("NOWAIT")) r.lockNowait = true;
     if (t[i].isWord("TABLE")) { seenTable = true; continue; }
     if (!seenTable || t[i].isWord("LOCK")) continue;
-    if (t[i].isWord("IN") || t[i].isWord("NOWAIT")) break;
-    if (t[i].is(Tok::Quoted)) names.push_back(t[i].text);
-    else if (t[i].is(Tok::Word)) names.push_back(t[i].text);
+    if (t[i].isWord("IN") || t[i].isWord("NOWAIT")) tables = false;
+    if (!tables) continue;
+    if (t[i].is(Tok::Quoted)) {
+      names.push_back(t[i].text);
+      r.lockTables.push_back(unquote(t[i]));
+    } else if (t[i].is(Tok::Word)) {
+      names.push_back(t[i].text);
+      r.lockTables.push_back(t[i].upper());
+    }
   }
   if (names.empty()) unsupported("LOCK TABLE without a table", original);
   return "UPDATE " + names.front() + " SET rowid = rowid WHERE 0";
@@ -368,13 +376,14 @@ Rewritten rewriteUncached(std::string_view text, const RewriteOptions& options) 
   }
   std::vector<Token> out = PassA(tokens, text, options, r).run();
   if (r.kind == Kind::LockTable) {
-    r.text = lockText(out, text);
+    r.text = lockText(out, text, r);
     return r;
   }
+  aliasBareTables(out);
   if (r.kind == Kind::Dml) rewriteDml(out);
   rewriteSelects(out, text);
   rewriteConcat(out, text);
-  markDateColumns(out);
+  markDateColumns(out, &r.dateBinds);
   convertNumericComparisons(out);
   r.text = join(out);
   return r;

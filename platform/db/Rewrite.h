@@ -12,6 +12,13 @@ enum class Kind { Query, Dml, Block, LockTable, Commit, Rollback, Ignored, Ddl }
 
 struct Block;
 
+// A bind compared with a column: bound as a text against a DATE column, it is read as a date.
+struct DateBind {
+  std::size_t param;   // index into params
+  std::string tables;  // the tables the column may come from, "T1,T2"
+  std::string column;
+};
+
 struct Rewritten {
   Kind kind = Kind::Query;
   std::string original;
@@ -20,6 +27,9 @@ struct Rewritten {
   std::vector<std::string> spelled;         // the same names as first written
   std::vector<std::string> quotedNames;     // quoted identifiers of the text: result names kept as written
   std::shared_ptr<const Block> block;       // Kind::Block
+  std::vector<std::string> lockTables;      // Kind::LockTable: the tables, as stored ("KORVA_MAT.NOTA_SAIDA")
+  bool lockNowait = false;
+  std::vector<DateBind> dateBinds;
 };
 
 struct RewriteOptions {

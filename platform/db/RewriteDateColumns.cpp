@@ -1,6 +1,10 @@
 // Columns read straight into TO_CHAR(x) or into || are wrapped as zv_date_col(x, 'tables', 'COLUMN'):
 // the text names the tables the column can come from, the session knows their declared types, and a
 // DATE column's value then writes itself in the session's date format as Oracle's does.
+//
+// A bind compared with a column (=, <, ..., BETWEEN) is noted with the same names (Rewritten::dateBinds):
+// bound as a text against a DATE column, it is read by the session's date format when it is bound, as
+// Oracle converts it, instead of comparing a text with a day serial.
 #include <map>
 #include <set>
 
@@ -31,7 +35,7 @@ std::string nameOf(const Token& t) { return t.is(Tok::Quoted) ? t.text.substr(1,
 
 class DateColumns {
  public:
-  explicit DateColumns(std::vector<Token>& t) : t_(t) {
+  DateColumns(std::vector<Token>& t, std::vector<DateBind>* dateBinds) : t_(t), dateBinds_(dateBinds) {
     for (size_t i = 0; i < t_.size(); ++i)
       if (!t_[i].blank()) sig_.push_back(i);
     std::vector<size_t> stack;
@@ -50,6 +54,7 @@ class DateColumns {
       bool toChar = tok(k).isWord("TO_CHAR"), concat = tok(k).isWord("ZV_CONCAT");
       if ((toChar || concat) && tok(k + 1).isOp("(") && close_[k + 1] > k + 1) arguments(k + 1, toChar);
     }
+    if (dateBinds_) comparisons();
     if (wraps_.empty()) return;
     std::vector<Token> out;
     out.reserve(t_.size() + wraps_.size() * 8);
@@ -72,7 +77,7 @@ class DateColumns {
 
  private:
   struct Wrap {
-    size_t end;  // one past the column's last token
+    size_t end = 0;  // one past the column's last token
     std::string tables, column;
   };
 
@@ -118,22 +123,85 @@ class DateColumns {
     for (auto [a, b] : args) column(a, b);
   }
 
+  static bool comparison(const Token& t) {
+    static const std::set<std::string> ops = {"=", "<>", "!=", "^=", "<", ">", "<=", ">="};
+    return t.is(Tok::Op) && ops.count(t.text);
+  }
+  // Operators that would make an operand next to the comparison part of a larger expression.
+  static bool operand(const Token& t) {
+    static const std::set<std::string> ops = {"+", "-", "*", "/", "||", ".", "::"};
+    return t.is(Tok::Op) && ops.count(t.text);
+  }
+  static bool bind(const Token& t) { return t.is(Tok::Op) && t.text.size() > 1 && t.text[0] == '?'; }
+
+  // The column standing alone at [a, b): COLUMN or QUALIFIER.COLUMN, not a call nor part of a sum.
+  bool columnAt(size_t a, size_t b) const {
+    if (!has(b - 1) || (a > 0 && operand(tok(a - 1))) || (has(b) && (operand(tok(b)) || tok(b).isOp("("))))
+      return false;
+    if (b == a + 1) return tok(a).is(Tok::Word) && !reserved(tok(a));
+    return b == a + 3 && name(tok(a)) && tok(a + 1).isOp(".") && tok(a + 2).is(Tok::Word);
+  }
+  // A bind standing alone at position k.
+  bool bindAt(size_t k) const {
+    return has(k) && bind(tok(k)) && !(k > 0 && operand(tok(k - 1))) && !(has(k + 1) && operand(tok(k + 1)));
+  }
+  void compareWith(size_t a, size_t b, size_t value) {
+    Wrap w;
+    if (!resolve(a, b, w)) return;
+    dateBinds_->push_back({size_t(std::stoul(tok(value).text.substr(1))) - 1, w.tables, w.column});
+  }
+
+  // Comparisons of WHERE, ON and HAVING: after SET an "=" assigns, and writes convert on their own.
+  void comparisons() {
+    bool assigning = false;
+    int depth = 0, setDepth = -1;
+    for (size_t k = 0; k < sig_.size(); ++k) {
+      if (tok(k).isOp("(")) ++depth;
+      else if (tok(k).isOp(")")) --depth;
+      if (tok(k).isWord("SET")) assigning = true, setDepth = depth;
+      else if (tok(k).isWord("WHERE") && depth == setDepth) assigning = false;
+      if (assigning || k == 0 || k + 1 >= sig_.size()) continue;
+      if (comparison(tok(k))) {
+        if (bindAt(k + 1)) {
+          if (k >= 3 && columnAt(k - 3, k)) compareWith(k - 3, k, k + 1);
+          else if (columnAt(k - 1, k)) compareWith(k - 1, k, k + 1);
+        } else if (bindAt(k - 1)) {
+          if (columnAt(k + 1, k + 2)) compareWith(k + 1, k + 2, k - 1);
+          else if (columnAt(k + 1, k + 4)) compareWith(k + 1, k + 4, k - 1);
+        }
+      } else if (tok(k).isWord("BETWEEN") && k + 3 < sig_.size() && tok(k + 2).isWord("AND")) {
+        size_t a = k >= 3 && columnAt(k - 3, k) ? k - 3 : columnAt(k - 1, k) ? k - 1 : k;
+        if (a == k) continue;
+        for (size_t v : {k + 1, k + 3})
+          if (has(v) && bind(tok(v)) && !(has(v + 1) && operand(tok(v + 1)))) compareWith(a, k, v);
+      }
+    }
+  }
+
   // A bare column, COLUMN or QUALIFIER.COLUMN.
   void column(size_t a, size_t b) {
+    Wrap w;
+    if (resolve(a, b, w)) wraps_.emplace(sig_[a], Wrap{sig_[b - 1] + 1, w.tables, w.column});
+  }
+
+  // The tables the column at [a, b) may come from.
+  bool resolve(size_t a, size_t b, Wrap& w) const {
     std::string tables, col;
     if (b == a + 1 && tok(a).is(Tok::Word) && !reserved(tok(a))) {
       col = tok(a).upper();
       for (auto& t : all_) tables += (tables.empty() ? "" : ",") + t;
     } else if (b == a + 3 && name(tok(a)) && tok(a + 1).isOp(".") && tok(a + 2).is(Tok::Word)) {
       auto it = aliases_.find(nameOf(tok(a)));
-      if (it == aliases_.end()) return;
+      if (it == aliases_.end()) return false;
       tables = it->second;
       col = tok(a + 2).upper();
     } else {
-      return;
+      return false;
     }
-    if (tables.find('\'') != std::string::npos) return;
-    wraps_.emplace(sig_[a], Wrap{sig_[b - 1] + 1, tables, col});
+    if (tables.find('\'') != std::string::npos) return false;
+    w.tables = std::move(tables);
+    w.column = std::move(col);
+    return true;
   }
 
   std::vector<Token>& t_;
@@ -142,16 +210,20 @@ class DateColumns {
   std::set<std::string> all_;
   std::map<std::string, std::string> aliases_;
   std::map<size_t, Wrap> wraps_;
+  std::vector<DateBind>* dateBinds_;
 };
 
 }  // namespace
 
-void markDateColumns(std::vector<Token>& tokens) {
+void markDateColumns(std::vector<Token>& tokens, std::vector<DateBind>* dateBinds) {
   bool any = false;
   for (auto& t : tokens)
-    if (t.isWord("TO_CHAR") || t.isWord("ZV_CONCAT")) { any = true; break; }
+    if (t.isWord("TO_CHAR") || t.isWord("ZV_CONCAT") || (dateBinds && t.is(Tok::Op) && t.text[0] == '?')) {
+      any = true;
+      break;
+    }
   if (!any) return;
-  DateColumns(tokens).run();
+  DateColumns(tokens, dateBinds).run();
 }
 
 }  // namespace db::sql

@@ -4,17 +4,20 @@
 #include <vector>
 
 #include "platform/db/Lexer.h"
+#include "platform/db/Rewrite.h"
 
 namespace db::sql {
 
+// A schema-qualified table without an alias takes its bare name as alias, as Oracle knows it.
+void aliasBareTables(std::vector<Token>& tokens);
 // (+) outer joins become LEFT JOINs; ROWNUM limits become LIMIT (before ORDER BY, as Oracle applies
 // them) and ROWNUM values become row numbers.
 void rewriteSelects(std::vector<Token>& tokens, std::string_view original);
 // a || b || c -> zv_concat(a, b, c): Oracle's concatenation skips NULLs and writes numbers its way.
 void rewriteConcat(std::vector<Token>& tokens, std::string_view original);
 // Columns read into TO_CHAR(x) and || carry the tables they may come from, so that a DATE column
-// writes itself as a date (zv_date_col).
-void markDateColumns(std::vector<Token>& tokens);
+// writes itself as a date (zv_date_col); binds compared with a column are noted in dateBinds.
+void markDateColumns(std::vector<Token>& tokens, std::vector<DateBind>* dateBinds = nullptr);
 // A plain number compared with a text literal or a bind: the other side read through TO_NUMBER.
 void convertNumericComparisons(std::vector<Token>& tokens);
 

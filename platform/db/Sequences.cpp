@@ -173,6 +173,8 @@ class Store {
       throw e;
     }
     sharedPath_ = path;
+    sqlite3_db_config(shared_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(shared_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(shared_, 10000);  // held for a few statements at a time
     try {
       exec("PRAGMA journal_mode=WAL");

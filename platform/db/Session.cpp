@@ -4,6 +4,7 @@
 
 #include "platform/db/Dates.h"
 #include "platform/db/Lexer.h"
+#include "platform/db/Locks.h"
 #include "platform/db/Routines.h"
 #include "platform/db/SchemaGeneration.h"
 #include "platform/db/SessionImpl.h"
@@ -63,6 +64,7 @@ void Session::Impl::clearCache() {
   for (auto& [k, pool] : cache)
     for (auto* st : pool.idle) sqlite3_finalize(st);
   cache.clear();
+  dateColumns.clear();
   ++cacheGeneration;
 }
 
@@ -95,6 +97,14 @@ void Session::Impl::flushSurviving() {
 }
 
 namespace {
+// SQLite reads a double-quoted name it cannot resolve as a text literal; Oracle has no such fallback,
+// so a misspelt column, a sequence named without NEXTVAL or a routine that is not there must fail
+// (ORA-00904) instead of yielding its own name as a value.
+void refuseQuotedStrings(sqlite3* db) {
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+}
+
 // Oracle's one-row table; the module also writes to it ("UPDATE DUAL SET DUMMY = DUMMY").
 void ensureDual(Session::Impl& m) {
   sqlite3_stmt* st = nullptr;
@@ -112,6 +122,7 @@ Session::Session(const std::string& path, SessionOptions options) : impl_(std::m
   m.path = path;
   m.user = sql::upperAscii(options.user);
   m.clockOffset = options.clockOffsetDays;
+  m.lockTimeout = options.lockTimeoutSeconds;
   m.localClock = [] { return dates::localNow(); };
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   if (options.create) flags |= SQLITE_OPEN_CREATE;
@@ -123,6 +134,7 @@ Session::Session(const std::string& path, SessionOptions options) : impl_(std::m
     throw Error::oracle(12154, "TNS:could not resolve the connect identifier specified: " + detail, detail, path);
   }
   sqlite3_extended_result_codes(m.db, 1);
+  refuseQuotedStrings(m.db);
   try {
     // Setting up may meet another session's commit or checkpoint for an instant; only the session's
     // own statements fail at once on a lock (ORA-00054), so the wait is allowed here alone.
@@ -156,6 +168,7 @@ Session::~Session() {
   } catch (...) {
   }
   impl_->clearCache();
+  impl_->tableLocks.reset();
   sqlite3_close_v2(impl_->db);
 }
 
@@ -212,12 +225,16 @@ void Session::startTransaction() {
 void Session::commit() {
   ++impl_->transactionEnds;
   if (inTransaction()) impl_->exec("COMMIT");
+  impl_->blockSavepoints = 0;
+  releaseTableLocks(*impl_);
   impl_->flushSurviving();
 }
 
 void Session::rollback() {
   ++impl_->transactionEnds;
   if (inTransaction()) impl_->exec("ROLLBACK");
+  impl_->blockSavepoints = 0;
+  releaseTableLocks(*impl_);
   impl_->flushSurviving();
 }
 
@@ -239,6 +256,9 @@ double Session::now() const { return impl_->localClock() + impl_->clockOffset; }
 void Session::setLocalClock(std::function<double()> clock) { impl_->localClock = std::move(clock); }
 const Nls& Session::nls() const { return impl_->nls; }
 void Session::setNls(Nls nls) { impl_->nls = std::move(nls); }
+double Session::lockTimeout() const { return impl_->lockTimeout; }
+void Session::setLockTimeout(double seconds) { impl_->lockTimeout = seconds; }
+void Session::setLockWait(LockWait wait) { impl_->lockWait = std::move(wait); }
 bool Session::replicationEnabled() const { return impl_->replication; }
 void Session::setReplicationEnabled(bool enabled) { impl_->replication = enabled; }
 

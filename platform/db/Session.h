@@ -54,6 +54,16 @@ struct SessionOptions {
   std::optional<std::string> password = std::nullopt;  // when set, checked against the users table of the database
   double clockOffsetDays = 0;        // server clock = local clock + offset
   bool create = true;                // create the file when it does not exist
+  double lockTimeoutSeconds = 60;    // how long LOCK TABLE waits for another session's lock
+};
+
+// How a LOCK TABLE wait passes: the clock it is measured by (seconds) and the pause between two looks
+// at the lock (tests inject both), and a call when the session starts waiting for a table ("*": the
+// database's write lock, held by another session's open write).
+struct LockWait {
+  std::function<double()> clock;
+  std::function<void()> pause;
+  std::function<void(const std::string& table)> waiting;
 };
 
 class Session {
@@ -93,6 +103,10 @@ class Session {
   void setLocalClock(std::function<double()> clock);  // local clock (serial); tests inject one
   const Nls& nls() const;
   void setNls(Nls nls);
+  // LOCK TABLE without NOWAIT waits for another session's lock up to this long (ORA-30006 then).
+  double lockTimeout() const;
+  void setLockTimeout(double seconds);
+  void setLockWait(LockWait wait);
   bool replicationEnabled() const;
   void setReplicationEnabled(bool enabled);
 

@@ -62,7 +62,7 @@ void concat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         if (sqlite3_value_subtype(argv[i]) == 'D')
           out += fmt::dateToText(sqlite3_value_double(argv[i]), sessionOf(ctx)->nls.dateFormat);
         else if (sqlite3_value_type(argv[i]) == SQLITE_FLOAT)
-          out += oracleNumberText(sqlite3_value_double(argv[i]));
+          out += fmt::nlsNumberText(sqlite3_value_double(argv[i]), sessionOf(ctx)->nls);
         else
           out += std::to_string(sqlite3_value_int64(argv[i]));
         break;

@@ -19,6 +19,8 @@ namespace db {
 // holds the lock it needs: the journal-mode switch reports a lock at once instead of waiting on it.
 int execWaitingOutLocks(sqlite3* db, const char* sql, int maxMs);
 
+class TableLocks;
+
 struct Session::Impl {
   Session* self = nullptr;
   sqlite3* db = nullptr;
@@ -51,6 +53,14 @@ struct Session::Impl {
   int blockDepth = 0;                 // blocks running (they hold a savepoint)
   std::uint64_t transactionEnds = 0;  // commits and rollbacks so far
   std::unordered_map<std::string, const Routine*> registered;  // routines known to SQLite
+  // LOCK TABLE between sessions (db/Locks.h); the savepoints of running blocks, for starting a
+  // transaction that has only read over while it waits.
+  std::shared_ptr<TableLocks> tableLocks;
+  double lockTimeout = 60;
+  LockWait lockWait;
+  std::unordered_map<std::string, bool> dateColumns;  // "tables\x01COLUMN": declared DATE (emptied with the cache)
+  int blockSavepoints = 0;
+  bool blockOpenedTransaction = false;  // the outermost block's savepoint began the transaction
 
   sqlite3_stmt* acquire(const std::shared_ptr<const sql::Rewritten>& rw, Pool*& pool);
   void release(Pool* pool, std::uint64_t generation, sqlite3_stmt* st);
@@ -74,6 +84,8 @@ Value columnValue(sqlite3_stmt* st, int index);
 // Runs an anonymous block with its binds (values by parameter index; OUT values written back).
 void runBlock(Session& session, const sql::Rewritten& rw, std::vector<Value>& binds);
 Statement prepareWithOptions(Session& session, std::string_view sql, const sql::RewriteOptions& options);
+// Whether the column is declared DATE in one of the tables ("T1,T2"); kept until the schema changes.
+bool isDateColumn(Session::Impl& session, const std::string& tables, const std::string& column);
 // Translation of SQLite failures into Oracle errors.
 Error translateError(sqlite3* db, int rc, const std::string& original);
 

@@ -1,6 +1,8 @@
 #include "platform/db/Statement.h"
 
+#include "platform/db/Formats.h"
 #include "platform/db/Lexer.h"
+#include "platform/db/Locks.h"
 #include "platform/db/SchemaGeneration.h"
 #include "platform/db/StatementImpl.h"
 
@@ -22,6 +24,14 @@ void Statement::Impl::ensurePrepared() {
 
 void Statement::Impl::applyBinds() {
   for (size_t i = 0; i < binds.size(); ++i) bindValue(stmt, int(i + 1), binds[i]);
+  // A text compared with a DATE column is a date in the session's format, as Oracle reads it.
+  for (auto& d : rw->dateBinds) {
+    const Value& v = binds[d.param];
+    if (v.type() != ValueType::Text || v.asString().empty()) continue;
+    Session::Impl& s = session->impl();
+    if (isDateColumn(s, d.tables, d.column))
+      sqlite3_bind_double(stmt, int(d.param + 1), fmt::nlsTextToDate(v.asString(), s.nls));
+  }
 }
 
 void Statement::Impl::readColumns() {
@@ -123,6 +133,7 @@ long long Statement::execute() {
     case sql::Kind::Commit: s.commit(); return 0;
     case sql::Kind::Rollback: s.rollback(); return 0;
     case sql::Kind::Ignored: return 0;
+    case sql::Kind::LockTable: lockTables(s, *m.rw); return 0;
     case sql::Kind::Ddl: {
       SchemaChangeScope changed;
       return run();

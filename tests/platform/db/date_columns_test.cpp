@@ -28,13 +28,13 @@ TEST_F(DbDateColumns, PrintAsDatesNumbersAsNumbers) {
       {"SELECT EMISSAO || ' (emissão)' FROM KORVA_MAT.NOTA", "15/03/2023 (emissão)"},
       {"SELECT 'Nota ' || n.SEQ || ' de ' || n.emissao FROM korva_mat.nota n", "Nota 7 de 15/03/2023"},
       {"SELECT TO_CHAR(KORVA_MAT.NOTA.EMISSAO) FROM KORVA_MAT.NOTA", "15/03/2023"},
-      {"SELECT TO_CHAR(v.DATA_NOTA) || ' ' || v.VALOR FROM KORVA_MAT.V_NOTA v", "15/03/2023 2.5"},
+      {"SELECT TO_CHAR(v.DATA_NOTA) || ' ' || v.VALOR FROM KORVA_MAT.V_NOTA v", "15/03/2023 2,5"},
       {"SELECT n.SEQ || '/' || p.VENCIMENTO FROM KORVA_MAT.NOTA n JOIN KORVA_MAT.PARCELA p ON p.SEQ = n.SEQ",
        "7/14/04/2023"},
       {"SELECT n.SEQ || '/' || p.VENCIMENTO FROM KORVA_MAT.NOTA n, KORVA_MAT.PARCELA p WHERE p.SEQ(+) = n.SEQ",
        "7/14/04/2023"},
       {"SELECT TO_CHAR(EMISSAO, 'YYYY-MM-DD HH24:MI') FROM KORVA_MAT.NOTA", "2023-03-15 10:30"},
-      {"SELECT TO_CHAR(SEQ) || TO_CHAR(VALOR) FROM KORVA_MAT.NOTA", "72.5"},
+      {"SELECT TO_CHAR(SEQ) || TO_CHAR(VALOR) FROM KORVA_MAT.NOTA", "72,5"},
       {"SELECT OBS || EMISSAO FROM KORVA_MAT.NOTA", "15/03/2023"},
   };
   s.setNls({.decimal = ',', .group = '.', .dateFormat = "DD/MM/YYYY"});
