@@ -7,7 +7,9 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/data/FormatSettings.h"
 #include "platform/data/Rounding.h"
+#include "shell/ErroConversao.h"
 #include "shell/Utf16.h"
 
 namespace shell {
@@ -131,6 +133,8 @@ namespace {
 
 constexpr long long kMsPorDia = 86'400'000;
 constexpr long long kDiasAte1970 = 25'569;  // 1899-12-30 .. 1970-01-01
+constexpr double kPrimeiroDia = -693'593;    // 0001-01-01
+constexpr double kUltimoDia = 2'958'465;     // 9999-12-31
 
 // Howard Hinnant's civil-calendar conversions, on days since 1970-01-01.
 void civilDeDias(long long z, int& ano, int& mes, int& dia) {
@@ -155,9 +159,19 @@ long long diasDeCivil(int ano, int mes, int dia) {
     return era * 146097 + static_cast<long long>(doe) - 719468;
 }
 
+bool bissexto(int ano) { return (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0; }
+
+int diasNoMes(int ano, int mes) {
+    static const int dias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return mes == 2 && bissexto(ano) ? 29 : dias[mes - 1];
+}
+
 }  // namespace
 
 void DecodificaDataHora(PartesDataHora& Partes, TDateTime Data) {
+    // The calendar's years 1 to 9999; a serial beyond them (or NaN) is no date, as the run time says.
+    if (!(Data > kPrimeiroDia - 1 && Data < kUltimoDia + 1))
+        throw ErroConversao("'" + data::FloatToStr(Data) + "' is not a valid date");
     // Negative serials count days backwards but their time of day forwards, as the original's.
     long long dias = static_cast<long long>(std::trunc(Data));
     long long ms = std::llround(std::fabs(Data - std::trunc(Data)) * kMsPorDia);
@@ -175,6 +189,12 @@ void DecodificaDataHora(PartesDataHora& Partes, TDateTime Data) {
 
 TDateTime CodificaDataHora(int Ano, int Mes, int Dia, int Hora, int Minuto, int Segundo,
                            int Milissegundo) {
+    // The run time's checks and texts: a part out of its range encodes nothing.
+    if (Ano < 1 || Ano > 9999 || Mes < 1 || Mes > 12 || Dia < 1 || Dia > diasNoMes(Ano, Mes))
+        throw ErroConversao("Invalid argument to date encode");
+    if (Hora < 0 || Hora > 23 || Minuto < 0 || Minuto > 59 || Segundo < 0 || Segundo > 59 ||
+        Milissegundo < 0 || Milissegundo > 999)
+        throw ErroConversao("Invalid argument to time encode");
     const double dias = static_cast<double>(diasDeCivil(Ano, Mes, Dia) + kDiasAte1970);
     const double fracao =
         ((Hora * 60.0 + Minuto) * 60.0 + Segundo + Milissegundo / 1000.0) / 86400.0;

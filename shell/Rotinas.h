@@ -31,8 +31,10 @@ std::string RemoveTrecho(const std::string& Texto, int Indice, int Quantidade);
 
 // year, month, day, hour, minute, second, millisecond
 using PartesDataHora = std::array<std::uint16_t, 7>;
+// A serial outside the years 1 to 9999 raises ErroConversao.
 void DecodificaDataHora(PartesDataHora& Partes, TDateTime Data);
-// The inverse, for callers and tests that build dates from their parts.
+// The inverse, for callers and tests that build dates from their parts; a part out of its range
+// (31/04, 24:00, year 0) raises ErroConversao.
 TDateTime CodificaDataHora(int Ano, int Mes, int Dia, int Hora = 0, int Minuto = 0, int Segundo = 0,
                            int Milissegundo = 0);
 

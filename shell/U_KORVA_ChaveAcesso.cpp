@@ -45,14 +45,20 @@ void ValidaChaveAcesso(const std::string& Chave, int UF, const std::string& CNPJ
     }
     if (CNPJ.empty()) return;
 
+    // A typed date beyond the calendar agrees with no key: its month and year both fail.
     PartesDataHora emissao{};
-    DecodificaDataHora(emissao, DataEmissao);
+    bool dataValida = true;
+    try {
+        DecodificaDataHora(emissao, DataEmissao);
+    } catch (const ErroConversao&) {
+        dataValida = false;
+    }
     std::string erros;
     auto falha = [&](const char* texto) { erros += std::string(texto) + kFimLinha; };
 
     if (textoParaInteiro(Chave.substr(0, 2)) != UF) falha("   Estado inválido");
-    if (Chave.substr(4, 2) != doisDigitos(emissao[1])) falha("   Mês Inválido");
-    if (Chave.substr(2, 2) != doisDigitos(emissao[0])) falha("   Ano Inválido");
+    if (!dataValida || Chave.substr(4, 2) != doisDigitos(emissao[1])) falha("   Mês Inválido");
+    if (!dataValida || Chave.substr(2, 2) != doisDigitos(emissao[0])) falha("   Ano Inválido");
     const std::string cnpjChave = Chave.substr(6, 14);
     if (cnpjChave != ZerosEsquerda(CNPJ, 14) && !CNPJ2.empty() && cnpjChave != ZerosEsquerda(CNPJ2, 14) &&
         !serieDoFisco(Chave.substr(22, 3)))

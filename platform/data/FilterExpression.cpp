@@ -1,6 +1,7 @@
 #include "platform/data/FilterExpression.h"
 
 #include <cctype>
+#include <charconv>
 
 #include "platform/data/DataSet.h"
 #include "platform/data/Errors.h"
@@ -9,11 +10,14 @@ namespace data {
 
 struct FilterExpression::Node {
   enum Kind { And, Or, Not, Compare, IsNull, IsNotNull, Literal } kind;
-  std::unique_ptr<Node> left, right;
+  // And, Or: every term of the chain, so that "a AND b AND ..." stays one level deep however long;
+  // Not: the one negated term.
+  std::vector<std::unique_ptr<Node>> terms;
   std::string op;
   int field = -1;  // Compare: left side field (or -1 when the left is a literal)
   int rightField = -1;
-  Variant value;   // literal of the right side (or of a Literal node)
+  Variant leftValue;  // literal of the left side, when field is -1
+  Variant value;      // literal of the right side (or of a Literal node)
 
   bool Eval(const std::vector<Variant>& row) const;
 };
@@ -36,14 +40,20 @@ int CompareForFilter(const Variant& a, const Variant& b, bool& partialMatch) {
 
 bool FilterExpression::Node::Eval(const std::vector<Variant>& row) const {
   switch (kind) {
-    case And: return left->Eval(row) && right->Eval(row);
-    case Or: return left->Eval(row) || right->Eval(row);
-    case Not: return !left->Eval(row);
+    case And:
+      for (auto& t : terms)
+        if (!t->Eval(row)) return false;
+      return true;
+    case Or:
+      for (auto& t : terms)
+        if (t->Eval(row)) return true;
+      return false;
+    case Not: return !terms[0]->Eval(row);
     case IsNull: return row[static_cast<size_t>(field)].IsNull();
     case IsNotNull: return !row[static_cast<size_t>(field)].IsNull();
     case Literal: return value.AsBoolean();
     case Compare: {
-      const Variant& a = field >= 0 ? row[static_cast<size_t>(field)] : value;
+      const Variant& a = field >= 0 ? row[static_cast<size_t>(field)] : leftValue;
       const Variant& b = rightField >= 0 ? row[static_cast<size_t>(rightField)] : value;
       if (a.IsNull() || b.IsNull()) return op == "<>" ? a.IsNull() != b.IsNull() : false;
       bool partial;
@@ -92,27 +102,39 @@ class Parser {
     i_ = e;
     return true;
   }
-  std::unique_ptr<Node> Make(Node::Kind k, std::unique_ptr<Node> l, std::unique_ptr<Node> r = nullptr) {
+  // The terms of a chain joined by one keyword; a single term stands alone.
+  template <class Next>
+  std::unique_ptr<Node> Chain(Node::Kind k, std::string_view keyword, Next next) {
+    auto first = (this->*next)();
+    if (!Keyword(keyword)) return first;
     auto n = std::make_unique<Node>();
     n->kind = k;
-    n->left = std::move(l);
-    n->right = std::move(r);
+    n->terms.push_back(std::move(first));
+    do n->terms.push_back((this->*next)());
+    while (Keyword(keyword));
     return n;
   }
-  std::unique_ptr<Node> ParseOr() {
-    auto l = ParseAnd();
-    while (Keyword("OR")) l = Make(Node::Or, std::move(l), ParseAnd());
-    return l;
-  }
-  std::unique_ptr<Node> ParseAnd() {
-    auto l = ParseNot();
-    while (Keyword("AND")) l = Make(Node::And, std::move(l), ParseNot());
-    return l;
-  }
+  std::unique_ptr<Node> ParseOr() { return Chain(Node::Or, "OR", &Parser::ParseAnd); }
+  std::unique_ptr<Node> ParseAnd() { return Chain(Node::And, "AND", &Parser::ParseNot); }
   std::unique_ptr<Node> ParseNot() {
-    if (Keyword("NOT")) return Make(Node::Not, ParseNot());
-    return ParsePrimary();
+    if (!Keyword("NOT")) return ParsePrimary();
+    Nested nested(*this);
+    auto n = std::make_unique<Node>();
+    n->kind = Node::Not;
+    n->terms.push_back(ParseNot());
+    return n;
   }
+
+  // Each parenthesis and NOT is a level of the parser's own recursion (and of the tree's); a text
+  // nested past any real filter is refused before it can exhaust the stack.
+  static constexpr int kMaxDepth = 200;
+  struct Nested {
+    explicit Nested(Parser& p) : p(p) {
+      if (++p.depth_ > kMaxDepth) p.Fail("aninhamento acima de " + std::to_string(kMaxDepth) + " níveis");
+    }
+    ~Nested() { --p.depth_; }
+    Parser& p;
+  };
 
   // An operand: a field (index >= 0) or a literal.
   struct Operand {
@@ -147,7 +169,13 @@ class Parser {
     if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.') {
       size_t b = i_++;
       while (i_ < t_.size() && (std::isdigit(static_cast<unsigned char>(t_[i_])) || t_[i_] == '.')) ++i_;
-      o.value = Variant(std::stod(std::string(t_.substr(b, i_ - b))));
+      // The whole run must be one finite number: "-", "1.2.3" and a 400-digit number are not.
+      const std::string_view digits = t_.substr(b, i_ - b);
+      double number = 0;
+      auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+      if (error != std::errc() || end != digits.data() + digits.size())
+        Fail("número inválido: " + std::string(digits));
+      o.value = Variant(number);
       return o;
     }
     std::string name;
@@ -176,6 +204,7 @@ class Parser {
     Skip();
     if (i_ < t_.size() && t_[i_] == '(') {
       ++i_;
+      Nested nested(*this);
       auto n = ParseOr();
       Skip();
       if (i_ >= t_.size() || t_[i_] != ')') Fail("parêntese não fechado");
@@ -223,13 +252,15 @@ class Parser {
     }
     n->field = l.field;
     n->rightField = r.field;
-    n->value = l.field >= 0 ? r.value : l.value;
+    n->leftValue = std::move(l.value);
+    n->value = std::move(r.value);
     return n;
   }
 
   std::string_view t_;
   const DataSet& ds_;
   size_t i_ = 0;
+  int depth_ = 0;
 };
 
 }  // namespace

@@ -99,11 +99,39 @@ void CivilFromDays(long z, int& y, int& m, int& d) {
 }
 
 constexpr long kSerialEpoch = -25569;  // 1899-12-30 in days from 1970-01-01
+constexpr double kFirstSerial = -693593;  // 0001-01-01
+constexpr double kLastSerial = 2958465;   // 9999-12-31
 
 std::string Pad(int v, int width) {
   std::string s = std::to_string(v);
   while (static_cast<int>(s.size()) < width) s.insert(s.begin(), '0');
   return s;
+}
+
+// The bytes of the letter at i: 1 for an ASCII letter, 2 for a Latin letter outside ASCII (U+00C0 to
+// U+024F but × and ÷, and the ordinals ª º), 0 for anything else ("€" and "°" are symbols, not letters).
+size_t LetterAt(std::string_view f, size_t i) {
+  const unsigned char b = static_cast<unsigned char>(f[i]);
+  if (b < 0x80) return std::isalpha(b) ? 1 : 0;
+  if (b < 0xC2 || b > 0xC9 || i + 1 >= f.size()) return 0;
+  const unsigned char next = static_cast<unsigned char>(f[i + 1]);
+  if ((next & 0xC0) != 0x80) return 0;
+  const unsigned cp = ((b & 0x1Fu) << 6) | (next & 0x3Fu);
+  const bool letter = cp == 0xAA || cp == 0xBA || (cp >= 0xC0 && cp != 0xD7 && cp != 0xF7);
+  return letter ? 2 : 0;
+}
+
+// The length of the word of letters at i when one of them lies outside ASCII, else 0.
+size_t NonAsciiWord(std::string_view f, size_t i) {
+  size_t e = i;
+  bool nonAscii = false;
+  while (e < f.size()) {
+    const size_t n = LetterAt(f, e);
+    if (n == 0) break;
+    nonAscii |= n == 2;
+    e += n;
+  }
+  return nonAscii ? e - i : 0;
 }
 
 }  // namespace
@@ -119,6 +147,9 @@ DateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int 
 
 void DecodeDateTime(DateTime value, int& year, int& month, int& day, int& hour, int& minute, int& second,
                     int& ms) {
+  // Years 1 to 9999, the calendar's range; anything else (a corrupt cell, 1e300, NaN) has no parts.
+  if (!(value.serial >= kFirstSerial && value.serial < kLastSerial + 1))
+    throw ConversionError("'" + FloatToStr(value.serial) + "' não é uma data válida");
   double days = std::floor(value.serial);
   long total = std::lround((value.serial - days) * 86400000.0);
   if (total >= 86400000L) {
@@ -136,18 +167,26 @@ std::string FormatDateTime(std::string_view f, DateTime value, const FormatSetti
   int y, mo, d, h, mi, s, ms;
   DecodeDateTime(value, y, mo, d, h, mi, s, ms);
   std::string out;
-  auto run = [&](size_t i, char c) {
+  auto run = [&](size_t i, unsigned char c) {
     size_t n = 0;
     while (i + n < f.size() && std::tolower(static_cast<unsigned char>(f[i + n])) == c) ++n;
     return n;
   };
   bool lastWasHour = false;
   for (size_t i = 0; i < f.size();) {
-    char c = static_cast<char>(std::tolower(static_cast<unsigned char>(f[i])));
+    const unsigned char c = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(f[i])));
     if (f[i] == '\'' || f[i] == '"') {
       char q = f[i++];
       while (i < f.size() && f[i] != q) out += f[i++];
       ++i;
+      continue;
+    }
+    // A word holding a letter outside ASCII ("às", "até", "nº") is text, not tokens: its "s" is no
+    // seconds. Other bytes outside ASCII match no token and are copied as they come.
+    if (const size_t w = NonAsciiWord(f, i)) {
+      out.append(f.substr(i, w));
+      lastWasHour = false;
+      i += w;
       continue;
     }
     size_t n = run(i, c);
@@ -208,7 +247,7 @@ std::optional<DateTime> TryStrToDateTime(std::string_view t, const FormatSetting
   }
   if (count != 3 && count != 5 && count != 6) return std::nullopt;
   int d = part[0], m = part[1], y = part[2];
-  if (m < 1 || m > 12 || d < 1 || d > 31 || part[3] > 23 || part[4] > 59 || part[5] > 59) return std::nullopt;
+  if (y < 1 || m < 1 || m > 12 || d < 1 || d > 31 || part[3] > 23 || part[4] > 59 || part[5] > 59) return std::nullopt;
   DateTime r = EncodeDateTime(y, m, d, part[3], part[4], part[5]);
   int yy, mm, dd, h, mi, s, ms;
   DecodeDateTime(r, yy, mm, dd, h, mi, s, ms);

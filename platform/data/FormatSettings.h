@@ -30,10 +30,13 @@ double StrToFloat(std::string_view text, const FormatSettings& fs = AppFormatSet
 
 DateTime EncodeDate(int year, int month, int day);
 DateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int ms = 0);
+// Serials outside the years 1 to 9999 (and NaN) raise ConversionError, as does any routine below
+// that decodes them (FormatDateTime, DateTimeToStr).
 void DecodeDateTime(DateTime value, int& year, int& month, int& day, int& hour, int& minute, int& second,
                     int& ms);
 
-// Tokens d dd ddd? no: d dd m mm yy yyyy h hh n nn s ss z zzz, / and : as separators, quoted literals.
+// Tokens d dd m mm yy yyyy h hh n nn s ss z zzz, / and : as separators, quoted literals; a word with
+// a letter outside ASCII ("às") is copied as it stands.
 std::string FormatDateTime(std::string_view format, DateTime value, const FormatSettings& fs = AppFormatSettings());
 // The date alone when the time is midnight, else date and time.
 std::string DateTimeToStr(DateTime value, const FormatSettings& fs = AppFormatSettings());

@@ -1,5 +1,6 @@
 #include "platform/sys/Preferences.h"
 
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -8,6 +9,13 @@
 namespace sys {
 
 namespace {
+
+// The registry takes "\Software\X\" and "Software\X" for the same key.
+std::string trimSeparators(std::string path) {
+    while (!path.empty() && path.front() == '\\') path.erase(0, 1);
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    return path;
+}
 
 std::string fold(std::string s) {
     for (char& c : s)
@@ -113,9 +121,7 @@ void Preferences::save() const {
 }
 
 bool Preferences::OpenKey(const std::string& key, bool canCreate) {
-    std::string path = key;
-    while (!path.empty() && path.front() == '\\') path.erase(0, 1);
-    while (!path.empty() && path.back() == '\\') path.pop_back();
+    const std::string path = trimSeparators(key);
     load();  // another store may have written since
     auto it = keys_.find(fold(path));
     if (it == keys_.end()) {
@@ -131,12 +137,12 @@ void Preferences::CloseKey() { current_.clear(); }
 
 bool Preferences::KeyExists(const std::string& key) {
     load();
-    return keys_.count(fold(key)) != 0;
+    return keys_.count(fold(trimSeparators(key))) != 0;
 }
 
 bool Preferences::DeleteKey(const std::string& key) {
     load();
-    if (!keys_.erase(fold(key))) return false;
+    if (!keys_.erase(fold(trimSeparators(key)))) return false;
     save();
     return true;
 }
@@ -168,7 +174,13 @@ int Preferences::ReadInteger(const std::string& name) const {
     auto it = k ? k->find(name) : Key::const_iterator{};
     if (!k || it == k->end() || it->second.type != 'i')
         throw PreferencesError("Tipo de dado inválido para '" + name + "'");
-    return std::stoi(it->second.text);
+    // The whole text must be one int: "12abc" and "99999999999" are no integers.
+    const std::string& text = it->second.text;
+    int value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        throw PreferencesError("Tipo de dado inválido para '" + name + "'");
+    return value;
 }
 
 bool Preferences::ReadBool(const std::string& name) const { return ReadInteger(name) != 0; }

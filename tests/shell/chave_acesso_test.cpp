@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "shell/DigitosVerificadores.h"
 #include "shell/ErroConversao.h"
 #include "shell/U_KORVA_ChaveAcesso.h"
 
@@ -58,6 +61,29 @@ TEST(ShellChaveAcesso, MessagesOfEachCheck) {
         c.muda(d);
         EXPECT_EQ(valida(d), c.esperado) << c.nome;
     }
+}
+
+TEST(ShellChaveAcesso, ADateBeyondTheCalendarAgreesWithNoKey) {
+    for (double emissao : {1e300, -1e300, std::numeric_limits<double>::quiet_NaN(), 2958466.0}) {
+        Digitado d;
+        d.emissao = emissao;
+        EXPECT_EQ(valida(d), kCab + "   Mês Inválido\r\n   Ano Inválido\r\n" + kRodape) << emissao;
+    }
+    // A key of the year 2000 reads "00" where a date without parts would print its year too.
+    Digitado de2000;
+    const std::string semDigito = "52" "0004" + kChave.substr(6, 37);
+    de2000.chave = semDigito + Modulo11(semDigito, 9, false);
+    de2000.emissao = CodificaDataHora(2000, 4, 15);
+    EXPECT_EQ(valida(de2000), "");
+    de2000.emissao = 1e300;
+    EXPECT_EQ(valida(de2000), kCab + "   Mês Inválido\r\n   Ano Inválido\r\n" + kRodape);
+    const std::string mesZero = "52" "0000" + kChave.substr(6, 37);  // typed, its check digit right
+    de2000.chave = mesZero + Modulo11(mesZero, 9, false);
+    EXPECT_EQ(valida(de2000), kCab + "   Mês Inválido\r\n   Ano Inválido\r\n" + kRodape);
+    Digitado d;
+    d.emissao = 1e300;
+    d.cnpj = "";  // nothing past the check digit is compared, the date neither
+    EXPECT_EQ(valida(d), "");
 }
 
 TEST(ShellChaveAcesso, NonDigitsRaiseTheConversionError) {

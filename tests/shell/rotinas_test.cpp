@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 
 #include "shell/Codifica64.h"
+#include "shell/ErroConversao.h"
 #include "shell/Rotinas.h"
 #include "shell/Sha1Texto.h"
 
@@ -99,6 +101,41 @@ TEST(ShellRotinas, DecodificaDataHoraRoundTrips) {
         EXPECT_EQ(p, c.partes) << c.serial;
     }
     EXPECT_DOUBLE_EQ(CodificaDataHora(2025, 1, 1, 18), 45658.75);
+}
+
+TEST(ShellRotinas, DatesOutsideTheCalendarRaiseTheConversionError) {
+    const double serials[] = {1e300, -1e300, std::numeric_limits<double>::quiet_NaN(),
+                              -std::numeric_limits<double>::infinity(), 2958466, -693594, 9.2e18, -9.3e18};
+    for (double serial : serials) {
+        PartesDataHora p{};
+        EXPECT_THROW(DecodificaDataHora(p, serial), ErroConversao) << serial;
+    }
+    const struct { double serial; PartesDataHora partes; } limites[] = {
+        {-693593, {1, 1, 1, 0, 0, 0, 0}},
+        {-693593.5, {1, 1, 1, 12, 0, 0, 0}},
+        {2958465.5, {9999, 12, 31, 12, 0, 0, 0}},
+    };
+    for (const auto& c : limites) {
+        PartesDataHora p{};
+        DecodificaDataHora(p, c.serial);
+        EXPECT_EQ(p, c.partes) << c.serial;
+    }
+
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    const std::array<int, 7> partesRecusadas[] = {
+        {0, 1, 1, 0, 0, 0, 0},       {10000, 1, 1, 0, 0, 0, 0},  {kMax, 1, 1, 0, 0, 0, 0},
+        {kMin, 1, 1, 0, 0, 0, 0},    {2024, 13, 1, 0, 0, 0, 0},  {2024, kMin, 1, 0, 0, 0, 0},
+        {2024, kMax, 1, 0, 0, 0, 0}, {2023, 2, 29, 0, 0, 0, 0},  {2024, 4, 31, 0, 0, 0, 0},
+        {2024, 1, 0, 0, 0, 0, 0},    {2024, 1, kMin, 0, 0, 0, 0}, {2024, 1, 1, 24, 0, 0, 0},
+        {2024, 1, 1, 0, 60, 0, 0},   {2024, 1, 1, 0, 0, -1, 0},  {2024, 1, 1, 0, 0, 0, 1000},
+        {2024, 1, 1, kMax, kMax, kMax, kMax},
+    };
+    for (const auto& a : partesRecusadas)
+        EXPECT_THROW(CodificaDataHora(a[0], a[1], a[2], a[3], a[4], a[5], a[6]), ErroConversao)
+            << a[0] << "-" << a[1] << "-" << a[2] << " " << a[3] << ":" << a[4] << ":" << a[5] << "." << a[6];
+    EXPECT_DOUBLE_EQ(CodificaDataHora(1, 1, 1), -693593);
+    EXPECT_DOUBLE_EQ(CodificaDataHora(2000, 2, 29), 36585);
+    EXPECT_DOUBLE_EQ(CodificaDataHora(9999, 12, 31, 12), 2958465.5);
 }
 
 TEST(ShellRotinas, Sha1AndSixBitEncoding) {

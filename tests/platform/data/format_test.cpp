@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
 #include "platform/data/EditMask.h"
+#include "platform/data/Errors.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/data/Rounding.h"
@@ -64,6 +68,36 @@ TEST(DataFormatDate, SerialsAndTexts) {
   EXPECT_FALSE(data::TryStrToDateTime("2024-01-05"));
 }
 
+TEST(DataFormatDate, WordsWithLettersOutsideAsciiAreText) {
+  const data::DateTime d = data::EncodeDateTime(2026, 12, 15, 14, 5, 0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"dd/mm/yyyy às hh:nn", "15/12/2026 às 14:05"},
+      {"até dd/mm", "até 15/12"},
+      {"São Paulo, dd/mm/yyyy", "São Paulo, 15/12/2026"},
+      {"hh:nn 'às' ss", "14:05 às 00"},
+      {"dd\xff", "15\xff"},  // a stray byte that starts no character
+      {"\xc3", "\xc3"},
+      {"nº dd", "nº 15"},
+      {"hh° yyyy€", "14° 2026€"},  // symbols, not letters: the tokens beside them stay tokens
+      {"ÀS HH", "ÀS 14"},
+  };
+  for (auto& [format, expected] : cases) EXPECT_EQ(data::FormatDateTime(format, d), expected) << format;
+}
+
+TEST(DataFormatDate, SerialsOutsideTheCalendarRaiseTheConversionError) {
+  const double refused[] = {1e300, -1e300, std::numeric_limits<double>::quiet_NaN(),
+                            std::numeric_limits<double>::infinity(), 2958466, -693594, -693593.5 - 1};
+  for (double serial : refused) {
+    int y, mo, d, h, mi, s, ms;
+    EXPECT_THROW(data::DecodeDateTime(data::DateTime{serial}, y, mo, d, h, mi, s, ms), data::ConversionError)
+        << serial;
+    EXPECT_THROW(data::FormatDateTime("dd/mm/yyyy", data::DateTime{serial}), data::ConversionError) << serial;
+    EXPECT_THROW(data::DateTimeToStr(data::DateTime{serial}), data::ConversionError) << serial;
+  }
+  EXPECT_EQ(data::FormatDateTime("dd/mm/yyyy", data::DateTime{-693593}), "01/01/0001");
+  EXPECT_EQ(data::FormatDateTime("dd/mm/yyyy hh:nn", data::DateTime{2958465.5}), "31/12/9999 12:00");
+}
+
 TEST(DataEditMask, AccessKeyShowsGroupsAndKeepsDigits) {
   const char* mask = "99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_";
   std::string key = "35240112345678000190550010000012341000012345";
@@ -96,6 +130,29 @@ TEST(DataRounding, ThreeRoundingsDiffer) {
   const RoundCase database[] = {{2.675, 2, 2.68}, {0.125, 2, 0.13}, {-2.5, 0, -3}, {1.005, 2, 1.01},
                                 {0.35, 1, 0.4}, {1234.5, -2, 1200}, {9.995, 2, 10}};
   for (auto c : database) EXPECT_EQ(data::RoundDecimal(c.value, c.places), c.expected) << c.value;
+}
+
+TEST(DataRounding, PlacesAtTheEdgesOfTheType) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  // No power of ten a long double holds scales by these: refused before any work.
+  for (int places : {100000000, -100000000, 4932, -4932, kMax, kMin}) {
+    EXPECT_THROW(data::RedondaValores(2.5, places), data::ConversionError) << places;
+    EXPECT_THROW(data::ArredondaValor(places, 2.5), data::ConversionError) << places;
+  }
+  const RoundCase scaled[] = {
+      {2.5, 4931, 2.5},        {1e308, 4931, 1e308},    {-1e308, 400, -1e308}, {123.456, -4931, 0},
+      {1e-300, 4931, 1e-300},  {0.5, 27, 0.5},          {1e27, 27, 1e27},      {1234.5, -2, 1200},
+      {0.000123, 27, 0.000123}, {123456789, -8, 100000000},
+  };
+  for (auto c : scaled) {
+    EXPECT_EQ(data::RedondaValores(c.value, c.places), c.expected) << c.value << " @" << c.places;
+    EXPECT_EQ(data::ArredondaValor(c.places, c.value), c.expected) << c.value << " @" << c.places;
+  }
+  const RoundCase database[] = {
+      {2.675, kMax, 2.675}, {2.675, kMin, 0},     {1e300, kMax, 1e300}, {1e-300, kMin, 0},
+      {-1e300, kMax - 1, -1e300}, {9.5, kMin + 1, 0}, {2.675, 400, 2.675}, {-5e300, -301, -1e301},
+  };
+  for (auto c : database) EXPECT_EQ(data::RoundDecimal(c.value, c.places), c.expected) << c.value << " @" << c.places;
 }
 
 }  // namespace

@@ -115,6 +115,54 @@ TEST_F(DataMemTable, FilterTextAndEvent) {
   EXPECT_THROW(t.SetFilter("Situacao = "), data::DataError);
 }
 
+TEST_F(DataMemTable, FilterComparesBothSidesOfEveryComparison) {
+  const std::vector<int64_t> all{3, 1, 2}, none{};
+  const std::pair<const char*, std::vector<int64_t>> cases[] = {
+      {"1 = 0", none},         {"1 = 1", all},          {"1 <> 0", all},           {"1 <> 1", none},
+      {"2 > 1", all},          {"1 > 2", none},         {"1 >= 1", all},           {"2 <= 1", none},
+      {"'A' = 'B'", none},     {"'A' < 'B'", all},      {"'para*' = 'parafusos'", none},
+      {"100 < Valor", {3}},    {"10 >= Valor", {2}},    {"Valor > 50 AND 1 = 0", none},
+      {"Valor > 50 OR 1 = 1", all},                     {"NOT NOT (Situacao = 'L')", {1}},
+      {"Valor > -0.5 AND Valor < 100.5 AND NOT Situacao = 'L'", {2}},
+      {"SequencialTitulo = 1 OR SequencialTitulo = 2 AND Situacao = 'L'", {1}},
+      {"(SequencialTitulo = 1 OR SequencialTitulo = 2) AND Situacao = 'P'", {2}},
+  };
+  t.SetFiltered(true);
+  for (auto& [text, expected] : cases) {
+    t.SetFilter(text);
+    EXPECT_EQ(Order(), expected) << text;
+  }
+}
+
+TEST_F(DataMemTable, FilterRefusesBadNumbersAndDeepNestingWithTheDataError) {
+  const std::string deep(2000, '(');
+  const std::vector<std::string> refused = {
+      "Valor > -",
+      "Valor > 1" + std::string(400, '0'),
+      "Valor > 1.2.3",
+      "Valor > .",
+      "Valor = --1",
+      deep + "Valor > 1" + std::string(2000, ')'),
+      [] { std::string s; for (int i = 0; i < 2000; ++i) s += "NOT "; return s + "Valor > 1"; }(),
+      std::string(201, '(') + "1 = 1" + std::string(201, ')'),
+  };
+  for (const std::string& text : refused) EXPECT_THROW(t.SetFilter(text), data::DataError) << text.substr(0, 40);
+  try {
+    t.SetFilter(deep);
+    ADD_FAILURE() << "accepted";
+  } catch (const data::DataError& e) {
+    EXPECT_NE(std::string(e.what()).find("aninhamento acima de 200 níveis"), std::string::npos) << e.what();
+  }
+  // Up to the limit, and a chain of terms however long, are filters like any other.
+  t.SetFiltered(true);
+  t.SetFilter(std::string(200, '(') + "SequencialTitulo = 2" + std::string(200, ')'));
+  EXPECT_EQ(Order(), (std::vector<int64_t>{2}));
+  std::string chain = "SequencialTitulo = 1";
+  for (int i = 0; i < 100000; ++i) chain += " OR SequencialTitulo = 9";
+  t.SetFilter(chain);
+  EXPECT_EQ(Order(), (std::vector<int64_t>{1}));
+}
+
 TEST_F(DataMemTable, BookmarksAndRecNo) {
   t.Last();
   data::Bookmark b = t.GetBookmark();

@@ -80,6 +80,35 @@ TEST(PrintDotMatrix, GridProblemsAreKeptAndReported) {
         rd.Fechar();
         EXPECT_EQ(rd.UltimoTrabalho().pages[0].Lines()[0], c.line) << c.what;
     }
+    // Texts whose last cell is column 80 exactly fit, whatever their pitch; one cell more does not.
+    const struct {
+        const char* what;
+        std::function<void(DotMatrixPrinter&)> write;
+        std::string line;
+    } edge[] = {
+        {"ends in column 80", [](auto& rd) { rd.Imp(1, 71, "1234567890"); }, std::string(70, ' ') + "1234567890"},
+        {"one character in column 80", [](auto& rd) { rd.Imp(1, 80, "Z"); }, std::string(79, ' ') + "Z"},
+        {"expanded ends in column 80", [](auto& rd) { rd.ImpF(1, 77, "AB", Fonte::expandido); },
+         std::string(76, ' ') + "AB"},
+        {"accented ends in column 80", [](auto& rd) { rd.Imp(1, 76, "JOÃO"); }, std::string(75, ' ') + "JOÃO"},
+    };
+    for (auto& c : edge) {
+        DotMatrixPrinter rd;
+        rd.output = [](const DotMatrixJob&) {};
+        rd.Abrir();
+        c.write(rd);
+        EXPECT_TRUE(rd.Problemas().empty()) << c.what << ": " << rd.Problemas()[0].Describe();
+        rd.Fechar();
+        EXPECT_EQ(rd.UltimoTrabalho().pages[0].Lines()[0], c.line) << c.what;
+    }
+    {
+        DotMatrixPrinter rd;
+        rd.output = [](const DotMatrixJob&) {};
+        rd.Abrir();
+        rd.Imp(1, 72, "1234567890");
+        ASSERT_EQ(rd.Problemas().size(), 1u);
+        EXPECT_EQ(rd.Problemas()[0].text, "0");
+    }
     DotMatrixPrinter rd;
     rd.Abrir();
     rd.Imp(1, 10, "AB");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/sys/HostNames.h"
 #include "platform/sys/Preferences.h"
@@ -69,6 +70,35 @@ TEST_F(SysPreferences, TwoKeysKeepTheirOwnValues) {
     c.OpenKey(sys::preferenceKey("A"), false);
     EXPECT_EQ(c.ReadString("v"), "1");
     EXPECT_EQ(c.ReadString("w"), "3");
+}
+
+TEST_F(SysPreferences, OnlyAWholeIntegerReadsAsOne) {
+    // Written by hand (or by another version), the file may hold any text after "i:".
+    fs::create_directories(dir / "zarvento");
+    std::ofstream(dir / "zarvento" / "preferencias.ini")
+        << "[Software\\\\X]\n"  // the file doubles a key's backslashes
+           "letras=i:abc\nlongo=i:99999999999\nresto=i:12abc\nvazio=i:\nespaco=i: 5\n"
+           "ok=i:-2147483648\nmaximo=i:2147483647\n";
+    sys::Preferences store;
+    ASSERT_TRUE(store.OpenKey("Software\\X", false));
+    for (const char* name : {"letras", "longo", "resto", "vazio", "espaco"})
+        EXPECT_THROW(store.ReadInteger(name), sys::PreferencesError) << name;
+    EXPECT_THROW(store.ReadBool("resto"), sys::PreferencesError);
+    EXPECT_EQ(store.ReadInteger("ok"), -2147483647 - 1);
+    EXPECT_EQ(store.ReadInteger("maximo"), 2147483647);
+}
+
+TEST_F(SysPreferences, KeyExistsAndDeleteKeyTakeTheSeparatorsOpenKeyTakes) {
+    sys::Preferences store;
+    ASSERT_TRUE(store.OpenKey("\\Software\\X\\", true));
+    EXPECT_EQ(store.CurrentPath(), "Software\\X");
+    for (const char* spelling : {"\\Software\\X\\", "Software\\X", "\\\\software\\x", "SOFTWARE\\X\\\\"})
+        EXPECT_TRUE(store.KeyExists(spelling)) << spelling;
+    EXPECT_FALSE(store.KeyExists("Software\\X\\Y"));
+    EXPECT_TRUE(store.DeleteKey("\\Software\\X\\"));
+    EXPECT_FALSE(store.KeyExists("Software\\X"));
+    EXPECT_FALSE(store.DeleteKey("\\Software\\X\\"));
+    EXPECT_FALSE(sys::Preferences().OpenKey("Software\\X", false));
 }
 
 }  // namespace

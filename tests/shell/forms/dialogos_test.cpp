@@ -157,6 +157,23 @@ TEST(FormsLoginConfirmacao, WrongPasswordKeepsTheDialogRightOneConfirmsInUpperCa
     for (const auto& d : l.agente.shown()) EXPECT_EQ(d.text.find("segredo"), std::string::npos);
 }
 
+TEST(FormsLoginConfirmacao, WrongPasswordPutsTheFocusBackOnThePasswordFromAnyControl) {
+    Login l;
+    l.agente.expectForm("TF_Login_Confirmacao", [&](ui::Form& f) {
+        ui::user::type(f, "Senha", "errada");
+        ui::user::type(f, "Usuario", "maria");  // the focus leaves the password
+        ASSERT_EQ(f.ActiveControl(), l.f->Usuario);
+        ui::user::press(f, "B_OK");  // a tool button, which takes no focus
+        EXPECT_EQ(f.ActiveControl(), l.f->Senha);
+        EXPECT_FALSE(l.f->conectou);
+        ui::user::press(f, "B_Cancela");
+    });
+    l.agente.expectMessage(ui::mtError, "Senha e usuário não combinam !", {ui::mrOk}, ui::mrOk);
+    l.f->ShowModal();
+    EXPECT_TRUE(l.agente.done()) << testing::PrintToString(l.agente.failures());
+    EXPECT_FALSE(l.f->conectou);
+}
+
 TEST(FormsLoginConfirmacao, CancelAndUnknownEmployee) {
     Login l;
     l.agente.expectForm("TF_Login_Confirmacao", [](ui::Form& f) { ui::user::press(f, "B_Cancela"); });

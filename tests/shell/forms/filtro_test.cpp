@@ -326,6 +326,11 @@ TEST(FormsFiltroGlobal2, ValuesThatWouldChangeTheStatementAreRefused) {
     const Caso casos[] = {
         {{"E", "CODIGO", "DENTRO", "1) OR (1=1"}, "Erro no Critério de Seleção!"},
         {{"E", "NOME", "DENTRO", "'A') OR ('1'='1"}, "Erro no Critério de Seleção!"},
+        // A text column takes any value bound, so only the refusal of quotes and parentheses outside
+        // a literal tells these from values.
+        {{"E", "NOME", "DENTRO", "A) OR (1=1"}, "Erro no Critério de Seleção!"},
+        {{"E", "NOME", "DENTRO", "'ALFA', A' OR 'B"}, "Erro no Critério de Seleção!"},
+        {{"E", "NOME", "DENTRO", "ALFA, (BETA"}, "Erro no Critério de Seleção!"},
         {{"E", "CODIGO", "IGUAL", "1 OR 1=1"}, "Erro no Critério de Seleção!"},
         {{"E", "NADA", "IGUAL", "1"}, "Erro no Critério de Seleção!"},
         {{"E", "DATA_CADASTRO", "IGUAL", "31/02/2024"}, "Data Inválida!\nFormato válido : DD/MM/AAAA"},
