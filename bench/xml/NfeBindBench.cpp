@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
@@ -182,8 +183,11 @@ void BM_RawLibxml2DetWalk(benchmark::State& state) {
   state.counters["items"] = static_cast<double>(state.range(0));
 }
 
-BENCHMARK(BM_DetByIndex)->Arg(1000)->Arg(16000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawLibxml2DetWalk)->Arg(1000)->Arg(16000)->Unit(benchmark::kMillisecond);
+// Each iteration parses its document outside the timing; fixed counts keep the run short.
+BENCHMARK(BM_DetByIndex)->Arg(1000)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetByIndex)->Arg(16000)->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawLibxml2DetWalk)->Arg(1000)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawLibxml2DetWalk)->Arg(16000)->Iterations(12)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BindNfe400ParseAndRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawLibxml2ParseAndRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LxmlParseAndRead)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -192,4 +196,13 @@ BENCHMARK(BM_RawLibxml2ParseOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Keep freed heap pages: otherwise each iteration pays page faults for the previous one's tree,
+  // and the 16,000-item walks measure the kernel rather than the walk.
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  mallopt(M_TOP_PAD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 512 << 20);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}
