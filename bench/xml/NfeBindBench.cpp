@@ -6,10 +6,13 @@
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -134,6 +137,57 @@ void BM_LxmlParseAndRead(benchmark::State& state) {
   state.counters["chars"] = total;
 }
 
+// Reading the items of a list by index, as the module's loops over det do, against the same walk
+// over libxml2's siblings: both stay linear, so 16,000 items take about 16 times 1,000.
+const std::string& sampleOf(int items) {
+  static std::map<int, std::string> samples;
+  auto [it, added] = samples.try_emplace(items);
+  if (added) it->second = bench_xml::nfeWithItems(items);
+  return it->second;
+}
+
+void BM_DetByIndex(benchmark::State& state) {
+  const std::string& text = sampleOf(static_cast<int>(state.range(0)));
+  std::size_t total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<xml::bind::BoundDocument>(text);
+    auto& det = nfe400::BindNfeProc400(*doc).NFe().infNFe().det();
+    state.ResumeTiming();
+    const int n = det.count();
+    for (int i = 0; i < n; ++i) total += det.item(i).prod().cProd().size();
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  benchmark::DoNotOptimize(total);
+  state.counters["items"] = static_cast<double>(state.range(0));
+}
+
+void BM_RawLibxml2DetWalk(benchmark::State& state) {
+  const std::string& text = sampleOf(static_cast<int>(state.range(0)));
+  std::size_t total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
+    xmlNode* inf = childNamed(childNamed(xmlDocGetRootElement(doc), "NFe"), "infNFe");
+    state.ResumeTiming();
+    for (xmlNode* det = inf->children; det; det = det->next)
+      if (det->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(det->name), "det") == 0)
+        total += leafLength(childNamed(det, "prod"), "cProd");
+    state.PauseTiming();
+    xmlFreeDoc(doc);
+    state.ResumeTiming();
+  }
+  benchmark::DoNotOptimize(total);
+  state.counters["items"] = static_cast<double>(state.range(0));
+}
+
+// Each iteration parses its document outside the timing; fixed counts keep the run short.
+BENCHMARK(BM_DetByIndex)->Arg(1000)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetByIndex)->Arg(16000)->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawLibxml2DetWalk)->Arg(1000)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawLibxml2DetWalk)->Arg(16000)->Iterations(12)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BindNfe400ParseAndRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawLibxml2ParseAndRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LxmlParseAndRead)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
@@ -142,4 +196,13 @@ BENCHMARK(BM_RawLibxml2ParseOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // Keep freed heap pages: otherwise each iteration pays page faults for the previous one's tree,
+  // and the 16,000-item walks measure the kernel rather than the walk.
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  mallopt(M_TOP_PAD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 512 << 20);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+}

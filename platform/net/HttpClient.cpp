@@ -20,9 +20,33 @@ bool sameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-bool secretHeader(std::string_view name) {
+bool alwaysSecret(std::string_view name) {
   return sameName(name, "Authorization") || sameName(name, "Proxy-Authorization") || sameName(name, "Cookie");
 }
+
+bool listed(std::string_view name, const std::vector<std::string>& names) {
+  for (const std::string& n : names)
+    if (sameName(name, n)) return true;
+  return false;
+}
+
+// Every secret of one exchange, so that no text libcurl hands back can carry one out.
+class Secrets {
+public:
+  void add(std::string_view secret) {
+    // Very short values would mask unrelated text without protecting anything.
+    if (secret.size() >= 3) values_.emplace_back(secret);
+  }
+  std::string masked(std::string text) const {
+    for (const std::string& secret : values_)
+      for (auto at = text.find(secret); at != std::string::npos; at = text.find(secret, at + 3))
+        text.replace(at, secret.size(), "***");
+    return text;
+  }
+
+private:
+  std::vector<std::string> values_;
+};
 
 size_t onBody(char* data, size_t size, size_t count, void* target) {
   static_cast<std::string*>(target)->append(data, size * count);
@@ -145,19 +169,20 @@ void HttpClient::clearAuth() {
 
 void HttpClient::setCookies(std::string cookies) { cookies_ = std::move(cookies); }
 
-std::string HttpClient::masked(std::string text) const {
-  // libcurl's own texts could echo what it was given; no secret may leave through them.
-  for (const std::string* secret : {&password_, &bearer_, &cookies_}) {
-    if (secret->size() < 3) continue;
-    for (auto at = text.find(*secret); at != std::string::npos; at = text.find(*secret, at + 3))
-      text.replace(at, secret->size(), "***");
-  }
-  return text;
+bool HttpClient::secretHeader(std::string_view name, const HttpRequest& request) const {
+  return alwaysSecret(name) || listed(name, options_.secretHeaders) || listed(name, request.secretHeaders);
 }
 
 HttpResponse HttpClient::send(const HttpRequest& request) {
   CURL* curl = handle_->curl;
   curl_easy_reset(curl);
+  Secrets secrets;
+  for (const std::string* secret : {&password_, &bearer_, &cookies_}) secrets.add(*secret);
+  for (const std::string& value : secretQueryValues(request.url)) secrets.add(value);
+  for (const Headers* list : {static_cast<const Headers*>(&headers_), &request.headers})
+    for (const auto& [name, value] : *list)
+      if (secretHeader(name, request)) secrets.add(value);
+  const auto masked = [&](std::string text) { return secrets.masked(std::move(text)); };
   const std::string shownUrl = masked(redactUrl(request.url));
 
   char errorText[CURL_ERROR_SIZE] = {0};
@@ -208,7 +233,7 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
   log(method + " " + shownUrl);
   auto addHeader = [&](const std::string& name, const std::string& value) {
     headers.add(name + ": " + value);
-    log("  " + name + ": " + (secretHeader(name) ? std::string("***") : value));
+    log("  " + name + ": " + (secretHeader(name, request) ? std::string("***") : value));
   };
   for (const auto& [name, value] : headers_) addHeader(name, value);
   for (const auto& [name, value] : request.headers) addHeader(name, value);
@@ -247,22 +272,24 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
   return response;
 }
 
-HttpResponse HttpClient::get(const std::string& url) { return send({"GET", url, {}, {}, {}}); }
+HttpResponse HttpClient::get(const std::string& url) { return send({"GET", url, {}, {}, {}, {}}); }
 
 HttpResponse HttpClient::post(const std::string& url, std::string body, std::string contentType) {
-  return send({"POST", url, {}, std::move(body), std::move(contentType)});
+  return send({"POST", url, {}, std::move(body), std::move(contentType), {}});
 }
 
 HttpResponse HttpClient::postForm(const std::string& url, const FormFields& fields) {
-  HttpRequest request{"POST", url, {}, {}, {}};
+  HttpRequest request;
+  request.method = "POST";
+  request.url = url;
   request.setForm(fields);
   return send(request);
 }
 
 HttpResponse HttpClient::put(const std::string& url, std::string body, std::string contentType) {
-  return send({"PUT", url, {}, std::move(body), std::move(contentType)});
+  return send({"PUT", url, {}, std::move(body), std::move(contentType), {}});
 }
 
-HttpResponse HttpClient::del(const std::string& url) { return send({"DELETE", url, {}, {}, {}}); }
+HttpResponse HttpClient::del(const std::string& url) { return send({"DELETE", url, {}, {}, {}, {}}); }
 
 }  // namespace net

@@ -9,7 +9,8 @@
 //
 // Transport failures throw ConnectError, TimeoutError, TlsError or HttpError (HttpError.h); any
 // HTTP status is returned (call expectSuccess() to turn non-2xx into HttpStatusError). Passwords,
-// tokens and cookie values never reach a log line or an exception text.
+// tokens, cookie values, credentials in a URL's query string (token=, senha=, password=, key=) and
+// the values of headers marked secret never reach a log line, an exception text or a reply's url.
 #pragma once
 
 #include "platform/net/HttpMessage.h"
@@ -48,7 +49,7 @@ public:
 
 private:
   struct Handle;
-  std::string masked(std::string text) const;
+  bool secretHeader(std::string_view name, const HttpRequest& request) const;
 
   HttpOptions options_;
   Headers headers_;

@@ -1,6 +1,7 @@
 // What goes into and comes out of one HTTP exchange.
 //
-//   net::HttpRequest req{"POST", url};
+//   net::HttpRequest req;
+//   req.method = "POST";  req.url = url;
 //   req.headers = {{"encode", "true"}, {"cnpj", cnpj}};
 //   req.setForm({{"arquivo", "Documento=dfe"}});
 //   net::HttpResponse res = client.send(req);
@@ -25,6 +26,9 @@ struct HttpRequest {
   Headers headers;             // sent in this order, after the client's default headers
   std::string body;            // sent as is; empty with GET
   std::string contentType;     // Content-Type of the body, when there is one
+  // Names (any case) of headers whose values are credentials: masked in the log and in errors,
+  // as Authorization and Cookie always are, besides the client's HttpOptions::secretHeaders.
+  std::vector<std::string> secretHeaders;
 
   // Sets body and content type of an application/x-www-form-urlencoded form.
   void setForm(const FormFields& fields);

@@ -1,16 +1,17 @@
 #include "platform/net/Json.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace net {
 
 Json parseJson(std::string_view text) {
   try {
     return Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // Not only syntax: a number past the range of a double (1e400) is the library's out_of_range.
     throw JsonError(std::string("invalid JSON: ") + e.what());
   }
 }
@@ -88,17 +89,23 @@ double ptBrNumber(std::string_view text) {
 
 std::string formatPtBr(double value, int decimals) {
   if (!std::isfinite(value)) throw JsonError("number is not finite");
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
-  std::string digits(buf);
+  // A double has up to 309 integer digits: the buffer is sized for them and the decimals asked.
+  std::string digits(330 + static_cast<std::size_t>(std::max(decimals, 6)), '\0');
+  const auto written =
+      std::to_chars(digits.data(), digits.data() + digits.size(), std::fabs(value), std::chars_format::fixed, decimals);
+  if (written.ec != std::errc()) throw JsonError("number cannot be formatted");
+  digits.resize(static_cast<std::size_t>(written.ptr - digits.data()));
   std::string fraction;
   if (const auto dot = digits.find('.'); dot != std::string::npos) {
     fraction = digits.substr(dot + 1);
     digits.resize(dot);
   }
+  // Without a decimal comma, "1.234" reads back as one point two three four (see ptBrNumber):
+  // thousands are grouped only when a comma follows.
+  const bool grouped = !fraction.empty();
   std::string out;
   for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i && (digits.size() - i) % 3 == 0) out += '.';
+    if (grouped && i && (digits.size() - i) % 3 == 0) out += '.';
     out += digits[i];
   }
   if (!fraction.empty()) out += ',' + fraction;

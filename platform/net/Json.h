@@ -2,7 +2,7 @@
 // name with a clear error when a required one is missing, and numbers that some peers send as
 // pt-BR texts ("1.234,56").
 //
-//   net::Json j = net::parseJson(body);                    // JsonError with the reason
+//   net::Json j = net::parseJson(body);                    // JsonError with the reason, 1e400 too
 //   std::string id = net::jsonText(j, "id");               // "" when absent or null
 //   double v = net::jsonNumber(j, "valor");                 // 1234.56 from 1234.56, "1234.56" or "1.234,56"
 //   const net::Json& itens = net::jsonRequired(j, "itens"); // JsonError naming "itens"
@@ -38,7 +38,8 @@ double jsonNumber(const Json& object, std::string_view key, double fallback = 0.
 // A pt-BR number text: optional sign, '.' thousands separators, ',' decimal separator. A text with
 // only a '.' and no ',' is read as a dotted decimal ("12.5"), as peers mix both. JsonError otherwise.
 double ptBrNumber(std::string_view text);
-// A number as pt-BR text with the given decimals, thousands grouped: 1234.5 -> "1.234,50".
+// A number as pt-BR text with the given decimals, thousands grouped when there are decimals:
+// 1234.5, 2 -> "1.234,50"; 1234, 0 -> "1234". ptBrNumber reads it back as the same number.
 std::string formatPtBr(double value, int decimals);
 
 }  // namespace net

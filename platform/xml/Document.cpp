@@ -1,6 +1,7 @@
 #include "platform/xml/Document.h"
 
 #include "platform/xml/SafeParser.h"
+#include "platform/xml/WriteChecks.h"
 
 #include <libxml/tree.h>
 
@@ -18,7 +19,10 @@ Document::~Document() { freeDoc(); }
 Document::Document(Document&& other) noexcept
     : doc_(std::exchange(other.doc_, nullptr)),
       nodeAutoCreate_(other.nodeAutoCreate_),
-      generation_(other.generation_) {}
+      generation_(other.generation_),
+      changes_(other.changes_) {
+  if (doc_) doc_->_private = &changes_;
+}
 
 Document& Document::operator=(Document&& other) noexcept {
   if (this != &other) {
@@ -26,6 +30,8 @@ Document& Document::operator=(Document&& other) noexcept {
     doc_ = std::exchange(other.doc_, nullptr);
     nodeAutoCreate_ = other.nodeAutoCreate_;
     generation_ = other.generation_;
+    changes_ = other.changes_;
+    if (doc_) doc_->_private = &changes_;
   }
   return *this;
 }
@@ -35,6 +41,7 @@ void Document::loadXml(std::string_view text, ParseOptions options) {
   xmlDocPtr parsed = detail::parseSafely(text, options);
   freeDoc();
   doc_ = parsed;
+  doc_->_private = &changes_;
   ++generation_;
 }
 
@@ -58,7 +65,9 @@ Node Document::documentElement() const {
 }
 
 Node Document::createDocumentElement(std::string_view name, std::string_view nsUri) {
+  detail::checkName(name);
   ensureDoc();
+  ++changes_;
   std::string qname(name);
   std::string prefix;
   std::string local = qname;
@@ -82,6 +91,7 @@ Node Document::createDocumentElement(std::string_view name, std::string_view nsU
 void Document::ensureDoc() {
   if (!doc_) {
     doc_ = xmlNewDoc(BAD_CAST "1.0");
+    doc_->_private = &changes_;
     ++generation_;
   }
 }

@@ -11,13 +11,20 @@
 //   std::string out = doc.saveXml();
 //
 // The parser never loads a DTD, never expands an entity and never touches the network: a document
-// that declares entities is refused, and so is one nested deeper than ParseOptions::maxDepth.
-// Whitespace and CDATA sections are kept as the document holds them.
+// that declares entities is refused, and so is one that uses an undeclared namespace prefix, one
+// nested deeper than ParseOptions::maxDepth, one longer than maxDocumentBytes and one with an
+// element of more than maxAttributes attributes. Whitespace and CDATA sections are kept as the
+// document holds them.
+//
+// The builders (setText, setAttribute, append*) refuse with xml::Error what XML cannot carry
+// (control characters, malformed UTF-8, "--" in a comment, "]]>" in CDATA, a name that is none),
+// so saveXml never writes a document this parser would refuse.
 #pragma once
 
 #include "platform/xml/Node.h"
 #include "platform/xml/ParseError.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -28,6 +35,10 @@ namespace xml {
 struct ParseOptions {
   // Deepest element nesting accepted; fiscal documents stay well under 30.
   int maxDepth = 256;
+  // Most attributes one element may carry; libxml2 takes quadratic time over very many.
+  int maxAttributes = 1000;
+  // Longest text accepted, checked before parsing starts; an NF-e of 990 items is about 2 MB.
+  std::size_t maxDocumentBytes = 64u * 1024 * 1024;
   // Blank text between elements is kept unless this is false.
   bool preserveWhiteSpace = true;
 };
@@ -62,6 +73,9 @@ public:
 
   // Each new tree gets a new number, so caches tied to a tree can tell it was replaced.
   unsigned long generation() const { return generation_; }
+  // Counts the changes made through Node to any element's children (appends, inserts, removals,
+  // setText), so caches of child positions can tell that they are stale.
+  unsigned long changes() const { return changes_; }
 
   _xmlDoc* raw() const { return doc_; }
 
@@ -72,6 +86,8 @@ private:
   _xmlDoc* doc_ = nullptr;
   bool nodeAutoCreate_ = true;
   unsigned long generation_ = 0;
+  // The tree's _private points here, which is how Node reaches it.
+  unsigned long changes_ = 0;
 };
 
 }  // namespace xml

@@ -1,5 +1,8 @@
 #include "platform/xml/Node.h"
 
+#include "platform/xml/ParseError.h"
+#include "platform/xml/WriteChecks.h"
+
 #include <libxml/tree.h>
 
 #include <cstring>
@@ -57,6 +60,11 @@ void split(std::string_view qname, std::string& prefix, std::string& local) {
   }
 }
 
+// Tells the owning Document that some element's children changed (see Document::changes()).
+void childrenChanged(xmlNodePtr n) {
+  if (n && n->doc && n->doc->_private) ++*static_cast<unsigned long*>(n->doc->_private);
+}
+
 }  // namespace
 
 NodeType Node::type() const {
@@ -111,7 +119,9 @@ std::string Node::text() const {
 
 void Node::setText(std::string_view text) {
   if (!node_) return;
+  detail::checkNodeText(node_, text);
   if (node_->type == XML_ELEMENT_NODE) {
+    childrenChanged(node_);
     // Removing the children first keeps the new text literal: libxml2's element content setter
     // would read '&' as the start of an entity reference.
     while (xmlNodePtr c = node_->children) {
@@ -185,19 +195,25 @@ std::optional<std::string> Node::attribute(std::string_view name) const {
 
 void Node::setAttribute(std::string_view name, std::string_view value) {
   if (!node_ || node_->type != XML_ELEMENT_NODE) return;
+  detail::checkCharacters(value, "Attribute value");
   std::string v(value);
   if (xmlAttrPtr a = findAttribute(node_, name)) {
     xmlSetNsProp(node_, a->ns, a->name, BAD_CAST v.c_str());
     return;
   }
+  detail::checkName(name);
   std::string prefix, local;
   split(name, prefix, local);
   xmlNsPtr ns = nullptr;
   if (!prefix.empty()) ns = xmlSearchNs(node_->doc, node_, BAD_CAST prefix.c_str());
-  if (ns)
+  if (ns) {
     xmlSetNsProp(node_, ns, BAD_CAST local.c_str(), BAD_CAST v.c_str());
-  else
-    xmlSetProp(node_, BAD_CAST std::string(name).c_str(), BAD_CAST v.c_str());
+    return;
+  }
+  // A prefix bound nowhere would make the document unreadable; "xmlns:p" is a declaration.
+  if (!prefix.empty() && prefix != "xmlns")
+    throw Error("Attribute " + std::string(name) + " cannot be written as XML: its prefix is not declared");
+  xmlSetProp(node_, BAD_CAST std::string(name).c_str(), BAD_CAST v.c_str());
 }
 
 void Node::removeAttribute(std::string_view name) {
@@ -210,6 +226,7 @@ Node Node::appendElement(std::string_view name, std::string_view nsUri) {
 
 Node Node::insertElement(std::size_t index, std::string_view name, std::string_view nsUri) {
   if (!node_) return Node();
+  detail::checkName(name);
   std::string prefix, local;
   split(name, prefix, local);
   std::string uri(nsUri);
@@ -234,21 +251,25 @@ Node Node::insertElement(std::size_t index, std::string_view name, std::string_v
 
 Node Node::appendText(std::string_view text) {
   if (!node_) return Node();
+  detail::checkCharacters(text, "Text");
   return insertNew(xmlNewDocTextLen(node_->doc, BAD_CAST text.data(), static_cast<int>(text.size())), 0, true);
 }
 
 Node Node::appendCData(std::string_view text) {
   if (!node_) return Node();
+  detail::checkCData(text);
   return insertNew(xmlNewCDataBlock(node_->doc, BAD_CAST text.data(), static_cast<int>(text.size())), 0, true);
 }
 
 Node Node::appendComment(std::string_view text) {
   if (!node_) return Node();
+  detail::checkComment(text);
   std::string t(text);
   return insertNew(xmlNewDocComment(node_->doc, BAD_CAST t.c_str()), 0, true);
 }
 
 Node Node::insertNew(xmlNodePtr created, std::size_t index, bool append) {
+  childrenChanged(node_);
   Node before = append ? Node() : child(index);
   // Text is linked by hand: libxml2's helpers merge adjacent text nodes, and callers count children.
   if (before) {
@@ -268,6 +289,7 @@ Node Node::insertNew(xmlNodePtr created, std::size_t index, bool append) {
 
 void Node::remove() {
   if (!node_) return;
+  childrenChanged(node_->parent);
   xmlUnlinkNode(node_);
   xmlFreeNode(node_);
   node_ = nullptr;

@@ -9,6 +9,7 @@
 
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -107,10 +108,44 @@ struct Slot {
   std::string_view ns;    // expected namespace of items/members below, document style
 };
 
+// A member whose value has no null of its own (a number, a boolean, an enumeration, a text, bytes)
+// reads as absent when it is nil, rather than as a present 0, false or "".
+bool nilMeansAbsent(Kind kind) {
+  switch (kind) {
+    case Kind::String:
+    case Kind::Int:
+    case Kind::Enum:
+    case Kind::Long:
+    case Kind::Double:
+    case Kind::Boolean:
+    case Kind::Bytes: return true;
+    default: return false;
+  }
+}
+
+std::string describe(Elem e) {
+  const std::string_view ns = nsOf(e);
+  std::string out(localName(e));
+  out += ns.empty() ? std::string(" (no namespace)") : " (namespace " + std::string(ns) + ")";
+  return out;
+}
+
 class Reader {
 public:
-  Reader(const RemotableRegistry& types, bool rpc, Elem body, int maxDepth)
-      : types_(types), rpc_(rpc), body_(body), maxDepth_(maxDepth) {}
+  Reader(const RemotableRegistry& types, bool rpc, Elem body, int maxDepth, ReadOptions options,
+         std::size_t replySize)
+      : types_(types), rpc_(rpc), body_(body), maxDepth_(maxDepth), options_(std::move(options)),
+        maxCopied_(replySize * options_.maxReferenceCopies) {}
+
+  // Elements the reader passes over are logged by name: a peer answering in another namespace
+  // than the contract's shows up there rather than as a silently empty result.
+  void skipped(Elem e, Elem parent) const {
+    if (options_.log)
+      options_.log("SOAP reply: element " + describe(e) + " in " + std::string(localName(parent)) + " is not read");
+  }
+
+  // Looks without reading: the target is counted when its value is read.
+  bool nilAt(Elem e, int depth) { return isNil(follow(e, depth, false)); }
 
   Value value(Elem e, const Slot& s, int depth = 0) {
     e = follow(e, depth);
@@ -171,9 +206,13 @@ public:
           continue;
         found = j;
       }
-      if (found == count) continue;  // not a member: skipped
+      if (found == count) {
+        skipped(c, e);
+        continue;
+      }
       hint = found;
       const MemberInfo& m = type.members[found];
+      if (nilMeansAbsent(m.kind) && nilAt(c, depth + 1)) continue;
       if (m.kind == Kind::Array && (m.flags & kUnbounded)) {
         if (!m.type || m.type->form != TypeForm::Array) throw Error(std::string(m.name) + " has no array type");
         Owned item{value(c, Slot{m.name, m.type->itemKind, m.type->itemType, {}, {}}, depth + 1)};
@@ -223,9 +262,9 @@ private:
     if (itemName.empty() && !rpc_ && itemEntry) itemName = itemEntry->xmlName;
     const Slot item{s.name, type.itemKind, type.itemType, {}, {}};
     for (Elem c = firstElement(e); c; c = nextElement(c)) {
-      if (!rpc_) {
-        if (!itemName.empty() && localName(c) != itemName) continue;
-        if (nsOf(c) != itemNs) continue;
+      if (!rpc_ && ((!itemName.empty() && localName(c) != itemName) || nsOf(c) != itemNs)) {
+        skipped(c, e);
+        continue;
       }
       Owned v{value(c, item, depth + 1)};
       appendItem(list, v.release());
@@ -233,7 +272,7 @@ private:
   }
 
   // RPC/encoded: an element with href="#id" stands for the element of that id.
-  Elem follow(Elem e, int depth) {
+  Elem follow(Elem e, int depth, bool reading = true) {
     if (!rpc_) return e;
     for (int hops = 0;; ++hops) {
       auto href = attribute(e, "href", nullptr);
@@ -246,7 +285,35 @@ private:
       if (it == ids_.end())
         throw ReplyError("element " + std::string(localName(e)) + " refers to a missing id " + std::string(*href));
       e = it->second;
+      if (reading) copy(e);
     }
+  }
+
+  // Each reference reads its target again, so a small reply can stand for a huge result (4,000
+  // references to one large element): the content read through references is counted against a
+  // multiple of the reply's size.
+  void copy(Elem target) {
+    auto [it, added] = weights_.try_emplace(target, 0);
+    if (added) it->second = weight(target);
+    copied_ += it->second;
+    if (copied_ > maxCopied_)
+      throw ReplyError("reply refers to more content than " + std::to_string(options_.maxReferenceCopies) +
+                       " times its own size (" + std::to_string(maxCopied_) + " bytes)");
+  }
+
+  // What reading an element costs: its text and a share for each node below it.
+  static std::size_t weight(Elem root) {
+    constexpr std::size_t kPerNode = 32;
+    std::size_t total = 0;
+    std::vector<xmlNode*> stack{root};
+    while (!stack.empty()) {
+      xmlNode* n = stack.back();
+      stack.pop_back();
+      total += kPerNode;
+      if (n->content) total += std::strlen(reinterpret_cast<const char*>(n->content));
+      for (xmlNode* c = n->type == XML_ELEMENT_NODE ? n->children : nullptr; c; c = c->next) stack.push_back(c);
+    }
+    return total;
   }
 
   void indexIds(Elem root) {
@@ -346,6 +413,10 @@ private:
   bool rpc_;
   Elem body_;
   int maxDepth_;
+  ReadOptions options_;
+  std::size_t maxCopied_;
+  std::size_t copied_ = 0;
+  std::unordered_map<Elem, std::size_t> weights_;
   bool indexed_ = false;
   std::unordered_map<std::string, Elem> ids_;
 };
@@ -365,7 +436,7 @@ Value EnvelopeReader::reply(std::size_t operation, std::string_view body, Args& 
   Elem response = firstElement(b);
   if (!response) throw ReplyError("reply body is empty");
 
-  Reader reader(types_, rpc, b, maxDepth_);
+  Reader reader(types_, rpc, b, maxDepth_, options_, body.size());
   const auto expectedNs = [&](const ParamEntry& part, Kind kind) {
     return rpc ? std::string_view() : partNamespace(intf_, part, kind);
   };
@@ -377,34 +448,56 @@ Value EnvelopeReader::reply(std::size_t operation, std::string_view body, Args& 
     return localName(c) == name && (rpc || nsOf(c) == expectedNs(part, kind));
   };
 
+  // Which children of the response were read, to log the others and to tell a reply that holds
+  // none of the operation's results from one that leaves them out.
+  std::vector<Elem> read;
+  bool expectsAny = op.hasResult;
   for (std::size_t i = 0; i < op.params.size(); ++i) {
     const ParamInfo& p = op.params[i];
     if (p.dir == ParamDir::In) continue;
+    expectsAny = true;
     const ParamEntry& pe = method.params[i];
     const std::string_view name = pe.externalName.empty() ? std::string_view(p.name) : pe.externalName;
     for (Elem c = firstElement(response); c; c = nextElement(c))
       if (matches(c, name, pe, p.kind)) {
+        read.push_back(c);
         args[i] = reader.value(c, Slot{name, p.kind, p.type, pe.itemName, contentNs(pe)});
         break;
       }
   }
-  if (!op.hasResult) return std::monostate();
 
-  const ParamEntry& re = method.result;
-  const std::string_view resultName = re.externalName.empty() ? std::string_view(method.returnName) : re.externalName;
-  const Slot slot{resultName, op.resultKind, op.resultType, re.itemName, contentNs(re)};
-  for (Elem c = firstElement(response); c; c = nextElement(c)) {
-    if (rpc) {
-      // The return value is the first accessor that is no out parameter, whatever its name.
-      bool isParam = false;
-      for (const ParamInfo& p : op.params)
-        if (p.dir != ParamDir::In && localName(c) == p.name) isParam = true;
-      if (isParam) continue;
-      return reader.value(c, slot);
+  Value result = std::monostate();
+  if (op.hasResult) {
+    const ParamEntry& re = method.result;
+    const std::string_view resultName =
+        re.externalName.empty() ? std::string_view(method.returnName) : re.externalName;
+    const Slot slot{resultName, op.resultKind, op.resultType, re.itemName, contentNs(re)};
+    Elem found = nullptr;
+    for (Elem c = firstElement(response); c && !found; c = nextElement(c)) {
+      if (rpc) {
+        // The return value is the first accessor that is no out parameter, whatever its name.
+        bool isParam = false;
+        for (const ParamInfo& p : op.params)
+          if (p.dir != ParamDir::In && localName(c) == p.name) isParam = true;
+        if (!isParam) found = c;
+      } else if (matches(c, resultName, re, op.resultKind)) {
+        found = c;
+      }
     }
-    if (matches(c, resultName, re, op.resultKind)) return reader.value(c, slot);
+    if (found) read.push_back(found);
+    result = found ? reader.value(found, slot) : defaultValue(op.resultKind, op.resultType);
   }
-  return defaultValue(op.resultKind, op.resultType);
+  Owned owned{std::move(result)};
+
+  bool anyElement = false;
+  for (Elem c = firstElement(response); c; c = nextElement(c)) {
+    anyElement = true;
+    if (std::find(read.begin(), read.end(), c) == read.end()) reader.skipped(c, response);
+  }
+  if (!rpc && expectsAny && anyElement && read.empty())
+    throw ReplyError("reply to " + std::string(op.name) + " holds none of its results (first element " +
+                     describe(firstElement(response)) + ")");
+  return owned.release();
 }
 
 std::optional<Fault> findFault(std::string_view body, int maxDepth) {
@@ -421,7 +514,7 @@ TRemotable* readContract(std::string_view xmlText, const TypeInfo& type, const R
   xml::Document doc = parse(xmlText, maxDepth);
   Elem root = doc.documentElement().raw();
   if (!root) throw ReplyError("empty document");
-  Reader reader(types, false, root, maxDepth);
+  Reader reader(types, false, root, maxDepth, {}, xmlText.size());
   const TypeEntry* entry = types.find(type);
   Value v = reader.contract(root, Slot{localName(root), Kind::Object, &type, {}, entry ? entry->ns : ""}, 0);
   return std::get<TRemotable*>(v);

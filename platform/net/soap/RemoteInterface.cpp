@@ -39,7 +39,11 @@ std::string RemoteInterface::soapAction(std::size_t operation) const {
 }
 
 Value RemoteInterface::readReply(std::size_t operation, std::string_view body, Args& args) const {
-  return EnvelopeReader(registered(*intf_), RemClassRegistry(), options_.maxDepth).reply(operation, body, args);
+  ReadOptions read;
+  read.maxReferenceCopies = options_.maxReferenceCopies;
+  read.log = options_.http.log;
+  return EnvelopeReader(registered(*intf_), RemClassRegistry(), options_.maxDepth, std::move(read))
+      .reply(operation, body, args);
 }
 
 Value RemoteInterface::invoke(std::size_t operation, Args& args) {

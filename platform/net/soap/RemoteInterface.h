@@ -2,6 +2,7 @@
 // the registries and descriptors, posts it and reads the reply.
 //
 //   soap::BindOptions o;  o.http.timeoutMs = 30000;  o.headers = {{"x-key", key}};
+//   o.http.secretHeaders = {"x-key"};                      // its value never logged
 //   auto remote = std::make_shared<soap::RemoteInterface>(ConsultaCep_info, url, o);
 //   soap::Args args{soap::arg(hash), soap::arg(cep), soap::arg(info)};
 //   soap::Value r = remote->invoke("ConsultaCep", args);   // or by operation index
@@ -37,6 +38,9 @@ struct BindOptions {
   net::Headers headers;         // sent with every call
   std::string user, password;   // basic authentication when user is not empty
   int maxDepth = 256;           // deepest reply nesting accepted
+  // RPC/encoded replies: content read through href references, at most this many times the
+  // reply's size (each reference reads its target again).
+  std::size_t maxReferenceCopies = 16;
 };
 
 class RemoteInterface {

@@ -83,6 +83,7 @@ BoundNode& BoundDocument::objectFor(xmlNode* node) {
 }
 
 void BoundDocument::detach(xmlNode* node) {
+  if (node->parent) childrenChanged(node->parent);
   xmlUnlinkNode(node);
   detached_.push_back(node);
 }

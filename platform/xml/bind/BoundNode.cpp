@@ -4,6 +4,7 @@
 #include "platform/xml/bind/BoundDocument.h"
 #include "platform/xml/bind/Matching.h"
 #include "platform/xml/bind/NodeCollection.h"
+#include "platform/xml/WriteChecks.h"
 
 namespace xml::bind {
 
@@ -18,6 +19,18 @@ const ClassInfo kPlainNodeInfo = {
     nullptr, 0, nullptr, 0, 0, nullptr, nullptr, &createPlain};
 
 BoundNode::~BoundNode() = default;
+
+namespace detail {
+void childrenChanged(xmlNode* parent) {
+  if (!parent || parent->type != XML_ELEMENT_NODE || !parent->_private) return;
+  static_cast<BoundNode*>(parent->_private)->forgetItemPositions();
+}
+}  // namespace detail
+
+void BoundNode::forgetItemPositions() {
+  for (auto& list : lists_) list->cached_ = false;
+  if (info_->kind == ClassKind::ListElement) static_cast<NodeCollection*>(this)->cached_ = false;
+}
 
 void BoundNode::attach(BoundDocument* doc, xmlNode* node, const ClassInfo* info) {
   doc_ = doc;
@@ -61,6 +74,7 @@ std::string BoundNode::textOf(xmlNode* n) {
 std::string BoundNode::text() { return textOf(node_); }
 
 void BoundNode::setText(std::string_view text) {
+  xml::detail::checkNodeText(node_, text);
   if (!isElement(node_)) {
     xmlNodeSetContentLen(node_, BAD_CAST text.data(), static_cast<int>(text.size()));
     return;
@@ -107,6 +121,7 @@ xmlNode* BoundNode::findElement(std::string_view name) const {
 xmlNode* BoundNode::elementOrCreate(std::string_view name) {
   if (xmlNode* found = findElement(name)) return found;
   if (!doc_->nodeAutoCreate()) throw NodeNotFound(name);
+  xml::detail::checkName(name);
   std::string local(name);
   // The new element takes this element's namespace and prefix.
   xmlNode* made = xmlNewDocNode(node_->doc, node_->ns, BAD_CAST local.c_str(), nullptr);

@@ -16,6 +16,10 @@ namespace xml::bind {
 class BoundDocument;
 class NodeCollection;
 
+namespace detail {
+void childrenChanged(_xmlNode* parent);
+}
+
 // The object that stands for one node of a bound document. Element classes generated from the
 // layouts derive from it and add accessors; every value is read from the tree at each call.
 // Objects belong to their BoundDocument and live until it is bound again, reloaded or destroyed.
@@ -76,8 +80,11 @@ protected:
 private:
   friend class BoundDocument;
   friend class NodeCollection;
+  friend void detail::childrenChanged(_xmlNode* parent);
   void attach(BoundDocument* doc, _xmlNode* node, const ClassInfo* info);
   void afterConstruction();
+  // This element's children changed: its collections must find their items again.
+  void forgetItemPositions();
   _xmlNode* findElement(std::string_view name) const;
   _xmlNode* elementOrCreate(std::string_view name);
   static std::string textOf(_xmlNode* element);

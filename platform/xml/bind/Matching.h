@@ -44,8 +44,13 @@ inline bool isTextual(const xmlNode* n) {
   return n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE;
 }
 
+// Drops what the collections over parent's children remember of their item positions; every
+// change to the children that goes through the binding layer calls it.
+void childrenChanged(xmlNode* parent);
+
 // Links a new node after the last child without merging text nodes (the callers count them).
 inline void appendChild(xmlNode* parent, xmlNode* child) {
+  childrenChanged(parent);
   child->parent = parent;
   child->doc = parent->doc;
   child->prev = parent->last;
@@ -56,6 +61,7 @@ inline void appendChild(xmlNode* parent, xmlNode* child) {
 
 inline void insertBefore(xmlNode* before, xmlNode* child) {
   xmlNode* parent = before->parent;
+  childrenChanged(parent);
   child->parent = parent;
   child->doc = parent->doc;
   child->next = before;

@@ -20,21 +20,25 @@ bool NodeCollection::isItem(const xmlNode* child) const {
   return &owner_->classForChild(child) == itemClass;
 }
 
-xmlNode* NodeCollection::itemNode(int index) const {
-  if (index >= 0) {
-    int i = 0;
+const std::vector<xmlNode*>& NodeCollection::items() const {
+  const unsigned long changes = ownerDocument().dom().changes();
+  if (!cached_ || cachedAt_ != changes) {
+    items_.clear();
     for (xmlNode* c = rawNode()->children; c; c = c->next)
-      if (isItem(c) && i++ == index) return c;
+      if (isItem(c)) items_.push_back(c);
+    cached_ = true;
+    cachedAt_ = changes;
   }
-  throw ListIndexError(index);
+  return items_;
 }
 
-int NodeCollection::count() const {
-  int n = 0;
-  for (xmlNode* c = rawNode()->children; c; c = c->next)
-    if (isItem(c)) ++n;
-  return n;
+xmlNode* NodeCollection::itemNode(int index) const {
+  const std::vector<xmlNode*>& all = items();
+  if (index < 0 || static_cast<std::size_t>(index) >= all.size()) throw ListIndexError(index);
+  return all[static_cast<std::size_t>(index)];
 }
+
+int NodeCollection::count() const { return static_cast<int>(items().size()); }
 
 BoundNode& NodeCollection::nodeAt(int index) const { return ownerDocument().objectFor(itemNode(index)); }
 

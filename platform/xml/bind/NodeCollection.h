@@ -2,11 +2,15 @@
 
 #include "platform/xml/bind/BoundNode.h"
 
+#include <vector>
+
 namespace xml::bind {
 
 // The items of a repeated child: the owner element's children named after the item and bound to
 // the item class, in document order. A list object is a view on its parent's children; a list
-// element's items are its own children. Nothing is cached: the view follows every change.
+// element's items are its own children. The view follows every change: it remembers where its
+// items are, so that reading them by index in a loop stays linear, until the owner's children
+// change (through the binding objects or through xml::Node).
 class NodeCollection : public BoundNode {
 public:
   int count() const;
@@ -29,10 +33,16 @@ private:
   friend class BoundNode;
   bool isItem(const _xmlNode* child) const;
   _xmlNode* itemNode(int index) const;
+  const std::vector<_xmlNode*>& items() const;
   BoundNode& newItem(int position);
   // The element whose registrations bind the items: the parent of a list object, or the list
   // element itself.
   const BoundNode* owner_ = nullptr;
+  // The items in document order, valid while cached_ holds and the tree's change count is the one
+  // they were found at.
+  mutable std::vector<_xmlNode*> items_;
+  mutable bool cached_ = false;
+  mutable unsigned long cachedAt_ = 0;
 };
 
 }  // namespace xml::bind

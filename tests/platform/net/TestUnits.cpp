@@ -24,6 +24,7 @@ constexpr soap::MemberInfo Item_members[] = {
     {"Conta", Kind::Enum, O, &TipoConta_type},
     {"Local", Kind::String, OQ},
     {"Required", Kind::String, 0},
+    {"Active", Kind::Boolean, ON},
 };
 
 constexpr soap::MemberInfo fieldTO_members[] = {

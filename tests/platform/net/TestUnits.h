@@ -57,6 +57,8 @@ public:
   void Local(std::string v) { set(9, std::move(v)); }
   const std::string& Required() const { return get<std::string>(10); }
   std::string& Required() { return field<std::string>(10); }
+  bool Active() const { return get<bool>(11); }
+  void Active(bool v) { set(11, v); }
 
 protected:
   explicit Item(const soap::TypeInfo& type) : TRemotable(type) {}

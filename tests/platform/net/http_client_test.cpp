@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <typeinfo>
 
@@ -66,6 +67,69 @@ TEST(NetHttp, DocumentServerPostSendsPathFormHeadersAndKeepsThePasswordOut) {
     EXPECT_NE(std::string(e.what()).find("/ManagerAPIWeb/nfe/envia"), std::string::npos);
   }
   for (const std::string& line : log) EXPECT_EQ(line.find(password), std::string::npos) << line;
+}
+
+TEST(NetHttp, QueryTokensAndSecretHeadersStayOutOfLogsErrorsAndUrls) {
+  LoopbackServer server;
+  server.reply("GET", "/api", Reply{200, "{}"});
+  server.reply("GET", "/missing", Reply{404, "nada"});
+  int closedPort;
+  {
+    LoopbackServer gone;
+    closedPort = gone.port();
+  }
+  struct Case {
+    const char* label;
+    std::string query;    // with the secret abc123
+    std::string visible;  // what the masked URL keeps
+  };
+  const Case cases[] = {
+      {"token", "?token=abc123&cnpj=1", "?token=***&cnpj=1"},
+      {"senha last", "?cnpj=1&senha=abc123", "?cnpj=1&senha=***"},
+      {"password in capitals", "?PASSWORD=abc123", "?PASSWORD=***"},
+      {"key before a fragment", "?key=abc123#top", "?key=***#top"},
+      {"access_token and apiKey", "?access_token=abc123&apiKey=abc123&x=", "?access_token=***&apiKey=***&x="},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<std::string> log;
+    net::HttpOptions options;
+    options.log = [&](std::string_view line) { log.emplace_back(line); };
+    options.secretHeaders = {"token-sh"};
+    net::HttpClient http(options);
+    http.setHeader("Token-SH", "sh-999");
+    net::HttpRequest request;
+    request.url = server.url() + "/api" + c.query;
+    request.headers = {{"X-Api-Key", "k3y"}, {"cnpj", "12345678000199"}};
+    request.secretHeaders = {"x-api-key"};
+    std::vector<std::string> texts;
+
+    const net::HttpResponse r = http.send(request);
+    EXPECT_EQ(r.url, server.url() + "/api" + c.visible);
+    texts.push_back(r.url);
+    const zvtest::Request received = server.requests().back();
+    EXPECT_EQ(received.header("X-Api-Key"), "k3y") << "the peer still gets every value";
+    EXPECT_EQ(received.header("Token-SH"), "sh-999");
+
+    for (const std::string& base : {server.url() + "/missing", "http://127.0.0.1:" + std::to_string(closedPort) + "/x"}) {
+      request.url = base + c.query;
+      try {
+        http.send(request).expectSuccess();
+        ADD_FAILURE() << "no error from " << base;
+      } catch (const net::HttpError& e) {
+        EXPECT_EQ(e.url(), base + c.visible);
+        texts.push_back(e.what());
+        texts.push_back(e.url());
+      }
+    }
+    ASSERT_GE(log.size(), 6u);
+    EXPECT_NE(std::find(log.begin(), log.end(), "  X-Api-Key: ***"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "  Token-SH: ***"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "  cnpj: 12345678000199"), log.end()) << "others stay readable";
+    texts.insert(texts.end(), log.begin(), log.end());
+    for (const std::string& text : texts)
+      for (const char* secret : {"abc123", "k3y", "sh-999"}) EXPECT_EQ(text.find(secret), std::string::npos) << text;
+  }
 }
 
 TEST(NetHttp, MethodsBodiesAndReplyHeaders) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 namespace {
 
 TEST(NetJson, PtBrNumberTexts) {
@@ -40,6 +42,45 @@ TEST(NetJson, KeysReadByName) {
     EXPECT_NE(std::string(e.what()).find("itens"), std::string::npos);
   }
   EXPECT_THROW(net::parseJson("{\"a\":"), net::JsonError);
+}
+
+TEST(NetJson, FormattedNumbersReadBackAsTheSameNumber) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;  // null: only the round trip is checked
+  };
+  const Case cases[] = {
+      {1234, 0, "1234"},     {1234567, 0, "1234567"}, {1e70, 2, nullptr},      {-1e70, 0, nullptr},
+      {1e300, 1, nullptr},   {-0.5, 1, "-0,5"},       {-0.5, 2, "-0,50"},      {1234.5, 2, "1.234,50"},
+      {-1234567.891, 3, "-1.234.567,891"}, {0.25, 2, "0,25"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = net::formatPtBr(c.value, c.decimals);
+    SCOPED_TRACE(text);
+    if (c.text) {
+      EXPECT_EQ(text, c.text);
+    }
+    // As a peer receives it: a pt-BR text inside a JSON document.
+    const net::Json j = net::parseJson("{\"v\":\"" + text + "\"}");
+    EXPECT_EQ(net::jsonNumber(j, "v"), c.value);
+  }
+  EXPECT_EQ(net::formatPtBr(1e70, 0).size(), 71u) << "no digit is cut";
+}
+
+TEST(NetJson, EveryRefusalOfTheReaderIsAJsonError) {
+  for (const char* text : {"1e400", "[-1e400]", "{\"v\":1e999}", "{\"a\":", "\"\\ud800\"", "nul"}) {
+    SCOPED_TRACE(text);
+    try {
+      net::parseJson(text);
+      ADD_FAILURE() << "parsed";
+    } catch (const net::JsonError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("invalid JSON: ", 0), 0u) << e.what();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "escaped as " << typeid(e).name() << ": " << e.what();
+    }
+  }
+  EXPECT_EQ(net::parseJson("1e308").get<double>(), 1e308);
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 
 using zvtest::LoopbackServer;
@@ -255,6 +258,138 @@ TEST_F(NetSoapCall, HostileRepliesAreRefusedWithoutResolvingAnything) {
   int levels = 0;
   for (nettest::Item* i = top.get(); i->Owner(); i = i->Owner()) ++levels;
   EXPECT_EQ(levels, 40);
+}
+
+TEST_F(NetSoapCall, ReplyInAnotherNamespaceUnboundPrefixesAndNilMembers) {
+  const std::string svc = nettest::kSvcNs, item = nettest::kItemNs;
+  const std::string xsi = " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
+  struct Case {
+    const char* label;
+    std::string response;
+    const char* error;    // part of the ReplyError text; null: read
+    std::string skipped;  // part of a log line; empty: nothing skipped
+  };
+  const Case cases[] = {
+      {"xsi:nil without xmlns:xsi",
+       "<OpResponse xmlns=\"" + svc + "\"><OpResult><Code xmlns=\"" + item + "\" xsi:nil=\"true\"/></OpResult></OpResponse>",
+       "not acceptable XML", ""},
+      {"every member in another namespace",
+       "<OpResponse xmlns=\"urn:outro\"><OpResult><Name>x</Name></OpResult></OpResponse>",
+       "reply to Op holds none of its results (first element OpResult (namespace urn:outro))", "OpResult"},
+      {"result in no namespace", "<r:OpResponse xmlns:r=\"" + svc + "\"><OpResult/></r:OpResponse>",
+       "reply to Op holds none of its results", "OpResult (no namespace) in OpResponse"},
+      {"empty response", "<OpResponse xmlns=\"" + svc + "\"/>", nullptr, ""},
+      {"result beside an unknown element",
+       "<OpResponse xmlns=\"" + svc + "\"><Extra/><OpResult><c:Name xmlns:c=\"" + item +
+           "\">x</c:Name><Name>fora</Name></OpResult></OpResponse>",
+       nullptr, "Name (namespace " + svc + ") in OpResult"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    server.reply("POST", "/svc", xmlReply(kEnvOpen + c.response + kEnvClose));
+    std::vector<std::string> log;
+    soap::BindOptions options;
+    options.http.log = [&](std::string_view line) { log.emplace_back(line); };
+    auto proxy = soap::bind<nettest::ITest>(server.url() + "/svc", options);
+    try {
+      auto r = proxy->Op("a", 1, nullptr);
+      EXPECT_EQ(c.error, nullptr) << "read";
+      if (r) {
+        EXPECT_EQ(r->Name(), "x");
+      }
+    } catch (const soap::ReplyError& e) {
+      ASSERT_NE(c.error, nullptr) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+    const auto skippedLine = std::find_if(log.begin(), log.end(), [](const std::string& l) {
+      return l.find("is not read") != std::string::npos;
+    });
+    if (!c.skipped.empty()) {
+      ASSERT_NE(skippedLine, log.end());
+      EXPECT_NE(skippedLine->find(c.skipped), std::string::npos) << *skippedLine;
+    } else {
+      EXPECT_EQ(skippedLine, log.end()) << *skippedLine;
+    }
+  }
+}
+
+TEST_F(NetSoapCall, NilMembersWithoutANullValueReadAsNotPresent) {
+  const std::string item = nettest::kItemNs;
+  server.reply("POST", "/svc",
+               xmlReply(kEnvOpen + "<OpResponse xmlns=\"" + nettest::kSvcNs + "\" xmlns:xsi=\"" +
+                        "http://www.w3.org/2001/XMLSchema-instance\"><OpResult xmlns:c=\"" + item + "\">"
+                        "<c:Name xsi:nil=\"true\"/><c:Code xsi:nil=\"1\"/><c:Owner xsi:nil=\"true\"/>"
+                        "<c:Big xsi:nil=\"false\">5</c:Big><c:Conta xsi:nil=\"true\"/><c:Active xsi:nil=\"true\"/>"
+                        "</OpResult></OpResponse>" + kEnvClose));
+  auto proxy = soap::bind<nettest::ITest>(server.url() + "/svc");
+  auto r = proxy->Op("a", 1, nullptr);
+  ASSERT_TRUE(r);
+  struct Member {
+    const char* name;
+    std::size_t index;
+    bool present;
+  };
+  const Member members[] = {{"Name", 0, false}, {"Code", 1, false}, {"Owner", 2, true},
+                            {"Big", 7, true},   {"Conta", 8, false}, {"Active", 11, false}};
+  for (const Member& m : members) EXPECT_EQ(r->specified(m.index), m.present) << m.name;
+  EXPECT_EQ(r->Owner(), nullptr);
+  EXPECT_EQ(r->Big(), 5);
+}
+
+// Peak resident memory since the last reset (VmHWM), in kB; the reset makes the peak the current size.
+long peakKb(bool reset) {
+  if (reset) {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", f);
+      std::fclose(f);
+    }
+  }
+  long kb = -1;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    std::fclose(f);
+  }
+  return kb;
+}
+
+TEST_F(NetSoapCall, ReferencesThatCopyFarMoreThanTheReplyAreRefused) {
+  // One 1 MB element and 600 references to it: read naively, 600 MB for a 1 MB reply.
+  auto reply = [](int references, std::size_t bytes) {
+    std::string r =
+        "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body xmlns:NS2=\"urn:U_PXN\">"
+        "<NS1:ConsultaNotasDestinadasResponse xmlns:NS1=\"urn:U_PXN-IPXN\"><return href=\"#1\"/>"
+        "</NS1:ConsultaNotasDestinadasResponse><NS2:NFeStructArray id=\"1\" xsi:type=\"SOAP-ENC:Array\">";
+    for (int i = 0; i < references; ++i) r += "<item href=\"#2\"/>";
+    r += "</NS2:NFeStructArray><NS2:NFeStruct id=\"2\"><chave>" + std::string(bytes, 'x') +
+         "</chave></NS2:NFeStruct></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    return r;
+  };
+  server.reply("POST", "/bomb", xmlReply(reply(600, 1u << 20)));
+  server.reply("POST", "/many", xmlReply(reply(600, 100)));
+
+  auto bomb = soap::bind<nettest::IPXN>(server.url() + "/bomb");
+  const long before = peakKb(true);
+  ASSERT_GT(before, 0);
+  try {
+    bomb->ConsultaNotasDestinadas("G1", "1", "", "", 1, "");
+    FAIL() << "read";
+  } catch (const soap::ReplyError& e) {
+    EXPECT_NE(std::string(e.what()).find("more content than 16 times its own size"), std::string::npos) << e.what();
+  }
+  EXPECT_LT(peakKb(false) - before, 256 * 1024) << "peak resident memory grew by more than 256 MB";
+
+  // Many references to a small element stay well inside the bound, and so does the same reply
+  // under a bound of its own size.
+  auto many = soap::bind<nettest::IPXN>(server.url() + "/many");
+  EXPECT_EQ(many->ConsultaNotasDestinadas("G1", "1", "", "", 1, "").size(), 600u);
+  soap::BindOptions tight;
+  tight.maxReferenceCopies = 1;
+  auto strict = soap::bind<nettest::IPXN>(server.url() + "/many", tight);
+  EXPECT_THROW(strict->ConsultaNotasDestinadas("G1", "1", "", "", 1, ""), soap::ReplyError);
 }
 
 TEST_F(NetSoapCall, BindingAnUnregisteredInterfaceFails) {

@@ -86,3 +86,91 @@ TEST(XmlSafeParse, DepthLimitIsAnOptionAndDoctypeWithoutEntitiesIsHarmless) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string withAttributes(int count) {
+  std::string s = "<nfeProc><det";
+  for (int i = 0; i < count; ++i) s += " a" + std::to_string(i) + "=\"1\"";
+  return s + "/></nfeProc>";
+}
+
+TEST(XmlSafeParse, AttributeAndSizeLimitsAreNamedWhenPassed) {
+  xml::ParseOptions small;
+  small.maxAttributes = 3;
+  small.maxDocumentBytes = 60;
+  struct Case {
+    const char* label;
+    std::string text;
+    xml::ParseOptions options;
+    const char* limit;  // null: parses
+  };
+  const Case cases[] = {
+      {"1,000 attributes by default", withAttributes(1000), {}, nullptr},
+      {"1,001 attributes by default", withAttributes(1001), {}, "more than 1000 attributes (maxAttributes)"},
+      {"2,000 attributes", withAttributes(2000), {}, "more than 1000 attributes (maxAttributes)"},
+      {"100,000 attributes", withAttributes(100000), {}, "more than 1000 attributes (maxAttributes)"},
+      {"3 attributes of 3", withAttributes(3), small, nullptr},
+      {"4 attributes of 3", withAttributes(4), small, "more than 3 attributes"},
+      {"namespace declarations are no attributes", "<a xmlns='urn:a' xmlns:b='urn:b' b:x='1' y='2'/>", small, nullptr},
+      {"exactly the size allowed", "<a>" + std::string(53, 'x') + "</a>", small, nullptr},
+      {"one byte more", "<a>" + std::string(54, 'x') + "</a>", small, "61 bytes, more than the 60 allowed (maxDocumentBytes)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      xml::Document doc(c.text, c.options);
+      EXPECT_EQ(c.limit, nullptr) << "parsed";
+    } catch (const xml::ParseError& e) {
+      ASSERT_NE(c.limit, nullptr) << e.what();
+      EXPECT_NE(e.reason().find(c.limit), std::string::npos) << e.reason();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  }
+}
+
+TEST(XmlSafeParse, DocumentOverTheDefaultSizeIsRefusedBeforeParsing) {
+  // 65 MB of well-formed items: parsing it whole would take seconds and gigabytes.
+  const std::string item = "<det><prod><cProd>1</cProd></prod></det>";
+  std::string text = "<nfeProc>";
+  text.reserve(65u * 1024 * 1024 + 64);
+  while (text.size() < 65u * 1024 * 1024) text += item;
+  text += "</nfeProc>";
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    xml::Document doc(text);
+    FAIL() << "parsed";
+  } catch (const xml::ParseError& e) {
+    EXPECT_NE(e.reason().find("more than the 67108864 allowed (maxDocumentBytes)"), std::string::npos) << e.reason();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+}
+
+TEST(XmlSafeParse, NamespaceErrorsAreParseErrors) {
+  struct Case {
+    const char* label;
+    std::string text;
+    int line;  // 0: parses
+  };
+  const Case cases[] = {
+      {"xsi:nil without xmlns:xsi", "<r xmlns='urn:s'>\n<v xsi:nil=\"true\"/>\n</r>", 2},
+      {"element with an undeclared prefix", "<r>\n\n<p:v/>\n</r>", 3},
+      {"prefix declared on an ancestor",
+       "<r xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>\n<v xsi:nil='true'/></r>", 0},
+      {"prefix declared on the element itself", "<r><p:v xmlns:p='urn:p' p:a='1'/></r>", 0},
+      {"the xml prefix needs no declaration", "<r xml:lang='pt-BR'/>", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    try {
+      xml::Document doc(c.text);
+      EXPECT_EQ(c.line, 0) << "parsed";
+    } catch (const xml::ParseError& e) {
+      EXPECT_EQ(e.line(), c.line) << e.what();
+      EXPECT_NE(e.reason().find("amespace"), std::string::npos) << e.reason();
+    }
+  }
+}
+
+}  // namespace
