@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/ui/Actions.h"
+#include "platform/ui/ConsoleGrid.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ScreenText.h"
 
@@ -134,6 +135,7 @@ bool ConsoleAgent::modalTurn(Form& form) {
             out_ << describeForm(form);
         } else if (cmd == "close") {
             form.Close();
+        } else if (consoleGridCommand(form, w)) {
         } else {
             bad("comando desconhecido '" + cmd + "' na tela " + form.ClassName());
         }
