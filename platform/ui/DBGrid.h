@@ -112,9 +112,10 @@ public:
     bool MultiSelect = false;
 
     int RowCount() const;
-    // The text of a cell as the grid shows it (the field's display text).
+    // The text of a cell as the grid shows it: the field's text through the column's editor, or the
+    // open editor's text on the cell being edited.
     std::string CellText(int row, int column) const;
-    // The footer text of summary i, over every row of the view.
+    // The footer text of summary i, over the master rows the view shows (the grid's filter applied).
     std::string FooterText(int i) const;
 
     // Asks OnCustomDrawCell for every visible cell of every row and keeps the result.
