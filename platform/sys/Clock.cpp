@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <thread>
 
 #include "platform/sys/Timers.h"
 
@@ -29,6 +30,10 @@ double SystemClock::now() const {
 std::int64_t SystemClock::millis() const {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SystemClock::wait(std::int64_t ms) {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 ManualClock::ManualClock(double start) : start_(start) {}

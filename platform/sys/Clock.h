@@ -12,12 +12,16 @@ public:
     virtual double now() const = 0;
     // Milliseconds on a monotonic scale; only differences mean something.
     virtual std::int64_t millis() const = 0;
+    // Lets `ms` milliseconds pass: the system clock blocks the calling thread that long, the manual
+    // clock moves on at once (firing the timers due on the way). Negative waits nothing.
+    virtual void wait(std::int64_t ms) = 0;
 };
 
 class SystemClock : public Clock {
 public:
     double now() const override;
     std::int64_t millis() const override;
+    void wait(std::int64_t ms) override;
 };
 
 // A clock that moves only when told to. Advancing it fires the timers that fall due on the way, each at
@@ -28,6 +32,7 @@ public:
     double now() const override { return start_ + double(ms_) / 86400000.0; }
     std::int64_t millis() const override { return ms_; }
     void advance(std::int64_t ms);
+    void wait(std::int64_t ms) override { advance(ms); }
     void setNow(double daySerial);
 
 private:
@@ -38,6 +43,9 @@ private:
 Clock& clock();
 // Installs a clock (not owned); nullptr goes back to the system clock.
 void setClock(Clock* c);
+// A pause of the caller through the installed clock (what the original did with Sleep): real under
+// the system clock, instant under a manual one. Module code never sleeps any other way.
+inline void wait(std::int64_t ms) { clock().wait(ms); }
 
 // Installs a clock for the life of a scope.
 class ClockScope {

@@ -105,7 +105,7 @@ Cell cellOf(Form& form, const std::string& what, int viewRow, const std::string&
     if (!grid) nothing(form, what);
     if (!reachable(grid)) throw AgentFailure("o controle '" + what + "' está desabilitado ou invisível");
     const std::vector<ViewRow> rows = grid->ViewRows();
-    if (viewRow < 1 || viewRow > int(rows.size()) || rows[size_t(viewRow - 1)].Level != 0)
+    if (viewRow < 1 || viewRow > int(rows.size()) || rows[size_t(viewRow - 1)].Level != 0 || rows[size_t(viewRow - 1)].Group)
         throw AgentFailure("a grade '" + what + "' não tem a linha " + std::to_string(viewRow));
     for (size_t c = 0; c < grid->Columns.size(); ++c) {
         const GridColumn& col = grid->Columns[c];
@@ -134,6 +134,41 @@ void cellButton(Form& form, const std::string& what, int row, const std::string&
     application().Dispatch(cell.grid, [cell] {
         if (cell.grid->CanFocus() && !cell.grid->Focused()) cell.grid->SetFocus();
         cell.grid->ClickCellButton(cell.row, cell.column);
+    });
+}
+
+void cell(Form& form, const std::string& what, int row, const std::string& column, const std::string& text) {
+    const Cell c = cellOf(form, what, row, column);
+    if (c.grid->ReadOnly || !c.grid->Options.Editing)
+        throw AgentFailure("não se digita nas células da grade '" + what + "'");
+    // A cell that refuses the edit (read-only, or refused by the screen) keeps its text, as a
+    // read-only edit does.
+    application().Dispatch(c.grid, [c, &text] {
+        if (c.grid->CanFocus() && !c.grid->Focused()) c.grid->SetFocus();
+        c.grid->TypeCell(c.row, c.column, text);
+    });
+}
+
+void cellClick(Form& form, const std::string& what, int row, const std::string& column) {
+    const Cell c = cellOf(form, what, row, column);
+    application().Dispatch(c.grid, [c] {
+        if (c.grid->CanFocus() && !c.grid->Focused()) c.grid->SetFocus();
+        c.grid->ClickCell(c.row, c.column);
+    });
+}
+
+void expand(Form& form, const std::string& what, int row, bool expanded) {
+    auto* grid = dynamic_cast<DBGrid*>(find(form, what));
+    if (!grid) nothing(form, what);
+    if (!reachable(grid)) throw AgentFailure("o controle '" + what + "' está desabilitado ou invisível");
+    const std::vector<ViewRow> rows = grid->ViewRows();
+    if (row < 1 || row > int(rows.size())) throw AgentFailure("a grade '" + what + "' não tem a linha " + std::to_string(row));
+    const ViewRow v = rows[size_t(row - 1)];
+    if (!v.Group && (v.Level != 0 || !grid->HasDetails(v.Row)))
+        throw AgentFailure("a linha " + std::to_string(row) + " da grade '" + what + "' não se expande");
+    application().Dispatch(grid, [grid, v, row, expanded] {
+        if (v.Group) expanded ? grid->ExpandGroup(row) : grid->CollapseGroup(row);
+        else expanded ? grid->Expand(v.Row) : grid->Collapse(v.Row);
     });
 }
 

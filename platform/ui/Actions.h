@@ -31,7 +31,14 @@ void tab(Form& form, const std::string& what);
 // untick a check-box cell, or click the cell's ellipsis button.
 void check(Form& form, const std::string& grid, int row, const std::string& column);
 void cellButton(Form& form, const std::string& grid, int row, const std::string& column);
-// "Enter", "Esc", "Ctrl+S", "F3", a single character.
+// Types a text into a grid cell and leaves the cell (its text goes into the field); a cell that refuses
+// the edit keeps its text. A grid that is not edited in place at all fails the step.
+void cell(Form& form, const std::string& grid, int row, const std::string& column, const std::string& text);
+// A click in a cell (a hyperlink cell opens its file).
+void cellClick(Form& form, const std::string& grid, int row, const std::string& column);
+// Expands or collapses a view row: a group row, or a master row with detail rows.
+void expand(Form& form, const std::string& grid, int row, bool expanded);
+// "Enter", "Esc", "Ctrl+S", "F3", a single character; with a grid cell in edit, its editor gets it.
 void key(Form& form, const std::string& keyText);
 
 }  // namespace user

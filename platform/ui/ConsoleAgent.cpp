@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "platform/ui/Actions.h"
+#include "platform/ui/ConsoleCells.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
@@ -102,14 +103,13 @@ std::string joined(const std::vector<std::string>& items) {
     return out;
 }
 
-// A row as a person types it: a plain number from 1 on (no sign, no letters, nothing past int).
+// A row as a person types it; what does not fit says why.
 int rowNumber(const std::string& text) {
-    const bool plain = !text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= '0' && c <= '9';
-    });
-    const int row = plain ? std::stoi(text) : 0;
-    if (row < 1) throw Misfit("'" + text + "' não é um número de linha (1 é a primeira linha da grade)", "");
-    return row;
+    try {
+        return parseRowNumber(text);
+    } catch (const AgentFailure& e) {
+        throw Misfit(e.what(), "");
+    }
 }
 
 // The grid a cell or row command names, and its rows as the console numbers them.
@@ -313,6 +313,10 @@ const std::vector<ConsoleAgent::Command>& ConsoleAgent::formCommands() {
         {"pick", "pick <grade> <linha>", 3, &ConsoleAgent::pick},
         {"check", "check <grade> <linha> <coluna>", 4, &ConsoleAgent::check},
         {"button", "button <grade> <linha> <coluna>", 4, &ConsoleAgent::cellButton},
+        {"cell", "cell <grade> <linha> <coluna> <texto>", 5, &ConsoleAgent::gridCell},
+        {"click", "click <grade> <linha> <coluna>", 4, &ConsoleAgent::gridCell},
+        {"expand", "expand <grade> <linha>", 3, &ConsoleAgent::gridCell},
+        {"collapse", "collapse <grade> <linha>", 3, &ConsoleAgent::gridCell},
         {"tab", "tab <aba>", 2, &ConsoleAgent::tab},
         {"key", "key <tecla>", 2, &ConsoleAgent::key},
         {"show", "show [<grade>]", 1, &ConsoleAgent::show},
@@ -330,7 +334,10 @@ std::string commandsText(Form& form) {
     std::string out = "comandos da tela " + form.ClassName() + ":\n";
     for (const auto& c : ConsoleAgent::formCommands()) {
         const std::string name = c.name;
-        if ((name == "pick" || name == "check" || name == "button") && !hasGrids) continue;
+        if ((name == "pick" || name == "check" || name == "button" || name == "cell" || name == "click" ||
+             name == "expand" || name == "collapse") &&
+            !hasGrids)
+            continue;
         if (name == "tab" && !hasTabs) continue;
         if (name == "type" && !hasEdits) continue;
         out += "  " + std::string(c.usage) + "\n";
@@ -344,7 +351,8 @@ std::string offersFor(Form& form, const std::string& command, const ConsoleAgent
     if (command == "type") return listed("campos", editable(form));
     if (command == "tab") return listed("abas", tabs(form));
     if (command == "pick") return listed("grades", grids(form));
-    if (command == "check" || command == "button")
+    if (command == "expand" || command == "collapse") return listed("grades", grids(form));
+    if (command == "check" || command == "button" || command == "cell" || command == "click")
         return user::find(form, w[1]) ? columnsOf(form, w[1]) : listed("grades", grids(form));
     if (command == "key") return "  teclas: Enter, Esc, Tab, F1 a F12, Ctrl+<letra>, Shift+<tecla>, um caractere\n";
     return commandsText(form);
@@ -403,6 +411,11 @@ void ConsoleAgent::check(Form& form, const Words& w) {
 
 void ConsoleAgent::cellButton(Form& form, const Words& w) {
     user::cellButton(form, w[1], rowNumber(w[2]), w[3]);
+    stale_ = true;
+}
+
+void ConsoleAgent::gridCell(Form& form, const Words& w) {
+    consoleGridCommand(form, w);
     stale_ = true;
 }
 

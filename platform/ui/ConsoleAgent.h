@@ -6,9 +6,13 @@
 // On a form (modal turn):
 //   press <name-or-caption>          click a button, a menu item, a check box
 //   type <name-or-caption> <text>    focus a control and type its new text
-//   pick <grid> <row>                select a grid row (1 = first visible row)
+//   pick <grid> <row>                select a grid row (rows as printed: 1 = the first, group and
+//                                    detail rows counted)
 //   check <grid> <row> <column>      tick or untick a check-box cell (column by caption or field)
 //   button <grid> <row> <column>     click the ellipsis button of a cell
+//   cell <grid> <row> <column> <text>  type into a cell and leave it
+//   click <grid> <row> <column>      click a cell (a hyperlink cell opens its file)
+//   expand <grid> <row>, collapse <grid> <row>   open or close a group row or a row's detail rows
 //   tab <name-or-caption>            choose a tab
 //   key <key>                        press Enter, Esc, Tab, Ctrl+S, F3, ... on the form
 //   show [<grid>]                    print the form again (a grid: whole, however wide)
@@ -87,6 +91,7 @@ private:
     void pick(Form& form, const Words& w);
     void check(Form& form, const Words& w);
     void cellButton(Form& form, const Words& w);
+    void gridCell(Form& form, const Words& w);  // cell, click, expand, collapse
     void tab(Form& form, const Words& w);
     void key(Form& form, const Words& w);
     void show(Form& form, const Words& w);

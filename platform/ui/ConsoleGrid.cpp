@@ -21,6 +21,7 @@ struct Table {
         bool current = false;
         char mark = ' ';
         bool detail = false;
+        std::string group;  // a group row: its caption, over the whole line
     };
     std::vector<Row> rows;
     std::vector<std::pair<char, std::string>> legend;  // colour marks in order of appearance
@@ -87,7 +88,10 @@ Table tableOf(const DBGrid& grid) {
     const int focused = grid.FocusedRow();
     for (const ViewRow& v : grid.ViewRows()) {
         Table::Row r;
-        if (v.Level == 0) {
+        if (v.Group) {
+            r.group = std::string(std::size_t(v.GroupDepth) * 2, ' ') + (grid.GroupExpanded(v.GroupPath) ? "- " : "+ ") +
+                      v.GroupText;
+        } else if (v.Level == 0) {
             for (std::size_t c = 0; c < grid.Columns.size(); ++c)
                 if (grid.Columns[c].Visible) r.cells.push_back(cellText(grid, grid.Columns[c], v, int(c)));
             r.current = v.Row == focused;
@@ -114,7 +118,7 @@ Table tableOf(const DBGrid& grid) {
 Table tableOf(const RowView& view) {
     Table t;
     t.head = view.Headers();
-    for (auto& cells : view.VisibleRows()) t.rows.push_back({std::move(cells)});
+    for (auto& cells : view.VisibleRows()) t.rows.push_back({std::move(cells), false, ' ', false, {}});
     return t;
 }
 
@@ -155,8 +159,7 @@ std::vector<std::string> gridLines(const Control& control, std::size_t indent, s
     else if (auto* view = dynamic_cast<const RowView*>(&control)) t = tableOf(*view);
     else return {};
 
-    std::size_t count = 0;
-    for (const auto& r : t.rows) count += !r.detail;
+    const std::size_t count = t.rows.size();
     const std::size_t digits = std::to_string(std::max<std::size_t>(count, 1)).size();
     const bool marks = !t.legend.empty();
     // "12.* A " : number, current-row mark, colour mark.
@@ -164,7 +167,7 @@ std::vector<std::string> gridLines(const Control& control, std::size_t indent, s
     std::vector<std::size_t> w(t.head.size());
     for (std::size_t c = 0; c < w.size(); ++c) w[c] = columnsOf(t.head[c]);
     for (const auto& r : t.rows)
-        if (!r.detail)
+        if (!r.detail && r.group.empty())
             for (std::size_t c = 0; c < r.cells.size() && c < w.size(); ++c) w[c] = std::max(w[c], columnsOf(r.cells[c]));
     const std::size_t shown = width > 0 ? narrow(w, indent + prefix, width) : w.size();
     const std::size_t hidden = w.size() - shown;
@@ -191,15 +194,20 @@ std::vector<std::string> gridLines(const Control& control, std::size_t indent, s
     std::size_t n = 0;
     bool current = false;
     for (const auto& r : t.rows) {
+        // Every printed row has its number: the row commands count group and detail rows too.
+        std::string number = std::to_string(++n) + ".";
+        std::string front = std::string(digits + 1 - number.size(), ' ') + number + (r.current ? "* " : "  ");
+        if (marks) front += std::string(1, r.mark) + " ";
+        if (!r.group.empty()) {
+            out.push_back(fitted(lead + front + r.group, width));
+            continue;
+        }
         if (r.detail) {
-            std::string l = lead + std::string(prefix, ' ');
+            std::string l = lead + front;
             for (const auto& cell : r.cells) l += "| " + cell + " ";
             out.push_back(fitted(l + "|", width));
             continue;
         }
-        std::string number = std::to_string(++n) + ".";
-        std::string front = std::string(digits + 1 - number.size(), ' ') + number + (r.current ? "* " : "  ");
-        if (marks) front += std::string(1, r.mark) + " ";
         current = current || r.current;
         out.push_back(line(front, r.cells));
     }

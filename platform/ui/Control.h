@@ -58,6 +58,13 @@ public:
     virtual void DoExit();
     // Default handling of a typed character once the events have seen it.
     virtual void KeyPressDefault(char& key) { (void)key; }
+    // A control that handles Tab, Enter or Esc itself (a grid moving between its cells) takes them
+    // before the form's dialog keys; KeyDownDefault then runs after the OnKeyDown handlers.
+    virtual bool WantsKey(int key, unsigned shift) const {
+        (void)key, (void)shift;
+        return false;
+    }
+    virtual void KeyDownDefault(int& key, unsigned shift) { (void)key, (void)shift; }
     // What the control shows as its value, for texts of the screen ("" when it has none).
     virtual std::string ValueText() const { return ""; }
     // A short kind word for texts of the screen: "botão", "campo", ...

@@ -1,5 +1,7 @@
 #include "platform/ui/DBControls.h"
 
+#include <type_traits>
+
 #include "platform/data/EditMask.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/data/FormatSettings.h"
@@ -52,6 +54,12 @@ std::string DataEdit<Base>::fieldText(bool editing) const {
     data::Field* f = Field();
     if (!f) return "";
     if (!editMask_.empty()) return f->IsNull() && !editing ? "" : data::FormatMaskText(editMask_, f->AsString());
+    if constexpr (std::is_base_of_v<DateEdit, Base>) {
+        // A date-and-time edit shows the field's time of day too (a display format set on the control
+        // still wins, below).
+        if (this->DateKind == ckDateTime && displayFormat_.empty() && data::IsDateType(f->DataType()))
+            return f->IsNull() ? "" : data::FormatDateTime(this->ShownFormat(), f->AsDateTime());
+    }
     if (!editing && !displayFormat_.empty() && !f->IsNull()) {
         if (data::IsNumericType(f->DataType())) return data::FormatFloat(displayFormat_, f->AsFloat());
         if (data::IsDateType(f->DataType())) return data::FormatDateTime(displayFormat_, f->AsDateTime());

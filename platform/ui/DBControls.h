@@ -73,7 +73,8 @@ public:
     explicit DBComboBox(Component* owner = nullptr) : DataEdit<ComboBox>(owner, "TDBComboBox") {}
 };
 
-// A date edit on a date field; an empty text clears the field.
+// A date edit on a date field; an empty text clears the field. The date-and-time kind shows and
+// writes the time of day with the date.
 class DBDateEdit : public DataEdit<DateEdit> {
 public:
     explicit DBDateEdit(Component* owner = nullptr) : DataEdit<DateEdit>(owner, "TDBDateEdit") {}

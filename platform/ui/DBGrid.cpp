@@ -16,7 +16,9 @@ DBGrid::DBGrid(Component* owner) : Control(owner) {
 
 int DBGrid::RowCount() const {
     data::DataSet* ds = DataSet();
-    return ds && ds->Active() ? ds->RecordCount() : 0;
+    if (!ds || !ds->Active()) return 0;
+    // A row being appended is the grid's last row before it is posted.
+    return std::max(ds->RecordCount(), ds->State() == data::DataSetState::Insert ? ds->RecNo() : 0);
 }
 
 data::Field* DBGrid::fieldOf(int column) const {
@@ -28,23 +30,37 @@ data::Field* DBGrid::fieldOf(int column) const {
 std::string DBGrid::CellText(int row, int column) const {
     data::DataSet* ds = DataSet();
     if (!ds || row < 1 || row > RowCount()) throw Error("linha fora dos limites em " + Name());
+    if (editor_ && editor_->Row == row && editor_->Column == column) return editor_->Text;
+    auto text = [&] {
+        data::Field* f = fieldOf(column);
+        return f ? cellDisplayText(Columns[size_t(column)], *f) : std::string();
+    };
+    // The current row is read where it is: moving, even onto itself, would post a row in edit.
+    if (ds->RecNo() == row) return text();
     Keep keep(*ds);
     ds->SetRecNo(row);
-    data::Field* f = fieldOf(column);
-    return f ? f->DisplayText() : "";
+    return text();
 }
 
 std::string DBGrid::FooterText(int i) const {
-    const FooterSummary& s = Footer.at(size_t(i));
     data::DataSet* ds = DataSet();
+    return summary(Footer.at(size_t(i)), ds, ds && ds->Active() ? ShownRows() : std::vector<int>{});
+}
+
+std::string DBGrid::LevelFooterText(int levelIndex, int row, int i) const {
+    const GridLevel& lv = level(levelIndex);
+    return summary(lv.Footer.at(size_t(i)), lv.DataSource ? lv.DataSource->GetDataSet() : nullptr, DetailRows(levelIndex, row));
+}
+
+std::string DBGrid::summary(const FooterSummary& s, data::DataSet* ds, const std::vector<int>& rows) const {
     double acc = 0;
     int count = 0;
     bool any = false;
-    if (ds && ds->Active() && RowCount() > 0) {
+    if (ds && ds->Active() && !rows.empty()) {
         Keep keep(*ds);
         data::Field* f = ds->FindField(s.FieldName);
-        for (int r = 1; r <= RowCount(); ++r) {
-            ds->SetRecNo(r);
+        for (int r : rows) {
+            if (ds->RecNo() != r) ds->SetRecNo(r);
             if (s.Kind == SummaryKind::Count) {
                 ++count;
                 continue;
@@ -60,19 +76,22 @@ std::string DBGrid::FooterText(int i) const {
         }
     }
     double value = s.Kind == SummaryKind::Count ? count : s.Kind == SummaryKind::Average ? (count ? acc / count : 0) : acc;
-    return data::FormatFloat(s.Format.empty() ? "0.##" : s.Format, value);
+    std::string text = data::FormatFloat(s.Format.empty() ? "0.##" : s.Format, value);
+    if (s.OnGetText) s.OnGetText(s, value, text);
+    return text;
 }
 
 bool DBGrid::RowSelected(int row) const { return selected_.count(row) != 0; }
 
 void DBGrid::Paint() {
     painted_.clear();
+    levelPainted_.clear();
     data::DataSet* ds = DataSet();
     if (!ds || !ds->Active()) return;
     const int focused = FocusedRow();
     Keep keep(*ds);
     for (int r = 1; r <= RowCount(); ++r) {
-        ds->SetRecNo(r);
+        if (ds->RecNo() != r) ds->SetRecNo(r);
         std::vector<CellDraw> row(Columns.size());
         for (size_t c = 0; c < Columns.size(); ++c) {
             if (!Columns[c].Visible) continue;
@@ -80,7 +99,7 @@ void DBGrid::Paint() {
             cell.Row = r;
             cell.Column = int(c);
             data::Field* f = ds->FindField(Columns[c].FieldName);
-            cell.Text = f ? f->DisplayText() : "";
+            cell.Text = f ? cellDisplayText(Columns[c], *f) : "";
             cell.Selected = r == focused || RowSelected(r);
             cell.Font = Font_;
             cell.Background = cell.Selected ? clHighlight : Color_;
@@ -89,6 +108,42 @@ void DBGrid::Paint() {
         }
         painted_.push_back(std::move(row));
     }
+    // The detail rows shown under expanded master rows, through their level's own handler.
+    for (int r : expanded_) {
+        for (int l = 1; l <= int(Levels.size()); ++l) {
+            const GridLevel& lv = Levels[size_t(l - 1)];
+            data::DataSet* dds = lv.DataSource ? lv.DataSource->GetDataSet() : nullptr;
+            if (!lv.Visible || !dds || !dds->Active()) continue;
+            const std::vector<int> rows = DetailRows(l, r);
+            Keep detailKeep(*dds);
+            const int detailFocused = dds->RecNo();
+            for (int d : rows) {
+                if (dds->RecNo() != d) dds->SetRecNo(d);
+                std::vector<CellDraw> row(lv.Columns.size());
+                for (size_t c = 0; c < lv.Columns.size(); ++c) {
+                    CellDraw& cell = row[c];
+                    cell.Level = l;
+                    cell.Row = d;
+                    cell.Column = int(c);
+                    data::Field* f = dds->FindField(lv.Columns[c].FieldName);
+                    cell.Text = f ? cellDisplayText(lv.Columns[c], *f) : "";
+                    cell.Selected = d == detailFocused && r == focused;
+                    cell.Font = Font_;
+                    cell.Background = cell.Selected ? clHighlight : Color_;
+                    if (cell.Selected) cell.Font.color = clHighlightText;
+                    if (lv.Columns[c].Visible && lv.OnCustomDrawCell) lv.OnCustomDrawCell(*this, cell);
+                }
+                levelPainted_[{l, d}] = std::move(row);
+            }
+        }
+    }
+}
+
+const CellDraw& DBGrid::LevelCellStyle(int levelIndex, int row, int column) const {
+    auto it = levelPainted_.find({levelIndex, row});
+    if (it == levelPainted_.end() || column < 0 || column >= int(it->second.size()))
+        throw Error("célula do nível " + std::to_string(levelIndex) + " não pintada em " + Name());
+    return it->second[size_t(column)];
 }
 
 const CellDraw& DBGrid::CellStyle(int row, int column) const {
@@ -108,6 +163,7 @@ void DBGrid::ToggleCheck(int row, int column) {
     const bool checked = f->AsString() == col.ValueChecked;
     DataSource()->Edit();
     f->SetAsString(checked ? col.ValueUnchecked : col.ValueChecked);
+    editValueChanged(col);
     ds.Post();
 }
 
@@ -138,7 +194,8 @@ int DBGrid::FocusedRow() const {
 void DBGrid::SetFocusedRow(int row) {
     data::DataSet* ds = DataSet();
     if (!ds || row < 1 || row > RowCount()) throw Error("linha " + std::to_string(row) + " fora dos limites em " + Name());
-    ds->SetRecNo(row);
+    if (editor_ && editor_->Row != row) HideEditor(true);
+    if (ds->RecNo() != row || ds->State() == data::DataSetState::Browse) ds->SetRecNo(row);
 }
 
 void DBGrid::SelectRow(int row, bool selected) {
@@ -164,6 +221,10 @@ std::vector<std::vector<std::string>> DBGrid::VisibleRows() const {
     data::DataSet* ds = DataSet();
     if (!ds || !ds->Active()) return rows;
     for (const ViewRow& v : ViewRows()) {
+        if (v.Group) {
+            rows.push_back({std::string(size_t(v.GroupDepth) * 2, ' ') + (GroupExpanded(v.GroupPath) ? "- " : "+ ") + v.GroupText});
+            continue;
+        }
         const auto& columns = v.Level == 0 ? Columns : level(v.Level).Columns;
         std::vector<std::string> row;
         for (size_t c = 0; c < columns.size(); ++c)
@@ -254,7 +315,30 @@ void DBGrid::FullCollapse() {
 
 std::vector<ViewRow> DBGrid::ViewRows() const {
     std::vector<ViewRow> out;
-    for (int r = 1; r <= RowCount(); ++r) {
+    const std::vector<int> grouped = GroupedColumns();
+    const std::vector<ShownRow> shown = shownRows();
+    const std::vector<std::string>* previous = nullptr;  // the group path of the row before
+    for (const ShownRow& s : shown) {
+        const int r = s.row;
+        if (!grouped.empty()) {
+            const std::vector<std::string>& path = s.path;
+            // A group row for every level whose value changed, unless a group above it is collapsed.
+            size_t same = 0;
+            while (previous && same < path.size() && path[same] == (*previous)[same]) ++same;
+            for (size_t d = same; d < path.size(); ++d) {
+                const std::vector<std::string> prefix(path.begin(), path.begin() + long(d) + 1);
+                if (!groupVisible(prefix)) break;
+                int count = 0;
+                for (const ShownRow& o : shown) count += std::equal(prefix.begin(), prefix.end(), o.path.begin());
+                ViewRow g{0, r, r, true, int(d), count, prefix, {}};
+                const GridColumn& col = Columns[size_t(grouped[d])];
+                g.GroupText = (col.Caption.empty() ? col.FieldName : col.Caption) + ": " + prefix.back() + " (" +
+                              std::to_string(count) + ")";
+                out.push_back(std::move(g));
+            }
+            previous = &path;
+            if (!groupVisible(path) || !GroupExpanded(path)) continue;
+        }
         out.push_back({0, r, r});
         if (!Expanded(r)) continue;
         for (int l = 1; l <= int(Levels.size()); ++l) {
@@ -282,7 +366,9 @@ void DBGrid::FocusViewRow(int index) {
     if (index < 1 || index > int(rows.size()))
         throw Error("linha " + std::to_string(index) + " fora dos limites em " + Name());
     const ViewRow& v = rows[size_t(index - 1)];
+    // A group row focuses the first row under it.
     if (DataSet()->RecNo() != v.MasterRow) SetFocusedRow(v.MasterRow);
+    if (v.Group) return;
     if (v.Level > 0) level(v.Level).DataSource->GetDataSet()->SetRecNo(v.Row);
 }
 

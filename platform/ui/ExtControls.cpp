@@ -11,8 +11,14 @@ std::optional<double> DateEdit::Date() const {
     return d->serial;
 }
 
+std::string DateEdit::ShownFormat() const {
+    if (!DisplayFormat.empty()) return DisplayFormat;
+    const std::string date = data::AppFormatSettings().ShortDateFormat;
+    return DateKind == ckDateTime ? date + " hh:nn" : date;
+}
+
 void DateEdit::SetDate(std::optional<double> daySerial) {
-    SetText(daySerial ? data::FormatDateTime(data::AppFormatSettings().ShortDateFormat, data::DateTime{*daySerial}) : "");
+    SetText(daySerial ? data::FormatDateTime(ShownFormat(), data::DateTime{*daySerial}) : "");
 }
 
 void DateEdit::TypeText(const std::string& text) {

@@ -9,7 +9,11 @@
 
 namespace ui {
 
-// A date edit; empty means no date. The text is the short date format "dd/mm/yyyy".
+enum class DateEditKind { ckDate, ckDateTime };
+using enum DateEditKind;
+
+// A date edit; empty means no date. The text is the short date format "dd/mm/yyyy"; the date-and-time
+// kind shows and takes "dd/mm/yyyy hh:nn". A display format of its own replaces either.
 class DateEdit : public Edit {
 public:
     explicit DateEdit(Component* owner = nullptr) : Edit(owner) {}
@@ -17,6 +21,10 @@ public:
     std::string Kind() const override { return "data"; }
     std::optional<double> Date() const;
     void SetDate(std::optional<double> daySerial);
+    DateEditKind DateKind = ckDate;
+    std::string DisplayFormat;
+    // The format the text is shown in.
+    std::string ShownFormat() const;
     // Typing a text that is no date raises ui::Error and keeps the old text.
     void TypeText(const std::string& text) override;
 };

@@ -232,13 +232,18 @@ bool Form::dialogKey(int key, unsigned shift) {
 
 void Form::PressKey(int key, unsigned shift) {
     if (shortCut(key, shift)) return;
-    if (dialogKey(key, shift)) return;
+    const bool wanted = active_ && active_->WantsKey(key, shift);
+    if (!wanted && dialogKey(key, shift)) return;
     if (KeyPreview && OnKeyDown) {
         OnKeyDown(this, key, shift);
         if (key == 0) return;
     }
     if (active_ && active_->OnKeyDown) {
         active_->OnKeyDown(active_, key, shift);
+        if (key == 0) return;
+    }
+    if (active_) {
+        active_->KeyDownDefault(key, shift);
         if (key == 0) return;
     }
     char ch = 0;
