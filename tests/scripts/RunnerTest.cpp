@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct Outcome {
   int status = -1;
   std::string output;
 };
@@ -25,8 +26,8 @@ std::string quoted(const std::string& s) {
   return q + "'";
 }
 
-Run run(const std::string& command) {
-  Run r;
+Outcome run(const std::string& command) {
+  Outcome r;
   FILE* p = popen((command + " 2>&1").c_str(), "r");
   if (!p) return r;
   std::array<char, 4096> buf;
@@ -45,6 +46,9 @@ struct Case {
   bool succeeds;
   const char* shown;  // a text the run's output holds
 };
+
+// Names the case in test listings instead of its bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 const Case kCases[] = {
     {"EveryTestPasses", nullptr, false, "passes", false, true, "100% tests passed"},
@@ -79,15 +83,17 @@ TEST_P(ScriptsTest, ExitStatus) {
   command += " ZV_TEST_SOURCE=" + quoted((dir / "src").string()) + " ZV_TEST_BUILD=" +
              quoted((dir / "build").string()) + " ZV_TEST_FILTER=" + quoted(c.filter) + " " +
              quoted(std::string(ZV_SOURCE_DIR) + "/scripts/test") + (c.asan ? " --asan" : "");
-  const Run r = run(command);
-  if (c.succeeds)
+  const Outcome r = run(command);
+  if (c.succeeds) {
     EXPECT_EQ(r.status, 0) << r.output;
-  else
+  } else {
     EXPECT_NE(r.status, 0) << r.output;
+  }
   EXPECT_NE(r.output.find(c.shown), std::string::npos) << r.output;
-  // The fixture's two tests ran or the build stopped first; the runner never reports success
-  // for a run it did not finish.
-  if (r.status == 0) EXPECT_NE(r.output.find("stage timings:"), std::string::npos) << r.output;
+  // The runner never reports success for a run it did not finish.
+  if (r.status == 0) {
+    EXPECT_NE(r.output.find("stage timings:"), std::string::npos) << r.output;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Runner, ScriptsTest, ::testing::ValuesIn(kCases),
