@@ -23,6 +23,10 @@ namespace {
 
 const char* const kCampos[] = {"Documento", "Chave de Acesso", "Código Emitente", "CPF/CNPJ Emitente", "Nome Emitente"};
 
+// No column the search reads holds more than Oracle's longest text in SQL (4,000 bytes), and the
+// database refuses a pattern past a certain length, so a longer text is refused before the query.
+constexpr std::size_t kMaximoPesquisa = 4000;
+
 // The fragment of each search field on each tab (list, inbox, Multi CTe).
 const char* const kFragmentos[5][3] = {
     {" AND N.NOTA_ENTRADA ", " AND MDE.NNF ", " AND N.NUMERO_DOCUMENTO "},
@@ -417,6 +421,15 @@ bool TF_Nota_Entrada_Novo::AplicaPesquisa(data::Query& q, const std::string& sql
     if (texto.empty()) {
         usaTexto(sqlBase);
         return true;
+    }
+    if (texto.size() > kMaximoPesquisa) {
+        ui::MessageDlgCaption("Informação",
+                              "O texto de pesquisa tem " + std::to_string(texto.size()) + " caracteres; o máximo é " +
+                                  std::to_string(kMaximoPesquisa) + ".",
+                              ui::mtInformation, {ui::mbOK});
+        if (Word_Search->CanFocus()) Word_Search->SetFocus();
+        usaTexto(sqlBase);
+        return false;
     }
     const int campo = std::max(0, ComboCampo->ItemIndex());
     double valorNumero = 0;

@@ -108,6 +108,17 @@ TEST(InvoicesLista, Searches) {
     const auto nomes = valores(*f->grd_NotasEntrada, "NOME_CLIENTE_FORNECEDOR");
     ASSERT_FALSE(nomes.empty());
     for (const auto& n : nomes) EXPECT_EQ(n, "EMBALAGENS O'BRIEN LTDA");
+    // A text far longer than any column: a message saying so, no query and no database error.
+    f->Word_Search->SetText(std::string(200000, 'A'));
+    c.agente.expectMessage(ui::mtInformation, "O texto de pesquisa tem 200000 caracteres; o máximo é 4000.", {mrOk}, mrOk,
+                           "Informação");
+    f->btnLocalizaClick(nullptr);
+    EXPECT_FALSE(f->Q_Nota_Entrada.Active());
+    f->Word_Search->SetText(std::string(4000, 'A'));
+    f->btnLocalizaClick(nullptr);
+    ASSERT_TRUE(f->Q_Nota_Entrada.Active());
+    EXPECT_TRUE(valores(*f->grd_NotasEntrada, "NOME_CLIENTE_FORNECEDOR").empty());
+    f->Word_Search->SetText("O'BRIEN");
     // Inbox and Multi CTe refuse "<Todas>".
     for (auto* aba : {f->tsImportacaoXML, f->tsMultiCte}) {
         const auto& itens = f->Combo_Empresa->Items;
