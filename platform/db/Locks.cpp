@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/db/Connection.h"
+
 namespace db {
 
 namespace {
@@ -97,8 +99,7 @@ class TableLocks {
       db_ = nullptr;
       throw e;
     }
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    refuseQuotedStrings(db_);
     sqlite3_busy_timeout(db_, 10000);  // held for a few statements at a time
     try {
       exec("PRAGMA journal_mode=WAL");

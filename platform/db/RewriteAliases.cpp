@@ -15,12 +15,6 @@ namespace db::sql {
 
 namespace {
 
-size_t nextSig(const std::vector<Token>& t, size_t i) {
-  for (++i; i < t.size(); ++i)
-    if (!t[i].blank()) return i;
-  return t.size();
-}
-
 // The bare name of a quoted "SCHEMA.TABLE" of the KORVA schemas; empty for anything else.
 std::string bareName(const Token& t) {
   if (!t.is(Tok::Quoted)) return {};

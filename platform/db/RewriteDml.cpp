@@ -5,11 +5,6 @@
 namespace db::sql {
 
 namespace {
-size_t nextSig(const std::vector<Token>& t, size_t i) {
-  for (++i; i < t.size(); ++i)
-    if (!t[i].blank()) return i;
-  return t.size();
-}
 bool name(const Token& t) { return t.is(Tok::Word) || t.is(Tok::Quoted); }
 // The index of the table name's last token after position i ("schema"."t", link."t" or t).
 size_t tableEnd(const std::vector<Token>& t, size_t i) {

@@ -8,6 +8,13 @@
 
 namespace db::sql {
 
+// The first token after i that is not blank; tokens.size() when there is none.
+inline size_t nextSig(const std::vector<Token>& t, size_t i) {
+  for (++i; i < t.size(); ++i)
+    if (!t[i].blank()) return i;
+  return t.size();
+}
+
 // A schema-qualified table without an alias takes its bare name as alias, as Oracle knows it.
 void aliasBareTables(std::vector<Token>& tokens);
 // (+) outer joins become LEFT JOINs; ROWNUM limits become LIMIT (before ORDER BY, as Oracle applies

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/db/Connection.h"
 #include "platform/db/SessionImpl.h"
 
 namespace db {
@@ -173,8 +174,7 @@ class Store {
       throw e;
     }
     sharedPath_ = path;
-    sqlite3_db_config(shared_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-    sqlite3_db_config(shared_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    refuseQuotedStrings(shared_);
     sqlite3_busy_timeout(shared_, 10000);  // held for a few statements at a time
     try {
       exec("PRAGMA journal_mode=WAL");

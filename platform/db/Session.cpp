@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/db/Connection.h"
 #include "platform/db/Dates.h"
 #include "platform/db/Lexer.h"
 #include "platform/db/Locks.h"
@@ -96,15 +97,12 @@ void Session::Impl::flushSurviving() {
   }
 }
 
-namespace {
-// SQLite reads a double-quoted name it cannot resolve as a text literal; Oracle has no such fallback,
-// so a misspelt column, a sequence named without NEXTVAL or a routine that is not there must fail
-// (ORA-00904) instead of yielding its own name as a value.
 void refuseQuotedStrings(sqlite3* db) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
 }
 
+namespace {
 // Oracle's one-row table; the module also writes to it ("UPDATE DUAL SET DUMMY = DUMMY").
 void ensureDual(Session::Impl& m) {
   sqlite3_stmt* st = nullptr;
