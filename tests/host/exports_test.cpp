@@ -56,7 +56,8 @@ bool doRunTime(const std::string& nome) {
     std::string resto = nome.substr(2);
     for (bool mudou = true; mudou;) {
         mudou = false;
-        for (const char* prefixo : {"TI", "TS", "TV", "Z", "N", "L"})
+        // Special names, nesting, local names and a const or volatile member ("_ZNKSt...").
+        for (const char* prefixo : {"TI", "TS", "TV", "Z", "N", "L", "K", "V"})
             if (resto.rfind(prefixo, 0) == 0) {
                 resto.erase(0, std::string(prefixo).size());
                 mudou = true;
@@ -108,7 +109,9 @@ TEST(HostModuleExports, RunTimeNamesAreToldApartFromTheModulesOwn) {
                           Caso{"_ZNSt8_Rb_treeIddSt9_IdentityIdESt4lessIdESaIdEE24_M_get_insert_unique_posERKd", true},
                           Caso{"_ZN9__gnu_cxx6__stoaIddcJEEET0_PFT_PKT1_PPS3_DpT2_EPKcS5_PmS9_", true},
                           Caso{"_ZZNSt8__detail18__to_chars_10_implIjEEvPcjT_E8__digits", true},
+                          Caso{"_ZNKSt10filesystem7__cxx114path6stringEv", true},
                           Caso{"_edata", true},
+                          Caso{"_ZNK2ui4Form9ClassNameEv", false},
                           Caso{"_ZN6module12IniciaModuloEv", false},
                           Caso{"_ZN8invoices12RegistraAreaEv", false},
                           Caso{"_ZTVN2ui4FormE", false},
