@@ -7,6 +7,7 @@
 // response element in the interface's namespace, the result written from an empty contract) and
 // a fault, for scripts/fuzz to seed the corpus with, and exits.
 #include "fuzz/FuzzInput.h"
+#include "integrations/RegistroArea.h"
 #include "platform/net/soap/EnvelopeReader.h"
 #include "platform/net/soap/EnvelopeWriter.h"
 #include "platform/net/soap/Fault.h"
@@ -87,6 +88,8 @@ void readReply(const soap::InterfaceEntry& e, std::size_t o, std::string_view bo
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The freight interfaces are registered by their area's entry, as the module does at load.
+  integrations::RegistraArea();
   if (const char* folder = std::getenv("ZV_FUZZ_SEEDS")) {
     writeSeeds(folder);
     std::exit(0);
