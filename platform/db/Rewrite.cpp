@@ -389,17 +389,30 @@ Rewritten rewriteUncached(std::string_view text, const RewriteOptions& options) 
   return r;
 }
 
+namespace {
+struct Hash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+struct RewriteCache {
+  std::shared_mutex mutex;
+  std::unordered_map<std::string, std::shared_ptr<const Rewritten>, Hash, std::equal_to<>> map;
+  std::uint64_t generation = 0;
+};
+RewriteCache& rewriteCache() {
+  static RewriteCache cache;
+  return cache;
+}
+}  // namespace
+
+std::size_t cachedRewrites() {
+  RewriteCache& cache = rewriteCache();
+  std::shared_lock lock(cache.mutex);
+  return cache.map.size();
+}
+
 std::shared_ptr<const Rewritten> rewrite(std::string_view text, const RewriteOptions& options) {
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-  };
-  struct Cache {
-    std::shared_mutex mutex;
-    std::unordered_map<std::string, std::shared_ptr<const Rewritten>, Hash, std::equal_to<>> map;
-    std::uint64_t generation = 0;
-  };
-  static Cache cache;
+  RewriteCache& cache = rewriteCache();
   std::string key;
   const std::string* k = nullptr;
   if (!options.variables.empty()) {
@@ -422,6 +435,8 @@ std::shared_ptr<const Rewritten> rewrite(std::string_view text, const RewriteOpt
     cache.map.clear();
     cache.generation = gen;
   }
+  // Callers hold their texts through shared pointers, so starting afresh never pulls one away.
+  if (cache.map.size() >= kRewriteCacheTexts) cache.map.clear();
   cache.map.emplace(k ? *k : std::string(text), r);
   return r;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Oracle SQL -> SQLite SQL. The result depends only on the text (and the routine registry), so it is
 // computed once per text and shared by every session.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +40,10 @@ struct RewriteOptions {
 
 // Throws db::Error naming the statement when the text holds something the rewrite cannot handle.
 std::shared_ptr<const Rewritten> rewrite(std::string_view text, const RewriteOptions& options = {});
+// How many texts the rewrite keeps; past kRewriteCacheTexts distinct texts (SQL built with its
+// values written in, say) it starts afresh rather than grow without end.
+inline constexpr std::size_t kRewriteCacheTexts = 8192;
+std::size_t cachedRewrites();
 // Uncached, for tests and the block parser.
 Rewritten rewriteUncached(std::string_view text, const RewriteOptions& options = {});
 

@@ -38,6 +38,8 @@ sqlite3_stmt* Session::Impl::acquire(const std::shared_ptr<const sql::Rewritten>
     schemaSeen = schema;
   }
   const sql::Rewritten& rw = *owner;
+  // Texts built with their values written in would keep a pool each for the session's life.
+  if (cache.size() >= Session::kPooledTexts && !cache.count(&rw)) clearCache();
   pool = &cache[&rw];
   if (!pool->owner) pool->owner = owner;
   if (!pool->idle.empty()) {
@@ -60,6 +62,8 @@ void Session::Impl::release(Pool* pool, std::uint64_t generation, sqlite3_stmt* 
   if (generation == cacheGeneration && pool->idle.size() < 4) pool->idle.push_back(st);
   else sqlite3_finalize(st);
 }
+
+std::size_t Session::pooledTexts() const { return impl_->cache.size(); }
 
 void Session::Impl::clearCache() {
   for (auto& [k, pool] : cache)

@@ -79,6 +79,9 @@ class Session {
   Statement prepare(std::string_view sql);
   long long execute(std::string_view sql, const Params& params = {});  // rows changed
   ResultSet query(std::string_view sql, const Params& params = {});
+  // Texts whose prepared statements are kept for reuse; past kPooledTexts the pool starts afresh.
+  static constexpr std::size_t kPooledTexts = 2048;
+  std::size_t pooledTexts() const;
   Value scalar(std::string_view sql, const Params& params = {});  // first column of first row, NULL if none
 
   // Transactions. Outside a transaction every statement commits by itself.
