@@ -11,16 +11,6 @@
 
 namespace ui::user {
 
-namespace {
-
-std::string fold(const std::string& s) {
-    std::string out;
-    for (char c : s)
-        if (c != '&') out += char(std::tolower((unsigned char)c));
-    return out;
-}
-
-// Visible and enabled up to the form (tab sheets only while active).
 bool reachable(const Control* c) {
     const Form* f = c->ParentForm();
     for (; c && c != f; c = c->Parent())
@@ -33,6 +23,15 @@ void allComponents(const Component& root, std::vector<Component*>& out) {
         out.push_back(c);
         allComponents(*c, out);
     }
+}
+
+namespace {
+
+std::string fold(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != '&') out += char(std::tolower((unsigned char)c));
+    return out;
 }
 
 [[noreturn]] void nothing(Form& form, const std::string& what) {

@@ -23,6 +23,10 @@ public:
 namespace user {
 
 Component* find(Form& form, const std::string& what);
+// Visible and enabled up to its form (tab sheets only while active): what a user can reach.
+bool reachable(const Control* c);
+// Every component owned below root, depth first.
+void allComponents(const Component& root, std::vector<Component*>& out);
 void press(Form& form, const std::string& what);
 void type(Form& form, const std::string& what, const std::string& text);
 void pick(Form& form, const std::string& what, int row);

@@ -7,7 +7,6 @@
 #include <iostream>
 
 #include "platform/ui/Actions.h"
-#include "platform/ui/ConsoleCells.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
@@ -35,24 +34,12 @@ public:
     using AgentFailure::AgentFailure;
 };
 
-bool reachable(const Control* c) {
-    const Form* f = c->ParentForm();
-    for (; c && c != f; c = c->Parent())
-        if (!c->Showing() || !c->Enabled()) return false;
-    return true;
-}
-
-void components(const Component& root, std::vector<Component*>& out) {
-    for (Component* c : root.Components()) {
-        out.push_back(c);
-        components(*c, out);
-    }
-}
+using user::reachable;
 
 template <class Keep>
 std::vector<std::string> namesOn(Form& form, Keep keep) {
     std::vector<Component*> all;
-    components(form, all);
+    user::allComponents(form, all);
     std::vector<std::string> names;
     for (Component* c : all)
         if (!c->Name().empty() && keep(c)) names.push_back(c->Name());
@@ -103,13 +90,12 @@ std::string joined(const std::vector<std::string>& items) {
     return out;
 }
 
-// A row as a person types it; what does not fit says why.
+// A row as a person types it: a plain number from 1 on (no sign, no letters, nothing past int).
 int rowNumber(const std::string& text) {
-    try {
-        return parseRowNumber(text);
-    } catch (const AgentFailure& e) {
-        throw Misfit(e.what(), "");
-    }
+    const bool plain = !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string::npos;
+    const int row = plain ? std::stoi(text) : 0;
+    if (row < 1) throw Misfit("'" + text + "' não é um número de linha (1 é a primeira linha da grade)", "");
+    return row;
 }
 
 // The grid a cell or row command names, and its rows as the console numbers them.
@@ -313,10 +299,10 @@ const std::vector<ConsoleAgent::Command>& ConsoleAgent::formCommands() {
         {"pick", "pick <grade> <linha>", 3, &ConsoleAgent::pick},
         {"check", "check <grade> <linha> <coluna>", 4, &ConsoleAgent::check},
         {"button", "button <grade> <linha> <coluna>", 4, &ConsoleAgent::cellButton},
-        {"cell", "cell <grade> <linha> <coluna> <texto>", 5, &ConsoleAgent::gridCell},
-        {"click", "click <grade> <linha> <coluna>", 4, &ConsoleAgent::gridCell},
-        {"expand", "expand <grade> <linha>", 3, &ConsoleAgent::gridCell},
-        {"collapse", "collapse <grade> <linha>", 3, &ConsoleAgent::gridCell},
+        {"cell", "cell <grade> <linha> <coluna> <texto>", 5, &ConsoleAgent::cell},
+        {"click", "click <grade> <linha> <coluna>", 4, &ConsoleAgent::cellClick},
+        {"expand", "expand <grade> <linha>", 3, &ConsoleAgent::expand},
+        {"collapse", "collapse <grade> <linha>", 3, &ConsoleAgent::expand},
         {"tab", "tab <aba>", 2, &ConsoleAgent::tab},
         {"key", "key <tecla>", 2, &ConsoleAgent::key},
         {"show", "show [<grade>]", 1, &ConsoleAgent::show},
@@ -414,8 +400,18 @@ void ConsoleAgent::cellButton(Form& form, const Words& w) {
     stale_ = true;
 }
 
-void ConsoleAgent::gridCell(Form& form, const Words& w) {
-    consoleGridCommand(form, w);
+void ConsoleAgent::cell(Form& form, const Words& w) {
+    user::cell(form, w[1], rowNumber(w[2]), w[3], w[4]);
+    stale_ = true;
+}
+
+void ConsoleAgent::cellClick(Form& form, const Words& w) {
+    user::cellClick(form, w[1], rowNumber(w[2]), w[3]);
+    stale_ = true;
+}
+
+void ConsoleAgent::expand(Form& form, const Words& w) {
+    user::expand(form, w[1], rowNumber(w[2]), w[0] == "expand");
     stale_ = true;
 }
 

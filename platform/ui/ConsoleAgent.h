@@ -91,7 +91,9 @@ private:
     void pick(Form& form, const Words& w);
     void check(Form& form, const Words& w);
     void cellButton(Form& form, const Words& w);
-    void gridCell(Form& form, const Words& w);  // cell, click, expand, collapse
+    void cell(Form& form, const Words& w);
+    void cellClick(Form& form, const Words& w);
+    void expand(Form& form, const Words& w);  // expand and collapse
     void tab(Form& form, const Words& w);
     void key(Form& form, const Words& w);
     void show(Form& form, const Words& w);
