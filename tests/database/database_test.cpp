@@ -16,6 +16,7 @@
 #include "database/FileCheck.h"
 #include "database/Fixture.h"
 #include "database/TestDatabase.h"
+#include "tests/support/Files.h"
 
 namespace {
 
@@ -165,23 +166,9 @@ TEST(DatabaseImage, OpenOrCreateMakesAFileWithTheSchema) {
 
 namespace fs = std::filesystem;
 
-std::string bytesOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> listing(const fs::path& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-  return names;
-}
-
-void sqliteExec(const fs::path& file, const char* sql) {
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &h), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
-  sqlite3_close(h);
-}
+using testsupport::bytesOf;
+using testsupport::listing;
+using testsupport::sqliteExec;
 
 struct Scratch {
   fs::path dir;

@@ -19,37 +19,24 @@
 #include <set>
 #include <sstream>
 
+#include "HostRun.h"
 #include "Terminal.h"
 #include "database/Database.h"
 #include "database/TestDatabase.h"
 #include "tests/shell/PastaTemporaria.h"
+#include "tests/support/Files.h"
 
 namespace {
 
-struct HostRun {
-    int exitCode;
-    std::string output;
-};
-
-HostRun runHost(const std::string& args) {
-    std::string cmd = std::string(ZV_BINARY_DIR) + "/zarvento-host " + args + " 2>&1 </dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    int status = pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using hosttest::has;
+using hosttest::HostRun;
+using hosttest::runHost;
+using hosttest::runScript;
 
 struct Folder {
     shell::teste::PastaTemporaria pasta;
     std::string file(const std::string& name) const { return (pasta.caminho / name).string(); }
 };
-
-bool has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 TEST(Host, FreshDatabaseHandOverAndTheListExport) {
     Folder f;
@@ -144,16 +131,9 @@ TEST(Host, ExitCodes) {
 
 namespace fs = std::filesystem;
 
-std::string bytesOf(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> listing(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
-    return names;
-}
+using testsupport::bytesOf;
+using testsupport::listing;
+using testsupport::sqliteExec;
 
 std::size_t count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
@@ -167,13 +147,6 @@ std::string between(const std::string& text, const std::string& from, const std:
     if (a == std::string::npos) return "";
     const auto b = to.empty() ? std::string::npos : text.find(to, a + from.size());
     return text.substr(a + from.size(), b == std::string::npos ? std::string::npos : b - a - from.size());
-}
-
-void sqliteExec(const std::string& file, const char* sql) {
-    sqlite3* h = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &h), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
-    sqlite3_close(h);
 }
 
 TEST(HostDatabase, AFileThatIsNotTheModulesDatabaseIsRefusedAndNotTouched) {
@@ -300,19 +273,16 @@ TEST(HostSql, StatementsRunThroughTheModulesSessionAndLastForTheNextRun) {
 
 TEST(HostConsole, AScriptLineThatDoesNotFitEndsTheRunWithItsLine) {
     Folder f;
-    const std::string script = f.file("erro.script");
-    std::ofstream(script) << "pres btnLocaliza\n";
-    HostRun r = runHost("--db " + f.file("demo.db") + " --script " + script);
+    HostRun r = runScript(f.pasta.caminho, "erro", "pres btnLocaliza\n");
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_TRUE(has(r.output, "roteiro: linha 1: comando desconhecido 'pres' na tela TF_Nota_Entrada_Novo")) << r.output;
 }
 
 TEST(HostConsole, ShowPrintsOnceAndACommandPrintsWhatChanged) {
     Folder f;
-    const std::string script = f.file("lista.script");
-    std::ofstream(script) << "show\npress CkbFechadas\npress btnLocaliza\ntab tsImportacaoXML\npress btnLocaliza\n"
-                             "check grd_ImportacaoXml 1 check\nshow grd_ImportacaoXml\ntab tsMultiCte\nclose\n";
-    HostRun r = runHost("--db " + f.file("demo.db") + " --script " + script);
+    HostRun r = runScript(f.pasta.caminho, "lista",
+                          "show\npress CkbFechadas\npress btnLocaliza\ntab tsImportacaoXML\npress btnLocaliza\n"
+                          "check grd_ImportacaoXml 1 check\nshow grd_ImportacaoXml\ntab tsMultiCte\nclose\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const std::string title = "=== TF_Nota_Entrada_Novo \"Notas Entrada\" ===";
     EXPECT_EQ(count(between(r.output, "> show\n", "> press CkbFechadas"), title), 1u) << r.output;
@@ -413,10 +383,9 @@ namespace {
 
 TEST(HostDemo, TheXmlExportWritesReadableFilesUnderTheDemosFolder) {
     Folder f;
-    const std::string script = f.file("exporta.script");
-    std::ofstream(script) << "tab tsImportacaoXML\npress cxButton2\ntype DataInicialEd 01/01/2000\n"
-                             "press b_SelecionarTodos\npress B_Grava\nanswer Sim\nanswer OK\nclose\nclose\n";
-    HostRun r = runHost("--db " + f.file("demo.db") + " --script " + script);
+    HostRun r = runScript(f.pasta.caminho, "exporta",
+                          "tab tsImportacaoXML\npress cxButton2\ntype DataInicialEd 01/01/2000\n"
+                          "press b_SelecionarTodos\npress B_Grava\nanswer Sim\nanswer OK\nclose\nclose\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const fs::path base = f.pasta.caminho / "xml-exportado";
     EXPECT_TRUE(has(r.output, "Arquivos exportados com sucesso no caminho \"" + base.string() + "\"!")) << r.output;
