@@ -5,11 +5,11 @@
 #include "platform/net/soap/Registry.h"
 #include "platform/net/soap/XSValues.h"
 
+#include "bench/KeptHeapMain.h"
 #include "platform/xml/Document.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
-#include <malloc.h>
 
 namespace {
 
@@ -152,13 +152,4 @@ BENCHMARK(BM_SoapWrite)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // Keep freed heap pages: otherwise each run pays page faults for the previous run's tree, which
-  // swamps the parse being measured and depends on what else happens to be on the heap.
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
-  mallopt(M_TOP_PAD, 64 << 20);
-  mallopt(M_MMAP_THRESHOLD, 512 << 20);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-}
+int main(int argc, char** argv) { return benchsupport::runKeepingFreedHeap(argc, argv); }

@@ -1,12 +1,12 @@
 // Parse and bind a 1 MB NF-e 4.00 of 500 items and read every item's product and tax leaves:
 // through the generated classes, through raw libxml2, and through lxml, in the same run.
 #include "NfeSample.h"
+#include "bench/KeptHeapMain.h"
 #include "fiscalxml/nfe400.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstring>
@@ -196,13 +196,4 @@ BENCHMARK(BM_RawLibxml2ParseOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // Keep freed heap pages: otherwise each iteration pays page faults for the previous one's tree,
-  // and the 16,000-item walks measure the kernel rather than the walk.
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
-  mallopt(M_TOP_PAD, 64 << 20);
-  mallopt(M_MMAP_THRESHOLD, 512 << 20);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-}
+int main(int argc, char** argv) { return benchsupport::runKeepingFreedHeap(argc, argv); }
