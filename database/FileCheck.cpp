@@ -97,9 +97,7 @@ Inside lookInside(const std::string& path) {
     return r;
   }
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(h, "SELECT name, (SELECT user_version FROM pragma_user_version) FROM sqlite_master"
-                            " WHERE type = 'table'",
-                         -1, &st, nullptr) != SQLITE_OK) {
+  if (sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr) != SQLITE_OK) {
     fail();
     sqlite3_close(h);
     return r;
