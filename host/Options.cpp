@@ -23,7 +23,8 @@ bool key(const std::string& s, double& out) {
 
 const char* usageText() {
     return "uso: zarvento-host [--module LIB] [--db ARQUIVO] [--empty] [--script ARQUIVO] [--company N]\n"
-           "                   [--language N] [open-list | open-list-v1 | print LAYOUT CHAVE [--out ARQUIVO]\n"
+           "                   [--language N] [--browser [--port N]]\n"
+           "                   [open-list | open-list-v1 | print LAYOUT CHAVE [--out ARQUIVO]\n"
            "                   | sql \"COMANDO\"]\n"
            "  open-list     abre a lista atual de notas de entrada (padrão)\n"
            "  open-list-v1  abre a lista de notas de entrada da primeira geração\n"
@@ -35,6 +36,9 @@ const char* usageText() {
            "  --db          banco de dados da empresa (padrão zarvento.db; criado quando não existe)\n"
            "  --empty       um banco novo é criado sem os dados de demonstração\n"
            "  --script      respostas das telas, uma por linha (padrão: o terminal)\n"
+           "  --browser     as telas numa página web deste computador, em vez do terminal: o programa\n"
+           "                imprime o endereço (com um código de acesso de uso único) para abrir no navegador\n"
+           "  --port        porta do navegador em 127.0.0.1 (padrão: uma porta livre)\n"
            "  --company     empresa da sessão (DEFAULT COMPANY, padrão 1); deve existir no banco\n"
            "  --language    idioma das telas: 1 português, 2 espanhol, 3 inglês (padrão 1)\n";
 }
@@ -77,6 +81,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.script)) return std::nullopt;
         } else if (a == "--out") {
             if (!value(o.out)) return std::nullopt;
+        } else if (a == "--browser") {
+            o.browser = true;
+        } else if (a == "--port") {
+            if (!value(v)) return std::nullopt;
+            if (!integer(v, o.port) || o.port < 1 || o.port > 65535) {
+                error = "--port espera um número de porta de 1 a 65535: " + v;
+                return std::nullopt;
+            }
         } else if (a == "--empty") {
             o.empty = true;
         } else if (a == "--company" || a == "--language") {
@@ -98,6 +110,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else {
             words.push_back(a);
         }
+    }
+    if (o.port != 0 && !o.browser) {
+        error = "--port só vale com --browser";
+        return std::nullopt;
+    }
+    if (o.browser && !o.script.empty()) {
+        error = "--browser e --script não vão juntos: as respostas vêm do navegador";
+        return std::nullopt;
     }
     if (o.database.empty()) {
         error = "--db não pode ser vazio";

@@ -13,6 +13,8 @@ struct Options {
     std::string database = "zarvento.db";
     bool empty = false;
     std::string script;               // empty: the terminal
+    bool browser = false;             // the screens as a web page (the browser agent) in place of the console
+    int port = 0;                     // the browser agent's port on 127.0.0.1; 0: a free one
     int company = 1;
     int language = 1;
     Job job = Job::OpenList;

@@ -38,6 +38,7 @@ struct Exports {
     LibExitProc libExit;
     ConsoleAttachProc attach;
     ConsoleDetachProc detach;
+    BrowserAttachProc browser = nullptr;
     ScreenProc screen = nullptr;
     PrintProc print = nullptr;
 };
@@ -45,6 +46,7 @@ struct Exports {
 Exports resolve(const host::ModuleLoader& m, const host::Options& o) {
     Exports e{m.resolve<DBSyncProc>("DBSync"), m.resolve<LibExitProc>("LibExit"),
               m.resolve<ConsoleAttachProc>("zv_console_attach"), m.resolve<ConsoleDetachProc>("zv_console_detach")};
+    if (o.browser) e.browser = m.resolve<BrowserAttachProc>("zv_browser_attach");
     switch (o.job) {
         case host::Job::OpenList: e.screen = m.resolve<ScreenProc>("Ex_F_Nota_Entrada_Novo"); break;
         case host::Job::OpenListV1: e.screen = m.resolve<ScreenProc>("executa_nota_entrada"); break;
@@ -160,7 +162,16 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (exports.attach(opt.script.c_str()) != 0) {
+    if (exports.browser) {
+        char url[512];
+        if (exports.browser(opt.port, url, int(sizeof url)) != 0) {
+            std::fprintf(stderr, "zarvento-host: %s\n", url);
+            return 1;
+        }
+        // The address carries the page's one-time access code: only who reads this output may open it.
+        std::printf("navegador: abra %s\n", url);
+        std::fflush(stdout);
+    } else if (exports.attach(opt.script.c_str()) != 0) {
         std::fprintf(stderr, "zarvento-host: roteiro ilegível: %s\n", opt.script.c_str());
         return 2;
     }

@@ -52,6 +52,11 @@ ZV_PRINT_EXPORT(ex_imprime_nota_entrada_bremonte);
 // script cannot be read. Detach before unloading.
 ZV_EXPORT int zv_console_attach(const char* script_path);
 ZV_EXPORT void zv_console_detach();
+// The same screens as a web page for a browser on this machine: an HTTP server on 127.0.0.1 at `port`
+// (0: a free one). Writes the page's address, with its one-time token, into `url` (room for
+// `url_size` bytes). Returns 0, or -1 when the server cannot start (the reason in `url`).
+// zv_console_detach ends it.
+ZV_EXPORT int zv_browser_attach(int port, char* url, int url_size);
 
 // C signatures, for a host that binds the exports by name.
 using DBSyncProc = void (*)(void*, sqlite3*, void*);
@@ -60,3 +65,4 @@ using ScreenProc = void (*)(void*, bool);
 using PrintProc = void (*)(ui::Component*, print::DotMatrixPrinter*, double);
 using ConsoleAttachProc = int (*)(const char*);
 using ConsoleDetachProc = void (*)();
+using BrowserAttachProc = int (*)(int, char*, int);

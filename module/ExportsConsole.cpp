@@ -1,15 +1,25 @@
 // The console that stands in for the window system the module shared with its host.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <memory>
 
 #include "module/Exports.h"
 #include "platform/ui/ConsoleAgent.h"
+#include "platform/web/BrowserAgent.h"
 
 namespace {
 
 std::unique_ptr<std::ifstream> roteiro;
 std::unique_ptr<ui::ConsoleAgent> console;
+std::unique_ptr<web::BrowserAgent> browser;
+
+void copyOut(const std::string& text, char* out, int size) {
+    if (!out || size <= 0) return;
+    const std::size_t n = std::min(text.size(), std::size_t(size - 1));
+    text.copy(out, n);
+    out[n] = '\0';
+}
 
 }  // namespace
 
@@ -28,7 +38,20 @@ int zv_console_attach(const char* script_path) {
     return 0;
 }
 
+int zv_browser_attach(int port, char* url, int url_size) {
+    zv_console_detach();
+    try {
+        browser = std::make_unique<web::BrowserAgent>(web::BrowserSettings{port});
+    } catch (const std::exception& e) {
+        copyOut(e.what(), url, url_size);
+        return -1;
+    }
+    copyOut(browser->url(), url, url_size);
+    return 0;
+}
+
 void zv_console_detach() {
+    browser.reset();
     console.reset();
     roteiro.reset();
     std::cout.flush();

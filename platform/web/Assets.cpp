@@ -1,0 +1,245 @@
+// The page's own files: served by the agent, nothing of them fetched from elsewhere.
+#include "platform/web/BrowserAgent.h"
+#include "platform/web/Html.h"
+
+namespace web {
+
+std::string shellPage(const std::string& token) {
+    const std::string t = escaped(token);
+    return "<!DOCTYPE html>\n<html lang=\"pt-BR\"><head><meta charset=\"utf-8\">"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+           "<title>Zarvento — notas de entrada</title>"
+           "<link rel=\"stylesheet\" href=\"/app.css?t=" + t + "\">"
+           "<script src=\"/app.js?t=" + t + "\" defer></script></head>"
+           "<body data-token=\"" + t + "\"><main id=\"telas\" aria-live=\"polite\"></main>"
+           "<div id=\"aviso\" role=\"status\" hidden></div>"
+           "<noscript>Esta página precisa de JavaScript.</noscript></body></html>\n";
+}
+
+const std::string& styleSheet() {
+    static const std::string css = R"CSS(
+html, body { margin: 0; min-height: 100%; }
+body { font-family: 'MS Sans Serif', Tahoma, 'DejaVu Sans', sans-serif; font-size: 8pt; background: #3a6ea5; color: #000; }
+#telas { padding: 6px; }
+#telas[inert] { opacity: .6; }
+.tela { background: #f0f0f0; border: 1px solid #0a246a; box-shadow: 2px 2px 6px rgba(0,0,0,.35); display: flex; flex-direction: column; box-sizing: border-box; max-width: 100%; }
+.tela[inert] { filter: grayscale(.3); }
+.barra-titulo { background: linear-gradient(90deg, #0a246a, #a6caf0); color: #fff; font-weight: bold; padding: 3px 4px 3px 8px; display: flex; justify-content: space-between; align-items: center; user-select: none; }
+.barra-titulo .fechar { font: inherit; width: 20px; height: 18px; line-height: 14px; padding: 0; border: 1px solid #fff; background: #f0f0f0; color: #000; cursor: pointer; }
+.cliente, .painel, .controle, .pagina, .grupo { position: relative; display: flex; flex-wrap: wrap; align-items: center; align-content: flex-start; gap: 4px; box-sizing: border-box; }
+.cliente { padding: 4px; flex: 1 1 auto; }
+.painel, .controle, .grupo, .abas, .grade, .registro { flex: 1 1 100%; min-width: 0; }
+.painel { padding: 0; }
+.painel.vazio { flex: 0 0 8px; padding: 0; min-height: 1px; }
+.grupo { border: 1px solid #a0a0a0; margin: 0; padding: 4px; }
+.grupo > legend { padding: 0 3px; }
+.abas { display: flex; flex-direction: column; box-sizing: border-box; }
+.guias { display: flex; flex-wrap: wrap; gap: 1px; padding-left: 2px; }
+.guia { font: inherit; border: 1px solid #a0a0a0; border-bottom: none; background: #e3e3e3; padding: 3px 10px; cursor: pointer; border-radius: 3px 3px 0 0; }
+.guia.atual { background: #fff; font-weight: bold; position: relative; top: 1px; }
+.pagina { border: 1px solid #a0a0a0; background: #fff; padding: 4px; }
+.rotulo { white-space: nowrap; }
+.campo, .lista, .memo { font: inherit; box-sizing: border-box; border: 1px solid #7a7a7a; padding: 1px 3px; min-height: 20px; }
+.campo { width: 120px; }
+.memo { width: 100%; min-height: 60px; }
+.campo[readonly], .memo[readonly] { background: #f4f4f4; }
+.botao { font: inherit; min-height: 23px; padding: 2px 10px; border: 1px solid #7a7a7a; border-radius: 2px; background: linear-gradient(#fdfdfd, #e1e1e1); cursor: pointer; }
+.botao.rapido { border-color: transparent; background: transparent; }
+.botao.rapido:hover:not(:disabled) { border-color: #7eb4ea; background: #e5f1fb; }
+.botao:disabled, .campo:disabled, .lista:disabled { color: #6d6d6d; cursor: default; }
+.caixa, .opcao { display: inline-flex; align-items: center; gap: 3px; white-space: nowrap; }
+.caixa input, .opcao input { margin: 0; }
+.grupo-opcoes { border: 1px solid #a0a0a0; display: flex; flex-direction: column; gap: 2px; }
+.grade { overflow: auto; max-height: 62vh; background: #fff; border: 1px solid #7a7a7a; box-sizing: border-box; }
+.tabela { border-collapse: collapse; table-layout: fixed; }
+.tabela th { position: sticky; top: 0; background: #ececec; border: 1px solid #c0c0c0; font-weight: normal; padding: 2px 3px; text-align: left; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; z-index: 1; }
+.tabela tr.bandas th { text-align: center; }
+.tabela thead tr:nth-child(2) th { top: 19px; }
+.tabela thead tr:only-child th { top: 0; }
+.tabela td { border: 1px solid #e0e0e0; padding: 1px 3px; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; height: 17px; }
+.tabela tr.linha { cursor: default; }
+.tabela tr.selecionada td { outline: 1px dotted #000; outline-offset: -1px; }
+.tabela tr.grupo td { background: #f4f4f4; font-weight: bold; }
+.tabela tr.detalhe td:first-child { padding-left: 18px; }
+.tabela tfoot td { background: #f4f4f4; border-top: 2px solid #a0a0a0; font-weight: bold; position: sticky; bottom: 0; }
+.tabela td { position: relative; }
+.tabela td.com-botao { padding-right: 22px; }
+.reticencias { font: inherit; position: absolute; right: 1px; top: 1px; bottom: 1px; padding: 0 4px; line-height: 10px; border: 1px solid #7a7a7a; background: #f0f0f0; cursor: pointer; }
+.expansor { font: inherit; padding: 0 3px; line-height: 11px; border: 1px solid #7a7a7a; background: #fff; cursor: pointer; }
+.registro { overflow: auto; min-height: 60px; max-height: 25vh; border: 1px solid #7a7a7a; background: #fff; padding: 2px 4px; font-family: 'DejaVu Sans Mono', monospace; white-space: pre-wrap; }
+.progresso { width: 200px; height: 16px; }
+.imagem { min-width: 16px; min-height: 16px; }
+dialog { padding: 0; }
+dialog::backdrop { background: rgba(0,0,0,.25); }
+dialog.janela { border: none; background: transparent; max-width: 96vw; max-height: 94vh; overflow: auto; }
+dialog.caixa { border: 1px solid #0a246a; min-width: 320px; max-width: 640px; background: #f0f0f0; box-shadow: 2px 2px 8px rgba(0,0,0,.4); }
+dialog.caixa .texto { white-space: pre-wrap; padding: 14px 16px; }
+dialog.caixa.erro .texto { border-left: 4px solid #c00000; }
+dialog.caixa.aviso .texto { border-left: 4px solid #e0a000; }
+dialog.caixa.confirmacao .texto { border-left: 4px solid #0060c0; }
+dialog.caixa footer { display: flex; justify-content: center; gap: 8px; padding: 0 12px 12px; }
+dialog.caixa .pergunta { display: flex; flex-direction: column; gap: 4px; padding: 12px 16px; }
+dialog.caixa .pergunta input, dialog.caixa .pergunta select { font: inherit; min-width: 300px; }
+dialog.caixa .filtro { padding: 8px 16px 0; color: #404040; }
+#aviso { position: fixed; left: 0; right: 0; bottom: 0; background: #ffffe1; border-top: 1px solid #a0a0a0; padding: 4px 8px; z-index: 10; }
+)CSS";
+    return css;
+}
+
+const std::string& pageScript() {
+    static const std::string js = R"JS('use strict';
+// The page of the browser agent: shows the view the agent renders and posts the person's actions.
+(function () {
+  const token = document.body.dataset.token;
+  const page = Array.from(crypto.getRandomValues(new Uint8Array(12)), (b) => b.toString(16).padStart(2, '0')).join('');
+  const telas = document.getElementById('telas');
+  const aviso = document.getElementById('aviso');
+  let versao = -1;
+  let fila = Promise.resolve();
+  let pendentes = 0;
+  let terminou = false;
+
+  function endereco(caminho, extra) {
+    return caminho + '?t=' + encodeURIComponent(token) + '&p=' + page + (extra || '');
+  }
+
+  function avisar(texto) {
+    aviso.textContent = texto;
+    aviso.hidden = !texto;
+  }
+
+  function fim(texto) {
+    if (terminou) return;
+    terminou = true;
+    telas.querySelectorAll('dialog[open]').forEach((d) => d.close());
+    telas.setAttribute('inert', '');
+    document.body.dataset.fim = '1';
+    avisar(texto || 'A sessão terminou. Esta página pode ser fechada.');
+  }
+
+  function focar() {
+    const dialogos = telas.querySelectorAll('dialog');
+    const topo = dialogos.length ? dialogos[dialogos.length - 1] : telas;
+    const alvo = topo.querySelector('[data-foco]') || (dialogos.length ? topo.querySelector('.resposta, .botao') : null);
+    if (alvo) alvo.focus();
+  }
+
+  function aplicar(v, daAcao) {
+    if (v.fim) {
+      fim();
+      return;
+    }
+    if (typeof v.versao === 'number' && v.versao > versao) {
+      versao = v.versao;
+      telas.innerHTML = v.html;
+      telas.querySelectorAll('[data-css]').forEach((e) => { e.style.cssText = e.dataset.css; });
+      telas.querySelectorAll('dialog').forEach((d) => { if (!d.open) d.showModal(); });
+      focar();
+      document.body.dataset.versao = String(versao);
+    }
+    if (daAcao) avisar(v.erro || '');
+  }
+
+  function enviar(acao) {
+    if (terminou) return fila;
+    pendentes++;
+    document.body.dataset.ocupado = '1';
+    fila = fila.then(async () => {
+      acao.versao = versao;
+      try {
+        const r = await fetch(endereco('/acao'), {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json' },
+          body: JSON.stringify(acao),
+        });
+        if (r.status === 403) fim('Acesso negado.');
+        else aplicar(await r.json(), true);
+      } catch (e) {
+        fim('A ligação com o módulo terminou.');
+      } finally {
+        if (--pendentes === 0) delete document.body.dataset.ocupado;
+      }
+    });
+    return fila;
+  }
+
+  async function ouvir() {
+    while (!terminou) {
+      try {
+        const r = await fetch(endereco('/estado', '&v=' + versao));
+        if (r.status === 403) {
+          fim('Acesso negado.');
+          return;
+        }
+        aplicar(await r.json(), false);
+      } catch (e) {
+        fim('A ligação com o módulo terminou.');
+        return;
+      }
+    }
+  }
+
+  document.addEventListener('click', (ev) => {
+    const el = ev.target.closest('[data-acao]');
+    if (!el || !telas.contains(el) || el.disabled || terminou) return;
+    const comando = el.dataset.acao;
+    if (comando === 'type') return;
+    ev.preventDefault();
+    const acao = { comando };
+    if (el.dataset.alvo) acao.alvo = el.dataset.alvo;
+    if (el.dataset.linha) acao.linha = Number(el.dataset.linha);
+    if (el.dataset.coluna) acao.coluna = el.dataset.coluna;
+    if ('valor' in el.dataset) acao.valor = el.dataset.valor;
+    if ('campo' in el.dataset) {
+      const resposta = el.closest('dialog').querySelector('.resposta');
+      acao.valor = resposta ? resposta.value : '';
+    }
+    enviar(acao);
+  });
+
+  function digitado(el) {
+    if (el.dataset.enviado === el.value) return;
+    el.dataset.enviado = el.value;
+    enviar({ comando: 'type', alvo: el.dataset.alvo, texto: el.value });
+  }
+
+  document.addEventListener('change', (ev) => {
+    const el = ev.target;
+    if (!el.dataset || el.dataset.acao !== 'type' || !telas.contains(el) || terminou) return;
+    digitado(el);
+  });
+
+  document.addEventListener('keydown', (ev) => {
+    if (terminou) return;
+    const el = ev.target;
+    if (ev.key === 'Enter' && el.dataset && el.dataset.acao === 'type' && el.tagName === 'INPUT') {
+      ev.preventDefault();
+      if (el.value !== el.defaultValue) digitado(el);
+      enviar({ comando: 'key', tecla: 'Enter' });
+      return;
+    }
+    if (ev.key === 'Enter' && el.classList && el.classList.contains('resposta')) {
+      ev.preventDefault();
+      const ok = el.closest('dialog').querySelector('[data-campo]');
+      if (ok) ok.click();
+      return;
+    }
+    let tecla = null;
+    if (/^F([1-9]|1[0-2])$/.test(ev.key)) tecla = ev.key;
+    else if (ev.key === 'Escape') tecla = 'Esc';
+    else if (ev.ctrlKey && !ev.altKey && /^[a-z]$/i.test(ev.key)) tecla = 'Ctrl+' + ev.key.toUpperCase();
+    if (!tecla) return;
+    ev.preventDefault();
+    enviar({ comando: 'key', tecla });
+  });
+
+  // Esc on a modal dialog is the screen's key, not the browser's way of closing it.
+  telas.addEventListener('cancel', (ev) => ev.preventDefault(), true);
+  window.addEventListener('pagehide', () => { navigator.sendBeacon(endereco('/fechar')); });
+  ouvir();
+})();
+)JS";
+    return js;
+}
+
+}  // namespace web

@@ -1,0 +1,428 @@
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#include "platform/web/BrowserAgent.h"
+
+#include <httplib.h>
+#include <sys/random.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/StdControls.h"
+#include "platform/web/PageRender.h"
+
+namespace web {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+// The person closed the page: it ends the job and goes through every turn untouched.
+class PageClosed : public ui::AgentFailure {
+public:
+    using ui::AgentFailure::AgentFailure;
+};
+
+std::string randomToken() {
+    unsigned char bytes[32];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n <= 0) throw std::runtime_error("sem fonte de números aleatórios para o token do navegador");
+        got += std::size_t(n);
+    }
+    static const char* hex = "0123456789abcdef";
+    std::string t;
+    for (unsigned char b : bytes) t += {hex[b >> 4], hex[b & 15]};
+    return t;
+}
+
+bool sameToken(const std::string& given, const std::string& token) {
+    if (given.size() != token.size()) return false;
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < token.size(); ++i) diff |= static_cast<unsigned char>(given[i] ^ token[i]);
+    return diff == 0;
+}
+
+struct Action {
+    long id = 0;
+    json body;
+    std::string text(const char* key) const {
+        auto it = body.find(key);
+        return it != body.end() && it->is_string() ? it->get<std::string>() : "";
+    }
+    int number(const char* key) const {
+        auto it = body.find(key);
+        if (it != body.end() && it->is_number_integer()) return it->get<int>();
+        if (it != body.end() && it->is_string()) {
+            const std::string s = it->get<std::string>();
+            if (!s.empty() && s.size() <= 9 && s.find_first_not_of("0123456789") == std::string::npos) return std::stoi(s);
+        }
+        return 0;
+    }
+};
+
+}  // namespace
+
+struct BrowserAgent::State {
+    BrowserSettings settings;
+    std::string token = randomToken();
+    int port = 0;
+    httplib::Server server;
+    std::thread listener;
+
+    std::mutex m;
+    std::condition_variable cv;
+    long version = 0;
+    std::string html;
+    bool ended = false;
+    std::deque<Action> queue;
+    long pushed = 0;    // actions posted
+    long taken = 0;     // the last action the screens took
+    long shownFor = 0;  // the last action taken when the view was published
+    std::map<long, std::string> errors;
+    std::set<std::string> pages;
+    bool pageSeen = false;
+    Clock::time_point lastClose{};
+
+    bool allowed(const httplib::Request& req) const {
+        const std::string p = std::to_string(port);
+        const std::string host = req.get_header_value("Host");
+        if (host != "127.0.0.1:" + p && host != "localhost:" + p) return false;
+        if (req.has_header("Origin")) {
+            const std::string origin = req.get_header_value("Origin");
+            if (origin != "http://127.0.0.1:" + p && origin != "http://localhost:" + p) return false;
+        }
+        const std::string given = req.has_param("t") ? req.get_param_value("t") : req.get_header_value("X-Zarvento-Token");
+        return sameToken(given, token);
+    }
+
+    // Under the lock.
+    std::string viewJson(long forAction) {
+        json v{{"versao", version}, {"html", html}, {"fim", ended}};
+        if (auto it = errors.find(forAction); it != errors.end()) {
+            v["erro"] = it->second;
+            errors.erase(it);
+        }
+        return v.dump(-1, ' ', false, json::error_handler_t::replace);
+    }
+
+    void notePage(const httplib::Request& req) {
+        if (!req.has_param("p")) return;
+        pages.insert(req.get_param_value("p"));
+        pageSeen = true;
+    }
+
+    // The main thread: shows a new view and tells whoever waits for it.
+    long publish(std::string newHtml) {
+        std::lock_guard lk(m);
+        html = std::move(newHtml);
+        shownFor = taken;
+        cv.notify_all();
+        return ++version;
+    }
+
+    // The main thread: the next action on the view `shown`; one aimed at an older view is refused.
+    Action take(const std::string& waiting, long shown, const std::function<long()>& republish) {
+        while (true) {
+            Action a;
+            {
+                std::unique_lock lk(m);
+                while (queue.empty()) {
+                    if (pageSeen && pages.empty()) {
+                        const auto deadline = lastClose + settings.closeGrace;
+                        if (Clock::now() >= deadline)
+                            throw PageClosed("a página do navegador foi fechada com " + waiting + " à espera de resposta");
+                        cv.wait_until(lk, deadline);
+                    } else {
+                        cv.wait(lk);
+                    }
+                }
+                a = std::move(queue.front());
+                queue.pop_front();
+                taken = a.id;
+                const auto v = a.body.find("versao");
+                if (v == a.body.end() || !v->is_number_integer() || v->get<long>() == shown) return a;
+                errors[a.id] = "a tela mudou antes desta ação; veja a tela de novo";
+            }
+            shown = republish();
+        }
+    }
+
+    void refuse(long id, const std::string& why) {
+        std::lock_guard lk(m);
+        errors[id] = why;
+    }
+
+    void routes() {
+        server.set_default_headers({
+            {"Content-Security-Policy",
+             "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; img-src 'self'; "
+             "base-uri 'none'; form-action 'none'; frame-ancestors 'none'"},
+            {"X-Content-Type-Options", "nosniff"},
+            {"Referrer-Policy", "no-referrer"},
+            {"Cache-Control", "no-store"},
+            {"X-Frame-Options", "DENY"},
+        });
+        server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+            if (allowed(req)) return httplib::Server::HandlerResponse::Unhandled;
+            res.status = 403;
+            res.set_content("acesso negado", "text/plain; charset=utf-8");
+            return httplib::Server::HandlerResponse::Handled;
+        });
+        server.Get("/", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(shellPage(token), "text/html; charset=utf-8");
+        });
+        server.Get("/app.css", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(styleSheet(), "text/css; charset=utf-8");
+        });
+        server.Get("/app.js", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(pageScript(), "text/javascript; charset=utf-8");
+        });
+        // The view newer than v, waiting for it a while (the page asks again).
+        server.Get("/estado", [this](const httplib::Request& req, httplib::Response& res) {
+            long after = -1;
+            if (req.has_param("v")) {
+                try {
+                    after = std::stol(req.get_param_value("v"));
+                } catch (const std::exception&) {
+                }
+            }
+            std::unique_lock lk(m);
+            notePage(req);
+            cv.notify_all();
+            cv.wait_for(lk, std::chrono::seconds(20), [&] { return ended || version > after; });
+            res.set_content(viewJson(0), "application/json; charset=utf-8");
+        });
+        server.Post("/acao", [this](const httplib::Request& req, httplib::Response& res) {
+            json body = json::parse(req.body, nullptr, false);
+            if (body.is_discarded() || !body.is_object() || !body.contains("comando") || !body["comando"].is_string()) {
+                res.status = 400;
+                res.set_content("ação inválida", "text/plain; charset=utf-8");
+                return;
+            }
+            std::unique_lock lk(m);
+            notePage(req);
+            const long id = ++pushed;
+            queue.push_back({id, std::move(body)});
+            cv.notify_all();
+            cv.wait_for(lk, std::chrono::seconds(20), [&] { return ended || shownFor >= id; });
+            res.set_content(viewJson(id), "application/json; charset=utf-8");
+        });
+        server.Post("/fechar", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard lk(m);
+            if (req.has_param("p")) pages.erase(req.get_param_value("p"));
+            if (pages.empty()) lastClose = Clock::now();
+            cv.notify_all();
+            res.status = 204;
+        });
+    }
+};
+
+namespace {
+
+// Every form on the screen, the one whose turn it is active and the others inert under it.
+std::string formsHtml(const ui::Form* active) {
+    std::vector<ui::Form*> forms = ui::application().VisibleForms();
+    if (active && std::find(forms.begin(), forms.end(), active) == forms.end()) forms.push_back(const_cast<ui::Form*>(active));
+    // The active form on top, the others in the order they were shown.
+    std::stable_partition(forms.begin(), forms.end(), [&](ui::Form* f) { return f != active; });
+    std::string out;
+    for (std::size_t i = 0; i < forms.size(); ++i) {
+        const bool isActive = forms[i] == active;
+        const std::string html = formHtml(*forms[i], isActive);
+        // A form over another is a modal dialog of the page.
+        out += i == 0 ? html : "<dialog class=\"janela\">" + html + "</dialog>";
+    }
+    return out;
+}
+
+void runAction(ui::Form& form, const Action& a) {
+    const std::string verb = a.text("comando"), target = a.text("alvo");
+    auto needTarget = [&] {
+        if (target.empty()) throw ui::AgentFailure("a ação " + verb + " não diz em que controle");
+    };
+    auto rowOf = [&]() {
+        const int row = a.number("linha");
+        if (row < 1) throw ui::AgentFailure("a ação " + verb + " não diz a linha da grade");
+        if (auto* grid = dynamic_cast<ui::DBGrid*>(ui::user::find(form, target));
+            grid && std::size_t(row) > grid->ViewRows().size())
+            throw ui::AgentFailure("a grade '" + target + "' não tem a linha " + std::to_string(row));
+        return row;
+    };
+    if (verb == "press") {
+        needTarget();
+        ui::user::press(form, target);
+    } else if (verb == "type") {
+        needTarget();
+        const std::string text = a.text("texto");
+        if (auto* combo = dynamic_cast<ui::ComboBox*>(ui::user::find(form, target));
+            combo && combo->Style == ui::csDropDownList &&
+            std::find(combo->Items.begin(), combo->Items.end(), text) == combo->Items.end())
+            throw ui::AgentFailure("a lista " + combo->Name() + " não tem a opção '" + text + "'");
+        ui::user::type(form, target, text);
+    } else if (verb == "pick") {
+        needTarget();
+        ui::user::pick(form, target, rowOf());
+    } else if (verb == "check") {
+        needTarget();
+        ui::user::check(form, target, rowOf(), a.text("coluna"));
+    } else if (verb == "button") {
+        needTarget();
+        ui::user::cellButton(form, target, rowOf(), a.text("coluna"));
+    } else if (verb == "cell") {
+        needTarget();
+        ui::user::cell(form, target, rowOf(), a.text("coluna"), a.text("texto"));
+    } else if (verb == "click") {
+        needTarget();
+        ui::user::cellClick(form, target, rowOf(), a.text("coluna"));
+    } else if (verb == "expand" || verb == "collapse") {
+        needTarget();
+        ui::user::expand(form, target, rowOf(), verb == "expand");
+    } else if (verb == "tab") {
+        needTarget();
+        ui::user::tab(form, target);
+    } else if (verb == "key") {
+        const std::string key = a.text("tecla");
+        if (key.empty()) throw ui::AgentFailure("a ação key não diz a tecla");
+        ui::user::key(form, key);
+    } else if (verb == "close") {
+        form.Close();
+    } else if (verb == "answer" || verb == "cancel") {
+        throw ui::AgentFailure("não há caixa à espera de resposta na tela " + form.ClassName());
+    } else {
+        throw ui::AgentFailure("comando desconhecido '" + verb + "' na tela " + form.ClassName());
+    }
+}
+
+}  // namespace
+
+BrowserAgent::BrowserAgent(BrowserSettings settings) : state_(std::make_unique<State>()), previous_(ui::installedAgent()) {
+    State& s = *state_;
+    s.settings = settings;
+    s.server.new_task_queue = [] { return new httplib::ThreadPool(16); };
+    s.server.set_keep_alive_timeout(2);
+    s.routes();
+    if (settings.port > 0) {
+        if (!s.server.bind_to_port("127.0.0.1", settings.port))
+            throw std::runtime_error("o navegador não pode usar a porta " + std::to_string(settings.port) + " de 127.0.0.1");
+        s.port = settings.port;
+    } else {
+        s.port = s.server.bind_to_any_port("127.0.0.1");
+        if (s.port <= 0) throw std::runtime_error("não há porta livre em 127.0.0.1 para o navegador");
+    }
+    s.listener = std::thread([&s] { s.server.listen_after_bind(); });
+    ui::setAgent(this);
+}
+
+BrowserAgent::~BrowserAgent() {
+    ui::setAgent(previous_);
+    {
+        std::lock_guard lk(state_->m);
+        state_->ended = true;
+        state_->cv.notify_all();
+    }
+    state_->server.stop();
+    if (state_->listener.joinable()) state_->listener.join();
+}
+
+int BrowserAgent::port() const { return state_->port; }
+const std::string& BrowserAgent::token() const { return state_->token; }
+std::string BrowserAgent::url() const { return "http://127.0.0.1:" + std::to_string(state_->port) + "/?t=" + state_->token; }
+
+bool BrowserAgent::modalTurn(ui::Form& form) {
+    State& s = *state_;
+    auto show = [&] { return s.publish(formsHtml(&form)); };
+    long shown = show();
+    while (true) {
+        const Action a = s.take("a tela " + form.ClassName(), shown, show);
+        try {
+            runAction(form, a);
+            return true;
+        } catch (const PageClosed&) {
+            throw;
+        } catch (const ui::AgentFailure& e) {
+            // The action named nothing on the screen, or what is out of reach: nothing ran.
+            s.refuse(a.id, e.what());
+        }
+        shown = show();
+    }
+}
+
+namespace {
+
+// A dialog's answer loop: `answer` returns the reply or raises AgentFailure with why it does not fit.
+template <class Answer>
+auto dialogLoop(BrowserAgent::State& s, const std::string& waiting, const std::string& dialog, Answer answer) {
+    auto show = [&] { return s.publish(formsHtml(nullptr) + dialog); };
+    long shown = show();
+    while (true) {
+        const Action a = s.take(waiting, shown, show);
+        try {
+            return answer(a);
+        } catch (const PageClosed&) {
+            throw;
+        } catch (const ui::AgentFailure& e) {
+            s.refuse(a.id, e.what());
+        }
+        shown = show();
+    }
+}
+
+}  // namespace
+
+int BrowserAgent::message(const ui::MessageRequest& r) {
+    const std::string waiting = "a caixa \"" + r.text + "\"";
+    return dialogLoop(*state_, waiting, messageHtml(r), [&](const Action& a) {
+        if (a.text("comando") != "answer") throw ui::AgentFailure(waiting + " espera: answer <botão>");
+        const int b = ui::buttonFromName(a.text("valor"));
+        if (std::find(r.buttons.begin(), r.buttons.end(), b) == r.buttons.end())
+            throw ui::AgentFailure(waiting + " não tem o botão '" + a.text("valor") + "'");
+        return b;
+    });
+}
+
+std::optional<std::string> BrowserAgent::input(const ui::InputRequest& r) {
+    const std::string waiting = "a entrada \"" + r.prompt + "\"";
+    return dialogLoop(*state_, waiting, inputHtml(r), [&](const Action& a) -> std::optional<std::string> {
+        const std::string verb = a.text("comando");
+        if (verb == "cancel") return std::nullopt;
+        if (verb != "answer") throw ui::AgentFailure(waiting + " espera: answer <texto> ou cancel");
+        return a.text("valor");
+    });
+}
+
+std::optional<ui::FileAnswer> BrowserAgent::file(const ui::FileRequest& r) {
+    const std::string waiting = "o diálogo \"" + r.title + "\"";
+    return dialogLoop(*state_, waiting, fileHtml(r), [&](const Action& a) -> std::optional<ui::FileAnswer> {
+        const std::string verb = a.text("comando");
+        if (verb == "cancel") return std::nullopt;
+        if (verb != "answer" || a.text("valor").empty())
+            throw ui::AgentFailure(waiting + " espera: answer <caminho> ou cancel");
+        return ui::FileAnswer{{a.text("valor")}, r.filterIndex};
+    });
+}
+
+std::optional<std::string> BrowserAgent::printer(const ui::PrinterRequest& r) {
+    return dialogLoop(*state_, "a escolha de impressora", printerHtml(r), [&](const Action& a) -> std::optional<std::string> {
+        const std::string verb = a.text("comando");
+        if (verb == "cancel") return std::nullopt;
+        if (verb != "answer" || a.text("valor").empty())
+            throw ui::AgentFailure("a escolha de impressora espera: answer <impressora> ou cancel");
+        return a.text("valor");
+    });
+}
+
+}  // namespace web
