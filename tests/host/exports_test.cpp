@@ -95,8 +95,9 @@ TEST(HostModuleExports, TheExportTableHoldsTheEntryPointsAndNothingOfTheModulesO
         "ex_imprime_nota_entrada_bremonte",
         "zv_console_attach",
         "zv_console_detach",
+        "zv_browser_attach",
     };
-    ASSERT_EQ(esperados.size(), 24u) << "22 entry points and the console pair";
+    ASSERT_EQ(esperados.size(), 25u) << "22 entry points, the console pair and the browser";
     EXPECT_EQ(proprios, esperados);
 }
 

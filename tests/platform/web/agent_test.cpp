@@ -1,0 +1,182 @@
+// The browser agent's server as a page talks to it: only with the token, from its own host and
+// origin; actions in the console's verbs run on the screen and the next view comes back; a dialog
+// waits for its answer; closing the last page ends the job.
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/web/BrowserAgent.h"
+#include "tests/platform/ui/TestForm.h"
+#include "tests/platform/web/HtmlDoc.h"
+
+namespace {
+
+using nlohmann::json;
+using webtest::HtmlDoc;
+
+struct BrowserPage : ::testing::Test {
+    std::unique_ptr<web::BrowserAgent> agent = std::make_unique<web::BrowserAgent>(web::BrowserSettings{0, std::chrono::milliseconds(0)});
+    httplib::Client client{"127.0.0.1", agent->port()};
+    std::thread job;
+    ~BrowserPage() override {
+        if (job.joinable()) job.join();
+    }
+    // Runs the job on its own thread (the page's requests come from this one); the agent goes when
+    // the job ends, as the host detaches it.
+    void run(std::function<void()> work) {
+        job = std::thread([this, work] {
+            work();
+            agent.reset();
+        });
+    }
+    std::string q(const std::string& path) { return path + (path.find('?') == std::string::npos ? "?" : "&") + "t=" + token; }
+    json state(long after = -1) {
+        auto r = client.Get(q("/estado?p=pagina1&v=" + std::to_string(after)).c_str());
+        EXPECT_TRUE(r);
+        return r && r->status == 200 ? json::parse(r->body) : json{};
+    }
+    // The first view the job shows (the page may ask before there is one).
+    json shown() {
+        json view = state();
+        while (view.value("html", "").empty() && !view.value("fim", false)) view = state(view["versao"]);
+        return view;
+    }
+    json act(json action) {
+        auto r = client.Post(q("/acao?p=pagina1").c_str(), action.dump(), "application/json");
+        EXPECT_TRUE(r);
+        return r && r->status == 200 ? json::parse(r->body) : json{};
+    }
+    std::string token = agent->token();
+};
+
+TEST_F(BrowserPage, EveryRequestNeedsTheTokenTheHostAndNoForeignOrigin) {
+    uitest::TestForm* form = ui::createForm<uitest::TestForm>(&ui::application());
+    int result = -1;
+    run([&] { result = form->ShowModal(); });
+    const json first = shown();
+    ASSERT_TRUE(first.contains("versao"));
+    const long shown = first["versao"];
+
+    const std::string good = "/?t=" + token;
+    const std::string port = std::to_string(agent->port());
+    struct Case {
+        const char* what;
+        std::string path;
+        httplib::Headers headers;
+        int status;
+    } cases[] = {
+        {"with the token", good, {}, 200},
+        {"the token as a header", "/", {{"X-Zarvento-Token", token}}, 200},
+        {"no token", "/", {}, 403},
+        {"a wrong token", "/?t=" + std::string(token.size(), '0'), {}, 403},
+        {"a token one letter short", "/?t=" + token.substr(1), {}, 403},
+        {"another origin", good, {{"Origin", "http://evil.example"}}, 403},
+        {"another host", good, {{"Host", "evil.example:" + port}}, 403},
+        {"its own origin", good, {{"Origin", "http://127.0.0.1:" + port}}, 200},
+        {"the script without the token", "/app.js", {}, 403},
+        {"the state without the token", "/estado?v=-1", {}, 403},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = client.Get(c.path.c_str(), c.headers);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, c.status);
+        EXPECT_NE(r->get_header_value("Content-Security-Policy").find("script-src 'self'"), std::string::npos);
+    }
+    // Refused actions do nothing: the form still waits on the same view.
+    const std::string press = json{{"comando", "press"}, {"alvo", "B_OK"}}.dump();
+    for (const auto& [path, headers] : std::vector<std::pair<std::string, httplib::Headers>>{
+             {"/acao", {}}, {"/acao?t=" + std::string(token.size(), 'f'), {}}, {q("/acao"), {{"Origin", "http://evil.example"}}}}) {
+        auto r = client.Post(path.c_str(), headers, press, "application/json");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 403);
+    }
+    auto bad = client.Post(q("/acao").c_str(), "{not json", "application/json");
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->status, 400);
+    EXPECT_EQ(state()["versao"], shown);
+    EXPECT_EQ(result, -1);
+
+    const json closed = act({{"comando", "press"}, {"alvo", "B_Cancela"}, {"versao", shown}});
+    job.join();
+    EXPECT_EQ(result, ui::mrCancel);
+    EXPECT_TRUE(closed.value("fim", false));
+    form->Free();
+}
+
+TEST_F(BrowserPage, ActionsRunOnTheScreenAndTheNextViewComesBack) {
+    uitest::TestForm* form = ui::createForm<uitest::TestForm>(&ui::application());
+    int result = -1;
+    std::string typed;
+    run([&] {
+        result = form->ShowModal();
+        typed = form->nome->Text();
+    });
+    long v = shown()["versao"];
+    json view = act({{"comando", "type"}, {"alvo", "E_Nome"}, {"texto", "Ana <b>"}, {"versao", v}});
+    EXPECT_GT(view["versao"].get<long>(), v);
+    EXPECT_FALSE(view.contains("erro"));
+    {
+        const HtmlDoc d(view["html"].get<std::string>());
+        EXPECT_EQ(d.attribute("//input[@data-nome='E_Nome']", "value"), "Ana <b>");
+        EXPECT_TRUE(HtmlDoc::has(d.one("//input[@data-nome='E_Nome']"), "data-foco"));
+    }
+    v = view["versao"];
+    // An action on a view that has gone, or naming nothing there: refused, and the screen waits again.
+    view = act({{"comando", "press"}, {"alvo", "B_OK"}, {"versao", v - 1}});
+    EXPECT_EQ(view.value("erro", ""), "a tela mudou antes desta ação; veja a tela de novo");
+    v = view["versao"];
+    view = act({{"comando", "press"}, {"alvo", "B_Nada"}, {"versao", v}});
+    EXPECT_NE(view.value("erro", "").find("B_Nada"), std::string::npos);
+    v = view["versao"];
+    view = act({{"comando", "tab"}, {"alvo", "TS_Obs"}, {"versao", v}});
+    EXPECT_EQ(HtmlDoc(view["html"].get<std::string>()).count("//input[@data-nome='E_Obs']"), 1u);
+    EXPECT_EQ(result, -1);
+    view = act({{"comando", "press"}, {"alvo", "B_OK"}, {"versao", view["versao"]}});
+    job.join();
+    EXPECT_EQ(result, ui::mrOk);
+    EXPECT_EQ(typed, "Ana <b>");
+    form->Free();
+}
+
+TEST_F(BrowserPage, AMessageBoxIsAModalDialogThatTakesOnlyItsOwnButtons) {
+    int answer = -1;
+    run([&] { answer = ui::MessageDlg("Gravar as alterações?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}); });
+    json view = shown();
+    const HtmlDoc d(view["html"].get<std::string>());
+    EXPECT_EQ(d.text("//dialog[@data-dialogo='mensagem']/*[@class='texto']"), "Gravar as alterações?");
+    EXPECT_EQ(d.count("//dialog//button[@data-acao='answer']"), 2u);
+    view = act({{"comando", "answer"}, {"valor", "Cancelar"}, {"versao", view["versao"]}});
+    EXPECT_NE(view.value("erro", "").find("não tem o botão 'Cancelar'"), std::string::npos);
+    view = act({{"comando", "press"}, {"alvo", "B_OK"}, {"versao", view["versao"]}});
+    EXPECT_NE(view.value("erro", "").find("espera: answer"), std::string::npos);
+    act({{"comando", "answer"}, {"valor", "Não"}, {"versao", view["versao"]}});
+    job.join();
+    EXPECT_EQ(answer, ui::mrNo);
+}
+
+TEST_F(BrowserPage, ClosingTheLastPageEndsTheJobAsTheEndOfInputDoes) {
+    uitest::TestForm* form = ui::createForm<uitest::TestForm>(&ui::application());
+    std::string failure;
+    run([&] {
+        try {
+            form->ShowModal();
+        } catch (const ui::AgentFailure& e) {
+            failure = e.what();
+        }
+    });
+    shown();
+    auto r = client.Post(q("/fechar?p=pagina1").c_str(), "", "text/plain");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 204);
+    job.join();
+    EXPECT_EQ(failure, "a página do navegador foi fechada com a tela TF_Teste à espera de resposta");
+    form->Free();
+}
+
+}  // namespace
