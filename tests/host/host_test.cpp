@@ -232,6 +232,10 @@ TEST(HostOptions, WhatTheDatabaseDoesNotHoldAndKeysThatAreNotKeysAreRefused) {
         {"print quelmar 2.5" + db, "chave da nota inválida: 2.5"},
         {"print quelmar inf" + db, "chave da nota inválida: inf"},
         {"sql" + db, "sql espera um comando"},
+        {"--port 8080" + db, "--port só vale com --browser"},
+        {"--browser --port 0" + db, "--port espera um número de porta de 1 a 65535: 0"},
+        {"--browser --port 70000" + db, "--port espera um número de porta de 1 a 65535: 70000"},
+        {"--browser --script roteiro.txt" + db, "--browser e --script não vão juntos"},
     };
     for (const Case& c : cases) {
         HostRun r = runHost(c.args);

@@ -1,0 +1,286 @@
+// The current incoming-invoice list in a real browser: the host runs its main job on a fresh demo
+// database under the browser agent, Debian's chromium opens the address the host prints, and the
+// test acts as a person would (clicks and typing) and reads the page's DOM.
+//   node tests/browser/list.test.mjs <zarvento-host> <work folder>
+// The work folder gets the database and list.png, the list at 1280x800.
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+
+const [hostPath, work] = process.argv.slice(2);
+if (!hostPath || !work) {
+  console.error('uso: node list.test.mjs <zarvento-host> <pasta de trabalho>');
+  process.exit(2);
+}
+const chromium = process.env.ZV_CHROMIUM || '/usr/bin/chromium';
+if (!fs.existsSync(chromium)) {
+  console.error(`FALHA: o chromium não está em ${chromium} (scripts/setup instala o pacote chromium do Debian)`);
+  process.exit(1);
+}
+let puppeteer;
+try {
+  puppeteer = (await import('puppeteer-core')).default;
+} catch (e) {
+  console.error('FALHA: puppeteer-core não está instalado em tests/browser/node_modules (scripts/setup o instala): ' + e.message);
+  process.exit(1);
+}
+
+const script = '<script>alert(1)</script>';
+fs.rmSync(work, { recursive: true, force: true });
+fs.mkdirSync(work, { recursive: true });
+const db = path.join(work, 'demo.db');
+
+// A supplier whose name is markup: the page must show it as text.
+const sql = spawnSync(hostPath, ['--db', db, 'sql',
+  `UPDATE KORVA_MAT.FORNECEDOR SET RAZAO_SOCIAL = '${script}' WHERE CODIGO_FORNECEDOR = 105`], { encoding: 'utf8' });
+assert.equal(sql.status, 0, sql.stdout + sql.stderr);
+
+const host = spawn(hostPath, ['--db', db, '--browser'], { stdio: ['ignore', 'pipe', 'pipe'] });
+let output = '';
+host.stdout.on('data', (d) => { output += d; });
+host.stderr.on('data', (d) => { output += d; });
+const exited = new Promise((resolve) => host.on('exit', (code) => resolve(code)));
+const address = await new Promise((resolve, reject) => {
+  const timer = setTimeout(() => reject(new Error('o host não imprimiu o endereço:\n' + output)), 30000);
+  const look = () => {
+    const m = output.match(/navegador: abra (http:\/\/127\.0\.0\.1:\d+\/\?t=[0-9a-f]{64})\n/);
+    if (m) {
+      clearTimeout(timer);
+      resolve(m[1]);
+    }
+  };
+  host.stdout.on('data', look);
+  exited.then((code) => reject(new Error(`o host terminou (${code}) antes do endereço:\n` + output)));
+});
+const url = new URL(address);
+const token = url.searchParams.get('t');
+
+let browser;
+let failed = false;
+const step = async (name, body) => {
+  try {
+    await body();
+    console.log('ok   ' + name);
+  } catch (e) {
+    failed = true;
+    console.log('FALHA ' + name + '\n' + (e.stack || e));
+    throw e;
+  }
+};
+
+// A request as another program would send it, with the headers it chooses.
+function raw(method, pathAndQuery, headers = {}, body = '') {
+  return new Promise((resolve, reject) => {
+    const req = http.request({ host: '127.0.0.1', port: url.port, method, path: pathAndQuery, headers }, (res) => {
+      let data = '';
+      res.on('data', (d) => { data += d; });
+      res.on('end', () => resolve({ status: res.statusCode, body: data }));
+    });
+    req.on('error', reject);
+    req.end(body);
+  });
+}
+
+try {
+  browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--no-default-browser-check'],
+    defaultViewport: { width: 1280, height: 800 },
+  });
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push('erro de script: ' + e.message));
+  page.on('dialog', async (d) => {
+    problems.push('o navegador abriu um diálogo: ' + d.message());
+    await d.dismiss();
+  });
+  page.on('requestfailed', (r) => problems.push('pedido falhou: ' + r.url()));
+  // Nothing of the page comes from anywhere but the agent.
+  page.on('request', (r) => {
+    if (!r.url().startsWith(url.origin + '/')) problems.push('pedido para fora: ' + r.url());
+  });
+
+  const versao = () => page.evaluate(() => Number(document.body.dataset.versao || -1));
+  // Does what a person does and waits for the screen the module shows next.
+  const act = async (doIt) => {
+    const before = await versao();
+    await doIt();
+    await page.waitForFunction((v) => Number(document.body.dataset.versao) > v && !document.body.dataset.ocupado,
+      { timeout: 20000 }, before);
+  };
+  const top = 'main#telas > section.tela, dialog.janela[open] > section.tela';
+  const column = (grid, field) => page.$$eval(`[data-nome="${grid}"] tbody tr.linha td[data-campo="${field}"]`,
+    (tds) => tds.map((td) => (td.querySelector('.texto') || td).textContent.trim()));
+
+  await step('a lista abre com as suas linhas', async () => {
+    await page.goto(address);
+    await page.waitForSelector('[data-nome="grd_NotasEntrada"] tbody tr.linha');
+    assert.equal(await page.$eval('section.tela.ativa .titulo', (e) => e.textContent), 'Notas Entrada');
+    const docs = await column('grd_NotasEntrada', 'NOTA_ENTRADA');
+    assert.ok(docs.length >= 10, 'linhas: ' + docs);
+    assert.ok(docs.includes('1017'));
+    const situations = await column('grd_NotasEntrada', 'DESC_SITUACAO');
+    assert.ok(!situations.includes('FECHADA'));
+  });
+
+  await step('o fornecedor com <script> aparece como texto', async () => {
+    const names = await column('grd_NotasEntrada', 'NOME_CLIENTE_FORNECEDOR');
+    assert.ok(names.includes(script), names.join(' | '));
+    assert.equal(await page.$$eval('#telas script', (s) => s.length), 0);
+  });
+
+  await step('a lista a 1280x800 vira PNG; cada controle do painel de cima está no seu Left/Top', async () => {
+    await page.screenshot({ path: path.join(work, 'list.png') });
+    const offsets = await page.$$eval('[data-nome="Panel_ToolBar"] [data-left]', (els) => els.map((e) => {
+      const parent = e.offsetParent;
+      const r = e.getBoundingClientRect();
+      const p = parent.getBoundingClientRect();
+      return { name: e.dataset.nome, left: Number(e.dataset.left), top: Number(e.dataset.top),
+        x: r.left - p.left - parent.clientLeft, y: r.top - p.top - parent.clientTop };
+    }));
+    assert.ok(offsets.length > 0, 'nenhum controle com lugar no painel de cima');
+    for (const o of offsets) {
+      assert.ok(Math.abs(o.x - o.left) <= 2 && Math.abs(o.y - o.top) <= 2, JSON.stringify(o));
+    }
+  });
+
+  await step('"boa" na pesquisa e o botão de pesquisa mostram as duas notas', async () => {
+    await act(() => page.select('select[data-nome="ComboCampo"]', 'Nome Emitente'));
+    assert.equal(await page.$eval('select[data-nome="ComboOperador"]', (e) => e.value), 'Contendo');
+    await page.click('input[data-nome="Word_Search"]');
+    await page.keyboard.type('boa');
+    await act(() => page.click('[data-nome="btnLocaliza"]'));
+    const names = await column('grd_NotasEntrada', 'NOME_CLIENTE_FORNECEDOR');
+    assert.deepEqual(names, ['FRIGORIFICO BOA CARNE LTDA', 'FRIGORIFICO BOA CARNE LTDA']);
+    assert.equal(await page.$eval('input[data-nome="Word_Search"]', (e) => e.value), 'BOA');
+  });
+
+  await step('marcar "Fechadas" acrescenta as notas fechadas', async () => {
+    const before = (await column('grd_NotasEntrada', 'NOTA_ENTRADA')).length;
+    await act(() => page.click('input[data-alvo="CkbFechadas"]'));
+    assert.equal(await page.$eval('input[data-alvo="CkbFechadas"]', (e) => e.checked), true);
+    await act(() => page.click('[data-nome="btnLocaliza"]'));
+    const situations = await column('grd_NotasEntrada', 'DESC_SITUACAO');
+    assert.ok(situations.length > before, situations.join(' | '));
+    assert.ok(situations.includes('FECHADA'), situations.join(' | '));
+  });
+
+  await step('a aba de entrada mostra os documentos, o não autorizado riscado', async () => {
+    await act(() => page.click('[data-acao="tab"][data-alvo="tsImportacaoXML"]'));
+    await act(() => page.$eval('input[data-nome="Word_Search"]', (e) => {
+      e.value = '';
+      e.dispatchEvent(new Event('change', { bubbles: true }));
+    }));
+    await act(() => page.click('[data-nome="btnLocaliza"]'));
+    const rows = await page.$$eval('[data-nome="grd_ImportacaoXml"] tbody tr.linha', (trs) => trs.map((tr) => {
+      const cell = tr.querySelector('td[data-campo="NOMEEMITENTE"]');
+      return { situation: tr.querySelector('td[data-campo="SITUACAO"]').textContent.trim(),
+        struck: getComputedStyle(cell).textDecorationLine.includes('line-through') };
+    }));
+    assert.ok(rows.length >= 3, JSON.stringify(rows));
+    const unauthorised = rows.filter((r) => r.situation !== 'AUTORIZADA');
+    assert.ok(unauthorised.length >= 1, JSON.stringify(rows));
+    for (const r of rows) assert.equal(r.struck, r.situation !== 'AUTORIZADA', JSON.stringify(r));
+  });
+
+  let manifested = [];
+  await step('marcar dois documentos e enviar "Ciência da Operação" mostra o registro do manifesto', async () => {
+    const rows = await page.$$eval('[data-nome="grd_ImportacaoXml"] tbody tr.linha', (trs) => trs.map((tr, i) => ({
+      row: i + 1, situation: tr.querySelector('td[data-campo="SITUACAO"]').textContent.trim(),
+      kind: tr.querySelector('td[data-campo="ESPECIE"]').textContent.trim(),
+      mde: tr.querySelector('td[data-campo="MDEDESCRICAO"] .texto').textContent.trim(),
+      key: tr.querySelector('td[data-campo="CHAVE"]').textContent.trim() })));
+    // Two NF-e not manifested yet (a CT-e takes only "Desacordo").
+    const open = rows.filter((r) => r.kind === 'NFE' && r.mde === '').slice(0, 2);
+    assert.equal(open.length, 2, JSON.stringify(rows));
+    for (const r of open) {
+      await act(() => page.click(`input[data-acao="check"][data-alvo="grd_ImportacaoXml"][data-linha="${r.row}"]`));
+    }
+    const ticked = await page.$$eval('[data-nome="grd_ImportacaoXml"] input[data-acao="check"]:checked', (c) => c.length);
+    assert.equal(ticked, 2);
+    await act(() => page.click('[data-nome="b_mde"]'));
+    await page.waitForSelector('dialog.janela[open] section.tela.ativa[data-tela="TF_Notas_Destinadas_Mde"]');
+    assert.equal(await page.$eval('dialog.janela[open] select[data-nome="ComboBox1"]', (e) => e.value),
+      'Conhecimento da Operação');
+    await act(() => page.click('dialog.janela[open] [data-nome="SpeedButton2"]'));
+    await page.waitForFunction(() => !document.querySelector('dialog.janela'));
+    const log = await page.$$eval('[data-nome="redtResultado"] .linha-registro', (ls) => ls.map((l) => l.textContent));
+    for (const r of open) assert.ok(log.includes('Chave: ' + r.key), log.join('\n'));
+    assert.ok(log.includes('Operação executada com sucesso!'), log.join('\n'));
+    // The inbox reads the events back at the next search.
+    await act(() => page.click('[data-nome="btnLocaliza"]'));
+    const now = await page.$$eval('[data-nome="grd_ImportacaoXml"] tbody tr.linha', (trs) => trs.map((tr, i) => ({
+      row: i + 1, key: tr.querySelector('td[data-campo="CHAVE"]').textContent.trim(),
+      mde: tr.querySelector('td[data-campo="MDEDESCRICAO"] .texto').textContent.trim(),
+      history: !!tr.querySelector('button[data-acao="button"]') })));
+    manifested = now.filter((r) => open.some((o) => o.key === r.key) && r.mde === 'Ciência da Operação' && r.history);
+    assert.ok(manifested.length >= 1, JSON.stringify(now));
+  });
+
+  await step('o histórico aberto pelas reticências de uma linha lista o evento', async () => {
+    const r = manifested[0];
+    await act(() => page.click(`button[data-acao="button"][data-alvo="grd_ImportacaoXml"][data-linha="${r.row}"]`));
+    await page.waitForSelector('dialog.janela[open] section.tela.ativa');
+    const events = await page.$$eval('dialog.janela[open] section.tela.ativa tbody tr.linha td',
+      (tds) => tds.map((td) => td.textContent.trim()));
+    assert.ok(events.includes('Ciência da Operação'), events.join(' | '));
+    await act(() => page.click('dialog.janela[open] section.tela.ativa .barra-titulo [data-acao="close"]'));
+    assert.equal(await page.$$eval('dialog.janela', (d) => d.length), 0);
+  });
+
+  await step('a recusa de "<Todas>" é uma caixa modal com os seus botões, e a resposta segue como no console', async () => {
+    await act(() => page.select('select[data-nome="Combo_Empresa"]', '<Todas>'));
+    const box = await page.waitForSelector('dialog.caixa[open][data-dialogo="mensagem"]');
+    assert.equal(await box.$eval('.texto', (e) => e.textContent), 'Empresa não foi selecionada.');
+    assert.deepEqual(await box.$$eval('button[data-acao="answer"]', (bs) => bs.map((b) => b.textContent)), ['OK']);
+    // The list under the box takes no clicks.
+    assert.equal(await page.$eval('main#telas > section.tela', (s) => s.inert), true);
+    await act(() => box.$eval('button[data-acao="answer"]', (b) => b.click()));
+    assert.equal(await page.$$eval('dialog.caixa', (d) => d.length), 0);
+    assert.equal(await page.$eval('select[data-nome="Combo_Empresa"]', (e) => e.value), '(01) ZARVENTO ALIMENTOS S/A');
+  });
+
+  await step('sem o token, com outro token ou de http://evil.example: 403, e nada muda', async () => {
+    const before = await versao();
+    const press = JSON.stringify({ comando: 'close' });
+    const json = { 'Content-Type': 'application/json', Host: url.host };
+    const cases = [
+      ['POST', '/acao', json],
+      ['POST', '/acao?t=' + 'f'.repeat(64), json],
+      ['POST', '/acao?t=' + token, { ...json, Origin: 'http://evil.example' }],
+      ['GET', '/estado?v=-1', { Host: url.host }],
+      ['GET', '/?t=' + token, { Host: 'evil.example:' + url.port }],
+    ];
+    for (const [method, p, headers] of cases) {
+      const r = await raw(method, p, headers, method === 'POST' ? press : '');
+      assert.equal(r.status, 403, `${method} ${p} ${JSON.stringify(headers)}`);
+    }
+    const state = JSON.parse((await raw('GET', `/estado?t=${token}&v=-1`, { Host: url.host })).body);
+    assert.equal(state.versao, before);
+    assert.equal(state.fim, false);
+    assert.equal(await page.$$eval(top, (s) => s.length), 1);
+  });
+
+  await step('fechar a última aba termina a tarefa como o fim da entrada no console', async () => {
+    await page.close();
+    const code = await exited;
+    assert.equal(code, 2, output);
+    assert.match(output, /roteiro: a página do navegador foi fechada com a tela TF_Nota_Entrada_Novo à espera de resposta/);
+  });
+
+  assert.deepEqual(problems, []);
+} catch (e) {
+  failed = true;
+  if (!String(e.stack || e).includes('AssertionError')) console.log(e.stack || e);
+} finally {
+  if (browser) await browser.close().catch(() => {});
+  if (host.exitCode === null) host.kill();
+}
+if (failed) {
+  console.log('--- saída do host ---\n' + output);
+  process.exit(1);
+}
+console.log('todos os passos passaram');
