@@ -81,6 +81,9 @@ dialog.caixa footer { display: flex; justify-content: center; gap: 8px; padding:
 dialog.caixa .pergunta { display: flex; flex-direction: column; gap: 4px; padding: 12px 16px; }
 dialog.caixa .pergunta input, dialog.caixa .pergunta select { font: inherit; min-width: 300px; }
 dialog.caixa .filtro { padding: 8px 16px 0; color: #404040; }
+.celula { font: inherit; width: 100%; box-sizing: border-box; border: none; padding: 0; background: transparent; }
+.ligacao { font: inherit; border: none; background: none; padding: 0; color: #0000ee; text-decoration: underline; cursor: pointer; }
+.aviso-dialogo { background: #ffffe1; border-top: 1px solid #a0a0a0; padding: 4px 8px; }
 #aviso { position: fixed; left: 0; right: 0; bottom: 0; background: #ffffe1; border-top: 1px solid #a0a0a0; padding: 4px 8px; z-index: 10; }
 )CSS";
     return css;
@@ -103,9 +106,19 @@ const std::string& pageScript() {
     return caminho + '?t=' + encodeURIComponent(token) + '&p=' + page + (extra || '');
   }
 
+  // A notice shows in the topmost dialog when one is open (the rest of the page is under it).
   function avisar(texto) {
     aviso.textContent = texto;
     aviso.hidden = !texto;
+    telas.querySelectorAll('.aviso-dialogo').forEach((e) => e.remove());
+    const dialogos = telas.querySelectorAll('dialog[open]');
+    if (texto && dialogos.length) {
+      const nota = document.createElement('div');
+      nota.className = 'aviso-dialogo';
+      nota.setAttribute('role', 'status');
+      nota.textContent = texto;
+      dialogos[dialogos.length - 1].appendChild(nota);
+    }
   }
 
   function fim(texto) {
@@ -183,7 +196,7 @@ const std::string& pageScript() {
     const el = ev.target.closest('[data-acao]');
     if (!el || !telas.contains(el) || el.disabled || terminou) return;
     const comando = el.dataset.acao;
-    if (comando === 'type') return;
+    if (comando === 'type' || comando === 'cell') return;
     ev.preventDefault();
     const acao = { comando };
     if (el.dataset.alvo) acao.alvo = el.dataset.alvo;
@@ -205,8 +218,12 @@ const std::string& pageScript() {
 
   document.addEventListener('change', (ev) => {
     const el = ev.target;
-    if (!el.dataset || el.dataset.acao !== 'type' || !telas.contains(el) || terminou) return;
-    digitado(el);
+    if (!el.dataset || !telas.contains(el) || terminou) return;
+    if (el.dataset.acao === 'type') digitado(el);
+    if (el.dataset.acao === 'cell') {
+      enviar({ comando: 'cell', alvo: el.dataset.alvo, linha: Number(el.dataset.linha), coluna: el.dataset.coluna,
+        texto: el.value });
+    }
   });
 
   document.addEventListener('keydown', (ev) => {
@@ -227,7 +244,12 @@ const std::string& pageScript() {
     let tecla = null;
     if (/^F([1-9]|1[0-2])$/.test(ev.key)) tecla = ev.key;
     else if (ev.key === 'Escape') tecla = 'Esc';
-    else if (ev.ctrlKey && !ev.altKey && /^[a-z]$/i.test(ev.key)) tecla = 'Ctrl+' + ev.key.toUpperCase();
+    else if (ev.ctrlKey && !ev.altKey && /^[a-z]$/i.test(ev.key)) {
+      // Copying, pasting and undoing in a field stay the browser's.
+      const campo = el.closest && el.closest('input, textarea, select');
+      if (campo && /^[acvxyz]$/i.test(ev.key)) return;
+      tecla = 'Ctrl+' + ev.key.toUpperCase();
+    }
     if (!tecla) return;
     ev.preventDefault();
     enviar({ comando: 'key', tecla });

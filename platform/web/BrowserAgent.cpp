@@ -272,7 +272,16 @@ void runAction(ui::Form& form, const Action& a) {
             combo && combo->Style == ui::csDropDownList &&
             std::find(combo->Items.begin(), combo->Items.end(), text) == combo->Items.end())
             throw ui::AgentFailure("a lista " + combo->Name() + " não tem a opção '" + text + "'");
-        ui::user::type(form, target, text);
+        // A memo keeps its lines with CR LF, as the original's did; the page's text areas send LF.
+        if (dynamic_cast<ui::Memo*>(ui::user::find(form, target))) {
+            std::string lines;
+            for (char ch : text)
+                if (ch == '\n') lines += "\r\n";
+                else if (ch != '\r') lines += ch;
+            ui::user::type(form, target, lines);
+        } else {
+            ui::user::type(form, target, text);
+        }
     } else if (verb == "pick") {
         needTarget();
         ui::user::pick(form, target, rowOf());

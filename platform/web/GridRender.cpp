@@ -132,7 +132,14 @@ std::string gridHtml(ui::DBGrid& grid, const std::string& boxAttributes) {
                            "</button> ";
                 }
                 first = false;
-                if (col.CheckBox) {
+                if (!col.CheckBox && grid.CellEditable(v.Row, c)) {
+                    // Edited in place: the typed text goes into the cell as the console's cell command.
+                    out += "<input type=\"text\" class=\"celula\"" + attr("data-acao", "cell") + cellAttributes(grid, n, col) +
+                           attr("value", text) + attr("aria-label", col.Caption.empty() ? col.FieldName : col.Caption) + ">";
+                } else if (col.Properties.Kind == ui::CellEditorKind::HyperLink && !text.empty()) {
+                    out += "<button type=\"button\" class=\"ligacao\"" + attr("data-acao", "click") +
+                           cellAttributes(grid, n, col) + ">" + escaped(text) + "</button>";
+                } else if (col.CheckBox) {
                     const bool locked = grid.ReadOnly || col.ReadOnly || !grid.Enabled();
                     out += "<input type=\"checkbox\"" + attr("data-acao", "check") + cellAttributes(grid, n, col) +
                            attr("aria-label", col.Caption.empty() ? col.FieldName : col.Caption) +

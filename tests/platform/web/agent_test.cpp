@@ -135,6 +135,11 @@ TEST_F(BrowserPage, ActionsRunOnTheScreenAndTheNextViewComesBack) {
     EXPECT_NE(view.value("erro", "").find("B_Nada"), std::string::npos);
     v = view["versao"];
     view = act({{"comando", "tab"}, {"alvo", "TS_Obs"}, {"versao", v}});
+    // A memo's lines keep CR LF whatever the page's text area sends.
+    auto* memo = ui::make<ui::Memo>(form, "M_Obs", form->tabObs);
+    view = act({{"comando", "type"}, {"alvo", "M_Obs"}, {"texto", "linha 1\nlinha 2"}, {"versao", view["versao"]}});
+    EXPECT_EQ(memo->Text(), "linha 1\r\nlinha 2");
+    EXPECT_EQ(HtmlDoc(view["html"].get<std::string>()).text("//textarea[@data-nome='M_Obs']"), "linha 1\nlinha 2");
     EXPECT_EQ(HtmlDoc(view["html"].get<std::string>()).count("//input[@data-nome='E_Obs']"), 1u);
     EXPECT_EQ(result, -1);
     view = act({{"comando", "press"}, {"alvo", "B_OK"}, {"versao", view["versao"]}});

@@ -188,6 +188,8 @@ struct BrowserGrid : BrowserRender {
             table.Post();
         }
         table.First();
+        // Read only, as the list's grids are (check-box cells still tick).
+        grid->ReadOnly = true;
         grid->Bands = {"", "Documento"};
         ui::GridColumn mark{"", "MARCA"};
         mark.CheckBox = true;
@@ -273,6 +275,19 @@ TEST_F(BrowserGrid, BandsHeadersFootersChecksAndEllipsisButtons) {
     // The current row moved to the second.
     EXPECT_EQ(d.attribute("//tbody/tr[2]", "class"), "linha atual");
     EXPECT_EQ(d.attribute("//tbody/tr[2]", "data-acao"), "pick");
+}
+
+TEST_F(BrowserGrid, CellsEditedInPlaceAreFieldsAndHyperlinksAreLinks) {
+    grid->ReadOnly = false;
+    for (auto& c : grid->Columns) c.ReadOnly = c.FieldName != "SITUACAO";
+    grid->Columns[1].Properties.Kind = ui::CellEditorKind::HyperLink;
+    const HtmlDoc d(html());
+    const auto cells = d.all("//tbody/tr[1]/td[@data-campo='SITUACAO']/input[@data-acao='cell']");
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(HtmlDoc::attribute(cells[0], "value"), "A");
+    EXPECT_EQ(HtmlDoc::attribute(cells[0], "data-coluna"), "SITUACAO");
+    EXPECT_EQ(d.count("//td[@data-campo='VALOR']/input"), 0u);
+    EXPECT_EQ(d.text("//tbody/tr[3]/td[@data-campo='FORNECEDOR']/button[@data-acao='click']"), "Boa Vista S/A");
 }
 
 TEST(BrowserDialog, AMessageBoxOffersItsButtonsAndItsTextAsText) {
