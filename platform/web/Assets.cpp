@@ -72,15 +72,15 @@ body { font-family: 'MS Sans Serif', Tahoma, 'DejaVu Sans', sans-serif; font-siz
 dialog { padding: 0; }
 dialog::backdrop { background: rgba(0,0,0,.25); }
 dialog.janela { border: none; background: transparent; max-width: 96vw; max-height: 94vh; overflow: auto; }
-dialog.caixa { border: 1px solid #0a246a; min-width: 320px; max-width: 640px; background: #f0f0f0; box-shadow: 2px 2px 8px rgba(0,0,0,.4); }
-dialog.caixa .texto { white-space: pre-wrap; padding: 14px 16px; }
-dialog.caixa.erro .texto { border-left: 4px solid #c00000; }
-dialog.caixa.aviso .texto { border-left: 4px solid #e0a000; }
-dialog.caixa.confirmacao .texto { border-left: 4px solid #0060c0; }
-dialog.caixa footer { display: flex; justify-content: center; gap: 8px; padding: 0 12px 12px; }
-dialog.caixa .pergunta { display: flex; flex-direction: column; gap: 4px; padding: 12px 16px; }
-dialog.caixa .pergunta input, dialog.caixa .pergunta select { font: inherit; min-width: 300px; }
-dialog.caixa .filtro { padding: 8px 16px 0; color: #404040; }
+dialog.dialogo { border: 1px solid #0a246a; min-width: 320px; max-width: 640px; background: #f0f0f0; box-shadow: 2px 2px 8px rgba(0,0,0,.4); }
+dialog.dialogo .texto { white-space: pre-wrap; padding: 14px 16px; }
+dialog.dialogo.erro .texto { border-left: 4px solid #c00000; }
+dialog.dialogo.aviso .texto { border-left: 4px solid #e0a000; }
+dialog.dialogo.confirmacao .texto { border-left: 4px solid #0060c0; }
+dialog.dialogo footer { display: flex; justify-content: center; gap: 8px; padding: 0 12px 12px; }
+dialog.dialogo .pergunta { display: flex; flex-direction: column; gap: 4px; padding: 12px 16px; }
+dialog.dialogo .pergunta input, dialog.dialogo .pergunta select { font: inherit; min-width: 300px; }
+dialog.dialogo .filtro { padding: 8px 16px 0; color: #404040; }
 .celula { font: inherit; width: 100%; box-sizing: border-box; border: none; padding: 0; background: transparent; }
 .ligacao { font: inherit; border: none; background: none; padding: 0; color: #0000ee; text-decoration: underline; cursor: pointer; }
 .aviso-dialogo { background: #ffffe1; border-top: 1px solid #a0a0a0; padding: 4px 8px; }

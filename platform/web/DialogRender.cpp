@@ -17,7 +17,7 @@ std::string kindClass(ui::DialogKind k) {
 }
 
 std::string head(const std::string& dialog, const std::string& cls, const std::string& title) {
-    return "<dialog" + attr("class", "caixa " + cls) + attr("data-dialogo", dialog) +
+    return "<dialog" + attr("class", "dialogo " + cls) + attr("data-dialogo", dialog) +
            "><header class=\"barra-titulo\"><span class=\"titulo\">" + escaped(title) + "</span></header>";
 }
 

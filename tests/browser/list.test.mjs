@@ -233,13 +233,13 @@ try {
 
   await step('a recusa de "<Todas>" é uma caixa modal com os seus botões, e a resposta segue como no console', async () => {
     await act(() => page.select('select[data-nome="Combo_Empresa"]', '<Todas>'));
-    const box = await page.waitForSelector('dialog.caixa[open][data-dialogo="mensagem"]');
+    const box = await page.waitForSelector('dialog.dialogo[open][data-dialogo="mensagem"]');
     assert.equal(await box.$eval('.texto', (e) => e.textContent), 'Empresa não foi selecionada.');
     assert.deepEqual(await box.$$eval('button[data-acao="answer"]', (bs) => bs.map((b) => b.textContent)), ['OK']);
     // The list under the box takes no clicks.
     assert.equal(await page.$eval('main#telas > section.tela', (s) => s.inert), true);
     await act(() => box.$eval('button[data-acao="answer"]', (b) => b.click()));
-    assert.equal(await page.$$eval('dialog.caixa', (d) => d.length), 0);
+    assert.equal(await page.$$eval('dialog.dialogo', (d) => d.length), 0);
     assert.equal(await page.$eval('select[data-nome="Combo_Empresa"]', (e) => e.value), '(01) ZARVENTO ALIMENTOS S/A');
   });
 
