@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -213,6 +217,26 @@ TEST(HostDatabase, AnEmptyOrMissingFileBecomesTheDemoDatabase) {
         EXPECT_TRUE(has(r.output, "(criado, com dados de demonstração)")) << r.output;
         EXPECT_TRUE(has(r.output, "NOTAS\n-----\n30\n(1 linha)")) << r.output;
     }
+}
+
+TEST(HostOptions, ABrowserPortAlreadyTakenEndsTheRunWithItsReason) {
+    // Another program listens on the port.
+    const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(other, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(other, 1), 0);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::getsockname(other, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    const std::string port = std::to_string(ntohs(a.sin_port));
+    Folder f;
+    HostRun r = runHost("--db " + f.file("demo.db") + " --browser --port " + port);
+    ::close(other);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(has(r.output, "o navegador não pode usar a porta " + port + " de 127.0.0.1")) << r.output;
+    EXPECT_FALSE(has(r.output, "navegador: abra")) << r.output;
 }
 
 TEST(HostOptions, WhatTheDatabaseDoesNotHoldAndKeysThatAreNotKeysAreRefused) {
