@@ -116,7 +116,8 @@ try {
     (tds) => tds.map((td) => (td.querySelector('.texto') || td).textContent.trim()));
 
   await step('a lista abre com as suas linhas', async () => {
-    await page.goto(address);
+    const response = await page.goto(address);
+    assert.match(response.headers()['content-security-policy'], /default-src 'none'; script-src 'self'; style-src 'self'/);
     await page.waitForSelector('[data-nome="grd_NotasEntrada"] tbody tr.linha');
     assert.equal(await page.$eval('section.tela.ativa .titulo', (e) => e.textContent), 'Notas Entrada');
     const docs = await column('grd_NotasEntrada', 'NOTA_ENTRADA');
