@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "bankslips/engine/Digitos.h"
+#include "bankslips/engine/Formatacao.h"
 #include "platform/print/BarCode.h"
 #include "platform/print/Page.h"
 #include "platform/print/PngDevice.h"
@@ -107,6 +108,16 @@ std::string CampoValor(Currency Valor) {
     digitos = std::string(digitos.size() < 10 ? 10 - digitos.size() : 0, '0') + digitos;
     // A negative value keeps its sign, which the check digit then refuses as a non-digit.
     return centavos < 0 ? "-" + digitos : digitos;
+}
+
+std::string MontaCodigoBarra(const std::string& Banco, TDateTime Vencimento, Currency Valor,
+                             const std::string& CampoLivre) {
+    const std::string juntado =
+        Campo(Banco, 3) + "9" + Campo(FatorVencimento(Vencimento), 4) + CampoValor(Valor) + CampoLivre;
+    // Remainders 0 and 1 both give 1: the general digit is never 0.
+    std::string digito = DigitoModulo11(juntado, 9, false);
+    if (digito == "0") digito = "1";
+    return juntado.substr(0, 4) + digito + juntado.substr(4);
 }
 
 }  // namespace bankslips

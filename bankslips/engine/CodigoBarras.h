@@ -26,4 +26,9 @@ std::string FatorVencimento(TDateTime Data);
 // and raises, naming the value.
 std::string CampoValor(Currency Valor);
 
+// The 44 digits from their parts: bank, "9", the general check digit, factor, value, free field.
+// The length is not checked: a free field of another length gives a code of another length.
+std::string MontaCodigoBarra(const std::string& Banco, TDateTime Vencimento, Currency Valor,
+                             const std::string& CampoLivre);
+
 }  // namespace bankslips

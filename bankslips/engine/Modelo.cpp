@@ -152,19 +152,15 @@ std::string TgbTitulo::DigitoNossoNumero() {
 std::unique_ptr<TgbCobCodBar> TgbTitulo::CodigoBarra() {
     auto resultado = std::make_unique<TgbCobCodBar>();
     const std::string codigo = Cedente.ContaBancaria.Banco.Codigo();
-    const std::string banco = Campo(codigo, 3);
-    const std::string fator = Campo(FatorVencimento(DataVencimento), 4);
-    const std::string valor = CampoValor(ValorDocumento);
+    // The value is refused before the bank is asked, so that nothing changes on the title.
+    CampoValor(ValorDocumento);
     const std::string campoLivre =
         ChamaOperacao<OperacaoTitulo>(classeDoTitulo(codigo), "GetCampoLivreCodigoBarra", [&] {
             throw std::runtime_error(comCodigo(
                 "A geração de código de barras para títulos do banco %s não está disponível", codigoMostrado(codigo)));
         }, *this);
-    const std::string juntado = banco + "9" + fator + valor + campoLivre;
     ChaveASBACE = codigo == "021" ? campoLivre : std::string();
-    std::string digito = DigitoModulo11(juntado, 9, false);
-    if (digito == "0") digito = "1";
-    resultado->Codigo = juntado.substr(0, 4) + digito + juntado.substr(4);
+    resultado->Codigo = MontaCodigoBarra(codigo, DataVencimento, ValorDocumento, campoLivre);
     return resultado;
 }
 

@@ -38,4 +38,14 @@ const FabricaBanco* ObterClasseBanco(const std::string& CodigoBanco) {
     return it == classes().end() ? nullptr : &it->second;
 }
 
+void FormatarBoleto(TgbTitulo& ATitulo, TextosBoleto& Textos) {
+    const FabricaBanco* fabrica = ObterClasseBanco(ATitulo.Cedente.ContaBancaria.Banco.Codigo());
+    if (!fabrica) return;
+    std::unique_ptr<TgbBancoClasse> banco = (*fabrica)();
+    const auto& tabela = banco->Operacoes();
+    const auto it = tabela.find("FormatarBoleto");
+    if (it == tabela.end()) return;
+    if (const auto* op = std::get_if<OperacaoFormatar>(&it->second)) ((*banco).**op)(ATitulo, Textos);
+}
+
 }  // namespace bankslips

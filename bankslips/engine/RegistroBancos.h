@@ -95,4 +95,8 @@ auto ChamaOperacao(const FabricaBanco& Fabrica, const std::string& Nome, const s
     return ((*banco).**op)(std::forward<Args>(args)...);
 }
 
+// The slip filling's call of "FormatarBoleto": a bank without a class, or a class without the
+// operation, leaves the five texts as handed in.
+void FormatarBoleto(TgbTitulo& ATitulo, TextosBoleto& Textos);
+
 }  // namespace bankslips
