@@ -310,6 +310,37 @@ TEST_F(BankslipsBancos, MissingClassMessages) {
     EXPECT_EQ(mensagem([&] { outro.Nome(); }), "O banco 999 não está disponível");
 }
 
+// A class that publishes no operation, registered under a code no bank uses.
+class SemOperacoes : public TgbBancoClasse {
+public:
+    std::string GetNomeBanco() override { return "x"; }
+    std::string CalcularDigitoNossoNumero(TgbTitulo&) override { return "x"; }
+    std::string GetCampoLivreCodigoBarra(TgbTitulo&) override { return "x"; }
+    void FormatarBoleto(TgbTitulo&, TextosBoleto& t) override { t.UsoBanco = "x"; }
+    bool GerarRemessa(TgbCobranca&, std::vector<std::string>&) override { return true; }
+    bool LerRetorno(TgbCobranca&, const std::vector<std::string>&) override { return true; }
+    const TabelaOperacoes& Operacoes() const override {
+        static const TabelaOperacoes nenhuma;
+        return nenhuma;
+    }
+};
+
+TEST_F(BankslipsBancos, MissingOperationMessages) {
+    RegistraClasseBanco("TgbBanco998", [] { return std::make_unique<SemOperacoes>(); });
+    auto t = amostra("998");
+    TgbBanco banco;
+    banco.SetCodigo("998");
+    EXPECT_EQ(mensagem([&] { banco.Nome(); }), "O nome do banco 998 não está disponível");
+    EXPECT_EQ(mensagem([&] { t->DigitoNossoNumero(); }),
+              "O cálculo do dígito do nosso número para o banco 998 não está disponível");
+    EXPECT_EQ(mensagem([&] { t->CodigoBarra(); }),
+              "A geração de código de barras para títulos do banco 998 não está disponível");
+    TextosBoleto textos;
+    FormatarBoleto(*t, textos);
+    EXPECT_TRUE(textos.UsoBanco.empty());  // the filling skips it
+    EXPECT_EQ(TgbBancoClasse::Vivas(), 0);
+}
+
 TEST_F(BankslipsBancos, ValueTooLargeIsRefusedBeforeTheBankIsAsked) {
     auto t = amostra("021");
     t->ChaveASBACE = "antes";
@@ -318,6 +349,16 @@ TEST_F(BankslipsBancos, ValueTooLargeIsRefusedBeforeTheBankIsAsked) {
     EXPECT_EQ(t->ChaveASBACE, "antes");
     t->ValorDocumento = Reais(99999999.99);
     EXPECT_EQ(t->CodigoBarra()->Codigo.substr(9, 10), "9999999999");
+}
+
+TEST_F(BankslipsBancos, DueDatesBeforeTheBaseDate) {
+    auto t = amostra("341");
+    // -35 days keeps its sign inside the four positions, which the check digit refuses ...
+    t->DataVencimento = Data(1997, 9, 2);
+    EXPECT_THROW(t->CodigoBarra(), shell::ErroConversao);
+    // ... while an unset date (35710 days before) loses it with the leading digits.
+    t->DataVencimento = 0;
+    EXPECT_EQ(t->CodigoBarra()->Codigo.substr(5, 4), "5710");
 }
 
 TEST_F(BankslipsBancos, NonDigitMembersFailAndReleaseTheInstance) {
