@@ -31,32 +31,6 @@ std::string mensagem(const std::function<void()>& f) {
     return "(nothing raised)";
 }
 
-// Every member a bank may read holds digits.
-std::unique_ptr<TgbTitulo> amostra(const std::string& banco) {
-    auto t = Titulo(banco);
-    TgbContaBancaria& c = t->Cedente.ContaBancaria;
-    c.CodigoAgencia = "1234";
-    c.DigitoAgencia = "5";
-    c.PostoAgencia = "01";
-    c.NumeroConta = "123456";
-    c.DigitoConta = "7";
-    c.TipoContrato = "01";
-    c.NumeroContrato = "1234567";
-    c.DigitoContrato = "1";
-    c.CodigoAgenciaCorrespondente = "12";
-    t->Cedente.CodigoCedente = "1234567";
-    t->Cedente.DigitoCodigoCedente = "8";
-    t->Cedente.CodigoConvenio = "123456";
-    t->Cedente.CodigoEmpresaBanco = "12345678";
-    t->Carteira = "09";
-    t->NossoNumero = "12345678";
-    t->Parcela = "001";
-    t->DataJuliana = "1234";
-    t->DataVencimento = Data(2024, 5, 10);
-    t->ValorDocumento = Reais(100);
-    return t;
-}
-
 class BankslipsBancos : public ::testing::Test {
 protected:
     void SetUp() override { RegistraBancos(); }
@@ -128,7 +102,7 @@ TEST_F(BankslipsBancos, Bank104WorkedCase) {
 TEST_F(BankslipsBancos, EveryBankGivesCodesTheCommonRoutinesAccept) {
     for (const char* banco : kBancos) {
         for (const char* correspondente : {"", "320", "422", "229"}) {
-            auto t = amostra(banco);
+            auto t = teste::Amostra(banco);
             t->Cedente.ContaBancaria.BancoCorrespondente = correspondente;
             for (int registrada : {1, 0}) {
                 t->CobrancaRegistrada = registrada;
@@ -172,8 +146,8 @@ std::string regraP(const std::string& texto) {
 }
 
 TEST_F(BankslipsBancos, Bradesco320SameFreeFieldOtherDigitInputs) {
-    auto sem = amostra("237");
-    auto com = amostra("237");
+    auto sem = teste::Amostra("237");
+    auto com = teste::Amostra("237");
     com->Cedente.ContaBancaria.BancoCorrespondente = "320";
     com->Cedente.ContaBancaria.CodigoAgenciaCorrespondente = "31";
     EXPECT_EQ(sem->CodigoBarra()->Codigo, com->CodigoBarra()->Codigo);
@@ -183,7 +157,7 @@ TEST_F(BankslipsBancos, Bradesco320SameFreeFieldOtherDigitInputs) {
 }
 
 TEST_F(BankslipsBancos, Bradesco422TakesTheYearFromTheClock) {
-    auto t = amostra("237");
+    auto t = teste::Amostra("237");
     t->Cedente.ContaBancaria.BancoCorrespondente = "422";
     const std::string safra = DigitoModulo11Safra("12345678", 9);
     EXPECT_EQ(teste::CampoLivre(*t), "1234" "09" "26" "12345678" + safra + "0123456" "0");
@@ -196,7 +170,7 @@ TEST_F(BankslipsBancos, Bradesco422TakesTheYearFromTheClock) {
 }
 
 TEST_F(BankslipsBancos, Hsbc399AccountPart) {
-    auto t = amostra("399");
+    auto t = teste::Amostra("399");
     t->Cedente.ContaBancaria.DigitoConta = "5";
     const std::string nosso = "0012345678";
     const std::string inicio = nosso + DigitoModulo11(nosso, 7) + "1234";
@@ -215,7 +189,7 @@ TEST_F(BankslipsBancos, Hsbc399AccountPart) {
 }
 
 TEST_F(BankslipsBancos, Sicoob756Instalment) {
-    auto t = amostra("756");
+    auto t = teste::Amostra("756");
     t->Parcela = "1";
     EXPECT_EQ(teste::CampoLivre(*t).substr(22), "100");
     t->Parcela = "001";
@@ -225,7 +199,7 @@ TEST_F(BankslipsBancos, Sicoob756Instalment) {
 }
 
 TEST_F(BankslipsBancos, Santander033ByLength) {
-    auto t = amostra("033");
+    auto t = teste::Amostra("033");
     t->NossoNumero = "12345678";
     EXPECT_EQ(t->DigitoNossoNumero(), DigitoModulo11("000012345678", 9));
     EXPECT_EQ(teste::CampoLivre(*t), "9" "1234567" "000012345678" + t->DigitoNossoNumero() + "0" "009");
@@ -235,7 +209,7 @@ TEST_F(BankslipsBancos, Santander033ByLength) {
 }
 
 TEST_F(BankslipsBancos, BancoDoBrasil001ByConventionLength) {
-    auto t = amostra("001");
+    auto t = teste::Amostra("001");
     t->Cedente.CodigoConvenio = "1234567";
     EXPECT_EQ(teste::CampoLivre(*t), "000000" "00000000012345678" "09");
     EXPECT_EQ(t->DigitoNossoNumero(), DigitoModulo11("00000000012345678", 9));
@@ -244,7 +218,7 @@ TEST_F(BankslipsBancos, BancoDoBrasil001ByConventionLength) {
 }
 
 TEST_F(BankslipsBancos, Banestes021KeyAndTheTitlesAsbaceKey) {
-    auto t = amostra("021");
+    auto t = teste::Amostra("021");
     const std::string chave = "12345678" "00001234567" "4" "021";
     const std::string livre = chave + DigitosChaveAsbace(chave);
     EXPECT_EQ(teste::CampoLivre(*t), livre);
@@ -258,14 +232,14 @@ TEST_F(BankslipsBancos, Banestes021KeyAndTheTitlesAsbaceKey) {
     EXPECT_THROW(t->CodigoBarra(), shell::ErroConversao);
     EXPECT_EQ(t->ChaveASBACE, livre);
     // Any other bank clears it.
-    auto outro = amostra("237");
+    auto outro = teste::Amostra("237");
     outro->ChaveASBACE = "antes";
     outro->CodigoBarra();
     EXPECT_TRUE(outro->ChaveASBACE.empty());
 }
 
 TEST_F(BankslipsBancos, Sicredi748KAndT) {
-    auto t = amostra("748");
+    auto t = teste::Amostra("748");
     t->Cedente.CodigoCedente = "0";
     t->Cedente.ContaBancaria.NumeroConta = "98765";
     EXPECT_EQ(t->DigitoNossoNumero(), DigitoModulo11("1234" "01" "98765" "12345678", 9));
@@ -276,13 +250,13 @@ TEST_F(BankslipsBancos, Sicredi748KAndT) {
 }
 
 TEST_F(BankslipsBancos, UnibancoDateAndSecondDigit) {
-    auto t = amostra("409");
+    auto t = teste::Amostra("409");
     const std::string dv = DigitoModulo11("0012345678", 9);
     EXPECT_EQ(teste::CampoLivre(*t), "04" "240510" "1234" "5" "0012345678" + dv + DigitoModulo11("1" "0012345678" + dv, 9));
 }
 
 TEST_F(BankslipsBancos, RuralDigitIsTheTensComplement) {
-    auto t = amostra("453");
+    auto t = teste::Amostra("453");
     const int r = std::stoi(DigitoModulo10Rural("1234" "01" "1234567" "1" "2345678"));
     EXPECT_EQ(t->DigitoNossoNumero(), std::to_string(r == 0 ? 0 : 10 - r));
     // A sum that is a multiple of ten gives "0".
@@ -296,7 +270,7 @@ TEST_F(BankslipsBancos, RuralDigitIsTheTensComplement) {
 
 TEST_F(BankslipsBancos, MissingClassMessages) {
     for (const auto& [codigo, mostrado] : {std::pair{"999", "999"}, std::pair{"229", "237"}}) {
-        auto t = amostra(codigo);
+        auto t = teste::Amostra(codigo);
         t->ChaveASBACE = "antes";
         const std::string esperado = std::string("Os boletos para o banco ") + mostrado + " não estão disponíveis";
         EXPECT_EQ(mensagem([&] { t->DigitoNossoNumero(); }), esperado);
@@ -327,7 +301,7 @@ public:
 
 TEST_F(BankslipsBancos, MissingOperationMessages) {
     RegistraClasseBanco("TgbBanco998", [] { return std::make_unique<SemOperacoes>(); });
-    auto t = amostra("998");
+    auto t = teste::Amostra("998");
     TgbBanco banco;
     banco.SetCodigo("998");
     EXPECT_EQ(mensagem([&] { banco.Nome(); }), "O nome do banco 998 não está disponível");
@@ -342,7 +316,7 @@ TEST_F(BankslipsBancos, MissingOperationMessages) {
 }
 
 TEST_F(BankslipsBancos, ValueTooLargeIsRefusedBeforeTheBankIsAsked) {
-    auto t = amostra("021");
+    auto t = teste::Amostra("021");
     t->ChaveASBACE = "antes";
     t->ValorDocumento = Reais(100000000);
     EXPECT_NE(mensagem([&] { t->CodigoBarra(); }).find("100.000.000,00"), std::string::npos);
@@ -352,7 +326,7 @@ TEST_F(BankslipsBancos, ValueTooLargeIsRefusedBeforeTheBankIsAsked) {
 }
 
 TEST_F(BankslipsBancos, DueDatesBeforeTheBaseDate) {
-    auto t = amostra("341");
+    auto t = teste::Amostra("341");
     // -35 days keeps its sign inside the four positions, which the check digit refuses ...
     t->DataVencimento = Data(1997, 9, 2);
     EXPECT_THROW(t->CodigoBarra(), shell::ErroConversao);
@@ -364,7 +338,7 @@ TEST_F(BankslipsBancos, DueDatesBeforeTheBaseDate) {
 TEST_F(BankslipsBancos, NonDigitMembersFailAndReleaseTheInstance) {
     for (const char* valor : {"12 45", "12A45", "-1234"}) {
         for (const char* banco : kBancos) {
-            auto t = amostra(banco);
+            auto t = teste::Amostra(banco);
             t->NossoNumero = valor;
             EXPECT_THROW(t->CodigoBarra(), shell::ErroConversao) << banco << " " << valor;
             EXPECT_EQ(TgbBancoClasse::Vivas(), 0) << banco;

@@ -10,28 +10,6 @@
 namespace bankslips {
 namespace {
 
-std::unique_ptr<TgbTitulo> amostra(const std::string& banco) {
-    auto t = teste::Titulo(banco);
-    TgbContaBancaria& c = t->Cedente.ContaBancaria;
-    c.CodigoAgencia = "1234";
-    c.DigitoAgencia = "5";
-    c.PostoAgencia = "01";
-    c.NumeroConta = "123456";
-    c.DigitoConta = "7";
-    c.TipoConta = "1";
-    c.TipoContrato = "01";
-    c.NumeroContrato = "1234567";
-    c.DigitoContrato = "1";
-    c.UsoBanco = "  77 ";
-    c.ImprimirDigitoBoleto = 1;
-    t->Cedente.CodigoCedente = "1234567";
-    t->Cedente.DigitoCodigoCedente = "8";
-    t->Cedente.CodigoConvenio = "123456";
-    t->Carteira = "09";
-    t->NossoNumero = "12345678";
-    return t;
-}
-
 std::string troca(std::string texto, const std::string& dv) {
     for (std::size_t p; (p = texto.find("{DV}")) != std::string::npos;) texto.replace(p, 4, dv);
     return texto;
@@ -78,7 +56,7 @@ TEST(BankslipsTabelaTextos, AllBanks) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.banco);
-        auto t = amostra(c.banco);
+        auto t = teste::Amostra(c.banco);
         const std::string dv = t->DigitoNossoNumero();
         TextosBoleto textos{"1234/1234567", "12345678-" + dv, "09", "", ""};
         FormatarBoleto(*t, textos);
@@ -117,14 +95,13 @@ TEST(BankslipsTabelaTextos, FreeFieldsOfTheRows) {
         {"479", "001234567" "00000012345678" "{DV}" "8"},
         {"604", "1234" "009" "0123456" "0012345678" "{DV}"},
         {"643", "1234" "009" "0123456" "0012345678" "{DV}"},
-        {"653", "30000" "12345678" "00000000" "0000"},
+        {"653", "30000" "12345678" "12345678" "0000"},
         {"707", "1234" "009" "0123456" "0012345678" "{DV}"},
         {"745", "3" "009" "000123456" "00012345678" "{DV}"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.banco);
-        auto t = amostra(c.banco);
-        t->DataVencimento = teste::Data(2024, 5, 10);
+        auto t = teste::Amostra(c.banco);
         const std::string livre = troca(c.livre, t->DigitoNossoNumero());
         EXPECT_EQ(livre.size(), 25u);
         EXPECT_EQ(teste::CampoLivre(*t), livre);
@@ -157,7 +134,7 @@ TEST(BankslipsTabelaTextos, DigitsOfTheRows) {
         {"756", DigitoModulo11Sicoob("1234", "001234567" "8", "2345678")},
     };
     for (const auto& [banco, digito] : casos) {
-        auto t = amostra(banco);
+        auto t = teste::Amostra(banco);
         EXPECT_EQ(t->DigitoNossoNumero(), digito) << banco;
     }
 }
