@@ -45,6 +45,15 @@ bool Accepts(char maskChar, char c) {
   }
 }
 
+// "!" (outside a "\\" literal) puts the slots a short value leaves empty in front instead of behind.
+bool LeadingBlanks(std::string_view mask) {
+  for (size_t i = 0; i < mask.size(); ++i) {
+    if (mask[i] == '\\') ++i;
+    else if (mask[i] == '!') return true;
+  }
+  return false;
+}
+
 char Shift(char c, int shift) {
   if (shift > 0) return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (shift < 0) return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -78,6 +87,15 @@ EditMaskParts ParseEditMask(std::string_view m) {
 std::string FormatMaskText(std::string_view editMask, std::string_view value) {
   EditMaskParts parts = ParseEditMask(editMask);
   auto slots = Slots(parts.mask);
+  std::string padded;
+  if (!parts.saveLiterals && LeadingBlanks(parts.mask)) {
+    size_t inputs = 0;
+    for (const Slot& s : slots) inputs += s.literal ? 0 : 1;
+    if (value.size() < inputs) {
+      padded = std::string(inputs - value.size(), ' ') + std::string(value);
+      value = padded;
+    }
+  }
   std::string out;
   size_t v = 0;
   for (const Slot& s : slots) {

@@ -17,7 +17,8 @@ struct EditMaskParts {
 
 EditMaskParts ParseEditMask(std::string_view editMask);
 
-// The stored value shown through the mask (a value shorter than the mask leaves the rest blank).
+// The stored value shown through the mask. A value shorter than the mask leaves the rest blank; with
+// "!" in a mask that does not save literals, the blanks come first and the value fills the last slots.
 std::string FormatMaskText(std::string_view editMask, std::string_view value);
 
 // The value to store from a text typed or shown through the mask: literals dropped unless the mask

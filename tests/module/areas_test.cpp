@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bankslips/engine/RegistroBancos.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "module/Exports.h"
 #include "module/RegistroAreas.h"
@@ -32,6 +33,7 @@ TEST(ModuleAreas, TheLoadRegistersEveryAreaOnceHoweverOftenItRuns) {
         ModuloCarregado m;
         if (carga == 2) RegistraAreas();  // and once more inside a load
         EXPECT_EQ(shell::TelasRegistradas(), (std::vector<std::string>{"TF_Nota_Entrada_Novo", "TF_Nota_Entrada"}));
+        EXPECT_EQ(bankslips::ClassesBancoRegistradas(), 28);
         EXPECT_EQ(interfaces(), (std::vector<std::string>{"ICargas", "INFe", "ICTe", "IMDFe", "WSTransacional", "IPXNCep"}));
         if (carga == 0) soapRegistros = soap::InvRegistry().records().size() + soap::RemClassRegistry().records().size();
         EXPECT_EQ(soap::InvRegistry().records().size() + soap::RemClassRegistry().records().size(), soapRegistros);

@@ -115,6 +115,14 @@ TEST(DataEditMask, SavedLiteralsAndCase) {
   EXPECT_EQ(data::FormatMaskText("(99) 9999-9999;0; ", "1133334444"), "(11) 3333-4444");
 }
 
+TEST(DataEditMask, BangPutsTheBlanksOfAShortValueFirst) {
+  EXPECT_EQ(data::FormatMaskText("!000\\.000\\.000\\-00;0; ", "12345"), "   .   .123-45");
+  EXPECT_EQ(data::FormatMaskText("!000\\.000\\.000\\-00;0; ", "12345678901"), "123.456.789-01");
+  EXPECT_EQ(data::FormatMaskText("000\\.000\\.000\\-00;0; ", "12345"), "123.45 .   -  ");
+  // An escaped "!" is a literal, not the rule.
+  EXPECT_EQ(data::FormatMaskText("\\!00;0;_", "1"), "!1_");
+}
+
 struct RoundCase {
   double value;
   int places;

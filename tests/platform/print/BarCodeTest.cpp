@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <zint.h>
 
 #include <fstream>
 
@@ -7,33 +6,12 @@
 #include "platform/print/BarCode.h"
 #include "platform/print/PngDevice.h"
 #include "platform/print/ReportRenderer.h"
+#include "tests/support/Interleaved25.h"
 
 using namespace print;
+using testsupport::ReferenceInterleavedPattern;
 
 namespace {
-
-// The Interleaved 2 of 5 symbol of the digits as narrow/wide letters, encoded by libzint on its own:
-// the reference the pattern drawer is checked against.
-std::string ReferenceInterleavedPattern(const std::string& digits) {
-    zint_symbol* s = ZBarcode_Create();
-    s->symbology = BARCODE_C25INTER;
-    EXPECT_LT(ZBarcode_Encode(s, reinterpret_cast<const unsigned char*>(digits.data()), int(digits.size())), ZINT_ERROR);
-    std::string pattern;
-    int run = 0;
-    bool last = true;
-    for (int col = 0; col < s->width; ++col) {
-        bool set = (s->encoded_data[0][col >> 3] >> (col & 7)) & 1;
-        if (col > 0 && set != last) {
-            pattern += run > 1 ? 'w' : 'n';
-            run = 0;
-        }
-        last = set;
-        ++run;
-    }
-    pattern += run > 1 ? 'w' : 'n';
-    ZBarcode_Delete(s);
-    return pattern;
-}
 
 std::string DecodePng(const std::filesystem::path& dir, const Report& report) {
     Report r = report;

@@ -1,0 +1,9 @@
+#include "bankslips/RegistroArea.h"
+
+#include "bankslips/engine/RegistroBancos.h"
+
+namespace bankslips {
+
+void RegistraArea() { RegistraBancos(); }
+
+}  // namespace bankslips
