@@ -3,6 +3,7 @@
 // seams of another comes after the area that owns them, so its factories are the ones that stay.
 #include "module/RegistroAreas.h"
 
+#include "edoc/RegistroArea.h"
 #include "integrations/RegistroArea.h"
 #include "invoices/RegistroArea.h"
 
@@ -10,6 +11,7 @@ namespace module {
 
 void RegistraAreas() {
     invoices::RegistraArea();
+    edoc::RegistraArea();
     integrations::RegistraArea();
 }
 
