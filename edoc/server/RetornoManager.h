@@ -45,10 +45,14 @@ std::string situacaoManager(const TRetornoManager& retorno, Aba aba);
 std::vector<std::string> camposPosicionais(Aba aba);
 
 struct LeituraRetorno {
+    LeituraRetorno(std::string delimitador_, std::vector<std::string> campos_ = camposPosicionais(Aba::NFe),
+                   Aba aba_ = Aba::NFe)
+        : delimitador(std::move(delimitador_)), campos(std::move(campos_)), aba(aba_) {}
+
     std::string delimitador;
     // The Campos list of the request, in reply order; names are compared without regard to case.
-    std::vector<std::string> campos = camposPosicionais(Aba::NFe);
-    Aba aba = Aba::NFe;
+    std::vector<std::string> campos;
+    Aba aba;
     PoliticaSituacao politica;  // empty: situacaoManager
     // The description of a state letter; empty: descricaoSituacaoNFe on "Data_Base".
     std::function<std::string(const std::string&)> descricao;

@@ -18,9 +18,9 @@ bool gravarXMLNFe(DocServerClient& cliente, const TRetornoManager& retorno) {
             return false;
         }
         // An error reply, or an empty one, is no XML: the note keeps the one it has.
-        if (validaExceptionSemRetornarExcecao(xml) || shell::AparaTexto(xml).empty()) {
-            cliente.exibirLog(falha + (xml.empty() ? std::string("o Manager eDoc não devolveu o XML.") : xml),
-                              ui::clRed);
+        const bool vazio = shell::AparaTexto(xml).empty();
+        if (vazio || validaExceptionSemRetornarExcecao(xml)) {
+            cliente.exibirLog(falha + (vazio ? std::string("o Manager eDoc não devolveu o XML.") : xml), ui::clRed);
             return false;
         }
     }
