@@ -1,7 +1,7 @@
 #include "edoc/server/RetornoManager.h"
 
 #include <algorithm>
-#include <cctype>
+#include <string_view>
 
 #include "edoc/server/SituacaoDocumento.h"
 
@@ -9,20 +9,34 @@ namespace edoc::server {
 
 namespace {
 
+// The server's words and names are ASCII; letters beyond it are left as they are.
+char maiuscula(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
 std::string maiusculas(std::string texto) {
-    for (char& c : texto) c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : texto) c = maiuscula(c);
     return texto;
 }
 
 bool contem(const std::string& texto, const char* trecho) { return texto.find(trecho) != std::string::npos; }
 
-bool emBranco(const std::string& texto) {
+bool emBranco(std::string_view texto) {
     return std::all_of(texto.begin(), texto.end(), [](unsigned char c) { return c <= ' '; });
 }
 
 // Where a field of a Campos list goes in the record; the kinds name the same field their own way.
+// Names of a Campos list compared as the server compares them, without regard to case.
+struct Nome {
+    const std::string& texto;
+    bool operator==(const char* outro) const {
+        std::size_t i = 0;
+        for (; i < texto.size() && outro[i]; ++i)
+            if (maiuscula(texto[i]) != outro[i]) return false;
+        return i == texto.size() && !outro[i];
+    }
+};
+
 std::string* destinoDoCampo(TRetornoManager& r, const std::string& nome, Aba aba, bool& ehXml) {
-    const std::string n = maiusculas(nome);
+    const Nome n{nome};
     ehXml = false;
     if (n == "NPROTENVIO" || n == "NPROTOCOLO") return &r.protocolo;
     if (n == "CHAVE" || n == "IDINTEGRACAO") return &r.chaveAcesso;
@@ -45,6 +59,13 @@ std::string* destinoDoCampo(TRetornoManager& r, const std::string& nome, Aba aba
     return nullptr;
 }
 
+std::string_view corta(std::string_view campo, std::string_view tagFinal) {
+    if (campo.size() <= 9) return {};
+    const auto fim = campo.find(tagFinal, 9);
+    if (fim == std::string_view::npos) return {};
+    return campo.substr(9, fim + tagFinal.size() - 9);
+}
+
 }  // namespace
 
 bool validaExceptionSemRetornarExcecao(const std::string& retorno) {
@@ -63,11 +84,7 @@ void validaException(const std::string& retorno, const std::string& delimitador)
 }
 
 std::string cortaXml(const std::string& campo, const std::string& tagFinal) {
-    if (campo.size() <= 9) return {};
-    const std::string xml = campo.substr(9);
-    const auto fim = xml.find(tagFinal);
-    if (fim == std::string::npos) return {};
-    return xml.substr(0, fim + tagFinal.size());
+    return std::string(corta(campo, tagFinal));
 }
 
 std::string situacaoManager(const TRetornoManager& r, Aba aba) {
@@ -113,28 +130,27 @@ void lerRetornoManager(const std::string& retorno, double id_documento, const Le
         r.id_documento = id_documento;
         const bool linhaEpec = contem(retorno, " EPEC ");
         const std::string& d = leitura.delimitador;
-        std::string resto = retorno;
+        std::string_view resto = retorno;
         bool acabou = false;
         for (std::size_t i = 0; i < leitura.campos.size(); ++i) {
-            std::string valor;
+            std::string_view valor;
             if (!acabou) {
-                const auto p = d.empty() || i + 1 == leitura.campos.size() ? std::string::npos : resto.find(d);
-                if (p == std::string::npos) {
+                const auto p = d.empty() || i + 1 == leitura.campos.size() ? std::string_view::npos : resto.find(d);
+                if (p == std::string_view::npos) {
                     // The last field requested, or a short line: the rest of the line, and nothing
                     // for the fields after it.
                     valor = resto;
                     acabou = true;
                 } else {
                     valor = resto.substr(0, p);
-                    resto.erase(0, p + d.size());
+                    resto.remove_prefix(p + d.size());
                 }
             }
             bool ehXml = false;
             if (std::string* campo = destinoDoCampo(r, leitura.campos[i], leitura.aba, ehXml))
-                *campo = ehXml ? (emBranco(valor) ? std::string()
-                                                  : cortaXml(valor, leitura.aba == Aba::CTe ? "</cteProc>"
-                                                                                            : "</nfeProc>"))
-                               : valor;
+                *campo = ehXml && emBranco(valor) ? std::string_view()
+                         : ehXml ? corta(valor, leitura.aba == Aba::CTe ? "</cteProc>" : "</nfeProc>")
+                                 : valor;
         }
         const std::string& chave = r.chaveAcesso;
         r.digitoChaveAcesso = chave.empty() ? "" : chave.substr(chave.size() - 1);
