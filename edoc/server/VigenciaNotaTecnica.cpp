@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "edoc/server/Endpoints.h"
+#include "shell/U_KORVA_Consultas.h"
 #include "shell/U_KORVA_Texto.h"
 
 namespace edoc::server {
@@ -83,6 +84,8 @@ TDateTime dataVigenciaNotaTecnica(const std::string& Nota, double Versao, double
 bool notaTecnicaEmVigor(TDateTime vigencia, TDateTime dataHoraServidor) {
     return vigencia > kVigenciaNeutra && std::floor(vigencia) <= std::floor(dataHoraServidor);
 }
+
+bool notaTecnicaEmVigor(TDateTime vigencia) { return notaTecnicaEmVigor(vigencia, shell::DataHoraServidor()); }
 
 void numeracaoAutomaticaManager(DocServerClient& cliente, const std::string& Tipo, std::string& Valor) {
     Valor.clear();

@@ -45,6 +45,8 @@ TDateTime dataVigenciaNotaTecnica(const std::string& Nota, double Versao, double
 
 // A note is in force after 01/01/2021 and not after the server's date.
 bool notaTecnicaEmVigor(TDateTime vigencia, TDateTime dataHoraServidor);
+// The same against the clock of "Data_Base".
+bool notaTecnicaEmVigor(TDateTime vigencia);
 
 // "NumeroAutomatico" of the server's configuration for the kind ("NFCE", "NFE", "MDFE", "CTE");
 // empty when the reply has none. Any other kind asks nothing and gives an empty value.

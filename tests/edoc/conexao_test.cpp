@@ -204,7 +204,9 @@ TEST(EdocConexao, ThePasswordReachesNoLogLineBoxOrErrorText) {
     }
     sys::setLogSink(anterior);
     for (const auto& l : logSistema) textos.push_back(l);
-    for (const auto& t : textos) EXPECT_EQ(t.find(senha), std::string::npos) << t;
+    // On failure only the place is printed, never the text that holds the password.
+    for (std::size_t i = 0; i < textos.size(); ++i)
+        EXPECT_EQ(textos[i].find(senha), std::string::npos) << "texto " << i << " de " << textos.size();
 }
 
 TEST(EdocConexao, HttpsHostIsReachedWithTheTestCaAndRefusedWithoutIt) {

@@ -22,8 +22,11 @@ TEST(EdocRequisicoes, TheEndpointTableIsWellFormed) {
         SCOPED_TRACE(std::string(e.id));
         EXPECT_TRUE(ids.insert(std::string(e.id)).second);
         EXPECT_EQ(e.caminho.substr(0, 15), "/ManagerAPIWeb/");
-        if (e.metodo == Metodo::Get) EXPECT_TRUE(e.campos.empty());
-        if (e.metodo == Metodo::Post) EXPECT_EQ(e.caminho.find('?'), std::string_view::npos);
+        if (e.metodo == Metodo::Get) {
+            EXPECT_TRUE(e.campos.empty());
+        } else {
+            EXPECT_EQ(e.caminho.find('?'), std::string_view::npos);
+        }
         EXPECT_EQ(std::count(e.caminho.begin(), e.caminho.end(), '{'), std::count(e.caminho.begin(), e.caminho.end(), '}'));
     }
     const std::vector<std::string> lote = camposDaConsulta(endpoint("nfe.consulta.lote"));

@@ -71,8 +71,8 @@ TEST(EdocVigencia, ANoteIsInForceAfterTheNeutralDateUpToTheServersDate) {
     CenarioEdoc c;
     const double hoje = std::floor(shell::DataHoraServidor());
     vigencia(c.s(), "2022.001", 1, "55", 4.0, "P", hoje);
-    EXPECT_TRUE(notaTecnicaEmVigor(consultarVigenciaNotaTecnica("2022.001", "55", letraAmbiente(""), 4.0, 1),
-                                   shell::DataHoraServidor()));
+    EXPECT_TRUE(notaTecnicaEmVigor(consultarVigenciaNotaTecnica("2022.001", "55", letraAmbiente(""), 4.0, 1)));
+    EXPECT_FALSE(notaTecnicaEmVigor(hoje + 1));
     EXPECT_EQ(letraAmbiente(""), "P");
     EXPECT_EQ(letraAmbiente(" Homologação"), "H");
 }
