@@ -182,3 +182,24 @@ TEST(EdocRequisicoes, AutomaticNumberingIsReadFromTheConnectedServer) {
     EXPECT_EQ(valor, "");
     EXPECT_EQ(manager.requestCount(), 3u);
 }
+
+TEST(EdocRequisicoes, TheFakeServesPdfBytesAndStatusReplies) {
+    FakeDocServer manager;
+    const std::string bytes = std::string("%PDF-1.4\n\0\xff binário", 19);
+    const std::string endereco = manager.pdf("danfe-123", bytes);
+    manager.reply("GET", "/ManagerAPIWeb/nfe/imprime", endereco);
+    manager.reply("GET", "/ManagerAPIWeb/nfe/status", FakeDocServer::status("Homologação", "Normal", "Inativo", "Ativo"));
+    CenarioEdoc c;
+    c.empresa(1, manager);
+    DocServerClient& cliente = c.cliente();
+    ASSERT_TRUE(cliente.setarParametrosEDoc(1));
+    const std::string url = cliente.chamar(endpoint("nfe.imprime"), {{"chave", kChave}});
+    EXPECT_EQ(url, manager.url() + "/pdf/danfe-123.pdf");
+    const net::HttpResponse pdf = cliente.http().get(url);
+    EXPECT_EQ(pdf.body, bytes);
+    EXPECT_EQ(pdf.header("Content-Type").value_or(""), "application/pdf");
+    const std::string status = cliente.chamar(endpoint("nfe.status"));
+    EXPECT_NE(status.find("\r\nAMBIENTE=Homologação\r\nMODOATUAL=Normal\r\nSCAN=Inativo\r\nNORMAL=Ativo\r\n[Estatística]"),
+              std::string::npos);
+    EXPECT_EQ(decodificaCampos("a=1+2&b=%C3%A7%26&c"), (Campos{{"a", "1 2"}, {"b", "ç&"}, {"c", ""}}));
+}
