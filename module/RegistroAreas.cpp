@@ -4,6 +4,7 @@
 #include "module/RegistroAreas.h"
 
 #include "bankslips/RegistroArea.h"
+#include "edoc/RegistroArea.h"
 #include "integrations/RegistroArea.h"
 #include "invoices/RegistroArea.h"
 
@@ -12,6 +13,7 @@ namespace module {
 void RegistraAreas() {
     invoices::RegistraArea();
     bankslips::RegistraArea();
+    edoc::RegistraArea();
     integrations::RegistraArea();
 }
 

@@ -135,6 +135,15 @@ void reference(db::Session& s, const std::string& xmlFolder) {
             " XML_SENHA, EDOC_DELIMITADOR, IDENTIFICACAO_AMBIENTE_NFE) VALUES (:E, 'edoc', 'localhost', 8080,"
             " 'ZARVENTO', 'troque-esta-senha', '|', 2)",
             {{"E", kDemoCompany}});
+  // The company's own documents go to the same document server; placeholders an installation replaces.
+  s.execute("UPDATE KORVA_NFE.PARAMETROS SET EDOC_USUARIO = 'edoc', EDOC_HOST = 'localhost', EDOC_PORTA = 8080,"
+            " EDOC_GRUPO = 'ZARVENTO', EDOC_SENHA = 'troque-esta-senha', IMPRESSORAS_EDOC = 'PDF',"
+            " VERSAO_CTE_MODAL = '3.00', SVC = 'SVCAN', QTD_DIAS_NOTIFICACAO = 50, ENVIA_HASH_RESP_TECNICO = 0,"
+            " ATIVA_CONTROLE_EPEC = 0, CONTROLE_EPEC_INTERVALO = 0 WHERE CODIGO_EMPRESA = :E",
+            {{"E", kDemoCompany}});
+  s.execute("UPDATE KORVA_FIS.EMPRESA SET CIDADE = 'SAO PAULO' WHERE CODIGO_EMPRESA = :E", {{"E", kDemoCompany}});
+  s.execute("INSERT INTO KORVA_FIN.PARAMETROS (CODIGO_EMPRESA, ENVIAR_EMAIL_BOLETO) VALUES (:E, 0)",
+            {{"E", kDemoCompany}});
   int entity = 1;
   for (const Supplier& f : kSuppliers) {
     s.execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ, ATIVA)"

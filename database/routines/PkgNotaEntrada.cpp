@@ -53,6 +53,15 @@ std::string issuedStatusText(const std::string& code) {
   return it == texts.end() ? code : it->second;
 }
 
+// States of a document the manager sends to the document server.
+std::string managerStatusText(const std::string& code) {
+  static const std::map<std::string, std::string> texts = {
+      {"D", "DIGITAÇÃO"},  {"P", "EM PROCESSAMENTO"}, {"A", "AUTORIZADA"},
+      {"G", "DENEGADA"},   {"C", "CANCELADA"},        {"E", "ENCERRADA"}};
+  auto it = texts.find(code);
+  return it == texts.end() ? code : it->second;
+}
+
 std::string issueFormText(std::int64_t form) {
   switch (form) {
     case 1: return "NORMAL";
@@ -102,9 +111,12 @@ void registerPkgNotaEntrada() {
                      }
                    return db::Value();
                  });
-  r.addFunction("KORVA_NFE.DESCRICAO_SITUACAO", {db::in("P_SITUACAO"), db::in("P_TIPO")},
+  // Without a type the letter is a state of the document manager (the document server's states).
+  r.addFunction("KORVA_NFE.DESCRICAO_SITUACAO",
+                {db::in("P_SITUACAO"), db::RoutineParam{"P_TIPO", db::ParamMode::In, db::Value()}},
                 [](db::Session&, std::vector<db::Value>& a) {
                   const std::string code = a[0].asString();
+                  if (a[1].isNull()) return db::Value(managerStatusText(code));
                   return db::Value(a[1].asString() == "NF" ? issuedStatusText(code) : statusText(code));
                 });
   r.addFunction("KORVA_NFE.DESCRICAO_FORMA_EMISSAO", {db::in("P_FORMA_EMISSAO")},
