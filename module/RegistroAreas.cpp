@@ -5,11 +5,13 @@
 
 #include "integrations/RegistroArea.h"
 #include "invoices/RegistroArea.h"
+#include "payables/RegistroArea.h"
 
 namespace module {
 
 void RegistraAreas() {
     invoices::RegistraArea();
+    payables::RegistraArea();
     integrations::RegistraArea();
 }
 

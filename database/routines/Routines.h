@@ -7,5 +7,6 @@ void registerPkgKorva();                  // KORVA.PKG_KORVA
 void registerPkgErro();                   // KORVA.PKG_ERRO
 void registerPkgRpl();                    // KORVA.PKG_RPL
 void registerPkgInconsistenciaContabil();  // KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL
+void registerPkgTituloPagar();  // KORVA_FIN.PKG_TITULO_PAGAR, VALOR_INDICE, DESCRICAO_TITULO
 
 }  // namespace database::routines
