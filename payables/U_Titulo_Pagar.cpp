@@ -27,7 +27,6 @@ const char* const kFormatoCambio = ",0.0000";
 double hojeServidor() { return std::floor(shell::DataHoraServidor()); }
 double hojeEstacao() { return std::floor(sys::clock().now()); }
 
-
 double numero(const data::Variant& v) { return v.IsNull() ? 0 : v.AsFloat(); }
 
 // Parameter and user names are plain ASCII.
@@ -44,8 +43,13 @@ std::string usuarioMaiusculo() { return maiusculas(shell::TrimTexto(shell::Usuar
     ui::Abort();
 }
 
+// The focus goes there when the control can take it now (not while the form is hidden).
 void focaSePuder(ui::Control* c) {
-    if (c && c->CanFocus()) c->SetFocus();
+    if (!c || !c->CanFocus()) return;
+    try {
+        c->SetFocus();
+    } catch (const ui::Error&) {
+    }
 }
 
 }  // namespace

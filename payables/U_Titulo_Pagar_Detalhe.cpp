@@ -420,7 +420,7 @@ void TF_Titulo_Pagar_Detalhe::B_NovoClick(ui::Component* sender) {
     if (!EmEdicao()) t.Edit();
     TF_DetailGrid2::B_NovoClick(sender);
     b_parcela->SetEnabled(true);
-    if (B_Novo->Enabled() && RG_Origem->CanFocus()) RG_Origem->SetFocus();
+    if (B_Novo->Enabled() && RG_Origem->CanFocus()) SetActiveControl(RG_Origem);
     DBEdit20->SetEnabled(true);
     DBEdit20->ReadOnly = false;
     DBEdit20->Color_ = ui::clWindow;
@@ -447,12 +447,21 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::Component*, ui::CloseAction& action)
     data::Query* t = MainTable;
     if (t && !NO_Update && t->CachedUpdates && (t->UpdatesPending() || shell::DataSetModificado(t))) {
         const int r = ui::MessageDlg(kGravar, ui::mtConfirmation, {ui::mbYes, ui::mbNo, ui::mbCancel});
+        // A refused close keeps the form; the modal run goes on.
         if (r == ui::mrCancel) {
             action = ui::caNone;
-            ui::Abort();
+            return;
         }
         if (r == ui::mrYes) {
-            Grava();
+            bool gravou = false;
+            ui::application().Dispatch(this, [&] {
+                Grava();
+                gravou = true;
+            });
+            if (!gravou) {
+                action = ui::caNone;
+                return;
+            }
         } else {
             Cancela();
             nao_gravou = true;
@@ -472,7 +481,10 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::Component*, ui::CloseAction& action)
             browse_.Word_Search->SetText(numero);
             browse_.B_Pesquisa->Click();
         }
-        PrazoMinimo();
+        if (!PrazoMinimo()) {
+            action = ui::caNone;
+            return;
+        }
     }
     ReabilitaTudo();
     if (t && emEdicao(*t)) t->Cancel();
@@ -480,9 +492,9 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::Component*, ui::CloseAction& action)
 
 // The company's (or the title's commitments') minimum term between emission and due date, checked
 // only while the title holds changes not stored.
-void TF_Titulo_Pagar_Detalhe::PrazoMinimo() {
+bool TF_Titulo_Pagar_Detalhe::PrazoMinimo() {
     data::Query& t = browse_.Q_TituloPagar;
-    if (!t.Active() || t.IsEmpty()) return;
+    if (!t.Active() || t.IsEmpty()) return true;
     db::Session& banco = db::database("Data_Base");
     const auto data = [&t](const char* c) {
         return t.FieldByName(c).IsNull() ? db::Value() : db::Value::dateTime(valorNum(t.FieldByName(c).Value()));
@@ -498,7 +510,7 @@ void TF_Titulo_Pagar_Detalhe::PrazoMinimo() {
          {"empresa", valorNum(t.FieldByName("CODIGO_EMPRESA_LOCAL").Value())}});
     double minimo = r.empty() ? 0 : r.rows[0][1].asDouble();
     const double dias = r.empty() ? 0 : r.rows[0][2].asDouble();
-    if (!t.UpdatesPending() && !shell::DataSetModificado(&t)) return;
+    if (!t.UpdatesPending() && !shell::DataSetModificado(&t)) return true;
     const double doEmpenho =
         banco
             .scalar("select /*PRG #4044*/ nvl(min(e.dias_minimo_vencimento),-1) dias_minimo_vencimento from "
@@ -509,16 +521,16 @@ void TF_Titulo_Pagar_Detalhe::PrazoMinimo() {
                     {{"sequencial", valorNum(t.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value())}})
             .asDouble();
     if (doEmpenho >= 0) minimo = doEmpenho;
-    if (minimo <= 0 || dias >= minimo) return;
+    if (minimo <= 0 || dias >= minimo) return true;
     Q_Conversao.Close();
     Q_Conversao.ParamByName("sequencial_titulo_pagar").SetValue(t.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value());
     Q_Conversao.Open();
-    if (!Q_Conversao.IsEmpty() || emEdicao(t)) return;
+    if (!Q_Conversao.IsEmpty() || emEdicao(t)) return true;
     ui::MessageDlg("O prazo de vencimento deve ser maior que " + db::oracleNumberText(minimo) + " dias!", ui::mtInformation,
                    {ui::mbOK});
     PageControl1->SetActivePage(TabSheet1);
     if (DBDateEdit2->CanFocus()) SetActiveControl(DBDateEdit2);
-    ui::Abort();
+    return false;
 }
 
 // Every opening starts from the same base before the rules apply.

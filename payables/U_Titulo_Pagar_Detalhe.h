@@ -179,7 +179,8 @@ private:
     void AbaNotaPorOrigem();
     void OrigemHabilitada(bool v);
     void ReabreModalidades();
-    void PrazoMinimo();
+    // False when the close must stop for the minimum term.
+    bool PrazoMinimo();
     void ReabilitaTudo();
     void AplicaPessoaFavorecido(const std::string& tipo);
     bool EmEdicao() const;

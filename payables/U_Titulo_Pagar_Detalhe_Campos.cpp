@@ -33,8 +33,13 @@ std::string usuario() {
     return u;
 }
 
+// The focus goes there when the control can take it now (not while the form is hidden).
 void foca(ui::Control* c) {
-    if (c->CanFocus()) c->SetFocus();
+    if (!c->CanFocus()) return;
+    try {
+        c->SetFocus();
+    } catch (const ui::Error&) {
+    }
 }
 
 // The code a look-up answered, into the row (put into edit when it is not).
