@@ -240,3 +240,29 @@ TEST(PayablesFluxos, TheFavouredTabSetsTheLabelAndMaskFromTheRow) {
     EXPECT_EQ(d.lblCNPJ->Caption(), "CNPJ");
     EXPECT_EQ(c.q().FieldByName("CGC_FAVORECIDO").EditMask, "99.999.999/9999-99;0;_");
 }
+
+TEST(PayablesFluxos, AnApportionmentTableBecomesTheTitlesCosts) {
+    Cenario c;
+    c.fx().config({{"PLANO_CONTAS_UNIFICADO", 1}});
+    c.fx().row("KORVA_GER.TABELA_RATEIO", {{"ID_TABELA_RATEIO", 7}, {"DESCRICAO", "RATEIO ADM"}});
+    c.fx().row("KORVA_GER.TABELA_RATEIO_ITEM", {{"ID_TABELA_RATEIO", 7}, {"CODIGO_EMPENHO", 11}, {"PERCENTUAL", 33.333}});
+    c.fx().row("KORVA_GER.TABELA_RATEIO_ITEM", {{"ID_TABELA_RATEIO", 7}, {"CODIGO_EMPENHO", 12}, {"PERCENTUAL", 66.667}});
+    const double k = c.titulo();
+    c.abre(k);
+    auto& d = c.detalhe();
+    c.q().Edit();
+    c.q().FieldByName("VALOR").SetAsFloat(250);
+    d.Edit2->SetText("7");
+    d.Edit2Exit(d.Edit2);
+    EXPECT_EQ(d.Label44->Caption(), "RATEIO ADM");
+    c.agente.expectMessage(ui::mtConfirmation, "Deseja incluir a Distribuição Financeira com base na Tabela RATEIO ADM?", {mrYes, mrNo}, mrYes);
+    d.SpeedButton5Click(d.SpeedButton5);
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_EQ(c.coluna(k, "VALOR"), "250");
+    std::vector<std::string> custos;
+    for (d.Q_Custo_Titulo_Pagar.First(); !d.Q_Custo_Titulo_Pagar.Eof(); d.Q_Custo_Titulo_Pagar.Next())
+        custos.push_back(d.Q_Custo_Titulo_Pagar.FieldByName("CODIGO_EMPENHO").AsString() + ":" +
+                         d.Q_Custo_Titulo_Pagar.FieldByName("VALOR").AsString());
+    EXPECT_EQ(custos, (std::vector<std::string>{"11:83,33", "12:166,67"}));
+    EXPECT_EQ(c.q().State(), data::DataSetState::Edit);
+}
