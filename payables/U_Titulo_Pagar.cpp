@@ -150,7 +150,13 @@ data::Variant TF_Titulo_Pagar::ValorParametro(const std::string& nome) const {
 }
 
 void TF_Titulo_Pagar::AbreNaChave(double chave) {
-    if (!Q_Empresa.Active()) Q_Empresa.Open();
+    if (!Q_Empresa.Active()) {
+        Q_Empresa.Open();
+        Combo_Empresa->Items.clear();
+        for (Q_Empresa.First(); !Q_Empresa.Eof(); Q_Empresa.Next())
+            Combo_Empresa->Items.push_back(Q_Empresa.FieldByName("DESCRICAO").AsString());
+        Q_Empresa.First();
+    }
     Q_TituloPagar.Close();
     Parametro("CHAVE", chave);
     Parametro("EMPRESA", 0.0);
@@ -511,7 +517,7 @@ void TF_Titulo_Pagar::B_PesquisaClick(ui::Component*) {
     Q_TituloPagar.Close();
     Q_TituloPagar.SQL().SetText(sql_titulo_pagar);
     double empresa = 0;
-    if (Combo_Empresa->ItemIndex() > 0 && Q_Empresa.Active()) {
+    if (Combo_Empresa->ItemIndex() >= 0 && Q_Empresa.Active() && Combo_Empresa->ItemIndex() < Q_Empresa.RecordCount()) {
         Q_Empresa.SetRecNo(Combo_Empresa->ItemIndex() + 1);
         empresa = EmpresaEscolhida();
     }

@@ -472,7 +472,11 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::Component*, ui::CloseAction& action)
         if (gerou_parcela == 1) {
             browse_.Q_TituloPagar.Close();
             browse_.Parametro("chave", 0.0);
-            browse_.Combo_Empresa->SetItemIndex(browse_.Combo_Empresa->Items.empty() ? -1 : 0);
+            // "<Todas>", the row of company 0.
+            int todas = -1;
+            data::Query& empresas = browse_.Q_Empresa;
+            if (empresas.Active() && empresas.Locate("CODIGO_EMPRESA", data::Variant(0.0))) todas = empresas.RecNo() - 1;
+            browse_.Combo_Empresa->SetItemIndex(todas);
             browse_.CheckBox1->SetChecked(true);
             browse_.CheckBox2->SetChecked(false);
             browse_.CheckBox3->SetChecked(false);
@@ -535,6 +539,10 @@ bool TF_Titulo_Pagar_Detalhe::PrazoMinimo() {
 
 // Every opening starts from the same base before the rules apply.
 void TF_Titulo_Pagar_Detalhe::ReabilitaTudo() {
+    // What a locked invoice title (HabilitaControles) or a contract title (the tool bar) took away.
+    shell::HabilitaControles(*Panel1, true);
+    shell::HabilitaControles(*PageControl1, true);
+    for (auto* e : {dbRazaoFavorecido, dbCgcFavorecido, dbBancoFav, dbAgenciaFav, dbContaFav}) e->ReadOnly = true;
     LbNacional->SetCaption("Liquidado");
     LbEstrangeira1->SetCaption("Liquidado");
     lbMoedaNacional->SetCaption("Moeda Nacional");
@@ -550,6 +558,8 @@ void TF_Titulo_Pagar_Detalhe::ReabilitaTudo() {
     B_Novo->SetEnabled(true);
     Novo1->Visible = true;
     Novo1->Enabled = true;
+    Novo1->ShortCut_ = ui::TextToShortCut("Ins");
+    shell::OrdenaBotoesToolBar(*ToolBar1);
 }
 
 void TF_Titulo_Pagar_Detalhe::PageControl1Change(ui::Component*) {

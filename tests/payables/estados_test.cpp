@@ -148,21 +148,38 @@ TEST(PayablesEstados, RulesAtShow) {
 TEST(PayablesEstados, ClosingGivesEveryControlBack) {
     Cenario c;
     const double folha = c.titulo({{"ORIGEM", "L"}});
+    const double contrato = c.titulo({{"ORIGEM", "T"}});
     const double avulso = c.titulo();
     c.abre(folha);
     auto& d = c.detalhe();
+    // A payroll title, then a contract title of a closed invoice, then a loose title: each opening
+    // starts from the same base.
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [](ui::Form& f) { f.Close(); });
     c.browse->B_AlteraClick(nullptr);
-    // The same forms opened on another title start from the same base.
+    c.browse->AbreNaChave(contrato);
+    d.v_nota_entrada_fechado = true;
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
+        EXPECT_FALSE(d.SpeedButton1->Enabled());
+        EXPECT_FALSE(d.B_Novo->Visible());
+        f.Close();
+    });
+    c.browse->B_AlteraClick(nullptr);
+    d.v_nota_entrada_fechado = false;
     c.browse->AbreNaChave(avulso);
     bool aberto = false;
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
         EXPECT_TRUE(gravavel(d.DBEdit7));
         EXPECT_TRUE(gravavel(d.DBEdit2));
+        EXPECT_TRUE(d.SpeedButton1->Enabled());
+        EXPECT_TRUE(d.SpeedButton3->Enabled());
+        EXPECT_TRUE(d.B_Novo->Visible());
+        EXPECT_EQ(d.B_Grava->Left, 76);
+        EXPECT_NE(d.Novo1->ShortCut_, 0);
+        EXPECT_TRUE(d.dbRazaoFavorecido->ReadOnly);
         aberto = true;
         f.Close();
     });
     c.browse->B_AlteraClick(nullptr);
     EXPECT_TRUE(aberto);
-    EXPECT_TRUE(c.agente.done());
+    EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures()[0]);
 }
