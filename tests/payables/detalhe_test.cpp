@@ -1,6 +1,7 @@
 // The detail form as the invoice headers drive it: the hand-over, the checks of its own save and
 // close, the choice between editing and a read-only view, and the reload of a title.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "CenarioTitulo.h"
 #include "payables/TituloPagarNota.h"
@@ -157,8 +158,15 @@ TEST(PayablesDetalhe, RecarregaTituloShowsTheStoredTitleWithoutWritingIt) {
     auto& q = c.q();
     q.Edit();
     c.s().execute("UPDATE KORVA_FIN.TITULO_PAGAR SET NUMERO_TITULO_BANCO = '222', VALOR = 150 WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", k}});
-    // A stored value the row would write back if the reload issued an update.
+    // Every update of the title is counted from here on.
+    ASSERT_EQ(sqlite3_exec(c.s().handle(),
+                           "CREATE TABLE CONTA_UPDATE (N INTEGER); CREATE TRIGGER CONTA_UPDATE_T AFTER UPDATE ON "
+                           "\"KORVA_FIN.TITULO_PAGAR\" BEGIN INSERT INTO CONTA_UPDATE VALUES (1); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const auto updates = [&c] { return c.s().scalar("SELECT COUNT(*) FROM CONTA_UPDATE").asInt(); };
     c.detalhe().RecarregaTitulo();
+    EXPECT_EQ(updates(), 0);
     EXPECT_EQ(q.FieldByName("NUMERO_TITULO_BANCO").AsString(), "222");
     EXPECT_DOUBLE_EQ(q.FieldByName("VALOR").AsFloat(), 150);
     EXPECT_EQ(q.State(), data::DataSetState::Browse);
@@ -171,6 +179,7 @@ TEST(PayablesDetalhe, RecarregaTituloShowsTheStoredTitleWithoutWritingIt) {
     q.FieldByName("NUMERO_TITULO").SetAsString("NOVO");
     c.grava();
     EXPECT_EQ(c.coluna(k, "NUMERO_TITULO"), "NOVO");
+    EXPECT_EQ(updates(), 1);
 }
 
 TEST(PayablesDetalhe, PaidOutsideAnyModalitySumsPaymentsLessReversals) {

@@ -358,3 +358,17 @@ TEST(PayablesRegistro, TheFavouredPartyOfAnApprovedTitleCannotChangeButCanBeClea
     c.grava();
     EXPECT_EQ(c.coluna(livre, "ID_CONTA_CORRENTE_ENTIDADE"), "8");
 }
+
+TEST(PayablesRegistro, ASpeciesCodeThatNamesNoSpeciesEndsTheSaveWithAnError) {
+    for (bool semPermissao : {false, true}) {
+        Cenario c;
+        if (semPermissao) c.s().execute("DELETE FROM KORVA_FIN.ESPECIE_TITULO_USUARIO");
+        c.novo();
+        if (!semPermissao) c.q().FieldByName("CODIGO_ESPECIE").SetAsString("XYZ");
+        EXPECT_EQ(c.q().FieldByName("CODIGO_ESPECIE").AsString(), semPermissao ? "" : "XYZ");
+        EXPECT_THROW(c.grava(), data::ConversionError) << semPermissao;
+        EXPECT_EQ(c.q().State(), data::DataSetState::Insert);
+        EXPECT_TRUE(c.agente.shown().empty());
+        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 0);
+    }
+}
