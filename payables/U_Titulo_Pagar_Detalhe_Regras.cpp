@@ -275,12 +275,10 @@ void TF_Titulo_Pagar_Detalhe::habilita_origem_previsao() {
 
 void TF_Titulo_Pagar_Detalhe::R14() {
     if (Origem() != "T") return;
+    // The bar closes up over the hidden button: Grava 0, Sair 76, the separator 152, Gerar Parcelas 160.
     B_Novo->SetVisible(false);
     B_Novo->SetEnabled(false);
-    B_Grava->Left = 0;
-    B_Sair->Left = 76;
-    ToolButton1->Left = 152;
-    b_parcela->Left = 160;
+    shell::OrdenaBotoesToolBar(*ToolBar1);
     Novo1->Visible = false;
     Novo1->Enabled = false;
     Novo1->ShortCut_ = 0;
