@@ -482,6 +482,8 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterEdit(data::DataSet& ds) {
 
 void TF_Titulo_Pagar::B_AlteraClick(ui::Component*) {
     TF_Titulo_Pagar_Detalhe* det = detalhe_;
+    // No title (a key the user may not see): editing it would start a new one instead.
+    if (!Q_TituloPagar.Active() || Q_TituloPagar.IsEmpty()) return;
     const bool semAprovacao = numero(Q_TituloPagar.FieldByName("EXISTE_APROVACAO").Value()) <= 0 &&
                               numero(Q_TituloPagar.FieldByName("EXISTE_VISTO").Value()) <= 0;
     bool editar = semAprovacao;

@@ -197,3 +197,13 @@ TEST(PayablesDetalhe, PaidOutsideAnyModalitySumsPaymentsLessReversals) {
     paga(3, 500, 0, db::Value(1));
     EXPECT_DOUBLE_EQ(c.detalhe().ValorPagoSemModalidade(), 45);
 }
+
+TEST(PayablesDetalhe, EditingATitleTheUserMayNotSeeOpensNothing) {
+    Cenario c;
+    const double k = c.titulo({{"CODIGO_EMPRESA", 3}});
+    const payables::ResultadoTituloNota r = payables::AlteraTituloNota(k, false);
+    EXPECT_TRUE(c.agente.shown().empty());
+    EXPECT_FALSE(r.nao_gravou);
+    EXPECT_EQ(r.chave, 0);
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 1);
+}
