@@ -7,6 +7,7 @@
 #include "edoc/RegistroArea.h"
 #include "integrations/RegistroArea.h"
 #include "invoices/RegistroArea.h"
+#include "payables/RegistroArea.h"
 
 namespace module {
 
@@ -14,6 +15,7 @@ void RegistraAreas() {
     invoices::RegistraArea();
     bankslips::RegistraArea();
     edoc::RegistraArea();
+    payables::RegistraArea();
     integrations::RegistraArea();
 }
 

@@ -17,6 +17,8 @@ void registerRoutines() {
     routines::registerPkgNotaEntrada();
     routines::registerPkgMde();
     routines::registerPkgPdv();
+    routines::registerPkgTituloPagar();
+    routines::registerPkgTabelaRateioItem();
   });
 }
 

@@ -8,5 +8,7 @@ void registerPkgErro();                   // KORVA.PKG_ERRO
 void registerPkgRpl();                    // KORVA.PKG_RPL
 void registerPkgInconsistenciaContabil();  // KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL
 void registerPkgPdv();                    // KORVA_PDV.DATAVIGENCIANOTATECNICA
+void registerPkgTituloPagar();  // KORVA_FIN.PKG_TITULO_PAGAR, VALOR_INDICE, DESCRICAO_TITULO
+void registerPkgTabelaRateioItem();  // KORVA_GER.PKG_TABELA_RATEIO_ITEM
 
 }  // namespace database::routines

@@ -1,0 +1,199 @@
+#pragma once
+// The payable-title detail form: edits the browse's current title in place (through DS_TituloPagar),
+// with its header fields, twelve tabs, the editing-state rules applied at every show, and the
+// operations the sub-table forms call (Gravar, RecarregaTitulo, ValorPagoSemModalidade).
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "payables/DialogosTitulo.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Query.h"
+#include "platform/ui/DBChoices.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/StdControls.h"
+#include "shell/forms/C_DetailGrid2.h"
+
+namespace payables {
+
+class TF_Titulo_Pagar;
+
+class TF_Titulo_Pagar_Detalhe : public shell::forms::TF_DetailGrid2 {
+public:
+    TF_Titulo_Pagar_Detalhe(ui::Component* owner, TF_Titulo_Pagar& browse);
+    ~TF_Titulo_Pagar_Detalhe() override;
+
+    void FormCreate(ui::Component* sender);
+    void FormShow(ui::Component* sender);
+    void FormClose(ui::Component* sender, ui::CloseAction& action);
+    void FormDestroy(ui::Component* sender);
+    void B_NovoClick(ui::Component* sender);
+    void B_GravaClick(ui::Component* sender);
+    void PageControl1Change(ui::Component* sender);
+
+    // A title the opener has just inserted and filled, shown modally with the user's rights; a title
+    // still inserted or edited afterwards is cancelled.
+    void ExibeNovo();
+
+    // Operations the sub-table forms call.
+    void Gravar(data::Query& MainTable);
+    void RecarregaTitulo();
+    double ValorPagoSemModalidade();
+    // Editing-state rules (R4, R13, R9, R17) the browse and other handlers run again.
+    void AtivaDesativaControle();
+    void habilita_origem_previsao();
+    void AjustaLocalCobranca();
+    void AjustaDataEmissao();
+    // The origin choices after a post or when an edit begins: conversion titles keep their origin,
+    // the academic setting decides between its two choices, advances are never chosen by hand.
+    void OrigensAposGravar(const std::string& origem);
+    // Which items of RG_Origem may be chosen (the group itself is enabled apart).
+    std::array<bool, 8> OrigemItemHabilitado{true, true, true, true, true, true, true, true};
+    // Costs of the title and the origin choices of loose titles: filled by their own units.
+    std::function<void()> GeraCustoTituloPagar;
+    std::function<void()> Verifica_Rateio;
+    std::function<void()> desabilita_origem_avulso;
+
+    // The show steps call these after their own work, 1 to 20 (index 0 unused): the place of the
+    // parts of the form built elsewhere (values, payment history, origins, conversions...).
+    std::array<std::function<void(TF_Titulo_Pagar_Detalhe&)>, 21> PassoExibicao;
+
+    // Header fields (look-ups, exits, F3).
+    void b_EmpresaClick(ui::Component* sender);
+    void DBEdit20Exit(ui::Component* sender);
+    void B_EspecieClick(ui::Component* sender);
+    void DBEdit15Exit(ui::Component* sender);
+    void DBEdit1Exit(ui::Component* sender);
+    void b_FornecedorClick(ui::Component* sender);
+    void DBEdit2Exit(ui::Component* sender);
+    void B_LocalClick(ui::Component* sender);
+    void DBEdit13Exit(ui::Component* sender);
+    void b_indiceClick(ui::Component* sender);
+    void b_BancoClick(ui::Component* sender);
+    void DBEdit10Exit(ui::Component* sender);
+    void btnFavorecidoClick(ui::Component* sender);
+    void edtFavorecidoExit(ui::Component* sender);
+    // Payment modalities and the apportionment table.
+    void SpeedButton1Click(ui::Component* sender);
+    void SpeedButton2Click(ui::Component* sender);
+    void SpeedButton3Click(ui::Component* sender);
+    void SpeedButton4Click(ui::Component* sender);
+    void Edit2Exit(ui::Component* sender);
+    void SpeedButton5Click(ui::Component* sender);
+
+    // Public fields.
+    int gerou_parcela = 0;
+    std::string numero;
+    bool v_nota_entrada_fechado = false;
+    bool altera_distribuicao = false;
+    int plano_contas_unificado = 0;
+    bool nao_gravou = false;
+    bool AtivaOuDesativa = false;
+    bool AdiantamentoFornecedorDetalhe = false;
+
+    TF_Titulo_Pagar& Browse() const { return browse_; }
+    DialogoTituloPagar* Dialogo(DialogoTitulo d) const { return dialogos_[size_t(d)].get(); }
+
+    // Sub-tables and helpers of the form.
+    data::Query Q_Custo_Titulo_Pagar{"Q_Custo_Titulo_Pagar"};
+    data::DataSource DS_Custo_Titulo_Pagar{"DS_Custo_Titulo_Pagar"};
+    data::Query Q_Titulo_Modalidade{"Q_Titulo_Modalidade"};
+    data::DataSource DS_Titulo_Modalidade{"DS_Titulo_Modalidade"};
+    data::Query Q_Total_Modalidade{"Q_Total_Modalidade"};
+    data::Query Q_Baixa{"Q_Baixa"};
+    data::DataSource DS_Baixa{"DS_Baixa"};
+    data::Query Q_Total{"Q_Total"};
+    data::Query Q_Aux{"Q_Aux"};
+    data::Query Q_Conversao{"Q_Conversao"};
+
+    // Header.
+    ui::Panel* Panel1;
+    ui::DBEdit *DBEdit20, *DBEdit15, *DBEdit1, *DBEdit2, *DBEdit13, *DBEdit18, *dbdtDocumento;
+    ui::SpeedButton *b_Empresa, *B_Especie, *b_Fornecedor, *B_Local, *B_Contrato, *b_Matricula;
+    ui::DBRadioGroup* RG_Origem;
+    ui::Label* Label32;
+    // Tabs.
+    ui::PageControl* PageControl1;
+    ui::TabSheet *TabSheet1, *TabSheet2, *tbFavorecido, *TabSheet4, *TabSheet3, *TabSheet5, *tabAnexos, *TabSheet6,
+        *TabSheet7, *tbs_Conversao, *tabTitulosAdiantamento, *tbHistoricoCancelamentoBaixa;
+    // "Documento".
+    ui::Label *lblEmissao, *LbNacional, *LbEstrangeira1, *lbMoedaNacional;
+    ui::DBDateEdit *DBDateEdit1, *DBDateEdit2, *DBDateEdit3, *DBDateEdit4;
+    ui::DBEdit *DBEdit4, *DBEdit7, *AdrockDBCalcEdit4, *DBEdit8, *dbMultaPerc, *DBEdit9, *dbMoraPerc, *DBEdit12, *DBEdit16,
+        *DBEdit14, *DBEdit11, *DBEdit10, *dbEdtTaxaBoleto;
+    ui::SpeedButton *b_indice, *b_Banco;
+    ui::DBComboBox* DBComboBox1;
+    ui::PageControl* pgcObservacao;
+    ui::TabSheet *tsObservacao, *tsObservacaoPagEletronico;
+    ui::DBMemo *edmObservacao, *edmObservacaoPagEletronico;
+    // "Distribuição Financeira".
+    ui::DBGrid* DBGrid1;
+    ui::SpeedButton *b_adiciona, *b_modifica, *b_exclui;
+    ui::Panel* Panel12;
+    ui::Edit* Edit2;
+    ui::SpeedButton *SpeedButton4, *SpeedButton5;
+    ui::Label* Label44;
+    // "Favorecido".
+    ui::DBEdit* edtFavorecido;
+    ui::SpeedButton* btnFavorecido;
+    ui::Label* lblCNPJ;
+    ui::DBEdit *dbRazaoFavorecido, *dbCgcFavorecido, *dbBancoFav, *dbAgenciaFav, *dbContaFav;
+    // "Modalidade Pagamento".
+    ui::DBGrid* DBGrid3;
+    ui::SpeedButton *SpeedButton1, *SpeedButton2, *SpeedButton3;
+    // "Histórico Pagamento", "Ocorrências", "Anexos".
+    ui::DBGrid* DBGrid2;
+    ui::SpeedButton* b_imprimir;
+    ui::SpeedButton *b_add_ocorrencia, *b_del_ocorrencia;
+    ui::DBGrid* cxGridAnexos;
+    // Tool bar.
+    ui::Panel* ToolButton1;
+    ui::SpeedButton* b_parcela;
+
+private:
+    void MontaControles();
+    void MontaDocumento();
+    void MontaAbas();
+    void MontaSql();
+    void Gancho(int passo);
+    void ReabreSubTabelas();
+    void EntregaDoCabecalho();
+    // The rules of the editing states, in their show order.
+    void R1();
+    void R2();
+    void R3();
+    void R5();
+    void R6();
+    void R7();
+    void R8();
+    void R10();
+    void R11();
+    void R12();
+    void R14();
+    void R15();
+    void R16();
+    void EmpresaPorReplicacao();
+    void AbaNotaPorOrigem();
+    void OrigemHabilitada(bool v);
+    void ReabreModalidades();
+    // False when the close must stop for the minimum term.
+    bool PrazoMinimo();
+    void ReabilitaTudo();
+    void AplicaPessoaFavorecido(const std::string& tipo);
+    bool EmEdicao() const;
+    std::string Origem() const;
+
+    TF_Titulo_Pagar& browse_;
+    std::array<std::unique_ptr<DialogoTituloPagar>, 5> dialogos_;
+    std::string sql_baixa;
+};
+
+extern TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe;
+
+// The typed title number as the title keeps it (the exit of the number edit).
+std::string NormalizaNumeroTitulo(const std::string& texto);
+
+}  // namespace payables

@@ -1,0 +1,69 @@
+#pragma once
+// The payable-title forms on a fresh database with the real schema: two permitted companies and one
+// that is not, species the user may use, a supplier with its entity, the workstation and server
+// clocks on 10/03/2025, a scripted agent and fakes of the open invoice headers.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/Fixture.h"
+#include "database/TestDatabase.h"
+#include "payables/CabecalhoNotaAberta.h"
+#include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "platform/data/MemTable.h"
+#include "platform/sys/Clock.h"
+#include "platform/ui/ScriptedAgent.h"
+
+namespace payables_teste {
+
+// 10/03/2025.
+double hoje();
+
+// An open invoice header of either generation: one invoice row, its flag and due-date mode.
+struct CabecalhoFalso : payables::CabecalhoNotaAberta {
+    explicit CabecalhoFalso(double sequencial, double fornecedor, double valor, double numero);
+    data::DataSet& RegistroNota() override { return nota; }
+    std::string flag() const override { return flag_; }
+    std::string InsereDataVencimentoTitulo() const override { return insereData; }
+    data::MemTable nota{"Q_Nota_Entrada"};
+    std::string flag_;
+    std::string insereData = "S";
+};
+
+class Cenario {
+public:
+    Cenario();
+    ~Cenario();
+    db::Session& s() { return t.session(); }
+    database::Fixture& fx() { return fixture; }
+    // A stored title of company 1 (collection place 1, supplier 100, species DUP, index 1); the
+    // columns given override those.
+    double titulo(const db::Params& colunas = {});
+    // The browse created as an invoice header does (owner the application), opened on the key.
+    payables::TF_Titulo_Pagar* abre(double chave);
+    payables::TF_Titulo_Pagar_Detalhe& detalhe() { return *browse->Detalhe(); }
+    data::Query& q() { return browse->Q_TituloPagar; }
+    // A new title inserted into the browse opened on key 1, made complete enough to save.
+    void novo();
+    // The framework's save of the detail form, as its Grava button.
+    void grava() { detalhe().Grava(); }
+    std::string coluna(double chave, const std::string& c);
+    // Errors that reached the application (silent aborts left out).
+    std::vector<std::string> erros;
+
+    database::TestDatabase t;
+    database::Fixture fixture{t.session()};
+    sys::ManualClock relogio;
+    sys::ClockScope escopoRelogio{relogio};
+    ui::ScriptedAgent agente;
+    payables::TF_Titulo_Pagar* browse = nullptr;
+    std::unique_ptr<CabecalhoFalso> atual, primeira;
+    std::unique_ptr<payables::RegistroCabecalhoNotaAberta> registroAtual, registroPrimeira;
+    void abreCabecalhos(bool comAtual, bool comPrimeira);
+
+private:
+    double proximo_ = 0;
+};
+
+}  // namespace payables_teste

@@ -1,0 +1,209 @@
+// The detail form as the invoice headers drive it: the hand-over, the checks of its own save and
+// close, the choice between editing and a read-only view, and the reload of a title.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "CenarioTitulo.h"
+#include "payables/TituloPagarNota.h"
+#include "platform/ui/Abort.h"
+
+using namespace payables_teste;
+using payables::TF_Titulo_Pagar_Detalhe;
+using ui::mrCancel;
+using ui::mrNo;
+using ui::mrOk;
+using ui::mrYes;
+
+namespace {
+
+TF_Titulo_Pagar_Detalhe& comoDetalhe(ui::Form& f) { return dynamic_cast<TF_Titulo_Pagar_Detalhe&>(f); }
+
+const char* const kDetalhe = "TF_Titulo_Pagar_Detalhe";
+const char* const kAlterados = "Dados alterados. Deseja gravar o registro?";
+
+}  // namespace
+
+TEST(PayablesDetalhe, FromAHeaderAddingADueDateTheDatesStartEmptyAndTheFirstDueDateHasTheFocus) {
+    Cenario c;
+    c.abreCabecalhos(true, false);
+    c.atual->flag_ = "Adiciona";
+    c.atual->insereData = "";
+    bool visto = false;
+    c.agente.expectForm(kDetalhe, [&](ui::Form& f) {
+        auto& d = comoDetalhe(f);
+        data::Query& q = d.Browse().Q_TituloPagar;
+        EXPECT_TRUE(q.FieldByName("DATA_VENCIMENTO_ORIGINAL").IsNull());
+        EXPECT_TRUE(q.FieldByName("DATA_VENCIMENTO").IsNull());
+        EXPECT_EQ(d.ActiveControl(), d.DBDateEdit2);
+        EXPECT_EQ(q.FieldByName("RAZAO_SOCIAL_LOCAL").AsString(), "EMPRESA 2");
+        EXPECT_TRUE(d.Browse().titulo);
+        visto = true;
+        f.Close();
+    });
+    c.agente.expectMessage(ui::mtConfirmation, kAlterados, {mrYes, mrNo, mrCancel}, mrNo);
+    const payables::ResultadoTituloNota r = payables::AdicionaTituloNota(false, [](data::DataSet& t) {
+        t.FieldByName("DATA_VENCIMENTO_ORIGINAL").SetValue(data::Variant(data::DateTime{hoje() + 30}));
+        t.FieldByName("DATA_VENCIMENTO").SetValue(data::Variant(data::DateTime{hoje() + 30}));
+    });
+    EXPECT_TRUE(visto);
+    EXPECT_TRUE(r.nao_gravou);
+    EXPECT_TRUE(c.agente.done()) << (c.agente.pending().empty() ? "" : c.agente.pending()[0]);
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 0);
+}
+
+TEST(PayablesDetalhe, AWithheldTaxTitleKeepsItsDates) {
+    Cenario c;
+    c.abreCabecalhos(true, false);
+    c.atual->flag_ = "AdicionaImpostoRetido";
+    c.atual->insereData = "";
+    c.agente.expectForm(kDetalhe, [&](ui::Form& f) {
+        auto& d = comoDetalhe(f);
+        EXPECT_FALSE(d.Browse().Q_TituloPagar.FieldByName("DATA_VENCIMENTO").IsNull());
+        EXPECT_EQ(d.ActiveControl(), d.DBDateEdit2);
+        d.B_Grava->Click();
+    });
+    const payables::ResultadoTituloNota r = payables::AdicionaTituloNota(false, [](data::DataSet& t) {
+        t.FieldByName("DATA_VENCIMENTO_ORIGINAL").SetValue(data::Variant(data::DateTime{hoje() + 30}));
+        t.FieldByName("DATA_VENCIMENTO").SetValue(data::Variant(data::DateTime{hoje() + 30}));
+    });
+    EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures()[0]);
+    EXPECT_FALSE(r.nao_gravou);
+    EXPECT_EQ(c.s().scalar("SELECT NUMERO_TITULO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 900").asString(), "778899");
+    EXPECT_EQ(r.chave, 1);
+}
+
+TEST(PayablesDetalhe, AChequeRequestIsToldAndTheFormStillOpens) {
+    Cenario c;
+    const double k = c.titulo({{"PEDIDO_CHEQUE", 1}});
+    c.agente.expectMessage(ui::mtInformation, "ATENÇÃO: Já foi efetuado um pedido de cheque para este título !", {mrOk}, mrOk);
+    c.agente.expectForm(kDetalhe, [](ui::Form& f) { f.Close(); });
+    payables::AlteraTituloNota(k, false);
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST(PayablesDetalhe, SaveRefusesAnEmptyNumber) {
+    Cenario c;
+    const double k = c.titulo();
+    c.agente.expectForm(kDetalhe, [&](ui::Form& f) {
+        auto& d = comoDetalhe(f);
+        d.Browse().Q_TituloPagar.FieldByName("NUMERO_TITULO").Clear();
+        EXPECT_THROW(d.B_Grava->Click(), ui::EAbort);
+        EXPECT_EQ(d.Browse().Q_TituloPagar.State(), data::DataSetState::Edit);
+        f.Close();
+    });
+    c.agente.expectMessage(ui::mtError, "Numero do Titulo Precisa Ser Preenchido !", {mrOk}, mrOk);
+    c.agente.expectMessage(ui::mtConfirmation, kAlterados, {mrYes, mrNo, mrCancel}, mrNo);
+    payables::AlteraTituloNota(k, false);
+    EXPECT_TRUE(c.agente.done()) << (c.agente.pending().empty() ? "" : c.agente.pending()[0]);
+    EXPECT_EQ(c.coluna(k, "NUMERO_TITULO"), "T-" + std::to_string(int(k)));
+}
+
+TEST(PayablesDetalhe, ClosingWithAChangeAsksAndCancelKeepsTheForm) {
+    Cenario c;
+    const double k = c.titulo();
+    int turnos = 0;
+    const auto turno = [&](ui::Form& f) {
+        ++turnos;
+        auto& d = comoDetalhe(f);
+        if (turnos == 1) d.Browse().Q_TituloPagar.FieldByName("VALOR").SetAsFloat(321);
+        f.Close();
+    };
+    c.agente.expectForm(kDetalhe, turno);
+    c.agente.expectMessage(ui::mtConfirmation, kAlterados, {mrYes, mrNo, mrCancel}, mrCancel);
+    c.agente.expectForm(kDetalhe, turno);
+    c.agente.expectMessage(ui::mtConfirmation, kAlterados, {mrYes, mrNo, mrCancel}, mrYes);
+    const payables::ResultadoTituloNota r = payables::AlteraTituloNota(k, false);
+    EXPECT_EQ(turnos, 2);
+    EXPECT_FALSE(r.nao_gravou);
+    EXPECT_TRUE(c.agente.done()) << (c.agente.pending().empty() ? "" : c.agente.pending()[0]);
+    EXPECT_EQ(c.coluna(k, "VALOR"), "321");
+}
+
+TEST(PayablesDetalhe, AUserWithoutTheUpdateRightIsNotAsked) {
+    Cenario c;
+    c.fx().rights("KORVA", false, true, false);
+    const double k = c.titulo();
+    c.agente.expectForm(kDetalhe, [&](ui::Form& f) {
+        comoDetalhe(f).Browse().Q_TituloPagar.FieldByName("VALOR").SetAsFloat(321);
+        f.Close();
+    });
+    const payables::ResultadoTituloNota r = payables::AlteraTituloNota(k, false);
+    EXPECT_FALSE(r.nao_gravou);
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_EQ(c.coluna(k, "VALOR"), "100");
+}
+
+TEST(PayablesDetalhe, AnEndorsedTitleOpensReadOnlyUnlessTheCompanyAllowsChanges) {
+    for (int altera : {0, 1}) {
+        Cenario c;
+        c.s().execute("UPDATE KORVA_FIN.PARAMETROS SET ALTERA_TITULO_PAGAR = :A", {{"A", altera}});
+        const double k = c.titulo({{"SITUACAO_APROVACAO", "V"}});
+        c.fx().row("KORVA_FIN.TITULO_PAGAR_APROVACAO", {{"SEQUENCIAL_TITULO_PAGAR", k}, {"TIPO", "V"}, {"USUARIO", "MARIA"}, {"DATA", db::Value::dateTime(hoje())}});
+        c.agente.expectForm(kDetalhe, [&](ui::Form& f) {
+            auto& d = comoDetalhe(f);
+            EXPECT_EQ(d.Browse().Q_TituloPagar.State(), altera ? data::DataSetState::Edit : data::DataSetState::Browse) << altera;
+            EXPECT_EQ(d.AtivaOuDesativa, altera == 1);
+            EXPECT_EQ(d.Browse().Q_TituloPagar.FieldByName("USUARIO_VISTO").AsString(), "MARIA");
+            f.Close();
+        });
+        payables::AlteraTituloNota(k, false);
+        EXPECT_TRUE(c.agente.done()) << altera;
+    }
+}
+
+TEST(PayablesDetalhe, RecarregaTituloShowsTheStoredTitleWithoutWritingIt) {
+    Cenario c;
+    const double k = c.titulo({{"NUMERO_TITULO_BANCO", "111"}});
+    c.abre(k);
+    auto& q = c.q();
+    q.Edit();
+    c.s().execute("UPDATE KORVA_FIN.TITULO_PAGAR SET NUMERO_TITULO_BANCO = '222', VALOR = 150 WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", k}});
+    // Every update of the title is counted from here on.
+    ASSERT_EQ(sqlite3_exec(c.s().handle(),
+                           "CREATE TABLE CONTA_UPDATE (N INTEGER); CREATE TRIGGER CONTA_UPDATE_T AFTER UPDATE ON "
+                           "\"KORVA_FIN.TITULO_PAGAR\" BEGIN INSERT INTO CONTA_UPDATE VALUES (1); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const auto updates = [&c] { return c.s().scalar("SELECT COUNT(*) FROM CONTA_UPDATE").asInt(); };
+    c.detalhe().RecarregaTitulo();
+    EXPECT_EQ(updates(), 0);
+    EXPECT_EQ(q.FieldByName("NUMERO_TITULO_BANCO").AsString(), "222");
+    EXPECT_DOUBLE_EQ(q.FieldByName("VALOR").AsFloat(), 150);
+    EXPECT_EQ(q.State(), data::DataSetState::Browse);
+    EXPECT_FALSE(q.UpdatesPending());
+    EXPECT_EQ(q.GetUpdateStatus(), data::UpdateStatus::Unmodified);
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN").asInt(), 0);
+    EXPECT_TRUE(c.agente.done());
+    // The title's own modify statement is back.
+    q.Edit();
+    q.FieldByName("NUMERO_TITULO").SetAsString("NOVO");
+    c.grava();
+    EXPECT_EQ(c.coluna(k, "NUMERO_TITULO"), "NOVO");
+    EXPECT_EQ(updates(), 1);
+}
+
+TEST(PayablesDetalhe, PaidOutsideAnyModalitySumsPaymentsLessReversals) {
+    Cenario c;
+    const double k = c.titulo();
+    c.fx().row("KORVA_FIN.TITULO_PAGAR_MODALIDADE", {{"ID_TITULO_PAGAR_MODALIDADE", 1}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"DESCRICAO", "TED"}});
+    const auto paga = [&](int id, double valor, int estorno, db::Value modalidade) {
+        c.fx().row("KORVA_FIN.PAGAMENTO_TITULO", {{"ID_PAGAMENTO_TITULO", id}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"DATA_PAGAMENTO", db::Value::dateTime(hoje())},
+                                                  {"VALOR_BRUTO", valor}, {"ESTORNO", estorno}, {"ID_TITULO_PAGAR_MODALIDADE", modalidade}});
+    };
+    c.abre(k);
+    EXPECT_DOUBLE_EQ(c.detalhe().ValorPagoSemModalidade(), 0);
+    paga(1, 60, 0, db::Value());
+    paga(2, 15, 1, db::Value());
+    paga(3, 500, 0, db::Value(1));
+    EXPECT_DOUBLE_EQ(c.detalhe().ValorPagoSemModalidade(), 45);
+}
+
+TEST(PayablesDetalhe, EditingATitleTheUserMayNotSeeOpensNothing) {
+    Cenario c;
+    const double k = c.titulo({{"CODIGO_EMPRESA", 3}});
+    const payables::ResultadoTituloNota r = payables::AlteraTituloNota(k, false);
+    EXPECT_TRUE(c.agente.shown().empty());
+    EXPECT_FALSE(r.nao_gravou);
+    EXPECT_EQ(r.chave, 0);
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 1);
+}

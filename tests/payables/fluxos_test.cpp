@@ -1,0 +1,268 @@
+// The detail form's other paths: the dialogs it drives, the search again after instalments, the
+// minimum term on closing, the steps after a post and when an edit begins, and the show's hooks.
+#include <gtest/gtest.h>
+
+#include "CenarioTitulo.h"
+#include "payables/DialogosTitulo.h"
+#include "payables/TituloPagarNota.h"
+#include "platform/ui/Abort.h"
+
+using namespace payables_teste;
+using payables::DialogoTitulo;
+using payables::TF_Titulo_Pagar_Detalhe;
+using ui::mrCancel;
+using ui::mrNo;
+using ui::mrOk;
+using ui::mrYes;
+
+namespace {
+
+TF_Titulo_Pagar_Detalhe& comoDetalhe(ui::Form& f) { return dynamic_cast<TF_Titulo_Pagar_Detalhe&>(f); }
+
+// A modality form that records what it was asked and adds one row on a new record.
+struct ModalidadeFalsa : payables::DialogoTituloPagar {
+    ModalidadeFalsa(std::vector<std::string>& chamadas, TF_Titulo_Pagar_Detalhe& detalhe) : chamadas(chamadas), detalhe(detalhe) {}
+    ui::Form* Tela() override { return nullptr; }
+    void NovoRegistro(data::Query& q) override {
+        chamadas.push_back("novo " + q.Name);
+        db::database("Data_Base")
+            .execute("INSERT INTO KORVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, DESCRICAO, VALOR)"
+                     " VALUES (1, :T, 'TED', 300)",
+                     {{"T", detalhe.Browse().Q_TituloPagar.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat()}});
+    }
+    void AlteraRegistro(data::Query& q) override { chamadas.push_back("altera " + q.Name); }
+    void ExcluiRegistro(data::Query& q) override { chamadas.push_back("exclui " + q.Name); }
+    std::vector<std::string>& chamadas;
+    TF_Titulo_Pagar_Detalhe& detalhe;
+};
+
+struct FabricaInstalada {
+    explicit FabricaInstalada(payables::FabricaDialogoTitulo f) { payables::InstalaFabricaDialogoTitulo(std::move(f)); }
+    ~FabricaInstalada() { payables::InstalaFabricaDialogoTitulo({}); }
+};
+
+}  // namespace
+
+TEST(PayablesFluxos, WithoutTheirUnitsTheDialogsRefuseInPortuguese) {
+    Cenario c;
+    const double k = c.titulo();
+    c.abre(k);
+    c.q().Edit();
+    try {
+        c.detalhe().SpeedButton3Click(nullptr);
+        ADD_FAILURE() << "sem erro";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(),
+                     "A tela Modalidade de Pagamento (TF_Titulo_Pagar_Detalhe_Modalidade) não faz parte desta versão do módulo.");
+    }
+    EXPECT_EQ(payables::TextoDialogoIndisponivel(DialogoTitulo::GerarParcelas),
+              "A tela Gerar Parcelas Contas Pagar (TF_GerarParcelasContasPagar) não faz parte desta versão do módulo.");
+}
+
+TEST(PayablesFluxos, AddingAModalityStoresANewTitleFirst) {
+    std::vector<std::string> chamadas;
+    FabricaInstalada fabrica([&](DialogoTitulo d, TF_Titulo_Pagar_Detalhe& detalhe) -> std::unique_ptr<payables::DialogoTituloPagar> {
+        if (d != DialogoTitulo::Modalidade) return nullptr;
+        return std::make_unique<ModalidadeFalsa>(chamadas, detalhe);
+    });
+    Cenario c;
+    c.novo();
+    auto& d = c.detalhe();
+    EXPECT_EQ(d.Dialogo(DialogoTitulo::Custo), nullptr);
+    d.SpeedButton1Click(d.SpeedButton1);
+    EXPECT_EQ(chamadas, (std::vector<std::string>{"novo Q_Titulo_Modalidade"}));
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 1);
+    EXPECT_EQ(c.q().State(), data::DataSetState::Edit);
+    EXPECT_EQ(d.Q_Titulo_Modalidade.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(d.Q_Total_Modalidade.FieldByName("TOTAL").AsFloat(), 300);
+    d.SpeedButton2Click(d.SpeedButton2);
+    d.SpeedButton3->SetEnabled(false);
+    d.SpeedButton3Click(d.SpeedButton3);
+    EXPECT_EQ(chamadas, (std::vector<std::string>{"novo Q_Titulo_Modalidade", "altera Q_Titulo_Modalidade"}));
+}
+
+TEST(PayablesFluxos, ClosingAfterInstalmentsSearchesTheOpenTitlesNotYetOverdueOfEveryCompany) {
+    Cenario c;
+    const double aberto1 = c.titulo();
+    const double aberto2 = c.titulo({{"CODIGO_EMPRESA", 2}});
+    c.titulo({{"DATA_BAIXA", db::Value::dateTime(hoje() - 1)}});
+    c.titulo({{"DATA_VENCIMENTO", db::Value::dateTime(hoje() - 1)}});
+    c.abre(aberto1);
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [](ui::Form& f) {
+        comoDetalhe(f).gerou_parcela = 1;
+        f.Close();
+    });
+    c.browse->B_AlteraClick(nullptr);
+    EXPECT_TRUE(c.agente.done());
+    std::vector<double> vistos;
+    for (c.q().First(); !c.q().Eof(); c.q().Next()) vistos.push_back(c.q().FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat());
+    EXPECT_EQ(vistos, (std::vector<double>{aberto1, aberto2}));
+    EXPECT_TRUE(c.browse->CheckBox1->Checked());
+    EXPECT_FALSE(c.browse->CheckBox2->Checked());
+    EXPECT_FALSE(c.browse->CheckBox3->Checked());
+}
+
+TEST(PayablesFluxos, TheMinimumTermStopsTheCloseOfAPostedTitleNotStored) {
+    Cenario c;
+    c.fx().rights("KORVA", false, true, false);
+    c.s().execute("UPDATE KORVA_FIN.PARAMETROS SET DIAS_MINIMO_VENCIMENTO = 10 WHERE CODIGO_EMPRESA = 1");
+    const double k = c.titulo();
+    int turno = 0;
+    const auto passo = [&](ui::Form& f) {
+        auto& d = comoDetalhe(f);
+        data::Query& q = d.Browse().Q_TituloPagar;
+        if (++turno == 1) {
+            q.Edit();
+            q.FieldByName("DATA_VENCIMENTO").SetValue(data::Variant(data::DateTime{hoje() + 5}));
+            q.Post();
+        } else {
+            EXPECT_EQ(d.PageControl1->ActivePage(), d.TabSheet1);
+            q.CancelUpdates();
+        }
+        f.Close();
+    };
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", passo);
+    c.agente.expectMessage(ui::mtInformation, "O prazo de vencimento deve ser maior que 10 dias!", {mrOk}, mrOk);
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", passo);
+    payables::AlteraTituloNota(k, false);
+    EXPECT_EQ(turno, 2);
+    EXPECT_TRUE(c.agente.done()) << (c.agente.pending().empty() ? "" : c.agente.pending()[0]);
+}
+
+TEST(PayablesFluxos, AfterAPostReplicationLocksTheCompany) {
+    Cenario c;
+    c.fx().config({{"UTILIZA_REPLICACAO_DADOS", 1}});
+    c.novo();
+    c.detalhe().DBEdit20->ReadOnly = false;
+    c.grava();
+    EXPECT_TRUE(c.detalhe().DBEdit20->ReadOnly);
+    EXPECT_EQ(c.detalhe().DBEdit20->Color_, ui::clBtnFace);
+    EXPECT_FALSE(c.detalhe().b_Empresa->Enabled());
+    EXPECT_FALSE(c.detalhe().OrigemItemHabilitado[2]);
+    EXPECT_FALSE(c.detalhe().OrigemItemHabilitado[5]);
+    EXPECT_TRUE(c.detalhe().OrigemItemHabilitado[7]);
+}
+
+TEST(PayablesFluxos, AnEditTakesTheStoredApprovalAndDueDate) {
+    Cenario c;
+    const double k = c.titulo({{"SITUACAO_APROVACAO", "N"}});
+    c.abre(k);
+    c.s().execute("UPDATE KORVA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A', DATA_VENCIMENTO = :D WHERE SEQUENCIAL_TITULO_PAGAR = :K",
+                  {{"D", db::Value::dateTime(hoje() + 40)}, {"K", k}});
+    EXPECT_EQ(c.q().FieldByName("SITUACAO").AsString(), "Pendente");
+    c.q().Edit();
+    EXPECT_EQ(c.q().FieldByName("SITUACAO_APROVACAO").AsString(), "A");
+    EXPECT_EQ(c.q().FieldByName("SITUACAO").AsString(), "Aprovado");
+    EXPECT_DOUBLE_EQ(c.q().FieldByName("DATA_VENCIMENTO").AsFloat(), hoje() + 40);
+    EXPECT_EQ(c.q().FieldByName("VALOR_LIQUIDO").DisplayFormat, "##,###,##0.00");
+}
+
+TEST(PayablesFluxos, ApprovalRulesWithPaymentApprovalOn) {
+    struct Caso {
+        const char* situacao;
+        const char* origem;
+        bool numero, valor, aba;
+    };
+    for (const Caso& k : {Caso{"A", "D", true, false, true}, Caso{"N", "D", true, true, false}, Caso{"V", "P", true, true, false}}) {
+        Cenario c;
+        c.fx().config({{"APROVACAO_PAGAMENTO", 1}});
+        c.s().execute("UPDATE KORVA_FIN.PARAMETROS SET ALTERA_TITULO_PAGAR = 1");
+        const double t = c.titulo({{"SITUACAO_APROVACAO", k.situacao}, {"ORIGEM", k.origem}});
+        c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
+            auto& d = comoDetalhe(f);
+            EXPECT_EQ(d.DBEdit1->Enabled(), k.numero) << k.situacao << k.origem;
+            EXPECT_EQ(d.DBEdit7->Enabled(), k.valor) << k.situacao << k.origem;
+            EXPECT_EQ(d.TabSheet6->Visible(), k.aba) << k.situacao << k.origem;
+            if (std::string(k.origem) == "P") {
+                EXPECT_TRUE(d.OrigemItemHabilitado[3]);
+                EXPECT_FALSE(d.OrigemItemHabilitado[0]);
+            }
+            f.Close();
+        });
+        payables::AlteraTituloNota(t, false);
+        EXPECT_TRUE(c.agente.done()) << k.situacao;
+    }
+}
+
+TEST(PayablesFluxos, TheShowRunsItsHooksInOrderAndTheApportionmentPanelFollowsTheChart) {
+    Cenario c;
+    c.fx().config({{"PLANO_CONTAS_UNIFICADO", 1}});
+    const double k = c.titulo();
+    c.abre(k);
+    std::vector<int> passos;
+    for (int i = 1; i <= 20; ++i) c.detalhe().PassoExibicao[size_t(i)] = [&passos, i](TF_Titulo_Pagar_Detalhe&) { passos.push_back(i); };
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
+        auto& d = comoDetalhe(f);
+        EXPECT_TRUE(d.Panel12->Visible());
+        EXPECT_EQ(d.DBGrid1->Columns[2].Caption, "Conta Contábil");
+        EXPECT_EQ(d.plano_contas_unificado, 1);
+        f.Close();
+    });
+    c.browse->B_AlteraClick(nullptr);
+    std::vector<int> esperado;
+    for (int i = 1; i <= 20; ++i) esperado.push_back(i);
+    EXPECT_EQ(passos, esperado);
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST(PayablesFluxos, NewStoresTheTitleAndStartsAnother) {
+    Cenario c;
+    const double k = c.titulo();
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
+        auto& d = comoDetalhe(f);
+        data::Query& q = d.Browse().Q_TituloPagar;
+        q.FieldByName("NUMERO_TITULO").SetAsString("ALTERADO");
+        d.B_Novo->Click();
+        EXPECT_EQ(q.State(), data::DataSetState::Insert);
+        EXPECT_EQ(q.FieldByName("ORIGEM").AsString(), "D");
+        EXPECT_TRUE(d.b_parcela->Enabled());
+        EXPECT_TRUE(d.DBEdit20->Enabled());
+        f.Close();
+    });
+    c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, mrCancel}, mrNo);
+    const payables::ResultadoTituloNota r = payables::AlteraTituloNota(k, false);
+    EXPECT_TRUE(r.nao_gravou);
+    EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures()[0]);
+    EXPECT_EQ(c.coluna(k, "NUMERO_TITULO"), "ALTERADO");
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 1);
+}
+
+TEST(PayablesFluxos, TheFavouredTabSetsTheLabelAndMaskFromTheRow) {
+    Cenario c;
+    c.fx().config({{"MASCARA_CNPJ", "99.999.999/9999-99;0;_"}, {"MASCARA_CPF", "999.999.999-99;0;_"}});
+    const double k = c.titulo();
+    c.abre(k);
+    auto& d = c.detalhe();
+    c.q().Edit();
+    c.q().FieldByName("TIPO_PESSOA_FAVORECIDO_CCE").SetAsString("J");
+    d.PageControl1->SetActivePage(d.tbFavorecido);
+    d.PageControl1Change(d.PageControl1);
+    EXPECT_EQ(d.lblCNPJ->Caption(), "CNPJ");
+    EXPECT_EQ(c.q().FieldByName("CGC_FAVORECIDO").EditMask, "99.999.999/9999-99;0;_");
+}
+
+TEST(PayablesFluxos, AnApportionmentTableBecomesTheTitlesCosts) {
+    Cenario c;
+    c.fx().config({{"PLANO_CONTAS_UNIFICADO", 1}});
+    c.fx().row("KORVA_GER.TABELA_RATEIO", {{"ID_TABELA_RATEIO", 7}, {"DESCRICAO", "RATEIO ADM"}});
+    c.fx().row("KORVA_GER.TABELA_RATEIO_ITEM", {{"ID_TABELA_RATEIO", 7}, {"CODIGO_EMPENHO", 11}, {"PERCENTUAL", 33.333}});
+    c.fx().row("KORVA_GER.TABELA_RATEIO_ITEM", {{"ID_TABELA_RATEIO", 7}, {"CODIGO_EMPENHO", 12}, {"PERCENTUAL", 66.667}});
+    const double k = c.titulo();
+    c.abre(k);
+    auto& d = c.detalhe();
+    c.q().Edit();
+    c.q().FieldByName("VALOR").SetAsFloat(250);
+    d.Edit2->SetText("7");
+    d.Edit2Exit(d.Edit2);
+    EXPECT_EQ(d.Label44->Caption(), "RATEIO ADM");
+    c.agente.expectMessage(ui::mtConfirmation, "Deseja incluir a Distribuição Financeira com base na Tabela RATEIO ADM?", {mrYes, mrNo}, mrYes);
+    d.SpeedButton5Click(d.SpeedButton5);
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_EQ(c.coluna(k, "VALOR"), "250");
+    std::vector<std::string> custos;
+    for (d.Q_Custo_Titulo_Pagar.First(); !d.Q_Custo_Titulo_Pagar.Eof(); d.Q_Custo_Titulo_Pagar.Next())
+        custos.push_back(d.Q_Custo_Titulo_Pagar.FieldByName("CODIGO_EMPENHO").AsString() + ":" +
+                         d.Q_Custo_Titulo_Pagar.FieldByName("VALOR").AsString());
+    EXPECT_EQ(custos, (std::vector<std::string>{"11:83,33", "12:166,67"}));
+    EXPECT_EQ(c.q().State(), data::DataSetState::Edit);
+}

@@ -1,0 +1,374 @@
+// The payable-title record: who sees which titles, what a save writes, the list's computed columns,
+// the defaults of a new title and the checks before a save.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CenarioTitulo.h"
+#include "platform/ui/Abort.h"
+
+using namespace payables_teste;
+using ui::mrOk;
+
+namespace {
+
+std::vector<double> chaves(data::Query& q) {
+    std::vector<double> v;
+    for (q.First(); !q.Eof(); q.Next()) v.push_back(q.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat());
+    return v;
+}
+
+// The list of every title (the search again with all statuses).
+std::vector<double> lista(Cenario& c) {
+    c.abre(1);
+    c.browse->CheckBox1->SetChecked(true);
+    c.browse->CheckBox2->SetChecked(true);
+    c.browse->CheckBox3->SetChecked(true);
+    c.browse->B_Pesquisa->Click();
+    return chaves(c.q());
+}
+
+}  // namespace
+
+TEST(PayablesLista, ACreatorOnlyViewerSeesHisOwnTitles) {
+    struct Caso {
+        const char* nome;
+        int visualizar;  // -1: no employee row
+        bool todos;
+    };
+    for (const Caso& k : {Caso{"visualizar 0", 0, false}, Caso{"sem funcionário", -1, false}, Caso{"visualizar 1", 1, true}}) {
+        Cenario c;
+        c.s().execute("DELETE FROM KORVA_RH.FUNCIONARIO");
+        if (k.visualizar >= 0)
+            c.fx().row("KORVA_RH.FUNCIONARIO", {{"CODIGO_FUNCIONARIO", 1}, {"USERNAME", "KORVA"}, {"VISUALIZAR_TITULO_PAGAR", k.visualizar}});
+        const double meu = c.titulo();
+        const double outro = c.titulo({{"USUARIO_CRIACAO", "JOAO"}, {"CODIGO_EMPRESA", 2}});
+        const std::vector<double> vistos = lista(c);
+        if (k.todos)
+            EXPECT_EQ(vistos, (std::vector<double>{meu, outro})) << k.nome;
+        else
+            EXPECT_EQ(vistos, (std::vector<double>{meu})) << k.nome;
+    }
+}
+
+TEST(PayablesLista, ATitleOutsideTheUsersCompaniesOrSpeciesIsNotReturnedEvenByItsKey) {
+    Cenario c;
+    const double empresa = c.titulo({{"CODIGO_EMPRESA", 3}});
+    const double local = c.titulo({{"CODIGO_EMPRESA_LOCAL", 3}});
+    const double especie = c.titulo({{"SEQUENCIAL_ESPECIE_TITULO", 4}});
+    const double bom = c.titulo();
+    for (double k : {empresa, local, especie}) {
+        c.abre(k);
+        EXPECT_TRUE(c.q().IsEmpty()) << k;
+    }
+    c.abre(bom);
+    EXPECT_EQ(c.q().RecordCount(), 1);
+    EXPECT_EQ(lista(c), (std::vector<double>{bom}));
+}
+
+TEST(PayablesLista, ComputedColumns) {
+    Cenario c;
+    c.fx().row("KORVA_FIN.COTACAO_INDICE", {{"CODIGO_INDICE", 2}, {"DATA", db::Value::dateTime(hoje() - 3)}, {"VALOR", 4.9}});
+    c.fx().row("KORVA_FIN.COTACAO_INDICE", {{"CODIGO_INDICE", 2}, {"DATA", db::Value::dateTime(hoje())}, {"VALOR", 5.2}});
+    c.fx().row("KORVA_FIN.COTACAO_INDICE", {{"CODIGO_INDICE", 2}, {"DATA", db::Value::dateTime(hoje() + 1)}, {"VALOR", 6.0}});
+    const double estrangeiro = c.titulo({{"CODIGO_INDICE", 2}, {"SITUACAO_APROVACAO", "V"}});
+    const double contrato = c.titulo({{"CODIGO_INDICE", 2}, {"ORIGEM", "T"}, {"SITUACAO_APROVACAO", "X"}});
+    c.fx().row("KORVA_FIN.CONTRATO_CAMBIO", {{"ID_CONTRATO_CAMBIO", 1}, {"SEQUENCIAL_TITULO_PAGAR", contrato}, {"VALOR_CAMBIO", 4}});
+    const double nacional = c.titulo({{"TIPO_DESCONTO", "V"}});
+    c.fx().row("KORVA_FIN.TITULO_PAGAR_MODALIDADE", {{"ID_TITULO_PAGAR_MODALIDADE", 1}, {"SEQUENCIAL_TITULO_PAGAR", nacional}, {"DESCRICAO", "BOLETO"}});
+    c.fx().row("KORVA_FIN.TITULO_PAGAR_MODALIDADE", {{"ID_TITULO_PAGAR_MODALIDADE", 2}, {"SEQUENCIAL_TITULO_PAGAR", nacional}, {"DESCRICAO", "TED"}});
+    c.fx().row("KORVA_FIN.TITULO_PAGAR_MODALIDADE", {{"ID_TITULO_PAGAR_MODALIDADE", 3}, {"SEQUENCIAL_TITULO_PAGAR", contrato}, {"DESCRICAO", "TED"}});
+
+    c.abre(estrangeiro);
+    EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_TITULO").AsFloat(), 520);
+    EXPECT_EQ(c.q().FieldByName("VALOR_TITULO").DisplayText(), "520,00");
+    EXPECT_EQ(c.q().FieldByName("SITUACAO").AsString(), "Vistado");
+    EXPECT_EQ(c.q().FieldByName("DESCRICAO_MODALIDADE_PAGAMENTO").AsString(), "");
+    EXPECT_EQ(c.q().FieldByName("DESC_TIPO_DESCONTO").AsString(), "%");
+    c.abre(contrato);
+    EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_TITULO").AsFloat(), 400);
+    EXPECT_EQ(c.q().FieldByName("SITUACAO").AsString(), "");
+    EXPECT_EQ(c.q().FieldByName("DESCRICAO_MODALIDADE_PAGAMENTO").AsString(), "TED");
+    EXPECT_EQ(c.q().FieldByName("CONTRATO_CAMBIO").AsFloat(), 1);
+    c.abre(nacional);
+    EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_TITULO").AsFloat(), 100);
+    EXPECT_EQ(c.q().FieldByName("DESCRICAO_MODALIDADE_PAGAMENTO").AsString(), "DIVERSAS");
+    EXPECT_EQ(c.q().FieldByName("DESC_TIPO_DESCONTO").AsString(), "$");
+    EXPECT_EQ(c.q().FieldByName("RAZAO_SOCIAL_EMPRESA").AsString(), "EMPRESA 1");
+}
+
+TEST(PayablesRegistro, PaidAndOpenValuesFollowThePayments) {
+    Cenario c;
+    const double k = c.titulo({{"VALOR", 1000.0}, {"DESPESAS", 20.0}, {"ABATIMENTO", 5.0}});
+    c.fx().row("KORVA_FIN.PAGAMENTO_TITULO", {{"ID_PAGAMENTO_TITULO", 1}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"DATA_PAGAMENTO", db::Value::dateTime(hoje() - 1)}, {"VALOR_BRUTO", 300.0}});
+    c.fx().row("KORVA_FIN.PAGAMENTO_TITULO", {{"ID_PAGAMENTO_TITULO", 2}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"DATA_PAGAMENTO", db::Value::dateTime(hoje())}, {"VALOR_BRUTO", 100.0}, {"ESTORNO", 1}});
+    c.fx().row("KORVA_FIN.PAGAMENTO_TITULO", {{"ID_PAGAMENTO_TITULO", 3}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"DATA_PAGAMENTO", db::Value::dateTime(hoje() + 5)}, {"VALOR_BRUTO", 50.0}});
+    c.abre(k);
+    EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_LIQUIDO_DOLAR").AsFloat(), 200);
+    EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_ABERTO").AsFloat(), 800);
+    EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_LIQUIDO").AsFloat(), 1015 - 200);
+}
+
+TEST(PayablesRegistro, InsertAndModifyNormaliseWhatTheyWrite) {
+    Cenario c;
+    c.novo();
+    auto& q = c.q();
+    for (const char* campo : {"MULTA", "MORA_DIARIA", "ABATIMENTO", "DESPESAS", "JUROS_MULTA", "JUROS_MORA", "DESCONTO_DIARIO", "VALOR_JUROS"})
+        q.FieldByName(campo).Clear();
+    q.FieldByName("NUMERO_TITULO_BANCO").Clear();
+    q.FieldByName("DATA_EMISSAO").SetValue(data::Variant(data::DateTime{hoje() + (14 * 60 + 33) / 1440.0}));
+    q.FieldByName("OBSERVACAO").SetAsString(std::string(600, 'x'));
+    const double k = q.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat();
+    q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(42);
+    c.grava();
+    ASSERT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures()[0]);
+    for (const char* campo : {"MULTA", "MORA_DIARIA", "ABATIMENTO", "DESPESAS", "JUROS_MULTA", "JUROS_MORA", "DESCONTO_DIARIO", "VALOR_JUROS"})
+        EXPECT_EQ(c.coluna(k, campo), "0") << campo;
+    EXPECT_EQ(c.coluna(k, "NUMERO_TITULO_BANCO"), ".");
+    EXPECT_EQ(c.coluna(k, "VALOR_DOCUMENTO"), "0");
+    EXPECT_DOUBLE_EQ(c.s().scalar("SELECT DATA_EMISSAO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", k}}).asDateTime(), hoje());
+    EXPECT_EQ(c.coluna(k, "CODIGO_USUARIO"), std::to_string(c.s().uid()));
+
+    // A modify writes the whole observation back and leaves the invoice alone.
+    c.abre(k);
+    EXPECT_EQ(c.q().FieldByName("OBSERVACAO").AsString().size(), 600u);
+    c.q().Edit();
+    c.q().FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(77);
+    c.q().FieldByName("VALOR_FECHAMENTO_CAMBIO").Clear();
+    c.q().FieldByName("NUMERO_TITULO").SetAsString("NF-2");
+    c.grava();
+    EXPECT_EQ(c.coluna(k, "SEQUENCIAL_NOTA_ENTRADA"), "42");
+    EXPECT_EQ(c.coluna(k, "NUMERO_TITULO"), "NF-2");
+    EXPECT_EQ(c.coluna(k, "OBSERVACAO"), std::string(600, 'x'));
+    EXPECT_EQ(c.coluna(k, "VALOR_FECHAMENTO_CAMBIO"), "0");
+}
+
+TEST(PayablesRegistro, DefaultsOfANewTitleWithoutAHeader) {
+    Cenario c;
+    c.abre(1);
+    auto& q = c.q();
+    q.Insert();
+    EXPECT_EQ(q.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(), 1);
+    EXPECT_EQ(q.FieldByName("CODIGO_EMPRESA").AsFloat(), 1);
+    EXPECT_EQ(q.FieldByName("RAZAO_SOCIAL_EMPRESA").AsString(), "EMPRESA 1");
+    EXPECT_EQ(q.FieldByName("CODIGO_EMPRESA_LOCAL").AsFloat(), 2);
+    EXPECT_EQ(q.FieldByName("RAZAO_SOCIAL_LOCAL").AsString(), "EMPRESA 2");
+    EXPECT_EQ(q.FieldByName("ORIGEM").AsString(), "D");
+    EXPECT_EQ(q.FieldByName("MODALIDADE_PAGAMENTO").AsString(), "00");
+    EXPECT_EQ(q.FieldByName("TIPO_DESCONTO").AsString(), "P");
+    EXPECT_EQ(q.FieldByName("DESC_TIPO_DESCONTO").AsString(), "%");
+    EXPECT_EQ(q.FieldByName("USUARIO_CRIACAO").AsString(), "KORVA");
+    for (const char* campo : {"VALOR", "MULTA", "DESCONTO", "TAXA_BOLETO", "VALOR_FECHAMENTO_CAMBIO"})
+        EXPECT_EQ(q.FieldByName(campo).AsString(), "0") << campo;
+    EXPECT_EQ(q.FieldByName("CODIGO_ESPECIE").AsString(), "DUP");
+    EXPECT_EQ(q.FieldByName("CODIGO_INDICE").AsFloat(), 1);
+    EXPECT_EQ(q.FieldByName("DESCRICAO_INDICE").AsString(), "REAL");
+    EXPECT_DOUBLE_EQ(q.FieldByName("DATA_EMISSAO").AsFloat(), hoje());
+    q.Cancel();
+}
+
+TEST(PayablesRegistro, SpeciesDefaultFallsBackToTitThenAnyPermittedThenNone) {
+    struct Caso {
+        std::vector<int> permitidas;
+        const char* codigo;
+        double chave;
+    };
+    for (const Caso& k : {Caso{{2, 3}, "TIT", 2}, Caso{{3}, "NP", 3}, Caso{{}, "", 0}}) {
+        Cenario c;
+        c.s().execute("DELETE FROM KORVA_FIN.ESPECIE_TITULO_USUARIO");
+        for (int e : k.permitidas) c.fx().row("KORVA_FIN.ESPECIE_TITULO_USUARIO", {{"ID_ESPECIE_TITULO", e}, {"USUARIO", "KORVA"}});
+        c.abre(1);
+        c.q().Insert();
+        EXPECT_EQ(c.q().FieldByName("CODIGO_ESPECIE").AsString(), k.codigo);
+        EXPECT_EQ(c.q().FieldByName("SEQUENCIAL_ESPECIE_TITULO").AsFloat(), k.chave);
+        c.q().Cancel();
+    }
+}
+
+TEST(PayablesRegistro, TheCurrentHeadersInvoiceWinsOverTheFirstGenerations) {
+    Cenario c;
+    c.fx().row("KORVA_MAT.CATEGORIA_NOTA_ENTRADA", {{"SEQUENCIAL_CATEGORIA_ENTRADA", 1}, {"DESCRICAO", "COMPRA"}, {"SEQUENCIAL_ESPECIE_TITULO", 3}});
+    for (auto [atual, primeira, nota, valor, numero] :
+         {std::tuple{true, true, 900.0, 1234.5, "778899"}, std::tuple{false, true, 700.0, 250.0, "5544"}}) {
+        c.registroAtual.reset();
+        c.registroPrimeira.reset();
+        c.abreCabecalhos(atual, primeira);
+        c.abre(1);
+        auto& q = c.q();
+        q.Insert();
+        EXPECT_EQ(q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), nota);
+        EXPECT_EQ(q.FieldByName("CODIGO_FORNECEDOR").AsFloat(), 100);
+        EXPECT_DOUBLE_EQ(q.FieldByName("VALOR").AsFloat(), valor);
+        EXPECT_EQ(q.FieldByName("NUMERO_TITULO").AsString(), numero);
+        EXPECT_EQ(q.FieldByName("NUMERO_TITULO_BANCO").AsString(), numero);
+        EXPECT_EQ(q.FieldByName("ORIGEM").AsString(), "M");
+        EXPECT_EQ(q.FieldByName("CODIGO_ESPECIE").AsString(), "NP");
+        EXPECT_EQ(q.FieldByName("RAZAO_SOCIAL_FORNECEDOR").AsString(), "FRIGORIFICO BOI GORDO");
+        q.Cancel();
+    }
+}
+
+TEST(PayablesRegistro, RefusalsRollBackAndKeepTheInsertState) {
+    struct Caso {
+        const char* texto;
+        ui::DialogKind tipo;
+        std::function<void(Cenario&)> prepara;
+    };
+    const auto campo = [](const char* nome, data::Variant v) {
+        return [nome, v](Cenario& c) { c.q().FieldByName(nome).SetValue(v); };
+    };
+    const std::vector<Caso> casos = {
+        {"Fornecedor inexistente ou inativo!", ui::mtError, campo("RAZAO_SOCIAL_FORNECEDOR", data::Variant())},
+        {"ATENÇÃO: Este fornecedor está inativo !", ui::mtError,
+         [](Cenario& c) { c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET SITUACAO = 'I'"); }},
+        {"É necessário informar o contrato !", ui::mtWarning, campo("ORIGEM", data::Variant("T"))},
+        {"Este contrato não pertence a este fornecedor !", ui::mtWarning,
+         [](Cenario& c) {
+             c.fx().row("KORVA_FIN.TIPO_CONTRATO", {{"ID_TIPO_CONTRATO", 1}, {"TIPO", "FO"}});
+             c.fx().row("KORVA_FIN.CONTRATO", {{"ID_CONTRATO", 9}, {"CODIGO_FORNECEDOR", 555}, {"ID_TIPO_CONTRATO", 1}});
+             c.q().FieldByName("ORIGEM").SetAsString("T");
+             c.q().FieldByName("ID_CONTRATO").SetAsFloat(9);
+         }},
+        {"Empresa não permitida para este usuário! ", ui::mtError, campo("CODIGO_EMPRESA", data::Variant(3.0))},
+        {"Local de Cobrança não permitido para este usuário! ", ui::mtError, campo("CODIGO_EMPRESA_LOCAL", data::Variant(3.0))},
+        {"Foi informado Desconto para este Título mas não foi informado a Data Limite do Desconto. Por favor, verifique!",
+         ui::mtError, campo("DESCONTO", data::Variant(5.0))},
+        {"Espécie de título não permitida para o usuário! Por favor, verifique!", ui::mtError,
+         campo("CODIGO_ESPECIE", data::Variant("BOL"))},
+        {"A matrícula informada não pertence a mesma empresa do título!", ui::mtError,
+         [](Cenario& c) {
+             c.fx().row("KORVA_ACAD.CURSO", {{"ID_CURSO", 1}, {"CODIGO_EMPRESA", 2}});
+             c.fx().row("KORVA_ACAD.SERIE", {{"ID_SERIE", 1}, {"ID_CURSO", 1}});
+             c.fx().row("KORVA_ACAD.MATRICULA", {{"ID_MATRICULA", 33}, {"ID_SERIE", 1}});
+             c.q().FieldByName("ORIGEM").SetAsString("C");
+             c.q().FieldByName("DOCUMENTO").SetAsString("33");
+         }},
+    };
+    for (const Caso& k : casos) {
+        Cenario c;
+        c.novo();
+        k.prepara(c);
+        c.agente.expectMessage(k.tipo, k.texto, {mrOk}, mrOk);
+        EXPECT_THROW(c.grava(), ui::EAbort) << k.texto;
+        EXPECT_TRUE(c.agente.done()) << k.texto;
+        EXPECT_EQ(c.q().State(), data::DataSetState::Insert) << k.texto;
+        EXPECT_FALSE(c.s().inTransaction()) << k.texto;
+        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 0) << k.texto;
+    }
+}
+
+TEST(PayablesRegistro, AnEnrolmentOfTheTitlesCompanyPasses) {
+    Cenario c;
+    c.fx().row("KORVA_ACAD.CURSO", {{"ID_CURSO", 1}, {"CODIGO_EMPRESA", 1}});
+    c.fx().row("KORVA_ACAD.SERIE", {{"ID_SERIE", 1}, {"ID_CURSO", 1}});
+    c.fx().row("KORVA_ACAD.MATRICULA", {{"ID_MATRICULA", 33}, {"ID_SERIE", 1}});
+    c.novo();
+    c.q().FieldByName("ORIGEM").SetAsString("C");
+    c.q().FieldByName("DOCUMENTO").SetAsString("33");
+    c.grava();
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 1);
+}
+
+TEST(PayablesRegistro, RebateComesFromTheCountedOccurrences) {
+    Cenario c;
+    const double k = c.titulo({{"ABATIMENTO", 99.0}});
+    c.fx().row("KORVA_FIN.OCORRENCIA_PAGAR", {{"ID_OCORRENCIA_PAGAR", 1}, {"TIPO_COMPLEMENTO", "N"}, {"CAMPO_MODIFICACAO", "A"}, {"TIPO_MODIFICACAO", "A"}, {"ATUALIZA_TITULO", 1}});
+    c.fx().row("KORVA_FIN.OCORRENCIA_PAGAR", {{"ID_OCORRENCIA_PAGAR", 2}, {"TIPO_COMPLEMENTO", "N"}, {"CAMPO_MODIFICACAO", "A"}, {"TIPO_MODIFICACAO", "A"}, {"ATUALIZA_TITULO", 0}});
+    c.fx().row("KORVA_FIN.HISTORICO_OCORRENCIA", {{"ID_HISTORICO_OCORRENCIA", 1}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"ID_OCORRENCIA_PAGAR", 1}, {"COMPLEMENTO_NUMERICO", 12.5}});
+    c.fx().row("KORVA_FIN.HISTORICO_OCORRENCIA", {{"ID_HISTORICO_OCORRENCIA", 2}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"ID_OCORRENCIA_PAGAR", 2}, {"COMPLEMENTO_NUMERICO", 40.0}});
+    c.abre(k);
+    c.q().Edit();
+    c.grava();
+    EXPECT_EQ(c.coluna(k, "ABATIMENTO"), "12.5");
+    const double sem = c.titulo({{"ABATIMENTO", 99.0}});
+    c.abre(sem);
+    c.q().Edit();
+    c.grava();
+    EXPECT_EQ(c.coluna(sem, "ABATIMENTO"), "0");
+}
+
+TEST(PayablesRegistro, TheFutureDueDateLimitAppliesOnlyWithCostRows) {
+    for (auto [custos, dias, recusa] : {std::tuple{true, 31, true}, std::tuple{true, 30, false}, std::tuple{false, 31, false}}) {
+        Cenario c;
+        c.s().execute("UPDATE KORVA_FIN.PARAMETROS SET DIAS_VENCIMENTO_FUTURO_PAGAR = 30 WHERE CODIGO_EMPRESA = 2");
+        c.novo();
+        const double k = c.q().FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat();
+        c.q().FieldByName("DATA_VENCIMENTO").SetValue(data::Variant(data::DateTime{hoje() + dias}));
+        if (custos) c.fx().row("KORVA_FIN.CUSTO_TITULO_PAGAR", {{"ID_CUSTO_TITULO_PAGAR", 1}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"VALOR", 300.0}});
+        c.detalhe().Q_Custo_Titulo_Pagar.Close();
+        c.detalhe().Q_Custo_Titulo_Pagar.ParamByName("sequencial_titulo_pagar").SetAsFloat(k);
+        c.detalhe().Q_Custo_Titulo_Pagar.Open();
+        if (recusa) {
+            c.agente.expectMessage(ui::mtInformation, "Data vencimento maior que 30 dias!", {mrOk}, mrOk);
+            EXPECT_THROW(c.grava(), ui::EAbort);
+        } else {
+            c.grava();
+        }
+        EXPECT_TRUE(c.agente.done()) << dias;
+    }
+}
+
+TEST(PayablesRegistro, EmissionDateWindowOfLooseTitles) {
+    struct Caso {
+        double dias;  // emission relative to today
+        bool passa;
+    };
+    for (const Caso& k : {Caso{-5, true}, Caso{0, true}, Caso{-6, false}, Caso{1, false}}) {
+        Cenario c;
+        c.fx().row("KORVA_FIS.PARAMETRO_CONTABIL", {{"NOME", "p$dias_emissao_titulo_avulso"}, {"VALOR_N", 5}});
+        c.novo();
+        c.q().FieldByName("DATA_EMISSAO").SetValue(data::Variant(data::DateTime{hoje() + k.dias}));
+        if (k.passa) {
+            c.grava();
+            EXPECT_FALSE(c.detalhe().DBDateEdit1->Enabled()) << k.dias;
+        } else {
+            c.agente.expectMessage(ui::mtWarning, "Data de Emissão não permitida!\r Informe uma data entre 05/03/2025 e 10/03/2025",
+                                   {mrOk}, mrOk, "Atenção");
+            EXPECT_THROW(c.grava(), ui::EAbort) << k.dias;
+            EXPECT_EQ(c.q().State(), data::DataSetState::Insert);
+        }
+        EXPECT_TRUE(c.agente.done()) << k.dias;
+    }
+}
+
+TEST(PayablesRegistro, TheFavouredPartyOfAnApprovedTitleCannotChangeButCanBeCleared) {
+    Cenario c;
+    c.fx().row("KORVA_VEN.ENTIDADE", {{"ID_ENTIDADE", 20}, {"RAZAO_SOCIAL", "BANCO DO CAMPO"}, {"ATIVA", 1}});
+    c.fx().row("KORVA_MAT.FORNECEDOR", {{"CODIGO_FORNECEDOR", 200}, {"RAZAO_SOCIAL", "FAVORECIDO"}, {"SITUACAO", "A"}, {"ID_ENTIDADE", 20}});
+    c.fx().row("KORVA_FIN.CONTA_CORRENTE_ENTIDADE", {{"ID_CONTA_CORRENTE_ENTIDADE", 8}, {"ID_ENTIDADE", 10}, {"ID_ENTIDADE_FAVORECIDO", 20}});
+    const double k = c.titulo({{"SITUACAO_APROVACAO", "A"}});
+    c.abre(k);
+    c.q().Edit();
+    c.q().FieldByName("CODIGO_FAVORECIDO").SetAsFloat(200);
+    c.agente.expectMessage(ui::mtError,
+                           "Atenção! O Favorecido não pode ser alterado com o Título Aprovado, caso necessário desfaça o processo de aprovação!",
+                           {mrOk}, mrOk);
+    EXPECT_THROW(c.grava(), ui::EAbort);
+    EXPECT_TRUE(c.agente.done());
+    c.q().FieldByName("CODIGO_FAVORECIDO").SetAsFloat(0);
+    c.grava();
+    EXPECT_EQ(c.coluna(k, "CODIGO_FAVORECIDO"), "0");
+    EXPECT_EQ(c.coluna(k, "ID_CONTA_CORRENTE_ENTIDADE"), "");
+
+    // On a title not approved the favoured party's account is found.
+    const double livre = c.titulo();
+    c.abre(livre);
+    c.q().Edit();
+    c.q().FieldByName("CODIGO_FAVORECIDO").SetAsFloat(200);
+    c.grava();
+    EXPECT_EQ(c.coluna(livre, "ID_CONTA_CORRENTE_ENTIDADE"), "8");
+}
+
+TEST(PayablesRegistro, ASpeciesCodeThatNamesNoSpeciesEndsTheSaveWithAnError) {
+    for (bool semPermissao : {false, true}) {
+        Cenario c;
+        if (semPermissao) c.s().execute("DELETE FROM KORVA_FIN.ESPECIE_TITULO_USUARIO");
+        c.novo();
+        if (!semPermissao) c.q().FieldByName("CODIGO_ESPECIE").SetAsString("XYZ");
+        EXPECT_EQ(c.q().FieldByName("CODIGO_ESPECIE").AsString(), semPermissao ? "" : "XYZ");
+        EXPECT_THROW(c.grava(), data::ConversionError) << semPermissao;
+        EXPECT_EQ(c.q().State(), data::DataSetState::Insert);
+        EXPECT_TRUE(c.agente.shown().empty());
+        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 0);
+    }
+}
