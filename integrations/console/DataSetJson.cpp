@@ -1,6 +1,7 @@
 #include "integrations/console/DataSetJson.h"
 
 #include <cctype>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/data/Field.h"
@@ -29,6 +30,12 @@ const data::FormatSettings& formatoPonto() {
     return f;
 }
 
+// A whole number is written without a decimal part ("6", not "6.0"), as the peers have always read it.
+JsonOrdenado numero(double v) {
+    if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 9e15) return JsonOrdenado(static_cast<long long>(v));
+    return JsonOrdenado(v);
+}
+
 JsonOrdenado valorDoCampo(const data::Field& f) {
     const bool nulo = f.IsNull();
     switch (f.DataType()) {
@@ -40,9 +47,9 @@ JsonOrdenado valorDoCampo(const data::Field& f) {
         case data::FieldType::LargeInt:
             return nulo ? JsonOrdenado(0) : JsonOrdenado(f.AsInteger());
         case data::FieldType::Float:
-            return nulo ? JsonOrdenado(0) : JsonOrdenado(f.AsFloat());
+            return nulo ? JsonOrdenado(0) : numero(f.AsFloat());
         case data::FieldType::BCD:
-            return nulo ? JsonOrdenado() : JsonOrdenado(f.AsFloat());
+            return nulo ? JsonOrdenado() : numero(f.AsFloat());
         case data::FieldType::Currency:
             return nulo ? JsonOrdenado() : JsonOrdenado(data::FormatFloat("0.00##", f.AsFloat(), formatoPonto()));
         case data::FieldType::Date:

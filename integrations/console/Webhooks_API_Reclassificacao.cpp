@@ -77,10 +77,16 @@ const char* const kItens =
     " group by y.codigo_produto_origem, y.codigo_almoxarifado_origem, y.codigo_produto_destino\n"
     " order by 1, 4";
 
+// A plain decimal number (a sign, digits, one decimal point); 0 for any other text.
 double comoNumero(const std::string& s) {
-    char* fim = nullptr;
-    const double v = std::strtod(s.c_str(), &fim);
-    return !s.empty() && fim && *fim == '\0' ? v : 0;
+    std::size_t i = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    bool digito = false, ponto = false;
+    for (; i < s.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(s[i]))) digito = true;
+        else if (s[i] == '.' && !ponto) ponto = true;
+        else return 0;
+    }
+    return digito ? std::strtod(s.c_str(), nullptr) : 0;
 }
 
 void abre(data::Query& q, const std::string& id, const std::string& tipo) {
