@@ -2,6 +2,7 @@
 
 #include "database/Database.h"
 #include "database/routines/PkgNotaEntrada.h"
+#include "database/routines/PkgPedido.h"
 #include "database/routines/Routines.h"
 
 namespace database {
@@ -16,6 +17,7 @@ void registerRoutines() {
     routines::registerPkgInconsistenciaContabil();
     routines::registerPkgNotaEntrada();
     routines::registerPkgMde();
+    routines::registerPkgPedido();
   });
 }
 
