@@ -221,6 +221,19 @@ TEST_F(Checkout, FailuresOfTheApiComeBackAsTheErrorObjectAndAreLogged) {
     EXPECT_EQ(valor("SELECT ID_LINK FROM KORVA_VEN.PEDIDO"), "LNK1");
 }
 
+TEST_F(Checkout, ARefusedConnectionIsLoggedAs10061) {
+    std::string fechada;
+    {
+        zvtest::LoopbackServer efemero;
+        fechada = efemero.url();
+    }
+    banco->execute("UPDATE KORVA_MAT.INTEGRACAO_API SET URL = :U", {{"U", fechada}});
+    EXPECT_EQ(checkout.CapturarTransacao("77", retorno), R"({"errorCode":"404","status":"Erro","message":"Erro ao executar "})");
+    EXPECT_EQ(valor("SELECT SITUACAO FROM KORVA_MAT.INTEGRACAO_LOG"), "Conexão Recusada (Servidor não está online)");
+    EXPECT_EQ(valor("SELECT ULTIMA_MENSAGEM FROM KORVA_MAT.INTEGRACAO_RECURSO WHERE NOME_RECURSO = 'CapturarTransacao'"),
+              "Não Houve Integração");
+}
+
 TEST_F(Checkout, ASwitchedOffResourceSendsAndRecordsNothing) {
     banco->execute("DELETE FROM KORVA_MAT.INTEGRACAO_RECURSO WHERE NOME_RECURSO = 'ExcluirLinkPagamento'");
     EXPECT_EQ(checkout.ExcluirLinkPagamento("77", retorno), "OK");
