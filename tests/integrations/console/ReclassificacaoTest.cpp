@@ -131,6 +131,23 @@ TEST_F(Reclassificacao, AnIdThatIsNoPlainNumberIsRefusedBeforeSending) {
     EXPECT_EQ(banco->scalar("SELECT CHAVE FROM KORVA_MAT.INTEGRACAO_LOG").asString(), "00123");
 }
 
+TEST_F(Reclassificacao, InsideTheSavesTransactionTheNoteIsReadAndARefusalLeavesTheLog) {
+    peer.reply("POST", "/Reclassificacao", {200, R"({"status":"ERRO","mensagem":"estoque fechado"})"});
+    banco->startTransaction();
+    // The save wrote the note's reception in its own open transaction.
+    banco->execute("UPDATE KORVA_VEN.RECEPCAO_PRODUTO SET NUMERO_NOTA_ENTRADA = 556 WHERE ID_RECEPCAO_PRODUTO = 2");
+    banco->execute("UPDATE KORVA_VEN.ITEM_RECEPCAO_PRODUTO SET CODIGO_PRODUTO = 11 WHERE ID_ITEM_RECEPCAO_PRODUTO = 4");
+    EXPECT_EQ(posta("124"), "estoque fechado");
+    ASSERT_EQ(peer.requestCount(), 1u);
+    EXPECT_NE(peer.requests()[0].body.find(R"("documento":"NE124")"), std::string::npos);
+    banco->rollback();  // the save fails on the refusal
+    EXPECT_EQ(banco->scalar("SELECT NUMERO_NOTA_ENTRADA FROM KORVA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 2")
+                  .asInt(),
+              557);
+    EXPECT_EQ(linhasDeLog(), 2);
+    EXPECT_TRUE(banco->takeSurvivingFailures().empty());
+}
+
 TEST_F(Reclassificacao, ASwitchedOffResourceSendsNothing) {
     banco->execute("DELETE FROM KORVA_MAT.INTEGRACAO_RECURSO");
     EXPECT_EQ(posta("123"), "OK");
