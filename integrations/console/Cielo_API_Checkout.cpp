@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -58,14 +59,17 @@ std::string digitos(double v, int decimais) {
     return std::to_string(n);
 }
 
+// A plain decimal number (a sign, digits, one decimal point); 0 for any other text (hexadecimal,
+// exponents, "inf" included).
 double comoNumero(const std::string& s) {
-    try {
-        std::size_t fim = 0;
-        const double v = std::stod(s, &fim);
-        return fim == s.size() ? v : 0;
-    } catch (...) {
-        return 0;
+    std::size_t i = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    bool digito = false, ponto = false;
+    for (; i < s.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(s[i]))) digito = true;
+        else if (s[i] == '.' && !ponto) ponto = true;
+        else return 0;
     }
+    return digito ? std::strtod(s.c_str(), nullptr) : 0;
 }
 
 double agora() { return sys::clock().now(); }

@@ -145,6 +145,7 @@ TEST_F(Checkout, ChecksBeforeAnyRequest) {
     banco->execute("UPDATE KORVA_VEN.PEDIDO SET CARTAO_SITUACAO = 'C'");
     EXPECT_EQ(checkout.CancelarTransacao("77", retorno), "A Transação já está cancelado no sistema Cielo, Verifique.");
     EXPECT_EQ(checkout.CapturarTransacao("78", retorno), "Pedido não foi encontrado, Verifique.");
+    EXPECT_EQ(checkout.CapturarTransacao("0x4D", retorno), "Pedido não foi encontrado, Verifique.");  // 77 in hex
     banco->execute("UPDATE KORVA_VEN.PEDIDO SET ID_LINK = '  ', ORDER_NUMBER_LINK = NULL");
     EXPECT_EQ(checkout.ConsultarLinkPagamento("77", retorno), "ID Link Checkout Cielo não localizado, Verifique.");
     EXPECT_EQ(checkout.ConsultarPagamentoCheckoutOrderNumber("77", retorno),
