@@ -2,6 +2,7 @@
 
 #include "database/Database.h"
 #include "database/routines/PkgNotaEntrada.h"
+#include "database/routines/PkgPedido.h"
 #include "database/routines/Routines.h"
 
 namespace database {
@@ -19,6 +20,7 @@ void registerRoutines() {
     routines::registerPkgPdv();
     routines::registerPkgTituloPagar();
     routines::registerPkgTabelaRateioItem();
+    routines::registerPkgPedido();
   });
 }
 

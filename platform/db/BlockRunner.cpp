@@ -259,6 +259,7 @@ void runBlock(Session& session, const Rewritten& rw, std::vector<Value>& binds) 
   // The block is one statement: when it fails, what it did since its last COMMIT is undone.
   std::uint64_t ends = m.transactionEnds;
   const bool opens = !session.inTransaction();
+  const std::size_t survivingMark = m.surviving.size();
   m.exec("SAVEPOINT zv_block");
   if (m.blockSavepoints++ == 0) m.blockOpenedTransaction = opens;
   struct Depth {
@@ -277,6 +278,7 @@ void runBlock(Session& session, const Rewritten& rw, std::vector<Value>& binds) 
         m.exec("RELEASE zv_block");
       } catch (...) {
       }
+      if (survivingMark <= m.surviving.size()) m.reapplySurviving(survivingMark);
       if (!session.inTransaction()) {
         releaseTableLocks(m);
         m.flushSurviving();

@@ -146,12 +146,12 @@ class Store {
   // transaction ends, so that drawing neither holds others' writes off nor is undone by a rollback.
   void follow(const std::string& name, double v, bool shared) {
     if (shared && s_->self->inTransaction()) {
-      for (auto& [sql, params] : s_->surviving)
-        if (sql == kFollowDraws && params.size() == 2 && params[1].value.asString() == name) {
-          params[0].value = Value(v);
+      for (auto& w : s_->surviving)
+        if (w.sql == kFollowDraws && w.params.size() == 2 && w.params[1].value.asString() == name) {
+          w.params[0].value = Value(v);
           return;
         }
-      s_->self->executeSurviving(kFollowDraws, {{"V", Value(v)}, {"N", Value(name)}});
+      s_->deferSurviving(kFollowDraws, {{"V", Value(v)}, {"N", Value(name)}});
       return;
     }
     Stmt st(s_->db,

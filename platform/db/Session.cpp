@@ -1,6 +1,7 @@
 #include "platform/db/Session.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/db/Connection.h"
 #include "platform/db/Dates.h"
@@ -9,6 +10,7 @@
 #include "platform/db/Routines.h"
 #include "platform/db/SchemaGeneration.h"
 #include "platform/db/SessionImpl.h"
+#include "platform/sys/Log.h"
 #include "platform/db/StatementImpl.h"
 #include "platform/db/Users.h"
 
@@ -92,11 +94,31 @@ void Session::Impl::syncRoutines() {
 void Session::Impl::flushSurviving() {
   auto pending = std::move(surviving);
   surviving.clear();
-  for (auto& [sql, params] : pending) {
+  for (auto& w : pending) {
+    if (w.applied) continue;  // committed with the transaction
     try {
-      self->execute(sql, params);
-    } catch (const std::exception&) {
-      // A log that cannot be written must not turn the caller's finished work into a failure.
+      self->execute(w.sql, w.params);
+    } catch (const Error& e) {
+      // The caller's work is finished and stays so; the lost write is told, never dropped unseen.
+      sys::log("Escrita que devia sobreviver à transação falhou: " + e.oracleText());
+      survivingFailures.push_back(e);
+    }
+  }
+}
+
+void Session::Impl::deferSurviving(std::string sql, Params params) {
+  surviving.push_back({std::move(sql), std::move(params), false});
+}
+
+void Session::Impl::reapplySurviving(std::size_t mark) {
+  for (std::size_t i = mark; i < surviving.size(); ++i) surviving[i].applied = false;
+  if (!self->inTransaction()) return;
+  for (std::size_t i = mark; i < surviving.size(); ++i) {
+    try {
+      self->execute(surviving[i].sql, surviving[i].params);
+      surviving[i].applied = true;
+    } catch (const Error&) {
+      // Runs again once the transaction has ended; a failure then is reported there.
     }
   }
 }
@@ -234,6 +256,7 @@ void Session::commit() {
 
 void Session::rollback() {
   ++impl_->transactionEnds;
+  for (auto& w : impl_->surviving) w.applied = false;
   if (inTransaction()) impl_->exec("ROLLBACK");
   impl_->blockSavepoints = 0;
   releaseTableLocks(*impl_);
@@ -245,7 +268,19 @@ void Session::executeSurviving(std::string_view sql, const Params& params) {
     execute(sql, params);
     return;
   }
-  impl_->surviving.emplace_back(std::string(sql), params);
+  Impl::SurvivingWrite w{std::string(sql), params, false};
+  try {
+    execute(sql, params);
+    w.applied = true;
+  } catch (const Error& e) {
+    // Another session's write holds the database: the write waits for the transaction's end.
+    if (e.oracleCode() != 54) throw;
+  }
+  impl_->surviving.push_back(std::move(w));
+}
+
+std::vector<Error> Session::takeSurvivingFailures() {
+  return std::exchange(impl_->survivingFailures, {});
 }
 
 const std::string& Session::user() const { return impl_->user; }

@@ -90,10 +90,15 @@ class Session {
   void commit();
   void rollback();
 
-  // Writes that survive the surrounding transaction and do not commit it: run once the open
-  // transaction ends (commit or rollback), at once when none is open. Errors of deferred writes are
-  // swallowed, as the logs they serve must never break the caller's work.
+  // Writes that survive the surrounding transaction and do not commit it (logs). With no transaction
+  // open the write runs at once and its error reaches the caller. Inside one it runs at once too, so
+  // this session reads it back before the transaction ends (its error reaches the caller; only a
+  // database held by another session's write makes it wait for the end), and it is run again after a
+  // rollback, whole or of a failing block, so it stays. A write that fails after the transaction
+  // ended cannot break the caller's finished work: it is logged (sys::log) and kept for
+  // takeSurvivingFailures().
   void executeSurviving(std::string_view sql, const Params& params = {});
+  std::vector<Error> takeSurvivingFailures();
 
   // Session identity and clock.
   const std::string& user() const;

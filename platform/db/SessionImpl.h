@@ -47,7 +47,16 @@ struct Session::Impl {
   std::uint64_t cacheGeneration = 0;  // changes when the cache is emptied
   std::uint64_t schemaSeen = 0;       // the schema generation the cached statements were prepared under
   std::shared_ptr<const bool> alive = std::make_shared<const bool>(true);  // expires with the session
-  std::vector<std::pair<std::string, Params>> surviving;
+  // Writes that must outlive the open transaction, in the order asked for. `applied`: the write is in
+  // the open transaction already (so the session reads it back); a rollback, whole or to a block's
+  // savepoint, takes that away and the write runs again once the transaction has ended.
+  struct SurvivingWrite {
+    std::string sql;
+    Params params;
+    bool applied = false;
+  };
+  std::vector<SurvivingWrite> surviving;
+  std::vector<Error> survivingFailures;  // not yet taken by the session's owner
   std::optional<Error> pendingError;  // raised inside a SQL function, rethrown by the caller
   std::unordered_map<std::string, double> currval;
   int blockDepth = 0;                 // blocks running (they hold a savepoint)
@@ -67,6 +76,12 @@ struct Session::Impl {
   void clearCache();
   void syncRoutines();
   void flushSurviving();
+  // Keeps a write for the end of the open transaction without running it now (the sequences' own
+  // bookkeeping, which must not take the database's write lock early).
+  void deferSurviving(std::string sql, Params params);
+  // After a rollback to a block's savepoint: the writes asked for since `mark` are gone from the
+  // transaction; they are run in it again, or kept for its end.
+  void reapplySurviving(std::size_t mark);
   [[noreturn]] void fail(int rc, const sql::Rewritten& rw);
   void exec(const char* sql);
 };

@@ -180,7 +180,7 @@ TEST(ShellAuditoria, GateAndSurvivingRow) {
         EXPECT_EQ(banco->scalar("SELECT COUNT(*) FROM KORVA.LOG_KORVA").asInt(), c.linhas) << c.nome;
     }
 
-    // Inside a transaction the row waits for its end and survives a rollback without committing the
+    // Inside a transaction the row is read back at once and survives a rollback without committing the
     // caller's work.
     BancoTeste banco;
     banco->execute("INSERT INTO KORVA.CONFIG_KORVA (ATIVA_LOG_AUDITORIA) VALUES (0)");
@@ -188,7 +188,7 @@ TEST(ShellAuditoria, GateAndSurvivingRow) {
     banco->startTransaction();
     banco->execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, ATIVA) VALUES (1, 1)");
     GravaLogAuditoria("obs", "Excluir", "TF_Banco");
-    EXPECT_EQ(banco->scalar("SELECT COUNT(*) FROM KORVA.LOG_KORVA").asInt(), 0);
+    EXPECT_EQ(banco->scalar("SELECT COUNT(*) FROM KORVA.LOG_KORVA").asInt(), 1);
     banco->rollback();
     EXPECT_EQ(banco->scalar("SELECT COUNT(*) FROM KORVA_VEN.ENTIDADE").asInt(), 0);
     const auto r = banco->query("SELECT USUARIO, FORM, ACTION, OBSERVACAO FROM KORVA.LOG_KORVA");

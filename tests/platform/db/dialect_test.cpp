@@ -38,8 +38,7 @@ TEST_F(DbDialect, SchemaTableWithoutAliasIsKnownByItsBareName) {
   EXPECT_EQ(rs.columns.size(), 7u);
   EXPECT_EQ(rs.at(0, "ID_HISTORICO_MANIFESTO").asInt(), 1);
 
-  // A correlated subquery reaches the outer table by its bare name.
-  db::applyDdl(s, "CREATE TABLE KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO NUMBER(15) PRIMARY KEY)");
+  // A correlated subquery reaches the outer table by its bare name (the sales orders of the schema).
   for (int p : {10, 11, 12}) f.row("KORVA_VEN.PEDIDO", {{"SEQUENCIAL_PEDIDO", p}});
   f.row("KORVA.CLAUSULA_IN", {{"CHAVE", 1}, {"NUMERO", 11}})
       .row("KORVA.CLAUSULA_IN", {{"CHAVE", 1}, {"NUMERO", 12}})

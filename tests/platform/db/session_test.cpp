@@ -199,7 +199,7 @@ TEST_F(DbSession, TransactionsAndSurvivingWrites) {
   EXPECT_TRUE(s.inTransaction());
   s.execute("INSERT INTO KORVA_FIN.FORNECEDOR VALUES (2, 'na transacao')");
   s.executeSurviving("INSERT INTO KORVA_FIN.FORNECEDOR VALUES (:C, :N)", {{"C", 3}, {"N", "log"}});
-  EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM KORVA_FIN.FORNECEDOR").asInt(), 2);  // not yet, and nothing committed
+  EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM KORVA_FIN.FORNECEDOR").asInt(), 3);  // read back, nothing committed
   s.rollback();
   EXPECT_FALSE(s.inTransaction());
   auto rs = s.query("SELECT CODIGO_FORNECEDOR FROM KORVA_FIN.FORNECEDOR ORDER BY 1");
