@@ -7,5 +7,6 @@ void registerPkgKorva();                  // KORVA.PKG_KORVA
 void registerPkgErro();                   // KORVA.PKG_ERRO
 void registerPkgRpl();                    // KORVA.PKG_RPL
 void registerPkgInconsistenciaContabil();  // KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL
+void registerPkgItemEntrada();  // item generation, freight cost line, referenced invoices (invoice header)
 
 }  // namespace database::routines
