@@ -8,6 +8,7 @@
 #include <string>
 
 #include "invoices/ContaContabil.h"
+#include "platform/data/Variant.h"
 #include "platform/data/Query.h"
 #include "platform/ui/Form.h"
 
@@ -53,6 +54,38 @@ public:
     // Header controls the checks name: "Modelo", "Chave", "Serie", "Fornecedor".
     virtual void Foca(const std::string& controle) = 0;
     virtual void MostraAbaItens() = 0;
+    // The closing button ("&Fechar Nota" closes, "&Reabrir Nota" reopens); the XML import runs it on
+    // the list's row without showing the header.
+    virtual void b_conferir_notaClick(ui::Component* Sender) = 0;
+
+    // Fields the header keeps and other areas read or set.
+    // The reclassification webhook: operation "N" none, "I" closed, "D" reopened; "S" posts at the next commit.
+    std::string Tipo_Operacao = "N";
+    std::string EnviaWebHooks = "N";
+    // A check refused a value (the next show opens the conference tab once).
+    bool encontrouDivergencia = false;
+    // The invoice the XML import just created, which its closing acts on.
+    double SequenceNotaEntradaImportacao = 0;
+    // "Adiciona" / "Modifica" while a payable title is added or changed; "S" or "" for its due dates.
+    std::string flag;
+    std::string InsereDataVencimentoTitulo;
+    // Sum of the export-invoice lines of the "Invoices" tab.
+    data::Variant valor_total_invoice;
+    // Category flags, set when the category is applied.
+    int obriga_ordem_compra = 1;
+    int exige_ordem_abastecimento = 0;
+    int utiliza_registroc100 = 0;
+    int vObrigatorioTituloPagar = 0;
+    int utilizaQuantidadeCaixa = 0;
+    int v_credito_icms_ativo_permanente = 0;
+    bool valida_comissao = false, valida_comissao_compra = false, valida_fechamento_frete_compra = false;
+    bool v_atualiza_boletim = false;
+    bool v_nf_importacao_cat108 = false;
+    double NFE_transferenciaICMS = 0, NFeEstorno = 0;
+    // The invoice's values at show time and as last changed.
+    double new_despesas_acessorias = 0, old_despesas_acessorias = 0;
+    double new_total_produtos = 0, old_total_produtos = 0;
+    double new_descontos = 0, old_descontos = 0;
 };
 
 // The header unit's XML-import flag (raised while an invoice is made from an XML, cleared by Altera).

@@ -40,6 +40,7 @@ struct CabecalhoFalso : invoices::CabecalhoNotaEntrada {
     bool ChaveAcessoHabilitada() const override { return chaveHabilitada; }
     void Foca(const std::string& c) override { focos.push_back(c); }
     void MostraAbaItens() override {}
+    void b_conferir_notaClick(ui::Component*) override {}
 
     ui::Form* form;
     bool mostrando = false;
