@@ -342,6 +342,8 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbas() {
     tabAnexos = cria<ui::TabSheet>(this, "tabAnexos", PageControl1, "Anexos");
     TabSheetConferencia = cria<ui::TabSheet>(this, "TabSheetConferencia", PageControl1, "Conferência");
     PageControl1->SetActivePage(TabSheetItens);
+    // Tabs of categories that ask for them.
+    for (ui::TabSheet* t : {TabSheetFrete, TabSheetEquipamento, TabInvoice, tsDocumentosRelacionados}) t->TabVisible = false;
 
     Panel7 = cria<ui::Panel>(this, "Panel7", TabSheetItens);
     gbPesquisaItem = cria<ui::GroupBox>(this, "gbPesquisaItem", Panel7, "Pesquisa");

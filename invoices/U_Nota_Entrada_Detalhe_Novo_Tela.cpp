@@ -471,9 +471,14 @@ void TF_Nota_Entrada_Detalhe_Novo::habilitaDesabilitaCampos() {
     if (!comLinhas) edtNotaEntrada->SetEnabled(DBEdit28->Enabled());
 }
 
+// Freeing the screen gives the closing and protocol buttons back only as far as the status allows
+// them: a cancelled or denied invoice keeps its closing button disabled.
 void TF_Nota_Entrada_Detalhe_Novo::habilitaEdicaoNota(bool Habilita) {
-    for (ui::Control* c : std::initializer_list<ui::Control*>{pnTopoEsquerdo, B_Grava, b_conferir_nota, btnProtocolo})
-        c->SetEnabled(Habilita);
+    const RegraSituacao& regra = RegraDaSituacao(Registro().FieldByName("SITUACAO").AsString());
+    pnTopoEsquerdo->SetEnabled(Habilita);
+    B_Grava->SetEnabled(Habilita);
+    b_conferir_nota->SetEnabled(Habilita && regra.conferirHabilitado);
+    btnProtocolo->SetEnabled(Habilita && regra.protocoloHabilitado);
     for (ui::Component* c : Components()) {
         const std::string classe = c->ClassName();
         if (classe == "TTabSheet" && c != TabSheetConferencia && c != tbsDivergenciaCompra && c != TabSheetItens)
