@@ -7,7 +7,7 @@
 
 namespace invoices_teste {
 
-CenarioCabecalho::CenarioCabecalho() {
+CenarioCabecalho::CenarioCabecalho(const std::string& usuario) : c(false, usuario) {
     invoices::InstalaFabricaCabecalho(invoices::CriaCabecalhoNotaEntradaNovo);
     lista = c.abre();
 }
@@ -22,8 +22,9 @@ void CenarioCabecalho::posiciona(double sequencial) {
 }
 
 void CenarioCabecalho::fechaSemGravar(invoices::TF_Nota_Entrada_Detalhe_Novo& f) {
-    if (!f.Visible()) return;
+    if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
     if (f.RegistroAtual() && f.Registro().State() != data::DataSetState::Browse) f.Registro().Cancel();
+    if (f.RegistroAtual() && f.Registro().UpdatesPending()) f.Registro().CancelUpdates();
     const double invoices = f.valor_total_invoice.IsNull() ? 0 : f.valor_total_invoice.AsFloat();
     if (f.TabInvoice->TabVisible && invoices != f.Registro().FieldByName("VALOR_TOTAL").AsFloat())
         c.agente.expectMessage(ui::mtConfirmation,

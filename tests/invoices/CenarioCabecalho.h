@@ -10,7 +10,7 @@ namespace invoices_teste {
 
 class CenarioCabecalho {
 public:
-    CenarioCabecalho();
+    explicit CenarioCabecalho(const std::string& usuario = "KORVA");
     db::Session& s() { return c.s(); }
     invoices::TF_Nota_Entrada_Detalhe_Novo& cab() { return *invoices::F_Nota_Entrada_Detalhe_Novo; }
     // The list again, all statuses and dates, standing on the invoice.
@@ -23,7 +23,7 @@ public:
     void fechaSemGravar(invoices::TF_Nota_Entrada_Detalhe_Novo& f);
     std::string situacao(double sequencial);
 
-    Cenario c{false};
+    Cenario c;
     invoices::TF_Nota_Entrada_Novo* lista = nullptr;
 };
 

@@ -55,7 +55,8 @@ struct CabecalhoFalso : invoices::CabecalhoNotaEntrada {
 
 class Cenario {
 public:
-    explicit Cenario(bool cabecalhoFalso = true);
+    // usuario: the database user of the session (KORVA, the owner, writes no audit rows).
+    explicit Cenario(bool cabecalhoFalso = true, const std::string& usuario = "KORVA");
     ~Cenario();
     db::Session& s() { return t.session(); }
     // Creates and shows the list (Free() it through fecha()).
