@@ -266,6 +266,7 @@ private:
     bool destruido_ = false;
     // The own-issue number the category application put on a new return, taken again at the save.
     bool numeroDevolucaoAtribuido_ = false;
+    bool aplicandoCategoria_ = false;
 };
 
 extern TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo;

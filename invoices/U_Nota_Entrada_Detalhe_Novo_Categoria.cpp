@@ -86,6 +86,13 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28KeyDown(ui::Component*, int& Key, uns
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(ui::Component* Sender) {
+    // Moving the focus off the category edit (step 28) leaves it once more: that exit is this one.
+    if (aplicandoCategoria_) return;
+    aplicandoCategoria_ = true;
+    struct Fim {
+        bool& f;
+        ~Fim() { f = false; }
+    } fim{aplicandoCategoria_};
     data::Query& r = Registro();
     db::Session& s = r.Session();
     auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
@@ -269,14 +276,17 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(ui::Component* Sender) {
             Q_TipoFrete.Open();
             for (ui::Control* c : transporte) c->SetVisible(false);
         }
-        // 16.
+        // 16. The record's return flag is the category's, which the save checks read to ask for the customer.
+        if (data::Field* d = r.FindField("DEVOLUCAO")) atribui(*d, data::Variant(double(devolucao)));
+        bool numeradaPelaEmpresa = false;
         if (devolucao == 1) {
             HabilitaFornecedorOuCliente(1);
             atribui(F("CODIGO_FORNECEDOR"), data::Variant());
             // 17.
             if (novo && imprime == 1) {
                 const data::Variant controla = P("CONTROLA_NUMERACAO_NOTA");
-                NumeraDevolucaoPropria(!controla.IsNull() && controla.AsFloat() == 1);
+                numeradaPelaEmpresa = !controla.IsNull() && controla.AsFloat() == 1;
+                NumeraDevolucaoPropria(numeradaPelaEmpresa);
             }
         } else {
             HabilitaFornecedorOuCliente(0);
@@ -315,7 +325,8 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(ui::Component* Sender) {
         } else {
             if (novo) atribui(F("ORIGEM"), data::Variant("M"));
             for (ui::Control* c : identidade) c->SetEnabled(true);
-            if (SituacaoGravada() != "F") AplicaPadroesModelo(novo);
+            // The series a return was numbered in stays: the model's default would number it in another.
+            if (SituacaoGravada() != "F" && !numeradaPelaEmpresa) AplicaPadroesModelo(novo);
         }
         // 20.
         tsDocumentosRelacionados->TabVisible = I("RELACIONAR_DOCUMENTOS") == 1;

@@ -167,7 +167,7 @@ void TF_Nota_Entrada_Detalhe_Novo::enviaReclassificacaoWebhook(bool Exclusao) {
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::possuiItemEntradaComposto(double SequencialNota) {
-    return !Registro().Session().query(sql_cabecalho::ItemEntradaComposto(), {{"SEQUENCIAL_NOTA", SequencialNota}}).empty();
+    return !Q_Item_Entrada_.Session().query(sql_cabecalho::ItemEntradaComposto(), {{"SEQUENCIAL_NOTA", SequencialNota}}).empty();
 }
 
 }  // namespace invoices
