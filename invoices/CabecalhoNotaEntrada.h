@@ -8,13 +8,15 @@
 #include <string>
 
 #include "invoices/ContaContabil.h"
+#include "invoices/FlagsCategoria.h"
 #include "platform/data/Variant.h"
 #include "platform/data/Query.h"
 #include "platform/ui/Form.h"
 
 namespace invoices {
 
-class CabecalhoNotaEntrada {
+// The category flags (FlagsCategoria) are the header's own fields, set when its category is applied.
+class CabecalhoNotaEntrada : public FlagsCategoria {
 public:
     virtual ~CabecalhoNotaEntrada() = default;
 
@@ -71,17 +73,6 @@ public:
     std::string InsereDataVencimentoTitulo;
     // Sum of the export-invoice lines of the "Invoices" tab.
     data::Variant valor_total_invoice;
-    // Category flags, set when the category is applied.
-    int obriga_ordem_compra = 1;
-    int exige_ordem_abastecimento = 0;
-    int utiliza_registroc100 = 0;
-    int vObrigatorioTituloPagar = 0;
-    int utilizaQuantidadeCaixa = 0;
-    int v_credito_icms_ativo_permanente = 0;
-    bool valida_comissao = false, valida_comissao_compra = false, valida_fechamento_frete_compra = false;
-    bool v_atualiza_boletim = false;
-    bool v_nf_importacao_cat108 = false;
-    double NFE_transferenciaICMS = 0, NFeEstorno = 0;
     // The invoice's values at show time and as last changed.
     double new_despesas_acessorias = 0, old_despesas_acessorias = 0;
     double new_total_produtos = 0, old_total_produtos = 0;

@@ -300,9 +300,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTransporte() {
     pnlModalidade = cria<ui::Panel>(this, "pnlModalidade", pnlTransporte);
     lblModalidade = cria<ui::Label>(this, "lblModalidade", pnlModalidade, "Modalidade Transporte");
     edtModalidade = campo(this, "edtModalidade", pnlModalidade, ds, "CODIGO_MODALIDADE_TRANSPORTE");
-    edtModalidade->OnExit = [this](ui::Component*) {
-        if (Ganchos.SaidaModalidade) Ganchos.SaidaModalidade(*this);
-    };
+    edtModalidade->OnExit = [this](ui::Component*) { SaidaModalidade(); };
     btnModalidade = cria<ui::SpeedButton>(this, "btnModalidade", pnlModalidade);
     txtModalidade = cria<ui::Label>(this, "txtModalidade", pnlModalidade);
     lblTransportadora = cria<ui::Label>(this, "lblTransportadora", pnlTransporte, "Transportadora");
@@ -541,6 +539,20 @@ data::Query& TF_Nota_Entrada_Detalhe_Novo::Consulta(const std::string& nome) {
 // code passes, named by itself.
 std::string TF_Nota_Entrada_Detalhe_Novo::ValidaAlmoxarifado(double almoxarifado, double, double) {
     return data::FormatFloat("0", almoxarifado);
+}
+
+int TF_Nota_Entrada_Detalhe_Novo::UtilizaNfe() const { return lista_ ? lista_->utiliza_nfe : 0; }
+void TF_Nota_Entrada_Detalhe_Novo::ExibeChaveAcesso() {
+    if (Ganchos.ExibeChaveAcesso) Ganchos.ExibeChaveAcesso(*this);
+}
+void TF_Nota_Entrada_Detalhe_Novo::ExibeDadosEnergia() {
+    if (Ganchos.ExibeDadosEnergia) Ganchos.ExibeDadosEnergia(*this);
+}
+void TF_Nota_Entrada_Detalhe_Novo::SaidaModalidade() {
+    if (Ganchos.SaidaModalidade) Ganchos.SaidaModalidade(*this);
+}
+void TF_Nota_Entrada_Detalhe_Novo::AtualizaPainelChave() {
+    if (Ganchos.AtualizaPainelChave) Ganchos.AtualizaPainelChave(*this);
 }
 
 std::unique_ptr<CabecalhoNotaEntrada> CriaCabecalhoNotaEntradaNovo(ui::Component* owner) {

@@ -11,6 +11,7 @@
 
 #include "invoices/CabecalhoNotaEntrada.h"
 #include "invoices/ItemEntradaFormulario.h"
+#include "invoices/MotorCategoria.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
 #include "platform/data/UpdateSQL.h"
@@ -46,7 +47,8 @@ struct GanchosCabecalho {
 
 class TF_Nota_Entrada_Detalhe_Novo : public shell::forms::TF_DetailGrid2,
                                      public CabecalhoNotaEntrada,
-                                     public CabecalhoItemEntrada {
+                                     public CabecalhoItemEntrada,
+                                     public CabecalhoCategoria {
 public:
     // owner: the incoming-invoice list, whose DS_Nota_Entrada the data controls are bound to.
     explicit TF_Nota_Entrada_Detalhe_Novo(ui::Component* owner);
@@ -63,7 +65,7 @@ public:
     void ativaDesativaTela(bool status);
     void habilitaDesabilitaCampos();
     void habilitaEdicaoNota(bool Habilita);
-    void exibePageControlInferior();
+    void exibePageControlInferior() override;
     void exibePlacaVeiculo(bool Exibe);
     void enviaReclassificacaoWebhook(bool Exclusao);
     bool possuiItemEntradaComposto(double SequencialNota);
@@ -119,19 +121,32 @@ public:
     bool Verifica_RateioItem() override { return true; }
     void BeforePostItemEntrada() override {}
 
+    // CabecalhoCategoria.
+    // The record (the list's Q_Nota_Entrada); the record base's MainTable under another name.
+    data::Query& Registro() const override { return *TF_DetailGrid2::MainTable; }
+    FlagsCategoria& Flags() override { return *this; }
+    data::Query& ParametrosEmpresa() override { return Q_Parametros; }
+    data::Query& EspecieSerieModelo() override { return Q_EspecieSerie; }
+    data::Query& ModalidadeDaCategoria() override { return Q_ModalidadeTransporte; }
+    data::Query& TiposDeFrete() override { return Q_TipoFrete; }
+    data::Query& EstadosDestino() override { return Q_Estado; }
+    // Closes the query, binds the invoice's key and the other values its text names, and opens it.
+    void ReabreDaNota(data::Query& q) override;
+    std::string SituacaoGravada() const override;
+    int UtilizaNfe() const override;
+    void ExibeChaveAcesso() override;
+    void ExibeDadosEnergia() override;
+    void SaidaModalidade() override;
+    void AtualizaPainelChave() override;
+
     // The list that owns the invoice record.
     TF_Nota_Entrada_Novo* Lista() const { return lista_; }
-    // The record (the list's Q_Nota_Entrada); the record base's MainTable under another name.
-    data::Query& Registro() const { return *TF_DetailGrid2::MainTable; }
     data::Query* RegistroAtual() const { return TF_DetailGrid2::MainTable; }
 
     GanchosCabecalho Ganchos;
     std::unique_ptr<FormularioItemEntrada> F_Nota_Entrada_Detalhe_Item_Novo;
     // The sub-forms, created with the form and freed with it.
-    ui::Form *F_Nota_Entrada_Frete_Novo = nullptr, *F_Nota_Entrada_Detalhe_Ordem_Novo = nullptr,
-             *F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo = nullptr, *F_Consulta_Divergencia_Detalhe_Novo = nullptr,
-             *F_Nota_Entrada_Detalhe_Custo_Novo = nullptr, *F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo = nullptr,
-             *F_Nota_Entrada_Detalhe_Tributacao_Novo = nullptr, *F_Nota_Entrada_Detalhe_Anexos_Novo = nullptr;
+    ui::Form *F_Nota_Entrada_Frete_Novo = nullptr, *F_Nota_Entrada_Detalhe_Ordem_Novo = nullptr, *F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo = nullptr, *F_Consulta_Divergencia_Detalhe_Novo = nullptr, *F_Nota_Entrada_Detalhe_Custo_Novo = nullptr, *F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo = nullptr, *F_Nota_Entrada_Detalhe_Tributacao_Novo = nullptr, *F_Nota_Entrada_Detalhe_Anexos_Novo = nullptr;
 
     // Datasets.
     data::Query Q_Item_Entrada_{"Q_Item_Entrada"};
@@ -156,63 +171,42 @@ public:
         DS_NotaEntradaInvoice{"DS_NotaEntradaInvoice"}, DS_Compra{"DS_Compra"}, DS_Ordem_Compra_Entregue{"DS_Ordem_Compra_Entregue"};
 
     // Top area.
-    ui::Panel *Panel1, *pnTopoEsquerdo, *panel_Solicitante, *pnlRecepcao, *PnlContaCorrente, *Pnl_FechamentoComissaEntidade,
-        *pnlPropriedadeRural, *pnlPesos, *pnlVolumes, *pnlEnergia, *pnlObjetoCusto;
-    ui::Label *lblFornecedor, *lblPnl_FechamentoComissaEntidade, *lblA, *lblDocumento, *lblNotaComplemento,
-        *lblSerieComplemento, *lblUFDestino, *Label32, *LblResultadoSefaz, *lblNomeCategoria;
-    ui::DBEdit *edtCodigoFornecedor, *edtCNPJFornecedor, *edtRazaoSocial, *edtEmpresa, *DBEdit28, *edtNomeCategoria,
-        *edtIndice, *edtNotaEntrada, *edtDocumento, *edtNumeroComplemento, *edtEspecie, *edtSerie, *edtModelo,
-        *edtChaveAcesso, *edtNotaComplemento, *edtSerieComplemento, *edtSolicitante, *edtTotalProdutos, *DBEdit8,
-        *edtDespesas, *edtValorServico, *edtValorTotal, *edtValorIpi;
+    ui::Panel *pnTopoEsquerdo, *pnlPropriedadeRural, *pnlPesos, *pnlEnergia, *pnlObjetoCusto;
+    ui::Label *lblFornecedor, *lblA, *lblDocumento, *Label32, *LblResultadoSefaz, *lblNomeCategoria;
+    ui::DBEdit *edtCodigoFornecedor, *edtRazaoSocial, *edtEmpresa, *edtNomeCategoria, *edtIndice, *edtModelo, *edtChaveAcesso, *edtSolicitante, *edtValorIpi;
     ui::DBDateEdit *edtDataEntrada, *edtDataEmissao;
-    ui::DBComboBox* cbUFDestino;
-    ui::SpeedButton *b_categoria, *b_indice, *b_empresa, *b_nota_complemento, *b_fornecedor;
-    ui::GroupBox *gbContrato, *gbCartaFrete, *GroupBox1, *gbOrdemCompraAnimais, *gbBoletim, *gbOrdemAbastecimento;
+    ui::SpeedButton *b_categoria, *b_indice, *b_empresa, *b_fornecedor;
     ui::DBEdit *edtContrato, *edtParcela;
-    ui::DBDateEdit* edtDataVencimento;
-    ui::SpeedButton *btnContrato, *btnParcela, *b_add_ordem, *b_exclui_ordem, *b_add_ordem_animais, *b_exclui_ordem_animais,
-        *b_boletim, *b_exclui_boletim;
-    ui::RadioGroup* rgRegraFinanceira;
+    ui::DBDateEdit *edtDataVencimento;
+    ui::SpeedButton *btnContrato, *btnParcela, *b_add_ordem, *b_exclui_ordem, *b_add_ordem_animais, *b_exclui_ordem_animais;
 
     // Lower page control: transport, accounting, energy.
-    ui::Panel* pnlPageControl2;
-    ui::PageControl* PageControl2;
-    ui::TabSheet *tsTransporte, *tsContabil, *tsEnergia;
-    ui::Panel *pnlTransporte, *pnlTipoFrete, *pnlModalidade;
-    ui::Label *lblTipoFrete, *lblModalidade, *lblTransportadora, *lblPlaca, *lblCidadeOrigem, *lblCidadeDestino,
-        *lblEspecieVolumes, *lblQuantidadeVolumes, *txtModalidade, *txtTransportadora, *txtCidadeOrigem, *txtCidadeDestino;
-    ui::DBComboBox* cbTipoFrete;
-    ui::DBEdit *edtModalidade, *edtTransportadora, *edtPlaca, *edtUFPlaca, *edtCidadeOrigem, *edtCidadeDestino,
-        *edtEspecieVolumes, *edtQuantidadeVolumes;
-    ui::SpeedButton *btnModalidade, *btnTransportadora, *btnCidadeOrigem, *btnCidadeDestino;
+    ui::Panel *pnlPageControl2;
+    ui::PageControl *PageControl2;
+    ui::TabSheet *tsEnergia;
 
     // Main page control.
-    ui::PageControl* PageControl1;
-    ui::TabSheet *TabSheetItens, *TabSheetImpostos, *TabSheetFrete, *TabSheetCusto, *TabSheetEquipamento, *TabInvoice,
-        *tsDocumentosRelacionados, *tabAnexos, *TabSheetConferencia;
-    ui::PageControl* pgcConferencia;
+    ui::PageControl *PageControl1;
+    ui::TabSheet *TabSheetItens, *TabSheetCusto, *tabAnexos, *TabSheetConferencia;
+    ui::PageControl *pgcConferencia;
     ui::TabSheet *tbsDivergenciaNota, *tbsDivergenciaCompra, *tbsDivergenciaResolvida;
-    ui::Panel *Panel7, *Panel8, *Panel13, *Panel12, *panelFrete, *Panel26, *Panel22, *pnlCustoTopo, *pnlCusto;
-    ui::GroupBox *gbPesquisaItem, *GrIcmsIpi, *GrOutros, *GrCusto, *gbRecepcaoFisica;
-    ui::ComboBox* cbCampoPesq;
-    ui::Edit* edtPesq;
-    ui::ComboBox* Edit1;
-    ui::SpeedButton* SpeedButton1;
-    ui::Button* btnProcessar;
-    ui::DBGrid *grdItens, *grdTributacao, *grdOutraTributacao, *grdFrete, *grdTitulos, *grdCusto, *grdEquipamento,
-        *grdInvoice, *grdDocumentos, *grdAnexos, *view_Conferencia, *view_RecepcaoFisica, *view_RecepcaoFisicaDet;
-    ui::Label* L_Empenho;
-    ui::ComboBox* cbTipoDocRelacionado;
-    ui::CheckBox* chkRateioManual;
-    ui::SpeedButton *b_add_item, *b_modifica_item, *b_exclui_item, *b_add_tributacao, *b_exclui_tributacao,
-        *b_add_outra, *b_modifica_outra, *b_exclui_outra, *b_add_vencimento, *b_modifica_vencimento, *b_exclui_vencimento,
-        *b_add_custo, *b_modifica_custo, *b_exclui_custo, *b_add_anexo, *b_modifica_anexo, *b_exclui_anexo;
+    ui::Panel *Panel7, *Panel8, *Panel13, *Panel12, *panelFrete, *Panel26, *Panel22, *pnlCusto;
+    ui::GroupBox *gbPesquisaItem, *GrCusto;
+    ui::ComboBox *cbCampoPesq;
+    ui::Edit *edtPesq;
+    ui::ComboBox *Edit1;
+    ui::SpeedButton *SpeedButton1;
+    ui::Button *btnProcessar;
+    ui::DBGrid *grdItens, *grdTributacao, *grdOutraTributacao, *grdFrete, *grdCusto, *grdEquipamento, *grdInvoice, *grdDocumentos, *grdAnexos, *view_Conferencia, *view_RecepcaoFisica, *view_RecepcaoFisicaDet;
+    ui::Label *L_Empenho;
+    ui::ComboBox *cbTipoDocRelacionado;
+    ui::CheckBox *chkRateioManual;
+    ui::SpeedButton *b_add_item, *b_modifica_item, *b_exclui_item, *b_add_tributacao, *b_exclui_tributacao, *b_add_outra, *b_modifica_outra, *b_exclui_outra, *b_add_custo, *b_modifica_custo, *b_exclui_custo, *b_add_anexo, *b_modifica_anexo, *b_exclui_anexo;
 
     // Tool bar and menus.
     ui::SpeedButton *b_conferir_nota, *btnProtocolo, *b_EnviarAnalise, *b_baixar, *b_reabrir, *btnHistoricoOC;
-    ui::MenuItem *FecharNota1, *Protocolo1, *BaixarDivergncias1, *ReabrirDivergncias1, *AdicionaVencimento1,
-        *ModificaVencimento1, *ExcluiVencimento1, *ExcluiCusto1;
-    ui::Timer* TimerSefaz;
+    ui::MenuItem *FecharNota1, *Protocolo1, *BaixarDivergncias1, *ReabrirDivergncias1, *ExcluiCusto1;
+    ui::Timer *TimerSefaz;
 
     // Form fields.
     double numero_antigo = 0;
@@ -225,18 +219,14 @@ public:
     bool V_Carrega_CPF_CNPJ = false;
     bool nao_gravou_detalhe = false;
     int GERAR_ITEM_ENTRADA = 0;
-    int utiliza_workflow = 0;
     int quebraPeso = 0;
-    double v_codigo_cliente_old = 0, v_codigo_fornecedor_old = 0, v_sequencial_categoria_entrada_old = 0;
-    std::string v_codigo_modelo_documento_old, vCGCFornecedorold;
+    double v_codigo_cliente_old = 0, v_codigo_fornecedor_old = 0;
+    std::string vCGCFornecedorold;
     std::string ErroChaveAcessoSefaz_ = "N", v_ChaveAcessoNfe;
     int SincronizaTecnoSpeed = 0;
     bool ChaveAcessoHabilitada_ = true;
-    int vNFE_Produtor_Rural_ = 0, contrato_despesa_ = 0, plano_contas_unificado_ = 0;
+    int plano_contas_unificado_ = 0;
     bool valida_ordem_compra_animais_ = false;
-    int solicita_boletim_ocorrencia_ = 0, Estoque_ = 0, vInformarQtdeAuxMovEstoque_ = 0,
-        vRealizaApontamentoRetornoNotaRemessa_ = 0;
-    double FsolicitarBoletimOcorrencia_ = 0;
 
 private:
     void MontaControles();
@@ -246,27 +236,15 @@ private:
     void MontaBarra();
     void MontaSql();
     std::vector<data::Query*> ConsultasDaNota();
-    void ReabreDaNota(data::Query& q);
     void AplicaConfiguracoes();
     void AplicaGrupoCusto(bool novo);
     void LeFlagsCategoria();
-    void AplicaPainelSolicitante();
-    void AplicaPaineisComissao();
     void BotoesSituacao(bool comConferir);
-    void BotoesVencimento(bool habilita);
     void SalvaRegistroEmEdicao();
     void GeraItensEntrada();
     void ReabreGridTributacao();
-    void PrimeiroQuePodeFocar(std::initializer_list<ui::Control*> controles);
-    void NumeraDevolucaoPropria(bool controlaNumeracao);
-    void AplicaPadroesModelo(bool novo);
-    double ProximoNumeroDevolucao();
-    std::string SituacaoGravada() const;
     TF_Nota_Entrada_Novo* lista_ = nullptr;
     bool destruido_ = false;
-    // The own-issue number the category application put on a new return, taken again at the save.
-    bool numeroDevolucaoAtribuido_ = false;
-    bool aplicandoCategoria_ = false;
 };
 
 extern TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo;

@@ -128,14 +128,14 @@ void TF_Nota_Entrada_Detalhe_Novo::Grava() {
     data::Query& r = Registro();
     Transacao(
         [this, &r] {
-            if (numeroDevolucaoAtribuido_ && r.State() == data::DataSetState::Insert) {
+            if (numeroDevolucaoAtribuido && r.State() == data::DataSetState::Insert) {
                 r.Session().execute("BEGIN LOCK TABLE KORVA_MAT.NOTA_SAIDA, KORVA_MAT.NOTA_ENTRADA IN EXCLUSIVE MODE; END;");
-                r.FieldByName("NOTA_ENTRADA").SetAsFloat(ProximoNumeroDevolucao());
+                r.FieldByName("NOTA_ENTRADA").SetAsFloat(invoices::ProximoNumeroDevolucao(*this));
             }
             r.Post();
         },
         false, [this] { Altera(); });
-    numeroDevolucaoAtribuido_ = false;
+    numeroDevolucaoAtribuido = false;
 }
 
 // The closing works on the invoice the screen stands on; in the XML import's mode that must be the

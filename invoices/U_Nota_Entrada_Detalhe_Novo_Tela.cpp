@@ -52,7 +52,6 @@ std::vector<data::Query*> TF_Nota_Entrada_Detalhe_Novo::ConsultasDaNota() {
             &Q_Grid_Tributacao, &qryTipoLigacao, &qryGrupoTensao};
 }
 
-// Closes the query, binds the invoice's key and the other values its text names, and opens it.
 void TF_Nota_Entrada_Detalhe_Novo::ReabreDaNota(data::Query& q) {
     q.Close();
     data::Query& r = Registro();
@@ -144,7 +143,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(ui::Component* Sender) {
     AplicaConfiguracoes();
     // 8.
     const bool retorno = F("ORIGEM").AsString() == "R";
-    BotoesVencimento(!retorno && v_credito_icms_ativo_permanente == 0);
+    invoices::BotoesVencimento(*this, !retorno && v_credito_icms_ativo_permanente == 0);
     grdTitulos->SetEnabled(true);
     GroupBox1->SetEnabled(!retorno);
     b_add_item->SetEnabled(!retorno);
@@ -156,7 +155,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(ui::Component* Sender) {
             c->SetEnabled(true);
             c->Color_ = ui::clWindow;
         }
-        PrimeiroQuePodeFocar({DBEdit28, edtCNPJFornecedor, edtNotaEntrada, edtDocumento, edtNumeroComplemento,
+        invoices::PrimeiroQuePodeFocar({DBEdit28, edtCNPJFornecedor, edtNotaEntrada, edtDocumento, edtNumeroComplemento,
                               edtNotaComplemento, edtSerieComplemento});
     } else {
         for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit28, b_categoria, edtIndice, b_indice}) {
@@ -196,14 +195,14 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(ui::Component* Sender) {
     // 14.
     LeFlagsCategoria();
     // 15.
-    AplicaPainelSolicitante();
+    invoices::AplicaPainelSolicitante(*this);
     // 16.
     if (tsTransporte->TabVisible) {
         const data::Field* placa = r.FindField("UTILIZA_PLACA");
         exibePlacaVeiculo(placa && placa->AsInteger() == 1);
     }
     // 17.
-    AplicaPaineisComissao();
+    invoices::AplicaPaineisComissao(*this);
     // 18.
     for (data::Query* q : {&Q_BO, &Q_OrdemAbastecimento, &qryOrdCompAnimais}) ReabreDaNota(*q);
     valida_ordem_compra_animais_ = true;
@@ -279,14 +278,6 @@ void TF_Nota_Entrada_Detalhe_Novo::ReabreGridTributacao() {
     if (data::Field* f = Q_Grid_Tributacao.FindField("ALIQUOTA")) f->DisplayFormat = "#,###,###,##0.0000";
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::PrimeiroQuePodeFocar(std::initializer_list<ui::Control*> controles) {
-    for (ui::Control* c : controles)
-        if (c->Visible() && c->CanFocus()) {
-            c->SetFocus();
-            return;
-        }
-}
-
 void TF_Nota_Entrada_Detalhe_Novo::AplicaConfiguracoes() {
     const bool complemento = configuracaoInteira("VISUALIZA_NUMERO_COMPLEMENTO") == 1;
     edtNumeroComplemento->SetVisible(complemento);
@@ -311,12 +302,6 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaConfiguracoes() {
     tsContabil->TabVisible = configuracaoInteira("UTILIZA_OBJETO_CUSTO_ENTRADA") == 1;
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::BotoesVencimento(bool h) {
-    for (ui::Control* b : std::initializer_list<ui::Control*>{b_add_vencimento, b_modifica_vencimento, b_exclui_vencimento})
-        b->SetEnabled(h);
-    for (ui::MenuItem* m : {AdicionaVencimento1, ModificaVencimento1, ExcluiVencimento1}) m->Enabled = h;
-}
-
 // The cost distribution applies to invoices entered from the setting's date on; a new one shows it
 // whenever the setting is there, and then its due dates come from the distribution.
 void TF_Nota_Entrada_Detalhe_Novo::AplicaGrupoCusto(bool novo) {
@@ -325,7 +310,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaGrupoCusto(bool novo) {
         GrCusto->SetVisible(!desde.IsNull());
         if (!desde.IsNull()) {
             grdTitulos->SetEnabled(true);
-            BotoesVencimento(false);
+            invoices::BotoesVencimento(*this, false);
         }
         return;
     }
@@ -357,28 +342,6 @@ void TF_Nota_Entrada_Detalhe_Novo::LeFlagsCategoria() {
     b_exclui_boletim->SetEnabled(edicao && solicita_boletim_ocorrencia_ == 1);
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::AplicaPainelSolicitante() {
-    const db::Value ativo = Registro().Session().scalar(sql_cabecalho::Workflow());
-    utiliza_workflow = ativo.isNull() ? 0 : int(ativo.asInt());
-    panel_Solicitante->SetVisible(utiliza_workflow == 1 && obriga_ordem_compra == 0 && contrato_despesa_ == 0);
-}
-
-void TF_Nota_Entrada_Detalhe_Novo::AplicaPaineisComissao() {
-    if (valida_comissao) {
-        PnlContaCorrente->SetVisible(true);
-        Pnl_FechamentoComissaEntidade->SetVisible(false);
-    } else if (valida_comissao_compra || valida_fechamento_frete_compra) {
-        PnlContaCorrente->SetVisible(false);
-        Pnl_FechamentoComissaEntidade->SetVisible(true);
-        Pnl_FechamentoComissaEntidade->Top = 0;
-        lblPnl_FechamentoComissaEntidade->SetCaption(valida_comissao_compra ? "Fechamento Comissão Compra"
-                                                                            : "Fechamento Frete Compra");
-    } else {
-        PnlContaCorrente->SetVisible(false);
-        Pnl_FechamentoComissaEntidade->SetVisible(false);
-    }
-}
-
 void TF_Nota_Entrada_Detalhe_Novo::BotoesSituacao(bool comConferir) {
     const RegraSituacao& regra = RegraDaSituacao(Registro().FieldByName("SITUACAO").AsString());
     b_baixar->SetEnabled(regra.baixarHabilitado && !b_reabrir->Enabled());
@@ -406,7 +369,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status) {
     for (ui::Control* c : std::initializer_list<ui::Control*>{cbCampoPesq, b_exclui_tributacao, Edit1, pnTopoEsquerdo})
         c->SetEnabled(status);
     // 3.
-    if (status && v_credito_icms_ativo_permanente == 1) BotoesVencimento(false);
+    if (status && v_credito_icms_ativo_permanente == 1) invoices::BotoesVencimento(*this, false);
     // 4.
     const data::Variant manual = shell::BuscaValorTabela("KORVA_MAT.Categoria_Nota_Entrada", "PERMITIR_DIGITACAO_MANUAL",
                                                          "SEQUENCIAL_CATEGORIA_ENTRADA",
