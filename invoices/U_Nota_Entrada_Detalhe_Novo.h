@@ -32,9 +32,9 @@ class TF_Nota_Entrada_Detalhe_Novo;
 // until the area that builds the theme installs it on the form.
 struct GanchosCabecalho {
     using Acao = std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>;
-    // Closing tab: the divergence validation a save runs first (sets SITUACAO to D, V or F), and the
-    // closing / reopening of the closing button.
-    Acao ValidaDivergencias, ConfereNota, Verifica_Divergencia;
+    // Closing: the divergence validation a save runs first (Verifica_Divergencia, which sets SITUACAO
+    // to D, V or F), and the closing / reopening of the closing button.
+    Acao Verifica_Divergencia, ConfereNota;
     // Access key and energy data of the document, the tax-authority key panel.
     Acao ExibeChaveAcesso, ExibeDadosEnergia, PreparaPainelChave, AtualizaPainelChave;
     // The modality edit's exit, the parties' overlay, the rural property, the contract instalment's exit.

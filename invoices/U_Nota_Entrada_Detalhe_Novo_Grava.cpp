@@ -40,8 +40,8 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick(ui::Component* Sender) {
     data::Query& r = Registro();
     // 1. Cancelled and denied invoices never reach the validation, which would replace their status.
     if (RegraDaSituacao(r.FieldByName("SITUACAO").AsString()).validaDivergencia && !r.FieldByName("SITUACAO").IsNull() &&
-        Ganchos.ValidaDivergencias)
-        Ganchos.ValidaDivergencias(*this);
+        Ganchos.Verifica_Divergencia)
+        Ganchos.Verifica_Divergencia(*this);
     // 2.
     const std::string situacao = r.FieldByName("SITUACAO").AsString();
     if (situacao == "D" || situacao == "V") {

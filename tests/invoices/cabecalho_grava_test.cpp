@@ -39,7 +39,7 @@ TEST(InvoicesCabecalhoGrava, DivergenceValidationRunsOnlyForOpenStatuses) {
         ASSERT_EQ(k.situacao(k0.sequencial), k0.situacao);
         int validacoes = 0;
         k.altera(k0.sequencial, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-            f.Ganchos.ValidaDivergencias = [&](TF_Nota_Entrada_Detalhe_Novo& t) {
+            f.Ganchos.Verifica_Divergencia = [&](TF_Nota_Entrada_Detalhe_Novo& t) {
                 ++validacoes;
                 t.Registro().FieldByName("SITUACAO").SetAsString("F");
             };

@@ -5,6 +5,7 @@
 
 #include "CenarioCabecalho.h"
 #include "invoices/ReclassificacaoWebhook.h"
+#include "invoices/SubformulariosCabecalho.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
@@ -208,6 +209,69 @@ TEST(InvoicesCabecalho, EmptyItemsTabSavesTheInvoiceAndGeneratesItsItemsOnce) {
         EXPECT_EQ(f.Q_Item_Entrada().RecordCount(), 3);
     });
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+}  // namespace
+
+namespace {
+
+struct SubformularioVigiado : ui::Form {
+    explicit SubformularioVigiado(bool* liberado) : ui::Form(nullptr, "TF_Nota_Entrada_Frete_Novo"), liberado_(liberado) {}
+    ~SubformularioVigiado() override { *liberado_ = true; }
+    bool* liberado_;
+};
+
+TEST(InvoicesCabecalho, SubFormsComeFromTheirFactoriesAndGoWithTheHeader) {
+    bool liberado = false;
+    ui::Form* criado = nullptr;
+    invoices::InstalaFabricaSubformulario("TF_Nota_Entrada_Frete_Novo", [&]() -> ui::Form* {
+        return criado = new SubformularioVigiado(&liberado);
+    });
+    {
+        CenarioCabecalho k;
+        auto& f = k.cab();
+        EXPECT_EQ(f.F_Nota_Entrada_Frete_Novo, criado);
+        ASSERT_NE(f.F_Consulta_Divergencia_Detalhe_Novo, nullptr);
+        EXPECT_EQ(f.F_Consulta_Divergencia_Detalhe_Novo->ClassName(), "TF_Consulta_Divergencia_Detalhe_Novo");
+        EXPECT_EQ(f.F_Consulta_Divergencia_Detalhe_Novo->Caption(), "Detalhes Divergências");
+        EXPECT_EQ(f.F_Nota_Entrada_Detalhe_Tributacao_Novo->Caption(), "Nota Entrada Tributação Detalhe ");
+        ASSERT_TRUE(f.F_Nota_Entrada_Detalhe_Item_Novo);
+        EXPECT_EQ(f.F_Nota_Entrada_Detalhe_Item_Novo->Tela()->ClassName(), "TF_Nota_Entrada_Detalhe_Item_Novo");
+        EXPECT_EQ(&f.Consulta("Q_Total_Custo"), &f.Q_Total_Custo);
+        EXPECT_EQ(f.DS_Item_Entrada().GetDataSet(), &f.Q_Item_Entrada());
+        EXPECT_FALSE(liberado);
+        k.c.fecha();
+        EXPECT_TRUE(liberado) << "freed with the header";
+        EXPECT_EQ(invoices::F_Nota_Entrada_Detalhe_Novo, nullptr);
+    }
+    invoices::InstalaFabricaSubformulario("TF_Nota_Entrada_Frete_Novo", {});
+}
+
+TEST(InvoicesCabecalho, NovoClosesTheOpenInvoiceSavesItAndStartsAnother) {
+    CenarioCabecalho k;
+    int fechamentos = 0;
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.Ganchos.ConfereNota = [&](TF_Nota_Entrada_Detalhe_Novo&) { ++fechamentos; };
+        f.Registro().FieldByName("OBSERVACOES").SetAsString("antes da próxima");
+        ui::user::press(f, "B_Novo");
+        EXPECT_EQ(fechamentos, 1);
+        EXPECT_EQ(f.Registro().State(), data::DataSetState::Insert) << "a new invoice after the save";
+        EXPECT_EQ(f.auxT, 0) << "shown again for it";
+        EXPECT_EQ(f.edtEmpresa->Color_, ui::clWindow);
+    });
+    EXPECT_EQ(k.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asString(),
+              "antes da próxima");
+    // A closing that leaves divergences keeps the invoice in edit and saves nothing.
+    k.altera(5, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.Ganchos.ConfereNota = [&](TF_Nota_Entrada_Detalhe_Novo&) { ++fechamentos; };
+        f.Registro().FieldByName("OBSERVACOES").SetAsString("fica");
+        ui::user::press(f, "B_Novo");
+        EXPECT_EQ(f.Registro().State(), data::DataSetState::Edit);
+        EXPECT_EQ(f.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), 5);
+    });
+    EXPECT_EQ(fechamentos, 2);
+    EXPECT_TRUE(k.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 5").isNull());
+    EXPECT_TRUE(k.c.agente.done());
 }
 
 }  // namespace
