@@ -146,7 +146,10 @@ public:
     GanchosCabecalho Ganchos;
     std::unique_ptr<FormularioItemEntrada> F_Nota_Entrada_Detalhe_Item_Novo;
     // The sub-forms, created with the form and freed with it.
-    ui::Form *F_Nota_Entrada_Frete_Novo = nullptr, *F_Nota_Entrada_Detalhe_Ordem_Novo = nullptr, *F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo = nullptr, *F_Consulta_Divergencia_Detalhe_Novo = nullptr, *F_Nota_Entrada_Detalhe_Custo_Novo = nullptr, *F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo = nullptr, *F_Nota_Entrada_Detalhe_Tributacao_Novo = nullptr, *F_Nota_Entrada_Detalhe_Anexos_Novo = nullptr;
+    ui::Form *F_Nota_Entrada_Frete_Novo = nullptr, *F_Nota_Entrada_Detalhe_Ordem_Novo = nullptr,
+             *F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo = nullptr, *F_Consulta_Divergencia_Detalhe_Novo = nullptr,
+             *F_Nota_Entrada_Detalhe_Custo_Novo = nullptr, *F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo = nullptr,
+             *F_Nota_Entrada_Detalhe_Tributacao_Novo = nullptr, *F_Nota_Entrada_Detalhe_Anexos_Novo = nullptr;
 
     // Datasets.
     data::Query Q_Item_Entrada_{"Q_Item_Entrada"};
@@ -172,13 +175,15 @@ public:
 
     // Top area.
     ui::Panel *pnTopoEsquerdo, *pnlPropriedadeRural, *pnlPesos, *pnlEnergia, *pnlObjetoCusto;
-    ui::Label *lblFornecedor, *lblA, *lblDocumento, *Label32, *LblResultadoSefaz, *lblNomeCategoria;
-    ui::DBEdit *edtCodigoFornecedor, *edtRazaoSocial, *edtEmpresa, *edtNomeCategoria, *edtIndice, *edtModelo, *edtChaveAcesso, *edtSolicitante, *edtValorIpi;
+    ui::Label *lblFornecedor, *lblA, *lblDocumento, *Label32, *LblResultadoSefaz;
+    ui::DBEdit *edtCodigoFornecedor, *edtRazaoSocial, *edtEmpresa, *edtNomeCategoria, *edtIndice, *edtModelo,
+               *edtChaveAcesso, *edtSolicitante, *edtValorIpi;
     ui::DBDateEdit *edtDataEntrada, *edtDataEmissao;
     ui::SpeedButton *b_categoria, *b_indice, *b_empresa, *b_fornecedor;
     ui::DBEdit *edtContrato, *edtParcela;
     ui::DBDateEdit *edtDataVencimento;
-    ui::SpeedButton *btnContrato, *btnParcela, *b_add_ordem, *b_exclui_ordem, *b_add_ordem_animais, *b_exclui_ordem_animais;
+    ui::SpeedButton *btnContrato, *btnParcela, *b_add_ordem, *b_exclui_ordem, *b_add_ordem_animais,
+                    *b_exclui_ordem_animais;
 
     // Lower page control: transport, accounting, energy.
     ui::Panel *pnlPageControl2;
@@ -197,11 +202,14 @@ public:
     ui::ComboBox *Edit1;
     ui::SpeedButton *SpeedButton1;
     ui::Button *btnProcessar;
-    ui::DBGrid *grdItens, *grdTributacao, *grdOutraTributacao, *grdFrete, *grdCusto, *grdEquipamento, *grdInvoice, *grdDocumentos, *grdAnexos, *view_Conferencia, *view_RecepcaoFisica, *view_RecepcaoFisicaDet;
+    ui::DBGrid *grdItens, *grdTributacao, *grdOutraTributacao, *grdFrete, *grdCusto, *grdEquipamento, *grdInvoice,
+               *grdDocumentos, *grdAnexos, *view_Conferencia, *view_RecepcaoFisica, *view_RecepcaoFisicaDet;
     ui::Label *L_Empenho;
     ui::ComboBox *cbTipoDocRelacionado;
     ui::CheckBox *chkRateioManual;
-    ui::SpeedButton *b_add_item, *b_modifica_item, *b_exclui_item, *b_add_tributacao, *b_exclui_tributacao, *b_add_outra, *b_modifica_outra, *b_exclui_outra, *b_add_custo, *b_modifica_custo, *b_exclui_custo, *b_add_anexo, *b_modifica_anexo, *b_exclui_anexo;
+    ui::SpeedButton *b_add_item, *b_modifica_item, *b_exclui_item, *b_add_tributacao, *b_exclui_tributacao,
+                    *b_add_outra, *b_modifica_outra, *b_exclui_outra, *b_add_custo, *b_modifica_custo, *b_exclui_custo,
+                    *b_add_anexo, *b_modifica_anexo, *b_exclui_anexo;
 
     // Tool bar and menus.
     ui::SpeedButton *b_conferir_nota, *btnProtocolo, *b_EnviarAnalise, *b_baixar, *b_reabrir, *btnHistoricoOC;

@@ -111,8 +111,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::Component* Sender, ui::CloseAct
     TF_DetailGrid2::FormClose(Sender, Action);
     // 4.
     for (data::Query* q : {&Q_Item_Entrada_, &Q_DivergenciaRecepcaoFisica, &Q_DivergenciaRecepcaoFisicaDet}) q->Close();
-    // 5. The list shows what was saved.
-    if (Action != ui::caNone && !emEdicao(r)) {
+    // 5. The list shows what was saved (what was not saved has been given up by now).
+    if (Action != ui::caNone) {
         r.Close();
         r.Open();
     }

@@ -275,3 +275,40 @@ TEST(InvoicesCabecalho, NovoClosesTheOpenInvoiceSavesItAndStartsAnother) {
 }
 
 }  // namespace
+
+namespace {
+
+// The financial tab of a freight invoice charged to a commitment: saved, its generated cost line made
+// again by the database beside the one the user typed; the references of an invoice on every tab.
+TEST(InvoicesCabecalho, FinancialTabGeneratesTheFreightCostLineAndTabsReadTheReferences) {
+    CenarioCabecalho k;
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = :D", {{"D", db::Value::dateTime(k.s().now() - 400)}});
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SEQUENCIAL_CATEGORIA_ENTRADA = 6, CODIGO_EMPENHO = 3101"
+                  " WHERE SEQUENCIAL_NOTA_ENTRADA = 3");
+    k.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPENHO, VALOR,"
+                  " ORIGEM) VALUES (90, 3, 3101, 1, 'M')");
+    k.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO,"
+                  " NOTA_ENTRADA_RELACIONADA) VALUES (1, 3, 'E', 1)");
+    const double total = k.s().scalar("SELECT VALOR_TOTAL FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3").asDouble();
+    for (int vez = 0; vez < 2; ++vez)
+        k.altera(3, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            f.PageControl1->SelectTab(f.TabSheetCusto);
+            EXPECT_TRUE(f.GrCusto->Visible());
+            EXPECT_EQ(f.Q_DistribuicaoCusto.RecordCount(), 2) << "the typed line and one generated line";
+            EXPECT_EQ(f.Q_Total_Custo.FieldByName("VALOR_DISTRIBUIDO").AsFloat(), total + 1);
+            EXPECT_EQ(f.Q_VerificaNotasReferenciadas.FieldByName("REFERENCIADA").AsInteger(), 1);
+        });
+    EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 3 AND ORIGEM = 'A'"
+                           " AND VALOR = :V",
+                           {{"V", total}})
+                  .asInt(),
+              1);
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.PageControl1->SelectTab(f.TabSheetCusto);
+        EXPECT_EQ(f.Q_VerificaNotasReferenciadas.FieldByName("REFERENCIADA").AsInteger(), 0);
+        EXPECT_TRUE(f.Q_DistribuicaoCusto.IsEmpty()) << "not a freight invoice";
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+}  // namespace
