@@ -31,6 +31,7 @@ public:
     bool ChaveAcessoHabilitada() const override { return true; }
     void Foca(const std::string&) override {}
     void MostraAbaItens() override {}
+    void b_conferir_notaClick(ui::Component*) override { recusa(); }
 
 private:
     [[noreturn]] static void recusa() { throw std::runtime_error(kCabecalhoIndisponivel); }

@@ -8,12 +8,15 @@
 #include <string>
 
 #include "invoices/ContaContabil.h"
+#include "invoices/FlagsCategoria.h"
+#include "platform/data/Variant.h"
 #include "platform/data/Query.h"
 #include "platform/ui/Form.h"
 
 namespace invoices {
 
-class CabecalhoNotaEntrada {
+// The category flags (FlagsCategoria) are the header's own fields, set when its category is applied.
+class CabecalhoNotaEntrada : public FlagsCategoria {
 public:
     virtual ~CabecalhoNotaEntrada() = default;
 
@@ -53,6 +56,27 @@ public:
     // Header controls the checks name: "Modelo", "Chave", "Serie", "Fornecedor".
     virtual void Foca(const std::string& controle) = 0;
     virtual void MostraAbaItens() = 0;
+    // The closing button ("&Fechar Nota" closes, "&Reabrir Nota" reopens); the XML import runs it on
+    // the list's row without showing the header.
+    virtual void b_conferir_notaClick(ui::Component* Sender) = 0;
+
+    // Fields the header keeps and other areas read or set.
+    // The reclassification webhook: operation "N" none, "I" closed, "D" reopened; "S" posts at the next commit.
+    std::string Tipo_Operacao = "N";
+    std::string EnviaWebHooks = "N";
+    // A check refused a value (the next show opens the conference tab once).
+    bool encontrouDivergencia = false;
+    // The invoice the XML import just created, which its closing acts on.
+    double SequenceNotaEntradaImportacao = 0;
+    // "Adiciona" / "Modifica" while a payable title is added or changed; "S" or "" for its due dates.
+    std::string flag;
+    std::string InsereDataVencimentoTitulo;
+    // Sum of the export-invoice lines of the "Invoices" tab.
+    data::Variant valor_total_invoice;
+    // The invoice's values at show time and as last changed.
+    double new_despesas_acessorias = 0, old_despesas_acessorias = 0;
+    double new_total_produtos = 0, old_total_produtos = 0;
+    double new_descontos = 0, old_descontos = 0;
 };
 
 // The header unit's XML-import flag (raised while an invoice is made from an XML, cleared by Altera).

@@ -1,7 +1,9 @@
-// The lists the module's entry points open, registered with their global instances.
+// The lists the module's entry points open, registered with their global instances, and the invoice
+// header the current list opens.
 #include "invoices/RegistroArea.h"
 
 #include "invoices/U_Nota_Entrada.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "shell/RegistroTelas.h"
 
@@ -18,6 +20,7 @@ void RegistraArea() {
                              return F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(owner);
                          },
                          [] { F_Nota_Entrada = nullptr; }});
+    InstalaFabricaCabecalho(CriaCabecalhoNotaEntradaNovo);
 }
 
 }  // namespace invoices

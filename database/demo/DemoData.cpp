@@ -160,6 +160,40 @@ void reference(db::Session& s, const std::string& xmlFolder) {
             " VALUES (501, 'MERCADO BOM PRECO LTDA', '67890123000150', 'SP', 50)");
 }
 
+// What the invoice header applies: the natures of operation, the company's numbering parameters, a
+// transport modality and the categories that show the header's layouts (fixed-asset credit, freight
+// document with its freight mode and modality, an inactive one).
+void headerReference(db::Session& s) {
+  struct Nature {
+    int code;
+    const char *name, *kind, *operation;
+  };
+  constexpr Nature kNatures[] = {
+      {1102, "COMPRA PARA COMERCIALIZACAO", "DE", "E"}, {2102, "COMPRA PARA COMERCIALIZACAO", "FE", "E"},
+      {3102, "COMPRA DO EXTERIOR", "EI", "E"},          {1202, "DEVOLUCAO DE VENDA", "DE", "E"},
+      {1353, "AQUISICAO DE SERVICO DE TRANSPORTE", "DE", "E"}, {5102, "VENDA DE MERCADORIA", "DE", "S"}};
+  for (const Nature& n : kNatures)
+    s.execute("INSERT INTO KORVA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO)"
+              " VALUES (:C, :N, :T, :O)",
+              {{"C", n.code}, {"N", n.name}, {"T", n.kind}, {"O", n.operation}});
+  s.execute("UPDATE KORVA_VEN.PARAMETROS SET SERIE_MATERIA_PRIMA = '1', ESPECIE_MATERIA_PRIMA = 'NFE',"
+            " CONTROLA_NUMERACAO_NOTA = 0, ESPECIE_DEVOLUCAO_SAIDA = 'NFE', SERIE_DEVOLUCAO_SAIDA = '2',"
+            " VERSAO_XML_NFE = '4.00' WHERE CODIGO_EMPRESA = :E",
+            {{"E", kDemoCompany}});
+  s.execute("INSERT INTO KORVA_MAT.MODALIDADE_TRANSPORTE (ID_MODALIDADE_TRANSPORTE, CODIGO_MODALIDADE_TRANSPORTE,"
+            " DESCRICAO, UTILIZA_PLACA) VALUES (1, '01', 'RODOVIARIO', 1)");
+  s.execute("INSERT INTO KORVA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, ATIVA, DEVOLUCAO,"
+            " IMPRIME_NOTA_DEVOLUCAO, NOTA_COMPLEMENTO, UTILIZA_PERMISSAO_USUARIO, ID_MODELO_DOCUMENTO_EFD, LIVRO_FISCAL,"
+            " CREDITO_ICMS_ATIVO_PERMANENTE) VALUES (5, 'CREDITO DE ICMS DO ATIVO PERMANENTE', 1, 0, 0, 0, 0, 55, 1, 1)");
+  s.execute("INSERT INTO KORVA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, ATIVA, DEVOLUCAO,"
+            " IMPRIME_NOTA_DEVOLUCAO, NOTA_COMPLEMENTO, UTILIZA_PERMISSAO_USUARIO, ID_MODELO_DOCUMENTO_EFD, LIVRO_FISCAL,"
+            " FRETE, TIPO_FRETE, ID_MODALIDADE_TRANSPORTE) VALUES (6, 'FRETE CT-E RODOVIARIO CIF', 1, 0, 0, 0, 0, 57, 1, 1,"
+            " 'C', 1)");
+  s.execute("INSERT INTO KORVA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, ATIVA, DEVOLUCAO,"
+            " IMPRIME_NOTA_DEVOLUCAO, NOTA_COMPLEMENTO, UTILIZA_PERMISSAO_USUARIO, ID_MODELO_DOCUMENTO_EFD)"
+            " VALUES (7, 'COMPRA DE EMBALAGENS (INATIVA)', 0, 0, 0, 0, 0, 55)");
+}
+
 void invoices(db::Session& s, double today) {
   long long seq = 0;
   for (const Invoice& inv : kInvoices) {
@@ -282,6 +316,7 @@ void loadDemoData(db::Session& session, const std::string& xmlFolder) {
                     " CALCULO_FATURAMENTO) SELECT 1, 1058, 1 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM"
                     " KORVA.CONFIG_KORVA)");
     reference(session, xmlFolder);
+    headerReference(session);
     invoices(session, today);
     inbox(session, today);
     if (own) session.commit();

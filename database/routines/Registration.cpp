@@ -21,6 +21,7 @@ void registerRoutines() {
     routines::registerPkgTituloPagar();
     routines::registerPkgTabelaRateioItem();
     routines::registerPkgPedido();
+    routines::registerPkgItemEntrada();
   });
 }
 

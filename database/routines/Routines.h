@@ -10,5 +10,6 @@ void registerPkgInconsistenciaContabil();  // KORVA_FIS.PKG_INCONSISTENCIA_CONTA
 void registerPkgPdv();                    // KORVA_PDV.DATAVIGENCIANOTATECNICA
 void registerPkgTituloPagar();  // KORVA_FIN.PKG_TITULO_PAGAR, VALOR_INDICE, DESCRICAO_TITULO
 void registerPkgTabelaRateioItem();  // KORVA_GER.PKG_TABELA_RATEIO_ITEM
+void registerPkgItemEntrada();  // item generation, freight cost line, referenced invoices (invoice header)
 
 }  // namespace database::routines

@@ -68,6 +68,9 @@ TEST(Host, TheDemoScriptRunsToItsEnd) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(has(r.output, "=== TF_HistoricoManifesto \"Histórico de Manifestação do Destinatário\" ===")) << r.output;
     EXPECT_TRUE(has(r.output, "5.882,40")) << r.output;
+    EXPECT_TRUE(has(r.output, "=== TF_Nota_Entrada_Detalhe_Novo \"Detalhes Nota Entrada\" ===")) << r.output;
+    EXPECT_TRUE(has(r.output, "abas PageControl1: Conferência")) << r.output;
+    EXPECT_TRUE(has(r.output, "| 5001      | ABERTA       |      | MATERIAL DE USO E CONSUMO |")) << "the new invoice, saved" << r.output;
 }
 
 TEST(Host, EmptyDatabaseAndTheFirstGenerationList) {

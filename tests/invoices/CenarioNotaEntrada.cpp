@@ -20,7 +20,15 @@ void CabecalhoFalso::ExcluiRegistro(data::Query& q) {
     q.CommitUpdates();
 }
 
-Cenario::Cenario(bool cabecalhoFalso) {
+namespace {
+db::SessionOptions comUsuario(const std::string& usuario) {
+    db::SessionOptions o;
+    o.user = usuario;
+    return o;
+}
+}  // namespace
+
+Cenario::Cenario(bool cabecalhoFalso, const std::string& usuario) : t(comUsuario(usuario)) {
     db::registerDatabase("Data_Base", t.session());
     database::loadDemoData(t.session());
     t.session().setCompany(database::kDemoCompany);

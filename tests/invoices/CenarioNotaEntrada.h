@@ -40,6 +40,7 @@ struct CabecalhoFalso : invoices::CabecalhoNotaEntrada {
     bool ChaveAcessoHabilitada() const override { return chaveHabilitada; }
     void Foca(const std::string& c) override { focos.push_back(c); }
     void MostraAbaItens() override {}
+    void b_conferir_notaClick(ui::Component*) override {}
 
     ui::Form* form;
     bool mostrando = false;
@@ -54,7 +55,8 @@ struct CabecalhoFalso : invoices::CabecalhoNotaEntrada {
 
 class Cenario {
 public:
-    explicit Cenario(bool cabecalhoFalso = true);
+    // usuario: the database user of the session (KORVA, the owner, writes no audit rows).
+    explicit Cenario(bool cabecalhoFalso = true, const std::string& usuario = "KORVA");
     ~Cenario();
     db::Session& s() { return t.session(); }
     // Creates and shows the list (Free() it through fecha()).

@@ -1,0 +1,562 @@
+// The invoice header form: its controls and queries, creation and destruction, and what the list,
+// the item form and the save checks ask of it.
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+
+#include "invoices/CriaControle.h"
+#include "invoices/SubformulariosCabecalho.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA.h"
+
+namespace invoices {
+
+TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo = nullptr;
+
+namespace {
+
+ui::DBEdit* campo(ui::Component* owner, const std::string& nome, ui::Control* pai, data::DataSource* ds,
+                  const std::string& field) {
+    auto* e = cria<ui::DBEdit>(owner, nome, pai);
+    e->SetDataSource(ds);
+    e->SetDataField(field);
+    e->TabStop = true;
+    e->Color_ = ui::clWindow;
+    return e;
+}
+
+ui::DBDateEdit* data_(ui::Component* owner, const std::string& nome, ui::Control* pai, data::DataSource* ds,
+                      const std::string& field) {
+    auto* e = cria<ui::DBDateEdit>(owner, nome, pai);
+    e->SetDataSource(ds);
+    e->SetDataField(field);
+    e->TabStop = true;
+    return e;
+}
+
+ui::DBGrid* grade(ui::Component* owner, const std::string& nome, ui::Control* pai, data::DataSource* ds,
+                  std::vector<ui::GridColumn> colunas) {
+    auto* g = cria<ui::DBGrid>(owner, nome, pai);
+    g->ReadOnly = true;
+    g->Columns = std::move(colunas);
+    if (ds) g->SetDataSource(ds);
+    return g;
+}
+
+db::Value valorDe(const data::Variant& v) {
+    switch (v.Type()) {
+        case data::VarType::Null: return {};
+        case data::VarType::Boolean: return db::Value(std::int64_t(v.AsBoolean()));
+        case data::VarType::Integer: return db::Value(std::int64_t(v.AsInteger()));
+        case data::VarType::Float: return db::Value(v.AsFloat());
+        case data::VarType::DateTime: return db::Value::dateTime(v.AsDateTime().serial);
+        case data::VarType::String: return db::Value(v.AsString());
+    }
+    return {};
+}
+
+}  // namespace
+
+TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(ui::Component* owner)
+    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Novo"), lista_(dynamic_cast<TF_Nota_Entrada_Novo*>(owner)) {
+    SetCaption("Detalhes Nota Entrada");
+    MontaSql();
+    MontaControles();
+    OnCreate = [this](ui::Component* s) { FormCreate(s); };
+    OnShow = [this](ui::Component* s) { FormShow(s); };
+    OnClose = [this](ui::Component* s, ui::CloseAction& a) { FormClose(s, a); };
+    OnDestroy = [this](ui::Component* s) { FormDestroy(s); };
+    B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
+    B_Grava->OnClick = [this](ui::Component* s) { B_GravaClick(s); };
+    F_Nota_Entrada_Detalhe_Novo = this;
+}
+
+// Deleted through the list's interface pointer rather than freed by its owner: the destroy handling
+// runs here then, once.
+TF_Nota_Entrada_Detalhe_Novo::~TF_Nota_Entrada_Detalhe_Novo() {
+    if (!destruido_) Form::BeforeDestruction();
+    if (F_Nota_Entrada_Detalhe_Novo == this) F_Nota_Entrada_Detalhe_Novo = nullptr;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::MontaSql() {
+    namespace q = sql_cabecalho;
+    Q_Item_Entrada_.SQL().SetText(q::ItemEntrada());
+    Q_Item_Entrada_.CachedUpdates = true;
+    Upd_Item_Entrada.InsertSQL.SetText(q::InsereItemEntrada());
+    Upd_Item_Entrada.ModifySQL.SetText(q::AlteraItemEntrada());
+    Upd_Item_Entrada.DeleteSQL.SetText(q::ExcluiItemEntrada());
+    Q_Item_Entrada_.UpdateObject = &Upd_Item_Entrada;
+    DS_Item_Entrada_.SetDataSet(&Q_Item_Entrada_);
+    Q_Titulo_Pagar.SQL().SetText(q::TituloPagar());
+    DS_Titulo_Pagar.SetDataSet(&Q_Titulo_Pagar);
+    Q_Parametros.SQL().SetText(q::Parametros());
+    Q_Ordem_Compra_Entregue.SQL().SetText(q::OrdemCompraEntregue());
+    DS_Ordem_Compra_Entregue.SetDataSet(&Q_Ordem_Compra_Entregue);
+    Q_DistribuicaoCusto.SQL().SetText(q::DistribuicaoCusto());
+    DS_DistribuicaoCusto.SetDataSet(&Q_DistribuicaoCusto);
+    Q_Total_Custo.SQL().SetText(q::TotalCusto());
+    q_DocumentosRelacionados.SQL().SetText(q::DocumentosRelacionados());
+    DS_DocumentosRelacionados.SetDataSet(&q_DocumentosRelacionados);
+    Q_VerificaNotasReferenciadas.SQL().SetText(q::VerificaNotasReferenciadas());
+    qryTipoLigacao.SQL().SetText(q::TipoLigacao());
+    qryGrupoTensao.SQL().SetText(q::GrupoTensao());
+    Q_EspecieSerie.SQL().SetText(q::EspecieSerie());
+    Q_Estado.SQL().SetText(q::Estados());
+    Q_TipoFrete.SQL().SetText(q::TiposFrete());
+    Q_ModalidadeTransporte.SQL().SetText(q::ModalidadeTransporte());
+    Q_ContaContabil.SQL().SetText(kSqlContaContabil);
+    Q_Grid_Tributacao.SQL().SetText(q::GridTributacao());
+    DS_Grid_Tributacao.SetDataSet(&Q_Grid_Tributacao);
+    // Themes other areas fill: their queries open on the invoice with no row until then.
+    const std::pair<data::Query*, const char*> vazias[] = {
+        {&Q_NotaEntradaAnexos, "CAST(NULL AS VARCHAR2(1)) TIPO"},
+        {&Q_Frete_Nota, "CAST(NULL AS NUMBER) SEQUENCIAL_NOTA_FRETE"},
+        {&Q_Outra_Tributacao, "CAST(NULL AS VARCHAR2(1)) ORIGEM, :CODIGO_PAIS CODIGO_PAIS, :FRETE FRETE"},
+        {&Q_TipoDocRelacionados, "CAST(NULL AS VARCHAR2(2)) TIPO"},
+        {&Q_NotaEntradaInvoice, "CAST(NULL AS NUMBER) VALOR"},
+        {&Q_BO, "CAST(NULL AS NUMBER) ID_BOLETIM_OCORRENCIA_DEV"},
+        {&Q_OrdemAbastecimento, "CAST(NULL AS NUMBER) ID_ORDEM_ABASTECIMENTO"},
+        {&qryOrdCompAnimais, "CAST(NULL AS NUMBER) ID_ORDEM_COMPRA_ANIMAL"},
+        {&Q_CartaFrete, "CAST(NULL AS NUMBER) SEQUENCIAL_CARTA_FRETE"},
+        {&Q_Compra, "CAST(NULL AS NUMBER) NUMERO_ORDEM_COMPRA"},
+        {&Q_DivergenciaRecepcaoFisica, "CAST(NULL AS NUMBER) CODIGO_MATERIAL"},
+        {&Q_DivergenciaRecepcaoFisicaDet, "CAST(NULL AS NUMBER) CODIGO_MATERIAL"},
+        {&Q_HistoricoEquip, "CAST(NULL AS NUMBER) ID_HISTORICO_EQUIPAMENTO"},
+        {&Q_ItemPedidoBO, "CAST(NULL AS NUMBER) SEQUENCIAL_PEDIDO"},
+    };
+    for (const auto& [query, colunas] : vazias) query->SQL().SetText(q::SemLinhas(colunas));
+    DS_Outra_Tributacao.SetDataSet(&Q_Outra_Tributacao);
+    DS_Frete_Nota.SetDataSet(&Q_Frete_Nota);
+    DS_NotaEntradaAnexos.SetDataSet(&Q_NotaEntradaAnexos);
+    DS_HistoricoEquip.SetDataSet(&Q_HistoricoEquip);
+    DS_NotaEntradaInvoice.SetDataSet(&Q_NotaEntradaInvoice);
+    DS_Compra.SetDataSet(&Q_Compra);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::MontaControles() {
+    MontaBarra();
+    MontaTopo();
+    MontaTransporte();
+    MontaAbas();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::MontaBarra() {
+    b_conferir_nota = cria<ui::SpeedButton>(this, "b_conferir_nota", ToolBar1, "&Fechar Nota");
+    b_conferir_nota->Hint = "Fecha/Reabre a Nota";
+    b_conferir_nota->OnClick = [this](ui::Component* s) { b_conferir_notaClick(s); };
+    btnProtocolo = cria<ui::SpeedButton>(this, "btnProtocolo", ToolBar1, "Protocolo");
+    btnProtocolo->Hint = "Imprime Protocolo de Pagamento";
+    b_EnviarAnalise = cria<ui::SpeedButton>(this, "b_EnviarAnalise", ToolBar1, "Enviar para Análise");
+    b_baixar = cria<ui::SpeedButton>(this, "b_baixar", ToolBar1, "Baixar Divergências");
+    b_reabrir = cria<ui::SpeedButton>(this, "b_reabrir", ToolBar1, "Reabrir Divergências");
+    b_reabrir->SetEnabled(false);
+    btnHistoricoOC = cria<ui::SpeedButton>(this, "btnHistoricoOC", ToolBar1, "Histórico OC");
+    FecharNota1 = PopupMenu1->AddItem(this, "FecharNota1", "Fechar Nota", "", [this](ui::Component* s) { b_conferir_notaClick(s); });
+    Protocolo1 = PopupMenu1->AddItem(this, "Protocolo1", "Protocolo", "");
+    BaixarDivergncias1 = PopupMenu1->AddItem(this, "BaixarDivergncias1", "Baixar Divergências", "");
+    ReabrirDivergncias1 = PopupMenu1->AddItem(this, "ReabrirDivergncias1", "Reabrir Divergências", "");
+    AdicionaVencimento1 = PopupMenu2->AddItem(this, "AdicionaVencimento1", "Adiciona Vencimento", "");
+    ModificaVencimento1 = PopupMenu2->AddItem(this, "ModificaVencimento1", "Modifica Vencimento", "");
+    ExcluiVencimento1 = PopupMenu2->AddItem(this, "ExcluiVencimento1", "Exclui Vencimento", "");
+    ExcluiCusto1 = PopupMenu2->AddItem(this, "ExcluiCusto1", "Exclui Distribuição", "");
+    TimerSefaz = ui::make<ui::Timer>(this, "TimerSefaz");
+    TimerSefaz->SetInterval(6000);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::MontaTopo() {
+    data::DataSource* ds = lista_ ? &lista_->DS_Nota_Entrada : nullptr;
+    Panel1 = cria<ui::Panel>(this, "Panel1", this);
+    pnTopoEsquerdo = cria<ui::Panel>(this, "pnTopoEsquerdo", Panel1);
+    lblFornecedor = cria<ui::Label>(this, "lblFornecedor", pnTopoEsquerdo, "Fornecedor");
+    edtCodigoFornecedor = campo(this, "edtCodigoFornecedor", pnTopoEsquerdo, ds, "CODIGO_FORNECEDOR");
+    edtCNPJFornecedor = campo(this, "edtCNPJFornecedor", pnTopoEsquerdo, ds, "CGC_FORNECEDOR");
+    edtRazaoSocial = campo(this, "edtRazaoSocial", pnTopoEsquerdo, ds, "RAZAO_SOCIAL_FORNECEDOR");
+    edtRazaoSocial->ReadOnly = true;
+    b_fornecedor = cria<ui::SpeedButton>(this, "b_fornecedor", pnTopoEsquerdo);
+    cria<ui::Label>(this, "lblEmpresa", pnTopoEsquerdo, "Empresa");
+    edtEmpresa = campo(this, "edtEmpresa", pnTopoEsquerdo, ds, "CODIGO_EMPRESA");
+    b_empresa = cria<ui::SpeedButton>(this, "b_empresa", pnTopoEsquerdo);
+    cria<ui::Label>(this, "lblCategoria", pnTopoEsquerdo, "Categoria");
+    DBEdit28 = campo(this, "DBEdit28", pnTopoEsquerdo, ds, "SEQUENCIAL_CATEGORIA_ENTRADA");
+    DBEdit28->OnExit = [this](ui::Component* s) { DBEdit28Exit(s); };
+    DBEdit28->OnKeyDown = [this](ui::Component* s, int& k, unsigned sh) { DBEdit28KeyDown(s, k, sh); };
+    b_categoria = cria<ui::SpeedButton>(this, "b_categoria", pnTopoEsquerdo);
+    b_categoria->OnClick = [this](ui::Component* s) { b_categoriaClick(s); };
+    edtNomeCategoria = campo(this, "edtNomeCategoria", pnTopoEsquerdo, ds, "NOME_CATEGORIA");
+    edtNomeCategoria->ReadOnly = true;
+    cria<ui::Label>(this, "lblIndice", pnTopoEsquerdo, "Moeda");
+    edtIndice = campo(this, "edtIndice", pnTopoEsquerdo, ds, "CODIGO_INDICE");
+    b_indice = cria<ui::SpeedButton>(this, "b_indice", pnTopoEsquerdo);
+
+    cria<ui::Label>(this, "lblNotaEntrada", Panel1, "Número");
+    edtNotaEntrada = campo(this, "edtNotaEntrada", Panel1, ds, "NOTA_ENTRADA");
+    lblDocumento = cria<ui::Label>(this, "lblDocumento", Panel1, "Documento");
+    edtDocumento = campo(this, "edtDocumento", Panel1, ds, "DOCUMENTO");
+    lblA = cria<ui::Label>(this, "lblA", Panel1, "a");
+    edtNumeroComplemento = campo(this, "edtNumeroComplemento", Panel1, ds, "NUMERO_COMPLEMENTO");
+    edtNotaEntrada->SetTabOrder(2);
+    edtDocumento->Left = 240;
+    edtDocumento->SetTabOrder(3);
+    edtNumeroComplemento->Left = 316;
+    edtNumeroComplemento->SetTabOrder(4);
+    cria<ui::Label>(this, "lblEspecie", Panel1, "Espécie");
+    edtEspecie = campo(this, "edtEspecie", Panel1, ds, "ESPECIE");
+    cria<ui::Label>(this, "lblSerie", Panel1, "Série");
+    edtSerie = campo(this, "edtSerie", Panel1, ds, "SERIE");
+    cria<ui::Label>(this, "lblModelo", Panel1, "Modelo");
+    edtModelo = campo(this, "edtModelo", Panel1, ds, "CODIGO_MODELO_DOCUMENTO");
+    cria<ui::Label>(this, "lblChaveAcesso", Panel1, "Chave de Acesso");
+    edtChaveAcesso = campo(this, "edtChaveAcesso", Panel1, ds, "CHAVE_ACESSO_NFE");
+    cria<ui::Label>(this, "lblDataEntrada", Panel1, "Entrada");
+    edtDataEntrada = data_(this, "edtDataEntrada", Panel1, ds, "DATA_ENTRADA");
+    cria<ui::Label>(this, "lblDataEmissao", Panel1, "Emissão");
+    edtDataEmissao = data_(this, "edtDataEmissao", Panel1, ds, "DATA_EMISSAO");
+    lblNotaComplemento = cria<ui::Label>(this, "lblNotaComplemento", Panel1, "NF Origem");
+    edtNotaComplemento = campo(this, "edtNotaComplemento", Panel1, ds, "NOTA_COMPLEMENTO");
+    b_nota_complemento = cria<ui::SpeedButton>(this, "b_nota_complemento", Panel1);
+    lblSerieComplemento = cria<ui::Label>(this, "lblSerieComplemento", Panel1, "Série Origem");
+    edtSerieComplemento = campo(this, "edtSerieComplemento", Panel1, ds, "SERIE_COMPLEMENTO");
+    for (ui::Control* c : std::initializer_list<ui::Control*>{lblNotaComplemento, edtNotaComplemento, b_nota_complemento,
+                                                              lblSerieComplemento, edtSerieComplemento})
+        c->SetVisible(false);
+
+    cria<ui::Label>(this, "lblTotalProdutos", Panel1, "Total Produtos");
+    edtTotalProdutos = campo(this, "edtTotalProdutos", Panel1, ds, "TOTAL_PRODUTOS");
+    cria<ui::Label>(this, "lblDescontos", Panel1, "Descontos");
+    DBEdit8 = campo(this, "DBEdit8", Panel1, ds, "DESCONTOS");
+    cria<ui::Label>(this, "lblDespesas", Panel1, "Despesas Acessórias");
+    edtDespesas = campo(this, "edtDespesas", Panel1, ds, "DESPESAS_ACESSORIAS");
+    cria<ui::Label>(this, "lblValorServico", Panel1, "Valor Serviço");
+    edtValorServico = campo(this, "edtValorServico", Panel1, ds, "VALOR_SERVICO");
+    cria<ui::Label>(this, "lblValorTotal", Panel1, "Valor Total");
+    edtValorTotal = campo(this, "edtValorTotal", Panel1, ds, "VALOR_TOTAL");
+    cria<ui::Label>(this, "lblValorIpi", Panel1, "Valor IPI");
+    edtValorIpi = campo(this, "edtValorIpi", Panel1, ds, "VALOR_IPI");
+    lblUFDestino = cria<ui::Label>(this, "lblUFDestino", Panel1, "UF Destino");
+    cbUFDestino = cria<ui::DBComboBox>(this, "cbUFDestino", Panel1);
+    cbUFDestino->SetDataSource(ds);
+    cbUFDestino->SetDataField("UF_DESTINO");
+    lblUFDestino->SetVisible(false);
+    cbUFDestino->SetVisible(false);
+
+    panel_Solicitante = cria<ui::Panel>(this, "panel_Solicitante", Panel1);
+    cria<ui::Label>(this, "lblSolicitante", panel_Solicitante, "Solicitante");
+    edtSolicitante = campo(this, "edtSolicitante", panel_Solicitante, ds, "CODIGO_FUNCIONARIO");
+    panel_Solicitante->SetVisible(false);
+    pnlRecepcao = cria<ui::Panel>(this, "pnlRecepcao", Panel1);
+    pnlRecepcao->SetVisible(false);
+    PnlContaCorrente = cria<ui::Panel>(this, "PnlContaCorrente", Panel1);
+    Pnl_FechamentoComissaEntidade = cria<ui::Panel>(this, "Pnl_FechamentoComissaEntidade", Panel1);
+    lblPnl_FechamentoComissaEntidade = cria<ui::Label>(this, "lblPnl_FechamentoComissaEntidade", Pnl_FechamentoComissaEntidade);
+    PnlContaCorrente->SetVisible(false);
+    Pnl_FechamentoComissaEntidade->SetVisible(false);
+    pnlPropriedadeRural = cria<ui::Panel>(this, "pnlPropriedadeRural", Panel1);
+    pnlPesos = cria<ui::Panel>(this, "pnlPesos", Panel1);
+    pnlObjetoCusto = cria<ui::Panel>(this, "pnlObjetoCusto", Panel1);
+
+    gbContrato = cria<ui::GroupBox>(this, "gbContrato", Panel1, "Contrato");
+    edtContrato = campo(this, "edtContrato", gbContrato, ds, "ID_CONTRATO");
+    btnContrato = cria<ui::SpeedButton>(this, "btnContrato", gbContrato);
+    edtParcela = campo(this, "edtParcela", gbContrato, ds, "NUMERO_TITULO");
+    btnParcela = cria<ui::SpeedButton>(this, "btnParcela", gbContrato);
+    edtDataVencimento = data_(this, "edtDataVencimento", gbContrato, ds, "VENCIMENTO_PARCELA");
+    gbContrato->SetVisible(false);
+    gbCartaFrete = cria<ui::GroupBox>(this, "gbCartaFrete", Panel1, "Carta Frete");
+    gbCartaFrete->SetVisible(false);
+    GroupBox1 = cria<ui::GroupBox>(this, "GroupBox1", Panel1, "Ordem de Compra");
+    b_add_ordem = cria<ui::SpeedButton>(this, "b_add_ordem", GroupBox1, "Adiciona");
+    b_exclui_ordem = cria<ui::SpeedButton>(this, "b_exclui_ordem", GroupBox1, "Exclui");
+    gbOrdemCompraAnimais = cria<ui::GroupBox>(this, "gbOrdemCompraAnimais", Panel1, "Ordem de Compra de Animais");
+    b_add_ordem_animais = cria<ui::SpeedButton>(this, "b_add_ordem_animais", gbOrdemCompraAnimais, "Adiciona");
+    b_exclui_ordem_animais = cria<ui::SpeedButton>(this, "b_exclui_ordem_animais", gbOrdemCompraAnimais, "Exclui");
+    gbOrdemCompraAnimais->SetVisible(false);
+    gbBoletim = cria<ui::GroupBox>(this, "gbBoletim", Panel1, "Boletim de Ocorrência");
+    b_boletim = cria<ui::SpeedButton>(this, "b_boletim", gbBoletim, "Adiciona");
+    b_exclui_boletim = cria<ui::SpeedButton>(this, "b_exclui_boletim", gbBoletim, "Exclui");
+    gbBoletim->SetVisible(false);
+    rgRegraFinanceira = cria<ui::RadioGroup>(this, "rgRegraFinanceira", Panel1, "Regra Financeira");
+    rgRegraFinanceira->SetVisible(false);
+    gbOrdemAbastecimento = cria<ui::GroupBox>(this, "gbOrdemAbastecimento", Panel1, "Ordem de Abastecimento");
+    gbOrdemAbastecimento->SetVisible(false);
+    LblResultadoSefaz = cria<ui::Label>(this, "LblResultadoSefaz", Panel1);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::MontaTransporte() {
+    data::DataSource* ds = lista_ ? &lista_->DS_Nota_Entrada : nullptr;
+    pnlPageControl2 = cria<ui::Panel>(this, "pnlPageControl2", this);
+    PageControl2 = cria<ui::PageControl>(this, "PageControl2", pnlPageControl2);
+    tsTransporte = cria<ui::TabSheet>(this, "tsTransporte", PageControl2, "Transporte");
+    tsContabil = cria<ui::TabSheet>(this, "tsContabil", PageControl2, "Contábil");
+    tsEnergia = cria<ui::TabSheet>(this, "tsEnergia", PageControl2, "Energia");
+    PageControl2->SetActivePage(tsTransporte);
+    pnlTransporte = cria<ui::Panel>(this, "pnlTransporte", tsTransporte);
+    pnlTipoFrete = cria<ui::Panel>(this, "pnlTipoFrete", pnlTransporte);
+    lblTipoFrete = cria<ui::Label>(this, "lblTipoFrete", pnlTipoFrete, "Modalidade do Frete");
+    cbTipoFrete = cria<ui::DBComboBox>(this, "cbTipoFrete", pnlTipoFrete);
+    cbTipoFrete->SetDataSource(ds);
+    cbTipoFrete->SetDataField("TIPO_FRETE");
+    pnlModalidade = cria<ui::Panel>(this, "pnlModalidade", pnlTransporte);
+    lblModalidade = cria<ui::Label>(this, "lblModalidade", pnlModalidade, "Modalidade Transporte");
+    edtModalidade = campo(this, "edtModalidade", pnlModalidade, ds, "CODIGO_MODALIDADE_TRANSPORTE");
+    edtModalidade->OnExit = [this](ui::Component*) { SaidaModalidade(); };
+    btnModalidade = cria<ui::SpeedButton>(this, "btnModalidade", pnlModalidade);
+    txtModalidade = cria<ui::Label>(this, "txtModalidade", pnlModalidade);
+    lblTransportadora = cria<ui::Label>(this, "lblTransportadora", pnlTransporte, "Transportadora");
+    edtTransportadora = campo(this, "edtTransportadora", pnlTransporte, ds, "SEQUENCIAL_TRANSPORTADORA");
+    btnTransportadora = cria<ui::SpeedButton>(this, "btnTransportadora", pnlTransporte);
+    txtTransportadora = cria<ui::Label>(this, "txtTransportadora", pnlTransporte);
+    lblPlaca = cria<ui::Label>(this, "lblPlaca", pnlTransporte, "Placa Veículo / UF");
+    edtPlaca = campo(this, "edtPlaca", pnlTransporte, ds, "PLACA_VEICULO");
+    edtUFPlaca = campo(this, "edtUFPlaca", pnlTransporte, ds, "UF_PLACA");
+    lblCidadeOrigem = cria<ui::Label>(this, "lblCidadeOrigem", pnlTransporte, "Município Origem");
+    edtCidadeOrigem = campo(this, "edtCidadeOrigem", pnlTransporte, ds, "ORIGEM_FRETE");
+    btnCidadeOrigem = cria<ui::SpeedButton>(this, "btnCidadeOrigem", pnlTransporte);
+    txtCidadeOrigem = cria<ui::Label>(this, "txtCidadeOrigem", pnlTransporte);
+    lblCidadeDestino = cria<ui::Label>(this, "lblCidadeDestino", pnlTransporte, "Município Destino");
+    edtCidadeDestino = campo(this, "edtCidadeDestino", pnlTransporte, ds, "DESTINO_FRETE");
+    btnCidadeDestino = cria<ui::SpeedButton>(this, "btnCidadeDestino", pnlTransporte);
+    txtCidadeDestino = cria<ui::Label>(this, "txtCidadeDestino", pnlTransporte);
+    pnlVolumes = cria<ui::Panel>(this, "pnlVolumes", pnlTransporte);
+    lblEspecieVolumes = cria<ui::Label>(this, "lblEspecieVolumes", pnlVolumes, "Espécie Volumes");
+    edtEspecieVolumes = campo(this, "edtEspecieVolumes", pnlVolumes, ds, "ESPECIE_VOLUMES");
+    lblQuantidadeVolumes = cria<ui::Label>(this, "lblQuantidadeVolumes", pnlVolumes, "Quantidade Volumes");
+    edtQuantidadeVolumes = campo(this, "edtQuantidadeVolumes", pnlVolumes, ds, "QUANTIDADE_VOLUMES");
+    pnlEnergia = cria<ui::Panel>(this, "pnlEnergia", tsEnergia);
+    tsEnergia->TabVisible = false;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::MontaAbas() {
+    PageControl1 = cria<ui::PageControl>(this, "PageControl1", this);
+    PageControl1->OnChange = [this](ui::Component* s) { PageControl1Change(s); };
+    TabSheetItens = cria<ui::TabSheet>(this, "TabSheetItens", PageControl1, "I&tens");
+    TabSheetImpostos = cria<ui::TabSheet>(this, "TabSheetImpostos", PageControl1, "Imp&ostos");
+    TabSheetFrete = cria<ui::TabSheet>(this, "TabSheetFrete", PageControl1, "Rateio de Frete");
+    TabSheetCusto = cria<ui::TabSheet>(this, "TabSheetCusto", PageControl1, "Fin&anceiro");
+    TabSheetEquipamento = cria<ui::TabSheet>(this, "TabSheetEquipamento", PageControl1, "Histórico do Bem");
+    TabInvoice = cria<ui::TabSheet>(this, "TabInvoice", PageControl1, "Invoices");
+    tsDocumentosRelacionados = cria<ui::TabSheet>(this, "tsDocumentosRelacionados", PageControl1, "Documentos Relacionados");
+    tabAnexos = cria<ui::TabSheet>(this, "tabAnexos", PageControl1, "Anexos");
+    TabSheetConferencia = cria<ui::TabSheet>(this, "TabSheetConferencia", PageControl1, "Conferência");
+    PageControl1->SetActivePage(TabSheetItens);
+    // Tabs of categories that ask for them.
+    for (ui::TabSheet* t : {TabSheetFrete, TabSheetEquipamento, TabInvoice, tsDocumentosRelacionados}) t->TabVisible = false;
+
+    Panel7 = cria<ui::Panel>(this, "Panel7", TabSheetItens);
+    gbPesquisaItem = cria<ui::GroupBox>(this, "gbPesquisaItem", Panel7, "Pesquisa");
+    cbCampoPesq = cria<ui::ComboBox>(this, "cbCampoPesq", gbPesquisaItem);
+    cbCampoPesq->Style = ui::csDropDownList;
+    cbCampoPesq->Items = {"Código", "Descrição"};
+    cbCampoPesq->SetItemIndex(0);
+    edtPesq = cria<ui::Edit>(this, "edtPesq", gbPesquisaItem);
+    edtPesq->TabStop = true;
+    grdItens = grade(this, "grdItens", TabSheetItens, &DS_Item_Entrada_,
+                     {{"Item", "SEQUENCIAL_ITEM_ENTRADA"}, {"Material", "CODIGO_MATERIAL"}, {"Descrição", "DESCRICAO_MATERIAL"},
+                      {"Quantidade", "QUANTIDADE"}, {"Valor Unitário", "VALOR_UNITARIO"}, {"Valor Total", "VALOR_TOTAL"},
+                      {"Nota Remessa", "NOTA_REMESSA"}});
+    Panel8 = cria<ui::Panel>(this, "Panel8", TabSheetItens);
+    b_add_item = cria<ui::SpeedButton>(this, "b_add_item", Panel8, "Adiciona");
+    b_modifica_item = cria<ui::SpeedButton>(this, "b_modifica_item", Panel8, "Modifica");
+    b_exclui_item = cria<ui::SpeedButton>(this, "b_exclui_item", Panel8, "Exclui");
+
+    GrIcmsIpi = cria<ui::GroupBox>(this, "GrIcmsIpi", TabSheetImpostos, "ICMS/IPI/PIS/COFINS/ISS");
+    cria<ui::Label>(this, "lblNatureza", GrIcmsIpi, "Natureza de Operação");
+    Edit1 = cria<ui::ComboBox>(this, "Edit1", GrIcmsIpi);
+    Edit1->TabStop = true;
+    Edit1->Color_ = ui::clWindow;
+    Edit1->OnExit = [this](ui::Component* s) { Edit1Exit(s); };
+    Edit1->OnKeyDown = [this](ui::Component* s, int& k, unsigned sh) { Edit1KeyDown(s, k, sh); };
+    SpeedButton1 = cria<ui::SpeedButton>(this, "SpeedButton1", GrIcmsIpi);
+    SpeedButton1->OnClick = [this](ui::Component* s) { SpeedButton1Click(s); };
+    Label32 = cria<ui::Label>(this, "Label32", GrIcmsIpi);
+    btnProcessar = cria<ui::Button>(this, "btnProcessar", GrIcmsIpi, "Processar");
+    btnProcessar->SetEnabled(false);
+    grdTributacao = grade(this, "grdTributacao", GrIcmsIpi, &DS_Grid_Tributacao,
+                          {{"CFOP", "CODIGO_NATUREZA_OPERACAO"}, {"Base", "BASE_CALCULO"}, {"Alíquota", "ALIQUOTA"},
+                           {"Creditado", "VALOR_CREDITADO"}});
+    Panel13 = cria<ui::Panel>(this, "Panel13", GrIcmsIpi);
+    b_add_tributacao = cria<ui::SpeedButton>(this, "b_add_tributacao", Panel13, "Adiciona");
+    b_exclui_tributacao = cria<ui::SpeedButton>(this, "b_exclui_tributacao", Panel13, "Exclui");
+    GrOutros = cria<ui::GroupBox>(this, "GrOutros", TabSheetImpostos, " Outros Impostos ");
+    grdOutraTributacao = grade(this, "grdOutraTributacao", GrOutros, &DS_Outra_Tributacao, {{"Origem", "ORIGEM"}});
+    Panel12 = cria<ui::Panel>(this, "Panel12", GrOutros);
+    b_add_outra = cria<ui::SpeedButton>(this, "b_add_outra", Panel12, "Adiciona");
+    b_modifica_outra = cria<ui::SpeedButton>(this, "b_modifica_outra", Panel12, "Modifica");
+    b_exclui_outra = cria<ui::SpeedButton>(this, "b_exclui_outra", Panel12, "Exclui");
+
+    panelFrete = cria<ui::Panel>(this, "panelFrete", TabSheetFrete);
+    grdFrete = grade(this, "grdFrete", TabSheetFrete, &DS_Frete_Nota, {{"Nota", "SEQUENCIAL_NOTA_FRETE"}});
+
+    grdTitulos = grade(this, "grdTitulos", TabSheetCusto, &DS_Titulo_Pagar,
+                       {{"Título", "NUMERO_TITULO"}, {"Vencimento", "DATA_VENCIMENTO"}, {"Valor", "VALOR"}});
+    b_add_vencimento = cria<ui::SpeedButton>(this, "b_add_vencimento", TabSheetCusto, "Adiciona");
+    b_modifica_vencimento = cria<ui::SpeedButton>(this, "b_modifica_vencimento", TabSheetCusto, "Modifica");
+    b_exclui_vencimento = cria<ui::SpeedButton>(this, "b_exclui_vencimento", TabSheetCusto, "Exclui");
+    GrCusto = cria<ui::GroupBox>(this, "GrCusto", TabSheetCusto, " Distribuição Financeira ");
+    pnlCustoTopo = cria<ui::Panel>(this, "pnlCustoTopo", GrCusto);
+    L_Empenho = cria<ui::Label>(this, "L_Empenho", pnlCustoTopo, "Empenho");
+    pnlCusto = cria<ui::Panel>(this, "pnlCusto", GrCusto);
+    grdCusto = grade(this, "grdCusto", GrCusto, &DS_DistribuicaoCusto,
+                     {{"Cód.", "CODIGO_EMPENHO"}, {"Emprenho", "DESCRICAO_EMPENHO"}, {"Cód.", "CODIGO_OBJETO_CUSTO"},
+                      {"Objeto Custo", "DESCRICAO_OBJETO_CUSTO"}, {"Cód.", "CONTA"},
+                      {"Conta Contábil", "DESCRICAO_CONTA_CONTABIL"}, {"Valor", "VALOR"}});
+    b_add_custo = cria<ui::SpeedButton>(this, "b_add_custo", pnlCusto, "Adiciona");
+    b_modifica_custo = cria<ui::SpeedButton>(this, "b_modifica_custo", pnlCusto, "Modifica");
+    b_exclui_custo = cria<ui::SpeedButton>(this, "b_exclui_custo", pnlCusto, "Exclui");
+
+    grdEquipamento = grade(this, "grdEquipamento", TabSheetEquipamento, &DS_HistoricoEquip, {{"Histórico", "ID_HISTORICO_EQUIPAMENTO"}});
+    Panel26 = cria<ui::Panel>(this, "Panel26", TabInvoice);
+    grdInvoice = grade(this, "grdInvoice", TabInvoice, &DS_NotaEntradaInvoice, {{"Valor", "VALOR"}});
+    Panel22 = cria<ui::Panel>(this, "Panel22", tsDocumentosRelacionados);
+    cbTipoDocRelacionado = cria<ui::ComboBox>(this, "cbTipoDocRelacionado", Panel22);
+    chkRateioManual = cria<ui::CheckBox>(this, "chkRateioManual", Panel22, "Rateio Manual");
+    grdDocumentos = grade(this, "grdDocumentos", tsDocumentosRelacionados, &DS_DocumentosRelacionados,
+                          {{"Tipo", "TIPO"}, {"Nota Entrada", "NOTA_ENTRADA_RELACIONADA"}, {"Nota Saída", "NOTA_SAIDA_RELACIONADA"}});
+    grdAnexos = grade(this, "grdAnexos", tabAnexos, &DS_NotaEntradaAnexos, {{"Tipo", "TIPO"}});
+    b_add_anexo = cria<ui::SpeedButton>(this, "b_add_anexo", tabAnexos, "Adiciona");
+    b_modifica_anexo = cria<ui::SpeedButton>(this, "b_modifica_anexo", tabAnexos, "Modifica");
+    b_exclui_anexo = cria<ui::SpeedButton>(this, "b_exclui_anexo", tabAnexos, "Exclui");
+
+    pgcConferencia = cria<ui::PageControl>(this, "pgcConferencia", TabSheetConferencia);
+    tbsDivergenciaNota = cria<ui::TabSheet>(this, "tbsDivergenciaNota", pgcConferencia, "Divergências Nota");
+    tbsDivergenciaCompra = cria<ui::TabSheet>(this, "tbsDivergenciaCompra", pgcConferencia, "Divergências Compra");
+    tbsDivergenciaResolvida = cria<ui::TabSheet>(this, "tbsDivergenciaResolvida", pgcConferencia, "Divergências Resolvidas");
+    pgcConferencia->SetActivePage(tbsDivergenciaNota);
+    view_Conferencia = grade(this, "view_Conferencia", tbsDivergenciaCompra, &DS_Compra,
+                             {{"Ordem", "NUMERO_ORDEM_COMPRA"}, {"Produto", "CODIGO_MATERIAL"}});
+    gbRecepcaoFisica = cria<ui::GroupBox>(this, "gbRecepcaoFisica", tbsDivergenciaNota, "Recepção Física");
+    gbRecepcaoFisica->SetVisible(false);
+    view_RecepcaoFisica = grade(this, "view_RecepcaoFisica", gbRecepcaoFisica, nullptr, {{"Produto", "CODIGO_MATERIAL"}});
+    view_RecepcaoFisicaDet = grade(this, "view_RecepcaoFisicaDet", gbRecepcaoFisica, nullptr, {{"Produto", "CODIGO_MATERIAL"}});
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::FormCreate(ui::Component* Sender) {
+    TF_DetailGrid2::FormCreate(Sender);
+    LblResultadoSefaz->SetCaption("");
+    F_Nota_Entrada_Frete_Novo = CriaSubformulario("TF_Nota_Entrada_Frete_Novo", "Rateio de Frete");
+    F_Nota_Entrada_Detalhe_Ordem_Novo = CriaSubformulario("TF_Nota_Entrada_Detalhe_Ordem_Novo", "Detalhes Ordem Compra");
+    F_Nota_Entrada_Detalhe_Item_Novo = CriaFormularioItem(*this);
+    F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo =
+        CriaSubformulario("TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", "Detalhes Imposto");
+    F_Consulta_Divergencia_Detalhe_Novo = CriaSubformulario("TF_Consulta_Divergencia_Detalhe_Novo", "Detalhes Divergências");
+    F_Nota_Entrada_Detalhe_Custo_Novo =
+        CriaSubformulario("TF_Nota_Entrada_Detalhe_Custo_Novo", "Detalhes Distribuição Financeira");
+    F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo =
+        CriaSubformulario("TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo", "Detalhes Histórico do Equipamento");
+    F_Nota_Entrada_Detalhe_Tributacao_Novo =
+        CriaSubformulario("TF_Nota_Entrada_Detalhe_Tributacao_Novo", "Nota Entrada Tributação Detalhe ");
+    F_Nota_Entrada_Detalhe_Anexos_Novo = CriaSubformulario("TF_Nota_Entrada_Detalhe_Anexos_Novo", "Detalhes Anexos");
+    tamanho_form = 0;
+    codigo_fornecedor_pesquisa_lupa = 0;
+    GrCusto->Height = TabSheetCusto->Height / 2;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::FormDestroy(ui::Component*) {
+    destruido_ = true;
+    for (ui::Form** f : {&F_Nota_Entrada_Frete_Novo, &F_Nota_Entrada_Detalhe_Ordem_Novo,
+                         &F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo, &F_Consulta_Divergencia_Detalhe_Novo,
+                         &F_Nota_Entrada_Detalhe_Custo_Novo, &F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo,
+                         &F_Nota_Entrada_Detalhe_Tributacao_Novo, &F_Nota_Entrada_Detalhe_Anexos_Novo}) {
+        if (*f) (*f)->Free();
+        *f = nullptr;
+    }
+    F_Nota_Entrada_Detalhe_Item_Novo.reset();
+    TimerSefaz->SetEnabled(false);
+}
+
+// New: the company (with its look-up) and the category open for typing.
+void TF_Nota_Entrada_Detalhe_Novo::PreparaNovo() {
+    for (ui::Control* c : std::initializer_list<ui::Control*>{edtEmpresa, b_empresa, DBEdit28, b_categoria}) c->SetEnabled(true);
+    edtEmpresa->ReadOnly = false;
+    edtEmpresa->Color_ = ui::clWindow;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::PreparaAltera(bool devolucao) {
+    HabilitaFornecedorOuCliente(devolucao ? 1 : 0);
+    edtEmpresa->SetEnabled(false);
+    b_empresa->SetEnabled(false);
+    edtEmpresa->Color_ = ui::clMenu;
+}
+
+// The party edits show the supplier (0) or the customer (1) of the invoice.
+void TF_Nota_Entrada_Detalhe_Novo::HabilitaFornecedorOuCliente(int Tipo) {
+    const bool cliente = Tipo == 1;
+    lblFornecedor->SetCaption(cliente ? "Cliente" : "Fornecedor");
+    edtCodigoFornecedor->SetDataField(cliente ? "CODIGO_CLIENTE" : "CODIGO_FORNECEDOR");
+    edtCNPJFornecedor->SetDataField(cliente ? "CGC_CLIENTE" : "CGC_FORNECEDOR");
+    edtRazaoSocial->SetDataField(cliente ? "RAZAO_SOCIAL_CLIENTE" : "RAZAO_SOCIAL_FORNECEDOR");
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::BloqueiaCategoriaEmpresa(bool categoria, bool empresa) {
+    if (categoria) {
+        DBEdit28->SetEnabled(false);
+        b_categoria->SetEnabled(false);
+        DBEdit28->Color_ = ui::clMenu;
+    }
+    if (empresa) {
+        edtEmpresa->SetEnabled(false);
+        b_empresa->SetEnabled(false);
+        edtEmpresa->Color_ = ui::clMenu;
+    }
+}
+
+ContaContabil TF_Nota_Entrada_Detalhe_Novo::verifica_conta_contabil(const db::Value& codigo_empenho) {
+    const data::Variant empresa = RegistroAtual() ? Registro().FieldByName("CODIGO_EMPRESA").Value() : data::Variant();
+    Q_ContaContabil.Close();
+    Q_ContaContabil.ParamByName("CODIGO_EMPENHO").SetValue(codigo_empenho.isNull() ? data::Variant()
+                                                                                   : data::Variant(codigo_empenho.asDouble()));
+    Q_ContaContabil.ParamByName("CODIGO_EMPRESA").SetValue(empresa);
+    Q_ContaContabil.Open();
+    return LeContaContabil(Q_ContaContabil.Session(), codigo_empenho, valorDe(empresa));
+}
+
+int TF_Nota_Entrada_Detalhe_Novo::QuantidadeOrdensCompraAnimais() const {
+    return qryOrdCompAnimais.Active() ? qryOrdCompAnimais.RecordCount() : 0;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Foca(const std::string& controle) {
+    ui::Control* c = controle == "Modelo"       ? static_cast<ui::Control*>(edtModelo)
+                     : controle == "Chave"      ? edtChaveAcesso
+                     : controle == "Serie"      ? edtSerie
+                     : controle == "Fornecedor" ? edtCodigoFornecedor
+                                                : nullptr;
+    if (c && c->CanFocus()) c->SetFocus();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::MostraAbaItens() { PageControl1->SetActivePage(TabSheetItens); }
+
+data::Query& TF_Nota_Entrada_Detalhe_Novo::Consulta(const std::string& nome) {
+    if (nome == "Q_BO") return Q_BO;
+    if (nome == "Q_Ordem_Compra_Entregue") return Q_Ordem_Compra_Entregue;
+    if (nome == "Q_ItemPedidoBO") return Q_ItemPedidoBO;
+    if (nome == "Q_Total_Custo") return Q_Total_Custo;
+    if (nome == "Q_VerificaNotasReferenciadas") return Q_VerificaNotasReferenciadas;
+    throw std::invalid_argument("TF_Nota_Entrada_Detalhe_Novo não tem a consulta " + nome);
+}
+
+// The stock room as the item form asks. There is no stock-room register in this version, so every
+// code passes, named by itself.
+std::string TF_Nota_Entrada_Detalhe_Novo::ValidaAlmoxarifado(double almoxarifado, double, double) {
+    return data::FormatFloat("0", almoxarifado);
+}
+
+int TF_Nota_Entrada_Detalhe_Novo::UtilizaNfe() const { return lista_ ? lista_->utiliza_nfe : 0; }
+void TF_Nota_Entrada_Detalhe_Novo::ExibeChaveAcesso() {
+    if (Ganchos.ExibeChaveAcesso) Ganchos.ExibeChaveAcesso(*this);
+}
+void TF_Nota_Entrada_Detalhe_Novo::ExibeDadosEnergia() {
+    if (Ganchos.ExibeDadosEnergia) Ganchos.ExibeDadosEnergia(*this);
+}
+void TF_Nota_Entrada_Detalhe_Novo::SaidaModalidade() {
+    if (Ganchos.SaidaModalidade) Ganchos.SaidaModalidade(*this);
+}
+void TF_Nota_Entrada_Detalhe_Novo::AtualizaPainelChave() {
+    if (Ganchos.AtualizaPainelChave) Ganchos.AtualizaPainelChave(*this);
+}
+
+std::unique_ptr<CabecalhoNotaEntrada> CriaCabecalhoNotaEntradaNovo(ui::Component* owner) {
+    return std::unique_ptr<CabecalhoNotaEntrada>(ui::createForm<TF_Nota_Entrada_Detalhe_Novo>(owner));
+}
+
+}  // namespace invoices

@@ -1,0 +1,267 @@
+#pragma once
+// The invoice header form: the record form of one incoming invoice on the list's own dataset. It
+// prepares the screen for a new, an open or a finished invoice, loads each tab when it is shown, saves
+// through the record base with the stock-reclassification webhook as its commit hook, and applies the
+// entry category and checks the nature of operation. The themes of other screens' areas reach it
+// through hooks that stay plain until those areas fill them.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "invoices/CabecalhoNotaEntrada.h"
+#include "invoices/ItemEntradaFormulario.h"
+#include "invoices/MotorCategoria.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Query.h"
+#include "platform/data/UpdateSQL.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/StdControls.h"
+#include "platform/ui/Timer.h"
+#include "shell/forms/C_DetailGrid2.h"
+
+namespace invoices {
+
+class TF_Nota_Entrada_Novo;
+class TF_Nota_Entrada_Detalhe_Novo;
+
+// What the header's other themes do at the points of its life cycle. Each is empty (nothing done)
+// until the area that builds the theme installs it on the form.
+struct GanchosCabecalho {
+    using Acao = std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>;
+    // Closing: the divergence validation a save runs first (Verifica_Divergencia, which sets SITUACAO
+    // to D, V or F), and the closing / reopening of the closing button.
+    Acao Verifica_Divergencia, ConfereNota;
+    // Access key and energy data of the document, the tax-authority key panel.
+    Acao ExibeChaveAcesso, ExibeDadosEnergia, PreparaPainelChave, AtualizaPainelChave;
+    // The modality edit's exit, the parties' overlay, the rural property, the contract instalment's exit.
+    Acao SaidaModalidade, AlternaCamposTransparentes, VerificaPropriedadeRural, SaidaParcelaContrato;
+    // Invoice-level tax lines, conference layout, approval workflow, payables buttons, order history.
+    Acao GeraTributacao, LayoutConferencia, verificaWorkflow, controlaBotoesTitulosPagar, AtualizaBotaoHistoricoOC;
+    // The invoice's occurrence bulletins have a card-paid sale order.
+    std::function<bool(TF_Nota_Entrada_Detalhe_Novo&)> BoletimPedidoCartao;
+};
+
+class TF_Nota_Entrada_Detalhe_Novo : public shell::forms::TF_DetailGrid2,
+                                     public CabecalhoNotaEntrada,
+                                     public CabecalhoItemEntrada,
+                                     public CabecalhoCategoria {
+public:
+    // owner: the incoming-invoice list, whose DS_Nota_Entrada the data controls are bound to.
+    explicit TF_Nota_Entrada_Detalhe_Novo(ui::Component* owner);
+    ~TF_Nota_Entrada_Detalhe_Novo() override;
+
+    // Life cycle.
+    void FormCreate(ui::Component* Sender);
+    void FormShow(ui::Component* Sender);
+    void FormClose(ui::Component* Sender, ui::CloseAction& Action);
+    void FormDestroy(ui::Component* Sender);
+    void B_NovoClick(ui::Component* Sender);
+    void B_GravaClick(ui::Component* Sender);
+    void PageControl1Change(ui::Component* Sender);
+    void ativaDesativaTela(bool status);
+    void habilitaDesabilitaCampos();
+    void habilitaEdicaoNota(bool Habilita);
+    void exibePageControlInferior() override;
+    void exibePlacaVeiculo(bool Exibe);
+    void enviaReclassificacaoWebhook(bool Exclusao);
+    bool possuiItemEntradaComposto(double SequencialNota);
+    // The save: a number the category gave a new own-issue return is taken again under the lock.
+    void Grava() override;
+
+    // Entry category and nature of operation.
+    void b_categoriaClick(ui::Component* Sender);
+    void DBEdit28KeyDown(ui::Component* Sender, int& Key, unsigned Shift);
+    void DBEdit28Exit(ui::Component* Sender);
+    void AplicaModalidadeCategoria();
+    void BloqueiaTransporte();
+    void LiberaTransporte();
+    void SpeedButton1Click(ui::Component* Sender);
+    void Edit1KeyDown(ui::Component* Sender, int& Key, unsigned Shift);
+    void Edit1Exit(ui::Component* Sender);
+
+    // CabecalhoNotaEntrada.
+    ui::Form* Tela() override { return this; }
+    bool Mostrando() const override { return Visible(); }
+    void NovoRegistro(data::Query& MTable) override { TF_DetailGrid2::NovoRegistro(MTable); }
+    void AlteraRegistro(data::Query& MTable) override { TF_DetailGrid2::AlteraRegistro(MTable); }
+    void ExcluiRegistro(data::Query& MTable) override { TF_DetailGrid2::ExcluiRegistro(MTable); }
+    void PreparaNovo() override;
+    void PreparaAltera(bool devolucao) override;
+    void HabilitaFornecedorOuCliente(int Tipo) override;
+    void BloqueiaCategoriaEmpresa(bool categoria, bool empresa) override;
+    std::string ErroChaveAcessoSefaz() const override { return ErroChaveAcessoSefaz_; }
+    int vNFE_Produtor_Rural() const override { return vNFE_Produtor_Rural_; }
+    int contrato_despesa() const override { return contrato_despesa_; }
+    int plano_contas_unificado() const override { return plano_contas_unificado_; }
+    ContaContabil verifica_conta_contabil(const db::Value& codigo_empenho) override;
+    bool valida_ordem_compra_animais() const override { return valida_ordem_compra_animais_; }
+    int QuantidadeOrdensCompraAnimais() const override;
+    std::string CaptionConferirNota() const override { return b_conferir_nota->Caption(); }
+    std::string RotuloFornecedorCliente() const override { return lblFornecedor->Caption(); }
+    bool ChaveAcessoHabilitada() const override { return ChaveAcessoHabilitada_; }
+    void Foca(const std::string& controle) override;
+    void MostraAbaItens() override;
+    void b_conferir_notaClick(ui::Component* Sender) override;
+
+    // CabecalhoItemEntrada.
+    data::Query& MainTable() override { return *TF_DetailGrid2::MainTable; }
+    data::Query& Q_Item_Entrada() override { return Q_Item_Entrada_; }
+    data::DataSource& DS_Item_Entrada() override { return DS_Item_Entrada_; }
+    data::Query& Consulta(const std::string& nome) override;
+    int& solicita_boletim_ocorrencia() override { return solicita_boletim_ocorrencia_; }
+    int& Estoque() override { return Estoque_; }
+    int& vInformarQtdeAuxMovEstoque() override { return vInformarQtdeAuxMovEstoque_; }
+    int& vRealizaApontamentoRetornoNotaRemessa() override { return vRealizaApontamentoRetornoNotaRemessa_; }
+    double& FsolicitarBoletimOcorrencia() override { return FsolicitarBoletimOcorrencia_; }
+    std::string ValidaAlmoxarifado(double almoxarifado, double empresa, double material) override;
+    bool Verifica_RateioItem() override { return true; }
+    void BeforePostItemEntrada() override {}
+
+    // CabecalhoCategoria.
+    // The record (the list's Q_Nota_Entrada); the record base's MainTable under another name.
+    data::Query& Registro() const override { return *TF_DetailGrid2::MainTable; }
+    FlagsCategoria& Flags() override { return *this; }
+    data::Query& ParametrosEmpresa() override { return Q_Parametros; }
+    data::Query& EspecieSerieModelo() override { return Q_EspecieSerie; }
+    data::Query& ModalidadeDaCategoria() override { return Q_ModalidadeTransporte; }
+    data::Query& TiposDeFrete() override { return Q_TipoFrete; }
+    data::Query& EstadosDestino() override { return Q_Estado; }
+    // Closes the query, binds the invoice's key and the other values its text names, and opens it.
+    void ReabreDaNota(data::Query& q) override;
+    std::string SituacaoGravada() const override;
+    int UtilizaNfe() const override;
+    void ExibeChaveAcesso() override;
+    void ExibeDadosEnergia() override;
+    void SaidaModalidade() override;
+    void AtualizaPainelChave() override;
+
+    // The list that owns the invoice record.
+    TF_Nota_Entrada_Novo* Lista() const { return lista_; }
+    data::Query* RegistroAtual() const { return TF_DetailGrid2::MainTable; }
+
+    GanchosCabecalho Ganchos;
+    std::unique_ptr<FormularioItemEntrada> F_Nota_Entrada_Detalhe_Item_Novo;
+    // The sub-forms, created with the form and freed with it.
+    ui::Form *F_Nota_Entrada_Frete_Novo = nullptr, *F_Nota_Entrada_Detalhe_Ordem_Novo = nullptr,
+             *F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo = nullptr, *F_Consulta_Divergencia_Detalhe_Novo = nullptr,
+             *F_Nota_Entrada_Detalhe_Custo_Novo = nullptr, *F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo = nullptr,
+             *F_Nota_Entrada_Detalhe_Tributacao_Novo = nullptr, *F_Nota_Entrada_Detalhe_Anexos_Novo = nullptr;
+
+    // Datasets.
+    data::Query Q_Item_Entrada_{"Q_Item_Entrada"};
+    data::UpdateSQL Upd_Item_Entrada{"Upd_Item_Entrada"};
+    data::DataSource DS_Item_Entrada_{"DS_Item_Entrada"};
+    data::Query Q_Parametros{"Q_Parametros"}, Q_NotaEntradaAnexos{"Q_NotaEntradaAnexos"},
+        Q_Ordem_Compra_Entregue{"Q_Ordem_Compra_Entregue"}, Q_Titulo_Pagar{"Q_Titulo_Pagar"}, Q_Frete_Nota{"Q_Frete_Nota"},
+        Q_Grid_Tributacao{"Q_Grid_Tributacao"}, qryTipoLigacao{"qryTipoLigacao"}, qryGrupoTensao{"qryGrupoTensao"},
+        Q_Outra_Tributacao{"Q_Outra_Tributacao"}, Q_DistribuicaoCusto{"Q_DistribuicaoCusto"},
+        q_DocumentosRelacionados{"q_DocumentosRelacionados"}, Q_TipoDocRelacionados{"Q_TipoDocRelacionados"},
+        Q_Total_Custo{"Q_Total_Custo"}, Q_NotaEntradaInvoice{"Q_NotaEntradaInvoice"},
+        Q_VerificaNotasReferenciadas{"Q_VerificaNotasReferenciadas"}, Q_EspecieSerie{"Q_EspecieSerie"},
+        Q_BO{"Q_BO"}, Q_OrdemAbastecimento{"Q_OrdemAbastecimento"}, qryOrdCompAnimais{"qryOrdCompAnimais"},
+        Q_CartaFrete{"Q_CartaFrete"}, Q_Compra{"Q_Compra"}, Q_DivergenciaRecepcaoFisica{"Q_DivergenciaRecepcaoFisica"},
+        Q_DivergenciaRecepcaoFisicaDet{"Q_DivergenciaRecepcaoFisicaDet"}, Q_HistoricoEquip{"Q_HistoricoEquip"},
+        Q_ItemPedidoBO{"Q_ItemPedidoBO"}, Q_ContaContabil{"Q_ContaContabil"}, Q_Estado{"Q_Estado"},
+        Q_TipoFrete{"Q_TipoFrete"}, Q_ModalidadeTransporte{"Q_ModalidadeTransporte"};
+    data::DataSource DS_Titulo_Pagar{"DS_Titulo_Pagar"}, DS_Grid_Tributacao{"DS_Grid_Tributacao"},
+        DS_Outra_Tributacao{"DS_Outra_Tributacao"}, DS_DistribuicaoCusto{"DS_DistribuicaoCusto"},
+        DS_Frete_Nota{"DS_Frete_Nota"}, DS_DocumentosRelacionados{"DS_DocumentosRelacionados"},
+        DS_NotaEntradaAnexos{"DS_NotaEntradaAnexos"}, DS_HistoricoEquip{"DS_HistoricoEquip"},
+        DS_NotaEntradaInvoice{"DS_NotaEntradaInvoice"}, DS_Compra{"DS_Compra"}, DS_Ordem_Compra_Entregue{"DS_Ordem_Compra_Entregue"};
+
+    // Top area.
+    ui::Panel *pnTopoEsquerdo, *pnlPropriedadeRural, *pnlPesos, *pnlEnergia, *pnlObjetoCusto;
+    ui::Label *lblFornecedor, *lblA, *lblDocumento, *Label32, *LblResultadoSefaz;
+    ui::DBEdit *edtCodigoFornecedor, *edtRazaoSocial, *edtEmpresa, *edtNomeCategoria, *edtIndice, *edtModelo,
+               *edtChaveAcesso, *edtSolicitante, *edtValorIpi;
+    ui::DBDateEdit *edtDataEntrada, *edtDataEmissao;
+    ui::SpeedButton *b_categoria, *b_indice, *b_empresa, *b_fornecedor;
+    ui::DBEdit *edtContrato, *edtParcela;
+    ui::DBDateEdit *edtDataVencimento;
+    ui::SpeedButton *btnContrato, *btnParcela, *b_add_ordem, *b_exclui_ordem, *b_add_ordem_animais,
+                    *b_exclui_ordem_animais;
+
+    // Lower page control: transport, accounting, energy.
+    ui::Panel *pnlPageControl2;
+    ui::PageControl *PageControl2;
+    ui::TabSheet *tsEnergia;
+
+    // Main page control.
+    ui::PageControl *PageControl1;
+    ui::TabSheet *TabSheetItens, *TabSheetCusto, *tabAnexos, *TabSheetConferencia;
+    ui::PageControl *pgcConferencia;
+    ui::TabSheet *tbsDivergenciaNota, *tbsDivergenciaCompra, *tbsDivergenciaResolvida;
+    ui::Panel *Panel7, *Panel8, *Panel13, *Panel12, *panelFrete, *Panel26, *Panel22, *pnlCusto;
+    ui::GroupBox *gbPesquisaItem, *GrCusto;
+    ui::ComboBox *cbCampoPesq;
+    ui::Edit *edtPesq;
+    ui::ComboBox *Edit1;
+    ui::SpeedButton *SpeedButton1;
+    ui::Button *btnProcessar;
+    ui::DBGrid *grdItens, *grdTributacao, *grdOutraTributacao, *grdFrete, *grdCusto, *grdEquipamento, *grdInvoice,
+               *grdDocumentos, *grdAnexos, *view_Conferencia, *view_RecepcaoFisica, *view_RecepcaoFisicaDet;
+    ui::Label *L_Empenho;
+    ui::ComboBox *cbTipoDocRelacionado;
+    ui::CheckBox *chkRateioManual;
+    ui::SpeedButton *b_add_item, *b_modifica_item, *b_exclui_item, *b_add_tributacao, *b_exclui_tributacao,
+                    *b_add_outra, *b_modifica_outra, *b_exclui_outra, *b_add_custo, *b_modifica_custo, *b_exclui_custo,
+                    *b_add_anexo, *b_modifica_anexo, *b_exclui_anexo;
+
+    // Tool bar and menus.
+    ui::SpeedButton *b_conferir_nota, *btnProtocolo, *b_EnviarAnalise, *b_baixar, *b_reabrir, *btnHistoricoOC;
+    ui::MenuItem *FecharNota1, *Protocolo1, *BaixarDivergncias1, *ReabrirDivergncias1, *ExcluiCusto1;
+    ui::Timer *TimerSefaz;
+
+    // Form fields.
+    double numero_antigo = 0;
+    std::string Usuario, Log_Korva;
+    int auxT = 0;
+    int v_larguracoluna = 193;
+    int tamanho_form = 0;
+    double codigo_fornecedor_pesquisa_lupa = 0;
+    bool vSelecao = false;
+    bool V_Carrega_CPF_CNPJ = false;
+    bool nao_gravou_detalhe = false;
+    int GERAR_ITEM_ENTRADA = 0;
+    int quebraPeso = 0;
+    double v_codigo_cliente_old = 0, v_codigo_fornecedor_old = 0;
+    std::string vCGCFornecedorold;
+    std::string ErroChaveAcessoSefaz_ = "N", v_ChaveAcessoNfe;
+    int SincronizaTecnoSpeed = 0;
+    bool ChaveAcessoHabilitada_ = true;
+    int plano_contas_unificado_ = 0;
+    bool valida_ordem_compra_animais_ = false;
+
+private:
+    void MontaControles();
+    void MontaTopo();
+    void MontaTransporte();
+    void MontaAbas();
+    void MontaBarra();
+    void MontaSql();
+    std::vector<data::Query*> ConsultasDaNota();
+    void AplicaConfiguracoes();
+    void AplicaGrupoCusto(bool novo);
+    void LeFlagsCategoria();
+    void BotoesSituacao(bool comConferir);
+    void SalvaRegistroEmEdicao();
+    void GeraItensEntrada();
+    void ReabreGridTributacao();
+    TF_Nota_Entrada_Novo* lista_ = nullptr;
+    bool destruido_ = false;
+};
+
+extern TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo;
+
+// The kind of nature of operation the look-up offers: "DE" inside the state, "FE" outside, "EI" for a
+// party abroad ("EX"); empty for a freight invoice, which sees every entry nature.
+std::string TipoNaturezaPesquisa(const std::string& ufEmpresa, const std::string& ufParte, bool frete);
+
+// Builds the header for the list's factory (InstalaFabricaCabecalho).
+std::unique_ptr<CabecalhoNotaEntrada> CriaCabecalhoNotaEntradaNovo(ui::Component* owner);
+
+}  // namespace invoices

@@ -1,0 +1,173 @@
+// The header's save, save-and-new and close, the number an own-issue return takes at its save, the
+// closing button's guard in the XML import's mode and the commit hook that posts the stock
+// reclassification.
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "invoices/ReclassificacaoWebhook.h"
+#include "invoices/RegrasSituacaoCabecalho.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/data/FormatSettings.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA.h"
+
+namespace invoices {
+
+namespace {
+
+// The shortest decimal text of a number, as the original's conversion writes it.
+std::string textoNumero(double v) {
+    char b[40];
+    if (std::floor(v) == v && std::fabs(v) < 1e15)
+        std::snprintf(b, sizeof b, "%.0f", v);
+    else
+        std::snprintf(b, sizeof b, "%.15g", v);
+    return b;
+}
+
+bool emEdicao(const data::DataSet& ds) {
+    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
+}
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick(ui::Component* Sender) {
+    data::Query& r = Registro();
+    // 1. Cancelled and denied invoices never reach the validation, which would replace their status.
+    if (RegraDaSituacao(r.FieldByName("SITUACAO").AsString()).validaDivergencia && !r.FieldByName("SITUACAO").IsNull() &&
+        Ganchos.Verifica_Divergencia)
+        Ganchos.Verifica_Divergencia(*this);
+    // 2.
+    const std::string situacao = r.FieldByName("SITUACAO").AsString();
+    if (situacao == "D" || situacao == "V") {
+        if (GroupBox1->Visible() && panel_Solicitante->Visible() && Q_Ordem_Compra_Entregue.Active() &&
+            Q_Ordem_Compra_Entregue.IsEmpty() && r.FieldByName("CODIGO_FUNCIONARIO").IsNull()) {
+            PageControl1->SetActivePageIndex(0);
+            if (edtSolicitante->CanFocus()) edtSolicitante->SetFocus();
+            ui::MessageDlg("Informe o solicitante da ordem de compra!", ui::mtError, {ui::mbOK});
+            ui::Abort();
+        }
+        if (edtCodigoFornecedor->Enabled() && edtCodigoFornecedor->CanFocus()) edtCodigoFornecedor->SetFocus();
+        if (r.FieldByName("DATA_BAIXA_DIVERGENCIA").IsNull() && b_conferir_nota->Enabled()) b_conferir_notaClick(b_conferir_nota);
+        // A new invoice has no old number: only a stored invoice whose number changed is audited.
+        if (auxT == 1 && r.FieldByName("NOTA_ENTRADA").AsFloat() != numero_antigo) {
+            Usuario = r.Session().scalar("select /*PRG #1754*/ user from dual").asString();
+            Log_Korva = "(Alteração) Numero Antigo da Nota: " + textoNumero(numero_antigo) + " - " +
+                        "Numero Novo da Nota: " + textoNumero(r.FieldByName("NOTA_ENTRADA").AsFloat()) +
+                        " - Usuário: " + Usuario + " - Data: " +
+                        data::FormatDateTime(data::AppFormatSettings().ShortDateFormat, {shell::DataHoraServidor()});
+            shell::GravaLogAuditoria(Log_Korva, "update", "F_Nota_Entrada_Detalhe");
+        }
+    }
+    // 3.
+    TF_DetailGrid2::B_GravaClick(Sender);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::B_NovoClick(ui::Component* Sender) {
+    data::Query& r = Registro();
+    const std::string situacao = r.FieldByName("SITUACAO").AsString();
+    if (situacao != "F" && situacao != "C" && situacao != "R") {
+        edtCodigoFornecedor->SetEnabled(true);
+        edtCNPJFornecedor->SetEnabled(true);
+        if (edtCNPJFornecedor->CanFocus()) edtCNPJFornecedor->SetFocus();
+        Edit1->SetText("");
+        if (r.FieldByName("DATA_BAIXA_DIVERGENCIA").IsNull() && b_conferir_nota->Enabled()) b_conferir_notaClick(b_conferir_nota);
+        if (r.FieldByName("SITUACAO").AsString() == "D") {
+            if (!emEdicao(r)) r.Edit();
+            ui::Abort();
+        }
+    }
+    ativaDesativaTela(true);
+    TF_DetailGrid2::B_NovoClick(Sender);
+    edtEmpresa->Color_ = ui::clWindow;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::Component* Sender, ui::CloseAction& Action) {
+    data::Query& r = Registro();
+    // 1. An invoice without export-invoice lines counts as their sum 0.
+    if (TabInvoice->TabVisible) {
+        const double invoices = valor_total_invoice.IsNull() ? 0 : valor_total_invoice.AsFloat();
+        if (invoices != r.FieldByName("VALOR_TOTAL").AsFloat() &&
+            ui::MessageDlg("A soma das despesas por Invoices deverá ser igual ao Valor total da Nota! Deseja continuar?",
+                           ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes) {
+            Action = ui::caNone;
+            return;
+        }
+    }
+    // 2.
+    if (r.FieldByName("SITUACAO").AsString() == "D" &&
+        ui::MessageDlg("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?", ui::mtConfirmation,
+                       {ui::mbYes, ui::mbNo}) != ui::mrYes) {
+        Action = ui::caNone;
+        if (!emEdicao(r)) r.Edit();
+        return;
+    }
+    // 3.
+    TF_DetailGrid2::FormClose(Sender, Action);
+    // 4.
+    for (data::Query* q : {&Q_Item_Entrada_, &Q_DivergenciaRecepcaoFisica, &Q_DivergenciaRecepcaoFisicaDet}) q->Close();
+    // 5. The list shows what was saved (what was not saved has been given up by now).
+    if (Action != ui::caNone) {
+        r.Close();
+        r.Open();
+    }
+    // 6.
+    TimerSefaz->SetEnabled(false);
+}
+
+// A number the category gave a new own-issue return was only the next free one when it was shown;
+// under the numbering lock, inside the save, it is taken again so that two sessions cannot store the
+// same number.
+void TF_Nota_Entrada_Detalhe_Novo::Grava() {
+    ExecutaOnExit();
+    data::Query& r = Registro();
+    Transacao(
+        [this, &r] {
+            if (numeroDevolucaoAtribuido && r.State() == data::DataSetState::Insert) {
+                r.Session().execute("BEGIN LOCK TABLE KORVA_MAT.NOTA_SAIDA, KORVA_MAT.NOTA_ENTRADA IN EXCLUSIVE MODE; END;");
+                r.FieldByName("NOTA_ENTRADA").SetAsFloat(invoices::ProximoNumeroDevolucao(*this));
+            }
+            r.Post();
+        },
+        false, [this] { Altera(); });
+    numeroDevolucaoAtribuido = false;
+}
+
+// The closing works on the invoice the screen stands on; in the XML import's mode that must be the
+// invoice the import created.
+void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(ui::Component*) {
+    if (ModoImportacaoXML() && RegistroAtual() &&
+        Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat() != SequenceNotaEntradaImportacao)
+        throw std::runtime_error("A nota posicionada (" + textoNumero(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()) +
+                                 ") não é a nota importada (" + textoNumero(SequenceNotaEntradaImportacao) +
+                                 "). O fechamento não foi realizado.");
+    if (Ganchos.ConfereNota) Ganchos.ConfereNota(*this);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::enviaReclassificacaoWebhook(bool Exclusao) {
+    TF_Nota_Entrada_Detalhe_Novo* f = F_Nota_Entrada_Detalhe_Novo;
+    if (Exclusao || !f || !f->RegistroAtual()) return;
+    if (!shell::ExisteIntegracaoAPI("ZarventoWebhooks", "Reclassificacao")) return;
+    if (f->Tipo_Operacao != "I" && f->Tipo_Operacao != "D") return;
+    if (f->EnviaWebHooks != "S") return;
+    const double sequencial = f->Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    if (!f->possuiItemEntradaComposto(sequencial)) return;
+    try {
+        const std::string resposta = Post_Reclassificacao(textoNumero(sequencial), f->Tipo_Operacao, "NF", "N");
+        if (resposta != "OK") throw std::runtime_error(resposta);
+        f->EnviaWebHooks = "N";
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("Erro ao comunicar com o WebHooks ") + e.what());
+    }
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::possuiItemEntradaComposto(double SequencialNota) {
+    return !Q_Item_Entrada_.Session().query(sql_cabecalho::ItemEntradaComposto(), {{"SEQUENCIAL_NOTA", SequencialNota}}).empty();
+}
+
+}  // namespace invoices

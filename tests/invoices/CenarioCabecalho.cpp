@@ -1,0 +1,61 @@
+#include "CenarioCabecalho.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
+
+namespace invoices_teste {
+
+CenarioCabecalho::CenarioCabecalho(const std::string& usuario) : c(false, usuario) {
+    invoices::InstalaFabricaCabecalho(invoices::CriaCabecalhoNotaEntradaNovo);
+    lista = c.abre();
+}
+
+void CenarioCabecalho::posiciona(double sequencial) {
+    for (auto* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
+                    lista->CkbDenegadas, lista->CkbFechadas, lista->ChkAgAnalise, lista->ChkAnalisado})
+        b->SetChecked(true);
+    lista->DataInicialEd->SetDate(s().now() - 400);
+    lista->btnLocalizaClick(nullptr);
+    ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(sequencial))) << sequencial;
+}
+
+void CenarioCabecalho::fechaSemGravar(invoices::TF_Nota_Entrada_Detalhe_Novo& f) {
+    if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
+    if (f.RegistroAtual() && f.Registro().State() != data::DataSetState::Browse) f.Registro().Cancel();
+    if (f.RegistroAtual() && f.Registro().UpdatesPending()) f.Registro().CancelUpdates();
+    const double invoices = f.valor_total_invoice.IsNull() ? 0 : f.valor_total_invoice.AsFloat();
+    if (f.TabInvoice->TabVisible && invoices != f.Registro().FieldByName("VALOR_TOTAL").AsFloat())
+        c.agente.expectMessage(ui::mtConfirmation,
+                               "A soma das despesas por Invoices deverá ser igual ao Valor total da Nota! Deseja continuar?",
+                               {ui::mrYes, ui::mrNo}, ui::mrYes);
+    if (f.Registro().FieldByName("SITUACAO").AsString() == "D")
+        c.agente.expectMessage(ui::mtConfirmation, "Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?",
+                               {ui::mrYes, ui::mrNo}, ui::mrYes);
+    f.Close();
+}
+
+void CenarioCabecalho::altera(double sequencial, const std::function<void(invoices::TF_Nota_Entrada_Detalhe_Novo&)>& turno) {
+    posiciona(sequencial);
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form&) {
+        turno(cab());
+        fechaSemGravar(cab());
+    });
+    ui::application().Dispatch(lista->B_Altera, [this] { lista->B_Altera->Click(); });
+}
+
+void CenarioCabecalho::novo(const std::function<void(invoices::TF_Nota_Entrada_Detalhe_Novo&)>& turno) {
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form&) {
+        turno(cab());
+        fechaSemGravar(cab());
+    });
+    ui::application().Dispatch(lista->B_Novo, [this] { lista->B_Novo->Click(); });
+}
+
+std::string CenarioCabecalho::situacao(double sequencial) {
+    return s().scalar("SELECT SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S", {{"S", sequencial}})
+        .asString();
+}
+
+}  // namespace invoices_teste

@@ -1,0 +1,30 @@
+#pragma once
+// The real invoice header on the list of a fresh demo database: every status shown, the header's
+// factory installed, and the header opened with Novo or Altera for one modal turn of the test's own.
+#include <functional>
+
+#include "CenarioNotaEntrada.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+
+namespace invoices_teste {
+
+class CenarioCabecalho {
+public:
+    explicit CenarioCabecalho(const std::string& usuario = "KORVA");
+    db::Session& s() { return c.s(); }
+    invoices::TF_Nota_Entrada_Detalhe_Novo& cab() { return *invoices::F_Nota_Entrada_Detalhe_Novo; }
+    // The list again, all statuses and dates, standing on the invoice.
+    void posiciona(double sequencial);
+    // Altera on the stored invoice; the turn runs while the header is shown (it closes the header
+    // itself, or the scenario closes it without saving afterwards).
+    void altera(double sequencial, const std::function<void(invoices::TF_Nota_Entrada_Detalhe_Novo&)>& turno);
+    void novo(const std::function<void(invoices::TF_Nota_Entrada_Detalhe_Novo&)>& turno);
+    // Closes a header left open by a turn without saving, answering Yes to the close questions.
+    void fechaSemGravar(invoices::TF_Nota_Entrada_Detalhe_Novo& f);
+    std::string situacao(double sequencial);
+
+    Cenario c;
+    invoices::TF_Nota_Entrada_Novo* lista = nullptr;
+};
+
+}  // namespace invoices_teste

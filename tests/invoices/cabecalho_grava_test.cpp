@@ -1,0 +1,226 @@
+// The header's save: the divergence validation by status, the requester check, the number-change
+// audit row, the close questions and the reclassification webhook of the commit.
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <vector>
+
+#include "CenarioCabecalho.h"
+#include "invoices/ReclassificacaoWebhook.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
+
+using namespace invoices_teste;
+using invoices::TF_Nota_Entrada_Detalhe_Novo;
+using ui::mrNo;
+using ui::mrOk;
+using ui::mrYes;
+
+namespace {
+
+const char* const kDivergencias = "Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?";
+
+std::string observacoes(CenarioCabecalho& k, double seq) {
+    return k.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S", {{"S", seq}}).asString();
+}
+
+// The divergence validation (the closing tab's, a fake here that closes the invoice) runs only for
+// an open invoice; a cancelled or denied one keeps its status through a save.
+TEST(InvoicesCabecalhoGrava, DivergenceValidationRunsOnlyForOpenStatuses) {
+    struct Caso {
+        double sequencial;
+        const char* situacao;
+        bool valida;
+    };
+    for (const Caso& k0 : {Caso{1, "A", true}, Caso{5, "D", true}, Caso{8, "V", true}, Caso{13, "L", true},
+                           Caso{14, "C", false}, Caso{16, "R", false}, Caso{17, "F", false}}) {
+        SCOPED_TRACE(k0.situacao);
+        CenarioCabecalho k;
+        ASSERT_EQ(k.situacao(k0.sequencial), k0.situacao);
+        int validacoes = 0;
+        k.altera(k0.sequencial, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            f.Ganchos.Verifica_Divergencia = [&](TF_Nota_Entrada_Detalhe_Novo& t) {
+                ++validacoes;
+                t.Registro().FieldByName("SITUACAO").SetAsString("F");
+            };
+            f.Registro().FieldByName("OBSERVACOES").SetAsString("gravada");
+            ui::user::press(f, "B_Grava");
+            EXPECT_NE(f.ModalResult(), ui::mrNone) << "saved and closed";
+        });
+        EXPECT_EQ(validacoes, k0.valida ? 1 : 0);
+        EXPECT_EQ(observacoes(k, k0.sequencial), "gravada");
+        EXPECT_EQ(k.situacao(k0.sequencial), k0.valida ? "F" : k0.situacao);
+        EXPECT_TRUE(k.c.agente.done());
+        EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+    }
+}
+
+TEST(InvoicesCabecalhoGrava, DivergentInvoiceWithoutOrderNeedsItsRequester) {
+    CenarioCabecalho k;
+    k.s().execute("INSERT INTO KORVA_GER.GRUPO_WORKFLOW (ID_GRUPO_WORKFLOW, ID_TABELA_BASE, DESCRICAO, ATIVO) VALUES (1, 1, 'NOTAS', 1)");
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET OBRIGATORIO_ORDEM_COMPRA = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    k.altera(5, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_TRUE(f.panel_Solicitante->Visible());
+        ASSERT_TRUE(f.GroupBox1->Visible());
+        f.Registro().FieldByName("OBSERVACOES").SetAsString("sem solicitante");
+        f.PageControl1->SetActivePage(f.TabSheetCusto);
+        k.c.agente.expectMessage(ui::mtError, "Informe o solicitante da ordem de compra!", {mrOk}, mrOk);
+        ui::user::press(f, "B_Grava");
+        EXPECT_TRUE(f.Visible());
+        EXPECT_EQ(f.PageControl1->ActivePageIndex(), 0);
+        EXPECT_EQ(f.ActiveControl(), f.edtSolicitante);
+        EXPECT_EQ(f.Registro().State(), data::DataSetState::Edit);
+    });
+    EXPECT_TRUE(observacoes(k, 5).empty()) << "nothing saved";
+    EXPECT_TRUE(k.c.agente.done());
+}
+
+TEST(InvoicesCabecalhoGrava, ChangedNumberOfADivergentInvoiceIsAudited) {
+    CenarioCabecalho k("JOAO");
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_LOG_AUDITORIA = 0");
+    // A paper note: its number is not bound to an access key.
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_MODELO_DOCUMENTO_EFD = 1, CHAVE_ACESSO_NFE = NULL WHERE SEQUENCIAL_NOTA_ENTRADA IN (1, 5)");
+    const double antigo = k.s().scalar("SELECT NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 5").asDouble();
+    k.altera(5, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.Registro().FieldByName("NOTA_ENTRADA").SetAsFloat(4242);
+        k.c.agente.expectMessage(ui::mtConfirmation, kDivergencias, {mrYes, mrNo}, mrYes);
+        ui::user::press(f, "B_Grava");
+    });
+    const auto log = k.s().query("SELECT ACTION, FORM, OBSERVACAO, USUARIO FROM KORVA.LOG_KORVA");
+    ASSERT_EQ(log.rows.size(), 1u);
+    EXPECT_EQ(log.rows[0][0].asString(), "update");
+    EXPECT_EQ(log.rows[0][1].asString(), "F_Nota_Entrada_Detalhe");
+    const std::string inicio = "(Alteração) Numero Antigo da Nota: " + std::to_string(std::int64_t(antigo)) +
+                               " - Numero Novo da Nota: 4242 - Usuário: JOAO - Data: ";
+    EXPECT_EQ(log.rows[0][2].asString().substr(0, inicio.size()), inicio);
+    EXPECT_EQ(log.rows[0][2].asString().size(), inicio.size() + 10) << "dd/mm/yyyy";
+    // An unchanged number, and an open invoice, write nothing.
+    k.altera(5, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        k.c.agente.expectMessage(ui::mtConfirmation, kDivergencias, {mrYes, mrNo}, mrYes);
+        ui::user::press(f, "B_Grava");
+    });
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.Registro().FieldByName("NOTA_ENTRADA").SetAsFloat(4343);
+        ui::user::press(f, "B_Grava");
+    });
+    EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA.LOG_KORVA").asInt(), 1);
+    EXPECT_TRUE(k.c.agente.done());
+}
+
+TEST(InvoicesCabecalhoGrava, CloseQuestionsAnsweredNoKeepTheInvoiceInEdit) {
+    CenarioCabecalho k;
+    for (const auto& [sequencial, texto] :
+         {std::pair{5.0, kDivergencias},
+          std::pair{1.0, "A soma das despesas por Invoices deverá ser igual ao Valor total da Nota! Deseja continuar?"}}) {
+        SCOPED_TRACE(texto);
+        // The second case: an open invoice of a category with export invoices and none of them typed.
+        if (sequencial == 1)
+            k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_INVOICE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+        k.posiciona(sequencial);
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& f) {
+            k.c.agente.expectMessage(ui::mtConfirmation, texto, {mrYes, mrNo}, mrNo);
+            // No: the header takes another turn, its invoice in edit.
+            k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form&) {
+                EXPECT_EQ(k.cab().Registro().State(), data::DataSetState::Edit);
+                k.fechaSemGravar(k.cab());
+            });
+            f.Close();
+        });
+        ui::application().Dispatch(k.lista->B_Altera, [&] { k.lista->B_Altera->Click(); });
+        EXPECT_TRUE(k.c.agente.done());
+    }
+}
+
+// An invoice with reclassified composite items, the webhook integration configured.
+struct CenarioWebhook : CenarioCabecalho {
+    CenarioWebhook() {
+        s().execute("INSERT INTO KORVA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL) VALUES (1, 'ZarventoWebhooks', 'http://127.0.0.1:9')");
+        s().execute("INSERT INTO KORVA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO) VALUES (1, 1, 'Reclassificacao')");
+        s().execute("INSERT INTO KORVA_FIS.TIPO_ITEM_EFD (ID_TIPO_ITEM_EFD, CODIGO, DESCRICAO) VALUES (1, '00', 'MERCADORIA')");
+        s().execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, DESCRICAO, ID_TIPO_ITEM_EFD) VALUES (10, 'CARCACA', 1), (11, 'TRASEIRO', 1)");
+        s().execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL, DESCRICAO) VALUES (10, 10, 'CARCACA'), (11, 11, 'TRASEIRO')");
+        s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE)"
+                    " VALUES (1, 1, 10, 1)");
+        s().execute("INSERT INTO KORVA_MAT.CONTA_CORRENTE_ESTOQUE (SEQUENCIAL_MATERIAL, CODIGO_MATERIAL, QUANTIDADE) VALUES (1, 11, 1)");
+        s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA_COMPOSTO (ID_ITEM_ENTRADA_COMPOSTO, SEQUENCIAL_NOTA_ENTRADA,"
+                    " SEQUENCIAL_ITEM_ENTRADA, CODIGO_MATERIAL, SEQUENCIAL_ESTOQUE, QUANTIDADE) VALUES (1, 1, 1, 11, 1, 1)");
+        invoices::InstalaPostReclassificacao([this](const std::string& id, const std::string& op, const std::string& tipo,
+                                                    const std::string& json) {
+            posts.emplace_back(id, op, tipo, json);
+            return resposta;
+        });
+    }
+    ~CenarioWebhook() { invoices::InstalaPostReclassificacao({}); }
+    // Saves invoice 1 after a reopening that asks for the webhook.
+    void gravaReaberta(const std::string& observacao, bool pede = true) {
+        altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            if (pede) {
+                f.Tipo_Operacao = "D";
+                f.EnviaWebHooks = "S";
+            }
+            f.Registro().FieldByName("OBSERVACOES").SetAsString(observacao);
+            ui::user::press(f, "B_Grava");
+        });
+    }
+    std::vector<std::tuple<std::string, std::string, std::string, std::string>> posts;
+    std::string resposta = "OK";
+};
+
+TEST(InvoicesCabecalhoGrava, ReopeningWithCompositeItemsPostsTheWebhookOnce) {
+    CenarioWebhook k;
+    EXPECT_TRUE(k.cab().possuiItemEntradaComposto(1));
+    EXPECT_FALSE(k.cab().possuiItemEntradaComposto(5));
+    k.gravaReaberta("primeira");
+    ASSERT_EQ(k.posts.size(), 1u);
+    EXPECT_EQ(k.posts[0], std::make_tuple(std::string("1"), std::string("D"), std::string("NF"), std::string("N")));
+    EXPECT_EQ(k.cab().EnviaWebHooks, "N");
+    EXPECT_EQ(observacoes(k, 1), "primeira");
+    k.gravaReaberta("segunda", false);
+    EXPECT_EQ(k.posts.size(), 1u) << "a second save posts nothing";
+    EXPECT_EQ(observacoes(k, 1), "segunda");
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+TEST(InvoicesCabecalhoGrava, FailedWebhookFailsTheSaveAndKeepsTheDatabase) {
+    CenarioWebhook k;
+    k.resposta = "timeout";
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.Tipo_Operacao = "D";
+        f.EnviaWebHooks = "S";
+        f.Registro().FieldByName("OBSERVACOES").SetAsString("não vai");
+        ui::user::press(f, "B_Grava");
+        EXPECT_EQ(f.ModalResult(), ui::mrNone) << "the save failed, the header stays";
+        EXPECT_EQ(f.Registro().State(), data::DataSetState::Edit);
+    });
+    ASSERT_EQ(k.c.erros.size(), 1u);
+    EXPECT_EQ(k.c.erros[0], "Erro ao comunicar com o WebHooks timeout");
+    EXPECT_EQ(k.posts.size(), 1u);
+    EXPECT_TRUE(observacoes(k, 1).empty());
+}
+
+TEST(InvoicesCabecalhoGrava, DeleteAndMissingConditionsNeverPost) {
+    CenarioWebhook k;
+    // Operation "N", or the integration not configured: nothing.
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.Tipo_Operacao = "N";
+        f.EnviaWebHooks = "S";
+        ui::user::press(f, "B_Grava");
+    });
+    k.s().execute("UPDATE KORVA_MAT.INTEGRACAO_API SET URL = NULL");
+    k.gravaReaberta("sem integração");
+    EXPECT_TRUE(k.posts.empty());
+    k.s().execute("UPDATE KORVA_MAT.INTEGRACAO_API SET URL = 'http://127.0.0.1:9'");
+    // A delete after a show that left a reopening pending.
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.Tipo_Operacao = "D";
+        f.EnviaWebHooks = "S";
+    });
+    k.posiciona(1);
+    k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
+    ui::application().Dispatch(k.lista->B_Exclui, [&] { k.lista->B_Exclui->Click(); });
+    EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 0);
+    EXPECT_TRUE(k.posts.empty());
+    EXPECT_TRUE(k.c.agente.done());
+}
+
+}  // namespace
