@@ -7,5 +7,6 @@ void registerPkgKorva();                  // KORVA.PKG_KORVA
 void registerPkgErro();                   // KORVA.PKG_ERRO
 void registerPkgRpl();                    // KORVA.PKG_RPL
 void registerPkgInconsistenciaContabil();  // KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL
+void registerItemEntrada();               // KORVA_MAT.F_UNIDADE_COMPRA, F_FATOR_CONVERSAO_COMPRA
 
 }  // namespace database::routines
