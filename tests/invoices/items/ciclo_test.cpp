@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CenarioItem.h"
+#include "invoices/RegistroArea.h"
 #include "platform/ui/Abort.h"
 
 using namespace itens_teste;
@@ -140,4 +141,13 @@ TEST(ItensCiclo, RemittanceNoteIsLookedUpAmongTheSuppliersStorageRemittances) {
     c.tela().edtNotaRemessaExit();
     EXPECT_TRUE(c.campo("SEQUENCIAL_NOTA_SAIDA").IsNull());
     EXPECT_TRUE(c.agente.done());
+}
+
+TEST(ItensCiclo, TheAreaInstallsTheItemForm) {
+    CenarioItem c;
+    invoices::RegistraArea();
+    auto f = invoices::CriaFormularioItem(c.cabecalho);
+    EXPECT_NE(dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Item_Novo*>(f.get()), nullptr);
+    EXPECT_EQ(f->Tela()->ClassName(), "TF_Nota_Entrada_Detalhe_Item_Novo");
+    invoices::InstalaFabricaFormularioItem({});
 }
