@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "database/TestDatabase.h"
-#include "platform/db/Ddl.h"
 #include "platform/db/Session.h"
 
 namespace {
@@ -27,10 +26,8 @@ class DbTableLocks : public ::testing::Test {
           ("zv_db_table_locks_" + std::to_string(getpid()) + "_" + std::to_string(++n));
     std::filesystem::create_directories(dir);
     path = (dir / "empresa.db").string();
+    // The schema holds the outgoing notes the numbering block also locks.
     database::TestDatabase::writeImage(path);
-    db::Session setup(path);
-    // The outgoing notes the numbering block also locks.
-    db::applyDdl(setup, "CREATE TABLE KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA NUMBER(15) PRIMARY KEY)");
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
