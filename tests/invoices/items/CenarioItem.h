@@ -31,6 +31,7 @@ public:
     int& vRealizaApontamentoRetornoNotaRemessa() override { return remessa; }
     double& FsolicitarBoletimOcorrencia() override { return solicitarBoletim; }
     std::string ValidaAlmoxarifado(double almoxarifado, double, double) override {
+        if (almoxarifado == almoxarifadoRecusado) return "";
         return "ALMOX " + std::to_string(int(almoxarifado));
     }
     bool Verifica_RateioItem() override { return rateioConfere; }
@@ -48,6 +49,8 @@ public:
     int boletim = 0, estoque = 1, qtdeAux = 0, remessa = 0;
     double solicitarBoletim = 0;
     bool rateioConfere = true;
+    // The stock room the header refuses (after its own message).
+    double almoxarifadoRecusado = -1;
     int antesDeGravar = 0;
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CenarioItem.h"
+#include "platform/ui/Abort.h"
 
 using namespace itens_teste;
 
@@ -70,4 +71,56 @@ TEST(ItensQuantidade, BookObservationsOffClearTheirValues) {
     f.HabilitaObservacaoLivros(true);
     EXPECT_TRUE(f.b_cst_obsicms->Enabled());
     EXPECT_EQ(f.edtObsValor->Color_, ui::clWindow);
+}
+
+TEST(ItensQuantidade, StockRoomTakesTheHeadersNameOrStops) {
+    CenarioItem c;
+    c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
+    c.abreNovo();
+    auto& f = c.tela();
+    c.campo("CODIGO_MATERIAL").SetAsFloat(100);
+    c.campo("CODIGO_ALMOXARIFADO").SetAsFloat(5);
+    f.DBEdit11Exit();
+    EXPECT_EQ(c.campo("NOME_ALMOXARIFADO").AsString(), "ALMOX 5");
+    c.cabecalho.almoxarifadoRecusado = 6;
+    c.campo("CODIGO_ALMOXARIFADO").SetAsFloat(6);
+    EXPECT_THROW(f.DBEdit11Exit(), ui::EAbort);
+    EXPECT_EQ(c.campo("NOME_ALMOXARIFADO").AsString(), "ALMOX 5");
+    c.campo("CODIGO_ALMOXARIFADO").SetAsFloat(0);
+    f.DBEdit11Exit();
+    EXPECT_TRUE(c.campo("NOME_ALMOXARIFADO").IsNull());
+    // F3 does nothing while the look-up button is off.
+    f.b_almoxarifado->SetEnabled(false);
+    int tecla = 114;
+    f.DBEdit11->OnKeyDown(f.DBEdit11, tecla, 0);
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST(ItensQuantidade, LookUpsAroundTheMaterial) {
+    CenarioItem c;
+    c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
+    c.s().execute("UPDATE KORVA_MAT.MATERIAL SET CODIGO_GRUPO = 3, CODIGO_FAMILIA = 4 WHERE CODIGO_MATERIAL = 100");
+    c.fixture.row("KORVA_MAT.OBSERVACAO_IMPOSTO",
+                  {{"SEQUENCIAL_NATUREZA_OPERACAO", 1102}, {"CODIGO_TIPO_IMPOSTO", 3}, {"ALIQUOTA", 1.65}});
+    c.fixture.row("KORVA_MAT.OBSERVACAO_IMPOSTO", {{"SEQUENCIAL_NATUREZA_OPERACAO", 1102}, {"CODIGO_TIPO_IMPOSTO", 4},
+                                                   {"CODIGO_EMPRESA", 2}, {"ALIQUOTA", 7.6}});
+    const double chave = c.itemGravado({{"DIFERENCIAL_ALIQUOTA", 6}});
+    c.abreItem(chave);
+    auto& f = c.tela();
+    EXPECT_FALSE(f.MaterialFamiliaCombustivel());
+    c.fixture.row("KORVA_FRO.PARAMETRO_EMPRESA",
+                  {{"CODIGO_EMPRESA", 1}, {"CODIGO_GRUPO_COMBUSTIVEL", 3}, {"CODIGO_FAMILIA_COMBUSTIVEL", 4}});
+    EXPECT_TRUE(f.MaterialFamiliaCombustivel());
+    EXPECT_EQ(f.BuscaAliquotaObservacaoImposto(3, 1102, 1), 1.65);  // a rate of no company serves every company
+    EXPECT_EQ(f.BuscaAliquotaObservacaoImposto(4, 1102, 1), 0);
+    EXPECT_EQ(f.BuscaAliquotaObservacaoImposto(4, 1102, 2), 7.6);
+    EXPECT_FALSE(f.MarcaDifalAutomatico(1));
+    f.MarcaCreditoDifal();
+    EXPECT_EQ(c.campo("CREDITA_DIFERENCIAL_ALIQUOTA").AsFloat(), 0);
+    c.fixture.row("KORVA_MAT.PARAMETRO_MATERIAIS", {{"CODIGO_EMPRESA", 1}, {"MARCAR_AUTO_NOTA_ENTRADA_DIFAL", 1}});
+    f.MarcaCreditoDifal();
+    EXPECT_TRUE(f.cbxDifAliquota->Checked());
+    c.campo("DIFERENCIAL_ALIQUOTA").SetAsFloat(0);
+    f.MarcaCreditoDifal();
+    EXPECT_FALSE(f.cbxDifAliquota->Checked());
 }
