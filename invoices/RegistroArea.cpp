@@ -5,11 +5,13 @@
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "shell/RegistroTelas.h"
 
 namespace invoices {
 
 void RegistraArea() {
+    InstalaFabricaFormularioItem(CriaFormularioItemNovo);
     shell::RegistraTela({"TF_Nota_Entrada_Novo",
                          [](ui::Component* owner) -> ui::Form* {
                              return F_Nota_Entrada_Novo = ui::createForm<TF_Nota_Entrada_Novo>(owner);

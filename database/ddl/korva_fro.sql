@@ -1,1 +1,7 @@
 -- Schema KORVA_FRO: tables arrive with the screens that use them.
+
+-- The fuel group and family of a company's fleet
+CREATE TABLE KORVA_FRO.PARAMETRO_EMPRESA (
+  CODIGO_EMPRESA NUMBER(5) PRIMARY KEY,
+  CODIGO_GRUPO_COMBUSTIVEL NUMBER(10),
+  CODIGO_FAMILIA_COMBUSTIVEL NUMBER(10));

@@ -22,6 +22,7 @@ void registerRoutines() {
     routines::registerPkgTabelaRateioItem();
     routines::registerPkgPedido();
     routines::registerPkgItemEntrada();
+    routines::registerUnidadeCompra();
   });
 }
 

@@ -11,5 +11,6 @@ void registerPkgPdv();                    // KORVA_PDV.DATAVIGENCIANOTATECNICA
 void registerPkgTituloPagar();  // KORVA_FIN.PKG_TITULO_PAGAR, VALOR_INDICE, DESCRICAO_TITULO
 void registerPkgTabelaRateioItem();  // KORVA_GER.PKG_TABELA_RATEIO_ITEM
 void registerPkgItemEntrada();  // item generation, freight cost line, referenced invoices (invoice header)
+void registerUnidadeCompra();             // KORVA_MAT.F_UNIDADE_COMPRA, F_FATOR_CONVERSAO_COMPRA
 
 }  // namespace database::routines

@@ -19,7 +19,7 @@ constexpr Color clBlack = 0x000000, clMaroon = 0x000080, clGreen = 0x008000, clO
 constexpr Color clScrollBar = 0xFF000000, clBackground = 0xFF000001, clActiveCaption = 0xFF000002,
                 clMenu = 0xFF000004, clWindow = 0xFF000005, clWindowFrame = 0xFF000006,
                 clMenuText = 0xFF000007, clWindowText = 0xFF000008, clCaptionText = 0xFF000009,
-                clHighlight = 0xFF00000D, clHighlightText = 0xFF00000E, clBtnFace = 0xFF00000F,
+                clInactiveBorder = 0xFF00000B, clHighlight = 0xFF00000D, clHighlightText = 0xFF00000E, clBtnFace = 0xFF00000F,
                 clBtnShadow = 0xFF000010, clGrayText = 0xFF000011, clBtnText = 0xFF000012,
                 clInfoText = 0xFF000017, clInfoBk = 0xFF000018, clNone = 0x1FFFFFFF, clDefault = 0x20000000;
 

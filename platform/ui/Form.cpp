@@ -39,6 +39,12 @@ void Form::Deactivated() {
     if (OnDeactivate) OnDeactivate(this);
 }
 
+void Form::MoveTo(int left, int top) {
+    Left = left;
+    Top = top;
+    if (OnMove) OnMove(this);
+}
+
 void Form::Show() {
     if (Visible()) {
         application().formShown(this);

@@ -46,13 +46,17 @@ public:
 
     // A key as the user presses it on this form: shortcuts of the menus, Tab/Enter/Esc dialog keys,
     // OnKeyDown (the form's first when KeyPreview), then the character through OnKeyPress.
+    // Moves the form as the window manager would (the user drags it, or code sets its place), then
+    // runs OnMove, where a form may correct its own place.
+    void MoveTo(int left, int top);
+
     void PressKey(int key, unsigned shift = ssNone);
     void PressChar(char ch);
 
     bool KeyPreview = false;
     MainMenu* Menu = nullptr;
 
-    NotifyEvent OnCreate, OnShow, OnHide, OnActivate, OnDeactivate, OnDestroy;
+    NotifyEvent OnCreate, OnShow, OnHide, OnActivate, OnDeactivate, OnDestroy, OnMove;
     CloseEvent OnClose;
     CloseQueryEvent OnCloseQuery;
 

@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "database/TestDatabase.h"
-#include "platform/db/Ddl.h"
 #include "platform/db/Session.h"
 
 namespace {

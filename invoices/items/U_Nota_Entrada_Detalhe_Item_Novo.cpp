@@ -1,0 +1,774 @@
+// The item form's controls, its life (new, save, leave, close), its place on the screen, the stock room,
+// the remittance note, direct application and the enabling helpers of the tabs.
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "invoices/CriaControle.h"
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Screen.h"
+#include "shell/U_KORVA_Consultas.h"
+#include "shell/U_KORVA_Controles.h"
+#include "shell/forms/C_PesquisaGlobal.h"
+#include "shell/forms/C_PesquisaGlobal2.h"
+
+namespace invoices {
+
+TF_Nota_Entrada_Detalhe_Item_Novo* F_Nota_Entrada_Detalhe_Item_Novo = nullptr;
+
+namespace {
+
+ui::DBEdit* edit(TF_Nota_Entrada_Detalhe_Item_Novo* f, data::DataSource* ds, const std::string& nome,
+                 ui::Control* pai, const std::string& coluna) {
+    auto* e = cria<ui::DBEdit>(f, nome, pai);
+    e->SetDataSource(ds);
+    e->SetDataField(coluna);
+    e->TabStop = true;
+    e->Color_ = ui::clWindow;
+    return e;
+}
+
+ui::DBCheckBox* caixa(TF_Nota_Entrada_Detalhe_Item_Novo* f, data::DataSource* ds, const std::string& nome,
+                      ui::Control* pai, const std::string& coluna, const std::string& caption) {
+    auto* c = cria<ui::DBCheckBox>(f, nome, pai, caption);
+    c->SetDataSource(ds);
+    c->SetDataField(coluna);
+    c->ValueChecked = "1";
+    c->ValueUnchecked = "0";
+    return c;
+}
+
+ui::TabSheet* aba(TF_Nota_Entrada_Detalhe_Item_Novo* f, const std::string& nome, ui::PageControl* pc,
+                  const std::string& caption) {
+    return cria<ui::TabSheet>(f, nome, pc, caption);
+}
+
+void habilita(ui::Control* c, bool sim, ui::Color desabilitada = ui::clMenu) {
+    c->SetEnabled(sim);
+    c->Color_ = sim ? ui::clWindow : desabilitada;
+}
+
+}  // namespace
+
+TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Component* owner,
+                                                                     CabecalhoItemEntrada& cabecalho)
+    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Item_Novo"), cabecalho_(cabecalho) {
+    SetName("F_Nota_Entrada_Detalhe_Item_Novo");
+    SetCaption("Detalhes Item Entrada");
+    Width = 800;
+    Height = 515;
+    data::DataSource* ds = &cabecalho.DS_Item_Entrada();
+
+    Panel1 = cria<ui::Panel>(this, "Panel1", this);
+    pnlCodigo = cria<ui::Panel>(this, "pnlCodigo", Panel1);
+    pnlProduto = cria<ui::Panel>(this, "pnlProduto", pnlCodigo);
+    DBEdit1 = edit(this, ds, "DBEdit1", pnlProduto, "CODIGO_MATERIAL");
+    b_fornecedor = cria<ui::SpeedButton>(this, "b_fornecedor", pnlProduto);
+    DBText1 = cria<ui::DBText>(this, "DBText1", pnlProduto);
+    DBText1->SetDataSource(ds);
+    DBText1->SetDataField("NOME_MATERIAL");
+    DBMemo1 = cria<ui::DBMemo>(this, "DBMemo1", pnlProduto);
+    DBMemo1->SetDataSource(ds);
+    DBMemo1->SetDataField("DETALHES");
+    DBMemo1->MaxLength = 255;
+    pnlNotaSaida = cria<ui::Panel>(this, "pnlNotaSaida", pnlCodigo);
+    edtNotaRemessa = edit(this, ds, "edtNotaRemessa", pnlNotaSaida, "NOTA_REMESSA");
+    btnNotaRemessa = cria<ui::SpeedButton>(this, "btnNotaRemessa", pnlNotaSaida);
+    pnlFabricante = cria<ui::Panel>(this, "pnlFabricante", pnlCodigo);
+    pnlAplicacaoDireta = cria<ui::Panel>(this, "pnlAplicacaoDireta", pnlCodigo);
+    DBCheckBoxAplicacaoDireta = caixa(this, ds, "DBCheckBoxAplicacaoDireta", pnlAplicacaoDireta, "APLICACAO_DIRETA",
+                                      "Aplicação Direta");
+
+    pnlValores = cria<ui::Panel>(this, "pnlValores", Panel1);
+    DBEdit11 = edit(this, ds, "DBEdit11", pnlValores, "CODIGO_ALMOXARIFADO");
+    b_almoxarifado = cria<ui::SpeedButton>(this, "b_almoxarifado", pnlValores);
+    DBText2 = cria<ui::DBText>(this, "DBText2", pnlValores);
+    DBText2->SetDataSource(ds);
+    DBText2->SetDataField("NOME_ALMOXARIFADO");
+    lblQuantidadeCaixa = cria<ui::Label>(this, "lblQuantidadeCaixa", pnlValores, "Qtde Caixas");
+    DBEdit19 = edit(this, ds, "DBEdit19", pnlValores, "QUANTIDADE_CAIXA");
+    DBEdit13 = edit(this, ds, "DBEdit13", pnlValores, "QUANTIDADE_CONVERSAO");
+    DBLookupComboBox1 = cria<ui::DBLookupComboBox>(this, "DBLookupComboBox1", pnlValores);
+    DBLookupComboBox1->SetDataSource(ds);
+    DBLookupComboBox1->SetDataField("CODIGO_UNIDADE_MEDIDA");
+    DS_Unidade.SetDataSet(&Q_Unidade);
+    DBLookupComboBox1->SetListSource(&DS_Unidade);
+    DBLookupComboBox1->SetKeyField("CODIGO_UNIDADE_MEDIDA");
+    DBLookupComboBox1->SetListField("DESCRICAO");
+    DBTxtQdtEstoque = edit(this, ds, "DBTxtQdtEstoque", pnlValores, "QUANTIDADE_UND");
+    DBText3 = cria<ui::DBText>(this, "DBText3", pnlValores);
+    DBText3->SetDataSource(ds);
+    DBText3->SetDataField("DESC_UNIDADE_ENTRADA");
+    DBEdit3 = edit(this, ds, "DBEdit3", pnlValores, "VALOR_UNITARIO_ITEM");
+    DBEdit17 = edit(this, ds, "DBEdit17", pnlValores, "PERCENTUAL_DESCONTO_ITEM");
+    DBEdit29 = edit(this, ds, "DBEdit29", pnlValores, "VALOR_DESCONTO_ITEM");
+    DBEdit14 = edit(this, ds, "DBEdit14", pnlValores, "VALOR_MERCADORIA");
+    DBEdit15 = edit(this, ds, "DBEdit15", pnlValores, "VALOR_IPI");
+
+    gbEstoque = cria<ui::GroupBox>(this, "gbEstoque", Panel1, "Estoque");
+    gbEstoque->Height = 89;
+    lblCustoMedio = cria<ui::Label>(this, "lblCustoMedio", gbEstoque, "Custo Médio Unit.");
+    DBEdit10 = edit(this, ds, "DBEdit10", gbEstoque, "VALOR_UNITARIO");
+    DBEdit10->ReadOnly = true;
+    cbIcms = caixa(this, ds, "cbIcms", gbEstoque, "CREDITA_ICMS", "ICMS (-)");
+    cbIpi = caixa(this, ds, "cbIpi", gbEstoque, "CREDITA_IPI", "IPI (-)");
+    cbPis = caixa(this, ds, "cbPis", gbEstoque, "CREDITA_PIS", "PIS (-)");
+    cbCofins = caixa(this, ds, "cbCofins", gbEstoque, "CREDITA_COFINS", "COFINS (-)");
+    CBICMSST = caixa(this, ds, "CBICMSST", gbEstoque, "CREDITA_ICMS_ST", "ICMS ST (+)");
+    cbxDifAliquota = caixa(this, ds, "cbxDifAliquota", gbEstoque, "CREDITA_DIFERENCIAL_ALIQUOTA", "DIF (+)");
+
+    gbTributacao = cria<ui::GroupBox>(this, "gbTributacao", Panel1, "Tributação");
+    DBEdit18 = edit(this, ds, "DBEdit18", gbTributacao, "CODIGO_NATUREZA_OPERACAO");
+    b_cfop = cria<ui::SpeedButton>(this, "b_cfop", gbTributacao);
+    edtDescricaoCfop = cria<ui::Edit>(this, "edtDescricaoCfop", gbTributacao);
+
+    PageControl2 = cria<ui::PageControl>(this, "PageControl2", Panel1);
+    TS_ICMS = aba(this, "TS_ICMS", PageControl2, "ICMS");
+    TS_ICMSST = aba(this, "TS_ICMSST", PageControl2, "ICMS ST");
+    TS_IPI = aba(this, "TS_IPI", PageControl2, "IPI");
+    TS_PISCOFINS = aba(this, "TS_PISCOFINS", PageControl2, "PIS/COFINS");
+    TS_ISS = aba(this, "TS_ISS", PageControl2, "ISS");
+    TS_IVA = aba(this, "TS_IVA", PageControl2, "IVA");
+    TS_DIFAL = aba(this, "TS_DIFAL", PageControl2, "DIFAL");
+    TS_Previdencia = aba(this, "TS_Previdencia", PageControl2, "Previdência");
+
+    DBEdit20 = edit(this, ds, "DBEdit20", TS_ICMS, "CODIGO_SITUACAO_TRIBUTARIA");
+    b_STributaria = cria<ui::SpeedButton>(this, "b_STributaria", TS_ICMS);
+    edtDescricaoCst = cria<ui::Edit>(this, "edtDescricaoCst", TS_ICMS);
+    DBEdit4 = edit(this, ds, "DBEdit4", TS_ICMS, "ICMS");
+    DBEdit16 = edit(this, ds, "DBEdit16", TS_ICMS, "REDUCAO_ICMS");
+    edtIcmsDiferido = edit(this, ds, "edtIcmsDiferido", TS_ICMS, "ICMS_DIFERIDO");
+    DBEdit45 = edit(this, ds, "DBEdit45", TS_ICMS, "DIFERENCIAL_ALIQUOTA");
+    DBEdit37 = edit(this, ds, "DBEdit37", TS_ICMS, "ALIQUOTA_ICMS_INTERNO");
+    edtValorDiferencialAliquota = edit(this, ds, "edtValorDiferencialAliquota", TS_ICMS, "VALOR_DIFERENCIAL_ALIQUOTA");
+    Edt_AliquotaEstadoOrigem = edit(this, ds, "Edt_AliquotaEstadoOrigem", TS_ICMS, "ALIQUOTA_ESTADO_ORIGEM");
+    Edt_ValorIcmsDestacadoNfe = edit(this, ds, "Edt_ValorIcmsDestacadoNfe", TS_ICMS, "VALOR_ICMS_DESTACADO_NFE");
+    chkObsLivros = caixa(this, ds, "chkObsLivros", TS_ICMS, "IMPRIME_OBS_LIVROS", "Observação nos Livros");
+    edtObsCst = edit(this, ds, "edtObsCst", TS_ICMS, "IMPRIME_OBS_CST_ICMS_NOTA");
+    edtObsAliquota = edit(this, ds, "edtObsAliquota", TS_ICMS, "IMPRIME_OBS_ALIQUOTA_ICMS");
+    edtObsReducao = edit(this, ds, "edtObsReducao", TS_ICMS, "IMPRIME_OBS_ALIQUOTA_REDUCAO");
+    edtObsBase = edit(this, ds, "edtObsBase", TS_ICMS, "IMPRIME_OBS_BASE_CALCULO_ICMS");
+    edtObsValor = edit(this, ds, "edtObsValor", TS_ICMS, "IMPRIME_OBS_VALOR_ICMS");
+    b_cst_obsicms = cria<ui::SpeedButton>(this, "b_cst_obsicms", TS_ICMS);
+    edtDescricaoCstObs = cria<ui::Edit>(this, "edtDescricaoCstObs", TS_ICMS);
+    edtAliquotaDesoneracao = edit(this, ds, "edtAliquotaDesoneracao", TS_ICMS, "ALIQUOTA_DESONERACAO");
+    edtValorDesoneracao = edit(this, ds, "edtValorDesoneracao", TS_ICMS, "VALOR_DESONERACAO");
+    cbLiberaDesoneracao = caixa(this, ds, "cbLiberaDesoneracao", TS_ICMS, "LIBERA_VALOR_DESONERACAO1", "Liberar");
+    cbLiberaBaseIcms = caixa(this, ds, "cbLiberaBaseIcms", TS_ICMS, "TRIBUTACAO_ALTERADA_MANUAL", "Liberar");
+    cbLiberaIcms = caixa(this, ds, "cbLiberaIcms", TS_ICMS, "LIBERADO_VALOR_ICMS_NFE1", "Liberar");
+    cbLiberaBaseDifal = caixa(this, ds, "cbLiberaBaseDifal", TS_ICMS, "LIBERA_BASE_DIF_ALIQUOTA", "Liberar");
+
+    DbEdtAliquotaRedAproveitamentoICMSST =
+        edit(this, ds, "DbEdtAliquotaRedAproveitamentoICMSST", TS_ICMSST, "ALIQUOTA_REDUCAO_ICMS_ST");
+    DbEdtAliquotaAproveitamentoICMSST = edit(this, ds, "DbEdtAliquotaAproveitamentoICMSST", TS_ICMSST, "ALIQUOTA_ICMS_ST");
+    DBLCBFormatoICMSST = cria<ui::DBLookupComboBox>(this, "DBLCBFormatoICMSST", TS_ICMSST);
+    DBLCBFormatoICMSST->SetDataSource(ds);
+    DBLCBFormatoICMSST->SetDataField("FORMATO_ICMS_ST_RETIDO");
+    DS_FormatoICMSSTRetido.SetDataSet(&Q_FormatoICMSSTRetido);
+    DBLCBFormatoICMSST->SetListSource(&DS_FormatoICMSSTRetido);
+    DBLCBFormatoICMSST->SetKeyField("CODIGO");
+    DBLCBFormatoICMSST->SetListField("DESCRICAO");
+
+    DBEdit38 = edit(this, ds, "DBEdit38", TS_IPI, "SITUACAO_TRIBUTARIA_IPI");
+    SpeedButton11 = cria<ui::SpeedButton>(this, "SpeedButton11", TS_IPI);
+    edtDescricaoCstIpi = cria<ui::Edit>(this, "edtDescricaoCstIpi", TS_IPI);
+    DBEdit5 = edit(this, ds, "DBEdit5", TS_IPI, "IPI");
+    cbLiberaIpi = caixa(this, ds, "cbLiberaIpi", TS_IPI, "LIBERADO_VALOR_IPI_NFE1", "Liberar");
+
+    DBEdit49 = edit(this, ds, "DBEdit49", TS_PISCOFINS, "CODIGO_BASE_CREDITO");
+    b_base_credito = cria<ui::SpeedButton>(this, "b_base_credito", TS_PISCOFINS);
+    edtDescricaoBaseCredito = cria<ui::Edit>(this, "edtDescricaoBaseCredito", TS_PISCOFINS);
+    DBEdit50 = edit(this, ds, "DBEdit50", TS_PISCOFINS, "CODIGO_TIPO_CREDITO");
+    b_tipo_credito = cria<ui::SpeedButton>(this, "b_tipo_credito", TS_PISCOFINS);
+    edtDescricaoTipoCredito = cria<ui::Edit>(this, "edtDescricaoTipoCredito", TS_PISCOFINS);
+    DBEdit51 = edit(this, ds, "DBEdit51", TS_PISCOFINS, "SITUACAO_TRIBUTARIA_PIS");
+    b_sit_pis_cofins = cria<ui::SpeedButton>(this, "b_sit_pis_cofins", TS_PISCOFINS);
+    edtDescricaoCstPis = cria<ui::Edit>(this, "edtDescricaoCstPis", TS_PISCOFINS);
+    DBEdit53 = edit(this, ds, "DBEdit53", TS_PISCOFINS, "ALIQUOTA_PERCENTUAL_PIS");
+    DBEdit54 = edit(this, ds, "DBEdit54", TS_PISCOFINS, "ALIQUOTA_PERCENTUAL_COFINS");
+    DBEdit55 = edit(this, ds, "DBEdit55", TS_PISCOFINS, "CREDITO_PRESUMIDO_PIS_COFINS");
+    cbLiberaPis = caixa(this, ds, "cbLiberaPis", TS_PISCOFINS, "LIBERADO_VALOR_PIS_NFE1", "Liberar");
+    cbLiberaCofins = caixa(this, ds, "cbLiberaCofins", TS_PISCOFINS, "LIBERADO_VALOR_COFINS_NFE1", "Liberar");
+    cbLiberaIss = caixa(this, ds, "cbLiberaIss", TS_ISS, "LIBERADO_VALOR_ISS1", "Liberar");
+
+    chkPossuiContribuicao = caixa(this, ds, "chkPossuiContribuicao", TS_Previdencia, "PREV_POSSUI_CONTRIBUICAO",
+                                  "Possui Retenção da Contribuição Previdenciária");
+    cbLiberaRetencaoPrincipal =
+        caixa(this, ds, "cbLiberaRetencaoPrincipal", TS_Previdencia, "LIBERA_RETENCAO_PRINCIPAL", "Liberar");
+    cbLiberaRetencaoAdicional =
+        caixa(this, ds, "cbLiberaRetencaoAdicional", TS_Previdencia, "LIBERA_RETENCAO_ADICIONAL", "Liberar");
+    lblPrevProcessoPrincipal = cria<ui::Label>(this, "lblPrevProcessoPrincipal", TS_Previdencia, "Detalhes");
+    lblPrevProcessoAdicional = cria<ui::Label>(this, "lblPrevProcessoAdicional", TS_Previdencia, "Detalhes");
+    PageControlPrev = cria<ui::PageControl>(this, "PageControlPrev", TS_Previdencia);
+    TS_RetencaoPrincipal = aba(this, "TS_RetencaoPrincipal", PageControlPrev, "Retenção Principal");
+    TS_RetencaoAdicional = aba(this, "TS_RetencaoAdicional", PageControlPrev, "Retenção Adicional");
+
+    PageControl1 = cria<ui::PageControl>(this, "PageControl1", this);
+    TabSheet2 = aba(this, "TabSheet2", PageControl1, "Distribuição Financeira");
+    TS_LoteValidade = aba(this, "TS_LoteValidade", PageControl1, "Lote Validade");
+    TS_Patrimonio = aba(this, "TS_Patrimonio", PageControl1, "Patrimônio");
+    TS_Importacao = aba(this, "TS_Importacao", PageControl1, "Importação");
+    B_ExcluiObjetoCusto = cria<ui::SpeedButton>(this, "B_ExcluiObjetoCusto", TabSheet2);
+    btnImportarViagem = cria<ui::SpeedButton>(this, "btnImportarViagem", TabSheet2);
+    PageControlBem = cria<ui::PageControl>(this, "PageControlBem", TS_Patrimonio);
+    TS_BemGeral = aba(this, "TS_BemGeral", PageControlBem, "Geral");
+    TS_Depreciacao = aba(this, "TS_Depreciacao", PageControlBem, "Depreciação");
+    TS_Agregado = aba(this, "TS_Agregado", PageControlBem, "Agregado");
+    TS_BemAtivo = aba(this, "TS_BemAtivo", PageControlBem, "Bem");
+    TS_ObjetoCusto = aba(this, "TS_ObjetoCusto", PageControlBem, "Objeto Custo");
+    TS_SeriePlaca = aba(this, "TS_SeriePlaca", PageControlBem, "Série e Placa (Registro)");
+    TS_CIAP = aba(this, "TS_CIAP", PageControlBem, "CIAP");
+    cbGerarCIAP = caixa(this, ds, "cbGerarCIAP", TS_CIAP, "GERAR_CIAP_BEM", "Gerar CIAP");
+    PopupLocalizacao = ui::make<ui::PopupMenu>(this, "PopupLocalizacao");
+    AdicionaLocalizacao = PopupLocalizacao->AddItem(this, "AdicionaLocalizacao", "Adiciona", "");
+    ExcluiLocalizacao = PopupLocalizacao->AddItem(this, "ExcluiLocalizacao", "Exclui", "");
+
+    btnVisualizaRegrasImpostos =
+        cria<ui::SpeedButton>(this, "btnVisualizaRegrasImpostos", Panel1, "Visualizar Regras de Impostos");
+    btnVisualizaRegrasImpostos->SetVisible(false);
+
+    // Own data sets.
+    Q_Categoria.SQL().SetText(
+        "SELECT /*PRG# 1757*/ c.controle_patrimonial, c.operacao_controle_patrimonial, c.solicitar_boletim_ocorrencia,\n"
+        "       c.nota_complemento, c.importacao, c.NOTA_TRANSFERENCIA_ICMS, NVL(c.POSSUI_REGIME_ESPECIAL,0) "
+        "POSSUI_REGIME_ESPECIAL,\n"
+        "       c.objeto_custo_item_nota_entrada, c.utiliza_quantidade_caixa\n"
+        "  FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA c\n"
+        " WHERE c.sequencial_categoria_entrada = :sequencial_categoria_entrada");
+    Q_FormatoICMSSTRetido.SQL().SetText(
+        "SELECT NULL CODIGO, '' DESCRICAO FROM DUAL\n"
+        "UNION ALL\n"
+        "SELECT CODIGO, DESCRICAO FROM KORVA_FIS.VW_FORMATO_ICMS_ST_RETIDO");
+    Q_Unidade.SQL().SetText(
+        "SELECT /*PRG #1757*/ U.CODIGO_UNIDADE_MEDIDA, U.DESCRICAO\n"
+        "  FROM KORVA_MAT.Unidade_Medida U, KORVA_MAT.Conversao_Unidade C\n"
+        " WHERE C.CODIGO_UNIDADE_MEDIDA = U.CODIGO_UNIDADE_MEDIDA\n"
+        "   AND C.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
+        " ORDER BY U.CODIGO_UNIDADE_MEDIDA");
+    Q_Localizacao_Bem.SQL().SetText(
+        "SELECT /*PRG #1757*/ l.id_localizacao_bem, l.codigo_objeto_custo, l.quantidade\n"
+        "  FROM KORVA_FIS.LOCALIZACAO_BEM l\n"
+        " WHERE l.sequencial_item_entrada = :sequencial_item_entrada");
+    Q_Bens.SQL().SetText(
+        "SELECT /*PRG #1757*/ b.id_bem FROM KORVA_FIS.bem b WHERE b.sequencial_item_entrada = :sequencial_item_entrada");
+    Q_LoteValidade.SQL().SetText(
+        "SELECT /*PRG #1757*/ L.* FROM KORVA_MAT.LOTE_VALIDADE L WHERE L.SEQUENCIAL_ITEM_ENTRADA = "
+        ":SEQUENCIAL_ITEM_ENTRADA");
+    Q_TotalLote.SQL().SetText(
+        "SELECT /*PRG #1757*/ NVL(SUM(L.QUANTIDADE),0) QUANTIDADE FROM KORVA_MAT.LOTE_VALIDADE L\n"
+        " WHERE L.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA");
+
+    B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
+    B_Grava->OnClick = [this](ui::Component* s) { B_GravaClick(s); };
+    B_Sair->OnClick = [this](ui::Component* s) { B_SairClick(s); };
+    OnShow = [this](ui::Component* s) { FormShow(s); };
+    OnClose = [this](ui::Component* s, ui::CloseAction& a) { FormClose(s, a); };
+    OnMove = [this](ui::Component*) { WMMove(); };
+
+    DBEdit1->OnExit = [this](ui::Component*) { DBEdit1Exit(); };
+    DBEdit1->OnKeyDown = [this](ui::Component*, int& key, unsigned) {
+        if (key == 114 && b_fornecedor->Enabled()) b_fornecedor->Click();
+    };
+    b_fornecedor->OnClick = [this](ui::Component*) { b_fornecedorClick(); };
+    DBEdit11->OnExit = [this](ui::Component*) { DBEdit11Exit(); };
+    DBEdit11->OnKeyDown = [this](ui::Component*, int& key, unsigned) {
+        if (key == 114 && b_almoxarifado->Enabled()) b_almoxarifado->Click();
+    };
+    b_almoxarifado->OnClick = [this](ui::Component*) { b_almoxarifadoClick(); };
+    edtNotaRemessa->OnExit = [this](ui::Component*) { edtNotaRemessaExit(); };
+    edtNotaRemessa->OnKeyDown = [this](ui::Component*, int& key, unsigned) {
+        if (key == 114) btnNotaRemessa->Click();
+    };
+    btnNotaRemessa->OnClick = [this](ui::Component*) { btnNotaRemessaClick(); };
+    DBCheckBoxAplicacaoDireta->OnClick = [this](ui::Component*) { Slot("DBCheckBoxAplicacaoDiretaClick"); };
+    DBEdit13->OnExit = [this](ui::Component*) { DBEdit13Exit(); };
+    DBLookupComboBox1->OnExit = [this](ui::Component*) { DBEdit13Exit(); };
+    DBLookupComboBox1->OnKeyUp = [this](ui::Component*, int&, unsigned) { DBEdit13Exit(); };
+    btnVisualizaRegrasImpostos->OnClick = [this](ui::Component*) { btnVisualizaRegrasImpostosClick(); };
+    PageControl1->OnChange = [this](ui::Component*) { PageControl1Change(); };
+
+    // Created with the form, as the header's own creation expects; the viewer is shared with the
+    // supplier-XML mapping forms, so an instance one of them made is kept.
+    if (!F_Nota_Entrada_Detalhe_Item_RegrasImposto) {
+        F_Nota_Entrada_Detalhe_Item_RegrasImposto = ui::createForm<TF_Nota_Entrada_Detalhe_Item_RegrasImposto>(nullptr);
+        visualizadorCriado_ = F_Nota_Entrada_Detalhe_Item_RegrasImposto;
+    }
+    Slot("CriaObjetoCustoDetalhe");
+    Slot("CriaAdicao");
+}
+
+TF_Nota_Entrada_Detalhe_Item_Novo::~TF_Nota_Entrada_Detalhe_Item_Novo() {
+    if (visualizadorCriado_ && F_Nota_Entrada_Detalhe_Item_RegrasImposto == visualizadorCriado_) {
+        F_Nota_Entrada_Detalhe_Item_RegrasImposto->Free();
+        F_Nota_Entrada_Detalhe_Item_RegrasImposto = nullptr;
+    }
+    if (F_Nota_Entrada_Detalhe_Item_Novo == this) F_Nota_Entrada_Detalhe_Item_Novo = nullptr;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Slot(const std::string& nome) {
+    auto it = Slots.find(nome);
+    if (it != Slots.end() && it->second) {
+        it->second();
+        return;
+    }
+    Chamadas.push_back(nome);
+}
+
+data::Query& TF_Nota_Entrada_Detalhe_Item_Novo::Consulta(const std::string& nome) {
+    const std::pair<const char*, data::Query*> consultas[] = {
+        {"Q_Categoria", &Q_Categoria},   {"Q_TotalLote", &Q_TotalLote}, {"Q_Bem", &Q_Bens},
+        {"Q_Bens", &Q_Bens},             {"Q_SeriePlaca", &Q_SeriePlaca}, {"Q_Objeto_Custo_Empenho", &Q_Objeto_Custo_Empenho},
+        {"Q_LoteValidade", &Q_LoteValidade}, {"Q_Localizacao_Bem", &Q_Localizacao_Bem}, {"Q_Unidade", &Q_Unidade}};
+    for (const auto& [n, q] : consultas)
+        if (nome == n) return *q;
+    throw std::invalid_argument("TF_Nota_Entrada_Detalhe_Item_Novo não tem a consulta " + nome);
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::configurarCampoDesconto(double, double, const std::string&) {
+    Slot("configurarCampoDesconto");
+    return true;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const std::string&, const std::string&, const std::string&,
+                                                          int, int) {
+    Slot("verifica_situacao");
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::GerarBem() {
+    Slot("GerarBem");
+    return true;
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::validaSomaParcelaCIAPBem() {
+    Slot("validaSomaParcelaCIAPBem");
+    return true;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::BuscaAliquotaPisCofins(int) { Slot("BuscaAliquotaPisCofins"); }
+
+std::string TF_Nota_Entrada_Detalhe_Item_Novo::situacao() { return nota().FieldByName("SITUACAO").AsString(); }
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::fechadaOuEmAnalise() {
+    const std::string s = situacao();
+    return s == "C" || s == "F" || s == "O" || s == "R";
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::emEdicao() {
+    const auto st = item().State();
+    return st == data::DataSetState::Edit || st == data::DataSetState::Insert;
+}
+
+double TF_Nota_Entrada_Detalhe_Item_Novo::paisEmpresa() {
+    const data::Variant v = shell::LerConfiguracao("CODIGO_PAIS_EMPRESA");
+    return v.IsNull() ? 0 : v.AsFloat();
+}
+
+// --- new, save, leave, close ---------------------------------------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::B_NovoClick(ui::Component* sender) {
+    Novo = true;
+    cbGerarCIAP->Tag = 0;
+    try {
+        DetailGridBase::B_NovoClick(sender);
+    } catch (...) {
+        Novo = false;
+        throw;
+    }
+    Novo = false;
+    DBEdit11->SetEnabled(true);
+    b_almoxarifado->SetEnabled(true);
+    item().FieldByName("CODIGO_MATERIAL").ReadOnly = false;
+    b_fornecedor->SetEnabled(true);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick(ui::Component* sender) {
+    Slot("Valor_Total");
+    Valor_Unitario();
+    data::Query& totalCusto = cabecalho_.Consulta("Q_Total_Custo");
+    if (totalCusto.SQL().Count() > 0) {
+        totalCusto.Close();
+        if (data::Param* p = totalCusto.GetParams().FindParam("sequencial_nota_entrada"))
+            p->SetValue(nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+        totalCusto.Open();
+    }
+    if (chkPossuiContribuicao->Checked()) {
+        const double tipoImposto = item().FieldByName("CODIGO_TIPO_IMPOSTO").AsFloat();
+        const double tipoServico = item().FieldByName("CODIGO_TIPO_SERVICO").AsFloat();
+        if (tipoImposto == 0 || tipoServico == 0) {
+            ui::MessageDlg("Atenção! Esta Nota exige que seja informado o Tipo Imposto e Tipo Serviço do item da Nota de "
+                           "Entrada!",
+                           ui::mtWarning, {ui::mbOK});
+            ui::Abort();
+        }
+    }
+    DetailGridBase::B_GravaClick(sender);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick(ui::Component* sender) {
+    if (B_Grava->Enabled()) {
+        DetailGridBase::B_SairClick(sender);
+        return;
+    }
+    cabecalho_.Q_Item_Entrada().CancelUpdates();
+    if (emEdicao()) item().Cancel();
+    Close();
+}
+
+// A location row takes the next assets, one by one, up to its quantity; a row of no quantity takes none
+// (it would otherwise take every asset left).
+void TF_Nota_Entrada_Detalhe_Item_Novo::DistribuiObjetosCusto() {
+    const data::Variant chave = item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value();
+    Q_Localizacao_Bem.Close();
+    Q_Localizacao_Bem.ParamByName("sequencial_item_entrada").SetValue(chave);
+    Q_Localizacao_Bem.Open();
+    Q_Bens.Close();
+    Q_Bens.ParamByName("sequencial_item_entrada").SetValue(chave);
+    Q_Bens.Open();
+    Q_Bens.First();
+    for (Q_Localizacao_Bem.First(); !Q_Localizacao_Bem.Eof() && !Q_Bens.Eof(); Q_Localizacao_Bem.Next()) {
+        const double quantidade = Q_Localizacao_Bem.FieldByName("quantidade").AsFloat();
+        for (int tomados = 0; tomados < quantidade && !Q_Bens.Eof(); ++tomados, Q_Bens.Next())
+            cabecalho_.Q_Item_Entrada().Session().execute(
+                " update /*PRG #1757*/ korva_fis.bem "
+                "    set codigo_objeto_custo = :codigo_objeto_custo "
+                "  where id_bem = :id_bem ",
+                {{"codigo_objeto_custo", db::Value(Q_Localizacao_Bem.FieldByName("codigo_objeto_custo").AsFloat())},
+                 {"id_bem", db::Value(Q_Bens.FieldByName("id_bem").AsFloat())}});
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(ui::Component*, ui::CloseAction& action) {
+    if (!validaSomaParcelaCIAPBem()) {
+        action = ui::caNone;
+        return;
+    }
+    if (TS_ObjetoCusto->TabVisible) {
+        data::Field& qtd = item().FieldByName("QUANTIDADE_CONVERSAO");
+        if (!qtd.IsNull() && qtde_objeto != qtd.AsFloat() &&
+            ui::MessageDlg("A soma das quantidades informada na aba Patrimônio->Localização->Objeto Custo deverá ser "
+                           "igual a quantidade Compra do Item da Nota! Deseja continuar?",
+                           ui::mtConfirmation, {ui::mbYes, ui::mbNo}) == ui::mrNo) {
+            action = ui::caNone;
+            return;
+        }
+        DistribuiObjetosCusto();
+    }
+    const std::string s = situacao();
+    if (item().FieldByName("UTILIZA_LOTE_VALIDADE").AsString() == "S" &&
+        nota().FieldByName("TRANSFERENCIA").AsFloat() == 0 && s != "C" && s != "R") {
+        Q_TotalLote.Close();
+        Q_TotalLote.ParamByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
+        Q_TotalLote.Open();
+        if (Q_TotalLote.FieldByName("QUANTIDADE").AsFloat() != item().FieldByName("QUANTIDADE_UND").AsFloat()) {
+            ui::MessageDlg("Quantidade da Nota divergente da Quantidade do Lote!", ui::mtError, {ui::mbOK});
+            if (!emEdicao()) item().Edit();
+            action = ui::caNone;
+            return;
+        }
+        if (Q_LoteValidade.Active() && (Q_LoteValidade.State() == data::DataSetState::Edit ||
+                                        Q_LoteValidade.State() == data::DataSetState::Insert))
+            Q_LoteValidade.Post();
+        cabecalho_.Q_Item_Entrada().Session().execute(
+            "DELETE /*PRG #1757*/ FROM KORVA_MAT.LOTE_VALIDADE "
+            " WHERE QUANTIDADE = 0 "
+            "   AND SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA ",
+            {{"SEQUENCIAL_ITEM_ENTRADA", db::Value(item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat())}});
+    }
+    if (item().UpdatesPending() || emEdicao()) {
+        const int r = ui::MessageDlg("Dados alterados. Deseja gravar o registro?", ui::mtConfirmation,
+                                     {ui::mbYes, ui::mbNo, ui::mbCancel});
+        if (r == ui::mrCancel) {
+            action = ui::caNone;
+            return;
+        }
+        if (r == ui::mrYes) {
+            bool gravou = false;
+            ui::application().Dispatch(this, [&] {
+                Grava();
+                gravou = true;
+            });
+            if (!gravou) {
+                action = ui::caNone;
+                return;
+            }
+        } else {
+            const bool pendente = item().UpdatesPending();
+            if (pendente || item().State() == data::DataSetState::Edit) {
+                data::Query cat("Q_CategoriaNota");
+                cat.SQL().SetText(
+                    "select /*PRG #1757*/ * from korva_mat.categoria_nota_entrada where sequencial_categoria_entrada = "
+                    ":sequencial_categoria_entrada");
+                cat.ParamByName("sequencial_categoria_entrada")
+                    .SetValue(nota().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
+                cat.Open();
+                const bool custoPorItem = !cat.IsEmpty() && cat.FieldByName("objeto_custo_item_nota_entrada").AsFloat() == 1;
+                if ((custoPorItem || item().FieldByName("APLICACAO_DIRETA").AsFloat() == 1) &&
+                    !cabecalho_.Verifica_RateioItem()) {
+                    if (!emEdicao()) item().Edit();
+                    action = ui::caNone;
+                    return;
+                }
+            }
+            if (!pendente && item().State() == data::DataSetState::Insert) item().FieldByName("CODIGO_MATERIAL").Clear();
+            if (emEdicao()) item().Cancel();
+            Cancela();
+        }
+    }
+    cbGerarCIAP->Tag = 0;
+}
+
+// --- place on the screen -------------------------------------------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::AjustaForm() {
+    const bool alta = TabSheet2->TabVisible || TS_LoteValidade->TabVisible || TS_Patrimonio->TabVisible ||
+                      TS_Importacao->TabVisible;
+    Height = alta ? 742 : 515;
+    const ui::Screen& tela = ui::screen();
+    Left = std::max(Left, 0);
+    Top = std::max(Top, 0);
+    if (Left + Width > tela.Width) Left = std::max(tela.Width - Width, 0);
+    if (Top + Height > tela.Height - 30) Top = std::max(tela.Height - 30 - Height, 0);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::WMMove() {
+    const ui::Screen& tela = ui::screen();
+    Left = std::max(Left, 0);
+    Top = std::max(Top, 0);
+    if (Left + Width > tela.Width) Left = std::max(tela.Width - Width, 0);
+    if (Top + Height > tela.Height) Top = std::max(tela.Height - Height, 0);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl1Change() {
+    if (item().State() == data::DataSetState::Insert) {
+        Grava();
+        Altera();
+        LoteValidadeAberto = 1;
+    }
+    const std::string s = situacao();
+    if (PageControl1->ActivePage() == TS_LoteValidade && item().FieldByName("UTILIZA_LOTE_VALIDADE").AsString() == "S" &&
+        nota().FieldByName("TRANSFERENCIA").AsFloat() == 0 && s != "C" && s != "R")
+        Slot("AbreLoteValidade");
+}
+
+// --- stock room ----------------------------------------------------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_almoxarifadoClick() {
+    if (DBEdit11->CanFocus()) DBEdit11->SetFocus();
+    auto* p = shell::forms::F_PesquisaGlobal;
+    if (!p) return;
+    p->Query.Close();
+    p->Query.SQL().SetText(
+        "SELECT /*PRG #1757*/ A.NOME \"Nome\", A.CODIGO_ALMOXARIFADO \"Código\"\n"
+        "  FROM KORVA_MAT.v_Almoxarifado A, KORVA_MAT.estoque E\n"
+        " WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO\n"
+        "   AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+        "   AND E.ativo = 1\n"
+        "   AND E.CODIGO_MATERIAL = :CODIGO_MATERIAL");
+    p->Query.ParamByName("CODIGO_EMPRESA").SetValue(nota().FieldByName("CODIGO_EMPRESA").Value());
+    p->Query.ParamByName("CODIGO_MATERIAL").SetValue(item().FieldByName("CODIGO_MATERIAL").Value());
+    p->ResultField = 2;
+    p->WordSearch = false;
+    const data::Variant codigo = p->Open();
+    if (codigo.IsNull()) return;
+    if (!emEdicao()) item().Edit();
+    item().FieldByName("CODIGO_ALMOXARIFADO").SetValue(codigo);
+    DBEdit11Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit11Exit() {
+    if (!DBEdit11->Enabled() || DBEdit11->ReadOnly) return;
+    const double empresa = item().State() == data::DataSetState::Insert
+                               ? nota().FieldByName("CODIGO_EMPRESA").AsFloat()
+                               : item().FieldByName("CODIGO_EMPRESA").AsFloat();
+    const double almoxarifado = item().FieldByName("CODIGO_ALMOXARIFADO").AsFloat();
+    std::string nome;
+    if (almoxarifado > 0) {
+        nome = cabecalho_.ValidaAlmoxarifado(almoxarifado, empresa, item().FieldByName("CODIGO_MATERIAL").AsFloat());
+        if (nome.empty()) ui::Abort();
+    }
+    item().FieldByName("NOME_ALMOXARIFADO").SetAsString(nome);
+}
+
+// --- remittance note -----------------------------------------------------------------------------
+
+namespace {
+
+// The storage remittances issued to the customer whose entity is the invoice's supplier, holding a
+// product of the material.
+const char* const kNotasRemessa =
+    "  FROM KORVA_MAT.NOTA_SAIDA NS, KORVA_VEN.CATEGORIA_PEDIDO CP, KORVA_FIN.CLIENTE C, KORVA_MAT.FORNECEDOR F,\n"
+    "       KORVA_VEN.ITEM_SAIDA_PRODUTO ISP, KORVA_VEN.PRODUTO P\n"
+    " WHERE NS.SITUACAO = 'I'\n"
+    "   AND CP.SEQUENCIAL_CATEGORIA_PEDIDO = NS.SEQUENCIAL_CATEGORIA_PEDIDO\n"
+    "   AND CP.REMESSA_ARMAZENAGEM = 1\n"
+    "   AND C.CODIGO_CLIENTE = NS.CODIGO_CLIENTE\n"
+    "   AND C.ID_ENTIDADE = F.ID_ENTIDADE\n"
+    "   AND F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR\n"
+    "   AND ISP.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA\n"
+    "   AND P.CODIGO_PRODUTO = ISP.CODIGO_PRODUTO\n"
+    "   AND P.CODIGO_MATERIAL = :CODIGO_MATERIAL\n";
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::btnNotaRemessaClick() {
+    if (!btnNotaRemessa->Enabled()) return;
+    if (edtNotaRemessa->CanFocus()) edtNotaRemessa->SetFocus();
+    auto* p = shell::forms::F_PesquisaGlobal2;
+    if (!p) return;
+    const data::Variant fornecedor = nota().FieldByName("CODIGO_FORNECEDOR").Value();
+    const data::Variant material = item().FieldByName("CODIGO_MATERIAL").Value();
+    auto antes = p->Query.BeforeOpen;
+    p->Query.BeforeOpen = [&](data::DataSet&) {
+        p->Query.ParamByName("CODIGO_FORNECEDOR").SetValue(fornecedor);
+        p->Query.ParamByName("CODIGO_MATERIAL").SetValue(material);
+    };
+    data::Variant nota;
+    try {
+        nota = p->Open(std::string("SELECT DISTINCT NS.NOTA_SAIDA \"Nota Saída\", NS.DATA_SAIDA \"Data Saída\"\n") +
+                           kNotasRemessa + " ORDER BY NS.DATA_SAIDA",
+                       1, 1, 1, shell::forms::pgWordSearch);
+    } catch (...) {
+        p->Query.BeforeOpen = antes;
+        throw;
+    }
+    p->Query.BeforeOpen = antes;
+    if (nota.IsNull()) return;
+    if (!emEdicao()) item().Edit();
+    item().FieldByName("NOTA_REMESSA").SetValue(nota);
+    edtNotaRemessaExit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::edtNotaRemessaExit() {
+    const std::string texto = edtNotaRemessa->Text();
+    if (texto.empty()) {
+        item().FieldByName("SEQUENCIAL_NOTA_SAIDA").Clear();
+        return;
+    }
+    data::Query q("Q_NotaRemessa");
+    q.SQL().SetText(std::string("SELECT NS.SEQUENCIAL_NOTA_SAIDA\n") + kNotasRemessa + "   AND NS.NOTA_SAIDA = :1");
+    q.ParamByName("CODIGO_FORNECEDOR").SetValue(nota().FieldByName("CODIGO_FORNECEDOR").Value());
+    q.ParamByName("CODIGO_MATERIAL").SetValue(item().FieldByName("CODIGO_MATERIAL").Value());
+    q.ParamByName("1").SetAsString(texto);
+    q.Open();
+    if (q.IsEmpty() || q.Fields(0).IsNull()) {
+        ui::MessageDlg("Atenção! Nota Remessa não localizada. Por favor verifique.", ui::mtInformation, {ui::mbOK});
+        item().FieldByName("SEQUENCIAL_NOTA_SAIDA").Clear();
+        ui::Abort();
+    }
+    item().FieldByName("SEQUENCIAL_NOTA_SAIDA").SetValue(q.Fields(0).Value());
+}
+
+// --- direct application and enabling helpers ------------------------------------------------------
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::ExisteOrdemCompraEntregue(double material, double nota) {
+    data::Query q("Q_ExisteOrdemCompraEntregue");
+    q.SQL().SetText(
+        "SELECT /*PRG #1757*/ 1 EXISTE\n"
+        "  FROM KORVA_MAT.V_ORDEM_COMPRA_ENTREGUE OCE, KORVA_MAT.ITEM_COMPRA IC\n"
+        " WHERE IC.NUMERO_ORDEM_COMPRA = OCE.NUMERO_ORDEM_COMPRA\n"
+        "   AND IC.APROVADO             = 1\n"
+        "   AND IC.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
+        "   AND OCE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
+    q.ParamByName("CODIGO_MATERIAL").SetAsFloat(material);
+    q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(nota);
+    q.Open();
+    return !q.IsEmpty();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaAplicacaoDireta() {
+    data::Query q("Q_AplicacaoDireta");
+    q.SQL().SetText(
+        "SELECT /*PRG #1757*/ nvl(APLICACAO_DIRETA,0)APLICACAO_DIRETA, TIPO_MATERIAL FROM KORVA_MAT.Material\n"
+        " WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL");
+    q.ParamByName("CODIGO_MATERIAL").SetValue(item().FieldByName("CODIGO_MATERIAL").Value());
+    q.Open();
+    if (q.IsEmpty()) return;
+    const std::string tipo = q.FieldByName("TIPO_MATERIAL").AsString();
+    if (tipo == "P" && DBCheckBoxAplicacaoDireta->Checked()) {
+        ui::MessageDlg("ATENÇÃO! Não é possível selecionar a opção Aplicação Direta pois se trata de um produto e "
+                       "Aplicação Direta somente é permitido para Material e Serviço. Por favor verifique.",
+                       ui::mtError, {ui::mbOK});
+        if (!emEdicao()) item().Edit();
+        item().FieldByName("APLICACAO_DIRETA").SetAsFloat(0);
+        ui::Abort();
+    }
+    if (tipo == "M" && emEdicao() &&
+        !ExisteOrdemCompraEntregue(item().FieldByName("CODIGO_MATERIAL").AsFloat(),
+                                   nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat())) {
+        if (q.FieldByName("APLICACAO_DIRETA").AsFloat() == 1) {
+            item().FieldByName("APLICACAO_DIRETA").SetAsFloat(1);
+            DBCheckBoxAplicacaoDireta->SetEnabled(false);
+        } else {
+            DBCheckBoxAplicacaoDireta->SetEnabled(true);
+        }
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaObservacaoLivros(bool Habilita) {
+    for (ui::Control* c : std::initializer_list<ui::Control*>{edtObsAliquota, edtObsCst, edtObsReducao, edtObsBase,
+                                                              edtObsValor, b_cst_obsicms})
+        habilita(c, Habilita);
+    if (Habilita) return;
+    edtDescricaoCstObs->SetText("");
+    if (!emEdicao()) return;
+    for (const char* c : {"IMPRIME_OBS_ALIQUOTA_ICMS", "IMPRIME_OBS_ALIQUOTA_REDUCAO", "IMPRIME_OBS_BASE_CALCULO_ICMS",
+                          "IMPRIME_OBS_VALOR_ICMS", "IMPRIME_OBS_LIVROS"})
+        item().FieldByName(c).SetAsFloat(0);
+    item().FieldByName("IMPRIME_OBS_CST_ICMS_NOTA").Clear();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaDesoneracaoIcms(ui::DBEdit& aliquota, ui::DBEdit& valor,
+                                                               ui::DBCheckBox& libera, double PossuiRegimeEspecial) {
+    const int boletim = cabecalho_.solicita_boletim_ocorrencia();
+    const bool temMotivo = !item().FieldByName("MOTIVO_DESONERACAO_ICMS").IsNull() &&
+                           !item().FieldByName("MOTIVO_DESONERACAO_ICMS").AsString().empty();
+    bool taxa = PossuiRegimeEspecial == 1;
+    if (boletim == 1 && temMotivo) taxa = true;
+    habilita(&aliquota, taxa);
+    habilita(&valor, libera.Checked());
+    libera.SetEnabled(taxa);
+    if (boletim == 0 && !temMotivo && PossuiRegimeEspecial == 0 && emEdicao()) {
+        item().FieldByName("VALOR_DESONERACAO").SetAsFloat(0);
+        item().FieldByName("ALIQUOTA_DESONERACAO").SetAsFloat(0);
+        item().FieldByName("LIBERA_VALOR_DESONERACAO1").SetAsFloat(0);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaIcmsDestacadoNfe(int Modo) {
+    bool ativo;
+    if (fechadaOuEmAnalise())
+        ativo = false;
+    else
+        ativo = Modo >= 0 && Modo != 1;
+    Edt_ValorIcmsDestacadoNfe->SetEnabled(ativo);
+    Edt_ValorIcmsDestacadoNfe->ReadOnly = !ativo;
+    Edt_ValorIcmsDestacadoNfe->Color_ = ativo ? ui::clWindow : ui::clMenu;
+    Edt_ValorIcmsDestacadoNfe->Font_.color = ativo ? ui::clBlack : ui::clWindowText;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::verificaBoletimNotaEntrada() {
+    if (cabecalho_.FsolicitarBoletimOcorrencia() != 1) return;
+    data::Query& bo = cabecalho_.Consulta("Q_BO");
+    const bool temBoletim = bo.Active() && !bo.IsEmpty();
+    if (temBoletim)
+        ui::MessageDlg("Não é possível alterar o \"Valor Produtos\", pois existe Boletim de Ocorrencia vinculado na Nota "
+                       "de Entrada ",
+                       ui::mtWarning, {ui::mbOK});
+    for (ui::Control* c : {static_cast<ui::Control*>(DBEdit13), static_cast<ui::Control*>(DBEdit3),
+                           static_cast<ui::Control*>(DBEdit14)})
+        c->SetEnabled(!temBoletim);
+}
+
+std::unique_ptr<FormularioItemEntrada> CriaFormularioItemNovo(CabecalhoItemEntrada& cabecalho) {
+    auto* f = ui::createForm<TF_Nota_Entrada_Detalhe_Item_Novo>(nullptr, cabecalho);
+    F_Nota_Entrada_Detalhe_Item_Novo = f;
+    return std::unique_ptr<FormularioItemEntrada>(f);
+}
+
+}  // namespace invoices

@@ -1,0 +1,215 @@
+#pragma once
+// The item of an incoming invoice: the record form the header creates once and opens for each item it
+// adds or changes, on the header's own item query. It fills the item from the material, applies the
+// automatic entry-tax rules, and keeps its fields and control states between showings.
+//
+// The tabs' own handlers (values, validators, CFOP and CSTs, tax edits, PIS/COFINS, relief, DIFAL,
+// withholding, cost objects, batches, import, IVA, assets, release boxes) are slots: each exists by its
+// name and runs where the form runs it; a slot nobody filled records its call in Chamadas.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "invoices/ItemEntradaFormulario.h"
+#include "invoices/items/U_RegraImpostoEntrada.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Query.h"
+#include "platform/ui/DBChoices.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBLookupComboBox.h"
+#include "platform/ui/DBText.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/StdControls.h"
+#include "shell/forms/C_DetailGrid2.h"
+
+namespace invoices {
+
+class TF_Nota_Entrada_Detalhe_Item_Novo : public shell::forms::TF_DetailGrid2, public FormularioItemEntrada {
+public:
+    TF_Nota_Entrada_Detalhe_Item_Novo(ui::Component* owner, CabecalhoItemEntrada& cabecalho);
+    ~TF_Nota_Entrada_Detalhe_Item_Novo() override;
+
+    // What the header uses.
+    ui::Form* Tela() override { return this; }
+    void NovoRegistro(data::Query& MTable) override { TF_DetailGrid2::NovoRegistro(MTable); }
+    void AlteraRegistro(data::Query& MTable) override { TF_DetailGrid2::AlteraRegistro(MTable); }
+    data::Query* MainTable() override { return DetailGridBase::MainTable; }
+    bool& ClickAdiciona() override { return clickAdiciona_; }
+    int& controle_patrimonial() override { return controlePatrimonial_; }
+    char& vOperacaoControlePatrimonial() override { return operacaoControlePatrimonial_; }
+    data::Query& Consulta(const std::string& nome) override;
+    bool configurarCampoDesconto(double sequencial_item_entrada, double desconto_item,
+                                 const std::string& gravar_valor) override;
+    void Valor_Unitario() override { Slot("Valor_Unitario"); }
+    void verifica_situacao(const std::string& cst_icms, const std::string& cst_ipi, const std::string& cst_pis_cofins,
+                           int pergunta, int atualiza) override;
+    bool GerarBem() override;
+    void atualizaDadosBemPatrimonio() override { Slot("atualizaDadosBemPatrimonio"); }
+    bool validaSomaParcelaCIAPBem() override;
+    void excluirCiapItem(double) override { Slot("excluirCiapItem"); }
+    void DBEdit18Exit() override { Slot("DBEdit18Exit"); }
+    void BuscaAliquotaPisCofins(int imposto) override;
+
+    // Life.
+    void FormShow(ui::Component* sender);
+    void FormClose(ui::Component* sender, ui::CloseAction& action);
+    void B_NovoClick(ui::Component* sender);
+    void B_GravaClick(ui::Component* sender);
+    void B_SairClick(ui::Component* sender);
+    void AjustaForm();
+    void WMMove();
+    void PageControl1Change();
+
+    // Stock room, remittance note, direct application, enabling helpers.
+    void b_almoxarifadoClick();
+    void DBEdit11Exit();
+    void btnNotaRemessaClick();
+    void edtNotaRemessaExit();
+    void VerificaAplicacaoDireta();
+    bool ExisteOrdemCompraEntregue(double material, double nota);
+    void HabilitaObservacaoLivros(bool Habilita);
+    void HabilitaDesoneracaoIcms(ui::DBEdit& aliquota, ui::DBEdit& valor, ui::DBCheckBox& libera,
+                                 double PossuiRegimeEspecial);
+    void HabilitaIcmsDestacadoNfe(int Modo);
+    void verificaBoletimNotaEntrada();
+
+    // Material entry and the automatic rules.
+    void DBEdit1Exit();
+    void b_fornecedorClick();
+    void VerificaImpostoEntradaAutomatico();
+    void BloqueiaCamposRegraImposto();
+    void LimpaCamposRegraImposto();
+    void CorCamposRegraImposto(ui::Color Cor);
+    void btnVisualizaRegrasImpostosClick();
+    void DBEdit13Exit();
+    std::string BuscaSituacaoMaterial(const std::string& material);
+    void CorGridPesquisa(ui::DBGrid& grid, ui::CellDraw& cell);
+    bool MaterialFamiliaCombustivel();
+    double BuscaAliquotaObservacaoImposto(double tipoImposto, double cfop, double empresa);
+    void MarcaCreditoDifal();
+    bool MarcaDifalAutomatico(double empresa);
+
+    // Handler slots of the tabs: fill one to give it a body; unfilled ones record their calls.
+    std::map<std::string, std::function<void()>> Slots;
+    std::vector<std::string> Chamadas;
+    void Slot(const std::string& nome);
+
+    // Form state.
+    double valor_total_Old = 0, valor_total_New = 0, valor_frete_Old = 0, valor_frete_New = 0;
+    double quantidade_Old = 0, quantidade_new = 0, valor_unitario_Old = 0, valor_unitario_new = 0;
+    double valor_ipi_Old = 0, valor_ipi_New = 0, desconto_Old = 0, desconto_New = 0;
+    double qtde_caixas_Old = 0, qtde_caixas_New = 0, base_Old = 0, base_New = 0, aliq_Old = 0, aliq_New = 0;
+    double aliq_red_Old = 0, aliq_red_New = 0, qtd_compra_old = 0, qtd_compra_new = 0;
+    double qtd_estoque_old = 0, qtd_estoque_new = 0;
+    std::string sit_trib_Old, sit_trib_New, sit_trib_pis_cofins_old, sit_trib_pis_cofins_new, sitTribIPIOld,
+        sitTribIPINew;
+    double valorDescontoOld = 0, valorDescontoNew = 0, valorBaseCiapOld = 0, valorBaseCiapNew = 0;
+    double Custo_medio_unit_old = 0, Custo_medio_unit_new = 0, aliq_Desoneracao_Old = 0, aliq_Desoneracao_New = 0;
+    double aliq_estado_origem_old = 0, aliq_estado_origem_new = 0, aliq_icms_interno_old = 0,
+           aliq_icms_interno_new = 0;
+    double Cfop_Old = 0, CFOP_new = 0, codBemOld = 0, codBemNew = 0, old_total_item = 0, new_total_item = 0;
+    double Qtde_Old = 0, ValorUnitarioAntigo = 0, ValorAntigo = 0, Qtde_Conv = 0;
+    std::string UNIDADE_MEDIDA_OLD;
+    bool Novo = false, executaVerificaSituacao = false, vCalculaQtdeEstoque = true, validaBaseCiap = false;
+    bool vImpostoEntradaAutomatico = false;
+    data::Variant vDataImpostoEntradaAutomatico;
+    int plano_contas_unificado = 0;
+    int V_CodigoTipoTributacao = 0, V_Diferimento = 0, V_CodigoTipoReducao = 0;
+    std::string V_CodigoSituacaoTributaria;
+    double qtde_objeto = 0;
+    // The batch list's tag: 1 once a new item was saved by a change of the lower tab.
+    int LoteValidadeAberto = 0;
+    // The supplier's entity of the last material exit, for the IPI and PIS/COFINS look-ups.
+    int IdEntidadeFornecedor = 0;
+
+    // Own data sets.
+    data::Query Q_Categoria{"Q_Categoria"}, Q_FormatoICMSSTRetido{"Q_FormatoICMSSTRetido"};
+    data::Query Q_Localizacao_Bem{"Q_Localizacao_Bem"}, Q_Bens{"Q_Bens"}, Q_Unidade{"Q_Unidade"};
+    data::Query Q_Objeto_Custo_Empenho{"Q_Objeto_Custo_Empenho"}, Q_LoteValidade{"Q_LoteValidade"};
+    data::Query Q_TotalLote{"Q_TotalLote"}, Q_SeriePlaca{"Q_SeriePlaca"}, Q_Adicao{"Q_Adicao"};
+    data::Query Q_Viagem_Despesa{"Q_Viagem_Despesa"}, Q_Total_Custo{"Q_Total_Custo"};
+    data::DataSource DS_FormatoICMSSTRetido{"DS_FormatoICMSSTRetido"}, DS_Unidade{"DS_Unidade"};
+
+    // Controls the Parts name.
+    ui::Panel *Panel1, *pnlCodigo, *pnlValores, *pnlProduto, *pnlNotaSaida, *pnlFabricante, *pnlAplicacaoDireta;
+    ui::DBEdit *DBEdit1, *DBEdit11, *DBEdit19, *DBEdit13, *DBTxtQdtEstoque, *DBEdit3, *DBEdit17, *DBEdit29,
+        *DBEdit14, *DBEdit15, *DBEdit10, *edtNotaRemessa;
+    ui::DBText *DBText1, *DBText2, *DBText3;
+    ui::DBMemo* DBMemo1;
+    ui::DBCheckBox* DBCheckBoxAplicacaoDireta;
+    ui::SpeedButton *b_fornecedor, *b_almoxarifado, *btnNotaRemessa, *btnVisualizaRegrasImpostos;
+    ui::Label *lblQuantidadeCaixa, *lblCustoMedio;
+    ui::DBLookupComboBox* DBLookupComboBox1;
+    ui::GroupBox *gbEstoque, *gbTributacao;
+    ui::DBCheckBox *cbIcms, *cbIpi, *cbPis, *cbCofins, *CBICMSST, *cbxDifAliquota;
+    ui::DBEdit* DBEdit18;
+    ui::SpeedButton* b_cfop;
+    ui::Edit* edtDescricaoCfop;
+    ui::PageControl* PageControl2;
+    ui::TabSheet *TS_ICMS, *TS_ICMSST, *TS_IPI, *TS_PISCOFINS, *TS_ISS, *TS_IVA, *TS_DIFAL, *TS_Previdencia;
+    ui::DBEdit *DBEdit20, *DBEdit4, *DBEdit16, *edtIcmsDiferido, *DBEdit45, *DBEdit37, *Edt_AliquotaEstadoOrigem,
+        *Edt_ValorIcmsDestacadoNfe, *edtValorDiferencialAliquota, *DbEdtAliquotaRedAproveitamentoICMSST, *DbEdtAliquotaAproveitamentoICMSST;
+    ui::SpeedButton* b_STributaria;
+    ui::Edit* edtDescricaoCst;
+    ui::DBLookupComboBox* DBLCBFormatoICMSST;
+    ui::DBEdit *DBEdit38, *DBEdit5;
+    ui::SpeedButton* SpeedButton11;
+    ui::Edit* edtDescricaoCstIpi;
+    ui::DBEdit *DBEdit49, *DBEdit50, *DBEdit51, *DBEdit53, *DBEdit54, *DBEdit55;
+    ui::SpeedButton *b_base_credito, *b_tipo_credito, *b_sit_pis_cofins;
+    ui::Edit *edtDescricaoBaseCredito, *edtDescricaoTipoCredito, *edtDescricaoCstPis;
+    ui::DBCheckBox* chkObsLivros;
+    ui::DBEdit *edtObsCst, *edtObsAliquota, *edtObsReducao, *edtObsBase, *edtObsValor;
+    ui::SpeedButton* b_cst_obsicms;
+    ui::Edit* edtDescricaoCstObs;
+    ui::DBEdit *edtAliquotaDesoneracao, *edtValorDesoneracao;
+    ui::DBCheckBox* cbLiberaDesoneracao;
+    ui::DBCheckBox *cbLiberaBaseIcms, *cbLiberaIcms, *cbLiberaIpi, *cbLiberaPis, *cbLiberaCofins, *cbLiberaIss,
+        *cbLiberaBaseDifal;
+    ui::DBCheckBox* chkPossuiContribuicao;
+    ui::DBCheckBox *cbLiberaRetencaoPrincipal, *cbLiberaRetencaoAdicional;
+    ui::Label *lblPrevProcessoPrincipal, *lblPrevProcessoAdicional;
+    ui::PageControl* PageControlPrev;
+    ui::TabSheet *TS_RetencaoPrincipal, *TS_RetencaoAdicional;
+    ui::PageControl* PageControl1;
+    ui::TabSheet *TabSheet2, *TS_LoteValidade, *TS_Patrimonio, *TS_Importacao;
+    ui::SpeedButton *B_ExcluiObjetoCusto, *btnImportarViagem;
+    ui::PageControl* PageControlBem;
+    ui::TabSheet *TS_BemGeral, *TS_Depreciacao, *TS_Agregado, *TS_ObjetoCusto, *TS_SeriePlaca, *TS_CIAP, *TS_BemAtivo;
+    ui::DBCheckBox* cbGerarCIAP;
+    ui::MenuItem *AdicionaLocalizacao, *ExcluiLocalizacao;
+    ui::PopupMenu* PopupLocalizacao;
+
+private:
+    CabecalhoItemEntrada& cabecalho_;
+    data::DataSet& item() { return *DetailGridBase::MainTable; }
+    data::DataSet& nota() { return cabecalho_.MainTable(); }
+    std::string situacao();
+    bool fechadaOuEmAnalise();  // status 'C', 'F', 'O' or 'R'
+    bool emEdicao();
+    double paisEmpresa();
+    void AbreConsultasDoItem();
+    void PassoMaterial(bool& abortou);
+    bool PassoRegras();
+    void EscreveRegraIcms(const TRetornaRegra& r);
+    void EscreveRegraIpi(const TRetornaRegra& r);
+    void EscreveRegraPisCofins(const TRetornaRegra& r);
+    void DistribuiObjetosCusto();
+    void AlmoxarifadoPadrao();
+    std::vector<ui::Control*> ControlesRegra();
+    std::vector<ui::Control*> CaixasCredito();
+    bool clickAdiciona_ = false;
+    int controlePatrimonial_ = 0;
+    char operacaoControlePatrimonial_ = ' ';
+    ui::Form* visualizadorCriado_ = nullptr;
+};
+
+extern TF_Nota_Entrada_Detalhe_Item_Novo* F_Nota_Entrada_Detalhe_Item_Novo;
+
+// The item form's factory, for the header's seam.
+std::unique_ptr<FormularioItemEntrada> CriaFormularioItemNovo(CabecalhoItemEntrada& cabecalho);
+
+}  // namespace invoices

@@ -1,0 +1,86 @@
+#include "BaseItens.h"
+
+#include "platform/ui/Abort.h"
+#include "platform/ui/Application.h"
+
+namespace itens_teste {
+
+namespace {
+
+db::Params junta(db::Params padrao, const db::Params& valores) {
+    for (const auto& v : valores) {
+        bool trocou = false;
+        for (auto& p : padrao)
+            if (p.name == v.name) {
+                p.value = v.value;
+                trocou = true;
+            }
+        if (!trocou) padrao.push_back(v);
+    }
+    return padrao;
+}
+
+}  // namespace
+
+BaseItens::BaseItens() {
+    db::registerDatabase("Data_Base", t.session());
+    t.session().setCompany(1);
+    ui::application().SetOnException([this](ui::Component*, const std::exception& e) {
+        if (!dynamic_cast<const ui::EAbort*>(&e)) erros.push_back(e.what());
+    });
+    fixture.row("KORVA_FIS.VW_FORMATO_ICMS_ST_RETIDO", {{"CODIGO", 1}, {"DESCRICAO", "Retido anteriormente"}});
+    fixture.row("KORVA_FIS.VW_FORMATO_ICMS_ST_RETIDO", {{"CODIGO", 2}, {"DESCRICAO", "Retido pelo remetente"}});
+}
+
+BaseItens::~BaseItens() {
+    ui::application().SetOnException({});
+    db::unregisterDatabase("Data_Base");
+}
+
+double BaseItens::regra(const std::string& tabela, const std::string& id, db::Params padrao, const db::Params& valores) {
+    const double n = proximaRegra_++;
+    padrao.insert(padrao.begin(), db::Param{id, n});
+    fixture.row(tabela, junta(std::move(padrao), valores));
+    return n;
+}
+
+double BaseItens::regraIcms(const db::Params& valores) {
+    return regra("KORVA_FIS.PARAMETRO_IMP_ENT_ICMS", "ID_PARAMETRO_IMP_ENT_ICMS",
+                 {{"SEQUENCIAL_CATEGORIA_ENTRADA", 1}, {"UF_ORIGEM", "SP"}, {"UF_DESTINO", "SP"}}, valores);
+}
+
+double BaseItens::regraIpi(const db::Params& valores) {
+    return regra("KORVA_FIS.PARAMETRO_IMP_ENT_IPI", "ID_PARAMETRO_IMP_ENT_IPI", {{"SEQUENCIAL_CATEGORIA_ENTRADA", 1}},
+                 valores);
+}
+
+double BaseItens::regraPisCofins(const db::Params& valores) {
+    return regra("KORVA_FIS.PARAMETRO_IMP_ENT_PISCOFINS", "ID_PARAMETRO_IMP_ENT_PISCOFINS",
+                 {{"SEQUENCIAL_CATEGORIA_ENTRADA", 1}}, valores);
+}
+
+void BaseItens::material(double codigo, const db::Params& valores) {
+    fixture.row("KORVA_MAT.MATERIAL", junta({{"CODIGO_MATERIAL", codigo},
+                                             {"NOME", "MATERIAL " + std::to_string(int(codigo))},
+                                             {"CODIGO_UNIDADE_MEDIDA", "UN"},
+                                             {"SITUACAO", "D"},
+                                             {"TIPO_MATERIAL", "M"},
+                                             {"UTILIZA_LOTE_VALIDADE", "N"}},
+                                            valores));
+}
+
+void BaseItens::categoria(double codigo, const db::Params& valores) {
+    fixture.row("KORVA_MAT.CATEGORIA_NOTA_ENTRADA",
+                junta({{"SEQUENCIAL_CATEGORIA_ENTRADA", codigo}, {"DESCRICAO", "COMPRA"}, {"ATIVA", 1}, {"DEVOLUCAO", 0}},
+                      valores));
+}
+
+void BaseItens::almoxarifado(double codigo, double empresa, double material, const std::string& ativo) {
+    if (s().scalar("SELECT 1 FROM KORVA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = :C", {{"C", codigo}}).isNull())
+        fixture.row("KORVA_MAT.ALMOXARIFADO",
+                    {{"CODIGO_ALMOXARIFADO", codigo}, {"NOME", "ALMOX " + std::to_string(int(codigo))},
+                     {"CODIGO_EMPRESA", empresa}});
+    fixture.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", codigo}, {"CODIGO_MATERIAL", material}, {"ATIVO", ativo}});
+}
+
+}  // namespace itens_teste

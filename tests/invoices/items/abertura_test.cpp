@@ -1,0 +1,116 @@
+// Opening the item form: read-only states by invoice status, the foreign-tax layout, the height by the
+// lower tabs, the place on the screen, and closing a closed invoice's item without a question.
+#include <gtest/gtest.h>
+
+#include "CenarioItem.h"
+#include "platform/ui/Screen.h"
+
+using namespace itens_teste;
+
+TEST(ItensAbertura, StatusDecidesReadOnlyAndTheBatchTab) {
+    struct Caso {
+        const char* situacao;
+        bool leitura;
+        bool lote;
+    };
+    for (const Caso& k : {Caso{"A", false, true}, Caso{"F", true, true}, Caso{"O", true, false}, Caso{"R", false, false}}) {
+        CenarioItem c;
+        c.nota({{"SITUACAO", k.situacao}});
+        const double chave = c.itemGravado({{"UTILIZA_LOTE_VALIDADE", "S"}});
+        c.abreItem(chave);
+        auto& f = c.tela();
+        EXPECT_EQ(f.B_Novo->Enabled(), !k.leitura) << k.situacao;
+        EXPECT_EQ(f.B_Grava->Enabled(), !k.leitura) << k.situacao;
+        EXPECT_EQ(f.Grava1->Enabled, !k.leitura) << k.situacao;
+        EXPECT_EQ(f.DBEdit13->ReadOnly, k.leitura) << k.situacao;
+        EXPECT_EQ(f.DBEdit4->ReadOnly, k.leitura) << k.situacao;
+        EXPECT_EQ(f.TS_LoteValidade->TabVisible, k.lote) << k.situacao;
+        f.Hide();
+    }
+}
+
+TEST(ItensAbertura, ClosedInvoiceLeavesWithoutAsking) {
+    CenarioItem c;
+    c.nota({{"SITUACAO", "F"}});
+    const double chave = c.itemGravado({});
+    c.cabecalho.itens.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(chave));
+    bool fechou = false;
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form&) {
+        c.campo("QUANTIDADE_CONVERSAO").SetAsFloat(99);
+        c.tela().B_Sair->Click();
+        fechou = true;
+    });
+    c.formulario->AlteraRegistro(c.cabecalho.itens);
+    EXPECT_TRUE(fechou);
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_EQ(c.agente.shown().size(), 1u);  // the form only, no question
+    EXPECT_FALSE(c.tela().Visible());
+    EXPECT_EQ(c.s().scalar("SELECT QUANTIDADE_CONVERSAO FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 10);
+}
+
+TEST(ItensAbertura, ForeignTaxLayoutShowsOnlyIva) {
+    for (int pais : {1058, 5860}) {
+        CenarioItem c;
+        c.fixture.config({{"CODIGO_PAIS_EMPRESA", pais}});
+        c.abreNovo();
+        auto& f = c.tela();
+        const bool iva = pais == 5860;
+        for (ui::TabSheet* t : {f.TS_ICMS, f.TS_ICMSST, f.TS_IPI, f.TS_PISCOFINS, f.TS_ISS})
+            EXPECT_EQ(t->TabVisible, !iva) << pais;
+        EXPECT_EQ(f.TS_IVA->TabVisible, iva);
+        if (iva) {
+            EXPECT_EQ(f.PageControl2->ActivePage(), f.TS_IVA);
+        }
+        for (ui::Control* b : {f.cbIcms, f.cbIpi, f.cbPis, f.cbCofins, f.CBICMSST, f.cbxDifAliquota})
+            EXPECT_EQ(b->Visible(), !iva) << b->Name();
+        EXPECT_EQ(f.gbEstoque->Height, iva ? 45 : 89);
+        f.Hide();
+        c.cabecalho.itens.Cancel();
+    }
+}
+
+TEST(ItensAbertura, HeightFollowsTheLowerTabs) {
+    struct Caso {
+        const char* coluna;
+        db::Value valor;
+        int altura;
+    };
+    const Caso casos[] = {{"DESCRICAO", "COMPRA", 515},
+                          {"OBJETO_CUSTO_ITEM_NOTA_ENTRADA", 1, 742},
+                          {"IMPORTACAO", 1, 742},
+                          {"CONTROLE_PATRIMONIAL", 1, 742}};
+    for (const Caso& k : casos) {
+        CenarioItem c;
+        c.s().execute(std::string("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ") + k.coluna + " = :V", {{"V", k.valor}});
+        c.abreNovo();
+        EXPECT_EQ(c.tela().Height, k.altura) << k.coluna;
+        c.tela().Hide();
+        c.cabecalho.itens.Cancel();
+    }
+    CenarioItem c;
+    const double chave = c.itemGravado({{"UTILIZA_LOTE_VALIDADE", "S"}});
+    c.abreItem(chave);
+    EXPECT_EQ(c.tela().Height, 742);
+}
+
+TEST(ItensAbertura, TheFormKeepsInsideTheScreen) {
+    CenarioItem c;
+    ui::Screen antes = ui::screen();
+    ui::screen() = ui::Screen{1024, 768};
+    auto& f = c.tela();
+    f.Width = 800;
+    f.Height = 515;
+    f.MoveTo(900, 10);
+    EXPECT_EQ(f.Left + f.Width, 1024);
+    f.MoveTo(-20, -5);
+    EXPECT_EQ(f.Left, 0);
+    EXPECT_EQ(f.Top, 0);
+    f.MoveTo(0, 600);
+    EXPECT_EQ(f.Top + f.Height, 768);
+    for (ui::TabSheet* t : {f.TabSheet2, f.TS_LoteValidade, f.TS_Patrimonio, f.TS_Importacao}) t->TabVisible = false;
+    f.Top = 500;
+    f.AjustaForm();
+    EXPECT_EQ(f.Height, 515);
+    EXPECT_EQ(f.Top + f.Height, 768 - 30);
+    ui::screen() = antes;
+}
