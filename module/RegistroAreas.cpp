@@ -5,11 +5,13 @@
 
 #include "integrations/RegistroArea.h"
 #include "invoices/RegistroArea.h"
+#include "xmlimport/RegistroArea.h"
 
 namespace module {
 
 void RegistraAreas() {
     invoices::RegistraArea();
+    xmlimport::RegistraArea();
     integrations::RegistraArea();
 }
 
