@@ -392,8 +392,9 @@ void TF_Mapeamento::abreQuadro() {
     // The showing goes on whatever the load does; only a load that ends sets Confere.
     ui::application().Dispatch(this, [this] { carrega(); });
     if (!Confere) return;
-    if (edt_DataEmi->CanFocus()) edt_DataEmi->SetFocus();
-    else if (edt_Data->CanFocus()) edt_Data->SetFocus();
+    // A screen still hidden (driven, or not up yet) remembers the control for when it shows.
+    if (edt_DataEmi->CanFocus()) SetActiveControl(edt_DataEmi);
+    else if (edt_Data->CanFocus()) SetActiveControl(edt_Data);
 }
 
 void TF_Mapeamento::carrega() {

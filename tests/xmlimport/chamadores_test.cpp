@@ -1,0 +1,148 @@
+// The callers' orders: the inbox's NF-e import through the list's seam (and the seam's refusal while
+// no screen is installed), and the NF-e 2.00 screen driven by the current generation with no
+// first-generation dialog in existence, which reads and writes the import context instead.
+#include <gtest/gtest.h>
+
+#include "CenarioMapeamento.h"
+#include "invoices/TelaMapeamentoXml.h"
+#include "xmlimport/RegistroArea.h"
+
+using namespace xmlimport_teste;
+
+namespace {
+
+TEST(XmlImportChamadores, TheInboxNfeOrderHoldsTheScreenInItsGlobalInstanceWhileItShows) {
+    Cenario c;
+    xmlimport::RegistraArea();
+    ContextoImportacao& ctx = ContextoAtual();
+    std::vector<std::string> passos;
+    RegistraGancho(Perfil::V3N, kImpostoAutomatico, [&](const EventoMapeamento&) { passos.push_back("impostos"); });
+    RegistraGancho(Perfil::V3N, kCarregaDocumento, [&](const EventoMapeamento& e) {
+        // The load finds every field the list set.
+        passos.push_back("carga " + e.tela.TipoDocumentoXML() + " " + std::to_string(int(e.tela.CodigoEmpresa)) + " " +
+                         e.tela.UfEmpresa + " " + std::to_string(int(e.tela.codigo_fornecedor)) + " " +
+                         e.tela.nChaveAcesso);
+    });
+    const std::string chave = "35240112345678000199550010000012341000012345";
+
+    auto tela = invoices::CriaTelaMapeamentoXml(invoices::GeracaoMapeamento::V3_Novo, nullptr);
+    ui::Form* form = tela->Tela();
+    EXPECT_EQ(form->ClassName(), "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo");
+    EXPECT_EQ(ctx.Instancia(Perfil::V3N), form);
+    tela->SetCodigoEmpresa(1);
+    tela->SetUfEmpresa("MT");
+    tela->SetnChaveAcesso(chave);
+    tela->CarregaXml(fixtureXml("nfe400_goods.xml"));
+    tela->ExecutaWS("NFE");
+    EXPECT_EQ(tela->CNPJEmitente(), "12345678000199");
+    tela->Setcodigo_fornecedor(7);
+    tela->SetCodigoEmpresa(1);
+    tela->SetnChaveAcesso(chave);
+    tela->SetnEspecie("NFE");
+    bool mostrando = false;
+    c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& f) {
+        mostrando = ctx.Instancia(Perfil::V3N) == &f;
+        f.Close();
+    });
+    tela->ShowModal();
+    EXPECT_TRUE(mostrando);
+    EXPECT_EQ(passos, (std::vector<std::string>{"impostos", "carga NFe 1 MT 7 " + chave}));
+    EXPECT_EQ(ctx.Instancia(Perfil::V3N), form) << "closing alone leaves it to the caller's release";
+    tela.reset();
+    ui::application().ProcessMessages();
+    EXPECT_EQ(ctx.Instancia(Perfil::V3N), nullptr);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+
+    // The batch's NF-e 3.10 path gets the current NF-e 3.10 screen, which leaves the batch flag up.
+    invoices::ModoImportacaoMultiCTe() = true;
+    auto v2n = invoices::CriaTelaMapeamentoXml(invoices::GeracaoMapeamento::V2_Novo, nullptr);
+    EXPECT_EQ(v2n->Tela()->ClassName(), "TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo");
+    EXPECT_TRUE(invoices::ModoImportacaoMultiCTe());
+    v2n.reset();
+    LiberaVisualizadorRegras();
+
+    // Without the import area the seam refuses.
+    invoices::InstalaFabricaTelaMapeamentoXml({});
+    try {
+        invoices::CriaTelaMapeamentoXml(invoices::GeracaoMapeamento::V3_Novo, nullptr);
+        FAIL() << "created without a screen";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), invoices::kTelaMapeamentoIndisponivel);
+    }
+}
+
+TEST(XmlImportChamadores, ADrivenBatchScreenRaisesTheBoxItWouldShow) {
+    Cenario c;
+    xmlimport::RegistraArea();
+    RegistraGancho(Perfil::V3N, kCarregaDocumento, [](const EventoMapeamento& e) {
+        e.tela.contexto().Caixa("Entidade não cadastrada", "Importação XML");
+    });
+    auto tela = invoices::CriaTelaMapeamentoXml(invoices::GeracaoMapeamento::V3_Novo, nullptr);
+    invoices::ModoImportacaoMultiCTe() = true;  // the batch raises it after creating the screen
+    tela->SetnEspecie("CTE");
+    tela->CarregaXml(fixtureXml("cte300_complement.xml"));
+    tela->ExecutaWS("CTE");
+    tela->HabilitaDesabilitaImpostoEntradaAutomatico();
+    EXPECT_THROW(tela->CarregaDadosNotaFiscal(), std::runtime_error);
+    EXPECT_TRUE(c.agente.shown().empty());
+    tela.reset();
+    invoices::InstalaFabricaTelaMapeamentoXml({});
+}
+
+TEST(XmlImportChamadores, AnNfe200ScreenWithoutTheFirstGenerationDialogOpensMapsAndSavesThroughTheContext) {
+    Cenario c;
+    ASSERT_EQ(c.ctx.dialogo, nullptr);
+    c.ctx.especieDocumento = "NFE";
+    c.ctx.codEmpresa = data::Variant(1.0);
+    c.ctx.chaveAcesso = "35240112345678000199550010000012341000012345";
+    int movidos = 0;
+    c.ctx.moverXML = [&] { ++movidos; };
+    // What the mapping and the save of the later parts read: the kind and the company, from the context.
+    RegistraGancho(Perfil::V1, kCategoriaSaida, [](const EventoMapeamento& e) {
+        data::MemTable& t = *e.tela.RxMemoryData;
+        t.Append();
+        t.FieldByName("ProdutoDe").SetAsString(e.tela.contexto().DocumentoCTe() ? "FRETE" : "P-1");
+        t.FieldByName("ProdutoPara").SetAsString("1001");
+        t.Post();
+    });
+    RegistraGancho(Perfil::V1, kGrava, [&c](const EventoMapeamento& e) {
+        ContextoImportacao& ctx = e.tela.contexto();
+        database::Fixture(c.s()).row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 1},
+                                                                {"CODIGO_EMPRESA", ctx.Empresa().AsFloat()},
+                                                                {"NOTA_ENTRADA", 1234},
+                                                                {"CHAVE_ACESSO_NFE", ctx.chaveAcesso}});
+        ctx.MoveXml();
+        ctx.LimpaChaveAcesso();
+    });
+    auto f = c.cria(Perfil::V1);
+    f->CarregaXml(fixtureXml("nfe200_goods.xml"));
+    f->ExecutaWS();
+    ASSERT_NE(f->DocXML, nullptr) << "bound as the NF-e the context names";
+    EXPECT_EQ(c.ctx.CNPJDestinatario, "98765432000155") << "the recipient handed to the context";
+    f->FormShow(f.get());
+    EXPECT_TRUE(f->Confere);
+    EXPECT_EQ(f->pgcItens->Height, 347);
+    EXPECT_EQ(f->Q_ParametrosMateriais->RecordCount(), 1) << "the context's company";
+    f->edt_CategoriaEntrada->SetText("3");
+    f->edt_CategoriaEntradaExit(f.get());
+    ASSERT_EQ(f->RxMemoryData->RecordCount(), 1);
+    EXPECT_EQ(f->RxMemoryData->FieldByName("ProdutoDe").AsString(), "P-1");
+    f->B_GravaClick(f.get());
+    auto r = c.s().query("SELECT CODIGO_EMPRESA, CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA");
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0].asInt(), 1);
+    EXPECT_EQ(r.rows[0][1].asString(), "35240112345678000199550010000012341000012345");
+    EXPECT_EQ(movidos, 1);
+    EXPECT_EQ(c.ctx.chaveAcesso, "");
+
+    // A CT-e the same way binds the CT-e 1.04 model.
+    c.ctx.especieDocumento = "CTE";
+    auto cte = c.cria(Perfil::V1);
+    cte->CarregaXml(fixtureXml("cte104_normal.xml"));
+    cte->ExecutaWS();
+    EXPECT_NE(cte->DocXMLCTe, nullptr);
+    EXPECT_EQ(cte->CNPJEmitente, "98765432000155");
+    EXPECT_EQ(c.ctx.CNPJDestinatario, "11222333000144");
+}
+
+}  // namespace
