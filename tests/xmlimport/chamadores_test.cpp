@@ -5,6 +5,8 @@
 
 #include "CenarioMapeamento.h"
 #include "invoices/TelaMapeamentoXml.h"
+#include "platform/ui/Actions.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
 #include "xmlimport/RegistroArea.h"
 
 using namespace xmlimport_teste;
@@ -143,6 +145,57 @@ TEST(XmlImportChamadores, AnNfe200ScreenWithoutTheFirstGenerationDialogOpensMaps
     EXPECT_NE(cte->DocXMLCTe, nullptr);
     EXPECT_EQ(cte->CNPJEmitente, "98765432000155");
     EXPECT_EQ(c.ctx.CNPJDestinatario, "11222333000144");
+}
+
+TEST(XmlImportChamadores, TheFirstGenerationDialogsOrderReadsItsKindAndTakesTheRecipient) {
+    Cenario c;
+    DialogoFalso dialogo;
+    c.ctx.dialogo = &dialogo;
+    // The dialog's choice, not the context's own fields, decides.
+    c.ctx.especieDocumento = "NFE";
+    dialogo.tipo = 1;
+    auto f = c.cria(Perfil::V2);
+    f->CarregaXml(fixtureXml("cte200_normal.xml"));
+    f->ExecutaWS();
+    EXPECT_NE(f->DocXMLCTe, nullptr);
+    EXPECT_EQ(f->DocXML, nullptr);
+    EXPECT_FALSE(f->CNPJEmitente.empty());
+    EXPECT_FALSE(dialogo.destinatario.empty()) << "handed to the dialog";
+    EXPECT_TRUE(c.ctx.CNPJDestinatario.empty()) << "not to the context while the dialog exists";
+    int cargas = 0;
+    RegistraGancho(Perfil::V2, kCarregaDocumento, [&](const EventoMapeamento&) { ++cargas; });
+    f->FormShow(f.get());
+    EXPECT_EQ(cargas, 1);
+    EXPECT_EQ(c.ctx.TipoDocumento, "CTe");
+    EXPECT_TRUE(f->Confere);
+    // The stored strings of this screen are kept as given.
+    f->SetUrlWebService("https://invoice.example/ws");
+    f->SetSenhaInvoice("s3gr3d0");
+    EXPECT_EQ(f->UrlWebService(), "https://invoice.example/ws");
+    EXPECT_EQ(f->SenhaInvoice(), "s3gr3d0");
+
+    // A document of the other kind is refused by the binding core.
+    dialogo.tipo = 0;
+    auto outra = c.cria(Perfil::V2);
+    outra->CarregaXml(fixtureXml("cte200_normal.xml"));
+    EXPECT_THROW(outra->ExecutaWS(), std::exception);
+}
+
+TEST(XmlImportChamadores, TheGridLookUpOpensTheSharedDialogAndGivesAnEmptyTextOnCancel) {
+    Cenario c;
+    ui::Freed<shell::forms::TF_PesquisaGlobal5> pesquisa(ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr));
+    shell::forms::F_PesquisaGlobal5 = pesquisa.get();
+    auto f = c.cria(Perfil::V3);
+    const std::string sql =
+        "SELECT SEQUENCIAL_CATEGORIA_ENTRADA \"Código\", DESCRICAO \"Descrição\" FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA";
+    c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) { ui::user::press(d, "B_OK"); });
+    EXPECT_EQ(f->abrePesquisa(sql).AsInteger(), 3);
+    c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) { ui::user::press(d, "B_Cancela"); });
+    const data::Variant cancelado = f->abrePesquisa(sql);
+    EXPECT_FALSE(cancelado.IsNull());
+    EXPECT_EQ(cancelado.AsString(), "");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    shell::forms::F_PesquisaGlobal5 = nullptr;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "invoices/CriaControle.h"
 #include "invoices/TelaMapeamentoXml.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/sys/Clock.h"
@@ -18,12 +19,7 @@ namespace xmlimport::engine {
 
 namespace {
 
-template <class T>
-T* cria(ui::Component* owner, const std::string& nome, ui::Control* pai, const std::string& caption = "") {
-    T* c = ui::make<T>(owner, nome, pai);
-    if (!caption.empty()) c->SetCaption(caption);
-    return c;
-}
+using invoices::cria;
 
 // Two material codes are the same material when they are the same number ("10" and "010"), or the
 // same text when either is no number.
@@ -247,7 +243,7 @@ void TF_Mapeamento::criaTela() {
         for (ui::GroupBox* g : {gbBoletimOcorrencia, gbOrdemCompra, gbOrdemCompraAnimais, gbContratoDespesas})
             g->SetVisible(false);
     }
-    if (perfil_.geracaoAtual || perfil_.perfil == Perfil::V3)
+    if (perfil_.perfil != Perfil::V1)
         cria<ui::Label>(this, "Label8", this, "*Agrupar Qtde: Não somar a quantidade ao fazer a importação");
 
     ui::Control* paiGrade = this;
