@@ -46,6 +46,15 @@ TEST(XmlImportCiclo, CreationSetsTheChecksOffAndOnlyTheCurrentNfe400ScreenLowers
         EXPECT_EQ(c.ctx.Instancia(k.perfil), f.get()) << "created into its global instance";
         EXPECT_FALSE(f->B_Novo->Visible());
         EXPECT_EQ(f->B_Novo->Caption(), "&Imprimir Divergencias");
+        EXPECT_EQ(f->B_Grava->Caption(), DadosPerfil(k.perfil).geracaoAtual ? "&Importar" : "&Grava");
+        // The right-hand header boxes are the current NF-e 4.00 screen's, hidden until a category asks.
+        EXPECT_EQ(f->gbBoletimOcorrencia != nullptr, k.perfil == Perfil::V3N);
+        if (f->gbBoletimOcorrencia) {
+            for (ui::GroupBox* g : {f->gbBoletimOcorrencia, f->gbOrdemCompra, f->gbOrdemCompraAnimais, f->gbContratoDespesas}) {
+                EXPECT_FALSE(g->Visible());
+            }
+        }
+        EXPECT_EQ(f->Memo_OrdemCompra != nullptr, DadosPerfil(k.perfil).nfe == ModeloNFe::Nfe310);
     }
     // A second current screen replaces the viewer: one exists at a time, none owned by anybody.
     auto a = c.cria(Perfil::V3N);
