@@ -88,6 +88,20 @@ TEST(XmlImportChamadores, ADrivenBatchScreenRaisesTheBoxItWouldShow) {
     EXPECT_THROW(tela->CarregaDadosNotaFiscal(), std::runtime_error);
     EXPECT_TRUE(c.agente.shown().empty());
     tela.reset();
+
+    // The NF-e 3.10 screen's batch path runs FormShow as a method: its failure reaches the batch too,
+    // not the application's handler.
+    RegistraGancho(Perfil::V2N, kCarregaDocumento, [](const EventoMapeamento& e) {
+        e.tela.contexto().Caixa("Entidade não cadastrada", "Importação XML");
+    });
+    auto v2n = invoices::CriaTelaMapeamentoXml(invoices::GeracaoMapeamento::V2_Novo, nullptr);
+    v2n->SetnEspecie("CTE");
+    v2n->CarregaXml(fixtureXml("cte200_normal.xml"));
+    v2n->ExecutaWS("CTE");
+    EXPECT_THROW(v2n->FormShow(), std::runtime_error);
+    EXPECT_TRUE(c.erros.empty());
+    EXPECT_TRUE(c.agente.shown().empty());
+    v2n.reset();
     invoices::InstalaFabricaTelaMapeamentoXml({});
 }
 

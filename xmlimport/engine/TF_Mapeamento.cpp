@@ -350,13 +350,13 @@ void TF_Mapeamento::FormShow(ui::Component* sender) {
     if (perfil_.geracaoAtual) {
         HabilitaDesabilitaImpostoEntradaAutomatico();
         // A load that fails ends the showing's handler, not the showing: the screen stays up.
-        ui::application().Dispatch(this, [this] { CarregaDadosNotaFiscal(); });
+        emHandler([this] { CarregaDadosNotaFiscal(); });
         if (pnlDocRefNaoEncontrado) pnlDocRefNaoEncontrado->SetVisible(false);
         return;
     }
     tipoDocumento_ = contexto_.DocumentoCTe() ? "CTe" : "NFe";
     contexto_.TipoDocumento = tipoDocumento_;
-    ui::application().Dispatch(this, [this] { carrega(); });
+    emHandler([this] { carrega(); });
 }
 
 void TF_Mapeamento::abreQuadro() {
@@ -386,11 +386,18 @@ void TF_Mapeamento::abreQuadro() {
     if (grade) reabreVazia(RxMemoryOrdemCompra);
     if (pgcItens) pgcItens->SetActivePage(tsItensNota);
     // The showing goes on whatever the load does; only a load that ends sets Confere.
-    ui::application().Dispatch(this, [this] { carrega(); });
+    emHandler([this] { carrega(); });
     if (!Confere) return;
     // A screen still hidden (driven, or not up yet) remembers the control for when it shows.
     if (edt_DataEmi->CanFocus()) SetActiveControl(edt_DataEmi);
     else if (edt_Data->CanFocus()) SetActiveControl(edt_Data);
+}
+
+void TF_Mapeamento::emHandler(const std::function<void()>& passo) {
+    // The batch that drives the screen hears of a failed load itself (it is the row's error);
+    // a user's showing reports it through the application's handler and goes on.
+    if (ContextoImportacao::ModoLote()) passo();
+    else ui::application().Dispatch(this, passo);
 }
 
 void TF_Mapeamento::carrega() {

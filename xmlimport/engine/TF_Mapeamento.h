@@ -155,6 +155,8 @@ private:
     void abreQuadro();
     // The load of the document (a hook), then Confere.
     void carrega();
+    // Runs a step of the showing as its event handler runs.
+    void emHandler(const std::function<void()>& passo);
     void reabreVazia(data::MemTable* t);
     // The distribution rows of the current item row's material, as a predicate on the code.
     void mostraDistribuicao();
