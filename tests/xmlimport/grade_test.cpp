@@ -81,7 +81,6 @@ TEST(XmlImportGrade, AColumnThatTakesNoFocusTakesNoEditor) {
 
 TEST(XmlImportGrade, TheConsolesEditLineEditsTheCellWithItsCheck) {
     GradeAberta g;
-    g.tela->Confere = false;  // FormShow runs again under the console and sets it once more
     std::istringstream roteiro("edit cxGrid1 1 CfopPara 2102\nclose\n");
     std::ostringstream saida;
     ASSERT_EQ(ui::runConsole(roteiro, saida, [&] { g.tela->ShowModal(); }), 0) << saida.str();
@@ -90,7 +89,6 @@ TEST(XmlImportGrade, TheConsolesEditLineEditsTheCellWithItsCheck) {
 
     // A cell that takes no editor is a line that does not fit the screen.
     g.tela->cxGrid1->Columns[size_t(coluna(*g.tela->cxGrid1, "CfopPara"))].Options.Focusing = false;
-    g.tela->Confere = false;
     std::istringstream recusado("edit cxGrid1 1 CfopPara 1403\nclose\n");
     std::ostringstream saida2;
     EXPECT_EQ(ui::runConsole(recusado, saida2, [&] { g.tela->ShowModal(); }), 2) << saida2.str();

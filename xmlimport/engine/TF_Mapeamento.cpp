@@ -401,6 +401,8 @@ void TF_Mapeamento::emHandler(const std::function<void()>& passo) {
 }
 
 void TF_Mapeamento::carrega() {
+    // Each showing loads the document again, and the checks wait for that load too.
+    Confere = false;
     Dispara(kCarregaDocumento);
     Confere = true;
 }
