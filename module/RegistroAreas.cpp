@@ -8,6 +8,7 @@
 #include "integrations/RegistroArea.h"
 #include "invoices/RegistroArea.h"
 #include "payables/RegistroArea.h"
+#include "xmlimport/RegistroArea.h"
 
 namespace module {
 
@@ -16,6 +17,7 @@ void RegistraAreas() {
     bankslips::RegistraArea();
     edoc::RegistraArea();
     payables::RegistraArea();
+    xmlimport::RegistraArea();
     integrations::RegistraArea();
 }
 

@@ -307,6 +307,21 @@ bool DataSet::FieldModified(int index) const {
          editWritten_[i];
 }
 
+namespace {
+// The first `size` characters of a text (whole UTF-8 characters; a field's size counts characters).
+Variant CutText(Variant v, int size) {
+  const std::string* s = v.StringPtr();
+  if (!s || s->size() <= static_cast<std::size_t>(size)) return v;
+  std::size_t at = 0;
+  for (int n = 0; n < size && at < s->size(); ++n) {
+    ++at;
+    while (at < s->size() && (static_cast<unsigned char>((*s)[at]) & 0xC0) == 0x80) ++at;
+  }
+  if (at >= s->size()) return v;
+  return Variant(s->substr(0, at));
+}
+}  // namespace
+
 void DataSet::SetFieldValue(Field& field, Variant value) {
   size_t i = static_cast<size_t>(field.index_);
   if (field.kind_ == FieldKind::Calculated) {
@@ -322,6 +337,7 @@ void DataSet::SetFieldValue(Field& field, Variant value) {
     throw DataError(DisplayName() + ": O DataSet não está em modo de edição ou inserção");
   if (field.ReadOnly) throw DataError(DisplayName() + ": O campo '" + field.name_ + "' não pode ser modificado");
   Variant v = field.Coerce(value);
+  if (CutsTextsToSize() && field.size_ > 0 && (field.type_ == FieldType::String)) v = CutText(std::move(v), field.size_);
   Variant previous = std::move(editBuf_[i]);
   editBuf_[i] = std::move(v);
   if (field.OnValidate) {

@@ -170,6 +170,9 @@ class DataSet {
   // Writes one change to where the rows live; the default writes nothing (memory rows). Called by
   // Post and Delete without cached updates, and by ApplyUpdates for each cached change.
   virtual void WriteRecord(WriteKind kind, const std::vector<Variant>& values, const std::vector<Variant>& old);
+  // Whether a text written into a field is cut to the field's size (the memory tables that ask for
+  // it, as the original's in-memory datasets did); queries keep whole texts.
+  virtual bool CutsTextsToSize() const { return false; }
 
   // For OpenCursor: make the fields of the result (existing Field objects of the same name are
   // kept, others created), then add rows already converted to the fields' types.

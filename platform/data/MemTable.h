@@ -36,8 +36,12 @@ class MemTable : public DataSet {
   // Takes the other dataset's field list as definitions and copies its rows as they are shown.
   void LoadFromDataSet(DataSet& source);
 
+  // A text longer than its string field's size is cut to the size when written (off: kept whole).
+  bool CutTexts = false;
+
  protected:
   void OpenCursor() override;
+  bool CutsTextsToSize() const override { return CutTexts; }
 
  private:
   std::vector<FieldDef> defs_;

@@ -148,6 +148,16 @@ void cell(Form& form, const std::string& what, int row, const std::string& colum
     });
 }
 
+void editCell(Form& form, const std::string& what, int row, const std::string& column, const std::string& text) {
+    const Cell c = cellOf(form, what, row, column);
+    if (!c.grid->CellEditable(c.row, c.column))
+        throw AgentFailure("a célula da linha " + std::to_string(row) + " na coluna '" + column + "' não se edita");
+    application().Dispatch(c.grid, [c, &text] {
+        if (c.grid->CanFocus() && !c.grid->Focused()) c.grid->SetFocus();
+        c.grid->EditCell(c.row, c.column, text);
+    });
+}
+
 void cellClick(Form& form, const std::string& what, int row, const std::string& column) {
     const Cell c = cellOf(form, what, row, column);
     application().Dispatch(c.grid, [c] {

@@ -38,6 +38,9 @@ void cellButton(Form& form, const std::string& grid, int row, const std::string&
 // Types a text into a grid cell and leaves the cell (its text goes into the field); a cell that refuses
 // the edit keeps its text. A grid that is not edited in place at all fails the step.
 void cell(Form& form, const std::string& grid, int row, const std::string& column, const std::string& text);
+// Edits a grid cell's row and types the text into its field (EditCell): the cell's validations run and
+// a refusal keeps the field's value. A cell that takes no editor fails the step.
+void editCell(Form& form, const std::string& grid, int row, const std::string& column, const std::string& text);
 // A click in a cell (a hyperlink cell opens its file).
 void cellClick(Form& form, const std::string& grid, int row, const std::string& column);
 // Expands or collapses a view row: a group row, or a master row with detail rows.

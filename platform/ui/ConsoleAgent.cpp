@@ -300,6 +300,7 @@ const std::vector<ConsoleAgent::Command>& ConsoleAgent::formCommands() {
         {"check", "check <grade> <linha> <coluna>", 4, &ConsoleAgent::check},
         {"button", "button <grade> <linha> <coluna>", 4, &ConsoleAgent::cellButton},
         {"cell", "cell <grade> <linha> <coluna> <texto>", 5, &ConsoleAgent::cell},
+        {"edit", "edit <grade> <linha> <coluna> <texto>", 5, &ConsoleAgent::editCell},
         {"click", "click <grade> <linha> <coluna>", 4, &ConsoleAgent::cellClick},
         {"expand", "expand <grade> <linha>", 3, &ConsoleAgent::expand},
         {"collapse", "collapse <grade> <linha>", 3, &ConsoleAgent::expand},
@@ -320,7 +321,7 @@ std::string commandsText(Form& form) {
     std::string out = "comandos da tela " + form.ClassName() + ":\n";
     for (const auto& c : ConsoleAgent::formCommands()) {
         const std::string name = c.name;
-        if ((name == "pick" || name == "check" || name == "button" || name == "cell" || name == "click" ||
+        if ((name == "pick" || name == "check" || name == "button" || name == "cell" || name == "edit" || name == "click" ||
              name == "expand" || name == "collapse") &&
             !hasGrids)
             continue;
@@ -338,7 +339,7 @@ std::string offersFor(Form& form, const std::string& command, const ConsoleAgent
     if (command == "tab") return listed("abas", tabs(form));
     if (command == "pick") return listed("grades", grids(form));
     if (command == "expand" || command == "collapse") return listed("grades", grids(form));
-    if (command == "check" || command == "button" || command == "cell" || command == "click")
+    if (command == "check" || command == "button" || command == "cell" || command == "edit" || command == "click")
         return user::find(form, w[1]) ? columnsOf(form, w[1]) : listed("grades", grids(form));
     if (command == "key") return "  teclas: Enter, Esc, Tab, F1 a F12, Ctrl+<letra>, Shift+<tecla>, um caractere\n";
     return commandsText(form);
@@ -402,6 +403,11 @@ void ConsoleAgent::cellButton(Form& form, const Words& w) {
 
 void ConsoleAgent::cell(Form& form, const Words& w) {
     user::cell(form, w[1], rowNumber(w[2]), w[3], w[4]);
+    stale_ = true;
+}
+
+void ConsoleAgent::editCell(Form& form, const Words& w) {
+    user::editCell(form, w[1], rowNumber(w[2]), w[3], w[4]);
     stale_ = true;
 }
 

@@ -11,6 +11,7 @@
 //   check <grid> <row> <column>      tick or untick a check-box cell (column by caption or field)
 //   button <grid> <row> <column>     click the ellipsis button of a cell
 //   cell <grid> <row> <column> <text>  type into a cell and leave it
+//   edit <grid> <row> <column> <text>  edit the row and type into the cell's field (its checks run)
 //   click <grid> <row> <column>      click a cell (a hyperlink cell opens its file)
 //   expand <grid> <row>, collapse <grid> <row>   open or close a group row or a row's detail rows
 //   tab <name-or-caption>            choose a tab
@@ -92,6 +93,7 @@ private:
     void check(Form& form, const Words& w);
     void cellButton(Form& form, const Words& w);
     void cell(Form& form, const Words& w);
+    void editCell(Form& form, const Words& w);
     void cellClick(Form& form, const Words& w);
     void expand(Form& form, const Words& w);  // expand and collapse
     void tab(Form& form, const Words& w);

@@ -186,6 +186,10 @@ public:
     // What the user does with a cell: focus it, type the text and leave it. False when the cell
     // refused the edit (nothing typed).
     bool TypeCell(int row, int column, const std::string& text);
+    // Edits the row and types the text into the column's field through the cell's editor, so the
+    // column's and the field's validations run (a refusal raises and the field keeps its value).
+    // False when the cell takes no editor (read-only, or its column does not take the focus).
+    bool EditCell(int row, int column, const std::string& text);
     // Moves to the next (or previous) editable cell of the row; past the last, to the next row, and
     // past the last row to a new row when Options.Appending allows it. False when it stayed.
     bool FocusNextCell(bool forward = true);

@@ -49,6 +49,8 @@ struct CellEditorProperties {
 struct GridColumnOptions {
     // The column's cells may be edited at all (the grid's own Options.Editing must allow it too).
     bool Editing = true;
+    // The column's cells may take the focus and so an editor (off: the cells are passed over).
+    bool Focusing = true;
 };
 
 struct GridColumn {

@@ -19,7 +19,8 @@ bool editing(const data::DataSet& ds) {
 bool DBGrid::columnEditable(int column) const {
     if (ReadOnly || !Options.Editing || column < 0 || column >= int(Columns.size())) return false;
     const GridColumn& col = Columns[size_t(column)];
-    if (!col.Visible || col.ReadOnly || !col.Options.Editing || col.Properties.ReadOnly) return false;
+    if (!col.Visible || col.ReadOnly || !col.Options.Editing || !col.Options.Focusing || col.Properties.ReadOnly)
+        return false;
     data::DataSet* ds = DataSet();
     if (!ds || !ds->Active() || !ds->CanModify()) return false;
     data::Field* f = ds->FindField(col.FieldName);
@@ -99,6 +100,12 @@ bool DBGrid::TypeCell(int row, int column, const std::string& text) {
     SetEditText(text);
     HideEditor(true);
     return true;
+}
+
+bool DBGrid::EditCell(int row, int column, const std::string& text) {
+    if (column < 0 || column >= int(Columns.size()))
+        throw Error("coluna " + std::to_string(column) + " fora dos limites em " + Name());
+    return TypeCell(row, column, text);
 }
 
 bool DBGrid::FocusNextCell(bool forward) {

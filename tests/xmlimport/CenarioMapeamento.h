@@ -1,0 +1,91 @@
+#pragma once
+// A mapping screen's world: a fresh database with the real schema, the company, a supplier and a
+// category, a scripted agent, a manual clock, an import context of the test's own and the errors the
+// application's handler was given. Hooks and the rule viewer are cleared when it goes.
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "database/Fixture.h"
+#include "database/FixtureImportacao.h"
+#include "database/TestDatabase.h"
+#include "invoices/TelaMapeamentoXml.h"
+#include "platform/db/Session.h"
+#include "platform/sys/Clock.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScriptedAgent.h"
+#include "xmlimport/engine/Ganchos.h"
+#include "xmlimport/engine/TF_Mapeamento.h"
+
+namespace xmlimport_teste {
+
+using namespace xmlimport::engine;
+
+inline constexpr const char* kCnpjEmpresa = "11222333000181";
+inline constexpr const char* kCnpjFornecedor = "44555666000172";
+
+inline std::string fixtureXml(const std::string& nome) {
+    std::ifstream in(std::string(ZV_SOURCE_DIR) + "/tests/fixtures/xml/" + nome, std::ios::binary);
+    if (!in) throw std::runtime_error("falta o arquivo " + nome);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// The first-generation acquisition dialog as the screens see it.
+struct DialogoFalso : DialogoDadosXml {
+    int tipo = 0;
+    double empresa = 1;
+    std::string destinatario;
+    int movidos = 0;
+    int RGPTIPO() const override { return tipo; }
+    data::Variant codEmpresa() const override { return data::Variant(empresa); }
+    void SetCNPJDestinatario(const std::string& c) override { destinatario = c; }
+    void LimpaChaveAcesso() override {}
+    void moverXML() override { ++movidos; }
+};
+
+struct Cenario {
+    Cenario() {
+        db::registerDatabase("Data_Base", t.session());
+        t.session().setCompany(1);
+        database::Fixture f(t.session());
+        database::FixtureImportacao(f)
+            .empresa(1, "FRIGORIFICO PANTANAL", kCnpjEmpresa, "MT")
+            .fornecedor(7, "ABATEDOURO GOIANO LTDA", kCnpjFornecedor, "GO")
+            .categoria(3, "COMPRA DE INSUMOS");
+        ui::application().SetOnException([this](ui::Component*, const std::exception& e) {
+            if (!dynamic_cast<const ui::EAbort*>(&e)) erros.push_back(e.what());
+        });
+    }
+    ~Cenario() {
+        RemoveGanchos();
+        LiberaVisualizadorRegras();
+        InstalaFabricaVisualizadorRegras({});
+        invoices::ModoImportacaoMultiCTe() = false;
+        ui::application().SetOnException({});
+        db::unregisterDatabase("Data_Base");
+    }
+    db::Session& s() { return t.session(); }
+    // A screen of the test's context, freed by the test.
+    ui::Freed<TF_Mapeamento> cria(Perfil p) { return ui::Freed<TF_Mapeamento>(CriaMapeamento(p, nullptr, ctx)); }
+
+    database::TestDatabase t;
+    sys::ManualClock relogio{46000.5};  // 2025-12-09 12:00
+    sys::ClockScope escopo{relogio};
+    ui::ScriptedAgent agente;
+    ContextoImportacao ctx;
+    std::vector<std::string> erros;
+};
+
+// The grid column of a field, or -1.
+inline int coluna(const ui::DBGrid& g, const std::string& campo) {
+    for (std::size_t i = 0; i < g.Columns.size(); ++i)
+        if (g.Columns[i].FieldName == campo) return int(i);
+    return -1;
+}
+
+}  // namespace xmlimport_teste

@@ -1,0 +1,257 @@
+// The callers' orders: the inbox's NF-e import through the list's seam (and the seam's refusal while
+// no screen is installed), and the NF-e 2.00 screen driven by the current generation with no
+// first-generation dialog in existence, which reads and writes the import context instead.
+#include <gtest/gtest.h>
+
+#include "CenarioMapeamento.h"
+#include "invoices/TelaMapeamentoXml.h"
+#include "platform/ui/Actions.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
+#include "xmlimport/RegistroArea.h"
+
+using namespace xmlimport_teste;
+
+namespace {
+
+TEST(XmlImportChamadores, TheInboxNfeOrderHoldsTheScreenInItsGlobalInstanceWhileItShows) {
+    Cenario c;
+    xmlimport::RegistraArea();
+    ContextoImportacao& ctx = ContextoAtual();
+    std::vector<std::string> passos;
+    RegistraGancho(Perfil::V3N, kImpostoAutomatico, [&](const EventoMapeamento&) { passos.push_back("impostos"); });
+    RegistraGancho(Perfil::V3N, kCarregaDocumento, [&](const EventoMapeamento& e) {
+        // The load finds every field the list set.
+        passos.push_back("carga " + e.tela.TipoDocumentoXML() + " " + std::to_string(int(e.tela.CodigoEmpresa)) + " " +
+                         e.tela.UfEmpresa + " " + std::to_string(int(e.tela.codigo_fornecedor)) + " " +
+                         e.tela.nChaveAcesso);
+    });
+    const std::string chave = "35240112345678000199550010000012341000012345";
+
+    auto tela = invoices::CriaTelaMapeamentoXml(invoices::GeracaoMapeamento::V3_Novo, nullptr);
+    ui::Form* form = tela->Tela();
+    EXPECT_EQ(form->ClassName(), "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo");
+    EXPECT_EQ(ctx.Instancia(Perfil::V3N), form);
+    tela->SetCodigoEmpresa(1);
+    tela->SetUfEmpresa("MT");
+    tela->SetnChaveAcesso(chave);
+    tela->CarregaXml(fixtureXml("nfe400_goods.xml"));
+    tela->ExecutaWS("NFE");
+    EXPECT_EQ(tela->CNPJEmitente(), "12345678000199");
+    tela->Setcodigo_fornecedor(7);
+    tela->SetCodigoEmpresa(1);
+    tela->SetnChaveAcesso(chave);
+    tela->SetnEspecie("NFE");
+    bool mostrando = false;
+    c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& f) {
+        mostrando = ctx.Instancia(Perfil::V3N) == &f;
+        f.Close();
+    });
+    tela->ShowModal();
+    EXPECT_TRUE(mostrando);
+    EXPECT_EQ(passos, (std::vector<std::string>{"impostos", "carga NFe 1 MT 7 " + chave}));
+    EXPECT_EQ(ctx.Instancia(Perfil::V3N), form) << "closing alone leaves it to the caller's release";
+    tela.reset();
+    ui::application().ProcessMessages();
+    EXPECT_EQ(ctx.Instancia(Perfil::V3N), nullptr);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+
+    // The batch's NF-e 3.10 path gets the current NF-e 3.10 screen, which leaves the batch flag up.
+    invoices::ModoImportacaoMultiCTe() = true;
+    auto v2n = invoices::CriaTelaMapeamentoXml(invoices::GeracaoMapeamento::V2_Novo, nullptr);
+    EXPECT_EQ(v2n->Tela()->ClassName(), "TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo");
+    EXPECT_TRUE(invoices::ModoImportacaoMultiCTe());
+    v2n.reset();
+    LiberaVisualizadorRegras();
+
+    // Without the import area the seam refuses.
+    invoices::InstalaFabricaTelaMapeamentoXml({});
+    try {
+        invoices::CriaTelaMapeamentoXml(invoices::GeracaoMapeamento::V3_Novo, nullptr);
+        FAIL() << "created without a screen";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), invoices::kTelaMapeamentoIndisponivel);
+    }
+}
+
+TEST(XmlImportChamadores, ADrivenBatchScreenRaisesTheBoxItWouldShow) {
+    Cenario c;
+    xmlimport::RegistraArea();
+    RegistraGancho(Perfil::V3N, kCarregaDocumento, [](const EventoMapeamento& e) {
+        e.tela.contexto().Caixa("Entidade não cadastrada", "Importação XML");
+    });
+    auto tela = invoices::CriaTelaMapeamentoXml(invoices::GeracaoMapeamento::V3_Novo, nullptr);
+    invoices::ModoImportacaoMultiCTe() = true;  // the batch raises it after creating the screen
+    tela->SetnEspecie("CTE");
+    tela->CarregaXml(fixtureXml("cte300_complement.xml"));
+    tela->ExecutaWS("CTE");
+    tela->HabilitaDesabilitaImpostoEntradaAutomatico();
+    EXPECT_THROW(tela->CarregaDadosNotaFiscal(), std::runtime_error);
+    EXPECT_TRUE(c.agente.shown().empty());
+    tela.reset();
+
+    // The NF-e 3.10 screen's batch path runs FormShow as a method: its failure reaches the batch too,
+    // not the application's handler.
+    RegistraGancho(Perfil::V2N, kCarregaDocumento, [](const EventoMapeamento& e) {
+        e.tela.contexto().Caixa("Entidade não cadastrada", "Importação XML");
+    });
+    auto v2n = invoices::CriaTelaMapeamentoXml(invoices::GeracaoMapeamento::V2_Novo, nullptr);
+    v2n->SetnEspecie("CTE");
+    v2n->CarregaXml(fixtureXml("cte200_normal.xml"));
+    v2n->ExecutaWS("CTE");
+    EXPECT_THROW(v2n->FormShow(), std::runtime_error);
+    EXPECT_TRUE(c.erros.empty());
+    EXPECT_TRUE(c.agente.shown().empty());
+    v2n.reset();
+    invoices::InstalaFabricaTelaMapeamentoXml({});
+}
+
+TEST(XmlImportChamadores, AnNfe200ScreenWithoutTheFirstGenerationDialogOpensMapsAndSavesThroughTheContext) {
+    Cenario c;
+    ASSERT_EQ(c.ctx.dialogo, nullptr);
+    c.ctx.especieDocumento = "NFE";
+    c.ctx.codEmpresa = data::Variant(1.0);
+    c.ctx.chaveAcesso = "35240112345678000199550010000012341000012345";
+    int movidos = 0;
+    c.ctx.moverXML = [&] { ++movidos; };
+    // What the mapping and the save of the later parts read: the kind and the company, from the context.
+    RegistraGancho(Perfil::V1, kCategoriaSaida, [](const EventoMapeamento& e) {
+        data::MemTable& t = *e.tela.RxMemoryData;
+        t.Append();
+        t.FieldByName("ProdutoDe").SetAsString(e.tela.contexto().DocumentoCTe() ? "FRETE" : "P-1");
+        t.FieldByName("ProdutoPara").SetAsString("1001");
+        t.Post();
+    });
+    RegistraGancho(Perfil::V1, kGrava, [&c](const EventoMapeamento& e) {
+        ContextoImportacao& ctx = e.tela.contexto();
+        database::Fixture(c.s()).row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 1},
+                                                                {"CODIGO_EMPRESA", ctx.Empresa().AsFloat()},
+                                                                {"NOTA_ENTRADA", 1234},
+                                                                {"CHAVE_ACESSO_NFE", ctx.chaveAcesso}});
+        ctx.MoveXml();
+        ctx.LimpaChaveAcesso();
+    });
+    auto f = c.cria(Perfil::V1);
+    f->CarregaXml(fixtureXml("nfe200_goods.xml"));
+    f->ExecutaWS();
+    ASSERT_NE(f->DocXML, nullptr) << "bound as the NF-e the context names";
+    EXPECT_EQ(c.ctx.CNPJDestinatario, "98765432000155") << "the recipient handed to the context";
+    f->FormShow(f.get());
+    EXPECT_TRUE(f->Confere);
+    EXPECT_EQ(f->pgcItens->Height, 347);
+    EXPECT_EQ(f->Q_ParametrosMateriais->RecordCount(), 1) << "the context's company";
+    f->edt_CategoriaEntrada->SetText("3");
+    f->edt_CategoriaEntradaExit(f.get());
+    ASSERT_EQ(f->RxMemoryData->RecordCount(), 1);
+    EXPECT_EQ(f->RxMemoryData->FieldByName("ProdutoDe").AsString(), "P-1");
+    f->B_GravaClick(f.get());
+    auto r = c.s().query("SELECT CODIGO_EMPRESA, CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA");
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0].asInt(), 1);
+    EXPECT_EQ(r.rows[0][1].asString(), "35240112345678000199550010000012341000012345");
+    EXPECT_EQ(movidos, 1);
+    EXPECT_EQ(c.ctx.chaveAcesso, "");
+
+    // A CT-e the same way binds the CT-e 1.04 model.
+    c.ctx.especieDocumento = "CTE";
+    auto cte = c.cria(Perfil::V1);
+    cte->CarregaXml(fixtureXml("cte104_normal.xml"));
+    cte->ExecutaWS();
+    EXPECT_NE(cte->DocXMLCTe, nullptr);
+    EXPECT_EQ(cte->CNPJEmitente, "98765432000155");
+    EXPECT_EQ(c.ctx.CNPJDestinatario, "11222333000144");
+}
+
+TEST(XmlImportChamadores, TheFirstGenerationDialogsOrderReadsItsKindAndTakesTheRecipient) {
+    Cenario c;
+    DialogoFalso dialogo;
+    c.ctx.dialogo = &dialogo;
+    // The dialog's choice, not the context's own fields, decides.
+    c.ctx.especieDocumento = "NFE";
+    dialogo.tipo = 1;
+    auto f = c.cria(Perfil::V2);
+    f->CarregaXml(fixtureXml("cte200_normal.xml"));
+    f->ExecutaWS();
+    EXPECT_NE(f->DocXMLCTe, nullptr);
+    EXPECT_EQ(f->DocXML, nullptr);
+    EXPECT_FALSE(f->CNPJEmitente.empty());
+    EXPECT_FALSE(dialogo.destinatario.empty()) << "handed to the dialog";
+    EXPECT_TRUE(c.ctx.CNPJDestinatario.empty()) << "not to the context while the dialog exists";
+    int cargas = 0;
+    RegistraGancho(Perfil::V2, kCarregaDocumento, [&](const EventoMapeamento&) { ++cargas; });
+    f->FormShow(f.get());
+    EXPECT_EQ(cargas, 1);
+    EXPECT_EQ(c.ctx.TipoDocumento, "CTe");
+    EXPECT_TRUE(f->Confere);
+    // The stored strings of this screen are kept as given.
+    f->SetUrlWebService("https://invoice.example/ws");
+    f->SetSenhaInvoice("s3gr3d0");
+    EXPECT_EQ(f->UrlWebService(), "https://invoice.example/ws");
+    EXPECT_EQ(f->SenhaInvoice(), "s3gr3d0");
+
+    // A document of the other kind is refused by the binding core.
+    dialogo.tipo = 0;
+    auto outra = c.cria(Perfil::V2);
+    outra->CarregaXml(fixtureXml("cte200_normal.xml"));
+    EXPECT_THROW(outra->ExecutaWS(), std::exception);
+}
+
+TEST(XmlImportChamadores, TheGridLookUpOpensTheSharedDialogAndGivesAnEmptyTextOnCancel) {
+    Cenario c;
+    ui::Freed<shell::forms::TF_PesquisaGlobal5> pesquisa(ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr));
+    shell::forms::F_PesquisaGlobal5 = pesquisa.get();
+    auto f = c.cria(Perfil::V3);
+    const std::string sql =
+        "SELECT SEQUENCIAL_CATEGORIA_ENTRADA \"Código\", DESCRICAO \"Descrição\" FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA";
+    c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) { ui::user::press(d, "B_OK"); });
+    EXPECT_EQ(f->abrePesquisa(sql).AsInteger(), 3);
+    c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) { ui::user::press(d, "B_Cancela"); });
+    const data::Variant cancelado = f->abrePesquisa(sql);
+    EXPECT_FALSE(cancelado.IsNull());
+    EXPECT_EQ(cancelado.AsString(), "");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    shell::forms::F_PesquisaGlobal5 = nullptr;
+}
+
+TEST(XmlImportChamadores, TheMultiCteBatchDrivesTheScreenToItsSaveWithoutShowingIt) {
+    Cenario c;
+    xmlimport::RegistraArea();
+    std::vector<std::string> passos;
+    auto passo = [&](const char* nome) {
+        RegistraGancho(Perfil::V3N, nome, [&passos, nome](const EventoMapeamento& e) {
+            passos.push_back(std::string(nome) + (e.tela.Confere ? " +" : " -"));
+        });
+    };
+    for (const char* nome : {kImpostoAutomatico, kCarregaDocumento, kCategoriaSaida}) passo(nome);
+    RegistraGancho(Perfil::V3N, kGrava, [&](const EventoMapeamento& e) {
+        TF_Mapeamento& t = e.tela;
+        passos.push_back("grava " + t.TipoDocumentoXML() + " " + t.edt_CategoriaEntrada->Text() + " " +
+                         std::to_string(int(t.MultiCte_CONTA)) + "/" + std::to_string(int(t.MultiCte_OBJETO_CUSTO)) + " " +
+                         t.MultiCte_DESCR_CONTA_CONTABIL_MC + " " + (invoices::ModoImportacaoMultiCTe() ? "lote" : "tela"));
+    });
+    auto tela = invoices::CriaTelaMapeamentoXml(invoices::GeracaoMapeamento::V3_Novo, nullptr);
+    tela->SetCodigoEmpresa(1);
+    tela->SetUfEmpresa("MT");
+    tela->SetnChaveAcesso("51251198765432000155570010000000011000000010");
+    tela->SetnEspecie("CTE");
+    invoices::ModoImportacaoMultiCTe() = true;
+    tela->CarregaXml(fixtureXml("cte200_normal.xml"));
+    tela->ExecutaWS("CTE");
+    tela->HabilitaDesabilitaImpostoEntradaAutomatico();
+    tela->CarregaDadosNotaFiscal();
+    tela->SetDatas(46000, 46000);
+    tela->SetCategoriaEntrada(3);
+    tela->edt_CategoriaEntradaExit();
+    tela->SetMultiCte(4101, 12, "FRETES SOBRE COMPRAS", "ABATE");
+    tela->B_GravaClick();
+    EXPECT_FALSE(tela->Tela()->Visible());
+    tela.reset();
+    EXPECT_EQ(passos, (std::vector<std::string>{kImpostoAutomatico + std::string(" -"),
+                                                kCarregaDocumento + std::string(" -"),
+                                                kCategoriaSaida + std::string(" +"),
+                                                "grava CTe 3 4101/12 FRETES SOBRE COMPRAS lote"}));
+    EXPECT_TRUE(c.agente.shown().empty()) << "never shown";
+    EXPECT_EQ(ContextoAtual().Instancia(Perfil::V3N), nullptr);
+    invoices::InstalaFabricaTelaMapeamentoXml({});
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+// The screen's life cycle on each profile: creation, captions, the opening frame, closing and
+// destruction, the retained-ST formats, the message sink and the divergence report's preview.
+#include <gtest/gtest.h>
+
+#include "CenarioMapeamento.h"
+#include "platform/ui/Dialogs.h"
+
+using namespace xmlimport_teste;
+
+namespace {
+
+TEST(XmlImportCiclo, CreationSetsTheChecksOffAndOnlyTheCurrentNfe400ScreenLowersTheBatchFlag) {
+    Cenario c;
+    int visualizadores = 0;
+    std::vector<ui::Component*> donos;
+    InstalaFabricaVisualizadorRegras([&]() -> ui::Form* {
+        ui::Form* v = ui::createForm<ui::Form>(nullptr, "TF_Nota_Entrada_Detalhe_Item_RegrasImposto");
+        ++visualizadores;
+        donos.push_back(v->Owner());
+        v->OnDestroy = [&](ui::Component*) { --visualizadores; };
+        return v;
+    });
+    struct Caso {
+        Perfil perfil;
+        const char* classe;
+        const char* caption;
+        bool baixaLote, visualizador;
+    };
+    for (const Caso& k :
+         {Caso{Perfil::V3N, "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", "Importação de XML CTe 3.00 e NFe 4.00", true, true},
+          Caso{Perfil::V3, "TF_Nota_Entrada_DE_PARA_Produtos_V3", "Importação de XML CTe 3.00 e NFe 4.00", false, false},
+          Caso{Perfil::V2N, "TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo", "Importação de XML CTe 2.00 e NFe 3.10", false, true},
+          Caso{Perfil::V2, "TF_Nota_Entrada_DE_PARA_Produtos_V2", "Importação de XML CTe 2.00 e NFe 3.10", false, false},
+          Caso{Perfil::V1, "TF_Nota_Entrada_DE_PARA_Produtos", "Importação de XML", false, false}}) {
+        SCOPED_TRACE(k.classe);
+        LiberaVisualizadorRegras();
+        invoices::ModoImportacaoMultiCTe() = true;
+        auto f = c.cria(k.perfil);
+        EXPECT_EQ(f->ClassName(), k.classe);
+        EXPECT_EQ(f->Caption(), k.caption);
+        EXPECT_FALSE(f->Confere);
+        EXPECT_FALSE(f->ExisteRegraNFE);
+        EXPECT_EQ(invoices::ModoImportacaoMultiCTe(), !k.baixaLote);
+        EXPECT_EQ(visualizadores, k.visualizador ? 1 : 0);
+        EXPECT_EQ(VisualizadorRegras() != nullptr, k.visualizador);
+        EXPECT_EQ(c.ctx.Instancia(k.perfil), f.get()) << "created into its global instance";
+        EXPECT_FALSE(f->B_Novo->Visible());
+        EXPECT_EQ(f->B_Novo->Caption(), "&Imprimir Divergencias");
+        EXPECT_EQ(f->B_Grava->Caption(), DadosPerfil(k.perfil).geracaoAtual ? "&Importar" : "&Grava");
+        // The right-hand header boxes are the current NF-e 4.00 screen's, hidden until a category asks.
+        EXPECT_EQ(f->gbBoletimOcorrencia != nullptr, k.perfil == Perfil::V3N);
+        if (f->gbBoletimOcorrencia) {
+            for (ui::GroupBox* g : {f->gbBoletimOcorrencia, f->gbOrdemCompra, f->gbOrdemCompraAnimais, f->gbContratoDespesas}) {
+                EXPECT_FALSE(g->Visible());
+            }
+        }
+        EXPECT_EQ(f->Memo_OrdemCompra != nullptr, DadosPerfil(k.perfil).nfe == ModeloNFe::Nfe310);
+    }
+    // A second current screen replaces the viewer: one exists at a time, none owned by anybody.
+    auto a = c.cria(Perfil::V3N);
+    auto b = c.cria(Perfil::V2N);
+    EXPECT_EQ(visualizadores, 1);
+    for (ui::Component* dono : donos) EXPECT_EQ(dono, nullptr);
+    LiberaVisualizadorRegras();
+    EXPECT_EQ(visualizadores, 0);
+}
+
+TEST(XmlImportCiclo, TheCurrentNfe400ScreenFreesItselfOnCloseTheNfe310OneKeepsTheDefault) {
+    Cenario c;
+    auto v3n = c.cria(Perfil::V3N);
+    ui::CloseAction acao = ui::caHide;
+    v3n->OnClose(v3n.get(), acao);
+    EXPECT_EQ(acao, ui::caFree);
+    auto v2n = c.cria(Perfil::V2N);
+    acao = ui::caHide;
+    v2n->OnClose(v2n.get(), acao);
+    EXPECT_EQ(acao, ui::caHide);
+
+    // A shown V3N screen closed by the user is gone once the messages are processed.
+    ui::Form* solta = CriaMapeamento(Perfil::V3N, nullptr, c.ctx);
+    solta->Show();
+    solta->Close();
+    EXPECT_EQ(c.ctx.Instancia(Perfil::V3N), solta);
+    ui::application().ProcessMessages();
+    EXPECT_EQ(c.ctx.Instancia(Perfil::V3N), nullptr);
+}
+
+TEST(XmlImportCiclo, TheNfe200ScreensDestroyClearsItsGlobalInstance) {
+    Cenario c;
+    TF_Mapeamento* f = CriaMapeamento(Perfil::V1, nullptr, c.ctx);
+    ASSERT_EQ(c.ctx.Instancia(Perfil::V1), f);
+    f->Free();
+    EXPECT_EQ(c.ctx.Instancia(Perfil::V1), nullptr);
+}
+
+TEST(XmlImportCiclo, TheRetainedStFormatsAreNullOneAndTwoInThatOrder) {
+    Cenario c;
+    auto f = c.cria(Perfil::V3);
+    ASSERT_NE(f->Q_FormatoST, nullptr);
+    EXPECT_EQ(c.cria(Perfil::V2)->Q_FormatoST, nullptr);
+    data::Query& q = *f->Q_FormatoST;
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 3);
+    EXPECT_TRUE(q.FieldByName("ID").IsNull());
+    EXPECT_EQ(q.FieldByName("DESCRICAO").AsString(), "");
+    q.Next();
+    EXPECT_EQ(q.FieldByName("ID").AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName("DESCRICAO").AsString(), "ICMS Retido por ST");
+    q.Next();
+    EXPECT_EQ(q.FieldByName("ID").AsInteger(), 2);
+    EXPECT_EQ(q.FieldByName("DESCRICAO").AsString(), "ICMS/ST Apurado no Momento da Entrada no Estabelecimento");
+}
+
+TEST(XmlImportCiclo, TheFirstGenerationOpeningLaysTheScreenOutByTheDocumentKind) {
+    Cenario c;
+    DialogoFalso dialogo;
+    c.ctx.dialogo = &dialogo;
+    struct Caso {
+        Perfil perfil;
+        int tipo;  // 0 NF-e, 1 CT-e
+        int altura;
+        bool painelTitulos;
+    };
+    for (const Caso& k : {Caso{Perfil::V3, 0, 262, false}, Caso{Perfil::V3, 1, 210, true},
+                          Caso{Perfil::V1, 0, 347, false}, Caso{Perfil::V1, 1, 135, true}}) {
+        SCOPED_TRACE(std::string(DadosPerfil(k.perfil).sigla) + (k.tipo ? " CT-e" : " NF-e"));
+        dialogo.tipo = k.tipo;
+        int cargas = 0;
+        RegistraGancho(k.perfil, kCarregaDocumento, [&](const EventoMapeamento& e) {
+            ++cargas;
+            EXPECT_FALSE(e.tela.Confere) << "the checks wait for the end of the load";
+        });
+        auto f = c.cria(k.perfil);
+        f->edt_CategoriaEntrada->SetText("12");
+        f->FormShow(f.get());
+        EXPECT_EQ(cargas, 1);
+        EXPECT_TRUE(f->Confere);
+        EXPECT_EQ(f->TipoDocumentoXML(), k.tipo ? "CTe" : "NFe");
+        EXPECT_EQ(c.ctx.TipoDocumentoXML, f->TipoDocumentoXML());
+        EXPECT_EQ(f->pTituloPagar->Visible(), k.painelTitulos);
+        EXPECT_EQ(f->edt_CategoriaEntrada->Text(), "");
+        EXPECT_TRUE(f->RxMemoryData->Active());
+        EXPECT_TRUE(f->RxMemoryData->IsEmpty());
+        EXPECT_TRUE(f->Q_ParametrosMateriais->Active());
+        EXPECT_EQ(f->Q_ParametrosMateriais->RecordCount(), 1) << "the dialog's company";
+        if (k.perfil == Perfil::V3) {
+            EXPECT_EQ(f->cxGrid1->Height, k.altura);
+            EXPECT_TRUE(f->Q_FormatoST->Active());
+            EXPECT_TRUE(f->RxMDistribuicaoCusto->Active());
+            EXPECT_TRUE(f->RxMemoryOrdemCompra->Active());
+        } else {
+            EXPECT_EQ(f->pgcItens->Height, k.altura);
+            EXPECT_EQ(f->tsItensCompra->TabVisible, k.tipo == 0) << "\"Itens Compra\" for an NF-e only";
+            EXPECT_EQ(f->pgcItens->ActivePage(), f->tsItensNota);
+        }
+    }
+}
+
+TEST(XmlImportCiclo, ANewFirstGenerationNfe400RowStartsWithItsRatesAtZeroAndTheOpenedTableFormatsThem) {
+    Cenario c;
+    auto f = c.cria(Perfil::V3);
+    f->FormShow(f.get());
+    data::MemTable& t = *f->RxMemoryData;
+    EXPECT_EQ(t.FieldByName("AliquotaIcms").DisplayFormat, ",00.00");
+    EXPECT_EQ(t.FieldByName("AliquotaIPI").DisplayFormat, ",00.00");
+    EXPECT_EQ(t.FieldByName("AliquotaPis").DisplayFormat, ",00.0000");
+    EXPECT_EQ(t.FieldByName("AliquotaCofins").DisplayFormat, ",00.0000");
+    t.Append();
+    for (const char* campo : {"AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST"}) {
+        EXPECT_FALSE(t.FieldByName(campo).IsNull()) << campo;
+        EXPECT_EQ(t.FieldByName(campo).AsFloat(), 0) << campo;
+    }
+    EXPECT_TRUE(t.FieldByName("ReducaoIcms").IsNull());
+    t.FieldByName("AliquotaPis").SetAsFloat(1.65);
+    EXPECT_EQ(t.FieldByName("AliquotaPis").DisplayText(), "01,6500") << "two whole digits at least";
+    t.Cancel();
+
+    // The NF-e 2.00 screen sets neither.
+    auto v1 = c.cria(Perfil::V1);
+    v1->FormShow(v1.get());
+    v1->RxMemoryData->Append();
+    EXPECT_TRUE(v1->RxMemoryData->FieldByName("AliquotaIcms").IsNull());
+    EXPECT_EQ(v1->RxMemoryData->FieldByName("AliquotaPis").DisplayFormat, "");
+    v1->RxMemoryData->Cancel();
+}
+
+TEST(XmlImportCiclo, ALoadThatFailsEndsTheOpeningAndLeavesTheChecksOff) {
+    Cenario c;
+    for (bool silenciosa : {false, true}) {
+        SCOPED_TRACE(silenciosa ? "silent abort" : "error");
+        c.erros.clear();
+        RegistraGancho(Perfil::V3, kCarregaDocumento, [&](const EventoMapeamento&) {
+            if (silenciosa) ui::Abort();
+            throw std::runtime_error("Entidade não cadastrada");
+        });
+        auto f = c.cria(Perfil::V3);
+        f->FormShow(f.get());
+        EXPECT_FALSE(f->Confere);
+        EXPECT_EQ(c.erros, silenciosa ? std::vector<std::string>{} : std::vector<std::string>{"Entidade não cadastrada"});
+    }
+}
+
+TEST(XmlImportCiclo, InBatchModeABoxRaisesItsTextAndNoDialogIsShown) {
+    Cenario c;
+    invoices::ModoImportacaoMultiCTe() = true;
+    try {
+        c.ctx.Caixa("Material não existe ou está bloqueado!", "Material");
+        FAIL() << "no exception";
+    } catch (const ui::EAbort&) {
+        FAIL() << "a silent abort would lose the text";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Material não existe ou está bloqueado!");
+    }
+    EXPECT_THROW(c.ctx.Recusa(DadosPerfil(Perfil::V2N), " - CFOP inválido"), std::runtime_error);
+    EXPECT_TRUE(c.agente.shown().empty());
+}
+
+TEST(XmlImportCiclo, InteractivelyTheBoxIsShownWithItsCaptionAndTheHandlerEndsSilently) {
+    Cenario c;
+    c.agente.expectMessage(ui::mtInformation, "Entidade não cadastrada", {ui::mrOk}, ui::mrOk, "Importação XML");
+    EXPECT_THROW(c.ctx.Caixa("Entidade não cadastrada", "Importação XML"), ui::EAbort);
+    ASSERT_EQ(c.agente.shown().size(), 1u);
+    EXPECT_EQ(c.agente.shown()[0].caption, "Importação XML");
+    // A refusal of the current NF-e 4.00 screen is raised for the error dialog; the NF-e 3.10 one boxes it.
+    try {
+        c.ctx.Recusa(DadosPerfil(Perfil::V3N), " - CFOP inválido");
+        FAIL();
+    } catch (const ui::EAbort&) {
+        FAIL() << "raised, not boxed";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), " - CFOP inválido");
+    }
+    c.agente.expectMessage(ui::mtInformation, "CFOP inválido", {ui::mrOk}, ui::mrOk, "Atenção");
+    EXPECT_THROW(c.ctx.Recusa(DadosPerfil(Perfil::V2N), "CFOP inválido"), ui::EAbort);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+}
+
+// The previews a screen owns at the moment.
+int previews(ui::Form& f) {
+    int n = 0;
+    for (ui::Component* comp : f.Components())
+        if (auto* form = dynamic_cast<ui::Form*>(comp); form && form->ClassName() == "TF_Preview") ++n;
+    return n;
+}
+
+TEST(XmlImportCiclo, TheDivergenceReportOpensTodaysRowsOfTheCompanyAndReleasesThePreviewAlsoWhenItFails) {
+    Cenario c;
+    database::Fixture f(c.s());
+    f.row("KORVA_FIS.EMPRESA", {{"CODIGO_EMPRESA", 2}, {"RAZAO_SOCIAL", "OUTRA"}});
+    f.row("KORVA_MAT.DIVERGENCIAS_SEFAZ", {{"CODIGO_RETORNO_SEFAZ", 539}, {"DESCRICAO_SEFAZ", "Duplicidade de NF-e"}});
+    auto divergencia = [&](int id, int empresa, double dia) {
+        f.row("KORVA_MAT.DIVERGENCIA_XML", {{"ID_DIVERGENCIA_XML", id},
+                                           {"DATA_IMPORTACAO", db::Value::dateTime(dia)},
+                                           {"USUARIO_IMPORTACAO", "ANA"},
+                                           {"CHAVE_NFE", "5225"},
+                                           {"CODIGO_EMPRESA", empresa},
+                                           {"CODIGO_RETORNO_SEFAZ", 539}});
+    };
+    divergencia(1, 1, 46000);  // today, on the test clock
+    divergencia(2, 1, 45999);  // yesterday
+    divergencia(3, 2, 46000);  // another company
+    DialogoFalso dialogo;
+    c.ctx.dialogo = &dialogo;
+    auto tela = c.cria(Perfil::V3);
+    int linhas = -1;
+    c.agente.expectForm("TF_Preview", [&](ui::Form& p) {
+        linhas = tela->Q_Divergencia->RecordCount();
+        EXPECT_EQ(p.Owner(), tela.get());
+        p.Close();
+    });
+    tela->B_NovoClick(tela.get());
+    EXPECT_EQ(linhas, 1);
+    EXPECT_EQ(tela->Q_Divergencia->FieldByName("DESCRICAO_SEFAZ").AsString(), "Duplicidade de NF-e");
+    EXPECT_EQ(tela->Q_Divergencia->FieldByName("RAZAO_SOCIAL").AsString(), "FRIGORIFICO PANTANAL");
+    EXPECT_EQ(previews(*tela), 0);
+
+    c.agente.expectForm("TF_Preview", [&](ui::Form&) { throw std::runtime_error("impressora desligada"); });
+    EXPECT_THROW(tela->B_NovoClick(tela.get()), std::runtime_error);
+    EXPECT_EQ(previews(*tela), 0) << "released also when the preview fails";
+}
+
+}  // namespace

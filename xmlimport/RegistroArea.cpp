@@ -1,0 +1,14 @@
+#include "xmlimport/RegistroArea.h"
+
+#include "invoices/TelaMapeamentoXml.h"
+#include "xmlimport/engine/TelaMapeamentoAdaptador.h"
+
+namespace xmlimport {
+
+void RegistraArea() {
+    invoices::InstalaFabricaTelaMapeamentoXml([](invoices::GeracaoMapeamento geracao, ui::Component* owner) {
+        return engine::CriaTelaMapeamentoXml(geracao, owner);
+    });
+}
+
+}  // namespace xmlimport

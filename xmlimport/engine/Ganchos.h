@@ -1,0 +1,38 @@
+#pragma once
+// The screen's handlers by name. The memory tables' field and dataset events, the grid's look-up
+// buttons and the steps other parts of the import fill in (the document load, the category's exit,
+// the save) are named hooks: the screen binds each event to the hook registered under its handler's
+// name for its profile, and a name with no hook does nothing. The parts of the import register theirs
+// from the area's entry; tests register fakes.
+#include <functional>
+#include <string>
+
+#include "platform/data/Field.h"
+#include "platform/ui/GridColumn.h"
+#include "xmlimport/engine/Perfil.h"
+
+namespace xmlimport::engine {
+
+class TF_Mapeamento;
+
+struct EventoMapeamento {
+    TF_Mapeamento& tela;
+    data::Field* campo = nullptr;          // field events
+    data::DataSet* tabela = nullptr;       // dataset events (and the field's dataset)
+    const ui::GridColumn* coluna = nullptr;  // button clicks
+};
+
+using Gancho = std::function<void(const EventoMapeamento&)>;
+
+// Names of the steps that are hooks (the events are named after their handlers, as the tables say).
+inline constexpr const char* kCarregaDocumento = "CarregaDocumento";  // the load of the shown screen
+inline constexpr const char* kCategoriaSaida = "edt_CategoriaEntradaExit";
+inline constexpr const char* kGrava = "B_GravaClick";
+inline constexpr const char* kImpostoAutomatico = "HabilitaDesabilitaImpostoEntradaAutomatico";
+
+// Registers (or, with an empty function, removes) the hook of a handler name for one profile.
+void RegistraGancho(Perfil perfil, const std::string& nome, Gancho gancho);
+const Gancho* BuscaGancho(Perfil perfil, const std::string& nome);
+void RemoveGanchos();
+
+}  // namespace xmlimport::engine

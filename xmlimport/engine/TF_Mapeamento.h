@@ -1,0 +1,185 @@
+#pragma once
+// The mapping screen of the supplier XML import, one class for the five screens: its profile names
+// the class, caption, models and differences (Perfil.h), the generated tables give its memory tables
+// and item grid (CamposPerfil.h), and its handlers beyond the life cycle are named hooks (Ganchos.h).
+//
+// A caller creates it (CriaMapeamento), sets the public fields, loads the document text into
+// XMLDocument1, runs ExecutaWS, then shows it modally or drives it (FormShow or the loads, the
+// category's exit, B_GravaClick) and releases it.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/data/DataSource.h"
+#include "platform/data/MemTable.h"
+#include "platform/data/Query.h"
+#include "platform/print/Report.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/ExtControls.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/StdControls.h"
+#include "platform/xml/bind/BoundDocument.h"
+#include "shell/forms/C_DetailGrid5.h"
+#include "shell/forms/NumEdit.h"
+#include "xmlimport/engine/ContextoImportacao.h"
+#include "xmlimport/engine/Ganchos.h"
+#include "xmlimport/engine/Perfil.h"
+
+namespace xmlimport::engine {
+
+class TF_Mapeamento : public shell::forms::TF_DetailGrid5 {
+public:
+    TF_Mapeamento(ui::Component* owner, Perfil perfil, ContextoImportacao& contexto);
+    ~TF_Mapeamento() override;
+
+    const PerfilMapeamento& perfil() const { return perfil_; }
+    ContextoImportacao& contexto() const { return contexto_; }
+
+    // Life cycle.
+    void FormCreate(ui::Component* sender);
+    void FormShow(ui::Component* sender);
+    void FormClose(ui::Component* sender, ui::CloseAction& action);
+    void FormDestroy(ui::Component* sender);
+    // The divergence report of the company's imports of today, in the preview.
+    void B_NovoClick(ui::Component* sender);
+    void B_GravaClick(ui::Component* sender);
+    void edt_CategoriaEntradaExit(ui::Component* sender);
+    // F3 in a cell editor of an NF-e runs the edited column's look-up button.
+    void cxGrid1DBBandedTableView1EditKeyDown(ui::DBGrid& grid, const ui::GridColumn& column, int& key,
+                                              unsigned shift);
+
+    // Binds the loaded text as an NF-e ("NFE") or a CT-e ("CTE"); the first-generation screens take
+    // the kind from the acquisition dialog (or the context) when no argument is given. Sets
+    // CNPJEmitente and hands the recipient's tax id to the context.
+    void ExecutaWS(const std::string& sEspecie = "");
+    // The load of the current generation (a driven screen runs it in place of FormShow).
+    void CarregaDadosNotaFiscal();
+    void HabilitaDesabilitaImpostoEntradaAutomatico();
+    // The shared word-search look-up over a statement: the chosen first column, "" on cancel.
+    data::Variant abrePesquisa(const std::string& SQL);
+
+    // Public fields set by the callers.
+    double CodigoEmpresa = 0;
+    std::string UfEmpresa;
+    std::string nChaveAcesso;
+    std::string nEspecie;
+    double codigo_fornecedor = 0;
+    std::string CNPJEmitente, CNPJEmitenteCTe, CNPJTipoCTe;
+    std::string UfDestinatario;
+    double MultiCte_CONTA = 0, MultiCte_OBJETO_CUSTO = 0;
+    std::string MultiCte_DESCR_CONTA_CONTABIL_MC, MultiCte_DESCR_OBJETO_CUSTO_MC;
+
+    // Published property: the entry category in use (Unassigned until one is chosen).
+    const data::Variant& SeqCategoriaEntrada() const { return FSeqCategoriaEntrada; }
+    void SetSeqCategoriaEntrada(const data::Variant& v) { FSeqCategoriaEntrada = v; }
+    // The NF-e 3.10 first-generation screen's stored strings; nothing reads them. The password is a
+    // secret: kept, never shown or logged.
+    void SetUrlWebService(const std::string& v) { FUrlWebService = v; }
+    void SetUsuarioInvoice(const std::string& v) { FUsuarioInvoice = v; }
+    void SetSenhaInvoice(const std::string& v) { FSenhaInvoice = v; }
+    void SetChaveNFe(const std::string& v) { FChaveNFe = v; }
+    const std::string& UrlWebService() const { return FUrlWebService; }
+    const std::string& UsuarioInvoice() const { return FUsuarioInvoice; }
+    const std::string& SenhaInvoice() const { return FSenhaInvoice; }
+    const std::string& ChaveNFe() const { return FChaveNFe; }
+
+    // State the steps share.
+    bool Confere = false;  // the grid's field checks act only once the load has ended
+    bool ExisteRegraNFE = false, ExisteRegraCTE = false;
+    std::string SQLRegraCFOPNFE, SQLRegraCFOPCTE;
+    double old_Categoria = 0;
+    // The kind of the document in hand, "NFe" or "CTe" (the unit's TipoDocumentoXML).
+    std::string TipoDocumentoXML() const;
+
+    // The document and its bound root (the NF-e or the CT-e model of the profile).
+    xml::bind::BoundDocument XMLDocument1;
+    xml::bind::BoundNode* DocXML = nullptr;
+    xml::bind::BoundNode* DocXMLCTe = nullptr;
+    // Step 3 of every caller: XMLDocument1 inactive, emptied, the text added.
+    void CarregaXml(const std::string& texto);
+
+    // Memory tables by name (nullptr when the profile has none of that name).
+    data::MemTable* Tabela(const std::string& nome) const;
+    data::MemTable *RxMemoryData = nullptr, *RxMemoryDataAux = nullptr, *RxMTitulos = nullptr,
+                   *RxMDistribuicaoCusto = nullptr, *RxMDistribuicaoCustoAux = nullptr,
+                   *RxMemoryDocRelacionados = nullptr, *RxMemoryOrdemCompra = nullptr, *RxMemoryBO = nullptr,
+                   *RxMemoryOcAnimais = nullptr;
+    data::DataSource DataSource{"DataSource"}, Ds_Titulos{"Ds_Titulos"}, DS_DocRelacionados{"DS_DocRelacionados"},
+        DS_DistribuicaoCusto{"DS_DistribuicaoCusto"}, DS_FormatoST{"DS_FormatoST"};
+    // The screen's statements by name (nullptr when the profile has none of that name).
+    data::Query* Consulta(const std::string& nome) const;
+    data::Query *Q_FormatoST = nullptr, *Q_Divergencia = nullptr, *Q_ParametrosMateriais = nullptr,
+                *q_CategoriaEntrada = nullptr;
+    // The divergence report; its layout is drawn by the report's own part.
+    print::Report ppRDivergencia;
+
+    // Header.
+    ui::Panel* Panel_Dados;
+    ui::Label *L_Documento, *L_Remetente, *L_Valor, *lblCategoria, *lbPreenchimento;
+    ui::DateEdit *edt_DataEmi, *edt_Data;
+    shell::forms::TNumEdit* edt_CategoriaEntrada;
+    ui::SpeedButton* b_Pesquisa;
+    ui::Button *btnPreview, *btnVisualizaRegrasImpostos;
+    ui::Memo* Memo_OrdemCompra = nullptr;  // NF-e 3.10 screens
+    ui::Panel* pnTopoDireito = nullptr;    // the header boxes of the current NF-e 4.00 screen
+    ui::GroupBox *gbBoletimOcorrencia = nullptr, *gbOrdemCompra = nullptr, *gbOrdemCompraAnimais = nullptr,
+                 *gbContratoDespesas = nullptr;
+    // Items: the grid, on the page "Itens Nota" of pgcItens in the NF-e 2.00 screen.
+    ui::PageControl* pgcItens = nullptr;
+    ui::TabSheet *tsItensNota = nullptr, *tsItensCompra = nullptr;
+    ui::DBGrid* cxGrid1;
+    // Titles, referenced documents, distribution.
+    ui::GroupBox* grpTituloPagar;
+    ui::DBGrid* cxGrid2;
+    ui::Panel* pTituloPagar;
+    ui::SpeedButton *sbInserirTitulo, *sbExcluirTitulo;
+    ui::GroupBox* grpDocReferenciados;
+    ui::DBGrid* cxGridDocRelacionados;
+    ui::Panel* pnlDocRefNaoEncontrado = nullptr;
+    ui::GroupBox* GBDistribuicao = nullptr;
+    ui::DBGrid* cxGridDBDistribuicaoFinanceira = nullptr;
+    ui::Panel* pnlGerandoNota;
+
+    // Runs the hook registered under a handler's name for this profile; false when there is none.
+    bool Dispara(const std::string& nome, data::Field* campo = nullptr, data::DataSet* tabela = nullptr,
+                 const ui::GridColumn* coluna = nullptr);
+
+private:
+    void criaTabelas();
+    void criaConsultas();
+    void criaTela();
+    void criaGrade();
+    void ligaEventosTabela(data::MemTable& t, const struct TabelaMemoria& def);
+    // The opening frame of the first generation: the layout by the document kind and the empty tables.
+    void abreQuadro();
+    // The load of the document (a hook), then Confere.
+    void carrega();
+    // Runs a step of the showing as its event handler runs.
+    void emHandler(const std::function<void()>& passo);
+    void reabreVazia(data::MemTable* t);
+    // The distribution rows of the current item row's material, as a predicate on the code.
+    void mostraDistribuicao();
+
+    const PerfilMapeamento& perfil_;
+    ContextoImportacao& contexto_;
+    std::map<std::string, std::unique_ptr<data::MemTable>> tabelas_;
+    std::map<std::string, std::unique_ptr<data::Query>> consultas_;
+    data::Variant FSeqCategoriaEntrada;
+    std::string FUrlWebService, FUsuarioInvoice, FSenhaInvoice, FChaveNFe;
+    std::string tipoDocumento_;  // set by the opening or the load
+};
+
+// Creates the screen of a profile owned by `owner` into its global instance (the context's), as every
+// caller does first; FormCreate has run.
+TF_Mapeamento* CriaMapeamento(Perfil perfil, ui::Component* owner, ContextoImportacao& contexto = ContextoAtual());
+
+// The entry-tax rule viewer the current screens create without owner at FormCreate
+// (TF_Nota_Entrada_Detalhe_Item_RegrasImposto). The item area installs the real one; until then a
+// bare form of that class stands in. A new viewer frees the one before it.
+using FabricaVisualizadorRegras = std::function<ui::Form*()>;
+void InstalaFabricaVisualizadorRegras(FabricaVisualizadorRegras fabrica);
+ui::Form* VisualizadorRegras();
+void LiberaVisualizadorRegras();
+
+}  // namespace xmlimport::engine
