@@ -1,6 +1,7 @@
 #include "platform/print/PngPicture.h"
 
 #include <cairo.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
@@ -48,6 +49,52 @@ std::string Grava(cairo_surface_t* s) {
     return out;
 }
 
+// cairo writes an A1 surface as 8-bit grey; a 1-bit grey PNG is written here. A set bit of the
+// surface is a white pixel.
+std::string GravaUmBit(cairo_surface_t* s) {
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* dados = cairo_image_surface_get_data(s);
+    const std::size_t linha = 1 + (std::size_t(w) + 7) / 8;
+    std::string cru(linha * h, '\0');
+    for (int y = 0; y < h; ++y) {
+        auto* palavras = reinterpret_cast<const std::uint32_t*>(dados + y * stride);
+        unsigned char* saida = reinterpret_cast<unsigned char*>(&cru[linha * y + 1]);
+        for (int x = 0; x < w; ++x) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            bool branco = (palavras[x >> 5] >> (x & 31)) & 1;
+#else
+            bool branco = (palavras[x >> 5] >> (31 - (x & 31))) & 1;
+#endif
+            if (branco) saida[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
+        }
+    }
+    uLongf tamanho = compressBound(uLong(cru.size()));
+    std::string comprimido(tamanho, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(comprimido.data()), &tamanho, reinterpret_cast<const Bytef*>(cru.data()),
+                  uLong(cru.size()), Z_BEST_SPEED) != Z_OK)
+        throw std::runtime_error("Erro ao gerar a imagem");
+    comprimido.resize(tamanho);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    auto u32 = [](std::string& o, std::uint32_t v) {
+        for (int i = 3; i >= 0; --i) o += static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    auto bloco = [&](const char* tipo, const std::string& conteudo) {
+        u32(png, std::uint32_t(conteudo.size()));
+        std::string corpo = std::string(tipo, 4) + conteudo;
+        png += corpo;
+        u32(png, std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(corpo.data()), uInt(corpo.size()))));
+    };
+    std::string ihdr;
+    u32(ihdr, std::uint32_t(w));
+    u32(ihdr, std::uint32_t(h));
+    ihdr += std::string("\x01\x00\x00\x00\x00", 5);  // 1 bit, grey, deflate, no filter method, no interlace
+    bloco("IHDR", ihdr);
+    bloco("IDAT", comprimido);
+    bloco("IEND", {});
+    return png;
+}
+
 // Grey level 0..255 of a pixel of a 32-bit surface (alpha taken over white).
 int Cinza(std::uint32_t p, bool comAlfa) {
     int a = comAlfa ? int(p >> 24) : 255;
@@ -87,7 +134,7 @@ std::string MonochromePng(const std::string& png) {
             }
     }
     cairo_surface_mark_dirty(d);
-    return Grava(d);
+    return GravaUmBit(d);
 }
 
 std::string StretchRectPng(const std::string& png, double x0, double y0, double x1, double y1, int width,
