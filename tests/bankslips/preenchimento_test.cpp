@@ -318,6 +318,34 @@ TEST(PreenchimentoBoleto, UpperCaseRaisesEveryLetterWhateverTheProcessLocale) {
     EXPECT_EQ(l->Relatorio.title, " Cobrança - 4567  BRADESCO S.A. - Sacado: łódź ÿ straße");
 }
 
+TEST(PreenchimentoBoleto, PayeeAddressPlacement) {
+    struct Caso {
+        const char* sufixo;
+        double yEndereco, yNome, yTitulo, yNomeSem, yTituloSem;
+    } casos[] = {{"", 74, 61, 63, 71, 61}, {"2", 72, 59, 61, 68, 59}, {"3", 76, 63, 65, 72, 61}};
+    auto t = Boleto("237");
+    t->ImprimeFichaRegistro = TImprimeFichaRegistro::tSim;
+    t->Cedente.EnderecoCedente = "Rua do Frigorífico, 1";
+    auto com = Preenchido(*t);
+    t->Cedente.EnderecoCedente = "";
+    auto sem = Preenchido(*t);
+    for (const auto& c : casos) {
+        std::string s = c.sufixo;
+        print::Element& e = com->Componente("txtEnderecoCedente" + s);
+        EXPECT_TRUE(e.visible);
+        EXPECT_EQ(e.text, "Rua do Frigorífico, 1");
+        EXPECT_EQ(e.top, c.yEndereco);
+        EXPECT_EQ(com->Componente("txtNomeCedente" + s).left, 48);
+        EXPECT_EQ(com->Componente("txtNomeCedente" + s).top, c.yNome);
+        EXPECT_EQ(com->Componente("lblNomeCedente" + s).top, c.yTitulo);
+        EXPECT_FALSE(sem->Componente("txtEnderecoCedente" + s).visible);
+        EXPECT_EQ(sem->Componente("txtNomeCedente" + s).left, 8);
+        EXPECT_EQ(sem->Componente("txtNomeCedente" + s).top, c.yNomeSem);
+        EXPECT_EQ(sem->Componente("lblNomeCedente" + s).top, c.yTituloSem);
+        EXPECT_EQ(sem->Componente("txtNomeCedente" + s).text, "FRIGORÍFICO MODELO");
+    }
+}
+
 TEST(PreenchimentoBoleto, TheBarPictureFillsItsBoxWhenTheBandPrints) {
     auto t = Boleto("237");
     auto l = Preenchido(*t);

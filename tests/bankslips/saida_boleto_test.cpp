@@ -17,6 +17,7 @@
 #include "platform/sys/TempFolder.h"
 #include "platform/ui/ScriptedAgent.h"
 #include "platform/ui/Actions.h"
+#include "shell/ErroConversao.h"
 #include "shell/forms/U_Preview.h"
 
 using namespace bankslips;
@@ -112,6 +113,11 @@ TEST_F(SaidaBoleto, RefusalsReturnNoNameAndFreeTheLayout) {
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "Nosso Número em branco ou Inválido (000)!");
     }
+    EXPECT_EQ(LayoutBoleto::Vivos(), 0);
+    t->NossoNumero = "12A";
+    std::string nome = "nenhum";
+    EXPECT_THROW(nome = GerarPDF(*t, "V", "M", mensagem), shell::ErroConversao);
+    EXPECT_EQ(nome, "nenhum");
     EXPECT_EQ(LayoutBoleto::Vivos(), 0);
     EXPECT_TRUE(fs::is_empty(Pasta()));
 }
