@@ -1,5 +1,8 @@
 #include "shell/Utf16.h"
 
+#include <locale.h>
+#include <wctype.h>
+
 namespace shell {
 
 namespace {
@@ -98,6 +101,38 @@ std::string maiusculas(std::string_view texto) {
         else if (c >= 0xE0 && c <= 0xFE && c != 0xF7) c = static_cast<char16_t>(c - 32);
     }
     return deUtf16(u);
+}
+
+std::string maiusculasUnicode(std::string_view texto) {
+    // The case tables of the C.UTF-8 locale are glibc's full Unicode ones, the same a pt_BR UTF-8
+    // locale carries; the locale object is our own, so the process's setlocale plays no part.
+    static locale_t const localidade = [] {
+        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+        if (!l) l = newlocale(LC_CTYPE_MASK, "pt_BR.UTF-8", static_cast<locale_t>(0));
+        return l;
+    }();
+    if (!localidade) return maiusculas(texto);
+    std::u16string u = paraUtf16(texto);
+    std::u32string pontos;
+    for (std::size_t i = 0; i < u.size(); ++i) {
+        char32_t c = u[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size() && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00);
+            ++i;
+        }
+        pontos += static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), localidade));
+    }
+    std::u16string saida;
+    for (char32_t c : pontos) {
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            saida += static_cast<char16_t>(0xD800 + (c >> 10));
+            saida += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            saida += static_cast<char16_t>(c);
+        }
+    }
+    return deUtf16(saida);
 }
 
 }  // namespace shell

@@ -16,4 +16,8 @@ std::size_t comprimentoUtf16(std::string_view texto);
 // Upper case of ASCII and of the Latin-1 letters (à..þ), enough for Portuguese names.
 std::string maiusculas(std::string_view texto);
 
+// Upper case of every letter that has a single upper-case form, as a pt_BR UTF-8 locale gives it,
+// whatever the process locale is; letters without one (ß) stay as they are.
+std::string maiusculasUnicode(std::string_view texto);
+
 }  // namespace shell

@@ -17,6 +17,13 @@ std::string FontDir() {
     return "/usr/share/fonts/truetype/dejavu";
 }
 
+// Arial, Times New Roman and Courier New, the families the layouts were measured in, get faces with
+// the same metrics, so texts keep their widths.
+std::string LiberationDir() {
+    if (const char* dir = std::getenv("ZV_LIBERATION_FONT_DIR"); dir && *dir) return dir;
+    return "/usr/share/fonts/truetype/liberation2";
+}
+
 std::string Lower(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
@@ -52,6 +59,14 @@ cairo_t* MeasureContext(const Font& font) {
 
 std::string FontFileFor(const Font& font) {
     std::string family = Lower(font.family);
+    std::string liberation;
+    if (family == "arial") liberation = "LiberationSans";
+    else if (family == "times new roman") liberation = "LiberationSerif";
+    else if (family == "courier new") liberation = "LiberationMono";
+    if (!liberation.empty()) {
+        std::string style = font.bold && font.italic ? "-BoldItalic" : font.bold ? "-Bold" : font.italic ? "-Italic" : "-Regular";
+        return LiberationDir() + "/" + liberation + style + ".ttf";
+    }
     std::string base = "DejaVuSans";
     if (family.find("courier") != std::string::npos || family.find("mono") != std::string::npos ||
         family.find("lucida console") != std::string::npos)

@@ -1,6 +1,11 @@
 #include "platform/sys/TempFolder.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace sys {
 
@@ -19,5 +24,18 @@ std::string tempFolder() {
 }
 
 void setTempFolder(const std::string& folder) { overridden = folder; }
+
+std::string privateTempFolder() {
+    const std::string folder = tempFolder() + "zarvento-" + std::to_string(::geteuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw TempFolderError("Não foi possível criar a pasta temporária " + folder + ": " + std::strerror(errno));
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0)
+        throw TempFolderError("Não foi possível ler a pasta temporária " + folder + ": " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+        throw TempFolderError("A pasta temporária " + folder +
+                              " não é uma pasta só do usuário (dono ou permissões diferentes de 0700)");
+    return folder + "/";
+}
 
 }  // namespace sys

@@ -1,4 +1,5 @@
 #pragma once
+#include <stdexcept>
 #include <string>
 
 namespace sys {
@@ -8,5 +9,15 @@ namespace sys {
 std::string tempFolder();
 // Points the temporary folder elsewhere (tests); an empty text goes back to the default.
 void setTempFolder(const std::string& folder);
+
+// The user's own folder under tempFolder(), with its final separator: made with mode 0700 on first
+// use, so that files with predictable names cannot be planted by another user. An existing one that
+// is not a directory of this user with no rights for group and others raises TempFolderError.
+std::string privateTempFolder();
+
+class TempFolderError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 }  // namespace sys
