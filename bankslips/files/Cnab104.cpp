@@ -256,30 +256,18 @@ const Registro& trailer400() {
 
 long long inteiro(S s) { return shell::textoParaInteiro(s); }
 
-template <class F>
-Destino texto(F f) {
-    return ParaTitulo<std::string>(f);
-}
-template <class F>
-Destino valor(F f) {
-    return ParaTitulo<Currency>(f);
-}
-template <class F>
-Destino data(F f) {
-    return ParaTitulo<TDateTime>(f);
-}
 
 // The file header's payee goes to a scratch title whose payee every title then takes.
 const Registro& retornoHeader240() {
     static const Registro r = {
-        Le(18, 1, T::N, texto([](TgbTitulo& t, S v) { t.Cedente.TipoInscricao = InscricaoLida(v, "1", "2"); })),
-        Le(19, 14, T::N, texto([](TgbTitulo& t, S v) { t.Cedente.NumeroCPFCGC = v; })),
-        Le(33, 16, T::N, texto([](TgbTitulo& t, S v) { t.Cedente.CodigoCedente = v; })),
-        Le(53, 5, T::N, texto([](TgbTitulo& t, S v) { t.Cedente.ContaBancaria.CodigoAgencia = v; })),
-        Le(58, 1, T::N, texto([](TgbTitulo& t, S v) { t.Cedente.ContaBancaria.DigitoAgencia = v; })),
-        Le(59, 12, T::N, texto([](TgbTitulo& t, S v) { t.Cedente.ContaBancaria.NumeroConta = v; })),
-        Le(71, 1, T::N, texto([](TgbTitulo& t, S v) { t.Cedente.ContaBancaria.DigitoConta = v; })),
-        Le(73, 30, T::A, texto([](TgbTitulo& t, S v) { t.Cedente.Nome = v; }), true),
+        Le(18, 1, T::N, ParaTexto([](TgbTitulo& t, S v) { t.Cedente.TipoInscricao = InscricaoLida(v, "1", "2"); })),
+        Le(19, 14, T::N, ParaTexto([](TgbTitulo& t, S v) { t.Cedente.NumeroCPFCGC = v; })),
+        Le(33, 16, T::N, ParaTexto([](TgbTitulo& t, S v) { t.Cedente.CodigoCedente = v; })),
+        Le(53, 5, T::N, ParaTexto([](TgbTitulo& t, S v) { t.Cedente.ContaBancaria.CodigoAgencia = v; })),
+        Le(58, 1, T::N, ParaTexto([](TgbTitulo& t, S v) { t.Cedente.ContaBancaria.DigitoAgencia = v; })),
+        Le(59, 12, T::N, ParaTexto([](TgbTitulo& t, S v) { t.Cedente.ContaBancaria.NumeroConta = v; })),
+        Le(71, 1, T::N, ParaTexto([](TgbTitulo& t, S v) { t.Cedente.ContaBancaria.DigitoConta = v; })),
+        Le(73, 30, T::A, ParaTexto([](TgbTitulo& t, S v) { t.Cedente.Nome = v; }), true),
     };
     return r;
 }
@@ -295,39 +283,39 @@ const Registro& retornoLote240() {
 
 const Registro& segmentoT() {
     static const Registro r = {
-        Le(16, 2, T::N, texto([](TgbTitulo& t, S v) {
+        Le(16, 2, T::N, ParaTexto([](TgbTitulo& t, S v) {
                t.TipoOcorrencia = ValorDe(MovimentosRetorno240(), int(inteiro(v)),
                                           TTipoOcorrencia::toRetornoOutrasOcorrencias);
            })),
-        Le(47, 10, T::N, texto([](TgbTitulo& t, S v) { t.NossoNumero = v; })),
-        Le(59, 11, T::N, texto([](TgbTitulo& t, S v) { t.SeuNumero = v; })),
-        Le(74, 8, T::DDMMAAAA, data([](TgbTitulo& t, TDateTime v) { t.DataVencimento = v; })),
-        Le(82, 15, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorDocumento = v; })),
-        Le(133, 1, T::N, texto([](TgbTitulo& t, S v) { t.Sacado.TipoInscricao = InscricaoLida(v, "1", "2"); })),
-        Le(134, 15, T::N, texto([](TgbTitulo& t, S v) { t.Sacado.NumeroCPFCGC = v; })),
-        Le(149, 40, T::A, texto([](TgbTitulo& t, S v) { t.Sacado.Nome = v; }), true),
-        Le(199, 15, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorDespesaCobranca = v; })),
-        Le(214, 10, T::A, texto([](TgbTitulo& t, S v) { t.MotivoRejeicaoComando = v; })),
+        Le(47, 10, T::N, ParaTexto([](TgbTitulo& t, S v) { t.NossoNumero = v; })),
+        Le(59, 11, T::N, ParaTexto([](TgbTitulo& t, S v) { t.SeuNumero = v; })),
+        Le(74, 8, T::DDMMAAAA, ParaData([](TgbTitulo& t, TDateTime v) { t.DataVencimento = v; })),
+        Le(82, 15, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorDocumento = v; })),
+        Le(133, 1, T::N, ParaTexto([](TgbTitulo& t, S v) { t.Sacado.TipoInscricao = InscricaoLida(v, "1", "2"); })),
+        Le(134, 15, T::N, ParaTexto([](TgbTitulo& t, S v) { t.Sacado.NumeroCPFCGC = v; })),
+        Le(149, 40, T::A, ParaTexto([](TgbTitulo& t, S v) { t.Sacado.Nome = v; }), true),
+        Le(199, 15, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorDespesaCobranca = v; })),
+        Le(214, 10, T::A, ParaTexto([](TgbTitulo& t, S v) { t.MotivoRejeicaoComando = v; })),
     };
     return r;
 }
 
 const Registro& segmentoU() {
     static const Registro r = {
-        Le(18, 15, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorMoraJuros = v; })),
-        Le(33, 15, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorDesconto = v; })),
-        Le(48, 15, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorAbatimento = v; })),
-        Le(63, 15, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorIOF = v; })),
-        Le(108, 15, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorOutrasDespesas = v; }), true),
-        Le(123, 15, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorOutrosCreditos = v; }), true),
-        Le(146, 8, T::DDMMAAAA, data([](TgbTitulo& t, TDateTime v) { t.DataCredito = v; })),
+        Le(18, 15, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorMoraJuros = v; })),
+        Le(33, 15, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorDesconto = v; })),
+        Le(48, 15, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorAbatimento = v; })),
+        Le(63, 15, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorIOF = v; })),
+        Le(108, 15, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorOutrasDespesas = v; }), true),
+        Le(123, 15, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorOutrosCreditos = v; }), true),
+        Le(146, 8, T::DDMMAAAA, ParaData([](TgbTitulo& t, TDateTime v) { t.DataCredito = v; })),
     };
     return r;
 }
 
 const Registro& retornoHeader400() {
     static const Registro r = {
-        Le(47, 30, T::A, texto([](TgbTitulo& t, S v) { t.Cedente.Nome = v; }), true),
+        Le(47, 30, T::A, ParaTexto([](TgbTitulo& t, S v) { t.Cedente.Nome = v; }), true),
         Le(95, 6, T::DDMMAA, ParaCobranca<TDateTime>([](TgbCobranca& c, TDateTime v) { c.DataArquivo = v; })),
         Le(390, 5, T::N,
            ParaCobranca<std::string>([](TgbCobranca& c, S v) { c.NumeroArquivo = int(inteiro(v)); }), true),
@@ -337,28 +325,28 @@ const Registro& retornoHeader400() {
 
 const Registro& retornoDetalhe400() {
     static const Registro r = {
-        Le(2, 2, T::N, texto([](TgbTitulo& t, S v) { t.Cedente.TipoInscricao = InscricaoLida(v, "01", "02"); })),
-        Le(4, 14, T::N, texto([](TgbTitulo& t, S v) { t.Cedente.NumeroCPFCGC = v; })),
-        Le(18, 4, T::N, texto([](TgbTitulo& t, S v) { t.Cedente.ContaBancaria.CodigoAgencia = v; })),
-        Le(22, 11, T::N, texto([](TgbTitulo& t, S v) { t.Cedente.ContaBancaria.NumeroConta = v; })),
-        Le(33, 1, T::A, texto([](TgbTitulo& t, S v) { t.Cedente.ContaBancaria.DigitoConta = v; })),
-        Le(38, 25, T::A, texto([](TgbTitulo& t, S v) { t.SeuNumero = v; })),
-        Le(63, 10, T::N, texto([](TgbTitulo& t, S v) { t.NossoNumero = v; })),
-        Le(80, 3, T::N, texto([](TgbTitulo& t, S v) {
+        Le(2, 2, T::N, ParaTexto([](TgbTitulo& t, S v) { t.Cedente.TipoInscricao = InscricaoLida(v, "01", "02"); })),
+        Le(4, 14, T::N, ParaTexto([](TgbTitulo& t, S v) { t.Cedente.NumeroCPFCGC = v; })),
+        Le(18, 4, T::N, ParaTexto([](TgbTitulo& t, S v) { t.Cedente.ContaBancaria.CodigoAgencia = v; })),
+        Le(22, 11, T::N, ParaTexto([](TgbTitulo& t, S v) { t.Cedente.ContaBancaria.NumeroConta = v; })),
+        Le(33, 1, T::A, ParaTexto([](TgbTitulo& t, S v) { t.Cedente.ContaBancaria.DigitoConta = v; })),
+        Le(38, 25, T::A, ParaTexto([](TgbTitulo& t, S v) { t.SeuNumero = v; })),
+        Le(63, 10, T::N, ParaTexto([](TgbTitulo& t, S v) { t.NossoNumero = v; })),
+        Le(80, 3, T::N, ParaTexto([](TgbTitulo& t, S v) {
                t.TipoOcorrencia = ValorDe(MovimentosRetorno400(), int(inteiro(v)),
                                           TTipoOcorrencia::toRetornoOutrasOcorrencias);
                t.MotivoRejeicaoComando = v;
            })),
-        Le(107, 2, T::N, texto([](TgbTitulo& t, S v) { t.Carteira = v; })),
-        Le(153, 13, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorDocumento = v; })),
-        Le(176, 13, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorDespesaCobranca = v; })),
-        Le(215, 13, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorIOF = v; })),
-        Le(228, 13, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorAbatimento = v; })),
-        Le(241, 13, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorDesconto = v; })),
-        Le(267, 13, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorMoraJuros = v; })),
-        Le(280, 13, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorOutrosCreditos = v; }), true),
-        Le(294, 6, T::DDMMAA, data([](TgbTitulo& t, TDateTime v) { t.DataCredito = v; })),
-        Le(325, 30, T::A, texto([](TgbTitulo& t, S v) { t.Sacado.Nome = v; })),
+        Le(107, 2, T::N, ParaTexto([](TgbTitulo& t, S v) { t.Carteira = v; })),
+        Le(153, 13, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorDocumento = v; })),
+        Le(176, 13, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorDespesaCobranca = v; })),
+        Le(215, 13, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorIOF = v; })),
+        Le(228, 13, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorAbatimento = v; })),
+        Le(241, 13, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorDesconto = v; })),
+        Le(267, 13, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorMoraJuros = v; })),
+        Le(280, 13, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorOutrosCreditos = v; }), true),
+        Le(294, 6, T::DDMMAA, ParaData([](TgbTitulo& t, TDateTime v) { t.DataCredito = v; })),
+        Le(325, 30, T::A, ParaTexto([](TgbTitulo& t, S v) { t.Sacado.Nome = v; })),
     };
     return r;
 }
@@ -461,15 +449,10 @@ void retorno400(TgbCobranca& c, const std::vector<std::string>& linhas) {
     TgbTitulo cabecalho;
     Contexto h{c, &cabecalho, 1, 0};
     Le(retornoHeader400(), h, primeira);
-    for (std::size_t i = 1; i + 1 < linhas.size(); ++i) {
-        if (Trecho(linhas[i], 1, 1) != "1") continue;
-        TgbTitulo t;
+    LeDetalhes400(c, linhas, retornoDetalhe400(), [&](TgbTitulo& t) {
         t.Cedente.ContaBancaria.Banco.SetCodigo(kCodigo);
         t.Cedente.Nome = cabecalho.Cedente.Nome;
-        Contexto ct{c, &t, int(i) + 1, c.Titulos.Count()};
-        Le(retornoDetalhe400(), ct, linhas[i]);
-        c.Titulos.Add(t);
-    }
+    });
 }
 
 }  // namespace

@@ -111,38 +111,30 @@ const Registro& retornoHeader() {
     return r;
 }
 
-template <class F>
-Destino texto(F f) {
-    return ParaTitulo<std::string>(f);
-}
-template <class F>
-Destino valor(F f) {
-    return ParaTitulo<Currency>(f);
-}
 
 const Registro& retornoDetalhe() {
     using S = const std::string&;
     static const Registro r = {
-        Le(2, 2, T::N, texto([](TgbTitulo& t, S v) { t.Cedente.TipoInscricao = InscricaoLida(v, "01", "02"); })),
-        Le(4, 14, T::N, texto([](TgbTitulo& t, S v) { t.Cedente.NumeroCPFCGC = v; })),
-        Le(18, 4, T::N, texto([](TgbTitulo& t, S v) { t.Cedente.ContaBancaria.CodigoAgencia = v; })),
-        Le(24, 5, T::N, texto([](TgbTitulo& t, S v) {
+        Le(2, 2, T::N, ParaTexto([](TgbTitulo& t, S v) { t.Cedente.TipoInscricao = InscricaoLida(v, "01", "02"); })),
+        Le(4, 14, T::N, ParaTexto([](TgbTitulo& t, S v) { t.Cedente.NumeroCPFCGC = v; })),
+        Le(18, 4, T::N, ParaTexto([](TgbTitulo& t, S v) { t.Cedente.ContaBancaria.CodigoAgencia = v; })),
+        Le(24, 5, T::N, ParaTexto([](TgbTitulo& t, S v) {
                t.Cedente.ContaBancaria.NumeroConta = v;
                t.Cedente.CodigoCedente = v;
            })),
-        Le(29, 1, T::A, texto([](TgbTitulo& t, S v) {
+        Le(29, 1, T::A, ParaTexto([](TgbTitulo& t, S v) {
                t.Cedente.ContaBancaria.DigitoConta = v;
                t.Cedente.DigitoCodigoCedente = v;
            })),
-        Le(38, 25, T::A, texto([](TgbTitulo& t, S v) { t.SeuNumero = v; })),
-        Le(63, 8, T::N, texto([](TgbTitulo& t, S v) { t.NossoNumero = v; })),
-        Le(83, 3, T::N, texto([](TgbTitulo& t, S v) { t.Carteira = v; })),
-        Le(109, 2, T::N, texto([](TgbTitulo& t, S v) {
+        Le(38, 25, T::A, ParaTexto([](TgbTitulo& t, S v) { t.SeuNumero = v; })),
+        Le(63, 8, T::N, ParaTexto([](TgbTitulo& t, S v) { t.NossoNumero = v; })),
+        Le(83, 3, T::N, ParaTexto([](TgbTitulo& t, S v) { t.Carteira = v; })),
+        Le(109, 2, T::N, ParaTexto([](TgbTitulo& t, S v) {
                t.TipoOcorrencia = ValorDe(OcorrenciasRetorno341(), int(inteiro(v)),
                                           TTipoOcorrencia::toRetornoOutrasOcorrencias);
            })),
-        Le(153, 13, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorDocumento = v; })),
-        Le(174, 2, T::N, texto([](TgbTitulo& t, S v) {
+        Le(153, 13, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorDocumento = v; })),
+        Le(174, 2, T::N, ParaTexto([](TgbTitulo& t, S v) {
                // A blank kind, or one that is no number, is a kind the table does not name.
                const bool numero = !v.empty() && v.find_first_not_of("0123456789") == std::string::npos;
                t.EspecieDocumento =
@@ -150,14 +142,14 @@ const Registro& retornoDetalhe() {
                           : TEspecieDocumento::edOutros;
            }),
            true),
-        Le(176, 13, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorDespesaCobranca = v; })),
-        Le(215, 13, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorIOF = v; })),
-        Le(228, 13, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorAbatimento = v; })),
-        Le(241, 13, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorDesconto = v; })),
-        Le(267, 13, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorMoraJuros = v; })),
-        Le(280, 13, T::Centavos, valor([](TgbTitulo& t, Currency v) { t.ValorOutrosCreditos = v; }), true),
-        Le(296, 6, T::DDMMAA, ParaTitulo<TDateTime>([](TgbTitulo& t, TDateTime v) { t.DataCredito = v; })),
-        Le(325, 30, T::A, texto([](TgbTitulo& t, S v) { t.Sacado.Nome = v; })),
+        Le(176, 13, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorDespesaCobranca = v; })),
+        Le(215, 13, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorIOF = v; })),
+        Le(228, 13, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorAbatimento = v; })),
+        Le(241, 13, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorDesconto = v; })),
+        Le(267, 13, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorMoraJuros = v; })),
+        Le(280, 13, T::Centavos, ParaValor([](TgbTitulo& t, Currency v) { t.ValorOutrosCreditos = v; }), true),
+        Le(296, 6, T::DDMMAA, ParaData([](TgbTitulo& t, TDateTime v) { t.DataCredito = v; })),
+        Le(325, 30, T::A, ParaTexto([](TgbTitulo& t, S v) { t.Sacado.Nome = v; })),
     };
     return r;
 }
@@ -190,16 +182,11 @@ bool LerRetornoCnab400Itau(TgbCobranca& ACobranca, const std::vector<std::string
     TgbTitulo cabecalho;
     Contexto h{ACobranca, &cabecalho, 1, 0};
     Le(retornoHeader(), h, primeira);
-    for (std::size_t i = 1; i + 1 < Retorno.size(); ++i) {
-        if (Trecho(Retorno[i], 1, 1) != "1") continue;
-        TgbTitulo t;
+    LeDetalhes400(ACobranca, Retorno, retornoDetalhe(), [&](TgbTitulo& t) {
         t.Cedente.ContaBancaria.Banco.SetCodigo(Codigo);
         t.Cedente.Nome = cabecalho.Cedente.Nome;
         t.Sacado.TipoInscricao = TTipoInscricao::tiOutro;
-        Contexto c{ACobranca, &t, int(i) + 1, ACobranca.Titulos.Count()};
-        Le(retornoDetalhe(), c, Retorno[i]);
-        ACobranca.Titulos.Add(t);
-    }
+    });
     return true;
 }
 

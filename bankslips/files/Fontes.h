@@ -2,6 +2,7 @@
 // The value sources and destinations the layout tables are written with.
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bankslips/files/Cobranca.h"
 #include "bankslips/files/Registro.h"
@@ -32,6 +33,35 @@ Destino ParaTitulo(F f) {
 template <class T, class F>
 Destino ParaCobranca(F f) {
     return [f](Contexto& c, const Valor& v) { f(c.Cobranca, std::get<T>(v)); };
+}
+
+// Destinations on the line's title, by the kind of value the field reads.
+template <class F>
+Destino ParaTexto(F f) {
+    return ParaTitulo<std::string>(f);
+}
+template <class F>
+Destino ParaValor(F f) {
+    return ParaTitulo<Currency>(f);
+}
+template <class F>
+Destino ParaData(F f) {
+    return ParaTitulo<TDateTime>(f);
+}
+
+// The titles of a CNAB400 return: every line from the second to the one before the last (the
+// trailer) that starts with "1", read over a fresh title that Prepara has given what the header
+// says, and added as a copy.
+template <class Prepara>
+void LeDetalhes400(TgbCobranca& c, const std::vector<std::string>& linhas, const Registro& detalhe, Prepara prepara) {
+    for (std::size_t i = 1; i + 1 < linhas.size(); ++i) {
+        if (Trecho(linhas[i], 1, 1) != "1") continue;
+        TgbTitulo t;
+        prepara(t);
+        Contexto ct{c, &t, int(i) + 1, c.Titulos.Count()};
+        Le(detalhe, ct, linhas[i]);
+        c.Titulos.Add(t);
+    }
 }
 
 // "%s" replaced in order.
