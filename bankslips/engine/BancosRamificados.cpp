@@ -3,6 +3,7 @@
 #include "bankslips/engine/BancoTabela.h"
 #include "bankslips/engine/Digitos.h"
 #include "bankslips/engine/Formatacao.h"
+#include "bankslips/files/Layouts.h"
 
 namespace bankslips {
 
@@ -95,6 +96,26 @@ public:
         linha.agenciaCodigoCedente =
             Receita{M(Ag, 4), T("/"), M(Ced, t.Cedente.Cedente7posicoes ? 7 : 6), T("-"), M(DigCed)};
         formata(t, Textos, linha);
+    }
+
+    bool GerarRemessa(TgbCobranca& ACobranca, std::vector<std::string>& Remessa) override {
+        return arquivos::GerarRemessa104(ACobranca, Remessa);
+    }
+    bool LerRetorno(TgbCobranca& ACobranca, const std::vector<std::string>& Retorno) override {
+        return arquivos::LerRetorno104(ACobranca, Retorno);
+    }
+};
+
+// 341 and 653 share their CNAB400 files; the row gives the code and the name of the messages.
+class TgbBancoCnab400 : public TgbBancoTabela {
+public:
+    using TgbBancoTabela::TgbBancoTabela;
+
+    bool GerarRemessa(TgbCobranca& ACobranca, std::vector<std::string>& Remessa) override {
+        return arquivos::GerarRemessaCnab400Itau(ACobranca, Remessa, linha().codigo, linha().nome);
+    }
+    bool LerRetorno(TgbCobranca& ACobranca, const std::vector<std::string>& Retorno) override {
+        return arquivos::LerRetornoCnab400Itau(ACobranca, Retorno, linha().codigo, linha().nome);
     }
 };
 
@@ -244,6 +265,7 @@ FabricaBanco fabricaDe(const LinhaBanco& linha) {
     if (c == "033") return fabrica<TgbBanco033>(linha);
     if (c == "104") return fabrica<TgbBanco104>(linha);
     if (c == "237") return fabrica<TgbBanco237>(linha);
+    if (c == "341" || c == "653") return fabrica<TgbBancoCnab400>(linha);
     if (c == "399") return fabrica<TgbBanco399>(linha);
     if (c == "748") return fabrica<TgbBanco748>(linha);
     if (c == "756") return fabrica<TgbBanco756>(linha);

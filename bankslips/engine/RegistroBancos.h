@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bankslips/engine/Modelo.h"
+#include "bankslips/files/Cobranca.h"
 
 namespace bankslips {
 
@@ -22,12 +23,6 @@ struct TextosBoleto {
     bool operator==(const TextosBoleto&) const = default;
 };
 
-// The collection-file component: the titles of one remittance or return file.
-class TgbCobranca {
-public:
-    virtual ~TgbCobranca() = default;
-    TgbTituloList Titulos;
-};
 
 class TgbBancoClasse;
 

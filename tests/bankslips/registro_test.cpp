@@ -1,0 +1,101 @@
+// The record engine under the layouts: a table that does not tile its line is refused, the kinds
+// fit their values, and the reader takes characters, not bytes.
+#include <gtest/gtest.h>
+
+#include "ArquivosTeste.h"
+#include "bankslips/files/ArquivoTexto.h"
+#include "bankslips/files/Fontes.h"
+#include "bankslips/files/Registro.h"
+#include "shell/ErroConversao.h"
+
+namespace bankslips {
+namespace {
+
+using namespace arquivos;
+using namespace teste;
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+class BankslipsRegistro : public PastaArquivos {};
+
+TEST_F(BankslipsRegistro, ATableThatDoesNotTileItsLineIsRefused) {
+    TgbCobranca c;
+    const Contexto ctx{c};
+    EXPECT_EQ(Escreve({Fixo(1, 2, "AB"), Brancos(3, 2), Zeros(5, 1)}, ctx, 5), "AB  0");
+    const Registro casos[] = {
+        {Fixo(1, 2, "AB"), Zeros(4, 2)},                   // a gap
+        {Fixo(1, 2, "AB"), Zeros(2, 4)},                   // an overlap
+        {Fixo(1, 2, "AB"), Zeros(3, 4)},                   // past the width
+        {Fixo(1, 2, "AB"), Zeros(3, 2)},                   // short of it
+        {Fixo(1, 3, "AB"), Zeros(4, 2)},                   // a fixed text of another length
+        {Fixo(1, 2, "AB"), De(3, 3, Tipo::N, nullptr)},    // a field with no source
+    };
+    for (const Registro& r : casos) EXPECT_THROW(Escreve(r, ctx, 5), std::logic_error);
+}
+
+TEST_F(BankslipsRegistro, KindsFitTheirValues) {
+    TgbCobranca c;
+    const Contexto ctx{c};
+    const auto um = [&](Tipo tipo, int tam, Valor v) {
+        return Escreve({De(1, tam, tipo, [v](const Contexto&) { return v; })}, ctx, tam);
+    };
+    EXPECT_EQ(um(Tipo::N, 5, std::string("1234567")), "34567");
+    EXPECT_EQ(um(Tipo::N, 5, std::string("12")), "00012");
+    EXPECT_EQ(um(Tipo::A, 6, std::string("ação")), "ACAO  ");
+    EXPECT_EQ(um(Tipo::A, 3, std::string("ação")), "ACA");
+    EXPECT_EQ(um(Tipo::ADireita, 3, std::string("sp")), " SP");
+    EXPECT_EQ(um(Tipo::NEsquerda, 8, std::string("1310100")), "13101000");
+    EXPECT_EQ(um(Tipo::DDMMAA, 6, Data(2024, 5, 2)), "020524");
+    EXPECT_EQ(um(Tipo::DDMMAAAA, 8, Data(2024, 5, 2)), "02052024");
+    EXPECT_EQ(um(Tipo::DDMMAAOuZeros, 6, TDateTime(0)), "000000");
+    EXPECT_EQ(um(Tipo::DDMMAAAAOuZeros, 8, Data(1999, 12, 31)), "31121999");
+    EXPECT_EQ(um(Tipo::HHMMSS, 6, shell::CodificaDataHora(2024, 5, 2, 9, 5, 7)), "090507");
+    EXPECT_EQ(um(Tipo::Centavos, 13, Reais(1234.5)), "0000000123450");
+    EXPECT_EQ(um(Tipo::Centavos, 15, Currency::DezMilesimos(12345)), "000000000000123");  // 1,2345 rounds
+    EXPECT_THROW(um(Tipo::Centavos, 13, std::string("1")), std::logic_error);  // a value of another kind
+}
+
+TEST_F(BankslipsRegistro, TheReaderCountsCharacters) {
+    std::string nome, depois;
+    const Registro r = {
+        Le(1, 5, Tipo::A, [&](Contexto&, const Valor& v) { nome = std::get<std::string>(v); }),
+        Le(6, 3, Tipo::N, [&](Contexto&, const Valor& v) { depois = std::get<std::string>(v); }, true),
+    };
+    TgbCobranca c;
+    Contexto ctx{c};
+    Le(r, ctx, "JOSÉ  42");
+    EXPECT_EQ(nome, "JOSÉ ");
+    EXPECT_EQ(depois, "42");
+    EXPECT_EQ(Comprimento("JOSÉ  42"), 8);
+    EXPECT_EQ(Trecho("ÇÃO", 2, 5), "ÃO");  // a line shorter than the field reads what is there
+}
+
+TEST_F(BankslipsRegistro, DatesAndMoneyOfAReturnFile) {
+    EXPECT_EQ(DeData("311269"), Data(2069, 12, 31));
+    EXPECT_EQ(DeData("010170"), Data(1970, 1, 1));
+    EXPECT_EQ(DeData("29022024"), Data(2024, 2, 29));
+    EXPECT_EQ(DeData("000000"), 0);
+    EXPECT_EQ(DeData("00000000"), 0);
+    for (const char* ruim : {"31 269", "      ", "310224x", "12345", "320124", "300224"})
+        EXPECT_THROW(DeData(ruim), shell::ErroConversao) << ruim;
+    EXPECT_EQ(DeCentavos("0000000123450"), Reais(1234.5));
+    for (const char* ruim : {"", " 123", "12 3", "-100", "+100"}) EXPECT_THROW(DeCentavos(ruim), shell::ErroConversao) << ruim;
+}
+
+TEST_F(BankslipsRegistro, ALineWithoutAWindows1252FormIsNotWritten) {
+    const std::string nome = caminho("x.rem");
+    try {
+        GravaLinhas(nome, {"ok", "cafe\u0142"});
+        FAIL() << "gravou";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Erro ao gravar o arquivo " + nome + ": caractere sem forma em Windows-1252 (U+0142)");
+    }
+    EXPECT_TRUE(listing(pasta).empty());
+    GravaLinhas(nome, {"AÇÃO", ""});
+    EXPECT_EQ(bytesOf(nome), "A\xC7\xC3O\r\n\r\n");
+    EXPECT_EQ(LeLinhas(nome), (std::vector<std::string>{"AÇÃO", ""}));
+    EXPECT_EQ(fs::status(nome).permissions() & fs::perms::owner_write, fs::perms::owner_write);
+}
+
+}  // namespace
+}  // namespace bankslips
