@@ -16,6 +16,7 @@ void registerRoutines() {
     routines::registerPkgInconsistenciaContabil();
     routines::registerPkgNotaEntrada();
     routines::registerPkgMde();
+    routines::registerFuncoesNfe();
   });
 }
 

@@ -7,5 +7,6 @@ void registerPkgKorva();                  // KORVA.PKG_KORVA
 void registerPkgErro();                   // KORVA.PKG_ERRO
 void registerPkgRpl();                    // KORVA.PKG_RPL
 void registerPkgInconsistenciaContabil();  // KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL
+void registerFuncoesNfe();                // the access key, IBGE codes and totals the NF-e text file reads
 
 }  // namespace database::routines

@@ -91,8 +91,10 @@ TEST(ShellConsultas, ChecksOtherAreasAsk) {
     EXPECT_EQ(EntidadeAtiva(11), 0);
     EXPECT_EQ(EntidadeAtiva(12), 0);
 
-    banco->execute("INSERT INTO KORVA_MAT.NATUREZA_OPERACAO VALUES (5102, 'DE', '01', '51')");
-    banco->execute("INSERT INTO KORVA_MAT.NATUREZA_OPERACAO VALUES (5405, 'SA', '02', '52')");
+    banco->execute("INSERT INTO KORVA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, TIPO_NATUREZA,"
+                   " OPERACAO_ST_DIEF, OPERACAO_ST_DIEF_SEM) VALUES (5102, 'DE', '01', '51')");
+    banco->execute("INSERT INTO KORVA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, TIPO_NATUREZA,"
+                   " OPERACAO_ST_DIEF, OPERACAO_ST_DIEF_SEM) VALUES (5405, 'SA', '02', '52')");
     EXPECT_EQ(OperacaoStDief("'DE','FE'", 10, 5102), Variant("01"));
     EXPECT_EQ(OperacaoStDief("'DE', 'FE'", 0, 5102), Variant("51"));
     EXPECT_TRUE(OperacaoStDief("'DE','FE'", 10, 5405).IsNull());

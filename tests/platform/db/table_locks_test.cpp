@@ -28,9 +28,6 @@ class DbTableLocks : public ::testing::Test {
     std::filesystem::create_directories(dir);
     path = (dir / "empresa.db").string();
     database::TestDatabase::writeImage(path);
-    db::Session setup(path);
-    // The outgoing notes the numbering block also locks.
-    db::applyDdl(setup, "CREATE TABLE KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA NUMBER(15) PRIMARY KEY)");
   }
   void TearDown() override { std::filesystem::remove_all(dir); }
 
