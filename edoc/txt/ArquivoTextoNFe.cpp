@@ -20,11 +20,18 @@ std::string maiusculas(std::string s) {
 
 // The issuer program reads "|" as a field end and a line break as a record end: inside a value
 // either would shift every field after it, so each becomes a blank.
-std::string campo(const std::string& valor) {
-    std::string s = valor;
-    for (auto& c : s)
-        if (c == '|' || c == '\r' || c == '\n') c = ' ';
-    return s;
+void acrescentaCampo(std::string& destino, const std::string& valor) {
+    const std::size_t inicio = destino.size();
+    destino += valor;
+    for (std::size_t i = inicio; i < destino.size(); ++i)
+        if (destino[i] == '|' || destino[i] == '\r' || destino[i] == '\n') destino[i] = ' ';
+}
+
+bool mesmoNome(const std::string& maiusculo, const std::string& nome) {
+    if (maiusculo.size() != nome.size()) return false;
+    for (std::size_t i = 0; i < nome.size(); ++i)
+        if (maiusculo[i] != static_cast<char>(std::toupper(static_cast<unsigned char>(nome[i])))) return false;
+    return true;
 }
 
 // Blanks and control characters at both ends, as the original's Trim.
@@ -62,19 +69,23 @@ bool em(std::optional<long> n, std::initializer_list<long> codigos) {
 
 class Saida {
 public:
-    explicit Saida(const Linha& l) : linha_(l) {}
+    Saida(const Linha& l, std::size_t itens) : linha_(l) { texto_.reserve(2048 + itens * 1024); }
     Saida& tag(const std::string& t) {
         texto_ += t;
         texto_ += '|';
         return *this;
     }
     Saida& valor(const std::string& v) {
-        texto_ += campo(v);
+        acrescentaCampo(texto_, v);
         texto_ += '|';
         return *this;
     }
     Saida& de(const Linha& l, std::initializer_list<const char*> nomes) {
-        for (auto* n : nomes) valor(l.Texto(n));
+        for (auto* n : nomes) {
+            const auto& v = l.Valor(n);
+            if (v) acrescentaCampo(texto_, *v);
+            texto_ += '|';
+        }
         return *this;
     }
     Saida& campos(std::initializer_list<const char*> nomes) { return de(linha_, nomes); }
@@ -186,21 +197,30 @@ Linha::Linha(std::initializer_list<std::pair<std::string, std::optional<std::str
     for (auto& [n, v] : colunas) Define(n, v);
 }
 
+Linha::Linha(std::shared_ptr<const Nomes> Nomes, std::vector<std::optional<std::string>> Valores)
+    : nomes_(std::move(Nomes)), valores_(std::move(Valores)) {
+    valores_.resize(nomes_ ? nomes_->size() : 0);
+}
+
 void Linha::Define(const std::string& Nome, std::optional<std::string> Valor) {
-    const std::string n = maiusculas(Nome);
-    for (auto& c : colunas_)
-        if (c.first == n) {
-            c.second = std::move(Valor);
-            return;
-        }
-    colunas_.emplace_back(n, std::move(Valor));
+    if (nomes_)
+        for (std::size_t i = 0; i < nomes_->size(); ++i)
+            if (mesmoNome((*nomes_)[i], Nome)) {
+                valores_[i] = std::move(Valor);
+                return;
+            }
+    // A new column: the shared names are copied, never changed under the other rows.
+    auto nomes = nomes_ ? std::make_shared<Nomes>(*nomes_) : std::make_shared<Nomes>();
+    nomes->push_back(maiusculas(Nome));
+    nomes_ = std::move(nomes);
+    valores_.push_back(std::move(Valor));
 }
 
 const std::optional<std::string>& Linha::Valor(const std::string& Nome) const {
     static const std::optional<std::string> nulo;
-    const std::string n = maiusculas(Nome);
-    for (auto& c : colunas_)
-        if (c.first == n) return c.second;
+    if (nomes_)
+        for (std::size_t i = nomes_->size(); i-- > 0;)
+            if (mesmoNome((*nomes_)[i], Nome)) return valores_[i];
     return nulo;
 }
 
@@ -254,7 +274,7 @@ std::string EscritorTextoNFe::TextoComplementar(const DadosNotaNFe& Dados) const
 
 std::string EscritorTextoNFe::Bloco(const DadosNotaNFe& Dados) {
     const Linha& n = Dados.Nota;
-    Saida s(n);
+    Saida s(n, Dados.Itens.size());
     s.registro("A", {"versao", "id"});
     s.tag("B").campos({"cUF", "cNF", "natOp", "indPag", "mod", "serie"});
     const long long numeroNota = NumeroNota(n);
@@ -303,6 +323,9 @@ std::string EscritorTextoNFe::Bloco(const DadosNotaNFe& Dados) {
 
 std::string EscritorTextoNFe::Arquivo(const std::vector<std::string>& Blocos) {
     std::string a = "NOTA FISCAL|" + std::to_string(Blocos.size()) + "|\r";
+    std::size_t tamanho = a.size();
+    for (auto& b : Blocos) tamanho += b.size();
+    a.reserve(tamanho);
     for (auto& b : Blocos) a += b;
     return a;
 }

@@ -2,6 +2,7 @@
 // The pipe-delimited TXT layout that the free NF-e issuer program imports: one block per invoice, the
 // file header, the invoice numbering and the complementary text of record Z. The writer runs no SQL:
 // it is fed with the rows the mode queries returned (ConsultasNFe.h), read by alias as text.
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,11 +10,16 @@
 
 namespace edoc::txt {
 
-// One row of a query: column aliases compared case-insensitively, each value a text or null.
+// One row of a query: column aliases compared case-insensitively, each value a text or null. The rows
+// of one query share their list of names.
 class Linha {
 public:
+    using Nomes = std::vector<std::string>;
+
     Linha() = default;
     Linha(std::initializer_list<std::pair<std::string, std::optional<std::string>>> colunas);
+    // Nomes upper-case, one value per name.
+    Linha(std::shared_ptr<const Nomes> Nomes, std::vector<std::optional<std::string>> Valores);
 
     // A column set twice keeps the last value.
     void Define(const std::string& Nome, std::optional<std::string> Valor);
@@ -23,7 +29,8 @@ public:
     std::string Texto(const std::string& Nome) const;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> colunas_;  // upper-case names
+    std::shared_ptr<const Nomes> nomes_;
+    std::vector<std::optional<std::string>> valores_;
 };
 
 // What one invoice's block is made of.

@@ -1,6 +1,8 @@
 #include "edoc/txt/ConsultasNFe.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/db/Statement.h"
@@ -230,32 +232,58 @@ const ConsultasModo* ConsultasDoModo(const std::string& Modo) {
     return nullptr;
 }
 
-Linha LinhaDaConsulta(const db::Statement& Consulta) {
-    Linha l;
-    const auto& colunas = Consulta.columns();
-    for (int c = 0; c < Consulta.columnCount(); ++c) {
-        if (Consulta.isNull(c)) l.Define(colunas[std::size_t(c)].name, std::nullopt);
-        else l.Define(colunas[std::size_t(c)].name, std::string(Consulta.text(c)));
+namespace {
+
+std::shared_ptr<const Linha::Nomes> nomesDa(const db::Statement& Consulta) {
+    auto nomes = std::make_shared<Linha::Nomes>();
+    for (auto& c : Consulta.columns()) {
+        std::string n = c.name;
+        for (auto& ch : n) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        nomes->push_back(std::move(n));
     }
-    return l;
+    return nomes;
+}
+
+Linha linha(const db::Statement& Consulta, const std::shared_ptr<const Linha::Nomes>& Nomes) {
+    std::vector<std::optional<std::string>> valores(Nomes->size());
+    for (int c = 0; c < static_cast<int>(valores.size()); ++c)
+        if (!Consulta.isNull(c)) valores[std::size_t(c)].emplace(Consulta.text(c));
+    return Linha(Nomes, std::move(valores));
+}
+
+}  // namespace
+
+Linha LinhaDaConsulta(const db::Statement& Consulta) {
+    return linha(Consulta, nomesDa(Consulta));
+}
+
+void PercorreNotasNFe(db::Session& Sessao, const std::string& Modo,
+                      const std::function<void(const DadosNotaNFe&)>& Nota) {
+    const ConsultasModo* consultas = ConsultasDoModo(Modo);
+    if (!consultas) throw std::invalid_argument("O modo de exportação " + Modo + " não está disponível.");
+    auto nota = Sessao.prepare(consultas->Nota);
+    // Each note's items are read while the note query is still open: the database keeps one read
+    // for the whole run instead of starting one per statement and per function the queries call.
+    std::shared_ptr<const Linha::Nomes> nomesNota, nomesItem;
+    auto itens = Sessao.prepare(consultas->Itens);
+    DadosNotaNFe d;
+    while (nota.next()) {
+        if (!nomesNota) nomesNota = nomesDa(nota);
+        d.Nota = linha(nota, nomesNota);
+        d.Itens.clear();
+        itens.reset();
+        itens.bind("SEQUENCIAL_NOTA", db::Value(std::strtod(d.Nota.Texto("SEQUENCIAL_NOTA").c_str(), nullptr)));
+        while (itens.next()) {
+            if (!nomesItem) nomesItem = nomesDa(itens);
+            d.Itens.push_back(linha(itens, nomesItem));
+        }
+        Nota(d);
+    }
 }
 
 std::vector<DadosNotaNFe> LeNotasNFe(db::Session& Sessao, const std::string& Modo) {
-    const ConsultasModo* consultas = ConsultasDoModo(Modo);
-    if (!consultas) throw std::invalid_argument("O modo de exportação " + Modo + " não está disponível.");
     std::vector<DadosNotaNFe> notas;
-    auto nota = Sessao.prepare(consultas->Nota);
-    while (nota.next()) {
-        DadosNotaNFe d;
-        d.Nota = LinhaDaConsulta(nota);
-        notas.push_back(std::move(d));
-    }
-    auto itens = Sessao.prepare(consultas->Itens);
-    for (auto& d : notas) {
-        itens.reset();
-        itens.bind("SEQUENCIAL_NOTA", db::Value(std::strtod(d.Nota.Texto("SEQUENCIAL_NOTA").c_str(), nullptr)));
-        while (itens.next()) d.Itens.push_back(LinhaDaConsulta(itens));
-    }
+    PercorreNotasNFe(Sessao, Modo, [&](const DadosNotaNFe& d) { notas.push_back(d); });
     return notas;
 }
 
