@@ -34,7 +34,7 @@ bool mesmoNome(const std::string& maiusculo, const std::string& nome) {
     return true;
 }
 
-// Blanks and control characters at both ends, as the original's Trim.
+// Blanks and control characters off both ends.
 std::string apara(const std::string& s) {
     std::size_t i = 0, f = s.size();
     while (i < f && static_cast<unsigned char>(s[i]) <= ' ') ++i;
@@ -194,7 +194,17 @@ bool modoComReferencias(const std::string& m) { return m == "DE" || m == "DS" ||
 }  // namespace
 
 Linha::Linha(std::initializer_list<std::pair<std::string, std::optional<std::string>>> colunas) {
-    for (auto& [n, v] : colunas) Define(n, v);
+    auto nomes = std::make_shared<Nomes>();
+    for (auto& [n, v] : colunas) {
+        auto achado = std::find_if(nomes->begin(), nomes->end(), [&](const std::string& m) { return mesmoNome(m, n); });
+        if (achado != nomes->end()) {
+            valores_[std::size_t(achado - nomes->begin())] = v;
+        } else {
+            nomes->push_back(maiusculas(n));
+            valores_.push_back(v);
+        }
+    }
+    nomes_ = std::move(nomes);
 }
 
 Linha::Linha(std::shared_ptr<const Nomes> Nomes, std::vector<std::optional<std::string>> Valores)
