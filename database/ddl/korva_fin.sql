@@ -213,6 +213,12 @@ CREATE TABLE KORVA_FIN.PARAMETRO_LOCAL_COBRANCA (
   CODIGO_EMPRESA_LOCAL NUMBER(5) NOT NULL,
   USUARIO VARCHAR2(30) NOT NULL);
 -- The value of a currency index from a date on (KORVA_FIN.VALOR_INDICE reads the latest up to a day).
+-- NF-e text file: postal codes with their city, and the values of the currency indexes by date.
+CREATE TABLE KORVA_FIN.CEP (
+  CEP VARCHAR2(9) PRIMARY KEY,
+  ID_CIDADE NUMBER(10),
+  ENDERECO VARCHAR2(100),
+  BAIRRO VARCHAR2(60));
 CREATE TABLE KORVA_FIN.COTACAO_INDICE (
   CODIGO_INDICE NUMBER(5) NOT NULL,
   DATA DATE NOT NULL,

@@ -23,6 +23,7 @@ void registerRoutines() {
     routines::registerPkgPedido();
     routines::registerPkgItemEntrada();
     routines::registerUnidadeCompra();
+    routines::registerFuncoesNfe();
   });
 }
 

@@ -12,5 +12,6 @@ void registerPkgTituloPagar();  // KORVA_FIN.PKG_TITULO_PAGAR, VALOR_INDICE, DES
 void registerPkgTabelaRateioItem();  // KORVA_GER.PKG_TABELA_RATEIO_ITEM
 void registerPkgItemEntrada();  // item generation, freight cost line, referenced invoices (invoice header)
 void registerUnidadeCompra();             // KORVA_MAT.F_UNIDADE_COMPRA, F_FATOR_CONVERSAO_COMPRA
+void registerFuncoesNfe();                // the access key, IBGE codes and totals the NF-e text file reads
 
 }  // namespace database::routines

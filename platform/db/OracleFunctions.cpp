@@ -1,6 +1,7 @@
 // Oracle's built-in functions as SQLite functions, with Oracle's treatment of NULL, empty text, dates
 // and numbers. Dates are day serials; a function that yields a date marks its result (subtype 'D') so
 // that TO_CHAR and || write it as a date.
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -276,6 +277,24 @@ void lowerFn(sqlite3_context* ctx, int, sqlite3_value** a) {
   resultText(ctx, utf8::lower(text(ctx, a[0])));
 }
 
+// Oracle's INITCAP: a letter after a letter or digit is lower case, any other letter upper case; every
+// character outside ASCII counts as a letter, as the accented letters of Portuguese do.
+void initcapFn(sqlite3_context* ctx, int, sqlite3_value** a) {
+  if (isNull(a[0])) return sqlite3_result_null(ctx);
+  const std::string s = text(ctx, a[0]);
+  const auto at = utf8::offsets(s);
+  std::string out;
+  bool dentro = false;
+  for (size_t i = 0; i + 1 < at.size(); ++i) {
+    std::string_view c(s.data() + at[i], at[i + 1] - at[i]);
+    const unsigned char b = static_cast<unsigned char>(c[0]);
+    const bool palavra = b >= 0x80 || std::isalnum(b);
+    out += dentro ? utf8::lower(c) : utf8::upper(c);
+    dentro = palavra;
+  }
+  resultText(ctx, out);
+}
+
 void trimSide(sqlite3_context* ctx, int argc, sqlite3_value** a, bool left, bool right) {
   if (isNull(a[0]) || (argc > 1 && isNull(a[1]))) return sqlite3_result_null(ctx);
   std::string s = text(ctx, a[0]);
@@ -373,7 +392,7 @@ void registerOracleFunctions(sqlite3* db, Session::Impl* s) {
       {"INSTR", 4, guarded<instr>},      {"SUBSTR", 2, guarded<substr>},   {"SUBSTR", 3, guarded<substr>},
       {"LPAD", 2, guarded<lpad>},        {"LPAD", 3, guarded<lpad>},       {"RPAD", 2, guarded<rpad>},
       {"RPAD", 3, guarded<rpad>},        {"ADD_MONTHS", 2, guarded<addMonths>}, {"LAST_DAY", 1, guarded<lastDay>},
-      {"UPPER", 1, guarded<upperFn>},    {"LOWER", 1, guarded<lowerFn>},   {"TRIM", 1, guarded<trimFn>},
+      {"UPPER", 1, guarded<upperFn>},    {"LOWER", 1, guarded<lowerFn>},   {"INITCAP", 1, guarded<initcapFn>},   {"TRIM", 1, guarded<trimFn>},
       {"LTRIM", 1, guarded<ltrimFn>},    {"LTRIM", 2, guarded<ltrimFn>},   {"RTRIM", 1, guarded<rtrimFn>},
       {"RTRIM", 2, guarded<rtrimFn>},    {"REPLACE", 2, guarded<replaceFn>}, {"REPLACE", 3, guarded<replaceFn>},
       {"LENGTH", 1, guarded<lengthFn>},  {"GREATEST", -1, guarded<greatestFn>}, {"LEAST", -1, guarded<leastFn>},

@@ -1,0 +1,75 @@
+// The database functions the NF-e text queries call, as SQL sees them.
+#include <gtest/gtest.h>
+
+#include "database/Database.h"
+#include "database/TestDatabase.h"
+#include "shell/DigitosVerificadores.h"
+
+namespace {
+
+class FuncoesNfe : public ::testing::Test {
+protected:
+    void SetUp() override {
+        database::registerRoutines();
+        banco_ = std::make_unique<database::TestDatabase>();
+    }
+    db::Session& s() { return banco_->session(); }
+    std::string texto(const std::string& expr) { return s().scalar("SELECT " + expr + " FROM DUAL").asString(); }
+    std::unique_ptr<database::TestDatabase> banco_;
+};
+
+TEST_F(FuncoesNfe, Values) {
+    s().execute("INSERT INTO KORVA_FIN.COTACAO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES"
+                " (2, TO_DATE('01/12/2026', 'DD/MM/YYYY'), 1.5)");
+    s().execute("INSERT INTO KORVA_FIN.COTACAO_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES"
+                " (2, TO_DATE('10/12/2026', 'DD/MM/YYYY'), 2.5)");
+    const struct {
+        const char* expr;
+        const char* esperado;
+    } casos[] = {
+        {"KORVA.CODIGO_UF_IBGE('SP')", "35"},
+        {"KORVA.CODIGO_UF_IBGE(' pr ')", "41"},
+        {"KORVA.CODIGO_UF_IBGE('EX')", ""},
+        {"KORVA.COMPLETAR_IE('12.345.678-9', 'SP', 'J')", "000123456789"},
+        {"KORVA.COMPLETAR_IE('isento', 'SP', 'J')", "ISENTO"},
+        {"KORVA.COMPLETAR_IE('1234', 'SP', 'P')", "1234"},
+        {"KORVA.COMPLETAR_IE(NULL, 'SP', 'J')", ""},
+        {"KORVA.COMPLETAR_IE('1234', 'XX', 'J')", "1234"},
+        {"KORVA_FIN.VALOR_INDICE(2, TO_DATE('05/12/2026', 'DD/MM/YYYY'))", "1.5"},
+        {"KORVA_FIN.VALOR_INDICE(2, TO_DATE('31/12/2026', 'DD/MM/YYYY'))", "2.5"},
+        {"KORVA_FIN.VALOR_INDICE(2, TO_DATE('30/11/2026', 'DD/MM/YYYY'))", "1"},
+        {"KORVA_FIN.VALOR_INDICE(9, TO_DATE('30/11/2026', 'DD/MM/YYYY'))", "1"},
+        {"KORVA_MAT.F_BASE_ICMS(999)", "0"},
+        {"KORVA_FIS.VALOR_ICMS_SUBSTITUICAO_ENTR(999)", "0"},
+        {"KORVA_MAT.CHAVE_ACESSO_NFE(999, 'E')", ""},
+    };
+    for (auto& c : casos) EXPECT_EQ(texto(c.expr), c.esperado) << c.expr;
+}
+
+TEST_F(FuncoesNfe, AccessKeysOfEachKind) {
+    s().execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, CGC, UF) VALUES (1, '12.345.678/0001-95', 'PR')");
+    s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE,"
+                " DATA_EMISSAO) VALUES (123456789, 1, 77, 'U2', TO_DATE('05/03/2026', 'DD/MM/YYYY'))");
+    s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, NOTA_SAIDA, SERIE,"
+                " DATA_EMISSAO) VALUES (5, 1, 900, NULL, TO_DATE('20/11/2025', 'DD/MM/YYYY'))");
+    const struct {
+        const char* expr;
+        const char* sem_digito;
+    } casos[] = {
+        // State, year and month, CNPJ, model, series, number, emission type, the note's own code.
+        {"KORVA_MAT.CHAVE_ACESSO_NFE(123456789, 'E')", "4126031234567800019555002000000077123456789"},
+        {"KORVA_MAT.CHAVE_ACESSO_NFE(123456789, 'EG')", "4126031234567800019555002000000077123456789"},
+        {"KORVA_MAT.CHAVE_ACESSO_NFE(5, 'S')", "4125111234567800019555001000000900100000005"},
+    };
+    for (auto& c : casos) {
+        const std::string chave = texto(c.expr);
+        ASSERT_EQ(chave.size(), 44u) << c.expr;
+        const std::string base = c.sem_digito;
+        // The code keeps its last eight digits.
+        EXPECT_EQ(chave.substr(0, 43), base.substr(0, 35) + base.substr(base.size() - 8)) << c.expr;
+        EXPECT_EQ(chave.substr(43), shell::Modulo11(chave.substr(0, 43), 9, false)) << c.expr;
+    }
+    EXPECT_EQ(texto("KORVA_MAT.CHAVE_ACESSO_NFE(5, 'X')"), "");
+}
+
+}  // namespace
