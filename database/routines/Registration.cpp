@@ -17,6 +17,7 @@ void registerRoutines() {
     routines::registerPkgNotaEntrada();
     routines::registerPkgMde();
     routines::registerPkgPdv();
+    routines::registerPkgNotaFiscal();
   });
 }
 

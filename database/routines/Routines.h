@@ -8,5 +8,6 @@ void registerPkgErro();                   // KORVA.PKG_ERRO
 void registerPkgRpl();                    // KORVA.PKG_RPL
 void registerPkgInconsistenciaContabil();  // KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL
 void registerPkgPdv();                    // KORVA_PDV.DATAVIGENCIANOTATECNICA
+void registerPkgNotaFiscal();             // KORVA_NFE.PKG_NOTA_FISCAL
 
 }  // namespace database::routines
