@@ -39,7 +39,7 @@ constexpr Invoice kInvoices[] = {
     {'A', 'M', false}, {'F', 'A', false}, {'D', 'A', false}, {'A', 'X', false}, {'F', 'M', false},
 };
 // The invoices (SEQUENCIAL_NOTA_ENTRADA) that carry an NF-e of the company's own.
-constexpr int kDemoEDocInvoices[] = {1, 2};
+constexpr int kDemoEDocInvoices[] = {3, 4};
 
 std::string pad(long long n, int width) {
   std::string s = std::to_string(n);
@@ -218,8 +218,10 @@ void invoices(db::Session& s, double today) {
               " SELECT :ID, CODIGO_EMPRESA, 0, :SIT, 1, 0, NOTA_ENTRADA, 1, 'NFE', VALOR_TOTAL, DATA_EMISSAO,"
               " DATA_ENTRADA, 'KORVA', 'NE', CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA"
               " WHERE SEQUENCIAL_NOTA_ENTRADA = :S", p);
-    s.execute("INSERT INTO KORVA_NFE.VW_NFE2 (ID_NOTA_FISCAL, EMITENTE_CNPJ, VISUALIZAR) VALUES (:ID, NULL, 1)", p);
-    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_NOTA_FISCAL = :ID WHERE SEQUENCIAL_NOTA_ENTRADA = :S", p);
+    s.execute("INSERT INTO KORVA_NFE.VW_NFE2 (ID_NOTA_FISCAL, EMITENTE_CNPJ, VISUALIZAR) VALUES (:ID, NULL, 1)",
+              {{"ID", 9000 + invoice}});
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_NOTA_FISCAL = :ID WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
+              {{"S", invoice}, {"ID", 9000 + invoice}});
   }
 }
 
