@@ -233,6 +233,26 @@ TEST_F(Romaneio, InvertTurnsANullMarkIntoOne) {
     EXPECT_EQ(marcadas(), (std::vector<int>{1}));
 }
 
+TEST_F(Romaneio, ScrollingWithinOneShipmentDoesNotRequeryTheTrip) {
+    linha(1, 1);
+    linha(2, 1);
+    linha(3, 2);
+    int consultas = 0;
+    f->Q_VerificaFat_NFe_CTe.SQL().SetText(
+        "SELECT 77 ID_CTE_VIAGEM FROM DUAL WHERE :SEQUENCIAL_ROMANEIO = 2");
+    f->Q_VerificaFat_NFe_CTe.BeforeOpen = [&](data::DataSet&) { ++consultas; };
+    f->Q_ViagemCteNfe.SQL().SetText("SELECT * FROM ROMANEIO_NOTAS WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO");
+    f->Q_Romaneio.Open();
+    const int aoAbrir = consultas;
+    f->Q_Romaneio.Next();  // the same shipment
+    EXPECT_EQ(consultas, aoAbrir);
+    f->Q_Romaneio.Next();  // the next one, which has a trip
+    EXPECT_EQ(consultas, aoAbrir + 1);
+    EXPECT_EQ(f->v_id_viagem_romaneio, 77);
+    EXPECT_EQ(f->v_sequencial_romaneio_viagem, 2);
+    EXPECT_TRUE(f->TabSheetViagem->TabVisible);
+}
+
 TEST_F(Selecao, EpecButtonAndTripObservationsRefuse) {
     modo("FS-DA");
     espera("A forma de emissão deve estar no Modo Normal para realizar as transmissões. Por Favor Verifique");
