@@ -1,9 +1,17 @@
 #include "edoc/RegistroArea.h"
 
+#include "edoc/manager/U_eDoc.h"
+#include "invoices/ServicosVizinhos.h"
+#include "platform/ui/Form.h"
+
 namespace edoc {
 
 void RegistraArea() {
-    // Nothing to register until the manager's screen joins the area.
+    // The incoming-invoice lists open the manager on the row's note; the list ignores the result.
+    invoices::InstalaGerenciarNFe([](ui::Component* owner, int id_nota_fiscal) {
+        ui::Freed<manager::TF_eDoc> f(ui::createForm<manager::TF_eDoc>(owner));
+        f->gerenciarNFe(id_nota_fiscal);
+    });
 }
 
 }  // namespace edoc

@@ -1,7 +1,7 @@
 #pragma once
-// What the document-manager area offers the module. It has no screen yet: its document-server
-// client is a library the manager's flows call. The module runs it at load; running it again
-// changes nothing.
+// What the document-manager area offers the module: the manager that the incoming-invoice lists
+// open on a note (TF_eDoc.gerenciarNFe). The module runs it at load, after the invoices' entry;
+// running it again changes nothing.
 namespace edoc {
 
 void RegistraArea();

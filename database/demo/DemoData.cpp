@@ -38,6 +38,8 @@ constexpr Invoice kInvoices[] = {
     {'F', 'M', false}, {'F', 'A', false}, {'A', 'D', false}, {'V', 'R', false}, {'F', 'M', false},
     {'A', 'M', false}, {'F', 'A', false}, {'D', 'A', false}, {'A', 'X', false}, {'F', 'M', false},
 };
+// The invoices (SEQUENCIAL_NOTA_ENTRADA) that carry an NF-e of the company's own.
+constexpr int kDemoEDocInvoices[] = {3, 4};
 
 std::string pad(long long n, int width) {
   std::string s = std::to_string(n);
@@ -240,6 +242,21 @@ void invoices(db::Session& s, double today) {
   }
   // One note of a customer return, which the list never shows.
   s.execute("INSERT INTO KORVA_VEN.DEVOLUCAO_CLIENTE (ID_DEVOLUCAO_CLIENTE, SEQUENCIAL_NOTA_ENTRADA) VALUES (1, 26)");
+  // Two invoices with the company's own entry NF-e, one authorised and one in typing: "e&Doc" of the
+  // lists opens the document manager on them.
+  for (const auto& [invoice, state] : {std::pair{kDemoEDocInvoices[0], "A"}, std::pair{kDemoEDocInvoices[1], "D"}}) {
+    const db::Params p{{"S", invoice}, {"ID", 9000 + invoice}, {"SIT", state}};
+    s.execute("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO,"
+              " TIPO_DOCUMENTO, NUMERO_DOCUMENTO, SERIE, ESPECIE, VALOR_TOTAL, DATA_EMISSAO, DATA_CRIACAO,"
+              " USUARIO_CRIACAO, ORIGEM, CHAVE_ACESSO)"
+              " SELECT :ID, CODIGO_EMPRESA, 0, :SIT, 1, 0, NOTA_ENTRADA, 1, 'NFE', VALOR_TOTAL, DATA_EMISSAO,"
+              " DATA_ENTRADA, 'KORVA', 'NE', CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA"
+              " WHERE SEQUENCIAL_NOTA_ENTRADA = :S", p);
+    s.execute("INSERT INTO KORVA_NFE.VW_NFE2 (ID_NOTA_FISCAL, EMITENTE_CNPJ, VISUALIZAR) VALUES (:ID, NULL, 1)",
+              {{"ID", 9000 + invoice}});
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_NOTA_FISCAL = :ID WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
+              {{"S", invoice}, {"ID", 9000 + invoice}});
+  }
 }
 
 void inbox(db::Session& s, double today) {

@@ -24,6 +24,7 @@ void registerRoutines() {
     routines::registerPkgItemEntrada();
     routines::registerUnidadeCompra();
     routines::registerFuncoesNfe();
+    routines::registerPkgNotaFiscal();
   });
 }
 

@@ -306,6 +306,7 @@ void DBGrid::Collapse(int row) {
 void DBGrid::FullExpand() {
     for (int r = 1; r <= RowCount(); ++r)
         if (HasDetails(r)) Expand(r);
+    collapsedGroups_.clear();
 }
 
 void DBGrid::FullCollapse() {

@@ -149,7 +149,7 @@ public:
     bool Expanded(int row) const { return expanded_.count(row) != 0; }
     void Expand(int row);
     void Collapse(int row);
-    // Expands every master row that has detail rows; collapses all.
+    // Expands every master row that has detail rows and every group; collapses the master rows.
     void FullExpand();
     void FullCollapse();
     std::function<void(DBGrid& grid, int row)> OnExpanded, OnCollapsed;

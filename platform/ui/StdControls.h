@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/Types.h"
 
 namespace ui {
 
@@ -56,6 +57,7 @@ public:
     void Clear() { SetText(""); }
     void KeyPressDefault(char& key) override;
     bool WantReturns = true;
+    Alignment Alignment_ = taLeftJustify;
 };
 
 class Button : public Control {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <functional>
 #include <string>
 
@@ -70,7 +71,9 @@ TEST(Host, TheDemoScriptRunsToItsEnd) {
     EXPECT_TRUE(has(r.output, "5.882,40")) << r.output;
     EXPECT_TRUE(has(r.output, "=== TF_Nota_Entrada_Detalhe_Novo \"Detalhes Nota Entrada\" ===")) << r.output;
     EXPECT_TRUE(has(r.output, "abas PageControl1: Conferência")) << r.output;
-    EXPECT_TRUE(has(r.output, "| 5001      | ABERTA       |      | MATERIAL DE USO E CONSUMO |")) << "the new invoice, saved" << r.output;
+    // The new invoice, saved: its row in the list (the emission-mode column is as wide as its widest value).
+    EXPECT_TRUE(std::regex_search(r.output, std::regex(R"(\| 5001 +\| ABERTA +\| +\| MATERIAL DE USO E CONSUMO \|)")))
+        << r.output;
 }
 
 TEST(Host, EmptyDatabaseAndTheFirstGenerationList) {

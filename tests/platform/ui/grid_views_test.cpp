@@ -15,6 +15,16 @@ namespace {
 using UiGridGroups = uitest::GridOnForm;
 using Rows = std::vector<std::vector<std::string>>;
 
+TEST_F(UiGridGroups, FullExpandOpensEveryCollapsedGroup) {
+    grid->Columns[kUF].GroupIndex = 0;
+    grid->CollapseGroup(5);
+    grid->CollapseGroup(1);
+    grid->FullExpand();
+    EXPECT_EQ(grid->VisibleRows(), (Rows{{"- UF: MG (1)"}, {"B-2", "MG", "300"},
+                                         {"- UF: RJ (1)"}, {"A-2", "RJ", "20,5"},
+                                         {"- UF: SP (2)"}, {"A-1", "SP", "150"}, {"B-1", "SP", "99,99"}}));
+}
+
 TEST_F(UiGridGroups, GroupRowsPerStateWithTheirCountsAndCollapsing) {
     grid->Columns[kUF].GroupIndex = 0;
     std::vector<std::string> events;

@@ -1,0 +1,185 @@
+#pragma once
+// TF_eDoc, the electronic fiscal document manager ("Gerenciador e-Doc"): one screen with a tab per
+// document kind. The caller creates it, calls one entry point, which shows only the tab it needs and
+// then the form modally, and frees it. While it runs, F_eDoc is that form: the neighbouring dialogs,
+// the bank slips and the outside services read its components and write into its log through it.
+//
+//   ui::Freed<edoc::manager::TF_eDoc> f(ui::createForm<edoc::manager::TF_eDoc>(owner));
+//   edoc::TNFe nfe = f->gerenciarNFe(id_nota_fiscal);   // modal; the state as the form closed
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "edoc/Registros.h"
+#include "edoc/manager/TabKind.h"
+#include "edoc/server/DocServerClient.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Query.h"
+#include "platform/data/UpdateSQL.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/ExtControls.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/StdControls.h"
+#include "platform/ui/Timer.h"
+#include "shell/forms/C_Form5.h"
+
+namespace edoc::manager {
+
+// Log colours: black progress, green success, red errors and refusals.
+inline constexpr ui::Color corLogPreto = ui::clBlack;
+inline constexpr ui::Color corLogVerde = ui::clGreen;
+inline constexpr ui::Color corLogVermelho = ui::clRed;
+
+class TF_eDoc : public shell::forms::TF_Single_Form5 {
+public:
+    explicit TF_eDoc(ui::Component* owner);
+    ~TF_eDoc() override;
+
+    // Entry points.
+    TNFe gerenciarNFe(int id_nota_fiscal);
+
+    // The query of the visible page (NF-e, Romaneio, Ordem de Compra, CT-e, Viagem, NFS-e, MDF-e);
+    // `padrao` when none of them shows.
+    data::Query* queryAtiva(data::Query* padrao = nullptr);
+    // The kind of the visible tab, in the order MDF-e, CT-e or trip, NFS-e, notes.
+    TipoAba abaAtiva() const;
+    TabKind& kindAtiva() { return tabKind(abaAtiva()); }
+    bool abaCTeAtiva() const;
+    bool abaMDFeAtiva() const;
+    bool abaNFSeAtiva() const;
+    // The grid view of the visible Ordem de Compra or Romaneio tab; none on the others.
+    ui::DBGrid* gridAtiva() const;
+
+    void exibirLog(const std::string& texto, ui::Color cor);
+    void habilitaBotoes(bool habilitar, bool manterDocumentos = false);
+
+    // Selection commands of the visible grid (Ordem de Compra, Romaneio, Viagem, CT-e).
+    void b_SelecionarTodosClick(ui::Component* sender);
+    void b_DesmarcarTodosClick(ui::Component* sender);
+    void b_InverterSelecaoClick(ui::Component* sender);
+
+    // Selection staging and the checks.
+    data::Query& selecionarNFe();
+    void selecionarNotasRomaneio();
+    void selecionarNotasOrdemCompra();
+    void selecionarCTeAvulso();
+    void selecionarCTeViagem();
+    bool verificarSelecaoNFe(const std::string& operacao);
+    void verificaSelecaoExportaXml(data::DataSet& q);
+    void verificaSelecaoReenviarEmail(data::DataSet& q);
+    void verificaSelecaoExportaXMLCTe(data::DataSet& q);
+    void verificaSelecaoReenviarEmailCTe(data::DataSet& q);
+    void verificaSelecaoAutorizada(data::DataSet& q);
+    void verificaSelecaoObservacoes(data::DataSet& q);
+    void verificaSelecaoCancelamento(data::DataSet& q);
+    void verificaSelecaoCancelamentoCTe(data::DataSet& q);
+    void verificarSelecaoObservacoesCTe(data::DataSet& q);
+
+    // Small routines of the document flows.
+    std::string motivoContingencia() const;
+    // The mode chosen in the combo: "Normal" 1, "FS-DA" 5, "EPEC" 4, SVC-AN 6, SVC-RS 7 (never SCAN).
+    TFormaEmissao formaEmissaoSelecionada() const;
+    std::string modeloDocumentoNota(double id_nota_fiscal);
+    double tipoDocumentoNota(double id_nota_fiscal);
+    void consultarXMLCancelamentoNFe(const std::string& chave, std::string& xml);
+    void Q_RomaneioAfterOpen(data::DataSet& ds);
+    void Q_NFeAfterOpen(data::DataSet& ds);
+
+    // Tab set-up and the small services shared by the kinds.
+    void configurarAbaAtiva();
+    void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
+    void verificarViagemRomaneio(int sequencial_romaneio);
+    void Q_RomaneioAfterScroll(data::DataSet& ds);
+    void verificarComunicacaoManager();
+    void exibirFalhaComunicacao(bool mostrar, const std::string& texto);
+    bool verificarCertificadoVencido(const std::string& retorno);
+    void gravarTX2NFe(const TNFe& NFe);
+    void gravarTX2CTe(const TCTe& CTe);
+    void extrairXMLProcessado(const std::string& retorno, std::string& xml) const;
+    void atualizarNumeracaoNFe(data::DataSet& q);
+    void btnContingenciaClick(ui::Component* sender);
+    void btnObservacoesViagemClick(ui::Component* sender);
+    void VerificaVencimentoCertificado(const std::string& tipo);
+
+    void FormCreate(ui::Component* sender);
+    void FormShow(ui::Component* sender);
+
+    server::DocServerClient& cliente() { return *cliente_; }
+    // The HTTP options of the clients the next forms create (tests shorten the time-outs).
+    static void defineOpcoesHttp(std::optional<net::HttpOptions> opcoes);
+
+    // Shared state of the flows.
+    bool FSemControle = false;
+    bool utilizaSistemaMonitoramento = false;
+    bool utilizaIntegracaoSafeTrace = false;
+    bool vPermiteContigenciaFSDA = false;
+    bool comboModoDesenhado = false;  // comboModo owner-drawn (FS-DA not allowed)
+    bool V_ValidaSigSifApuracaoFechamentoAbate = false;
+    bool V_ExistGuiaRecolhimento = false;
+    int vParametroDataFaturamento = 0;
+    int vCodigoEmpresa = 0;
+    std::string vDataFaturamento;
+    int V_QtdeReentradaSelecionado = 0;
+    int v_id_viagem_romaneio = 0;
+    int v_sequencial_romaneio_viagem = 0;
+    int v_sequencial_romaneio_selecionado = 0;
+    std::string FSQLPlugBoleto;
+
+    // Queries.
+    data::Query Q_NFe{"Q_NFe"};
+    data::Query Q_Parametros{"Q_Parametros"};
+    data::Query Q_ParametrosVendas{"Q_ParametrosVendas"};
+    data::Query Q_NFeSelecionada{"Q_NFeSelecionada"};
+    data::UpdateSQL UPDNFeSelecionada{"UPDNFeSelecionada"};
+    data::Query Q_Romaneio{"Q_Romaneio"};
+    data::Query Q_OrdemCompra{"Q_OrdemCompra"};
+    data::Query Q_Cte{"Q_Cte"};
+    data::Query Q_Viagem{"Q_Viagem"};
+    data::Query Q_ViagemCteNfe{"Q_ViagemCteNfe"};
+    data::Query Q_VerificaFat_NFe_CTe{"Q_VerificaFat_NFe_CTe"};
+    data::Query Q_NFSe{"Q_NFSe"};
+    data::Query Q_MDFe{"Q_MDFe"};
+    data::Query Q_CTeSelecionado{"Q_CTeSelecionado"};
+    data::Query Q_ParametrosPlugBoleto{"Q_ParametrosPlugBoleto"};
+    data::DataSource DS_NFe{"DS_NFe", &Q_NFe};
+    data::DataSource DS_Romaneio{"DS_Romaneio", &Q_Romaneio};
+    data::DataSource DS_OrdemCompra{"DS_OrdemCompra", &Q_OrdemCompra};
+    data::DataSource DS_Cte{"DS_Cte", &Q_Cte};
+    data::DataSource DS_Viagem{"DS_Viagem", &Q_Viagem};
+    data::DataSource DS_NFSe{"DS_NFSe", &Q_NFSe};
+    data::DataSource DS_MDFe{"DS_MDFe", &Q_MDFe};
+
+    // Components.
+    ui::PageControl* PageControl1;
+    ui::TabSheet *TabSheetNFe, *TabSheetCTe, *TabSheetNFSe, *TabSheetRomaneio, *TabSheetOrdemCompra, *TabSheetViagem,
+        *TabSheetMDFe;
+    ui::GroupBox* GroupCancelamento;
+    ui::DBGrid *DBTVRomaneio, *DBTVOrdemCompra, *cxGridDBTCTeAvulso, *cxGridDBTViagem, *cxGridNFSe, *cxGridMDFe;
+    ui::Panel *Panel1, *Panel4, *Pnl_Impressao, *pnlVerificaCertificado, *pnlAlerta, *pnlStatusComunicacaoManager;
+    ui::Button *btnEnvia, *btnResolve, *btnCancela, *btnImprime, *btnPreview, *btnReenvia, *btnExporta,
+        *btnInutiliza, *btnDocumentos, *BtnCertificados, *btnComprovante, *btnEncerra, *BtnMonitoramento,
+        *btnTermoCompromisso, *btnAtualizaStatus, *btnObservacoesRomaneio, *btnObservacoesCompraGado,
+        *btnObservacoesViagem, *btnInserirCondutor, *btnExportaRomaneioExcel, *BtnCancelaFormulario,
+        *btnImprimeNota, *btnContingencia, *b_SelecionarTodos, *b_DesmarcarTodos, *b_InverterSelecao;
+    ui::GroupBox *pnlGerenciador, *GroupBoxProgresso, *GroupBoxEdoc, *GroupBoxMotivoContingencia;
+    ui::RichLog* RichProgresso;
+    ui::Label *lblAmbiente, *lblSefaz, *lblScan, *lblInfoCertificado, *lblInfoDataCertificado,
+        *lblTextoDocumentosPendentes, *LblDanfeDacte;
+    ui::ComboBox *comboModo, *ComboBoxMotivoContingencia, *ComboBoxImpressoras;
+    ui::Memo* MemoMensagemFalhaComunicacao;
+    ui::Timer *TimerAtualizaStatus, *TimerStandBy;
+
+private:
+    void configuracaoComum();
+    ui::Button* botao(ui::Control* pai, const std::string& nome, const std::string& caption);
+    ui::DBGrid* grade(ui::TabSheet* aba, const std::string& nome, data::DataSource* ds);
+    void marcaTodos(int valor);
+    void marcaLinhas(ui::DBGrid& grid, data::Query& q, int valor, bool inverte, int limite);
+    void preencheChave1(ui::DBGrid& grid, bool romaneio);
+    std::unique_ptr<server::DocServerClient> cliente_;
+};
+
+extern TF_eDoc* F_eDoc;
+
+}  // namespace edoc::manager

@@ -1,0 +1,283 @@
+// The document manager form: the NF-e entry point and what the incoming-invoice lists get back, the
+// layout of a company without NF-e, the log, the server and certificate checks at the showing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "edoc/RegistroArea.h"
+#include "edoc/manager/U_eDoc.h"
+#include "invoices/ServicosVizinhos.h"
+#include "platform/ui/Form.h"
+#include "tests/edoc/CenarioEdoc.h"
+
+using namespace edoctest;
+using edoc::manager::TF_eDoc;
+
+namespace {
+
+std::string data(db::Session& s, int dias) {
+    return s.scalar("SELECT TO_CHAR(SYSDATE + :D, 'DD/MM/YYYY HH24:MI:SS') FROM DUAL", {{"D", dias}}).asString();
+}
+
+struct Gerenciador : ::testing::Test {
+    CenarioEdoc c;
+    std::unique_ptr<FakeDocServer> manager = std::make_unique<FakeDocServer>();
+    std::string vencimento;  // the certificate's expiry as the server answers it
+
+    void SetUp() override {
+        net::HttpOptions o;
+        o.connectTimeoutMs = 2000;
+        o.timeoutMs = 5000;
+        TF_eDoc::defineOpcoesHttp(o);
+        c.empresa(1, *manager);
+        vendas(1, 1);
+        vencimento = data(c.s(), 400);
+        manager->handle("GET", "/ManagerAPIWeb/nfe/modo", [this](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? vencimento : "NORMAL";
+            return rep;
+        });
+    }
+    void TearDown() override { TF_eDoc::defineOpcoesHttp(std::nullopt); }
+
+    void vendas(int empresa, int utilizaNfe) {
+        c.s().execute("DELETE FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :E", {{"E", empresa}});
+        c.s().execute("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (:E, :U)",
+                      {{"E", empresa}, {"U", utilizaNfe}});
+    }
+    void nota(int id, const std::string& situacao, int numero = 0, int forma = 1) {
+        c.s().execute(
+            "INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO,"
+            " NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, VALOR_TOTAL, DATA_CRIACAO) VALUES (:I, 1, 0, :S, :F, :N, 1, 1,"
+            " 1234.5, SYSDATE)",
+            {{"I", id}, {"S", situacao}, {"F", forma}, {"N", numero ? numero : id}});
+        c.s().execute("INSERT INTO KORVA_NFE.VW_NFE2 (ID_NOTA_FISCAL, EMITENTE_CNPJ, VISUALIZAR) VALUES (:I, 'X', 1)",
+                      {{"I", id}});
+    }
+    TF_eDoc* form() {
+        f.reset(ui::createForm<TF_eDoc>(nullptr));
+        return f.get();
+    }
+    ui::Freed<TF_eDoc> f;
+};
+
+TEST_F(Gerenciador, TheListsButtonOpensTheManagerOnTheNoteAndGetsItsStateAsTheFormCloses) {
+    nota(7, "C");
+    edoc::RegistraArea();
+    bool aberto = false;
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        auto& m = dynamic_cast<TF_eDoc&>(tela);
+        aberto = true;
+        EXPECT_EQ(m.Caption(), "Gerenciador e-Doc");
+        EXPECT_EQ(m.PageControl1->ActivePage(), m.TabSheetNFe);
+        EXPECT_FALSE(m.TabSheetRomaneio->TabVisible);
+        EXPECT_TRUE(m.GroupCancelamento->Visible());
+        EXPECT_EQ(m.Q_NFe.FieldByName("VALOR_TOTAL").DisplayText(), "1.234,50");
+        EXPECT_EQ(m.Height, 605);
+        EXPECT_FALSE(m.FSemControle);
+        tela.Close();
+    });
+    invoices::gerenciarNFe(nullptr, 7);
+    EXPECT_TRUE(aberto);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    invoices::InstalaGerenciarNFe({});
+
+    c.agente.expectForm("TF_eDoc", [](ui::Form& tela) { tela.Close(); });
+    const edoc::TNFe r = form()->gerenciarNFe(7);
+    EXPECT_EQ(r.id_nota, 7);
+    EXPECT_EQ(r.situacao, "C");
+    EXPECT_EQ(r.descricao_situacao, "CANCELADA");
+}
+
+TEST_F(Gerenciador, ANoteWithoutARowIsRefusedWithAnEmptyResult) {
+    c.agente.expectMessage(ui::mtWarning, "Nenhum documento eletrônico (Próprio) a ser gerenciado", {ui::mrOk},
+                           ui::mrOk);
+    const edoc::TNFe r = form()->gerenciarNFe(99);
+    EXPECT_EQ(r.id_nota, 0);
+    EXPECT_EQ(r.situacao, "");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
+TEST_F(Gerenciador, ACompanyWithoutNFeGetsThePrintPanelAndNoRequest) {
+    vendas(1, 0);
+    nota(8, "A");
+    c.agente.expectForm("TF_eDoc", [](ui::Form& tela) {
+        auto& m = dynamic_cast<TF_eDoc&>(tela);
+        EXPECT_TRUE(m.Pnl_Impressao->Visible());
+        EXPECT_FALSE(m.Panel1->Visible());
+        EXPECT_FALSE(m.pnlVerificaCertificado->Visible());
+        EXPECT_EQ(m.Height, 607 - m.Panel1->Height);
+        EXPECT_FALSE(m.BtnCancelaFormulario->Enabled());
+        tela.Close();
+    });
+    form()->gerenciarNFe(8);
+    EXPECT_EQ(manager->requestCount(), 0u);
+}
+
+TEST_F(Gerenciador, LogLinesAreBoldUnlessBlackAndOnlyRedOnesAskCountry5860) {
+    TF_eDoc* m = form();
+    m->exibirLog("progresso", ui::clBlack);
+    m->exibirLog("", ui::clBlack);
+    m->exibirLog("ok", ui::clGreen);
+    m->exibirLog("falhou", ui::clRed);
+    const auto& l = m->RichProgresso->Lines();
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_FALSE(l[0].bold);
+    EXPECT_EQ(l[1].text, "");
+    EXPECT_TRUE(l[2].bold);
+    EXPECT_TRUE(l[3].bold);
+    EXPECT_EQ(l[3].color, ui::clRed);
+
+    c.s().execute("DELETE FROM KORVA.CONFIG_KORVA");
+    c.s().execute("INSERT INTO KORVA.CONFIG_KORVA (CODIGO_PAIS_EMPRESA) VALUES (5860)");
+    c.agente.expectMessage(ui::mtWarning,
+                           "Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o erro retornado.\r"
+                           "falhou de novo",
+                           {ui::mrOk}, ui::mrOk);
+    m->exibirLog("progresso", ui::clBlack);
+    m->exibirLog("ok", ui::clGreen);
+    m->exibirLog("", ui::clRed);
+    m->exibirLog("falhou de novo", ui::clRed);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
+TEST_F(Gerenciador, CertificateWarningsByDaysLeft) {
+    struct Caso {
+        std::optional<int> limite;
+        int dias;
+        const char* texto;
+        bool vermelho;
+    };
+    const Caso casos[] = {
+        {std::nullopt, 49, "Faltam 49 Dia(s) para vencer o Certificado Digital!", true},
+        {std::nullopt, 50, "", false},
+        {0, 1, "", false},
+        {std::nullopt, 0, "O Certificado Digital Vence Hoje!", true},
+        {std::nullopt, -1, "O Certificado Digital expirou!", true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.dias);
+        c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET QTD_DIAS_NOTIFICACAO = :Q",
+                      {{"Q", caso.limite ? db::Value(*caso.limite) : db::Value()}});
+        vencimento = data(c.s(), caso.dias);
+        TF_eDoc* m = form();
+        ASSERT_TRUE(m->cliente().setarParametrosEDoc(1));
+        m->VerificaVencimentoCertificado("nfe");
+        EXPECT_EQ(m->lblInfoCertificado->Caption(), caso.texto);
+        EXPECT_EQ(m->lblInfoDataCertificado->Caption(), vencimento);
+        EXPECT_EQ(m->lblInfoDataCertificado->Font_.color == ui::clRed, caso.vermelho);
+    }
+    const auto r = manager->requests().back();
+    EXPECT_EQ(r.query, "GETVENCIMENTOCERTIFICADO&Grupo=G1&CNPJ=12345678000190");
+}
+
+TEST_F(Gerenciador, CertificateRepliesThatAreNoDate) {
+    TF_eDoc* m = form();
+    ASSERT_TRUE(m->cliente().setarParametrosEDoc(1));
+    vencimento = "";
+    m->VerificaVencimentoCertificado("nfe");
+    EXPECT_EQ(m->lblInfoCertificado->Caption(), "Data de Validade do Certificado não encontrada!");
+
+    vencimento = "amanhã";
+    c.agente.expectMessage(ui::mtError,
+                           "Não foi possível localizar o certificado digital. Favor verifique o cadastro no Manager "
+                           "eDoc!\rORA-01858: a non-numeric character was found where a numeric was expected",
+                           {ui::mrOk}, ui::mrOk);
+    m->VerificaVencimentoCertificado("nfe");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
+TEST_F(Gerenciador, TheNFSeRequestCarriesTheCityBeforeTheGroup) {
+    manager->handle("GET", "/ManagerAPIWeb/nfse/modo", [](const RequisicaoDoc&) { return zvtest::Reply{200, ""}; });
+    c.s().execute("UPDATE KORVA_FIS.EMPRESA SET CIDADE = 'SÃO PAULO'");
+    TF_eDoc* m = form();
+    ASSERT_TRUE(m->cliente().setarParametrosEDoc(1));
+    m->VerificaVencimentoCertificado("nfse");
+    EXPECT_EQ(manager->requests().back().query,
+              "GETVENCIMENTOCERTIFICADO&nomecidade=S%C3%83O%20PAULO&Grupo=G1&CNPJ=12345678000190");
+}
+
+TEST_F(Gerenciador, AStoppedServerLeavesTheManagerBrowseOnly) {
+    TF_eDoc* m = form();
+    ASSERT_TRUE(m->cliente().setarParametrosEDoc(1));
+    manager.reset();  // nothing listens on the company's port any more
+    m->FormShow(m);
+    EXPECT_TRUE(m->FSemControle);
+    EXPECT_TRUE(m->pnlStatusComunicacaoManager->Visible());
+    EXPECT_EQ(m->MemoMensagemFalhaComunicacao->Text(),
+              "\r\n\r\nAtenção! Falha de comunicação com o Manager eDoc! Verifique se ele está ativo.");
+    EXPECT_EQ(m->MemoMensagemFalhaComunicacao->Font_.size, 12);
+    EXPECT_TRUE(m->MemoMensagemFalhaComunicacao->Font_.bold);
+    EXPECT_EQ(m->MemoMensagemFalhaComunicacao->Alignment_, ui::taCenter);
+    EXPECT_FALSE(m->GroupBoxProgresso->Visible());
+    EXPECT_FALSE(m->btnEnvia->Enabled());
+    EXPECT_TRUE(m->btnDocumentos->Enabled());
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
+TEST_F(Gerenciador, FailureTextsAndTheExpiredCertificatePhrase) {
+    TF_eDoc* m = form();
+    m->exibirFalhaComunicacao(true, std::string(100, 'x'));
+    EXPECT_EQ(m->MemoMensagemFalhaComunicacao->Text(), std::string(100, 'x'));
+    EXPECT_EQ(m->MemoMensagemFalhaComunicacao->Font_.size, 8);
+    EXPECT_EQ(m->MemoMensagemFalhaComunicacao->Alignment_, ui::taLeftJustify);
+    m->exibirFalhaComunicacao(true, std::string(99, 'x'));
+    EXPECT_EQ(m->MemoMensagemFalhaComunicacao->Font_.size, 12);
+
+    const std::string resposta = "[Status]\r\nErro: o certificado vencido em 10/01/2026 23:59:59 pela SEFAZ ";
+    EXPECT_TRUE(m->verificarCertificadoVencido(resposta));
+    const std::string esperado = "Atenção! " + resposta.substr(resposta.find("certificado"), 43);
+    EXPECT_EQ(m->MemoMensagemFalhaComunicacao->Text(), "\r\n\r\n" + esperado);
+    EXPECT_TRUE(m->pnlStatusComunicacaoManager->Visible());
+    EXPECT_FALSE(m->verificarCertificadoVencido("NORMAL"));
+    EXPECT_FALSE(m->pnlStatusComunicacaoManager->Visible());
+    EXPECT_TRUE(m->btnEnvia->Enabled());
+}
+
+TEST_F(Gerenciador, CancellationXmlIsCutAtItsClosingTagAndKeptOnAnyFailure) {
+    TF_eDoc* m = form();
+    ASSERT_TRUE(m->cliente().setarParametrosEDoc(1));
+    const std::string xml = "<procCancNFe><x/></procCancNFe>";
+    manager->script("GET", "/ManagerAPIWeb/nfe/consulta",
+                    {"123456789" + xml + "|resto", "123456789<procCancNFe>",
+                     FakeDocServer::excecao("EspdManager", "falhou")});
+    std::string r = "antes";
+    m->consultarXMLCancelamentoNFe("K1", r);
+    EXPECT_EQ(r, xml);
+    EXPECT_EQ(manager->requests().back().consulta("Filtro"), "chave=K1");
+    for (int i = 0; i < 2; ++i) {
+        std::string v = "antes";
+        m->consultarXMLCancelamentoNFe("K1", v);
+        EXPECT_EQ(v, "antes");
+        EXPECT_EQ(m->RichProgresso->Lines().back().color, ui::clRed);
+    }
+    EXPECT_EQ(m->RichProgresso->Lines().size(), 2u);
+}
+
+TEST_F(Gerenciador, NoteModelTypeAndTheStoredText) {
+    nota(11, "D");
+    TF_eDoc* m = form();
+    EXPECT_EQ(m->modeloDocumentoNota(11), "55");
+    EXPECT_EQ(m->modeloDocumentoNota(12345), "55");
+    c.s().execute("INSERT INTO KORVA_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO) VALUES (3, '65')");
+    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET ID_MODELO_DOCUMENTO_EFD = 3 WHERE ID_NOTA_FISCAL = 11");
+    EXPECT_EQ(m->modeloDocumentoNota(11), "65");
+    EXPECT_EQ(m->tipoDocumentoNota(11), 1);
+
+    edoc::TNFe n;
+    n.id_nota = 11;
+    n.NFe = {"INCLUIR", "SALVAR"};
+    m->gravarTX2NFe(n);
+    EXPECT_EQ(c.s().scalar("SELECT ARQUIVO_TX2 FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 11").asString(),
+              "INCLUIR\r\nSALVAR\r\n");
+    EXPECT_TRUE(m->RichProgresso->Lines().empty());
+    c.s().execute("DROP TABLE KORVA_FIS.CTE");
+    edoc::TCTe t;
+    t.id_cte = 4;
+    m->gravarTX2CTe(t);
+    ASSERT_EQ(m->RichProgresso->Lines().size(), 1u);
+    EXPECT_EQ(m->RichProgresso->Lines()[0].color, ui::clRed);
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+// The manager's selection: the marks of the grids (grouped and filtered as the view shows them), the
+// staging under key 1 and the checks that decide whether an action goes on.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "edoc/manager/Ganchos.h"
+#include "edoc/manager/U_eDoc.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Form.h"
+#include "shell/U_KORVA_ClausulaIn.h"
+#include "tests/edoc/CenarioEdoc.h"
+
+using namespace edoctest;
+using edoc::manager::TF_eDoc;
+
+namespace {
+
+struct Selecao : ::testing::Test {
+    CenarioEdoc c;
+    ui::Freed<TF_eDoc> f{ui::createForm<TF_eDoc>(nullptr)};
+
+    void SetUp() override { c.empresa(1, ParametrosEmpresa{}); }
+    void TearDown() override { edoc::manager::ganchos() = {}; }
+
+    void nota(int id, const std::string& situacao, int forma = 1) {
+        c.s().execute(
+            "INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, SITUACAO, FORMA_EMISSAO, NUMERO_DOCUMENTO,"
+            " SERIE, DATA_CRIACAO) VALUES (:I, 1, :S, :F, :I, 1, SYSDATE)",
+            {{"I", id}, {"S", situacao}, {"F", forma}});
+    }
+    // Notes staged under key 1 and read back as the selection.
+    data::Query& seleciona(const std::vector<int>& ids) {
+        shell::LimpaClausulaIn(1);
+        for (int id : ids) shell::InsereClausulaIn(1, data::Variant(double(id)));
+        f->Q_NFeSelecionada.Close();
+        f->Q_NFeSelecionada.Open();
+        return f->Q_NFeSelecionada;
+    }
+    void espera(const std::string& texto, ui::DialogKind kind = ui::mtWarning) {
+        c.agente.expectMessage(kind, texto, {ui::mrOk}, ui::mrOk);
+    }
+    void confere() { EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()); }
+    void modo(const std::string& m, const std::string& motivo = "") {
+        f->comboModo->SetItemIndex(int(std::find(f->comboModo->Items.begin(), f->comboModo->Items.end(), m) -
+                                       f->comboModo->Items.begin()));
+        f->ComboBoxMotivoContingencia->SetText(motivo);
+    }
+};
+
+TEST_F(Selecao, SendAndResolveChecks) {
+    std::vector<int> d51, p51;
+    for (int i = 1; i <= 51; ++i) {
+        nota(i, "D");
+        nota(100 + i, "P");
+        d51.push_back(i);
+        p51.push_back(100 + i);
+    }
+    espera("Atenção! Selecione uma nota para prosseguir! ");
+    seleciona({});
+    EXPECT_FALSE(f->verificarSelecaoNFe("E"));
+    confere();
+
+    espera("Atenção! Envio não permitido, selecione no máximo 50 NFe´s");
+    seleciona(d51);
+    EXPECT_FALSE(f->verificarSelecaoNFe("E"));
+    confere();
+
+    seleciona({d51.begin(), d51.begin() + 50});
+    EXPECT_TRUE(f->verificarSelecaoNFe("E"));
+    seleciona(p51);
+    EXPECT_TRUE(f->verificarSelecaoNFe("R"));
+    confere();
+
+    espera("Atenção! Somente é permitido enviar NFe em Digitação!\rUtilize o botão resolver caso tenha NFe em "
+           "Processamento.");
+    seleciona({1, 101});
+    EXPECT_FALSE(f->verificarSelecaoNFe("E"));
+    espera("Atenção! Somente é permitido resolver NFe em Processamento!\rUtilize o botão enviar caso tenha NFe em "
+           "Digitação.");
+    EXPECT_FALSE(f->verificarSelecaoNFe("R"));
+    confere();
+
+    modo("FS-DA", "   ");
+    espera("Atenção! Informe o motivo da Contingência para prosseguir! ");
+    seleciona({1});
+    EXPECT_FALSE(f->verificarSelecaoNFe("E"));
+    confere();
+    modo("FS-DA", "sem internet");
+    EXPECT_TRUE(f->verificarSelecaoNFe("E"));
+    EXPECT_EQ(f->motivoContingencia(), "sem internet");
+}
+
+TEST_F(Selecao, CancellationCheck) {
+    nota(123, "A");
+    nota(12, "D");
+    nota(13, "P");
+    nota(14, "A", 3);
+    nota(15, "A");
+    edoc::manager::ganchos().VerificaBO = [](double id) { return id == 123; };
+
+    c.agente.expectMessage(ui::mtInformation,
+                           "Nota fiscal [00000123] \rcontem Ocorrencia de Devolução não podendo ser cancelada!",
+                           {ui::mrOk}, ui::mrOk);
+    data::Query& q = seleciona({123, 15});
+    q.Last();  // the check reads the whole selection, wherever the caller left it
+    EXPECT_NO_THROW(f->verificaSelecaoCancelamento(q));
+    confere();
+
+    espera("Não é permitido o cancelamento da(s) nota(s) 12,13 pois somente é permitido o cancelamento de notas "
+           "fiscais Autorizadas! ");
+    EXPECT_THROW(f->verificaSelecaoCancelamento(seleciona({12, 13, 15})), ui::EAbort);
+    espera("Atenção! Para prosseguir altere o modo de emissão para SCAN, pois existe NFe selecionada transmitida em "
+           "Contigência SCAN ");
+    EXPECT_THROW(f->verificaSelecaoCancelamento(seleciona({14})), ui::EAbort);
+    c.agente.expectMessage(ui::mtInformation,
+                           "Nota fiscal [00000123] \rcontem Ocorrencia de Devolução não podendo ser cancelada!",
+                           {ui::mrOk}, ui::mrOk);
+    espera("Atenção! Selecione uma nota para prosseguir! ");
+    EXPECT_THROW(f->verificaSelecaoCancelamento(seleciona({123})), ui::EAbort);
+    f->V_ValidaSigSifApuracaoFechamentoAbate = true;
+    espera("Atenção! Operação não permitida, Data de Abate está fechada na Apuração do Mapa de Abate SIGSIF. Caso seja "
+           "necessário reabra a apuração.!");
+    EXPECT_THROW(f->verificaSelecaoCancelamento(seleciona({15})), ui::EAbort);
+    f->V_ValidaSigSifApuracaoFechamentoAbate = false;
+    f->V_ExistGuiaRecolhimento = true;
+    espera("Atenção! Operação não permitida, Nota(s) de Entrada de Acerto selecionada(s) possui(em) Guia(s) de "
+           "Recolhimento de ICMS vinculada(s). Deverá excluir todas as Guia Recolhimento ICMS Antes de prosseguir com "
+           "o cancelamento.");
+    EXPECT_THROW(f->verificaSelecaoCancelamento(seleciona({15})), ui::EAbort);
+    confere();
+}
+
+TEST_F(Selecao, ObservationAndPrintChecks) {
+    nota(1, "D");
+    nota(2, "D");
+    nota(3, "C");
+    nota(4, "A");
+    nota(5, "P", 4);
+    nota(6, "P", 1);
+    EXPECT_NO_THROW(f->verificaSelecaoObservacoes(seleciona({1, 2, 3})));
+    espera("Somente é permitido alterar observações de notas fiscais em digitaçao!");
+    EXPECT_THROW(f->verificaSelecaoObservacoes(seleciona({1, 2, 4})), ui::EAbort);
+    espera("Selecione uma nota para prosseguir!");
+    EXPECT_THROW(f->verificaSelecaoObservacoes(seleciona({})), ui::EAbort);
+
+    EXPECT_NO_THROW(f->verificaSelecaoAutorizada(seleciona({4, 5})));
+    espera("Não é permitido a impressão dos Documentos da(s) nota(s) 6 pois somente é permitido a impressão de "
+           "Documentos de notas fiscais Autorizadas ou Emitidas em Contingência! ");
+    EXPECT_THROW(f->verificaSelecaoAutorizada(seleciona({6})), ui::EAbort);
+    espera("Não é permitido a impressão dos Documentos da(s) nota(s) 3 pois somente é permitido a impressão de "
+           "Documentos de notas fiscais Autorizadas ou Emitidas em Contingência! ");
+    EXPECT_THROW(f->verificaSelecaoAutorizada(seleciona({3})), ui::EAbort);
+
+    espera("Atenção! Selecione uma nota para prosseguir! ");
+    EXPECT_THROW(f->verificaSelecaoExportaXml(seleciona({})), ui::EAbort);
+    EXPECT_NO_THROW(f->verificaSelecaoReenviarEmail(seleciona({3, 4})));
+    confere();
+}
+
+// A shipment grid over notes of two shipments: SEL starts as the grid query gives it.
+struct Romaneio : Selecao {
+    void SetUp() override {
+        Selecao::SetUp();
+        c.s().execute("CREATE TABLE ROMANEIO_NOTAS (ID_NOTA_FISCAL NUMBER, SEQUENCIAL_ROMANEIO NUMBER,"
+                      " NUMERO_DOCUMENTO NUMBER, REENTREGA VARCHAR2(3), SITUACAO VARCHAR2(1), SEL NUMBER,"
+                      " CODIGO_EMPRESA NUMBER)");
+        f->Q_Romaneio.SQL().SetText(
+            "SELECT ID_NOTA_FISCAL, SEQUENCIAL_ROMANEIO, NUMERO_DOCUMENTO, REENTREGA, SITUACAO, SEL, CODIGO_EMPRESA"
+            " FROM ROMANEIO_NOTAS ORDER BY NUMERO_DOCUMENTO");
+        for (ui::TabSheet* t : f->PageControl1->Pages()) t->TabVisible = t == f->TabSheetRomaneio;
+        f->PageControl1->SetActivePage(f->TabSheetRomaneio);
+    }
+    void linha(int id, int romaneio, std::optional<int> sel = 0, const char* reentrega = "Não") {
+        c.s().execute("INSERT INTO ROMANEIO_NOTAS VALUES (:I, :R, :I, :E, 'D', :S, 1)",
+                      {{"I", id}, {"R", romaneio}, {"E", reentrega}, {"S", sel ? db::Value(*sel) : db::Value()}});
+    }
+    std::vector<int> marcadas() {
+        std::vector<int> out;
+        auto& q = f->Q_Romaneio;
+        for (q.First(); !q.Eof(); q.Next())
+            if (!q.FieldByName("SEL").IsNull() && q.FieldByName("SEL").AsInteger() == 1)
+                out.push_back(int(q.FieldByName("ID_NOTA_FISCAL").AsInteger()));
+        return out;
+    }
+};
+
+TEST_F(Romaneio, SelectAllExpandsTheGroupsAndMarksOnlyTheShownRowsInViewOrder) {
+    // Numbers in one order, shipments in the other: the grouped view puts shipment 1 first.
+    linha(1, 2);
+    linha(2, 1);
+    linha(3, 2);
+    linha(4, 1, 0, "Sim");
+    f->Q_Romaneio.Open();
+    ui::DBGrid& g = *f->DBTVRomaneio;
+    g.Columns[2].GroupIndex = 0;
+    g.CollapseGroup(1);
+    g.Filter.Add(3, ui::FilterOperator::NotEqual, data::Variant(3.0));
+    f->b_SelecionarTodos->Click();
+    EXPECT_TRUE(g.GroupExpanded({"1"}));
+    EXPECT_EQ(marcadas(), (std::vector<int>{1, 2, 4}));
+
+    f->selecionarNFe();
+    const db::ResultSet chave = c.s().query("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1");
+    ASSERT_EQ(chave.rows.size(), 3u);
+    EXPECT_EQ(chave.at(0, "NUMERO").asInt(), 2);  // shipment 1 first, as the view shows it
+    EXPECT_EQ(chave.at(2, "NUMERO").asInt(), 1);
+    EXPECT_EQ(f->V_QtdeReentradaSelecionado, 1);
+    f->b_DesmarcarTodos->Click();
+    EXPECT_TRUE(marcadas().empty());
+}
+
+TEST_F(Romaneio, SelectAllOver51RowsOffersTheFirst50) {
+    for (int i = 1; i <= 51; ++i) linha(i, 1);
+    f->Q_Romaneio.Open();
+    for (int resposta : {ui::mrYes, ui::mrNo}) {
+        SCOPED_TRACE(resposta);
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja selecionar apenas as 50 primeiras NFe´s ?",
+                               {ui::mrYes, ui::mrNo}, resposta, "Atenção");
+        f->b_SelecionarTodos->Click();
+        confere();
+        const std::vector<int> m = marcadas();
+        ASSERT_EQ(m.size(), resposta == ui::mrYes ? 50u : 51u);
+        EXPECT_EQ(m.back(), resposta == ui::mrYes ? 50 : 51);
+    }
+}
+
+TEST_F(Romaneio, InvertTurnsANullMarkIntoOne) {
+    linha(1, 1, std::nullopt);
+    linha(2, 1, 1);
+    f->Q_Romaneio.Open();
+    f->b_InverterSelecao->Click();
+    EXPECT_EQ(marcadas(), (std::vector<int>{1}));
+}
+
+TEST_F(Romaneio, ScrollingWithinOneShipmentDoesNotRequeryTheTrip) {
+    linha(1, 1);
+    linha(2, 1);
+    linha(3, 2);
+    int consultas = 0;
+    f->Q_VerificaFat_NFe_CTe.SQL().SetText(
+        "SELECT 77 ID_CTE_VIAGEM FROM DUAL WHERE :SEQUENCIAL_ROMANEIO = 2");
+    f->Q_VerificaFat_NFe_CTe.BeforeOpen = [&](data::DataSet&) { ++consultas; };
+    f->Q_ViagemCteNfe.SQL().SetText("SELECT * FROM ROMANEIO_NOTAS WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO");
+    f->Q_Romaneio.Open();
+    const int aoAbrir = consultas;
+    f->Q_Romaneio.Next();  // the same shipment
+    EXPECT_EQ(consultas, aoAbrir);
+    f->Q_Romaneio.Next();  // the next one, which has a trip
+    EXPECT_EQ(consultas, aoAbrir + 1);
+    EXPECT_EQ(f->v_id_viagem_romaneio, 77);
+    EXPECT_EQ(f->v_sequencial_romaneio_viagem, 2);
+    EXPECT_TRUE(f->TabSheetViagem->TabVisible);
+}
+
+TEST_F(Selecao, EpecButtonAndTripObservationsRefuse) {
+    modo("FS-DA");
+    espera("A forma de emissão deve estar no Modo Normal para realizar as transmissões. Por Favor Verifique");
+    EXPECT_THROW(f->btnContingenciaClick(nullptr), ui::EAbort);
+    confere();
+
+    c.s().execute("CREATE TABLE VIAGEM_CTE (ID_CTE NUMBER, NUMERO_DOCUMENTO NUMBER, SITUACAO VARCHAR2(1), SEL NUMBER)");
+    c.s().execute("INSERT INTO VIAGEM_CTE VALUES (5, 5, 'A', 1)");
+    c.s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, NUMERO_DOCUMENTO, SITUACAO) VALUES (5, 5, 'A')");
+    f->Q_Viagem.SQL().SetText("SELECT * FROM VIAGEM_CTE");
+    f->Q_Viagem.Open();
+    espera("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!");
+    EXPECT_THROW(f->btnObservacoesViagem->Click(), ui::EAbort);
+    confere();
+}
+
+TEST_F(Selecao, RefreshedNumberReachesBothRows) {
+    nota(31, "D");
+    c.s().execute("INSERT INTO KORVA_NFE.VW_NFE2 (ID_NOTA_FISCAL, VISUALIZAR) VALUES (31, 1)");
+    f->Q_NFe.ParamByName("ID_NOTA_FISCAL").SetValue(data::Variant(31.0));
+    f->Q_NFe.Open();
+    data::Query& q = seleciona({31});
+    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET NUMERO_DOCUMENTO = 777, SERIE = 2, CHAVE_ACESSO = 'K'");
+    f->atualizarNumeracaoNFe(q);
+    for (data::DataSet* d : {static_cast<data::DataSet*>(&f->Q_NFe), static_cast<data::DataSet*>(&q)}) {
+        EXPECT_EQ(d->FieldByName("NUMERO_DOCUMENTO").AsInteger(), 777);
+        EXPECT_EQ(d->FieldByName("SERIE").AsInteger(), 2);
+        EXPECT_EQ(d->FieldByName("CHAVE_ACESSO").AsString(), "K");
+    }
+}
+
+TEST_F(Selecao, AKindNotInTheModuleRefusesItsAction) {
+    try {
+        f->btnEnvia->Click();
+        FAIL() << "the send ran";
+    } catch (const ui::Error& e) {
+        EXPECT_STREQ(e.what(), "O envio de NF-e não faz parte desta versão do módulo.");
+    }
+}
+
+}  // namespace
