@@ -3,10 +3,14 @@
 // seams of another comes after the area that owns them, so its factories are the ones that stay.
 #include "module/RegistroAreas.h"
 
+#include <string>
+
 #include "bankslips/RegistroArea.h"
 #include "edoc/RegistroArea.h"
 #include "integrations/RegistroArea.h"
+#include "integrations/console/Webhooks_API_Reclassificacao.h"
 #include "invoices/RegistroArea.h"
+#include "invoices/ReclassificacaoWebhook.h"
 #include "payables/RegistroArea.h"
 #include "xmlimport/RegistroArea.h"
 
@@ -19,6 +23,14 @@ void RegistraAreas() {
     payables::RegistraArea();
     xmlimport::RegistraArea();
     integrations::RegistraArea();
+
+    // Seams between areas that neither area may fill itself, as neither includes the other.
+    // (A lambda, not the function's address: std::function would keep the typeinfo of a plain function
+    // pointer type, which the module would then export.)
+    invoices::InstalaPostReclassificacao([](const std::string& id, const std::string& operacao, const std::string& tipo,
+                                            const std::string& json) {
+        return integrations::console::PostReclassificacaoNaSessaoDoModulo(id, operacao, tipo, json);
+    });
 }
 
 }  // namespace module
