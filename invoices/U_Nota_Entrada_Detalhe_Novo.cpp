@@ -6,6 +6,7 @@
 #include "invoices/SubformulariosCabecalho.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/items/ColunasItemEntrada.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
@@ -84,9 +85,8 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaSql() {
     namespace q = sql_cabecalho;
     Q_Item_Entrada_.SQL().SetText(q::ItemEntrada());
     Q_Item_Entrada_.CachedUpdates = true;
-    Upd_Item_Entrada.InsertSQL.SetText(q::InsereItemEntrada());
-    Upd_Item_Entrada.ModifySQL.SetText(q::AlteraItemEntrada());
-    Upd_Item_Entrada.DeleteSQL.SetText(q::ExcluiItemEntrada());
+    // Every column of the item table, as the item form edits them (not the joined descriptions).
+    PreencheAtualizacaoItemEntrada(Upd_Item_Entrada);
     Q_Item_Entrada_.UpdateObject = &Upd_Item_Entrada;
     DS_Item_Entrada_.SetDataSet(&Q_Item_Entrada_);
     Q_Titulo_Pagar.SQL().SetText(q::TituloPagar());

@@ -2,38 +2,16 @@
 
 namespace invoices::sql_cabecalho {
 
-namespace {
-// The item columns the header writes through its update object.
-const char* const kColunasItem[] = {"SEQUENCIAL_NOTA_ENTRADA", "CODIGO_MATERIAL", "CODIGO_ALMOXARIFADO",
-                                    "CODIGO_NATUREZA_OPERACAO", "QUANTIDADE", "VALOR_UNITARIO", "VALOR_TOTAL",
-                                    "VALOR_DESCONTO_ITEM", "DESCONTO_NOTA", "DESPESAS_ACESSORIAS", "NOTA_REMESSA"};
-}  // namespace
-
 std::string ItemEntrada() {
-    return "SELECT /*PRG #1754*/ I.*, M.DESCRICAO DESCRICAO_MATERIAL, M.UNIDADE\n"
+    // The release flags come under NVL as "...1", the names the item update object reads them by.
+    return "SELECT /*PRG #1754*/ I.*, M.DESCRICAO DESCRICAO_MATERIAL, M.UNIDADE,\n"
+           " NVL(I.LIBERADO_VALOR_ICMS_NFE,0)LIBERADO_VALOR_ICMS_NFE1, NVL(I.LIBERADO_VALOR_IPI_NFE,0)LIBERADO_VALOR_IPI_NFE1,\n"
+           " NVL(I.LIBERADO_VALOR_PIS_NFE,0)LIBERADO_VALOR_PIS_NFE1, NVL(I.LIBERADO_VALOR_COFINS_NFE,0)LIBERADO_VALOR_COFINS_NFE1,\n"
+           " NVL(I.LIBERADO_VALOR_ISS,0)LIBERADO_VALOR_ISS1, NVL(I.LIBERA_VALOR_DESONERACAO,0)LIBERA_VALOR_DESONERACAO1\n"
            "FROM KORVA_MAT.ITEM_ENTRADA I\n"
            " LEFT JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
            "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
            "ORDER BY I.SEQUENCIAL_ITEM_ENTRADA";
-}
-
-std::string InsereItemEntrada() {
-    std::string cols = "SEQUENCIAL_ITEM_ENTRADA", vals = ":SEQUENCIAL_ITEM_ENTRADA";
-    for (const char* c : kColunasItem) {
-        cols += std::string(", ") + c;
-        vals += std::string(", :") + c;
-    }
-    return "INSERT INTO KORVA_MAT.ITEM_ENTRADA (" + cols + ") VALUES (" + vals + ")";
-}
-
-std::string AlteraItemEntrada() {
-    std::string set;
-    for (const char* c : kColunasItem) set += std::string(set.empty() ? "" : ", ") + c + " = :" + c;
-    return "UPDATE KORVA_MAT.ITEM_ENTRADA SET " + set + " WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA";
-}
-
-std::string ExcluiItemEntrada() {
-    return "DELETE FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA";
 }
 
 std::string TituloPagar() {

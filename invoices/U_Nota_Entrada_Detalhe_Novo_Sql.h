@@ -5,9 +5,6 @@
 namespace invoices::sql_cabecalho {
 
 std::string ItemEntrada();
-std::string InsereItemEntrada();
-std::string AlteraItemEntrada();
-std::string ExcluiItemEntrada();
 std::string TituloPagar();
 std::string Parametros();
 std::string OrdemCompraEntregue();

@@ -311,4 +311,38 @@ TEST(InvoicesCabecalho, FinancialTabGeneratesTheFreightCostLineAndTabsReadTheRef
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }
 
+// The header's item update object is the item table's whole column list: what the item form edits
+// (stock room, tax rates, release flags read under their "1" names) reaches the table.
+TEST(InvoicesCabecalho, AnItemPostedThroughTheHeaderKeepsEveryColumnTheItemFormEdits) {
+    CenarioCabecalho k;
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET GERAR_ITEM_ENTRADA = 1");
+    const std::string chave =
+        k.s().scalar("SELECT CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asString();
+    k.s().execute("INSERT INTO KORVA_MAT.ITEM_DOCUMENTO_ENTRADA (CHAVE_ACESSO, NUMERO_ITEM, CODIGO_MATERIAL, QUANTIDADE,"
+                  " VALOR_UNITARIO, VALOR_TOTAL) VALUES (:K, 1, 1, 2, 5, 10)",
+                  {{"K", chave}});
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.PageControl1->SelectTab(f.TabSheetItens);
+        f.PageControl1Change(f.PageControl1);
+        data::Query& itens = f.Q_Item_Entrada();
+        ASSERT_EQ(itens.RecordCount(), 1);
+        itens.BeforePost = nullptr;  // the header's item checks are not what this looks at
+        itens.Edit();
+        itens.FieldByName("CODIGO_ALMOXARIFADO").SetAsFloat(7);
+        itens.FieldByName("ALIQUOTA_PIS").SetAsFloat(1.65);
+        itens.FieldByName("LIBERADO_VALOR_ICMS_NFE1").SetAsFloat(1);
+        itens.Post();
+        itens.ApplyUpdates();
+        itens.CommitUpdates();
+    });
+    const auto linha = k.s().query(
+        "SELECT CODIGO_ALMOXARIFADO, ALIQUOTA_PIS, LIBERADO_VALOR_ICMS_NFE, QUANTIDADE FROM KORVA_MAT.ITEM_ENTRADA"
+        " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    ASSERT_EQ(linha.rows.size(), 1u);
+    EXPECT_EQ(linha.rows[0][0].asDouble(), 7);
+    EXPECT_DOUBLE_EQ(linha.rows[0][1].asDouble(), 1.65);
+    EXPECT_EQ(linha.rows[0][2].asDouble(), 1);
+    EXPECT_EQ(linha.rows[0][3].asDouble(), 2) << "the generated quantity stays";
+}
+
 }  // namespace
