@@ -1,5 +1,5 @@
-// Values of payable titles the module's lists read: the quotation of a currency index, the liquidated,
-// updated and open amounts of a title, its favoured-party text, and the supplier's situation.
+// Values of payable titles the module's lists read: the liquidated, updated and open amounts of a
+// title, its favoured-party text, and the supplier's situation.
 #include <algorithm>
 #include <cmath>
 
@@ -10,15 +10,6 @@
 namespace database::routines {
 
 namespace {
-
-// The latest quotation of the index on or before the day; NULL when the index has none by then.
-db::Value valorIndice(db::Session& s, const db::Value& indice, const db::Value& data) {
-  if (indice.isNull() || data.isNull()) return db::Value();
-  return s.scalar(
-      "SELECT VALOR FROM KORVA_FIN.COTACAO_INDICE WHERE CODIGO_INDICE = :I AND DATA <= :D"
-      " ORDER BY DATA DESC",
-      {{"I", indice}, {"D", db::Value::dateTime(std::floor(data.asDateTime()) + 0.99999)}});
-}
 
 // What was paid on the title up to the day: payments less their reversals.
 double liquidado(db::Session& s, const db::Value& titulo, const db::Value& data) {
@@ -51,8 +42,7 @@ double atualizado(db::Session& s, const db::Value& titulo, const db::Value& data
 
 void registerPkgTituloPagar() {
   auto& r = db::Routines::global();
-  r.addFunction("KORVA_FIN.VALOR_INDICE", {db::in("P_CODIGO_INDICE"), db::in("P_DATA")},
-                [](db::Session& s, std::vector<db::Value>& a) { return valorIndice(s, a[0], a[1]); });
+  // KORVA_FIN.VALOR_INDICE, which the list reads, is registered with the NF-e functions.
   r.addFunction("KORVA_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO",
                 {db::in("P_SEQUENCIAL_TITULO_PAGAR"), db::in("P_DATA"), db::in("P_CODIGO_INDICE")},
                 [](db::Session& s, std::vector<db::Value>& a) { return db::Value(liquidado(s, a[0], a[1])); });
