@@ -37,7 +37,7 @@ struct Lote {
                       " FORMA_EMISSAO, CHAVE_ACESSO, TIPO_DOCUMENTO, NUMERO_DOCUMENTO, SERIE, ID_ENTIDADE_DEST)"
                       " SELECT :N, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO, CHAVE_ACESSO, TIPO_DOCUMENTO,"
                       " NUMERO_DOCUMENTO, SERIE, ID_ENTIDADE_DEST FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 11",
-                      p);
+                      {{"N", n}});
             copia(s, "KORVA_NFE.VW_NFE2", "ID_NOTA_FISCAL", ":N", "ID_NOTA_FISCAL = 11", p);
             copia(s, "KORVA_NFE.VW_ITEM_NFE2", "ID_ITEM_NOTA, ID_NOTA_FISCAL", "ID_ITEM_NOTA + :D, :N",
                   "ID_NOTA_FISCAL = 11", p);
@@ -65,9 +65,12 @@ struct Lote {
             colunas += ", " + col.name;
             valores += ", " + col.name;
         }
+        db::Params usados;
+        for (const db::Param& x : p)
+            if (novas.find(":" + x.name) != std::string::npos) usados.push_back(x);
         s.execute("INSERT INTO " + tabela + " (" + chaves + colunas + ") SELECT " + novas + valores + " FROM " + tabela +
                       " WHERE " + onde,
-                  p);
+                  usados);
     }
 };
 
@@ -117,7 +120,7 @@ std::size_t piso() {
         "Q_TagsNFeRefEntradaDocumentos",  "Q_TagsNFeRefSaidaDocumentos", "Q_TagsNFeRefECF",
         "Q_TagsNFeRefCupom",              "Q_TagsNFeRefNotasProdutor",   "Q_TagsNFeRefDevolucaoExportIndireta"};
     for (int n = 11; n < 11 + kNotas; ++n) {
-        roda("Q_TagsNFe", {{"id_nota", n}, {"existeCST900", 0}, {"existeCST51", 0}, {"impressora_edoc", ""},
+        roda("Q_TagsNFe", {{"id_nota", n}, {"existeCST900", 0}, {"impressora_edoc", ""},
                            {"NAO_ENVIA_TRANSP", 0}, {"AMBIENTE", "P"}, {"hashCSRT", ""}});
         for (const char* r : referencias) roda(r, {{"id_nota", n}});
         roda("Q_TagsNFeFatura", {{"AMBIENTE", 1}, {"id_nota", n}});

@@ -12,7 +12,12 @@ std::string incluirParte(const std::string& parte) { return "INCLUIRPARTE=" + pa
 std::string salvarParte(const std::string& parte) { return "SALVARPARTE=" + parte; }
 }  // namespace marcadorTX2
 
-std::string valorTX2(const std::string& valor) { return shell::AparaTexto(shell::TextoEmUmaLinha(valor)); }
+std::string valorTX2(const std::string& valor) {
+    // A value of one line only loses its outer blanks, which is what the folding gives it; most values
+    // are such, and a whole batch writes hundreds of thousands of them.
+    if (valor.find_first_of("\r\n") == std::string::npos) return shell::AparaTexto(valor);
+    return shell::AparaTexto(shell::TextoEmUmaLinha(valor));
+}
 
 std::string linhaTX2(const std::string& nome, const std::string& valor) { return nome + "=" + valorTX2(valor); }
 
@@ -22,7 +27,13 @@ void adicionarTagsTX2(LinhasTX2& Lista, data::DataSet& Query) {
     for (int i = 0; i < n - 1; ++i) {
         const data::Field& f = Query.Fields(i);
         if (f.IsNull()) continue;
-        Lista.push_back(linhaTX2(f.FieldName(), f.AsString()));
+        const std::string valor = f.AsString();
+        std::string linha;
+        linha.reserve(f.FieldName().size() + 1 + valor.size());
+        linha += f.FieldName();
+        linha += '=';
+        linha += valorTX2(valor);
+        Lista.push_back(std::move(linha));
     }
 }
 

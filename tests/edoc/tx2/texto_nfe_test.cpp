@@ -214,3 +214,49 @@ TEST(HashCSRT, QuarentaDigitosMinusculosDoCodigoSeguidoDaChave) {
     EXPECT_EQ(hashCSRT(sys::Secret(), "123"), "");
     EXPECT_EQ(nomeConfiguracaoCSRT(3), "csrt_resp_tecnico_3");
 }
+
+TEST_F(TextoNFe, GtinDaCaixaSoQuandoValido) {
+    c.s().execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, DESCRICAO, APURACAO_QUANTIDADE_EXPEDIDA,"
+                  " QUANTIDADE_EMBALAGEM) VALUES (500, 'CARNE', 1, 12)");
+    c.s().execute("INSERT INTO KORVA.PARAMETERS (NAME) VALUES ('GALDORO')");
+    nota.item(101, 1, "000");
+    c.s().execute("INSERT INTO KORVA_VEN.PRODUTO_EAN VALUES (1, 500, '17891234567892', '14')");
+    c.s().execute("INSERT INTO KORVA_VEN.PRODUTO_EAN VALUES (2, 500, '99999999999999', '13')");
+    EXPECT_TRUE(tem(itens(), "CEAN_I03=17891234567892"));
+    c.s().execute("UPDATE KORVA_VEN.PRODUTO_EAN SET GTIN = '17891234567893' WHERE ID_PRODUTO_EAN = 1");
+    EXPECT_TRUE(tem(itens(), "CEAN_I03=7891234567895"));
+    nota.set("KORVA_NFE.VW_ITEM_NFE2", "EAN = NULL");
+    EXPECT_TRUE(tem(itens(), "CEAN_I03=SEM GTIN"));
+    EXPECT_TRUE(tem(itens(), "CEANTRIB_I12=SEM GTIN"));
+}
+
+TEST_F(TextoNFe, VeiculoECarretaPelaRegraDoTransporte) {
+    nota.set("KORVA_NFE.VW_NFE2", "TRANSP_DOCUMENTO = '11222333000181', TRANSP_NOME = 'TRANSPORTES', TRANSP_UF = 'SP',"
+                                  " PLACA_VEICULO = 'ABC1D23', UF_PLACA = 'SP', RNTC = '123', SEQUENCIAL_ROMANEIO = 5");
+    c.s().execute("INSERT INTO KORVA_VEN.ROMANEIO VALUES (5, 'AAA1111', NULL, 1, 4)");
+    c.s().execute("INSERT INTO KORVA_VEN.ROMANEIO VALUES (4, 'xyz-9k.87', NULL, 0, NULL)");
+    c.s().execute("INSERT INTO KORVA_FRO.EQUIPAMENTO VALUES (1, 'XYZ-9K87', 'MS')");
+    LinhasTX2 l = gerar();
+    for (const char* s : {"CNPJ_X04=11222333000181", "XNOME_X06=TRANSPORTES", "PLACA_X19=ABC1D23", "UF_X20=SP",
+                          "RNTC_X21=123", "PLACA_X23=XYZ9K87", "UF_X24=MS"})
+        EXPECT_TRUE(tem(l, s)) << s;
+    // Not sending the vehicle of an operation between municipalities.
+    nota.set("KORVA_VEN.PARAMETROS", "NAO_ENVIAR_TRANSP_OP_INTERMUN = 1");
+    l = gerar();
+    for (const char* k : {"PLACA_X19", "UF_X20", "RNTC_X21", "PLACA_X23", "UF_X24"}) EXPECT_FALSE(temChave(l, k)) << k;
+    EXPECT_TRUE(tem(l, "XNOME_X06=TRANSPORTES"));
+    nota.set("KORVA_NFE.VW_NFE2", "DEST_CODIGO_MUNICIPIO = EMITENTE_CODIGO_MUNICIPIO");
+    EXPECT_TRUE(tem(gerar(), "PLACA_X19=ABC1D23"));
+}
+
+TEST_F(TextoNFe, IntermediadorPelaNotaTecnicaDoAmbienteDaTela) {
+    EXPECT_FALSE(temChave(gerar(), "INDINTERMED_B25C"));
+    c.s().execute("INSERT INTO KORVA_PDV.VIGENCIA_NOTA_TECNICA (CODIGO_NOTA_TECNICA, CODIGO_EMPRESA,"
+                  " MODELO_DOCUMENTO, VERSAO, AMBIENTE, DATA_VIGENCIA)"
+                  " VALUES ('2020.006', NULL, '55', 1.1, 'H', TO_DATE('01/04/2021', 'DD/MM/YYYY'))");
+    nota.set("KORVA_NFE.VW_NFE2", "UTILIZA_INTERMEDIADOR = 1");
+    EXPECT_FALSE(temChave(gerar(), "INDINTERMED_B25C"));
+    ContextoTX2NFe h;
+    h.ambiente = "H";
+    EXPECT_TRUE(tem(gerar(h), "INDINTERMED_B25C=1"));
+}
