@@ -260,3 +260,33 @@ TEST_F(TextoNFe, IntermediadorPelaNotaTecnicaDoAmbienteDaTela) {
     h.ambiente = "H";
     EXPECT_TRUE(tem(gerar(h), "INDINTERMED_B25C=1"));
 }
+
+TEST_F(TextoNFe, ChecagensDaNotaInterrompemEFecham) {
+    struct Restaura {
+        ~Restaura() { pecasNFe() = PecasNFe{}; }
+    } restaura;
+    std::vector<std::string> chamadas;
+    pecasNFe().validarCategoriaNotaEntrada = [&](int id) {
+        chamadas.push_back("categoria " + std::to_string(id));
+        throw ui::Error("Categoria não permite a emissão.");
+    };
+    pecasNFe().validarSerieEmitentePessoaFisica = [&](int, const std::string& serie) {
+        chamadas.push_back("serie " + serie);
+    };
+    pecasNFe().incluirAutXMLNFe = [](LinhasTX2& l, int) { l.push_back("INCLUIRPARTE=AUTXML"); };
+    // An exit note: no category check; the series check only for an issuer that is a person.
+    LinhasTX2 l = gerar();
+    EXPECT_TRUE(chamadas.empty());
+    EXPECT_TRUE(tem(l, "INCLUIRPARTE=AUTXML"));
+    nota.set("KORVA_VEN.PARAMETROS", "TIPO_PESSOA = 'F'");
+    gerar();
+    EXPECT_EQ(chamadas, (std::vector<std::string>{"serie 1"}));
+    nota.set("KORVA_NFE.VW_NFE2", "TIPO_DOCUMENTO = 0");
+    GeradorTX2NFe g(ContextoTX2NFe{.ambiente = "P", .impressora = "", .codigoCSRT = [](double) { return sys::Secret(); }});
+    edoc::TNFe n;
+    n.id_nota = 11;
+    EXPECT_THROW(g.gerarTX2NFe(n), ui::Error);
+    EXPECT_EQ(chamadas.back(), "categoria 11");
+    EXPECT_FALSE(g.Q_TagsNFe.Active());
+    EXPECT_TRUE(n.NFe.empty());
+}
