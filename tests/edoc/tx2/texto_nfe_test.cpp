@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include "edoc/manager/Ganchos.h"
 #include "edoc/manager/U_eDoc.h"
 #include "edoc/tx2/TextoNFe.h"
 #include "platform/ui/Form.h"
@@ -289,4 +290,35 @@ TEST_F(TextoNFe, ChecagensDaNotaInterrompemEFecham) {
     EXPECT_EQ(chamadas.back(), "categoria 11");
     EXPECT_FALSE(g.Q_TagsNFe.Active());
     EXPECT_TRUE(n.NFe.empty());
+}
+
+TEST_F(TextoNFe, GerenciadorDaAmbienteEImpressoraDaTela) {
+    struct Restaura {
+        ~Restaura() { edoc::manager::ganchos().preferenciaImpressora = nullptr; }
+    } restaura;
+    c.s().execute("INSERT INTO KORVA_PDV.VIGENCIA_NOTA_TECNICA (CODIGO_NOTA_TECNICA, CODIGO_EMPRESA,"
+                  " MODELO_DOCUMENTO, VERSAO, AMBIENTE, DATA_VIGENCIA)"
+                  " VALUES ('2020.006', NULL, '55', 1.1, 'H', TO_DATE('01/04/2021', 'DD/MM/YYYY'))");
+    ui::Freed<edoc::manager::TF_eDoc> f(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
+    f->ComboBoxImpressoras->Items = {"Padrão do servidor", "LASER-01"};
+    f->ComboBoxImpressoras->SetItemIndex(0);
+    auto texto = [&] {
+        edoc::TNFe n;
+        n.id_nota = 11;
+        f->gerarTX2NFe(n);
+        return n.NFe;
+    };
+    EXPECT_FALSE(temChave(texto(), "IMPRESSORA"));
+    f->lblAmbiente->SetCaption("Homologação");
+    std::optional<edoc::manager::PreferenciaImpressora> pref = edoc::manager::PreferenciaImpressora{1, "LASER-01"};
+    edoc::manager::ganchos().preferenciaImpressora = [&] { return pref; };
+    LinhasTX2 l = texto();
+    EXPECT_TRUE(temChave(l, "INDINTERMED_B25C"));
+    EXPECT_FALSE(temChave(l, "IMPRESSORA"));
+    f->ComboBoxImpressoras->SetItemIndex(1);
+    EXPECT_TRUE(tem(texto(), "IMPRESSORA=LASER-01"));
+    pref->utiliza_impressao_edoc = 0;
+    EXPECT_FALSE(temChave(texto(), "IMPRESSORA"));
+    pref.reset();
+    EXPECT_FALSE(temChave(texto(), "IMPRESSORA"));
 }
