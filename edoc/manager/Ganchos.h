@@ -4,10 +4,18 @@
 // installs one, it answers False (the order has no guides, the calculation is open, the note has no
 // occurrence).
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace edoc::manager {
 
 class TF_eDoc;
+
+// The current user's document-printer preference (utiliza_impressao_edoc, IMPRESSORA).
+struct PreferenciaImpressora {
+    int utiliza_impressao_edoc = 0;
+    std::string impressora;
+};
 
 struct Ganchos {
     // The order needs ICMS collection guides and has at least one (order, company).
@@ -20,6 +28,8 @@ struct Ganchos {
     // (TF_eDocContingenciaEPEC) and the observations of the current document (TF_eDocObservacao).
     std::function<void(TF_eDoc&)> abreContingenciaEPEC;
     std::function<void(TF_eDoc&)> abreObservacoes;
+    // The user's printer preference row; none when the user has none.
+    std::function<std::optional<PreferenciaImpressora>()> preferenciaImpressora;
 };
 
 Ganchos& ganchos();

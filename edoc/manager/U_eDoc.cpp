@@ -5,6 +5,8 @@
 
 #include "edoc/manager/Ganchos.h"
 #include "edoc/server/RetornoManager.h"
+#include "edoc/server/VigenciaNotaTecnica.h"
+#include "edoc/tx2/TextoNFe.h"
 #include "platform/data/DbValues.h"
 #include "platform/db/Session.h"
 #include "platform/net/Url.h"
@@ -1056,6 +1058,22 @@ void TF_eDoc::gravarTX2NFe(const TNFe& NFe) {
         exibirLog("Não foi possível gravar o TX2 da NFe " + std::to_string(NFe.id_nota) + ": " + e.what(),
                   corLogVermelho);
     }
+}
+
+std::string TF_eDoc::impressoraEdoc() const {
+    if (!ganchos().preferenciaImpressora) return "";
+    const std::optional<PreferenciaImpressora> p = ganchos().preferenciaImpressora();
+    if (!p || p->utiliza_impressao_edoc == 0) return "";
+    if (p->utiliza_impressao_edoc == 1 && ComboBoxImpressoras->ItemIndex() == 0) return "";
+    return p->impressora;
+}
+
+void TF_eDoc::gerarTX2NFe(TNFe& NFe) {
+    tx2::ContextoTX2NFe contexto;
+    contexto.ambiente = server::letraAmbiente(lblAmbiente->Caption());
+    contexto.impressora = impressoraEdoc();
+    tx2::GeradorTX2NFe(std::move(contexto)).gerarTX2NFe(NFe);
+    gravarTX2NFe(NFe);
 }
 
 void TF_eDoc::gravarTX2CTe(const TCTe& CTe) {

@@ -95,6 +95,12 @@ public:
     void exibirFalhaComunicacao(bool mostrar, const std::string& texto);
     bool verificarCertificadoVencido(const std::string& retorno);
     void gravarTX2NFe(const TNFe& NFe);
+    // The note's TX2 text (NFe.NFe, NFe.chave_acesso) with the environment and printer of the
+    // screen, stored on the note.
+    void gerarTX2NFe(TNFe& NFe);
+    // The printer the text names: none when the user has no preference or prints through the
+    // first entry of the printer list.
+    std::string impressoraEdoc() const;
     void gravarTX2CTe(const TCTe& CTe);
     void extrairXMLProcessado(const std::string& retorno, std::string& xml) const;
     void atualizarNumeracaoNFe(data::DataSet& q);

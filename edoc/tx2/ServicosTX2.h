@@ -1,0 +1,66 @@
+#pragma once
+// Small services of the manager: the billing-date check, single-value look-ups on notes, coupons,
+// categories and layouts, the CT-e recipients' e-mail line, the transit-guide test, the vehicles of
+// the freight-bill conference report and the report logo.
+#include <functional>
+#include <string>
+
+#include "edoc/Registros.h"
+#include "platform/data/Query.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Types.h"
+
+namespace edoc::tx2 {
+
+// Shows the refusal and aborts silently unless the billing date is open for the company and the
+// movement date (both "dd/mm/yyyy") is that same date.
+void validarDataFaturamento(const std::string& DataFaturamento, const std::string& DataMovimento,
+                            double CodigoEmpresa);
+// The company asks for ICMS collection guides on cattle orders and the order has at least one.
+bool existeGuiaRecolhimento(double IdOrdemCompraGado, double CodigoEmpresa);
+
+// Look-ups: the first column of the first row; 0 or "" when there is none.
+double empresaDaNota(double IdNota);
+std::string cnpjIntermediadorNota(double IdNota);
+std::string perfilCategoriaNota(double IdNota);
+std::string formatoLayoutArquivo(double IdLayout);
+double documentoEmitidoForaSistema(double IdCte);
+
+// The coupon look-ups run on the point-of-sale connection, which its own flows install; until then
+// they raise.
+struct ConsultasCupom {
+    std::function<double(double IdCupom)> empresaDoCupom;
+    std::function<double(double IdCupom)> categoriaDoCupom;
+    std::function<std::string(double Categoria)> cnpjIntermediadorCategoria;
+    std::function<std::string(double Categoria)> perfilCategoriaCupom;
+};
+ConsultasCupom& consultasCupom();
+double empresaDoCupom(double IdCupom);
+double categoriaDoCupom(double IdCupom);
+std::string cnpjIntermediadorCategoria(double Categoria);
+std::string perfilCategoriaCupom(double Categoria);
+
+// Appends "emaildestinatario=" + the billing addresses of the CT-e's parties joined by ","; a party
+// without one logs three red lines through `log`. The line is written also when the list is empty.
+using LogTX2 = std::function<void(const std::string& texto, ui::Color cor)>;
+void incluirEmailDestinatarioCTe(TCTe& CTe, const LogTX2& log);
+
+// The vehicles of a CT-e for the conference report's detail band, reopened per conference row.
+class VeiculosDacte {
+public:
+    VeiculosDacte();
+    // ppDetailBand4BeforePrint: the vehicles of the conference row's CT-e.
+    void ppDetailBand4BeforePrint(double IdCte);
+    data::Query Q_DacteTransportador{"Q_DacteTransportador"};
+};
+
+// ppRelatorioBeforePrint: once per report (while the image shows and its tag is 0) the tag becomes 1
+// and the company's logo is loaded into the image; a failure leaves the image as it is.
+struct ImagemRelatorio {
+    bool visivel = true;
+    int tag = 0;
+    std::string bytes;  // the picture file's bytes
+};
+void ppRelatorioBeforePrint(ImagemRelatorio& ppImage3);
+
+}  // namespace edoc::tx2

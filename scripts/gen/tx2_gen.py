@@ -1,0 +1,297 @@
+#!/usr/bin/env python3
+"""Generates the SELECT texts of the document server's TX2 queries from their key tables.
+
+usage: tx2_gen.py OUTDIR CST.tsv TABLE.tsv...   ->   OUTDIR/edoc/tx2/ConsultasTX2.cpp
+       tx2_gen.py --check CST.tsv TABLE.tsv...  validates the tables only
+
+Each table holds queries as blocks (see the head of a table for its lines). A query with two
+alternatives becomes "SELECT <first> ... WHERE ... AND <condition 1> UNION ALL SELECT <second> ...
+AND <condition 2>"; a key with a condition becomes "CASE WHEN <condition> THEN <source> END"; an
+empty source is NULL. Every key is written as an unquoted alias, so the database reports it in
+upper case. The generator fails when a query's keys are not the keys of the layout in the layout's
+order (ORDEM below), when a query named there is missing, or when a macro is unknown. The output
+depends only on the tables.
+"""
+
+import os
+import re
+import sys
+
+HEADER = [
+    'versao_A02', 'ID_A03', 'cUF_B02', 'cNF_B03', 'natOp_B04', 'indPag_B05', 'mod_B06',
+    'serie_B07', 'nNF_B08', 'dEmi_B09', 'dhEmi_B09', 'dSaiEnt_B10', 'dhSaiEnt_B10', 'hSaiEnt_B10a',
+    'tpNF_B11', 'cMunFG_B12', 'tpImp_B21', 'tpEmis_B22', 'cDV_B23', 'tpAmb_B24', 'finNFe_B25',
+    'indFinal_B25a', 'indPres_B25b', 'indIntermed_b25c', 'procEmi_B26', 'verProc_B27',
+    'dhCont_B28', 'xJust_B29', 'CNPJ_C02', 'CPF_C02a', 'xNome_C03', 'xFant_C04', 'xLgr_C06',
+    'nro_C07', 'xCpl_C08', 'xBairro_C09', 'cMun_C10', 'xMun_C11', 'UF_C12', 'CEP_C13', 'cPais_C14',
+    'xPais_C15', 'fone_C16', 'IE_C17', 'IEST_C18', 'CRT_C21', 'CNPJ_E02', 'CPF_E03',
+    'idEstrangeiro_E03a', 'xNome_E04', 'indIEDest_E16a', 'xLgr_E06', 'nro_E07', 'xCpl_E08',
+    'xBairro_E09', 'cMun_E10', 'xMun_E11', 'UF_E12', 'CEP_E13', 'cPais_E14', 'xPais_E15',
+    'fone_E16', 'IE_E17', 'ISUF_E18', 'email_E19', 'vBC_W03', 'vICMS_W04', 'vICMSDeson_W04a',
+    'vBCST_W05', 'vST_W06', 'vFCPST_W06a', 'vFCPSTRet_W06b', 'vProd_W07', 'vFrete_W08', 'vSeg_W09',
+    'vDesc_W10', 'vII_W11', 'vIPI_W12', 'vIPIDevol_W12a', 'vPIS_W13', 'vCOFINS_W14', 'vOutro_W15',
+    'vNF_W16', 'vTotTrib_W16a', 'modFrete_X02', 'CNPJ_X04', 'CPF_X05', 'xNome_X06', 'IE_X07',
+    'xEnder_X08', 'xMun_X09', 'UF_X10', 'placa_X19', 'UF_X20', 'RNTC_X21', 'placa_X23', 'UF_X24',
+    'qVol_X27', 'esp_X28', 'marca_X29', 'pesoL_X31', 'pesoB_X32', 'nLacre_X34', 'infCpl_Z03',
+    'impressora', 'idDest_B11a', 'vFCPUFDest_W04c', 'vICMSUFDest_W04e', 'vICMSUFRemet_W04g',
+    'vFCP_W04h', 'vServ_X12', 'vBCRet_X13', 'pICMSRet_X14', 'vICMSRet_X15', 'CFOP_X16',
+    'cMunFG_X17', 'CNPJ_ZD02', 'XCONTATO_ZD04', 'EMAIL_ZD05', 'FONE_ZD06', 'idCSRT_ZD08',
+    'hashCSRT_ZD09', 'id_nota',
+]
+ITEM = [
+    'nItem_H02', 'cProd_I02', 'cEAN_I03', 'cBarra_I03a', 'xProd_I04', 'NCM_I05', 'CEST_I05c',
+    'indEscala_I05d', 'CNPJFab_I05e', 'cBenef_I05f', 'EXTIPI_I06', 'CFOP_I08', 'uCom_I09',
+    'qCom_I10', 'vUnCom_I10a', 'vProd_I11', 'cEANTrib_I12', 'cBarraTrib_I71', 'uTrib_I13',
+    'qTrib_I14', 'vUnTrib_I14a', 'vFrete_I15', 'vSeg_I16', 'vDesc_I17', 'vOutro_I17a',
+    'indTot_I17b', 'infAdProd_V01', 'orig_N11', 'CST_N12', 'modBC_N13', 'vBC_N15', 'pICMS_N16',
+    'vICMS_N17', 'vBCFCP_N17a', 'pFCP_N17b', 'vFCP_N17c', 'vBCFCPST_N23a', 'pFCPST_N23b',
+    'vFCPST_N23d', 'pST_N26a', 'vICMSSubstituto_N26b', 'vBCFCPSTRet_N27a', 'pFCPSTRet_N27b',
+    'vFCPSTRet_N27d', 'vICMSDeson_N28a', 'modBCST_N18', 'pMVAST_N19', 'vBCST_N21', 'pICMSST_N22',
+    'vICMSST_N23', 'pRedBC_N14', 'pRedBCST_N20', 'motDesICMS_N28', 'VICMSOP_N16A', 'PDIF_N16B',
+    'VICMSDIF_N16C', 'vBCSTRet_N26', 'vICMSSTRet_N27', 'vBCSTDest_N31', 'vICMSSTDest_N32',
+    'vICMSDeson_N27a', 'CSOSN_N12a', 'pCredSN_N29', 'vCredICMSSN_N30', 'cEnq_O06', 'CST_O09',
+    'vBC_O10', 'pIPI_O13', 'vIPI_O14', 'vBC_P02', 'vDespAdu_P03', 'vII_P04', 'vIOF_P05', 'CST_Q06',
+    'vBC_Q07', 'pPis_Q08', 'vPIS_Q09', 'qBCProd_Q10', 'vAliqProd_Q11', 'CST_S06', 'vBC_S07',
+    'pcofins_S08', 'vcofins_S11', 'qBCProd_S09', 'vAliqProd_S10', 'cProdANP_L102', 'UFCons_L120',
+    'vTotTrib_M02', 'UFCons_LA06', 'cProdANP_LA02', 'descANP_LA03', 'nRECOPI_LB01',
+    'vBCUFDest_NA03', 'vBCFCPUfDest_NA04', 'pFCPUFDest_NA05', 'pICMSUFDest_NA07',
+    'pICMSInter_NA09', 'pICMSInterPart_NA11', 'vFCPUFDest_NA13', 'vICMSUFDest_NA15',
+    'vICMSUFRemet_NA17', 'xPED_I30', 'nItemPed_I31', 'xPED_I60', 'nItemPed_I61', 'id_item_nota',
+]
+# The key order of each query as the document server's layout lists it.
+ORDEM = {
+    'Q_TagsNFe': HEADER,
+    'Q_TagsNFeItem': ITEM,
+    'Q_TagsNFeItemDI': 'nDI_I19 dDI_I20 xLocDesemb_I21 UFDesemb_I22 ufTerceiro_I23e dDesemb_I23 tpViaTransp_I23a vAFRMM_I23b tpIntermedio_I23c cnpj_I23d cExportador_I24 id_item_nota'.split(),
+    'Q_TagsNFeItemDIAdicoes': 'nAdicao_I26 nSeqAdic_I27 cFabricante_I28 vDescDI_I29 nDraw_I29a chave'.split(),
+    'Q_TagsNFeRefComplementoEntrada': 'refNFe_B13 cUF_B15 AAMM_B16 CNPJ_B17 mod_B18 serie_B19 nNF_B20 refNFe_BA02 cUF_BA04 AAMM_BA05 CNPJ_BA06 mod_BA07 serie_BA08 nNF_BA09 cUF_BA11 AAMM_BA12 CNPJ_BA13 CPF_BA14 IE_BA15 mod_BA16 serie_BA17 nNF_BA18 refCTe_BA19 refECF_BA20 mod_BA21 nECF_BA22 nCOO_BA23 chave'.split(),
+    'Q_nfRef_Exportacao_indireta': 'refNFe_BA02 chave'.split(),
+    'Q_TagsNFeRefDevolucao': 'refNFe_B13 refNFe_BA02 cUF_B15 cUF_BA04 cUF_B20b cUF_BA11 AAMM_B16 AAMM_BA05 AAMM_B20c AAMM_BA12 CNPJ_B17 CNPJ_BA06 CNPJ_B20d CNPJ_BA13 CPF_B20e CPF_BA14 IE_B20f IE_BA15 mod_B18 mod_BA07 mod_B20g mod_BA16 serie_B19 serie_BA08 serie_B20h serie_BA17 nNF_B20 nNF_BA09 nNF_B20ha nNF_BA18 refCTe_BA19 chave'.split(),
+    'Q_TagsNFeRefEntradaDocumentos': 'refNFe_BA02 chave'.split(),
+    'Q_TagsNFeRefSaidaDocumentos': 'refNFe_BA02 chave'.split(),
+    'Q_TagsNFeRefECF': 'mod_BA21 nECF_BA22 nCOO_BA23 chave'.split(),
+    'Q_TagsNFeRefCupom': 'refNFe_BA02 chave'.split(),
+    'Q_TagsNFeRefNotasProdutor': 'cUF_B20b cUF_BA11 AAMM_B20c AAMM_BA12 CNPJ_B20d CNPJ_BA13 CPF_B20e CPF_BA14 IE_B20f IE_BA15 mod_B20g mod_BA16 serie_B20h serie_BA17 nNF_B20ha nNF_BA18 REFNFE_BA02 chave'.split(),
+    'Q_TagsNFeRefDevolucaoExportIndireta': 'refNFe_BA02 chave'.split(),
+    'Q_TagsNFeFatura': 'nFat_Y03 vOrig_Y04 vDesc_Y05 vLiq_Y06 chave'.split(),
+    'Q_TagsNFeDuplicatas': 'nDup_Y08 dVenc_Y09 vDup_Y10 chave'.split(),
+    'Q_TagsNFeExportacao': 'UFEmbarq_ZA02 UFSaidaPais_ZA02 xLocEmbarq_ZA03 xLocExporta_ZA03 chave'.split(),
+    'Q_TagsNFeItemExportacao': 'nDraw_I51 nRE_I53 chNFe_I54 qExport_I55 chave'.split(),
+    'Q_ObsCont': 'xCampo_Z05 xTexto_Z06 id_nota'.split(),
+}
+
+NUMEROS = {
+    "N2": "FM999999999999990.00",
+    "N3": "FM999999999999990.000",
+    "N4": "FM999999999990.0000",
+    "N10": "FM99999990.0000000000",
+}
+
+
+class Falha(Exception):
+    pass
+
+
+def ler_cst(caminho):
+    grupos = {}
+    for n, linha in enumerate(open(caminho, encoding="utf-8"), 1):
+        linha = linha.rstrip("\n")
+        if not linha.strip() or linha.startswith("#"):
+            continue
+        partes = linha.split("\t")
+        while len(partes) < 3:
+            partes.append("")
+        nome, csts, codigos = partes[0], partes[1], partes[2]
+        lista = lambda t: [c.strip() for c in t.split(",") if c.strip()]
+        for c in lista(csts):
+            if not re.fullmatch(r"\d\d", c):
+                raise Falha("%s:%d: CST %r is not two digits" % (caminho, n, c))
+        for c in lista(codigos):
+            if not re.fullmatch(r"\d\d\d", c):
+                raise Falha("%s:%d: code %r is not three digits" % (caminho, n, c))
+        if nome in grupos:
+            raise Falha("%s:%d: group %s given twice" % (caminho, n, nome))
+        grupos[nome] = (lista(csts), lista(codigos))
+    return grupos
+
+
+def ler_tabela(caminho):
+    macros = {}
+    consultas = []
+    atual = None
+    for n, linha in enumerate(open(caminho, encoding="utf-8"), 1):
+        linha = linha.rstrip("\n")
+        if not linha.strip() or linha.startswith("#"):
+            continue
+        p = linha.split("\t")
+        onde = "%s:%d" % (os.path.basename(caminho), n)
+        if p[0] == "%macro":
+            (macros if atual is None else atual["macros"])[p[1]] = p[2]
+        elif p[0] == "%consulta":
+            atual = {"nome": p[1], "de": None, "alternativas": None, "ordem": "", "tag": None,
+                     "simples": None, "macros": {}, "chaves": [], "onde": onde}
+            consultas.append(atual)
+        elif atual is None:
+            raise Falha("%s: %r before the first %%consulta" % (onde, p[0]))
+        elif p[0] == "%de":
+            atual["de"] = p[1]
+        elif p[0] == "%alternativas":
+            atual["alternativas"] = (p[1], p[2])
+        elif p[0] == "%ordem":
+            atual["ordem"] = p[1]
+        elif p[0] == "%tag":
+            atual["tag"] = p[1]
+        elif p[0] == "%simples":
+            atual["simples"] = p[1]
+        elif p[0].startswith("%"):
+            raise Falha("%s: unknown line %s" % (onde, p[0]))
+        else:
+            while len(p) < 4:
+                p.append("")
+            atual["chaves"].append((p[0], p[1], p[2], p[3], onde))
+    for c in consultas:
+        c["macros"] = dict(macros, **c["macros"])
+        if not c["de"]:
+            raise Falha("%s: query %s has no %%de line" % (c["onde"], c["nome"]))
+    return consultas
+
+
+def expande(texto, consulta, grupos, onde, profundidade=0):
+    if profundidade > 10:
+        raise Falha("%s: macros nested too deep" % onde)
+
+    def troca(m):
+        nome, arg = m.group(1), m.group(2)
+        if nome in NUMEROS:
+            return "TO_CHAR(%s, '%s')" % (arg, NUMEROS[nome])
+        if nome == "Z2":
+            return "NVL(TO_CHAR(%s, '%s'), '0')" % (arg, NUMEROS["N2"])
+        if nome == "NT":
+            nota, versao = arg.split(":")
+            # The company and the model are the query's own {EMPRESA} and {MODELO}.
+            vig = "KORVA_PDV.DATAVIGENCIANOTATECNICA('%s', {EMPRESA}, {MODELO}, %s, :AMBIENTE)" % (nota, versao)
+            return "(%s > TO_DATE('01/01/2021', 'DD/MM/YYYY') AND %s <= SYSDATE)" % (vig, vig)
+        if nome == "SN":
+            if not consulta["simples"]:
+                raise Falha("%s: {SN} in a query without %%simples" % onde)
+            return consulta["simples"]
+        if nome == "CST":
+            if arg not in grupos:
+                raise Falha("%s: unknown CST group %s" % (onde, arg))
+            if not consulta["tag"] or not consulta["simples"]:
+                raise Falha("%s: {CST:...} in a query without %%tag and %%simples" % onde)
+            csts, codigos = grupos[arg]
+            partes = []
+            if csts:
+                partes.append("(NOT %s AND SUBSTR(%s, 2, 2) IN (%s))" % (
+                    consulta["simples"], consulta["tag"], ", ".join("'%s'" % c for c in csts)))
+            if codigos:
+                partes.append("%s IN (%s)" % (consulta["tag"], ", ".join("'%s'" % c for c in codigos)))
+            return "(" + " OR ".join(partes) + ")"
+        if arg is None and nome in consulta["macros"]:
+            return expande(consulta["macros"][nome], consulta, grupos, onde, profundidade + 1)
+        raise Falha("%s: unknown macro {%s}" % (onde, m.group(0)[1:-1]))
+
+    anterior = None
+    while anterior != texto:
+        anterior = texto
+        texto = re.sub(r"\{([A-Z][A-Z0-9_]*)(?::([^{}]*))?\}", troca, texto)
+    return texto
+
+
+def select(consulta, grupos, alternativa):
+    colunas = []
+    for chave, fonte1, fonte2, condicao, onde in consulta["chaves"]:
+        fonte = fonte1 if alternativa == 0 or fonte2 == "=" else fonte2
+        fonte = expande(fonte, consulta, grupos, onde) if fonte else "NULL"
+        if condicao and fonte != "NULL":
+            fonte = "CASE WHEN %s THEN %s END" % (expande(condicao, consulta, grupos, onde), fonte)
+        colunas.append("%s %s" % (fonte, chave))
+    texto = "SELECT " + ", ".join(colunas) + " " + expande(consulta["de"], consulta, grupos, consulta["onde"])
+    if consulta["alternativas"]:
+        texto += " AND " + consulta["alternativas"][alternativa]
+    return texto
+
+
+def sql(consulta, grupos):
+    if consulta["alternativas"]:
+        texto = select(consulta, grupos, 0) + " UNION ALL " + select(consulta, grupos, 1)
+    else:
+        for chave, _, fonte2, _, onde in consulta["chaves"]:
+            if fonte2:
+                raise Falha("%s: %s has a second source in a query of one alternative" % (onde, chave))
+        texto = select(consulta, grupos, 0)
+    if consulta["ordem"]:
+        texto += " " + consulta["ordem"]
+    return texto
+
+
+def confere(consultas):
+    vistas = {}
+    for c in consultas:
+        if c["nome"] in vistas:
+            raise Falha("%s: query %s given twice" % (c["onde"], c["nome"]))
+        vistas[c["nome"]] = c
+        esperadas = ORDEM.get(c["nome"])
+        if esperadas is None:
+            raise Falha("%s: query %s is not a query of the layout" % (c["onde"], c["nome"]))
+        chaves = [k[0] for k in c["chaves"]]
+        if chaves != esperadas:
+            for i, (a, b) in enumerate(zip(chaves, esperadas)):
+                if a != b:
+                    raise Falha("%s: key %d of %s is %s, the layout has %s" % (c["chaves"][i][4], i + 1, c["nome"], a, b))
+            raise Falha("%s: %s has %d keys, the layout %d" % (c["onde"], c["nome"], len(chaves), len(esperadas)))
+    faltam = [n for n in ORDEM if n not in vistas]
+    if faltam:
+        raise Falha("queries missing from the tables: " + ", ".join(faltam))
+
+
+def literal(texto):
+    return '"' + texto.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def main(argv):
+    check = argv[1:2] == ["--check"]
+    args = argv[2:] if check else argv[1:]
+    if len(args) < 2 + (0 if check else 1):
+        sys.stderr.write(__doc__)
+        return 2
+    saida = None if check else args.pop(0)
+    grupos = ler_cst(args[0])
+    consultas = []
+    for t in args[1:]:
+        consultas += ler_tabela(t)
+    confere(consultas)
+    textos = [(c["nome"], sql(c, grupos), [k[0] for k in c["chaves"]]) for c in consultas]
+    if check:
+        return 0
+    linhas = ["// Generated by scripts/gen/tx2_gen.py from edoc/tx2/tables/*.tsv; do not edit.",
+              '#include "edoc/tx2/ConsultasTX2.h"', "", "#include <stdexcept>", "",
+              "namespace edoc::tx2 {", "", "namespace {", "", "const ConsultaTX2 kConsultas[] = {"]
+    for nome, texto, chaves in textos:
+        linhas.append("    {%s," % literal(nome))
+        linhas.append("     %s," % literal(texto))
+        linhas.append("     {%s}}," % ", ".join(literal(k) for k in chaves))
+    linhas += ["};", "", "}  // namespace", "",
+               "const ConsultaTX2& consultaTX2(std::string_view nome) {",
+               "    for (const ConsultaTX2& c : kConsultas)",
+               "        if (c.nome == nome) return c;",
+               '    throw std::out_of_range("TX2 query " + std::string(nome));',
+               "}", "",
+               "std::span<const ConsultaTX2> consultasTX2() { return kConsultas; }", "",
+               "}  // namespace edoc::tx2", ""]
+    destino = os.path.join(saida, "edoc", "tx2", "ConsultasTX2.cpp")
+    os.makedirs(os.path.dirname(destino), exist_ok=True)
+    novo = "\n".join(linhas)
+    if not os.path.exists(destino) or open(destino, encoding="utf-8").read() != novo:
+        with open(destino, "w", encoding="utf-8") as f:
+            f.write(novo)
+    return 0
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main(sys.argv))
+    except Falha as e:
+        sys.stderr.write("tx2_gen.py: %s\n" % e)
+        sys.exit(1)

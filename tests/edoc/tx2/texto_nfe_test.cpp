@@ -1,0 +1,324 @@
+// The NF-e document text: the whole text of a note against a fixture written from the key lists, the
+// access-key check, the homologation name, the ICMS groups, box invoicing, import declarations,
+// billing, the reference key sets by layout version and the technical-responsible hash.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+
+#include "edoc/manager/Ganchos.h"
+#include "edoc/manager/U_eDoc.h"
+#include "edoc/tx2/TextoNFe.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Types.h"
+#include "shell/Sha1Texto.h"
+#include "tests/edoc/tx2/NotaTX2.h"
+
+using namespace edoctest;
+using namespace edoc::tx2;
+
+namespace {
+
+struct TextoNFe : ::testing::Test {
+    CenarioEdoc c;
+    NotaTX2 nota{c};
+
+    LinhasTX2 gerar(ContextoTX2NFe ctx = {}) {
+        if (!ctx.codigoCSRT) ctx.codigoCSRT = [](double) { return sys::Secret(); };
+        GeradorTX2NFe g(std::move(ctx));
+        edoc::TNFe n;
+        n.id_nota = 11;
+        g.gerarTX2NFe(n);
+        EXPECT_EQ(n.chave_acesso, NotaTX2::kChave);
+        return n.NFe;
+    }
+    // The lines of the note's items, markers included.
+    LinhasTX2 itens() {
+        GeradorTX2NFe g;
+        LinhasTX2 l;
+        g.gerarTX2NFeItens(l, 11);
+        return l;
+    }
+};
+
+bool tem(const LinhasTX2& l, const std::string& linha) { return std::find(l.begin(), l.end(), linha) != l.end(); }
+
+bool temChave(const LinhasTX2& l, const std::string& chave) {
+    return std::any_of(l.begin(), l.end(), [&](const std::string& s) { return s.rfind(chave + "=", 0) == 0; });
+}
+
+long conta(const LinhasTX2& l, const std::string& linha) { return std::count(l.begin(), l.end(), linha); }
+
+LinhasTX2 fixture(const std::string& nome) {
+    std::ifstream in(std::string(ZV_SOURCE_DIR) + "/tests/fixtures/edoc/" + nome);
+    LinhasTX2 l;
+    for (std::string s; std::getline(in, s);) l.push_back(s);
+    return l;
+}
+
+}  // namespace
+
+TEST_F(TextoNFe, NotaDeSaidaCompletaComoNaFixture) {
+    nota.item(101, 1, "000");
+    nota.item(102, 2, "060", ", VALOR_BASE_ST_RETIDO, VALOR_ST_RETIDO", ", 400, 48");
+    nota.di(101, "2400012345");
+    nota.adicao(1, 101, 1, 10);
+    nota.adicao(2, 101, 2);
+    nota.devolucao(1, "35240298765432000155550010000010001000001000");
+    nota.duplicata(1, 1, "05/04/2024", 750);
+    nota.duplicata(2, 2, "05/05/2024", 750);
+    nota.exportacao();
+    const LinhasTX2 esperadas = fixture("nfe_tx2_saida.txt");
+    ASSERT_FALSE(esperadas.empty());
+    const LinhasTX2 l = gerar();
+    EXPECT_EQ(l, esperadas);
+    EXPECT_EQ(conta(l, "INCLUIRCOBRANCA"), 3);
+    EXPECT_TRUE(tem(l, "NDUP_Y08=001"));
+    EXPECT_TRUE(tem(l, "NDUP_Y08=002"));
+}
+
+TEST_F(TextoNFe, ChaveEmBrancoRecusaENadaSeGrava) {
+    nota.set("KORVA_NFE.VW_NFE2", "CHAVE_ACESSO = NULL");
+    ui::Freed<edoc::manager::TF_eDoc> f(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
+    edoc::TNFe n;
+    n.id_nota = 11;
+    try {
+        f->gerarTX2NFe(n);
+        FAIL() << "sem recusa";
+    } catch (const ui::Error& e) {
+        EXPECT_STREQ(e.what(), "Atenção! A Chave de acesso não foi gerada corretamente!");
+    }
+    EXPECT_TRUE(c.s().scalar("SELECT ARQUIVO_TX2 FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 11").isNull());
+}
+
+TEST_F(TextoNFe, GerenciadorGravaOTextoNaNota) {
+    ui::Freed<edoc::manager::TF_eDoc> f(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
+    edoc::TNFe n;
+    n.id_nota = 11;
+    f->gerarTX2NFe(n);
+    const std::string gravado =
+        c.s().scalar("SELECT ARQUIVO_TX2 FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 11").asString();
+    EXPECT_EQ(gravado.substr(0, 9), "INCLUIR\r\n");
+    EXPECT_NE(gravado.find("ID_A03=NFe" + std::string(NotaTX2::kChave) + "\r\n"), std::string::npos);
+}
+
+TEST_F(TextoNFe, HomologacaoTrocaONomeDoDestinatario) {
+    EXPECT_TRUE(tem(gerar(), "XNOME_E04=CLIENTE SETE LTDA"));
+    nota.set("KORVA_NFE.PARAMETROS", "IDENTIFICACAO_AMBIENTE_NFE = 2");
+    EXPECT_TRUE(tem(gerar(), "XNOME_E04=NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"));
+}
+
+TEST_F(TextoNFe, GruposDoIcmsPorCst) {
+    struct Caso {
+        const char* tag;
+        int regime;
+        const char* ajuste;  // an item column set for the case
+        std::vector<std::string> presentes;
+        std::vector<std::string> ausentes;
+    };
+    const Caso casos[] = {
+        {"000", 3, "", {"CST_N12=00", "VBC_N15=500.00", "PICMS_N16=12.0000", "VICMS_N17=60.00"}, {"CSOSN_N12A"}},
+        {"040", 3, "", {"CST_N12=40"}, {"VBC_N15", "PICMS_N16", "VICMS_N17", "MODBC_N13"}},
+        {"051", 3, "VALOR_BASE_ICMS = 0", {"CST_N12=51"}, {"VBC_N15", "PICMS_N16", "VICMS_N17"}},
+        {"060", 3, "",
+         {"VBCSTRET_N26=0.00", "VICMSSTRET_N27=0.00", "VBCSTDEST_N31=0.00", "VICMSSTDEST_N32=0.00",
+          "PST_N26A=0.0000", "VICMSSUBSTITUTO_N26B=0.00", "VBCFCPSTRET_N27A=0.00", "PFCPSTRET_N27B=0.0000",
+          "VFCPSTRET_N27D=0.00"},
+         {"VBC_N15"}},
+        {"101", 1, "", {"CSOSN_N12A=101", "ORIG_N11=0"}, {"CST_N12"}},
+    };
+    int id = 200;
+    for (const Caso& k : casos) {
+        c.s().execute("DELETE FROM KORVA_NFE.VW_ITEM_NFE2");
+        c.s().execute("DELETE FROM KORVA_NFE.ITEM_NOTA");
+        nota.set("KORVA_FIS.EMPRESA", "REGIME_TRIBUTARIO = " + std::to_string(k.regime));
+        nota.item(++id, 1, k.tag);
+        if (*k.ajuste) nota.set("KORVA_NFE.VW_ITEM_NFE2", k.ajuste);
+        const LinhasTX2 l = itens();
+        for (const std::string& p : k.presentes) EXPECT_TRUE(tem(l, p)) << k.tag << ": " << p;
+        for (const std::string& a : k.ausentes) EXPECT_FALSE(temChave(l, a)) << k.tag << ": " << a;
+    }
+}
+
+TEST_F(TextoNFe, FaturamentoEmCaixaSoNaInstalacaoGaldoro) {
+    c.s().execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, DESCRICAO, APURACAO_QUANTIDADE_EXPEDIDA,"
+                  " QUANTIDADE_EMBALAGEM) VALUES (500, 'CARNE', 1, 12)");
+    nota.item(101, 1, "000");
+    c.s().execute("INSERT INTO KORVA.PARAMETERS (NAME) VALUES ('galdoro')");
+    LinhasTX2 l = itens();
+    EXPECT_TRUE(tem(l, "UCOM_I09=CX"));
+    EXPECT_TRUE(tem(l, "QCOM_I10=8.3333"));
+    EXPECT_TRUE(tem(l, "VUNCOM_I10A=90.0000000000"));
+    c.s().execute("UPDATE KORVA.PARAMETERS SET NAME = 'OUTRA'");
+    l = itens();
+    EXPECT_TRUE(tem(l, "UCOM_I09=KG"));
+    EXPECT_TRUE(tem(l, "QCOM_I10=100.0000"));
+}
+
+TEST_F(TextoNFe, DeclaracaoDeImportacaoComTresAdicoes) {
+    nota.item(101, 1, "000");
+    nota.di(101, "2400012345");
+    for (int i = 1; i <= 3; ++i) nota.adicao(i, 101, i);
+    const LinhasTX2 l = itens();
+    EXPECT_EQ(conta(l, "INCLUIRPARTE=DI"), 1);
+    EXPECT_EQ(conta(l, "SALVARPARTE=DI"), 1);
+    EXPECT_EQ(conta(l, "INCLUIRPARTE=ADI"), 3);
+    const auto di = std::find(l.begin(), l.end(), "INCLUIRPARTE=DI");
+    const auto fim = std::find(l.begin(), l.end(), "SALVARPARTE=DI");
+    EXPECT_EQ(std::count(di, fim, "SALVARPARTE=ADI"), 3);
+    EXPECT_TRUE(tem(l, "NSEQADIC_I27=3"));
+}
+
+TEST_F(TextoNFe, SemDuplicatasSemCobranca) {
+    nota.duplicata(1, 1, "05/04/2024", 0);
+    EXPECT_FALSE(tem(gerar(), "INCLUIRCOBRANCA"));
+}
+
+TEST_F(TextoNFe, ReferenciasPelaVersaoDoLeiaute) {
+    nota.devolucao(1, "35240298765432000155550010000010001000001000");
+    LinhasTX2 l = gerar();
+    EXPECT_TRUE(tem(l, "REFNFE_BA02=35240298765432000155550010000010001000001000"));
+    EXPECT_FALSE(temChave(l, "REFNFE_B13"));
+    nota.set("KORVA_NFE.PARAMETROS", "VERSAO_XML = '2.00'");
+    l = gerar();
+    EXPECT_TRUE(tem(l, "REFNFE_B13=35240298765432000155550010000010001000001000"));
+    EXPECT_FALSE(temChave(l, "REFNFE_BA02"));
+}
+
+TEST_F(TextoNFe, HashDoResponsavelTecnicoSoComCodigoDaEmpresa) {
+    c.s().execute("INSERT INTO KORVA_PDV.VIGENCIA_NOTA_TECNICA (CODIGO_NOTA_TECNICA, CODIGO_EMPRESA,"
+                  " MODELO_DOCUMENTO, VERSAO, AMBIENTE, DATA_VIGENCIA)"
+                  " VALUES ('2020.005', 1, '55', 1.2, 'P', TO_DATE('01/06/2021', 'DD/MM/YYYY'))");
+    auto comCodigo = [](std::string codigo) {
+        ContextoTX2NFe ctx;
+        ctx.codigoCSRT = [codigo](double empresa) { return empresa == 1 ? sys::Secret(codigo) : sys::Secret(); };
+        return ctx;
+    };
+    nota.set("KORVA_NFE.PARAMETROS", "ENVIA_HASH_RESP_TECNICO = 1");
+    LinhasTX2 l = gerar(comCodigo(""));
+    EXPECT_FALSE(temChave(l, "IDCSRT_ZD08"));
+    EXPECT_FALSE(temChave(l, "HASHCSRT_ZD09"));
+    l = gerar(comCodigo("ABC"));
+    EXPECT_TRUE(tem(l, "IDCSRT_ZD08=01"));
+    EXPECT_TRUE(
+        tem(l, "HASHCSRT_ZD09=" + shell::DigestParaHex(shell::SHA1Texto("ABC" + std::string(NotaTX2::kChave)))));
+    nota.set("KORVA_NFE.PARAMETROS", "ENVIA_HASH_RESP_TECNICO = 0");
+    l = gerar(comCodigo("ABC"));
+    EXPECT_FALSE(temChave(l, "IDCSRT_ZD08"));
+    EXPECT_FALSE(temChave(l, "HASHCSRT_ZD09"));
+}
+
+TEST(HashCSRT, QuarentaDigitosMinusculosDoCodigoSeguidoDaChave) {
+    EXPECT_EQ(hashCSRT(sys::Secret("ABC"), "123"), shell::DigestParaHex(shell::SHA1Texto("ABC123")));
+    EXPECT_EQ(hashCSRT(sys::Secret("ABC"), "123").size(), 40u);
+    EXPECT_EQ(hashCSRT(sys::Secret(), "123"), "");
+    EXPECT_EQ(nomeConfiguracaoCSRT(3), "csrt_resp_tecnico_3");
+}
+
+TEST_F(TextoNFe, GtinDaCaixaSoQuandoValido) {
+    c.s().execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, DESCRICAO, APURACAO_QUANTIDADE_EXPEDIDA,"
+                  " QUANTIDADE_EMBALAGEM) VALUES (500, 'CARNE', 1, 12)");
+    c.s().execute("INSERT INTO KORVA.PARAMETERS (NAME) VALUES ('GALDORO')");
+    nota.item(101, 1, "000");
+    c.s().execute("INSERT INTO KORVA_VEN.PRODUTO_EAN VALUES (1, 500, '17891234567892', '14')");
+    c.s().execute("INSERT INTO KORVA_VEN.PRODUTO_EAN VALUES (2, 500, '99999999999999', '13')");
+    EXPECT_TRUE(tem(itens(), "CEAN_I03=17891234567892"));
+    c.s().execute("UPDATE KORVA_VEN.PRODUTO_EAN SET GTIN = '17891234567893' WHERE ID_PRODUTO_EAN = 1");
+    EXPECT_TRUE(tem(itens(), "CEAN_I03=7891234567895"));
+    nota.set("KORVA_NFE.VW_ITEM_NFE2", "EAN = NULL");
+    EXPECT_TRUE(tem(itens(), "CEAN_I03=SEM GTIN"));
+    EXPECT_TRUE(tem(itens(), "CEANTRIB_I12=SEM GTIN"));
+}
+
+TEST_F(TextoNFe, VeiculoECarretaPelaRegraDoTransporte) {
+    nota.set("KORVA_NFE.VW_NFE2", "TRANSP_DOCUMENTO = '11222333000181', TRANSP_NOME = 'TRANSPORTES', TRANSP_UF = 'SP',"
+                                  " PLACA_VEICULO = 'ABC1D23', UF_PLACA = 'SP', RNTC = '123', SEQUENCIAL_ROMANEIO = 5");
+    c.s().execute("INSERT INTO KORVA_VEN.ROMANEIO VALUES (5, 'AAA1111', NULL, 1, 4)");
+    c.s().execute("INSERT INTO KORVA_VEN.ROMANEIO VALUES (4, 'xyz-9k.87', NULL, 0, NULL)");
+    c.s().execute("INSERT INTO KORVA_FRO.EQUIPAMENTO VALUES (1, 'XYZ-9K87', 'MS')");
+    LinhasTX2 l = gerar();
+    for (const char* s : {"CNPJ_X04=11222333000181", "XNOME_X06=TRANSPORTES", "PLACA_X19=ABC1D23", "UF_X20=SP",
+                          "RNTC_X21=123", "PLACA_X23=XYZ9K87", "UF_X24=MS"})
+        EXPECT_TRUE(tem(l, s)) << s;
+    // Not sending the vehicle of an operation between municipalities.
+    nota.set("KORVA_VEN.PARAMETROS", "NAO_ENVIAR_TRANSP_OP_INTERMUN = 1");
+    l = gerar();
+    for (const char* k : {"PLACA_X19", "UF_X20", "RNTC_X21", "PLACA_X23", "UF_X24"}) EXPECT_FALSE(temChave(l, k)) << k;
+    EXPECT_TRUE(tem(l, "XNOME_X06=TRANSPORTES"));
+    nota.set("KORVA_NFE.VW_NFE2", "DEST_CODIGO_MUNICIPIO = EMITENTE_CODIGO_MUNICIPIO");
+    EXPECT_TRUE(tem(gerar(), "PLACA_X19=ABC1D23"));
+}
+
+TEST_F(TextoNFe, IntermediadorPelaNotaTecnicaDoAmbienteDaTela) {
+    EXPECT_FALSE(temChave(gerar(), "INDINTERMED_B25C"));
+    c.s().execute("INSERT INTO KORVA_PDV.VIGENCIA_NOTA_TECNICA (CODIGO_NOTA_TECNICA, CODIGO_EMPRESA,"
+                  " MODELO_DOCUMENTO, VERSAO, AMBIENTE, DATA_VIGENCIA)"
+                  " VALUES ('2020.006', NULL, '55', 1.1, 'H', TO_DATE('01/04/2021', 'DD/MM/YYYY'))");
+    nota.set("KORVA_NFE.VW_NFE2", "UTILIZA_INTERMEDIADOR = 1");
+    EXPECT_FALSE(temChave(gerar(), "INDINTERMED_B25C"));
+    ContextoTX2NFe h;
+    h.ambiente = "H";
+    EXPECT_TRUE(tem(gerar(h), "INDINTERMED_B25C=1"));
+}
+
+TEST_F(TextoNFe, ChecagensDaNotaInterrompemEFecham) {
+    struct Restaura {
+        ~Restaura() { pecasNFe() = PecasNFe{}; }
+    } restaura;
+    std::vector<std::string> chamadas;
+    pecasNFe().validarCategoriaNotaEntrada = [&](int id) {
+        chamadas.push_back("categoria " + std::to_string(id));
+        throw ui::Error("Categoria não permite a emissão.");
+    };
+    pecasNFe().validarSerieEmitentePessoaFisica = [&](int, const std::string& serie) {
+        chamadas.push_back("serie " + serie);
+    };
+    pecasNFe().incluirAutXMLNFe = [](LinhasTX2& l, int) { l.push_back("INCLUIRPARTE=AUTXML"); };
+    // An exit note: no category check; the series check only for an issuer that is a person.
+    LinhasTX2 l = gerar();
+    EXPECT_TRUE(chamadas.empty());
+    EXPECT_TRUE(tem(l, "INCLUIRPARTE=AUTXML"));
+    nota.set("KORVA_VEN.PARAMETROS", "TIPO_PESSOA = 'F'");
+    gerar();
+    EXPECT_EQ(chamadas, (std::vector<std::string>{"serie 1"}));
+    nota.set("KORVA_NFE.VW_NFE2", "TIPO_DOCUMENTO = 0");
+    GeradorTX2NFe g(ContextoTX2NFe{.ambiente = "P", .impressora = "", .codigoCSRT = [](double) { return sys::Secret(); }});
+    edoc::TNFe n;
+    n.id_nota = 11;
+    EXPECT_THROW(g.gerarTX2NFe(n), ui::Error);
+    EXPECT_EQ(chamadas.back(), "categoria 11");
+    EXPECT_FALSE(g.Q_TagsNFe.Active());
+    EXPECT_TRUE(n.NFe.empty());
+}
+
+TEST_F(TextoNFe, GerenciadorDaAmbienteEImpressoraDaTela) {
+    struct Restaura {
+        ~Restaura() { edoc::manager::ganchos().preferenciaImpressora = nullptr; }
+    } restaura;
+    c.s().execute("INSERT INTO KORVA_PDV.VIGENCIA_NOTA_TECNICA (CODIGO_NOTA_TECNICA, CODIGO_EMPRESA,"
+                  " MODELO_DOCUMENTO, VERSAO, AMBIENTE, DATA_VIGENCIA)"
+                  " VALUES ('2020.006', NULL, '55', 1.1, 'H', TO_DATE('01/04/2021', 'DD/MM/YYYY'))");
+    ui::Freed<edoc::manager::TF_eDoc> f(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
+    f->ComboBoxImpressoras->Items = {"Padrão do servidor", "LASER-01"};
+    f->ComboBoxImpressoras->SetItemIndex(0);
+    auto texto = [&] {
+        edoc::TNFe n;
+        n.id_nota = 11;
+        f->gerarTX2NFe(n);
+        return n.NFe;
+    };
+    EXPECT_FALSE(temChave(texto(), "IMPRESSORA"));
+    f->lblAmbiente->SetCaption("Homologação");
+    std::optional<edoc::manager::PreferenciaImpressora> pref = edoc::manager::PreferenciaImpressora{1, "LASER-01"};
+    edoc::manager::ganchos().preferenciaImpressora = [&] { return pref; };
+    LinhasTX2 l = texto();
+    EXPECT_TRUE(temChave(l, "INDINTERMED_B25C"));
+    EXPECT_FALSE(temChave(l, "IMPRESSORA"));
+    f->ComboBoxImpressoras->SetItemIndex(1);
+    EXPECT_TRUE(tem(texto(), "IMPRESSORA=LASER-01"));
+    pref->utiliza_impressao_edoc = 0;
+    EXPECT_FALSE(temChave(texto(), "IMPRESSORA"));
+    pref.reset();
+    EXPECT_FALSE(temChave(texto(), "IMPRESSORA"));
+}
