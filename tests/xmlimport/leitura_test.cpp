@@ -328,8 +328,12 @@ TEST(XmlImportLeitura, TheLastVolumeWinsAndEachDupIsATitleInDocumentOrder) {
     auto f = c.tela(Perfil::V2N, semDup.xml(), "NFE");
     f->FormShow(f.get());
     EXPECT_TRUE(titulos(*f).empty());
+    EXPECT_TRUE(f->Memo_OrdemCompra->Visible());
+    EXPECT_TRUE(f->FindComponent("B_OrdemCompra") && static_cast<ui::Control*>(f->FindComponent("B_OrdemCompra"))->Visible());
     auto cte = c.tela(Perfil::V2N, CTeTeste{}.xml(), "CTE");
     cte->FormShow(cte.get());
+    EXPECT_FALSE(cte->Memo_OrdemCompra->Visible()) << "the purchase orders are an NF-e's";
+    EXPECT_FALSE(static_cast<ui::Control*>(cte->FindComponent("B_LimpaOC"))->Visible());
     EXPECT_EQ(cte->PesoBruto, "0");
     EXPECT_EQ(cte->PesoLiquido, "0");
     EXPECT_EQ(cte->EspVol, "0");
