@@ -458,8 +458,9 @@ void CarregaDocumento(TF_Mapeamento& t) {
     if (v3n) {
         const double categoria = t.edt_CategoriaEntrada->Value();
         t.lbPreenchimento->SetVisible(!t.edt_Data->Date() || categoria == 0 || categoria != std::floor(categoria));
-        t.Dispara("HabilitaDesabilitaColunasImpostoAuto");
     }
+    // The item grid is still empty here, so there is nothing to sort on ProdutoPara yet.
+    if (perfil.geracaoAtual) t.Dispara("HabilitaDesabilitaColunasImpostoAuto");
 }
 
 void RegistraLeitura() {
