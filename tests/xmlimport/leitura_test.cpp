@@ -9,7 +9,9 @@
 #include "fiscalxml/cte200.h"
 #include "platform/data/FormatSettings.h"
 #include "xmlimport/leitura/CargaDocumento.h"
+#include "xmlimport/RegistroArea.h"
 #include "xmlimport/titles/DialogoAdiantamento.h"
+#include "xmlimport/titles/Parcelas.h"
 
 using namespace xmlimport_teste;
 
@@ -513,6 +515,68 @@ TEST(XmlImportLeitura, TheCteBillingGroupGivesTitlesOnlyWithAValue) {
     EXPECT_THROW(r->CarregaDadosNotaFiscal(), data::ConversionError);
     EXPECT_EQ(titulos(*r), (std::vector<std::string>{"1 A1 700 04/04/2024 0"}));
     EXPECT_FALSE(r->Confere);
+}
+
+TEST(XmlImportLeitura, AdvancesAreConsumedByDueDateAndAnInstalmentTheyCoverWholeIsDropped) {
+    using xmlimport::titles::Parcela;
+    struct Caso {
+        double adiantamentos;
+        std::vector<Parcela> antes;
+        std::vector<std::string> depois;  // numero=valor, in document order
+    };
+    auto p = [](const char* n, const char* venc, std::optional<double> v) { return Parcela{n, venc, v, 0}; };
+    const std::vector<Caso> casos = {
+        {0, {p("1", "05/04/2024", 100)}, {"1=100"}},
+        {30, {p("2", "05/05/2024", 100), p("1", "05/04/2024", 100)}, {"2=100", "1=70"}},
+        {150, {p("1", "05/04/2024", 100), p("2", "05/05/2024", 100)}, {"2=50"}},
+        {50, {p("x", "", 100), p("1", "05/04/2024", 20), p("s", "05/03/2024", std::nullopt)}, {"x=70", "s=-"}},
+        {10.005, {p("1", "05/04/2024", 100)}, {"1=89.99"}},
+    };
+    for (const Caso& k : casos) {
+        std::vector<Parcela> ps = k.antes;
+        xmlimport::titles::consomeAdiantamentos(ps, k.adiantamentos);
+        std::vector<std::string> r;
+        for (const Parcela& x : ps) {
+            std::string v = "-";
+            if (x.valor) {
+                char b[32];
+                std::snprintf(b, sizeof b, "%g", *x.valor);
+                v = b;
+            }
+            r.push_back(x.numero + "=" + v);
+        }
+        EXPECT_EQ(r, k.depois) << k.adiantamentos;
+    }
+}
+
+TEST(XmlImportLeitura, TheInboxOrderThroughTheListsSeamOpensTheScreenLoaded) {
+    Leitura c;
+    xmlimport::RegistraArea();
+    NFeTeste n;
+    n.dups = {{"001", "2024-04-05", "200.00"}};
+    auto tela = invoices::CriaTelaMapeamentoXml(invoices::GeracaoMapeamento::V3_Novo, nullptr);
+    tela->SetCodigoEmpresa(1);
+    tela->SetUfEmpresa("MT");
+    tela->SetnChaveAcesso("51240344555666000172550010000012341000012345");
+    tela->CarregaXml(n.xml());
+    tela->ExecutaWS("NFE");
+    EXPECT_EQ(tela->CNPJEmitente(), "44555666000172");
+    tela->Setcodigo_fornecedor(7);
+    tela->SetnEspecie("NFE");
+    std::string visto;
+    c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& f) {
+        auto& t = static_cast<TF_Mapeamento&>(f);
+        visto = t.L_Documento->Caption() + " " + t.L_Remetente->Caption() + " " + std::to_string(titulos(t).size()) +
+                (t.Confere ? " conferindo" : "");
+        f.Close();
+    });
+    tela->ShowModal();
+    EXPECT_EQ(visto, "1234 ABATEDOURO GOIANO LTDA 1 conferindo");
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+    tela.reset();
+    ui::application().ProcessMessages();
+    invoices::InstalaFabricaTelaMapeamentoXml({});
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
 }
 
 // ---- referenced documents ------------------------------------------------------------------------
