@@ -21,6 +21,7 @@ class Fixture {
   // A '*BDE*' session row as the host writes it before the hand-over.
   Fixture& sessionParameter(const std::string& name, const std::string& value, int order);
   Fixture& sequence(const std::string& name, double lastNumber);
+  db::Session& session() { return s_; }
 
  private:
   db::Session& s_;

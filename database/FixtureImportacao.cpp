@@ -42,6 +42,18 @@ FixtureImportacao& FixtureImportacao::cliente(int codigo, const std::string& nom
   return *this;
 }
 
+FixtureImportacao& FixtureImportacao::material(int codigo, const std::string& nome, const std::string& unidade,
+                                               const db::Params& outras) {
+  db::Params linha = {{"CODIGO_MATERIAL", codigo}, {"NOME", nome}, {"CODIGO_UNIDADE_MEDIDA", unidade}, {"SITUACAO", "D"}};
+  linha.insert(linha.end(), outras.begin(), outras.end());
+  f_.row("KORVA_MAT.MATERIAL", linha);
+  f_.session().execute(
+      "INSERT INTO KORVA_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) SELECT :U, :U FROM DUAL"
+      " WHERE NOT EXISTS (SELECT 1 FROM KORVA_MAT.UNIDADE_MEDIDA WHERE CODIGO_UNIDADE_MEDIDA = :U)",
+      {{"U", unidade}});
+  return *this;
+}
+
 FixtureImportacao& FixtureImportacao::categoria(int sequencial, const std::string& descricao, const db::Params& outras) {
   db::Params linha = {{"SEQUENCIAL_CATEGORIA_ENTRADA", sequencial}, {"DESCRICAO", descricao}, {"ATIVA", 1}};
   linha.insert(linha.end(), outras.begin(), outras.end());

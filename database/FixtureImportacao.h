@@ -1,6 +1,7 @@
 #pragma once
 // The rows an XML-import test starts from, in a line each: the company, the issuer as an entity and
-// a supplier (or a customer), the entry categories and the company's material parameters.
+// a supplier (or a customer), the materials, the entry categories and the company's material
+// parameters.
 //
 //   database::Fixture f(session);
 //   database::FixtureImportacao(f).empresa(1, "FRIGORIFICO", "11222333000181", "MT")
@@ -22,6 +23,9 @@ class FixtureImportacao {
                                 bool ativa = true);
   // KORVA_VEN.ENTIDADE (id = the code + 100000) and KORVA_FIN.CLIENTE of that entity.
   FixtureImportacao& cliente(int codigo, const std::string& nome, const std::string& cnpj, const std::string& uf);
+  // KORVA_MAT.MATERIAL in use (SITUACAO 'D'), in its unit (KORVA_MAT.UNIDADE_MEDIDA made when absent).
+  FixtureImportacao& material(int codigo, const std::string& nome, const std::string& unidade,
+                              const db::Params& outras = {});
   // KORVA_MAT.CATEGORIA_NOTA_ENTRADA, active, plus any further columns.
   FixtureImportacao& categoria(int sequencial, const std::string& descricao, const db::Params& outras = {});
 

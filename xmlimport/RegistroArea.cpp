@@ -2,6 +2,7 @@
 
 #include "invoices/TelaMapeamentoXml.h"
 #include "xmlimport/engine/TelaMapeamentoAdaptador.h"
+#include "xmlimport/leitura/CargaDocumento.h"
 
 namespace xmlimport {
 
@@ -9,6 +10,7 @@ void RegistraArea() {
     invoices::InstalaFabricaTelaMapeamentoXml([](invoices::GeracaoMapeamento geracao, ui::Component* owner) {
         return engine::CriaTelaMapeamentoXml(geracao, owner);
     });
+    leitura::RegistraLeitura();
 }
 
 }  // namespace xmlimport

@@ -26,6 +26,7 @@ void registerRoutines() {
     routines::registerFuncoesNfe();
     routines::registerPkgNotaFiscal();
     routines::registerDocumentoTx2();
+    routines::registerPkgAdiantamentoFornecedor();
   });
 }
 

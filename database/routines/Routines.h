@@ -13,6 +13,7 @@ void registerPkgTabelaRateioItem();  // KORVA_GER.PKG_TABELA_RATEIO_ITEM
 void registerPkgItemEntrada();  // item generation, freight cost line, referenced invoices (invoice header)
 void registerUnidadeCompra();             // KORVA_MAT.F_UNIDADE_COMPRA, F_FATOR_CONVERSAO_COMPRA
 void registerFuncoesNfe();                // the access key, IBGE codes and totals the NF-e text file reads, VALOR_INDICE
+void registerPkgAdiantamentoFornecedor();  // advance titles: compensation and reimbursement
 void registerPkgNotaFiscal();             // KORVA_NFE.PKG_NOTA_FISCAL
 void registerDocumentoTx2();              // KORVA.VALIDA_GTIN, KORVA_FRO.PKG_EQUIPAMENTO.UF_PLACA
 

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "invoices/CabecalhoNotaEntrada.h"
+#include "invoices/CabecalhoNotaEntradaDetalhe.h"
 #include "invoices/TelaMapeamentoXml.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
@@ -12,6 +14,14 @@ namespace xmlimport::engine {
 
 invoices::TF_Nota_Entrada_Novo* ContextoImportacao::ListaNovo() const { return invoices::F_Nota_Entrada_Novo; }
 invoices::TF_Nota_Entrada* ContextoImportacao::Lista() const { return invoices::F_Nota_Entrada; }
+
+invoices::CabecalhoNotaEntrada* ContextoImportacao::CabecalhoNovo() const {
+    return ListaNovo() ? ListaNovo()->F_Nota_Entrada_Detalhe_Novo.get() : nullptr;
+}
+
+invoices::CabecalhoNotaEntradaDetalhe* ContextoImportacao::Cabecalho() const {
+    return Lista() ? Lista()->F_Nota_Entrada_Detalhe.get() : nullptr;
+}
 
 bool ContextoImportacao::DocumentoCTe() const {
     if (dialogo) return dialogo->RGPTIPO() == 1;

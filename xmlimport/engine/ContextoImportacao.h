@@ -19,6 +19,8 @@
 namespace invoices {
 class TF_Nota_Entrada_Novo;
 class TF_Nota_Entrada;
+class CabecalhoNotaEntrada;
+class CabecalhoNotaEntradaDetalhe;
 }  // namespace invoices
 
 namespace xmlimport::engine {
@@ -57,6 +59,9 @@ public:
     // The open incoming-invoice lists (nullptr when closed).
     invoices::TF_Nota_Entrada_Novo* ListaNovo() const;
     invoices::TF_Nota_Entrada* Lista() const;
+    // Their invoice headers (nullptr while the list is closed or its header not created).
+    invoices::CabecalhoNotaEntrada* CabecalhoNovo() const;
+    invoices::CabecalhoNotaEntradaDetalhe* Cabecalho() const;
 
     // The global instance of each profile's screen.
     ui::Form*& Instancia(Perfil perfil) { return instancias_[static_cast<std::size_t>(perfil)]; }

@@ -182,6 +182,12 @@ void TF_Mapeamento::criaConsultas() {
     Q_Divergencia = Consulta("Q_Divergencia");
     Q_ParametrosMateriais = Consulta("Q_ParametrosMateriais");
     q_CategoriaEntrada = Consulta("q_CategoriaEntrada");
+    Q_Almoxarifado = Consulta("Q_Almoxarifado");
+    Q_VerificaTransportadora = Consulta("Q_VerificaTransportadora");
+    Q_Titulo_Adiantamento = Consulta("Q_Titulo_Adiantamento");
+    Q_BuscaNotaEntrada = Consulta("Q_BuscaNotaEntrada");
+    Q_BuscaNfe = Consulta("Q_BuscaNfe");
+    Q_GravaXML = Consulta("Q_GravaXML");
     if (Q_FormatoST) DS_FormatoST.SetDataSet(Q_FormatoST);
 }
 
@@ -454,6 +460,8 @@ void TF_Mapeamento::ExecutaWS(const std::string& sEspecie) {
     } else {
         d = LigaCTe(perfil_.cte, XMLDocument1);
         DocXMLCTe = d.raiz;
+        CNPJEmitenteCTe = d.cnpjTomador;
+        CNPJTipoCTe = d.tipoTomador;
     }
     CNPJEmitente = d.cnpjEmitente;
     // The first-generation screens hand the recipient to whoever drives them.

@@ -84,6 +84,21 @@ public:
     const std::string& SenhaInvoice() const { return FSenhaInvoice; }
     const std::string& ChaveNFe() const { return FChaveNFe; }
 
+    // What the load read of the document: texts as the document has them ("." decimals), dates
+    // day first ("//" when the document has none).
+    std::string ChaveAcessoNFe, DataEmissao, NumeroNota, Serie, Especie, ValorTotal, valorServico,
+        DespesasAcessorias, Descontos, TotalProdutos, ValorIPI, ValorIPINota, ValorFrete, SubstituicaoICMS;
+    std::string cMunicipioOrigem, cMunicipioDestino, UFIni, UFFim;
+    std::string PesoBruto, EspVol, PesoLiquido, PlacaTransporte, UFTransportadora;
+    // The issuer: its entity, its supplier code (0 when the entity is no supplier), state and name,
+    // and its tax framing (0 "Nulo", 1 "Consumidor", 2 "Simples Nacional").
+    double codFornec = 0, codFornecNf = 0, IdEntidade = 0;
+    std::string UF, NomeEmitente, NaturezaEstabelecimento;
+    int EnquadramentoCliente = 0, EnquadramentoFornecedor = 0;
+    std::string EnquadramentoClienteDescricao, EnquadramentoFornecedorDescricao;
+    // The document total as a number (0 when it does not convert).
+    double nValotTotalNF = 0;
+
     // State the steps share.
     bool Confere = false;  // the grid's field checks act only once the load has ended
     bool ExisteRegraNFE = false, ExisteRegraCTE = false;
@@ -110,7 +125,9 @@ public:
     // The screen's statements by name (nullptr when the profile has none of that name).
     data::Query* Consulta(const std::string& nome) const;
     data::Query *Q_FormatoST = nullptr, *Q_Divergencia = nullptr, *Q_ParametrosMateriais = nullptr,
-                *q_CategoriaEntrada = nullptr;
+                *q_CategoriaEntrada = nullptr, *Q_Almoxarifado = nullptr, *Q_VerificaTransportadora = nullptr,
+                *Q_Titulo_Adiantamento = nullptr, *Q_BuscaNotaEntrada = nullptr, *Q_BuscaNfe = nullptr,
+                *Q_GravaXML = nullptr;
     // The divergence report; its layout is drawn by the report's own part.
     print::Report ppRDivergencia;
 

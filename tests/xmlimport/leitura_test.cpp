@@ -1,0 +1,658 @@
+// Reading the supplier document into the five screens: the binding with the issuer and the CT-e
+// taker, the header with keys and dates, the issuer's entity and framing, transport, the first
+// titles (advances, instalments, the carrier's rules, the billing group) and the documents a CT-e
+// carried; the hardened parser's refusals reach the caller.
+#include <gtest/gtest.h>
+
+#include "CenarioMapeamento.h"
+#include "DocumentosTeste.h"
+#include "fiscalxml/cte200.h"
+#include "platform/data/FormatSettings.h"
+#include "xmlimport/leitura/CargaDocumento.h"
+#include "xmlimport/RegistroArea.h"
+#include "xmlimport/titles/DialogoAdiantamento.h"
+#include "xmlimport/titles/Parcelas.h"
+
+using namespace xmlimport_teste;
+
+namespace {
+
+struct Leitura : Cenario {
+    Leitura() { xmlimport::leitura::RegistraLeitura(); }
+    ~Leitura() { xmlimport::titles::InstalaFabricaDialogoTituloAdiantamento({}); }
+
+    // A screen with the document bound, as its callers leave it: the current ones with the list's
+    // fields, the first generation with the context in place of the acquisition dialog.
+    ui::Freed<TF_Mapeamento> tela(Perfil p, const std::string& xml, const std::string& especie) {
+        ctx.especieDocumento = especie;
+        ctx.codEmpresa = data::Variant(1.0);
+        auto f = cria(p);
+        f->CodigoEmpresa = 1;
+        f->UfEmpresa = "MT";
+        f->nEspecie = especie;
+        f->CarregaXml(xml);
+        if (DadosPerfil(p).geracaoAtual) f->ExecutaWS(especie);
+        else f->ExecutaWS();
+        return f;
+    }
+    // The load as each screen runs it: the current NF-e 4.00 one as a method, the others in FormShow.
+    void carrega(TF_Mapeamento& f) {
+        if (f.perfil().perfil == Perfil::V3N) f.CarregaDadosNotaFiscal();
+        else f.FormShow(&f);
+    }
+};
+
+std::vector<std::string> titulos(TF_Mapeamento& f) {
+    std::vector<std::string> r;
+    data::MemTable& t = *f.RxMTitulos;
+    for (t.First(); !t.Eof(); t.Next()) {
+        std::string l = t.FieldByName("Sequencial").AsString() + " " + t.FieldByName("NumeroDuplicata").AsString() + " " +
+                        t.FieldByName("Valor").AsString() + " " + t.FieldByName("DataVencimento").AsString() + " " +
+                        t.FieldByName("Aprovado").AsString();
+        if (t.FindField("Adiantamento") && t.FieldByName("Adiantamento").AsInteger() == 1) l += " adiantamento";
+        r.push_back(l);
+    }
+    return r;
+}
+
+std::vector<std::string> documentos(TF_Mapeamento& f) {
+    std::vector<std::string> r;
+    data::MemTable& t = *f.RxMemoryDocRelacionados;
+    for (t.First(); !t.Eof(); t.Next()) {
+        std::string l = t.FieldByName("chaveacesso").AsString() + "|" + t.FieldByName("DataEmissao").AsString() + "|" +
+                        t.FieldByName("serie").AsString() + "|" + t.FieldByName("Nota").AsString() + "|" +
+                        t.FieldByName("Mod").AsString() + "|" + t.FieldByName("especie").AsString();
+        if (t.FindField("NotaEntradaNaoEncontrada")) l += "|" + t.FieldByName("NotaEntradaNaoEncontrada").AsString();
+        r.push_back(l);
+    }
+    return r;
+}
+
+// ---- binding ---------------------------------------------------------------------------------
+
+TEST(XmlImportLeitura, TheIssuerIsItsCnpjElseItsCpfExceptInTheNfe200ScreenAndACteIssuerHasNoCpf) {
+    Leitura c;
+    NFeTeste pessoa;
+    pessoa.cnpj.clear();
+    pessoa.cpf = "12345678909";
+    for (Perfil p : TodosPerfis()) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        auto f = c.tela(p, pessoa.xml(), "NFE");
+        EXPECT_EQ(f->CNPJEmitente, p == Perfil::V1 ? "" : "12345678909");
+    }
+    CTeTeste semCnpj;
+    semCnpj.cnpj.clear();
+    EXPECT_EQ(c.tela(Perfil::V3N, semCnpj.xml(), "CTE")->CNPJEmitente, "");
+}
+
+TEST(XmlImportLeitura, TheSpeciesIsExactAndASecondRunRebinds) {
+    Leitura c;
+    auto f = c.cria(Perfil::V3N);
+    f->CarregaXml(NFeTeste{}.xml());
+    try {
+        f->ExecutaWS("nfe");
+        FAIL() << "bound as a CT-e";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Interface not supported");
+    }
+    NFeTeste outra;
+    outra.cnpj = "99888777000166";
+    f->CarregaXml(outra.xml());
+    f->ExecutaWS("NFE");
+    EXPECT_EQ(f->CNPJEmitente, "99888777000166");
+    f->CarregaXml(NFeTeste{}.xml());
+    f->ExecutaWS("NFE");
+    EXPECT_EQ(f->CNPJEmitente, "44555666000172");
+    EXPECT_NE(f->DocXML, nullptr);
+}
+
+TEST(XmlImportLeitura, TheTakerIsThePartyItsTomaNames) {
+    Leitura c;
+    struct Caso {
+        std::string grupo, toma, cnpj, tipo;
+    };
+    const std::vector<Caso> casos = {
+        {"toma03", "0", "10000000000101", "Remetente"},   {"toma03", "1", "20000000000102", "Expedidor"},
+        {"toma03", "2", "30000000000103", "Recebedor"},   {"toma03", "3", "11222333000181", "Destinatario"},
+        {"toma03", "4", "40000000000104", "Tomador"},     {"toma03", "7", "10000000000101", "Remetente"},
+        {"toma03", "", "10000000000101", "Remetente"},    {"", "", "10000000000101", "Remetente"},
+        {"toma3", "4", "40000000000104", "Tomador"},      {"toma3", "2", "30000000000103", "Recebedor"},
+    };
+    for (Perfil p : {Perfil::V3N, Perfil::V2, Perfil::V1}) {
+        for (const Caso& k : casos) {
+            SCOPED_TRACE(std::string(DadosPerfil(p).sigla) + " " + k.grupo + "/" + k.toma);
+            CTeTeste d;
+            d.grupoToma = k.grupo;
+            d.toma = k.toma;
+            auto f = c.tela(p, d.xml(), "CTE");
+            EXPECT_EQ(f->CNPJEmitenteCTe, k.cnpj);
+            EXPECT_EQ(f->CNPJTipoCTe, k.tipo);
+            if (k.grupo == "toma3") {
+                EXPECT_NE(f->XMLDocument1.xml().find("<toma03><toma>" + k.toma + "</toma></toma03>"), std::string::npos)
+                    << "written through the bound toma03";
+            }
+        }
+    }
+}
+
+// ---- CT-e 3.00 through the 2.00 model -----------------------------------------------------------
+
+TEST(XmlImportLeitura, ACte300BindsThroughTheCte200ModelAndLoadsInBothNfe400Screens) {
+    for (Perfil p : {Perfil::V3N, Perfil::V3}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        Leitura c;
+        auto f = c.tela(p, fixtureXml("cte300_normal.xml"), "CTE");
+        EXPECT_EQ(f->CNPJEmitente, "44555666000172");
+        EXPECT_EQ(f->CNPJEmitenteCTe, "11222333000181");
+        EXPECT_EQ(f->CNPJTipoCTe, "Destinatario");
+        ASSERT_NO_THROW(c.carrega(*f));
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        EXPECT_TRUE(f->Confere);
+        EXPECT_EQ(f->ChaveAcessoNFe, "51240344555666000172570010000007891000007895");
+        EXPECT_EQ(f->NumeroNota, "789");
+        EXPECT_EQ(f->Serie, "2");
+        EXPECT_EQ(f->Especie, "57");
+        EXPECT_EQ(f->DataEmissao, "05/03/2024");
+        EXPECT_EQ(f->ValorTotal, "1500.00");
+        EXPECT_EQ(f->valorServico, "1500.00");
+        EXPECT_EQ(f->ValorFrete, "0");
+        EXPECT_EQ(f->L_Remetente->Caption(), "ABATEDOURO GOIANO LTDA");
+        EXPECT_EQ(f->L_Documento->Caption(), "789");
+        EXPECT_EQ(f->codFornec, 7);
+        EXPECT_EQ(f->cMunicipioOrigem, "5103403");
+        EXPECT_EQ(f->cMunicipioDestino, "5208707");
+        EXPECT_EQ(f->UFIni, p == Perfil::V3 ? "MT" : "");
+        EXPECT_EQ(f->UFFim, p == Perfil::V3 ? "GO" : "");
+        EXPECT_EQ(f->PesoBruto, "0");
+        EXPECT_TRUE(f->grpDocReferenciados->Visible());
+        EXPECT_FALSE(f->btnPreview->Visible());
+        auto docs = documentos(*f);
+        ASSERT_EQ(docs.size(), 2u);
+        EXPECT_EQ(docs[0].substr(0, 44), "51240377888999000166550010000004561000004567");
+        EXPECT_EQ(docs[1].substr(0, 44), "51240377888999000166550010000004571000004578");
+        // The ICMS of a CT-e 3.00 reads through the model as well.
+        auto& proc = xml::bind::as<cte200::TXMLCteProc>(*f->DocXMLCTe);
+        EXPECT_EQ(proc.CTe().infCte().imp().ICMS().ICMS00().vICMS(), "180.00");
+        // The elements the 2.00 model does not know stay in the document.
+        const std::string texto = f->XMLDocument1.xml();
+        for (const char* e : {"<infRespTec>", "<qrCodCTe>", "<ICMSUFFim>", "<vCargaAverb>", "versaoModal=\"3.00\"",
+                              "<IEST>", "<indIEToma>"})
+            EXPECT_NE(texto.find(e), std::string::npos) << e;
+    }
+}
+
+TEST(XmlImportLeitura, AComplementaryCteOfLaterLayoutsGivesItsChCteAsAReferencedCte) {
+    Leitura c;
+    auto f = c.tela(Perfil::V3N, fixtureXml("cte300_complement.xml"), "CTE");
+    f->codigo_fornecedor = 7;  // the inbox found the carrier
+    f->CarregaDadosNotaFiscal();
+    EXPECT_EQ(documentos(*f), (std::vector<std::string>{"35241144444444000144570010000005671000005678||001|567|57|CTe|1"}));
+}
+
+// ---- header ----------------------------------------------------------------------------------
+
+TEST(XmlImportLeitura, KeysAndIssueDates) {
+    Leitura c;
+    auto nfe = c.tela(Perfil::V3N, NFeTeste{}.xml(), "NFE");
+    nfe->CarregaDadosNotaFiscal();
+    EXPECT_EQ(nfe->ChaveAcessoNFe, "NFe51240344555666000172550010000012341000012345");
+    EXPECT_EQ(nfe->DataEmissao, "05/03/2024");
+    EXPECT_EQ(nfe->edt_DataEmi->Date(), data::EncodeDate(2024, 3, 5).serial);
+    EXPECT_FALSE(nfe->edt_DataEmi->Enabled());
+    EXPECT_EQ(nfe->ValorIPINota, "5.00");
+    EXPECT_EQ(nfe->ValorTotal, "200.00");
+    EXPECT_EQ(nfe->L_Valor->Caption(), "200.00");
+    EXPECT_EQ(nfe->UfDestinatario, "MT");
+    EXPECT_TRUE(nfe->btnPreview->Visible());
+    EXPECT_FALSE(nfe->grpDocReferenciados->Visible());
+
+    NFeTeste semData;
+    semData.dhEmi.clear();
+    for (Perfil p : TodosPerfis()) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        auto f = c.tela(p, semData.xml(), "NFE");
+        c.carrega(*f);
+        EXPECT_EQ(f->DataEmissao, "//");
+        EXPECT_TRUE(f->edt_DataEmi->Enabled());
+        EXPECT_FALSE(f->edt_DataEmi->Date());
+        EXPECT_EQ(p == Perfil::V1 ? f->ValorIPI : f->ValorIPINota, "5.00");
+    }
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+
+    CTeTeste outra;
+    outra.id = "CTe5124034455566600017257001000000789100000789";  // 46 characters
+    auto cte = c.tela(Perfil::V2N, outra.xml(), "CTE");
+    cte->FormShow(cte.get());
+    EXPECT_EQ(cte->ChaveAcessoNFe, outra.id);
+    auto cte47 = c.tela(Perfil::V2N, CTeTeste{}.xml(), "CTE");
+    cte47->FormShow(cte47.get());
+    EXPECT_EQ(cte47->ChaveAcessoNFe, "51240344555666000172570010000007891000007895");
+    EXPECT_EQ(cte47->cxGrid1->Height, 135);
+}
+
+// ---- issuer ----------------------------------------------------------------------------------
+
+TEST(XmlImportLeitura, AnIssuerThatIsNoEntityStopsTheLoadAndTheScreenCloses) {
+    NFeTeste estranho;
+    estranho.cnpj = "99999999000199";
+    {
+        Leitura c;
+        auto f = c.tela(Perfil::V3N, estranho.xml(), "NFE");
+        try {
+            f->CarregaDadosNotaFiscal();
+            FAIL() << "loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "Entidade não cadastrada");
+        }
+        EXPECT_FALSE(f->Confere);
+    }
+    for (Perfil p : {Perfil::V3N, Perfil::V2N, Perfil::V3, Perfil::V2, Perfil::V1}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        Leitura c;
+        auto f = c.tela(p, estranho.xml(), "NFE");
+        if (p != Perfil::V3N)
+            c.agente.expectMessage(ui::mtInformation, "Entidade não cadastrada", {ui::mrOk}, ui::mrOk, "Importação XML");
+        // The screen closes itself in its showing: the user never gets a turn in it.
+        EXPECT_EQ(f->ShowModal(), ui::mrCancel);
+        EXPECT_FALSE(f->Confere);
+        if (p == Perfil::V3N) EXPECT_EQ(c.erros, (std::vector<std::string>{"Entidade não cadastrada"}));
+        else EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()) << testing::PrintToString(c.agente.pending());
+    }
+}
+
+TEST(XmlImportLeitura, TheIssuersFramingAndItsSupplierCode) {
+    Leitura c;
+    database::Fixture f(c.s());
+    struct Caso {
+        int simples, consumidor, cliente, fornecedor;
+        const char *descCliente, *descFornecedor;
+    };
+    const std::vector<Caso> casos = {{1, 1, 2, 2, "Simples Nacional", "Simples Nacional"},
+                                     {0, 1, 1, 0, "Consumidor", "Nulo"},
+                                     {0, 0, 0, 0, "Nulo", "Nulo"}};
+    database::FixtureImportacao(f).cliente(7, "ABATEDOURO GOIANO LTDA", "00000000000000", "GO");
+    for (const Caso& k : casos) {
+        c.s().execute("UPDATE KORVA_VEN.ENTIDADE SET SIMPLES_NACIONAL = :S WHERE ID_ENTIDADE = 7", {{"S", k.simples}});
+        c.s().execute("UPDATE KORVA_FIN.CLIENTE SET ID_ENTIDADE = 7, CONSUMIDOR_FINAL = :C", {{"C", k.consumidor}});
+        auto t = c.tela(Perfil::V3N, NFeTeste{}.xml(), "NFE");
+        t->CarregaDadosNotaFiscal();
+        EXPECT_EQ(t->EnquadramentoCliente, k.cliente);
+        EXPECT_EQ(t->EnquadramentoFornecedor, k.fornecedor);
+        EXPECT_EQ(t->EnquadramentoClienteDescricao, k.descCliente);
+        EXPECT_EQ(t->EnquadramentoFornecedorDescricao, k.descFornecedor);
+        EXPECT_EQ(t->NaturezaEstabelecimento, "0");
+        EXPECT_EQ(t->codFornecNf, 7);
+    }
+    // The NF-e 2.00 screen keeps the entity and the supplier code apart; an entity that is no
+    // supplier gives code 0.
+    f.row("KORVA_VEN.ENTIDADE", {{"ID_ENTIDADE", 500}, {"NOME", "SO ENTIDADE"}, {"CPF_CNPJ", "55666777000188"}});
+    f.row("KORVA_MAT.FORNECEDOR", {{"CODIGO_FORNECEDOR", 70}, {"ID_ENTIDADE", 600}});
+    f.row("KORVA_VEN.ENTIDADE", {{"ID_ENTIDADE", 600}, {"NOME", "FORNECEDOR 70"}, {"CPF_CNPJ", "66777888000199"}});
+    NFeTeste soEntidade;
+    soEntidade.cnpj = "55666777000188";
+    auto v1 = c.tela(Perfil::V1, soEntidade.xml(), "NFE");
+    v1->FormShow(v1.get());
+    EXPECT_EQ(v1->IdEntidade, 500);
+    EXPECT_EQ(v1->codFornec, 0);
+    NFeTeste fornecedor;
+    fornecedor.cnpj = "66777888000199";
+    auto v1f = c.tela(Perfil::V1, fornecedor.xml(), "NFE");
+    v1f->FormShow(v1f.get());
+    EXPECT_EQ(v1f->IdEntidade, 600);
+    EXPECT_EQ(v1f->codFornec, 70);
+    EXPECT_EQ(v1f->codigo_fornecedor, 70);
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+}
+
+// ---- transport and instalments -----------------------------------------------------------------
+
+TEST(XmlImportLeitura, TheLastVolumeWinsAndEachDupIsATitleInDocumentOrder) {
+    Leitura c;
+    NFeTeste n;
+    n.vols = {{"100.0", "90.0", "CAIXA"}, {"200.5", "180.5", "PALETE"}};
+    n.dups = {{"001", "2024-04-05", "50.00"}, {"002", "2024-05-05", "70.00"}, {"00000003", "2024-06-05", "80.00"}};
+    for (Perfil p : TodosPerfis()) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        auto f = c.tela(p, n.xml(), "NFE");
+        c.carrega(*f);
+        EXPECT_EQ(f->PesoBruto, "200.5");
+        EXPECT_EQ(f->PesoLiquido, "180.5");
+        EXPECT_EQ(f->EspVol, "PALETE");
+        EXPECT_EQ(f->PlacaTransporte, "ABC1D23");
+        EXPECT_EQ(f->UFTransportadora, "GO");
+        EXPECT_EQ(titulos(*f), (std::vector<std::string>{"1 001 50 05/04/2024 0", "2 002 70 05/05/2024 0",
+                                                         "3 0000000 80 05/06/2024 0"}));
+        EXPECT_EQ(f->RxMTitulos->FieldByName("Fornecedor").AsFloat(), 7);
+        EXPECT_EQ(f->RxMTitulos->FieldByName("RazaoSocial").AsString(), "ABATEDOURO GOIANO LTDA");
+    }
+    NFeTeste semDup;
+    auto f = c.tela(Perfil::V2N, semDup.xml(), "NFE");
+    f->FormShow(f.get());
+    EXPECT_TRUE(titulos(*f).empty());
+    EXPECT_TRUE(f->Memo_OrdemCompra->Visible());
+    EXPECT_TRUE(f->FindComponent("B_OrdemCompra") && static_cast<ui::Control*>(f->FindComponent("B_OrdemCompra"))->Visible());
+    auto cte = c.tela(Perfil::V2N, CTeTeste{}.xml(), "CTE");
+    cte->FormShow(cte.get());
+    EXPECT_FALSE(cte->Memo_OrdemCompra->Visible()) << "the purchase orders are an NF-e's";
+    EXPECT_FALSE(static_cast<ui::Control*>(cte->FindComponent("B_LimpaOC"))->Visible());
+    EXPECT_EQ(cte->PesoBruto, "0");
+    EXPECT_EQ(cte->PesoLiquido, "0");
+    EXPECT_EQ(cte->EspVol, "0");
+    EXPECT_EQ(cte->PlacaTransporte, "");
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+}
+
+TEST(XmlImportLeitura, AdvancesAreOfferedAndSubtractedOnceFromTheInstalmentsInDueDateOrder) {
+    Leitura c;
+    database::Fixture f(c.s());
+    auto adiantamento = [&](int seq, double valor, const std::string& venc) {
+        f.row("KORVA_FIN.TITULO_PAGAR", {{"SEQUENCIAL_TITULO_PAGAR", seq},
+                                         {"CODIGO_EMPRESA", 1},
+                                         {"CODIGO_FORNECEDOR", 7},
+                                         {"NUMERO_TITULO", "AD" + std::to_string(seq)},
+                                         {"VALOR", valor},
+                                         {"DATA_VENCIMENTO", db::Value::dateTime(data::TryStrToDateTime(venc)->serial)},
+                                         {"ORIGEM", "A"},
+                                         {"SITUACAO_APROVACAO", "A"}});
+    };
+    adiantamento(900, 30.00, "01/03/2024");
+    NFeTeste n;
+    n.dups = {{"002", "2024-05-05", "100.00"}, {"001", "2024-04-05", "100.00"}};
+    const std::string uma =
+        "Foi localizado um título de adiantamento lançado para esse fornecedor. Deseja adicionar esse título na Nota "
+        "Entrada?";
+    c.agente.expectMessage(ui::mtConfirmation, uma, {ui::mrYes, ui::mrNo}, ui::mrYes);
+    auto t = c.tela(Perfil::V3N, n.xml(), "NFE");
+    t->CarregaDadosNotaFiscal();
+    EXPECT_EQ(t->nValotTotalNF, 200);
+    // The advance takes 30.00 off the instalment due first (the second of the document).
+    EXPECT_EQ(titulos(*t), (std::vector<std::string>{"900 AD900 30 01/03/2024 1 adiantamento", "1 002 100 05/05/2024 0",
+                                                     "2 001 70 05/04/2024 0"}));
+
+    // Answered No: the instalments whole.
+    c.agente.expectMessage(ui::mtConfirmation, uma, {ui::mrYes, ui::mrNo}, ui::mrNo);
+    auto nao = c.tela(Perfil::V3N, n.xml(), "NFE");
+    nao->CarregaDadosNotaFiscal();
+    EXPECT_EQ(titulos(*nao).size(), 2u);
+
+    // Two advances: the question of the dialog, which gets the note's total.
+    adiantamento(901, 250.00, "02/03/2024");
+    c.agente.expectMessage(ui::mtConfirmation,
+                           "Foram localizados adiantamentos lançados para esse fornecedor. Deseja selecionar os títulos "
+                           "para adicionar na Nota Entrada?",
+                           {ui::mrYes, ui::mrNo}, ui::mrYes);
+    struct DialogoFalsoAdiantamento : xmlimport::titles::DialogoTituloAdiantamento {
+        TF_Mapeamento& tela;
+        double& total;
+        explicit DialogoFalsoAdiantamento(TF_Mapeamento& t, double& tot) : tela(t), total(tot) {}
+        void SetrVALOR_TOTAL(double v) override { total = v; }
+        int ShowModal() override {
+            // The user picks the second advance, which covers the note.
+            data::MemTable& r = *tela.RxMTitulos;
+            r.Append();
+            r.FieldByName("Valor").SetAsFloat(total);
+            r.FieldByName("NumeroDuplicata").SetAsString("AD901");
+            r.FieldByName("Sequencial").SetAsInteger(901);
+            r.FieldByName("Aprovado").SetAsInteger(1);
+            r.FieldByName("Adiantamento").SetAsInteger(1);
+            r.Post();
+            return ui::mrOk;
+        }
+    };
+    double total = 0;
+    int dialogos = 0;
+    xmlimport::titles::InstalaFabricaDialogoTituloAdiantamento([&](TF_Mapeamento& tela) {
+        ++dialogos;
+        return std::make_unique<DialogoFalsoAdiantamento>(tela, total);
+    });
+    auto duas = c.tela(Perfil::V3N, n.xml(), "NFE");
+    duas->CarregaDadosNotaFiscal();
+    EXPECT_EQ(dialogos, 1);
+    EXPECT_EQ(total, 200);
+    EXPECT_EQ(titulos(*duas), (std::vector<std::string>{"901 AD901 200  1 adiantamento"})) << "no instalment left to pay";
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()) << testing::PrintToString(c.agente.pending());
+
+    // Titles staged under IN-list key 1 are not offered, and the key is emptied by the load.
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1").asInt(), 0);
+}
+
+TEST(XmlImportLeitura, TheAdvanceOfAnotherGroupOrAlreadyUsedIsNotOffered) {
+    Leitura c;
+    database::Fixture f(c.s());
+    database::FixtureImportacao(f).fornecedor(8, "OUTRO GRUPO", "12121212000112", "SP");
+    f.row("KORVA_FIN.TITULO_PAGAR", {{"SEQUENCIAL_TITULO_PAGAR", 910}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 8},
+                                     {"VALOR", 10.0}, {"ORIGEM", "A"}});
+    f.row("KORVA_FIN.TITULO_PAGAR", {{"SEQUENCIAL_TITULO_PAGAR", 911}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 7},
+                                     {"VALOR", 10.0}, {"ORIGEM", "A"}, {"SEQUENCIAL_NOTA_ENTRADA", 3}});
+    f.row("KORVA_MAT.VENCIMENTOS_NOTA", {{"SEQUENCIAL_NOTA_ENTRADA", 3}, {"SEQUENCIAL_TITULO_PAGAR", 911}, {"VALOR_PAGO", 10.0}});
+    f.row("KORVA_FIN.TITULO_PAGAR", {{"SEQUENCIAL_TITULO_PAGAR", 912}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 7},
+                                     {"VALOR", 10.0}, {"ORIGEM", "M"}});
+    f.row("KORVA_FIN.TITULO_PAGAR", {{"SEQUENCIAL_TITULO_PAGAR", 913}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 7},
+                                     {"VALOR", 10.0}, {"ORIGEM", "A"}});
+    f.row("KORVA_FIN.COMPENSACAO_ADIANTAMENTO", {{"SEQUENCIAL_TITULO_PAGAR", 913}, {"VALOR_COMPENSADO", 10.0}});
+    auto t = c.tela(Perfil::V3N, NFeTeste{}.xml(), "NFE");
+    t->CarregaDadosNotaFiscal();
+    EXPECT_TRUE(c.agente.shown().empty()) << c.agente.shown().front().describe();
+}
+
+TEST(XmlImportLeitura, TheCarriersRulesShareTheTotalAndTheLastInstalmentTakesTheRemainder) {
+    Leitura c;
+    database::Fixture f(c.s());
+    f.config({{"UTILIZA_FECHAMENTO_FIN_FRETE", 1}});
+    c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+    f.row("KORVA_VEN.TRANSPORTADORA", {{"SEQUENCIAL_TRANSPORTADORA", 1}, {"ID_ENTIDADE", 7}, {"ID_TRANSP_PARAMETROS_REGRAS", 40},
+                                       {"CRITERIO_APROVACAO_PARCELAS", "S"}});
+    auto regra = [&](int id, int numero, double perc, int dias) {
+        f.row("KORVA_VEN.TRANSP_PARAMETROS_PARCELAS", {{"ID_TRANSP_PARAMETROS_PARCELAS", id},
+                                                       {"ID_TRANSP_PARAMETROS_REGRAS", 40},
+                                                       {"NUMERO", numero},
+                                                       {"PERCENTUAL", perc},
+                                                       {"DIAS_VENCIMENTO", dias}});
+    };
+    regra(1, 1, 30, 10);
+    regra(2, 2, 30, 20);
+    regra(3, 3, 40, 30);
+    CTeTeste d;
+    d.vTPrest = "1000.00";
+    d.fat = true;
+    for (Perfil p : TodosPerfis()) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        auto t = c.tela(p, d.xml(), "CTE");
+        t->SetSeqCategoriaEntrada(data::Variant(3.0));
+        c.carrega(*t);
+        EXPECT_EQ(titulos(*t), (std::vector<std::string>{"1 789 300 15/03/2024 1", "2 789 300 25/03/2024 0",
+                                                         "3 789 400 04/04/2024 0"}));
+        EXPECT_FALSE(t->sbInserirTitulo->Enabled());
+        EXPECT_FALSE(t->sbExcluirTitulo->Enabled());
+    }
+    // Criterion T over three thirds of 100.00: the last still takes the remainder, none approved.
+    c.s().execute("UPDATE KORVA_VEN.TRANSPORTADORA SET CRITERIO_APROVACAO_PARCELAS = 'T'");
+    c.s().execute("UPDATE KORVA_VEN.TRANSP_PARAMETROS_PARCELAS SET PERCENTUAL = 33.33");
+    d.vTPrest = "100.00";
+    auto t = c.tela(Perfil::V2, d.xml(), "CTE");
+    t->SetSeqCategoriaEntrada(data::Variant(3.0));
+    t->FormShow(t.get());
+    EXPECT_EQ(titulos(*t), (std::vector<std::string>{"1 789 33,33 15/03/2024 0", "2 789 33,33 25/03/2024 0",
+                                                     "3 789 33,34 04/04/2024 0"}));
+    // Without a category (the screen's opening) no rule applies: the billing group gives the titles,
+    // and the buttons are on.
+    auto sem = c.tela(Perfil::V2, d.xml(), "CTE");
+    sem->FormShow(sem.get());
+    EXPECT_EQ(titulos(*sem), (std::vector<std::string>{"1 789 1000 05/03/2024 0"}));
+    EXPECT_TRUE(sem->sbInserirTitulo->Enabled());
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+}
+
+TEST(XmlImportLeitura, TheCteBillingGroupGivesTitlesOnlyWithAValue) {
+    Leitura c;
+    CTeTeste so;
+    so.fat = true;
+    so.vOrig = "1500.00";
+    auto f = c.tela(Perfil::V3N, so.xml(), "CTE");
+    f->CarregaDadosNotaFiscal();
+    EXPECT_EQ(titulos(*f), (std::vector<std::string>{"1 789 1500 05/03/2024 0"}));
+    EXPECT_TRUE(f->sbInserirTitulo->Enabled());
+
+    CTeTeste comDup = so;
+    comDup.dups = {{"A1", "2024-04-04", "700.00"}, {"A2", "2024-05-04", "800.00"}};
+    auto g = c.tela(Perfil::V2, comDup.xml(), "CTE");
+    g->FormShow(g.get());
+    EXPECT_EQ(titulos(*g), (std::vector<std::string>{"1 A1 700 04/04/2024 0", "2 A2 800 04/05/2024 0"}));
+
+    CTeTeste semValor;
+    semValor.fat = true;
+    semValor.vOrig = "";
+    auto h = c.tela(Perfil::V3, semValor.xml(), "CTE");
+    h->FormShow(h.get());
+    EXPECT_TRUE(titulos(*h).empty());
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+
+    // A value that is no number stops the load there; the titles before it stay.
+    CTeTeste ruim = so;
+    ruim.dups = {{"A1", "2024-04-04", "700.00"}, {"A2", "2024-05-04", "8x0.00"}};
+    auto r = c.tela(Perfil::V3N, ruim.xml(), "CTE");
+    EXPECT_THROW(r->CarregaDadosNotaFiscal(), data::ConversionError);
+    EXPECT_EQ(titulos(*r), (std::vector<std::string>{"1 A1 700 04/04/2024 0"}));
+    EXPECT_FALSE(r->Confere);
+}
+
+TEST(XmlImportLeitura, AdvancesAreConsumedByDueDateAndAnInstalmentTheyCoverWholeIsDropped) {
+    using xmlimport::titles::Parcela;
+    struct Caso {
+        double adiantamentos;
+        std::vector<Parcela> antes;
+        std::vector<std::string> depois;  // numero=valor, in document order
+    };
+    auto p = [](const char* n, const char* venc, std::optional<double> v) { return Parcela{n, venc, v, 0}; };
+    const std::vector<Caso> casos = {
+        {0, {p("1", "05/04/2024", 100)}, {"1=100"}},
+        {30, {p("2", "05/05/2024", 100), p("1", "05/04/2024", 100)}, {"2=100", "1=70"}},
+        {150, {p("1", "05/04/2024", 100), p("2", "05/05/2024", 100)}, {"2=50"}},
+        {50, {p("x", "", 100), p("1", "05/04/2024", 20), p("s", "05/03/2024", std::nullopt)}, {"x=70", "s=-"}},
+        {10.005, {p("1", "05/04/2024", 100)}, {"1=89.99"}},
+    };
+    for (const Caso& k : casos) {
+        std::vector<Parcela> ps = k.antes;
+        xmlimport::titles::consomeAdiantamentos(ps, k.adiantamentos);
+        std::vector<std::string> r;
+        for (const Parcela& x : ps) {
+            std::string v = "-";
+            if (x.valor) {
+                char b[32];
+                std::snprintf(b, sizeof b, "%g", *x.valor);
+                v = b;
+            }
+            r.push_back(x.numero + "=" + v);
+        }
+        EXPECT_EQ(r, k.depois) << k.adiantamentos;
+    }
+}
+
+TEST(XmlImportLeitura, TheInboxOrderThroughTheListsSeamOpensTheScreenLoaded) {
+    Leitura c;
+    xmlimport::RegistraArea();
+    NFeTeste n;
+    n.dups = {{"001", "2024-04-05", "200.00"}};
+    auto tela = invoices::CriaTelaMapeamentoXml(invoices::GeracaoMapeamento::V3_Novo, nullptr);
+    tela->SetCodigoEmpresa(1);
+    tela->SetUfEmpresa("MT");
+    tela->SetnChaveAcesso("51240344555666000172550010000012341000012345");
+    tela->CarregaXml(n.xml());
+    tela->ExecutaWS("NFE");
+    EXPECT_EQ(tela->CNPJEmitente(), "44555666000172");
+    tela->Setcodigo_fornecedor(7);
+    tela->SetnEspecie("NFE");
+    std::string visto;
+    c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& f) {
+        auto& t = static_cast<TF_Mapeamento&>(f);
+        visto = t.L_Documento->Caption() + " " + t.L_Remetente->Caption() + " " + std::to_string(titulos(t).size()) +
+                (t.Confere ? " conferindo" : "");
+        f.Close();
+    });
+    tela->ShowModal();
+    EXPECT_EQ(visto, "1234 ABATEDOURO GOIANO LTDA 1 conferindo");
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+    tela.reset();
+    ui::application().ProcessMessages();
+    invoices::InstalaFabricaTelaMapeamentoXml({});
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+}
+
+// ---- referenced documents ------------------------------------------------------------------------
+
+TEST(XmlImportLeitura, TheDocumentsACteCarriedAreLookedUpOrCutFromTheirKeys) {
+    Leitura c;
+    database::Fixture f(c.s());
+    f.row("KORVA_FIS.MODELO_DOCUMENTO_EFD", {{"ID_MODELO_DOCUMENTO_EFD", 1}, {"CODIGO", "55"}});
+    f.row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 30},
+                                     {"CODIGO_EMPRESA", 1},
+                                     {"NOTA_ENTRADA", 456},
+                                     {"SERIE", "1"},
+                                     {"ESPECIE", "NFE"},
+                                     {"VALOR_TOTAL", 900.0},
+                                     {"ID_MODELO_DOCUMENTO_EFD", 1},
+                                     {"DATA_EMISSAO", db::Value::dateTime(data::EncodeDate(2024, 3, 1).serial)},
+                                     {"CHAVE_ACESSO_NFE", "51240377888999000166550010000004561000004567"}});
+    f.row("KORVA_NFE.NOTA_FISCAL", {{"ID_NOTA_FISCAL", 1},
+                                    {"CODIGO_EMPRESA", 1},
+                                    {"CHAVE_ACESSO", "51240311222333000181550020000003211000003210"},
+                                    {"SERIE", 2},
+                                    {"NUMERO_DOCUMENTO", 321},
+                                    {"DATA_EMISSAO", db::Value::dateTime(data::EncodeDate(2024, 2, 28).serial)}});
+    CTeTeste d;
+    d.infNF = {{"04", "1", "77", "2024-02-01", "50.00"}, {"01", "2", "78", "2024-02-02", "60.00"},
+               {"55", "3", "79", "2024-02-03", "70.00"}};
+    d.infNFe = {"51240377888999000166550010000004561000004567", "51240311222333000181550020000003211000003210"};
+
+    auto v3n = c.tela(Perfil::V3N, d.xml(), "CTE");
+    v3n->CarregaDadosNotaFiscal();
+    EXPECT_EQ(documentos(*v3n),
+              (std::vector<std::string>{"51240377888999000166550010000004561000004567|01/03/2024|1|456|55|NFE|0",
+                                        "51240311222333000181550020000003211000003210||002|321|55|NFe|1"}));
+    for (Perfil p : {Perfil::V2N, Perfil::V2, Perfil::V3}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        auto t = c.tela(p, d.xml(), "CTE");
+        t->FormShow(t.get());
+        EXPECT_EQ(documentos(*t), (std::vector<std::string>{
+                                      "|01/02/2024|1|77|04|NFP", "|02/02/2024|2|78|01|NF", "|03/02/2024|3|79|55|",
+                                      "51240377888999000166550010000004561000004567||||NFe|NFe",
+                                      "51240311222333000181550020000003211000003210|28/02/2024|2|321|NFe|NFe"}));
+    }
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+}
+
+TEST(XmlImportLeitura, TheCte104ScreenReadsThePaperNotesUnderTheSenderFirst) {
+    Leitura c;
+    std::string xml = fixtureXml("cte104_normal.xml");
+    database::Fixture(c.s()).row("KORVA_VEN.ENTIDADE",
+                                 {{"ID_ENTIDADE", 98}, {"NOME", "TRANSP 104"}, {"CPF_CNPJ", "98765432000155"}});
+    auto f = c.tela(Perfil::V1, xml, "CTE");
+    f->FormShow(f.get());
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+    EXPECT_TRUE(f->Confere);
+    EXPECT_EQ(documentos(*f), (std::vector<std::string>{"|09/05/2013|1|100|01|NF", "|09/05/2013|1|101|01|NF",
+                                                         "35130512345678000199550010000009991000009991||||NFe|NFe"}));
+    EXPECT_EQ(f->IdEntidade, 98);
+    EXPECT_EQ(f->codFornec, 0);
+}
+
+// ---- parser --------------------------------------------------------------------------------------
+
+TEST(XmlImportLeitura, AMalformedTextOrAnEntityDeclarationReachesTheCallerAndNothingShows) {
+    Leitura c;
+    auto f = c.cria(Perfil::V3N);
+    f->CarregaXml("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe>");
+    EXPECT_THROW(f->ExecutaWS("NFE"), std::exception);
+    f->CarregaXml("<?xml version=\"1.0\"?><!DOCTYPE nfeProc [<!ENTITY x SYSTEM \"http://127.0.0.1:9/x\">]>"
+                  "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\">&x;</nfeProc>");
+    try {
+        f->ExecutaWS("NFE");
+        FAIL() << "parsed";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Entity declarations are not allowed"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(c.agente.shown().empty());
+}
+
+}  // namespace

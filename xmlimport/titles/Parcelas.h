@@ -1,0 +1,61 @@
+#pragma once
+// The payable titles a supplier's document carries, as rows of the mapping screen's RxMTitulos:
+// the NF-e instalments (cobr/dup), the CT-e billing group (cobr/fat and cobr/dup) and the carrier's
+// instalment rules. The load makes them first; a category chosen later makes them again.
+//
+// Advances already in the table are subtracted once: their sum is consumed by the instalments in
+// due-date order, so advances and instalments together come to the document's total.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/data/DataSet.h"
+#include "platform/xml/bind/BoundNode.h"
+
+namespace xmlimport::engine {
+class TF_Mapeamento;
+}
+
+namespace xmlimport::titles {
+
+// The sum of Valor over the advance rows (Adiantamento 1) of a titles table; 0 for a table without
+// that field.
+double somaAdiantamentos(data::DataSet& titulos);
+
+struct Parcela {
+    std::string numero;            // NumeroDuplicata (the table keeps 7 characters)
+    std::string vencimento;        // "dd/mm/yyyy"
+    std::optional<double> valor;   // none: the title has no value
+    int aprovado = 0;
+};
+
+// Takes `adiantamentos` off the instalments in due-date order (instalments without a value or with
+// a due date that is no date come last); an instalment the advances consume whole is dropped.
+void consomeAdiantamentos(std::vector<Parcela>& parcelas, double adiantamentos);
+
+class GeradorTitulos {
+public:
+    // Titles numbered from `contador` on (it grows with each), of the screen's issuer.
+    GeradorTitulos(engine::TF_Mapeamento& tela, int& contador) : tela_(tela), contador_(contador) {}
+
+    // NF-e: each cobr/dup with its nDup, dVenc and vDup. A vDup that is no number raises the
+    // conversion error once the instalments before it are in.
+    void DuplicatasNFe(const xml::bind::BoundNode* cobr, double adiantamentos);
+    // CT-e billing group: the dup elements when there are any, each with its own vDup and dVenc;
+    // else fat alone, its vOrig due on the issue date. No value, no title.
+    void CobrancaCTe(const xml::bind::BoundNode* cobr, double adiantamentos);
+    // The carrier's rules (Q_VerificaTransportadora, open) over `base`: each rule its share rounded
+    // to cents (halves away from zero), the last one the remainder; criterion "S" approves the
+    // first of several. False when the rules do not make the titles (GERA_TITULO_FRETE_AUTO not 1).
+    bool RegraTransportadora(data::DataSet& regras, double base);
+
+    void Acrescenta(const Parcela& p);
+
+private:
+    void acrescentaTodas(std::vector<Parcela> parcelas, double adiantamentos);
+
+    engine::TF_Mapeamento& tela_;
+    int& contador_;
+};
+
+}  // namespace xmlimport::titles
