@@ -176,7 +176,12 @@ TEST(InvoicesCabecalhoItens, DeletionNeedsASelectionAndAFailingDependentRowKeeps
         // The first goes; the second's asset row refuses, so it and its other dependent rows stay.
         e.seleciona(f, 2);
         e.k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir todos os registros selecionados?", {mrYes, mrNo}, mrYes);
-        EXPECT_ANY_THROW(f.b_exclui_item->Click());
+        try {
+            f.b_exclui_item->Click();
+            ADD_FAILURE() << "deleted";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("falha simulada"), std::string::npos) << e.what();
+        }
         EXPECT_EQ(e.itens(), 2);
         EXPECT_EQ(e.k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 902"), 1);
         EXPECT_EQ(e.k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_ADICAO WHERE SEQUENCIAL_ITEM_ENTRADA = 902"), 1)
