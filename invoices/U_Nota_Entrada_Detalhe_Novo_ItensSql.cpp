@@ -56,7 +56,7 @@ std::string GridTributacao() {
            "4,'COFINS',11,'ISS') TIPO_IMPOSTO, v.*\n"
            "from korva_mat.v_tributacao_entrada v, korva.config_korva c\n"
            "where v.sequencial_nota_entrada = :sequencial_nota_entrada\n"
-           " and ((:frete = 0 and v.codigo_tipo_imposto in (1, 2, 3, 4, 11)) or (:frete = 1 and v.codigo_tipo_imposto in (1, 2, 3, 4)))\n"
+           " and ((nvl(:frete, 0) = 0 and v.codigo_tipo_imposto in (1, 2, 3, 4, 11)) or (:frete = 1 and v.codigo_tipo_imposto in (1, 2, 3, 4)))\n"
            " and v.codigo_tipo_tributacao in (1, 2, 3, 4, 5)\n"
            "order by tipo_imposto";
 }
@@ -68,7 +68,7 @@ std::string OutraTributacao() {
            " LEFT JOIN KORVA_FIS.TIPO_IMPOSTO T ON T.CODIGO_TIPO_IMPOSTO = V.CODIGO_TIPO_IMPOSTO\n"
            "WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND V.CODIGO_TIPO_TRIBUTACAO = 1\n"
            " AND ((:CODIGO_PAIS = 55 AND V.CODIGO_TIPO_IMPOSTO NOT IN (1, 2, 3, 4, 11)) OR :CODIGO_PAIS <> 55\n"
-           "  OR (:FRETE = 1 AND V.CODIGO_TIPO_IMPOSTO NOT IN (1, 2, 3, 4)))\n"
+           "  OR (NVL(:FRETE, 0) = 1 AND V.CODIGO_TIPO_IMPOSTO NOT IN (1, 2, 3, 4)))\n"
            "ORDER BY V.SEQUENCIAL_TRIBUTACAO_ENTRADA";
 }
 
