@@ -599,6 +599,8 @@ CREATE INDEX KORVA_MAT.IX_TRIBUTACAO_ENTRADA_NOTA ON KORVA_MAT.TRIBUTACAO_ENTRAD
 -- Invoice items on the header: the item's dependent rows, its cost-object lines, the invoice's tax lines
 -- as the header reads them, its export-invoice lines and the stock adjustments of physical reception.
 CREATE SEQUENCE KORVA_MAT.SQ_TRIBUTACAO_ENTRADA START WITH 1 INCREMENT BY 1;
+-- The item list's average cost reads a material's entries.
+CREATE INDEX KORVA_MAT.IX_ITEM_ENTRADA_MATERIAL ON KORVA_MAT.ITEM_ENTRADA (CODIGO_MATERIAL);
 CREATE TABLE KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (
   ID_OBJETO_CUSTO_ITEM_ENTRADA NUMBER(15) PRIMARY KEY,
   SEQUENCIAL_NOTA_ENTRADA NUMBER(15) NOT NULL,
