@@ -2,6 +2,8 @@
 // after a save, the selection boxes, and the deletion of the selected items with their dependent rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CenarioItensCabecalho.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -239,6 +241,41 @@ TEST(InvoicesCabecalhoItens, AMenuEntryRunsItsButtonOnlyWhileItIsEnabled) {
         EXPECT_TRUE(f.Q_Item_Entrada().FieldByName("CODIGO_MATERIAL").ReadOnly) << "the material stays";
     });
     EXPECT_TRUE(e.k.c.erros.empty()) << e.k.c.erros.front();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InvoicesCabecalhoItens, CompositeItemsAndTheUnitCostRefreshOfEveryItem) {
+    CenarioItens k;
+    k.insereItem(901, 1, {{"SITUACAO_TRIBUTARIA_IPI", "99"}, {"QUANTIDADE_UND", 1}});
+    k.insereItem(902, 1, {{"CODIGO_MATERIAL", 2}, {"QUANTIDADE_UND", 1}});
+    k.s().execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL, ROMANEIO_COMPOSICAO) VALUES (10, 2, 0),"
+                  " (11, 3, 1)");
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_FALSE(f.existemItensCompostos()) << "a product without composition rows";
+        k.s().execute("INSERT INTO KORVA_VEN.COMPOSICAO (ID_COMPOSICAO, CODIGO_PRODUTO_PAI, CODIGO_PRODUTO_FILHO) VALUES (1, 10, 11)");
+        EXPECT_TRUE(f.existemItensCompostos());
+        // The first item's IPI CST is not registered: every item has its unit value recomputed and saved.
+        k.item().chamadas.clear();
+        f.solicita_boletim_ocorrencia() = 1;
+        f.atualizaDadosCustoMedioUnitario();
+        EXPECT_EQ(std::count(k.item().chamadas.begin(), k.item().chamadas.end(), "Valor_Unitario"), 4)
+            << "once per item, and once more in each item's save checks";
+        EXPECT_EQ(f.solicita_boletim_ocorrencia(), 0);
+        k.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO)"
+                      " VALUES ('99', 3)");
+        k.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO)"
+                      " VALUES ('70', 3)");
+        k.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET CODIGO_SITUACAO_TRIBUTARIA = '090', SITUACAO_TRIBUTARIA_PIS = '70'");
+        k.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
+                      " SUBSTITUICAO_TRIBUTARIA) VALUES ('090', 3, 0)");
+        k.item().chamadas.clear();
+        f.atualizaDadosCustoMedioUnitario();
+        EXPECT_TRUE(k.item().chamadas.empty()) << "no CST asks for it";
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }
 
 }  // namespace
