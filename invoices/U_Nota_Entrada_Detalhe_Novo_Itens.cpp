@@ -116,7 +116,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterOpen(data::DataSet& q) {
     formata(q, {"QUANTIDADE_CAIXA"}, composicao ? ",0.00" : ",0");
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert(data::DataSet& ds) {
+void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert(data::DataSet&) {
     data::Query& q = Q_Item_Entrada_;
     data::Query& n = Registro();
     auto F = [&q](const char* c) -> data::Field& { return q.FieldByName(c); };
@@ -202,7 +202,6 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert(data::DataSet& ds) 
         for (const char* c : {"lblIntermediador", "DBIntermediador", "btnIntermediador", "edtIntermediador"})
             if (ui::Control* k = controleItem(*item, c)) k->SetVisible(intermediador);
     }
-    (void)ds;
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterEdit(data::DataSet& q) {

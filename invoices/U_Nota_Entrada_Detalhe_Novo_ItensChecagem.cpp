@@ -52,7 +52,6 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost(data::DataSet& ds) {
     // 1.
     if (soSelecao(ds) || vSelecao || nulo(q, "CODIGO_MATERIAL")) return;
     FormularioItemEntrada& item = *F_Nota_Entrada_Detalhe_Item_Novo;
-    const db::Value categoria = valor(n, "SEQUENCIAL_CATEGORIA_ENTRADA");
     // 2.
     if (num(q, "QUANTIDADE_UND") <= 0 && (Estoque_ != 0 || obriga_ordem_compra != 0 || contrato_despesa_ != 0)) {
         data::Query& cat = item.Consulta("Q_Categoria");
@@ -266,7 +265,6 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost(data::DataSet& ds) {
         if (ui::Control* c = controleItem(item, "DBEdit37")) shell::FocaCampo(*c);
         ui::Abort();
     }
-    (void)categoria;
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada() {

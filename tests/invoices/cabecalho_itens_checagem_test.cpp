@@ -202,3 +202,31 @@ TEST(InvoicesCabecalhoItensChecagem, DuringTheMultiCteImportEachMarkedCheckRaise
 }
 
 }  // namespace
+
+namespace {
+
+// The model is looked up under the item's brand, bound: an item without a brand finds no model.
+TEST(InvoicesCabecalhoItensChecagem, TheAssetModelIsLookedUpUnderTheItemsBrand) {
+    Checagem h;
+    h.k.s().execute("INSERT INTO KORVA_FIS.MARCA_BEM (ID_MARCA_BEM, CODIGO_MARCA_BEM, DESCRICAO) VALUES (5, 50, 'MARCA')");
+    h.k.s().execute("INSERT INTO KORVA_FIS.MODELO_BEM (ID_MODELO_BEM, ID_MARCA_BEM, CODIGO_MODELO_BEM, DESCRICAO) VALUES"
+                    " (7, 5, 70, 'MODELO'), (8, 6, 70, 'OUTRA MARCA')");
+    h.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        abreItens(f);
+        data::Query& q = f.Q_Item_Entrada();
+        q.Edit();
+        q.FieldByName("CODIGO_MARCA_BEM").SetAsFloat(50);
+        q.FieldByName("CODIGO_MODELO_BEM").SetAsFloat(70);
+        q.Post();
+        EXPECT_EQ(q.FieldByName("ID_MARCA_BEM").AsFloat(), 5);
+        EXPECT_EQ(q.FieldByName("ID_MODELO_BEM").AsFloat(), 7);
+        q.Edit();
+        q.FieldByName("CODIGO_MARCA_BEM").Clear();
+        q.FieldByName("ID_MARCA_BEM").Clear();
+        q.Post();
+        EXPECT_TRUE(q.FieldByName("ID_MODELO_BEM").IsNull());
+    });
+    EXPECT_TRUE(h.k.c.erros.empty()) << h.k.c.erros.front();
+}
+
+}  // namespace
