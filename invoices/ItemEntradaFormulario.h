@@ -53,6 +53,20 @@ public:
     virtual void DBEdit18Exit() = 0;
     // 3: ALIQUOTA_PIS, 4: ALIQUOTA_COFINS.
     virtual void BuscaAliquotaPisCofins(int imposto) = 0;
+
+    // The item tax validators the header's item save runs for a Brazilian invoice. Each shows its own
+    // message (and the description in the form's own label) and answers False to stop the save; until
+    // the item tax unit provides them every value passes.
+    virtual bool validaCfopEntrada(double /*cfop*/) { return true; }
+    virtual bool validaBaseCreditoPisCofins(double /*cfop*/, const data::Variant& /*baseCredito*/) { return true; }
+    virtual bool validaTipoCreditoPisCofins(double /*cfop*/, const data::Variant& /*tipoCredito*/) { return true; }
+    virtual bool validaSituacaoTributariaIcms(const std::string& /*cst*/, bool /*obrigatorio*/, double /*categoria*/,
+                                              double /*transferenciaIcms*/) {
+        return true;
+    }
+    virtual bool validaSituacaoTributariaIpi(const std::string& /*cst*/, bool /*obrigatorio*/) { return true; }
+    virtual bool validaSituacaoTributariaPisCofins(const std::string& /*cst*/, bool /*obrigatorio*/) { return true; }
+    virtual bool validaCstPessoaFisica(const std::string& /*cst*/, double /*fornecedor*/) { return true; }
 };
 
 class CabecalhoItemEntrada {

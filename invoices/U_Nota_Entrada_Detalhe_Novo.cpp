@@ -450,6 +450,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormCreate(ui::Component* Sender) {
     tamanho_form = 0;
     codigo_fornecedor_pesquisa_lupa = 0;
     GrCusto->Height = TabSheetCusto->Height / 2;
+    LigaEventosItens();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::FormDestroy(ui::Component*) {
@@ -533,12 +534,6 @@ data::Query& TF_Nota_Entrada_Detalhe_Novo::Consulta(const std::string& nome) {
     if (nome == "Q_Total_Custo") return Q_Total_Custo;
     if (nome == "Q_VerificaNotasReferenciadas") return Q_VerificaNotasReferenciadas;
     throw std::invalid_argument("TF_Nota_Entrada_Detalhe_Novo não tem a consulta " + nome);
-}
-
-// The stock room as the item form asks. There is no stock-room register in this version, so every
-// code passes, named by itself.
-std::string TF_Nota_Entrada_Detalhe_Novo::ValidaAlmoxarifado(double almoxarifado, double, double) {
-    return data::FormatFloat("0", almoxarifado);
 }
 
 int TF_Nota_Entrada_Detalhe_Novo::UtilizaNfe() const { return lista_ ? lista_->utiliza_nfe : 0; }

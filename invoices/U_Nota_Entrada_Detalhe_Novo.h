@@ -83,6 +83,65 @@ public:
     void Edit1KeyDown(ui::Component* Sender, int& Key, unsigned Shift);
     void Edit1Exit(ui::Component* Sender);
 
+    // Items, totals and apportionment, tax lines, export invoices.
+    void LigaEventosItens();
+    void b_add_itemClick(ui::Component* Sender);
+    void b_modifica_itemClick(ui::Component* Sender);
+    void b_exclui_itemClick(ui::Component* Sender);
+    void MarcaTodosItens(int Marca);
+    int ContaItensSelecionados();
+    bool existemItensCompostos();
+    void atualizaDadosCustoMedioUnitario();
+    void ExcluiTitulosDifal(double CodigoEmpresa, double SequencialNota);
+    // The menus and double clicks of the header's grids click a button; soHabilitado: only while the
+    // button is enabled.
+    static void ClicaBotao(ui::Control* botao, bool soHabilitado);
+    void Q_Item_EntradaAfterOpen(data::DataSet& DataSet);
+    void Q_Item_EntradaAfterInsert(data::DataSet& DataSet);
+    void Q_Item_EntradaAfterEdit(data::DataSet& DataSet);
+    void Q_Item_EntradaBeforePost(data::DataSet& DataSet);
+    void Q_Item_EntradaAfterPost(data::DataSet& DataSet);
+    void Q_Item_EntradaBeforeDelete(data::DataSet& DataSet);
+    void Q_Item_EntradaAfterDelete(data::DataSet& DataSet);
+    void Q_Item_EntradaAfterScroll(data::DataSet& DataSet);
+    void Valor_Total(ui::Component* Sender);
+    void AtualizaValorNota();
+    void PesoNota();
+    void RecalculaImpostoItens();
+    void rateiaDescontoDespesaItens();
+    void acertaDiferencaRateioItens(double Desconto, double Despesas, double SequencialNota);
+    void verificaDivergenciaRateioItem();
+    bool ItemComDivergenciaRateio();
+    void b_gera_tributacaoClick(ui::Component* Sender);
+    void b_adiciona_tributacaoClick(ui::Component* Sender);
+    void b_exclui_tributacaoClick(ui::Component* Sender);
+    void b_add_outraClick(ui::Component* Sender);
+    void b_modifica_outraClick(ui::Component* Sender);
+    void b_exclui_outraClick(ui::Component* Sender);
+    void GeraTributacaoNaAba();
+    data::Variant Observacao_Imposto(double CFOP, double Tipo_Imposto, double Tipo_Tributacao, double Codigo_empresa);
+    void Q_Grid_TributacaoAfterInsert(data::DataSet& DataSet);
+    void Q_Grid_TributacaoBeforePost(data::DataSet& DataSet);
+    void Q_Outra_TributacaoAfterInsert(data::DataSet& DataSet);
+    void Q_Outra_TributacaoBeforePost(data::DataSet& DataSet);
+    void Q_Outra_TributacaoAfterPost(data::DataSet& DataSet);
+    void Q_Outra_TributacaoAfterScroll(data::DataSet& DataSet);
+    void Q_NotaEntradaInvoiceAfterInsert(data::DataSet& DataSet);
+    void Q_NotaEntradaInvoiceBeforePost(data::DataSet& DataSet);
+    void Q_NotaEntradaInvoiceAfterPost(data::DataSet& DataSet);
+    void Q_NotaEntradaInvoiceAfterDelete(data::DataSet& DataSet);
+    // The search button of the "Número Invoice" column.
+    void NUMERO_INVOICEButtonClick(ui::Component* Sender);
+    // The grid's footer sum of the export-invoice lines, kept in valor_total_invoice.
+    void SomaInvoices();
+    void validaDadosImportacao();
+    data::UpdateSQL UpdateSQL1{"UpdateSQL1"}, Upd_Outra_Tributacao{"Upd_Outra_Tributacao"},
+        Upd_NotaEntradaInvoice{"Upd_NotaEntradaInvoice"};
+    data::Query Q_ItemNota{"Q_ItemNota"}, Q_Invoice{"Q_Invoice"};
+    ui::SpeedButton *b_MarcarTodos = nullptr, *b_DesmarcarTodos = nullptr;
+    ui::PopupMenu *PopupMenuItens = nullptr, *PopupMenu5 = nullptr, *PopupMenu11 = nullptr;
+    ui::MenuItem *Adiciona3 = nullptr, *Modifica3 = nullptr, *Exclui3 = nullptr, *MenuItem1 = nullptr, *MenuItem3 = nullptr;
+
     // CabecalhoNotaEntrada.
     ui::Form* Tela() override { return this; }
     bool Mostrando() const override { return Visible(); }
@@ -118,8 +177,8 @@ public:
     int& vRealizaApontamentoRetornoNotaRemessa() override { return vRealizaApontamentoRetornoNotaRemessa_; }
     double& FsolicitarBoletimOcorrencia() override { return FsolicitarBoletimOcorrencia_; }
     std::string ValidaAlmoxarifado(double almoxarifado, double empresa, double material) override;
-    bool Verifica_RateioItem() override { return true; }
-    void BeforePostItemEntrada() override {}
+    bool Verifica_RateioItem() override;
+    void BeforePostItemEntrada() override;
 
     // CabecalhoCategoria.
     // The record (the list's Q_Nota_Entrada); the record base's MainTable under another name.

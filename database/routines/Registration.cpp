@@ -27,6 +27,7 @@ void registerRoutines() {
     routines::registerPkgNotaFiscal();
     routines::registerDocumentoTx2();
     routines::registerPkgAdiantamentoFornecedor();
+    routines::registerItensNotaEntrada();
   });
 }
 

@@ -16,5 +16,6 @@ void registerFuncoesNfe();                // the access key, IBGE codes and tota
 void registerPkgAdiantamentoFornecedor();  // advance titles: compensation and reimbursement
 void registerPkgNotaFiscal();             // KORVA_NFE.PKG_NOTA_FISCAL
 void registerDocumentoTx2();              // KORVA.VALIDA_GTIN, KORVA_FRO.PKG_EQUIPAMENTO.UF_PLACA
+void registerItensNotaEntrada();  // tax-line generation, cost-object move, stock quantity and costs of the header's items
 
 }  // namespace database::routines

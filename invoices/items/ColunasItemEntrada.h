@@ -216,6 +216,8 @@ inline constexpr ColunaItemEntrada kColunasItemEntrada[] = {
     {"VALOR_ACRESCIMO", "NUMBER(15,2)"},
     {"ALIQUOTA_ICMS_NFE", "NUMBER(9,4)"},
     {"ALIQUOTA_IPI_NFE", "NUMBER(9,4)"},
+    // the item's share of the invoice's accessory expenses, kept apart for the apportionment
+    {"ACRESCIMO_NOTA", "NUMBER(15,2)"},
 };
 
 inline constexpr std::size_t kNumeroColunasItemEntrada = std::size(kColunasItemEntrada);

@@ -1,0 +1,484 @@
+// The header's items tab: the item query with its events, the defaults of a new item, the immediate
+// write after an item is saved, the deletion of the selected items with their dependent rows, the
+// selection boxes, and the services other tabs call (composite items, unit-cost refresh).
+#include <stdexcept>
+
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensApoio.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA.h"
+
+namespace invoices {
+
+using namespace itens;
+
+namespace {
+
+// A post whose only change is the selection box: neither checked nor written.
+bool soSelecao(const data::DataSet& q) {
+    const data::Field* f = q.FindField("SELECIONADO");
+    if (!f || f->IsNull()) return false;
+    return f->OldValue() != f->Value();
+}
+
+int configuracaoInteira(const char* coluna) {
+    const data::Variant v = shell::LerConfiguracao(coluna);
+    return v.IsNull() ? 0 : int(v.AsFloat());
+}
+
+void formata(data::DataSet& q, std::initializer_list<const char*> campos, const char* formato) {
+    for (const char* c : campos)
+        if (data::Field* f = q.FindField(c)) f->DisplayFormat = formato;
+}
+
+// The entry-date edit follows the cost-distribution start: disabled for invoices entered before it.
+void aplicaDataCusto(TF_Nota_Entrada_Detalhe_Novo& f) {
+    const data::Variant desde = shell::LerConfiguracao("DATA_SISTEMA_CUSTO_NE");
+    const data::Field& entrada = f.Registro().FieldByName("DATA_ENTRADA");
+    if (desde.IsNull() || entrada.IsNull())
+        f.edtDataEntrada->SetEnabled(true);
+    else
+        f.edtDataEntrada->SetEnabled(!(desde.AsDateTime().serial > entrada.AsDateTime().serial));
+}
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::LigaEventosItens() {
+    Q_Item_Entrada_.SQL().SetText(sql_itens::ItemEntrada());
+    Q_Item_Entrada_.AfterOpen = [this](data::DataSet& d) { Q_Item_EntradaAfterOpen(d); };
+    Q_Item_Entrada_.BeforeInsert = [this](data::DataSet&) { vSelecao = false; };
+    Q_Item_Entrada_.BeforeEdit = [this](data::DataSet&) { vSelecao = false; };
+    Q_Item_Entrada_.AfterInsert = [this](data::DataSet& d) { Q_Item_EntradaAfterInsert(d); };
+    Q_Item_Entrada_.AfterEdit = [this](data::DataSet& d) { Q_Item_EntradaAfterEdit(d); };
+    Q_Item_Entrada_.BeforePost = [this](data::DataSet& d) { Q_Item_EntradaBeforePost(d); };
+    Q_Item_Entrada_.AfterPost = [this](data::DataSet& d) { Q_Item_EntradaAfterPost(d); };
+    Q_Item_Entrada_.BeforeDelete = [this](data::DataSet& d) { Q_Item_EntradaBeforeDelete(d); };
+    Q_Item_Entrada_.AfterDelete = [this](data::DataSet& d) { Q_Item_EntradaAfterDelete(d); };
+    Q_Item_Entrada_.AfterScroll = [this](data::DataSet& d) { Q_Item_EntradaAfterScroll(d); };
+    grdItens->Columns.insert(grdItens->Columns.begin(), ui::GridColumn{"", "SELECIONADO"});
+    grdItens->ReadOnly = false;
+
+    b_add_item->Hint = "Adiciona registro ";
+    b_modifica_item->Hint = "Modifica registro ";
+    b_exclui_item->Hint = "Exclui registro ";
+    b_add_item->OnClick = [this](ui::Component* s) { b_add_itemClick(s); };
+    b_modifica_item->OnClick = [this](ui::Component* s) { b_modifica_itemClick(s); };
+    b_exclui_item->OnClick = [this](ui::Component* s) { b_exclui_itemClick(s); };
+    b_MarcarTodos = ui::make<ui::SpeedButton>(this, "b_MarcarTodos", Panel8);
+    b_MarcarTodos->Hint = "Selecionar Todos";
+    b_MarcarTodos->OnClick = [this](ui::Component*) { MarcaTodosItens(1); };
+    b_DesmarcarTodos = ui::make<ui::SpeedButton>(this, "b_DesmarcarTodos", Panel8);
+    b_DesmarcarTodos->Hint = "Desmarcar Todos";
+    b_DesmarcarTodos->OnClick = [this](ui::Component*) { MarcaTodosItens(0); };
+    PopupMenuItens = ui::make<ui::PopupMenu>(this, "PopupMenuItens");
+    Adiciona3 = PopupMenuItens->AddItem(this, "Adiciona3", "Adiciona", "", [this](ui::Component*) { ClicaBotao(b_add_item, true); });
+    Modifica3 = PopupMenuItens->AddItem(this, "Modifica3", "Modifica", "", [this](ui::Component*) { ClicaBotao(b_modifica_item, true); });
+    Exclui3 = PopupMenuItens->AddItem(this, "Exclui3", "Exclui", "", [this](ui::Component*) { ClicaBotao(b_exclui_item, true); });
+    grdItens->PopupMenu = PopupMenuItens;
+    grdItens->OnDblClick = [this](ui::Component*) { ClicaBotao(b_modifica_item, true); };
+
+    // Tax lines and export invoices have their own wiring.
+    LigaEventosTributacao(*this);
+    LigaEventosInvoice(*this);
+}
+
+// The pop-up entries only press a button; the item and cost buttons ignore a press while disabled.
+void TF_Nota_Entrada_Detalhe_Novo::ClicaBotao(ui::Control* botao, bool soHabilitado) {
+    if (!botao || (soHabilitado && !botao->Enabled())) return;
+    if (botao->OnClick) botao->OnClick(botao);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterOpen(data::DataSet& q) {
+    formata(q,
+            {"VALOR_TOTAL", "VALOR_IPI", "VALOR_MERCADORIA", "VALOR_DESCONTO", "VALOR_ACRESCIMO", "DESCONTO_NOTA",
+             "DESPESAS_ACESSORIAS", "VALOR_FRETE", "BASE_CALCULO_ICMS", "VALOR_ICMS_NFE", "BASE_CALCULO_ICMS_ST",
+             "VALOR_ICMS_ST", "BASE_CALCULO_IPI", "VALOR_IPI_NFE", "BASE_CALCULO_PIS", "BASE_CALCULO_COFINS", "VALOR_PIS_NFE",
+             "VALOR_COFINS_NFE", "BASE_CALCULO_ISS", "VALOR_ISS", "BASE_DIFERENCIAL_ALIQUOTA", "VALOR_DIFERENCIAL_ALIQUOTA",
+             "DIFAL_BASE_ICMS_DESTINO", "DIFAL_VALOR_ICMS_INICIO", "DIFAL_VALOR_ICMS_DESTINO", "DIFAL_VALOR_COMBATE_POBREZA",
+             "BASE_CALCULO_IMPORTACAO", "VALOR_IMPOSTO_IMPORTACAO", "DESPESAS_ADUANEIRAS", "IOF"},
+            "###,###,##0.00");
+    formata(q, {"VALOR_UNITARIO"}, "###,##0.0000000");
+    formata(q, {"VALOR_UNITARIO_ITEM"}, ",0.0000000");
+    formata(q, {"CUSTO_MEDIO"}, "###,##0.000000");
+    formata(q, {"QUANTIDADE_UND", "ICMS_DIFERIDO"}, ",0.0000");
+    formata(q, {"QUANTIDADE_CONVERSAO", "REDUCAO_ICMS", "ALIQUOTA_REDUCAO_ICMS_ST"}, "###,###,##0.0000");
+    formata(q, {"ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PERCENTUAL_COFINS"}, "#0.0000");
+    formata(q, {"ICMS", "IPI", "ALIQUOTA_ICMS_ST", "ALIQUOTA_PIS", "ALIQUOTA_COFINS", "ALIQUOTA_ISS", "DIFERENCIAL_ALIQUOTA",
+                "ALIQUOTA_ICMS_INTERNO", "DIFAL_ALIQUOTA_ICMS_DESTINO", "DIFAL_ALIQUOTA_INTERESTADUAL"},
+            "#0.00");
+    formata(q, {"PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM", "TAXA_DEPRECIACAO_BEM", "VALOR_ORIGINAL_CIAP_BEM"}, ",0.00");
+    formata(q, {"VALOR_BASE_CIAP_BEM"}, ",0.000");
+    const bool composicao = !q.IsEmpty() && num(q, "POSSUI_COMPOSICAO") != 0;
+    formata(q, {"QUANTIDADE_CAIXA"}, composicao ? ",0.00" : ",0");
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert(data::DataSet&) {
+    data::Query& q = Q_Item_Entrada_;
+    data::Query& n = Registro();
+    auto F = [&q](const char* c) -> data::Field& { return q.FieldByName(c); };
+    const db::Value nota = valor(n, "SEQUENCIAL_NOTA_ENTRADA");
+    db::Session& s = q.Session();
+    FormularioItemEntrada* item = F_Nota_Entrada_Detalhe_Item_Novo.get();
+    // 1.
+    q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(n.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    F("CODIGO_MATERIAL").ReadOnly = false;
+    if (item)
+        for (const char* c : {"b_fornecedor", "DBEdit11", "b_almoxarifado"})
+            if (ui::Control* k = controleItem(*item, c)) k->SetEnabled(true);
+    // 2.
+    const auto cat = s.query("SELECT CREDITA_ICMS, CREDITA_IPI, CREDITA_DIFERENCIAL_ALIQUOTA FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
+                             " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :C",
+                             {{"C", valor(n, "SEQUENCIAL_CATEGORIA_ENTRADA")}});
+    if (cat.empty()) {
+        F("CREDITA_ICMS").SetAsFloat(1);
+        F("CREDITA_IPI").SetAsFloat(0);
+    } else {
+        F("CREDITA_ICMS").SetValue(cat.rows[0][0].isNull() ? data::Variant() : data::Variant(cat.rows[0][0].asDouble()));
+        F("CREDITA_IPI").SetValue(cat.rows[0][1].isNull() ? data::Variant() : data::Variant(cat.rows[0][1].asDouble()));
+    }
+    // 3.
+    F("CREDITA_PIS").SetAsFloat(0);
+    F("CREDITA_COFINS").SetAsFloat(0);
+    F("SEQUENCIAL_NOTA_ENTRADA").SetValue(n.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    F("SEQUENCIAL_ITEM_ENTRADA").SetAsFloat(shell::ProximoSequencial("korva_mat.sq_item_entrada"));
+    // 4.
+    for (const char* c :
+         {"VALOR_UNITARIO_ITEM", "PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM", "VALOR_MERCADORIA", "APLICACAO_DIRETA",
+          "VALOR_BASE_DEPRECIACAO_BEM", "VIDA_UTIL_BEM", "TAXA_DEPRECIACAO_BEM", "VALOR_DEPRECIACAO_ACUMULADA",
+          "VALOR_BASE_CIAP_BEM", "VALOR_ORIGINAL_CIAP_BEM", "GERAR_CIAP_BEM", "CREDITA_ICMS_ST", "BASE_CALCULO_ICMS_ST",
+          "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST", "VALOR_ICMS_ST", "DESPESAS_ACESSORIAS", "TRIBUTACAO_ALTERADA_MANUAL",
+          "ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PERCENTUAL_COFINS", "CREDITO_PRESUMIDO_PIS_COFINS", "VALOR_PIS_NFE",
+          "VALOR_COFINS_NFE", "BASE_CALCULO_PIS", "BASE_CALCULO_COFINS", "VALOR_ISS", "ALIQUOTA_ISS", "BASE_CALCULO_ISS",
+          "BASE_CALCULO_IMPORTACAO", "VALOR_IMPOSTO_IMPORTACAO", "DESPESAS_ADUANEIRAS", "IOF", "DESTACA_IPI_BASE_CALCULO_ICMS",
+          "DESCONTO_NOTA", "VALOR_ICMS_ST_RETIDO", "IMPRIME_OBS_LIVROS", "IMPORT_VALOR_ADICIONAL_RENOV",
+          "NAO_CONSIDERA_DESCONTO", "LIBERADO_VALOR_ICMS_NFE1", "LIBERADO_VALOR_IPI_NFE1", "LIBERADO_VALOR_PIS_NFE1",
+          "LIBERADO_VALOR_COFINS_NFE1", "LIBERADO_VALOR_ISS1", "LIBERA_RETENCAO_PRINCIPAL", "LIBERA_RETENCAO_ADICIONAL",
+          "BASE_DIFERENCIAL_ALIQUOTA", "LIBERA_BASE_DIF_ALIQUOTA", "ICMS_DIFERIDO", "ALIQUOTA_DESONERACAO",
+          "VALOR_DESONERACAO", "LIBERA_VALOR_DESONERACAO1", "VALOR_ICMS_DESTACADO_NFE", "ALIQUOTA_ESTADO_ORIGEM",
+          "VALOR_DIFERENCIAL_ALIQUOTA", "PREV_POSSUI_CONTRIBUICAO"})
+        if (data::Field* f = q.FindField(c)) f->SetAsFloat(0);
+    for (const char* c : {"CALCULAR_DEPRECIACAO", "TPVIA_TRANSPORTE_INTERMEDIARIO", "IMPORT_TIPO_INTERMEDIADOR"})
+        F(c).SetAsFloat(1);
+    // 5.
+    F("CREDITA_DIFERENCIAL_ALIQUOTA").SetAsFloat(cat.empty() || cat.rows[0][2].isNull() ? 0 : cat.rows[0][2].asDouble());
+    // 6.
+    const double paisEmpresa = lista_ ? lista_->codigo_pais_empresa : 0;
+    if (num(n, "CODIGO_PAIS") != 55 && paisEmpresa != 5860) F("SITUACAO_TRIBUTARIA_IPI").SetAsString("003");
+    // 7.
+    if (num(n, "IMPORTACAO") == 1) {
+        F("TIPO_DI").SetAsFloat(0);
+        if (item)
+            if (auto* r = dynamic_cast<ui::RadioGroup*>(controleItem(*item, "cxDBRadioGroup2"))) r->SetItemIndex(0);
+    }
+    // 8.
+    const auto ultimo = s.query("SELECT CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA FROM KORVA_MAT.ITEM_ENTRADA"
+                                " WHERE SEQUENCIAL_NOTA_ENTRADA = :S ORDER BY SEQUENCIAL_ITEM_ENTRADA DESC",
+                                {{"S", nota}});
+    if (!ultimo.empty()) {
+        if (!ultimo.rows[0][0].isNull()) {
+            F("CODIGO_NATUREZA_OPERACAO").SetAsFloat(ultimo.rows[0][0].asDouble());
+            if (item) item->DBEdit18Exit();
+        }
+        if (!ultimo.rows[0][1].isNull()) F("CODIGO_SITUACAO_TRIBUTARIA").SetAsString(ultimo.rows[0][1].asString());
+    }
+    // 9.
+    F("SITUACAO_TRIBUTARIA_PIS").SetAsString("70");
+    F("SITUACAO_TRIBUTARIA_COFINS").SetAsString("70");
+    if (paisEmpresa == 5860) F("SITUACAO_TRIBUTARIA_IPI").SetAsString("003");
+    // 10.
+    if (item) {
+        if (auto* e = dynamic_cast<ui::DBEdit*>(controleItem(*item, "DBEdit1"))) {
+            e->ReadOnly = false;
+            e->SetEnabled(true);
+            e->Color_ = ui::clWindow;
+        }
+        if (ui::Control* b = controleItem(*item, "b_fornecedor")) b->SetEnabled(true);
+        auto* tipo = dynamic_cast<ui::RadioGroup*>(controleItem(*item, "rgTipoIntermediador"));
+        const bool intermediador = tipo && (tipo->ItemIndex() == 1 || tipo->ItemIndex() == 2);
+        for (const char* c : {"lblIntermediador", "DBIntermediador", "btnIntermediador", "edtIntermediador"})
+            if (ui::Control* k = controleItem(*item, c)) k->SetVisible(intermediador);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterEdit(data::DataSet& q) {
+    const double paisEmpresa = lista_ ? lista_->codigo_pais_empresa : 0;
+    if (num(Registro(), "CODIGO_PAIS") != 55 && paisEmpresa != 5860 && nulo(q, "SITUACAO_TRIBUTARIA_IPI"))
+        q.FieldByName("SITUACAO_TRIBUTARIA_IPI").SetAsString("003");
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterScroll(data::DataSet& q) {
+    if (vSelecao) return;
+    if (F_Nota_Entrada_Detalhe_Item_Novo)
+        if (auto* e = dynamic_cast<ui::Edit*>(controleItem(*F_Nota_Entrada_Detalhe_Item_Novo, "Edit1")))
+            e->SetText(q.FindField("CODIGO_MATERIAL_FORNECEDOR") ? q.FieldByName("CODIGO_MATERIAL_FORNECEDOR").AsString() : "");
+    if (Ganchos.AtualizaBotaoHistoricoOC) Ganchos.AtualizaBotaoHistoricoOC(*this);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterPost(data::DataSet& ds) {
+    data::Query& q = Q_Item_Entrada_;
+    if (soSelecao(ds) || nulo(q, "CODIGO_MATERIAL")) return;
+    if (!(num(q, "VALOR_UNITARIO_ITEM") > 0) || !(num(q, "VALOR_MERCADORIA") > 0)) return;
+    db::Session& s = q.Session();
+    const db::Value nota = valor(Registro(), "SEQUENCIAL_NOTA_ENTRADA");
+    // 1. The item is stored now, not with the header's save.
+    const bool propria = !s.inTransaction();
+    if (propria) s.startTransaction();
+    try {
+        q.ApplyUpdates();
+        if (propria) s.commit();
+    } catch (...) {
+        if (propria && s.inTransaction()) s.rollback();
+        throw;
+    }
+    q.CommitUpdates();
+    // 2.
+    if (!DBEdit8->Enabled() && F_Nota_Entrada_Detalhe_Item_Novo)
+        F_Nota_Entrada_Detalhe_Item_Novo->configurarCampoDesconto(0, 0, "S");
+    // 3.
+    AtualizaValorNota();
+    Valor_Total(this);
+    // 4.
+    if (F_Nota_Entrada_Detalhe_Item_Novo) {
+        const bool grade = configuracaoInteira("COMPRA_GRADE") == 1;
+        if (auto* e = dynamic_cast<ui::DBEdit*>(controleItem(*F_Nota_Entrada_Detalhe_Item_Novo, "DBEdit1"))) e->ReadOnly = !grade;
+        if (ui::Control* b = controleItem(*F_Nota_Entrada_Detalhe_Item_Novo, "b_fornecedor")) b->SetEnabled(grade);
+    }
+    // 5.
+    aplicaDataCusto(*this);
+    // 6.
+    s.execute("delete /*PRG# 4488*/ korva_mat.tributacao_entrada where SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
+              "  and nvl(origem,'A') = 'A' ",
+              {{"SEQUENCIAL_NOTA_ENTRADA", nota}});
+    s.execute("BEGIN\n korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota);\n  COMMIT; \nEND;",
+              {{"sequencial_nota", nota}});
+    // 7.
+    if (F_Nota_Entrada_Detalhe_Item_Novo) {
+        data::Query& placa = F_Nota_Entrada_Detalhe_Item_Novo->Consulta("Q_SeriePlaca");
+        if (!placa.SQL().Text().empty()) {
+            placa.Close();
+            if (data::Param* p = placa.GetParams().FindParam("SEQUENCIAL_ITEM_ENTRADA"))
+                p->SetValue(q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
+            placa.Open();
+        }
+    }
+    AtualizaValorNota();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_add_itemClick(ui::Component*) {
+    if (!b_add_item->Enabled()) return;
+    data::Query& r = Registro();
+    if (!emEdicao(r)) r.Edit();
+    Grava();
+    if (!emEdicao(r)) r.Edit();
+    F_Nota_Entrada_Detalhe_Item_Novo->NovoRegistro(Q_Item_Entrada_);
+    habilitaDesabilitaCampos();
+    ReabreDaNota(Q_Item_Entrada_);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_modifica_itemClick(ui::Component*) {
+    if (!b_modifica_item->Enabled() || Q_Item_Entrada_.IsEmpty()) return;
+    FormularioItemEntrada& item = *F_Nota_Entrada_Detalhe_Item_Novo;
+    for (const char* c : {"b_almoxarifado", "DBEdit11"})
+        if (ui::Control* k = controleItem(item, c)) k->SetEnabled(true);
+    Q_Item_Entrada_.FieldByName("CODIGO_MATERIAL").ReadOnly = true;
+    if (ui::Control* b = controleItem(item, "b_fornecedor")) b->SetEnabled(false);
+    ModoImportacaoXML() = false;
+    item.AlteraRegistro(Q_Item_Entrada_);
+    ReabreDaNota(Q_Item_Entrada_);
+}
+
+int TF_Nota_Entrada_Detalhe_Novo::ContaItensSelecionados() {
+    data::Query& q = Q_Item_Entrada_;
+    if (!q.Active() || q.IsEmpty()) return 0;
+    // The stored "1"/"0" of each row; the cursor stays where it is.
+    int n = 0;
+    const data::Bookmark aqui = q.GetBookmark();
+    q.DisableControls();
+    vSelecao = true;
+    try {
+        for (q.First(); !q.Eof(); q.Next())
+            if (q.FieldByName("SELECIONADO").AsString() == "1") ++n;
+    } catch (...) {
+        vSelecao = false;
+        q.GotoBookmark(aqui);
+        q.EnableControls();
+        throw;
+    }
+    q.GotoBookmark(aqui);
+    vSelecao = false;
+    q.EnableControls();
+    return n;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::MarcaTodosItens(int Marca) {
+    data::Query& q = Q_Item_Entrada_;
+    if (!q.Active() || q.IsEmpty()) return;
+    const int linha = q.RecNo();
+    q.DisableControls();
+    struct Fim {
+        TF_Nota_Entrada_Detalhe_Novo* f;
+        int linha;
+        ~Fim() {
+            f->Q_Item_Entrada_.SetRecNo(linha);
+            f->Q_Item_Entrada_.EnableControls();
+            f->vSelecao = false;
+        }
+    } fim{this, linha};
+    for (q.First(); !q.Eof(); q.Next()) {
+        q.Edit();
+        q.FieldByName("SELECIONADO").SetAsString(Marca == 1 ? "1" : "0");
+        vSelecao = true;
+        q.Post();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_exclui_itemClick(ui::Component*) {
+    data::Query& q = Q_Item_Entrada_;
+    if (!b_exclui_item->Enabled() || !q.Active() || q.IsEmpty()) return;
+    const int selecionados = ContaItensSelecionados();
+    // 1.
+    if (num(Registro(), "IMPORTADA") == 1 && selecionados != q.RecordCount()) {
+        ui::MessageDlg("Atenção! \r\nSelecione Todos os itens para realizar a exclusão.\r\nNão é permitido excluir itens "
+                       "individuais quando a Nota Fiscal for importada por XML",
+                       ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    // 2.
+    if (selecionados == 0) {
+        ui::MessageDlg("Não há ítens selecionados!", ui::mtInformation, {ui::mbOK});
+        return;
+    }
+    // 3.
+    if (ui::MessageDlg("Deseja excluir todos os registros selecionados?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
+        return;
+    db::Session& s = q.Session();
+    grdItens->SetEnabled(false);
+    struct Descongela {
+        ui::DBGrid* g;
+        ~Descongela() { g->SetEnabled(true); }
+    } descongela{grdItens};
+    q.First();
+    while (!q.Eof()) {
+        if (q.FieldByName("SELECIONADO").AsString() != "1") {
+            q.Next();
+            continue;
+        }
+        // The item and its dependent rows go together or not at all.
+        const bool propria = !s.inTransaction();
+        if (propria) s.startTransaction();
+        try {
+            q.Delete();
+            q.ApplyUpdates();
+            if (propria && s.inTransaction()) s.commit();
+        } catch (const ui::EAbort&) {
+            // A No to one of the item's confirmations ends the walk; the items deleted before stay.
+            if (propria && s.inTransaction()) s.rollback();
+            q.CancelUpdates();
+            return;
+        } catch (...) {
+            if (propria && s.inTransaction()) s.rollback();
+            q.CancelUpdates();
+            throw;
+        }
+        q.CommitUpdates();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforeDelete(data::DataSet& q) {
+    db::Session& s = Q_Item_Entrada_.Session();
+    const db::Value item = valor(q, "SEQUENCIAL_ITEM_ENTRADA");
+    // 1.
+    vSelecao = false;
+    // 2.
+    if (!s.scalar("SELECT 1 FROM KORVA_MAT.LOTE_VALIDADE WHERE SEQUENCIAL_ITEM_ENTRADA = :I AND ETIQUETA_IMPRESSA = 1",
+                  {{"I", item}})
+             .isNull() &&
+        ui::MessageDlg("Atenção!Existem etiquetas impressas para o lote de validade!Se confirmar a exclusão as etiquetas "
+                       "deverão ser substituídas!Deseja continuar?",
+                       ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
+        ui::Abort();
+    // 3.
+    if (!s.scalar("SELECT 1 FROM KORVA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE WHERE CODIGO_MATERIAL = :M"
+                  " AND SEQUENCIAL_NOTA_ENTRADA = :S",
+                  {{"M", valor(q, "CODIGO_MATERIAL")}, {"S", valor(Registro(), "SEQUENCIAL_NOTA_ENTRADA")}})
+             .isNull() &&
+        ui::MessageDlg("Atenção! Este item possui ajuste de recepção física, e caso seja excluído o ajuste será excluído "
+                       "também. Deseja Continuar?",
+                       ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
+        ui::Abort();
+    // 4. Inside the deletion's transaction (see b_exclui_itemClick).
+    for (const char* tabela : {"KORVA_MAT.ITEM_ENTRADA_ADICAO", "KORVA_MAT.ITEM_ENTRADA_BEM", "KORVA_FIS.LOCALIZACAO_BEM"})
+        s.execute(std::string("DELETE FROM ") + tabela + " WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", item}});
+    if (F_Nota_Entrada_Detalhe_Item_Novo) F_Nota_Entrada_Detalhe_Item_Novo->excluirCiapItem(num(q, "SEQUENCIAL_ITEM_ENTRADA"));
+    // 5.
+    if (!DBEdit8->Enabled() && F_Nota_Entrada_Detalhe_Item_Novo) {
+        const data::Variant antigo = q.FieldByName("VALOR_DESCONTO_ITEM").OldValue();
+        F_Nota_Entrada_Detalhe_Item_Novo->configurarCampoDesconto(0, -(antigo.IsNull() ? 0 : antigo.AsFloat()), "S");
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterDelete(data::DataSet& q) {
+    if (q.RecordCount() == 0)
+        ExcluiTitulosDifal(num(Registro(), "CODIGO_EMPRESA"), num(Registro(), "SEQUENCIAL_NOTA_ENTRADA"));
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ExcluiTitulosDifal(double CodigoEmpresa, double SequencialNota) {
+    db::Session& s = Q_Item_Entrada_.Session();
+    const db::Value gera = s.scalar("SELECT NVL(GERAR_TITULO_PAGAR_DIFAL, 0) FROM KORVA_MAT.PARAMETRO_MATERIAIS"
+                                    " WHERE CODIGO_EMPRESA = :E",
+                                    {{"E", CodigoEmpresa}});
+    if (gera.isNull() || gera.asDouble() != 1) return;
+    s.execute("DELETE FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :S AND SEQUENCIAL_TRIBUTACAO_ENTRADA IN"
+              " (SELECT T.SEQUENCIAL_TRIBUTACAO_ENTRADA FROM KORVA_MAT.TRIBUTACAO_ENTRADA T"
+              "  WHERE T.SEQUENCIAL_NOTA_ENTRADA = :S AND T.CODIGO_TIPO_TRIBUTACAO = 4"
+              "  AND T.DIFERENCIAL_ALIQUOTA IS NOT NULL AND T.CODIGO_TIPO_IMPOSTO = 1)",
+              {{"S", SequencialNota}});
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::existemItensCompostos() {
+    return !Q_Item_Entrada_.Session()
+                .scalar(sql_itens::ItensCompostos(), {{"S", valor(Registro(), "SEQUENCIAL_NOTA_ENTRADA")}})
+                .isNull();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario() {
+    data::Query& q = Q_Item_Entrada_;
+    db::Session& s = q.Session();
+    // 1.
+    ReabreDaNota(q);
+    q.First();
+    if (q.IsEmpty()) return;
+    // 2. The first item's CSTs decide for the whole invoice.
+    auto tributacao = [&s](const char* tabela, const db::Value& cst, const char* extra) {
+        return s.query(std::string("SELECT CODIGO_TIPO_TRIBUTACAO") + extra + " FROM " + tabela +
+                           " WHERE CODIGO_SITUACAO_TRIBUTARIA = :C",
+                       {{"C", cst}});
+    };
+    const auto ipi = tributacao("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", valor(q, "SITUACAO_TRIBUTARIA_IPI"), "");
+    bool refaz = ipi.empty() || ipi.rows[0][0].asDouble() == 1;
+    if (!refaz) {
+        const auto icms = tributacao("KORVA_FIS.SITUACAO_TRIBUTARIA", valor(q, "CODIGO_SITUACAO_TRIBUTARIA"),
+                                     ", SUBSTITUICAO_TRIBUTARIA");
+        refaz = icms.empty() || icms.rows[0][0].asDouble() == 1 || icms.rows[0][1].asDouble() == 1;
+    }
+    if (!refaz) {
+        const auto pis = tributacao("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", valor(q, "SITUACAO_TRIBUTARIA_PIS"),
+                                    ", TRIBUTADO_ALIQUOTA_ZERO");
+        refaz = pis.empty() || (pis.rows[0][0].asDouble() == 1 && pis.rows[0][1].asDouble() != 1);
+    }
+    if (!refaz) return;
+    // 3.
+    ReabreDaNota(q);
+    solicita_boletim_ocorrencia_ = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        q.Edit();
+        F_Nota_Entrada_Detalhe_Item_Novo->Valor_Unitario();
+        q.Post();
+    }
+}
+
+}  // namespace invoices

@@ -1,0 +1,112 @@
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
+
+namespace invoices::sql_itens {
+
+std::string ItemEntrada() {
+    // Items whose stock room is not chosen yet (generated from the document) are listed too, so that
+    // the user can complete them. The release flags come under NVL as "...1", the names the item update
+    // object reads them by; the selection box is never stored.
+    return "SELECT /*PRG #1754*/ I.*, CAST('0' AS VARCHAR2(1)) SELECIONADO, M.DESCRICAO DESCRICAO_MATERIAL, M.UNIDADE,\n"
+           " M.CODIGO_UNIDADE_MEDIDA UNIDADE_ESTOQUE,\n"
+           " SUBSTR(LPAD(TO_CHAR(I.CODIGO_MATERIAL), 6, '0') || ' - ' || M.NOME, 1, 200) MATERIAL,\n"
+           " SUBSTR(LPAD(TO_CHAR(I.CODIGO_ALMOXARIFADO), 4, '0') || ' - ' || A.NOME, 1, 50) ALMOXARIFADO,\n"
+           " NVL(I.LIBERADO_VALOR_ICMS_NFE,0)LIBERADO_VALOR_ICMS_NFE1, NVL(I.LIBERADO_VALOR_IPI_NFE,0)LIBERADO_VALOR_IPI_NFE1,\n"
+           " NVL(I.LIBERADO_VALOR_PIS_NFE,0)LIBERADO_VALOR_PIS_NFE1, NVL(I.LIBERADO_VALOR_COFINS_NFE,0)LIBERADO_VALOR_COFINS_NFE1,\n"
+           " NVL(I.LIBERADO_VALOR_ISS,0)LIBERADO_VALOR_ISS1, NVL(I.LIBERA_VALOR_DESONERACAO,0)LIBERA_VALOR_DESONERACAO1,\n"
+           " KORVA_MAT.CUSTO_MEDIO(I.CODIGO_MATERIAL, SYSDATE, N.CODIGO_EMPRESA) CUSTO_MEDIO,\n"
+           " (SELECT MAX(MF.CODIGO_MATERIAL_FORNECEDOR) FROM KORVA_MAT.MATERIAL_FORNECEDOR MF\n"
+           "   WHERE MF.CODIGO_MATERIAL = I.CODIGO_MATERIAL AND MF.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR) CODIGO_MATERIAL_FORNECEDOR,\n"
+           " N.TOTAL_PRODUTOS TOTAL_PRODUTOS_NOTA, N.DESCONTOS DESCONTOS_NOTA, N.DESPESAS_ACESSORIAS DESPESAS_ACESSORIAS_NOTA,\n"
+           " N.FRETE FRETE_NOTA, N.CODIGO_FORNECEDOR,\n"
+           " (SELECT NVL(SUM(P.VALOR), 0) FROM KORVA_MAT.ITEM_ENTRADA_PROCESSO P\n"
+           "   WHERE P.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA AND P.TIPO = 'P') PREV_VALOR_PROCESSO_PRINCIPAL,\n"
+           " (SELECT NVL(SUM(P.VALOR), 0) FROM KORVA_MAT.ITEM_ENTRADA_PROCESSO P\n"
+           "   WHERE P.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA AND P.TIPO = 'A') PREV_VALOR_PROCESSO_ADICIONAL,\n"
+           " 0 PREV_TOTAL_PRINCIPAL, 0 PREV_TOTAL_ADICIONAL, 0 PREV_TOTAL_GERAL,\n"
+           " MB.CODIGO_MARCA_BEM, MO.CODIGO_MODELO_BEM,\n"
+           " CASE WHEN I.DIFERENCIAL_ALIQUOTA > 0 AND I.ALIQUOTA_ESTADO_ORIGEM IS NULL AND I.ALIQUOTA_ICMS_INTERNO > 0\n"
+           "  THEN I.ALIQUOTA_ICMS_INTERNO - I.DIFERENCIAL_ALIQUOTA END ALIQUOTAESTADOORIGEM\n"
+           "FROM KORVA_MAT.ITEM_ENTRADA I\n"
+           " JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA\n"
+           " LEFT JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
+           " LEFT JOIN KORVA_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO\n"
+           " LEFT JOIN KORVA_FIS.MARCA_BEM MB ON MB.ID_MARCA_BEM = I.ID_MARCA_BEM\n"
+           " LEFT JOIN KORVA_FIS.MODELO_BEM MO ON MO.ID_MODELO_BEM = I.ID_MODELO_BEM\n"
+           "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
+           "ORDER BY I.SEQUENCIAL_ITEM_ENTRADA";
+}
+
+std::string ItensCompostos() {
+    return "SELECT /*PRG #1754*/ 1 FROM KORVA_MAT.ITEM_ENTRADA I\n"
+           " JOIN KORVA_VEN.PRODUTO P ON P.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
+           "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :S\n"
+           " AND (NVL(P.ROMANEIO_COMPOSICAO, 0) = 1 OR (NVL(P.ROMANEIO_COMPOSICAO, 0) = 0\n"
+           "  AND EXISTS (SELECT 1 FROM KORVA_VEN.COMPOSICAO C WHERE C.CODIGO_PRODUTO_PAI = P.CODIGO_PRODUTO)))";
+}
+
+std::string ItemNota() {
+    return "SELECT /*PRG #1754*/ I.SEQUENCIAL_ITEM_ENTRADA,\n"
+           " KORVA_MAT.CALCULA_VALOR_UNITARIO(I.SEQUENCIAL_NOTA_ENTRADA, I.CODIGO_MATERIAL, :DESCONTO_NOTA, :TOTAL_PRODUTOS)\n"
+           "  / DECODE(NVL(I.QUANTIDADE_UND, 0), 0, 1, I.QUANTIDADE_UND) VALOR_UNITARIO_CORRIGIDO\n"
+           "FROM KORVA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA";
+}
+
+std::string GridTributacao() {
+    return "select /*PRG #1754*/ decode(v.codigo_tipo_imposto, 1, decode(c.codigo_pais_empresa,5860,'IVA','ICMS'),2,'IPI',3,'PIS',"
+           "4,'COFINS',11,'ISS') TIPO_IMPOSTO, v.*\n"
+           "from korva_mat.v_tributacao_entrada v, korva.config_korva c\n"
+           "where v.sequencial_nota_entrada = :sequencial_nota_entrada\n"
+           " and ((nvl(:frete, 0) = 0 and v.codigo_tipo_imposto in (1, 2, 3, 4, 11)) or (:frete = 1 and v.codigo_tipo_imposto in (1, 2, 3, 4)))\n"
+           " and v.codigo_tipo_tributacao in (1, 2, 3, 4, 5)\n"
+           "order by tipo_imposto";
+}
+
+std::string OutraTributacao() {
+    return "SELECT /*PRG #1754*/ V.*, T.DESCRICAO NOME_IMPOSTO, T.RETENCAO_FONTE, T.BASE_CALCULO_CUMULATIVA,\n"
+           " T.TIPO_ALIQUOTA_IMP_RETENCAO\n"
+           "FROM KORVA_MAT.V_TRIBUTACAO_ENTRADA V\n"
+           " LEFT JOIN KORVA_FIS.TIPO_IMPOSTO T ON T.CODIGO_TIPO_IMPOSTO = V.CODIGO_TIPO_IMPOSTO\n"
+           "WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND V.CODIGO_TIPO_TRIBUTACAO = 1\n"
+           " AND ((:CODIGO_PAIS = 55 AND V.CODIGO_TIPO_IMPOSTO NOT IN (1, 2, 3, 4, 11)) OR :CODIGO_PAIS <> 55\n"
+           "  OR (NVL(:FRETE, 0) = 1 AND V.CODIGO_TIPO_IMPOSTO NOT IN (1, 2, 3, 4)))\n"
+           "ORDER BY V.SEQUENCIAL_TRIBUTACAO_ENTRADA";
+}
+
+std::string NotaEntradaInvoice() {
+    return "SELECT /*PRG #1754*/ NI.*, I.NUMERO_INVOICE, O.ID_ORDEM_VENDA, O.DESCRICAO, O.CODIGO_EMPRESA\n"
+           "FROM KORVA_MAT.NOTA_ENTRADA_INVOICE NI\n"
+           " JOIN KORVA_VEN.INVOICE I ON I.ID_INVOICE = NI.ID_INVOICE\n"
+           " JOIN KORVA_VEN.ORDEM_VENDA O ON O.ID_ORDEM_VENDA = I.ID_ORDEM_VENDA\n"
+           "WHERE NI.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
+           "ORDER BY NI.ID_NOTA_ENTRADA_INVOICE";
+}
+
+std::string Invoice() {
+    return "SELECT /*PRG #1754*/ I.ID_INVOICE, I.NUMERO_INVOICE, O.ID_ORDEM_VENDA, O.DESCRICAO, O.CODIGO_EMPRESA\n"
+           "FROM KORVA_VEN.INVOICE I JOIN KORVA_VEN.ORDEM_VENDA O ON O.ID_ORDEM_VENDA = I.ID_ORDEM_VENDA\n"
+           "WHERE I.ID_INVOICE = :ID_INVOICE";
+}
+
+std::string PesquisaInvoice() {
+    return "SELECT /*PRG #1754*/ O.CODIGO_EMPRESA \"Empresa\", I.ID_INVOICE \"Código\", I.NUMERO_INVOICE \"Número Invoice\",\n"
+           " O.ID_ORDEM_VENDA \"Ordem de Venda\", O.DESCRICAO \"Descrição\"\n"
+           "FROM KORVA_VEN.INVOICE I JOIN KORVA_VEN.ORDEM_VENDA O ON O.ID_ORDEM_VENDA = I.ID_ORDEM_VENDA\n"
+           "ORDER BY I.NUMERO_INVOICE";
+}
+
+// The kinds an other-tax line may use: entry taxes of the company's country, for every category or
+// linked to the invoice's; a Brazilian invoice keeps the main taxes (and ISS unless it is a freight
+// invoice) to the main grid.
+std::string TipoImpostoPermitido(bool brasil, bool frete) {
+    std::string sql =
+        "SELECT /*PRG #1754*/ T.CODIGO_TIPO_IMPOSTO FROM KORVA_FIS.PAIS P\n"
+        " JOIN KORVA_FIS.PAIS_TIPO_IMPOSTO PT ON PT.ID_PAIS = P.ID_PAIS\n"
+        " JOIN KORVA_FIS.TIPO_IMPOSTO T ON T.CODIGO_TIPO_IMPOSTO = PT.CODIGO_TIPO_IMPOSTO\n"
+        "WHERE T.ENTRADA = 1 AND P.CODIGO_PAIS = :CODIGO_PAIS AND T.CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO\n"
+        " AND (NVL(T.PERMITIR_TODAS_CATEGORIAS, 1) = 1 OR EXISTS (SELECT 1 FROM KORVA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA C\n"
+        "  WHERE C.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO AND C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA))";
+    if (brasil) sql += frete ? "\n AND T.CODIGO_TIPO_IMPOSTO NOT IN (1,2,3,4,8)" : "\n AND T.CODIGO_TIPO_IMPOSTO NOT IN (1,2,3,4,8,11)";
+    return sql;
+}
+
+}  // namespace invoices::sql_itens

@@ -1,0 +1,18 @@
+#pragma once
+// The SQL texts of the header's items, totals, tax lines and export invoices.
+#include <string>
+
+namespace invoices::sql_itens {
+
+std::string ItemEntrada();
+// One row when the invoice has an item whose material belongs to a composite product (parameter S).
+std::string ItensCompostos();
+std::string ItemNota();
+std::string GridTributacao();
+std::string OutraTributacao();
+std::string NotaEntradaInvoice();
+std::string Invoice();
+std::string PesquisaInvoice();
+std::string TipoImpostoPermitido(bool brasil, bool frete);
+
+}  // namespace invoices::sql_itens

@@ -1,0 +1,397 @@
+// The tax tab's lines: the main taxes per nature of operation (generated from the items, completed by
+// hand) and the other taxes typed by hand, with their defaults and checks.
+#include <cmath>
+
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensApoio.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/data/Rounding.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA.h"
+#include "shell/forms/C_DetailGrid2.h"
+
+namespace invoices {
+
+using namespace itens;
+
+namespace {
+
+void formataGrid(data::DataSet& q) {
+    for (const char* c : {"BASE_CALCULO", "IMPOSTO_CREDITADO"})
+        if (data::Field* f = q.FindField(c)) f->DisplayFormat = "#,###,###,##0.00";
+    for (const char* c : {"ALIQUOTA", "ALIQUOTA_ICMS_CORRESP"})
+        if (data::Field* f = q.FindField(c)) f->DisplayFormat = "#,###,###,##0.0000";
+}
+
+void formataOutra(data::DataSet& q) {
+    for (const char* c : {"BASE_CALCULO", "IMPOSTO_CREDITADO"})
+        if (data::Field* f = q.FindField(c)) {
+            f->DisplayFormat = "##,###,##0.00";
+            f->EditMask.clear();
+        }
+    if (data::Field* f = q.FindField("ALIQUOTA")) {
+        f->DisplayFormat = "##,###,##0.0000";
+        f->EditMask.clear();
+    }
+}
+
+double numeroDoCombo(const ui::ComboBox& c) {
+    try {
+        return c.Text().empty() ? 0 : std::stod(c.Text());
+    } catch (...) {
+        return 0;
+    }
+}
+
+// A tax-line dialog is a record form on the header's query once its area installs it; until then the
+// line is edited in place.
+shell::forms::TF_DetailGrid2* dialogo(ui::Form* f) { return dynamic_cast<shell::forms::TF_DetailGrid2*>(f); }
+
+const char* tributacaoDoTipo(double tipo) {
+    switch (int(tipo)) {
+        case 1: return "Tributado";
+        case 2: return "Isentas";
+        case 3: return "Outras";
+        case 4: return "Diferença";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+namespace itens {
+
+void LigaEventosTributacao(TF_Nota_Entrada_Detalhe_Novo& f) {
+    data::Query& g = f.Q_Grid_Tributacao;
+    g.SQL().SetText(sql_itens::GridTributacao());
+    g.CachedUpdates = true;
+    f.UpdateSQL1.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO,"
+        " CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, OBSERVACOES,"
+        " REDUCAO_BASE_ICMS, ID_TRIBUTACAO_BASE, ALIQUOTA_ICMS_CORRESP, ORIGEM)\n"
+        "VALUES (:SEQUENCIAL_TRIBUTACAO_ENTRADA, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_TIPO_IMPOSTO, :CODIGO_TIPO_TRIBUTACAO,"
+        " :CODIGO_NATUREZA_OPERACAO, :BASE_CALCULO, :ALIQUOTA, :IMPOSTO_CREDITADO, :OBSERVACOES, :REDUCAO_BASE_ICMS,"
+        " :ID_TRIBUTACAO_BASE, :ALIQUOTA_ICMS_CORRESP, :ORIGEM)");
+    f.UpdateSQL1.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.TRIBUTACAO_ENTRADA SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,"
+        " CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO = :CODIGO_TIPO_TRIBUTACAO,"
+        " CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO, BASE_CALCULO = :BASE_CALCULO, ALIQUOTA = :ALIQUOTA,"
+        " IMPOSTO_CREDITADO = :IMPOSTO_CREDITADO, OBSERVACOES = :OBSERVACOES, REDUCAO_BASE_ICMS = :REDUCAO_BASE_ICMS,"
+        " IMPOSTO_CALCULADO = :IMPOSTO_CALCULADO, ID_TRIBUTACAO_BASE = :ID_TRIBUTACAO_BASE,"
+        " ALIQUOTA_ICMS_CORRESP = :ALIQUOTA_ICMS_CORRESP\n"
+        "WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA");
+    f.UpdateSQL1.DeleteSQL.SetText(
+        "DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA");
+    g.UpdateObject = &f.UpdateSQL1;
+    g.AfterOpen = [](data::DataSet& d) { formataGrid(d); };
+    g.AfterInsert = [&f](data::DataSet& d) { f.Q_Grid_TributacaoAfterInsert(d); };
+    g.BeforePost = [&f](data::DataSet& d) { f.Q_Grid_TributacaoBeforePost(d); };
+    f.grdTributacao->Columns = {{"Tipo Imposto", "TIPO_IMPOSTO"},  {"Natureza", "CODIGO_NATUREZA_OPERACAO"},
+                                {"Descrição", "DESCRICAO_NATUREZA_OPERACAO"}, {"Tipo", "TRIBUTACAO"},
+                                {"Base Cálculo", "BASE_CALCULO"},  {"Alíquota", "ALIQUOTA"},
+                                {"Valor Imposto", "IMPOSTO_CREDITADO"}, {"Observações", "OBSERVACOES"}};
+    f.DS_Grid_Tributacao.OnDataChange = [&f](data::DataSource&, data::Field*) {
+        data::Query& q = f.Q_Grid_Tributacao;
+        if (!q.Active()) return;
+        if (f.TabSheetItens->TabVisible) {
+            const bool apaga = q.IsEmpty() || q.FieldByName("ORIGEM").AsString() != "A";
+            f.b_exclui_tributacao->SetEnabled(apaga);
+            if (f.MenuItem3) f.MenuItem3->Enabled = apaga;
+        } else if (!q.IsEmpty()) {
+            f.b_exclui_tributacao->SetEnabled(true);
+            if (f.MenuItem3) f.MenuItem3->Enabled = true;
+        } else {
+            f.b_add_tributacao->SetEnabled(true);
+            f.b_exclui_tributacao->SetEnabled(true);
+            if (f.MenuItem1) f.MenuItem1->Enabled = true;
+            if (f.MenuItem3) f.MenuItem3->Enabled = true;
+        }
+    };
+
+    data::Query& o = f.Q_Outra_Tributacao;
+    o.SQL().SetText(sql_itens::OutraTributacao());
+    o.CachedUpdates = true;
+    f.Upd_Outra_Tributacao.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO,"
+        " CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, DESTACADO,"
+        " ID_TIPO_RETENCAO_IRRF, LIBERADO_IMPOSTO_CREDITADO, ORIGEM)\n"
+        "VALUES (:SEQUENCIAL_TRIBUTACAO_ENTRADA, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_TIPO_IMPOSTO, 1, :CODIGO_NATUREZA_OPERACAO,"
+        " NVL(:BASE_CALCULO, 0), NVL(:ALIQUOTA, 0), NVL(:IMPOSTO_CREDITADO, 0), :DESTACADO, :ID_TIPO_RETENCAO_IRRF,"
+        " :LIBERADO_IMPOSTO_CREDITADO, 'M')");
+    f.Upd_Outra_Tributacao.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.TRIBUTACAO_ENTRADA SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,"
+        " CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO, BASE_CALCULO = NVL(:BASE_CALCULO, 0), ALIQUOTA = NVL(:ALIQUOTA, 0),"
+        " IMPOSTO_CREDITADO = NVL(:IMPOSTO_CREDITADO, 0), DESTACADO = :DESTACADO, ID_TIPO_RETENCAO_IRRF = :ID_TIPO_RETENCAO_IRRF,"
+        " LIBERADO_IMPOSTO_CREDITADO = :LIBERADO_IMPOSTO_CREDITADO\n"
+        "WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA");
+    f.Upd_Outra_Tributacao.DeleteSQL.SetText(
+        "DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA");
+    o.UpdateObject = &f.Upd_Outra_Tributacao;
+    o.AfterOpen = [](data::DataSet& d) { formataOutra(d); };
+    o.AfterInsert = [&f](data::DataSet& d) { f.Q_Outra_TributacaoAfterInsert(d); };
+    o.BeforePost = [&f](data::DataSet& d) { f.Q_Outra_TributacaoBeforePost(d); };
+    o.AfterPost = [&f](data::DataSet& d) { f.Q_Outra_TributacaoAfterPost(d); };
+    o.AfterScroll = [&f](data::DataSet& d) { f.Q_Outra_TributacaoAfterScroll(d); };
+    f.grdOutraTributacao->Columns = {{"Imposto", "NOME_IMPOSTO"}, {"Base Cálculo", "BASE_CALCULO"},
+                                     {"Alíquota", "ALIQUOTA"}, {"Valor", "IMPOSTO_CREDITADO"}};
+
+    f.btnProcessar->OnClick = [&f](ui::Component* s) { f.b_gera_tributacaoClick(s); };
+    f.b_add_tributacao->OnClick = [&f](ui::Component* s) { f.b_adiciona_tributacaoClick(s); };
+    f.b_exclui_tributacao->OnClick = [&f](ui::Component* s) { f.b_exclui_tributacaoClick(s); };
+    f.b_add_outra->OnClick = [&f](ui::Component* s) { f.b_add_outraClick(s); };
+    f.b_modifica_outra->OnClick = [&f](ui::Component* s) { f.b_modifica_outraClick(s); };
+    f.b_exclui_outra->OnClick = [&f](ui::Component* s) { f.b_exclui_outraClick(s); };
+    f.grdOutraTributacao->OnDblClick = [&f](ui::Component* s) { f.b_modifica_outraClick(s); };
+    f.PopupMenu5 = ui::make<ui::PopupMenu>(&f, "PopupMenu5");
+    f.MenuItem1 = f.PopupMenu5->AddItem(&f, "MenuItem1", "Adiciona", "",
+                                        [&f](ui::Component*) { TF_Nota_Entrada_Detalhe_Novo::ClicaBotao(f.b_add_tributacao, false); });
+    f.MenuItem3 = f.PopupMenu5->AddItem(&f, "MenuItem3", "Exclui", "",
+                                        [&f](ui::Component*) { TF_Nota_Entrada_Detalhe_Novo::ClicaBotao(f.b_exclui_tributacao, false); });
+    f.grdTributacao->PopupMenu = f.PopupMenu5;
+    f.grdTributacao->OnClick = [&f](ui::Component*) {
+        data::Query& q = f.Q_Grid_Tributacao;
+        if (!q.Active() || q.IsEmpty() || nulo(q, "CODIGO_NATUREZA_OPERACAO")) return;
+        if (numeroDoCombo(*f.Edit1) == num(q, "CODIGO_NATUREZA_OPERACAO")) return;
+        f.Edit1->SetText(q.FieldByName("CODIGO_NATUREZA_OPERACAO").AsString());
+        const data::Variant nome = shell::BuscaValorTabela("KORVA_MAT.Natureza_Operacao", "Nome", "CODIGO_NATUREZA_OPERACAO",
+                                                           q.FieldByName("CODIGO_NATUREZA_OPERACAO").Value());
+        f.Label32->SetCaption(nome.IsNull() ? "" : nome.AsString());
+    };
+    f.Ganchos.GeraTributacao = [](TF_Nota_Entrada_Detalhe_Novo& h) { h.GeraTributacaoNaAba(); };
+}
+
+}  // namespace itens
+
+data::Variant TF_Nota_Entrada_Detalhe_Novo::Observacao_Imposto(double CFOP, double Tipo_Imposto, double Tipo_Tributacao,
+                                                               double Codigo_empresa) {
+    const db::Value o = Registro().Session().scalar(
+        "SELECT OBSERVACAO FROM KORVA_MAT.OBSERVACAO_IMPOSTO WHERE SEQUENCIAL_NATUREZA_OPERACAO = :CFOP"
+        " AND CODIGO_TIPO_IMPOSTO = :IMPOSTO AND CODIGO_TIPO_TRIBUTACAO = :TRIBUTACAO"
+        " AND (CODIGO_EMPRESA = :EMPRESA OR CODIGO_EMPRESA IS NULL)",
+        {{"CFOP", CFOP}, {"IMPOSTO", Tipo_Imposto}, {"TRIBUTACAO", Tipo_Tributacao}, {"EMPRESA", Codigo_empresa}});
+    return o.isNull() ? data::Variant(std::string()) : data::Variant(o.asString());
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_gera_tributacaoClick(ui::Component*) {
+    data::Query& n = Registro();
+    db::Session& s = n.Session();
+    const db::Value nota = ModoImportacaoXML() ? db::Value(SequenceNotaEntradaImportacao) : valor(n, "SEQUENCIAL_NOTA_ENTRADA");
+    s.execute("delete /*PRG# 4488*/ korva_mat.tributacao_entrada where SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
+              "  and nvl(origem,'A') = 'A' ",
+              {{"SEQUENCIAL_NOTA_ENTRADA", nota}});
+    s.execute("BEGIN\n korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota);\n  COMMIT; \nEND;",
+              {{"sequencial_nota", nota}});
+    ReabreDaNota(Q_Grid_Tributacao);
+    ReabreDaNota(Q_Outra_Tributacao);
+    btnProcessar->SetEnabled(!Edit1->Text().empty() && Edit1->Text() != "0");
+    if (!Q_Grid_Tributacao.IsEmpty()) {
+        Q_Grid_Tributacao.First();
+        Edit1->SetText(Q_Grid_Tributacao.FieldByName("CODIGO_NATUREZA_OPERACAO").AsString());
+    }
+    if (!Edit1->Text().empty()) Edit1Exit(Edit1);
+}
+
+// Showing the tax tab: an invoice without lines gets them generated, and the combo lists the natures.
+void TF_Nota_Entrada_Detalhe_Novo::GeraTributacaoNaAba() {
+    data::Query& n = Registro();
+    db::Session& s = n.Session();
+    const db::Value nota = valor(n, "SEQUENCIAL_NOTA_ENTRADA");
+    if (s.scalar("SELECT 1 FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S", {{"S", nota}}).isNull())
+        s.execute("BEGIN\n korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota);\n  COMMIT; \nEND;",
+                  {{"sequencial_nota", nota}});
+    ReabreDaNota(Q_Grid_Tributacao);
+    const auto naturezas = s.query("SELECT DISTINCT CODIGO_NATUREZA_OPERACAO FROM KORVA_MAT.TRIBUTACAO_ENTRADA"
+                                   " WHERE SEQUENCIAL_NOTA_ENTRADA = :S AND CODIGO_NATUREZA_OPERACAO IS NOT NULL"
+                                   " ORDER BY CODIGO_NATUREZA_OPERACAO",
+                                   {{"S", nota}});
+    Edit1->Items.clear();
+    for (const auto& l : naturezas.rows) Edit1->Items.push_back(data::FormatFloat("0.##", l[0].asDouble()));
+    if (Edit1->Items.empty()) {
+        Label32->SetCaption("");
+    } else {
+        Edit1->SetText(Edit1->Items.front());
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_adiciona_tributacaoClick(ui::Component*) {
+    if (!b_add_tributacao->Enabled()) return;
+    if (Edit1->Text().empty()) {
+        ui::MessageDlg("Informe a Natureza de Operação!", ui::mtError, {ui::mbOK});
+        if (Edit1->CanFocus()) Edit1->SetFocus();
+        return;
+    }
+    data::Query& n = Registro();
+    if (!emEdicao(n)) n.Edit();
+    Grava();
+    if (!emEdicao(n)) n.Edit();
+    if (auto* d = dialogo(F_Nota_Entrada_Detalhe_Tributacao_Novo)) {
+        if (ui::Control* r = dynamic_cast<ui::Control*>(d->FindComponent("rtipoimposto"))) r->SetEnabled(true);
+        d->NovoRegistro(Q_Grid_Tributacao);
+    } else {
+        Q_Grid_Tributacao.Insert();
+    }
+    PageControl1Change(PageControl1);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_exclui_tributacaoClick(ui::Component*) {
+    if (!b_exclui_tributacao->Enabled()) return;
+    if (!Q_Grid_Tributacao.Active() || Q_Grid_Tributacao.IsEmpty()) {
+        ui::MessageBox("Não existe Tributação gerada para ser removida!", ".:: Advertência ::.", ui::MB_ICONWARNING);
+        return;
+    }
+    if (auto* d = dialogo(F_Nota_Entrada_Detalhe_Tributacao_Novo))
+        d->ExcluiRegistro(Q_Grid_Tributacao);
+    else
+        TF_DetailGrid2::ExcluiRegistro(Q_Grid_Tributacao);
+    ReabreDaNota(Q_Grid_Tributacao);
+    PageControl1Change(PageControl1);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Grid_TributacaoAfterInsert(data::DataSet& q) {
+    q.FieldByName("SEQUENCIAL_TRIBUTACAO_ENTRADA").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_TRIBUTACAO_ENTRADA"));
+    q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    for (const char* c : {"IMPOSTO_CREDITADO", "ALIQUOTA", "BASE_CALCULO", "REDUCAO_BASE_ICMS", "IMPOSTO_CALCULADO"})
+        q.FieldByName(c).SetAsFloat(0);
+    q.FieldByName("ORIGEM").SetAsString("M");
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Grid_TributacaoBeforePost(data::DataSet& q) {
+    // A freight invoice takes no typed main-tax line; a typed line is exempt or other only.
+    if (q.State() == data::DataSetState::Insert || q.FieldByName("ORIGEM").AsString() == "M") {
+        if (num(Registro(), "EH_FRETE") != 0) {
+            ui::MessageDlg("Tipo imposto inválido !", ui::mtError, {ui::mbOK});
+            ui::Abort();
+        }
+        const double tipo = num(q, "CODIGO_TIPO_TRIBUTACAO");
+        if (tipo != 2 && tipo != 3) {
+            ui::MessageDlg("Tipo imposto inválido !", ui::mtError, {ui::mbOK});
+            ui::Abort();
+        }
+    }
+    q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(numeroDoCombo(*Edit1));
+    q.FieldByName("DESCRICAO_NATUREZA_OPERACAO").SetAsString(Label32->Caption());
+    if (const char* t = tributacaoDoTipo(num(q, "CODIGO_TIPO_TRIBUTACAO"))) q.FieldByName("TRIBUTACAO").SetAsString(t);
+    if (q.State() == data::DataSetState::Insert && nulo(q, "OBSERVACOES"))
+        q.FieldByName("OBSERVACOES").SetValue(Observacao_Imposto(numeroDoCombo(*Edit1), num(q, "CODIGO_TIPO_IMPOSTO"),
+                                                                 num(q, "CODIGO_TIPO_TRIBUTACAO"),
+                                                                 num(Registro(), "CODIGO_EMPRESA")));
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_add_outraClick(ui::Component*) {
+    if (!b_add_outra->Enabled()) return;
+    data::Query& n = Registro();
+    if (!emEdicao(n)) n.Edit();
+    Grava();
+    if (!emEdicao(n)) n.Edit();
+    if (auto* d = dialogo(F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo))
+        d->NovoRegistro(Q_Outra_Tributacao);
+    else
+        Q_Outra_Tributacao.Insert();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_modifica_outraClick(ui::Component*) {
+    if (!b_modifica_outra->Enabled() || !Q_Outra_Tributacao.Active() || Q_Outra_Tributacao.IsEmpty()) return;
+    ModoImportacaoXML() = false;
+    if (auto* d = dialogo(F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo))
+        d->AlteraRegistro(Q_Outra_Tributacao);
+    else
+        Q_Outra_Tributacao.Edit();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_exclui_outraClick(ui::Component*) {
+    if (!b_exclui_outra->Enabled() || !Q_Outra_Tributacao.Active() || Q_Outra_Tributacao.IsEmpty()) return;
+    if (auto* d = dialogo(F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo))
+        d->ExcluiRegistro(Q_Outra_Tributacao);
+    else
+        TF_DetailGrid2::ExcluiRegistro(Q_Outra_Tributacao);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Outra_TributacaoAfterInsert(data::DataSet& q) {
+    const db::Value seq =
+        Registro().Session().scalar("SELECT /*PRG #1754*/ KORVA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL ");
+    q.FieldByName("SEQUENCIAL_TRIBUTACAO_ENTRADA").SetAsFloat(seq.asDouble());
+    q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    if (!Edit1->Text().empty()) q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(numeroDoCombo(*Edit1));
+    q.FieldByName("DESTACADO").SetAsFloat(1);
+    q.FieldByName("LIBERADO_IMPOSTO_CREDITADO").SetAsFloat(0);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Outra_TributacaoBeforePost(data::DataSet& q) {
+    data::Query& n = Registro();
+    db::Session& s = n.Session();
+    ui::Form* dialogoOutra = F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo;
+    auto focaDialogo = [dialogoOutra](const char* nome) {
+        if (!dialogoOutra) return;
+        if (auto* c = dynamic_cast<ui::Control*>(dialogoOutra->FindComponent(nome)); c && c->CanFocus()) c->SetFocus();
+    };
+    // 1.
+    const data::Variant pais = shell::BuscaValorTabela(
+        "KORVA_FIS.EMPRESA E JOIN KORVA_FIS.PAIS P ON P.ID_PAIS = E.ID_PAIS", "P.CODIGO_PAIS", "E.CODIGO_EMPRESA",
+        n.FieldByName("CODIGO_EMPRESA").Value());
+    const double codigoPais = pais.IsNull() ? 0 : pais.AsFloat();
+    if (s.scalar(sql_itens::TipoImpostoPermitido(codigoPais == 55, num(n, "EH_FRETE") != 0),
+                 {{"CODIGO_PAIS", codigoPais}, {"CODIGO_TIPO_IMPOSTO", valor(q, "CODIGO_TIPO_IMPOSTO")},
+                  {"CATEGORIA", valor(n, "SEQUENCIAL_CATEGORIA_ENTRADA")}})
+            .isNull()) {
+        ui::MessageDlg("Tipo imposto inválido !", ui::mtError, {ui::mbOK});
+        focaDialogo("DBEdit1");
+        ui::Abort();
+    }
+    const auto tipo = s.query("SELECT NVL(RETENCAO_FONTE, 0), NVL(BASE_CALCULO_CUMULATIVA, 0), NVL(INCLUIR_DIRF, 0)"
+                              " FROM KORVA_FIS.TIPO_IMPOSTO WHERE CODIGO_TIPO_IMPOSTO = :T",
+                              {{"T", valor(q, "CODIGO_TIPO_IMPOSTO")}});
+    // 2.
+    if (tipo.rows[0][0].asDouble() == 1) q.FieldByName("DESTACADO").SetAsFloat(0);
+    // 3.
+    ui::Control* painel = dialogoOutra ? dynamic_cast<ui::Control*>(dialogoOutra->FindComponent("pnlCodigoRetencao")) : nullptr;
+    if (painel && painel->Visible() && nulo(q, "CODIGO_RETENCAO")) {
+        ui::MessageDlg("Atenção! É obrigatório informar o Código de Retenção. Por favor verifique.", ui::mtWarning, {ui::mbOK});
+        ui::Abort();
+    }
+    // 4.
+    if (nulo(q, "CODIGO_RETENCAO")) {
+        q.FieldByName("ID_TIPO_RETENCAO_IRRF").Clear();
+    } else {
+        const db::Value id = s.scalar("SELECT R.ID_TIPO_RETENCAO_IRRF FROM KORVA_FIS.TIPO_IMPOSTO_RET_PERMITIDO P"
+                                      " JOIN KORVA_FIS.TIPO_RETENCAO_IRRF R ON R.ID_TIPO_RETENCAO_IRRF = P.ID_TIPO_RETENCAO_IRRF"
+                                      " WHERE R.CODIGO_RETENCAO = :C AND P.CODIGO_TIPO_IMPOSTO = :T",
+                                      {{"C", valor(q, "CODIGO_RETENCAO")}, {"T", valor(q, "CODIGO_TIPO_IMPOSTO")}});
+        if (id.isNull()) {
+            ui::MessageDlg("Atenção! Este tipo de retenção não é permitido para este imposto! Verifique o cadastro de Tipo "
+                           "Imposto!",
+                           ui::mtWarning, {ui::mbOK});
+            ui::Abort();
+        }
+        q.FieldByName("ID_TIPO_RETENCAO_IRRF").SetAsFloat(id.asDouble());
+    }
+    // 5. Compared in cents, ties to even as the processor rounds.
+    const double base = data::RedondaValores(num(q, "BASE_CALCULO"), 2);
+    const double total = data::RedondaValores(num(n, "VALOR_TOTAL"), 2);
+    if (tipo.rows[0][1].asDouble() == 0 && base > total) {
+        ui::MessageBox("ATENÇÃO: a base de cálculo informada (" + data::FormatFloat("#.00########", base) +
+                           ") está maior que o total da nota (" + data::FormatFloat("#.00########", total) + ")",
+                       "Atenção", ui::MB_ICONWARNING);
+        focaDialogo("DBEdit2");
+        ui::Abort();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Outra_TributacaoAfterPost(data::DataSet&) {
+    const data::Variant desde = shell::LerConfiguracao("DATA_SISTEMA_CUSTO_NE");
+    const data::Field& entrada = Registro().FieldByName("DATA_ENTRADA");
+    edtDataEntrada->SetEnabled(desde.IsNull() || entrada.IsNull() || !(desde.AsDateTime().serial > entrada.AsDateTime().serial));
+    Registro().Session().execute("BEGIN\n korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota);\n  COMMIT; \nEND;",
+                                 {{"sequencial_nota", valor(Registro(), "SEQUENCIAL_NOTA_ENTRADA")}});
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Outra_TributacaoAfterScroll(data::DataSet& q) {
+    const bool automatica = q.FindField("ORIGEM") && q.FieldByName("ORIGEM").AsString() == "A";
+    const std::string situacao = Registro().FieldByName("SITUACAO").AsString();
+    b_modifica_outra->SetEnabled(!automatica);
+    b_exclui_outra->SetEnabled(!automatica && situacao != "C" && situacao != "F");
+}
+
+}  // namespace invoices

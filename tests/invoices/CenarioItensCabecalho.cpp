@@ -1,0 +1,142 @@
+#include "CenarioItensCabecalho.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "invoices/ItemEntradaFormulario.h"
+#include "platform/db/Session.h"
+
+namespace invoices_teste {
+
+namespace {
+
+template <class T>
+T* controle(ui::Form* f, const std::string& nome, ui::Control* pai) {
+    T* t = ui::make<T>(f, nome, pai);
+    return t;
+}
+
+}  // namespace
+
+ItemFalso::ItemFalso() : form(ui::createForm<ui::Form>(nullptr, "TF_Nota_Entrada_Detalhe_Item_Novo")) {
+    for (const char* n : {"DBEdit1", "DBEdit11", "DBEdit13", "DBEdit16", "DBEdit18", "DBEdit29", "DBEdit37", "edtNotaRemessa",
+                          "DBIntermediador"})
+        controle<ui::DBEdit>(form, n, form);
+    for (const char* n : {"b_fornecedor", "b_almoxarifado", "SpeedButton8"}) controle<ui::SpeedButton>(form, n, form);
+    controle<ui::Edit>(form, "Edit1", form);
+    auto* tipo = controle<ui::RadioGroup>(form, "rgTipoIntermediador", form);
+    tipo->Items = {"Importação por conta própria", "Importação por conta e ordem", "Importação por encomenda"};
+    tipo->SetItemIndex(0);
+    auto* paginas = controle<ui::PageControl>(form, "PageControl1", form);
+    auto* geral = controle<ui::TabSheet>(form, "TS_Geral", paginas);
+    auto* importacao = controle<ui::TabSheet>(form, "TS_Importacao", paginas);
+    auto* st = controle<ui::TabSheet>(form, "TSICMSST", paginas);
+    for (const char* n : {"DBEdit40", "DBEdit41", "DBEdit43", "DBLCBFormatoICMSST"}) controle<ui::DBEdit>(form, n, st);
+    paginas->SetActivePage(geral);
+    auto* interno = controle<ui::PageControl>(form, "PageControl2", importacao);
+    auto* di = controle<ui::TabSheet>(form, "TabSheet3", interno);
+    auto* valores = controle<ui::TabSheet>(form, "TabSheet11", interno);
+    auto* radio = controle<ui::RadioGroup>(form, "cxDBRadioGroup2", di);
+    radio->Items = {"Declaração de Importação", "Declaração Simplificada de Importação"};
+    for (const char* n : {"DBEdit62", "cxDBDateEdit1", "DBEdtExportador", "DBEdit66", "DBEdit67", "cxDBDateEdit2"})
+        controle<ui::DBEdit>(form, n, di);
+    for (const char* n : {"DBEdit26", "DBEdit36", "DBEdit64"}) controle<ui::DBEdit>(form, n, valores);
+    interno->SetActivePage(di);
+    form->Show();
+}
+
+ItemFalso::~ItemFalso() { delete form; }
+
+void ItemFalso::NovoRegistro(data::Query& q) {
+    tabela = &q;
+    q.Insert();
+    if (aoNovo) aoNovo(q);
+}
+
+void ItemFalso::AlteraRegistro(data::Query& q) {
+    tabela = &q;
+    q.Edit();
+    if (aoAlterar) aoAlterar(q);
+}
+
+bool ItemFalso::responde(const std::string& validador) {
+    chamadas.push_back(validador);
+    const auto it = respostas.find(validador);
+    return it == respostas.end() || it->second;
+}
+
+FabricaItemFalso::FabricaItemFalso() {
+    invoices::InstalaFabricaFormularioItem([this](invoices::CabecalhoItemEntrada&) {
+        auto f = std::make_unique<ItemFalso>();
+        item_ = f.get();
+        return f;
+    });
+}
+
+FabricaItemFalso::~FabricaItemFalso() { invoices::InstalaFabricaFormularioItem({}); }
+
+CenarioItens::CenarioItens() {
+    // The ICMS CST table is the item tax unit's; until its DDL lands the scenario declares what the header reads.
+    if (s().scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'KORVA_FIS.SITUACAO_TRIBUTARIA'").asInt() == 0)
+        s().execute("CREATE TABLE KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA VARCHAR2(3) PRIMARY KEY,"
+                    " DIFERIMENTO NUMBER(1), CODIGO_TIPO_TRIBUTACAO NUMBER(2), SUBSTITUICAO_TRIBUTARIA NUMBER(1),"
+                    " CODIGO_TIPO_REDUCAO NUMBER(2))");
+    s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
+                " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO) VALUES ('000', 1, 0, 0), ('020', 1, 0, 1), ('010', 1, 1, 0)");
+    s().execute("INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (1, 'CENTRAL', NULL),"
+                " (2, 'ANTIGO', NULL)");
+    s().execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, DESCRICAO, CODIGO_UNIDADE_MEDIDA) VALUES"
+                " (1, 'SAL GROSSO', 'SAL GROSSO', 'KG'), (2, 'EMBALAGEM', 'EMBALAGEM', 'UN'), (3, 'CORDA', 'CORDA', 'UN')");
+    // Stock room 2 holds material 1 deactivated.
+    s().execute("INSERT INTO KORVA_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (1, 1, '1'), (1, 2, '1'),"
+                " (1, 3, '1'), (2, 1, '0')");
+}
+
+void CenarioItens::insereItem(double sequencial, double nota, const std::map<std::string, db::Value>& colunas) {
+    std::map<std::string, db::Value> c{{"SEQUENCIAL_ITEM_ENTRADA", sequencial},
+                                       {"SEQUENCIAL_NOTA_ENTRADA", nota},
+                                       {"CODIGO_MATERIAL", 1},
+                                       {"CODIGO_ALMOXARIFADO", 1}};
+    for (const auto& [k, v] : colunas) c[k] = v;
+    std::string nomes, valores;
+    db::Params p;
+    for (const auto& [k, v] : c) {
+        nomes += (nomes.empty() ? "" : ", ") + k;
+        valores += (valores.empty() ? ":" : ", :") + k;
+        p.push_back({k, v});
+    }
+    s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (" + nomes + ") VALUES (" + valores + ")", p);
+    if (s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ESTOQUE WHERE CODIGO_ALMOXARIFADO = :A AND CODIGO_MATERIAL = :M",
+                   {{"A", c["CODIGO_ALMOXARIFADO"]}, {"M", c["CODIGO_MATERIAL"]}})
+            .asInt() == 0)
+        s().execute("INSERT INTO KORVA_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (:A, :M, '1')",
+                    {{"A", c["CODIGO_ALMOXARIFADO"]}, {"M", c["CODIGO_MATERIAL"]}});
+}
+
+void CenarioItens::insereObjetoCusto(double id, double nota, double valor, double material, double almoxarifado) {
+    s().execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+                " CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, VALOR) VALUES (:I, :N, :M, :A, :V)",
+                {{"I", id}, {"N", nota}, {"M", material}, {"A", almoxarifado}, {"V", valor}});
+}
+
+void CenarioItens::insereTributacao(double sequencial, double nota, double imposto, const db::Value& origem) {
+    s().execute("INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+                " CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA,"
+                " IMPOSTO_CREDITADO, ORIGEM) VALUES (:S, :N, :I, 2, 1102, 10, 0, 0, :O)",
+                {{"S", sequencial}, {"N", nota}, {"I", imposto}, {"O", origem}});
+}
+
+double CenarioItens::valorItem(double sequencial, const std::string& coluna) {
+    return s().scalar("SELECT " + coluna + " FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :S", {{"S", sequencial}})
+        .asDouble();
+}
+
+long long CenarioItens::conta(const std::string& sqlContagem) { return s().scalar(sqlContagem).asInt(); }
+
+void CenarioItens::falhaEm(const std::string& nome, const std::string& quando) {
+    char* erro = nullptr;
+    const std::string sql = "CREATE TRIGGER " + nome + " " + quando + " BEGIN SELECT RAISE(ABORT, 'falha simulada'); END;";
+    ASSERT_EQ(sqlite3_exec(s().handle(), sql.c_str(), nullptr, nullptr, &erro), SQLITE_OK) << (erro ? erro : "");
+}
+
+}  // namespace invoices_teste

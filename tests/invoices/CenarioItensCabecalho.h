@@ -1,0 +1,94 @@
+#pragma once
+// The real invoice header with a fake item form whose validators answer as the test scripts them, and
+// helpers that store items, cost-object lines and tax lines of a demo invoice.
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CenarioCabecalho.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/StdControls.h"
+
+namespace invoices_teste {
+
+class ItemFalso : public invoices::FormularioItemEntrada {
+public:
+    ItemFalso();
+    ~ItemFalso() override;
+    ui::Form* Tela() override { return form; }
+    void NovoRegistro(data::Query& q) override;
+    void AlteraRegistro(data::Query& q) override;
+    data::Query* MainTable() override { return tabela; }
+    bool& ClickAdiciona() override { return clickAdiciona; }
+    int& controle_patrimonial() override { return controlePatrimonial; }
+    char& vOperacaoControlePatrimonial() override { return operacao; }
+    data::Query& Consulta(const std::string& nome) override { return consultas[nome]; }
+    bool configurarCampoDesconto(double, double, const std::string&) override { return true; }
+    void Valor_Unitario() override { chamadas.push_back("Valor_Unitario"); }
+    void verifica_situacao(const std::string&, const std::string&, const std::string&, int, int) override {
+        chamadas.push_back("verifica_situacao");
+    }
+    bool GerarBem() override { return true; }
+    void atualizaDadosBemPatrimonio() override {}
+    bool validaSomaParcelaCIAPBem() override { return responde("validaSomaParcelaCIAPBem"); }
+    void excluirCiapItem(double) override { chamadas.push_back("excluirCiapItem"); }
+    void DBEdit18Exit() override { chamadas.push_back("DBEdit18Exit"); }
+    void BuscaAliquotaPisCofins(int) override {}
+    bool validaCfopEntrada(double) override { return responde("validaCfopEntrada"); }
+    bool validaBaseCreditoPisCofins(double, const data::Variant&) override { return responde("validaBaseCreditoPisCofins"); }
+    bool validaTipoCreditoPisCofins(double, const data::Variant&) override { return responde("validaTipoCreditoPisCofins"); }
+    bool validaSituacaoTributariaIcms(const std::string&, bool, double, double) override {
+        return responde("validaSituacaoTributariaIcms");
+    }
+    bool validaSituacaoTributariaIpi(const std::string&, bool) override { return responde("validaSituacaoTributariaIpi"); }
+    bool validaSituacaoTributariaPisCofins(const std::string&, bool) override {
+        return responde("validaSituacaoTributariaPisCofins");
+    }
+    bool validaCstPessoaFisica(const std::string&, double) override { return responde("validaCstPessoaFisica"); }
+
+    bool responde(const std::string& validador);
+    // The control of the form by name.
+    template <class T>
+    T& c(const std::string& nome) {
+        return form->Find<T>(nome);
+    }
+
+    ui::Form* form;
+    data::Query* tabela = nullptr;
+    // What the user does in the item form on Novo / Altera (fill and post the item).
+    std::function<void(data::Query&)> aoNovo, aoAlterar;
+    // Validators answering False (the others answer True); each call is recorded.
+    std::map<std::string, bool> respostas;
+    std::vector<std::string> chamadas;
+    bool clickAdiciona = false;
+    int controlePatrimonial = 0;
+    char operacao = ' ';
+    std::map<std::string, data::Query> consultas;
+};
+
+// Installs the fake item form's factory before the list (and with it the header) is created.
+struct FabricaItemFalso {
+    FabricaItemFalso();
+    ~FabricaItemFalso();
+    ItemFalso* item_ = nullptr;
+};
+
+class CenarioItens : private FabricaItemFalso, public CenarioCabecalho {
+public:
+    CenarioItens();
+    // The last item form the header created.
+    ItemFalso& item() { return *item_; }
+    // Stores an item of the invoice with the columns given (the key, invoice, material 1 in stock room 1
+    // otherwise), and a stock row of the material in the stock room.
+    void insereItem(double sequencial, double nota, const std::map<std::string, db::Value>& colunas = {});
+    void insereObjetoCusto(double id, double nota, double valor, double material = 1, double almoxarifado = 1);
+    void insereTributacao(double sequencial, double nota, double imposto, const db::Value& origem);
+    double valorItem(double sequencial, const std::string& coluna);
+    long long conta(const std::string& sqlContagem);
+    // A SQLite trigger that refuses the statement (for the failure paths); the name is the trigger's.
+    void falhaEm(const std::string& nome, const std::string& quando);
+};
+
+}  // namespace invoices_teste

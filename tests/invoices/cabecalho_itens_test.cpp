@@ -1,0 +1,281 @@
+// The header's items: the defaults of a new item, the immediate write with the tax-line regeneration
+// after a save, the selection boxes, and the deletion of the selected items with their dependent rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "CenarioItensCabecalho.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+
+using namespace invoices_teste;
+using invoices::TF_Nota_Entrada_Detalhe_Novo;
+using ui::mrNo;
+using ui::mrOk;
+using ui::mrYes;
+
+namespace {
+
+// A complete item the checks let through: goods value, unit value, quantity and stock room.
+void preencheItem(data::Query& q, double valor) {
+    q.FieldByName("CODIGO_MATERIAL").SetAsFloat(1);
+    q.FieldByName("CODIGO_ALMOXARIFADO").SetAsFloat(1);
+    q.FieldByName("QUANTIDADE_UND").SetAsFloat(2);
+    q.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(2);
+    q.FieldByName("VALOR_UNITARIO_ITEM").SetAsFloat(valor / 2);
+    q.FieldByName("VALOR_MERCADORIA").SetAsFloat(valor);
+    q.FieldByName("VALOR_TOTAL").SetAsFloat(valor);
+    q.FieldByName("VALOR_UNITARIO").SetAsFloat(valor / 2);
+    q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
+    q.FieldByName("ICMS").SetAsFloat(12);
+    q.FieldByName("BASE_CALCULO_ICMS").SetAsFloat(valor);
+    q.FieldByName("VALOR_ICMS_NFE").SetAsFloat(valor * 0.12);
+}
+
+void abreItens(TF_Nota_Entrada_Detalhe_Novo& f) {
+    f.PageControl1->SelectTab(f.TabSheetItens);
+    f.PageControl1Change(f.PageControl1);
+}
+
+TEST(InvoicesCabecalhoItens, ANewItemStartsFromTheLastStoredItemAndTheCategoryCredits) {
+    CenarioItens k;
+    k.insereItem(901, 1, {{"CODIGO_NATUREZA_OPERACAO", 1102}, {"CODIGO_SITUACAO_TRIBUTARIA", "020"}});
+    k.insereItem(902, 1, {{"CODIGO_NATUREZA_OPERACAO", 2102}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}});
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CREDITA_ICMS = 0, CREDITA_IPI = 1 WHERE"
+                  " SEQUENCIAL_CATEGORIA_ENTRADA = (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
+                  " WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        abreItens(f);
+        data::Query& q = f.Q_Item_Entrada();
+        q.Insert();
+        EXPECT_EQ(q.FieldByName("CODIGO_NATUREZA_OPERACAO").AsFloat(), 2102) << "the item stored last";
+        EXPECT_EQ(q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), "000");
+        EXPECT_EQ(k.item().chamadas, std::vector<std::string>{"DBEdit18Exit"}) << "the CFOP exit ran once";
+        EXPECT_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 0);
+        EXPECT_EQ(q.FieldByName("CREDITA_IPI").AsFloat(), 1);
+        EXPECT_EQ(q.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), "70");
+        EXPECT_EQ(q.FieldByName("SITUACAO_TRIBUTARIA_COFINS").AsString(), "70");
+        EXPECT_EQ(q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), 1);
+        EXPECT_FALSE(q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").IsNull());
+        EXPECT_EQ(q.FieldByName("CALCULAR_DEPRECIACAO").AsFloat(), 1);
+        EXPECT_EQ(q.FieldByName("VALOR_MERCADORIA").AsFloat(), 0);
+        q.Cancel();
+        // Without a category row the item credits ICMS and not IPI.
+        k.s().execute("DELETE FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA ="
+                      " (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
+        q.Insert();
+        EXPECT_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 1);
+        EXPECT_EQ(q.FieldByName("CREDITA_IPI").AsFloat(), 0);
+        q.Cancel();
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+TEST(InvoicesCabecalhoItens, ASavedItemIsStoredAtOnceAndOnlyTheAutomaticTaxLinesAreRegenerated) {
+    CenarioItens k;
+    k.insereTributacao(801, 1, 1, "M");
+    k.insereTributacao(802, 1, 1, "A");
+    k.insereTributacao(803, 1, 2, db::Value());
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        abreItens(f);
+        k.item().aoNovo = [&](data::Query& q) {
+            preencheItem(q, 100);
+            q.Post();
+        };
+        f.b_add_itemClick(f.b_add_item);
+        EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 1)
+            << "written before the header's save";
+        EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = 801"), 1)
+            << "a typed line stays";
+        EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA IN (802, 803)"),
+                  0)
+            << "automatic lines and lines without origin are replaced";
+        EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND ORIGEM = 'A'"
+                          " AND CODIGO_TIPO_IMPOSTO = 1 AND IMPOSTO_CREDITADO = 12"),
+                  1)
+            << "the item's ICMS";
+        EXPECT_EQ(f.Registro().FieldByName("VALOR_TOTAL").IsNull(), false);
+
+        // A selection change checks and writes nothing.
+        data::Query& q = f.Q_Item_Entrada();
+        ASSERT_EQ(q.RecordCount(), 1);
+        k.s().execute("DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE ORIGEM = 'A'");
+        k.item().chamadas.clear();
+        f.MarcaTodosItens(1);
+        EXPECT_EQ(q.FieldByName("SELECIONADO").AsString(), "1");
+        EXPECT_EQ(f.ContaItensSelecionados(), 1);
+        EXPECT_TRUE(k.item().chamadas.empty()) << "no validator ran";
+        EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE ORIGEM = 'A'"), 0) << "no regeneration";
+
+        // A zero-value item stays in the dataset only.
+        k.item().aoNovo = [&](data::Query& n) {
+            preencheItem(n, 0);
+            n.Post();
+            EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 1);
+            EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE ORIGEM = 'A'"), 0);
+            n.CancelUpdates();
+        };
+        f.b_add_itemClick(f.b_add_item);
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+// Three stored items of an invoice, the first two selected unless said.
+struct Exclusao {
+    CenarioItens k;
+    explicit Exclusao(int importada) {
+        k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET IMPORTADA = :I WHERE SEQUENCIAL_NOTA_ENTRADA = 1", {{"I", importada}});
+        for (double s : {901, 902, 903}) k.insereItem(s, 1, {{"VALOR_TOTAL", 10}});
+    }
+    void seleciona(TF_Nota_Entrada_Detalhe_Novo& f, int quantos) {
+        data::Query& q = f.Q_Item_Entrada();
+        int n = 0;
+        for (q.First(); !q.Eof(); q.Next()) {
+            q.Edit();
+            q.FieldByName("SELECIONADO").SetAsString(n++ < quantos ? "1" : "0");
+            f.vSelecao = true;
+            q.Post();
+        }
+    }
+    long long itens() { return k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"); }
+};
+
+TEST(InvoicesCabecalhoItens, AnXmlInvoiceDeletesAllOfItsItemsOrNone) {
+    Exclusao e(1);
+    e.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        abreItens(f);
+        f.b_exclui_item->SetEnabled(true);
+        e.seleciona(f, 2);
+        e.k.c.agente.expectMessage(ui::mtWarning,
+                                   "Atenção! \r\nSelecione Todos os itens para realizar a exclusão.\r\nNão é permitido excluir "
+                                   "itens individuais quando a Nota Fiscal for importada por XML",
+                                   {mrOk}, mrOk);
+        f.b_exclui_item->Click();
+        EXPECT_EQ(e.itens(), 3);
+        e.seleciona(f, 3);
+        e.k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir todos os registros selecionados?", {mrYes, mrNo}, mrYes);
+        f.b_exclui_item->Click();
+        EXPECT_EQ(e.itens(), 0);
+        EXPECT_TRUE(f.Q_Item_Entrada().IsEmpty());
+        EXPECT_TRUE(f.grdItens->Enabled()) << "the grid is given back";
+    });
+    EXPECT_TRUE(e.k.c.agente.done());
+    EXPECT_TRUE(e.k.c.erros.empty()) << e.k.c.erros.front();
+}
+
+TEST(InvoicesCabecalhoItens, DeletionNeedsASelectionAndAFailingDependentRowKeepsTheItem) {
+    Exclusao e(0);
+    e.k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA_BEM (ID_ITEM_ENTRADA_BEM, SEQUENCIAL_ITEM_ENTRADA, ID_BEM) VALUES (1, 902, 5)");
+    e.k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA_ADICAO (ID_ITEM_ENTRADA_ADICAO, SEQUENCIAL_ITEM_ENTRADA, NUMERO_ADICAO)"
+                    " VALUES (1, 902, 1)");
+    e.k.falhaEm("falha_bem", "BEFORE DELETE ON \"KORVA_MAT.ITEM_ENTRADA_BEM\"");
+    e.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        abreItens(f);
+        f.b_exclui_item->SetEnabled(true);
+        e.k.c.agente.expectMessage(ui::mtInformation, "Não há ítens selecionados!", {mrOk}, mrOk);
+        f.b_exclui_item->Click();
+        EXPECT_EQ(e.itens(), 3);
+        // The first goes; the second's asset row refuses, so it and its other dependent rows stay.
+        e.seleciona(f, 2);
+        e.k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir todos os registros selecionados?", {mrYes, mrNo}, mrYes);
+        try {
+            f.b_exclui_item->Click();
+            ADD_FAILURE() << "deleted";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("falha simulada"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(e.itens(), 2);
+        EXPECT_EQ(e.k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 902"), 1);
+        EXPECT_EQ(e.k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_ADICAO WHERE SEQUENCIAL_ITEM_ENTRADA = 902"), 1)
+            << "the dependent delete before the failing one is undone too";
+        EXPECT_TRUE(f.grdItens->Enabled());
+    });
+    EXPECT_TRUE(e.k.c.agente.done());
+}
+
+TEST(InvoicesCabecalhoItens, TheLastItemDeletedTakesTheDifalTitles) {
+    Exclusao e(0);
+    e.k.s().execute("INSERT INTO KORVA_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA, GERAR_TITULO_PAGAR_DIFAL) VALUES (:E, 1)",
+                    {{"E", e.k.s().company()}});
+    e.k.s().execute("INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+                    " CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, DIFERENCIAL_ALIQUOTA, ORIGEM) VALUES (70, 1, 1, 4, 6, 'M')");
+    e.k.s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, VALOR,"
+                    " SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TRIBUTACAO_ENTRADA) VALUES (9001, 1, 'DIFAL', 6, 1, 70),"
+                    " (9002, 1, 'NORMAL', 100, 1, NULL)");
+    const auto titulos = [&] { return e.k.conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 1"); };
+    e.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        abreItens(f);
+        f.b_exclui_item->SetEnabled(true);
+        e.seleciona(f, 2);
+        e.k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir todos os registros selecionados?", {mrYes, mrNo}, mrYes);
+        f.b_exclui_item->Click();
+        EXPECT_EQ(e.itens(), 1);
+        EXPECT_EQ(titulos(), 2) << "items are left";
+        e.seleciona(f, 1);
+        e.k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir todos os registros selecionados?", {mrYes, mrNo}, mrYes);
+        f.b_exclui_item->Click();
+        EXPECT_EQ(e.itens(), 0);
+        EXPECT_EQ(titulos(), 1) << "the DIFAL title goes, the other stays";
+    });
+    EXPECT_TRUE(e.k.c.agente.done());
+    EXPECT_TRUE(e.k.c.erros.empty()) << e.k.c.erros.front();
+}
+
+// The grid's menu entries press their buttons only while the buttons are enabled.
+TEST(InvoicesCabecalhoItens, AMenuEntryRunsItsButtonOnlyWhileItIsEnabled) {
+    Exclusao e(0);
+    e.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        abreItens(f);
+        int alteracoes = 0;
+        e.k.item().aoAlterar = [&](data::Query& q) {
+            ++alteracoes;
+            q.Cancel();
+        };
+        f.b_modifica_item->SetEnabled(false);
+        f.Modifica3->Click();
+        f.grdItens->DblClick();
+        EXPECT_EQ(alteracoes, 0);
+        f.b_modifica_item->SetEnabled(true);
+        f.Modifica3->Click();
+        EXPECT_EQ(alteracoes, 1);
+        EXPECT_TRUE(f.Q_Item_Entrada().FieldByName("CODIGO_MATERIAL").ReadOnly) << "the material stays";
+    });
+    EXPECT_TRUE(e.k.c.erros.empty()) << e.k.c.erros.front();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InvoicesCabecalhoItens, CompositeItemsAndTheUnitCostRefreshOfEveryItem) {
+    CenarioItens k;
+    k.insereItem(901, 1, {{"SITUACAO_TRIBUTARIA_IPI", "99"}, {"QUANTIDADE_UND", 1}});
+    k.insereItem(902, 1, {{"CODIGO_MATERIAL", 2}, {"QUANTIDADE_UND", 1}});
+    k.s().execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL, ROMANEIO_COMPOSICAO) VALUES (10, 2, 0),"
+                  " (11, 3, 1)");
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_FALSE(f.existemItensCompostos()) << "a product without composition rows";
+        k.s().execute("INSERT INTO KORVA_VEN.COMPOSICAO (ID_COMPOSICAO, CODIGO_PRODUTO_PAI, CODIGO_PRODUTO_FILHO) VALUES (1, 10, 11)");
+        EXPECT_TRUE(f.existemItensCompostos());
+        // The first item's IPI CST is not registered: every item has its unit value recomputed and saved.
+        k.item().chamadas.clear();
+        f.solicita_boletim_ocorrencia() = 1;
+        f.atualizaDadosCustoMedioUnitario();
+        EXPECT_EQ(std::count(k.item().chamadas.begin(), k.item().chamadas.end(), "Valor_Unitario"), 4)
+            << "once per item, and once more in each item's save checks";
+        EXPECT_EQ(f.solicita_boletim_ocorrencia(), 0);
+        k.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO)"
+                      " VALUES ('99', 3)");
+        k.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO)"
+                      " VALUES ('70', 3)");
+        k.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET CODIGO_SITUACAO_TRIBUTARIA = '090', SITUACAO_TRIBUTARIA_PIS = '70'");
+        k.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
+                      " SUBSTITUICAO_TRIBUTARIA) VALUES ('090', 3, 0)");
+        k.item().chamadas.clear();
+        f.atualizaDadosCustoMedioUnitario();
+        EXPECT_TRUE(k.item().chamadas.empty()) << "no CST asks for it";
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// The invoice's total and the sums of its items, the re-apportionment of the invoice discount over the
+// items with its rounding remainder and cost-object correction, and the payables gate.
+#include <gtest/gtest.h>
+
+#include "CenarioItensCabecalho.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+
+using namespace invoices_teste;
+using invoices::TF_Nota_Entrada_Detalhe_Novo;
+using ui::mrNo;
+using ui::mrOk;
+using ui::mrYes;
+
+namespace {
+
+void poe(TF_Nota_Entrada_Detalhe_Novo& f, const char* campo, double v) {
+    if (f.Registro().State() == data::DataSetState::Browse) f.Registro().Edit();
+    f.Registro().FieldByName(campo).SetAsFloat(v);
+}
+
+TEST(InvoicesCabecalhoItensTotais, TheTotalAddsTheInvoicesValuesAndACat108ImportKeepsItsTypedTotal) {
+    CenarioItens k;
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        poe(f, "TOTAL_PRODUTOS", 1000);
+        poe(f, "DESCONTOS", 10);
+        poe(f, "FRETE", 5);
+        poe(f, "DESPESAS_ACESSORIAS", 2);
+        poe(f, "VALOR_IPI", 3);
+        poe(f, "SUBSTITUICAO_ICMS", 4);
+        f.Registro().FieldByName("VALOR_SERVICO").Clear();  // empty counts as 0
+        f.Valor_Total(nullptr);
+        EXPECT_DOUBLE_EQ(f.Registro().FieldByName("VALOR_TOTAL").AsFloat(), 1004.00);
+        f.v_nf_importacao_cat108 = true;
+        poe(f, "VALOR_TOTAL", 777);
+        poe(f, "TOTAL_PRODUTOS", 2000);
+        f.Valor_Total(nullptr);
+        EXPECT_EQ(f.Registro().FieldByName("VALOR_TOTAL").AsFloat(), 777);
+    });
+}
+
+TEST(InvoicesCabecalhoItensTotais, ExpensesNeedProductsOrServicesAndNoToTheReprocessRestoresTheValues) {
+    CenarioItens k;
+    k.insereItem(901, 1, {{"VALOR_TOTAL", 100}, {"TRIBUTACAO_ALTERADA_MANUAL", 1}});
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        poe(f, "VALOR_SERVICO", 0);
+        f.new_despesas_acessorias = 50;
+        f.new_total_produtos = 0;
+        k.c.agente.expectMessage(ui::mtError, "Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!",
+                                 {mrOk}, mrOk);
+        EXPECT_THROW(f.RecalculaImpostoItens(), ui::EAbort);
+        // With services the expenses are accepted; the manual taxes' question comes, and No puts the values back.
+        poe(f, "VALOR_SERVICO", 100);
+        f.old_total_produtos = f.new_total_produtos = 0;
+        f.old_descontos = 0;
+        f.old_despesas_acessorias = 0;
+        f.new_descontos = 0;
+        poe(f, "TOTAL_PRODUTOS", 0);
+        poe(f, "DESCONTOS", 0);
+        poe(f, "DESPESAS_ACESSORIAS", 50);
+        k.c.agente.expectMessage(ui::mtWarning,
+                                 "Existem tributações que foram alteradas manualmente, devido a essa alteração as tributações "
+                                 "serão reprocessadas e as alterações manuais serão perdidas, deseja continuar?",
+                                 {mrYes, mrNo}, mrNo);
+        f.RecalculaImpostoItens();
+        EXPECT_EQ(f.Registro().FieldByName("DESPESAS_ACESSORIAS").AsFloat(), 0);
+        EXPECT_EQ(f.Registro().FieldByName("TOTAL_PRODUTOS").AsFloat(), 0);
+        EXPECT_EQ(f.new_despesas_acessorias, 0);
+        EXPECT_EQ(k.valorItem(901, "NVL(DESPESAS_ACESSORIAS, 0)"), 0) << "nothing apportioned";
+    });
+    EXPECT_TRUE(k.c.agente.done());
+}
+
+// Three items of 33.33, 33.33 and 33.34 make products of 100.00; a discount of 10.00 gives shares of 3.33 each.
+struct Rateio {
+    CenarioItens k;
+    explicit Rateio(double produtos) {
+        k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = :P, DESCONTOS = 10, VALOR_SERVICO = 0,"
+                      " DESPESAS_ACESSORIAS = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+                      {{"P", produtos}});
+        const double valores[] = {33.33, 33.33, 33.34};
+        for (int i = 0; i < 3; ++i)
+            k.insereItem(901 + i, 1,
+                         {{"CODIGO_MATERIAL", i + 1}, {"VALOR_TOTAL", valores[i]}, {"VALOR_MERCADORIA", valores[i]},
+                          {"QUANTIDADE_UND", 1}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 12}});
+        k.insereObjetoCusto(1, 1, 20, 3);
+        k.insereObjetoCusto(2, 1, 13.34, 3);
+    }
+    double desconto(double item) { return k.valorItem(item, "NVL(DESCONTO_NOTA, 0)"); }
+    double linha(double id) {
+        return k.s().scalar("SELECT VALOR FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = :I",
+                            {{"I", id}}).asDouble();
+    }
+};
+
+TEST(InvoicesCabecalhoItensTotais, TheLargestItemTakesTheRoundingRemainderAndItsLastCostLineIsCorrected) {
+    Rateio r(100);
+    r.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.rateiaDescontoDespesaItens();
+        EXPECT_NEAR(r.desconto(901), 3.33, 1e-9);
+        EXPECT_NEAR(r.desconto(902), 3.33, 1e-9);
+        EXPECT_NEAR(r.desconto(903), 3.34, 1e-9) << "the missing cent";
+        EXPECT_NEAR(r.linha(1), 20, 1e-9);
+        EXPECT_NEAR(r.linha(2), 10.00, 1e-9) << "the lines follow the item's 30.00";
+        EXPECT_NEAR(r.k.valorItem(901, "VALOR_ICMS_NFE"), 3.60, 1e-9) << "ICMS on 33.33 - 3.33";
+        EXPECT_EQ(f.old_descontos, f.new_descontos);
+    });
+    EXPECT_TRUE(r.k.c.erros.empty()) << r.k.c.erros.front();
+}
+
+TEST(InvoicesCabecalhoItensTotais, ItemsThatDoNotMakeUpTheProductsAreNotAdjusted) {
+    Rateio r(101);
+    r.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.rateiaDescontoDespesaItens();
+        EXPECT_NEAR(r.desconto(901) + r.desconto(902) + r.desconto(903), 9.9, 1e-9);
+        EXPECT_NEAR(r.desconto(903), 3.30, 1e-9);
+    });
+}
+
+TEST(InvoicesCabecalhoItensTotais, AFailureInTheMiddleLeavesEveryItemAsItWas) {
+    Rateio r(133.33);
+    r.k.insereItem(904, 1, {{"CODIGO_MATERIAL", 2}, {"CODIGO_ALMOXARIFADO", 2}, {"VALOR_TOTAL", 33.33}, {"VALOR_MERCADORIA", 33.33}});
+    r.k.falhaEm("falha_item", "BEFORE UPDATE ON \"KORVA_MAT.ITEM_ENTRADA\" WHEN NEW.SEQUENCIAL_ITEM_ENTRADA = 903");
+    r.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        try {
+            f.rateiaDescontoDespesaItens();
+            ADD_FAILURE() << "apportioned";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("falha simulada"), std::string::npos) << e.what();
+        }
+        for (double i : {901, 902, 903, 904}) EXPECT_EQ(r.desconto(i), 0) << i;
+        EXPECT_NEAR(r.linha(2), 13.34, 1e-9);
+    });
+}
+
+TEST(InvoicesCabecalhoItensTotais, ThePayablesGateNamesTheItemsWhoseCostLinesDiverge) {
+    CenarioItens k;
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DESCONTOS = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1");
+    k.insereItem(901, 1, {{"CODIGO_MATERIAL", 1}, {"VALOR_TOTAL", 60}});
+    k.insereItem(902, 1, {{"CODIGO_MATERIAL", 2}, {"VALOR_TOTAL", 40}});
+    k.insereItem(903, 1, {{"CODIGO_MATERIAL", 3}, {"VALOR_TOTAL", 0}});
+    k.insereObjetoCusto(1, 1, 60, 1);
+    k.insereObjetoCusto(2, 1, 30, 2);
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.PageControl1->SelectTab(f.TabSheetItens);
+        f.PageControl1Change(f.PageControl1);
+        k.c.agente.expectMessage(ui::mtInformation,
+                                 "Existem os itens (2,3) com divergência de rateio de custo. Necessário ajustar antes de "
+                                 "adicionar os títulos a pagar!",
+                                 {mrOk}, mrOk);
+        EXPECT_THROW(f.verificaDivergenciaRateioItem(), ui::EAbort);
+        EXPECT_EQ(f.Q_Item_Entrada().RecNo(), 1);
+        k.s().execute("UPDATE KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = 40 WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 2");
+        k.s().execute("DELETE FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 903");
+        f.ReabreDaNota(f.Q_Item_Entrada());
+        f.verificaDivergenciaRateioItem();
+    });
+    EXPECT_TRUE(k.c.agente.done());
+}
+
+// A mismatch between an item and its cost lines warns and lets the item be saved.
+TEST(InvoicesCabecalhoItensTotais, ACostLineMismatchWarnsAndTheItemIsStillSaved) {
+    CenarioItens k;
+    k.insereItem(901, 1, {{"VALOR_TOTAL", 100}, {"VALOR_MERCADORIA", 100}, {"APLICACAO_DIRETA", 1}, {"QUANTIDADE_UND", 1},
+                          {"QUANTIDADE_CONVERSAO", 1}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}});
+    k.insereObjetoCusto(1, 1, 90, 1);
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.PageControl1->SelectTab(f.TabSheetItens);
+        f.PageControl1Change(f.PageControl1);
+        k.c.agente.expectMessage(ui::mtWarning, "O total do rateio custo ( 90,00 ) não confere com o \r\nvalor da nota ( 100,00 ) !",
+                                 {mrOk}, mrOk);
+        EXPECT_TRUE(f.Verifica_RateioItem());
+    });
+    EXPECT_TRUE(k.c.agente.done());
+}
+
+}  // namespace

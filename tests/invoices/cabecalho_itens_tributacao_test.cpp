@@ -1,0 +1,233 @@
+// The tax tab's lines ("Processar", typed main lines, other taxes), the export-invoice lines and the
+// import declaration an item of an import invoice carries.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "CenarioItensCabecalho.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+
+using namespace invoices_teste;
+using invoices::TF_Nota_Entrada_Detalhe_Novo;
+using ui::mrNo;
+using ui::mrOk;
+using ui::mrYes;
+
+namespace {
+
+long long linhas(CenarioItens& k, const std::string& onde) {
+    return k.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND " + onde);
+}
+
+TEST(InvoicesCabecalhoItensTributacao, ProcessarReplacesAutomaticLinesAndFreightInvoicesListNoIss) {
+    CenarioItens k;
+    k.insereItem(901, 1, {{"VALOR_TOTAL", 100}, {"ICMS", 12}, {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 12},
+                          {"VALOR_ISS", 5}, {"ALIQUOTA_ISS", 5}, {"BASE_CALCULO_ISS", 100}});
+    k.insereTributacao(801, 1, 1, "M");
+    k.insereTributacao(802, 1, 1, "A");
+    k.insereTributacao(803, 1, 2, db::Value());
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.btnProcessar->Click();
+        EXPECT_EQ(linhas(k, "SEQUENCIAL_TRIBUTACAO_ENTRADA = 801"), 1);
+        EXPECT_EQ(linhas(k, "SEQUENCIAL_TRIBUTACAO_ENTRADA IN (802, 803)"), 0);
+        EXPECT_EQ(linhas(k, "ORIGEM = 'A' AND CODIGO_TIPO_IMPOSTO = 1 AND CODIGO_TIPO_TRIBUTACAO = 1"), 1);
+        EXPECT_EQ(linhas(k, "ORIGEM = 'A' AND CODIGO_TIPO_IMPOSTO = 11"), 1);
+        const auto tipos = valores(*f.grdTributacao, "TIPO_IMPOSTO");
+        EXPECT_NE(std::find(tipos.begin(), tipos.end(), "ISS"), tipos.end());
+        f.Registro().Edit();
+        f.Registro().FieldByName("EH_FRETE").SetAsFloat(1);
+        f.ReabreDaNota(f.Q_Grid_Tributacao);
+        const auto frete = valores(*f.grdTributacao, "TIPO_IMPOSTO");
+        EXPECT_FALSE(frete.empty());
+        EXPECT_EQ(std::find(frete.begin(), frete.end(), "ISS"), frete.end());
+        f.Registro().Cancel();
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+TEST(InvoicesCabecalhoItensTributacao, TypedMainLinesNeedANatureAndAreExemptOrOtherOnly) {
+    CenarioItens k;
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.b_exclui_tributacao->SetEnabled(true);
+        k.c.agente.expectMessage(ui::mtWarning, "Não existe Tributação gerada para ser removida!", {mrOk}, mrOk,
+                                 ".:: Advertência ::.");
+        f.b_exclui_tributacao->Click();
+        f.b_add_tributacao->SetEnabled(true);
+        f.Edit1->SetText("");
+        k.c.agente.expectMessage(ui::mtError, "Informe a Natureza de Operação!", {mrOk}, mrOk);
+        f.b_add_tributacao->Click();
+        EXPECT_TRUE(k.c.agente.done());
+        // The line typed in place: type 1 is refused, "Isentas" is stored with its observation.
+        k.s().execute("INSERT INTO KORVA_MAT.OBSERVACAO_IMPOSTO (SEQUENCIAL_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO,"
+                      " CODIGO_TIPO_TRIBUTACAO, CODIGO_EMPRESA, OBSERVACAO) VALUES (1102, 1, 2, NULL, 'ISENTO CONFORME RICMS')");
+        f.Edit1->SetText("1102");
+        f.Label32->SetCaption("COMPRA PARA COMERCIALIZACAO");
+        data::Query& g = f.Q_Grid_Tributacao;
+        g.Insert();
+        EXPECT_EQ(g.FieldByName("ORIGEM").AsString(), "M");
+        g.FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(1);
+        g.FieldByName("CODIGO_TIPO_TRIBUTACAO").SetAsFloat(1);
+        k.c.agente.expectMessage(ui::mtError, "Tipo imposto inválido !", {mrOk}, mrOk);
+        EXPECT_THROW(g.Post(), ui::EAbort);
+        g.FieldByName("CODIGO_TIPO_TRIBUTACAO").SetAsFloat(2);
+        g.Post();
+        EXPECT_EQ(g.FieldByName("TRIBUTACAO").AsString(), "Isentas");
+        EXPECT_EQ(g.FieldByName("OBSERVACOES").AsString(), "ISENTO CONFORME RICMS");
+        EXPECT_EQ(g.FieldByName("CODIGO_NATUREZA_OPERACAO").AsFloat(), 1102);
+        g.ApplyUpdates();
+        g.CommitUpdates();
+        EXPECT_EQ(linhas(k, "ORIGEM = 'M' AND CODIGO_TIPO_TRIBUTACAO = 2"), 1);
+    });
+    EXPECT_TRUE(k.c.agente.done());
+}
+
+TEST(InvoicesCabecalhoItensTributacao, AnOtherTaxBaseMayReachTheInvoiceTotalUnlessTheKindIsCumulative) {
+    CenarioItens k;
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 100 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    k.s().execute("INSERT INTO KORVA_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, ENTRADA, BASE_CALCULO_CUMULATIVA,"
+                  " PERMITIR_TODAS_CATEGORIAS) VALUES (20, 'INSS', 1, 0, NULL), (21, 'CSLL', 1, 1, 1), (22, 'IRRF', 1, 0, 0)");
+    k.s().execute("INSERT INTO KORVA_FIS.PAIS_TIPO_IMPOSTO (ID_PAIS, CODIGO_TIPO_IMPOSTO) VALUES (1, 20), (1, 21), (1, 22)");
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        data::Query& o = f.Q_Outra_Tributacao;
+        struct Caso {
+            double tipo, base;
+            const char* mensagem;
+        };
+        const Caso casos[] = {
+            {20, 100.00, nullptr},
+            {20, 100.01, "ATENÇÃO: a base de cálculo informada (100,01) está maior que o total da nota (100,00)"},
+            {21, 100.01, nullptr},
+            {22, 10, "Tipo imposto inválido !"},
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.base);
+            o.Insert();
+            EXPECT_EQ(o.FieldByName("DESTACADO").AsFloat(), 1);
+            o.FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(c.tipo);
+            o.FieldByName("BASE_CALCULO").SetAsFloat(c.base);
+            if (c.mensagem) {
+                k.c.agente.expectMessage(std::string(c.mensagem).rfind("ATEN", 0) == 0 ? ui::mtWarning : ui::mtError,
+                                         c.mensagem, {mrOk}, mrOk);
+                EXPECT_THROW(o.Post(), ui::EAbort);
+                o.Cancel();
+            } else {
+                o.Post();
+            }
+        }
+    });
+    EXPECT_TRUE(k.c.agente.done()) << k.c.agente.pending().size();
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+TEST(InvoicesCabecalhoItensTributacao, AnExportInvoiceIsLinkedOnceAndTheLinesMayNotPassTheTotal) {
+    CenarioItens k;
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 100 WHERE SEQUENCIAL_NOTA_ENTRADA IN (1, 2)");
+    k.s().execute("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO) VALUES (1, 1, 'EXPORTACAO')");
+    k.s().execute("INSERT INTO KORVA_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (10, 1, 'INV-10'),"
+                  " (11, 1, 'INV-11')");
+    k.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE,"
+                  " VALOR) VALUES (500, 2, 10, 50)");
+    const auto gravadas = [&] { return k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_INVOICE WHERE SEQUENCIAL_NOTA_ENTRADA = 1"); };
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.TabInvoice->TabVisible = true;
+        data::Query& q = f.Q_NotaEntradaInvoice;
+        q.Append();
+        q.FieldByName("ID_INVOICE").SetAsFloat(10);
+        q.FieldByName("VALOR").SetAsFloat(30);
+        q.Post();
+        EXPECT_EQ(gravadas(), 1) << "written by itself, though another invoice has the same export invoice";
+        q.Append();
+        q.FieldByName("ID_INVOICE").SetAsFloat(10);
+        q.FieldByName("VALOR").SetAsFloat(5);
+        k.c.agente.expectMessage(ui::mtWarning,
+                                 "Operação não permitida ! Selecione uma invoice que não esteja relacionada para esta Nota de "
+                                 "Entrada !",
+                                 {mrOk}, mrOk);
+        EXPECT_THROW(q.Post(), ui::EAbort);
+        EXPECT_EQ(q.State(), data::DataSetState::Browse);
+        EXPECT_EQ(q.RecordCount(), 1) << "the line is dropped";
+        EXPECT_EQ(gravadas(), 1);
+        q.Append();
+        q.FieldByName("ID_INVOICE").SetAsFloat(11);
+        q.FieldByName("VALOR").SetAsFloat(80);
+        k.c.agente.expectMessage(ui::mtError, "A soma das despesas por Invoice não pode ultrapassar o Valor Total da Nota! ", {mrOk},
+                                 mrOk);
+        q.Post();
+        EXPECT_EQ(f.valor_total_invoice.AsFloat(), 110);
+        EXPECT_EQ(gravadas(), 2);
+        q.Delete();
+        EXPECT_EQ(gravadas(), 1);
+        EXPECT_EQ(f.valor_total_invoice.AsFloat(), 30);
+        f.TabInvoice->TabVisible = false;
+        f.valor_total_invoice = data::Variant(100.0);
+    });
+    EXPECT_TRUE(k.c.agente.done());
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+TEST(InvoicesCabecalhoItensTributacao, AnImportItemCarriesItsDeclaration) {
+    CenarioItens k;
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1");
+    k.insereItem(901, 1,
+                 {{"QUANTIDADE_UND", 2}, {"QUANTIDADE_CONVERSAO", 2}, {"VALOR_UNITARIO", 1}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"},
+                  {"TIPO_DI", 0}, {"NUMERO_DI", "2401234567"}, {"DATA_REGISTRO_DI", db::Value::dateTime(45300)},
+                  {"ID_ENTIDADE_EXPORTADOR", 3}, {"UF_DESEMBARACO", "SP"}, {"LOCAL_DESEMBARACO", "SANTOS"},
+                  {"DATA_DESEMBARACO", db::Value::dateTime(45301)}, {"BASE_CALCULO_IMPORTACAO", 100},
+                  {"DESPESAS_ADUANEIRAS", 0}, {"IOF", 0}});
+    struct Caso {
+        const char* campo;
+        const char* mensagem;
+        const char* aba;
+        const char* controle;
+        bool zero;  // 0 in place of empty
+    };
+    const Caso casos[] = {
+        {"TIPO_DI", "Para nota de importação é necessário informar o Tipo DI!", "TabSheet3", "cxDBRadioGroup2", false},
+        {"NUMERO_DI", "Para nota de importação é necessário informar o Número DI!", "TabSheet3", "DBEdit62", false},
+        {"DATA_REGISTRO_DI", "Para nota de importação é necessário informar a Data Registro DI!", "TabSheet3", "cxDBDateEdit1",
+         false},
+        {"ID_ENTIDADE_EXPORTADOR", "Código do exportador incorreto ou não informado!", "TabSheet3", "DBEdtExportador", false},
+        {"UF_DESEMBARACO", "Para nota de importação é necessário informar a UF Desembaraço!", "TabSheet3", "DBEdit66", false},
+        {"LOCAL_DESEMBARACO", "Para nota de importação é necessário informar o Local Desembaraço!", "TabSheet3", "DBEdit67",
+         false},
+        {"DATA_DESEMBARACO", "Para nota de importação é necessário informar a Data Desembaraco!", "TabSheet3", "cxDBDateEdit2",
+         false},
+        {"BASE_CALCULO_IMPORTACAO",
+         "Para nota de importação é necessário informar a base de Cálculo do Imposto de Importação!", "TabSheet11", "DBEdit26",
+         true},
+        {"DESPESAS_ADUANEIRAS", "Para nota de importação é necessário informar o valor de despesas aduaneiras!", "TabSheet11",
+         "DBEdit36", false},
+        {"IOF", "Para nota de importação é necessário informar o imposto sobre operações financeiras (IOF)!", "TabSheet11",
+         "DBEdit64", false},
+    };
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.PageControl1->SelectTab(f.TabSheetItens);
+        f.PageControl1Change(f.PageControl1);
+        data::Query& q = f.Q_Item_Entrada();
+        ItemFalso& item = k.item();
+        q.Edit();
+        q.FieldByName("DETALHES").SetAsString("completo");
+        q.Post();  // customs expenses and IOF of 0 pass
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.campo);
+            item.c<ui::PageControl>("PageControl1").SetActivePage(&item.c<ui::TabSheet>("TS_Geral"));
+            q.Edit();
+            if (c.zero)
+                q.FieldByName(c.campo).SetAsFloat(0);
+            else
+                q.FieldByName(c.campo).Clear();
+            k.c.agente.expectMessage(ui::mtWarning, c.mensagem, {mrOk}, mrOk);
+            EXPECT_THROW(q.Post(), ui::EAbort);
+            EXPECT_EQ(item.c<ui::PageControl>("PageControl1").ActivePage()->Name(), "TS_Importacao");
+            EXPECT_EQ(item.c<ui::PageControl>("PageControl2").ActivePage()->Name(), c.aba);
+            ASSERT_NE(item.form->ActiveControl(), nullptr);
+            EXPECT_EQ(item.form->ActiveControl()->Name(), c.controle);
+            q.Cancel();
+        }
+    });
+    EXPECT_TRUE(k.c.agente.done());
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+}  // namespace
