@@ -25,6 +25,9 @@ void registerRoutines() {
     routines::registerUnidadeCompra();
     routines::registerFuncoesNfe();
     routines::registerPkgNotaFiscal();
+    routines::registerPkgTituloReceber();
+    routines::registerPkgRemessa();
+    routines::registerKorvaTextos();
   });
 }
 

@@ -14,5 +14,8 @@ void registerPkgItemEntrada();  // item generation, freight cost line, reference
 void registerUnidadeCompra();             // KORVA_MAT.F_UNIDADE_COMPRA, F_FATOR_CONVERSAO_COMPRA
 void registerFuncoesNfe();                // the access key, IBGE codes and totals the NF-e text file reads, VALOR_INDICE
 void registerPkgNotaFiscal();             // KORVA_NFE.PKG_NOTA_FISCAL
+void registerPkgTituloReceber();          // KORVA_FIN.PKG_TITULO_RECEBER, KORVA_FIN.PARCELA
+void registerPkgRemessa();                // KORVA_FIN.PKG_REMESSA
+void registerKorvaTextos();               // KORVA.FORMATA_CNPJ, KORVA.EXTENSO
 
 }  // namespace database::routines
