@@ -81,6 +81,26 @@ TEST_F(ConsultaBoleto, AParcelaDoBanco756NoLaser) {
     EXPECT_EQ(Texto("PARCELA"), "002");
 }
 
+TEST_F(ConsultaBoleto, NumeroDoDocumentoPelaRegraDoBanco) {
+    c.fx.row("KORVA_VEN.PEDIDO", {{"SEQUENCIAL_PEDIDO", 900}, {"NUMERO_PEDIDO", 77}, {"CODIGO_REPRESENTANTE", 9}});
+    c.Atualiza("UPDATE KORVA_MAT.NOTA_SAIDA SET SEQUENCIAL_PEDIDO = 900");
+    c.Atualiza("UPDATE KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER SET SEQUENCIAL_PEDIDO = 900");
+    struct Caso {
+        db::Value regra;
+        std::string numero;
+    } casos[] = {{db::Value(), "1234/1"}, {db::Value("T"), "1234/1"}, {db::Value("N"), "1234"}, {db::Value("P"), "77"}};
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.numero);
+        c.Atualiza("UPDATE KORVA_FIN.BANCO SET NUMERO_DOCUMENTO_BOLETO = :R", {{"R", k.regra}});
+        c.AbreTitulo();
+        EXPECT_EQ(Texto("NUMERO_TITULO"), k.numero);
+        EXPECT_EQ(Texto("NUMERO_DOCUMENTO"), k.numero);
+    }
+    EXPECT_EQ(Texto("CODIGO_CLIENTE_REPRESENTANTE"), "40/9");
+    c.AbreTitulo(100, VarianteBoleto::Avulsa);
+    EXPECT_EQ(Texto("CODIGO_CLIENTE_REPRESENTANTE"), "40/7");
+}
+
 TEST_F(ConsultaBoleto, ProtestoMultaEVencimentoJuliano) {
     c.Atualiza("UPDATE KORVA_FIN.CARTEIRA SET DIAS_PROTESTO = 5");
     c.Atualiza("UPDATE KORVA_FIN.TITULO_RECEBER SET VALOR = 625.25, MULTA = 2");
