@@ -26,8 +26,10 @@ db::Value formataCnpj(const db::Value& v) {
   d = primeiro == std::string::npos ? "0" : d.substr(primeiro);
   if (d.size() > 14) return v;
   d.insert(0, 14 - d.size(), '0');
-  return db::Value(d.substr(0, 2) + "." + d.substr(2, 3) + "." + d.substr(5, 3) + "/" + d.substr(8, 4) + "-" +
-                   d.substr(12, 2));
+  const std::string f =
+      d.substr(0, 2) + "." + d.substr(2, 3) + "." + d.substr(5, 3) + "/" + d.substr(8, 4) + "-" + d.substr(12, 2);
+  // Built in place: GCC's -O2 sees a false free of a non-heap object in the moved temporary.
+  return db::Value::textOf(f.data(), f.size());
 }
 
 }  // namespace
@@ -41,7 +43,8 @@ void registerKorvaTextos() {
     if (a[0].isNull()) return db::Value();
     print::TExtenso e;
     e.Value = a[0].asDouble();
-    return db::Value(e.Text());
+    const std::string t = e.Text();
+    return db::Value::textOf(t.data(), t.size());
   });
 }
 

@@ -7,6 +7,20 @@
 
 namespace database::routines {
 
+namespace {
+
+// Empty (NULL as a value) when the code has no digit.
+std::string codigoFormatado(const db::Value& codigo) {
+  std::string d;
+  if (!codigo.isNull())
+    for (char c : codigo.asString())
+      if (std::isdigit(static_cast<unsigned char>(c))) d += c;
+  if (!d.empty() && d.size() < 20) d.insert(0, 20 - d.size(), '0');
+  return d;
+}
+
+}  // namespace
+
 void registerPkgRemessa() {
   auto& r = db::Routines::global();
   // The payee code as the bank's files carry it: its digits only, zero-filled to 20 positions (the
@@ -14,13 +28,9 @@ void registerPkgRemessa() {
   // in this stand-in.
   r.addFunction("KORVA_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE", {db::in("P_CODIGO_BANCO"), db::in("P_CODIGO_CEDENTE")},
                 [](db::Session&, std::vector<db::Value>& a) {
-                  std::string d;
-                  if (!a[1].isNull())
-                    for (char c : a[1].asString())
-                      if (std::isdigit(static_cast<unsigned char>(c))) d += c;
-                  if (d.empty()) return db::Value();
-                  if (d.size() < 20) d.insert(0, 20 - d.size(), '0');
-                  return db::Value(d);
+                  // Built in place: GCC's -O2 sees a false free of a non-heap object in the moved temporary.
+                  const std::string d = codigoFormatado(a[1]);
+                  return db::Value::textOf(d.data(), d.size());
                 });
 }
 
