@@ -357,7 +357,7 @@ void TF_Nota_Entrada_Novo::FormShow(ui::Component* sender) {
         const data::Variant pais = shell::LerConfiguracao("CODIGO_PAIS_EMPRESA");
         codigo_pais_empresa = pais.IsNull() ? 0 : pais.AsFloat();
         const data::Variant calculo = shell::LerConfiguracao("CALCULO_FATURAMENTO");
-        vCalculoFaturamento = calculo.IsNull() ? 0 : calculo.AsFloat();
+        vCalculoFaturamento = calculo.IsNull() ? std::string() : calculo.AsString();
         LeCoresSituacao();
         v_ExibeMensagem = true;
         ReabreEmpresas();

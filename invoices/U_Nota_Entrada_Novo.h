@@ -125,7 +125,8 @@ public:
     bool telaChamadaNotaEntrada = false;
     std::string SQLNotaEntrada, SQLImportaXML, SQLMultiCTE;
     bool vAtivaModoDesenvolvedor = false;
-    double vCalculoFaturamento = 0;
+    // The installation's billing method ("METODO_M", "METODO_E", ...).
+    std::string vCalculoFaturamento;
     std::string vFluxoEntrada;
     bool v_ExibeMensagem = false;
     int utiliza_nfe = 0, tipo_ambiente = 0, tipo_emissor = 0;

@@ -28,6 +28,9 @@ void registerRoutines() {
     routines::registerDocumentoTx2();
     routines::registerPkgAdiantamentoFornecedor();
     routines::registerItensNotaEntrada();
+    routines::registerPkgTituloReceber();
+    routines::registerPkgRemessa();
+    routines::registerKorvaTextos();
   });
 }
 

@@ -17,5 +17,8 @@ void registerPkgAdiantamentoFornecedor();  // advance titles: compensation and r
 void registerPkgNotaFiscal();             // KORVA_NFE.PKG_NOTA_FISCAL
 void registerDocumentoTx2();              // KORVA.VALIDA_GTIN, KORVA_FRO.PKG_EQUIPAMENTO.UF_PLACA
 void registerItensNotaEntrada();  // tax-line generation, cost-object move, stock quantity and costs of the header's items
+void registerPkgTituloReceber();          // KORVA_FIN.PKG_TITULO_RECEBER, KORVA_FIN.PARCELA
+void registerPkgRemessa();                // KORVA_FIN.PKG_REMESSA
+void registerKorvaTextos();               // KORVA.FORMATA_CNPJ, KORVA.EXTENSO
 
 }  // namespace database::routines

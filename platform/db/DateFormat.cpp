@@ -12,7 +12,7 @@ namespace db::fmt {
 
 namespace {
 
-enum class F { Literal, YYYY, YY, MM, MON, MONTH, DD, D, DY, DAY, HH24, HH12, MI, SS, AM, FM };
+enum class F { Literal, YYYY, YY, MM, MON, MONTH, DDD, DD, D, DY, DAY, HH24, HH12, MI, SS, AM, FM };
 
 struct Item {
   F f;
@@ -31,6 +31,7 @@ std::vector<Item> parseMask(std::string_view maskIn) {
   static const std::pair<const char*, F> names[] = {
       {"YYYY", F::YYYY}, {"RRRR", F::YYYY}, {"MONTH", F::MONTH}, {"HH24", F::HH24}, {"HH12", F::HH12},
       {"MON", F::MON},   {"DAY", F::DAY},   {"YY", F::YY},       {"RR", F::YY},     {"MM", F::MM},
+      {"DDD", F::DDD},
       {"DD", F::DD},     {"DY", F::DY},     {"HH", F::HH12},     {"MI", F::MI},     {"SS", F::SS},
       {"AM", F::AM},     {"PM", F::AM},     {"FM", F::FM},       {"D", F::D}};
   size_t i = 0;
@@ -87,6 +88,12 @@ std::string dateToText(double serial, std::string_view mask) {
       case F::MM: num(c.month, 2); break;
       case F::MON: out += kMon[c.month - 1]; break;
       case F::MONTH: out += kMonth[c.month - 1]; break;
+      case F::DDD: {
+        // Day of the year, 001 to 366.
+        dates::Civil first{c.year, 1, 1, 0, 0, 0};
+        num(int(std::floor(serial) - std::floor(dates::toSerial(first))) + 1, 3);
+        break;
+      }
       case F::DD: num(c.day, 2); break;
       case F::D: num(weekday(serial) + 1, 1); break;
       case F::DY: out += kDy[weekday(serial)]; break;
@@ -105,6 +112,7 @@ double textToDate(std::string_view text, std::string_view mask) {
   auto items = parseMask(mask);
   dates::Civil c{0, 1, 1, 0, 0, 0};
   bool pm = false, twelve = false;
+  int dayOfYear = 0;
   size_t i = 0;
   auto bad = [&](int code, const char* msg) -> Error { return Error::oracle(code, msg, std::string(text)); };
   auto skipBlank = [&] {
@@ -162,6 +170,7 @@ double textToDate(std::string_view text, std::string_view mask) {
         if (!ok) throw bad(1843, "not a valid month");
         break;
       }
+      case F::DDD: dayOfYear = number(3); break;
       case F::DD: c.day = number(2); break;
       case F::D: number(1); break;
       case F::DY:
@@ -189,6 +198,13 @@ double textToDate(std::string_view text, std::string_view mask) {
   if (twelve) {
     if (c.hour < 1 || c.hour > 12) throw bad(1849, "hour must be between 1 and 12");
     c.hour = c.hour % 12 + (pm ? 12 : 0);
+  }
+  if (dayOfYear) {
+    const int days = dates::daysInMonth(c.year, 2) == 29 ? 366 : 365;
+    if (dayOfYear < 1 || dayOfYear > days) throw bad(1848, "day of year must be between 1 and 365 (366 for leap year)");
+    c.month = 1;
+    while (dayOfYear > dates::daysInMonth(c.year, c.month)) dayOfYear -= dates::daysInMonth(c.year, c.month++);
+    c.day = dayOfYear;
   }
   if (c.month < 1 || c.month > 12) throw bad(1843, "not a valid month");
   if (c.day < 1 || c.day > dates::daysInMonth(c.year, c.month))

@@ -47,8 +47,10 @@ protected:
                   {{"V", db::Value::dateTime(agora + 5)}});
         s.execute("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR) VALUES (1, 50)");
         s.execute("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR) VALUES (2, 45.5)");
-        s.execute("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER VALUES (1, 77)");
-        s.execute("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER VALUES (2, 77)");
+        s.execute("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO)"
+                  " VALUES (1, 77)");
+        s.execute("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO)"
+                  " VALUES (2, 77)");
     }
     std::string valor(const std::string& sql) {
         auto v = banco->scalar(sql);

@@ -1,0 +1,113 @@
+// A run's worth of slips (200 titles, each of its own note staged under key 9): the slip query opened
+// through the screen and every title filled into a new slip object, against stepping the same query
+// text with the same binds on the session and reading every column, with nothing else done.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "bankslips/engine/RegistroBancos.h"
+#include "bankslips/screen/U_EdocImpressaoBoleto.h"
+#include "database/Database.h"
+#include "database/Fixture.h"
+#include "database/FixtureBoleto.h"
+#include "database/TestDatabase.h"
+#include "platform/db/Statement.h"
+#include "platform/ui/Application.h"
+
+namespace {
+
+constexpr int kTitulos = 200;
+constexpr double kDataBase = 45432;  // 20/05/2024
+
+struct Banco {
+    Banco() {
+        database::registerRoutines();
+        db::Session& s = t.session();
+        db::registerDatabase("Data_Base", s);
+        bankslips::RegistraBancos();
+        database::Fixture f(s);
+        database::FixtureBoleto b(f);
+        s.startTransaction();
+        b.cenario();
+        s.execute("UPDATE KORVA_FIN.CONTA_CORRENTE SET UTILIZA_OBSERVACAO_BOLETO = 1, OBSERVACAO_BOLETO ="
+                  " 'Multa de <valor multa>. Mora de <percentual mora diaria> ao dia. NF <numero nota>.'");
+        for (int i = 1; i <= kTitulos; ++i) {
+            b.nota(1000 + i, 5000 + i, 1, 40);
+            b.titulo(2000 + i, {{"NUMERO_TITULO", std::to_string(5000 + i) + "/1"}}).relaciona(2000 + i, 1000 + i);
+            s.execute("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (9, :N)", {{"N", db::Value(1000 + i)}});
+        }
+        s.commit();
+        tela.reset(ui::createForm<bankslips::screen::TF_eDocImpressaoBoleto>(&ui::application()));
+        tela->AbreConsultaBoletos(bankslips::screen::VarianteBoleto::Laser, bankslips::screen::Criterio::Notas, 0,
+                                  kDataBase);
+        texto = tela->Q_Impressao_Boleto_Laser.SQL().Text();
+    }
+    database::TestDatabase t;
+    ui::Freed<bankslips::screen::TF_eDocImpressaoBoleto> tela;
+    std::string texto;
+};
+
+Banco& banco() {
+    static Banco b;
+    return b;
+}
+
+// The query alone: every row stepped, every column read as text.
+std::size_t consulta(Banco& b) {
+    auto q = b.t.session().prepare(b.texto);
+    q.bind("DATA_BASE", db::Value::dateTime(kDataBase)).bind("OPCAO_VALOR", db::Value(0));
+    std::size_t bytes = 0;
+    while (q.next())
+        for (int c = 0; c < q.columnCount(); ++c) bytes += q.text(c).size();
+    return bytes;
+}
+
+// The screen: the query opened, each title prepared and filled.
+std::size_t tela(Banco& b) {
+    auto& f = *b.tela;
+    f.AbreConsultaBoletos(bankslips::screen::VarianteBoleto::Laser, bankslips::screen::Criterio::Notas, 0, kDataBase);
+    f.AbreParametrosDaExecucao();
+    std::size_t n = 0;
+    for (; !f.Q_Impressao_Boleto_Laser.Eof(); f.Q_Impressao_Boleto_Laser.Next()) {
+        f.PreparaTitulo();
+        f.NumeroBoletoTitulo = "12345678";
+        n += f.PreencheBoleto(0).Linhas[0].size();
+    }
+    return n;
+}
+
+void BM_ConsultaBoletos(benchmark::State& st) {
+    Banco& b = banco();
+    for (auto _ : st) benchmark::DoNotOptimize(consulta(b));
+}
+BENCHMARK(BM_ConsultaBoletos)->Unit(benchmark::kMillisecond);
+
+void BM_PreenchimentoBoletos(benchmark::State& st) {
+    Banco& b = banco();
+    for (auto _ : st) benchmark::DoNotOptimize(tela(b));
+}
+BENCHMARK(BM_PreenchimentoBoletos)->Unit(benchmark::kMillisecond);
+
+// Both in turn within each iteration, so that a busy machine slows them alike; the counter is the
+// screen's time over the query's.
+void BM_PreenchimentoSobreConsulta(benchmark::State& st) {
+    Banco& b = banco();
+    double so = 0, tudo = 0;
+    for (auto _ : st) {
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(consulta(b));
+        auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(tela(b));
+        auto t2 = std::chrono::steady_clock::now();
+        so += std::chrono::duration<double>(t1 - t0).count();
+        tudo += std::chrono::duration<double>(t2 - t1).count();
+    }
+    st.counters["razao"] = so > 0 ? tudo / so : 0;
+}
+BENCHMARK(BM_PreenchimentoSobreConsulta)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
