@@ -27,6 +27,11 @@ TestDatabase::TestDatabase(db::SessionOptions options) {
   session_->deserialize(bytes);
 }
 
+TestDatabase::TestDatabase(const std::string& path, db::SessionOptions options, bool keep) {
+  if (!keep || !std::ifstream(path)) writeImage(path);
+  session_ = std::make_unique<db::Session>(path, std::move(options));
+}
+
 void TestDatabase::writeImage(const std::string& path) {
   const auto& bytes = image();
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -11,6 +11,9 @@ namespace database {
 class TestDatabase {
  public:
   explicit TestDatabase(db::SessionOptions options = {});
+  // On a file instead of in memory: the image is written to `path` first unless `keep` and the file
+  // is there already (a database a test prepared before).
+  TestDatabase(const std::string& path, db::SessionOptions options, bool keep = false);
   db::Session& session() { return *session_; }
   db::Session* operator->() { return session_.get(); }
 

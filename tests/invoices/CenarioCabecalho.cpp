@@ -12,6 +12,12 @@ CenarioCabecalho::CenarioCabecalho(const std::string& usuario) : c(false, usuari
     lista = c.abre();
 }
 
+CenarioCabecalho::CenarioCabecalho(const std::string& arquivo, bool reusa, const std::string& usuario)
+    : c(arquivo, reusa, false, usuario) {
+    invoices::InstalaFabricaCabecalho(invoices::CriaCabecalhoNotaEntradaNovo);
+    lista = c.abre();
+}
+
 void CenarioCabecalho::posiciona(double sequencial) {
     for (auto* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                     lista->CkbDenegadas, lista->CkbFechadas, lista->ChkAgAnalise, lista->ChkAnalisado})

@@ -11,6 +11,8 @@ namespace invoices_teste {
 class CenarioCabecalho {
 public:
     explicit CenarioCabecalho(const std::string& usuario = "KORVA");
+    // On a database file (see Cenario).
+    CenarioCabecalho(const std::string& arquivo, bool reusa, const std::string& usuario = "KORVA");
     db::Session& s() { return c.s(); }
     invoices::TF_Nota_Entrada_Detalhe_Novo& cab() { return *invoices::F_Nota_Entrada_Detalhe_Novo; }
     // The list again, all statuses and dates, standing on the invoice.

@@ -29,8 +29,17 @@ db::SessionOptions comUsuario(const std::string& usuario) {
 }  // namespace
 
 Cenario::Cenario(bool cabecalhoFalso, const std::string& usuario) : t(comUsuario(usuario)) {
+    prepara(cabecalhoFalso, true);
+}
+
+Cenario::Cenario(const std::string& arquivo, bool reusa, bool cabecalhoFalso, const std::string& usuario)
+    : t(arquivo, comUsuario(usuario), reusa) {
+    prepara(cabecalhoFalso, !reusa);
+}
+
+void Cenario::prepara(bool cabecalhoFalso, bool demo) {
     db::registerDatabase("Data_Base", t.session());
-    database::loadDemoData(t.session());
+    if (demo) database::loadDemoData(t.session());
     t.session().setCompany(database::kDemoCompany);
     ui::application().SetOnException([this](ui::Component*, const std::exception& e) {
         if (!dynamic_cast<const ui::EAbort*>(&e)) erros.push_back(e.what());

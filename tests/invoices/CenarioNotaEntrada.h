@@ -57,6 +57,9 @@ class Cenario {
 public:
     // usuario: the database user of the session (KORVA, the owner, writes no audit rows).
     explicit Cenario(bool cabecalhoFalso = true, const std::string& usuario = "KORVA");
+    // On a database file: a new one gets the schema and the demo data; `reusa` opens one a test
+    // prepared before as it stands.
+    Cenario(const std::string& arquivo, bool reusa, bool cabecalhoFalso = true, const std::string& usuario = "KORVA");
     ~Cenario();
     db::Session& s() { return t.session(); }
     // Creates and shows the list (Free() it through fecha()).
@@ -67,6 +70,9 @@ public:
     ui::ScriptedAgent agente;
     std::vector<std::string> erros;
     invoices::TF_Nota_Entrada_Novo* lista = nullptr;
+
+private:
+    void prepara(bool cabecalhoFalso, bool demo);
 };
 
 // The grid column of a field, or -1.

@@ -1,0 +1,236 @@
+// Every save of the module through every failure point: after a failed run the database is what it
+// was and the screen still holds what the user typed; the run without a fault saves once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+
+#include "../invoices/items/CenarioItem.h"
+#include "../payables/CenarioTitulo.h"
+#include "CenarioCabecalho.h"
+#include "SaveWalk.h"
+#include "invoices/ReclassificacaoWebhook.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
+
+namespace fs = std::filesystem;
+using namespace zvtest::faults;
+namespace faults = zvtest::faults;
+using invoices::TF_Nota_Entrada_Detalhe_Novo;
+
+namespace {
+
+// One way a save can be made to fail.
+struct Variant {
+    const char* name;
+    Fault fault;
+    Points where;
+    bool onFile;  // the disk faults need a database file
+};
+const Variant kVariants[] = {
+    {"Lock", Fault::Lock, kStatements, false},
+    {"Unique", Fault::Unique, kStatements, false},
+    {"NoSpace", Fault::NoSpace, kStatements, false},
+    {"DiskIoStatement", Fault::DiskIo, kStatements, false},
+    {"DiskIoFile", Fault::DiskIo, kDisk, true},
+};
+
+// A scratch database file, removed with its companions.
+struct Arquivo {
+    Arquivo() : path((fs::temp_directory_path() / ("zv_saves_" + std::to_string(::getpid()) + ".db")).string()) { limpa(); }
+    ~Arquivo() { limpa(); }
+    void limpa() {
+        for (const char* suffix : {"", "-wal", "-shm", "-seq", "-seq-wal", "-seq-shm", "-lock", "-journal"})
+            fs::remove(path + suffix);
+    }
+    std::string path;
+};
+
+std::string textoCampo(data::DataSet& d, const char* campo) { return d.FieldByName(campo).AsString(); }
+
+// ---- The header's save: an open invoice changed and saved, with or without the webhook. ----
+
+void preparaWebhook(invoices_teste::CenarioCabecalho& k) {
+    k.s().execute("INSERT INTO KORVA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL) VALUES (1, 'ZarventoWebhooks', 'http://127.0.0.1:9')");
+    k.s().execute("INSERT INTO KORVA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO) VALUES (1, 1, 'Reclassificacao')");
+    k.s().execute("INSERT INTO KORVA_FIS.TIPO_ITEM_EFD (ID_TIPO_ITEM_EFD, CODIGO, DESCRICAO) VALUES (1, '00', 'MERCADORIA')");
+    k.s().execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, DESCRICAO, ID_TIPO_ITEM_EFD) VALUES (10, 'CARCACA', 1), (11, 'TRASEIRO', 1)");
+    k.s().execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL, DESCRICAO) VALUES (10, 10, 'CARCACA'), (11, 11, 'TRASEIRO')");
+    k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE) VALUES (1, 1, 10, 1)");
+    k.s().execute("INSERT INTO KORVA_MAT.CONTA_CORRENTE_ESTOQUE (SEQUENCIAL_MATERIAL, CODIGO_MATERIAL, QUANTIDADE) VALUES (1, 11, 1)");
+    k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA_COMPOSTO (ID_ITEM_ENTRADA_COMPOSTO, SEQUENCIAL_NOTA_ENTRADA,"
+                  " SEQUENCIAL_ITEM_ENTRADA, CODIGO_MATERIAL, SEQUENCIAL_ESTOQUE, QUANTIDADE) VALUES (1, 1, 1, 11, 1, 1)");
+}
+
+WalkReport salvaCabecalho(const Variant& v, bool webhook) {
+    if (v.onFile) installDiskShim();
+    return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
+        Arquivo arquivo;
+        std::unique_ptr<invoices_teste::CenarioCabecalho> cenario =
+            v.onFile ? std::make_unique<invoices_teste::CenarioCabecalho>(arquivo.path, false)
+                     : std::make_unique<invoices_teste::CenarioCabecalho>();
+        auto& k = *cenario;
+        int posts = 0;
+        if (webhook) {
+            preparaWebhook(k);
+            invoices::InstalaPostReclassificacao([&](const std::string&, const std::string&, const std::string&, const std::string&) {
+                ++posts;
+                return std::string("OK");
+            });
+        }
+        k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            f.Registro().FieldByName("OBSERVACOES").SetAsString("digitada");
+            f.Registro().FieldByName("VALOR_TOTAL").SetAsFloat(1234.5);
+            Attempt a;
+            a.session = &k.s();
+            a.save = [&] {
+                if (webhook) {
+                    f.Tipo_Operacao = "D";
+                    f.EnviaWebHooks = "S";
+                }
+                ui::user::press(f, "B_Grava");
+            };
+            a.saved = [&] { return f.ModalResult() != ui::mrNone; };
+            a.screen = [&]() -> std::string {
+                if (!f.Visible()) return "the header closed";
+                if (f.Registro().State() != data::DataSetState::Edit) return "the invoice is no longer in edit";
+                if (textoCampo(f.Registro(), "OBSERVACOES") != "digitada" || f.Registro().FieldByName("VALOR_TOTAL").AsFloat() != 1234.5)
+                    return "the typed values are gone";
+                return "";
+            };
+            a.stored = [&]() -> std::string {
+                faults::Pause quiet;
+                const auto r = k.s().query("SELECT OBSERVACOES, VALOR_TOTAL FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+                if (r.rows[0][0].asString() != "digitada" || r.rows[0][1].asDouble() != 1234.5) return "the typed values";
+                if (k.s().inTransaction()) return "the end of its transaction";
+                if (webhook && posts == 0) return "the webhook's post";
+                return "";
+            };
+            body(a);
+        });
+        invoices::InstalaPostReclassificacao({});
+    });
+}
+
+// ---- The item form's save: a new item through the header's item query and its update object. ----
+
+WalkReport salvaItem(const Variant& v) {
+    return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
+        itens_teste::CenarioItem c;
+        // Taxes typed by hand: no automatic entry-tax rule to look up.
+        c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
+        c.abreNovo();
+        c.campo("CODIGO_MATERIAL").SetAsFloat(100);
+        c.campo("QUANTIDADE").SetAsFloat(3);
+        c.campo("VALOR_UNITARIO").SetAsFloat(12.5);
+        auto count = [&] {
+            faults::Pause quiet;
+            return c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA").asInt();
+        };
+        Attempt a;
+        a.session = &c.s();
+        a.save = [&] {
+            try {
+                c.tela().B_GravaClick(c.tela().B_Grava);
+            } catch (const std::exception&) {
+                // The error dialog's part: the message reached the user.
+            }
+        };
+        a.saved = [&] { return c.cabecalho.itens.State() == data::DataSetState::Browse && !c.cabecalho.itens.UpdatesPending(); };
+        a.screen = [&]() -> std::string {
+            auto& q = c.cabecalho.itens;
+            if (q.State() == data::DataSetState::Browse && !q.UpdatesPending()) return "the new item left the screen";
+            if (q.FieldByName("CODIGO_MATERIAL").AsFloat() != 100 || q.FieldByName("QUANTIDADE").AsFloat() != 3)
+                return "the typed values are gone";
+            return "";
+        };
+        a.stored = [&]() -> std::string {
+            faults::Pause quiet;
+            if (count() != 1) return "its one item row";
+            const auto r = c.s().query("SELECT CODIGO_MATERIAL, QUANTIDADE FROM KORVA_MAT.ITEM_ENTRADA");
+            if (r.rows[0][0].asDouble() != 100 || r.rows[0][1].asDouble() != 3) return "the typed values";
+            if (c.s().inTransaction()) return "the end of its transaction";
+            return "";
+        };
+        body(a);
+    });
+}
+
+// ---- A payable title saved from its detail form. ----
+
+WalkReport salvaTitulo(const Variant& v) {
+    return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
+        payables_teste::Cenario c;
+        c.novo();
+        const double chave = c.q().FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat();
+        Attempt a;
+        a.session = &c.s();
+        a.save = [&] {
+            try {
+                c.grava();
+            } catch (const std::exception&) {
+            }
+        };
+        a.saved = [&] { return c.q().State() == data::DataSetState::Browse && !c.q().UpdatesPending(); };
+        a.screen = [&]() -> std::string {
+            auto& q = c.q();
+            if (q.State() == data::DataSetState::Browse && !q.UpdatesPending()) return "the new title left the screen";
+            if (textoCampo(q, "NUMERO_TITULO") != "NF-1" || q.FieldByName("VALOR").AsFloat() != 300) return "the typed values are gone";
+            return "";
+        };
+        a.stored = [&]() -> std::string {
+            faults::Pause quiet;
+            if (c.coluna(chave, "NUMERO_TITULO") != "NF-1" || c.coluna(chave, "VALOR") != "300") return "the title";
+            if (c.s().inTransaction()) return "the end of its transaction";
+            return "";
+        };
+        body(a);
+    });
+}
+
+struct Caminho {
+    const char* name;
+    // Runs the walk; empty while the save path is not part of the module yet.
+    std::function<WalkReport(const Variant&)> walk;
+    bool fileVariant;  // whether its scenario can run on a database file
+    const char* pending = "";
+};
+
+const Caminho kCaminhos[] = {
+    {"HeaderSave", [](const Variant& v) { return salvaCabecalho(v, false); }, true},
+    {"HeaderSaveWithWebhook", [](const Variant& v) { return salvaCabecalho(v, true); }, true},
+    {"ItemSave", salvaItem, false},
+    {"PayableTitle", salvaTitulo, false},
+    {"PayableInstalments", {}, false, "the generated instalments of a payable title are not part of the module yet"},
+    {"XmlImportNfe", {}, false, "the XML import's save sequence is not part of the module yet"},
+    {"XmlImportCteWithTitles", {}, false, "the XML import's save sequence is not part of the module yet"},
+    {"SlipRunOfThree", {}, false, "the slip generation run is not part of the module yet"},
+};
+
+class SavesUnderFaults : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(SavesUnderFaults, LoseNothing) {
+    const Caminho& caminho = kCaminhos[std::get<0>(GetParam())];
+    const Variant& v = kVariants[std::get<1>(GetParam())];
+    if (!caminho.walk) GTEST_SKIP() << "not landed: " << caminho.pending;
+    if (v.onFile && !caminho.fileVariant) GTEST_SKIP() << "its scenario keeps the database in memory: no file to fail";
+    const WalkReport r = caminho.walk(v);
+    std::cout << caminho.name << " / " << v.name << ": " << r.points << " failure points walked, " << r.absorbed.size()
+              << " got over by the save itself";
+    for (int at : r.absorbed) std::cout << " " << at;
+    std::cout << "\n";
+    EXPECT_GT(r.points, 0);
+    for (const std::string& p : r.problems) ADD_FAILURE() << p;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, SavesUnderFaults,
+                         ::testing::Combine(::testing::Range(0, int(std::size(kCaminhos))),
+                                            ::testing::Range(0, int(std::size(kVariants)))),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& i) {
+                             return std::string(kCaminhos[std::get<0>(i.param)].name) + "_" +
+                                    kVariants[std::get<1>(i.param)].name;
+                         });
+
+}  // namespace
