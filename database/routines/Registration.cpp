@@ -25,6 +25,8 @@ void registerRoutines() {
     routines::registerUnidadeCompra();
     routines::registerFuncoesNfe();
     routines::registerPkgNotaFiscal();
+    routines::registerPkgItemEntradaImpostos();
+    routines::registerPkgContaContabil();
   });
 }
 

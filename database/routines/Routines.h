@@ -14,5 +14,7 @@ void registerPkgItemEntrada();  // item generation, freight cost line, reference
 void registerUnidadeCompra();             // KORVA_MAT.F_UNIDADE_COMPRA, F_FATOR_CONVERSAO_COMPRA
 void registerFuncoesNfe();                // the access key, IBGE codes and totals the NF-e text file reads, VALOR_INDICE
 void registerPkgNotaFiscal();             // KORVA_NFE.PKG_NOTA_FISCAL
+void registerPkgItemEntradaImpostos();    // KORVA_MAT.PKG_ITEM_ENTRADA: DIFAL base and value, social-security retentions
+void registerPkgContaContabil();          // KORVA_FIS.PKG_CONTA_CONTABIL
 
 }  // namespace database::routines
