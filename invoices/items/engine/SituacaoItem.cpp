@@ -18,7 +18,8 @@ bool le(data::Query& q, const std::string& sql, const std::string& chave) {
     return !q.IsEmpty();
 }
 
-// Neither an import nor a complement category: the recomputation may derive the ICMS base.
+}  // namespace
+
 bool BuscaBaseICMS(double sequencialNota) {
     data::Query q("Q_BuscaBaseIcms");
     q.SQL().SetText(
@@ -30,8 +31,6 @@ bool BuscaBaseICMS(double sequencialNota) {
     q.Open();
     return !q.IsEmpty() && numero(q.FieldByName("busca_base_icms")) == 1;
 }
-
-}  // namespace
 
 CodigosSituacao LeCodigos(const std::string& cstIcms, const std::string& cstIpi, const std::string& cstPisCofins,
                           double cfop) {

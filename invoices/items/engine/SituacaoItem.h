@@ -66,6 +66,9 @@ CodigosSituacao VerificaSituacao(Linha& item, const Linha& nota, TelaSituacao& t
                                  const std::string& cstIcms, const std::string& cstIpi,
                                  const std::string& cstPisCofins, const FlagsSituacao& flags, CstsAlterados csts);
 
+// Neither an import nor a complement category: the recomputation may derive the ICMS base.
+bool BuscaBaseICMS(double sequencialNota);
+
 // PIS/COFINS bases without the highlighted ICMS and the poverty-fund value, as the CST's or the
 // company's deduction flags say, never below 0; only for a supplier with the court injunction.
 void BasePisCofinsExclusao(Linha& item, const Linha& nota, double mercadoria, double despesas, double desconto,

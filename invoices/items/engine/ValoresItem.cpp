@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "invoices/items/engine/DifalItem.h"
 #include "platform/data/Query.h"
 #include "platform/data/Rounding.h"
 #include "platform/ui/Dialogs.h"
@@ -10,20 +11,6 @@
 namespace invoices::motor {
 
 double R2(double valor) { return data::RoundDecimal(valor, 2); }
-
-namespace {
-
-// The database's rounding, through the database as the form's Redonda does.
-double Redonda(double valor, int casas) {
-    data::Query q("Q_Redonda");
-    q.SQL().SetText("select /*PRG #1757*/ round(:valor,:casas_decimais) valor from dual");
-    q.ParamByName("valor").SetAsFloat(valor);
-    q.ParamByName("casas_decimais").SetAsFloat(casas);
-    q.Open();
-    return q.FieldByName("valor").IsNull() ? 0 : q.FieldByName("valor").AsFloat();
-}
-
-}  // namespace
 
 bool ValorTotalItem(Linha& item) {
     const double bruto = Redonda(item.Numero("QUANTIDADE_CONVERSAO") * item.Numero("VALOR_UNITARIO_ITEM"), 2);
