@@ -34,6 +34,8 @@ CabecalhoFalso::CabecalhoFalso() : form(ui::createForm<ui::Form>(nullptr, "TF_No
         d.FieldByName("CODIGO_EMPRESA").SetAsFloat(1);
     };
     dsItens.SetDataSet(&itens);
+    // The list's invoice row takes the note discount the item form writes.
+    nota.CachedUpdates = true;
 }
 
 CabecalhoFalso::~CabecalhoFalso() { form->Free(); }
@@ -89,7 +91,7 @@ void CenarioItem::nota(const db::Params& valores) {
                                         {{"N", v.name}})
                                  .isNull();
         s().execute(std::string("UPDATE ") + (daNota ? "KORVA_MAT.NOTA_ENTRADA" : "KORVA_MAT.TESTE_CABECALHO") + " SET " + v.name +
-                        " = :V",
+                        " = :V" + (daNota ? " WHERE SEQUENCIAL_NOTA_ENTRADA = 1" : ""),
                     {{"V", v.value}});
     }
     cabecalho.nota.Close();
