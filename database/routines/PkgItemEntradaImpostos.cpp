@@ -1,6 +1,6 @@
-// The tax computations of an incoming item that the database does for the item screens: the base and
-// the value of the ICMS rate difference (DIFAL) per calculation form, and the social-security
-// retentions of a service item. Money is rounded to cents as the database's ROUND does.
+// What the database does for the item screens: the base and the value of the ICMS rate difference
+// (DIFAL) per calculation form, the social-security retentions of a service item, the item's financial
+// distribution and its assets. Money is rounded to cents as the database's ROUND does.
 #include "database/routines/Routines.h"
 #include "platform/db/Formats.h"
 #include "platform/db/Routines.h"
@@ -50,6 +50,92 @@ db::Value impostosPrevidencia(db::Session&, std::vector<db::Value>& a) {
   return {};
 }
 
+// The item's distribution rows (its note, material and stock room) share the item's value out in the
+// proportions of their current values (equally when these add up to 0), in cents, the last row taking
+// the rest. The value is the goods value less the note-discount share plus the expense share and the
+// freight; given new shares replace the stored ones. An item without rows keeps none.
+db::Value atualizarDistribuicao(db::Session& s, std::vector<db::Value>& a) {
+  const auto item = s.query(
+      "SELECT SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, NVL(VALOR_MERCADORIA, 0),"
+      " NVL(DESCONTO_NOTA, 0), NVL(DESPESAS_ACESSORIAS, 0), NVL(VALOR_FRETE, 0)"
+      " FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :I",
+      {{"I", a[0]}});
+  if (item.empty()) return {};
+  const auto& r = item.rows[0];
+  const double desconto = a[3].isNull() ? numero(r[4]) : numero(a[3]);
+  const double despesas = a[4].isNull() ? numero(r[5]) : numero(a[4]);
+  const double valor = centavos(numero(r[3]) - desconto + despesas + numero(r[6]));
+  const db::Params chave{{"N", r[0]}, {"M", r[1]}, {"A", r[2]}};
+  const auto linhas = s.query(
+      "SELECT ID_OBJETO_CUSTO_ITEM_ENTRADA, NVL(VALOR, 0) FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA"
+      " WHERE SEQUENCIAL_NOTA_ENTRADA = :N AND CODIGO_MATERIAL = :M AND CODIGO_ALMOXARIFADO = :A"
+      " ORDER BY ID_OBJETO_CUSTO_ITEM_ENTRADA",
+      chave);
+  if (linhas.empty()) return {};
+  double soma = 0;
+  for (const auto& l : linhas.rows) soma += numero(l[1]);
+  double dado = 0;
+  for (std::size_t i = 0; i < linhas.rows.size(); ++i) {
+    const auto& l = linhas.rows[i];
+    const double parte = i + 1 == linhas.rows.size() ? centavos(valor - dado)
+                         : soma != 0                  ? centavos(valor * numero(l[1]) / soma)
+                                                      : centavos(valor / double(linhas.rows.size()));
+    dado += parte;
+    s.execute("UPDATE KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = :V WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = :ID",
+              {{"V", parte}, {"ID", l[0]}});
+  }
+  return {};
+}
+
+// One asset row per unit of the item: the missing ones are added (keys from KORVA_FIS.SQ_BEM).
+db::Value geraItemEntradaBem(db::Session& s, std::vector<db::Value>& a) {
+  const auto existentes =
+      s.scalar("SELECT COUNT(*) FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", a[0]}}).asInt();
+  for (auto n = existentes; n < std::int64_t(numero(a[1])); ++n)
+    s.execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, SEQUENCIAL_ITEM_ENTRADA) VALUES (KORVA_FIS.SQ_BEM.NEXTVAL, :I)",
+              {{"I", a[0]}});
+  return {};
+}
+
+// The assets beyond the item's stored stock quantity (the last ones) go.
+db::Value excluirBem(db::Session& s, std::vector<db::Value>& a) {
+  const double quantidade = numero(s.scalar(
+      "SELECT NVL(QUANTIDADE_UND, 0) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", a[0]}}));
+  const auto bens = s.query("SELECT ID_BEM FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :I ORDER BY ID_BEM",
+                            {{"I", a[0]}});
+  for (std::size_t i = std::size_t(quantidade < 0 ? 0 : quantidade); i < bens.rows.size(); ++i)
+    s.execute("DELETE FROM KORVA_FIS.BEM WHERE ID_BEM = :B", {{"B", bens.rows[i][0]}});
+  return {};
+}
+
+// The initial code and the next ones: the last run of digits counts up, keeping its width ("B-0099"
+// then "B-0100"); a code without digits gets a number appended.
+std::string codigoSeguinte(const std::string& codigo, std::int64_t passo) {
+  auto fim = codigo.find_last_of("0123456789");
+  if (fim == std::string::npos) return codigo + std::to_string(passo);
+  auto inicio = codigo.find_last_not_of("0123456789", fim);
+  inicio = inicio == std::string::npos ? 0 : inicio + 1;
+  const std::string digitos = codigo.substr(inicio, fim - inicio + 1);
+  std::string n = std::to_string(std::stoll(digitos) + passo);
+  if (n.size() < digitos.size()) n.insert(0, digitos.size() - n.size(), '0');
+  return codigo.substr(0, inicio) + n + codigo.substr(fim + 1);
+}
+
+// The item's assets replaced by one per unit, numbered from the initial code, with its description,
+// category, unit value and cost object.
+db::Value incluirBem(db::Session& s, std::vector<db::Value>& a) {
+  const db::Value& item = a[2];
+  s.execute("DELETE FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", item}});
+  const std::string inicial = a[18].isNull() ? "" : a[18].asString();
+  const auto quantidade = std::int64_t(numero(a[1]));
+  for (std::int64_t i = 0; i < quantidade; ++i)
+    s.execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, SEQUENCIAL_ITEM_ENTRADA, CODIGO_BEM, DESCRICAO, COMPLEMENTO, ID_CATEGORIA,"
+              " VALOR_AQUISICAO, CODIGO_OBJETO_CUSTO) VALUES (KORVA_FIS.SQ_BEM.NEXTVAL, :I, :C, :D, :CO, :CAT, :V, :O)",
+              {{"I", item}, {"C", codigoSeguinte(inicial, i)}, {"D", a[3]}, {"CO", a[4]}, {"CAT", a[5]},
+               {"V", a[8]}, {"O", a[13]}});
+  return {};
+}
+
 }  // namespace
 
 void registerPkgItemEntradaImpostos() {
@@ -69,6 +155,25 @@ void registerPkgItemEntradaImpostos() {
                   db::in("P_ALIQUOTA_20_ANOS"), db::in("P_BASE_25_ANOS"), db::in("P_ALIQUOTA_25_ANOS"),
                   db::inOut("P_RETENCAO_ADICIONAL")},
                  impostosPrevidencia);
+  const db::Value nulo;
+  r.addProcedure("KORVA_MAT.PKG_ITEM_ENTRADA.ATUALIZAR_DISTRIBUICAO_FINANC",
+                 {db::in("P_SEQUENCIAL_ITEM_ENTRADA"), {"P_OLD_DESCONTO_NOTA", db::ParamMode::In, nulo},
+                  {"P_OLD_DESPESAS_ACESSORIAS", db::ParamMode::In, nulo}, {"P_NEW_DESCONTO_NOTA", db::ParamMode::In, nulo},
+                  {"P_NEW_DESPESAS_ACESSORIAS", db::ParamMode::In, nulo}},
+                 atualizarDistribuicao);
+  r.addProcedure("KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM",
+                 {db::in("P_SEQUENCIAL_ITEM_ENTRADA"), db::in("P_QUANTIDADE")}, geraItemEntradaBem);
+  r.addProcedure("KORVA_MAT.PKG_ITEM_ENTRADA.EXCLUIR_BEM", {db::in("P_SEQUENCIAL_ITEM_ENTRADA")}, excluirBem);
+  std::vector<db::RoutineParam> bem;
+  for (const char* n :
+       {"P_SEQUENCIAL_NOTA_ENTRADA", "P_QUANTIDADE", "P_SEQUENCIAL_ITEM_ENTRADA", "P_DESCRICAO_BEM", "P_COMPLEMENTO_BEM",
+        "P_ID_CATEGORIA_BEM", "P_ID_MARCA_BEM", "P_ID_MODELO_BEM", "P_VALOR_TOTAL", "P_VALOR_BASE_DEPRECIACAO_BEM",
+        "P_VIDA_UTIL_BEM", "P_TAXA_DEPRECIACAO_BEM", "P_VALOR_DEPRECIACAO_ACUMULADA", "P_CODIGO_OBJETO_CUSTO_BEM",
+        "P_ID_LOCAL_BEM", "P_RESPONSAVEL_BEM", "P_ID_BEM", "P_OBSERVACAO_LOCAL_BEM", "P_CODIGO_BEM_INICIAL",
+        "P_VALOR_BASE_CIAP", "P_CREDITA_PIS", "P_ALIQUOTA_PIS", "P_CREDITA_COFINS", "P_ALIQUOTA_COFINS", "P_ID_AGREGADO",
+        "P_NUMERO_PARCELA_CIAP_BEM", "P_VALOR_ORIGINAL_CIAP_BEM"})
+    bem.push_back(db::in(n));
+  r.addProcedure("KORVA_MAT.PKG_ITEM_ENTRADA.INCLUIR_BEM", std::move(bem), incluirBem);
 }
 
 }  // namespace database::routines

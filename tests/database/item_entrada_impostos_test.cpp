@@ -89,4 +89,59 @@ TEST(DatabaseItemEntrada, AnAccountHasChildrenWhenAnAccountOfItsCompanyNamesItAs
   EXPECT_EQ(st.parameter("R").asInt(), 1);
 }
 
+TEST(DatabaseItemEntrada, TheDistributionTakesTheItemsValueInItsProportions) {
+  database::TestDatabase t;
+  database::Fixture f(t.session());
+  db::Session& s = t.session();
+  f.row("KORVA_MAT.ITEM_ENTRADA", {{"SEQUENCIAL_ITEM_ENTRADA", 7}, {"SEQUENCIAL_NOTA_ENTRADA", 1}, {"CODIGO_MATERIAL", 100},
+                                   {"CODIGO_ALMOXARIFADO", 5}, {"VALOR_MERCADORIA", 1000}, {"DESCONTO_NOTA", 50},
+                                   {"DESPESAS_ACESSORIAS", 20}, {"VALOR_FRETE", 30}});
+  for (const auto& [id, valor] : {std::pair{1, 100.0}, std::pair{2, 100.0}, std::pair{3, 200.0}})
+    f.row("KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA", {{"ID_OBJETO_CUSTO_ITEM_ENTRADA", id}, {"SEQUENCIAL_NOTA_ENTRADA", 1},
+                                                  {"CODIGO_MATERIAL", 100}, {"CODIGO_ALMOXARIFADO", 5}, {"VALOR", valor}});
+  auto valores = [&] {
+    std::vector<double> v;
+    for (const auto& r :
+         s.query("SELECT VALOR FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA ORDER BY ID_OBJETO_CUSTO_ITEM_ENTRADA").rows)
+      v.push_back(r[0].asDouble());
+    return v;
+  };
+  // 1000 - 50 + 20 + 30 = 1000 in the proportions 1 : 1 : 2.
+  s.execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.atualizar_distribuicao_financ(:SEQUENCIAL_ITEM_ENTRADA); COMMIT; END;",
+            {{"SEQUENCIAL_ITEM_ENTRADA", 7}});
+  EXPECT_EQ(valores(), (std::vector<double>{250, 250, 500}));
+  // New shares of the note, as the first generation passes them; the last row takes the cents left.
+  s.execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.atualizar_distribuicao_financ(7, 50, 20, 0, 0); END;");
+  EXPECT_EQ(valores(), (std::vector<double>{257.5, 257.5, 515}));
+  s.execute("UPDATE KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = 0");
+  s.execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.atualizar_distribuicao_financ(7, 0, 0, 0, 0.01); END;");
+  EXPECT_EQ(valores(), (std::vector<double>{343.34, 343.34, 343.33}));
+}
+
+TEST(DatabaseItemEntrada, AssetsFollowTheItemsQuantityAndTheirInitialCode) {
+  database::TestDatabase t;
+  database::Fixture f(t.session());
+  db::Session& s = t.session();
+  f.row("KORVA_MAT.ITEM_ENTRADA", {{"SEQUENCIAL_ITEM_ENTRADA", 7}, {"SEQUENCIAL_NOTA_ENTRADA", 1}, {"QUANTIDADE_UND", 2}});
+  auto bens = [&] { return s.scalar("SELECT COUNT(*) FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 7").asInt(); };
+  s.execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM(:I, :Q); KORVA_MAT.PKG_ITEM_ENTRADA.EXCLUIR_BEM(:I); END;",
+            {{"I", 7}, {"Q", 3}});
+  EXPECT_EQ(bens(), 2);  // three made, the one beyond the stored quantity gone
+  s.execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM(7, 2); END;");
+  EXPECT_EQ(bens(), 2);
+  std::string args = "1, 3, 7, 'CADEIRA', 'AZUL', 4, NULL, NULL, 150, 150, 10, 10, 0, 88, NULL, 'JOAO', NULL, NULL, 'B-0099'";
+  args += ", 0, 0, 0, 0, 0, NULL, 0, 0";
+  s.execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.INCLUIR_BEM(" + args + "); END;");
+  const auto r = s.query("SELECT CODIGO_BEM, DESCRICAO, ID_CATEGORIA, VALOR_AQUISICAO, CODIGO_OBJETO_CUSTO FROM KORVA_FIS.BEM"
+                         " WHERE SEQUENCIAL_ITEM_ENTRADA = 7 ORDER BY ID_BEM");
+  ASSERT_EQ(r.rows.size(), 3u);
+  EXPECT_EQ(r.rows[0][0].asString(), "B-0099");
+  EXPECT_EQ(r.rows[1][0].asString(), "B-0100");
+  EXPECT_EQ(r.rows[2][0].asString(), "B-0101");
+  EXPECT_EQ(r.rows[2][1].asString(), "CADEIRA");
+  EXPECT_EQ(r.rows[2][2].asInt(), 4);
+  EXPECT_EQ(r.rows[2][3].asDouble(), 150);
+  EXPECT_EQ(r.rows[2][4].asInt(), 88);
+}
+
 }  // namespace
