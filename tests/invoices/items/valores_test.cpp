@@ -2,6 +2,8 @@
 // the average unit cost over the chain of complementary notes, shown and hidden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CenarioItem.h"
 #include "invoices/items/engine/ValoresItem.h"
 
@@ -198,4 +200,78 @@ TEST(ItensValores, TheNoteDiscountIsTheSumOfTheItemDiscounts) {
     // An item being changed counts with its new value.
     f.configurarCampoDesconto(primeiro, 1, "S");
     EXPECT_EQ(c.cabecalho.nota.FieldByName("DESCONTOS").AsFloat(), 8);
+}
+
+TEST(ItensValores, AValueExitHandsTheTaxesBackOnlyWhenItChanged) {
+    CenarioItem c;
+    c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
+    c.nota({{"TOTAL_PRODUTOS", 1000}});
+    c.abreItem(c.itemGravado(itemSimples({{"QUANTIDADE_CONVERSAO", 10}, {"VALOR_UNITARIO_ITEM", 100}, {"ICMS", 12},
+                                          {"BASE_CALCULO_ICMS", 1000}, {"VALOR_ICMS_NFE", 999},
+                                          {"TRIBUTACAO_ALTERADA_MANUAL", 1}})));
+    auto& f = c.tela();
+    ASSERT_TRUE(f.cbLiberaIcms->Checked());
+    f.DBEdit3Enter();
+    f.DBEdit3Exit();
+    EXPECT_TRUE(f.cbLiberaIcms->Checked());
+    EXPECT_TRUE(f.cbLiberaBaseIcms->Checked());
+    EXPECT_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 999);
+    f.DBEdit3Enter();
+    c.campo("VALOR_UNITARIO_ITEM").SetAsFloat(50);
+    f.DBEdit3Exit();
+    EXPECT_FALSE(f.cbLiberaIcms->Checked());
+    EXPECT_FALSE(f.cbLiberaBaseIcms->Checked());
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_MERCADORIA").AsFloat(), 500);
+    EXPECT_DOUBLE_EQ(c.campo("BASE_CALCULO_ICMS").AsFloat(), 500);
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 60);
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_UNITARIO").AsFloat(), 50);
+    // The ICMS stated on the NF-e left unchanged does nothing at all.
+    f.Chamadas.clear();
+    f.Edt_ValorIcmsDestacadoNfeEnter();
+    f.Edt_ValorIcmsDestacadoNfeExit();
+    EXPECT_TRUE(f.Chamadas.empty());
+    // "DIF (+)" follows its box and recomputes the unit cost.
+    f.cbxDifAliquota->Click();
+    EXPECT_EQ(c.campo("CREDITA_DIFERENCIAL_ALIQUOTA").AsFloat(), 1);
+    EXPECT_NE(std::find(f.Chamadas.begin(), f.Chamadas.end(), "Valor_Unitario"), f.Chamadas.end());
+}
+
+TEST(ItensValores, NotConsideringTheDiscountRecomputesTheTaxesOnTheFullValue) {
+    CenarioItem c;
+    c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
+    c.nota({{"TOTAL_PRODUTOS", 1000}, {"DESCONTOS", 100}});
+    c.cabecalho.DBEdit8->SetEnabled(true);
+    c.abreItem(c.itemGravado(itemSimples({{"IPI", 10}, {"LIBERADO_VALOR_ICMS_NFE", 0}})));
+    auto& f = c.tela();
+    f.cbNaoConsideraDesconto->Click();
+    EXPECT_EQ(c.campo("NAO_CONSIDERA_DESCONTO").AsString(), "1");
+    EXPECT_DOUBLE_EQ(c.campo("BASE_CALCULO_IPI").AsFloat(), 1000);
+    f.cbNaoConsideraDesconto->Click();
+    EXPECT_DOUBLE_EQ(c.campo("DESCONTO_NOTA").AsFloat(), 100);
+    EXPECT_DOUBLE_EQ(c.campo("BASE_CALCULO_IPI").AsFloat(), 900);
+    EXPECT_DOUBLE_EQ(c.campo("BASE_CALCULO_ICMS").AsFloat(), 900);
+}
+
+TEST(ItensValores, TheSuppliersProductCodeNamesTheMaterial) {
+    CenarioItem c;
+    c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
+    c.fixture.row("KORVA_MAT.MATERIAL_FORNECEDOR",
+                  {{"CODIGO_MATERIAL", 100}, {"CODIGO_FORNECEDOR", 1}, {"CODIGO_MATERIAL_FORNECEDOR", "ABC-1"}});
+    c.abreNovo();
+    auto& f = c.tela();
+    f.Edit1->SetText("ABC-1");
+    f.Edit1Exit();
+    EXPECT_EQ(c.campo("CODIGO_MATERIAL").AsFloat(), 100);
+    EXPECT_EQ(c.campo("NOME_MATERIAL").AsString(), "MATERIAL 100");
+    EXPECT_EQ(c.campo("CODIGO_MATERIAL_FORNECEDOR").AsString(), "ABC-1");
+    EXPECT_EQ(c.campo("UNIDADE_ENTRADA").AsString(), "UN");
+    EXPECT_EQ(c.campo("DESC_UNIDADE_ENTRADA").AsString(), "UNIDADE");
+    EXPECT_EQ(c.campo("CODIGO_ALMOXARIFADO").AsFloat(), 5);
+    EXPECT_EQ(f.ActiveControl(), f.DBEdit13);
+    f.Edit1->SetText("XYZ");
+    c.agente.expectMessage(ui::mtError, "Código Material Fornecedor não Cadastrado !", {mrOk}, mrOk);
+    f.Edit1Exit();
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_EQ(f.ActiveControl(), f.DBEdit1);
+    EXPECT_EQ(c.campo("CODIGO_MATERIAL").AsFloat(), 100);
 }
