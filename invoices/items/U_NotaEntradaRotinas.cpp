@@ -376,39 +376,36 @@ double diferencialAliquota(double aliquotaIcms, double aliquotaOrigem) {
     return q.IsEmpty() ? 0 : numeroDe(q.FieldByName("DIFERENCIAL_ALIQUOTA"));
 }
 
-double calculaBaseDifAliquota(const std::string& forma, double valorMercadoria, double diferencial,
-                              double aliquotaOrigem, double aliquotaInterno, double libera, double baseDigitada) {
-    data::Query q("Q_BaseDifAliquota");
-    q.SQL().SetText(
-        "SELECT /*PRG #1757*/ KORVA_MAT.pkg_item_entrada.calcula_base_dif_aliquota(:p_forma_calculo_difal,\n"
-        "       :p_valor_mercadoria, :p_diferencial_aliquota, :p_aliquota_estado_origem, :p_aliquota_icms_interno,\n"
-        "       :p_libera_base_dif_aliquota, :p_base_diferencial_aliquota) VALOR FROM KORVA.DUAL");
+namespace {
+
+// One value of a package function selected from KORVA.DUAL; a function that gives no row counts as 0.
+double funcaoDifal(const char* funcao, const std::string& forma, std::initializer_list<std::pair<const char*, double>> valores) {
+    std::string sql = std::string("SELECT /*PRG #1757*/ KORVA_MAT.pkg_item_entrada.") + funcao + "(:p_forma_calculo_difal";
+    for (const auto& [nome, valor] : valores) sql += std::string(", :") + nome;
+    data::Query q("Q_FuncaoDifal");
+    q.SQL().SetText(sql + ") VALOR FROM KORVA.DUAL");
     q.ParamByName("p_forma_calculo_difal").SetAsString(forma);
-    q.ParamByName("p_valor_mercadoria").SetAsFloat(valorMercadoria);
-    q.ParamByName("p_diferencial_aliquota").SetAsFloat(diferencial);
-    q.ParamByName("p_aliquota_estado_origem").SetAsFloat(aliquotaOrigem);
-    q.ParamByName("p_aliquota_icms_interno").SetAsFloat(aliquotaInterno);
-    q.ParamByName("p_libera_base_dif_aliquota").SetAsFloat(libera);
-    q.ParamByName("p_base_diferencial_aliquota").SetAsFloat(baseDigitada);
+    for (const auto& [nome, valor] : valores) q.ParamByName(nome).SetAsFloat(valor);
     q.Open();
     return q.IsEmpty() ? 0 : numeroDe(q.FieldByName("VALOR"));
 }
 
+}  // namespace
+
+double calculaBaseDifAliquota(const std::string& forma, double valorMercadoria, double diferencial,
+                              double aliquotaOrigem, double aliquotaInterno, double libera, double baseDigitada) {
+    return funcaoDifal("calcula_base_dif_aliquota", forma,
+                       {{"p_valor_mercadoria", valorMercadoria}, {"p_diferencial_aliquota", diferencial},
+                        {"p_aliquota_estado_origem", aliquotaOrigem}, {"p_aliquota_icms_interno", aliquotaInterno},
+                        {"p_libera_base_dif_aliquota", libera}, {"p_base_diferencial_aliquota", baseDigitada}});
+}
+
 double calculaValorDifAliquota(const std::string& forma, double valorMercadoria, double diferencial,
                                double aliquotaOrigem, double aliquotaInterno, double base) {
-    data::Query q("Q_ValorDifAliquota");
-    q.SQL().SetText(
-        "SELECT /*PRG #1757*/ KORVA_MAT.pkg_item_entrada.calcula_valor_dif_aliquota(:p_forma_calculo_difal,\n"
-        "       :p_valor_mercadoria, :p_base_diferencial_aliquota, :p_diferencial_aliquota, :p_aliquota_icms_interno,\n"
-        "       :p_aliquota_estado_origem) VALOR FROM KORVA.DUAL");
-    q.ParamByName("p_forma_calculo_difal").SetAsString(forma);
-    q.ParamByName("p_valor_mercadoria").SetAsFloat(valorMercadoria);
-    q.ParamByName("p_base_diferencial_aliquota").SetAsFloat(base);
-    q.ParamByName("p_diferencial_aliquota").SetAsFloat(diferencial);
-    q.ParamByName("p_aliquota_icms_interno").SetAsFloat(aliquotaInterno);
-    q.ParamByName("p_aliquota_estado_origem").SetAsFloat(aliquotaOrigem);
-    q.Open();
-    return q.IsEmpty() ? 0 : numeroDe(q.FieldByName("VALOR"));
+    return funcaoDifal("calcula_valor_dif_aliquota", forma,
+                       {{"p_valor_mercadoria", valorMercadoria}, {"p_base_diferencial_aliquota", base},
+                        {"p_diferencial_aliquota", diferencial}, {"p_aliquota_icms_interno", aliquotaInterno},
+                        {"p_aliquota_estado_origem", aliquotaOrigem}});
 }
 
 void calculaDifal(const std::string& forma, double& valor, double& base, double valorMercadoria, double diferencial,

@@ -300,6 +300,9 @@ private:
     void LiberaSeis(bool desoneracao);
     void Libera(ui::DBCheckBox& caixa);
     void RecalculaA(bool mudou);
+    // The recomputation on the item's own three CSTs.
+    void Recalcula(const motor::FlagsSituacao& flags);
+    std::string FormaDifalItem();
     motor::FlagsSituacao FlagsA(bool mudou);
     bool clickAdiciona_ = false;
     int controlePatrimonial_ = 0;

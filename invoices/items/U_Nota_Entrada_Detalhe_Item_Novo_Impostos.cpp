@@ -359,11 +359,13 @@ motor::FlagsSituacao TF_Nota_Entrada_Detalhe_Item_Novo::FlagsA(bool mudou) {
     return f;
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::RecalculaA(bool mudou) {
+void TF_Nota_Entrada_Detalhe_Item_Novo::Recalcula(const motor::FlagsSituacao& flags) {
     data::DataSet& i = item();
     verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
-                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), FlagsA(mudou));
+                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), flags);
 }
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::RecalculaA(bool mudou) { Recalcula(FlagsA(mudou)); }
 
 namespace {
 
@@ -450,9 +452,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit15Exit() {
     f.atualiza_valor_imposto = !cbLiberaIcms->Checked();
     f.atualiza_base_ipi = mudou;
     f.atualiza_valor_ipi = !cbLiberaIpi->Checked();
-    data::DataSet& i = item();
-    verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
-                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), f);
+    Recalcula(f);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit4Enter() {
@@ -468,9 +468,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit4Exit() {
         Libera(*cbLiberaIcms);
         motor::FlagsSituacao f;
         f.atualiza_valor_imposto = !cbLiberaIcms->Checked();
-        data::DataSet& i = item();
-        verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(),
-                          i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), f);
+        Recalcula(f);
     }
     if (categoriaTransferenciaOuRegime() && item().FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString() == "090") {
         if (!vImpostoEntradaAutomatico) habilita(DBEdit4, true);
@@ -493,9 +491,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit5Exit() {
         Libera(*cbLiberaIpi);
         motor::FlagsSituacao f;
         f.atualiza_valor_ipi = !cbLiberaIpi->Checked();
-        data::DataSet& i = item();
-        verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(),
-                          i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), f);
+        Recalcula(f);
     }
     Valor_Unitario();
 }
@@ -510,9 +506,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_AliquotaDesoneracaoExit() {
     Libera(*cbLiberaDesoneracao);
     motor::FlagsSituacao f;
     f.atualiza_valor_desoneracao = !cbLiberaDesoneracao->Checked();
-    data::DataSet& i = item();
-    verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
-                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), f);
+    Recalcula(f);
     Slot("calculaDesoneracaoIcms");
 }
 
@@ -537,9 +531,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_BaseCalculoCofinsExit() {
     motor::FlagsSituacao f;
     f.atualiza_valor_pis = !cbLiberaPis->Checked();
     f.atualiza_valor_cofins = !cbLiberaCofins->Checked();
-    data::DataSet& i = item();
-    verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
-                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), f);
+    Recalcula(f);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_ValorIcmsDestacadoNfeEnter() {
@@ -553,18 +545,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_ValorIcmsDestacadoNfeExit() {
     f.atualiza_base_pis_cofins = true;
     f.atualiza_valor_pis = !cbLiberaPis->Checked();
     f.atualiza_valor_cofins = !cbLiberaCofins->Checked();
-    data::DataSet& i = item();
-    verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
-                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), f);
+    Recalcula(f);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::edtIcmsDiferidoExit() {
     Traco("edtIcmsDiferidoExit");
     motor::FlagsSituacao f;
     f.atualiza_valor_imposto = !cbLiberaIcms->Checked();
-    data::DataSet& i = item();
-    verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
-                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), f);
+    Recalcula(f);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::cbNaoConsideraDescontoClick() {
@@ -576,9 +564,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::cbNaoConsideraDescontoClick() {
     f.pergunta = f.atualiza_base = f.atualiza_valor_imposto = f.atualiza_base_ipi = f.atualiza_valor_ipi =
         f.atualiza_base_pis_cofins = f.atualiza_base_iss = f.atualiza_valor_pis = f.atualiza_valor_cofins =
             f.atualiza_valor_iss = true;
-    data::DataSet& i = item();
-    verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
-                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), f);
+    Recalcula(f);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::cbxDifAliquotaClick() {
@@ -984,21 +970,25 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl4Change() {
 
 // --- DIFAL ---------------------------------------------------------------------------------------
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::atualizaDiferencialAliquota() {
+// The header of an occurrence report keeps the form stored on the item; otherwise it is looked up.
+std::string TF_Nota_Entrada_Detalhe_Item_Novo::FormaDifalItem() {
     data::DataSet& i = item();
+    if (cabecalho_.solicita_boletim_ocorrencia() == 1) return i.FieldByName("FORMA_CALCULO_DIFAL").AsString();
     data::DataSet& n = nota();
     std::string forma;
-    if (cabecalho_.solicita_boletim_ocorrencia() == 1) {
-        forma = i.FieldByName("FORMA_CALCULO_DIFAL").AsString();
-    } else {
-        formaCalculoDifal(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), n.FieldByName("UF_CLIENTE_FORNECEDOR").AsString(),
-                          n.FieldByName("UF_EMPRESA").AsString(), numero(n.FieldByName("CODIGO_FORNECEDOR")),
-                          numero(i.FieldByName("CODIGO_MATERIAL")), numero(n.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA")),
-                          numero(n.FieldByName("NATUREZA_ESTABELECIMENTO")), numero(n.FieldByName("ENQUADRAMENTO")),
-                          numero(i.FieldByName("ID_CLASSIFICACAO_FISCAL")), numero(i.FieldByName("CODIGO_NATUREZA_OPERACAO")),
-                          numero(n.FieldByName("DATA_ENTRADA")), forma);
-        if (editando(i)) i.FieldByName("FORMA_CALCULO_DIFAL").SetAsString(forma);
-    }
+    return formaCalculoDifal(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(),
+                             n.FieldByName("UF_CLIENTE_FORNECEDOR").AsString(), n.FieldByName("UF_EMPRESA").AsString(),
+                             numero(n.FieldByName("CODIGO_FORNECEDOR")), numero(i.FieldByName("CODIGO_MATERIAL")),
+                             numero(n.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA")),
+                             numero(n.FieldByName("NATUREZA_ESTABELECIMENTO")), numero(n.FieldByName("ENQUADRAMENTO")),
+                             numero(i.FieldByName("ID_CLASSIFICACAO_FISCAL")),
+                             numero(i.FieldByName("CODIGO_NATUREZA_OPERACAO")), numero(n.FieldByName("DATA_ENTRADA")), forma);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::atualizaDiferencialAliquota() {
+    data::DataSet& i = item();
+    const std::string forma = FormaDifalItem();
+    if (cabecalho_.solicita_boletim_ocorrencia() != 1 && editando(i)) i.FieldByName("FORMA_CALCULO_DIFAL").SetAsString(forma);
     if (numero(i.FieldByName("VALOR_MERCADORIA")) <= 0 || !editando(i)) return;
     double valor = 0, base = 0;
     calculaDifal(forma, valor, base, numero(i.FieldByName("BASE_CALCULO_ICMS")), numero(i.FieldByName("DIFERENCIAL_ALIQUOTA")),
@@ -1044,17 +1034,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::configuraAbaDifal() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::calculaDifalItem() {
     data::DataSet& i = item();
-    data::DataSet& n = nota();
-    std::string forma;
-    if (cabecalho_.solicita_boletim_ocorrencia() == 1)
-        forma = i.FieldByName("FORMA_CALCULO_DIFAL").AsString();
-    else
-        formaCalculoDifal(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), n.FieldByName("UF_CLIENTE_FORNECEDOR").AsString(),
-                          n.FieldByName("UF_EMPRESA").AsString(), numero(n.FieldByName("CODIGO_FORNECEDOR")),
-                          numero(i.FieldByName("CODIGO_MATERIAL")), numero(n.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA")),
-                          numero(n.FieldByName("NATUREZA_ESTABELECIMENTO")), numero(n.FieldByName("ENQUADRAMENTO")),
-                          numero(i.FieldByName("ID_CLASSIFICACAO_FISCAL")), numero(i.FieldByName("CODIGO_NATUREZA_OPERACAO")),
-                          numero(n.FieldByName("DATA_ENTRADA")), forma);
+    const std::string forma = FormaDifalItem();
     // The form is written when the computation ends, also when it ends early or fails.
     struct Grava {
         data::DataSet& i;
@@ -1085,8 +1065,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::edtDifaValorCombatePobrezaExit() {
     f.atualiza_base_pis_cofins = true;
     f.atualiza_valor_pis = !cbLiberaPis->Checked();
     f.atualiza_valor_cofins = !cbLiberaCofins->Checked();
-    verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
-                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), f);
+    Recalcula(f);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit37Enter() {
