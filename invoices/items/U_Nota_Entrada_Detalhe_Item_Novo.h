@@ -303,6 +303,7 @@ private:
     // The recomputation on the item's own three CSTs.
     void Recalcula(const motor::FlagsSituacao& flags);
     std::string FormaDifalItem();
+    bool EscolheCstIcms(ui::Control* edit, const char* coluna);
     motor::FlagsSituacao FlagsA(bool mudou);
     bool clickAdiciona_ = false;
     int controlePatrimonial_ = 0;

@@ -746,18 +746,23 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit() {
 
 // --- ICMS CST ------------------------------------------------------------------------------------
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::b_STributariaClick() {
-    foca(DBEdit20);
+// The ICMS CSTs offered by description; the chosen one goes into the column.
+bool TF_Nota_Entrada_Detalhe_Item_Novo::EscolheCstIcms(ui::Control* edit, const char* coluna) {
+    foca(edit);
     auto* p = shell::forms::F_PesquisaGlobal2;
-    if (!p) return;
+    if (!p) return false;
     const data::Variant cst =
         p->Open("SELECT /*PRG #1757*/ Descricao \"Descrição\", Codigo_situacao_tributaria \"Código\"\n"
                 "  FROM KORVA_FIS.Situacao_Tributaria\n ORDER BY Descricao",
                 2, 1, 1, shell::forms::pgWordSearch);
-    if (cst.IsNull()) return;
+    if (cst.IsNull()) return false;
     if (!emEdicao()) item().Edit();
-    item().FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetValue(cst);
-    DBEdit20Exit();
+    item().FieldByName(coluna).SetValue(cst);
+    return true;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_STributariaClick() {
+    if (EscolheCstIcms(DBEdit20, "CODIGO_SITUACAO_TRIBUTARIA")) DBEdit20Exit();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Enter() {
@@ -932,17 +937,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::dbCheckImprimeObsLivrosClick() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_cst_obsicmsClick() {
-    foca(edtObsCst);
-    auto* p = shell::forms::F_PesquisaGlobal2;
-    if (!p) return;
-    const data::Variant cst =
-        p->Open("SELECT /*PRG #1757*/ Descricao \"Descrição\", Codigo_situacao_tributaria \"Código\"\n"
-                "  FROM KORVA_FIS.Situacao_Tributaria\n ORDER BY Descricao",
-                2, 1, 1, shell::forms::pgWordSearch);
-    if (cst.IsNull()) return;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName("IMPRIME_OBS_CST_ICMS_NOTA").SetValue(cst);
-    DBEditCSTOBSExit();
+    if (EscolheCstIcms(edtObsCst, "IMPRIME_OBS_CST_ICMS_NOTA")) DBEditCSTOBSExit();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEditCSTOBSExit() {
