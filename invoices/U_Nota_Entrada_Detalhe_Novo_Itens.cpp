@@ -453,20 +453,20 @@ void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario() {
     q.First();
     if (q.IsEmpty()) return;
     // 2. The first item's CSTs decide for the whole invoice.
-    auto tributacao = [&s](const char* tabela, const db::Value& cst, const char* extra) {
-        return s.query(std::string("SELECT CODIGO_TIPO_TRIBUTACAO") + extra + " FROM " + tabela +
-                           " WHERE CODIGO_SITUACAO_TRIBUTARIA = :C",
+    auto tributacao = [&s](const char* tabela, const char* chave, const db::Value& cst, const char* extra) {
+        return s.query(std::string("SELECT CODIGO_TIPO_TRIBUTACAO") + extra + " FROM " + tabela + " WHERE " + chave +
+                           " = :C",
                        {{"C", cst}});
     };
-    const auto ipi = tributacao("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", valor(q, "SITUACAO_TRIBUTARIA_IPI"), "");
+    const auto ipi = tributacao("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", "CODIGO_SITUACAO_IPI", valor(q, "SITUACAO_TRIBUTARIA_IPI"), "");
     bool refaz = ipi.empty() || ipi.rows[0][0].asDouble() == 1;
     if (!refaz) {
-        const auto icms = tributacao("KORVA_FIS.SITUACAO_TRIBUTARIA", valor(q, "CODIGO_SITUACAO_TRIBUTARIA"),
+        const auto icms = tributacao("KORVA_FIS.SITUACAO_TRIBUTARIA", "CODIGO_SITUACAO_TRIBUTARIA", valor(q, "CODIGO_SITUACAO_TRIBUTARIA"),
                                      ", SUBSTITUICAO_TRIBUTARIA");
         refaz = icms.empty() || icms.rows[0][0].asDouble() == 1 || icms.rows[0][1].asDouble() == 1;
     }
     if (!refaz) {
-        const auto pis = tributacao("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", valor(q, "SITUACAO_TRIBUTARIA_PIS"),
+        const auto pis = tributacao("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", "CODIGO_SITUACAO_PIS_COFINS", valor(q, "SITUACAO_TRIBUTARIA_PIS"),
                                     ", TRIBUTADO_ALIQUOTA_ZERO");
         refaz = pis.empty() || (pis.rows[0][0].asDouble() == 1 && pis.rows[0][1].asDouble() != 1);
     }

@@ -457,7 +457,7 @@ void TF_Nota_Entrada_Novo::ValidaContaContabil(data::DataSet& ds) {
                        " WHERE EM.CODIGO_EMPENHO = :EMP AND EM.ATIVO = 1 AND EM.TIPO_EMPENHO_FINANCEIRO = 1"
                        " AND (CC.CODIGO_EMPRESA = :E OR CC.CODIGO_EMPRESA IN (SELECT FI.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL FI"
                        " WHERE FI.CODIGO_EMPRESA_FILIAL = :E))"
-                       " AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA) = 0",
+                       " AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_CONTA_CONTABIL) = 0",
                        parametros("EMP", valor(F("CODIGO_EMPENHO")), "E", valor(F("CODIGO_EMPRESA")))).asInt() == 0)
         recusa("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! É necessário "
                "configurá-la no cadastro de Plano de Contas! ");

@@ -29,11 +29,8 @@ void executa(sqlite3* h, const char* sql) {
 
 void gera(db::Session& s) {
     sqlite3* h = s.handle();
-    // The ICMS CST table belongs to the item tax unit's DDL; the benchmark declares what the header reads.
-    executa(h, "CREATE TABLE IF NOT EXISTS \"KORVA_FIS.SITUACAO_TRIBUTARIA\" (CODIGO_SITUACAO_TRIBUTARIA VARCHAR2(3) PRIMARY KEY,"
-               " DIFERIMENTO NUMBER(1), CODIGO_TIPO_TRIBUTACAO NUMBER(2), SUBSTITUICAO_TRIBUTARIA NUMBER(1),"
-               " CODIGO_TIPO_REDUCAO NUMBER(2))");
-    executa(h, "INSERT INTO \"KORVA_FIS.SITUACAO_TRIBUTARIA\" VALUES ('000', 0, 1, 0, 0)");
+    executa(h, "INSERT INTO \"KORVA_FIS.SITUACAO_TRIBUTARIA\" (CODIGO_SITUACAO_TRIBUTARIA, DIFERIMENTO, CODIGO_TIPO_TRIBUTACAO,"
+               " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO) VALUES ('000', 0, 1, 0, 0)");
     executa(h, "BEGIN");
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h,

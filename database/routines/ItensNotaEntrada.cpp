@@ -60,26 +60,6 @@ db::Value geraTributacaoItem(db::Session& s, std::vector<db::Value>& a) {
   return {};
 }
 
-// The item's cost-object lines follow its new shares: the difference (more expenses, less discount)
-// goes to its last line, the one the user added last. An item without lines has nothing to move.
-db::Value atualizarDistribuicaoFinanc(db::Session& s, std::vector<db::Value>& a) {
-  const double diferenca = (num(a[4]) - num(a[2])) - (num(a[3]) - num(a[1]));
-  if (diferenca == 0) return {};
-  const auto item = s.query("SELECT SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO FROM KORVA_MAT.ITEM_ENTRADA"
-                            " WHERE SEQUENCIAL_ITEM_ENTRADA = :I",
-                            {{"I", a[0]}});
-  if (item.empty()) return {};
-  const db::Params chave{{"S", item.rows[0][0]}, {"M", item.rows[0][1]}, {"A", item.rows[0][2]}};
-  const db::Value ultima = s.scalar(
-      "SELECT MAX(ID_OBJETO_CUSTO_ITEM_ENTRADA) FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S"
-      " AND CODIGO_MATERIAL = :M AND CODIGO_ALMOXARIFADO = :A",
-      chave);
-  if (ultima.isNull()) return {};
-  s.execute("UPDATE KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = NVL(VALOR, 0) + :D WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = :U",
-            {{"D", diferenca}, {"U", ultima}});
-  return {};
-}
-
 // The quantity in the material's stock unit; 0 when the unit has no conversion for the material (the
 // caller then keeps the quantity it converted itself).
 db::Value quantidadeConvertida(db::Session& s, std::vector<db::Value>& a) {
@@ -120,10 +100,7 @@ void registerItensNotaEntrada() {
   auto& r = db::Routines::global();
   r.addProcedure("KORVA_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM", {db::in("P_SEQUENCIAL_NOTA_ENTRADA")},
                  geraTributacaoItem);
-  r.addProcedure("KORVA_MAT.PKG_ITEM_ENTRADA.ATUALIZAR_DISTRIBUICAO_FINANC",
-                 {db::in("P_SEQUENCIAL_ITEM_ENTRADA"), db::in("P_OLD_DESCONTO_NOTA"), db::in("P_OLD_DESPESAS_ACESSORIAS"),
-                  db::in("P_NEW_DESCONTO_NOTA"), db::in("P_NEW_DESPESAS_ACESSORIAS")},
-                 atualizarDistribuicaoFinanc);
+  // KORVA_MAT.PKG_ITEM_ENTRADA.ATUALIZAR_DISTRIBUICAO_FINANC is registered with the item tax routines.
   r.addFunction("KORVA_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA",
                 {db::in("P_CODIGO_MATERIAL"), db::in("P_QUANTIDADE"), db::in("P_UNIDADE")}, quantidadeConvertida);
   r.addFunction("KORVA_MAT.CUSTO_MEDIO", {db::in("P_CODIGO_MATERIAL"), db::in("P_DATA"), db::in("P_CODIGO_EMPRESA")},

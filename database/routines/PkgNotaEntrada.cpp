@@ -145,13 +145,6 @@ void registerPkgNotaEntrada() {
                                   " WHERE CODIGO_EMPRESA = :E AND TIPO_NOTA = :T",
                                   key);
                 });
-  r.addFunction("KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS", {db::in("P_CODIGO_EMPRESA"), db::in("P_CONTA")},
-                [](db::Session& s, std::vector<db::Value>& a) {
-                  const auto n = s.scalar("SELECT COUNT(*) FROM KORVA_FIS.CONTA_CONTABIL"
-                                          " WHERE CODIGO_EMPRESA = :E AND CONTA_PAI = :C",
-                                          {{"E", a[0]}, {"C", a[1]}});
-                  return db::Value(std::int64_t(n.asInt() > 0 ? 1 : 0));
-                });
 }
 
 }  // namespace routines

@@ -31,6 +31,8 @@ void registerRoutines() {
     routines::registerPkgTituloReceber();
     routines::registerPkgRemessa();
     routines::registerKorvaTextos();
+    routines::registerPkgItemEntradaImpostos();
+    routines::registerPkgContaContabil();
   });
 }
 

@@ -20,5 +20,7 @@ void registerItensNotaEntrada();  // tax-line generation, cost-object move, stoc
 void registerPkgTituloReceber();          // KORVA_FIN.PKG_TITULO_RECEBER, KORVA_FIN.PARCELA
 void registerPkgRemessa();                // KORVA_FIN.PKG_REMESSA
 void registerKorvaTextos();               // KORVA.FORMATA_CNPJ, KORVA.EXTENSO
+void registerPkgItemEntradaImpostos();    // KORVA_MAT.PKG_ITEM_ENTRADA: DIFAL base and value, social-security retentions
+void registerPkgContaContabil();          // KORVA_FIS.PKG_CONTA_CONTABIL
 
 }  // namespace database::routines

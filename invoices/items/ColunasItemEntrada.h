@@ -218,6 +218,24 @@ inline constexpr ColunaItemEntrada kColunasItemEntrada[] = {
     {"ALIQUOTA_IPI_NFE", "NUMBER(9,4)"},
     // the item's share of the invoice's accessory expenses, kept apart for the apportionment
     {"ACRESCIMO_NOTA", "NUMBER(15,2)"},
+    // the tax engine: descriptions of the codes, the tax type of the ICMS CST, the note's totals copied
+    // for the unit cost, the supplier's product code and the PIS/COFINS deduction flags of the CST
+    {"DESCRICAO_NATUREZA_OPERACAO", "VARCHAR2(100)"},
+    {"DESCRICAO_BASE_CREDITO", "VARCHAR2(200)"},
+    {"DESCRICAO_TIPO_CREDITO", "VARCHAR2(200)"},
+    {"DESCRICAO_SITUACAO_TRIBUTARIA", "VARCHAR2(200)"},
+    {"DESC_CST_OBS_ICMS", "VARCHAR2(200)"},
+    {"CODIGO_TIPO_TRIBUTACAO", "NUMBER(2)"},
+    {"TOTAL_PRODUTOS_NOTA", "NUMBER(15,2)"},
+    {"DESCONTOS_NOTA", "NUMBER(15,2)"},
+    {"DESPESAS_ACESSORIAS_NOTA", "NUMBER(15,2)"},
+    {"FRETE_NOTA", "NUMBER(15,2)"},
+    {"CODIGO_MATERIAL_FORNECEDOR", "VARCHAR2(60)"},
+    {"POSSUI_EXCECAO_BASE_PIS_COFINS", "NUMBER(1)"},
+    {"DEDUZ_ICMS_BASE_PIS", "NUMBER(1)"},
+    {"DEDUZ_ICMS_BASE_COFINS", "NUMBER(1)"},
+    {"DEDUZ_FECP_BASE_PIS", "NUMBER(1)"},
+    {"DEDUZ_FECP_BASE_COFINS", "NUMBER(1)"},
 };
 
 inline constexpr std::size_t kNumeroColunasItemEntrada = std::size(kColunasItemEntrada);

@@ -84,6 +84,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     pnlAplicacaoDireta = cria<ui::Panel>(this, "pnlAplicacaoDireta", pnlCodigo);
     DBCheckBoxAplicacaoDireta = caixa(this, ds, "DBCheckBoxAplicacaoDireta", pnlAplicacaoDireta, "APLICACAO_DIRETA",
                                       "Aplicação Direta");
+    Edit1 = cria<ui::Edit>(this, "Edit1", pnlFabricante);
 
     pnlValores = cria<ui::Panel>(this, "pnlValores", Panel1);
     DBEdit11 = edit(this, ds, "DBEdit11", pnlValores, "CODIGO_ALMOXARIFADO");
@@ -106,10 +107,12 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     DBText3->SetDataSource(ds);
     DBText3->SetDataField("DESC_UNIDADE_ENTRADA");
     DBEdit3 = edit(this, ds, "DBEdit3", pnlValores, "VALOR_UNITARIO_ITEM");
-    DBEdit17 = edit(this, ds, "DBEdit17", pnlValores, "PERCENTUAL_DESCONTO_ITEM");
-    DBEdit29 = edit(this, ds, "DBEdit29", pnlValores, "VALOR_DESCONTO_ITEM");
+    DBEdit12 = edit(this, ds, "DBEdit12", pnlValores, "PERCENTUAL_DESCONTO_ITEM");
+    DBEdit17 = edit(this, ds, "DBEdit17", pnlValores, "VALOR_DESCONTO_ITEM");
     DBEdit14 = edit(this, ds, "DBEdit14", pnlValores, "VALOR_MERCADORIA");
     DBEdit15 = edit(this, ds, "DBEdit15", pnlValores, "VALOR_IPI");
+    cbNaoConsideraDesconto = caixa(this, ds, "cbNaoConsideraDesconto", pnlValores, "NAO_CONSIDERA_DESCONTO",
+                                   "Não Considerar Desconto nos Impostos");
 
     gbEstoque = cria<ui::GroupBox>(this, "gbEstoque", Panel1, "Estoque");
     gbEstoque->Height = 89;
@@ -143,6 +146,9 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     edtDescricaoCst = cria<ui::Edit>(this, "edtDescricaoCst", TS_ICMS);
     DBEdit4 = edit(this, ds, "DBEdit4", TS_ICMS, "ICMS");
     DBEdit16 = edit(this, ds, "DBEdit16", TS_ICMS, "REDUCAO_ICMS");
+    DBEdit43 = edit(this, ds, "DBEdit43", TS_ICMS, "BASE_CALCULO_ICMS");
+    DBEdit44 = edit(this, ds, "DBEdit44", TS_ICMS, "VALOR_ICMS_NFE");
+    DBEditBASEDIFERENCIAL = edit(this, ds, "DBEditBASEDIFERENCIAL", TS_ICMS, "BASE_DIFERENCIAL_ALIQUOTA");
     edtIcmsDiferido = edit(this, ds, "edtIcmsDiferido", TS_ICMS, "ICMS_DIFERIDO");
     DBEdit45 = edit(this, ds, "DBEdit45", TS_ICMS, "DIFERENCIAL_ALIQUOTA");
     DBEdit37 = edit(this, ds, "DBEdit37", TS_ICMS, "ALIQUOTA_ICMS_INTERNO");
@@ -162,12 +168,25 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     cbLiberaDesoneracao = caixa(this, ds, "cbLiberaDesoneracao", TS_ICMS, "LIBERA_VALOR_DESONERACAO1", "Liberar");
     cbLiberaBaseIcms = caixa(this, ds, "cbLiberaBaseIcms", TS_ICMS, "TRIBUTACAO_ALTERADA_MANUAL", "Liberar");
     cbLiberaIcms = caixa(this, ds, "cbLiberaIcms", TS_ICMS, "LIBERADO_VALOR_ICMS_NFE1", "Liberar");
-    cbLiberaBaseDifal = caixa(this, ds, "cbLiberaBaseDifal", TS_ICMS, "LIBERA_BASE_DIF_ALIQUOTA", "Liberar");
+    CKLIBERABASEDIF = caixa(this, ds, "CKLIBERABASEDIF", TS_ICMS, "LIBERA_BASE_DIF_ALIQUOTA", "Liberar");
 
+    gbAproveitamentoCredito = cria<ui::GroupBox>(this, "gbAproveitamentoCredito", TS_ICMSST, "Aproveitamento de Crédito");
+    gbSemAproveitamentoCredito =
+        cria<ui::GroupBox>(this, "gbSemAproveitamentoCredito", TS_ICMSST, "Sem Aproveitamento de Crédito");
+    DbEdtBaseAproveitamentoICMSST =
+        edit(this, ds, "DbEdtBaseAproveitamentoICMSST", gbAproveitamentoCredito, "BASE_CALCULO_ICMS_ST");
     DbEdtAliquotaRedAproveitamentoICMSST =
-        edit(this, ds, "DbEdtAliquotaRedAproveitamentoICMSST", TS_ICMSST, "ALIQUOTA_REDUCAO_ICMS_ST");
-    DbEdtAliquotaAproveitamentoICMSST = edit(this, ds, "DbEdtAliquotaAproveitamentoICMSST", TS_ICMSST, "ALIQUOTA_ICMS_ST");
-    DBLCBFormatoICMSST = cria<ui::DBLookupComboBox>(this, "DBLCBFormatoICMSST", TS_ICMSST);
+        edit(this, ds, "DbEdtAliquotaRedAproveitamentoICMSST", gbAproveitamentoCredito, "ALIQUOTA_REDUCAO_ICMS_ST");
+    DbEdtAliquotaAproveitamentoICMSST =
+        edit(this, ds, "DbEdtAliquotaAproveitamentoICMSST", gbAproveitamentoCredito, "ALIQUOTA_ICMS_ST");
+    DbEdtValorAproveitamentoICMSST =
+        edit(this, ds, "DbEdtValorAproveitamentoICMSST", gbAproveitamentoCredito, "VALOR_ICMS_ST");
+    DbEdtBaseICMSSTRetido = edit(this, ds, "DbEdtBaseICMSSTRetido", gbSemAproveitamentoCredito, "BASE_CALCULO_ICMS_ST_RETIDO");
+    DbEdtAliquotaICMSSTRetido = edit(this, ds, "DbEdtAliquotaICMSSTRetido", gbSemAproveitamentoCredito, "ALIQUOTA_ICMS_ST_RETIDO");
+    DbEdtAliquotaRedICMSSTRetido =
+        edit(this, ds, "DbEdtAliquotaRedICMSSTRetido", gbSemAproveitamentoCredito, "ALIQUOTA_RED_ICMS_ST_RETIDO");
+    DbEdtValorICMSSTRetido = edit(this, ds, "DbEdtValorICMSSTRetido", gbSemAproveitamentoCredito, "VALOR_ICMS_ST");
+    DBLCBFormatoICMSST = cria<ui::DBLookupComboBox>(this, "DBLCBFormatoICMSST", gbSemAproveitamentoCredito);
     DBLCBFormatoICMSST->SetDataSource(ds);
     DBLCBFormatoICMSST->SetDataField("FORMATO_ICMS_ST_RETIDO");
     DS_FormatoICMSSTRetido.SetDataSet(&Q_FormatoICMSSTRetido);
@@ -179,6 +198,8 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     SpeedButton11 = cria<ui::SpeedButton>(this, "SpeedButton11", TS_IPI);
     edtDescricaoCstIpi = cria<ui::Edit>(this, "edtDescricaoCstIpi", TS_IPI);
     DBEdit5 = edit(this, ds, "DBEdit5", TS_IPI, "IPI");
+    DBEdit47 = edit(this, ds, "DBEdit47", TS_IPI, "BASE_CALCULO_IPI");
+    DBEdit48 = edit(this, ds, "DBEdit48", TS_IPI, "VALOR_IPI_NFE");
     cbLiberaIpi = caixa(this, ds, "cbLiberaIpi", TS_IPI, "LIBERADO_VALOR_IPI_NFE1", "Liberar");
 
     DBEdit49 = edit(this, ds, "DBEdit49", TS_PISCOFINS, "CODIGO_BASE_CREDITO");
@@ -190,12 +211,35 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     DBEdit51 = edit(this, ds, "DBEdit51", TS_PISCOFINS, "SITUACAO_TRIBUTARIA_PIS");
     b_sit_pis_cofins = cria<ui::SpeedButton>(this, "b_sit_pis_cofins", TS_PISCOFINS);
     edtDescricaoCstPis = cria<ui::Edit>(this, "edtDescricaoCstPis", TS_PISCOFINS);
+    DBEdit52 = edit(this, ds, "DBEdit52", TS_PISCOFINS, "BASE_CALCULO_PIS");
     DBEdit53 = edit(this, ds, "DBEdit53", TS_PISCOFINS, "ALIQUOTA_PERCENTUAL_PIS");
+    DBEdit56 = edit(this, ds, "DBEdit56", TS_PISCOFINS, "VALOR_PIS_NFE");
+    Edt_BaseCalculoCofins = edit(this, ds, "Edt_BaseCalculoCofins", TS_PISCOFINS, "BASE_CALCULO_COFINS");
     DBEdit54 = edit(this, ds, "DBEdit54", TS_PISCOFINS, "ALIQUOTA_PERCENTUAL_COFINS");
+    DBEdit57 = edit(this, ds, "DBEdit57", TS_PISCOFINS, "VALOR_COFINS_NFE");
+    DBText14 = cria<ui::DBText>(this, "DBText14", TS_PISCOFINS);
+    DBText14->SetDataSource(ds);
+    DBText14->SetDataField("DESCRICAO_BASE_CREDITO");
+    DBText15 = cria<ui::DBText>(this, "DBText15", TS_PISCOFINS);
+    DBText15->SetDataSource(ds);
+    DBText15->SetDataField("DESCRICAO_TIPO_CREDITO");
     DBEdit55 = edit(this, ds, "DBEdit55", TS_PISCOFINS, "CREDITO_PRESUMIDO_PIS_COFINS");
     cbLiberaPis = caixa(this, ds, "cbLiberaPis", TS_PISCOFINS, "LIBERADO_VALOR_PIS_NFE1", "Liberar");
     cbLiberaCofins = caixa(this, ds, "cbLiberaCofins", TS_PISCOFINS, "LIBERADO_VALOR_COFINS_NFE1", "Liberar");
+    DBEdit58 = edit(this, ds, "DBEdit58", TS_ISS, "BASE_CALCULO_ISS");
+    DBEdit59 = edit(this, ds, "DBEdit59", TS_ISS, "ALIQUOTA_ISS");
+    DBEdit60 = edit(this, ds, "DBEdit60", TS_ISS, "VALOR_ISS");
     cbLiberaIss = caixa(this, ds, "cbLiberaIss", TS_ISS, "LIBERADO_VALOR_ISS1", "Liberar");
+    edtDifaBaseCalcUFTermino = edit(this, ds, "edtDifaBaseCalcUFTermino", TS_DIFAL, "DIFAL_BASE_ICMS_DESTINO");
+    edtDifaAliquotaUFDestino = edit(this, ds, "edtDifaAliquotaUFDestino", TS_DIFAL, "DIFAL_ALIQUOTA_ICMS_DESTINO");
+    edtDifaPercentualPartilha = edit(this, ds, "edtDifaPercentualPartilha", TS_DIFAL, "DIFAL_PERCENTUAL_PARTILHA");
+    edtAliquotaReducaoUfDest = edit(this, ds, "edtAliquotaReducaoUfDest", TS_DIFAL, "DIFAL_ALIQUOTA_REDUCAO_DESTINO");
+    edtDifaAliquotaInterEstadual = edit(this, ds, "edtDifaAliquotaInterEstadual", TS_DIFAL, "DIFAL_ALIQUOTA_INTERESTADUAL");
+    edtDifaValorICMSInicio = edit(this, ds, "edtDifaValorICMSInicio", TS_DIFAL, "DIFAL_VALOR_ICMS_INICIO");
+    edtDifaValorICMSDestino = edit(this, ds, "edtDifaValorICMSDestino", TS_DIFAL, "DIFAL_VALOR_ICMS_DESTINO");
+    edtDifaPercentualPobreza = edit(this, ds, "edtDifaPercentualPobreza", TS_DIFAL, "DIFAL_PERCENTUAL_POBREZA");
+    edtDifaValorCombatePobreza = edit(this, ds, "edtDifaValorCombatePobreza", TS_DIFAL, "DIFAL_VALOR_COMBATE_POBREZA");
+    btnCalcularDifal = cria<ui::Button>(this, "btnCalcularDifal", TS_DIFAL, "Calcular");
 
     chkPossuiContribuicao = caixa(this, ds, "chkPossuiContribuicao", TS_Previdencia, "PREV_POSSUI_CONTRIBUICAO",
                                   "Possui Retenção da Contribuição Previdenciária");
@@ -287,6 +331,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     };
     btnNotaRemessa->OnClick = [this](ui::Component*) { btnNotaRemessaClick(); };
     DBCheckBoxAplicacaoDireta->OnClick = [this](ui::Component*) { Slot("DBCheckBoxAplicacaoDiretaClick"); };
+    LigaEventosImpostos();
     DBEdit13->OnExit = [this](ui::Component*) { DBEdit13Exit(); };
     DBLookupComboBox1->OnExit = [this](ui::Component*) { DBEdit13Exit(); };
     DBLookupComboBox1->OnKeyUp = [this](ui::Component*, int&, unsigned) { DBEdit13Exit(); };
@@ -330,16 +375,6 @@ data::Query& TF_Nota_Entrada_Detalhe_Item_Novo::Consulta(const std::string& nome
     throw std::invalid_argument("TF_Nota_Entrada_Detalhe_Item_Novo não tem a consulta " + nome);
 }
 
-bool TF_Nota_Entrada_Detalhe_Item_Novo::configurarCampoDesconto(double, double, const std::string&) {
-    Slot("configurarCampoDesconto");
-    return true;
-}
-
-void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const std::string&, const std::string&, const std::string&,
-                                                          int, int) {
-    Slot("verifica_situacao");
-}
-
 bool TF_Nota_Entrada_Detalhe_Item_Novo::GerarBem() {
     Slot("GerarBem");
     return true;
@@ -349,8 +384,6 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::validaSomaParcelaCIAPBem() {
     Slot("validaSomaParcelaCIAPBem");
     return true;
 }
-
-void TF_Nota_Entrada_Detalhe_Item_Novo::BuscaAliquotaPisCofins(int) { Slot("BuscaAliquotaPisCofins"); }
 
 std::string TF_Nota_Entrada_Detalhe_Item_Novo::situacao() { return nota().FieldByName("SITUACAO").AsString(); }
 

@@ -5,7 +5,9 @@
 //
 // The tabs' own handlers (values, validators, CFOP and CSTs, tax edits, PIS/COFINS, relief, DIFAL,
 // withholding, cost objects, batches, import, IVA, assets, release boxes) are slots: each exists by its
-// name and runs where the form runs it; a slot nobody filled records its call in Chamadas.
+// name and runs where the form runs it; a slot nobody filled records its call in Chamadas. The handlers
+// built on the item tax engine (values, CFOP and ICMS CST, the recomputation, DIFAL) fill their slots
+// and record their own calls there too, so that the order of the steps can be followed.
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "invoices/ItemEntradaFormulario.h"
+#include "invoices/items/engine/SituacaoItem.h"
 #include "invoices/items/U_RegraImpostoEntrada.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
@@ -43,15 +46,83 @@ public:
     data::Query& Consulta(const std::string& nome) override;
     bool configurarCampoDesconto(double sequencial_item_entrada, double desconto_item,
                                  const std::string& gravar_valor) override;
-    void Valor_Unitario() override { Slot("Valor_Unitario"); }
+    void Valor_Unitario() override;
+    // Every update flag as `atualiza`.
     void verifica_situacao(const std::string& cst_icms, const std::string& cst_ipi, const std::string& cst_pis_cofins,
                            int pergunta, int atualiza) override;
+    void verifica_situacao(const std::string& situacao_icms, const std::string& situacao_ipi,
+                           const std::string& situacao_pis_cofins, const motor::FlagsSituacao& flags);
     bool GerarBem() override;
     void atualizaDadosBemPatrimonio() override { Slot("atualizaDadosBemPatrimonio"); }
     bool validaSomaParcelaCIAPBem() override;
     void excluirCiapItem(double) override { Slot("excluirCiapItem"); }
-    void DBEdit18Exit() override { Slot("DBEdit18Exit"); }
+    void DBEdit18Exit() override;
+    // Writes the rate into ALIQUOTA_PIS (3) or ALIQUOTA_COFINS (4) of the current item row.
     void BuscaAliquotaPisCofins(int imposto) override;
+
+    // Values and rounding.
+    double Redonda(double VR, int casasDecimais);
+    double RedondaValores(double Vr, int Casas);
+    void Valor_Total_Item();
+    void Valor_Total();
+    void Valor_Unitario_Item();
+    double BuscaAliquotaPisCofins(data::DataSet& QueryItem, int Imposto);
+    bool BuscaBaseICMS();
+    void DBEdit3Enter();
+    void DBEdit3Exit();
+    void DBEdit12Enter();
+    void DBEdit12Exit();
+    void DBEdit17Enter();
+    void DBEdit17Exit();
+    void DBEdit14Enter();
+    void DBEdit14Exit();
+    void DBEdit15Enter();
+    void DBEdit15Exit();
+    void DBEdit4Enter();
+    void DBEdit4Exit();
+    void DBEdit5Enter();
+    void DBEdit5Exit();
+    void Edt_AliquotaDesoneracaoEnter();
+    void Edt_AliquotaDesoneracaoExit();
+    void Edt_AliquotaEstadoOrigemEnter();
+    void Edt_AliquotaEstadoOrigemExit();
+    void Edt_BaseCalculoCofinsEnter();
+    void Edt_BaseCalculoCofinsExit();
+    void Edt_ValorIcmsDestacadoNfeEnter();
+    void Edt_ValorIcmsDestacadoNfeExit();
+    void edtIcmsDiferidoExit();
+    void cbNaoConsideraDescontoClick();
+    void cbxDifAliquotaClick();
+    void Edit1Exit();
+
+    // CFOP, ICMS CST, stock credits, direct application, books observation.
+    void b_cfopClick();
+    void DBEdit18Enter();
+    void b_STributariaClick();
+    void DBEdit20Enter();
+    void DBEdit20Exit();
+    void DBEdit20KeyPress(char& key);
+    void cbCreditoClick(ui::DBCheckBox& caixa, const char* coluna);
+    void cbTipoAplicacaoClick();
+    void dbCheckImprimeObsLivrosClick();
+    void b_cst_obsicmsClick();
+    void DBEditCSTOBSExit();
+    void PageControl4Change();
+
+    // DIFAL.
+    void atualizaDiferencialAliquota();
+    void calculaDiferencialAliquota();
+    void verificaDiferencialAliquota();
+    void CKLIBERABASEDIFClick();
+    void configuraAbaDifal();
+    void calculaDifalItem();
+    void btnCalcularDifalClick();
+    void DBEdit37Enter();
+    void DBEdit37Exit();
+    void DBEditBASEDIFERENCIALExit();
+    void edtDifaValorCombatePobrezaExit();
+    void calculaBasePisCofinsExclusao(double valorMercadoria, double acrescimos, double deducoes, double frete);
+    int liminarExcluirIcmsBasePis(double fornecedor);
 
     // Life.
     void FormShow(ui::Component* sender);
@@ -96,6 +167,8 @@ public:
     std::map<std::string, std::function<void()>> Slots;
     std::vector<std::string> Chamadas;
     void Slot(const std::string& nome);
+    // The policy of this generation for the shared computations.
+    const motor::PoliticaGeracao* Politica;
 
     // Form state.
     double valor_total_Old = 0, valor_total_New = 0, valor_frete_Old = 0, valor_frete_New = 0;
@@ -106,6 +179,10 @@ public:
     double qtd_estoque_old = 0, qtd_estoque_new = 0;
     std::string sit_trib_Old, sit_trib_New, sit_trib_pis_cofins_old, sit_trib_pis_cofins_new, sitTribIPIOld,
         sitTribIPINew;
+    double aliq_IPI_Old = 0, aliq_IPI_New = 0, Base_Calculo_Cofins_old = 0, Base_Calculo_Cofins_new = 0;
+    double Valor_Icms_Destacado_Nfe_Old = 0, Valor_Icms_Destacado_Nfe_New = 0;
+    bool vHabilitaCheck = false;
+    int V_Codigo_TipoTributacao = 0;
     double valorDescontoOld = 0, valorDescontoNew = 0, valorBaseCiapOld = 0, valorBaseCiapNew = 0;
     double Custo_medio_unit_old = 0, Custo_medio_unit_new = 0, aliq_Desoneracao_Old = 0, aliq_Desoneracao_New = 0;
     double aliq_estado_origem_old = 0, aliq_estado_origem_new = 0, aliq_icms_interno_old = 0,
@@ -135,8 +212,10 @@ public:
 
     // Controls the Parts name.
     ui::Panel *Panel1, *pnlCodigo, *pnlValores, *pnlProduto, *pnlNotaSaida, *pnlFabricante, *pnlAplicacaoDireta;
-    ui::DBEdit *DBEdit1, *DBEdit11, *DBEdit19, *DBEdit13, *DBTxtQdtEstoque, *DBEdit3, *DBEdit17, *DBEdit29,
+    ui::DBEdit *DBEdit1, *DBEdit11, *DBEdit19, *DBEdit13, *DBTxtQdtEstoque, *DBEdit3, *DBEdit12, *DBEdit17,
         *DBEdit14, *DBEdit15, *DBEdit10, *edtNotaRemessa;
+    ui::Edit* Edit1;
+    ui::DBCheckBox* cbNaoConsideraDesconto;
     ui::DBText *DBText1, *DBText2, *DBText3;
     ui::DBMemo* DBMemo1;
     ui::DBCheckBox* DBCheckBoxAplicacaoDireta;
@@ -152,13 +231,23 @@ public:
     ui::TabSheet *TS_ICMS, *TS_ICMSST, *TS_IPI, *TS_PISCOFINS, *TS_ISS, *TS_IVA, *TS_DIFAL, *TS_Previdencia;
     ui::DBEdit *DBEdit20, *DBEdit4, *DBEdit16, *edtIcmsDiferido, *DBEdit45, *DBEdit37, *Edt_AliquotaEstadoOrigem,
         *Edt_ValorIcmsDestacadoNfe, *edtValorDiferencialAliquota, *DbEdtAliquotaRedAproveitamentoICMSST, *DbEdtAliquotaAproveitamentoICMSST;
+    ui::DBEdit *DBEdit43, *DBEdit44, *DBEditBASEDIFERENCIAL;
+    ui::GroupBox *gbAproveitamentoCredito, *gbSemAproveitamentoCredito;
+    ui::DBEdit *DbEdtBaseAproveitamentoICMSST, *DbEdtValorAproveitamentoICMSST, *DbEdtBaseICMSSTRetido,
+        *DbEdtAliquotaICMSSTRetido, *DbEdtAliquotaRedICMSSTRetido, *DbEdtValorICMSSTRetido;
+    ui::DBEdit *edtDifaBaseCalcUFTermino, *edtDifaAliquotaUFDestino, *edtDifaPercentualPartilha, *edtAliquotaReducaoUfDest,
+        *edtDifaAliquotaInterEstadual, *edtDifaValorICMSInicio, *edtDifaValorICMSDestino, *edtDifaPercentualPobreza,
+        *edtDifaValorCombatePobreza;
+    ui::Button* btnCalcularDifal;
     ui::SpeedButton* b_STributaria;
     ui::Edit* edtDescricaoCst;
     ui::DBLookupComboBox* DBLCBFormatoICMSST;
-    ui::DBEdit *DBEdit38, *DBEdit5;
+    ui::DBEdit *DBEdit38, *DBEdit5, *DBEdit47, *DBEdit48;
     ui::SpeedButton* SpeedButton11;
     ui::Edit* edtDescricaoCstIpi;
-    ui::DBEdit *DBEdit49, *DBEdit50, *DBEdit51, *DBEdit53, *DBEdit54, *DBEdit55;
+    ui::DBEdit *DBEdit49, *DBEdit50, *DBEdit51, *DBEdit52, *DBEdit53, *DBEdit54, *DBEdit55, *DBEdit56, *DBEdit57,
+        *Edt_BaseCalculoCofins, *DBEdit58, *DBEdit59, *DBEdit60;
+    ui::DBText *DBText14, *DBText15;
     ui::SpeedButton *b_base_credito, *b_tipo_credito, *b_sit_pis_cofins;
     ui::Edit *edtDescricaoBaseCredito, *edtDescricaoTipoCredito, *edtDescricaoCstPis;
     ui::DBCheckBox* chkObsLivros;
@@ -168,7 +257,7 @@ public:
     ui::DBEdit *edtAliquotaDesoneracao, *edtValorDesoneracao;
     ui::DBCheckBox* cbLiberaDesoneracao;
     ui::DBCheckBox *cbLiberaBaseIcms, *cbLiberaIcms, *cbLiberaIpi, *cbLiberaPis, *cbLiberaCofins, *cbLiberaIss,
-        *cbLiberaBaseDifal;
+        *CKLIBERABASEDIF;
     ui::DBCheckBox* chkPossuiContribuicao;
     ui::DBCheckBox *cbLiberaRetencaoPrincipal, *cbLiberaRetencaoAdicional;
     ui::Label *lblPrevProcessoPrincipal, *lblPrevProcessoAdicional;
@@ -201,6 +290,21 @@ private:
     void AlmoxarifadoPadrao();
     std::vector<ui::Control*> ControlesRegra();
     std::vector<ui::Control*> CaixasCredito();
+    // The form's side of the recomputation and the release steps of the value exits.
+    class TelaSituacaoForm;
+    friend class TelaSituacaoForm;
+    void Traco(const char* nome) { Chamadas.push_back(nome); }
+    void LigaEventosImpostos();
+    double categoria(const char* coluna);
+    bool categoriaTransferenciaOuRegime();
+    void LiberaSeis(bool desoneracao);
+    void Libera(ui::DBCheckBox& caixa);
+    void RecalculaA(bool mudou);
+    // The recomputation on the item's own three CSTs.
+    void Recalcula(const motor::FlagsSituacao& flags);
+    std::string FormaDifalItem();
+    bool EscolheCstIcms(ui::Control* edit, const char* coluna);
+    motor::FlagsSituacao FlagsA(bool mudou);
     bool clickAdiciona_ = false;
     int controlePatrimonial_ = 0;
     char operacaoControlePatrimonial_ = ' ';

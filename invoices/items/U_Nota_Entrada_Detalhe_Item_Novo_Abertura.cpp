@@ -150,7 +150,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(ui::Component* sender) {
     // 15
     const bool semMovimento = cabecalho_.Estoque() == 0 && cabecalho_.Consulta("Q_Ordem_Compra_Entregue").IsEmpty() &&
                               cabecalho_.Consulta("Q_BO").IsEmpty();
-    for (ui::Control* c : {DBEdit19, DBEdit13, DBEdit3, DBEdit17, DBEdit29}) habilita(c, !semMovimento);
+    for (ui::Control* c : {DBEdit19, DBEdit13, DBEdit3, DBEdit12, DBEdit17}) habilita(c, !semMovimento);
     if (semMovimento && emEdicao())
         for (const char* c : {"QUANTIDADE_CAIXA", "QUANTIDADE_CONVERSAO", "QUANTIDADE_UND", "VALOR_UNITARIO_ITEM",
                               "PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM"})
@@ -308,8 +308,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(ui::Component* sender) {
                                   : false;
     const bool descontoZero = numero(n.FieldByName("DESCONTOS")) == 0;
     const bool descontoItem = !descontoNota || descontoZero;
+    DBEdit12->SetEnabled(descontoItem && !semMovimento);
     DBEdit17->SetEnabled(descontoItem && !semMovimento);
-    DBEdit29->SetEnabled(descontoItem && !semMovimento);
     old_total_item = new_total_item = novoItem ? 0 : numero(i.FieldByName("VALOR_MERCADORIA"));
     btnImportarViagem->SetEnabled(B_ExcluiObjetoCusto->Enabled());
     // 40

@@ -76,11 +76,6 @@ FabricaItemFalso::FabricaItemFalso() {
 FabricaItemFalso::~FabricaItemFalso() { invoices::InstalaFabricaFormularioItem({}); }
 
 CenarioItens::CenarioItens() {
-    // The ICMS CST table is the item tax unit's; until its DDL lands the scenario declares what the header reads.
-    if (s().scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'KORVA_FIS.SITUACAO_TRIBUTARIA'").asInt() == 0)
-        s().execute("CREATE TABLE KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA VARCHAR2(3) PRIMARY KEY,"
-                    " DIFERIMENTO NUMBER(1), CODIGO_TIPO_TRIBUTACAO NUMBER(2), SUBSTITUICAO_TRIBUTARIA NUMBER(1),"
-                    " CODIGO_TIPO_REDUCAO NUMBER(2))");
     s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
                 " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO) VALUES ('000', 1, 0, 0), ('020', 1, 0, 1), ('010', 1, 1, 0)");
     s().execute("INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (1, 'CENTRAL', NULL),"

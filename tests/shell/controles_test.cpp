@@ -168,8 +168,8 @@ TEST(ShellControles, HabilitaControlesModoSkipsSingleChildContainers) {
 
 TEST(ShellControles, HabilitaCampoDiferimento) {
     teste::BancoTeste banco;
-    banco->execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA VALUES ('051', 1)");
-    banco->execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA VALUES ('000', 0)");
+    banco->execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DIFERIMENTO) VALUES ('051', 1)");
+    banco->execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DIFERIMENTO) VALUES ('000', 0)");
     data::MemTable item("item");
     item.AddFieldDef("ICMS_DIFERIDO", data::FieldType::Float);
     item.Open();

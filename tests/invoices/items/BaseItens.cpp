@@ -30,6 +30,17 @@ BaseItens::BaseItens() {
     });
     fixture.row("KORVA_FIS.VW_FORMATO_ICMS_ST_RETIDO", {{"CODIGO", 1}, {"DESCRICAO", "Retido anteriormente"}});
     fixture.row("KORVA_FIS.VW_FORMATO_ICMS_ST_RETIDO", {{"CODIGO", 2}, {"DESCRICAO", "Retido pelo remetente"}});
+    // The codes the rules and items of the tests carry: taxed ICMS, IPI and PIS/COFINS of entry.
+    fixture.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"DESCRICAO", "TRIBUTADA INTEGRALMENTE"},
+                                                  {"CODIGO_TIPO_TRIBUTACAO", 1}, {"SUBSTITUICAO_TRIBUTARIA", 0},
+                                                  {"CODIGO_TIPO_REDUCAO", 0}, {"DIFERIMENTO", 0}});
+    fixture.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", {{"CODIGO_SITUACAO_IPI", "50"}, {"DESCRICAO", "SAIDA TRIBUTADA"},
+                                                      {"OPERACAO", "E"}, {"CODIGO_TIPO_TRIBUTACAO", 1},
+                                                      {"TRIBUTADO_ALIQUOTA_ZERO", 0}});
+    fixture.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS",
+                {{"CODIGO_SITUACAO_PIS_COFINS", "50"}, {"DESCRICAO", "CREDITO VINCULADO"}, {"OPERACAO", "E"},
+                 {"CODIGO_TIPO_TRIBUTACAO", 1}, {"TRIBUTADO_ALIQUOTA_ZERO", 0}, {"PERMITE_PESSOA_FISICA", 1},
+                 {"INCIDE_CUSTO_MEDIO", 1}});
 }
 
 BaseItens::~BaseItens() {

@@ -9,7 +9,8 @@ CabecalhoFalso::CabecalhoFalso() : form(ui::createForm<ui::Form>(nullptr, "TF_No
     DBEdit8 = ui::make<ui::Edit>(form, "DBEdit8", form);
     nota.SQL().SetText(
         "SELECT N.*, X.UF_EMPRESA, X.UF_CLIENTE_FORNECEDOR, X.NATUREZA_ESTABELECIMENTO, X.ENQUADRAMENTO,\n"
-        "       X.TRANSFERENCIA, X.CODIGO_PAIS, X.NOME_CATEGORIA, X.RAZAO_SOCIAL_FORNECEDOR\n"
+        "       X.TRANSFERENCIA, X.CODIGO_PAIS, X.NOME_CATEGORIA, X.RAZAO_SOCIAL_FORNECEDOR, X.EH_FRETE, X.CREDITO_CIAP,\n"
+        "       X.CATEGORIA_NOTA_COMPLEMENTO\n"
         "  FROM KORVA_MAT.NOTA_ENTRADA N, KORVA_MAT.TESTE_CABECALHO X\n"
         " WHERE N.SEQUENCIAL_NOTA_ENTRADA = 1");
     itens.SQL().SetText(
@@ -33,6 +34,8 @@ CabecalhoFalso::CabecalhoFalso() : form(ui::createForm<ui::Form>(nullptr, "TF_No
         d.FieldByName("CODIGO_EMPRESA").SetAsFloat(1);
     };
     dsItens.SetDataSet(&itens);
+    // The list's invoice row takes the note discount the item form writes.
+    nota.CachedUpdates = true;
 }
 
 CabecalhoFalso::~CabecalhoFalso() { form->Free(); }
@@ -41,7 +44,8 @@ CenarioItem::CenarioItem() {
     s().execute(
         "CREATE TABLE KORVA_MAT.TESTE_CABECALHO (UF_EMPRESA VARCHAR2(2), UF_CLIENTE_FORNECEDOR VARCHAR2(2),"
         " NATUREZA_ESTABELECIMENTO NUMBER(1), ENQUADRAMENTO NUMBER(1), TRANSFERENCIA NUMBER(1), CODIGO_PAIS NUMBER(5),"
-        " NOME_CATEGORIA VARCHAR2(100), RAZAO_SOCIAL_FORNECEDOR VARCHAR2(100))");
+        " NOME_CATEGORIA VARCHAR2(100), RAZAO_SOCIAL_FORNECEDOR VARCHAR2(100), EH_FRETE NUMBER(1), CREDITO_CIAP NUMBER(1),"
+        " CATEGORIA_NOTA_COMPLEMENTO NUMBER(1))");
     fixture.row("KORVA_MAT.TESTE_CABECALHO", {{"UF_EMPRESA", "SP"},
                                 {"UF_CLIENTE_FORNECEDOR", "SP"},
                                 {"NATUREZA_ESTABELECIMENTO", 0},
@@ -49,7 +53,10 @@ CenarioItem::CenarioItem() {
                                 {"TRANSFERENCIA", 0},
                                 {"CODIGO_PAIS", 55},
                                 {"NOME_CATEGORIA", "COMPRA"},
-                                {"RAZAO_SOCIAL_FORNECEDOR", "FORNECEDOR A"}});
+                                {"RAZAO_SOCIAL_FORNECEDOR", "FORNECEDOR A"},
+                                {"EH_FRETE", 0},
+                                {"CREDITO_CIAP", 0},
+                                {"CATEGORIA_NOTA_COMPLEMENTO", 0}});
     fixture.config({{"CODIGO_PAIS_EMPRESA", 1058}, {"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value::dateTime(kDia - 10)}});
     categoria(1);
     fixture.row("KORVA_VEN.ENTIDADE", {{"ID_ENTIDADE", 10}, {"RAZAO_SOCIAL", "FORNECEDOR A"}});
@@ -84,7 +91,7 @@ void CenarioItem::nota(const db::Params& valores) {
                                         {{"N", v.name}})
                                  .isNull();
         s().execute(std::string("UPDATE ") + (daNota ? "KORVA_MAT.NOTA_ENTRADA" : "KORVA_MAT.TESTE_CABECALHO") + " SET " + v.name +
-                        " = :V",
+                        " = :V" + (daNota ? " WHERE SEQUENCIAL_NOTA_ENTRADA = 1" : ""),
                     {{"V", v.value}});
     }
     cabecalho.nota.Close();

@@ -107,13 +107,12 @@ TEST(ItensCiclo, DirectApplicationIsRefusedForAProduct) {
     c.material(200, {{"TIPO_MATERIAL", "P"}});
     const double chave = c.itemGravado({{"CODIGO_MATERIAL", 200}, {"APLICACAO_DIRETA", 0}});
     c.abreItem(chave);
-    c.tela().DBCheckBoxAplicacaoDireta->Click();
-    ASSERT_TRUE(c.tela().DBCheckBoxAplicacaoDireta->Checked());
+    // Checking the box on the showing form runs the check at once.
     c.agente.expectMessage(ui::mtError,
                            "ATENÇÃO! Não é possível selecionar a opção Aplicação Direta pois se trata de um produto e "
                            "Aplicação Direta somente é permitido para Material e Serviço. Por favor verifique.",
                            {mrOk}, mrOk);
-    EXPECT_THROW(c.tela().VerificaAplicacaoDireta(), ui::EAbort);
+    EXPECT_THROW(c.tela().DBCheckBoxAplicacaoDireta->Click(), ui::EAbort);
     EXPECT_FALSE(c.tela().DBCheckBoxAplicacaoDireta->Checked());
     EXPECT_EQ(c.campo("APLICACAO_DIRETA").AsFloat(), 0);
     EXPECT_TRUE(c.agente.done());

@@ -114,11 +114,12 @@ TEST(ItensMaterial, RulesAreWrittenInOrderAndLockWhatTheyFill) {
     EXPECT_FALSE(c.campo("CREDITA_IPI").IsNull());
     EXPECT_FALSE(f.cbIpi->Enabled());
     EXPECT_EQ(c.campo("ALIQUOTA_PERCENTUAL_COFINS").AsFloat(), 7.6);
+    // The CST and rate exits recompute the unit cost themselves; the credit flags once more each.
     EXPECT_EQ(slotsDeRegra(f.Chamadas),
-              (std::vector<std::string>{"DBEdit20Enter", "DBEdit20Exit", "DBEdit4Enter", "DBEdit4Exit", "Valor_Unitario",
-                                        "DBEdit38Enter", "DBEdit38Exit", "DBEdit5Enter", "DBEdit5Exit", "DBEdit51Enter",
-                                        "DBEdit51Exit", "DBEdit53Enter", "DBEdit53Exit", "DBEdit54Enter", "DBEdit54Exit",
-                                        "Valor_Unitario"}));
+              (std::vector<std::string>{"DBEdit20Enter", "DBEdit20Exit", "Valor_Unitario", "DBEdit4Enter", "DBEdit4Exit",
+                                        "Valor_Unitario", "Valor_Unitario", "DBEdit38Enter", "DBEdit38Exit", "DBEdit5Enter",
+                                        "DBEdit5Exit", "Valor_Unitario", "DBEdit51Enter", "DBEdit51Exit", "DBEdit53Enter",
+                                        "DBEdit53Exit", "DBEdit54Enter", "DBEdit54Exit", "Valor_Unitario"}));
 }
 
 TEST(ItensMaterial, AFailingHandlerNamesTheTaxAndClearsTheRuleFields) {
@@ -186,7 +187,8 @@ TEST(ItensMaterial, RulesStayOffBeforeTheStartAndForReturns) {
         CenarioItem c;
         c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", k.inicio}});
         c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET DEVOLUCAO = :D", {{"D", k.devolucao}});
-        c.regraIcms({{"ALIQUOTA", 12}});
+        // A taxed CST keeps the rule's rate through the recomputation.
+        c.regraIcms({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ALIQUOTA", 12}});
         c.regraIpi({{"ALIQUOTA", 5}});
         c.regraPisCofins({{"ALIQUOTA_PIS", 1}});
         c.abreNovo();

@@ -104,7 +104,9 @@ TEST(ItensQuantidade, LookUpsAroundTheMaterial) {
                   {{"SEQUENCIAL_NATUREZA_OPERACAO", 1102}, {"CODIGO_TIPO_IMPOSTO", 3}, {"ALIQUOTA", 1.65}});
     c.fixture.row("KORVA_MAT.OBSERVACAO_IMPOSTO", {{"SEQUENCIAL_NATUREZA_OPERACAO", 1102}, {"CODIGO_TIPO_IMPOSTO", 4},
                                                    {"CODIGO_EMPRESA", 2}, {"ALIQUOTA", 7.6}});
-    const double chave = c.itemGravado({{"DIFERENCIAL_ALIQUOTA", 6}});
+    // The form works the difference out of the two rates when it shows the item.
+    const double chave =
+        c.itemGravado({{"DIFERENCIAL_ALIQUOTA", 6}, {"ALIQUOTA_ICMS_INTERNO", 18}, {"ALIQUOTA_ESTADO_ORIGEM", 12}});
     c.abreItem(chave);
     auto& f = c.tela();
     EXPECT_FALSE(f.MaterialFamiliaCombustivel());

@@ -1,0 +1,201 @@
+// What the database does for the item screens: the base and the value of the ICMS rate difference
+// (DIFAL) per calculation form, the social-security retentions of a service item, the item's financial
+// distribution and its assets. Money is rounded to cents as the database's ROUND does.
+#include "database/routines/Routines.h"
+#include "platform/db/Formats.h"
+#include "platform/db/Routines.h"
+#include "platform/db/Session.h"
+
+namespace database::routines {
+
+namespace {
+
+double numero(const db::Value& v) { return v.isNull() ? 0 : v.asDouble(); }
+
+double centavos(double v) { return db::fmt::roundDecimal(v, 2); }
+
+// "U" (single base) and an empty form take the goods value as the base; any other form is the double
+// base: the goods value without the origin state's ICMS, grossed up by the internal rate (the ICMS of
+// the destination is part of its own base). A released base is the one the user typed.
+db::Value baseDifAliquota(db::Session&, std::vector<db::Value>& a) {
+  const std::string forma = a[0].isNull() ? "" : a[0].asString();
+  const double mercadoria = numero(a[1]);
+  const double origem = numero(a[3]);
+  const double interno = numero(a[4]);
+  if (numero(a[5]) == 1) return db::Value(numero(a[6]));
+  if (forma.empty() || forma == "U" || interno >= 100) return db::Value(centavos(mercadoria));
+  return db::Value(centavos((mercadoria - mercadoria * origem / 100) / (1 - interno / 100)));
+}
+
+// Single base: the base times the rate difference. Double base: the internal ICMS of the base less the
+// origin state's ICMS of the goods value, never below 0.
+db::Value valorDifAliquota(db::Session&, std::vector<db::Value>& a) {
+  const std::string forma = a[0].isNull() ? "" : a[0].asString();
+  const double mercadoria = numero(a[1]);
+  const double base = numero(a[2]);
+  const double diferencial = numero(a[3]);
+  const double interno = numero(a[4]);
+  const double origem = numero(a[5]);
+  if (forma.empty() || forma == "U") return db::Value(centavos(base * diferencial / 100));
+  const double valor = centavos(base * interno / 100 - mercadoria * origem / 100);
+  return db::Value(valor < 0 ? 0.0 : valor);
+}
+
+// Principal retention: base times rate. Additional retention: the special-retirement bases of 15, 20
+// and 25 years, each times its rate, summed. Both in cents, written into the in/out parameters.
+db::Value impostosPrevidencia(db::Session&, std::vector<db::Value>& a) {
+  a[2] = db::Value(centavos(numero(a[0]) * numero(a[1]) / 100));
+  a[9] = db::Value(centavos(numero(a[3]) * numero(a[4]) / 100 + numero(a[5]) * numero(a[6]) / 100 +
+                            numero(a[7]) * numero(a[8]) / 100));
+  return {};
+}
+
+// Called with the item's old and new shares (the header's apportionment), the lines follow them: the
+// difference (more expenses, less discount) goes to the last line, the one the user added last, and
+// the others keep what the user gave them. An item without lines has nothing to move.
+db::Value moveDistribuicaoPelaDiferenca(db::Session& s, std::vector<db::Value>& a) {
+  const double diferenca = (numero(a[4]) - numero(a[2])) - (numero(a[3]) - numero(a[1]));
+  if (diferenca == 0) return {};
+  const auto item = s.query("SELECT SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO FROM KORVA_MAT.ITEM_ENTRADA"
+                            " WHERE SEQUENCIAL_ITEM_ENTRADA = :I",
+                            {{"I", a[0]}});
+  if (item.empty()) return {};
+  const db::Params chave{{"S", item.rows[0][0]}, {"M", item.rows[0][1]}, {"A", item.rows[0][2]}};
+  const db::Value ultima = s.scalar(
+      "SELECT MAX(ID_OBJETO_CUSTO_ITEM_ENTRADA) FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S"
+      " AND CODIGO_MATERIAL = :M AND CODIGO_ALMOXARIFADO = :A",
+      chave);
+  if (ultima.isNull()) return {};
+  s.execute("UPDATE KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = NVL(VALOR, 0) + :D WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = :U",
+            {{"D", diferenca}, {"U", ultima}});
+  return {};
+}
+
+// The item's distribution rows (its note, material and stock room) share the item's value out in the
+// proportions of their current values (equally when these add up to 0), in cents, the last row taking
+// the rest. The value is the goods value less the note-discount share plus the expense share and the
+// freight. An item without rows keeps none.
+db::Value atualizarDistribuicao(db::Session& s, std::vector<db::Value>& a) {
+  const auto item = s.query(
+      "SELECT SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, NVL(VALOR_MERCADORIA, 0),"
+      " NVL(DESCONTO_NOTA, 0), NVL(DESPESAS_ACESSORIAS, 0), NVL(VALOR_FRETE, 0)"
+      " FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :I",
+      {{"I", a[0]}});
+  if (item.empty()) return {};
+  if (!a[1].isNull() && !a[2].isNull() && !a[3].isNull() && !a[4].isNull()) return moveDistribuicaoPelaDiferenca(s, a);
+  const auto& r = item.rows[0];
+  const double desconto = a[3].isNull() ? numero(r[4]) : numero(a[3]);
+  const double despesas = a[4].isNull() ? numero(r[5]) : numero(a[4]);
+  const double valor = centavos(numero(r[3]) - desconto + despesas + numero(r[6]));
+  const db::Params chave{{"N", r[0]}, {"M", r[1]}, {"A", r[2]}};
+  const auto linhas = s.query(
+      "SELECT ID_OBJETO_CUSTO_ITEM_ENTRADA, NVL(VALOR, 0) FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA"
+      " WHERE SEQUENCIAL_NOTA_ENTRADA = :N AND CODIGO_MATERIAL = :M AND CODIGO_ALMOXARIFADO = :A"
+      " ORDER BY ID_OBJETO_CUSTO_ITEM_ENTRADA",
+      chave);
+  if (linhas.empty()) return {};
+  double soma = 0;
+  for (const auto& l : linhas.rows) soma += numero(l[1]);
+  double dado = 0;
+  for (std::size_t i = 0; i < linhas.rows.size(); ++i) {
+    const auto& l = linhas.rows[i];
+    const double parte = i + 1 == linhas.rows.size() ? centavos(valor - dado)
+                         : soma != 0                  ? centavos(valor * numero(l[1]) / soma)
+                                                      : centavos(valor / double(linhas.rows.size()));
+    dado += parte;
+    s.execute("UPDATE KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = :V WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = :ID",
+              {{"V", parte}, {"ID", l[0]}});
+  }
+  return {};
+}
+
+// One asset row per unit of the item: the missing ones are added (keys from KORVA_FIS.SQ_BEM).
+db::Value geraItemEntradaBem(db::Session& s, std::vector<db::Value>& a) {
+  const auto existentes =
+      s.scalar("SELECT COUNT(*) FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", a[0]}}).asInt();
+  for (auto n = existentes; n < std::int64_t(numero(a[1])); ++n)
+    s.execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, SEQUENCIAL_ITEM_ENTRADA) VALUES (KORVA_FIS.SQ_BEM.NEXTVAL, :I)",
+              {{"I", a[0]}});
+  return {};
+}
+
+// The assets beyond the item's stored stock quantity (the last ones) go.
+db::Value excluirBem(db::Session& s, std::vector<db::Value>& a) {
+  const double quantidade = numero(s.scalar(
+      "SELECT NVL(QUANTIDADE_UND, 0) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", a[0]}}));
+  const auto bens = s.query("SELECT ID_BEM FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :I ORDER BY ID_BEM",
+                            {{"I", a[0]}});
+  for (std::size_t i = std::size_t(quantidade < 0 ? 0 : quantidade); i < bens.rows.size(); ++i)
+    s.execute("DELETE FROM KORVA_FIS.BEM WHERE ID_BEM = :B", {{"B", bens.rows[i][0]}});
+  return {};
+}
+
+// The initial code and the next ones: the last run of digits counts up, keeping its width ("B-0099"
+// then "B-0100"); a code without digits gets a number appended.
+std::string codigoSeguinte(const std::string& codigo, std::int64_t passo) {
+  auto fim = codigo.find_last_of("0123456789");
+  if (fim == std::string::npos) return codigo + std::to_string(passo);
+  auto inicio = codigo.find_last_not_of("0123456789", fim);
+  inicio = inicio == std::string::npos ? 0 : inicio + 1;
+  const std::string digitos = codigo.substr(inicio, fim - inicio + 1);
+  std::string n = std::to_string(std::stoll(digitos) + passo);
+  if (n.size() < digitos.size()) n.insert(0, digitos.size() - n.size(), '0');
+  return codigo.substr(0, inicio) + n + codigo.substr(fim + 1);
+}
+
+// The item's assets replaced by one per unit, numbered from the initial code, with its description,
+// category, unit value and cost object.
+db::Value incluirBem(db::Session& s, std::vector<db::Value>& a) {
+  const db::Value& item = a[2];
+  s.execute("DELETE FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", item}});
+  const std::string inicial = a[18].isNull() ? "" : a[18].asString();
+  const auto quantidade = std::int64_t(numero(a[1]));
+  for (std::int64_t i = 0; i < quantidade; ++i)
+    s.execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, SEQUENCIAL_ITEM_ENTRADA, CODIGO_BEM, DESCRICAO, COMPLEMENTO, ID_CATEGORIA,"
+              " VALOR_AQUISICAO, CODIGO_OBJETO_CUSTO) VALUES (KORVA_FIS.SQ_BEM.NEXTVAL, :I, :C, :D, :CO, :CAT, :V, :O)",
+              {{"I", item}, {"C", codigoSeguinte(inicial, i)}, {"D", a[3]}, {"CO", a[4]}, {"CAT", a[5]},
+               {"V", a[8]}, {"O", a[13]}});
+  return {};
+}
+
+}  // namespace
+
+void registerPkgItemEntradaImpostos() {
+  auto& r = db::Routines::global();
+  r.addFunction("KORVA_MAT.PKG_ITEM_ENTRADA.CALCULA_BASE_DIF_ALIQUOTA",
+                {db::in("P_FORMA_CALCULO_DIFAL"), db::in("P_VALOR_MERCADORIA"), db::in("P_DIFERENCIAL_ALIQUOTA"),
+                 db::in("P_ALIQUOTA_ESTADO_ORIGEM"), db::in("P_ALIQUOTA_ICMS_INTERNO"),
+                 db::in("P_LIBERA_BASE_DIF_ALIQUOTA"), db::in("P_BASE_DIFERENCIAL_ALIQUOTA")},
+                baseDifAliquota);
+  r.addFunction("KORVA_MAT.PKG_ITEM_ENTRADA.CALCULA_VALOR_DIF_ALIQUOTA",
+                {db::in("P_FORMA_CALCULO_DIFAL"), db::in("P_VALOR_MERCADORIA"), db::in("P_BASE_DIFERENCIAL_ALIQUOTA"),
+                 db::in("P_DIFERENCIAL_ALIQUOTA"), db::in("P_ALIQUOTA_ICMS_INTERNO"), db::in("P_ALIQUOTA_ESTADO_ORIGEM")},
+                valorDifAliquota);
+  r.addProcedure("KORVA_MAT.PKG_ITEM_ENTRADA.CALCULAR_IMPOSTOS_PREVIDENCIA",
+                 {db::in("P_BASE_CALCULO"), db::in("P_ALIQUOTA"), db::inOut("P_RETENCAO_PRINCIPAL"),
+                  db::in("P_BASE_15_ANOS"), db::in("P_ALIQUOTA_15_ANOS"), db::in("P_BASE_20_ANOS"),
+                  db::in("P_ALIQUOTA_20_ANOS"), db::in("P_BASE_25_ANOS"), db::in("P_ALIQUOTA_25_ANOS"),
+                  db::inOut("P_RETENCAO_ADICIONAL")},
+                 impostosPrevidencia);
+  const db::Value nulo;
+  r.addProcedure("KORVA_MAT.PKG_ITEM_ENTRADA.ATUALIZAR_DISTRIBUICAO_FINANC",
+                 {db::in("P_SEQUENCIAL_ITEM_ENTRADA"), {"P_OLD_DESCONTO_NOTA", db::ParamMode::In, nulo},
+                  {"P_OLD_DESPESAS_ACESSORIAS", db::ParamMode::In, nulo}, {"P_NEW_DESCONTO_NOTA", db::ParamMode::In, nulo},
+                  {"P_NEW_DESPESAS_ACESSORIAS", db::ParamMode::In, nulo}},
+                 atualizarDistribuicao);
+  r.addProcedure("KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM",
+                 {db::in("P_SEQUENCIAL_ITEM_ENTRADA"), db::in("P_QUANTIDADE")}, geraItemEntradaBem);
+  r.addProcedure("KORVA_MAT.PKG_ITEM_ENTRADA.EXCLUIR_BEM", {db::in("P_SEQUENCIAL_ITEM_ENTRADA")}, excluirBem);
+  std::vector<db::RoutineParam> bem;
+  for (const char* n :
+       {"P_SEQUENCIAL_NOTA_ENTRADA", "P_QUANTIDADE", "P_SEQUENCIAL_ITEM_ENTRADA", "P_DESCRICAO_BEM", "P_COMPLEMENTO_BEM",
+        "P_ID_CATEGORIA_BEM", "P_ID_MARCA_BEM", "P_ID_MODELO_BEM", "P_VALOR_TOTAL", "P_VALOR_BASE_DEPRECIACAO_BEM",
+        "P_VIDA_UTIL_BEM", "P_TAXA_DEPRECIACAO_BEM", "P_VALOR_DEPRECIACAO_ACUMULADA", "P_CODIGO_OBJETO_CUSTO_BEM",
+        "P_ID_LOCAL_BEM", "P_RESPONSAVEL_BEM", "P_ID_BEM", "P_OBSERVACAO_LOCAL_BEM", "P_CODIGO_BEM_INICIAL",
+        "P_VALOR_BASE_CIAP", "P_CREDITA_PIS", "P_ALIQUOTA_PIS", "P_CREDITA_COFINS", "P_ALIQUOTA_COFINS", "P_ID_AGREGADO",
+        "P_NUMERO_PARCELA_CIAP_BEM", "P_VALOR_ORIGINAL_CIAP_BEM"})
+    bem.push_back(db::in(n));
+  r.addProcedure("KORVA_MAT.PKG_ITEM_ENTRADA.INCLUIR_BEM", std::move(bem), incluirBem);
+}
+
+}  // namespace database::routines

@@ -1,0 +1,1093 @@
+// The item form's value block, its CFOP and ICMS CST, the tax recomputation, the stock-credit and
+// direct-application boxes, the books observation and the DIFAL: the handlers keep their names and
+// delegate the computations to the item tax engine, which the first-generation form shares.
+#include <set>
+
+#include "invoices/items/U_NotaEntradaRotinas.h"
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoices/items/engine/DifalItem.h"
+#include "invoices/items/engine/LinhaImposto.h"
+#include "invoices/items/engine/ValoresItem.h"
+#include "platform/data/FormatSettings.h"
+#include "platform/data/Rounding.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA_Consultas.h"
+#include "shell/U_KORVA_Controles.h"
+#include "shell/forms/C_PesquisaGlobal2.h"
+
+namespace invoices {
+
+namespace {
+
+double numero(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
+
+void habilita(ui::Control* c, bool sim, ui::Color desabilitada = ui::clMenu) {
+    c->SetEnabled(sim);
+    c->Color_ = sim ? ui::clWindow : desabilitada;
+}
+
+void foca(ui::Control* c) {
+    if (c->CanFocus()) c->SetFocus();
+}
+
+bool editando(const data::DataSet& ds) {
+    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
+}
+
+// A data-aware box set from code: its column takes the value and the box follows it (no click).
+void marca(ui::DBCheckBox& c, bool marcada) {
+    data::Field* f = c.Field();
+    if (f && editando(f->GetDataSet()))
+        f->SetAsString(marcada ? "1" : "0");
+    else
+        c.SetChecked(marcada);
+}
+
+void refusa(ui::Control* foco, const std::string& texto) {
+    ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
+    foca(foco);
+    ui::Abort();
+}
+
+std::string aparado(const std::string& s) {
+    const auto i = s.find_first_not_of(' ');
+    if (i == std::string::npos) return "";
+    return s.substr(i, s.find_last_not_of(' ') - i + 1);
+}
+
+}  // namespace
+
+// --- the form's side of the recomputation ----------------------------------------------------------
+
+class TF_Nota_Entrada_Detalhe_Item_Novo::TelaSituacaoForm : public motor::TelaSituacao {
+public:
+    explicit TelaSituacaoForm(TF_Nota_Entrada_Detalhe_Item_Novo& f) : f_(f) {}
+    bool Automatico() override { return f_.vImpostoEntradaAutomatico; }
+    bool CategoriaTransferenciaOuRegime() override { return f_.categoriaTransferenciaOuRegime(); }
+    double RegimeEspecial() override { return f_.categoria("POSSUI_REGIME_ESPECIAL"); }
+    double AliquotaDigitada() override { return f_.aliq_New; }
+    bool NaoConsideraDesconto() override { return f_.cbNaoConsideraDesconto->Checked(); }
+    double DescontosNota() override {
+        ui::Component* c = f_.cabecalho_.Tela() ? f_.cabecalho_.Tela()->FindComponent("DBEdit8") : nullptr;
+        auto* edit = dynamic_cast<ui::Control*>(c);
+        const double descontos = numero(f_.nota().FieldByName("DESCONTOS"));
+        return edit && edit->Enabled() && descontos != 0 ? descontos : 0;
+    }
+    void EdicoesDifal(bool fe, bool automatico) override {
+        if (!automatico) {
+            if (fe) {
+                for (ui::Control* c : {static_cast<ui::Control*>(f_.DBEdit37), static_cast<ui::Control*>(f_.Edt_AliquotaEstadoOrigem)})
+                    habilita(c, true);
+                habilita(f_.DBEdit45, false, ui::clInactiveBorder);
+            } else {
+                for (ui::Control* c : {static_cast<ui::Control*>(f_.DBEdit45), static_cast<ui::Control*>(f_.DBEdit37),
+                                       static_cast<ui::Control*>(f_.Edt_AliquotaEstadoOrigem)})
+                    habilita(c, false, ui::clInactiveBorder);
+            }
+        }
+        habilita(f_.DBEditBASEDIFERENCIAL, fe, ui::clInactiveBorder);
+        f_.CKLIBERABASEDIF->SetEnabled(fe);
+    }
+    void EdicaoReducao(bool abre) override { habilita(f_.DBEdit16, abre); }
+    void GruposSubstituicao(bool comCredito, bool retido, bool automatico) override {
+        f_.gbAproveitamentoCredito->SetEnabled(comCredito);
+        habilita(f_.DbEdtBaseAproveitamentoICMSST, comCredito);
+        habilita(f_.DbEdtValorAproveitamentoICMSST, comCredito);
+        habilita(f_.DbEdtAliquotaAproveitamentoICMSST, comCredito && !automatico);
+        habilita(f_.DbEdtAliquotaRedAproveitamentoICMSST, comCredito && !automatico);
+        f_.gbSemAproveitamentoCredito->SetEnabled(!comCredito);
+        f_.DBLCBFormatoICMSST->SetEnabled(!comCredito);
+        const bool abreRetido = !comCredito && retido;
+        f_.DbEdtValorICMSSTRetido->SetDataField(abreRetido ? "VALOR_ICMS_ST_RETIDO" : "VALOR_ICMS_ST");
+        for (ui::DBEdit* e : {f_.DbEdtBaseICMSSTRetido, f_.DbEdtAliquotaICMSSTRetido, f_.DbEdtAliquotaRedICMSSTRetido,
+                              f_.DbEdtValorICMSSTRetido})
+            habilita(e, abreRetido);
+    }
+    void EdicaoDiferimento(const std::string& cst, int diferimento) override {
+        if (editando(f_.item())) {
+            shell::HabilitaCampoDiferimento(cst, *f_.edtIcmsDiferido, diferimento);
+        } else {
+            f_.edtIcmsDiferido->SetEnabled(diferimento == 1);
+            f_.edtIcmsDiferido->Color_ = diferimento == 1 ? ui::clWhite : ui::clMenu;
+        }
+    }
+    void CaixasCredito(bool icms, bool st, bool ipi, bool pisCofins) override {
+        const std::pair<ui::DBCheckBox*, bool> caixas[] = {
+            {f_.cbIcms, icms}, {f_.CBICMSST, st}, {f_.cbIpi, ipi}, {f_.cbPis, pisCofins}, {f_.cbCofins, pisCofins}};
+        for (const auto& [caixa, marcada] : caixas) {
+            marca(*caixa, marcada);
+            if (caixa->OnClick) caixa->OnClick(caixa);
+        }
+    }
+    void AtualizaDiferencialAliquota() override {
+        data::DataSet& i = f_.item();
+        const bool preenchidos = !aparado(i.FieldByName("CODIGO_MATERIAL").AsString()).empty() &&
+                                 !aparado(i.FieldByName("ID_CLASSIFICACAO_FISCAL").AsString()).empty() &&
+                                 !aparado(i.FieldByName("CODIGO_NATUREZA_OPERACAO").AsString()).empty() &&
+                                 !aparado(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString()).empty();
+        if (preenchidos && editando(i) && !f_.fechadaOuEmAnalise()) f_.atualizaDiferencialAliquota();
+    }
+    void BasePisCofinsExclusao(double m, double e, double d, double fr) override {
+        f_.calculaBasePisCofinsExclusao(m, e, d, fr);
+    }
+
+private:
+    TF_Nota_Entrada_Detalhe_Item_Novo& f_;
+};
+
+// --- wiring --------------------------------------------------------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosImpostos() {
+    Politica = &motor::PoliticaAtual();
+    auto saida = [](ui::Control* c, std::function<void()> h) { c->OnExit = [h](ui::Component*) { h(); }; };
+    auto entrada = [](ui::Control* c, std::function<void()> h) { c->OnEnter = [h](ui::Component*) { h(); }; };
+    auto clique = [](ui::Control* c, std::function<void()> h) { c->OnClick = [h](ui::Component*) { h(); }; };
+    auto f3 = [](ui::Control* c, ui::Control* botao) {
+        c->OnKeyDown = [botao](ui::Component*, int& key, unsigned) {
+            if (key == 114 && botao->Enabled()) botao->Click();
+        };
+    };
+    entrada(DBEdit3, [this] { DBEdit3Enter(); });
+    saida(DBEdit3, [this] { DBEdit3Exit(); });
+    entrada(DBEdit12, [this] { DBEdit12Enter(); });
+    saida(DBEdit12, [this] { DBEdit12Exit(); });
+    entrada(DBEdit17, [this] { DBEdit17Enter(); });
+    saida(DBEdit17, [this] { DBEdit17Exit(); });
+    entrada(DBEdit14, [this] { DBEdit14Enter(); });
+    saida(DBEdit14, [this] { DBEdit14Exit(); });
+    entrada(DBEdit15, [this] { DBEdit15Enter(); });
+    saida(DBEdit15, [this] { DBEdit15Exit(); });
+    entrada(DBEdit4, [this] { DBEdit4Enter(); });
+    saida(DBEdit4, [this] { DBEdit4Exit(); });
+    entrada(DBEdit5, [this] { DBEdit5Enter(); });
+    saida(DBEdit5, [this] { DBEdit5Exit(); });
+    entrada(edtAliquotaDesoneracao, [this] { Edt_AliquotaDesoneracaoEnter(); });
+    saida(edtAliquotaDesoneracao, [this] { Edt_AliquotaDesoneracaoExit(); });
+    entrada(Edt_AliquotaEstadoOrigem, [this] { Edt_AliquotaEstadoOrigemEnter(); });
+    saida(Edt_AliquotaEstadoOrigem, [this] { Edt_AliquotaEstadoOrigemExit(); });
+    entrada(Edt_BaseCalculoCofins, [this] { Edt_BaseCalculoCofinsEnter(); });
+    saida(Edt_BaseCalculoCofins, [this] { Edt_BaseCalculoCofinsExit(); });
+    entrada(Edt_ValorIcmsDestacadoNfe, [this] { Edt_ValorIcmsDestacadoNfeEnter(); });
+    saida(Edt_ValorIcmsDestacadoNfe, [this] { Edt_ValorIcmsDestacadoNfeExit(); });
+    saida(edtIcmsDiferido, [this] { edtIcmsDiferidoExit(); });
+    clique(cbNaoConsideraDesconto, [this] { cbNaoConsideraDescontoClick(); });
+    clique(cbxDifAliquota, [this] { cbxDifAliquotaClick(); });
+    saida(Edit1, [this] { Edit1Exit(); });
+
+    entrada(DBEdit18, [this] { DBEdit18Enter(); });
+    saida(DBEdit18, [this] { DBEdit18Exit(); });
+    f3(DBEdit18, b_cfop);
+    clique(b_cfop, [this] { b_cfopClick(); });
+    entrada(DBEdit20, [this] { DBEdit20Enter(); });
+    saida(DBEdit20, [this] { DBEdit20Exit(); });
+    f3(DBEdit20, b_STributaria);
+    DBEdit20->OnKeyPress = [this](ui::Component*, char& key) { DBEdit20KeyPress(key); };
+    clique(b_STributaria, [this] { b_STributariaClick(); });
+    clique(cbIcms, [this] { cbCreditoClick(*cbIcms, "CREDITA_ICMS"); });
+    clique(cbIpi, [this] { cbCreditoClick(*cbIpi, "CREDITA_IPI"); });
+    clique(cbPis, [this] { cbCreditoClick(*cbPis, "CREDITA_PIS"); });
+    clique(cbCofins, [this] { cbCreditoClick(*cbCofins, "CREDITA_COFINS"); });
+    clique(CBICMSST, [this] { cbCreditoClick(*CBICMSST, "CREDITA_ICMS_ST"); });
+    clique(chkObsLivros, [this] { dbCheckImprimeObsLivrosClick(); });
+    clique(b_cst_obsicms, [this] { b_cst_obsicmsClick(); });
+    saida(edtObsCst, [this] { DBEditCSTOBSExit(); });
+    f3(edtObsCst, b_cst_obsicms);
+    PageControl2->OnChange = [this](ui::Component*) { PageControl4Change(); };
+
+    entrada(DBEdit37, [this] { DBEdit37Enter(); });
+    saida(DBEdit37, [this] { DBEdit37Exit(); });
+    saida(DBEditBASEDIFERENCIAL, [this] { DBEditBASEDIFERENCIALExit(); });
+    clique(CKLIBERABASEDIF, [this] { CKLIBERABASEDIFClick(); });
+    clique(btnCalcularDifal, [this] { btnCalcularDifalClick(); });
+    saida(edtDifaValorCombatePobreza, [this] { edtDifaValorCombatePobrezaExit(); });
+    TS_DIFAL->OnShow = [this](ui::Component*) { foca(edtDifaBaseCalcUFTermino); };
+
+    // The handlers the form's other steps run by name.
+    Slots["Valor_Total_Item"] = [this] { Valor_Total_Item(); };
+    Slots["Valor_Total"] = [this] { Valor_Total(); };
+    Slots["DBEdit18Enter"] = [this] { DBEdit18Enter(); };
+    Slots["DBEdit18Exit"] = [this] { DBEdit18Exit(); };
+    Slots["DBEdit20Enter"] = [this] { DBEdit20Enter(); };
+    Slots["DBEdit20Exit"] = [this] { DBEdit20Exit(); };
+    Slots["DBEdit4Enter"] = [this] { DBEdit4Enter(); };
+    Slots["DBEdit4Exit"] = [this] { DBEdit4Exit(); };
+    Slots["DBEdit5Enter"] = [this] { DBEdit5Enter(); };
+    Slots["DBEdit5Exit"] = [this] { DBEdit5Exit(); };
+    Slots["edtIcmsDiferidoExit"] = [this] { edtIcmsDiferidoExit(); };
+    Slots["configuraAbaDifal"] = [this] { configuraAbaDifal(); };
+    Slots["calculaDiferencialAliquota"] = [this] { calculaDiferencialAliquota(); };
+    Slots["cbLiberaBaseDifalClick"] = [this] { CKLIBERABASEDIFClick(); };
+    Slots["DBCheckBoxAplicacaoDiretaClick"] = [this] { cbTipoAplicacaoClick(); };
+    Slots["chkObsLivrosClick"] = [this] { dbCheckImprimeObsLivrosClick(); };
+}
+
+double TF_Nota_Entrada_Detalhe_Item_Novo::categoria(const char* coluna) {
+    const data::Variant chave = nota().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value();
+    if (!Q_Categoria.Active() || Q_Categoria.ParamByName("sequencial_categoria_entrada").Value() != chave) {
+        Q_Categoria.Close();
+        Q_Categoria.ParamByName("sequencial_categoria_entrada").SetValue(chave);
+        Q_Categoria.Open();
+    }
+    return Q_Categoria.IsEmpty() ? 0 : numero(Q_Categoria.FieldByName(coluna));
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::categoriaTransferenciaOuRegime() {
+    return categoria("NOTA_TRANSFERENCIA_ICMS") == 1 || categoria("POSSUI_REGIME_ESPECIAL") == 1;
+}
+
+// --- values and rounding -------------------------------------------------------------------------
+
+double TF_Nota_Entrada_Detalhe_Item_Novo::Redonda(double VR, int casasDecimais) { return motor::Redonda(VR, casasDecimais); }
+
+double TF_Nota_Entrada_Detalhe_Item_Novo::RedondaValores(double Vr, int Casas) { return data::RedondaValores(Vr, Casas); }
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Total_Item() {
+    Traco("Valor_Total_Item");
+    motor::LinhaDataSet linha(cabecalho_.Q_Item_Entrada());
+    if (motor::ValorTotalItem(linha)) foca(DBEdit17);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Total() {
+    Traco("Valor_Total");
+    motor::LinhaDataSet linha(item());
+    old_total_item = new_total_item;
+    new_total_item = motor::ValorTotal(linha);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario_Item() {
+    motor::LinhaDataSet linha(cabecalho_.Q_Item_Entrada());
+    motor::ValorUnitarioItem(linha);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario() {
+    Traco("Valor_Unitario");
+    data::DataSet* tabela = DetailGridBase::MainTable;
+    if (!tabela || !tabela->Active() || !editando(*tabela)) return;
+    motor::LinhaDataSet linha(*tabela);
+    motor::LinhaDataSet linhaNota(nota());
+    Custo_medio_unit_old = linha.Numero("VALOR_UNITARIO");
+    const double custo = motor::CustoMedioUnitario(linha, linhaNota, linha.Numero("CODIGO_MATERIAL"), *Politica,
+                                                   [this] { atualizaDiferencialAliquota(); });
+    linha.Grava("VALOR_UNITARIO", custo);
+    Custo_medio_unit_new = custo;
+    if (custo > 0) Slot("AtualizaBaseDepreciacaoBem");
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::configurarCampoDesconto(double sequencial_item_entrada, double desconto_item,
+                                                                const std::string& gravar_valor) {
+    Traco("configurarCampoDesconto");
+    const double total = motor::DescontoItensNota(numero(nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA")),
+                                                  sequencial_item_entrada, desconto_item);
+    if (ui::Form* tela = cabecalho_.Tela())
+        if (auto* edit = dynamic_cast<ui::Control*>(tela->FindComponent("DBEdit8"))) habilita(edit, total == 0);
+    if (gravar_valor == "S") {
+        if (!editando(nota())) nota().Edit();
+        nota().FieldByName("DESCONTOS").SetAsFloat(total);
+    }
+    return true;
+}
+
+double TF_Nota_Entrada_Detalhe_Item_Novo::BuscaAliquotaPisCofins(data::DataSet& QueryItem, int Imposto) {
+    double presumido = 0;
+    try {
+        data::Query q("Q_CreditoPresumido");
+        q.SQL().SetText(
+            "SELECT /*PRG #1757*/ NVL(cp.credito_presumido_pis_cofins,cm.credito_presumido_pis_cofins) CREDITO\n"
+            "  FROM KORVA_MAT.MATERIAL m\n"
+            "  LEFT JOIN KORVA_VEN.PRODUTO p ON p.codigo_material = m.codigo_material\n"
+            "  LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL cp ON cp.id_classificacao_fiscal = p.id_classificacao_fiscal\n"
+            "  LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL cm ON cm.id_classificacao_fiscal = m.id_classificacao_fiscal\n"
+            " WHERE m.codigo_material = :codigo_material");
+        q.ParamByName("codigo_material").SetAsFloat(numero(QueryItem.FieldByName("CODIGO_MATERIAL")));
+        q.Open();
+        if (!q.IsEmpty()) presumido = numero(q.FieldByName("CREDITO")) / 100;
+    } catch (const std::exception&) {
+        presumido = 0;
+    }
+    double aliquota = 0;
+    try {
+        aliquota = BuscaAliquotaObservacaoImposto(Imposto, numero(QueryItem.FieldByName("CODIGO_NATUREZA_OPERACAO")),
+                                                  numero(QueryItem.FieldByName("CODIGO_EMPRESA")));
+    } catch (const std::exception&) {
+        aliquota = 0;
+    }
+    return presumido > 0 ? presumido * aliquota / 100 : aliquota / 100;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::BuscaAliquotaPisCofins(int imposto) {
+    Traco("BuscaAliquotaPisCofins");
+    data::DataSet& i = cabecalho_.Q_Item_Entrada();
+    const double aliquota = BuscaAliquotaPisCofins(i, imposto);
+    if (!editando(i)) return;
+    if (imposto == 3) i.FieldByName("ALIQUOTA_PIS").SetAsFloat(aliquota);
+    if (imposto == 4) i.FieldByName("ALIQUOTA_COFINS").SetAsFloat(aliquota);
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::BuscaBaseICMS() {
+    return motor::BuscaBaseICMS(numero(item().FieldByName("SEQUENCIAL_NOTA_ENTRADA")));
+}
+
+// The release boxes hand their values back: a checked box is unchecked (its column with it), and its
+// click handler runs either way.
+void TF_Nota_Entrada_Detalhe_Item_Novo::Libera(ui::DBCheckBox& caixa) {
+    if (caixa.Checked()) {
+        caixa.SetChecked(false);
+        marca(caixa, false);
+    }
+    Slot(&caixa == cbLiberaDesoneracao ? "LiberaDesoneracaoClick" : "LiberaValorClick");
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::LiberaSeis(bool desoneracao) {
+    for (ui::DBCheckBox* c : {cbLiberaBaseIcms, cbLiberaIcms, cbLiberaIpi, cbLiberaCofins, cbLiberaPis, cbLiberaIss})
+        Libera(*c);
+    if (desoneracao) Libera(*cbLiberaDesoneracao);
+}
+
+motor::FlagsSituacao TF_Nota_Entrada_Detalhe_Item_Novo::FlagsA(bool mudou) {
+    motor::FlagsSituacao f;
+    f.atualiza_base = !cbLiberaBaseIcms->Checked();
+    f.atualiza_valor_imposto = !cbLiberaIcms->Checked();
+    f.atualiza_base_ipi = mudou;
+    f.atualiza_valor_ipi = !cbLiberaIpi->Checked();
+    f.atualiza_base_pis_cofins = mudou;
+    f.atualiza_base_iss = mudou;
+    f.atualiza_valor_pis = !cbLiberaPis->Checked();
+    f.atualiza_valor_cofins = !cbLiberaCofins->Checked();
+    f.atualiza_valor_iss = !cbLiberaIss->Checked();
+    return f;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Recalcula(const motor::FlagsSituacao& flags) {
+    data::DataSet& i = item();
+    verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
+                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), flags);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::RecalculaA(bool mudou) { Recalcula(FlagsA(mudou)); }
+
+namespace {
+
+bool usavel(const ui::Control* c) { return c->Enabled() && !c->ReadOnly; }
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit3Enter() {
+    verificaBoletimNotaEntrada();
+    valor_unitario_Old = numero(item().FieldByName("VALOR_UNITARIO_ITEM"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit3Exit() {
+    if (!usavel(DBEdit3)) return;
+    valor_unitario_new = numero(item().FieldByName("VALOR_UNITARIO_ITEM"));
+    Valor_Total_Item();
+    Valor_Total();
+    Valor_Unitario();
+    const bool mudou = valor_unitario_new != valor_unitario_Old;
+    if (mudou) LiberaSeis(true);
+    RecalculaA(mudou);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit12Enter() { desconto_Old = numero(item().FieldByName("PERCENTUAL_DESCONTO_ITEM")); }
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit12Exit() {
+    if (!usavel(DBEdit12)) return;
+    Valor_Total_Item();
+    Valor_Total();
+    Valor_Unitario();
+    desconto_New = numero(item().FieldByName("PERCENTUAL_DESCONTO_ITEM"));
+    const bool mudou = desconto_New != desconto_Old;
+    if (mudou) LiberaSeis(false);
+    RecalculaA(mudou);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit17Enter() { valorDescontoOld = numero(item().FieldByName("VALOR_DESCONTO_ITEM")); }
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit17Exit() {
+    if (!usavel(DBEdit17)) return;
+    valorDescontoNew = numero(item().FieldByName("VALOR_DESCONTO_ITEM"));
+    const bool mudou = valorDescontoNew != valorDescontoOld;
+    if (mudou) {
+        configurarCampoDesconto(numero(item().FieldByName("SEQUENCIAL_ITEM_ENTRADA")), valorDescontoNew, "S");
+        Valor_Total_Item();
+        Valor_Total();
+        Valor_Unitario();
+        LiberaSeis(false);
+    }
+    RecalculaA(mudou);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit14Enter() {
+    verificaBoletimNotaEntrada();
+    valor_total_Old = numero(item().FieldByName("VALOR_MERCADORIA"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit14Exit() {
+    if (!usavel(DBEdit14)) return;
+    Valor_Total();
+    if (cabecalho_.Estoque() == 1) {
+        Valor_Unitario();
+        Valor_Unitario_Item();
+    }
+    valor_total_New = numero(item().FieldByName("VALOR_MERCADORIA"));
+    const bool mudou = valor_total_New != valor_total_Old;
+    if (mudou) LiberaSeis(false);
+    RecalculaA(mudou);
+    ValorUnitarioAntigo = numero(item().FieldByName("VALOR_UNITARIO"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit15Enter() { valor_ipi_Old = numero(item().FieldByName("VALOR_IPI")); }
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit15Exit() {
+    if (!usavel(DBEdit15)) return;
+    Valor_Total();
+    Valor_Unitario();
+    valor_ipi_New = numero(item().FieldByName("VALOR_IPI"));
+    const bool mudou = valor_ipi_New != valor_ipi_Old;
+    if (mudou)
+        for (ui::DBCheckBox* c : {cbLiberaBaseIcms, cbLiberaIcms, cbLiberaIpi}) Libera(*c);
+    motor::FlagsSituacao f;
+    f.atualiza_base = !cbLiberaBaseIcms->Checked();
+    f.atualiza_valor_imposto = !cbLiberaIcms->Checked();
+    f.atualiza_base_ipi = mudou;
+    f.atualiza_valor_ipi = !cbLiberaIpi->Checked();
+    Recalcula(f);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit4Enter() {
+    Traco("DBEdit4Enter");
+    aliq_Old = numero(item().FieldByName("ICMS"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit4Exit() {
+    Traco("DBEdit4Exit");
+    Valor_Unitario();
+    aliq_New = numero(item().FieldByName("ICMS"));
+    if (aliq_New != aliq_Old) {
+        Libera(*cbLiberaIcms);
+        motor::FlagsSituacao f;
+        f.atualiza_valor_imposto = !cbLiberaIcms->Checked();
+        Recalcula(f);
+    }
+    if (categoriaTransferenciaOuRegime() && item().FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString() == "090") {
+        if (!vImpostoEntradaAutomatico) habilita(DBEdit4, true);
+        habilita(DBEdit43, true);
+        cbLiberaIcms->SetEnabled(true);
+    }
+    HabilitaDesoneracaoIcms(*edtAliquotaDesoneracao, *edtValorDesoneracao, *cbLiberaDesoneracao,
+                            categoria("POSSUI_REGIME_ESPECIAL"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit5Enter() {
+    Traco("DBEdit5Enter");
+    aliq_IPI_Old = numero(item().FieldByName("IPI"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit5Exit() {
+    Traco("DBEdit5Exit");
+    aliq_IPI_New = numero(item().FieldByName("IPI"));
+    if (aliq_IPI_New != aliq_IPI_Old) {
+        Libera(*cbLiberaIpi);
+        motor::FlagsSituacao f;
+        f.atualiza_valor_ipi = !cbLiberaIpi->Checked();
+        Recalcula(f);
+    }
+    Valor_Unitario();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_AliquotaDesoneracaoEnter() {
+    aliq_Desoneracao_Old = numero(item().FieldByName("ALIQUOTA_DESONERACAO"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_AliquotaDesoneracaoExit() {
+    aliq_Desoneracao_New = numero(item().FieldByName("ALIQUOTA_DESONERACAO"));
+    if (aliq_Desoneracao_New == aliq_Desoneracao_Old) return;
+    Libera(*cbLiberaDesoneracao);
+    motor::FlagsSituacao f;
+    f.atualiza_valor_desoneracao = !cbLiberaDesoneracao->Checked();
+    Recalcula(f);
+    Slot("calculaDesoneracaoIcms");
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_AliquotaEstadoOrigemEnter() {
+    aliq_estado_origem_old = numero(item().FieldByName("ALIQUOTA_ESTADO_ORIGEM"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_AliquotaEstadoOrigemExit() {
+    aliq_estado_origem_new = numero(item().FieldByName("ALIQUOTA_ESTADO_ORIGEM"));
+    if (aliq_estado_origem_new == aliq_estado_origem_old) return;
+    calculaDiferencialAliquota();
+    verificaDiferencialAliquota();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_BaseCalculoCofinsEnter() {
+    Base_Calculo_Cofins_old = numero(item().FieldByName("BASE_CALCULO_COFINS"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_BaseCalculoCofinsExit() {
+    Base_Calculo_Cofins_new = numero(item().FieldByName("BASE_CALCULO_COFINS"));
+    if (Base_Calculo_Cofins_new != Base_Calculo_Cofins_old) Libera(*cbLiberaCofins);
+    motor::FlagsSituacao f;
+    f.atualiza_valor_pis = !cbLiberaPis->Checked();
+    f.atualiza_valor_cofins = !cbLiberaCofins->Checked();
+    Recalcula(f);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_ValorIcmsDestacadoNfeEnter() {
+    Valor_Icms_Destacado_Nfe_Old = numero(item().FieldByName("VALOR_ICMS_DESTACADO_NFE"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_ValorIcmsDestacadoNfeExit() {
+    Valor_Icms_Destacado_Nfe_New = numero(item().FieldByName("VALOR_ICMS_DESTACADO_NFE"));
+    if (Valor_Icms_Destacado_Nfe_New == Valor_Icms_Destacado_Nfe_Old) return;
+    motor::FlagsSituacao f;
+    f.atualiza_base_pis_cofins = true;
+    f.atualiza_valor_pis = !cbLiberaPis->Checked();
+    f.atualiza_valor_cofins = !cbLiberaCofins->Checked();
+    Recalcula(f);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::edtIcmsDiferidoExit() {
+    Traco("edtIcmsDiferidoExit");
+    motor::FlagsSituacao f;
+    f.atualiza_valor_imposto = !cbLiberaIcms->Checked();
+    Recalcula(f);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::cbNaoConsideraDescontoClick() {
+    if (!Visible() || !editando(cabecalho_.Q_Item_Entrada())) return;
+    // The box's column follows at once, so that the recomputation reads the new choice.
+    marca(*cbNaoConsideraDesconto, cbNaoConsideraDesconto->Checked());
+    LiberaSeis(false);
+    motor::FlagsSituacao f;
+    f.pergunta = f.atualiza_base = f.atualiza_valor_imposto = f.atualiza_base_ipi = f.atualiza_valor_ipi =
+        f.atualiza_base_pis_cofins = f.atualiza_base_iss = f.atualiza_valor_pis = f.atualiza_valor_cofins =
+            f.atualiza_valor_iss = true;
+    Recalcula(f);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::cbxDifAliquotaClick() {
+    if (!emEdicao()) return;
+    item().FieldByName("CREDITA_DIFERENCIAL_ALIQUOTA").SetAsFloat(cbxDifAliquota->Checked() ? 1 : 0);
+    Valor_Unitario();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Edit1Exit() {
+    const std::string codigo = Edit1->Text();
+    if (codigo.empty()) return;
+    data::DataSet& i = item();
+    data::Query q("Q_MaterialFornecedor");
+    q.SQL().SetText(
+        "SELECT /*PRG #1757*/ M.NOME, M.CODIGO_MATERIAL\n"
+        "FROM KORVA_MAT.MATERIAL M, KORVA_MAT.MATERIAL_FORNECEDOR MF\n"
+        "WHERE MF.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
+        "AND   MF.CODIGO_FORNECEDOR           = :CODIGO_FORNECEDOR\n"
+        "AND   MF.CODIGO_MATERIAL_FORNECEDOR  = :CODIGO_MATERIAL_FORNECEDOR");
+    q.ParamByName("CODIGO_FORNECEDOR").SetValue(nota().FieldByName("CODIGO_FORNECEDOR").Value());
+    q.ParamByName("CODIGO_MATERIAL_FORNECEDOR").SetAsString(codigo);
+    q.Open();
+    if (!q.IsEmpty()) {
+        if (!i.FieldByName("CODIGO_MATERIAL").ReadOnly) {
+            i.FieldByName("NOME_MATERIAL").SetValue(q.FieldByName("NOME").Value());
+            i.FieldByName("CODIGO_MATERIAL").SetValue(q.FieldByName("CODIGO_MATERIAL").Value());
+        }
+        i.FieldByName("CODIGO_MATERIAL_FORNECEDOR").SetAsString(codigo);
+        foca(DBEdit19->Visible() ? DBEdit19 : DBEdit13);
+    } else {
+        ui::MessageDlg("Código Material Fornecedor não Cadastrado !", ui::mtError, {ui::mbOK});
+        foca(DBEdit1);
+    }
+    const data::Variant material = i.FieldByName("CODIGO_MATERIAL").Value();
+    try {
+        const data::Variant unidade =
+            shell::BuscaValorTabela("KORVA_MAT.Material", "Codigo_Unidade_Medida", "Codigo_Material", material);
+        i.FieldByName("UNIDADE_ENTRADA").SetValue(unidade);
+        i.FieldByName("DESC_UNIDADE_ENTRADA")
+            .SetValue(shell::BuscaValorTabela("KORVA_MAT.UNIDADE_MEDIDA", "DESCRICAO", "CODIGO_UNIDADE_MEDIDA", unidade));
+        i.FieldByName("codigo_material_fornecedor").SetAsString(codigo);
+    } catch (const std::exception&) {
+    }
+    try {
+        data::Query f("Q_UnidadeCompra");
+        f.SQL().SetText(
+            "SELECT /*PRG #1757*/ KORVA_MAT.F_UNIDADE_COMPRA(:sequencial_nota_entrada, :codigo_material) RESULT FROM DUAL");
+        f.ParamByName("sequencial_nota_entrada").SetAsInteger(nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsInteger());
+        f.ParamByName("codigo_material").SetAsInteger(i.FieldByName("CODIGO_MATERIAL").AsInteger());
+        f.Open();
+        if (i.FieldByName("CODIGO_UNIDADE_MEDIDA").AsString().empty())
+            i.FieldByName("CODIGO_UNIDADE_MEDIDA").SetValue(f.FieldByName("RESULT").Value());
+    } catch (const std::exception&) {
+    }
+    Q_Unidade.Close();
+    Q_Unidade.ParamByName("CODIGO_MATERIAL").SetValue(i.FieldByName("CODIGO_MATERIAL").Value());
+    Q_Unidade.Open();
+    if (i.State() == data::DataSetState::Insert && numero(i.FieldByName("CODIGO_MATERIAL")) != 0) {
+        const data::Variant almoxarifado = shell::BuscaValorTabela("KORVA_MAT.Material", "Codigo_Almoxarifado",
+                                                                   "Codigo_Material", i.FieldByName("CODIGO_MATERIAL").Value());
+        if (almoxarifado.IsNull()) {
+            ui::MessageDlg("Este material não possui almoxarifado !", ui::mtError, {ui::mbOK});
+            ui::Abort();
+        }
+        i.FieldByName("CODIGO_ALMOXARIFADO").SetValue(almoxarifado);
+    }
+}
+
+// --- CFOP ----------------------------------------------------------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_cfopClick() {
+    foca(DBEdit18);
+    auto* p = shell::forms::F_PesquisaGlobal2;
+    if (!p) return;
+    data::DataSet& n = nota();
+    std::string filtro;
+    const std::string ufEmpresa = n.FieldByName("UF_EMPRESA").AsString();
+    const std::string ufFornecedor = n.FieldByName("UF_CLIENTE_FORNECEDOR").AsString();
+    if (numero(n.FieldByName("EH_FRETE")) == 1)
+        filtro = "";
+    else if (ufEmpresa == ufFornecedor)
+        filtro = " AND TIPO_NATUREZA = 'DE'";
+    else if (ufFornecedor != "EX")
+        filtro = " AND TIPO_NATUREZA = 'FE'";
+    else
+        filtro = " AND TIPO_NATUREZA = 'EI'";
+    const data::Variant cfop = p->Open(
+        "SELECT /*PRG #1757*/ NOME \"Descrição\", CODIGO_NATUREZA_OPERACAO \"Código\" FROM KORVA_MAT.NATUREZA_OPERACAO\n"
+        " WHERE OPERACAO = 'E'" + filtro + "\n ORDER BY NOME",
+        2, 1, 1, shell::forms::pgWordSearch);
+    if (cfop.IsNull()) return;
+    if (!emEdicao()) item().Edit();
+    item().FieldByName("CODIGO_NATUREZA_OPERACAO").SetValue(cfop);
+    DBEdit18Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Enter() {
+    Traco("DBEdit18Enter");
+    Cfop_Old = numero(item().FieldByName("CODIGO_NATUREZA_OPERACAO"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit() {
+    Traco("DBEdit18Exit");
+    struct Final {
+        TF_Nota_Entrada_Detalhe_Item_Novo& f;
+        ~Final() { f.configuraAbaDifal(); }
+    } final{*this};
+    data::DataSet& i = item();
+    data::DataSet& n = nota();
+    CFOP_new = numero(i.FieldByName("CODIGO_NATUREZA_OPERACAO"));
+    if (i.FieldByName("CODIGO_NATUREZA_OPERACAO").IsNull()) {
+        if (emEdicao()) i.FieldByName("CODIGO_NATUREZA_OPERACAO").Clear();
+        ui::Abort();
+    }
+    const std::string cfopTexto = data::FloatToStr(CFOP_new);
+    if (paisEmpresa() != 5860) {
+        if (!validaCfopEntrada(CFOP_new)) {
+            foca(DBEdit18);
+            ui::Abort();
+        }
+        data::Query q("Q_BaseCreditoCFOP");
+        q.SQL().SetText(
+            "SELECT /*PRG# 6775*/ B.CODIGO_BASE_CREDITO, T.CODIGO_TIPO_CREDITO,\n"
+            "       BC.DESCRICAO DESCRICAO_BASE_CREDITO, TC.DESCRICAO DESCRICAO_TIPO_CREDITO\n"
+            "  FROM KORVA_MAT.NATUREZA_OPERACAO N\n"
+            "  LEFT JOIN (SELECT CODIGO_NATUREZA_OPERACAO, MIN(CODIGO_BASE_CREDITO) CODIGO_BASE_CREDITO\n"
+            "               FROM KORVA_FIS.BASE_CREDITO_CFOP GROUP BY CODIGO_NATUREZA_OPERACAO) B\n"
+            "         ON B.CODIGO_NATUREZA_OPERACAO = N.CODIGO_NATUREZA_OPERACAO\n"
+            "  LEFT JOIN (SELECT CODIGO_NATUREZA_OPERACAO, MIN(CODIGO_TIPO_CREDITO) CODIGO_TIPO_CREDITO\n"
+            "               FROM KORVA_FIS.TIPO_CREDITO_CFOP GROUP BY CODIGO_NATUREZA_OPERACAO) T\n"
+            "         ON T.CODIGO_NATUREZA_OPERACAO = N.CODIGO_NATUREZA_OPERACAO\n"
+            "  LEFT JOIN KORVA_FIS.BASE_CREDITO_PIS_COFINS BC ON BC.CODIGO_CREDITO = B.CODIGO_BASE_CREDITO\n"
+            "  LEFT JOIN KORVA_FIS.TIPO_CREDITO_PIS_COFINS TC ON TC.CODIGO_CREDITO = T.CODIGO_TIPO_CREDITO\n"
+            " WHERE N.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO\n"
+            "   AND (B.CODIGO_BASE_CREDITO IS NOT NULL OR T.CODIGO_TIPO_CREDITO IS NOT NULL)");
+        q.ParamByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(CFOP_new);
+        q.Open();
+        if (!emEdicao()) i.Edit();
+        if (q.IsEmpty() || q.FieldByName("CODIGO_BASE_CREDITO").IsNull() || q.FieldByName("CODIGO_TIPO_CREDITO").IsNull()) {
+            for (const char* c : {"CODIGO_BASE_CREDITO", "DESCRICAO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "DESCRICAO_TIPO_CREDITO"})
+                i.FieldByName(c).Clear();
+            refusa(DBEdit18, "É necessário parametrizar a Base de Crédito e o Tipo de Crédito no cadastro de Natureza de "
+                             "Operação, para o CFOP " + cfopTexto + "! Por favor, verifique!");
+        }
+        const bool mudou = Cfop_Old != CFOP_new;
+        if (mudou || i.FieldByName("CODIGO_BASE_CREDITO").IsNull()) {
+            i.FieldByName("CODIGO_BASE_CREDITO").SetValue(q.FieldByName("CODIGO_BASE_CREDITO").Value());
+            i.FieldByName("DESCRICAO_BASE_CREDITO").SetValue(q.FieldByName("DESCRICAO_BASE_CREDITO").Value());
+        }
+        if (mudou || i.FieldByName("CODIGO_TIPO_CREDITO").IsNull()) {
+            i.FieldByName("CODIGO_TIPO_CREDITO").SetValue(q.FieldByName("CODIGO_TIPO_CREDITO").Value());
+            i.FieldByName("DESCRICAO_TIPO_CREDITO").SetValue(q.FieldByName("DESCRICAO_TIPO_CREDITO").Value());
+        }
+    }
+    data::Query natureza("Q_Natureza");
+    natureza.SQL().SetText(
+        "SELECT /*PRG #1757*/ N.TIPO_NATUREZA, N.NOME FROM KORVA_MAT.NATUREZA_OPERACAO N\n"
+        " WHERE N.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO");
+    natureza.ParamByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(CFOP_new);
+    natureza.Open();
+    if (natureza.IsEmpty()) refusa(DBEdit18, "CFOP inexistente !");
+    if (numero(n.FieldByName("EH_FRETE")) == 0) {
+        const std::string tipo = natureza.FieldByName("TIPO_NATUREZA").AsString();
+        const std::string ufEmpresa = n.FieldByName("UF_EMPRESA").AsString();
+        const std::string ufFornecedor = n.FieldByName("UF_CLIENTE_FORNECEDOR").AsString();
+        if (paisEmpresa() != 5860) {
+            if (ufEmpresa == ufFornecedor && tipo != "DE")
+                refusa(DBEdit18, "Não pode utilizar este CFOP, pois não é de Dentro do Estado!");
+            if (ufFornecedor == "EX" && tipo != "EI")
+                refusa(DBEdit18, "Não pode utilizar esta CFOP, pois não é Exportação/Importação !");
+            if (ufEmpresa != ufFornecedor && ufFornecedor != "EX" && tipo != "FE")
+                refusa(DBEdit18, "Não pode utilizar este CFOP, pois não é Fora do Estado!");
+        }
+        if (!emEdicao()) i.Edit();
+        i.FieldByName("DESCRICAO_NATUREZA_OPERACAO").SetValue(natureza.FieldByName("NOME").Value());
+    }
+    Valor_Unitario();
+}
+
+// --- ICMS CST ------------------------------------------------------------------------------------
+
+// The ICMS CSTs offered by description; the chosen one goes into the column.
+bool TF_Nota_Entrada_Detalhe_Item_Novo::EscolheCstIcms(ui::Control* edit, const char* coluna) {
+    foca(edit);
+    auto* p = shell::forms::F_PesquisaGlobal2;
+    if (!p) return false;
+    const data::Variant cst =
+        p->Open("SELECT /*PRG #1757*/ Descricao \"Descrição\", Codigo_situacao_tributaria \"Código\"\n"
+                "  FROM KORVA_FIS.Situacao_Tributaria\n ORDER BY Descricao",
+                2, 1, 1, shell::forms::pgWordSearch);
+    if (cst.IsNull()) return false;
+    if (!emEdicao()) item().Edit();
+    item().FieldByName(coluna).SetValue(cst);
+    return true;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_STributariaClick() {
+    if (EscolheCstIcms(DBEdit20, "CODIGO_SITUACAO_TRIBUTARIA")) DBEdit20Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Enter() {
+    Traco("DBEdit20Enter");
+    sit_trib_Old = item().FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20KeyPress(char& key) {
+    if (!((key >= '0' && key <= '9') || key == '\b')) key = 0;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit() {
+    Traco("DBEdit20Exit");
+    data::DataSet& i = item();
+    const std::string cst = i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString();
+    if (cst.empty()) {
+        if (emEdicao()) i.FieldByName("DESCRICAO_SITUACAO_TRIBUTARIA").Clear();
+        return;
+    }
+    sit_trib_New = cst;
+    const bool mudou = sit_trib_New != sit_trib_Old;
+    if (mudou) Libera(*cbLiberaIcms);
+    const double regime = categoria("POSSUI_REGIME_ESPECIAL");
+    if (categoriaTransferenciaOuRegime() && cst == "090") {
+        if (!vImpostoEntradaAutomatico) {
+            vHabilitaCheck = true;
+            habilita(DBEdit4, true);
+            habilita(DBEdit43, true);
+        }
+    } else if (!validaSituacaoTributariaIcms(cst, false, *DBEdit4, categoria("NOTA_TRANSFERENCIA_ICMS"), *DBEdit44,
+                                             cbLiberaIcms, nota().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsString(),
+                                             regime)) {
+        vHabilitaCheck = false;
+        if (paisEmpresa() != 5860) {
+            PageControl2->SetActivePage(TS_ICMS);
+            foca(DBEdit20);
+        }
+        return;
+    }
+    HabilitaDesoneracaoIcms(*edtAliquotaDesoneracao, *edtValorDesoneracao, *cbLiberaDesoneracao, regime);
+    auto tipoDe = [](const std::string& codigo) {
+        return shell::BuscaValorTabela("KORVA_fis.Situacao_tributaria", "codigo_tipo_tributacao",
+                                       "codigo_situacao_tributaria", data::Variant(codigo));
+    };
+    if (emEdicao())
+        i.FieldByName("DESCRICAO_SITUACAO_TRIBUTARIA")
+            .SetValue(shell::BuscaValorTabela("KORVA_fis.Situacao_tributaria", "descricao", "codigo_situacao_tributaria",
+                                              data::Variant(cst)));
+    const data::Variant tipoNovo = tipoDe(cst);
+    const std::optional<double> tipo = tipoNovo.IsNull() ? std::nullopt : data::TryStrToFloat(tipoNovo.AsString());
+    V_CodigoTipoTributacao = tipo ? int(*tipo) : 0;
+    if (situacao() != "F") {
+        chkObsLivros->SetEnabled(!vHabilitaCheck);
+        if (mudou && !sit_trib_Old.empty()) {
+            const data::Variant velho = tipoDe(sit_trib_Old);
+            const std::string tipoVelhoTexto = velho.IsNull() ? "" : velho.AsString();
+            const std::string tipoNovoTexto = tipoNovo.IsNull() ? "" : tipoNovo.AsString();
+            if (tipoVelhoTexto != "1" && tipoNovoTexto == "1") {
+                marca(*chkObsLivros, !vHabilitaCheck);
+                dbCheckImprimeObsLivrosClick();
+            } else if (tipoVelhoTexto == "1" && tipoNovoTexto != "1") {
+                dbCheckImprimeObsLivrosClick();
+            }
+        } else if (sit_trib_Old.empty()) {
+            dbCheckImprimeObsLivrosClick();
+        }
+    } else {
+        chkObsLivros->SetEnabled(false);
+    }
+    if (mudou && emEdicao()) i.FieldByName("VALOR_ICMS_DESTACADO_NFE").SetAsFloat(0);
+    motor::FlagsSituacao f;
+    f.atualiza_valor_imposto = !cbLiberaIcms->Checked();
+    verifica_situacao(cst, i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(),
+                      f);
+    Valor_Unitario();
+    TelaSituacaoForm(*this).AtualizaDiferencialAliquota();
+    HabilitaIcmsDestacadoNfe(V_CodigoTipoTributacao);
+    if (mudou && liminarExcluirIcmsBasePis(numero(nota().FieldByName("CODIGO_FORNECEDOR"))) == 1) {
+        motor::FlagsSituacao g;
+        g.atualiza_base_pis_cofins = true;
+        g.atualiza_valor_pis = !cbLiberaPis->Checked();
+        g.atualiza_valor_cofins = !cbLiberaCofins->Checked();
+        verifica_situacao(cst, i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
+                          i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), g);
+    }
+    if (mudou) Slot("calculaDesoneracaoIcms");
+}
+
+// --- the recomputation ---------------------------------------------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const std::string& cst_icms, const std::string& cst_ipi,
+                                                          const std::string& cst_pis_cofins, int pergunta, int atualiza) {
+    motor::FlagsSituacao f;
+    f.pergunta = pergunta != 0;
+    f.atualiza_base = f.atualiza_valor_imposto = f.atualiza_base_ipi = f.atualiza_valor_ipi = f.atualiza_base_pis_cofins =
+        f.atualiza_base_iss = f.atualiza_valor_pis = f.atualiza_valor_cofins = f.atualiza_valor_iss = atualiza != 0;
+    verifica_situacao(cst_icms, cst_ipi, cst_pis_cofins, f);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const std::string& situacao_icms, const std::string& situacao_ipi,
+                                                          const std::string& situacao_pis_cofins,
+                                                          const motor::FlagsSituacao& flags) {
+    Traco("verifica_situacao");
+    if (!executaVerificaSituacao || !DetailGridBase::MainTable) return;
+    motor::LinhaDataSet linha(item());
+    motor::LinhaDataSet linhaNota(nota());
+    TelaSituacaoForm tela(*this);
+    const motor::CodigosSituacao c = motor::VerificaSituacao(
+        linha, linhaNota, tela, *Politica, situacao_icms, situacao_ipi, situacao_pis_cofins, flags,
+        {sit_trib_Old, sit_trib_New, sitTribIPIOld, sitTribIPINew, sit_trib_pis_cofins_old, sit_trib_pis_cofins_new});
+    V_Codigo_TipoTributacao = c.tipoIcms;
+    V_Diferimento = c.diferimento;
+    V_CodigoTipoReducao = c.tipoReducao;
+    V_CodigoSituacaoTributaria = situacao_icms;
+}
+
+// --- stock credits, direct application, books observation, tabs ------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::cbCreditoClick(ui::DBCheckBox& caixa, const char* coluna) {
+    if (!emEdicao()) return;
+    item().FieldByName(coluna).SetAsFloat(caixa.Checked() ? 1 : 0);
+    Valor_Unitario();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::cbTipoAplicacaoClick() {
+    data::DataSet& i = item();
+    if (!DBCheckBoxAplicacaoDireta->Checked() && Q_Objeto_Custo_Empenho.Active() && !Q_Objeto_Custo_Empenho.IsEmpty() &&
+        Visible() && i.State() != data::DataSetState::Insert) {
+        auto clique = std::move(DBCheckBoxAplicacaoDireta->OnClick);
+        DBCheckBoxAplicacaoDireta->SetChecked(true);
+        marca(*DBCheckBoxAplicacaoDireta, true);
+        DBCheckBoxAplicacaoDireta->OnClick = std::move(clique);
+        ui::MessageDlg("Não é possível desabilitar esta opção, pois existe uma ou mais distribuições financeiras "
+                       "relacionadas !",
+                       ui::mtWarning, {ui::mbOK});
+        ui::Abort();
+    }
+    if (Visible()) {
+        VerificaAplicacaoDireta();
+        if (categoria("objeto_custo_item_nota_entrada") != 0) {
+            TabSheet2->TabVisible = true;
+            Slot("TabSheet2Show");
+        } else if (DBCheckBoxAplicacaoDireta->Checked()) {
+            TabSheet2->TabVisible = true;
+            Slot("TabSheet2Show");
+            habilita(DBMemo1, true);
+        } else {
+            TabSheet2->TabVisible = false;
+            habilita(DBMemo1, false);
+            cabecalho_.Q_Item_Entrada().Session().execute(
+                "BEGIN\n"
+                "  Delete /*PRG #1757*/ from korva_mat.objeto_custo_item_entrada\n"
+                "   where sequencial_nota_entrada = :sequencial_nota_entrada\n"
+                "     and codigo_material = :codigo_material\n"
+                "     and codigo_almoxarifado = :codigo_almoxarifado;\n"
+                "  Commit;\n"
+                "END;",
+                {{"sequencial_nota_entrada", db::Value(numero(nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA")))},
+                 {"codigo_material", db::Value(numero(i.FieldByName("CODIGO_MATERIAL")))},
+                 {"codigo_almoxarifado", db::Value(numero(i.FieldByName("CODIGO_ALMOXARIFADO")))}});
+            if (Q_Objeto_Custo_Empenho.SQL().Count() > 0) {
+                Q_Objeto_Custo_Empenho.Close();
+                Q_Objeto_Custo_Empenho.Open();
+            }
+        }
+    }
+    AjustaForm();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::dbCheckImprimeObsLivrosClick() {
+    if (Visible()) HabilitaObservacaoLivros(chkObsLivros->Checked());
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_cst_obsicmsClick() {
+    if (EscolheCstIcms(edtObsCst, "IMPRIME_OBS_CST_ICMS_NOTA")) DBEditCSTOBSExit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEditCSTOBSExit() {
+    data::DataSet& i = item();
+    const std::string cst = i.FieldByName("IMPRIME_OBS_CST_ICMS_NOTA").AsString();
+    if (cst.empty()) {
+        if (emEdicao()) i.FieldByName("DESC_CST_OBS_ICMS").Clear();
+        ui::Abort();
+    }
+    if (emEdicao())
+        i.FieldByName("DESC_CST_OBS_ICMS")
+            .SetValue(shell::BuscaValorTabela("KORVA_FIS.Situacao_Tributaria", "descricao", "codigo_situacao_tributaria",
+                                              data::Variant(cst)));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl4Change() {
+    const std::pair<ui::TabSheet*, ui::Control*> principais[] = {{TS_ICMS, DBEdit20},
+                                                                {TS_ICMSST, DbEdtAliquotaAproveitamentoICMSST},
+                                                                {TS_IPI, DBEdit38},
+                                                                {TS_PISCOFINS, DBEdit51},
+                                                                {TS_ISS, DBEdit58}};
+    for (const auto& [aba, edit] : principais)
+        if (PageControl2->ActivePage() == aba) foca(edit);
+}
+
+// --- DIFAL ---------------------------------------------------------------------------------------
+
+// The header of an occurrence report keeps the form stored on the item; otherwise it is looked up.
+std::string TF_Nota_Entrada_Detalhe_Item_Novo::FormaDifalItem() {
+    data::DataSet& i = item();
+    if (cabecalho_.solicita_boletim_ocorrencia() == 1) return i.FieldByName("FORMA_CALCULO_DIFAL").AsString();
+    data::DataSet& n = nota();
+    std::string forma;
+    return formaCalculoDifal(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(),
+                             n.FieldByName("UF_CLIENTE_FORNECEDOR").AsString(), n.FieldByName("UF_EMPRESA").AsString(),
+                             numero(n.FieldByName("CODIGO_FORNECEDOR")), numero(i.FieldByName("CODIGO_MATERIAL")),
+                             numero(n.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA")),
+                             numero(n.FieldByName("NATUREZA_ESTABELECIMENTO")), numero(n.FieldByName("ENQUADRAMENTO")),
+                             numero(i.FieldByName("ID_CLASSIFICACAO_FISCAL")),
+                             numero(i.FieldByName("CODIGO_NATUREZA_OPERACAO")), numero(n.FieldByName("DATA_ENTRADA")), forma);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::atualizaDiferencialAliquota() {
+    data::DataSet& i = item();
+    const std::string forma = FormaDifalItem();
+    if (cabecalho_.solicita_boletim_ocorrencia() != 1 && editando(i)) i.FieldByName("FORMA_CALCULO_DIFAL").SetAsString(forma);
+    if (numero(i.FieldByName("VALOR_MERCADORIA")) <= 0 || !editando(i)) return;
+    double valor = 0, base = 0;
+    calculaDifal(forma, valor, base, numero(i.FieldByName("BASE_CALCULO_ICMS")), numero(i.FieldByName("DIFERENCIAL_ALIQUOTA")),
+                 numero(i.FieldByName("ALIQUOTA_ESTADO_ORIGEM")), numero(i.FieldByName("ALIQUOTA_ICMS_INTERNO")),
+                 CKLIBERABASEDIF->Checked() ? 1 : 0, numero(i.FieldByName("BASE_DIFERENCIAL_ALIQUOTA")));
+    i.FieldByName("VALOR_DIFERENCIAL_ALIQUOTA").SetAsFloat(valor);
+    i.FieldByName("BASE_DIFERENCIAL_ALIQUOTA").SetAsFloat(base);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::calculaDiferencialAliquota() {
+    Traco("calculaDiferencialAliquota");
+    if (fechadaOuEmAnalise() || !DetailGridBase::MainTable || !emEdicao()) return;
+    data::DataSet& i = item();
+    i.FieldByName("DIFERENCIAL_ALIQUOTA")
+        .SetAsFloat(diferencialAliquota(numero(i.FieldByName("ALIQUOTA_ICMS_INTERNO")), numero(i.FieldByName("ALIQUOTA_ESTADO_ORIGEM"))));
+    MarcaCreditoDifal();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::verificaDiferencialAliquota() {
+    if (fechadaOuEmAnalise() || !DetailGridBase::MainTable || !emEdicao()) return;
+    TelaSituacaoForm(*this).AtualizaDiferencialAliquota();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::CKLIBERABASEDIFClick() {
+    if (!DetailGridBase::MainTable || !emEdicao()) return;
+    if (CKLIBERABASEDIF->Checked() && DBEditBASEDIFERENCIAL->CanFocus()) {
+        DBEditBASEDIFERENCIAL->ReadOnly = false;
+    } else {
+        if (DBEditBASEDIFERENCIAL->CanFocus()) atualizaDiferencialAliquota();
+        DBEditBASEDIFERENCIAL->ReadOnly = true;
+    }
+    DBEditBASEDIFERENCIAL->Color_ = ui::clBtnFace;
+    habilitaCampoLiberado(*DBEditBASEDIFERENCIAL, CKLIBERABASEDIF);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::configuraAbaDifal() {
+    Traco("configuraAbaDifal");
+    const std::string cfop = DetailGridBase::MainTable ? item().FieldByName("CODIGO_NATUREZA_OPERACAO").AsString() : "";
+    const bool difal = !cfop.empty() && std::string("2,3").find(cfop[0]) != std::string::npos;
+    TS_DIFAL->SetEnabled(difal);
+    TS_DIFAL->TabVisible = difal;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::calculaDifalItem() {
+    data::DataSet& i = item();
+    const std::string forma = FormaDifalItem();
+    // The form is written when the computation ends, also when it ends early or fails.
+    struct Grava {
+        data::DataSet& i;
+        const std::string& forma;
+        ~Grava() {
+            if (editando(i)) i.FieldByName("FORMA_CALCULO_DIFAL").SetAsString(forma);
+        }
+    } grava{i, forma};
+    if (!editando(i)) i.Edit();
+    motor::LinhaDataSet linha(i);
+    if (!motor::CalculaPartilhaDifal(linha, forma)) {
+        ui::MessageDlg(motor::kAliquotaUfTerminoFalta, ui::mtWarning, {ui::mbOK});
+        foca(edtDifaAliquotaUFDestino);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::btnCalcularDifalClick() {
+    calculaDifalItem();
+    edtDifaValorCombatePobrezaExit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::edtDifaValorCombatePobrezaExit() {
+    data::DataSet& i = item();
+    if (liminarExcluirIcmsBasePis(numero(nota().FieldByName("CODIGO_FORNECEDOR"))) != 1 ||
+        numero(i.FieldByName("VALOR_ICMS_DESTACADO_NFE")) <= 0)
+        return;
+    motor::FlagsSituacao f;
+    f.atualiza_base_pis_cofins = true;
+    f.atualiza_valor_pis = !cbLiberaPis->Checked();
+    f.atualiza_valor_cofins = !cbLiberaCofins->Checked();
+    Recalcula(f);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit37Enter() {
+    aliq_icms_interno_old = numero(item().FieldByName("ALIQUOTA_ICMS_INTERNO"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit37Exit() {
+    aliq_icms_interno_new = numero(item().FieldByName("ALIQUOTA_ICMS_INTERNO"));
+    if (aliq_icms_interno_new == aliq_icms_interno_old) return;
+    calculaDiferencialAliquota();
+    verificaDiferencialAliquota();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEditBASEDIFERENCIALExit() {
+    calculaDiferencialAliquota();
+    verificaDiferencialAliquota();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::calculaBasePisCofinsExclusao(double valorMercadoria, double acrescimos,
+                                                                     double deducoes, double frete) {
+    motor::LinhaDataSet linha(item());
+    motor::LinhaDataSet linhaNota(nota());
+    motor::BasePisCofinsExclusao(linha, linhaNota, valorMercadoria, acrescimos, deducoes, frete);
+}
+
+int TF_Nota_Entrada_Detalhe_Item_Novo::liminarExcluirIcmsBasePis(double fornecedor) {
+    return motor::LiminarExcluirIcmsBasePis(fornecedor);
+}
+
+}  // namespace invoices
