@@ -59,6 +59,15 @@ public:
     void DBEdit18Exit() override;
     // Writes the rate into ALIQUOTA_PIS (3) or ALIQUOTA_COFINS (4) of the current item row.
     void BuscaAliquotaPisCofins(int imposto) override;
+    // The tax validators the header's item save runs, over this form's rate, value and release edits.
+    bool validaCfopEntrada(double cfop) override;
+    bool validaBaseCreditoPisCofins(double cfop, const data::Variant& baseCredito) override;
+    bool validaTipoCreditoPisCofins(double cfop, const data::Variant& tipoCredito) override;
+    bool validaSituacaoTributariaIcms(const std::string& cst, bool obrigatorio, double categoria,
+                                      double transferenciaIcms) override;
+    bool validaSituacaoTributariaIpi(const std::string& cst, bool obrigatorio) override;
+    bool validaSituacaoTributariaPisCofins(const std::string& cst, bool obrigatorio) override;
+    bool validaCstPessoaFisica(const std::string& cst, double fornecedor) override;
 
     // Values and rounding.
     double Redonda(double VR, int casasDecimais);

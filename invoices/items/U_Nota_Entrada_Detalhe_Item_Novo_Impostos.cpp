@@ -681,7 +681,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit() {
     }
     const std::string cfopTexto = data::FloatToStr(CFOP_new);
     if (paisEmpresa() != 5860) {
-        if (!validaCfopEntrada(CFOP_new)) {
+        if (!invoices::validaCfopEntrada(CFOP_new)) {
             foca(DBEdit18);
             ui::Abort();
         }
@@ -792,7 +792,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit() {
             habilita(DBEdit4, true);
             habilita(DBEdit43, true);
         }
-    } else if (!validaSituacaoTributariaIcms(cst, false, *DBEdit4, categoria("NOTA_TRANSFERENCIA_ICMS"), *DBEdit44,
+    } else if (!invoices::validaSituacaoTributariaIcms(cst, false, *DBEdit4, categoria("NOTA_TRANSFERENCIA_ICMS"), *DBEdit44,
                                              cbLiberaIcms, nota().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsString(),
                                              regime)) {
         vHabilitaCheck = false;
