@@ -6,6 +6,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoices/sefaz/WS_MDE.h"
 #include "shell/RegistroTelas.h"
 
 namespace invoices {
@@ -23,6 +24,7 @@ void RegistraArea() {
                          },
                          [] { F_Nota_Entrada = nullptr; }});
     InstalaFabricaCabecalho(CriaCabecalhoNotaEntradaNovo);
+    sefaz::WS_MDE_initialization();
 }
 
 }  // namespace invoices

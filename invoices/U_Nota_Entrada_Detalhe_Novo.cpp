@@ -450,6 +450,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormCreate(ui::Component* Sender) {
     tamanho_form = 0;
     codigo_fornecedor_pesquisa_lupa = 0;
     GrCusto->Height = TabSheetCusto->Height / 2;
+    LigaEventosCampos();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::FormDestroy(ui::Component*) {

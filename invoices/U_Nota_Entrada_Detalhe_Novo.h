@@ -12,6 +12,7 @@
 #include "invoices/CabecalhoNotaEntrada.h"
 #include "invoices/ItemEntradaFormulario.h"
 #include "invoices/MotorCategoria.h"
+#include "invoices/sefaz/VerificadorChaveSefaz.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
 #include "platform/data/UpdateSQL.h"
@@ -82,6 +83,62 @@ public:
     void SpeedButton1Click(ui::Component* Sender);
     void Edit1KeyDown(ui::Component* Sender, int& Key, unsigned Shift);
     void Edit1Exit(ui::Component* Sender);
+
+    // Header fields: document identity, parties, values, and the key's tax-authority status.
+    void LigaEventosCampos();
+    void LigaEventosChave();
+    void DBEdtModeloDocumentoExit(ui::Component* Sender);
+    void DBEdit_ChaveAcessoNFeExit(ui::Component* Sender);
+    void DBEdit3Exit(ui::Component* Sender);
+    void DBDateEdit1Enter(ui::Component* Sender);
+    void dbDataEmissaoEnter(ui::Component* Sender);
+    void DBDateEdit1Exit(ui::Component* Sender);
+    void DBEdit1Enter(ui::Component* Sender);
+    void DBEdit1Exit(ui::Component* Sender);
+    void DBEdtCNPJPessoaExit(ui::Component* Sender);
+    void DBEdit1Change(ui::Component* Sender);
+    void BuscaFornecedor();
+    void BuscaCliente();
+    // Code, state and name of the supplier chosen among those of the CNPJ; three Nulls on cancel.
+    void EscolheFornecedorCNPJ(const std::string& cnpj, data::Variant& codigo, data::Variant& uf, data::Variant& nome);
+    void PreencheTransportadoraEmitente();
+    void AlternaCamposTransparentes();
+    void VerificaPropriedadeRural();
+    void ExibePropriedadeRural(bool Value);
+    void DBEdit32Exit(ui::Component* Sender);
+    void b_empresaClick(ui::Component* Sender);
+    void DBEdit5Exit(ui::Component* Sender);
+    void DBEdit7Enter(ui::Component* Sender);
+    void DBEdit7Exit(ui::Component* Sender);
+    void DBEdit8Exit(ui::Component* Sender);
+    void DBEdit9Exit(ui::Component* Sender);
+    void DBEdit13Exit(ui::Component* Sender);
+    void DBEdit17Exit(ui::Component* Sender);
+    void DBEdit16Exit(ui::Component* Sender);
+    void DBEdit23Exit(ui::Component* Sender);
+    void DBEdit24Exit(ui::Component* Sender);
+    bool consultaChaveAtiva();
+    void exibeConsultaChaveAcesso();
+    sefaz::ParametrosEdoc configuraServidorDocumentos();
+    void sincronizaSefaz();
+    void consultaSituacaoSefaz();
+    void SBConsultaSEFAZClick(ui::Component* Sender);
+    void SBSinconizaSEFAZClick(ui::Component* Sender);
+    void TimerSefazTimer(ui::Component* Sender);
+    std::string retornaSituacaoNfe(double sequencial_nota);
+    ui::Panel *PnConsultaChaveAcesso = nullptr;
+    ui::SpeedButton *SBConsultaSEFAZ = nullptr, *SBSinconizaSEFAZ = nullptr, *SBResultadoSefazOk = nullptr,
+                    *SBResultadoSefazErro = nullptr;
+    ui::Edit *edtCodTransparente = nullptr, *edtCNPJTransparente = nullptr;
+    ui::DBEdit *edtPropriedade = nullptr, *edtRecepcao = nullptr, *edtEmpenho = nullptr, *edtObjetoCusto = nullptr;
+    ui::SpeedButton* b_propriedade = nullptr;
+    std::unique_ptr<sefaz::PainelChaveSefaz> PainelChave;
+    std::unique_ptr<sefaz::VerificadorChaveSefaz> VerificadorChave;
+    std::string ServerURL;
+    // The party edit being left: the issuer is read by its code or by its CNPJ.
+    ui::Control* ctrl = nullptr;
+    // The note's total and the items' share of discount and expenses (the items' theme installs them).
+    GanchosCabecalho::Acao Valor_TotalCampos, RecalculaImpostoItensCampos;
 
     // CabecalhoNotaEntrada.
     ui::Form* Tela() override { return this; }
