@@ -4,6 +4,8 @@
 
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/SubformulariosCabecalho.h"
+#include "invoices/U_Nota_Entrada_Frete_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/sefaz/WS_MDE.h"
@@ -24,6 +26,7 @@ void RegistraArea() {
                          },
                          [] { F_Nota_Entrada = nullptr; }});
     InstalaFabricaCabecalho(CriaCabecalhoNotaEntradaNovo);
+    InstalaFabricaSubformulario("TF_Nota_Entrada_Frete_Novo", CriaNotaEntradaFreteNovo);
     sefaz::WS_MDE_initialization();
 }
 

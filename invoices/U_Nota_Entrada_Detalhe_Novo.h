@@ -87,6 +87,14 @@ public:
     // Header fields: document identity, parties, values, and the key's tax-authority status.
     void LigaEventosCampos();
     void LigaEventosChave();
+    void LigaEventosFrete();
+    void B_Adiciona_NotaClick(ui::Component* Sender);
+    void B_Exclui_NotaClick(ui::Component* Sender);
+    void Q_Frete_NotaBeforePost(data::DataSet& DataSet);
+    void b_transportadoraClick(ui::Component* Sender);
+    void b_NF_OrigemClick(ui::Component* Sender);
+    data::UpdateSQL Upd_Frete_Nota{"Upd_Frete_Nota"};
+    ui::SpeedButton *B_Adiciona_Nota = nullptr, *B_Exclui_Nota = nullptr;
     void DBEdtModeloDocumentoExit(ui::Component* Sender);
     void DBEdit_ChaveAcessoNFeExit(ui::Component* Sender);
     void DBEdit3Exit(ui::Component* Sender);

@@ -150,6 +150,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosCampos() {
     Ganchos.VerificaPropriedadeRural = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.VerificaPropriedadeRural(); };
     Ganchos.SaidaModalidade = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.DBEdit17Exit(f.edtModalidade); };
     LigaEventosChave();
+    LigaEventosFrete();
 }
 
 // Document identity.
