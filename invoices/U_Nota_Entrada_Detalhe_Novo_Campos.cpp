@@ -149,6 +149,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosCampos() {
     Ganchos.AlternaCamposTransparentes = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.AlternaCamposTransparentes(); };
     Ganchos.VerificaPropriedadeRural = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.VerificaPropriedadeRural(); };
     Ganchos.SaidaModalidade = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.DBEdit17Exit(f.edtModalidade); };
+    LigaPesquisasCampos();
     LigaEventosChave();
     LigaEventosFrete();
 }
