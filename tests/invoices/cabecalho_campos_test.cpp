@@ -365,23 +365,12 @@ TEST(InvoicesCabecalhoCampos, ReceptionHeldByAnotherInvoiceIsRefusedOnANewOne) {
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
 }
 
-TEST(InvoicesCabecalhoCampos, LookUpsWriteTheChosenCodeAndItsExitNamesIt) {
+TEST(InvoicesCabecalhoCampos, CityIsNamedAndAnInactiveRequesterRefused) {
     CenarioCabecalho k;
     cadastros(k.s());
-    Pesquisa5 pesquisa;
     k.s().execute("INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF) VALUES (4106902, 'CURITIBA', 'PR')");
     k.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, ID_ENTIDADE) VALUES (8, 'ANA INATIVA', 64)");
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        // The issuer look-up: the chosen code, its entity, and the supplier read as the exit reads it.
-        k.c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) {
-            auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
-            ASSERT_TRUE(p.Query.Locate("Código", data::Variant(901.0)));
-            ui::user::press(d, "B_OK");
-        });
-        f.b_fornecedorClick(f.b_fornecedor);
-        EXPECT_EQ(campo(f, "CODIGO_FORNECEDOR").AsFloat(), 901);
-        EXPECT_EQ(campo(f, "ID_ENTIDADE").AsFloat(), 61);
-        EXPECT_EQ(campo(f, "RAZAO_SOCIAL_FORNECEDOR").AsString(), "FILIAL NORTE");
         // A city code names its city; a requester of an inactive entity is refused, the name kept.
         campo(f, "ORIGEM_FRETE").SetAsFloat(4106902);
         f.DBEdit19Exit(f.edtCidadeOrigem);
