@@ -132,6 +132,11 @@ TEST(InvoicesCabecalhoCampos, LinkedBulletinLocksTheEntryDate) {
         // No bulletin yet: the date stays writable, silently.
         f.DBDateEdit1Enter(f.edtDataEntrada);
         EXPECT_FALSE(f.edtDataEntrada->ReadOnly);
+        // Without bulletins the products' value starts from zero (kept as the original does it).
+        campo(f, "TOTAL_PRODUTOS").SetAsFloat(120);
+        f.DBEdit7Enter(f.edtTotalProdutos);
+        EXPECT_EQ(campo(f, "TOTAL_PRODUTOS").AsFloat(), 0);
+        EXPECT_EQ(f.old_total_produtos, 120);
         f.Q_BO.Close();
         f.Q_BO.SQL().SetText("SELECT 7 ID_BOLETIM_OCORRENCIA_DEV FROM DUAL");
         f.Q_BO.Open();
