@@ -73,7 +73,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick(ui::Component*) {
                   " FROM KORVA_FIN.CLIENTE WHERE ID_ENTIDADE IN (SELECT ID_ENTIDADE FROM KORVA_VEN.V_ENTIDADE)"
                 : "SELECT RAZAO_SOCIAL \"Razão Social\", CODIGO_FORNECEDOR \"Código\", CGC \"CGC\", NOME_FANTASIA \"Fantasia\""
                   " FROM KORVA_MAT.FORNECEDOR WHERE ID_ENTIDADE IN (SELECT ID_ENTIDADE FROM KORVA_VEN.V_ENTIDADE)",
-        2, 1, 1, shell::forms::pgWordSearch, "RAZAO_SOCIAL");
+        2, 1, 1, shell::forms::pgWordSearch, "Razão Social");
     if (escolhido.IsNull()) return;
     data::Query& r = Registro();
     const char* tabela = cliente ? "KORVA_FIN.CLIENTE" : "KORVA_MAT.FORNECEDOR";

@@ -86,7 +86,7 @@ void TF_Nota_Entrada_Frete_Novo::b_fornecedorClick(ui::Component* Sender) {
     const data::Variant escolhido = p->Open(
         "SELECT RAZAO_SOCIAL \"Razão Social\", CODIGO_FORNECEDOR \"Código\", CGC \"CGC\", NOME_FANTASIA \"Fantasia\""
         " FROM KORVA_MAT.FORNECEDOR",
-        2, 1, 1, shell::forms::pgWordSearch, "RAZAO_SOCIAL");
+        2, 1, 1, shell::forms::pgWordSearch, "Razão Social");
     if (escolhido.IsNull()) return;
     MainTable->FieldByName("CODIGO_FORNECEDOR").SetValue(escolhido);
     DBEdit1Exit(Sender);

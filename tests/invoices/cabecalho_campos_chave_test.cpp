@@ -144,6 +144,7 @@ TEST(InvoicesCabecalhoCamposChave, CancelledKeyIsShownAndTheSaveRefusesIt) {
         EXPECT_EQ(f.LblResultadoSefaz->Font_.color, ui::clWindowText);
         EXPECT_TRUE(f.SBResultadoSefazErro->Visible());
     });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
 }
 
@@ -329,5 +330,10 @@ TEST(InvoicesCabecalhoCamposChave, HttpsHostIsTakenAsGivenAndVerified) {
 
 TEST(InvoicesCabecalhoCamposChave, OwnNfeStatusOfTheInvoice) {
     CenarioCabecalho k;
-    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) { EXPECT_EQ(f.retornaSituacaoNfe(1), "D") << "no own NF-e"; });
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_NOTA_FISCAL = 9003 WHERE SEQUENCIAL_NOTA_ENTRADA = 3");
+    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_EQ(f.retornaSituacaoNfe(1), "D") << "no own NF-e";
+        EXPECT_EQ(f.retornaSituacaoNfe(3), k.s().scalar("SELECT SITUACAO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9003").asString());
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
 }

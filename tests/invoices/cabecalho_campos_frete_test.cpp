@@ -47,6 +47,7 @@ TEST(InvoicesCabecalhoCamposFrete, TheLayoutDecidesWhichFreightModalitiesAreOffe
             EXPECT_EQ(f.Q_TipoFrete.FieldByName("DESCRICAO").AsString(), "0 - CONTRATACAO DO FRETE POR CONTA DO REMETENTE (CIF)");
             EXPECT_EQ(f.cbTipoFrete->Items, c.esperados);
         });
+        EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
     }
 }
 
@@ -111,6 +112,7 @@ TEST(InvoicesCabecalhoCamposFrete, CoveredInvoicesAreFoundByNumberAndRefusedWhen
         EXPECT_THROW(f.Q_Frete_Nota.Post(), ui::EAbort);
         f.Q_Frete_Nota.Cancel();
     });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
     shell::forms::F_PesquisaGlobal5 = nullptr;

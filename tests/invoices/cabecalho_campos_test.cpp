@@ -62,6 +62,7 @@ TEST(InvoicesCabecalhoCampos, UnknownModelWarnsAndKeepsTheFocus) {
             EXPECT_EQ(f.ActiveControl(), f.edtModelo);
         }
     });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
     EXPECT_TRUE(k.c.agente.done());
 }
 
@@ -81,6 +82,7 @@ TEST(InvoicesCabecalhoCampos, LeavingTransportModelsHidesTheTabAndClearsTheFreig
         EXPECT_EQ(campo(f, "DESCRICAO_MODELO_DOCUMENTO").AsString(), "NOTA FISCAL ELETRONICA");
         EXPECT_EQ(f.v_codigo_modelo_documento_old, "55");
     });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
 }
 
 TEST(InvoicesCabecalhoCampos, UtilityBillModelsShowEnergyWithTheCompanyDefaults) {
@@ -103,6 +105,7 @@ TEST(InvoicesCabecalhoCampos, UtilityBillModelsShowEnergyWithTheCompanyDefaults)
         EXPECT_EQ(campo(f, "CODIGO_TIPO_LIGACAO").AsFloat(), 0);
         EXPECT_EQ(campo(f, "CODIGO_GRUPO_TENSAO").AsFloat(), 0);
     });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
 }
 
 TEST(InvoicesCabecalhoCampos, SeriesTakesTheModelsFormatAndOwnIssueLocksTheKey) {
@@ -122,6 +125,7 @@ TEST(InvoicesCabecalhoCampos, SeriesTakesTheModelsFormatAndOwnIssueLocksTheKey) 
         EXPECT_EQ(f.edtChaveAcesso->Color_, ui::clMenu);
         EXPECT_FALSE(f.ChaveAcessoHabilitada()) << "the list's key checks pass an own-issued note over";
     });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
 }
 
 TEST(InvoicesCabecalhoCampos, LinkedBulletinLocksTheEntryDate) {
@@ -152,6 +156,7 @@ TEST(InvoicesCabecalhoCampos, LinkedBulletinLocksTheEntryDate) {
                                  {mrOk}, mrOk);
         EXPECT_THROW(f.DBEdit7Enter(f.edtTotalProdutos), ui::EAbort);
     });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
     EXPECT_TRUE(k.c.agente.done());
 }
 
@@ -198,6 +203,7 @@ TEST(InvoicesCabecalhoCampos, SharedCnpjOpensTheChoiceAndEveryPathChecksTheEntit
         EXPECT_THROW(porCnpj("22222222000191"), ui::EAbort);
         EXPECT_TRUE(campo(f, "RAZAO_SOCIAL_FORNECEDOR").IsNull());
     });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
 }
 
@@ -228,6 +234,7 @@ TEST(InvoicesCabecalhoCampos, SupplierByCodeMasksThePlateAndAnEmptiedCnpjClearsT
         EXPECT_TRUE(f.edtCodTransparente->Visible());
         EXPECT_TRUE(f.edtCNPJTransparente->Visible());
     });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
 }
 
 TEST(InvoicesCabecalhoCampos, CustomerIsNotReadBeforeTheShowEnds) {
@@ -243,6 +250,7 @@ TEST(InvoicesCabecalhoCampos, CustomerIsNotReadBeforeTheShowEnds) {
         EXPECT_EQ(campo(f, "RAZAO_SOCIAL_CLIENTE").AsString(), "MERCADO BOM PRECO LTDA");
         EXPECT_EQ(campo(f, "CGC_CLIENTE").AsString(), "67890123000150");
     });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
 }
 
 TEST(InvoicesCabecalhoCampos, CompanyNotPermittedIsRefusedAndCleared) {
@@ -257,6 +265,7 @@ TEST(InvoicesCabecalhoCampos, CompanyNotPermittedIsRefusedAndCleared) {
         EXPECT_EQ(campo(f, "RAZAO_SOCIAL_EMPRESA").AsString(), "ZARVENTO ALIMENTOS S/A");
         EXPECT_EQ(campo(f, "CODIGO_PAIS").AsFloat(), 1058);
     });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
     EXPECT_TRUE(k.c.agente.done());
 }
 
@@ -280,6 +289,7 @@ TEST(InvoicesCabecalhoCampos, CteIssuerChangedAsksBeforeReplacingTheCarrier) {
             EXPECT_EQ(campo(f, "SEQUENCIAL_TRANSPORTADORA").AsFloat(), resposta == ui::mrYes ? 71 : 72);
             EXPECT_EQ(campo(f, "RAZAO_SOCIAL").AsString(), resposta == ui::mrYes ? "FILIAL NORTE" : "OUTRA TRANSPORTADORA");
         });
+        EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
         EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
     }
 }
@@ -349,6 +359,7 @@ TEST(InvoicesCabecalhoCampos, ValuesAndCodedFieldsRefuseWhatTheyMust) {
         }
         EXPECT_EQ(campo(f, "DESCRICAO_OBJETO_CUSTO").IsNull(), true) << "code 49 has no description";
     });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
 }
 
@@ -367,6 +378,7 @@ TEST(InvoicesCabecalhoCampos, ReceptionHeldByAnotherInvoiceIsRefusedOnANewOne) {
         EXPECT_THROW(f.DBEdit16Exit(f.edtRecepcao), ui::EAbort);
         EXPECT_TRUE(campo(f, "ID_RECEPCAO_PRODUTO").IsNull());
     });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
 }
 
@@ -387,5 +399,25 @@ TEST(InvoicesCabecalhoCampos, CityIsNamedAndAnInactiveRequesterRefused) {
         EXPECT_THROW(f.DBEdit11Exit(f.edtSolicitante), ui::EAbort);
         EXPECT_EQ(campo(f, "NOME").AsString(), "ANA INATIVA");
     });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+}
+
+TEST(InvoicesCabecalhoCampos, IssuerLookUpWritesTheCodeAndItsEntity) {
+    CenarioCabecalho k;
+    cadastros(k.s());
+    Pesquisa5 pesquisa;
+    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        k.c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) {
+            auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
+            ASSERT_TRUE(p.Query.Locate("Código", data::Variant(901.0)));
+            ui::user::press(d, "B_OK");
+        });
+        f.b_fornecedorClick(f.b_fornecedor);
+        EXPECT_EQ(campo(f, "CODIGO_FORNECEDOR").AsFloat(), 901);
+        EXPECT_EQ(campo(f, "ID_ENTIDADE").AsFloat(), 61);
+        EXPECT_EQ(campo(f, "RAZAO_SOCIAL_FORNECEDOR").AsString(), "FILIAL NORTE");
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
 }
