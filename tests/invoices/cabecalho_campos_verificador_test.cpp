@@ -24,6 +24,7 @@ struct PainelTeste : invoices::sefaz::PainelChaveSefaz {
     ParametrosEdoc parametros;
     // The label as each reading of the parameters found it.
     std::vector<std::string> rotulos;
+    std::vector<ui::Color> cores;
 
     ui::Label& Rotulo() override { return rotulo; }
     ui::Control& IconeOk() override { return ok; }
@@ -34,6 +35,7 @@ struct PainelTeste : invoices::sefaz::PainelChaveSefaz {
     data::Variant DataEmissao() override { return {}; }
     ParametrosEdoc ConfiguraServidor() override {
         rotulos.push_back(rotulo.Caption());
+        cores.push_back(rotulo.Font_.color);
         return parametros;
     }
     std::string& ErroChave() override { return erroChave; }
@@ -103,13 +105,13 @@ TEST(InvoicesCabecalhoCamposVerificador, EachGenerationReadsTheServersCodesItsOw
         // The second reading of the parameters (the service asked again) found the server's answer shown.
         ASSERT_EQ(m.painel.rotulos.size(), 2u);
         EXPECT_EQ(m.painel.rotulos[1], c.rotulo);
+        EXPECT_EQ(m.painel.cores[1], c.cor);
         EXPECT_EQ(m.consultas, 1);
         EXPECT_EQ(m.painel.rotulo.Caption(), "Nota não localizada na SEFAZ! Tente a opção Sincronizar!");
         EXPECT_EQ(m.painel.erroChave, "NÃO LOCALIZADA");
         EXPECT_EQ(m.painel.sincronizado, 0);
         EXPECT_EQ(m.relogio.millis() - antes, 300) << "one pause before the answer is shown";
         EXPECT_TRUE(m.agente.done());
-        (void)c.cor;
     }
 }
 
