@@ -4,8 +4,11 @@
 
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/SubformulariosCabecalho.h"
+#include "invoices/U_Nota_Entrada_Frete_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoices/sefaz/WS_MDE.h"
 #include "shell/RegistroTelas.h"
 
 namespace invoices {
@@ -23,6 +26,8 @@ void RegistraArea() {
                          },
                          [] { F_Nota_Entrada = nullptr; }});
     InstalaFabricaCabecalho(CriaCabecalhoNotaEntradaNovo);
+    InstalaFabricaSubformulario("TF_Nota_Entrada_Frete_Novo", CriaNotaEntradaFreteNovo);
+    sefaz::WS_MDE_initialization();
 }
 
 }  // namespace invoices

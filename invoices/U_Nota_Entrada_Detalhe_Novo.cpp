@@ -451,6 +451,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormCreate(ui::Component* Sender) {
     codigo_fornecedor_pesquisa_lupa = 0;
     GrCusto->Height = TabSheetCusto->Height / 2;
     LigaEventosItens();
+    LigaEventosCampos();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::FormDestroy(ui::Component*) {

@@ -12,6 +12,7 @@
 #include "invoices/CabecalhoNotaEntrada.h"
 #include "invoices/ItemEntradaFormulario.h"
 #include "invoices/MotorCategoria.h"
+#include "invoices/sefaz/VerificadorChaveSefaz.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
 #include "platform/data/UpdateSQL.h"
@@ -141,6 +142,82 @@ public:
     ui::SpeedButton *b_MarcarTodos = nullptr, *b_DesmarcarTodos = nullptr;
     ui::PopupMenu *PopupMenuItens = nullptr, *PopupMenu5 = nullptr, *PopupMenu11 = nullptr;
     ui::MenuItem *Adiciona3 = nullptr, *Modifica3 = nullptr, *Exclui3 = nullptr, *MenuItem1 = nullptr, *MenuItem3 = nullptr;
+    // Header fields: document identity, parties, values, and the key's tax-authority status.
+    void LigaEventosCampos();
+    void LigaEventosChave();
+    void LigaEventosFrete();
+    void B_Adiciona_NotaClick(ui::Component* Sender);
+    void B_Exclui_NotaClick(ui::Component* Sender);
+    void Q_Frete_NotaBeforePost(data::DataSet& DataSet);
+    void b_transportadoraClick(ui::Component* Sender);
+    void b_NF_OrigemClick(ui::Component* Sender);
+    data::UpdateSQL Upd_Frete_Nota{"Upd_Frete_Nota"};
+    ui::SpeedButton *B_Adiciona_Nota = nullptr, *B_Exclui_Nota = nullptr;
+    void DBEdtModeloDocumentoExit(ui::Component* Sender);
+    void DBEdit_ChaveAcessoNFeExit(ui::Component* Sender);
+    void DBEdit3Exit(ui::Component* Sender);
+    void DBDateEdit1Enter(ui::Component* Sender);
+    void dbDataEmissaoEnter(ui::Component* Sender);
+    void DBDateEdit1Exit(ui::Component* Sender);
+    void DBEdit1Enter(ui::Component* Sender);
+    void DBEdit1Exit(ui::Component* Sender);
+    void DBEdtCNPJPessoaExit(ui::Component* Sender);
+    void DBEdit1Change(ui::Component* Sender);
+    void BuscaFornecedor();
+    void BuscaCliente();
+    // Code, state and name of the supplier chosen among those of the CNPJ; three Nulls on cancel.
+    void EscolheFornecedorCNPJ(const std::string& cnpj, data::Variant& codigo, data::Variant& uf, data::Variant& nome);
+    void PreencheTransportadoraEmitente();
+    void AlternaCamposTransparentes();
+    void VerificaPropriedadeRural();
+    void ExibePropriedadeRural(bool Value);
+    void DBEdit32Exit(ui::Component* Sender);
+    void b_empresaClick(ui::Component* Sender);
+    void DBEdit5Exit(ui::Component* Sender);
+    void DBEdit7Enter(ui::Component* Sender);
+    void DBEdit7Exit(ui::Component* Sender);
+    void DBEdit8Exit(ui::Component* Sender);
+    void DBEdit9Exit(ui::Component* Sender);
+    void DBEdit13Exit(ui::Component* Sender);
+    void DBEdit17Exit(ui::Component* Sender);
+    void DBEdit16Exit(ui::Component* Sender);
+    void DBEdit23Exit(ui::Component* Sender);
+    void DBEdit24Exit(ui::Component* Sender);
+    void LigaPesquisasCampos();
+    void b_fornecedorClick(ui::Component* Sender);
+    void b_propriedadeClick(ui::Component* Sender);
+    void b_moedaClick(ui::Component* Sender);
+    void DBEdit31Exit(ui::Component* Sender);
+    void b_solicitanteClick(ui::Component* Sender);
+    void DBEdit11Exit(ui::Component* Sender);
+    void btnCidadeOrigemClick(ui::Component* Sender);
+    void btnCidadeDestinoClick(ui::Component* Sender);
+    void DBEdit19Exit(ui::Component* Sender);
+    void DBEdit22Exit(ui::Component* Sender);
+    void SpeedButton7Click(ui::Component* Sender);
+    ui::SpeedButton *b_solicitante = nullptr, *SpeedButton7 = nullptr;
+    bool consultaChaveAtiva();
+    void exibeConsultaChaveAcesso();
+    sefaz::ParametrosEdoc configuraServidorDocumentos();
+    void sincronizaSefaz();
+    void consultaSituacaoSefaz();
+    void SBConsultaSEFAZClick(ui::Component* Sender);
+    void SBSinconizaSEFAZClick(ui::Component* Sender);
+    void TimerSefazTimer(ui::Component* Sender);
+    std::string retornaSituacaoNfe(double sequencial_nota);
+    ui::Panel *PnConsultaChaveAcesso = nullptr;
+    ui::SpeedButton *SBConsultaSEFAZ = nullptr, *SBSinconizaSEFAZ = nullptr, *SBResultadoSefazOk = nullptr,
+                    *SBResultadoSefazErro = nullptr;
+    ui::Edit *edtCodTransparente = nullptr, *edtCNPJTransparente = nullptr;
+    ui::DBEdit *edtPropriedade = nullptr, *edtRecepcao = nullptr, *edtEmpenho = nullptr, *edtObjetoCusto = nullptr;
+    ui::SpeedButton* b_propriedade = nullptr;
+    std::unique_ptr<sefaz::PainelChaveSefaz> PainelChave;
+    std::unique_ptr<sefaz::VerificadorChaveSefaz> VerificadorChave;
+    std::string ServerURL;
+    // The party edit being left: the issuer is read by its code or by its CNPJ.
+    ui::Control* ctrl = nullptr;
+    // The note's total and the items' share of discount and expenses (the items' theme installs them).
+    GanchosCabecalho::Acao Valor_TotalCampos, RecalculaImpostoItensCampos;
 
     // CabecalhoNotaEntrada.
     ui::Form* Tela() override { return this; }

@@ -48,6 +48,9 @@ void aplicaDataCusto(TF_Nota_Entrada_Detalhe_Novo& f) {
 }  // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::LigaEventosItens() {
+    // The value fields of the top area hand their changes to the total and to the items' shares.
+    Valor_TotalCampos = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.Valor_Total(nullptr); };
+    RecalculaImpostoItensCampos = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.RecalculaImpostoItens(); };
     Q_Item_Entrada_.SQL().SetText(sql_itens::ItemEntrada());
     Q_Item_Entrada_.AfterOpen = [this](data::DataSet& d) { Q_Item_EntradaAfterOpen(d); };
     Q_Item_Entrada_.BeforeInsert = [this](data::DataSet&) { vSelecao = false; };

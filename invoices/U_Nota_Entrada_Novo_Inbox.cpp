@@ -4,6 +4,7 @@
 
 #include "invoices/MarcacaoLinhas.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/sefaz/ParametrosEdoc.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
@@ -136,26 +137,13 @@ int TF_Nota_Entrada_Novo::QuantidadeAutorizados() {
 void TF_Nota_Entrada_Novo::conectaEdoc() {
     double empresa = EmpresaCombo();
     if (empresa == 0) empresa = shell::EmpresaAtual().AsFloat();
-    const auto p = db::database("Data_Base").query(
-        "SELECT P.XML_USUARIO, LOWER(P.XML_HOST) XML_HOST, P.XML_PORTA, P.XML_GRUPO, P.XML_SENHA, P.EDOC_DELIMITADOR,"
-        " KORVA.SO_NUMERO(E.CGC) CNPJ FROM KORVA_NFE.PARAMETROS P LEFT JOIN KORVA_FIS.EMPRESA E"
-        " ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA WHERE P.CODIGO_EMPRESA = :E",
-        {{"E", empresa}});
-    auto col = [&](int i) { return p.empty() ? std::string() : p.rows[0][std::size_t(i)].asString(); };
-    const std::pair<int, const char*> faltas[] = {{1, "Atenção! Host não configurado!"},    {2, "Atenção! Porta não configurada!"},
-                                                  {3, "Atenção! Grupo não configurado!"},   {0, "Atenção! Usuario não configurado!"},
-                                                  {4, "Atenção! Senha não configurada!"},   {5, "Atenção! Delimitador não configurado!"}};
-    bool falta = false;
-    for (auto [i, texto] : faltas)
-        if (col(i).empty()) {
-            Log(texto, ui::clRed);
-            falta = true;
-        }
-    e_delimitador = col(5).empty() ? "|" : col(5);
-    if (falta) throw std::runtime_error("Atenção! Host não configurado para CNPJ " + col(6));
-    const std::string host = aparado(col(1));
-    ServerURL = (host.rfind("http", 0) == 0 ? "" : "http://") + host + ":" + col(2);
-    Log("Conectado no e-Doc (" + ServerURL + "). CNPJ: " + col(6), ui::clBlack);
+    const sefaz::ParametrosEdoc p = sefaz::LeParametrosEdoc(db::database("Data_Base"), empresa);
+    const std::vector<std::string> faltas = p.Faltas();
+    for (const std::string& texto : faltas) Log(texto, ui::clRed);
+    e_delimitador = p.delimitador.empty() ? "|" : p.delimitador;
+    if (!faltas.empty()) throw std::runtime_error("Atenção! Host não configurado para CNPJ " + p.cnpj);
+    ServerURL = sefaz::UrlServidorDocumentos(p);
+    Log("Conectado no e-Doc (" + ServerURL + "). CNPJ: " + p.cnpj, ui::clBlack);
 }
 
 void TF_Nota_Entrada_Novo::b_downloadClick(ui::Component*) {

@@ -81,10 +81,11 @@ TEST(InvoicesCabecalho, TheListsSaveChecksReadTheRealHeader) {
     // A refusal naming the supplier focuses the supplier's edit.
     k.s().execute("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 0");
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        // Focus first: leaving the party edit reads the supplier again, which an unknown code empties.
+        f.Tela()->SetActiveControl(f.edtNotaEntrada->Enabled() ? static_cast<ui::Control*>(f.edtNotaEntrada) : f.edtSerie);
         f.Registro().FieldByName("CODIGO_FORNECEDOR").SetAsFloat(999);
         f.Registro().FieldByName("RAZAO_SOCIAL_FORNECEDOR").Clear();
         k.c.agente.expectMessage(ui::mtError, "Fornecedor inexistente ou inativo!", {mrOk}, mrOk);
-        f.Tela()->SetActiveControl(f.edtNotaEntrada->Enabled() ? static_cast<ui::Control*>(f.edtNotaEntrada) : f.edtSerie);
         EXPECT_THROW(f.Registro().Post(), ui::EAbort);
         EXPECT_EQ(f.ActiveControl(), f.edtCodigoFornecedor);
     });

@@ -1,0 +1,575 @@
+// The header's own fields: the document's identity (model, series, dates, energy data), its parties
+// (issuer by code or CNPJ, company, rural property) and its values and coded look-up fields.
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+
+#include "invoices/CriaControle.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA.h"
+#include "shell/forms/C_PesquisaGlobal.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
+
+namespace invoices {
+
+namespace {
+
+bool emEdicao(const data::DataSet& ds) {
+    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
+}
+
+bool umDe(const std::string& s, std::initializer_list<const char*> codigos) {
+    for (const char* c : codigos)
+        if (s == c) return true;
+    return false;
+}
+
+bool vazio(const data::Field& f) { return f.IsNull() || f.AsString().empty(); }
+
+db::Value valorDe(const data::Variant& v) {
+    switch (v.Type()) {
+        case data::VarType::Null: return {};
+        case data::VarType::Boolean: return db::Value(std::int64_t(v.AsBoolean()));
+        case data::VarType::Integer: return db::Value(std::int64_t(v.AsInteger()));
+        case data::VarType::Float: return db::Value(v.AsFloat());
+        case data::VarType::DateTime: return db::Value::dateTime(v.AsDateTime().serial);
+        case data::VarType::String: return db::Value(v.AsString());
+    }
+    return {};
+}
+
+data::Variant variante(const db::Value& v) {
+    if (v.isNull()) return {};
+    if (v.type() == db::ValueType::Text) return data::Variant(v.asString());
+    return data::Variant(v.asDouble());
+}
+
+std::string citado(const std::string& s) {
+    std::string r = "'";
+    for (char c : s) r += c == '\'' ? std::string("''") : std::string(1, c);
+    return r + "'";
+}
+
+// The warning of a refused exit: the focus goes back to the edit and the exit stops.
+[[noreturn]] void recusa(ui::Control* edit, const std::string& texto, ui::DialogKind tipo = ui::mtWarning) {
+    ui::MessageDlg(texto, tipo, {ui::mbOK});
+    if (edit && edit->CanFocus()) edit->SetFocus();
+    ui::Abort();
+}
+
+constexpr const char* kFornecedorInativo =
+    "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ";
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::LigaEventosCampos() {
+    edtModelo->OnExit = [this](ui::Component* s) { DBEdtModeloDocumentoExit(s); };
+    edtSerie->OnExit = [this](ui::Component* s) { DBEdit3Exit(s); };
+    edtDataEntrada->OnEnter = [this](ui::Component* s) { DBDateEdit1Enter(s); };
+    edtDataEntrada->OnExit = [this](ui::Component* s) { DBDateEdit1Exit(s); };
+    edtDataEmissao->OnEnter = [this](ui::Component* s) { dbDataEmissaoEnter(s); };
+    for (ui::DBEdit* e : {edtCodigoFornecedor, edtCNPJFornecedor}) {
+        e->OnEnter = [this](ui::Component* s) { DBEdit1Enter(s); };
+        e->OnChange = [this](ui::Component* s) { DBEdit1Change(s); };
+    }
+    edtCodigoFornecedor->OnExit = [this](ui::Component* s) { DBEdit1Exit(s); };
+    edtCNPJFornecedor->OnExit = [this](ui::Component* s) { DBEdtCNPJPessoaExit(s); };
+    // The placeholders lie over the party edits while both are empty.
+    edtCodTransparente = cria<ui::Edit>(this, "edtCodTransparente", pnTopoEsquerdo);
+    edtCodTransparente->SetText("Código");
+    edtCNPJTransparente = cria<ui::Edit>(this, "edtCNPJTransparente", pnTopoEsquerdo);
+    edtCNPJTransparente->SetText("CNPJ");
+    for (auto [marca, edit] : {std::pair{edtCodTransparente, edtCodigoFornecedor}, {edtCNPJTransparente, edtCNPJFornecedor}}) {
+        marca->TabStop = false;
+        marca->OnEnter = [this, marca = marca, edit = edit](ui::Component*) {
+            marca->SetVisible(false);
+            edit->SetVisible(true);
+            if (edit->CanFocus()) edit->SetFocus();
+        };
+        marca->OnExit = [this](ui::Component*) { AlternaCamposTransparentes(); };
+    }
+    data::DataSource* ds = lista_ ? &lista_->DS_Nota_Entrada : nullptr;
+    edtPropriedade = cria<ui::DBEdit>(this, "edtPropriedade", pnlPropriedadeRural);
+    edtPropriedade->SetDataSource(ds);
+    edtPropriedade->SetDataField("ID_PROPRIEDADE_RURAL");
+    edtPropriedade->OnExit = [this](ui::Component* s) { DBEdit32Exit(s); };
+    b_propriedade = cria<ui::SpeedButton>(this, "b_propriedade", pnlPropriedadeRural);
+    edtEmpresa->OnExit = [this](ui::Component* s) { DBEdit5Exit(s); };
+    b_empresa->OnClick = [this](ui::Component* s) { b_empresaClick(s); };
+    edtEmpresa->OnKeyDown = [this](ui::Component*, int& k, unsigned) {
+        if (k == ui::VK_F1 + 2 && b_empresa->Enabled()) b_empresa->Click();
+    };
+    // Values and coded fields.
+    edtTotalProdutos->OnEnter = [this](ui::Component* s) { DBEdit7Enter(s); };
+    edtTotalProdutos->OnExit = [this](ui::Component* s) { DBEdit7Exit(s); };
+    DBEdit8->OnExit = [this](ui::Component* s) { DBEdit8Exit(s); };
+    edtDespesas->OnEnter = [this](ui::Component*) {
+        old_despesas_acessorias = Registro().FieldByName("DESPESAS_ACESSORIAS").AsFloat();
+    };
+    edtDespesas->OnExit = [this](ui::Component* s) { DBEdit9Exit(s); };
+    edtTransportadora->OnExit = [this](ui::Component* s) { DBEdit13Exit(s); };
+    edtRecepcao = cria<ui::DBEdit>(this, "edtRecepcao", pnlRecepcao);
+    edtRecepcao->SetDataSource(ds);
+    edtRecepcao->SetDataField("ID_RECEPCAO_PRODUTO");
+    edtRecepcao->OnExit = [this](ui::Component* s) { DBEdit16Exit(s); };
+    edtEmpenho = cria<ui::DBEdit>(this, "edtEmpenho", tsContabil);
+    edtEmpenho->SetDataSource(ds);
+    edtEmpenho->SetDataField("CODIGO_EMPENHO");
+    edtEmpenho->OnExit = [this](ui::Component* s) { DBEdit23Exit(s); };
+    edtObjetoCusto = cria<ui::DBEdit>(this, "edtObjetoCusto", tsContabil);
+    edtObjetoCusto->SetDataSource(ds);
+    edtObjetoCusto->SetDataField("CODIGO_OBJETO_CUSTO");
+    edtObjetoCusto->OnExit = [this](ui::Component* s) { DBEdit24Exit(s); };
+
+    Ganchos.ExibeDadosEnergia = [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        data::Query& r = f.Registro();
+        const bool edita = emEdicao(r);
+        auto zera = [&](const char* campo) {
+            if (edita && r.FieldByName(campo).AsFloat() != 0) r.FieldByName(campo).SetAsFloat(0);
+        };
+        if (!umDe(r.FieldByName("CODIGO_MODELO_DOCUMENTO").AsString(), {"06", "28", "29", "66"})) {
+            zera("CODIGO_TIPO_LIGACAO");
+            zera("CODIGO_GRUPO_TENSAO");
+            f.tsEnergia->TabVisible = false;
+            return;
+        }
+        f.tsEnergia->TabVisible = true;
+        const auto p = r.Session().query(
+            "SELECT CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO FROM KORVA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :E",
+            {{"E", valorDe(r.FieldByName("CODIGO_EMPRESA").Value())}});
+        if (p.empty() || !edita) return;
+        const char* campos[] = {"CODIGO_TIPO_LIGACAO", "CODIGO_GRUPO_TENSAO"};
+        for (std::size_t i = 0; i < 2; ++i) {
+            data::Field& c = r.FieldByName(campos[i]);
+            const db::Value& padrao = p.rows[0][i];
+            if ((c.IsNull() || c.AsFloat() == 0) && !padrao.isNull() && padrao.asDouble() > 0) c.SetAsFloat(padrao.asDouble());
+        }
+    };
+    Ganchos.AlternaCamposTransparentes = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.AlternaCamposTransparentes(); };
+    Ganchos.VerificaPropriedadeRural = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.VerificaPropriedadeRural(); };
+    Ganchos.SaidaModalidade = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.DBEdit17Exit(f.edtModalidade); };
+    LigaPesquisasCampos();
+    LigaEventosChave();
+    LigaEventosFrete();
+}
+
+// Document identity.
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit(ui::Component*) {
+    data::Query& r = Registro();
+    const std::string modelo = r.FieldByName("CODIGO_MODELO_DOCUMENTO").AsString();
+    if (modelo.empty()) {
+        // 1.
+        r.FieldByName("DESCRICAO_MODELO_DOCUMENTO").Clear();
+        r.FieldByName("ID_MODELO_DOCUMENTO_EFD").Clear();
+    } else {
+        // 2.
+        const auto m = r.Session().query(
+            "SELECT DESCRICAO, ID_MODELO_DOCUMENTO_EFD FROM KORVA_FIS.MODELO_DOCUMENTO_EFD WHERE CODIGO = :C", {{"C", modelo}});
+        if (m.empty()) {
+            r.FieldByName("DESCRICAO_MODELO_DOCUMENTO").Clear();
+            r.FieldByName("ID_MODELO_DOCUMENTO_EFD").Clear();
+            recusa(edtModelo, "Modelo do Documento inválido ou não cadastrado!");
+        }
+        // 3.
+        r.FieldByName("DESCRICAO_MODELO_DOCUMENTO").SetValue(variante(m.rows[0][0]));
+        r.FieldByName("ID_MODELO_DOCUMENTO_EFD").SetValue(variante(m.rows[0][1]));
+        ExibeDadosEnergia();
+        // 4.
+        if (modelo != v_codigo_modelo_documento_old) {
+            const bool transporte = umDe(modelo, {"57", "63", "67"});
+            if (!transporte && NFeEstorno != 1) {
+                tsTransporte->TabVisible = false;
+                if (umDe(v_codigo_modelo_documento_old, {"57", "63", "67"}))
+                    for (const char* c : {"TIPO_FRETE", "CODIGO_MODALIDADE_TRANSPORTE", "DESCRICAO_MODALIDADE_TRANSP"})
+                        r.FieldByName(c).Clear();
+            } else if (!tsTransporte->TabVisible) {
+                tsTransporte->TabVisible = true;
+                AplicaModalidadeCategoria();
+            }
+            exibePageControlInferior();
+        }
+        // 5.
+        PreencheTransportadoraEmitente();
+        v_codigo_modelo_documento_old = modelo;
+    }
+    // 6.
+    ExibeChaveAcesso();
+    exibeConsultaChaveAcesso();
+    if (PnConsultaChaveAcesso->Visible()) {
+        v_ChaveAcessoNfe.clear();
+        ErroChaveAcessoSefaz_ = "N";
+        DBEdit_ChaveAcessoNFeExit(edtChaveAcesso);
+    }
+    if (modelo != "55") ErroChaveAcessoSefaz_ = "N";
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit3Exit(ui::Component*) {
+    data::Query& r = Registro();
+    if (!Q_EspecieSerie.Active() || Q_EspecieSerie.IsEmpty() || Q_EspecieSerie.FieldByName("FORMATO_SERIE").IsNull()) return;
+    const std::string serie = r.FieldByName("SERIE").AsString();
+    if (serie.empty()) return;
+    const db::Value formatada =
+        r.Session().scalar("SELECT LTRIM(TO_CHAR(TO_NUMBER(:SERIE), FORMATO_SERIE)) FROM KORVA_FIS.MODELO_DOCUMENTO_EFD"
+                           " WHERE CODIGO = :CODIGO",
+                           {{"SERIE", serie}, {"CODIGO", r.FieldByName("CODIGO_MODELO_DOCUMENTO").AsString()}});
+    if (!formatada.isNull()) r.FieldByName("SERIE").SetAsString(formatada.asString());
+}
+
+namespace {
+
+// The dates of an invoice with occurrence bulletins stay as the bulletins were made on.
+void travaDataPorBoletim(TF_Nota_Entrada_Detalhe_Novo& f, ui::DBDateEdit* edit, const char* rotulo) {
+    if (f.FsolicitarBoletimOcorrencia_ != 1) return;
+    const bool comBoletim = f.Q_BO.Active() && !f.Q_BO.IsEmpty();
+    if (comBoletim && f.Registro().FieldByName("IMPRIME_NOTA").AsInteger() == 1) {
+        ui::MessageDlg(std::string("Não é possível alterar a \"") + rotulo +
+                           "\", pois existe Boletim de Ocorrencia vinculado na Nota de Entrada ",
+                       ui::mtWarning, {ui::mbOK});
+        edit->ReadOnly = true;
+    } else {
+        edit->ReadOnly = false;
+    }
+}
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::DBDateEdit1Enter(ui::Component*) { travaDataPorBoletim(*this, edtDataEntrada, "Data de Entrada"); }
+void TF_Nota_Entrada_Detalhe_Novo::dbDataEmissaoEnter(ui::Component*) { travaDataPorBoletim(*this, edtDataEmissao, "Data de Emissão"); }
+
+void TF_Nota_Entrada_Detalhe_Novo::DBDateEdit1Exit(ui::Component*) {
+    const data::Variant inicio = shell::LerConfiguracao("INICIO_NOVA_DEV_FINANCEIRA");
+    const data::Field& entrada = Registro().FieldByName("DATA_ENTRADA");
+    rgRegraFinanceira->SetVisible(!inicio.IsNull() && !entrada.IsNull() &&
+                                  entrada.AsDateTime().serial >= inicio.AsDateTime().serial);
+}
+
+// Parties.
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Enter(ui::Component*) {
+    vCGCFornecedorold = Registro().FieldByName("CODIGO_FORNECEDOR").AsString();
+    AlternaCamposTransparentes();
+}
+
+namespace {
+
+void saiDaParte(TF_Nota_Entrada_Detalhe_Novo& f, ui::DBEdit* deixado, ui::DBEdit* outro) {
+    data::Query& r = f.Registro();
+    auto fim = [&] {
+        f.vCGCFornecedorold = r.FieldByName("CODIGO_FORNECEDOR").AsString();
+        f.AlternaCamposTransparentes();
+    };
+    try {
+        if (emEdicao(r)) {
+            // 2.
+            if (vazio(r.FieldByName(deixado->DataField()))) r.FieldByName(outro->DataField()).Clear();
+            // 3.
+            f.ctrl = deixado;
+            if (f.edtCodigoFornecedor->DataField() == "CODIGO_FORNECEDOR")
+                f.BuscaFornecedor();
+            else
+                f.BuscaCliente();
+            // 4.
+            if (!r.FieldByName("ID_PROPRIEDADE_RURAL").IsNull()) {
+                const data::Variant uf = shell::BuscaValorTabela("KORVA_VEN.V_PROPRIEDADE_RURAL", "UF", "ID_PROPRIEDADE_RURAL",
+                                                                 r.FieldByName("ID_PROPRIEDADE_RURAL").Value());
+                if (!uf.IsNull()) r.FieldByName("UF_CLIENTE_FORNECEDOR").SetValue(uf);
+            }
+            // 5.
+            if (r.FieldByName("CODIGO_CLIENTE").AsFloat() != f.v_codigo_cliente_old ||
+                r.FieldByName("CODIGO_FORNECEDOR").AsFloat() != f.v_codigo_fornecedor_old) {
+                f.PreencheTransportadoraEmitente();
+                f.v_codigo_cliente_old = r.FieldByName("CODIGO_CLIENTE").AsFloat();
+                f.v_codigo_fornecedor_old = r.FieldByName("CODIGO_FORNECEDOR").AsFloat();
+            }
+        }
+    } catch (...) {
+        fim();
+        throw;
+    }
+    // 6.
+    fim();
+}
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Exit(ui::Component*) { saiDaParte(*this, edtCodigoFornecedor, edtCNPJFornecedor); }
+void TF_Nota_Entrada_Detalhe_Novo::DBEdtCNPJPessoaExit(ui::Component*) {
+    saiDaParte(*this, edtCNPJFornecedor, edtCodigoFornecedor);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Change(ui::Component*) {
+    if (!edtCodigoFornecedor->Focused()) return;
+    data::Query& r = Registro();
+    if (!emEdicao(r)) return;
+    auto limpa = [&](const char* campo) {
+        if (!r.FieldByName(campo).IsNull()) r.FieldByName(campo).Clear();
+    };
+    if (valida_comissao) limpa("ID_CONTA_CORRENTE_AGENTE");
+    if (valida_comissao_compra || valida_fechamento_frete_compra) limpa("ID_CONTA_CORRENTE_ENTIDADE");
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::BuscaFornecedor() {
+    data::Query& r = Registro();
+    if (!emEdicao(r)) return;
+    auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
+    const std::string codigoTexto = F("CODIGO_FORNECEDOR").AsString();
+    if (codigoTexto == vCGCFornecedorold && codigoTexto != "0" && !codigoTexto.empty()) return;
+    // 1.
+    for (const char* c : {"CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "CODIGO_CLIENTE_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR",
+                          "UF_CLIENTE_FORNECEDOR", "ID_CONTRATO", "DESCRICAO_CONTRATO", "VALOR_TITULO", "NUMERO_TITULO",
+                          "VENCIMENTO_PARCELA"})
+        F(c).Clear();
+    // 2.
+    const bool porCnpj = ctrl == edtCNPJFornecedor || ctrl == edtCNPJTransparente;
+    const db::Value codigo = porCnpj ? db::Value(0.0) : valorDe(F("CODIGO_FORNECEDOR").Value());
+    const db::Value cnpj = porCnpj ? valorDe(F("CGC_FORNECEDOR").Value()) : db::Value();
+    const auto achados = r.Session().query(
+        "SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR"
+        " WHERE CODIGO_FORNECEDOR = :CODIGO OR CGC = :CGC ORDER BY CODIGO_FORNECEDOR",
+        {{"CODIGO", codigo}, {"CGC", cnpj}});
+    // 3.
+    for (const char* c : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR", "CODIGO_CLIENTE_FORNECEDOR",
+                          "UF_CLIENTE_FORNECEDOR", "CGC_FORNECEDOR"})
+        F(c).Clear();
+    // 4.
+    if (achados.empty()) return;
+    auto ativo = [&](const db::Value& entidade) {
+        return shell::EntidadeAtiva(entidade.isNull() ? 0 : entidade.asDouble()) != 0;
+    };
+    data::Variant escolhido;
+    if (achados.rows.size() == 1) {
+        // 5.
+        const auto& l = achados.rows[0];
+        if (!ativo(l[4])) recusa(nullptr, kFornecedorInativo, ui::mtError);
+        escolhido = variante(l[0]);
+        F("CODIGO_FORNECEDOR").SetValue(escolhido);
+        F("CODIGO_CLIENTE_FORNECEDOR").SetValue(escolhido);
+        F("RAZAO_SOCIAL_FORNECEDOR").SetValue(variante(l[1]));
+        F("NOME_CLIENTE_FORNECEDOR").SetValue(variante(l[1]));
+        F("UF_CLIENTE_FORNECEDOR").SetValue(variante(l[3]));
+        F("CGC_FORNECEDOR").SetValue(variante(l[2]));
+    } else {
+        // 6. The supplier chosen among those of the CNPJ passes the same activity check.
+        const std::string cgc = achados.rows[0][2].asString();
+        data::Variant uf, nome;
+        EscolheFornecedorCNPJ(cgc, escolhido, uf, nome);
+        if (!escolhido.IsNull()) {
+            const data::Variant entidade =
+                shell::BuscaValorTabela("KORVA_MAT.FORNECEDOR", "ID_ENTIDADE", "CODIGO_FORNECEDOR", escolhido);
+            if (!ativo(valorDe(entidade))) recusa(nullptr, kFornecedorInativo, ui::mtError);
+        }
+        F("CODIGO_FORNECEDOR").SetValue(escolhido);
+        F("CODIGO_CLIENTE_FORNECEDOR").SetValue(escolhido);
+        F("RAZAO_SOCIAL_FORNECEDOR").SetValue(nome);
+        F("NOME_CLIENTE_FORNECEDOR").SetValue(nome);
+        F("UF_CLIENTE_FORNECEDOR").SetValue(uf);
+        F("CGC_FORNECEDOR").SetAsString(cgc);
+    }
+    // 7.
+    const auto extra = r.Session().query(
+        "SELECT PA.CODIGO_PAIS, EN.TIPO_ENTIDADE, MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_MAT.FORNECEDOR F"
+        " LEFT JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR ON PR.ID_ENTIDADE = F.ID_ENTIDADE"
+        " JOIN KORVA_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE"
+        " LEFT JOIN KORVA_FIS.PAIS PA ON PA.ID_PAIS = F.ID_PAIS"
+        " WHERE F.CODIGO_FORNECEDOR = :C GROUP BY PA.CODIGO_PAIS, EN.TIPO_ENTIDADE",
+        {{"C", valorDe(escolhido)}});
+    if (extra.empty()) return;
+    const auto& e = extra.rows[0];
+    ExibePropriedadeRural(!e[2].isNull());
+    F("PLACA_VEICULO").EditMask = !e[0].isNull() && e[0].asDouble() == 55 ? "LLL 0A00" : "";
+    const bool estrangeiro = !e[1].isNull() && e[1].asString() == "E";
+    const std::string mascara = estrangeiro || !lista_ ? std::string() : lista_->mascara_numero_documento;
+    F("NOTA_ENTRADA").DisplayFormat = mascara;
+    F("NOTA_ENTRADA").EditMask = mascara;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::EscolheFornecedorCNPJ(const std::string& cnpj, data::Variant& codigo, data::Variant& uf,
+                                                         data::Variant& nome) {
+    codigo = uf = nome = data::Variant();
+    auto* p = shell::forms::F_PesquisaGlobal5;
+    if (!p) return;
+    // The CNPJ comes from the supplier table, written as a literal for the dialog's own query.
+    const data::Variant escolhido =
+        p->Open("SELECT CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Razão Social\", ENDERECO \"Endereço\", UF \"UF\""
+                " FROM KORVA_MAT.FORNECEDOR WHERE CGC = " + citado(cnpj),
+                1, 2, 3, shell::forms::pgWordSearch);
+    if (escolhido.IsNull()) return;
+    codigo = escolhido;
+    nome = shell::BuscaValorTabela("KORVA_MAT.FORNECEDOR", "RAZAO_SOCIAL", "CODIGO_FORNECEDOR", escolhido);
+    uf = shell::BuscaValorTabela("KORVA_MAT.FORNECEDOR", "UF", "CODIGO_FORNECEDOR", escolhido);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::BuscaCliente() {
+    if (!V_Carrega_CPF_CNPJ) return;
+    data::Query& r = Registro();
+    auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
+    // 1.
+    for (const char* c : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR", "CODIGO_CLIENTE_FORNECEDOR",
+                          "UF_CLIENTE_FORNECEDOR"})
+        F(c).Clear();
+    // 2.
+    const bool porCnpj = ctrl == edtCNPJFornecedor || ctrl == edtCNPJTransparente;
+    const db::Value codigo = porCnpj ? db::Value(0.0) : valorDe(F("CODIGO_CLIENTE").Value());
+    const db::Value cnpj = porCnpj ? valorDe(F("CGC_CLIENTE").Value()) : db::Value();
+    const auto achados = r.Session().query(
+        "SELECT CODIGO_CLIENTE, RAZAO_SOCIAL, UF, CGC, ID_ENTIDADE FROM KORVA_FIN.CLIENTE"
+        " WHERE CODIGO_CLIENTE = :CODIGO OR CGC = :CGC ORDER BY CODIGO_CLIENTE",
+        {{"CODIGO", codigo}, {"CGC", cnpj}});
+    // 3.
+    if (!achados.empty()) {
+        const auto& l = achados.rows[0];
+        if (shell::EntidadeAtiva(l[4].isNull() ? 0 : l[4].asDouble()) == 0)
+            recusa(nullptr, "Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
+                   ui::mtError);
+        F("CODIGO_CLIENTE").SetValue(variante(l[0]));
+        F("CODIGO_CLIENTE_FORNECEDOR").SetValue(variante(l[0]));
+        F("RAZAO_SOCIAL_CLIENTE").SetValue(variante(l[1]));
+        F("NOME_CLIENTE_FORNECEDOR").SetValue(variante(l[1]));
+        F("UF_CLIENTE_FORNECEDOR").SetValue(variante(l[2]));
+        F("CGC_CLIENTE").SetAsString(l[3].isNull() ? "" : l[3].asString());
+    } else {
+        for (const char* c : {"CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "NOME_CLIENTE_FORNECEDOR", "CODIGO_CLIENTE_FORNECEDOR",
+                              "UF_CLIENTE_FORNECEDOR", "CGC_CLIENTE"})
+            F(c).Clear();
+    }
+    // 4.
+    VerificaPropriedadeRural();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::PreencheTransportadoraEmitente() {
+    data::Query& r = Registro();
+    if (r.FieldByName("CODIGO_MODELO_DOCUMENTO").AsString() != "57" || !tsTransporte->TabVisible) return;
+    const double cliente = r.FieldByName("CODIGO_CLIENTE").AsFloat(), fornecedor = r.FieldByName("CODIGO_FORNECEDOR").AsFloat();
+    if (cliente == v_codigo_cliente_old && fornecedor == v_codigo_fornecedor_old) return;
+    // 1.
+    const bool comCliente = !vazio(r.FieldByName("CODIGO_CLIENTE"));
+    const double emitente = comCliente ? cliente : fornecedor;
+    data::Field& transportadora = r.FieldByName("SEQUENCIAL_TRANSPORTADORA");
+    const bool inserindo = r.State() == data::DataSetState::Insert;
+    // 2.
+    if (emitente <= 0) {
+        if (inserindo && !transportadora.IsNull()) {
+            transportadora.Clear();
+            r.FieldByName("RAZAO_SOCIAL").Clear();
+        }
+        return;
+    }
+    // 3. The carrier whose entity is the issuer's.
+    const db::Value entidade = r.Session().scalar(
+        comCliente ? "SELECT ID_ENTIDADE FROM KORVA_FIN.CLIENTE WHERE CODIGO_CLIENTE = :C"
+                   : "SELECT ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :C",
+        {{"C", emitente}});
+    const auto achada = r.Session().query(
+        "SELECT MIN(T.SEQUENCIAL_TRANSPORTADORA) FROM KORVA_VEN.TRANSPORTADORA T"
+        " JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = T.ID_ENTIDADE WHERE E.ID_ENTIDADE = :E",
+        {{"E", entidade}});
+    const db::Value encontrada = achada.empty() ? db::Value() : achada.rows[0][0];
+    if (encontrada.isNull()) {
+        transportadora.Clear();
+    } else if (transportadora.IsNull() || transportadora.AsFloat() != encontrada.asDouble()) {
+        const bool troca =
+            inserindo || transportadora.IsNull() ||
+            ui::MessageDlg("Deseja alterar a Transportadora da aba de Transporte ?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) ==
+                ui::mrYes;
+        if (troca) transportadora.SetAsFloat(encontrada.asDouble());
+    }
+    DBEdit13Exit(edtTransportadora);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::AlternaCamposTransparentes() {
+    data::Query& r = Registro();
+    const bool vazios = vazio(r.FieldByName(edtCodigoFornecedor->DataField())) &&
+                        vazio(r.FieldByName(edtCNPJFornecedor->DataField())) && !edtCodigoFornecedor->Focused() &&
+                        !edtCNPJFornecedor->Focused();
+    edtCodTransparente->SetVisible(vazios);
+    edtCNPJTransparente->SetVisible(vazios);
+    VerificaPropriedadeRural();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::VerificaPropriedadeRural() {
+    data::Query& r = Registro();
+    db::Value existe;
+    if (edtCodigoFornecedor->DataField() == "CODIGO_FORNECEDOR")
+        existe = r.Session().scalar(
+            "SELECT MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
+            " ON PR.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.CODIGO_FORNECEDOR = :C",
+            {{"C", valorDe(r.FieldByName("CODIGO_FORNECEDOR").Value())}});
+    else
+        existe = r.Session().scalar(
+            "SELECT MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_FIN.CLIENTE C JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
+            " ON PR.ID_ENTIDADE = C.ID_ENTIDADE WHERE C.CODIGO_CLIENTE = :C",
+            {{"C", valorDe(r.FieldByName("CODIGO_CLIENTE").Value())}});
+    ExibePropriedadeRural(!existe.isNull());
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ExibePropriedadeRural(bool Value) {
+    pnlPropriedadeRural->SetVisible(Value);
+    edtPropriedade->SetEnabled(Value);
+    edtPropriedade->ReadOnly = !Value;
+    b_propriedade->SetEnabled(Value);
+    data::Query& r = Registro();
+    if (!Value && emEdicao(r)) {
+        if (!r.FieldByName("ID_PROPRIEDADE_RURAL").IsNull()) r.FieldByName("ID_PROPRIEDADE_RURAL").Clear();
+        if (!r.FieldByName("DESC_PROPRIEDADE_RURAL").IsNull()) r.FieldByName("DESC_PROPRIEDADE_RURAL").Clear();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit32Exit(ui::Component*) {
+    data::Query& r = Registro();
+    if (!emEdicao(r)) return;
+    if (vazio(r.FieldByName("ID_PROPRIEDADE_RURAL"))) {
+        r.FieldByName("DESC_PROPRIEDADE_RURAL").Clear();
+        return;
+    }
+    const auto p = r.Session().query(
+        "SELECT UF, DESCRICAO FROM KORVA_VEN.V_PROPRIEDADE_RURAL WHERE ID_PROPRIEDADE_RURAL = :P",
+        {{"P", valorDe(r.FieldByName("ID_PROPRIEDADE_RURAL").Value())}});
+    if (p.empty()) return;
+    r.FieldByName("UF_CLIENTE_FORNECEDOR").SetValue(variante(p.rows[0][0]));
+    r.FieldByName("DESC_PROPRIEDADE_RURAL").SetValue(variante(p.rows[0][1]));
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_empresaClick(ui::Component* Sender) {
+    if (edtEmpresa->CanFocus()) edtEmpresa->SetFocus();
+    auto* p = shell::forms::F_PesquisaGlobal;
+    if (!p) return;
+    p->Query.SQL().SetText(
+        "SELECT CODIGO_EMPRESA \"Código Empresa\", RAZAO_SOCIAL \"Razão Social\" FROM KORVA_FIS.EMPRESA"
+        " WHERE KORVA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1");
+    p->ResultField = 1;
+    p->WordSearch = false;
+    const data::Variant escolhida = p->Open();
+    if (escolhida.IsNull()) return;
+    data::Query& r = Registro();
+    if (!emEdicao(r)) r.Edit();
+    r.FieldByName("CODIGO_EMPRESA").SetValue(escolhida);
+    DBEdit5Exit(Sender);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit5Exit(ui::Component*) {
+    data::Query& r = Registro();
+    if (!emEdicao(r)) return;
+    const auto e = r.Session().query(
+        "SELECT E.RAZAO_SOCIAL, E.UF, P.CODIGO_PAIS FROM KORVA_FIS.EMPRESA E LEFT JOIN KORVA_FIS.PAIS P ON P.ID_PAIS = E.ID_PAIS"
+        " WHERE E.CODIGO_EMPRESA = :E AND KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1",
+        {{"E", valorDe(r.FieldByName("CODIGO_EMPRESA").Value())}});
+    if (e.empty()) {
+        ui::MessageDlg("Empresa não permitida ou não cadastrada!", ui::mtError, {ui::mbOK});
+        r.FieldByName("CODIGO_EMPRESA").Clear();
+        if (edtEmpresa->CanFocus()) edtEmpresa->SetFocus();
+        ui::Abort();
+    }
+    r.FieldByName("RAZAO_SOCIAL_EMPRESA").SetValue(variante(e.rows[0][0]));
+    r.FieldByName("UF_EMPRESA").SetValue(variante(e.rows[0][1]));
+    r.FieldByName("CODIGO_PAIS").SetValue(variante(e.rows[0][2]));
+    exibeConsultaChaveAcesso();
+    if (!vazio(r.FieldByName("CHAVE_ACESSO_NFE"))) {
+        v_ChaveAcessoNfe.clear();
+        ErroChaveAcessoSefaz_ = "N";
+        DBEdit_ChaveAcessoNFeExit(edtChaveAcesso);
+    }
+}
+
+}  // namespace invoices

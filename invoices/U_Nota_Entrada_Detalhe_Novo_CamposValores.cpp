@@ -1,0 +1,181 @@
+// The header's value fields (products, discounts, expenses) and its coded fields checked on exit
+// (carrier, transport modality, product reception, commitment, cost object).
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA.h"
+
+namespace invoices {
+
+namespace {
+
+bool emEdicao(const data::DataSet& ds) {
+    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
+}
+
+db::Value valorDe(const data::Field& f) {
+    if (f.IsNull()) return {};
+    if (f.DataType() == data::FieldType::String) return db::Value(f.AsString());
+    return db::Value(f.AsFloat());
+}
+
+data::Variant variante(const db::Value& v) {
+    if (v.isNull()) return {};
+    if (v.type() == db::ValueType::Text) return data::Variant(v.asString());
+    return data::Variant(v.asDouble());
+}
+
+[[noreturn]] void recusa(ui::Control* edit, const std::string& texto, ui::DialogKind tipo = ui::mtWarning) {
+    ui::MessageDlg(texto, tipo, {ui::mbOK});
+    if (edit && edit->CanFocus()) edit->SetFocus();
+    ui::Abort();
+}
+
+void recalcula(TF_Nota_Entrada_Detalhe_Novo& f, bool total) {
+    if (total && f.Registro().FieldByName("TOTAL_PRODUTOS").AsFloat() > 0 && f.Valor_TotalCampos) f.Valor_TotalCampos(f);
+    if (f.RecalculaImpostoItensCampos) f.RecalculaImpostoItensCampos(f);
+}
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Enter(ui::Component*) {
+    data::Query& r = Registro();
+    old_total_produtos = r.FieldByName("TOTAL_PRODUTOS").AsFloat();
+    if (FsolicitarBoletimOcorrencia_ != 1) return;
+    if (Q_BO.Active() && !Q_BO.IsEmpty())
+        recusa(nullptr, "Não é possível alterar o \"Valor Produtos\", pois existe Boletim de Ocorrencia vinculado na Nota de "
+                        "Entrada ");
+    // Without bulletins the products' value comes from them once they are linked.
+    if (emEdicao(r)) r.FieldByName("TOTAL_PRODUTOS").SetAsFloat(0);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Exit(ui::Component*) {
+    if (!emEdicao(Registro())) return;
+    new_total_produtos = Registro().FieldByName("TOTAL_PRODUTOS").AsFloat();
+    recalcula(*this, true);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit8Exit(ui::Component*) {
+    if (!emEdicao(Registro())) return;
+    new_descontos = Registro().FieldByName("DESCONTOS").AsFloat();
+    // A discount on the note excludes discounts on its items.
+    if (F_Nota_Entrada_Detalhe_Item_Novo)
+        if (ui::Form* item = F_Nota_Entrada_Detalhe_Item_Novo->Tela())
+            for (const char* nome : {"DBEdit17", "DBEdit29"})
+                if (auto* e = dynamic_cast<ui::Control*>(item->FindComponent(nome))) e->SetEnabled(new_descontos <= 0);
+    recalcula(*this, true);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit9Exit(ui::Component*) {
+    if (!emEdicao(Registro())) return;
+    new_despesas_acessorias = Registro().FieldByName("DESPESAS_ACESSORIAS").AsFloat();
+    recalcula(*this, true);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit13Exit(ui::Component*) {
+    data::Query& r = Registro();
+    if (!emEdicao(r) || !btnTransportadora->Enabled()) return;
+    data::Field& codigo = r.FieldByName("SEQUENCIAL_TRANSPORTADORA");
+    // 1.
+    if (codigo.IsNull() || codigo.AsFloat() <= 0) {
+        r.FieldByName("RAZAO_SOCIAL").Clear();
+        return;
+    }
+    // 2.
+    const auto t = r.Session().query(
+        "SELECT RAZAO_SOCIAL, PLACA_VEICULO, UF_PLACA, ID_ENTIDADE FROM KORVA_VEN.TRANSPORTADORA"
+        " WHERE SEQUENCIAL_TRANSPORTADORA = :T",
+        {{"T", codigo.AsFloat()}});
+    if (t.empty()) recusa(edtTransportadora, "Tranportadora não encontrada ou não cadastrada!");
+    const auto& l = t.rows[0];
+    r.FieldByName("PLACA_VEICULO").SetValue(variante(l[1]));
+    r.FieldByName("UF_PLACA").SetValue(variante(l[2]));
+    r.FieldByName("RAZAO_SOCIAL").SetValue(variante(l[0]));
+    // 3.
+    if (shell::EntidadeAtiva(l[3].isNull() ? 0 : l[3].asDouble()) == 0)
+        recusa(edtTransportadora,
+               "Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! ",
+               ui::mtError);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit17Exit(ui::Component*) {
+    data::Query& r = Registro();
+    if (!emEdicao(r)) return;
+    const std::string texto = r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").AsString();
+    // 1. The plate edits keep their visibility.
+    if (texto.empty()) {
+        r.FieldByName("ID_MODALIDADE_TRANSPORTE").Clear();
+        r.FieldByName("DESCRICAO_MODALIDADE_TRANSP").Clear();
+        r.FieldByName("UTILIZA_PLACA").SetAsInteger(0);
+        return;
+    }
+    // 2.
+    const auto m = r.Session().query(
+        "SELECT ID_MODALIDADE_TRANSPORTE, DESCRICAO, UTILIZA_PLACA FROM KORVA_MAT.MODALIDADE_TRANSPORTE"
+        " WHERE CODIGO_MODALIDADE_TRANSPORTE = :C",
+        {{"C", texto}});
+    if (m.empty()) recusa(edtModalidade, "Modalidade de Transporte não encontrada!");
+    r.FieldByName("ID_MODALIDADE_TRANSPORTE").SetValue(variante(m.rows[0][0]));
+    r.FieldByName("DESCRICAO_MODALIDADE_TRANSP").SetValue(variante(m.rows[0][1]));
+    r.FieldByName("UTILIZA_PLACA").SetValue(variante(m.rows[0][2]));
+    exibePlacaVeiculo(!m.rows[0][2].isNull() && m.rows[0][2].asDouble() == 1);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit(ui::Component*) {
+    data::Query& r = Registro();
+    data::Field& recepcao = r.FieldByName("ID_RECEPCAO_PRODUTO");
+    if (recepcao.IsNull()) return;
+    const bool alterada = r.State() == data::DataSetState::Insert ||
+                          (r.State() == data::DataSetState::Edit && recepcao.OldValue() != recepcao.Value());
+    const db::Value valida = r.Session().scalar(
+        "SELECT COUNT(*) FROM KORVA_VEN.RECEPCAO_PRODUTO RP WHERE RP.ID_RECEPCAO_PRODUTO = :R AND RP.CODIGO_EMPRESA = :E"
+        " AND RP.ID_ENTIDADE = (SELECT F.ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = :F)"
+        " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.NOTA_ENTRADA = RP.NUMERO_NOTA_ENTRADA"
+        " AND N.SERIE = RP.SERIE AND N.SEQUENCIAL_NOTA_ENTRADA <> NVL(:SEQ, 0))"
+        " AND (:ALTERADA = 0 OR NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N2"
+        " WHERE N2.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO AND N2.SEQUENCIAL_NOTA_ENTRADA <> NVL(:SEQ, 0)))",
+        {{"R", valorDe(recepcao)},
+         {"E", valorDe(r.FieldByName("CODIGO_EMPRESA"))},
+         {"F", valorDe(r.FieldByName("CODIGO_FORNECEDOR"))},
+         {"SEQ", valorDe(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))},
+         {"ALTERADA", alterada ? 1 : 0}});
+    if (valida.asDouble() > 0) return;
+    ui::MessageDlg("Recepção do Produto não informada no Sistema!", ui::mtWarning, {ui::mbOK});
+    if (emEdicao(r)) recepcao.Clear();
+    if (edtRecepcao->CanFocus()) edtRecepcao->SetFocus();
+    ui::Abort();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit23Exit(ui::Component*) {
+    data::Query& r = Registro();
+    if (!emEdicao(r)) return;
+    data::Field& codigo = r.FieldByName("CODIGO_EMPENHO");
+    r.FieldByName("DESCRICAO_EMPENHO").SetValue(
+        shell::BuscaValorTabela("KORVA_GER.Empenho", "Descricao", "Codigo_Empenho", codigo.Value()));
+    if (codigo.IsNull() || codigo.AsString().empty()) return;
+    const bool unificado = plano_contas_unificado_ == 1;
+    if (unificado) verifica_conta_contabil(valorDe(codigo));
+    const auto e = r.Session().query("SELECT ATIVO, TIPO_EMPENHO_FINANCEIRO FROM KORVA_GER.EMPENHO WHERE CODIGO_EMPENHO = :C",
+                                     {{"C", valorDe(codigo)}});
+    if (e.empty()) return;
+    if (!e.rows[0][0].isNull() && e.rows[0][0].asDouble() == 0)
+        recusa(edtEmpenho, unificado ? "Conta Contábil Desativada!!" : "Empenho Desativado!!");
+    if (!e.rows[0][1].isNull() && e.rows[0][1].asDouble() == 0)
+        recusa(edtEmpenho,
+               unificado ? "Conta Contábil não ativada para Financeiro!!" : "Empenho não ativado para Financeiro!!");
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit24Exit(ui::Component*) {
+    data::Query& r = Registro();
+    if (!emEdicao(r)) return;
+    data::Field& codigo = r.FieldByName("CODIGO_OBJETO_CUSTO");
+    r.FieldByName("DESCRICAO_OBJETO_CUSTO").SetValue(
+        shell::BuscaValorTabela("KORVA_GER.Objeto_Custo", "Descricao", "Codigo_Objeto_Custo", codigo.Value()));
+    if (codigo.IsNull() || codigo.AsString().empty()) return;
+    const data::Variant ativo = shell::BuscaValorTabela("KORVA_GER.Objeto_Custo", "Ativo", "Codigo_Objeto_Custo", codigo.Value());
+    if (ativo.IsNull() || ativo.AsFloat() == 0) recusa(edtObjetoCusto, "Objeto de Custo não esta Ativo!!");
+}
+
+}  // namespace invoices

@@ -1,0 +1,156 @@
+// The access key of the header: whether it may be typed, and its status at the tax authority, checked
+// through the shared key checker with this header's panel, reply texts and key rules.
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+
+#include "invoices/CriaControle.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/sefaz/ParametrosEdoc.h"
+#include "platform/db/Session.h"
+#include "shell/U_KORVA.h"
+
+namespace invoices {
+
+namespace {
+
+std::string aparado(const std::string& s) {
+    const auto i = s.find_first_not_of(' ');
+    if (i == std::string::npos) return "";
+    return s.substr(i, s.find_last_not_of(' ') - i + 1);
+}
+
+class PainelCabecalho final : public sefaz::PainelChaveSefaz {
+public:
+    explicit PainelCabecalho(TF_Nota_Entrada_Detalhe_Novo& f) : f_(f) {}
+    ui::Label& Rotulo() override { return *f_.LblResultadoSefaz; }
+    ui::Control& IconeOk() override { return *f_.SBResultadoSefazOk; }
+    ui::Control& IconeErro() override { return *f_.SBResultadoSefazErro; }
+    ui::Timer& Temporizador() override { return *f_.TimerSefaz; }
+    std::string ChaveDigitada() override { return f_.Registro().FieldByName("CHAVE_ACESSO_NFE").AsString(); }
+    data::Variant DataEntrada() override { return f_.Registro().FieldByName("DATA_ENTRADA").Value(); }
+    data::Variant DataEmissao() override { return f_.Registro().FieldByName("DATA_EMISSAO").Value(); }
+    sefaz::ParametrosEdoc ConfiguraServidor() override { return f_.configuraServidorDocumentos(); }
+    std::string& ErroChave() override { return f_.ErroChaveAcessoSefaz_; }
+    int& Sincronizado() override { return f_.SincronizaTecnoSpeed; }
+
+private:
+    TF_Nota_Entrada_Detalhe_Novo& f_;
+};
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::LigaEventosChave() {
+    PnConsultaChaveAcesso = cria<ui::Panel>(this, "PnConsultaChaveAcesso", Panel1);
+    SBConsultaSEFAZ = cria<ui::SpeedButton>(this, "SBConsultaSEFAZ", PnConsultaChaveAcesso);
+    SBConsultaSEFAZ->Hint = "Consultar situação da Nota na SEFAZ.";
+    SBConsultaSEFAZ->OnClick = [this](ui::Component* s) { SBConsultaSEFAZClick(s); };
+    SBSinconizaSEFAZ = cria<ui::SpeedButton>(this, "SBSinconizaSEFAZ", PnConsultaChaveAcesso);
+    SBSinconizaSEFAZ->Hint = "Sincronizar com SEFAZ.";
+    SBSinconizaSEFAZ->OnClick = [this](ui::Component* s) { SBSinconizaSEFAZClick(s); };
+    SBResultadoSefazOk = cria<ui::SpeedButton>(this, "SBResultadoSefazOk", PnConsultaChaveAcesso);
+    SBResultadoSefazErro = cria<ui::SpeedButton>(this, "SBResultadoSefazErro", PnConsultaChaveAcesso);
+    SBResultadoSefazOk->SetVisible(false);
+    SBResultadoSefazErro->SetVisible(false);
+    PnConsultaChaveAcesso->SetVisible(false);
+    TimerSefaz->SetEnabled(false);
+    TimerSefaz->OnTimer = [this](ui::Component* s) { TimerSefazTimer(s); };
+    PainelChave = std::make_unique<PainelCabecalho>(*this);
+    VerificadorChave = std::make_unique<sefaz::VerificadorChaveSefaz>(*PainelChave, sefaz::RegrasChave::CabecalhoNovo());
+    edtChaveAcesso->OnExit = [this](ui::Component* s) { DBEdit_ChaveAcessoNFeExit(s); };
+    Ganchos.ExibeChaveAcesso = [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        data::Query& r = f.Registro();
+        const data::Variant eletronico = shell::BuscaValorTabela("KORVA_FIS.MODELO_DOCUMENTO_EFD", "ELETRONICO",
+                                                                 "ID_MODELO_DOCUMENTO_EFD",
+                                                                 r.FieldByName("ID_MODELO_DOCUMENTO_EFD").Value());
+        const bool habilita = r.FieldByName("IMPRIME_NOTA").AsInteger() == 0 && !eletronico.IsNull() &&
+                              eletronico.AsFloat() == 1;
+        f.edtChaveAcesso->SetEnabled(habilita);
+        f.edtChaveAcesso->Color_ = habilita ? ui::clWindow : ui::clMenu;
+        f.ChaveAcessoHabilitada_ = habilita;
+    };
+    Ganchos.PreparaPainelChave = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.exibeConsultaChaveAcesso(); };
+    Ganchos.AtualizaPainelChave = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.exibeConsultaChaveAcesso(); };
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::consultaChaveAtiva() {
+    data::Query& r = Registro();
+    if (r.FieldByName("CODIGO_MODELO_DOCUMENTO").AsString() != "55") return false;
+    const data::Variant ativa =
+        shell::BuscaValorTabela("KORVA_MAT.NOTA_ENTRADA_PARAMETROS", "NVL(CONSULTA_CHAVE_ACESSO_SEFAZ, 0)", "CODIGO_EMPRESA",
+                                r.FieldByName("CODIGO_EMPRESA").Value());
+    return !ativa.IsNull() && ativa.AsFloat() > 0;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::exibeConsultaChaveAcesso() {
+    LblResultadoSefaz->SetVisible(false);
+    LblResultadoSefaz->SetCaption("");
+    TimerSefaz->SetEnabled(false);
+    const bool mostra = consultaChaveAtiva() && edtChaveAcesso->Enabled() && auxT == 0 &&
+                        Registro().FieldByName("IMPORTADA").AsInteger() == 0;
+    PnConsultaChaveAcesso->SetVisible(mostra);
+    if (mostra) TimerSefaz->SetEnabled(true);
+}
+
+sefaz::ParametrosEdoc TF_Nota_Entrada_Detalhe_Novo::configuraServidorDocumentos() {
+    const sefaz::ParametrosEdoc p = sefaz::LeParametrosEdoc(Registro().Session(), shell::EmpresaAtual().AsFloat());
+    const std::vector<std::string> faltas = p.Faltas();
+    if (faltas.empty()) {
+        LblResultadoSefaz->SetCaption("");
+        LblResultadoSefaz->Font_.color = ui::clBtnFace;
+        ServerURL = sefaz::UrlServidorDocumentos(p);
+        return p;
+    }
+    LblResultadoSefaz->Font_.color = ui::clRed;
+    LblResultadoSefaz->SetCaption(faltas.back());
+    throw std::runtime_error("Atenção! Host não configurado para CNPJ " + p.cnpj);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::sincronizaSefaz() { VerificadorChave->sincronizaSefaz(); }
+void TF_Nota_Entrada_Detalhe_Novo::consultaSituacaoSefaz() { VerificadorChave->consultaSituacaoSefaz(); }
+void TF_Nota_Entrada_Detalhe_Novo::TimerSefazTimer(ui::Component*) { VerificadorChave->TimerSefazTimer(); }
+
+void TF_Nota_Entrada_Detalhe_Novo::SBConsultaSEFAZClick(ui::Component*) {
+    SBResultadoSefazOk->SetVisible(false);
+    SBResultadoSefazErro->SetVisible(false);
+    LblResultadoSefaz->SetCaption("");
+    LblResultadoSefaz->SetVisible(false);
+    consultaSituacaoSefaz();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::SBSinconizaSEFAZClick(ui::Component*) {
+    SBResultadoSefazOk->SetVisible(false);
+    SBResultadoSefazErro->SetVisible(false);
+    LblResultadoSefaz->SetCaption("");
+    LblResultadoSefaz->SetVisible(false);
+    sincronizaSefaz();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit_ChaveAcessoNFeExit(ui::Component*) {
+    data::Query& r = Registro();
+    const std::string chave = r.FieldByName("CHAVE_ACESSO_NFE").AsString();
+    // 1.
+    if (aparado(chave).empty() || r.FieldByName("IMPORTADA").AsInteger() != 0) {
+        ErroChaveAcessoSefaz_ = "N";
+        return;
+    }
+    // 2.
+    SBSinconizaSEFAZ->SetEnabled(true);
+    SBConsultaSEFAZ->SetEnabled(true);
+    exibeConsultaChaveAcesso();
+    // 3.
+    if (PnConsultaChaveAcesso->Visible() && chave != v_ChaveAcessoNfe) {
+        SincronizaTecnoSpeed = 0;
+        consultaSituacaoSefaz();
+    }
+    // 4.
+    v_ChaveAcessoNfe = chave;
+}
+
+std::string TF_Nota_Entrada_Detalhe_Novo::retornaSituacaoNfe(double sequencial_nota) {
+    const auto r = Registro().Session().query(
+        "SELECT N.SITUACAO FROM KORVA_NFE.NOTA_FISCAL N JOIN KORVA_MAT.NOTA_ENTRADA NF ON NF.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"
+        " WHERE NF.SEQUENCIAL_NOTA_ENTRADA = :S",
+        {{"S", sequencial_nota}});
+    return r.empty() ? "D" : r.rows[0][0].asString();
+}
+
+}  // namespace invoices

@@ -1,0 +1,120 @@
+// The freight side of the real header: the NF-e freight modalities the company's layout offers and
+// the invoices a freight invoice pays for, entered through their record form.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CenarioCabecalho.h"
+#include "invoices/SubformulariosCabecalho.h"
+#include "invoices/U_Nota_Entrada_Frete_Novo.h"
+#include "platform/data/FormatSettings.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
+
+using namespace invoices_teste;
+using invoices::TF_Nota_Entrada_Detalhe_Novo;
+using ui::mrOk;
+
+namespace {
+
+std::vector<std::string> codigos(data::Query& q) {
+    std::vector<std::string> v;
+    for (q.First(); !q.Eof(); q.Next()) v.push_back(q.FieldByName("CODIGO").AsString());
+    return v;
+}
+
+}  // namespace
+
+TEST(InvoicesCabecalhoCamposFrete, TheLayoutDecidesWhichFreightModalitiesAreOffered) {
+    struct Caso {
+        const char* versao;
+        std::vector<std::string> esperados;
+    };
+    const std::vector<std::string> antigos{"C", "F", "2", "3", "4", "9"};
+    for (const Caso& c : {Caso{"3.10", antigos}, Caso{nullptr, antigos}, Caso{"4.00", {"C", "F", "2", "3", "4", "5", "9"}}}) {
+        SCOPED_TRACE(c.versao ? c.versao : "empty");
+        CenarioCabecalho k;
+        k.s().execute("INSERT INTO KORVA_FIS.MODALIDADE_FRETE_NFE (CODIGO, DESCRICAO) VALUES (5, 'OUTRA MODALIDADE')");
+        k.s().execute("UPDATE KORVA_VEN.PARAMETROS SET VERSAO_XML_NFE = :V",
+                      {{"V", c.versao ? db::Value(c.versao) : db::Value()}});
+        k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            f.ReabreDaNota(f.Q_Parametros);
+            f.Q_TipoFrete.Close();
+            f.Q_TipoFrete.Open();
+            EXPECT_EQ(codigos(f.Q_TipoFrete), c.esperados);
+            f.Q_TipoFrete.First();
+            EXPECT_EQ(f.Q_TipoFrete.FieldByName("DESCRICAO").AsString(), "0 - CONTRATACAO DO FRETE POR CONTA DO REMETENTE (CIF)");
+            EXPECT_EQ(f.cbTipoFrete->Items, c.esperados);
+        });
+        EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+    }
+}
+
+TEST(InvoicesCabecalhoCamposFrete, CoveredInvoicesAreFoundByNumberAndRefusedWhenTheyNameNone) {
+    invoices::InstalaFabricaSubformulario("TF_Nota_Entrada_Frete_Novo", invoices::CriaNotaEntradaFreteNovo);
+    CenarioCabecalho k;
+    auto* pesquisa = ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr);
+    shell::forms::F_PesquisaGlobal5 = pesquisa;
+    const double entrada = k.s().scalar("SELECT DATA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 2").asDouble();
+    // Two invoices of supplier 101 under one number (one of the freight's entry date), and one of another date.
+    k.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, NOTA_ENTRADA,"
+                  " SERIE, ESPECIE, DATA_ENTRADA, DATA_EMISSAO, ORIGEM, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE)"
+                  " VALUES (801, 101, 1, 555, '1', 'NFE', :D, :D, 'M', 'A', 1, 1), (802, 101, 1, 555, '2', 'NFE', :D, :D, 'M', 'A', 1, 1),"
+                  " (803, 101, 1, 556, '1', 'NFE', :O, :O, 'M', 'A', 1, 1)",
+                  {{"D", db::Value::dateTime(entrada)}, {"O", db::Value::dateTime(entrada - 5)}});
+    // The freight invoice saves before each row is added: its route is filled.
+    k.s().execute("INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF) VALUES (3550308, 'SAO PAULO', 'SP')");
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ORIGEM_FRETE = 3550308, DESTINO_FRETE = 3550308 WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
+    k.altera(2, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_NE(dynamic_cast<invoices::TF_Nota_Entrada_Frete_Novo*>(f.F_Nota_Entrada_Frete_Novo), nullptr);
+        auto& registro = static_cast<invoices::TF_Nota_Entrada_Frete_Novo&>(*f.F_Nota_Entrada_Frete_Novo);
+        // Number 555 names two invoices: the warning, then the choice.
+        k.c.agente.expectForm("TF_Nota_Entrada_Frete_Novo", [&](ui::Form&) {
+            EXPECT_FALSE(registro.b_Nota->Enabled());
+            f.Q_Frete_Nota.FieldByName("CODIGO_FORNECEDOR").SetAsFloat(101);
+            registro.DBEdit1Exit(registro.DBEdit1);
+            EXPECT_TRUE(registro.b_Nota->Enabled());
+            EXPECT_EQ(f.Q_Frete_Nota.FieldByName("RAZAO_SOCIAL").AsString(), "FRIGORIFICO BOA CARNE LTDA");
+            f.Q_Frete_Nota.FieldByName("NOTA_ENTRADA").SetAsFloat(555);
+            k.c.agente.expectMessage(ui::mtWarning,
+                                     "Existe  mais de uma Nota de Entrada com o Número 555 cadastrada para este Fornecedor\r"
+                                     "Por favor clique em OK e selecione a Nota desejada",
+                                     {mrOk}, mrOk);
+            k.c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) {
+                auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
+                EXPECT_EQ(p.Query.RecordCount(), 2);
+                ASSERT_TRUE(p.Query.Locate("Sequencial", data::Variant(802.0)));
+                ui::user::press(d, "B_OK");
+            });
+            ui::user::press(registro, "B_Grava");
+        });
+        f.B_Adiciona_NotaClick(f.B_Adiciona_Nota);
+        EXPECT_EQ(k.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.FRETE_NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_FRETE = 2")
+                      .asDouble(),
+                  802);
+        ASSERT_EQ(f.Q_Frete_Nota.RecordCount(), 1);
+        EXPECT_EQ(f.Q_Frete_Nota.FieldByName("SERIE").AsString(), "2");
+        // Another entry date asks; No stops the save.
+        f.Q_Frete_Nota.Insert();
+        f.Q_Frete_Nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(803);
+        const std::string data = data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(entrada)});
+        const std::string antes = data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(entrada) - 5});
+        k.c.agente.expectMessage(ui::mtConfirmation,
+                                 "A nota entrada 556 a qual irá fazer o rateio possui data entrada " + antes +
+                                     " diferente da nota do frete " + data + ", deseja prosseguir ?",
+                                 {ui::mrYes, ui::mrNo}, ui::mrNo);
+        EXPECT_THROW(f.Q_Frete_Nota.Post(), ui::EAbort);
+        // A row naming no invoice is refused, not saved unlisted.
+        f.Q_Frete_Nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Clear();
+        k.c.agente.expectMessage(ui::mtWarning, "A nota de entrada informada não foi localizada. Por favor, verifique os dados!",
+                                 {mrOk}, mrOk);
+        EXPECT_THROW(f.Q_Frete_Nota.Post(), ui::EAbort);
+        f.Q_Frete_Nota.Cancel();
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+    shell::forms::F_PesquisaGlobal5 = nullptr;
+    pesquisa->Free();
+}

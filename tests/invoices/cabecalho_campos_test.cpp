@@ -1,0 +1,423 @@
+// The header's own fields on the real header: the document model with its transport and energy tabs,
+// the series format, the dates an occurrence bulletin locks, the issuer by code or CNPJ with its
+// activity check, the company, the CT-e carrier that follows the issuer, and the coded value fields.
+#include <gtest/gtest.h>
+
+#include "CenarioCabecalho.h"
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
+
+using namespace invoices_teste;
+using invoices::TF_Nota_Entrada_Detalhe_Novo;
+using ui::mrOk;
+
+namespace {
+
+data::Field& campo(TF_Nota_Entrada_Detalhe_Novo& f, const char* nome) { return f.Registro().FieldByName(nome); }
+
+void modelo(TF_Nota_Entrada_Detalhe_Novo& f, const char* codigo) {
+    campo(f, "CODIGO_MODELO_DOCUMENTO").SetAsString(codigo);
+    f.DBEdtModeloDocumentoExit(f.edtModelo);
+}
+
+// The look-up dialog the issuer choice opens, for the life of a test.
+struct Pesquisa5 {
+    Pesquisa5() : d(ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr)) { shell::forms::F_PesquisaGlobal5 = d; }
+    ~Pesquisa5() {
+        shell::forms::F_PesquisaGlobal5 = nullptr;
+        d->Free();
+    }
+    shell::forms::TF_PesquisaGlobal5* d;
+};
+
+// Two supplier codes under one CNPJ (the second of an inactive entity), a supplier of country 55 and
+// carriers for the CT-e issuer.
+void cadastros(db::Session& s) {
+    for (const char* sql : {
+             "INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ, ATIVA) VALUES"
+             " (61, 901, 'FILIAL NORTE', '99888777000166', 1), (62, 902, 'FILIAL SUL', '99888777000166', 0),"
+             " (63, 903, 'IMPORTADORA BR', '11111111000191', 1), (64, 904, 'INATIVA LTDA', '22222222000191', 0)",
+             "INSERT INTO KORVA_FIS.PAIS (ID_PAIS, CODIGO_PAIS, NOME) VALUES (2, 55, 'BRASIL (DDI)')",
+             "INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, SITUACAO, ID_ENTIDADE, ID_PAIS) VALUES"
+             " (901, 'FILIAL NORTE', '99888777000166', 'PA', 'A', 61, 1), (902, 'FILIAL SUL', '99888777000166', 'RS', 'A', 62, 1),"
+             " (903, 'IMPORTADORA BR', '11111111000191', 'SP', 'A', 63, 2), (904, 'INATIVA LTDA', '22222222000191', 'SP', 'A', 64, 1)",
+             "INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, ID_ENTIDADE, PLACA_VEICULO, UF_PLACA)"
+             " VALUES (71, 'FILIAL NORTE', 61, 'ABC1D23', 'PA'), (72, 'OUTRA TRANSPORTADORA', 1, 'XYZ9876', 'SP')",
+         })
+        s.execute(sql);
+}
+
+}  // namespace
+
+TEST(InvoicesCabecalhoCampos, UnknownModelWarnsAndKeepsTheFocus) {
+    CenarioCabecalho k;
+    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        k.c.agente.expectMessage(ui::mtWarning, "Modelo do Documento inválido ou não cadastrado!", {mrOk}, mrOk);
+        EXPECT_THROW(modelo(f, "99"), ui::EAbort);
+        EXPECT_TRUE(campo(f, "ID_MODELO_DOCUMENTO_EFD").IsNull());
+        EXPECT_EQ(campo(f, "CODIGO_MODELO_DOCUMENTO").AsString(), "99") << "the typed code stays";
+        if (f.edtModelo->CanFocus()) {
+            EXPECT_EQ(f.ActiveControl(), f.edtModelo);
+        }
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+    EXPECT_TRUE(k.c.agente.done());
+}
+
+TEST(InvoicesCabecalhoCampos, LeavingTransportModelsHidesTheTabAndClearsTheFreight) {
+    CenarioCabecalho k;
+    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        modelo(f, "57");
+        EXPECT_TRUE(f.tsTransporte->TabVisible);
+        EXPECT_EQ(campo(f, "ID_MODELO_DOCUMENTO_EFD").AsFloat(), 57);
+        campo(f, "TIPO_FRETE").SetAsString("C");
+        campo(f, "CODIGO_MODALIDADE_TRANSPORTE").SetAsString("01");
+        campo(f, "DESCRICAO_MODALIDADE_TRANSP").SetAsString("RODOVIARIO");
+        modelo(f, "55");
+        EXPECT_FALSE(f.tsTransporte->TabVisible);
+        for (const char* c : {"TIPO_FRETE", "CODIGO_MODALIDADE_TRANSPORTE", "DESCRICAO_MODALIDADE_TRANSP"})
+            EXPECT_TRUE(campo(f, c).IsNull()) << c;
+        EXPECT_EQ(campo(f, "DESCRICAO_MODELO_DOCUMENTO").AsString(), "NOTA FISCAL ELETRONICA");
+        EXPECT_EQ(f.v_codigo_modelo_documento_old, "55");
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+}
+
+TEST(InvoicesCabecalhoCampos, UtilityBillModelsShowEnergyWithTheCompanyDefaults) {
+    CenarioCabecalho k;
+    k.s().execute("INSERT INTO KORVA_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO, DESCRICAO, ELETRONICO)"
+                  " VALUES (6, '06', 'NOTA FISCAL DE ENERGIA', 0), (29, '29', 'NOTA FISCAL DE AGUA', 0)");
+    k.s().execute("INSERT INTO KORVA_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA, CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO)"
+                  " VALUES (1, 3, 2)");
+    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        modelo(f, "29");
+        EXPECT_TRUE(f.tsEnergia->TabVisible);
+        EXPECT_EQ(campo(f, "CODIGO_TIPO_LIGACAO").AsFloat(), 3);
+        EXPECT_EQ(campo(f, "CODIGO_GRUPO_TENSAO").AsFloat(), 2);
+        // A code of the invoice's own is kept.
+        campo(f, "CODIGO_TIPO_LIGACAO").SetAsFloat(1);
+        modelo(f, "06");
+        EXPECT_EQ(campo(f, "CODIGO_TIPO_LIGACAO").AsFloat(), 1);
+        modelo(f, "55");
+        EXPECT_FALSE(f.tsEnergia->TabVisible);
+        EXPECT_EQ(campo(f, "CODIGO_TIPO_LIGACAO").AsFloat(), 0);
+        EXPECT_EQ(campo(f, "CODIGO_GRUPO_TENSAO").AsFloat(), 0);
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+}
+
+TEST(InvoicesCabecalhoCampos, SeriesTakesTheModelsFormatAndOwnIssueLocksTheKey) {
+    CenarioCabecalho k;
+    k.s().execute("UPDATE KORVA_FIS.MODELO_DOCUMENTO_EFD SET FORMATO_SERIE = '000' WHERE CODIGO = '55'");
+    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        modelo(f, "55");
+        f.ReabreDaNota(f.Q_EspecieSerie);
+        campo(f, "SERIE").SetAsString("1");
+        f.DBEdit3Exit(f.edtSerie);
+        EXPECT_EQ(campo(f, "SERIE").AsString(), "001");
+        EXPECT_TRUE(f.edtChaveAcesso->Enabled());
+        EXPECT_TRUE(f.ChaveAcessoHabilitada());
+        campo(f, "IMPRIME_NOTA").SetAsInteger(1);
+        modelo(f, "55");
+        EXPECT_FALSE(f.edtChaveAcesso->Enabled());
+        EXPECT_EQ(f.edtChaveAcesso->Color_, ui::clMenu);
+        EXPECT_FALSE(f.ChaveAcessoHabilitada()) << "the list's key checks pass an own-issued note over";
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+}
+
+TEST(InvoicesCabecalhoCampos, LinkedBulletinLocksTheEntryDate) {
+    CenarioCabecalho k;
+    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.FsolicitarBoletimOcorrencia_ = 1;
+        campo(f, "IMPRIME_NOTA").SetAsInteger(1);
+        // No bulletin yet: the date stays writable, silently.
+        f.DBDateEdit1Enter(f.edtDataEntrada);
+        EXPECT_FALSE(f.edtDataEntrada->ReadOnly);
+        // Without bulletins the products' value starts from zero (kept as the original does it).
+        campo(f, "TOTAL_PRODUTOS").SetAsFloat(120);
+        f.DBEdit7Enter(f.edtTotalProdutos);
+        EXPECT_EQ(campo(f, "TOTAL_PRODUTOS").AsFloat(), 0);
+        EXPECT_EQ(f.old_total_produtos, 120);
+        f.Q_BO.Close();
+        f.Q_BO.SQL().SetText("SELECT 7 ID_BOLETIM_OCORRENCIA_DEV FROM DUAL");
+        f.Q_BO.Open();
+        k.c.agente.expectMessage(ui::mtWarning,
+                                 "Não é possível alterar a \"Data de Entrada\", pois existe Boletim de Ocorrencia vinculado na "
+                                 "Nota de Entrada ",
+                                 {mrOk}, mrOk);
+        f.DBDateEdit1Enter(f.edtDataEntrada);
+        EXPECT_TRUE(f.edtDataEntrada->ReadOnly);
+        k.c.agente.expectMessage(ui::mtWarning,
+                                 "Não é possível alterar o \"Valor Produtos\", pois existe Boletim de Ocorrencia vinculado na "
+                                 "Nota de Entrada ",
+                                 {mrOk}, mrOk);
+        EXPECT_THROW(f.DBEdit7Enter(f.edtTotalProdutos), ui::EAbort);
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+    EXPECT_TRUE(k.c.agente.done());
+}
+
+TEST(InvoicesCabecalhoCampos, SharedCnpjOpensTheChoiceAndEveryPathChecksTheEntity) {
+    CenarioCabecalho k;
+    cadastros(k.s());
+    Pesquisa5 pesquisa;
+    const std::string inativo =
+        "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ";
+    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        auto porCnpj = [&](const char* cnpj) {
+            campo(f, "CODIGO_FORNECEDOR").Clear();
+            campo(f, "CGC_FORNECEDOR").SetAsString(cnpj);
+            f.DBEdtCNPJPessoaExit(f.edtCNPJFornecedor);
+        };
+        // Cancel: the supplier stays empty.
+        k.c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) {
+            EXPECT_EQ(static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query.RecordCount(), 2);
+            ui::user::press(d, "B_Cancela");
+        });
+        porCnpj("99888777000166");
+        EXPECT_TRUE(campo(f, "CODIGO_FORNECEDOR").IsNull());
+        EXPECT_EQ(campo(f, "CGC_FORNECEDOR").AsString(), "99888777000166");
+        // The active one.
+        auto escolhe = [](double codigo) {
+            return [codigo](ui::Form& d) {
+                auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
+                ASSERT_TRUE(p.Query.Locate("Código", data::Variant(codigo)));
+                ui::user::press(d, "B_OK");
+            };
+        };
+        k.c.agente.expectForm("TF_PesquisaGlobal5", escolhe(901));
+        porCnpj("99888777000166");
+        EXPECT_EQ(campo(f, "CODIGO_FORNECEDOR").AsFloat(), 901);
+        EXPECT_EQ(campo(f, "RAZAO_SOCIAL_FORNECEDOR").AsString(), "FILIAL NORTE");
+        EXPECT_EQ(campo(f, "UF_CLIENTE_FORNECEDOR").AsString(), "PA");
+        // The inactive one is refused on this path too.
+        k.c.agente.expectForm("TF_PesquisaGlobal5", escolhe(902));
+        k.c.agente.expectMessage(ui::mtError, inativo, {mrOk}, mrOk);
+        EXPECT_THROW(porCnpj("99888777000166"), ui::EAbort);
+        EXPECT_TRUE(campo(f, "CODIGO_FORNECEDOR").IsNull());
+        // And on the single-row path.
+        k.c.agente.expectMessage(ui::mtError, inativo, {mrOk}, mrOk);
+        EXPECT_THROW(porCnpj("22222222000191"), ui::EAbort);
+        EXPECT_TRUE(campo(f, "RAZAO_SOCIAL_FORNECEDOR").IsNull());
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+}
+
+TEST(InvoicesCabecalhoCampos, SupplierByCodeMasksThePlateAndAnEmptiedCnpjClearsTheCode) {
+    CenarioCabecalho k;
+    cadastros(k.s());
+    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.SetActiveControl(f.edtSerie);
+        auto porCodigo = [&](double codigo) {
+            f.DBEdit1Enter(f.edtCodigoFornecedor);
+            campo(f, "CODIGO_FORNECEDOR").SetAsFloat(codigo);
+            f.DBEdit1Exit(f.edtCodigoFornecedor);
+        };
+        porCodigo(903);
+        EXPECT_EQ(campo(f, "CGC_FORNECEDOR").AsString(), "11111111000191");
+        EXPECT_EQ(campo(f, "PLACA_VEICULO").EditMask, "LLL 0A00");
+        EXPECT_FALSE(f.edtCodTransparente->Visible());
+        porCodigo(901);
+        EXPECT_EQ(campo(f, "PLACA_VEICULO").EditMask, "");
+        // Typed again unchanged: nothing is read.
+        campo(f, "RAZAO_SOCIAL_FORNECEDOR").SetAsString("COMO ESTAVA");
+        porCodigo(901);
+        EXPECT_EQ(campo(f, "RAZAO_SOCIAL_FORNECEDOR").AsString(), "COMO ESTAVA");
+        // Emptying the CNPJ clears the code; the placeholders come back.
+        campo(f, "CGC_FORNECEDOR").Clear();
+        f.DBEdtCNPJPessoaExit(f.edtCNPJFornecedor);
+        EXPECT_TRUE(campo(f, "CODIGO_FORNECEDOR").IsNull());
+        EXPECT_TRUE(f.edtCodTransparente->Visible());
+        EXPECT_TRUE(f.edtCNPJTransparente->Visible());
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+}
+
+TEST(InvoicesCabecalhoCampos, CustomerIsNotReadBeforeTheShowEnds) {
+    CenarioCabecalho k;
+    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.HabilitaFornecedorOuCliente(1);
+        campo(f, "CODIGO_CLIENTE").SetAsFloat(501);
+        f.V_Carrega_CPF_CNPJ = false;
+        f.DBEdit1Exit(f.edtCodigoFornecedor);
+        EXPECT_TRUE(campo(f, "RAZAO_SOCIAL_CLIENTE").IsNull());
+        f.V_Carrega_CPF_CNPJ = true;
+        f.DBEdit1Exit(f.edtCodigoFornecedor);
+        EXPECT_EQ(campo(f, "RAZAO_SOCIAL_CLIENTE").AsString(), "MERCADO BOM PRECO LTDA");
+        EXPECT_EQ(campo(f, "CGC_CLIENTE").AsString(), "67890123000150");
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+}
+
+TEST(InvoicesCabecalhoCampos, CompanyNotPermittedIsRefusedAndCleared) {
+    CenarioCabecalho k;
+    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        campo(f, "CODIGO_EMPRESA").SetAsFloat(77);
+        k.c.agente.expectMessage(ui::mtError, "Empresa não permitida ou não cadastrada!", {mrOk}, mrOk);
+        EXPECT_THROW(f.DBEdit5Exit(f.edtEmpresa), ui::EAbort);
+        EXPECT_TRUE(campo(f, "CODIGO_EMPRESA").IsNull());
+        campo(f, "CODIGO_EMPRESA").SetAsFloat(1);
+        f.DBEdit5Exit(f.edtEmpresa);
+        EXPECT_EQ(campo(f, "RAZAO_SOCIAL_EMPRESA").AsString(), "ZARVENTO ALIMENTOS S/A");
+        EXPECT_EQ(campo(f, "CODIGO_PAIS").AsFloat(), 1058);
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+    EXPECT_TRUE(k.c.agente.done());
+}
+
+TEST(InvoicesCabecalhoCampos, CteIssuerChangedAsksBeforeReplacingTheCarrier) {
+    for (const int resposta : {ui::mrNo, ui::mrYes}) {
+        SCOPED_TRACE(resposta);
+        CenarioCabecalho k;
+        cadastros(k.s());
+        k.altera(2, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            ASSERT_EQ(campo(f, "CODIGO_MODELO_DOCUMENTO").AsString(), "57");
+            if (f.Registro().State() == data::DataSetState::Browse) f.Registro().Edit();
+            f.tsTransporte->TabVisible = true;
+            f.btnTransportadora->SetEnabled(true);
+            campo(f, "SEQUENCIAL_TRANSPORTADORA").SetAsFloat(72);
+            k.c.agente.expectMessage(ui::mtConfirmation, "Deseja alterar a Transportadora da aba de Transporte ?",
+                                     {ui::mrYes, ui::mrNo}, resposta);
+            f.DBEdit1Enter(f.edtCodigoFornecedor);
+            campo(f, "CODIGO_FORNECEDOR").SetAsFloat(901);
+            f.DBEdit1Exit(f.edtCodigoFornecedor);
+            // The carrier whose entity is the issuer's (61), not the carrier numbered like the issuer.
+            EXPECT_EQ(campo(f, "SEQUENCIAL_TRANSPORTADORA").AsFloat(), resposta == ui::mrYes ? 71 : 72);
+            EXPECT_EQ(campo(f, "RAZAO_SOCIAL").AsString(), resposta == ui::mrYes ? "FILIAL NORTE" : "OUTRA TRANSPORTADORA");
+        });
+        EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+    }
+}
+
+TEST(InvoicesCabecalhoCampos, ValuesAndCodedFieldsRefuseWhatTheyMust) {
+    // The real item form, whose discount edits the note's discount locks.
+    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
+    CenarioCabecalho k;
+    for (const char* sql : {
+             "INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (72, 'X', 1)",
+             "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES"
+             " (31, 'FRETES', 0, 1), (32, 'MANUTENCAO', 1, 1)",
+             "INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (41, 'ABATE', 1)",
+         })
+        k.s().execute(sql);
+    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        // A note discount excludes the items' discounts.
+        ui::Form* item = f.F_Nota_Entrada_Detalhe_Item_Novo->Tela();
+        auto* percentual = dynamic_cast<ui::Control*>(item->FindComponent("DBEdit17"));
+        auto* valor = dynamic_cast<ui::Control*>(item->FindComponent("DBEdit29"));
+        ASSERT_TRUE(percentual && valor);
+        campo(f, "DESCONTOS").SetAsFloat(5);
+        f.DBEdit8Exit(f.DBEdit8);
+        EXPECT_FALSE(percentual->Enabled());
+        EXPECT_FALSE(valor->Enabled());
+        campo(f, "DESCONTOS").SetAsFloat(0);
+        f.DBEdit8Exit(f.DBEdit8);
+        EXPECT_TRUE(percentual->Enabled());
+        EXPECT_TRUE(valor->Enabled());
+        // Carrier 0 clears the name silently; an unknown one is refused.
+        f.btnTransportadora->SetEnabled(true);
+        campo(f, "RAZAO_SOCIAL").SetAsString("ANTIGA");
+        campo(f, "SEQUENCIAL_TRANSPORTADORA").SetAsFloat(0);
+        f.DBEdit13Exit(f.edtTransportadora);
+        EXPECT_TRUE(campo(f, "RAZAO_SOCIAL").IsNull());
+        campo(f, "SEQUENCIAL_TRANSPORTADORA").SetAsFloat(999);
+        k.c.agente.expectMessage(ui::mtWarning, "Tranportadora não encontrada ou não cadastrada!", {mrOk}, mrOk);
+        EXPECT_THROW(f.DBEdit13Exit(f.edtTransportadora), ui::EAbort);
+        // An emptied modality stops using the plate; the plate edits stay as they were.
+        f.exibePlacaVeiculo(true);
+        campo(f, "CODIGO_MODALIDADE_TRANSPORTE").Clear();
+        f.DBEdit17Exit(f.edtModalidade);
+        EXPECT_EQ(campo(f, "UTILIZA_PLACA").AsInteger(), 0);
+        EXPECT_TRUE(f.edtPlaca->Visible());
+        // Commitment and cost object.
+        struct Caso {
+            const char* campo;
+            double codigo;
+            int unificado;
+            const char* mensagem;
+        };
+        for (const Caso& c : {Caso{"CODIGO_EMPENHO", 31, 0, "Empenho Desativado!!"},
+                              Caso{"CODIGO_EMPENHO", 31, 1, "Conta Contábil Desativada!!"},
+                              Caso{"CODIGO_EMPENHO", 32, 0, nullptr}, Caso{"CODIGO_OBJETO_CUSTO", 41, 0, nullptr},
+                              Caso{"CODIGO_OBJETO_CUSTO", 49, 0, "Objeto de Custo não esta Ativo!!"}}) {
+            SCOPED_TRACE(std::string(c.campo) + " " + std::to_string(c.codigo));
+            f.plano_contas_unificado_ = c.unificado;
+            campo(f, c.campo).SetAsFloat(c.codigo);
+            const bool empenho = std::string(c.campo) == "CODIGO_EMPENHO";
+            auto sai = [&] { empenho ? f.DBEdit23Exit(f.edtEmpenho) : f.DBEdit24Exit(f.edtObjetoCusto); };
+            if (c.mensagem) {
+                k.c.agente.expectMessage(ui::mtWarning, c.mensagem, {mrOk}, mrOk);
+                EXPECT_THROW(sai(), ui::EAbort);
+            } else {
+                EXPECT_NO_THROW(sai());
+            }
+        }
+        EXPECT_EQ(campo(f, "DESCRICAO_OBJETO_CUSTO").IsNull(), true) << "code 49 has no description";
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+}
+
+TEST(InvoicesCabecalhoCampos, ReceptionHeldByAnotherInvoiceIsRefusedOnANewOne) {
+    CenarioCabecalho k;
+    k.s().execute("INSERT INTO KORVA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_NOTA_ENTRADA, SERIE,"
+                  " ID_ENTIDADE) VALUES (5, 1, 777, '1', 2)");
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = 5 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    ASSERT_EQ(k.s().scalar("SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asDouble(), 102);
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) { EXPECT_NO_THROW(f.DBEdit16Exit(f.edtRecepcao)); });
+    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        campo(f, "CODIGO_FORNECEDOR").SetAsFloat(102);
+        campo(f, "CODIGO_EMPRESA").SetAsFloat(1);
+        campo(f, "ID_RECEPCAO_PRODUTO").SetAsFloat(5);
+        k.c.agente.expectMessage(ui::mtWarning, "Recepção do Produto não informada no Sistema!", {mrOk}, mrOk);
+        EXPECT_THROW(f.DBEdit16Exit(f.edtRecepcao), ui::EAbort);
+        EXPECT_TRUE(campo(f, "ID_RECEPCAO_PRODUTO").IsNull());
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+}
+
+TEST(InvoicesCabecalhoCampos, CityIsNamedAndAnInactiveRequesterRefused) {
+    CenarioCabecalho k;
+    cadastros(k.s());
+    k.s().execute("INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF) VALUES (4106902, 'CURITIBA', 'PR')");
+    k.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, ID_ENTIDADE) VALUES (8, 'ANA INATIVA', 64)");
+    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        // A city code names its city; a requester of an inactive entity is refused, the name kept.
+        campo(f, "ORIGEM_FRETE").SetAsFloat(4106902);
+        f.DBEdit19Exit(f.edtCidadeOrigem);
+        EXPECT_EQ(campo(f, "CID_ORIG_DESC").AsString(), "CURITIBA");
+        campo(f, "CODIGO_FUNCIONARIO").SetAsFloat(8);
+        k.c.agente.expectMessage(ui::mtError,
+                                 "Atenção! Esse Solicitante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
+                                 {mrOk}, mrOk);
+        EXPECT_THROW(f.DBEdit11Exit(f.edtSolicitante), ui::EAbort);
+        EXPECT_EQ(campo(f, "NOME").AsString(), "ANA INATIVA");
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+}
+
+TEST(InvoicesCabecalhoCampos, IssuerLookUpWritesTheCodeAndItsEntity) {
+    CenarioCabecalho k;
+    cadastros(k.s());
+    Pesquisa5 pesquisa;
+    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        k.c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) {
+            auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
+            ASSERT_TRUE(p.Query.Locate("Código", data::Variant(901.0)));
+            ui::user::press(d, "B_OK");
+        });
+        f.b_fornecedorClick(f.b_fornecedor);
+        EXPECT_EQ(campo(f, "CODIGO_FORNECEDOR").AsFloat(), 901);
+        EXPECT_EQ(campo(f, "ID_ENTIDADE").AsFloat(), 61);
+        EXPECT_EQ(campo(f, "RAZAO_SOCIAL_FORNECEDOR").AsString(), "FILIAL NORTE");
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+}
