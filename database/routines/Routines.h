@@ -1,5 +1,9 @@
 #pragma once
 // Registration of the stored routines, one function per package.
+namespace db {
+class Session;
+}
+
 namespace database::routines {
 
 void registerKorva();                     // KORVA.SET_NLS_PARAMETERS, KORVA.SO_NUMERO
@@ -14,5 +18,8 @@ void registerPkgItemEntrada();  // item generation, freight cost line, reference
 void registerUnidadeCompra();             // KORVA_MAT.F_UNIDADE_COMPRA, F_FATOR_CONVERSAO_COMPRA
 void registerFuncoesNfe();                // the access key, IBGE codes and totals the NF-e text file reads, VALOR_INDICE
 void registerPkgNotaFiscal();             // KORVA_NFE.PKG_NOTA_FISCAL
+void registerTitulosNota();  // an invoice's titles: COMPLEMENTO_TITULO, GERA_CUSTO_TITULO_PAGAR, advance values
+// The trigger that links an advance or contract title to the invoice taking its key (made with the schema).
+void createAdvanceLinkTrigger(db::Session& session);
 
 }  // namespace database::routines
