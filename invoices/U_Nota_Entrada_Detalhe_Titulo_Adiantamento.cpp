@@ -74,9 +74,14 @@ std::vector<int> selecionadas(ui::DBGrid& grade) {
     return linhas;
 }
 
-void recusaSemSelecao(ui::DBGrid& grade) {
+// A dialog not on screen (a caller that drives it unseen) keeps its focus where it is.
+void focaGrade(ui::Form& dialogo, ui::DBGrid& grade) {
+    if (dialogo.Visible() && grade.CanFocus()) grade.SetFocus();
+}
+
+void recusaSemSelecao(ui::Form& dialogo, ui::DBGrid& grade) {
     ui::MessageDlg(kSelecioneTitulos, ui::mtError, {ui::mbOK});
-    if (grade.CanFocus()) grade.SetFocus();
+    focaGrade(dialogo, grade);
     ui::Abort();
 }
 
@@ -125,7 +130,7 @@ void TF_Nota_Entrada_Detalhe_Titulo_Adiantamento::Abre(const data::Variant& CGC_
 // Every chosen title is checked before any is linked, and the links are stored together.
 void TF_Nota_Entrada_Detalhe_Titulo_Adiantamento::SpeedButton1Click(ui::Component*) {
     const std::vector<int> linhas = selecionadas(*cxGrid1DBTableView1);
-    if (linhas.empty()) recusaSemSelecao(*cxGrid1DBTableView1);
+    if (linhas.empty()) recusaSemSelecao(*this, *cxGrid1DBTableView1);
     const NotaAberta nota = notaAberta();
     if (!nota.registro) return;
     std::vector<double> titulos;
@@ -181,10 +186,10 @@ void TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3::btnAdicionaVencimentoClick(
     data::DataSet& titulos = mapeamento_.RxMTitulos();
     const std::vector<int> linhas = selecionadas(*cxGrid1DBTableView1);
     // 1.
-    if (linhas.empty()) recusaSemSelecao(*cxGrid1DBTableView1);
+    if (linhas.empty()) recusaSemSelecao(*this, *cxGrid1DBTableView1);
     const auto recusa = [this](const char* texto) {
         ui::MessageDlg(texto, ui::mtWarning, {ui::mbOK});
-        if (cxGrid1DBTableView1->CanFocus()) cxGrid1DBTableView1->SetFocus();
+        focaGrade(*this, *cxGrid1DBTableView1);
         ui::Abort();
     };
     // 2.
