@@ -1,5 +1,9 @@
 #include "invoices/DistribuicaoCusto.h"
 
+#include <cctype>
+
+#include "platform/data/AsciiText.h"
+
 namespace invoices::distribuicao {
 
 int Referenciada(db::Session& s, double sequencial_nota) {
@@ -51,6 +55,23 @@ data::Variant Pesquisa(shell::forms::PesquisaGlobalBase& p, const std::function<
     }
     p.Query.BeforeOpen = antes;
     return r;
+}
+
+db::Params Usados(const std::string& sql, const db::Params& todos) {
+    const std::string texto = data::UpperText(sql);
+    db::Params usados;
+    for (const db::Param& p : todos) {
+        const std::string marca = ":" + data::UpperText(p.name);
+        for (std::size_t at = texto.find(marca); at != std::string::npos; at = texto.find(marca, at + 1)) {
+            const std::size_t fim = at + marca.size();
+            const bool inteiro = fim >= texto.size() || !(std::isalnum(static_cast<unsigned char>(texto[fim])) || texto[fim] == '_');
+            if (inteiro) {
+                usados.push_back(p);
+                break;
+            }
+        }
+    }
+    return usados;
 }
 
 db::Value ValorBanco(const data::Variant& v) {

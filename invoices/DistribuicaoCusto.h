@@ -27,6 +27,9 @@ std::string ObjetoDoUsuario(const std::string& objeto);
 data::Variant Pesquisa(shell::forms::PesquisaGlobalBase& p, const std::function<data::Variant()>& abre,
                        const std::map<std::string, data::Variant>& parametros);
 
+// The parameters `sql` names (":NAME", any case): the conditions above come and go with the invoice.
+db::Params Usados(const std::string& sql, const db::Params& todos);
+
 db::Value ValorBanco(const data::Variant& v);
 data::Variant Variante(const db::Value& v);
 

@@ -228,12 +228,14 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit(ui::Component*) {
     // 3.
     const int ref = dc::Referenciada(s, nota);
     db::ResultSet r;
-    if (plano_contas_unificado == 1)
-        r = s.query("SELECT DISTINCT E.DESCRICAO FROM KORVA_GER.EMPENHO E, KORVA_GER.GRUPO_EMPENHO G, KORVA_FIS.CONTA_CONTABIL CC\n"
-                    "WHERE E.CODIGO_EMPENHO = :E AND G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO AND G.TIPO IN ('D', 'I')\n"
-                    " AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND CC.CONTA = E.CODIGO_EMPENHO AND " +
-                        dc::ContaFolhaDaEmpresa("CC") + dc::RestricaoReferenciada(ref, "CC"),
-                    {{"E", empenho}, {"CODIGO_EMPRESA", Empresa()}, {"SEQUENCIAL_NOTA_ENTRADA", nota}});
+    if (plano_contas_unificado == 1) {
+        const std::string sql =
+            "SELECT DISTINCT E.DESCRICAO FROM KORVA_GER.EMPENHO E, KORVA_GER.GRUPO_EMPENHO G, KORVA_FIS.CONTA_CONTABIL CC\n"
+            "WHERE E.CODIGO_EMPENHO = :E AND G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO AND G.TIPO IN ('D', 'I')\n"
+            " AND E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND CC.CONTA = E.CODIGO_EMPENHO AND " +
+            dc::ContaFolhaDaEmpresa("CC") + dc::RestricaoReferenciada(ref, "CC");
+        r = s.query(sql, dc::Usados(sql, {{"E", empenho}, {"CODIGO_EMPRESA", Empresa()}, {"SEQUENCIAL_NOTA_ENTRADA", nota}}));
+    }
     else
         r = s.query("SELECT DISTINCT E.DESCRICAO FROM KORVA_GER.EMPENHO E, KORVA_GER.GRUPO_EMPENHO G, KORVA_GER.EMPENHO_CONTA EC\n"
                     "WHERE E.CODIGO_EMPENHO = :E AND EC.CODIGO_EMPENHO = E.CODIGO_EMPENHO AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
@@ -268,7 +270,8 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit(ui::Component*) {
     else if (plano_contas_unificado != 1)
         sql += " AND O.CODIGO_OBJETO_CUSTO IN (SELECT EC.CODIGO_OBJETO_CUSTO FROM KORVA_GER.EMPENHO_CONTA EC"
                " WHERE EC.CODIGO_EMPENHO = :E AND EC.CODIGO_EMPRESA = :EMPRESA)";
-    const db::ResultSet r = s.query(sql, {{"O", objeto}, {"CONTA", conta.codigo_conta_contabil}, {"E", empenho}, {"EMPRESA", Empresa()}});
+    const db::ResultSet r =
+        s.query(sql, dc::Usados(sql, {{"O", objeto}, {"CONTA", conta.codigo_conta_contabil}, {"E", empenho}, {"EMPRESA", Empresa()}}));
     if (r.empty()) recusa(DBEdit1, "Objeto Custo não cadastrado ou não permitido para o usuário!");
     if (r.rows[0][1].asInt() != 1) recusa(DBEdit1, "Objeto de Custo não esta Ativo!!");
     // 3.

@@ -274,17 +274,15 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost(data::DataSet& 
     // 1.
     if (!empenho.isNull() && !objeto.isNull()) {
         db::Value aceito;
-        if (plano_contas_unificado_ != 0)
-            aceito = s.scalar("SELECT COUNT(*) FROM KORVA_GER.OBJETO_CUSTO O, KORVA_FIS.CONTA_CONTABIL CC\n"
-                              "WHERE O.CODIGO_OBJETO_CUSTO = :O AND O.ATIVO = 1 AND " + dc::ObjetoDoUsuario("O.CODIGO_OBJETO_CUSTO") +
-                                  "\n AND CC.CONTA = :E AND " + dc::ContaFolhaDaEmpresa("CC") +
-                                  dc::RestricaoReferenciada(dc::Referenciada(s, nota), "CC"),
-                              comuns);
-        else
-            aceito = s.scalar("SELECT COUNT(*) FROM KORVA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_EMPENHO = :E\n"
-                              " AND EC.CODIGO_OBJETO_CUSTO = :O AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA AND " +
-                                  dc::ObjetoDoUsuario("EC.CODIGO_OBJETO_CUSTO"),
-                              comuns);
+        const std::string sql =
+            plano_contas_unificado_ != 0
+                ? "SELECT COUNT(*) FROM KORVA_GER.OBJETO_CUSTO O, KORVA_FIS.CONTA_CONTABIL CC\n"
+                  "WHERE O.CODIGO_OBJETO_CUSTO = :O AND O.ATIVO = 1 AND " + dc::ObjetoDoUsuario("O.CODIGO_OBJETO_CUSTO") +
+                      "\n AND CC.CONTA = :E AND " + dc::ContaFolhaDaEmpresa("CC") + dc::RestricaoReferenciada(dc::Referenciada(s, nota), "CC")
+                : "SELECT COUNT(*) FROM KORVA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_EMPENHO = :E\n"
+                  " AND EC.CODIGO_OBJETO_CUSTO = :O AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA AND " +
+                      dc::ObjetoDoUsuario("EC.CODIGO_OBJETO_CUSTO");
+        aceito = s.scalar(sql, dc::Usados(sql, comuns));
         if (aceito.asInt() == 0) {
             if (plano_contas_unificado_ == 0) {
                 ui::MessageDlg("Objeto Custo e Empenho não cadastrados ou não permitido para o usuário!", ui::mtWarning, {ui::mbOK});
@@ -338,11 +336,11 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost(data::DataSet& 
             erro(nullptr, "Objeto de Custo não Permitido! A Conta Contábil " + F("CODIGO_EMPENHO").AsString() +
                               " não requer Objeto de Custo! Verifique o Cadastro de Plano de Contas !");
         if (!empenho.isNull()) {
-            const db::Value valido = s.scalar(
+            const std::string sql =
                 "SELECT COUNT(*) FROM KORVA_GER.EMPENHO E, KORVA_FIS.CONTA_CONTABIL CC WHERE E.CODIGO_EMPENHO = :E AND E.ATIVO = 1\n"
                 " AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND CC.CONTA = E.CODIGO_EMPENHO AND " +
-                    dc::ContaFolhaDaEmpresa("CC") + dc::RestricaoReferenciada(dc::Referenciada(s, nota), "CC"),
-                comuns);
+                dc::ContaFolhaDaEmpresa("CC") + dc::RestricaoReferenciada(dc::Referenciada(s, nota), "CC");
+            const db::Value valido = s.scalar(sql, dc::Usados(sql, comuns));
             if (valido.asInt() == 0)
                 erro(nullptr, "Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! "
                               "É necessário configurá-la no cadastro de Plano de Contas! ");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/Actions.h"
 #include "shell/U_KORVA.h"
 
 namespace invoices_teste {
@@ -116,7 +117,7 @@ void CenarioFinanceiro::regraTransportadora(const std::vector<double>& percentua
 
 void CenarioFinanceiro::financeiro(const std::function<void(invoices::TF_Nota_Entrada_Detalhe_Novo&)>& turno) {
     altera(kNota, [&](invoices::TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.PageControl1->SetActivePage(f.TabSheetCusto);
+        ui::user::tab(f, "TabSheetCusto");
         turno(f);
     });
 }
