@@ -181,6 +181,12 @@ public:
     void DBE_ComissaoEntidadeExit(ui::Component* Sender);
     void SbtContaCorrenteClick(ui::Component* Sender);
     void DBContaCorrenteExit(ui::Component* Sender);
+    // The look-up of the supplier's contracts with a pending value (:CODIGO_FORNECEDOR,
+    // :SEQUENCIAL_NOTA_ENTRADA), and the usable closings of an entity of kind 'CG' or 'FG' and of a
+    // representative (the look-up compares with the configured start day, the check with its moment).
+    static std::string SqlPesquisaContrato();
+    static std::string SqlFechamentoEntidade(const std::string& tipo, bool pesquisa);
+    static std::string SqlFechamentoAgente(bool pesquisa);
     data::Query Q_VerificaTransportadora{"Q_VerificaTransportadora"}, Q_Empenho{"Q_Empenho"},
         Q_validaAlteracaoDistribuicao{"Q_validaAlteracaoDistribuicao"};
     data::UpdateSQL Upd_Titulo_Pagar{"Upd_Titulo_Pagar"}, Upd_DistribuicaoCusto{"Upd_DistribuicaoCusto"};
