@@ -5,6 +5,7 @@
 
 #include "database/DdlFiles.h"
 #include "database/Database.h"
+#include "database/routines/Routines.h"
 #include "platform/db/Ddl.h"
 #include <stdexcept>
 
@@ -46,6 +47,7 @@ void loadSchema(db::Session& session) {
   try {
     db::ensureSequenceTable(session);
     for (const DdlFile& f : ddlFiles()) db::applyDdl(session, f.text);
+    routines::createAdvanceLinkTrigger(session);
     const std::string stamp = "PRAGMA user_version = " + std::to_string(schemaStamp());
     sqlite3_exec(session.handle(), stamp.c_str(), nullptr, nullptr, nullptr);
     if (own) session.commit();

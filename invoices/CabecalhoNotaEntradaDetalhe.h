@@ -27,6 +27,8 @@ public:
     virtual void PreparaNovo() = 0;
     // Edit: the company (with its look-up) and the entry date of a stored invoice stay as they are.
     virtual void PreparaAltera() = 0;
+    // The header's payable-title list read again (after advances were linked to the invoice).
+    virtual void ReabreTitulosPagar() {}
 };
 
 // How the list gets its header; the header unit installs its own. The default builds the

@@ -452,6 +452,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormCreate(ui::Component* Sender) {
     GrCusto->Height = TabSheetCusto->Height / 2;
     LigaEventosItens();
     LigaEventosCampos();
+    LigaEventosFinanceiro();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::FormDestroy(ui::Component*) {
@@ -510,7 +511,9 @@ ContaContabil TF_Nota_Entrada_Detalhe_Novo::verifica_conta_contabil(const db::Va
                                                                                    : data::Variant(codigo_empenho.asDouble()));
     Q_ContaContabil.ParamByName("CODIGO_EMPRESA").SetValue(empresa);
     Q_ContaContabil.Open();
-    return LeContaContabil(Q_ContaContabil.Session(), codigo_empenho, valorDe(empresa));
+    const ContaContabil conta = LeContaContabil(Q_ContaContabil.Session(), codigo_empenho, valorDe(empresa));
+    if (conta.encontrada) AplicaContaContabilNota(conta);
+    return conta;
 }
 
 int TF_Nota_Entrada_Detalhe_Novo::QuantidadeOrdensCompraAnimais() const {

@@ -28,6 +28,7 @@ namespace invoices {
 
 class TF_Nota_Entrada_Novo;
 class TF_Nota_Entrada_Detalhe_Novo;
+class TF_Nota_Entrada_Detalhe_Custo_Novo;
 
 // What the header's other themes do at the points of its life cycle. Each is empty (nothing done)
 // until the area that builds the theme installs it on the form.
@@ -274,6 +275,62 @@ public:
     void ExibeDadosEnergia() override;
     void SaidaModalidade() override;
     void AtualizaPainelChave() override;
+
+    // Payables, cost distribution, advances, contracts and closings ("Fin&anceiro" tab and the data page).
+    void LigaEventosFinanceiro();
+    void b_add_vencimentoClick(ui::Component* Sender);
+    void b_modifica_vencimentoClick(ui::Component* Sender);
+    void b_exclui_vencimentoClick(ui::Component* Sender);
+    void view_Titulo_PagarDblClick(ui::Component* Sender);
+    bool Valida_GeracaoTitPagar_ImpostosRetidos(double Sequencial_Nota_Entrada);
+    void VencimentoCondicaoPagamento(int Origem, std::string& Vencimento);
+    void Q_Titulo_PagarAfterOpen(data::DataSet& DataSet);
+    void Q_Titulo_PagarAfterScroll(data::DataSet& DataSet);
+    void controlaBotoesTitulosPagar();
+    // The carrier's freight rule makes the invoice's titles by itself.
+    bool GeraTituloFreteAutomatico();
+    void GeraParcelasTransportadora(const db::Value& fornecedor, const db::Value& empresaLocal, const db::Value& indice,
+                                    double resto, double retido);
+    void PreparaTituloUnico(const db::Value& fornecedor, const db::Value& empresaLocal, double resto, double retido);
+    void RemoveTituloGuardado(double chave);
+    void LigaEventosCusto();
+    void LigaEventosContrato();
+    TF_Nota_Entrada_Detalhe_Custo_Novo* FormularioCusto() const;
+    void VerificaTitulosAprovados(const std::string& texto);
+    void AplicaContaContabilNota(const ContaContabil& conta);
+    void b_empenhoClick(ui::Component* Sender);
+    void b_objeto_custoClick(ui::Component* Sender);
+    void b_AdicionaCustoClick(ui::Component* Sender);
+    void b_ModificaCustoClick(ui::Component* Sender);
+    void b_ExcluiCustoClick(ui::Component* Sender);
+    void Q_DistribuicaoCustoAfterInsert(data::DataSet& DataSet);
+    void Q_DistribuicaoCustoBeforePost(data::DataSet& DataSet);
+    void Q_DistribuicaoCustoAfterOpen(data::DataSet& DataSet);
+    void Q_DistribuicaoCustoAfterScroll(data::DataSet& DataSet);
+    void Q_Total_CustoAfterOpen(data::DataSet& DataSet);
+    void btnContratoClick(ui::Component* Sender);
+    void edtContratoExit(ui::Component* Sender);
+    void btnParcelaClick(ui::Component* Sender);
+    void edtParcelaExit(ui::Component* Sender);
+    void edtDataVencimentoExit(ui::Component* Sender);
+    void b_comissaoentidadeClick(ui::Component* Sender);
+    void DBE_ComissaoEntidadeExit(ui::Component* Sender);
+    void SbtContaCorrenteClick(ui::Component* Sender);
+    void DBContaCorrenteExit(ui::Component* Sender);
+    // The look-up of the supplier's contracts with a pending value (:CODIGO_FORNECEDOR,
+    // :SEQUENCIAL_NOTA_ENTRADA), and the usable closings of an entity of kind 'CG' or 'FG' and of a
+    // representative (the look-up compares with the configured start day, the check with its moment).
+    static std::string SqlPesquisaContrato();
+    static std::string SqlFechamentoEntidade(const std::string& tipo, bool pesquisa);
+    static std::string SqlFechamentoAgente(bool pesquisa);
+    data::Query Q_VerificaTransportadora{"Q_VerificaTransportadora"}, Q_Empenho{"Q_Empenho"},
+        Q_validaAlteracaoDistribuicao{"Q_validaAlteracaoDistribuicao"};
+    data::UpdateSQL Upd_Titulo_Pagar{"Upd_Titulo_Pagar"}, Upd_DistribuicaoCusto{"Upd_DistribuicaoCusto"};
+    data::DataSource DS_Total_Custo{"DS_Total_Custo"};
+    ui::DBEdit *DBE_ComissaoEntidade = nullptr, *DBContaCorrente = nullptr, *DBEdit23 = nullptr, *DBEdit24 = nullptr;
+    ui::SpeedButton *b_comissaoentidade = nullptr, *SbtContaCorrente = nullptr, *b_empenho = nullptr, *b_objeto_custo = nullptr;
+    // The header as the payables forms read it while it exists (type-erased: the payables side's own).
+    std::shared_ptr<void> CabecalhoAbertoPagar;
 
     // The list that owns the invoice record.
     TF_Nota_Entrada_Novo* Lista() const { return lista_; }

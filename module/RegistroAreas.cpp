@@ -9,12 +9,39 @@
 #include "edoc/RegistroArea.h"
 #include "integrations/RegistroArea.h"
 #include "integrations/console/Webhooks_API_Reclassificacao.h"
+#include "invoices/FormulariosTituloPagar.h"
 #include "invoices/RegistroArea.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "payables/RegistroArea.h"
+#include "payables/TituloPagarNota.h"
 #include "xmlimport/RegistroArea.h"
 
 namespace module {
+
+namespace {
+
+invoices::ResultadoTituloPagar resultado(const payables::ResultadoTituloNota& r) {
+    invoices::ResultadoTituloPagar t;
+    t.encontrado = r.encontrado;
+    t.nao_gravou = r.nao_gravou;
+    t.chave = r.chave;
+    return t;
+}
+
+}  // namespace
+
+// The invoice header's due-date buttons open the payables forms.
+void InstalaFormulariosTituloPagar() {
+    invoices::FormulariosTituloPagar f;
+    f.Adiciona = [](bool fechado, const std::function<void(data::Query&)>& preenche) {
+        return resultado(payables::AdicionaTituloNota(fechado, [&preenche](data::DataSet& titulo) {
+            if (preenche) preenche(static_cast<data::Query&>(titulo));
+        }, true));
+    };
+    f.Altera = [](double chave, bool fechado) { return resultado(payables::AlteraTituloNota(chave, fechado, true)); };
+    f.Exclui = [](double chave, data::Query& lista) { return resultado(payables::ExcluiTituloNota(chave, lista)); };
+    invoices::InstalaFormulariosTituloPagar(std::move(f));
+}
 
 void RegistraAreas() {
     invoices::RegistraArea();
@@ -31,6 +58,7 @@ void RegistraAreas() {
                                             const std::string& json) {
         return integrations::console::PostReclassificacaoNaSessaoDoModulo(id, operacao, tipo, json);
     });
+    InstalaFormulariosTituloPagar();
 }
 
 }  // namespace module

@@ -4,5 +4,8 @@
 namespace module {
 
 void RegistraAreas();
+// The payables forms behind the invoice header's due-date buttons (part of RegistraAreas; a test of
+// the header with the real forms calls it alone).
+void InstalaFormulariosTituloPagar();
 
 }  // namespace module

@@ -62,7 +62,9 @@ double atualizado(const Titulo& t, const db::Value& data) {
 
 void registerPkgTituloReceber() {
   auto& r = db::Routines::global();
-  r.addFunction("KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO", {db::in("P_SEQUENCIAL_TITULO_RECEBER"), db::in("P_DATA")},
+  // The day is optional: the open value does not depend on it.
+  r.addFunction("KORVA_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO",
+                {db::in("P_SEQUENCIAL_TITULO_RECEBER"), {"P_DATA", db::ParamMode::In, db::Value()}},
                 [](db::Session& s, std::vector<db::Value>& a) {
                   Titulo t = le(s, a[0]);
                   return t.existe ? db::Value(centavos(aberto(t))) : db::Value();

@@ -33,6 +33,7 @@ void registerRoutines() {
     routines::registerKorvaTextos();
     routines::registerPkgItemEntradaImpostos();
     routines::registerPkgContaContabil();
+    routines::registerTitulosNota();
   });
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 // Registration of the stored routines, one function per package.
+namespace db {
+class Session;
+}
+
 namespace database::routines {
 
 void registerKorva();                     // KORVA.SET_NLS_PARAMETERS, KORVA.SO_NUMERO
@@ -22,5 +26,8 @@ void registerPkgRemessa();                // KORVA_FIN.PKG_REMESSA
 void registerKorvaTextos();               // KORVA.FORMATA_CNPJ, KORVA.EXTENSO
 void registerPkgItemEntradaImpostos();    // KORVA_MAT.PKG_ITEM_ENTRADA: DIFAL base and value, social-security retentions
 void registerPkgContaContabil();          // KORVA_FIS.PKG_CONTA_CONTABIL
+void registerTitulosNota();  // an invoice's titles: COMPLEMENTO_TITULO, GERA_CUSTO_TITULO_PAGAR, advance values
+// The trigger that links an advance or contract title to the invoice taking its key (made with the schema).
+void createAdvanceLinkTrigger(db::Session& session);
 
 }  // namespace database::routines

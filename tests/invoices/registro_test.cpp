@@ -170,7 +170,7 @@ TEST(InvoicesRegistro, UnifiedChartOfAccountsChecksCommitmentAndCostObject) {
     c.cabecalho->planoUnificado = 1;
     for (const char* sql : {
              "INSERT INTO KORVA_GER.OBJETO_CUSTO VALUES (10, 'ABATE', 1), (11, 'DESOSSA', 1), (12, 'ANTIGO', 0)",
-             "INSERT INTO KORVA_GER.EMPENHO VALUES (3101, 'INSUMOS', 1, 1), (3102, 'SERVICOS', 1, 1), (3103, 'INATIVO', 0, 1),"
+             "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES (3101, 'INSUMOS', 1, 1), (3102, 'SERVICOS', 1, 1), (3103, 'INATIVO', 0, 1),"
              " (3104, 'SINTETICA', 1, 1), (3105, 'MATRIZ', 1, 1), (3106, 'OUTRA EMPRESA', 1, 1), (3107, 'NAO FINANCEIRO', 1, 0)",
              "INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, CONTA_PAI, POSSUI_CENTRO_CUSTO)"
              " VALUES (1, 1, 3101, NULL, 1), (2, 1, 3102, NULL, 0), (3, 1, 3103, NULL, 1), (4, 1, 3104, NULL, 1),"

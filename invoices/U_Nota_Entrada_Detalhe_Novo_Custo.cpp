@@ -1,0 +1,415 @@
+// The header's cost distribution ("Distribuição Financeira" on the "Fin&anceiro" tab): its lines and
+// totals, adding, changing and deleting lines, the checks of a line, and the invoice's own account
+// and cost object on the "Contábil" tab.
+#include <algorithm>
+#include <exception>
+
+#include "invoices/CriaControle.h"
+#include "invoices/DistribuicaoCusto.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Custo_Novo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA.h"
+#include "shell/forms/C_PesquisaGlobal2.h"
+
+namespace invoices {
+
+namespace dc = distribuicao;
+
+namespace {
+
+bool emEdicao(const data::DataSet& ds) {
+    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
+}
+
+void informa(const std::string& texto) {
+    ui::MessageDlg(texto, ui::mtInformation, {ui::mbOK});
+    ui::Abort();
+}
+
+void erro(ui::Control* foco, const std::string& texto) {
+    ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
+    if (foco && foco->CanFocus()) foco->SetFocus();
+    ui::Abort();
+}
+
+// The employee row of the database user: no row reads as "not allowed" for the first flag and as
+// "allowed" for the second, which only a row can take away.
+db::Value direitoFuncionario(db::Session& s, const char* coluna, const char* marca) {
+    return s.scalar(std::string("SELECT ") + marca + " NVL(" + coluna + ", 0) FROM KORVA_RH.FUNCIONARIO WHERE USERNAME = USER");
+}
+
+// The distribution takes effect from the configured date on: empty means it applies to no invoice.
+bool custoVigente(data::DataSet& nota, bool* configurada = nullptr) {
+    const data::Variant desde = shell::LerConfiguracao("DATA_SISTEMA_CUSTO_NE");
+    if (configurada) *configurada = !desde.IsNull();
+    const data::Field& entrada = nota.FieldByName("DATA_ENTRADA");
+    return !desde.IsNull() && !entrada.IsNull() && desde.AsDateTime().serial <= entrada.AsDateTime().serial;
+}
+
+}  // namespace
+
+TF_Nota_Entrada_Detalhe_Custo_Novo* TF_Nota_Entrada_Detalhe_Novo::FormularioCusto() const {
+    return dynamic_cast<TF_Nota_Entrada_Detalhe_Custo_Novo*>(F_Nota_Entrada_Detalhe_Custo_Novo);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::LigaEventosCusto() {
+    // The line form replaces the plain sub-form the header starts with.
+    if (!FormularioCusto()) {
+        if (F_Nota_Entrada_Detalhe_Custo_Novo) F_Nota_Entrada_Detalhe_Custo_Novo->Free();
+        F_Nota_Entrada_Detalhe_Custo_Novo = ui::createForm<TF_Nota_Entrada_Detalhe_Custo_Novo>(this, *this);
+    }
+
+    Q_DistribuicaoCusto.CachedUpdates = true;
+    Upd_DistribuicaoCusto.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPENHO,\n"
+        " CODIGO_OBJETO_CUSTO, CODIGO_CONTA_CONTABIL, VALOR, ORIGEM)\n"
+        "VALUES (:ID_NOTA_ENTRADA_CUSTO, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_EMPENHO, :CODIGO_OBJETO_CUSTO, :CODIGO_CONTA_CONTABIL,\n"
+        " :VALOR, :ORIGEM)");
+    Upd_DistribuicaoCusto.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.NOTA_ENTRADA_CUSTO SET CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO = :CODIGO_EMPENHO,\n"
+        " CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL, VALOR = :VALOR\n"
+        "WHERE ID_NOTA_ENTRADA_CUSTO = :OLD_ID_NOTA_ENTRADA_CUSTO");
+    Upd_DistribuicaoCusto.DeleteSQL.SetText(
+        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE ID_NOTA_ENTRADA_CUSTO = :OLD_ID_NOTA_ENTRADA_CUSTO");
+    Q_DistribuicaoCusto.UpdateObject = &Upd_DistribuicaoCusto;
+    Q_DistribuicaoCusto.AfterInsert = [this](data::DataSet& ds) { Q_DistribuicaoCustoAfterInsert(ds); };
+    Q_DistribuicaoCusto.BeforePost = [this](data::DataSet& ds) { Q_DistribuicaoCustoBeforePost(ds); };
+    Q_DistribuicaoCusto.AfterOpen = [this](data::DataSet& ds) { Q_DistribuicaoCustoAfterOpen(ds); };
+    Q_DistribuicaoCusto.AfterScroll = [this](data::DataSet& ds) { Q_DistribuicaoCustoAfterScroll(ds); };
+    Q_Total_Custo.AfterOpen = [this](data::DataSet& ds) { Q_Total_CustoAfterOpen(ds); };
+    DS_Total_Custo.SetDataSet(&Q_Total_Custo);
+    Q_validaAlteracaoDistribuicao.SQL().SetText(
+        "SELECT /*PRG #1754*/ COUNT(*) QTDE FROM KORVA_MAT.NOTA_ENTRADA_CUSTO C\n"
+        "WHERE C.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND C.CODIGO_EMPENHO = :CODIGO_EMPENHO\n"
+        " AND EXISTS (SELECT 1 FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O\n"
+        "              WHERE O.SEQUENCIAL_NOTA_ENTRADA = C.SEQUENCIAL_NOTA_ENTRADA AND O.CODIGO_EMPENHO = C.CODIGO_EMPENHO)");
+
+    grdCusto->Footer = {{"VALOR", ui::SummaryKind::Sum, "#,##0.00"}};
+    b_add_custo->OnClick = [this](ui::Component* s) { b_AdicionaCustoClick(s); };
+    b_modifica_custo->OnClick = [this](ui::Component* s) { b_ModificaCustoClick(s); };
+    b_exclui_custo->OnClick = [this](ui::Component* s) { b_ExcluiCustoClick(s); };
+    grdCusto->OnDblClick = [this](ui::Component* s) { b_ModificaCustoClick(s); };
+    ExcluiCusto1->OnClick = [this](ui::Component* s) { b_ExcluiCustoClick(s); };
+
+    // The invoice's own commitment (or account) and cost object, on the "Contábil" tab.
+    data::DataSource* ds = lista_ ? &lista_->DS_Nota_Entrada : nullptr;
+    auto edita = [&](const char* nome, const char* campo) {
+        auto* e = cria<ui::DBEdit>(this, nome, tsContabil);
+        e->SetDataSource(ds);
+        e->SetDataField(campo);
+        e->TabStop = true;
+        return e;
+    };
+    cria<ui::Label>(this, "lblEmpenhoNota", tsContabil, "Empenho");
+    DBEdit23 = edita("DBEdit23", "CODIGO_EMPENHO");
+    b_empenho = cria<ui::SpeedButton>(this, "b_empenho", tsContabil);
+    cria<ui::Label>(this, "lblObjetoCustoNota", tsContabil, "Objeto Custo");
+    DBEdit24 = edita("DBEdit24", "CODIGO_OBJETO_CUSTO");
+    b_objeto_custo = cria<ui::SpeedButton>(this, "b_objeto_custo", tsContabil);
+    b_empenho->OnClick = [this](ui::Component* s) { b_empenhoClick(s); };
+    b_objeto_custo->OnClick = [this](ui::Component* s) { b_objeto_custoClick(s); };
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoAfterInsert(data::DataSet& ds) {
+    ds.FieldByName("ID_NOTA_ENTRADA_CUSTO").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_NOTA_ENTRADA_CUSTO"));
+    ds.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    ds.FieldByName("ORIGEM").SetAsString("M");
+    ReabreDaNota(Q_Total_Custo);
+    ds.FieldByName("VALOR").SetValue(Q_Total_Custo.IsEmpty() ? data::Variant(0.0) : Q_Total_Custo.FieldByName("A_DISTRIBUIR").Value());
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoAfterOpen(data::DataSet& ds) {
+    if (data::Field* v = ds.FindField("VALOR")) v->DisplayFormat = ",0.00";
+    GrCusto->Height = TabSheetCusto->Height / 2;
+    if (!ds.IsEmpty()) {
+        constexpr int cabecalhoGrade = 21, painelInferior = 30, painelSuperior = 41, grupo = 24, linha = 19;
+        GrCusto->Height = std::max(115, cabecalhoGrade + painelInferior + painelSuperior + grupo +
+                                            std::min(ds.RecordCount(), 10) * linha - 2);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoAfterScroll(data::DataSet& ds) {
+    if (!RegistroAtual() || Registro().FieldByName("SITUACAO").AsString() == "F") return;
+    ReabreDaNota(Q_Total_Custo);
+    const bool manual = ds.IsEmpty() || ds.FieldByName("ORIGEM").AsString() != "A";
+    b_exclui_custo->SetEnabled(manual);
+    ExcluiCusto1->Enabled = manual;
+}
+
+// The due-date buttons follow the distribution once it applies: no title while value is left to
+// distribute.
+void TF_Nota_Entrada_Detalhe_Novo::Q_Total_CustoAfterOpen(data::DataSet& ds) {
+    for (const char* c : {"VALOR_DISTRIBUIDO", "A_DISTRIBUIR"})
+        if (data::Field* f = ds.FindField(c)) f->DisplayFormat = ",0.00";
+    if (!RegistroAtual() || !custoVigente(Registro())) return;
+    const double resta = ds.IsEmpty() ? 0 : ds.FieldByName("A_DISTRIBUIR").AsFloat();
+    grdTitulos->SetEnabled(true);
+    if (resta != 0) {
+        BotoesVencimento(*this, false);
+        return;
+    }
+    const bool fixo = v_credito_icms_ativo_permanente != 0;
+    if (Registro().FieldByName("SITUACAO").AsString() != "F" && vObrigatorioTituloPagar != 2) {
+        BotoesVencimento(*this, !fixo);
+    } else {
+        BotoesVencimento(*this, false);
+        b_modifica_vencimento->SetEnabled(!fixo);
+        ModificaVencimento1->Enabled = !fixo;
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_AdicionaCustoClick(ui::Component*) {
+    if (!b_add_custo->Enabled()) return;
+    data::Query& r = Registro();
+    // 1.
+    const data::Variant desde = shell::LerConfiguracao("DATA_SISTEMA_CUSTO_NE");
+    if (!desde.IsNull() && !r.FieldByName("DATA_ENTRADA").IsNull() &&
+        desde.AsDateTime().serial > r.FieldByName("DATA_ENTRADA").AsDateTime().serial) {
+        ui::MessageDlg("Data de Entrada menor que a Data do Sistema de Custo!!!", ui::mtWarning, {ui::mbOK});
+        ui::Abort();
+    }
+    // 2.
+    if (emEdicao(r)) {
+        Grava();
+        if (!emEdicao(r)) r.Edit();
+    }
+    // 3.
+    ReabreDaNota(Q_Total_Custo);
+    if (!Q_Total_Custo.IsEmpty() && Q_Total_Custo.FieldByName("A_DISTRIBUIR").AsFloat() == 0 &&
+        Q_Total_Custo.FieldByName("VALOR_DISTRIBUIDO").AsFloat() > 0) {
+        ui::MessageDlg("Não há mais Saldo a ser Distribuído!!!", ui::mtWarning, {ui::mbOK});
+        ui::Abort();
+    }
+    // 4.
+    if (!Q_DistribuicaoCusto.Active()) ReabreDaNota(Q_DistribuicaoCusto);
+    FormularioCusto()->NovoRegistro(Q_DistribuicaoCusto);
+    ReabreDaNota(Q_Total_Custo);
+}
+
+// Approved or visaed titles keep their distribution from a user without ALTERAR_DISTRIBUICAO; every
+// title of the invoice is looked at, wherever the title list stands.
+void TF_Nota_Entrada_Detalhe_Novo::VerificaTitulosAprovados(const std::string& texto) {
+    const data::Variant aprovacao = shell::LerConfiguracao("APROVACAO_PAGAMENTO");
+    if (aprovacao.IsNull() || aprovacao.AsFloat() != 1) return;
+    db::Session& s = Registro().Session();
+    const db::Value bloqueados =
+        s.scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = :N"
+                 " AND T.SITUACAO_APROVACAO IN ('A', 'V') AND NVL(T.ORIGEM, ' ') <> 'P'",
+                 {{"N", Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}});
+    if (bloqueados.asInt() == 0) return;
+    const db::Value altera = direitoFuncionario(s, "ALTERAR_DISTRIBUICAO", "/*PRG #4044*/");
+    if (!altera.isNull() && altera.asInt() == 0) informa(texto);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_ModificaCustoClick(ui::Component*) {
+    if (!Q_DistribuicaoCusto.Active() || Q_DistribuicaoCusto.IsEmpty()) return;
+    data::Query& r = Registro();
+    db::Session& s = r.Session();
+    // 1.
+    ReabreDaNota(Q_validaAlteracaoDistribuicao);
+    Q_validaAlteracaoDistribuicao.Close();
+    Q_validaAlteracaoDistribuicao.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    Q_validaAlteracaoDistribuicao.ParamByName("CODIGO_EMPENHO").SetValue(Q_DistribuicaoCusto.FieldByName("CODIGO_EMPENHO").Value());
+    Q_validaAlteracaoDistribuicao.Open();
+    if (Q_validaAlteracaoDistribuicao.FieldByName("QTDE").AsInteger() > 0)
+        informa("Não é permitido alterar esta Distribuição Financeira pois ela é proveniente da distribuição do item. "
+                "Por favor, altere a distribuição pelo item !");
+    // 2.
+    if (Q_DistribuicaoCusto.FieldByName("ORIGEM").AsString() == "A")
+        informa("Não é permitido alterar esta Distribuição Financeira pois ela é proveniente da distribuição do item.\r"
+                "Caso deseje alterá-lo, verifique as configurações de Conta Contábil e Objeto de Custo do Material!");
+    // 3.
+    if (!b_modifica_custo->Enabled()) return;
+    ModoImportacaoXML() = false;
+    // 4.
+    const db::Value permite = direitoFuncionario(s, "PERMITE_EXCLUIR_DISTRIB_FIN", "/*PRG #4050*/");
+    if (permite.isNull() || permite.asInt() == 0) informa("Usuário não possui permissão para alterar a Distribuição Financeira !");
+    // 5.
+    VerificaTitulosAprovados("Usuário não possui permissão para alterar a Distribuição Financeira de Títulos Aprovados ou Vistados !");
+    // 6. / 7.
+    TF_Nota_Entrada_Detalhe_Custo_Novo* linha = FormularioCusto();
+    try {
+        if (emEdicao(r) && r.FieldByName("SITUACAO").AsString() != "F") {
+            Grava();
+            if (!emEdicao(r)) r.Edit();
+        }
+    } catch (const data::EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ui::MessageDlgCaption("Atenção", e.what(), ui::mtWarning, {ui::mbOK});
+        if (emEdicao(r)) r.Cancel();
+        r.Edit();
+    }
+    linha->vchecaFormShow = false;
+    linha->AlteraRegistro(Q_DistribuicaoCusto);
+    ReabreDaNota(Q_Total_Custo);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_ExcluiCustoClick(ui::Component*) {
+    if (!b_exclui_custo->Enabled() || !Q_DistribuicaoCusto.Active() || Q_DistribuicaoCusto.IsEmpty()) return;
+    db::Session& s = Registro().Session();
+    // 1.
+    const db::Value permite = direitoFuncionario(s, "PERMITE_EXCLUIR_DISTRIB_FIN", "/*PRG #4050*/");
+    if (permite.isNull() || permite.asInt() == 0) informa("Usuário não possui permissão para excluir a Distribuição Financeira !");
+    // 2.
+    VerificaTitulosAprovados("Usuário não possui permissão para excluir a Distribuição Financeira de Títulos Aprovados ou Vistados !");
+    // 3.
+    FormularioCusto()->ExcluiRegistro(Q_DistribuicaoCusto);
+    ReabreDaNota(Q_Total_Custo);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost(data::DataSet& ds) {
+    TF_Nota_Entrada_Detalhe_Custo_Novo* linha = FormularioCusto();
+    db::Session& s = Registro().Session();
+    const auto F = [&ds](const char* n) -> data::Field& { return ds.FieldByName(n); };
+    const db::Value empresa = dc::ValorBanco(Registro().FieldByName("CODIGO_EMPRESA").Value());
+    const double nota = Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    const db::Value empenho = dc::ValorBanco(F("CODIGO_EMPENHO").Value());
+    const db::Value objeto = dc::ValorBanco(F("CODIGO_OBJETO_CUSTO").Value());
+    const db::Params comuns{{"E", empenho}, {"O", objeto}, {"CODIGO_EMPRESA", empresa}, {"SEQUENCIAL_NOTA_ENTRADA", nota}};
+    // 1.
+    if (!empenho.isNull() && !objeto.isNull()) {
+        db::Value aceito;
+        const std::string sql =
+            plano_contas_unificado_ != 0
+                ? "SELECT COUNT(*) FROM KORVA_GER.OBJETO_CUSTO O, KORVA_FIS.CONTA_CONTABIL CC\n"
+                  "WHERE O.CODIGO_OBJETO_CUSTO = :O AND O.ATIVO = 1 AND " + dc::ObjetoDoUsuario("O.CODIGO_OBJETO_CUSTO") +
+                      "\n AND CC.CONTA = :E AND " + dc::ContaFolhaDaEmpresa("CC") + dc::RestricaoReferenciada(dc::Referenciada(s, nota), "CC")
+                : "SELECT COUNT(*) FROM KORVA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_EMPENHO = :E\n"
+                  " AND EC.CODIGO_OBJETO_CUSTO = :O AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA AND " +
+                      dc::ObjetoDoUsuario("EC.CODIGO_OBJETO_CUSTO");
+        aceito = s.scalar(sql, dc::Usados(sql, comuns));
+        if (aceito.asInt() == 0) {
+            if (plano_contas_unificado_ == 0) {
+                ui::MessageDlg("Objeto Custo e Empenho não cadastrados ou não permitido para o usuário!", ui::mtWarning, {ui::mbOK});
+                if (linha && linha->DBEdit1->CanFocus()) linha->DBEdit1->SetFocus();
+                ui::Abort();
+            }
+            if (plano_contas_unificado_ == 1 && Q_ContaContabil.Active() && !Q_ContaContabil.IsEmpty() &&
+                Q_ContaContabil.FieldByName("POSSUI_OBJETO_CUSTO").AsInteger() > 1) {
+                ui::MessageDlg("Objeto Custo e Conta Contábil não cadastrados ou não permitido para o usuário!", ui::mtWarning,
+                               {ui::mbOK});
+                if (linha && linha->DBEdit1->CanFocus()) linha->DBEdit1->SetFocus();
+                ui::Abort();
+            }
+        }
+    }
+    // 2.
+    if (!empenho.isNull()) {
+        const db::Value tipo = s.scalar(
+            "SELECT G.TIPO FROM KORVA_GER.EMPENHO E, KORVA_GER.GRUPO_EMPENHO G WHERE E.CODIGO_EMPENHO = :E"
+            " AND G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO",
+            {{"E", empenho}});
+        if (tipo.asString() != "D" && tipo.asString() != "I")
+            erro(nullptr, "O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !");
+    }
+    // 3.
+    if (!F("CONTA").IsNull()) {
+        const db::ResultSet conta = s.query(
+            "SELECT CC.CODIGO_CONTA_CONTABIL, KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_EMPRESA, CC.CONTA)\n"
+            "FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = :C AND (CC.CODIGO_EMPRESA = :CODIGO_EMPRESA OR CC.CODIGO_EMPRESA IN\n"
+            " (SELECT FI.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL FI WHERE FI.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))\n"
+            "ORDER BY DECODE(CC.CODIGO_EMPRESA, :CODIGO_EMPRESA, 0, 1)",
+            {{"C", dc::ValorBanco(F("CONTA").Value())}, {"CODIGO_EMPRESA", empresa}});
+        ui::Control* foco = linha ? linha->DBEdit3 : nullptr;
+        if (conta.empty()) erro(foco, "Conta Contábil inválida !");
+        if (conta.rows[0][1].asInt() != 0) erro(foco, "Conta Contábil não é do último nível !");
+        F("CODIGO_CONTA_CONTABIL").SetValue(dc::Variante(conta.rows[0][0]));
+    }
+    // 4.
+    if (linha && linha->plano_contas_unificado == 1) {
+        const ContaContabil c = linha->verifica_conta_contabil(empenho);
+        if (c.possui_objeto_custo >= 1) {
+            const db::Value pertence = s.scalar(
+                "SELECT COUNT(*) FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO, KORVA_GER.OBJETO_CUSTO O\n"
+                "WHERE CO.CODIGO_CONTA_CONTABIL = :C AND CO.CODIGO_OBJETO_CUSTO = :O AND O.CODIGO_OBJETO_CUSTO = CO.CODIGO_OBJETO_CUSTO"
+                " AND O.ATIVO = 1",
+                {{"C", c.codigo_conta_contabil}, {"O", objeto}});
+            if (pertence.asInt() == 0)
+                erro(nullptr, "Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! ");
+        }
+        if (c.encontrada && c.possui_centro_custo == 0 && !objeto.isNull())
+            erro(nullptr, "Objeto de Custo não Permitido! A Conta Contábil " + F("CODIGO_EMPENHO").AsString() +
+                              " não requer Objeto de Custo! Verifique o Cadastro de Plano de Contas !");
+        if (!empenho.isNull()) {
+            const std::string sql =
+                "SELECT COUNT(*) FROM KORVA_GER.EMPENHO E, KORVA_FIS.CONTA_CONTABIL CC WHERE E.CODIGO_EMPENHO = :E AND E.ATIVO = 1\n"
+                " AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND CC.CONTA = E.CODIGO_EMPENHO AND " +
+                dc::ContaFolhaDaEmpresa("CC") + dc::RestricaoReferenciada(dc::Referenciada(s, nota), "CC");
+            const db::Value valido = s.scalar(sql, dc::Usados(sql, comuns));
+            if (valido.asInt() == 0)
+                erro(nullptr, "Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! "
+                              "É necessário configurá-la no cadastro de Plano de Contas! ");
+        }
+    }
+}
+
+// The invoice's own account rule: an account with one cost object fills and locks it, one without a
+// cost centre clears it.
+void TF_Nota_Entrada_Detalhe_Novo::AplicaContaContabilNota(const ContaContabil& conta) {
+    data::Query& r = Registro();
+    if (!r.Active() || r.IsEmpty()) return;
+    if (!emEdicao(r)) r.Edit();
+    const auto trava = [this](bool livre) {
+        if (b_objeto_custo) b_objeto_custo->SetEnabled(livre);
+        if (DBEdit24) DBEdit24->ReadOnly = !livre;
+    };
+    if (conta.possui_centro_custo == 1 && conta.possui_objeto_custo == 1) {
+        r.FieldByName("CODIGO_OBJETO_CUSTO").SetValue(dc::Variante(conta.codigo_objeto_custo));
+        if (data::Field* d = r.FindField("DESCRICAO_OBJETO_CUSTO"))
+            d->SetValue(shell::BuscaValorTabela("KORVA_GER.OBJETO_CUSTO", "DESCRICAO", "CODIGO_OBJETO_CUSTO",
+                                                dc::Variante(conta.codigo_objeto_custo)));
+        trava(false);
+    } else if (conta.possui_centro_custo != 0) {
+        if (r.FieldByName("SITUACAO").AsString() != "F") trava(true);
+    } else {
+        r.FieldByName("CODIGO_OBJETO_CUSTO").Clear();
+        if (data::Field* d = r.FindField("DESCRICAO_OBJETO_CUSTO")) d->Clear();
+        trava(false);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_empenhoClick(ui::Component*) {
+    if (DBEdit23->CanFocus()) DBEdit23->SetFocus();
+    auto* p = shell::forms::F_PesquisaGlobal2;
+    if (!p) return;
+    std::string sql = "SELECT E.DESCRICAO \"Descrição\", E.CODIGO_EMPENHO \"Código\" FROM KORVA_GER.EMPENHO E"
+                      " WHERE E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1";
+    if (plano_contas_unificado_ == 1)
+        sql += " AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = E.CODIGO_EMPENHO AND " +
+               dc::ContaFolhaDaEmpresa("CC") + ")";
+    const data::Variant v = dc::Pesquisa(*p, [&] { return p->Open(sql, 2, 1, 1, shell::forms::pgWordSearch); },
+                                         {{"CODIGO_EMPRESA", Registro().FieldByName("CODIGO_EMPRESA").Value()}});
+    if (v.IsNull()) return;
+    if (!emEdicao(Registro())) Registro().Edit();
+    Registro().FieldByName("CODIGO_EMPENHO").SetValue(v);
+    if (DBEdit23->OnExit) DBEdit23->OnExit(DBEdit23);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_objeto_custoClick(ui::Component*) {
+    if (DBEdit24->CanFocus()) DBEdit24->SetFocus();
+    auto* p = shell::forms::F_PesquisaGlobal2;
+    if (!p) return;
+    std::string sql = "SELECT O.DESCRICAO \"Descrição\", O.CODIGO_OBJETO_CUSTO \"Código\" FROM KORVA_GER.OBJETO_CUSTO O WHERE O.ATIVO = 1";
+    data::Variant conta;
+    if (plano_contas_unificado_ == 1) {
+        const data::Variant e = Registro().FieldByName("CODIGO_EMPENHO").Value();
+        const ContaContabil c = verifica_conta_contabil(dc::ValorBanco(e));
+        if (c.possui_objeto_custo > 1) {
+            sql += " AND O.CODIGO_OBJETO_CUSTO IN (SELECT CO.CODIGO_OBJETO_CUSTO FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO"
+                   " WHERE CO.CODIGO_CONTA_CONTABIL = :CONTA)";
+            conta = dc::Variante(c.codigo_conta_contabil);
+        }
+    }
+    const data::Variant v = dc::Pesquisa(*p, [&] { return p->Open(sql, 2, 1, 1, shell::forms::pgWordSearch); }, {{"CONTA", conta}});
+    if (v.IsNull()) return;
+    if (!emEdicao(Registro())) Registro().Edit();
+    Registro().FieldByName("CODIGO_OBJETO_CUSTO").SetValue(v);
+    if (DBEdit24->OnExit) DBEdit24->OnExit(DBEdit24);
+}
+
+}  // namespace invoices

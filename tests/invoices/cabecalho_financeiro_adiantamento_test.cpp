@@ -1,0 +1,169 @@
+// The advance dialogs: the paid advances of the supplier's group offered with their open value, the
+// header dialog linking them to the invoice (the database writes what the invoice uses), and the V3
+// twin filling the XML mapping screen's title list.
+#include <gtest/gtest.h>
+
+#include "CenarioFinanceiro.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
+#include "platform/data/MemTable.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
+
+using namespace invoices_teste;
+using invoices::TF_Nota_Entrada_Detalhe_Novo;
+using invoices::TF_Nota_Entrada_Detalhe_Titulo_Adiantamento;
+using ui::mrOk;
+
+namespace {
+
+// Supplier 106 is a branch of supplier 102's group; the advance was paid to it.
+double adiantamentoDaFilial(CenarioFinanceiro& k, double valor, double usadoPorOutra, bool pago = true) {
+    k.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET CGC_MATRIZ = '23456789000110' WHERE CODIGO_FORNECEDOR = 102");
+    if (k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 106").asInt() == 0)
+        k.s().execute("INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, CGC_MATRIZ, UF, SITUACAO)"
+                      " VALUES (106, 'EMBALAGENS O''BRIEN FILIAL', '23456789000299', '23456789000110', 'PR', 'A')");
+    const double chave = k.titulo({{"ORIGEM", "A"}, {"VALOR", valor}, {"CODIGO_FORNECEDOR", 106}});
+    k.s().execute("UPDATE KORVA_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = NULL, DATA_BAIXA = :B WHERE SEQUENCIAL_TITULO_PAGAR = :K",
+                  {{"K", chave}, {"B", pago ? db::Value::dateTime(k.s().now() - 3) : db::Value()}});
+    if (usadoPorOutra > 0)
+        k.s().execute("INSERT INTO KORVA_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR,"
+                      " VALOR, VALOR_PAGO) VALUES (2, :K, 106, :V, :U)",
+                      {{"K", chave}, {"V", valor}, {"U", usadoPorOutra}});
+    return chave;
+}
+
+int linhaDe(data::DataSet& q, double chave) {
+    EXPECT_TRUE(q.Locate("SEQUENCIAL_TITULO_PAGAR", {data::Variant(chave)}));
+    return q.RecNo();
+}
+
+}  // namespace
+
+// Adding titles offers the open advances first; the one chosen is linked and the title pays the rest.
+TEST(InvoicesCabecalhoFinanceiroAdiantamento, ABranchsPaidAdvanceIsOfferedWithItsOpenValueAndLinked) {
+    CenarioFinanceiro k;
+    FormulariosFalsos formularios;
+    const double parcial = adiantamentoDaFilial(k, 500, 200);
+    k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Titulo_Adiantamento", [&](ui::Form& form) {
+            auto& d = dynamic_cast<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento&>(form);
+            ASSERT_EQ(d.Q_Titulo_Adiantamento.RecordCount(), 1);
+            EXPECT_DOUBLE_EQ(d.Q_Titulo_Adiantamento.FieldByName("VALOR_ABERTO").AsFloat(), 300);
+            EXPECT_EQ(d.Q_Titulo_Adiantamento.FieldByName("DESCRICAO_ORIGEM").AsString(), "Adiantamento");
+            EXPECT_EQ(d.Q_Titulo_Adiantamento.FieldByName("VALOR_ABERTO").DisplayText(), "300,00");
+            d.cxGrid1DBTableView1->SelectRow(1);
+            ui::user::press(d, "SpeedButton1");
+            EXPECT_TRUE(d.Q_Titulo_Adiantamento.IsEmpty()) << "the list reopened without the used advance";
+            EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 1) << "the header's list reopened";
+            d.Close();
+        });
+        ui::user::press(f, "b_add_vencimento");
+    });
+    const auto v = k.s().query("SELECT VALOR_PAGO, CODIGO_FORNECEDOR FROM KORVA_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"
+                               " AND SEQUENCIAL_TITULO_PAGAR = :K",
+                               {{"K", parcial}});
+    ASSERT_EQ(v.rows.size(), 1u) << "the database linked the advance";
+    EXPECT_DOUBLE_EQ(v.rows[0][0].asDouble(), 300);
+    EXPECT_DOUBLE_EQ(v.rows[0][1].asDouble(), CenarioFinanceiro::kFornecedor);
+    ASSERT_EQ(formularios.chamadas.size(), 1u);
+    EXPECT_DOUBLE_EQ(formularios.preparado["VALOR"].AsFloat(), 700) << "the title pays what the advance left";
+    EXPECT_TRUE(k.c.agente.done());
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+TEST(InvoicesCabecalhoFinanceiroAdiantamento, TheSelectionIsCheckedWholeBeforeAnyIsLinked) {
+    CenarioFinanceiro k;
+    const double pago = adiantamentoDaFilial(k, 100, 0);
+    const double aberto = adiantamentoDaFilial(k, 200, 0, false);
+    k.s().execute("UPDATE KORVA_FIN.TITULO_PAGAR SET NUMERO_TITULO = 'ADT-9' WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", aberto}});
+    k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::Freed<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento> d(
+            ui::createForm<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento>(&ui::application()));
+        d->Abre(f.Registro().FieldByName("CGC_FORNECEDOR").Value(), 1.0);
+        ASSERT_EQ(d->Q_Titulo_Adiantamento.RecordCount(), 2);
+        k.c.agente.expectMessage(ui::mtError, invoices::kSelecioneTitulos, {mrOk}, mrOk);
+        ui::user::press(*d, "SpeedButton1");
+        d->cxGrid1DBTableView1->SelectRow(linhaDe(d->Q_Titulo_Adiantamento, pago));
+        d->cxGrid1DBTableView1->SelectRow(linhaDe(d->Q_Titulo_Adiantamento, aberto));
+        k.c.agente.expectMessage(ui::mtError,
+                                 "O adiantamento não está liquidado! Efetue a liquidação deste título (ADT-9) para poder inclui-lo "
+                                 "nos Vencimentos desta Nota!",
+                                 {mrOk}, mrOk);
+        ui::user::press(*d, "SpeedButton1");
+    });
+    EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.VENCIMENTOS_NOTA").asInt(), 0) << "none linked";
+    EXPECT_EQ(k.contaTitulos(), 0);
+    EXPECT_TRUE(k.c.agente.done());
+}
+
+namespace {
+
+// The XML mapping screen's side: its advance list and its in-memory title list.
+struct MapeamentoFalso : invoices::TitulosMapeamentoXml {
+    MapeamentoFalso() {
+        q.SQL().SetText(
+            "SELECT T.CODIGO_EMPRESA, T.SEQUENCIAL_TITULO_PAGAR, T.DATA_EMISSAO, T.NUMERO_TITULO, T.DATA_VENCIMENTO, T.VALOR,"
+            " T.VALOR VALOR_ABERTO, 0 RESSARCIMENTO_ABERTO, T.DATA_BAIXA, 'Adiantamento' DESCRICAO_ORIGEM, T.CODIGO_FORNECEDOR,"
+            " 'EMBALAGENS' RAZAO_SOCIAL_FORNECEDOR, DECODE(T.SITUACAO_APROVACAO, 'A', 1, 0) SITUACAO_APROVACAO"
+            " FROM KORVA_FIN.TITULO_PAGAR T WHERE T.ORIGEM = 'A'"
+            " AND T.SEQUENCIAL_TITULO_PAGAR NOT IN (SELECT C.NUMERO FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1)"
+            " ORDER BY T.SEQUENCIAL_TITULO_PAGAR");
+        using data::FieldType;
+        titulos.AddFieldDef("Fornecedor", FieldType::Float);
+        titulos.AddFieldDef("RazaoSocial", FieldType::String, 100);
+        titulos.AddFieldDef("NumeroDuplicata", FieldType::String, 7);
+        titulos.AddFieldDef("Valor", FieldType::Float);
+        titulos.AddFieldDef("Sequencial", FieldType::Integer);
+        titulos.AddFieldDef("DataVencimento", FieldType::DateTime);
+        titulos.AddFieldDef("Aprovado", FieldType::Integer);
+        titulos.AddFieldDef("Adiantamento", FieldType::Integer);
+        titulos.AddFieldDef("SequencialTitulo", FieldType::Float);
+        titulos.CreateDataSet();
+        q.Open();
+    }
+    data::Query& Q_Titulo_Adiantamento() override { return q; }
+    data::DataSet& RxMTitulos() override { return titulos; }
+    data::Query q{"Q_Titulo_Adiantamento"};
+    data::MemTable titulos{"RxMTitulos"};
+};
+
+}  // namespace
+
+TEST(InvoicesCabecalhoFinanceiroAdiantamento, TheV3DialogFillsTheMappingScreensTitles) {
+    CenarioFinanceiro k;
+    const double grande = adiantamentoDaFilial(k, 1500, 0);
+    const double outro = adiantamentoDaFilial(k, 600, 0);
+    k.s().execute("UPDATE KORVA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A' WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", grande}});
+    MapeamentoFalso m;
+    ui::Freed<invoices::TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3> d(
+        ui::createForm<invoices::TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3>(&ui::application(), m));
+    d->rVALOR_TOTAL = 1000;
+    ASSERT_EQ(m.q.RecordCount(), 2);
+    // Two whose open values add up to more than the invoice are refused.
+    d->cxGrid1DBTableView1->SelectRow(1);
+    d->cxGrid1DBTableView1->SelectRow(2);
+    k.c.agente.expectMessage(ui::mtWarning,
+                             "Atenção! Não é possível adicionar título, pois a somatória dos títulos é superior ao valor total da nota!",
+                             {mrOk}, mrOk);
+    ui::user::press(*d, "btnAdicionaVencimento");
+    EXPECT_TRUE(m.titulos.IsEmpty());
+    // One alone above the invoice total goes in with the total.
+    d->cxGrid1DBTableView1->ClearSelection();
+    d->cxGrid1DBTableView1->SelectRow(linhaDe(m.q, grande));
+    ui::user::press(*d, "btnAdicionaVencimento");
+    ASSERT_EQ(m.titulos.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(m.titulos.FieldByName("Valor").AsFloat(), 1000);
+    EXPECT_DOUBLE_EQ(m.titulos.FieldByName("SequencialTitulo").AsFloat(), grande);
+    EXPECT_EQ(m.titulos.FieldByName("Adiantamento").AsInteger(), 1);
+    EXPECT_EQ(m.titulos.FieldByName("Aprovado").AsInteger(), 1);
+    EXPECT_EQ(m.q.RecordCount(), 1) << "the chosen advance left the screen's list";
+    // The other one; the list then offers the first again, which is not added twice.
+    d->cxGrid1DBTableView1->SelectRow(linhaDe(m.q, outro));
+    ui::user::press(*d, "btnAdicionaVencimento");
+    ASSERT_EQ(m.titulos.RecordCount(), 2);
+    d->cxGrid1DBTableView1->SelectRow(linhaDe(m.q, grande));
+    ui::user::press(*d, "btnAdicionaVencimento");
+    EXPECT_EQ(m.titulos.RecordCount(), 2);
+    EXPECT_TRUE(k.c.agente.done());
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}

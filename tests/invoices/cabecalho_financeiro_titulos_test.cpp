@@ -1,0 +1,303 @@
+// The payable titles of an invoice on the header's Financeiro tab: the payables forms behind the
+// due-date buttons, what adding prepares or stores, changing and removing under the payables rights.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CenarioFinanceiro.h"
+#include "platform/ui/Actions.h"
+
+using namespace invoices_teste;
+using invoices::TF_Nota_Entrada_Detalhe_Novo;
+using ui::mrNo;
+using ui::mrOk;
+using ui::mrYes;
+
+namespace {
+
+const char* const kZero = "Atenção! Não é possível adicionar título, pois o valor total da nota é igual a zero!";
+const char* const kSuperior =
+    "Atenção! Não é possível adicionar título, pois a somatória dos títulos é superior ao valor total da nota!";
+
+double num(const std::map<std::string, data::Variant>& m, const std::string& c) {
+    auto it = m.find(c);
+    return it == m.end() || it->second.IsNull() ? 0 : it->second.AsFloat();
+}
+std::string txt(const std::map<std::string, data::Variant>& m, const std::string& c) {
+    auto it = m.find(c);
+    return it == m.end() || it->second.IsNull() ? "" : it->second.AsString();
+}
+
+}  // namespace
+
+TEST(InvoicesCabecalhoFinanceiro, WithoutThePayablesFormsTheDueDateButtonsRefuseAndChangeNothing) {
+    CenarioFinanceiro k;
+    const double t = k.titulo();
+    k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.Registro().FieldByName("OBSERVACOES").SetAsString("não gravar");
+        ASSERT_EQ(f.Q_Titulo_Pagar.RecordCount(), 1);
+        for (const char* botao : {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento"}) {
+            SCOPED_TRACE(botao);
+            k.c.erros.clear();
+            ui::user::press(f, botao);
+            ASSERT_EQ(k.c.erros.size(), 1u);
+            EXPECT_EQ(k.c.erros[0], invoices::kTituloPagarIndisponivel);
+        }
+        EXPECT_NE(f.flag, "Adiciona") << "refused before anything else";
+    });
+    EXPECT_EQ(k.contaTitulos(), 1);
+    EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", t}}).asInt(), 1);
+    EXPECT_NE(k.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asString(), "não gravar");
+}
+
+TEST(InvoicesCabecalhoFinanceiro, ChangingOpensTheFormsOnTheInvoicesTitleAndTheListReopens) {
+    CenarioFinanceiro k;
+    FormulariosFalsos formularios;
+    const double t = k.titulo();
+    // What the user does in the detail form: here another title of the invoice appears.
+    formularios.aoMostrar = [&] { k.titulo({{"VALOR", 50}}); };
+    k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_EQ(f.Q_Titulo_Pagar.RecordCount(), 1);
+        ui::user::press(f, "b_modifica_vencimento");
+        EXPECT_EQ(f.flag, "Modifica");
+        EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 2) << "the list reopened";
+        // A title the user may not see.
+        formularios.resposta.encontrado = false;
+        k.c.agente.expectMessage(ui::mtInformation, "Usuário não possui direitos para alterar este vencimento !", {mrOk}, mrOk);
+        ui::user::press(f, "b_modifica_vencimento");
+        f.Q_Titulo_Pagar.Locate("SEQUENCIAL_TITULO_PAGAR", {data::Variant(t)});
+        k.c.agente.expectMessage(ui::mtInformation, "Usuário não possui direitos para excluir este vencimento !", {mrOk}, mrOk);
+        ui::user::press(f, "b_exclui_vencimento");
+    });
+    EXPECT_EQ(formularios.chamadas[0], "altera " + std::to_string(int(t)));
+    EXPECT_EQ(formularios.chamadas.back(), "exclui " + std::to_string(int(t)));
+    EXPECT_EQ(k.contaTitulos(), 2) << "nothing removed without rights";
+    EXPECT_TRUE(k.c.agente.done());
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+TEST(InvoicesCabecalhoFinanceiro, AWithheldTaxWithoutTitleConfigurationStopsTheAdd) {
+    CenarioFinanceiro k;
+    FormulariosFalsos formularios;
+    k.retencao(100, 1, 1, false);
+    k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        k.c.agente.expectMessage(ui::mtWarning,
+                                 "Configure os parâmetros para Geração do Título a Pagar Em Detalhes do Cadastro Tipo Imposto!\r"
+                                 "Tipo Imposto: \r5-IRRF",
+                                 {mrOk}, mrOk, "Atenção");
+        ui::user::press(f, "b_add_vencimento");
+    });
+    EXPECT_TRUE(formularios.chamadas.empty());
+    EXPECT_EQ(k.contaTitulos(), 0);
+    EXPECT_TRUE(k.c.agente.done());
+}
+
+// What is left to pay after the advances and the withheld taxes decides whether a title is prepared.
+TEST(InvoicesCabecalhoFinanceiro, TheRemainderAfterAdvancesAndWithholdingIsWhatTheTitlePays) {
+    struct Caso {
+        const char* nome;
+        double total, retido, adiantado;
+        const char* mensagem;
+        double valor;  // of the prepared title; 0: none prepared
+    };
+    for (const Caso& c : {Caso{"retido 100", 1000, 100, 0, nullptr, 900}, Caso{"retido tudo", 1000, 1000, 0, nullptr, 0},
+                          Caso{"adiantamentos cobrem", 1000, 0, 1000, nullptr, 0}, Caso{"adiantamentos acima", 1000, 0, 1200, kSuperior, 0},
+                          Caso{"total zero", 0, 0, 0, kZero, 0}, Caso{"adiantamento parcial", 1000, 0, 400, nullptr, 600}}) {
+        SCOPED_TRACE(c.nome);
+        CenarioFinanceiro k(c.total);
+        FormulariosFalsos formularios;
+        if (c.retido > 0) k.retencao(c.retido, 0);
+        if (c.adiantado > 0) k.adiantamentoVinculado(c.adiantado, c.adiantado);
+        k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            if (c.mensagem) k.c.agente.expectMessage(ui::mtWarning, c.mensagem, {mrOk}, mrOk);
+            ui::user::press(f, "b_add_vencimento");
+            EXPECT_EQ(f.flag, "Adiciona");
+            EXPECT_FALSE(f.nao_gravou_detalhe);
+        });
+        EXPECT_EQ(formularios.chamadas.size(), c.valor > 0 ? 1u : 0u);
+        if (c.valor > 0) {
+            const auto& p = formularios.preparado;
+            EXPECT_DOUBLE_EQ(num(p, "VALOR"), c.valor);
+            EXPECT_EQ(txt(p, "ORIGEM"), "M");
+            EXPECT_EQ(txt(p, "NUMERO_TITULO_BANCO"), ".");
+            EXPECT_DOUBLE_EQ(num(p, "SEQUENCIAL_NOTA_ENTRADA"), 1);
+            EXPECT_DOUBLE_EQ(num(p, "CODIGO_FORNECEDOR"), CenarioFinanceiro::kFornecedor);
+            EXPECT_EQ(txt(p, "NUMERO_TITULO"), "1017/1");
+            EXPECT_EQ(txt(p, "RAZAO_SOCIAL_FORNECEDOR"), "EMBALAGENS O'BRIEN LTDA");
+        }
+        EXPECT_TRUE(k.c.agente.done());
+        EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+    }
+}
+
+TEST(InvoicesCabecalhoFinanceiro, CarrierInstalmentsAreStoredTogetherAndOnlyTheFirstIsApproved) {
+    CenarioFinanceiro k;
+    FormulariosFalsos formularios;
+    k.regraTransportadora({33.33, 33.33, 33.34}, "S");
+    k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::user::press(f, "b_add_vencimento");
+        EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 3);
+    });
+    EXPECT_TRUE(formularios.chamadas.empty()) << "the carrier's titles need no dialog";
+    const auto r = k.s().query(
+        "SELECT VALOR, NVL(SITUACAO_APROVACAO, '-'), ORIGEM, NUMERO_TITULO_BANCO, DATA_VENCIMENTO - DATA_EMISSAO FROM KORVA_FIN.TITULO_PAGAR"
+        " WHERE SEQUENCIAL_NOTA_ENTRADA = 1 ORDER BY DATA_VENCIMENTO");
+    ASSERT_EQ(r.rows.size(), 3u);
+    const double valores[] = {333.30, 333.30, 333.40};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(r.rows[i][0].asDouble(), valores[i]);
+        EXPECT_EQ(r.rows[i][1].asString(), i == 0 ? "A" : "N");
+        EXPECT_EQ(r.rows[i][2].asString(), "M");
+        EXPECT_EQ(r.rows[i][3].asString(), ".");
+        EXPECT_DOUBLE_EQ(r.rows[i][4].asDouble(), 10.0 * (i + 1));
+    }
+    EXPECT_FALSE(k.s().replicationEnabled()) << "the approval ran inside the replication switch and left it off";
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+TEST(InvoicesCabecalhoFinanceiro, AnErrorOnTheThirdInstalmentStoresNone) {
+    CenarioFinanceiro k;
+    FormulariosFalsos formularios;
+    k.regraTransportadora({33.33, 33.33, 33.34}, "T");
+    // The key the third instalment will take is held by another invoice's title.
+    const double proxima = k.s().scalar("SELECT KORVA_FIN.SQ_TITULO_PAGAR.NEXTVAL FROM DUAL").asDouble();
+    k.s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA, VALOR) VALUES (:K, 2, 1)",
+                  {{"K", proxima + 3}});
+    k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::user::press(f, "b_add_vencimento");
+        EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 0);
+    });
+    EXPECT_EQ(k.c.erros.size(), 1u);
+    EXPECT_EQ(k.contaTitulos(), 0);
+    EXPECT_FALSE(k.s().inTransaction());
+}
+
+TEST(InvoicesCabecalhoFinanceiro, PayeeAndSpeciesRefusals) {
+    struct Caso {
+        const char* nome;
+        bool cliente, semEspecie, transportadora;
+        ui::DialogKind tipo;
+        const char* mensagem;
+    };
+    for (const Caso& c : {Caso{"cliente que não é fornecedor", true, false, false, ui::mtWarning, "Atenção! Este cliente não é um fornecedor!"},
+                          Caso{"espécie do título único", false, true, false, ui::mtError,
+                               "Espécie de Título não permitida para o usuário! Verifique!"},
+                          Caso{"espécie das parcelas", false, true, true, ui::mtWarning,
+                               "Espécie de Título não permitida para o usuário! Por favor, verifique!"}}) {
+        SCOPED_TRACE(c.nome);
+        CenarioFinanceiro k;
+        FormulariosFalsos formularios;
+        if (c.cliente)
+            k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FORNECEDOR = NULL, CODIGO_CLIENTE = 501, ORIGEM = 'D', SEQUENCIAL_CATEGORIA_ENTRADA = 3, CHAVE_ACESSO_NFE = NULL, ID_MODELO_DOCUMENTO_EFD = 1, ESPECIE = 'NF' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        if (c.semEspecie) k.s().execute("DELETE FROM KORVA_FIN.ESPECIE_TITULO_USUARIO");
+        if (c.transportadora) k.regraTransportadora({100}, "T");
+        k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            k.c.agente.expectMessage(c.tipo, c.mensagem, {mrOk}, mrOk);
+            ui::user::press(f, "b_add_vencimento");
+        });
+        EXPECT_TRUE(formularios.chamadas.empty());
+        EXPECT_EQ(k.contaTitulos(), 0);
+        EXPECT_TRUE(k.c.agente.done());
+    }
+    // A customer related to the supplier kind is paid as the payee.
+    CenarioFinanceiro k;
+    FormulariosFalsos formularios;
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FORNECEDOR = NULL, CODIGO_CLIENTE = 501, ORIGEM = 'D', SEQUENCIAL_CATEGORIA_ENTRADA = 3, CHAVE_ACESSO_NFE = NULL, ID_MODELO_DOCUMENTO_EFD = 1, ESPECIE = 'NF' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    k.s().execute("INSERT INTO KORVA_VEN.TIPO_ENTIDADE (ID_TIPO_ENTIDADE, CODIGO_TIPO_ENTIDADE, DESCRICAO) VALUES (9, 3, 'FORNECEDOR')");
+    k.s().execute("INSERT INTO KORVA_VEN.RELACIONAMENTO_ENTIDADE (ID_ENTIDADE, ID_TIPO_ENTIDADE) VALUES (50, 9)");
+    k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) { ui::user::press(f, "b_add_vencimento"); });
+    EXPECT_DOUBLE_EQ(num(formularios.preparado, "CODIGO_FORNECEDOR"), 501);
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+TEST(InvoicesCabecalhoFinanceiro, AContractualDiscountGoesIntoThePreparedTitle) {
+    CenarioFinanceiro k;
+    FormulariosFalsos formularios;
+    k.s().execute("UPDATE KORVA_VEN.PARAMETROS SET GERA_DESC_TIT_ACORDO_COMERCIAL = 1 WHERE CODIGO_EMPRESA = 1");
+    k.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO) VALUES (4, 40)");
+    k.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, CODIGO_PRODUTO) VALUES (4, 7)");
+    k.s().execute("INSERT INTO KORVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, CODIGO_PRODUTO, DESCONTO_CONTRATUAL)"
+                  " VALUES (1, 40, 7, 2)");
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_BOLETIM_OCORRENCIA_DEV = 4, DATA_ENTRADA = SYSDATE - 40 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) { ui::user::press(f, "b_add_vencimento"); });
+    const auto& p = formularios.preparado;
+    EXPECT_DOUBLE_EQ(num(p, "DESCONTO"), 2);
+    EXPECT_EQ(txt(p, "DESC_TIPO_DESCONTO"), "%");
+    EXPECT_GE(num(p, "DATA_DESCONTO"), std::floor(k.s().now())) << "never before today";
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+TEST(InvoicesCabecalhoFinanceiro, RemovingAdvancesWithheldAndCarrierTitles) {
+    CenarioFinanceiro k;
+    FormulariosFalsos formularios;
+    const double adiantamento = k.adiantamentoVinculado(300, 300);
+    const double imposto = k.titulo({{"SEQUENCIAL_TRIBUTACAO_ENTRADA", 77}, {"VALOR", 15}});
+    k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_EQ(f.Q_Titulo_Pagar.RecordCount(), 2);
+        // A withheld-tax title may be changed, never removed.
+        ASSERT_TRUE(f.Q_Titulo_Pagar.Locate("SEQUENCIAL_TITULO_PAGAR", {data::Variant(imposto)}));
+        EXPECT_TRUE(f.b_modifica_vencimento->Enabled());
+        EXPECT_FALSE(f.b_exclui_vencimento->Enabled());
+        // An advance is unlinked only after Yes, and stays in the payables.
+        ASSERT_TRUE(f.Q_Titulo_Pagar.Locate("SEQUENCIAL_TITULO_PAGAR", {data::Variant(adiantamento)}));
+        EXPECT_TRUE(f.b_exclui_vencimento->Enabled());
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja DESVINCULAR o título de adiantamento da Nota?", {mrYes, mrNo}, mrNo);
+        ui::user::press(f, "b_exclui_vencimento");
+        EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 2);
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja DESVINCULAR o título de adiantamento da Nota?", {mrYes, mrNo}, mrYes);
+        ui::user::press(f, "b_exclui_vencimento");
+        EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 1);
+    });
+    EXPECT_TRUE(formularios.chamadas.empty());
+    EXPECT_TRUE(k.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :K",
+                             {{"K", adiantamento}})
+                    .isNull());
+    EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.VENCIMENTOS_NOTA").asInt(), 0);
+    EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", adiantamento}}).asInt(), 1);
+    EXPECT_TRUE(k.c.agente.done());
+
+    // Carrier titles go all at once, and only after Yes; a linked advance is unlinked with them.
+    CenarioFinanceiro t;
+    FormulariosFalsos outros;
+    t.regraTransportadora({50, 50}, "T");
+    const double adiantado = t.adiantamentoVinculado(100, 100);
+    t.titulo();
+    t.titulo();
+    t.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_EQ(f.Q_Titulo_Pagar.RecordCount(), 3);
+        f.Q_Titulo_Pagar.Last();
+        t.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrNo);
+        ui::user::press(f, "b_exclui_vencimento");
+        EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 3);
+        t.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
+        ui::user::press(f, "b_exclui_vencimento");
+        EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 0);
+    });
+    EXPECT_EQ(t.contaTitulos(), 0);
+    EXPECT_EQ(t.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", adiantado}}).asInt(), 1);
+    EXPECT_EQ(t.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.VENCIMENTOS_NOTA").asInt(), 0);
+    EXPECT_TRUE(outros.chamadas.empty());
+    EXPECT_TRUE(t.c.agente.done());
+    EXPECT_TRUE(t.c.erros.empty()) << t.c.erros.front();
+}
+
+// With the automatic storing on, a title the user leaves unsaved does not stay behind.
+TEST(InvoicesCabecalhoFinanceiro, AnAutomaticallyStoredTitleGoesWhenTheDialogIsNotSaved) {
+    for (bool naoGravou : {false, true}) {
+        SCOPED_TRACE(naoGravou);
+        CenarioFinanceiro k;
+        FormulariosFalsos formularios;
+        k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INSERE_TITULO_AUTOMATICO_NF = 1");
+        long long guardados = -1;
+        formularios.aoMostrar = [&] { guardados = k.contaTitulos(); };
+        formularios.resposta.nao_gravou = naoGravou;
+        k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            ui::user::press(f, "b_add_vencimento");
+            EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), naoGravou ? 0 : 1);
+        });
+        EXPECT_EQ(guardados, 1) << "stored before the dialog opened";
+        EXPECT_EQ(k.contaTitulos(), naoGravou ? 0 : 1);
+        EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+    }
+}
