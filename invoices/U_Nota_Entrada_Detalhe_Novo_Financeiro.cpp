@@ -57,10 +57,6 @@ int configuracaoInteira(const char* coluna) {
 // The invoice total as the header holds it: the record's VALOR_TOTAL (the totals theme keeps it).
 double valorTotalNota(data::DataSet& nota) { return nota.FieldByName("VALOR_TOTAL").AsFloat(); }
 
-// The items' cost-object check that runs before titles are added belongs to the items' theme; it has
-// nothing to report while that theme keeps no distribution of its own.
-void verificaDivergenciaRateioItem(TF_Nota_Entrada_Detalhe_Novo&) {}
-
 void aviso(const std::string& texto) {
     ui::MessageDlg(texto, ui::mtWarning, {ui::mbOK});
     ui::Abort();
@@ -256,7 +252,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::GeraTituloFreteAutomatico() {
 
 void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(ui::Component*) {
     // 1.
-    verificaDivergenciaRateioItem(*this);
+    verificaDivergenciaRateioItem();
     if (!b_add_vencimento->Enabled()) return;
     if (!FormulariosTituloPagarInstalados()) throw std::runtime_error(kTituloPagarIndisponivel);
     data::Query& r = Registro();
