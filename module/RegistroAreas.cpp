@@ -11,7 +11,10 @@
 #include "integrations/console/Webhooks_API_Reclassificacao.h"
 #include "invoices/RegistroArea.h"
 #include "invoices/ReclassificacaoWebhook.h"
+#include "module/LayoutsImpressao.h"
 #include "payables/RegistroArea.h"
+#include "prints/RegistroArea.h"
+#include "shell/RegistroLayouts.h"
 #include "xmlimport/RegistroArea.h"
 
 namespace module {
@@ -23,6 +26,10 @@ void RegistraAreas() {
     payables::RegistraArea();
     xmlimport::RegistraArea();
     integrations::RegistraArea();
+    prints::RegistraArea();
+
+    // The lists' print action finds the module's own print exports by their configured name.
+    shell::InstalaBuscaExportacao([](const std::string& nome) { return ExportacaoDeImpressao(nome); });
 
     // Seams between areas that neither area may fill itself, as neither includes the other.
     // (A lambda, not the function's address: std::function would keep the typeinfo of a plain function

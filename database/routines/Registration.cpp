@@ -25,6 +25,7 @@ void registerRoutines() {
     routines::registerUnidadeCompra();
     routines::registerFuncoesNfe();
     routines::registerPkgNotaFiscal();
+    routines::registerFuncoesImpressao();
   });
 }
 

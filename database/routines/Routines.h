@@ -14,5 +14,6 @@ void registerPkgItemEntrada();  // item generation, freight cost line, reference
 void registerUnidadeCompra();             // KORVA_MAT.F_UNIDADE_COMPRA, F_FATOR_CONVERSAO_COMPRA
 void registerFuncoesNfe();                // the access key, IBGE codes and totals the NF-e text file reads, VALOR_INDICE
 void registerPkgNotaFiscal();             // KORVA_NFE.PKG_NOTA_FISCAL
+void registerFuncoesImpressao();          // the note's nature, IPI and ICMS rate the invoice layouts print
 
 }  // namespace database::routines
