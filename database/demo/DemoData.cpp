@@ -320,7 +320,7 @@ void inbox(db::Session& s, double today) {
 
 // Notes to print on the dot-matrix forms: one of the demo company and one of each of the group's
 // plants (companies 4 and 5, whose notes come out on their own forms), each with a customer, items,
-// instalments and, for the first, a carrier.
+// instalments and, for the first, a carrier. They are customer returns, which no list shows.
 void printedNotes(db::Session& s, double today) {
   s.execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, ID_PAIS) VALUES"
             " (4, 'ZARVENTO ALIMENTOS S/A - PALVIT', '11.222.333/0004-24', 'MT', 1),"
@@ -344,6 +344,7 @@ void printedNotes(db::Session& s, double today) {
             " SELECT 901, 'TIT', 'TITULO' FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM KORVA_FIN.ESPECIE_TITULO"
             " WHERE SEQUENCIAL_ESPECIE_TITULO = 901)");
   long long titulo = 9000;
+  const Supplier customer{601, "FAZENDA BOA VISTA LTDA", "23456789000155", "MT"};
   for (int empresa : {kDemoCompany, 4, 5}) {
     const double emission = today - 3;
     const double total = 48750.00;
@@ -351,17 +352,20 @@ void printedNotes(db::Session& s, double today) {
         "INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_CLIENTE, CODIGO_EMPRESA, NOTA_ENTRADA,"
         " SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, CONFERIDA, SITUACAO,"
         " SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, IMPORTADA, ID_MODELO_DOCUMENTO_EFD, DESCONTOS,"
-        " FRETE, SEQUENCIAL_TRANSPORTADORA, ESPECIE_VOLUMES, PESO_BRUTO, PESO_LIQUIDO, OBSERVACOES)"
-        " VALUES (KORVA_MAT.SQ_NOTA_ENTRADA.NEXTVAL, 601, :E, :N, '1', 'NF', :EMI, :ENT, :T, :T,"
-        " KORVA_MAT.SQ_SENHA_NOTA.NEXTVAL, 'M', 'N', 'A', 1, 1, 'C', 0, 1, 0, 0, :TR, 'CABECAS', 9750, 9500,"
-        " 'GADO PARA ABATE. GTA 123456.')",
+        " FRETE, SEQUENCIAL_TRANSPORTADORA, ESPECIE_VOLUMES, PESO_BRUTO, PESO_LIQUIDO, OBSERVACOES, CHAVE_ACESSO_NFE)"
+        " VALUES (KORVA_MAT.SQ_NOTA_ENTRADA.NEXTVAL, 601, :E, :N, '1', 'NFE', :EMI, :ENT, :T, :T,"
+        " KORVA_MAT.SQ_SENHA_NOTA.NEXTVAL, 'M', 'N', 'A', 1, 1, 'C', 0, 55, 0, 0, :TR, 'CABECAS', 9750, 9500,"
+        " 'GADO PARA ABATE. GTA 123456.', :K)",
         {{"E", empresa},
+         {"K", accessKey(customer, emission, 55, 1, 7700 + empresa)},
          {"N", 7700 + empresa},
          {"EMI", db::Value::dateTime(emission)},
          {"ENT", db::Value::dateTime(today)},
          {"T", total},
          {"TR", empresa == kDemoCompany ? db::Value(1) : db::Value()}});
     const db::Value nota = s.scalar("SELECT MAX(SEQUENCIAL_NOTA_ENTRADA) FROM KORVA_MAT.NOTA_ENTRADA");
+    s.execute("INSERT INTO KORVA_VEN.DEVOLUCAO_CLIENTE (ID_DEVOLUCAO_CLIENTE, SEQUENCIAL_NOTA_ENTRADA) VALUES (:I, :N)",
+              {{"I", 100 + empresa}, {"N", nota}});
     int item = 0;
     for (auto [material, quantidade, unitario] : {std::tuple{7001, 15, 2250.0}, std::tuple{7002, 10, 1500.0}}) {
       s.execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA,"
