@@ -21,6 +21,7 @@
 #include "host/SessionRows.h"
 #include "host/SqlJob.h"
 #include "module/Exports.h"
+#include "platform/data/Errors.h"
 #include "platform/print/DotMatrixPrinter.h"
 #include "platform/ui/Types.h"
 
@@ -185,7 +186,12 @@ int main(int argc, char** argv) {
         } else {
             print::DotMatrixPrinter printer;
             printer.output = [](const print::DotMatrixJob&) {};
-            exports.print(nullptr, &printer, opt.key);
+            try {
+                exports.print(nullptr, &printer, opt.key);
+            } catch (const data::EAbort&) {
+                // A silent end: a refusal already shown, or the note handed to another layout, whose job
+                // is the one printed.
+            }
             std::fflush(stdout);
             showPrinted(printer, opt);
         }

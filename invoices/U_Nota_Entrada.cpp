@@ -10,6 +10,7 @@
 #include "invoices/U_Nota_Entrada_Sql.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/forms/ImpressoraLista.h"
 #include "shell/U_KORVA.h"
 
 namespace invoices {
@@ -26,6 +27,7 @@ int inteiro(const data::Variant& v) { return v.IsNull() ? 0 : int(v.AsInteger())
 
 TF_Nota_Entrada::TF_Nota_Entrada(ui::Component* owner) : TF_EntryGrid2(owner, "TF_Nota_Entrada") {
     SetName("F_Nota_Entrada");
+    shell::forms::PreparaImpressoraLista(RDprint);
     SetCaption("Notas Entrada");
     MontaControles();
     MontaMenu();

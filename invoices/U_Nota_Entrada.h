@@ -13,11 +13,13 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ExtControls.h"
 #include "platform/ui/StdControls.h"
+#include "platform/print/DotMatrixPrinter.h"
+#include "shell/ContextoImpressaoLista.h"
 #include "shell/forms/C_EntryGrid2.h"
 
 namespace invoices {
 
-class TF_Nota_Entrada : public shell::forms::TF_EntryGrid2 {
+class TF_Nota_Entrada : public shell::forms::TF_EntryGrid2, public shell::ContextoImpressaoLista {
 public:
     explicit TF_Nota_Entrada(ui::Component* owner);
     ~TF_Nota_Entrada() override;
@@ -66,6 +68,20 @@ public:
     std::string vFluxoEntrada;
     std::string vCalculoFaturamento;
     int utiliza_nfe = 0, tipo_ambiente = 0, tipo_emissor = 0;
+
+    // What the customer layouts read of the list that calls them.
+    data::Query& QueryNotaEntrada() override { return Q_Nota_Entrada; }
+    data::DataSource& DataSourceNotaEntrada() override { return DS_Nota_Entrada; }
+    print::TRDprint& ImpressoraLista() override { return RDprint; }
+    int UtilizaNfe() const override { return utiliza_nfe; }
+    int TipoAmbiente() const override { return tipo_ambiente; }
+    double& IdPropriedade() override { return id_propriedade; }
+    std::string& SituacaoImpressao() override { return situacao_impressao; }
+    // The dot-matrix component every customer layout receives from this list; its Tag keeps the
+    // layouts' set-up flag for the life of the form.
+    print::TRDprint RDprint;
+    double id_propriedade = 0;
+    std::string situacao_impressao;
     // Locks the payables actions of the header; cleared on every show.
     bool v_AprovacaoTituloPagar = false;
 

@@ -13,6 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/forms/C_PesquisaGlobal5Report.h"
+#include "shell/forms/ImpressoraLista.h"
 #include "shell/U_KORVA.h"
 
 namespace invoices {
@@ -62,6 +63,7 @@ double hoje() { return std::floor(shell::DataHoraServidor()); }
 
 TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(ui::Component* owner) : TF_EntryGrid2(owner, "TF_Nota_Entrada_Novo") {
     SetName("F_Nota_Entrada_Novo");
+    shell::forms::PreparaImpressoraLista(RDprint);
     SetCaption("Notas Entrada");
     MontaControles();
     MontaMenu();

@@ -12,8 +12,11 @@
 #include "invoices/FormulariosTituloPagar.h"
 #include "invoices/RegistroArea.h"
 #include "invoices/ReclassificacaoWebhook.h"
+#include "module/LayoutsImpressao.h"
 #include "payables/RegistroArea.h"
 #include "payables/TituloPagarNota.h"
+#include "prints/RegistroArea.h"
+#include "shell/RegistroLayouts.h"
 #include "xmlimport/RegistroArea.h"
 
 namespace module {
@@ -50,6 +53,10 @@ void RegistraAreas() {
     payables::RegistraArea();
     xmlimport::RegistraArea();
     integrations::RegistraArea();
+    prints::RegistraArea();
+
+    // The lists' print action finds the module's own print exports by their configured name.
+    shell::InstalaBuscaExportacao([](const std::string& nome) { return ExportacaoDeImpressao(nome); });
 
     // Seams between areas that neither area may fill itself, as neither includes the other.
     // (A lambda, not the function's address: std::function would keep the typeinfo of a plain function

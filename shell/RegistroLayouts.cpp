@@ -38,6 +38,17 @@ const LayoutImpressao* LayoutRegistrado(const std::string& nome) {
     return it == layouts().end() ? nullptr : &it->second;
 }
 
+namespace {
+std::function<ExportacaoImpressao(const std::string&)>& busca() {
+    static std::function<ExportacaoImpressao(const std::string&)> b;
+    return b;
+}
+}  // namespace
+
+void InstalaBuscaExportacao(std::function<ExportacaoImpressao(const std::string& nome)> b) { busca() = std::move(b); }
+
+ExportacaoImpressao BuscaExportacao(const std::string& nome) { return busca() ? busca()(nome) : nullptr; }
+
 std::vector<std::string> LayoutsRegistrados() {
     std::vector<std::string> nomes;
     for (const Registro& r : layouts()) nomes.push_back(r.first);

@@ -25,4 +25,11 @@ const LayoutImpressao* LayoutRegistrado(const std::string& nome);
 // The registered names, in the order they were first registered.
 std::vector<std::string> LayoutsRegistrados();
 
+// The module's print export a configured layout name stands for, as the lists' print action calls it.
+// The module installs the look-up at load (the exports are its own); without it nothing resolves.
+using ExportacaoImpressao = void (*)(ui::Component* Owner, print::TRDprint* Impressora, double SequencialNota);
+void InstalaBuscaExportacao(std::function<ExportacaoImpressao(const std::string& nome)> busca);
+// nullptr for an empty name, a name the module does not export, or before the module installed it.
+ExportacaoImpressao BuscaExportacao(const std::string& nome);
+
 }  // namespace shell

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 #include <string>
+#include <tuple>
 
 namespace database {
 
@@ -322,6 +323,81 @@ void inbox(db::Session& s, double today) {
   }
 }
 
+
+// Notes to print on the dot-matrix forms: one of the demo company and one of each of the group's
+// plants (companies 4 and 5, whose notes come out on their own forms), each with a customer, items,
+// instalments and, for the first, a carrier. They are customer returns, which no list shows.
+void printedNotes(db::Session& s, double today) {
+  s.execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, ID_PAIS) VALUES"
+            " (4, 'ZARVENTO ALIMENTOS S/A - PALVIT', '11.222.333/0004-24', 'MT', 1),"
+            " (5, 'ZARVENTO ALIMENTOS S/A - ORMEDA', '11.222.333/0005-05', 'PR', 1)");
+  s.execute("INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO_IBGE) VALUES (9001, 'CUIABA', 'MT', 5103403)");
+  s.execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ, ATIVA, TIPO_ENTIDADE,"
+            " NOME, UF, RG_INSCRICAO, ENDERECO, NUMERO, BAIRRO, CEP, CIDADE, FONE, REGIME_ESPECIAL) VALUES (60, 601,"
+            " 'FAZENDA BOA VISTA LTDA', '23.456.789/0001-55', 1, 'J', 'FAZENDA BOA VISTA LTDA', 'MT', '131234567',"
+            " 'RODOVIA MT-010', 'KM 12', 'ZONA RURAL', '78000-000', 'CUIABA', '(65) 3333-4444', 0)");
+  s.execute("INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE)"
+            " VALUES (601, 'FAZENDA BOA VISTA LTDA', '23456789000155', 'MT', 60)");
+  s.execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, PLACA_VEICULO, UF_PLACA,"
+            " CGC, INSCRICAO_ESTADUAL, ENDERECO, NUMERO, BAIRRO, CIDADE, UF) VALUES (1, 'TRANSPORTES RAPIDO OESTE LTDA',"
+            " 'QAB1C23', 'MT', '34567890000166', '132223334', 'AV. DAS TORRES', '900', 'DISTRITO INDUSTRIAL', 'CUIABA',"
+            " 'MT')");
+  s.execute("INSERT INTO KORVA_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_NCM, DESCRICAO) VALUES"
+            " (1, '01022990', 'BOVINOS VIVOS')");
+  s.execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO,"
+            " ID_CLASSIFICACAO_FISCAL) VALUES (7001, 'BOI GORDO', 'CB', 'A', 1), (7002, 'VACA GORDA', 'CB', 'A', 1)");
+  s.execute("INSERT INTO KORVA_FIN.ESPECIE_TITULO (SEQUENCIAL_ESPECIE_TITULO, CODIGO_ESPECIE, DESCRICAO)"
+            " SELECT 901, 'TIT', 'TITULO' FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM KORVA_FIN.ESPECIE_TITULO"
+            " WHERE SEQUENCIAL_ESPECIE_TITULO = 901)");
+  long long titulo = 9000;
+  const Supplier customer{601, "FAZENDA BOA VISTA LTDA", "23456789000155", "MT"};
+  for (int empresa : {kDemoCompany, 4, 5}) {
+    const double emission = today - 3;
+    const double total = 48750.00;
+    s.execute(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_CLIENTE, CODIGO_EMPRESA, NOTA_ENTRADA,"
+        " SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, CONFERIDA, SITUACAO,"
+        " SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, IMPORTADA, ID_MODELO_DOCUMENTO_EFD, DESCONTOS,"
+        " FRETE, SEQUENCIAL_TRANSPORTADORA, ESPECIE_VOLUMES, PESO_BRUTO, PESO_LIQUIDO, OBSERVACOES, CHAVE_ACESSO_NFE)"
+        " VALUES (KORVA_MAT.SQ_NOTA_ENTRADA.NEXTVAL, 601, :E, :N, '1', 'NFE', :EMI, :ENT, :T, :T,"
+        " KORVA_MAT.SQ_SENHA_NOTA.NEXTVAL, 'M', 'N', 'A', 1, 1, 'C', 0, 55, 0, 0, :TR, 'CABECAS', 9750, 9500,"
+        " 'GADO PARA ABATE. GTA 123456.', :K)",
+        {{"E", empresa},
+         {"K", accessKey(customer, emission, 55, 1, 7700 + empresa)},
+         {"N", 7700 + empresa},
+         {"EMI", db::Value::dateTime(emission)},
+         {"ENT", db::Value::dateTime(today)},
+         {"T", total},
+         {"TR", empresa == kDemoCompany ? db::Value(1) : db::Value()}});
+    const db::Value nota = s.scalar("SELECT MAX(SEQUENCIAL_NOTA_ENTRADA) FROM KORVA_MAT.NOTA_ENTRADA");
+    s.execute("INSERT INTO KORVA_VEN.DEVOLUCAO_CLIENTE (ID_DEVOLUCAO_CLIENTE, SEQUENCIAL_NOTA_ENTRADA) VALUES (:I, :N)",
+              {{"I", 100 + empresa}, {"N", nota}});
+    int item = 0;
+    for (auto [material, quantidade, unitario] : {std::tuple{7001, 15, 2250.0}, std::tuple{7002, 10, 1500.0}}) {
+      s.execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA,"
+                " CODIGO_MATERIAL, QUANTIDADE_UND, UNIDADE_ENTRADA, VALOR_UNITARIO_ITEM, VALOR_TOTAL,"
+                " CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, ICMS, VALOR_IPI)"
+                " VALUES (:I, :N, :E, :M, :Q, 'CB', :U, :T, 1102, '090', 12, 0)",
+                {{"I", nota.asDouble() * 10 + ++item},
+                 {"N", nota},
+                 {"E", empresa},
+                 {"M", material},
+                 {"Q", quantidade},
+                 {"U", unitario},
+                 {"T", quantidade * unitario}});
+    }
+    for (int parcela = 1; parcela <= 3; ++parcela)
+      s.execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO, VALOR,"
+                " DATA_VENCIMENTO, SEQUENCIAL_ESPECIE_TITULO, SEQUENCIAL_NOTA_ENTRADA)"
+                " VALUES (:S, :E, :NUM, 16250, :V, 901, :N)",
+                {{"S", ++titulo},
+                 {"E", empresa},
+                 {"NUM", std::to_string(7700 + empresa) + "/" + std::to_string(parcela)},
+                 {"V", db::Value::dateTime(today + 30 * parcela)},
+                 {"N", nota}});
+  }
+}
+
 }  // namespace
 
 std::string xmlExportFolderBeside(const std::string& databaseFile) {
@@ -342,6 +418,7 @@ void loadDemoData(db::Session& session, const std::string& xmlFolder) {
     headerReference(session);
     invoices(session, today);
     inbox(session, today);
+    printedNotes(session, today);
     if (own) session.commit();
   } catch (...) {
     if (own) session.rollback();

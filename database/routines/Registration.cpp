@@ -34,6 +34,7 @@ void registerRoutines() {
     routines::registerPkgItemEntradaImpostos();
     routines::registerPkgContaContabil();
     routines::registerTitulosNota();
+    routines::registerFuncoesImpressao();
   });
 }
 

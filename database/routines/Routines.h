@@ -29,5 +29,6 @@ void registerPkgContaContabil();          // KORVA_FIS.PKG_CONTA_CONTABIL
 void registerTitulosNota();  // an invoice's titles: COMPLEMENTO_TITULO, GERA_CUSTO_TITULO_PAGAR, advance values
 // The trigger that links an advance or contract title to the invoice taking its key (made with the schema).
 void createAdvanceLinkTrigger(db::Session& session);
+void registerFuncoesImpressao();          // the note's nature, IPI and ICMS rate the invoice layouts print
 
 }  // namespace database::routines

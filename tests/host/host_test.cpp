@@ -101,10 +101,22 @@ TEST(Host, EmptyDatabaseAndTheFirstGenerationList) {
 
 TEST(Host, PrintJobReachesTheLayoutExport) {
     Folder f;
-    HostRun r = runHost("--db " + f.file("p.db") + " print imprime_nota_entrada_quelmar 10 --out " + f.file("p.pdf"));
+    // The demo's notes to print: 31 of the demo company, 32 of the Palvit plant (company 4).
+    HostRun r = runHost("--db " + f.file("p.db") + " print imprime_nota_entrada_quelmar 31 --out " + f.file("p.pdf"));
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "impresso: 1 página(s)\n")) << r.output;
+    EXPECT_TRUE(has(r.output, "\n" + std::string(116, ' ') + "007701\n")) << "the number at 4/117";
+    EXPECT_TRUE(std::filesystem::exists(f.file("p.pdf")));
+
+    // A plant's note comes out on the plant's form, and the silent end of the hand-over is no error.
+    r = runHost("--db " + f.file("p.db") + " print imprime_nota_entrada_quelmar 32");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "\n" + std::string(99, ' ') + "XX" + std::string(18, ' ') + "007704\n")) << r.output;
+
+    r = runHost("--db " + f.file("p.db") + " print imprime_nota_entrada_dunavel 31 --out " + f.file("d.pdf"));
     EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_TRUE(has(r.output, "O layout de impressão imprime_nota_entrada_quelmar não está disponível")) << r.output;
-    EXPECT_FALSE(std::filesystem::exists(f.file("p.pdf"))) << "nothing printed, nothing written";
+    EXPECT_TRUE(has(r.output, "O layout de impressão imprime_nota_entrada_dunavel não está disponível")) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(f.file("d.pdf"))) << "nothing printed, nothing written";
 }
 
 TEST(Host, ExitCodes) {
@@ -221,7 +233,7 @@ TEST(HostDatabase, AnEmptyOrMissingFileBecomesTheDemoDatabase) {
         HostRun r = runHost("--db " + f.file(name) + " sql \"SELECT COUNT(*) NOTAS FROM KORVA_MAT.NOTA_ENTRADA\"");
         EXPECT_EQ(r.exitCode, 0) << r.output;
         EXPECT_TRUE(has(r.output, "(criado, com dados de demonstração)")) << r.output;
-        EXPECT_TRUE(has(r.output, "NOTAS\n-----\n30\n(1 linha)")) << r.output;
+        EXPECT_TRUE(has(r.output, "NOTAS\n-----\n33\n(1 linha)")) << r.output;
     }
 }
 
@@ -285,7 +297,7 @@ TEST(HostSql, StatementsRunThroughTheModulesSessionAndLastForTheNextRun) {
     const std::string db = "--db " + f.file("demo.db") + " ";
     HostRun count = runHost(db + "sql \"SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA\"");
     EXPECT_EQ(count.exitCode, 0) << count.output;
-    EXPECT_TRUE(has(count.output, "\n30")) << count.output;
+    EXPECT_TRUE(has(count.output, "\n33")) << count.output;
 
     HostRun update = runHost(db + "sql \"UPDATE KORVA_FIS.PARAMETRO_LIVROS SET CAMINHO_BASE = '/srv/xml' "
                                   "WHERE CODIGO_EMPRESA = 1\"");
