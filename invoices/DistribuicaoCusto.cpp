@@ -30,7 +30,7 @@ std::string ContaFolhaDaEmpresa(const std::string& conta) {
     return "(" + conta + ".CODIGO_EMPRESA = :CODIGO_EMPRESA OR " + conta +
            ".CODIGO_EMPRESA IN (SELECT FI.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL FI WHERE FI.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))"
            " AND KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(" +
-           conta + ".CODIGO_EMPRESA, " + conta + ".CONTA) = 0";
+           conta + ".CODIGO_CONTA_CONTABIL) = 0";
 }
 
 std::string ObjetoDoUsuario(const std::string& objeto) {

@@ -63,7 +63,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit8Exit(ui::Component*) {
     // A discount on the note excludes discounts on its items.
     if (F_Nota_Entrada_Detalhe_Item_Novo)
         if (ui::Form* item = F_Nota_Entrada_Detalhe_Item_Novo->Tela())
-            for (const char* nome : {"DBEdit17", "DBEdit29"})
+            for (const char* nome : {"DBEdit12", "DBEdit17"})
                 if (auto* e = dynamic_cast<ui::Control*>(item->FindComponent(nome))) e->SetEnabled(new_descontos <= 0);
     recalcula(*this, true);
 }

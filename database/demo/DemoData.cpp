@@ -339,7 +339,7 @@ void printedNotes(db::Session& s, double today) {
   s.execute("INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE)"
             " VALUES (601, 'FAZENDA BOA VISTA LTDA', '23456789000155', 'MT', 60)");
   s.execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, PLACA_VEICULO, UF_PLACA,"
-            " CGC, INSCRICAO_ESTADUAL, ENDERECO, NUMERO, BAIRRO, CIDADE, UF) VALUES (1, 'TRANSPORTES RAPIDO OESTE LTDA',"
+            " CGC, INSCRICAO_ESTADUAL, ENDERECO, NUMERO, BAIRRO, CIDADE, UF) VALUES (701, 'TRANSPORTES RAPIDO OESTE LTDA',"
             " 'QAB1C23', 'MT', '34567890000166', '132223334', 'AV. DAS TORRES', '900', 'DISTRITO INDUSTRIAL', 'CUIABA',"
             " 'MT')");
   s.execute("INSERT INTO KORVA_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_NCM, DESCRICAO) VALUES"
@@ -349,7 +349,8 @@ void printedNotes(db::Session& s, double today) {
   s.execute("INSERT INTO KORVA_FIN.ESPECIE_TITULO (SEQUENCIAL_ESPECIE_TITULO, CODIGO_ESPECIE, DESCRICAO)"
             " SELECT 901, 'TIT', 'TITULO' FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM KORVA_FIN.ESPECIE_TITULO"
             " WHERE SEQUENCIAL_ESPECIE_TITULO = 901)");
-  long long titulo = 9000;
+  // Keys far from the ones tests give their own rows.
+  long long titulo = 97000;
   const Supplier customer{601, "FAZENDA BOA VISTA LTDA", "23456789000155", "MT"};
   for (int empresa : {kDemoCompany, 4, 5}) {
     const double emission = today - 3;
@@ -368,7 +369,7 @@ void printedNotes(db::Session& s, double today) {
          {"EMI", db::Value::dateTime(emission)},
          {"ENT", db::Value::dateTime(today)},
          {"T", total},
-         {"TR", empresa == kDemoCompany ? db::Value(1) : db::Value()}});
+         {"TR", empresa == kDemoCompany ? db::Value(701) : db::Value()}});
     const db::Value nota = s.scalar("SELECT MAX(SEQUENCIAL_NOTA_ENTRADA) FROM KORVA_MAT.NOTA_ENTRADA");
     s.execute("INSERT INTO KORVA_VEN.DEVOLUCAO_CLIENTE (ID_DEVOLUCAO_CLIENTE, SEQUENCIAL_NOTA_ENTRADA) VALUES (:I, :N)",
               {{"I", 100 + empresa}, {"N", nota}});

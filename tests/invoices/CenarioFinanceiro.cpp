@@ -109,8 +109,8 @@ void CenarioFinanceiro::regraTransportadora(const std::vector<double>& percentua
     for (double p : percentuais) {
         ++numero;
         s().execute(
-            "INSERT INTO KORVA_VEN.TRANSP_PARAMETROS_PARCELAS (ID_TRANSP_PARAMETROS_REGRAS, NUMERO, PERCENTUAL, DIAS_VENCIMENTO)"
-            " VALUES (7, :N, :P, :D)",
+            "INSERT INTO KORVA_VEN.TRANSP_PARAMETROS_PARCELAS (ID_TRANSP_PARAMETROS_PARCELAS, ID_TRANSP_PARAMETROS_REGRAS, NUMERO,"
+            " PERCENTUAL, DIAS_VENCIMENTO) VALUES (700 + :N, 7, :N, :P, :D)",
             {{"N", numero}, {"P", p}, {"D", numero * 10}});
     }
 }

@@ -308,8 +308,8 @@ TEST(InvoicesCabecalhoCampos, ValuesAndCodedFieldsRefuseWhatTheyMust) {
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         // A note discount excludes the items' discounts.
         ui::Form* item = f.F_Nota_Entrada_Detalhe_Item_Novo->Tela();
-        auto* percentual = dynamic_cast<ui::Control*>(item->FindComponent("DBEdit17"));
-        auto* valor = dynamic_cast<ui::Control*>(item->FindComponent("DBEdit29"));
+        auto* percentual = dynamic_cast<ui::Control*>(item->FindComponent("DBEdit12"));
+        auto* valor = dynamic_cast<ui::Control*>(item->FindComponent("DBEdit17"));
         ASSERT_TRUE(percentual && valor);
         campo(f, "DESCONTOS").SetAsFloat(5);
         f.DBEdit8Exit(f.DBEdit8);

@@ -48,6 +48,7 @@ void copyAll(const std::string& from, const std::string& to) {
             f.DBEdit28Exit(f.DBEdit28);
             f.ChaveAcessoHabilitada_ = false;
             f.Registro().FieldByName("CODIGO_CLIENTE").SetAsFloat(501);
+            f.Registro().FieldByName("CGC_CLIENTE").SetAsString("67890123000150");
             f.Registro().FieldByName("OBSERVACOES").SetAsString("inteira");
             arm(killAt, Fault::Kill, kStatements | kDisk);
             ui::user::press(f, "B_Grava");
