@@ -2,6 +2,9 @@
 
 #include "integrations/soap/generated/WSCTe.h"
 #include "integrations/soap/generated/WSCargas.h"
+#include "integrations/soap/generated/WSIntegracaoRavex.h"
+#include "integrations/soap/generated/WSIntegracaoRavexHttpGet.h"
+#include "integrations/soap/generated/WSIntegracaoRavexHttpPost.h"
 #include "integrations/soap/generated/WSMDFe.h"
 #include "integrations/soap/generated/WSNFe.h"
 #include "integrations/soap/generated/WS_CEP.h"
@@ -17,6 +20,9 @@ void RegistraArea() {
     WSMDFe::initialization();
     WS_PamCard::initialization();
     WS_CEP::initialization();
+    WSIntegracaoRavex::initialization();
+    WSIntegracaoRavexHttpGet::initialization();
+    WSIntegracaoRavexHttpPost::initialization();
 }
 
 }  // namespace integrations

@@ -1,4 +1,4 @@
-"""C++ for the freight SOAP proxies, from the checked model of soap_tables.py.
+"""C++ for the SOAP proxies of one table folder, from the checked model of soap_tables.py.
 
 Shape of the output, chosen for a small compile: one class per distinct contract (shared by every unit
 that carries it), constant descriptor tables in one source, and per unit only type aliases, the
@@ -16,12 +16,14 @@ inline int long mutable namespace new noexcept not not_eq nullptr operator or or
 register reinterpret_cast requires return short signed sizeof static static_assert static_cast struct switch
 template this thread_local throw true try typedef typeid typename union unsigned using virtual void volatile
 wchar_t while xor xor_eq NULL EOF TRUE FALSE'''.split())
+# Narrow integers travel as xsd:int values; their accessors keep the contract's width.
+NARROW = ('short', 'unsignedByte')
 # Names the accessors' bodies call on the base class; a member of that name would hide them.
 BASE_NAMES = {'get', 'set', 'field', 'object', 'items', 'setArray', 'setObject', 'specified', 'store'}
 
-KIND = {'string': 'String', 'int': 'Int', 'long': 'Long', 'double': 'Double', 'boolean': 'Boolean',
+KIND = {'short': 'Int', 'unsignedByte': 'Int', 'xml': 'String', 'string': 'String', 'int': 'Int', 'long': 'Long', 'double': 'Double', 'boolean': 'Boolean',
         'dateTime': 'DateTime', 'decimal': 'Decimal', 'variant': 'Variant', 'byte': 'Bytes'}
-VALUE_CPP = {'string': 'std::string', 'int': 'std::int32_t', 'long': 'std::int64_t', 'double': 'double',
+VALUE_CPP = {'short': 'std::int16_t', 'unsignedByte': 'std::uint8_t', 'xml': 'std::string', 'string': 'std::string', 'int': 'std::int32_t', 'long': 'std::int64_t', 'double': 'double',
              'boolean': 'bool', 'dateTime': 'soap::TXSDateTime*', 'decimal': 'soap::TXSDecimal*',
              'variant': 'soap::Variant'}
 ARRAY_CPP = {'string': 'std::vector<std::string>', 'int': 'std::vector<std::int32_t>',
@@ -53,9 +55,14 @@ def cstr(text):
 
 
 class Emitter:
-    def __init__(self, model, units):
+    def __init__(self, model, units, root='freight', types='FreightTypes', tables='integrations/soap/tables'):
         self.m = model
         self.units = units
+        self.root = root
+        self.types_name = types
+        self.tables = tables
+        # stored-tests of optional lists too (every optional element has one)
+        self.list_tests = root != 'freight'
         # Everything that some generated unit reaches, in table order.
         keep_c, keep_a, keep_e = set(), set(), set()
         self.closures = {}
@@ -70,6 +77,26 @@ class Emitter:
         self.enums = [n for n in model.enums if n in keep_e]
         self.cindex = {k: i for i, k in enumerate(self.contracts)}
         self.aindex = {k: i for i, k in enumerate(self.arrays)}
+
+    # ---- the four outputs, in this folder's own namespace and types file
+    def types_header(self):
+        return self._own(self._types_header())
+
+    def types_source(self):
+        return self._own(self._types_source())
+
+    def unit_header(self, unit):
+        return self._own(self._unit_header(unit))
+
+    def unit_source(self, unit):
+        return self._own(self._unit_source(unit))
+
+    def _own(self, text):
+        if self.root == 'freight':
+            return text
+        text = text.replace(HEADER, HEADER.replace('integrations/soap/tables', self.tables))
+        text = text.replace('/FreightTypes.h"', '/%s.h"' % self.types_name)
+        return text.replace('freight::', self.root + '::').replace('namespace freight', 'namespace ' + self.root)
 
     # ---- names
     def cpp_ns(self, ns):
@@ -113,7 +140,7 @@ class Emitter:
         return KIND[ty.base], 'nullptr'
 
     # ---- the shared types: header
-    def types_header(self):
+    def _types_header(self):
         m = self.m
         out = [HEADER, '#pragma once\n',
                '#include "platform/net/soap/Remotable.h"', '#include "platform/net/soap/TypeInfo.h"',
@@ -175,6 +202,8 @@ class Emitter:
                     body.append('inline soap::Items<%s> %s::%s() { return items<%s>(%d); }' % (t, q, mn, t, i))
                     body.append('inline void %s::%s(soap::Array<%s> v) { setArray(%d, std::move(v)); }'
                                 % (q, mn, t, i))
+                    if self.list_tests and not required:
+                        decl.append('  bool %s_Specified() const { return specified(%d); }' % (mn, i))
                     continue
                 t = 'std::vector<std::int32_t>' if base.kind == 'enum' else ARRAY_CPP[base.base]
             elif ty.kind == 'contract':
@@ -191,6 +220,11 @@ class Emitter:
                 decl.append('  %s %s() const { return static_cast<%s>(get<std::int32_t>(%d)); }' % (e, mn, e, i))
                 decl.append('  void %s(%s v) { set(%d, static_cast<std::int32_t>(v)); }' % (mn, e, i))
                 decl.append('  bool %s_Specified() const { return specified(%d); }' % (mn, i))
+                continue
+            elif ty.base in NARROW:
+                t = VALUE_CPP[ty.base]
+                decl.append('  %s %s() const { return static_cast<%s>(get<std::int32_t>(%d)); }' % (t, mn, t, i))
+                decl.append('  void %s(%s v) { field<std::int32_t>(%d) = v; }' % (mn, t, i))
                 continue
             else:
                 t = VALUE_CPP[ty.base]
@@ -210,7 +244,7 @@ class Emitter:
         return decl, body
 
     # ---- the shared types: descriptors
-    def types_source(self):
+    def _types_source(self):
         m = self.m
         out = [HEADER, '#include "integrations/soap/generated/FreightTypes.h"', '', 'namespace freight::desc {']
         for n in self.enums:
@@ -288,7 +322,7 @@ class Emitter:
             ps.append('%s %s' % (t, p['name']))
         return ', '.join(ps)
 
-    def unit_header(self, unit):
+    def _unit_header(self, unit):
         m = self.m
         i = m.interfaces[unit]
         iface = i['interface']
@@ -296,7 +330,7 @@ class Emitter:
         out = [HEADER, '#pragma once\n', '#include "integrations/soap/generated/FreightTypes.h"',
                '#include "platform/net/soap/Fault.h"', '#include "platform/net/soap/Bind.h"', '#include "platform/net/soap/Invokable.h"', '',
                '#include <memory>', '', 'namespace %s {' % unit]
-        for k in cs:
+        for k in (cs if i['types'] != 'none' else []):
             cls, el = m.contracts[k]['units'][unit]
             out.append('using %s = %s;' % (cls, self.cls(k)))
             if el:
@@ -328,14 +362,14 @@ class Emitter:
         uri = m.uri(c['ns'])
         recs = [('RegisterXSClass', '&' + self.tdesc(k), uri, cls, '' if cls == c['xml'] else c['xml'])]
         for mem in c['members']:
-            if mem['type'].is_array:
+            if mem['type'].is_array and mem['items'] != '*':
                 recs.append(('RegisterExternalPropName', '&' + self.tdesc(k), '', mem['name'],
                              '[ArrayItemName="%s"]' % mem['items']))
         if el:
             recs.append(('RegisterXSClass', '&' + self.edesc(k), uri, el, '' if el == c['xml'] else c['xml']))
         return recs
 
-    def unit_source(self, unit):
+    def _unit_source(self, unit):
         m = self.m
         i = m.interfaces[unit]
         iface = i['interface']
@@ -399,7 +433,11 @@ class Emitter:
         # type records
         cs, ars, ens = self.closures[unit]
         recs = []
-        if i['types'] == 'order':
+        if i['types'] == 'none':
+            # a twin binding of a service whose types another unit registers
+            order = []
+            cs, ars, ens = [], [], []
+        elif i['types'] == 'order':
             order = m.type_order.get(unit, [])
         else:
             order = i['types'].split() if i['types'] != '-' else (
@@ -420,8 +458,11 @@ class Emitter:
                 cls = e['class_names'].get(unit, key)
                 recs.append(('RegisterXSInfo', '&' + self.endesc(key), m.uri(e['ns']), cls,
                              '' if cls == key else key))
-        out.append('constexpr TypeRecord types[] = {\n%s};' % ',\n'.join(
-            '    {"%s", %s, %s, %s, %s}' % (r[0], r[1], cstr(r[2]), cstr(r[3]), cstr(r[4])) for r in recs))
+        if not recs:
+            out.append('constexpr std::span<const TypeRecord> types{};  // registered by the unit that shares them')
+        else:
+            out.append('constexpr TypeRecord types[] = {\n%s};' % ',\n'.join(
+                '    {"%s", %s, %s, %s, %s}' % (r[0], r[1], cstr(r[2]), cstr(r[3]), cstr(r[4])) for r in recs))
         out.append('soap::InitCounter counter;')
         out.append('')
         out.append('}  // namespace\n')
@@ -435,7 +476,10 @@ class Emitter:
         out.append('  inv.RegisterDefaultSOAPAction(info, %s);' % cstr(m.action(unit)))
         if i['option'] == 'ioDocument':
             out.append('  inv.RegisterInvokeOptions(info, soap::ioDocument);')
-        if methods:
+        if methods and not params:
+            out.append('  for (const MethodRecord& mr : methodRecords)')
+            out.append('    inv.RegisterMethodInfo(info, mr.operation, "", mr.info, mr.flags);')
+        elif methods:
             out.append('  const ParamRecord* p = paramRecords;')
             out.append('  for (const MethodRecord& mr : methodRecords) {')
             out.append('    inv.RegisterMethodInfo(info, mr.operation, "", mr.info, mr.flags);')

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Generates the freight SOAP proxy units from integrations/soap/tables.
+"""Generates SOAP proxy units from a table folder: the freight units from integrations/soap/tables, or
+the units a second folder names in its set.tsv (with its own types file, namespace and counts).
 
     soap_gen.py <tables dir> <output dir>
 
@@ -29,15 +30,24 @@ def main(argv):
     tables, out = argv[1], argv[2]
     try:
         model = soap_tables.Model(tables)
-        soap_tables.check(model)
+        if model.set:
+            soap_tables.check_set(model)
+        else:
+            soap_tables.check(model)
     except soap_tables.TableError as e:
         sys.stderr.write('soap tables: %s\n' % e)
         return 1
     os.makedirs(out, exist_ok=True)
-    em = soap_cpp.Emitter(model, UNITS)
-    write(os.path.join(out, 'FreightTypes.h'), em.types_header())
-    write(os.path.join(out, 'FreightTypes.cpp'), em.types_source())
-    for u in UNITS:
+    if model.set:
+        units, types = tuple(model.set['units'].split()), model.set['types']
+        em = soap_cpp.Emitter(model, units, model.set['cpp'], types,
+                              'integrations/soap/' + os.path.basename(os.path.normpath(tables)))
+    else:
+        units, types = UNITS, 'FreightTypes'
+        em = soap_cpp.Emitter(model, UNITS)
+    write(os.path.join(out, types + '.h'), em.types_header())
+    write(os.path.join(out, types + '.cpp'), em.types_source())
+    for u in units:
         write(os.path.join(out, u + '.h'), em.unit_header(u))
         write(os.path.join(out, u + '.cpp'), em.unit_source(u))
     return 0

@@ -5,7 +5,8 @@ to fix rather than producing code that speaks a different message than the servi
 """
 import os
 
-PRIMITIVES = ('string', 'int', 'long', 'double', 'boolean', 'dateTime', 'decimal', 'variant')
+PRIMITIVES = ('string', 'int', 'long', 'double', 'boolean', 'dateTime', 'decimal', 'variant',
+              'short', 'unsignedByte', 'xml')
 FLAG_BITS = {'optional': 1, 'unbounded': 2, 'nillable': 4, 'unqualified': 8}
 FM_UNITS = ('WSCargas', 'WSNFe', 'WSCTe', 'WSMDFe')
 
@@ -23,6 +24,9 @@ STATED_ENUMS = 105
 STATED_ENUM_SUFFIXES = {'Dominio.Enumeradores': 24, 'Dominio.ObjetosDeValor.Enumerador': 1,
                         'Dominio.ObjetosDeValor.Embarcador.Enumeradores': 80}
 STATED_ENUMS_CARRIED = {'WSCargas': 91, 'WSCTe': 62, 'WSNFe': 50, 'WSMDFe': 32}
+
+
+OPTIONAL_TABLES = ('set.tsv', 'enums.tsv', 'envelopes.tsv', 'templates.tsv', 'tags.tsv', 'type_order.tsv')
 
 
 class TableError(Exception):
@@ -85,7 +89,13 @@ class Type:
 
 class Model:
     def __init__(self, tables_dir):
-        t = lambda name: read_tsv(os.path.join(tables_dir, name))
+        def t(name):
+            # a second table folder holds only the tables its service needs
+            path = os.path.join(tables_dir, name)
+            if name in OPTIONAL_TABLES and not os.path.exists(path):
+                return []
+            return read_tsv(path)
+        self.set = {r['key']: r['value'] for r in t('set.tsv')}
         self.ns = {r['key']: r['uri'] for r in t('namespaces.tsv')}
         self.tags = {self.ns_key(r['ns']): r['tag'] for r in t('tags.tsv')}
         self.enums = {}
@@ -288,6 +298,8 @@ class Model:
                 rec = self.param_record(unit, p, op['_where'], op['operation'])
                 if rec:
                     params.append((op['operation'], p['name'], rec[1], rec[0]))
+            if i['result_info'] == '-':
+                continue  # a result element without information registers nothing
             keys = i['result_info'].split(',')
             info = []
             for k in keys:
@@ -421,5 +433,40 @@ def check(model):
         dup = sorted(n for n in set(names) if names.count(n) > 1)
         if dup:
             errors.append('%s: class names used twice: %s' % (unit, dup))
+    if errors:
+        raise TableError('\n'.join(errors))
+
+
+def check_set(model):
+    """The counts a second table folder states in its set.tsv for each unit: contracts, arrays, registered
+    item names; operation records, parameter records. Raises TableError on the first mismatch."""
+    errors = []
+    for unit in model.set['units'].split():
+        if unit not in model.interfaces:
+            errors.append('no interface for %s' % unit)
+            continue
+        if unit not in model.set:
+            continue
+        stated = tuple(int(n) for n in model.set[unit].split())
+        cs, ars, ens = model.closure(unit)
+        items = sum(1 for k in cs for m in model.contracts[k]['members'] if m['type'].is_array and m['items'] != '*')
+        methods, params = model.interface_records(unit)
+        got = (len(cs), len(ars), items, len(methods), len(params))
+        if got != stated:
+            errors.append('%s counts %s, stated %s (contracts, arrays, item names, operations, parameters)'
+                          % (unit, got, stated))
+        carried = sorted(k for k, c in model.contracts.items() if unit in c['units'])
+        if carried != sorted(cs):
+            errors.append('%s: contracts carried differ from its closure: %s' % (unit, sorted(set(carried) ^ set(cs))))
+        acarried = sorted(k for k, a in model.arrays.items() if unit in a['class_names'])
+        if acarried != sorted(ars):
+            errors.append('%s: arrays carried differ from its closure: %s' % (unit, sorted(set(acarried) ^ set(ars))))
+        for c in model.contracts.values():
+            names = [m['name'] for m in c['members']]
+            if len(set(names)) != len(names):
+                errors.append('%s: repeated member in %s' % (c['_where'], c['key']))
+            for m in c['members']:
+                if m['type'].is_array and not m['items']:
+                    errors.append('%s: array member %s without item name' % (m['where'], m['name']))
     if errors:
         raise TableError('\n'.join(errors))
