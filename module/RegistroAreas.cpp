@@ -3,6 +3,8 @@
 // seams of another comes after the area that owns them, so its factories are the ones that stay.
 #include "module/RegistroAreas.h"
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "bankslips/RegistroArea.h"
@@ -11,6 +13,7 @@
 #include "integrations/console/Webhooks_API_Reclassificacao.h"
 #include "invoices/FormulariosTituloPagar.h"
 #include "invoices/RegistroArea.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "module/LayoutsImpressao.h"
 #include "payables/RegistroArea.h"
@@ -18,6 +21,8 @@
 #include "prints/RegistroArea.h"
 #include "shell/RegistroLayouts.h"
 #include "xmlimport/RegistroArea.h"
+#include "xmlimport/engine/TF_Mapeamento.h"
+#include "xmlimport/titles/DialogoAdiantamento.h"
 
 namespace module {
 
@@ -30,6 +35,30 @@ invoices::ResultadoTituloPagar resultado(const payables::ResultadoTituloNota& r)
     t.chave = r.chave;
     return t;
 }
+
+// The mapping screens' advance dialog is the invoices area's V3 dialog over the screen's own advance
+// list and instalment table; freed with the object the screen releases.
+class DialogoAdiantamentoMapeamento : public xmlimport::titles::DialogoTituloAdiantamento,
+                                      public invoices::TitulosMapeamentoXml {
+public:
+    explicit DialogoAdiantamentoMapeamento(xmlimport::engine::TF_Mapeamento& tela)
+        : tela_(tela), form_(ui::createForm<invoices::TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3>(&tela, *this)) {}
+    ~DialogoAdiantamentoMapeamento() override { form_->Free(); }
+    void SetrVALOR_TOTAL(double total) override { form_->rVALOR_TOTAL = total; }
+    int ShowModal() override { return form_->ShowModal(); }
+    data::Query& Q_Titulo_Adiantamento() override { return *tem(tela_.Q_Titulo_Adiantamento); }
+    data::DataSet& RxMTitulos() override { return *tem(tela_.RxMTitulos); }
+
+private:
+    // A profile without the advance list never opens the dialog; one that did would be a fault here.
+    template <class T>
+    static T* tem(T* p) {
+        if (!p) throw std::logic_error("A tela de mapeamento não tem a lista de títulos de adiantamento.");
+        return p;
+    }
+    xmlimport::engine::TF_Mapeamento& tela_;
+    invoices::TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3* form_;
+};
 
 }  // namespace
 
@@ -66,6 +95,10 @@ void RegistraAreas() {
         return integrations::console::PostReclassificacaoNaSessaoDoModulo(id, operacao, tipo, json);
     });
     InstalaFormulariosTituloPagar();
+    xmlimport::titles::InstalaFabricaDialogoTituloAdiantamento(
+        [](xmlimport::engine::TF_Mapeamento& tela) -> std::unique_ptr<xmlimport::titles::DialogoTituloAdiantamento> {
+            return std::make_unique<DialogoAdiantamentoMapeamento>(tela);
+        });
 }
 
 }  // namespace module

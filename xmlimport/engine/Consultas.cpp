@@ -51,6 +51,12 @@ const std::vector<ConsultaNomeada>& CatalogoConsultas() {
         {"Q_STIcmsPara", kTodos,
          "SELECT CODIGO_ST_PARA FROM KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA\n"
          "WHERE CODIGO_ST_DE = :CODIGO_ST_DE AND SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"},
+        // The supplier's ICMS situation, typed as a number, against the code table (codes are texts: "000").
+        {"Q_SituacaoTributaria",
+         {Perfil::V3N},
+         "SELECT CODIGO_TIPO_TRIBUTACAO TIPO_TRIBUTACAO_ICMS, SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO TIPO_REDUCAO_ICMS\n"
+         "FROM KORVA_FIS.SITUACAO_TRIBUTARIA\n"
+         "WHERE TO_NUMBER(CODIGO_SITUACAO_TRIBUTARIA) = :SITUACAO_ICMS"},
         {"Q_IPIPara",
          {Perfil::V2N, Perfil::V2},
          "SELECT CODIGO_SITUACAO_IPI_PARA FROM KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI\n"
