@@ -295,6 +295,7 @@ public:
     void RemoveTituloGuardado(double chave);
     void LigaEventosCusto();
     void LigaEventosContrato();
+    void b_modalidadeClick(ui::Component* Sender);
     TF_Nota_Entrada_Detalhe_Custo_Novo* FormularioCusto() const;
     void VerificaTitulosAprovados(const std::string& texto);
     void AplicaContaContabilNota(const ContaContabil& conta);

@@ -10,6 +10,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA.h"
+#include "shell/forms/C_PesquisaGlobal.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 
 namespace invoices {
@@ -90,6 +91,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosContrato() {
     edtParcela->OnExit = [this](ui::Component* s) { edtParcelaExit(s); };
     f3(edtParcela, btnParcela);
     edtDataVencimento->OnExit = [this](ui::Component* s) { edtDataVencimentoExit(s); };
+    btnModalidade->OnClick = [this](ui::Component* s) { b_modalidadeClick(s); };
     Ganchos.SaidaParcelaContrato = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.edtParcelaExit(f.edtParcela); };
 
     data::DataSource* ds = lista_ ? &lista_->DS_Nota_Entrada : nullptr;
@@ -330,6 +332,23 @@ void TF_Nota_Entrada_Detalhe_Novo::DBContaCorrenteExit(ui::Component*) {
     limpa(r, {"ID_CONTA_CORRENTE_AGENTE"});
     foca(DBContaCorrente);
     ui::Abort();
+}
+
+// The transport modality picked in the global look-up goes through the modality edit's own exit,
+// which looks the code up and fills the rest of the invoice's modality.
+void TF_Nota_Entrada_Detalhe_Novo::b_modalidadeClick(ui::Component* Sender) {
+    if (edtModalidade->CanFocus()) edtModalidade->SetFocus();
+    auto* p = shell::forms::F_PesquisaGlobal;
+    if (!p) return;
+    p->Query.SQL().SetText(
+        "SELECT CODIGO_MODALIDADE_TRANSPORTE \"Código\", DESCRICAO \"Descrição\" FROM KORVA_MAT.MODALIDADE_TRANSPORTE"
+        " WHERE UPPER(DESCRICAO) LIKE :WordSearch ORDER BY DESCRICAO");
+    p->ResultField = 1;
+    p->WordSearch = true;
+    const data::Variant escolhida = p->Open();
+    if (escolhida.IsNull()) return;
+    Registro().FieldByName("CODIGO_MODALIDADE_TRANSPORTE").SetValue(escolhida);
+    DBEdit17Exit(Sender);
 }
 
 }  // namespace invoices

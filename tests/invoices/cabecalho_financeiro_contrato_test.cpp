@@ -8,6 +8,7 @@
 #include "CenarioFinanceiro.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
+#include "shell/forms/C_PesquisaGlobal.h"
 
 using namespace invoices_teste;
 using invoices::TF_Nota_Entrada_Detalhe_Novo;
@@ -112,4 +113,33 @@ TEST(InvoicesCabecalhoFinanceiroContrato, APurchaseClosingMustBeUsableAndOfTheIn
     });
     EXPECT_TRUE(k.c.agente.done());
     EXPECT_TRUE(k.c.erros.empty()) << (k.c.erros.empty() ? "" : k.c.erros.front());
+}
+
+// The modality picked in the look-up is the one the modality edit's exit then fills in.
+TEST(InvoicesCabecalhoFinanceiroContrato, TheModalityPickedInTheLookUpFillsTheInvoicesModality) {
+    CenarioFinanceiro k;
+    k.s().execute("INSERT INTO KORVA_MAT.MODALIDADE_TRANSPORTE (ID_MODALIDADE_TRANSPORTE, CODIGO_MODALIDADE_TRANSPORTE,"
+                  " DESCRICAO, UTILIZA_PLACA) VALUES (61, 'ROD', 'RODOVIARIO', 1), (62, 'AER', 'AEREO', 0)");
+    auto* pesquisa = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr);
+    shell::forms::F_PesquisaGlobal = pesquisa;
+    k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        k.c.agente.expectForm("TF_PesquisaGlobal", [](ui::Form& d) {
+            auto& p = static_cast<shell::forms::TF_PesquisaGlobal&>(d);
+            ASSERT_TRUE(p.Query.Locate("Código", data::Variant(std::string("ROD"))));
+            ui::user::press(d, "B_OK");
+        });
+        f.btnModalidade->SetEnabled(true);
+        f.btnModalidade->Click();
+        EXPECT_EQ(f.Registro().FieldByName("CODIGO_MODALIDADE_TRANSPORTE").AsString(), "ROD");
+        EXPECT_EQ(f.Registro().FieldByName("ID_MODALIDADE_TRANSPORTE").AsFloat(), 61);
+        EXPECT_EQ(f.Registro().FieldByName("DESCRICAO_MODALIDADE_TRANSP").AsString(), "RODOVIARIO");
+        // Cancelled: nothing changes.
+        k.c.agente.expectForm("TF_PesquisaGlobal", [](ui::Form& d) { ui::user::press(d, "B_Cancela"); });
+        f.btnModalidade->Click();
+        EXPECT_EQ(f.Registro().FieldByName("CODIGO_MODALIDADE_TRANSPORTE").AsString(), "ROD");
+    });
+    shell::forms::F_PesquisaGlobal = nullptr;
+    pesquisa->Free();
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
 }
