@@ -9,6 +9,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA.h"
+#include "shell/forms/C_EntryGrid2.h"
 
 namespace invoices {
 
@@ -116,6 +117,7 @@ TF_Nota_Entrada_Detalhe_Titulo_Adiantamento::TF_Nota_Entrada_Detalhe_Titulo_Adia
     cxGrid1DBTableView1->ReadOnly = true;
     cxGrid1DBTableView1->MultiSelect = true;
     cxGrid1DBTableView1->Columns = colunasAdiantamento();
+    cxGrid1DBTableView1->OnTitleClick = [](ui::DBGrid& g, const ui::GridColumn& c) { shell::forms::OrdenaGrid(g, c); };
     cxGrid1DBTableView1->SetDataSource(&DS_Titulo_Adiantamento);
 }
 
@@ -170,6 +172,7 @@ TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3::TF_Nota_Entrada_Detalhe_Titulo_A
     cxGrid1DBTableView1->ReadOnly = true;
     cxGrid1DBTableView1->MultiSelect = true;
     cxGrid1DBTableView1->Columns = colunasAdiantamento();
+    cxGrid1DBTableView1->OnTitleClick = [](ui::DBGrid& g, const ui::GridColumn& c) { shell::forms::OrdenaGrid(g, c); };
     cxGrid1DBTableView1->SetDataSource(&DS_Titulo_Adiantamento);
 }
 

@@ -81,6 +81,13 @@ TEST(InvoicesCabecalhoFinanceiroAdiantamento, TheSelectionIsCheckedWholeBeforeAn
             ui::createForm<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento>(&ui::application()));
         d->Abre(f.Registro().FieldByName("CGC_FORNECEDOR").Value(), 1.0);
         ASSERT_EQ(d->Q_Titulo_Adiantamento.RecordCount(), 2);
+        // A click on a title sorts the list by that column.
+        ui::DBGrid& grade = *d->cxGrid1DBTableView1;
+        for (const ui::GridColumn& coluna : grade.Columns)
+            if (coluna.FieldName == "NUMERO_TITULO" && grade.OnTitleClick) grade.OnTitleClick(grade, coluna);
+        d->Q_Titulo_Adiantamento.First();
+        EXPECT_EQ(d->Q_Titulo_Adiantamento.FieldByName("NUMERO_TITULO").AsString(), "ADT-9") << "sorted by the title's number";
+        EXPECT_EQ(d->Q_Titulo_Adiantamento.RecordCount(), 2);
         k.c.agente.expectMessage(ui::mtError, invoices::kSelecioneTitulos, {mrOk}, mrOk);
         ui::user::press(*d, "SpeedButton1");
         d->cxGrid1DBTableView1->SelectRow(linhaDe(d->Q_Titulo_Adiantamento, pago));
