@@ -20,16 +20,20 @@ function(zv_module_library name)
   set_property(GLOBAL APPEND PROPERTY ZV_MODULE_LIBRARIES zv_${name})
 endfunction()
 
-# zv_test(<name> SOURCES ... [DEPS ...]) -> a GoogleTest program whose tests CTest discovers.
+# zv_test(<name> SOURCES ... [DEPS ...] [TIMEOUT seconds]) -> a GoogleTest program whose tests CTest
+# discovers; each test may run TIMEOUT seconds (300 unless given).
 function(zv_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
   add_executable(test_${name} ${ARG_SOURCES})
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(test_${name} PRIVATE
     ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZV_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT 300)
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # zv_bench(<name> SOURCES ... [DEPS ...]) -> a Google Benchmark program, built but never run by CTest.
