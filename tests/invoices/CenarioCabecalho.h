@@ -24,6 +24,9 @@ public:
     // Closes a header left open by a turn without saving, answering Yes to the close questions.
     void fechaSemGravar(invoices::TF_Nota_Entrada_Detalhe_Novo& f);
     std::string situacao(double sequencial);
+    // Invoice 1 with a composite item reclassified in stock, and the webhook integration configured
+    // (its post is what a test installs).
+    void itemCompostoComWebhook();
 
     Cenario c;
     invoices::TF_Nota_Entrada_Novo* lista = nullptr;

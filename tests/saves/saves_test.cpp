@@ -52,18 +52,6 @@ std::string textoCampo(data::DataSet& d, const char* campo) { return d.FieldByNa
 
 // ---- The header's save: an open invoice changed and saved, with or without the webhook. ----
 
-void preparaWebhook(invoices_teste::CenarioCabecalho& k) {
-    k.s().execute("INSERT INTO KORVA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL) VALUES (1, 'ZarventoWebhooks', 'http://127.0.0.1:9')");
-    k.s().execute("INSERT INTO KORVA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO) VALUES (1, 1, 'Reclassificacao')");
-    k.s().execute("INSERT INTO KORVA_FIS.TIPO_ITEM_EFD (ID_TIPO_ITEM_EFD, CODIGO, DESCRICAO) VALUES (1, '00', 'MERCADORIA')");
-    k.s().execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, DESCRICAO, ID_TIPO_ITEM_EFD) VALUES (10, 'CARCACA', 1), (11, 'TRASEIRO', 1)");
-    k.s().execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL, DESCRICAO) VALUES (10, 10, 'CARCACA'), (11, 11, 'TRASEIRO')");
-    k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE) VALUES (1, 1, 10, 1)");
-    k.s().execute("INSERT INTO KORVA_MAT.CONTA_CORRENTE_ESTOQUE (SEQUENCIAL_MATERIAL, CODIGO_MATERIAL, QUANTIDADE) VALUES (1, 11, 1)");
-    k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA_COMPOSTO (ID_ITEM_ENTRADA_COMPOSTO, SEQUENCIAL_NOTA_ENTRADA,"
-                  " SEQUENCIAL_ITEM_ENTRADA, CODIGO_MATERIAL, SEQUENCIAL_ESTOQUE, QUANTIDADE) VALUES (1, 1, 1, 11, 1, 1)");
-}
-
 WalkReport salvaCabecalho(const Variant& v, bool webhook) {
     if (v.onFile) installDiskShim();
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
@@ -74,7 +62,7 @@ WalkReport salvaCabecalho(const Variant& v, bool webhook) {
         auto& k = *cenario;
         int posts = 0;
         if (webhook) {
-            preparaWebhook(k);
+            k.itemCompostoComWebhook();
             invoices::InstalaPostReclassificacao([&](const std::string&, const std::string&, const std::string&, const std::string&) {
                 ++posts;
                 return std::string("OK");

@@ -297,11 +297,12 @@ void installDiskShim() {
 
 using namespace zvtest::faults;
 
-extern "C" {
+namespace {
 
-int sqlite3_prepare_v2(sqlite3* db, const char* sql, int n, sqlite3_stmt** st, const char** tail) {
-    static auto next = real<int (*)(sqlite3*, const char*, int, sqlite3_stmt**, const char**)>("sqlite3_prepare_v2");
-    if (depth) return next(db, sql, n, st, tail);
+// Both prepare entry points: a prepare point that strikes fails without compiling anything.
+template <class Real>
+int prepare(sqlite3* db, const char* sql, sqlite3_stmt** st, const char** tail, Real next) {
+    if (depth) return next();
     Enter e;
     if (pointOf(sql) && strikes(Prepare, sql)) {
         if (st) *st = nullptr;
@@ -309,21 +310,22 @@ int sqlite3_prepare_v2(sqlite3* db, const char* sql, int n, sqlite3_stmt** st, c
         return fail(db);
     }
     forget(db);
-    return next(db, sql, n, st, tail);
+    return next();
+}
+
+}  // namespace
+
+extern "C" {
+
+int sqlite3_prepare_v2(sqlite3* db, const char* sql, int n, sqlite3_stmt** st, const char** tail) {
+    static auto next = real<int (*)(sqlite3*, const char*, int, sqlite3_stmt**, const char**)>("sqlite3_prepare_v2");
+    return prepare(db, sql, st, tail, [&] { return next(db, sql, n, st, tail); });
 }
 
 int sqlite3_prepare_v3(sqlite3* db, const char* sql, int n, unsigned flags, sqlite3_stmt** st, const char** tail) {
     static auto next =
         real<int (*)(sqlite3*, const char*, int, unsigned, sqlite3_stmt**, const char**)>("sqlite3_prepare_v3");
-    if (depth) return next(db, sql, n, flags, st, tail);
-    Enter e;
-    if (pointOf(sql) && strikes(Prepare, sql)) {
-        if (st) *st = nullptr;
-        if (tail) *tail = sql;
-        return fail(db);
-    }
-    forget(db);
-    return next(db, sql, n, flags, st, tail);
+    return prepare(db, sql, st, tail, [&] { return next(db, sql, n, flags, st, tail); });
 }
 
 int sqlite3_step(sqlite3_stmt* st) {
