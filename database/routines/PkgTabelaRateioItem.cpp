@@ -1,7 +1,7 @@
 // KORVA_GER.PKG_TABELA_RATEIO_ITEM: a title's costs from an apportionment table.
-#include <cmath>
 
 #include "database/routines/Routines.h"
+#include "platform/db/Formats.h"
 #include "platform/db/Routines.h"
 #include "platform/db/Session.h"
 
@@ -9,7 +9,8 @@ namespace database::routines {
 
 namespace {
 
-double centavos(double v) { return std::round(v * 100.0) / 100.0; }
+// Cents as the database's ROUND gives them (2.675 is 2.68, not the binary 2.67).
+double centavos(double v) { return db::fmt::roundDecimal(v, 2); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "database/routines/Routines.h"
+#include "platform/db/Formats.h"
 #include "platform/db/Routines.h"
 #include "platform/db/Session.h"
 
@@ -12,7 +13,8 @@ namespace database::routines {
 
 namespace {
 
-double centavos(double v) { return std::round(v * 100.0) / 100.0; }
+// Cents as the database's ROUND gives them (2.675 is 2.68, not the binary 2.67).
+double centavos(double v) { return db::fmt::roundDecimal(v, 2); }
 
 struct Titulo {
   bool existe = false;

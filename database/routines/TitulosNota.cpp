@@ -9,6 +9,7 @@
 #include <string>
 
 #include "database/routines/Routines.h"
+#include "platform/db/Formats.h"
 #include "platform/db/Routines.h"
 #include "platform/db/Session.h"
 
@@ -16,7 +17,8 @@ namespace database::routines {
 
 namespace {
 
-double arredonda2(double v) { return std::round(v * 100.0) / 100.0; }
+// Cents as the database's ROUND gives them (2.675 is 2.68, not the binary 2.67).
+double arredonda2(double v) { return db::fmt::roundDecimal(v, 2); }
 
 std::string numeroInteiro(const db::Value& v) {
   if (v.isNull()) return "";
