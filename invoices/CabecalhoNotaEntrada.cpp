@@ -23,7 +23,7 @@ public:
     int vNFE_Produtor_Rural() const override { return 0; }
     int contrato_despesa() const override { return 0; }
     int plano_contas_unificado() const override { return 0; }
-    ContaContabil verifica_conta_contabil(const db::Value&) override { return {}; }
+    shell::ContaContabil verifica_conta_contabil(const db::Value&) override { return {}; }
     bool valida_ordem_compra_animais() const override { return false; }
     int QuantidadeOrdensCompraAnimais() const override { return 0; }
     std::string CaptionConferirNota() const override { return "&Fechar Nota"; }

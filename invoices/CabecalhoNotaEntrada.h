@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "invoices/ContaContabil.h"
+#include "shell/ContaContabil.h"
 #include "invoices/FlagsCategoria.h"
 #include "platform/data/Variant.h"
 #include "platform/data/Query.h"
@@ -45,7 +45,7 @@ public:
     virtual int plano_contas_unificado() const = 0;
     // Loads the commitment's account into the header's Q_ContaContabil and applies the invoice's own
     // account rule to its cost object; returns what it loaded.
-    virtual ContaContabil verifica_conta_contabil(const db::Value& codigo_empenho) = 0;
+    virtual shell::ContaContabil verifica_conta_contabil(const db::Value& codigo_empenho) = 0;
     virtual bool valida_ordem_compra_animais() const = 0;
     virtual int QuantidadeOrdensCompraAnimais() const = 0;
     // The caption of b_conferir_nota: "&Fechar Nota" while open, "&Reabrir Nota" once closed.

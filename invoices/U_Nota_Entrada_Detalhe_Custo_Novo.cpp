@@ -85,7 +85,7 @@ TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(ui::Compo
     lblADistribuir = cria<ui::Label>(this, "lblADistribuir", Panel2, "A Distribuir R$ ");
     txtADistribuir = campo(this, "txtADistribuir", Panel2, totais, "A_DISTRIBUIR", true);
 
-    Q_ContaContabil.SQL().SetText(std::string("/*PRG# 7093*/ ") + kSqlContaContabil);
+    Q_ContaContabil.SQL().SetText(std::string("/*PRG# 7093*/ ") + shell::kSqlContaContabil);
     Q_ConsultaConta.SQL().SetText(kSqlConsultaConta);
 
     OnShow = [this](ui::Component* s) { FormShow(s); };
@@ -153,14 +153,14 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::FormShow(ui::Component* Sender) {
     B_Grava->SetEnabled(aberta);
 }
 
-ContaContabil TF_Nota_Entrada_Detalhe_Custo_Novo::verifica_conta_contabil(const db::Value& codigo_empenho) {
+shell::ContaContabil TF_Nota_Entrada_Detalhe_Custo_Novo::verifica_conta_contabil(const db::Value& codigo_empenho) {
     data::Query& l = Linha();
     // 1.
     Q_ContaContabil.Close();
     Q_ContaContabil.ParamByName("CODIGO_EMPENHO").SetValue(dc::Variante(codigo_empenho));
     Q_ContaContabil.ParamByName("CODIGO_EMPRESA").SetValue(dc::Variante(Empresa()));
     Q_ContaContabil.Open();
-    const ContaContabil conta = LeContaContabil(Q_ContaContabil.Session(), codigo_empenho, Empresa());
+    const shell::ContaContabil conta = shell::LeContaContabil(Q_ContaContabil.Session(), codigo_empenho, Empresa());
     const std::string situacao = Situacao();
     if (!situacao.empty() && (situacao[0] == 'C' || situacao[0] == 'F' || situacao[0] == 'R')) return conta;
     // 2.
@@ -259,7 +259,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit(ui::Component*) {
     const db::Value objeto = dc::ValorBanco(l.FieldByName("CODIGO_OBJETO_CUSTO").Value());
     const db::Value empenho = dc::ValorBanco(l.FieldByName("CODIGO_EMPENHO").Value());
     // 1.
-    ContaContabil conta;
+    shell::ContaContabil conta;
     if (plano_contas_unificado == 1) conta = verifica_conta_contabil(empenho);
     // 2.
     std::string sql = "SELECT O.DESCRICAO, NVL(O.ATIVO, 0) FROM KORVA_GER.OBJETO_CUSTO O WHERE O.CODIGO_OBJETO_CUSTO = :O AND " +
@@ -329,7 +329,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick(ui::Component*) {
                       " WHERE O.ATIVO = 1 AND " + dc::ObjetoDoUsuario("O.CODIGO_OBJETO_CUSTO");
     data::Variant conta;
     if (plano_contas_unificado == 1) {
-        const ContaContabil c = verifica_conta_contabil(empenho);
+        const shell::ContaContabil c = verifica_conta_contabil(empenho);
         if (c.possui_objeto_custo > 1) {
             sql += " AND O.CODIGO_OBJETO_CUSTO IN (SELECT CO.CODIGO_OBJETO_CUSTO FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO"
                    " WHERE CO.CODIGO_CONTA_CONTABIL = :CONTA)";

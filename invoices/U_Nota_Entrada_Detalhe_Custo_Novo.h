@@ -5,7 +5,7 @@
 // user leaves them, so opening a line for a change re-validates nothing.
 #include <string>
 
-#include "invoices/ContaContabil.h"
+#include "shell/ContaContabil.h"
 #include "platform/data/Query.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/StdControls.h"
@@ -28,7 +28,7 @@ public:
     void b_ObjetoCustoClick(ui::Component* Sender);
     void b_ContaContabilClick(ui::Component* Sender);
     // The account rule of the line's commitment: loads Q_ContaContabil and fills or locks the cost object.
-    ContaContabil verifica_conta_contabil(const db::Value& codigo_empenho);
+    shell::ContaContabil verifica_conta_contabil(const db::Value& codigo_empenho);
 
     int plano_contas_unificado = 0;
     bool vchecaFormShow = false;

@@ -106,7 +106,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaSql() {
     Q_Estado.SQL().SetText(q::Estados());
     Q_TipoFrete.SQL().SetText(q::TiposFrete());
     Q_ModalidadeTransporte.SQL().SetText(q::ModalidadeTransporte());
-    Q_ContaContabil.SQL().SetText(kSqlContaContabil);
+    Q_ContaContabil.SQL().SetText(shell::kSqlContaContabil);
     Q_Grid_Tributacao.SQL().SetText(q::GridTributacao());
     DS_Grid_Tributacao.SetDataSet(&Q_Grid_Tributacao);
     // Themes other areas fill: their queries open on the invoice with no row until then.
@@ -504,14 +504,14 @@ void TF_Nota_Entrada_Detalhe_Novo::BloqueiaCategoriaEmpresa(bool categoria, bool
     }
 }
 
-ContaContabil TF_Nota_Entrada_Detalhe_Novo::verifica_conta_contabil(const db::Value& codigo_empenho) {
+shell::ContaContabil TF_Nota_Entrada_Detalhe_Novo::verifica_conta_contabil(const db::Value& codigo_empenho) {
     const data::Variant empresa = RegistroAtual() ? Registro().FieldByName("CODIGO_EMPRESA").Value() : data::Variant();
     Q_ContaContabil.Close();
     Q_ContaContabil.ParamByName("CODIGO_EMPENHO").SetValue(codigo_empenho.isNull() ? data::Variant()
                                                                                    : data::Variant(codigo_empenho.asDouble()));
     Q_ContaContabil.ParamByName("CODIGO_EMPRESA").SetValue(empresa);
     Q_ContaContabil.Open();
-    const ContaContabil conta = LeContaContabil(Q_ContaContabil.Session(), codigo_empenho, valorDe(empresa));
+    const shell::ContaContabil conta = shell::LeContaContabil(Q_ContaContabil.Session(), codigo_empenho, valorDe(empresa));
     if (conta.encontrada) AplicaContaContabilNota(conta);
     return conta;
 }

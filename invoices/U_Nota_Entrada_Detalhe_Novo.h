@@ -234,7 +234,7 @@ public:
     int vNFE_Produtor_Rural() const override { return vNFE_Produtor_Rural_; }
     int contrato_despesa() const override { return contrato_despesa_; }
     int plano_contas_unificado() const override { return plano_contas_unificado_; }
-    ContaContabil verifica_conta_contabil(const db::Value& codigo_empenho) override;
+    shell::ContaContabil verifica_conta_contabil(const db::Value& codigo_empenho) override;
     bool valida_ordem_compra_animais() const override { return valida_ordem_compra_animais_; }
     int QuantidadeOrdensCompraAnimais() const override;
     std::string CaptionConferirNota() const override { return b_conferir_nota->Caption(); }
@@ -298,7 +298,7 @@ public:
     void b_modalidadeClick(ui::Component* Sender);
     TF_Nota_Entrada_Detalhe_Custo_Novo* FormularioCusto() const;
     void VerificaTitulosAprovados(const std::string& texto);
-    void AplicaContaContabilNota(const ContaContabil& conta);
+    void AplicaContaContabilNota(const shell::ContaContabil& conta);
     void b_empenhoClick(ui::Component* Sender);
     void b_objeto_custoClick(ui::Component* Sender);
     void b_AdicionaCustoClick(ui::Component* Sender);

@@ -322,7 +322,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost(data::DataSet& 
     }
     // 4.
     if (linha && linha->plano_contas_unificado == 1) {
-        const ContaContabil c = linha->verifica_conta_contabil(empenho);
+        const shell::ContaContabil c = linha->verifica_conta_contabil(empenho);
         if (c.possui_objeto_custo >= 1) {
             const db::Value pertence = s.scalar(
                 "SELECT COUNT(*) FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO, KORVA_GER.OBJETO_CUSTO O\n"
@@ -350,7 +350,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost(data::DataSet& 
 
 // The invoice's own account rule: an account with one cost object fills and locks it, one without a
 // cost centre clears it.
-void TF_Nota_Entrada_Detalhe_Novo::AplicaContaContabilNota(const ContaContabil& conta) {
+void TF_Nota_Entrada_Detalhe_Novo::AplicaContaContabilNota(const shell::ContaContabil& conta) {
     data::Query& r = Registro();
     if (!r.Active() || r.IsEmpty()) return;
     if (!emEdicao(r)) r.Edit();
@@ -398,7 +398,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_objeto_custoClick(ui::Component*) {
     data::Variant conta;
     if (plano_contas_unificado_ == 1) {
         const data::Variant e = Registro().FieldByName("CODIGO_EMPENHO").Value();
-        const ContaContabil c = verifica_conta_contabil(dc::ValorBanco(e));
+        const shell::ContaContabil c = verifica_conta_contabil(dc::ValorBanco(e));
         if (c.possui_objeto_custo > 1) {
             sql += " AND O.CODIGO_OBJETO_CUSTO IN (SELECT CO.CODIGO_OBJETO_CUSTO FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO"
                    " WHERE CO.CODIGO_CONTA_CONTABIL = :CONTA)";

@@ -443,7 +443,7 @@ void TF_Nota_Entrada_Novo::ValidaRegistro(data::DataSet& ds) {
 
 void TF_Nota_Entrada_Novo::ValidaContaContabil(data::DataSet& ds) {
     auto F = [&ds](const char* n) -> data::Field& { return ds.FieldByName(n); };
-    const ContaContabil conta = Cabecalho().verifica_conta_contabil(valor(F("CODIGO_EMPENHO")));
+    const shell::ContaContabil conta = Cabecalho().verifica_conta_contabil(valor(F("CODIGO_EMPENHO")));
     if (conta.possui_objeto_custo >= 1 &&
         (F("CODIGO_OBJETO_CUSTO").IsNull() ||
          banco().scalar("SELECT COUNT(*) FROM KORVA_GER.OBJETO_CUSTO O JOIN KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO"

@@ -8,9 +8,9 @@ namespace invoices_teste {
 
 CabecalhoFalso::CabecalhoFalso(ui::Component* owner) : form(ui::createForm<ui::Form>(owner, "TF_Nota_Entrada_Detalhe_Novo")) {}
 
-invoices::ContaContabil CabecalhoFalso::verifica_conta_contabil(const db::Value& empenho) {
+shell::ContaContabil CabecalhoFalso::verifica_conta_contabil(const db::Value& empenho) {
     const data::Variant empresa = registro ? registro->FieldByName("CODIGO_EMPRESA").Value() : data::Variant();
-    return invoices::LeContaContabil(db::database("Data_Base"), empenho,
+    return shell::LeContaContabil(db::database("Data_Base"), empenho,
                                      empresa.IsNull() ? db::Value() : db::Value(empresa.AsFloat()));
 }
 

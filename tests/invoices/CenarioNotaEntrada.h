@@ -32,7 +32,7 @@ struct CabecalhoFalso : invoices::CabecalhoNotaEntrada {
     int vNFE_Produtor_Rural() const override { return produtorRural; }
     int contrato_despesa() const override { return 0; }
     int plano_contas_unificado() const override { return planoUnificado; }
-    invoices::ContaContabil verifica_conta_contabil(const db::Value& empenho) override;
+    shell::ContaContabil verifica_conta_contabil(const db::Value& empenho) override;
     bool valida_ordem_compra_animais() const override { return false; }
     int QuantidadeOrdensCompraAnimais() const override { return 0; }
     std::string CaptionConferirNota() const override { return "&Fechar Nota"; }

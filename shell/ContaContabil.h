@@ -6,7 +6,7 @@
 
 #include "platform/db/Session.h"
 
-namespace invoices {
+namespace shell {
 
 struct ContaContabil {
     bool encontrada = false;
@@ -25,4 +25,4 @@ ContaContabil LeContaContabil(db::Session& s, const db::Value& codigo_empenho, c
 // The header query's text, parameters :codigo_empenho and :codigo_empresa.
 extern const char* const kSqlContaContabil;
 
-}  // namespace invoices
+}  // namespace shell

@@ -1,6 +1,6 @@
-#include "invoices/ContaContabil.h"
+#include "shell/ContaContabil.h"
 
-namespace invoices {
+namespace shell {
 
 const char* const kSqlContaContabil =
     "SELECT /*PRG #1754*/ CC.CONTA CODIGO_EMPENHO, NVL(CC.POSSUI_CENTRO_CUSTO, 0) POSSUI_CENTRO_CUSTO,\n"
@@ -33,4 +33,4 @@ ContaContabil LeContaContabil(db::Session& s, const db::Value& codigo_empenho, c
     return c;
 }
 
-}  // namespace invoices
+}  // namespace shell
