@@ -136,7 +136,7 @@ TEST(XmlImportCampos, TheItemGridHasTheProfilesBandsAndTheRetainedStBandOnlyInTh
         std::size_t colunas;
         bool st;
     };
-    for (const Caso& k : {Caso{Perfil::V3N, 36, true}, Caso{Perfil::V3, 36, true}, Caso{Perfil::V2N, 29, false},
+    for (const Caso& k : {Caso{Perfil::V3N, 37, true}, Caso{Perfil::V3, 36, true}, Caso{Perfil::V2N, 29, false},
                           Caso{Perfil::V2, 29, false}, Caso{Perfil::V1, 21, false}}) {
         SCOPED_TRACE(DadosPerfil(k.perfil).sigla);
         auto f = c.cria(k.perfil);

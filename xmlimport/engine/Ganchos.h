@@ -20,6 +20,7 @@ struct EventoMapeamento {
     data::Field* campo = nullptr;          // field events
     data::DataSet* tabela = nullptr;       // dataset events (and the field's dataset)
     const ui::GridColumn* coluna = nullptr;  // button clicks
+    ui::CellValidation* validacao = nullptr;  // a column editor's check: the text about to be written
 };
 
 using Gancho = std::function<void(const EventoMapeamento&)>;

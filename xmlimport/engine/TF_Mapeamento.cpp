@@ -315,6 +315,10 @@ void TF_Mapeamento::criaGrade() {
                 Dispara(nome, nullptr, RxMemoryData, &coluna);
             };
         }
+        const std::string valida = std::string("cxGrid1DBBandedTableView1") + c.campo + "PropertiesValidate";
+        col.Properties.OnValidate = [this, valida](ui::DBGrid&, const ui::GridColumn& coluna, ui::CellValidation& v) {
+            Dispara(valida, nullptr, RxMemoryData, &coluna, &v);
+        };
         cxGrid1->Columns.push_back(std::move(col));
     }
     for (const auto& [campo, formato] : g.rodape) cxGrid1->Footer.push_back({campo, ui::SummaryKind::Sum, formato});
@@ -329,10 +333,10 @@ void TF_Mapeamento::criaGrade() {
 // ---- hooks -----------------------------------------------------------------------------------
 
 bool TF_Mapeamento::Dispara(const std::string& nome, data::Field* campo, data::DataSet* tabela,
-                            const ui::GridColumn* coluna) {
+                            const ui::GridColumn* coluna, ui::CellValidation* validacao) {
     const Gancho* g = BuscaGancho(perfil_.perfil, nome);
     if (!g) return false;
-    (*g)(EventoMapeamento{*this, campo, tabela, coluna});
+    (*g)(EventoMapeamento{*this, campo, tabela, coluna, validacao});
     return true;
 }
 
@@ -489,7 +493,7 @@ void TF_Mapeamento::B_NovoClick(ui::Component*) {
 
 void TF_Mapeamento::cxGrid1DBBandedTableView1EditKeyDown(ui::DBGrid& grid, const ui::GridColumn& column, int& key,
                                                          unsigned) {
-    if (key != ui::VK_F1 + 2 || TipoDocumentoXML() != "NFe") return;
+    if (key != ui::VK_F1 + 2 || TipoDocumentoXML() != "NFe" || vImpostoEntradaAutomatico) return;
     if (!column.EditButton || !column.OnButtonClick) return;
     column.OnButtonClick(grid, column);
     key = 0;

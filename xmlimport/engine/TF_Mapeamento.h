@@ -160,7 +160,17 @@ public:
 
     // Runs the hook registered under a handler's name for this profile; false when there is none.
     bool Dispara(const std::string& nome, data::Field* campo = nullptr, data::DataSet* tabela = nullptr,
-                 const ui::GridColumn* coluna = nullptr);
+                 const ui::GridColumn* coluna = nullptr, ui::CellValidation* validacao = nullptr);
+    // The distribution rows of the current item row's material, shown while the row is applied directly.
+    void mostraDistribuicao();
+
+    // -- cell rules --
+    // Automatic entry tax in force: the tax-code look-ups and F3 do nothing.
+    bool vImpostoEntradaAutomatico = false;
+    // The category lets a CT-e carry goods between states (1) with any entry CFOP its exceptions allow.
+    int vPermiteTrasporteInterestadual = 0;
+    // The category lets the user change the PIS and COFINS rates of an NF-e.
+    bool permiteAlterarAliqPISCOFINS = false;
 
 private:
     void criaTabelas();
@@ -175,8 +185,6 @@ private:
     // Runs a step of the showing as its event handler runs.
     void emHandler(const std::function<void()>& passo);
     void reabreVazia(data::MemTable* t);
-    // The distribution rows of the current item row's material, as a predicate on the code.
-    void mostraDistribuicao();
 
     const PerfilMapeamento& perfil_;
     ContextoImportacao& contexto_;

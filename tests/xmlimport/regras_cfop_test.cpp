@@ -1,0 +1,204 @@
+// The own CFOP cell: the direction of the operation by the supplier's CFOP (NF-e) or by the states
+// (CT-e), the list the row allows, the refusal of each profile, and the NF-e 2.00 screen's rule.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "CenarioRegras.h"
+
+using namespace xmlimport_teste;
+
+namespace {
+
+// Writes the own CFOP and expects the profile's refusal of `texto` (V3N's raised text begins " - ");
+// the field keeps its value.
+void recusado(CenarioRegras& c, const std::string& cfop, const std::string& texto) {
+    const std::string antes = c.f("CfopPara").AsString();
+    if (c.v3n()) {
+        try {
+            c.poe("CfopPara", cfop);
+            ADD_FAILURE() << cfop << " was taken";
+        } catch (const ui::EAbort&) {
+            ADD_FAILURE() << "silent abort instead of " << texto;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), texto);
+        }
+    } else {
+        c.agente.expectMessage(ui::mtWarning, texto, {ui::mrOk}, ui::mrOk);
+        EXPECT_THROW(c.poe("CfopPara", cfop), ui::EAbort);
+    }
+    EXPECT_EQ(c.f("CfopPara").AsString(), antes);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+}
+
+std::string direcao(const CenarioRegras& c, const std::string& cfop, const std::string& final) {
+    return (c.v3n() ? " - O CFOP informado " : "O CFOP informado ") + cfop + final;
+}
+
+TEST(XmlImportRegrasCfop, AnNfesSupplierCfopDecidesTheFamilyOfTheOwnCfopInEveryProfileWithARule) {
+    struct Caso {
+        const char *de, *para;
+        const std::string* final;  // nullptr: accepted
+    };
+    const Caso casos[] = {{"5102", "2102", &kDentro}, {"5102", "1102", nullptr},  {"6102", "1102", &kFora},
+                          {"6102", "2102", nullptr},  {"7101", "2101", &kExportacao}, {"7101", "3101", nullptr},
+                          // An entry CFOP in the document has no rule: the supplier (GO) is out of the
+                          // company's state (MT), so the 'FE' natures.
+                          {"1202", "2102", nullptr}};
+    for (Perfil p : {Perfil::V3N, Perfil::V2N, Perfil::V2, Perfil::V3}) {
+        for (const Caso& k : casos) {
+            SCOPED_TRACE(std::string(DadosPerfil(p).sigla) + " " + k.de + " -> " + k.para);
+            CenarioRegras c(p);
+            c.linha(k.de, {{"CfopPara", "1403"}});
+            c.confere();
+            if (k.final) {
+                recusado(c, k.para, direcao(c, k.para, *k.final));
+            } else {
+                EXPECT_NO_THROW(c.poe("CfopPara", k.para));
+                EXPECT_EQ(c.f("CfopPara").AsString(), k.para);
+            }
+        }
+    }
+}
+
+TEST(XmlImportRegrasCfop, ACodeOfTheRightFamilyThatIsNoEntryNatureIsRefusedAfterTheDirection) {
+    for (Perfil p : {Perfil::V3N, Perfil::V2N, Perfil::V2, Perfil::V3}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioRegras c(p);
+        c.linha("5102", {{"CfopPara", "1102"}});
+        c.confere();
+        recusado(c, "1949", "CFOP Inválido, ou não cadastrado!");  // an exit nature
+        recusado(c, "1999", "CFOP Inválido, ou não cadastrado!");  // no nature at all
+        recusado(c, "2999", direcao(c, "2999", kDentro));          // the direction speaks first
+        // Clearing is always taken; nothing is checked while the load runs.
+        EXPECT_NO_THROW(c.poe("CfopPara", ""));
+        EXPECT_TRUE(c.f("CfopPara").IsNull());
+        c.tela->Confere = false;
+        EXPECT_NO_THROW(c.poe("CfopPara", "5102"));
+        EXPECT_EQ(c.f("CfopPara").AsString(), "5102");
+        EXPECT_TRUE(c.agente.done());
+    }
+}
+
+TEST(XmlImportRegrasCfop, TheNfe310ScreensAndTheV3nScreenReadTheRuleOfTheRowIntoTheirState) {
+    CenarioRegras c(Perfil::V2N, "CTE");
+    c.linha("6353");
+    xmlimport::rules::regraCfop(*c.tela);
+    // The current NF-e 3.10 screen applies the supplier's CFOP rule to a CT-e too.
+    EXPECT_TRUE(c.tela->ExisteRegraNFE);
+    EXPECT_NE(c.tela->SQLRegraCFOPNFE.find("= '2'"), std::string::npos) << c.tela->SQLRegraCFOPNFE;
+    c.linha("1353");
+    xmlimport::rules::regraCfop(*c.tela);
+    EXPECT_FALSE(c.tela->ExisteRegraNFE);
+}
+
+TEST(XmlImportRegrasCfop, AV3nCteGoesByTheIssuersStateUnlessTheCategorysExceptionHolds) {
+    CenarioRegras c(Perfil::V3N, "CTE");
+    c.tela->UF = "SP";
+    c.tela->UfDestinatario = "MG";
+    c.s().execute("UPDATE KORVA_FIS.EMPRESA SET UF = 'MG' WHERE CODIGO_EMPRESA = 1");
+    c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET UF = 'SP' WHERE CODIGO_FORNECEDOR = 7");
+    database::Fixture(c.s()).row("KORVA_MAT.CATEGORIA_EXCECAO_UF_CFOP",
+                                 {{"SEQUENCIAL_CATEGORIA_ENTRADA", 3}, {"UF", "MG"}});
+    c.tela->edt_CategoriaEntrada->SetText("3");
+    c.linha("6353", {{"CfopPara", "2353"}});
+    c.confere();
+    recusado(c, "1353", direcao(c, "1353", kFora));
+    // The category allows interstate transport but its exceptions lack the company's state.
+    c.tela->vPermiteTrasporteInterestadual = 1;
+    c.tela->UfDestinatario = "RJ";
+    recusado(c, "1353", direcao(c, "1353", kFora));
+    // With the exception every entry CFOP is taken, whatever the states.
+    c.tela->UfDestinatario = "MG";
+    EXPECT_NO_THROW(c.poe("CfopPara", "1353"));
+    EXPECT_EQ(c.f("CfopPara").AsString(), "1353");
+    // Within one state a CT-e needs 1.
+    c.tela->vPermiteTrasporteInterestadual = 0;
+    c.tela->UF = "MG";
+    c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET UF = 'MG' WHERE CODIGO_FORNECEDOR = 7");
+    recusado(c, "2353", direcao(c, "2353", kDentro));
+}
+
+TEST(XmlImportRegrasCfop, AV2CteGoesByTheStatesOfItsMunicipalities) {
+    struct Caso {
+        const char *origem, *destino, *para;
+        const std::string* final;
+    };
+    const Caso casos[] = {
+        {"1", "1", "2352", &kDentro},       {"1", "1", "1352", nullptr},     {"3", "1", "1352", &kExportacao},
+        {"3", "1", "3102", nullptr},        {"1", "2", "1352", &kFora},      {"1", "2", "2352", nullptr},
+        {"3509502", "1", "2352", &kDentro},  // Campinas, found by its CODIGO only: SP
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::string(k.origem) + " -> " + k.destino + ": " + k.para);
+        CenarioRegras c(Perfil::V2, "CTE");
+        c.tela->cMunicipioOrigem = k.origem;
+        c.tela->cMunicipioDestino = k.destino;
+        c.linha("6353", {{"CfopPara", "1403"}});
+        c.confere();
+        if (k.final) recusado(c, k.para, direcao(c, k.para, *k.final));
+        else EXPECT_NO_THROW(c.poe("CfopPara", k.para));
+    }
+    // A municipality not registered stops the check after its box, the value unchanged.
+    CenarioRegras c(Perfil::V2, "CTE");
+    c.tela->cMunicipioOrigem = "4106902";
+    c.tela->cMunicipioDestino = "1";
+    c.linha("6353", {{"CfopPara", "1403"}});
+    c.confere();
+    c.agente.expectMessage(ui::mtInformation, "UF Origem não localizado, Verifique se existe a Cidade do XML cadastrada",
+                           {ui::mrOk}, ui::mrOk);
+    EXPECT_THROW(c.poe("CfopPara", "2352"), ui::EAbort);
+    EXPECT_EQ(c.f("CfopPara").AsString(), "1403");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+}
+
+TEST(XmlImportRegrasCfop, AV3CteGoesByItsStartAndEndStates) {
+    struct Caso {
+        const char *ini, *fim, *para;
+        const std::string* final;
+    };
+    for (const Caso& k : {Caso{"SP", "EX", "1352", &kFora}, Caso{"SP", "EX", "2352", nullptr},
+                          Caso{"EX", "SP", "2352", &kExportacao}, Caso{"EX", "EX", "1352", nullptr},
+                          Caso{"SP", "SP", "2352", &kDentro}}) {
+        SCOPED_TRACE(std::string(k.ini) + " -> " + k.fim + ": " + k.para);
+        CenarioRegras c(Perfil::V3, "CTE");
+        c.tela->UFIni = k.ini;
+        c.tela->UFFim = k.fim;
+        c.linha("6353", {{"CfopPara", "1403"}});
+        c.confere();
+        if (k.final) recusado(c, k.para, direcao(c, k.para, *k.final));
+        else EXPECT_NO_THROW(c.poe("CfopPara", k.para));
+        EXPECT_TRUE(c.tela->ExisteRegraCTE);
+    }
+}
+
+TEST(XmlImportRegrasCfop, TheNfe200ScreenTakesTheDefaultListAndTheNaturesIpiCode) {
+    CenarioRegras c(Perfil::V1);
+    c.linha("5102", {{"CfopPara", "2102"}, {"IpiPara", "00"}});
+    c.confere();
+    // No direction rule: the supplier is out of the company's state, so a 'DE' nature is refused.
+    c.agente.expectMessage(ui::mtInformation, "CFOP inválido.", {ui::mrOk}, ui::mrOk, "CFOP");
+    EXPECT_THROW(c.poe("CfopPara", "1102"), ui::EAbort);
+    EXPECT_EQ(c.f("CfopPara").AsString(), "2102");
+    EXPECT_EQ(c.f("IpiPara").AsString(), "00");
+    // An accepted nature with a default IPI code replaces the row's.
+    EXPECT_NO_THROW(c.poe("CfopPara", "2403"));
+    EXPECT_EQ(c.f("CfopPara").AsString(), "2403");
+    EXPECT_EQ(c.f("IpiPara").AsString(), "03");
+    EXPECT_NO_THROW(c.poe("CfopPara", "3101"));
+    EXPECT_EQ(c.f("IpiPara").AsString(), "03") << "a nature without one leaves it";
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+}
+
+TEST(XmlImportRegrasCfop, TheSaveRunsTheDirectionCheckThroughItsHook) {
+    CenarioRegras c(Perfil::V2N);
+    c.linha("5102", {{"CfopPara", "2102"}});
+    c.agente.expectMessage(ui::mtWarning, "O CFOP informado 2102" + kDentro, {ui::mrOk}, ui::mrOk);
+    EXPECT_THROW(c.tela->Dispara("validaCfopOperacao"), ui::EAbort);
+    CenarioRegras v3(Perfil::V3);
+    v3.linha("5102", {{"CfopPara", "1102"}});
+    EXPECT_TRUE(v3.tela->Dispara("validaDirecaoCfop")) << "the first-generation NF-e 4.00 screen's name";
+    EXPECT_TRUE(c.agente.done());
+}
+
+}  // namespace
