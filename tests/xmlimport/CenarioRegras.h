@@ -124,8 +124,10 @@ struct CenarioRegras : Cenario {
         t().Append();
         f("CfopDe").SetAsString(cfopDe);
         for (const auto& [campo, valor] : outros) {
-            if (valor.isNull()) f(campo.c_str()).Clear();
-            else f(campo.c_str()).SetAsString(valor.asString());
+            data::Field& c = f(campo.c_str());
+            if (valor.isNull()) c.Clear();
+            else if (c.DataType() == data::FieldType::Float) c.SetAsFloat(valor.asDouble());  // "1.65"
+            else c.SetAsString(valor.asString());
         }
         t().Post();
         tela->Confere = antes;

@@ -1,0 +1,268 @@
+// The tax-code cells of a mapping row: the code must exist, its refusal per screen, the rate columns
+// it locks or opens, the PIS/COFINS rates it brings; the ICMS reduction, the storage-remittance note
+// and the rates of a new row.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "CenarioRegras.h"
+
+using namespace xmlimport_teste;
+
+namespace {
+
+// The refusal of a screen: raised (V3N) or boxed with its caption; the field keeps its value.
+void recusado(CenarioRegras& c, const char* campo, const std::string& valor, const std::string& texto,
+              const std::string& caption) {
+    const std::string antes = c.f(campo).AsString();
+    if (c.v3n()) {
+        try {
+            c.poe(campo, valor);
+            ADD_FAILURE() << valor << " was taken";
+        } catch (const ui::EAbort&) {
+            ADD_FAILURE() << "silent abort instead of " << texto;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), texto);
+        }
+    } else {
+        c.agente.expectMessage(ui::mtInformation, texto, {ui::mrOk}, ui::mrOk, caption);
+        EXPECT_THROW(c.poe(campo, valor), ui::EAbort);
+    }
+    EXPECT_EQ(c.f(campo).AsString(), antes);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+}
+
+bool editavel(CenarioRegras& c, const char* campo) {
+    return c.tela->cxGrid1->Columns[std::size_t(coluna(*c.tela->cxGrid1, campo))].Options.Editing;
+}
+
+TEST(XmlImportRegrasImpostos, AnUnknownTaxCodeIsRefusedTheScreensWayAndClearingIsTaken) {
+    struct Caso {
+        Perfil perfil;
+        const char *campo, *valido, *invalido, *texto, *caption;
+    };
+    const Caso casos[] = {
+        {Perfil::V3N, "IcmsPara", "020", "999", "ICMS inválido.", ""},
+        {Perfil::V2N, "IcmsPara", "020", "999", " - ICMS inválido.", "ICMS"},
+        {Perfil::V2, "IcmsPara", "020", "999", "ICMS inválido.", "ICMS"},
+        {Perfil::V3, "IcmsPara", "020", "999", "ICMS inválido.", "ICMS"},
+        {Perfil::V1, "IcmsPara", "020", "999", "ICMS inválido.", "ICMS"},
+        // An exit code is no entry code.
+        {Perfil::V3N, "IpiPara", "03", "50", "IPI inválido.", ""},
+        {Perfil::V2N, "IpiPara", "03", "50", " - IPI inválido.", "IPI"},
+        {Perfil::V2, "IpiPara", "03", "50", "IPI inválido.", "IPI"},
+        {Perfil::V1, "IpiPara", "03", "50", "IPI inválido.", "IPI"},
+        {Perfil::V3N, "CofinsPara", "70", "01", "PIS/Cofins inválido.", ""},
+        {Perfil::V2N, "CofinsPara", "70", "01", " - PIS/Cofins inválido.", "PIS/Cofins"},
+        {Perfil::V2, "CofinsPara", "70", "01", "PIS/Cofins inválido.", "PIS/COFINS"},
+        {Perfil::V3, "CofinsPara", "70", "01", "PIS/Cofins inválido.", "PIS/Cofins"},
+        {Perfil::V1, "CofinsPara", "70", "01", "PIS/Cofins inválido.", "PIS/Cofins"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::string(DadosPerfil(k.perfil).sigla) + " " + k.campo);
+        CenarioRegras c(k.perfil);
+        c.linha("5102");
+        c.confere();
+        EXPECT_NO_THROW(c.poe(k.campo, k.valido));
+        recusado(c, k.campo, k.invalido, k.texto, k.caption);
+        EXPECT_EQ(c.f(k.campo).AsString(), k.valido);
+        EXPECT_NO_THROW(c.poe(k.campo, ""));
+        EXPECT_TRUE(c.f(k.campo).IsNull());
+        // While the load runs nothing is checked.
+        c.tela->Confere = false;
+        EXPECT_NO_THROW(c.poe(k.campo, k.invalido));
+        EXPECT_EQ(c.f(k.campo).AsString(), k.invalido);
+    }
+}
+
+TEST(XmlImportRegrasImpostos, AnNfesRateColumnsStayLockedAndACtesFollowTheTaxationOfTheCode) {
+    for (Perfil p : {Perfil::V3N, Perfil::V2N, Perfil::V2, Perfil::V3}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        {
+            CenarioRegras c(p, "NFE");
+            c.linha("5102", {{"AliquotaIcms", "12"}, {"AliquotaIPI", "5"}, {"AliquotaPis", "1.65"}});
+            c.confere();
+            c.poe("IcmsPara", "000");
+            c.poe("IpiPara", "00");
+            c.poe("CofinsPara", "50");
+            for (const char* col : {"AliquotaIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins"})
+                EXPECT_FALSE(editavel(c, col)) << col;
+            EXPECT_EQ(c.f("AliquotaIcms").AsFloat(), 12) << "the document's rate stays";
+            EXPECT_EQ(c.f("AliquotaIPI").AsFloat(), 5);
+        }
+        CenarioRegras c(p, "CTE");
+        c.linha("6353", {{"AliquotaIcms", "12"}, {"AliquotaIPI", "5"}, {"AliquotaPis", "1.65"}, {"AliquotaCofins", "7.6"}});
+        c.linha("6353", {{"AliquotaIPI", "4"}});  // the row the codes are written into
+        c.confere();
+        c.poe("IcmsPara", "000");
+        c.poe("IpiPara", "00");
+        c.poe("CofinsPara", "73");
+        for (const char* col : {"AliquotaIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins"})
+            EXPECT_TRUE(editavel(c, col)) << "a taxed code opens " << col;
+        c.poe("IcmsPara", "040");
+        c.poe("IpiPara", "03");
+        c.poe("CofinsPara", "70");
+        for (const char* col : {"AliquotaIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins"}) {
+            EXPECT_FALSE(editavel(c, col)) << col;
+            EXPECT_EQ(c.f(col).AsFloat(), 0) << col;
+        }
+        c.t().Post();
+        // The lock holds for every row: the other row keeps its rate but its cell takes no editor.
+        c.t().First();
+        EXPECT_EQ(c.f("AliquotaIPI").AsFloat(), 5);
+        EXPECT_FALSE(c.tela->cxGrid1->CellEditable(1, coluna(*c.tela->cxGrid1, "AliquotaIPI")));
+    }
+}
+
+TEST(XmlImportRegrasImpostos, TheNfe400ScreensPisCofinsCodeBringsItsRatesAndMayOpenTheirColumns) {
+    struct Caso {
+        const char* cst;
+        double pis, cofins, basePis;
+    };
+    for (Perfil p : {Perfil::V3N, Perfil::V3}) {
+        // Non-cumulative first, else cumulative; a taxed code without rates leaves them; another zeroes.
+        for (const Caso& k : {Caso{"50", 1.65, 7.6, 100}, Caso{"51", 0.65, 3.0, 100}, Caso{"73", 9, 9, 0},
+                              Caso{"70", 0, 0, 0}}) {
+            SCOPED_TRACE(std::string(DadosPerfil(p).sigla) + " " + k.cst);
+            CenarioRegras c(p);
+            c.linha("5102", {{"ProdutoValorLiquido", "100"}, {"AliquotaPis", "9"}, {"AliquotaCofins", "9"},
+                             {"BaseCalculoPIS", "0"}, {"BaseCalculoCofins", "80"}});
+            c.confere();
+            c.poe("CofinsPara", k.cst);
+            EXPECT_DOUBLE_EQ(c.f("AliquotaPis").AsFloat(), k.pis);
+            EXPECT_DOUBLE_EQ(c.f("AliquotaCofins").AsFloat(), k.cofins);
+            EXPECT_DOUBLE_EQ(c.f("BaseCalculoPIS").AsFloat(), k.basePis) << "a base of 0 takes the net value";
+            EXPECT_DOUBLE_EQ(c.f("BaseCalculoCofins").AsFloat(), 80) << "a base that has a value keeps it";
+        }
+        CenarioRegras c(p);
+        c.linha("5102");
+        c.confere();
+        c.tela->permiteAlterarAliqPISCOFINS = true;
+        c.poe("CofinsPara", "70");
+        EXPECT_TRUE(editavel(c, "AliquotaPis"));
+        EXPECT_TRUE(editavel(c, "AliquotaCofins"));
+    }
+    // The NF-e 3.10 screens only check the code.
+    CenarioRegras c(Perfil::V2N);
+    c.linha("5102", {{"AliquotaPis", "9"}});
+    c.confere();
+    c.tela->permiteAlterarAliqPISCOFINS = true;
+    c.poe("CofinsPara", "50");
+    EXPECT_EQ(c.f("AliquotaPis").AsFloat(), 9);
+    EXPECT_FALSE(editavel(c, "AliquotaPis"));
+}
+
+TEST(XmlImportRegrasImpostos, AReductionNeedsAnOwnIcmsThatReducesItsBase) {
+    const std::string texto = "Não é possível informar o % Redução para o ICMS Informado. Por Favor, Verifique!";
+    for (Perfil p : {Perfil::V3N, Perfil::V3}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        const char* celula = p == Perfil::V3N ? "ReducaoIcms" : "ALIQUOTA_RED_ICMS_ST_RETIDO";
+        CenarioRegras c(p);
+        c.linha("5102", {{"IcmsPara", "000"}, {"ReducaoIcms", "5"}});
+        c.linha("5102", {{"IcmsPara", "020"}});
+        c.linha("5102", {{"IcmsPara", "070"}});
+        c.linha("5102");
+        c.confere();
+        ui::DBGrid& g = *c.tela->cxGrid1;
+        const int col = coluna(g, celula);
+        ASSERT_GE(col, 0);
+        for (int linha : {1, 4}) {
+            c.agente.expectMessage(ui::mtError, texto, {ui::mrOk}, ui::mrOk);
+            EXPECT_THROW(g.EditCell(linha, col, "10"), ui::EAbort);
+            EXPECT_TRUE(c.f("ReducaoIcms").IsNull()) << "the row's reduction is cleared";
+            EXPECT_EQ(g.FocusedColumn(), coluna(g, "IcmsPara"));
+            EXPECT_EQ(g.FocusedRow(), linha);
+            EXPECT_FALSE(g.IsEditing());
+        }
+        for (int linha : {2, 3}) {
+            EXPECT_TRUE(g.EditCell(linha, col, "10"));
+            EXPECT_EQ(c.f(celula).AsFloat(), 10);
+        }
+        // Clearing the cell is always taken.
+        EXPECT_TRUE(g.EditCell(1, col, ""));
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    }
+    // In the Multi CT-e batch the text is raised and no dialog is shown.
+    CenarioRegras c(Perfil::V3N, "CTE");
+    c.linha("6353", {{"IcmsPara", "000"}});
+    c.confere();
+    invoices::ModoImportacaoMultiCTe() = true;
+    try {
+        c.tela->cxGrid1->EditCell(1, coluna(*c.tela->cxGrid1, "ReducaoIcms"), "10");
+        ADD_FAILURE() << "taken";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(e.what(), texto);
+    }
+    EXPECT_TRUE(c.agente.shown().empty());
+}
+
+// Two storage-remittance notes of the supplier's customer, one of another customer, one not issued.
+void remessas(db::Session& s) {
+    database::Fixture f(s);
+    database::FixtureImportacao(f).cliente(70, "ABATEDOURO GOIANO LTDA", "55666777000188", "GO");
+    database::FixtureImportacao(f).cliente(71, "OUTRO CLIENTE", "99888777000166", "SP");
+    s.execute("UPDATE KORVA_FIN.CLIENTE SET ID_ENTIDADE = 7 WHERE CODIGO_CLIENTE = 70");
+    database::FixtureImportacao(f).material(500, "SAL GROSSO", "KG").material(501, "EMBALAGEM", "UN");
+    f.row("KORVA_VEN.CATEGORIA_PEDIDO", {{"SEQUENCIAL_CATEGORIA_PEDIDO", 1}, {"REMESSA_ARMAZENAGEM", 1}});
+    f.row("KORVA_VEN.CATEGORIA_PEDIDO", {{"SEQUENCIAL_CATEGORIA_PEDIDO", 2}, {"REMESSA_ARMAZENAGEM", 0}});
+    f.row("KORVA_VEN.PRODUTO", {{"CODIGO_PRODUTO", 900}, {"DESCRICAO", "SAL"}, {"CODIGO_MATERIAL", 500}});
+    f.row("KORVA_VEN.PRODUTO", {{"CODIGO_PRODUTO", 901}, {"DESCRICAO", "EMB"}, {"CODIGO_MATERIAL", 501}});
+    struct Nota {
+        int seq, numero;
+        double data;
+        const char* situacao;
+        int cliente, categoria, produto;
+    };
+    for (const Nota& n : {Nota{81, 1001, 45990, "I", 70, 1, 900}, Nota{82, 1002, 45980, "I", 70, 1, 900},
+                          Nota{83, 1003, 45970, "I", 71, 1, 900}, Nota{84, 1004, 45960, "C", 70, 1, 900},
+                          Nota{85, 1005, 45950, "I", 70, 2, 900}, Nota{86, 1006, 45940, "I", 70, 1, 901}}) {
+        f.row("KORVA_MAT.NOTA_SAIDA", {{"SEQUENCIAL_NOTA_SAIDA", n.seq}, {"NOTA_SAIDA", n.numero},
+                                      {"DATA_SAIDA", db::Value::dateTime(n.data)}, {"SITUACAO", n.situacao},
+                                      {"CODIGO_CLIENTE", n.cliente}, {"SEQUENCIAL_CATEGORIA_PEDIDO", n.categoria}});
+        f.row("KORVA_VEN.ITEM_SAIDA_PRODUTO",
+              {{"SEQUENCIAL_NOTA_SAIDA", n.seq}, {"CODIGO_PRODUTO", n.produto}, {"SEQUENCIA", 1}});
+    }
+}
+
+TEST(XmlImportRegrasImpostos, ARemittanceNoteMustBeTheSuppliersStorageNoteOfTheRowsMaterial) {
+    for (Perfil p : {Perfil::V3N, Perfil::V3}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioRegras c(p);
+        remessas(c.s());
+        c.linha("5102", {{"ProdutoPara", "500"}});
+        c.confere();
+        c.poe("NotaRemessa", "1002");
+        EXPECT_EQ(c.f("SequencialNotaSaida").AsInteger(), 82);
+        // Another customer's, a cancelled one, one of a category that is no storage, one without the
+        // material: refused, and the key of the note cleared.
+        for (const char* nota : {"1003", "1004", "1005", "1006", "9999"}) {
+            SCOPED_TRACE(nota);
+            c.poe("NotaRemessa", "1001");
+            ASSERT_EQ(c.f("SequencialNotaSaida").AsInteger(), 81);
+            recusado(c, "NotaRemessa", nota, "Nota Remessa inválido ou não localizada.", "Nota Remessa");
+            EXPECT_TRUE(c.f("SequencialNotaSaida").IsNull());
+        }
+        c.poe("NotaRemessa", "1001");
+        c.poe("NotaRemessa", "");
+        EXPECT_TRUE(c.f("SequencialNotaSaida").IsNull());
+    }
+}
+
+TEST(XmlImportRegrasImpostos, TheNfe310ScreensStartARowsRatesAtZeroAndShowThemWithTwoDecimals) {
+    for (Perfil p : {Perfil::V2N, Perfil::V2}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioRegras c(p);
+        c.t().Close();
+        c.t().Open();
+        for (const char* campo : {"AliquotaIcms", "AliquotaIPI", "AliquotaPis", "AliquotaCofins"})
+            EXPECT_EQ(c.f(campo).DisplayFormat, ",00.00") << campo;
+        c.t().Append();
+        for (const char* campo : {"AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST"}) {
+            EXPECT_FALSE(c.f(campo).IsNull()) << campo;
+            EXPECT_EQ(c.f(campo).AsFloat(), 0) << campo;
+        }
+        c.t().Cancel();
+    }
+}
+
+}  // namespace
