@@ -23,7 +23,7 @@ namespace {
 // The key the own-material list stages the listed orders under while its dialog is up.
 constexpr int kChaveOrdens = 40;
 
-std::string numero(double v) { return ComoNumero(std::to_string(static_cast<long long>(v))).value_or("0"); }
+std::string numero(double v) { return std::to_string(static_cast<long long>(v)); }
 std::string numero(long long v) { return std::to_string(v); }
 
 // "2014/37" as two numbers written plainly; anything else is no order.
