@@ -348,3 +348,34 @@ TEST(XmlImportPesquisas, TheOwnMaterialButtonSettlesTheRowsDirectApplicationAndI
 }
 
 }  // namespace
+
+namespace {
+
+TEST(XmlImportPesquisas, WithoutARuleTheCfopListIsTheNaturesOfTheSuppliersSideOfTheState) {
+    struct Caso {
+        Perfil perfil;
+        const char* ufFornecedor;  // nullptr: the issuer is no supplier
+        std::vector<std::string> codigos;
+    };
+    const std::vector<std::string> dentro{"1102", "1202", "1352", "1353", "1403"};
+    const std::vector<std::string> fora{"2101", "2102", "2352", "2353", "2403", "3101", "3102"};
+    for (const Caso& k : {Caso{Perfil::V2N, "MT", dentro}, Caso{Perfil::V2N, "GO", fora}, Caso{Perfil::V3, "MT", dentro},
+                          Caso{Perfil::V3, nullptr, fora}, Caso{Perfil::V1, "MT", dentro}}) {
+        SCOPED_TRACE(std::string(DadosPerfil(k.perfil).sigla) + " " + (k.ufFornecedor ? k.ufFornecedor : "-"));
+        CenarioRegras c(k.perfil);
+        Pesquisa5 p5;
+        if (k.ufFornecedor)
+            c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET UF = :UF", {{"UF", k.ufFornecedor}});
+        else
+            c.tela->CNPJEmitente = "99888777000166";
+        c.linha("1202");
+        c.confere();
+        std::vector<std::string> codigos;
+        c.agente.expectForm("TF_PesquisaGlobal5", lista(&codigos));
+        pesquisaGrid(*c.tela, 1);
+        EXPECT_EQ(codigos, k.codigos);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    }
+}
+
+}  // namespace
