@@ -5,6 +5,7 @@
 // mapping would.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "CenarioMapeamento.h"
@@ -144,5 +145,27 @@ struct CenarioRegras : Cenario {
     DialogoFalso dialogo;
     ui::Freed<TF_Mapeamento> tela;
 };
+
+// Writes a cell and expects the screen's refusal of `texto`: raised by V3N, else a dialog of that kind
+// (and caption, when given) followed by a silent abort. The field keeps its value.
+inline void esperaRecusa(CenarioRegras& c, const char* campo, const std::string& valor, const std::string& texto,
+                         ui::DialogKind kind, const std::string& caption = "") {
+    const std::string antes = c.f(campo).AsString();
+    if (c.v3n()) {
+        try {
+            c.poe(campo, valor);
+            ADD_FAILURE() << valor << " was taken";
+        } catch (const ui::EAbort&) {
+            ADD_FAILURE() << "silent abort instead of " << texto;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), texto);
+        }
+    } else {
+        c.agente.expectMessage(kind, texto, {ui::mrOk}, ui::mrOk, caption);
+        EXPECT_THROW(c.poe(campo, valor), ui::EAbort);
+    }
+    EXPECT_EQ(c.f(campo).AsString(), antes);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+}
 
 }  // namespace xmlimport_teste

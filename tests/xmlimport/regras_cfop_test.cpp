@@ -10,25 +10,8 @@ using namespace xmlimport_teste;
 
 namespace {
 
-// Writes the own CFOP and expects the profile's refusal of `texto` (V3N's raised text begins " - ");
-// the field keeps its value.
 void recusado(CenarioRegras& c, const std::string& cfop, const std::string& texto) {
-    const std::string antes = c.f("CfopPara").AsString();
-    if (c.v3n()) {
-        try {
-            c.poe("CfopPara", cfop);
-            ADD_FAILURE() << cfop << " was taken";
-        } catch (const ui::EAbort&) {
-            ADD_FAILURE() << "silent abort instead of " << texto;
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(e.what(), texto);
-        }
-    } else {
-        c.agente.expectMessage(ui::mtWarning, texto, {ui::mrOk}, ui::mrOk);
-        EXPECT_THROW(c.poe("CfopPara", cfop), ui::EAbort);
-    }
-    EXPECT_EQ(c.f("CfopPara").AsString(), antes);
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    esperaRecusa(c, "CfopPara", cfop, texto, ui::mtWarning);
 }
 
 std::string direcao(const CenarioRegras& c, const std::string& cfop, const std::string& final) {

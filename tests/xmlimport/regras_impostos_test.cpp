@@ -11,25 +11,9 @@ using namespace xmlimport_teste;
 
 namespace {
 
-// The refusal of a screen: raised (V3N) or boxed with its caption; the field keeps its value.
 void recusado(CenarioRegras& c, const char* campo, const std::string& valor, const std::string& texto,
               const std::string& caption) {
-    const std::string antes = c.f(campo).AsString();
-    if (c.v3n()) {
-        try {
-            c.poe(campo, valor);
-            ADD_FAILURE() << valor << " was taken";
-        } catch (const ui::EAbort&) {
-            ADD_FAILURE() << "silent abort instead of " << texto;
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(e.what(), texto);
-        }
-    } else {
-        c.agente.expectMessage(ui::mtInformation, texto, {ui::mrOk}, ui::mrOk, caption);
-        EXPECT_THROW(c.poe(campo, valor), ui::EAbort);
-    }
-    EXPECT_EQ(c.f(campo).AsString(), antes);
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    esperaRecusa(c, campo, valor, texto, ui::mtInformation, caption);
 }
 
 bool editavel(CenarioRegras& c, const char* campo) {
