@@ -20,6 +20,8 @@ struct EventoMapeamento {
     data::Field* campo = nullptr;          // field events
     data::DataSet* tabela = nullptr;       // dataset events (and the field's dataset)
     const ui::GridColumn* coluna = nullptr;  // button clicks
+    // A cell editor's validation: the text about to go into the field and the error it may set.
+    ui::CellValidation* validacao = nullptr;
 };
 
 using Gancho = std::function<void(const EventoMapeamento&)>;

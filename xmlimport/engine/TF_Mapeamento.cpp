@@ -315,6 +315,12 @@ void TF_Mapeamento::criaGrade() {
                 Dispara(nome, nullptr, RxMemoryData, &coluna);
             };
         }
+        // The editor's validation of a cell, before the text reaches the field.
+        const std::string valida = std::string("cxGrid1DBBandedTableView1") + c.campo + "PropertiesValidate";
+        col.Properties.OnValidate = [this, valida](ui::DBGrid&, const ui::GridColumn& coluna, ui::CellValidation& v) {
+            if (const Gancho* gancho = BuscaGancho(perfil_.perfil, valida))
+                (*gancho)(EventoMapeamento{*this, nullptr, RxMemoryData, &coluna, &v});
+        };
         cxGrid1->Columns.push_back(std::move(col));
     }
     for (const auto& [campo, formato] : g.rodape) cxGrid1->Footer.push_back({campo, ui::SummaryKind::Sum, formato});

@@ -162,6 +162,19 @@ public:
     bool Dispara(const std::string& nome, data::Field* campo = nullptr, data::DataSet* tabela = nullptr,
                  const ui::GridColumn* coluna = nullptr);
 
+    // -- material of a row --
+    // 1 when the first listed purchase order is a direct order (kept by verificaOrdemCompraDireta).
+    int ordemCompraDireta = 0;
+    // The entry category's INFORMAR_QTDE_AUX_MOV_ESTOQUE (first-generation NF-e 4.00 screen), set by
+    // the category's building; 0 has the save compute the auxiliary quantity itself.
+    double calcula_qtd = 0;
+    // Category flags the CFOP rule and the PIS/COFINS rate columns read (set by the category's commit).
+    int vPermiteTrasporteInterestadual = 0;
+    bool permiteAlterarAliqPISCOFINS = false;
+    // Shows the distribution of the current row's material when it is of direct application, else
+    // hides the box (as a move through the grid does).
+    void MostraDistribuicaoMaterial() { mostraDistribuicao(); }
+
 private:
     void criaTabelas();
     void criaConsultas();
