@@ -10,6 +10,8 @@
 #include "CenarioMapeamento.h"
 #include "platform/data/Errors.h"
 #include "platform/data/Query.h"
+#include "platform/ui/Actions.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
 #include "xmlimport/material/Material.h"
 
 using namespace xmlimport_teste;
@@ -641,6 +643,37 @@ TEST(XmlImportMaterial, TheCfopRuleOffersTheEntryNaturesOfTheSupplierCfopOrOfThe
         EXPECT_FALSE(t->ExisteRegraNFE);
         EXPECT_EQ(codigos(t->SQLRegraCFOPCTE + " ORDER BY 1"), c.lista);
     }
+}
+
+TEST(XmlImportMaterial, TheDefaultLookUpsListTheMaterialsUnitsAndTheListedOrdersItemsFirst) {
+    CenarioMaterial m;
+    m.ordem(15, 0);
+    m.item(15, 60, 1);
+    ui::Freed<shell::forms::TF_PesquisaGlobal5> dialogo(ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr));
+    shell::forms::F_PesquisaGlobal5 = dialogo.get();
+    auto t = m.tela(Perfil::V2);
+    // A line that is no year/number never reaches the list's text.
+    t->Memo_OrdemCompra->SetText("2025/15\r\n2025/15') OR (1=1");
+    linha(*t, "UN", 2, "10");
+    std::vector<std::string> codigos;
+    auto escolhe = [&](const char* codigo) {
+        return [&codigos, codigo](ui::Form& d) {
+            auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
+            codigos.clear();
+            for (p.Query.First(); !p.Query.Eof(); p.Query.Next()) codigos.push_back(p.Query.Fields(0).AsString());
+            ASSERT_TRUE(p.Query.Locate("Código", data::Variant(std::string(codigo))));
+            ui::user::press(d, "B_OK");
+        };
+    };
+    m.agente.expectForm("TF_PesquisaGlobal5", escolhe("CX"));
+    EXPECT_EQ(material::pesquisaGrade(*t, 7), "CX");
+    EXPECT_EQ(codigos, (std::vector<std::string>{"CX", "UN"})) << "the units the material converts to";
+    m.agente.expectForm("TF_PesquisaGlobal5", escolhe("60"));
+    EXPECT_EQ(material::pesquisaGrade(*t, 0), "60");
+    ASSERT_EQ(codigos.size(), 7u) << "six materials in use and the order item";
+    EXPECT_EQ(codigos[0], "60") << "the listed order's item first";
+    EXPECT_TRUE(m.agente.done()) << testing::PrintToString(m.agente.pending());
+    shell::forms::F_PesquisaGlobal5 = nullptr;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The grid's look-ups of the material columns, until the grid's look-up catalogue installs its own:
 // kind 0 lists the materials in use (those of the listed orders' items first), kind 7 the units the
 // row's material converts to. Values enter the texts only as numbers or as year/number literals.
-#include <regex>
+#include <cctype>
 #include <utility>
 
 #include "xmlimport/material/Comum.h"
@@ -18,11 +18,19 @@ PesquisaGrade& instalada() {
     return p;
 }
 
+// Digits, one "/" and digits: the only order lines that enter a look-up's text.
+bool anoNumero(const std::string& l) {
+    const std::size_t barra = l.find('/');
+    if (barra == std::string::npos || barra == 0 || barra + 1 == l.size()) return false;
+    for (std::size_t i = 0; i < l.size(); ++i)
+        if (i != barra && !std::isdigit(static_cast<unsigned char>(l[i]))) return false;
+    return true;
+}
+
 std::string materiais(TF_Mapeamento& t) {
-    static const std::regex anoNumero("^[0-9]+/[0-9]+$");
     std::string lista;
     for (const std::string& l : OrdensListadas(t))
-        if (std::regex_match(l, anoNumero)) lista += (lista.empty() ? "'" : ", '") + l + "'";
+        if (anoNumero(l)) lista += (lista.empty() ? "'" : ", '") + l + "'";
     if (lista.empty())
         return "SELECT CODIGO_MATERIAL \"Código\", NOME \"Descrição\"\n"
                "FROM KORVA_MAT.V_MATERIAL\n"
@@ -38,7 +46,7 @@ std::string materiais(TF_Mapeamento& t) {
            ")\n"
            "UNION ALL\n"
            "SELECT CODIGO_MATERIAL, NULL, NOME FROM KORVA_MAT.V_MATERIAL WHERE SITUACAO = 'D'\n"
-           ") ORDER BY 2, 1";
+           ") ORDER BY 2 NULLS LAST, 1";
 }
 
 std::string unidades(TF_Mapeamento& t) {
