@@ -4,6 +4,7 @@
 #include "xmlimport/engine/TelaMapeamentoAdaptador.h"
 #include "xmlimport/leitura/CargaDocumento.h"
 #include "xmlimport/rules/RegrasCelula.h"
+#include "xmlimport/material/Material.h"
 
 namespace xmlimport {
 
@@ -13,6 +14,7 @@ void RegistraArea() {
     });
     leitura::RegistraLeitura();
     rules::RegistraRegras();
+    material::RegistraMaterial();
 }
 
 }  // namespace xmlimport

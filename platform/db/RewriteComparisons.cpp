@@ -1,9 +1,12 @@
 // Oracle compares a number with a text by converting the text to a number; SQLite does so only where
 // a column lends its affinity, so 10 = '10' and :P = 10 (P bound as text) would be false. Where one
 // side of a comparison is a plain number and the other a text literal or a bind, the other side is
-// read through TO_NUMBER (ORA-01722 for a text that is no number, as in Oracle).
+// read through TO_NUMBER (ORA-01722 for a text that is no number, as in Oracle). A call of a text
+// function compared with a plain number is read the same way.
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <utility>
 
 #include "platform/db/RewritePasses.h"
 
@@ -24,6 +27,24 @@ bool binds(const Token& t) {
 
 bool bindToken(const Token& t) { return t.is(Tok::Op) && t.text.size() > 1 && t.text[0] == '?'; }
 
+// A call of a function that gives text, closed at the significant position `close`: the position of
+// its name, when the call stands alone as an operand (SUBSTR(CODE, 1, 1) = 1 compares as numbers).
+std::optional<size_t> textCall(const std::vector<Token>& tokens, const std::vector<size_t>& sig, size_t close) {
+  static const std::set<std::string> text = {"SUBSTR", "TO_CHAR", "LPAD", "RPAD", "TRIM", "LTRIM", "RTRIM",
+                                             "UPPER", "LOWER"};
+  int depth = 0;
+  for (size_t k = close + 1; k-- > 0;) {
+    const Token& t = tokens[sig[k]];
+    if (t.isOp(")")) ++depth;
+    else if (t.isOp("(") && --depth == 0) {
+      if (k == 0 || !tokens[sig[k - 1]].is(Tok::Word) || !text.count(tokens[sig[k - 1]].upper())) return std::nullopt;
+      if (k >= 2 && binds(tokens[sig[k - 2]])) return std::nullopt;
+      return k - 1;
+    }
+  }
+  return std::nullopt;
+}
+
 struct Operand {
   size_t first, last;  // in the list of significant tokens
   bool number, text;
@@ -42,8 +63,14 @@ void convertNumericComparisons(std::vector<Token>& tokens) {
   if (!any) return;
   auto tok = [&](size_t k) -> const Token& { return tokens[sig[k]]; };
   std::vector<size_t> wrap;  // significant positions of the operands to convert
+  std::vector<std::pair<size_t, size_t>> calls;  // text-function calls to convert, first and last
   for (size_t k = 1; k + 1 < sig.size(); ++k) {
     if (!comparison(tok(k))) continue;
+    if (tok(k - 1).isOp(")") && tok(k + 1).is(Tok::Number) &&
+        !(k + 2 < sig.size() && binds(tok(k + 2)))) {
+      if (auto first = textCall(tokens, sig, k - 1)) calls.push_back({*first, k - 1});
+      continue;
+    }
     Operand left{k - 1, k - 1, tok(k - 1).is(Tok::Number), tok(k - 1).is(Tok::String) || bindToken(tok(k - 1))};
     if (k >= 2 && binds(tok(k - 2))) continue;
     size_t r = k + 1;
@@ -55,23 +82,22 @@ void convertNumericComparisons(std::vector<Token>& tokens) {
     if (left.number && right.text) wrap.push_back(right.first);
     else if (right.number && left.text) wrap.push_back(left.first);
   }
-  if (wrap.empty()) return;
-  std::sort(wrap.begin(), wrap.end());
-  wrap.erase(std::unique(wrap.begin(), wrap.end()), wrap.end());
+  if (wrap.empty() && calls.empty()) return;
+  for (size_t w : wrap) calls.push_back({w, w});
+  std::set<size_t> opens, closes;  // token indexes that open or close a conversion
+  for (const auto& [first, last] : calls) {
+    opens.insert(sig[first]);
+    closes.insert(sig[last]);
+  }
   std::vector<Token> out;
-  out.reserve(tokens.size() + wrap.size() * 3);
-  size_t w = 0;
+  out.reserve(tokens.size() + calls.size() * 3);
   for (size_t i = 0; i < tokens.size(); ++i) {
-    bool here = w < wrap.size() && sig[wrap[w]] == i;
-    if (here) {
+    if (opens.count(i)) {
       out.push_back({Tok::Word, "TO_NUMBER"});
       out.push_back({Tok::Op, "("});
     }
     out.push_back(tokens[i]);
-    if (here) {
-      out.push_back({Tok::Op, ")"});
-      ++w;
-    }
+    if (closes.count(i)) out.push_back({Tok::Op, ")"});
   }
   tokens = std::move(out);
 }

@@ -78,13 +78,15 @@ void DBGrid::HideEditor(bool accept) {
         editor_.reset();
         return;
     }
-    const GridColumn& col = Columns[size_t(editor_->Column)];
+    const int column = editor_->Column, row = editor_->Row;
+    const GridColumn& col = Columns[size_t(column)];
     CellValidation v{editor_->Text, "", false};
+    // A validation may walk the dataset (and so drop the editor) as long as it comes back to the row.
     if (col.Properties.OnValidate) col.Properties.OnValidate(*this, col, v);
     if (v.Error) throw Error(v.ErrorText.empty() ? "Valor inválido para " + col.Caption : v.ErrorText);
-    data::Field* f = fieldOf(editor_->Column);
+    data::Field* f = fieldOf(column);
     data::DataSet* ds = DataSet();
-    if (!f || !ds || ds->RecNo() != editor_->Row) {
+    if (!f || !ds || ds->RecNo() != row) {
         editor_.reset();
         return;
     }

@@ -172,6 +172,16 @@ public:
     // The category lets the user change the PIS and COFINS rates of an NF-e.
     bool permiteAlterarAliqPISCOFINS = false;
 
+    // -- material of a row --
+    // 1 when the first listed purchase order is a direct order (kept by verificaOrdemCompraDireta).
+    int ordemCompraDireta = 0;
+    // The entry category's INFORMAR_QTDE_AUX_MOV_ESTOQUE (first-generation NF-e 4.00 screen), set by
+    // the category's building; 0 has the save compute the auxiliary quantity itself.
+    double calcula_qtd = 0;
+    // Shows the distribution of the current row's material when it is of direct application, else
+    // hides the box (as a move through the grid does).
+    void MostraDistribuicaoMaterial() { mostraDistribuicao(); }
+
 private:
     void criaTabelas();
     void criaConsultas();
