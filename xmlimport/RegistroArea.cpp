@@ -3,6 +3,7 @@
 #include "invoices/TelaMapeamentoXml.h"
 #include "xmlimport/engine/TelaMapeamentoAdaptador.h"
 #include "xmlimport/leitura/CargaDocumento.h"
+#include "xmlimport/orders/OrdensCompra.h"
 
 namespace xmlimport {
 
@@ -11,6 +12,7 @@ void RegistraArea() {
         return engine::CriaTelaMapeamentoXml(geracao, owner);
     });
     leitura::RegistraLeitura();
+    orders::RegistraPedidos();
 }
 
 }  // namespace xmlimport
