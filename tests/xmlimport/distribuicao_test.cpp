@@ -354,3 +354,44 @@ TEST(XmlImportDistribuicao, TheSavesCopyLetsOnlyTheMaterialInHand) {
     aux.SetFiltered(true);
     EXPECT_EQ(aux.RecordCount(), 1) << "a code that is no number reads as 0";
 }
+
+TEST(XmlImportDistribuicao, TheCodeColumnsLookUpAccountsAndCostObjectsAndACancelledLookUpChangesNothing) {
+    CenarioPedidos c;
+    c.conta(4010, "MATERIAL DE USO");
+    c.objetoCusto(77, "MANUTENCAO");
+    std::vector<int> tipos;
+    std::string resposta;
+    distribution::InstalaPesquisaColuna([&](TF_Mapeamento&, int tipo) {
+        tipos.push_back(tipo);
+        return resposta;
+    });
+    struct Limpa {
+        ~Limpa() { distribution::InstalaPesquisaColuna({}); }
+    } limpa;
+    auto f = c.tela(Perfil::V3N);
+    CenarioPedidos::linha(*f, "10", 1, 100);
+    f->BIncluirDistribuicao->Click();
+    ui::DBGrid& g = *f->cxGridDBDistribuicaoFinanceira;
+    data::MemTable& d = *f->RxMDistribuicaoCusto;
+    auto f3 = [&](int coluna) {
+        int tecla = 114;
+        g.OnEditKeyDown(g, g.Columns[std::size_t(coluna)], tecla, 0);
+        return tecla;
+    };
+    resposta = "";
+    EXPECT_EQ(f3(0), 0) << "F3 is taken";
+    EXPECT_EQ(d.State(), data::DataSetState::Browse) << "cancelled: the share is not even edited";
+    EXPECT_TRUE(d.FieldByName("CodigoContaContabil").IsNull());
+    resposta = "4010";
+    f3(0);
+    EXPECT_EQ(d.FieldByName("CodigoContaContabil").AsFloat(), 4010);
+    EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "MATERIAL DE USO");
+    resposta = "77";
+    g.Columns[2].OnButtonClick(g, g.Columns[2]);
+    EXPECT_EQ(d.FieldByName("CodigoObjetoCusto").AsString(), "77");
+    EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "MANUTENCAO");
+    EXPECT_EQ(tipos, (std::vector<int>{8, 8, 9}));
+    int outra = 13;
+    g.OnEditKeyDown(g, g.Columns[1], outra, 0);
+    EXPECT_EQ(outra, 13) << "the description columns have no look-up";
+}
