@@ -5,6 +5,7 @@
 #include "xmlimport/leitura/CargaDocumento.h"
 #include "xmlimport/rules/RegrasCelula.h"
 #include "xmlimport/material/Material.h"
+#include "xmlimport/orders/OrdensCompra.h"
 
 namespace xmlimport {
 
@@ -15,6 +16,7 @@ void RegistraArea() {
     leitura::RegistraLeitura();
     rules::RegistraRegras();
     material::RegistraMaterial();
+    orders::RegistraPedidos();
 }
 
 }  // namespace xmlimport

@@ -30,6 +30,9 @@ inline constexpr const char* kCarregaDocumento = "CarregaDocumento";  // the loa
 inline constexpr const char* kCategoriaSaida = "edt_CategoriaEntradaExit";
 inline constexpr const char* kGrava = "B_GravaClick";
 inline constexpr const char* kImpostoAutomatico = "HabilitaDesabilitaImpostoEntradaAutomatico";
+// Runs once the screen has its tables and controls: the purchase orders and the cost distribution
+// add their controls and bind their events.
+inline constexpr const char* kLigaOrdensDistribuicao = "LigaOrdensDistribuicao";
 
 // Registers (or, with an empty function, removes) the hook of a handler name for one profile.
 void RegistraGancho(Perfil perfil, const std::string& nome, Gancho gancho);

@@ -74,6 +74,7 @@ TF_Mapeamento::TF_Mapeamento(ui::Component* owner, Perfil perfil, ContextoImport
     criaTabelas();
     criaConsultas();
     criaTela();
+    Dispara(kLigaOrdensDistribuicao);
 }
 
 TF_Mapeamento::~TF_Mapeamento() {

@@ -182,6 +182,26 @@ public:
     // hides the box (as a move through the grid does).
     void MostraDistribuicaoMaterial() { mostraDistribuicao(); }
 
+    // -- purchase orders and cost distribution --
+    // 1 when the first listed purchase order is a direct order (set each time the list is checked).
+    int ordemCompraDireta = 0;
+    // The material the save adds up: the distribution copy's filter lets only its rows through.
+    double CodigoProdutoAux = 0;
+    // The category marks returns of remittances: the first-generation NF-e 4.00 grid's "Nota Remessa".
+    int vRealizaApontamentoRetornoNotaRemessa = 0;
+    // The order box of the current NF-e 4.00 screen, the "Itens Compra" page of the NF-e 2.00 screen
+    // and the distribution's buttons, made by the purchase-order part when it is registered.
+    ui::SpeedButton *b_add_ordem = nullptr, *b_exclui_ordem = nullptr;
+    ui::DBGrid* cxGridOrdemCompra = nullptr;
+    data::DataSource DS_OrdemCompra{"DS_OrdemCompra"};
+    data::Query qryItensCompra{"qryItensCompra"};
+    data::DataSource DS_ItensCompra{"DS_ItensCompra"};
+    ui::DBGrid* cxGridItensCompra = nullptr;
+    ui::SpeedButton *BIncluirDistribuicao = nullptr, *BExcluirDistribuicao = nullptr;
+    // The distribution rows the save's batch-default and freight fills made, so that a retried save
+    // takes them out before it fills again.
+    std::vector<data::Bookmark> distribuicaoGeradaLote, distribuicaoGeradaFrete;
+
 private:
     void criaTabelas();
     void criaConsultas();

@@ -1,0 +1,397 @@
+// The financial distribution of directly applied items: the per-material view with adding and
+// removing shares, the checks of account, cost object and value, the apportionment from the listed
+// orders and the save-time fills of the current NF-e 4.00 screen.
+#include <gtest/gtest.h>
+
+#include "CenarioPedidos.h"
+#include "platform/ui/Dialogs.h"
+#include "xmlimport/distribution/Distribuicao.h"
+
+using namespace xmlimport_teste;
+namespace distribution = xmlimport::distribution;
+using Parte = CenarioPedidos::Parte;
+
+namespace {
+
+std::vector<double> valores(TF_Mapeamento& f) {
+    std::vector<double> v;
+    for (const Parte& p : CenarioPedidos::partes(f)) v.push_back(p.valor);
+    return v;
+}
+
+}  // namespace
+
+TEST(XmlImportDistribuicao, SharesBelongToTheMaterialAndTheViewFollowsTheItem) {
+    CenarioPedidos c;
+    auto f = c.tela(Perfil::V2N);
+    CenarioPedidos::linha(*f, "10", 1, 100);
+    CenarioPedidos::linha(*f, "20", 0, 50);
+    CenarioPedidos::linha(*f, "10", 1, 30);
+    CenarioPedidos::linha(*f, "30", 1, 30);
+    data::MemTable& itens = *f->RxMemoryData;
+    data::MemTable& d = *f->RxMDistribuicaoCusto;
+    ASSERT_NE(f->BIncluirDistribuicao, nullptr);
+    EXPECT_EQ(f->BIncluirDistribuicao->Hint, "Inclui Distribuição Financeira");
+    EXPECT_EQ(f->BExcluirDistribuicao->Hint, "Exclui Distribuição Financeira");
+    itens.SetRecNo(1);
+    EXPECT_TRUE(f->GBDistribuicao->Visible());
+    f->BIncluirDistribuicao->Click();  // a fresh share: no account, no value, posted at once
+    EXPECT_EQ(d.State(), data::DataSetState::Browse);
+    EXPECT_EQ(d.RecordCount(), 1);
+    EXPECT_EQ(d.FieldByName("ProdutoPara").AsString(), "10");
+    EXPECT_EQ(d.FieldByName("id_item").AsInteger(), 1);
+    EXPECT_EQ(d.FieldByName("Valor").DisplayText(), "0,00");
+    EXPECT_EQ(f->cxGridDBDistribuicaoFinanceira->FocusedColumn(), 0) << "the account column takes the focus";
+    itens.SetRecNo(2);
+    EXPECT_FALSE(f->GBDistribuicao->Visible());
+    itens.SetRecNo(3);  // the same material: the same shares
+    EXPECT_TRUE(f->GBDistribuicao->Visible());
+    EXPECT_EQ(d.RecordCount(), 1);
+    f->BIncluirDistribuicao->Click();
+    EXPECT_EQ(d.RecordCount(), 2);
+    itens.SetRecNo(1);
+    EXPECT_EQ(d.RecordCount(), 2) << "a share added on one item shows on the other";
+    itens.SetRecNo(4);  // a material without shares: removing does nothing to the others
+    EXPECT_EQ(d.RecordCount(), 0);
+    f->BExcluirDistribuicao->Click();
+    itens.SetRecNo(1);
+    EXPECT_EQ(d.RecordCount(), 2);
+    f->BExcluirDistribuicao->Click();
+    EXPECT_EQ(d.RecordCount(), 1);
+    std::vector<std::string> titulos;
+    for (const ui::GridColumn& col : f->cxGridDBDistribuicaoFinanceira->Columns) titulos.push_back(col.Caption);
+    EXPECT_EQ(titulos, (std::vector<std::string>{"Código", "Conta Contábil", "Código", "Objeto Custo", "Valor"}));
+}
+
+TEST(XmlImportDistribuicao, AnAccountOrCostObjectTheCompanyLacksIsRefusedInEachScreensWay) {
+    struct Caso {
+        Perfil perfil;
+        bool levanta;
+        const char* conta;
+        const char* objeto;
+    };
+    for (const Caso& k : {Caso{Perfil::V2N, false, " - Conta Contábil não existe!", " - Objeto de Custo não existe!"},
+                          Caso{Perfil::V2, false, "Conta Contábil não existe!", "Objeto de Custo não existe!"},
+                          Caso{Perfil::V3, false, "Conta Contábil não existe!", "Objeto de Custo não existe!"},
+                          Caso{Perfil::V3N, true, "Conta Contábil não existe!", "Objeto de Custo não existe!"}}) {
+        SCOPED_TRACE(DadosPerfil(k.perfil).sigla);
+        CenarioPedidos c;
+        c.conta(4010, "MATERIAL DE USO", 1);
+        c.conta(4020, "CONTA DA MATRIZ", 5);  // company 1 is a branch of company 5
+        c.fx.row("KORVA_FIS.FILIAL", {{"CODIGO_EMPRESA", 5}, {"CODIGO_EMPRESA_FILIAL", 1}});
+        c.conta(4030, "CONTA DE OUTRA EMPRESA", 6);
+        c.objetoCusto(77, "MANUTENCAO");
+        auto f = c.tela(k.perfil);
+        CenarioPedidos::linha(*f, "10", 1, 100);
+        f->BIncluirDistribuicao->Click();
+        data::MemTable& d = *f->RxMDistribuicaoCusto;
+        auto poe = [&](const char* campo, const std::string& valor) {
+            d.Edit();
+            d.FieldByName(campo).SetAsString(valor);
+        };
+        // Accepted: the company's own account and one of the company it is a branch of.
+        poe("CodigoContaContabil", "4010");
+        EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "MATERIAL DE USO");
+        poe("CodigoContaContabil", "4020");
+        EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "CONTA DA MATRIZ");
+        auto refusa = [&](const char* campo, const char* valor, const char* texto) {
+            if (k.levanta) {
+                try {
+                    poe(campo, valor);
+                    ADD_FAILURE() << "no refusal";
+                } catch (const ui::EAbort&) {
+                    ADD_FAILURE() << "a silent abort";
+                } catch (const std::exception& e) {
+                    EXPECT_EQ(std::string(e.what()), texto);
+                }
+            } else {
+                c.agente.expectMessage(ui::mtInformation, texto, {ui::mrOk}, ui::mrOk, "Distribuição de Custo");
+                EXPECT_THROW(poe(campo, valor), ui::EAbort);
+                EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+            }
+        };
+        refusa("CodigoContaContabil", "4030", k.conta);
+        EXPECT_EQ(d.FieldByName("CodigoContaContabil").AsFloat(), 4030) << "the typed code stays";
+        EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "CONTA DA MATRIZ") << "the description does not follow";
+        poe("CodigoObjetoCusto", "77");
+        EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "MANUTENCAO");
+        refusa("CodigoObjetoCusto", "78", k.objeto);
+        refusa("CodigoObjetoCusto", "7 OR 1=1", k.objeto);
+        EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "MANUTENCAO");
+        poe("CodigoObjetoCusto", "");  // cleared: no look-up, the old description stays
+        EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "MANUTENCAO");
+        d.Cancel();
+    }
+}
+
+TEST(XmlImportDistribuicao, AShareWithAnAccountNeedsAValue) {
+    for (Perfil p : {Perfil::V2N, Perfil::V3N}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioPedidos c;
+        c.conta(4010, "MATERIAL DE USO");
+        auto f = c.tela(p);
+        CenarioPedidos::linha(*f, "10", 1, 100);
+        f->BIncluirDistribuicao->Click();
+        data::MemTable& d = *f->RxMDistribuicaoCusto;
+        d.Edit();
+        d.FieldByName("CodigoContaContabil").SetAsFloat(4010);
+        if (p == Perfil::V3N) {
+            EXPECT_THROW(
+                {
+                    try {
+                        d.Post();
+                    } catch (const std::runtime_error& e) {
+                        EXPECT_EQ(std::string(e.what()), "É necessário informar o Valor! ");
+                        throw;
+                    }
+                },
+                std::runtime_error);
+        } else {
+            c.agente.expectMessage(ui::mtError, "É necessário informar o Valor! ", {ui::mrOk}, ui::mrOk);
+            EXPECT_THROW(d.Post(), ui::EAbort);
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        }
+        EXPECT_EQ(d.State(), data::DataSetState::Edit) << "the share stays in edit";
+        d.FieldByName("Valor").SetAsFloat(12.5);
+        d.Post();
+        EXPECT_EQ(d.FieldByName("Valor").AsFloat(), 12.5);
+    }
+}
+
+TEST(XmlImportDistribuicao, TheOrdersSplitAnItemByTheirRequestsAndTheLastShareTakesTheRemainder) {
+    struct Caso {
+        const char* nome;
+        Perfil perfil;
+        std::vector<double> requisicoes;  // item values of the order items, one request each
+        double valor;
+        std::vector<std::pair<const char*, double>> mais;
+        std::vector<double> esperado;
+    };
+    const Caso casos[] = {
+        {"300 and 100", Perfil::V2N, {300, 100}, 1000, {}, {750, 250}},
+        {"two thirds and one third", Perfil::V2, {200, 100}, 1000, {}, {666.67, 333.33}},
+        {"three equal shares", Perfil::V3, {100, 100, 100}, 100, {}, {33.33, 33.33, 33.34}},
+        {"60 % and 40 % with freight", Perfil::V2N, {60, 40}, 100, {{"ValorFrete", 0.05}}, {60.03, 40.02}},
+        {"discount and expenses", Perfil::V2, {50, 50}, 100, {{"DescontoItem", 10}, {"DespesasAcessorias", 4}}, {47, 47}},
+        {"IPI and retained ST on the NF-e 4.00 screens", Perfil::V3N, {50, 50}, 100,
+         {{"ValorIPI", 10}, {"VALOR_ICMS_ST_RETIDO", 4}}, {57, 57}},
+        {"the same on the first generation", Perfil::V3, {75, 25}, 100, {{"ValorIPI", 10}, {"VALOR_ICMS_ST_RETIDO", 4}},
+         {85.5, 28.5}},
+        {"no IPI on the NF-e 3.10 screen", Perfil::V2N, {50, 50}, 100, {{"ValorIPI", 10}}, {50, 50}},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        CenarioPedidos c;
+        c.ordem(2014, 37, 1000);
+        c.objetoCusto(70, "OBRA");
+        for (std::size_t i = 0; i < k.requisicoes.size(); ++i) {
+            const int empenho = 4010 + int(i) * 10;
+            c.conta(empenho, "CONTA " + std::to_string(empenho));
+            c.item(2014, 37, 10, k.requisicoes[i]);
+            c.requisicao(empenho, i == 0 ? 70 : 0);
+        }
+        c.item(2014, 37, 20, 999);  // another material on the order
+        c.requisicao(4999, 0);
+        auto f = c.tela(k.perfil);
+        f->Memo_OrdemCompra->SetLines({"2014/37"});
+        CenarioPedidos::linha(*f, "10", 1, k.valor, k.mais);
+        const char* nome = k.perfil == Perfil::V3N ? "geraRateioOrdemCompraMaterial" : "rateiaCustoOrdemCompra";
+        ASSERT_TRUE(f->Dispara(nome));
+        EXPECT_EQ(valores(*f), k.esperado);
+        std::vector<Parte> partes = CenarioPedidos::partes(*f);
+        ASSERT_FALSE(partes.empty());
+        EXPECT_EQ(partes[0].material, "10");
+        EXPECT_EQ(partes[0].conta, 4010);
+        EXPECT_EQ(partes[0].objeto, "70");
+        EXPECT_EQ(f->RxMDistribuicaoCusto->FieldByName("ObjetoCusto").AsString().empty(), partes.size() > 1)
+            << "only the first request names a cost object";
+        f->RxMDistribuicaoCusto->First();
+        EXPECT_EQ(f->RxMDistribuicaoCusto->FieldByName("ContaContabil").AsString(), "CONTA 4010");
+        EXPECT_EQ(f->RxMDistribuicaoCusto->FieldByName("ObjetoCusto").AsString(), "OBRA");
+        // Run again: the material has its shares and keeps them.
+        ASSERT_TRUE(f->Dispara(nome));
+        EXPECT_EQ(valores(*f), k.esperado);
+    }
+}
+
+TEST(XmlImportDistribuicao, AMaterialTheUserSplitAlreadyIsLeftAlone) {
+    CenarioPedidos c;
+    c.ordem(2014, 37, 1000);
+    c.conta(4010, "CONTA");
+    c.item(2014, 37, 10, 100);
+    c.requisicao(4010, 0);
+    auto f = c.tela(Perfil::V2N);
+    f->Memo_OrdemCompra->SetLines({"2014/37"});
+    CenarioPedidos::linha(*f, "10", 1, 100);
+    f->BIncluirDistribuicao->Click();
+    distribution::rateiaCustoOrdemCompra(*f, 10);
+    EXPECT_EQ(valores(*f), std::vector<double>{0});
+}
+
+TEST(XmlImportDistribuicao, TheSaveSplitsEveryDirectItemByTheOrdersOnlyWhenNothingIsDistributed) {
+    for (int direta : {0, 1}) {
+        SCOPED_TRACE(direta ? "direct order: the items' cost lines" : "the items' requests");
+        CenarioPedidos c;
+        c.ordem(2014, 37, 1000, {{"DIRETA", direta}});
+        c.conta(4010, "CONTA A");
+        c.conta(4020, "CONTA B");
+        c.item(2014, 37, 10, 100);
+        c.requisicao(4010, 0);
+        c.fx.row("KORVA_MAT.ITEM_COMPRA_CUSTO", {{"ID_ITEM_COMPRA_CUSTO", 1}, {"ID_ITEM_COMPRA", c.idItem}, {"CODIGO_EMPENHO", 4020}, {"VALOR", 30}});
+        c.fx.row("KORVA_MAT.ITEM_COMPRA_CUSTO", {{"ID_ITEM_COMPRA_CUSTO", 2}, {"ID_ITEM_COMPRA", c.idItem}, {"CODIGO_EMPENHO", 4010}, {"VALOR", 10}});
+        c.item(2014, 37, 20, 100);
+        c.requisicao(4020, 0);
+        auto f = c.tela(Perfil::V3N);
+        f->Memo_OrdemCompra->SetLines({"2014/37"});
+        ASSERT_TRUE(f->Dispara("verificaOrdemCompraDireta"));
+        EXPECT_EQ(f->ordemCompraDireta, direta);
+        CenarioPedidos::linha(*f, "10", 1, 200);
+        CenarioPedidos::linha(*f, "20", 0, 80);
+        CenarioPedidos::linha(*f, "20", 1, 80);
+        f->RxMemoryData->SetRecNo(2);
+        ASSERT_TRUE(f->Dispara("geraDistribuicaoOrdemCompra"));
+        EXPECT_FALSE(f->RxMDistribuicaoCusto->Filtered()) << "the save sees every share";
+        EXPECT_EQ(f->RxMemoryData->RecNo(), 2) << "the grid stays on its row";
+        const std::vector<Parte> esperado =
+            direta ? std::vector<Parte>{{"10", 4010, "", 50}, {"10", 4020, "", 150}}
+                   : std::vector<Parte>{{"10", 4010, "", 200}, {"20", 4020, "", 80}};
+        EXPECT_EQ(CenarioPedidos::partes(*f), esperado);
+        // Shares there already: the save adds none.
+        ASSERT_TRUE(f->Dispara("geraDistribuicaoOrdemCompra"));
+        EXPECT_EQ(CenarioPedidos::partes(*f), esperado);
+    }
+}
+
+TEST(XmlImportDistribuicao, TheFreightFollowsTheReferencedNotesStockAccountsAndARetriedSaveAddsNoSecondSet) {
+    CenarioPedidos c;
+    c.conta(1130, "ESTOQUE INSUMOS");
+    c.conta(1140, "ESTOQUE EMBALAGENS");
+    c.conta(3300, "FRETES SOBRE COMPRAS");
+    c.objetoCusto(70, "LOGISTICA");
+    c.fx.row("KORVA_MAT.GRUPO", {{"CODIGO_FAMILIA", 2}, {"CODIGO_GRUPO", 5}, {"DESCRICAO", "EMBALAGEM"}});
+    database::FixtureImportacao(c.fx).material(30, "CAIXA", "UN", {{"CODIGO_FAMILIA", 2}, {"CODIGO_GRUPO", 5}});
+    c.fx.row("KORVA_MAT.GRUPO_CONTA_CONTABIL", {{"CODIGO_EMPRESA", 1}, {"CODIGO_FAMILIA", 1}, {"CODIGO_GRUPO", 1}, {"CONTA_ESTOQUE", 11301}});
+    c.fx.row("KORVA_MAT.GRUPO_CONTA_CONTABIL", {{"CODIGO_EMPRESA", 1}, {"CODIGO_FAMILIA", 2}, {"CODIGO_GRUPO", 5}, {"CONTA_ESTOQUE", 11401}});
+    c.fx.row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_EMPRESA", 1}, {"VALOR_TOTAL", 2000}});
+    c.fx.row("KORVA_MAT.ITEM_ENTRADA", {{"SEQUENCIAL_ITEM_ENTRADA", 1}, {"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_MATERIAL", 10}, {"VALOR_MERCADORIA", 600}});
+    c.fx.row("KORVA_MAT.ITEM_ENTRADA", {{"SEQUENCIAL_ITEM_ENTRADA", 2}, {"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_MATERIAL", 30}, {"VALOR_MERCADORIA", 1400}});
+    database::FixtureImportacao(c.fx).categoria(6, "FRETE DE COMPRA",
+                                                {{"FRETE", 1}, {"OBTER_CONTA_DOC_REFERENCIADO", 1}, {"OBJETO_CUSTO_FRETE", 70}, {"EMPENHO_FRETE", 3300}});
+    database::FixtureImportacao(c.fx).categoria(7, "FRETE SEM DOCUMENTO", {{"FRETE", 1}, {"EMPENHO_FRETE", 3300}});
+    database::FixtureImportacao(c.fx).categoria(8, "FRETE SEM CONTA", {{"FRETE", 1}});
+
+    struct Caso {
+        double categoria;
+        std::vector<Parte> esperado;
+    };
+    for (const Caso& k : {Caso{6, {{"10", 1130, "70", 300}, {"10", 1140, "70", 700}}},
+                          Caso{7, {{"10", 3300, "", 1000}}},
+                          Caso{8, {{"10", 0, "", 1000}}},
+                          Caso{3, {}}}) {
+        SCOPED_TRACE(k.categoria);
+        auto f = c.tela(Perfil::V3N);
+        f->SetSeqCategoriaEntrada(data::Variant(k.categoria));
+        CenarioPedidos::linha(*f, "10", 0, 0, {{"ProdutoValorLiquido", 600}});
+        CenarioPedidos::linha(*f, "20", 0, 0, {{"ProdutoValorLiquido", 400}});
+        data::MemTable& docs = *f->RxMemoryDocRelacionados;
+        docs.Append();
+        docs.FieldByName("sequencial_nota_enbtrada").SetAsFloat(900);
+        docs.Post();
+        for (int tentativa : {1, 2}) {
+            SCOPED_TRACE(tentativa);
+            ASSERT_TRUE(f->Dispara("geraDistribuicaoFrete"));
+            EXPECT_EQ(CenarioPedidos::partes(*f), k.esperado);
+        }
+        if (k.categoria == 6) {
+            f->RxMDistribuicaoCusto->First();
+            EXPECT_EQ(f->RxMDistribuicaoCusto->FieldByName("ContaContabil").AsString(), "ESTOQUE INSUMOS");
+            EXPECT_EQ(f->RxMDistribuicaoCusto->FieldByName("ObjetoCusto").AsString(), "LOGISTICA");
+        }
+    }
+}
+
+TEST(XmlImportDistribuicao, TheBatchAddsOneShareForTheFirstItemOncePerSave) {
+    CenarioPedidos c;
+    c.conta(3300, "FRETES");
+    c.objetoCusto(70, "LOGISTICA");
+    auto f = c.tela(Perfil::V3N);
+    CenarioPedidos::linha(*f, "10", 0, 123.456, {{"CodigoAlmoxarifado", 4}});
+    CenarioPedidos::linha(*f, "20", 0, 50);
+    f->MultiCte_CONTA = 3300;
+    f->MultiCte_DESCR_CONTA_CONTABIL_MC = "FRETES (LOTE)";
+    f->MultiCte_OBJETO_CUSTO = 70;
+    f->MultiCte_DESCR_OBJETO_CUSTO_MC = "LOGISTICA (LOTE)";
+    ASSERT_TRUE(f->Dispara("geraDistribuicaoMultiCte"));
+    EXPECT_TRUE(CenarioPedidos::partes(*f).empty()) << "only the batch";
+    invoices::ModoImportacaoMultiCTe() = true;
+    for (int tentativa : {1, 2}) {
+        SCOPED_TRACE(tentativa);
+        ASSERT_TRUE(f->Dispara("geraDistribuicaoMultiCte"));
+        ASSERT_EQ(CenarioPedidos::partes(*f), (std::vector<Parte>{{"10", 3300, "70", 123.46}}));
+    }
+    data::MemTable& d = *f->RxMDistribuicaoCusto;
+    d.First();
+    EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "FRETES (LOTE)");
+    EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "LOGISTICA (LOTE)");
+    EXPECT_EQ(d.FieldByName("CodigoAlmoxarifado").AsFloat(), 4);
+    EXPECT_EQ(d.FieldByName("id_item").AsInteger(), 1);
+}
+
+TEST(XmlImportDistribuicao, TheSavesCopyLetsOnlyTheMaterialInHand) {
+    CenarioPedidos c;
+    auto f = c.tela(Perfil::V2N);
+    data::MemTable& aux = *f->RxMDistribuicaoCustoAux;
+    for (const char* material : {"10", "010", "20", "X"}) {
+        aux.Append();
+        aux.FieldByName("ProdutoPara").SetAsString(material);
+        aux.Post();
+    }
+    f->CodigoProdutoAux = 10;
+    aux.SetFiltered(true);
+    EXPECT_EQ(aux.RecordCount(), 2);
+    f->CodigoProdutoAux = 0;
+    aux.SetFiltered(false);
+    aux.SetFiltered(true);
+    EXPECT_EQ(aux.RecordCount(), 1) << "a code that is no number reads as 0";
+}
+
+TEST(XmlImportDistribuicao, TheCodeColumnsLookUpAccountsAndCostObjectsAndACancelledLookUpChangesNothing) {
+    CenarioPedidos c;
+    c.conta(4010, "MATERIAL DE USO");
+    c.objetoCusto(77, "MANUTENCAO");
+    std::vector<int> tipos;
+    std::string resposta;
+    distribution::InstalaPesquisaColuna([&](TF_Mapeamento&, int tipo) {
+        tipos.push_back(tipo);
+        return resposta;
+    });
+    struct Limpa {
+        ~Limpa() { distribution::InstalaPesquisaColuna({}); }
+    } limpa;
+    auto f = c.tela(Perfil::V3N);
+    CenarioPedidos::linha(*f, "10", 1, 100);
+    f->BIncluirDistribuicao->Click();
+    ui::DBGrid& g = *f->cxGridDBDistribuicaoFinanceira;
+    data::MemTable& d = *f->RxMDistribuicaoCusto;
+    auto f3 = [&](int coluna) {
+        int tecla = 114;
+        g.OnEditKeyDown(g, g.Columns[std::size_t(coluna)], tecla, 0);
+        return tecla;
+    };
+    resposta = "";
+    EXPECT_EQ(f3(0), 0) << "F3 is taken";
+    EXPECT_EQ(d.State(), data::DataSetState::Browse) << "cancelled: the share is not even edited";
+    EXPECT_TRUE(d.FieldByName("CodigoContaContabil").IsNull());
+    resposta = "4010";
+    f3(0);
+    EXPECT_EQ(d.FieldByName("CodigoContaContabil").AsFloat(), 4010);
+    EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "MATERIAL DE USO");
+    resposta = "77";
+    g.Columns[2].OnButtonClick(g, g.Columns[2]);
+    EXPECT_EQ(d.FieldByName("CodigoObjetoCusto").AsString(), "77");
+    EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "MANUTENCAO");
+    EXPECT_EQ(tipos, (std::vector<int>{8, 8, 9}));
+    int outra = 13;
+    g.OnEditKeyDown(g, g.Columns[1], outra, 0);
+    EXPECT_EQ(outra, 13) << "the description columns have no look-up";
+}

@@ -1,0 +1,180 @@
+// The documents a mapped document refers to, written with the new invoice, and the current NF-e 4.00
+// screen's drawing of a CT-e reference whose incoming note was not found.
+#include <gtest/gtest.h>
+
+#include "CenarioPedidos.h"
+#include "xmlimport/orders/DocumentosReferenciados.h"
+
+using namespace xmlimport_teste;
+
+namespace {
+
+constexpr const char* kChaveSaida = "51251211222333000181550010000001231000001234";
+constexpr const char* kChaveEntrada = "51251211222333000181550010000001241000001245";
+constexpr const char* kChaveOutra = "51251299888777000166550010000009991000009990";
+
+struct Referencia {
+    std::string chave, modelo;
+    double nota;
+    std::string serie, data, especie, valor;
+};
+
+Referencia nfe(const char* chave) { return {chave, "55", 0, "", "", "", ""}; }
+
+void referencia(TF_Mapeamento& f, const Referencia& r) {
+    data::MemTable& t = *f.RxMemoryDocRelacionados;
+    t.Append();
+    t.FieldByName("chaveacesso").SetAsString(r.chave);
+    t.FieldByName("Mod").SetAsString(r.modelo);
+    if (r.nota) t.FieldByName("Nota").SetAsFloat(r.nota);
+    t.FieldByName("serie").SetAsString(r.serie);
+    t.FieldByName("DataEmissao").SetAsString(r.data);
+    t.FieldByName("especie").SetAsString(r.especie);
+    t.FieldByName("Valor").SetAsString(r.valor);
+    t.Post();
+}
+
+struct Escrito {
+    std::string tipo, modelo, chave;
+    double entrada, saida, produtor;
+    std::string numero, serie, data;
+    bool operator==(const Escrito&) const = default;
+};
+
+void PrintTo(const Escrito& e, std::ostream* os) {
+    *os << "{" << e.tipo << " " << e.modelo << " '" << e.chave << "' E" << e.entrada << " S" << e.saida << " R" << e.produtor
+        << " n'" << e.numero << "' s'" << e.serie << "' d'" << e.data << "'}";
+}
+
+std::vector<Escrito> escritos(db::Session& s, double nota) {
+    std::vector<Escrito> v;
+    for (const auto& l : s.query("SELECT TIPO, MODELO, CHAVE_ACESSO, NVL(NOTA_ENTRADA_RELACIONADA, 0), NVL(NOTA_SAIDA_RELACIONADA, 0),"
+                                 " NVL(ID_NOTA_FISCAL_PRODUTOR, 0), NUMERO_DOCUMENTO, SERIE, DATA_EMISSAO"
+                                 " FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = :N"
+                                 " ORDER BY ID_NOTA_ENTRADA_DOCUMENTOS",
+                                 {{"N", nota}})
+                             .rows)
+        v.push_back({l[0].asString(), l[1].asString(), l[2].asString(), l[3].asDouble(), l[4].asDouble(), l[5].asDouble(),
+                     l[6].asString(), l[7].asString(), l[8].asString()});
+    return v;
+}
+
+struct CenarioDocumentos : CenarioPedidos {
+    CenarioDocumentos() {
+        database::FixtureImportacao(fx).categoria(4, "RELACIONA", {{"RELACIONAR_DOCUMENTOS", 1}});
+        database::FixtureImportacao(fx).categoria(5, "NAO RELACIONA", {{"RELACIONAR_DOCUMENTOS", 0}});
+        fx.row("KORVA_NFE.NOTA_FISCAL", {{"ID_NOTA_FISCAL", 1}, {"CODIGO_EMPRESA", 1}, {"CHAVE_ACESSO", kChaveSaida},
+                                         {"TIPO_DOCUMENTO", 1}, {"SEQUENCIAL_NOTA", 500}});
+        fx.row("KORVA_NFE.NOTA_FISCAL", {{"ID_NOTA_FISCAL", 2}, {"CODIGO_EMPRESA", 1}, {"CHAVE_ACESSO", kChaveEntrada},
+                                         {"TIPO_DOCUMENTO", 0}, {"SEQUENCIAL_NOTA", 600}});
+        // The company's own notes only: the same key of another company links nothing.
+        fx.row("KORVA_NFE.NOTA_FISCAL", {{"ID_NOTA_FISCAL", 3}, {"CODIGO_EMPRESA", 2}, {"CHAVE_ACESSO", kChaveOutra},
+                                         {"TIPO_DOCUMENTO", 1}, {"SEQUENCIAL_NOTA", 700}});
+        auto produtor = [&](int id, const char* numero, double valor, const char* chave = nullptr) {
+            db::Params p = {{"ID_NOTA_FISCAL_PRODUTOR", id}, {"DATA_EMISSAO", datahora(45996.4)}, {"ESPECIE", "NFP"},
+                            {"NUMERO_NOTA_FISCAL_PRODUTOR", numero}, {"SERIE", "1"}, {"VALOR_TOTAL", valor}};
+            if (chave) p.push_back({"CHAVE_ACESSO", chave});
+            fx.row("KORVA_PEC.NOTA_FISCAL_PRODUTOR", p);
+        };
+        produtor(31, "123", 100);
+        produtor(32, "123", 250);
+        produtor(33, "124", 77);
+        produtor(34, "125", 10, kChaveOutra);  // has a key: no longer a paper reference
+    }
+    // Every kind of reference a CT-e may carry.
+    void referencias(TF_Mapeamento& f) {
+        referencia(f, nfe(kChaveSaida));
+        referencia(f, nfe(kChaveEntrada));
+        referencia(f, nfe(kChaveOutra));
+        referencia(f, {"", "04", 123, "1", "05/12/2025", "NFP", "100.00"});
+        referencia(f, {"", "4", 124, "1", "05/12/2025", "NFP", "0"});
+        referencia(f, {"", "01", 125, "1", "05/12/2025", "NFP", "10.00"});
+        referencia(f, {"", "57", 9, "1", "05/12/2025", "", "5"});
+    }
+};
+
+}  // namespace
+
+TEST(XmlImportDocumentos, EachReferenceIsWrittenLinkedToWhatTheCompanyHasOfIt) {
+    const Escrito saida{"S", "NFE", kChaveSaida, 0, 500, 0, "", "", ""};
+    const Escrito entrada{"E", "NFE", kChaveEntrada, 600, 0, 0, "", "", ""};
+    const Escrito produtorValor{"R", "NFP", "", 0, 0, 31, "", "", ""};
+    const Escrito produtorSemValor{"R", "NFP", "", 0, 0, 33, "", "", ""};
+    const Escrito papelComChave{"I", "NF", "", 0, 0, 0, "125", "1", "05/12/2025"};
+    struct Caso {
+        Perfil perfil;
+        std::vector<Escrito> esperado;
+    };
+    const Caso casos[] = {
+        // The current NF-e 4.00 screen keeps an unknown key and its model and skips other models.
+        {Perfil::V3N,
+         {saida, entrada, {"I", "NFE", kChaveOutra, 0, 0, 0, "", "", ""}, produtorValor, produtorSemValor, papelComChave}},
+        {Perfil::V2N,
+         {saida, entrada, {"I", "", "", 0, 0, 0, "", "", ""}, produtorValor, produtorSemValor, papelComChave,
+          {"", "", "", 0, 0, 0, "", "", ""}}},
+        {Perfil::V3,
+         {saida, entrada, {"I", "", "", 0, 0, 0, "", "", ""}, produtorValor, produtorSemValor, papelComChave,
+          {"", "", "", 0, 0, 0, "", "", ""}}},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(DadosPerfil(k.perfil).sigla);
+        CenarioDocumentos c;
+        auto f = c.tela(k.perfil);
+        f->SetSeqCategoriaEntrada(data::Variant(4.0));
+        c.referencias(*f);
+        f->RxMemoryDocRelacionados->SetRecNo(3);
+        xmlimport::orders::GravaDocumentosReferenciados(*f, 9001);
+        EXPECT_EQ(escritos(c.s(), 9001), k.esperado);
+        EXPECT_EQ(f->RxMemoryDocRelacionados->RecNo(), 3) << "the grid stays where it was";
+        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS").asDouble(), double(k.esperado.size()));
+    }
+}
+
+TEST(XmlImportDocumentos, ACategoryThatRelatesNoDocumentsWritesNone) {
+    CenarioDocumentos c;
+    for (const data::Variant& categoria : {data::Variant(5.0), data::Variant(3.0), data::Variant()}) {
+        auto f = c.tela(Perfil::V3N);
+        f->SetSeqCategoriaEntrada(categoria);
+        c.referencias(*f);
+        xmlimport::orders::GravaDocumentosReferenciados(*f, 9001);
+    }
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS").asDouble(), 0);
+}
+
+TEST(XmlImportDocumentos, TheCategoryRowInUseDecidesOverTheStoredCategory) {
+    CenarioDocumentos c;
+    auto f = c.tela(Perfil::V3N);
+    f->SetSeqCategoriaEntrada(data::Variant(5.0));
+    f->q_CategoriaEntrada->ParamByName("sequencial_categoria_entrada").SetAsFloat(4);
+    f->q_CategoriaEntrada->Open();
+    referencia(*f, nfe(kChaveSaida));
+    xmlimport::orders::GravaDocumentosReferenciados(*f, 9002);
+    EXPECT_EQ(escritos(c.s(), 9002).size(), 1u);
+}
+
+TEST(XmlImportDocumentos, ACteReferenceWhoseIncomingNoteIsMissingIsDrawnInRed) {
+    CenarioPedidos c;
+    for (const char* especie : {"CTE", "NFE"}) {
+        SCOPED_TRACE(especie);
+        auto f = c.tela(Perfil::V3N);
+        f->nEspecie = especie;
+        f->CarregaDadosNotaFiscal();
+        data::MemTable& t = *f->RxMemoryDocRelacionados;
+        if (!t.Active()) t.Open();
+        for (int naoEncontrada : {0, 1}) {
+            t.Append();
+            t.FieldByName("Nota").SetAsFloat(10 + naoEncontrada);
+            t.FieldByName("NotaEntradaNaoEncontrada").SetAsInteger(naoEncontrada);
+            t.Post();
+        }
+        if (f->cxGridDocRelacionados->Columns.empty()) f->cxGridDocRelacionados->Columns.push_back({"Nota", "Nota"});
+        f->pnlDocRefNaoEncontrado->SetVisible(false);
+        f->cxGridDocRelacionados->Paint();
+        const bool cte = std::string(especie) == "CTE";
+        EXPECT_NE(f->cxGridDocRelacionados->CellStyle(1, 0).Font.color, ui::clRed);
+        EXPECT_EQ(f->cxGridDocRelacionados->CellStyle(2, 0).Font.color == ui::clRed, cte);
+        EXPECT_EQ(f->pnlDocRefNaoEncontrado->Visible(), cte);
+        EXPECT_EQ(f->pnlDocRefNaoEncontrado->Caption(),
+                  "Documento referenciado não encontrado em Notas Entrada ou a Nota de Entrada não está fechada");
+    }
+}

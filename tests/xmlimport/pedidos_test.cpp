@@ -1,0 +1,332 @@
+// The purchase orders of a mapped document: the order search, the consolidation of the items' order
+// references, the order numbers and direct orders, the current NF-e 4.00 screen's order box and the
+// NF-e 2.00 screen's "Itens Compra" page.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "CenarioPedidos.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/Rotinas.h"
+#include "shell/U_KORVA_ClausulaIn.h"
+
+using namespace xmlimport_teste;
+namespace orders = xmlimport::orders;
+
+namespace {
+
+struct Vista {
+    std::string ordem, documento, valor, pendente, indice;
+};
+
+// The rows the order search lists, by "Ordem Compra"; the turn chooses `escolhe` (or cancels).
+std::function<void(ui::Form&)> escolheOrdem(std::map<std::string, Vista>& vistas, const std::string& escolhe,
+                                            int* largura = nullptr, int* resultado = nullptr) {
+    return [&vistas, escolhe, largura, resultado](ui::Form& f) {
+        auto& d = static_cast<shell::forms::TF_PesquisaGlobal&>(f);
+        if (largura) *largura = d.Width;
+        if (resultado) *resultado = d.ResultField;
+        EXPECT_FALSE(d.Panel1->Visible()) << "no word search";
+        for (d.Query.First(); !d.Query.Eof(); d.Query.Next())
+            vistas[d.Query.FieldByName("Ordem Compra").AsString()] = {
+                d.Query.FieldByName("Ordem Compra").AsString(), d.Query.FieldByName("Documento").AsString(),
+                // The database's number format pads with blanks to the mask's width.
+                shell::TrimTexto(d.Query.FieldByName("Valor").AsString()),
+                shell::TrimTexto(d.Query.FieldByName("Vr.Pendente").AsString()),
+                d.Query.FieldByName("Índice").AsString()};
+        if (escolhe.empty()) {
+            ui::user::press(f, "B_Cancela");
+            return;
+        }
+        EXPECT_TRUE(d.Query.Locate("Ordem Compra", data::Variant(escolhe)));
+        ui::user::press(f, "B_OK");
+    };
+}
+
+// Orders of every kind the search must tell apart.
+void ordensDaPesquisa(CenarioPedidos& c) {
+    c.fx.row("KORVA_MAT.FORNECEDOR", {{"CODIGO_FORNECEDOR", 8}, {"RAZAO_SOCIAL", "FILIAL"}, {"CGC", "44555666000253"},
+                                      {"CGC_MATRIZ", kCnpjFornecedor}});
+    c.fx.row("KORVA_MAT.FORNECEDOR", {{"CODIGO_FORNECEDOR", 9}, {"RAZAO_SOCIAL", "OUTRO"}, {"CGC", "99888777000166"}});
+    c.ordem(2014, 37, 1000);  // the index without quotation counts as 1
+    c.item(2014, 37, 10, 1000, {{"QUANTIDADE_RECEBIDA", 4}});
+    c.ordem(2014, 38, 200, {}, 2);  // the index quoted 0 counts as 1
+    c.item(2014, 38, 10, 200);
+    c.ordem(2014, 39, 100, {}, 3);  // 2.5 on the entry date
+    c.item(2014, 39, 10, 100);
+    c.ordem(2014, 40, 50, {{"CODIGO_FORNECEDOR", 8}});  // a branch of the issuer
+    c.item(2014, 40, 10, 50);
+    // Not listed: not sent, not approved, closed by hand, another company, an unrelated supplier,
+    // fully received, item not approved.
+    c.ordem(2014, 41, 1, {{"ENVIADA", 0}});
+    c.item(2014, 41, 10, 1);
+    c.ordem(2014, 42, 1, {{"APROVADO", "N"}});
+    c.item(2014, 42, 10, 1);
+    c.ordem(2014, 43, 1, {{"DATA_BAIXA", CenarioPedidos::datahora(45999)}});
+    c.item(2014, 43, 10, 1);
+    c.ordem(2014, 44, 1, {{"CODIGO_EMPRESA", 2}});
+    c.item(2014, 44, 10, 1);
+    c.ordem(2014, 45, 1, {{"CODIGO_FORNECEDOR", 9}});
+    c.item(2014, 45, 10, 1);
+    c.ordem(2014, 46, 1);
+    c.item(2014, 46, 10, 1, {{"QUANTIDADE_RECEBIDA", 10}});
+    c.ordem(2014, 47, 1);
+    c.item(2014, 47, 10, 1, {{"APROVADO", 0}});
+}
+
+}  // namespace
+
+TEST(XmlImportPedidos, TheSearchListsTheIssuersOpenOrdersAndAChosenOrderEntersAsItsYearAndNumber) {
+    struct Caso {
+        Perfil perfil;
+        const char* refresco;
+    };
+    for (const Caso& k : {Caso{Perfil::V2N, orders::kAtualizaDadosMateriais}, Caso{Perfil::V2, orders::kAtualizaDadosMateriais},
+                          Caso{Perfil::V3, orders::kAtualizaDadosMaterial}, Caso{Perfil::V1, orders::kAtualizaDadosMaterial}}) {
+        SCOPED_TRACE(DadosPerfil(k.perfil).sigla);
+        CenarioPedidos c;
+        ordensDaPesquisa(c);
+        int refrescos = 0;
+        RegistraGancho(k.perfil, k.refresco, [&](const EventoMapeamento&) { ++refrescos; });
+        auto f = c.tela(k.perfil);
+        ASSERT_NE(f->Memo_OrdemCompra, nullptr);
+        f->Memo_OrdemCompra->SetLines({"2013/5"});
+        std::map<std::string, Vista> vistas;
+        int largura = 0, resultado = 0;
+        c.agente.expectForm("TF_PesquisaGlobal", escolheOrdem(vistas, "2014/39", &largura, &resultado));
+        ui::user::press(*f, "B_OrdemCompra");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        EXPECT_EQ(largura, 750);
+        EXPECT_EQ(resultado, 2);
+        std::vector<std::string> listadas;
+        for (const auto& [ordem, v] : vistas) listadas.push_back(ordem);
+        EXPECT_EQ(listadas, (std::vector<std::string>{"2014/37", "2014/38", "2014/39", "2014/40"}));
+        EXPECT_EQ(vistas["2014/37"].valor, "1.000,00");
+        EXPECT_EQ(vistas["2014/37"].pendente, "600,00") << "6 of 10 still to come, at 100.00";
+        EXPECT_EQ(vistas["2014/38"].valor, "200,00");
+        EXPECT_EQ(vistas["2014/39"].valor, "250,00");
+        EXPECT_EQ(vistas["2014/39"].indice, "DOLAR");
+        EXPECT_EQ(vistas["2014/39"].documento, "2014/39");
+        EXPECT_EQ(CenarioPedidos::memo(*f), (std::vector<std::string>{"2013/5", "2014/39"}));
+        EXPECT_EQ(refrescos, 1);
+
+        // A cancelled search changes nothing.
+        c.agente.expectForm("TF_PesquisaGlobal", escolheOrdem(vistas, ""));
+        ui::user::press(*f, "B_OrdemCompra");
+        EXPECT_TRUE(c.agente.done());
+        EXPECT_EQ(CenarioPedidos::memo(*f), (std::vector<std::string>{"2013/5", "2014/39"}));
+        EXPECT_EQ(refrescos, 1);
+    }
+}
+
+TEST(XmlImportPedidos, AChosenOrderEntersByItsKeyWhateverItsDocumentNumberSays) {
+    CenarioPedidos c;
+    c.ordem(2014, 37, 10, {{"NUMERO_ORDEM", "OC-000037"}});
+    c.item(2014, 37, 10, 10);
+    auto f = c.tela(Perfil::V2N);
+    std::map<std::string, Vista> vistas;
+    c.agente.expectForm("TF_PesquisaGlobal", escolheOrdem(vistas, "2014/37"));
+    ui::user::press(*f, "B_OrdemCompra");
+    EXPECT_EQ(vistas["2014/37"].documento, "OC-000037") << "the list still shows the document number";
+    EXPECT_EQ(CenarioPedidos::memo(*f), std::vector<std::string>{"2014/37"});
+}
+
+TEST(XmlImportPedidos, ConsolidationListsEachReferencedOrderOnceWithTheLinesTheMemoHad) {
+    struct Caso {
+        Perfil perfil;
+        const char* nome;
+        const char* refresco;
+    };
+    for (const Caso& k : {Caso{Perfil::V2N, "consolidaOrdensCompra", orders::kAtualizaDadosMateriais},
+                          Caso{Perfil::V2, "carregaOrdensCompra", orders::kAtualizaDadosMateriais},
+                          Caso{Perfil::V3, "atualizaOrdensCompra", orders::kAtualizaDadosMaterial},
+                          Caso{Perfil::V3N, "consolidaOrdensCompra", orders::kAtualizaDadosMateriais}}) {
+        SCOPED_TRACE(DadosPerfil(k.perfil).sigla);
+        CenarioPedidos c;
+        c.ordem(2013, 5, 10);
+        c.ordem(2014, 37, 10);
+        // What an earlier consolidation left staged does not come back.
+        shell::InsereClausulaIn(98, data::Variant(std::string("1999/1")));
+        shell::InsereClausulaIn(99, data::Variant(std::string("1999/2")));
+        int refrescos = 0;
+        RegistraGancho(k.perfil, k.refresco, [&](const EventoMapeamento&) { ++refrescos; });
+        auto f = c.tela(k.perfil);
+        f->Memo_OrdemCompra->SetLines({"2013/5", "  "});
+        data::MemTable& oc = *f->RxMemoryOrdemCompra;
+        const bool anoApartado = oc.FindField("ANO_ORDEM_COMPRA") != nullptr;
+        for (const char* ref : {"2014/37", "2014/37", "2014/99"}) {
+            oc.Append();
+            if (anoApartado) {
+                oc.FieldByName("ANO_ORDEM_COMPRA").SetAsFloat(2014);
+                oc.FieldByName("NUMERO_ORDEM_COMPRA").SetAsString(std::string(ref).substr(5));
+            } else {
+                oc.FieldByName("NUMERO_ORDEM_COMPRA").SetAsString(ref);
+            }
+            oc.Post();
+        }
+        if (anoApartado) f->Memo_OrdemCompra->SetLines({"2013/5", "  "});  // the box rewrote it
+        ASSERT_TRUE(f->Dispara(k.nome));
+        EXPECT_EQ(CenarioPedidos::memo(*f), (std::vector<std::string>{"2013/5", "2014/37"}));
+        EXPECT_EQ(refrescos, 1);
+        auto staged = c.s().query("SELECT CHAVE, CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE IN (98, 99) ORDER BY CHAVE, CARACTER");
+        ASSERT_EQ(staged.rows.size(), 3u);
+        EXPECT_EQ(staged.rows[0][1].asString(), "2013/5");
+        EXPECT_EQ(staged.rows[1][1].asString(), "2014/37");
+        EXPECT_EQ(staged.rows[2][1].asString(), "2014/37");
+    }
+}
+
+TEST(XmlImportPedidos, ConsolidationWithoutReferencedOrdersLeavesTheList) {
+    CenarioPedidos c;
+    auto f = c.tela(Perfil::V2N);
+    f->Memo_OrdemCompra->SetLines({"2013/5"});
+    orders::consolidaOrdensCompra(*f);
+    EXPECT_EQ(CenarioPedidos::memo(*f), std::vector<std::string>{"2013/5"});
+}
+
+TEST(XmlImportPedidos, AnOrderReferenceNamesAnOrderOnlyAsYearOneCharacterAndNumber) {
+    CenarioPedidos c;
+    c.ordem(2014, 37, 10);
+    const std::pair<const char*, const char*> casos[] = {
+        {"2014/37", "2014/37"}, {"2014-37", "2014/37"}, {"2014/99", ""}, {"37", ""}, {"37/2014", ""},
+        {"", ""},           {"2014/", ""},          {"ABCD/37", ""}};
+    for (const auto& [texto, esperado] : casos) EXPECT_EQ(orders::buscaNumeroOrdem(texto), esperado) << texto;
+}
+
+TEST(XmlImportPedidos, TheFirstListedOrderDecidesWhetherTheOrdersAreDirect) {
+    CenarioPedidos c;
+    c.ordem(2014, 37, 10);
+    c.ordem(2014, 40, 10, {{"DIRETA", 1}});
+    auto f = c.tela(Perfil::V2N);
+    const std::pair<std::vector<std::string>, int> casos[] = {
+        {{"2014/40", "2014/37"}, 1}, {{"2014/37", "2014/40"}, 0}, {{}, 0}, {{"2099/1", "2014/40"}, 1}, {{"2099/1"}, 0}};
+    for (const auto& [linhas, direta] : casos) {
+        f->Memo_OrdemCompra->SetLines(linhas);
+        f->ordemCompraDireta = 7;
+        ASSERT_TRUE(f->Dispara("verificaOrdemCompraDireta"));
+        EXPECT_EQ(f->ordemCompraDireta, direta) << testing::PrintToString(linhas);
+    }
+}
+
+TEST(XmlImportPedidos, TheOrderBoxAddsRowsMirrorsThemInTheMemoAndAsksBeforeItRemovesOne) {
+    CenarioPedidos c;
+    c.fx.row("KORVA_MAT.CONDICAO_PAGAMENTO_COMPRA", {{"CODIGO_CONDICAO_PAGAMENTO", 1}, {"DESCRICAO", "30/60/90 DIAS"}});
+    c.fx.row("KORVA_MAT.COTACAO_COMPRA", {{"ID_COTACAO_COMPRA", 1}, {"ANO_PROCESSO", 2014}, {"NUMERO_PROCESSO", 3}});
+    c.fx.row("KORVA_MAT.COTACAO_COMPRA_FORNECEDOR", {{"ID_COTACAO_COMPRA", 1}, {"CODIGO_FORNECEDOR", 7}, {"CODIGO_CONDICAO_PAGAMENTO", 1}});
+    c.fx.row("KORVA_MAT.FORMA_PAGAMENTO", {{"CODIGO_FORMA_PAGAMENTO", 1}, {"DESCRICAO", "28 DIAS"}, {"DIAS", 28}});
+    c.fx.row("KORVA_MAT.FORMA_PAGAMENTO", {{"CODIGO_FORMA_PAGAMENTO", 2}, {"DESCRICAO", "A VISTA"}, {"DIAS", 0}});
+    c.fx.row("KORVA_MAT.PAGAMENTO_COMPRA", {{"ANO_PROCESSO", 2014}, {"NUMERO_PROCESSO", 4}, {"CODIGO_FORNECEDOR", 7},
+                                            {"CODIGO_FORMA_PAGAMENTO", 1}, {"DATA_VENCIMENTO", CenarioPedidos::datahora(46028)}});
+    c.fx.row("KORVA_MAT.PAGAMENTO_COMPRA", {{"ANO_PROCESSO", 2014}, {"NUMERO_PROCESSO", 4}, {"CODIGO_FORNECEDOR", 7},
+                                            {"CODIGO_FORMA_PAGAMENTO", 2}, {"DATA_VENCIMENTO", CenarioPedidos::datahora(46000)}});
+    c.ordem(2014, 37, 10, {{"ANO_PROCESSO", 2014}, {"NUMERO_PROCESSO", 3}, {"CODIGO_EMPENHO", 4010}});
+    c.item(2014, 37, 10, 10);
+    c.ordem(2014, 38, 10, {{"ANO_PROCESSO", 2014}, {"NUMERO_PROCESSO", 4}});
+    c.item(2014, 38, 10, 10);
+    int refrescos = 0;
+    RegistraGancho(Perfil::V3N, orders::kAtualizaItensOrdemCompra, [&](const EventoMapeamento&) { ++refrescos; });
+    auto f = c.tela(Perfil::V3N);
+    ASSERT_NE(f->b_add_ordem, nullptr);
+    EXPECT_FALSE(f->Memo_OrdemCompra->Visible());
+    EXPECT_EQ(f->b_add_ordem->Hint, "Adiciona registro ");
+    EXPECT_EQ(f->b_exclui_ordem->Hint, "Exclui registro ");
+    std::map<std::string, Vista> vistas;
+    for (const char* escolhe : {"2014/37", "2014/38", "2014/37"}) {
+        c.agente.expectForm("TF_PesquisaGlobal", escolheOrdem(vistas, escolhe));
+        f->b_add_ordem->Click();
+    }
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(refrescos, 3);
+    data::MemTable& oc = *f->RxMemoryOrdemCompra;
+    ASSERT_EQ(oc.RecordCount(), 3);
+    oc.First();
+    EXPECT_EQ(oc.FieldByName("ANO_ORDEM_COMPRA").AsFloat(), 2014);
+    EXPECT_EQ(oc.FieldByName("NUMERO_ORDEM_COMPRA").AsString(), "37");
+    EXPECT_EQ(oc.FieldByName("CODIGO_EMPENHO").AsFloat(), 4010);
+    EXPECT_EQ(oc.FieldByName("PRAZO_PAGAMENTO").AsString(), "30/60/90 DIAS") << "the condition the supplier quoted";
+    oc.Next();
+    EXPECT_EQ(oc.FieldByName("PRAZO_PAGAMENTO").AsString(), "A VISTA / 28 DIAS") << "the process's payment forms";
+    EXPECT_EQ(CenarioPedidos::memo(*f), (std::vector<std::string>{"2014/37", "2014/38", "2014/37"}));
+    // The same order twice is still one order to every statement over the list.
+    db::Params p;
+    const std::string condicao =
+        orders::CondicaoOrdens(CenarioPedidos::memo(*f), "ANO_ORDEM_COMPRA || '/' || NUMERO_ORDEM_COMPRA", p);
+    EXPECT_EQ(c.s().query("SELECT NUMERO_ORDEM_COMPRA FROM KORVA_MAT.ORDEM_COMPRA WHERE " + condicao, p).rows.size(), 2u);
+
+    // Removing asks; No keeps the row, Yes removes it and its line.
+    oc.SetRecNo(2);
+    c.agente.expectMessage(ui::mtConfirmation, "Confirma exclusão do registro selecionado?", {ui::mrYes, ui::mrNo}, ui::mrNo);
+    f->b_exclui_ordem->Click();
+    EXPECT_EQ(oc.RecordCount(), 3);
+    c.agente.expectMessage(ui::mtConfirmation, "Confirma exclusão do registro selecionado?", {ui::mrYes, ui::mrNo}, ui::mrYes);
+    f->b_exclui_ordem->Click();
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(CenarioPedidos::memo(*f), (std::vector<std::string>{"2014/37", "2014/37"}));
+    EXPECT_EQ(refrescos, 3) << "removing refreshes no row";
+
+    // A cancelled search appends nothing and refreshes nothing.
+    c.agente.expectForm("TF_PesquisaGlobal", escolheOrdem(vistas, ""));
+    f->b_add_ordem->Click();
+    EXPECT_EQ(oc.RecordCount(), 2);
+    EXPECT_EQ(refrescos, 3);
+    // Removing from an empty box asks nothing.
+    oc.Close();
+    oc.Open();
+    f->b_exclui_ordem->Click();
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST(XmlImportPedidos, TheNfe200ScreenListsTheItemsOfTheListedOrdersAndClearingEmptiesIt) {
+    CenarioPedidos c;
+    c.ordem(2014, 37, 10);
+    c.item(2014, 37, 20, 30, {{"QUANTIDADE", 3}, {"VALOR_UNITARIO", 10}});
+    c.item(2014, 37, 10, 1234.5, {{"QUANTIDADE", 1.5}, {"VALOR_UNITARIO", 823}});
+    c.ordem(2013, 5, 10);
+    c.item(2013, 5, 20, 7);
+    c.ordem(2015, 1, 10);
+    c.item(2015, 1, 10, 9);
+    shell::InsereClausulaIn(0, data::Variant(std::string("2015/1")));  // left by someone else
+    auto f = c.tela(Perfil::V1);
+    ASSERT_NE(f->cxGridItensCompra, nullptr);
+    EXPECT_EQ(f->cxGridItensCompra->Parent(), f->tsItensCompra);
+    f->Memo_OrdemCompra->SetLines({"2014/37", " 2013/5 ", ""});
+    ASSERT_TRUE(f->Dispara("atualizaItensCompra"));
+    data::Query& q = f->qryItensCompra;
+    std::vector<std::string> linhas;
+    for (q.First(); !q.Eof(); q.Next())
+        linhas.push_back(q.FieldByName("ORDEM_COMPRA").AsString() + " " + q.FieldByName("CODIGO_MATERIAL").AsString() + " " +
+                         q.FieldByName("DESCRICAO_MATERIAL").AsString() + " " + q.FieldByName("CODIGO_UNIDADE_MEDIDA").AsString());
+    EXPECT_EQ(linhas, (std::vector<std::string>{"2013/5 20 ARRUELA UN", "2014/37 10 PARAFUSO UN", "2014/37 20 ARRUELA UN"}));
+    q.Locate("CODIGO_MATERIAL", data::Variant(10.0));
+    EXPECT_EQ(q.FieldByName("QUANTIDADE").DisplayText(), "1,50");
+    EXPECT_EQ(q.FieldByName("VALOR_UNITARIO").DisplayText(), "823,00");
+    EXPECT_EQ(q.FieldByName("VALOR_TOTAL").DisplayText(), "1.234,50");
+    std::vector<std::string> titulos;
+    for (const ui::GridColumn& col : f->cxGridItensCompra->Columns) titulos.push_back(col.Caption);
+    EXPECT_EQ(titulos, (std::vector<std::string>{"Ordem Compra", "Código Material", "Descrição", "Qtde Compra", "Unidade",
+                                                 "Valor Unitário", "Valor Total"}));
+
+    ui::user::press(*f, "B_LimpaOC");
+    EXPECT_TRUE(f->Memo_OrdemCompra->Text().empty());
+    EXPECT_TRUE(q.Active());
+    EXPECT_EQ(q.RecordCount(), 0);
+}
+
+TEST(XmlImportPedidos, TheCategoryAsksForOrdersAndShowsTheRemittanceColumn) {
+    CenarioPedidos c;
+    database::FixtureImportacao(c.fx).categoria(4, "EXIGE OC", {{"OBRIGATORIO_ORDEM_COMPRA", 1}});
+    database::FixtureImportacao(c.fx).categoria(5, "SEM OC", {{"OBRIGATORIO_ORDEM_COMPRA", 0}});
+    EXPECT_TRUE(orders::categoriaExigeOrdemCompra(4));
+    EXPECT_FALSE(orders::categoriaExigeOrdemCompra(5));
+    EXPECT_FALSE(orders::categoriaExigeOrdemCompra(3));
+    EXPECT_FALSE(orders::categoriaExigeOrdemCompra(999));
+    auto f = c.tela(Perfil::V3);
+    const int remessa = coluna(*f->cxGrid1, "NotaRemessa");
+    if (remessa < 0) GTEST_SKIP() << "the grid of this profile has no remittance column";
+    for (int marca : {1, 0}) {
+        f->vRealizaApontamentoRetornoNotaRemessa = marca;
+        ASSERT_TRUE(f->Dispara("exibeColunaNotaRemessa"));
+        EXPECT_EQ(f->cxGrid1->Columns[std::size_t(remessa)].Visible, marca == 1);
+    }
+}
