@@ -454,7 +454,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ChoiceGroups() {
 // --- the paying bank ---
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::SpeedButton6Click(ui::Component*) {
-    if (DBEdit2->CanFocus()) DBEdit2->SetFocus();
+    if (Visible() && DBEdit2->CanFocus()) DBEdit2->SetFocus();
     if (!shell::forms::F_PesquisaGlobal) return;
     auto& p = *shell::forms::F_PesquisaGlobal;
     p.Query.SQL().SetText(
@@ -686,7 +686,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AdrockRadioGroup2Click(ui::Component*) 
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::psqFilialCitiBankClick(ui::Component*) {
     auto* e = C<ui::DBEdit>("dbeFilialCitiBank");
-    if (e->CanFocus()) e->SetFocus();
+    if (Visible() && e->CanFocus()) e->SetFocus();
     if (!shell::forms::F_PesquisaGlobal) return;
     auto& p = *shell::forms::F_PesquisaGlobal;
     p.Query.SQL().SetText(SQL_FilialCitiBank);

@@ -35,7 +35,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CodigoPagamentoClick(ui::Component* sen
     for (auto& [botao, edit] : kCodigoPagamento) {
         if (sender != Controle(botao)) continue;
         ui::Control* e = Controle(edit);
-        if (e->CanFocus()) e->SetFocus();
+        if (Visible() && e->CanFocus()) e->SetFocus();
         const data::Variant r = Pesquisa(
             "SELECT /*PRG #6018 */ codigo \"Código\", SUBSTR(descricao, 1, 250) \"Descrição\"\n"
             "  FROM KORVA_RH.PARAMETRO_PAGAMENTO_INSS WHERE descricao Like :WordSearch",
@@ -95,14 +95,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit11Exit(ui::Component*) {
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::psqCodPagGPSUnbClick(ui::Component*) {
     ui::Control* e = Controle("dbeCodReceitaUnb");
-    if (e->CanFocus()) e->SetFocus();
+    if (Visible() && e->CanFocus()) e->SetFocus();
     const data::Variant r = Pesquisa(SQL_TipoDocUnb, 1, false);
     if (!r.IsNull()) Atribui("CODIGO_RECEITA_TRIBUTO", r.AsString());
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::psqTipoDocUnbClick(ui::Component*) {
     ui::Control* e = Controle("dbeTipoDocUnb");
-    if (e->CanFocus()) e->SetFocus();
+    if (Visible() && e->CanFocus()) e->SetFocus();
     const data::Variant r = Pesquisa(SQL_TipoDocUnb, 3, false);
     if (!r.IsNull()) Atribui("TIPO_DOCUMENTO", r.AsString());
 }
@@ -194,7 +194,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LigaEventos() {
             if (entrada) {
                 auto* e = C<ui::Edit>(entrada);
                 e->SetText("");
-                if (e->CanFocus()) e->SetFocus();
+                if (Visible() && e->CanFocus()) e->SetFocus();
             }
             if (campo) Limpa(campo);
         });

@@ -7,6 +7,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Actions.h"
+#include "shell/forms/C_PesquisaGlobal.h"
 
 using namespace payables_teste;
 
@@ -376,4 +377,54 @@ TEST(PayablesModalidadeFormas, TheBalanceCheckTimeReadsBack) {
     EXPECT_NEAR(b.m().FieldByName("HORA_CONSULTA_SALDO").AsDateTime().serial, 14.5 / 24, 1e-9);
     b.m().Cancel();
     b.f().Close();
+}
+
+namespace {
+
+struct DialogoPesquisa {
+    DialogoPesquisa() { shell::forms::F_PesquisaGlobal = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr); }
+    ~DialogoPesquisa() {
+        shell::forms::F_PesquisaGlobal->Free();
+        shell::forms::F_PesquisaGlobal = nullptr;
+    }
+};
+
+}  // namespace
+
+TEST(PayablesModalidadeFormas, TheGpsLookUpWritesTheCodeOrItsDocumentType) {
+    CenarioModalidade c;
+    DialogoPesquisa dialogo;
+    c.nova(409, "07");
+    ASSERT_TRUE(c.visivel("psqCodPagGPSUnb"));
+    int linhas = 0;
+    auto escolhe1007 = [&linhas](ui::Form& f) {
+        auto& p = dynamic_cast<shell::forms::TF_PesquisaGlobal&>(f);
+        linhas = p.Query.RecordCount();
+        ASSERT_TRUE(p.Query.Locate("Código", data::Variant(1007)));
+        ui::user::press(f, "B_OK");
+    };
+    c.agente.expectForm("TF_PesquisaGlobal", escolhe1007).expectForm("TF_PesquisaGlobal", escolhe1007);
+    c.f().Controle("psqCodPagGPSUnb")->Click();
+    EXPECT_EQ(linhas, 76);
+    EXPECT_EQ(c.campo("CODIGO_RECEITA_TRIBUTO"), "1007");
+    c.f().Controle("psqTipoDocUnb")->Click();
+    EXPECT_EQ(c.campo("TIPO_DOCUMENTO"), "7");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
+TEST(PayablesModalidadeFormas, ANewRowEnteredOnTheFormIsSavedThroughTheDetailQuery) {
+    CenarioModalidade c;
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [](ui::Form& f) {
+        ui::user::type(f, "DBEdit2", "756");
+        ui::user::press(f, "B_Grava");
+    });
+    c.f().NovoRegistro(c.m());
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(c.s().scalar("SELECT CODIGO_BANCO_MODALIDADE || '/' || MODALIDADE_PAGAMENTO || '/' || RAZAO_SOCIAL_FAVORECIDO"
+                           " FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = :T",
+                           {{"T", c.chave}})
+                  .asString(),
+              "756/01/FRIGORIFICO BOI GORDO");
+    EXPECT_TRUE(c.aba("TbSSicoob"));
+    EXPECT_EQ(c.f().leiaute_pagfor, "CNAB 240");
 }
