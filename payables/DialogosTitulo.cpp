@@ -29,6 +29,11 @@ FabricaDialogoTitulo& fabrica() {
     return f;
 }
 
+FabricaDialogoTitulo& fabricaDe(DialogoTitulo d) {
+    static FabricaDialogoTitulo f[5];
+    return f[size_t(d)];
+}
+
 }  // namespace
 
 const char* ClasseDialogo(DialogoTitulo d) {
@@ -59,7 +64,10 @@ std::string TextoDialogoIndisponivel(DialogoTitulo d) {
 
 void InstalaFabricaDialogoTitulo(FabricaDialogoTitulo f) { fabrica() = std::move(f); }
 
+void InstalaFabricaDialogoTitulo(DialogoTitulo d, FabricaDialogoTitulo f) { fabricaDe(d) = std::move(f); }
+
 std::unique_ptr<DialogoTituloPagar> CriaDialogoTitulo(DialogoTitulo d, TF_Titulo_Pagar_Detalhe& detalhe) {
+    if (fabricaDe(d)) return fabricaDe(d)(d, detalhe);
     if (fabrica()) return fabrica()(d, detalhe);
     return std::make_unique<DialogoIndisponivel>(d);
 }

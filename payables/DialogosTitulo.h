@@ -36,6 +36,8 @@ using FabricaDialogoTitulo =
     std::function<std::unique_ptr<DialogoTituloPagar>(DialogoTitulo d, TF_Titulo_Pagar_Detalhe& detalhe)>;
 // An empty factory brings the placeholders back.
 void InstalaFabricaDialogoTitulo(FabricaDialogoTitulo fabrica);
+// A factory of one dialog only, asked before the general one; empty removes it.
+void InstalaFabricaDialogoTitulo(DialogoTitulo d, FabricaDialogoTitulo fabrica);
 std::unique_ptr<DialogoTituloPagar> CriaDialogoTitulo(DialogoTitulo d, TF_Titulo_Pagar_Detalhe& detalhe);
 
 // The text a placeholder raises: "A tela <caption> (<class>) não faz parte desta versão do módulo."

@@ -68,6 +68,10 @@ public:
 
     TF_Titulo_Pagar_Detalhe* Detalhe() const { return detalhe_; }
 
+    // -- payment modality --
+    // 1 is return mode: the modality form posts and applies its row itself and offers no new record.
+    int utiliza_devolucao = 0;
+
 private:
     double EmpresaEscolhida();
     data::Variant ValorParametro(const std::string& nome) const;

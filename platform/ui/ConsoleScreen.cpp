@@ -134,7 +134,10 @@ Screen screenOf(Form& form, int width, const Control* wholeGrid) {
             } else if (auto* combo = dynamic_cast<const ComboBox*>(c); combo && !combo->Items.empty()) {
                 for (auto& l : choicesLines(combo->Items, depth, w)) b.lines.push_back(std::move(l));
             } else if (auto* radios = dynamic_cast<const RadioGroup*>(c); radios && !radios->Items.empty()) {
-                for (auto& l : choicesLines(radios->Items, depth, w)) b.lines.push_back(std::move(l));
+                std::vector<std::string> items = radios->Items;
+                for (size_t i = 0; i < items.size(); ++i)
+                    if (!radios->ItemEnabled(int(i))) items[i] += " (desabilitada)";
+                for (auto& l : choicesLines(items, depth, w)) b.lines.push_back(std::move(l));
             }
             if (dynamic_cast<const RowView*>(c)) {
                 auto rows = gridLines(*c, depth * 2 + 2, c == wholeGrid ? 0 : w);

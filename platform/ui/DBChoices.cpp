@@ -153,7 +153,7 @@ void DBRadioGroup::refresh() {
 
 void DBRadioGroup::Select(int i) {
     if (i < 0 || i >= int(Items.size())) throw Error("índice de opção fora dos limites (" + std::to_string(i) + ")");
-    if (ReadOnly) return;
+    if (ReadOnly || !ItemEnabled(i)) return;
     focusFirst(*this);
     if (!link_.Edit()) return;
     modified_ = true;
@@ -166,7 +166,10 @@ void DBRadioGroup::Select(int i) {
 
 void DBRadioGroup::TypeText(const std::string& text) {
     for (int i = 0; i < int(Items.size()); ++i)
-        if (folded(Items[size_t(i)]) == folded(text) || ItemValue(i) == text) return Select(i);
+        if (folded(Items[size_t(i)]) == folded(text) || ItemValue(i) == text) {
+            if (!ItemEnabled(i)) throw AgentFailure("a opção '" + text + "' do grupo " + Name() + " está desabilitada");
+            return Select(i);
+        }
     throw Error("o grupo " + Name() + " não tem a opção '" + text + "'");
 }
 

@@ -1,13 +1,34 @@
 #include "platform/ui/DBControls.h"
 
+#include <optional>
 #include <type_traits>
 
 #include "platform/data/EditMask.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/data/FormatSettings.h"
+#include "platform/ui/ExtControls.h"
 #include "platform/ui/MaskCheck.h"
 
 namespace ui {
+
+namespace {
+
+// The time of day a time edit holds (-1 when empty); nothing for other edits.
+template <class Base>
+std::optional<double> timeTyped(const Base& edit, const std::string& text) {
+    if constexpr (std::is_base_of_v<DateEdit, Base>) {
+        if (edit.DateKind == ckTime) {
+            if (text.empty()) return -1.0;
+            auto t = TimeOfDay(text);
+            if (!t) throw Error("'" + text + "' não é uma hora válida");
+            return t;
+        }
+    }
+    (void)edit, (void)text;
+    return std::nullopt;
+}
+
+}  // namespace
 
 template <class Base>
 DataEdit<Base>::DataEdit(Component* owner, std::string className) : Base(owner), className_(std::move(className)) {
@@ -57,7 +78,8 @@ std::string DataEdit<Base>::fieldText(bool editing) const {
     if constexpr (std::is_base_of_v<DateEdit, Base>) {
         // A date-and-time edit shows the field's time of day too (a display format set on the control
         // still wins, below).
-        if (this->DateKind == ckDateTime && displayFormat_.empty() && data::IsDateType(f->DataType()))
+        if ((this->DateKind == ckDateTime || this->DateKind == ckTime) && displayFormat_.empty() &&
+            data::IsDateType(f->DataType()))
             return f->IsNull() ? "" : data::FormatDateTime(this->ShownFormat(), f->AsDateTime());
     }
     if (!editing && !displayFormat_.empty() && !f->IsNull()) {
@@ -103,6 +125,10 @@ void DataEdit<Base>::UpdateRecord() {
             if (value.empty()) f->Clear();
             else if (editMask_.empty()) f->SetText(text);  // the field's own mask converts
             else f->SetAsString(value);
+        } else if (auto hora = timeTyped(*this, text)) {
+            // A time of day is kept as the fraction of a day.
+            if (*hora < 0) f->Clear();
+            else f->SetAsDateTime(data::DateTime{*hora});
         } else {
             f->SetText(text);
         }

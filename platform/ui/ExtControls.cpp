@@ -1,11 +1,34 @@
 #include "platform/ui/ExtControls.h"
 
+#include <cctype>
+
 #include "platform/data/FormatSettings.h"
 
 namespace ui {
 
+std::optional<double> TimeOfDay(const std::string& text) {
+    int part[3] = {0, 0, 0};
+    int count = 0;
+    size_t i = 0;
+    while (i < text.size() && count < 3) {
+        int v = 0, digits = 0;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            v = v * 10 + (text[i++] - '0');
+            if (++digits > 2) return std::nullopt;
+        }
+        if (digits == 0) return std::nullopt;
+        part[count++] = v;
+        if (i == text.size()) break;
+        if (text[i] != ':') return std::nullopt;
+        ++i;
+    }
+    if (i != text.size() || count < 2 || part[0] > 23 || part[1] > 59 || part[2] > 59) return std::nullopt;
+    return (part[0] * 3600 + part[1] * 60 + part[2]) / 86400.0;
+}
+
 std::optional<double> DateEdit::Date() const {
     if (Text().empty()) return std::nullopt;
+    if (DateKind == ckTime) return TimeOfDay(Text());
     auto d = data::TryStrToDateTime(Text());
     if (!d) return std::nullopt;
     return d->serial;
@@ -14,6 +37,7 @@ std::optional<double> DateEdit::Date() const {
 std::string DateEdit::ShownFormat() const {
     if (!DisplayFormat.empty()) return DisplayFormat;
     const std::string date = data::AppFormatSettings().ShortDateFormat;
+    if (DateKind == ckTime) return "hh:nn";
     return DateKind == ckDateTime ? date + " hh:nn" : date;
 }
 
@@ -22,6 +46,11 @@ void DateEdit::SetDate(std::optional<double> daySerial) {
 }
 
 void DateEdit::TypeText(const std::string& text) {
+    if (DateKind == ckTime) {
+        if (!text.empty() && !TimeOfDay(text)) throw Error("'" + text + "' não é uma hora válida");
+        Edit::TypeText(text);
+        return;
+    }
     if (!text.empty() && !data::TryStrToDateTime(text))
         throw Error("'" + text + "' não é uma data válida");
     Edit::TypeText(text);

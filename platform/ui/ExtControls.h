@@ -9,11 +9,12 @@
 
 namespace ui {
 
-enum class DateEditKind { ckDate, ckDateTime };
+enum class DateEditKind { ckDate, ckDateTime, ckTime };
 using enum DateEditKind;
 
 // A date edit; empty means no date. The text is the short date format "dd/mm/yyyy"; the date-and-time
-// kind shows and takes "dd/mm/yyyy hh:nn". A display format of its own replaces either.
+// kind shows and takes "dd/mm/yyyy hh:nn", the time kind a time of day "hh:nn" (a day serial's
+// fraction). A display format of its own replaces either.
 class DateEdit : public Edit {
 public:
     explicit DateEdit(Component* owner = nullptr) : Edit(owner) {}
@@ -28,6 +29,9 @@ public:
     // Typing a text that is no date raises ui::Error and keeps the old text.
     void TypeText(const std::string& text) override;
 };
+
+// "hh:nn" or "hh:nn:ss" as the fraction of a day; nothing for another text.
+std::optional<double> TimeOfDay(const std::string& text);
 
 class Image : public Control {
 public:

@@ -144,6 +144,16 @@ std::string RadioGroup::ValueText() const {
     return index_ >= 0 && index_ < int(Items.size()) ? Items[size_t(index_)] : "";
 }
 
+bool RadioGroup::ItemEnabled(int i) const {
+    return i < 0 || size_t(i) >= itemEnabled_.size() || itemEnabled_[size_t(i)];
+}
+
+void RadioGroup::SetItemEnabled(int i, bool enabled) {
+    if (i < 0) throw Error("índice de opção fora dos limites (" + std::to_string(i) + ")");
+    if (size_t(i) >= itemEnabled_.size()) itemEnabled_.resize(size_t(i) + 1, true);
+    itemEnabled_[size_t(i)] = enabled;
+}
+
 void RadioGroup::SetItemIndex(int i) {
     if (i < -1 || i >= int(Items.size())) throw Error("índice de opção fora dos limites (" + std::to_string(i) + ")");
     if (i == index_) return;

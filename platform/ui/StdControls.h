@@ -122,9 +122,13 @@ public:
     void SetItemIndex(int i);
     std::vector<std::string> Items;
     int Columns = 1;
+    // Single choices can be disabled: a user cannot pick a disabled choice (the code still can).
+    bool ItemEnabled(int i) const;
+    void SetItemEnabled(int i, bool enabled);
 
 private:
     int index_ = -1;
+    std::vector<bool> itemEnabled_;
 };
 
 enum class ComboStyle { csDropDown, csDropDownList };

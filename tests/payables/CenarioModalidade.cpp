@@ -1,0 +1,71 @@
+#include "CenarioModalidade.h"
+
+#include "payables/DialogosTitulo.h"
+#include "shell/U_KORVA.h"
+
+namespace payables_teste {
+
+CenarioModalidade::CenarioModalidade(const db::Params& titulo) {
+    payables::InstalaModalidade();
+    modalidades.bancos().listas();
+    s().execute(
+        "UPDATE KORVA_MAT.FORNECEDOR SET CODIGO_BANCO = 341, CODIGO_AGENCIA = '1234', DIGITO_AGENCIA = '5',"
+        " CONTA_CORRENTE = '98765', DIGITO_CONTA_CORRENTE = '0', TIPO_CHAVE = '03', CHAVE_PIX = '11222333000181'"
+        " WHERE CODIGO_FORNECEDOR = 100");
+    chave = this->titulo(titulo);
+    abre(chave);
+    form = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Modalidade*>(
+        detalhe().Dialogo(payables::DialogoTitulo::Modalidade)->Tela());
+    // The detail form's defaults of a new row.
+    m().AfterInsert = [this](data::DataSet& ds) {
+        ds.FieldByName("ID_TITULO_PAGAR_MODALIDADE").SetAsFloat(shell::ProximoSequencial("KORVA_FIN.SQ_TITULO_PAGAR_MODALIDADE"));
+        ds.FieldByName("SEQUENCIAL_TITULO_PAGAR").SetAsFloat(chave);
+        ds.FieldByName("MODALIDADE_PAGAMENTO").SetAsString("01");
+        ds.FieldByName("DESCRICAO_MODALIDADE").SetAsString("Crédito Conta Corrente");
+        for (const char* z : {"VALOR_RECEITA_BRUTA_ACUMULADA", "PAGAMENTO_FGTS", "VALOR_OUTRAS_ENTIDADES"})
+            ds.FieldByName(z).SetAsFloat(0);
+        ds.FieldByName("CODIGO_INDICE").SetAsFloat(1);
+        ds.FieldByName("VALOR").SetAsFloat(100);
+        ds.FieldByName("TIPO_CONTA").SetAsString("1");
+    };
+    m().Close();
+    m().ParamByName("SEQUENCIAL_TITULO_PAGAR").SetAsFloat(chave);
+    m().Open();
+}
+
+CenarioModalidade::~CenarioModalidade() {
+    if (browse) browse->Free();
+    browse = nullptr;
+    payables::InstalaFabricaDialogoTitulo(payables::DialogoTitulo::Modalidade, {});
+}
+
+void CenarioModalidade::nova(int banco, const std::string& codigo, const std::string& leiaute) {
+    f().MainTable = &m();
+    m().Insert();
+    m().FieldByName("CODIGO_BANCO_MODALIDADE").SetAsFloat(banco);
+    m().FieldByName("MODALIDADE_PAGAMENTO").SetAsString(codigo);
+    f().leiaute_pagfor = leiaute;
+    f().MostraTabBanco();
+}
+
+void CenarioModalidade::edita(const db::Params& colunas) {
+    db::Params p = {{"ID_TITULO_PAGAR_MODALIDADE", 900}, {"SEQUENCIAL_TITULO_PAGAR", chave}, {"VALOR", 100.0}};
+    for (auto& c : colunas) p.push_back(c);
+    fixture.row("KORVA_FIN.TITULO_PAGAR_MODALIDADE", p);
+    m().Close();
+    m().Open();
+    m().Locate("ID_TITULO_PAGAR_MODALIDADE", data::Variant(900));
+    f().MainTable = &m();
+    m().Edit();
+}
+
+void CenarioModalidade::codigo(const std::string& c) {
+    m().FieldByName("MODALIDADE_PAGAMENTO").SetAsString(c);
+    f().HabilitaCamposBanco();
+}
+
+std::string CenarioModalidade::fornecedor(const std::string& coluna) {
+    return s().scalar("SELECT " + coluna + " FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 100").asString();
+}
+
+}  // namespace payables_teste

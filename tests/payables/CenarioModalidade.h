@@ -1,0 +1,41 @@
+#pragma once
+// The payment modality form on a stored title: the paying banks and the listed banks' lists, the
+// supplier's bank account, the modality form installed in the title detail form, and the detail
+// form's defaults of a new modality row (its own insert handling belongs to the detail form).
+#include <string>
+
+#include "CenarioTitulo.h"
+#include "database/FixtureModalidade.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
+
+namespace payables_teste {
+
+class CenarioModalidade : public Cenario {
+public:
+    explicit CenarioModalidade(const db::Params& titulo = {});
+    ~CenarioModalidade();
+    payables::TF_Titulo_Pagar_Detalhe_Modalidade& f() { return *form; }
+    data::Query& m() { return detalhe().Q_Titulo_Modalidade; }
+    // A new row of the paying bank with that payment-form code, the form bound to it and its bank
+    // tab shown.
+    void nova(int banco, const std::string& codigo, const std::string& leiaute = "CNAB 240");
+    // A stored row of the title (the columns given), opened for editing.
+    void edita(const db::Params& colunas);
+    // The code changed as a selector would, and the enabling run.
+    void codigo(const std::string& codigo);
+    bool aba(const std::string& nome) { return f().Aba(nome)->TabVisible; }
+    bool ativa(const std::string& nome) {
+        auto* t = f().Aba(nome);
+        return dynamic_cast<ui::PageControl*>(t->Parent())->ActivePage() == t && t->TabVisible;
+    }
+    bool visivel(const std::string& nome) { return f().Controle(nome)->Visible(); }
+    bool habilitado(const std::string& nome) { return f().Controle(nome)->Enabled(); }
+    std::string campo(const std::string& nome) { return f().Texto(nome); }
+    std::string fornecedor(const std::string& coluna);
+
+    double chave = 0;
+    payables::TF_Titulo_Pagar_Detalhe_Modalidade* form = nullptr;
+    database::FixtureModalidade modalidades{fixture};
+};
+
+}  // namespace payables_teste

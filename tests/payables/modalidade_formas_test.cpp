@@ -1,0 +1,430 @@
+// The payment-form selectors, the listed-modality banks, tax payments and the supplier write-back.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "CenarioModalidade.h"
+#include "payables/U_Titulo_Pagar.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Actions.h"
+#include "shell/forms/C_PesquisaGlobal.h"
+
+using namespace payables_teste;
+
+namespace {
+
+void escolhe(CenarioModalidade& c, const std::string& seletor, int item) {
+    c.f().C<ui::DBComboBox>(seletor)->Select(item);
+}
+
+void escolheListada(CenarioModalidade& c, const std::string& seletor, const std::string& codigo) {
+    auto* l = c.f().C<ui::DBLookupComboBox>(seletor);
+    data::DataSet& lista = c.f().Q_ModalidadePagFor;
+    int i = 0;
+    for (lista.First(); !lista.Eof(); lista.Next(), ++i)
+        if (lista.FieldByName("MODALIDADE_PAGAMENTO").AsString() == codigo) {
+            l->Select(i);
+            return;
+        }
+    FAIL() << "sem o código " << codigo;
+}
+
+}  // namespace
+
+TEST(PayablesModalidadeFormas, EachSelectorItemStoresItsCodeAndText) {
+    struct Caso {
+        int banco;
+        const char* leiaute;
+        const char* seletor;
+        int item;
+        const char* codigo;
+        const char* descricao;
+    };
+    const Caso casos[] = {
+        {237, "CNAB 240", "DBCBFormaLancamentoBradesco", 3, "01", "Crédito em Conta Corrente\t"},
+        {237, "CNAB 240", "DBCBFormaLancamentoBradesco", 0, "99", "Cadastro de favorecidos \t"},
+        {237, "CNAB 240", "DBCBFormaLancamentoBradesco", 31, "25", "Tributo - IPVA\t"},
+        {237, "CNAB 240", "DBCBFormaLancamentoBradesco", 12, "30", "Liquidação de Títulos do Próprio Banco"},
+        {341, "CNAB 240", "dbFormaLancamentoItau", 2, "03", "DOC \"C\""},
+        {341, "CNAB 240", "dbFormaLancamentoItau", 22, "47", "PIX QR-CODE"},
+        {1, "CNAB 240", "dbFormaLancamento", 11, "18", "Tributo - DARF Simples"},
+        {356, "CNAB 240", "dbFormaLancamentoReal", 14, "27", "Tributo - DPVAT SP"},
+        {409, "CNAB 240", "dbFormaLancamentoUnb", 6, "05", "Tributo - DARF Simples"},
+        {745, "CNAB 240", "dbFormaLancamentoCtb", 4, "083", "TED (novo)"},
+        {33, "CNAB 240", "dbFormaLancamentoSantander", 12, "25", "Tributo - IPVA SP, RS e MG"},
+        {237, "PAGFOR", "DBComboBox1", 4, "07", "TED CIP"},
+        {399, "CNAB 240", "DBComboBox2", 5, "34", "Arrecadação de Tributos Federais"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::string(k.seletor) + " " + std::to_string(k.item));
+        CenarioModalidade c;
+        c.nova(k.banco, "", k.leiaute);
+        escolhe(c, k.seletor, k.item);
+        EXPECT_EQ(c.campo("MODALIDADE_PAGAMENTO"), k.codigo);
+        EXPECT_EQ(c.campo("DESCRICAO_MODALIDADE"), k.descricao);
+    }
+}
+
+TEST(PayablesModalidadeFormas, SideEffectsOfTheChoices) {
+    {
+        // Banco do Brasil "DARF Simples" on insert; the INSS parameter goes.
+        CenarioModalidade c;
+        c.nova(1, "");
+        c.m().FieldByName("ID_PARAMETRO_PAGAMENTO_INSS").SetAsFloat(7);
+        escolhe(c, "dbFormaLancamento", 11);
+        EXPECT_EQ(c.campo("FINALIDADE_DOC"), "98");
+        EXPECT_EQ(c.campo("CODIGO_RECEITA_TRIBUTO"), "6106");
+        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
+        EXPECT_TRUE(c.ativa("TabTributoBB"));
+    }
+    {
+        // Banco Real: "DARF Normal" empties favoured name and person type, "TED - Outra Titularidade" keeps them.
+        CenarioModalidade c;
+        c.nova(356, "");
+        c.m().FieldByName("RAZAO_SOCIAL_FAVORECIDO").SetAsString("X");
+        escolhe(c, "dbFormaLancamentoReal", 17);
+        EXPECT_EQ(c.campo("RAZAO_SOCIAL_FAVORECIDO"), "X");
+        escolhe(c, "dbFormaLancamentoReal", 5);
+        EXPECT_EQ(c.campo("RAZAO_SOCIAL_FAVORECIDO"), "");
+        EXPECT_EQ(c.campo("TIPO_PESSOA_FAVORECIDO"), "");
+    }
+    {
+        // Santander credit in account with a supplier bank other than 33.
+        CenarioModalidade c;
+        c.nova(33, "");
+        c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(341);
+        c.agente.expectMessage(ui::mtInformation,
+                               "Atenção !\r\n\r\nÉ necessário que o fornecedor, possua uma conta no Banco Santander para efetuar o pagamento!!",
+                               {ui::mrOk}, ui::mrOk, ".:: Somente Transferência Bancária ::.");
+        escolhe(c, "dbFormaLancamentoSantander", 0);
+        EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "33");
+        EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "000");
+        EXPECT_TRUE(c.agente.done());
+    }
+    {
+        // A title with an electronic-payment observation: an item that cannot carry it warns and stays.
+        CenarioModalidade c(db::Params{{"OBSERVACAO_PAGFOR", "pagar antes das 10h"}});
+        c.nova(33, "");
+        c.agente.expectMessage(ui::mtWarning,
+                               "Atenção! O Título possui observação Pagamento Eletrônico e a Modalidade selecionada não permite o "
+                               "envio.\r\nPor Favor verificar.",
+                               {ui::mrOk}, ui::mrOk);
+        escolhe(c, "dbFormaLancamentoSantander", 5);
+        EXPECT_EQ(c.campo("MODALIDADE_PAGAMENTO"), "16");
+        escolhe(c, "dbFormaLancamentoSantander", 2);  // credit in savings may carry it: no warning
+        EXPECT_TRUE(c.agente.done());
+    }
+    {
+        // Itaú PIX transfer: an empty key takes the supplier's; the account goes.
+        CenarioModalidade c;
+        c.nova(341, "");
+        c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("1");
+        escolhe(c, "dbFormaLancamentoItau", 21);
+        EXPECT_EQ(c.campo("CHAVE_PIX"), "11222333000181");
+        EXPECT_EQ(c.campo("TIPO_CHAVE"), "03");
+        EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "");
+        EXPECT_EQ(c.campo("FINALIDADE_DOC"), "20");
+        EXPECT_TRUE(c.ativa("tbPIX"));
+        c.m().FieldByName("CHAVE_PIX").SetAsString("minha");
+        escolhe(c, "dbFormaLancamentoItau", 21);
+        EXPECT_EQ(c.campo("CHAVE_PIX"), "minha");
+    }
+    {
+        // HSBC federal taxes on a row without supplier bank: 399, the INSS code shown; another choice hides it.
+        CenarioModalidade c;
+        c.nova(399, "");
+        c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").Clear();
+        escolhe(c, "DBComboBox2", 5);
+        EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "399");
+        EXPECT_EQ(c.campo("FINALIDADE_DOC"), "95");
+        EXPECT_TRUE(c.visivel("DBEdit11"));
+        c.m().FieldByName("ID_PARAMETRO_PAGAMENTO_INSS").SetAsFloat(3);
+        escolhe(c, "DBComboBox2", 0);
+        EXPECT_FALSE(c.visivel("DBEdit11"));
+        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
+        // Settlement at other banks empties a supplier bank 399.
+        escolhe(c, "DBComboBox2", 7);
+        EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "");
+        EXPECT_TRUE(c.ativa("TabSheet2"));
+    }
+}
+
+TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
+    const char* const pergunta = "Confirma a atualização dos dados referente \r a banco, agência e conta-corrente no cadastro do fornecedor?";
+    {
+        // Bank 341 with "45": only the key type and key.
+        CenarioModalidade c;
+        c.nova(341, "45");
+        c.m().FieldByName("TIPO_CHAVE").SetAsString("02");
+        c.m().FieldByName("CHAVE_PIX").SetAsString("pix@boigordo.com.br");
+        c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("111");
+        c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
+        c.f().B_AtualizaCadFornClick(nullptr);
+        EXPECT_EQ(c.fornecedor("CHAVE_PIX"), "pix@boigordo.com.br");
+        EXPECT_EQ(c.fornecedor("TIPO_CHAVE"), "02");
+        EXPECT_EQ(c.fornecedor("CONTA_CORRENTE"), "98765");
+        EXPECT_TRUE(c.agente.done());
+    }
+    {
+        // Bank 1 with "01": bank, agency and account, then "Dados atualizados!"; an empty field keeps the supplier's.
+        CenarioModalidade c;
+        c.nova(1, "01");
+        c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(1);
+        c.m().FieldByName("CODIGO_AGENCIA_FORNECEDOR").SetAsString("4321");
+        c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("5555");
+        c.m().FieldByName("DIGITO_CONTA_FORNECEDOR").Clear();
+        c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes)
+            .expectMessage(ui::mtInformation, "Dados atualizados!", {ui::mrOk}, ui::mrOk);
+        c.f().B_AtualizaCadFornClick(nullptr);
+        EXPECT_EQ(c.fornecedor("CODIGO_BANCO"), "1");
+        EXPECT_EQ(c.fornecedor("CODIGO_AGENCIA"), "4321");
+        EXPECT_EQ(c.fornecedor("CONTA_CORRENTE"), "5555");
+        EXPECT_EQ(c.fornecedor("DIGITO_CONTA_CORRENTE"), "0");
+        EXPECT_TRUE(c.agente.done());
+    }
+    {
+        // A "45" row at another bank: the account the form cleared does not erase the stored one.
+        CenarioModalidade c;
+        c.edita({{"CODIGO_BANCO_MODALIDADE", 1}, {"MODALIDADE_PAGAMENTO", "45"}});
+        c.f().FormShow(&c.f());
+        c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes)
+            .expectMessage(ui::mtInformation, "Dados atualizados!", {ui::mrOk}, ui::mrOk);
+        c.f().B_AtualizaCadFornClick(nullptr);
+        EXPECT_EQ(c.fornecedor("CONTA_CORRENTE"), "98765");
+        EXPECT_EQ(c.fornecedor("CODIGO_BANCO"), "341");
+    }
+    {
+        // A database error: the warning, the supplier unchanged; No does nothing.
+        CenarioModalidade c;
+        c.nova(1, "01");
+        c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("5555");
+        ASSERT_EQ(sqlite3_exec(c.s().handle(),
+                               "CREATE TRIGGER FALHA_FORNECEDOR BEFORE UPDATE ON \"KORVA_MAT.FORNECEDOR\" "
+                               "BEGIN SELECT RAISE(ABORT, 'falha simulada'); END;",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrNo)
+            .expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes)
+            .expectMessage(ui::mtWarning, "Não foi possível atualizar os dados no cad. do forncedor!", {ui::mrOk}, ui::mrOk);
+        c.f().B_AtualizaCadFornClick(nullptr);
+        EXPECT_THROW(c.f().B_AtualizaCadFornClick(nullptr), data::EAbort);
+        EXPECT_EQ(c.fornecedor("CONTA_CORRENTE"), "98765");
+        EXPECT_TRUE(c.agente.done());
+    }
+}
+
+TEST(PayablesModalidadeFormas, ListedBanksTreatTheirCodesByGroup) {
+    {
+        // Banrisul: "41" sets TED and locks the chamber; "01" then clears and frees it.
+        CenarioModalidade c;
+        c.nova(41, "");
+        escolheListada(c, "cmbBanrisulModalidade", "41");
+        EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "018");
+        EXPECT_FALSE(c.habilitado("rgpBanrisulCamaraCompensacao"));
+        EXPECT_EQ(c.campo("DESCRICAO_MODALIDADE"), "TED Outra Titularidade");
+        EXPECT_EQ(c.f().V_ModalidadePagamento, "41");
+        escolheListada(c, "cmbBanrisulModalidade", "01");
+        EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "");
+        EXPECT_TRUE(c.habilitado("rgpBanrisulCamaraCompensacao"));
+    }
+    {
+        // Banrisul "45" with "Dados Bancários": the account stays and an empty key comes from the supplier.
+        CenarioModalidade c;
+        c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET TIPO_CHAVE = '05', CHAVE_PIX = NULL WHERE CODIGO_FORNECEDOR = 100");
+        c.nova(41, "");
+        c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("777");
+        escolheListada(c, "cmbBanrisulModalidade", "45");
+        EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "777");
+        EXPECT_EQ(c.campo("TIPO_CHAVE"), "05");
+        EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "009");
+        EXPECT_TRUE(c.habilitado("edt_Banrisul_chave_pix"));
+    }
+    {
+        // Safra "CHQ": no chamber, the cheque caption.
+        CenarioModalidade c;
+        c.nova(422, "CHQ");
+        EXPECT_FALSE(c.visivel("pnlSafraCamara"));
+        EXPECT_EQ(c.f().Aba("tabSafraContaCorrente")->Caption(), "Cheque Administrativo");
+        EXPECT_EQ(c.campo("TIPO_DOCUMENTO"), "OUT");
+        c.codigo("TED");
+        EXPECT_TRUE(c.visivel("pnlSafraCamara"));
+        EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "02");
+    }
+    {
+        // "20" is a tax at Sofisa and a collection at Banrisul.
+        CenarioModalidade c;
+        c.nova(637, "20");
+        EXPECT_TRUE(c.ativa("tabSofisaTributo"));
+        EXPECT_FALSE(c.visivel("edtSofisaTributoCodPagamento"));
+        c.codigo("16");
+        EXPECT_TRUE(c.visivel("edtSofisaTributoCodPagamento"));
+        c.m().Cancel();
+        c.nova(41, "20");
+        EXPECT_TRUE(c.ativa("tabBanrisulTT"));
+        EXPECT_EQ(c.campo("FINALIDADE_DOC"), "3");
+    }
+    {
+        // Editing a Banrisul row from "30" to "01" clears none of the collection fields.
+        CenarioModalidade c;
+        c.edita({{"CODIGO_BANCO_MODALIDADE", 41}, {"MODALIDADE_PAGAMENTO", "30"}, {"CODIGO_BARRA_BOLETO", "23790000000000"},
+                 {"DATA_VENCIMENTO_BOLETO", db::Value::dateTime(hoje())}});
+        c.f().MostraTabBanco();
+        c.codigo("01");
+        EXPECT_TRUE(c.ativa("tabBanrisulContaCorrente"));
+        EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), "23790000000000");
+        EXPECT_FALSE(c.campo("DATA_VENCIMENTO_BOLETO").empty());
+    }
+    {
+        // An empty code is in no group: the sheet control stays hidden.
+        CenarioModalidade c;
+        c.nova(756, "");
+        EXPECT_FALSE(c.visivel("pgSicoob"));
+        EXPECT_FALSE(payables::NoGrupo("", "01, 03"));
+        EXPECT_TRUE(payables::NoGrupo("1", "01, 03"));  // containment, as the groups are written
+    }
+}
+
+TEST(PayablesModalidadeFormas, TaxPaymentCodes) {
+    CenarioModalidade c;
+    c.modalidades.codigoPagamento(31, 2100, "Empresas em Geral CNPJ");
+    c.nova(341, "16");
+    auto& m = c.m();
+    // Found: identifier and description.
+    m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(2100);
+    c.f().CodigoPagamentoExit(nullptr);
+    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
+    EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "Empresas em Geral CNPJ");
+    // 0 does nothing.
+    m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(0);
+    c.f().CodigoPagamentoExit(nullptr);
+    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
+    // Unknown: the message, identifier and description cleared, the code kept.
+    m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(9999);
+    c.agente.expectMessage(ui::mtError, "Atenção! \rCódigo de Pagamento não localizado!", {ui::mrOk}, ui::mrOk);
+    c.f().CodigoPagamentoExit(nullptr);
+    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
+    EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "");
+    EXPECT_EQ(c.campo("CODIGO_PARAMETRO_PAG_INSS"), "9999");
+    EXPECT_TRUE(c.agente.done());
+    // HSBC: no message, and the identifier goes with the description.
+    m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(2100);
+    c.f().DBEdit11Exit(nullptr);
+    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
+    m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(9999);
+    c.f().DBEdit11Exit(nullptr);
+    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
+    EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "");
+    // An Itaú payment code survives a change of the payment form only to "DARF NORMAL".
+    m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(2100);
+    m.FieldByName("ID_PARAMETRO_PAGAMENTO_INSS").SetAsFloat(31);
+    escolhe(c, "dbFormaLancamentoItau", 8);
+    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
+    escolhe(c, "dbFormaLancamentoItau", 9);
+    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
+}
+
+TEST(PayablesModalidadeFormas, GpsListAndFgts) {
+    CenarioModalidade c;
+    const auto& gps = payables::sql_modalidade::CodigosGps();
+    EXPECT_EQ(gps.size(), 76u);
+    auto lista = c.s().query(c.f().SQL_TipoDocUnb);
+    ASSERT_EQ(lista.rows.size(), 76u);
+    c.nova(409, "07");
+    ASSERT_NE(payables_teste::hoje(), 0);
+    // The GPS list: code 1007 writes "1007", its document type "7".
+    bool achou = false;
+    for (auto& r : lista.rows)
+        if (r[0].asString() == "1007") {
+            achou = true;
+            EXPECT_EQ(r[2].asString(), "7");
+            EXPECT_EQ(r[1].asString(), "Contribuinte Individual - Recolhimento Mensal - NIT/PIS/PASEP");
+        }
+    EXPECT_TRUE(achou);
+    // FGTS checked on a new row sets the contributor type 2; on an edited row leaves it.
+    c.m().Cancel();
+    c.nova(756, "11");
+    c.m().FieldByName("TIPO_CONTRIBUINTE").SetAsString("1");
+    c.f().Controle("CkBPgtoFGTSSicoob")->Click();
+    EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "1");
+    EXPECT_EQ(c.campo("TIPO_CONTRIBUINTE"), "2");
+    c.m().Cancel();
+    c.edita({{"CODIGO_BANCO_MODALIDADE", 756}, {"MODALIDADE_PAGAMENTO", "11"}, {"TIPO_CONTRIBUINTE", "1"}, {"PAGAMENTO_FGTS", 0}});
+    c.f().MostraTabBanco();
+    c.f().Controle("CkBPgtoFGTSSicoob")->Click();
+    EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "1");
+    EXPECT_EQ(c.campo("TIPO_CONTRIBUINTE"), "1");
+}
+
+TEST(PayablesModalidadeFormas, ADisabledServiceTypeCannotBePicked) {
+    CenarioModalidade c;
+    c.nova(341, "01");
+    c.m().FieldByName("FINALIDADE_DOC").SetAsString("20");
+    c.f().Show();
+    EXPECT_THROW(ui::user::type(c.f(), "rgTipoServicoItau", "Tributos"), ui::AgentFailure);
+    EXPECT_EQ(c.campo("FINALIDADE_DOC"), "20");
+    c.m().Cancel();
+    c.f().Close();
+}
+
+TEST(PayablesModalidadeFormas, TheBalanceCheckTimeReadsBack) {
+    CenarioModalidade b;
+    b.modalidades.banco(237, "PAGFOR");
+    b.nova(237, "05", "PAGFOR");
+    b.f().Show();
+    ui::user::type(b.f(), "AdrockDBDateTimeEdit1", "14:30");
+    b.f().C<ui::DBDateEdit>("AdrockDBDateTimeEdit1")->UpdateRecord();
+    EXPECT_EQ(b.f().C<ui::DBDateEdit>("AdrockDBDateTimeEdit1")->Text(), "14:30");
+    EXPECT_NEAR(b.m().FieldByName("HORA_CONSULTA_SALDO").AsDateTime().serial, 14.5 / 24, 1e-9);
+    b.m().Cancel();
+    b.f().Close();
+}
+
+namespace {
+
+struct DialogoPesquisa {
+    DialogoPesquisa() { shell::forms::F_PesquisaGlobal = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr); }
+    ~DialogoPesquisa() {
+        shell::forms::F_PesquisaGlobal->Free();
+        shell::forms::F_PesquisaGlobal = nullptr;
+    }
+};
+
+}  // namespace
+
+TEST(PayablesModalidadeFormas, TheGpsLookUpWritesTheCodeOrItsDocumentType) {
+    CenarioModalidade c;
+    DialogoPesquisa dialogo;
+    c.nova(409, "07");
+    ASSERT_TRUE(c.visivel("psqCodPagGPSUnb"));
+    int linhas = 0;
+    auto escolhe1007 = [&linhas](ui::Form& f) {
+        auto& p = dynamic_cast<shell::forms::TF_PesquisaGlobal&>(f);
+        linhas = p.Query.RecordCount();
+        ASSERT_TRUE(p.Query.Locate("Código", data::Variant(1007)));
+        ui::user::press(f, "B_OK");
+    };
+    c.agente.expectForm("TF_PesquisaGlobal", escolhe1007).expectForm("TF_PesquisaGlobal", escolhe1007);
+    c.f().Controle("psqCodPagGPSUnb")->Click();
+    EXPECT_EQ(linhas, 76);
+    EXPECT_EQ(c.campo("CODIGO_RECEITA_TRIBUTO"), "1007");
+    c.f().Controle("psqTipoDocUnb")->Click();
+    EXPECT_EQ(c.campo("TIPO_DOCUMENTO"), "7");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
+TEST(PayablesModalidadeFormas, ANewRowEnteredOnTheFormIsSavedThroughTheDetailQuery) {
+    CenarioModalidade c;
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [](ui::Form& f) {
+        ui::user::type(f, "DBEdit2", "756");
+        ui::user::press(f, "B_Grava");
+    });
+    c.f().NovoRegistro(c.m());
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(c.s().scalar("SELECT CODIGO_BANCO_MODALIDADE || '/' || MODALIDADE_PAGAMENTO || '/' || RAZAO_SOCIAL_FAVORECIDO"
+                           " FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = :T",
+                           {{"T", c.chave}})
+                  .asString(),
+              "756/01/FRIGORIFICO BOI GORDO");
+    EXPECT_TRUE(c.aba("TbSSicoob"));
+    EXPECT_EQ(c.f().leiaute_pagfor, "CNAB 240");
+}

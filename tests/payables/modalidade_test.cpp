@@ -1,0 +1,354 @@
+// The payment modality form: bank tabs, opening, saving with the Banrisul PIX checks and in return
+// mode, the per-bank sheets, the payment-form selectors, the listed banks, tax payments and the
+// write-back to the supplier.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "CenarioModalidade.h"
+#include "payables/U_Titulo_Pagar.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Actions.h"
+
+using namespace payables_teste;
+
+namespace {
+
+const char* const kTabs[] = {"TabBrasil",   "TabSantander", "tabBanrisul", "TabBradesco", "TabBradescoCNAB240",
+                             "TabItau",     "TabReal",      "TabHSBC",     "TabUnibanco", "tabSafra",
+                             "tabSofisa",   "TabCitibank",  "TbSSicoob"};
+
+std::vector<std::string> abasVisiveis(CenarioModalidade& c) {
+    std::vector<std::string> v;
+    for (const char* t : kTabs)
+        if (c.aba(t)) v.push_back(t);
+    return v;
+}
+
+long long linhas(CenarioModalidade& c) {
+    return c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE").asInt();
+}
+
+}  // namespace
+
+TEST(PayablesModalidade, TheBankTabFollowsThePayingBankAndItsLayout) {
+    CenarioModalidade c;
+    c.nova(0, "01");
+    EXPECT_TRUE(abasVisiveis(c).empty());
+    c.m().FieldByName("CODIGO_BANCO_MODALIDADE").SetAsFloat(237);
+    c.f().DBEdit2Exit(nullptr);  // bank 237 on "CNAB 240"
+    EXPECT_EQ(abasVisiveis(c), std::vector<std::string>{"TabBradescoCNAB240"});
+    EXPECT_EQ(c.campo("BANCO_MODALIDADE"), "BRADESCO");
+    c.modalidades.banco(237, "PAGFOR");
+    c.f().DBEdit2Exit(nullptr);
+    EXPECT_EQ(abasVisiveis(c), std::vector<std::string>{"TabBradesco"});
+    // A paying bank without a layout: the message, the eleven tabs hidden, the code kept.
+    c.modalidades.banco(341, "");
+    c.m().FieldByName("CODIGO_BANCO_MODALIDADE").SetAsFloat(341);
+    c.f().MostraTabBanco();
+    ASSERT_TRUE(c.aba("TabItau"));
+    c.agente.expectMessage(ui::mtError, "Banco não Localizado! Por favor, verifique!", {ui::mrOk}, ui::mrOk);
+    EXPECT_THROW(c.f().DBEdit2Exit(nullptr), data::EAbort);
+    EXPECT_TRUE(abasVisiveis(c).empty());
+    EXPECT_EQ(c.campo("CODIGO_BANCO_MODALIDADE"), "341");
+    EXPECT_TRUE(c.agente.done()) << c.agente.pending().size();
+}
+
+TEST(PayablesModalidade, BanrisulPixChecksStopTheSaveOutsideReturnMode) {
+    struct Caso {
+        const char* codigo;
+        const char* camara;
+        const char* tipo;
+        const char* chave;
+        const char* recusa;  // nullptr: saved
+    };
+    const Caso casos[] = {
+        {"01", "009", nullptr, nullptr, "Atenção: Somente é permitido PIX para Forma de Lançamento = \"Transferências via PIX\""},
+        {"45", nullptr, nullptr, nullptr,
+         "Atenção: para Forma de Lançamento = \"Transferências via PIX\" é obrigatório o campo \"Tipo PIX\" prenchido! Por favor verifique"},
+        {"45", nullptr, "05", nullptr, nullptr},
+        {"45", nullptr, "02", "   ",
+         "Atenção: para Forma de Lançamento = \"Transferências via PIX\" é obrigatório o campo \"CHAVE PIX\" prenchido! Por favor verifique"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::string(k.codigo) + " " + (k.tipo ? k.tipo : "-"));
+        CenarioModalidade c;
+        c.nova(41, k.codigo);
+        auto& m = c.m();
+        if (k.camara) m.FieldByName("CODIGO_COMPENSACAO").SetAsString(k.camara);
+        if (k.tipo) m.FieldByName("TIPO_CHAVE").SetAsString(k.tipo);
+        else m.FieldByName("TIPO_CHAVE").Clear();
+        if (k.chave) m.FieldByName("CHAVE_PIX").SetAsString(k.chave);
+        else m.FieldByName("CHAVE_PIX").Clear();
+        if (k.recusa) {
+            c.agente.expectMessage(ui::mtInformation, k.recusa, {ui::mrOk}, ui::mrOk, ".:: Opção Não Disponível ::.");
+            EXPECT_THROW(c.f().Grava(), data::EAbort);
+            EXPECT_EQ(m.State(), data::DataSetState::Insert);
+            EXPECT_EQ(linhas(c), 0);
+            // In return mode the same row is posted without these checks.
+            c.browse->utiliza_devolucao = 1;
+            c.f().B_GravaClick(nullptr);
+        } else {
+            c.f().Grava();
+        }
+        EXPECT_EQ(linhas(c), 1);
+        EXPECT_TRUE(c.agente.done());
+    }
+}
+
+TEST(PayablesModalidade, OpeningClearsPixAccountsAndSetsTheOlderSheets) {
+    {
+        // "45": the favoured account and the QR code go on every showing.
+        CenarioModalidade c;
+        c.edita({{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "45"}, {"CODIGO_BANCO_FORNECEDOR", 237},
+                 {"CODIGO_AGENCIA_FORNECEDOR", 10}, {"CONTA_CORRENTE_FORNECEDOR", 20}, {"PIX_QRCODE", "qr"}});
+        c.f().FormShow(&c.f());
+        for (const char* k : {"CODIGO_BANCO_FORNECEDOR", "CODIGO_AGENCIA_FORNECEDOR", "CONTA_CORRENTE_FORNECEDOR", "PIX_QRCODE"})
+            EXPECT_EQ(c.campo(k), "") << k;
+        c.m().Insert();
+        c.m().FieldByName("CODIGO_BANCO_MODALIDADE").SetAsFloat(341);
+        c.m().FieldByName("MODALIDADE_PAGAMENTO").SetAsString("45");
+        c.f().FormShow(&c.f());
+        EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "");
+    }
+    {
+        // "47": only a row opened for editing loses account, key type and key.
+        CenarioModalidade c;
+        c.m().Insert();
+        c.m().FieldByName("CODIGO_BANCO_MODALIDADE").SetAsFloat(341);
+        c.m().FieldByName("MODALIDADE_PAGAMENTO").SetAsString("47");
+        c.m().FieldByName("CHAVE_PIX").SetAsString("k");
+        c.f().FormShow(&c.f());
+        EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "98765");  // filled from the supplier and kept
+        EXPECT_EQ(c.campo("CHAVE_PIX"), "k");
+        c.m().Cancel();
+        c.edita({{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "47"}, {"CONTA_CORRENTE_FORNECEDOR", 20},
+                 {"TIPO_CHAVE", "02"}, {"CHAVE_PIX", "a@b"}});
+        c.f().FormShow(&c.f());
+        for (const char* k : {"CONTA_CORRENTE_FORNECEDOR", "TIPO_CHAVE", "CHAVE_PIX"}) EXPECT_EQ(c.campo(k), "") << k;
+    }
+    {
+        // The older Bradesco layout: "07" TED CIP leaves the value read-only, "08" TED STR editable.
+        CenarioModalidade c;
+        c.modalidades.banco(237, "PAGFOR");
+        c.edita({{"CODIGO_BANCO_MODALIDADE", 237}, {"MODALIDADE_PAGAMENTO", "07"}});
+        c.f().FormShow(&c.f());
+        EXPECT_TRUE(c.ativa("TabSheet_doc"));
+        EXPECT_EQ(c.f().Aba("TabSheet_doc")->Caption(), "TED CIP");
+        EXPECT_TRUE(c.f().Controle("edValorBradesco")->ReadOnly);
+        c.m().FieldByName("MODALIDADE_PAGAMENTO").SetAsString("08");
+        c.f().FormShow(&c.f());
+        EXPECT_FALSE(c.f().Controle("edValorBradesco")->ReadOnly);
+        EXPECT_EQ(c.f().Aba("TabSheet_doc")->Caption(), "TED STR");
+    }
+    {
+        // HSBC "34": the INSS code shown, the account fields read-only.
+        CenarioModalidade c;
+        c.edita({{"CODIGO_BANCO_MODALIDADE", 399}, {"MODALIDADE_PAGAMENTO", "34"}});
+        c.f().FormShow(&c.f());
+        EXPECT_TRUE(c.visivel("DBEdit11"));
+        EXPECT_EQ(c.f().Aba("TabSheet1")->Caption(), "Arrecadação de Tributos Federeais");
+        for (const char* e : {"DBEdit7", "DBEdit8", "DBEdit9", "DBEdit10"}) {
+            EXPECT_TRUE(c.f().Controle(e)->ReadOnly) << e;
+            EXPECT_EQ(c.f().Controle(e)->Color_, ui::clMenu) << e;
+        }
+        c.m().FieldByName("MODALIDADE_PAGAMENTO").SetAsString("05");
+        c.f().FormShow(&c.f());
+        EXPECT_FALSE(c.visivel("DBEdit11"));
+        EXPECT_TRUE(c.f().Controle("DBEdit7")->ReadOnly);
+        EXPECT_FALSE(c.f().Controle("DBEdit8")->ReadOnly);
+    }
+}
+
+TEST(PayablesModalidade, AFavouredPartyLocksTheFavouredAccountAndAnInsertFillsFromTheSupplier) {
+    {
+        CenarioModalidade c;
+        c.m().Insert();
+        c.m().FieldByName("CODIGO_BANCO_MODALIDADE").SetAsFloat(1);
+        c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("555");
+        c.f().FormShow(&c.f());
+        EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "555");  // a filled field keeps its value
+        EXPECT_EQ(c.campo("CODIGO_AGENCIA_FORNECEDOR"), "1234");
+        EXPECT_EQ(c.campo("DIGITO_CONTA_FORNECEDOR"), "0");
+        EXPECT_FALSE(c.f().Controle("dbCcFornBB")->ReadOnly);
+        EXPECT_TRUE(c.f().B_AtualizaCadForn->Enabled());
+    }
+    CenarioModalidade c(db::Params{{"CODIGO_FAVORECIDO", 100}});
+    c.m().Insert();
+    c.m().FieldByName("CODIGO_BANCO_MODALIDADE").SetAsFloat(1);
+    c.f().FormShow(&c.f());
+    for (const char* e : {"dbAgFornBB", "dbCcFornBB", "dbeCodBancoForn", "DBEdit19", "DBEdit8", "dbeRazaoFavItau", "edtSicoobCnpjFav"}) {
+        EXPECT_TRUE(c.f().Controle(e)->ReadOnly) << e;
+        EXPECT_EQ(c.f().Controle(e)->Color_, ui::clBtnFace) << e;
+    }
+    EXPECT_FALSE(c.f().Controle("edtBanrisulValor")->ReadOnly);
+    EXPECT_TRUE(c.f().Controle("rgTipoPessoaBB")->ReadOnly);
+    EXPECT_FALSE(c.habilitado("psqBancoBB1"));
+    EXPECT_FALSE(c.f().B_AtualizaCadForn->Enabled());
+}
+
+// Every (bank, code) row of the enabling tables: the sheet left active and the favoured panels.
+TEST(PayablesModalidade, EachBankAndCodeShowsItsSheetAndPanels) {
+    struct Caso {
+        int banco;
+        const char* leiaute;
+        const char* codigos;
+        const char* aba;
+        const char* favorecido;  // "" none
+        int fav, dados;          // 1 shown, 0 hidden, -1 not checked
+    };
+    const Caso casos[] = {
+        {1, "CNAB 240", "01,02,03,04,05,10", "TabCreditoCCBB", "pnlFavorecidoBB", 1, 1},
+        {1, "CNAB 240", "30,31,11", "TabDupBancariaBB", "pnlFavorecidoBB", 1, -1},
+        {1, "CNAB 240", "16,17,18,21,22,23,24", "TabTributoBB", "pnlFavorecidoBB", 0, 0},
+        {33, "CNAB 240", "01,03,05,10,20,35", "TabCreditoCCSantander", "pnlFavorecidoSantander", 1, 1},
+        {33, "CNAB 240", "11", "TabContasTributosComCodigoBarrasSantander", "pnlFavorecidoSantander", 1, 1},
+        {33, "CNAB 240", "16,17,18,22,23,24", "TabTributoSantander", "pnlFavorecidoSantander", 0, 0},
+        {33, "CNAB 240", "25,26,27", "TabIpvaSantander", "pnlFavorecidoSantander", 0, 0},
+        {33, "CNAB 240", "30,31", "TabDupBancariaSantander", "pnlFavorecidoSantander", 1, 1},
+        {341, "CNAB 240", "01,02,03,05,06,07,10,41,43,60", "TabCreditoCCItau", "pnlFavorecidoItau", 1, 1},
+        {341, "CNAB 240", "13,19,28,30,31", "TabDupBancariaItau", "pnlFavorecidoItau", 1, 1},
+        {341, "CNAB 240", "16,17,18,22", "TabTributoItau", "pnlFavorecidoItau", 1, 0},
+        {341, "CNAB 240", "25,27", "TabIpvaItau", "pnlFavorecidoItau", 1, 0},
+        {356, "CNAB 240", "01,02,03,10,20,41,43", "TabCreditoCCReal", "pnlFavorecidoReal", 1, 1},
+        {356, "CNAB 240", "11", "TabDupBancariaReal", "pnlFavorecidoReal", 1, 0},
+        {356, "CNAB 240", "16,17,18,19,22,23,24", "TabTributoReal", "pnlFavorecidoReal", 0, 0},
+        {356, "CNAB 240", "25,26,27", "TabIpvaReal", "pnlFavorecidoReal", 0, 0},
+        {356, "CNAB 240", "30,31", "TabDupBancariaReal", "pnlFavorecidoReal", 1, 1},
+        {409, "CNAB 240", "01,02,03,04", "TabCreditoCCUnb", "pnlFavorecidoUnb", 1, 1},
+        {409, "CNAB 240", "30,31", "TabDupBancariaUnb", "pnlFavorecidoUnb", 1, 1},
+        {409, "CNAB 240", "05,06,07", "TabTributoUnb", "pnlFavorecidoUnb", 1, 0},
+        {237, "PAGFOR", "01,05", "TabSheet_cc", "", -1, -1},
+        {237, "PAGFOR", "02", "TabSheet_ChequeOp", "", -1, -1},
+        {237, "PAGFOR", "03,07,08", "TabSheet_doc", "", -1, -1},
+        {237, "PAGFOR", "30", "TabDDA", "", -1, -1},
+        {237, "CNAB 240", "01,02,03,04,05,10,41,43", "TabCreditoCCBradesco", "pnlFavorecidoBradesco", 1, 1},
+        {237, "CNAB 240", "11", "TabContasTributosComCodigoBarras", "pnlFavorecidoBradesco", 1, 1},
+        {237, "CNAB 240", "19,30,31", "TabDupBancariaBradesco", "pnlFavorecidoBradesco", 1, 1},
+        {237, "CNAB 240", "16,17,18,22", "TabTributoBradesco", "pnlFavorecidoBradesco", 1, 0},
+        {237, "CNAB 240", "25,27", "TabIpvaBradeco", "pnlFavorecidoBradesco", 1, 0},
+        {745, "CNAB 240", "071,072,073,083", "TabCreditoCCCtb", "pnlFavorecidoCtb", 1, 1},
+        {745, "CNAB 240", "081", "TabDupBancariaCtb", "pnlFavorecidoCtb", 1, 1},
+        {41, "CNAB 240", "01,03,05,10,41,43,45", "tabBanrisulContaCorrente", "PnlBanrisulFavorecido", 1, -1},
+        {41, "CNAB 240", "20,30,31", "tabBanrisulTT", "PnlBanrisulFavorecido", 1, -1},
+        {41, "CNAB 240", "11", "tabBanrisulContasTributosComCodigoBarras", "PnlBanrisulFavorecido", 1, -1},
+        {41, "CNAB 240", "16,17,18", "tabBanrisulTributo", "PnlBanrisulFavorecido", 0, -1},
+        {422, "CNAB 240", "CC,DOC,TED,CHQ", "tabSafraContaCorrente", "PnlSafraFavorecido", 1, -1},
+        {422, "CNAB 240", "CAB,COB", "tabSafraTitulo", "PnlSafraFavorecido", 1, -1},
+        {637, "CNAB 240", "01,03,04,05,41,43,44,50,70", "tabSofisaContaCorrente", "pnlSofisaFavorecido", 1, -1},
+        {637, "CNAB 240", "30,31", "tabSofisaTT", "pnlSofisaFavorecido", 1, -1},
+        {637, "CNAB 240", "16,17,18,19,20,21,22,23,24,25,26,27", "tabSofisaTributo", "pnlSofisaFavorecido", 0, -1},
+        {637, "CNAB 240", "45,47", "tabSofisaPIX", "pnlSofisaFavorecido", 1, -1},
+        {637, "CNAB 240", "11", "tabSofisaContasTributosComCodigoBarras", "pnlSofisaFavorecido", 1, -1},
+        {756, "CNAB 240", "01,03,05,41,43", "TbSCreditoCCSicoob", "PnlFavorecidoSicoob", 1, -1},
+        {756, "CNAB 240", "30,31", "TbSDupBancariaSicoob", "PnlFavorecidoSicoob", 1, -1},
+        {756, "CNAB 240", "16,17,18", "TbSTributoSicoob", "PnlFavorecidoSicoob", 0, -1},
+        {756, "CNAB 240", "11", "TbSContasTributosComCodigoBarrasSicoob", "PnlFavorecidoSicoob", 1, -1},
+    };
+    CenarioModalidade c;
+    for (const Caso& k : casos) {
+        std::stringstream ss(k.codigos);
+        std::string codigo;
+        while (std::getline(ss, codigo, ',')) {
+            SCOPED_TRACE(std::to_string(k.banco) + " " + codigo);
+            c.nova(k.banco, codigo, k.leiaute);
+            EXPECT_TRUE(c.ativa(k.aba));
+            EXPECT_TRUE(c.f().Aba(k.aba)->Parent()->Visible());
+            if (k.fav >= 0) {
+                EXPECT_EQ(c.visivel(k.favorecido), k.fav == 1);
+            }
+            if (k.dados >= 0) {
+                std::string dados = k.favorecido;
+                dados.replace(0, 3, "pnlDados");
+                EXPECT_EQ(c.visivel(dados), k.dados == 1);
+            }
+            c.m().Cancel();
+        }
+    }
+}
+
+TEST(PayablesModalidade, SpotCasesOfTheEnablingTables) {
+    CenarioModalidade c;
+    // Banco do Brasil "11" with and without FGTS.
+    c.nova(1, "11");
+    c.m().FieldByName("PAGAMENTO_FGTS").SetAsFloat(1);
+    c.f().HabilitaCamposBanco();
+    EXPECT_TRUE(c.ativa("TabDupBancariaBB"));
+    EXPECT_TRUE(c.aba("TabTributoBB"));
+    EXPECT_TRUE(c.visivel("pnlFGTSBB"));
+    c.m().FieldByName("FINALIDADE_DOC").SetAsString("22");
+    c.m().FieldByName("PAGAMENTO_FGTS").SetAsFloat(0);
+    c.f().HabilitaCamposBanco();
+    EXPECT_FALSE(c.aba("TabTributoBB"));
+    EXPECT_EQ(c.campo("FINALIDADE_DOC"), "98");
+    c.m().Cancel();
+    // Santander "16" captions its tax sheet; "17" disables the reference number, "18" leaves it.
+    c.nova(33, "16");
+    c.m().FieldByName("DESCRICAO_MODALIDADE").SetAsString("Tributo - DARF Normal");
+    c.f().HabilitaCamposBanco();
+    EXPECT_EQ(c.f().Aba("TabTributoSantander")->Caption(), "Tributos e Impostos SEM código de barras - Tributo - DARF Normal");
+    EXPECT_TRUE(c.habilitado("dbeReferenciaTributoSantander"));
+    c.codigo("17");
+    EXPECT_FALSE(c.habilitado("dbeReferenciaTributoSantander"));
+    c.codigo("18");
+    EXPECT_FALSE(c.habilitado("dbeReferenciaTributoSantander"));
+    c.m().Cancel();
+    // Itaú: "22" Tributos is enabled for "19", not for "01"; "20" Fornecedores for "30", not for "16".
+    c.nova(341, "19");
+    auto* itau = c.f().C<ui::RadioGroup>("rgTipoServicoItau");
+    EXPECT_TRUE(itau->ItemEnabled(3));
+    c.codigo("01");
+    EXPECT_FALSE(itau->ItemEnabled(3));
+    c.codigo("30");
+    EXPECT_TRUE(itau->ItemEnabled(2));
+    c.codigo("16");
+    EXPECT_FALSE(itau->ItemEnabled(2));
+    EXPECT_TRUE(c.visivel("pnlCodigoPagamento"));
+    // The ninth choice keeps the second of its enabling sets, the tenth its design state.
+    EXPECT_FALSE(itau->ItemEnabled(8));
+    c.codigo("07");
+    EXPECT_TRUE(itau->ItemEnabled(8));
+    EXPECT_TRUE(itau->ItemEnabled(9));
+    // "45": the PIX sheet, the QR code disabled, the purpose "20"; the credit sheet stays.
+    c.codigo("01");
+    c.codigo("45");
+    EXPECT_TRUE(c.aba("tbPIX"));
+    EXPECT_TRUE(c.aba("TabCreditoCCItau"));
+    EXPECT_FALSE(c.habilitado("memoQRCode"));
+    EXPECT_EQ(c.campo("FINALIDADE_DOC"), "20");
+    c.m().Cancel();
+    // Unibanco with no code: "7" and "8" enabled, "1" to "4" disabled.
+    c.nova(409, "");
+    auto* unb = c.f().C<ui::RadioGroup>("rgTipoServicoUnb");
+    EXPECT_TRUE(unb->ItemEnabled(4));
+    EXPECT_TRUE(unb->ItemEnabled(5));
+    EXPECT_FALSE(unb->ItemEnabled(0));
+    c.m().Cancel();
+    // A new bank-1 "16" row blanks the favoured name, person type and CNPJ/CPF.
+    c.nova(1, "16");
+    EXPECT_EQ(c.campo("RAZAO_SOCIAL_FAVORECIDO"), "");
+    EXPECT_EQ(c.campo("TIPO_PESSOA_FAVORECIDO"), "");
+    EXPECT_EQ(c.campo("CNPJ_CPF_FAVORECIDO"), "");
+    c.codigo("01");
+    EXPECT_EQ(c.campo("RAZAO_SOCIAL_FAVORECIDO"), "FRIGORIFICO BOI GORDO");
+    EXPECT_EQ(c.campo("CNPJ_CPF_FAVORECIDO"), "11222333000181");
+    c.m().Cancel();
+}
+
+TEST(PayablesModalidade, AFavouredPartyOfTheTitleReplacesTheSupplier) {
+    CenarioModalidade c(db::Params{{"CODIGO_FAVORECIDO", 200}});
+    c.fixture.row("KORVA_MAT.FORNECEDOR", {{"CODIGO_FORNECEDOR", 200}, {"RAZAO_SOCIAL", "JOAO CRIADOR"}, {"CGC", "12345678909"},
+                                           {"TIPO_PESSOA", "F"}, {"CODIGO_BANCO", 1}, {"CODIGO_AGENCIA", "77"}});
+    auto& t = c.q();
+    t.Edit();
+    t.FieldByName("TIPO_PESSOA_FAVORECIDO_CCE").SetAsString("F");
+    t.FieldByName("CGC_FAVORECIDO").SetAsString("12345678909");
+    t.FieldByName("RAZAO_FAVORECIDO").SetAsString("JOAO CRIADOR");
+    t.FieldByName("CODIGO_BANCO_FAVORECIDO_CCE").SetAsString("1");
+    t.FieldByName("AGENCIA_FAVORECIDO_CCE").SetAsString("77");
+    c.nova(1, "01");
+    EXPECT_EQ(c.campo("TIPO_PESSOA_FAVORECIDO"), "F");
+    EXPECT_EQ(c.campo("CNPJ_CPF_FAVORECIDO"), "12345678909");
+    EXPECT_EQ(c.campo("RAZAO_SOCIAL_FAVORECIDO"), "JOAO CRIADOR");
+    EXPECT_EQ(c.campo("CODIGO_AGENCIA_FORNECEDOR"), "77");
+}
