@@ -1,9 +1,11 @@
 #include "payables/RegistroArea.h"
 
+#include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
+
 namespace payables {
 
-// Nothing to register yet: the forms are created by their openers, and the dialogs of the detail
-// form are installed by the units that build them.
-void RegistraArea() {}
+// The forms are created by their openers; the detail form's dialogs come from the factory installed
+// here (the cost row form and the instalment generator).
+void RegistraArea() { InstalaFabricaDialogoTitulo(CriaDialogoCustoParcelas); }
 
 }  // namespace payables
