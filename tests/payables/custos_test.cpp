@@ -204,7 +204,7 @@ TEST(PayablesCustos, TheInvoiceCostsFollowTheSavedValueOrNothingIsKept) {
         Cenario c;
         empenhos(c);
         c.fx().config({{"DATA_SISTEMA_CUSTO_NE", db::Value::dateTime(hoje() - 30)}});
-        c.fx().row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_EMPRESA", 1}, {"VALOR_TOTAL", 1000.0}});
+        c.fx().row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 100}, {"VALOR_TOTAL", 1000.0}});
         c.fx().row("KORVA_MAT.NOTA_ENTRADA_CUSTO",
                    {{"ID_NOTA_ENTRADA_CUSTO", 1}, {"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_EMPENHO", 11}, {"VALOR", 750.0}});
         c.fx().row("KORVA_MAT.NOTA_ENTRADA_CUSTO",

@@ -26,7 +26,7 @@ struct Dialogos {
 std::string dia(double d) { return data::FormatDateTime("dd/mm/yyyy", data::DateTime{d}); }
 
 // Runs the generator on the browse's title: count, date rule, base date, answers Yes.
-void gera(Cenario& c, int n, int regra, double base) {
+void gera(Cenario& c, int n, int regra, double base, bool sucesso = true) {
     TF_GerarParcelasContasPagar* g = payables::GeradorParcelasDe(c.detalhe());
     ASSERT_NE(g, nullptr);
     g->FormShow(g);
@@ -34,6 +34,7 @@ void gera(Cenario& c, int n, int regra, double base) {
     g->AdrockRadioGroup1->SetItemIndex(regra);
     g->cxDateEdit1->SetDate(base);
     c.agente.expectMessage(ui::mtInformation, "Confirma a criação das parcelas?", {mrYes, mrNo}, mrYes);
+    if (sucesso) c.agente.expectMessage(ui::mtInformation, "Parcelas geradas com sucesso !", {mrOk}, mrOk);
     g->B_OKClick(g->B_OK);
 }
 
@@ -65,8 +66,8 @@ TEST(PayablesOrigem, TheGroupHasTheAcademicItemOnlyWhereItIsUsed) {
 TEST(PayablesOrigem, AnotherOriginUnlinksTheInvoicesOnlyWhenConfirmed) {
     for (bool confirma : {false, true}) {
         Cenario c;
-        c.fx().row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 900}, {"NOTA_ENTRADA", 4321}, {"VALOR_TOTAL", 500.0}});
-        c.fx().row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 901}, {"NOTA_ENTRADA", 4322}, {"VALOR_TOTAL", 200.0}});
+        c.fx().row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 100}, {"NOTA_ENTRADA", 4321}, {"VALOR_TOTAL", 500.0}});
+        c.fx().row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 901}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 100}, {"NOTA_ENTRADA", 4322}, {"VALOR_TOTAL", 200.0}});
         const double k = c.titulo({{"ORIGEM", "M"}, {"SEQUENCIAL_NOTA_ENTRADA", 900}});
         c.fx().row("KORVA_MAT.VENCIMENTOS_NOTA", {{"SEQUENCIAL_NOTA_ENTRADA", 901}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"VALOR_PAGO", 50.0}});
         c.abre(k);
@@ -149,7 +150,6 @@ TEST(PayablesParcelas, DueDatesByDaysOrByTheSameDayOfTheMonth) {
     {
         Cenario c;
         c.abre(c.titulo({{"NUMERO_TITULO", "1234-1"}}));
-        c.agente.expectMessage(ui::mtInformation, "Parcelas geradas com sucesso !", {mrOk}, mrOk);
         gera(c, 2, 2, data::EncodeDate(2025, 1, 10).serial);
         EXPECT_EQ(parcelas(c), (std::vector<std::string>{"1234-2 09/02/2025 100", "1234-3 11/03/2025 100"}));
         EXPECT_TRUE(c.agente.done());
@@ -157,7 +157,6 @@ TEST(PayablesParcelas, DueDatesByDaysOrByTheSameDayOfTheMonth) {
     {
         Cenario c;
         c.abre(c.titulo({{"NUMERO_TITULO", "77-1"}}));
-        c.agente.expectMessage(ui::mtInformation, "Parcelas geradas com sucesso !", {mrOk}, mrOk);
         gera(c, 3, 1, data::EncodeDate(2025, 1, 31).serial);
         EXPECT_EQ(parcelas(c), (std::vector<std::string>{"77-2 28/02/2025 100", "77-3 31/03/2025 100", "77-4 30/04/2025 100"}));
     }
@@ -166,9 +165,8 @@ TEST(PayablesParcelas, DueDatesByDaysOrByTheSameDayOfTheMonth) {
 TEST(PayablesParcelas, TheLastInstalmentTakesWhatTheInvoiceStillLacks) {
     Dialogos dialogos;
     Cenario c;
-    c.fx().row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 900}, {"VALOR_TOTAL", 350.0}});
+    c.fx().row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 100}, {"VALOR_TOTAL", 350.0}});
     c.abre(c.titulo({{"NUMERO_TITULO", "NF-1/4"}, {"SEQUENCIAL_NOTA_ENTRADA", 900}}));
-    c.agente.expectMessage(ui::mtInformation, "Parcelas geradas com sucesso !", {mrOk}, mrOk);
     gera(c, 3, 0, hoje() + 30);
     const std::string d = dia(hoje() + 30);
     EXPECT_EQ(parcelas(c), (std::vector<std::string>{"NF-2/4 " + d + " 100", "NF-3/4 " + d + " 100", "NF-4/4 " + d + " 50"}));
@@ -180,11 +178,10 @@ TEST(PayablesParcelas, CopiedCostsNeverGoNegative) {
     c.fx().row("KORVA_GER.EMPENHO", {{"CODIGO_EMPENHO", 11}, {"DESCRICAO", "A"}});
     const double k = c.titulo({{"NUMERO_TITULO", "9-1"}, {"VALOR", 50.0}});
     c.fx().row("KORVA_FIN.CUSTO_TITULO_PAGAR",
-               {{"ID_CUSTO_TITULO_PAGAR", 1}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"CODIGO_EMPENHO", 11}, {"VALOR", 60.0}});
+               {{"ID_CUSTO_TITULO_PAGAR", 901}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"CODIGO_EMPENHO", 11}, {"VALOR", 60.0}});
     c.fx().row("KORVA_FIN.CUSTO_TITULO_PAGAR",
-               {{"ID_CUSTO_TITULO_PAGAR", 2}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"CODIGO_EMPENHO", 11}, {"VALOR", 40.0}});
+               {{"ID_CUSTO_TITULO_PAGAR", 902}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"CODIGO_EMPENHO", 11}, {"VALOR", 40.0}});
     c.abre(k);
-    c.agente.expectMessage(ui::mtInformation, "Parcelas geradas com sucesso !", {mrOk}, mrOk);
     gera(c, 1, 2, hoje());
     const db::ResultSet r = c.s().query(
         "SELECT VALOR FROM KORVA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR <> :K ORDER BY ID_CUSTO_TITULO_PAGAR", {{"K", k}});
@@ -199,11 +196,14 @@ TEST(PayablesParcelas, ARefusedRunCreatesNothing) {
     const double k = c.titulo({{"NUMERO_TITULO", "1234-1"}});
     c.titulo({{"NUMERO_TITULO", "1234-3"}});
     c.abre(k);
+    TF_GerarParcelasContasPagar* g = payables::GeradorParcelasDe(c.detalhe());
+    g->FormShow(g);
+    g->Edit1->SetText("3");
+    c.agente.expectMessage(ui::mtInformation, "Confirma a criação das parcelas?", {mrYes, mrNo}, mrYes);
     c.agente.expectMessage(ui::mtWarning,
                            "Operação não permitida! Já existe um título a pagar com este mesmo número, fornecedor, espécie e empresa!",
                            {mrOk}, mrOk);
-    EXPECT_THROW(gera(c, 3, 2, hoje()), ui::EAbort);
-    TF_GerarParcelasContasPagar* g = payables::GeradorParcelasDe(c.detalhe());
+    EXPECT_THROW(g->B_OKClick(g->B_OK), ui::EAbort);
     EXPECT_EQ(g->v_new_sequencial, 0);
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 2) << "not even 1234-2";
     g->Edit1->SetText("0");
