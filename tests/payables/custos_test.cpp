@@ -345,3 +345,25 @@ TEST(PayablesCustoForm, InReturnModeAChangedRowAsksToBeSaved) {
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.s().scalar("SELECT OBSERVACAO FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asString(), "ajuste");
 }
+
+TEST(PayablesCustoForm, TheRowOfAClosedInvoiceCannotBeChanged) {
+    Dialogos dialogos;
+    Cenario c;
+    empenhos(c);
+    const double k = c.titulo({{"VALOR", 1000.0}});
+    custo(c, 1, k, 11, 1000);
+    c.abre(k);
+    reabreCustos(c, k);
+    c.detalhe().v_nota_entrada_fechado = true;
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
+        auto& t = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo&>(f);
+        EXPECT_FALSE(t.DBEdit1->Enabled());
+        EXPECT_TRUE(t.DBEdit3->ReadOnly);
+        EXPECT_FALSE(t.b_empenho->Enabled());
+        EXPECT_FALSE(t.B_Grava->Enabled());
+        EXPECT_FALSE(t.B_Novo->Enabled());
+        f.Close();
+    });
+    c.detalhe().Dialogo(payables::DialogoTitulo::Custo)->AlteraRegistro(c.detalhe().Q_Custo_Titulo_Pagar);
+    EXPECT_TRUE(c.agente.done());
+}

@@ -7,6 +7,8 @@
 #include "payables/RegistroArea.h"
 #include "payables/U_GerarParcelasContasPagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
+#include "payables/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
+#include "platform/ui/Application.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Abort.h"
 
@@ -234,4 +236,49 @@ TEST(PayablesParcelas, TheButtonReopensTheBrowseOnTheLastInstalment) {
     EXPECT_EQ(c.q().FieldByName("NUMERO_TITULO").AsString(), "5-3");
     EXPECT_EQ(c.q().State(), data::DataSetState::Edit);
     EXPECT_EQ(d.gerou_parcela, 1);
+}
+
+TEST(PayablesOrigem, TheDueDatesDialogListsEveryTitleOfTheInvoice) {
+    Cenario c;
+    c.fx().row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 100}, {"VALOR_TOTAL", 300.0}});
+    const double direto = c.titulo({{"ORIGEM", "M"}, {"SEQUENCIAL_NOTA_ENTRADA", 900}, {"DATA_VENCIMENTO", db::Value::dateTime(hoje() + 30)}});
+    const double p1 = c.titulo({{"ORIGEM", "T"}, {"DATA_VENCIMENTO", db::Value::dateTime(hoje() + 10)}});
+    const double p2 = c.titulo({{"ORIGEM", "X"}, {"DATA_VENCIMENTO", db::Value::dateTime(hoje() + 20)}});
+    for (double t : {p1, p2})
+        c.fx().row("KORVA_MAT.VENCIMENTOS_NOTA", {{"SEQUENCIAL_NOTA_ENTRADA", 900}, {"SEQUENCIAL_TITULO_PAGAR", t}, {"VALOR_PAGO", 100.0}});
+    c.fx().row("KORVA_FIN.PAGAMENTO_TITULO", {{"ID_PAGAMENTO_TITULO", 1}, {"SEQUENCIAL_TITULO_PAGAR", p1}, {"VALOR_BRUTO", 40.0}});
+    c.abre(direto);
+    ui::Freed<payables::TF_Titulo_Pagar_Vencimentos_Notas_Entrada> f(
+        ui::createForm<payables::TF_Titulo_Pagar_Vencimentos_Notas_Entrada>(&ui::application()));
+    f->pb_Sequencial_Nota_Entrada = 900;
+    f->FormShow(f.get());
+    std::vector<std::string> linhas;
+    auto& q = f->Q_VencimentosNotaEntrada;
+    for (q.First(); !q.Eof(); q.Next())
+        linhas.push_back(q.FieldByName("ORIGEM").AsString() + "|" + q.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsString() + "|" +
+                         q.FieldByName("VALOR_ABERTO").AsString() + "|" + q.FieldByName("VALOR_LIQUIDADO").AsString());
+    const auto n = [](double k) { return std::to_string(int(k)); };
+    EXPECT_EQ(linhas, (std::vector<std::string>{"Contatos|" + n(p1) + "|60|40", "|" + n(p2) + "|100|0",
+                                                "Notas de Entradas|" + n(direto) + "|100|0"}));
+}
+
+TEST(PayablesOrigem, TheContractFieldsShowForAContractWithoutExchange) {
+    for (bool cambio : {false, true}) {
+        Cenario c;
+        const double k = c.titulo({{"ORIGEM", "D"}});
+        if (cambio) c.fx().row("KORVA_FIN.CONTRATO_CAMBIO", {{"ID_CONTRATO_CAMBIO", 1}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"VALOR_CAMBIO", 5.0}});
+        c.abre(k);
+        auto& d = c.detalhe();
+        EXPECT_FALSE(d.DBEdit18->Visible());
+        c.q().Edit();
+        c.q().FieldByName("ORIGEM").SetAsString("T");
+        EXPECT_EQ(d.DBEdit18->Visible(), !cambio);
+        EXPECT_EQ(d.B_Contrato->Visible(), !cambio);
+        EXPECT_TRUE(d.TabSheet6->Visible());
+        c.q().FieldByName("ORIGEM").SetAsString("C");
+        EXPECT_FALSE(d.DBEdit18->Visible());
+        EXPECT_TRUE(d.dbdtDocumento->Visible());
+        EXPECT_EQ(d.dbdtDocumento->Left, 622);
+        EXPECT_FALSE(d.TabSheet6->Visible());
+    }
 }
