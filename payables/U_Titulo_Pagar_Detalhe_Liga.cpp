@@ -380,7 +380,18 @@ void TF_Titulo_Pagar_Detalhe::LigaValoresCustosOrigemParcelas() {
         f.ReabreNotasEntrada();
         f.ReabreTotalCusto();
     });
-    encadeia(PassoExibicao[17], [](TF_Titulo_Pagar_Detalhe& f) { f.AjustaFechamentoCambio(); });
+    encadeia(PassoExibicao[17], [](TF_Titulo_Pagar_Detalhe& f) {
+        // The origin choices at show: a conversion keeps its origin and no other title becomes one,
+        // no title being edited becomes a payroll title, advances only where the opener allows them.
+        data::Query& t = f.Browse().Q_TituloPagar;
+        const int conversao = f.IndiceOrigem("O"), folha = f.IndiceOrigem("L");
+        if (t.FieldByName("ORIGEM").AsString() == "O") f.RG_Origem->SetEnabled(false);
+        else if (conversao >= 0) f.OrigemItemHabilitado[size_t(conversao)] = false;
+        if ((t.State() == data::DataSetState::Insert || t.State() == data::DataSetState::Edit) && folha >= 0)
+            f.OrigemItemHabilitado[size_t(folha)] = false;
+        f.OrigemItemHabilitado[2] = f.OrigemItemHabilitado[2] && f.AdiantamentoFornecedorDetalhe;
+        f.AjustaFechamentoCambio();
+    });
     encadeia(PassoExibicao[18], [](TF_Titulo_Pagar_Detalhe& f) {
         f.Q_TitulosAdiantamento.Close();
         f.Q_TitulosAdiantamento.ParamByName("sequencial_titulo_pagar")

@@ -5,6 +5,7 @@
 
 #include "CenarioTitulo.h"
 #include "payables/RegistroArea.h"
+#include "payables/TituloPagarNota.h"
 #include "payables/U_GerarParcelasContasPagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
 #include "payables/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
@@ -281,4 +282,19 @@ TEST(PayablesOrigem, TheContractFieldsShowForAContractWithoutExchange) {
         EXPECT_EQ(d.dbdtDocumento->Left, 622);
         EXPECT_FALSE(d.TabSheet6->Visible());
     }
+}
+
+TEST(PayablesOrigem, AtShowNoTitleBeingEditedBecomesAConversionOrAPayrollTitle) {
+    Cenario c;
+    const double k = c.titulo({{"ORIGEM", "D"}});
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
+        auto& d = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe&>(f);
+        EXPECT_FALSE(d.OrigemItemHabilitado[size_t(d.IndiceOrigem("O"))]);
+        EXPECT_FALSE(d.OrigemItemHabilitado[size_t(d.IndiceOrigem("L"))]);
+        EXPECT_FALSE(d.OrigemItemHabilitado[2]) << "no advance without the opener's leave";
+        EXPECT_TRUE(d.OrigemItemHabilitado[size_t(d.IndiceOrigem("D"))]);
+        f.Close();
+    });
+    payables::AlteraTituloNota(k, false);
+    EXPECT_TRUE(c.agente.done()) << (c.agente.pending().empty() ? "" : c.agente.pending()[0]);
 }
