@@ -72,4 +72,6 @@ std::unique_ptr<DialogoTituloPagar> CriaDialogoTitulo(DialogoTitulo d, TF_Titulo
     return std::make_unique<DialogoIndisponivel>(d);
 }
 
+std::unique_ptr<DialogoTituloPagar> CriaDialogoIndisponivel(DialogoTitulo d) { return std::make_unique<DialogoIndisponivel>(d); }
+
 }  // namespace payables

@@ -39,6 +39,8 @@ void InstalaFabricaDialogoTitulo(FabricaDialogoTitulo fabrica);
 // A factory of one dialog only, asked before the general one; empty removes it.
 void InstalaFabricaDialogoTitulo(DialogoTitulo d, FabricaDialogoTitulo fabrica);
 std::unique_ptr<DialogoTituloPagar> CriaDialogoTitulo(DialogoTitulo d, TF_Titulo_Pagar_Detalhe& detalhe);
+// The placeholder of a dialog, for a factory that builds only some of them.
+std::unique_ptr<DialogoTituloPagar> CriaDialogoIndisponivel(DialogoTitulo d);
 
 // The text a placeholder raises: "A tela <caption> (<class>) não faz parte desta versão do módulo."
 std::string TextoDialogoIndisponivel(DialogoTitulo d);

@@ -280,9 +280,7 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(ui::Component* sender) {
     for (DialogoTitulo d : {DialogoTitulo::Custo, DialogoTitulo::Modalidade, DialogoTitulo::GerarParcelas,
                             DialogoTitulo::Ocorrencia, DialogoTitulo::Anexos})
         dialogos_[size_t(d)] = CriaDialogoTitulo(d, *this);
-    RG_Origem->Items = {"Notas de Entrada", "Contratos",  "Adiantamento", "Outras Despesas",
-                        "Previsões",        "Acadêmico",  "Conversão",    "Folha Pagamento"};
-    RG_Origem->Values = {"M", "T", "A", "D", "P", "C", "O", "L"};
+    LigaValoresCustosOrigemParcelas();
     OrigemItemHabilitado[2] = AdiantamentoFornecedorDetalhe;
 }
 

@@ -10,9 +10,11 @@
 #include "payables/DialogosTitulo.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
+#include "platform/data/UpdateSQL.h"
 #include "platform/ui/DBChoices.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBText.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
 #include "shell/forms/C_DetailGrid2.h"
@@ -152,6 +154,98 @@ public:
     // Tool bar.
     ui::Panel* ToolButton1;
     ui::SpeedButton* b_parcela;
+
+    // -- values, costs, origin and instalments --
+    // Values, currency and quotation of the "Documento" tab.
+    void Calcula_Valor_Liquido();
+    double ValorAtualizadoTitulo();
+    double CotacaoMoeda(const data::Variant& indice);
+    std::string CifraMoeda(const data::Variant& indice);
+    void AjustaFechamentoCambio();
+    // The index of the national currency (the configuration's, 1 without it).
+    double MoedaNacional();
+    void DBDateEdit2Exit(ui::Component* sender);
+    void DBDateEdit3Exit(ui::Component* sender);
+    void DBEdit7Exit(ui::Component* sender);
+    void dbMultaPercExit(ui::Component* sender);
+    void dbMoraPercExit(ui::Component* sender);
+    void DBEdit8Exit(ui::Component* sender);
+    void DBEdit9Exit(ui::Component* sender);
+    void DBEdit12Exit(ui::Component* sender);
+    void DBEdit16Exit(ui::Component* sender);
+    void AdrockDBCalcEdit4Exit(ui::Component* sender);
+    void DBComboBox1Exit(ui::Component* sender);
+    void dbEdtTaxaBoletoExit(ui::Component* sender);
+    void DBEdit4Exit(ui::Component* sender);
+    void Q_CotacaoBeforeOpen(data::DataSet& ds);
+    void Q_CotacaoAfterOpen(data::DataSet& ds);
+    data::Query Q_ValorAtualizado{"Q_ValorAtualizado"};
+    data::Query Q_Cotacao{"Q_Cotacao"};
+    ui::Label* Label45;
+    ui::DBText *DBText28, *DBText26, *DBText7, *DBText5;
+    ui::Panel* pnlFechamentoCambio;
+    ui::DBDateEdit* cxDBDateEdit1;
+    ui::DBEdit* DBEdit3;
+    // Costs of the title ("Distribuição Financeira").
+    bool VerificaPermissaoDistribuicao(int operacao);
+    void b_adicionaClick(ui::Component* sender);
+    void b_modificaClick(ui::Component* sender);
+    void b_excluiClick(ui::Component* sender);
+    void GeraCustoTituloPagarNota();
+    void VerificaRateioTitulo();
+    void Q_Custo_Titulo_PagarAfterInsert(data::DataSet& ds);
+    void Q_Custo_Titulo_PagarBeforePost(data::DataSet& ds);
+    void Q_Custo_Titulo_PagarAfterPost(data::DataSet& ds);
+    void Q_Custo_Titulo_PagarBeforeDelete(data::DataSet& ds);
+    void Q_Custo_Titulo_PagarAfterScroll(data::DataSet& ds);
+    void Q_Total_CustoAfterOpen(data::DataSet& ds);
+    void ReabreTotalCusto();
+    // The invoice's cost generation for the title inside the caller's transaction, and a title save
+    // from a sub-table button that runs a generation its post asked for after the apply.
+    void GeraBlocoCusto();
+    void GravarComCusto();
+    data::UpdateSQL Upd_Custo_Titulo_Pagar{"Upd_Custo_Titulo_Pagar"};
+    data::Query Q_Total_Custo{"Q_Total_Custo"};
+    data::DataSource DS_Total_Custo{"DS_Total_Custo"};
+    ui::DBText *DBText10, *DBText11, *DBText12;
+    // Origin, linked invoices and advances.
+    void RG_OrigemEnter(ui::Component* sender);
+    void RG_OrigemChange(ui::Component* sender);
+    void RG_OrigemClick(ui::Component* sender);
+    void RG_OrigemExit(ui::Component* sender);
+    void B_ContratoClick(ui::Component* sender);
+    void DBEdit18Exit(ui::Component* sender);
+    void b_MatriculaClick(ui::Component* sender);
+    void SpeedButton6Click(ui::Component* sender);
+    void AbaNotaEntradaPorOrigem();
+    void ReabreNotasEntrada();
+    void Q_NotaEntradaBeforeOpen(data::DataSet& ds);
+    void Q_NotaEntradaAfterOpen(data::DataSet& ds);
+    void Q_TotalAfterOpen(data::DataSet& ds);
+    void Q_TipoBaixaAfterOpen(data::DataSet& ds);
+    void Q_TitulosAdiantamentoAfterOpen(data::DataSet& ds);
+    // The index of an origin code in RG_Origem (-1 when the group lacks it).
+    int IndiceOrigem(const std::string& codigo) const;
+    data::Query Q_NotaEntrada{"Q_NotaEntrada"};
+    data::DataSource DS_NotaEntrada{"DS_NotaEntrada"};
+    data::Query Q_TipoBaixa{"Q_TipoBaixa"};
+    data::DataSource DS_TipoBaixa{"DS_TipoBaixa"};
+    data::Query Q_TitulosAdiantamento{"Q_TitulosAdiantamento"};
+    data::DataSource DS_TitulosAdiantamento{"DS_TitulosAdiantamento"};
+    data::DataSource DS_Total{"DS_Total"};
+    int oldOrigem = -1;
+    ui::Label *Label40, *lblDocumento;
+    ui::GroupBox *gbNotaEntrada, *gbTipoBaixa;
+    ui::Panel* p_Total;
+    ui::DBGrid *cxGridNotaEntrada, *cxGridTipoBaixa, *cxGridTitulosAdiantamento;
+    ui::SpeedButton *SpeedButton6, *B_AnexosNotaEntrada;
+    // Instalments.
+    void b_parcelaClick(ui::Component* sender);
+    // Wiring of these parts, run once by FormCreate; the cost generation's re-entry guard and the
+    // generation a title save leaves for after its apply.
+    void LigaValoresCustosOrigemParcelas();
+    int geraCustoProfundidade = 0;
+    bool geraCustoAposAplicar = false;
 
 private:
     void MontaControles();

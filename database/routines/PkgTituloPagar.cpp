@@ -50,7 +50,9 @@ void registerPkgTituloPagar() {
                 [](db::Session& s, std::vector<db::Value>& a) {
                   return db::Value(atualizado(s, a[0], a[1]) - liquidado(s, a[0], a[1]));
                 });
-  r.addFunction("KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO", {db::in("P_SEQUENCIAL_TITULO_PAGAR"), db::in("P_DATA")},
+  // The day may be left out: all payments count.
+  r.addFunction("KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO",
+                {db::in("P_SEQUENCIAL_TITULO_PAGAR"), db::RoutineParam{"P_DATA", db::ParamMode::In, db::Value()}},
                 [](db::Session& s, std::vector<db::Value>& a) {
                   const double v = s.scalar("SELECT NVL(VALOR, 0) FROM KORVA_FIN.TITULO_PAGAR"
                                             " WHERE SEQUENCIAL_TITULO_PAGAR = :T",

@@ -36,6 +36,7 @@ void registerRoutines() {
     routines::registerTitulosNota();
     routines::registerFuncoesImpressao();
     routines::registerPkgOrdemCompra();
+    routines::registerPkgTituloPagarDetalhe();
   });
 }
 

@@ -31,5 +31,6 @@ void registerTitulosNota();  // an invoice's titles: COMPLEMENTO_TITULO, GERA_CU
 void createAdvanceLinkTrigger(db::Session& session);
 void registerFuncoesImpressao();          // the note's nature, IPI and ICMS rate the invoice layouts print
 void registerPkgOrdemCompra();            // KORVA_MAT.PKG_ORDEM_COMPRA.CONCATENA_FORMA_PAGAMENTO
+void registerPkgTituloPagarDetalhe();      // due-term release, paid value, PROCURA_CONTA_EMPENHO, CONCATENA_ORDEM_COMPRA
 
 }  // namespace database::routines

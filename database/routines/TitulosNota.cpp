@@ -95,7 +95,9 @@ void registerTitulosNota() {
                   db::out("P_COMPLEMENTO_TITULO_NUMERO")},
                  complementoTitulo);
   r.addProcedure("KORVA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR",
-                 {db::in("P_SEQUENCIAL_NOTA_ENTRADA"), db::in("P_SEQUENCIAL_TITULO_PAGAR")}, geraCustoTituloPagar);
+                 {db::in("P_SEQUENCIAL_NOTA_ENTRADA"), db::in("P_SEQUENCIAL_TITULO_PAGAR"),
+                  db::RoutineParam{"P_DATA_VENCIMENTO", db::ParamMode::In, db::Value()}},
+                 geraCustoTituloPagar);
   r.addProcedure("KORVA_FIN.PKG_TITULO_PAGAR.ATUALIZAIMPOSTOTITULODATAPGTO",
                  {db::in("P_SEQUENCIAL_NOTA_ENTRADA"), db::in("P_SEQ_TRIBUTACAO_ENTRADA"), db::in("P_CODIGO_EMPRESA")},
                  atualizaImpostoTituloDataPgto);

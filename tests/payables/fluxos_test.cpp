@@ -245,6 +245,8 @@ TEST(PayablesFluxos, AnApportionmentTableBecomesTheTitlesCosts) {
     Cenario c;
     c.fx().config({{"PLANO_CONTAS_UNIFICADO", 1}});
     c.fx().row("KORVA_GER.TABELA_RATEIO", {{"ID_TABELA_RATEIO", 7}, {"DESCRICAO", "RATEIO ADM"}});
+    // The cost list shows the rows of a registered commitment only.
+    for (int e : {11, 12}) c.fx().row("KORVA_GER.EMPENHO", {{"CODIGO_EMPENHO", e}, {"DESCRICAO", "CONTA " + std::to_string(e)}});
     c.fx().row("KORVA_GER.TABELA_RATEIO_ITEM", {{"ID_TABELA_RATEIO", 7}, {"CODIGO_EMPENHO", 11}, {"PERCENTUAL", 33.333}});
     c.fx().row("KORVA_GER.TABELA_RATEIO_ITEM", {{"ID_TABELA_RATEIO", 7}, {"CODIGO_EMPENHO", 12}, {"PERCENTUAL", 66.667}});
     const double k = c.titulo();

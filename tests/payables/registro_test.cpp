@@ -294,7 +294,11 @@ TEST(PayablesRegistro, TheFutureDueDateLimitAppliesOnlyWithCostRows) {
         c.novo();
         const double k = c.q().FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat();
         c.q().FieldByName("DATA_VENCIMENTO").SetValue(data::Variant(data::DateTime{hoje() + dias}));
-        if (custos) c.fx().row("KORVA_FIN.CUSTO_TITULO_PAGAR", {{"ID_CUSTO_TITULO_PAGAR", 1}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"VALOR", 300.0}});
+        // The cost list shows the rows of a registered commitment only.
+        c.fx().row("KORVA_GER.EMPENHO", {{"CODIGO_EMPENHO", 11}, {"DESCRICAO", "MATERIAL DE ESCRITORIO"}});
+        if (custos)
+            c.fx().row("KORVA_FIN.CUSTO_TITULO_PAGAR",
+                       {{"ID_CUSTO_TITULO_PAGAR", 1}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"CODIGO_EMPENHO", 11}, {"VALOR", 300.0}});
         c.detalhe().Q_Custo_Titulo_Pagar.Close();
         c.detalhe().Q_Custo_Titulo_Pagar.ParamByName("sequencial_titulo_pagar").SetAsFloat(k);
         c.detalhe().Q_Custo_Titulo_Pagar.Open();

@@ -12,6 +12,9 @@
 #include "CenarioCabecalho.h"
 #include "SaveWalk.h"
 #include "invoices/ReclassificacaoWebhook.h"
+#include "payables/RegistroArea.h"
+#include "payables/U_GerarParcelasContasPagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 
@@ -178,6 +181,70 @@ WalkReport salvaTitulo(const Variant& v) {
     });
 }
 
+// ---- The instalments of a payable title: three copies with their costs, all of them or none. ----
+
+// A user who answers every question with Yes (or the only button).
+struct RespondeSim : ui::UserAgent {
+    RespondeSim() : antes(ui::installedAgent()) { ui::setAgent(this); }
+    ~RespondeSim() override { ui::setAgent(antes); }
+    int message(const ui::MessageRequest& r) override {
+        for (int b : r.buttons)
+            if (b == ui::mrYes) return ui::mrYes;
+        return r.buttons.empty() ? ui::mrOk : r.buttons.front();
+    }
+    std::optional<std::string> input(const ui::InputRequest&) override { return std::nullopt; }
+    std::optional<ui::FileAnswer> file(const ui::FileRequest&) override { return std::nullopt; }
+    std::optional<std::string> printer(const ui::PrinterRequest&) override { return std::nullopt; }
+    bool modalTurn(ui::Form&) override { return false; }
+    ui::UserAgent* antes;
+};
+
+WalkReport salvaParcelas(const Variant& v) {
+    return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
+        payables::RegistraArea();
+        struct Devolve {
+            ~Devolve() { payables::InstalaFabricaDialogoTitulo({}); }
+        } devolve;
+        payables_teste::Cenario c;
+        RespondeSim sim;
+        c.fx().row("KORVA_GER.EMPENHO", {{"CODIGO_EMPENHO", 11}, {"DESCRICAO", "DESPESAS"}});
+        const double chave = c.titulo({{"NUMERO_TITULO", "1234-1"}, {"VALOR", 100.0}});
+        for (int i : {1, 2})
+            c.fx().row("KORVA_FIN.CUSTO_TITULO_PAGAR", {{"ID_CUSTO_TITULO_PAGAR", 900 + i},
+                                                        {"SEQUENCIAL_TITULO_PAGAR", chave},
+                                                        {"CODIGO_EMPENHO", 11},
+                                                        {"VALOR", i == 1 ? 60.0 : 40.0}});
+        c.abre(chave);
+        payables::TF_GerarParcelasContasPagar* g = payables::GeradorParcelasDe(c.detalhe());
+        g->FormShow(g);
+        g->Edit1->SetText("3");
+        g->AdrockRadioGroup1->SetItemIndex(2);
+        g->cxDateEdit1->SetDate(payables_teste::hoje());
+        Attempt a;
+        a.session = &c.s();
+        a.save = [&] {
+            try {
+                g->B_OKClick(g->B_OK);
+            } catch (const std::exception&) {
+            }
+        };
+        a.saved = [&] { return g->v_new_sequencial != 0; };
+        a.screen = [&]() -> std::string {
+            if (g->Edit1->Text() != "3") return "the count typed is gone";
+            return "";
+        };
+        a.stored = [&]() -> std::string {
+            faults::Pause quiet;
+            if (c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO IN ('1234-2','1234-3','1234-4')").asInt() != 3)
+                return "the instalments";
+            if (c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asInt() != 8) return "their costs";
+            if (c.s().inTransaction()) return "the end of its transaction";
+            return "";
+        };
+        body(a);
+    });
+}
+
 struct Caminho {
     const char* name;
     // Runs the walk; empty while the save path is not part of the module yet.
@@ -191,7 +258,7 @@ const Caminho kCaminhos[] = {
     {"HeaderSaveWithWebhook", [](const Variant& v) { return salvaCabecalho(v, true); }, true},
     {"ItemSave", salvaItem, false},
     {"PayableTitle", salvaTitulo, false},
-    {"PayableInstalments", {}, false, "the generated instalments of a payable title are not part of the module yet"},
+    {"PayableInstalments", salvaParcelas, false},
     {"XmlImportNfe", {}, false, "the XML import's save sequence is not part of the module yet"},
     {"XmlImportCteWithTitles", {}, false, "the XML import's save sequence is not part of the module yet"},
     {"SlipRunOfThree", {}, false, "the slip generation run is not part of the module yet"},

@@ -55,14 +55,6 @@ void registraRotinas() {
                           const auto p = m.find("ORA-20");
                           return p == std::string::npos ? db::Value() : db::Value(m.substr(p + 11));
                       });
-    if (!r.find("KORVA_FIN.PKG_TITULO_PAGAR.LIBERACAOVENCIMENTOPAGAR"))
-        r.addFunction("KORVA_FIN.PKG_TITULO_PAGAR.LIBERACAOVENCIMENTOPAGAR",
-                      {db::in("P_EMPRESA"), db::in("P_FORNECEDOR"), db::in("P_TITULO"), db::in("P_USUARIO"),
-                       db::in("P_VENCIMENTO")},
-                      [](db::Session&, std::vector<db::Value>& a) {
-                          // Released only for the supervisor and for due dates from 2025 on.
-                          return db::Value(a[3].asString() == "SUPERVISOR" && a[4].asDateTime() >= 45658 ? 1 : 0);
-                      });
 }
 
 }  // namespace

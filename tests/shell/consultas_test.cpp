@@ -115,9 +115,16 @@ TEST(ShellConsultas, ChecksOtherAreasAsk) {
     EXPECT_EQ(TraduzMensagemErro("ORA-20001: Nota já fechada"), "Nota já fechada");
     EXPECT_EQ(TraduzMensagemErro("erro sem tradução"), "erro sem tradução");
 
+    // The short due term of title 123 released for the supervisor on one due date.
+    database::Fixture(*banco).row("KORVA_FIN.LIBERACAO_VENCIMENTO_PAGAR", {{"CODIGO_EMPRESA", 1},
+                                                                           {"CODIGO_FORNECEDOR", 2},
+                                                                           {"NUMERO_TITULO", "123"},
+                                                                           {"USUARIO_LIBERADO", "SUPERVISOR"},
+                                                                           {"DATA_VENCIMENTO", db::Value::dateTime(45700)}});
     EXPECT_EQ(VerificaLiberacaoVencimento(1, 2, "123", "SUPERVISOR", 45700), 1);
-    EXPECT_EQ(VerificaLiberacaoVencimento(1, 2, "123", "SUPERVISOR", 45000), 0);
-    EXPECT_EQ(VerificaLiberacaoVencimento(1, 2, "123", "JOAO", 45700), 0);
+    EXPECT_EQ(VerificaLiberacaoVencimento(1, 2, "123", "SUPERVISOR", 45000), 0) << "another due date";
+    EXPECT_EQ(VerificaLiberacaoVencimento(1, 2, "123", "JOAO", 45700), 0) << "another user";
+    EXPECT_EQ(VerificaLiberacaoVencimento(1, 3, "123", "SUPERVISOR", 45700), 0) << "another supplier";
 }
 
 TEST(ShellConsultas, SessionParametersAreReadInOrderAndDeleted) {

@@ -1,0 +1,300 @@
+// The title's origin (the group's items, unlinking the invoices, the contract check, an advance's
+// compensation) and the instalment generator (numbers, due dates, the invoice's remainder, the copied
+// costs, the refusals that create nothing).
+#include <gtest/gtest.h>
+
+#include "CenarioTitulo.h"
+#include "payables/RegistroArea.h"
+#include "payables/TituloPagarNota.h"
+#include "payables/U_GerarParcelasContasPagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
+#include "payables/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
+#include "platform/ui/Application.h"
+#include "platform/data/FormatSettings.h"
+#include "platform/ui/Abort.h"
+
+using namespace payables_teste;
+using payables::TF_GerarParcelasContasPagar;
+using ui::mrNo;
+using ui::mrOk;
+using ui::mrYes;
+
+namespace {
+
+struct Dialogos {
+    Dialogos() { payables::RegistraArea(); }
+    ~Dialogos() { payables::InstalaFabricaDialogoTitulo({}); }
+};
+
+std::string dia(double d) { return data::FormatDateTime("dd/mm/yyyy", data::DateTime{d}); }
+
+// Runs the generator on the browse's title: count, date rule, base date, answers Yes.
+void gera(Cenario& c, int n, int regra, double base, bool sucesso = true) {
+    TF_GerarParcelasContasPagar* g = payables::GeradorParcelasDe(c.detalhe());
+    ASSERT_NE(g, nullptr);
+    g->FormShow(g);
+    g->Edit1->SetText(std::to_string(n));
+    g->AdrockRadioGroup1->SetItemIndex(regra);
+    g->cxDateEdit1->SetDate(base);
+    c.agente.expectMessage(ui::mtInformation, "Confirma a criação das parcelas?", {mrYes, mrNo}, mrYes);
+    if (sucesso) c.agente.expectMessage(ui::mtInformation, "Parcelas geradas com sucesso !", {mrOk}, mrOk);
+    g->B_OKClick(g->B_OK);
+}
+
+// The instalments made (keys below the scenario's own titles): number, due date, value.
+std::vector<std::string> parcelas(Cenario& c) {
+    std::vector<std::string> v;
+    const db::ResultSet r = c.s().query(
+        "SELECT NUMERO_TITULO, DATA_VENCIMENTO, VALOR FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR < 5000"
+        " ORDER BY SEQUENCIAL_TITULO_PAGAR");
+    for (const auto& l : r.rows) v.push_back(l[0].asString() + " " + dia(l[1].asDateTime()) + " " + db::oracleNumberText(l[2].asDouble()));
+    return v;
+}
+
+}  // namespace
+
+TEST(PayablesOrigem, TheGroupHasTheAcademicItemOnlyWhereItIsUsed) {
+    for (int academico : {0, 1}) {
+        Cenario c;
+        c.fx().config({{"UTILIZA_ACADEMICO", academico}});
+        c.abre(c.titulo({{"ORIGEM", "L"}}));
+        auto* g = c.detalhe().RG_Origem;
+        EXPECT_EQ(g->Items.size(), academico ? 8u : 7u);
+        EXPECT_EQ(c.detalhe().IndiceOrigem("L"), academico ? 7 : 6);
+        EXPECT_EQ(c.detalhe().IndiceOrigem("C"), academico ? 5 : -1);
+        EXPECT_EQ(g->ItemIndex(), academico ? 7 : 6) << "the group reads the payroll title's origin";
+    }
+}
+
+TEST(PayablesOrigem, AnotherOriginUnlinksTheInvoicesOnlyWhenConfirmed) {
+    for (bool confirma : {false, true}) {
+        Cenario c;
+        c.fx().row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 100}, {"NOTA_ENTRADA", 4321}, {"VALOR_TOTAL", 500.0}});
+        c.fx().row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 901}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 100}, {"NOTA_ENTRADA", 4322}, {"VALOR_TOTAL", 200.0}});
+        const double k = c.titulo({{"ORIGEM", "M"}, {"SEQUENCIAL_NOTA_ENTRADA", 900}});
+        c.fx().row("KORVA_MAT.VENCIMENTOS_NOTA", {{"SEQUENCIAL_NOTA_ENTRADA", 901}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"VALOR_PAGO", 50.0}});
+        c.abre(k);
+        auto& d = c.detalhe();
+        d.ReabreNotasEntrada();
+        ASSERT_EQ(d.Q_NotaEntrada.RecordCount(), 2);
+        c.q().Edit();
+        d.RG_OrigemEnter(d.RG_Origem);
+        c.agente.expectMessage(ui::mtWarning, "As notas relacionadas ao título serão excluidas!\rConfirma a exclusão?", {mrYes, mrNo},
+                               confirma ? mrYes : mrNo);
+        d.RG_Origem->SetItemIndex(d.IndiceOrigem("D"));
+        EXPECT_TRUE(c.agente.done());
+        const auto vinculos = c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.VENCIMENTOS_NOTA").asInt();
+        if (confirma) {
+            EXPECT_EQ(c.coluna(k, "SEQUENCIAL_NOTA_ENTRADA"), "");
+            EXPECT_EQ(vinculos, 0);
+            EXPECT_TRUE(d.Q_NotaEntrada.IsEmpty());
+            EXPECT_TRUE(c.q().FieldByName("SEQUENCIAL_NOTA_ENTRADA").IsNull()) << "the save writes no link back";
+            EXPECT_EQ(d.RG_Origem->ItemIndex(), d.IndiceOrigem("D"));
+        } else {
+            EXPECT_EQ(c.coluna(k, "SEQUENCIAL_NOTA_ENTRADA"), "900");
+            EXPECT_EQ(vinculos, 1);
+            EXPECT_EQ(d.RG_Origem->ItemIndex(), 0) << "the invoice item comes back";
+        }
+    }
+}
+
+TEST(PayablesOrigem, AContractOfAnotherSupplierIsRefused) {
+    Cenario c;
+    c.fx().row("KORVA_FIN.TIPO_CONTRATO", {{"ID_TIPO_CONTRATO", 1}, {"TIPO", "FO"}});
+    c.fx().row("KORVA_FIN.CONTRATO", {{"ID_CONTRATO", 31}, {"ID_TIPO_CONTRATO", 1}, {"CODIGO_FORNECEDOR", 200}});
+    c.fx().row("KORVA_FIN.CONTRATO", {{"ID_CONTRATO", 32}, {"ID_TIPO_CONTRATO", 1}});
+    c.fx().row("KORVA_FIN.CONTRATO", {{"ID_CONTRATO", 33}, {"ID_TIPO_CONTRATO", 1}, {"CODIGO_FORNECEDOR", 100}});
+    c.abre(c.titulo({{"ORIGEM", "T"}}));
+    auto& d = c.detalhe();
+    c.q().Edit();
+    for (double contrato : {32.0, 33.0}) {
+        c.q().FieldByName("ID_CONTRATO").SetAsFloat(contrato);
+        EXPECT_NO_THROW(d.DBEdit18Exit(d.DBEdit18)) << contrato;
+    }
+    c.q().FieldByName("ID_CONTRATO").SetAsFloat(31);
+    c.agente.expectMessage(ui::mtWarning, "Este contrato não pertence a este fornecedor !", {mrOk}, mrOk);
+    EXPECT_THROW(d.DBEdit18Exit(d.DBEdit18), ui::EAbort);
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST(PayablesOrigem, AnAdvanceShowsWhatIsLeftOfIt) {
+    Cenario c;
+    c.fx().row("KORVA_GER.EMPENHO", {{"CODIGO_EMPENHO", 11}, {"DESCRICAO", "ADIANTAMENTOS"}});
+    const double k = c.titulo({{"ORIGEM", "A"}, {"VALOR", 1000.0}, {"SITUACAO_APROVACAO", "N"}});
+    const double pago = c.titulo({{"VALOR", 300.0}});
+    c.fx().row("KORVA_FIN.CUSTO_TITULO_PAGAR",
+               {{"ID_CUSTO_TITULO_PAGAR", 1}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"CODIGO_EMPENHO", 11}, {"VALOR", 1000.0}});
+    c.abre(k);
+    auto& d = c.detalhe();
+    d.AbaNotaEntradaPorOrigem();
+    ASSERT_EQ(d.Q_Total.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(d.Q_Total.FieldByName("SALDO").AsFloat(), 1000) << "no compensation yet";
+    c.fx().row("KORVA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO",
+               {{"SEQUENCIAL_TITULO_PAGAR", pago}, {"SEQUENCIAL_TITULO_ADIANTAMENTO", k}, {"CODIGO_FORNECEDOR", 100}, {"VALOR_PAGO", 300.0}});
+    d.AbaNotaEntradaPorOrigem();
+    ASSERT_EQ(d.Q_Total.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(d.Q_Total.FieldByName("VALOR_ADIANTAMENTO").AsFloat(), 1000);
+    EXPECT_DOUBLE_EQ(d.Q_Total.FieldByName("T_COMPENSADO").AsFloat(), 300);
+    EXPECT_DOUBLE_EQ(d.Q_Total.FieldByName("SALDO").AsFloat(), 700);
+    EXPECT_EQ(d.TabSheet6->Caption(), "Compensação");
+    EXPECT_TRUE(d.p_Total->Visible());
+}
+
+TEST(PayablesParcelas, TheNumbersOfTheInstalments) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(payables::NumerosParcelas("1234-1/3", 2), (V{"1234-2/3", "1234-3/3"}));
+    EXPECT_EQ(payables::NumerosParcelas("1234-1", 2), (V{"1234-2", "1234-3"}));
+    EXPECT_EQ(payables::NumerosParcelas("NF-X", 2), (V{"NF-1", "NF-2"}));
+    EXPECT_EQ(payables::NumerosParcelas("1234", 2), (V{"-1235", "-1236"}));
+}
+
+TEST(PayablesParcelas, DueDatesByDaysOrByTheSameDayOfTheMonth) {
+    Dialogos dialogos;
+    {
+        Cenario c;
+        c.abre(c.titulo({{"NUMERO_TITULO", "1234-1"}}));
+        gera(c, 2, 2, data::EncodeDate(2025, 1, 10).serial);
+        EXPECT_EQ(parcelas(c), (std::vector<std::string>{"1234-2 09/02/2025 100", "1234-3 11/03/2025 100"}));
+        EXPECT_TRUE(c.agente.done());
+    }
+    {
+        Cenario c;
+        c.abre(c.titulo({{"NUMERO_TITULO", "77-1"}}));
+        gera(c, 3, 1, data::EncodeDate(2025, 1, 31).serial);
+        EXPECT_EQ(parcelas(c), (std::vector<std::string>{"77-2 28/02/2025 100", "77-3 31/03/2025 100", "77-4 30/04/2025 100"}));
+    }
+}
+
+TEST(PayablesParcelas, TheLastInstalmentTakesWhatTheInvoiceStillLacks) {
+    Dialogos dialogos;
+    Cenario c;
+    c.fx().row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 100}, {"VALOR_TOTAL", 350.0}});
+    c.abre(c.titulo({{"NUMERO_TITULO", "NF-1/4"}, {"SEQUENCIAL_NOTA_ENTRADA", 900}}));
+    gera(c, 3, 0, hoje() + 30);
+    const std::string d = dia(hoje() + 30);
+    EXPECT_EQ(parcelas(c), (std::vector<std::string>{"NF-2/4 " + d + " 100", "NF-3/4 " + d + " 100", "NF-4/4 " + d + " 50"}));
+}
+
+TEST(PayablesParcelas, CopiedCostsNeverGoNegative) {
+    Dialogos dialogos;
+    Cenario c;
+    c.fx().row("KORVA_GER.EMPENHO", {{"CODIGO_EMPENHO", 11}, {"DESCRICAO", "A"}});
+    const double k = c.titulo({{"NUMERO_TITULO", "9-1"}, {"VALOR", 50.0}});
+    c.fx().row("KORVA_FIN.CUSTO_TITULO_PAGAR",
+               {{"ID_CUSTO_TITULO_PAGAR", 901}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"CODIGO_EMPENHO", 11}, {"VALOR", 60.0}});
+    c.fx().row("KORVA_FIN.CUSTO_TITULO_PAGAR",
+               {{"ID_CUSTO_TITULO_PAGAR", 902}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"CODIGO_EMPENHO", 11}, {"VALOR", 40.0}});
+    c.abre(k);
+    gera(c, 1, 2, hoje());
+    const db::ResultSet r = c.s().query(
+        "SELECT VALOR FROM KORVA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR <> :K ORDER BY ID_CUSTO_TITULO_PAGAR", {{"K", k}});
+    ASSERT_EQ(r.rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(r.rows[0][0].asDouble(), 30);
+    EXPECT_DOUBLE_EQ(r.rows[1][0].asDouble(), 20);
+}
+
+TEST(PayablesParcelas, ARefusedRunCreatesNothing) {
+    Dialogos dialogos;
+    Cenario c;
+    const double k = c.titulo({{"NUMERO_TITULO", "1234-1"}});
+    c.titulo({{"NUMERO_TITULO", "1234-3"}});
+    c.abre(k);
+    TF_GerarParcelasContasPagar* g = payables::GeradorParcelasDe(c.detalhe());
+    g->FormShow(g);
+    g->Edit1->SetText("3");
+    c.agente.expectMessage(ui::mtInformation, "Confirma a criação das parcelas?", {mrYes, mrNo}, mrYes);
+    c.agente.expectMessage(ui::mtWarning,
+                           "Operação não permitida! Já existe um título a pagar com este mesmo número, fornecedor, espécie e empresa!",
+                           {mrOk}, mrOk);
+    EXPECT_THROW(g->B_OKClick(g->B_OK), ui::EAbort);
+    EXPECT_EQ(g->v_new_sequencial, 0);
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 2) << "not even 1234-2";
+    g->Edit1->SetText("0");
+    c.agente.expectMessage(ui::mtError, "Digite a quantidade de parcelas !", {mrOk}, mrOk);
+    EXPECT_THROW(g->B_OKClick(g->B_OK), ui::EAbort);
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST(PayablesParcelas, TheButtonReopensTheBrowseOnTheLastInstalment) {
+    Dialogos dialogos;
+    Cenario c;
+    c.abre(c.titulo({{"NUMERO_TITULO", "5-1"}}));
+    auto& d = c.detalhe();
+    d.AtivaOuDesativa = true;
+    c.agente.expectForm("TF_GerarParcelasContasPagar", [&](ui::Form& f) {
+        auto& g = dynamic_cast<TF_GerarParcelasContasPagar&>(f);
+        EXPECT_EQ(g.Edit1->Text(), "1");
+        EXPECT_EQ(g.Label7->Caption(), "100,00");
+        EXPECT_EQ(g.AdrockRadioGroup1->ItemIndex(), 2);
+        g.Edit1->SetText("2");
+        c.agente.expectMessage(ui::mtInformation, "Confirma a criação das parcelas?", {mrYes, mrNo}, mrYes);
+        c.agente.expectMessage(ui::mtInformation, "Parcelas geradas com sucesso !", {mrOk}, mrOk);
+        g.B_OKClick(g.B_OK);
+        f.Close();
+    });
+    d.b_parcelaClick(d.b_parcela);
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_EQ(c.q().FieldByName("NUMERO_TITULO").AsString(), "5-3");
+    EXPECT_EQ(c.q().State(), data::DataSetState::Edit);
+    EXPECT_EQ(d.gerou_parcela, 1);
+}
+
+TEST(PayablesOrigem, TheDueDatesDialogListsEveryTitleOfTheInvoice) {
+    Cenario c;
+    c.fx().row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 100}, {"VALOR_TOTAL", 300.0}});
+    const double direto = c.titulo({{"ORIGEM", "M"}, {"SEQUENCIAL_NOTA_ENTRADA", 900}, {"DATA_VENCIMENTO", db::Value::dateTime(hoje() + 30)}});
+    const double p1 = c.titulo({{"ORIGEM", "T"}, {"DATA_VENCIMENTO", db::Value::dateTime(hoje() + 10)}});
+    const double p2 = c.titulo({{"ORIGEM", "X"}, {"DATA_VENCIMENTO", db::Value::dateTime(hoje() + 20)}});
+    for (double t : {p1, p2})
+        c.fx().row("KORVA_MAT.VENCIMENTOS_NOTA", {{"SEQUENCIAL_NOTA_ENTRADA", 900}, {"SEQUENCIAL_TITULO_PAGAR", t}, {"VALOR_PAGO", 100.0}});
+    c.fx().row("KORVA_FIN.PAGAMENTO_TITULO", {{"ID_PAGAMENTO_TITULO", 1}, {"SEQUENCIAL_TITULO_PAGAR", p1}, {"VALOR_BRUTO", 40.0}});
+    c.abre(direto);
+    ui::Freed<payables::TF_Titulo_Pagar_Vencimentos_Notas_Entrada> f(
+        ui::createForm<payables::TF_Titulo_Pagar_Vencimentos_Notas_Entrada>(&ui::application()));
+    f->pb_Sequencial_Nota_Entrada = 900;
+    f->FormShow(f.get());
+    std::vector<std::string> linhas;
+    auto& q = f->Q_VencimentosNotaEntrada;
+    for (q.First(); !q.Eof(); q.Next())
+        linhas.push_back(q.FieldByName("ORIGEM").AsString() + "|" + q.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsString() + "|" +
+                         q.FieldByName("VALOR_ABERTO").AsString() + "|" + q.FieldByName("VALOR_LIQUIDADO").AsString());
+    const auto n = [](double k) { return std::to_string(int(k)); };
+    EXPECT_EQ(linhas, (std::vector<std::string>{"Contatos|" + n(p1) + "|60|40", "|" + n(p2) + "|100|0",
+                                                "Notas de Entradas|" + n(direto) + "|100|0"}));
+}
+
+TEST(PayablesOrigem, TheContractFieldsShowForAContractWithoutExchange) {
+    for (bool cambio : {false, true}) {
+        Cenario c;
+        const double k = c.titulo({{"ORIGEM", "D"}});
+        if (cambio) c.fx().row("KORVA_FIN.CONTRATO_CAMBIO", {{"ID_CONTRATO_CAMBIO", 1}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"VALOR_CAMBIO", 5.0}});
+        c.abre(k);
+        auto& d = c.detalhe();
+        EXPECT_FALSE(d.DBEdit18->Visible());
+        c.q().Edit();
+        c.q().FieldByName("ORIGEM").SetAsString("T");
+        EXPECT_EQ(d.DBEdit18->Visible(), !cambio);
+        EXPECT_EQ(d.B_Contrato->Visible(), !cambio);
+        EXPECT_TRUE(d.TabSheet6->Visible());
+        c.q().FieldByName("ORIGEM").SetAsString("C");
+        EXPECT_FALSE(d.DBEdit18->Visible());
+        EXPECT_TRUE(d.dbdtDocumento->Visible());
+        EXPECT_EQ(d.dbdtDocumento->Left, 622);
+        EXPECT_FALSE(d.TabSheet6->Visible());
+    }
+}
+
+TEST(PayablesOrigem, AtShowNoTitleBeingEditedBecomesAConversionOrAPayrollTitle) {
+    Cenario c;
+    const double k = c.titulo({{"ORIGEM", "D"}});
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
+        auto& d = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe&>(f);
+        EXPECT_FALSE(d.OrigemItemHabilitado[size_t(d.IndiceOrigem("O"))]);
+        EXPECT_FALSE(d.OrigemItemHabilitado[size_t(d.IndiceOrigem("L"))]);
+        EXPECT_FALSE(d.OrigemItemHabilitado[2]) << "no advance without the opener's leave";
+        EXPECT_TRUE(d.OrigemItemHabilitado[size_t(d.IndiceOrigem("D"))]);
+        f.Close();
+    });
+    payables::AlteraTituloNota(k, false);
+    EXPECT_TRUE(c.agente.done()) << (c.agente.pending().empty() ? "" : c.agente.pending()[0]);
+}

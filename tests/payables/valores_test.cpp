@@ -1,0 +1,150 @@
+// The "Documento" tab's values: fine and daily interest from their percentages, the net value the
+// form computes, the amounts in national and foreign currency and the date and currency checks.
+#include <gtest/gtest.h>
+
+#include "CenarioTitulo.h"
+#include "platform/ui/Abort.h"
+
+using namespace payables_teste;
+using ui::mrOk;
+
+namespace {
+
+data::Variant dia(double d) { return data::Variant(data::DateTime{d}); }
+
+}  // namespace
+
+TEST(PayablesValores, ThePercentagesGiveTheFineAndTheDailyInterestUnrounded) {
+    Cenario c;
+    c.abre(c.titulo());
+    auto& d = c.detalhe();
+    c.q().Edit();
+    c.q().FieldByName("VALOR").SetAsFloat(1000);
+    c.q().FieldByName("JUROS_MULTA").SetAsFloat(2);
+    d.dbMultaPercExit(d.dbMultaPerc);
+    EXPECT_DOUBLE_EQ(c.q().FieldByName("MULTA").AsFloat(), 20);
+    c.q().FieldByName("VALOR_JUROS").SetAsFloat(15);
+    c.q().FieldByName("JUROS_MORA").SetAsFloat(0.033);
+    d.dbMoraPercExit(d.dbMoraPerc);
+    EXPECT_NEAR(c.q().FieldByName("MORA_DIARIA").AsFloat(), 0.33, 1e-12);
+    EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_JUROS").AsFloat(), 0) << "daily interest and interest value exclude each other";
+    c.q().FieldByName("VALOR_JUROS").SetAsFloat(15);
+    d.DBEdit12Exit(d.DBEdit12);
+    EXPECT_DOUBLE_EQ(c.q().FieldByName("MORA_DIARIA").AsFloat(), 0);
+    EXPECT_DOUBLE_EQ(c.q().FieldByName("JUROS_MORA").AsFloat(), 0);
+}
+
+// 10/03/2025, the scenario's day, is a Monday.
+TEST(PayablesValores, TheNetValueOfTheForm) {
+    struct Caso {
+        const char* nome;
+        double hoje, valor, vencimentoOriginal;  // vencimento 0: none
+        double multa, mora, desconto, dataDesconto, taxa;
+        bool baixado;
+        double esperado;
+    };
+    const double h = hoje();
+    const Caso casos[] = {
+        {"Saturday due date seen on Monday", h, 1000, h - 2, 20, 0.33, 0, 0, 0, false, 1000},
+        {"Saturday due date seen on Tuesday", h + 1, 1000, h - 2, 20, 0.33, 0, 0, 0, false, 1000 + 20 + 3 * 0.33},
+        {"Sunday due date seen on Monday", h, 1000, h - 1, 20, 0.33, 0, 0, 0, false, 1000},
+        {"10 % until today", h, 500, h + 10, 0, 0, 10, h, 0, false, 450},
+        {"10 % until yesterday", h, 500, h + 10, 0, 0, 10, h - 1, 0, false, 500},
+        {"settled", h, 500, h - 30, 20, 1, 0, 0, 0, true, 0},
+        {"bank-slip fee", h, 500, h + 10, 0, 0, 0, 0, 3.5, false, 503.5},
+        {"no original due date bears no charges", h, 500, 0, 20, 1, 0, 0, 0, false, 500},
+    };
+    for (const Caso& k : casos) {
+        Cenario c;
+        c.relogio.setNow(k.hoje + 0.5);
+        c.abre(c.titulo());
+        data::Query& q = c.q();
+        q.Edit();
+        q.FieldByName("VALOR").SetAsFloat(k.valor);
+        if (k.vencimentoOriginal > 0) q.FieldByName("DATA_VENCIMENTO_ORIGINAL").SetValue(dia(k.vencimentoOriginal));
+        else q.FieldByName("DATA_VENCIMENTO_ORIGINAL").Clear();
+        q.FieldByName("MULTA").SetAsFloat(k.multa);
+        q.FieldByName("MORA_DIARIA").SetAsFloat(k.mora);
+        q.FieldByName("DESCONTO").SetAsFloat(k.desconto);
+        q.FieldByName("DESC_TIPO_DESCONTO").SetAsString("%");
+        if (k.dataDesconto > 0) q.FieldByName("DATA_DESCONTO").SetValue(dia(k.dataDesconto));
+        q.FieldByName("TAXA_BOLETO").SetAsFloat(k.taxa);
+        if (k.baixado) q.FieldByName("DATA_BAIXA").SetValue(dia(k.hoje - 1));
+        EXPECT_NEAR(c.detalhe().ValorAtualizadoTitulo(), k.esperado, 1e-9) << k.nome;
+        c.detalhe().DBEdit9Exit(nullptr);
+        EXPECT_NEAR(q.FieldByName("VALOR_LIQUIDO").AsFloat(), k.esperado, 1e-9) << k.nome;
+    }
+}
+
+TEST(PayablesValores, ANewTitleTakesItsAmountsInBothCurrencies) {
+    struct Caso {
+        double nacional, indice, cotacao;
+        double total, titulo, atualizado, aberto;
+    };
+    for (const Caso& k : {Caso{1, 1, 1, 100, 100, 100, 100}, Caso{1, 2, 5.2, 100, 520, 520, 100}, Caso{7, 7, 1, 100, 100, 100, 100},
+                          Caso{7, 2, 5.2, 100, 520, 520, 100}}) {
+        Cenario c;
+        c.fx().config({{"MOEDA_NACIONAL", k.nacional}});
+        c.fx().row("KORVA_FIN.INDICE", {{"CODIGO_INDICE", 7}, {"DESCRICAO", "REAL NOVO"}, {"MASCARA", ",0.00"}, {"CIFRA", "R$"}});
+        c.fx().row("KORVA_FIN.COTACAO_INDICE", {{"CODIGO_INDICE", 2}, {"DATA", db::Value::dateTime(hoje() - 3)}, {"VALOR", 5.2}});
+        c.novo();
+        c.q().FieldByName("CODIGO_INDICE").SetAsFloat(k.indice);
+        c.q().FieldByName("VALOR").SetAsFloat(100);
+        c.detalhe().DBEdit7Exit(c.detalhe().DBEdit7);
+        const auto v = [&c](const char* col) { return c.q().FieldByName(col).AsFloat(); };
+        EXPECT_NEAR(v("VALOR_TOTAL"), k.total, 1e-9) << k.nacional << "/" << k.indice;
+        EXPECT_NEAR(v("VALOR_TITULO"), k.titulo, 1e-9) << k.nacional << "/" << k.indice;
+        EXPECT_NEAR(v("VALOR_ATUALIZADO"), k.atualizado, 1e-9) << k.nacional << "/" << k.indice;
+        EXPECT_NEAR(v("VALOR_ABERTO"), k.aberto, 1e-9) << k.nacional << "/" << k.indice;
+        EXPECT_NEAR(v("COTACAO_HOJE"), k.cotacao, 1e-9);
+    }
+}
+
+TEST(PayablesValores, TheDueDateAndTheDiscountDeadline) {
+    Cenario c;
+    c.abre(c.titulo());
+    auto& d = c.detalhe();
+    c.q().Edit();
+    c.q().FieldByName("DATA_VENCIMENTO").Clear();
+    c.agente.expectMessage(ui::mtInformation, "Atenção! Informe a data de vencimento! ", {mrOk}, mrOk);
+    EXPECT_THROW(d.DBDateEdit3Exit(d.DBDateEdit3), ui::EAbort);
+
+    const char* aviso = "ATENÇÃO: A Data Limite para o Desconto não pode ser maior que a Data de Vencimento do Título!";
+    c.q().FieldByName("DATA_VENCIMENTO").SetValue(dia(hoje() + 5));
+    c.q().FieldByName("DATA_DESCONTO").SetValue(dia(hoje() + 6));
+    c.agente.expectMessage(ui::mtInformation, aviso, {mrOk}, mrOk);
+    d.DBDateEdit3Exit(d.DBDateEdit3);
+    EXPECT_TRUE(c.q().FieldByName("DATA_DESCONTO").IsNull());
+    // Leaving the discount date: a filled one after the due date, or with no due date, is cleared.
+    c.q().FieldByName("DATA_DESCONTO").SetValue(dia(hoje() + 5));
+    d.DBEdit8Exit(d.DBDateEdit4);
+    EXPECT_FALSE(c.q().FieldByName("DATA_DESCONTO").IsNull()) << "on the due date itself it stands";
+    c.q().FieldByName("DATA_VENCIMENTO").Clear();
+    c.agente.expectMessage(ui::mtInformation, aviso, {mrOk}, mrOk);
+    d.DBEdit8Exit(d.DBDateEdit4);
+    EXPECT_TRUE(c.q().FieldByName("DATA_DESCONTO").IsNull());
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST(PayablesValores, AnEmptyCurrencyWarnsAndLetsTheUserGoOn) {
+    Cenario c;
+    c.abre(c.titulo());
+    auto& d = c.detalhe();
+    c.q().Edit();
+    c.q().FieldByName("CODIGO_INDICE").SetAsFloat(2);
+    d.DBEdit4Exit(d.DBEdit4);
+    EXPECT_EQ(c.q().FieldByName("DESCRICAO_INDICE").AsString(), "DÓLAR");
+    EXPECT_TRUE(d.pnlFechamentoCambio->Visible()) << "a foreign currency closes its exchange";
+    EXPECT_TRUE(d.Label45->Visible());
+    c.q().FieldByName("CODIGO_INDICE").Clear();
+    c.agente.expectMessage(ui::mtWarning, "Moeda Inválida", {mrOk}, mrOk);
+    EXPECT_NO_THROW(d.DBEdit4Exit(d.DBEdit4));
+    EXPECT_TRUE(c.agente.done());
+    // Back in the national currency the closing is cleared.
+    c.q().FieldByName("CODIGO_INDICE").SetAsFloat(1);
+    c.q().FieldByName("VALOR_FECHAMENTO_CAMBIO").SetAsFloat(7);
+    d.DBEdit4Exit(d.DBEdit4);
+    EXPECT_FALSE(d.pnlFechamentoCambio->Visible());
+    EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_FECHAMENTO_CAMBIO").AsFloat(), 0);
+    EXPECT_FALSE(d.Label45->Visible());
+}
