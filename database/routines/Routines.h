@@ -30,5 +30,8 @@ void registerTitulosNota();  // an invoice's titles: COMPLEMENTO_TITULO, GERA_CU
 // The trigger that links an advance or contract title to the invoice taking its key (made with the schema).
 void createAdvanceLinkTrigger(db::Session& session);
 void registerFuncoesImpressao();          // the note's nature, IPI and ICMS rate the invoice layouts print
+// An invoice's closing: VALIDAR_NOTA, PPL_DIVERGENCIA_NOTA, the titles' item list, FN_SITUACAO_CHAVE,
+// INCLUIR_NOTA_ENTRADA_CUSTO.
+void registerFechamentoNotaEntrada();
 
 }  // namespace database::routines
