@@ -160,7 +160,6 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton8Click(ui::Component*) {
         }
         // 4.
         const data::Variant totalProdutos = F("TOTAL_PRODUTOS").Value(), valorTotal = F("VALOR_TOTAL").Value();
-        const db::Params pLink{{"S", F("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}, {"BO", bo}};
         try {
             ReabreDaNota(Q_BO);
             const bool temBoletins = !Q_BO.IsEmpty();
@@ -183,7 +182,9 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton8Click(ui::Component*) {
             if (!emEdicao(r)) r.Edit();
             F("TOTAL_PRODUTOS").SetValue(totalProdutos);
             F("VALOR_TOTAL").SetValue(valorTotal);
-            ui::MessageDlg(std::string("Problemas ao adicionar o B.O.! ") + e.what(), ui::mtError, {ui::mbOK});
+            // A save that stopped after its own message needs no second one.
+            if (!dynamic_cast<const ui::EAbort*>(&e))
+                ui::MessageDlg(std::string("Problemas ao adicionar o B.O.! ") + e.what(), ui::mtError, {ui::mbOK});
         }
     }
     // 5.

@@ -3,9 +3,13 @@
 // the payment protocol, the direct release and the approval workflow.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "CenarioCabecalho.h"
+#include "database/Fixture.h"
 #include "invoices/U_Consulta_Divergencia.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
@@ -223,6 +227,8 @@ TEST(InvoicesCabecalhoConferencia, ThePaymentProtocolListsTheTitlesByDueDate) {
 // The justification dialog refuses an empty text; OK stores the user, the server's time and the text.
 TEST(InvoicesCabecalhoConferencia, DirectReleaseClosesTheInvoiceWithItsJustification) {
     CenarioCabecalho k;
+    // A company without invoice parameters releases directly.
+    k.s().execute("DELETE FROM KORVA_MAT.NOTA_ENTRADA_PARAMETROS");
     k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ASSERT_TRUE(f.b_baixar->Enabled());
         k.c.agente.expectForm("TF_Consulta_Divergencia_Baixar", [&](ui::Form& d) {
@@ -272,6 +278,49 @@ TEST(InvoicesCabecalhoConferencia, ReleaseRefusals) {
         EXPECT_EQ(k.situacao(8), "V");
         EXPECT_TRUE(k.c.agente.done());
     }
+}
+
+// With the second-user check a user of the company's list confirms the release (the name typed in
+// any case); a confirmed user off the list is refused.
+TEST(InvoicesCabecalhoConferencia, ASecondUserOnTheCompanysListConfirmsTheRelease) {
+    const std::string arquivo =
+        (std::filesystem::temp_directory_path() / ("zv_baixa_" + std::to_string(::getpid()) + ".db")).string();
+    std::filesystem::remove(arquivo);
+    {
+        CenarioCabecalho k(arquivo, false);
+        database::Fixture(k.s()).user("JOAO", 71, "segredo");
+        if (k.s().execute("UPDATE KORVA_MAT.PARAMETRO_MATERIAIS SET PERMITE_BAIXAR_DIVERGENCIA_NE = 1 WHERE CODIGO_EMPRESA = 1") == 0)
+            k.s().execute("INSERT INTO KORVA_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA, PERMITE_BAIXAR_DIVERGENCIA_NE) VALUES (1, 1)");
+        const auto login = [&] {
+            k.c.agente.expectForm("TF_Login_Confirmacao", [](ui::Form& d) {
+                ui::user::type(d, "Usuario", "joao");
+                ui::user::type(d, "Senha", "segredo");
+                ui::user::key(d, "Enter");
+            });
+        };
+        k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            login();
+            k.c.agente.expectMessage(ui::mtWarning,
+                                     "ATENÇÃO! Usuário sem permissão para Baixar Divergência!\rVerifique em Parâmetros de Materiais, "
+                                     "aba Compras, sub-aba Usuários!",
+                                     {mrOk}, mrOk);
+            ui::user::press(f, "b_baixar");
+        });
+        EXPECT_EQ(k.situacao(8), "V");
+        k.s().execute("INSERT INTO KORVA_MAT.PARAMETRO_MATERIAIS_USUARIO_CP (CODIGO_EMPRESA, USUARIO) VALUES (1, 'JOAO')");
+        k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            login();
+            k.c.agente.expectForm("TF_Consulta_Divergencia_Baixar", [&](ui::Form& d) {
+                ui::user::type(d, "Memo1", "Liberada pelo comprador");
+                ui::user::press(d, "B_OK");
+            });
+            ui::user::press(f, "b_baixar");
+        });
+        EXPECT_EQ(k.situacao(8), "F");
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+        EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+    }
+    std::filesystem::remove(arquivo);
 }
 
 std::vector<std::string> pedidos(CenarioCabecalho& k, int nota) {

@@ -155,7 +155,7 @@ struct CenarioWebhook : CenarioCabecalho {
     // Saves invoice 1 after a reopening that asks for the webhook.
     void gravaReaberta(const std::string& observacao, bool pede = true) {
         altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        soGrava(f);
+            soGrava(f);
             if (pede) {
                 f.Tipo_Operacao = "D";
                 f.EnviaWebHooks = "S";
