@@ -4,6 +4,7 @@
 
 #include "invoices/CriaControle.h"
 #include "invoices/SubformulariosCabecalho.h"
+#include "invoices/U_Consulta_Divergencia.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/items/ColunasItemEntrada.h"
@@ -439,7 +440,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormCreate(ui::Component* Sender) {
     F_Nota_Entrada_Detalhe_Item_Novo = CriaFormularioItem(*this);
     F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo =
         CriaSubformulario("TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", "Detalhes Imposto");
-    F_Consulta_Divergencia_Detalhe_Novo = CriaSubformulario("TF_Consulta_Divergencia_Detalhe_Novo", "Detalhes Divergências");
+    F_Consulta_Divergencia_Detalhe_Novo = ui::createForm<TF_Consulta_Divergencia_Detalhe_Novo>(nullptr);
     F_Nota_Entrada_Detalhe_Custo_Novo =
         CriaSubformulario("TF_Nota_Entrada_Detalhe_Custo_Novo", "Detalhes Distribuição Financeira");
     F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo =
@@ -453,6 +454,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormCreate(ui::Component* Sender) {
     LigaEventosItens();
     LigaEventosCampos();
     LigaEventosFinanceiro();
+    LigaEventosFechamento();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::FormDestroy(ui::Component*) {

@@ -430,6 +430,81 @@ public:
     int plano_contas_unificado_ = 0;
     bool valida_ordem_compra_animais_ = false;
 
+    // -- closing, conference, divergence release and returns --
+    void LigaEventosFechamento();
+    void MontaConferencia();
+    void MontaDevolucao();
+    // The closing button's action by its caption ("&Fechar Nota" closes, anything else reopens).
+    void ConfereNota();
+    void Verifica_Divergencia();
+    bool verificaInventarioFechado(const std::string& Acao);
+    bool verificaApuracaoFechada(double SequencialNota);
+    // True, after its box, when the payables' financial approval forbids reopening.
+    bool verificaAprovacaoTitulos();
+    // The invoice the closing works on: the imported one in the XML import's mode.
+    double ChaveFechamento();
+    void RecarregaAposFechamento();
+    // The conference tab.
+    bool UtilizaConsoleDivergencia();
+    void TabSheetConferenciaShow(ui::Component* Sender);
+    void tbsDivergenciaNotaShow(ui::Component* Sender);
+    void tbsDivergenciaCompraShow(ui::Component* Sender);
+    void pgcConferenciaChange(ui::Component* Sender);
+    void LayoutConferencia();
+    void CarregaConferencia();
+    void ExpandeRecepcaoFisica();
+    void Q_DivergenciaRecepcaoFisicaAfterOpen(data::DataSet& DataSet);
+    void Q_DivergenciaRecepcaoFisicaDetAfterOpen(data::DataSet& DataSet);
+    void view_ConferenciaCustomDrawCell(ui::DBGrid& grid, ui::CellDraw& cell);
+    void RecepcaoFisicaDBDifPesoCustomDrawCell(ui::DBGrid& grid, ui::CellDraw& cell);
+    void btnProtocoloClick(ui::Component* Sender);
+    void b_EnviarAnaliseClick(ui::Component* Sender);
+    void RecarregaListaNaNota();
+    // Releasing divergences and the approval workflow.
+    void b_baixarClick(ui::Component* Sender);
+    void b_reabrirClick(ui::Component* Sender);
+    void verificaAdvertencia();
+    void verificaAdvertenciaObrigatoria();
+    void verificaWorkflow();
+    int FormaBaixarDivergencia();
+    // Occurrence bulletins of returns, invoice links, apportionment table, item search.
+    void SpeedButton8Click(ui::Component* Sender);
+    void SpeedButton9Click(ui::Component* Sender);
+    void PreencherDados(double BO, bool Adiciona);
+    bool NovaDevolucaoFinanceiraAtiva();
+    bool BoletimPedidoCartao(double Sequencial_Nota_Entrada);
+    void ValidaRegraFinanceira();
+    void AplicaRegraFinanceiraCartao();
+    void SpeedButton4Click(ui::Component* Sender);
+    void SpeedButton6Click(ui::Component* Sender);
+    void SpeedButton2Click(ui::Component* Sender);
+    void Edit2Exit(ui::Component* Sender);
+    void Edit2KeyDown(ui::Component* Sender, int& Key, unsigned Shift);
+    void SpeedButton3Click(ui::Component* Sender);
+    void cbCampoPesqClick(ui::Component* Sender);
+    void cbCampoPesqKeyPress(ui::Component* Sender, char& Key);
+    void edtPesqChange(ui::Component* Sender);
+    data::Query Q_DivergenciaCompra{"Q_DivergenciaCompra"}, Q_ItensOcorencias{"Q_ItensOcorencias"},
+        Q_Protocolo{"Q_Protocolo"}, Q_Divergencias{"Q_Divergencias"}, qryWorkflow{"qryWorkflow"},
+        Q_PermissaoBaixarDivergencias{"Q_PermissaoBaixarDivergencias"};
+    data::DataSource DS_DivergenciaCompra{"DS_DivergenciaCompra"}, DS_ItensOcorencias{"DS_ItensOcorencias"},
+        DS_DivergenciaRecepcaoFisica{"DS_DivergenciaRecepcaoFisica"},
+        DS_DivergenciaRecepcaoFisicaDet{"DS_DivergenciaRecepcaoFisicaDet"}, DS_BO{"DS_BO"};
+    ui::GroupBox* gbRecepcaoFisicaDetalhe = nullptr;
+    ui::DBGrid *grd_Conferencia = nullptr, *grd_DivergenciaCompra = nullptr, *grd_ItensOcorencias = nullptr,
+               *grd_RecepcaoFisica = nullptr, *grdBO = nullptr;
+    ui::DBMemo* memoComoResolver = nullptr;
+    ui::Panel *Panel36 = nullptr, *pnlWorkflow = nullptr;
+    ui::Label *lblDataBaixa = nullptr, *lblUsuarioBaixa = nullptr, *lblDataWorkflow = nullptr,
+              *lblUsuarioWorkflow = nullptr, *lblSituacaoWorkflow = nullptr, *lblOcorrenciaCompra = nullptr;
+    ui::Memo *memoJustificativaBaixa = nullptr, *memoJustificativaWorkflow = nullptr;
+    ui::Edit* Edit2 = nullptr;
+    ui::Label* Label39 = nullptr;
+    ui::SpeedButton *SpeedButton2 = nullptr, *SpeedButton3 = nullptr, *SpeedButton4 = nullptr, *SpeedButton6 = nullptr;
+    ui::MenuItem *AdicionaOrdem1 = nullptr, *ExcluiOrdem1 = nullptr, *AdicionaTitulo2 = nullptr, *ModificaTitulo2 = nullptr, *ExcluiTitulo2 = nullptr,
+                 *AdicionaFrete4 = nullptr, *ExcluiFrete4 = nullptr, *AdicionaOutra5 = nullptr, *ModificaOutra5 = nullptr, *ExcluiOutra5 = nullptr;
+    bool itemRecepcaoSelect = false;
+
 private:
     void MontaControles();
     void MontaTopo();

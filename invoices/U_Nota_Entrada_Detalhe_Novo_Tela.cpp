@@ -230,7 +230,6 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(ui::Component* Sender) {
     }
     // 22.
     if (Ganchos.AlternaCamposTransparentes) Ganchos.AlternaCamposTransparentes(*this);
-    if (Ganchos.verificaWorkflow) Ganchos.verificaWorkflow(*this);
     habilitaDesabilitaCampos();
     ativaDesativaTela(RegraDaSituacao(F("SITUACAO").AsString()).editavel && !F("SITUACAO").AsString().empty());
     exibePageControlInferior();
@@ -263,6 +262,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(ui::Component* Sender) {
     } else {
         habilitaEdicaoNota(true);
     }
+    // The approval workflow's lock comes last, so that nothing of the show frees what it locks.
+    if (Ganchos.verificaWorkflow) Ganchos.verificaWorkflow(*this);
     // 27. The import's mode ends with the first show, which is the user's.
     if (ModoImportacaoXML() && contrato_despesa_ == 1) {
         if (!emEdicao(r)) r.Edit();

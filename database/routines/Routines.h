@@ -32,5 +32,8 @@ void createAdvanceLinkTrigger(db::Session& session);
 void registerFuncoesImpressao();          // the note's nature, IPI and ICMS rate the invoice layouts print
 void registerPkgOrdemCompra();            // KORVA_MAT.PKG_ORDEM_COMPRA.CONCATENA_FORMA_PAGAMENTO
 void registerPkgTituloPagarDetalhe();      // due-term release, paid value, PROCURA_CONTA_EMPENHO, CONCATENA_ORDEM_COMPRA
+// An invoice's closing: VALIDAR_NOTA, PPL_DIVERGENCIA_NOTA, the titles' item list, FN_SITUACAO_CHAVE,
+// INCLUIR_NOTA_ENTRADA_CUSTO.
+void registerFechamentoNotaEntrada();
 
 }  // namespace database::routines

@@ -20,6 +20,12 @@ namespace {
 
 const char* const kDivergencias = "Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?";
 
+// The save alone: the closing's validation and closing button, which the save runs, have their own tests.
+void soGrava(TF_Nota_Entrada_Detalhe_Novo& f) {
+    f.Ganchos.Verifica_Divergencia = {};
+    f.Ganchos.ConfereNota = {};
+}
+
 std::string observacoes(CenarioCabecalho& k, double seq) {
     return k.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S", {{"S", seq}}).asString();
 }
@@ -60,6 +66,7 @@ TEST(InvoicesCabecalhoGrava, DivergentInvoiceWithoutOrderNeedsItsRequester) {
     k.s().execute("INSERT INTO KORVA_GER.GRUPO_WORKFLOW (ID_GRUPO_WORKFLOW, ID_TABELA_BASE, DESCRICAO, ATIVO) VALUES (1, 1, 'NOTAS', 1)");
     k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET OBRIGATORIO_ORDEM_COMPRA = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     k.altera(5, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        soGrava(f);
         ASSERT_TRUE(f.panel_Solicitante->Visible());
         ASSERT_TRUE(f.GroupBox1->Visible());
         f.Registro().FieldByName("OBSERVACOES").SetAsString("sem solicitante");
@@ -82,6 +89,7 @@ TEST(InvoicesCabecalhoGrava, ChangedNumberOfADivergentInvoiceIsAudited) {
     k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_MODELO_DOCUMENTO_EFD = 1, CHAVE_ACESSO_NFE = NULL WHERE SEQUENCIAL_NOTA_ENTRADA IN (1, 5)");
     const double antigo = k.s().scalar("SELECT NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 5").asDouble();
     k.altera(5, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        soGrava(f);
         f.Registro().FieldByName("NOTA_ENTRADA").SetAsFloat(4242);
         k.c.agente.expectMessage(ui::mtConfirmation, kDivergencias, {mrYes, mrNo}, mrYes);
         ui::user::press(f, "B_Grava");
@@ -96,10 +104,12 @@ TEST(InvoicesCabecalhoGrava, ChangedNumberOfADivergentInvoiceIsAudited) {
     EXPECT_EQ(log.rows[0][2].asString().size(), inicio.size() + 10) << "dd/mm/yyyy";
     // An unchanged number, and an open invoice, write nothing.
     k.altera(5, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        soGrava(f);
         k.c.agente.expectMessage(ui::mtConfirmation, kDivergencias, {mrYes, mrNo}, mrYes);
         ui::user::press(f, "B_Grava");
     });
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        soGrava(f);
         f.Registro().FieldByName("NOTA_ENTRADA").SetAsFloat(4343);
         ui::user::press(f, "B_Grava");
     });
@@ -145,6 +155,7 @@ struct CenarioWebhook : CenarioCabecalho {
     // Saves invoice 1 after a reopening that asks for the webhook.
     void gravaReaberta(const std::string& observacao, bool pede = true) {
         altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            soGrava(f);
             if (pede) {
                 f.Tipo_Operacao = "D";
                 f.EnviaWebHooks = "S";
@@ -176,6 +187,7 @@ TEST(InvoicesCabecalhoGrava, FailedWebhookFailsTheSaveAndKeepsTheDatabase) {
     CenarioWebhook k;
     k.resposta = "timeout";
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        soGrava(f);
         f.Tipo_Operacao = "D";
         f.EnviaWebHooks = "S";
         f.Registro().FieldByName("OBSERVACOES").SetAsString("não vai");
@@ -193,6 +205,7 @@ TEST(InvoicesCabecalhoGrava, DeleteAndMissingConditionsNeverPost) {
     CenarioWebhook k;
     // Operation "N", or the integration not configured: nothing.
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        soGrava(f);
         f.Tipo_Operacao = "N";
         f.EnviaWebHooks = "S";
         ui::user::press(f, "B_Grava");
@@ -203,6 +216,7 @@ TEST(InvoicesCabecalhoGrava, DeleteAndMissingConditionsNeverPost) {
     k.s().execute("UPDATE KORVA_MAT.INTEGRACAO_API SET URL = 'http://127.0.0.1:9'");
     // A delete after a show that left a reopening pending.
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        soGrava(f);
         f.Tipo_Operacao = "D";
         f.EnviaWebHooks = "S";
     });

@@ -72,6 +72,10 @@ WalkReport salvaCabecalho(const Variant& v, bool webhook) {
             });
         }
         k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            // The walk is about the save's own transaction: the closing's validation, which the save
+            // runs first in statements of their own, has its own tests.
+            f.Ganchos.Verifica_Divergencia = {};
+            f.Ganchos.ConfereNota = {};
             f.Registro().FieldByName("OBSERVACOES").SetAsString("digitada");
             f.Registro().FieldByName("VALOR_TOTAL").SetAsFloat(1234.5);
             Attempt a;

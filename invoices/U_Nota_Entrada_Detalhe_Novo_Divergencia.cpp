@@ -1,0 +1,277 @@
+// Releasing an invoice's divergences: directly, with a justification that closes the invoice, or
+// through the approval workflow, whose pending request locks the header until it is decided.
+#include <memory>
+
+#include "invoices/U_Consulta_Divergencia.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA.h"
+#include "shell/forms/U_Login_Confirmacao.h"
+
+namespace invoices {
+
+namespace {
+
+bool emEdicao(const data::DataSet& ds) {
+    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
+}
+
+std::string apara(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    return s.substr(i);
+}
+
+bool divergenciaDoTipo(db::Session& s, double nota, const char* tipo) {
+    return s.scalar("SELECT /*PRG #1754*/ COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA"
+                    " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA AND TIPO = :TIPO",
+                    {{"SEQUENCIAL_NOTA", nota}, {"TIPO", tipo}})
+               .asInt() > 0;
+}
+
+void validaNota(db::Session& s, double nota) {
+    s.execute("BEGIN\n KORVA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);\nEND;", {{"SEQUENCIAL_NOTA", nota}});
+}
+
+}  // namespace
+
+int TF_Nota_Entrada_Detalhe_Novo::FormaBaixarDivergencia() {
+    const auto c = Registro().Session().query("select FORMA_BAIXAR_DIVERGENCIA         \n"
+                                              " from KORVA_MAT.NOTA_ENTRADA_PARAMETROS \n"
+                                              "where CODIGO_EMPRESA =:codigo_empresa   ",
+                                              {{"codigo_empresa", Registro().FieldByName("CODIGO_EMPRESA").AsFloat()}});
+    return c.empty() || c.rows[0][0].isNull() ? 0 : int(c.rows[0][0].asInt());
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_baixarClick(ui::Component*) {
+    data::Query& r = Registro();
+    db::Session& s = r.Session();
+    auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
+    // 1.
+    EnviaWebHooks = "N";
+    // 2.
+    ReabreDaNota(Q_Divergencias);
+    const data::Variant versao = shell::LerConfiguracao("VERSAO_CONTROLE_ESTOQUE");
+    if (!Q_Divergencias.IsEmpty() && !versao.IsNull() && int(versao.AsFloat()) == 2) {
+        ui::MessageDlg("Não é possível baixar divergências do tipo Recepção Física.", ui::mtWarning, {ui::mbOK});
+        ui::Abort();
+    }
+    // 3. A second user on the company's list confirms the release.
+    const auto permite = s.query("SELECT NVL(PERMITE_BAIXAR_DIVERGENCIA_NE, 0) FROM KORVA_MAT.PARAMETRO_MATERIAIS"
+                                 " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA",
+                                 {{"CODIGO_EMPRESA", F("CODIGO_EMPRESA").AsFloat()}});
+    if (!permite.empty() && permite.rows[0][0].asInt() == 1) {
+        bool liberado = false;
+        try {
+            ui::Freed<shell::forms::TF_Login_Confirmacao> login(
+                ui::createForm<shell::forms::TF_Login_Confirmacao>(&ui::application()));
+            shell::forms::F_Login_Confirmacao = login.get();
+            login->ShowModal();
+            shell::forms::F_Login_Confirmacao = nullptr;
+            if (login->conectou) {
+                Q_PermissaoBaixarDivergencias.SQL().SetText("SELECT *\n"
+                                                            "  FROM KORVA_MAT.PARAMETRO_MATERIAIS_USUARIO_CP\n"
+                                                            " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+                                                            "   AND USUARIO = TRIM(UPPER(:USUARIO))");
+                Q_PermissaoBaixarDivergencias.Close();
+                Q_PermissaoBaixarDivergencias.ParamByName("CODIGO_EMPRESA").SetValue(F("CODIGO_EMPRESA").Value());
+                Q_PermissaoBaixarDivergencias.ParamByName("USUARIO").SetValue(data::Variant(login->current_user));
+                Q_PermissaoBaixarDivergencias.Open();
+                const bool temPermissao = !Q_PermissaoBaixarDivergencias.IsEmpty();
+                Q_PermissaoBaixarDivergencias.Close();
+                if (!temPermissao)
+                    ui::MessageDlg("ATENÇÃO! Usuário sem permissão para Baixar Divergência!\rVerifique em Parâmetros de "
+                                   "Materiais, aba Compras, sub-aba Usuários!",
+                                   ui::mtWarning, {ui::mbOK});
+                liberado = temPermissao;
+            }
+        } catch (const std::exception&) {
+            shell::forms::F_Login_Confirmacao = nullptr;
+            liberado = false;
+        }
+        if (!liberado) ui::Abort();
+    }
+    // 4-5.
+    if (FormaBaixarDivergencia() != 0) {
+        verificaAdvertencia();
+        verificaWorkflow();
+        return;
+    }
+    // 6.
+    verificaAdvertenciaObrigatoria();
+    std::string justificativa;
+    if (PedeJustificativa(justificativa)) {
+        const auto agora = s.query("SELECT /*PRG #1754*/ user,\n       sysdate\n  FROM DUAL");
+        if (!emEdicao(r)) r.Edit();
+        F("USUARIO_BAIXA_DIVERGENCIA").SetAsString(agora.rows[0][0].asString());
+        F("DATA_BAIXA_DIVERGENCIA").SetAsDateTime(data::DateTime{agora.rows[0][1].asDouble()});
+        F("JUSTIFICATIVA_BAIXA_DIVERGEN").SetAsString(justificativa);
+        F("DESCRICAO_SITUACAO").SetAsString("FECHADA");
+        F("SITUACAO").SetAsString("F");
+        EnviaWebHooks = "S";
+        Tipo_Operacao = "I";
+        if (emEdicao(r)) {
+            Grava();
+            if (!emEdicao(r)) r.Edit();
+        }
+    }
+    const std::string situacao = F("SITUACAO").AsString();
+    if (situacao != "F" && situacao != "C" && situacao != "R") ativaDesativaTela(true);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertencia() {
+    data::Query& r = Registro();
+    db::Session& s = r.Session();
+    const double nota = r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    validaNota(s, nota);
+    if (divergenciaDoTipo(s, nota, "O")) {
+        ui::MessageDlg("Para baixar divergências pelo workflow é necessário resolver todas as divergências do tipo \"Obrigatório!\"",
+                       ui::mtInformation, {ui::mbOK});
+        ui::Abort();
+    }
+    if (!divergenciaDoTipo(s, nota, "A")) return;
+    std::string justificativa;
+    if (!PedeJustificativa(justificativa)) return;
+    if (!emEdicao(r)) r.Edit();
+    r.FieldByName("JUSTIFICATIVA_BAIXA_DIVERGEN").SetAsString(justificativa);
+    s.execute("INSERT INTO KORVA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW (ID_APROVACAO_DIVERG_WORKFLOW, SEQUENCIAL_NOTA_ENTRADA,"
+              " DATA, USUARIO, SITUACAO) VALUES (:ID, :SEQUENCIAL_NOTA_ENTRADA, :DATA, :USUARIO, 'P')",
+              {{"ID", shell::ProximoSequencial("korva_mat.sq_aprovacao_diverg_workflow")},
+               {"SEQUENCIAL_NOTA_ENTRADA", nota},
+               {"DATA", db::Value::dateTime(shell::DataHoraServidor())},
+               {"USUARIO", shell::UsuarioBanco()}});
+    if (emEdicao(r)) {
+        Grava();
+        if (!emEdicao(r)) r.Edit();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertenciaObrigatoria() {
+    db::Session& s = Registro().Session();
+    const double nota = Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    validaNota(s, nota);
+    if (divergenciaDoTipo(s, nota, "O")) {
+        ui::MessageDlg("É necessário resolver todas as divergências do tipo \"Obrigatório!\"", ui::mtInformation, {ui::mbOK});
+        ui::Abort();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_reabrirClick(ui::Component*) {
+    validaNota(Registro().Session(), Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat());
+    verificaWorkflow();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::verificaWorkflow() {
+    if (!RegistroAtual()) return;
+    data::Query& r = Registro();
+    // 1-2.
+    if (FormaBaixarDivergencia() == 0) {
+        b_reabrir->SetEnabled(false);
+        b_reabrir->SetVisible(false);
+        btnProtocolo->Left = 510;
+        ReabrirDivergncias1->Enabled = false;
+        if (Panel36) Panel36->SetVisible(true);
+        if (pnlWorkflow) pnlWorkflow->SetVisible(false);
+        return;
+    }
+    // 3. The request the workflow decides is the latest one.
+    btnProtocolo->Left = 646;
+    b_reabrir->SetVisible(true);
+    if (Panel36) Panel36->SetVisible(false);
+    if (pnlWorkflow) pnlWorkflow->SetVisible(true);
+    qryWorkflow.SQL().SetText("SELECT W.DATA,\n"
+                              "       W.USUARIO,\n"
+                              "       CASE SITUACAO\n"
+                              "         WHEN 'R' THEN 'Reprovado'\n"
+                              "         WHEN 'A' THEN 'Aprovado'\n"
+                              "         WHEN 'V' THEN 'Vistado'\n"
+                              "         ELSE 'Pendente' \n"
+                              "       END SITUACAO,\n"
+                              "       JUSTIFICATIVA\n"
+                              " FROM KORVA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW W\n"
+                              "WHERE W.SEQUENCIAL_NOTA_ENTRADA =:SEQUENCIAL_NOTA_ENTRADA\n"
+                              "ORDER BY W.ID_APROVACAO_DIVERG_WORKFLOW DESC");
+    ReabreDaNota(qryWorkflow);
+    const std::string situacao = qryWorkflow.IsEmpty() ? "" : apara(qryWorkflow.FieldByName("SITUACAO").AsString());
+    if (lblSituacaoWorkflow) {
+        lblDataWorkflow->SetCaption(qryWorkflow.IsEmpty() ? "" : qryWorkflow.FieldByName("DATA").AsString());
+        lblUsuarioWorkflow->SetCaption(qryWorkflow.IsEmpty() ? "" : qryWorkflow.FieldByName("USUARIO").AsString());
+        lblSituacaoWorkflow->SetCaption(situacao);
+        memoJustificativaWorkflow->SetText(qryWorkflow.IsEmpty() ? "" : qryWorkflow.FieldByName("JUSTIFICATIVA").AsString());
+    }
+    // 4.
+    if (b_conferir_nota->Caption() != "&Fechar Nota") {
+        b_reabrir->SetEnabled(false);
+        return;
+    }
+    const bool inserindo = r.State() == data::DataSetState::Insert;
+    // 5.
+    if (situacao == "Pendente" || situacao == "Vistado") {
+        FecharNota1->Enabled = false;
+        BaixarDivergncias1->Enabled = false;
+        ReabrirDivergncias1->Enabled = true;
+        for (ui::Component* c : Components()) {
+            const std::string classe = c->ClassName();
+            auto* ctl = dynamic_cast<ui::Control*>(c);
+            if (!ctl) continue;
+            if (classe == "TDBEdit" || classe == "TDBLookupComboBox" || classe == "TDBMemo" || classe == "TDBComboBox" ||
+                classe == "TDBDateEdit" || classe == "TComboBox" || classe == "TEdit") {
+                ctl->SetEnabled(false);
+                ctl->Color_ = ui::clMenu;
+            } else if (classe == "TDBRadioGroup") {
+                ctl->SetEnabled(false);
+            } else if (classe == b_reabrir->ClassName()) {
+                ctl->SetEnabled(c == B_Novo || c == B_Grava || c == B_Sair || c == b_reabrir);
+            }
+        }
+        return;
+    }
+    if (situacao == "Aprovado") return;
+    // Free: no request, or a rejected one.
+    FecharNota1->Enabled = true;
+    BaixarDivergncias1->Enabled = true;
+    ReabrirDivergncias1->Enabled = false;
+    const auto campo = [](ui::Component* c) -> std::string {
+        if (auto* e = dynamic_cast<ui::DBEdit*>(c)) return e->DataField();
+        return {};
+    };
+    for (ui::Component* c : Components()) {
+        const std::string classe = c->ClassName();
+        auto* ctl = dynamic_cast<ui::Control*>(c);
+        if (!ctl) continue;
+        if (classe == "TDBEdit") {
+            const std::string f = campo(c);
+            if (f == "NOTA_ENTRADA" || f == "DOCUMENTO" || f == "NUMERO_COMPLEMENTO" || f == "ID_PROPRIEDADE_RURAL" ||
+                f == "ESPECIE" || f == "SERIE") {
+                ctl->SetEnabled(false);
+                ctl->Color_ = ui::clWindow;
+            } else if (f == "CGC_FORNECEDOR" || f == "CODIGO_FORNECEDOR") {
+                if (inserindo) ctl->SetEnabled(true);
+            } else if (f == "CODIGO_EMPRESA" || f == "SEQUENCIAL_CATEGORIA_ENTRADA" || f == "FRETE" || f == "CODIGO_INDICE" ||
+                       f == "SUBSTITUICAO_ICMS") {
+            } else {
+                ctl->SetEnabled(true);
+                ctl->Color_ = ui::clWindow;
+            }
+        } else if (classe == "TDBLookupComboBox" || classe == "TDBMemo" || classe == "TDBRadioGroup" ||
+                   classe == "TDBComboBox" || classe == "TComboBox" || classe == "TEdit") {
+            ctl->SetEnabled(true);
+        } else if (classe == "TDBDateEdit") {
+            if (c == edtDataEntrada || c == edtDataEmissao) {
+                ctl->SetEnabled(inserindo);
+                if (!inserindo) ctl->Color_ = ui::clMenu;
+            }
+        } else if (classe == b_reabrir->ClassName()) {
+            ctl->SetEnabled(c != b_reabrir);
+        }
+    }
+    const std::string status = r.FieldByName("SITUACAO").AsString();
+    if ((status != "D" && status != "V") || (inserindo && status == "V")) b_baixar->SetEnabled(false);
+    ExibeChaveAcesso();
+}
+
+}  // namespace invoices

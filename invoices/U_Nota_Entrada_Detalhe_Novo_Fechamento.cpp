@@ -1,0 +1,491 @@
+// Closing and reopening an invoice: the checks in their order, the validation in the database that
+// gives the status, the save with the status put back when it fails, and what the screen reloads
+// after it. The same closing runs unattended for the XML import, where its boxes become exceptions.
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "invoices/U_Consulta_Divergencia.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA.h"
+
+namespace invoices {
+
+namespace {
+
+bool emEdicao(const data::DataSet& ds) {
+    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
+}
+
+int configuracaoInteira(const char* coluna) {
+    const data::Variant v = shell::LerConfiguracao(coluna);
+    return v.IsNull() ? 0 : int(v.AsFloat());
+}
+
+std::string textoNumero(double v) {
+    char b[40];
+    if (std::floor(v) == v && std::fabs(v) < 1e15)
+        std::snprintf(b, sizeof b, "%.0f", v);
+    else
+        std::snprintf(b, sizeof b, "%.15g", v);
+    return b;
+}
+
+std::string maiusculas(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+
+db::Value valor(const data::Field& f) {
+    if (f.IsNull()) return {};
+    switch (f.DataType()) {
+        case data::FieldType::String:
+        case data::FieldType::Memo: return db::Value(f.AsString());
+        case data::FieldType::Date:
+        case data::FieldType::DateTime: return db::Value::dateTime(f.AsDateTime().serial);
+        default: return db::Value(f.AsFloat());
+    }
+}
+
+void erro(const std::string& texto) {
+    ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
+    ui::Abort();
+}
+
+void aviso(const std::string& texto) {
+    ui::MessageDlg(texto, ui::mtWarning, {ui::mbOK});
+    ui::Abort();
+}
+
+// The return batches reached from the invoice's occurrence bulletins, staged under IN-list key 80.
+bool preparaLotesDevolucao(db::Session& s, double chave) {
+    shell::LimpaClausulaIn(80);
+    const auto lotes = s.query(
+        "SELECT /*PRG #1754*/ DISTINCT L.ID_LOTE_DEVOLUCAO\n"
+        "  FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV B\n"
+        "  JOIN KORVA_VEN.LOTE_DEVOLUCAO L ON L.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV\n"
+        " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA",
+        {{"SEQUENCIAL_NOTA", chave}});
+    for (const auto& l : lotes.rows) shell::InsereClausulaIn(80, data::Variant(l[0].asDouble()));
+    return !lotes.empty();
+}
+
+}  // namespace
+
+double TF_Nota_Entrada_Detalhe_Novo::ChaveFechamento() {
+    if (ModoImportacaoXML()) return SequenceNotaEntradaImportacao;
+    return Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
+    data::Query& r = Registro();
+    db::Session& s = r.Session();
+    auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
+    const bool fechar = b_conferir_nota->Caption() == "&Fechar Nota";
+    const bool importacao = ModoImportacaoXML();
+    // 1.
+    Tipo_Operacao = "N";
+    EnviaWebHooks = "N";
+    const double chave = ChaveFechamento();
+    const db::Params pChave{{"SEQUENCIAL_NOTA", chave}};
+    // 2. The key's status at the tax authority, and the recipient's awareness of it.
+    const std::string especie = maiusculas(F("ESPECIE").AsString());
+    const std::string chaveAcesso = F("CHAVE_ACESSO_NFE").AsString();
+    const std::string empresa = textoNumero(F("CODIGO_EMPRESA").AsFloat());
+    if (fechar && configuracaoInteira("VALIDA_SITUACAO_NE_FECHAMENTO") == 1 && especie == "NFE" && !chaveAcesso.empty()) {
+        const std::string vv_retorno =
+            s.scalar(" SELECT korva_fis.pkg_mde.fn_situacao_chave(:pn_cod_empresa, :pv_tipo_consulta,:pv_chave) vv_retorno FROM DUAL ",
+                     {{"pn_cod_empresa", empresa}, {"pv_tipo_consulta", especie}, {"pv_chave", chaveAcesso}})
+                .asString();
+        if (vv_retorno.find("AUTORIZADA") == std::string::npos) {
+            // A reply without "|" is shown whole.
+            const auto barra = vv_retorno.rfind('|');
+            const std::string situacao = barra == std::string::npos ? vv_retorno : vv_retorno.substr(barra + 1);
+            const std::string texto = "Nota de Entrada " + F("NOTA_ENTRADA").AsString() + ", Chave de Acesso " + chaveAcesso +
+                                      " não pode ser fechada, pois encontra-se com a situação na sefaz de: " + situacao + "!";
+            if (importacao) throw std::runtime_error(texto);
+            erro(texto);
+        }
+        const bool temCiencia = !s.query("select historico_manifesto.*\n"
+                                         "from korva_nfe.historico_manifesto \n"
+                                         " where evento = 1\n"
+                                         " and chave_acesso = :chave",
+                                         {{"chave", chaveAcesso}})
+                                     .empty();
+        if (!temCiencia)
+            s.execute(std::string("BEGIN\n Korva_fis.pkg_mde.manifesto_mde_individual(:pv_manifesto_tipo, :pv_tipo_consulta,:pv_chave, "
+                                  ":pv_codigo_empresa, :pv_justificativa);\n") +
+                          (importacao ? "" : " COMMIT;\n") + "END;",
+                      {{"pv_manifesto_tipo", "1"},
+                       {"pv_tipo_consulta", especie},
+                       {"pv_chave", chaveAcesso},
+                       {"pv_codigo_empresa", empresa},
+                       {"pv_justificativa", ""}});
+    }
+    // 3. A customer return whose weight break goes beyond the limit of the physical reception.
+    if (fechar && gbBoletim->Visible()) {
+        ReabreDaNota(Q_Parametros);
+        const auto bo = s.query(
+            "SELECT /*PRG #1754*/ NVL(B.GERA_RECEPCAO_FISICA, 0), NVL(M.QUEBRA_PESO, 0)\n"
+            "  FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV B\n"
+            "  LEFT JOIN KORVA_VEN.MOTIVO_DEVOLUCAO_VENDA M ON M.ID_MOTIVO_DEVOLUCAO_VENDA = B.CODIGO_MOTIVO_DEVOLUCAO_VENDA\n"
+            " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA\n"
+            " ORDER BY B.ID_BOLETIM_OCORRENCIA_DEV",
+            pChave);
+        const data::Field* limite = Q_Parametros.Active() ? Q_Parametros.FindField("LIMITE_QUEBRA_PESO") : nullptr;
+        if (!bo.empty() && bo.rows[0][0].asInt() == 0 && bo.rows[0][1].asInt() == 1 && limite && limite->AsFloat() > 0 &&
+            s.scalar("SELECT COUNT(*) FROM TABLE(KORVA_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(:SEQUENCIAL_NOTA))"
+                     " WHERE DIFERENCA_AJUSTE_MANUAL >= 1",
+                     pChave)
+                    .asInt() > 0) {
+            if (importacao)
+                encontrouDivergencia = true;
+            else
+                erro("Existe divergência, por favor verificar na aba conferência, detalhes da recepção física (Diferença)!");
+        }
+    }
+    // 4.
+    if (!F("IMPORTACAO_ZARVENTO_API").IsNull())
+        erro("Esse Documento foi importado pela API Contábil e não pode ser Reaberto! Para manutenção utilizar o cadastro de "
+             "Manutenção Nota Entrada! ");
+    // 5.
+    ValidaRegraFinanceira();
+    // 6.
+    if (F("DATA_EMISSAO").IsNull() && !importacao) erro("Data de Emissão deve ser preenchida! ");
+    // 7.
+    if (emEdicao(r)) {
+        Grava();
+        if (!emEdicao(r)) r.Edit();
+    }
+    // 8.
+    if (F("IMPORTADA").AsInteger() == 1) b_gera_tributacaoClick(b_conferir_nota);
+    // 9.
+    if (F("ORIGEM").AsString() == "A")
+        aviso("Essa Nota de Entrada foi gerada automaticamente pelo sistema e não poderá ser reaberta. Por favor Verifique.");
+    // 10. An outgoing return NF-e tied to the invoice.
+    const auto devolucao = s.query(
+        "SELECT /*PRG #1754*/ NF.SITUACAO situacao_devolucao\n"
+        "  FROM KORVA_MAT.ENTRADA_NOTA_DEVOLUCAO END_\n"
+        "  JOIN KORVA_MAT.NOTA_DEVOLUCAO ND ON ND.ID_NOTA_DEVOLUCAO = END_.ID_NOTA_DEVOLUCAO\n"
+        "  JOIN KORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = ND.SEQUENCIAL_NOTA_SAIDA\n"
+        "  JOIN KORVA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL\n"
+        " WHERE END_.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA\n"
+        " ORDER BY END_.ID_ENTRADA_NOTA_DEVOLUCAO",
+        pChave);
+    if (!devolucao.empty()) {
+        const std::string sit = devolucao.rows[0][0].asString();
+        if (sit != "C" && F("SITUACAO").AsString() == "F")
+            erro("Atenção! Não é possivel reabrir a Nota, pois a mesma esta vinculada a uma Nota de Devolução. \r\nPor favor, "
+                 "verifique!");
+        if (sit == "C") {
+            if (!emEdicao(r)) r.Edit();
+            F("IMPORTADA").SetAsInteger(0);
+        }
+    }
+    // 12.
+    const data::Variant kept[] = {F("SITUACAO").Value(), F("DESCRICAO_SITUACAO").Value(),
+                                  F("USUARIO_BAIXA_DIVERGENCIA").Value(), F("DATA_BAIXA_DIVERGENCIA").Value(),
+                                  F("JUSTIFICATIVA_BAIXA_DIVERGEN").Value()};
+    const char* const keptNames[] = {"SITUACAO", "DESCRICAO_SITUACAO", "USUARIO_BAIXA_DIVERGENCIA",
+                                     "DATA_BAIXA_DIVERGENCIA", "JUSTIFICATIVA_BAIXA_DIVERGEN"};
+    if (!fechar) {
+        // 13. Every check of the reopening runs before anything is written.
+        if (verificaInventarioFechado("Reabrir")) ui::Abort();
+        if (verificaApuracaoFechada(chave)) ui::Abort();
+        if (verificaAprovacaoTitulos()) ui::Abort();
+        if (!emEdicao(r)) r.Edit();
+        F("SITUACAO").SetAsString("A");
+        F("DESCRICAO_SITUACAO").SetAsString("Aberta");
+        F("USUARIO_BAIXA_DIVERGENCIA").Clear();
+        F("DATA_BAIXA_DIVERGENCIA").Clear();
+        F("JUSTIFICATIVA_BAIXA_DIVERGEN").Clear();
+        Tipo_Operacao = "D";
+        EnviaWebHooks = "S";
+    } else {
+        // 14.
+        if (verificaInventarioFechado("Fechar")) ui::Abort();
+        Verifica_Divergencia();
+        Tipo_Operacao = "I";
+    }
+    // 15.
+    if (!emEdicao(r)) r.Edit();
+    try {
+        Grava();
+        if (!emEdicao(r)) r.Edit();
+    } catch (...) {
+        const std::exception_ptr primeiro = std::current_exception();
+        if (!emEdicao(r)) r.Edit();
+        if (!kept[0].IsNull() && !kept[0].AsString().empty())
+            for (int i = 0; i < 5; ++i) F(keptNames[i]).SetValue(kept[i]);
+        EnviaWebHooks = "N";
+        Grava();
+        if (!emEdicao(r)) r.Edit();
+        std::rethrow_exception(primeiro);
+    }
+    // 11 and 13b-13d: the return batches, the titles' item list and the physical reception are
+    // written once the action went through.
+    const bool comLotes = preparaLotesDevolucao(s, chave);
+    if (fechar) {
+        if (comLotes)
+            s.execute("UPDATE KORVA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = SYSDATE, USUARIO_FIM_PROCESSO = USER\n"
+                      " WHERE ID_LOTE_DEVOLUCAO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 80)");
+    } else {
+        s.execute("BEGIN\n KORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
+                  " KORVA_FIN.PKG_TITULO_PAGAR.APAGAR_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA);\n"
+                  " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
+                  pChave);
+        if (comLotes)
+            s.execute("UPDATE KORVA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL\n"
+                      " WHERE ID_LOTE_DEVOLUCAO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 80)");
+        s.execute("BEGIN\n UPDATE KORVA_VEN.RECEPCAO_PRODUTO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL"
+                  " WHERE NUMERO_NOTA_ENTRADA = :NOTA_ENTRADA AND SERIE = :SERIE;\n"
+                  " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
+                  {{"NOTA_ENTRADA", valor(F("NOTA_ENTRADA"))}, {"SERIE", valor(F("SERIE"))}});
+    }
+    shell::LimpaClausulaIn(80);
+    // 16.
+    RecarregaAposFechamento();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::RecarregaAposFechamento() {
+    const std::string situacao = Registro().FieldByName("SITUACAO").AsString();
+    for (data::Query* q : {&Q_DivergenciaRecepcaoFisica, &Q_DivergenciaRecepcaoFisicaDet}) ReabreDaNota(*q);
+    const bool aberta = situacao != "F" && situacao != "C" && situacao != "R" && situacao != "O";
+    if (aberta) {
+        ativaDesativaTela(true);
+        VerificaPropriedadeRural();
+    }
+    if (PageControl1->ActivePage() == TabSheetCusto) {
+        ReabreDaNota(Q_Titulo_Pagar);
+        controlaBotoesTitulosPagar();
+    }
+    b_baixar->SetEnabled(situacao == "D" || situacao == "V");
+    AtualizaPainelChave();
+    AplicaModalidadeCategoria();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia() {
+    data::Query& r = Registro();
+    // An invoice not stored yet has nothing the database can validate: it stays open until a save
+    // of the stored invoice (or its closing) validates it.
+    if (r.State() == data::DataSetState::Insert) return;
+    db::Session& s = r.Session();
+    const double chave = ChaveFechamento();
+    const db::Params pChave{{"SEQUENCIAL_NOTA", chave}};
+    // 1-2.
+    s.execute("BEGIN\n KORVA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);\nEND;", pChave);
+    s.execute("BEGIN\n KORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
+              " KORVA_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA);\n"
+              " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
+              pChave);
+    // 3.
+    const auto conta = [&](const char* tipo) {
+        return s.scalar(std::string("SELECT /*PRG #1754*/ COUNT(*) TOTAL\n"
+                                    "  FROM KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA\n"
+                                    " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA\n"
+                                    "   AND TIPO = '") +
+                            tipo + "' \n   AND SITUACAO <> 'R' ",
+                        pChave)
+            .asInt();
+    };
+    const auto O = conta("O");
+    const auto A = conta("A");
+    // 4. A cost refresh that fails leaves the imported invoice with a warning.
+    bool advertencia = A > 0;
+    if (r.FieldByName("IMPORTADA").AsInteger() == 1) {
+        try {
+            atualizaDadosCustoMedioUnitario();
+        } catch (...) {
+            advertencia = true;
+        }
+    }
+    // 5-6.
+    if (!emEdicao(r)) r.Edit();
+    auto status = [&r](const char* codigo, const char* texto) {
+        r.FieldByName("SITUACAO").SetAsString(codigo);
+        r.FieldByName("DESCRICAO_SITUACAO").SetAsString(texto);
+    };
+    if (O > 0) {
+        status("D", "DIVERGÊNCIAS");
+    } else if (advertencia) {
+        status("V", "ADVERTÊNCIAS");
+    } else {
+        status("F", "FECHADA");
+        ReabreDaNota(Q_Compra);
+        EnviaWebHooks = "S";
+    }
+    // 7.
+    if (O > 0 || advertencia) {
+        if (ModoImportacaoXML()) {
+            encontrouDivergencia = true;
+        } else if (auto* d = dynamic_cast<TF_Consulta_Divergencia_Detalhe_Novo*>(F_Consulta_Divergencia_Detalhe_Novo)) {
+            d->Q_Compra.Close();
+            d->Q_Compra.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(data::Variant(chave));
+            d->Q_Compra.Open();
+            d->ShowModal();
+        }
+    }
+    ReabreDaNota(Q_Compra);
+    // 8.
+    const bool advertencias = r.FieldByName("SITUACAO").AsString() == "V";
+    b_baixar->SetEnabled(advertencias && !b_reabrir->Enabled());
+    BaixarDivergncias1->Enabled = advertencias;
+    ReabrirDivergncias1->Enabled = false;
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::verificaInventarioFechado(const std::string& Acao) {
+    std::string regra;
+    if (Acao == "Fechar")
+        regra = "   AND ((PP.UTILIZA_DATA_BASE_INVENTARIO = 1 AND N.DATA_ENTRADA < TRUNC(I.DATA_BASE_ESTOQUE))\n"
+                "     OR (NVL(PP.UTILIZA_DATA_BASE_INVENTARIO, 0) = 0 AND N.DATA_ENTRADA < TRUNC(I.DATA_FIM_CONTAGEM)))\n";
+    else if (Acao == "Reabrir")
+        regra = "   AND ((PP.UTILIZA_DATA_BASE_INVENTARIO = 1 AND N.DATA_ENTRADA <= I.DATA_BASE_ESTOQUE)\n"
+                "     OR (NVL(PP.UTILIZA_DATA_BASE_INVENTARIO, 0) = 0 AND N.DATA_ENTRADA < TRUNC(I.DATA_FIM_CONTAGEM))\n"
+                "     OR (NVL(PP.UTILIZA_DATA_BASE_INVENTARIO, 0) = 0 AND N.DATA_ENTRADA = TRUNC(I.DATA_CRIACAO)\n"
+                "         AND I.DATA_CRIACAO <= I.DATA_FIM_CONTAGEM))\n";
+    else
+        return false;
+    const auto inventarios = Registro().Session().query(
+        "SELECT /*PRG #1754*/ DISTINCT I.ID_INVENTARIO\n"
+        "  FROM KORVA_PCP.INVENTARIO I\n"
+        "  JOIN KORVA_PCP.INVENTARIO_PRODUTO IP ON IP.ID_INVENTARIO = I.ID_INVENTARIO\n"
+        "  JOIN KORVA_VEN.PRODUTO P ON P.CODIGO_PRODUTO = IP.SEQUENCIAL_PRODUTO\n"
+        "  JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL\n"
+        "  JOIN KORVA_MAT.ITEM_ENTRADA IE ON IE.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
+        "  JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = IE.SEQUENCIAL_NOTA_ENTRADA\n"
+        "  JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA\n"
+        "  JOIN KORVA_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO\n"
+        "                               AND A.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
+        "  JOIN KORVA_PCP.PARAMETROS PP ON PP.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
+        " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA\n"
+        "   AND I.SITUACAO = 2\n"
+        "   AND C.ATUALIZA_ESTOQUE_ENTRADA = 'N'\n" +
+            regra + " ORDER BY I.ID_INVENTARIO",
+        {{"SEQUENCIAL_NOTA", ChaveFechamento()}});
+    if (inventarios.empty()) return false;
+    ui::MessageDlg("Atenção! Não é possível " + Acao + " a Nota pois existe o Inventário " + inventarios.rows[0][0].asString() +
+                       " finalizado com data posterior a data de Entrada da Nota.",
+                   ui::mtError, {ui::mbOK});
+    return true;
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::verificaApuracaoFechada(double SequencialNota) {
+    const auto c = Registro().Session().query(
+        "SELECT /*PRG #1754*/\n"
+        " (SELECT COUNT(*) FROM KORVA_FIS.V_NOTA_ENTRADA_ICMS V\n"
+        "    JOIN KORVA_FIS.APURACAO_ICMS A ON A.CODIGO_EMPRESA = V.CODIGO_EMPRESA\n"
+        "     AND TRUNC(V.DATA_ENTRADA) BETWEEN A.DATA_INICIAL AND A.DATA_FINAL AND A.DATA_FECHAMENTO IS NOT NULL\n"
+        "   WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA) APURACAO_ICMS_IPI,\n"
+        " (SELECT COUNT(*) FROM KORVA_FIS.V_NOTA_ENTRADA_PIS_COFINS V\n"
+        "    JOIN KORVA_FIS.APURACAO_PIS_COFINS A ON A.CODIGO_EMPRESA = V.CODIGO_EMPRESA\n"
+        "     AND TRUNC(V.DATA_ENTRADA) BETWEEN A.DATA_INICIAL AND A.DATA_FINAL AND A.DATA_FECHAMENTO IS NOT NULL\n"
+        "   WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA) APURACAO_PIS_COFINS\n"
+        "  FROM DUAL",
+        {{"SEQUENCIAL_NOTA", SequencialNota}});
+    const bool icms = c.rows[0][0].asInt() > 0, pis = c.rows[0][1].asInt() > 0;
+    const char* texto =
+        icms && pis ? "Não é possível reabrir a nota porque as Apurações ICMS/IPI e PIS/COFINS deste período já estão fechadas. "
+                      "Por favor, reabra as apurações para prosseguir com a reabertura da Nota!"
+        : icms ? "Não é possível reabrir a nota porque a Apuração ICMS/IPI deste período já está fechada. Por favor, reabra a "
+                 "apuração para prosseguir com a reabertura da Nota!"
+        : pis ? "Não é possível reabrir a nota porque a Apuração PIS/COFINS deste período já está fechada. Por favor, reabra a "
+                "apuração para prosseguir com a reabertura da Nota!"
+              : nullptr;
+    if (!texto) return false;
+    ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
+    return true;
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::verificaAprovacaoTitulos() {
+    data::Query& r = Registro();
+    const std::string origem = r.FieldByName("ORIGEM").AsString();
+    if (configuracaoInteira("APROVACAO_PAGAMENTO") != 1 || !(origem == "M" || origem == "D" || origem == "R")) return false;
+    db::Session& s = r.Session();
+    const double chave = ChaveFechamento();
+    // 1.
+    const auto p = s.query("SELECT /*PRG #1754*/ NVL(APROVA_TITULO_FECHAMENTO_NOTA, 0), NVL(PERMITE_APROVACAO_CRIADOR, 0)\n"
+                           "  FROM KORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA",
+                           {{"CODIGO_EMPRESA", valor(r.FieldByName("CODIGO_EMPRESA"))}});
+    const auto aprovaFechamento = p.empty() ? 0 : p.rows[0][0].asInt();
+    const auto aprovacaoCriador = p.empty() ? 0 : p.rows[0][1].asInt();
+    // 2.
+    shell::LimpaClausulaIn(10);
+    const auto titulos = s.query(
+        "SELECT /*PRG #1754*/ T.SEQUENCIAL_TITULO_PAGAR, NVL(E.NECESSITA_APROVACAO, 0), T.SITUACAO_APROVACAO\n"
+        "  FROM KORVA_FIN.TITULO_PAGAR T\n"
+        "  LEFT JOIN KORVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
+        " WHERE (T.SEQUENCIAL_TITULO_PAGAR IN (SELECT V.SEQUENCIAL_TITULO_PAGAR FROM KORVA_MAT.VENCIMENTOS_NOTA V\n"
+        "                                       WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA)\n"
+        "     OR (NOT EXISTS (SELECT 1 FROM KORVA_MAT.VENCIMENTOS_NOTA V WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA)\n"
+        "         AND T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA))\n"
+        "   AND NVL(T.SITUACAO_APROVACAO, ' ') <> 'C'\n"
+        "   AND NVL(T.ORIGEM, ' ') NOT IN ('A', 'T')",
+        {{"SEQUENCIAL_NOTA", chave}});
+    bool necessita = false, aprovado = false;
+    for (const auto& t : titulos.rows) {
+        shell::InsereClausulaIn(10, data::Variant(t[0].asDouble()));
+        necessita = necessita || t[1].asInt() == 1;
+        const std::string sit = t[2].asString();
+        aprovado = aprovado || sit == "V" || sit == "A";
+    }
+    // 4.
+    bool recusa = false;
+    if (aprovaFechamento == 0 && aprovacaoCriador == 0 && !necessita && aprovado) {
+        recusa = true;
+    } else if (aprovaFechamento == 0 && aprovacaoCriador == 1 && necessita && aprovado) {
+        const auto alcada = s.scalar(
+            "SELECT /*PRG #1754*/ COUNT(*)\n"
+            "  FROM KORVA_FIN.TITULO_PAGAR T\n"
+            "  JOIN KORVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
+            "  JOIN KORVA_GER.TIPO_ALCADA TA ON TA.ID_TIPO_ALCADA = E.ID_TIPO_ALCADA\n"
+            "  JOIN KORVA_GER.ALCADA AL ON AL.ID_TIPO_ALCADA = TA.ID_TIPO_ALCADA\n"
+            "  JOIN KORVA_GER.ALCADA_HIERARQUIA H ON H.ID_ALCADA = AL.ID_ALCADA\n"
+            "  JOIN KORVA_RH.FUNCIONARIO FU ON FU.CODIGO_FUNCIONARIO = H.CODIGO_FUNCIONARIO AND FU.USERNAME = USER\n"
+            " WHERE H.TIPO IN ('V', 'A')\n"
+            "   AND T.SEQUENCIAL_TITULO_PAGAR IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 10)");
+        recusa = alcada.asInt() == 0;
+    }
+    shell::LimpaClausulaIn(10);
+    if (!recusa) return false;
+    ui::MessageDlg("Os títulos a pagar dessa nota já passaram por aprovação financeira! Por favor efetue o cancelamento da "
+                   "aprovação para depois reabrir a nota!",
+                   ui::mtError, {ui::mbOK});
+    return true;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::LigaEventosFechamento() {
+    Ganchos.ConfereNota = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.ConfereNota(); };
+    Ganchos.Verifica_Divergencia = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.Verifica_Divergencia(); };
+    Ganchos.verificaWorkflow = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.verificaWorkflow(); };
+    Ganchos.LayoutConferencia = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.LayoutConferencia(); };
+    Ganchos.BoletimPedidoCartao = [](TF_Nota_Entrada_Detalhe_Novo& f) {
+        return f.BoletimPedidoCartao(f.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat());
+    };
+    b_baixar->SetCaption("&Baixar Divergências");
+    b_baixar->Hint = "Baixa as divergências da nota";
+    b_baixar->SetEnabled(false);
+    b_reabrir->SetCaption("Rea&brir Divergências");
+    b_reabrir->Hint = "Liberar alteração nota";
+    b_baixar->OnClick = [this](ui::Component* s) { b_baixarClick(s); };
+    b_reabrir->OnClick = [this](ui::Component* s) { b_reabrirClick(s); };
+    BaixarDivergncias1->OnClick = [this](ui::Component* s) {
+        if (b_baixar->Enabled()) b_baixarClick(s);
+    };
+    ReabrirDivergncias1->OnClick = [this](ui::Component* s) {
+        if (b_reabrir->Enabled()) b_reabrirClick(s);
+    };
+    btnProtocolo->OnClick = [this](ui::Component* s) { btnProtocoloClick(s); };
+    Protocolo1->OnClick = [this](ui::Component* s) {
+        if (btnProtocolo->Enabled()) btnProtocoloClick(s);
+    };
+    b_EnviarAnalise->OnClick = [this](ui::Component* s) { b_EnviarAnaliseClick(s); };
+    MontaConferencia();
+    MontaDevolucao();
+}
+
+}  // namespace invoices

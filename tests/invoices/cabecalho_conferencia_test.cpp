@@ -1,0 +1,407 @@
+// The conference tab and the release of divergences on the real header: where a divergence stands
+// with and without the purchasing console, the send for analysis and its undo, the reception grid,
+// the payment protocol, the direct release and the approval workflow.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "CenarioCabecalho.h"
+#include "database/Fixture.h"
+#include "invoices/U_Consulta_Divergencia.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
+#include "shell/forms/U_Preview.h"
+
+using namespace invoices_teste;
+using invoices::TF_Nota_Entrada_Detalhe_Novo;
+using ui::mrCancel;
+using ui::mrNo;
+using ui::mrOk;
+using ui::mrYes;
+
+namespace {
+
+std::string texto(CenarioCabecalho& k, const std::string& sql) { return k.s().scalar(sql).asString(); }
+
+void divergencia(CenarioCabecalho& k, int id, int nota, const char* tipo, const char* situacao = "P", const char* tipoDiv = "OC") {
+    k.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA (ID_NOTA_ENTRADA_DIVERGENCIA, SEQUENCIAL_NOTA_ENTRADA, TIPO,"
+                  " SITUACAO, TIPO_DIVERGENCIA, DESCRICAO, VALOR_A, VALOR_B) VALUES (:I, :N, :T, :S, :TD, :D, '1', '2')",
+                  {{"I", id}, {"N", nota}, {"T", tipo}, {"S", situacao}, {"TD", tipoDiv}, {"D", "Divergência " + std::to_string(id)}});
+}
+
+// An occurrence of the purchasing console over a divergence.
+void ocorrencia(CenarioCabecalho& k, int id, int nota, int divergenciaId, const char* situacao) {
+    k.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_OCORRENCIA (ID_NOTA_ENTRADA_OCORRENCIA, SEQUENCIAL_NOTA_ENTRADA, SITUACAO)"
+                  " VALUES (:I, :N, :S)",
+                  {{"I", id}, {"N", nota}, {"S", situacao}});
+    k.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_OCORR_ITEM (ID_NOTA_ENTRADA_OCORR_ITEM, ID_NOTA_ENTRADA_OCORRENCIA,"
+                  " ID_NOTA_ENTRADA_DIVERGENCIA, TIPO_DIVERGENCIA, SITUACAO) VALUES (:I, :I, :D, 'NO', 'P')",
+                  {{"I", id}, {"D", divergenciaId}});
+}
+
+void console(CenarioCabecalho& k, int usa, int formaBaixar = 0) {
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA_PARAMETROS SET UTILIZA_CONSOLE_DIVERGENCIA = :U, FORMA_BAIXAR_DIVERGENCIA = :F"
+                  " WHERE CODIGO_EMPRESA = 1",
+                  {{"U", usa}, {"F", formaBaixar}});
+}
+
+void abreConferencia(TF_Nota_Entrada_Detalhe_Novo& f) {
+    f.PageControl1->SetActivePage(f.TabSheetConferencia);
+    f.PageControl1Change(f.PageControl1);
+}
+
+void abreSubAba(TF_Nota_Entrada_Detalhe_Novo& f, ui::TabSheet* aba) {
+    f.pgcConferencia->SetActivePage(aba);
+    f.pgcConferenciaChange(f.pgcConferencia);
+}
+
+TEST(InvoicesCabecalhoConferencia, TheConsoleDecidesTheSheetsAndWhereADivergenceStands) {
+    {
+        SCOPED_TRACE("without the console");
+        CenarioCabecalho k;
+        console(k, 0);
+        divergencia(k, 900, 5, "O");
+        divergencia(k, 901, 5, "A");
+        ocorrencia(k, 50, 5, 900, "P");
+        k.altera(5, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            abreConferencia(f);
+            EXPECT_FALSE(f.tbsDivergenciaCompra->TabVisible);
+            EXPECT_FALSE(f.tbsDivergenciaResolvida->TabVisible);
+            EXPECT_EQ(f.Q_Compra.RecordCount(), 2) << "every divergence row";
+            // Mandatory rows are red; the focused row white on blue.
+            f.grd_Conferencia->Paint();
+            EXPECT_EQ(f.grd_Conferencia->CellStyle(1, 0).Font.color, ui::clWhite);
+            EXPECT_EQ(f.grd_Conferencia->CellStyle(2, 0).Font.color, ui::clBlack);
+        });
+    }
+    {
+        SCOPED_TRACE("with the console");
+        CenarioCabecalho k;
+        console(k, 1);
+        divergencia(k, 900, 5, "O");
+        divergencia(k, 901, 5, "A");
+        ocorrencia(k, 50, 5, 900, "P");
+        k.altera(5, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            abreConferencia(f);
+            EXPECT_TRUE(f.tbsDivergenciaCompra->TabVisible);
+            EXPECT_TRUE(f.tbsDivergenciaResolvida->TabVisible);
+            ASSERT_EQ(f.Q_Compra.RecordCount(), 1);
+            EXPECT_EQ(f.Q_Compra.FieldByName("ID_NOTA_ENTRADA_DIVERGENCIA").AsInteger(), 901);
+            abreSubAba(f, f.tbsDivergenciaCompra);
+            ASSERT_EQ(f.Q_DivergenciaCompra.RecordCount(), 1);
+            EXPECT_EQ(f.Q_DivergenciaCompra.FieldByName("ID_NOTA_ENTRADA_DIVERGENCIA").AsInteger(), 900);
+            EXPECT_EQ(f.Q_DivergenciaCompra.FieldByName("SITUACAO_OCORRENCIA").AsString(), "Pendente");
+            EXPECT_EQ(f.b_EnviarAnalise->Caption(), "Enviar para Análise");
+            EXPECT_TRUE(f.b_EnviarAnalise->Enabled());
+            // Resolved by the console: it moves to the resolved sheet.
+            k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA_OCORRENCIA SET SITUACAO = 'R' WHERE ID_NOTA_ENTRADA_OCORRENCIA = 50");
+            abreSubAba(f, f.tbsDivergenciaCompra);
+            EXPECT_EQ(f.Q_DivergenciaCompra.RecordCount(), 0);
+            EXPECT_FALSE(f.b_EnviarAnalise->Enabled());
+            abreSubAba(f, f.tbsDivergenciaResolvida);
+            ASSERT_EQ(f.Q_ItensOcorencias.RecordCount(), 1);
+            EXPECT_EQ(f.Q_ItensOcorencias.FieldByName("TIPO_DIVERGENCIA").AsString(), "Nota Entrada x Ordem Compra");
+            EXPECT_EQ(f.Q_ItensOcorencias.FieldByName("SITUACAO").AsString(), "Pendente");
+        });
+    }
+}
+
+TEST(InvoicesCabecalhoConferencia, SendingForAnalysisLocksTheHeaderAndItsUndoNeedsTheConsoleUndoneFirst) {
+    CenarioCabecalho k;
+    console(k, 1);
+    divergencia(k, 900, 5, "O");
+    ocorrencia(k, 50, 5, 900, "P");
+    k.altera(5, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        abreConferencia(f);
+        abreSubAba(f, f.tbsDivergenciaCompra);
+        k.c.agente.expectMessage(ui::mtConfirmation, "Confirma o envio das divergências da Nota Fiscal de Entrada para Análise?",
+                                 {mrYes, mrNo}, mrYes);
+        ui::user::press(f, "b_EnviarAnalise");
+        EXPECT_EQ(k.situacao(5), "O");
+        EXPECT_EQ(texto(k, "SELECT SITUACAO_ANTERIOR FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 5"), "D");
+        EXPECT_EQ(f.Registro().FieldByName("SITUACAO").AsString(), "O") << "the list reloaded on the invoice";
+        EXPECT_EQ(f.b_EnviarAnalise->Caption(), "Desfazer Envio");
+        EXPECT_FALSE(f.B_Grava->Enabled());
+        EXPECT_FALSE(f.pnTopoEsquerdo->Enabled());
+        EXPECT_EQ(f.b_conferir_nota->Caption(), "&Fechar Nota");
+        // The console resolved the divergence meanwhile: the undo is refused.
+        k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA SET SITUACAO = 'R' WHERE ID_NOTA_ENTRADA_DIVERGENCIA = 900");
+        const char* desfaz = "Deseja \"desfazer\" o envio das divergências da Nota Fiscal de Entrada para Análise?";
+        k.c.agente.expectMessage(ui::mtConfirmation, desfaz, {mrYes, mrNo}, mrYes);
+        k.c.agente.expectMessage(ui::mtError,
+                                 "É necessário desfazer a Resolução no Console de Divergências Compras Suprimentos antes de "
+                                 "Desfazer o Envio!",
+                                 {mrOk}, mrOk);
+        ui::user::press(f, "b_EnviarAnalise");
+        EXPECT_EQ(k.situacao(5), "O");
+        k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA SET SITUACAO = 'P' WHERE ID_NOTA_ENTRADA_DIVERGENCIA = 900");
+        k.c.agente.expectMessage(ui::mtConfirmation, desfaz, {mrYes, mrNo}, mrNo);
+        ui::user::press(f, "b_EnviarAnalise");
+        EXPECT_EQ(k.situacao(5), "O") << "No changes nothing";
+        k.c.agente.expectMessage(ui::mtConfirmation, desfaz, {mrYes, mrNo}, mrYes);
+        ui::user::press(f, "b_EnviarAnalise");
+        EXPECT_EQ(k.situacao(5), "D");
+        EXPECT_EQ(f.b_EnviarAnalise->Caption(), "Enviar para Análise");
+        EXPECT_TRUE(f.B_Grava->Enabled());
+    });
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+// The reception grid: the tolerance text, and a negative weight difference in red bold.
+TEST(InvoicesCabecalhoConferencia, ReceptionRowsShowTheToleranceAndANegativeDifferenceInRedBold) {
+    CenarioCabecalho k;
+    k.s().execute("UPDATE KORVA_VEN.PARAMETROS SET LIMITE_QUEBRA_PESO = 5 WHERE CODIGO_EMPRESA = 1");
+    k.s().execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, DESCRICAO) VALUES (9001, 'CARNE'), (9002, 'OSSO')");
+    k.s().execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL, DESCRICAO) VALUES (9001, 9001, 'CARNE'),"
+                  " (9002, 9002, 'OSSO')");
+    k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE,"
+                  " CODIGO_UNIDADE_MEDIDA, VALOR_TOTAL) VALUES (9001, 5, 9001, 100, 'KG', 1), (9002, 5, 9002, 100, 'KG', 1)");
+    k.s().execute("INSERT INTO KORVA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_NOTA_ENTRADA, SERIE)"
+                  " SELECT 9001, 1, NOTA_ENTRADA, SERIE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 5");
+    k.s().execute("INSERT INTO KORVA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, CODIGO_PRODUTO,"
+                  " QUANTIDADE, PESO) VALUES (1, 9001, 9001, 0, 100), (2, 9001, 9002, 0, 90)");
+    k.altera(5, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        abreConferencia(f);
+        ASSERT_EQ(f.Q_DivergenciaRecepcaoFisica.RecordCount(), 2);
+        EXPECT_EQ(f.Q_DivergenciaRecepcaoFisica.FieldByName("TOLERANCIA_DESC").AsString(), "    5,00%");
+        f.grd_RecepcaoFisica->Paint();
+        int col = -1;
+        for (size_t i = 0; i < f.grd_RecepcaoFisica->Columns.size(); ++i)
+            if (f.grd_RecepcaoFisica->Columns[i].FieldName == "DIFERENCA_PESO") col = int(i);
+        ASSERT_GE(col, 0);
+        const auto& focada = f.grd_RecepcaoFisica->CellStyle(1, col);
+        EXPECT_EQ(focada.Font.color, ui::clWhite);
+        const auto& negativa = f.grd_RecepcaoFisica->CellStyle(2, col);
+        EXPECT_EQ(negativa.Font.color, ui::clRed);
+        EXPECT_TRUE(negativa.Font.bold);
+    });
+    // Beyond the tolerance the validation raises a physical-reception divergence.
+    k.s().execute("BEGIN KORVA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(5); END;");
+    EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA WHERE SEQUENCIAL_NOTA_ENTRADA = 5"
+                           " AND TIPO_DIVERGENCIA = 'RF' AND TIPO = 'O' AND CODIGO_MATERIAL = 9002").asInt(),
+              1);
+}
+
+TEST(InvoicesCabecalhoConferencia, ThePaymentProtocolListsTheTitlesByDueDate) {
+    CenarioCabecalho k;
+    k.altera(17, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_TRUE(f.btnProtocolo->Enabled());
+        k.c.agente.expectMessage(ui::mtWarning, "Não existe Protocolo a ser impresso!", {mrOk}, mrOk);
+        ui::user::press(f, "btnProtocolo");
+        EXPECT_FALSE(f.Q_Protocolo.Active());
+    });
+    k.s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA, NUMERO_TITULO,"
+                  " VALOR, DATA_VENCIMENTO, ORIGEM) SELECT 9101, 1, 17, '00112312345672', 10, DATA_ENTRADA + 60, 'N'"
+                  " FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 17");
+    k.s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA, NUMERO_TITULO,"
+                  " VALOR, DATA_VENCIMENTO, ORIGEM) SELECT 9102, 1, 17, '00112312345671', 20, DATA_ENTRADA + 30, 'N'"
+                  " FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 17");
+    // An advance title is no payment of the invoice.
+    k.s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA, NUMERO_TITULO,"
+                  " VALOR, DATA_VENCIMENTO, ORIGEM) VALUES (9103, 1, 17, '99999999999999', 5, SYSDATE, 'A')");
+    k.lista->codigo_pais_empresa = 5860;
+    std::string pagina;
+    k.altera(17, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        k.c.agente.expectForm("TF_Preview", [&](ui::Form& d) {
+            auto& p = static_cast<shell::forms::TF_Preview&>(d);
+            EXPECT_EQ(p.ppViewer1->Report->name, "ppProtocolo");
+            EXPECT_EQ(p.ppViewer1->Report->title, "Protocolo de Pagamento");
+            if (p.ppViewer1->PageCount() > 0) pagina = p.ppViewer1->Device.PageAt(1).text;
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::press(f, "btnProtocolo");
+        EXPECT_FALSE(f.Q_Protocolo.Active());
+    });
+    const auto primeiro = pagina.find("001-123-1234567-1"), segundo = pagina.find("001-123-1234567-2");
+    ASSERT_NE(primeiro, std::string::npos) << pagina;
+    ASSERT_NE(segundo, std::string::npos) << pagina;
+    EXPECT_LT(primeiro, segundo) << "by due date";
+    EXPECT_EQ(pagina.find("9999"), std::string::npos);
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+}
+
+// The justification dialog refuses an empty text; OK stores the user, the server's time and the text.
+TEST(InvoicesCabecalhoConferencia, DirectReleaseClosesTheInvoiceWithItsJustification) {
+    CenarioCabecalho k;
+    // A company without invoice parameters releases directly.
+    k.s().execute("DELETE FROM KORVA_MAT.NOTA_ENTRADA_PARAMETROS");
+    k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_TRUE(f.b_baixar->Enabled());
+        k.c.agente.expectForm("TF_Consulta_Divergencia_Baixar", [&](ui::Form& d) {
+            EXPECT_EQ(d.Caption(), "Informe uma Justificativa...");
+            k.c.agente.expectMessage(ui::mtError, "Justificativa inválida !", {mrOk}, mrOk);
+            ui::user::press(d, "B_OK");
+            EXPECT_EQ(d.ModalResult(), ui::mrNone) << "the dialog stays";
+            ui::user::type(d, "Memo1", "Conferido com o fornecedor");
+            ui::user::press(d, "B_OK");
+        });
+        ui::user::press(f, "b_baixar");
+        EXPECT_EQ(f.Tipo_Operacao, "I");
+    });
+    const auto l = k.s().query("SELECT SITUACAO, USUARIO_BAIXA_DIVERGENCIA, JUSTIFICATIVA_BAIXA_DIVERGEN, DATA_BAIXA_DIVERGENCIA"
+                               " FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 8");
+    EXPECT_EQ(l.rows[0][0].asString(), "F");
+    EXPECT_EQ(l.rows[0][1].asString(), k.s().scalar("SELECT USER FROM DUAL").asString());
+    EXPECT_EQ(l.rows[0][2].asString(), "Conferido com o fornecedor");
+    EXPECT_NEAR(l.rows[0][3].asDouble(), k.s().now(), 0.01);
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+TEST(InvoicesCabecalhoConferencia, ReleaseRefusals) {
+    {
+        SCOPED_TRACE("physical reception under stock control version 2");
+        CenarioCabecalho k;
+        k.s().execute("UPDATE KORVA.CONFIG_KORVA SET VERSAO_CONTROLE_ESTOQUE = 2");
+        divergencia(k, 900, 8, "A", "P", "RF");
+        k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            k.c.agente.expectMessage(ui::mtWarning, "Não é possível baixar divergências do tipo Recepção Física.", {mrOk}, mrOk);
+            ui::user::press(f, "b_baixar");
+        });
+        EXPECT_EQ(k.situacao(8), "V");
+        EXPECT_TRUE(k.c.agente.done());
+    }
+    {
+        SCOPED_TRACE("a mandatory divergence");
+        CenarioCabecalho k;
+        k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                      " QUANTIDADE, VALOR_TOTAL) VALUES (9001, 8, NULL, 1, 1)");
+        k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            k.c.agente.expectMessage(ui::mtInformation, "É necessário resolver todas as divergências do tipo \"Obrigatório!\"", {mrOk},
+                                     mrOk);
+            ui::user::press(f, "b_baixar");
+        });
+        EXPECT_EQ(k.situacao(8), "V");
+        EXPECT_TRUE(k.c.agente.done());
+    }
+}
+
+// With the second-user check a user of the company's list confirms the release (the name typed in
+// any case); a confirmed user off the list is refused.
+TEST(InvoicesCabecalhoConferencia, ASecondUserOnTheCompanysListConfirmsTheRelease) {
+    const std::string arquivo =
+        (std::filesystem::temp_directory_path() / ("zv_baixa_" + std::to_string(::getpid()) + ".db")).string();
+    std::filesystem::remove(arquivo);
+    {
+        CenarioCabecalho k(arquivo, false);
+        database::Fixture(k.s()).user("JOAO", 71, "segredo");
+        if (k.s().execute("UPDATE KORVA_MAT.PARAMETRO_MATERIAIS SET PERMITE_BAIXAR_DIVERGENCIA_NE = 1 WHERE CODIGO_EMPRESA = 1") == 0)
+            k.s().execute("INSERT INTO KORVA_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA, PERMITE_BAIXAR_DIVERGENCIA_NE) VALUES (1, 1)");
+        const auto login = [&] {
+            k.c.agente.expectForm("TF_Login_Confirmacao", [](ui::Form& d) {
+                ui::user::type(d, "Usuario", "joao");
+                ui::user::type(d, "Senha", "segredo");
+                ui::user::key(d, "Enter");
+            });
+        };
+        k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            login();
+            k.c.agente.expectMessage(ui::mtWarning,
+                                     "ATENÇÃO! Usuário sem permissão para Baixar Divergência!\rVerifique em Parâmetros de Materiais, "
+                                     "aba Compras, sub-aba Usuários!",
+                                     {mrOk}, mrOk);
+            ui::user::press(f, "b_baixar");
+        });
+        EXPECT_EQ(k.situacao(8), "V");
+        k.s().execute("INSERT INTO KORVA_MAT.PARAMETRO_MATERIAIS_USUARIO_CP (CODIGO_EMPRESA, USUARIO) VALUES (1, 'JOAO')");
+        k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            login();
+            k.c.agente.expectForm("TF_Consulta_Divergencia_Baixar", [&](ui::Form& d) {
+                ui::user::type(d, "Memo1", "Liberada pelo comprador");
+                ui::user::press(d, "B_OK");
+            });
+            ui::user::press(f, "b_baixar");
+        });
+        EXPECT_EQ(k.situacao(8), "F");
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+        EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+    }
+    std::filesystem::remove(arquivo);
+}
+
+std::vector<std::string> pedidos(CenarioCabecalho& k, int nota) {
+    std::vector<std::string> r;
+    for (const auto& l : k.s().query("SELECT SITUACAO FROM KORVA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW WHERE SEQUENCIAL_NOTA_ENTRADA = :N"
+                                     " ORDER BY ID_APROVACAO_DIVERG_WORKFLOW",
+                                     {{"N", nota}})
+                             .rows)
+        r.push_back(l[0].asString());
+    return r;
+}
+
+TEST(InvoicesCabecalhoConferencia, TheWorkflowWritesAPendingRequestThatLocksTheHeaderUntilRejected) {
+    CenarioCabecalho k;
+    console(k, 0, 1);
+    k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_TRUE(f.pnlWorkflow->Visible());
+        EXPECT_FALSE(f.Panel36->Visible());
+        EXPECT_EQ(f.btnProtocolo->Left, 646);
+        // Cancelled: nothing written.
+        k.c.agente.expectForm("TF_Consulta_Divergencia_Baixar", [&](ui::Form& d) { ui::user::press(d, "B_Cancela"); });
+        ui::user::press(f, "b_baixar");
+        EXPECT_TRUE(pedidos(k, 8).empty());
+        k.c.agente.expectForm("TF_Consulta_Divergencia_Baixar", [&](ui::Form& d) {
+            ui::user::type(d, "Memo1", "Sem pedido de compra");
+            ui::user::press(d, "B_OK");
+        });
+        ui::user::press(f, "b_baixar");
+        EXPECT_EQ(pedidos(k, 8), std::vector<std::string>{"P"});
+        EXPECT_EQ(f.lblSituacaoWorkflow->Caption(), "Pendente");
+        // Locked but for new, save, exit and the reopening of divergences.
+        EXPECT_TRUE(f.B_Grava->Enabled());
+        EXPECT_TRUE(f.B_Novo->Enabled());
+        EXPECT_TRUE(f.B_Sair->Enabled());
+        EXPECT_TRUE(f.b_reabrir->Enabled());
+        EXPECT_FALSE(f.b_baixar->Enabled());
+        EXPECT_FALSE(f.b_conferir_nota->Enabled());
+        EXPECT_FALSE(f.edtNotaEntrada->Enabled());
+        EXPECT_FALSE(f.FecharNota1->Enabled);
+        EXPECT_TRUE(f.ReabrirDivergncias1->Enabled);
+    });
+    EXPECT_EQ(texto(k, "SELECT JUSTIFICATIVA_BAIXA_DIVERGEN FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 8"),
+              "Sem pedido de compra");
+    EXPECT_EQ(k.situacao(8), "V") << "the workflow never changes the status";
+    // An older rejected request and a newer pending one: the newer decides, the header stays locked.
+    k.s().execute("UPDATE KORVA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW SET SITUACAO = 'R'");
+    k.s().execute("INSERT INTO KORVA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW (ID_APROVACAO_DIVERG_WORKFLOW, SEQUENCIAL_NOTA_ENTRADA, DATA,"
+                  " USUARIO, SITUACAO) VALUES (100, 8, SYSDATE, 'ANA', 'P')");
+    k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_FALSE(f.b_conferir_nota->Enabled());
+        EXPECT_TRUE(f.b_reabrir->Enabled());
+        // The approver rejects it: "Rea&brir Divergências" frees the header, the status stays.
+        k.s().execute("UPDATE KORVA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW SET SITUACAO = 'R' WHERE ID_APROVACAO_DIVERG_WORKFLOW = 100");
+        ui::user::press(f, "b_reabrir");
+        EXPECT_EQ(f.lblSituacaoWorkflow->Caption(), "Reprovado");
+        EXPECT_TRUE(f.b_baixar->Enabled());
+        EXPECT_FALSE(f.b_reabrir->Enabled());
+        EXPECT_TRUE(f.FecharNota1->Enabled);
+        EXPECT_FALSE(f.ReabrirDivergncias1->Enabled);
+        EXPECT_TRUE(f.edtTotalProdutos->Enabled());
+        EXPECT_FALSE(f.edtCodigoFornecedor->Enabled()) << "the party stays as the lock left it";
+    });
+    EXPECT_EQ(k.situacao(8), "V");
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+TEST(InvoicesCabecalhoConferencia, TheWorkflowRefusesMandatoryDivergences) {
+    CenarioCabecalho k;
+    console(k, 0, 1);
+    k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                  " QUANTIDADE, VALOR_TOTAL) VALUES (9001, 8, NULL, 1, 1)");
+    k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        k.c.agente.expectMessage(ui::mtInformation,
+                                 "Para baixar divergências pelo workflow é necessário resolver todas as divergências do tipo "
+                                 "\"Obrigatório!\"",
+                                 {mrOk}, mrOk);
+        ui::user::press(f, "b_baixar");
+    });
+    EXPECT_TRUE(pedidos(k, 8).empty());
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+}
+
+}  // namespace

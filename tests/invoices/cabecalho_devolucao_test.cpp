@@ -1,0 +1,247 @@
+// Customer returns and the header's small actions on the real header: the occurrence reports offered
+// and linked with their value, unlinking, the card sale's refund, the financial rule a closing asks
+// for, the apportionment table's date check and the items grid's search.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "CenarioCabecalho.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
+
+using namespace invoices_teste;
+using invoices::TF_Nota_Entrada_Detalhe_Novo;
+using ui::mrNo;
+using ui::mrOk;
+using ui::mrYes;
+
+namespace {
+
+struct Pesquisa5 {
+    Pesquisa5() : d(ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr)) { shell::forms::F_PesquisaGlobal5 = d; }
+    ~Pesquisa5() {
+        shell::forms::F_PesquisaGlobal5 = nullptr;
+        d->Free();
+    }
+    shell::forms::TF_PesquisaGlobal5* d;
+};
+
+// Return invoice 23 of customer 501 with a category that asks for reports and issues no return note
+// of its own; reports of the customer (9100, worth 29.00), of its branch (9101), one another invoice
+// covers (9102), one without items (9103) and one of another customer (9104).
+void devolucoes(CenarioCabecalho& k) {
+    for (const char* sql : {
+             "UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITAR_BOLETIM_OCORRENCIA = 1, IMPRIME_NOTA_DEVOLUCAO = 0"
+             " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3",
+             "UPDATE KORVA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = NULL, ID_MODELO_DOCUMENTO_EFD = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 23",
+             "INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, CGC_MATRIZ) VALUES (9100, 'MERCADO BOM PRECO FILIAL',"
+             " '67890123000231', '67890123000150')",
+             "INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC) VALUES (9200, 'OUTRO CLIENTE', '11111111000191')",
+         })
+        k.s().execute(sql);
+    struct Bo {
+        int id, cliente, nota, notaEntrada;
+        bool itens;
+    };
+    for (const Bo& b : {Bo{9100, 501, 0, 0, true}, Bo{9101, 9100, 0, 0, true}, Bo{9102, 501, 5, 1, true}, Bo{9103, 501, 0, 0, false},
+                        Bo{9104, 9200, 0, 0, true}}) {
+        k.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO, OPERACAO, DATA,"
+                      " GERA_RECEPCAO_FISICA, CODIGO_CLIENTE, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA)"
+                      " VALUES (:I, :I, 'P', SYSDATE, 0, :C, 1, :N, :NE)",
+                      {{"I", b.id}, {"C", b.cliente}, {"N", b.nota ? db::Value(b.nota) : db::Value()}, {"NE", b.notaEntrada}});
+        k.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE) VALUES (:I, 1, :C)",
+                      {{"I", b.id}, {"C", b.cliente}});
+        k.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, CODIGO_CLIENTE, CODIGO_EMPRESA, SEQUENCIAL_PEDIDO)"
+                      " VALUES (:I, :I, :C, 1, :I)",
+                      {{"I", b.id}, {"C", b.cliente}});
+        if (b.itens)
+            // 10 kg at 2.50 and 3 pieces at 1.333: 25.00 + 4.00.
+            k.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, CODIGO_PRODUTO,"
+                          " CODIGO_UNIDADE_MEDIDA, QUANTIDADE, PESO, VALOR_UNITARIO) VALUES (:I, 1, 'KG', 2, 10, 2.5), (:I, 2, 'UN', 3, 0, 1.333)",
+                          {{"I", b.id}});
+    }
+}
+
+std::vector<double> oferecidos(shell::forms::TF_PesquisaGlobal5& p) {
+    std::vector<double> r;
+    for (p.Query.First(); !p.Query.Eof(); p.Query.Next()) r.push_back(p.Query.FieldByName("Número").AsFloat());
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+void escolhe(CenarioCabecalho& k, double bo, std::vector<double>* lista = nullptr) {
+    k.c.agente.expectForm("TF_PesquisaGlobal5", [bo, lista](ui::Form& d) {
+        auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
+        if (lista) *lista = oferecidos(p);
+        ASSERT_TRUE(p.Query.Locate("Número", data::Variant(bo)));
+        ui::user::press(d, "B_OK");
+    });
+}
+
+double campo(TF_Nota_Entrada_Detalhe_Novo& f, const char* n) { return f.Registro().FieldByName(n).AsFloat(); }
+
+TEST(InvoicesCabecalhoDevolucao, LinkingOffersTheCustomersAndBranchesFreeReportsAndFillsTheInvoice) {
+    CenarioCabecalho k;
+    Pesquisa5 pesquisa;
+    devolucoes(k);
+    std::vector<double> lista;
+    k.altera(23, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_TRUE(f.gbBoletim->Visible());
+        // A report without items is refused and nothing changes.
+        const double total = campo(f, "TOTAL_PRODUTOS");
+        escolhe(k, 9103, &lista);
+        k.c.agente.expectMessage(ui::mtWarning, "Não foram encontrados itens para este B.O. selecionado ! Favor verificar este B.O. ",
+                                 {mrOk}, mrOk);
+        f.SpeedButton8Click(f.b_boletim);
+        EXPECT_EQ(campo(f, "TOTAL_PRODUTOS"), total);
+        // The first report: its customer and value become the invoice's.
+        escolhe(k, 9100);
+        f.SpeedButton8Click(f.b_boletim);
+        EXPECT_EQ(f.Q_BO.RecordCount(), 1);
+        EXPECT_DOUBLE_EQ(campo(f, "TOTAL_PRODUTOS"), 29.0);
+        EXPECT_DOUBLE_EQ(campo(f, "VALOR_TOTAL"), 29.0);
+        EXPECT_EQ(campo(f, "CODIGO_CLIENTE"), 501);
+        // A second one adds its value.
+        escolhe(k, 9101);
+        f.SpeedButton8Click(f.b_boletim);
+        EXPECT_EQ(f.Q_BO.RecordCount(), 2);
+        EXPECT_DOUBLE_EQ(campo(f, "TOTAL_PRODUTOS"), 58.0);
+        // The links stand in the session's open work, saved with the invoice.
+        const auto b = k.s().query("SELECT ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA"
+                                   " FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV WHERE ID_BOLETIM_OCORRENCIA_DEV IN (9100, 9101) ORDER BY 1");
+        for (const auto& l : b.rows) {
+            EXPECT_EQ(l[1].asInt(), 23);
+            EXPECT_EQ(l[2].asInt(), 1);
+        }
+    });
+    EXPECT_EQ(lista, (std::vector<double>{9100, 9101, 9103})) << "the branch's report is offered, a covered one never";
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+TEST(InvoicesCabecalhoDevolucao, UnlinkingTheOnlyReportOfTheInvoicesValueLeavesNoValue) {
+    CenarioCabecalho k;
+    devolucoes(k);
+    k.s().execute("UPDATE KORVA_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = 23, NOTA_ENTRADA = 1"
+                  " WHERE ID_BOLETIM_OCORRENCIA_DEV = 9100");
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 29, VALOR_TOTAL = 29 WHERE SEQUENCIAL_NOTA_ENTRADA = 23");
+    k.altera(23, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_TRUE(f.b_exclui_boletim->Enabled());
+        // No: the list is read again and nothing changes.
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir o registro selecionado?", {mrYes, mrNo}, mrNo);
+        f.SpeedButton9Click(f.b_exclui_boletim);
+        EXPECT_EQ(f.Q_BO.RecordCount(), 1);
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir o registro selecionado?", {mrYes, mrNo}, mrYes);
+        f.SpeedButton9Click(f.b_exclui_boletim);
+        EXPECT_EQ(f.Q_BO.RecordCount(), 0);
+        EXPECT_EQ(campo(f, "TOTAL_PRODUTOS"), 0);
+        EXPECT_EQ(campo(f, "VALOR_TOTAL"), 0);
+        const auto l = k.s().query("SELECT SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV"
+                                   " WHERE ID_BOLETIM_OCORRENCIA_DEV = 9100");
+        EXPECT_TRUE(l.rows[0][0].isNull());
+        EXPECT_EQ(l.rows[0][1].asInt(), 0);
+    });
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+}
+
+TEST(InvoicesCabecalhoDevolucao, ACardSaleIsRefundedAndAClosingAsksForTheRule) {
+    CenarioCabecalho k;
+    Pesquisa5 pesquisa;
+    devolucoes(k);
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_NOVA_DEV_FINANCEIRA = SYSDATE - 1000");
+    k.s().execute("INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (9100, 'CARTAO', 'CT')");
+    {
+        SCOPED_TRACE("a closing without the rule");
+        k.s().execute("UPDATE KORVA_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = 23 WHERE ID_BOLETIM_OCORRENCIA_DEV = 9101");
+        k.altera(23, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            ASSERT_TRUE(f.rgRegraFinanceira->Visible());
+            EXPECT_TRUE(f.rgRegraFinanceira->Enabled());
+            k.c.agente.expectMessage(ui::mtWarning, "Atenção! Para continuar escolha a Regra Financeira na aba Dados!", {mrOk}, mrOk);
+            ui::user::press(f, "b_conferir_nota");
+        });
+        EXPECT_EQ(k.situacao(23), "A");
+    }
+    {
+        SCOPED_TRACE("a card sale");
+        k.s().execute("UPDATE KORVA_VEN.PEDIDO SET ID_ESPECIE_COBRANCA = 9100 WHERE SEQUENCIAL_PEDIDO = 9100");
+        k.altera(23, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            escolhe(k, 9100);
+            f.SpeedButton8Click(f.b_boletim);
+            EXPECT_EQ(f.rgRegraFinanceira->ItemIndex(), 0);
+            EXPECT_EQ(f.rgRegraFinanceira->Items[0], "Reembolso");
+            EXPECT_FALSE(f.rgRegraFinanceira->Enabled());
+            EXPECT_EQ(f.Registro().FieldByName("REGRA_FINANCEIRA_DEVOLUCAO").AsString(), "R");
+            EXPECT_TRUE(f.BoletimPedidoCartao(23));
+            EXPECT_TRUE(f.NovaDevolucaoFinanceiraAtiva());
+        });
+    }
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+}
+
+TEST(InvoicesCabecalhoDevolucao, ApportionmentTableBeforeTheCostSystemDateSavesNothing) {
+    CenarioCabecalho k;
+    k.s().execute("INSERT INTO KORVA_GER.TABELA_RATEIO (ID_TABELA_RATEIO, DESCRICAO) VALUES (5, 'ADMINISTRATIVO')");
+    k.s().execute("INSERT INTO KORVA_GER.TABELA_RATEIO_ITEM (ID_TABELA_RATEIO, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, PERCENTUAL)"
+                  " VALUES (5, 1, 1, 60), (5, 2, 1, 40)");
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = SYSDATE + 10");
+    k.altera(3, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.Edit2->SetText("5");
+        f.Edit2Exit(f.Edit2);
+        EXPECT_EQ(f.Label39->Caption(), "ADMINISTRATIVO");
+        f.Registro().FieldByName("OBSERVACOES").SetAsString("não gravada");
+        k.c.agente.expectMessage(ui::mtWarning, "Data de Entrada menor que a Data do Sistema de Custo!!!", {mrOk}, mrOk);
+        f.SpeedButton3Click(f.SpeedButton3);
+    });
+    EXPECT_TRUE(k.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3").isNull());
+    EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 3").asInt(), 0);
+    // From the cost system's date on, the table's shares of the total become the distribution.
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = NULL");
+    k.altera(3, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.Edit2->SetText("5");
+        f.Edit2Exit(f.Edit2);
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja incluir a Distribuição Financeira com base na Tabela ADMINISTRATIVO?",
+                                 {mrYes, mrNo}, mrYes);
+        f.SpeedButton3Click(f.SpeedButton3);
+    });
+    const auto linhas = k.s().query("SELECT CODIGO_EMPENHO, VALOR FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 3"
+                                    " ORDER BY CODIGO_EMPENHO");
+    ASSERT_EQ(linhas.rows.size(), 2u);
+    const double total = k.s().scalar("SELECT VALOR_TOTAL FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3").asDouble();
+    EXPECT_NEAR(linhas.rows[0][1].asDouble() + linhas.rows[1][1].asDouble(), total, 1e-9);
+    EXPECT_NEAR(linhas.rows[0][1].asDouble(), total * 0.6, 0.005);
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+}
+
+TEST(InvoicesCabecalhoDevolucao, TheItemSearchPositionsByCodeOrTheStartOfTheDescription) {
+    CenarioCabecalho k;
+    k.s().execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, DESCRICAO) VALUES (9001, 'ARRUELA LISA'), (9002, 'PARAFUSO SEXTAVADO')");
+    k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE,"
+                  " VALOR_TOTAL) VALUES (9001, 3, 9001, 1, 1), (9002, 3, 9002, 1, 1)");
+    k.altera(3, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        auto atual = [&f] { return f.Q_Item_Entrada_.FieldByName("CODIGO_MATERIAL").AsInteger(); };
+        f.cbCampoPesq->SetItemIndex(1);
+        f.edtPesq->SetText("par");
+        f.edtPesqChange(f.edtPesq);
+        EXPECT_EQ(atual(), 9002);
+        f.cbCampoPesq->SetItemIndex(0);
+        f.edtPesq->SetText("9001");
+        f.edtPesqChange(f.edtPesq);
+        EXPECT_EQ(atual(), 9001);
+        f.edtPesq->SetText("abc");
+        f.edtPesqChange(f.edtPesq);
+        EXPECT_EQ(f.edtPesq->Text(), "") << "a code that is no number empties the search";
+        // Choosing the field empties the search; typed keys in the field's list are dropped.
+        f.edtPesq->SetText("x");
+        f.cbCampoPesqClick(f.cbCampoPesq);
+        EXPECT_EQ(f.edtPesq->Text(), "");
+        char tecla = 'a';
+        f.cbCampoPesqKeyPress(f.cbCampoPesq, tecla);
+        EXPECT_EQ(tecla, 0);
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+}  // namespace
