@@ -4,7 +4,6 @@
 #include "invoices/items/U_NotaEntradaRotinas.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/items/engine/LiberacaoImposto.h"
-#include "platform/data/FormatSettings.h"
 #include "platform/ui/Abort.h"
 #include "shell/U_KORVA_Consultas.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
@@ -155,11 +154,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit() {
         "  FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS S, KORVA_FIS.EMPRESA E\n"
         " WHERE S.CODIGO_SITUACAO_PIS_COFINS = :CODIGO\n"
         "   AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA");
-    const std::optional<double> comoNumero = data::TryStrToFloat(cst);
-    if (comoNumero)
-        q.ParamByName("CODIGO").SetAsFloat(*comoNumero);
-    else
-        q.ParamByName("CODIGO").SetAsString(cst);
+    q.ParamByName("CODIGO").SetAsString(cst);
     q.ParamByName("CODIGO_EMPRESA").SetValue(nota().FieldByName("CODIGO_EMPRESA").Value());
     q.Open();
     if (!q.IsEmpty() && emEdicao()) {
