@@ -137,8 +137,8 @@ TEST(ItensPrevidencia, AReleasedRetentionKeepsTheTypedValueAndTheTotalsFollowIt)
     c.cabecalho.itens.Open();
     c.abreItem(chave);
     auto& f = c.tela();
-    // The opening totals: 110 - 5 - 10, and 4 of the additional.
-    EXPECT_DOUBLE_EQ(c.campo("PREV_TOTAL_PRINCIPAL").AsFloat(), -15);  // nothing computed yet: 0 - 5 - 10
+    // Nothing retained yet: the opening's total may come out negative (0 - 5 - 10).
+    EXPECT_DOUBLE_EQ(c.campo("PREV_TOTAL_PRINCIPAL").AsFloat(), -15);
     f.calculaRetencaoPrevidencia();
     EXPECT_DOUBLE_EQ(c.campo("PREV_TOTAL_PRINCIPAL").AsFloat(), 95);
     f.PageControl2->SetActivePage(f.TS_Previdencia);
