@@ -49,7 +49,9 @@ CREATE TABLE KORVA_FIS.EMPRESA (
   REGIME_TRIBUTARIO NUMBER(1),
   CODIGO_MUNICIPIO NUMBER(7),
   EMAIL_FINANCEIRO VARCHAR2(200),
-  CODIGO_OBJETO_CUSTO NUMBER(10));
+  CODIGO_OBJETO_CUSTO NUMBER(10),
+  INCIDENCIA_TRIB_PIS_COFINS NUMBER(1),
+  EXIGE_BENEFICIO_FISCAL_ICMS NUMBER(1));
 -- Fiscal document models of the EFD (55 NF-e, 57 CT-e, 01 paper note, ...).
 CREATE TABLE KORVA_FIS.MODELO_DOCUMENTO_EFD (
   ID_MODELO_DOCUMENTO_EFD NUMBER(10) PRIMARY KEY,
@@ -98,6 +100,7 @@ CREATE TABLE KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO (
 CREATE TABLE KORVA_FIS.FILIAL (
   CODIGO_EMPRESA NUMBER(5) NOT NULL,
   CODIGO_EMPRESA_FILIAL NUMBER(5) NOT NULL,
+  COLIGADA NUMBER(1),
   PRIMARY KEY (CODIGO_EMPRESA, CODIGO_EMPRESA_FILIAL));
 -- Stamped-paper control (timbrado) of the suppliers' paper notes, for companies in Paraguay.
 CREATE TABLE KORVA_FIS.CONTROLE_TIMBRADO (
@@ -329,7 +332,13 @@ CREATE TABLE KORVA_FIS.TIPO_IMPOSTO (
   PERMITIR_TODAS_CATEGORIAS NUMBER(1),
   PERMITIR_ALIQUOTAS_DIVERSAS NUMBER(1),
   GERA_TITULO_PAGAR NUMBER(1),
-  CONSIDERA_VALOR_FINANCEIRO NUMBER(1));
+  CONSIDERA_VALOR_FINANCEIRO NUMBER(1),
+  REINF_RETENCAO_PREVIDENCIARIA NUMBER(1),
+  REINF_ALIQUOTA_PRINCIPAL NUMBER(9,4),
+  REINF_ALIQUOTA_CPRB NUMBER(9,4),
+  REINF_ALIQUOTA_15_ANOS NUMBER(9,4),
+  REINF_ALIQUOTA_20_ANOS NUMBER(9,4),
+  REINF_ALIQUOTA_25_ANOS NUMBER(9,4));
 CREATE TABLE KORVA_FIS.PAIS_TIPO_IMPOSTO (
   ID_PAIS NUMBER(10),
   CODIGO_TIPO_IMPOSTO NUMBER(5));
@@ -425,3 +434,76 @@ CREATE VIEW KORVA_FIS.V_NOTA_ENTRADA_ICMS AS
 CREATE VIEW KORVA_FIS.V_NOTA_ENTRADA_PIS_COFINS AS
   SELECT I.SEQUENCIAL_ITEM_ENTRADA ID_ITEM_NOTA, N.SEQUENCIAL_NOTA_ENTRADA, N.CODIGO_EMPRESA, N.DATA_ENTRADA
     FROM KORVA_MAT.ITEM_ENTRADA I JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA;
+-- REINF: the published service classifications, kinds of process and suspension indicators, and the
+-- legal processes (administrative or judicial) of a company with their suspensions, by which a
+-- social-security retention is not withheld.
+CREATE VIEW KORVA_FIS.V_REINF_CLASSIFICACAO_SERVICOS AS
+  SELECT '100000001' CODIGO, 'Limpeza, conservação ou zeladoria' DESCRICAO UNION ALL
+  SELECT '100000002', 'Vigilância ou segurança' UNION ALL
+  SELECT '100000003', 'Construção civil' UNION ALL
+  SELECT '100000004', 'Serviços de natureza rural' UNION ALL
+  SELECT '100000005', 'Digitação' UNION ALL
+  SELECT '100000006', 'Preparação de dados para processamento' UNION ALL
+  SELECT '100000007', 'Acabamento' UNION ALL
+  SELECT '100000008', 'Embalagem' UNION ALL
+  SELECT '100000009', 'Acondicionamento' UNION ALL
+  SELECT '100000010', 'Cobrança' UNION ALL
+  SELECT '100000011', 'Coleta ou reciclagem de lixo ou de resíduos' UNION ALL
+  SELECT '100000012', 'Copa' UNION ALL
+  SELECT '100000013', 'Hotelaria' UNION ALL
+  SELECT '100000014', 'Corte ou ligação de serviços públicos' UNION ALL
+  SELECT '100000015', 'Distribuição' UNION ALL
+  SELECT '100000016', 'Treinamento e ensino' UNION ALL
+  SELECT '100000017', 'Entrega de contas e de documentos' UNION ALL
+  SELECT '100000018', 'Ligação de medidores' UNION ALL
+  SELECT '100000019', 'Leitura de medidores' UNION ALL
+  SELECT '100000020', 'Manutenção de instalações, de máquinas ou de equipamentos' UNION ALL
+  SELECT '100000021', 'Montagem' UNION ALL
+  SELECT '100000022', 'Operação de máquinas, de equipamentos e de veículos' UNION ALL
+  SELECT '100000023', 'Operação de pedágio ou de terminal de transporte' UNION ALL
+  SELECT '100000024', 'Operação de transporte de passageiros' UNION ALL
+  SELECT '100000025', 'Portaria, recepção ou ascensorista' UNION ALL
+  SELECT '100000026', 'Recepção, triagem ou movimentação de materiais' UNION ALL
+  SELECT '100000027', 'Promoção de vendas ou de eventos' UNION ALL
+  SELECT '100000028', 'Secretaria e expediente' UNION ALL
+  SELECT '100000029', 'Saúde' UNION ALL
+  SELECT '100000030', 'Telefonia ou telemarketing' UNION ALL
+  SELECT '100000031', 'Trabalho temporário na forma da Lei nº 6.019, de janeiro de 1974';
+CREATE VIEW KORVA_FIS.V_REINF_TIPO_PROCESSO AS
+  SELECT 1 CODIGO, 'Administrativo' DESCRICAO UNION ALL SELECT 2, 'Judicial';
+CREATE VIEW KORVA_FIS.V_REINF_INDICATIVO_SUSPENSAO AS
+  SELECT '01' CODIGO, 'Liminar em Mandado de Segurança' DESCRICAO UNION ALL
+  SELECT '02', 'Depósito Judicial do Montante Integral' UNION ALL
+  SELECT '03', 'Depósito Administrativo do Montante Integral' UNION ALL
+  SELECT '04', 'Antecipação de Tutela' UNION ALL
+  SELECT '05', 'Liminar em Medida Cautelar' UNION ALL
+  SELECT '08', 'Sentença em Mandado de Segurança Favorável ao Contribuinte' UNION ALL
+  SELECT '09', 'Sentença em Ação Ordinária Favorável ao Contribuinte e Confirmada pelo TRF' UNION ALL
+  SELECT '10', 'Acórdão do TRF Favorável ao Contribuinte' UNION ALL
+  SELECT '11', 'Acórdão do STJ em Recurso Especial Favorável ao Contribuinte' UNION ALL
+  SELECT '12', 'Acórdão do STF em Recurso Extraordinário Favorável ao Contribuinte' UNION ALL
+  SELECT '13', 'Sentença 1ª instância não transitada em julgado com efeito suspensivo' UNION ALL
+  SELECT '14', 'Contestação Administrativa FAP' UNION ALL
+  SELECT '90', 'Decisão Definitiva a favor do contribuinte' UNION ALL
+  SELECT '92', 'Sem suspensão da exigibilidade';
+CREATE TABLE KORVA_FIS.REINF_PROCESSO (
+  ID_REINF_PROCESSO NUMBER(15) PRIMARY KEY,
+  NUMERO_PROCESSO VARCHAR2(21),
+  CODIGO_TIPO_PROCESSO NUMBER(1),
+  CODIGO_EMPRESA NUMBER(5),
+  INICIO_VALIDADE DATE,
+  FIM_VALIDADE DATE);
+CREATE SEQUENCE KORVA_FIS.SQ_REINF_PROCESSO START WITH 1 INCREMENT BY 1;
+CREATE TABLE KORVA_FIS.REINF_PROCESSO_SUSPENSAO (
+  ID_REINF_PROCESSO_SUSPENSAO NUMBER(15) PRIMARY KEY,
+  ID_REINF_PROCESSO NUMBER(15) NOT NULL,
+  CODIGO_SUSPENSAO NUMBER(14),
+  CODIGO_INDICATIVO_SUSPENSAO VARCHAR2(2),
+  DATA_DECISAO DATE);
+CREATE SEQUENCE KORVA_FIS.SQ_REINF_PROCESSO_SUSPENSAO START WITH 1 INCREMENT BY 1;
+-- The ICMS benefits of a company per ICMS CST, which the item's ICMS relief requires when the
+-- company's EXIGE_BENEFICIO_FISCAL_ICMS is 1.
+CREATE TABLE KORVA_FIS.EMPRESA_BENEFICIO_ICMS (
+  CODIGO_EMPRESA NUMBER(5) NOT NULL,
+  CODIGO_SITUACAO_TRIBUTARIA VARCHAR2(3) NOT NULL,
+  CODIGO_BENEFICIO VARCHAR2(10));

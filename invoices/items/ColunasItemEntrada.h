@@ -236,6 +236,8 @@ inline constexpr ColunaItemEntrada kColunasItemEntrada[] = {
     {"DEDUZ_ICMS_BASE_COFINS", "NUMBER(1)"},
     {"DEDUZ_FECP_BASE_PIS", "NUMBER(1)"},
     {"DEDUZ_FECP_BASE_COFINS", "NUMBER(1)"},
+    // ICMS relief: the item falls under a state tax authority resolution
+    {"POSSUI_RESOLUCAO_ICMS_SEFAZ", "NUMBER(1)"},
 };
 
 inline constexpr std::size_t kNumeroColunasItemEntrada = std::size(kColunasItemEntrada);

@@ -19,6 +19,7 @@
 #include "invoices/items/U_RegraImpostoEntrada.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
+#include "platform/data/UpdateSQL.h"
 #include "platform/ui/DBChoices.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
@@ -280,6 +281,143 @@ public:
     ui::DBCheckBox* cbGerarCIAP;
     ui::MenuItem *AdicionaLocalizacao, *ExcluiLocalizacao;
     ui::PopupMenu* PopupLocalizacao;
+
+    // -- tax tabs: tax edits, release boxes, PIS/COFINS, ICMS relief, social security, import, IVA --
+    // Tax edits of the ICMS, ICMS ST, IPI and ISS tabs and the freight.
+    void DBEdit43Enter();
+    void DBEdit43Exit();
+    void DBEdit16Enter();
+    void DBEdit16Exit();
+    void DBEdit44Enter();
+    void DBEdit44Exit();
+    void DBEdit44Change();
+    void RegraValorIcms();
+    void DbEdtValorSAproveitamentoICMSSTExit();
+    void DBLCBFormatoICMSSTCloseUp();
+    void CBICMSSTClick();
+    void SpeedButton11Click();
+    void DBEdit38Enter();
+    void DBEdit38Exit();
+    void DBEdit47Enter();
+    void DBEdit47Exit();
+    void DBEdit58Enter();
+    void DBEdit58Exit();
+    void DBEdit59Enter();
+    void DBEdit59Exit();
+    void DBEdit46Enter();
+    void DBEdit46Exit();
+    void DBEdit19Enter();
+    void DBEdit19Exit();
+    void DBEdit13Enter();
+    void DBEdit45Exit();
+    // The shared click handler of the seven release boxes.
+    void chkLiberadoICMSClick(ui::Component* Sender);
+    // PIS/COFINS.
+    void b_base_creditoClick();
+    void DBEdit49Exit();
+    void b_tipo_creditoClick();
+    void DBEdit50Exit();
+    void b_sit_pis_cofinsClick();
+    void DBEdit51Enter();
+    void DBEdit51Exit();
+    void DBEdit52Enter();
+    void DBEdit52Exit();
+    void DBEdit53Enter();
+    void DBEdit53Exit();
+    void DBEdit54Enter();
+    void DBEdit54Exit();
+    // ICMS relief.
+    void calculaDesoneracaoIcms();
+    int exigeBeneficioFiscalIcms(double empresa);
+    int possuiBeneficioIcms(const std::string& cst, double empresa);
+    void buscaAjusteIcmsDesonerado(const std::string& uf, std::string& codigo, double categoria);
+    // Social security.
+    void calculaRetencaoPrevidencia();
+    void totalizaRetencaoPrevidencia();
+    void habilitaPrevidencia(bool habilita);
+    void abreProcessosRetencao(int tipo, const std::string& coluna, double empresa, double item);
+    void btnTipoImpostoClick();
+    void edtTipoImpostoExit();
+    void btnTipoServicoClick();
+    void edtTipoServicoExit();
+    void chkPossuiContribuicaoClick();
+    void chkLiberaRetencaoPrincipalClick();
+    void chkLiberaRetencaoAdicionalClick();
+    void edtPrevBaseCalculoExit();
+    void edtPrincipalAliqExit();
+    void edtPrincipalRetApuradaExit();
+    void edtAdicionalApuradaExit();
+    void lblPrevProcessoPrincipalClick();
+    void lblPrevProcessoAdicionalClick();
+    void tbPrevidenciaShow();
+    // Import declaration, additions and intermediary.
+    void B_UF_DesembaracaoClick();
+    void DBEdit66Exit();
+    void B_exportadorClick();
+    void DBEdtExportadorExit();
+    void SpeedButton12Click();
+    void SpeedButton13Click();
+    void SpeedButton14Click();
+    void AbreAdicao();
+    void rgTipoIntermediadorClick();
+    void b_IntermediadorClick();
+    void DBIntermediadorExit();
+    void rgViaTransporteIntermediadorClick();
+    void ConfiguraIntermediador();
+    // IVA.
+    void B_RubroClick();
+    void DBEditRubroEnter();
+    void DBEditRubroExit();
+    void DBEditBaseIVAEnter();
+    void DBEditBaseIVAExit();
+    void DBEditAliquotaIVAEnter();
+    void DBEditAliquotaIVAExit();
+    void DBEditImpostoIVAEnter();
+    void DBEditImpostoIVAExit();
+
+    double base_ipi_old = 0, base_ipi_New = 0, base_iss_old = 0, base_iss_new = 0, aliq_iss_old = 0, aliq_iss_new = 0;
+    double valor_icms_old = 0, valor_icms_new = 0, base_pis_cofins_old = 0, base_pis_cofins_new = 0;
+    double aliq_pis_old = 0, aliq_pis_new = 0, aliq_cofins_old = 0, aliq_cofins_new = 0;
+    ui::DBEdit* DBEdit46;
+    // Social-security tab.
+    ui::Panel *pnlPrevClient, *pnlTotalPrev;
+    ui::DBEdit *edtTipoImposto, *edtTipoServico, *edtPrevBaseCalculo, *edtPrincipalAliq, *edtPrincipalRetApurada,
+        *edtPrincipalSub, *edtPrincipalRetido, *edtPrincipalTotal, *edt15Anos, *edt20anos, *edt25Anos, *edtAliq15Anos,
+        *edtAliq20Anos, *edtAliq25Anos, *edtAdicionalApurada, *edtValorProcessoAdicional, *edtAdicionalTotal,
+        *edtTotalGeralPrevidencia;
+    ui::SpeedButton *btnTipoImposto, *btnTipoServico;
+    ui::DBText *txtTipoImposto, *txtTipoServico;
+    // Import tab.
+    ui::PageControl* PageControlImportacao;
+    ui::TabSheet *TS_DeclaracaoImportacao, *TS_ValoresImportacao, *TS_Adicao, *TS_Intermediador;
+    ui::DBRadioGroup* rgTipoDI;
+    ui::DBEdit *DBEditNumeroDI, *DBEditAtoDrawback, *DBEditDataRegistroDI, *DBEdit66, *DBEditLocalDesembaraco,
+        *DBEditDataDesembaraco, *DBEdtExportador, *DBEditBaseImportacao, *DBEditDespesasAduaneiras,
+        *DBEditImpostoImportacao, *DBEditIOF;
+    ui::SpeedButton *B_UF_Desembaracao, *B_exportador, *SpeedButton12, *SpeedButton13, *SpeedButton14;
+    ui::DBText *DBTextUfDesembaraco, *DBTextExportador;
+    ui::DBGrid* DBGridAdicao;
+    data::DataSource DS_Adicao{"DS_Adicao"};
+    data::UpdateSQL Upd_Adiciao{"Upd_Adiciao"};
+    ui::DBRadioGroup *rgTipoIntermediador, *rgViaTransporteIntermediador;
+    ui::Label *lblIntermediador, *lblValorAdicionalRenovacao;
+    ui::DBEdit *DBIntermediador, *DBEValorAdicionalRenovacao;
+    ui::SpeedButton* b_Intermediador;
+    ui::DBText* DBTxtIntermediador;
+    // IVA tab.
+    ui::DBEdit *DBEditRubro, *DBEditInciso, *DBEditCasilla, *DBEditBaseIVA, *DBEditAliquotaIVA, *DBEditImpostoIVA;
+    ui::SpeedButton* B_Rubro;
+    ui::DBText* DBText20;
+    // The header's item BeforePost kept while the item is saved in place (processes dialog).
+    std::function<void(data::DataSet&)> eventoBefore;
+    // Above 0 while the recomputation runs: the values it writes start no rule of their own.
+    int recalculando = 0;
+    // Build the controls of the tax tabs and wire their events.
+    void LigaEventosEdicoesImpostos();
+    void LigaEventosPisCofins();
+    void LigaEventosPrevidencia();
+    void LigaEventosImportacao();
+    void LigaEventosIva();
 
 private:
     CabecalhoItemEntrada& cabecalho_;

@@ -221,6 +221,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosImpostos() {
     Slots["cbLiberaBaseDifalClick"] = [this] { CKLIBERABASEDIFClick(); };
     Slots["DBCheckBoxAplicacaoDiretaClick"] = [this] { cbTipoAplicacaoClick(); };
     Slots["chkObsLivrosClick"] = [this] { dbCheckImprimeObsLivrosClick(); };
+
+    // The tax tabs' own edits, boxes and dialogs.
+    LigaEventosEdicoesImpostos();
+    LigaEventosPisCofins();
+    LigaEventosPrevidencia();
+    LigaEventosImportacao();
+    LigaEventosIva();
 }
 
 double TF_Nota_Entrada_Detalhe_Item_Novo::categoria(const char* coluna) {
@@ -329,14 +336,15 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::BuscaBaseICMS() {
     return motor::BuscaBaseICMS(numero(item().FieldByName("SEQUENCIAL_NOTA_ENTRADA")));
 }
 
-// The release boxes hand their values back: a checked box is unchecked (its column with it), and its
-// click handler runs either way.
+// The release boxes hand their values back: a checked box is unchecked (its click handler follows, and
+// its column is written), an unchecked one has its click handler run once.
 void TF_Nota_Entrada_Detalhe_Item_Novo::Libera(ui::DBCheckBox& caixa) {
     if (caixa.Checked()) {
         caixa.SetChecked(false);
         marca(caixa, false);
+    } else {
+        chkLiberadoICMSClick(&caixa);
     }
-    Slot(&caixa == cbLiberaDesoneracao ? "LiberaDesoneracaoClick" : "LiberaValorClick");
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::LiberaSeis(bool desoneracao) {
@@ -870,6 +878,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const std::string& sit
     motor::LinhaDataSet linha(item());
     motor::LinhaDataSet linhaNota(nota());
     TelaSituacaoForm tela(*this);
+    struct Recalculo {
+        int& n;
+        explicit Recalculo(int& x) : n(x) { ++n; }
+        ~Recalculo() { --n; }
+    } recalculo(recalculando);
     const motor::CodigosSituacao c = motor::VerificaSituacao(
         linha, linhaNota, tela, *Politica, situacao_icms, situacao_ipi, situacao_pis_cofins, flags,
         {sit_trib_Old, sit_trib_New, sitTribIPIOld, sitTribIPINew, sit_trib_pis_cofins_old, sit_trib_pis_cofins_new});

@@ -176,7 +176,7 @@ TEST(InvoicesRegistro, UnifiedChartOfAccountsChecksCommitmentAndCostObject) {
              " VALUES (1, 1, 3101, NULL, 1), (2, 1, 3102, NULL, 0), (3, 1, 3103, NULL, 1), (4, 1, 3104, NULL, 1),"
              " (5, 1, 31041, 3104, 1), (6, 9, 3105, NULL, 1), (7, 7, 3106, NULL, 1), (8, 1, 3107, NULL, 1)",
              "INSERT INTO KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO VALUES (1, 10), (1, 12)",
-             "INSERT INTO KORVA_FIS.FILIAL VALUES (9, 1)"})
+             "INSERT INTO KORVA_FIS.FILIAL (CODIGO_EMPRESA, CODIGO_EMPRESA_FILIAL) VALUES (9, 1)"})
         c.s().execute(sql);
     const data::Variant nulo;
     struct Caso {

@@ -114,12 +114,14 @@ TEST(ItensMaterial, RulesAreWrittenInOrderAndLockWhatTheyFill) {
     EXPECT_FALSE(c.campo("CREDITA_IPI").IsNull());
     EXPECT_FALSE(f.cbIpi->Enabled());
     EXPECT_EQ(c.campo("ALIQUOTA_PERCENTUAL_COFINS").AsFloat(), 7.6);
-    // The CST and rate exits recompute the unit cost themselves; the credit flags once more each.
+    // The CST and rate exits recompute the unit cost themselves (the PIS and COFINS rates too); the credit
+    // flags once more each.
     EXPECT_EQ(slotsDeRegra(f.Chamadas),
               (std::vector<std::string>{"DBEdit20Enter", "DBEdit20Exit", "Valor_Unitario", "DBEdit4Enter", "DBEdit4Exit",
                                         "Valor_Unitario", "Valor_Unitario", "DBEdit38Enter", "DBEdit38Exit", "DBEdit5Enter",
                                         "DBEdit5Exit", "Valor_Unitario", "DBEdit51Enter", "DBEdit51Exit", "DBEdit53Enter",
-                                        "DBEdit53Exit", "DBEdit54Enter", "DBEdit54Exit", "Valor_Unitario"}));
+                                        "DBEdit53Exit", "Valor_Unitario", "DBEdit54Enter", "DBEdit54Exit",
+                                        "Valor_Unitario", "Valor_Unitario"}));
 }
 
 TEST(ItensMaterial, AFailingHandlerNamesTheTaxAndClearsTheRuleFields) {
@@ -206,9 +208,10 @@ TEST(ItensMaterial, AnUnchangedMaterialStillFindsTheSuppliersOwnRule) {
     CenarioItem c;
     c.regraIcms({{"ALIQUOTA", 12}});
     c.regraIpi({{"ALIQUOTA", 5}});
-    c.regraPisCofins({{"ID_CLASSIFICACAO_FISCAL", 10}, {"ALIQUOTA_PIS", 1}});
-    const double doFornecedor =
-        c.regraPisCofins({{"ID_CLASSIFICACAO_FISCAL", 10}, {"ALIQUOTA_PIS", 2}, {"ID_ENTIDADE", 10}});
+    // A taxed CST keeps the rule's rate through the recomputation.
+    c.regraPisCofins({{"ID_CLASSIFICACAO_FISCAL", 10}, {"CODIGO_SITUACAO_TRIBUTARIA", "50"}, {"ALIQUOTA_PIS", 1}});
+    const double doFornecedor = c.regraPisCofins(
+        {{"ID_CLASSIFICACAO_FISCAL", 10}, {"CODIGO_SITUACAO_TRIBUTARIA", "50"}, {"ALIQUOTA_PIS", 2}, {"ID_ENTIDADE", 10}});
     const double chave = c.itemGravado({{"ID_CLASSIFICACAO_FISCAL", 10}});
     c.abreItem(chave);
     c.tela().DBEdit1Exit();  // the material step does not run: nothing changed

@@ -12,8 +12,9 @@ TEST(ItensQuantidade, PurchaseQuantityBecomesStockUnitsAndFreesTheReleasedValues
     c.fixture.row("KORVA_MAT.UNIDADE_MEDIDA", {{"CODIGO_UNIDADE_MEDIDA", "CX"}, {"DESCRICAO", "CAIXA"}});
     c.fixture.row("KORVA_MAT.CONVERSAO_UNIDADE",
                   {{"CODIGO_MATERIAL", 100}, {"CODIGO_UNIDADE_MEDIDA", "CX"}, {"FATOR_CONVERSAO", 12}});
+    // A released ICMS value stays released on an item with an ICMS CST.
     const double chave = c.itemGravado({{"CODIGO_UNIDADE_MEDIDA", "CX"}, {"QUANTIDADE_CONVERSAO", 1},
-                                        {"LIBERADO_VALOR_ICMS_NFE", 1}});
+                                        {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"LIBERADO_VALOR_ICMS_NFE", 1}});
     c.abreItem(chave);
     auto& f = c.tela();
     ASSERT_TRUE(f.vCalculaQtdeEstoque);

@@ -64,8 +64,12 @@ TEST(ItensValores, UnitCostOfOneRowTakesTheCreditsAndTheStAddedToTheCost) {
          {{"CODIGO_SITUACAO_TRIBUTARIA", "020"}, {"CREDITA_ICMS", 1}, {"ICMS", 12}, {"REDUCAO_ICMS", 100}}, 88},
         {"ICMS credit on the reduced base",
          {{"CODIGO_SITUACAO_TRIBUTARIA", "020"}, {"CREDITA_ICMS", 1}, {"ICMS", 12}, {"REDUCAO_ICMS", 50}}, 94},
+        // The opening recomputes PIS/COFINS on their CST, base and rates.
         {"IPI and PIS/COFINS credits", {{"CREDITA_IPI", 1}, {"IPI", 5}, {"VALOR_IPI", 50}, {"CREDITA_PIS", 1},
-                                        {"VALOR_PIS_NFE", 16.5}, {"CREDITA_COFINS", 1}, {"VALOR_COFINS_NFE", 76}}, 90.75},
+                                        {"VALOR_PIS_NFE", 16.5}, {"CREDITA_COFINS", 1}, {"VALOR_COFINS_NFE", 76},
+                                        {"SITUACAO_TRIBUTARIA_PIS", "50"}, {"BASE_CALCULO_PIS", 1000},
+                                        {"BASE_CALCULO_COFINS", 1000}, {"ALIQUOTA_PERCENTUAL_PIS", 1.65},
+                                        {"ALIQUOTA_PERCENTUAL_COFINS", 7.6}}, 90.75},
         {"withheld ST counts while there is no ST of the note", {{"CREDITA_ICMS_ST", 1}, {"VALOR_ICMS_ST_RETIDO", 50}}, 105},
         {"the ST of the note replaces the withheld one",
          {{"CREDITA_ICMS_ST", 1}, {"VALOR_ICMS_ST", 30}, {"VALOR_ICMS_ST_RETIDO", 50}}, 103},

@@ -1,0 +1,261 @@
+// The "PIS/COFINS" tab of the item: the credit base and type allowed for the CFOP, the PIS/COFINS CST
+// with the company's default rates and the CST's base-deduction flags, and the base and rate edits,
+// each change taking back the releases and having the recomputation refresh the values.
+#include "invoices/items/U_NotaEntradaRotinas.h"
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoices/items/engine/LiberacaoImposto.h"
+#include "platform/ui/Abort.h"
+#include "shell/U_KORVA_Consultas.h"
+#include "shell/forms/C_PesquisaGlobal2.h"
+
+namespace invoices {
+
+namespace {
+
+double numero(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
+
+void foca(ui::Control* c) {
+    if (c->CanFocus()) c->SetFocus();
+}
+
+// A look-up of the credit codes allowed for the item's CFOP, the CFOP bound as a parameter.
+data::Variant pesquisaCreditoDoCfop(const std::string& sql, const data::Variant& cfop) {
+    auto* p = shell::forms::F_PesquisaGlobal2;
+    if (!p) return {};
+    auto antes = p->Query.BeforeOpen;
+    p->Query.BeforeOpen = [&](data::DataSet&) { p->Query.ParamByName("codigo_natureza_operacao").SetValue(cfop); };
+    data::Variant r;
+    try {
+        r = p->Open(sql, 1, 2, 1, shell::forms::pgWordSearch);
+    } catch (...) {
+        p->Query.BeforeOpen = antes;
+        throw;
+    }
+    p->Query.BeforeOpen = antes;
+    return r;
+}
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_base_creditoClick() {
+    foca(DBEdit49);
+    const data::Variant codigo = pesquisaCreditoDoCfop(
+        "SELECT /*PRG #1757*/ t.codigo_credito \"Código\", t.descricao \"Descrição\"\n"
+        "  FROM korva_fis.base_credito_pis_cofins t, korva_fis.base_credito_cfop tc\n"
+        " WHERE t.codigo_credito = tc.codigo_base_credito\n"
+        "   AND tc.codigo_natureza_operacao = :codigo_natureza_operacao\n"
+        " ORDER BY t.codigo_credito",
+        item().FieldByName("CODIGO_NATUREZA_OPERACAO").Value());
+    if (codigo.IsNull()) return;
+    if (!emEdicao()) item().Edit();
+    item().FieldByName("CODIGO_BASE_CREDITO").SetValue(codigo);
+    DBEdit49Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit49Exit() {
+    Traco("DBEdit49Exit");
+    data::DataSet& i = item();
+    if (i.FieldByName("CODIGO_BASE_CREDITO").IsNull()) {
+        if (emEdicao()) i.FieldByName("DESCRICAO_BASE_CREDITO").Clear();
+        return;
+    }
+    if (!invoices::validaBaseCreditoPisCofins(*DBText14, numero(i.FieldByName("CODIGO_NATUREZA_OPERACAO")),
+                                              i.FieldByName("CODIGO_BASE_CREDITO").Value())) {
+        foca(DBEdit49);
+        ui::Abort();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_tipo_creditoClick() {
+    foca(DBEdit50);
+    const data::Variant codigo = pesquisaCreditoDoCfop(
+        "SELECT /*PRG #1757*/ t.codigo_credito \"Código\", t.descricao \"Descrição\"\n"
+        "  FROM korva_fis.tipo_credito_pis_cofins t, korva_fis.tipo_credito_cfop tc\n"
+        " WHERE t.codigo_credito = tc.codigo_tipo_credito\n"
+        "   AND tc.codigo_natureza_operacao = :codigo_natureza_operacao\n"
+        " ORDER BY t.codigo_credito",
+        item().FieldByName("CODIGO_NATUREZA_OPERACAO").Value());
+    if (codigo.IsNull()) return;
+    if (!emEdicao()) item().Edit();
+    item().FieldByName("CODIGO_TIPO_CREDITO").SetValue(codigo);
+    DBEdit50Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit50Exit() {
+    Traco("DBEdit50Exit");
+    data::DataSet& i = item();
+    if (i.FieldByName("CODIGO_TIPO_CREDITO").IsNull()) {
+        if (emEdicao()) i.FieldByName("DESCRICAO_TIPO_CREDITO").Clear();
+        return;
+    }
+    if (!invoices::validaTipoCreditoPisCofins(*DBText15, numero(i.FieldByName("CODIGO_NATUREZA_OPERACAO")),
+                                              i.FieldByName("CODIGO_TIPO_CREDITO").Value())) {
+        foca(DBEdit50);
+        ui::Abort();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_sit_pis_cofinsClick() {
+    foca(DBEdit51);
+    auto* p = shell::forms::F_PesquisaGlobal2;
+    if (!p) return;
+    const data::Variant cst = p->Open(
+        "SELECT /*PRG #4489*/ cst.codigo_situacao_pis_cofins \"Código\", cst.descricao \"Descrição\"\n"
+        "  FROM korva_fis.situacao_tributaria_pis_cofins cst\n"
+        " WHERE cst.operacao = 'E'\n"
+        " ORDER BY cst.codigo_situacao_pis_cofins",
+        1, 2, 1, shell::forms::pgWordSearch);
+    if (cst.IsNull()) return;
+    if (!emEdicao()) item().Edit();
+    item().FieldByName("SITUACAO_TRIBUTARIA_PIS").SetValue(cst);
+    item().FieldByName("SITUACAO_TRIBUTARIA_COFINS").SetValue(cst);
+    DBEdit51Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Enter() {
+    Traco("DBEdit51Enter");
+    sit_trib_pis_cofins_old = item().FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit() {
+    Traco("DBEdit51Exit");
+    data::DataSet& i = item();
+    const std::string cst = i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString();
+    data::Field* descricao = i.FindField("DESCRICAO_SITUACAO_PIS_COFINS");
+    if (cst.empty()) {
+        if (descricao && emEdicao()) descricao->Clear();
+        return;
+    }
+    sit_trib_pis_cofins_new = cst;
+    const bool mudou = sit_trib_pis_cofins_new != sit_trib_pis_cofins_old;
+    if (mudou) {
+        Libera(*cbLiberaPis);
+        Libera(*cbLiberaCofins);
+    }
+    if (!invoices::validaSituacaoTributariaPisCofins(cst, false, *DBEdit53, *DBEdit56, *DBEdit54, *DBEdit57, cbLiberaPis,
+                                                     cbLiberaCofins) &&
+        paisEmpresa() != 5860) {
+        PageControl2->SetActivePage(TS_PISCOFINS);
+        foca(DBEdit51);
+        return;
+    }
+    if (descricao && emEdicao())
+        descricao->SetValue(shell::BuscaValorTabela("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", "Descricao",
+                                                    "CODIGO_SITUACAO_PIS_COFINS", data::Variant(cst), " OPERACAO = 'E' "));
+    data::Query q("Q_AtributosCstPisCofins");
+    q.SQL().SetText(
+        "SELECT /*PRG #1757*/ S.CODIGO_TIPO_TRIBUTACAO, NVL(S.INCIDE_CUSTO_MEDIO,0) INCIDE_CUSTO_MEDIO,\n"
+        "       DECODE(NVL(E.INCIDENCIA_TRIB_PIS_COFINS, 1), 1, S.ALIQ_PIS_NAO_CUMULATIVO, S.ALIQ_PIS_CUMULATIVO) ALIQ_PIS_DEFAULT,\n"
+        "       DECODE(NVL(E.INCIDENCIA_TRIB_PIS_COFINS, 1), 1, S.ALIQ_COFINS_NAO_CUMULATIVO, S.ALIQ_COFINS_CUMULATIVO) "
+        "ALIQ_COFINS_DEFAULT,\n"
+        "       NVL(S.POSSUI_EXCECAO_BASE_PIS_COFINS,0) POSSUI_EXCECAO_BASE_PIS_COFINS,\n"
+        "       NVL(S.DEDUZ_ICMS_BASE_PIS,0) DEDUZ_ICMS_BASE_PIS, NVL(S.DEDUZ_ICMS_BASE_COFINS,0) DEDUZ_ICMS_BASE_COFINS,\n"
+        "       NVL(S.DEDUZ_FECP_BASE_PIS,0) DEDUZ_FECP_BASE_PIS, NVL(S.DEDUZ_FECP_BASE_COFINS,0) DEDUZ_FECP_BASE_COFINS\n"
+        "  FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS S, KORVA_FIS.EMPRESA E\n"
+        " WHERE S.CODIGO_SITUACAO_PIS_COFINS = :CODIGO\n"
+        "   AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA");
+    q.ParamByName("CODIGO").SetAsString(cst);
+    q.ParamByName("CODIGO_EMPRESA").SetValue(nota().FieldByName("CODIGO_EMPRESA").Value());
+    q.Open();
+    if (!q.IsEmpty() && emEdicao()) {
+        const bool custo = numero(q.FieldByName("CODIGO_TIPO_TRIBUTACAO")) == 1 && numero(q.FieldByName("INCIDE_CUSTO_MEDIO")) == 1;
+        for (ui::DBCheckBox* c : {cbPis, cbCofins}) {
+            i.FieldByName(c->DataField()).SetAsFloat(custo ? 1 : 0);
+            if (c->OnClick) c->OnClick(c);
+            c->SetEnabled(false);
+        }
+        for (const char* c : {"POSSUI_EXCECAO_BASE_PIS_COFINS", "DEDUZ_ICMS_BASE_PIS", "DEDUZ_ICMS_BASE_COFINS",
+                              "DEDUZ_FECP_BASE_PIS", "DEDUZ_FECP_BASE_COFINS"})
+            i.FieldByName(c).SetValue(q.FieldByName(c).Value());
+        if (mudou) {
+            i.FieldByName("ALIQUOTA_PERCENTUAL_PIS").SetValue(q.FieldByName("ALIQ_PIS_DEFAULT").Value());
+            i.FieldByName("ALIQUOTA_PERCENTUAL_COFINS").SetValue(q.FieldByName("ALIQ_COFINS_DEFAULT").Value());
+        }
+    }
+    motor::FlagsSituacao f;
+    f.atualiza_base_pis_cofins = mudou;
+    f.atualiza_valor_pis = !cbLiberaPis->Checked();
+    f.atualiza_valor_cofins = !cbLiberaCofins->Checked();
+    Recalcula(f);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit52Enter() { base_pis_cofins_old = numero(item().FieldByName("BASE_CALCULO_PIS")); }
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit52Exit() {
+    base_pis_cofins_new = numero(item().FieldByName("BASE_CALCULO_PIS"));
+    if (motor::MudouValor(base_pis_cofins_old, base_pis_cofins_new)) {
+        Libera(*cbLiberaPis);
+        Libera(*cbLiberaCofins);
+    }
+    motor::FlagsSituacao f;
+    f.atualiza_valor_pis = !cbLiberaPis->Checked();
+    f.atualiza_valor_cofins = !cbLiberaCofins->Checked();
+    Recalcula(f);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit53Enter() {
+    Traco("DBEdit53Enter");
+    aliq_pis_old = numero(item().FieldByName("ALIQUOTA_PERCENTUAL_PIS"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit53Exit() {
+    Traco("DBEdit53Exit");
+    aliq_pis_new = numero(item().FieldByName("ALIQUOTA_PERCENTUAL_PIS"));
+    if (motor::MudouValor(aliq_pis_old, aliq_pis_new)) Libera(*cbLiberaPis);
+    motor::FlagsSituacao f;
+    f.atualiza_valor_pis = !cbLiberaPis->Checked();
+    Recalcula(f);
+    Valor_Unitario();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit54Enter() {
+    Traco("DBEdit54Enter");
+    aliq_cofins_old = numero(item().FieldByName("ALIQUOTA_PERCENTUAL_COFINS"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit54Exit() {
+    Traco("DBEdit54Exit");
+    aliq_cofins_new = numero(item().FieldByName("ALIQUOTA_PERCENTUAL_COFINS"));
+    if (motor::MudouValor(aliq_cofins_old, aliq_cofins_new)) Libera(*cbLiberaCofins);
+    motor::FlagsSituacao f;
+    f.atualiza_valor_cofins = !cbLiberaCofins->Checked();
+    Recalcula(f);
+    Valor_Unitario();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosPisCofins() {
+    auto entrada = [](ui::Control* c, std::function<void()> h) { c->OnEnter = [h](ui::Component*) { h(); }; };
+    auto saida = [](ui::Control* c, std::function<void()> h) { c->OnExit = [h](ui::Component*) { h(); }; };
+    auto f3 = [](ui::Control* c, ui::Control* botao) {
+        c->OnKeyDown = [botao](ui::Component*, int& key, unsigned) {
+            if (key == 114 && botao->Enabled()) botao->Click();
+        };
+    };
+    b_base_credito->OnClick = [this](ui::Component*) { b_base_creditoClick(); };
+    saida(DBEdit49, [this] { DBEdit49Exit(); });
+    f3(DBEdit49, b_base_credito);
+    b_tipo_credito->OnClick = [this](ui::Component*) { b_tipo_creditoClick(); };
+    saida(DBEdit50, [this] { DBEdit50Exit(); });
+    f3(DBEdit50, b_tipo_credito);
+    b_sit_pis_cofins->OnClick = [this](ui::Component*) { b_sit_pis_cofinsClick(); };
+    entrada(DBEdit51, [this] { DBEdit51Enter(); });
+    saida(DBEdit51, [this] { DBEdit51Exit(); });
+    f3(DBEdit51, b_sit_pis_cofins);
+    entrada(DBEdit52, [this] { DBEdit52Enter(); });
+    saida(DBEdit52, [this] { DBEdit52Exit(); });
+    entrada(DBEdit53, [this] { DBEdit53Enter(); });
+    saida(DBEdit53, [this] { DBEdit53Exit(); });
+    entrada(DBEdit54, [this] { DBEdit54Enter(); });
+    saida(DBEdit54, [this] { DBEdit54Exit(); });
+    // The rule writing runs them by name.
+    Slots["DBEdit49Exit"] = [this] { DBEdit49Exit(); };
+    Slots["DBEdit50Exit"] = [this] { DBEdit50Exit(); };
+    Slots["DBEdit51Enter"] = [this] { DBEdit51Enter(); };
+    Slots["DBEdit51Exit"] = [this] { DBEdit51Exit(); };
+    Slots["DBEdit53Enter"] = [this] { DBEdit53Enter(); };
+    Slots["DBEdit53Exit"] = [this] { DBEdit53Exit(); };
+    Slots["DBEdit54Enter"] = [this] { DBEdit54Enter(); };
+    Slots["DBEdit54Exit"] = [this] { DBEdit54Exit(); };
+}
+
+}  // namespace invoices

@@ -1,0 +1,265 @@
+// The tax edits of the item (ICMS base and value, ICMS ST, IPI CST, freight) with their change tests,
+// and the shared click handler of the release boxes.
+#include <gtest/gtest.h>
+
+#include "CenarioImpostos.h"
+#include "invoices/items/engine/AparenciaImposto.h"
+
+using namespace itens_teste;
+using ui::mrOk;
+
+namespace {
+
+// A taxed item of goods 1000: ICMS 12 % on its full value, PIS 1.65 % and COFINS 7.6 %, stale values
+// that a recomputation replaces.
+db::Params itemTributado(db::Params extra = {}) {
+    db::Params p = {{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 12}, {"VALOR_MERCADORIA", 1000},
+                    {"BASE_CALCULO_ICMS", 1000},          {"VALOR_ICMS_NFE", 999},  {"SITUACAO_TRIBUTARIA_PIS", "50"},
+                    {"ALIQUOTA_PERCENTUAL_PIS", 1.65},    {"ALIQUOTA_PERCENTUAL_COFINS", 7.6},
+                    {"BASE_CALCULO_PIS", 500},            {"BASE_CALCULO_COFINS", 500}};
+    for (const auto& v : extra) {
+        bool trocou = false;
+        for (auto& x : p)
+            if (x.name == v.name) x.value = v.value, trocou = true;
+        if (!trocou) p.push_back(v);
+    }
+    return p;
+}
+
+void codigos(CenarioImpostos& c) {
+    c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
+    c.fixture.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "040"}, {"DESCRICAO", "ISENTA"},
+                                                    {"CODIGO_TIPO_TRIBUTACAO", 2}, {"SUBSTITUICAO_TRIBUTARIA", 0},
+                                                    {"CODIGO_TIPO_REDUCAO", 0}, {"DIFERIMENTO", 0}});
+}
+
+}  // namespace
+
+TEST(ItensEdicoesImpostos, IcmsBaseExitRecomputesByItsChange) {
+    struct Caso {
+        const char* nome;
+        bool muda;
+        double base;  // < 0: emptied
+        double icms, basePis;
+        bool pisLiberado;
+    };
+    for (const Caso& k : {Caso{"unchanged: only the unreleased ICMS value", false, 1000, 120, 500, true},
+                          Caso{"changed: PIS/COFINS base and values, releases taken back", true, 800, 96, 1000, false},
+                          Caso{"emptied: counts as a change, the base is derived again", true, -1, 120, 1000, false}}) {
+        CenarioImpostos c;
+        codigos(c);
+        c.abre(itemTributado({{"LIBERADO_VALOR_PIS_NFE", 1}, {"VALOR_PIS_NFE", 3}}));
+        auto& f = c.tela();
+        ASSERT_TRUE(f.cbLiberaPis->Checked()) << k.nome;
+        c.campo("VALOR_ICMS_NFE").SetAsFloat(999);
+        f.DBEdit43Enter();
+        if (k.base < 0)
+            c.campo("BASE_CALCULO_ICMS").Clear();
+        else
+            c.campo("BASE_CALCULO_ICMS").SetAsFloat(k.base);
+        f.DBEdit43Exit();
+        EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), k.icms) << k.nome;
+        EXPECT_DOUBLE_EQ(c.campo("BASE_CALCULO_PIS").AsFloat(), k.basePis) << k.nome;
+        EXPECT_EQ(f.cbLiberaPis->Checked(), k.pisLiberado) << k.nome;
+        EXPECT_EQ(c.campo("LIBERADO_VALOR_PIS_NFE1").AsString(), k.pisLiberado ? "1" : "0") << k.nome;
+        // A released PIS keeps its typed value; a handed-back one is computed on the new base.
+        EXPECT_DOUBLE_EQ(c.campo("VALOR_PIS_NFE").AsFloat(), k.pisLiberado ? 3 : 16.5) << k.nome;
+        EXPECT_TRUE(c.agente.done()) << k.nome;
+    }
+}
+
+TEST(ItensEdicoesImpostos, AChangedFreightTakesBackTheSixReleasesAndRecomputesTheBases) {
+    CenarioImpostos c;
+    codigos(c);
+    c.abre(itemTributado({{"SITUACAO_TRIBUTARIA_IPI", "50"}, {"IPI", 10}, {"BASE_CALCULO_IPI", 1}, {"VALOR_IPI_NFE", 1},
+                          {"BASE_CALCULO_ISS", 1}, {"ALIQUOTA_ISS", 5}, {"VALOR_ISS", 1},
+                          {"TRIBUTACAO_ALTERADA_MANUAL", 1}, {"LIBERADO_VALOR_ICMS_NFE", 1}, {"LIBERADO_VALOR_IPI_NFE", 1},
+                          {"LIBERADO_VALOR_PIS_NFE", 1}, {"LIBERADO_VALOR_COFINS_NFE", 1}, {"LIBERADO_VALOR_ISS", 1}}));
+    auto& f = c.tela();
+    for (ui::DBCheckBox* b : {f.cbLiberaBaseIcms, f.cbLiberaIcms, f.cbLiberaIpi, f.cbLiberaPis, f.cbLiberaCofins, f.cbLiberaIss})
+        ASSERT_TRUE(b->Checked()) << b->Name();
+    // Unchanged: nothing is handed back.
+    f.DBEdit46Enter();
+    f.DBEdit46Exit();
+    EXPECT_TRUE(f.cbLiberaIpi->Checked());
+    EXPECT_DOUBLE_EQ(c.campo("BASE_CALCULO_IPI").AsFloat(), 1);
+    f.DBEdit46Enter();
+    c.campo("VALOR_FRETE").SetAsFloat(100);
+    f.DBEdit46Exit();
+    for (ui::DBCheckBox* b : {f.cbLiberaBaseIcms, f.cbLiberaIcms, f.cbLiberaIpi, f.cbLiberaPis, f.cbLiberaCofins, f.cbLiberaIss})
+        EXPECT_FALSE(b->Checked()) << b->Name();
+    EXPECT_EQ(c.campo("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 0);
+    EXPECT_DOUBLE_EQ(c.campo("BASE_CALCULO_IPI").AsFloat(), 1100);
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_IPI_NFE").AsFloat(), 110);
+    EXPECT_DOUBLE_EQ(c.campo("BASE_CALCULO_PIS").AsFloat(), 1100);
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_PIS_NFE").AsFloat(), 18.15);
+    EXPECT_DOUBLE_EQ(c.campo("BASE_CALCULO_ISS").AsFloat(), 1000);
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_ISS").AsFloat(), 50);
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 132);
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST(ItensEdicoesImpostos, RetainedStFormatsOneAndTwoCopyTheWithheldValue) {
+    for (const auto& [formato, copia] : {std::pair{1, true}, std::pair{2, true}, std::pair{3, false}}) {
+        CenarioImpostos c;
+        codigos(c);
+        c.abre(itemTributado({{"FORMATO_ICMS_ST_RETIDO", formato}, {"VALOR_ICMS_ST_RETIDO", 50}, {"VALOR_ICMS_ST", 0}}));
+        auto& f = c.tela();
+        for (ui::DBEdit* e : {f.DbEdtValorICMSSTRetido, f.DbEdtValorAproveitamentoICMSST}) {
+            c.campo("VALOR_ICMS_ST").SetAsFloat(0);
+            e->OnExit(e);
+            EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_ST").AsFloat(), copia ? 50 : 0) << formato << " " << e->Name();
+        }
+    }
+}
+
+TEST(ItensEdicoesImpostos, TypedIcmsValueOfATaxedCstIsTheNfeValue) {
+    for (const auto& [cst, copia] : {std::pair{"000", true}, std::pair{"040", false}}) {
+        CenarioImpostos c;
+        codigos(c);
+        c.abre(itemTributado({{"CODIGO_SITUACAO_TRIBUTARIA", cst}, {"VALOR_ICMS_DESTACADO_NFE", 0}}));
+        auto& f = c.tela();
+        f.DBEdit44Enter();
+        c.campo("VALOR_ICMS_NFE").SetAsFloat(77);
+        f.DBEdit44Exit();
+        EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_DESTACADO_NFE").AsFloat(), copia ? 77 : 0) << cst;
+    }
+}
+
+TEST(ItensEdicoesImpostos, ARefusedIpiCstKeepsTheUserOnTheIpiTab) {
+    for (const double pais : {1058.0, 5860.0}) {
+        CenarioImpostos c;
+        codigos(c);
+        c.fixture.config({{"CODIGO_PAIS_EMPRESA", pais}});
+        c.abre(itemTributado({{"SITUACAO_TRIBUTARIA_IPI", "50"}}));
+        auto& f = c.tela();
+        f.PageControl2->SetActivePage(f.TS_ICMS);
+        f.DBEdit38Enter();
+        c.campo("SITUACAO_TRIBUTARIA_IPI").SetAsString("99");
+        f.Chamadas.clear();
+        c.agente.expectMessage(ui::mtError, "Código Situação Tributária de IPI não cadastrado. Por Favor verifique!", {mrOk},
+                               mrOk);
+        f.DBEdit38Exit();
+        EXPECT_TRUE(c.agente.done()) << pais;
+        const bool recalculou = std::find(f.Chamadas.begin(), f.Chamadas.end(), "verifica_situacao") != f.Chamadas.end();
+        if (pais == 5860) {
+            EXPECT_TRUE(recalculou);
+            EXPECT_TRUE(c.campo("DESCRICAO_SITUACAO_IPI").IsNull());
+        } else {
+            EXPECT_FALSE(recalculou);
+            EXPECT_EQ(f.PageControl2->ActivePage(), f.TS_IPI);
+            EXPECT_EQ(f.ActiveControl(), f.DBEdit38);
+        }
+    }
+}
+
+TEST(ItensLiberacao, TheIcmsValueBoxWithoutACstUnchecksItself) {
+    CenarioImpostos c;
+    codigos(c);
+    c.abre(itemTributado({{"CODIGO_SITUACAO_TRIBUTARIA", db::Value()}}));
+    auto& f = c.tela();
+    f.cbLiberaIcms->SetEnabled(true);
+    f.cbLiberaIcms->Click();
+    EXPECT_FALSE(f.cbLiberaIcms->Checked());
+    EXPECT_EQ(c.campo("LIBERADO_VALOR_ICMS_NFE1").AsString(), "0");
+    EXPECT_TRUE(f.DBEdit44->ReadOnly);
+    EXPECT_EQ(f.DBEdit44->Color_, ui::clBtnFace);
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST(ItensLiberacao, UncheckingTheBaseBoxHandsBackBaseValueAndPisCofins) {
+    CenarioImpostos c;
+    codigos(c);
+    c.abre(itemTributado({{"TRIBUTACAO_ALTERADA_MANUAL", 1}, {"LIBERADO_VALOR_ICMS_NFE", 1}, {"BASE_CALCULO_ICMS", 500},
+                          {"BASE_CALCULO_PIS", 100}}));
+    auto& f = c.tela();
+    ASSERT_TRUE(f.cbLiberaBaseIcms->Checked());
+    ASSERT_TRUE(f.cbLiberaIcms->Checked());
+    EXPECT_FALSE(f.DBEdit43->ReadOnly);
+    EXPECT_EQ(f.DBEdit43->Color_, invoices::motor::kCorLiberado);
+    f.cbLiberaBaseIcms->Click();
+    EXPECT_FALSE(f.cbLiberaBaseIcms->Checked());
+    EXPECT_FALSE(f.cbLiberaIcms->Checked());
+    EXPECT_EQ(c.campo("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 0);
+    EXPECT_EQ(c.campo("LIBERADO_VALOR_ICMS_NFE1").AsString(), "0");
+    EXPECT_DOUBLE_EQ(c.campo("BASE_CALCULO_ICMS").AsFloat(), 1000);
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 120);
+    EXPECT_DOUBLE_EQ(c.campo("BASE_CALCULO_PIS").AsFloat(), 1000);
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_PIS_NFE").AsFloat(), 16.5);
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_COFINS_NFE").AsFloat(), 76);
+    EXPECT_TRUE(f.DBEdit43->ReadOnly);
+    EXPECT_EQ(f.DBEdit43->Color_, ui::clBtnFace);
+    EXPECT_EQ(f.DBEdit43->Font_.color, ui::clGray);
+}
+
+TEST(ItensLiberacao, TheIssBoxWithoutBaseUnchecksItself) {
+    CenarioImpostos c;
+    codigos(c);
+    c.abre(itemTributado({{"BASE_CALCULO_ISS", 0}, {"ALIQUOTA_ISS", 5}}));
+    auto& f = c.tela();
+    f.cbLiberaIss->SetEnabled(true);
+    f.cbLiberaIss->Click();
+    EXPECT_FALSE(f.cbLiberaIss->Checked());
+    EXPECT_EQ(c.campo("LIBERADO_VALOR_ISS1").AsString(), "0");
+    EXPECT_TRUE(f.DBEdit60->ReadOnly);
+    EXPECT_EQ(f.DBEdit60->Color_, ui::clBtnFace);
+}
+
+TEST(ItensLiberacao, ThePisBoxRewritesTheCofinsFlag) {
+    CenarioImpostos c;
+    codigos(c);
+    c.abre(itemTributado({{"LIBERADO_VALOR_COFINS_NFE", 1}}));
+    auto& f = c.tela();
+    ASSERT_TRUE(f.cbLiberaCofins->Checked());
+    // The COFINS box shows unchecked while its column still says released.
+    auto clique = std::move(f.cbLiberaCofins->OnClick);
+    f.cbLiberaCofins->SetChecked(false);
+    f.cbLiberaCofins->OnClick = std::move(clique);
+    ASSERT_EQ(c.campo("LIBERADO_VALOR_COFINS_NFE1").AsString(), "1");
+    f.PageControl2->SetActivePage(f.TS_PISCOFINS);
+    f.cbLiberaPis->Click();
+    EXPECT_EQ(c.campo("LIBERADO_VALOR_PIS_NFE1").AsString(), "1");
+    EXPECT_EQ(c.campo("LIBERADO_VALOR_COFINS_NFE1").AsString(), "0");
+    EXPECT_EQ(f.ActiveControl(), f.DBEdit56);
+}
+
+TEST(ItensLiberacao, ReleasedAndHandedBackLooksOfTheIpiValue) {
+    CenarioImpostos c;
+    codigos(c);
+    c.abre(itemTributado({{"SITUACAO_TRIBUTARIA_IPI", "50"}, {"IPI", 10}, {"BASE_CALCULO_IPI", 1000}, {"VALOR_IPI_NFE", 100}}));
+    auto& f = c.tela();
+    f.PageControl2->SetActivePage(f.TS_IPI);
+    f.cbLiberaIpi->Click();
+    EXPECT_TRUE(f.cbLiberaIpi->Checked());
+    EXPECT_EQ(f.ActiveControl(), f.DBEdit48);
+    EXPECT_FALSE(f.DBEdit48->ReadOnly);
+    EXPECT_EQ(f.DBEdit48->Color_, invoices::motor::kCorLiberado);
+    EXPECT_EQ(f.DBEdit48->Font_.color, ui::clBlack);
+    EXPECT_FALSE(f.DBEdit5->ReadOnly);
+    c.campo("VALOR_IPI_NFE").SetAsFloat(33);
+    f.cbLiberaIpi->Click();
+    EXPECT_FALSE(f.cbLiberaIpi->Checked());
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_IPI_NFE").AsFloat(), 100);
+    EXPECT_TRUE(f.DBEdit48->ReadOnly);
+    EXPECT_EQ(f.DBEdit48->Color_, ui::clBtnFace);
+    EXPECT_EQ(f.DBEdit48->Font_.color, ui::clGray);
+}
+
+TEST(ItensLiberacao, ABoxChangedByAnotherHandlerRecomputesNothing) {
+    CenarioImpostos c;
+    codigos(c);
+    c.abre(itemTributado({{"LIBERADO_VALOR_ICMS_NFE", 1}}));
+    auto& f = c.tela();
+    c.campo("VALOR_ICMS_NFE").SetAsFloat(999);
+    f.DBEdit4->SetFocus();
+    f.cbLiberaIcms->SetChecked(false);  // unchecked from code: the focus is elsewhere
+    EXPECT_EQ(c.campo("LIBERADO_VALOR_ICMS_NFE1").AsString(), "0");
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 999);
+    f.chkLiberadoICMSClick(f.cbLiberaIcms);
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 999);
+    EXPECT_EQ(f.ActiveControl(), f.DBEdit4);
+    // The user's own click hands it back.
+    f.cbLiberaIcms->Click();
+    f.cbLiberaIcms->Click();
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 120);
+}

@@ -1,0 +1,166 @@
+// The import tab of the item (declaration, clearance state, exporter, additions, intermediary) and the
+// IVA tab of companies abroad.
+#include <gtest/gtest.h>
+
+#include "CenarioImpostos.h"
+#include "invoices/items/U_NotaEntradaDetalheItemAdicao_Novo.h"
+#include "platform/ui/Abort.h"
+
+using namespace itens_teste;
+using ui::mrOk;
+
+namespace {
+
+void fornecedores(CenarioImpostos& c) {
+    c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
+    c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET SITUACAO = 'A'");
+    c.fixture.row("KORVA_VEN.ENTIDADE", {{"ID_ENTIDADE", 20}, {"RAZAO_SOCIAL", "INATIVO"}, {"NOME", "INATIVO"}});
+    c.fixture.row("KORVA_MAT.FORNECEDOR",
+                  {{"CODIGO_FORNECEDOR", 2}, {"RAZAO_SOCIAL", "INATIVO"}, {"ID_ENTIDADE", 20}, {"SITUACAO", "I"}});
+}
+
+}  // namespace
+
+TEST(ItensImportacao, AdditionsAreCheckedAndTheItemIsSavedFirst) {
+    CenarioImpostos c;
+    fornecedores(c);
+    c.abre({{"NUMERO_DI", "123"}});
+    auto& f = c.tela();
+    ASSERT_NE(invoices::F_NotaEntradaDetalheItemAdicao_Novo, nullptr);
+    const double item = c.campo("SEQUENCIAL_ITEM_ENTRADA").AsFloat();
+    c.campo("NUMERO_DI").SetAsString("456");
+    c.agente.expectForm("TF_NotaEntradaDetalheItemAdicao_Novo", [&](ui::Form&) {
+        // The item was saved before the addition form opened.
+        EXPECT_EQ(c.s().scalar("SELECT NUMERO_DI FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", item}})
+                      .asString(),
+                  "456");
+        auto& a = *invoices::F_NotaEntradaDetalheItemAdicao_Novo;
+        data::Query& q = f.Q_Adicao;
+        EXPECT_EQ(q.State(), data::DataSetState::Insert);
+        EXPECT_DOUBLE_EQ(q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat(), item);
+        EXPECT_EQ(a.DBEdtNumeroAdicao->MaxLength, 3);
+        // An inactive supplier as manufacturer is cleared without a word.
+        q.FieldByName("CODIGO_FORNECEDOR").SetAsFloat(2);
+        a.DBEdtCodFabricanteExit();
+        EXPECT_TRUE(q.FieldByName("CODIGO_FABRICANTE").IsNull());
+        EXPECT_TRUE(q.FieldByName("RAZAO_SOCIAL_FABRICANTE").IsNull());
+        c.agente.expectMessage(ui::mtWarning, "O campo número adição deve ser informado!", {mrOk}, mrOk);
+        EXPECT_THROW(a.Grava(), ui::EAbort);
+        q.FieldByName("NUMERO_ADICAO").SetAsFloat(1);
+        c.agente.expectMessage(ui::mtWarning, "Código do Fabricante inválido ou não informado!", {mrOk}, mrOk);
+        EXPECT_THROW(a.Grava(), ui::EAbort);
+        q.FieldByName("CODIGO_FORNECEDOR").SetAsFloat(1);
+        a.DBEdtCodFabricanteExit();
+        EXPECT_EQ(q.FieldByName("RAZAO_SOCIAL_FABRICANTE").AsString(), "FORNECEDOR A");
+        q.FieldByName("DESCONTO").SetAsFloat(12.5);
+        a.Grava();
+        a.Close();
+    });
+    f.SpeedButton12->Click();
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_EQ(c.cabecalho.itens.State(), data::DataSetState::Edit);
+    const auto r = c.s().query(
+        "SELECT NUMERO_ADICAO, CODIGO_FABRICANTE, DESCONTO FROM KORVA_MAT.ITEM_ENTRADA_ADICAO WHERE SEQUENCIAL_ITEM_ENTRADA = :I",
+        {{"I", item}});
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][1].asDouble(), 10);  // the manufacturer's entity
+    EXPECT_EQ(r.rows[0][2].asDouble(), 12.5);
+    EXPECT_EQ(f.DBGridAdicao->CellText(1, 1), "10");
+}
+
+TEST(ItensImportacao, ClearanceStateAndExporter) {
+    CenarioImpostos c;
+    fornecedores(c);
+    c.fixture.row("KORVA_MAT.ESTADO", {{"UF", "SP"}, {"NOME", "SAO PAULO"}});
+    c.fixture.row("KORVA_MAT.ESTADO", {{"UF", "EX"}, {"NOME", "EXTERIOR"}});
+    c.abre({{"UF_DESEMBARACO", "SP"}, {"ID_ENTIDADE_EXPORTADOR", 10}});
+    auto& f = c.tela();
+    EXPECT_EQ(c.campo("UF_DESEMBARACO_DESCRICAO").AsString(), "SAO PAULO");
+    EXPECT_EQ(c.campo("CODIGO_FORNECEDOR_EXPORTADOR").AsFloat(), 1);
+    std::vector<std::string> oferecidos;
+    c.escolhe("", &oferecidos);
+    f.B_UF_DesembaracaoClick();
+    EXPECT_EQ(oferecidos, std::vector<std::string>{"SP"});
+    c.campo("UF_DESEMBARACO").SetAsString("EX");
+    f.DBEdit66Exit();
+    EXPECT_TRUE(c.campo("UF_DESEMBARACO_DESCRICAO").IsNull());
+    // An inactive exporter is cleared without a word; an active one fills name and entity.
+    c.campo("CODIGO_FORNECEDOR_EXPORTADOR").SetAsFloat(2);
+    f.DBEdtExportadorExit();
+    EXPECT_TRUE(c.campo("ID_ENTIDADE_EXPORTADOR").IsNull());
+    EXPECT_TRUE(c.campo("RAZAO_FORNECEDOR_EXPORTADOR").IsNull());
+    c.campo("CODIGO_FORNECEDOR_EXPORTADOR").SetAsFloat(1);
+    f.DBEdtExportadorExit();
+    EXPECT_EQ(c.campo("ID_ENTIDADE_EXPORTADOR").AsFloat(), 10);
+    EXPECT_EQ(c.campo("RAZAO_FORNECEDOR_EXPORTADOR").AsString(), "FORNECEDOR A");
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST(ItensImportacao, TheIntermediary) {
+    CenarioImpostos c;
+    fornecedores(c);
+    c.s().execute("UPDATE KORVA_VEN.ENTIDADE SET NOME = 'TRADING' WHERE ID_ENTIDADE = 10");
+    c.abre({{"IMPORT_TIPO_INTERMEDIADOR", 2}, {"IMPORT_ID_ENTIDADE_INTER", 10}, {"TPVIA_TRANSPORTE_INTERMEDIARIO", 1},
+            {"IMPORT_VALOR_ADICIONAL_RENOV", 40}});
+    auto& f = c.tela();
+    EXPECT_TRUE(f.DBIntermediador->Visible());
+    EXPECT_TRUE(f.DBEValorAdicionalRenovacao->Visible());
+    EXPECT_EQ(c.campo("NOME_INTERMEDIADOR").AsString(), "TRADING");
+    // An unknown key empties key and name silently.
+    c.campo("IMPORT_ID_ENTIDADE_INTER").SetAsFloat(77);
+    f.DBIntermediadorExit();
+    EXPECT_TRUE(c.campo("IMPORT_ID_ENTIDADE_INTER").IsNull());
+    EXPECT_TRUE(c.campo("NOME_INTERMEDIADOR").IsNull());
+    c.campo("IMPORT_ID_ENTIDADE_INTER").SetAsFloat(10);
+    f.DBIntermediadorExit();
+    EXPECT_EQ(c.campo("NOME_INTERMEDIADOR").AsString(), "TRADING");
+    // On its own account: no intermediary.
+    f.rgTipoIntermediador->Select(0);
+    EXPECT_FALSE(f.DBIntermediador->Visible());
+    EXPECT_FALSE(f.b_Intermediador->Visible());
+    EXPECT_TRUE(c.campo("IMPORT_ID_ENTIDADE_INTER").IsNull());
+    EXPECT_TRUE(c.campo("NOME_INTERMEDIADOR").IsNull());
+    f.rgTipoIntermediador->Select(2);
+    EXPECT_TRUE(f.DBIntermediador->Visible());
+    // Any way but "Marítima" has no renewal amount.
+    f.rgViaTransporteIntermediador->Select(3);
+    EXPECT_FALSE(f.DBEValorAdicionalRenovacao->Visible());
+    EXPECT_EQ(c.campo("IMPORT_VALOR_ADICIONAL_RENOV").AsFloat(), 0);
+    f.rgViaTransporteIntermediador->Select(0);
+    EXPECT_TRUE(f.DBEValorAdicionalRenovacao->Visible());
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST(ItensIva, ACompanyAbroadSeesOnlyTheIvaTabAndAChangedBaseIsManual) {
+    CenarioImpostos c;
+    c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}, {"CODIGO_PAIS_EMPRESA", 5860}});
+    c.abre({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 10}, {"VALOR_MERCADORIA", 1000}, {"BASE_CALCULO_ICMS", 1000},
+            {"VALOR_ICMS_NFE", 999}, {"TRIBUTACAO_ALTERADA_MANUAL", 0}});
+    auto& f = c.tela();
+    EXPECT_TRUE(f.TS_IVA->TabVisible);
+    for (ui::TabSheet* t : {f.TS_ICMS, f.TS_ICMSST, f.TS_IPI, f.TS_PISCOFINS, f.TS_ISS}) EXPECT_FALSE(t->TabVisible) << t->Name();
+    EXPECT_EQ(f.PageControl2->ActivePage(), f.TS_IVA);
+    c.campo("VALOR_ICMS_NFE").SetAsFloat(999);
+    f.DBEditBaseIVAEnter();
+    f.DBEditBaseIVAExit();
+    EXPECT_EQ(c.campo("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 0);
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 999);
+    f.DBEditBaseIVAEnter();
+    c.campo("BASE_CALCULO_ICMS").SetAsFloat(500);
+    f.DBEditBaseIVAExit();
+    EXPECT_EQ(c.campo("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 1);
+    EXPECT_NE(c.campo("VALOR_ICMS_NFE").AsFloat(), 999);
+    // A typed tax marks it too.
+    c.campo("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(0);
+    f.DBEditImpostoIVAEnter();
+    c.campo("VALOR_ICMS_NFE").SetAsFloat(33);
+    f.DBEditImpostoIVAExit();
+    EXPECT_EQ(c.campo("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 1);
+    // The rubro's description.
+    f.DBEditRubroEnter();
+    f.DBEditRubroExit();
+    EXPECT_EQ(c.campo("DESCRICAO_SITUACAO_TRIBUTARIA").AsString(), "TRIBUTADA INTEGRALMENTE");
+    c.campo("CODIGO_SITUACAO_TRIBUTARIA").Clear();
+    EXPECT_THROW(f.DBEditRubroExit(), ui::EAbort);
+    EXPECT_TRUE(c.campo("DESCRICAO_SITUACAO_TRIBUTARIA").IsNull());
+}
