@@ -80,8 +80,8 @@ TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::TF_Nota_Entrada_Detalhe_Item_Despesa_
     Q_ViagemDespesa.CachedUpdates = true;
     Q_ViagemDespesa.UpdateObject = &UpdateSQL1;
     Q_ViagemDespesa.AfterOpen = [](data::DataSet& d) {
-        d.FieldByName("DESPESA_VALOR").DisplayFormat = "0.00";
-        d.FieldByName("SELECIONADO").ReadOnly = false;
+        if (data::Field* f = d.FindField("DESPESA_VALOR")) f->DisplayFormat = "0.00";
+        if (data::Field* f = d.FindField("SELECIONADO")) f->ReadOnly = false;
     };
     // The search value is bound, never written into the statement.
     Q_ViagemDespesa.BeforeOpen = [this](data::DataSet&) {

@@ -22,6 +22,11 @@ namespace invoices {
 
 namespace {
 
+// Focus moves only on a form the user sees.
+void foca(ui::Control* c) {
+    if (c && c->CanFocus() && c->ParentForm() && c->ParentForm()->Visible()) c->SetFocus();
+}
+
 db::Value valorBanco(const data::Field& f) {
     if (f.IsNull()) return {};
     if (f.DataType() == data::FieldType::String) return db::Value(f.AsString());
@@ -32,6 +37,11 @@ data::Variant variante(const db::Value& v) {
     if (v.isNull()) return {};
     if (v.type() == db::ValueType::Text) return data::Variant(v.asString());
     return data::Variant(v.asDouble());
+}
+
+// The parameter when the statement names it.
+void parametro(data::Query& q, const char* nome, const data::Variant& valor) {
+    if (data::Param* p = q.GetParams().FindParam(nome)) p->SetValue(valor);
 }
 
 void reabre(data::Query& q) {
@@ -99,30 +109,30 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosFilhos() {
     Q_Objeto_Custo_Empenho.CachedUpdates = true;
     Q_Objeto_Custo_Empenho.UpdateObject = &UPD_Objeto_Custo_Empenho;
     Q_Objeto_Custo_Empenho.BeforeOpen = [this](data::DataSet&) {
-        Q_Objeto_Custo_Empenho.ParamByName("MATERIAL").SetValue(item().FieldByName("CODIGO_MATERIAL").Value());
-        Q_Objeto_Custo_Empenho.ParamByName("ALMOXARIFADO").SetValue(item().FieldByName("CODIGO_ALMOXARIFADO").Value());
-        Q_Objeto_Custo_Empenho.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(item().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+        parametro(Q_Objeto_Custo_Empenho, "MATERIAL", item().FieldByName("CODIGO_MATERIAL").Value());
+        parametro(Q_Objeto_Custo_Empenho, "ALMOXARIFADO", item().FieldByName("CODIGO_ALMOXARIFADO").Value());
+        parametro(Q_Objeto_Custo_Empenho, "SEQUENCIAL_NOTA_ENTRADA", item().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
     };
     Q_Objeto_Custo_Empenho.AfterOpen = [this](data::DataSet& d) {
-        d.FieldByName("VALOR").DisplayFormat = ",0.00";
-        d.FieldByName("QUANTIDADE_COMBUSTIVEL").DisplayFormat = "##,###,##0.00";
-        d.FieldByName("KM_ATUAL").DisplayFormat = "##,###,##0";
-        d.FieldByName("QUANTIDADE_OS_MANUTENCAO").DisplayFormat = "###,###,##0.00";
+        if (data::Field* f = d.FindField("VALOR")) f->DisplayFormat = ",0.00";
+        if (data::Field* f = d.FindField("QUANTIDADE_COMBUSTIVEL")) f->DisplayFormat = "##,###,##0.00";
+        if (data::Field* f = d.FindField("KM_ATUAL")) f->DisplayFormat = "##,###,##0";
+        if (data::Field* f = d.FindField("QUANTIDADE_OS_MANUTENCAO")) f->DisplayFormat = "###,###,##0.00";
         for (const char* c : {"DESCRICAO_EMPENHO", "DESCRICAO_OBJETO_CUSTO", "CODIGO_BEM", "DESCRICAO_BEM", "DESC_ORDEM_SERVICO"})
-            d.FieldByName(c).ReadOnly = false;
+            if (data::Field* f = d.FindField(c)) f->ReadOnly = false;
     };
     Q_Objeto_Custo_Empenho.AfterInsert = [this](data::DataSet&) { Q_Objeto_Custo_EmpenhoAfterInsert(); };
     Q_Objeto_Custo_Empenho.BeforePost = [this](data::DataSet&) { Q_Objeto_Custo_EmpenhoBeforePost(); };
     Q_Objeto_Custo_Empenho.BeforeDelete = [this](data::DataSet&) { Q_Objeto_Custo_EmpenhoBeforeDelete(); };
     Q_Total_Custo.SQL().SetText(motor::kSqlTotalCusto);
     Q_Total_Custo.BeforeOpen = [this](data::DataSet&) {
-        Q_Total_Custo.ParamByName("valor_desconto").SetValue(item().FieldByName("valor_desconto_item").Value());
-        Q_Total_Custo.ParamByName("material").SetValue(item().FieldByName("CODIGO_MATERIAL").Value());
-        Q_Total_Custo.ParamByName("nota_entrada").SetValue(item().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+        parametro(Q_Total_Custo, "valor_desconto", item().FieldByName("valor_desconto_item").Value());
+        parametro(Q_Total_Custo, "material", item().FieldByName("CODIGO_MATERIAL").Value());
+        parametro(Q_Total_Custo, "nota_entrada", item().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
     };
     Q_Total_Custo.AfterOpen = [](data::DataSet& d) {
-        d.FieldByName("VALOR_DISTRIBUIDO").DisplayFormat = ",0.00";
-        d.FieldByName("A_DISTRIBUIR").DisplayFormat = ",0.00";
+        if (data::Field* f = d.FindField("VALOR_DISTRIBUIDO")) f->DisplayFormat = ",0.00";
+        if (data::Field* f = d.FindField("A_DISTRIBUIR")) f->DisplayFormat = ",0.00";
     };
     Q_Viagem_Despesa.SQL().SetText(motor::kSqlViagemDespesa);
     Q_Viagem_Despesa.SetDataSource(&DS_Objeto_Custo_Empenho);
@@ -214,7 +224,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_add_obj_custo_empenhoClick() {
         cabecalho_.ValidaAlmoxarifado(almoxarifado, item().FieldByName("CODIGO_EMPRESA").AsFloat(),
                                       item().FieldByName("CODIGO_MATERIAL").AsFloat())
             .empty()) {
-        if (DBEdit1->CanFocus()) DBEdit1->SetFocus();
+        foca(DBEdit1);
         if (!editando(item())) item().Edit();
         item().FieldByName("APLICACAO_DIRETA").SetAsString("0");
         ui::Abort();
@@ -261,9 +271,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Q_Objeto_Custo_EmpenhoBeforePost() {
     data::DataSet& l = Q_Objeto_Custo_Empenho;
     db::Session& s = Q_Objeto_Custo_Empenho.Session();
     motor::LinhaDataSet linhaItem(item());
-    auto foca = [](ui::Control* c) {
-        if (c && c->CanFocus()) c->SetFocus();
-    };
     // 1. The balance.
     const double saldo = motor::SaldoLinhaCusto(s, linhaItem, valorBanco(l.FieldByName("ID_OBJETO_CUSTO_ITEM_ENTRADA")));
     const double valor = l.FieldByName("VALOR").IsNull() ? 0 : l.FieldByName("VALOR").AsFloat();
@@ -454,7 +461,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LocalizacaoRodape(double soma) {
     data::Field& q = item().FieldByName("QUANTIDADE_CONVERSAO");
     if (soma > 0 && soma > (q.IsNull() ? 0 : q.AsFloat())) {
         aviso("A soma das quantidades não poderá ultrapassar a quantidade Compra do Item da Nota! ", ui::mtError);
-        if (cxGridLocalizacao->CanFocus()) cxGridLocalizacao->SetFocus();
+        foca(cxGridLocalizacao);
     }
 }
 

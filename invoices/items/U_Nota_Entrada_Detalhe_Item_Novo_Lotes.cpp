@@ -15,6 +15,11 @@ namespace invoices {
 
 namespace {
 
+// Focus moves only on a form the user sees.
+void foca(ui::Control* c) {
+    if (c && c->CanFocus() && c->ParentForm() && c->ParentForm()->Visible()) c->SetFocus();
+}
+
 const char* const kColunasLote =
     "L.ID_LOTE_VALIDADE, %ITEM% SEQUENCIAL_ITEM_ENTRADA, L.SEQUENCIAL_PRODUTO, P.CODIGO_PRODUTO, P.DESCRICAO,\n"
     "       U.DESCRICAO DESCRICAO_UNIDADE_MEDIDA, %QUANTIDADE% QUANTIDADE, L.DATA_VALIDADE, L.NUMERO_LOTE_FABRICA,\n"
@@ -81,7 +86,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosLotes() {
         "        SELECT L.SEQUENCIAL_PRODUTO, T.QUANTIDADE FROM KORVA_MAT.LOTE_VALIDADE_TRANSFERENCIA T\n"
         "          JOIN KORVA_MAT.LOTE_VALIDADE L ON L.ID_LOTE_VALIDADE = T.ID_LOTE_VALIDADE\n"
         "         WHERE T.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA) X");
-    Q_TotalLote.AfterOpen = [](data::DataSet& d) { d.FieldByName("QUANTIDADE").DisplayFormat = "###,###,##0.000"; };
+    Q_TotalLote.AfterOpen = [](data::DataSet& d) { if (data::Field* f = d.FindField("QUANTIDADE")) f->DisplayFormat = "###,###,##0.000"; };
     Upd_LoteValidade.InsertSQL.SetText(
         "INSERT INTO KORVA_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_PRODUTO, QUANTIDADE,"
         " DATA_VALIDADE, NUMERO_LOTE_FABRICA, DOCUMENTO, REFERENCIA, REFERENCIA2) VALUES (:ID_LOTE_VALIDADE,"
@@ -91,10 +96,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosLotes() {
     Q_LoteValidade.CachedUpdates = true;
     Q_LoteValidade.UpdateObject = &Upd_LoteValidade;
     Q_LoteValidade.AfterOpen = [](data::DataSet& d) {
-        d.FieldByName("QUANTIDADE").DisplayFormat = "###,###,##0.000";
-        d.FieldByName("DATA_VALIDADE").EditMask = "!99/99/0000;1;_";
+        if (data::Field* f = d.FindField("QUANTIDADE")) f->DisplayFormat = "###,###,##0.000";
+        if (data::Field* f = d.FindField("DATA_VALIDADE")) f->EditMask = "!99/99/0000;1;_";
         for (const char* c : {"CODIGO_PRODUTO", "DESCRICAO", "DESCRICAO_UNIDADE_MEDIDA", "SEQUENCIAL_ITEM_ENTRADA"})
-            d.FieldByName(c).ReadOnly = false;
+            if (data::Field* f = d.FindField(c)) f->ReadOnly = false;
     };
     Q_LoteValidade.BeforePost = [this](data::DataSet&) { Q_LoteValidadeBeforePost(); };
     Q_LoteValidade.AfterPost = [this](data::DataSet&) { Q_LoteValidadeAfterPost(); };
@@ -163,8 +168,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AbreLoteValidade() {
                                    {"codigo_material", db::Value(item().FieldByName("codigo_material").AsFloat())}});
     reabre(Q_LoteValidade, chave);
     ReabreTotalLote();
-    if (!Q_LoteValidade.IsEmpty() && DBGrid2->CanFocus()) {
-        DBGrid2->SetFocus();
+    if (!Q_LoteValidade.IsEmpty()) {
+        foca(DBGrid2);
         DBGrid2->SetFocusedColumn(0);
     }
 }
@@ -223,11 +228,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_AdicionaLoteClick() {
             Q_LoteValidade.Post();
             reabre(Q_LoteValidade, item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
             Q_LoteValidade.Last();
-            if (DBGrid2->CanFocus()) DBGrid2->SetFocus();
+            foca(DBGrid2);
         }
     }
     if (!Q_LoteValidade.IsEmpty()) {
-        if (DBGrid2->CanFocus()) DBGrid2->SetFocus();
+        foca(DBGrid2);
         DBGrid2->SetFocusedColumn(colunaDe(*DBGrid2, "Qtde"));
     }
 }

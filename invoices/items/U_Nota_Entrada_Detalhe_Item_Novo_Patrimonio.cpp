@@ -19,6 +19,11 @@ namespace invoices {
 
 namespace {
 
+// Focus moves only on a form the user sees.
+void foca(ui::Control* c) {
+    if (c && c->CanFocus() && c->ParentForm() && c->ParentForm()->Visible()) c->SetFocus();
+}
+
 using Item = TF_Nota_Entrada_Detalhe_Item_Novo;
 
 double numero(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
@@ -153,7 +158,7 @@ void Item::LigaEventosPatrimonio() {
         Q_CiapBem.ParamByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
         Q_CiapBem.ParamByName("DATA_AQUISICAO").SetValue(nota().FieldByName("DATA_ENTRADA").Value());
     };
-    Q_CiapBem.AfterOpen = [](data::DataSet& d) { d.FieldByName("VALOR").DisplayFormat = "R$ ,0.000;-R$ ,0.000"; };
+    Q_CiapBem.AfterOpen = [](data::DataSet& d) { if (data::Field* f = d.FindField("VALOR")) f->DisplayFormat = "R$ ,0.000;-R$ ,0.000"; };
     Q_CiapBem.AfterPost = [this](data::DataSet&) {
         Q_CiapBem.ApplyUpdates();
         Q_CiapBem.CommitUpdates();
@@ -205,7 +210,7 @@ void Item::LigaEventosPatrimonio() {
         " ORDER BY L.ID_LOCALIZACAO_BEM");
     Q_Localizacao_Bem.CachedUpdates = true;
     Q_Localizacao_Bem.UpdateObject = &Upd_Localizacao_Bem;
-    Q_Localizacao_Bem.AfterOpen = [](data::DataSet& d) { d.FieldByName("DESCRICAO").ReadOnly = false; };
+    Q_Localizacao_Bem.AfterOpen = [](data::DataSet& d) { if (data::Field* f = d.FindField("DESCRICAO")) f->ReadOnly = false; };
     Q_Localizacao_Bem.AfterInsert = [this](data::DataSet& d) {
         d.FieldByName("ID_LOCALIZACAO_BEM").SetAsFloat(shell::ProximoSequencial("korva_fis.sq_localizacao_bem"));
         d.FieldByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
@@ -405,7 +410,7 @@ void Item::DBEdit34Exit() {
                 .asDouble();
         if (usados > 0) {
             ui::MessageDlg("O Código do Bem informado já existe! Por favor verifique", ui::mtInformation, {ui::mbOK});
-            if (DBEdit34->CanFocus()) DBEdit34->SetFocus();
+            foca(DBEdit34);
             ui::Abort();
         }
     }
@@ -737,20 +742,20 @@ void escolhe(Item& f, ui::DBEdit* edit, const char* campo, const data::Variant& 
 }  // namespace
 
 void Item::b_bemClick() {
-    if (DBEdit29->CanFocus()) DBEdit29->SetFocus();
+    foca(DBEdit29);
     const data::Variant v = pesquisa(kBensAtivos, 2, 1);
     escolhe(*this, DBEdit29, "CODIGO_BEM", v.IsNull() ? v : data::Variant(v.AsString()), &Item::DBEdit29Exit);
 }
 
 void Item::b_agregadoClick() {
-    if (DBEdit35->CanFocus()) DBEdit35->SetFocus();
+    foca(DBEdit35);
     if (!item().FindField("CODIGO_AGREGADO")) return;
     const data::Variant v = pesquisa(kBensAtivos, 2, 1);
     escolhe(*this, DBEdit35, "CODIGO_AGREGADO", v.IsNull() ? v : data::Variant(v.AsString()), &Item::DBEdit35Exit);
 }
 
 void Item::b_objetoCustoBemClick() {
-    if (DBEdit23->CanFocus()) DBEdit23->SetFocus();
+    foca(DBEdit23);
     const data::Variant v = pesquisa(
         "SELECT /*PRG# 1757*/ O.DESCRICAO \"Objeto Custo\", O.CODIGO_OBJETO_CUSTO \"Código\" FROM KORVA_GER.OBJETO_CUSTO O\n"
         " WHERE O.ATIVO = 1 AND UPPER(O.DESCRICAO) LIKE UPPER(:wordsearch)",
@@ -772,14 +777,14 @@ std::string Item::SqlLocais(db::Params& parametros) {
 }
 
 void Item::b_localClick() {
-    if (DBEdit28->CanFocus()) DBEdit28->SetFocus();
+    foca(DBEdit28);
     db::Params p;
     const std::string sql = SqlLocais(p);
     escolhe(*this, DBEdit28, "ID_LOCAL_BEM", pesquisa(sql, 2, 1, p), &Item::DBEdit28Exit);
 }
 
 void Item::b_responsavelClick() {
-    if (DBEditResponsavel->CanFocus()) DBEditResponsavel->SetFocus();
+    foca(DBEditResponsavel);
     const data::Variant v = pesquisa(
         "SELECT /*PRG# 1757*/ F.CODIGO_FUNCIONARIO \"Código\", F.NOME \"Nome\" FROM KORVA_RH.FUNCIONARIO F\n"
         " WHERE UPPER(F.NOME) LIKE UPPER(:wordsearch)",
@@ -788,7 +793,7 @@ void Item::b_responsavelClick() {
 }
 
 void Item::b_categoriaClick() {
-    if (DBEdit22->CanFocus()) DBEdit22->SetFocus();
+    foca(DBEdit22);
     const data::Variant v = pesquisa(
         "SELECT /*PRG# 1757*/ C.ID_CATEGORIA \"Categoria\", C.DESCRICAO \"Descrição\" FROM KORVA_FIS.CATEGORIA C\n"
         " WHERE UPPER(C.DESCRICAO) LIKE UPPER(:wordsearch)",
@@ -797,7 +802,7 @@ void Item::b_categoriaClick() {
 }
 
 void Item::b_marcaClick() {
-    if (DBEdit25->CanFocus()) DBEdit25->SetFocus();
+    foca(DBEdit25);
     const data::Variant v = pesquisa(
         "SELECT /*PRG# 1757*/ C.CODIGO_MARCA_BEM \"Código\", C.DESCRICAO \"Marca\" FROM KORVA_FIS.MARCA_BEM C\n"
         " WHERE UPPER(C.DESCRICAO) LIKE UPPER(:wordsearch)",
@@ -806,7 +811,7 @@ void Item::b_marcaClick() {
 }
 
 void Item::b_modeloClick() {
-    if (DBEdit24->CanFocus()) DBEdit24->SetFocus();
+    foca(DBEdit24);
     // The brand is bound; without one nothing is offered.
     const data::Variant v = pesquisa(
         "SELECT /*PRG# 1757*/ C.Codigo_Modelo_Bem \"Código\", C.DESCRICAO \"Modelo\" FROM KORVA_FIS.MODELO_BEM C\n"
@@ -820,7 +825,7 @@ void Item::b_AdicionaHistoricoClick() {
         Grava();
         Altera();
     }
-    if (cxGridLocalizacao->CanFocus()) cxGridLocalizacao->SetFocus();
+    foca(cxGridLocalizacao);
     if (!Q_Localizacao_Bem.Active()) reabre(Q_Localizacao_Bem, {{"sequencial_item_entrada", item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value()}});
     Q_Localizacao_Bem.Append();
 }

@@ -15,6 +15,11 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo* F_Nota_Entrada_Detalhe_I
 
 namespace {
 
+// Focus moves only on a form the user sees.
+void foca(ui::Control* c) {
+    if (c && c->CanFocus() && c->ParentForm() && c->ParentForm()->Visible()) c->SetFocus();
+}
+
 using Dialogo = TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo;
 
 ui::DBEdit* campo(ui::Component* owner, const std::string& nome, ui::Control* pai, data::DataSource* ds,
@@ -46,7 +51,7 @@ bool editando(const data::DataSet& d) {
 
 void recusa(ui::Control* foco, const std::string& texto, ui::DialogKind tipo = ui::mtWarning) {
     ui::MessageDlg(texto, tipo, {ui::mbOK});
-    if (foco && foco->CanFocus()) foco->SetFocus();
+    foca(foco);
     ui::Abort();
 }
 
@@ -166,6 +171,10 @@ Dialogo::TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo(ui::Component* o
     b_OrdemServicoFrotas = cria<ui::SpeedButton>(this, "b_OrdemServicoFrotas", gpOrdemServicoFrotas);
     txtOrdemFrotas = campo(this, "txtOrdemFrotas", gpOrdemServicoFrotas, ds, "DESC_ORDEM_SERVICO", true);
 
+    // The opening decides which of these the category asks for.
+    for (ui::Control* c : std::initializer_list<ui::Control*>{lblBem, DBEdit4, b_equipamento, txtBem, gpbFrotas,
+                                                              grpManutencaoIndustrial, gpOrdemServicoFrotas})
+        c->SetVisible(false);
     Q_INFORMAR_EQUIPAMENTO.SQL().SetText(
         "SELECT /*PRG# 5049*/ NVL(C.INFORMAR_EQUIPAMENTO_ITEM, 0) INFORMAR_EQUIPAMENTO, C.EXIGE_OS_MNT_APLICACAO_DIRETA,\n"
         "       C.TIPO_OS_APLICACAO_DIRETA\n"
@@ -337,7 +346,7 @@ void Dialogo::DBEdit2Exit() {
 }
 
 void Dialogo::b_empenhoClick() {
-    if (DBEdit2->CanFocus()) DBEdit2->SetFocus();
+    foca(DBEdit2);
     shell::OpcoesConta o;
     o.modo = Modo();
     o.pesquisa = true;
@@ -397,7 +406,7 @@ void Dialogo::b_objeto_custoClick() {
     data::DataSet& l = Linha();
     if (plano_contas_unificado == 1) {
         verifica_conta_contabil(valorBanco(l.FieldByName("CODIGO_EMPENHO")));
-        if (DBEdit1->CanFocus()) DBEdit1->SetFocus();
+        foca(DBEdit1);
     }
     if (!b_objeto_custo->Enabled()) return;
     const data::Variant objeto = pesquisa(SqlObjetos(*this, true), 2,
@@ -449,7 +458,7 @@ void Dialogo::DBEdit4Exit() {
 }
 
 void Dialogo::b_equipamentoClick() {
-    if (DBEdit4->CanFocus()) DBEdit4->SetFocus();
+    foca(DBEdit4);
     const data::Variant bem = pesquisa(
         "SELECT X.* FROM (\n"
         "SELECT /*PRG# 5049*/ SUBSTR(B.DESCRICAO, 1, 40) \"Descrição\", B.CODIGO_BEM \"Código\", E.NUMERO_PLACA \"Placa\"\n"
@@ -493,7 +502,7 @@ void Dialogo::b_pesquisaOrdemServicoFrotasClick() {
         " WHERE O.DATA_ENCERRAMENTO IS NULL AND TO_CHAR(O.SEQUENCIAL_ORDEM_SERVICO) LIKE :wordsearch\n"
         " ORDER BY O.DATA_ABERTURA DESC",
         1, {});
-    if (DBEditNROS->CanFocus()) DBEditNROS->SetFocus();
+    foca(DBEditNROS);
     if (os.IsNull()) return;
     if (!editando(Linha())) Linha().Edit();
     Linha().FieldByName("NUM_OS_MANUTENCAO_INDUSTRIAL").SetValue(os);
