@@ -10,6 +10,7 @@
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 #include "invoices/items/engine/FilhosItem.h"
+#include "platform/data/FormatFloat.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -165,6 +166,30 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosFilhos() {
     DS_Localizacao_Bem.SetDataSet(&Q_Localizacao_Bem);
     cxGridLocalizacao = cria<ui::DBGrid>(this, "cxGridLocalizacao", TS_ObjetoCusto);
     cxGridLocalizacao->SetDataSource(&DS_Localizacao_Bem);
+    {
+        ui::GridColumn objeto = coluna("Objeto Custo", "CODIGO_OBJETO_CUSTO");
+        objeto.EditButton = true;
+        objeto.OnButtonClick = [this](ui::DBGrid&, const ui::GridColumn&) { LocalizacaoObjetoCustoPesquisa(); };
+        objeto.Properties.OnValidate = [this](ui::DBGrid&, const ui::GridColumn&, ui::CellValidation& v) {
+            if (!editando(Q_Localizacao_Bem)) return;
+            const auto n = data::TryStrToFloat(v.DisplayValue);
+            LocalizacaoObjetoCustoValida(n ? data::Variant(*n) : data::Variant());
+        };
+        ui::GridColumn descricao = coluna("Descrição", "DESCRICAO");
+        descricao.ReadOnly = true;
+        cxGridLocalizacao->Columns = {objeto, descricao, coluna("Quantidade", "QUANTIDADE")};
+        ui::FooterSummary quantidade;
+        quantidade.FieldName = "QUANTIDADE";
+        quantidade.Format = "0";
+        quantidade.OnGetText = [this](const ui::FooterSummary&, double soma, std::string& texto) {
+            texto = data::FormatFloat("0", soma);
+            LocalizacaoRodape(soma);
+        };
+        cxGridLocalizacao->Footer = {quantidade};
+        cxGridLocalizacao->OnKeyDown = [this](ui::Component*, int& key, unsigned) {
+            if (key == 114 && cxGridLocalizacao->FocusedColumn() == 0) LocalizacaoObjetoCustoPesquisa();
+        };
+    }
 
     Slots["CriaObjetoCustoDetalhe"] = [this] {
         ObjetoCustoDetalhe = ui::createForm<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo>(this, *this, cabecalho_);

@@ -304,3 +304,61 @@ TEST(ItensCusto, ABlockEndingInCommitJoinsTheCallersTransaction) {
     EXPECT_FALSE(c.s().inTransaction());
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 0);
 }
+
+TEST(ItensCusto, TheAccountModesOfTheLine) {
+    CenarioCusto c;
+    c.s().execute("UPDATE KORVA_MAT.MATERIAL SET CODIGO_FAMILIA = 1, CODIGO_GRUPO = 2");
+    c.fixture.row("KORVA_MAT.GRUPO", {{"CODIGO_FAMILIA", 1}, {"CODIGO_GRUPO", 2}, {"CODIGO_EMPENHO", 500},
+                                      {"PERMITE_TODAS_CONTAS_CONSUMO", 0}});
+    c.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET APLICACAO_DIRETA = 1");
+    c.cabecalho.itens.Close();
+    c.cabecalho.itens.Open();
+    c.abreItem(c.chave);
+    auto& d = c.dialogo();
+    ASSERT_EQ(d.Modo(), shell::ModoConta::AplicacaoDireta);
+    // Direct application: the group's own account only, until the group allows every consumption account.
+    c.novaLinha(10, {{"CODIGO_EMPENHO", db::Value(600.0)}});
+    c.agente.expectMessage(ui::mtWarning,
+                           "Esta conta contábil pode não estar cadastrada, pode não estar ativa ou pode não estar no grupo "
+                           "famila deste material! Verifique o cadastro de Conta Contábil!",
+                           {mrOk}, mrOk);
+    EXPECT_THROW(d.DBEdit2Exit(), ui::EAbort);
+    EXPECT_TRUE(c.agente.done());
+    c.linhas().FieldByName("CODIGO_EMPENHO").SetAsFloat(500);
+    d.DBEdit2Exit();
+    EXPECT_EQ(c.linhas().FieldByName("DESCRICAO_EMPENHO").AsString(), "CONTA 500");
+    c.s().execute("UPDATE KORVA_MAT.GRUPO SET PERMITE_TODAS_CONTAS_CONSUMO = 1");
+    c.linhas().FieldByName("CODIGO_EMPENHO").SetAsFloat(600);
+    d.DBEdit2Exit();
+    EXPECT_EQ(c.linhas().FieldByName("DESCRICAO_EMPENHO").AsString(), "CONTA 600");
+    // Commitments: linked for the company to a cost object of the user.
+    c.linhas().Cancel();
+    c.campo("APLICACAO_DIRETA").SetAsString("0");
+    ASSERT_EQ(d.Modo(), shell::ModoConta::Empenho);
+    c.novaLinha(10, {{"CODIGO_EMPENHO", db::Value(500.0)}});
+    c.agente.expectMessage(ui::mtWarning,
+                           "Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode não estar "
+                           "ativo ou não ser um empenho financeiro! Verifique no cadastro de empenho!",
+                           {mrOk}, mrOk);
+    EXPECT_THROW(d.DBEdit2Exit(), ui::EAbort);
+    EXPECT_TRUE(c.agente.done());
+    c.fixture.row("KORVA_RH.FUNCIONARIO", {{"CODIGO_FUNCIONARIO", 1}, {"USERNAME", c.s().scalar("SELECT USER FROM DUAL").asString()}});
+    c.fixture.row("KORVA_GER.OBJETO_CUSTO_FUNCIONARIO", {{"CODIGO_FUNCIONARIO", 1}, {"CODIGO_OBJETO_CUSTO", 7}});
+    c.fixture.row("KORVA_GER.EMPENHO_CONTA", {{"CODIGO_EMPRESA", 1}, {"CODIGO_EMPENHO", 500}, {"CODIGO_OBJETO_CUSTO", 7}});
+    d.DBEdit2Exit();
+    EXPECT_EQ(c.linhas().FieldByName("DESCRICAO_EMPENHO").AsString(), "CONTA 500");
+    // Every mode's look-up runs on the database with its word search.
+    for (auto modo : {shell::ModoConta::AplicacaoDireta, shell::ModoConta::PlanoUnificado, shell::ModoConta::Empenho})
+        for (int referenciada : {0, 1, 2}) {
+            shell::OpcoesConta o;
+            o.modo = modo;
+            o.pesquisa = true;
+            o.referenciada = referenciada;
+            const std::string sql = shell::SqlContas(o);
+            db::Params p = {{"wordsearch", db::Value("%")}, {"CODIGO_EMPRESA", db::Value(1.0)}};
+            if (sql.find(":SEQUENCIAL_NOTA_ENTRADA") != std::string::npos) p.push_back({"SEQUENCIAL_NOTA_ENTRADA", db::Value(1.0)});
+            if (sql.find(":CODIGO_MATERIAL") != std::string::npos) p.push_back({"CODIGO_MATERIAL", db::Value(100.0)});
+            if (sql.find(":CODIGO_EMPRESA") == std::string::npos) p.erase(p.begin() + 1);
+            EXPECT_NO_THROW(c.s().query(sql, p)) << sql;
+        }
+}
