@@ -362,3 +362,61 @@ TEST(ItensCusto, TheAccountModesOfTheLine) {
             EXPECT_NO_THROW(c.s().query(sql, p)) << sql;
         }
 }
+
+TEST(ItensCusto, TheInPlaceSaveGivesTheHandlerBackAlsoWhenItFailsAndTheDistributionIsRebuilt) {
+    CenarioCusto c;
+    c.linha(1001, 10);
+    c.linha(1002, 30);
+    c.abreItem(c.chave);
+    int validacoes = 0;
+    c.cabecalho.BeforePost = [&](data::DataSet&) { ++validacoes; };
+    c.form->AtualizarDistribuicaoFinanceira();
+    EXPECT_EQ(validacoes, 0);  // the header's full validation is off during the save in place
+    EXPECT_TRUE(c.cabecalho.itens.BeforePost);
+    EXPECT_EQ(c.cabecalho.itens.State(), data::DataSetState::Edit);
+    EXPECT_EQ(c.s().scalar("SELECT SUM(VALOR) FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA").asDouble(), 100);
+    EXPECT_EQ(c.linhas().RecordCount(), 2);
+    EXPECT_FALSE(c.s().inTransaction());
+    // A save that fails: the handler is back and the item in editing again.
+    c.s().execute("DROP TABLE KORVA_MAT.ITEM_ENTRADA");
+    c.cabecalho.itens.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(2);
+    EXPECT_ANY_THROW(c.form->AtualizarDistribuicaoFinanceira());
+    EXPECT_TRUE(c.cabecalho.itens.BeforePost);
+    EXPECT_EQ(c.cabecalho.itens.State(), data::DataSetState::Edit);
+}
+
+TEST(ItensCusto, FuelAndServiceOrderColumnsFollowTheCategoryAndTheInvoice) {
+    CenarioCusto c;
+    c.fixture.row("KORVA_FRO.PARAMETRO_EMPRESA", {{"CODIGO_EMPRESA", 1}, {"CODIGO_GRUPO_COMBUSTIVEL", 2}, {"CODIGO_FAMILIA_COMBUSTIVEL", 1}});
+    c.s().execute("UPDATE KORVA_MAT.MATERIAL SET CODIGO_FAMILIA = 1, CODIGO_GRUPO = 2");
+    c.abreItem(c.chave);
+    const auto& col = c.form->cxGridDistribuicaoDBTableView1->Columns;
+    for (int informa : {0, 1}) {
+        c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET INFORMAR_EQUIPAMENTO_ITEM = :I", {{"I", informa}});
+        c.form->TabSheet2Show();
+        EXPECT_EQ(col[6].Visible, informa == 1);
+        EXPECT_EQ(col[7].Visible, informa == 1);
+        EXPECT_FALSE(col[8].Visible);
+    }
+}
+
+TEST(ItensCusto, TheTripExpenseButtonSavesTheItemAndRereadsTheLines) {
+    CenarioCusto c;
+    c.fixture.row("KORVA_FIS.CTE_VIAGEM_DESPESA", {{"ID_CTE_VIAGEM_DESPESA", 70}, {"ID_CTE_VIAGEM", 3}, {"CODIGO_FORNECEDOR", 1},
+                                                   {"CODIGO_CONTA_CONTABIL", 50}, {"DESPESA_VALOR", 25}});
+    c.s().execute("UPDATE KORVA_GER.EMPENHO SET CODIGO_CONTA_CONTABIL = 50 WHERE CODIGO_EMPENHO = 500");
+    c.abreItem(c.chave);
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Despesa_Novo", [&](ui::Form& f) {
+        auto& l = static_cast<invoices::TF_Nota_Entrada_Detalhe_Item_Despesa_Novo&>(f);
+        ASSERT_EQ(l.Q_ViagemDespesa.RecordCount(), 1);
+        l.btnMarcarTodosImportarClick();
+        l.btnGravarClick();
+    });
+    c.form->btnDespesaClick();
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_EQ(c.cabecalho.antesDeGravar, 1);
+    ASSERT_EQ(c.linhas().RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(c.linhas().FieldByName("VALOR").AsFloat(), 25);
+    EXPECT_DOUBLE_EQ(c.linhas().FieldByName("CODIGO_EMPENHO").AsFloat(), 500);
+    EXPECT_FALSE(c.form->Q_Viagem_Despesa.IsEmpty());
+}
