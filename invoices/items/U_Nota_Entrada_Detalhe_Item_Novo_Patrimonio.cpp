@@ -53,9 +53,9 @@ void reabre(data::Query& q, std::initializer_list<std::pair<const char*, data::V
     q.Open();
 }
 
-// A joined description the item query may carry.
+// A joined description the item query may carry (and let the form write).
 void descricao(data::DataSet& item, const char* campo, const data::Variant& valor) {
-    if (data::Field* f = item.FindField(campo)) f->SetValue(valor);
+    if (data::Field* f = item.FindField(campo); f && !f->ReadOnly) f->SetValue(valor);
 }
 
 ui::DBEdit* edit(Item* f, const std::string& nome, ui::Control* pai, const std::string& coluna) {
