@@ -38,6 +38,7 @@ void registerRoutines() {
     routines::registerPkgOrdemCompra();
     routines::registerPkgTituloPagarDetalhe();
     routines::registerFechamentoNotaEntrada();
+    routines::registerFilhosItemEntrada();
   });
 }
 

@@ -35,5 +35,6 @@ void registerPkgTituloPagarDetalhe();      // due-term release, paid value, PROC
 // An invoice's closing: VALIDAR_NOTA, PPL_DIVERGENCIA_NOTA, the titles' item list, FN_SITUACAO_CHAVE,
 // INCLUIR_NOTA_ENTRADA_CUSTO.
 void registerFechamentoNotaEntrada();
+void registerFilhosItemEntrada();  // an item's batches, apportionment-table cost lines and CIAP instalments
 
 }  // namespace database::routines

@@ -332,6 +332,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     btnNotaRemessa->OnClick = [this](ui::Component*) { btnNotaRemessaClick(); };
     DBCheckBoxAplicacaoDireta->OnClick = [this](ui::Component*) { Slot("DBCheckBoxAplicacaoDiretaClick"); };
     LigaEventosImpostos();
+    LigaEventosFilhos();
     DBEdit13->OnExit = [this](ui::Component*) { DBEdit13Exit(); };
     DBLookupComboBox1->OnExit = [this](ui::Component*) { DBEdit13Exit(); };
     DBLookupComboBox1->OnKeyUp = [this](ui::Component*, int&, unsigned) { DBEdit13Exit(); };
@@ -367,7 +368,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Slot(const std::string& nome) {
 
 data::Query& TF_Nota_Entrada_Detalhe_Item_Novo::Consulta(const std::string& nome) {
     const std::pair<const char*, data::Query*> consultas[] = {
-        {"Q_Categoria", &Q_Categoria},   {"Q_TotalLote", &Q_TotalLote}, {"Q_Bem", &Q_Bens},
+        {"Q_Categoria", &Q_Categoria},   {"Q_TotalLote", &Q_TotalLote}, {"Q_Bem", &Q_Bem},
         {"Q_Bens", &Q_Bens},             {"Q_SeriePlaca", &Q_SeriePlaca}, {"Q_Objeto_Custo_Empenho", &Q_Objeto_Custo_Empenho},
         {"Q_LoteValidade", &Q_LoteValidade}, {"Q_Localizacao_Bem", &Q_Localizacao_Bem}, {"Q_Unidade", &Q_Unidade}};
     for (const auto& [n, q] : consultas)
@@ -377,11 +378,6 @@ data::Query& TF_Nota_Entrada_Detalhe_Item_Novo::Consulta(const std::string& nome
 
 bool TF_Nota_Entrada_Detalhe_Item_Novo::GerarBem() {
     Slot("GerarBem");
-    return true;
-}
-
-bool TF_Nota_Entrada_Detalhe_Item_Novo::validaSomaParcelaCIAPBem() {
-    Slot("validaSomaParcelaCIAPBem");
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
 #include "platform/data/UpdateSQL.h"
+#include "platform/db/Session.h"
 #include "platform/ui/DBChoices.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
@@ -54,9 +55,9 @@ public:
     void verifica_situacao(const std::string& situacao_icms, const std::string& situacao_ipi,
                            const std::string& situacao_pis_cofins, const motor::FlagsSituacao& flags);
     bool GerarBem() override;
-    void atualizaDadosBemPatrimonio() override { Slot("atualizaDadosBemPatrimonio"); }
+    void atualizaDadosBemPatrimonio() override;
     bool validaSomaParcelaCIAPBem() override;
-    void excluirCiapItem(double) override { Slot("excluirCiapItem"); }
+    void excluirCiapItem(double sequencialItemEntrada) override;
     void DBEdit18Exit() override;
     // Writes the rate into ALIQUOTA_PIS (3) or ALIQUOTA_COFINS (4) of the current item row.
     void BuscaAliquotaPisCofins(int imposto) override;
@@ -200,7 +201,7 @@ public:
     double Cfop_Old = 0, CFOP_new = 0, codBemOld = 0, codBemNew = 0, old_total_item = 0, new_total_item = 0;
     double Qtde_Old = 0, ValorUnitarioAntigo = 0, ValorAntigo = 0, Qtde_Conv = 0;
     std::string UNIDADE_MEDIDA_OLD;
-    bool Novo = false, executaVerificaSituacao = false, vCalculaQtdeEstoque = true, validaBaseCiap = false;
+    bool Novo = false, executaVerificaSituacao = false, vCalculaQtdeEstoque = true, validaBaseCiap = true;
     bool vImpostoEntradaAutomatico = false;
     data::Variant vDataImpostoEntradaAutomatico;
     int plano_contas_unificado = 0;
@@ -408,8 +409,7 @@ public:
     ui::DBEdit *DBEditRubro, *DBEditInciso, *DBEditCasilla, *DBEditBaseIVA, *DBEditAliquotaIVA, *DBEditImpostoIVA;
     ui::SpeedButton* B_Rubro;
     ui::DBText* DBText20;
-    // The header's item BeforePost kept while the item is saved in place (processes dialog).
-    std::function<void(data::DataSet&)> eventoBefore;
+    // (The header's item BeforePost kept while the item is saved in place: eventoBefore, below.)
     // Above 0 while the recomputation runs: the values it writes start no rule of their own.
     int recalculando = 0;
     // Build the controls of the tax tabs and wire their events.
@@ -418,6 +418,115 @@ public:
     void LigaEventosPrevidencia();
     void LigaEventosImportacao();
     void LigaEventosIva();
+    // -- child records: cost distribution, trip expenses, batches, assets and CIAP --
+    // Fills this theme's slots and wires its controls; called once by the constructor.
+    void LigaEventosFilhos();
+    void LigaEventosLotes();
+    void LigaEventosPatrimonio();
+    data::DataSource& DS_Item_Entrada_();
+    // The item written to the database before its child rows are: the header's BeforePost taken off
+    // (kept in eventoBefore), its BeforePostItemEntrada and the form's Grava, the handler back and the
+    // item in editing again, also when the save fails. `editaAntes` puts a browsing item into editing.
+    void GravaItemNoLugar(bool editaAntes);
+    void b_add_obj_custo_empenhoClick();
+    void b_modify_obj_custo_empenhoClick();
+    void b_exc_obj_custo_empenhoClick();
+    void btnDespesaClick();
+    void SpeedButton1Click();
+    void Edit2Exit();
+    void SpeedButton2Click();
+    void AtualizarDistribuicaoFinanceira();
+    void TabSheet2Show();
+    void AbreObjetoCusto();
+    void AbreTotalCusto();
+    void HabilitaMaterialPorCusto();
+    void Q_Objeto_Custo_EmpenhoAfterInsert();
+    void Q_Objeto_Custo_EmpenhoBeforePost();
+    void Q_Objeto_Custo_EmpenhoBeforeDelete();
+    // The asset-location grid's cost-object cell: its look-up, a typed value, the footer's sum.
+    void LocalizacaoObjetoCustoPesquisa();
+    void LocalizacaoObjetoCustoValida(const data::Variant& codigo);
+    void LocalizacaoRodape(double soma);
+    // The invoice's referenced kind, from the header's kept query (0 when it has none).
+    int referenciada();
+    data::UpdateSQL UPD_Objeto_Custo_Empenho{"UPD_Objeto_Custo_Empenho"};
+    data::DataSource DS_Objeto_Custo_Empenho{"DS_Objeto_Custo_Empenho"}, DS_Total_Custo{"DS_Total_Custo"};
+    data::DataSource DS_Localizacao_Bem{"DS_Localizacao_Bem"};
+    data::Query Q_VerificaOrdemServicoIndustrial{"Q_VerificaOrdemServicoIndustrial"};
+    ui::DBGrid *cxGridDistribuicaoDBTableView1, *cxGridLocalizacao;
+    ui::SpeedButton *b_add_obj_custo_empenho, *b_modify_obj_custo_empenho, *b_exc_obj_custo_empenho, *btnDespesa;
+    ui::Panel* Panel5;
+    ui::Edit* Edit2;
+    ui::SpeedButton *SpeedButton1, *SpeedButton2;
+    ui::Label* Label29;
+    data::DataSetEvent eventoBefore, eventoAfter;
+    class TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo* ObjetoCustoDetalhe = nullptr;
+    // Batches.
+    void AbreLoteValidade();
+    void ConfiguraLotePorOrigem();
+    void b_AdicionaLoteClick();
+    void b_ModificaLoteClick();
+    void b_ExcluiLoteClick();
+    void Q_LoteValidadeBeforePost();
+    void Q_LoteValidadeAfterPost();
+    void Q_LoteValidadeBeforeInsert();
+    // Leaving the batch grid's column of that caption; false refuses the change.
+    bool DBGrid2ColExit(const std::string& coluna);
+    void ReabreTotalLote();
+    data::UpdateSQL Upd_LoteValidade{"Upd_LoteValidade"};
+    data::DataSource DS_LoteValidade{"DS_LoteValidade"}, DS_TotalLote{"DS_TotalLote"};
+    ui::DBGrid* DBGrid2;
+    ui::SpeedButton *b_AdicionaLote, *b_ModificaLote, *b_ExcluiLote;
+    // Assets and CIAP.
+    void gravaItemPatrimonio();
+    void TabSheet1Enter();
+    void DBEdit34Enter();
+    void DBEdit34Exit();
+    void cbGerarCIAPClick();
+    void DBValorCreditoEnter();
+    void DBValorCreditoExit();
+    void cbNumeroParcelaChange();
+    void cbNumeroParcelaExit();
+    void bGerarParcelasClick();
+    void Base_Depreciacao_Bem();
+    double retornaIdBem(double CodigoBem, double CodigoEmpresa);
+    void DBEdit31Exit();
+    void DBEdit22Exit();
+    void DBEdit25Exit();
+    void DBEdit24Exit();
+    void DBEdit29Exit();
+    void DBEdit23Exit();
+    void DBEdit28Exit();
+    void DBEdit35Exit();
+    void b_bemClick();
+    void b_agregadoClick();
+    void b_objetoCustoBemClick();
+    void b_localClick();
+    void b_responsavelClick();
+    void b_categoriaClick();
+    void b_marcaClick();
+    void b_modeloClick();
+    // The location look-up's statement and parameters for the item.
+    std::string SqlLocais(db::Params& parametros);
+    void AbreSeriePlaca();
+    void AbreCiapBem();
+    void ConfiguraPatrimonio();
+    void b_AdicionaHistoricoClick();
+    void b_ExcluiHistoricoClick();
+    double ProximoCodigoBem();
+    data::Query Q_CiapBem{"Q_CiapBem"}, Q_Bem{"Q_Bem"};
+    data::UpdateSQL upd_CiapBem{"upd_CiapBem"}, UPD_SeriePlaca{"UPD_SeriePlaca"}, Upd_Localizacao_Bem{"Upd_Localizacao_Bem"};
+    data::DataSource DS_CiapBem{"DS_CiapBem"}, DS_SeriePlaca{"DS_SeriePlaca"};
+    ui::DBGrid *GridCiap, *GridSeriePlaca;
+    ui::DBEdit *DBEdit34, *DBValorCredito, *DBValorOriginal, *DBEdit31, *DBEdit32, *DBEdit22, *DBEdit25, *DBEdit24,
+        *DBEdit29, *DBEdit23, *DBEdit28, *DBEdit35, *DBEditResponsavel;
+    ui::ComboBox* cbNumeroParcela;
+    ui::Edit* edtValorParcela;
+    ui::Label *lblValorCredito, *lblValorOriginal, *lblNumeroParcela, *lblValorParcela;
+    ui::Button* bGerarParcelas;
+    ui::SpeedButton *b_bem, *b_agregado, *b_objetoCustoBem, *b_local, *b_responsavel, *b_categoria, *b_marca, *b_modelo;
+    ui::SpeedButton *b_AdicionaHistorico, *b_ExcluiHistorico;
+    double valorParcelaCiap = 0;
 
 private:
     CabecalhoItemEntrada& cabecalho_;

@@ -1,0 +1,493 @@
+// The item's financial distribution (tab "Distribuição Financeira"): its cost lines over ledger
+// accounts and cost objects, the balance still to distribute, the checks of a posted line, the
+// apportionment table, the trip-expense import, and the cost-object cells of the asset-location grid.
+// Each line is written at once; the item is saved in place first, so that the lines and the database
+// routines always see a stored item.
+#include <cmath>
+
+#include "invoices/CriaControle.h"
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
+#include "invoices/items/engine/FilhosItem.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/data/FormatSettings.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/RegrasContaContabil.h"
+#include "shell/U_KORVA_Consultas.h"
+#include "shell/forms/C_PesquisaGlobal2.h"
+
+namespace invoices {
+
+namespace {
+
+// Focus moves only on a form the user sees.
+void foca(ui::Control* c) {
+    if (c && c->CanFocus() && c->ParentForm() && c->ParentForm()->Visible()) c->SetFocus();
+}
+
+db::Value valorBanco(const data::Field& f) {
+    if (f.IsNull()) return {};
+    if (f.DataType() == data::FieldType::String) return db::Value(f.AsString());
+    return db::Value(f.AsFloat());
+}
+
+data::Variant variante(const db::Value& v) {
+    if (v.isNull()) return {};
+    if (v.type() == db::ValueType::Text) return data::Variant(v.asString());
+    return data::Variant(v.asDouble());
+}
+
+// The parameter when the statement names it.
+void parametro(data::Query& q, const char* nome, const data::Variant& valor) {
+    if (data::Param* p = q.GetParams().FindParam(nome)) p->SetValue(valor);
+}
+
+void reabre(data::Query& q) {
+    q.Close();
+    q.Open();
+}
+
+bool editando(const data::DataSet& d) {
+    return d.State() == data::DataSetState::Edit || d.State() == data::DataSetState::Insert;
+}
+
+void aviso(const std::string& texto, ui::DialogKind tipo = ui::mtWarning) { ui::MessageDlg(texto, tipo, {ui::mbOK}); }
+
+ui::GridColumn coluna(const std::string& caption, const std::string& campo, bool visivel = true) {
+    ui::GridColumn c;
+    c.Caption = caption;
+    c.FieldName = campo;
+    c.Visible = visivel;
+    return c;
+}
+
+}  // namespace
+
+int TF_Nota_Entrada_Detalhe_Item_Novo::referenciada() {
+    data::Query& q = cabecalho_.Consulta("Q_VerificaNotasReferenciadas");
+    if (!q.Active() || q.IsEmpty()) return 0;
+    data::Field* f = q.FindField("referenciada");
+    return f && !f->IsNull() ? int(f->AsFloat()) : 0;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosFilhos() {
+    // The distribution tab.
+    b_add_obj_custo_empenho = cria<ui::SpeedButton>(this, "b_add_obj_custo_empenho", TabSheet2, "Adiciona");
+    b_modify_obj_custo_empenho = cria<ui::SpeedButton>(this, "b_modify_obj_custo_empenho", TabSheet2, "Modifica");
+    b_exc_obj_custo_empenho = B_ExcluiObjetoCusto;
+    b_exc_obj_custo_empenho->SetCaption("Exclui   ");
+    btnDespesa = btnImportarViagem;
+    btnDespesa->SetCaption("Despesa");
+    btnDespesa->Hint = "Incluir despesas de viagem";
+    Panel5 = cria<ui::Panel>(this, "Panel5", TabSheet2);
+    cria<ui::Label>(this, "Label28", Panel5, "Tabela");
+    Edit2 = cria<ui::Edit>(this, "Edit2", Panel5);
+    SpeedButton1 = cria<ui::SpeedButton>(this, "SpeedButton1", Panel5);
+    SpeedButton2 = cria<ui::SpeedButton>(this, "SpeedButton2", Panel5);
+    Label29 = cria<ui::Label>(this, "Label29", Panel5);
+    DS_Objeto_Custo_Empenho.SetDataSet(&Q_Objeto_Custo_Empenho);
+    DS_Total_Custo.SetDataSet(&Q_Total_Custo);
+    cxGridDistribuicaoDBTableView1 = cria<ui::DBGrid>(this, "cxGridDistribuicaoDBTableView1", TabSheet2);
+    cxGridDistribuicaoDBTableView1->SetDataSource(&DS_Objeto_Custo_Empenho);
+    cxGridDistribuicaoDBTableView1->ReadOnly = true;
+    cxGridDistribuicaoDBTableView1->Columns = {
+        coluna("Objeto Custo", "CODIGO_OBJETO_CUSTO"),   coluna("Descrição", "DESCRICAO_OBJETO_CUSTO"),
+        coluna("Empenho", "CODIGO_EMPENHO"),             coluna("Descrição", "DESCRICAO_EMPENHO"),
+        coluna("Bem", "CODIGO_BEM"),                     coluna("Valor", "VALOR"),
+        coluna("Qtde. Comb", "QUANTIDADE_COMBUSTIVEL", false), coluna("Km Atual", "KM_ATUAL", false),
+        coluna("OS", "NUM_OS_SERVICO", false),           coluna("Qtde. OS", "QUANTIDADE_OS_MANUTENCAO", false)};
+    ui::FooterSummary soma;
+    soma.FieldName = "VALOR";
+    soma.Kind = ui::SummaryKind::Sum;
+    soma.Format = ",0.00";
+    cxGridDistribuicaoDBTableView1->Footer = {soma};
+
+    Q_Objeto_Custo_Empenho.SQL().SetText(motor::kSqlObjetoCustoEmpenho);
+    motor::PreencheAtualizacaoObjetoCusto(UPD_Objeto_Custo_Empenho);
+    Q_Objeto_Custo_Empenho.CachedUpdates = true;
+    Q_Objeto_Custo_Empenho.UpdateObject = &UPD_Objeto_Custo_Empenho;
+    Q_Objeto_Custo_Empenho.BeforeOpen = [this](data::DataSet&) {
+        parametro(Q_Objeto_Custo_Empenho, "MATERIAL", item().FieldByName("CODIGO_MATERIAL").Value());
+        parametro(Q_Objeto_Custo_Empenho, "ALMOXARIFADO", item().FieldByName("CODIGO_ALMOXARIFADO").Value());
+        parametro(Q_Objeto_Custo_Empenho, "SEQUENCIAL_NOTA_ENTRADA", item().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    };
+    Q_Objeto_Custo_Empenho.AfterOpen = [this](data::DataSet& d) {
+        if (data::Field* f = d.FindField("VALOR")) f->DisplayFormat = ",0.00";
+        if (data::Field* f = d.FindField("QUANTIDADE_COMBUSTIVEL")) f->DisplayFormat = "##,###,##0.00";
+        if (data::Field* f = d.FindField("KM_ATUAL")) f->DisplayFormat = "##,###,##0";
+        if (data::Field* f = d.FindField("QUANTIDADE_OS_MANUTENCAO")) f->DisplayFormat = "###,###,##0.00";
+        for (const char* c : {"DESCRICAO_EMPENHO", "DESCRICAO_OBJETO_CUSTO", "CODIGO_BEM", "DESCRICAO_BEM", "DESC_ORDEM_SERVICO"})
+            if (data::Field* f = d.FindField(c)) f->ReadOnly = false;
+    };
+    Q_Objeto_Custo_Empenho.AfterInsert = [this](data::DataSet&) { Q_Objeto_Custo_EmpenhoAfterInsert(); };
+    Q_Objeto_Custo_Empenho.BeforePost = [this](data::DataSet&) { Q_Objeto_Custo_EmpenhoBeforePost(); };
+    Q_Objeto_Custo_Empenho.BeforeDelete = [this](data::DataSet&) { Q_Objeto_Custo_EmpenhoBeforeDelete(); };
+    Q_Total_Custo.SQL().SetText(motor::kSqlTotalCusto);
+    Q_Total_Custo.BeforeOpen = [this](data::DataSet&) {
+        parametro(Q_Total_Custo, "valor_desconto", item().FieldByName("valor_desconto_item").Value());
+        parametro(Q_Total_Custo, "material", item().FieldByName("CODIGO_MATERIAL").Value());
+        parametro(Q_Total_Custo, "nota_entrada", item().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    };
+    Q_Total_Custo.AfterOpen = [](data::DataSet& d) {
+        if (data::Field* f = d.FindField("VALOR_DISTRIBUIDO")) f->DisplayFormat = ",0.00";
+        if (data::Field* f = d.FindField("A_DISTRIBUIR")) f->DisplayFormat = ",0.00";
+    };
+    Q_Viagem_Despesa.SQL().SetText(motor::kSqlViagemDespesa);
+    Q_Viagem_Despesa.SetDataSource(&DS_Objeto_Custo_Empenho);
+    Q_VerificaOrdemServicoIndustrial.SQL().SetText(
+        "SELECT /*PRG #1757*/ DISTINCT SC.SEQUENCIAL_ORDEM_SERVICO\n"
+        "  FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE OCE, KORVA_MAT.ORDEM_COMPRA OC, KORVA_MAT.PROCESSO_COMPRA PC,\n"
+        "       KORVA_MAT.SOLICITACAO_COMPRA SC\n"
+        " WHERE OCE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
+        "   AND OC.NUMERO_ORDEM_COMPRA = OCE.NUMERO_ORDEM_COMPRA\n"
+        "   AND PC.ANO_PROCESSO = OC.ANO_PROCESSO\n"
+        "   AND PC.NUMERO_PROCESSO = OC.NUMERO_PROCESSO\n"
+        "   AND SC.ID_SOLICITACAO_COMPRA = PC.ID_SOLICITACAO_COMPRA\n"
+        "   AND SC.SEQUENCIAL_ORDEM_SERVICO IS NOT NULL\n"
+        "   AND (:ORDEM_SERVICO = 0 OR SC.SEQUENCIAL_ORDEM_SERVICO = :ORDEM_SERVICO)\n"
+        " ORDER BY 1");
+
+    b_add_obj_custo_empenho->OnClick = [this](ui::Component*) { b_add_obj_custo_empenhoClick(); };
+    b_modify_obj_custo_empenho->OnClick = [this](ui::Component*) { b_modify_obj_custo_empenhoClick(); };
+    b_exc_obj_custo_empenho->OnClick = [this](ui::Component*) { b_exc_obj_custo_empenhoClick(); };
+    btnDespesa->OnClick = [this](ui::Component*) { btnDespesaClick(); };
+    cxGridDistribuicaoDBTableView1->OnDblClick = [this](ui::Component*) { b_modify_obj_custo_empenhoClick(); };
+    SpeedButton1->OnClick = [this](ui::Component*) { SpeedButton1Click(); };
+    SpeedButton2->OnClick = [this](ui::Component*) { SpeedButton2Click(); };
+    Edit2->OnExit = [this](ui::Component*) { Edit2Exit(); };
+    Edit2->OnKeyDown = [this](ui::Component*, int& key, unsigned) {
+        if (key == 114 && SpeedButton1->Enabled()) SpeedButton1->Click();
+    };
+
+    // The asset-location grid (its rows are written at once).
+    DS_Localizacao_Bem.SetDataSet(&Q_Localizacao_Bem);
+    cxGridLocalizacao = cria<ui::DBGrid>(this, "cxGridLocalizacao", TS_ObjetoCusto);
+    cxGridLocalizacao->SetDataSource(&DS_Localizacao_Bem);
+    {
+        ui::GridColumn objeto = coluna("Objeto Custo", "CODIGO_OBJETO_CUSTO");
+        objeto.EditButton = true;
+        objeto.OnButtonClick = [this](ui::DBGrid&, const ui::GridColumn&) { LocalizacaoObjetoCustoPesquisa(); };
+        objeto.Properties.OnValidate = [this](ui::DBGrid&, const ui::GridColumn&, ui::CellValidation& v) {
+            if (!editando(Q_Localizacao_Bem)) return;
+            const auto n = data::TryStrToFloat(v.DisplayValue);
+            LocalizacaoObjetoCustoValida(n ? data::Variant(*n) : data::Variant());
+        };
+        ui::GridColumn descricao = coluna("Descrição", "DESCRICAO");
+        descricao.ReadOnly = true;
+        cxGridLocalizacao->Columns = {objeto, descricao, coluna("Quantidade", "QUANTIDADE")};
+        ui::FooterSummary quantidade;
+        quantidade.FieldName = "QUANTIDADE";
+        quantidade.Format = "0";
+        quantidade.OnGetText = [this](const ui::FooterSummary&, double soma, std::string& texto) {
+            texto = data::FormatFloat("0", soma);
+            LocalizacaoRodape(soma);
+        };
+        cxGridLocalizacao->Footer = {quantidade};
+        cxGridLocalizacao->OnKeyDown = [this](ui::Component*, int& key, unsigned) {
+            if (key == 114 && cxGridLocalizacao->FocusedColumn() == 0) LocalizacaoObjetoCustoPesquisa();
+        };
+    }
+
+    Slots["CriaObjetoCustoDetalhe"] = [this] {
+        ObjetoCustoDetalhe = ui::createForm<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo>(this, *this, cabecalho_);
+    };
+    Slots["AbreObjetoCusto"] = [this] { AbreObjetoCusto(); };
+    Slots["AbreViagemDespesa"] = [this] { reabre(Q_Viagem_Despesa); };
+    Slots["AbreTotalCusto"] = [this] { AbreTotalCusto(); };
+    Slots["TabSheet2Show"] = [this] { TabSheet2Show(); };
+    Slots["MostraContaContabil"] = [this] {
+        cxGridDistribuicaoDBTableView1->Columns[2].Caption = "Conta Contábil";
+        Panel5->SetVisible(true);
+    };
+    Slots["MostraEmpenho"] = [this] {
+        cxGridDistribuicaoDBTableView1->Columns[2].Caption = "Empenho";
+        Panel5->SetVisible(false);
+    };
+    Panel5->SetVisible(false);
+
+    // Batches, assets and CIAP.
+    LigaEventosLotes();
+    LigaEventosPatrimonio();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::AbreObjetoCusto() { reabre(Q_Objeto_Custo_Empenho); }
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::AbreTotalCusto() { reabre(Q_Total_Custo); }
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaMaterialPorCusto() {
+    const bool semLinhas = !Q_Objeto_Custo_Empenho.Active() || Q_Objeto_Custo_Empenho.IsEmpty();
+    DBEdit1->SetEnabled(semLinhas);
+    b_fornecedor->SetEnabled(semLinhas);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::GravaItemNoLugar(bool editaAntes) {
+    data::Query& itens = cabecalho_.Q_Item_Entrada();
+    if (editaAntes && !editando(item())) item().Edit();
+    eventoBefore = itens.BeforePost;
+    itens.BeforePost = nullptr;
+    auto devolve = [&] {
+        itens.BeforePost = eventoBefore;
+        if (!editando(item())) item().Edit();
+    };
+    try {
+        cabecalho_.BeforePostItemEntrada();
+        Grava();
+    } catch (...) {
+        devolve();
+        throw;
+    }
+    devolve();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_add_obj_custo_empenhoClick() {
+    if (!b_add_obj_custo_empenho->Enabled()) return;
+    const double almoxarifado = item().FieldByName("CODIGO_ALMOXARIFADO").AsFloat();
+    if (almoxarifado > 0 &&
+        cabecalho_.ValidaAlmoxarifado(almoxarifado, item().FieldByName("CODIGO_EMPRESA").AsFloat(),
+                                      item().FieldByName("CODIGO_MATERIAL").AsFloat())
+            .empty()) {
+        foca(DBEdit1);
+        if (!editando(item())) item().Edit();
+        item().FieldByName("APLICACAO_DIRETA").SetAsString("0");
+        ui::Abort();
+    }
+    GravaItemNoLugar(true);
+    reabre(Q_Total_Custo);
+    if (Q_Total_Custo.FieldByName("A_DISTRIBUIR").AsFloat() == 0 && Q_Total_Custo.FieldByName("VALOR_DISTRIBUIDO").AsFloat() > 0) {
+        aviso("Não há mais Saldo a ser Distribuído!!!");
+        return;
+    }
+    Slot("ValidaNotaAlmoxarifado");
+    if (!Q_Objeto_Custo_Empenho.Active()) reabre(Q_Objeto_Custo_Empenho);
+    ObjetoCustoDetalhe->NovoRegistro(Q_Objeto_Custo_Empenho);
+    HabilitaMaterialPorCusto();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_modify_obj_custo_empenhoClick() {
+    if (!b_modify_obj_custo_empenho->Enabled() || !Q_Objeto_Custo_Empenho.Active() || Q_Objeto_Custo_Empenho.IsEmpty())
+        return;
+    const data::Variant chave = Q_Objeto_Custo_Empenho.FieldByName("ID_OBJETO_CUSTO_ITEM_ENTRADA").Value();
+    GravaItemNoLugar(true);
+    Q_Objeto_Custo_Empenho.Locate("ID_OBJETO_CUSTO_ITEM_ENTRADA", chave);
+    ObjetoCustoDetalhe->AlteraRegistro(Q_Objeto_Custo_Empenho);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_exc_obj_custo_empenhoClick() {
+    if (!b_exc_obj_custo_empenho->Enabled() || !Q_Objeto_Custo_Empenho.Active() || Q_Objeto_Custo_Empenho.IsEmpty()) return;
+    ObjetoCustoDetalhe->ExcluiRegistro(Q_Objeto_Custo_Empenho);
+    HabilitaMaterialPorCusto();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Q_Objeto_Custo_EmpenhoAfterInsert() {
+    data::DataSet& l = Q_Objeto_Custo_Empenho;
+    l.FieldByName("id_objeto_custo_item_entrada").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_OBJETO_CUSTO_ITEM_ENTRADA"));
+    l.FieldByName("valor").SetValue(Q_Total_Custo.Active() && !Q_Total_Custo.IsEmpty()
+                                        ? Q_Total_Custo.FieldByName("A_DISTRIBUIR").Value()
+                                        : data::Variant());
+    l.FieldByName("codigo_material").SetValue(item().FieldByName("CODIGO_MATERIAL").Value());
+    l.FieldByName("codigo_almoxarifado").SetValue(item().FieldByName("CODIGO_ALMOXARIFADO").Value());
+    l.FieldByName("sequencial_nota_entrada").SetValue(item().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Q_Objeto_Custo_EmpenhoBeforePost() {
+    data::DataSet& l = Q_Objeto_Custo_Empenho;
+    db::Session& s = Q_Objeto_Custo_Empenho.Session();
+    motor::LinhaDataSet linhaItem(item());
+    // 1. The balance.
+    const double saldo = motor::SaldoLinhaCusto(s, linhaItem, valorBanco(l.FieldByName("ID_OBJETO_CUSTO_ITEM_ENTRADA")));
+    const double valor = l.FieldByName("VALOR").IsNull() ? 0 : l.FieldByName("VALOR").AsFloat();
+    if (motor::Centavos(saldo) < motor::Centavos(valor)) {
+        aviso("Valor maior que saldo a ser Distribuído!!!");
+        ui::Abort();
+    }
+    auto* d = ObjetoCustoDetalhe;
+    // 2. The asset.
+    if (d && d->DBEdit4->Visible()) {
+        db::Value idBem;
+        const motor::FalhaBemLinha falha = motor::ChecaBemLinhaCusto(s, valorBanco(l.FieldByName("CODIGO_BEM")),
+                                                                     valorBanco(l.FieldByName("CODIGO_OBJETO_CUSTO")), idBem);
+        l.FieldByName("ID_BEM").SetValue(variante(idBem));
+        if (falha == motor::FalhaBemLinha::SemBem) {
+            aviso(motor::TextoFalhaBemLinha(falha));
+            foca(d->DBEdit4);
+            ui::Abort();
+        }
+        if (falha != motor::FalhaBemLinha::Nenhuma) {
+            aviso(motor::TextoFalhaBemLinha(falha), ui::mtError);
+            ui::Abort();
+        }
+    }
+    // 3. The ledger account.
+    if (d && d->plano_contas_unificado == 1) {
+        const shell::ContaContabil conta = d->verifica_conta_contabil(valorBanco(l.FieldByName("CODIGO_EMPENHO")));
+        if (conta.possui_objeto_custo >= 1 &&
+            !shell::ObjetoPermitidoParaConta(s, conta, valorBanco(l.FieldByName("CODIGO_OBJETO_CUSTO")))) {
+            aviso(shell::kMsgObjetoNaoPermitidoConta, ui::mtError);
+            ui::Abort();
+        }
+        if (conta.possui_centro_custo == 0 && !l.FieldByName("CODIGO_OBJETO_CUSTO").IsNull()) {
+            l.FieldByName("CODIGO_OBJETO_CUSTO").Clear();
+            l.FieldByName("DESCRICAO_OBJETO_CUSTO").Clear();
+        }
+        if (!l.FieldByName("CODIGO_EMPENHO").IsNull() &&
+            !shell::ContaValidaParaGravar(s, valorBanco(l.FieldByName("CODIGO_EMPENHO")),
+                                          valorBanco(nota().FieldByName("CODIGO_EMPRESA")), referenciada(),
+                                          valorBanco(nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA")),
+                                          valorBanco(item().FieldByName("CODIGO_MATERIAL")))) {
+            aviso(shell::kMsgContaInvalidaGravar, ui::mtError);
+            ui::Abort();
+        }
+    }
+    // 4. Fuel.
+    if (d && d->gpbFrotas->Visible() &&
+        (!(l.FieldByName("QUANTIDADE_COMBUSTIVEL").AsFloat() > 0) || l.FieldByName("KM_ATUAL").AsFloat() < 1)) {
+        aviso("O Material pertence a um Grupo da Família combustível. \rOs campos Quantidade e KM Atual são obrigatórios!");
+        ui::Abort();
+    }
+    // 5. The industrial maintenance order.
+    if (d && d->grpManutencaoIndustrial->Visible() && nota().FieldByName("SITUACAO").AsString() != "F") {
+        const double ordem = l.FieldByName("NUM_OS_MANUTENCAO_INDUSTRIAL").AsFloat();
+        if (ordem == 0) {
+            aviso("Atenção! A categoria exige que seja informada a ordem de serviço na distribuição financeira do item!");
+            ui::Abort();
+        }
+        if (l.FieldByName("QUANTIDADE_OS_MANUTENCAO").AsFloat() == 0) {
+            aviso("Atenção! A categoria exige que seja informada a quantidade executada da ordem de serviço na "
+                  "distribuição financeira do item!");
+            ui::Abort();
+        }
+        Q_VerificaOrdemServicoIndustrial.Close();
+        Q_VerificaOrdemServicoIndustrial.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+        Q_VerificaOrdemServicoIndustrial.ParamByName("ORDEM_SERVICO").SetAsFloat(0);
+        Q_VerificaOrdemServicoIndustrial.Open();
+        if (!Q_VerificaOrdemServicoIndustrial.IsEmpty() &&
+            !Q_VerificaOrdemServicoIndustrial.Locate("SEQUENCIAL_ORDEM_SERVICO", data::Variant(ordem))) {
+            aviso("Atenção! A categoria exige que seja informada a ordem de serviço na distribuição financeira do item que "
+                  "esteja relacionado com as Orden(s) de Compra(s) informado(s) na Nota de Entrada!");
+            ui::Abort();
+        }
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Q_Objeto_Custo_EmpenhoBeforeDelete() {
+    if (!Q_Viagem_Despesa.Active() || Q_Viagem_Despesa.IsEmpty()) return;
+    motor::DesvinculaDespesaViagem(Q_Objeto_Custo_Empenho.Session(),
+                                   valorBanco(Q_Viagem_Despesa.FieldByName("id_cte_viagem_despesa")));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::btnDespesaClick() {
+    GravaItemNoLugar(false);
+    auto* f = ui::createForm<TF_Nota_Entrada_Detalhe_Item_Despesa_Novo>(this, *this);
+    auto fecha = [&] {
+        f->Free();
+        reabre(Q_Objeto_Custo_Empenho);
+        reabre(Q_Viagem_Despesa);
+    };
+    try {
+        f->Q_ViagemDespesa.ParamByName("codigo_empresa").SetValue(nota().FieldByName("CODIGO_EMPRESA").Value());
+        f->Q_ViagemDespesa.ParamByName("codigo_fornecedor").SetValue(nota().FieldByName("CODIGO_FORNECEDOR").Value());
+        f->Q_ViagemDespesa.Open();
+        f->ShowModal();
+    } catch (...) {
+        fecha();
+        throw;
+    }
+    fecha();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton1Click() {
+    auto* p = shell::forms::F_PesquisaGlobal2;
+    if (!p) return;
+    const data::Variant tabela = p->Open(
+        "SELECT /*PRG #1757*/ t.id_tabela_rateio \"Tabela\", t.descricao \"Descrição\" FROM korva_ger.tabela_rateio t", 1, 2,
+        1, shell::forms::pgWordSearch);
+    if (tabela.IsNull()) return;
+    Edit2->SetText(tabela.AsString());
+    Edit2Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::Edit2Exit() {
+    std::string texto = Edit2->Text();
+    const auto a = texto.find_first_not_of(' ');
+    texto = a == std::string::npos ? std::string() : texto.substr(a, texto.find_last_not_of(' ') - a + 1);
+    if (texto.empty()) return;
+    const data::Variant d = shell::BuscaValorTabela("KORVA_GER.TABELA_RATEIO", "DESCRICAO", "ID_TABELA_RATEIO", data::Variant(texto));
+    Label29->SetCaption(d.IsNull() ? "" : d.AsString());
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton2Click() {
+    GravaItemNoLugar(true);
+    if (Edit2->Text().empty()) return;
+    if (ui::MessageDlg("Deseja incluir a Distribuição Financeira com base na Tabela " + Label29->Caption() + "?",
+                       ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
+        return;
+    double tabela = 0;
+    try {
+        tabela = data::StrToFloat(Edit2->Text());
+    } catch (const std::exception&) {
+        aviso("Valor Inválido!", ui::mtError);
+        ui::Abort();
+    }
+    motor::ExecutaBlocoConfirmado(
+        Q_Objeto_Custo_Empenho.Session(),
+        "korva_ger.pkg_tabela_rateio_item.incluir_distribuicao_entrada(:p_id_tabela_rateio, :p_codigo_almoxarifado, "
+        ":p_codigo_material, :p_sequencial_nota_entrada );",
+        {{"p_id_tabela_rateio", tabela},
+         {"p_codigo_almoxarifado", valorBanco(item().FieldByName("CODIGO_ALMOXARIFADO"))},
+         {"p_codigo_material", valorBanco(item().FieldByName("CODIGO_MATERIAL"))},
+         {"p_sequencial_nota_entrada", valorBanco(nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA"))}});
+    reabre(Q_Objeto_Custo_Empenho);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::AtualizarDistribuicaoFinanceira() {
+    GravaItemNoLugar(false);
+    motor::ExecutaBlocoConfirmado(Q_Objeto_Custo_Empenho.Session(),
+                                  "KORVA_MAT.PKG_ITEM_ENTRADA.atualizar_distribuicao_financ(:SEQUENCIAL_ITEM_ENTRADA);",
+                                  {{"SEQUENCIAL_ITEM_ENTRADA", valorBanco(item().FieldByName("SEQUENCIAL_ITEM_ENTRADA"))}});
+    reabre(Q_Objeto_Custo_Empenho);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::TabSheet2Show() {
+    const data::Variant informa =
+        shell::BuscaValorTabela("KORVA_MAT.CATEGORIA_NOTA_ENTRADA", "INFORMAR_EQUIPAMENTO_ITEM", "SEQUENCIAL_CATEGORIA_ENTRADA",
+                                nota().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
+    const bool frotas = MaterialFamiliaCombustivel() && !informa.IsNull() && informa.AsFloat() == 1;
+    auto& colunas = cxGridDistribuicaoDBTableView1->Columns;
+    colunas[6].Visible = colunas[7].Visible = frotas;
+    data::Field* exige = nota().FindField("EXIGE_OS_MNT_APLICACAO_DIRETA");
+    colunas[8].Visible = colunas[9].Visible = exige && !exige->IsNull() && exige->AsFloat() == 1;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::LocalizacaoObjetoCustoPesquisa() {
+    auto* p = shell::forms::F_PesquisaGlobal2;
+    if (!p) return;
+    const data::Variant codigo = p->Open(
+        "SELECT /*PRG# 1757*/ O.DESCRICAO \"Objeto Custo\", O.CODIGO_OBJETO_CUSTO \"Código\" FROM KORVA_GER.OBJETO_CUSTO O "
+        "WHERE O.ATIVO = 1",
+        2, 1, 1, shell::forms::pgWordSearch);
+    if (codigo.IsNull()) return;
+    LocalizacaoObjetoCustoValida(codigo);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::LocalizacaoObjetoCustoValida(const data::Variant& codigo) {
+    if (!editando(Q_Localizacao_Bem)) Q_Localizacao_Bem.Edit();
+    Q_Localizacao_Bem.FieldByName("CODIGO_OBJETO_CUSTO").SetValue(codigo);
+    const data::Variant d = codigo.IsNull() ? data::Variant()
+                                            : shell::BuscaValorTabela("KORVA_GER.OBJETO_CUSTO", "DESCRICAO",
+                                                                      "CODIGO_OBJETO_CUSTO", codigo, "ATIVO = 1");
+    if (data::Field* f = Q_Localizacao_Bem.FindField("DESCRICAO")) f->SetValue(d.IsNull() ? data::Variant("") : d);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::LocalizacaoRodape(double soma) {
+    qtde_objeto = soma;
+    data::Field& q = item().FieldByName("QUANTIDADE_CONVERSAO");
+    if (soma > 0 && soma > (q.IsNull() ? 0 : q.AsFloat())) {
+        aviso("A soma das quantidades não poderá ultrapassar a quantidade Compra do Item da Nota! ", ui::mtError);
+        foca(cxGridLocalizacao);
+    }
+}
+
+}  // namespace invoices

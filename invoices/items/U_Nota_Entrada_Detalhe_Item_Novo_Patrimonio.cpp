@@ -1,0 +1,843 @@
+// The item's assets (tab "Patrimônio"): the asset data of an acquisition or transfer numbered from an
+// initial asset code, the existing asset of a return from repair, depreciation, serials and plates,
+// locations by cost object, and the ICMS credit on the assets (CIAP) in monthly instalments. The
+// database creates the assets, their unit rows and the instalments; this side checks the data, calls
+// the routines at the right moments and keeps the assets in step with the item.
+#include <cmath>
+
+#include "invoices/CriaControle.h"
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoices/items/engine/FilhosItem.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA_Consultas.h"
+#include "shell/forms/C_PesquisaGlobal2.h"
+
+namespace invoices {
+
+namespace {
+
+// Focus moves only on a form the user sees.
+void foca(ui::Control* c) {
+    if (c && c->CanFocus() && c->ParentForm() && c->ParentForm()->Visible()) c->SetFocus();
+}
+
+using Item = TF_Nota_Entrada_Detalhe_Item_Novo;
+
+double numero(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
+
+db::Value valorBanco(const data::Field& f) {
+    if (f.IsNull()) return {};
+    if (f.DataType() == data::FieldType::String) return db::Value(f.AsString());
+    return db::Value(f.AsFloat());
+}
+
+db::Value textoBanco(const data::Field& f) { return f.IsNull() ? db::Value() : db::Value(f.AsString()); }
+
+data::Variant variante(const db::Value& v) {
+    if (v.isNull()) return {};
+    if (v.type() == db::ValueType::Text) return data::Variant(v.asString());
+    return data::Variant(v.asDouble());
+}
+
+bool editando(const data::DataSet& d) {
+    return d.State() == data::DataSetState::Edit || d.State() == data::DataSetState::Insert;
+}
+
+void reabre(data::Query& q, std::initializer_list<std::pair<const char*, data::Variant>> parametros) {
+    q.Close();
+    for (const auto& [nome, valor] : parametros)
+        if (data::Param* p = q.GetParams().FindParam(nome)) p->SetValue(valor);
+    q.Open();
+}
+
+// A joined description the item query may carry (and let the form write).
+void descricao(data::DataSet& item, const char* campo, const data::Variant& valor) {
+    if (data::Field* f = item.FindField(campo); f && !f->ReadOnly) f->SetValue(valor);
+}
+
+ui::DBEdit* edit(Item* f, const std::string& nome, ui::Control* pai, const std::string& coluna) {
+    auto* e = cria<ui::DBEdit>(f, nome, pai);
+    e->SetDataSource(&f->DS_Item_Entrada_());
+    e->SetDataField(coluna);
+    e->Color_ = ui::clWindow;
+    return e;
+}
+
+void mostra(std::initializer_list<ui::Control*> controles, bool visivel) {
+    for (ui::Control* c : controles) c->SetVisible(visivel);
+}
+
+data::Variant pesquisa(const std::string& sql, int resultado, int campo, const db::Params& parametros = {}) {
+    auto* p = shell::forms::F_PesquisaGlobal2;
+    if (!p) return {};
+    auto antes = p->Query.BeforeOpen;
+    p->Query.BeforeOpen = [p, parametros](data::DataSet&) {
+        for (const db::Param& prm : parametros)
+            if (data::Param* q = p->Query.GetParams().FindParam(prm.name)) q->SetValue(variante(prm.value));
+    };
+    data::Variant r;
+    try {
+        r = p->Open(sql, resultado, campo, 1, shell::forms::pgWordSearch);
+    } catch (...) {
+        p->Query.BeforeOpen = antes;
+        throw;
+    }
+    p->Query.BeforeOpen = antes;
+    return r;
+}
+
+}  // namespace
+
+data::DataSource& Item::DS_Item_Entrada_() { return cabecalho_.DS_Item_Entrada(); }
+
+void Item::LigaEventosPatrimonio() {
+    DBEdit34 = edit(this, "DBEdit34", TS_BemGeral, "CODIGO_BEM_INICIAL");
+    DBEdit29 = edit(this, "DBEdit29", TS_BemAtivo, "CODIGO_BEM");
+    b_bem = cria<ui::SpeedButton>(this, "b_bem", TS_BemAtivo);
+    DBEdit22 = edit(this, "DBEdit22", TS_BemGeral, "ID_CATEGORIA_BEM");
+    b_categoria = cria<ui::SpeedButton>(this, "b_categoria", TS_BemGeral);
+    DBEdit25 = edit(this, "DBEdit25", TS_BemGeral, "CODIGO_MARCA_BEM");
+    b_marca = cria<ui::SpeedButton>(this, "b_marca", TS_BemGeral);
+    DBEdit24 = edit(this, "DBEdit24", TS_BemGeral, "CODIGO_MODELO_BEM");
+    b_modelo = cria<ui::SpeedButton>(this, "b_modelo", TS_BemGeral);
+    DBEdit23 = edit(this, "DBEdit23", TS_BemGeral, "CODIGO_OBJETO_CUSTO_BEM");
+    b_objetoCustoBem = cria<ui::SpeedButton>(this, "b_objetoCustoBem", TS_BemGeral);
+    DBEdit28 = edit(this, "DBEdit28", TS_BemGeral, "ID_LOCAL_BEM");
+    b_local = cria<ui::SpeedButton>(this, "b_local", TS_BemGeral);
+    DBEditResponsavel = edit(this, "DBEditResponsavel", TS_BemGeral, "RESPONSAVEL_BEM");
+    b_responsavel = cria<ui::SpeedButton>(this, "b_responsavel", TS_BemGeral);
+    DBEdit31 = edit(this, "DBEdit31", TS_Depreciacao, "TAXA_DEPRECIACAO_BEM");
+    DBEdit32 = edit(this, "DBEdit32", TS_Depreciacao, "VIDA_UTIL_BEM");
+    DBEdit35 = edit(this, "DBEdit35", TS_Agregado, "CODIGO_AGREGADO");
+    b_agregado = cria<ui::SpeedButton>(this, "b_agregado", TS_Agregado);
+    lblValorCredito = cria<ui::Label>(this, "lblValorCredito", TS_CIAP, "Valor ICMS Unitário");
+    DBValorCredito = edit(this, "DBValorCredito", TS_CIAP, "VALOR_BASE_CIAP_BEM");
+    lblValorOriginal = cria<ui::Label>(this, "lblValorOriginal", TS_CIAP, "Valor Original CIAP");
+    DBValorOriginal = edit(this, "DBValorOriginal", TS_CIAP, "VALOR_ORIGINAL_CIAP_BEM");
+    lblNumeroParcela = cria<ui::Label>(this, "lblNumeroParcela", TS_CIAP, "Número Parcela(s)");
+    cbNumeroParcela = cria<ui::ComboBox>(this, "cbNumeroParcela", TS_CIAP);
+    cbNumeroParcela->Items.push_back("");
+    for (int i = 1; i <= 48; ++i) cbNumeroParcela->Items.push_back(std::to_string(i));
+    lblValorParcela = cria<ui::Label>(this, "lblValorParcela", TS_CIAP, "Valor Parcela");
+    edtValorParcela = cria<ui::Edit>(this, "edtValorParcela", TS_CIAP);
+    bGerarParcelas = cria<ui::Button>(this, "bGerarParcelas", TS_CIAP, "Gerar Parcelas");
+    DS_CiapBem.SetDataSet(&Q_CiapBem);
+    GridCiap = cria<ui::DBGrid>(this, "GridCiap", TS_CIAP);
+    GridCiap->SetDataSource(&DS_CiapBem);
+    {
+        ui::GridColumn parcela, ano, mes, valor;
+        parcela.Caption = "Parcela", parcela.FieldName = "NUMERO_PARCELA", parcela.ReadOnly = true;
+        ano.Caption = "Ano", ano.FieldName = "ANO", ano.ReadOnly = true;
+        mes.Caption = "Mês", mes.FieldName = "MES", mes.ReadOnly = true;
+        valor.Caption = "Valor", valor.FieldName = "VALOR";
+        GridCiap->Columns = {parcela, ano, mes, valor};
+    }
+    DS_SeriePlaca.SetDataSet(&Q_SeriePlaca);
+    GridSeriePlaca = cria<ui::DBGrid>(this, "GridSeriePlaca", TS_SeriePlaca);
+    GridSeriePlaca->SetDataSource(&DS_SeriePlaca);
+    b_AdicionaHistorico = cria<ui::SpeedButton>(this, "b_AdicionaHistorico", TS_ObjetoCusto, "Adiciona");
+    b_ExcluiHistorico = cria<ui::SpeedButton>(this, "b_ExcluiHistorico", TS_ObjetoCusto, "Exclui   ");
+
+    Q_CiapBem.SQL().SetText(
+        "SELECT /*PRG #1757*/ C.ID_ITEM_ENTRADA_BEM_CIAP, C.SEQUENCIAL_ITEM_ENTRADA, C.NUMERO_PARCELA, C.VALOR,\n"
+        "       TO_CHAR(ADD_MONTHS(:DATA_AQUISICAO, ROW_NUMBER() OVER (ORDER BY C.NUMERO_PARCELA) - 1), 'YYYY') ANO,\n"
+        "       TO_CHAR(ADD_MONTHS(:DATA_AQUISICAO, ROW_NUMBER() OVER (ORDER BY C.NUMERO_PARCELA) - 1), 'MM') MES,\n"
+        "       (SELECT SUM(T.VALOR) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP T\n"
+        "         WHERE T.SEQUENCIAL_ITEM_ENTRADA = C.SEQUENCIAL_ITEM_ENTRADA) TOTAL_PARCELAS\n"
+        "  FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP C\n"
+        " WHERE C.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA\n"
+        " ORDER BY C.NUMERO_PARCELA");
+    upd_CiapBem.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.ITEM_ENTRADA_BEM_CIAP SET VALOR = :VALOR WHERE ID_ITEM_ENTRADA_BEM_CIAP = :OLD_ID_ITEM_ENTRADA_BEM_CIAP");
+    Q_CiapBem.CachedUpdates = true;
+    Q_CiapBem.UpdateObject = &upd_CiapBem;
+    Q_CiapBem.BeforeOpen = [this](data::DataSet&) {
+        Q_CiapBem.ParamByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
+        Q_CiapBem.ParamByName("DATA_AQUISICAO").SetValue(nota().FieldByName("DATA_ENTRADA").Value());
+    };
+    Q_CiapBem.AfterOpen = [](data::DataSet& d) { if (data::Field* f = d.FindField("VALOR")) f->DisplayFormat = "R$ ,0.000;-R$ ,0.000"; };
+    Q_CiapBem.AfterPost = [this](data::DataSet&) {
+        Q_CiapBem.ApplyUpdates();
+        Q_CiapBem.CommitUpdates();
+    };
+    Q_SeriePlaca.SQL().SetText(
+        "SELECT /*PRG #1757*/ ROW_NUMBER() OVER (ORDER BY IB.ID_ITEM_ENTRADA_BEM) SEQ, IB.ID_ITEM_ENTRADA_BEM,\n"
+        "       IB.SEQUENCIAL_ITEM_ENTRADA, IB.ID_BEM, IB.NUMERO_SERIE, IB.NUMERO_PLACA_REGISTRO, B.CODIGO_BEM\n"
+        "  FROM KORVA_MAT.ITEM_ENTRADA_BEM IB LEFT JOIN KORVA_FIS.BEM B ON B.ID_BEM = IB.ID_BEM\n"
+        " WHERE IB.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA\n"
+        " ORDER BY IB.ID_ITEM_ENTRADA_BEM");
+    UPD_SeriePlaca.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.ITEM_ENTRADA_BEM SET ID_ITEM_ENTRADA_BEM = :ID_ITEM_ENTRADA_BEM, SEQUENCIAL_ITEM_ENTRADA ="
+        " :SEQUENCIAL_ITEM_ENTRADA, ID_BEM = :ID_BEM, NUMERO_SERIE = :NUMERO_SERIE, NUMERO_PLACA_REGISTRO ="
+        " :NUMERO_PLACA_REGISTRO WHERE ID_ITEM_ENTRADA_BEM = :OLD_ID_ITEM_ENTRADA_BEM");
+    Q_SeriePlaca.CachedUpdates = true;
+    Q_SeriePlaca.UpdateObject = &UPD_SeriePlaca;
+    Q_SeriePlaca.BeforeInsert = [](data::DataSet&) { ui::Abort(); };
+    Q_SeriePlaca.BeforeDelete = [](data::DataSet&) { ui::Abort(); };
+    Q_SeriePlaca.BeforePost = [this](data::DataSet& d) {
+        d.FieldByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
+    };
+    Q_SeriePlaca.AfterPost = [this](data::DataSet&) {
+        Q_SeriePlaca.ApplyUpdates();
+        Q_SeriePlaca.CommitUpdates();
+    };
+    Q_Bem.SQL().SetText(
+        "SELECT /*PRG# 1757*/ B.*, C.DESCRICAO DESC_CATEGORIA, MA.CODIGO_MARCA_BEM, MA.DESCRICAO DESC_MARCA_BEM,\n"
+        "       MO.CODIGO_MODELO_BEM, MO.DESCRICAO DESC_MODELO_BEM, O.DESCRICAO DESC_OBJETO_CUSTO, L.DESCRICAO DESC_LOCAL\n"
+        "  FROM KORVA_FIS.BEM B\n"
+        "  LEFT JOIN KORVA_FIS.CATEGORIA C ON C.ID_CATEGORIA = B.ID_CATEGORIA\n"
+        "  LEFT JOIN KORVA_FIS.MARCA_BEM MA ON MA.ID_MARCA_BEM = B.ID_MARCA_BEM\n"
+        "  LEFT JOIN KORVA_FIS.MODELO_BEM MO ON MO.ID_MODELO_BEM = B.ID_MODELO_BEM\n"
+        "  LEFT JOIN KORVA_GER.OBJETO_CUSTO O ON O.CODIGO_OBJETO_CUSTO = B.CODIGO_OBJETO_CUSTO\n"
+        "  LEFT JOIN KORVA_FIS.LOCAL L ON L.ID_LOCAL = B.ID_LOCAL\n"
+        " WHERE B.CODIGO_BEM = :CODIGO_BEM");
+    // Location rows are written as soon as they change.
+    Upd_Localizacao_Bem.InsertSQL.SetText(
+        "INSERT INTO KORVA_FIS.LOCALIZACAO_BEM (ID_LOCALIZACAO_BEM, SEQUENCIAL_ITEM_ENTRADA, CODIGO_OBJETO_CUSTO, QUANTIDADE)"
+        " VALUES (:ID_LOCALIZACAO_BEM, :SEQUENCIAL_ITEM_ENTRADA, :CODIGO_OBJETO_CUSTO, :QUANTIDADE)");
+    Upd_Localizacao_Bem.ModifySQL.SetText(
+        "UPDATE KORVA_FIS.LOCALIZACAO_BEM SET CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO, QUANTIDADE = :QUANTIDADE"
+        " WHERE ID_LOCALIZACAO_BEM = :OLD_ID_LOCALIZACAO_BEM");
+    Upd_Localizacao_Bem.DeleteSQL.SetText("DELETE FROM KORVA_FIS.LOCALIZACAO_BEM WHERE ID_LOCALIZACAO_BEM = :OLD_ID_LOCALIZACAO_BEM");
+    Q_Localizacao_Bem.SQL().SetText(
+        "SELECT /*PRG #1757*/ L.ID_LOCALIZACAO_BEM, L.SEQUENCIAL_ITEM_ENTRADA, L.CODIGO_OBJETO_CUSTO, L.QUANTIDADE,\n"
+        "       O.DESCRICAO\n"
+        "  FROM KORVA_FIS.LOCALIZACAO_BEM L LEFT JOIN KORVA_GER.OBJETO_CUSTO O ON O.CODIGO_OBJETO_CUSTO = L.CODIGO_OBJETO_CUSTO\n"
+        " WHERE L.SEQUENCIAL_ITEM_ENTRADA = :sequencial_item_entrada\n"
+        " ORDER BY L.ID_LOCALIZACAO_BEM");
+    Q_Localizacao_Bem.CachedUpdates = true;
+    Q_Localizacao_Bem.UpdateObject = &Upd_Localizacao_Bem;
+    Q_Localizacao_Bem.AfterOpen = [](data::DataSet& d) { if (data::Field* f = d.FindField("DESCRICAO")) f->ReadOnly = false; };
+    Q_Localizacao_Bem.AfterInsert = [this](data::DataSet& d) {
+        d.FieldByName("ID_LOCALIZACAO_BEM").SetAsFloat(shell::ProximoSequencial("korva_fis.sq_localizacao_bem"));
+        d.FieldByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
+    };
+    auto grava = [this](data::DataSet&) {
+        Q_Localizacao_Bem.ApplyUpdates();
+        Q_Localizacao_Bem.CommitUpdates();
+    };
+    Q_Localizacao_Bem.AfterPost = grava;
+    Q_Localizacao_Bem.AfterDelete = grava;
+
+    TS_Patrimonio->OnEnter = [this](ui::Component*) { TabSheet1Enter(); };
+    DBEdit34->OnEnter = [this](ui::Component*) { DBEdit34Enter(); };
+    DBEdit34->OnExit = [this](ui::Component*) { DBEdit34Exit(); };
+    cbGerarCIAP->OnClick = [this](ui::Component*) { cbGerarCIAPClick(); };
+    DBValorCredito->OnEnter = [this](ui::Component*) { DBValorCreditoEnter(); };
+    DBValorCredito->OnExit = [this](ui::Component*) { DBValorCreditoExit(); };
+    cbNumeroParcela->OnChange = [this](ui::Component*) { cbNumeroParcelaChange(); };
+    cbNumeroParcela->OnExit = [this](ui::Component*) { cbNumeroParcelaExit(); };
+    bGerarParcelas->OnClick = [this](ui::Component*) { bGerarParcelasClick(); };
+    DBEdit31->OnExit = [this](ui::Component*) { DBEdit31Exit(); };
+    DBEdit22->OnExit = [this](ui::Component*) { DBEdit22Exit(); };
+    DBEdit25->OnExit = [this](ui::Component*) { DBEdit25Exit(); };
+    DBEdit24->OnExit = [this](ui::Component*) { DBEdit24Exit(); };
+    DBEdit29->OnExit = [this](ui::Component*) { DBEdit29Exit(); };
+    DBEdit23->OnExit = [this](ui::Component*) { DBEdit23Exit(); };
+    DBEdit28->OnExit = [this](ui::Component*) { DBEdit28Exit(); };
+    DBEdit35->OnExit = [this](ui::Component*) { DBEdit35Exit(); };
+    const std::pair<ui::DBEdit*, std::pair<ui::SpeedButton*, void (Item::*)()>> botoes[] = {
+        {DBEdit29, {b_bem, &Item::b_bemClick}},           {DBEdit35, {b_agregado, &Item::b_agregadoClick}},
+        {DBEdit23, {b_objetoCustoBem, &Item::b_objetoCustoBemClick}}, {DBEdit28, {b_local, &Item::b_localClick}},
+        {DBEditResponsavel, {b_responsavel, &Item::b_responsavelClick}}, {DBEdit22, {b_categoria, &Item::b_categoriaClick}},
+        {DBEdit25, {b_marca, &Item::b_marcaClick}},       {DBEdit24, {b_modelo, &Item::b_modeloClick}}};
+    for (const auto& [e, par] : botoes) {
+        ui::SpeedButton* b = par.first;
+        auto handler = par.second;
+        b->OnClick = [this, handler](ui::Component*) { (this->*handler)(); };
+        e->OnKeyDown = [b](ui::Component*, int& key, unsigned) {
+            if (key == 114 && b->Enabled()) b->Click();
+        };
+    }
+    b_AdicionaHistorico->OnClick = [this](ui::Component*) { b_AdicionaHistoricoClick(); };
+    b_ExcluiHistorico->OnClick = [this](ui::Component*) { b_ExcluiHistoricoClick(); };
+    AdicionaLocalizacao->OnClick = [this](ui::Component*) { b_AdicionaHistoricoClick(); };
+    ExcluiLocalizacao->OnClick = [this](ui::Component*) { b_ExcluiHistoricoClick(); };
+    TS_CIAP->OnShow = [this](ui::Component*) {
+        if (!GridCiap->Columns.empty())
+            GridCiap->Columns[3].ReadOnly = !(operacaoControlePatrimonial_ == 'T' && situacao() != "F");
+    };
+    TS_SeriePlaca->OnShow = [this](ui::Component*) { AbreSeriePlaca(); };
+
+    Slots["cbGerarCIAPClick"] = [this] { cbGerarCIAPClick(); };
+    Slots["AbreSeriePlaca"] = [this] { AbreSeriePlaca(); };
+    Slots["ConfiguraPatrimonio"] = [this] { ConfiguraPatrimonio(); };
+    Slots["AtualizaBaseDepreciacaoBem"] = [this] { Base_Depreciacao_Bem(); };
+    Slots["GerarBem"] = [this] {
+        if (controlePatrimonial_ != 1 || (operacaoControlePatrimonial_ != 'A' && operacaoControlePatrimonial_ != 'T')) return;
+        data::DataSet& i = item();
+        if (DBEdit34->Text().empty() && i.FieldByName("DESCRICAO_BEM").IsNull() && i.FieldByName("ID_CATEGORIA_BEM").IsNull() &&
+            i.FieldByName("ID_MARCA_BEM").IsNull() && i.FieldByName("ID_MODELO_BEM").IsNull() && !cbGerarCIAP->Checked())
+            return;
+        struct Reabre {
+            Item* f;
+            ~Reabre() {
+                try {
+                    f->AbreSeriePlaca();
+                } catch (...) {
+                }
+            }
+        } reabreSerie{this};
+        db::Session& s = Q_CiapBem.Session();
+        const db::Value chave = valorBanco(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA"));
+        s.execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM(:SEQUENCIAL_ITEM_ENTRADA, :QUANTIDADE_NEW); END;",
+                  {{"SEQUENCIAL_ITEM_ENTRADA", chave}, {"QUANTIDADE_NEW", valorBanco(i.FieldByName("QUANTIDADE_UND"))}});
+        s.execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.EXCLUIR_BEM(:SEQUENCIAL_ITEM_ENTRADA); END;", {{"SEQUENCIAL_ITEM_ENTRADA", chave}});
+        std::string codigo = codBemNew == 0 ? std::string() : data::FormatFloat("0", codBemNew);
+        if (!s.query("SELECT 1 FROM KORVA_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM "
+                     "   AND NVL(SEQUENCIAL_ITEM_ENTRADA, -1) <> :SEQUENCIAL_ITEM_ENTRADA",
+                     {{"CODIGO_BEM", db::Value(codigo)}, {"SEQUENCIAL_ITEM_ENTRADA", chave}})
+                 .empty()) {
+            codBemNew = ProximoCodigoBem();
+            codigo = data::FormatFloat("0", codBemNew);
+            auto n = [&](const char* c) { return valorBanco(i.FieldByName(c)); };
+            auto t = [&](const char* c) { return textoBanco(i.FieldByName(c)); };
+            data::Field* agregado = i.FindField("ID_AGREGADO");
+            s.execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.INCLUIR_BEM(:SEQUENCIAL_NOTA_ENTRADA, :QUANTIDADE, :SEQUENCIAL_ITEM_ENTRADA,"
+                      " :DESCRICAO_BEM, :COMPLEMENTO_BEM, :ID_CATEGORIA_BEM, :ID_MARCA_BEM, :ID_MODELO_BEM, :VALOR_TOTAL,"
+                      " :VALOR_BASE_DEPRECIACAO_BEM, :VIDA_UTIL_BEM, :TAXA_DEPRECIACAO_BEM, :VALOR_DEPRECIACAO_ACUMULADA,"
+                      " :CODIGO_OBJETO_CUSTO_BEM, :ID_LOCAL_BEM, :RESPONSAVEL_BEM, :ID_BEM, :OBSERVACAO_LOCAL_BEM,"
+                      " :CODIGO_BEM_INICIAL, :VALOR_BASE_CIAP, :CREDITA_PIS, :ALIQUOTA_PIS, :CREDITA_COFINS, :ALIQUOTA_COFINS,"
+                      " :ID_AGREGADO, :NUMERO_PARCELA_CIAP_BEM, :VALOR_ORIGINAL_CIAP_BEM); END;",
+                      {{"SEQUENCIAL_NOTA_ENTRADA", valorBanco(nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA"))},
+                       {"QUANTIDADE", n("QUANTIDADE_UND")},
+                       {"SEQUENCIAL_ITEM_ENTRADA", chave},
+                       {"DESCRICAO_BEM", t("DESCRICAO_BEM")},
+                       {"COMPLEMENTO_BEM", t("COMPLEMENTO_BEM")},
+                       {"ID_CATEGORIA_BEM", n("ID_CATEGORIA_BEM")},
+                       {"ID_MARCA_BEM", n("ID_MARCA_BEM")},
+                       {"ID_MODELO_BEM", n("ID_MODELO_BEM")},
+                       {"VALOR_TOTAL", n("VALOR_UNITARIO_ITEM")},
+                       {"VALOR_BASE_DEPRECIACAO_BEM", n("VALOR_BASE_DEPRECIACAO_BEM")},
+                       {"VIDA_UTIL_BEM", n("VIDA_UTIL_BEM")},
+                       {"TAXA_DEPRECIACAO_BEM", n("TAXA_DEPRECIACAO_BEM")},
+                       {"VALOR_DEPRECIACAO_ACUMULADA", n("VALOR_DEPRECIACAO_ACUMULADA")},
+                       {"CODIGO_OBJETO_CUSTO_BEM", t("CODIGO_OBJETO_CUSTO_BEM")},
+                       {"ID_LOCAL_BEM", t("ID_LOCAL_BEM")},
+                       {"RESPONSAVEL_BEM", t("RESPONSAVEL_BEM")},
+                       {"ID_BEM", n("ID_BEM")},
+                       {"OBSERVACAO_LOCAL_BEM", t("OBSERVACAO_LOCAL_BEM")},
+                       {"CODIGO_BEM_INICIAL", db::Value(codigo)},
+                       {"VALOR_BASE_CIAP", n("VALOR_BASE_CIAP_BEM")},
+                       {"CREDITA_PIS", n("CREDITA_PIS")},
+                       {"ALIQUOTA_PIS", n("ALIQUOTA_PIS")},
+                       {"CREDITA_COFINS", n("CREDITA_COFINS")},
+                       {"ALIQUOTA_COFINS", n("ALIQUOTA_COFINS")},
+                       {"ID_AGREGADO", agregado ? textoBanco(*agregado) : db::Value()},
+                       {"NUMERO_PARCELA_CIAP_BEM", n("NUMERO_PARCELA_CIAP_BEM")},
+                       {"VALOR_ORIGINAL_CIAP_BEM", n("VALOR_ORIGINAL_CIAP_BEM")}});
+            if (emEdicao()) i.FieldByName("CODIGO_BEM_INICIAL").SetAsFloat(codBemNew);
+        }
+    };
+}
+
+double Item::ProximoCodigoBem() {
+    const db::Value v = Q_CiapBem.Session().scalar(
+        "SELECT DECODE(COUNT(CODIGO_BEM),0,1,MAX(CODIGO_BEM)+1) PROXIMO FROM KORVA_FIS.BEM");
+    return v.isNull() ? 1 : v.asDouble();
+}
+
+void Item::ConfiguraPatrimonio() {
+    const bool retorno = operacaoControlePatrimonial_ == 'R';
+    DBEdit34->SetEnabled(!retorno);
+    DBEdit29->SetEnabled(retorno);
+    b_bem->SetEnabled(retorno);
+    DBEdit23->SetEnabled(retorno || operacaoControlePatrimonial_ == 'A' || operacaoControlePatrimonial_ == 'T');
+}
+
+void Item::gravaItemPatrimonio() {
+    data::DataSet& i = item();
+    const double credito = numero(i.FieldByName("VALOR_BASE_CIAP_BEM"));
+    const double unitario = numero(i.FieldByName("VALOR_UNITARIO_ITEM"));
+    if (credito >= unitario) {
+        ui::MessageDlg("ATENÇÃO! O valor ICMS unitário do CIAP " + data::FormatFloat("#,##0.00######", credito) +
+                           " (Aba Patrimônio) deve ser menor que o valor unitário do item " +
+                           data::FormatFloat("#,##0.00######", unitario),
+                       ui::mtError, {ui::mbOK});
+        ui::Abort();
+    }
+    data::Query& itens = cabecalho_.Q_Item_Entrada();
+    eventoBefore = itens.BeforePost;
+    eventoAfter = itens.AfterPost;
+    itens.BeforePost = nullptr;
+    itens.AfterPost = nullptr;
+    auto devolve = [&] {
+        itens.BeforePost = eventoBefore;
+        itens.AfterPost = eventoAfter;
+        if (!emEdicao()) i.Edit();
+    };
+    try {
+        cabecalho_.BeforePostItemEntrada();
+        i.Post();
+        itens.ApplyUpdates();
+        itens.CommitUpdates();
+    } catch (...) {
+        devolve();
+        throw;
+    }
+    devolve();
+}
+
+void Item::TabSheet1Enter() {
+    data::DataSet& i = item();
+    if (i.State() == data::DataSetState::Insert && i.FieldByName("CODIGO_BEM_INICIAL").IsNull() &&
+        i.FieldByName("DESCRICAO_BEM").IsNull() && i.FieldByName("ID_CATEGORIA_BEM").IsNull() &&
+        i.FieldByName("CODIGO_MARCA_BEM").IsNull() && i.FieldByName("CODIGO_MODELO_BEM").IsNull()) {
+        Grava();
+        Altera();
+    }
+}
+
+void Item::DBEdit34Enter() {
+    if (DBEdit34->Text().empty() && emEdicao()) item().FieldByName("CODIGO_BEM_INICIAL").SetAsFloat(ProximoCodigoBem());
+    codBemNew = numero(item().FieldByName("CODIGO_BEM_INICIAL"));
+}
+
+void Item::DBEdit34Exit() {
+    data::DataSet& i = item();
+    codBemNew = numero(i.FieldByName("CODIGO_BEM_INICIAL"));
+    if (!i.FieldByName("CODIGO_BEM_INICIAL").IsNull()) {
+        const double usados =
+            Q_CiapBem.Session()
+                .scalar("SELECT COUNT(1) QUANTIDADE FROM KORVA_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM"
+                        "   AND CODIGO_EMPRESA = :CODIGO_EMPRESA AND NVL(SEQUENCIAL_ITEM_ENTRADA, -1) <> :SEQUENCIAL_ITEM_ENTRADA",
+                        {{"CODIGO_BEM", db::Value(data::FormatFloat("0", codBemNew))},
+                         {"CODIGO_EMPRESA", valorBanco(i.FieldByName("CODIGO_EMPRESA"))},
+                         {"SEQUENCIAL_ITEM_ENTRADA", valorBanco(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA"))}})
+                .asDouble();
+        if (usados > 0) {
+            ui::MessageDlg("O Código do Bem informado já existe! Por favor verifique", ui::mtInformation, {ui::mbOK});
+            foca(DBEdit34);
+            ui::Abort();
+        }
+    }
+    if (codBemOld != codBemNew && i.State() == data::DataSetState::Edit) {
+        gravaItemPatrimonio();
+        AbreSeriePlaca();
+    }
+}
+
+void Item::AbreSeriePlaca() {
+    reabre(Q_SeriePlaca, {{"SEQUENCIAL_ITEM_ENTRADA", item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value()}});
+    GridSeriePlaca->ReadOnly = situacao() == "F";
+}
+
+void Item::AbreCiapBem() {
+    Q_CiapBem.Close();
+    Q_CiapBem.Open();
+}
+
+bool Item::validaSomaParcelaCIAPBem() {
+    if (controlePatrimonial_ != 1 || (operacaoControlePatrimonial_ != 'A' && operacaoControlePatrimonial_ != 'T')) return true;
+    AbreCiapBem();
+    bool certo = true;
+    if (validaBaseCiap && numero(item().FieldByName("GERAR_CIAP_BEM")) == 1) {
+        const std::string falha =
+            motor::ChecaParcelasCiap(Q_CiapBem.RecordCount(), Q_CiapBem.IsEmpty() ? 0 : numero(Q_CiapBem.FieldByName("TOTAL_PARCELAS")),
+                                     int(numero(item().FieldByName("NUMERO_PARCELA_CIAP_BEM"))),
+                                     numero(item().FieldByName("VALOR_BASE_CIAP_BEM")));
+        if (!falha.empty()) {
+            ui::MessageDlg(falha, ui::mtInformation, {ui::mbOK});
+            certo = false;
+        }
+    }
+    validaBaseCiap = true;
+    return certo;
+}
+
+void Item::atualizaDadosBemPatrimonio() {
+    data::DataSet& i = item();
+    const double id = retornaIdBem(numero(i.FieldByName("CODIGO_BEM_INICIAL")), numero(i.FieldByName("CODIGO_EMPRESA")));
+    auto n = [&](const char* c) { return valorBanco(i.FieldByName(c)); };
+    auto t = [&](const char* c) { return textoBanco(i.FieldByName(c)); };
+    Q_CiapBem.Session().execute(
+        " UPDATE korva_fis.bem SET descricao = :descricao, complemento = :complemento, id_categoria = :id_categoria,"
+        " id_marca_bem = :id_marca_bem, id_modelo_bem = :id_modelo_bem, valor_aquisicao = :valor_aquisicao,"
+        " valor_base_depreciacao = :valor_base_depreciacao, valor_depreciacao_acumulada = :valor_depreciacao_acumulada,"
+        " vida_util = :vida_util, taxa_depreciacao = :taxa_depreciacao, codigo_objeto_custo = :codigo_objeto_custo,"
+        " id_local = :id_local, responsavel = :responsavel, observacao_local = :observacao_local,"
+        " valor_base_ciap = :valor_base_ciap, numero_parcela_ciap = :numero_parcela_ciap,"
+        " valor_original_ciap = :valor_original_ciap, credita_pis = :credita_pis, aliquota_pis = :aliquota_pis,"
+        " credita_cofins = :credita_cofins, aliquota_cofins = :aliquota_cofins"
+        " WHERE id_bem = :id_bem",
+        {{"descricao", t("DESCRICAO_BEM")},
+         {"complemento", t("COMPLEMENTO_BEM")},
+         {"id_categoria", n("ID_CATEGORIA_BEM")},
+         {"id_marca_bem", n("ID_MARCA_BEM")},
+         {"id_modelo_bem", n("ID_MODELO_BEM")},
+         {"valor_aquisicao", n("VALOR_UNITARIO_ITEM")},
+         {"valor_base_depreciacao", n("VALOR_BASE_DEPRECIACAO_BEM")},
+         {"valor_depreciacao_acumulada", n("VALOR_DEPRECIACAO_ACUMULADA")},
+         {"vida_util", n("VIDA_UTIL_BEM")},
+         {"taxa_depreciacao", n("TAXA_DEPRECIACAO_BEM")},
+         {"codigo_objeto_custo", t("CODIGO_OBJETO_CUSTO_BEM")},
+         {"id_local", t("ID_LOCAL_BEM")},
+         {"responsavel", t("RESPONSAVEL_BEM")},
+         {"observacao_local", t("OBSERVACAO_LOCAL_BEM")},
+         {"valor_base_ciap", n("VALOR_BASE_CIAP_BEM")},
+         {"numero_parcela_ciap", n("NUMERO_PARCELA_CIAP_BEM")},
+         {"valor_original_ciap", n("VALOR_ORIGINAL_CIAP_BEM")},
+         {"credita_pis", n("CREDITA_PIS")},
+         {"aliquota_pis", n("ALIQUOTA_PIS")},
+         {"credita_cofins", n("CREDITA_COFINS")},
+         {"aliquota_cofins", n("ALIQUOTA_COFINS")},
+         {"id_bem", db::Value(id)}});
+}
+
+double Item::retornaIdBem(double CodigoBem, double CodigoEmpresa) {
+    const db::Value v = Q_CiapBem.Session().scalar(
+        "SELECT ID_BEM FROM KORVA_FIS.BEM WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CODIGO_BEM = :CODIGO_BEM",
+        {{"CODIGO_EMPRESA", db::Value(CodigoEmpresa)}, {"CODIGO_BEM", db::Value(CodigoBem)}});
+    return v.isNull() ? 0 : v.asDouble();
+}
+
+void Item::excluirCiapItem(double sequencialItemEntrada) { motor::ExcluiCiapItem(Q_CiapBem.Session(), sequencialItemEntrada); }
+
+void Item::cbGerarCIAPClick() {
+    data::DataSet& i = item();
+    const bool marcado = cbGerarCIAP->Checked();
+    if (marcado && emEdicao()) {
+        mostra({lblValorCredito, DBValorCredito, lblValorOriginal, DBValorOriginal, bGerarParcelas}, true);
+        GridCiap->SetEnabled(true);
+        if (operacaoControlePatrimonial_ == 'T') {
+            mostra({lblNumeroParcela, cbNumeroParcela, lblValorParcela, edtValorParcela}, true);
+            GridCiap->Columns[3].ReadOnly = situacao() == "F";
+            i.FieldByName("NUMERO_PARCELA_CIAP_BEM").Clear();
+            cbNumeroParcela->SetItemIndex(0);
+        } else {
+            mostra({lblNumeroParcela, cbNumeroParcela, lblValorParcela, edtValorParcela, lblValorOriginal, DBValorOriginal}, false);
+            GridCiap->Columns[3].ReadOnly = true;
+            i.FieldByName("NUMERO_PARCELA_CIAP_BEM").SetAsFloat(48);
+            cbNumeroParcela->SetItemIndex(48);
+        }
+        AbreCiapBem();
+    } else if (!marcado) {
+        mostra({lblValorCredito, DBValorCredito, lblValorOriginal, DBValorOriginal, bGerarParcelas, lblNumeroParcela,
+                cbNumeroParcela, lblValorParcela, edtValorParcela},
+               false);
+        valorParcelaCiap = 0;
+        edtValorParcela->SetText("0");
+        if (cbGerarCIAP->Tag == 1 && emEdicao()) {
+            i.FieldByName("GERAR_CIAP_BEM").SetAsFloat(0);
+            valorBaseCiapOld = numero(i.FieldByName("VALOR_BASE_CIAP_BEM"));
+            i.FieldByName("VALOR_BASE_CIAP_BEM").SetAsFloat(0);
+            valorBaseCiapNew = 0;
+            i.FieldByName("VALOR_ORIGINAL_CIAP_BEM").SetAsFloat(0);
+            i.FieldByName("NUMERO_PARCELA_CIAP_BEM").SetAsFloat(0);
+            gravaItemPatrimonio();
+            excluirCiapItem(numero(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA")));
+        }
+        Q_CiapBem.Close();
+        GridCiap->SetEnabled(false);
+    }
+    if (emEdicao()) Base_Depreciacao_Bem();
+}
+
+void Item::DBValorCreditoEnter() { valorBaseCiapOld = numero(item().FieldByName("VALOR_BASE_CIAP_BEM")); }
+
+void Item::DBValorCreditoExit() {
+    data::DataSet& i = item();
+    const double credito = numero(i.FieldByName("VALOR_BASE_CIAP_BEM"));
+    if (credito != 0 && numero(i.FieldByName("NUMERO_PARCELA_CIAP_BEM")) == 0)
+        i.FieldByName("NUMERO_PARCELA_CIAP_BEM").SetAsFloat(48);
+    else if (credito == 0)
+        i.FieldByName("NUMERO_PARCELA_CIAP_BEM").Clear();
+    valorBaseCiapNew = credito;
+    if (numero(i.FieldByName("NUMERO_PARCELA_CIAP_BEM")) == 48) i.FieldByName("VALOR_ORIGINAL_CIAP_BEM").SetAsFloat(credito);
+    if (valorBaseCiapOld != valorBaseCiapNew) {
+        valorParcelaCiap = 0;
+        edtValorParcela->SetText("0");
+        Base_Depreciacao_Bem();
+        if (operacaoControlePatrimonial_ == 'T') cbNumeroParcelaChange();
+    }
+}
+
+void Item::cbNumeroParcelaChange() {
+    const int n = cbNumeroParcela->ItemIndex();
+    const double credito = numero(item().FieldByName("VALOR_BASE_CIAP_BEM"));
+    valorParcelaCiap = n > 0 ? credito / n : 0;
+    edtValorParcela->SetText(data::FormatFloat("0.########", valorParcelaCiap));
+    if (emEdicao()) {
+        if (n > 0)
+            item().FieldByName("NUMERO_PARCELA_CIAP_BEM").SetAsFloat(n);
+        else
+            item().FieldByName("NUMERO_PARCELA_CIAP_BEM").Clear();
+    }
+}
+
+void Item::cbNumeroParcelaExit() {
+    data::DataSet& i = item();
+    const double credito = numero(i.FieldByName("VALOR_BASE_CIAP_BEM"));
+    const bool completo = cbNumeroParcela->ItemIndex() == 48;
+    DBValorOriginal->SetEnabled(!completo);
+    DBValorOriginal->Color_ = completo ? ui::clMenu : ui::clWindow;
+    if (!emEdicao()) return;
+    if (completo)
+        i.FieldByName("VALOR_ORIGINAL_CIAP_BEM").SetAsFloat(credito);
+    else if (numero(i.FieldByName("VALOR_ORIGINAL_CIAP_BEM")) == credito)
+        i.FieldByName("VALOR_ORIGINAL_CIAP_BEM").Clear();
+}
+
+void Item::bGerarParcelasClick() {
+    if (controlePatrimonial_ != 1 || (operacaoControlePatrimonial_ != 'A' && operacaoControlePatrimonial_ != 'T')) return;
+    data::DataSet& i = item();
+    if (cbNumeroParcela->ItemIndex() <= 0 && numero(i.FieldByName("NUMERO_PARCELA_CIAP_BEM")) == 0) {
+        ui::MessageDlg("O número de parcelas do CIAP deve ser informado. Por favor verifique!", ui::mtError, {ui::mbOK});
+        ui::Abort();
+    }
+    if (!(numero(i.FieldByName("VALOR_BASE_CIAP_BEM")) > 0)) {
+        ui::MessageDlg("O Valor Crédito do CIAP deve ser maior que zero. Por favor verifique!", ui::mtError, {ui::mbOK});
+        ui::Abort();
+    }
+    gravaItemPatrimonio();
+    const double parcelas = numero(i.FieldByName("NUMERO_PARCELA_CIAP_BEM"));
+    if (valorParcelaCiap == 0 || !edtValorParcela->Visible()) valorParcelaCiap = numero(i.FieldByName("VALOR_BASE_CIAP_BEM")) / parcelas;
+    Q_CiapBem.Session().execute(
+        "BEGIN KORVA_MAT.PKG_ITEM_ENTRADA_BEM_CIAP.GERAR_PARCELA_ITEM_ENTRADA(:SEQUENCIAL_ITEM_ENTRADA, :NUMERO_PARCELAS,"
+        " :VALOR_CREDITO, :VALOR_PARCELA); END;",
+        {{"SEQUENCIAL_ITEM_ENTRADA", valorBanco(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA"))},
+         {"NUMERO_PARCELAS", db::Value(parcelas)},
+         {"VALOR_CREDITO", valorBanco(i.FieldByName("VALOR_BASE_CIAP_BEM"))},
+         {"VALOR_PARCELA", db::Value(valorParcelaCiap)}});
+    gravaItemPatrimonio();
+    AbreCiapBem();
+    if (!Q_CiapBem.IsEmpty()) Q_CiapBem.Edit();
+}
+
+void Item::Base_Depreciacao_Bem() {
+    if (controlePatrimonial_ != 1 || !emEdicao()) return;
+    data::DataSet& i = item();
+    const double base = numero(i.FieldByName("VALOR_BASE_DEPRECIACAO_BEM"));
+    const bool iguais = valor_unitario_Old == valor_unitario_new && quantidade_Old == quantidade_new &&
+                        valorBaseCiapOld == valorBaseCiapNew && Custo_medio_unit_old == Custo_medio_unit_new;
+    if (base != 0 && iguais) return;
+    i.FieldByName("VALOR_BASE_DEPRECIACAO_BEM")
+        .SetAsFloat(numero(i.FieldByName("VALOR_UNITARIO")) - numero(i.FieldByName("VALOR_BASE_CIAP_BEM")));
+}
+
+void Item::DBEdit31Exit() {
+    if (!emEdicao()) return;
+    item().FieldByName("VIDA_UTIL_BEM").SetAsFloat(motor::VidaUtil(numero(item().FieldByName("TAXA_DEPRECIACAO_BEM"))));
+}
+
+void Item::DBEdit22Exit() {
+    if (!emEdicao()) return;
+    data::DataSet& i = item();
+    const auto r = Q_CiapBem.Session().query(
+        "select /*PRG #1757*/ calcular_depreciacao, taxa_depreciacao, vida_util, descricao from korva_fis.categoria"
+        " where id_categoria = :id_categoria",
+        {{"id_categoria", valorBanco(i.FieldByName("ID_CATEGORIA_BEM"))}});
+    const bool achou = !r.empty();
+    descricao(i, "DESC_CATEGORIA", achou ? variante(r.rows[0][3]) : data::Variant(""));
+    const db::Value flag = achou ? r.rows[0][0] : db::Value();
+    i.FieldByName("CALCULAR_DEPRECIACAO").SetValue(variante(flag));
+    const bool calcula = !flag.isNull() && flag.asDouble() == 1;
+    TS_Depreciacao->TabVisible = calcula;
+    if (!calcula) return;
+    const double taxa = r.rows[0][1].isNull() ? 0 : r.rows[0][1].asDouble();
+    if (taxa != 0) {
+        i.FieldByName("TAXA_DEPRECIACAO_BEM").SetAsFloat(taxa);
+        i.FieldByName("VIDA_UTIL_BEM").SetAsFloat(motor::VidaUtil(taxa));
+    }
+    for (ui::DBEdit* e : {DBEdit31, DBEdit32}) {
+        e->SetEnabled(taxa == 0);
+        e->Color_ = taxa == 0 ? ui::clWindow : ui::clMenu;
+    }
+}
+
+void Item::DBEdit25Exit() {
+    data::DataSet& i = item();
+    if (!emEdicao()) return;
+    if (i.FieldByName("CODIGO_MARCA_BEM").IsNull()) {
+        i.FieldByName("ID_MARCA_BEM").Clear();
+        descricao(i, "DESC_MARCA_BEM", data::Variant(""));
+        return;
+    }
+    const auto r = Q_CiapBem.Session().query(
+        "SELECT ID_MARCA_BEM, DESCRICAO FROM KORVA_FIS.MARCA_BEM WHERE CODIGO_MARCA_BEM = :1",
+        {{"1", db::Value(i.FieldByName("CODIGO_MARCA_BEM").AsString())}});
+    i.FieldByName("ID_MARCA_BEM").SetValue(r.empty() ? data::Variant() : variante(r.rows[0][0]));
+    descricao(i, "DESC_MARCA_BEM", r.empty() ? data::Variant("") : variante(r.rows[0][1]));
+}
+
+void Item::DBEdit24Exit() {
+    data::DataSet& i = item();
+    if (!emEdicao() || i.FieldByName("CODIGO_MODELO_BEM").IsNull() || i.FieldByName("ID_MARCA_BEM").IsNull()) return;
+    const auto r = Q_CiapBem.Session().query(
+        "SELECT ID_MODELO_BEM, DESCRICAO FROM KORVA_FIS.MODELO_BEM WHERE CODIGO_MODELO_BEM = :1 AND ID_MARCA_BEM = :MARCA",
+        {{"1", db::Value(i.FieldByName("CODIGO_MODELO_BEM").AsString())}, {"MARCA", valorBanco(i.FieldByName("ID_MARCA_BEM"))}});
+    i.FieldByName("ID_MODELO_BEM").SetValue(r.empty() ? data::Variant() : variante(r.rows[0][0]));
+    descricao(i, "DESC_MODELO_BEM", r.empty() ? data::Variant("") : variante(r.rows[0][1]));
+}
+
+void Item::DBEdit29Exit() {
+    data::DataSet& i = item();
+    if (i.FieldByName("CODIGO_BEM").IsNull()) return;
+    reabre(Q_Bem, {{"CODIGO_BEM", data::Variant(i.FieldByName("CODIGO_BEM").AsString())}});
+    if (Q_Bem.IsEmpty() || !emEdicao()) return;
+    const std::pair<const char*, const char*> copia[] = {
+        {"DESCRICAO_BEM", "DESCRICAO"},          {"ID_BEM", "ID_BEM"},
+        {"COMPLEMENTO_BEM", "COMPLEMENTO"},      {"ID_CATEGORIA_BEM", "ID_CATEGORIA"},
+        {"ID_MARCA_BEM", "ID_MARCA_BEM"},        {"ID_MODELO_BEM", "ID_MODELO_BEM"},
+        {"NUMERO_SERIE_BEM", "NUMERO_SERIE"},    {"VALOR_BASE_DEPRECIACAO_BEM", "VALOR_BASE_DEPRECIACAO"},
+        {"VIDA_UTIL_BEM", "VIDA_UTIL"},          {"TAXA_DEPRECIACAO_BEM", "TAXA_DEPRECIACAO"},
+        {"VALOR_DEPRECIACAO_ACUMULADA", "VALOR_DEPRECIACAO_ACUMULADA"},
+        {"CODIGO_OBJETO_CUSTO_BEM", "CODIGO_OBJETO_CUSTO"}, {"ID_LOCAL_BEM", "ID_LOCAL"},
+        {"RESPONSAVEL_BEM", "RESPONSAVEL"},      {"CODIGO_MARCA_BEM", "CODIGO_MARCA_BEM"},
+        {"CODIGO_MODELO_BEM", "CODIGO_MODELO_BEM"}};
+    for (const auto& [destino, origem] : copia)
+        if (data::Field* f = i.FindField(destino)) f->SetValue(Q_Bem.FieldByName(origem).Value());
+    for (const char* c : {"DESC_CATEGORIA", "DESC_MARCA_BEM", "DESC_MODELO_BEM", "DESC_OBJETO_CUSTO", "DESC_LOCAL"})
+        descricao(i, c, Q_Bem.FieldByName(c).Value());
+}
+
+void Item::DBEdit23Exit() {
+    data::DataSet& i = item();
+    if (!emEdicao() || i.FieldByName("CODIGO_OBJETO_CUSTO_BEM").IsNull()) return;
+    const data::Variant d = shell::BuscaValorTabela("KORVA_GER.OBJETO_CUSTO", "DESCRICAO", "CODIGO_OBJETO_CUSTO",
+                                                    i.FieldByName("CODIGO_OBJETO_CUSTO_BEM").Value(), "ATIVO = 1");
+    descricao(i, "DESC_OBJETO_CUSTO", d.IsNull() ? data::Variant("") : d);
+}
+
+void Item::DBEdit28Exit() {
+    data::DataSet& i = item();
+    if (!emEdicao() || i.FieldByName("ID_LOCAL_BEM").IsNull()) return;
+    const data::Variant d = shell::BuscaValorTabela("KORVA_FIS.LOCAL", "DESCRICAO", "ID_LOCAL", i.FieldByName("ID_LOCAL_BEM").Value());
+    descricao(i, "DESC_LOCAL", d.IsNull() ? data::Variant("") : d);
+}
+
+void Item::DBEdit35Exit() {
+    data::DataSet& i = item();
+    data::Field* agregado = i.FindField("CODIGO_AGREGADO");
+    if (!agregado || !emEdicao()) return;
+    if (agregado->IsNull()) {
+        descricao(i, "DESC_AGREGADO", data::Variant());
+        i.FieldByName("ID_AGREGADO").Clear();
+        return;
+    }
+    reabre(Q_Bem, {{"CODIGO_BEM", data::Variant(agregado->AsString())}});
+    if (Q_Bem.IsEmpty()) return;
+    descricao(i, "DESC_AGREGADO", Q_Bem.FieldByName("DESCRICAO").Value());
+    i.FieldByName("ID_AGREGADO").SetValue(Q_Bem.FieldByName("ID_BEM").Value());
+}
+
+namespace {
+
+const char* const kBensAtivos =
+    "SELECT /*PRG# 1757*/ B.DESCRICAO \"Descrição\", B.CODIGO_BEM \"Código\" FROM KORVA_FIS.BEM B\n"
+    " WHERE B.DATA_BAIXA IS NULL AND UPPER(B.DESCRICAO) LIKE UPPER(:wordsearch)";
+
+void escolhe(Item& f, ui::DBEdit* edit, const char* campo, const data::Variant& valor, void (Item::*saida)()) {
+    if (valor.IsNull()) return;
+    data::DataSet& i = *f.MainTable();
+    if (!editando(i)) i.Edit();
+    i.FieldByName(campo).SetValue(valor);
+    (void)edit;
+    if (saida) (f.*saida)();
+}
+
+}  // namespace
+
+void Item::b_bemClick() {
+    foca(DBEdit29);
+    const data::Variant v = pesquisa(kBensAtivos, 2, 1);
+    escolhe(*this, DBEdit29, "CODIGO_BEM", v.IsNull() ? v : data::Variant(v.AsString()), &Item::DBEdit29Exit);
+}
+
+void Item::b_agregadoClick() {
+    foca(DBEdit35);
+    if (!item().FindField("CODIGO_AGREGADO")) return;
+    const data::Variant v = pesquisa(kBensAtivos, 2, 1);
+    escolhe(*this, DBEdit35, "CODIGO_AGREGADO", v.IsNull() ? v : data::Variant(v.AsString()), &Item::DBEdit35Exit);
+}
+
+void Item::b_objetoCustoBemClick() {
+    foca(DBEdit23);
+    const data::Variant v = pesquisa(
+        "SELECT /*PRG# 1757*/ O.DESCRICAO \"Objeto Custo\", O.CODIGO_OBJETO_CUSTO \"Código\" FROM KORVA_GER.OBJETO_CUSTO O\n"
+        " WHERE O.ATIVO = 1 AND UPPER(O.DESCRICAO) LIKE UPPER(:wordsearch)",
+        2, 1);
+    escolhe(*this, DBEdit23, "CODIGO_OBJETO_CUSTO_BEM", v, &Item::DBEdit23Exit);
+}
+
+std::string Item::SqlLocais(db::Params& parametros) {
+    std::string sql = "SELECT /*PRG# 1757*/ L.DESCRICAO \"Local\", L.ID_LOCAL \"Código\" FROM KORVA_FIS.LOCAL L\n";
+    if (DBEdit23->Enabled() && operacaoControlePatrimonial_ == 'R') {
+        sql += " WHERE ((L.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO) OR (L.CODIGO_OBJETO_CUSTO IS NULL)) ";
+        parametros.push_back({"CODIGO_OBJETO_CUSTO", valorBanco(item().FieldByName("CODIGO_OBJETO_CUSTO_BEM"))});
+    } else {
+        sql += " WHERE ((L.CODIGO_OBJETO_CUSTO IN (SELECT LB.CODIGO_OBJETO_CUSTO FROM KORVA_FIS.localizacao_bem LB"
+               " WHERE LB.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA)) OR (L.CODIGO_OBJETO_CUSTO IS NULL)) ";
+        parametros.push_back({"SEQUENCIAL_ITEM_ENTRADA", valorBanco(item().FieldByName("SEQUENCIAL_ITEM_ENTRADA"))});
+    }
+    return sql + "\n   AND UPPER(L.DESCRICAO) LIKE UPPER(:wordsearch)";
+}
+
+void Item::b_localClick() {
+    foca(DBEdit28);
+    db::Params p;
+    const std::string sql = SqlLocais(p);
+    escolhe(*this, DBEdit28, "ID_LOCAL_BEM", pesquisa(sql, 2, 1, p), &Item::DBEdit28Exit);
+}
+
+void Item::b_responsavelClick() {
+    foca(DBEditResponsavel);
+    const data::Variant v = pesquisa(
+        "SELECT /*PRG# 1757*/ F.CODIGO_FUNCIONARIO \"Código\", F.NOME \"Nome\" FROM KORVA_RH.FUNCIONARIO F\n"
+        " WHERE UPPER(F.NOME) LIKE UPPER(:wordsearch)",
+        2, 2);
+    escolhe(*this, DBEditResponsavel, "RESPONSAVEL_BEM", v.IsNull() ? v : data::Variant(v.AsString()), nullptr);
+}
+
+void Item::b_categoriaClick() {
+    foca(DBEdit22);
+    const data::Variant v = pesquisa(
+        "SELECT /*PRG# 1757*/ C.ID_CATEGORIA \"Categoria\", C.DESCRICAO \"Descrição\" FROM KORVA_FIS.CATEGORIA C\n"
+        " WHERE UPPER(C.DESCRICAO) LIKE UPPER(:wordsearch)",
+        1, 2);
+    escolhe(*this, DBEdit22, "ID_CATEGORIA_BEM", v, &Item::DBEdit22Exit);
+}
+
+void Item::b_marcaClick() {
+    foca(DBEdit25);
+    const data::Variant v = pesquisa(
+        "SELECT /*PRG# 1757*/ C.CODIGO_MARCA_BEM \"Código\", C.DESCRICAO \"Marca\" FROM KORVA_FIS.MARCA_BEM C\n"
+        " WHERE UPPER(C.DESCRICAO) LIKE UPPER(:wordsearch)",
+        1, 2);
+    escolhe(*this, DBEdit25, "CODIGO_MARCA_BEM", v, &Item::DBEdit25Exit);
+}
+
+void Item::b_modeloClick() {
+    foca(DBEdit24);
+    // The brand is bound; without one nothing is offered.
+    const data::Variant v = pesquisa(
+        "SELECT /*PRG# 1757*/ C.Codigo_Modelo_Bem \"Código\", C.DESCRICAO \"Modelo\" FROM KORVA_FIS.MODELO_BEM C\n"
+        " WHERE c.Id_Marca_Bem = :ID_MARCA_BEM AND UPPER(C.DESCRICAO) LIKE UPPER(:wordsearch)",
+        1, 2, {{"ID_MARCA_BEM", valorBanco(item().FieldByName("ID_MARCA_BEM"))}});
+    escolhe(*this, DBEdit24, "CODIGO_MODELO_BEM", v, &Item::DBEdit24Exit);
+}
+
+void Item::b_AdicionaHistoricoClick() {
+    if (emEdicao()) {
+        Grava();
+        Altera();
+    }
+    foca(cxGridLocalizacao);
+    if (!Q_Localizacao_Bem.Active()) reabre(Q_Localizacao_Bem, {{"sequencial_item_entrada", item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value()}});
+    Q_Localizacao_Bem.Append();
+}
+
+void Item::b_ExcluiHistoricoClick() {
+    if (emEdicao()) {
+        Grava();
+        Altera();
+    }
+    if (!Q_Localizacao_Bem.Active() || Q_Localizacao_Bem.IsEmpty()) return;
+    if (ui::MessageDlg("Deseja excluir registro?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes) return;
+    Q_Localizacao_Bem.Delete();
+}
+
+}  // namespace invoices

@@ -1,0 +1,240 @@
+// The item's batches (the proposal of the first opening, the row checks, the total against the item's
+// quantity, the origin "R" statement) and the trip-expense import (the list, marks and total, the
+// search, the save in one transaction).
+#include <gtest/gtest.h>
+
+#include "CenarioItem.h"
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/ui/Abort.h"
+#include "shell/U_KORVA_Consultas.h"
+
+using namespace itens_teste;
+using ui::mrOk;
+
+namespace {
+
+struct CenarioLote : CenarioItem {
+    CenarioLote() {
+        fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
+        fixture.row("KORVA_VEN.PRODUTO", {{"CODIGO_PRODUTO", 1000}, {"SEQUENCIAL_PRODUTO", 5000}, {"DESCRICAO", "PRODUTO UN"},
+                                          {"CODIGO_MATERIAL", 100}, {"CODIGO_UNIDADE_MEDIDA", "UN"}});
+        chave = itemGravado({{"UTILIZA_LOTE_VALIDADE", "S"}, {"QUANTIDADE_UND", 10}});
+    }
+    data::Query& lotes() { return form->Q_LoteValidade; }
+    double gravado(const char* coluna) {
+        return s().scalar(std::string("SELECT ") + coluna + " FROM KORVA_MAT.LOTE_VALIDADE").asDouble();
+    }
+    double chave = 0;
+};
+
+}  // namespace
+
+TEST(ItensLote, TheFirstOpeningProposesTheBatchesOnceAndTheChecksFollowModifica) {
+    CenarioLote c;
+    c.abreItem(c.chave);
+    auto& f = c.tela();
+    f.AbreLoteValidade();
+    ASSERT_EQ(c.lotes().RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(c.lotes().FieldByName("QUANTIDADE").AsFloat(), 10);
+    EXPECT_EQ(c.lotes().FieldByName("DESCRICAO").AsString(), "PRODUTO UN");
+    EXPECT_DOUBLE_EQ(f.Q_TotalLote.FieldByName("QUANTIDADE").AsFloat(), 10);
+    // While rows exist the database is not asked again: a row taken down to 0 stays alone.
+    c.s().execute("UPDATE KORVA_MAT.LOTE_VALIDADE SET QUANTIDADE = 4");
+    f.AbreLoteValidade();
+    EXPECT_EQ(c.lotes().RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(c.lotes().FieldByName("QUANTIDADE").AsFloat(), 4);
+
+    const double agora = shell::DataHoraServidor();
+    struct Caso {
+        double quantidade;
+        db::Value validade;
+        const char* numero;
+        const char* mensagem;
+    } casos[] = {
+        {0, db::Value::dateTime(agora + 30), "L1", "Quantidade do Lote não pode ser zero! "},
+        {4, db::Value(), "L1", "Data de Validade não pode ser nula! "},
+        {4, db::Value::dateTime(agora + 30), "", "Número do Lote não pode ser nulo! "},
+        {4, db::Value::dateTime(double(std::int64_t(agora))), "L1", "Data de Validade tem que ser maior que a Data Atual !"},
+    };
+    for (const Caso& k : casos) {
+        f.b_ModificaLoteClick();
+        ASSERT_EQ(c.lotes().State(), data::DataSetState::Edit);
+        c.lotes().FieldByName("QUANTIDADE").SetAsFloat(k.quantidade);
+        if (k.validade.isNull()) c.lotes().FieldByName("DATA_VALIDADE").Clear();
+        else c.lotes().FieldByName("DATA_VALIDADE").SetAsDateTime(data::DateTime{k.validade.asDouble()});
+        if (*k.numero) c.lotes().FieldByName("NUMERO_LOTE_FABRICA").SetAsString(k.numero);
+        else c.lotes().FieldByName("NUMERO_LOTE_FABRICA").Clear();
+        c.agente.expectMessage(ui::mtError, k.mensagem, {mrOk}, mrOk);
+        EXPECT_THROW(c.lotes().Post(), ui::EAbort) << k.mensagem;
+        EXPECT_TRUE(c.agente.done()) << k.mensagem;
+        c.lotes().Cancel();
+    }
+    EXPECT_DOUBLE_EQ(c.gravado("QUANTIDADE"), 4);
+    // A total above the item's quantity is written, then reported.
+    f.b_ModificaLoteClick();
+    c.lotes().FieldByName("QUANTIDADE").SetAsFloat(12);
+    c.lotes().FieldByName("DATA_VALIDADE").SetAsDateTime(data::DateTime{agora + 30});
+    c.lotes().FieldByName("NUMERO_LOTE_FABRICA").SetAsString("L1");
+    c.agente.expectMessage(ui::mtError, "Quantidade do Lote não pode ser maior que a Quantidade da Nota !", {mrOk}, mrOk);
+    EXPECT_THROW(f.DBGrid2ColExit("N° Lote Fábrica"), ui::EAbort);
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_DOUBLE_EQ(c.gravado("QUANTIDADE"), 12);
+    EXPECT_EQ(c.s().scalar("SELECT NUMERO_LOTE_FABRICA FROM KORVA_MAT.LOTE_VALIDADE").asString(), "L1");
+}
+
+TEST(ItensLote, AnInvoiceOfOriginRChangesOnlyTheValidity) {
+    CenarioLote c;
+    c.nota({{"ORIGEM", "R"}});
+    c.fixture.row("KORVA_MAT.LOTE_VALIDADE", {{"ID_LOTE_VALIDADE", 700}, {"SEQUENCIAL_ITEM_ENTRADA", c.chave},
+                                              {"SEQUENCIAL_PRODUTO", 5000}, {"QUANTIDADE", 10}, {"NUMERO_LOTE_FABRICA", "A"},
+                                              {"DATA_VALIDADE", db::Value::dateTime(kDia + 10)}});
+    c.abreItem(c.chave);
+    auto& f = c.tela();
+    EXPECT_FALSE(f.b_AdicionaLote->Enabled());
+    EXPECT_FALSE(f.b_ExcluiLote->Enabled());
+    EXPECT_TRUE(f.b_ModificaLote->Enabled());
+    f.b_ModificaLoteClick();
+    c.lotes().FieldByName("QUANTIDADE").SetAsFloat(3);
+    c.lotes().FieldByName("NUMERO_LOTE_FABRICA").SetAsString("B");
+    c.lotes().FieldByName("DATA_VALIDADE").SetAsDateTime(data::DateTime{shell::DataHoraServidor() + 90});
+    // Only the validity is written: the stored quantity stays, so the total stays within the item's.
+    c.lotes().Post();
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_DOUBLE_EQ(c.gravado("QUANTIDADE"), 10);
+    EXPECT_EQ(c.s().scalar("SELECT NUMERO_LOTE_FABRICA FROM KORVA_MAT.LOTE_VALIDADE").asString(), "A");
+    EXPECT_GT(c.gravado("DATA_VALIDADE"), shell::DataHoraServidor() + 80);
+}
+
+TEST(ItensLote, TheGridInsertsNoRowBeforeAdiciona) {
+    CenarioLote c;
+    c.abreItem(c.chave);
+    c.tela().LoteValidadeAberto = 0;
+    EXPECT_THROW(c.lotes().Append(), ui::EAbort);
+    EXPECT_EQ(c.lotes().State(), data::DataSetState::Browse);
+}
+
+namespace {
+
+struct CenarioDespesa : CenarioItem {
+    CenarioDespesa() {
+        fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
+        fixture.row("KORVA_FIS.CONTA_CONTABIL", {{"CODIGO_CONTA_CONTABIL", 50}, {"CODIGO_EMPRESA", 1}, {"CONTA", 500}, {"DESCRICAO", "COMBUSTIVEL"}});
+        fixture.row("KORVA_FIS.CONTA_CONTABIL", {{"CODIGO_CONTA_CONTABIL", 51}, {"CODIGO_EMPRESA", 2}, {"CONTA", 501}, {"DESCRICAO", "OUTRA"}});
+        fixture.row("KORVA_GER.EMPENHO", {{"CODIGO_EMPENHO", 500}, {"DESCRICAO", "COMBUSTIVEL"}, {"CODIGO_CONTA_CONTABIL", 50}});
+        fixture.row("KORVA_FIS.BEM", {{"ID_BEM", 40}, {"CODIGO_BEM", "40"}, {"DESCRICAO", "CAMINHAO"}});
+        despesa(70, 1, 50, 25, db::Value(), db::Value(40.0));
+        despesa(71, 1, 51, 5, db::Value(), db::Value());    // an account of another company
+        despesa(72, 2, 50, 6, db::Value(), db::Value());    // another supplier
+        despesa(73, 1, 50, 7, db::Value(9.0), db::Value()); // distributed already
+        despesa(74, 1, 50, 10.5, db::Value(), db::Value());
+        chave = itemGravado({{"VALOR_TOTAL", 100}, {"VALOR_MERCADORIA", 100}});
+        abreItem(chave);
+        lista = ui::createForm<invoices::TF_Nota_Entrada_Detalhe_Item_Despesa_Novo>(nullptr, *form);
+        lista->Q_ViagemDespesa.ParamByName("codigo_empresa").SetAsFloat(1);
+        lista->Q_ViagemDespesa.ParamByName("codigo_fornecedor").SetAsFloat(1);
+        lista->Q_ViagemDespesa.Open();
+        lista->FormShow(lista);
+    }
+    ~CenarioDespesa() { lista->Free(); }
+    void despesa(double id, double fornecedor, double conta, double valor, const db::Value& linha, const db::Value& bem) {
+        fixture.row("KORVA_FIS.CTE_VIAGEM_DESPESA", {{"ID_CTE_VIAGEM_DESPESA", id}, {"ID_CTE_VIAGEM", 3}, {"CODIGO_FORNECEDOR", fornecedor},
+                                                     {"CODIGO_CONTA_CONTABIL", conta}, {"CODIGO_OBJETO_CUSTO", 7}, {"DESPESA_VALOR", valor},
+                                                     {"QUANTIDADE", 2}, {"ID_BEM", bem}, {"ID_OBJETO_CUSTO_ITEM_ENTRADA", linha}});
+    }
+    void marca(double id) {
+        data::Query& q = lista->Q_ViagemDespesa;
+        q.Locate("ID_CTE_VIAGEM_DESPESA", data::Variant(id));
+        q.Edit();
+        q.FieldByName("SELECIONADO").SetAsFloat(q.FieldByName("SELECIONADO").AsFloat() == 1 ? 0 : 1);
+        q.Post();
+    }
+    double chave = 0;
+    invoices::TF_Nota_Entrada_Detalhe_Item_Despesa_Novo* lista = nullptr;
+};
+
+}  // namespace
+
+TEST(ItensDespesa, OnlyTheSuppliersUndistributedExpensesOfTheCompanyAreListedAndTheTotalFollowsTheMarks) {
+    CenarioDespesa c;
+    auto& l = *c.lista;
+    EXPECT_EQ(l.Q_ViagemDespesa.RecordCount(), 2);
+    EXPECT_EQ(l.ComboCampo->Text(), "Cód. Veiculo");
+    EXPECT_EQ(l.ComboBox2->Text(), "Contendo");
+    c.marca(70);
+    EXPECT_EQ(l.lblTotal->Caption(), data::FormatFloat(",00000000.00", 25));
+    c.marca(74);
+    EXPECT_EQ(l.lblTotal->Caption(), data::FormatFloat(",00000000.00", 35.5));
+    l.btnInverterTodosImportarClick();
+    EXPECT_EQ(l.lblTotal->Caption(), data::FormatFloat(",00000000.00", 0));
+    l.btnMarcarTodosImportarClick();
+    EXPECT_EQ(l.lblTotal->Caption(), data::FormatFloat(",00000000.00", 35.5));
+    c.marca(70);
+    l.btnInverterTodosImportarClick();
+    EXPECT_EQ(l.lblTotal->Caption(), data::FormatFloat(",00000000.00", 25));
+    l.btnDesmarcarTodosImportarClick();
+    EXPECT_EQ(l.lblTotal->Caption(), data::FormatFloat(",00000000.00", 0));
+}
+
+TEST(ItensDespesa, TheSearchBindsItsValueAndRefusesLettersOnANumber) {
+    CenarioDespesa c;
+    auto& l = *c.lista;
+    l.edPesquisa->SetText("abc");
+    c.agente.expectMessage(ui::mtError, "Valor Inválido!", {mrOk}, mrOk);
+    EXPECT_THROW(l.btnLocalizarClick(), ui::EAbort);
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_EQ(l.Q_ViagemDespesa.RecordCount(), 2);
+    l.edPesquisa->SetText("40");
+    l.ComboBox2->SetItemIndex(3);  // "="
+    l.btnLocalizarClick();
+    ASSERT_EQ(l.Q_ViagemDespesa.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(l.Q_ViagemDespesa.FieldByName("ID_CTE_VIAGEM_DESPESA").AsFloat(), 70);
+    // A quote in a text search is a value, not SQL.
+    l.ComboCampo->SetItemIndex(5);  // "Descrição Conta"
+    l.ComboBox2->SetItemIndex(0);
+    l.edPesquisa->SetText("comb' OR '1'='1");
+    l.btnLocalizarClick();
+    EXPECT_EQ(l.Q_ViagemDespesa.RecordCount(), 0);
+    l.edPesquisa->SetText("comb");
+    l.btnLocalizarClick();
+    EXPECT_EQ(l.Q_ViagemDespesa.RecordCount(), 2);
+}
+
+TEST(ItensDespesa, SavingMakesOneLinkedLinePerMarkAndAFailureLeavesNeitherLinesNorLinks) {
+    {
+        CenarioDespesa c;
+        c.lista->btnGravarClick();
+        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA").asDouble(), 0);
+    }
+    {
+        CenarioDespesa c;
+        c.marca(70);
+        c.marca(74);
+        c.lista->btnGravarClick();
+        const auto r = c.s().query(
+            "SELECT O.ID_OBJETO_CUSTO_ITEM_ENTRADA, O.CODIGO_EMPENHO, O.VALOR, O.ID_BEM, O.CODIGO_MATERIAL, O.CODIGO_ALMOXARIFADO,"
+            " O.QUANTIDADE_COMBUSTIVEL, D.ID_CTE_VIAGEM_DESPESA FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O"
+            " JOIN KORVA_FIS.CTE_VIAGEM_DESPESA D ON D.ID_OBJETO_CUSTO_ITEM_ENTRADA = O.ID_OBJETO_CUSTO_ITEM_ENTRADA"
+            " ORDER BY D.ID_CTE_VIAGEM_DESPESA");
+        ASSERT_EQ(r.rows.size(), 2u);
+        EXPECT_EQ(r.rows[0][1].asDouble(), 500);
+        EXPECT_EQ(r.rows[0][2].asDouble(), 25);
+        EXPECT_EQ(r.rows[0][3].asDouble(), 40);
+        EXPECT_EQ(r.rows[0][4].asDouble(), 100);
+        EXPECT_EQ(r.rows[0][5].asDouble(), 5);
+        EXPECT_EQ(r.rows[0][6].asDouble(), 2);
+        EXPECT_EQ(r.rows[1][2].asDouble(), 10.5);
+    }
+    {
+        CenarioDespesa c;
+        // The second line's key is taken already.
+        const double proxima = c.s().scalar("SELECT KORVA_MAT.SQ_OBJETO_CUSTO_ITEM_ENTRADA.NEXTVAL FROM DUAL").asDouble();
+        c.fixture.row("KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA", {{"ID_OBJETO_CUSTO_ITEM_ENTRADA", proxima + 2}, {"SEQUENCIAL_NOTA_ENTRADA", 99}});
+        c.marca(70);
+        c.marca(74);
+        EXPECT_THROW(c.lista->btnGravarClick(), db::Error);
+        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asDouble(), 0);
+        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIS.CTE_VIAGEM_DESPESA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA IS NOT NULL").asDouble(), 1);
+        EXPECT_FALSE(c.s().inTransaction());
+    }
+}

@@ -1,0 +1,205 @@
+// The item's assets and CIAP: the credit held below the unit value, the box of "Gerar CIAP", the
+// instalments and their check, the initial asset code and its clash, depreciation, and the
+// instalments' delete inside the caller's transaction.
+#include <gtest/gtest.h>
+
+#include "CenarioItem.h"
+#include "platform/ui/Abort.h"
+
+using namespace itens_teste;
+using ui::mrOk;
+
+namespace {
+
+struct CenarioBem : CenarioItem {
+    explicit CenarioBem(const char* operacao = "A") {
+        fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
+        s().execute(std::string("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 1, OPERACAO_CONTROLE_PATRIMONIAL = '") +
+                    operacao + "'");
+        // The header's item query joins the brand and model codes.
+        cabecalho.itens.Close();
+        cabecalho.itens.SQL().SetText(
+            "SELECT I.*, NVL(I.LIBERADO_VALOR_ICMS_NFE,0)LIBERADO_VALOR_ICMS_NFE1, NVL(I.LIBERADO_VALOR_IPI_NFE,0)LIBERADO_VALOR_IPI_NFE1,\n"
+            " NVL(I.LIBERADO_VALOR_PIS_NFE,0)LIBERADO_VALOR_PIS_NFE1, NVL(I.LIBERADO_VALOR_COFINS_NFE,0)LIBERADO_VALOR_COFINS_NFE1,\n"
+            " NVL(I.LIBERADO_VALOR_ISS,0)LIBERADO_VALOR_ISS1, NVL(I.LIBERA_VALOR_DESONERACAO,0)LIBERA_VALOR_DESONERACAO1,\n"
+            " MB.CODIGO_MARCA_BEM, MO.CODIGO_MODELO_BEM FROM KORVA_MAT.ITEM_ENTRADA I\n"
+            " LEFT JOIN KORVA_FIS.MARCA_BEM MB ON MB.ID_MARCA_BEM = I.ID_MARCA_BEM\n"
+            " LEFT JOIN KORVA_FIS.MODELO_BEM MO ON MO.ID_MODELO_BEM = I.ID_MODELO_BEM\n"
+            " WHERE I.SEQUENCIAL_NOTA_ENTRADA = 1");
+        chave = itemGravado({{"VALOR_UNITARIO_ITEM", 100}, {"VALOR_TOTAL", 100}, {"VALOR_MERCADORIA", 100},
+                             {"QUANTIDADE_UND", 1}, {"QUANTIDADE_CONVERSAO", 1}, {"DESCRICAO_BEM", "CADEIRA"}});
+    }
+    double parcelas() {
+        return s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", chave}})
+            .asDouble();
+    }
+    void parcela(int n, double valor) {
+        fixture.row("KORVA_MAT.ITEM_ENTRADA_BEM_CIAP", {{"ID_ITEM_ENTRADA_BEM_CIAP", 9000 + n}, {"SEQUENCIAL_ITEM_ENTRADA", chave},
+                                                        {"NUMERO_PARCELA", n}, {"VALOR", valor}});
+    }
+    double chave = 0;
+};
+
+}  // namespace
+
+TEST(ItensPatrimonio, ACreditNotBelowTheUnitValueIsRefusedAndWritesNothing) {
+    CenarioBem c;
+    c.abreItem(c.chave);
+    c.campo("VALOR_BASE_CIAP_BEM").SetAsFloat(100);
+    c.agente.expectMessage(ui::mtError,
+                           "ATENÇÃO! O valor ICMS unitário do CIAP 100,00 (Aba Patrimônio) deve ser menor que o valor "
+                           "unitário do item 100,00",
+                           {mrOk}, mrOk);
+    EXPECT_THROW(c.tela().gravaItemPatrimonio(), ui::EAbort);
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_TRUE(c.s().scalar("SELECT VALOR_BASE_CIAP_BEM FROM KORVA_MAT.ITEM_ENTRADA").isNull());
+    // Below it the item is written without the header's asset steps.
+    int passos = 0;
+    c.cabecalho.BeforePost = [&](data::DataSet&) { ++passos; };
+    c.campo("VALOR_BASE_CIAP_BEM").SetAsFloat(99.99);
+    c.tela().gravaItemPatrimonio();
+    EXPECT_EQ(passos, 0);
+    EXPECT_DOUBLE_EQ(c.s().scalar("SELECT VALOR_BASE_CIAP_BEM FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 99.99);
+    EXPECT_EQ(c.cabecalho.itens.State(), data::DataSetState::Edit);
+}
+
+TEST(ItensPatrimonio, GerarCiapSets48InstalmentsOnAnAcquisitionAndAnEmptyCountOnATransfer) {
+    for (const char* op : {"A", "T"}) {
+        CenarioBem c(op);
+        c.abreItem(c.chave);
+        c.tela().cbGerarCIAP->Click();
+        EXPECT_TRUE(c.tela().cbGerarCIAP->Checked()) << op;
+        if (*op == 'A') {
+            EXPECT_EQ(c.campo("NUMERO_PARCELA_CIAP_BEM").AsFloat(), 48);
+            EXPECT_FALSE(c.tela().cbNumeroParcela->Visible());
+        } else {
+            EXPECT_TRUE(c.campo("NUMERO_PARCELA_CIAP_BEM").IsNull());
+            EXPECT_TRUE(c.tela().cbNumeroParcela->Visible());
+        }
+    }
+}
+
+TEST(ItensPatrimonio, GeneratedInstalmentsAddUpToTheCreditAndUncheckingRemovesThem) {
+    CenarioBem c;
+    c.abreItem(c.chave);
+    auto& f = c.tela();
+    f.cbGerarCIAP->Click();
+    c.campo("VALOR_BASE_CIAP_BEM").SetAsFloat(10);
+    f.bGerarParcelasClick();
+    EXPECT_EQ(c.parcelas(), 48);
+    EXPECT_NEAR(c.s().scalar("SELECT SUM(VALOR) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP").asDouble(), 10, 1e-9);
+    ASSERT_EQ(f.Q_CiapBem.RecordCount(), 48);
+    f.Q_CiapBem.Cancel();
+    f.Q_CiapBem.Last();
+    EXPECT_EQ(f.Q_CiapBem.FieldByName("ANO").AsString(), "2029");  // 47 months after the entry in 12/2025
+    EXPECT_EQ(f.Q_CiapBem.FieldByName("MES").AsString(), "11");
+    EXPECT_TRUE(f.validaSomaParcelaCIAPBem());
+    // The user unchecks the box: credit, count and original value cleared, the item written, the
+    // instalments gone.
+    f.cbGerarCIAP->Click();
+    EXPECT_EQ(c.parcelas(), 0);
+    EXPECT_EQ(c.s().scalar("SELECT VALOR_BASE_CIAP_BEM FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 0);
+    EXPECT_EQ(c.s().scalar("SELECT GERAR_CIAP_BEM FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 0);
+}
+
+TEST(ItensPatrimonio, InstalmentsUnlikeTheCreditBlockThePostAndTheClosing) {
+    CenarioBem c;
+    c.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET GERAR_CIAP_BEM = 1, VALOR_BASE_CIAP_BEM = 10, NUMERO_PARCELA_CIAP_BEM = 2");
+    c.cabecalho.itens.Close();
+    c.cabecalho.itens.Open();
+    c.parcela(1, 5);
+    c.parcela(2, 4);
+    c.abreItem(c.chave);
+    const char* soma =
+        "A Soma das parcelas do CIAP (R$ 9,00) não confere com o valor do Crédito (R$ 10,00). \rPor favor, verifique os "
+        "valores na aba CIAP dentro da aba Patrimônio!";
+    c.agente.expectMessage(ui::mtInformation, soma, {mrOk}, mrOk);
+    EXPECT_FALSE(c.tela().validaSomaParcelaCIAPBem());
+    c.agente.expectMessage(ui::mtInformation, soma, {mrOk}, mrOk);
+    ui::CloseAction a = ui::caHide;
+    c.tela().FormClose(&c.tela(), a);
+    EXPECT_EQ(a, ui::caNone);
+    EXPECT_TRUE(c.agente.done());
+    c.s().execute("DELETE FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE NUMERO_PARCELA = 2");
+    c.agente.expectMessage(ui::mtInformation,
+                           "A quantidade de parcelas do CIAP não confere com o número de parcelas informado. \rPor favor, "
+                           "verifique na aba CIAP dentro da aba Patrimônio!",
+                           {mrOk}, mrOk);
+    EXPECT_FALSE(c.tela().validaSomaParcelaCIAPBem());
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST(ItensPatrimonio, TheCiapCheckRunsOnTheFirstPostOfAFormNeverShown) {
+    CenarioBem c;
+    c.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET GERAR_CIAP_BEM = 1, VALOR_BASE_CIAP_BEM = 10, NUMERO_PARCELA_CIAP_BEM = 48");
+    c.cabecalho.itens.Close();
+    c.cabecalho.itens.Open();
+    c.form->DetailGridBase::MainTable = &c.cabecalho.itens;
+    c.cabecalho.itens.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(c.chave));
+    c.formulario->controle_patrimonial() = 1;
+    c.formulario->vOperacaoControlePatrimonial() = 'A';
+    c.agente.expectMessage(ui::mtInformation,
+                           "As parcelas do CIAP não foram geradas. \rPor favor, verifique na aba CIAP dentro da aba Patrimônio!",
+                           {mrOk}, mrOk);
+    EXPECT_FALSE(c.formulario->validaSomaParcelaCIAPBem());
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST(ItensPatrimonio, TheInstalmentsDeletedInsideTheHeadersTransactionStayWhenItFails) {
+    CenarioBem c;
+    c.parcela(1, 5);
+    c.s().startTransaction();
+    c.formulario->excluirCiapItem(c.chave);
+    EXPECT_TRUE(c.s().inTransaction());
+    EXPECT_EQ(c.parcelas(), 0);
+    c.s().rollback();
+    EXPECT_EQ(c.parcelas(), 1);
+    // Alone the delete commits.
+    c.formulario->excluirCiapItem(c.chave);
+    EXPECT_FALSE(c.s().inTransaction());
+    EXPECT_EQ(c.parcelas(), 0);
+}
+
+TEST(ItensPatrimonio, AnInitialCodeOfAnotherItemIsRefusedAndAClashGivesTheNextCode) {
+    CenarioBem c;
+    c.fixture.row("KORVA_FIS.BEM", {{"ID_BEM", 9001}, {"CODIGO_BEM", "5"}, {"CODIGO_EMPRESA", 1}, {"SEQUENCIAL_ITEM_ENTRADA", 777}});
+    c.abreItem(c.chave);
+    auto& f = c.tela();
+    c.campo("CODIGO_BEM_INICIAL").SetAsFloat(5);
+    c.agente.expectMessage(ui::mtInformation, "O Código do Bem informado já existe! Por favor verifique", {mrOk}, mrOk);
+    EXPECT_THROW(f.DBEdit34Exit(), ui::EAbort);
+    EXPECT_TRUE(c.agente.done());
+    // The same code on the item's own asset passes.
+    c.s().execute("UPDATE KORVA_FIS.BEM SET SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", c.chave}});
+    f.codBemOld = 5;
+    f.DBEdit34Exit();
+    c.s().execute("UPDATE KORVA_FIS.BEM SET SEQUENCIAL_ITEM_ENTRADA = 777");
+    // Creating the assets with a code that is another item's: the next code is used and written back.
+    f.codBemNew = 5;
+    EXPECT_TRUE(f.GerarBem());
+    EXPECT_EQ(c.campo("CODIGO_BEM_INICIAL").AsFloat(), 6);
+    EXPECT_EQ(c.s().scalar("SELECT CODIGO_BEM FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", c.chave}}).asString(), "6");
+}
+
+TEST(ItensPatrimonio, TheRateGivesTheUsefulLifeAndTheBrandLimitsTheModels) {
+    CenarioBem c;
+    c.abreItem(c.chave);
+    auto& f = c.tela();
+    for (const auto& [taxa, vida] : {std::pair{4.0, 25.0}, std::pair{0.0, 0.0}, std::pair{20.0, 5.0}}) {
+        c.campo("TAXA_DEPRECIACAO_BEM").SetAsFloat(taxa);
+        f.DBEdit31Exit();
+        EXPECT_EQ(c.campo("VIDA_UTIL_BEM").AsFloat(), vida) << taxa;
+    }
+    c.fixture.row("KORVA_FIS.MARCA_BEM", {{"ID_MARCA_BEM", 1}, {"CODIGO_MARCA_BEM", 10}, {"DESCRICAO", "MARCA A"}});
+    c.fixture.row("KORVA_FIS.MODELO_BEM", {{"ID_MODELO_BEM", 1}, {"ID_MARCA_BEM", 1}, {"CODIGO_MODELO_BEM", 3}, {"DESCRICAO", "M1"}});
+    c.fixture.row("KORVA_FIS.MODELO_BEM", {{"ID_MODELO_BEM", 2}, {"ID_MARCA_BEM", 2}, {"CODIGO_MODELO_BEM", 4}, {"DESCRICAO", "M2"}});
+    c.campo("CODIGO_MARCA_BEM").SetAsFloat(10);
+    f.DBEdit25Exit();
+    EXPECT_EQ(c.campo("ID_MARCA_BEM").AsFloat(), 1);
+    c.campo("CODIGO_MODELO_BEM").SetAsFloat(4);
+    f.DBEdit24Exit();
+    EXPECT_TRUE(c.campo("ID_MODELO_BEM").IsNull());
+    c.campo("CODIGO_MODELO_BEM").SetAsFloat(3);
+    f.DBEdit24Exit();
+    EXPECT_EQ(c.campo("ID_MODELO_BEM").AsFloat(), 1);
+}
