@@ -35,6 +35,7 @@ void registerRoutines() {
     routines::registerPkgContaContabil();
     routines::registerTitulosNota();
     routines::registerFuncoesImpressao();
+    routines::registerPkgCte();
   });
 }
 

@@ -30,5 +30,6 @@ void registerTitulosNota();  // an invoice's titles: COMPLEMENTO_TITULO, GERA_CU
 // The trigger that links an advance or contract title to the invoice taking its key (made with the schema).
 void createAdvanceLinkTrigger(db::Session& session);
 void registerFuncoesImpressao();          // the note's nature, IPI and ICMS rate the invoice layouts print
+void registerPkgCte();                    // KORVA_FIS.PKG_CTE.GERAR_NOTA_ENTRADA_CARTA_FRETE
 
 }  // namespace database::routines
