@@ -115,7 +115,8 @@ TEST_F(CartaFrete, PrimeiraImpressaoChamaOPacoteReimpressaoSoSemNota) {
     shell::InsereClausulaIn(6, data::Variant(502.0));
     shell::InsereClausulaIn(5, data::Variant(503.0));
     // Letter 503 was printed before and already has its entry note.
-    c.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, SEQUENCIAL_CARTA_FRETE) VALUES (900, 1, 503)");
+    c.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, SEQUENCIAL_CARTA_FRETE)"
+                  " VALUES (900, 1, 503)");
     imprime();
     EXPECT_EQ(chamadas(), (std::vector<long long>{21, 22}));
 
