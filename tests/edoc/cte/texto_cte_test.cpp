@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "edoc/cte/tx2/ConsultasCTe.h"
 #include "edoc/cte/tx2/TextoCTe.h"
@@ -470,6 +473,42 @@ TEST_F(TextoCTe, AConsultaPrincipalTemTresBlocosDe211Colunas) {
     EXPECT_EQ(unioes, 2u);
     EXPECT_EQ(consultasCTePartes().size(), 13u);
     EXPECT_THROW(consultaCTe("Q_TagsNFe"), std::out_of_range);
+}
+
+// The generator refuses a main part whose keys leave the layout's order or miss one of the 210.
+TEST(ConsultasCTe, GeradorRecusaChavesForaDeOrdemOuFaltando) {
+    namespace fs = std::filesystem;
+    const fs::path fonte = fs::path(ZV_SOURCE_DIR) / "edoc/cte/tx2/tables";
+    const fs::path pasta = fs::temp_directory_path() / "zv_tx2_gen_cte_test";
+    fs::create_directories(pasta);
+    std::ifstream in(fonte / "cte.tsv");
+    std::stringstream texto;
+    texto << in.rdbuf();
+    const std::string original = texto.str();
+    auto roda = [&](const std::string& tabela) {
+        std::ofstream(pasta / "cte.tsv") << tabela;
+        const std::string cmd = "/usr/bin/python3 " + (fs::path(ZV_SOURCE_DIR) / "scripts/gen/tx2_gen.py").string() +
+                                " --familia cte --check " + (fs::path(ZV_SOURCE_DIR) / "edoc/tx2/tables/cst.tsv").string() +
+                                " " + (pasta / "cte.tsv").string() + " 2>/dev/null";
+        return std::system(cmd.c_str());
+    };
+    EXPECT_EQ(roda(original), 0);
+    // toma_36 and toma_38 swapped.
+    std::string trocada = original;
+    const auto a = trocada.find("\ntoma_36\t");
+    const auto b = trocada.find("\ntoma_38\t");
+    ASSERT_NE(a, std::string::npos);
+    ASSERT_NE(b, std::string::npos);
+    trocada.replace(b + 1, 7, "toma_36");
+    trocada.replace(a + 1, 7, "toma_38");
+    EXPECT_NE(roda(trocada), 0);
+    // vDesc_639 left out.
+    std::string faltando = original;
+    const auto c = faltando.find("\nvDesc_639\t");
+    ASSERT_NE(c, std::string::npos);
+    faltando.erase(c, faltando.find('\n', c + 1) - c);
+    EXPECT_NE(roda(faltando), 0);
+    fs::remove_all(pasta);
 }
 
 }  // namespace
