@@ -39,6 +39,7 @@ void registerRoutines() {
     routines::registerPkgTituloPagarDetalhe();
     routines::registerFechamentoNotaEntrada();
     routines::registerFilhosItemEntrada();
+    routines::registerPkgCte();
   });
 }
 

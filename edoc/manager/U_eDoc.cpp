@@ -204,9 +204,22 @@ TF_eDoc::TF_eDoc(ui::Component* owner) : TF_Single_Form5(owner, "TF_eDoc") {
     UPDNFeSelecionada.ModifySQL.Add("/* the selection is read-only in the database */");
     Q_NFeSelecionada.UpdateObject = &UPDNFeSelecionada;
     Q_CTeSelecionado.SQL().Add(
-        "SELECT C.ID_CTE, C.NUMERO_DOCUMENTO, C.SITUACAO, C.FORMA_EMISSAO, C.CHAVE_ACESSO, C.CODIGO_EMPRESA"
-        " FROM KORVA_FIS.CTE C WHERE C.ID_CTE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1)"
+        "SELECT C.ID_CTE, C.NUMERO_DOCUMENTO, C.SITUACAO, C.FORMA_EMISSAO, C.CHAVE_ACESSO, C.CODIGO_EMPRESA,"
+        " C.SERIE, C.ESPECIE, CC.DOCUMENTO_EMITIDO_FORA_SISTEMA"
+        " FROM KORVA_FIS.CTE C, KORVA_FIS.CATEGORIA_CTE CC"
+        " WHERE CC.ID_CATEGORIA_CTE(+) = C.ID_CATEGORIA_CTE"
+        " AND C.ID_CTE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1)"
         " ORDER BY C.NUMERO_DOCUMENTO");
+    Q_CartaFrete.SQL().Add(
+        "SELECT F.SEQUENCIAL_CARTA_FRETE, F.ID_CTE FROM KORVA_FIS.CTE_CARTA_FRETE F"
+        " WHERE F.ID_CTE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1)"
+        " AND F.SEQUENCIAL_CARTA_FRETE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 6)"
+        " ORDER BY F.SEQUENCIAL_CARTA_FRETE");
+    Q_CartaFreteImpressa.SQL().Add(
+        "SELECT F.SEQUENCIAL_CARTA_FRETE, F.ID_CTE FROM KORVA_FIS.CTE_CARTA_FRETE F"
+        " WHERE F.ID_CTE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1)"
+        " AND F.SEQUENCIAL_CARTA_FRETE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 5)"
+        " ORDER BY F.SEQUENCIAL_CARTA_FRETE");
 
     // SEL is a column of the grid queries only: marking a row never writes to the database.
     static data::UpdateSQL marcas("UPD_Marcas");
@@ -276,6 +289,16 @@ TF_eDoc::TF_eDoc(ui::Component* owner) : TF_Single_Form5(owner, "TF_eDoc") {
     for (ui::DBGrid* g : {cxGridDBTCTeAvulso, cxGridDBTViagem})
         g->Columns = {coluna("Sel", "SEL"), coluna("ID", "ID_CTE", false), coluna("Documento", "NUMERO_DOCUMENTO"),
                       coluna("Situação", "SITUACAO")};
+    // A mark typed into SEL is written before the selection is read again.
+    for (ui::DBGrid* g : {cxGridDBTCTeAvulso, cxGridDBTViagem})
+        g->OnEditValueChanged = [this](ui::DBGrid& grid, const ui::GridColumn& c) {
+            if (maiusculas(c.FieldName) != "SEL") return;
+            grid.HideEditor(true);
+            if (&grid == cxGridDBTViagem)
+                cxGridDBTViagemSelPropertiesEditValueChanged(&grid);
+            else
+                cxGridDBTCTeAvulsoSelPropertiesEditValueChanged(&grid);
+        };
     Panel4 = ui::make<ui::Panel>(this, "Panel4", this);
     b_SelecionarTodos = botao(Panel4, "b_SelecionarTodos", "Selecionar Todos");
     b_DesmarcarTodos = botao(Panel4, "b_DesmarcarTodos", "Desmarcar Todos");

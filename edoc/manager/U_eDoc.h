@@ -104,6 +104,20 @@ public:
     void gravarTX2CTe(const TCTe& CTe);
     void extrairXMLProcessado(const std::string& retorno, std::string& xml) const;
     void atualizarNumeracaoNFe(data::DataSet& q);
+    // The CT-e text (CTe.CTe, CTe.chave_acesso), stored on the CT-e only when it was built whole.
+    void gerarTX2CTe(TCTe& CTe);
+    // The batch number of a CT-e send, with the batch header unless the company's CT-e layout version
+    // (Q_Parametros, opened when closed) is "4.00".
+    double gerarLoteCTe(TStringList& Lote);
+    // The CT-e checks before sending, reported in the log.
+    bool validarTagsCTe(const std::string& Identificacao, double IdCTe);
+    bool verificarSefazParalisada(const std::string& Retorno);
+    // SEL of the trip grid and of the loose CT-e grid: the action buttons follow the last selected CT-e.
+    void cxGridDBTViagemSelPropertiesEditValueChanged(ui::Component* Sender);
+    void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged(ui::Component* Sender);
+    // After the CT-e documents dialog: the entry notes of the freight letters the print left in
+    // Q_CartaFrete (first prints) and Q_CartaFreteImpressa (reprints without an entry note yet).
+    void geraNotaEntradaCartaFrete();
     void btnContingenciaClick(ui::Component* sender);
     void btnObservacoesViagemClick(ui::Component* sender);
     void VerificaVencimentoCertificado(const std::string& tipo);
@@ -148,6 +162,10 @@ public:
     data::Query Q_MDFe{"Q_MDFe"};
     data::Query Q_CTeSelecionado{"Q_CTeSelecionado"};
     data::Query Q_ParametrosPlugBoleto{"Q_ParametrosPlugBoleto"};
+    // The freight letters of the selected CT-e the freight-letter print leaves open: printed for the
+    // first time (KORVA.CLAUSULA_IN key 6) and printed again (key 5).
+    data::Query Q_CartaFrete{"Q_CartaFrete"};
+    data::Query Q_CartaFreteImpressa{"Q_CartaFreteImpressa"};
     data::DataSource DS_NFe{"DS_NFe", &Q_NFe};
     data::DataSource DS_Romaneio{"DS_Romaneio", &Q_Romaneio};
     data::DataSource DS_OrdemCompra{"DS_OrdemCompra", &Q_OrdemCompra};
@@ -183,6 +201,7 @@ private:
     void marcaTodos(int valor);
     void marcaLinhas(ui::DBGrid& grid, data::Query& q, int valor, bool inverte, int limite);
     void preencheChave1(ui::DBGrid& grid, bool romaneio);
+    void selecaoCTeAlterada(bool viagem);
     std::unique_ptr<server::DocServerClient> cliente_;
 };
 

@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
 """Generates the SELECT texts of the document server's TX2 queries from their key tables.
 
-usage: tx2_gen.py OUTDIR CST.tsv TABLE.tsv...   ->   OUTDIR/edoc/tx2/ConsultasTX2.cpp
-       tx2_gen.py --check CST.tsv TABLE.tsv...  validates the tables only
+usage: tx2_gen.py [--familia F] OUTDIR CST.tsv TABLE.tsv...   ->   OUTDIR/<the family's file>
+       tx2_gen.py [--familia F] --check CST.tsv TABLE.tsv...  validates the tables only
 
-Each table holds queries as blocks (see the head of a table for its lines). A query with two
-alternatives becomes "SELECT <first> ... WHERE ... AND <condition 1> UNION ALL SELECT <second> ...
-AND <condition 2>"; a key with a condition becomes "CASE WHEN <condition> THEN <source> END"; an
+A family is one document's set of queries with its own output file: nfe (the default,
+edoc/tx2/ConsultasTX2.cpp), cte (the CT-e main part, edoc/cte/tx2/ConsultasCTe.cpp) and cte_partes
+(the CT-e repeating parts, edoc/cte/tx2/ConsultasCTePartes.cpp), so that a change to one table
+rebuilds only its own file.
+
+Each table holds queries as blocks (see the head of a table for its lines). A query with two or
+three alternatives becomes "SELECT <first> ... WHERE ... AND <condition 1> UNION ALL SELECT <second> ...
+AND <condition 2> [UNION ALL ...]" (a key line then holds one source per alternative, "=" repeating
+the one before it); "%distinto" makes each SELECT a SELECT DISTINCT; a key with a condition becomes "CASE WHEN <condition> THEN <source> END"; an
 empty source is NULL. Every key is written as an unquoted alias, so the database reports it in
 upper case. The generator fails when a query's keys are not the keys of the layout in the layout's
 order (ORDEM below), when a query named there is missing, or when a macro is unknown. The output
@@ -80,6 +86,58 @@ ORDEM = {
     'Q_ObsCont': 'xCampo_Z05 xTexto_Z06 id_nota'.split(),
 }
 
+# The CT-e main part (Q_TagsCTe): the layout's 210 keys and the row key.
+CTE = (
+    'versao_2 id_3 cUF_5 cCT_6 CFOP_7 natOp_8 forpag_9 mod_10 serie_11 nCT_12 dhEmi_13 tpImp_14 tpEmis_15 '
+    'cDV_16 tpAmb_17 tpCTE_18 chCTE_1414 procEmi_19 verProc_20 RefCTE_21 cMunEnv_672 xMunEnv_673 UFEnv_674 '
+    'modal_25 tpServ_26 cMunIni_27 xMunIni_28 UFini_29 cMunFim_30 xMunFim_31 UFFim_32 retira_33 '
+    'indIEToma_1406 toma_36 toma_38 cnpj_39 cpf_40 IE_41 xNome_42 xFant_43 fone_44 xlgr_46 nro_47 xcpl_48 '
+    'xBairro_49 cMun_50 xMun_51 cep_52 uf_53 cPais_54 xPais_55 Email_601 dhCont_602 xJust_603 xObs_87 '
+    'cnpj_95 ie_96 xNome_97 xFant_98 xLgr_100 nro_101 xCpl_102 xBairro_103 cMun_104 xMun_105 cep_106 uf_107 '
+    'fone_110 CRT_1573 cnpj_112 cpf_113 ie_114 xNome_115 xFant_116 fone_117 xLgr_119 nro_120 xCpl_121 '
+    'xBairro_122 cMun_123 xMun_124 cep_125 uf_126 cPais_127 xPais_128 email_604 cnpj_165 cpf_166 ie_167 '
+    'xNome_168 fone_169 xLgr_171 nro_172 xCpl_173 xBairro_174 cMun_175 xMun_176 CEP_177 UF_178 cpais_179 '
+    'xPais_180 cnpj_182 cpf_183 ie_184 xNome_185 fone_186 xLgr_188 nro_189 xCpl_190 xBairro_191 cMun_192 '
+    'xMun_193 CEP_194 UF_195 cpais_196 xPais_197 cnpj_199 cpf_200 ie_201 xNome_202 fone_203 isuf_204 '
+    'xLgr_206 nro_207 xCpl_208 xBairro_209 cMun_210 xMun_211 cep_212 uf_213 cPais_214 xPais_215 email_608 '
+    'cnpj_217 xNome_219 xLgr_220 nro_221 xBairro_223 cMun_224 xMun_225 uf_226 vTPrest_228 vRec_229 '
+    'cst_609 vBC_610 pICMS_611 vICMS_612 cst_613 pRedBC_614 vBC_615 pICMS_616 vICMS_617 cst_618 cst_619 '
+    'vBCSTRet_620 vICMSSTRet_621 pICMSSTRet_622 cst_624 pRedBC_625 vBC_626 pICMS_627 vICMS_628 cst_630 '
+    'pRedBCOutraUF_631 vBCOutraUF_632 pICMSOutraUF_633 vICMSOutraUF_634 indSN_635 infAdFisco_267 '
+    'vCarga_671 proPred_271 versaoModal_636 nfat_637 vOrig_638 vDesc_639 vLiq_640 chcte_452 '
+    'indAlteraToma_1412 refNFe_454 refCTe_463 cnpj_456 mod_457 serie_458 nro_460 valor_461 dEmi_462 '
+    'refCTeAnu_465 chCTe_509 dEmi_510 rntrc_305 dPrev_306 lota_307 CIOT_1001 xNome_354 cpf_355 chave_467 '
+    'vBCUFFim_676 pICMSUFFim_677 pICMSInter_678 pICMSInterPart_679 vICMSUFFim_680 vICMSUFIni_681 '
+    'pFCPUFFim_682 vFCPUFFim_683 CNPJ_471 xContato_472 email_473 fone_474 idCSRT_475 hashCSRT_476 id_cte'
+).split()
+assert len(CTE) == 211 and len(set(k.upper() for k in CTE)) == 211 and CTE[-1] == 'id_cte', \
+    'the CT-e main part has 210 keys and the row key last'
+VEICULO_CTE = ('cInt_332 renavam_333 placa_334 tara_335 capKG_336 capM3_337 tpProp_338 tpVeic_339 '
+               'tpRod_340 tpCar_341 uf_342 CPF_344 CNPJ_345 RNTRC_346 xNome_347 IE_348 UF_349 tpProp_350 '
+               'xCampo_89 xTexto_90 id_cte').split()
+# The CT-e repeating parts, one query each.
+CTE_PARTES = {
+    'Q_TagsCTeInfNFe': 'mod_605 serie_132 nDoc_133 dEmi_134 vBC_135 vICMS_136 vBCST_137 vST_138 vProd_139 vNF_140 nCFOP_141 cnpj_145 xNome_147 xLgr_148 nro_149 xBairro_151 cMun_152 xMun_153 uf_154 chave_156 pin_157 id_cte'.split(),
+    'Q_TagsCTeInfOutros': 'tpDoc_159 descOutros_160 nDoc_161 dEmi_162 vDocFisc_163 dPrev_801 id_cte'.split(),
+    'Q_TagsCTeCompPrest': 'xNome_231 vComp_232 id_cte'.split(),
+    'Q_TagsCTeCarga': 'cUnid_274 tpMed_275 qCarga_276 id_cte'.split(),
+    'Q_TagsCTeSeguro': 'respSeg_299 xSeg_300 nApol_301 nAver_302 vCarga_675 id_cte'.split(),
+    'Q_CTeDocAnteeriorEmissor': 'CNPJ_284 IE_286 UF_287 xNome_288 id_cte'.split(),
+    'Q_CteDocAnterior': 'chCTe_1410 id_cte'.split(),
+    'Q_TagsCTeDocMultimodal': 'ChCTeMultimodal_1415 id_cte'.split(),
+    'Q_TagsCTeComplemento': 'chave_467 chCTE_1414 id_cte_complemento'.split(),
+    'Q_TagsCTeComplementoCompPrest': 'xNome_471 vComp_472 id_cte_complemento'.split(),
+    'Q_TagsCTeValePedagio': 'CNPJForn_1002 nCompra_1003 CNPJPg_1004 id_cte'.split(),
+    'Q_TagsCTeVeiculos': VEICULO_CTE,
+    'Q_TagsCTeMotoristas': 'xNome_354 CPF_355 xCampo_89 xTexto_90 id_cte'.split(),
+}
+# Per family: the key orders, the output file, the namespace and the function that lists the queries.
+FAMILIAS = {
+    'nfe': (ORDEM, 'edoc/tx2/ConsultasTX2.cpp', 'edoc::tx2', 'consultasTX2'),
+    'cte': ({'Q_TagsCTe': CTE}, 'edoc/cte/tx2/ConsultasCTe.cpp', 'edoc::cte::tx2', 'consultasCTePrincipal'),
+    'cte_partes': (CTE_PARTES, 'edoc/cte/tx2/ConsultasCTePartes.cpp', 'edoc::cte::tx2', 'consultasCTePartes'),
+}
+
 NUMEROS = {
     "N2": "FM999999999999990.00",
     "N3": "FM999999999999990.000",
@@ -129,14 +187,20 @@ def ler_tabela(caminho):
             (macros if atual is None else atual["macros"])[p[1]] = p[2]
         elif p[0] == "%consulta":
             atual = {"nome": p[1], "de": None, "alternativas": None, "ordem": "", "tag": None,
-                     "simples": None, "macros": {}, "chaves": [], "onde": onde}
+                     "simples": None, "distinto": False, "macros": {}, "chaves": [], "onde": onde}
             consultas.append(atual)
         elif atual is None:
             raise Falha("%s: %r before the first %%consulta" % (onde, p[0]))
         elif p[0] == "%de":
             atual["de"] = p[1]
         elif p[0] == "%alternativas":
-            atual["alternativas"] = (p[1], p[2])
+            if atual["chaves"]:
+                raise Falha("%s: %%alternativas after the first key" % onde)
+            atual["alternativas"] = tuple(c for c in p[1:] if c)
+            if len(atual["alternativas"]) not in (2, 3):
+                raise Falha("%s: a query has two or three alternatives" % onde)
+        elif p[0] == "%distinto":
+            atual["distinto"] = True
         elif p[0] == "%ordem":
             atual["ordem"] = p[1]
         elif p[0] == "%tag":
@@ -146,9 +210,12 @@ def ler_tabela(caminho):
         elif p[0].startswith("%"):
             raise Falha("%s: unknown line %s" % (onde, p[0]))
         else:
-            while len(p) < 4:
+            n = max(2, len(atual["alternativas"] or ()))
+            if len(p) > n + 2:
+                raise Falha("%s: %s has more columns than the query's alternatives" % (onde, p[0]))
+            while len(p) < n + 2:
                 p.append("")
-            atual["chaves"].append((p[0], p[1], p[2], p[3], onde))
+            atual["chaves"].append((p[0], p[1:n + 1], p[n + 1], onde))
     for c in consultas:
         c["macros"] = dict(macros, **c["macros"])
         if not c["de"]:
@@ -201,13 +268,18 @@ def expande(texto, consulta, grupos, onde, profundidade=0):
 
 def select(consulta, grupos, alternativa):
     colunas = []
-    for chave, fonte1, fonte2, condicao, onde in consulta["chaves"]:
-        fonte = fonte1 if alternativa == 0 or fonte2 == "=" else fonte2
+    for chave, fontes, condicao, onde in consulta["chaves"]:
+        i = alternativa
+        while i > 0 and fontes[i] == "=":
+            i -= 1
+        if fontes[i] == "=":
+            raise Falha("%s: %s repeats the source of no alternative" % (onde, chave))
+        fonte = fontes[i]
         fonte = expande(fonte, consulta, grupos, onde) if fonte else "NULL"
         if condicao and fonte != "NULL":
             fonte = "CASE WHEN %s THEN %s END" % (expande(condicao, consulta, grupos, onde), fonte)
         colunas.append("%s %s" % (fonte, chave))
-    texto = "SELECT " + ", ".join(colunas) + " " + expande(consulta["de"], consulta, grupos, consulta["onde"])
+    texto = ("SELECT DISTINCT " if consulta["distinto"] else "SELECT ") + ", ".join(colunas) + " " + expande(consulta["de"], consulta, grupos, consulta["onde"])
     if consulta["alternativas"]:
         texto += " AND " + consulta["alternativas"][alternativa]
     return texto
@@ -215,18 +287,18 @@ def select(consulta, grupos, alternativa):
 
 def sql(consulta, grupos):
     if consulta["alternativas"]:
-        texto = select(consulta, grupos, 0) + " UNION ALL " + select(consulta, grupos, 1)
+        texto = " UNION ALL ".join(select(consulta, grupos, i) for i in range(len(consulta["alternativas"])))
     else:
-        for chave, _, fonte2, _, onde in consulta["chaves"]:
-            if fonte2:
+        for chave, fontes, _, onde in consulta["chaves"]:
+            if fontes[1]:
                 raise Falha("%s: %s has a second source in a query of one alternative" % (onde, chave))
         texto = select(consulta, grupos, 0)
     if consulta["ordem"]:
-        texto += " " + consulta["ordem"]
+        texto += " " + expande(consulta["ordem"], consulta, grupos, consulta["onde"])
     return texto
 
 
-def confere(consultas):
+def confere(consultas, ORDEM):
     vistas = {}
     for c in consultas:
         if c["nome"] in vistas:
@@ -251,6 +323,14 @@ def literal(texto):
 
 
 def main(argv):
+    argv = list(argv)
+    familia = "nfe"
+    if argv[1:2] == ["--familia"]:
+        familia = argv[2] if len(argv) > 2 else ""
+        del argv[1:3]
+    if familia not in FAMILIAS:
+        raise Falha("unknown family %r" % familia)
+    ordem, arquivo, espaco, funcao = FAMILIAS[familia]
     check = argv[1:2] == ["--check"]
     args = argv[2:] if check else argv[1:]
     if len(args) < 2 + (0 if check else 1):
@@ -261,26 +341,31 @@ def main(argv):
     consultas = []
     for t in args[1:]:
         consultas += ler_tabela(t)
-    confere(consultas)
+    confere(consultas, ordem)
     textos = [(c["nome"], sql(c, grupos), [k[0] for k in c["chaves"]]) for c in consultas]
     if check:
         return 0
-    linhas = ["// Generated by scripts/gen/tx2_gen.py from edoc/tx2/tables/*.tsv; do not edit.",
+    origem = os.path.dirname(arquivo) + "/tables/*.tsv"
+    linhas = ["// Generated by scripts/gen/tx2_gen.py from %s; do not edit." % origem,
               '#include "edoc/tx2/ConsultasTX2.h"', "", "#include <stdexcept>", "",
-              "namespace edoc::tx2 {", "", "namespace {", "", "const ConsultaTX2 kConsultas[] = {"]
+              "namespace %s {" % espaco, "", "namespace {", ""]
+    if familia != "nfe":
+        linhas += ["using edoc::tx2::ConsultaTX2;", ""]
+    linhas += ["const ConsultaTX2 kConsultas[] = {"]
     for nome, texto, chaves in textos:
         linhas.append("    {%s," % literal(nome))
         linhas.append("     %s," % literal(texto))
         linhas.append("     {%s}}," % ", ".join(literal(k) for k in chaves))
-    linhas += ["};", "", "}  // namespace", "",
-               "const ConsultaTX2& consultaTX2(std::string_view nome) {",
-               "    for (const ConsultaTX2& c : kConsultas)",
-               "        if (c.nome == nome) return c;",
-               '    throw std::out_of_range("TX2 query " + std::string(nome));',
-               "}", "",
-               "std::span<const ConsultaTX2> consultasTX2() { return kConsultas; }", "",
-               "}  // namespace edoc::tx2", ""]
-    destino = os.path.join(saida, "edoc", "tx2", "ConsultasTX2.cpp")
+    linhas += ["};", "", "}  // namespace", ""]
+    if familia == "nfe":
+        linhas += ["const ConsultaTX2& consultaTX2(std::string_view nome) {",
+                   "    for (const ConsultaTX2& c : kConsultas)",
+                   "        if (c.nome == nome) return c;",
+                   '    throw std::out_of_range("TX2 query " + std::string(nome));',
+                   "}", ""]
+    linhas += ["std::span<const ConsultaTX2> %s() { return kConsultas; }" % funcao, "",
+               "}  // namespace %s" % espaco, ""]
+    destino = os.path.join(saida, *arquivo.split("/"))
     os.makedirs(os.path.dirname(destino), exist_ok=True)
     novo = "\n".join(linhas)
     if not os.path.exists(destino) or open(destino, encoding="utf-8").read() != novo:

@@ -116,8 +116,10 @@ TEST_F(Servicos, GuiaDeRecolhimento) {
 }
 
 TEST_F(Servicos, VeiculosDoDacte) {
-    c.s().execute("INSERT INTO KORVA_FIS.CTE_VEICULO VALUES (1, 5, '00', 'ABC1D23', 'SP', '12345678')");
-    c.s().execute("INSERT INTO KORVA_FIS.CTE_VEICULO VALUES (2, 5, '03', 'XYZ9K87', 'MS', '12345678')");
+    c.s().execute("INSERT INTO KORVA_FIS.CTE_VEICULO (ID_CTE_VEICULO, ID_CTE, TIPO_RODADO, PLACA_VEICULO, UF,"
+                  " RNTRC_PROPRIETARIO) VALUES (1, 5, '00', 'ABC1D23', 'SP', '12345678')");
+    c.s().execute("INSERT INTO KORVA_FIS.CTE_VEICULO (ID_CTE_VEICULO, ID_CTE, TIPO_RODADO, PLACA_VEICULO, UF,"
+                  " RNTRC_PROPRIETARIO) VALUES (2, 5, '03', 'XYZ9K87', 'MS', '12345678')");
     VeiculosDacte v;
     v.ppDetailBand4BeforePrint(5);
     ASSERT_EQ(v.Q_DacteTransportador.RecordCount(), 2);

@@ -1,0 +1,28 @@
+// KORVA_FIS.PKG_CTE: the CT-e work the document manager asks of the database.
+// GERAR_NOTA_ENTRADA_CARTA_FRETE generates the entry note of a CT-e's freight letter. The stand-in
+// keeps no purchase side: it records the call (the CT-e and the time) and commits, as the package
+// does; a CT-e that does not exist is refused.
+#include "database/routines/Routines.h"
+#include "platform/db/Error.h"
+#include "platform/db/Routines.h"
+#include "platform/db/Session.h"
+
+namespace database::routines {
+
+void registerPkgCte() {
+  auto& r = db::Routines::global();
+  r.addProcedure("KORVA_FIS.PKG_CTE.GERAR_NOTA_ENTRADA_CARTA_FRETE", {db::in("P_ID_CTE")},
+                 [](db::Session& s, std::vector<db::Value>& a) {
+                   if (a[0].isNull() ||
+                       s.scalar("SELECT COUNT(*) FROM KORVA_FIS.CTE WHERE ID_CTE = :C", {{"C", a[0]}}).asInt() == 0)
+                     throw db::Error(20001, "ORA-20001: CT-e " + (a[0].isNull() ? std::string() : a[0].asString()) +
+                                                " não encontrado para gerar a nota de entrada da carta frete");
+                   s.execute("INSERT INTO KORVA_FIS.CTE_NOTA_ENTRADA_CARTA_FRETE (ID_CTE, DATA_GERACAO)"
+                             " VALUES (:C, SYSDATE)",
+                             {{"C", a[0]}});
+                   if (s.inTransaction()) s.commit();
+                   return db::Value();
+                 });
+}
+
+}  // namespace database::routines
