@@ -183,8 +183,7 @@ public:
     void MostraDistribuicaoMaterial() { mostraDistribuicao(); }
 
     // -- purchase orders and cost distribution --
-    // 1 when the first listed purchase order is a direct order (set each time the list is checked).
-    int ordemCompraDireta = 0;
+    // (ordemCompraDireta, above, is set each time the list is checked.)
     // The material the save adds up: the distribution copy's filter lets only its rows through.
     double CodigoProdutoAux = 0;
     // The category marks returns of remittances: the first-generation NF-e 4.00 grid's "Nota Remessa".
