@@ -5,6 +5,7 @@
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/SubformulariosCabecalho.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "invoices/U_Nota_Entrada_Frete_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -27,6 +28,8 @@ void RegistraArea() {
                          [] { F_Nota_Entrada = nullptr; }});
     InstalaFabricaCabecalho(CriaCabecalhoNotaEntradaNovo);
     InstalaFabricaSubformulario("TF_Nota_Entrada_Frete_Novo", CriaNotaEntradaFreteNovo);
+    InstalaFabricaSubformulario("TF_Nota_Entrada_Detalhe_Tributacao_Novo", CriaNotaEntradaDetalheTributacaoNovo);
+    InstalaFabricaSubformulario("TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", CriaNotaEntradaDetalheOutraTributacaoNovo);
     sefaz::WS_MDE_initialization();
 }
 

@@ -148,7 +148,18 @@ void Form::SetActiveControl(Control* c) {
         active_ = c;
         return;
     }
-    if (Control* old = active_) old->DoExit();  // raising keeps the focus on `old`
+    if (Control* old = active_) {
+        // Raising keeps the focus on `old`. The containers the focus leaves see their exit too,
+        // innermost first.
+        old->DoExit();
+        auto holds = [](const Control* container, const Control* x) {
+            for (; x; x = x->Parent())
+                if (x == container) return true;
+            return false;
+        };
+        for (Control* p = old->Parent(); p && p != this; p = p->Parent())
+            if (!holds(p, c)) p->DoExit();
+    }
     active_ = c;
     if (c) c->DoEnter();
 }

@@ -88,3 +88,23 @@ TEST_F(UiFocus, AnExitHandlerThatRaisesKeepsTheFocus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiFocus, AContainerSeesItsExitWhenTheFocusLeavesItsControls) {
+    f->panel->OnExit = [this](ui::Component*) { trail.push_back("exit Panel1"); };
+    f->nome->SetFocus();
+    trail.clear();
+    f->cidade->SetFocus();
+    EXPECT_EQ(trail, (std::vector<std::string>{"exit E_Nome", "enter E_Cidade"}));
+    trail.clear();
+    f->ok->SetFocus();
+    EXPECT_EQ(trail, (std::vector<std::string>{"exit E_Cidade", "exit Panel1", "enter B_OK"}));
+    // A container whose exit raises keeps the focus inside it.
+    f->nome->SetFocus();
+    f->panel->OnExit = [](ui::Component*) { throw std::runtime_error("Grave o registro"); };
+    EXPECT_THROW(f->ok->SetFocus(), std::runtime_error);
+    EXPECT_EQ(f->ActiveControl(), f->nome);
+}
+
+}  // namespace

@@ -1,0 +1,434 @@
+#include "invoices/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
+
+#include <string>
+
+#include "invoices/CriaControle.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
+
+namespace invoices {
+
+namespace {
+
+constexpr ui::Color kAmareloClaro = ui::RGB(255, 255, 128);
+
+TF_Nota_Entrada_Detalhe_Novo* cabecalho() {
+    return F_Nota_Entrada_Detalhe_Novo && F_Nota_Entrada_Detalhe_Novo->RegistroAtual() ? F_Nota_Entrada_Detalhe_Novo : nullptr;
+}
+
+double numero(const data::DataSet& q, const char* campo) {
+    const data::Field* f = q.FindField(campo);
+    return !f || f->IsNull() ? 0 : f->AsFloat();
+}
+
+double numeroDoCabecalho(const char* campo) {
+    TF_Nota_Entrada_Detalhe_Novo* h = cabecalho();
+    return h ? numero(h->Registro(), campo) : 0;
+}
+
+std::string situacaoDaNota() {
+    TF_Nota_Entrada_Detalhe_Novo* h = cabecalho();
+    return h ? h->Registro().FieldByName("SITUACAO").AsString() : "";
+}
+
+// The nature of operation in the tax tab's combo (0 when empty or not a number).
+double naturezaDoCombo() {
+    TF_Nota_Entrada_Detalhe_Novo* h = cabecalho();
+    if (!h || h->Edit1->Text().empty()) return 0;
+    try {
+        return std::stod(h->Edit1->Text());
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+bool editando(const data::DataSet* q) {
+    return q && (q->State() == data::DataSetState::Edit || q->State() == data::DataSetState::Insert);
+}
+
+void habilita(ui::Control* c, bool ativo) {
+    c->SetEnabled(ativo);
+    c->Color_ = ativo ? ui::clWindow : ui::clMenu;
+}
+
+void foca(ui::Control* c) {
+    if (c->CanFocus()) c->SetFocus();
+}
+
+std::string inteiro(double v) { return data::FormatFloat("0", v); }
+
+// The kinds an invoice may take as other taxes: a freight invoice none of ICMS and IPI, any other
+// none of the main taxes.
+const char* restricaoDeTipos(bool frete) { return frete ? "NOT IN (1,2) " : "NOT IN (1,2,3,4,8,11)"; }
+
+}  // namespace
+
+// -- main-tax line --
+
+TF_Nota_Entrada_Detalhe_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Tributacao_Novo(ui::Component* owner)
+    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Tributacao_Novo") {
+    SetCaption("Nota Entrada Tributação Detalhe ");
+    data::DataSource* ds = F_Nota_Entrada_Detalhe_Novo ? &F_Nota_Entrada_Detalhe_Novo->DS_Grid_Tributacao : nullptr;
+    pnlCampos = cria<ui::Panel>(this, "pnlCampos", this);
+    auto edita = [&](const char* nome, const char* rotulo, const char* campo) {
+        cria<ui::Label>(this, std::string("Label_") + nome, pnlCampos, rotulo);
+        auto* e = cria<ui::DBEdit>(this, nome, pnlCampos);
+        e->SetDataSource(ds);
+        e->SetDataField(campo);
+        e->TabStop = true;
+        return e;
+    };
+    DBEdit1 = edita("DBEdit1", "Base Cálculo", "BASE_CALCULO");
+    rtipoimposto = cria<ui::DBRadioGroup>(this, "rtipoimposto", pnlCampos, "Tipo Imposto");
+    rtipoimposto->Items = {"ICMS", "IPI"};
+    rtipoimposto->Values = {"1", "2"};
+    rtipoimposto->SetDataSource(ds);
+    rtipoimposto->SetDataField("CODIGO_TIPO_IMPOSTO");
+    cx = cria<ui::DBRadioGroup>(this, "cx", pnlCampos, "Tipo");
+    cx->Items = {"Tributado", "Isentas", "Outras", "Diferença", "Substituição Tributária"};
+    cx->Values = {"1", "2", "3", "4", "5"};
+    cx->SetDataSource(ds);
+    cx->SetDataField("CODIGO_TIPO_TRIBUTACAO");
+    DBEdit2 = edita("DBEdit2", "Alíquota", "ALIQUOTA");
+    DBEdit3 = edita("DBEdit3", "Valor Imposto", "IMPOSTO_CREDITADO");
+    DBEdit4 = edita("DBEdit4", "Alíquota Correspondente", "ALIQUOTA_ICMS_CORRESP");
+    cria<ui::Label>(this, "Label_DBMemo1", pnlCampos, "Observações");
+    DBMemo1 = cria<ui::DBMemo>(this, "DBMemo1", pnlCampos);
+    DBMemo1->SetDataSource(ds);
+    DBMemo1->SetDataField("OBSERVACOES");
+    DBMemo1->TabStop = true;
+
+    OnShow = [this](ui::Component* s) { FormShow(s); };
+    B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
+    rtipoimposto->OnClick = [this](ui::Component* s) { rtipoimpostoClick(s); };
+    DBEdit2->OnExit = [this](ui::Component* s) { DBEdit2Exit(s); };
+    cx->OnExit = [this](ui::Component* s) { cxExit(s); };
+    // Leaving the fields saves the line; the save itself moves the focus out of them once more.
+    auto gravaUmaVez = [this](ui::Component* s) {
+        if (gravando_) return;
+        gravando_ = true;
+        struct Fim {
+            bool& b;
+            ~Fim() { b = false; }
+        } fim{gravando_};
+        B_GravaClick(s);
+    };
+    B_Grava->OnClick = gravaUmaVez;
+    pnlCampos->OnExit = gravaUmaVez;
+}
+
+void TF_Nota_Entrada_Detalhe_Tributacao_Novo::FormShow(ui::Component* Sender) {
+    FirstTabField = DBEdit1;
+    TF_DetailGrid2::FormShow(Sender);
+    if (MainTable && editando(MainTable)) {
+        const double imposto = numero(*MainTable, "CODIGO_TIPO_IMPOSTO");
+        if (imposto != 1 && imposto != 2) {
+            MainTable->FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(1);
+            MainTable->FieldByName("CODIGO_TIPO_TRIBUTACAO").SetAsFloat(1);
+        }
+    }
+    HabilitaCampos();
+}
+
+void TF_Nota_Entrada_Detalhe_Tributacao_Novo::HabilitaCampos() {
+    if (!MainTable) return;
+    data::Query& q = *MainTable;
+    const bool nova = q.State() == data::DataSetState::Insert;
+    const bool digitavel = numeroDoCabecalho("EH_FRETE") == 0 && (nova || q.FieldByName("ORIGEM").AsString() == "M");
+    for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit1, rtipoimposto, cx, DBEdit4}) habilita(c, digitavel);
+    rtipoimposto->ReadOnly = cx->ReadOnly = !digitavel;
+    if (digitavel) {
+        habilita(DBMemo1, true);
+        if (nova) q.FieldByName("CODIGO_TIPO_TRIBUTACAO").SetAsFloat(2);
+        for (int i = 0; i < int(cx->Items.size()); ++i) cx->SetItemEnabled(i, i == 1 || i == 2);
+    }
+    habilita(DBEdit2, false);
+    habilita(DBEdit3, false);
+}
+
+void TF_Nota_Entrada_Detalhe_Tributacao_Novo::rtipoimpostoClick(ui::Component*) { HabilitaCampos(); }
+
+void TF_Nota_Entrada_Detalhe_Tributacao_Novo::DBEdit2Exit(ui::Component*) {
+    if (!editando(MainTable)) return;
+    MainTable->FieldByName("IMPOSTO_CREDITADO")
+        .SetAsFloat(numero(*MainTable, "BASE_CALCULO") * numero(*MainTable, "ALIQUOTA") / 100);
+}
+
+void TF_Nota_Entrada_Detalhe_Tributacao_Novo::cxExit(ui::Component*) {
+    TF_Nota_Entrada_Detalhe_Novo* h = cabecalho();
+    if (!h || !MainTable || MainTable->State() != data::DataSetState::Insert) return;
+    cx->UpdateRecord();
+    MainTable->FieldByName("OBSERVACOES")
+        .SetValue(h->Observacao_Imposto(naturezaDoCombo(), numero(*MainTable, "CODIGO_TIPO_IMPOSTO"),
+                                        numero(*MainTable, "CODIGO_TIPO_TRIBUTACAO"), numero(h->Registro(), "CODIGO_EMPRESA")));
+}
+
+void TF_Nota_Entrada_Detalhe_Tributacao_Novo::B_NovoClick(ui::Component* Sender) {
+    TF_DetailGrid2::B_NovoClick(Sender);
+    rtipoimposto->SetEnabled(true);
+}
+
+// -- other-tax line --
+
+TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo(ui::Component* owner)
+    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo") {
+    SetCaption("Detalhes Imposto");
+    data::DataSource* ds = F_Nota_Entrada_Detalhe_Novo ? &F_Nota_Entrada_Detalhe_Novo->DS_Outra_Tributacao : nullptr;
+    auto edita = [&](const char* nome, ui::Control* pai, const char* rotulo, const char* campo) {
+        if (*rotulo) cria<ui::Label>(this, std::string("Label_") + nome, pai, rotulo);
+        auto* e = cria<ui::DBEdit>(this, nome, pai);
+        e->SetDataSource(ds);
+        e->SetDataField(campo);
+        e->TabStop = true;
+        return e;
+    };
+    auto texto = [&](const char* nome, ui::Control* pai, const char* campo) {
+        auto* t = cria<ui::DBText>(this, nome, pai);
+        t->SetDataSource(ds);
+        t->SetDataField(campo);
+        return t;
+    };
+    DBEdit1 = edita("DBEdit1", this, "Imposto", "CODIGO_TIPO_IMPOSTO");
+    b_imposto = cria<ui::SpeedButton>(this, "b_imposto", this);
+    DBText1 = texto("DBText1", this, "NOME_IMPOSTO");
+    pnlCodigoRetencao = cria<ui::Panel>(this, "pnlCodigoRetencao", this);
+    DBEdit5 = edita("DBEdit5", pnlCodigoRetencao, "Código Retenção", "CODIGO_RETENCAO");
+    b_retencao = cria<ui::SpeedButton>(this, "b_retencao", pnlCodigoRetencao);
+    DBText2 = texto("DBText2", pnlCodigoRetencao, "DESCRICAO_CODIGO_RETENCAO");
+    DBEdit2 = edita("DBEdit2", this, "Base Cálculo", "BASE_CALCULO");
+    DBEdit3 = edita("DBEdit3", this, "Alíquota", "ALIQUOTA");
+    DBEdit4 = edita("DBEdit4", this, "Valor", "IMPOSTO_CREDITADO");
+    chkLiberadoImposto = cria<ui::DBCheckBox>(this, "chkLiberadoImposto", this);
+    chkLiberadoImposto->SetDataSource(ds);
+    chkLiberadoImposto->SetDataField("LIBERADO_IMPOSTO_CREDITADO");
+    chkLiberadoImposto->ValueChecked = "1";
+    chkLiberadoImposto->ValueUnchecked = "0";
+    chkLiberadoImposto->Hint = "Alterar o valor do imposto";
+    chkLiberadoImposto->ShowHint = true;
+
+    OnShow = [this](ui::Component* s) { FormShow(s); };
+    DBEdit1->OnExit = [this](ui::Component* s) { DBEdit1Exit(s); };
+    DBEdit1->OnKeyDown = [this](ui::Component* s, int& k, unsigned sh) { DBEdit1KeyDown(s, k, sh); };
+    b_imposto->OnClick = [this](ui::Component* s) { b_impostoClick(s); };
+    DBEdit5->OnExit = [this](ui::Component* s) { DBEdit5Exit(s); };
+    DBEdit5->OnKeyDown = [this](ui::Component* s, int& k, unsigned sh) { DBEdit5KeyDown(s, k, sh); };
+    b_retencao->OnClick = [this](ui::Component* s) { b_retencaoClick(s); };
+    DBEdit2->OnExit = [this](ui::Component* s) { DBEdit2Exit(s); };
+    DBEdit3->OnExit = [this](ui::Component* s) { DBEdit3Exit(s); };
+    chkLiberadoImposto->OnClick = [this](ui::Component* s) { chkLiberadoImpostoClick(s); };
+}
+
+bool TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::notaFinalizada() const {
+    const std::string s = situacaoDaNota();
+    return s == "F" || s == "C";
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::FormShow(ui::Component* Sender) {
+    FirstTabField = DBEdit1;
+    TF_DetailGrid2::FormShow(Sender);
+    if (!MainTable) return;
+    data::Query& q = *MainTable;
+    if (numero(q, "CODIGO_TIPO_IMPOSTO") > 0) DBEdit1Exit(DBEdit1);
+    const std::initializer_list<ui::Control*> edicoes{DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, chkLiberadoImposto};
+    if (notaFinalizada()) {
+        for (ui::Control* c : {static_cast<ui::Control*>(B_Novo), static_cast<ui::Control*>(B_Grava)}) c->SetEnabled(false);
+        for (ui::MenuItem* m : {Novo1, Grava1, Adiciona1, Modifica1}) m->Enabled = false;
+        for (ui::Control* c : edicoes) habilita(c, false);
+        for (ui::Control* c : {static_cast<ui::Control*>(b_imposto), static_cast<ui::Control*>(b_retencao)}) c->SetEnabled(false);
+    } else {
+        for (ui::Control* c : {static_cast<ui::Control*>(B_Novo), static_cast<ui::Control*>(B_Grava)}) c->SetEnabled(true);
+        for (ui::MenuItem* m : {Novo1, Grava1}) m->Enabled = true;
+        for (ui::Control* c : {static_cast<ui::Control*>(DBEdit2), static_cast<ui::Control*>(DBEdit3),
+                               static_cast<ui::Control*>(DBEdit4), static_cast<ui::Control*>(chkLiberadoImposto)})
+            habilita(c, true);
+        const bool nova = q.State() == data::DataSetState::Insert;
+        habilita(DBEdit1, nova);
+        habilita(DBEdit5, nova);
+        b_imposto->SetEnabled(nova);
+        b_retencao->SetEnabled(nova);
+        if (!nova && q.FieldByName("TIPO_ALIQUOTA_IMP_RETENCAO").AsString() == "F") habilita(DBEdit3, false);
+    }
+    if (DBEdit1->CanFocus())
+        DBEdit1->SetFocus();
+    else
+        foca(DBEdit2);
+    baseCalculo_Old = numero(q, "BASE_CALCULO");
+    aliquota_Old = numero(q, "ALIQUOTA");
+    baseCalculo_New = aliquota_New = 0;
+    chkLiberadoImpostoClick(chkLiberadoImposto);
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit1Exit(ui::Component*) {
+    TF_Nota_Entrada_Detalhe_Novo* h = cabecalho();
+    // Moving the focus from here runs this exit once more: that one has nothing to do.
+    if (!h || !MainTable || saindoDoCodigo_) return;
+    saindoDoCodigo_ = true;
+    struct Fim {
+        bool& b;
+        ~Fim() { b = false; }
+    } fim{saindoDoCodigo_};
+    data::Query& q = *MainTable;
+    DBEdit1->UpdateRecord();
+    const bool frete = numero(h->Registro(), "EH_FRETE") != 0;
+    const auto tipo = q.Session().query(
+        std::string("SELECT /*PRG #1754*/ T.DESCRICAO, T.RETENCAO_FONTE, T.INCLUIR_DIRF, T.TIPO_ALIQUOTA_IMP_RETENCAO,"
+                    " T.ALIQUOTA_FIXA_IMP_RETENCAO, NVL(T.PERMITIR_TODAS_CATEGORIAS, 1) PERMITIR_TODAS_CATEGORIAS,"
+                    " (SELECT COUNT(*) FROM KORVA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA C"
+                    "  WHERE C.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO AND C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA)"
+                    " POSSUI_CATEGORIA FROM KORVA_FIS.TIPO_IMPOSTO T WHERE T.CODIGO_TIPO_IMPOSTO = :CODIGO"
+                    " AND T.CODIGO_TIPO_IMPOSTO ") +
+            restricaoDeTipos(frete),
+        {{"CODIGO", numero(q, "CODIGO_TIPO_IMPOSTO")},
+         {"CATEGORIA", numero(h->Registro(), "SEQUENCIAL_CATEGORIA_ENTRADA")}});
+    bool dirf = false;
+    if (!tipo.empty()) {
+        const auto& r = tipo.rows[0];
+        if (editando(&q)) q.FieldByName("NOME_IMPOSTO").SetAsString(r[0].asString());
+        if (r[5].asDouble() != 1 && r[6].asDouble() == 0) {
+            ui::MessageDlg("Atenção! Este tipo de imposto não é permitido para esta operação de entrada! Verifique o "
+                           "cadastro de Tipo Imposto!",
+                           ui::mtWarning, {ui::mbOK});
+            return;
+        }
+        if (r[3].asString() == "F") {
+            habilita(DBEdit3, false);
+            if (editando(&q)) q.FieldByName("ALIQUOTA").SetAsFloat(r[4].isNull() ? 0 : r[4].asDouble());
+        } else {
+            habilita(DBEdit3, !notaFinalizada());
+        }
+        dirf = !r[2].isNull() && r[2].asDouble() == 1;
+    }
+    pnlCodigoRetencao->SetVisible(dirf);
+    const bool caixaFocada = ActiveControl() == chkLiberadoImposto;
+    if (!dirf) {
+        if (editando(&q)) q.FieldByName("CODIGO_RETENCAO").Clear();
+        if (!caixaFocada) foca(DBEdit2);
+    } else if (!caixaFocada) {
+        foca(DBEdit5);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit1KeyDown(ui::Component*, int& Key, unsigned) {
+    if (Key == ui::VK_F1 + 2 && b_imposto->Enabled()) b_imposto->Click();
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::b_impostoClick(ui::Component*) {
+    TF_Nota_Entrada_Detalhe_Novo* h = cabecalho();
+    auto* p = shell::forms::F_PesquisaGlobal5;
+    if (!h || !p || !editando(MainTable)) return;
+    data::Query& n = h->Registro();
+    // The company and the category are numbers read from the invoice.
+    const db::Value pais = n.Session().scalar(
+        "SELECT P.CODIGO_PAIS FROM KORVA_FIS.EMPRESA E JOIN KORVA_FIS.PAIS P ON P.ID_PAIS = E.ID_PAIS"
+        " WHERE E.CODIGO_EMPRESA = :E",
+        {{"E", numero(n, "CODIGO_EMPRESA")}});
+    const std::string sql =
+        "SELECT t.codigo_tipo_imposto \"Código\", t.descricao \"Nome\" FROM KORVA_FIS.TIPO_IMPOSTO t"
+        " JOIN KORVA_FIS.PAIS_TIPO_IMPOSTO pt ON pt.codigo_tipo_imposto = t.codigo_tipo_imposto"
+        " JOIN KORVA_FIS.PAIS p ON p.id_pais = pt.id_pais"
+        " WHERE t.entrada = 1 AND p.codigo_pais = " + inteiro(pais.isNull() ? 0 : pais.asDouble()) +
+        " AND (NVL(t.permitir_todas_categorias, 1) = 1 OR EXISTS (SELECT 1 FROM KORVA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA c"
+        " WHERE c.codigo_tipo_imposto = t.codigo_tipo_imposto AND c.sequencial_categoria_entrada = " +
+        inteiro(numero(n, "SEQUENCIAL_CATEGORIA_ENTRADA")) + "))" +
+        (numero(n, "EH_FRETE") != 0 ? " AND t.codigo_tipo_imposto not in(1,2)" : " AND t.codigo_tipo_imposto not in(1,2,3,4,8,11)");
+    const data::Variant escolhido = p->Open(sql, 1, 2, 1, shell::forms::pgWordSearch, "Nome");
+    if (escolhido.IsNull()) return;
+    MainTable->FieldByName("CODIGO_TIPO_IMPOSTO").SetValue(escolhido);
+    DBEdit1Exit(DBEdit1);
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit5Exit(ui::Component*) {
+    if (!MainTable) return;
+    data::Query& q = *MainTable;
+    DBEdit5->UpdateRecord();
+    if (numero(q, "CODIGO_RETENCAO") <= 0) {
+        ui::MessageDlg("Atenção! Código Retenção não localizado. Por favor verifique.", ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    const auto r = q.Session().query(
+        "SELECT R.DESCRICAO FROM KORVA_FIS.TIPO_IMPOSTO_RET_PERMITIDO P"
+        " JOIN KORVA_FIS.TIPO_RETENCAO_IRRF R ON R.ID_TIPO_RETENCAO_IRRF = P.ID_TIPO_RETENCAO_IRRF"
+        " WHERE R.CODIGO_RETENCAO = :C AND P.CODIGO_TIPO_IMPOSTO = :T",
+        {{"C", numero(q, "CODIGO_RETENCAO")}, {"T", numero(q, "CODIGO_TIPO_IMPOSTO")}});
+    if (r.empty()) {
+        ui::MessageDlg("Atenção! Este tipo de retenção não é permitido para este imposto! Verifique o cadastro de Tipo "
+                       "Imposto!",
+                       ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    if (editando(&q)) q.FieldByName("DESCRICAO_CODIGO_RETENCAO").SetAsString(r.rows[0][0].asString());
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit5KeyDown(ui::Component*, int& Key, unsigned) {
+    if (Key == ui::VK_F1 + 2 && b_retencao->Enabled()) b_retencao->Click();
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::b_retencaoClick(ui::Component*) {
+    auto* p = shell::forms::F_PesquisaGlobal5;
+    if (!p || !editando(MainTable)) return;
+    const std::string sql =
+        "SELECT R.CODIGO_RETENCAO \"Código\", R.DESCRICAO \"Descrição\" FROM KORVA_FIS.TIPO_IMPOSTO_RET_PERMITIDO P"
+        " JOIN KORVA_FIS.TIPO_RETENCAO_IRRF R ON R.ID_TIPO_RETENCAO_IRRF = P.ID_TIPO_RETENCAO_IRRF"
+        " WHERE P.CODIGO_TIPO_IMPOSTO = " + inteiro(numero(*MainTable, "CODIGO_TIPO_IMPOSTO")) + " ORDER BY R.CODIGO_RETENCAO";
+    const data::Variant escolhido = p->Open(sql, 1, 2, 1, shell::forms::pgWordSearch, "Código");
+    if (escolhido.IsNull()) return;
+    MainTable->FieldByName("CODIGO_RETENCAO").SetValue(escolhido);
+    DBEdit5Exit(DBEdit5);
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::recalculaValor() {
+    if (!editando(MainTable)) return;
+    data::Query& q = *MainTable;
+    const double aliquota = numero(q, "ALIQUOTA");
+    if (aliquota != 0 && !chkLiberadoImposto->Checked())
+        q.FieldByName("IMPOSTO_CREDITADO").SetAsFloat(aliquota / 100 * numero(q, "BASE_CALCULO"));
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::desmarcaLiberado() {
+    if (!chkLiberadoImposto->Checked()) return;
+    MainTable->FieldByName("LIBERADO_IMPOSTO_CREDITADO").SetAsFloat(0);
+    chkLiberadoImpostoClick(chkLiberadoImposto);
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit2Exit(ui::Component*) {
+    if (!editando(MainTable)) return;
+    DBEdit2->UpdateRecord();
+    baseCalculo_New = numero(*MainTable, "BASE_CALCULO");
+    if (baseCalculo_New != baseCalculo_Old) desmarcaLiberado();
+    recalculaValor();
+    baseCalculo_Old = baseCalculo_New;
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit3Exit(ui::Component*) {
+    if (!editando(MainTable)) return;
+    DBEdit3->UpdateRecord();
+    aliquota_New = numero(*MainTable, "ALIQUOTA");
+    if (aliquota_New != aliquota_Old) desmarcaLiberado();
+    recalculaValor();
+    aliquota_Old = aliquota_New;
+}
+
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::chkLiberadoImpostoClick(ui::Component*) {
+    if (!editando(MainTable)) return;
+    const bool liberado = chkLiberadoImposto->Checked();
+    MainTable->FieldByName("LIBERADO_IMPOSTO_CREDITADO").SetAsFloat(liberado ? 1 : 0);
+    DBEdit4->ReadOnly = !liberado;
+    DBEdit4->Color_ = liberado ? kAmareloClaro : ui::clBtnFace;
+    if (liberado)
+        foca(DBEdit4);
+    else
+        recalculaValor();
+}
+
+ui::Form* CriaNotaEntradaDetalheTributacaoNovo() { return ui::createForm<TF_Nota_Entrada_Detalhe_Tributacao_Novo>(nullptr); }
+
+ui::Form* CriaNotaEntradaDetalheOutraTributacaoNovo() {
+    return ui::createForm<TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo>(nullptr);
+}
+
+}  // namespace invoices
