@@ -47,6 +47,47 @@ ui::DBGrid* grade(ui::Component* owner, const std::string& nome, ui::Control* pa
     return g;
 }
 
+// The items grid: the product band fixed on the left (the selection box, code and name), the item's
+// figures, then one band per tax.
+std::vector<ui::GridColumn> ColunasGradeItens() {
+    struct Coluna {
+        const char* caption;
+        const char* campo;
+        int banda;
+    };
+    static const Coluna colunas[] = {
+        {"Código", "CODIGO_MATERIAL", 0}, {"Nome", "DESCRICAO_MATERIAL", 0},
+        {"Cód. Fabricante", "CODIGO_MATERIAL_FORNECEDOR", 1}, {"Almox.", "CODIGO_ALMOXARIFADO", 1},
+        {"Nota Remessa", "NOTA_REMESSA", 1}, {"Quantidade", "QUANTIDADE", 1}, {"Und", "UNIDADE_ENTRADA", 1},
+        {"Unitário", "VALOR_UNITARIO_ITEM", 1}, {"Valor Total", "VALOR_TOTAL", 1}, {"% ICMS", "ICMS", 1},
+        {"% Desconto", "PERCENTUAL_DESCONTO", 1}, {"Desconto", "VALOR_DESCONTO", 1},
+        {"% Acréscimo", "PERCENTUAL_ACRESCIMO", 1}, {"Acréscimo", "VALOR_ACRESCIMO", 1},
+        {"Custo Médio", "VALOR_UNITARIO", 1}, {"Item", "SEQUENCIAL_ITEM_ENTRADA", 1}, {"CFOP", "CODIGO_NATUREZA_OPERACAO", 1},
+        {"CST", "SITUACAO_TRIBUTARIA_ICMS", 2}, {"Base", "BASE_CALCULO_ICMS", 2}, {"Alíquota", "ALIQUOTA_ICMS_NFE", 2},
+        {"Redução", "REDUCAO_ICMS", 2}, {"Valor", "VALOR_ICMS_NFE", 2},
+        {"Base", "BASE_CALCULO_ICMS_ST", 3}, {"Alíq. Interna", "ALIQUOTA_ICMS_ST", 3},
+        {"Redução", "ALIQUOTA_REDUCAO_ICMS_ST", 3}, {"Valor", "VALOR_ICMS_ST", 3},
+        {"CST", "SITUACAO_TRIBUTARIA_IPI", 4}, {"Base", "BASE_CALCULO_IPI", 4}, {"Alíquota", "IPI", 4},
+        {"Valor", "VALOR_IPI_NFE", 4},
+        {"Base", "DIFAL_BASE_ICMS_DESTINO", 5}, {"Alíq. Interestadual", "DIFAL_ALIQUOTA_INTERESTADUAL", 5},
+        {"Redução", "DIFAL_ALIQUOTA_REDUCAO_DESTINO", 5}, {"Alíq. ICMS", "DIFAL_ALIQUOTA_ICMS_DESTINO", 5},
+        {"Valor UF Emitente", "DIFAL_VALOR_ICMS_INICIO", 5}, {"Valor UF Destino", "DIFAL_VALOR_ICMS_DESTINO", 5},
+        {"Fundo Pobreza", "DIFAL_VALOR_COMBATE_POBREZA", 5},
+        {"CST", "SITUACAO_TRIBUTARIA_PIS", 6}, {"Base", "BASE_CALCULO_PIS", 6}, {"Alíquota", "ALIQUOTA_PIS", 6},
+        {"Base Crédito", "CODIGO_BASE_CREDITO", 6}, {"Valor Crédito", "VALOR_PIS_NFE", 6},
+        {"CST", "SITUACAO_TRIBUTARIA_COFINS", 7}, {"Base", "BASE_CALCULO_COFINS", 7}, {"Alíquota", "ALIQUOTA_COFINS", 7},
+        {"Base Crédito", "CODIGO_BASE_CREDITO", 7}, {"Valor Crédito", "VALOR_COFINS_NFE", 7},
+    };
+    std::vector<ui::GridColumn> v;
+    for (const Coluna& c : colunas) {
+        ui::GridColumn g{c.caption, c.campo};
+        g.BandIndex = c.banda;
+        g.ReadOnly = true;
+        v.push_back(std::move(g));
+    }
+    return v;
+}
+
 db::Value valorDe(const data::Variant& v) {
     switch (v.Type()) {
         case data::VarType::Null: return {};
@@ -352,10 +393,8 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbas() {
     cbCampoPesq->SetItemIndex(0);
     edtPesq = cria<ui::Edit>(this, "edtPesq", gbPesquisaItem);
     edtPesq->TabStop = true;
-    grdItens = grade(this, "grdItens", TabSheetItens, &DS_Item_Entrada_,
-                     {{"Item", "SEQUENCIAL_ITEM_ENTRADA"}, {"Material", "CODIGO_MATERIAL"}, {"Descrição", "DESCRICAO_MATERIAL"},
-                      {"Quantidade", "QUANTIDADE"}, {"Valor Unitário", "VALOR_UNITARIO"}, {"Valor Total", "VALOR_TOTAL"},
-                      {"Nota Remessa", "NOTA_REMESSA"}});
+    grdItens = grade(this, "grdItens", TabSheetItens, &DS_Item_Entrada_, ColunasGradeItens());
+    grdItens->Bands = {"Produto", "", "ICMS", "ST", "IPI", "DIFAL", "PIS/PASEP", "COFINS"};
     Panel8 = cria<ui::Panel>(this, "Panel8", TabSheetItens);
     b_add_item = cria<ui::SpeedButton>(this, "b_add_item", Panel8, "Adiciona");
     b_modifica_item = cria<ui::SpeedButton>(this, "b_modifica_item", Panel8, "Modifica");

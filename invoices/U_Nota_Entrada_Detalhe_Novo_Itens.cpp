@@ -62,7 +62,19 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosItens() {
     Q_Item_Entrada_.BeforeDelete = [this](data::DataSet& d) { Q_Item_EntradaBeforeDelete(d); };
     Q_Item_Entrada_.AfterDelete = [this](data::DataSet& d) { Q_Item_EntradaAfterDelete(d); };
     Q_Item_Entrada_.AfterScroll = [this](data::DataSet& d) { Q_Item_EntradaAfterScroll(d); };
-    grdItens->Columns.insert(grdItens->Columns.begin(), ui::GridColumn{"", "SELECIONADO"});
+    // Only the selection box is edited in the grid; a tick is posted at once.
+    ui::GridColumn selecao{"", "SELECIONADO"};
+    selecao.CheckBox = true;
+    selecao.Properties.OnEditValueChanged = [this](ui::DBGrid&, const ui::GridColumn&) { vSelecao = true; };
+    grdItens->Columns.insert(grdItens->Columns.begin(), std::move(selecao));
+    // Moving to another item collapses what was expanded; the selection is not ticked while an item
+    // is being edited.
+    Q_Item_Entrada_.BeforeScroll = [this](data::DataSet&) { grdItens->FullCollapse(); };
+    DS_Item_Entrada_.OnStateChange = [this](data::DataSource& ds) {
+        const data::DataSet* d = ds.GetDataSet();
+        grdItens->Columns[0].ReadOnly =
+            d && (d->State() == data::DataSetState::Edit || d->State() == data::DataSetState::Insert);
+    };
     grdItens->ReadOnly = false;
 
     b_add_item->Hint = "Adiciona registro ";

@@ -279,3 +279,39 @@ TEST(InvoicesCabecalhoItens, CompositeItemsAndTheUnitCostRefreshOfEveryItem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InvoicesCabecalhoItens, TheGridShowsTheItemsInBandsAndOnlyTheSelectionIsEdited) {
+    CenarioItens k;
+    k.s().execute("INSERT INTO KORVA_FIS.CATEGORIA (ID_CATEGORIA, DESCRICAO) VALUES (41, 'MAQUINAS')");
+    k.s().execute("INSERT INTO KORVA_FIS.LOCAL (ID_LOCAL, DESCRICAO) VALUES (42, 'GALPAO 2')");
+    k.s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO) VALUES (43, '77', 'CAMINHAO BAU')");
+    k.insereItem(901, 1, {{"ID_CATEGORIA_BEM", 41}, {"ID_LOCAL_BEM", 42}, {"ID_AGREGADO", 43}});
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        abreItens(f);
+        ui::DBGrid& g = *f.grdItens;
+        EXPECT_EQ(g.Bands, (std::vector<std::string>{"Produto", "", "ICMS", "ST", "IPI", "DIFAL", "PIS/PASEP", "COFINS"}));
+        ASSERT_FALSE(g.Columns.empty());
+        EXPECT_EQ(g.Columns[0].FieldName, "SELECIONADO");
+        EXPECT_TRUE(g.Columns[0].CheckBox);
+        for (std::size_t i = 1; i < g.Columns.size(); ++i) EXPECT_TRUE(g.Columns[i].ReadOnly) << g.Columns[i].FieldName;
+        // The asset tab's descriptions come with the item.
+        data::Query& q = f.Q_Item_Entrada_;
+        EXPECT_EQ(q.FieldByName("DESC_CATEGORIA").AsString(), "MAQUINAS");
+        EXPECT_EQ(q.FieldByName("DESC_LOCAL").AsString(), "GALPAO 2");
+        EXPECT_EQ(q.FieldByName("CODIGO_AGREGADO").AsString(), "77");
+        EXPECT_EQ(q.FieldByName("DESC_AGREGADO").AsString(), "CAMINHAO BAU");
+        g.ToggleCheck(1, 0);
+        EXPECT_EQ(q.FieldByName("SELECIONADO").AsString(), "1");
+        EXPECT_EQ(q.State(), data::DataSetState::Browse);
+        EXPECT_FALSE(g.Columns[0].ReadOnly);
+        q.Edit();
+        EXPECT_TRUE(g.Columns[0].ReadOnly) << "no ticking while the item is edited";
+        q.Cancel();
+        EXPECT_FALSE(g.Columns[0].ReadOnly);
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+}  // namespace
