@@ -3,6 +3,8 @@
 #include "invoices/TelaMapeamentoXml.h"
 #include "xmlimport/engine/TelaMapeamentoAdaptador.h"
 #include "xmlimport/leitura/CargaDocumento.h"
+#include "xmlimport/distribution/Distribuicao.h"
+#include "xmlimport/rules/Pesquisas.h"
 #include "xmlimport/rules/RegrasCelula.h"
 #include "xmlimport/material/Material.h"
 #include "xmlimport/orders/OrdensCompra.h"
@@ -17,6 +19,9 @@ void RegistraArea() {
     rules::RegistraRegras();
     material::RegistraMaterial();
     orders::RegistraPedidos();
+    // The material's and the distribution's look-ups open the grid's catalogue.
+    material::InstalaPesquisaGrade(rules::pesquisaGrid);
+    distribution::InstalaPesquisaColuna(rules::pesquisaGrid);
 }
 
 }  // namespace xmlimport
