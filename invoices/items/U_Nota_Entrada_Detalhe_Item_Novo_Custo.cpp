@@ -5,6 +5,7 @@
 // routines always see a stored item.
 #include <cmath>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -23,22 +24,9 @@ namespace invoices {
 
 namespace {
 
-// Focus moves only on a form the user sees.
-void foca(ui::Control* c) {
-    if (c && c->CanFocus() && c->ParentForm() && c->ParentForm()->Visible()) c->SetFocus();
-}
-
-db::Value valorBanco(const data::Field& f) {
-    if (f.IsNull()) return {};
-    if (f.DataType() == data::FieldType::String) return db::Value(f.AsString());
-    return db::Value(f.AsFloat());
-}
-
-data::Variant variante(const db::Value& v) {
-    if (v.isNull()) return {};
-    if (v.type() == db::ValueType::Text) return data::Variant(v.asString());
-    return data::Variant(v.asDouble());
-}
+using apoio::focaVisivel;
+using apoio::valorBanco;
+using apoio::variante;
 
 // The parameter when the statement names it.
 void parametro(data::Query& q, const char* nome, const data::Variant& valor) {
@@ -50,9 +38,7 @@ void reabre(data::Query& q) {
     q.Open();
 }
 
-bool editando(const data::DataSet& d) {
-    return d.State() == data::DataSetState::Edit || d.State() == data::DataSetState::Insert;
-}
+using apoio::editando;
 
 void aviso(const std::string& texto, ui::DialogKind tipo = ui::mtWarning) { ui::MessageDlg(texto, tipo, {ui::mbOK}); }
 
@@ -249,7 +235,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_add_obj_custo_empenhoClick() {
         cabecalho_.ValidaAlmoxarifado(almoxarifado, item().FieldByName("CODIGO_EMPRESA").AsFloat(),
                                       item().FieldByName("CODIGO_MATERIAL").AsFloat())
             .empty()) {
-        foca(DBEdit1);
+        focaVisivel(DBEdit1);
         if (!editando(item())) item().Edit();
         item().FieldByName("APLICACAO_DIRETA").SetAsString("0");
         ui::Abort();
@@ -312,7 +298,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Q_Objeto_Custo_EmpenhoBeforePost() {
         l.FieldByName("ID_BEM").SetValue(variante(idBem));
         if (falha == motor::FalhaBemLinha::SemBem) {
             aviso(motor::TextoFalhaBemLinha(falha));
-            foca(d->DBEdit4);
+            focaVisivel(d->DBEdit4);
             ui::Abort();
         }
         if (falha != motor::FalhaBemLinha::Nenhuma) {
@@ -486,7 +472,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LocalizacaoRodape(double soma) {
     data::Field& q = item().FieldByName("QUANTIDADE_CONVERSAO");
     if (soma > 0 && soma > (q.IsNull() ? 0 : q.AsFloat())) {
         aviso("A soma das quantidades não poderá ultrapassar a quantidade Compra do Item da Nota! ", ui::mtError);
-        foca(cxGridLocalizacao);
+        focaVisivel(cxGridLocalizacao);
     }
 }
 
