@@ -5,6 +5,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/DBControls.h"
+#include "platform/ui/GridColumn.h"
 
 namespace invoices {
 
@@ -25,6 +26,15 @@ inline ui::DBEdit* campoDados(ui::Component* owner, const std::string& nome, ui:
     e->ReadOnly = somenteLeitura;
     e->Color_ = somenteLeitura ? ui::clMenu : ui::clWindow;
     return e;
+}
+
+// A grid column on the dataset's field, shown unless told otherwise.
+inline ui::GridColumn colunaGrade(const std::string& caption, const std::string& campo, bool visivel = true) {
+    ui::GridColumn c;
+    c.Caption = caption;
+    c.FieldName = campo;
+    c.Visible = visivel;
+    return c;
 }
 
 }  // namespace invoices

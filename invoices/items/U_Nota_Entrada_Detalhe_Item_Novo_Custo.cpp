@@ -42,14 +42,6 @@ using apoio::editando;
 
 void aviso(const std::string& texto, ui::DialogKind tipo = ui::mtWarning) { ui::MessageDlg(texto, tipo, {ui::mbOK}); }
 
-ui::GridColumn coluna(const std::string& caption, const std::string& campo, bool visivel = true) {
-    ui::GridColumn c;
-    c.Caption = caption;
-    c.FieldName = campo;
-    c.Visible = visivel;
-    return c;
-}
-
 }  // namespace
 
 int TF_Nota_Entrada_Detalhe_Item_Novo::referenciada() {
@@ -80,11 +72,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosFilhos() {
     cxGridDistribuicaoDBTableView1->SetDataSource(&DS_Objeto_Custo_Empenho);
     cxGridDistribuicaoDBTableView1->ReadOnly = true;
     cxGridDistribuicaoDBTableView1->Columns = {
-        coluna("Objeto Custo", "CODIGO_OBJETO_CUSTO"),   coluna("Descrição", "DESCRICAO_OBJETO_CUSTO"),
-        coluna("Empenho", "CODIGO_EMPENHO"),             coluna("Descrição", "DESCRICAO_EMPENHO"),
-        coluna("Bem", "CODIGO_BEM"),                     coluna("Valor", "VALOR"),
-        coluna("Qtde. Comb", "QUANTIDADE_COMBUSTIVEL", false), coluna("Km Atual", "KM_ATUAL", false),
-        coluna("OS", "NUM_OS_SERVICO", false),           coluna("Qtde. OS", "QUANTIDADE_OS_MANUTENCAO", false)};
+        colunaGrade("Objeto Custo", "CODIGO_OBJETO_CUSTO"),   colunaGrade("Descrição", "DESCRICAO_OBJETO_CUSTO"),
+        colunaGrade("Empenho", "CODIGO_EMPENHO"),             colunaGrade("Descrição", "DESCRICAO_EMPENHO"),
+        colunaGrade("Bem", "CODIGO_BEM"),                     colunaGrade("Valor", "VALOR"),
+        colunaGrade("Qtde. Comb", "QUANTIDADE_COMBUSTIVEL", false), colunaGrade("Km Atual", "KM_ATUAL", false),
+        colunaGrade("OS", "NUM_OS_SERVICO", false),           colunaGrade("Qtde. OS", "QUANTIDADE_OS_MANUTENCAO", false)};
     ui::FooterSummary soma;
     soma.FieldName = "VALOR";
     soma.Kind = ui::SummaryKind::Sum;
@@ -153,7 +145,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosFilhos() {
     cxGridLocalizacao = cria<ui::DBGrid>(this, "cxGridLocalizacao", TS_ObjetoCusto);
     cxGridLocalizacao->SetDataSource(&DS_Localizacao_Bem);
     {
-        ui::GridColumn objeto = coluna("Objeto Custo", "CODIGO_OBJETO_CUSTO");
+        ui::GridColumn objeto = colunaGrade("Objeto Custo", "CODIGO_OBJETO_CUSTO");
         objeto.EditButton = true;
         objeto.OnButtonClick = [this](ui::DBGrid&, const ui::GridColumn&) { LocalizacaoObjetoCustoPesquisa(); };
         objeto.Properties.OnValidate = [this](ui::DBGrid&, const ui::GridColumn&, ui::CellValidation& v) {
@@ -161,9 +153,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosFilhos() {
             const auto n = data::TryStrToFloat(v.DisplayValue);
             LocalizacaoObjetoCustoValida(n ? data::Variant(*n) : data::Variant());
         };
-        ui::GridColumn descricao = coluna("Descrição", "DESCRICAO");
+        ui::GridColumn descricao = colunaGrade("Descrição", "DESCRICAO");
         descricao.ReadOnly = true;
-        cxGridLocalizacao->Columns = {objeto, descricao, coluna("Quantidade", "QUANTIDADE")};
+        cxGridLocalizacao->Columns = {objeto, descricao, colunaGrade("Quantidade", "QUANTIDADE")};
         ui::FooterSummary quantidade;
         quantidade.FieldName = "QUANTIDADE";
         quantidade.Format = "0";
