@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
+#include "invoices/ValoresCampo.h"
 #include "platform/db/Session.h"
 #include "shell/U_KORVA.h"
 
@@ -10,9 +11,7 @@ namespace invoices {
 
 namespace {
 
-bool emEdicao(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
+using apoio::editando;
 
 db::Value valorDe(const data::Field& f) {
     const data::Variant v = f.Value();
@@ -27,11 +26,7 @@ db::Value valorDe(const data::Field& f) {
     return {};
 }
 
-data::Variant variante(const db::Value& v) {
-    if (v.isNull()) return {};
-    if (v.type() == db::ValueType::Text) return data::Variant(v.asString());
-    return data::Variant(v.asDouble());
-}
+using apoio::variante;
 
 bool modeloTransporte(const std::string& m) { return m == "57" || m == "63" || m == "67"; }
 
@@ -141,7 +136,7 @@ void AplicaCategoria(CabecalhoCategoria& t, ui::Component* Sender) {
         g.NFE_transferenciaICMS = base.rows[0][1].asDouble();
         g.NFeEstorno = base.rows[0][2].asDouble();
     }
-    if (!emEdicao(r)) return;
+    if (!editando(r)) return;
     // 2.
     aba(t.tsDocumentosRelacionados, false);
     // 3. The origin-note number of the record is not the category's complement flag: it stays.
@@ -416,7 +411,7 @@ void AplicaModalidadeCategoria(CabecalhoCategoria& t) {
     // 2.
     data::Query& q = t.ModalidadeDaCategoria();
     bool achou = false;
-    if (emEdicao(r)) {
+    if (editando(r)) {
         BloqueiaTransporte(t);
         t.ReabreDaNota(q);
         achou = !q.IsEmpty();

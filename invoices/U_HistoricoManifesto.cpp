@@ -1,5 +1,6 @@
 #include "invoices/U_HistoricoManifesto.h"
 
+#include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada_Novo_Sql.h"
 
 namespace invoices {
@@ -16,13 +17,6 @@ std::string historicoSql() {
            "ORDER BY H.DATA_EVENTO DESC, H.ID_HISTORICO_MANIFESTO DESC";
 }
 
-ui::GridColumn coluna(const char* caption, const char* campo, bool visivel = true) {
-    ui::GridColumn c;
-    c.Caption = caption;
-    c.FieldName = campo;
-    c.Visible = visivel;
-    return c;
-}
 }  // namespace
 
 TF_HistoricoManifesto::TF_HistoricoManifesto(ui::Component* owner) : TF_DetailGrid5(owner, "TF_HistoricoManifesto") {
@@ -38,9 +32,9 @@ TF_HistoricoManifesto::TF_HistoricoManifesto(ui::Component* owner) : TF_DetailGr
     DS_Historico.SetDataSet(&Q_Historico);
 
     grd_Historico = ui::make<ui::DBGrid>(this, "grd_Historico", this);
-    grd_Historico->Columns = {coluna("Chave", "CHAVE_ACESSO"),        coluna("Evento", "DESCR_EVENTO"),
-                              coluna("Data Evento", "DATA_EVENTO"),   coluna("", "EVENTO", false),
-                              coluna("Usuário", "USUARIO"),           coluna("Justificativa", "JUSTIFICATIVA")};
+    grd_Historico->Columns = {colunaGrade("Chave", "CHAVE_ACESSO"),      colunaGrade("Evento", "DESCR_EVENTO"),
+                              colunaGrade("Data Evento", "DATA_EVENTO"), colunaGrade("", "EVENTO", false),
+                              colunaGrade("Usuário", "USUARIO"),         colunaGrade("Justificativa", "JUSTIFICATIVA")};
     grd_Historico->ReadOnly = true;
     grd_Historico->SetDataSource(&DS_Historico);
 

@@ -3,6 +3,7 @@
 #include "invoices/CriaControle.h"
 #include "invoices/DistribuicaoCusto.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/ValoresCampo.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -15,22 +16,8 @@ namespace dc = distribuicao;
 
 namespace {
 
-bool emEdicao(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
-
-double numeroDe(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
-
-ui::DBEdit* campo(ui::Component* owner, const std::string& nome, ui::Control* pai, data::DataSource* ds,
-                  const std::string& field, bool somenteLeitura = false) {
-    auto* e = cria<ui::DBEdit>(owner, nome, pai);
-    e->SetDataSource(ds);
-    e->SetDataField(field);
-    e->TabStop = !somenteLeitura;
-    e->ReadOnly = somenteLeitura;
-    e->Color_ = somenteLeitura ? ui::clMenu : ui::clWindow;
-    return e;
-}
+using apoio::editando;
+using apoio::numero;
 
 void trava(ui::Control* edit, ui::SpeedButton* pesquisa, bool livre) {
     pesquisa->SetEnabled(livre);
@@ -65,25 +52,25 @@ TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(ui::Compo
     data::DataSource* totais = &cabecalho_.DS_Total_Custo;
     GroupBox1 = cria<ui::GroupBox>(this, "GroupBox1", this, "Destino");
     lblEmpenho = cria<ui::Label>(this, "lblEmpenho", GroupBox1, "Empenho");
-    DBEdit2 = campo(this, "DBEdit2", GroupBox1, ds, "CODIGO_EMPENHO");
+    DBEdit2 = campoDados(this, "DBEdit2", GroupBox1, ds, "CODIGO_EMPENHO");
     b_empenho = cria<ui::SpeedButton>(this, "b_empenho", GroupBox1);
-    txtEmpenho = campo(this, "txtEmpenho", GroupBox1, ds, "DESCRICAO_EMPENHO", true);
+    txtEmpenho = campoDados(this, "txtEmpenho", GroupBox1, ds, "DESCRICAO_EMPENHO", true);
     cria<ui::Label>(this, "lblObjetoCusto", GroupBox1, "Objeto Custo");
-    DBEdit1 = campo(this, "DBEdit1", GroupBox1, ds, "CODIGO_OBJETO_CUSTO");
+    DBEdit1 = campoDados(this, "DBEdit1", GroupBox1, ds, "CODIGO_OBJETO_CUSTO");
     b_ObjetoCusto = cria<ui::SpeedButton>(this, "b_ObjetoCusto", GroupBox1);
-    txtObjetoCusto = campo(this, "txtObjetoCusto", GroupBox1, ds, "DESCRICAO_OBJETO_CUSTO", true);
+    txtObjetoCusto = campoDados(this, "txtObjetoCusto", GroupBox1, ds, "DESCRICAO_OBJETO_CUSTO", true);
     Panel1 = cria<ui::Panel>(this, "Panel1", GroupBox1);
     cria<ui::Label>(this, "lblConta", Panel1, "Conta Contábil");
-    DBEdit3 = campo(this, "DBEdit3", Panel1, ds, "CONTA");
+    DBEdit3 = campoDados(this, "DBEdit3", Panel1, ds, "CONTA");
     b_ContaContabil = cria<ui::SpeedButton>(this, "b_ContaContabil", Panel1);
-    txtConta = campo(this, "txtConta", Panel1, ds, "DESCRICAO_CONTA_CONTABIL", true);
+    txtConta = campoDados(this, "txtConta", Panel1, ds, "DESCRICAO_CONTA_CONTABIL", true);
     Panel2 = cria<ui::Panel>(this, "Panel2", this);
     cria<ui::Label>(this, "lblValor", Panel2, "Valor");
-    DBEdit4 = campo(this, "DBEdit4", Panel2, ds, "VALOR");
+    DBEdit4 = campoDados(this, "DBEdit4", Panel2, ds, "VALOR");
     lblDistribuido = cria<ui::Label>(this, "lblDistribuido", Panel2, "Distribuído R$ ");
-    txtDistribuido = campo(this, "txtDistribuido", Panel2, totais, "VALOR_DISTRIBUIDO", true);
+    txtDistribuido = campoDados(this, "txtDistribuido", Panel2, totais, "VALOR_DISTRIBUIDO", true);
     lblADistribuir = cria<ui::Label>(this, "lblADistribuir", Panel2, "A Distribuir R$ ");
-    txtADistribuir = campo(this, "txtADistribuir", Panel2, totais, "A_DISTRIBUIR", true);
+    txtADistribuir = campoDados(this, "txtADistribuir", Panel2, totais, "A_DISTRIBUIR", true);
 
     Q_ContaContabil.SQL().SetText(std::string("/*PRG# 7093*/ ") + shell::kSqlContaContabil);
     Q_ConsultaConta.SQL().SetText(kSqlConsultaConta);
@@ -120,7 +107,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::FormShow(ui::Component* Sender) {
     data::Query& l = Linha();
     // 1.
     FirstTabField = DBEdit4;
-    new_conta = old_conta = numeroDe(l.FieldByName("CODIGO_EMPENHO"));
+    new_conta = old_conta = numero(l.FieldByName("CODIGO_EMPENHO"));
     v_ConsultaConta = Q_ConsultaConta.SQL().Text();
     const std::string situacao = Situacao();
     const bool fechada = !situacao.empty() && (situacao[0] == 'C' || situacao[0] == 'F' || situacao[0] == 'R');
@@ -187,7 +174,7 @@ shell::ContaContabil TF_Nota_Entrada_Detalhe_Custo_Novo::verifica_conta_contabil
     return conta;
 }
 
-void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Enter(ui::Component*) { old_conta = numeroDe(Linha().FieldByName("CODIGO_EMPENHO")); }
+void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Enter(ui::Component*) { old_conta = numero(Linha().FieldByName("CODIGO_EMPENHO")); }
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::AbreConsultaConta(const db::Value& codigo_objeto_custo) {
     data::Query& l = Linha();
@@ -206,7 +193,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit(ui::Component*) {
     data::Query& l = Linha();
     db::Session& s = l.Session();
     // 1.
-    new_conta = numeroDe(l.FieldByName("CODIGO_EMPENHO"));
+    new_conta = numero(l.FieldByName("CODIGO_EMPENHO"));
     if (l.FieldByName("CODIGO_EMPENHO").IsNull() || !DBEdit1->Enabled()) return;
     const db::Value empenho = dc::ValorBanco(l.FieldByName("CODIGO_EMPENHO").Value());
     const double nota = cabecalho_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
@@ -315,7 +302,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_empenhoClick(ui::Component*) {
         *p, [&] { return p->Open(sql, 2, 1, 1, shell::forms::pgWordSearch); },
         {{"CODIGO_EMPRESA", dc::Variante(Empresa())}, {"SEQUENCIAL_NOTA_ENTRADA", data::Variant(nota)}});
     if (v.IsNull()) return;
-    if (!emEdicao(l)) l.Edit();
+    if (!editando(l)) l.Edit();
     l.FieldByName("CODIGO_EMPENHO").SetValue(v);
     DBEdit2Exit(DBEdit2);
 }
@@ -342,7 +329,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick(ui::Component*) {
     const data::Variant v = dc::Pesquisa(*p, [&] { return p->Open(sql, 2, 1, 1, shell::forms::pgWordSearch); },
                                          {{"CONTA", conta}, {"EMPENHO", dc::Variante(empenho)}, {"CODIGO_EMPRESA", dc::Variante(Empresa())}});
     if (v.IsNull()) return;
-    if (!emEdicao(l)) l.Edit();
+    if (!editando(l)) l.Edit();
     l.FieldByName("CODIGO_OBJETO_CUSTO").SetValue(v);
     DBEdit1Exit(DBEdit1);
 }
@@ -360,7 +347,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick(ui::Component*) {
         *p, [&] { return p->Open(sql, 1, 3, 1, shell::forms::pgWordSearch); },
         {{"CODIGO_EMPRESA", dc::Variante(Empresa())}, {"SEQUENCIAL_NOTA_ENTRADA", data::Variant(nota)}});
     if (v.IsNull()) return;
-    if (!emEdicao(l)) l.Edit();
+    if (!editando(l)) l.Edit();
     l.FieldByName("CONTA").SetValue(v);
     DBEdit3Exit(DBEdit3);
 }

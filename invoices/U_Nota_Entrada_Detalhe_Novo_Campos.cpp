@@ -4,6 +4,7 @@
 
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/ValoresCampo.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -15,9 +16,7 @@ namespace invoices {
 
 namespace {
 
-bool emEdicao(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
+using apoio::editando;
 
 bool umDe(const std::string& s, std::initializer_list<const char*> codigos) {
     for (const char* c : codigos)
@@ -39,11 +38,7 @@ db::Value valorDe(const data::Variant& v) {
     return {};
 }
 
-data::Variant variante(const db::Value& v) {
-    if (v.isNull()) return {};
-    if (v.type() == db::ValueType::Text) return data::Variant(v.asString());
-    return data::Variant(v.asDouble());
-}
+using apoio::variante;
 
 std::string citado(const std::string& s) {
     std::string r = "'";
@@ -124,7 +119,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosCampos() {
 
     Ganchos.ExibeDadosEnergia = [](TF_Nota_Entrada_Detalhe_Novo& f) {
         data::Query& r = f.Registro();
-        const bool edita = emEdicao(r);
+        const bool edita = editando(r);
         auto zera = [&](const char* campo) {
             if (edita && r.FieldByName(campo).AsFloat() != 0) r.FieldByName(campo).SetAsFloat(0);
         };
@@ -261,7 +256,7 @@ void saiDaParte(TF_Nota_Entrada_Detalhe_Novo& f, ui::DBEdit* deixado, ui::DBEdit
         f.AlternaCamposTransparentes();
     };
     try {
-        if (emEdicao(r)) {
+        if (editando(r)) {
             // 2.
             if (vazio(r.FieldByName(deixado->DataField()))) r.FieldByName(outro->DataField()).Clear();
             // 3.
@@ -302,7 +297,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdtCNPJPessoaExit(ui::Component*) {
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Change(ui::Component*) {
     if (!edtCodigoFornecedor->Focused()) return;
     data::Query& r = Registro();
-    if (!emEdicao(r)) return;
+    if (!editando(r)) return;
     auto limpa = [&](const char* campo) {
         if (!r.FieldByName(campo).IsNull()) r.FieldByName(campo).Clear();
     };
@@ -312,7 +307,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Change(ui::Component*) {
 
 void TF_Nota_Entrada_Detalhe_Novo::BuscaFornecedor() {
     data::Query& r = Registro();
-    if (!emEdicao(r)) return;
+    if (!editando(r)) return;
     auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
     const std::string codigoTexto = F("CODIGO_FORNECEDOR").AsString();
     if (codigoTexto == vCGCFornecedorold && codigoTexto != "0" && !codigoTexto.empty()) return;
@@ -510,7 +505,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ExibePropriedadeRural(bool Value) {
     edtPropriedade->ReadOnly = !Value;
     b_propriedade->SetEnabled(Value);
     data::Query& r = Registro();
-    if (!Value && emEdicao(r)) {
+    if (!Value && editando(r)) {
         if (!r.FieldByName("ID_PROPRIEDADE_RURAL").IsNull()) r.FieldByName("ID_PROPRIEDADE_RURAL").Clear();
         if (!r.FieldByName("DESC_PROPRIEDADE_RURAL").IsNull()) r.FieldByName("DESC_PROPRIEDADE_RURAL").Clear();
     }
@@ -518,7 +513,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ExibePropriedadeRural(bool Value) {
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit32Exit(ui::Component*) {
     data::Query& r = Registro();
-    if (!emEdicao(r)) return;
+    if (!editando(r)) return;
     if (vazio(r.FieldByName("ID_PROPRIEDADE_RURAL"))) {
         r.FieldByName("DESC_PROPRIEDADE_RURAL").Clear();
         return;
@@ -543,14 +538,14 @@ void TF_Nota_Entrada_Detalhe_Novo::b_empresaClick(ui::Component* Sender) {
     const data::Variant escolhida = p->Open();
     if (escolhida.IsNull()) return;
     data::Query& r = Registro();
-    if (!emEdicao(r)) r.Edit();
+    if (!editando(r)) r.Edit();
     r.FieldByName("CODIGO_EMPRESA").SetValue(escolhida);
     DBEdit5Exit(Sender);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit5Exit(ui::Component*) {
     data::Query& r = Registro();
-    if (!emEdicao(r)) return;
+    if (!editando(r)) return;
     const auto e = r.Session().query(
         "SELECT E.RAZAO_SOCIAL, E.UF, P.CODIGO_PAIS FROM KORVA_FIS.EMPRESA E LEFT JOIN KORVA_FIS.PAIS P ON P.ID_PAIS = E.ID_PAIS"
         " WHERE E.CODIGO_EMPRESA = :E AND KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1",

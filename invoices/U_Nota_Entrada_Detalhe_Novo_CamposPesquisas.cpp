@@ -2,6 +2,7 @@
 // cities, product reception), their F3 keys, and the exits that only name what was chosen.
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/ValoresCampo.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -14,12 +15,10 @@ namespace invoices {
 
 namespace {
 
-bool emEdicao(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
+using apoio::editando;
 
 void escreve(data::Query& r, const char* campo, const data::Variant& v) {
-    if (!emEdicao(r)) r.Edit();
+    if (!editando(r)) r.Edit();
     r.FieldByName(campo).SetValue(v);
 }
 
@@ -119,7 +118,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_moedaClick(ui::Component* Sender) {
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit31Exit(ui::Component*) {
     data::Query& r = Registro();
-    if (!emEdicao(r)) return;
+    if (!editando(r)) return;
     r.FieldByName("DESCRICAO_INDICE").SetValue(
         shell::BuscaValorTabela("KORVA_FIN.indice", "descricao", "codigo_indice", r.FieldByName("CODIGO_INDICE").Value()));
 }
@@ -146,7 +145,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit11Exit(ui::Component*) {
                                                 ? db::Value()
                                                 : db::Value(r.FieldByName("CODIGO_FUNCIONARIO").AsFloat())}});
     const bool achou = !f.empty() && !f.rows[0][0].isNull();
-    if (emEdicao(r)) {
+    if (editando(r)) {
         if (achou)
             r.FieldByName("NOME").SetAsString(f.rows[0][0].asString());
         else
@@ -175,7 +174,7 @@ void pesquisaCidade(TF_Nota_Entrada_Detalhe_Novo& f, ui::DBEdit* edit, const cha
 
 void nomeiaCidade(TF_Nota_Entrada_Detalhe_Novo& f, const char* campo, const char* descricao) {
     data::Query& r = f.Registro();
-    if (!emEdicao(r)) return;
+    if (!editando(r)) return;
     r.FieldByName(descricao).SetValue(
         shell::BuscaValorTabela("KORVA_FIN.cidade", "descricao", "id_cidade", r.FieldByName(campo).Value()));
 }

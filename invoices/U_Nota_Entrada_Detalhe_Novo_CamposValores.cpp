@@ -2,6 +2,7 @@
 // (carrier, transport modality, product reception, commitment, cost object).
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 
+#include "invoices/ValoresCampo.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -11,9 +12,7 @@ namespace invoices {
 
 namespace {
 
-bool emEdicao(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
+using apoio::editando;
 
 db::Value valorDe(const data::Field& f) {
     if (f.IsNull()) return {};
@@ -21,11 +20,7 @@ db::Value valorDe(const data::Field& f) {
     return db::Value(f.AsFloat());
 }
 
-data::Variant variante(const db::Value& v) {
-    if (v.isNull()) return {};
-    if (v.type() == db::ValueType::Text) return data::Variant(v.asString());
-    return data::Variant(v.asDouble());
-}
+using apoio::variante;
 
 [[noreturn]] void recusa(ui::Control* edit, const std::string& texto, ui::DialogKind tipo = ui::mtWarning) {
     ui::MessageDlg(texto, tipo, {ui::mbOK});
@@ -48,17 +43,17 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Enter(ui::Component*) {
         recusa(nullptr, "Não é possível alterar o \"Valor Produtos\", pois existe Boletim de Ocorrencia vinculado na Nota de "
                         "Entrada ");
     // Without bulletins the products' value comes from them once they are linked.
-    if (emEdicao(r)) r.FieldByName("TOTAL_PRODUTOS").SetAsFloat(0);
+    if (editando(r)) r.FieldByName("TOTAL_PRODUTOS").SetAsFloat(0);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Exit(ui::Component*) {
-    if (!emEdicao(Registro())) return;
+    if (!editando(Registro())) return;
     new_total_produtos = Registro().FieldByName("TOTAL_PRODUTOS").AsFloat();
     recalcula(*this, true);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit8Exit(ui::Component*) {
-    if (!emEdicao(Registro())) return;
+    if (!editando(Registro())) return;
     new_descontos = Registro().FieldByName("DESCONTOS").AsFloat();
     // A discount on the note excludes discounts on its items.
     if (F_Nota_Entrada_Detalhe_Item_Novo)
@@ -69,14 +64,14 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit8Exit(ui::Component*) {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit9Exit(ui::Component*) {
-    if (!emEdicao(Registro())) return;
+    if (!editando(Registro())) return;
     new_despesas_acessorias = Registro().FieldByName("DESPESAS_ACESSORIAS").AsFloat();
     recalcula(*this, true);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit13Exit(ui::Component*) {
     data::Query& r = Registro();
-    if (!emEdicao(r) || !btnTransportadora->Enabled()) return;
+    if (!editando(r) || !btnTransportadora->Enabled()) return;
     data::Field& codigo = r.FieldByName("SEQUENCIAL_TRANSPORTADORA");
     // 1.
     if (codigo.IsNull() || codigo.AsFloat() <= 0) {
@@ -102,7 +97,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit13Exit(ui::Component*) {
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit17Exit(ui::Component*) {
     data::Query& r = Registro();
-    if (!emEdicao(r)) return;
+    if (!editando(r)) return;
     const std::string texto = r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").AsString();
     // 1. The plate edits keep their visibility.
     if (texto.empty()) {
@@ -143,14 +138,14 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit(ui::Component*) {
          {"ALTERADA", alterada ? 1 : 0}});
     if (valida.asDouble() > 0) return;
     ui::MessageDlg("Recepção do Produto não informada no Sistema!", ui::mtWarning, {ui::mbOK});
-    if (emEdicao(r)) recepcao.Clear();
+    if (editando(r)) recepcao.Clear();
     if (edtRecepcao->CanFocus()) edtRecepcao->SetFocus();
     ui::Abort();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit23Exit(ui::Component*) {
     data::Query& r = Registro();
-    if (!emEdicao(r)) return;
+    if (!editando(r)) return;
     data::Field& codigo = r.FieldByName("CODIGO_EMPENHO");
     r.FieldByName("DESCRICAO_EMPENHO").SetValue(
         shell::BuscaValorTabela("KORVA_GER.Empenho", "Descricao", "Codigo_Empenho", codigo.Value()));
@@ -169,7 +164,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit23Exit(ui::Component*) {
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit24Exit(ui::Component*) {
     data::Query& r = Registro();
-    if (!emEdicao(r)) return;
+    if (!editando(r)) return;
     data::Field& codigo = r.FieldByName("CODIGO_OBJETO_CUSTO");
     r.FieldByName("DESCRICAO_OBJETO_CUSTO").SetValue(
         shell::BuscaValorTabela("KORVA_GER.Objeto_Custo", "Descricao", "Codigo_Objeto_Custo", codigo.Value()));

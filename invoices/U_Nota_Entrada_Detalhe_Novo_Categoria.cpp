@@ -3,6 +3,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/ValoresCampo.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -14,9 +15,7 @@ namespace invoices {
 
 namespace {
 
-bool emEdicao(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
+using apoio::editando;
 
 }  // namespace
 
@@ -30,7 +29,7 @@ std::string TipoNaturezaPesquisa(const std::string& ufEmpresa, const std::string
 
 void TF_Nota_Entrada_Detalhe_Novo::b_categoriaClick(ui::Component* Sender) {
     data::Query& r = Registro();
-    if (emEdicao(r)) {
+    if (editando(r)) {
         r.FieldByName("CODIGO_FUNCIONARIO").Clear();
         r.FieldByName("NOME").Clear();
     }
@@ -43,7 +42,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_categoriaClick(ui::Component* Sender) {
     p->WordSearch = false;
     const data::Variant escolhida = p->Open();
     if (escolhida.IsNull()) return;
-    if (!emEdicao(r)) r.Edit();
+    if (!editando(r)) r.Edit();
     r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetValue(escolhida);
     DBEdit28Exit(Sender);
 }

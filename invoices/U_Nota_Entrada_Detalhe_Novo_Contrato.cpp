@@ -6,6 +6,7 @@
 #include "invoices/DistribuicaoCusto.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/ValoresCampo.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -19,12 +20,10 @@ namespace dc = distribuicao;
 
 namespace {
 
-bool emEdicao(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
+using apoio::editando;
 
 void limpa(data::DataSet& r, std::initializer_list<const char*> campos) {
-    if (!emEdicao(r)) r.Edit();
+    if (!editando(r)) r.Edit();
     for (const char* c : campos)
         if (data::Field* f = r.FindField(c)) f->Clear();
 }
@@ -128,7 +127,7 @@ void TF_Nota_Entrada_Detalhe_Novo::btnContratoClick(ui::Component*) {
                                          {{"CODIGO_FORNECEDOR", r.FieldByName("CODIGO_FORNECEDOR").Value()},
                                           {"SEQUENCIAL_NOTA_ENTRADA", r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value()}});
     if (v.IsNull()) return;
-    if (!emEdicao(r)) r.Edit();
+    if (!editando(r)) r.Edit();
     r.FieldByName("ID_CONTRATO").SetValue(v);
     edtContratoExit(edtContrato);
 }
@@ -153,7 +152,7 @@ void TF_Nota_Entrada_Detalhe_Novo::edtContratoExit(ui::Component*) {
         {{"ID_CONTRATO", dc::ValorBanco(r.FieldByName("ID_CONTRATO").Value())},
          {"CODIGO_FORNECEDOR", dc::ValorBanco(r.FieldByName("CODIGO_FORNECEDOR").Value())},
          {"SEQUENCIAL_NOTA_ENTRADA", r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}});
-    if (!emEdicao(r)) r.Edit();
+    if (!editando(r)) r.Edit();
     if (data::Field* d = r.FindField("DESCRICAO_CONTRATO")) {
         if (descricao.isNull())
             d->Clear();
@@ -180,7 +179,7 @@ void TF_Nota_Entrada_Detalhe_Novo::btnParcelaClick(ui::Component*) {
                                          {{"ID_CONTRATO", r.FieldByName("ID_CONTRATO").Value()},
                                           {"SEQUENCIAL_NOTA_ENTRADA", r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value()}});
     if (v.IsNull()) return;
-    if (!emEdicao(r)) r.Edit();
+    if (!editando(r)) r.Edit();
     r.FieldByName("SEQUENCIAL_TITULO_PAGAR").SetValue(v);
     const data::Variant numero = shell::BuscaValorTabela("KORVA_FIN.TITULO_PAGAR", "NUMERO_TITULO", "SEQUENCIAL_TITULO_PAGAR", v);
     r.FieldByName("NUMERO_TITULO").SetValue(numero);
@@ -211,7 +210,7 @@ void TF_Nota_Entrada_Detalhe_Novo::edtParcelaExit(ui::Component*) {
                               {"SEQUENCIAL_NOTA_ENTRADA", r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}}));
     if (p.empty()) return;
     const auto& l = p.rows[0];
-    if (!emEdicao(r)) r.Edit();
+    if (!editando(r)) r.Edit();
     r.FieldByName("SEQUENCIAL_TITULO_PAGAR").SetValue(dc::Variante(l[0]));
     r.FieldByName("NUMERO_TITULO").SetValue(dc::Variante(l[1]));
     r.FieldByName("VENCIMENTO_PARCELA").SetValue(dc::Variante(l[2]));
@@ -249,7 +248,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_comissaoentidadeClick(ui::Component*) {
                                          {{"CODIGO_FORNECEDOR", r.FieldByName("CODIGO_FORNECEDOR").Value()},
                                           {"SEQUENCIAL_NOTA_ENTRADA", r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value()}});
     if (v.IsNull()) return;
-    if (!emEdicao(r)) r.Edit();
+    if (!editando(r)) r.Edit();
     r.FieldByName("ID_CONTA_CORRENTE_ENTIDADE").SetValue(v);
     DBE_ComissaoEntidadeExit(DBE_ComissaoEntidade);
 }
@@ -299,7 +298,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SbtContaCorrenteClick(ui::Component*) {
                                          {{"CODIGO_FORNECEDOR", r.FieldByName("CODIGO_FORNECEDOR").Value()},
                                           {"SEQUENCIAL_NOTA_ENTRADA", r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value()}});
     if (v.IsNull()) return;
-    if (!emEdicao(r)) r.Edit();
+    if (!editando(r)) r.Edit();
     r.FieldByName("ID_CONTA_CORRENTE_AGENTE").SetValue(v);
     DBContaCorrenteExit(DBContaCorrente);
 }

@@ -9,6 +9,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/ValoresCampo.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -21,9 +22,7 @@ namespace dc = distribuicao;
 
 namespace {
 
-bool emEdicao(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
+using apoio::editando;
 
 void informa(const std::string& texto) {
     ui::MessageDlg(texto, ui::mtInformation, {ui::mbOK});
@@ -173,9 +172,9 @@ void TF_Nota_Entrada_Detalhe_Novo::b_AdicionaCustoClick(ui::Component*) {
         ui::Abort();
     }
     // 2.
-    if (emEdicao(r)) {
+    if (editando(r)) {
         Grava();
-        if (!emEdicao(r)) r.Edit();
+        if (!editando(r)) r.Edit();
     }
     // 3.
     ReabreDaNota(Q_Total_Custo);
@@ -233,15 +232,15 @@ void TF_Nota_Entrada_Detalhe_Novo::b_ModificaCustoClick(ui::Component*) {
     // 6. / 7.
     TF_Nota_Entrada_Detalhe_Custo_Novo* linha = FormularioCusto();
     try {
-        if (emEdicao(r) && r.FieldByName("SITUACAO").AsString() != "F") {
+        if (editando(r) && r.FieldByName("SITUACAO").AsString() != "F") {
             Grava();
-            if (!emEdicao(r)) r.Edit();
+            if (!editando(r)) r.Edit();
         }
     } catch (const data::EAbort&) {
         throw;
     } catch (const std::exception& e) {
         ui::MessageDlgCaption("Atenção", e.what(), ui::mtWarning, {ui::mbOK});
-        if (emEdicao(r)) r.Cancel();
+        if (editando(r)) r.Cancel();
         r.Edit();
     }
     linha->vchecaFormShow = false;
@@ -353,7 +352,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost(data::DataSet& 
 void TF_Nota_Entrada_Detalhe_Novo::AplicaContaContabilNota(const shell::ContaContabil& conta) {
     data::Query& r = Registro();
     if (!r.Active() || r.IsEmpty()) return;
-    if (!emEdicao(r)) r.Edit();
+    if (!editando(r)) r.Edit();
     const auto trava = [this](bool livre) {
         if (b_objeto_custo) b_objeto_custo->SetEnabled(livre);
         if (DBEdit24) DBEdit24->ReadOnly = !livre;
@@ -385,7 +384,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_empenhoClick(ui::Component*) {
     const data::Variant v = dc::Pesquisa(*p, [&] { return p->Open(sql, 2, 1, 1, shell::forms::pgWordSearch); },
                                          {{"CODIGO_EMPRESA", Registro().FieldByName("CODIGO_EMPRESA").Value()}});
     if (v.IsNull()) return;
-    if (!emEdicao(Registro())) Registro().Edit();
+    if (!editando(Registro())) Registro().Edit();
     Registro().FieldByName("CODIGO_EMPENHO").SetValue(v);
     if (DBEdit23->OnExit) DBEdit23->OnExit(DBEdit23);
 }
@@ -407,7 +406,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_objeto_custoClick(ui::Component*) {
     }
     const data::Variant v = dc::Pesquisa(*p, [&] { return p->Open(sql, 2, 1, 1, shell::forms::pgWordSearch); }, {{"CONTA", conta}});
     if (v.IsNull()) return;
-    if (!emEdicao(Registro())) Registro().Edit();
+    if (!editando(Registro())) Registro().Edit();
     Registro().FieldByName("CODIGO_OBJETO_CUSTO").SetValue(v);
     if (DBEdit24->OnExit) DBEdit24->OnExit(DBEdit24);
 }

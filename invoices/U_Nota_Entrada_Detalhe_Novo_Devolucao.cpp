@@ -9,6 +9,7 @@
 
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/ValoresCampo.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -19,9 +20,7 @@ namespace invoices {
 
 namespace {
 
-bool emEdicao(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
+using apoio::editando;
 
 std::string textoNumero(double v) {
     char b[40];
@@ -73,7 +72,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaDevolucao() {
     rgRegraFinanceira->Items = {"Reembolso", "Compensação"};
     rgRegraFinanceira->Columns = 2;
     rgRegraFinanceira->OnClick = [this](ui::Component*) {
-        if (!RegistroAtual() || !emEdicao(Registro())) return;
+        if (!RegistroAtual() || !editando(Registro())) return;
         const int i = rgRegraFinanceira->ItemIndex();
         if (i == 0) Registro().FieldByName("REGRA_FINANCEIRA_DEVOLUCAO").SetAsString("R");
         if (i == 1) Registro().FieldByName("REGRA_FINANCEIRA_DEVOLUCAO").SetAsString("C");
@@ -163,12 +162,12 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton8Click(ui::Component*) {
         try {
             ReabreDaNota(Q_BO);
             const bool temBoletins = !Q_BO.IsEmpty();
-            if (!emEdicao(r)) r.Edit();
+            if (!editando(r)) r.Edit();
             PreencherDados(bo, true);
             if (!temBoletins) {
-                if (!emEdicao(r)) r.Edit();
+                if (!editando(r)) r.Edit();
                 Grava();
-                if (!emEdicao(r)) r.Edit();
+                if (!editando(r)) r.Edit();
             }
             s.execute(std::string("UPDATE KORVA_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = :S") +
                           (v_atualiza_boletim ? ", NOTA_ENTRADA = 1" : "") +
@@ -179,7 +178,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton8Click(ui::Component*) {
             s.execute(std::string("UPDATE KORVA_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = NULL") +
                           (v_atualiza_boletim ? ", NOTA_ENTRADA = 0" : "") + " WHERE ID_BOLETIM_OCORRENCIA_DEV = :BO",
                       {{"BO", bo}});
-            if (!emEdicao(r)) r.Edit();
+            if (!editando(r)) r.Edit();
             F("TOTAL_PRODUTOS").SetValue(totalProdutos);
             F("VALOR_TOTAL").SetValue(valorTotal);
             // A save that stopped after its own message needs no second one.
@@ -199,7 +198,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaRegraFinanceiraCartao() {
     if (!rgRegraFinanceira->Visible()) return;
     rgRegraFinanceira->SetEnabled(true);
     if (BoletimPedidoCartao(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat())) {
-        if (!emEdicao(Registro())) Registro().Edit();
+        if (!editando(Registro())) Registro().Edit();
         Registro().FieldByName("REGRA_FINANCEIRA_DEVOLUCAO").SetAsString("R");
         rgRegraFinanceira->SetItemIndex(0);
         rgRegraFinanceira->SetEnabled(false);
@@ -218,7 +217,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton9Click(ui::Component*) {
             s.execute(std::string("UPDATE KORVA_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = NULL") +
                           (v_atualiza_boletim ? ", NOTA_ENTRADA = 0" : "") + " WHERE ID_BOLETIM_OCORRENCIA_DEV = :BO",
                       {{"BO", bo}});
-            if (!emEdicao(r)) r.Edit();
+            if (!editando(r)) r.Edit();
             PreencherDados(bo, false);
         }
         ReabreDaNota(Q_BO);
@@ -256,7 +255,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PreencherDados(double BO, bool Adiciona) {
         {{"BO", BO}});
     if (v.empty()) throw std::runtime_error("O B.O. " + textoNumero(BO) + " não tem itens.");
     const double valorBO = v.rows[0][0].asDouble();
-    if (!emEdicao(r)) r.Edit();
+    if (!editando(r)) r.Edit();
     const auto centavos = [](double x) { return std::round(x * 100.0) / 100.0; };
     if (Adiciona && !Q_BO.IsEmpty()) {
         F("TOTAL_PRODUTOS").SetAsFloat(centavos(F("TOTAL_PRODUTOS").AsFloat() + valorBO));
@@ -355,9 +354,9 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton3Click(ui::Component*) {
         ui::MessageDlg("Data de Entrada menor que a Data do Sistema de Custo!!!", ui::mtWarning, {ui::mbOK});
         ui::Abort();
     }
-    if (emEdicao(r)) {
+    if (editando(r)) {
         Grava();
-        if (!emEdicao(r)) r.Edit();
+        if (!editando(r)) r.Edit();
     }
     const std::string texto = Edit2->Text();
     if (texto.empty()) return;

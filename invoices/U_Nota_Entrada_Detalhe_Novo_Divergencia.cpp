@@ -4,6 +4,7 @@
 
 #include "invoices/U_Consulta_Divergencia.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/ValoresCampo.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
@@ -15,9 +16,7 @@ namespace invoices {
 
 namespace {
 
-bool emEdicao(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
+using apoio::editando;
 
 std::string apara(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -106,7 +105,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_baixarClick(ui::Component*) {
     std::string justificativa;
     if (PedeJustificativa(justificativa)) {
         const auto agora = s.query("SELECT /*PRG #1754*/ user,\n       sysdate\n  FROM DUAL");
-        if (!emEdicao(r)) r.Edit();
+        if (!editando(r)) r.Edit();
         F("USUARIO_BAIXA_DIVERGENCIA").SetAsString(agora.rows[0][0].asString());
         F("DATA_BAIXA_DIVERGENCIA").SetAsDateTime(data::DateTime{agora.rows[0][1].asDouble()});
         F("JUSTIFICATIVA_BAIXA_DIVERGEN").SetAsString(justificativa);
@@ -114,9 +113,9 @@ void TF_Nota_Entrada_Detalhe_Novo::b_baixarClick(ui::Component*) {
         F("SITUACAO").SetAsString("F");
         EnviaWebHooks = "S";
         Tipo_Operacao = "I";
-        if (emEdicao(r)) {
+        if (editando(r)) {
             Grava();
-            if (!emEdicao(r)) r.Edit();
+            if (!editando(r)) r.Edit();
         }
     }
     const std::string situacao = F("SITUACAO").AsString();
@@ -136,7 +135,7 @@ void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertencia() {
     if (!divergenciaDoTipo(s, nota, "A")) return;
     std::string justificativa;
     if (!PedeJustificativa(justificativa)) return;
-    if (!emEdicao(r)) r.Edit();
+    if (!editando(r)) r.Edit();
     r.FieldByName("JUSTIFICATIVA_BAIXA_DIVERGEN").SetAsString(justificativa);
     s.execute("INSERT INTO KORVA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW (ID_APROVACAO_DIVERG_WORKFLOW, SEQUENCIAL_NOTA_ENTRADA,"
               " DATA, USUARIO, SITUACAO) VALUES (:ID, :SEQUENCIAL_NOTA_ENTRADA, :DATA, :USUARIO, 'P')",
@@ -144,9 +143,9 @@ void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertencia() {
                {"SEQUENCIAL_NOTA_ENTRADA", nota},
                {"DATA", db::Value::dateTime(shell::DataHoraServidor())},
                {"USUARIO", shell::UsuarioBanco()}});
-    if (emEdicao(r)) {
+    if (editando(r)) {
         Grava();
-        if (!emEdicao(r)) r.Edit();
+        if (!editando(r)) r.Edit();
     }
 }
 

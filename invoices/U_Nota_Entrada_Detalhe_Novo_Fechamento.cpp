@@ -8,6 +8,7 @@
 #include "invoices/U_Consulta_Divergencia.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/ValoresCampo.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -17,23 +18,14 @@ namespace invoices {
 
 namespace {
 
-bool emEdicao(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
+using apoio::editando;
 
 int configuracaoInteira(const char* coluna) {
     const data::Variant v = shell::LerConfiguracao(coluna);
     return v.IsNull() ? 0 : int(v.AsFloat());
 }
 
-std::string textoNumero(double v) {
-    char b[40];
-    if (std::floor(v) == v && std::fabs(v) < 1e15)
-        std::snprintf(b, sizeof b, "%.0f", v);
-    else
-        std::snprintf(b, sizeof b, "%.15g", v);
-    return b;
-}
+using apoio::textoNumero;
 
 std::string maiusculas(std::string s) {
     for (char& c : s)
@@ -158,9 +150,9 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
     // 6.
     if (F("DATA_EMISSAO").IsNull() && !importacao) erro("Data de Emissão deve ser preenchida! ");
     // 7.
-    if (emEdicao(r)) {
+    if (editando(r)) {
         Grava();
-        if (!emEdicao(r)) r.Edit();
+        if (!editando(r)) r.Edit();
     }
     // 8.
     if (F("IMPORTADA").AsInteger() == 1) b_gera_tributacaoClick(b_conferir_nota);
@@ -183,7 +175,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
             erro("Atenção! Não é possivel reabrir a Nota, pois a mesma esta vinculada a uma Nota de Devolução. \r\nPor favor, "
                  "verifique!");
         if (sit == "C") {
-            if (!emEdicao(r)) r.Edit();
+            if (!editando(r)) r.Edit();
             F("IMPORTADA").SetAsInteger(0);
         }
     }
@@ -198,7 +190,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
         if (verificaInventarioFechado("Reabrir")) ui::Abort();
         if (verificaApuracaoFechada(chave)) ui::Abort();
         if (verificaAprovacaoTitulos()) ui::Abort();
-        if (!emEdicao(r)) r.Edit();
+        if (!editando(r)) r.Edit();
         F("SITUACAO").SetAsString("A");
         F("DESCRICAO_SITUACAO").SetAsString("Aberta");
         F("USUARIO_BAIXA_DIVERGENCIA").Clear();
@@ -213,18 +205,18 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
         Tipo_Operacao = "I";
     }
     // 15.
-    if (!emEdicao(r)) r.Edit();
+    if (!editando(r)) r.Edit();
     try {
         Grava();
-        if (!emEdicao(r)) r.Edit();
+        if (!editando(r)) r.Edit();
     } catch (...) {
         const std::exception_ptr primeiro = std::current_exception();
-        if (!emEdicao(r)) r.Edit();
+        if (!editando(r)) r.Edit();
         if (!kept[0].IsNull() && !kept[0].AsString().empty())
             for (int i = 0; i < 5; ++i) F(keptNames[i]).SetValue(kept[i]);
         EnviaWebHooks = "N";
         Grava();
-        if (!emEdicao(r)) r.Edit();
+        if (!editando(r)) r.Edit();
         std::rethrow_exception(primeiro);
     }
     // 11 and 13b-13d: the return batches, the titles' item list and the physical reception are
@@ -305,7 +297,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia() {
         }
     }
     // 5-6.
-    if (!emEdicao(r)) r.Edit();
+    if (!editando(r)) r.Edit();
     auto status = [&r](const char* codigo, const char* texto) {
         r.FieldByName("SITUACAO").SetAsString(codigo);
         r.FieldByName("DESCRICAO_SITUACAO").SetAsString(texto);

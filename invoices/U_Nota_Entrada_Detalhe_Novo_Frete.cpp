@@ -4,6 +4,7 @@
 
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/ValoresCampo.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
@@ -18,9 +19,7 @@ namespace invoices {
 
 namespace {
 
-bool emEdicao(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
+using apoio::editando;
 
 std::string dataTexto(const data::Field& f) {
     return f.IsNull() ? "" : data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(f.AsDateTime().serial)});
@@ -165,7 +164,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_transportadoraClick(ui::Component* Sender) 
     const data::Variant escolhida = p->Open();
     if (escolhida.IsNull()) return;
     data::Query& r = Registro();
-    if (!emEdicao(r)) r.Edit();
+    if (!editando(r)) r.Edit();
     r.FieldByName("SEQUENCIAL_TRANSPORTADORA").SetValue(escolhida);
     DBEdit13Exit(Sender);
 }
@@ -199,7 +198,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_NF_OrigemClick(ui::Component*) {
         " WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
         {{"S", escolhida.AsFloat()}});
     if (o.empty()) return;
-    if (!emEdicao(r)) r.Edit();
+    if (!editando(r)) r.Edit();
     const auto& l = o.rows[0];
     auto poe = [&](const char* campo, const db::Value& v) {
         if (v.isNull())

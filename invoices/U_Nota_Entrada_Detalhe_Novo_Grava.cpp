@@ -10,6 +10,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/ValoresCampo.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -20,19 +21,8 @@ namespace invoices {
 
 namespace {
 
-// The shortest decimal text of a number, as the original's conversion writes it.
-std::string textoNumero(double v) {
-    char b[40];
-    if (std::floor(v) == v && std::fabs(v) < 1e15)
-        std::snprintf(b, sizeof b, "%.0f", v);
-    else
-        std::snprintf(b, sizeof b, "%.15g", v);
-    return b;
-}
-
-bool emEdicao(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
+using apoio::textoNumero;
+using apoio::editando;
 
 }  // namespace
 
@@ -78,7 +68,7 @@ void TF_Nota_Entrada_Detalhe_Novo::B_NovoClick(ui::Component* Sender) {
         Edit1->SetText("");
         if (r.FieldByName("DATA_BAIXA_DIVERGENCIA").IsNull() && b_conferir_nota->Enabled()) b_conferir_notaClick(b_conferir_nota);
         if (r.FieldByName("SITUACAO").AsString() == "D") {
-            if (!emEdicao(r)) r.Edit();
+            if (!editando(r)) r.Edit();
             ui::Abort();
         }
     }
@@ -104,7 +94,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::Component* Sender, ui::CloseAct
         ui::MessageDlg("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?", ui::mtConfirmation,
                        {ui::mbYes, ui::mbNo}) != ui::mrYes) {
         Action = ui::caNone;
-        if (!emEdicao(r)) r.Edit();
+        if (!editando(r)) r.Edit();
         return;
     }
     // 3.

@@ -4,14 +4,13 @@
 
 #include "invoices/CabecalhoNotaEntrada.h"
 #include "invoices/TelaMapeamentoXml.h"
+#include "invoices/ValoresCampo.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PageControl.h"
 
 namespace invoices::itens {
 
-bool emEdicao(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
+bool emEdicao(const data::DataSet& ds) { return apoio::editando(ds); }
 
 double num(const data::DataSet& ds, const char* campo) {
     const data::Field* f = ds.FindField(campo);

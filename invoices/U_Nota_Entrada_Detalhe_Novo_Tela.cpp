@@ -6,6 +6,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/ValoresCampo.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA.h"
@@ -15,9 +16,7 @@ namespace invoices {
 namespace {
 
 bool inserindo(const data::DataSet& ds) { return ds.State() == data::DataSetState::Insert; }
-bool emEdicao(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
+using apoio::editando;
 
 int configuracaoInteira(const char* coluna) {
     const data::Variant v = shell::LerConfiguracao(coluna);
@@ -266,7 +265,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(ui::Component* Sender) {
     if (Ganchos.verificaWorkflow) Ganchos.verificaWorkflow(*this);
     // 27. The import's mode ends with the first show, which is the user's.
     if (ModoImportacaoXML() && contrato_despesa_ == 1) {
-        if (!emEdicao(r)) r.Edit();
+        if (!editando(r)) r.Edit();
         if (Ganchos.SaidaParcelaContrato) Ganchos.SaidaParcelaContrato(*this);
     }
     ModoImportacaoXML() = false;
@@ -463,9 +462,9 @@ void TF_Nota_Entrada_Detalhe_Novo::exibePlacaVeiculo(bool Exibe) {
 // A tab that adds rows to the invoice saves it first, so that the rows refer to a stored invoice.
 void TF_Nota_Entrada_Detalhe_Novo::SalvaRegistroEmEdicao() {
     data::Query& r = Registro();
-    if (!emEdicao(r)) r.Edit();
+    if (!editando(r)) r.Edit();
     Grava();
-    if (!emEdicao(r)) r.Edit();
+    if (!editando(r)) r.Edit();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::GeraItensEntrada() {

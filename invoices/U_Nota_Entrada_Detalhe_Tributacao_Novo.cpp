@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/data/FormatFloat.h"
@@ -56,9 +57,7 @@ void habilita(ui::Control* c, bool ativo) {
     c->Color_ = ativo ? ui::clWindow : ui::clMenu;
 }
 
-void foca(ui::Control* c) {
-    if (c->CanFocus()) c->SetFocus();
-}
+using apoio::foca;
 
 std::string inteiro(double v) { return data::FormatFloat("0", v); }
 

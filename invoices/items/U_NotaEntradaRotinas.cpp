@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "invoices/ValoresCampo.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/data/Query.h"
 #include "platform/data/Rounding.h"
@@ -49,7 +50,7 @@ void liberacao(ui::DBEdit& valor, bool liberado, const motor::AparenciaImposto& 
 
 void erro(const std::string& texto) { ui::MessageDlg(texto, ui::mtError, {ui::mbOK}); }
 
-double numeroDe(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
+using apoio::numero;
 
 // One row of a code table by its text key; nullopt-free: the query stays open for the caller.
 void abre(data::Query& q, const std::string& sql, const std::string& chave) {
@@ -86,7 +87,7 @@ bool validaSituacaoTributariaIcms(const std::string& cst, bool obrigatorio, ui::
         " WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA");
     cat.ParamByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(chaveCategoria.value_or(0));
     cat.Open();
-    const double ressarcimento = cat.IsEmpty() ? 0 : numeroDe(cat.FieldByName("RESSARCIMENTO_ST"));
+    const double ressarcimento = cat.IsEmpty() ? 0 : numero(cat.FieldByName("RESSARCIMENTO_ST"));
 
     data::Query q("Q_SituacaoIcms");
     abre(q,
@@ -97,11 +98,11 @@ bool validaSituacaoTributariaIcms(const std::string& cst, bool obrigatorio, ui::
         erro("Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!");
         return false;
     }
-    const double tipo = numeroDe(q.FieldByName("CODIGO_TIPO_TRIBUTACAO"));
+    const double tipo = numero(q.FieldByName("CODIGO_TIPO_TRIBUTACAO"));
     if (ressarcimento == 0 && tipo == 1 && obrigatorio) {
         if (valorDe(aliquota) <= 0)
             erro("A alíquota de ICMS deve ser maior que zero. Por favor verifique!");
-        else if (valorDe(valor) <= 0 && numeroDe(q.FieldByName("DIFERIMENTO")) == 0)
+        else if (valorDe(valor) <= 0 && numero(q.FieldByName("DIFERIMENTO")) == 0)
             erro("O valor de ICMS deve ser maior que zero. Por favor verifique!");
     }
     const bool categoriaEspecial = notaTransferenciaIcms == 1 || possuiRegimeEspecial == 1;
@@ -140,8 +141,8 @@ bool validaSituacaoTributariaIpi(const std::string& cst, bool obrigatorio, ui::D
         erro("Código Situação Tributária de IPI informado não é de operações de entrada. Por Favor verifique!");
         return false;
     }
-    const double tipo = numeroDe(q.FieldByName("CODIGO_TIPO_TRIBUTACAO"));
-    const double zero = numeroDe(q.FieldByName("TRIBUTADO_ALIQUOTA_ZERO"));
+    const double tipo = numero(q.FieldByName("CODIGO_TIPO_TRIBUTACAO"));
+    const double zero = numero(q.FieldByName("TRIBUTADO_ALIQUOTA_ZERO"));
     if (tipo == 1 && zero == 0 && obrigatorio) {
         if (valorDe(aliquota) <= 0) {
             erro("A alíquota de IPI deve ser maior que zero. Por favor verifique!");
@@ -180,8 +181,8 @@ bool validaSituacaoTributariaPisCofins(const std::string& cst, bool obrigatorio,
         erro("Código Situação Tributária de PIS/Cofins não cadastrado. Por Favor verifique!");
         return false;
     }
-    const double tipo = numeroDe(q.FieldByName("CODIGO_TIPO_TRIBUTACAO"));
-    const double zero = numeroDe(q.FieldByName("TRIBUTADO_ALIQUOTA_ZERO"));
+    const double tipo = numero(q.FieldByName("CODIGO_TIPO_TRIBUTACAO"));
+    const double zero = numero(q.FieldByName("TRIBUTADO_ALIQUOTA_ZERO"));
     bool resultado = false;
     if (q.FieldByName("OPERACAO").AsString() != "E") {
         erro("Código Situação Tributária de PIS/Cofins informado não é de operações de entrada. Por Favor verifique!");
@@ -277,7 +278,7 @@ bool validaCstPessoaFisica(const std::string& cst, double fornecedor) {
     q.ParamByName("CODIGO").SetAsString(cst);
     q.Open();
     if (q.IsEmpty() || q.FieldByName("TIPO_ENTIDADE").AsString() != "F" ||
-        numeroDe(q.FieldByName("PERMITE_PESSOA_FISICA")) != 0)
+        numero(q.FieldByName("PERMITE_PESSOA_FISICA")) != 0)
         return true;
     ui::MessageDlgCaption("..:: Atenção ::..",
                           "Situação Tributária " + cst + " de Pis/Cofins não permitida para pessoa física!\r"
@@ -308,7 +309,7 @@ std::string formaCalculoDifal(const std::string& cstIcms, const std::string& ufO
     if (!cfg.IsEmpty()) {
         const data::Field& inicio = cfg.FieldByName("inicio_imposto_entrada_auto");
         const bool temInicio = !inicio.IsNull() && inicio.AsString().find_first_not_of(' ') != std::string::npos;
-        regras = temInicio && numeroDe(cfg.FieldByName("ativa_nota_entrada_unificada")) > 0;
+        regras = temInicio && numero(cfg.FieldByName("ativa_nota_entrada_unificada")) > 0;
     }
     // Each rule column matches when the rule leaves it empty, the item has no value, or both agree.
     data::Query q("Q_FormaCalculoDifal");
@@ -373,7 +374,7 @@ double diferencialAliquota(double aliquotaIcms, double aliquotaOrigem) {
     q.ParamByName("ALIQUOTA_ICMS").SetAsFloat(aliquotaIcms);
     q.ParamByName("ALIQUOTA_ICMS_ORIGEM").SetAsFloat(aliquotaOrigem);
     q.Open();
-    return q.IsEmpty() ? 0 : numeroDe(q.FieldByName("DIFERENCIAL_ALIQUOTA"));
+    return q.IsEmpty() ? 0 : numero(q.FieldByName("DIFERENCIAL_ALIQUOTA"));
 }
 
 namespace {
@@ -387,7 +388,7 @@ double funcaoDifal(const char* funcao, const std::string& forma, std::initialize
     q.ParamByName("p_forma_calculo_difal").SetAsString(forma);
     for (const auto& [nome, valor] : valores) q.ParamByName(nome).SetAsFloat(valor);
     q.Open();
-    return q.IsEmpty() ? 0 : numeroDe(q.FieldByName("VALOR"));
+    return q.IsEmpty() ? 0 : numero(q.FieldByName("VALOR"));
 }
 
 }  // namespace

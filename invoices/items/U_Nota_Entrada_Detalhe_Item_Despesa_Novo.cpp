@@ -1,6 +1,7 @@
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
 
 #include "invoices/CriaControle.h"
+#include "invoices/ValoresCampo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/items/engine/FilhosItem.h"
 #include "platform/data/AsciiText.h"
@@ -30,11 +31,7 @@ std::string apara(const std::string& t) {
     return a == std::string::npos ? std::string() : t.substr(a, t.find_last_not_of(' ') - a + 1);
 }
 
-db::Value valorBanco(const data::Field& f) {
-    if (f.IsNull()) return {};
-    if (f.DataType() == data::FieldType::String) return db::Value(f.AsString());
-    return db::Value(f.AsFloat());
-}
+using apoio::valorBanco;
 
 }  // namespace
 

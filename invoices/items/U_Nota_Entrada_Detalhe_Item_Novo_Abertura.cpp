@@ -2,6 +2,7 @@
 // enabled or read-only, in the order the form has always run its steps.
 #include <cmath>
 
+#include "invoices/ValoresCampo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/data/Rounding.h"
 #include "platform/db/Session.h"
@@ -17,14 +18,8 @@ void habilita(ui::Control* c, bool sim, ui::Color desabilitada = ui::clMenu) {
     c->Color_ = sim ? ui::clWindow : desabilitada;
 }
 
-double numero(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
-
-void reabre(data::Query& q, std::initializer_list<std::pair<const char*, data::Variant>> parametros) {
-    q.Close();
-    for (const auto& [nome, valor] : parametros)
-        if (data::Param* p = q.GetParams().FindParam(nome)) p->SetValue(valor);
-    q.Open();
-}
+using apoio::numero;
+using apoio::reabre;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 // routines always see a stored item.
 #include <cmath>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -23,22 +24,9 @@ namespace invoices {
 
 namespace {
 
-// Focus moves only on a form the user sees.
-void foca(ui::Control* c) {
-    if (c && c->CanFocus() && c->ParentForm() && c->ParentForm()->Visible()) c->SetFocus();
-}
-
-db::Value valorBanco(const data::Field& f) {
-    if (f.IsNull()) return {};
-    if (f.DataType() == data::FieldType::String) return db::Value(f.AsString());
-    return db::Value(f.AsFloat());
-}
-
-data::Variant variante(const db::Value& v) {
-    if (v.isNull()) return {};
-    if (v.type() == db::ValueType::Text) return data::Variant(v.asString());
-    return data::Variant(v.asDouble());
-}
+using apoio::focaVisivel;
+using apoio::valorBanco;
+using apoio::variante;
 
 // The parameter when the statement names it.
 void parametro(data::Query& q, const char* nome, const data::Variant& valor) {
@@ -50,19 +38,9 @@ void reabre(data::Query& q) {
     q.Open();
 }
 
-bool editando(const data::DataSet& d) {
-    return d.State() == data::DataSetState::Edit || d.State() == data::DataSetState::Insert;
-}
+using apoio::editando;
 
 void aviso(const std::string& texto, ui::DialogKind tipo = ui::mtWarning) { ui::MessageDlg(texto, tipo, {ui::mbOK}); }
-
-ui::GridColumn coluna(const std::string& caption, const std::string& campo, bool visivel = true) {
-    ui::GridColumn c;
-    c.Caption = caption;
-    c.FieldName = campo;
-    c.Visible = visivel;
-    return c;
-}
 
 }  // namespace
 
@@ -94,11 +72,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosFilhos() {
     cxGridDistribuicaoDBTableView1->SetDataSource(&DS_Objeto_Custo_Empenho);
     cxGridDistribuicaoDBTableView1->ReadOnly = true;
     cxGridDistribuicaoDBTableView1->Columns = {
-        coluna("Objeto Custo", "CODIGO_OBJETO_CUSTO"),   coluna("Descrição", "DESCRICAO_OBJETO_CUSTO"),
-        coluna("Empenho", "CODIGO_EMPENHO"),             coluna("Descrição", "DESCRICAO_EMPENHO"),
-        coluna("Bem", "CODIGO_BEM"),                     coluna("Valor", "VALOR"),
-        coluna("Qtde. Comb", "QUANTIDADE_COMBUSTIVEL", false), coluna("Km Atual", "KM_ATUAL", false),
-        coluna("OS", "NUM_OS_SERVICO", false),           coluna("Qtde. OS", "QUANTIDADE_OS_MANUTENCAO", false)};
+        colunaGrade("Objeto Custo", "CODIGO_OBJETO_CUSTO"),   colunaGrade("Descrição", "DESCRICAO_OBJETO_CUSTO"),
+        colunaGrade("Empenho", "CODIGO_EMPENHO"),             colunaGrade("Descrição", "DESCRICAO_EMPENHO"),
+        colunaGrade("Bem", "CODIGO_BEM"),                     colunaGrade("Valor", "VALOR"),
+        colunaGrade("Qtde. Comb", "QUANTIDADE_COMBUSTIVEL", false), colunaGrade("Km Atual", "KM_ATUAL", false),
+        colunaGrade("OS", "NUM_OS_SERVICO", false),           colunaGrade("Qtde. OS", "QUANTIDADE_OS_MANUTENCAO", false)};
     ui::FooterSummary soma;
     soma.FieldName = "VALOR";
     soma.Kind = ui::SummaryKind::Sum;
@@ -167,7 +145,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosFilhos() {
     cxGridLocalizacao = cria<ui::DBGrid>(this, "cxGridLocalizacao", TS_ObjetoCusto);
     cxGridLocalizacao->SetDataSource(&DS_Localizacao_Bem);
     {
-        ui::GridColumn objeto = coluna("Objeto Custo", "CODIGO_OBJETO_CUSTO");
+        ui::GridColumn objeto = colunaGrade("Objeto Custo", "CODIGO_OBJETO_CUSTO");
         objeto.EditButton = true;
         objeto.OnButtonClick = [this](ui::DBGrid&, const ui::GridColumn&) { LocalizacaoObjetoCustoPesquisa(); };
         objeto.Properties.OnValidate = [this](ui::DBGrid&, const ui::GridColumn&, ui::CellValidation& v) {
@@ -175,9 +153,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosFilhos() {
             const auto n = data::TryStrToFloat(v.DisplayValue);
             LocalizacaoObjetoCustoValida(n ? data::Variant(*n) : data::Variant());
         };
-        ui::GridColumn descricao = coluna("Descrição", "DESCRICAO");
+        ui::GridColumn descricao = colunaGrade("Descrição", "DESCRICAO");
         descricao.ReadOnly = true;
-        cxGridLocalizacao->Columns = {objeto, descricao, coluna("Quantidade", "QUANTIDADE")};
+        cxGridLocalizacao->Columns = {objeto, descricao, colunaGrade("Quantidade", "QUANTIDADE")};
         ui::FooterSummary quantidade;
         quantidade.FieldName = "QUANTIDADE";
         quantidade.Format = "0";
@@ -249,7 +227,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_add_obj_custo_empenhoClick() {
         cabecalho_.ValidaAlmoxarifado(almoxarifado, item().FieldByName("CODIGO_EMPRESA").AsFloat(),
                                       item().FieldByName("CODIGO_MATERIAL").AsFloat())
             .empty()) {
-        foca(DBEdit1);
+        focaVisivel(DBEdit1);
         if (!editando(item())) item().Edit();
         item().FieldByName("APLICACAO_DIRETA").SetAsString("0");
         ui::Abort();
@@ -312,7 +290,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Q_Objeto_Custo_EmpenhoBeforePost() {
         l.FieldByName("ID_BEM").SetValue(variante(idBem));
         if (falha == motor::FalhaBemLinha::SemBem) {
             aviso(motor::TextoFalhaBemLinha(falha));
-            foca(d->DBEdit4);
+            focaVisivel(d->DBEdit4);
             ui::Abort();
         }
         if (falha != motor::FalhaBemLinha::Nenhuma) {
@@ -486,7 +464,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LocalizacaoRodape(double soma) {
     data::Field& q = item().FieldByName("QUANTIDADE_CONVERSAO");
     if (soma > 0 && soma > (q.IsNull() ? 0 : q.AsFloat())) {
         aviso("A soma das quantidades não poderá ultrapassar a quantidade Compra do Item da Nota! ", ui::mtError);
-        foca(cxGridLocalizacao);
+        focaVisivel(cxGridLocalizacao);
     }
 }
 

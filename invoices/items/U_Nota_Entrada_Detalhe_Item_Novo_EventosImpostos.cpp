@@ -2,6 +2,7 @@
 // shared click handler of the seven release boxes: each edit remembers its value when entered, and on
 // leaving it takes back the releases that depend on it when the value changed (an empty edit counts as
 // 0) and has the recomputation refresh what depends on it.
+#include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -14,11 +15,8 @@ namespace invoices {
 
 namespace {
 
-double numero(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
-
-void foca(ui::Control* c) {
-    if (c->CanFocus()) c->SetFocus();
-}
+using apoio::numero;
+using apoio::foca;
 
 bool usavel(const ui::Control* c) { return c->Enabled() && !c->ReadOnly; }
 

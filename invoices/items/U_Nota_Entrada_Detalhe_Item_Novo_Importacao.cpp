@@ -1,6 +1,7 @@
 // The "Importação" tab of the item: the import declaration's fields (columns of the item row), its
 // additions (rows of their own, entered in the addition form once the item is saved) and the purchase
 // intermediary.
+#include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
 #include "invoices/items/U_NotaEntradaDetalheItemAdicao_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -14,9 +15,7 @@ namespace invoices {
 
 namespace {
 
-void foca(ui::Control* c) {
-    if (c->CanFocus()) c->SetFocus();
-}
+using apoio::foca;
 
 void grava(data::DataSet& ds, const char* coluna, const data::Variant& v) {
     if (data::Field* f = ds.FindField(coluna)) f->SetValue(v);

@@ -3,6 +3,7 @@
 // delegate the computations to the item tax engine, which the first-generation form shares.
 #include <set>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/items/engine/DifalItem.h"
@@ -21,20 +22,15 @@ namespace invoices {
 
 namespace {
 
-double numero(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
+using apoio::numero;
 
 void habilita(ui::Control* c, bool sim, ui::Color desabilitada = ui::clMenu) {
     c->SetEnabled(sim);
     c->Color_ = sim ? ui::clWindow : desabilitada;
 }
 
-void foca(ui::Control* c) {
-    if (c->CanFocus()) c->SetFocus();
-}
-
-bool editando(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
+using apoio::foca;
+using apoio::editando;
 
 // A data-aware box set from code: its column takes the value and the box follows it (no click).
 void marca(ui::DBCheckBox& c, bool marcada) {

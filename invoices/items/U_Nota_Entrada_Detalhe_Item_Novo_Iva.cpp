@@ -1,6 +1,7 @@
 // The "IVA" tab of companies abroad (country 5860): the item's value-added tax on the ICMS columns, so
 // that the ICMS recomputation computes it; a base or tax typed by hand marks the taxation as changed.
 #include "invoices/CriaControle.h"
+#include "invoices/ValoresCampo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/ui/Abort.h"
 #include "shell/U_KORVA_Consultas.h"
@@ -9,7 +10,7 @@ namespace invoices {
 
 namespace {
 
-double numero(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
+using apoio::numero;
 
 }  // namespace
 

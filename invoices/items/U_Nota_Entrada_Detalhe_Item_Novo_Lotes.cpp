@@ -2,6 +2,7 @@
 // product, quantity, validity and batch number. Rows are written one by one as they are posted or
 // deleted; the database proposes them the first time the tab opens for an item without batches, and
 // the batches' converted quantities are held against the item's quantity.
+#include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/items/engine/FilhosItem.h"
@@ -15,10 +16,7 @@ namespace invoices {
 
 namespace {
 
-// Focus moves only on a form the user sees.
-void foca(ui::Control* c) {
-    if (c && c->CanFocus() && c->ParentForm() && c->ParentForm()->Visible()) c->SetFocus();
-}
+using apoio::focaVisivel;
 
 const char* const kColunasLote =
     "L.ID_LOTE_VALIDADE, %ITEM% SEQUENCIAL_ITEM_ENTRADA, L.SEQUENCIAL_PRODUTO, P.CODIGO_PRODUTO, P.DESCRICAO,\n"
@@ -36,9 +34,7 @@ const char* const kProdutoUnidade =
     "  LEFT JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO\n"
     "  LEFT JOIN KORVA_MAT.UNIDADE_MEDIDA U ON U.CODIGO_UNIDADE_MEDIDA = P.CODIGO_UNIDADE_MEDIDA\n";
 
-bool editando(const data::DataSet& d) {
-    return d.State() == data::DataSetState::Edit || d.State() == data::DataSetState::Insert;
-}
+using apoio::editando;
 
 void reabre(data::Query& q, const data::Variant& item) {
     q.Close();
@@ -169,7 +165,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AbreLoteValidade() {
     reabre(Q_LoteValidade, chave);
     ReabreTotalLote();
     if (!Q_LoteValidade.IsEmpty()) {
-        foca(DBGrid2);
+        focaVisivel(DBGrid2);
         DBGrid2->SetFocusedColumn(0);
     }
 }
@@ -228,11 +224,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_AdicionaLoteClick() {
             Q_LoteValidade.Post();
             reabre(Q_LoteValidade, item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
             Q_LoteValidade.Last();
-            foca(DBGrid2);
+            focaVisivel(DBGrid2);
         }
     }
     if (!Q_LoteValidade.IsEmpty()) {
-        foca(DBGrid2);
+        focaVisivel(DBGrid2);
         DBGrid2->SetFocusedColumn(colunaDe(*DBGrid2, "Qtde"));
     }
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/items/U_MsgRegraNaoLocalizada.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
@@ -19,7 +20,7 @@ namespace invoices {
 
 namespace {
 
-double numero(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
+using apoio::numero;
 
 bool numeroDefinido(const data::Variant& v) {
     if (v.IsNull()) return false;
@@ -45,9 +46,7 @@ long long comoInteiro(const data::Variant& v) {
     return static_cast<long long>(v.AsFloat());
 }
 
-void foca(ui::Control* c) {
-    if (c->CanFocus()) c->SetFocus();
-}
+using apoio::foca;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 // the routines at the right moments and keeps the assets in step with the item.
 #include <cmath>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/items/engine/FilhosItem.h"
@@ -19,39 +20,18 @@ namespace invoices {
 
 namespace {
 
-// Focus moves only on a form the user sees.
-void foca(ui::Control* c) {
-    if (c && c->CanFocus() && c->ParentForm() && c->ParentForm()->Visible()) c->SetFocus();
-}
+using apoio::focaVisivel;
 
 using Item = TF_Nota_Entrada_Detalhe_Item_Novo;
 
-double numero(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
-
-db::Value valorBanco(const data::Field& f) {
-    if (f.IsNull()) return {};
-    if (f.DataType() == data::FieldType::String) return db::Value(f.AsString());
-    return db::Value(f.AsFloat());
-}
+using apoio::numero;
+using apoio::valorBanco;
 
 db::Value textoBanco(const data::Field& f) { return f.IsNull() ? db::Value() : db::Value(f.AsString()); }
 
-data::Variant variante(const db::Value& v) {
-    if (v.isNull()) return {};
-    if (v.type() == db::ValueType::Text) return data::Variant(v.asString());
-    return data::Variant(v.asDouble());
-}
-
-bool editando(const data::DataSet& d) {
-    return d.State() == data::DataSetState::Edit || d.State() == data::DataSetState::Insert;
-}
-
-void reabre(data::Query& q, std::initializer_list<std::pair<const char*, data::Variant>> parametros) {
-    q.Close();
-    for (const auto& [nome, valor] : parametros)
-        if (data::Param* p = q.GetParams().FindParam(nome)) p->SetValue(valor);
-    q.Open();
-}
+using apoio::variante;
+using apoio::editando;
+using apoio::reabre;
 
 // A joined description the item query may carry (and let the form write).
 void descricao(data::DataSet& item, const char* campo, const data::Variant& valor) {
@@ -70,24 +50,7 @@ void mostra(std::initializer_list<ui::Control*> controles, bool visivel) {
     for (ui::Control* c : controles) c->SetVisible(visivel);
 }
 
-data::Variant pesquisa(const std::string& sql, int resultado, int campo, const db::Params& parametros = {}) {
-    auto* p = shell::forms::F_PesquisaGlobal2;
-    if (!p) return {};
-    auto antes = p->Query.BeforeOpen;
-    p->Query.BeforeOpen = [p, parametros](data::DataSet&) {
-        for (const db::Param& prm : parametros)
-            if (data::Param* q = p->Query.GetParams().FindParam(prm.name)) q->SetValue(variante(prm.value));
-    };
-    data::Variant r;
-    try {
-        r = p->Open(sql, resultado, campo, 1, shell::forms::pgWordSearch);
-    } catch (...) {
-        p->Query.BeforeOpen = antes;
-        throw;
-    }
-    p->Query.BeforeOpen = antes;
-    return r;
-}
+using apoio::pesquisa;
 
 }  // namespace
 
@@ -410,7 +373,7 @@ void Item::DBEdit34Exit() {
                 .asDouble();
         if (usados > 0) {
             ui::MessageDlg("O Código do Bem informado já existe! Por favor verifique", ui::mtInformation, {ui::mbOK});
-            foca(DBEdit34);
+            focaVisivel(DBEdit34);
             ui::Abort();
         }
     }
@@ -742,20 +705,20 @@ void escolhe(Item& f, ui::DBEdit* edit, const char* campo, const data::Variant& 
 }  // namespace
 
 void Item::b_bemClick() {
-    foca(DBEdit29);
+    focaVisivel(DBEdit29);
     const data::Variant v = pesquisa(kBensAtivos, 2, 1);
     escolhe(*this, DBEdit29, "CODIGO_BEM", v.IsNull() ? v : data::Variant(v.AsString()), &Item::DBEdit29Exit);
 }
 
 void Item::b_agregadoClick() {
-    foca(DBEdit35);
+    focaVisivel(DBEdit35);
     if (!item().FindField("CODIGO_AGREGADO")) return;
     const data::Variant v = pesquisa(kBensAtivos, 2, 1);
     escolhe(*this, DBEdit35, "CODIGO_AGREGADO", v.IsNull() ? v : data::Variant(v.AsString()), &Item::DBEdit35Exit);
 }
 
 void Item::b_objetoCustoBemClick() {
-    foca(DBEdit23);
+    focaVisivel(DBEdit23);
     const data::Variant v = pesquisa(
         "SELECT /*PRG# 1757*/ O.DESCRICAO \"Objeto Custo\", O.CODIGO_OBJETO_CUSTO \"Código\" FROM KORVA_GER.OBJETO_CUSTO O\n"
         " WHERE O.ATIVO = 1 AND UPPER(O.DESCRICAO) LIKE UPPER(:wordsearch)",
@@ -777,14 +740,14 @@ std::string Item::SqlLocais(db::Params& parametros) {
 }
 
 void Item::b_localClick() {
-    foca(DBEdit28);
+    focaVisivel(DBEdit28);
     db::Params p;
     const std::string sql = SqlLocais(p);
     escolhe(*this, DBEdit28, "ID_LOCAL_BEM", pesquisa(sql, 2, 1, p), &Item::DBEdit28Exit);
 }
 
 void Item::b_responsavelClick() {
-    foca(DBEditResponsavel);
+    focaVisivel(DBEditResponsavel);
     const data::Variant v = pesquisa(
         "SELECT /*PRG# 1757*/ F.CODIGO_FUNCIONARIO \"Código\", F.NOME \"Nome\" FROM KORVA_RH.FUNCIONARIO F\n"
         " WHERE UPPER(F.NOME) LIKE UPPER(:wordsearch)",
@@ -793,7 +756,7 @@ void Item::b_responsavelClick() {
 }
 
 void Item::b_categoriaClick() {
-    foca(DBEdit22);
+    focaVisivel(DBEdit22);
     const data::Variant v = pesquisa(
         "SELECT /*PRG# 1757*/ C.ID_CATEGORIA \"Categoria\", C.DESCRICAO \"Descrição\" FROM KORVA_FIS.CATEGORIA C\n"
         " WHERE UPPER(C.DESCRICAO) LIKE UPPER(:wordsearch)",
@@ -802,7 +765,7 @@ void Item::b_categoriaClick() {
 }
 
 void Item::b_marcaClick() {
-    foca(DBEdit25);
+    focaVisivel(DBEdit25);
     const data::Variant v = pesquisa(
         "SELECT /*PRG# 1757*/ C.CODIGO_MARCA_BEM \"Código\", C.DESCRICAO \"Marca\" FROM KORVA_FIS.MARCA_BEM C\n"
         " WHERE UPPER(C.DESCRICAO) LIKE UPPER(:wordsearch)",
@@ -811,7 +774,7 @@ void Item::b_marcaClick() {
 }
 
 void Item::b_modeloClick() {
-    foca(DBEdit24);
+    focaVisivel(DBEdit24);
     // The brand is bound; without one nothing is offered.
     const data::Variant v = pesquisa(
         "SELECT /*PRG# 1757*/ C.Codigo_Modelo_Bem \"Código\", C.DESCRICAO \"Modelo\" FROM KORVA_FIS.MODELO_BEM C\n"
@@ -825,7 +788,7 @@ void Item::b_AdicionaHistoricoClick() {
         Grava();
         Altera();
     }
-    foca(cxGridLocalizacao);
+    focaVisivel(cxGridLocalizacao);
     if (!Q_Localizacao_Bem.Active()) reabre(Q_Localizacao_Bem, {{"sequencial_item_entrada", item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value()}});
     Q_Localizacao_Bem.Append();
 }

@@ -1,6 +1,7 @@
 // The "PIS/COFINS" tab of the item: the credit base and type allowed for the CFOP, the PIS/COFINS CST
 // with the company's default rates and the CST's base-deduction flags, and the base and rate edits,
 // each change taking back the releases and having the recomputation refresh the values.
+#include "invoices/ApoioTela.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/items/engine/LiberacaoImposto.h"
@@ -12,11 +13,8 @@ namespace invoices {
 
 namespace {
 
-double numero(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
-
-void foca(ui::Control* c) {
-    if (c->CanFocus()) c->SetFocus();
-}
+using apoio::numero;
+using apoio::foca;
 
 // A look-up of the credit codes allowed for the item's CFOP, the CFOP bound as a parameter.
 data::Variant pesquisaCreditoDoCfop(const std::string& sql, const data::Variant& cfop) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Processos.h"
@@ -19,11 +20,8 @@ namespace invoices {
 
 namespace {
 
-double numero(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
-
-void foca(ui::Control* c) {
-    if (c->CanFocus()) c->SetFocus();
-}
+using apoio::numero;
+using apoio::foca;
 
 // The entry tax types with social-security retention the invoice's category may use.
 const char* const kTiposImposto =

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/ui/Abort.h"
@@ -15,43 +16,17 @@ TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo* F_Nota_Entrada_Detalhe_I
 
 namespace {
 
-// Focus moves only on a form the user sees.
-void foca(ui::Control* c) {
-    if (c && c->CanFocus() && c->ParentForm() && c->ParentForm()->Visible()) c->SetFocus();
-}
+using apoio::focaVisivel;
 
 using Dialogo = TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo;
 
-ui::DBEdit* campo(ui::Component* owner, const std::string& nome, ui::Control* pai, data::DataSource* ds,
-                  const std::string& field, bool somenteLeitura = false) {
-    auto* e = cria<ui::DBEdit>(owner, nome, pai);
-    e->SetDataSource(ds);
-    e->SetDataField(field);
-    e->TabStop = !somenteLeitura;
-    e->ReadOnly = somenteLeitura;
-    e->Color_ = somenteLeitura ? ui::clMenu : ui::clWindow;
-    return e;
-}
-
-db::Value valorBanco(const data::Field& f) {
-    if (f.IsNull()) return {};
-    if (f.DataType() == data::FieldType::String) return db::Value(f.AsString());
-    return db::Value(f.AsFloat());
-}
-
-data::Variant variante(const db::Value& v) {
-    if (v.isNull()) return {};
-    if (v.type() == db::ValueType::Text) return data::Variant(v.asString());
-    return data::Variant(v.asDouble());
-}
-
-bool editando(const data::DataSet& d) {
-    return d.State() == data::DataSetState::Edit || d.State() == data::DataSetState::Insert;
-}
+using apoio::valorBanco;
+using apoio::variante;
+using apoio::editando;
 
 void recusa(ui::Control* foco, const std::string& texto, ui::DialogKind tipo = ui::mtWarning) {
     ui::MessageDlg(texto, tipo, {ui::mbOK});
-    foca(foco);
+    focaVisivel(foco);
     ui::Abort();
 }
 
@@ -104,22 +79,7 @@ const char* const kEmpresasRelacionadas =
     " KORVA_FIS.FILIAL F2 WHERE F.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA AND F2.CODIGO_EMPRESA = F.CODIGO_EMPRESA)";
 
 data::Variant pesquisa(const std::string& sql, int resultado, const db::Params& parametros) {
-    auto* p = shell::forms::F_PesquisaGlobal2;
-    if (!p) return {};
-    auto antes = p->Query.BeforeOpen;
-    p->Query.BeforeOpen = [p, parametros](data::DataSet&) {
-        for (const db::Param& prm : parametros)
-            if (data::Param* q = p->Query.GetParams().FindParam(prm.name)) q->SetValue(variante(prm.value));
-    };
-    data::Variant r;
-    try {
-        r = p->Open(sql, resultado, 1, 1, shell::forms::pgWordSearch);
-    } catch (...) {
-        p->Query.BeforeOpen = antes;
-        throw;
-    }
-    p->Query.BeforeOpen = antes;
-    return r;
+    return apoio::pesquisa(sql, resultado, 1, parametros);
 }
 
 }  // namespace
@@ -133,43 +93,43 @@ Dialogo::TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo(ui::Component* o
     data::DataSource* totais = &item.DS_Total_Custo;
     Panel1 = cria<ui::Panel>(this, "Panel1", this);
     lblDistribuido = cria<ui::Label>(this, "lblDistribuido", Panel1, "Distribuído R$ ");
-    txtDistribuido = campo(this, "txtDistribuido", Panel1, totais, "VALOR_DISTRIBUIDO", true);
+    txtDistribuido = campoDados(this, "txtDistribuido", Panel1, totais, "VALOR_DISTRIBUIDO", true);
     lblADistribuir = cria<ui::Label>(this, "lblADistribuir", Panel1, "A Distribuir R$ ");
-    txtADistribuir = campo(this, "txtADistribuir", Panel1, totais, "A_DISTRIBUIR", true);
+    txtADistribuir = campoDados(this, "txtADistribuir", Panel1, totais, "A_DISTRIBUIR", true);
     cria<ui::Label>(this, "lblValor", Panel1, "Valor");
-    DBEdit3 = campo(this, "DBEdit3", Panel1, ds, "VALOR");
+    DBEdit3 = campoDados(this, "DBEdit3", Panel1, ds, "VALOR");
     GroupBox1 = cria<ui::GroupBox>(this, "GroupBox1", this, "Destino");
     lblBem = cria<ui::Label>(this, "lblBem", GroupBox1, "Bem");
-    DBEdit4 = campo(this, "DBEdit4", GroupBox1, ds, "CODIGO_BEM");
+    DBEdit4 = campoDados(this, "DBEdit4", GroupBox1, ds, "CODIGO_BEM");
     b_equipamento = cria<ui::SpeedButton>(this, "b_equipamento", GroupBox1);
-    txtBem = campo(this, "txtBem", GroupBox1, ds, "DESCRICAO_BEM", true);
+    txtBem = campoDados(this, "txtBem", GroupBox1, ds, "DESCRICAO_BEM", true);
     lblConta = cria<ui::Label>(this, "lblConta", GroupBox1, "Conta Contábil");
-    DBEdit2 = campo(this, "DBEdit2", GroupBox1, ds, "CODIGO_EMPENHO");
+    DBEdit2 = campoDados(this, "DBEdit2", GroupBox1, ds, "CODIGO_EMPENHO");
     b_empenho = cria<ui::SpeedButton>(this, "b_empenho", GroupBox1);
-    txtEmpenho = campo(this, "txtEmpenho", GroupBox1, ds, "DESCRICAO_EMPENHO", true);
+    txtEmpenho = campoDados(this, "txtEmpenho", GroupBox1, ds, "DESCRICAO_EMPENHO", true);
     lblObjetoCusto = cria<ui::Label>(this, "lblObjetoCusto", GroupBox1, "Objeto Custo");
-    DBEdit1 = campo(this, "DBEdit1", GroupBox1, ds, "CODIGO_OBJETO_CUSTO");
+    DBEdit1 = campoDados(this, "DBEdit1", GroupBox1, ds, "CODIGO_OBJETO_CUSTO");
     b_objeto_custo = cria<ui::SpeedButton>(this, "b_objeto_custo", GroupBox1);
-    txtObjetoCusto = campo(this, "txtObjetoCusto", GroupBox1, ds, "DESCRICAO_OBJETO_CUSTO", true);
+    txtObjetoCusto = campoDados(this, "txtObjetoCusto", GroupBox1, ds, "DESCRICAO_OBJETO_CUSTO", true);
     gpbFrotas = cria<ui::GroupBox>(this, "gpbFrotas", this, "Frotas");
     cria<ui::Label>(this, "lblQuantidadeComb", gpbFrotas, "Quantidade");
-    edtQuantidadeComb = campo(this, "edtQuantidadeComb", gpbFrotas, ds, "QUANTIDADE_COMBUSTIVEL");
+    edtQuantidadeComb = campoDados(this, "edtQuantidadeComb", gpbFrotas, ds, "QUANTIDADE_COMBUSTIVEL");
     cria<ui::Label>(this, "lblKMAtual", gpbFrotas, "KM Atual");
-    edtKMAtual = campo(this, "edtKMAtual", gpbFrotas, ds, "KM_ATUAL");
+    edtKMAtual = campoDados(this, "edtKMAtual", gpbFrotas, ds, "KM_ATUAL");
     grpManutencaoIndustrial = cria<ui::GroupBox>(this, "grpManutencaoIndustrial", this, "Manutenção Industrial");
     cria<ui::Label>(this, "lblQTOS", grpManutencaoIndustrial, "Quantidade");
-    DBEditQTOS = campo(this, "DBEditQTOS", grpManutencaoIndustrial, ds, "QUANTIDADE_OS_MANUTENCAO");
+    DBEditQTOS = campoDados(this, "DBEditQTOS", grpManutencaoIndustrial, ds, "QUANTIDADE_OS_MANUTENCAO");
     cria<ui::Label>(this, "lblNROS", grpManutencaoIndustrial, "Ordem Serviço");
-    DBEditNROS = campo(this, "DBEditNROS", grpManutencaoIndustrial, ds, "NUM_OS_MANUTENCAO_INDUSTRIAL");
+    DBEditNROS = campoDados(this, "DBEditNROS", grpManutencaoIndustrial, ds, "NUM_OS_MANUTENCAO_INDUSTRIAL");
     b_pesquisaOrdemServicoFrotas = cria<ui::SpeedButton>(this, "b_pesquisaOrdemServicoFrotas", grpManutencaoIndustrial);
-    txtOrdemIndustrial = campo(this, "txtOrdemIndustrial", grpManutencaoIndustrial, ds, "DESC_ORDEM_SERVICO", true);
+    txtOrdemIndustrial = campoDados(this, "txtOrdemIndustrial", grpManutencaoIndustrial, ds, "DESC_ORDEM_SERVICO", true);
     gpOrdemServicoFrotas = cria<ui::GroupBox>(this, "gpOrdemServicoFrotas", this, "Ordem de Serviço Frotas");
     cria<ui::Label>(this, "lblQTOSFrotas", gpOrdemServicoFrotas, "Quantidade");
-    DBEdit5 = campo(this, "DBEdit5", gpOrdemServicoFrotas, ds, "QUANTIDADE_OS_MANUTENCAO");
+    DBEdit5 = campoDados(this, "DBEdit5", gpOrdemServicoFrotas, ds, "QUANTIDADE_OS_MANUTENCAO");
     cria<ui::Label>(this, "lblNROSFrotas", gpOrdemServicoFrotas, "Ordem Serviço");
-    DBEdit6 = campo(this, "DBEdit6", gpOrdemServicoFrotas, ds, "NUM_OS_FROTAS");
+    DBEdit6 = campoDados(this, "DBEdit6", gpOrdemServicoFrotas, ds, "NUM_OS_FROTAS");
     b_OrdemServicoFrotas = cria<ui::SpeedButton>(this, "b_OrdemServicoFrotas", gpOrdemServicoFrotas);
-    txtOrdemFrotas = campo(this, "txtOrdemFrotas", gpOrdemServicoFrotas, ds, "DESC_ORDEM_SERVICO", true);
+    txtOrdemFrotas = campoDados(this, "txtOrdemFrotas", gpOrdemServicoFrotas, ds, "DESC_ORDEM_SERVICO", true);
 
     // The opening decides which of these the category asks for.
     for (ui::Control* c : std::initializer_list<ui::Control*>{lblBem, DBEdit4, b_equipamento, txtBem, gpbFrotas,
@@ -346,7 +306,7 @@ void Dialogo::DBEdit2Exit() {
 }
 
 void Dialogo::b_empenhoClick() {
-    foca(DBEdit2);
+    focaVisivel(DBEdit2);
     shell::OpcoesConta o;
     o.modo = Modo();
     o.pesquisa = true;
@@ -406,7 +366,7 @@ void Dialogo::b_objeto_custoClick() {
     data::DataSet& l = Linha();
     if (plano_contas_unificado == 1) {
         verifica_conta_contabil(valorBanco(l.FieldByName("CODIGO_EMPENHO")));
-        foca(DBEdit1);
+        focaVisivel(DBEdit1);
     }
     if (!b_objeto_custo->Enabled()) return;
     const data::Variant objeto = pesquisa(SqlObjetos(*this, true), 2,
@@ -458,7 +418,7 @@ void Dialogo::DBEdit4Exit() {
 }
 
 void Dialogo::b_equipamentoClick() {
-    foca(DBEdit4);
+    focaVisivel(DBEdit4);
     const data::Variant bem = pesquisa(
         "SELECT X.* FROM (\n"
         "SELECT /*PRG# 5049*/ SUBSTR(B.DESCRICAO, 1, 40) \"Descrição\", B.CODIGO_BEM \"Código\", E.NUMERO_PLACA \"Placa\"\n"
@@ -502,7 +462,7 @@ void Dialogo::b_pesquisaOrdemServicoFrotasClick() {
         " WHERE O.DATA_ENCERRAMENTO IS NULL AND TO_CHAR(O.SEQUENCIAL_ORDEM_SERVICO) LIKE :wordsearch\n"
         " ORDER BY O.DATA_ABERTURA DESC",
         1, {});
-    foca(DBEditNROS);
+    focaVisivel(DBEditNROS);
     if (os.IsNull()) return;
     if (!editando(Linha())) Linha().Edit();
     Linha().FieldByName("NUM_OS_MANUTENCAO_INDUSTRIAL").SetValue(os);

@@ -1,6 +1,7 @@
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Processos.h"
 
 #include "invoices/CriaControle.h"
+#include "invoices/ValoresCampo.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -23,9 +24,7 @@ const char* const kEmpresasDoProcesso =
 
 namespace {
 
-bool editando(const data::DataSet& d) {
-    return d.State() == data::DataSetState::Edit || d.State() == data::DataSetState::Insert;
-}
+using apoio::editando;
 
 const char* const kSuspensao =
     "SELECT /*PRG #1757*/ p.numero_processo,\n"

@@ -5,6 +5,7 @@
 
 #include "CenarioNotaEntrada.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
 
 namespace invoices_teste {
 
@@ -30,6 +31,16 @@ public:
 
     Cenario c;
     invoices::TF_Nota_Entrada_Novo* lista = nullptr;
+};
+
+// The global search form 5 for one test: installed as the global instance and freed afterwards.
+struct Pesquisa5 {
+    Pesquisa5() : d(ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr)) { shell::forms::F_PesquisaGlobal5 = d; }
+    ~Pesquisa5() {
+        shell::forms::F_PesquisaGlobal5 = nullptr;
+        d->Free();
+    }
+    shell::forms::TF_PesquisaGlobal5* d;
 };
 
 }  // namespace invoices_teste

@@ -22,16 +22,6 @@ void modelo(TF_Nota_Entrada_Detalhe_Novo& f, const char* codigo) {
     f.DBEdtModeloDocumentoExit(f.edtModelo);
 }
 
-// The look-up dialog the issuer choice opens, for the life of a test.
-struct Pesquisa5 {
-    Pesquisa5() : d(ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr)) { shell::forms::F_PesquisaGlobal5 = d; }
-    ~Pesquisa5() {
-        shell::forms::F_PesquisaGlobal5 = nullptr;
-        d->Free();
-    }
-    shell::forms::TF_PesquisaGlobal5* d;
-};
-
 // Two supplier codes under one CNPJ (the second of an inactive entity), a supplier of country 55 and
 // carriers for the CT-e issuer.
 void cadastros(db::Session& s) {

@@ -20,15 +20,6 @@ using ui::mrYes;
 
 namespace {
 
-struct Pesquisa5 {
-    Pesquisa5() : d(ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr)) { shell::forms::F_PesquisaGlobal5 = d; }
-    ~Pesquisa5() {
-        shell::forms::F_PesquisaGlobal5 = nullptr;
-        d->Free();
-    }
-    shell::forms::TF_PesquisaGlobal5* d;
-};
-
 // Return invoice 23 of customer 501 with a category that asks for reports and issues no return note
 // of its own; reports of the customer (9100, worth 29.00), of its branch (9101), one another invoice
 // covers (9102), one without items (9103) and one of another customer (9104).

@@ -1,5 +1,6 @@
 #include "invoices/items/engine/SituacaoItem.h"
 
+#include "invoices/ValoresCampo.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
 #include "platform/data/Query.h"
 #include "shell/U_KORVA_IcmsBanco.h"
@@ -8,7 +9,7 @@ namespace invoices::motor {
 
 namespace {
 
-double numero(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
+using apoio::numero;
 
 // The first row's columns of a code table by its text key, or nothing.
 bool le(data::Query& q, const std::string& sql, const std::string& chave) {

@@ -5,8 +5,6 @@
 
 namespace itens_teste {
 
-namespace {
-
 db::Params junta(db::Params padrao, const db::Params& valores) {
     for (const auto& v : valores) {
         bool trocou = false;
@@ -19,8 +17,6 @@ db::Params junta(db::Params padrao, const db::Params& valores) {
     }
     return padrao;
 }
-
-}  // namespace
 
 BaseItens::BaseItens() {
     db::registerDatabase("Data_Base", t.session());

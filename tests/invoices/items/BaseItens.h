@@ -15,6 +15,10 @@ namespace itens_teste {
 // Day serials of a few dates (days since 1899-12-30).
 inline constexpr double kDia = 46000;  // 2025-12-09
 
+// The default columns with `valores` over them: a column they name takes their value, the others are
+// added.
+db::Params junta(db::Params padrao, const db::Params& valores);
+
 class BaseItens {
 public:
     BaseItens();

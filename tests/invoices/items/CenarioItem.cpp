@@ -103,12 +103,7 @@ double CenarioItem::itemGravado(const db::Params& valores) {
     db::Params p = {{"SEQUENCIAL_ITEM_ENTRADA", chave}, {"SEQUENCIAL_NOTA_ENTRADA", 1}, {"CODIGO_EMPRESA", 1},
                     {"CODIGO_MATERIAL", 100},          {"NOME_MATERIAL", "MATERIAL 100"}, {"CODIGO_ALMOXARIFADO", 5},
                     {"QUANTIDADE_CONVERSAO", 10},      {"QUANTIDADE_UND", 10}};
-    for (const auto& v : valores) {
-        bool trocou = false;
-        for (auto& x : p)
-            if (x.name == v.name) x.value = v.value, trocou = true;
-        if (!trocou) p.push_back(v);
-    }
+    p = junta(p, valores);
     fixture.row("KORVA_MAT.ITEM_ENTRADA", p);
     cabecalho.itens.Close();
     cabecalho.itens.Open();

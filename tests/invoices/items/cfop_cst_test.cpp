@@ -48,13 +48,7 @@ db::Params itemTributado(db::Params extra = {}) {
     db::Params p = {{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"SITUACAO_TRIBUTARIA_IPI", "50"},
                     {"SITUACAO_TRIBUTARIA_PIS", "50"},      {"CODIGO_NATUREZA_OPERACAO", 1102},
                     {"VALOR_MERCADORIA", 1000},             {"ICMS", 12}};
-    for (const auto& v : extra) {
-        bool trocou = false;
-        for (auto& x : p)
-            if (x.name == v.name) x.value = v.value, trocou = true;
-        if (!trocou) p.push_back(v);
-    }
-    return p;
+    return junta(p, extra);
 }
 
 }  // namespace

@@ -17,13 +17,7 @@ db::Params itemTributado(db::Params extra = {}) {
                     {"BASE_CALCULO_ICMS", 1000},          {"VALOR_ICMS_NFE", 999},  {"SITUACAO_TRIBUTARIA_PIS", "50"},
                     {"ALIQUOTA_PERCENTUAL_PIS", 1.65},    {"ALIQUOTA_PERCENTUAL_COFINS", 7.6},
                     {"BASE_CALCULO_PIS", 500},            {"BASE_CALCULO_COFINS", 500}};
-    for (const auto& v : extra) {
-        bool trocou = false;
-        for (auto& x : p)
-            if (x.name == v.name) x.value = v.value, trocou = true;
-        if (!trocou) p.push_back(v);
-    }
-    return p;
+    return junta(p, extra);
 }
 
 void codigos(CenarioImpostos& c) {

@@ -28,13 +28,7 @@ void tipos(CenarioImpostos& c, double diversas = 0) {
 db::Params itemServico(db::Params extra = {}) {
     db::Params p = {{"VALOR_MERCADORIA", 1000}, {"PREV_POSSUI_CONTRIBUICAO", 1}, {"PREV_BASE_CALCULO", 1000},
                     {"PREV_BASE_15_ANOS", 100}};
-    for (const auto& v : extra) {
-        bool trocou = false;
-        for (auto& x : p)
-            if (x.name == v.name) x.value = v.value, trocou = true;
-        if (!trocou) p.push_back(v);
-    }
-    return p;
+    return junta(p, extra);
 }
 
 }  // namespace

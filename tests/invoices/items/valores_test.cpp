@@ -28,12 +28,7 @@ db::Params itemSimples(db::Params extra = {}) {
 void outraNota(CenarioItem& c, double chave, double numero, const db::Params& nota, double valor, double quantidade) {
     db::Params n = {{"SEQUENCIAL_NOTA_ENTRADA", chave}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 1},
                     {"NOTA_ENTRADA", numero},           {"SERIE", "1"},       {"SEQUENCIAL_CATEGORIA_ENTRADA", 1}};
-    for (const auto& v : nota) {
-        bool trocou = false;
-        for (auto& x : n)
-            if (x.name == v.name) x.value = v.value, trocou = true;
-        if (!trocou) n.push_back(v);
-    }
+    n = junta(n, nota);
     c.fixture.row("KORVA_MAT.NOTA_ENTRADA", n);
     if (valor > 0)
         c.fixture.row("KORVA_MAT.ITEM_ENTRADA", {{"SEQUENCIAL_ITEM_ENTRADA", 900 + chave}, {"SEQUENCIAL_NOTA_ENTRADA", chave},

@@ -1,0 +1,44 @@
+#pragma once
+// What the screens of this area share around their controls: moving the focus, and the global search
+// opened with bound parameters.
+#include <string>
+
+#include "invoices/ValoresCampo.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Control.h"
+#include "shell/forms/C_PesquisaGlobal2.h"
+
+namespace invoices::apoio {
+
+// The focus moves where the control can take it.
+inline void foca(ui::Control* c) {
+    if (c->CanFocus()) c->SetFocus();
+}
+
+// Focus moves only on a form the user sees.
+inline void focaVisivel(ui::Control* c) {
+    if (c && c->CanFocus() && c->ParentForm() && c->ParentForm()->Visible()) c->SetFocus();
+}
+
+// The global search (word search, one line) over `sql`, whose parameters take the given values when
+// it opens; the search's own opening hook comes back afterwards, also when the search fails.
+inline data::Variant pesquisa(const std::string& sql, int resultado, int campo, const db::Params& parametros = {}) {
+    auto* p = shell::forms::F_PesquisaGlobal2;
+    if (!p) return {};
+    auto antes = p->Query.BeforeOpen;
+    p->Query.BeforeOpen = [p, parametros](data::DataSet&) {
+        for (const db::Param& prm : parametros)
+            if (data::Param* q = p->Query.GetParams().FindParam(prm.name)) q->SetValue(variante(prm.value));
+    };
+    data::Variant r;
+    try {
+        r = p->Open(sql, resultado, campo, 1, shell::forms::pgWordSearch);
+    } catch (...) {
+        p->Query.BeforeOpen = antes;
+        throw;
+    }
+    p->Query.BeforeOpen = antes;
+    return r;
+}
+
+}  // namespace invoices::apoio
