@@ -50,6 +50,16 @@ TF_Titulo_Pagar_Detalhe_Custo* telaCusto(Cenario& c) {
     return dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo*>(c.detalhe().Dialogo(payables::DialogoTitulo::Custo)->Tela());
 }
 
+// A title of 1000 with one cost row of commitment 11 for the whole value, open on the detail form with
+// its cost rows read.
+void abreComUmCusto(Cenario& c) {
+    empenhos(c);
+    const double k = c.titulo({{"VALOR", 1000.0}});
+    custo(c, 1, k, 11, 1000);
+    c.abre(k);
+    reabreCustos(c, k);
+}
+
 std::string textoRateio(const std::string& s, const std::string& t) {
     return "O total do rateio custo ( " + s + " ) não confere com o \r\nvalor do título ( " + t + " ) !";
 }
@@ -184,11 +194,7 @@ TEST(PayablesCustos, TheApportionmentMustMatchTheTitleToTheCent) {
 TEST(PayablesCustos, DeletingTheLastRowWarnsWhatIsLeft) {
     DialogosArea dialogos;
     Cenario c;
-    empenhos(c);
-    const double k = c.titulo({{"VALOR", 1000.0}});
-    custo(c, 1, k, 11, 1000);
-    c.abre(k);
-    reabreCustos(c, k);
+    abreComUmCusto(c);
     c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
     c.agente.expectMessage(ui::mtWarning, "Atenção! Faltam 1000 a serem distribuídos na apuração dos custos!!!", {mrOk}, mrOk);
     c.detalhe().b_excluiClick(c.detalhe().b_exclui);
@@ -327,11 +333,7 @@ TEST(PayablesCustoForm, TheAccountIsCheckedAndShownWithItsCodeAndASaveNeedsIt) {
 TEST(PayablesCustoForm, InReturnModeAChangedRowAsksToBeSaved) {
     DialogosArea dialogos;
     Cenario c;
-    empenhos(c);
-    const double k = c.titulo({{"VALOR", 1000.0}});
-    custo(c, 1, k, 11, 1000);
-    c.abre(k);
-    reabreCustos(c, k);
+    abreComUmCusto(c);
     auto* t = telaCusto(c);
     ASSERT_NE(t, nullptr);
     t->utiliza_devolucao = true;
@@ -348,11 +350,7 @@ TEST(PayablesCustoForm, InReturnModeAChangedRowAsksToBeSaved) {
 TEST(PayablesCustoForm, TheRowOfAClosedInvoiceCannotBeChanged) {
     DialogosArea dialogos;
     Cenario c;
-    empenhos(c);
-    const double k = c.titulo({{"VALOR", 1000.0}});
-    custo(c, 1, k, 11, 1000);
-    c.abre(k);
-    reabreCustos(c, k);
+    abreComUmCusto(c);
     c.detalhe().v_nota_entrada_fechado = true;
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
         auto& t = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo&>(f);
