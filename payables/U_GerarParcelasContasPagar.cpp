@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "payables/AuxiliaresTitulo.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/data/FormatFloat.h"
@@ -21,16 +22,6 @@ namespace payables {
 TF_GerarParcelasContasPagar* F_GerarParcelasContasPagar = nullptr;
 
 namespace {
-
-template <class T>
-T* cria(ui::Component* dono, const std::string& nome, ui::Control* pai, const std::string& caption = "") {
-    T* c = ui::make<T>(dono, nome, pai);
-    if (!caption.empty()) c->SetCaption(caption);
-    return c;
-}
-
-double num(const data::Variant& v) { return v.IsNull() ? 0 : v.AsFloat(); }
-db::Value valor(const data::Variant& v) { return v.IsNull() ? db::Value() : db::Value(v.AsFloat()); }
 
 bool inteiro(const std::string& t, long long& n) {
     if (t.empty()) return false;

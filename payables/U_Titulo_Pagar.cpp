@@ -1,8 +1,8 @@
 #include "payables/U_Titulo_Pagar.h"
 
-#include <cctype>
 #include <cmath>
 
+#include "payables/AuxiliaresTitulo.h"
 #include "payables/CabecalhoNotaAberta.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/U_Titulo_Pagar_Sql.h"
@@ -26,31 +26,6 @@ const char* const kFormatoCambio = ",0.0000";
 
 double hojeServidor() { return std::floor(shell::DataHoraServidor()); }
 double hojeEstacao() { return std::floor(sys::clock().now()); }
-
-double numero(const data::Variant& v) { return v.IsNull() ? 0 : v.AsFloat(); }
-
-// Parameter and user names are plain ASCII.
-std::string maiusculas(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string usuarioMaiusculo() { return maiusculas(shell::TrimTexto(shell::UsuarioBanco())); }
-
-// A check of the record that stops the save: its message, then the silent abort.
-[[noreturn]] void recusa(const std::string& texto, ui::DialogKind tipo) {
-    ui::MessageDlg(texto, tipo, {ui::mbOK});
-    ui::Abort();
-}
-
-// The focus goes there when the control can take it now (not while the form is hidden).
-void focaSePuder(ui::Control* c) {
-    if (!c || !c->CanFocus()) return;
-    try {
-        c->SetFocus();
-    } catch (const ui::Error&) {
-    }
-}
 
 }  // namespace
 
@@ -179,13 +154,13 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforeOpen(data::DataSet&) {
 
     const db::Value visualizar = db::database("Data_Base").scalar(
         "SELECT visualizar_titulo_pagar FROM korva_rh.funcionario WHERE username = trim(user)");
-    const double chave = numero(ValorParametro("CHAVE"));
+    const double chave = num(ValorParametro("CHAVE"));
     const auto sim = [this](const char* n) { return ValorParametro(n).IsNull() ? false : ValorParametro(n).AsString() == "S"; };
     std::vector<std::string> ligados{"CRITERIO-U2"};
     if (visualizar.isNull() || visualizar.asDouble() == 0) ligados.push_back("CRITERIO-U");
     if (chave != 0) ligados.push_back("CRITERIO-01");
-    if (numero(ValorParametro("EMPRESA")) != 0) ligados.push_back("CRITERIO-E");
-    if (numero(ValorParametro("RETORNO_PAGFOR")) == 1) ligados.push_back("CRITERIO-R");
+    if (num(ValorParametro("EMPRESA")) != 0) ligados.push_back("CRITERIO-E");
+    if (num(ValorParametro("RETORNO_PAGFOR")) == 1) ligados.push_back("CRITERIO-R");
     if (chave == 0) {
         const bool aberto = sim("ABERTO"), liquidado = sim("LIQUIDADO"), vencido = sim("VENCIDO");
         if (aberto && !liquidado) ligados.push_back("CRITERIO-A");
@@ -213,7 +188,7 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterOpen(data::DataSet& ds) {
 
 double TF_Titulo_Pagar::EmpresaEscolhida() {
     if (!Q_Empresa.Active() || Q_Empresa.IsEmpty()) return 0;
-    return numero(Q_Empresa.FieldByName("CODIGO_EMPRESA").Value());
+    return num(Q_Empresa.FieldByName("CODIGO_EMPRESA").Value());
 }
 
 void TF_Titulo_Pagar::Q_TituloPagarAfterInsert(data::DataSet& ds) {
@@ -223,7 +198,7 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterInsert(data::DataSet& ds) {
         .SetValue(data::Variant(
             banco.scalar("SELECT /*PRG #4043*/ KORVA_FIN.SQ_TITULO_PAGAR.NEXTVAL SEQUENCIAL FROM DUAL").asDouble()));
 
-    const double atual = numero(shell::EmpresaAtual());
+    const double atual = num(shell::EmpresaAtual());
     const double escolhida = EmpresaEscolhida();
     const double empresa = escolhida != 0 ? escolhida : atual;
     f("CODIGO_EMPRESA").SetAsFloat(empresa);
@@ -287,9 +262,9 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterInsert(data::DataSet& ds) {
         else
             f("CODIGO_CLIENTE").SetValue(n("CODIGO_CLIENTE"));
         f("ORIGEM").SetAsString("M");
-        f("VALOR").SetAsFloat(numero(n("VALOR_TOTAL")));
+        f("VALOR").SetAsFloat(num(n("VALOR_TOTAL")));
         f("NUMERO_TITULO").SetAsString(nota.FieldByName("NOTA_ENTRADA").AsString());
-        f("NUMERO_TITULO_BANCO").SetAsString(db::oracleNumberText(numero(n("NOTA_ENTRADA"))));
+        f("NUMERO_TITULO_BANCO").SetAsString(db::oracleNumberText(num(n("NOTA_ENTRADA"))));
         data::Variant especieNota = shell::BuscaValorTabela("KORVA_MAT.CATEGORIA_NOTA_ENTRADA", "SEQUENCIAL_ESPECIE_TITULO",
                                                             "SEQUENCIAL_CATEGORIA_ENTRADA", n("SEQUENCIAL_CATEGORIA_ENTRADA"));
         if (especieNota.IsNull())
@@ -327,7 +302,7 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(data::DataSet& ds) {
 
     f("FAVORECIDO").SetValue(data::Variant(
         banco.scalar("SELECT /*PRG #4043*/ SUBSTR(KORVA_FIN.DESCRICAO_TITULO(:SEQUENCIAL_TITULO_PAGAR),0,40) favorecido FROM DUAL",
-                     {{"SEQUENCIAL_TITULO_PAGAR", numero(f("SEQUENCIAL_TITULO_PAGAR").Value())}})
+                     {{"SEQUENCIAL_TITULO_PAGAR", num(f("SEQUENCIAL_TITULO_PAGAR").Value())}})
             .asString()));
 
     if (f("ORIGEM").AsString() == "C") {
@@ -336,7 +311,7 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(data::DataSet& ds) {
             "SELECT /*PRG #4043*/ M.ID_MATRICULA FROM korva_acad.matricula M, korva_acad.serie S, korva_acad.curso C\n"
             " WHERE M.id_matricula = :id_matricula AND S.id_serie = M.id_serie AND C.id_curso = S.id_curso\n"
             "   AND C.Codigo_Empresa = :codigo_empresa",
-            {{"id_matricula", matricula}, {"codigo_empresa", numero(f("CODIGO_EMPRESA").Value())}});
+            {{"id_matricula", matricula}, {"codigo_empresa", num(f("CODIGO_EMPRESA").Value())}});
         if (pessoa.isNull()) recusa("A matrícula informada não pertence a mesma empresa do título!", ui::mtError);
     }
 
@@ -344,9 +319,9 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(data::DataSet& ds) {
         db::ResultSet r = banco.query(
             "select /*PRG #4043*/ dias_vencimento_futuro_pagar, (trunc(:data_vencimento) - trunc(:data_emissao)) dias\n"
             "  from korva_fin.parametros where codigo_empresa = :codigo_empresa",
-            {{"data_vencimento", db::Value::dateTime(numero(f("DATA_VENCIMENTO").Value()))},
-             {"data_emissao", db::Value::dateTime(numero(f("DATA_EMISSAO").Value()))},
-             {"codigo_empresa", numero(f("CODIGO_EMPRESA_LOCAL").Value())}});
+            {{"data_vencimento", db::Value::dateTime(num(f("DATA_VENCIMENTO").Value()))},
+             {"data_emissao", db::Value::dateTime(num(f("DATA_EMISSAO").Value()))},
+             {"codigo_empresa", num(f("CODIGO_EMPRESA_LOCAL").Value())}});
         if (!r.empty() && !f("DATA_VENCIMENTO").IsNull() && !f("DATA_EMISSAO").IsNull()) {
             const double limite = r.rows[0][0].asDouble();
             if (limite > 0 && r.rows[0][1].asDouble() > limite)
@@ -356,7 +331,7 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(data::DataSet& ds) {
 
     db::ResultSet forn = banco.query(
         "select /*PRG #4043*/ situacao, id_entidade from korva_mat.fornecedor where codigo_fornecedor = :codigo_fornecedor",
-        {{"codigo_fornecedor", numero(f("CODIGO_FORNECEDOR").Value())}});
+        {{"codigo_fornecedor", num(f("CODIGO_FORNECEDOR").Value())}});
     if (!forn.empty()) {
         if (forn.rows[0][0].asString() == "I") recusa("ATENÇÃO: Este fornecedor está inativo !", ui::mtError);
         if (!forn.rows[0][1].isNull() && shell::EntidadeAtiva(forn.rows[0][1].asDouble()) == 0)
@@ -364,27 +339,27 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(data::DataSet& ds) {
                    ui::mtError);
     }
 
-    if (f("ORIGEM").AsString() == "T" && numero(f("CONTRATO_CAMBIO").Value()) == 0 &&
-        numero(f("ID_CONTRATO_CAMBIO").Value()) == 0) {
-        if (numero(f("ID_CONTRATO").Value()) == 0) recusa("É necessário informar o contrato !", ui::mtWarning);
+    if (f("ORIGEM").AsString() == "T" && num(f("CONTRATO_CAMBIO").Value()) == 0 &&
+        num(f("ID_CONTRATO_CAMBIO").Value()) == 0) {
+        if (num(f("ID_CONTRATO").Value()) == 0) recusa("É necessário informar o contrato !", ui::mtWarning);
         const db::Value contrato = banco.scalar(
             "SELECT /*PRG #4043*/ C.ID_CONTRATO FROM KORVA_FIN.CONTRATO C, KORVA_FIN.TIPO_CONTRATO TC\n"
             " WHERE C.ID_CONTRATO = :p_contrato AND TC.ID_TIPO_CONTRATO = C.ID_TIPO_CONTRATO\n"
             "   AND TC.TIPO IN ('FO', 'DP','CG')\n"
             "   AND nvl(C.codigo_fornecedor,:p_fornecedor) = :p_fornecedor",
-            {{"p_contrato", numero(f("ID_CONTRATO").Value())}, {"p_fornecedor", numero(f("CODIGO_FORNECEDOR").Value())}});
+            {{"p_contrato", num(f("ID_CONTRATO").Value())}, {"p_fornecedor", num(f("CODIGO_FORNECEDOR").Value())}});
         if (contrato.isNull()) recusa("Este contrato não pertence a este fornecedor !", ui::mtWarning);
     }
 
     Q_Ocorrencias.Close();
     Q_Ocorrencias.ParamByName("sequencial_titulo_pagar").SetValue(f("SEQUENCIAL_TITULO_PAGAR").Value());
     Q_Ocorrencias.Open();
-    const double abatimento = numero(Q_Ocorrencias.FieldByName("VALOR").Value());
-    if (numero(f("ABATIMENTO").Value()) != abatimento || f("ABATIMENTO").IsNull()) f("ABATIMENTO").SetAsFloat(abatimento);
+    const double abatimento = num(Q_Ocorrencias.FieldByName("VALOR").Value());
+    if (num(f("ABATIMENTO").Value()) != abatimento || f("ABATIMENTO").IsNull()) f("ABATIMENTO").SetAsFloat(abatimento);
 
     const auto permitida = [this](const data::Variant& codigo) {
         Q_ValidaEmpresa.Close();
-        Q_ValidaEmpresa.ParamByName("codigo_empresa").SetAsFloat(numero(codigo));
+        Q_ValidaEmpresa.ParamByName("codigo_empresa").SetAsFloat(num(codigo));
         Q_ValidaEmpresa.Open();
         return !Q_ValidaEmpresa.IsEmpty();
     };
@@ -392,7 +367,7 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(data::DataSet& ds) {
     if (!permitida(f("CODIGO_EMPRESA_LOCAL").Value()))
         recusa("Local de Cobrança não permitido para este usuário! ", ui::mtError);
 
-    if (numero(f("DESCONTO").Value()) != 0 && f("DATA_DESCONTO").IsNull()) {
+    if (num(f("DESCONTO").Value()) != 0 && f("DATA_DESCONTO").IsNull()) {
         ui::MessageDlg("Foi informado Desconto para este Título mas não foi informado a Data Limite do Desconto. Por favor, "
                        "verifique!",
                        ui::mtError, {ui::mbOK});
@@ -403,7 +378,7 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(data::DataSet& ds) {
     const db::Value especiePermitida = banco.scalar(
         "SELECT /*PRG #4043*/ EU.ID_ESPECIE_TITULO FROM KORVA_FIN.ESPECIE_TITULO_USUARIO EU\n"
         " WHERE EU.ID_ESPECIE_TITULO = :ID_ESPECIE_TITULO AND EU.USUARIO = :USUARIO",
-        {{"ID_ESPECIE_TITULO", numero(f("SEQUENCIAL_ESPECIE_TITULO").Value())}, {"USUARIO", usuarioMaiusculo()}});
+        {{"ID_ESPECIE_TITULO", num(f("SEQUENCIAL_ESPECIE_TITULO").Value())}, {"USUARIO", usuarioMaiusculo()}});
     if (especiePermitida.isNull()) {
         ui::MessageDlg("Espécie de título não permitida para o usuário! Por favor, verifique!", ui::mtError, {ui::mbOK});
         if (det) focaSePuder(det->DBEdit15);
@@ -414,7 +389,7 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(data::DataSet& ds) {
 
     ValidaDataEmissao(ds);
 
-    const double favorecido = numero(f("CODIGO_FAVORECIDO").Value());
+    const double favorecido = num(f("CODIGO_FAVORECIDO").Value());
     if (favorecido <= 0) {
         f("ID_CONTA_CORRENTE_ENTIDADE").Clear();
     } else {
@@ -423,16 +398,16 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(data::DataSet& ds) {
             "       KORVA_MAT.FORNECEDOR F, KORVA_MAT.FORNECEDOR FAV\n"
             " WHERE F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR AND FAV.CODIGO_FORNECEDOR = :CODIGO_FAVORECIDO\n"
             "   AND CCE.ID_ENTIDADE = F.ID_ENTIDADE AND CCE.ID_ENTIDADE_FAVORECIDO = FAV.ID_ENTIDADE",
-            {{"CODIGO_FORNECEDOR", numero(f("CODIGO_FORNECEDOR").Value())}, {"CODIGO_FAVORECIDO", favorecido}});
+            {{"CODIGO_FORNECEDOR", num(f("CODIGO_FORNECEDOR").Value())}, {"CODIGO_FAVORECIDO", favorecido}});
         if (conta.isNull())
             f("ID_CONTA_CORRENTE_ENTIDADE").Clear();
         else
             f("ID_CONTA_CORRENTE_ENTIDADE").SetAsFloat(conta.asDouble());
-        if (ds.State() == data::DataSetState::Edit && numero(f("CODIGO_FAVORECIDO").OldValue()) != favorecido) {
+        if (ds.State() == data::DataSetState::Edit && num(f("CODIGO_FAVORECIDO").OldValue()) != favorecido) {
             const db::Value situacao = banco.scalar(
                 "SELECT /*PRG #4043*/ situacao_aprovacao FROM korva_fin.titulo_pagar\n"
                 " WHERE sequencial_titulo_pagar = :sequencial_titulo_pagar",
-                {{"sequencial_titulo_pagar", numero(f("SEQUENCIAL_TITULO_PAGAR").Value())}});
+                {{"sequencial_titulo_pagar", num(f("SEQUENCIAL_TITULO_PAGAR").Value())}});
             if (situacao.asString() == "A")
                 recusa("Atenção! O Favorecido não pode ser alterado com o Título Aprovado, caso necessário desfaça o "
                        "processo de aprovação!",
@@ -446,7 +421,7 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterPost(data::DataSet& ds) {
     if (!det) return;
     if (det->GeraCustoTituloPagar) det->GeraCustoTituloPagar();
     const data::Variant replicacao = shell::LerConfiguracao("utiliza_replicacao_dados");
-    if (numero(replicacao) == 1 && !ds.FieldByName("CODIGO_EMPRESA").IsNull()) {
+    if (num(replicacao) == 1 && !ds.FieldByName("CODIGO_EMPRESA").IsNull()) {
         det->DBEdit20->ReadOnly = true;
         det->DBEdit20->Color_ = ui::clBtnFace;
         det->b_Empresa->SetEnabled(false);
@@ -463,7 +438,7 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterEdit(data::DataSet& ds) {
                                  "Aprovado',NULL) situacao,\n"
                                  "       data_vencimento\n"
                                  "  FROM korva_fin.titulo_pagar WHERE sequencial_titulo_pagar = :sequencial_titulo_pagar",
-                                 {{"sequencial_titulo_pagar", numero(ds.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value())}});
+                                 {{"sequencial_titulo_pagar", num(ds.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value())}});
     if (r.empty()) return;
     const auto valor = [](const db::Value& v) -> data::Variant {
         if (v.isNull()) return data::Variant();
@@ -476,7 +451,7 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterEdit(data::DataSet& ds) {
     };
     mudaSeDifere("SITUACAO_APROVACAO", valor(r.rows[0][0]));
     mudaSeDifere("SITUACAO", valor(r.rows[0][1]));
-    if (!r.rows[0][2].isNull() && numero(ds.FieldByName("DATA_VENCIMENTO").Value()) != r.rows[0][2].asDateTime())
+    if (!r.rows[0][2].isNull() && num(ds.FieldByName("DATA_VENCIMENTO").Value()) != r.rows[0][2].asDateTime())
         ds.FieldByName("DATA_VENCIMENTO").SetValue(valor(r.rows[0][2]));
 }
 
@@ -484,13 +459,13 @@ void TF_Titulo_Pagar::B_AlteraClick(ui::Component*) {
     TF_Titulo_Pagar_Detalhe* det = detalhe_;
     // No title (a key the user may not see): editing it would start a new one instead.
     if (!Q_TituloPagar.Active() || Q_TituloPagar.IsEmpty()) return;
-    const bool semAprovacao = numero(Q_TituloPagar.FieldByName("EXISTE_APROVACAO").Value()) <= 0 &&
-                              numero(Q_TituloPagar.FieldByName("EXISTE_VISTO").Value()) <= 0;
+    const bool semAprovacao = num(Q_TituloPagar.FieldByName("EXISTE_APROVACAO").Value()) <= 0 &&
+                              num(Q_TituloPagar.FieldByName("EXISTE_VISTO").Value()) <= 0;
     bool editar = semAprovacao;
     if (!editar) {
         const data::Variant altera = shell::BuscaValorTabela("KORVA_FIN.PARAMETROS", "ALTERA_TITULO_PAGAR", "CODIGO_EMPRESA",
                                                              Q_TituloPagar.FieldByName("CODIGO_EMPRESA").Value());
-        editar = numero(altera) != 0;
+        editar = num(altera) != 0;
     }
     struct Totais {
         TF_Titulo_Pagar_Detalhe* det;
@@ -552,7 +527,7 @@ void TF_Titulo_Pagar::ValidaDataEmissao(data::DataSet& dataSet) {
     if (!habilitarDataEmissao(dataSet)) return;
     const double hoje = hojeEstacao();
     const double inferior = hoje - DiasEmissaoAvulso();
-    const double emissao = dataSet.FieldByName("DATA_EMISSAO").IsNull() ? -1e9 : std::floor(numero(dataSet.FieldByName("DATA_EMISSAO").Value()));
+    const double emissao = dataSet.FieldByName("DATA_EMISSAO").IsNull() ? -1e9 : std::floor(num(dataSet.FieldByName("DATA_EMISSAO").Value()));
     if (emissao >= inferior && emissao <= hoje) {
         if (detalhe_) {
             detalhe_->DBDateEdit1->SetEnabled(false);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "payables/AuxiliaresTitulo.h"
 #include "payables/CabecalhoNotaAberta.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Sql.h"
@@ -20,19 +21,6 @@ namespace payables {
 TF_Titulo_Pagar_Detalhe* F_Titulo_Pagar_Detalhe = nullptr;
 
 namespace {
-
-template <class T>
-T* cria(ui::Component* dono, const std::string& nome, ui::Control* pai, const std::string& caption = "") {
-    T* c = ui::make<T>(dono, nome, pai);
-    if (!caption.empty()) c->SetCaption(caption);
-    return c;
-}
-
-double valorNum(const data::Variant& v) { return v.IsNull() ? 0 : v.AsFloat(); }
-
-bool emEdicao(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
 
 const char* const kGravar = "Dados alterados. Deseja gravar o registro?";
 
@@ -327,7 +315,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::Component* sender) {
     TF_DetailGrid2::FormShow(sender);
     Gancho(5);
     // 6, 7.
-    plano_contas_unificado = int(valorNum(shell::LerConfiguracao("plano_contas_unificado")));
+    plano_contas_unificado = int(num(shell::LerConfiguracao("plano_contas_unificado")));
     MainTable = &t;
     PageControl1->SetActivePage(TabSheet1);
     Gancho(6);
@@ -352,7 +340,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::Component* sender) {
     const db::Value pedido = db::database("Data_Base")
                                  .scalar("SELECT /*PRG #4044*/ pedido_cheque FROM KORVA_FIN.TITULO_PAGAR  WHERE "
                                          "SEQUENCIAL_TITULO_PAGAR = :sequencial_titulo ",
-                                         {{"sequencial_titulo", valorNum(t.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value())}});
+                                         {{"sequencial_titulo", num(t.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value())}});
     if (!pedido.isNull() && pedido.asDouble() == 1)
         ui::MessageDlg("ATENÇÃO: Já foi efetuado um pedido de cheque para este título !", ui::mtInformation, {ui::mbOK});
     Gancho(12);
@@ -499,7 +487,7 @@ bool TF_Titulo_Pagar_Detalhe::PrazoMinimo() {
     if (!t.Active() || t.IsEmpty()) return true;
     db::Session& banco = db::database("Data_Base");
     const auto data = [&t](const char* c) {
-        return t.FieldByName(c).IsNull() ? db::Value() : db::Value::dateTime(valorNum(t.FieldByName(c).Value()));
+        return t.FieldByName(c).IsNull() ? db::Value() : db::Value::dateTime(num(t.FieldByName(c).Value()));
     };
     db::ResultSet r = banco.query(
         "select /*PRG #4044*/ dias_vencimento_futuro_pagar, \n"
@@ -509,7 +497,7 @@ bool TF_Titulo_Pagar_Detalhe::PrazoMinimo() {
         " where codigo_empresa = :empresa ",
         {{"data_vencimento", data("DATA_VENCIMENTO")},
          {"data_emissao", data("DATA_EMISSAO")},
-         {"empresa", valorNum(t.FieldByName("CODIGO_EMPRESA_LOCAL").Value())}});
+         {"empresa", num(t.FieldByName("CODIGO_EMPRESA_LOCAL").Value())}});
     double minimo = r.empty() ? 0 : r.rows[0][1].asDouble();
     const double dias = r.empty() ? 0 : r.rows[0][2].asDouble();
     if (!t.UpdatesPending() && !shell::DataSetModificado(&t)) return true;
@@ -520,7 +508,7 @@ bool TF_Titulo_Pagar_Detalhe::PrazoMinimo() {
                     "korva_fin.titulo_pagar t  where t.sequencial_titulo_pagar = :sequencial    and "
                     "t.sequencial_titulo_pagar = c.sequencial_titulo_pagar    and p.codigo_empresa = t.codigo_empresa    "
                     "and p.id_parametro = e.id_parametro    and c.codigo_empenho = e.codigo_empenho ",
-                    {{"sequencial", valorNum(t.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value())}})
+                    {{"sequencial", num(t.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value())}})
             .asDouble();
     if (doEmpenho >= 0) minimo = doEmpenho;
     if (minimo <= 0 || dias >= minimo) return true;
@@ -570,7 +558,7 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change(ui::Component*) {
     }
     if (aba == TabSheet2 && GeraCustoTituloPagar) GeraCustoTituloPagar();
     if (desabilita_origem_avulso) desabilita_origem_avulso();
-    if (aba == TabSheet3 && EmEdicao() && valorNum(browse_.Q_TituloPagar.FieldByName("VALOR_ABERTO").Value()) == 0)
+    if (aba == TabSheet3 && EmEdicao() && num(browse_.Q_TituloPagar.FieldByName("VALOR_ABERTO").Value()) == 0)
         browse_.Q_TituloPagar.FieldByName("COTACAO_HOJE").SetAsFloat(0);
     if (aba == tbFavorecido) AplicaPessoaFavorecido(browse_.Q_TituloPagar.FieldByName("TIPO_PESSOA_FAVORECIDO_CCE").AsString());
 }
@@ -678,8 +666,8 @@ double TF_Titulo_Pagar_Detalhe::ValorPagoSemModalidade() {
     const int atual = Q_Baixa.RecNo();
     double soma = 0;
     for (Q_Baixa.First(); !Q_Baixa.Eof(); Q_Baixa.Next()) {
-        const double v = valorNum(Q_Baixa.FieldByName("VALOR_BRUTO").Value());
-        soma += valorNum(Q_Baixa.FieldByName("ESTORNO").Value()) != 0 ? -v : v;
+        const double v = num(Q_Baixa.FieldByName("VALOR_BRUTO").Value());
+        soma += num(Q_Baixa.FieldByName("ESTORNO").Value()) != 0 ? -v : v;
     }
     Q_Baixa.SetRecNo(atual);
     Q_Baixa.EnableControls();
@@ -741,7 +729,7 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton5Click(ui::Component*) {
     const data::Variant guardado = shell::BuscaValorTabela("KORVA_FIN.TITULO_PAGAR", "VALOR", "SEQUENCIAL_TITULO_PAGAR",
                                                            t.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value());
     const bool guarda = t.State() == data::DataSetState::Insert ||
-                        valorNum(guardado) != valorNum(t.FieldByName("VALOR").Value()) ||
+                        num(guardado) != num(t.FieldByName("VALOR").Value()) ||
                         (t.State() == data::DataSetState::Edit && t.FieldByName("DATA_BAIXA").IsNull());
     if (guarda) {
         Grava();

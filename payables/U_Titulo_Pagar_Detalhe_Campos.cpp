@@ -1,11 +1,11 @@
 // The header fields of the detail form and its favoured party: look-ups (F3 presses them), the checks
 // when the user leaves a field, the title number's normalisation and the favoured party's account.
-#include <cctype>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "payables/AuxiliaresTitulo.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/db/Session.h"
@@ -20,27 +20,6 @@
 namespace payables {
 
 namespace {
-
-double valorNum(const data::Variant& v) { return v.IsNull() ? 0 : v.AsFloat(); }
-
-bool emEdicao(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
-
-std::string usuario() {
-    std::string u = shell::TrimTexto(shell::UsuarioBanco());
-    for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
-
-// The focus goes there when the control can take it now (not while the form is hidden).
-void foca(ui::Control* c) {
-    if (!c->CanFocus()) return;
-    try {
-        c->SetFocus();
-    } catch (const ui::Error&) {
-    }
-}
 
 // The code a look-up answered, into the row (put into edit when it is not).
 void escreveResultado(data::DataSet& t, const char* campo, const data::Variant& valor) {
@@ -92,7 +71,7 @@ std::string normalizaNumero(const std::string& texto) {
 std::string NormalizaNumeroTitulo(const std::string& texto) { return normalizaNumero(texto); }
 
 void TF_Titulo_Pagar_Detalhe::b_EmpresaClick(ui::Component*) {
-    foca(DBEdit20);
+    focaSePuder(DBEdit20);
     const data::Variant r = abre5(
         "SELECT /*PRG #4044*/ codigo_empresa \"Código Empresa\", razao_social \"Razão Social\" FROM KORVA_FIS.EMPRESA "
         "WHERE codigo_empresa in (select * from korva.empresas_permitidas)",
@@ -108,7 +87,7 @@ void empresaPermitida(ui::Control* deixado, const std::string& texto) {
                             .scalar("select * from korva.empresas_permitidas where codigo_empresa = :codigo_empresa",
                                     {{"codigo_empresa", std::int64_t(shell::textoParaInteiro(texto))}});
     if (!v.isNull()) return;
-    foca(deixado);
+    focaSePuder(deixado);
     throw std::runtime_error("Empresa não permitida!");
 }
 }  // namespace
@@ -123,7 +102,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit20Exit(ui::Component*) {
 }
 
 void TF_Titulo_Pagar_Detalhe::B_LocalClick(ui::Component*) {
-    foca(DBEdit13);
+    focaSePuder(DBEdit13);
     const data::Variant r = abre5(
         "SELECT /*PRG #4044*/ codigo_empresa \"Código Empresa\", razao_social \"Razão Social\" FROM KORVA_FIS.EMPRESA "
         "WHERE codigo_empresa in (select * from korva.empresas_permitidas)",
@@ -144,12 +123,12 @@ void TF_Titulo_Pagar_Detalhe::DBEdit13Exit(ui::Component*) {
 }
 
 void TF_Titulo_Pagar_Detalhe::B_EspecieClick(ui::Component*) {
-    foca(DBEdit15);
+    focaSePuder(DBEdit15);
     const data::Variant r = abre(
         "SELECT /*PRG #4044*/ E.descricao \"Descrição\", E.Codigo_especie \"Código\" FROM KORVA_FIN.ESPECIE_TITULO E\n"
         " WHERE EXISTS (SELECT 1 FROM korva_fin.especie_titulo_usuario eu WHERE eu.id_especie_titulo = "
         "e.sequencial_especie_titulo AND eu.usuario = :usuario)\n ORDER BY descricao",
-        2, false, {{"usuario", usuario()}});
+        2, false, {{"usuario", usuarioMaiusculo()}});
     if (r.IsNull()) return;
     escreveResultado(browse_.Q_TituloPagar, "CODIGO_ESPECIE", r);
     DBEdit15Exit(DBEdit15);
@@ -164,7 +143,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit15Exit(ui::Component*) {
                         .scalar("SELECT /*PRG #4044*/ E.Descricao FROM KORVA_FIN.ESPECIE_TITULO E WHERE E.Codigo_Especie = :codigo"
                                 " AND EXISTS (SELECT 1 FROM korva_fin.especie_titulo_usuario eu WHERE eu.id_especie_titulo = "
                                 "e.sequencial_especie_titulo AND eu.usuario = :usuario)",
-                                {{"codigo", t.FieldByName("codigo_especie").AsString()}, {"usuario", usuario()}})
+                                {{"codigo", t.FieldByName("codigo_especie").AsString()}, {"usuario", usuarioMaiusculo()}})
                         .asString();
     if (descricao.empty()) {
         ui::MessageDlg("Espécie de título não permitida para o usuário! Por favor, verifique!", ui::mtInformation, {ui::mbOK});
@@ -186,7 +165,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit1Exit(ui::Component*) {
 }
 
 void TF_Titulo_Pagar_Detalhe::b_FornecedorClick(ui::Component*) {
-    foca(DBEdit2);
+    focaSePuder(DBEdit2);
     const data::Variant r = abre5(
         "SELECT /*PRG #4044*/ F.razao_social \"Nome\", F.codigo_fornecedor \"Código\", F.cgc \"CNPJ\", F.nome_fantasia \"Nome "
         "Fantasia\" FROM KORVA_MAT.Fornecedor F, korva_ven.v_entidade e WHERE F.situacao = 'A' and F.id_entidade = e.id_entidade",
@@ -204,7 +183,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit2Exit(ui::Component*) {
         "       KORVA_MAT.SITUACAO_FORNECEDOR(codigo_fornecedor) situacao, tipo_pessoa, id_entidade \n"
         "  FROM korva_mat.fornecedor \n"
         " WHERE codigo_fornecedor = :codigo_fornecedor and situacao = 'A' ",
-        {{"codigo_fornecedor", valorNum(t.FieldByName("CODIGO_FORNECEDOR").Value())}});
+        {{"codigo_fornecedor", num(t.FieldByName("CODIGO_FORNECEDOR").Value())}});
     if (r.empty()) {
         t.FieldByName("Razao_Social_Fornecedor").Clear();
         return;
@@ -221,13 +200,13 @@ void TF_Titulo_Pagar_Detalhe::DBEdit2Exit(ui::Component*) {
     if (l[3].asString() == "B") {
         ui::MessageBox("Não é possível realizar esta operação com um fornecedor bloqueado", "Fornecedor bloqueado",
                        ui::MB_ICONWARNING);
-        foca(DBEdit2);
+        focaSePuder(DBEdit2);
         ui::Abort();
     }
 }
 
 void TF_Titulo_Pagar_Detalhe::b_indiceClick(ui::Component*) {
-    foca(DBEdit4);
+    focaSePuder(DBEdit4);
     const data::Variant r =
         abre("SELECT /*PRG #4044*/ descricao \"Descricao\", codigo_indice \"Código\" FROM KORVA_FIN.Indice", 2, false);
     if (r.IsNull()) return;
@@ -236,7 +215,7 @@ void TF_Titulo_Pagar_Detalhe::b_indiceClick(ui::Component*) {
 }
 
 void TF_Titulo_Pagar_Detalhe::b_BancoClick(ui::Component*) {
-    foca(DBEdit10);
+    focaSePuder(DBEdit10);
     const data::Variant r = abre(
         "SELECT /*PRG #4044*/ Nome \"Banco\", Codigo_Banco \"Código\" FROM KORVA_FIN.Banco WHERE nome like :wordsearch", 2, true);
     if (r.IsNull()) return;
@@ -256,9 +235,9 @@ void TF_Titulo_Pagar_Detalhe::btnFavorecidoClick(ui::Component*) {
         ui::MessageDlg("Informe o Fornecedor!", ui::mtError, {ui::mbOK});
         ui::Abort();
     }
-    foca(edtFavorecido);
+    focaSePuder(edtFavorecido);
     // The supplier is a number of the row, written as digits only.
-    const std::string fornecedor = std::to_string(static_cast<long long>(valorNum(t.FieldByName("CODIGO_FORNECEDOR").Value())));
+    const std::string fornecedor = std::to_string(static_cast<long long>(num(t.FieldByName("CODIGO_FORNECEDOR").Value())));
     const data::Variant r = abre5(
         "SELECT /*PRG #4044*/ F.CODIGO_FORNECEDOR \"Código\", F.RAZAO_SOCIAL \"Razão Social\", CCE.CONTA || '-' || "
         "CCE.DIGITO_CONTA \"Conta\", CCE.AGENCIA || '-' || CCE.DIGITO_AGENCIA \"Agência\", F.CGC \"CNPJ\" FROM "
@@ -272,7 +251,7 @@ void TF_Titulo_Pagar_Detalhe::btnFavorecidoClick(ui::Component*) {
 
 void TF_Titulo_Pagar_Detalhe::edtFavorecidoExit(ui::Component*) {
     data::Query& t = browse_.Q_TituloPagar;
-    const double favorecido = valorNum(t.FieldByName("CODIGO_FAVORECIDO").Value());
+    const double favorecido = num(t.FieldByName("CODIGO_FAVORECIDO").Value());
     if (favorecido == 0) return;
     db::ResultSet r = db::database("Data_Base").query(
         "SELECT /*PRG #4044*/ F.ID_ENTIDADE, F.RAZAO_SOCIAL, F.CGC, F.TIPO_PESSOA, CCE.CODIGO_BANCO, CCE.AGENCIA,"
@@ -284,7 +263,7 @@ void TF_Titulo_Pagar_Detalhe::edtFavorecidoExit(ui::Component*) {
         {{"codigo_favorecido", favorecido},
          {"codigo_fornecedor", t.FieldByName("CODIGO_FORNECEDOR").IsNull()
                                    ? db::Value()
-                                   : db::Value(valorNum(t.FieldByName("CODIGO_FORNECEDOR").Value()))}});
+                                   : db::Value(num(t.FieldByName("CODIGO_FORNECEDOR").Value()))}});
     if (!emEdicao(t)) t.Edit();
     if (r.empty()) {
         for (const char* c : {"RAZAO_FAVORECIDO", "CGC_FAVORECIDO", "BANCO_FAV", "CODIGO_AGENCIA_FAV", "CONTA_CORRENTE_FAV"})

@@ -3,6 +3,7 @@
 // account, and the return mode's own save and close.
 #include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
 
+#include "payables/AuxiliaresTitulo.h"
 #include "payables/RegrasContaTituloPagar.h"
 #include "payables/U_GerarParcelasContasPagar.h"
 #include "payables/U_Titulo_Pagar.h"
@@ -21,26 +22,15 @@ TF_Titulo_Pagar_Detalhe_Custo* F_Titulo_Pagar_Detalhe_Custo = nullptr;
 
 namespace {
 
-template <class T>
-T* cria(ui::Component* dono, const std::string& nome, ui::Control* pai, const std::string& caption = "") {
-    T* c = ui::make<T>(dono, nome, pai);
-    if (!caption.empty()) c->SetCaption(caption);
-    return c;
-}
-
-bool emEdicao(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
-
-db::Value valor(const data::Variant& v) { return v.IsNull() ? db::Value() : db::Value(v.AsFloat()); }
-
-void foca(ui::Form& f, ui::Control* c) {
-    if (c->CanFocus()) f.SetActiveControl(c);
-}
-
 void trava(ui::SpeedButton* botao, ui::DBEdit* edit, bool travado) {
     botao->SetEnabled(!travado);
     edit->ReadOnly = travado;
+}
+
+// In the unified chart, the checked account links more than one cost object: the look-up and the
+// check then go through the account's own cost objects.
+bool contaComObjetos(bool unificado, data::Query& conta) {
+    return unificado && conta.Active() && !conta.IsEmpty() && conta.FieldByName("POSSUI_OBJETO_CUSTO").AsFloat() > 1;
 }
 
 data::Variant pesquisa2(const std::string& sql, int resultado, int campo, int operador) {
@@ -234,7 +224,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::DBEdit3Exit(ui::Component*) {
                            : "Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode não estar "
                              "ativo ou não ser um empenho financeiro! Verifique no cadastro de empenho!",
                        ui::mtWarning, {ui::mbOK});
-        foca(*this, DBEdit3);
+        ativaSePuder(*this, DBEdit3);
         ui::Abort();
     }
     if (!emEdicao(c)) c.Edit();
@@ -243,11 +233,10 @@ void TF_Titulo_Pagar_Detalhe_Custo::DBEdit3Exit(ui::Component*) {
 
 void TF_Titulo_Pagar_Detalhe_Custo::b_objetoClick(ui::Component* sender) {
     data::DataSet& c = Linha();
-    foca(*this, DBEdit2);
+    ativaSePuder(*this, DBEdit2);
     const db::Value empenho = valor(c.FieldByName("CODIGO_EMPENHO").Value());
     if (plano_contas_unificado == 1) verifica_conta_contabil(empenho);
-    const bool vinculo = plano_contas_unificado == 1 && Q_ContaContabil.Active() && !Q_ContaContabil.IsEmpty() &&
-                         Q_ContaContabil.FieldByName("POSSUI_OBJETO_CUSTO").AsFloat() > 1;
+    const bool vinculo = contaComObjetos(plano_contas_unificado == 1, Q_ContaContabil);
     const double conta = vinculo ? Q_ContaContabil.FieldByName("CODIGO_CONTA_CONTABIL").AsFloat() : 0;
     const db::Value empresa = Empresa();
     const data::Variant r = pesquisa2(regras_conta::SqlPesquisaObjetos(plano_contas_unificado == 1, vinculo,
@@ -268,8 +257,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::DBEdit2Exit(ui::Component*) {
         if (plano_contas_unificado == 1) verifica_conta_contabil(empenho);
         const db::Value objeto = valor(c.FieldByName("CODIGO_OBJETO_CUSTO").Value());
         const bool unificado = plano_contas_unificado == 1;
-        const bool vinculo = unificado && Q_ContaContabil.Active() && !Q_ContaContabil.IsEmpty() &&
-                             Q_ContaContabil.FieldByName("POSSUI_OBJETO_CUSTO").AsFloat() > 1;
+        const bool vinculo = contaComObjetos(unificado, Q_ContaContabil);
         const db::Value conta = vinculo ? valor(Q_ContaContabil.FieldByName("CODIGO_CONTA_CONTABIL").Value()) : db::Value();
         const db::ResultSet r = banco.query(regras_conta::SqlConfereObjeto(unificado, vinculo),
                                             regras_conta::ParametrosConfereObjeto(unificado, vinculo, objeto, empenho, Empresa(), conta));
@@ -280,7 +268,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::DBEdit2Exit(ui::Component*) {
                                : "Este objeto de custo pode não estar cadastrado ou então não permitido para o usuário, pode não "
                                  "estar ativo ou não pertencer a este empenho! Verifique no cadastro de empenho!",
                            ui::mtWarning, {ui::mbOK});
-            foca(*this, DBEdit2);
+            ativaSePuder(*this, DBEdit2);
             ui::Abort();
         }
         if (!emEdicao(c)) c.Edit();
@@ -292,7 +280,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::DBEdit2Exit(ui::Component*) {
 
 void TF_Titulo_Pagar_Detalhe_Custo::btn_historicoClick(ui::Component* sender) {
     data::DataSet& c = Linha();
-    foca(*this, DBEdit4);
+    ativaSePuder(*this, DBEdit4);
     const data::Variant r = pesquisa2(
         " SELECT /*PRG #6101*/ codigo_historico \"Código\", descricao \"Descrição\" FROM korva_fis.historico order by descricao", 1, 2, 3);
     if (r.IsNull()) return;
@@ -315,7 +303,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::B_GravaClick(ui::Component* sender) {
     data::Query& c = detalhe_.Q_Custo_Titulo_Pagar;
     if (c.FieldByName("CODIGO_EMPENHO").IsNull()) {
         ui::MessageDlg("Cadastre um empenho válido!", ui::mtInformation, {ui::mbOK});
-        foca(*this, DBEdit3);
+        ativaSePuder(*this, DBEdit3);
         ui::Abort();
     }
     if (!utiliza_devolucao) {

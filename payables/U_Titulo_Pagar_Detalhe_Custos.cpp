@@ -2,9 +2,9 @@
 // right to change them, adding, changing and deleting a row, the new row's defaults, the checks
 // before a row is posted, the lock of costs an incoming invoice generated, the generation of the
 // costs from the invoice and the apportionment check.
-#include <cctype>
 #include <cmath>
 
+#include "payables/AuxiliaresTitulo.h"
 #include "payables/U_GerarParcelasContasPagar.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
@@ -18,24 +18,6 @@
 namespace payables {
 
 namespace {
-
-double num(const data::Variant& v) { return v.IsNull() ? 0 : v.AsFloat(); }
-db::Value valor(const data::Variant& v) { return v.IsNull() ? db::Value() : db::Value(v.AsFloat()); }
-
-bool emEdicao(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
-
-[[noreturn]] void recusa(const std::string& texto, ui::DialogKind tipo) {
-    ui::MessageDlg(texto, tipo, {ui::mbOK});
-    ui::Abort();
-}
-
-std::string usuarioMaiusculo() {
-    std::string u = shell::TrimTexto(shell::UsuarioBanco());
-    for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
 
 double valorGuardado(data::Query& t) {
     return num(shell::BuscaValorTabela("KORVA_FIN.TITULO_PAGAR", "VALOR", "SEQUENCIAL_TITULO_PAGAR",

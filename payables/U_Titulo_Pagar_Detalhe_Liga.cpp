@@ -3,6 +3,7 @@
 #include <tuple>
 #include <utility>
 
+#include "payables/AuxiliaresTitulo.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/ui/DBControls.h"
@@ -11,13 +12,6 @@
 namespace payables {
 
 namespace {
-
-template <class T>
-T* cria(ui::Component* dono, const std::string& nome, ui::Control* pai, const std::string& caption = "") {
-    T* c = ui::make<T>(dono, nome, pai);
-    if (!caption.empty()) c->SetCaption(caption);
-    return c;
-}
 
 // Another part may have taken the show step too: both run, the earlier one first.
 void encadeia(std::function<void(TF_Titulo_Pagar_Detalhe&)>& passo, std::function<void(TF_Titulo_Pagar_Detalhe&)> meu) {

@@ -145,6 +145,11 @@ const Aba& Sicoob() {
     return a;
 }
 
+void camaraEdicao(TF_Titulo_Pagar_Detalhe_Modalidade& f, const std::string& codigo) {
+    if (f.MainTable && f.MainTable->State() == data::DataSetState::Edit)
+        f.Atribui("CODIGO_COMPENSACAO", codigo == "03" ? "700" : "018");
+}
+
 struct Rotinas {
     TF_Titulo_Pagar_Detalhe_Modalidade& f;
     const Aba& a;
@@ -164,6 +169,19 @@ struct Rotinas {
         if (f.Numero("CODIGO_BANCO_FORNECEDOR") > 0) {
             if (a.banco == 756) f.SicoobBancoContaExit(&f);
             else if (f.Encaixes.BancoContaExit) f.Encaixes.BancoContaExit(a.banco);
+        }
+    }
+    // The current-account tab: the clearing chamber is the user's, except for the codes whose chamber
+    // is fixed (set while the row is edited); the others clear it.
+    void contaCorrente(const char* aba, const std::string& codigo, const char* camaraFixa) {
+        mostra(aba);
+        c(a.camara)->SetEnabled(true);
+        contaSaida();
+        if (NoGrupo(codigo, camaraFixa)) {
+            c(a.camara)->SetEnabled(false);
+            camaraEdicao(f, codigo);
+        } else {
+            f.Limpa("CODIGO_COMPENSACAO");
         }
     }
     void cobranca() {
@@ -241,11 +259,6 @@ struct Rotinas {
         f.V_ModalidadePagamento = codigo;
     }
 };
-
-void camaraEdicao(TF_Titulo_Pagar_Detalhe_Modalidade& f, const std::string& codigo) {
-    if (f.MainTable && f.MainTable->State() == data::DataSetState::Edit)
-        f.Atribui("CODIGO_COMPENSACAO", codigo == "03" ? "700" : "018");
-}
 
 }  // namespace
 
@@ -381,17 +394,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::HabilitaCamposSofisa() {
     Rotinas r{*this, Sofisa()};
     r.inicio();
     const std::string codigo = Codigo();
-    auto* camara = Controle("rgpSofisaCamaraCompensacao");
     if (NoGrupo(codigo, "01, 03, 04, 05, 41, 43, 44, 50, 70")) {
-        r.mostra("tabSofisaContaCorrente");
-        camara->SetEnabled(true);
-        r.contaSaida();
-        if (NoGrupo(codigo, "03, 41, 43, 44")) {
-            camara->SetEnabled(false);
-            camaraEdicao(*this, codigo);
-        } else {
-            Limpa("CODIGO_COMPENSACAO");
-        }
+        r.contaCorrente("tabSofisaContaCorrente", codigo, "03, 41, 43, 44");
     } else if (NoGrupo(codigo, "30, 31")) {
         r.cobranca();
     } else if (codigo != "11" && NoGrupo(codigo, "16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27")) {
@@ -420,17 +424,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::HabilitaCamposSicoob() {
     Rotinas r{*this, Sicoob()};
     r.inicio();
     const std::string codigo = Codigo();
-    auto* camara = Controle("RdGCamaraCompensacaoSicoob");
     if (NoGrupo(codigo, "01, 03, 05, 41, 43")) {
-        r.mostra("TbSCreditoCCSicoob");
-        camara->SetEnabled(true);
-        r.contaSaida();
-        if (NoGrupo(codigo, "03, 41, 43")) {
-            camara->SetEnabled(false);
-            camaraEdicao(*this, codigo);
-        } else {
-            Limpa("CODIGO_COMPENSACAO");
-        }
+        r.contaCorrente("TbSCreditoCCSicoob", codigo, "03, 41, 43");
     } else if (NoGrupo(codigo, "30, 31")) {
         r.cobranca();
     } else if (codigo != "11" && NoGrupo(codigo, "16, 17, 18")) {

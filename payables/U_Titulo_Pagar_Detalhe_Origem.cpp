@@ -4,6 +4,7 @@
 // paid the title.
 #include <cmath>
 
+#include "payables/AuxiliaresTitulo.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
@@ -17,12 +18,6 @@
 namespace payables {
 
 namespace {
-
-double num(const data::Variant& v) { return v.IsNull() ? 0 : v.AsFloat(); }
-
-bool emEdicao(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
 
 std::string inteiroTexto(double v) { return std::to_string(static_cast<long long>(std::llround(v))); }
 

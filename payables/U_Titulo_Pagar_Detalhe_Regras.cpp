@@ -3,6 +3,7 @@
 // their show order and a later one overrides an earlier one on the same control.
 #include <initializer_list>
 
+#include "payables/AuxiliaresTitulo.h"
 #include "payables/CabecalhoNotaAberta.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
@@ -22,8 +23,6 @@ void habilita(Controles cs, bool v) {
 void escreve(Controles cs, bool v) {
     for (ui::Control* c : cs) c->ReadOnly = !v;
 }
-
-double valorNum(const data::Variant& v) { return v.IsNull() ? 0 : v.AsFloat(); }
 
 // An empty setting counts as not 1.
 bool configuracaoUm(const char* coluna) {
@@ -103,7 +102,7 @@ void TF_Titulo_Pagar_Detalhe::R2() {
 
 void TF_Titulo_Pagar_Detalhe::R3() {
     data::Query& t = browse_.Q_TituloPagar;
-    if (!t.FieldByName("DATA_INTEGRACAO").IsNull() && valorNum(t.FieldByName("NUMERO_RECNO_DATAFLEX").Value()) != 0)
+    if (!t.FieldByName("DATA_INTEGRACAO").IsNull() && num(t.FieldByName("NUMERO_RECNO_DATAFLEX").Value()) != 0)
         OrigemHabilitada(true);
 }
 
@@ -134,7 +133,7 @@ void TF_Titulo_Pagar_Detalhe::AtivaDesativaControle() {
               b_indice, b_Banco, dbEdtTaxaBoleto},
              false);
     const bool altera = browse_.Q_BloqueiaAlteracaoTitulo.Active() && !browse_.Q_BloqueiaAlteracaoTitulo.IsEmpty() &&
-                        valorNum(browse_.Q_BloqueiaAlteracaoTitulo.FieldByName("ALTERA_TITULO_PAGAR").Value()) != 0;
+                        num(browse_.Q_BloqueiaAlteracaoTitulo.FieldByName("ALTERA_TITULO_PAGAR").Value()) != 0;
     EmpresaPorReplicacao();
     if (altera) {
         habilita({DBEdit15, DBEdit2, B_Especie, b_Fornecedor, DBDateEdit2, DBDateEdit3, DBEdit7, AdrockDBCalcEdit4, DBComboBox1,
@@ -158,7 +157,7 @@ void TF_Titulo_Pagar_Detalhe::R5() {
                                 .scalar("SELECT /*PRG #4044*/ numero_recno_dataflex, data_integracao FROM korva_fin.titulo_pagar "
                                         " Where sequencial_titulo_pagar = :sequencial_titulo_pagar ",
                                         {{"sequencial_titulo_pagar",
-                                          valorNum(browse_.Q_TituloPagar.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value())}});
+                                          num(browse_.Q_TituloPagar.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value())}});
     if (recno.isNull()) return;
     habilita({DBEdit13, B_Local, DBEdit2, b_Fornecedor}, true);
     DBEdit2->Color_ = ui::clWindow;
@@ -173,7 +172,7 @@ void TF_Titulo_Pagar_Detalhe::R6() {
         "numero_recno_dataflex, data_integracao, situacao_aprovacao    From korva_fin.titulo_pagar  Where "
         "sequencial_titulo_pagar = :sequencial_titulo_pagar ",
         {{"data_vencimento_original", original.IsNull() ? db::Value() : db::Value::dateTime(original.AsFloat())},
-         {"sequencial_titulo_pagar", valorNum(t.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value())}});
+         {"sequencial_titulo_pagar", num(t.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value())}});
     const double dias = r.empty() ? 0 : r.rows[0][1].asDouble();
     const std::string recno = r.empty() ? "" : r.rows[0][2].asString();
     const std::string situacao = r.empty() ? "" : r.rows[0][4].asString();
@@ -210,7 +209,7 @@ void TF_Titulo_Pagar_Detalhe::AjustaLocalCobranca() {
         " WHERE p.codigo_empresa_local = e.codigo_empresa\n"
         "   AND p.codigo_empresa = :codigo_empresa\n"
         "   AND upper(p.usuario) = upper(USER)",
-        {{"codigo_empresa", std::int64_t(valorNum(t.FieldByName("codigo_empresa").Value()))}});
+        {{"codigo_empresa", std::int64_t(num(t.FieldByName("codigo_empresa").Value()))}});
     if (r.empty()) {
         DBEdit13->SetEnabled(true);
         DBEdit13->Color_ = ui::clWindow;
@@ -219,7 +218,7 @@ void TF_Titulo_Pagar_Detalhe::AjustaLocalCobranca() {
     }
     // A read-only view is not changed; the place then shows as stored.
     if (EmEdicao() &&
-        (t.State() == data::DataSetState::Insert || valorNum(t.FieldByName("codigo_empresa_local").Value()) == 0)) {
+        (t.State() == data::DataSetState::Insert || num(t.FieldByName("codigo_empresa_local").Value()) == 0)) {
         t.FieldByName("codigo_empresa_local").SetAsFloat(r.rows[0][0].asDouble());
         t.FieldByName("razao_social_local").SetAsString(r.rows[0][1].asString());
     }

@@ -4,6 +4,7 @@
 // the amounts in national and foreign currency, the quotation of the day and the exchange closing.
 #include <cmath>
 
+#include "payables/AuxiliaresTitulo.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/db/Session.h"
@@ -15,16 +16,6 @@
 namespace payables {
 
 namespace {
-
-double num(const data::Variant& v) { return v.IsNull() ? 0 : v.AsFloat(); }
-
-bool emEdicao(const data::DataSet& ds) {
-    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
-}
-
-void foca(ui::Form& f, ui::Control* c) {
-    if (c->CanFocus()) f.SetActiveControl(c);
-}
 
 // 1 Sunday ... 7 Saturday; day 0 of the serial dates was a Saturday.
 int diaDaSemana(double serial) { return int((static_cast<long long>(std::floor(serial)) + 6) % 7) + 1; }
@@ -117,7 +108,7 @@ void TF_Titulo_Pagar_Detalhe::DBDateEdit3Exit(ui::Component*) {
     data::Query& t = Browse().Q_TituloPagar;
     if (t.FieldByName("DATA_VENCIMENTO").IsNull()) {
         ui::MessageDlg("Atenção! Informe a data de vencimento! ", ui::mtInformation, {ui::mbOK});
-        foca(*this, DBDateEdit3);
+        ativaSePuder(*this, DBDateEdit3);
         ui::Abort();
     }
     if (!t.FieldByName("DATA_DESCONTO").IsNull() &&
@@ -125,7 +116,7 @@ void TF_Titulo_Pagar_Detalhe::DBDateEdit3Exit(ui::Component*) {
         ui::MessageDlg(kDescontoAposVencimento, ui::mtInformation, {ui::mbOK});
         if (!emEdicao(t)) t.Edit();
         t.FieldByName("DATA_DESCONTO").Clear();
-        foca(*this, DBDateEdit4);
+        ativaSePuder(*this, DBDateEdit4);
     }
 }
 
@@ -139,7 +130,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit8Exit(ui::Component*) {
         ui::MessageDlg(kDescontoAposVencimento, ui::mtInformation, {ui::mbOK});
         if (!emEdicao(t)) t.Edit();
         t.FieldByName("DATA_DESCONTO").Clear();
-        foca(*this, DBDateEdit4);
+        ativaSePuder(*this, DBDateEdit4);
     }
     Calcula_Valor_Liquido();
 }
@@ -217,14 +208,14 @@ void TF_Titulo_Pagar_Detalhe::AdrockDBCalcEdit4Exit(ui::Component*) {
         DBDateEdit4->SetEnabled(true);
         DBComboBox1->SetEnabled(true);
         DBComboBox1->Color_ = ui::clWindow;
-        foca(*this, DBComboBox1);
+        ativaSePuder(*this, DBComboBox1);
         if (num(t.FieldByName("DESCONTO_DIARIO").Value()) != 0) t.FieldByName("DESCONTO_DIARIO").SetAsFloat(0);
     } else {
         t.FieldByName("DATA_DESCONTO").Clear();
         DBDateEdit4->SetEnabled(false);
         DBComboBox1->SetEnabled(false);
         DBComboBox1->Color_ = ui::clMenu;
-        foca(*this, DBEdit16);
+        ativaSePuder(*this, DBEdit16);
     }
     Calcula_Valor_Liquido();
 }
@@ -234,12 +225,12 @@ void TF_Titulo_Pagar_Detalhe::DBComboBox1Exit(ui::Component*) {
     if (!emEdicao(t)) return;
     if (num(t.FieldByName("DESCONTO").Value()) != 0) {
         DBDateEdit4->SetEnabled(true);
-        foca(*this, DBDateEdit4);
+        ativaSePuder(*this, DBDateEdit4);
         if (num(t.FieldByName("DESCONTO_DIARIO").Value()) != 0) t.FieldByName("DESCONTO_DIARIO").SetAsFloat(0);
     } else {
         t.FieldByName("DATA_DESCONTO").Clear();
         DBDateEdit4->SetEnabled(false);
-        foca(*this, DBEdit16);
+        ativaSePuder(*this, DBEdit16);
     }
     Calcula_Valor_Liquido();
 }
@@ -258,7 +249,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit4Exit(ui::Component*) {
             t.FieldByName("DESCRICAO_INDICE").SetAsString(d.IsNull() ? std::string() : d.AsString());
         } else {
             ui::MessageDlg("Moeda Inválida", ui::mtWarning, {ui::mbOK});
-            foca(*this, DBEdit4);
+            ativaSePuder(*this, DBEdit4);
         }
         for (const char* c : {"MULTA", "MORA_DIARIA", "DESPESAS", "ABATIMENTO"})
             t.FieldByName(c).DisplayFormat = t.FieldByName("VALOR").DisplayFormat;

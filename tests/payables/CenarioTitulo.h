@@ -9,6 +9,7 @@
 #include "database/Fixture.h"
 #include "database/TestDatabase.h"
 #include "payables/CabecalhoNotaAberta.h"
+#include "payables/RegistroArea.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/data/MemTable.h"
@@ -19,6 +20,13 @@ namespace payables_teste {
 
 // 10/03/2025.
 double hoje();
+
+// The area's dialogs (the cost form and the instalment generator among them) while the test runs; the
+// placeholders come back after it.
+struct DialogosArea {
+    DialogosArea() { payables::RegistraArea(); }
+    ~DialogosArea() { payables::InstalaFabricaDialogoTitulo({}); }
+};
 
 // An open invoice header of either generation: one invoice row, its flag and due-date mode.
 struct CabecalhoFalso : payables::CabecalhoNotaAberta {

@@ -16,12 +16,6 @@ using ui::mrYes;
 
 namespace {
 
-// The area's dialogs (the cost form among them) for the scenario's detail form.
-struct Dialogos {
-    Dialogos() { payables::RegistraArea(); }
-    ~Dialogos() { payables::InstalaFabricaDialogoTitulo({}); }
-};
-
 // Commitments 11 and 12 of an expense group, linked to company 1 without a cost object, and 13 of an
 // operating group; the user may change distributions.
 void empenhos(Cenario& c) {
@@ -49,6 +43,21 @@ void reabreCustos(Cenario& c, double titulo) {
     q.Close();
     q.ParamByName("SEQUENCIAL_TITULO_PAGAR").SetAsFloat(titulo);
     q.Open();
+}
+
+// The cost row form behind the detail form's cost dialog.
+TF_Titulo_Pagar_Detalhe_Custo* telaCusto(Cenario& c) {
+    return dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo*>(c.detalhe().Dialogo(payables::DialogoTitulo::Custo)->Tela());
+}
+
+// A title of 1000 with one cost row of commitment 11 for the whole value, open on the detail form with
+// its cost rows read.
+void abreComUmCusto(Cenario& c) {
+    empenhos(c);
+    const double k = c.titulo({{"VALOR", 1000.0}});
+    custo(c, 1, k, 11, 1000);
+    c.abre(k);
+    reabreCustos(c, k);
 }
 
 std::string textoRateio(const std::string& s, const std::string& t) {
@@ -183,13 +192,9 @@ TEST(PayablesCustos, TheApportionmentMustMatchTheTitleToTheCent) {
 }
 
 TEST(PayablesCustos, DeletingTheLastRowWarnsWhatIsLeft) {
-    Dialogos dialogos;
+    DialogosArea dialogos;
     Cenario c;
-    empenhos(c);
-    const double k = c.titulo({{"VALOR", 1000.0}});
-    custo(c, 1, k, 11, 1000);
-    c.abre(k);
-    reabreCustos(c, k);
+    abreComUmCusto(c);
     c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
     c.agente.expectMessage(ui::mtWarning, "Atenção! Faltam 1000 a serem distribuídos na apuração dos custos!!!", {mrOk}, mrOk);
     c.detalhe().b_excluiClick(c.detalhe().b_exclui);
@@ -237,7 +242,7 @@ TEST(PayablesCustos, TheInvoiceCostsFollowTheSavedValueOrNothingIsKept) {
 
 TEST(PayablesCustoForm, AnAdvanceRowKeepsItsAccountAndTheHistoryPanelFollowsItsParameter) {
     for (bool historico : {false, true}) {
-        Dialogos dialogos;
+        DialogosArea dialogos;
         Cenario c;
         empenhos(c);
         if (historico)
@@ -264,7 +269,7 @@ TEST(PayablesCustoForm, AnAdvanceRowKeepsItsAccountAndTheHistoryPanelFollowsItsP
 }
 
 TEST(PayablesCustoForm, WithTheUnifiedChartAnAccountWithOneObjectFillsAndLocksIt) {
-    Dialogos dialogos;
+    DialogosArea dialogos;
     Cenario c;
     empenhos(c);
     c.fx().row("KORVA_GER.OBJETO_CUSTO", {{"CODIGO_OBJETO_CUSTO", 77}, {"DESCRICAO", "ADMINISTRACAO"}, {"ATIVO", 1}});
@@ -277,7 +282,7 @@ TEST(PayablesCustoForm, WithTheUnifiedChartAnAccountWithOneObjectFillsAndLocksIt
     const double k = c.titulo({{"VALOR", 1000.0}});
     c.abre(k);
     reabreCustos(c, k);
-    auto* t = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo*>(c.detalhe().Dialogo(payables::DialogoTitulo::Custo)->Tela());
+    auto* t = telaCusto(c);
     ASSERT_NE(t, nullptr);
     auto& q = c.detalhe().Q_Custo_Titulo_Pagar;
     q.Insert();
@@ -292,7 +297,7 @@ TEST(PayablesCustoForm, WithTheUnifiedChartAnAccountWithOneObjectFillsAndLocksIt
 }
 
 TEST(PayablesCustoForm, TheAccountIsCheckedAndShownWithItsCodeAndASaveNeedsIt) {
-    Dialogos dialogos;
+    DialogosArea dialogos;
     Cenario c;
     empenhos(c);
     c.fx().row("KORVA_GER.OBJETO_CUSTO", {{"CODIGO_OBJETO_CUSTO", 77}, {"DESCRICAO", "ADMINISTRACAO"}, {"ATIVO", 1}});
@@ -306,7 +311,7 @@ TEST(PayablesCustoForm, TheAccountIsCheckedAndShownWithItsCodeAndASaveNeedsIt) {
     const double k = c.titulo({{"VALOR", 1000.0}});
     c.abre(k);
     reabreCustos(c, k);
-    auto* t = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo*>(c.detalhe().Dialogo(payables::DialogoTitulo::Custo)->Tela());
+    auto* t = telaCusto(c);
     ASSERT_NE(t, nullptr);
     auto& q = c.detalhe().Q_Custo_Titulo_Pagar;
     q.Insert();
@@ -326,14 +331,10 @@ TEST(PayablesCustoForm, TheAccountIsCheckedAndShownWithItsCodeAndASaveNeedsIt) {
 }
 
 TEST(PayablesCustoForm, InReturnModeAChangedRowAsksToBeSaved) {
-    Dialogos dialogos;
+    DialogosArea dialogos;
     Cenario c;
-    empenhos(c);
-    const double k = c.titulo({{"VALOR", 1000.0}});
-    custo(c, 1, k, 11, 1000);
-    c.abre(k);
-    reabreCustos(c, k);
-    auto* t = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo*>(c.detalhe().Dialogo(payables::DialogoTitulo::Custo)->Tela());
+    abreComUmCusto(c);
+    auto* t = telaCusto(c);
     ASSERT_NE(t, nullptr);
     t->utiliza_devolucao = true;
     auto& q = c.detalhe().Q_Custo_Titulo_Pagar;
@@ -347,13 +348,9 @@ TEST(PayablesCustoForm, InReturnModeAChangedRowAsksToBeSaved) {
 }
 
 TEST(PayablesCustoForm, TheRowOfAClosedInvoiceCannotBeChanged) {
-    Dialogos dialogos;
+    DialogosArea dialogos;
     Cenario c;
-    empenhos(c);
-    const double k = c.titulo({{"VALOR", 1000.0}});
-    custo(c, 1, k, 11, 1000);
-    c.abre(k);
-    reabreCustos(c, k);
+    abreComUmCusto(c);
     c.detalhe().v_nota_entrada_fechado = true;
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
         auto& t = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo&>(f);

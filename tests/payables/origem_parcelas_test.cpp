@@ -21,11 +21,6 @@ using ui::mrYes;
 
 namespace {
 
-struct Dialogos {
-    Dialogos() { payables::RegistraArea(); }
-    ~Dialogos() { payables::InstalaFabricaDialogoTitulo({}); }
-};
-
 std::string dia(double d) { return data::FormatDateTime("dd/mm/yyyy", data::DateTime{d}); }
 
 // Runs the generator on the browse's title: count, date rule, base date, answers Yes.
@@ -149,7 +144,7 @@ TEST(PayablesParcelas, TheNumbersOfTheInstalments) {
 }
 
 TEST(PayablesParcelas, DueDatesByDaysOrByTheSameDayOfTheMonth) {
-    Dialogos dialogos;
+    DialogosArea dialogos;
     {
         Cenario c;
         c.abre(c.titulo({{"NUMERO_TITULO", "1234-1"}}));
@@ -166,7 +161,7 @@ TEST(PayablesParcelas, DueDatesByDaysOrByTheSameDayOfTheMonth) {
 }
 
 TEST(PayablesParcelas, TheLastInstalmentTakesWhatTheInvoiceStillLacks) {
-    Dialogos dialogos;
+    DialogosArea dialogos;
     Cenario c;
     c.fx().row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 100}, {"VALOR_TOTAL", 350.0}});
     c.abre(c.titulo({{"NUMERO_TITULO", "NF-1/4"}, {"SEQUENCIAL_NOTA_ENTRADA", 900}}));
@@ -176,7 +171,7 @@ TEST(PayablesParcelas, TheLastInstalmentTakesWhatTheInvoiceStillLacks) {
 }
 
 TEST(PayablesParcelas, CopiedCostsNeverGoNegative) {
-    Dialogos dialogos;
+    DialogosArea dialogos;
     Cenario c;
     c.fx().row("KORVA_GER.EMPENHO", {{"CODIGO_EMPENHO", 11}, {"DESCRICAO", "A"}});
     const double k = c.titulo({{"NUMERO_TITULO", "9-1"}, {"VALOR", 50.0}});
@@ -194,7 +189,7 @@ TEST(PayablesParcelas, CopiedCostsNeverGoNegative) {
 }
 
 TEST(PayablesParcelas, ARefusedRunCreatesNothing) {
-    Dialogos dialogos;
+    DialogosArea dialogos;
     Cenario c;
     const double k = c.titulo({{"NUMERO_TITULO", "1234-1"}});
     c.titulo({{"NUMERO_TITULO", "1234-3"}});
@@ -216,7 +211,7 @@ TEST(PayablesParcelas, ARefusedRunCreatesNothing) {
 }
 
 TEST(PayablesParcelas, TheButtonReopensTheBrowseOnTheLastInstalment) {
-    Dialogos dialogos;
+    DialogosArea dialogos;
     Cenario c;
     c.abre(c.titulo({{"NUMERO_TITULO", "5-1"}}));
     auto& d = c.detalhe();
