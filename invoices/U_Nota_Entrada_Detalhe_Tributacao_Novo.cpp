@@ -48,9 +48,19 @@ double naturezaDoCombo() {
     }
 }
 
-bool editando(const data::DataSet* q) {
-    return q && (q->State() == data::DataSetState::Edit || q->State() == data::DataSetState::Insert);
-}
+bool editando(const data::DataSet* q) { return q && apoio::editando(*q); }
+
+// Raised while its scope runs: a handler that sets one returns at once when re-entered.
+class Reentrada {
+public:
+    explicit Reentrada(bool& marca) : marca_(marca) { marca_ = true; }
+    ~Reentrada() { marca_ = false; }
+    Reentrada(const Reentrada&) = delete;
+    Reentrada& operator=(const Reentrada&) = delete;
+
+private:
+    bool& marca_;
+};
 
 void habilita(ui::Control* c, bool ativo) {
     c->SetEnabled(ativo);
@@ -110,11 +120,7 @@ TF_Nota_Entrada_Detalhe_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Tributacao_Novo
     // Leaving the fields saves the line; the save itself moves the focus out of them once more.
     auto gravaUmaVez = [this](ui::Component* s) {
         if (gravando_) return;
-        gravando_ = true;
-        struct Fim {
-            bool& b;
-            ~Fim() { b = false; }
-        } fim{gravando_};
+        Reentrada r(gravando_);
         B_GravaClick(s);
     };
     B_Grava->OnClick = gravaUmaVez;
@@ -266,11 +272,7 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit1Exit(ui::Component*) 
     TF_Nota_Entrada_Detalhe_Novo* h = cabecalho();
     // Moving the focus from here runs this exit once more: that one has nothing to do.
     if (!h || !MainTable || saindoDoCodigo_) return;
-    saindoDoCodigo_ = true;
-    struct Fim {
-        bool& b;
-        ~Fim() { b = false; }
-    } fim{saindoDoCodigo_};
+    Reentrada r(saindoDoCodigo_);
     data::Query& q = *MainTable;
     DBEdit1->UpdateRecord();
     const bool frete = numero(h->Registro(), "EH_FRETE") != 0;
