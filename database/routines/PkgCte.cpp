@@ -2,6 +2,9 @@
 // GERAR_NOTA_ENTRADA_CARTA_FRETE generates the entry note of a CT-e's freight letter. The stand-in
 // keeps no purchase side: it records the call (the CT-e and the time) and commits, as the package
 // does; a CT-e that does not exist is refused.
+// DESCRICAO_SITUACAO and DESCRICAO_FORMA_EMISSAO give the texts the CT-e and trip grids show.
+#include <map>
+
 #include "database/routines/Routines.h"
 #include "platform/db/Error.h"
 #include "platform/db/Routines.h"
@@ -9,8 +12,35 @@
 
 namespace database::routines {
 
+namespace {
+std::string situacaoCTe(const std::string& code) {
+  static const std::map<std::string, std::string> texts = {
+      {"D", "DIGITAÇÃO"}, {"P", "EM PROCESSAMENTO"}, {"A", "AUTORIZADO"}, {"G", "DENEGADO"}, {"C", "CANCELADO"}};
+  auto it = texts.find(code);
+  return it == texts.end() ? code : it->second;
+}
+
+std::string formaEmissaoCTe(std::int64_t form) {
+  switch (form) {
+    case 4: return "CONTINGÊNCIA EPEC";
+    case 5: return "CONTINGÊNCIA FS-DA";
+    case 7: return "CONTINGÊNCIA SVC-RS";
+    case 8: return "CONTINGÊNCIA SVC-SP";
+    default: return "NORMAL";
+  }
+}
+}  // namespace
+
 void registerPkgCte() {
   auto& r = db::Routines::global();
+  r.addFunction("KORVA_FIS.PKG_CTE.DESCRICAO_SITUACAO", {db::in("P_SITUACAO")},
+                [](db::Session&, std::vector<db::Value>& a) {
+                  return a[0].isNull() ? db::Value() : db::Value(situacaoCTe(a[0].asString()));
+                });
+  r.addFunction("KORVA_FIS.PKG_CTE.DESCRICAO_FORMA_EMISSAO", {db::in("P_FORMA_EMISSAO")},
+                [](db::Session&, std::vector<db::Value>& a) {
+                  return db::Value(formaEmissaoCTe(a[0].isNull() ? 1 : a[0].asInt()));
+                });
   r.addProcedure("KORVA_FIS.PKG_CTE.GERAR_NOTA_ENTRADA_CARTA_FRETE", {db::in("P_ID_CTE")},
                  [](db::Session& s, std::vector<db::Value>& a) {
                    if (a[0].isNull() ||

@@ -7,6 +7,10 @@
 #include <optional>
 #include <string>
 
+namespace db {
+class Session;
+}
+
 namespace edoc::manager {
 
 class TF_eDoc;
@@ -30,6 +34,18 @@ struct Ganchos {
     std::function<void(TF_eDoc&)> abreObservacoes;
     // The user's printer preference row; none when the user has none.
     std::function<std::optional<PreferenciaImpressora>()> preferenciaImpressora;
+    // The showing's printer step; none installed: the list shows the company's document-server
+    // printers when the user's preference asks for them, else it stays hidden on the server's default.
+    std::function<void(TF_eDoc&)> carregarPreferenciasImpressao;
+    // The point-of-sale connection the coupon look-ups run on; none installed: "Data_Base", the same
+    // database.
+    std::function<db::Session&()> sessaoPontoDeVenda;
+    // Stores a note's emission mode and contingency reason before it is sent. None installed: the
+    // store refuses, so a send never goes on with a mode the note does not carry.
+    std::function<void(double idNota, int formaEmissao, const std::string& motivo)> setarFormaEmissaoNFe;
+    // The MDF-e of a shipment's or trip's journey: shows the MDF-e tab when there are any. None
+    // installed: no MDF-e tab.
+    std::function<void(TF_eDoc&, int sequencialRomaneio, int idCteViagem)> verificarMDFeViagem;
 };
 
 Ganchos& ganchos();

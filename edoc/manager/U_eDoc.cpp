@@ -177,6 +177,7 @@ TF_eDoc::TF_eDoc(ui::Component* owner) : TF_Single_Form5(owner, "TF_eDoc") {
     Q_OrdemCompra.AfterOpen = [this](data::DataSet& d) { Q_NFeAfterOpen(d); };
     Q_Romaneio.AfterOpen = [this](data::DataSet& d) { Q_RomaneioAfterOpen(d); };
     Q_Romaneio.AfterScroll = [this](data::DataSet& d) { Q_RomaneioAfterScroll(d); };
+    montarConsultasAbas();
 
     Q_Parametros.SQL().Add(
         "SELECT P.*, KORVA.SO_NUMERO(E.CGC) CNPJ, E.CIDADE FROM KORVA_NFE.PARAMETROS P, KORVA_FIS.EMPRESA E"
@@ -192,9 +193,18 @@ TF_eDoc::TF_eDoc(ui::Component* owner) : TF_Single_Form5(owner, "TF_eDoc") {
         " 0 NFE_TARJA_CANCELADA, 0 IMPRIME_DOCUMENTO_PDF,"
         " KORVA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA(N.SEQUENCIAL_NOTA) LINHA_DIGITAVEL,"
         " 0 CTE_IMPORTADO_TERCEIRO, 0 ID_RECEPCAO_PRODUTO, 0 SEQUENCIAL_PEDIDO_DESTINO,"
-        " 0 FINALIZADA_TRANFERENCIA_PEDIDO, 0 BOTAO_TRANFERENCIA_PEDIDO, 0 QTD_ITENS_LEITOR,"
-        " 'Não' REENTREGA,"
-        " NULL SEQUENCIAL_PEDIDO"
+        " 0 FINALIZADA_TRANFERENCIA_PEDIDO, 0 BOTAO_TRANFERENCIA_PEDIDO,"
+        " (SELECT COUNT(DISTINCT I.SEQUENCIAL_PEDIDO) FROM KORVA_MAT.NOTA_SAIDA S, KORVA_VEN.ITEM_PEDIDO I"
+        " WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND I.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO"
+        " AND I.MODO_EMBARQUE = 'L') QTD_ITENS_LEITOR,"
+        " CASE WHEN EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_SAIDA S, KORVA_VEN.ROMANEIO_REENTREGA RR,"
+        " KORVA_VEN.CONTROLE_ENTREGA CE WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"
+        " AND RR.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO"
+        " AND CE.SEQUENCIAL_CONTROLE_ENTREGA = RR.SEQUENCIAL_CONTROLE_ENTREGA AND CE.SITUACAO = 'F'"
+        " AND RR.SEQUENCIAL_ROMANEIO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 14))"
+        " THEN 'Sim' ELSE 'Não' END REENTREGA,"
+        " (SELECT MAX(S.SEQUENCIAL_PEDIDO) FROM KORVA_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL)"
+        " SEQUENCIAL_PEDIDO"
         " FROM KORVA_NFE.NOTA_FISCAL N, KORVA_FIS.EMPRESA E, KORVA_VEN.PARAMETROS P"
         " WHERE E.CODIGO_EMPRESA = N.CODIGO_EMPRESA AND P.CODIGO_EMPRESA(+) = N.CODIGO_EMPRESA"
         " AND N.ID_NOTA_FISCAL IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1)"
@@ -242,6 +252,7 @@ TF_eDoc::TF_eDoc(ui::Component* owner) : TF_Single_Form5(owner, "TF_eDoc") {
     TabSheetOrdemCompra = aba("TabSheetOrdemCompra", "Ordem de Compra");
     TabSheetViagem = aba("TabSheetViagem", "Viagem");
     TabSheetMDFe = aba("TabSheetMDFe", "MDFe");
+    PageControl1->OnChange = [this](ui::Component*) { configurarAbaAtiva(); };
 
     struct CampoNFe {
         const char* nome;
@@ -366,6 +377,9 @@ TF_eDoc::TF_eDoc(ui::Component* owner) : TF_Single_Form5(owner, "TF_eDoc") {
     GroupBoxMotivoContingencia->SetCaption("Motivo Contingência");
     ComboBoxMotivoContingencia = ui::make<ui::ComboBox>(this, "ComboBoxMotivoContingencia", GroupBoxMotivoContingencia);
     ComboBoxImpressoras = ui::make<ui::ComboBox>(this, "ComboBoxImpressoras", GroupBoxEdoc);
+    ComboBoxImpressoras->Style = ui::csDropDownList;
+    ComboBoxImpressoras->Items = {"Impressora Padrão eDoc"};
+    ComboBoxImpressoras->SetItemIndex(0);
     pnlStatusComunicacaoManager = ui::make<ui::Panel>(this, "pnlStatusComunicacaoManager", pnlGerenciador);
     pnlStatusComunicacaoManager->SetVisible(false);
     MemoMensagemFalhaComunicacao = ui::make<ui::Memo>(this, "MemoMensagemFalhaComunicacao", pnlStatusComunicacaoManager);
@@ -425,9 +439,24 @@ void TF_eDoc::FormShow(ui::Component*) {
     btnDocumentos->SetVisible(ativa == TabSheetNFe || ativa == TabSheetRomaneio || ativa == TabSheetViagem ||
                               ativa == TabSheetCTe || ativa == TabSheetNFSe);
     btnTermoCompromisso->SetVisible(ativa == TabSheetRomaneio);
+    if (ganchos().carregarPreferenciasImpressao) {
+        ganchos().carregarPreferenciasImpressao(*this);
+    } else {
+        const std::optional<PreferenciaImpressora> p =
+            ganchos().preferenciaImpressora ? ganchos().preferenciaImpressora() : std::nullopt;
+        if (p && p->utiliza_impressao_edoc != 0) {
+            if (!Q_Parametros.Active()) abreParametros(parametroEmpresa(queryAtiva()));
+            carregarImpressorasEDoc(
+                Q_Parametros.IsEmpty() ? "" : Q_Parametros.FieldByName("IMPRESSORAS_EDOC").AsString(), p->impressora);
+            ComboBoxImpressoras->SetVisible(true);
+        } else {
+            ComboBoxImpressoras->SetVisible(false);
+        }
+    }
     btnImprimeNota->SetEnabled(true);
     BtnMonitoramento->SetVisible(utilizaSistemaMonitoramento);
     tabKind(TipoAba::Notas).ligaControleEPEC(*this);
+    TrataIndicadoresContingencia(formaEmissaoSelecionada());
     vPermiteContigenciaFSDA = tabKind(TipoAba::Notas).permiteContingenciaFSDA(*this);
     // Without FS-DA the list draws its items itself, the FS-DA item in grey.
     comboModoDesenhado = !vPermiteContigenciaFSDA;
@@ -437,15 +466,8 @@ void TF_eDoc::FormShow(ui::Component*) {
 // Entry points
 
 void TF_eDoc::configuracaoComum() {
-    data::Query* q = queryAtiva();
-    const data::Variant empresa = q && q->Active() && !q->IsEmpty() ? q->FieldByName("CODIGO_EMPRESA").Value()
-                                                                     : data::Variant();
-    Q_Parametros.Close();
-    Q_Parametros.ParamByName("CODIGO_EMPRESA").SetValue(empresa);
-    Q_Parametros.Open();
-    Q_ParametrosVendas.Close();
-    Q_ParametrosVendas.ParamByName("CODIGO_EMPRESA").SetValue(empresa);
-    Q_ParametrosVendas.Open();
+    const data::Variant empresa = parametroEmpresa(queryAtiva());
+    abreParametros(empresa);
     auto vale1 = [this](const char* c) {
         return !Q_ParametrosVendas.IsEmpty() && !Q_ParametrosVendas.FieldByName(c).IsNull() &&
                Q_ParametrosVendas.FieldByName(c).AsInteger() == 1;
@@ -465,16 +487,8 @@ void TF_eDoc::configuracaoComum() {
     cliente_->setarParametrosEDoc(empresa.IsNull() ? 0 : empresa.AsFloat());
     VerificaVencimentoCertificado("nfe");
     pnlVerificaCertificado->SetVisible(true);
-    // The reasons of the company, cut at each ";", blanks dropped; none chosen.
-    ComboBoxMotivoContingencia->Items.clear();
-    std::string resto = Q_Parametros.IsEmpty() ? "" : Q_Parametros.FieldByName("EDOC_MOTIVOS_CONTINGENCIA").AsString();
-    while (!apara(resto).empty()) {
-        const auto p = resto.find(';');
-        const std::string peca = apara(resto.substr(0, p));
-        if (!peca.empty()) ComboBoxMotivoContingencia->Items.push_back(peca);
-        resto = p == std::string::npos ? "" : resto.substr(p + 1);
-    }
-    ComboBoxMotivoContingencia->SetItemIndex(-1);
+    carregarMotivosContingencia(Q_Parametros.IsEmpty() ? ""
+                                                       : Q_Parametros.FieldByName("EDOC_MOTIVOS_CONTINGENCIA").AsString());
     Panel1->SetVisible(true);
     Pnl_Impressao->SetVisible(false);
     Height = 605;
@@ -961,12 +975,18 @@ void TF_eDoc::configurarAbaAtiva() {
     ui::TabSheet* a = PageControl1->ActivePage();
     if (a == TabSheetViagem && v_sequencial_romaneio_viagem != 0) {
         Q_Viagem.Close();
+        if (data::Param* p = Q_Viagem.GetParams().FindParam("SEQUENCIAL_ROMANEIO"))
+            p->SetValue(data::Variant(static_cast<long long>(v_sequencial_romaneio_viagem)));
         Q_Viagem.Open();
     }
     if (a == TabSheetMDFe) {
         Q_MDFe.Close();
         Q_MDFe.Open();
     }
+    auto empresaDe = [](data::Query& q) {
+        const data::Field& f = q.FieldByName("CODIGO_EMPRESA");
+        return f.IsNull() ? 0.0 : f.AsFloat();
+    };
     for (const Disposicao& d : tabela) {
         if (d.aba != a) continue;
         if (a == TabSheetViagem && (!Q_Viagem.Active() || Q_Viagem.IsEmpty())) return;
@@ -975,13 +995,18 @@ void TF_eDoc::configurarAbaAtiva() {
         LblDanfeDacte->SetCaption(d.legenda);
         LblDanfeDacte->Left = d.esquerdaLegenda;
         btnImprime->Left = d.esquerdaImprime;
-        if (a == TabSheetRomaneio) cliente_->setarParametrosEDoc(Q_Romaneio.Active() && !Q_Romaneio.IsEmpty()
-                                                                     ? Q_Romaneio.FieldByName("CODIGO_EMPRESA").AsFloat()
-                                                                     : 0);
-        if (a != TabSheetMDFe || !Q_MDFe.IsEmpty()) {
-            kindAtiva().carregaModos(*this);
-            kindAtiva().atualizaStatus(*this);
+        if (a == TabSheetViagem) {
+            // The trip's CT-e go to the server as their issuer.
+            cliente_->setarParametrosEDoc(empresaDe(Q_Viagem), Q_Viagem.FieldByName("CNPJ").AsString());
+        } else if (a == TabSheetRomaneio) {
+            cliente_->setarParametrosEDoc(Q_Romaneio.Active() && !Q_Romaneio.IsEmpty() ? empresaDe(Q_Romaneio) : 0);
+        } else if (a == TabSheetMDFe) {
+            if (!Q_MDFe.Active() || Q_MDFe.IsEmpty()) return;
+            cliente_->setarParametrosEDoc(empresaDe(Q_MDFe), Q_MDFe.FieldByName("EMITENTE_CNPJ").AsString());
+            carregarMotivosContingencia(cliente_->parametros().edoc_motivos_contingencia);
         }
+        passoDoKind(&TabKind::carregaModos);
+        passoDoKind(&TabKind::atualizaStatus);
         return;
     }
 }
@@ -1013,12 +1038,19 @@ void TF_eDoc::Q_RomaneioAfterScroll(data::DataSet& ds) {
     const int romaneio = int(f->AsInteger());
     if (romaneio == v_sequencial_romaneio_selecionado) return;
     v_sequencial_romaneio_selecionado = romaneio;
-    if (!Q_VerificaFat_NFe_CTe.SQL().Text().empty()) verificarViagemRomaneio(romaneio);
+    verificarViagemRomaneio(romaneio);
+    if (ganchos().verificarMDFeViagem) ganchos().verificarMDFeViagem(*this, romaneio, v_id_viagem_romaneio);
 }
 
 void TF_eDoc::verificarComunicacaoManager() {
+    std::string modoCTe = "NORMAL";
     try {
-        cliente_->get(abaCTeAtiva() ? "/ManagerAPIWeb/cte/modo" : "/ManagerAPIWeb/nfe/modo");
+        if (abaCTeAtiva()) {
+            cliente_->get("/ManagerAPIWeb/cte/modo");
+            modoCTe = retornaModoCTe();
+        } else {
+            cliente_->get("/ManagerAPIWeb/nfe/modo");
+        }
         exibirFalhaComunicacao(false, "");
     } catch (const ui::AgentFailure&) {
         throw;
@@ -1027,13 +1059,10 @@ void TF_eDoc::verificarComunicacaoManager() {
         exibirFalhaComunicacao(true, "Atenção! Falha de comunicação com o Manager eDoc! Verifique se ele está ativo.");
         return;
     }
-    // The server answered: a kind whose status refresh is not in the module leaves its labels empty
-    // and says so in the log.
-    try {
-        kindAtiva().atualizaStatus(*this);
-    } catch (const ui::Error& e) {
-        exibirLog(e.what(), corLogPreto);
-    }
+    // The server answered: a CT-e tab in contingency keeps the mode it just read; any other tab
+    // refreshes its status (a kind not in the module says so in the log).
+    if (abaCTeAtiva() && modoCTe != "NORMAL") return;
+    passoDoKind(&TabKind::atualizaStatus);
 }
 
 void TF_eDoc::exibirFalhaComunicacao(bool mostrar, const std::string& texto) {

@@ -38,6 +38,11 @@ public:
 
     // Entry points.
     TNFe gerenciarNFe(int id_nota_fiscal);
+    // The notes of one cattle purchase order, through its settlements, returns and complements.
+    void gerenciarOrdemCompra(int id_ordem_compra);
+    // The notes of the shipments the caller listed in KORVA.CLAUSULA_IN key 14; the key is emptied
+    // when the form closes, also after a refusal or an error.
+    void gerenciarRomaneio();
 
     // The query of the visible page (NF-e, Romaneio, Ordem de Compra, CT-e, Viagem, NFS-e, MDF-e);
     // `padrao` when none of them shows.
@@ -75,6 +80,9 @@ public:
     void verificaSelecaoCancelamento(data::DataSet& q);
     void verificaSelecaoCancelamentoCTe(data::DataSet& q);
     void verificarSelecaoObservacoesCTe(data::DataSet& q);
+    // Undoing the invoicing: every selected note (or CT-e, MDF-e by the visible tab) in typing, or
+    // invoiced by an order, imported from a third party or a redelivery.
+    void verificaSelecaoFaturamento(data::DataSet& q);
 
     // Small routines of the document flows.
     std::string motivoContingencia() const;
@@ -85,6 +93,23 @@ public:
     void consultarXMLCancelamentoNFe(const std::string& chave, std::string& xml);
     void Q_RomaneioAfterOpen(data::DataSet& ds);
     void Q_NFeAfterOpen(data::DataSet& ds);
+    void Q_CteAfterOpen(data::DataSet& ds);
+    void Q_ViagemAfterOpen(data::DataSet& ds);
+    // The coupon's fiscal model code, on the point-of-sale connection; empty when it has none.
+    std::string modeloDocumentoCupom(double id_cupom);
+    // The combo's mode on the record and, with the contingency reason, on the note.
+    void gravarFormaEmissaoNFe(TNFe& NFe);
+    // The reasons of a ";"-separated text, trimmed, blanks dropped; none chosen.
+    void carregarMotivosContingencia(const std::string& motivos);
+    // The EPEC alert: in Normal mode, with the company's EPEC control on, the count of its NF-e sent
+    // in EPEC and still in processing.
+    void TrataIndicadoresContingencia(const TFormaEmissao& Forma_Emissao);
+    // The CT-e mode of the server's configuration: "NORMAL", or "CONTINGENCIA" (FS-DA) with the
+    // environment label, the combo on FS-DA and the reason group shown.
+    std::string retornaModoCTe();
+    // The document server's printers of the company (";"-separated) in the printer list, the stored
+    // one selected (else the first).
+    void carregarImpressorasEDoc(const std::string& lista, const std::string& impressora);
 
     // Tab set-up and the small services shared by the kinds.
     void configurarAbaAtiva();
@@ -196,6 +221,14 @@ public:
 
 private:
     void configuracaoComum();
+    void montarConsultasAbas();
+    // The company of a tab query's current row; Null when it has none.
+    static data::Variant parametroEmpresa(data::Query* q);
+    // Q_Parametros and Q_ParametrosVendas for the company.
+    void abreParametros(const data::Variant& empresa);
+    // A step of the visible tab's kind that the form runs by itself (mode list, status refresh): a
+    // kind not in the module says so in the log instead of stopping the tab's set-up.
+    void passoDoKind(void (TabKind::*passo)(TF_eDoc&));
     ui::Button* botao(ui::Control* pai, const std::string& nome, const std::string& caption);
     ui::DBGrid* grade(ui::TabSheet* aba, const std::string& nome, data::DataSource* ds);
     void marcaTodos(int valor);
