@@ -1,0 +1,502 @@
+// The manager's other entry points and tabs over the real schema: the notes of shipments (with their
+// redeliveries and the trip of the first shipment), of a cattle purchase order, the CT-e, trip,
+// NFS-e and MDF-e grids, the tab connections, the undo-invoicing check, the EPEC alert, the CT-e
+// mode of the server, the printer list and the stores of a note's mode and a coupon's model.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "database/Fixture.h"
+#include "edoc/manager/Ganchos.h"
+#include "edoc/manager/U_eDoc.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Form.h"
+#include "shell/U_KORVA_ClausulaIn.h"
+#include "tests/edoc/CenarioEdoc.h"
+
+using namespace edoctest;
+using edoc::manager::TF_eDoc;
+
+namespace {
+
+struct Abas : ::testing::Test {
+    CenarioEdoc c;
+    FakeDocServer manager;
+    database::Fixture dados{c.s()};
+
+    void SetUp() override {
+        net::HttpOptions o;
+        o.connectTimeoutMs = 2000;
+        o.timeoutMs = 5000;
+        TF_eDoc::defineOpcoesHttp(o);
+        c.empresa(1, manager);
+        dados.row("KORVA_VEN.PARAMETROS", {{"CODIGO_EMPRESA", 1}, {"UTILIZA_NFE", 1}});
+        const std::string validade =
+            c.s().scalar("SELECT TO_CHAR(SYSDATE + 400, 'DD/MM/YYYY HH24:MI:SS') FROM DUAL").asString();
+        for (const char* tipo : {"nfe", "mdfe"})
+            manager.handle("GET", std::string("/ManagerAPIWeb/") + tipo + "/modo", [validade](const RequisicaoDoc& r) {
+                zvtest::Reply rep;
+                rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? validade : "NORMAL";
+                return rep;
+            });
+    }
+    void TearDown() override {
+        TF_eDoc::defineOpcoesHttp(std::nullopt);
+        edoc::manager::ganchos() = {};
+    }
+
+    TF_eDoc& form() {
+        f.reset(ui::createForm<TF_eDoc>(nullptr));
+        return *f;
+    }
+    void nota(int id, const std::string& situacao, int numero, const std::string& origem = "F", int sequencial = 0) {
+        dados.row("KORVA_NFE.NOTA_FISCAL", {{"ID_NOTA_FISCAL", id},
+                                            {"CODIGO_EMPRESA", 1},
+                                            {"EMITENTE", 0},
+                                            {"SITUACAO", situacao},
+                                            {"FORMA_EMISSAO", 1},
+                                            {"NUMERO_DOCUMENTO", numero},
+                                            {"SERIE", 1},
+                                            {"TIPO_DOCUMENTO", 1},
+                                            {"VALOR_TOTAL", 1500.25},
+                                            {"ORIGEM", origem},
+                                            {"SEQUENCIAL_NOTA", sequencial ? db::Value(sequencial) : db::Value()}});
+    }
+    // An order of a shipment and the exit note that invoiced it.
+    void pedido(int pedido, int romaneio, int idNota, int saida) {
+        dados.row("KORVA_VEN.PEDIDO", {{"SEQUENCIAL_PEDIDO", pedido},
+                                       {"NUMERO_PEDIDO", pedido},
+                                       {"CODIGO_EMPRESA", 1},
+                                       {"SEQUENCIAL_ROMANEIO", romaneio}});
+        dados.row("KORVA_MAT.NOTA_SAIDA", {{"SEQUENCIAL_NOTA_SAIDA", saida},
+                                           {"ID_NOTA_FISCAL", idNota},
+                                           {"SEQUENCIAL_PEDIDO", pedido},
+                                           {"PESO_BRUTO", 1234.5}});
+    }
+    void reentrega(int romaneio, int pedido, int controle, const std::string& situacao) {
+        dados.row("KORVA_VEN.CONTROLE_ENTREGA",
+                  {{"SEQUENCIAL_CONTROLE_ENTREGA", controle}, {"SEQUENCIAL_PEDIDO", pedido}, {"SITUACAO", situacao}});
+        dados.row("KORVA_VEN.ROMANEIO_REENTREGA", {{"SEQUENCIAL_ROMANEIO", romaneio},
+                                                   {"SEQUENCIAL_PEDIDO", pedido},
+                                                   {"SEQUENCIAL_CONTROLE_ENTREGA", controle}});
+    }
+    void entidade(int id, const std::string& cnpj) {
+        dados.row("KORVA_VEN.ENTIDADE", {{"ID_ENTIDADE", id}, {"CPF_CNPJ", cnpj}, {"NOME", "EMITENTE " + cnpj}});
+    }
+    void cte(int id, int numero, const std::string& situacao, int emitente, std::optional<int> viagemPedido = {},
+             int fechado = 1, int categoria = 0) {
+        dados.row("KORVA_FIS.CTE", {{"ID_CTE", id},
+                                    {"CODIGO_EMPRESA", 1},
+                                    {"NUMERO_DOCUMENTO", numero},
+                                    {"SERIE", "1"},
+                                    {"ESPECIE", "CTe"},
+                                    {"SITUACAO", situacao},
+                                    {"FORMA_EMISSAO", 1},
+                                    {"FECHADO", fechado},
+                                    {"EMITENTE_ID_ENTIDADE", emitente},
+                                    {"TIPO_CTE", 1},
+                                    {"ID_CATEGORIA_CTE", categoria ? db::Value(categoria) : db::Value()},
+                                    {"ID_CTE_VIAGEM_PEDIDO", viagemPedido ? db::Value(*viagemPedido) : db::Value()}});
+    }
+    void chave(int chave, const std::vector<int>& ids) {
+        shell::LimpaClausulaIn(chave);
+        for (int id : ids) shell::InsereClausulaIn(chave, data::Variant(double(id)));
+    }
+    long long linhasDaChave(int chave) {
+        return c.s().scalar("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = :C", {{"C", chave}}).asInt();
+    }
+    std::vector<std::string> coluna(data::Query& q, const char* campo) {
+        std::vector<std::string> out;
+        for (q.First(); !q.Eof(); q.Next()) out.push_back(q.FieldByName(campo).AsString());
+        q.First();
+        return out;
+    }
+    void espera(const std::string& texto) { c.agente.expectMessage(ui::mtWarning, texto, {ui::mrOk}, ui::mrOk); }
+    void confere() { EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()); }
+
+    ui::Freed<TF_eDoc> f;
+};
+
+TEST_F(Abas, ShipmentsListTheirNotesAndClosedRedeliveriesThenEmptyTheirKey) {
+    pedido(100, 10, 1, 1001);
+    nota(1, "D", 5);
+    pedido(101, 10, 2, 1011);
+    nota(2, "A", 3);
+    pedido(110, 11, 3, 1101);
+    nota(3, "P", 9);
+    pedido(200, 5, 4, 2001);  // shipped before, carried again by shipment 11 after a closed return
+    nota(4, "A", 7);
+    reentrega(11, 200, 1, "F");
+    pedido(201, 6, 5, 2011);  // its return is still open: not listed
+    nota(5, "A", 8);
+    reentrega(10, 201, 2, "A");
+    pedido(120, 12, 6, 1201);  // a shipment the caller did not list
+    nota(6, "D", 1);
+    // The first shipment's notes travel on trip 77 with a CT-e of their own.
+    entidade(1, "98.765.432/0001-10");
+    dados.row("KORVA_FIS.CTE_VIAGEM_PEDIDO", {{"ID_CTE_VIAGEM_PEDIDO", 50}, {"ID_CTE_VIAGEM", 77}, {"SEQUENCIAL_NOTA_SAIDA", 1011}});
+    cte(900, 44, "D", 1, 50);
+    chave(14, {10, 11});
+
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        auto& m = dynamic_cast<TF_eDoc&>(tela);
+        EXPECT_EQ(m.PageControl1->ActivePage(), m.TabSheetRomaneio);
+        EXPECT_FALSE(m.TabSheetNFe->TabVisible);
+        EXPECT_FALSE(m.TabSheetOrdemCompra->TabVisible);
+        EXPECT_EQ(m.Height, 600);
+        EXPECT_TRUE(m.Panel4->Visible());
+        EXPECT_TRUE(m.btnExportaRomaneioExcel->Visible());
+        EXPECT_EQ(coluna(m.Q_Romaneio, "NUMERO_DOCUMENTO"), (std::vector<std::string>{"3", "5", "7", "9"}));
+        EXPECT_EQ(coluna(m.Q_Romaneio, "SEL"), (std::vector<std::string>{"0", "1", "0", "1"}));
+        EXPECT_EQ(coluna(m.Q_Romaneio, "REENTREGA"), (std::vector<std::string>{"Não", "Não", "Sim", "Não"}));
+        EXPECT_EQ(coluna(m.Q_Romaneio, "SEQUENCIAL_ROMANEIO"), (std::vector<std::string>{"10", "10", "11", "11"}));
+        EXPECT_EQ(m.Q_Romaneio.FieldByName("QTDE_REENTREGA").AsInteger(), 1);
+        EXPECT_EQ(m.Q_Romaneio.FieldByName("PESO_BRUTO").DisplayText(), "1.234,500");
+        // The trip of the first shipment.
+        EXPECT_TRUE(m.TabSheetViagem->TabVisible);
+        EXPECT_EQ(m.v_id_viagem_romaneio, 77);
+        EXPECT_EQ(m.v_sequencial_romaneio_viagem, 10);
+        EXPECT_EQ(coluna(m.Q_Viagem, "ID_CTE"), (std::vector<std::string>{"900"}));
+        EXPECT_EQ(m.Q_Viagem.FieldByName("SITUACAO").AsString(), "DIGITAÇÃO");
+        EXPECT_EQ(m.Q_Viagem.FieldByName("CNPJ").AsString(), "98765432000110");
+        EXPECT_EQ(linhasDaChave(14), 2);
+        tela.Close();
+    });
+    form().gerenciarRomaneio();
+    confere();
+    EXPECT_EQ(linhasDaChave(14), 0);
+
+    // No note to manage: the warning, and the key is emptied all the same.
+    chave(14, {99});
+    espera("Nenhum documento eletrônico (Próprio) a ser gerenciado");
+    form().gerenciarRomaneio();
+    confere();
+    EXPECT_EQ(linhasDaChave(14), 0);
+}
+
+TEST_F(Abas, ACattleOrderListsItsSettlementReturnAndComplementNotes) {
+    dados.row("KORVA_PEC.ACERTO", {{"ID_ACERTO", 1}, {"ID_ORDEM_COMPRA_GADO", 40}});
+    dados.row("KORVA_PEC.ACERTO_NOTA_FISCAL", {{"ID_ACERTO", 1}, {"SEQUENCIAL_NOTA_ENTRADA", 500}});
+    nota(21, "A", 30, "FE", 500);
+    nota(24, "A", 31, "F", 500);  // the same key of another origin is no settlement note
+    dados.row("KORVA_PEC.DEVOLUCAO_ORDEM_COMPRA_GADO", {{"ID_ORDEM_COMPRA_GADO", 40}, {"ID_NOTA_FISCAL", 22}});
+    nota(22, "D", 20);
+    dados.row("KORVA_PEC.COMPLEMENTO_ACERTO", {{"ID_ACERTO", 1}, {"ID_NOTA_FISCAL", 23}});
+    nota(23, "P", 25);
+    std::vector<std::string> perguntas;
+    edoc::manager::ganchos().existeApuracaoFechadaCompraGado = [&](double ordem) {
+        perguntas.push_back("abate " + std::to_string(int(ordem)));
+        return true;
+    };
+    edoc::manager::ganchos().existeGuiaRecolhimento = [&](double ordem, double empresa) {
+        perguntas.push_back("guia " + std::to_string(int(ordem)) + "/" + std::to_string(int(empresa)));
+        return true;
+    };
+
+    TF_eDoc& m = form();
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        EXPECT_EQ(m.PageControl1->ActivePage(), m.TabSheetOrdemCompra);
+        EXPECT_FALSE(m.TabSheetRomaneio->TabVisible);
+        EXPECT_FALSE(m.btnComprovante->Visible());
+        EXPECT_FALSE(m.DBTVOrdemCompra->Columns[1].Visible);
+        EXPECT_EQ(coluna(m.Q_OrdemCompra, "NUMERO_DOCUMENTO"), (std::vector<std::string>{"20", "25", "30"}));
+        EXPECT_EQ(coluna(m.Q_OrdemCompra, "VINCULO"),
+                  (std::vector<std::string>{"Devolução", "Complemento", "Acerto"}));
+        EXPECT_EQ(coluna(m.Q_OrdemCompra, "SEL"), (std::vector<std::string>{"1", "1", "0"}));
+        EXPECT_EQ(m.Q_OrdemCompra.FieldByName("VALOR_TOTAL").DisplayText(), "1.500,25");
+        EXPECT_TRUE(m.V_ValidaSigSifApuracaoFechamentoAbate);
+        EXPECT_TRUE(m.V_ExistGuiaRecolhimento);
+        tela.Close();
+    });
+    m.gerenciarOrdemCompra(40);
+    confere();
+    EXPECT_EQ(perguntas, (std::vector<std::string>{"abate 40", "guia 40/1"}));
+    EXPECT_FALSE(m.V_ValidaSigSifApuracaoFechamentoAbate);
+    EXPECT_FALSE(m.V_ExistGuiaRecolhimento);
+    bool pediuCertificado = false;
+    for (const RequisicaoDoc& r : manager.requests())
+        pediuCertificado |= r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos;
+    EXPECT_TRUE(pediuCertificado);
+
+    espera("Nenhum documento eletrônico (Próprio) a ser gerenciado");
+    form().gerenciarOrdemCompra(41);
+    confere();
+}
+
+TEST_F(Abas, TheCTeGridListsClosedCTeWithTheirFirstInsurance) {
+    entidade(1, "98.765.432/0001-10");
+    dados.row("KORVA_FIS.CATEGORIA_CTE", {{"ID_CATEGORIA_CTE", 3}, {"DOCUMENTO_EMITIDO_FORA_SISTEMA", 1}});
+    cte(1, 11, "D", 1, {}, 1, 3);  // a manual document: listed, not marked
+    cte(2, 12, "P", 1);
+    cte(3, 13, "D", 1, {}, 0);  // not closed
+    c.s().execute("UPDATE KORVA_FIS.CTE SET VALOR_PRESTACAO_SERVICO_TOTAL = 10, PROTOCOLO = '135',"
+                  " DATA_AUTORIZACAO = TO_DATE('02/03/2026 10:11:12', 'DD/MM/YYYY HH24:MI:SS') WHERE ID_CTE = 2");
+    for (auto [id, resp, numero, sit] : std::vector<std::tuple<int, int, const char*, const char*>>{
+             {9, 1, "AV9", "A"}, {8, 4, "AV8", "P"}, {7, 4, "AV7", "A"}})
+        dados.row("KORVA_FIS.CTE_SEGURO", {{"ID_CTE_SEGURO", id},
+                                           {"ID_CTE", 2},
+                                           {"RESPONSAVEL", resp},
+                                           {"NUMERO_AVERBACAO", numero},
+                                           {"SITUACAO_AVERBACAO", sit}});
+    chave(15, {1, 2, 3});
+    TF_eDoc& m = form();
+    m.Q_Cte.Open();
+    EXPECT_EQ(coluna(m.Q_Cte, "ID_CTE"), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(coluna(m.Q_Cte, "SEL"), (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(coluna(m.Q_Cte, "ID_NOTA_FISCAL"), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(coluna(m.Q_Cte, "NUMERO_AVERBACAO"), (std::vector<std::string>{"", "AV7"}));
+    EXPECT_EQ(coluna(m.Q_Cte, "SITUACAO_AVERBACAO"), (std::vector<std::string>{"", "Aut"}));
+    m.Q_Cte.Last();
+    EXPECT_EQ(m.Q_Cte.FieldByName("SITUACAO").AsString(), "P");
+    EXPECT_EQ(m.Q_Cte.FieldByName("SITUACAO_NOTA").AsString(), "EM PROCESSAMENTO");
+    EXPECT_EQ(m.Q_Cte.FieldByName("DESCRICAO_TIPO_CTE").AsString(), "Complemento de Valores");
+    EXPECT_EQ(m.Q_Cte.FieldByName("PROTOCOLO").AsString(), "135 - 02/03/2026 10:11:12");
+    EXPECT_EQ(m.Q_Cte.FieldByName("VALOR_PREST_SERVICO_TOTAL").AsFloat(), 0);
+    EXPECT_EQ(m.Q_Cte.FieldByName("VALOR_PRESTACAO_SERVICO_TOTAL").DisplayText(), "10,00");
+    EXPECT_EQ(m.Q_Cte.FieldByName("CTE_IMPORTADO_TERCEIRO").AsInteger(), 0);
+}
+
+TEST_F(Abas, ATripListsTheCTeOfItsOrdersOrNamedByItFromItsOwnIssuer) {
+    entidade(1, "98.765.432/0001-10");
+    entidade(2, "11.111.111/0001-11");
+    entidade(3, "98.765.432/0001-10");  // another entity with the trip issuer's CNPJ
+    dados.row("KORVA_FIS.CTE_VIAGEM", {{"ID_CTE_VIAGEM", 77}, {"CODIGO_EMPRESA", 1}, {"ID_EMITENTE", 1}});
+    dados.row("KORVA_FIS.CTE_VIAGEM", {{"ID_CTE_VIAGEM", 78}, {"CODIGO_EMPRESA", 1}, {"ID_EMITENTE", 1}});
+    dados.row("KORVA_FIS.CTE_VIAGEM_PEDIDO", {{"ID_CTE_VIAGEM_PEDIDO", 50}, {"ID_CTE_VIAGEM", 77}});
+    dados.row("KORVA_FIS.CTE_VIAGEM_PEDIDO", {{"ID_CTE_VIAGEM_PEDIDO", 51}, {"ID_CTE_VIAGEM", 77}, {"ID_CTE", 2}});
+    dados.row("KORVA_FIS.CTE_VIAGEM_PEDIDO", {{"ID_CTE_VIAGEM_PEDIDO", 52}, {"ID_CTE_VIAGEM", 78}});
+    dados.row("KORVA_FIS.CTE_VIAGEM_PEDIDO", {{"ID_CTE_VIAGEM_PEDIDO", 53}, {"ID_CTE_VIAGEM", 77}, {"ID_CTE", 3}});
+    cte(1, 31, "D", 1, 50);  // through the trip's order
+    cte(2, 32, "A", 3);      // named by the trip, no order of its own
+    cte(3, 33, "D", 1, 52);  // named by the trip, but the order of another trip is its own
+    cte(4, 34, "D", 2, 50);  // another issuer
+    chave(14, {77});
+    TF_eDoc& m = form();
+    m.Q_Viagem.Open();
+    EXPECT_EQ(coluna(m.Q_Viagem, "ID_CTE"), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(coluna(m.Q_Viagem, "SITUACAO"), (std::vector<std::string>{"DIGITAÇÃO", "AUTORIZADO"}));
+    EXPECT_EQ(coluna(m.Q_Viagem, "ID_CTE_VIAGEM"), (std::vector<std::string>{"77", "77"}));
+}
+
+TEST_F(Abas, NFSeAndMDFeGrids) {
+    dados.row("KORVA_FIS.MODELO_DOCUMENTO_EFD", {{"ID_MODELO_DOCUMENTO_EFD", 1}, {"CODIGO", "99"}});
+    dados.row("KORVA_VEN.CATEGORIA_PEDIDO",
+              {{"SEQUENCIAL_CATEGORIA_PEDIDO", 4}, {"DESCRICAO", "SERVIÇOS"}, {"ID_MODELO_DOCUMENTO_EFD", 1}});
+    entidade(5, "1");
+    for (int id : {61, 62}) {
+        nota(id, id == 61 ? "D" : "A", id);
+        c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = 5 WHERE ID_NOTA_FISCAL = :I", {{"I", id}});
+        dados.row("KORVA_MAT.NOTA_SAIDA",
+                  {{"SEQUENCIAL_NOTA_SAIDA", id * 10}, {"ID_NOTA_FISCAL", id}, {"SEQUENCIAL_CATEGORIA_PEDIDO", 4}});
+    }
+    for (int t : {702, 701})
+        dados.row("KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER",
+                  {{"SEQUENCIAL_TITULO_RECEBER", t}, {"SEQUENCIAL_NOTA_SAIDA", 610}});
+    chave(3, {61, 62});
+    TF_eDoc& m = form();
+    m.Q_NFSe.ParamByName("ID_NOTA_FISCAL").SetAsInteger(3);
+    m.Q_NFSe.Open();
+    EXPECT_EQ(coluna(m.Q_NFSe, "ID_NOTA_FISCAL"), (std::vector<std::string>{"61", "62"}));
+    EXPECT_EQ(coluna(m.Q_NFSe, "SEL"), (std::vector<std::string>{"1", "0"}));
+    EXPECT_EQ(coluna(m.Q_NFSe, "MODELO"), (std::vector<std::string>{"99", "99"}));
+    EXPECT_EQ(coluna(m.Q_NFSe, "SEQUENCIAL_TITULO_RECEBER"), (std::vector<std::string>{"701", ""}));
+    EXPECT_EQ(m.Q_NFSe.FieldByName("CATEGORIA").AsString(), "SERVIÇOS");
+
+    for (auto [id, numero, fechamento] :
+         std::vector<std::tuple<int, int, const char*>>{{1, 20, "F"}, {2, 10, "F"}, {3, 5, "A"}})
+        dados.row("KORVA_FIS.MDFE", {{"ID_MDFE", id},
+                                     {"CODIGO_EMPRESA", 1},
+                                     {"NUMERO_MDFE", numero},
+                                     {"SITUACAO", "D"},
+                                     {"SITUACAO_FECHAMENTO", fechamento}});
+    chave(16, {1, 2, 3});
+    m.Q_MDFe.Open();
+    EXPECT_EQ(coluna(m.Q_MDFe, "ID_MDFE"), (std::vector<std::string>{"2", "1"}));
+    EXPECT_EQ(coluna(m.Q_MDFe, "ESPECIE"), (std::vector<std::string>{"MDF", "MDF"}));
+    EXPECT_EQ(m.Q_MDFe.FieldByName("SEL").AsInteger(), 1);
+}
+
+TEST_F(Abas, TheTripAndMDFeTabsConnectAsTheirIssuer) {
+    entidade(1, "98.765.432/0001-10");
+    dados.row("KORVA_FIS.CTE_VIAGEM", {{"ID_CTE_VIAGEM", 77}, {"CODIGO_EMPRESA", 1}, {"ID_EMITENTE", 1}});
+    dados.row("KORVA_FIS.CTE_VIAGEM_PEDIDO", {{"ID_CTE_VIAGEM_PEDIDO", 50}, {"ID_CTE_VIAGEM", 77}});
+    cte(1, 31, "D", 1, 50);
+    chave(14, {77});
+    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET EDOC_MOTIVOS_CONTINGENCIA = 'sem sinal;; sefaz fora ;'");
+    TF_eDoc& m = form();
+    for (ui::TabSheet* t : m.PageControl1->Pages()) t->TabVisible = t == m.TabSheetViagem || t == m.TabSheetMDFe;
+    m.PageControl1->SetActivePage(m.TabSheetNFe);
+    m.Q_Viagem.Open();
+    m.PageControl1->SelectTab(m.TabSheetViagem);
+    EXPECT_EQ(m.LblDanfeDacte->Caption(), "DACTE");
+    EXPECT_EQ(m.btnImprime->Left, 274);
+    EXPECT_FALSE(m.btnEncerra->Visible());
+    EXPECT_TRUE(m.btnInutiliza->Visible());
+    m.cliente().get("/ManagerAPIWeb/nfe/modo");
+    EXPECT_EQ(manager.requests().back().header("Cookie"),
+              "ManagerAPIWeb=cnpj=98765432000110&grupo=G1&usuario=u&senha=s;");
+    // The CT-e kind is not in the module: its mode list and status say so in the log.
+    ASSERT_FALSE(m.RichProgresso->Lines().empty());
+    EXPECT_EQ(m.RichProgresso->Lines().back().text,
+              "A consulta do status do serviço de CT-e não faz parte desta versão do módulo.");
+
+    dados.row("KORVA_FIS.MDFE", {{"ID_MDFE", 1},
+                                 {"CODIGO_EMPRESA", 1},
+                                 {"NUMERO_MDFE", 3},
+                                 {"SITUACAO_FECHAMENTO", "F"},
+                                 {"EMITENTE_CNPJ", "22333444000155"}});
+    chave(16, {1});
+    m.PageControl1->SelectTab(m.TabSheetMDFe);
+    EXPECT_EQ(m.LblDanfeDacte->Left, 350);
+    EXPECT_TRUE(m.btnEncerra->Visible());
+    EXPECT_FALSE(m.btnInserirCondutor->Visible());
+    EXPECT_EQ(m.ComboBoxMotivoContingencia->Items, (std::vector<std::string>{"sem sinal", "sefaz fora"}));
+    m.cliente().get("/ManagerAPIWeb/mdfe/modo");
+    EXPECT_EQ(manager.requests().back().header("Cookie"),
+              "ManagerAPIWeb=cnpj=22333444000155&grupo=G1&usuario=u&senha=s;");
+}
+
+TEST_F(Abas, UndoingTheInvoicingNeedsNotesInTypingOrInvoicedByAnOrder) {
+    nota(1, "D", 1);
+    nota(2, "A", 2);
+    nota(3, "A", 3);
+    nota(4, "A", 4);
+    dados.row("KORVA_MAT.NOTA_SAIDA", {{"SEQUENCIAL_NOTA_SAIDA", 30}, {"ID_NOTA_FISCAL", 3}, {"SEQUENCIAL_PEDIDO_FATURADO", 9}});
+    // Note 4 is a redelivery of the shipment being managed.
+    pedido(400, 1, 4, 40);
+    reentrega(2, 400, 1, "F");
+    chave(14, {2});
+    TF_eDoc& m = form();
+    auto seleciona = [&](const std::vector<int>& ids) -> data::Query& {
+        chave(1, ids);
+        m.Q_NFeSelecionada.Close();
+        m.Q_NFeSelecionada.Open();
+        return m.Q_NFeSelecionada;
+    };
+    EXPECT_NO_THROW(m.verificaSelecaoFaturamento(seleciona({1, 3, 4})));
+    EXPECT_EQ(m.Q_NFeSelecionada.FieldByName("ID_NOTA_FISCAL").AsInteger(), 1);
+    espera("Somente é permitido Desfazer o faturamento de notas fiscais em digitaçao!");
+    EXPECT_THROW(m.verificaSelecaoFaturamento(seleciona({1, 2})), ui::EAbort);
+    espera("Selecione uma nota para prosseguir!");
+    EXPECT_THROW(m.verificaSelecaoFaturamento(seleciona({})), ui::EAbort);
+    confere();
+
+    m.PageControl1->SetActivePage(m.TabSheetCTe);
+    espera("Selecione um CTe para prosseguir!");
+    EXPECT_THROW(m.verificaSelecaoFaturamento(seleciona({})), ui::EAbort);
+    espera("Somente é permitido Desfazer o faturamento de CTe´s em digitaçao!");
+    EXPECT_THROW(m.verificaSelecaoFaturamento(seleciona({2})), ui::EAbort);
+    m.PageControl1->SetActivePage(m.TabSheetMDFe);
+    espera("Selecione um MDFe para processeguir!");
+    EXPECT_THROW(m.verificaSelecaoFaturamento(seleciona({})), ui::EAbort);
+    confere();
+}
+
+TEST_F(Abas, TheEpecAlertCountsTheCompanysNotesAwaitingAuthorisation) {
+    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET ATIVA_CONTROLE_EPEC = 1");
+    const std::string chave55 = std::string(20, '3') + "55" + std::string(22, '1');
+    const std::string chave65 = std::string(20, '3') + "65" + std::string(22, '1');
+    for (int id = 1; id <= 5; ++id) {
+        nota(id, id == 5 ? "A" : "P", id);
+        c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET FORMA_EMISSAO = 4, CHAVE_ACESSO = :K WHERE ID_NOTA_FISCAL = :I",
+                      {{"K", id == 4 ? chave65 : chave55}, {"I", id}});
+    }
+    TF_eDoc& m = form();
+    m.Q_Parametros.ParamByName("CODIGO_EMPRESA").SetAsInteger(1);
+    m.Q_Parametros.Open();
+    edoc::TFormaEmissao normal;
+    m.TrataIndicadoresContingencia(normal);
+    EXPECT_EQ(m.lblTextoDocumentosPendentes->Caption(), "Documentos em Contingência não Autorizados: 3 (Transmitir)");
+    EXPECT_TRUE(m.pnlAlerta->Visible());
+
+    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A'");
+    edoc::TFormaEmissao epec;
+    epec.codigo = 4;
+    m.TrataIndicadoresContingencia(epec);  // other modes leave the alert as it is
+    EXPECT_TRUE(m.pnlAlerta->Visible());
+    m.TrataIndicadoresContingencia(normal);
+    EXPECT_EQ(m.lblTextoDocumentosPendentes->Caption(), "Documentos em Contingência não Autorizados: 0 (Transmitir)");
+    EXPECT_FALSE(m.pnlAlerta->Visible());
+
+    // The showing recounts it for the mode of the combo.
+    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'P' WHERE ID_NOTA_FISCAL = 1");
+    ASSERT_TRUE(m.cliente().setarParametrosEDoc(1));
+    m.FormShow(&m);
+    EXPECT_TRUE(m.pnlAlerta->Visible());
+    EXPECT_EQ(m.lblTextoDocumentosPendentes->Caption(), "Documentos em Contingência não Autorizados: 1 (Transmitir)");
+}
+
+TEST_F(Abas, TheCTeModeOfTheServerConfiguration) {
+    TF_eDoc& m = form();
+    ASSERT_TRUE(m.cliente().setarParametrosEDoc(1));
+    manager.script("GET", "/ManagerAPIWeb/cte/modo",
+                   {"[Config]|ModoOperacao=Normal|Ambiente=2", "[config]|modooperacao=fsda|#$ambiente=2|",
+                    "MODOOPERACAO=FSDA|AMBIENTE=1", FakeDocServer::excecao("EspdManager", "falhou")});
+    m.GroupBoxMotivoContingencia->SetVisible(false);
+    EXPECT_EQ(m.retornaModoCTe(), "NORMAL");
+    EXPECT_EQ(manager.requests().back().query, "getconfig");
+    EXPECT_FALSE(m.GroupBoxMotivoContingencia->Visible());
+    EXPECT_EQ(m.retornaModoCTe(), "CONTINGENCIA");
+    EXPECT_EQ(m.lblAmbiente->Caption(), "Homologação");
+    EXPECT_EQ(m.comboModo->ItemIndex(), 1);
+    EXPECT_TRUE(m.GroupBoxMotivoContingencia->Visible());
+    EXPECT_EQ(m.retornaModoCTe(), "CONTINGENCIA");
+    EXPECT_EQ(m.lblAmbiente->Caption(), "Produção");
+    EXPECT_THROW(m.retornaModoCTe(), std::exception);
+}
+
+TEST_F(Abas, ThePrinterListFollowsTheUsersPreference) {
+    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET IMPRESSORAS_EDOC = 'LASER-01; ;LASER-02;LASER-03'");
+    TF_eDoc& m = form();
+    ASSERT_TRUE(m.cliente().setarParametrosEDoc(1));
+    m.Q_Parametros.ParamByName("CODIGO_EMPRESA").SetAsInteger(1);
+    m.Q_Parametros.Open();
+    m.FormShow(&m);
+    EXPECT_FALSE(m.ComboBoxImpressoras->Visible());
+    EXPECT_EQ(m.impressoraEdoc(), "");
+
+    edoc::manager::ganchos().preferenciaImpressora = [] {
+        return std::optional<edoc::manager::PreferenciaImpressora>({1, "LASER-02"});
+    };
+    m.FormShow(&m);
+    EXPECT_TRUE(m.ComboBoxImpressoras->Visible());
+    EXPECT_EQ(m.ComboBoxImpressoras->Items, (std::vector<std::string>{"LASER-01", "LASER-02", "LASER-03"}));
+    EXPECT_EQ(m.ComboBoxImpressoras->ItemIndex(), 1);
+    EXPECT_EQ(m.impressoraEdoc(), "LASER-02");
+    m.carregarImpressorasEDoc("A;B", "Z");
+    EXPECT_EQ(m.ComboBoxImpressoras->ItemIndex(), 0);
+}
+
+TEST_F(Abas, ANotesModeAndACouponsModel) {
+    TF_eDoc& m = form();
+    dados.row("KORVA_PDV.MODELO_DOCUMENTO_EFD", {{"ID_MODELO_DOCUMENTO_EFD", 2}, {"CODIGO", "65"}});
+    dados.row("KORVA_PDV.CUPOM", {{"ID_CUPOM", 8}, {"ID_MODELO_DOCUMENTO_EFD", 2}});
+    dados.row("KORVA_PDV.CUPOM", {{"ID_CUPOM", 9}});
+    EXPECT_EQ(m.modeloDocumentoCupom(8), "65");
+    EXPECT_EQ(m.modeloDocumentoCupom(9), "");
+    EXPECT_EQ(m.modeloDocumentoCupom(10), "");
+    database::TestDatabase pdv;
+    database::Fixture(pdv.session()).row("KORVA_PDV.MODELO_DOCUMENTO_EFD", {{"ID_MODELO_DOCUMENTO_EFD", 2}, {"CODIGO", "59"}});
+    database::Fixture(pdv.session()).row("KORVA_PDV.CUPOM", {{"ID_CUPOM", 8}, {"ID_MODELO_DOCUMENTO_EFD", 2}});
+    edoc::manager::ganchos().sessaoPontoDeVenda = [&]() -> db::Session& { return pdv.session(); };
+    EXPECT_EQ(m.modeloDocumentoCupom(8), "59");
+
+    m.comboModo->SetItemIndex(1);
+    m.ComboBoxMotivoContingencia->SetText("sem sinal");
+    edoc::TNFe n;
+    n.id_nota = 5;
+    EXPECT_THROW(m.gravarFormaEmissaoNFe(n), ui::Error);
+    std::vector<std::string> gravadas;
+    edoc::manager::ganchos().setarFormaEmissaoNFe = [&](double id, int forma, const std::string& motivo) {
+        gravadas.push_back(std::to_string(int(id)) + "/" + std::to_string(forma) + "/" + motivo);
+    };
+    m.gravarFormaEmissaoNFe(n);
+    EXPECT_EQ(n.descricaoFormaEmissao, "FS-DA");
+    EXPECT_EQ(gravadas, (std::vector<std::string>{"5/5/sem sinal"}));
+}
+
+}  // namespace
