@@ -116,6 +116,7 @@ public:
     void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
     void verificarViagemRomaneio(int sequencial_romaneio);
     void Q_RomaneioAfterScroll(data::DataSet& ds);
+    void Q_VerificaControleBeforeOpen(data::DataSet& ds);
     void verificarComunicacaoManager();
     void exibirFalhaComunicacao(bool mostrar, const std::string& texto);
     bool verificarCertificadoVencido(const std::string& retorno);
@@ -187,6 +188,8 @@ public:
     data::Query Q_MDFe{"Q_MDFe"};
     data::Query Q_CTeSelecionado{"Q_CTeSelecionado"};
     data::Query Q_ParametrosPlugBoleto{"Q_ParametrosPlugBoleto"};
+    // The retained ICMS-ST control rows of the exit note of the shipment grid's current row.
+    data::Query Q_VerificaControle{"Q_VerificaControle"};
     // The freight letters of the selected CT-e the freight-letter print leaves open: printed for the
     // first time (KORVA.CLAUSULA_IN key 6) and printed again (key 5).
     data::Query Q_CartaFrete{"Q_CartaFrete"};

@@ -175,12 +175,22 @@ void TF_eDoc::montarConsultasAbas() {
         " AND M.ID_MDFE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 16)"
         " ORDER BY M.NUMERO_MDFE");
 
+    Q_VerificaControle.SQL().SetText(
+        "SELECT /*PRG #9047*/ C.SEQUENCIAL_NOTA_SAIDA, C.SEQUENCIAL_NOTA_ENTRADA, C.QUANTIDADE"
+        " FROM KORVA_VEN.CONTROLE_ICMSST_RETIDO C WHERE C.SEQUENCIAL_NOTA_SAIDA = :P_NOTA_SAIDA");
+    Q_VerificaControle.BeforeOpen = [this](data::DataSet& d) { Q_VerificaControleBeforeOpen(d); };
     Q_Cte.AfterOpen = [this](data::DataSet& d) { Q_CteAfterOpen(d); };
     Q_Viagem.AfterOpen = [this](data::DataSet& d) { Q_ViagemAfterOpen(d); };
     Q_ViagemCteNfe.AfterOpen = [this](data::DataSet& d) { Q_ViagemAfterOpen(d); };
     Q_NFSe.AfterOpen = [](data::DataSet& d) {
         if (data::Field* f = d.FindField("VALOR_TOTAL")) f->DisplayFormat = "#,0.00";
     };
+}
+
+void TF_eDoc::Q_VerificaControleBeforeOpen(data::DataSet&) {
+    const bool linha = Q_Romaneio.Active() && !Q_Romaneio.IsEmpty() && Q_Romaneio.FindField("SEQUENCIAL_NOTA_SAIDA");
+    Q_VerificaControle.ParamByName("P_NOTA_SAIDA")
+        .SetValue(linha ? Q_Romaneio.FieldByName("SEQUENCIAL_NOTA_SAIDA").Value() : data::Variant());
 }
 
 void TF_eDoc::Q_CteAfterOpen(data::DataSet& ds) {

@@ -500,3 +500,50 @@ TEST_F(Abas, ANotesModeAndACouponsModel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Abas, TheIcmsStControlFollowsTheShipmentRow) {
+    pedido(100, 10, 1, 1001);
+    nota(1, "D", 5);
+    pedido(101, 10, 2, 1011);
+    nota(2, "D", 6);
+    for (auto [saida, entrada] : std::vector<std::pair<int, int>>{{1001, 7}, {1011, 8}, {1011, 9}})
+        dados.row("KORVA_VEN.CONTROLE_ICMSST_RETIDO",
+                  {{"SEQUENCIAL_NOTA_SAIDA", saida}, {"SEQUENCIAL_NOTA_ENTRADA", entrada}});
+    chave(14, {10});
+    TF_eDoc& m = form();
+    m.Q_Romaneio.Open();
+    m.Q_VerificaControle.Open();
+    EXPECT_EQ(coluna(m.Q_VerificaControle, "SEQUENCIAL_NOTA_ENTRADA"), (std::vector<std::string>{"7"}));
+    m.Q_Romaneio.Next();
+    m.Q_VerificaControle.Close();
+    m.Q_VerificaControle.Open();
+    EXPECT_EQ(coluna(m.Q_VerificaControle, "SEQUENCIAL_NOTA_ENTRADA"), (std::vector<std::string>{"8", "9"}));
+}
+
+TEST_F(Abas, ACertificateReplyThatIsNoDateStillOpensTheForm) {
+    FakeDocServer outro;
+    c.empresa(1, outro);
+    outro.handle("GET", "/ManagerAPIWeb/nfe/modo", [](const RequisicaoDoc& r) {
+        zvtest::Reply rep;
+        rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "sem data" : "NORMAL";
+        return rep;
+    });
+    nota(7, "A", 7);
+    dados.row("KORVA_NFE.VW_NFE2", {{"ID_NOTA_FISCAL", 7}, {"VISUALIZAR", 1}});
+    c.agente.expectMessage(ui::mtError,
+                           "Não foi possível localizar o certificado digital. Favor verifique o cadastro no Manager "
+                           "eDoc!\rORA-01858: a non-numeric character was found where a numeric was expected",
+                           {ui::mrOk}, ui::mrOk);
+    bool aberto = false;
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        aberto = true;
+        tela.Close();
+    });
+    EXPECT_EQ(form().gerenciarNFe(7).id_nota, 7);
+    EXPECT_TRUE(aberto);
+    confere();
+}
+
+}  // namespace
