@@ -164,6 +164,11 @@ TEST_F(Abas, ShipmentsListTheirNotesAndClosedRedeliveriesThenEmptyTheirKey) {
         EXPECT_EQ(m.Q_Viagem.FieldByName("SITUACAO").AsString(), "DIGITAÇÃO");
         EXPECT_EQ(m.Q_Viagem.FieldByName("CNPJ").AsString(), "98765432000110");
         EXPECT_EQ(linhasDaChave(14), 2);
+        // Going to the trip tab reads the shipment's CT-e again and connects as their issuer.
+        m.Q_Viagem.Close();
+        m.PageControl1->SelectTab(m.TabSheetViagem);
+        EXPECT_EQ(coluna(m.Q_Viagem, "ID_CTE"), (std::vector<std::string>{"900"}));
+        EXPECT_EQ(m.LblDanfeDacte->Caption(), "DACTE");
         tela.Close();
     });
     form().gerenciarRomaneio();
@@ -544,6 +549,29 @@ TEST_F(Abas, ACertificateReplyThatIsNoDateStillOpensTheForm) {
     EXPECT_EQ(form().gerenciarNFe(7).id_nota, 7);
     EXPECT_TRUE(aberto);
     confere();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Abas, TheServerCheckOfACTeTabKeepsAContingencyMode) {
+    manager.script("GET", "/ManagerAPIWeb/cte/modo", {"", "MODOOPERACAO=FSDA|AMBIENTE=1", "", "MODOOPERACAO=NORMAL"});
+    TF_eDoc& m = form();
+    ASSERT_TRUE(m.cliente().setarParametrosEDoc(1));
+    m.PageControl1->SetActivePage(m.TabSheetCTe);
+    m.FormShow(&m);
+    EXPECT_FALSE(m.FSemControle);
+    EXPECT_EQ(m.comboModo->ItemIndex(), 1);
+    for (const auto& l : m.RichProgresso->Lines()) EXPECT_EQ(l.text.find("status do serviço"), std::string::npos);
+    m.FormShow(&m);
+    ASSERT_FALSE(m.RichProgresso->Lines().empty());
+    EXPECT_EQ(m.RichProgresso->Lines().back().text,
+              "A consulta do status do serviço de CT-e não faz parte desta versão do módulo.");
+    const auto r = manager.requests();
+    ASSERT_GE(r.size(), 4u);
+    EXPECT_EQ(r[0].query, "");
+    EXPECT_EQ(r[1].query, "getconfig");
 }
 
 }  // namespace
