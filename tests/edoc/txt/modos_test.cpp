@@ -147,6 +147,25 @@ TEST_F(ModosNFe, BillingInvoice) {
     EXPECT_EQ(linhaZ(b), "Z| |Nro pedido: 4040.VALOR DO ICMS DESCONTADO R$ 1.234,56 ICMS DIFERIDOCONFORME RICMS |\r");
 }
 
+TEST_F(ModosNFe, BillingDeliveryPlaceAndShipment) {
+    executa({"INSERT INTO KORVA_FIN.LOCAL_ENTREGA (SEQUENCIAL_LOCAL_ENTREGA, CODIGO_CLIENTE, CGC, ENDERECO, NUMERO,"
+             " BAIRRO, CEP) VALUES (3, 7, '22.222.222/0001-22', 'RUA X', '5', 'CENTRO', '80000-000')",
+             "INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME) VALUES (5, 'JOSE')",
+             "INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_MOTORISTA, PLACA_VEICULO, UF_PLACA,"
+             " NUMERO_LACRE) VALUES (60, 5, 'AAA-1234', 'PR', 'L99')",
+             "UPDATE KORVA_VEN.PEDIDO SET SEQUENCIAL_LOCAL_ENTREGA = 3, SEQUENCIAL_ROMANEIO = 60, ORDEM_CARREGAMENTO = 2",
+             "UPDATE KORVA_MAT.NOTA_SAIDA SET FRETE = 1234.5, OBSERVACOES_CORPO = 'CORPO', OBSERVACOES_ADICIONAIS = 'FIM'"});
+    const std::string b = bloco("F", {500});
+    EXPECT_NE(b.find("|4199998888|\rG|22222222000122|RUA X|5| |CENTRO|4106902|Curitiba|PR|\rH|1|"), std::string::npos)
+        << b;
+    EXPECT_NE(b.find("\rX18|AAA1234|PR| |\r"), std::string::npos) << b;
+    EXPECT_NE(b.find("\rX33|L99|\rY|"), std::string::npos) << b;
+    EXPECT_NE(b.find("\rZ| |Romaneio: 60. Nro pedido: 4040. Seq.: 2. Motorista: JOSE. Valor frete: 1.234,50. "
+                     "Nro lacre: L99. CORPO. FIM.VALOR DO ICMS"),
+              std::string::npos)
+        << b;
+}
+
 TEST_F(ModosNFe, BillingWithoutTitlesWritesAnEmptyInstalmentLine) {
     executa({"DELETE FROM KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER"});
     const std::string b = bloco("F", {500});
