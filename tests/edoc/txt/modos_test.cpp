@@ -173,6 +173,16 @@ TEST_F(ModosNFe, BillingWithoutTitlesWritesAnEmptyInstalmentLine) {
     EXPECT_EQ(b.find("Y07"), std::string::npos);
 }
 
+TEST_F(ModosNFe, TitleDueDateOfACollectionKindThatPrintsTheFirstDate) {
+    executa({"INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, IMPRESSAO_VENCIMENTO_FAT) VALUES (8, 'O')",
+             "UPDATE KORVA_FIN.TITULO_RECEBER SET ID_ESPECIE_COBRANCA = 8,"
+             " DATA_VENCIMENTO_ORIGINAL = TO_DATE('05/01/2027', 'DD/MM/YYYY') WHERE SEQUENCIAL_TITULO_RECEBER = 71"});
+    const auto titulos = le("F", {500}).at(0).Titulos;
+    ASSERT_EQ(titulos.size(), 2u);
+    EXPECT_EQ(titulos[0].Texto("DVenc"), "2027-01-05");
+    EXPECT_EQ(titulos[1].Texto("DVenc"), "2027-02-10");
+}
+
 TEST_F(ModosNFe, BillingNumbersInvoicesFromTheStartInHomologation) {
     executa({"INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, CODIGO_EMPRESA, CODIGO_CLIENTE)"
              " VALUES (501, 9100, 1, 7)",
