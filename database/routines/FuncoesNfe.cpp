@@ -119,6 +119,17 @@ db::Value soma(db::Session& s, const char* sql, const db::Value& nota) {
   return db::Value(s.scalar(sql, {{"N", nota}}).asDouble());
 }
 
+// The sum of one column over every item of an outgoing note.
+std::string itensSaida(const std::string& coluna) {
+  const std::string devolucao =
+      " WHERE ID_NOTA_DEVOLUCAO IN (SELECT ID_NOTA_DEVOLUCAO FROM KORVA_MAT.NOTA_DEVOLUCAO"
+      " WHERE SEQUENCIAL_NOTA_SAIDA = :N)";
+  return "SELECT NVL((SELECT SUM(" + coluna + ") FROM KORVA_VEN.ITEM_SAIDA_PRODUTO WHERE SEQUENCIAL_NOTA_SAIDA = :N), 0)"
+         " + NVL((SELECT SUM(" + coluna + ") FROM KORVA_MAT.ITEM_NOTA_SERVICO WHERE SEQUENCIAL_NOTA_SAIDA = :N), 0)"
+         " + NVL((SELECT SUM(" + coluna + ") FROM KORVA_MAT.ITEM_NOTA_DEVOLUCAO" + devolucao + "), 0)"
+         " + NVL((SELECT SUM(" + coluna + ") FROM KORVA_PEC.ITEM_NOTA_DEVOLUCAO" + devolucao + "), 0) FROM DUAL";
+}
+
 }  // namespace
 
 void registerFuncoesNfe() {
@@ -189,6 +200,29 @@ void registerFuncoesNfe() {
                               "SELECT NVL(SUM(VALOR_ICMS_ST), 0) FROM KORVA_MAT.ITEM_ENTRADA"
                               " WHERE SEQUENCIAL_NOTA_ENTRADA = :N",
                               a[0]);
+                });
+  // ICMS base and value of an outgoing note: its ICMS tax lines (type 1).
+  r.addFunction("KORVA_FIS.BASE_ICMS", {db::in("P_SEQUENCIAL")}, [](db::Session& s, std::vector<db::Value>& a) {
+    return soma(s,
+                "SELECT NVL(SUM(BASE_CALCULO), 0) FROM KORVA_FIS.TRIBUTACAO_SAIDA"
+                " WHERE SEQUENCIAL_NOTA_SAIDA = :N AND CODIGO_TIPO_IMPOSTO = 1",
+                a[0]);
+  });
+  r.addFunction("KORVA_FIS.VALOR_ICMS", {db::in("P_SEQUENCIAL")}, [](db::Session& s, std::vector<db::Value>& a) {
+    return soma(s,
+                "SELECT NVL(SUM(IMPOSTO_DEBITADO), 0) FROM KORVA_FIS.TRIBUTACAO_SAIDA"
+                " WHERE SEQUENCIAL_NOTA_SAIDA = :N AND CODIGO_TIPO_IMPOSTO = 1",
+                a[0]);
+  });
+  // Substitution base and value of an outgoing note: the sums over its items, whichever table holds
+  // them (products, service items, or the items of the returns it carries).
+  r.addFunction("KORVA_FIS.BASE_ICMS_SUBSTITUICAO", {db::in("P_SEQUENCIAL")},
+                [](db::Session& s, std::vector<db::Value>& a) {
+                  return soma(s, itensSaida("BASE_CALCULO_ICMS_ST").c_str(), a[0]);
+                });
+  r.addFunction("KORVA_FIS.VALOR_ICMS_SUBSTITUICAO", {db::in("P_SEQUENCIAL")},
+                [](db::Session& s, std::vector<db::Value>& a) {
+                  return soma(s, itensSaida("VALOR_ICMS_ST").c_str(), a[0]);
                 });
   // An index's value on a date: its latest quotation up to that day, 1 when it has none.
   r.addFunction("KORVA_FIN.VALOR_INDICE", {db::in("P_INDICE"), db::in("P_DATA")},

@@ -2,27 +2,19 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
+#include "edoc/txt/ConsultasModos.h"
+#include "edoc/txt/ConsultasSql.h"
+#include "platform/sys/Settings.h"
 #include "platform/db/Statement.h"
 
 namespace edoc::txt {
 
 namespace {
-
-// Amounts and rates with two decimals, quantities and unit values with four, weights with three.
-#define ZV_V2 "'FM999999999990.00'"
-#define ZV_V4 "'FM999999999990.0000'"
-#define ZV_V3 "'FM999999999990.000'"
-// The telephone's digits padded with blanks to eleven, the first character dropped: the last ten.
-#define ZV_FONE(x) "REPLACE(SUBSTR(LPAD(KORVA.SO_NUMERO(" x "), 11, ' '), 2), ' ', '')"
-// The last two of a three-digit tax situation.
-#define ZV_SIT3(x) "SUBSTR(LPAD(TRIM(" x "), 3, '0'), 2, 2)"
-#define ZV_SIT2(x) "LPAD(TRIM(" x "), 2, '0')"
-#define ZV_TAG_PIS(x)                                                                                              \
-    "DECODE(" ZV_SIT2(x) ", '01', '02', '02', '02', '03', '03', '04', '04', '06', '04', '07', '04', '08', '04',"     \
-                         " '09', '04', '99', '05', '04')"
 
 // Incoming supply invoices: the supplier's entity (the customer's when the note has none), the
 // address of the note's rural property when it names one.
@@ -229,10 +221,17 @@ const ConsultasModo kES{kNotaES, kItensES};
 
 const ConsultasModo* ConsultasDoModo(const std::string& Modo) {
     if (Modo == "ES") return &kES;
-    return nullptr;
+    return detalhe::ConsultasDeOutroModo(Modo);
 }
 
 namespace {
+
+std::string soDigitos(const std::string& t) {
+    std::string d;
+    for (char c : t)
+        if (c >= '0' && c <= '9') d += c;
+    return d;
+}
 
 std::shared_ptr<const Linha::Nomes> nomesDa(const db::Statement& Consulta) {
     auto nomes = std::make_shared<Linha::Nomes>();
@@ -257,34 +256,138 @@ Linha LinhaDaConsulta(const db::Statement& Consulta) {
     return linha(Consulta, nomesDa(Consulta));
 }
 
-void PercorreNotasNFe(db::Session& Sessao, const std::string& Modo,
+ConfiguracaoTextoNFe ConfiguracaoTextoNFe::DasConfiguracoes() {
+    const sys::Settings s;
+    ConfiguracaoTextoNFe c;
+    std::string lista = s.get("nfe_txt_empresas_sif");
+    std::size_t inicio = 0;
+    while (inicio <= lista.size()) {
+        const std::size_t fim = std::min(lista.find(',', inicio), lista.size());
+        std::string cnpj = soDigitos(lista.substr(inicio, fim - inicio));
+        if (!cnpj.empty()) c.EmpresasSif.push_back(std::move(cnpj));
+        inicio = fim + 1;
+    }
+    c.CnpjProdutor1 = soDigitos(s.get("nfe_txt_produtor1_cnpj"));
+    c.NomeProdutor1 = s.get("nfe_txt_produtor1_nome", c.NomeProdutor1);
+    c.CnpjProdutor2 = soDigitos(s.get("nfe_txt_produtor2_cnpj"));
+    c.NomeProdutor2 = s.get("nfe_txt_produtor2_nome", c.NomeProdutor2);
+    return c;
+}
+
+namespace {
+
+// The note row's columns the other queries take as parameters of the same name.
+const char* const kParametrosDaNota[] = {"SEQUENCIAL_NOTA",      "CODIGO_EMPRESA", "SEQUENCIAL_PEDIDO",
+                                         "ID_DEVOLUCAO",         "ID_ACERTO",      "ID_PROPRIEDADE_RURAL",
+                                         "ID_ORDEM_COMPRA_GADO"};
+
+bool temParametro(const std::string& Sql, const std::string& Nome) {
+    for (std::size_t p = Sql.find(":" + Nome); p != std::string::npos; p = Sql.find(":" + Nome, p + 1)) {
+        const std::size_t fim = p + 1 + Nome.size();
+        if (fim >= Sql.size() || !(std::isalnum(static_cast<unsigned char>(Sql[fim])) || Sql[fim] == '_')) return true;
+    }
+    return false;
+}
+
+db::Value valorDe(const std::optional<std::string>& v) {
+    if (!v) return db::Value();
+    char* fim = nullptr;
+    const double d = std::strtod(v->c_str(), &fim);
+    if (fim && *fim == '\0' && !v->empty()) return db::Value(d);
+    return db::Value(*v);
+}
+
+// One of the note's other queries, prepared once for the run and bound per note.
+class ConsultaDaNota {
+public:
+    ConsultaDaNota(db::Session& Sessao, const char* Sql, const std::string& Modo) {
+        if (!Sql) return;
+        const std::string sql = Sql;
+        consulta_.emplace(Sessao.prepare(sql));
+        for (const char* n : kParametrosDaNota)
+            if (temParametro(sql, n)) parametros_.push_back(n);
+        if (temParametro(sql, "MODO")) consulta_->bind("MODO", db::Value(Modo));
+    }
+    explicit operator bool() const { return consulta_.has_value(); }
+
+    // The rows for this note.
+    void Le(const Linha& Nota, std::vector<Linha>& Linhas) {
+        Linhas.clear();
+        if (!consulta_) return;
+        consulta_->reset();
+        for (auto& p : parametros_) consulta_->bind(p, valorDe(Nota.Valor(p)));
+        while (consulta_->next()) {
+            if (!nomes_) nomes_ = nomesDa(*consulta_);
+            Linhas.push_back(linha(*consulta_, nomes_));
+        }
+    }
+
+private:
+    std::optional<db::Statement> consulta_;
+    std::vector<std::string> parametros_;
+    std::shared_ptr<const Linha::Nomes> nomes_;
+};
+
+void bindConfiguracao(db::Statement& Nota, const std::string& Sql, const ConfiguracaoTextoNFe& c) {
+    if (temParametro(Sql, "EMPRESAS_SIF")) {
+        std::string lista = ",";
+        for (auto& cnpj : c.EmpresasSif) lista += cnpj + ",";
+        Nota.bind("EMPRESAS_SIF", db::Value(lista));
+    }
+    // An unset CNPJ binds NULL and so never matches.
+    if (temParametro(Sql, "CNPJ_PRODUTOR_1")) Nota.bind("CNPJ_PRODUTOR_1", db::Value(c.CnpjProdutor1));
+    if (temParametro(Sql, "NOME_PRODUTOR_1")) Nota.bind("NOME_PRODUTOR_1", db::Value(c.NomeProdutor1));
+    if (temParametro(Sql, "CNPJ_PRODUTOR_2")) Nota.bind("CNPJ_PRODUTOR_2", db::Value(c.CnpjProdutor2));
+    if (temParametro(Sql, "NOME_PRODUTOR_2")) Nota.bind("NOME_PRODUTOR_2", db::Value(c.NomeProdutor2));
+}
+
+}  // namespace
+
+void PercorreNotasNFe(db::Session& Sessao, const std::string& Modo, const ConfiguracaoTextoNFe& Configuracao,
                       const std::function<void(const DadosNotaNFe&)>& Nota) {
     const ConsultasModo* consultas = ConsultasDoModo(Modo);
     if (!consultas) throw std::invalid_argument("O modo de exportação " + Modo + " não está disponível.");
     auto nota = Sessao.prepare(consultas->Nota);
-    // Each note's items are read while the note query is still open: the database keeps one read
+    bindConfiguracao(nota, consultas->Nota, Configuracao);
+    // Each note's other rows are read while the note query is still open: the database keeps one read
     // for the whole run instead of starting one per statement and per function the queries call.
-    std::shared_ptr<const Linha::Nomes> nomesNota, nomesItem;
-    auto itens = Sessao.prepare(consultas->Itens);
+    std::shared_ptr<const Linha::Nomes> nomesNota;
+    ConsultaDaNota itens(Sessao, consultas->Itens, Modo), referencias(Sessao, consultas->Referencias, Modo),
+        titulos(Sessao, consultas->Titulos, Modo), informacoes(Sessao, consultas->InformacoesAdicionais, Modo),
+        totalNfp(Sessao, consultas->TotalNfp, Modo), pagamentos(Sessao, consultas->Pagamentos, Modo);
     DadosNotaNFe d;
+    std::vector<Linha> linhas;
     while (nota.next()) {
         if (!nomesNota) nomesNota = nomesDa(nota);
         d.Nota = linha(nota, nomesNota);
-        d.Itens.clear();
-        itens.reset();
-        itens.bind("SEQUENCIAL_NOTA", db::Value(std::strtod(d.Nota.Texto("SEQUENCIAL_NOTA").c_str(), nullptr)));
-        while (itens.next()) {
-            if (!nomesItem) nomesItem = nomesDa(itens);
-            d.Itens.push_back(linha(itens, nomesItem));
-        }
+        itens.Le(d.Nota, d.Itens);
+        referencias.Le(d.Nota, d.Referencias);
+        titulos.Le(d.Nota, d.Titulos);
+        d.InformacoesAdicionais.clear();
+        informacoes.Le(d.Nota, linhas);
+        for (auto& l : linhas) d.InformacoesAdicionais.push_back(l.Texto("OBSERVACAO"));
+        totalNfp.Le(d.Nota, linhas);
+        d.TotalNfp.reset();
+        if (!linhas.empty()) d.TotalNfp = linhas.front().Valor("NFP_VALOR_TOTAL");
+        pagamentos.Le(d.Nota, d.Pagamentos);
         Nota(d);
     }
 }
 
-std::vector<DadosNotaNFe> LeNotasNFe(db::Session& Sessao, const std::string& Modo) {
+void PercorreNotasNFe(db::Session& Sessao, const std::string& Modo,
+                      const std::function<void(const DadosNotaNFe&)>& Nota) {
+    PercorreNotasNFe(Sessao, Modo, ConfiguracaoTextoNFe::DasConfiguracoes(), Nota);
+}
+
+std::vector<DadosNotaNFe> LeNotasNFe(db::Session& Sessao, const std::string& Modo,
+                                     const ConfiguracaoTextoNFe& Configuracao) {
     std::vector<DadosNotaNFe> notas;
-    PercorreNotasNFe(Sessao, Modo, [&](const DadosNotaNFe& d) { notas.push_back(d); });
+    PercorreNotasNFe(Sessao, Modo, Configuracao, [&](const DadosNotaNFe& d) { notas.push_back(d); });
     return notas;
+}
+
+std::vector<DadosNotaNFe> LeNotasNFe(db::Session& Sessao, const std::string& Modo) {
+    return LeNotasNFe(Sessao, Modo, ConfiguracaoTextoNFe::DasConfiguracoes());
 }
 
 }  // namespace edoc::txt

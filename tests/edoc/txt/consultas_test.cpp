@@ -251,7 +251,7 @@ TEST_F(ConsultasES, ModelOfTheCategory) {
 }
 
 TEST_F(ConsultasES, AModeWithoutQueriesIsRefused) {
-    EXPECT_THROW(LeNotasNFe(s(), "F"), std::invalid_argument);
+    EXPECT_THROW(LeNotasNFe(s(), "XX"), std::invalid_argument);
     EXPECT_EQ(ConsultasDoModo("XX"), nullptr);
 }
 

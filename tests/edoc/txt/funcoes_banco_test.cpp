@@ -73,3 +73,44 @@ TEST_F(FuncoesNfe, AccessKeysOfEachKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// An outgoing note's ICMS totals: its ICMS tax lines, and the substitution over every item table the
+// note's items may stand in (products, service items, the items of the returns it carries).
+TEST_F(FuncoesNfe, OutgoingNoteTotals) {
+    const char* linhas[] = {
+        "INSERT INTO KORVA_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_TIPO_IMPOSTO, BASE_CALCULO,"
+        " IMPOSTO_DEBITADO) VALUES (5, 1, 100, 18)",
+        "INSERT INTO KORVA_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_TIPO_IMPOSTO, BASE_CALCULO,"
+        " IMPOSTO_DEBITADO) VALUES (5, 1, 50, 6)",
+        "INSERT INTO KORVA_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_TIPO_IMPOSTO, BASE_CALCULO,"
+        " IMPOSTO_DEBITADO) VALUES (5, 3, 150, 2.48)",
+        "INSERT INTO KORVA_FIS.TRIBUTACAO_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_TIPO_IMPOSTO, BASE_CALCULO,"
+        " IMPOSTO_DEBITADO) VALUES (6, 1, 999, 99)",
+        "INSERT INTO KORVA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA, SEQUENCIA, BASE_CALCULO_ICMS_ST,"
+        " VALOR_ICMS_ST) VALUES (5, 1, 40, 4)",
+        "INSERT INTO KORVA_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_NOTA_SAIDA, SEQUENCIA, BASE_CALCULO_ICMS_ST,"
+        " VALOR_ICMS_ST) VALUES (5, 1, 10, 1)",
+        "INSERT INTO KORVA_MAT.NOTA_DEVOLUCAO (ID_NOTA_DEVOLUCAO, SEQUENCIAL_NOTA_SAIDA) VALUES (50, 5)",
+        "INSERT INTO KORVA_MAT.ITEM_NOTA_DEVOLUCAO (ID_NOTA_DEVOLUCAO, SEQUENCIA, BASE_CALCULO_ICMS_ST,"
+        " VALOR_ICMS_ST) VALUES (50, 1, 5, 0.5)",
+        "INSERT INTO KORVA_PEC.ITEM_NOTA_DEVOLUCAO (ID_NOTA_DEVOLUCAO, SEQUENCIA, BASE_CALCULO_ICMS_ST,"
+        " VALOR_ICMS_ST) VALUES (50, 1, 2.5, 0.25)",
+    };
+    for (const char* l : linhas) s().execute(l);
+    const struct {
+        const char* expr;
+        const char* esperado;
+    } casos[] = {
+        {"KORVA_FIS.BASE_ICMS(5)", "150"},
+        {"KORVA_FIS.VALOR_ICMS(5)", "24"},
+        {"KORVA_FIS.BASE_ICMS_SUBSTITUICAO(5)", "57.5"},
+        {"KORVA_FIS.VALOR_ICMS_SUBSTITUICAO(5)", "5.75"},
+        {"KORVA_FIS.BASE_ICMS(7)", "0"},
+        {"KORVA_FIS.VALOR_ICMS_SUBSTITUICAO(7)", "0"},
+    };
+    for (auto& c : casos) EXPECT_EQ(texto(c.expr), c.esperado) << c.expr;
+}
+
+}  // namespace
