@@ -348,6 +348,16 @@ TEST(XmlImportAquisicao, AFolderCTeIsMovedAfterTheSaveAndThePathsOutliveTheDialo
     EXPECT_EQ(d->edt_ChaveAcesso->Text(), origem);
     EXPECT_EQ(d->edtCaminhoBackup->Text(), backup);
     EXPECT_EQ(d->carregarRegistro("nada"), "");
+    // The folder buttons browse through the user agent and store the choice.
+    const std::string outra = (c.pasta.path() / "outra").string();
+    c.agente.expectFile(ui::FileDialogKind::Folder, outra);
+    d->btnImportacaoPasta->Click();
+    EXPECT_EQ(d->edt_ChaveAcesso->Text(), outra);
+    EXPECT_EQ(d->carregarRegistro("caminho"), outra);
+    c.agente.expectFile(ui::FileDialogKind::Folder, std::nullopt);
+    int f3Backup = 114;
+    d->edtCaminhoBackupKeyDown(d->edtCaminhoBackup, f3Backup, 0);
+    EXPECT_EQ(d->edtCaminhoBackup->Text(), backup) << "cancelled";
     // Back to one file: the folder controls go, the file button comes.
     d->RGTipoImportacao->SetItemIndex(0);
     EXPECT_FALSE(d->edtCaminhoBackup->Visible());
