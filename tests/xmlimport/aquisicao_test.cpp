@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "CenarioAquisicao.h"
+#include "fiscalxml/cte200.h"
+#include "fiscalxml/nfe400.h"
 #include "xmlimport/acquisition/RetiraCaracteres.h"
 
 using namespace xmlimport_teste;
@@ -415,6 +417,88 @@ TEST(XmlImportAquisicao, RetiraCaracteresAppliesItsReplacementsInOrder) {
         {"NAÃ‡ÃƒO i»¿A£o A©*", "NACAƒO ao e"},
     };
     for (const auto& [de, para] : casos) EXPECT_EQ(xmlimport::acquisition::RetiraCaracteres(de), para) << de;
+}
+
+}  // namespace
+
+namespace {
+
+// What a failing step says, for the box that shows it.
+template <class F>
+std::string erroDe(F passo) {
+    try {
+        passo();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(XmlImportAquisicao, ATextInTheWorkstationsCodePageReachesTheCurrentScreensAsUtf8Only) {
+    // "AÇOUGUE" in Windows-1252 bytes: no UTF-8, whatever the prolog says.
+    std::string texto = nfe("4.00");
+    texto.replace(texto.find("ABATEDOURO"), 10, "A\xC7OUGUE");
+    for (GeracaoDialogo g : {GeracaoDialogo::Novo, GeracaoDialogo::PrimeiraGeracao}) {
+        CenarioAquisicao c;
+        c.responde(texto);
+        auto d = c.dialogo(g);
+        d->edt_ChaveAcesso->SetText(kChave);
+        if (g == GeracaoDialogo::Novo) {
+            std::string documento;
+            c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& f) {
+                documento = dynamic_cast<TF_Mapeamento&>(f).XMLDocument1.xml();
+                f.Close();
+            });
+            EXPECT_EQ(c.importa(*d), "");
+            EXPECT_NE(documento.find("AÇOUGUE"), std::string::npos) << documento;
+        } else {
+            // The first generation hands the bytes as they came; the parser refuses them.
+            const std::string erro = erroDe([&] {
+                xml::bind::BoundDocument doc;
+                doc.setXml(texto);
+                nfe400::BindNfeProc400(doc);
+            });
+            ASSERT_FALSE(erro.empty());
+            c.agente.expectMessage(ui::mtError, erro, {ui::mrOk}, ui::mrOk, "Erro ao importar XML");
+            EXPECT_EQ(c.importa(*d), erro);
+            EXPECT_EQ(CenarioAquisicao::telasDoDialogo(*d), 0) << "the failed screen goes at once";
+        }
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    }
+}
+
+TEST(XmlImportAquisicao, AnUnreadableCTeFileAndAnUnverifiedServerAreReportedInTheirBoxes) {
+    CenarioAquisicao c;
+    auto d = c.dialogo(GeracaoDialogo::Novo);
+    d->RGPTIPO->SetItemIndex(1);
+    const std::string quebrado = "<cteProc versao=\"3.00\"><CTe>";
+    d->edt_ChaveAcesso->SetText(c.arquivo("quebrado.xml", quebrado));
+    const std::string erro = erroDe([&] {
+        xml::bind::BoundDocument doc;
+        doc.setXml(quebrado);
+        cte200::BindCteProc200(doc);
+    });
+    ASSERT_FALSE(erro.empty());
+    c.agente.expectMessage(ui::mtError, erro, {ui::mrOk}, ui::mrOk, "Erro ao Recuperar XML do Cte! ");
+    EXPECT_EQ(c.importa(*d), erro);
+
+    // A server whose certificate is not trusted is not spoken to.
+    zvtest::LoopbackServer tls(zvtest::testCertificate());
+    tls.reply("GET", "/ManagerAPIWeb/nfe/xml", {200, nfe("4.00")});
+    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = 'https://127.0.0.1', XML_PORTA = :P WHERE CODIGO_EMPRESA = 1",
+                  {{"P", tls.port()}});
+    c.agente.expectForm("TF_Dados_XML_Novo", [](ui::Form& f) { f.Close(); });
+    d->ImportaXML(nullptr, data::Variant(1));
+    d->RGPTIPO->SetItemIndex(0);
+    d->edt_ChaveAcesso->SetText(kChave);
+    const std::string recusa = erroDe([&] { d->IdHTTP1.get(tls.url() + "/ManagerAPIWeb/nfe/xml?ChaveNota=" + kChave +
+                                                          "&encode=true&grupo=G1&cnpj=" + kCnpjEmpresa); });
+    ASSERT_FALSE(recusa.empty());
+    EXPECT_EQ(recusa.find(kSenha), std::string::npos);
+    c.agente.expectMessage(ui::mtError, recusa, {ui::mrOk}, ui::mrOk, "Erro ao importar XML");
+    EXPECT_EQ(c.importa(*d), recusa);
+    EXPECT_EQ(tls.requestCount(), 0u);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
 }
 
 }  // namespace
