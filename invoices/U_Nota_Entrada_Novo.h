@@ -9,6 +9,7 @@
 #include "invoices/CabecalhoNotaEntrada.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ExtControls.h"
 #include "platform/ui/PageControl.h"
@@ -153,6 +154,12 @@ public:
 
     std::unique_ptr<CabecalhoNotaEntrada> F_Nota_Entrada_Detalhe_Novo;
     ui::Form* F_Dados_XML_Novo = nullptr;
+
+    // -- document server client of the DANFE --
+    // The list's client of the document server, which the mapping screens ask for the printed NF-e;
+    // conectaEdoc prepares it (HTTP 1.0, exactly the headers encode, cnpj and grupo, basic
+    // authentication with the company's user).
+    net::HttpClient IdHTTP1;
 
 private:
     BlocoDataLista blocos_;

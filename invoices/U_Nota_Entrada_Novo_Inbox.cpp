@@ -143,6 +143,12 @@ void TF_Nota_Entrada_Novo::conectaEdoc() {
     e_delimitador = p.delimitador.empty() ? "|" : p.delimitador;
     if (!faltas.empty()) throw std::runtime_error("Atenção! Host não configurado para CNPJ " + p.cnpj);
     ServerURL = sefaz::UrlServidorDocumentos(p);
+    IdHTTP1.options().httpVersion = net::HttpVersion::Http10;
+    IdHTTP1.clearHeaders();
+    IdHTTP1.setHeader("encode", "true");
+    IdHTTP1.setHeader("cnpj", p.cnpj);
+    IdHTTP1.setHeader("grupo", p.grupo);
+    IdHTTP1.setBasicAuth(p.usuario, p.senha);
     Log("Conectado no e-Doc (" + ServerURL + "). CNPJ: " + p.cnpj, ui::clBlack);
 }
 

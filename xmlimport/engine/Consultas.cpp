@@ -24,7 +24,8 @@ const std::vector<ConsultaNomeada>& CatalogoConsultas() {
          "WHERE X.CODIGO_RETORNO_SEFAZ = S.CODIGO_RETORNO_SEFAZ\n"
          "  AND X.CODIGO_EMPRESA = E.CODIGO_EMPRESA\n"
          "  AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-         "  AND X.DATA_IMPORTACAO = :DATA_IMPORTACAO"},
+         "  AND X.DATA_IMPORTACAO >= :DATA_IMPORTACAO\n"
+         "  AND X.DATA_IMPORTACAO < :DATA_IMPORTACAO + 1"},
         {"Q_ParametrosMateriais", kTodos,
          "SELECT CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO\n"
          "FROM KORVA_MAT.PARAMETRO_MATERIAIS\n"

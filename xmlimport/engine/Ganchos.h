@@ -33,6 +33,8 @@ inline constexpr const char* kImpostoAutomatico = "HabilitaDesabilitaImpostoEntr
 // Runs once the screen has its tables and controls: the purchase orders and the cost distribution
 // add their controls and bind their events.
 inline constexpr const char* kLigaOrdensDistribuicao = "LigaOrdensDistribuicao";
+// Runs once the screen has its statements: lays out the divergence report ppRDivergencia.
+inline constexpr const char* kMontaRelatorioDivergencia = "MontaRelatorioDivergencia";
 
 // Registers (or, with an empty function, removes) the hook of a handler name for one profile.
 void RegistraGancho(Perfil perfil, const std::string& nome, Gancho gancho);

@@ -75,6 +75,7 @@ TF_Mapeamento::TF_Mapeamento(ui::Component* owner, Perfil perfil, ContextoImport
     criaConsultas();
     criaTela();
     Dispara(kLigaOrdensDistribuicao);
+    Dispara(kMontaRelatorioDivergencia);
 }
 
 TF_Mapeamento::~TF_Mapeamento() {
@@ -469,8 +470,9 @@ void TF_Mapeamento::ExecutaWS(const std::string& sEspecie) {
         CNPJTipoCTe = d.tipoTomador;
     }
     CNPJEmitente = d.cnpjEmitente;
-    // The first-generation screens hand the recipient to whoever drives them.
-    if (!perfil_.geracaoAtual) contexto_.EntregaDestinatario(d.cnpjDestinatario);
+    // The first-generation screens hand the recipient to whoever drives them, every screen to the
+    // acquisition dialog that opened it.
+    if (!perfil_.geracaoAtual || contexto_.dialogo) contexto_.EntregaDestinatario(d.cnpjDestinatario);
     Dispara("ExecutaWS");
 }
 

@@ -1,0 +1,504 @@
+// The acquisition dialogs of both generations: the document-server parameters, the request the
+// server sees, the replies, the layout dispatch, the checks against the company, the inputs, the
+// folder mode with its move and the text cleaner.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "CenarioAquisicao.h"
+#include "fiscalxml/cte200.h"
+#include "fiscalxml/nfe400.h"
+#include "xmlimport/acquisition/RetiraCaracteres.h"
+
+using namespace xmlimport_teste;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(XmlImportAquisicao, TheParametersAreRefusedInOrderBeforeTheDialogShows) {
+    CenarioAquisicao c;
+    c.s().execute("DELETE FROM KORVA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1");
+    ui::Freed<TF_DadosXml> d(ui::createForm<TF_DadosXml>(nullptr, GeracaoDialogo::PrimeiraGeracao, c.ctx));
+    auto importa = [&]() -> std::string {
+        try {
+            d->ImportaXML(nullptr, data::Variant(1));
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "";
+    };
+    EXPECT_EQ(importa(), "Atenção! Host não configurado!") << "a company without a row";
+    c.s().execute("INSERT INTO KORVA_NFE.PARAMETROS (CODIGO_EMPRESA) VALUES (1)");
+    const std::pair<const char*, const char*> passos[] = {
+        {"XML_HOST = '127.0.0.1'", "Atenção! Porta não configurada!"},
+        {"XML_PORTA = 8080", "Atenção! Grupo não configurado!"},
+        {"XML_GRUPO = ' '", "Atenção! Usuario não configurado!"},
+        {"XML_USUARIO = 'edoc'", "Atenção! Senha não configurada!"},
+        {"XML_SENHA = ' '", "Atenção! Delimitador não configurado!"}};
+    for (const auto& [coluna, mensagem] : passos) {
+        c.s().execute(std::string("UPDATE KORVA_NFE.PARAMETROS SET ") + coluna + " WHERE CODIGO_EMPRESA = 1");
+        EXPECT_EQ(importa(), mensagem) << coluna;
+    }
+    // Blanks are values: the dialog shows.
+    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET EDOC_DELIMITADOR = ' ' WHERE CODIGO_EMPRESA = 1");
+    c.agente.expectForm("TF_Dados_XML", [](ui::Form& f) { f.Close(); });
+    EXPECT_EQ(importa(), "");
+    EXPECT_EQ(d->ServerURL, "http://127.0.0.1:8080");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+}
+
+TEST(XmlImportAquisicao, TheServerSeesTheKeyTheHeadersAndTheCredentialsAndThePasswordIsNeverLogged) {
+    CenarioAquisicao c;
+    c.responde(nfe("4.00"));
+    auto d = c.dialogo(GeracaoDialogo::Novo);
+    EXPECT_EQ(d->Caption(), "Dados XML");
+    EXPECT_EQ(d->ServerURL, "http://127.0.0.1:" + std::to_string(c.servidor.port()));
+    d->edt_ChaveAcesso->SetText(kChave);
+    double fornecedor = 0;
+    std::string chaveTela, especie;
+    c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& f) {
+        auto& t = dynamic_cast<TF_Mapeamento&>(f);
+        fornecedor = t.codigo_fornecedor;
+        chaveTela = t.nChaveAcesso;
+        especie = t.nEspecie;
+        f.Close();
+    });
+    EXPECT_EQ(c.importa(*d), "");
+    EXPECT_EQ(fornecedor, 7);
+    EXPECT_EQ(chaveTela, kChave);
+    EXPECT_EQ(especie, "NFE");
+    ui::application().ProcessMessages();
+    EXPECT_EQ(CenarioAquisicao::telasDoDialogo(*d), 0) << "released when it closed";
+
+    ASSERT_EQ(c.servidor.requestCount(), 1u);
+    const zvtest::Request r = c.servidor.requests()[0];
+    EXPECT_EQ(r.method, "GET");
+    EXPECT_EQ(r.path, "/ManagerAPIWeb/nfe/xml");
+    EXPECT_EQ(r.query, std::string("ChaveNota=") + kChave + "&encode=true&grupo=G1&cnpj=" + kCnpjEmpresa);
+    EXPECT_EQ(r.version, "HTTP/1.0");
+    EXPECT_EQ(r.header("encode"), "true");
+    EXPECT_EQ(r.header("cnpj"), kCnpjEmpresa);
+    EXPECT_EQ(r.header("grupo"), "G1");
+    EXPECT_EQ(r.header("Authorization"), "Basic ZWRvYzpzM25oQC1zZWNyZXRh");  // edoc:s3nh@-secreta
+    EXPECT_FALSE(c.log.empty());
+    for (const std::string& linha : c.log) EXPECT_EQ(linha.find(kSenha), std::string::npos) << linha;
+
+    // The host as stored: its own scheme is kept (lower case only), any other gets "http://".
+    for (auto [host, url] : {std::pair{"srv", "http://srv:8080"}, {"http://127.0.0.1", "http://127.0.0.1:8080"},
+                             {"HTTP://srv", "http://HTTP://srv:8080"}, {" https://srv", " https://srv:8080"}}) {
+        c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = :H, XML_PORTA = 8080 WHERE CODIGO_EMPRESA = 1",
+                      {{"H", std::string(host)}});
+        c.agente.expectForm("TF_Dados_XML_Novo", [](ui::Form& f) { f.Close(); });
+        d->ImportaXML(nullptr, data::Variant(1));
+        EXPECT_EQ(d->ServerURL, url) << host;
+    }
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+}
+
+TEST(XmlImportAquisicao, ServerErrorRepliesRaiseTheirMessageInsideTheImportBox) {
+    struct Caso {
+        const char* delimitador;
+        std::string resposta;
+        std::string raised;
+        bool ajuda;
+    };
+    const Caso casos[] = {
+        {";", "x;EXCEPTION;Falha", "Falha", false},
+        {";", "pre;com.x.EspdManNfeHandleNotFoundException;nada", xmlimport::acquisition::kNotaNaoEncontrada, true},
+        // "|" goes before the check, so the delimiter is not found and the whole reply is raised.
+        {"|", "x|EXCEPTION|Falha", "xEXCEPTIONFalha", false},
+    };
+    for (const Caso& k : casos) {
+        CenarioAquisicao c;
+        c.parametros(k.delimitador);
+        c.responde(k.resposta);
+        auto d = c.dialogo(GeracaoDialogo::PrimeiraGeracao);
+        d->edt_ChaveAcesso->SetText(kChave);
+        if (k.ajuda) c.agente.expectMessage(ui::mtWarning, k.raised, {ui::mrOk}, ui::mrOk);
+        c.agente.expectMessage(ui::mtError, k.raised, {ui::mrOk}, ui::mrOk, "Erro ao importar XML");
+        EXPECT_EQ(c.importa(*d), k.raised) << k.resposta;
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    }
+    EXPECT_EQ(std::string(xmlimport::acquisition::kNotaNaoEncontrada).rfind("Nota Fiscal não encontrada! \r\nPor favor", 0), 0u);
+}
+
+TEST(XmlImportAquisicao, EachLayoutOpensTheScreenOfItsGeneration) {
+    struct Caso {
+        bool cteDoc;
+        std::string texto;
+        const char* novo;
+        const char* primeira;
+    };
+    const std::string n310 = nfe("3.10"), prologo = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const std::string ambas = prologo + "<!-- versao=\"4.00\" -->" + n310.substr(prologo.size());
+    const Caso casos[] = {
+        {false, nfe("2.00"), "TF_Nota_Entrada_DE_PARA_Produtos", "TF_Nota_Entrada_DE_PARA_Produtos"},
+        {false, nfe("3.10"), "TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo", "TF_Nota_Entrada_DE_PARA_Produtos_V2"},
+        {false, nfe("4.00"), "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", "TF_Nota_Entrada_DE_PARA_Produtos_V3"},
+        {false, ambas, "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", "TF_Nota_Entrada_DE_PARA_Produtos_V3"},
+        {true, cte("1.04"), "TF_Nota_Entrada_DE_PARA_Produtos", "TF_Nota_Entrada_DE_PARA_Produtos"},
+        {true, cte("2.00"), "TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo", "TF_Nota_Entrada_DE_PARA_Produtos_V2"},
+        {true, cte("3.00"), "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", "TF_Nota_Entrada_DE_PARA_Produtos_V3"},
+        {true, cte("4.00"), "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", "TF_Nota_Entrada_DE_PARA_Produtos_V3"},
+    };
+    for (const Caso& k : casos)
+        for (GeracaoDialogo g : {GeracaoDialogo::Novo, GeracaoDialogo::PrimeiraGeracao}) {
+            CenarioAquisicao c;
+            const bool primeira = g == GeracaoDialogo::PrimeiraGeracao;
+            auto d = c.dialogo(g);
+            if (k.cteDoc) {
+                d->RGPTIPO->SetItemIndex(1);
+                d->edt_ChaveAcesso->SetText(c.arquivo("cte.xml", k.texto));
+            } else {
+                c.responde(k.texto);
+                d->edt_ChaveAcesso->SetText(kChave);
+            }
+            const std::string esperada = primeira ? k.primeira : k.novo;
+            if (primeira)
+                c.agente.expectMessage(ui::mtInformation,
+                                       "Por favor, informe a data de entrada e a categoria de entrada da nota para que "
+                                       "os itens sejam exibidos!",
+                                       {ui::mrOk}, ui::mrOk);
+            std::string especie, destinatario;
+            c.agente.expectForm(esperada, [&](ui::Form& f) {
+                // The screen reads the kind from the dialog and hands it the recipient.
+                especie = c.ctx.DocumentoCTe() ? "CTE" : "NFE";
+                destinatario = d->CNPJDestinatario();
+                f.Close();
+            });
+            EXPECT_EQ(c.importa(*d), "") << esperada;
+            EXPECT_EQ(especie, k.cteDoc ? "CTE" : "NFE") << esperada;
+            EXPECT_EQ(destinatario, kCnpjEmpresa) << esperada;
+            EXPECT_EQ(c.ctx.dialogo, nullptr) << "the dialog is the context's only while it imports";
+            EXPECT_TRUE(c.agente.done()) << esperada << testing::PrintToString(c.agente.pending());
+        }
+
+    // Any other NF-e layout is refused, the refusal shown in the import box too.
+    CenarioAquisicao c;
+    c.responde(nfe("1.10"));
+    auto d = c.dialogo(GeracaoDialogo::Novo);
+    d->edt_ChaveAcesso->SetText(kChave);
+    c.agente.expectMessage(ui::mtWarning,
+                           "Versão de XML não suportada! Apenas permitida versão 2.00, 3.10 e 4.00 do layout da NFe!",
+                           {ui::mrOk}, ui::mrOk);
+    c.agente.expectMessage(ui::mtError, "Operation aborted", {ui::mrOk}, ui::mrOk, "Erro ao importar XML");
+    EXPECT_EQ(c.importa(*d), "Abort");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+}
+
+TEST(XmlImportAquisicao, ABookedKeyAForeignRecipientOrAnUnknownSupplierFreesTheScreenAtOnce) {
+    struct Caso {
+        const char* nome;
+        int ambiente;
+        std::string documento;
+        bool registrada;
+        ui::DialogKind tipo;
+        std::string caption, texto;
+    };
+    const Caso casos[] = {
+        {"booked", 2, nfe("4.00"), true, ui::mtError, "",
+         "Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\r\rDocumento: 1234\rData de "
+         "Entrada: 05/03/2024"},
+        {"recipient", 1, nfe("4.00", kCnpjFornecedor, "99888777000166"), false, ui::mtError, "Erro",
+         "CNPJ do Destinatário da Nota não confere com a Empresa selecionada."},
+        {"supplier", 2, nfe("3.10", "99888777000166"), false, ui::mtInformation, "Importação XML",
+         "Fornecedor não cadastrado"},
+    };
+    for (const Caso& k : casos)
+        for (GeracaoDialogo g : {GeracaoDialogo::Novo, GeracaoDialogo::PrimeiraGeracao}) {
+            CenarioAquisicao c;
+            c.parametros(";", k.ambiente);
+            if (k.registrada)
+                database::Fixture(c.s()).row("KORVA_MAT.NOTA_ENTRADA",
+                                             {{"SEQUENCIAL_NOTA_ENTRADA", 90},
+                                              {"CODIGO_EMPRESA", 1},
+                                              {"NOTA_ENTRADA", 1234},
+                                              {"DATA_ENTRADA", db::Value::dateTime(45356)},
+                                              {"CHAVE_ACESSO_NFE", kChave}});
+            c.responde(k.documento);
+            auto d = c.dialogo(g);
+            d->edt_ChaveAcesso->SetText(kChave);
+            c.agente.expectMessage(k.tipo, k.texto, {ui::mrOk}, ui::mrOk, k.caption);
+            EXPECT_EQ(c.importa(*d), "Abort") << k.nome;
+            EXPECT_EQ(CenarioAquisicao::telasDoDialogo(*d), 0) << k.nome;
+            for (Perfil p : TodosPerfis()) EXPECT_EQ(c.ctx.Instancia(p), nullptr) << k.nome;
+            EXPECT_TRUE(c.agente.done()) << k.nome << testing::PrintToString(c.agente.pending());
+        }
+
+    // With "2" nothing is compared: a foreign recipient goes through.
+    CenarioAquisicao c;
+    c.responde(nfe("4.00", kCnpjFornecedor, "99888777000166"));
+    auto d = c.dialogo(GeracaoDialogo::Novo);
+    d->edt_ChaveAcesso->SetText(kChave);
+    c.esperaTela("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo");
+    EXPECT_EQ(c.importa(*d), "");
+    EXPECT_EQ(c.telas.size(), 1u);
+}
+
+TEST(XmlImportAquisicao, TheFirstGenerationRefusesACTeWhoseFreightAnotherCompanyPays) {
+    CenarioAquisicao c;
+    auto d = c.dialogo(GeracaoDialogo::PrimeiraGeracao);
+    d->RGPTIPO->SetItemIndex(1);
+    const std::string arquivo = c.arquivo("cte.xml", cte("3.00", "99888777000166"));
+    d->edt_ChaveAcesso->SetText(arquivo.substr(0, arquivo.size() - 4));
+    c.agente.expectMessage(ui::mtError,
+                           "CNPJ do Tomador (99.888.777/0001-66) não confere com a Empresa selecionada (11.222.333/0001-81)",
+                           {ui::mrOk}, ui::mrOk, "Erro");
+    EXPECT_EQ(c.importa(*d), "Abort");
+    EXPECT_EQ(d->edt_ChaveAcesso->Text(), (c.pasta.path() / "cte.xml").string()) << "the file got its extension";
+    EXPECT_EQ(CenarioAquisicao::telasDoDialogo(*d), 0);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+
+    // The current dialog does not look at the payer.
+    auto n = c.dialogo(GeracaoDialogo::Novo);
+    n->RGPTIPO->SetItemIndex(1);
+    n->edt_ChaveAcesso->SetText((c.pasta.path() / "cte.xml").string());
+    c.esperaTela("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo");
+    EXPECT_EQ(c.importa(*n), "");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+}
+
+TEST(XmlImportAquisicao, TheInputsAreCheckedBeforeAnythingIsRead) {
+    CenarioAquisicao c;
+    auto d = c.dialogo(GeracaoDialogo::Novo);
+    const std::string chave44(44, '1');
+    struct Caso {
+        int tipo, fonte;
+        std::string caminho, backup, chave;
+        std::string mensagem;
+        ui::DialogKind tipoCaixa = ui::mtWarning;
+    };
+    const std::string pasta = c.pasta.path().string();
+    const Caso casos[] = {
+        {0, 0, "  ", "", "", "É necessário informar uma chave de acesso! Por favor Verifique!"},
+        {1, 1, "", "", "", "É necessário informar o caminho! Por favor Verifique!"},
+        {1, 0, "", "", "", "É necessário informar um arquivo XML CTe válido! Por favor Verifique!"},
+        {1, 1, pasta, " ", chave44, "É necessário informar o caminho de backup dos arquivos! Por favor Verifique!"},
+        {1, 1, pasta, pasta + "/bk", "", "É necessário informar a chave a ser localizada! Por favor Verifique!"},
+        {1, 1, pasta, pasta + "/bk", std::string(43, '1'), "Informe uma chave válida! Por favor Verifique!"},
+        {1, 1, pasta, pasta + "/bk", std::string(45, '1'), "Informe uma chave válida! Por favor Verifique!"},
+        {1, 1, pasta, pasta + "/bk", chave44, "Arquivo xml não encontrado!"},
+        {1, 0, pasta + "/falta", "", "", "Arquivo Inexistente !", ui::mtError},
+    };
+    for (const Caso& k : casos) {
+        d->RGPTIPO->SetItemIndex(k.tipo);
+        d->RGTipoImportacao->SetItemIndex(k.fonte);
+        d->edt_ChaveAcesso->SetText(k.caminho);
+        d->edtCaminhoBackup->SetText(k.backup);
+        d->edtChaveAcesso->SetText(k.chave);
+        c.agente.expectMessage(k.tipoCaixa, k.mensagem, {ui::mrOk}, ui::mrOk);
+        EXPECT_EQ(c.importa(*d), "Abort") << k.mensagem;
+    }
+    EXPECT_EQ(c.servidor.requestCount(), 0u);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+
+    // A typed key is one query value, whatever it holds.
+    c.responde(nfe("4.00"));
+    d->RGPTIPO->SetItemIndex(0);
+    d->edt_ChaveAcesso->SetText("5124 0344&grupo=X");
+    c.agente.expectMessage(ui::mtInformation, "Fornecedor não cadastrado", {ui::mrOk}, ui::mrOk);
+    c.s().execute("DELETE FROM KORVA_MAT.FORNECEDOR");
+    EXPECT_EQ(c.importa(*d), "Abort");
+    ASSERT_EQ(c.servidor.requestCount(), 1u);
+    EXPECT_EQ(c.servidor.requests()[0].query,
+              std::string("ChaveNota=5124%200344%26grupo%3DX&encode=true&grupo=G1&cnpj=") + kCnpjEmpresa);
+}
+
+TEST(XmlImportAquisicao, AFolderCTeIsMovedAfterTheSaveAndThePathsOutliveTheDialog) {
+    CenarioAquisicao c;
+    const std::string chave(44, '7');
+    const std::string origem = (c.pasta.path() / "entrada").string();
+    const std::string backup = (c.pasta.path() / "lidos" / "2024").string();
+    c.arquivo("entrada/a-" + chave + ".xml", cte("2.00"));
+    c.arquivo("entrada/b-" + chave + ".XML", cte("3.00"));
+    c.arquivo("entrada/c-outra.xml", cte("1.04"));
+    {
+        auto d = c.dialogo(GeracaoDialogo::Novo);
+        d->RGPTIPO->SetItemIndex(1);
+        d->RGTipoImportacao->SetItemIndex(1);
+        EXPECT_TRUE(d->edtCaminhoBackup->Visible());
+        EXPECT_EQ(d->lblComando->Caption(), "Caminho");
+        // Leaving the edits stores the two paths.
+        d->edt_ChaveAcesso->SetText(origem);
+        d->edt_ChaveAcessoExit(d->edt_ChaveAcesso);
+        d->edtCaminhoBackup->SetText(backup);
+        d->edtCaminhoBackupExit(d->edtCaminhoBackup);
+        d->edtChaveAcesso->SetText(chave);
+        // The last match (by name) is imported; the screen's save moves it.
+        c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& f) {
+            c.ctx.MoveXml();
+            f.Close();
+        });
+        EXPECT_EQ(c.importa(*d), "");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        EXPECT_FALSE(fs::exists(origem + "/b-" + chave + ".XML"));
+        EXPECT_TRUE(fs::exists(origem + "/a-" + chave + ".xml"));
+        std::ifstream movido(backup + "/b-" + chave + ".XML");
+        std::string texto((std::istreambuf_iterator<char>(movido)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(texto, cte("3.00"));
+        // Nothing to move once the file is gone; an NF-e never moves anything.
+        d->moverXML();
+        d->RGPTIPO->SetItemIndex(0);
+        d->moverXML();
+    }
+    // A new dialog finds both paths again.
+    auto d = c.dialogo(GeracaoDialogo::PrimeiraGeracao);
+    EXPECT_EQ(d->carregarRegistro("caminho"), origem);
+    d->RGPTIPO->SetItemIndex(1);
+    d->RGTipoImportacao->SetItemIndex(1);
+    EXPECT_EQ(d->edt_ChaveAcesso->Text(), origem);
+    EXPECT_EQ(d->edtCaminhoBackup->Text(), backup);
+    EXPECT_EQ(d->carregarRegistro("nada"), "");
+    // The folder buttons browse through the user agent and store the choice.
+    const std::string outra = (c.pasta.path() / "outra").string();
+    c.agente.expectFile(ui::FileDialogKind::Folder, outra);
+    d->btnImportacaoPasta->Click();
+    EXPECT_EQ(d->edt_ChaveAcesso->Text(), outra);
+    EXPECT_EQ(d->carregarRegistro("caminho"), outra);
+    c.agente.expectFile(ui::FileDialogKind::Folder, std::nullopt);
+    int f3Backup = 114;
+    d->edtCaminhoBackupKeyDown(d->edtCaminhoBackup, f3Backup, 0);
+    EXPECT_EQ(d->edtCaminhoBackup->Text(), backup) << "cancelled";
+    // Back to one file: the folder controls go, the file button comes.
+    d->RGTipoImportacao->SetItemIndex(0);
+    EXPECT_FALSE(d->edtCaminhoBackup->Visible());
+    EXPECT_TRUE(d->b_arquivo->Visible());
+    EXPECT_EQ(d->edt_ChaveAcesso->Text(), "");
+    // F3 picks the file through the user agent.
+    c.agente.expectFile(ui::FileDialogKind::Open, (c.pasta.path() / "escolhido").string());
+    int f3 = 114;
+    d->edt_ChaveAcessoKeyDown(d->edt_ChaveAcesso, f3, 0);
+    EXPECT_EQ(d->edt_ChaveAcesso->Text(), (c.pasta.path() / "escolhido.xml").string());
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+}
+
+TEST(XmlImportAquisicao, DeveloperModeReadsTheNFeFromTheNamedFile) {
+    CenarioAquisicao c;
+    auto d = c.dialogo(GeracaoDialogo::Novo);
+    int m = 77;
+    d->FormKeyDown(d.get(), m, ui::ssCtrl | ui::ssShift);
+    EXPECT_EQ(d->Caption(), "Dados XML - Modo Desenvolvedor Ativado");
+    m = 77;
+    d->FormKeyDown(d.get(), m, ui::ssCtrl | ui::ssShift | ui::ssAlt);
+    EXPECT_TRUE(d->vAtivaModoDesenvolvedor) << "only exactly Ctrl+Shift";
+    const std::string arquivo = c.arquivo("nota.xml", nfe("4.00"));
+    d->edt_ChaveAcesso->SetText(arquivo.substr(0, arquivo.size() - 4));
+    c.esperaTela("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo");
+    EXPECT_EQ(c.importa(*d), "");
+    EXPECT_EQ(c.servidor.requestCount(), 0u) << "the server is not asked";
+    m = 77;
+    d->FormKeyDown(d.get(), m, ui::ssCtrl | ui::ssShift);
+    EXPECT_EQ(d->Caption(), "Dados XML");
+    EXPECT_FALSE(d->vAtivaModoDesenvolvedor);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+}
+
+TEST(XmlImportAquisicao, TheCurrentDialogCanBeFixedToCTe) {
+    CenarioAquisicao c;
+    ui::Freed<TF_DadosXml> d(ui::createForm<TF_DadosXml>(nullptr, GeracaoDialogo::Novo, c.ctx));
+    d->FNotaEntradaNovo = true;
+    c.agente.expectForm("TF_Dados_XML_Novo", [](ui::Form& f) { f.Close(); });
+    d->ImportaXML(nullptr, data::Variant(1));
+    EXPECT_EQ(d->RGPTIPO->ItemIndex(), 1);
+    EXPECT_FALSE(d->RGPTIPO->Enabled());
+    EXPECT_EQ(d->lblComando->Caption(), "Arquivo XML");
+    EXPECT_TRUE(d->RGTipoImportacao->Enabled());
+}
+
+TEST(XmlImportAquisicao, RetiraCaracteresAppliesItsReplacementsInOrder) {
+    EXPECT_EQ(xmlimport::acquisition::SubstituicoesRetiraCaracteres().size(), 89u);
+    const std::pair<const char*, const char*> casos[] = {
+        {"AÇÃO É ótima", "ACAO E otima"},
+        {"50% & 2#@$", "50e e 2eas"},
+        {"1º 2ª °C ^~´`", "1 2 C "},
+        {"ÅÆÐØÞßðøþÿ", "AADOPBOOPy"},
+        // "Ã" became "A" long before the repairs look, and "A£" goes before "A£o" can see it.
+        {"NAÃ‡ÃƒO i»¿A£o A©*", "NACAƒO ao e"},
+    };
+    for (const auto& [de, para] : casos) EXPECT_EQ(xmlimport::acquisition::RetiraCaracteres(de), para) << de;
+}
+
+}  // namespace
+
+namespace {
+
+// What a failing step says, for the box that shows it.
+template <class F>
+std::string erroDe(F passo) {
+    try {
+        passo();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(XmlImportAquisicao, ATextInTheWorkstationsCodePageReachesTheCurrentScreensAsUtf8Only) {
+    // "AÇOUGUE" in Windows-1252 bytes: no UTF-8, whatever the prolog says.
+    std::string texto = nfe("4.00");
+    texto.replace(texto.find("ABATEDOURO"), 10, "A\xC7OUGUE");
+    for (GeracaoDialogo g : {GeracaoDialogo::Novo, GeracaoDialogo::PrimeiraGeracao}) {
+        CenarioAquisicao c;
+        c.responde(texto);
+        auto d = c.dialogo(g);
+        d->edt_ChaveAcesso->SetText(kChave);
+        if (g == GeracaoDialogo::Novo) {
+            std::string documento;
+            c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& f) {
+                documento = dynamic_cast<TF_Mapeamento&>(f).XMLDocument1.xml();
+                f.Close();
+            });
+            EXPECT_EQ(c.importa(*d), "");
+            EXPECT_NE(documento.find("AÇOUGUE"), std::string::npos) << documento;
+        } else {
+            // The first generation hands the bytes as they came; the parser refuses them.
+            const std::string erro = erroDe([&] {
+                xml::bind::BoundDocument doc;
+                doc.setXml(texto);
+                nfe400::BindNfeProc400(doc);
+            });
+            ASSERT_FALSE(erro.empty());
+            c.agente.expectMessage(ui::mtError, erro, {ui::mrOk}, ui::mrOk, "Erro ao importar XML");
+            EXPECT_EQ(c.importa(*d), erro);
+            EXPECT_EQ(CenarioAquisicao::telasDoDialogo(*d), 0) << "the failed screen goes at once";
+        }
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    }
+}
+
+TEST(XmlImportAquisicao, AnUnreadableCTeFileAndAnUnverifiedServerAreReportedInTheirBoxes) {
+    CenarioAquisicao c;
+    auto d = c.dialogo(GeracaoDialogo::Novo);
+    d->RGPTIPO->SetItemIndex(1);
+    const std::string quebrado = "<cteProc versao=\"3.00\"><CTe>";
+    d->edt_ChaveAcesso->SetText(c.arquivo("quebrado.xml", quebrado));
+    const std::string erro = erroDe([&] {
+        xml::bind::BoundDocument doc;
+        doc.setXml(quebrado);
+        cte200::BindCteProc200(doc);
+    });
+    ASSERT_FALSE(erro.empty());
+    c.agente.expectMessage(ui::mtError, erro, {ui::mrOk}, ui::mrOk, "Erro ao Recuperar XML do Cte! ");
+    EXPECT_EQ(c.importa(*d), erro);
+
+    // A server whose certificate is not trusted is not spoken to.
+    zvtest::LoopbackServer tls(zvtest::testCertificate());
+    tls.reply("GET", "/ManagerAPIWeb/nfe/xml", {200, nfe("4.00")});
+    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = 'https://127.0.0.1', XML_PORTA = :P WHERE CODIGO_EMPRESA = 1",
+                  {{"P", tls.port()}});
+    c.agente.expectForm("TF_Dados_XML_Novo", [](ui::Form& f) { f.Close(); });
+    d->ImportaXML(nullptr, data::Variant(1));
+    d->RGPTIPO->SetItemIndex(0);
+    d->edt_ChaveAcesso->SetText(kChave);
+    const std::string recusa = erroDe([&] { d->IdHTTP1.get(tls.url() + "/ManagerAPIWeb/nfe/xml?ChaveNota=" + kChave +
+                                                          "&encode=true&grupo=G1&cnpj=" + kCnpjEmpresa); });
+    ASSERT_FALSE(recusa.empty());
+    EXPECT_EQ(recusa.find(kSenha), std::string::npos);
+    c.agente.expectMessage(ui::mtError, recusa, {ui::mrOk}, ui::mrOk, "Erro ao importar XML");
+    EXPECT_EQ(c.importa(*d), recusa);
+    EXPECT_EQ(tls.requestCount(), 0u);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+}
+
+}  // namespace
