@@ -3,6 +3,7 @@
 #include "invoices/TelaMapeamentoXml.h"
 #include "xmlimport/engine/TelaMapeamentoAdaptador.h"
 #include "xmlimport/leitura/CargaDocumento.h"
+#include "xmlimport/category/Categoria.h"
 #include "xmlimport/distribution/Distribuicao.h"
 #include "xmlimport/rules/Pesquisas.h"
 #include "xmlimport/rules/RegrasCelula.h"
@@ -19,6 +20,7 @@ void RegistraArea() {
     rules::RegistraRegras();
     material::RegistraMaterial();
     orders::RegistraPedidos();
+    category::RegistraCategoria();
     // The material's and the distribution's look-ups open the grid's catalogue.
     material::InstalaPesquisaGrade(rules::pesquisaGrid);
     distribution::InstalaPesquisaColuna(rules::pesquisaGrid);
