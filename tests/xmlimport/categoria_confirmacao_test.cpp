@@ -235,3 +235,34 @@ TEST(XmlImportCategoriaConfirmacao, TheFillInPromptTheSearchOnF3AndTheRuleViewer
     EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
 }
+
+TEST(XmlImportCategoriaConfirmacao, TheCurrentNfe400ScreensColumnsFollowTheCategory) {
+    CenarioCategoria c;
+    database::Fixture(c.s()).row("KORVA_MAT.CATEGORIA_NOTA_ENTRADA",
+                                 {{"SEQUENCIAL_CATEGORIA_ENTRADA", 5}, {"DESCRICAO", "DEVOLUCAO"}, {"DEVOLUCAO", 1},
+                                  {"UTILIZA_QUANTIDADE_CAIXA", 1}, {"REALIZAR_APONTAMENTO_RET_REM", 1}});
+    auto f = c.tela(Perfil::V3N, nfeComItens({item("1", "P1")}));
+    ui::DBGrid& g = *f->cxGrid1;
+    const auto col = [&](const char* campo) -> ui::GridColumn& { return g.Columns[size_t(coluna(g, campo))]; };
+    c.categoria(*f, "5");
+    EXPECT_FALSE(col("QuantidadeConvertida").ReadOnly);
+    EXPECT_FALSE(col("QuantidadeCompra").ReadOnly);
+    EXPECT_TRUE(col("QtdeCxPc").Visible);
+    EXPECT_TRUE(col("NotaRemessa").Visible);
+    EXPECT_EQ(f->vRealizaApontamentoRetornoNotaRemessa, 1);
+    // ICMS 000 is taxed without a reduction type: no reduction column.
+    EXPECT_FALSE(col("ReducaoIcms").Visible);
+    c.categoria(*f, "3");
+    EXPECT_TRUE(col("QuantidadeConvertida").ReadOnly);
+    EXPECT_TRUE(col("QuantidadeCompra").ReadOnly);
+    EXPECT_FALSE(col("QtdeCxPc").Visible);
+    EXPECT_FALSE(col("NotaRemessa").Visible);
+    // An unknown category hides the box column before it is refused and keeps the flags at 0.
+    c.categoria(*f, "5");
+    f->edt_CategoriaEntrada->SetText("9");
+    EXPECT_THROW(f->edt_CategoriaEntradaExit(f.get()), std::runtime_error);
+    EXPECT_FALSE(col("QtdeCxPc").Visible);
+    EXPECT_EQ(f->vRealizaApontamentoRetornoNotaRemessa, 0);
+    EXPECT_EQ(f->SeqCategoriaEntrada().AsFloat(), 5);
+    EXPECT_EQ(f->ActiveControl(), f->edt_CategoriaEntrada);
+}

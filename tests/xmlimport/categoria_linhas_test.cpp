@@ -237,3 +237,24 @@ TEST(XmlImportCategoriaLinhas, ACteComponentWithoutParameterShowsIpi053ZeroPisCo
     EXPECT_EQ(c.coluna(*f, "IpiDe"), std::vector<std::string>{""});
     EXPECT_EQ(c.coluna(*f, "ValorIcms"), std::vector<std::string>{"12"});
 }
+
+TEST(XmlImportCategoriaLinhas, ARefusedCellStaysEmptyAndTheBuildingGoesOn) {
+    for (Perfil p : {Perfil::V2N, Perfil::V3N}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioCategoria c;
+        // A CFOP for use within the state, learned for a supplier of another state.
+        c.parCfop(6102, 1102);
+        c.parIcms("000", "000");
+        const std::string texto = "O CFOP informado 1102" + kFora;
+        if (p == Perfil::V2N)
+            for (int i = 0; i < 2; ++i) c.agente.expectMessage(ui::mtWarning, texto, {ui::mrOk}, ui::mrOk);
+        auto f = c.tela(p, nfeComItens({item("1", "P1"), item("2", "P2")}));
+        c.categoria(*f, "3");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+        // The current NF-e 4.00 screen raises its refusal: the error dialog shows it.
+        EXPECT_EQ(c.erros, p == Perfil::V3N ? std::vector<std::string>(2, " - " + texto) : std::vector<std::string>{});
+        EXPECT_EQ(c.coluna(*f, "CfopPara"), (std::vector<std::string>{"", ""}));
+        EXPECT_EQ(c.coluna(*f, "IcmsPara"), (std::vector<std::string>{"000", "000"}));
+        EXPECT_EQ(f->old_Categoria, 3);
+    }
+}

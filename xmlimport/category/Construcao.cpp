@@ -123,6 +123,12 @@ void buscaDeParaCategoria(TF_Mapeamento& tela) {
     data::MemTable* ordens = tela.RxMemoryOrdemCompra;
     const int linhas = tela.RxMemoryData->Active() ? tela.RxMemoryData->RecordCount() : 0;
     const int pedidos = ordens && ordens->Active() ? ordens->RecordCount() : 0;
+    // The grid is told once, when the rows are there, not at each field of each row.
+    struct SemControles {
+        data::MemTable& t;
+        explicit SemControles(data::MemTable& m) : t(m) { t.DisableControls(); }
+        ~SemControles() { t.EnableControls(); }
+    } semControles(*tela.RxMemoryData);
     try {
         Construcao c(tela, categoria);
         if (tela.TipoDocumentoXML() == "NFe") c.NFe();
