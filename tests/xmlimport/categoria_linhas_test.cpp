@@ -31,6 +31,8 @@ TEST(XmlImportCategoriaLinhas, NfeRowsTakeTheItemNumbersTheNetValueAndTheItemsOr
             i.vFrete = "7.00";
             i.ipi = "<IPITrib><CST>50</CST><vBC>100.00</vBC><pIPI>4.00</pIPI><vIPI>4.00</vIPI></IPITrib>";
             i.xPed = n == std::string("3") ? "" : "2024/15";
+            // A code encoded twice is decoded; the description is taken as it is.
+            if (n == std::string("3")) i.cProd = i.xProd = "P3-\xC3\x83\xC2\xA7";
             itens.push_back(i);
         }
         auto f = c.tela(p, nfeComItens(itens));
@@ -41,7 +43,9 @@ TEST(XmlImportCategoriaLinhas, NfeRowsTakeTheItemNumbersTheNetValueAndTheItemsOr
         if (tem(*f, "id_item")) {
             EXPECT_EQ(c.coluna(*f, "id_item"), (std::vector<std::string>{"1", "2", "3"}));
         }
-        EXPECT_EQ(c.coluna(*f, "ProdutoDe"), (std::vector<std::string>{"P1", "P2", "P3"}));
+        EXPECT_EQ(c.coluna(*f, "ProdutoDe"), (std::vector<std::string>{"P1", "P2", "P3-\xC3\xA7"}));
+        EXPECT_EQ(c.coluna(*f, "ProdutoDescricao"),
+                  (std::vector<std::string>{"PRODUTO", "PRODUTO", "P3-\xC3\x83\xC2\xA7"}));
         EXPECT_EQ(c.coluna(*f, "ValorFrete"), (std::vector<std::string>{"7", "7", "7"}));
         EXPECT_EQ(c.coluna(*f, "IpiDe"), (std::vector<std::string>{"50", "50", "50"}));
         if (tem(*f, "ProdutoValorLiquido")) {
