@@ -4,6 +4,7 @@
 #include "xmlimport/engine/TelaMapeamentoAdaptador.h"
 #include "xmlimport/leitura/CargaDocumento.h"
 #include "xmlimport/acquisition/Registro.h"
+#include "xmlimport/category/Categoria.h"
 #include "xmlimport/distribution/Distribuicao.h"
 #include "xmlimport/rules/Pesquisas.h"
 #include "xmlimport/rules/RegrasCelula.h"
@@ -21,6 +22,7 @@ void RegistraArea() {
     material::RegistraMaterial();
     orders::RegistraPedidos();
     acquisition::RegistraAquisicao();
+    category::RegistraCategoria();
     // The material's and the distribution's look-ups open the grid's catalogue.
     material::InstalaPesquisaGrade(rules::pesquisaGrid);
     distribution::InstalaPesquisaColuna(rules::pesquisaGrid);

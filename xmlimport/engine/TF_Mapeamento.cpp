@@ -221,6 +221,7 @@ void TF_Mapeamento::criaTela() {
     edt_CategoriaEntrada = cria<shell::forms::TNumEdit>(this, "edt_CategoriaEntrada", Panel_Dados);
     edt_CategoriaEntrada->SetDecimals(0);
     edt_CategoriaEntrada->OnExit = [this](ui::Component* s) { edt_CategoriaEntradaExit(s); };
+    ligaEventosCategoria();
     b_Pesquisa = cria<ui::SpeedButton>(this, "b_Pesquisa", Panel_Dados);
     b_Pesquisa->OnClick = [this](ui::Component*) { Dispara("b_PesquisaClick"); };
     lblCategoria = cria<ui::Label>(this, "lblCategoria", Panel_Dados);
@@ -330,6 +331,21 @@ void TF_Mapeamento::criaGrade() {
         cxGrid1DBBandedTableView1EditKeyDown(grid, col, key, shift);
     };
     cxGrid1->SetDataSource(&DataSource);
+}
+
+// The entry date's and the category edit's events, bound to their handlers' names.
+void TF_Mapeamento::ligaEventosCategoria() {
+    edt_CategoriaEntrada->OnChange = [this](ui::Component*) { Dispara("edt_CategoriaEntradaChange"); };
+    edt_CategoriaEntrada->OnKeyDown = [this](ui::Component*, int& key, unsigned shift) {
+        categoriaTecla = key;
+        categoriaShift = shift;
+        Dispara("edt_CategoriaEntradaKeyDown");
+        key = categoriaTecla;
+    };
+    edt_Data->OnChange = [this](ui::Component*) {
+        Dispara("edt_DataPropertiesChange");
+        Dispara("edt_DataPropertiesEditValueChanged");
+    };
 }
 
 // ---- hooks -----------------------------------------------------------------------------------

@@ -201,7 +201,18 @@ public:
     // takes them out before it fills again.
     std::vector<data::Bookmark> distribuicaoGeradaLote, distribuicaoGeradaFrete;
 
+    // -- entry category --
+    // The committed category's flags the save reads (the current NF-e 4.00 and first-generation
+    // NF-e 4.00 screens), and the start of automatic entry tax as the configuration has it.
+    int vCategoriaServico = 0;
+    int vIdModalidadeTransporte = 0;
+    data::Variant vDataImpostoEntradaAutomatico;
+    // The key the category edit's key-down handler is given (it may clear it) and its shift state.
+    int categoriaTecla = 0;
+    unsigned categoriaShift = 0;
+
 private:
+    void ligaEventosCategoria();
     void criaTabelas();
     void criaConsultas();
     void criaTela();

@@ -1,0 +1,148 @@
+// Building the item rows of an NF-e 4.00 on the current mapping screen in manual mode, every item
+// with its learned pairs (supplier product, CFOP, ICMS, IPI and PIS/COFINS codes), against the same
+// look-up statements run straight on the session for every item, in the same run; 99 and 990 items
+// show whether the building stays linear. On a shared machine compare medians of interleaved
+// repetitions:
+//   bench_xmlimport_categoria --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "database/Fixture.h"
+#include "database/FixtureImportacao.h"
+#include "database/TestDatabase.h"
+#include "platform/db/Session.h"
+#include "xmlimport/RegistroArea.h"
+#include "xmlimport/category/Categoria.h"
+#include "xmlimport/category/Pares.h"
+#include "xmlimport/engine/TF_Mapeamento.h"
+
+namespace {
+
+using namespace xmlimport::engine;
+
+constexpr const char* kCnpj = "44555666000172";
+
+struct Base {
+    Base() {
+        db::registerDatabase("Data_Base", t.session());
+        t.session().setCompany(1);
+        database::Fixture f(t.session());
+        database::FixtureImportacao(f)
+            .empresa(1, "FRIGORIFICO PANTANAL", "11222333000181", "MT")
+            .fornecedor(7, "ABATEDOURO GOIANO LTDA", kCnpj, "GO")
+            .categoria(3, "COMPRA DE INSUMOS");
+        f.row("KORVA_MAT.NATUREZA_OPERACAO", {{"CODIGO_NATUREZA_OPERACAO", 2102}, {"NOME", "COMPRA"},
+                                              {"TIPO_NATUREZA", "FE"}, {"OPERACAO", "E"}});
+        f.row("KORVA_FIS.SITUACAO_TRIBUTARIA",
+              {{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"DESCRICAO", "ICMS 000"}, {"CODIGO_TIPO_TRIBUTACAO", 1}});
+        f.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", {{"CODIGO_SITUACAO_IPI", "03"}, {"DESCRICAO", "IPI 03"},
+                                                    {"OPERACAO", "E"}, {"CODIGO_TIPO_TRIBUTACAO", 2}});
+        f.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS",
+              {{"CODIGO_SITUACAO_PIS_COFINS", "50"}, {"DESCRICAO", "PIS 50"}, {"OPERACAO", "E"},
+               {"CODIGO_TIPO_TRIBUTACAO", 1}, {"ALIQ_PIS_NAO_CUMULATIVO", 1.65}, {"ALIQ_COFINS_NAO_CUMULATIVO", 7.6}});
+        f.row("KORVA_MAT.DEPARA_NATUREZA_OPERACAO", {{"ID_DEPARA_NATUREZA_OPERACAO", 1}, {"CODIGO_NATUREZA_OPERACAO_DE", 6102},
+                                                     {"CODIGO_NATUREZA_OPERACAO_PARA", 2102},
+                                                     {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}});
+        f.row("KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", {{"ID_DEPARA_SITUACAO_TRIBUTARIA", 1}, {"CODIGO_ST_DE", "000"},
+                                                       {"CODIGO_ST_PARA", "000"}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}});
+        f.row("KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI",
+              {{"ID_DEPARA_SITUACAO_TRIBUTARIA_IPI", 1}, {"CODIGO_SITUACAO_IPI_DE", "053"},
+               {"CODIGO_SITUACAO_IPI_PARA", "03"}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}});
+        f.row("KORVA_MAT.DEPARA_ST_PIS_COFINS", {{"ID_DEPARA_ST_PIS_COFINS", 1}, {"CODIGO_ST_PIS_COFINS_DE", "01"},
+                                                 {"CODIGO_ST_PIS_COFINS_PARA", "50"}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}});
+        database::FixtureImportacao materiais(f);
+        for (int i = 0; i < 990; ++i) {
+            const int codigo = 1000 + i;
+            materiais.material(codigo, "MATERIAL " + std::to_string(codigo), "UN");
+            f.row("KORVA_MAT.CONVERSAO_UNIDADE",
+                  {{"CODIGO_MATERIAL", codigo}, {"CODIGO_UNIDADE_MEDIDA", "UN"}, {"FATOR_CONVERSAO", 1}});
+            f.row("KORVA_MAT.MATERIAL_FORNECEDOR", {{"CODIGO_MATERIAL", codigo}, {"CODIGO_FORNECEDOR", 7},
+                                                    {"CODIGO_MATERIAL_FORNECEDOR", "P" + std::to_string(i)}});
+        }
+        xmlimport::RegistraArea();
+    }
+    ~Base() {
+        RemoveGanchos();
+        LiberaVisualizadorRegras();
+        InstalaFabricaVisualizadorRegras({});
+        db::unregisterDatabase("Data_Base");
+    }
+    database::TestDatabase t;
+};
+
+Base& base() {
+    static Base b;
+    return b;
+}
+
+std::string nfe(int itens) {
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe><infNFe "
+        "Id=\"NFe51240344555666000172550010000012341000012345\" versao=\"4.00\"><ide><mod>55</mod><serie>1</serie>"
+        "<nNF>1234</nNF><dhEmi>2025-12-08T10:00:00-04:00</dhEmi></ide><emit><CNPJ>" +
+        std::string(kCnpj) + "</CNPJ></emit><dest><CNPJ>11222333000181</CNPJ></dest>";
+    for (int i = 0; i < itens; ++i)
+        s += "<det nItem=\"" + std::to_string(i + 1) + "\"><prod><cProd>P" + std::to_string(i) +
+             "</cProd><xProd>CORTE BOVINO " + std::to_string(i) +
+             "</xProd><CFOP>6102</CFOP><uCom>UN</uCom><qCom>2.0000</qCom><vUnCom>50.00</vUnCom><vProd>100.00</vProd>"
+             "<vDesc>1.00</vDesc></prod><imposto><ICMS><ICMS00><orig>0</orig><CST>00</CST><vBC>100.00</vBC>"
+             "<pICMS>12.00</pICMS><vICMS>12.00</vICMS></ICMS00></ICMS><IPI><IPINT><CST>53</CST></IPINT></IPI>"
+             "<PIS><PISAliq><CST>01</CST><vBC>99.00</vBC><pPIS>1.65</pPIS><vPIS>1.63</vPIS></PISAliq></PIS>"
+             "<COFINS><COFINSAliq><CST>01</CST><vBC>99.00</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>7.52</vCOFINS>"
+             "</COFINSAliq></COFINS></imposto></det>";
+    return s + "<total><ICMSTot><vProd>0</vProd><vNF>0</vNF></ICMSTot></total></infNFe></NFe></nfeProc>";
+}
+
+void LinhasDaCategoria(benchmark::State& state) {
+    Base& b = base();
+    (void)b;
+    const int itens = int(state.range(0));
+    ContextoImportacao contexto;
+    ui::Freed<TF_Mapeamento> tela(CriaMapeamento(Perfil::V3N, nullptr, contexto));
+    tela->CodigoEmpresa = 1;
+    tela->UfEmpresa = "MT";
+    tela->nEspecie = "NFE";
+    tela->CarregaXml(nfe(itens));
+    tela->ExecutaWS("NFE");
+    tela->CarregaDadosNotaFiscal();
+    tela->edt_CategoriaEntrada->SetText("3");
+    tela->SetSeqCategoriaEntrada(data::Variant(3.0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        tela->RxMemoryData->Close();
+        tela->RxMemoryData->Open();
+        tela->old_Categoria = 0;
+        state.ResumeTiming();
+        xmlimport::category::buscaDeParaCategoria(*tela);
+    }
+    if (tela->RxMemoryData->RecordCount() != itens) state.SkipWithError("rows missing");
+    state.SetItemsProcessed(state.iterations() * itens);
+}
+
+// The look-ups of a row, each statement run straight on the session.
+void ConsultasDiretas(benchmark::State& state) {
+    Base& b = base();
+    db::Session& s = b.t.session();
+    const int itens = int(state.range(0));
+    for (auto _ : state) {
+        for (int i = 0; i < itens; ++i) {
+            using namespace xmlimport::category;
+            benchmark::DoNotOptimize(BuscaMaterialFornecedor(kCnpj, "P" + std::to_string(i)));
+            benchmark::DoNotOptimize(BuscaParCfop("6102", 3));
+            benchmark::DoNotOptimize(BuscaParIcms("000", "000", 3));
+            benchmark::DoNotOptimize(BuscaParIpi("53", "53", 3));
+            benchmark::DoNotOptimize(BuscaParPisCofins("01", "01", 3, 1));
+        }
+    }
+    (void)s;
+    state.SetItemsProcessed(state.iterations() * itens);
+}
+
+BENCHMARK(LinhasDaCategoria)->Arg(99)->Arg(990)->Unit(benchmark::kMillisecond);
+BENCHMARK(ConsultasDiretas)->Arg(99)->Arg(990)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

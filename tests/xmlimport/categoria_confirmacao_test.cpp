@@ -1,0 +1,268 @@
+// Committing the entry category on each screen, the automatic entry-tax rules with their messages, the
+// mode switch by whole days, the fill-in prompt, the category search and the rule viewer.
+#include <gtest/gtest.h>
+
+#include "CenarioCategoria.h"
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
+#include "platform/ui/Actions.h"
+
+using namespace xmlimport_teste;
+
+namespace {
+
+ItemTeste item(const std::string& n, const std::string& cProd, const std::string& xProd = "PRODUTO") {
+    ItemTeste i;
+    i.nItem = n;
+    i.cProd = cProd;
+    i.xProd = xProd;
+    return i;
+}
+
+// The automatic entry-tax rules of category 3 for the supplier in GO and the company in MT.
+struct Automatico : CenarioCategoria {
+    explicit Automatico(double inicio = data::EncodeDate(2025, 12, 1).serial) {
+        database::Fixture f(s());
+        f.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value(db::DateTime{inicio})}});
+        produto("P1", 10);
+        produto("P2", 11);
+        produto("P3", 12);
+    }
+    void regraIcms(int id, db::Params extra = {}) {
+        db::Params p{{"ID_PARAMETRO_IMP_ENT_ICMS", id}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}, {"UF_ORIGEM", "GO"},
+                     {"UF_DESTINO", "MT"}, {"CODIGO_NATUREZA_OPERACAO", 2102}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"},
+                     {"ALIQUOTA", 12}, {"ALIQUOTA_REDUCAO", 0}};
+        p.insert(p.end(), extra.begin(), extra.end());
+        database::Fixture(s()).row("KORVA_FIS.PARAMETRO_IMP_ENT_ICMS", p);
+    }
+    void regraIpi(int id) {
+        database::Fixture(s()).row("KORVA_FIS.PARAMETRO_IMP_ENT_IPI",
+                                   {{"ID_PARAMETRO_IMP_ENT_IPI", id}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3},
+                                    {"CODIGO_SITUACAO_TRIBUTARIA", "03"}, {"ALIQUOTA", 0}});
+    }
+    void regraPis(int id) {
+        database::Fixture(s()).row("KORVA_FIS.PARAMETRO_IMP_ENT_PISCOFINS",
+                                   {{"ID_PARAMETRO_IMP_ENT_PISCOFINS", id}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3},
+                                    {"CODIGO_SITUACAO_TRIBUTARIA", "50"}, {"ALIQUOTA_PIS", 1.65},
+                                    {"ALIQUOTA_COFINS", 7.6}});
+    }
+};
+
+}  // namespace
+
+TEST(XmlImportCategoriaConfirmacao, NoCategoryMapsNothingAndAnUnknownOneIsRefusedTheScreensWay) {
+    for (Perfil p : kPerfis) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioCategoria c;
+        auto f = c.tela(p, nfeComItens({item("1", "P1")}));
+        for (const char* vazio : {"", "0"}) {
+            c.categoria(*f, vazio);
+            EXPECT_TRUE(f->RxMemoryData->IsEmpty());
+            EXPECT_EQ(f->lblCategoria->Caption(), "");
+        }
+        const std::string texto = std::string(p == Perfil::V2N ? " - " : "") + "Categoria de entrada não cadastrada";
+        if (p == Perfil::V3N) {
+            f->edt_CategoriaEntrada->SetText("9");
+            try {
+                f->edt_CategoriaEntradaExit(f.get());
+                ADD_FAILURE() << "no refusal";
+            } catch (const std::exception& e) {
+                EXPECT_EQ(std::string(e.what()), texto);
+            }
+        } else {
+            c.agente.expectMessage(ui::mtInformation, texto, {ui::mrOk}, ui::mrOk, ".:: Informação ::.");
+            EXPECT_THROW(c.categoria(*f, "9"), ui::EAbort);
+        }
+        EXPECT_TRUE(f->SeqCategoriaEntrada().IsNull());
+        EXPECT_TRUE(f->RxMemoryData->IsEmpty());
+        EXPECT_EQ(f->old_Categoria, 0);
+        // The next exit tries again.
+        c.categoria(*f, "3");
+        EXPECT_EQ(f->RxMemoryData->RecordCount(), 1);
+        EXPECT_EQ(f->lblCategoria->Caption(), "COMPRA DE INSUMOS");
+        EXPECT_EQ(f->SeqCategoriaEntrada().AsFloat(), 3);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    }
+}
+
+TEST(XmlImportCategoriaConfirmacao, TheFirstCommitMapsOnceAndALaterCategoryKeepsTheRows) {
+    for (Perfil p : kPerfis) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioCategoria c;
+        c.produto("P1", 10);
+        int titulos = 0;
+        RegistraGancho(p, xmlimport::category::kGeraTitulosAutomaticos, [&](const EventoMapeamento&) { ++titulos; });
+        auto f = c.tela(p, nfeComItens({item("1", "P1"), item("2", "P2")}));
+        c.categoria(*f, "3");
+        ASSERT_EQ(f->RxMemoryData->RecordCount(), 2);
+        c.categoria(*f, "4");
+        c.categoria(*f, "4");
+        EXPECT_EQ(f->RxMemoryData->RecordCount(), 2) << "the rows of the first category stay";
+        EXPECT_EQ(c.coluna(*f, "ProdutoPara"), (std::vector<std::string>{"10", ""}));
+        EXPECT_EQ(f->old_Categoria, 3);
+        EXPECT_EQ(f->lblCategoria->Caption(), "OUTRA CATEGORIA");
+        EXPECT_EQ(titulos, 3) << "the automatic titles follow every commit";
+        // The current and first-generation NF-e 4.00 screens take the category in use with its flags.
+        const bool rele = p == Perfil::V3N || p == Perfil::V3;
+        EXPECT_EQ(f->SeqCategoriaEntrada().AsFloat(), rele ? 4 : 3);
+        EXPECT_EQ(f->vCategoriaServico, rele ? 1 : 0);
+    }
+}
+
+TEST(XmlImportCategoriaConfirmacao, AutomaticRulesOfTheNfe310ScreenBoxTheMissingRuleCloseTheScreenAndGoOn) {
+    Automatico c;
+    c.regraIcms(1, {{"ID_CLASSIFICACAO_FISCAL", 1}});  // materials 10 and 12 only
+    c.regraIpi(2);
+    c.regraPis(3);
+    auto f = c.tela(Perfil::V2N, nfeComItens({item("1", "P1"), item("2", "P2", "PORCA SEXTAVADA"), item("3", "P3")}));
+    ASSERT_TRUE(f->vImpostoEntradaAutomatico);
+    int fechada = 0;
+    auto fecha = f->OnClose;
+    f->OnClose = [&](ui::Component* s, ui::CloseAction& a) {
+        ++fechada;
+        fecha(s, a);
+    };
+    const std::string semRegra = "Não foi encontrado uma Regra de impostos de ICMS para entrada desse produto: \r Produto: 11 - "
+                                 "PORCA SEXTAVADA\r Categoria: 3 - COMPRA DE INSUMOS\r UF Origem: GO\r UF Destino: MT\r Natureza: " +
+                                 f->NaturezaEstabelecimento + "\r Enquadramento: " + f->EnquadramentoFornecedorDescricao +
+                                 "\r Data Entrada: 09/12/2025";
+    c.agente.expectMessage(ui::mtWarning, semRegra, {ui::mrOk}, ui::mrOk);
+    c.agente.expectMessage(ui::mtError, "Ocorreu um erro ao buscar as Regras de Impostos de ICMS: \r" + semRegra, {ui::mrOk},
+                           ui::mrOk);
+    c.categoria(*f, "3");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(fechada, 1);
+    ASSERT_EQ(f->RxMemoryData->RecordCount(), 3) << "the third item is still read";
+    EXPECT_EQ(c.coluna(*f, "id_parametro_imp_ent_ICMS"), (std::vector<std::string>{"1", "", "1"}));
+    EXPECT_EQ(c.coluna(*f, "id_parametro_imp_ent_IPI"), (std::vector<std::string>{"2", "2", "2"}));
+    EXPECT_EQ(c.coluna(*f, "CfopPara"), (std::vector<std::string>{"2102", "", "2102"}));
+    EXPECT_EQ(c.coluna(*f, "IcmsPara"), (std::vector<std::string>{"000", "", "000"}));
+    EXPECT_EQ(c.coluna(*f, "CofinsPara"), (std::vector<std::string>{"50", "50", "50"}));
+    EXPECT_EQ(c.coluna(*f, "AliquotaIcms"), (std::vector<std::string>{"12", "0", "12"}));
+    // No base or value of the document reaches an automatic row.
+    for (const char* campo : {"BaseCalculoIcms", "ValorIcms", "BaseCalculoPIS", "ValorPIS", "BaseCalculoCofins"})
+        EXPECT_EQ(c.coluna(*f, campo), (std::vector<std::string>{"", "", ""})) << campo;
+    EXPECT_TRUE(f->btnVisualizaRegrasImpostos->Visible());
+}
+
+TEST(XmlImportCategoriaConfirmacao, AMissingRuleOfTheCurrentNfe400ScreenIsRaisedAndLeavesTheCategoryUnmapped) {
+    Automatico c;
+    c.regraIcms(1);
+    c.regraPis(3);
+    auto f = c.tela(Perfil::V3N, nfeComItens({item("1", "P1"), item("2", "P2"), item("3", "P3")}));
+    ASSERT_TRUE(f->vImpostoEntradaAutomatico);
+    const std::string semRegra = "Não foi encontrado uma Regra de impostos de IPI para entrada desse produto: \r Produto: 10 - "
+                                 "PRODUTO\r Categoria: 3 - COMPRA DE INSUMOS\r Fornecedor: 7 - " +
+                                 f->L_Remetente->Caption() + "\r Data Entrada: 09/12/2025\rClassificação Fiscal: 1";
+    f->edt_CategoriaEntrada->SetText("3");
+    try {
+        f->edt_CategoriaEntradaExit(f.get());
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Ocorreu um erro ao buscar as Regras de Impostos de IPI: \r" + semRegra);
+    }
+    EXPECT_TRUE(f->RxMemoryData->IsEmpty()) << "no half grid";
+    EXPECT_EQ(f->old_Categoria, 0);
+    // With the rule in place the next exit builds every row.
+    c.regraIpi(2);
+    c.categoria(*f, "3");
+    EXPECT_EQ(c.coluna(*f, "id_parametro_imp_ent_IPI"), (std::vector<std::string>{"2", "2", "2"}));
+    EXPECT_EQ(c.coluna(*f, "IpiPara"), (std::vector<std::string>{"03", "03", "03"}));
+    EXPECT_EQ(f->old_Categoria, 3);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
+TEST(XmlImportCategoriaConfirmacao, AutomaticEntryTaxStartsOnTheStartDayWhateverTheTimes) {
+    Automatico c(shell::CodificaDataHora(2024, 6, 10, 23, 59));
+    auto f = c.tela(Perfil::V3N, nfeComItens({item("1", "P1")}), "NFE", data::EncodeDate(2024, 6, 9).serial);
+    ui::DBGrid& g = *f->cxGrid1;
+    EXPECT_FALSE(f->vImpostoEntradaAutomatico);
+    EXPECT_FALSE(f->btnVisualizaRegrasImpostos->Visible());
+    EXPECT_TRUE(g.Columns[size_t(coluna(g, "CfopPara"))].Options.Focusing);
+    f->edt_Data->DateKind = ui::ckDateTime;
+    for (int hora : {0, 8, 23}) {
+        f->edt_Data->SetDate(shell::CodificaDataHora(2024, 6, 10, hora, 0));
+        EXPECT_TRUE(f->vImpostoEntradaAutomatico) << hora;
+        EXPECT_TRUE(f->btnVisualizaRegrasImpostos->Visible());
+    }
+    // The twelve code and rate columns take no focus while the rules decide.
+    for (const char* campo : {"CfopPara", "IcmsPara", "AliquotaIcms", "IpiPara", "AliquotaIPI", "CofinsPara", "AliquotaPis",
+                              "AliquotaCofins", "CfopDe", "IcmsDe", "IpiDe", "CofinsDe"})
+        EXPECT_FALSE(g.Columns[size_t(coluna(g, campo))].Options.Focusing) << campo;
+    EXPECT_TRUE(g.Columns[size_t(coluna(g, "ProdutoPara"))].Options.Focusing);
+    f->edt_Data->SetDate(shell::CodificaDataHora(2024, 6, 9, 23, 59));
+    EXPECT_FALSE(f->vImpostoEntradaAutomatico);
+    EXPECT_TRUE(g.Columns[size_t(coluna(g, "CofinsDe"))].Options.Focusing);
+    f->edt_Data->SetDate(std::nullopt);
+    EXPECT_FALSE(f->vImpostoEntradaAutomatico) << "no entry date is before any start";
+}
+
+TEST(XmlImportCategoriaConfirmacao, TheFillInPromptTheSearchOnF3AndTheRuleViewer) {
+    Automatico c;
+    c.regraIcms(1);
+    c.regraIpi(2);
+    c.regraPis(3);
+    Pesquisa5 pesquisa;
+    auto f = c.tela(Perfil::V3N, nfeComItens({item("1", "P1")}), "NFE", std::nullopt);
+    f->edt_CategoriaEntrada->SetText("3");
+    EXPECT_TRUE(f->lbPreenchimento->Visible()) << "no entry date";
+    f->edt_Data->SetDate(data::EncodeDate(2025, 12, 9).serial);
+    EXPECT_FALSE(f->lbPreenchimento->Visible());
+    f->edt_CategoriaEntrada->SetText("0");
+    EXPECT_TRUE(f->lbPreenchimento->Visible());
+
+    // F3 in the field opens the search; the chosen category is committed at once.
+    c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) {
+        auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
+        ASSERT_TRUE(p.Query.Locate("Código", data::Variant(3.0)));
+        ui::user::press(d, "B_OK");
+    });
+    int tecla = ui::VK_F1 + 2;
+    f->edt_CategoriaEntrada->OnKeyDown(f->edt_CategoriaEntrada, tecla, 0);
+    EXPECT_EQ(f->edt_CategoriaEntrada->Text(), "3");
+    EXPECT_EQ(f->RxMemoryData->RecordCount(), 1);
+    EXPECT_FALSE(f->lbPreenchimento->Visible());
+    EXPECT_TRUE(f->btnVisualizaRegrasImpostos->Visible());
+
+    // The viewer opens on the current row's three rule ids.
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_RegrasImposto", [](ui::Form& v) {
+        auto& r = static_cast<invoices::TF_Nota_Entrada_Detalhe_Item_RegrasImposto&>(v);
+        EXPECT_EQ(r.vID_ParametroICMS, 1);
+        EXPECT_EQ(r.vID_ParametroIPI, 2);
+        EXPECT_EQ(r.vID_ParametroPISCOFINS, 3);
+        v.Close();
+    });
+    f->btnVisualizaRegrasImpostos->Click();
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+}
+
+TEST(XmlImportCategoriaConfirmacao, TheCurrentNfe400ScreensColumnsFollowTheCategory) {
+    CenarioCategoria c;
+    database::Fixture(c.s()).row("KORVA_MAT.CATEGORIA_NOTA_ENTRADA",
+                                 {{"SEQUENCIAL_CATEGORIA_ENTRADA", 5}, {"DESCRICAO", "DEVOLUCAO"}, {"DEVOLUCAO", 1},
+                                  {"UTILIZA_QUANTIDADE_CAIXA", 1}, {"REALIZAR_APONTAMENTO_RET_REM", 1}});
+    auto f = c.tela(Perfil::V3N, nfeComItens({item("1", "P1")}));
+    ui::DBGrid& g = *f->cxGrid1;
+    const auto col = [&](const char* campo) -> ui::GridColumn& { return g.Columns[size_t(coluna(g, campo))]; };
+    c.categoria(*f, "5");
+    EXPECT_FALSE(col("QuantidadeConvertida").ReadOnly);
+    EXPECT_FALSE(col("QuantidadeCompra").ReadOnly);
+    EXPECT_TRUE(col("QtdeCxPc").Visible);
+    EXPECT_TRUE(col("NotaRemessa").Visible);
+    EXPECT_EQ(f->vRealizaApontamentoRetornoNotaRemessa, 1);
+    // ICMS 000 is taxed without a reduction type: no reduction column.
+    EXPECT_FALSE(col("ReducaoIcms").Visible);
+    c.categoria(*f, "3");
+    EXPECT_TRUE(col("QuantidadeConvertida").ReadOnly);
+    EXPECT_TRUE(col("QuantidadeCompra").ReadOnly);
+    EXPECT_FALSE(col("QtdeCxPc").Visible);
+    EXPECT_FALSE(col("NotaRemessa").Visible);
+    // An unknown category hides the box column before it is refused and keeps the flags at 0.
+    c.categoria(*f, "5");
+    f->edt_CategoriaEntrada->SetText("9");
+    EXPECT_THROW(f->edt_CategoriaEntradaExit(f.get()), std::runtime_error);
+    EXPECT_FALSE(col("QtdeCxPc").Visible);
+    EXPECT_EQ(f->vRealizaApontamentoRetornoNotaRemessa, 0);
+    EXPECT_EQ(f->SeqCategoriaEntrada().AsFloat(), 5);
+    EXPECT_EQ(f->ActiveControl(), f->edt_CategoriaEntrada);
+}
