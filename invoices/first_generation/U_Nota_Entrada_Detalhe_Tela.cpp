@@ -342,7 +342,8 @@ void TF_Nota_Entrada_Detalhe::configuraNotaEnergia() {
     if (!energia) {
         if (editando(r))
             for (const char* c : {"CODIGO_TIPO_LIGACAO", "CODIGO_GRUPO_TENSAO"})
-                if (r.FieldByName(c).IsNull() || r.FieldByName(c).AsFloat() != 0) r.FieldByName(c).SetAsFloat(0);
+                // An unset value already means none: only a typed one is reset, so showing an invoice changes nothing.
+                if (!r.FieldByName(c).IsNull() && r.FieldByName(c).AsFloat() != 0) r.FieldByName(c).SetAsFloat(0);
         tbsEnergia->TabVisible = false;
         return;
     }
