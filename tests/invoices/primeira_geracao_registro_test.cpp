@@ -193,6 +193,15 @@ TEST(InvoicesPrimeiraGeracaoRegistro, ChecksRefuseInTheirOrderAndStoreNothing) {
         v.q().Cancel();
         EXPECT_EQ(v.coluna(1, "VALOR_TOTAL").asDouble(), total) << "nothing stored";
     }
+    // The model refusal shows the data tab, where the model is typed.
+    v.edita(1);
+    v.mostraParte();
+    cab.PageControl1->SetActivePage(cab.TabSheetCusto);
+    v.q().FieldByName("CODIGO_MODELO_DOCUMENTO").Clear();
+    v.c.agente.expectMessage(ui::mtError, "É necessário informar o Modelo do Documento na Aba Dados! ", {mrOk}, mrOk);
+    EXPECT_TRUE(v.recusou());
+    EXPECT_EQ(cab.PageControl1->ActivePage(), cab.TabSheetDados);
+    v.q().Cancel();
     // The edges that pass: series 920 and 969, a total of 0.
     for (const char* serie : {"920", "969"}) {
         v.edita(1);
