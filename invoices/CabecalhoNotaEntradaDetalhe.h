@@ -5,9 +5,11 @@
 // refuses to open with a Portuguese error.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/data/Query.h"
 #include "platform/ui/Form.h"
+#include "shell/ContaContabil.h"
 
 namespace invoices {
 
@@ -29,6 +31,31 @@ public:
     virtual void PreparaAltera() = 0;
     // The header's payable-title list read again (after advances were linked to the invoice).
     virtual void ReabreTitulosPagar() {}
+
+    // -- record rules: what the list's save checks read of the header --
+    // Visible on screen: the checks focus controls only then.
+    virtual bool Mostrando() const { return false; }
+    // The SEFAZ state of the typed access key; "N" when none was asked.
+    virtual std::string ErroChaveAcessoSefaz() const { return "N"; }
+    virtual int vNFE_Produtor_Rural() const { return 0; }
+    virtual int plano_contas_unificado() const { return 0; }
+    virtual int contrato_despesa() const { return 0; }
+    virtual bool valida_ordem_compra_animais() const { return false; }
+    // The rows of qryOrdCompAnimais, the invoice's cattle purchase orders.
+    virtual int QuantidadeOrdensCompraAnimais() const { return 0; }
+    // The caption of b_conferir_nota: "&Reabrir Nota" once the invoice is closed.
+    virtual std::string CaptionConferirNota() const { return "&Fechar Nota"; }
+    // What the party edit DBEdit1 shows, and the caption of its label Label1.
+    virtual std::string TextoDBEdit1() const { return ""; }
+    virtual std::string CaptionLabel1() const { return "Fornecedor"; }
+    virtual bool ChaveAcessoHabilitada() const { return false; }
+    // Loads the account into Q_ContaContabil and returns what it read.
+    virtual shell::ContaContabil verifica_conta_contabil(const db::Value&) { return {}; }
+    // Controls the checks name ("Modelo", "Chave", "Serie", "Fornecedor"), on TabSheetDados.
+    virtual void Foca(const std::string&) {}
+    virtual void MostraTabSheetDados() {}
+    // After a post: the category and company edits lock once they hold a value.
+    virtual void BloqueiaCategoriaEmpresa(bool, bool) {}
 };
 
 // How the list gets its header; the header unit installs its own. The default builds the

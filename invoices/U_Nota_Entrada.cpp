@@ -32,6 +32,7 @@ TF_Nota_Entrada::TF_Nota_Entrada(ui::Component* owner) : TF_EntryGrid2(owner, "T
     MontaControles();
     MontaMenu();
     MontaSql();
+    LigaRegrasRegistro();
     OnCreate = [this](ui::Component* s) { FormCreate(s); };
     OnShow = [this](ui::Component* s) { FormShow(s); };
     OnDestroy = [this](ui::Component* s) { FormDestroy(s); };

@@ -8,8 +8,10 @@
 #include "invoices/BlocoDataLista.h"
 #include "invoices/CabecalhoNotaEntradaDetalhe.h"
 #include "invoices/ImportacaoXml.h"
+#include "invoices/RegrasRegistroNota.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
+#include "platform/data/UpdateSQL.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ExtControls.h"
 #include "platform/ui/StdControls.h"
@@ -87,6 +89,22 @@ public:
 
     std::unique_ptr<CabecalhoNotaEntradaDetalhe> F_Nota_Entrada_Detalhe;
     std::unique_ptr<ImportacaoXml> F_Dados_XML;
+
+    // -- record rules: the invoice record on Q_Nota_Entrada, stored through Upd_Nota_Entrada --
+    void LigaRegrasRegistro();
+    void Q_Nota_EntradaAfterInsert(data::DataSet& ds);
+    void Q_Nota_EntradaBeforePost(data::DataSet& ds);
+    void Q_Nota_EntradaAfterPost(data::DataSet& ds);
+    void Q_Nota_EntradaBeforeDelete(data::DataSet& ds);
+    TRetornoNFOrigem BuscaNFOrigem(TRetornoNFOrigem NF);
+    // The record's model is electronic and the header's access-key edit is enabled.
+    bool ModeloExigeChaveAcesso();
+    data::UpdateSQL Upd_Nota_Entrada{"Upd_Nota_Entrada"};
+    // The complement chain's look-up.
+    data::Query Q_BuscaNFOrigem{"Q_BuscaNFOrigem"};
+    RegrasRegistroNota& Regras();
+    std::unique_ptr<ContextoRegrasNota> contextoRegras_;
+    std::unique_ptr<RegrasRegistroNota> regras_;
 
 private:
     BlocoDataLista blocos_;

@@ -7,6 +7,7 @@
 
 #include "invoices/BlocoDataLista.h"
 #include "invoices/CabecalhoNotaEntrada.h"
+#include "invoices/RegrasRegistroNota.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
 #include "platform/net/HttpClient.h"
@@ -19,18 +20,6 @@
 #include "shell/forms/C_EntryGrid2.h"
 
 namespace invoices {
-
-// A note of a complement chain (BuscaNFOrigem).
-struct TRetornoNFOrigem {
-    double codigo_empresa = 0;
-    double sequencial_nota_entrada = 0;
-    double cod_cli_for = 0;
-    int devolucao = 0;
-    double Nota_Entrada = 0;
-    std::string Serie;
-    double Nota_Complemento = 0;
-    std::string Serie_Complemento;
-};
 
 class TF_Nota_Entrada_Novo : public shell::forms::TF_EntryGrid2, public shell::ContextoImpressaoLista {
 public:
@@ -175,10 +164,11 @@ private:
     bool AplicaPesquisa(data::Query& q, const std::string& sqlBase, int aba);
     void LeCoresSituacao();
     void ReabreEmpresas();
-    void ValidaRegistro(data::DataSet& ds);
-    void ValidaChaveEletronica(data::DataSet& ds);
-    void ValidaContaContabil(data::DataSet& ds);
-    void ValidaNotaAberta(data::DataSet& ds, bool recepcaoFisica, bool novo);
+    // The record's rules, shared with the first-generation list, on what this list and its header hold.
+    RegrasRegistroNota& Regras();
+    std::unique_ptr<ContextoRegrasNota> contextoRegras_;
+    std::unique_ptr<RegrasRegistroNota> regras_;
+    friend class ContextoRegrasListaNovo;
     void MarcaTodos(int modo);
 };
 

@@ -81,7 +81,10 @@ std::string ListaNotaEntrada() {
            " AND (NVL(T.UTILIZA_PERMISSAO_USUARIO, 0) = 0 OR (T.UTILIZA_PERMISSAO_USUARIO = 1 AND EXISTS (SELECT 1"
            " FROM KORVA_MAT.CATEGORIA_ENTRADA_USUARIO CU WHERE CU.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
            " AND CU.USUARIO = USER)))\n"
-           " /*CHAVE(I)*/ AND N.SEQUENCIAL_NOTA_ENTRADA = DECODE(:CHAVE,0,N.SEQUENCIAL_NOTA_ENTRADA,:CHAVE) /*CHAVE(F)*/\n"
+           " /*CHAVE(I)*/ AND N.SEQUENCIAL_NOTA_ENTRADA = DECODE(:CHAVE,0,N.SEQUENCIAL_NOTA_ENTRADA,:CHAVE)\n"
+           // The same condition as a range of the key alone, which the key's index answers: one invoice
+           // asked by its key is found in the same time however many the company has.
+           "   AND N.SEQUENCIAL_NOTA_ENTRADA BETWEEN DECODE(:CHAVE,0,-1E18,:CHAVE) AND DECODE(:CHAVE,0,1E18,:CHAVE) /*CHAVE(F)*/\n"
            " /*DATA(I)*/ AND N.DATA_ENTRADA BETWEEN :DATA_INICIAL AND :DATA_FINAL /*DATA(F)*/";
 }
 

@@ -459,4 +459,22 @@ TEST(HostDemo, TheFirstGenerationDemoRunsToItsEnd) {
     EXPECT_TRUE(has(r.output, "> pick DBGrid1 3")) << r.output;
 }
 
+TEST(HostDemo, TheFirstGenerationHeaderOpensCreatesSavesAndDeletesAnInvoice) {
+    Folder f;
+    const std::string db = "--db " + f.file("demo.db") + " ";
+    ASSERT_EQ(runHost(db + "sql \"UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0\"").exitCode, 0);
+    HostRun r = runHost(db + "--script " + std::string(ZV_SOURCE_DIR) + "/scripts/demo-v1.script open-list-v1");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "> press B_Altera\n=== TF_Nota_Entrada_Detalhe \"Detalhes Nota Entrada\" ===")) << r.output;
+    EXPECT_FALSE(has(r.output, "não faz parte desta versão do módulo")) << r.output;
+    // Saved: the list shows the new invoice before it is deleted again.
+    const std::size_t gravou = r.output.find("> press B_Grava"), excluiu = r.output.find("> answer Sim");
+    ASSERT_NE(gravou, std::string::npos);
+    ASSERT_NE(excluiu, std::string::npos);
+    EXPECT_NE(r.output.substr(gravou, excluiu - gravou).find("| 5001 "), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.substr(excluiu).find("| 5001 "), std::string::npos) << r.output;
+    HostRun conta = runHost(db + "sql \"SELECT COUNT(*) N FROM KORVA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 5001\"");
+    EXPECT_TRUE(has(conta.output, "\n0\n")) << conta.output;
+}
+
 }  // namespace

@@ -1,0 +1,385 @@
+// The first-generation invoice header: its controls and queries, creation, placement and
+// destruction, and what the list and its record rules ask of it.
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "invoices/CriaControle.h"
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Screen.h"
+#include "shell/ContaContabil.h"
+
+namespace invoices {
+
+TF_Nota_Entrada_Detalhe* F_Nota_Entrada_Detalhe = nullptr;
+
+namespace {
+
+const char* const kSubdialogos[][2] = {
+    {"TF_Nota_Entrada_Frete", "Rateio de Frete"},
+    {"TF_Nota_Entrada_Detalhe_Ordem", "Detalhes Ordem Compra"},
+    {"TF_Nota_Entrada_Detalhe_Item", "Detalhes Item Entrada"},
+    {"TF_Nota_Entrada_Detalhe_Outra_Tributacao", "Detalhes Imposto"},
+    {"TF_Consulta_Divergencia_Detalhe", "Detalhes Divergências"},
+    {"TF_Nota_Entrada_Detalhe_Custo", "Detalhes Distribuição Financeira"},
+    {"TF_Nota_Entrada_Detalhe_Historico_Equipamento", "Detalhes Histórico do Equipamento"},
+    {"TF_Nota_Entrada_Detalhe_Tributacao", "Nota Entrada Tributação Detalhe "},
+    {"TF_Nota_Entrada_Detalhe_Documentos", "Detalhes Documentos Relacionados"},
+    {"TF_Nota_Entrada_Detalhe_Anexos", "Detalhes Anexos"}};
+
+}  // namespace
+
+std::string TextoSubdialogoIndisponivel(const std::string& classe) {
+    for (const auto& d : kSubdialogos)
+        if (classe == d[0])
+            return std::string("A tela \"") + d[1] + "\" (" + classe + ") ainda não faz parte desta versão do módulo.";
+    return "A tela " + classe + " ainda não faz parte desta versão do módulo.";
+}
+
+TF_Nota_Entrada_Detalhe::TF_Nota_Entrada_Detalhe(ui::Component* owner)
+    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe"), lista_(dynamic_cast<TF_Nota_Entrada*>(owner)) {
+    SetName("F_Nota_Entrada_Detalhe");
+    SetCaption("Detalhes Nota Entrada");
+    Width = 800;
+    Height = 600;
+    MontaSql();
+    MontaControles();
+    OnCreate = [this](ui::Component* s) { FormCreate(s); };
+    OnShow = [this](ui::Component* s) { FormShow(s); };
+    OnClose = [this](ui::Component* s, ui::CloseAction& a) { FormClose(s, a); };
+    OnDestroy = [this](ui::Component* s) { FormDestroy(s); };
+    B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
+    B_Grava->OnClick = [this](ui::Component* s) { B_GravaClick(s); };
+    F_Nota_Entrada_Detalhe = this;
+}
+
+// Deleted through the list's interface pointer rather than freed by its owner: the destroy handling
+// runs here then, once.
+TF_Nota_Entrada_Detalhe::~TF_Nota_Entrada_Detalhe() {
+    if (!destruido_) Form::BeforeDestruction();
+    if (F_Nota_Entrada_Detalhe == this) F_Nota_Entrada_Detalhe = nullptr;
+}
+
+void TF_Nota_Entrada_Detalhe::MontaSql() {
+    Q_Item_Entrada.SQL().SetText(
+        "SELECT /*PRG #1754*/ I.* FROM KORVA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
+        " ORDER BY I.SEQUENCIAL_ITEM_ENTRADA");
+    DS_Item_Entrada.SetDataSet(&Q_Item_Entrada);
+    Q_Titulo_Pagar.SQL().SetText(
+        "SELECT /*PRG #1754*/ T.* FROM KORVA_FIN.V_TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
+        " OR T.SEQUENCIAL_TITULO_PAGAR IN (SELECT V.SEQUENCIAL_TITULO_PAGAR FROM KORVA_MAT.VENCIMENTOS_NOTA V"
+        " WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) ORDER BY T.DATA_VENCIMENTO");
+    DS_Titulo_Pagar.SetDataSet(&Q_Titulo_Pagar);
+    Q_Ordem_Compra_Entregue.SQL().SetText(
+        "SELECT /*PRG #1754*/ O.* FROM KORVA_MAT.V_ORDEM_COMPRA_ENTREGUE O WHERE O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
+    Q_Parametros.SQL().SetText(
+        "SELECT /*PRG #1754*/ P.*, NVL(P.VERSAO_XML_NFE, '3.10') VERSAO_XML FROM KORVA_VEN.PARAMETROS P"
+        " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA");
+    Q_ContaContabil.SQL().SetText(shell::kSqlContaContabil);
+    Q_NumeroNFe.SQL().SetText("SELECT /*PRG #1753*/ KORVA_MAT.GERAR_NUMERO_NFE(:CODIGO_EMPRESA,:TIPO_NOTA) NUMERO_NOTA FROM DUAL");
+    // The cattle purchase orders of the invoice come with the orders' unit; until then the invoice has none.
+    qryOrdCompAnimais.SQL().SetText(
+        "SELECT /*PRG #1754*/ 0 ID_ORDEM_COMPRA_GADO, :SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA_ENTRADA FROM DUAL WHERE 1 = 0");
+    qryTipoLigacao.SQL().SetText("SELECT /*PRG #1754*/ CODIGO, DESCRICAO FROM KORVA_FIS.V_TIPO_LIGACAO ORDER BY CODIGO");
+    qryGrupoTensao.SQL().SetText("SELECT /*PRG #1754*/ CODIGO, DESCRICAO FROM KORVA_FIS.V_GRUPO_TENSAO ORDER BY CODIGO");
+    Q_ModalidadeTransporte.SQL().SetText(
+        "SELECT /*PRG #1754*/ C.TIPO_FRETE, C.ID_MODALIDADE_TRANSPORTE, M.CODIGO_MODALIDADE_TRANSPORTE"
+        " FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA C"
+        " LEFT JOIN KORVA_MAT.MODALIDADE_TRANSPORTE M ON M.ID_MODALIDADE_TRANSPORTE = C.ID_MODALIDADE_TRANSPORTE"
+        " WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA");
+    Q_ModalidadeFrete.SQL().SetText(
+        "SELECT /*PRG #1754*/ M.* FROM KORVA_FIS.MODALIDADE_FRETE_NFE M"
+        " WHERE (TO_NUMBER(NVL(:VERSAO_XML_NFE, '3.10')) > 3 OR M.CODIGO IN (0, 1, 2, 3, 4, 9)) ORDER BY M.CODIGO");
+    Q_EspecieSerie.SQL().SetText(
+        "SELECT /*PRG #1754*/ M.ESPECIE_PADRAO, M.SERIE_PADRAO, M.FORMATO_SERIE FROM KORVA_FIS.MODELO_DOCUMENTO_EFD M"
+        " WHERE M.CODIGO = :CODIGO");
+    Q_Compra.SQL().SetText(
+        "SELECT /*PRG #1754*/ D.DESCRICAO OCORRENCIA, D.VALOR_A, D.VALOR_B, D.TIPO FROM KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA D"
+        " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
+}
+
+void TF_Nota_Entrada_Detalhe::MontaControles() {
+    b_conferir_nota = cria<ui::SpeedButton>(this, "b_conferir_nota", ToolBar1, "&Fechar Nota");
+    b_conferir_nota->Hint = "Fecha/Reabre a Nota";
+    b_conferir_nota->OnClick = [this](ui::Component* s) { b_conferir_notaClick(s); };
+    b_baixar = cria<ui::SpeedButton>(this, "b_baixar", ToolBar1, "&Baixar Divergências");
+    b_baixar->SetEnabled(false);
+    b_reabrir = cria<ui::SpeedButton>(this, "b_reabrir", ToolBar1, "Rea&brir Divergências");
+    b_reabrir->SetEnabled(false);
+    btnProtocolo = cria<ui::SpeedButton>(this, "btnProtocolo", ToolBar1, "Protocolo");
+    btnProtocolo->Hint = "Imprime Protocolo de Pagamento";
+    FecharNota1 = PopupMenu1->AddItem(this, "FecharNota1", "Fechar Nota", "", [this](ui::Component* s) {
+        if (b_conferir_nota->Enabled()) b_conferir_notaClick(s);
+    });
+    BaixarDivergencias1 = PopupMenu1->AddItem(this, "BaixarDivergencias1", "Baixar Divergências", "");
+    ReabrirDivergencias1 = PopupMenu1->AddItem(this, "ReabrirDivergencias1", "Reabrir Divergências", "");
+    Protocolo1 = PopupMenu1->AddItem(this, "Protocolo1", "Protocolo", "");
+    TimerSefaz = ui::make<ui::Timer>(this, "TimerSefaz");
+    TimerSefaz->SetInterval(6000);
+    MontaTopo();
+    MontaAbas();
+}
+
+void TF_Nota_Entrada_Detalhe::MontaTopo() {
+    data::DataSource* ds = lista_ ? &lista_->DS_Nota_Entrada : nullptr;
+    Panel1 = cria<ui::Panel>(this, "Panel1", this);
+    Panel11 = cria<ui::Panel>(this, "Panel11", Panel1);
+    cria<ui::Label>(this, "LabelEmpresa", Panel11, "Empresa");
+    DBEdit5 = campoDados(this, "DBEdit5", Panel11, ds, "CODIGO_EMPRESA");
+    b_empresa = cria<ui::SpeedButton>(this, "b_empresa", Panel11);
+    cria<ui::Label>(this, "LabelCategoria", Panel11, "Categoria");
+    DBEdit28 = campoDados(this, "DBEdit28", Panel11, ds, "SEQUENCIAL_CATEGORIA_ENTRADA");
+    DBEdit28->OnExit = [this](ui::Component*) {
+        if (Ganchos.DBEdit28Exit) Ganchos.DBEdit28Exit(*this);
+    };
+    b_categoria = cria<ui::SpeedButton>(this, "b_categoria", Panel11);
+    Label1 = cria<ui::Label>(this, "Label1", Panel11, "Fornecedor");
+    DBEdit1 = campoDados(this, "DBEdit1", Panel11, ds, "CODIGO_FORNECEDOR");
+    DBEdtCNPJPessoa = campoDados(this, "DBEdtCNPJPessoa", Panel11, ds, "CGC_FORNECEDOR");
+    for (ui::DBEdit* e : {DBEdit1, DBEdtCNPJPessoa})
+        e->OnEnter = [this](ui::Component*) {
+            vCGCFornecedorold = Registro().FieldByName("CODIGO_FORNECEDOR").AsString();
+            if (Ganchos.AtualizaPlaceholders) Ganchos.AtualizaPlaceholders(*this);
+        };
+    cria<ui::Label>(this, "LabelNumero", Panel11, "Número");
+    DBEdit4 = campoDados(this, "DBEdit4", Panel11, ds, "NOTA_ENTRADA");
+    DBEdit25 = campoDados(this, "DBEdit25", Panel11, ds, "DOCUMENTO");
+    Label29 = cria<ui::Label>(this, "Label29", Panel11, "Complemento");
+    DBEdit30 = campoDados(this, "DBEdit30", Panel11, ds, "NUMERO_COMPLEMENTO");
+    dbNFOrigem = campoDados(this, "dbNFOrigem", Panel11, ds, "NOTA_COMPLEMENTO");
+    dbSerieOrigem = campoDados(this, "dbSerieOrigem", Panel11, ds, "SERIE_COMPLEMENTO");
+    edtCodTransparente = cria<ui::Edit>(this, "edtCodTransparente", Panel11);
+    edtCodTransparente->SetVisible(false);
+    edtCNPJTransparente = cria<ui::Edit>(this, "edtCNPJTransparente", Panel11);
+    edtCNPJTransparente->SetVisible(false);
+    PnlControleTimbrado = cria<ui::Panel>(this, "PnlControleTimbrado", Panel1);
+    PnlControleTimbrado->SetVisible(false);
+    Panel19 = cria<ui::Panel>(this, "Panel19", Panel1);
+    Panel25 = cria<ui::Panel>(this, "Panel25", Panel19);
+    PnChaveAcesso = cria<ui::Panel>(this, "PnChaveAcesso", Panel25);
+    cria<ui::Label>(this, "LabelChave", PnChaveAcesso, "Chave de Acesso");
+    DBEdit_ChaveAcessoNFe = campoDados(this, "DBEdit_ChaveAcessoNFe", PnChaveAcesso, ds, "CHAVE_ACESSO_NFE");
+    PnConsultaChaveAcesso = cria<ui::Panel>(this, "PnConsultaChaveAcesso", Panel25);
+    SBConsultaSEFAZ = cria<ui::SpeedButton>(this, "SBConsultaSEFAZ", PnConsultaChaveAcesso, "Consulta SEFAZ");
+    SBSinconizaSEFAZ = cria<ui::SpeedButton>(this, "SBSinconizaSEFAZ", PnConsultaChaveAcesso, "Sincroniza SEFAZ");
+    LblResultadoSefaz = cria<ui::Label>(this, "LblResultadoSefaz", PnConsultaChaveAcesso);
+    panel_propriedade = cria<ui::Panel>(this, "panel_propriedade", Panel1);
+    panel_propriedade->SetVisible(false);
+}
+
+void TF_Nota_Entrada_Detalhe::MontaAbas() {
+    data::DataSource* ds = lista_ ? &lista_->DS_Nota_Entrada : nullptr;
+    PageControl1 = cria<ui::PageControl>(this, "PageControl1", this);
+    TabSheetDados = cria<ui::TabSheet>(this, "TabSheetDados", PageControl1, "&Dados");
+    TabSheetItens = cria<ui::TabSheet>(this, "TabSheetItens", PageControl1, "I&tens");
+    TabSheetImpostos = cria<ui::TabSheet>(this, "TabSheetImpostos", PageControl1, "Imp&ostos");
+    TabSheetFrete = cria<ui::TabSheet>(this, "TabSheetFrete", PageControl1, "Rateio de Frete");
+    TabSheetCusto = cria<ui::TabSheet>(this, "TabSheetCusto", PageControl1, "Fin&anceiro");
+    TabSheetEquipamento = cria<ui::TabSheet>(this, "TabSheetEquipamento", PageControl1, "Histórico do Bem");
+    TabInvoice = cria<ui::TabSheet>(this, "TabInvoice", PageControl1, "Invoices");
+    TabInvoice->TabVisible = false;
+    tsDocumentosRelacionados = cria<ui::TabSheet>(this, "tsDocumentosRelacionados", PageControl1, "Documentos Relacionados");
+    tabAnexos = cria<ui::TabSheet>(this, "tabAnexos", PageControl1, "Anexos");
+    TabSheetConferencia = cria<ui::TabSheet>(this, "TabSheetConferencia", PageControl1, "Conferência");
+
+    Panel24 = cria<ui::Panel>(this, "Panel24", TabSheetDados);
+    Panel24->OnExit = [](ui::Component*) {};
+    PnlDados = cria<ui::Panel>(this, "PnlDados", Panel24);
+    cria<ui::Label>(this, "LabelMoeda", PnlDados, "Moeda");
+    DBEdit31 = campoDados(this, "DBEdit31", PnlDados, ds, "CODIGO_INDICE");
+    b_moeda = cria<ui::SpeedButton>(this, "b_moeda", PnlDados);
+    cria<ui::Label>(this, "LabelModelo", PnlDados, "Modelo");
+    DBEditModelo = campoDados(this, "DBEditModelo", PnlDados, ds, "CODIGO_MODELO_DOCUMENTO");
+    cria<ui::Label>(this, "LabelSerie", PnlDados, "Série");
+    DBEditSerie = campoDados(this, "DBEditSerie", PnlDados, ds, "SERIE");
+    cria<ui::Label>(this, "LabelEspecie", PnlDados, "Espécie");
+    DBEditEspecie = campoDados(this, "DBEditEspecie", PnlDados, ds, "ESPECIE");
+    cria<ui::Label>(this, "LabelEntrada", PnlDados, "Entrada");
+    DBDateEntrada = cria<ui::DBDateEdit>(this, "DBDateEntrada", PnlDados);
+    DBDateEntrada->SetDataSource(ds);
+    DBDateEntrada->SetDataField("DATA_ENTRADA");
+    cria<ui::Label>(this, "LabelEmissao", PnlDados, "Emissão");
+    DBDateEmissao = cria<ui::DBDateEdit>(this, "DBDateEmissao", PnlDados);
+    DBDateEmissao->SetDataSource(ds);
+    DBDateEmissao->SetDataField("DATA_EMISSAO");
+    const char* const valores[][3] = {{"DBEditProdutos", "Produtos", "TOTAL_PRODUTOS"},
+                                      {"DBEditDescontos", "Descontos", "DESCONTOS"},
+                                      {"DBEditFrete", "Frete", "FRETE"},
+                                      {"DBEditDespesas", "Despesas", "DESPESAS_ACESSORIAS"}};
+    for (const auto& v : valores) {
+        cria<ui::Label>(this, std::string("Label") + v[0], PnlDados, v[1]);
+        campoDados(this, v[0], PnlDados, ds, v[2]);
+    }
+    cria<ui::Label>(this, "LabelIPI", PnlDados, "IPI");
+    DBEdit27 = campoDados(this, "DBEdit27", PnlDados, ds, "VALOR_IPI");
+    cria<ui::Label>(this, "LabelICMSST", PnlDados, "ICMS ST");
+    DBEdit26 = campoDados(this, "DBEdit26", PnlDados, ds, "SUBSTITUICAO_ICMS");
+    cria<ui::Label>(this, "LabelServicos", PnlDados, "Serviços");
+    DBEdit29 = campoDados(this, "DBEdit29", PnlDados, ds, "VALOR_SERVICO");
+    cria<ui::Label>(this, "LabelTotal", PnlDados, "Total");
+    DBEditTotal = campoDados(this, "DBEditTotal", PnlDados, ds, "VALOR_TOTAL");
+    PnlPeso = cria<ui::Panel>(this, "PnlPeso", TabSheetDados);
+
+    PageControl2 = cria<ui::PageControl>(this, "PageControl2", TabSheetDados);
+    tbsTransporte = cria<ui::TabSheet>(this, "tbsTransporte", PageControl2, "Transporte");
+    tbsContabil = cria<ui::TabSheet>(this, "tbsContabil", PageControl2, "Contábil");
+    tbsEnergia = cria<ui::TabSheet>(this, "tbsEnergia", PageControl2, "Energia");
+    panelFrete = cria<ui::Panel>(this, "panelFrete", tbsTransporte);
+    PnlModalidadeFrete = cria<ui::Panel>(this, "PnlModalidadeFrete", panelFrete);
+    LabelModalidadeFrete = cria<ui::Label>(this, "LabelModalidadeFrete", PnlModalidadeFrete, "Modalidade Frete");
+    DBComboModalidadeFrete = cria<ui::DBComboBox>(this, "DBComboModalidadeFrete", PnlModalidadeFrete);
+    DBComboModalidadeFrete->SetDataSource(ds);
+    DBComboModalidadeFrete->SetDataField("TIPO_FRETE");
+    PnlModalidadeTransporte = cria<ui::Panel>(this, "PnlModalidadeTransporte", panelFrete);
+    LabelModalidadeTransporte = cria<ui::Label>(this, "LabelModalidadeTransporte", PnlModalidadeTransporte, "Modalidade Transporte");
+    DBEdit17 = campoDados(this, "DBEdit17", PnlModalidadeTransporte, ds, "CODIGO_MODALIDADE_TRANSPORTE");
+    LabelPlaca = cria<ui::Label>(this, "LabelPlaca", panelFrete, "Placa Veículo / UF");
+    DBEditPlaca = campoDados(this, "DBEditPlaca", panelFrete, ds, "PLACA_VEICULO");
+    DBEditUFPlaca = campoDados(this, "DBEditUFPlaca", panelFrete, ds, "UF_PLACA");
+
+    GroupBox1 = cria<ui::GroupBox>(this, "GroupBox1", TabSheetDados, "Ordem Compra");
+    panel_Solicitante = cria<ui::Panel>(this, "panel_Solicitante", GroupBox1);
+    GroupBox6 = cria<ui::GroupBox>(this, "GroupBox6", TabSheetDados, "Boletim Ocorrência");
+    PnRecepcao = cria<ui::Panel>(this, "PnRecepcao", TabSheetDados);
+
+    // Items and payables: the lists the identity lock counts; their dialogs are not part of the module yet.
+    DBGrid2 = cria<ui::DBGrid>(this, "DBGrid2", TabSheetItens);
+    DBGrid2->ReadOnly = true;
+    DBGrid2->Columns = {colunaGrade("Item", "SEQUENCIAL_ITEM_ENTRADA"), colunaGrade("Material", "CODIGO_MATERIAL"),
+                        colunaGrade("Quantidade", "QUANTIDADE"), colunaGrade("Valor Total", "VALOR_TOTAL")};
+    DBGrid2->SetDataSource(&DS_Item_Entrada);
+    b_add_item = cria<ui::SpeedButton>(this, "b_add_item", TabSheetItens, "Adiciona");
+    b_modifica_item = cria<ui::SpeedButton>(this, "b_modifica_item", TabSheetItens, "Modifica");
+    b_exclui_item = cria<ui::SpeedButton>(this, "b_exclui_item", TabSheetItens, "Exclui");
+    for (ui::SpeedButton* b : {b_add_item, b_modifica_item, b_exclui_item})
+        b->OnClick = [this](ui::Component*) { AbreSubdialogo("TF_Nota_Entrada_Detalhe_Item"); };
+    DBGrid3 = cria<ui::DBGrid>(this, "DBGrid3", TabSheetCusto);
+    DBGrid3->ReadOnly = true;
+    DBGrid3->Columns = {colunaGrade("Título", "NUMERO_TITULO"), colunaGrade("Vencimento", "DATA_VENCIMENTO"),
+                        colunaGrade("Valor", "VALOR")};
+    DBGrid3->SetDataSource(&DS_Titulo_Pagar);
+    b_add_titulo = cria<ui::SpeedButton>(this, "b_add_titulo", TabSheetCusto, "Adiciona");
+    b_modifica_titulo = cria<ui::SpeedButton>(this, "b_modifica_titulo", TabSheetCusto, "Modifica");
+    b_exclui_titulo = cria<ui::SpeedButton>(this, "b_exclui_titulo", TabSheetCusto, "Exclui");
+    GrCusto = cria<ui::GroupBox>(this, "GrCusto", TabSheetCusto, "Distribuição Financeira");
+    cria<ui::Label>(this, "LabelCFOP", TabSheetImpostos, "CFOP");
+    Edit1 = cria<ui::Edit>(this, "Edit1", TabSheetImpostos);
+    Edit1->OnExit = [this](ui::Component*) {
+        if (Ganchos.Edit1Exit) Ganchos.Edit1Exit(*this);
+    };
+}
+
+void TF_Nota_Entrada_Detalhe::FormCreate(ui::Component* Sender) {
+    TF_DetailGrid2::FormCreate(Sender);
+    // The ten record dialogs come with their own units; the header names them and opens none yet.
+    tamanho_form = 0;
+    const int largura = ui::screen().Width;
+    if (largura < 780 || largura > 820) {
+        Left = (largura - Width) / 2;
+        Top = (ui::screen().Height - Height) / 2;
+    } else {
+        Top = 1;
+        Left = 11;
+    }
+    codigo_fornecedor_pesquisa_lupa = 0;
+}
+
+void TF_Nota_Entrada_Detalhe::FormDestroy(ui::Component*) {
+    destruido_ = true;
+    TimerSefaz->SetEnabled(false);
+}
+
+void TF_Nota_Entrada_Detalhe::AbreSubdialogo(const std::string& classe) {
+    throw std::runtime_error(TextoSubdialogoIndisponivel(classe));
+}
+
+data::Query& TF_Nota_Entrada_Detalhe::Registro() const {
+    if (MainTable) return *MainTable;
+    if (lista_) return lista_->Q_Nota_Entrada;
+    throw std::logic_error("TF_Nota_Entrada_Detalhe sem registro");
+}
+
+void TF_Nota_Entrada_Detalhe::ReabreComNota(data::Query& q, const char* parametro) {
+    q.Close();
+    q.ParamByName(parametro).SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    q.Open();
+}
+
+void TF_Nota_Entrada_Detalhe::ReabreTitulosPagar() { ReabreComNota(Q_Titulo_Pagar); }
+
+int TF_Nota_Entrada_Detalhe::QuantidadeOrdensCompraAnimais() const {
+    return qryOrdCompAnimais.Active() ? qryOrdCompAnimais.RecordCount() : 0;
+}
+
+shell::ContaContabil TF_Nota_Entrada_Detalhe::verifica_conta_contabil(const db::Value& codigo_empenho) {
+    data::Query& r = Registro();
+    Q_ContaContabil.Close();
+    Q_ContaContabil.ParamByName("codigo_empenho").SetValue(
+        codigo_empenho.isNull() ? data::Variant() : data::Variant(codigo_empenho.asDouble()));
+    Q_ContaContabil.ParamByName("codigo_empresa").SetValue(r.FieldByName("CODIGO_EMPRESA").Value());
+    Q_ContaContabil.Open();
+    return shell::LeContaContabil(r.Session(), codigo_empenho,
+                                  r.FieldByName("CODIGO_EMPRESA").IsNull()
+                                      ? db::Value()
+                                      : db::Value(r.FieldByName("CODIGO_EMPRESA").AsFloat()));
+}
+
+void TF_Nota_Entrada_Detalhe::Foca(const std::string& controle) {
+    PageControl1->SetActivePage(TabSheetDados);
+    ui::Control* c = controle == "Modelo"       ? static_cast<ui::Control*>(DBEditModelo)
+                     : controle == "Chave"      ? DBEdit_ChaveAcessoNFe
+                     : controle == "Serie"      ? DBEditSerie
+                     : controle == "Fornecedor" ? DBEdit1
+                                                : nullptr;
+    if (c && c->CanFocus()) c->SetFocus();
+}
+
+void TF_Nota_Entrada_Detalhe::BloqueiaCategoriaEmpresa(bool categoria, bool empresa) {
+    if (categoria) {
+        DBEdit28->SetEnabled(false);
+        DBEdit28->Color_ = ui::clMenu;
+        b_categoria->SetEnabled(false);
+    }
+    if (empresa) {
+        DBEdit5->SetEnabled(false);
+        DBEdit5->Color_ = ui::clMenu;
+        b_empresa->SetEnabled(false);
+    }
+}
+
+bool TF_Nota_Entrada_Detalhe::validar_emissao_compra() {
+    const data::Variant v = Registro().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value();
+    if (v.IsNull()) return false;
+    return Registro().Session().scalar("SELECT NVL(VALIDAR_EMISSAO_ORDEM_COMPRA, 0) FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
+                                       " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :C",
+                                       {{"C", v.AsFloat()}}).asInt() == 1;
+}
+
+std::string TF_Nota_Entrada_Detalhe::retornaSituacaoNfe(double sequencial_nota) {
+    const auto r = Registro().Session().query(
+        "SELECT NF.SITUACAO FROM KORVA_MAT.NOTA_ENTRADA NE JOIN KORVA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = NE.ID_NOTA_FISCAL"
+        " WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :S",
+        {{"S", sequencial_nota}});
+    return r.empty() || r.rows[0][0].isNull() ? "D" : r.rows[0][0].asString();
+}
+
+bool TF_Nota_Entrada_Detalhe::ExisteItemCompostoEfd(double sequencial_nota) {
+    // The same composed items of the EFD as the current header's webhook looks for.
+    return !Registro().Session().query(sql_cabecalho::ItemEntradaComposto(), {{"SEQUENCIAL_NOTA", sequencial_nota}}).empty();
+}
+
+void TF_Nota_Entrada_Detalhe::notificaAlteracao(const std::string&, double) {}
+
+double TF_Nota_Entrada_Detalhe::arredondaCasas(unsigned char Casas, double Valor) {
+    const double fator = Casas == 4 ? 10000.0 : 100.0;
+    return std::nearbyint(Valor * fator) / fator;
+}
+
+std::unique_ptr<CabecalhoNotaEntradaDetalhe> CriaCabecalhoNotaEntradaDetalhe(ui::Component* owner) {
+    return std::unique_ptr<CabecalhoNotaEntradaDetalhe>(ui::createForm<TF_Nota_Entrada_Detalhe>(owner));
+}
+
+}  // namespace invoices

@@ -1,0 +1,206 @@
+#pragma once
+// The first-generation invoice header TF_Nota_Entrada_Detalhe: the record form that edits the
+// current row of the first-generation list's Q_Nota_Entrada. It lays the screen out by the
+// invoice's status (open invoices editable, closed, cancelled and denied ones read-only), locks the
+// identity of an invoice that already has items or payables, and saves through the record base with
+// the stock-reclassification webhook as its commit hook. The tabs' own behaviour and the header's
+// record dialogs come with their own units; until then the members they fill do nothing and the
+// dialogs refuse to open.
+#include <functional>
+#include <string>
+
+#include "invoices/CabecalhoNotaEntradaDetalhe.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Query.h"
+#include "platform/data/Variant.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/StdControls.h"
+#include "platform/ui/Timer.h"
+#include "shell/forms/C_DetailGrid2.h"
+
+namespace invoices {
+
+class TF_Nota_Entrada;
+class TF_Nota_Entrada_Detalhe;
+
+// What the header's other themes do at the points of its life cycle; each does nothing until the
+// unit that builds the theme fills it.
+struct GanchosDetalhe {
+    using Acao = std::function<void(TF_Nota_Entrada_Detalhe&)>;
+    // The category edit's exit, the closing button (closing and reopening), the approval workflow,
+    // the party placeholders, the payables buttons, the operation-code edit's exit.
+    Acao DBEdit28Exit, ConfereNota, verificaWorkflow, AtualizaPlaceholders, controlaBotoesTitulosPagar, Edit1Exit;
+    // The invoice's occurrence reports have a card-paid sales order.
+    std::function<bool(TF_Nota_Entrada_Detalhe&)> verificaBOPedidoCartao;
+    // The SEFAZ key query applies to the invoice (document model "55" and the company asks it).
+    std::function<bool(TF_Nota_Entrada_Detalhe&)> ConsultaChaveAplica;
+    // The item form's discount field set-up ("N", 0, 0 when the header is shown).
+    std::function<void(const std::string&, double, double)> configurarCampoDesconto;
+};
+
+class TF_Nota_Entrada_Detalhe : public shell::forms::TF_DetailGrid2, public CabecalhoNotaEntradaDetalhe {
+public:
+    // owner: the first-generation list, whose DS_Nota_Entrada the data controls are bound to.
+    explicit TF_Nota_Entrada_Detalhe(ui::Component* owner);
+    ~TF_Nota_Entrada_Detalhe() override;
+
+    // The list's interface.
+    ui::Form* Tela() override { return this; }
+    void NovoRegistro(data::Query& MTable) override { TF_DetailGrid2::NovoRegistro(MTable); }
+    void AlteraRegistro(data::Query& MTable) override { TF_DetailGrid2::AlteraRegistro(MTable); }
+    void ExcluiRegistro(data::Query& MTable) override { TF_DetailGrid2::ExcluiRegistro(MTable); }
+    void PreparaNovo() override {}
+    void PreparaAltera() override {}
+    void ReabreTitulosPagar() override;
+    bool Mostrando() const override { return Showing(); }
+    std::string ErroChaveAcessoSefaz() const override { return ErroChaveAcessoSefaz_; }
+    int vNFE_Produtor_Rural() const override { return vNFE_Produtor_Rural_; }
+    int plano_contas_unificado() const override { return plano_contas_unificado_; }
+    int contrato_despesa() const override { return contrato_despesa_; }
+    bool valida_ordem_compra_animais() const override { return valida_ordem_compra_animais_; }
+    int QuantidadeOrdensCompraAnimais() const override;
+    std::string CaptionConferirNota() const override { return b_conferir_nota->Caption(); }
+    std::string TextoDBEdit1() const override { return DBEdit1->Text(); }
+    std::string CaptionLabel1() const override { return Label1->Caption(); }
+    bool ChaveAcessoHabilitada() const override { return DBEdit_ChaveAcessoNFe->Enabled(); }
+    shell::ContaContabil verifica_conta_contabil(const db::Value& codigo_empenho) override;
+    void Foca(const std::string& controle) override;
+    void MostraTabSheetDados() override { PageControl1->SetActivePage(TabSheetDados); }
+    void BloqueiaCategoriaEmpresa(bool categoria, bool empresa) override;
+
+    // Life cycle.
+    void FormCreate(ui::Component* Sender);
+    void FormShow(ui::Component* Sender);
+    void FormClose(ui::Component* Sender, ui::CloseAction& Action);
+    void FormDestroy(ui::Component* Sender);
+    void B_NovoClick(ui::Component* Sender);
+    void B_GravaClick(ui::Component* Sender);
+    void b_conferir_notaClick(ui::Component* Sender);
+
+    // Screen state.
+    void ativaDesativaTela(bool status);
+    void habilitaDesabilitaCampos();
+    void exibePageControlInferior();
+    void aplicaModalidadeCategoria();
+    void configuraNotaEnergia();
+    void exibeConsultaChaveAcesso();
+    void exibePlacaVeiculo(bool Value);
+    void notificaAlteracao(const std::string& Operacao, double SequencialNota);
+    void enviaReclassificacaoWebhook(bool Exclusao);
+    static double arredondaCasas(unsigned char Casas, double Valor);
+
+    // Operations the record rules and other units call.
+    bool validar_emissao_compra();
+    std::string retornaSituacaoNfe(double sequencial_nota);
+    bool ExisteItemCompostoEfd(double sequencial_nota);
+    // The header's record dialogs and the item form, which are not part of the module yet.
+    void AbreSubdialogo(const std::string& classe);
+
+    GanchosDetalhe Ganchos;
+
+    // Datasets.
+    data::Query Q_Item_Entrada{"Q_Item_Entrada"};
+    data::DataSource DS_Item_Entrada{"DS_Item_Entrada"};
+    data::Query Q_Titulo_Pagar{"Q_Titulo_Pagar"};
+    data::DataSource DS_Titulo_Pagar{"DS_Titulo_Pagar"};
+    data::Query Q_Ordem_Compra_Entregue{"Q_Ordem_Compra_Entregue"};
+    data::Query Q_Parametros{"Q_Parametros"};
+    data::Query Q_ContaContabil{"Q_ContaContabil"};
+    data::Query Q_NumeroNFe{"Q_NumeroNFe"};
+    data::Query qryOrdCompAnimais{"qryOrdCompAnimais"};
+    data::Query qryTipoLigacao{"qryTipoLigacao"};
+    data::Query qryGrupoTensao{"qryGrupoTensao"};
+    data::Query Q_ModalidadeTransporte{"Q_ModalidadeTransporte"};
+    data::Query Q_ModalidadeFrete{"Q_ModalidadeFrete"};
+    data::Query Q_EspecieSerie{"Q_EspecieSerie"};
+    data::Query Q_Compra{"Q_Compra"};
+
+    // Tool bar and menu.
+    ui::SpeedButton *b_conferir_nota, *b_baixar, *b_reabrir, *btnProtocolo;
+    ui::MenuItem *FecharNota1, *BaixarDivergencias1, *ReabrirDivergencias1, *Protocolo1;
+    // Identity panel.
+    ui::Panel *Panel1, *Panel11, *PnlControleTimbrado, *Panel19, *Panel25, *PnChaveAcesso, *PnConsultaChaveAcesso,
+        *panel_propriedade;
+    ui::Label *Label1, *Label29, *LblResultadoSefaz;
+    ui::DBEdit *DBEdit5, *DBEdit28, *DBEdit1, *DBEdtCNPJPessoa, *DBEdit4, *DBEdit25, *DBEdit30, *dbNFOrigem, *dbSerieOrigem,
+        *DBEdit_ChaveAcessoNFe;
+    ui::Edit *edtCodTransparente, *edtCNPJTransparente, *Edit1;
+    ui::SpeedButton *b_empresa, *b_categoria, *SBConsultaSEFAZ, *SBSinconizaSEFAZ;
+    // Tabs.
+    ui::PageControl* PageControl1;
+    ui::TabSheet *TabSheetDados, *TabSheetItens, *TabSheetImpostos, *TabSheetFrete, *TabSheetCusto, *TabSheetEquipamento,
+        *TabInvoice, *tsDocumentosRelacionados, *tabAnexos, *TabSheetConferencia;
+    // Data tab: values, the lower page control and the groups beside it.
+    ui::Panel *Panel24, *PnlDados, *PnlPeso, *panelFrete, *panel_Solicitante, *PnRecepcao;
+    ui::DBEdit *DBEdit31, *DBEditSerie, *DBEditEspecie, *DBEditModelo, *DBEdit26, *DBEdit27, *DBEdit29, *DBEditTotal,
+        *DBEdit17;
+    ui::DBDateEdit *DBDateEntrada, *DBDateEmissao;
+    ui::SpeedButton* b_moeda;
+    ui::PageControl* PageControl2;
+    ui::TabSheet *tbsTransporte, *tbsContabil, *tbsEnergia;
+    ui::Label *LabelPlaca, *LabelModalidadeFrete, *LabelModalidadeTransporte;
+    ui::DBEdit *DBEditPlaca, *DBEditUFPlaca;
+    ui::DBComboBox* DBComboModalidadeFrete;
+    ui::Panel *PnlModalidadeFrete, *PnlModalidadeTransporte;
+    ui::GroupBox *GroupBox1, *GroupBox6, *GrCusto;
+    ui::DBGrid *DBGrid2, *DBGrid3;
+    ui::SpeedButton *b_add_item, *b_modifica_item, *b_exclui_item, *b_add_titulo, *b_modifica_titulo, *b_exclui_titulo;
+    ui::Timer* TimerSefaz;
+
+    // Own fields.
+    std::string Tipo_Operacao = "N";
+    std::string EnviaWebHooks = "N";
+    std::string ErroChaveAcessoSefaz_ = "N";
+    std::string v_ChaveAcessoNfe;
+    int SincronizaTecnoSpeed = 0;
+    bool V_Carrega_CPF_CNPJ = false;
+    std::string vCGCFornecedorold;
+    double v_codigo_cliente_old = 0, v_codigo_fornecedor_old = 0;
+    std::string v_codigo_modelo_documento_old;
+    double v_sequencial_categoria_entrada_old = 0;
+    int v_credito_icms_ativo_permanente = 0;
+    int v_larguracoluna = 193;
+    double new_despesas_acessorias = 0, old_despesas_acessorias = 0, new_total_produtos = 0, old_total_produtos = 0,
+           new_descontos = 0, old_descontos = 0;
+    double codigo_fornecedor_pesquisa_lupa = 0;
+    int GERAR_ITEM_ENTRADA = 0;
+    int solicita_boletim_ocorrencia = 0, exige_ordem_abastecimento = 0, obriga_ordem_compra = 0, contrato_despesa_ = 0,
+        utiliza_registroc100 = 0, vObrigatorioTituloPagar = 0, vRealizaApontamentoRetornoNotaRemessa = 0;
+    bool valida_comissao = false, valida_comissao_compra = false, valida_fechamento_frete_compra = false;
+    bool valida_ordem_compra_animais_ = true;
+    int utiliza_workflow = 0;
+    int plano_contas_unificado_ = 0;
+    int vNFE_Produtor_Rural_ = 0, quebraPeso = 0, utilizaQuantidadeCaixa = 0;
+    int auxT = 0;
+    double numero_antigo = 0;
+    std::string Log_Korva, Usuario;
+    bool nao_gravou_detalhe = false;
+    int tamanho_form = 0;
+    data::Variant valor_total_invoice;
+
+private:
+    void MontaSql();
+    void MontaControles();
+    void MontaTopo();
+    void MontaAbas();
+    // The list's record.
+    data::Query& Registro() const;
+    void ReabreComNota(data::Query& q, const char* parametro = "SEQUENCIAL_NOTA_ENTRADA");
+    void LeFlagsCategoria();
+    TF_Nota_Entrada* lista_;
+    bool destruido_ = false;
+    // The invoice has items or payables (habilitaDesabilitaCampos).
+    bool identidadeTravada_ = false;
+};
+
+extern TF_Nota_Entrada_Detalhe* F_Nota_Entrada_Detalhe;
+
+// The header the first-generation list opens.
+std::unique_ptr<CabecalhoNotaEntradaDetalhe> CriaCabecalhoNotaEntradaDetalhe(ui::Component* owner);
+// The "not built yet" text of a record dialog or the item form of the header.
+std::string TextoSubdialogoIndisponivel(const std::string& classe);
+
+}  // namespace invoices

@@ -1,0 +1,397 @@
+// The first-generation invoice header TF_Nota_Entrada_Detalhe opened by the list's Novo and Altera:
+// its placement, the screen state by status, the identity lock, the save (closing first, the
+// number-change audit, the reclassification webhook as the commit hook, the numbering lock of an
+// own-issued return between two sessions) and the close questions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "CenarioNotaEntrada.h"
+#include "database/demo/DemoData.h"
+#include "invoices/ReclassificacaoWebhook.h"
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+
+using namespace invoices_teste;
+using invoices::TF_Nota_Entrada;
+using invoices::TF_Nota_Entrada_Detalhe;
+using ui::mrNo;
+using ui::mrOk;
+using ui::mrYes;
+
+namespace {
+
+using Turno = std::function<void(TF_Nota_Entrada_Detalhe&)>;
+
+struct CenarioCabecalhoV1 {
+    std::unique_ptr<Cenario> base;
+    Cenario& c;
+    TF_Nota_Entrada* lista = nullptr;
+    // On a database file when one is named.
+    explicit CenarioCabecalhoV1(const std::string& arquivo = "")
+        : base(arquivo.empty() ? std::make_unique<Cenario>(false) : std::make_unique<Cenario>(arquivo, false, false)), c(*base) {
+        c.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0");
+    }
+    ~CenarioCabecalhoV1() {
+        if (lista) lista->Free();
+        invoices::InstalaFabricaCabecalhoDetalhe({});
+        invoices::InstalaPostReclassificacao({});
+    }
+    TF_Nota_Entrada& abre() {
+        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+        lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
+        lista->Show();
+        for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
+                                lista->CkbDenegadas, lista->CkbFechadas})
+            b->SetChecked(true);
+        lista->DataInicialEd->SetDate(c.s().now() - 400);
+        lista->b_executaClick(nullptr);
+        return *lista;
+    }
+    TF_Nota_Entrada_Detalhe& cab() { return *invoices::F_Nota_Entrada_Detalhe; }
+    // Closes a header the turn left open, giving up its changes.
+    void fecha(TF_Nota_Entrada_Detalhe& f) {
+        if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
+        auto& r = lista->Q_Nota_Entrada;
+        if (r.State() != data::DataSetState::Browse) r.Cancel();
+        if (r.UpdatesPending()) r.CancelUpdates();
+        if (r.FieldByName("SITUACAO").AsString() == "D")
+            c.agente.expectMessage(ui::mtConfirmation, "Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?",
+                                   {mrYes, mrNo}, mrYes);
+        f.Close();
+    }
+    void altera(double sequencial, const Turno& turno) {
+        if (!lista) abre();
+        lista->b_executaClick(nullptr);
+        ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(sequencial))) << sequencial;
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
+            turno(cab());
+            fecha(cab());
+        });
+        ui::application().Dispatch(lista->B_Altera, [this] { lista->B_Altera->Click(); });
+    }
+    void novo(const Turno& turno) {
+        if (!lista) abre();
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
+            turno(cab());
+            fecha(cab());
+        });
+        ui::application().Dispatch(lista->B_Novo, [this] { lista->B_Novo->Click(); });
+    }
+    data::Query& r() { return lista->Q_Nota_Entrada; }
+    // A new paper invoice of consumables (category 4, model 01) from supplier 101.
+    void preencheNova(TF_Nota_Entrada_Detalhe& f, double numero) {
+        ui::user::type(f, "DBEdit28", "4");
+        ui::user::type(f, "DBEdit1", "101");
+        ui::user::type(f, "DBEdit4", std::to_string(int(numero)));
+        ui::user::type(f, "DBEditModelo", "01");
+        ui::user::type(f, "DBEditTotal", "150");
+    }
+    db::Value coluna(double seq, const std::string& col) {
+        return c.s().scalar("SELECT " + col + " FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S", {{"S", seq}});
+    }
+    // Invoice 1 with a composed item of the EFD and the webhook integration configured.
+    void itemCompostoComWebhook() {
+        auto& s = c.s();
+        s.execute("INSERT INTO KORVA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL) VALUES (1, 'ZarventoWebhooks', 'http://127.0.0.1:9')");
+        s.execute("INSERT INTO KORVA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO) VALUES (1, 1, 'Reclassificacao')");
+        s.execute("INSERT INTO KORVA_FIS.TIPO_ITEM_EFD (ID_TIPO_ITEM_EFD, CODIGO, DESCRICAO) VALUES (1, '00', 'MERCADORIA')");
+        s.execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, DESCRICAO, ID_TIPO_ITEM_EFD) VALUES (10, 'CARCACA', 1), (11, 'TRASEIRO', 1)");
+        s.execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL, DESCRICAO) VALUES (10, 10, 'CARCACA'), (11, 11, 'TRASEIRO')");
+        s.execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE)"
+                  " VALUES (1, 1, 10, 1)");
+        s.execute("INSERT INTO KORVA_MAT.CONTA_CORRENTE_ESTOQUE (SEQUENCIAL_MATERIAL, CODIGO_MATERIAL, QUANTIDADE) VALUES (1, 11, 1)");
+        s.execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA_COMPOSTO (ID_ITEM_ENTRADA_COMPOSTO, SEQUENCIAL_NOTA_ENTRADA,"
+                  " SEQUENCIAL_ITEM_ENTRADA, CODIGO_MATERIAL, SEQUENCIAL_ESTOQUE, QUANTIDADE) VALUES (1, 1, 1, 11, 1, 1)");
+    }
+};
+
+}  // namespace
+
+TEST(InvoicesPrimeiraGeracaoCabecalho, NovoAndAlteraOpenTheHeaderInItsPlace) {
+    struct Caso {
+        int largura;
+        bool canto;
+    };
+    for (const Caso& k : {Caso{779, false}, Caso{780, true}, Caso{820, true}, Caso{821, false}}) {
+        SCOPED_TRACE(k.largura);
+        const int antes = ui::screen().Width;
+        ui::screen().Width = k.largura;
+        CenarioCabecalhoV1 v;
+        v.abre();
+        ui::screen().Width = antes;
+        auto& f = v.cab();
+        EXPECT_EQ(f.ClassName(), "TF_Nota_Entrada_Detalhe");
+        EXPECT_EQ(f.Caption(), "Detalhes Nota Entrada");
+        if (k.canto) {
+            EXPECT_EQ(f.Top, 1);
+            EXPECT_EQ(f.Left, 11);
+        } else {
+            EXPECT_EQ(f.Left, (k.largura - f.Width) / 2);
+        }
+    }
+    CenarioCabecalhoV1 v;
+    bool abriu = false;
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+        abriu = true;
+        EXPECT_EQ(f.auxT, 1);
+        EXPECT_EQ(f.numero_antigo, v.r().FieldByName("NOTA_ENTRADA").AsFloat());
+        EXPECT_EQ(f.PageControl1->ActivePage(), f.TabSheetDados);
+        EXPECT_EQ(f.ErroChaveAcessoSefaz(), "N");
+    });
+    EXPECT_TRUE(abriu);
+    abriu = false;
+    v.novo([&](TF_Nota_Entrada_Detalhe& f) {
+        abriu = true;
+        EXPECT_EQ(f.auxT, 0);
+        EXPECT_EQ(v.r().State(), data::DataSetState::Insert);
+        EXPECT_TRUE(f.DBEdit28->Enabled());
+    });
+    EXPECT_TRUE(abriu);
+    EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+    EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+}
+
+TEST(InvoicesPrimeiraGeracaoCabecalho, StatusDecidesEditableOrReadOnlyAndTheButtons) {
+    struct Caso {
+        double sequencial;
+        const char* situacao;
+        bool editavel;
+    };
+    CenarioCabecalhoV1 v;
+    for (const Caso& k : {Caso{1, "A", true}, Caso{5, "D", true}, Caso{8, "V", true}, Caso{17, "F", false},
+                          Caso{14, "C", false}, Caso{16, "R", false}}) {
+        SCOPED_TRACE(k.situacao);
+        ASSERT_EQ(v.coluna(k.sequencial, "SITUACAO").asString(), k.situacao);
+        v.altera(k.sequencial, [&](TF_Nota_Entrada_Detalhe& f) {
+            EXPECT_EQ(f.b_conferir_nota->Caption(), k.editavel ? "&Fechar Nota" : "&Reabrir Nota");
+            EXPECT_EQ(f.FecharNota1->Caption, k.editavel ? "Fechar Nota" : "Reabrir Nota");
+            EXPECT_EQ(f.DBEditTotal->ReadOnly, !k.editavel);
+            EXPECT_EQ(f.btnProtocolo->Enabled(), std::string(k.situacao) == "F");
+            EXPECT_EQ(f.b_conferir_nota->Enabled(), std::string(k.situacao) != "C" && std::string(k.situacao) != "R");
+            EXPECT_EQ(f.b_baixar->Enabled(), std::string(k.situacao) == "V");
+        });
+    }
+    EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+}
+
+TEST(InvoicesPrimeiraGeracaoCabecalho, OneItemOrPayableLocksTheInvoicesIdentity) {
+    CenarioCabecalhoV1 v;
+    auto identidade = [](TF_Nota_Entrada_Detalhe& f) {
+        return std::vector<bool>{f.DBEdit4->Enabled(), f.DBEdit1->Enabled(), f.DBEditSerie->Enabled(),
+                                 f.DBDateEntrada->Enabled(), f.DBDateEmissao->Enabled(), !f.DBDateEntrada->ReadOnly};
+    };
+    // A stored invoice's number follows the category edit, which it locks.
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+        EXPECT_EQ(identidade(f), (std::vector<bool>{false, true, true, true, true, true}));
+    });
+    v.c.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE)"
+                    " VALUES (900, 1, 10, 1)");
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) { EXPECT_EQ(identidade(f), std::vector<bool>(6, false)); });
+    v.c.s().execute("DELETE FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 900");
+    v.c.s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, VALOR)"
+                    " VALUES (900, 1, :E, 10)",
+                    {{"E", database::kDemoCompany}});
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) { EXPECT_EQ(identidade(f), std::vector<bool>(6, false)); });
+    // The item form and the record dialogs are not part of the module yet.
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+        f.PageControl1->SetActivePage(f.TabSheetItens);
+        ui::user::press(f, "b_add_item");
+    });
+    ASSERT_EQ(v.c.erros.size(), 1u);
+    EXPECT_EQ(v.c.erros[0], invoices::TextoSubdialogoIndisponivel("TF_Nota_Entrada_Detalhe_Item"));
+    EXPECT_EQ(v.c.erros[0], "A tela \"Detalhes Item Entrada\" (TF_Nota_Entrada_Detalhe_Item) ainda não faz parte desta versão do módulo.");
+}
+
+TEST(InvoicesPrimeiraGeracaoCabecalho, NewInvoiceSavesThroughTheChecksAndCanBeDeleted) {
+    CenarioCabecalhoV1 v;
+    int fechamentos = 0;
+    double seq = 0;
+    v.novo([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Ganchos.ConfereNota = [&](TF_Nota_Entrada_Detalhe&) { ++fechamentos; };
+        seq = v.r().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+        v.preencheNova(f, 5001);
+        ui::user::press(f, "B_Grava");
+        EXPECT_NE(f.ModalResult(), ui::mrNone) << (v.c.agente.shown().empty() ? "" : v.c.agente.shown().back().text);
+    });
+    EXPECT_EQ(fechamentos, 1) << "an open invoice is closed before it is saved";
+    EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+    EXPECT_EQ(v.coluna(seq, "NOTA_ENTRADA").asDouble(), 5001);
+    EXPECT_EQ(v.coluna(seq, "CODIGO_FORNECEDOR").asDouble(), 101);
+    EXPECT_EQ(v.coluna(seq, "CODIGO_EMPRESA").asDouble(), database::kDemoCompany);
+    // No audit row for a new invoice.
+    EXPECT_EQ(v.c.s().scalar("SELECT COUNT(*) FROM KORVA.LOG_KORVA WHERE OBSERVACAO LIKE '(Alteração)%'").asInt(), 0);
+    // The list shows it after its reopen, and Exclui deletes it.
+    ASSERT_TRUE(v.r().Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(seq)));
+    v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
+    ui::application().Dispatch(v.lista->B_Exclui, [&] { v.lista->B_Exclui->Click(); });
+    EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+    EXPECT_EQ(v.c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S", {{"S", seq}}).asInt(), 0);
+}
+
+TEST(InvoicesPrimeiraGeracaoCabecalho, ChangedNumberOfAStoredInvoiceIsAudited) {
+    CenarioCabecalhoV1 v;
+    for (const double numero : {0.0, 8888.0}) {
+        v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+            // A paper model: the typed number need not match an access key.
+            v.r().FieldByName("ID_MODELO_DOCUMENTO_EFD").SetAsFloat(1);
+            if (numero) v.r().FieldByName("NOTA_ENTRADA").SetAsFloat(numero);
+            v.r().FieldByName("OBSERVACOES").SetAsString("alterada");
+            ui::user::press(f, "B_Grava");
+            if (numero) {
+                EXPECT_EQ(f.Log_Korva.rfind("(Alteração) Numero Antigo da Nota: 1017 - Numero Novo da Nota: 8888 - Usuário: ", 0), 0u)
+                    << f.Log_Korva;
+            } else {
+                EXPECT_TRUE(f.Log_Korva.empty()) << f.Log_Korva;
+            }
+        });
+    }
+    EXPECT_EQ(v.coluna(1, "NOTA_ENTRADA").asDouble(), 8888);
+    EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+}
+
+TEST(InvoicesPrimeiraGeracaoCabecalho, WebhookPostsOnceAsTheClosingArmsItAndAFailureRollsBack) {
+    CenarioCabecalhoV1 v;
+    v.itemCompostoComWebhook();
+    std::vector<std::vector<std::string>> chamadas;
+    std::string resposta = "FALHA";
+    invoices::InstalaPostReclassificacao([&](const std::string& id, const std::string& op, const std::string& tipo,
+                                             const std::string& json) {
+        chamadas.push_back({id, op, tipo, json});
+        return resposta;
+    });
+    auto armaComoFechamento = [](TF_Nota_Entrada_Detalhe& f) {
+        f.Ganchos.ConfereNota = [](TF_Nota_Entrada_Detalhe& t) {
+            t.Tipo_Operacao = "I";
+            t.EnviaWebHooks = "S";
+        };
+    };
+    // A failing reply: the error says why and the database keeps what it had.
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+        armaComoFechamento(f);
+        v.r().FieldByName("OBSERVACOES").SetAsString("com webhook");
+        ui::user::press(f, "B_Grava");
+        EXPECT_EQ(f.ModalResult(), ui::mrNone) << "the header stays open";
+    });
+    ASSERT_EQ(v.c.erros, std::vector<std::string>{"Erro ao comunicar com o WebHooks FALHA"});
+    EXPECT_TRUE(v.coluna(1, "OBSERVACOES").isNull());
+    ASSERT_EQ(chamadas.size(), 1u);
+    EXPECT_EQ(chamadas[0], (std::vector<std::string>{"1", "I", "NF", "N"}));
+    // "OK": saved, and a second save of the same closing sends nothing.
+    resposta = "OK";
+    v.c.erros.clear();
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+        armaComoFechamento(f);
+        v.r().FieldByName("OBSERVACOES").SetAsString("com webhook");
+        ui::user::press(f, "B_Grava");
+        EXPECT_EQ(f.EnviaWebHooks, "N");
+        f.Ganchos.ConfereNota = {};
+    });
+    EXPECT_EQ(chamadas.size(), 2u);
+    EXPECT_EQ(v.coluna(1, "OBSERVACOES").asString(), "com webhook");
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+        f.Ganchos.ConfereNota = {};
+        v.r().FieldByName("OBSERVACOES").SetAsString("de novo");
+        ui::user::press(f, "B_Grava");
+    });
+    EXPECT_EQ(chamadas.size(), 2u) << "nothing sent without a new closing";
+    EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+}
+
+TEST(InvoicesPrimeiraGeracaoCabecalho, CloseQuestionsKeepTheFormInEditOnNo) {
+    CenarioCabecalhoV1 v;
+    int voltas = 0;
+    // The close runs when the user's turn ends; No gives the next turn on the same form.
+    auto depoisDoNao = [&](TF_Nota_Entrada_Detalhe& f) {
+        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
+            ++voltas;
+            EXPECT_TRUE(f.Visible());
+            EXPECT_EQ(v.r().State(), data::DataSetState::Edit);
+            f.TabInvoice->TabVisible = false;
+            v.fecha(f);
+        });
+    };
+    v.altera(5, [&](TF_Nota_Entrada_Detalhe& f) {
+        v.c.agente.expectMessage(ui::mtConfirmation, "Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?",
+                                 {mrYes, mrNo}, mrNo);
+        depoisDoNao(f);
+        f.Close();
+    });
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+        f.TabInvoice->TabVisible = true;
+        f.valor_total_invoice = data::Variant(1.0);
+        v.c.agente.expectMessage(ui::mtConfirmation,
+                                 "A soma das despesas por Invoices deverá ser igual ao Valor total da Nota! Deseja continuar?",
+                                 {mrYes, mrNo}, mrNo);
+        depoisDoNao(f);
+        f.Close();
+    });
+    EXPECT_EQ(voltas, 2);
+    EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+}
+
+// An own-issued return inserted in production locks the numbering tables inside its save; another
+// session's numbering waits for them until that save ends.
+TEST(InvoicesPrimeiraGeracaoCabecalho, OwnIssuedReturnInProductionHoldsTheNumberingLockUntilItsSaveEnds) {
+    const std::string arquivo = (std::filesystem::temp_directory_path() /
+                                 ("zv_v1_trava_" + std::to_string(getpid()) + ".db")).string();
+    std::filesystem::remove(arquivo);
+    {
+        CenarioCabecalhoV1 v(arquivo);
+        v.c.s().execute("UPDATE KORVA_VEN.PARAMETROS SET IDENTIFICACAO_AMBIENTE_NFE = 1 WHERE CODIGO_EMPRESA = :E",
+                        {{"E", database::kDemoCompany}});
+        v.abre();
+        ASSERT_EQ(v.lista->utiliza_nfe, 1);
+        ASSERT_EQ(v.lista->tipo_ambiente, 1);
+        db::Session outra(arquivo);
+        double agora = 0;
+        std::string esperou;
+        outra.setLockTimeout(3);
+        outra.setLockWait({.clock = [&] { return agora; }, .pause = [&] { agora += 1; },
+                           .waiting = [&](const std::string& t) { esperou = t; }});
+        const char* numeracao = "begin lock table korva_mat.nota_saida, korva_mat.nota_entrada in exclusive mode; end;";
+        int codigoDuranteSave = 0;
+        double seq = 0;
+        v.novo([&](TF_Nota_Entrada_Detalhe& f) {
+            seq = v.r().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+            ui::user::type(f, "DBEdit28", "3");
+            ui::user::type(f, "DBEdit1", "101");
+            v.r().FieldByName("CODIGO_CLIENTE").SetAsFloat(501);
+            ui::user::type(f, "DBEditModelo", "55");
+            ui::user::type(f, "DBEditTotal", "10");
+            // Inside the save, after the post: the other session's numbering waits for the lock.
+            f.OnCommit = [&](bool) {
+                outra.startTransaction();
+                try {
+                    outra.execute(numeracao);
+                } catch (const db::Error& e) {
+                    codigoDuranteSave = e.oracleCode();
+                }
+                outra.rollback();
+            };
+            ui::user::press(f, "B_Grava");
+            EXPECT_NE(f.ModalResult(), ui::mrNone) << (v.c.agente.shown().empty() ? "" : v.c.agente.shown().back().text);
+        });
+        EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+        EXPECT_EQ(codigoDuranteSave, 30006) << "it waited up to its timeout, not ORA-00054 at once";
+        EXPECT_EQ(agora, 3);
+        EXPECT_FALSE(esperou.empty());
+        // The save ended: the numbering goes through at once.
+        agora = 0;
+        outra.startTransaction();
+        EXPECT_NO_THROW(outra.execute(numeracao));
+        outra.rollback();
+        EXPECT_EQ(agora, 0);
+        EXPECT_EQ(v.coluna(seq, "ORIGEM").asString(), "D") << "an own-issued return";
+    }
+    std::filesystem::remove(arquivo);
+}
