@@ -5,7 +5,11 @@
 
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,8 @@
 #include "database/TestDatabase.h"
 #include "integrations/trip/U_IntegracaoSafeTrace.h"
 #include "platform/data/FormatSettings.h"
+#include "platform/net/soap/Registry.h"
+#include "platform/sys/Settings.h"
 #include "tests/integrations/console/BancoIntegracao.h"
 
 namespace integrations::safetrace::teste {
@@ -256,6 +262,13 @@ TEST_F(SafeTrace, ACustomerWithoutCnpjFailsItsRecord) {
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()), "Erro na geração dos dados de Integração Safe Trace: '' is not a valid integer value");
     }
+    // sent: a load never sent before has no row to mark; the notification names none
+    responde("OK");
+    EXPECT_EQ(erroDoEnvio(), "Falha no envio do XML. Erro: Erro na geração dos dados de Integração Safe Trace: '' is not "
+                             "a valid integer value");
+    EXPECT_TRUE(chamadas.empty());
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KORVA_VEN.SAFETRACE"), 0);
+    EXPECT_EQ(banco->scalar("SELECT CHAVE FROM KORVA.NOTIFICACAO").asString(), "0");
 }
 
 TEST_F(SafeTrace, AnAcceptedSendStoresTheRecordsAndMarksTheLoadSent) {
@@ -368,6 +381,91 @@ TEST_F(SafeTrace, ALoadWithoutTraceableCustomersWritesNothing) {
     EnviaRomaneioSafeTrace(true, 70, 1);
     EXPECT_TRUE(chamadas.empty());
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KORVA_VEN.SAFETRACE"), 0);
+}
+
+// The service's library as the installation holds it: a shared object in the configured folder.
+class BibliotecaSafeTrace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string modelo = (std::filesystem::temp_directory_path() / "zv-safetrace-XXXXXX").string();
+        pasta = ::mkdtemp(modelo.data());
+        instala(ZV_SAFETRACE_LIB);
+        const auto conf = pasta / "settings.conf";
+        std::ofstream(conf) << "safetrace_library_folder=" << pasta.string() << "\n";
+        ::chmod(conf.c_str(), 0600);
+        ::unsetenv("ZARVENTO_SAFETRACE_LIBRARY_FOLDER");
+        console::DefineConfiguracoes(sys::Settings(conf));
+    }
+    void TearDown() override {
+        console::DefineConfiguracoes(sys::Settings(pasta / "nenhum.conf"));
+        std::filesystem::remove_all(pasta);
+    }
+    void instala(const char* biblioteca) {
+        const auto destino = pasta / "DLLSafeTrace.so";
+        std::filesystem::copy_file(biblioteca, destino, std::filesystem::copy_options::overwrite_existing);
+        ::chmod(destino.c_str(), 0755);
+        ::chmod(pasta.c_str(), 0755);
+    }
+    std::string erro(const std::string& usuario = "conta") {
+        try {
+            return "sem erro: " + ChamaEnvioXMLSafeTrace("http://st/ws", "<pedido/>\r\n", usuario, "s3nha");
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+    }
+    std::filesystem::path pasta;
+};
+
+TEST_F(BibliotecaSafeTrace, TheLibraryIsCalledWithTextsInTheWorkstationsCodePage) {
+    EXPECT_EQ(CaminhoBibliotecaSafeTrace(), (pasta / "DLLSafeTrace.so").string());
+    // "João" is five bytes of UTF-8 and four of Windows-1252; the answer comes back as UTF-8
+    EXPECT_EQ(ChamaEnvioXMLSafeTrace("http://st/ws", "<pedido/>\r\n", "João", "s3nha"), "OK http://st/ws 4 João 11 5");
+}
+
+TEST_F(BibliotecaSafeTrace, ItsFailuresKeepTheirMessages) {
+    instala(ZV_SAFETRACE_LIB_SEM_ENVIO);
+    EXPECT_EQ(erro().rfind("Falha na comunicação com o WebService Safe Trace ", 0), 0u) << erro();
+    // a folder others may write to is never loaded from
+    instala(ZV_SAFETRACE_LIB);
+    ::chmod(pasta.c_str(), 0777);
+    EXPECT_EQ(erro().rfind("DLLSafeTrace em uma pasta que outros usuários podem alterar", 0), 0u) << erro();
+    ::chmod(pasta.c_str(), 0755);
+    std::filesystem::remove(pasta / "DLLSafeTrace.so");
+    EXPECT_EQ(erro(), "DLLSafeTrace não localizada na raiz da aplicação! Por favor verifique.");
+    // no folder configured: not found either
+    console::DefineConfiguracoes(sys::Settings(pasta / "nenhum.conf"));
+    EXPECT_EQ(erro(), "DLLSafeTrace não localizada na raiz da aplicação! Por favor verifique.");
+}
+
+TEST(SafeTraceProxy, TheServiceInterfaceAndTheRecordTypesAreRegisteredOnce) {
+    bool interfaceRegistrada = false;
+    for (const auto& r : soap::InvRegistry().records())
+        interfaceRegistrada = interfaceRegistrada || (r.operation == "RegisterInterface" && r.fields[0] == "LeitorCarnesWS");
+    EXPECT_TRUE(interfaceRegistrada);
+    std::vector<std::string> classes;
+    for (const auto& r : soap::RemClassRegistry().records())
+        if (r.operation == "RegisterXSClass" && r.fields.at(1) == "http://ws.safetrace.local/") classes.push_back(r.fields.at(2));
+    for (const char* c : {"romaneio", "pedido", "caixa", "loteDesossa", "entrada"})
+        EXPECT_NE(std::find(classes.begin(), classes.end(), c), classes.end()) << c;
+    const auto inv = soap::InvRegistry().records().size();
+    const auto rem = soap::RemClassRegistry().records().size();
+    WSIntegracaoSafeTrace::initialization();
+    EXPECT_EQ(soap::InvRegistry().records().size(), inv);
+    EXPECT_EQ(soap::RemClassRegistry().records().size(), rem);
+    // a record owns its parts: destroying it frees them
+    const auto vivos = soap::TRemotable::liveInstances();
+    {
+        S::romaneio r;
+        auto* p = new S::pedido;
+        auto* c = new S::caixa;
+        c->loteDesossa(new S::loteDesossa);
+        p->caixas(soap::Array<S::caixa>{c});
+        p->entradas(soap::Array<S::entrada>{new S::entrada});
+        r.pedidos(soap::Array<S::pedido>{p});
+        EXPECT_TRUE(r.pedidos_Specified());
+        EXPECT_EQ(soap::TRemotable::liveInstances(), vivos + 5);
+    }
+    EXPECT_EQ(soap::TRemotable::liveInstances(), vivos);
 }
 
 }  // namespace
