@@ -275,9 +275,14 @@ void preencheEntradas(S::pedido& pedido, double sequencialPedido, const std::vec
         sql += " UNION ALL " + parteC(lista);
         sql = "SELECT DISTINCT * FROM (" + sql + ") ORDER BY NUMERO_PEDIDO, LOTE_DESOSSA, LOTE_ABATE, SEQUENCIA_ABATE, BANDA";
         auto rs = banco().query(sql, binds);
-        for (std::size_t i = 0; i < rs.rows.size(); ++i) {
-            entradas.push_back(entradaDaLinha(rs, i).release());
-            pedido.tipoProteina(texto(rs.at(i, "GRUPO_ESPECIE")));
+        try {
+            for (std::size_t i = 0; i < rs.rows.size(); ++i) {
+                entradas.push_back(entradaDaLinha(rs, i).release());
+                pedido.tipoProteina(texto(rs.at(i, "GRUPO_ESPECIE")));
+            }
+        } catch (...) {
+            for (auto* e : entradas) delete e;
+            throw;
         }
     }
     pedido.entradas(std::move(entradas));
@@ -348,8 +353,8 @@ void PreencheRomaneioSafeTrace(S::romaneio& Romaneio, double SequencialPedido, d
                 for (auto* c : listaCaixas) delete c;
                 throw;
             }
-            preencheEntradas(*pedido, chave, tabelas);
             pedido->caixas(std::move(listaCaixas));
+            preencheEntradas(*pedido, chave, tabelas);
             lista.push_back(pedido.release());
         }
     } catch (...) {
@@ -419,10 +424,10 @@ void GravaXMLSafeTrace(const S::romaneio& Romaneio, double SequencialRomaneio) {
     std::vector<std::pair<std::string, std::string>> pedidos;  // key text, XML
     try {
         xmlRomaneio = GeraXMLSafeTrace(Romaneio);
-        auto& r = const_cast<S::romaneio&>(Romaneio);
-        auto itens = r.pedidos();
-        for (std::size_t i = 0; i < itens.size(); ++i)
-            if (itens[i]) pedidos.emplace_back(itens[i]->numeroPedido(), GeraXMLSafeTrace(*itens[i]));
+        // the record's one member: its orders
+        for (const soap::TRemotable* item : std::get<soap::ObjectList>(Romaneio.value(0)))
+            if (const auto* p = static_cast<const S::pedido*>(item))
+                pedidos.emplace_back(p->numeroPedido(), GeraXMLSafeTrace(*p));
     } catch (const std::exception& e) {
         throw std::runtime_error(
             std::string("Erro na gravação do XML de Integração Safe Trace - Serialização dos dados - ") + e.what());

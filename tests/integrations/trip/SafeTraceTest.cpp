@@ -254,6 +254,24 @@ TEST_F(SafeTrace, SlaughterDataOfAnotherPlantIsReadThroughItsLinkForThatOrderOnl
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KORVA_VEN.PEDIDO"), 2);
 }
 
+TEST_F(SafeTrace, ACutsBoningIsTracedToTheEarlierBoningsQuarters) {
+    // Order 57's box comes from table 92, which boned a lot (8103) that table 90's boning produced.
+    pedido(57, 92, 300, 8003, 5);
+    banco->execute("UPDATE KORVA_PEC.PESAGEM_DESOSSA SET ID_REGISTRO_ABATE = NULL WHERE ID_PESAGEM_DESOSSA = 9200");
+    banco->execute("DELETE FROM KORVA_PCP.QUARTEIO WHERE ID_QUARTEIO = 8003");
+    banco->execute("UPDATE KORVA_PCP.LOTE_ENTRADA SET ID_TABELA_PCP = 90, CODIGO_SIF = '5678' WHERE ID_LOTE_ENTRADA = 8103");
+    banco->execute("UPDATE KORVA_PEC.ORDEM_COMPRA_GADO SET ID_ENTIDADE_PROPRIETARIO = 340");
+    auto r = registro(57);
+    auto entradas = r->pedidos()[0]->entradas();
+    ASSERT_EQ(entradas.size(), 1u);
+    EXPECT_EQ(entradas[0]->numeroPedido(), "90");
+    EXPECT_EQ(entradas[0]->loteDesossa(), "9000");
+    EXPECT_EQ(entradas[0]->dataDesossa(), "2026-06-01 08:00:00 UTC");
+    EXPECT_EQ(entradas[0]->sifDesossa(), "5678");
+    EXPECT_EQ(entradas[0]->razaoSocialPropriedade(), "JOSE PRODUTOR");
+    EXPECT_EQ(r->pedidos()[0]->tipoProteina(), "BOVINO");
+}
+
 TEST_F(SafeTrace, ACustomerWithoutCnpjFailsItsRecord) {
     banco->execute("UPDATE KORVA_FIN.CLIENTE SET CGC = NULL, CGC_MATRIZ = '44555666000177'");
     try {
