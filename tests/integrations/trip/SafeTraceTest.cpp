@@ -345,6 +345,23 @@ TEST_F(SafeTrace, ARefusalMarksTheLoadPendingAndQueuesANotificationEachTime) {
     EXPECT_EQ(ultima.rows[0][3].asInt(), 4);
 }
 
+// The send reads the stored XML on a connection of its own, set up as the module's: without the role's
+// password it cannot connect, and the load is left pending.
+TEST_F(SafeTrace, TheSendsConnectionEnablesTheModulesRole) {
+    responde("OK");
+    const auto conf = std::filesystem::temp_directory_path() / ("zv-sem-papel-" + std::to_string(::getpid()) + ".conf");
+    std::ofstream(conf) << "integration_ca_file=\n";
+    ::chmod(conf.c_str(), 0600);
+    console::DefineConfiguracoes(sys::Settings(conf));
+    const std::string e = erroDoEnvio();
+    banco.configura(true);
+    std::filesystem::remove(conf);
+    EXPECT_EQ(e.rfind("Falha no envio do XML. Erro: ", 0), 0u) << e;
+    EXPECT_NE(e.find("A senha do papel KORVA_USER"), std::string::npos) << e;
+    EXPECT_TRUE(chamadas.empty());
+    EXPECT_EQ(banco->scalar("SELECT SITUACAO FROM KORVA_VEN.SAFETRACE").asString(), "P");
+}
+
 TEST_F(SafeTrace, MissingParametersRaiseInOrderAndWriteNothing) {
     responde("OK");
     struct Caso {
