@@ -5,6 +5,7 @@
 //   database::TestDatabase t;  db::Session& s = t.session();            // a test: fresh prepared image
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/Session.h"
 
@@ -15,6 +16,9 @@ void registerRoutines();
 // Creates every schema's tables and sequences on an empty database.
 void loadSchema(db::Session& session);
 bool schemaLoaded(db::Session& session);
+// Creates only the named tables and sequences ("KORVA.NOTIFICACAO", "KORVA.SQ_NOTIFICACAO") as the
+// schema declares them, with their indexes: for test fixtures that build a few tables of their own.
+void applyTables(db::Session& session, const std::vector<std::string>& names);
 // The stamp of the compiled-in schema, kept in the database file when the schema is created; a file
 // made by another version fails to open with a clear error instead of failing later in some statement.
 int schemaStamp();

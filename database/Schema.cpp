@@ -1,6 +1,9 @@
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <sstream>
 #include <string>
 
 #include "database/DdlFiles.h"
@@ -39,6 +42,38 @@ void checkSchemaStamp(db::Session& session, const std::string& path) {
 
 bool schemaLoaded(db::Session& session) {
   return session.scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'KORVA.CONFIG_KORVA'").asInt() > 0;
+}
+
+void applyTables(db::Session& session, const std::vector<std::string>& names) {
+  auto upper = [](std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  std::vector<std::string> wanted;
+  for (const std::string& n : names) wanted.push_back(upper(n));
+  // The object a statement creates: the table or sequence, or the table an index is on.
+  auto target = [&](const std::string& st) -> std::string {
+    std::istringstream in(st);
+    std::vector<std::string> w;
+    for (std::string t; in >> t && w.size() < 8;) w.push_back(upper(t));
+    if (w.size() >= 3 && w[0] == "CREATE" && (w[1] == "TABLE" || w[1] == "SEQUENCE"))
+      return w[2].substr(0, w[2].find('('));
+    for (std::size_t i = 0; i + 1 < w.size(); ++i)
+      if (w[0] == "CREATE" && w[i] == "ON") return w[i + 1].substr(0, w[i + 1].find('('));
+    return {};
+  };
+  for (const DdlFile& f : ddlFiles()) {
+    std::string text;
+    std::istringstream lines{std::string(f.text)};
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("--", 0) != 0) text += line + "\n";
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find(';', start)) != std::string::npos; start = end + 1) {
+      const std::string st = text.substr(start, end - start);
+      const std::string t = target(st);
+      if (!t.empty() && std::find(wanted.begin(), wanted.end(), t) != wanted.end()) db::applyDdl(session, st);
+    }
+  }
 }
 
 void loadSchema(db::Session& session) {

@@ -5,6 +5,7 @@
 #include "integrations/soap/generated/WSIntegracaoRavex.h"
 #include "integrations/soap/generated/WSIntegracaoRavexHttpGet.h"
 #include "integrations/soap/generated/WSIntegracaoRavexHttpPost.h"
+#include "integrations/soap/generated/WSIntegracaoSafeTrace.h"
 #include "integrations/soap/generated/WSMDFe.h"
 #include "integrations/soap/generated/WSNFe.h"
 #include "integrations/soap/generated/WS_CEP.h"
@@ -23,6 +24,7 @@ void RegistraArea() {
     WSIntegracaoRavex::initialization();
     WSIntegracaoRavexHttpGet::initialization();
     WSIntegracaoRavexHttpPost::initialization();
+    WSIntegracaoSafeTrace::initialization();
 }
 
 }  // namespace integrations

@@ -5,8 +5,9 @@
 //   TReclassificacao r;
 //   std::string resultado = r.Post_Reclassificacao("123", "I", "NF", "N");   // "OK" or the failure's text
 //
-// Kinds: "NF" an incoming note (by sequencial_nota_entrada). The queries run on the module's session,
-// so they see what the caller's open transaction wrote.
+// Kinds: "OP" a reclassification production table, "NF" an incoming note (by sequencial_nota_entrada),
+// "FAT" a load (by sequencial_romaneio), "EP" a boning production table. The queries run on the
+// module's session, so they see what the caller's open transaction wrote.
 #include <memory>
 #include <string>
 

@@ -259,6 +259,9 @@ class Model:
                 visit(p['type'], op['_where'])
             if op['result_type']:
                 visit(op['result_type'], op['_where'])
+        # types a unit declares that no operation reaches (a second folder's set.tsv: roots.<unit>)
+        for root in self.set.get('roots.' + unit, '').split():
+            visit(Type(root), 'set.tsv')
         return contracts, arrays, enums
 
     # ---- interface records

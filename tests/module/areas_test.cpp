@@ -36,7 +36,7 @@ TEST(ModuleAreas, TheLoadRegistersEveryAreaOnceHoweverOftenItRuns) {
         EXPECT_EQ(bankslips::ClassesBancoRegistradas(), 28);
         EXPECT_EQ(interfaces(), (std::vector<std::string>{"IPXN", "ICargas", "INFe", "ICTe", "IMDFe", "WSTransacional",
                                                         "IPXNCep", "SiviraFullWebServiceSoap", "SiviraFullWebServiceHttpGet",
-                                                        "SiviraFullWebServiceHttpPost"}));
+                                                        "SiviraFullWebServiceHttpPost", "LeitorCarnesWS"}));
         if (carga == 0) soapRegistros = soap::InvRegistry().records().size() + soap::RemClassRegistry().records().size();
         EXPECT_EQ(soap::InvRegistry().records().size() + soap::RemClassRegistry().records().size(), soapRegistros);
     }

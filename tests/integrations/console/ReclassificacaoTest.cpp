@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "integrations/console/DataSetJson.h"
 #include "integrations/console/Webhooks_API_Reclassificacao.h"
@@ -152,6 +153,122 @@ TEST_F(Reclassificacao, ASwitchedOffResourceSendsNothing) {
     banco->execute("DELETE FROM KORVA_MAT.INTEGRACAO_RECURSO");
     EXPECT_EQ(posta("123"), "OK");
     EXPECT_EQ(peer.requestCount(), 0u);
+}
+
+// Production tables, loads and boning tables: material 800 has an EFD item type, 801 none.
+class ReclassificacaoProducao : public Reclassificacao {
+protected:
+    void SetUp() override {
+        Reclassificacao::SetUp();
+        auto& s = *banco;
+        s.execute("INSERT INTO KORVA_FIS.TIPO_ITEM_EFD (ID_TIPO_ITEM_EFD, CODIGO, DESCRICAO) VALUES (1, '04', 'Acabado')");
+        s.execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, ID_TIPO_ITEM_EFD) VALUES (800, 'CARCACA', 1)");
+        s.execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, ID_TIPO_ITEM_EFD) VALUES (801, 'AVULSO', NULL)");
+        for (auto [produto, material] : std::initializer_list<std::pair<int, int>>{{20, 800}, {21, 821}, {22, 822}, {23, 801}})
+            s.execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL) VALUES (:P, :M)",
+                      {{"P", produto}, {"M", material}});
+        const char* tabela = "INSERT INTO KORVA_PCP.TABELA_PCP (ID_TABELA_PCP, CODIGO_EMPRESA, OPERACAO, DATA_CRIACAO)"
+                             " VALUES (:T, 1, :O, :D)";
+        const double criacao = data::EncodeDateTime(2026, 4, 1, 8, 0, 0).serial;
+        for (auto [t, o] : std::initializer_list<std::pair<int, const char*>>{{40, "C"}, {41, "P"}, {45, "D"}})
+            s.execute(tabela, {{"T", t}, {"O", o}, {"D", db::Value::dateTime(criacao)}});
+        const char* ordem = "INSERT INTO KORVA_PCP.ORDEM_PRODUCAO (ID_ORDEM_PRODUCAO, ID_TABELA_PCP, CODIGO_PRODUTO,"
+                            " CODIGO_ALMOXARIFADO) VALUES (:O, :T, :P, :A)";
+        s.execute(ordem, {{"O", 400}, {"T", 40}, {"P", 20}, {"A", 5}});
+        s.execute(ordem, {{"O", 410}, {"T", 41}, {"P", 20}, {"A", 5}});
+        s.execute(ordem, {{"O", 450}, {"T", 45}, {"P", 20}, {"A", 9}});
+        const char* item = "INSERT INTO KORVA_PCP.ITEM_TABELA_PCP (ID_ITEM_TABELA_PCP, ID_TABELA_PCP, CODIGO_PRODUTO)"
+                           " VALUES (:I, :T, :P)";
+        s.execute(item, {{"I", 401}, {"T", 40}, {"P", 21}});
+        s.execute(item, {{"I", 402}, {"T", 40}, {"P", 20}});
+        s.execute(item, {{"I", 411}, {"T", 41}, {"P", 21}});
+        const char* lote = "INSERT INTO KORVA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, ID_ITEM_TABELA_PCP, CODIGO_PRODUTO,"
+                           " CODIGO_ALMOXARIFADO, PESO) VALUES (:L, :I, :P, :A, :W)";
+        s.execute(lote, {{"L", 4001}, {"I", 401}, {"P", 21}, {"A", 5}, {"W", 10}});
+        s.execute(lote, {{"L", 4002}, {"I", 401}, {"P", 21}, {"A", 5}, {"W", 2.5}});
+        s.execute(lote, {{"L", 4003}, {"I", 402}, {"P", 20}, {"A", 5}, {"W", 1}});
+        s.execute(lote, {{"L", 4111}, {"I", 411}, {"P", 21}, {"A", 5}, {"W", 1}});
+        // Load 50: two orders, whose lots left stock as product 22 and entered as product 20.
+        const char* pedido = "INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO,"
+                             " DATA_EMISSAO) VALUES (:P, :E, 50, :D)";
+        s.execute(pedido, {{"P", 501}, {"E", 2}, {"D", db::Value::dateTime(data::EncodeDateTime(2026, 5, 2, 0, 0, 0).serial)}});
+        s.execute(pedido, {{"P", 502}, {"E", 3}, {"D", db::Value::dateTime(data::EncodeDateTime(2026, 5, 1, 9, 30, 0).serial)}});
+        s.execute(pedido, {{"P", 503}, {"E", 3}, {"D", db::Value::dateTime(data::EncodeDateTime(2026, 4, 1, 0, 0, 0).serial)}});
+        for (auto [i, p] : std::initializer_list<std::pair<int, int>>{{5011, 501}, {5021, 502}, {5031, 503}})
+            s.execute("INSERT INTO KORVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO) VALUES (:I, :P)",
+                      {{"I", i}, {"P", p}});
+        const char* movimento = "INSERT INTO KORVA_PCP.CONTA_CORRENTE_PRODUTO (SEQ_CONTA_CORRENTE_PRODUTO, CODIGO_PRODUTO,"
+                                " ID_TIPO_MOVIMENTO, OPERACAO, DOCUMENTO, QUANTIDADE, PESO, ID_PESAGEM_DESOSSA)"
+                                " VALUES (:S, :P, :T, :O, :D, :Q, :W, :B)";
+        s.execute(movimento, {{"S", 60}, {"P", 20}, {"T", 1}, {"O", "E"}, {"D", 0}, {"Q", 1}, {"W", 1}, {"B", db::Value()}});
+        s.execute(movimento, {{"S", 61}, {"P", 23}, {"T", 1}, {"O", "E"}, {"D", 0}, {"Q", 1}, {"W", 1}, {"B", db::Value()}});
+        s.execute("INSERT INTO KORVA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, CODIGO_PRODUTO, CODIGO_ALMOXARIFADO, PESO)"
+                  " VALUES (7001, 22, 8, 3), (7002, 22, 8, 4)");
+        const char* lotePedido = "INSERT INTO KORVA_VEN.ITEM_PEDIDO_LOTE (SEQUENCIAL_ITEM_PEDIDO, ID_LOTE_ENTRADA, PESO,"
+                                 " SEQ_CONTA_CORRENTE_ENTRADA) VALUES (:I, :L, :W, :S)";
+        s.execute(lotePedido, {{"I", 5011}, {"L", 7001}, {"W", 3}, {"S", 60}});
+        s.execute(lotePedido, {{"I", 5021}, {"L", 7002}, {"W", 4}, {"S", 60}});
+        s.execute(lotePedido, {{"I", 5031}, {"L", 7002}, {"W", 9}, {"S", 61}});  // no EFD type: not counted
+        // Boning table 45: product 20 is composed of 22 (material 822); two weighings, their output movements.
+        s.execute("INSERT INTO KORVA_VEN.COMPOSICAO (ID_COMPOSICAO, CODIGO_PRODUTO_PAI, CODIGO_PRODUTO_FILHO,"
+                  " CODIGO_ALMOXARIFADO, QUANTIDADE) VALUES (10, 20, 22, 2, 1)");
+        s.execute("INSERT INTO KORVA_PEC.PESAGEM_DESOSSA (ID_PESAGEM_DESOSSA, ID_ORDEM_PRODUCAO, PESO)"
+                  " VALUES (4501, 450, 100), (4502, 450, 50.5)");
+        s.execute("INSERT INTO KORVA_PCP.TIPO_MOVIMENTO (ID_TIPO_MOVIMENTO, CLASSIFICACAO) VALUES (1, 'N'), (2, 'R')");
+        s.execute(movimento, {{"S", 70}, {"P", 22}, {"T", 2}, {"O", "S"}, {"D", 45}, {"Q", 1}, {"W", 100}, {"B", 4501}});
+        s.execute(movimento, {{"S", 71}, {"P", 22}, {"T", 2}, {"O", "S"}, {"D", 45}, {"Q", 1}, {"W", 50}, {"B", 4502}});
+        s.execute(movimento, {{"S", 72}, {"P", 22}, {"T", 2}, {"O", "E"}, {"D", 45}, {"Q", 1}, {"W", 9}, {"B", 4502}});
+        s.execute(movimento, {{"S", 73}, {"P", 22}, {"T", 1}, {"O", "S"}, {"D", 45}, {"Q", 1}, {"W", 9}, {"B", 4502}});
+        s.execute(movimento, {{"S", 74}, {"P", 22}, {"T", 2}, {"O", "S"}, {"D", 45}, {"Q", 0}, {"W", 9}, {"B", 4502}});
+    }
+    std::string posta(const std::string& id, const std::string& tipo) {
+        return PostReclassificacaoNaSessaoDoModulo(id, "I", tipo, "N");
+    }
+    std::string corpo() { return peer.requests().at(peer.requestCount() - 1).body; }
+};
+
+TEST_F(ReclassificacaoProducao, AReclassificationTableSendsItsOrdersProductsAgainstItsItemsLots) {
+    EXPECT_EQ(posta("40", "OP"), "OK");
+    ASSERT_EQ(peer.requestCount(), 1u);
+    EXPECT_EQ(corpo(),
+              R"({"documento":"Reclassificacao","operacao":"insert","id_integracao":40,)"
+              R"("dados":{"codigo_empresa":1,"data":"2026-04-01 08:00:00","documento":"OP40","itens":[)"
+              R"({"codigo_produto_origem":"20","codigo_almoxarifado_origem":5,"id_endereco_origem":" ",)"
+              R"("codigo_produto_destino":"21","codigo_almoxarifado_destino":5,"id_endereco_destino":" ",)"
+              R"("quantidade":2,"peso":12.5}]}})");
+    // a table of another operation, and the other kinds' keys, are no reclassification of this kind
+    EXPECT_EQ(posta("41", "OP"), "OK");
+    EXPECT_EQ(posta("45", "OP"), "OK");
+    EXPECT_EQ(posta("40", "EP"), "OK");
+    EXPECT_EQ(peer.requestCount(), 1u);
+}
+
+TEST_F(ReclassificacaoProducao, ALoadSendsTheEarliestOrdersHeaderAndItsLotsEntries) {
+    EXPECT_EQ(posta("50", "FAT"), "OK");
+    ASSERT_EQ(peer.requestCount(), 1u);
+    EXPECT_EQ(corpo(),
+              R"({"documento":"Reclassificacao","operacao":"insert","id_integracao":50,)"
+              R"("dados":{"codigo_empresa":3,"data":"2026-05-01 09:30:00","documento":"ROM50","itens":[)"
+              R"({"codigo_produto_origem":"22","codigo_almoxarifado_origem":8,"id_endereco_origem":" ",)"
+              R"("codigo_produto_destino":"20","codigo_almoxarifado_destino":8,"id_endereco_destino":" ",)"
+              R"("quantidade":2,"peso":7}]}})");
+    EXPECT_EQ(posta("51", "FAT"), "OK");
+    EXPECT_EQ(peer.requestCount(), 1u);
+}
+
+TEST_F(ReclassificacaoProducao, ABoningTableSendsTheChildMaterialOfItsOutputMovements) {
+    EXPECT_EQ(posta("45", "EP"), "OK");
+    ASSERT_EQ(peer.requestCount(), 1u);
+    EXPECT_EQ(corpo(),
+              R"({"documento":"Reclassificacao","operacao":"insert","id_integracao":45,)"
+              R"("dados":{"codigo_empresa":1,"data":"2026-04-01 08:00:00","documento":"EP45","itens":[)"
+              R"({"codigo_produto_origem":"822","codigo_almoxarifado_origem":9,"id_endereco_origem":" ",)"
+              R"("codigo_produto_destino":"20","codigo_almoxarifado_destino":9,"id_endereco_destino":" ",)"
+              R"("quantidade":2,"peso":150.5}]}})");
+    // without a composition of the order's product the table is no boning reclassification
+    banco->execute("DELETE FROM KORVA_VEN.COMPOSICAO WHERE ID_COMPOSICAO = 10");
+    EXPECT_EQ(posta("45", "EP"), "OK");
+    EXPECT_EQ(peer.requestCount(), 1u);
 }
 
 TEST(ConversorJson, ValuesByTheFieldsKind) {

@@ -1,5 +1,7 @@
 #include "BancoForms.h"
 
+#include "database/Database.h"
+
 #include "platform/db/Routines.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
@@ -22,22 +24,10 @@ const char* const kTabelas[] = {
     " PASSWORD_HASH VARCHAR2(128))",
     "CREATE TABLE KORVA_RH.FUNCIONARIO (USERNAME VARCHAR2(30), ID_ENTIDADE NUMBER,"
     " PERMITE_CLIENTE_DEV_ROMANEIO NUMBER(1))",
-    "CREATE TABLE KORVA.NOTIFICACAO (ID_NOTIFICACAO NUMBER PRIMARY KEY, ID_PROCESSO_NOTIFICACAO NUMBER,"
-    " DATA_CRIACAO DATE, USUARIO_CRIACAO VARCHAR2(30), TIPO VARCHAR2(1), REMETENTE VARCHAR2(200) NOT NULL,"
-    " DESTINATARIO VARCHAR2(4000), ASSUNTO VARCHAR2(400), MENSAGEM VARCHAR2(4000), ENVIADO NUMBER(1),"
-    " TABELA VARCHAR2(100), CHAVE VARCHAR2(100), CODIGO_EMPRESA NUMBER(5))",
-    "CREATE TABLE KORVA.NOTIFICACAO_ANEXO (ID_NOTIFICACAO_ANEXO NUMBER PRIMARY KEY, ID_NOTIFICACAO NUMBER,"
-    " ANEXO BLOB, NOME_ARQUIVO VARCHAR2(400))",
-    "CREATE TABLE KORVA.PROCESSO_NOTIFICACAO (ID_PROCESSO_NOTIFICACAO NUMBER PRIMARY KEY,"
-    " REMETENTE_DEFAULT VARCHAR2(200))",
-    "CREATE TABLE KORVA.AUTO_TEXTO (ID_AUTO_TEXTO NUMBER PRIMARY KEY, ID_PROCESSO_NOTIFICACAO NUMBER,"
-    " ASSUNTO VARCHAR2(400), MENSAGEM VARCHAR2(4000))",
     "CREATE TABLE KORVA_VEN.ENTIDADE (ID_ENTIDADE NUMBER PRIMARY KEY, CODIGO_CLIENTE NUMBER,"
     " RAZAO_SOCIAL VARCHAR2(100), ATIVA NUMBER(1))",
     "CREATE TABLE KORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL NUMBER PRIMARY KEY, ID_ENTIDADE NUMBER,"
     " EMAIL VARCHAR2(200), TIPO_MAIL VARCHAR2(2))",
-    "INSERT INTO SEQUENCES VALUES ('KORVA.SQ_NOTIFICACAO', 0, 1)",
-    "INSERT INTO SEQUENCES VALUES ('KORVA.SQ_NOTIFICACAO_ANEXO', 0, 1)",
     "INSERT INTO SEQUENCES VALUES ('KORVA_VEN.SQ_ENTIDADE_EMAIL', 100, 1)",
 };
 
@@ -64,6 +54,9 @@ BancoForms::BancoForms(const std::string& caminho, const std::string& usuario) {
     opcoes.user = usuario;
     sessao_ = std::make_unique<db::Session>(caminho, opcoes);
     for (const char* ddl : kTabelas) sessao_->execute(ddl);
+    // the notification queue as the schema declares it
+    database::applyTables(*sessao_, {"KORVA.NOTIFICACAO", "KORVA.SQ_NOTIFICACAO", "KORVA.NOTIFICACAO_ANEXO",
+                                     "KORVA.SQ_NOTIFICACAO_ANEXO", "KORVA.PROCESSO_NOTIFICACAO", "KORVA.AUTO_TEXTO"});
     db::registerDatabase("Data_Base", *sessao_);
     ui::application().SetOnException([this](ui::Component*, const std::exception& e) {
         if (!dynamic_cast<const ui::EAbort*>(&e)) erros.push_back(e.what());

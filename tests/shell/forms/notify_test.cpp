@@ -133,12 +133,13 @@ TEST(FormsNotify, QueueRowsAttachmentsPerEntityAndAFailureMakesTheResultFalse) {
     EXPECT_EQ(banco->scalar("SELECT COUNT(*) FROM KORVA.NOTIFICACAO_ANEXO").asInt(), 3);
     EXPECT_EQ(banco->scalar("SELECT LENGTH(ANEXO) FROM KORVA.NOTIFICACAO_ANEXO WHERE NOME_ARQUIVO = 'boleto7.pdf'").asInt(), 20);
 
-    auto semRemetente = notificacao(9, "a9@cliente.com");
-    semRemetente->remetente = data::Variant();
+    // the next id of the queue is taken already: that notification's insert fails, the next one goes on
+    banco->execute("INSERT INTO KORVA.NOTIFICACAO (ID_NOTIFICACAO, REMETENTE) VALUES (3, 'outro@korva.com')");
+    auto recusada = notificacao(9, "a9@cliente.com");
     agente.erros.clear();
-    EXPECT_FALSE(f->notificar({semRemetente, notificacao(10, "a10@cliente.com")}));
+    EXPECT_FALSE(f->notificar({recusada, notificacao(10, "a10@cliente.com")}));
     ASSERT_EQ(agente.erros.size(), 1u);
-    EXPECT_EQ(agente.erros[0].rfind("Erro ao gerar Notificação. Erro: ORA-01400", 0), 0u) << agente.erros[0];
+    EXPECT_EQ(agente.erros[0].rfind("Erro ao gerar Notificação. Erro: ORA-00001", 0), 0u) << agente.erros[0];
     EXPECT_EQ(banco->scalar("SELECT COUNT(*) FROM KORVA.NOTIFICACAO WHERE CHAVE = '10'").asInt(), 1);
     EXPECT_EQ(banco->scalar("SELECT COUNT(*) FROM KORVA.NOTIFICACAO WHERE CHAVE = '9'").asInt(), 0);
     f->Free();
