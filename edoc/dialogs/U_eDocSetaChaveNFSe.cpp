@@ -89,8 +89,8 @@ void TF_eDocSetaChaveNFSe::B_OKClick(ui::Component* sender) {
         ui::Abort();
     }
     ui::MessageDlg("Ok, chave aplicada!", ui::mtInformation, {ui::mbOK});
-    SetModalResult(ui::mrOk);
     TFilter::B_OKClick(sender);
+    // The base closes; the caller tells an applied key by the result.
     if (Modal()) SetModalResult(ui::mrOk);
 }
 

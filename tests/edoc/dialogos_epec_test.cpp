@@ -3,7 +3,9 @@
 // regeneration of the marked notes with a commit per note.
 #include <gtest/gtest.h>
 
+#include "edoc/dialogs/RegistroDialogos.h"
 #include "edoc/dialogs/U_eDocContingenciaEPEC.h"
+#include "edoc/manager/Ganchos.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Actions.h"
 #include "tests/edoc/dialogos_porta.h"
@@ -189,4 +191,24 @@ TEST_F(Epec, ResolveRegeneratesMarkedNotesWithACommitEachAndStopsAtAFailure) {
                 EXPECT_TRUE(d.b_Resolver->Enabled());
                 EXPECT_FALSE(d.EnviandoSefaz());
             }});
+}
+
+TEST_F(Epec, TheManagersButtonOpensTheDialogOnItsOwnPort) {
+    // The manager's hook opens the dialog on the manager itself; until the NF-e flows install the
+    // resolution, transmitting refuses and the buttons come back.
+    edoc::dialogs::RegistraDialogos();
+    struct Limpa {
+        ~Limpa() { edoc::manager::ganchos() = {}; }
+    } limpa;
+    c.agente.expectForm("TF_eDocContingenciaEPEC", [this](ui::Form& fm) {
+        EXPECT_EQ(fm.Owner(), gerenciador.get());
+        c.agente.expectMessage(ui::mtError, "A resolução de NF-e não faz parte desta versão do módulo.", {ui::mrOk},
+                               ui::mrOk);
+        ui::user::press(fm, "B_Grava");
+        EXPECT_TRUE(static_cast<TF_eDocContingenciaEPEC&>(fm).B_Grava->Enabled());
+        c.agente.expectForm("TF_eDocContingenciaEPEC", [](ui::Form& f2) { ui::user::press(f2, "B_Sair"); });
+    });
+    edoc::manager::ganchos().abreContingenciaEPEC(*gerenciador);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(chave(1), (std::vector<int>{1, 2}));  // the marked notes were staged before the hand-over
 }
