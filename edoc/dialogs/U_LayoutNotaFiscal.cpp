@@ -23,6 +23,17 @@ ui::GridColumn coluna(const std::string& caption, const std::string& campo, int 
     return c;
 }
 
+// The spooler's buffer and the printer handle, released however the call ends.
+struct LiberaImpressora {
+    print::Spooler& s;
+    print::SpoolBuffer*& b;
+    print::PrinterHandle h;
+    ~LiberaImpressora() {
+        if (b) s.FreeBuffer(b);
+        s.ClosePrinter(h);
+    }
+};
+
 }  // namespace
 
 TF_LayoutNotaFiscal::TF_LayoutNotaFiscal(ui::Component* owner) : TF_EntryGrid5(owner, "TF_LayoutNotaFiscal") {
@@ -130,15 +141,7 @@ void TF_LayoutNotaFiscal::SetCustomForm(const std::string& FormName, int ax, int
         print::PrinterHandle hPrinter = 0;
         if (devMode && spooler.OpenPrinter(device, hPrinter)) {
             print::SpoolBuffer* formas = nullptr;
-            struct Libera {
-                print::Spooler& s;
-                print::SpoolBuffer*& b;
-                print::PrinterHandle h;
-                ~Libera() {
-                    if (b) s.FreeBuffer(b);
-                    s.ClosePrinter(h);
-                }
-            } libera{spooler, formas, hPrinter};
+            LiberaImpressora libera{spooler, formas, hPrinter};
             std::size_t necessario = 0, quantidade = 0;
             spooler.EnumForms(hPrinter, 1, nullptr, necessario, quantidade);
             formas = spooler.AllocBuffer(necessario);
@@ -172,15 +175,7 @@ void TF_LayoutNotaFiscal::SetFormToPrinter(const std::string& FormName) {
     print::PrinterHandle hPrinter = 0;
     if (!spooler.OpenPrinter(device, hPrinter, print::PRINTER_ALL_ACCESS)) throw ui::Error("OpenPrinter() failed.");
     print::SpoolBuffer* info = nullptr;
-    struct Libera {
-        print::Spooler& s;
-        print::SpoolBuffer*& b;
-        print::PrinterHandle h;
-        ~Libera() {
-            if (b) s.FreeBuffer(b);
-            s.ClosePrinter(h);
-        }
-    } libera{spooler, info, hPrinter};
+    LiberaImpressora libera{spooler, info, hPrinter};
     std::size_t necessario = 0;
     spooler.GetPrinter(hPrinter, 2, nullptr, necessario);
     if (necessario == 0) throw ui::Error("Falha no GetPrinter!");
