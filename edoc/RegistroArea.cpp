@@ -1,5 +1,6 @@
 #include "edoc/RegistroArea.h"
 
+#include "edoc/dialogs/RegistroDialogos.h"
 #include "edoc/manager/U_eDoc.h"
 #include "invoices/ServicosVizinhos.h"
 #include "platform/ui/Form.h"
@@ -7,6 +8,7 @@
 namespace edoc {
 
 void RegistraArea() {
+    dialogs::RegistraDialogos();
     // The incoming-invoice lists open the manager on the row's note; the list ignores the result.
     invoices::InstalaGerenciarNFe([](ui::Component* owner, int id_nota_fiscal) {
         ui::Freed<manager::TF_eDoc> f(ui::createForm<manager::TF_eDoc>(owner));

@@ -6,11 +6,13 @@
 //
 //   ui::Freed<edoc::manager::TF_eDoc> f(ui::createForm<edoc::manager::TF_eDoc>(owner));
 //   edoc::TNFe nfe = f->gerenciarNFe(id_nota_fiscal);   // modal; the state as the form closed
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "edoc/Registros.h"
+#include "edoc/dialogs/ConsultasGerenciador.h"
 #include "edoc/manager/TabKind.h"
 #include "edoc/server/DocServerClient.h"
 #include "platform/data/DataSource.h"
@@ -221,6 +223,18 @@ public:
     ui::ComboBox *comboModo, *ComboBoxMotivoContingencia, *ComboBoxImpressoras;
     ui::Memo* MemoMensagemFalhaComunicacao;
     ui::Timer *TimerAtualizaStatus, *TimerStandBy;
+
+    // -- document dialogs: observations, EPEC resolution, layout prints --
+    // The observations of the current document (params ID_NOTA_FISCAL, ID_CTE, ID_MDFE; edited in
+    // memory, written by the observations dialog), the invoice and its items of a layout print
+    // (param id_nota_fiscal), and the resolution of a list of NF-e that the NF-e flows install.
+    data::Query Q_Observacoes{"Q_Observacoes"};
+    data::UpdateSQL UPDObservacoes{"UPDObservacoes"};
+    data::DataSource DS_Observacoes{"DS_Observacoes", &Q_Observacoes};
+    data::Query Q_NotaFiscal{"Q_NotaFiscal"};
+    data::Query Q_ItemNota{"Q_ItemNota"};
+    std::function<void(data::Query& Q_Notas)> resolverNFeFacade;
+    dialogs::ConsultasDialogos consultasDialogos_{*this};
 
 private:
     void configuracaoComum();

@@ -1,0 +1,154 @@
+// The NFS-e key dialog (the document server's own table, every value bound), the receipt choice and
+// the number confirmation before a layout print.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "edoc/dialogs/U_eDocSetaChaveNFSe.h"
+#include "edoc/dialogs/U_eDocValidaNumeroNota.h"
+#include "edoc/dialogs/U_eDoc_Impressao_Comprovantes.h"
+#include "platform/db/Ddl.h"
+#include "platform/db/Session.h"
+#include "platform/sys/Clock.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/ScriptedAgent.h"
+
+using edoc::dialogs::TF_eDoc_Impressao_Comprovantes;
+using edoc::dialogs::TF_eDocSetaChaveNFSe;
+using edoc::dialogs::TF_eDocValidaNumeroNota;
+
+namespace {
+
+struct ChaveNFSe : ::testing::Test {
+    ui::ScriptedAgent agente;
+    sys::ManualClock relogio{46005.75};  // 14/12/2025 18:00
+    std::filesystem::path arquivo =
+        std::filesystem::temp_directory_path() /
+        ("edoc_nfse_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db");
+    std::unique_ptr<db::Session> servidor;
+
+    void SetUp() override {
+        std::filesystem::remove(arquivo);
+        servidor = std::make_unique<db::Session>(arquivo.string());
+        db::applyDdl(*servidor,
+                     "CREATE TABLE TspdNFSe (nrps VARCHAR2(20), nnota VARCHAR2(20), nprotocolo VARCHAR2(200),"
+                     " dtautorizacao DATE, codverificacao VARCHAR2(20), situacao VARCHAR2(20));");
+        servidor->execute("INSERT INTO TspdNFSe (nrps, situacao, codverificacao) VALUES ('123', 'REJEITADA', 'X')");
+        servidor->execute("INSERT INTO TspdNFSe (nrps, situacao) VALUES ('124', 'AUTORIZADA')");
+        setenv("ZARVENTO_EDOC_NFSE_BANCO", arquivo.c_str(), 1);
+        setenv("ZARVENTO_EDOC_NFSE_CODIGO_PROTOCOLO", "4321765", 1);
+        sys::setClock(&relogio);
+    }
+    void TearDown() override {
+        sys::setClock(nullptr);
+        unsetenv("ZARVENTO_EDOC_NFSE_BANCO");
+        unsetenv("ZARVENTO_EDOC_NFSE_CODIGO_PROTOCOLO");
+        servidor.reset();
+        for (const char* s : {"", "-wal", "-shm", "-lock", "-seq"}) std::filesystem::remove(arquivo.string() + s);
+    }
+    int mostra(const std::string& nfse) {
+        ui::Freed<TF_eDocSetaChaveNFSe> f(ui::createForm<TF_eDocSetaChaveNFSe>(nullptr));
+        f->edNFSe->SetText(nfse);
+        return f->ShowModal();
+    }
+    void digita(const std::string& chave) {
+        agente.expectForm("TF_eDocSetaChaveNFSe", [chave](ui::Form& f) {
+            ui::user::type(f, "edChave", chave);
+            ui::user::press(f, "B_OK");
+        });
+    }
+    void confere() { EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures()); }
+};
+
+}  // namespace
+
+TEST_F(ChaveNFSe, ShortKeyStaysAndAFullKeyMovesTheRejectedRowToSent) {
+    digita("abcd-xy");  // 7 characters
+    agente.expectMessage(ui::mtWarning, "Informe a chave!", {ui::mrOk}, ui::mrOk);
+    digita("abcd-xyzw");
+    agente.expectMessage(ui::mtInformation, "Ok, chave aplicada!", {ui::mrOk}, ui::mrOk);
+    EXPECT_EQ(mostra("123"), ui::mrOk);
+    confere();
+    const db::ResultSet rs = servidor->query(
+        "SELECT nprotocolo, TO_CHAR(dtautorizacao, 'DD/MM/YYYY HH24:MI:SS') dt, nnota, codverificacao, situacao"
+        " FROM TspdNFSe WHERE nrps = '123'");
+    EXPECT_EQ(rs.at(0, "nprotocolo").asString(), "ABCD-XYZW_14/12/2025 00:00:00_1_4321765");
+    EXPECT_EQ(rs.at(0, "dt").asString(), "14/12/2025 00:00:00");
+    EXPECT_EQ(rs.at(0, "nnota").asString(), "123");
+    EXPECT_TRUE(rs.at(0, "codverificacao").isNull());  // the empty text
+    EXPECT_EQ(rs.at(0, "situacao").asString(), "ENVIADA");
+}
+
+TEST_F(ChaveNFSe, NoRejectedRowAppliesNothingAndSaysSo) {
+    digita("ABCD-XYZW");
+    agente.expectMessage(ui::mtWarning,
+                         "Nenhuma NFS-e rejeitada com o número 124 foi encontrada. A chave não foi aplicada!",
+                         {ui::mrOk}, ui::mrOk);
+    agente.expectForm("TF_eDocSetaChaveNFSe", [](ui::Form& f) { ui::user::press(f, "B_Cancela"); });
+    EXPECT_NE(mostra("124"), ui::mrOk);
+    confere();
+    EXPECT_TRUE(servidor->scalar("SELECT nprotocolo FROM TspdNFSe WHERE nrps = '124'").isNull());
+    EXPECT_EQ(servidor->scalar("SELECT situacao FROM TspdNFSe WHERE nrps = '124'").asString(), "AUTORIZADA");
+    // A quote in the key stays a value: the statement is not changed by it.
+    digita("A'B--XYZW' OR 1=1");
+    agente.expectMessage(ui::mtInformation, "Ok, chave aplicada!", {ui::mrOk}, ui::mrOk);
+    EXPECT_EQ(mostra("123"), ui::mrOk);
+    EXPECT_EQ(servidor->scalar("SELECT COUNT(*) FROM TspdNFSe WHERE situacao = 'ENVIADA'").asInt(), 1);
+}
+
+TEST(Comprovantes, BothBoxesClearedWarnAndStayPreviewClosesWithOk) {
+    ui::ScriptedAgent agente;
+    const std::string aviso = "Não foi selecionado uma opção para impressão!";
+    agente.expectForm("TF_eDoc_Impressao_Comprovantes", [](ui::Form& f) {
+        auto& d = static_cast<TF_eDoc_Impressao_Comprovantes&>(f);
+        EXPECT_TRUE(d.cbxComprovanteEntrega->Checked());
+        EXPECT_TRUE(d.cbxRelacaoCanhotos->Checked());
+        ui::user::press(f, "cbxComprovanteEntrega");
+        ui::user::press(f, "cbxRelacaoCanhotos");
+        ui::user::press(f, "B_Imprime");
+        ui::user::press(f, "B_Visualiza");
+    });
+    agente.expectMessage(ui::mtWarning, aviso, {ui::mrOk}, ui::mrOk);
+    agente.expectMessage(ui::mtWarning, aviso, {ui::mrOk}, ui::mrOk);
+    agente.expectForm("TF_eDoc_Impressao_Comprovantes", [](ui::Form& f) {
+        ui::user::press(f, "cbxRelacaoCanhotos");
+        ui::user::press(f, "B_Visualiza");
+    });
+    ui::Freed<TF_eDoc_Impressao_Comprovantes> f(ui::createForm<TF_eDoc_Impressao_Comprovantes>(nullptr));
+    EXPECT_EQ(f->ShowModal(), ui::mrOk);
+    EXPECT_TRUE(f->vVisualiza);
+    EXPECT_FALSE(f->cbxComprovanteEntrega->Checked());
+    EXPECT_TRUE(f->cbxRelacaoCanhotos->Checked());
+
+    agente.expectForm("TF_eDoc_Impressao_Comprovantes", [](ui::Form& fm) { ui::user::press(fm, "B_Imprime"); });
+    EXPECT_EQ(f->ShowModal(), ui::mrOk);
+    EXPECT_FALSE(f->vVisualiza);
+    agente.expectForm("TF_eDoc_Impressao_Comprovantes", [](ui::Form& fm) { fm.Close(); });  // the close box
+    EXPECT_EQ(f->ShowModal(), ui::mrCancel);
+    EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures());
+}
+
+TEST(NumeroNota, EmptyDifferentAndExactNumbers) {
+    ui::ScriptedAgent agente;
+    auto tenta = [&](const std::string& texto) {
+        agente.expectForm("TF_eDocValidaNumeroNota", [texto](ui::Form& f) {
+            ui::user::type(f, "Edit1", texto);
+            ui::user::press(f, "SpeedButton2");
+        });
+    };
+    tenta("");
+    agente.expectMessage(ui::mtError, "É necessário informar o número da Nota!", {ui::mrOk}, ui::mrOk);
+    tenta("12");
+    agente.expectMessage(ui::mtError,
+                         "O Número de Documento informado (12) não corresponde com a Sequencia correta de Numeração "
+                         "das Notas (13). Por favor, verifique!",
+                         {ui::mrOk}, ui::mrOk);
+    tenta("13");
+    ui::Freed<TF_eDocValidaNumeroNota> f(ui::createForm<TF_eDocValidaNumeroNota>(nullptr));
+    f->v_numero_nota = 13;
+    EXPECT_EQ(f->Caption(), "Formulário de Confirmação");
+    EXPECT_EQ(f->ShowModal(), ui::mrOk);
+    EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures());
+}
