@@ -121,6 +121,11 @@ TEST_F(CobreBemX, Recusas) {
     } catch (const sys::AutomationError& e) {
         EXPECT_NE(std::string(e.what()).find("\"CobreBemX.ContaCorrente\""), std::string::npos) << e.what();
     }
+    // The run hands the error on (title 100 is the stored slip of the first run, 101 takes the route).
+    g.EstagiaNota();
+    EXPECT_THROW(Visualiza(), sys::AutomationError);
+    EXPECT_EQ(g.Conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER_BOLETO"), 1);
+    EXPECT_TRUE(c.agente.done());
 }
 
 TEST_F(CobreBemX, CalculaDigitoPelaMascara) {
