@@ -106,14 +106,19 @@ BoletoPreenchido TF_eDocImpressaoBoleto::PreencheBoleto(int OpcaoValor) {
 
     // 4-5: payee.
     cedente.Nome = !texto("NOME_CEDENTE").empty() ? texto("NOME_CEDENTE") : Q_DadosCedente.FieldByName("CEDENTE").AsString();
-    if (banco == 604) cedente.Nome = texto("NOME_BENEFICIARIO");
+    if (banco == 604 && !PreenchimentoImpressaoLaser) cedente.Nome = texto("NOME_BENEFICIARIO");
     if (inteiro("IMPRIME_ENDERECO_CEDENTE") == 1) cedente.EnderecoCedente = texto("ENDERECO_CEDENTE");
     cedente.IdentificacaoEmpresa = texto("IDENTIFICACAO_EMPRESA_COBRANCA");
     cedente.CodigoEmpresaBanco = texto("CODIGO_EMPRESA_BANCO");
 
     // 6-7: payee code.
     const std::string codigo = texto("CODIGO_CEDENTE");
-    if (banco == 707) {
+    if (PreenchimentoImpressaoLaser) {
+        // The older direct print knows no payee rules per bank.
+        cedente.CodigoCedente = "000000000";
+        cedente.DigitoCodigoCedente = texto("DIGITO_CEDENTE");
+        cedente.CodigoConvenio = texto("CODIGO_EMPRESA_BANCO");
+    } else if (banco == 707) {
         cedente.CodigoCedente = data::FormatFloat("000000000", numero("CODIGO_CEDENTE_DAYCOVAL"));
         cedente.DigitoCodigoCedente = texto("DIGITO_CEDENTE_DAYCOVAL");
         cedente.CodigoConvenio = texto("OPERACAO_DAYCOVAL");
@@ -272,8 +277,9 @@ BoletoPreenchido TF_eDocImpressaoBoleto::PreencheBoleto(int OpcaoValor) {
     auto& ins = b.Instrucoes;
     if (Metodo_Faturamento == "METODO_B" && inteiro("EMPRESA_LOCAL") == 1) {
         ins.push_back("  ");
-        ins.push_back(numero("VALOR") > 300 ? "PROTESTAR APOS 05 DIAS CORRIDOS DO VENCIMENTO"
-                                            : "PROTESTAR APOS 20 DIAS CORRIDOS DO VENCIMENTO");
+        if (!PreenchimentoImpressaoLaser)
+            ins.push_back(numero("VALOR") > 300 ? "PROTESTAR APOS 05 DIAS CORRIDOS DO VENCIMENTO"
+                                                : "PROTESTAR APOS 20 DIAS CORRIDOS DO VENCIMENTO");
         ins.push_back("  ");
         ins.push_back("C.N.P.J./CEDENTE - " + Q_DadosCedente.FieldByName("CGC").AsString());
         ins.push_back("  ");
@@ -295,6 +301,11 @@ BoletoPreenchido TF_eDocImpressaoBoleto::PreencheBoleto(int OpcaoValor) {
         b.EspecieDocumento = TEspecieDocumento::edFatura;
         if (OpcaoValor != 2) ins.push_back("Apos o vencimento cobrar " + data::FloatToStr(numero("MULTA")) + "%");
         ins.push_back("Sujeito a protesto apos 05 dias do vencimento");
+    } else if (conta.BancoCorrespondente != "320" && PreenchimentoImpressaoLaser) {
+        b.EspecieDocumento = TEspecieDocumento::edFatura;
+        ins.push_back("Apos o vencimento cobrar " + data::FloatToStr(numero("MULTA")) + "%");
+        if (ObservacaoDiasProtesto == 0) ins.push_back("Sujeito a protesto apos 03 dias do vencimento");
+        ins.push_back("***Ordem de pagamento nao quita o boleto***");
     } else if (conta.BancoCorrespondente != "320") {
         b.EspecieDocumento = TEspecieDocumento::edFatura;
         if (banco != 1) {
@@ -303,7 +314,7 @@ BoletoPreenchido TF_eDocImpressaoBoleto::PreencheBoleto(int OpcaoValor) {
             if (ObservacaoDiasProtesto == 0) ins.push_back("Sujeito a protesto apos 03 dias do vencimento");
         }
     }
-    if (OpcaoValor == 2) {
+    if (OpcaoValor == 2 && !PreenchimentoImpressaoLaser) {
         ins.push_back("ESTE BOLETO DESTINA-SE A PAGAMENTO EXCLUSIVO ATÉ A DATA EXPRESSA NO CAMPO VENCIMENTO.");
         ins.push_back("VALOR COBRADO ATUALIZADO COM JUROS, MULTA E DEDUÇÕES DEVIDOS.");
     }

@@ -34,6 +34,7 @@ TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(ui::Component* owner)
     DS_Duplicata.SetDataSet(&Q_Duplicata);
     OnCreate = [this](ui::Component* s) { FormCreate(s); };
     OnShow = [this](ui::Component* s) { FormShow(s); };
+    LigaGeracaoBoleto();
 }
 
 TF_eDocImpressaoBoleto::~TF_eDocImpressaoBoleto() = default;

@@ -17,12 +17,14 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bankslips/engine/Modelo.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
 #include "platform/data/Variant.h"
 #include "platform/print/Report.h"
+#include "platform/sys/Automation.h"
 #include "shell/forms/C_Filter.h"
 
 namespace bankslips::screen {
@@ -132,6 +134,57 @@ public:
     std::unique_ptr<TgbTitulo> gbBoleto;
 
     ui::SpeedButton* b_Sair;
+
+    // -- generation run --
+    // Creates the run's button and sets its queries' texts (called once by the constructor).
+    void LigaGeracaoBoleto();
+    // The document manager's one call: GerarBoleto with today's date, value option 0, no
+    // justification and no regeneration; origin and operation by the operation and the manager's state.
+    bool GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bool Enviar, bool SomenteLinhaDigitavel);
+    // The run over the titles the caller staged (KORVA.CLAUSULA_IN key 9 for origin "A", else key 10).
+    // Operacao "N" e-mails stored slips again; refusals show their box and abort silently.
+    bool GerarBoleto(const std::string& Origem, const std::string& Operacao, int OpcaoValor, double DataBase,
+                     const std::string& Justificativa, bool regerar, bool Enviar, bool SomenteLinhaDigitavel);
+    // The newest stored slip of the title written into the module's private temporary folder; its
+    // path, or "" when there is none or it cannot be written.
+    std::string carregarBoleto(double SequencialTitulo);
+    bool ExisteBoletoGerado(double SequencialTitulo);
+    // "Tit" + key + the date and time digits + ".pdf".
+    std::string NomeArquivoBoletoPadrao(double SequencialTitulo);
+    // The listed PDFs merged into "Merge.pdf", then opened (view mode or Imprimir 0) or printed.
+    bool ImprimeBoletosGerados(const std::vector<std::string>& Boletos);
+    bool ImprimeBoletoGerado(double SequencialTitulo, bool Visualizar);
+    // Draws the title's nosso número in the database (committed at once) and returns it.
+    std::string GeraNossoNumero();
+    // The stored slip row and the title's typeable line, in one transaction.
+    bool GravaBoletoGerado(const std::string& Arquivo, const std::string& Origem,
+                           const std::vector<std::string>& MensagemInstrucao, const BoletoPreenchido& Boleto,
+                           const std::string& Justificativa, double Valor, double SequencialTitulo);
+    // The homologation check of the title about to be built (only under
+    // ImpressaoBoletoPelaTelaTituloReceber), and its follow-up on divergences.
+    void VerificaHomologacaoTitulo();
+    void TrataDivergenciaHomologacao();
+    // The older run of the tool button "&Impressão": prints each title's slip directly.
+    void B_ImpressaoLaserClick(ui::Component* Sender);
+    ui::SpeedButton* B_ImpressaoLaser;
+    // True while B_ImpressaoLaserClick fills a slip: its older filling rules apply.
+    bool PreenchimentoImpressaoLaser = false;
+
+    // The slip e-mail of one title through the notification queue; Caminho "" attaches the stored slip.
+    bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, const std::string& Caminho, bool Enviar);
+    bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, bool Enviar);
+    // The entity's financial ('FI') addresses joined by ";".
+    std::string EmailsFinanceirosEntidade(double IdEntidade);
+    data::Query qryDadosEmail{"qryDadosEmail"};
+    data::Query qryEntidade{"qryEntidade"};
+
+    // The CobreBemX route of an account with UTILIZA_COBREBEMX = 1.
+    void GerarBoletoCobreBemX();
+    void ConfigurarContaCobreBemX();
+    void PreencherDocumentoCobreBemX();
+    std::string HtmlBoletoCobreBemX(double CodigoBanco);
+    // The component's account object (CobreBemX names its ProgID once created).
+    std::shared_ptr<sys::AutomationObject> ContaCobreBemX;
 
 private:
     std::unique_ptr<print::RecordSource> fonteDuplicata_;

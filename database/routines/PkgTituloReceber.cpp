@@ -60,6 +60,47 @@ double atualizado(const Titulo& t, const db::Value& data) {
   return centavos(v);
 }
 
+// The next nosso número of a title: one more than the last number used, on the counter the title's
+// bank keeps (BANCO.NUMERO_BOLETO for numbering type 'B' or none, CONTA_CORRENTE.NUMERO_BOLETO for
+// 'C'), left as text in the title's NUMERO_TITULO_BANCO. The counter is that of the correspondent
+// bank and account when the title has them, else of its bank and account (the bank's default account
+// when the title names none), as the range warning reads it. Every call draws a new number.
+void geraNossoNumero(db::Session& s, const db::Value& titulo) {
+  db::ResultSet t = s.query(
+      "SELECT NVL(T.BANCO_CORRESPONDENTE, T.CODIGO_BANCO) BANCO,"
+      " NVL(T.SEQ_CONTA_CORRESPONDENTE, NVL(T.SEQUENCIAL_CONTA_CORRENTE,"
+      "   (SELECT B.SEQUENCIAL_CONTA_CORRENTE FROM KORVA_FIN.BANCO B WHERE B.CODIGO_BANCO = T.CODIGO_BANCO))) CONTA"
+      " FROM KORVA_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = :T",
+      {{"T", titulo}});
+  if (t.rows.empty())
+    throw db::Error(20001, "ORA-20001: Título a receber " + titulo.asString() + " não encontrado.");
+  const db::Value banco = t.rows[0][0], conta = t.rows[0][1];
+  if (banco.isNull()) throw db::Error(20001, "ORA-20001: O título " + titulo.asString() + " não tem banco.");
+  db::ResultSet b = s.query("SELECT TIPO_NUMERACAO_BOLETO FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = :B", {{"B", banco}});
+  if (b.rows.empty()) throw db::Error(20001, "ORA-20001: Banco " + banco.asString() + " não cadastrado.");
+  const std::string tipo = b.rows[0][0].isNull() ? "B" : b.rows[0][0].asString();
+  db::Value numero;
+  if (tipo == "B") {
+    s.execute("UPDATE KORVA_FIN.BANCO SET NUMERO_BOLETO = NVL(NUMERO_BOLETO, 0) + 1 WHERE CODIGO_BANCO = :B",
+              {{"B", banco}});
+    numero = s.scalar("SELECT NUMERO_BOLETO FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = :B", {{"B", banco}});
+  } else if (tipo == "C") {
+    if (conta.isNull() ||
+        s.execute("UPDATE KORVA_FIN.CONTA_CORRENTE SET NUMERO_BOLETO = NVL(NUMERO_BOLETO, 0) + 1"
+                  " WHERE SEQUENCIAL_CONTA_CORRENTE = :C",
+                  {{"C", conta}}) == 0)
+      throw db::Error(20001, "ORA-20001: O título " + titulo.asString() + " não tem conta corrente para o nosso número.");
+    numero = s.scalar("SELECT NUMERO_BOLETO FROM KORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = :C",
+                      {{"C", conta}});
+  } else {
+    throw db::Error(20001, "ORA-20001: Tipo de numeração de boleto inválido: " + tipo);
+  }
+  char texto[32];
+  std::snprintf(texto, sizeof texto, "%lld", static_cast<long long>(numero.asInt()));
+  s.execute("UPDATE KORVA_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = :N WHERE SEQUENCIAL_TITULO_RECEBER = :T",
+            {{"N", db::Value(std::string(texto))}, {"T", titulo}});
+}
+
 }  // namespace
 
 void registerPkgTituloReceber() {
@@ -100,6 +141,11 @@ void registerPkgTituloReceber() {
                   std::snprintf(texto, sizeof texto, "%03lld", posicao);
                   return db::Value(std::string(texto));
                 });
+  r.addProcedure("KORVA_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO", {db::in("P_SEQUENCIAL_TITULO_RECEBER")},
+                 [](db::Session& s, std::vector<db::Value>& a) {
+                   geraNossoNumero(s, a[0]);
+                   return db::Value();
+                 });
 }
 
 }  // namespace database::routines

@@ -37,7 +37,6 @@ void registerPkgTituloPagarDetalhe();      // due-term release, paid value, PROC
 void registerFechamentoNotaEntrada();
 void registerFilhosItemEntrada();  // an item's batches, apportionment-table cost lines and CIAP instalments
 void registerPkgCte();                    // KORVA_FIS.PKG_CTE: GERAR_NOTA_ENTRADA_CARTA_FRETE, DESCRICAO_SITUACAO, DESCRICAO_FORMA_EMISSAO
-void registerPkgCte();                    // KORVA_FIS.PKG_CTE.GERAR_NOTA_ENTRADA_CARTA_FRETE
 // NF-e regeneration (GERAR_NFE, GERAR_ITEM_NFE), RETORNA_TITULOS_COMPROVANTE, KORVA.EXTENSO_ESPANHOL
 void registerDialogosDocumentos();
 
