@@ -269,6 +269,7 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(ui::Component* sender) {
                             DialogoTitulo::Ocorrencia, DialogoTitulo::Anexos})
         dialogos_[size_t(d)] = CriaDialogoTitulo(d, *this);
     LigaValoresCustosOrigemParcelas();
+    LigaAbasHistorico();
     OrigemItemHabilitado[2] = AdiantamentoFornecedorDetalhe;
 }
 

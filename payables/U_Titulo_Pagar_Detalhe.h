@@ -15,6 +15,7 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBText.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
 #include "shell/forms/C_DetailGrid2.h"
@@ -246,6 +247,81 @@ public:
     void LigaValoresCustosOrigemParcelas();
     int geraCustoProfundidade = 0;
     bool geraCustoAposAplicar = false;
+
+    // -- modality rows, occurrences, attachments, payment history --
+    // Payment modalities: the rows' events, the favoured party's tax number, cents rounding.
+    void Q_Titulo_ModalidadeAfterOpen(data::DataSet& ds);
+    void Q_Titulo_ModalidadeAfterInsert(data::DataSet& ds);
+    void Q_Titulo_ModalidadeBeforePost(data::DataSet& ds);
+    void ValidaDocumentoFavorecido();
+    static double Arredonda(int Casas, double Valor);
+    data::UpdateSQL Upd_Titulo_Modalidade{"Upd_Titulo_Modalidade"};
+    // Reopening the rows may store the title, whose save reopens them: once is enough.
+    bool modalidadeReabrindo = false;
+    // Occurrences and the cancelled settlements.
+    void b_add_ocorrenciaClick(ui::Component* sender);
+    void b_del_ocorrenciaClick(ui::Component* sender);
+    void Adiciona2Click(ui::Component* sender);
+    void Exclui2Click(ui::Component* sender);
+    void DBGrid4CellClick(int Column);
+    void Q_HistoricoOcorrenciaAfterInsert(data::DataSet& ds);
+    void Q_HistoricoOcorrenciaBeforePost(data::DataSet& ds);
+    void Q_HistoricoOcorrenciaBeforeDelete(data::DataSet& ds);
+    void Q_HistoricoCancelamentoAfterOpen(data::DataSet& ds);
+    void ReabreOcorrencias();
+    data::Query Q_HistoricoOcorrencia{"Q_HistoricoOcorrencia"};
+    data::DataSource DS_HistoricoOcorrencia{"DS_HistoricoOcorrencia"};
+    data::UpdateSQL Upd_HistoricoOcorrencia{"Upd_HistoricoOcorrencia"};
+    data::Query Q_HistoricoCancelamento{"Q_HistoricoCancelamento"};
+    data::DataSource DS_HistoricoCancelamento{"DS_HistoricoCancelamento"};
+    ui::DBGrid *DBGrid4, *grdHistorico;
+    ui::PopupMenu* PopupMenu4;
+    ui::MenuItem *Adiciona2, *Exclui2;
+    // Attachments.
+    void B_AdicionaAnexosClick(ui::Component* sender);
+    void B_ModificaAnexosClick(ui::Component* sender);
+    void B_ExcluiAnexosClick(ui::Component* sender);
+    void cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(ui::Component* sender);
+    void tabAnexosShow(ui::Component* sender);
+    void B_AnexosNotaEntradaClick(ui::Component* sender);
+    void Q_TituloPagarAnexosAfterOpen(data::DataSet& ds);
+    void Q_TituloPagarAnexosAfterInsert(data::DataSet& ds);
+    void Q_TituloPagarAnexosBeforePost(data::DataSet& ds);
+    void Q_TituloPagarAnexosAfterPost(data::DataSet& ds);
+    void ReabreAnexos();
+    data::Query Q_TituloPagarAnexos{"Q_TituloPagarAnexos"};
+    data::DataSource DS_TituloPagarAnexos{"DS_TituloPagarAnexos"};
+    data::UpdateSQL UPD_TituloPagarAnexos{"UPD_TituloPagarAnexos"};
+    ui::SpeedButton *B_AdicionaAnexos, *B_ModificaAnexos, *B_ExcluiAnexos;
+    ui::PopupMenu* PopupMenu7;
+    // Payment history, its totals and print, conversions and cancelled electronic payments.
+    void AjustaPainelMoedas(bool Estrangeira);
+    void LegendasMoedas();
+    void ReabreResumo();
+    void ReabreConversoes();
+    void ReabreCancelamentosPagFor();
+    void Q_BaixaAfterOpen(data::DataSet& ds);
+    void Q_ResumoAfterOpen(data::DataSet& ds);
+    void b_imprimirClick(ui::Component* sender);
+    void MenuItem6Click(ui::Component* sender);
+    data::Query Q_ConfigKorva{"Q_ConfigKorva"};
+    data::Query Q_Resumo{"Q_Resumo"};
+    data::DataSource DS_Resumo{"DS_Resumo"};
+    data::Query Q_ConversaoOrigem{"Q_ConversaoOrigem"};
+    data::DataSource DS_ConversaoOrigem{"DS_ConversaoOrigem"};
+    data::Query Q_ConversaoDestino{"Q_ConversaoDestino"};
+    data::DataSource DS_ConversaoDestino{"DS_ConversaoDestino"};
+    data::Query Q_HistoricoCancelamentoPagFor{"Q_HistoricoCancelamentoPagFor"};
+    data::DataSource DS_HistoricoCancelamentoPagFor{"DS_HistoricoCancelamentoPagFor"};
+    ui::Panel *Panel3, *pLegenda, *pMoedaNacional, *pCotacao, *pMoedaEstrangeira;
+    ui::Label *LbEstrangeira2, *lbMoedaEstrangeira, *Label42;
+    ui::DBText *DBTextAberto, *DBText27, *DBText41, *DBText15, *DBText43, *DBText35, *DBText42;
+    ui::DBGrid *dbg_Origem, *dbg_Destino, *grdCancelamentoPagFor;
+    ui::Label *lblConversao, *lblDataConversao, *lblValorConversao;
+    ui::PopupMenu* PopupMenu6;
+    ui::MenuItem* MenuItem6;
+    // Wiring of these tabs, run once by FormCreate.
+    void LigaAbasHistorico();
 
 private:
     void MontaControles();

@@ -106,4 +106,42 @@ int Modulo10(const std::string& Numero, int Base) {
     return r <= 1 ? 0 : 11 - r;
 }
 
+namespace {
+
+// The digits of a formatted tax number, or nothing when it holds anything but digits and formatting.
+std::string DigitosDocumento(const std::string& numero) {
+    std::string d;
+    for (char c : numero) {
+        if (c >= '0' && c <= '9') d += c;
+        else if (c != '.' && c != '/' && c != '-' && c != ' ') return {};
+    }
+    return d;
+}
+
+// The check digit over the first n digits with the weights given from the left.
+int DigitoDocumento(const std::string& d, const std::vector<int>& pesos) {
+    int soma = 0;
+    for (std::size_t i = 0; i < pesos.size(); ++i) soma += (d[i] - '0') * pesos[i];
+    const int r = soma % 11;
+    return r < 2 ? 0 : 11 - r;
+}
+
+bool DigitoRepetido(const std::string& d) { return d.find_first_not_of(d[0]) == std::string::npos; }
+
+}  // namespace
+
+bool ValidaCPF(const std::string& Numero) {
+    const std::string d = DigitosDocumento(Numero);
+    if (d.size() != 11 || DigitoRepetido(d)) return false;
+    return DigitoDocumento(d, {10, 9, 8, 7, 6, 5, 4, 3, 2}) == d[9] - '0' &&
+           DigitoDocumento(d, {11, 10, 9, 8, 7, 6, 5, 4, 3, 2}) == d[10] - '0';
+}
+
+bool ValidaCNPJ(const std::string& Numero) {
+    const std::string d = DigitosDocumento(Numero);
+    if (d.size() != 14 || DigitoRepetido(d)) return false;
+    return DigitoDocumento(d, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}) == d[12] - '0' &&
+           DigitoDocumento(d, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}) == d[13] - '0';
+}
+
 }  // namespace shell

@@ -1,5 +1,6 @@
 #pragma once
-// Check digits of the boleto bar code and typeable line, of bank accounts and of the NF-e access key.
+// Check digits of the boleto bar code and typeable line, of bank accounts, of the NF-e access key and
+// of the CPF and CNPJ tax numbers.
 // A character that is not a digit raises ErroConversao where the routine converts every character.
 #include <string>
 
@@ -15,5 +16,10 @@ std::string DigitoContaBancaria(const std::string& Numero);
 std::string Modulo11(const std::string& Numero, int PesoMaximo, bool Resto);
 // Non-digits are skipped; Base 10 (weights 2,1) or 11 (weights 2..9); any other Base gives 0.
 int Modulo10(const std::string& Numero, int Base);
+// A person's (11 digits) or a company's (14 digits) tax number whose two last digits are its check
+// digits by the Receita Federal's rule. Dots, slashes, hyphens and blanks are formatting and skipped;
+// any other character, another count of digits or one digit repeated throughout gives False.
+bool ValidaCPF(const std::string& Numero);
+bool ValidaCNPJ(const std::string& Numero);
 
 }  // namespace shell

@@ -37,6 +37,7 @@ void registerRoutines() {
     routines::registerFuncoesImpressao();
     routines::registerPkgOrdemCompra();
     routines::registerPkgTituloPagarDetalhe();
+    routines::registerPkgOcorrenciaPagar();
     routines::registerFechamentoNotaEntrada();
     routines::registerFilhosItemEntrada();
     routines::registerPkgCte();

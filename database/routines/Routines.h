@@ -29,6 +29,8 @@ void registerPkgContaContabil();          // KORVA_FIS.PKG_CONTA_CONTABIL
 void registerTitulosNota();  // an invoice's titles: COMPLEMENTO_TITULO, GERA_CUSTO_TITULO_PAGAR, advance values
 // The trigger that links an advance or contract title to the invoice taking its key (made with the schema).
 void createAdvanceLinkTrigger(db::Session& session);
+void registerPkgOcorrenciaPagar();  // KORVA_FIN.PKG_OCORRENCIA_PAGAR
+void createOccurrenceTrigger(db::Session& session);
 void registerFuncoesImpressao();          // the note's nature, IPI and ICMS rate the invoice layouts print
 void registerPkgOrdemCompra();            // KORVA_MAT.PKG_ORDEM_COMPRA.CONCATENA_FORMA_PAGAMENTO
 void registerPkgTituloPagarDetalhe();      // due-term release, paid value, PROCURA_CONTA_EMPENHO, CONCATENA_ORDEM_COMPRA

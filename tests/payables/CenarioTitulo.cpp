@@ -107,6 +107,15 @@ double Cenario::titulo(const db::Params& colunas) {
             }
         if (!trocado) p.push_back(c);
     }
+    // A title without payment modalities keeps its whole value in the portfolio, as its detail form
+    // stores it.
+    bool comCarteira = false;
+    db::Value valor;
+    for (const auto& d : p) {
+        if (d.name == "VALOR_CARTEIRA") comCarteira = true;
+        if (d.name == "VALOR") valor = d.value;
+    }
+    if (!comCarteira) p.push_back({"VALOR_CARTEIRA", valor});
     fixture.row("KORVA_FIN.TITULO_PAGAR", p);
     return chave;
 }

@@ -193,9 +193,11 @@ TEST(PayablesDetalhe, PaidOutsideAnyModalitySumsPaymentsLessReversals) {
     c.abre(k);
     EXPECT_DOUBLE_EQ(c.detalhe().ValorPagoSemModalidade(), 0);
     paga(1, 60, 0, db::Value());
-    paga(2, 15, 1, db::Value());
     paga(3, 500, 0, db::Value(1));
-    EXPECT_DOUBLE_EQ(c.detalhe().ValorPagoSemModalidade(), 45);
+    // A payment of 15 that was reversed: the history lists it and its reversal.
+    c.fx().row("KORVA_FIN.ESTORNO_PAGAMENTO", {{"ID_ESTORNO_PAGAMENTO", 1}, {"DATA", db::Value::dateTime(hoje())}});
+    c.fx().row("KORVA_FIN.ESTORNO_PAGAMENTO_TITULO", {{"ID_ESTORNO_PAGAMENTO", 1}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"VALOR_BRUTO", 15}});
+    EXPECT_DOUBLE_EQ(c.detalhe().ValorPagoSemModalidade(), 60);
 }
 
 TEST(PayablesDetalhe, EditingATitleTheUserMayNotSeeOpensNothing) {

@@ -74,7 +74,7 @@ TEST(PayablesFluxos, AddingAModalityStoresANewTitleFirst) {
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 1);
     EXPECT_EQ(c.q().State(), data::DataSetState::Edit);
     EXPECT_EQ(d.Q_Titulo_Modalidade.RecordCount(), 1);
-    EXPECT_DOUBLE_EQ(d.Q_Total_Modalidade.FieldByName("TOTAL").AsFloat(), 300);
+    EXPECT_DOUBLE_EQ(d.Q_Total_Modalidade.FieldByName("VALOR_TOTAL").AsFloat(), 300);
     d.SpeedButton2Click(d.SpeedButton2);
     d.SpeedButton3->SetEnabled(false);
     d.SpeedButton3Click(d.SpeedButton3);

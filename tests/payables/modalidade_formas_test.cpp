@@ -342,13 +342,14 @@ TEST(PayablesModalidadeFormas, GpsListAndFgts) {
     EXPECT_TRUE(achou);
     // FGTS checked on a new row sets the contributor type 2; on an edited row leaves it.
     c.m().Cancel();
-    c.nova(756, "11");
+    // (A tax payment: the box posts the row, and a Sicoob boleto could not be posted without its bar code.)
+    c.nova(756, "16");
     c.m().FieldByName("TIPO_CONTRIBUINTE").SetAsString("1");
     c.f().Controle("CkBPgtoFGTSSicoob")->Click();
     EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "1");
     EXPECT_EQ(c.campo("TIPO_CONTRIBUINTE"), "2");
     c.m().Cancel();
-    c.edita({{"CODIGO_BANCO_MODALIDADE", 756}, {"MODALIDADE_PAGAMENTO", "11"}, {"TIPO_CONTRIBUINTE", "1"}, {"PAGAMENTO_FGTS", 0}});
+    c.edita({{"CODIGO_BANCO_MODALIDADE", 756}, {"MODALIDADE_PAGAMENTO", "16"}, {"TIPO_CONTRIBUINTE", "1"}, {"PAGAMENTO_FGTS", 0}});
     c.f().MostraTabBanco();
     c.f().Controle("CkBPgtoFGTSSicoob")->Click();
     EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "1");

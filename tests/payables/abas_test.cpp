@@ -1,0 +1,641 @@
+// The detail form's modality rows (defaults, portfolio value, every check before a row is stored),
+// occurrences (catalogue entries, complements, permissions, last in first out), attachments (the file
+// with its row, opened from a private folder) and payment history (branches, colours, totals panels,
+// conversions and the printed report).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <tuple>
+
+#include "CenarioTitulo.h"
+#include "payables/RegistroArea.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
+#include "platform/sys/Shell.h"
+#include "platform/ui/Actions.h"
+#include "platform/sys/TempFolder.h"
+#include "platform/ui/Abort.h"
+#include "shell/DigitosVerificadores.h"
+#include "shell/ValorBanco.h"
+#include "shell/forms/U_Preview.h"
+
+using namespace payables_teste;
+using payables::TF_Titulo_Pagar_Detalhe;
+using ui::mrOk;
+using ui::mrYes;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+data::Query& modalidades(Cenario& c, double k) {
+    data::Query& m = c.detalhe().Q_Titulo_Modalidade;
+    m.Close();
+    m.ParamByName("SEQUENCIAL_TITULO_PAGAR").SetAsFloat(k);
+    m.Open();
+    return m;
+}
+
+void linhaModalidade(Cenario& c, double id, double k, double valor, const db::Params& outras = {}) {
+    db::Params p = {{"ID_TITULO_PAGAR_MODALIDADE", id}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"VALOR", valor}};
+    for (const auto& o : outras) p.push_back(o);
+    c.fx().row("KORVA_FIN.TITULO_PAGAR_MODALIDADE", p);
+}
+
+// A new modality row with the given columns, posted; the message the post shows (empty: it went through).
+std::string posta(Cenario& c, double k, const db::Params& colunas, const std::string& mensagem = "",
+                  ui::DialogKind tipo = ui::mtWarning) {
+    data::Query& m = modalidades(c, k);
+    m.Insert();
+    for (const auto& col : colunas) m.FieldByName(col.name).SetValue(shell::paraVariant(col.value));
+    if (!mensagem.empty()) c.agente.expectMessage(tipo, mensagem, {mrOk}, mrOk);
+    try {
+        m.Post();
+    } catch (const ui::EAbort&) {
+        m.Cancel();
+        EXPECT_TRUE(c.agente.done()) << mensagem;
+        return mensagem;
+    }
+    EXPECT_TRUE(mensagem.empty()) << "passou sem " << mensagem;
+    return "";
+}
+
+}  // namespace
+
+TEST(PayablesAbasModalidade, CpfAndCnpjCheckDigits) {
+    EXPECT_TRUE(shell::ValidaCNPJ("11222333000181"));
+    EXPECT_TRUE(shell::ValidaCNPJ("11.222.333/0001-81"));
+    EXPECT_FALSE(shell::ValidaCNPJ("11222333000180"));
+    EXPECT_FALSE(shell::ValidaCNPJ("00000000000000"));
+    EXPECT_FALSE(shell::ValidaCNPJ("1122233300018"));
+    EXPECT_TRUE(shell::ValidaCPF("11144477735"));
+    EXPECT_TRUE(shell::ValidaCPF("111.444.777-35"));
+    EXPECT_FALSE(shell::ValidaCPF("11144477736"));
+    EXPECT_FALSE(shell::ValidaCPF("11111111111"));
+    EXPECT_FALSE(shell::ValidaCPF("1114447773a"));
+}
+
+TEST(PayablesAbasModalidade, ANewRowTakesWhatIsStillToBeAssigned) {
+    Cenario c;
+    const double k = c.titulo({{"VALOR", 1000.0}});
+    c.abre(k);
+    data::Query& m = modalidades(c, k);
+    m.Insert();
+    EXPECT_DOUBLE_EQ(m.FieldByName("VALOR").AsFloat(), 1000);
+    EXPECT_EQ(m.FieldByName("MODALIDADE_PAGAMENTO").AsString(), "01");
+    EXPECT_EQ(m.FieldByName("DESCRICAO_MODALIDADE").AsString(), "Crédito Conta Corrente");
+    EXPECT_DOUBLE_EQ(m.FieldByName("CODIGO_INDICE").AsFloat(), 1);
+    EXPECT_EQ(m.FieldByName("TIPO_CONTA").AsString(), "1");
+    m.Cancel();
+    // Rows of 400 and 200, the second rejected by the bank: 600 is still to be assigned.
+    linhaModalidade(c, 901, k, 400);
+    linhaModalidade(c, 902, k, 200);
+    c.fx().row("KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO", {{"SEQUENCIAL_TITULO_PAGAR", k}, {"RETORNO", "R"}, {"ID_TITULO_PAGAR_MODALIDADE", 902}});
+    modalidades(c, k).Insert();
+    EXPECT_DOUBLE_EQ(m.FieldByName("VALOR").AsFloat(), 600);
+    m.Cancel();
+}
+
+TEST(PayablesAbasModalidade, TheChecksBeforeARowIsStored) {
+    struct Caso {
+        const char* nome;
+        db::Params titulo;
+        db::Params linha;
+        std::string mensagem;
+        ui::DialogKind tipo = ui::mtWarning;
+        std::function<void(Cenario&)> prepara = nullptr;
+    };
+    const auto cnpj = [](Cenario& c) { c.fx().config({{"VALIDAR_CNPJ_CPF", 1}}); };
+    const std::vector<Caso> casos = {
+        {"soma no limite passa", {{"VALOR", 1000.0}}, {{"CODIGO_BANCO_MODALIDADE", 1}, {"VALOR", 1000.0}}, ""},
+        {"soma acima do título", {{"VALOR", 1000.0}}, {{"CODIGO_BANCO_MODALIDADE", 1}, {"VALOR", 1000.01}},
+         "O valor a pagar não pode ser maior que o valor do título!"},
+        {"PIX 341 chave CPF/CNPJ de 12", {}, {{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "45"}, {"TIPO_CHAVE", "03"},
+                                             {"CHAVE_PIX", "123456789012"}, {"FINALIDADE_DOC", "1"}, {"VALOR", 10.0}},
+         "Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\nFavor verificar.", ui::mtError},
+        {"PIX 341 chave de 11 passa", {}, {{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "45"}, {"TIPO_CHAVE", "03"},
+                                           {"CHAVE_PIX", "12345678901"}, {"FINALIDADE_DOC", "1"}, {"VALOR", 10.0}},
+         ""},
+        {"PIX 237 e-mail sem arroba", {}, {{"CODIGO_BANCO_MODALIDADE", 237}, {"MODALIDADE_PAGAMENTO", "45"}, {"TIPO_CHAVE", "02"},
+                                           {"CHAVE_PIX", "pagar.exemplo"}, {"FINALIDADE_DOC", "1"}, {"VALOR", 10.0}},
+         "O padrão do Tipo Chave E-mail está incorreto\nFavor verificar.", ui::mtError},
+        {"PIX 237 sem tipo de chave", {}, {{"CODIGO_BANCO_MODALIDADE", 237}, {"MODALIDADE_PAGAMENTO", "45"}, {"VALOR", 10.0}},
+         "Os Campos: Tipo de Chave, Chave Pix, Tipo de Conta e Tipo de serviço são obrigatórios para a modalidade 45.\nFavor Verificar!"},
+        {"PIX 341 sem tipo de chave", {}, {{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "45"}, {"VALOR", 10.0}},
+         "Os Campos: Tipo de Chave, Chave Pix e Tipo de serviço são obrigatórios para a modalidade 45.\nFavor Verificar!"},
+        {"boleto do valor atualizado passa", {{"VALOR", 480.0}, {"DESPESAS", 20.0}},
+         {{"CODIGO_BANCO_MODALIDADE", 1}, {"VALOR", 100.0}, {"VALOR_DOCUMENTO", 500.0}}, ""},
+        {"boleto de outro valor", {{"VALOR", 480.0}, {"DESPESAS", 20.0}},
+         {{"CODIGO_BANCO_MODALIDADE", 1}, {"VALOR", 100.0}, {"VALOR_DOCUMENTO", 490.0}},
+         "Atenção! O valor aberto do título é diferente do valor contido na linha digitável do Boleto. Verifique!"},
+        {"boleto de fornecedor do banco 33", {{"VALOR", 480.0}, {"DESPESAS", 20.0}},
+         {{"CODIGO_BANCO_MODALIDADE", 1}, {"CODIGO_BANCO_FORNECEDOR", 33}, {"VALOR", 100.0}, {"VALOR_DOCUMENTO", 490.0}}, ""},
+        {"CNPJ inválido", {}, {{"CODIGO_BANCO_MODALIDADE", 237}, {"TIPO_PESSOA_FAVORECIDO", "J"}, {"CNPJ_CPF_FAVORECIDO", "11222333000180"},
+                               {"VALOR", 10.0}},
+         "CNPJ do Favorecido inválido !", ui::mtError, cnpj},
+        {"CNPJ válido", {}, {{"CODIGO_BANCO_MODALIDADE", 237}, {"TIPO_PESSOA_FAVORECIDO", "J"}, {"CNPJ_CPF_FAVORECIDO", "11222333000181"},
+                             {"VALOR", 10.0}},
+         "", ui::mtError, cnpj},
+        {"CPF inválido", {}, {{"CODIGO_BANCO_MODALIDADE", 237}, {"TIPO_PESSOA_FAVORECIDO", "F"}, {"CNPJ_CPF_FAVORECIDO", "11144477736"},
+                              {"VALOR", 10.0}},
+         "CPF do Favorecido inválido !", ui::mtError, cnpj},
+        {"sem validar documento", {}, {{"CODIGO_BANCO_MODALIDADE", 237}, {"TIPO_PESSOA_FAVORECIDO", "J"},
+                                       {"CNPJ_CPF_FAVORECIDO", "11222333000180"}, {"VALOR", 10.0}},
+         ""},
+        {"399 entre bancos diferentes", {}, {{"CODIGO_BANCO_MODALIDADE", 399}, {"MODALIDADE_PAGAMENTO", "03"}, {"CODIGO_BANCO_FORNECEDOR", 399},
+                                             {"VALOR", 10.0}},
+         "Atenção! Esta modalidade de pagamento só é permitida entre contas de bancos diferentes"},
+        {"409 fora do banco", {}, {{"CODIGO_BANCO_MODALIDADE", 409}, {"MODALIDADE_PAGAMENTO", "02"}, {"CODIGO_BANCO_FORNECEDOR", 1},
+                                   {"VALOR", 10.0}},
+         "Atenção! Esta modalidade de pagamento só é permitida entre contas do banco 409-Unibanco!."},
+        {"409 no banco passa", {}, {{"CODIGO_BANCO_MODALIDADE", 409}, {"MODALIDADE_PAGAMENTO", "02"}, {"CODIGO_BANCO_FORNECEDOR", 409},
+                                    {"VALOR", 10.0}},
+         ""},
+        {"237 31 com hífen", {}, {{"CODIGO_BANCO_MODALIDADE", 237}, {"MODALIDADE_PAGAMENTO", "31"}, {"CONTA_CORRENTE_FORNECEDOR", "1234-5"},
+                                  {"VALOR", 10.0}},
+         "Atenção! A Conta Corrente informada(1234-5) possui caracteres especiais. Verifique o cadastro de Entidades!"},
+        {"sem banco", {}, {{"VALOR", 10.0}}, "É necessário informar o Banco! ", ui::mtError},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        Cenario c;
+        if (caso.prepara) caso.prepara(c);
+        const double k = c.titulo(caso.titulo);
+        c.abre(k);
+        posta(c, k, caso.linha, caso.mensagem, caso.tipo);
+        EXPECT_TRUE(c.agente.done());
+    }
+}
+
+TEST(PayablesAbasModalidade, TheRowIsAdjustedAsItIsStored) {
+    Cenario c;
+    const double k = c.titulo();
+    c.abre(k);
+    // Bradesco's modality 31: the account's check digits.
+    EXPECT_EQ(posta(c, k, {{"CODIGO_BANCO_MODALIDADE", 237}, {"MODALIDADE_PAGAMENTO", "31"}, {"CODIGO_AGENCIA_FORNECEDOR", "1234"},
+                           {"CONTA_CORRENTE_FORNECEDOR", "1234"}, {"VALOR", 10.0}}),
+              "");
+    data::Query& m = c.detalhe().Q_Titulo_Modalidade;
+    EXPECT_EQ(m.FieldByName("DIGITO_CONTA_FORNECEDOR").AsString(), shell::DigitoContaBancaria("1234"));
+    EXPECT_EQ(m.FieldByName("DIGITO_CONTA_FORNECEDOR").AsString(), "3");
+    m.Cancel();
+    // A PIX row keeps its account type in two digits; Santander clears a bar code its modality does not use.
+    posta(c, k, {{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "45"}, {"TIPO_CHAVE", "03"}, {"CHAVE_PIX", "12345678901"},
+                 {"FINALIDADE_DOC", "1"}, {"TIPO_CONTA", "1"}, {"VALOR", 10.0}});
+    EXPECT_EQ(m.FieldByName("TIPO_CONTA").AsString(), "01");
+    m.Cancel();
+    for (const char* codigo : {"01", "11"}) {
+        posta(c, k, {{"CODIGO_BANCO_MODALIDADE", 33}, {"MODALIDADE_PAGAMENTO", codigo}, {"CODIGO_BARRA_BOLETO", "123"}, {"VALOR", 10.0}});
+        EXPECT_EQ(m.FieldByName("CODIGO_BARRA_BOLETO").IsNull(), std::string(codigo) == "01") << codigo;
+        m.Cancel();
+    }
+}
+
+TEST(PayablesAbasModalidade, OpeningTheRowsStoresThePortfolioOnlyForATitleBeingEdited) {
+    DialogosArea dialogos;
+    Cenario c;
+    const double k = c.titulo({{"VALOR", 1000.0}, {"VALOR_CARTEIRA", 1000.0}});
+    linhaModalidade(c, 901, k, 300, {{"CODIGO_BANCO_MODALIDADE", 1}});
+    const auto foto = [&] { return c.s().query("SELECT * FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :k", {{"k", k}}).rows; };
+    const auto antes = foto();
+    // Read-only (no update right): nothing written, whatever the rows leave.
+    c.fx().rights("KORVA", false, true, false);
+    c.abre(k);
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
+        auto& d = dynamic_cast<TF_Titulo_Pagar_Detalhe&>(f);
+        d.PageControl1->SelectTab(d.TabSheet4);
+        EXPECT_FALSE(d.SpeedButton1->Enabled() && d.edtFavorecido->Enabled());
+        f.Close();
+    });
+    c.browse->B_AlteraClick(nullptr);
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_EQ(foto(), antes);
+    // Being edited: the portfolio is what the rows leave.
+    c.fx().rights("KORVA", false, false, false);
+    c.abre(k);
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) { f.Close(); });
+    c.browse->B_AlteraClick(nullptr);
+    EXPECT_DOUBLE_EQ(c.s().scalar("SELECT VALOR_CARTEIRA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :k", {{"k", k}}).asDouble(),
+                     700);
+}
+
+// --- occurrences ---
+
+namespace {
+
+// Catalogue: 1 without complement, 2 a date, 3 the title number (title-changing), 4 title-changing
+// without complement, 5 restricted to another user.
+void catalogo(Cenario& c) {
+    const struct {
+        int id;
+        const char* descricao;
+        const char* tipo;
+        const char* campo;
+        int complemento, atualiza;
+    } e[] = {{1, "PROTESTO", "", "", 0, 0},
+             {2, "NOVO VENCIMENTO", "D", "", 1, 0},
+             {3, "NUMERO DO TITULO", "C", "U", 1, 1},
+             {4, "SUSTAR", "", "", 0, 1},
+             {5, "RESTRITA", "", "", 0, 0}};
+    for (const auto& x : e)
+        c.fx().row("KORVA_FIN.OCORRENCIA_PAGAR", {{"ID_OCORRENCIA_PAGAR", x.id},
+                                                  {"DESCRICAO", x.descricao},
+                                                  {"TIPO_COMPLEMENTO", x.tipo},
+                                                  {"CAMPO_MODIFICACAO", x.campo},
+                                                  {"COMPLEMENTO", x.complemento},
+                                                  {"ATUALIZA_TITULO", x.atualiza}});
+    c.fx().row("KORVA_FIN.OCORRENCIA_PAGAR_USUARIO", {{"ID_OCORRENCIA_PAGAR", 5}, {"USUARIO", "OUTRO"}});
+}
+
+// The user adds an occurrence through the dialog: the entry typed, the complement typed when given.
+void adiciona(Cenario& c, int entrada, const std::string& complemento = "", const std::string& erro = "") {
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Ocorrencia", [&](ui::Form& f) {
+        ui::user::type(f, "DBEdit1", std::to_string(entrada));
+        if (!erro.empty()) c.agente.expectMessage(ui::mtError, erro, {mrOk}, mrOk);
+        try {
+            // Leaving the entry for the observation.
+            f.SetActiveControl(dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Ocorrencia&>(f).DBMemo1);
+        } catch (const ui::EAbort&) {
+        }
+        if (!erro.empty()) {
+            c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {ui::mrYes, ui::mrNo, ui::mrCancel},
+                                   ui::mrNo);
+            f.Close();
+            return;
+        }
+        if (!complemento.empty()) ui::user::type(f, "AdrockMaskEdit1", complemento);
+        ui::user::press(f, "B_Grava");
+    });
+    c.detalhe().b_add_ocorrenciaClick(nullptr);
+    EXPECT_TRUE(c.agente.done());
+}
+
+}  // namespace
+
+TEST(PayablesAbasOcorrencias, EntriesStoreTheirComplementAndTitleChangingOnesChangeTheTitle) {
+    DialogosArea dialogos;
+    Cenario c;
+    catalogo(c);
+    const double k = c.titulo();
+    c.abre(k);
+    c.q().Edit();
+    c.detalhe().ReabreOcorrencias();
+    adiciona(c, 1);
+    adiciona(c, 2, "05032025");
+    c.relogio.advance(1000);
+    adiciona(c, 3, "NOVO-123");
+    const auto linhas = c.s().query("SELECT ID_OCORRENCIA_PAGAR, COMPLEMENTO, USUARIO FROM KORVA_FIN.HISTORICO_OCORRENCIA ORDER BY 1").rows;
+    ASSERT_EQ(linhas.size(), 3u);
+    EXPECT_EQ(linhas[0][1].asString(), ".");
+    EXPECT_EQ(linhas[1][1].asString(), "05032025");
+    EXPECT_EQ(linhas[2][1].asString(), "NOVO-123");
+    EXPECT_EQ(linhas[0][2].asString(), "KORVA");
+    // The database changed the title's number; the form shows it.
+    EXPECT_EQ(c.coluna(k, "NUMERO_TITULO"), "NOVO-123");
+    EXPECT_EQ(c.q().FieldByName("NUMERO_TITULO").AsString(), "NOVO-123");
+    EXPECT_EQ(c.detalhe().Q_HistoricoOcorrencia.RecordCount(), 3);
+    // A type "C" entry of the title number starts from the title's number.
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Ocorrencia", [&](ui::Form& f) {
+        auto& o = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Ocorrencia&>(f);
+        ui::user::type(f, "DBEdit1", "3");
+        f.SetActiveControl(o.DBMemo1);
+        EXPECT_EQ(o.AdrockMaskEdit1->Text(), "NOVO-123");
+        EXPECT_TRUE(o.AdrockMaskEdit1->Enabled());
+        c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+        f.Close();
+    });
+    c.detalhe().b_add_ocorrenciaClick(nullptr);
+    // An entry restricted to another user is refused in the dialog.
+    adiciona(c, 5, "", payables::TextoSemPermissaoOcorrencia("RESTRITA"));
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.HISTORICO_OCORRENCIA").asInt(), 3);
+}
+
+TEST(PayablesAbasOcorrencias, TitleChangingOccurrencesGoLastInFirstOut) {
+    DialogosArea dialogos;
+    Cenario c;
+    catalogo(c);
+    const double k = c.titulo();
+    const auto ocorrencia = [&](int id, int entrada, double criacao, const db::Params& outras = {}) {
+        db::Params p = {{"ID_HISTORICO_OCORRENCIA", id}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"ID_OCORRENCIA_PAGAR", entrada},
+                        {"COMPLEMENTO", "."},         {"DATA_CRIACAO", db::Value::dateTime(criacao)}};
+        for (const auto& o : outras) p.push_back(o);
+        c.fx().row("KORVA_FIN.HISTORICO_OCORRENCIA", p);
+    };
+    ocorrencia(1, 4, hoje() + 0.1);
+    ocorrencia(2, 4, hoje() + 0.2);
+    ocorrencia(3, 1, hoje() + 0.3);
+    ocorrencia(4, 1, hoje() + 0.4);
+    c.fx().row("KORVA_FIN.OCORRENCIA_LOGISTICA", {{"ID_OCORRENCIA_LOGISTICA", 77}, {"ID_HISTORICO_OCORRENCIA", 4}});
+    c.abre(k);
+    auto& d = c.detalhe();
+    d.ReabreOcorrencias();
+    data::Query& h = d.Q_HistoricoOcorrencia;
+    const auto exclui = [&](int id, const std::string& mensagem, ui::DialogKind tipo) {
+        ASSERT_TRUE(h.Locate("ID_HISTORICO_OCORRENCIA", data::Variant(id)));
+        if (mensagem.empty()) c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, mrYes);
+        else c.agente.expectMessage(tipo, mensagem, {mrOk}, mrOk);
+        try {
+            d.b_del_ocorrenciaClick(nullptr);
+        } catch (const ui::EAbort&) {
+        }
+        EXPECT_TRUE(c.agente.done()) << id;
+        d.ReabreOcorrencias();
+    };
+    // Without the user's right nothing can be deleted.
+    exclui(3, "Usuário não possui permissão para excluir a Ocorrência !", ui::mtInformation);
+    c.s().execute("UPDATE KORVA_RH.FUNCIONARIO SET PERMITE_EXCLUIR_OCORRENCIA = 1");
+    const std::string ordem =
+        "Exclusão Não Permitida! As instruções que estão configuradas para atualizar dados do titulo devem ser excluídas de acordo com a "
+        "ordem de criação das mesmas, a última criada deverá ser a primeira a ser excluída.";
+    // Refusals of the deletion itself come after its confirmation.
+    ASSERT_TRUE(h.Locate("ID_HISTORICO_OCORRENCIA", data::Variant(1)));
+    c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, mrYes);
+    c.agente.expectMessage(ui::mtError, ordem, {mrOk}, mrOk);
+    try {
+        d.b_del_ocorrenciaClick(nullptr);
+    } catch (const ui::EAbort&) {
+    }
+    EXPECT_TRUE(c.agente.done());
+    d.ReabreOcorrencias();
+    exclui(2, "", ui::mtInformation);
+    exclui(1, "", ui::mtInformation);
+    exclui(4, "Operação não permitida! A Ocorrência pertence a Ocorrência de Logística (77). Por favor, efetue a exclusão pela tela de "
+              "Ocorrência de Logística.",
+           ui::mtInformation);
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.HISTORICO_OCORRENCIA").asInt(), 2);
+}
+
+TEST(PayablesAbasOcorrencias, TheViewerOpensFromTheDescriptionColumnOnly) {
+    Cenario c;
+    catalogo(c);
+    const double k = c.titulo();
+    c.fx().row("KORVA_FIN.HISTORICO_OCORRENCIA", {{"ID_HISTORICO_OCORRENCIA", 1}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"ID_OCORRENCIA_PAGAR", 1},
+                                                  {"COMPLEMENTO", "."}, {"OBSERVACAO", "Ligar para o fornecedor"}});
+    c.abre(k);
+    c.detalhe().ReabreOcorrencias();
+    c.detalhe().DBGrid4CellClick(6);
+    EXPECT_TRUE(c.agente.shown().empty());
+    c.agente.expectForm("TF_Titulo_Pagar_Ocorrencia", [](ui::Form& f) {
+        EXPECT_EQ(dynamic_cast<payables::TF_Titulo_Pagar_Ocorrencia&>(f).mObservacao->Text(), "Ligar para o fornecedor");
+        f.Close();
+    });
+    c.detalhe().DBGrid4CellClick(4);
+    EXPECT_TRUE(c.agente.done());
+}
+
+// --- attachments ---
+
+namespace {
+
+struct PastaTemporaria {
+    fs::path caminho = fs::temp_directory_path() / ("zv-anexos-" + std::to_string(::getpid()));
+    PastaTemporaria() {
+        fs::remove_all(caminho);
+        fs::create_directories(caminho);
+        sys::setTempFolder(caminho.string() + "/");
+    }
+    ~PastaTemporaria() {
+        sys::setTempFolder("");
+        fs::remove_all(caminho);
+    }
+};
+
+std::string conteudo(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(PayablesAbasAnexos, TheFileIsStoredWithItsRowAndOpensFromThePrivateFolder) {
+    DialogosArea dialogos;
+    PastaTemporaria pasta;
+    sys::RecordingShell gravador;
+    sys::setShell(&gravador);
+    Cenario c;
+    const double k = c.titulo();
+    const fs::path origem = pasta.caminho / "origem" / "contrato.pdf";
+    fs::create_directories(origem.parent_path());
+    std::ofstream(origem, std::ios::binary) << std::string("%PDF-1.4\n\0\x01\xff", 12);
+    c.abre(k);
+    c.q().Edit();
+    auto& d = c.detalhe();
+    d.ReabreAnexos();
+    d.tabAnexosShow(nullptr);
+    EXPECT_FALSE(d.B_ModificaAnexos->Enabled());
+    // No file: refused, nothing stored.
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Anexos", [&](ui::Form& f) {
+        auto& a = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Anexos&>(f);
+        a.edtDescricao->TypeText("Contrato");
+        c.agente.expectMessage(ui::mtError, "OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique.", {mrOk}, mrOk);
+        EXPECT_THROW(a.B_GravaClick(a.B_Grava), ui::EAbort);
+        c.agente.expectFile(ui::FileDialogKind::Open, origem.string());
+        a.B_Anexo->Click();
+        a.B_GravaClick(a.B_Grava);
+    });
+    d.B_AdicionaAnexosClick(nullptr);
+    EXPECT_TRUE(c.agente.done());
+    const auto linha = c.s().query("SELECT ID_TITULO_PAGAR_ANEXOS, NOME_ARQUIVO, ARQUIVO FROM KORVA_FIN.TITULO_PAGAR_ANEXOS").rows;
+    ASSERT_EQ(linha.size(), 1u);
+    EXPECT_EQ(linha[0][1].asString(), "contrato.pdf");
+    EXPECT_EQ(linha[0][2].asBlob().size(), 12u);
+    EXPECT_TRUE(d.B_ModificaAnexos->Enabled());
+    // Changing the description alone keeps the bytes.
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Anexos", [&](ui::Form& f) {
+        auto& a = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Anexos&>(f);
+        a.edtDescricao->TypeText("Contrato assinado");
+        a.B_GravaClick(a.B_Grava);
+    });
+    d.B_ModificaAnexosClick(nullptr);
+    EXPECT_EQ(c.s().scalar("SELECT DESCRICAO FROM KORVA_FIN.TITULO_PAGAR_ANEXOS").asString(), "Contrato assinado");
+    EXPECT_EQ(c.s().scalar("SELECT LENGTH(ARQUIVO) FROM KORVA_FIN.TITULO_PAGAR_ANEXOS").asInt(), 12);
+    // Two titles' files of the same stored name, with folders in it, open as two copies.
+    const double k2 = c.titulo();
+    for (auto [id, titulo, nome, bytes] : {std::tuple{50, k, "C:\\docs\\nota.pdf", "primeiro"}, std::tuple{51, k2, "a/b/nota.pdf", "segundo"}})
+        c.fx().row("KORVA_FIN.TITULO_PAGAR_ANEXOS",
+                   {{"ID_TITULO_PAGAR_ANEXOS", id}, {"SEQUENCIAL_TITULO_PAGAR", titulo}, {"DESCRICAO", "nota"}, {"NOME_ARQUIVO", nome},
+                    {"ARQUIVO", db::Value::blob(db::Blob(bytes, bytes + std::strlen(bytes)))}});
+    const std::string p1 = payables::AbreAnexo(50, false), p2 = payables::AbreAnexo(51, false);
+    sys::setShell(nullptr);
+    EXPECT_NE(p1, p2);
+    EXPECT_EQ(fs::path(p1).filename(), "nota.pdf");
+    EXPECT_EQ(fs::path(p2).filename(), "nota.pdf");
+    EXPECT_EQ(fs::path(p1).parent_path().parent_path().string() + "/", sys::privateTempFolder());
+    EXPECT_EQ(conteudo(p1), "primeiro");
+    EXPECT_EQ(conteudo(p2), "segundo");
+    ASSERT_EQ(gravador.requests().size(), 2u);
+    EXPECT_EQ(gravador.requests()[0].file, p1);
+    EXPECT_EQ(gravador.requests()[1].file, p2);
+    EXPECT_EQ(gravador.requests()[0].verb, "open");
+}
+
+TEST(PayablesAbasAnexos, AnInvoiceWithoutAttachmentsShowsTheWarning) {
+    Cenario c;
+    const double k = c.titulo();
+    c.abre(k);
+    auto& d = c.detalhe();
+    d.Q_NotaEntrada.Close();
+    d.Q_NotaEntrada.BeforeOpen = nullptr;
+    d.Q_NotaEntrada.SQL().SetText("SELECT 777 SEQUENCIAL_NOTA_ENTRADA FROM DUAL");
+    d.Q_NotaEntrada.Open();
+    c.agente.expectMessage(ui::mtWarning, "ATENÇÃO! A Nota Fiscal selecionada não possue anexos.", {mrOk}, mrOk);
+    d.B_AnexosNotaEntradaClick(nullptr);
+    EXPECT_TRUE(c.agente.done());
+    // With instalments listed for the invoice, their titles' attachments are listed "Título - <number>".
+    c.fx().row("KORVA_MAT.VENCIMENTOS_NOTA", {{"SEQUENCIAL_NOTA_ENTRADA", 777}, {"SEQUENCIAL_TITULO_PAGAR", k}});
+    c.fx().row("KORVA_FIN.TITULO_PAGAR_ANEXOS", {{"ID_TITULO_PAGAR_ANEXOS", 9}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"DESCRICAO", "boleto"},
+                                                 {"NOME_ARQUIVO", "boleto.pdf"}});
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada", [&](ui::Form& f) {
+        auto& a = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada&>(f);
+        EXPECT_EQ(a.Q_NotaEntradaAnexos.RecordCount(), 1);
+        EXPECT_EQ(a.Q_NotaEntradaAnexos.FieldByName("ORIGEM").AsString(), "Título - " + c.coluna(k, "NUMERO_TITULO"));
+        f.Close();
+    });
+    d.B_AnexosNotaEntradaClick(nullptr);
+    EXPECT_TRUE(c.agente.done());
+}
+
+// --- payment history ---
+
+namespace {
+
+void historico(Cenario& c, double k) {
+    c.s().execute("DELETE FROM KORVA_FIN.INDICE WHERE CODIGO_INDICE = 1");
+    c.fx().row("KORVA_FIN.INDICE", {{"CODIGO_INDICE", 1}, {"DESCRICAO", "REAL"}, {"CIFRA", "R$"}});
+    c.fx().config({{"MOEDA_NACIONAL", 1}});
+    c.fx().row("KORVA_FIN.AGENCIA", {{"SEQUENCIAL_AGENCIA", 1}, {"CODIGO_BANCO", 341}, {"CODIGO_AGENCIA", "0057"}});
+    c.fx().row("KORVA_FIN.CONTA_CORRENTE", {{"SEQUENCIAL_CONTA_CORRENTE", 1}, {"SEQUENCIAL_AGENCIA", 1}, {"NUMERO_CONTA", "12345"}});
+    for (auto [id, doc] : {std::pair{1, "111"}, std::pair{2, "222"}, std::pair{3, "333"}})
+        c.fx().row("KORVA_FIN.MOVIMENTO_BANCARIO", {{"SEQUENCIAL_MOVIMENTO_BANCARIO", id}, {"SEQUENCIAL_CONTA_CORRENTE", 1},
+                                                    {"DATA", db::Value::dateTime(hoje() - 5 + id)}, {"ESPECIE", "CH"},
+                                                    {"DOCUMENTO", doc}, {"SITUACAO", id == 1 ? "C" : "A"},
+                                                    {"USUARIO_CRIACAO", "KORVA"}, {"DATA_CRIACAO", db::Value::dateTime(hoje() - 5 + id)}});
+    // A payment of 30, a payment of 20 that was reversed, a settlement abated by a return invoice and one
+    // waiting for its approval.
+    c.fx().row("KORVA_FIN.PAGAMENTO_TITULO", {{"ID_PAGAMENTO_TITULO", 1}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"DATA_PAGAMENTO", db::Value::dateTime(hoje() - 4)},
+                                              {"VALOR_BRUTO", 30}, {"VALOR_LIQUIDO", 30}, {"MOEDA_PAGAMENTO", 1},
+                                              {"SEQUENCIAL_MOVIMENTO_BANCARIO", 1}, {"USUARIO", "KORVA"}});
+    c.fx().row("KORVA_FIN.ESTORNO_PAGAMENTO", {{"ID_ESTORNO_PAGAMENTO", 1}, {"ID_MOVIMENTO_ESTORNADO", 2}, {"ID_MOVIMENTO_GERADO", 3},
+                                               {"DATA", db::Value::dateTime(hoje() - 2)}, {"USUARIO_CRIACAO", "KORVA"},
+                                               {"DATA_CRIACAO", db::Value::dateTime(hoje() - 2)}});
+    c.fx().row("KORVA_FIN.ESTORNO_PAGAMENTO_TITULO", {{"ID_ESTORNO_PAGAMENTO", 1}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"VALOR_BRUTO", 20},
+                                                      {"VALOR_LIQUIDO", 20}, {"MOEDA_PAGAMENTO", 1}});
+    c.fx().row("KORVA_FIN.PAGAMENTO_FATURA", {{"ID_PAGAMENTO_FATURA", 1}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"DATA", db::Value::dateTime(hoje() - 1)},
+                                              {"VALOR_BRUTO", 10}, {"VALOR_LIQUIDO", 10}});
+    c.fx().row("KORVA_MAT.NOTA_DEVOLUCAO", {{"ID_NOTA_DEVOLUCAO", 5}, {"NUMERO_NOTA", 4455}});
+    c.fx().row("KORVA_MAT.NOTA_DEVOLUCAO_ABATIMENTO", {{"ID_NOTA_DEVOLUCAO", 5}, {"ID_PAGAMENTO_FATURA", 1}});
+    c.fx().row("KORVA_GER.PAGAMENTO_FATURA_WF", {{"ID_PAGAMENTO_FATURA_WF", 1}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"SITUACAO", "P"},
+                                                 {"DATA", db::Value::dateTime(hoje())}, {"VALOR_BRUTO", 5}, {"VALOR_LIQUIDO", 5}});
+}
+
+}  // namespace
+
+TEST(PayablesAbasHistorico, EveryBranchWithItsColoursAndTotals) {
+    Cenario c;
+    const double k = c.titulo();
+    historico(c, k);
+    c.abre(k);
+    auto& d = c.detalhe();
+    data::Query& b = d.Q_Baixa;
+    b.Close();
+    b.ParamByName("sequencial").SetAsFloat(k);
+    b.ParamByName("HOJE").SetValue(data::Variant(data::DateTime{hoje()}));
+    b.Open();
+    std::vector<std::string> vistos;
+    for (b.First(); !b.Eof(); b.Next())
+        vistos.push_back(b.FieldByName("ESTORNO").AsString() + " " + b.FieldByName("SITUACAO").AsString() + " " +
+                         b.FieldByName("DOCUMENTO").AsString() + " " + b.FieldByName("VALOR_LIQUIDO").AsString());
+    EXPECT_EQ(vistos, (std::vector<std::string>{"0 Aprovado (CH) 111 30", "0 Aprovado (CH) 222 20", "1 Aprovado (CH) 333 20",
+                                                "0 Aprovado (DEV-NF: 4455) 10", "0 Aguardando Aprovação (DUP) T-" +
+                                                    std::to_string(int(k)) + " 5"}));
+    b.First();
+    EXPECT_EQ(b.FieldByName("CONCILIADO").AsString(), "*");
+    EXPECT_EQ(b.FieldByName("CIFRA").AsString(), "R$");
+    EXPECT_EQ(b.FieldByName("CODIGO_BANCO").AsString(), "341");
+    // What is waiting for its approval is not liquidated.
+    EXPECT_DOUBLE_EQ(b.FieldByName("VALOR_LIQUIDADO").AsFloat(), 80);
+    // A reversal in red, the reversed payment in black.
+    d.DBGrid2->Paint();
+    EXPECT_EQ(d.DBGrid2->CellStyle(2, 0).Font.color, ui::clBlack);
+    EXPECT_EQ(d.DBGrid2->CellStyle(3, 0).Font.color, ui::clRed);
+}
+
+TEST(PayablesAbasHistorico, CurrencyPanelsAndConversions) {
+    Cenario c;
+    c.s().execute("DELETE FROM KORVA_FIN.INDICE WHERE CODIGO_INDICE IN (1, 2)");
+    c.fx().row("KORVA_FIN.INDICE", {{"CODIGO_INDICE", 1}, {"DESCRICAO", "REAL"}, {"CIFRA", "R$"}});
+    c.fx().row("KORVA_FIN.INDICE", {{"CODIGO_INDICE", 2}, {"DESCRICAO", "DOLAR"}, {"CIFRA", "US$"}});
+    c.fx().config({{"MOEDA_NACIONAL", 1}, {"CONTA_MOEDA_INTERNACIONAL", 1}});
+    const double nacional = c.titulo();
+    c.abre(nacional);
+    auto& d = c.detalhe();
+    d.LegendasMoedas();
+    EXPECT_FALSE(d.pCotacao->Visible());
+    EXPECT_EQ(d.pMoedaNacional->Width, 608);
+    // Two foreign payments in one currency give one currency line.
+    const double k = c.titulo();
+    for (int i : {1, 2})
+        c.fx().row("KORVA_FIN.PAGAMENTO_TITULO", {{"ID_PAGAMENTO_TITULO", i}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"VALOR_BRUTO", 10},
+                                                  {"VALOR_LIQUIDO", 10}, {"MOEDA_PAGAMENTO", 2}, {"SEQUENCIAL_MOVIMENTO_BANCARIO", i}});
+    c.abre(k);
+    auto& d2 = c.detalhe();
+    d2.ReabreResumo();
+    EXPECT_DOUBLE_EQ(d2.Q_ConfigKorva.FieldByName("MOEDA_INTERNACIONAL1").AsFloat(), 2);
+    EXPECT_TRUE(d2.Q_ConfigKorva.FieldByName("MOEDA_INTERNACIONAL2").IsNull());
+    EXPECT_DOUBLE_EQ(d2.Q_Resumo.FieldByName("VALOR_LIQUIDADO1_E").AsFloat(), 20);
+    d2.LegendasMoedas();
+    EXPECT_TRUE(d2.LbEstrangeira1->Visible());
+    EXPECT_EQ(d2.LbEstrangeira1->Caption(), "Liquidado (US$) ");
+    EXPECT_FALSE(d2.LbEstrangeira2->Visible());
+    // A conversion's destination shows the tab, its own row in navy and bold.
+    const double origem = c.titulo();
+    c.fx().row("KORVA_FIN.CONVERSAO_TITULO_PAGAR", {{"SEQUENCIAL_CONVERSAO", 8}, {"CODIGO_EMPRESA", 1}, {"DATA", db::Value::dateTime(hoje())}});
+    c.fx().row("KORVA_FIN.ITEM_CONVERSAO_PAGAR", {{"SEQUENCIAL_CONVERSAO", 8}, {"SEQUENCIAL_TITULO_ORIGEM", origem},
+                                                  {"SEQUENCIAL_TITULO_DESTINO", k}, {"VALOR", 100}});
+    d2.ReabreConversoes();
+    EXPECT_TRUE(d2.tbs_Conversao->TabVisible);
+    ASSERT_EQ(d2.Q_ConversaoDestino.RecordCount(), 1);
+    d2.dbg_Destino->Paint();
+    EXPECT_EQ(d2.dbg_Destino->CellStyle(1, 0).Font.color, ui::clNavy);
+    EXPECT_TRUE(d2.dbg_Destino->CellStyle(1, 0).Font.bold);
+    d2.dbg_Origem->Paint();
+    EXPECT_EQ(d2.dbg_Origem->CellStyle(1, 0).Font.color, ui::clBlack);
+}
+
+TEST(PayablesAbasHistorico, ThePrintedHistory) {
+    Cenario c;
+    const double k = c.titulo();
+    c.abre(k);
+    auto& d = c.detalhe();
+    d.ReabreResumo();
+    d.Q_Baixa.Close();
+    d.Q_Baixa.ParamByName("sequencial").SetAsFloat(k);
+    d.Q_Baixa.ParamByName("HOJE").SetValue(data::Variant(data::DateTime{hoje()}));
+    d.Q_Baixa.Open();
+    c.agente.expectMessage(ui::mtInformation, "Não há Dados para Imprimir! ", {mrOk}, mrOk);
+    EXPECT_THROW(d.b_imprimirClick(nullptr), ui::EAbort);
+    historico(c, k);
+    d.Q_Baixa.Close();
+    d.Q_Baixa.Open();
+    d.LegendasMoedas();
+    std::string texto;
+    c.agente.expectForm("TF_Preview", [&](ui::Form& f) {
+        auto& p = static_cast<shell::forms::TF_Preview&>(f);
+        EXPECT_EQ(p.ppViewer1->Report->name, "RB_Relatorio");
+        ASSERT_GT(p.ppViewer1->PageCount(), 0);
+        texto = p.ppViewer1->Device.PageAt(1).text;
+        // The second "Liquidado" line is left out for a title without foreign payments.
+        EXPECT_FALSE(p.ppViewer1->Report->Find("lblLiquidado2")->visible);
+        f.Close();
+    });
+    d.b_imprimirClick(nullptr);
+    EXPECT_TRUE(c.agente.done());
+    for (const char* t : {"Histórico Pagamento", "KORVA - Sistemas Corporativos (RB)", "(CH) 111", "(DEV-NF: 4455)", "Em Aberto"})
+        EXPECT_NE(texto.find(t), std::string::npos) << t;
+    EXPECT_LT(texto.find("(CH) 111"), texto.find("(CH) 222"));
+    EXPECT_LT(texto.find("(CH) 333"), texto.find("(DEV-NF: 4455)"));
+}
