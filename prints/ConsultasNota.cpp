@@ -11,9 +11,9 @@ std::unique_ptr<data::Query> Abre(std::unique_ptr<data::Query> q, const char* pa
     return q;
 }
 
-}  // namespace
-
-std::unique_ptr<data::Query> AbreNota(double SequencialNota, const std::string& Etiqueta) {
+// The note's statement; the supplier form reaches the entity through the note's supplier instead of
+// its customer and reads no clock.
+std::unique_ptr<data::Query> TextoNota(const std::string& Etiqueta, bool Fornecedor) {
     auto q = std::make_unique<data::Query>("Q_Nota");
     auto& s = q->SQL();
     s.Add("SELECT " + Etiqueta + " NOTA_ENTRADA.SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA.NOTA_ENTRADA,");
@@ -23,7 +23,7 @@ std::unique_ptr<data::Query> AbreNota(double SequencialNota, const std::string& 
     s.Add("       NOTA_ENTRADA.PESO_BRUTO, NOTA_ENTRADA.PESO_LIQUIDO, NOTA_ENTRADA.DESCONTOS DESCONTO,");
     s.Add("       TO_CHAR(NOTA_ENTRADA.DATA_EMISSAO, 'DD/MM/YYYY') DATA_EMISSAO,");
     s.Add("       TO_CHAR(NOTA_ENTRADA.DATA_ENTRADA, 'DD/MM/YYYY') DATA_ENTRADA,");
-    s.Add("       TO_CHAR(SYSDATE, 'HH24:MI:SS') HORA_ENTRADA,");
+    if (!Fornecedor) s.Add("       TO_CHAR(SYSDATE, 'HH24:MI:SS') HORA_ENTRADA,");
     s.Add("       E.TIPO_ENTIDADE TIPO_PESSOA, E.ID_ENTIDADE, E.REGIME_ESPECIAL,");
     s.Add("       LPAD(E.CODIGO_ENTIDADE, 8, '0') || ' - ' || E.NOME RAZAO_SOCIAL_FORNECEDOR,");
     s.Add("       REPLACE(REPLACE(REPLACE(E.CPF_CNPJ, '.', ''), '-', ''), '/', '') CGC_FORNECEDOR,");
@@ -52,19 +52,35 @@ std::unique_ptr<data::Query> AbreNota(double SequencialNota, const std::string& 
     s.Add("       KORVA_MAT.F_VALOR_ICMS(NOTA_ENTRADA.SEQUENCIAL_NOTA_ENTRADA) VALOR_ICMS,");
     s.Add("       KORVA_MAT.F_VALOR_IPI(NOTA_ENTRADA.SEQUENCIAL_NOTA_ENTRADA) VALOR_IPI");
     s.Add("  FROM KORVA_MAT.NOTA_ENTRADA, KORVA_FIS.EMPRESA, KORVA_MAT.CATEGORIA_NOTA_ENTRADA, KORVA_VEN.ENTIDADE E,");
-    s.Add("       KORVA_PEC.PROPRIEDADE_RURAL PR, KORVA_FIN.CIDADE C, KORVA_FIN.CEP, KORVA_FIN.CLIENTE CL,");
+    s.Add(std::string("       KORVA_PEC.PROPRIEDADE_RURAL PR, KORVA_FIN.CIDADE C, KORVA_FIN.CEP, ") +
+          (Fornecedor ? "KORVA_MAT.FORNECEDOR F," : "KORVA_FIN.CLIENTE CL,"));
     s.Add("       KORVA_VEN.TRANSPORTADORA, KORVA_MAT.NATUREZA_OPERACAO");
     s.Add(" WHERE EMPRESA.CODIGO_EMPRESA = NOTA_ENTRADA.CODIGO_EMPRESA");
     s.Add("   AND CATEGORIA_NOTA_ENTRADA.SEQUENCIAL_CATEGORIA_ENTRADA = NOTA_ENTRADA.SEQUENCIAL_CATEGORIA_ENTRADA");
-    s.Add("   AND NOTA_ENTRADA.CODIGO_CLIENTE = CL.CODIGO_CLIENTE");
-    s.Add("   AND CL.ID_ENTIDADE = E.ID_ENTIDADE");
+    if (Fornecedor) {
+        s.Add("   AND NOTA_ENTRADA.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR");
+        s.Add("   AND F.ID_ENTIDADE = E.ID_ENTIDADE");
+    } else {
+        s.Add("   AND NOTA_ENTRADA.CODIGO_CLIENTE = CL.CODIGO_CLIENTE");
+        s.Add("   AND CL.ID_ENTIDADE = E.ID_ENTIDADE");
+    }
     s.Add("   AND NOTA_ENTRADA.ID_PROPRIEDADE_RURAL = PR.ID_PROPRIEDADE_RURAL(+)");
     s.Add("   AND PR.CEP = CEP.CEP(+)");
     s.Add("   AND CEP.CODIGO_CIDADE = C.ID_CIDADE(+)");
     s.Add("   AND NOTA_ENTRADA.SEQUENCIAL_TRANSPORTADORA = TRANSPORTADORA.SEQUENCIAL_TRANSPORTADORA (+)");
     s.Add("   AND NATUREZA_OPERACAO.CODIGO_NATUREZA_OPERACAO(+) = KORVA_MAT.NATUREZA_DEVOLUCAO(NOTA_ENTRADA.SEQUENCIAL_NOTA_ENTRADA)");
     s.Add("   AND NOTA_ENTRADA.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
-    return Abre(std::move(q), "SEQUENCIAL_NOTA_ENTRADA", SequencialNota);
+    return q;
+}
+
+}  // namespace
+
+std::unique_ptr<data::Query> AbreNota(double SequencialNota, const std::string& Etiqueta) {
+    return Abre(TextoNota(Etiqueta, false), "SEQUENCIAL_NOTA_ENTRADA", SequencialNota);
+}
+
+std::unique_ptr<data::Query> AbreNotaFornecedor(double SequencialNota, const std::string& Etiqueta) {
+    return Abre(TextoNota(Etiqueta, true), "SEQUENCIAL_NOTA_ENTRADA", SequencialNota);
 }
 
 std::unique_ptr<data::Query> AbreItens(double SequencialNota, const std::string& Etiqueta, bool ComQuantidade) {

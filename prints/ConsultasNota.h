@@ -10,6 +10,8 @@
 namespace prints {
 
 std::unique_ptr<data::Query> AbreNota(double SequencialNota, const std::string& Etiqueta);
+// The same note with the entity of its supplier (KORVA_MAT.FORNECEDOR) and without HORA_ENTRADA.
+std::unique_ptr<data::Query> AbreNotaFornecedor(double SequencialNota, const std::string& Etiqueta);
 // ComQuantidade adds QTD_ITENS, the note's item count on every row, for the continued layouts.
 std::unique_ptr<data::Query> AbreItens(double SequencialNota, const std::string& Etiqueta, bool ComQuantidade);
 std::unique_ptr<data::Query> AbreParcelas(double SequencialNota);

@@ -63,6 +63,11 @@ int EmpresaGuardada(double SequencialNota, const std::string& etiqueta) {
 
 void ImprimeContinuo(const PlanoContinuo& plano, ui::Component* Owner, print::TRDprint* Impressora,
                      double SequencialNota) {
+    ImprimeContinuo(plano, Owner, Impressora, SequencialNota, nullptr);
+}
+
+void ImprimeContinuo(const PlanoContinuo& plano, ui::Component* Owner, print::TRDprint* Impressora,
+                     double SequencialNota, const RodapeContinuo& rodape) {
     const LayoutFamilia& layout = Layout(plano.rotina);
     if (DesviaPorEmpresa(layout, EmpresaGuardada(SequencialNota, plano.etiqueta), Owner, Impressora, SequencialNota))
         data::Abort();
@@ -106,6 +111,7 @@ void ImprimeContinuo(const PlanoContinuo& plano, ui::Component* Owner, print::TR
             ImprimeBloco(*Impressora, Bloco(plano.rotina, "totais"), nota.get());
             ImprimeBloco(*Impressora, Bloco(plano.rotina, "transportadora"), nota.get());
             ImprimeBloco(*Impressora, Bloco(plano.rotina, "extra"), nota.get());
+            if (rodape) rodape(*Impressora, *nota);
             MarcaImpressa(SequencialNota, plano.etiqueta);
             nota->Next();
             if (!nota->Eof()) Impressora->Novapagina();

@@ -45,6 +45,10 @@ enum class Formato {
     Quantidade,  // "00#.###"
     Aliquota,    // "#0.0"
     CnpjCpf,     // punctuation by length
+    QuantidadeMilhar,    // "#,##0.00"
+    Inteiro,             // "#0"
+    AliquotaCentesimos,  // "##0.00"
+    SemAcentos,          // as read, accented letters made plain (RemoveAcentos)
 };
 
 struct Celula {
@@ -56,6 +60,7 @@ struct Celula {
     int largura;  // right-aligned to this width (AlinhaDireita); 0 leaves it
     print::Fonte fonte;
     bool soPositivo;  // printed only when the value is greater than 0
+    bool simples = false;  // largura pads with blanks, trimming nothing (AlinhaDireitaSimples)
 };
 
 std::span<const LayoutFamilia> Familia();

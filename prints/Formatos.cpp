@@ -17,6 +17,11 @@ std::string Copia(const std::string& Texto, int Inicio, int Quantidade) {
 
 int Comprimento(const std::string& Texto) { return static_cast<int>(print::Utf8Length(Texto)); }
 
+std::string AlinhaDireitaSimples(const std::string& Texto, int Largura) {
+    const int faltam = Largura - Comprimento(Texto);
+    return faltam > 0 ? std::string(static_cast<std::size_t>(faltam), ' ') + Texto : Texto;
+}
+
 std::string Dinheiro(double Valor) { return data::FormatFloat("###,###,##0.00", Valor); }
 std::string Quantidade(double Valor) { return data::FormatFloat("00#.###", Valor); }
 std::string Aliquota(double Valor) { return data::FormatFloat("#0.0", Valor); }
@@ -43,11 +48,15 @@ std::optional<std::string> TextoDaCelula(const Celula& c, const data::DataSet* o
             case Formato::Dinheiro: texto = Dinheiro(campo.AsFloat()); break;
             case Formato::Quantidade: texto = Quantidade(campo.AsFloat()); break;
             case Formato::Aliquota: texto = Aliquota(campo.AsFloat()); break;
+            case Formato::QuantidadeMilhar: texto = data::FormatFloat("#,##0.00", campo.AsFloat()); break;
+            case Formato::Inteiro: texto = data::FormatFloat("#0", campo.AsFloat()); break;
+            case Formato::AliquotaCentesimos: texto = data::FormatFloat("##0.00", campo.AsFloat()); break;
+            case Formato::SemAcentos: texto = shell::RemoveAcentos(campo.IsNull() ? "" : campo.AsString()); break;
             case Formato::Literal: break;
         }
     }
     if (c.corte > 0) texto = Copia(texto, 1, c.corte);
-    if (c.largura > 0) texto = shell::AlinhaDireita(texto, c.largura);
+    if (c.largura > 0) texto = c.simples ? AlinhaDireitaSimples(texto, c.largura) : shell::AlinhaDireita(texto, c.largura);
     return texto;
 }
 

@@ -16,6 +16,9 @@ namespace prints {
 // is simply missing.
 std::string Copia(const std::string& Texto, int Inicio, int Quantidade);
 int Comprimento(const std::string& Texto);
+// Blanks before the text up to Largura characters; the text itself as it is (nothing trimmed), and
+// no blanks when it is as long as the width or longer.
+std::string AlinhaDireitaSimples(const std::string& Texto, int Largura);
 
 std::string Dinheiro(double Valor);        // "###,###,##0.00"
 std::string Quantidade(double Valor);      // "00#.###"

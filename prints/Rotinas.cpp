@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "prints/LayoutsClientes.h"
 #include "prints/LayoutsQuelmar.h"
 
 namespace prints {
@@ -16,6 +17,17 @@ const LayoutConstruido kConstruidos[] = {
     {"imprime_nota_entrada_quelmar_sarnel", imprime_nota_entrada_quelmar_sarnel},
     {"imprime_nota_entrada_quelmar_ormeda", imprime_nota_entrada_quelmar_ormeda},
     {"imprime_nota_entrada_quelmar_vessim", imprime_nota_entrada_quelmar_vessim},
+    // The Caldrisa and Fenvara groups; the Telvar layout is reached by company hand-over only.
+    {"ImpressaoNotaEntradaCaldrisa", ImpressaoNotaEntradaCaldrisa},
+    {"imprime_nota_entrada_nortavalCP", imprime_nota_entrada_nortavalCP},
+    {"imprime_nota_entrada_pradomar", imprime_nota_entrada_pradomar},
+    {"imprime_nota_entrada_tiravel", imprime_nota_entrada_tiravel},
+    {"ImprimeNotaEntradaVellun", ImprimeNotaEntradaVellun},
+    {"imprime_nota_entrada_fenvara", imprime_nota_entrada_fenvara},
+    {"ImpressaoNotaEntradaLomeiraTesquel", ImpressaoNotaEntradaLomeiraTesquel},
+    {"imprime_nota_entrada_telvar", imprime_nota_entrada_telvar},
+    {"imprime_nota_entrada_selvara", imprime_nota_entrada_selvara},
+    {"imprime_nota_entrada_ostrenga", imprime_nota_entrada_ostrenga},
 };
 
 }  // namespace

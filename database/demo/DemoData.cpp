@@ -325,12 +325,13 @@ void inbox(db::Session& s, double today) {
 
 
 // Notes to print on the dot-matrix forms: one of the demo company and one of each of the group's
-// plants (companies 4 and 5, whose notes come out on their own forms), each with a customer, items,
+// plants (companies 4 and 5, whose notes come out on their own forms) and of company 3 (the Telvar form), each with a customer, items,
 // instalments and, for the first, a carrier. They are customer returns, which no list shows.
 void printedNotes(db::Session& s, double today) {
   s.execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, ID_PAIS) VALUES"
             " (4, 'ZARVENTO ALIMENTOS S/A - PALVIT', '11.222.333/0004-24', 'MT', 1),"
-            " (5, 'ZARVENTO ALIMENTOS S/A - ORMEDA', '11.222.333/0005-05', 'PR', 1)");
+            " (5, 'ZARVENTO ALIMENTOS S/A - ORMEDA', '11.222.333/0005-05', 'PR', 1),"
+            " (3, 'ZARVENTO ALIMENTOS S/A - TELVAR', '11.222.333/0003-43', 'MT', 1)");
   s.execute("INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO_IBGE) VALUES (9001, 'CUIABA', 'MT', 5103403)");
   s.execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ, ATIVA, TIPO_ENTIDADE,"
             " NOME, UF, RG_INSCRICAO, ENDERECO, NUMERO, BAIRRO, CEP, CIDADE, FONE, REGIME_ESPECIAL) VALUES (60, 601,"
@@ -338,6 +339,11 @@ void printedNotes(db::Session& s, double today) {
             " 'RODOVIA MT-010', 'KM 12', 'ZONA RURAL', '78000-000', 'CUIABA', '(65) 3333-4444', 0)");
   s.execute("INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE)"
             " VALUES (601, 'FAZENDA BOA VISTA LTDA', '23456789000155', 'MT', 60)");
+  // The same farm as the notes' supplier, for the layouts that print the supplier register's party.
+  s.execute("INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE)"
+            " VALUES (601, 'FAZENDA BOA VISTA LTDA', '23456789000155', 'MT', 60)");
+  s.execute("UPDATE KORVA_FIN.CLIENTE SET INSCRICAO_ESTADUAL = '131234567', ENDERECO = 'RODOVIA MT-010', NUMERO = 'KM 12',"
+            " BAIRRO = 'ZONA RURAL', CEP = '78000-000', CIDADE = 'CUIABA', FONE = '(65) 3333-4444' WHERE CODIGO_CLIENTE = 601");
   s.execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, PLACA_VEICULO, UF_PLACA,"
             " CGC, INSCRICAO_ESTADUAL, ENDERECO, NUMERO, BAIRRO, CIDADE, UF) VALUES (701, 'TRANSPORTES RAPIDO OESTE LTDA',"
             " 'QAB1C23', 'MT', '34567890000166', '132223334', 'AV. DAS TORRES', '900', 'DISTRITO INDUSTRIAL', 'CUIABA',"
@@ -352,15 +358,16 @@ void printedNotes(db::Session& s, double today) {
   // Keys far from the ones tests give their own rows.
   long long titulo = 97000;
   const Supplier customer{601, "FAZENDA BOA VISTA LTDA", "23456789000155", "MT"};
-  for (int empresa : {kDemoCompany, 4, 5}) {
+  // Company 3's note comes out on the Telvar form through the Vellun and Selvara layouts.
+  for (int empresa : {kDemoCompany, 4, 5, 3}) {
     const double emission = today - 3;
     const double total = 48750.00;
     s.execute(
-        "INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_CLIENTE, CODIGO_EMPRESA, NOTA_ENTRADA,"
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_CLIENTE, CODIGO_FORNECEDOR, CODIGO_EMPRESA, NOTA_ENTRADA,"
         " SERIE, ESPECIE, DATA_EMISSAO, DATA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, SENHA, ORIGEM, CONFERIDA, SITUACAO,"
         " SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE, TIPO_FRETE, IMPORTADA, ID_MODELO_DOCUMENTO_EFD, DESCONTOS,"
         " FRETE, SEQUENCIAL_TRANSPORTADORA, ESPECIE_VOLUMES, PESO_BRUTO, PESO_LIQUIDO, OBSERVACOES, CHAVE_ACESSO_NFE)"
-        " VALUES (KORVA_MAT.SQ_NOTA_ENTRADA.NEXTVAL, 601, :E, :N, '1', 'NFE', :EMI, :ENT, :T, :T,"
+        " VALUES (KORVA_MAT.SQ_NOTA_ENTRADA.NEXTVAL, 601, 601, :E, :N, '1', 'NFE', :EMI, :ENT, :T, :T,"
         " KORVA_MAT.SQ_SENHA_NOTA.NEXTVAL, 'M', 'N', 'A', 1, 1, 'C', 0, 55, 0, 0, :TR, 'CABECAS', 9750, 9500,"
         " 'GADO PARA ABATE. GTA 123456.', :K)",
         {{"E", empresa},

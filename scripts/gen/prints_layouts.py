@@ -9,7 +9,8 @@ LAYOUTS_DIR/familia.tsv holds one line per layout routine:
 ("-" where a layout leaves the caller's value or a column does not apply). Every other
 LAYOUTS_DIR/<rotina>.tsv holds the cells of that layout's blocks:
     bloco linha coluna origem formato corte largura fonte positivo
-where origem is a query alias or a literal text in single quotes.
+where origem is a query alias or a literal text in single quotes, and a largura of "sN" pads the text
+with blanks to N characters without trimming it (AlinhaDireitaSimples) instead of right-aligning it.
 
 The build fails when the family does not hold 19 routines and 18 exports, when an export is not its
 routine with "ex_" before it, when the exports are not exactly the print exports of EXPORTS_H, when a
@@ -31,7 +32,14 @@ FORMATS = {
     "quantidade": "Quantidade",
     "aliquota": "Aliquota",
     "cnpj_cpf": "CnpjCpf",
+    "quantidade_milhar": "QuantidadeMilhar",
+    "inteiro": "Inteiro",
+    "aliquota_centesimos": "AliquotaCentesimos",
+    "sem_acentos": "SemAcentos",
 }
+# Forms whose texts run past the grid's last column: the component keeps and reports what lies beyond,
+# the table may place texts up to this column.
+WIDER = {"imprime_nota_entrada_nortavalCP": 160}
 FONTS = ("negrito", "italico", "sublinhado", "expandido", "normal", "comp12", "comp17", "comp20", "comp15")
 FAMILY_COLUMNS = ["exporta", "rotina", "unidade", "colunas", "linhas", "lpp", "fonte", "gerenciador",
                   "paginacao", "limite", "orcamento", "primeira_linha", "desvio", "grupo"]
@@ -134,7 +142,7 @@ def main():
         by_block = {}
         for where, c in rows(os.path.join(folder, name), CELL_COLUMNS):
             line = number(where, c["linha"], 0, lines, False)
-            column = number(where, c["coluna"], 1, columns, False)
+            column = number(where, c["coluna"], 1, WIDER.get(routine, columns), False)
             if c["formato"] not in FORMATS:
                 fail(where, "format: " + c["formato"])
             literal = c["formato"] == "literal"
@@ -152,11 +160,12 @@ def main():
             if c["positivo"] not in ("0", "1"):
                 fail(where, "the print-above-0 flag is 0 or 1")
             cut = number(where, c["corte"], 1, 400)
-            width = number(where, c["largura"], 1, 400)
+            simple = c["largura"].startswith("s")
+            width = number(where, c["largura"][1:] if simple else c["largura"], 1, 400)
             font = " | ".join("print::Fonte::" + f for f in fonts) or "print::Fonte::normal"
-            cell = "{%d, %d, %s, Formato::%s, %d, %d, %s, %s}" % (
+            cell = "{%d, %d, %s, Formato::%s, %d, %d, %s, %s, %s}" % (
                 line, column, cstr(source), FORMATS[c["formato"]], cut, width, font,
-                "true" if c["positivo"] == "1" else "false")
+                "true" if c["positivo"] == "1" else "false", "true" if simple else "false")
             by_block.setdefault(c["bloco"], []).append(cell)
         for block in by_block:
             blocks.append((routine, block, by_block[block]))

@@ -233,7 +233,7 @@ TEST(HostDatabase, AnEmptyOrMissingFileBecomesTheDemoDatabase) {
         HostRun r = runHost("--db " + f.file(name) + " sql \"SELECT COUNT(*) NOTAS FROM KORVA_MAT.NOTA_ENTRADA\"");
         EXPECT_EQ(r.exitCode, 0) << r.output;
         EXPECT_TRUE(has(r.output, "(criado, com dados de demonstração)")) << r.output;
-        EXPECT_TRUE(has(r.output, "NOTAS\n-----\n33\n(1 linha)")) << r.output;
+        EXPECT_TRUE(has(r.output, "NOTAS\n-----\n34\n(1 linha)")) << r.output;
     }
 }
 
@@ -297,7 +297,7 @@ TEST(HostSql, StatementsRunThroughTheModulesSessionAndLastForTheNextRun) {
     const std::string db = "--db " + f.file("demo.db") + " ";
     HostRun count = runHost(db + "sql \"SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA\"");
     EXPECT_EQ(count.exitCode, 0) << count.output;
-    EXPECT_TRUE(has(count.output, "\n33")) << count.output;
+    EXPECT_TRUE(has(count.output, "\n34")) << count.output;
 
     HostRun update = runHost(db + "sql \"UPDATE KORVA_FIS.PARAMETRO_LIVROS SET CAMINHO_BASE = '/srv/xml' "
                                   "WHERE CODIGO_EMPRESA = 1\"");

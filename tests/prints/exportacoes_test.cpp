@@ -21,7 +21,12 @@ using module::teste::ModuloCarregado;
 
 const char* const construidos[] = {"imprime_nota_entrada_quelmar", "imprime_nota_entrada_quelmar_continuo",
                                    "imprime_nota_entrada_quelmar_palvit", "imprime_nota_entrada_quelmar_sarnel",
-                                   "imprime_nota_entrada_quelmar_ormeda", "imprime_nota_entrada_quelmar_vessim"};
+                                   "imprime_nota_entrada_quelmar_ormeda", "imprime_nota_entrada_quelmar_vessim",
+                                   "ImpressaoNotaEntradaCaldrisa", "imprime_nota_entrada_nortavalCP",
+                                   "imprime_nota_entrada_pradomar", "imprime_nota_entrada_tiravel",
+                                   "ImprimeNotaEntradaVellun", "imprime_nota_entrada_fenvara",
+                                   "ImpressaoNotaEntradaLomeiraTesquel", "imprime_nota_entrada_selvara",
+                                   "imprime_nota_entrada_ostrenga"};
 
 bool construido(const std::string& rotina) {
     for (const char* c : construidos)
@@ -60,7 +65,7 @@ TEST(PrintsExportacoes, TheExportsNotBuiltHereRaiseTheirName) {
                       std::string("O layout de impressão ") + l.rotina + " não está disponível nesta versão do módulo.");
         }
     }
-    EXPECT_EQ(indisponiveis, 12);
+    EXPECT_EQ(indisponiveis, 3) << "the numbering layouts";
 }
 
 double notaDemo(ModuloCarregado& m, int empresa) {
@@ -92,6 +97,29 @@ TEST(PrintsExportacoes, TheDemoNotesPrintThroughTheExports) {
     EXPECT_EQ(impressora.UltimoTrabalho().columns, 150) << "on the Palvit form";
     ex_imprime_nota_entrada_quelmar_ormeda(nullptr, &impressora, notaDemo(m, 5));
     EXPECT_EQ(impressora.UltimoTrabalho().pages.at(0).Lines().at(1).substr(119), "007705");
+    EXPECT_TRUE(agente.done());
+}
+
+TEST(PrintsExportacoes, TheCustomerExportsPrintTheDemoNotes) {
+    ModuloCarregado m;
+    database::loadDemoData(m.host());
+    m.sincroniza();
+    ui::ScriptedAgent agente;
+    print::DotMatrixPrinter impressora;
+    impressora.output = [](const print::DotMatrixJob&) {};
+    using Exportacao = void (*)(ui::Component*, print::TRDprint*, double);
+    int impressos = 0;
+    for (Exportacao e : {&ex_ImpressaoNotaEntradaCaldrisa, &ex_imprime_nota_entrada_nortavalCP,
+                         &ex_imprime_nota_entrada_pradomar, &ex_imprime_nota_entrada_tiravel,
+                         &ex_ImprimeNotaEntradaVellun, &ex_imprime_nota_entrada_fenvara,
+                         &ex_ImpressaoNotaEntradaLomeiraTesquel, &ex_imprime_nota_entrada_selvara,
+                         &ex_imprime_nota_entrada_ostrenga}) {
+        e(nullptr, &impressora, notaDemo(m, 1));
+        EXPECT_EQ(impressora.TrabalhosFechados(), ++impressos);
+    }
+    // Company 3 goes to the Telvar form, and the caller gets the silent abort.
+    EXPECT_THROW(ex_imprime_nota_entrada_selvara(nullptr, &impressora, notaDemo(m, 3)), data::EAbort);
+    EXPECT_EQ(impressora.UltimoTrabalho().pages.at(0).Lines().at(4).substr(115), "007703");
     EXPECT_TRUE(agente.done());
 }
 

@@ -90,7 +90,8 @@ TEST(PrintsFamilia, TheAreaRegistersTheGroupsSixLayoutsOnceHoweverOftenItRuns) {
         EXPECT_NE(prints::LayoutDaFamilia(n), nullptr) << n;
     }
     for (const prints::LayoutConstruido& l : prints::LayoutsConstruidos())
-        EXPECT_FALSE(prints::Bloco(l.rotina, "item").empty()) << l.rotina << " has its item cells";
+        EXPECT_FALSE(prints::Bloco(l.rotina, "item").empty() && prints::Bloco(l.rotina, "produto").empty())
+            << l.rotina << " has its item cells (Fenvara: its product box)";
 }
 
 }  // namespace
