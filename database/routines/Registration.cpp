@@ -40,6 +40,7 @@ void registerRoutines() {
     routines::registerFechamentoNotaEntrada();
     routines::registerFilhosItemEntrada();
     routines::registerPkgCte();
+    routines::registerPkgSupplierPay();
   });
 }
 

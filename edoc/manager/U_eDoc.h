@@ -222,6 +222,53 @@ public:
     ui::Memo* MemoMensagemFalhaComunicacao;
     ui::Timer *TimerAtualizaStatus, *TimerStandBy;
 
+    // -- NF-e send, resolve, emission modes and contingency (edoc/nfe/) --
+    // The NF-e tab's events: Envia, Resolve, Atualiza, the mode combo and the two timers.
+    void LigaEventosNFe();
+    void btnEnviaClick(ui::Component* sender);
+    void btnResolveClick(ui::Component* sender);
+    void btnAtualizaStatusClick(ui::Component* sender);
+    void enviarNFeFacade(data::Query& Q_Notas);
+    TRetornoManager enviarLoteNFe(data::Query& Q_Notas);
+    TRetornoManager enviarNFe(const std::string& id_nota, const std::string& chave_acesso);
+    // Resolves the given notes; also the EPEC contingency dialog's resolve action.
+    void resolverNFeFacade(data::Query& Q_Notas);
+    TRetornoManager resolverNFe(double id_nota, const std::string& chave_acesso);
+    TRetornoManager consultarNFe(const std::string& chave_acesso, double id_nota);
+    void descartarNFe(const std::string& chave_acesso);
+    TRetornoManager interpretarRetornoEnvio(double id_nota, const std::string& chave_acesso, bool consultarPorChave,
+                                            const std::string& descricaoFormaEmissao, const std::string& linhaRetorno);
+    void tratarRetornoNFe(TRetornoManager& Retorno, bool reenviarEPEC);
+    void exibirRetornoDocumento(const TRetornoManager& Retorno, const std::string& tipo);
+    void setarSituacaoNFeProcessamento(double id_nota);
+    void setarSituacaoNFeAutorizada(const TRetornoManager& Retorno);
+    void setarSituacaoNFeDigitacao(double id_nota);
+    void setarSituacaoNFeDenegada(double id_nota);
+    void validarRegraTransportadora(double id_nota);
+    void validarCategoriaNotaEntrada(int tpNF, double id_nota);
+    void remarcarSelecao(data::Query& Q_Notas);
+    void consultarStatusServico();
+    std::string validarStatus(const std::string& retorno);
+    void alterarModoNFe(const std::string& modo);
+    void validarModo(const std::string& retorno);
+    void setarFormaEmissaoNFe(double id_nota, int forma_emissao);
+    void carregarModosNFe();
+    void comboModoChange(ui::Component* sender);
+    void comboModoCloseUp(ui::Component* sender);
+    ui::ComboBox::ItemDrawing comboModoDrawItem(int index, bool selected) const;
+    void TimerAtualizaStatusTimer(ui::Component* sender);
+    void TimerStandByTimer(ui::Component* sender);
+    void HabilitarControleContingenciaEPEC(bool Habilitar);
+    bool permiteContingenciaFSDA(double CodigoEmpresa);
+    void desabilitarItemModo(ui::ComboBox* Combo, int Indice, bool Desabilitar);
+    void consultarVendasCartao();
+    void capturarVendasCartao();
+    void revalidarPreAutorizacoesSupplierPay();
+    void enviarFaturamentoSupplierPay();
+    void solicitarBoletosSupplierPay();
+    void cancelarFaturamentoSupplierPay(double IdNotaFiscal);
+    bool modoRecusado = false;  // the last pick of the mode combo was a disabled item, put back
+
 private:
     void configuracaoComum();
     void montarConsultasAbas();
