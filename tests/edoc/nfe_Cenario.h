@@ -13,6 +13,7 @@
 #include "edoc/manager/U_eDoc.h"
 #include "edoc/nfe/PassosNFe.h"
 #include "edoc/server/Endpoints.h"
+#include "edoc/tx2/TextoNFe.h"
 #include "platform/ui/Form.h"
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "tests/edoc/CenarioEdoc.h"
@@ -42,6 +43,9 @@ struct CenarioNFe : ::testing::Test {
         edoc::manager::TF_eDoc::defineOpcoesHttp(std::nullopt);
         edoc::nfe::passosNFe() = {};
         edoc::nfe::instalaCheckoutCartao(nullptr);
+        edoc::manager::InstalaTabKind(edoc::manager::TipoAba::Notas, nullptr);
+        edoc::manager::ganchos() = {};
+        edoc::tx2::pecasNFe() = {};
     }
 
     void prepara() {

@@ -2,6 +2,9 @@
 // after a pick.
 #include <gtest/gtest.h>
 
+#include "TestForm.h"
+#include "platform/ui/ConsoleScreen.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/StdControls.h"
 
 namespace {
@@ -41,6 +44,21 @@ TEST(UiComboOwnerDraw, TheListClosesAfterTheChange) {
     cb.OnCloseUp = [&](ui::Component*) { ordem += "closeup"; };
     cb.Select(1);
     EXPECT_EQ(ordem, "change click closeup");
+}
+
+TEST(UiComboOwnerDraw, TheConsoleMarksTheItemsDrawnInGrey) {
+    ui::Freed<uitest::TestForm> form(ui::createForm<uitest::TestForm>(nullptr));
+    auto* cb = ui::make<ui::ComboBox>(form.get(), "comboModo", form->panel);
+    cb->Items = {"Normal", "FS-DA", "EPEC"};
+    cb->Style = ui::csOwnerDrawFixed;
+    cb->OnDrawItem = [](int i, bool) {
+        ui::ComboBox::ItemDrawing d;
+        if (i == 1) d.font = ui::clGray;
+        return d;
+    };
+    const std::string tela = ui::console::screenText(ui::console::screenOf(*form, 120));
+    EXPECT_NE(tela.find("FS-DA (cinza)"), std::string::npos) << tela;
+    EXPECT_EQ(tela.find("Normal (cinza)"), std::string::npos) << tela;
 }
 
 }  // namespace
