@@ -2,6 +2,7 @@
 
 #include "edoc/dialogs/RegistroDialogos.h"
 #include "edoc/manager/U_eDoc.h"
+#include "edoc/nfe/PassosNFe.h"
 #include "invoices/ServicosVizinhos.h"
 #include "platform/ui/Form.h"
 
@@ -14,6 +15,7 @@ void RegistraArea() {
         ui::Freed<manager::TF_eDoc> f(ui::createForm<manager::TF_eDoc>(owner));
         f->gerenciarNFe(id_nota_fiscal);
     });
+    nfe::RegistraNFe();
 }
 
 }  // namespace edoc

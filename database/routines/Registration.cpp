@@ -42,6 +42,7 @@ void registerRoutines() {
     routines::registerFilhosItemEntrada();
     routines::registerPkgCte();
     routines::registerDialogosDocumentos();
+    routines::registerPkgSupplierPay();
   });
 }
 

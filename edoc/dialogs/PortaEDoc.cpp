@@ -31,7 +31,6 @@ public:
     data::Query& Q_NFeSelecionada() override { return f_.Q_NFeSelecionada; }
     ui::RichLog& RichProgresso() override { return *f_.RichProgresso; }
     void resolverNFeFacade(data::Query& Q_Notas) override {
-        if (!f_.resolverNFeFacade) throw ui::Error("A resolução de NF-e não faz parte desta versão do módulo.");
         f_.resolverNFeFacade(Q_Notas);
     }
 

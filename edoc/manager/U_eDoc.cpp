@@ -411,6 +411,7 @@ TF_eDoc::TF_eDoc(ui::Component* owner) : TF_Single_Form5(owner, "TF_eDoc") {
         if (aoMostrar) aoMostrar(s);
         FormShow(s);
     };
+    LigaEventosNFe();
     F_eDoc = this;
 }
 
@@ -894,6 +895,11 @@ TFormaEmissao TF_eDoc::formaEmissaoSelecionada() const {
     f.descricao = comboModo->Text();
     const std::string m = maiusculas(f.descricao);
     f.codigo = m == "FS-DA" ? 5 : m == "EPEC" ? 4 : m == "SVC-AN" ? 6 : m == "SVC-RS" ? 7 : 1;
+    // The FS-DA item by its place: its text may carry the disabled mark.
+    if (comboModo->ItemIndex() == 1) {
+        f.codigo = 5;
+        f.descricao = "FS-DA";
+    }
     f.MotivoContingencia = motivoContingencia();
     return f;
 }

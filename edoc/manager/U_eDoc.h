@@ -227,14 +227,59 @@ public:
     // -- document dialogs: observations, EPEC resolution, layout prints --
     // The observations of the current document (params ID_NOTA_FISCAL, ID_CTE, ID_MDFE; edited in
     // memory, written by the observations dialog), the invoice and its items of a layout print
-    // (param id_nota_fiscal), and the resolution of a list of NF-e that the NF-e flows install.
+    // (param id_nota_fiscal); the dialogs resolve NF-e through `resolverNFeFacade` (edoc/nfe/).
     data::Query Q_Observacoes{"Q_Observacoes"};
     data::UpdateSQL UPDObservacoes{"UPDObservacoes"};
     data::DataSource DS_Observacoes{"DS_Observacoes", &Q_Observacoes};
     data::Query Q_NotaFiscal{"Q_NotaFiscal"};
     data::Query Q_ItemNota{"Q_ItemNota"};
-    std::function<void(data::Query& Q_Notas)> resolverNFeFacade;
     dialogs::ConsultasDialogos consultasDialogos_{*this};
+    // -- NF-e send, resolve, emission modes and contingency (edoc/nfe/) --
+    // The NF-e tab's events: Envia, Resolve, Atualiza, the mode combo and the two timers.
+    void LigaEventosNFe();
+    void btnEnviaClick(ui::Component* sender);
+    void btnResolveClick(ui::Component* sender);
+    void btnAtualizaStatusClick(ui::Component* sender);
+    void enviarNFeFacade(data::Query& Q_Notas);
+    TRetornoManager enviarLoteNFe(data::Query& Q_Notas);
+    TRetornoManager enviarNFe(const std::string& id_nota, const std::string& chave_acesso);
+    // Resolves the given notes; also the EPEC contingency dialog's resolve action.
+    void resolverNFeFacade(data::Query& Q_Notas);
+    TRetornoManager resolverNFe(double id_nota, const std::string& chave_acesso);
+    TRetornoManager consultarNFe(const std::string& chave_acesso, double id_nota);
+    void descartarNFe(const std::string& chave_acesso);
+    TRetornoManager interpretarRetornoEnvio(double id_nota, const std::string& chave_acesso, bool consultarPorChave,
+                                            const std::string& descricaoFormaEmissao, const std::string& linhaRetorno);
+    void tratarRetornoNFe(TRetornoManager& Retorno, bool reenviarEPEC);
+    void exibirRetornoDocumento(const TRetornoManager& Retorno, const std::string& tipo);
+    void setarSituacaoNFeProcessamento(double id_nota);
+    void setarSituacaoNFeAutorizada(const TRetornoManager& Retorno);
+    void setarSituacaoNFeDigitacao(double id_nota);
+    void setarSituacaoNFeDenegada(double id_nota);
+    void validarRegraTransportadora(double id_nota);
+    void validarCategoriaNotaEntrada(int tpNF, double id_nota);
+    void remarcarSelecao(data::Query& Q_Notas);
+    void consultarStatusServico();
+    std::string validarStatus(const std::string& retorno);
+    void alterarModoNFe(const std::string& modo);
+    void validarModo(const std::string& retorno);
+    void setarFormaEmissaoNFe(double id_nota, int forma_emissao);
+    void carregarModosNFe();
+    void comboModoChange(ui::Component* sender);
+    void comboModoCloseUp(ui::Component* sender);
+    ui::ComboBox::ItemDrawing comboModoDrawItem(int index, bool selected) const;
+    void TimerAtualizaStatusTimer(ui::Component* sender);
+    void TimerStandByTimer(ui::Component* sender);
+    void HabilitarControleContingenciaEPEC(bool Habilitar);
+    bool permiteContingenciaFSDA(double CodigoEmpresa);
+    void desabilitarItemModo(ui::ComboBox* Combo, int Indice, bool Desabilitar);
+    void consultarVendasCartao();
+    void capturarVendasCartao();
+    void revalidarPreAutorizacoesSupplierPay();
+    void enviarFaturamentoSupplierPay();
+    void solicitarBoletosSupplierPay();
+    void cancelarFaturamentoSupplierPay(double IdNotaFiscal);
+    bool modoRecusado = false;  // the last pick of the mode combo was a disabled item, put back
 
 private:
     void configuracaoComum();

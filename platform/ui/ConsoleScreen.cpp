@@ -132,7 +132,12 @@ Screen screenOf(Form& form, int width, const Control* wholeGrid) {
                 for (auto& l : tabsLines(*pages, depth, w)) b.lines.push_back(std::move(l));
                 if (const TabSheet* t = pages->ActivePage()) s.pages.push_back(t->Name());
             } else if (auto* combo = dynamic_cast<const ComboBox*>(c); combo && !combo->Items.empty()) {
-                for (auto& l : choicesLines(combo->Items, depth, w)) b.lines.push_back(std::move(l));
+                // An owner-drawn list marks the items it draws in grey (choices it refuses).
+                std::vector<std::string> items = combo->Items;
+                if (combo->Style == csOwnerDrawFixed)
+                    for (size_t i = 0; i < items.size(); ++i)
+                        if (combo->DrawItem(int(i), false).font == clGray) items[i] += " (cinza)";
+                for (auto& l : choicesLines(items, depth, w)) b.lines.push_back(std::move(l));
             } else if (auto* radios = dynamic_cast<const RadioGroup*>(c); radios && !radios->Items.empty()) {
                 std::vector<std::string> items = radios->Items;
                 for (size_t i = 0; i < items.size(); ++i)

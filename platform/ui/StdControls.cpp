@@ -164,7 +164,7 @@ void RadioGroup::SetItemIndex(int i) {
 void ComboBox::SetItemIndex(int i) {
     if (i < -1 || i >= int(Items.size())) throw Error("índice de lista fora dos limites (" + std::to_string(i) + ")");
     index_ = i;
-    text_ = i >= 0 ? Items[size_t(i)] : (Style == csDropDownList ? "" : text_);
+    text_ = i >= 0 ? Items[size_t(i)] : (Style != csDropDown ? "" : text_);
 }
 
 void ComboBox::Select(int i) {
@@ -176,6 +176,7 @@ void ComboBox::Select(int i) {
     Modified = true;
     Changed();
     Control::Click();
+    if (OnCloseUp) OnCloseUp(this);
 }
 
 void ComboBox::TypeText(const std::string& text) {
@@ -184,9 +185,30 @@ void ComboBox::TypeText(const std::string& text) {
         Select(int(it - Items.begin()));
         return;
     }
-    if (Style == csDropDownList) throw Error("a lista " + Name() + " não tem a opção '" + text + "'");
+    if (Style != csDropDown) throw Error("a lista " + Name() + " não tem a opção '" + text + "'");
     index_ = -1;
     Edit::TypeText(text);
+}
+
+ComboBox::ItemDrawing ComboBox::DrawItem(int index, bool selected) const {
+    if (Style == csOwnerDrawFixed && OnDrawItem) return OnDrawItem(index, selected);
+    ItemDrawing d;
+    if (selected) {
+        d.font = clHighlightText;
+        d.background = clHighlight;
+    }
+    return d;
+}
+
+int ComboBox::ItemMarker(int index) const {
+    return index >= 0 && size_t(index) < markers_.size() ? markers_[size_t(index)] : 0;
+}
+
+void ComboBox::SetItemMarker(int index, int value) {
+    if (index < 0 || index >= int(Items.size()))
+        throw Error("índice de lista fora dos limites (" + std::to_string(index) + ")");
+    if (markers_.size() < Items.size()) markers_.resize(Items.size(), 0);
+    markers_[size_t(index)] = value;
 }
 
 }  // namespace ui

@@ -2,9 +2,11 @@
 // The standard controls: labels, edits, memos, buttons, check boxes, radio buttons and groups, combo
 // boxes. Programmatic changes fire the events the original fired for them (an edit's OnChange, a
 // check box's and a radio group's OnClick); a combo box tells OnChange only of the user's choices.
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/ui/Color.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Types.h"
 
@@ -131,7 +133,8 @@ private:
     std::vector<bool> itemEnabled_;
 };
 
-enum class ComboStyle { csDropDown, csDropDownList };
+// csOwnerDrawFixed: a fixed list whose items the program draws (OnDrawItem), e.g. greyed choices.
+enum class ComboStyle { csDropDown, csDropDownList, csOwnerDrawFixed };
 using enum ComboStyle;
 
 class ComboBox : public Edit {
@@ -149,8 +152,25 @@ public:
     std::vector<std::string> Items;
     ComboStyle Style = csDropDown;
 
+    // -- owner-drawn items --
+    // How one item is drawn: text colour and background (the text itself is drawn transparently).
+    struct ItemDrawing {
+        Color font = clBlack;
+        Color background = clWhite;
+    };
+    // csOwnerDrawFixed: the program's drawing of item i (selected: the highlighted entry).
+    std::function<ItemDrawing(int index, bool selected)> OnDrawItem;
+    // The drawing of an item: OnDrawItem for an owner-drawn list, else the system's colours.
+    ItemDrawing DrawItem(int index, bool selected) const;
+    // A whole number attached to each item (the item's object); 0 when none was set.
+    int ItemMarker(int index) const;
+    void SetItemMarker(int index, int value);
+    // The list closes after a pick (after OnChange).
+    NotifyEvent OnCloseUp;
+
 private:
     int index_ = -1;
+    std::vector<int> markers_;
 };
 
 }  // namespace ui

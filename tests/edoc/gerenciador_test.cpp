@@ -6,7 +6,9 @@
 #include <optional>
 
 #include "edoc/RegistroArea.h"
+#include "edoc/manager/Ganchos.h"
 #include "edoc/manager/U_eDoc.h"
+#include "edoc/tx2/TextoNFe.h"
 #include "invoices/ServicosVizinhos.h"
 #include "platform/ui/Form.h"
 #include "tests/edoc/CenarioEdoc.h"
@@ -39,7 +41,13 @@ struct Gerenciador : ::testing::Test {
             return rep;
         });
     }
-    void TearDown() override { TF_eDoc::defineOpcoesHttp(std::nullopt); }
+    void TearDown() override {
+        TF_eDoc::defineOpcoesHttp(std::nullopt);
+        // The area's entry installs the notes' tab kind and hooks; the next tests start without them.
+        edoc::manager::InstalaTabKind(edoc::manager::TipoAba::Notas, nullptr);
+        edoc::manager::ganchos() = {};
+        edoc::tx2::pecasNFe() = {};
+    }
 
     void vendas(int empresa, int utilizaNfe) {
         c.s().execute("DELETE FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :E", {{"E", empresa}});
