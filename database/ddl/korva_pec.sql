@@ -59,7 +59,10 @@ CREATE TABLE KORVA_PEC.ACERTO_FORMA_PAGAMENTO (
   DIAS NUMBER(5));
 CREATE TABLE KORVA_PEC.ORDEM_COMPRA_GADO (
   ID_ORDEM_COMPRA_GADO NUMBER(10) PRIMARY KEY,
-  DATA DATE);
+  DATA DATE,
+  DATA_EMISSAO DATE,
+  VALOR_TOTAL NUMBER(15,2),
+  ID_PROPRIEDADE_RURAL NUMBER(10));
 
 -- Document manager: the notes of a cattle purchase order besides its settlements' entry notes: the
 -- returns of the order and the complements of a settlement

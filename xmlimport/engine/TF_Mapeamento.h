@@ -17,6 +17,7 @@
 #include "platform/print/Report.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ExtControls.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
 #include "platform/xml/bind/BoundDocument.h"
@@ -210,6 +211,30 @@ public:
     // The key the category edit's key-down handler is given (it may clear it) and its shift state.
     int categoriaTecla = 0;
     unsigned categoriaShift = 0;
+
+    // -- payable titles and header boxes --
+    // The titles grid's pop-up items; each runs its button's click, also while the button is disabled.
+    ui::PopupMenu* PopupMenu2 = nullptr;
+    ui::MenuItem *Adiciona1 = nullptr, *Exclui1 = nullptr;
+    // The current NF-e 4.00 screen's header boxes (made by the titles part; nullptr elsewhere).
+    data::DataSource DS_BO{"DS_BO"}, DS_OcAnimais{"DS_OcAnimais"}, DS_Titulo_Adiantamento{"DS_Titulo_Adiantamento"};
+    ui::DBGrid *grd_BoletimOcorrencia = nullptr, *grd_OrdCompAnimais = nullptr;
+    ui::SpeedButton *btnAdicionaBO = nullptr, *btnExcluiBO = nullptr, *btnAdicionaOcAnimais = nullptr,
+                    *btnExcluiOcAnimais = nullptr, *btnContrato = nullptr, *btnParcela = nullptr;
+    ui::GroupBox* GRB_RegraFinanceira = nullptr;
+    // "Reembolso" (item 0, "R") or "Compensação" (item 1, "C").
+    ui::RadioGroup* cxDB_RegraFinanceira = nullptr;
+    ui::Edit *edtContrato = nullptr, *edtParcela = nullptr;
+    ui::Label *txtContrato = nullptr, *txtValor = nullptr;
+    ui::DateEdit* edtDataVencimento = nullptr;
+    // The chosen contract instalment's title number and key.
+    std::string NumeroTitulo;
+    double SeqTituloPagar = 0;
+    // The issuer as customer, found when an occurrence report is added.
+    double ClienteBOCodigo = 0;
+    std::string ClienteBOCnpj;
+    // What the committed category asks for (1) besides the items.
+    int solicita_boletim_ocorrencia = 0, contrato_despesa = 0, ordem_compra_animais = 0;
 
 private:
     void ligaEventosCategoria();
