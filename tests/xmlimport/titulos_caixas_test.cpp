@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "CenarioCategoria.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
@@ -191,7 +192,10 @@ TEST(XmlImportTitulosCaixas, TheContractAndItsOpenInstalmentFillTheBoxAndTheirCh
     EXPECT_EQ(t.edtContrato->Text(), "20");
     EXPECT_EQ(t.txtContrato->Caption(), "LOCACAO");
 
-    // The instalment look-up lists the open titles; of two with the number the earliest is taken.
+    // The instalment look-up lists the open titles; of two with the number the earliest is taken, and
+    // its number goes to the open list for the header.
+    ui::Freed<invoices::TF_Nota_Entrada_Novo> lista(ui::createForm<invoices::TF_Nota_Entrada_Novo>(nullptr));
+    invoices::F_Nota_Entrada_Novo = lista.get();
     std::vector<std::string> parcelas;
     c.agente.expectForm("TF_PesquisaGlobal5", escolhe(&parcelas, "201"));
     t.btnParcela->Click();
@@ -200,6 +204,9 @@ TEST(XmlImportTitulosCaixas, TheContractAndItsOpenInstalmentFillTheBoxAndTheirCh
     EXPECT_EQ(t.edtParcela->Text(), "5");
     EXPECT_EQ(t.edtDataVencimento->Date(), std::optional<double>(46027));
     EXPECT_EQ(t.txtValor->Caption(), "99,00");
+    EXPECT_EQ(lista->v_numero_titulo, "5");
+    invoices::F_Nota_Entrada_Novo = nullptr;
+    lista.reset();
 
     // F3 in the contract edit runs the enabled button.
     c.agente.expectForm("TF_PesquisaGlobal5", escolhe(nullptr));

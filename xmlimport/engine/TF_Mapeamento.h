@@ -17,7 +17,6 @@
 #include "platform/print/Report.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ExtControls.h"
-#include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
 #include "platform/xml/bind/BoundDocument.h"
@@ -213,9 +212,6 @@ public:
     unsigned categoriaShift = 0;
 
     // -- payable titles and header boxes --
-    // The titles grid's pop-up items; each runs its button's click, also while the button is disabled.
-    ui::PopupMenu* PopupMenu2 = nullptr;
-    ui::MenuItem *Adiciona1 = nullptr, *Exclui1 = nullptr;
     // The current NF-e 4.00 screen's header boxes (made by the titles part; nullptr elsewhere).
     data::DataSource DS_BO{"DS_BO"}, DS_OcAnimais{"DS_OcAnimais"}, DS_Titulo_Adiantamento{"DS_Titulo_Adiantamento"};
     ui::DBGrid *grd_BoletimOcorrencia = nullptr, *grd_OrdCompAnimais = nullptr;

@@ -58,12 +58,11 @@ void ligaGradeTitulos(TF_Mapeamento& tela) {
         c.OnButtonClick(grid, c);
         key = 0;
     };
-    tela.PopupMenu2 = ui::make<ui::PopupMenu>(&tela, "PopupMenu2");
-    tela.Adiciona1 = tela.PopupMenu2->AddItem(&tela, "Adiciona1", "&Adiciona", "Ins",
-                                              [p](ui::Component*) { p->Dispara("Adiciona1Click"); });
-    tela.Exclui1 = tela.PopupMenu2->AddItem(&tela, "Exclui1", "&Exclui", "Ctrl+Del",
-                                            [p](ui::Component*) { p->Dispara("Exclui1Click"); });
-    tela.PopupMenu2->AddItem(&tela, "Modifica1", "&Modifica")->Visible = false;
+    // The form's grid pop-up: "&Adiciona" and "&Exclui" run the buttons' handlers (also while the
+    // buttons are disabled), "&Modifica" is hidden.
+    tela.Adiciona1->OnClick = [p](ui::Component*) { p->Dispara("Adiciona1Click"); };
+    tela.Exclui1->OnClick = [p](ui::Component*) { p->Dispara("Exclui1Click"); };
+    tela.Modifica1->Visible = false;
     g.PopupMenu = tela.PopupMenu2;
     if (!v3n) return;
     g.OnInitEdit = [p](ui::DBGrid&, const ui::GridColumn&, ui::CellEditor& editor) {
