@@ -150,6 +150,10 @@ public:
     // authentication with the company's user).
     net::HttpClient IdHTTP1;
 
+    // -- expense-contract instalment of an import --
+    // The title number of the instalment the mapping screen's contract box chose, for the header to read.
+    std::string v_numero_titulo;
+
 private:
     BlocoDataLista blocos_;
     void MontaControles();

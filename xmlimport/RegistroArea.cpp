@@ -10,6 +10,7 @@
 #include "xmlimport/rules/RegrasCelula.h"
 #include "xmlimport/material/Material.h"
 #include "xmlimport/orders/OrdensCompra.h"
+#include "xmlimport/titles/Titulos.h"
 
 namespace xmlimport {
 
@@ -23,6 +24,7 @@ void RegistraArea() {
     orders::RegistraPedidos();
     acquisition::RegistraAquisicao();
     category::RegistraCategoria();
+    titles::RegistraTitulos();
     // The material's and the distribution's look-ups open the grid's catalogue.
     material::InstalaPesquisaGrade(rules::pesquisaGrid);
     distribution::InstalaPesquisaColuna(rules::pesquisaGrid);

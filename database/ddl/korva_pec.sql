@@ -73,6 +73,9 @@ CREATE TABLE KORVA_PEC.LOTE_ABATE (
   ID_ORDEM_COMPRA_GADO NUMBER(10),
   SEQUENCIA NUMBER(10),
   DATA DATE);
+  DATA_EMISSAO DATE,
+  VALOR_TOTAL NUMBER(15,2),
+  ID_PROPRIEDADE_RURAL NUMBER(10));
 
 -- Document manager: the notes of a cattle purchase order besides its settlements' entry notes: the
 -- returns of the order and the complements of a settlement

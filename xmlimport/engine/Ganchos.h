@@ -35,6 +35,9 @@ inline constexpr const char* kImpostoAutomatico = "HabilitaDesabilitaImpostoEntr
 inline constexpr const char* kLigaOrdensDistribuicao = "LigaOrdensDistribuicao";
 // Runs once the screen has its statements: lays out the divergence report ppRDivergencia.
 inline constexpr const char* kMontaRelatorioDivergencia = "MontaRelatorioDivergencia";
+// Runs once the screen has its tables, statements and controls: the titles grid's columns and events
+// and the header boxes' contents.
+inline constexpr const char* kLigaTitulos = "LigaTitulos";
 
 // Registers (or, with an empty function, removes) the hook of a handler name for one profile.
 void RegistraGancho(Perfil perfil, const std::string& nome, Gancho gancho);

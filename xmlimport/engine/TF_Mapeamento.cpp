@@ -76,12 +76,14 @@ TF_Mapeamento::TF_Mapeamento(ui::Component* owner, Perfil perfil, ContextoImport
     criaTela();
     Dispara(kLigaOrdensDistribuicao);
     Dispara(kMontaRelatorioDivergencia);
+    Dispara(kLigaTitulos);
 }
 
 TF_Mapeamento::~TF_Mapeamento() {
     // The data sources let go of the tables and statements first (they go before the sources do).
     for (data::DataSource* ds : {&DataSource, &Ds_Titulos, &DS_DocRelacionados, &DS_DistribuicaoCusto, &DS_FormatoST})
         ds->SetDataSet(nullptr);
+    for (data::DataSource* ds : {&DS_BO, &DS_OcAnimais, &DS_Titulo_Adiantamento}) ds->SetDataSet(nullptr);
     // No global instance is left pointing at a screen that is gone.
     if (contexto_.Instancia(perfil_.perfil) == this) contexto_.Instancia(perfil_.perfil) = nullptr;
 }

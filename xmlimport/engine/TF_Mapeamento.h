@@ -211,6 +211,27 @@ public:
     int categoriaTecla = 0;
     unsigned categoriaShift = 0;
 
+    // -- payable titles and header boxes --
+    // The current NF-e 4.00 screen's header boxes (made by the titles part; nullptr elsewhere).
+    data::DataSource DS_BO{"DS_BO"}, DS_OcAnimais{"DS_OcAnimais"}, DS_Titulo_Adiantamento{"DS_Titulo_Adiantamento"};
+    ui::DBGrid *grd_BoletimOcorrencia = nullptr, *grd_OrdCompAnimais = nullptr;
+    ui::SpeedButton *btnAdicionaBO = nullptr, *btnExcluiBO = nullptr, *btnAdicionaOcAnimais = nullptr,
+                    *btnExcluiOcAnimais = nullptr, *btnContrato = nullptr, *btnParcela = nullptr;
+    ui::GroupBox* GRB_RegraFinanceira = nullptr;
+    // "Reembolso" (item 0, "R") or "Compensação" (item 1, "C").
+    ui::RadioGroup* cxDB_RegraFinanceira = nullptr;
+    ui::Edit *edtContrato = nullptr, *edtParcela = nullptr;
+    ui::Label *txtContrato = nullptr, *txtValor = nullptr;
+    ui::DateEdit* edtDataVencimento = nullptr;
+    // The chosen contract instalment's title number and key.
+    std::string NumeroTitulo;
+    double SeqTituloPagar = 0;
+    // The issuer as customer, found when an occurrence report is added.
+    double ClienteBOCodigo = 0;
+    std::string ClienteBOCnpj;
+    // What the committed category asks for (1) besides the items.
+    int solicita_boletim_ocorrencia = 0, contrato_despesa = 0, ordem_compra_animais = 0;
+
 private:
     void ligaEventosCategoria();
     void criaTabelas();

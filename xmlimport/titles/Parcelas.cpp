@@ -85,7 +85,7 @@ void GeradorTitulos::Acrescenta(const Parcela& p) {
     data::MemTable& t = *tela_.RxMTitulos;
     t.Append();
     t.FieldByName("Fornecedor").SetAsFloat(tela_.codFornec);
-    t.FieldByName("RazaoSocial").SetAsString(tela_.NomeEmitente);
+    t.FieldByName("RazaoSocial").SetAsString(razaoSocial_ ? *razaoSocial_ : tela_.NomeEmitente);
     t.FieldByName("Sequencial").SetAsInteger(contador_);
     if (p.valor) t.FieldByName("Valor").SetAsFloat(*p.valor);
     t.FieldByName("NumeroDuplicata").SetAsString(p.numero);
@@ -155,7 +155,7 @@ bool GeradorTitulos::RegraTransportadora(data::DataSet& regras, double base) {
         p.vencimento = data::FormatDateTime(
             "dd/mm/yyyy", data::DateTime{emissao.serial + regras.FieldByName("DIAS_VENCIMENTO").AsFloat()});
         p.valor = valor;
-        p.aprovado = criterioS && numero == 1 && ultima > 1 ? 1 : 0;
+        p.aprovado = (criterioS || primeiraDeVarias_) && numero == 1 && ultima > 1 ? 1 : 0;
         Acrescenta(p);
     }
     return true;

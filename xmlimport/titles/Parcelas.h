@@ -51,11 +51,19 @@ public:
 
     void Acrescenta(const Parcela& p);
 
+    // The category's regeneration of a CT-e's titles: each title carries this name (the carrier's, as
+    // the rules read it) in place of the issuer's, and the first of several instalments enters
+    // approved whatever the carrier's criterion.
+    void UsaRazaoSocial(const std::string& nome) { razaoSocial_ = nome; }
+    void AprovaPrimeiraDeVarias() { primeiraDeVarias_ = true; }
+
 private:
     void acrescentaTodas(std::vector<Parcela> parcelas, double adiantamentos);
 
     engine::TF_Mapeamento& tela_;
     int& contador_;
+    std::optional<std::string> razaoSocial_;
+    bool primeiraDeVarias_ = false;
 };
 
 }  // namespace xmlimport::titles
