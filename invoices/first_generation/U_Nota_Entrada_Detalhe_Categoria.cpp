@@ -467,7 +467,7 @@ void TF_Nota_Entrada_Detalhe::DBEdit9Exit(ui::Component*) {
 void TF_Nota_Entrada_Detalhe::DBEdit3Exit(ui::Component*) {
     data::Query& r = Registro();
     if (!Q_EspecieSerie.Active() || Q_EspecieSerie.IsEmpty() || Q_EspecieSerie.FieldByName("FORMATO_SERIE").IsNull()) return;
-    const std::string serie = DBEdit3->Text();
+    const std::string serie = r.FieldByName("SERIE").AsString();
     if (serie.empty()) return;
     const db::Value formatada = r.Session().scalar(
         "SELECT /*PRG #1754*/ LTRIM(TO_CHAR(TO_NUMBER(:SERIE), FORMATO_SERIE)) FROM KORVA_FIS.MODELO_DOCUMENTO_EFD"
