@@ -215,6 +215,9 @@ public:
     void DBEdit9Exit(ui::Component* Sender);
     void DBEdit3Exit(ui::Component* Sender);
     double ProximaNotaPropria();
+    // A new return numbered by the category exit takes its number again under the numbering lock.
+    void AntesSituacaoNfe(data::DataSet& ds, bool novo) override;
+    bool numeroProprioProposto = false;
     void AplicaEspecieSerie(bool comEspecie);
     // Transport, reception and freight apportionment.
     void b_transportadoraClick(ui::Component* Sender);

@@ -30,6 +30,14 @@ inline db::Value valorDe(const data::Variant& v) {
     return {};
 }
 
+// Writes the value only when it differs, so that laying out a stored record leaves it unmodified.
+inline void poe(data::Field& f, const data::Variant& v) {
+    if (f.IsNull() && v.IsNull()) return;
+    if (!f.IsNull() && !v.IsNull() && f.AsString() == (v.Type() == data::VarType::String ? v.AsString() : data::Variant(v).AsString()))
+        return;
+    f.SetValue(v);
+}
+
 // A chosen code as the edit would show it.
 inline std::string texto(const data::Variant& v) {
     if (v.IsNull()) return "";

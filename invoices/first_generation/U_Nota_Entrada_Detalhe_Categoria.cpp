@@ -200,7 +200,7 @@ void TF_Nota_Entrada_Detalhe::DBEdit28Exit(ui::Component* Sender) {
             F("CREDITO_CIAP").SetAsFloat(cat.flag("CREDITO_CIAP"));
             F("EXIGE_OS_MNT_APLICACAO_DIRETA").SetAsFloat(cat.flag("EXIGE_OS_MNT_APLICACAO_DIRETA"));
         }
-        F("IMPRIME_NOTA").SetAsFloat(cat.flag("IMPRIME_NOTA_DEVOLUCAO"));
+        poe(F("IMPRIME_NOTA"), data::Variant(double(cat.flag("IMPRIME_NOTA_DEVOLUCAO"))));
         if (inserindo) {
             F("CODIGO_MODELO_DOCUMENTO").SetValue(variante(cat.coluna(0)));
             F("DESCRICAO_MODELO_DOCUMENTO").SetValue(variante(cat.coluna(1)));
@@ -217,8 +217,8 @@ void TF_Nota_Entrada_Detalhe::DBEdit28Exit(ui::Component* Sender) {
         auto parametro = [&](const char* n) { return Q_Parametros.IsEmpty() ? data::Variant() : Q_Parametros.FieldByName(n).Value(); };
         if (vNFE_Produtor_Rural_ == 1) {
             reabreParametros();
-            F("ESPECIE").SetValue(parametro("ESPECIE_NFE_ENT_PRODUTOR_RURAL"));
-            F("SERIE").SetValue(parametro("SERIE_NFE_ENT_PRODUTOR_RURAL"));
+            poe(F("ESPECIE"), parametro("ESPECIE_NFE_ENT_PRODUTOR_RURAL"));
+            poe(F("SERIE"), parametro("SERIE_NFE_ENT_PRODUTOR_RURAL"));
         }
         // C6.
         const bool ativoPermanente = v_credito_icms_ativo_permanente == 1;
@@ -307,6 +307,7 @@ void TF_Nota_Entrada_Detalhe::DBEdit28Exit(ui::Component* Sender) {
         }
         // C12.
         const bool devolucao = cat.flag("DEVOLUCAO") == 1;
+        if (inserindo) numeroProprioProposto = false;
         if (devolucao) {
             Label1->SetCaption("Cliente");
             DBEdit1->SetDataField("CODIGO_CLIENTE");
@@ -318,7 +319,10 @@ void TF_Nota_Entrada_Detalhe::DBEdit28Exit(ui::Component* Sender) {
                 if (apoio::numero(Q_Parametros.FieldByName("CONTROLA_NUMERACAO_NOTA")) == 1) {
                     F("SERIE").SetValue(parametro("SERIE_MATERIA_PRIMA"));
                     F("ESPECIE").SetValue(parametro("ESPECIE_MATERIA_PRIMA"));
-                    if (vazio(F("NOTA_ENTRADA"))) F("NOTA_ENTRADA").SetAsFloat(ProximaNotaPropria());
+                    if (vazio(F("NOTA_ENTRADA"))) {
+                        F("NOTA_ENTRADA").SetAsFloat(ProximaNotaPropria());
+                        numeroProprioProposto = true;
+                    }
                 } else if (lista_ && lista_->Q_Nota_Entrada.FieldByName("SITUACAO").AsString() != "F") {
                     AplicaEspecieSerie(true);
                 }
@@ -356,7 +360,8 @@ void TF_Nota_Entrada_Detalhe::DBEdit28Exit(ui::Component* Sender) {
                 F("ORIGEM").SetAsString("D");
             }
         } else {
-            if (inserindo) F("ORIGEM").SetAsString("M");
+            // A number the module proposed counts as the module's, so that the next proposal is past it.
+            if (inserindo) F("ORIGEM").SetAsString(numeroProprioProposto ? "D" : "M");
             if (lista_ && lista_->Q_Nota_Entrada.FieldByName("SITUACAO").AsString() != "F") AplicaEspecieSerie(inserindo);
         }
         for (ui::Control* e : {static_cast<ui::Control*>(DBEditEspecie), static_cast<ui::Control*>(DBEditSerie),
@@ -415,6 +420,12 @@ double TF_Nota_Entrada_Detalhe::ProximaNotaPropria() {
         .asDouble();
 }
 
+void TF_Nota_Entrada_Detalhe::AntesSituacaoNfe(data::DataSet& ds, bool novo) {
+    if (!novo || !numeroProprioProposto) return;
+    Registro().Session().execute("BEGIN LOCK TABLE KORVA_MAT.NOTA_SAIDA, KORVA_MAT.NOTA_ENTRADA IN EXCLUSIVE MODE; END;");
+    ds.FieldByName("NOTA_ENTRADA").SetAsFloat(ProximaNotaPropria());
+}
+
 // Species and series of the document model (the producer's ones for a rural-producer NF-e).
 void TF_Nota_Entrada_Detalhe::AplicaEspecieSerie(bool comEspecie) {
     data::Query& r = Registro();
@@ -423,15 +434,16 @@ void TF_Nota_Entrada_Detalhe::AplicaEspecieSerie(bool comEspecie) {
     Q_EspecieSerie.Open();
     if (!Q_EspecieSerie.IsEmpty()) {
         const data::Field& serie = Q_EspecieSerie.FieldByName("SERIE_PADRAO");
-        if (!serie.IsNull()) r.FieldByName("SERIE").SetValue(serie.Value());
         const data::Field& especie = Q_EspecieSerie.FieldByName("ESPECIE_PADRAO");
-        if (comEspecie && !especie.IsNull()) r.FieldByName("ESPECIE").SetValue(especie.Value());
-        if (!Q_EspecieSerie.FieldByName("FORMATO_SERIE").IsNull() && !serie.IsNull())
-            r.FieldByName("SERIE").SetValue(Q_EspecieSerie.FieldByName("SERIE_FORMATADA").Value());
+        if (comEspecie && !especie.IsNull()) poe(r.FieldByName("ESPECIE"), especie.Value());
+        if (!serie.IsNull())
+            poe(r.FieldByName("SERIE"), Q_EspecieSerie.FieldByName("FORMATO_SERIE").IsNull()
+                                            ? serie.Value()
+                                            : Q_EspecieSerie.FieldByName("SERIE_FORMATADA").Value());
     }
     if (vNFE_Produtor_Rural_ == 1 && !Q_Parametros.IsEmpty()) {
-        r.FieldByName("ESPECIE").SetValue(Q_Parametros.FieldByName("ESPECIE_NFE_ENT_PRODUTOR_RURAL").Value());
-        r.FieldByName("SERIE").SetValue(Q_Parametros.FieldByName("SERIE_NFE_ENT_PRODUTOR_RURAL").Value());
+        poe(r.FieldByName("ESPECIE"), Q_Parametros.FieldByName("ESPECIE_NFE_ENT_PRODUTOR_RURAL").Value());
+        poe(r.FieldByName("SERIE"), Q_Parametros.FieldByName("SERIE_NFE_ENT_PRODUTOR_RURAL").Value());
     }
 }
 
