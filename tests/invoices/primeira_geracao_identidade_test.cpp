@@ -337,6 +337,13 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, ReturnCategoryTakesTheCustomerAndPropose
         EXPECT_TRUE(f.dbNFOrigem->Visible());
         EXPECT_EQ(v.campo("SERIE").AsString(), "1");
         EXPECT_EQ(v.campo("NOTA_ENTRADA").AsFloat(), 58) << "over outgoing and own-numbered incoming notes";
+        EXPECT_EQ(v.campo("ORIGEM").AsString(), "D");
+        // Another save took 58 meanwhile: the save takes the number again under the numbering lock.
+        v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET NOTA_ENTRADA = 58 WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
+        v.s().startTransaction();
+        f.AntesSituacaoNfe(v.r(), true);
+        v.s().rollback();
+        EXPECT_EQ(v.campo("NOTA_ENTRADA").AsFloat(), 59);
         // Back to a supplier category.
         v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(4);
         f.DBEdit28Exit(f.DBEdit28);
