@@ -214,10 +214,11 @@ public:
     void DBEdit7Exit(ui::Component* Sender);
     void DBEdit9Exit(ui::Component* Sender);
     void DBEdit3Exit(ui::Component* Sender);
-    double ProximaNotaPropria();
+    double ProximaNotaPropria(const data::Variant& especie, const data::Variant& serie);
     // A new return numbered by the category exit takes its number again under the numbering lock.
     void AntesSituacaoNfe(data::DataSet& ds, bool novo) override;
     bool numeroProprioProposto = false;
+    data::Variant especieProposta, serieProposta;
     void AplicaEspecieSerie(bool comEspecie);
     // Transport, reception and freight apportionment.
     void b_transportadoraClick(ui::Component* Sender);

@@ -320,7 +320,9 @@ void TF_Nota_Entrada_Detalhe::DBEdit28Exit(ui::Component* Sender) {
                     F("SERIE").SetValue(parametro("SERIE_MATERIA_PRIMA"));
                     F("ESPECIE").SetValue(parametro("ESPECIE_MATERIA_PRIMA"));
                     if (vazio(F("NOTA_ENTRADA"))) {
-                        F("NOTA_ENTRADA").SetAsFloat(ProximaNotaPropria());
+                        especieProposta = F("ESPECIE").Value();
+                        serieProposta = F("SERIE").Value();
+                        F("NOTA_ENTRADA").SetAsFloat(ProximaNotaPropria(especieProposta, serieProposta));
                         numeroProprioProposto = true;
                     }
                 } else if (lista_ && lista_->Q_Nota_Entrada.FieldByName("SITUACAO").AsString() != "F") {
@@ -406,24 +408,25 @@ void TF_Nota_Entrada_Detalhe::DBEdit28Exit(ui::Component* Sender) {
 }
 
 // The next own number of a return the module numbers itself: over the company's outgoing notes and
-// its incoming notes it numbered, of that species and series. The save takes it again under the
-// numbering lock, so that this is only the proposal shown.
-double TF_Nota_Entrada_Detalhe::ProximaNotaPropria() {
+// its incoming notes it numbered, of the species and series the category gave. The save takes it
+// again under the numbering lock with the same species and series, so that this is only the
+// proposal shown.
+double TF_Nota_Entrada_Detalhe::ProximaNotaPropria(const data::Variant& especie, const data::Variant& serie) {
     data::Query& r = Registro();
     return r.Session()
         .scalar("SELECT /*PRG #1754*/ NVL(MAX(NOTA_SAIDA), 0) + 1 FROM (SELECT NOTA_SAIDA FROM KORVA_MAT.NOTA_SAIDA"
                 " WHERE CODIGO_EMPRESA = :E AND ESPECIE = :ESP AND SERIE = :SER UNION ALL SELECT NOTA_ENTRADA"
                 " FROM KORVA_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = :E AND ESPECIE = :ESP AND SERIE = :SER AND ORIGEM = 'D')",
                 {{"E", valorDe(r.FieldByName("CODIGO_EMPRESA").Value())},
-                 {"ESP", valorDe(r.FieldByName("ESPECIE").Value())},
-                 {"SER", valorDe(r.FieldByName("SERIE").Value())}})
+                 {"ESP", valorDe(especie)},
+                 {"SER", valorDe(serie)}})
         .asDouble();
 }
 
 void TF_Nota_Entrada_Detalhe::AntesSituacaoNfe(data::DataSet& ds, bool novo) {
     if (!novo || !numeroProprioProposto) return;
     Registro().Session().execute("BEGIN LOCK TABLE KORVA_MAT.NOTA_SAIDA, KORVA_MAT.NOTA_ENTRADA IN EXCLUSIVE MODE; END;");
-    ds.FieldByName("NOTA_ENTRADA").SetAsFloat(ProximaNotaPropria());
+    ds.FieldByName("NOTA_ENTRADA").SetAsFloat(ProximaNotaPropria(especieProposta, serieProposta));
 }
 
 // Species and series of the document model (the producer's ones for a rural-producer NF-e).

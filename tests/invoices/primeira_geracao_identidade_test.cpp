@@ -320,8 +320,10 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, ReturnCategoryTakesTheCustomerAndPropose
     auto& s = v.s();
     s.execute("UPDATE KORVA_VEN.PARAMETROS SET UTILIZA_NFE = 0, CONTROLA_NUMERACAO_NOTA = 1 WHERE CODIGO_EMPRESA = 1");
     s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET NOTA_COMPLEMENTO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+    s.execute("UPDATE KORVA_MAT.NOTA_SAIDA SET SERIE = 'Z'");
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ORIGEM = 'M' WHERE ORIGEM = 'D'");
     s.execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, CODIGO_EMPRESA, ESPECIE, SERIE)"
-              " VALUES (1, 40, 1, 'NFE', '1'), (2, 900, 1, 'NFE', '7')");
+              " VALUES (9001, 40, 1, 'NFE', '1'), (9002, 900, 1, 'NFE', '7')");
     s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET NOTA_ENTRADA = 57, ESPECIE = 'NFE', SERIE = '1', ORIGEM = 'D'"
               " WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
     v.novo([&](TF_Nota_Entrada_Detalhe& f) {
@@ -550,7 +552,9 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, ExportInvoicesAreStoredAtPostAndTheirSum
         q.Post();
     });
     EXPECT_EQ(s.scalar("SELECT SUM(VALOR) FROM KORVA_MAT.NOTA_ENTRADA_INVOICE WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asDouble(), 100.01);
-    // Reopening the invoice shows them again.
+    // Reopening the invoice shows them again (and their sum above the total).
+    v.c.agente.expectMessage(ui::mtError, "A soma das despesas por Invoice não pode ultrapassar o Valor Total da Nota! ", {mrOk},
+                             mrOk);
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
         ASSERT_TRUE(f.Q_NotaEntradaInvoice.Active());
         EXPECT_EQ(f.Q_NotaEntradaInvoice.RecordCount(), 2);
