@@ -218,6 +218,8 @@ public:
     // A new return numbered by the category exit takes its number again under the numbering lock.
     void AntesSituacaoNfe(data::DataSet& ds, bool novo) override;
     bool numeroProprioProposto = false;
+    // The category exit moves the focus, which leaves the category edit again: that exit does nothing.
+    bool emSaidaCategoria = false;
     data::Variant especieProposta, serieProposta;
     void AplicaEspecieSerie(bool comEspecie);
     // Transport, reception and freight apportionment.

@@ -147,6 +147,12 @@ void TF_Nota_Entrada_Detalhe::b_categoriaClick(ui::Component* Sender) {
 }
 
 void TF_Nota_Entrada_Detalhe::DBEdit28Exit(ui::Component* Sender) {
+    if (emSaidaCategoria) return;
+    emSaidaCategoria = true;
+    struct Fim {
+        bool& f;
+        ~Fim() { f = false; }
+    } fim{emSaidaCategoria};
     data::Query& r = Registro();
     auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
     const bool inserindo = r.State() == data::DataSetState::Insert;
@@ -370,6 +376,10 @@ void TF_Nota_Entrada_Detalhe::DBEdit28Exit(ui::Component* Sender) {
                                static_cast<ui::Control*>(DBEdit4), static_cast<ui::Control*>(DBEdit25),
                                static_cast<ui::Control*>(DBEdit30)})
             e->SetEnabled(!propria);
+        // A note the module issues itself takes no typed access key.
+        const bool emitida = apoio::numero(F("IMPRIME_NOTA")) == 1;
+        DBEdit_ChaveAcessoNFe->SetEnabled(!emitida);
+        DBEdit_ChaveAcessoNFe->Color_ = emitida ? ui::clMenu : ui::clWindow;
         // C15.
         tsDocumentosRelacionados->TabVisible = cat.flag("RELACIONAR_DOCUMENTOS") == 1;
         const bool material = cat.flag("POSSUI_RECEPCAO_MATERIAL") == 1;

@@ -154,7 +154,7 @@ void TF_Nota_Entrada_Frete::ObtemSequencialNota() {
     if (notas.empty() || sequencial.IsNull()) {
         ui::MessageDlg("A nota de entrada informada não foi localizada. Por favor, verifique os dados!", ui::mtWarning,
                        {ui::mbOK});
-        if (DBEdit2->CanFocus()) DBEdit2->SetFocus();
+        if (Visible() && DBEdit2->CanFocus()) DBEdit2->SetFocus();
         ui::Abort();
     }
 }
