@@ -56,6 +56,8 @@ public:
     virtual void MostraTabSheetDados() {}
     // After a post: the category and company edits lock once they hold a value.
     virtual void BloqueiaCategoriaEmpresa(bool, bool) {}
+    // Inside the save, after the numbering lock: a number the header proposed is taken again.
+    virtual void AntesSituacaoNfe(data::DataSet&, bool /*novo*/) {}
 };
 
 // How the list gets its header; the header unit installs its own. The default builds the

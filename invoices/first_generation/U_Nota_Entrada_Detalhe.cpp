@@ -47,6 +47,7 @@ TF_Nota_Entrada_Detalhe::TF_Nota_Entrada_Detalhe(ui::Component* owner)
     Height = 600;
     MontaSql();
     MontaControles();
+    LigaEventosIdentidade();
     OnCreate = [this](ui::Component* s) { FormCreate(s); };
     OnShow = [this](ui::Component* s) { FormShow(s); };
     OnClose = [this](ui::Component* s, ui::CloseAction& a) { FormClose(s, a); };

@@ -12,9 +12,11 @@
 #include "invoices/CabecalhoNotaEntradaDetalhe.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
+#include "platform/data/UpdateSQL.h"
 #include "platform/data/Variant.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBText.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
@@ -180,6 +182,95 @@ public:
     bool nao_gravou_detalhe = false;
     int tamanho_form = 0;
     data::Variant valor_total_invoice;
+
+    // -- identity, category, transport, freight apportionment and export invoices --
+    void LigaEventosIdentidade();
+    void LigaEventosCategoria();
+    void LigaEventosFrete();
+    void LigaEventosExportacao();
+    // Identity fields.
+    void b_empresaClick(ui::Component* Sender);
+    void DBEdit5Exit(ui::Component* Sender);
+    void b_fornecedorClick(ui::Component* Sender);
+    void DBEdit1Exit(ui::Component* Sender);
+    void DBEdtCNPJPessoaExit(ui::Component* Sender);
+    void carregaDadosFornecedor();
+    void carregaDadosCliente();
+    void AtualizaPlaceholders();
+    void verificaPropriedadeRural();
+    void exibePropriedadeRural(bool Visivel);
+    void DBEdit32Exit(ui::Component* Sender);
+    void DBETimbradoExit(ui::Component* Sender);
+    void b_NF_OrigemClick(ui::Component* Sender);
+    void DBEdit11Exit(ui::Component* Sender);
+    void DBEdit19Exit(ui::Component* Sender);
+    void DBEdit22Exit(ui::Component* Sender);
+    void SpeedButton1Click(ui::Component* Sender);
+    void Lista_Natureza();
+    // Entry category and values.
+    void b_categoriaClick(ui::Component* Sender);
+    void DBEdit28Exit(ui::Component* Sender);
+    void DBEdit7Enter(ui::Component* Sender);
+    void DBEdit7Exit(ui::Component* Sender);
+    void DBEdit9Exit(ui::Component* Sender);
+    void DBEdit3Exit(ui::Component* Sender);
+    double ProximaNotaPropria(const data::Variant& especie, const data::Variant& serie);
+    // A new return numbered by the category exit takes its number again under the numbering lock.
+    void AntesSituacaoNfe(data::DataSet& ds, bool novo) override;
+    bool numeroProprioProposto = false;
+    // The category exit moves the focus, which leaves the category edit again: that exit does nothing.
+    bool emSaidaCategoria = false;
+    data::Variant especieProposta, serieProposta;
+    void AplicaEspecieSerie(bool comEspecie);
+    // Transport, reception and freight apportionment.
+    void b_transportadoraClick(ui::Component* Sender);
+    void DBEdit13Exit(ui::Component* Sender);
+    void b_modalidadeClick(ui::Component* Sender);
+    void DBEdit17Exit(ui::Component* Sender);
+    void DBEdit16Exit(ui::Component* Sender);
+    void B_Adiciona_NotaClick(ui::Component* Sender);
+    void B_Exclui_NotaClick(ui::Component* Sender);
+    void Q_Frete_NotaBeforePost(data::DataSet& DataSet);
+    // Export invoices and the import declaration check of an item.
+    void SpeedButton4Click(ui::Component* Sender);
+    void SpeedButton6Click(ui::Component* Sender);
+    void Q_NotaEntradaInvoiceBeforePost(data::DataSet& DataSet);
+    void EscolheInvoice(const data::Variant& id_invoice);
+    // The footer sum of the export invoices; warns when it is above the invoice's total.
+    std::string SomaInvoices();
+    void validaDadosImportacao();
+    // The carrier proposal of a CT-e invoice when the party changes; nothing until it is built.
+    std::function<void(TF_Nota_Entrada_Detalhe&)> AtualizaTransportadoraCte;
+    // The item form's control the import check focuses; nothing until the item form is built.
+    std::function<void(const std::string& controle)> FocaControleItem;
+    // The freight-note dialog (TF_Nota_Entrada_Frete), made in LigaEventosIdentidade.
+    shell::forms::TF_DetailGrid2* F_Nota_Entrada_Frete = nullptr;
+
+    data::Query Q_Frete_Nota{"Q_Frete_Nota"};
+    data::UpdateSQL Upd_Frete_Nota{"Upd_Frete_Nota"};
+    data::DataSource DS_Frete_Nota{"DS_Frete_Nota"};
+    data::Query Q_NotaEntradaInvoice{"Q_NotaEntradaInvoice"};
+    data::UpdateSQL Upd_NotaEntradaInvoice{"Upd_NotaEntradaInvoice"};
+    data::DataSource DS_NotaEntradaInvoice{"DS_NotaEntradaInvoice"};
+    data::Query Q_Invoice{"Q_Invoice"};
+    data::Query Q_BO{"Q_BO"};
+
+    ui::SpeedButton *b_fornecedor, *b_NF_Origem, *b_propriedade, *b_solicitante, *btnCidadeOrigem, *btnCidadeDestino,
+        *SpeedButton1, *b_transportadora, *b_modalidade, *SpeedButton7, *B_Adiciona_Nota, *B_Exclui_Nota, *SpeedButton4,
+        *SpeedButton6;
+    ui::DBText* DBText1;
+    ui::Label *LblNFOrigem, *LblSerieComplemento;
+    ui::DBEdit *DBEdit32, *DBETimbrado, *DBEdit11, *DBEdit19, *DBEdit22, *DBEdit13, *DBEdit15, *DBEdit16;
+    ui::DBEdit *DBEdit7, *DBEdit8, *DBEdit9, *DBEdit6, *DBEdit10, *DBEdit3;
+    ui::GroupBox *gbOrdemAbastecimento, *grbContratoDespesas, *groupOrdemCompraAnimais, *GRB_RegraFinanceira, *GrIcmsIpi,
+        *GrOutrosImpostos, *grpRecepcaoFisica, *gbCartaFrete;
+    ui::DBGrid *DBGrid6, *cxGrid1, *grdRecepcaoFisica;
+    // Form fields the category sets for the other themes.
+    bool v_atualiza_boletim = false;
+    int NFE_transferenciaICMS = 0, NFeEstorno = 0, vInformarQtdeAuxMovEstoque = 0, FsolicitarBoletimOcorrencia = 0,
+        Estoque = 0;
+    bool v_nf_importacao_cat108 = false;
+    ui::Control* ctrl = nullptr;
 
 private:
     void MontaSql();

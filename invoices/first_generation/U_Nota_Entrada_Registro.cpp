@@ -109,6 +109,7 @@ RegrasRegistroNota& TF_Nota_Entrada::Regras() {
         bool ChaveAcessoHabilitada() const override { return h().ChaveAcessoHabilitada(); }
         void Foca(const std::string& c) override { h().Foca(c); }
         void MostraAbaModelo() override { h().MostraTabSheetDados(); }
+        void AntesSituacaoNfe(data::DataSet& ds, bool novo) override { h().AntesSituacaoNfe(ds, novo); }
         // What the supplier edit shows, whatever the way the invoice was made.
         bool ParteInformada(data::DataSet&) override {
             return h().TextoDBEdit1().find_first_not_of(' ') != std::string::npos;

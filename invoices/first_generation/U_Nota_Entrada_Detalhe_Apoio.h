@@ -1,0 +1,54 @@
+#pragma once
+// Small helpers the first-generation header's field handlers share: field states and values, and the
+// refusal of an exit (a message box, the focus back into the edit, a silent abort).
+#include <string>
+
+#include "invoices/ValoresCampo.h"
+#include "platform/data/Field.h"
+#include "platform/data/Variant.h"
+#include "platform/db/Value.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Dialogs.h"
+
+namespace invoices::primeira_geracao {
+
+using apoio::editando;
+using apoio::variante;
+
+inline bool vazio(const data::Field& f) { return f.IsNull() || f.AsString().empty(); }
+
+inline db::Value valorDe(const data::Variant& v) {
+    switch (v.Type()) {
+        case data::VarType::Null: return {};
+        case data::VarType::Boolean: return db::Value(std::int64_t(v.AsBoolean()));
+        case data::VarType::Integer: return db::Value(std::int64_t(v.AsInteger()));
+        case data::VarType::Float: return db::Value(v.AsFloat());
+        case data::VarType::DateTime: return db::Value::dateTime(v.AsDateTime().serial);
+        case data::VarType::String: return db::Value(v.AsString());
+    }
+    return {};
+}
+
+// Writes the value only when it differs, so that laying out a stored record leaves it unmodified.
+inline void poe(data::Field& f, const data::Variant& v) {
+    if (f.IsNull() && v.IsNull()) return;
+    if (!f.IsNull() && !v.IsNull() && f.AsString() == (v.Type() == data::VarType::String ? v.AsString() : data::Variant(v).AsString()))
+        return;
+    f.SetValue(v);
+}
+
+// A chosen code as the edit would show it.
+inline std::string texto(const data::Variant& v) {
+    if (v.IsNull()) return "";
+    if (v.Type() == data::VarType::String) return v.AsString();
+    return apoio::textoNumero(v.AsFloat());
+}
+
+[[noreturn]] inline void recusa(ui::Control* edit, const std::string& mensagem, ui::DialogKind tipo = ui::mtWarning) {
+    ui::MessageDlg(mensagem, tipo, {ui::mbOK});
+    if (edit && edit->CanFocus()) edit->SetFocus();
+    ui::Abort();
+}
+
+}  // namespace invoices::primeira_geracao

@@ -1,0 +1,580 @@
+// The top of the first-generation header: the company, the party (supplier, or customer on a return)
+// by code or CNPJ, the rural property, the stamped-paper number, the origin invoice of a complement,
+// the requester, the freight cities and the CFOP picker of the tax summary. Every exit that changes
+// the record acts only while the record is being edited.
+#include "invoices/CriaControle.h"
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA.h"
+#include "shell/forms/C_PesquisaGlobal.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
+
+namespace invoices {
+
+using namespace primeira_geracao;
+
+namespace {
+
+constexpr const char* kFornecedorInativo =
+    "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ";
+
+void teclaF3(ui::Control* edit, ui::SpeedButton* botao) {
+    edit->OnKeyDown = [botao](ui::Component*, int& k, unsigned) {
+        if (k == ui::VK_F1 + 2 && botao->Enabled()) botao->Click();
+    };
+}
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe::LigaEventosIdentidade() {
+    data::DataSource* ds = lista_ ? &lista_->DS_Nota_Entrada : nullptr;
+    // Company and party.
+    b_empresa->OnClick = [this](ui::Component* s) { b_empresaClick(s); };
+    DBEdit5->OnExit = [this](ui::Component* s) { DBEdit5Exit(s); };
+    teclaF3(DBEdit5, b_empresa);
+    b_fornecedor = cria<ui::SpeedButton>(this, "b_fornecedor", Panel11);
+    b_fornecedor->OnClick = [this](ui::Component* s) { b_fornecedorClick(s); };
+    DBText1 = cria<ui::DBText>(this, "DBText1", Panel11);
+    DBText1->SetDataSource(ds);
+    DBText1->SetDataField("RAZAO_SOCIAL_FORNECEDOR");
+    DBEdit1->OnExit = [this](ui::Component* s) { DBEdit1Exit(s); };
+    DBEdtCNPJPessoa->OnExit = [this](ui::Component* s) { DBEdtCNPJPessoaExit(s); };
+    teclaF3(DBEdit1, b_fornecedor);
+    teclaF3(DBEdtCNPJPessoa, b_fornecedor);
+    edtCodTransparente->SetText("Código");
+    edtCNPJTransparente->SetText("CNPJ");
+    for (auto [marca, edit] : {std::pair{edtCodTransparente, DBEdit1}, {edtCNPJTransparente, DBEdtCNPJPessoa}}) {
+        marca->TabStop = false;
+        marca->OnEnter = [marca = marca, edit = edit](ui::Component*) {
+            marca->SetVisible(false);
+            edit->SetVisible(true);
+            if (edit->CanFocus()) edit->SetFocus();
+        };
+        marca->OnExit = [this](ui::Component*) { AtualizaPlaceholders(); };
+    }
+    Ganchos.AtualizaPlaceholders = [](TF_Nota_Entrada_Detalhe& f) { f.AtualizaPlaceholders(); };
+    // Origin invoice.
+    LblNFOrigem = cria<ui::Label>(this, "LblNFOrigem", Panel11, "NF Origem");
+    b_NF_Origem = cria<ui::SpeedButton>(this, "b_NF_Origem", Panel11);
+    b_NF_Origem->OnClick = [this](ui::Component* s) { b_NF_OrigemClick(s); };
+    teclaF3(dbNFOrigem, b_NF_Origem);
+    LblSerieComplemento = cria<ui::Label>(this, "LblSerieComplemento", Panel11, "Série");
+    for (ui::Control* c : {static_cast<ui::Control*>(LblNFOrigem), static_cast<ui::Control*>(dbNFOrigem),
+                           static_cast<ui::Control*>(b_NF_Origem), static_cast<ui::Control*>(LblSerieComplemento),
+                           static_cast<ui::Control*>(dbSerieOrigem)})
+        c->SetVisible(false);
+    // Rural property and stamped paper.
+    DBEdit32 = campoDados(this, "DBEdit32", panel_propriedade, ds, "ID_PROPRIEDADE_RURAL");
+    DBEdit32->OnExit = [this](ui::Component* s) { DBEdit32Exit(s); };
+    b_propriedade = cria<ui::SpeedButton>(this, "b_propriedade", panel_propriedade);
+    teclaF3(DBEdit32, b_propriedade);
+    DBETimbrado = campoDados(this, "DBETimbrado", PnlControleTimbrado, ds, "NUMERO_TIMBRADO");
+    DBETimbrado->OnExit = [this](ui::Component* s) { DBETimbradoExit(s); };
+    // Requester.
+    DBEdit11 = campoDados(this, "DBEdit11", panel_Solicitante, ds, "CODIGO_FUNCIONARIO");
+    DBEdit11->OnExit = [this](ui::Component* s) { DBEdit11Exit(s); };
+    b_solicitante = cria<ui::SpeedButton>(this, "b_solicitante", panel_Solicitante);
+    b_solicitante->OnClick = [this](ui::Component*) {
+        auto* p = shell::forms::F_PesquisaGlobal;
+        if (!p) return;
+        p->Query.SQL().SetText(
+            "SELECT /*PRG #1754*/ F.NOME \"Nome\", F.CODIGO_FUNCIONARIO \"Código\" FROM KORVA_RH.FUNCIONARIO F"
+            " JOIN KORVA_VEN.V_ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.NOME LIKE :wordsearch");
+        p->ResultField = 2;
+        p->WordSearch = true;
+        const data::Variant v = p->Open();
+        if (v.IsNull()) return;
+        data::Query& r = Registro();
+        if (!editando(r)) r.Edit();
+        r.FieldByName("CODIGO_FUNCIONARIO").SetValue(v);
+        DBEdit11Exit(DBEdit11);
+    };
+    teclaF3(DBEdit11, b_solicitante);
+    // Freight cities.
+    DBEdit19 = campoDados(this, "DBEdit19", panelFrete, ds, "ORIGEM_FRETE");
+    DBEdit19->OnExit = [this](ui::Component* s) { DBEdit19Exit(s); };
+    btnCidadeOrigem = cria<ui::SpeedButton>(this, "btnCidadeOrigem", panelFrete);
+    DBEdit22 = campoDados(this, "DBEdit22", panelFrete, ds, "DESTINO_FRETE");
+    DBEdit22->OnExit = [this](ui::Component* s) { DBEdit22Exit(s); };
+    btnCidadeDestino = cria<ui::SpeedButton>(this, "btnCidadeDestino", panelFrete);
+    for (auto [botao, edit] : {std::pair{btnCidadeOrigem, DBEdit19}, {btnCidadeDestino, DBEdit22}}) {
+        botao->OnClick = [this, edit = edit](ui::Component*) {
+            if (edit->CanFocus()) edit->SetFocus();
+            auto* p = shell::forms::F_PesquisaGlobal5;
+            if (!p) return;
+            const data::Variant v = p->Open(
+                "SELECT /*PRG #1754*/ ID_CIDADE \"Código\", DESCRICAO \"Cidade\", UF \"UF\" FROM KORVA_FIN.CIDADE", 1, 2, 1,
+                shell::forms::pgWordSearch);
+            if (v.IsNull()) return;
+            data::Query& r = Registro();
+            if (!editando(r)) r.Edit();
+            r.FieldByName(edit->DataField()).SetValue(v);
+            if (edit->OnExit) edit->OnExit(edit);
+        };
+        teclaF3(edit, botao);
+    }
+    // The CFOP picker of the tax summary.
+    SpeedButton1 = cria<ui::SpeedButton>(this, "SpeedButton1", TabSheetImpostos);
+    SpeedButton1->OnClick = [this](ui::Component* s) { SpeedButton1Click(s); };
+    AtualizaTransportadoraCte = [](TF_Nota_Entrada_Detalhe&) {};
+    LigaEventosCategoria();
+    LigaEventosFrete();
+    LigaEventosExportacao();
+}
+
+// Company.
+
+void TF_Nota_Entrada_Detalhe::b_empresaClick(ui::Component* Sender) {
+    if (DBEdit5->CanFocus()) DBEdit5->SetFocus();
+    auto* p = shell::forms::F_PesquisaGlobal;
+    if (!p) return;
+    p->Query.SQL().SetText(
+        "SELECT /*PRG #1754*/ CODIGO_EMPRESA \"Código Empresa\", RAZAO_SOCIAL \"Razão Social\" FROM KORVA_FIS.EMPRESA"
+        " WHERE KORVA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1");
+    p->ResultField = 1;
+    p->WordSearch = false;
+    const data::Variant v = p->Open();
+    if (v.IsNull()) return;
+    data::Query& r = Registro();
+    if (!editando(r)) r.Edit();
+    r.FieldByName("CODIGO_EMPRESA").SetValue(v);
+    DBEdit5Exit(Sender);
+}
+
+void TF_Nota_Entrada_Detalhe::DBEdit5Exit(ui::Component*) {
+    data::Query& r = Registro();
+    if (!editando(r)) return;
+    const auto e = r.Session().query(
+        "SELECT /*PRG #1754*/ E.RAZAO_SOCIAL, E.UF, P.CODIGO_PAIS FROM KORVA_FIS.EMPRESA E"
+        " LEFT JOIN KORVA_FIS.PAIS P ON P.ID_PAIS = E.ID_PAIS"
+        " WHERE E.CODIGO_EMPRESA = :E AND KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1",
+        {{"E", valorDe(r.FieldByName("CODIGO_EMPRESA").Value())}});
+    if (e.empty()) {
+        ui::MessageDlg("Empresa não permitida ou não cadastrada!", ui::mtError, {ui::mbOK});
+        r.FieldByName("CODIGO_EMPRESA").Clear();
+        if (DBEdit5->CanFocus()) DBEdit5->SetFocus();
+        ui::Abort();
+    }
+    r.FieldByName("RAZAO_SOCIAL_EMPRESA").SetValue(variante(e.rows[0][0]));
+    r.FieldByName("UF_EMPRESA").SetValue(variante(e.rows[0][1]));
+    r.FieldByName("CODIGO_PAIS").SetValue(variante(e.rows[0][2]));
+    exibeConsultaChaveAcesso();
+    if (!vazio(r.FieldByName("CHAVE_ACESSO_NFE"))) {
+        v_ChaveAcessoNfe.clear();
+        ErroChaveAcessoSefaz_ = "N";
+        if (DBEdit_ChaveAcessoNFe->OnExit) DBEdit_ChaveAcessoNFe->OnExit(DBEdit_ChaveAcessoNFe);
+    }
+}
+
+// Supplier or customer.
+
+void TF_Nota_Entrada_Detalhe::b_fornecedorClick(ui::Component*) {
+    if (!DBEdit1->CanFocus()) return;
+    DBEdit1->SetFocus();
+    vCGCFornecedorold = "0";
+    auto* p = shell::forms::F_PesquisaGlobal5;
+    if (!p) return;
+    const bool cliente = DBEdit1->DataField() == "CODIGO_CLIENTE";
+    const data::Variant v = p->Open(
+        cliente ? "SELECT /*PRG #1754*/ C.RAZAO_SOCIAL \"Razão Social\", C.CODIGO_CLIENTE \"Código\", C.CGC \"CGC\","
+                  " C.NOME_FANTAZIA \"Fantasia\" FROM KORVA_FIN.CLIENTE C JOIN KORVA_VEN.V_ENTIDADE E ON E.ID_ENTIDADE = C.ID_ENTIDADE"
+                : "SELECT /*PRG #1754*/ F.RAZAO_SOCIAL \"Razão Social\", F.CODIGO_FORNECEDOR \"Código\", F.CGC \"CGC\","
+                  " F.NOME_FANTASIA \"Fantasia\" FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_VEN.V_ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE",
+        2, 1, 1, shell::forms::pgWordSearch);
+    if (v.IsNull()) return;
+    codigo_fornecedor_pesquisa_lupa = v.AsFloat();
+    data::Query& r = Registro();
+    if (!editando(r)) r.Edit();
+    const bool existe = !shell::BuscaValorTabela(cliente ? "korva_fin.cliente" : "korva_mat.fornecedor",
+                                                 cliente ? "codigo_cliente" : "codigo_fornecedor",
+                                                 cliente ? "codigo_cliente" : "codigo_fornecedor", v)
+                             .IsNull();
+    const std::string anterior = DBEdit1->Text();
+    const std::string escolhido = texto(v);
+    if (existe && escolhido != anterior && !anterior.empty() && dbNFOrigem->Visible()) {
+        ui::MessageDlg("A Nota Fiscal de origem informada não pertence a esse fornecedor!", ui::mtWarning, {ui::mbYes});
+        r.FieldByName(DBEdit1->DataField()).SetValue(v);
+        DBEdit1Exit(DBEdit1);
+        r.FieldByName("NOTA_COMPLEMENTO").Clear();
+        r.FieldByName("SERIE_COMPLEMENTO").Clear();
+        return;
+    }
+    r.FieldByName(DBEdit1->DataField()).SetValue(v);
+    DBEdit1Exit(DBEdit1);
+}
+
+namespace {
+
+void saiDaParte(TF_Nota_Entrada_Detalhe& f, data::Query& r, ui::DBEdit* deixado, ui::DBEdit* outro) {
+    auto fim = [&] {
+        f.vCGCFornecedorold = r.FieldByName("CODIGO_FORNECEDOR").AsString();
+        f.codigo_fornecedor_pesquisa_lupa = 0;
+        f.AtualizaPlaceholders();
+    };
+    try {
+        if (editando(r)) {
+            if (vazio(r.FieldByName(deixado->DataField()))) r.FieldByName(outro->DataField()).Clear();
+            f.ctrl = deixado;
+            if (f.DBEdit1->DataField() == "CODIGO_FORNECEDOR")
+                f.carregaDadosFornecedor();
+            else
+                f.carregaDadosCliente();
+            if (!r.FieldByName("ID_PROPRIEDADE_RURAL").IsNull()) {
+                const db::Value uf = r.Session().scalar(
+                    "SELECT /*PRG #6753*/ C.UF FROM KORVA_VEN.V_PROPRIEDADE_RURAL P"
+                    " LEFT JOIN KORVA_FIN.CEP CE ON CE.CEP = P.CEP LEFT JOIN KORVA_FIN.CIDADE C ON C.ID_CIDADE = CE.ID_CIDADE"
+                    " WHERE P.ID_PROPRIEDADE_RURAL = :P",
+                    {{"P", valorDe(r.FieldByName("ID_PROPRIEDADE_RURAL").Value())}});
+                r.FieldByName("UF_CLIENTE_FORNECEDOR").SetValue(variante(uf));
+            }
+            if (r.FieldByName("CODIGO_CLIENTE").AsFloat() != f.v_codigo_cliente_old ||
+                r.FieldByName("CODIGO_FORNECEDOR").AsFloat() != f.v_codigo_fornecedor_old) {
+                if (f.AtualizaTransportadoraCte) f.AtualizaTransportadoraCte(f);
+            }
+            f.v_codigo_cliente_old = r.FieldByName("CODIGO_CLIENTE").AsFloat();
+            f.v_codigo_fornecedor_old = r.FieldByName("CODIGO_FORNECEDOR").AsFloat();
+        }
+    } catch (...) {
+        fim();
+        throw;
+    }
+    fim();
+}
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe::DBEdit1Exit(ui::Component*) { saiDaParte(*this, Registro(), DBEdit1, DBEdtCNPJPessoa); }
+void TF_Nota_Entrada_Detalhe::DBEdtCNPJPessoaExit(ui::Component*) {
+    saiDaParte(*this, Registro(), DBEdtCNPJPessoa, DBEdit1);
+}
+
+void TF_Nota_Entrada_Detalhe::carregaDadosFornecedor() {
+    data::Query& r = Registro();
+    if (!editando(r)) return;
+    auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
+    const std::string codigoTexto = F("CODIGO_FORNECEDOR").AsString();
+    if (codigoTexto == vCGCFornecedorold && !codigoTexto.empty() && F("CODIGO_FORNECEDOR").AsFloat() != 0) return;
+    // 1.
+    for (const char* c : {"CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "CODIGO_CLIENTE_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR",
+                          "UF_CLIENTE_FORNECEDOR", "ID_CONTRATO", "DESCRICAO_CONTRATO", "VALOR_TITULO", "NUMERO_TITULO",
+                          "VENCIMENTO_PARCELA"})
+        F(c).Clear();
+    // 2.
+    const bool porCnpj = ctrl == DBEdtCNPJPessoa || ctrl == edtCNPJTransparente;
+    const db::Value codigo = porCnpj ? db::Value(0.0) : valorDe(F("CODIGO_FORNECEDOR").Value());
+    const db::Value cnpj = porCnpj ? valorDe(F("CGC_FORNECEDOR").Value()) : db::Value();
+    const auto achados = r.Session().query(
+        "SELECT /*PRG #1754*/ codigo_fornecedor, Razao_Social, CGC, UF, ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR "
+        " WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR     OR CGC = :CGC_FORNECEDOR ORDER BY CODIGO_FORNECEDOR",
+        {{"CODIGO_FORNECEDOR", codigo}, {"CGC_FORNECEDOR", cnpj}});
+    // 3.
+    for (const char* c : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR", "CODIGO_CLIENTE_FORNECEDOR",
+                          "UF_CLIENTE_FORNECEDOR", "CGC_FORNECEDOR"})
+        F(c).Clear();
+    // 4.
+    if (achados.empty()) return;
+    auto ativo = [](const db::Value& entidade) { return shell::EntidadeAtiva(entidade.isNull() ? 0 : entidade.asDouble()) != 0; };
+    data::Variant escolhido;
+    if (achados.rows.size() == 1) {
+        const auto& l = achados.rows[0];
+        if (!ativo(l[4])) recusa(nullptr, kFornecedorInativo, ui::mtError);
+        escolhido = variante(l[0]);
+        F("CODIGO_FORNECEDOR").SetValue(escolhido);
+        F("CODIGO_CLIENTE_FORNECEDOR").SetValue(escolhido);
+        F("RAZAO_SOCIAL_FORNECEDOR").SetValue(variante(l[1]));
+        F("NOME_CLIENTE_FORNECEDOR").SetValue(variante(l[1]));
+        F("UF_CLIENTE_FORNECEDOR").SetValue(variante(l[3]));
+        F("CGC_FORNECEDOR").SetValue(variante(l[2]));
+    } else {
+        // One CNPJ, several supplier codes: the user picks one, which passes the same activity check.
+        const std::string cgc = achados.rows[0][2].asString();
+        auto* p = shell::forms::F_PesquisaGlobal5;
+        if (p) {
+            auto antes = p->Query.BeforeOpen;
+            p->Query.BeforeOpen = [p, cgc](data::DataSet&) { p->Query.ParamByName("CGC").SetValue(data::Variant(cgc)); };
+            try {
+                escolhido = p->Open(
+                    "SELECT /*PRG #1754*/ F.CODIGO_FORNECEDOR \"Código\", F.RAZAO_SOCIAL \"Razão Social\", F.ENDERECO \"Endereço\","
+                    " F.UF \"UF\" FROM KORVA_MAT.FORNECEDOR F WHERE F.CGC = :CGC",
+                    1, 2, 3, shell::forms::pgWordSearch);
+            } catch (...) {
+                p->Query.BeforeOpen = antes;
+                throw;
+            }
+            p->Query.BeforeOpen = antes;
+        }
+        data::Variant nome, uf;
+        if (!escolhido.IsNull()) {
+            const data::Variant entidade =
+                shell::BuscaValorTabela("KORVA_MAT.FORNECEDOR", "ID_ENTIDADE", "CODIGO_FORNECEDOR", escolhido);
+            if (!ativo(valorDe(entidade))) recusa(nullptr, kFornecedorInativo, ui::mtError);
+            nome = shell::BuscaValorTabela("KORVA_MAT.FORNECEDOR", "RAZAO_SOCIAL", "CODIGO_FORNECEDOR", escolhido);
+            uf = shell::BuscaValorTabela("KORVA_MAT.FORNECEDOR", "UF", "CODIGO_FORNECEDOR", escolhido);
+        }
+        F("CODIGO_FORNECEDOR").SetValue(escolhido);
+        F("CODIGO_CLIENTE_FORNECEDOR").SetValue(escolhido);
+        F("RAZAO_SOCIAL_FORNECEDOR").SetValue(nome);
+        F("NOME_CLIENTE_FORNECEDOR").SetValue(nome);
+        F("UF_CLIENTE_FORNECEDOR").SetValue(uf);
+        F("CGC_FORNECEDOR").SetAsString(cgc);
+    }
+    // 5. to 8.
+    const auto extra = r.Session().query(
+        "SELECT /*PRG #1754*/ P.CODIGO_PAIS, E.TIPO_ENTIDADE, MAX(PR.ID_PROPRIEDADE_RURAL) PROPRIEDADE_RURAL"
+        " FROM KORVA_MAT.FORNECEDOR F LEFT JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR ON PR.ID_ENTIDADE = F.ID_ENTIDADE"
+        " JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE LEFT JOIN KORVA_FIS.PAIS P ON P.ID_PAIS = F.ID_PAIS"
+        " WHERE F.CODIGO_FORNECEDOR = :C GROUP BY P.CODIGO_PAIS, E.TIPO_ENTIDADE",
+        {{"C", valorDe(escolhido)}});
+    if (extra.empty()) return;
+    const auto& e = extra.rows[0];
+    exibePropriedadeRural(!e[2].isNull());
+    F("PLACA_VEICULO").EditMask = !e[0].isNull() && e[0].asDouble() == 55 ? "LLL 0A00" : "";
+    const bool estrangeiro = !e[1].isNull() && e[1].asString() == "E";
+    std::string mascara;
+    if (!estrangeiro && lista_ && lista_->Q_NotaEntradaParametro.Active() && !lista_->Q_NotaEntradaParametro.IsEmpty())
+        if (const data::Field* m = lista_->Q_NotaEntradaParametro.FindField("MASCARA_NUMERO_DOCUMENTO")) mascara = m->AsString();
+    F("NOTA_ENTRADA").DisplayFormat = mascara;
+    F("NOTA_ENTRADA").EditMask = mascara;
+}
+
+void TF_Nota_Entrada_Detalhe::carregaDadosCliente() {
+    if (!V_Carrega_CPF_CNPJ) return;
+    data::Query& r = Registro();
+    auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
+    for (const char* c : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR", "CODIGO_CLIENTE_FORNECEDOR",
+                          "UF_CLIENTE_FORNECEDOR"})
+        F(c).Clear();
+    const bool porCnpj = ctrl == DBEdtCNPJPessoa || ctrl == edtCNPJTransparente;
+    const db::Value codigo = porCnpj ? db::Value(0.0) : valorDe(F("CODIGO_CLIENTE").Value());
+    const db::Value cnpj = porCnpj ? valorDe(F("CGC_CLIENTE").Value()) : db::Value();
+    const auto achados = r.Session().query(
+        "SELECT /*PRG #1754*/ codigo_cliente, Razao_Social, UF, cgc, id_entidade FROM KORVA_FIN.CLIENTE  "
+        " WHERE CODIGO_CLIENTE = :codigo_cliente     OR CGC = :CGC_CLIENTE ORDER BY CODIGO_CLIENTE",
+        {{"codigo_cliente", codigo}, {"CGC_CLIENTE", cnpj}});
+    if (!achados.empty()) {
+        const auto& l = achados.rows[0];
+        if (shell::EntidadeAtiva(l[4].isNull() ? 0 : l[4].asDouble()) == 0)
+            recusa(nullptr, "Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
+                   ui::mtError);
+        F("CODIGO_CLIENTE").SetValue(variante(l[0]));
+        F("CODIGO_CLIENTE_FORNECEDOR").SetValue(variante(l[0]));
+        F("RAZAO_SOCIAL_CLIENTE").SetValue(variante(l[1]));
+        F("NOME_CLIENTE_FORNECEDOR").SetValue(variante(l[1]));
+        F("UF_CLIENTE_FORNECEDOR").SetValue(variante(l[2]));
+        F("CGC_CLIENTE").SetValue(variante(l[3]));
+    } else {
+        for (const char* c : {"CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "NOME_CLIENTE_FORNECEDOR", "CODIGO_CLIENTE_FORNECEDOR",
+                              "UF_CLIENTE_FORNECEDOR", "CGC_CLIENTE"})
+            F(c).Clear();
+    }
+    verificaPropriedadeRural();
+}
+
+void TF_Nota_Entrada_Detalhe::AtualizaPlaceholders() {
+    data::Query& r = Registro();
+    if (!r.Active()) return;
+    const bool vazios = vazio(r.FieldByName(DBEdit1->DataField())) && vazio(r.FieldByName(DBEdtCNPJPessoa->DataField())) &&
+                        !DBEdit1->Focused() && !DBEdtCNPJPessoa->Focused();
+    edtCodTransparente->SetVisible(vazios);
+    edtCNPJTransparente->SetVisible(vazios);
+    verificaPropriedadeRural();
+}
+
+void TF_Nota_Entrada_Detalhe::verificaPropriedadeRural() {
+    data::Query& r = Registro();
+    db::Value existe;
+    if (DBEdit1->DataField() == "CODIGO_FORNECEDOR")
+        existe = r.Session().scalar(
+            "SELECT /*PRG #1754*/ MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
+            " ON PR.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.CODIGO_FORNECEDOR = :C",
+            {{"C", valorDe(r.FieldByName("CODIGO_FORNECEDOR").Value())}});
+    else
+        existe = r.Session().scalar(
+            "SELECT /*PRG #6753*/ MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_FIN.CLIENTE C JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
+            " ON PR.ID_ENTIDADE = C.ID_ENTIDADE WHERE C.CODIGO_CLIENTE = :C",
+            {{"C", valorDe(r.FieldByName("CODIGO_CLIENTE").Value())}});
+    exibePropriedadeRural(!existe.isNull());
+}
+
+void TF_Nota_Entrada_Detalhe::exibePropriedadeRural(bool Visivel) {
+    data::Query& r = Registro();
+    if (Visivel || PnlControleTimbrado->Visible()) {
+        Panel1->Height = 148;
+    } else {
+        Panel1->Height = 133;
+        if (editando(r)) {
+            if (!r.FieldByName("ID_PROPRIEDADE_RURAL").IsNull()) r.FieldByName("ID_PROPRIEDADE_RURAL").Clear();
+            if (!r.FieldByName("DESC_PROPRIEDADE_RURAL").IsNull()) r.FieldByName("DESC_PROPRIEDADE_RURAL").Clear();
+        }
+    }
+    panel_propriedade->SetVisible(Visivel);
+    const bool importada = r.FieldByName("IMPORTADA").AsFloat() != 0;
+    DBEdit32->SetEnabled(Visivel && !importada);
+    b_propriedade->SetEnabled(Visivel && !importada);
+}
+
+void TF_Nota_Entrada_Detalhe::DBEdit32Exit(ui::Component*) {
+    data::Query& r = Registro();
+    if (!editando(r)) return;
+    if (vazio(r.FieldByName("ID_PROPRIEDADE_RURAL"))) {
+        r.FieldByName("DESC_PROPRIEDADE_RURAL").Clear();
+        return;
+    }
+    const auto p = r.Session().query(
+        "SELECT /*PRG #6753*/ C.UF, P.DESCRICAO FROM KORVA_VEN.V_PROPRIEDADE_RURAL P"
+        " LEFT JOIN KORVA_FIN.CEP CE ON CE.CEP = P.CEP LEFT JOIN KORVA_FIN.CIDADE C ON C.ID_CIDADE = CE.ID_CIDADE"
+        " WHERE P.ID_PROPRIEDADE_RURAL = :P",
+        {{"P", valorDe(r.FieldByName("ID_PROPRIEDADE_RURAL").Value())}});
+    if (p.empty()) return;
+    r.FieldByName("UF_CLIENTE_FORNECEDOR").SetValue(variante(p.rows[0][0]));
+    r.FieldByName("DESC_PROPRIEDADE_RURAL").SetValue(variante(p.rows[0][1]));
+}
+
+// Stamped paper: a foreign party takes any number, another needs a registered one.
+void TF_Nota_Entrada_Detalhe::DBETimbradoExit(ui::Component*) {
+    data::Query& r = Registro();
+    if (!editando(r)) return;
+    if (vazio(r.FieldByName("NUMERO_TIMBRADO"))) {
+        r.FieldByName("ID_CONTROLE_TIMBRADO").Clear();
+        r.FieldByName("DATA_VALIDADE").Clear();
+        return;
+    }
+    const std::string parte = vazio(r.FieldByName("CODIGO_FORNECEDOR")) ? r.FieldByName("CODIGO_CLIENTE").AsString()
+                                                                        : r.FieldByName("CODIGO_FORNECEDOR").AsString();
+    const bool estrangeira = !r.Session()
+                                  .query("SELECT /*PRG #1754*/ 1 FROM KORVA_VEN.ENTIDADE E"
+                                         " LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = E.ID_ENTIDADE"
+                                         " LEFT JOIN KORVA_FIN.CLIENTE C ON C.ID_ENTIDADE = E.ID_ENTIDADE"
+                                         " WHERE E.TIPO_ENTIDADE = 'E'"
+                                         " AND ((F.CODIGO_FORNECEDOR = :cgc) OR (C.CODIGO_CLIENTE = :cgc))",
+                                         {{"cgc", parte}})
+                                  .empty();
+    if (estrangeira) return;
+    const auto t = r.Session().query(
+        "SELECT * FROM (SELECT /*PRG #1754*/ C.ID_CONTROLE_TIMBRADO, C.NUMERO_TIMBRADO, C.DATA_VALIDADE"
+        " FROM KORVA_FIS.CONTROLE_TIMBRADO C WHERE C.CODIGO_FORNECEDOR = :F AND C.NUMERO_TIMBRADO = :N"
+        " UNION SELECT C.ID_CONTROLE_TIMBRADO, C.NUMERO_TIMBRADO, C.DATA_VALIDADE FROM KORVA_FIS.CONTROLE_TIMBRADO C"
+        " JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = C.CODIGO_FORNECEDOR"
+        " JOIN KORVA_FIN.CLIENTE CC ON CC.ID_ENTIDADE = F.ID_ENTIDADE"
+        " WHERE CC.CODIGO_CLIENTE = :CL AND C.NUMERO_TIMBRADO = :N) X ORDER BY X.DATA_VALIDADE",
+        {{"F", valorDe(r.FieldByName("CODIGO_FORNECEDOR").Value())},
+         {"CL", valorDe(r.FieldByName("CODIGO_CLIENTE").Value())},
+         {"N", valorDe(r.FieldByName("NUMERO_TIMBRADO").Value())}});
+    if (t.empty()) recusa(DBETimbrado, "Número Timbrado inválido ou não cadastrado! Por favor, verifique!", ui::mtError);
+    r.FieldByName("ID_CONTROLE_TIMBRADO").SetValue(variante(t.rows[0][0]));
+    r.FieldByName("DATA_VALIDADE").SetValue(variante(t.rows[0][2]));
+}
+
+// The origin invoice of a complement: the company's invoices, of the typed party when there is one.
+// Company and party reach the look-up's query as bound values.
+void TF_Nota_Entrada_Detalhe::b_NF_OrigemClick(ui::Component*) {
+    if (dbNFOrigem->CanFocus()) dbNFOrigem->SetFocus();
+    auto* p = shell::forms::F_PesquisaGlobal5;
+    if (!p) return;
+    data::Query& r = Registro();
+    const bool cliente = DBEdit1->DataField() == "CODIGO_CLIENTE";
+    const data::Variant empresa = r.FieldByName("CODIGO_EMPRESA").Value();
+    const std::string parte = r.FieldByName(cliente ? "CODIGO_CLIENTE" : "CODIGO_FORNECEDOR").AsString();
+    std::string sql =
+        cliente ? "SELECT /*PRG #1754*/ N.NOTA_ENTRADA \"N° NF\", N.SERIE \"Série\", NVL(N.CODIGO_CLIENTE,N.CODIGO_FORNECEDOR) \"Cliente\","
+                  " NVL(C.RAZAO_SOCIAL, F.RAZAO_SOCIAL) \"Razão Social\", N.SEQUENCIAL_NOTA_ENTRADA \"Chave NF\""
+                : "SELECT /*PRG #1754*/ N.NOTA_ENTRADA \"N° NF\", N.SERIE \"Série\", NVL(N.CODIGO_FORNECEDOR,N.CODIGO_CLIENTE) \"Fornecedor\","
+                  " NVL(F.RAZAO_SOCIAL, C.RAZAO_SOCIAL) \"Razão Social\", N.SEQUENCIAL_NOTA_ENTRADA \"Chave NF\", NVL(F.CGC, C.CGC) \"CGC\"";
+    sql += " FROM KORVA_MAT.NOTA_ENTRADA N JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA T"
+           " ON T.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
+           " LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"
+           " LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE"
+           " WHERE N.CODIGO_EMPRESA = :CODIGO_EMPRESA";
+    const bool comParte = !parte.empty();
+    if (comParte)
+        sql += cliente ? " AND TO_CHAR(NVL(N.CODIGO_CLIENTE,N.CODIGO_FORNECEDOR)) = :PARTE"
+                       : " AND TO_CHAR(NVL(N.CODIGO_FORNECEDOR,N.CODIGO_CLIENTE)) = :PARTE";
+    auto antes = p->Query.BeforeOpen;
+    p->Query.BeforeOpen = [p, empresa, parte, comParte](data::DataSet&) {
+        p->Query.ParamByName("CODIGO_EMPRESA").SetValue(empresa);
+        if (comParte) p->Query.ParamByName("PARTE").SetValue(data::Variant(parte));
+    };
+    data::Variant chave;
+    try {
+        chave = p->Open(sql, 5, 1, 1, shell::forms::pgWordSearch);
+    } catch (...) {
+        p->Query.BeforeOpen = antes;
+        throw;
+    }
+    p->Query.BeforeOpen = antes;
+    if (chave.IsNull()) return;
+    const auto o = r.Session().query(
+        "SELECT /*PRG #1754*/ NOTA_ENTRADA, SERIE, CODIGO_CLIENTE, NVL(CODIGO_FORNECEDOR, CODIGO_CLIENTE)"
+        " FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
+        {{"S", chave.AsFloat()}});
+    if (o.empty()) return;
+    if (!editando(r)) r.Edit();
+    r.FieldByName("NOTA_COMPLEMENTO").SetValue(variante(o.rows[0][0]));
+    r.FieldByName("SERIE_COMPLEMENTO").SetValue(variante(o.rows[0][1]));
+    r.FieldByName(cliente ? "CODIGO_CLIENTE" : "CODIGO_FORNECEDOR").SetValue(variante(o.rows[0][cliente ? 2 : 3]));
+    DBEdit1Exit(DBEdit1);
+}
+
+// Requester: the name is read in any state; an inactive entity is refused and code and name stay.
+void TF_Nota_Entrada_Detalhe::DBEdit11Exit(ui::Component*) {
+    data::Query& r = Registro();
+    const data::Variant codigo = r.FieldByName("CODIGO_FUNCIONARIO").Value();
+    const data::Variant nome = shell::BuscaValorTabela("KORVA_RH.FUNCIONARIO", "NOME", "CODIGO_FUNCIONARIO", codigo);
+    if (editando(r)) r.FieldByName("NOME").SetValue(nome);
+    if (nome.IsNull() || nome.AsString().empty()) return;
+    const data::Variant entidade = shell::BuscaValorTabela("KORVA_RH.FUNCIONARIO", "ID_ENTIDADE", "CODIGO_FUNCIONARIO", codigo);
+    if (shell::EntidadeAtiva(entidade.IsNull() ? 0 : entidade.AsFloat()) == 0)
+        recusa(nullptr, "Atenção! Esse Solicitante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
+               ui::mtError);
+}
+
+void TF_Nota_Entrada_Detalhe::DBEdit19Exit(ui::Component*) {
+    data::Query& r = Registro();
+    if (!editando(r)) return;
+    r.FieldByName("CID_ORIG_DESC").SetValue(
+        shell::BuscaValorTabela("KORVA_FIN.CIDADE", "DESCRICAO", "ID_CIDADE", r.FieldByName("ORIGEM_FRETE").Value()));
+}
+
+void TF_Nota_Entrada_Detalhe::DBEdit22Exit(ui::Component*) {
+    data::Query& r = Registro();
+    if (!editando(r)) return;
+    r.FieldByName("CID_DEST_DESC").SetValue(
+        shell::BuscaValorTabela("KORVA_FIN.CIDADE", "DESCRICAO", "ID_CIDADE", r.FieldByName("DESTINO_FRETE").Value()));
+}
+
+// The CFOP picker offers the natures that fit where the party is: freight notes all entry natures,
+// then same state, other state, abroad.
+void TF_Nota_Entrada_Detalhe::SpeedButton1Click(ui::Component*) {
+    if (Edit1->CanFocus()) Edit1->SetFocus();
+    auto* p = shell::forms::F_PesquisaGlobal5;
+    if (!p) return;
+    data::Query& r = Registro();
+    std::string tipo;
+    if (r.FieldByName("EH_FRETE").AsFloat() != 1) {
+        const std::string ufEmpresa = r.FieldByName("UF_EMPRESA").AsString();
+        const std::string ufParte = r.FieldByName("UF_CLIENTE_FORNECEDOR").AsString();
+        tipo = ufEmpresa == ufParte ? "DE" : ufParte != "EX" ? "FE" : "EI";
+    }
+    const std::string sql = "SELECT /*PRG #1754*/ NOME \"Descrição\", CODIGO_NATUREZA_OPERACAO \"Código\""
+                            " FROM KORVA_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'E'" +
+                            (tipo.empty() ? std::string() : " AND TIPO_NATUREZA = '" + tipo + "'") + " ORDER BY NOME";
+    const data::Variant v = p->Open(sql, 2, 1, 1, shell::forms::pgWordSearch);
+    if (v.IsNull()) return;
+    Edit1->SetText(v.AsString());
+    if (Edit1->OnExit) Edit1->OnExit(Edit1);
+}
+
+void TF_Nota_Entrada_Detalhe::Lista_Natureza() {
+    const std::string atual = Edit1->Text();
+    Registro().Session().query(
+        "SELECT /*PRG #1754*/ DISTINCT CODIGO_NATUREZA_OPERACAO FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :nota",
+        {{"nota", valorDe(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value())}});
+    Edit1->SetText(atual);
+    if (Edit1->OnExit) Edit1->OnExit(Edit1);
+}
+
+}  // namespace invoices

@@ -1,0 +1,288 @@
+// Transport of a first-generation invoice: the carrier, the freight and transport modalities, the
+// goods reception the invoice settles, and the invoices a freight invoice apportions its freight to
+// (tab "Rateio de Frete", rows added in TF_Nota_Entrada_Frete).
+#include <cmath>
+
+#include "invoices/CriaControle.h"
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
+#include "invoices/first_generation/U_Nota_Entrada_Frete.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/data/FormatSettings.h"
+#include "platform/db/Session.h"
+#include "shell/U_KORVA.h"
+#include "shell/forms/C_PesquisaGlobal.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
+
+namespace invoices {
+
+using namespace primeira_geracao;
+
+namespace {
+
+std::string dataTexto(double serial) { return data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(serial)}); }
+
+// The entity the goods receptions of the invoice belong to: the supplier's, or the customer's when
+// the invoice has no supplier.
+db::Value entidadeCredora(data::Query& r) {
+    if (apoio::numero(r.FieldByName("CODIGO_FORNECEDOR")) != 0)
+        return r.Session().scalar("SELECT ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :C",
+                                  {{"C", r.FieldByName("CODIGO_FORNECEDOR").AsFloat()}});
+    return r.Session().scalar("SELECT ID_ENTIDADE FROM KORVA_FIN.CLIENTE WHERE CODIGO_CLIENTE = :C",
+                              {{"C", valorDe(r.FieldByName("CODIGO_CLIENTE").Value())}});
+}
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe::LigaEventosFrete() {
+    data::DataSource* ds = lista_ ? &lista_->DS_Nota_Entrada : nullptr;
+    // Carrier and modalities.
+    DBEdit13 = campoDados(this, "DBEdit13", panelFrete, ds, "SEQUENCIAL_TRANSPORTADORA");
+    DBEdit13->OnExit = [this](ui::Component* s) { DBEdit13Exit(s); };
+    b_transportadora = cria<ui::SpeedButton>(this, "b_transportadora", panelFrete);
+    b_transportadora->OnClick = [this](ui::Component* s) { b_transportadoraClick(s); };
+    DBEdit13->OnKeyDown = [this](ui::Component*, int& k, unsigned) {
+        if (k == ui::VK_F1 + 2 && b_transportadora->Enabled()) b_transportadora->Click();
+    };
+    DBEdit15 = campoDados(this, "DBEdit15", panelFrete, ds, "RAZAO_SOCIAL", true);
+    DBEdit17->OnExit = [this](ui::Component* s) { DBEdit17Exit(s); };
+    b_modalidade = cria<ui::SpeedButton>(this, "b_modalidade", PnlModalidadeTransporte);
+    b_modalidade->OnClick = [this](ui::Component* s) { b_modalidadeClick(s); };
+    DBEdit17->OnKeyDown = [this](ui::Component*, int& k, unsigned) {
+        if (k == ui::VK_F1 + 2 && b_modalidade->Enabled()) b_modalidade->Click();
+    };
+    // The freight modalities offered follow the company's NF-e layout version: before 4.00 only
+    // 0 to 4 and 9. Codes 0 and 1 are stored as "C" and "F".
+    Q_ModalidadeFrete.SQL().SetText(
+        "SELECT /*PRG #1754*/ M.CODIGO CODIGO_MODALIDADE_FRETE, SUBSTR(M.CODIGO || ' - ' || M.DESCRICAO, 1, 120) DESCRICAO,"
+        " DECODE(M.CODIGO, 0, 'C', 1, 'F', TO_CHAR(M.CODIGO)) CODIGO FROM KORVA_FIS.MODALIDADE_FRETE_NFE M"
+        " WHERE M.CODIGO IN (0, 1, 2, 3, 4, 9) OR TO_NUMBER(SUBSTR(NVL(:VERSAO_XML_NFE, '3.10'), 1, 1)) > 3 ORDER BY M.CODIGO");
+    Q_ModalidadeFrete.BeforeOpen = [this](data::DataSet&) {
+        const data::Field* v = Q_Parametros.Active() && !Q_Parametros.IsEmpty() ? Q_Parametros.FindField("VERSAO_XML_NFE") : nullptr;
+        Q_ModalidadeFrete.ParamByName("VERSAO_XML_NFE")
+            .SetValue(data::Variant(v && !v->IsNull() && !v->AsString().empty() ? v->AsString() : std::string("3.10")));
+    };
+    Q_ModalidadeFrete.AfterOpen = [this](data::DataSet&) {
+        DBComboModalidadeFrete->Items.clear();
+        for (Q_ModalidadeFrete.First(); !Q_ModalidadeFrete.Eof(); Q_ModalidadeFrete.Next())
+            DBComboModalidadeFrete->Items.push_back(Q_ModalidadeFrete.FieldByName("CODIGO").AsString());
+        Q_ModalidadeFrete.First();
+    };
+    // Goods reception.
+    DBEdit16 = campoDados(this, "DBEdit16", PnRecepcao, ds, "ID_RECEPCAO_PRODUTO");
+    DBEdit16->OnExit = [this](ui::Component* s) { DBEdit16Exit(s); };
+    SpeedButton7 = cria<ui::SpeedButton>(this, "SpeedButton7", PnRecepcao);
+    SpeedButton7->OnClick = [this](ui::Component*) {
+        auto* p = shell::forms::F_PesquisaGlobal5;
+        if (!p) return;
+        data::Query& r = Registro();
+        const db::Value entidade = entidadeCredora(r);
+        const data::Variant empresa = r.FieldByName("CODIGO_EMPRESA").Value();
+        auto antes = p->Query.BeforeOpen;
+        p->Query.BeforeOpen = [p, entidade, empresa](data::DataSet&) {
+            p->Query.ParamByName("EMPRESA").SetValue(empresa);
+            p->Query.ParamByName("ENTIDADE").SetValue(variante(entidade));
+        };
+        data::Variant v;
+        try {
+            v = p->Open("SELECT /*PRG #1754*/ RP.ID_RECEPCAO_PRODUTO \"Código Recepção\", RP.DATA_RECEPCAO \"Data\","
+                        " RP.NUMERO_ROMANEIO \"Nº Romaneio\" FROM KORVA_VEN.RECEPCAO_PRODUTO RP"
+                        " WHERE RP.CODIGO_EMPRESA = :EMPRESA AND RP.ID_ENTIDADE = :ENTIDADE"
+                        " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.NOTA_ENTRADA = RP.NUMERO_NOTA_ENTRADA"
+                        " AND N.SERIE = RP.SERIE)"
+                        " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N2 WHERE N2.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO)",
+                        1, 1, 1, shell::forms::pgWordSearch);
+        } catch (...) {
+            p->Query.BeforeOpen = antes;
+            throw;
+        }
+        p->Query.BeforeOpen = antes;
+        if (v.IsNull()) return;
+        if (!editando(r)) r.Edit();
+        r.FieldByName("ID_RECEPCAO_PRODUTO").SetValue(v);
+        DBEdit16Exit(DBEdit16);
+    };
+    // Freight apportionment.
+    Q_Frete_Nota.SQL().SetText(
+        "SELECT /*PRG #1754*/ A.*, N.NOTA_ENTRADA, N.SERIE, N.ESPECIE, N.DATA_ENTRADA, N.VALOR_TOTAL, F.RAZAO_SOCIAL,"
+        " F.CODIGO_FORNECEDOR FROM KORVA_MAT.FRETE_NOTA_ENTRADA A"
+        " LEFT JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = A.SEQUENCIAL_NOTA_ENTRADA"
+        " LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"
+        " WHERE A.SEQUENCIAL_NOTA_FRETE = :SEQUENCIAL_NOTA_ENTRADA ORDER BY A.SEQUENCIAL_FRETE_NOTA_ENTRADA");
+    Q_Frete_Nota.CachedUpdates = true;
+    Upd_Frete_Nota.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.FRETE_NOTA_ENTRADA (SEQUENCIAL_FRETE_NOTA_ENTRADA, SEQUENCIAL_NOTA_FRETE, SEQUENCIAL_NOTA_ENTRADA)"
+        " VALUES (:SEQUENCIAL_FRETE_NOTA_ENTRADA, :SEQUENCIAL_NOTA_FRETE, :SEQUENCIAL_NOTA_ENTRADA)");
+    Upd_Frete_Nota.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.FRETE_NOTA_ENTRADA SET SEQUENCIAL_NOTA_FRETE = :SEQUENCIAL_NOTA_FRETE,"
+        " SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
+        " WHERE SEQUENCIAL_FRETE_NOTA_ENTRADA = :OLD_SEQUENCIAL_FRETE_NOTA_ENTRADA");
+    Upd_Frete_Nota.DeleteSQL.SetText(
+        "DELETE FROM KORVA_MAT.FRETE_NOTA_ENTRADA WHERE SEQUENCIAL_FRETE_NOTA_ENTRADA = :OLD_SEQUENCIAL_FRETE_NOTA_ENTRADA");
+    Q_Frete_Nota.UpdateObject = &Upd_Frete_Nota;
+    DS_Frete_Nota.SetDataSet(&Q_Frete_Nota);
+    Q_Frete_Nota.AfterOpen = [this](data::DataSet&) {
+        if (data::Field* v = Q_Frete_Nota.FindField("VALOR_TOTAL")) v->DisplayFormat = "###,###,##0.00";
+    };
+    Q_Frete_Nota.AfterInsert = [this](data::DataSet&) {
+        Q_Frete_Nota.FieldByName("SEQUENCIAL_FRETE_NOTA_ENTRADA")
+            .SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_FRETE_NOTA_ENTRADA"));
+        Q_Frete_Nota.FieldByName("SEQUENCIAL_NOTA_FRETE").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    };
+    Q_Frete_Nota.BeforePost = [this](data::DataSet& d) { Q_Frete_NotaBeforePost(d); };
+    DBGrid6 = cria<ui::DBGrid>(this, "DBGrid6", TabSheetFrete);
+    DBGrid6->ReadOnly = true;
+    DBGrid6->Columns = {colunaGrade("Esp.", "ESPECIE"),          colunaGrade("Nota Entrada", "NOTA_ENTRADA"),
+                        colunaGrade("Sér.", "SERIE"),            colunaGrade("Fornecedor", "CODIGO_FORNECEDOR"),
+                        colunaGrade("Razão Social", "RAZAO_SOCIAL"), colunaGrade("Valor", "VALOR_TOTAL")};
+    DBGrid6->SetDataSource(&DS_Frete_Nota);
+    B_Adiciona_Nota = cria<ui::SpeedButton>(this, "B_Adiciona_Nota", TabSheetFrete, "Adiciona");
+    B_Adiciona_Nota->OnClick = [this](ui::Component* s) { B_Adiciona_NotaClick(s); };
+    B_Exclui_Nota = cria<ui::SpeedButton>(this, "B_Exclui_Nota", TabSheetFrete, "Exclui");
+    B_Exclui_Nota->OnClick = [this](ui::Component* s) { B_Exclui_NotaClick(s); };
+}
+
+void TF_Nota_Entrada_Detalhe::b_transportadoraClick(ui::Component* Sender) {
+    if (DBEdit13->CanFocus()) DBEdit13->SetFocus();
+    auto* p = shell::forms::F_PesquisaGlobal;
+    if (!p) return;
+    p->Query.SQL().SetText(
+        "SELECT /*PRG#4407*/ Razao_Social \"Razão Social\", Sequencial_Transportadora \"Código\" FROM KORVA_VEN.TRANSPORTADORA"
+        " WHERE razao_social like :wordsearch");
+    p->ResultField = 2;
+    p->WordSearch = true;
+    const data::Variant v = p->Open();
+    if (v.IsNull()) return;
+    data::Query& r = Registro();
+    if (!editando(r)) r.Edit();
+    r.FieldByName("SEQUENCIAL_TRANSPORTADORA").SetValue(v);
+    DBEdit13Exit(Sender);
+}
+
+void TF_Nota_Entrada_Detalhe::DBEdit13Exit(ui::Component*) {
+    data::Query& r = Registro();
+    if (!editando(r) || !b_transportadora->Enabled()) return;
+    const data::Field& codigo = r.FieldByName("SEQUENCIAL_TRANSPORTADORA");
+    if (codigo.IsNull() || codigo.AsFloat() <= 0) {
+        r.FieldByName("RAZAO_SOCIAL").Clear();
+        return;
+    }
+    const auto t = r.Session().query(
+        "SELECT /*PRG #1754*/ PLACA_VEICULO, UF_PLACA, ID_ENTIDADE, RAZAO_SOCIAL FROM KORVA_VEN.TRANSPORTADORA"
+        " WHERE SEQUENCIAL_TRANSPORTADORA = :S",
+        {{"S", codigo.AsFloat()}});
+    if (t.empty()) recusa(DBEdit13, "Tranportadora não encontrada ou não cadastrada!");
+    r.FieldByName("PLACA_VEICULO").SetValue(variante(t.rows[0][0]));
+    r.FieldByName("UF_PLACA").SetValue(variante(t.rows[0][1]));
+    r.FieldByName("RAZAO_SOCIAL").SetValue(variante(t.rows[0][3]));
+    if (shell::EntidadeAtiva(t.rows[0][2].isNull() ? 0 : t.rows[0][2].asDouble()) == 0)
+        recusa(DBEdit13, "Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! ",
+               ui::mtError);
+}
+
+void TF_Nota_Entrada_Detalhe::b_modalidadeClick(ui::Component* Sender) {
+    if (DBEdit17->CanFocus()) DBEdit17->SetFocus();
+    auto* p = shell::forms::F_PesquisaGlobal;
+    if (!p) return;
+    p->Query.SQL().SetText(
+        "SELECT /*PRG#4407*/ codigo_modalidade_transporte \"Código\", descricao \"Descrição\" FROM KORVA_MAT.MODALIDADE_TRANSPORTE"
+        " WHERE descricao like :wordsearch");
+    p->ResultField = 1;
+    p->WordSearch = true;
+    const data::Variant v = p->Open();
+    if (v.IsNull()) return;
+    data::Query& r = Registro();
+    if (!editando(r)) r.Edit();
+    r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").SetValue(v);
+    DBEdit17Exit(Sender);
+}
+
+void TF_Nota_Entrada_Detalhe::DBEdit17Exit(ui::Component*) {
+    data::Query& r = Registro();
+    if (!editando(r)) return;
+    const data::Field& codigo = r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE");
+    if (vazio(codigo)) {
+        r.FieldByName("ID_MODALIDADE_TRANSPORTE").Clear();
+        r.FieldByName("DESCRICAO_MODALIDADE_TRANSP").Clear();
+        r.FieldByName("UTILIZA_PLACA").SetAsFloat(0);
+        return;
+    }
+    const auto m = r.Session().query(
+        "SELECT /*PRG #1754*/ ID_MODALIDADE_TRANSPORTE, DESCRICAO, UTILIZA_PLACA FROM KORVA_MAT.MODALIDADE_TRANSPORTE"
+        " WHERE CODIGO_MODALIDADE_TRANSPORTE = :C",
+        {{"C", codigo.AsString()}});
+    if (m.empty()) recusa(DBEdit17, "Modalidade de Transporte não encontrada!");
+    r.FieldByName("ID_MODALIDADE_TRANSPORTE").SetValue(variante(m.rows[0][0]));
+    r.FieldByName("DESCRICAO_MODALIDADE_TRANSP").SetValue(variante(m.rows[0][1]));
+    const bool placa = !m.rows[0][2].isNull() && m.rows[0][2].asDouble() == 1;
+    r.FieldByName("UTILIZA_PLACA").SetAsFloat(placa ? 1 : 0);
+    exibePlacaVeiculo(placa);
+}
+
+// A reception must be of the invoice's company and creditor, with no invoice of its number and
+// series; a new one, or another one than the stored, must also be held by no other invoice.
+void TF_Nota_Entrada_Detalhe::DBEdit16Exit(ui::Component*) {
+    data::Query& r = Registro();
+    data::Field& recepcao = r.FieldByName("ID_RECEPCAO_PRODUTO");
+    if (recepcao.IsNull()) return;
+    const bool nova = r.State() == data::DataSetState::Insert ||
+                      (r.State() == data::DataSetState::Edit && recepcao.OldValue() != recepcao.Value());
+    const db::Value valida = r.Session().scalar(
+        "SELECT /*PRG #1754*/ COUNT(*) FROM KORVA_VEN.RECEPCAO_PRODUTO RP WHERE RP.ID_RECEPCAO_PRODUTO = :R"
+        " AND RP.CODIGO_EMPRESA = :E AND RP.ID_ENTIDADE = :ENT"
+        " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.NOTA_ENTRADA = RP.NUMERO_NOTA_ENTRADA"
+        " AND N.SERIE = RP.SERIE AND N.SEQUENCIAL_NOTA_ENTRADA <> NVL(:SEQ, 0))"
+        " AND (:NOVA = 0 OR NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N2"
+        " WHERE N2.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO AND N2.SEQUENCIAL_NOTA_ENTRADA <> NVL(:SEQ, 0)))",
+        {{"R", valorDe(recepcao.Value())},
+         {"E", valorDe(r.FieldByName("CODIGO_EMPRESA").Value())},
+         {"ENT", entidadeCredora(r)},
+         {"SEQ", valorDe(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value())},
+         {"NOVA", nova ? 1 : 0}});
+    if (valida.asDouble() > 0) return;
+    ui::MessageDlg("Recepção do Produto não informada no Sistema!", ui::mtWarning, {ui::mbOK});
+    if (editando(r)) recepcao.Clear();
+    if (DBEdit16->CanFocus()) DBEdit16->SetFocus();
+    ui::Abort();
+}
+
+void TF_Nota_Entrada_Detalhe::B_Adiciona_NotaClick(ui::Component*) {
+    if (!B_Adiciona_Nota->Enabled()) return;
+    data::Query& r = Registro();
+    if (!editando(r)) r.Edit();
+    Grava();
+    if (!editando(r)) r.Edit();
+    ReabreComNota(Q_Frete_Nota);
+    if (!F_Nota_Entrada_Frete) F_Nota_Entrada_Frete = ui::createForm<TF_Nota_Entrada_Frete>(this);
+    F_Nota_Entrada_Frete->NovoRegistro(Q_Frete_Nota);
+    ReabreComNota(Q_Frete_Nota);
+}
+
+void TF_Nota_Entrada_Detalhe::B_Exclui_NotaClick(ui::Component*) {
+    if (!B_Exclui_Nota->Enabled() || !Q_Frete_Nota.Active() || Q_Frete_Nota.IsEmpty()) return;
+    if (!F_Nota_Entrada_Frete) F_Nota_Entrada_Frete = ui::createForm<TF_Nota_Entrada_Frete>(this);
+    F_Nota_Entrada_Frete->ExcluiRegistro(Q_Frete_Nota);
+}
+
+void TF_Nota_Entrada_Detalhe::Q_Frete_NotaBeforePost(data::DataSet&) {
+    const data::Field& sequencial = Q_Frete_Nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA");
+    if (sequencial.IsNull()) return;
+    const auto coberta = Registro().Session().query(
+        "SELECT /*PRG #1754*/ NOTA_ENTRADA, DATA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
+        {{"S", sequencial.AsFloat()}});
+    if (coberta.empty()) return;
+    const data::Field& entradaFrete = Registro().FieldByName("DATA_ENTRADA");
+    const db::Value& entradaCoberta = coberta.rows[0][1];
+    const double frete = entradaFrete.IsNull() ? 0 : std::floor(entradaFrete.AsDateTime().serial);
+    const double outra = entradaCoberta.isNull() ? 0 : std::floor(entradaCoberta.asDouble());
+    if (frete == outra) return;
+    if (ui::MessageDlg("A nota entrada " + data::FormatFloat("0", coberta.rows[0][0].asDouble()) +
+                           " a qual irá fazer o rateio possui data entrada " + (entradaCoberta.isNull() ? "" : dataTexto(outra)) +
+                           " diferente da nota do frete " + (entradaFrete.IsNull() ? "" : dataTexto(frete)) +
+                           ", deseja prosseguir ?",
+                       ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
+        ui::Abort();
+}
+
+}  // namespace invoices

@@ -1,0 +1,630 @@
+// The top of the first-generation header and what the entry category does to it: company, party by
+// code or CNPJ with the chooser, stamped paper, origin invoice, requester; the category's layout, its
+// groups and own numbering; the value and series fields; carrier, modalities and goods reception;
+// the freight-apportionment rows; export invoices and the import declaration check of an item.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CenarioCabecalho.h"
+#include "CenarioNotaEntrada.h"
+#include "invoices/ReclassificacaoWebhook.h"
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/first_generation/U_Nota_Entrada_Frete.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
+
+using namespace invoices_teste;
+using invoices::TF_Nota_Entrada;
+using invoices::TF_Nota_Entrada_Detalhe;
+using ui::mrNo;
+using ui::mrOk;
+using ui::mrYes;
+
+namespace {
+
+using Turno = std::function<void(TF_Nota_Entrada_Detalhe&)>;
+
+struct CenarioV1 {
+    Cenario c{false};
+    TF_Nota_Entrada* lista = nullptr;
+    Pesquisa5 pesquisa;
+    CenarioV1() { c.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0"); }
+    ~CenarioV1() {
+        if (lista) lista->Free();
+        invoices::InstalaFabricaCabecalhoDetalhe({});
+        invoices::InstalaPostReclassificacao({});
+    }
+    db::Session& s() { return c.s(); }
+    void abre() {
+        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+        lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
+        lista->Show();
+        for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
+                                lista->CkbDenegadas, lista->CkbFechadas})
+            b->SetChecked(true);
+        lista->DataInicialEd->SetDate(c.s().now() - 400);
+        lista->b_executaClick(nullptr);
+    }
+    TF_Nota_Entrada_Detalhe& cab() { return *invoices::F_Nota_Entrada_Detalhe; }
+    data::Query& r() { return lista->Q_Nota_Entrada; }
+    data::Field& campo(const char* nome) { return r().FieldByName(nome); }
+    // The turn runs on the shown header; what it left unsaved is given up.
+    void fecha(TF_Nota_Entrada_Detalhe& f) {
+        if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
+        if (r().State() != data::DataSetState::Browse) r().Cancel();
+        if (r().UpdatesPending()) r().CancelUpdates();
+        f.TabInvoice->TabVisible = false;
+        if (r().FieldByName("SITUACAO").AsString() == "D")
+            c.agente.expectMessage(ui::mtConfirmation, "Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?",
+                                   {mrYes, mrNo}, mrYes);
+        f.Close();
+    }
+    void novo(const Turno& turno) {
+        if (!lista) abre();
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
+            turno(cab());
+            fecha(cab());
+        });
+        ui::application().Dispatch(lista->B_Novo, [this] { lista->B_Novo->Click(); });
+    }
+    void altera(double sequencial, const Turno& turno) {
+        if (!lista) abre();
+        lista->b_executaClick(nullptr);
+        ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(sequencial))) << sequencial;
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
+            if (r().State() == data::DataSetState::Browse) r().Edit();
+            turno(cab());
+            fecha(cab());
+        });
+        ui::application().Dispatch(lista->B_Altera, [this] { lista->B_Altera->Click(); });
+    }
+    void limpo() {
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()) << testing::PrintToString(c.agente.pending());
+    }
+};
+
+// Two supplier codes under one CNPJ, an inactive supplier, a foreign one and an inactive employee.
+void cadastros(db::Session& s) {
+    for (const char* sql : {
+             "INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ, ATIVA, TIPO_ENTIDADE) VALUES"
+             " (61, 901, 'FILIAL NORTE', '99888777000166', 1, 'J'), (62, 902, 'FILIAL SUL', '99888777000166', 1, 'J'),"
+             " (63, 903, 'EXPORTADORA DEL SUR', '00000000000000', 1, 'E'), (64, 904, 'INATIVA LTDA', '22222222000191', 0, 'J')",
+             "INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, SITUACAO, ID_ENTIDADE) VALUES"
+             " (901, 'FILIAL NORTE', '99888777000166', 'PA', 'A', 61), (902, 'FILIAL SUL', '99888777000166', 'RS', 'A', 62),"
+             " (903, 'EXPORTADORA DEL SUR', '00000000000000', 'EX', 'A', 63), (904, 'INATIVA LTDA', '22222222000191', 'SP', 'A', 64)",
+             "INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, ID_ENTIDADE) VALUES (7, 'JOAO INATIVO', 64),"
+             " (8, 'MARIA ATIVA', 61)",
+             "INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, ID_ENTIDADE, PLACA_VEICULO, UF_PLACA)"
+             " VALUES (71, 'FILIAL NORTE', 61, 'ABC1D23', 'PA'), (72, 'INATIVA LTDA', 64, 'XYZ9876', 'SP')",
+         })
+        s.execute(sql);
+}
+
+auto escolhe(double codigo) {
+    return [codigo](ui::Form& d) {
+        auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
+        ASSERT_TRUE(p.Query.Locate("Código", data::Variant(codigo)));
+        ui::user::press(d, "B_OK");
+    };
+}
+
+constexpr const char* kFornecedorInativo =
+    "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ";
+
+}  // namespace
+
+TEST(InvoicesPrimeiraGeracaoIdentidade, CompanyAndSupplierExits) {
+    CenarioV1 v;
+    cadastros(v.s());
+    v.novo([&](TF_Nota_Entrada_Detalhe& f) {
+        // Company.
+        v.campo("CODIGO_EMPRESA").SetAsFloat(99);
+        v.c.agente.expectMessage(ui::mtError, "Empresa não permitida ou não cadastrada!", {mrOk}, mrOk);
+        EXPECT_THROW(f.DBEdit5Exit(f.DBEdit5), ui::EAbort);
+        EXPECT_TRUE(v.campo("CODIGO_EMPRESA").IsNull());
+        v.campo("CODIGO_EMPRESA").SetAsFloat(1);
+        f.DBEdit5Exit(f.DBEdit5);
+        EXPECT_EQ(v.campo("RAZAO_SOCIAL_EMPRESA").AsString(), "ZARVENTO ALIMENTOS S/A");
+        EXPECT_EQ(v.campo("UF_EMPRESA").AsString(), "SP");
+        // Supplier by code.
+        v.campo("CODIGO_FORNECEDOR").SetAsFloat(101);
+        f.DBEdit1Exit(f.DBEdit1);
+        EXPECT_EQ(v.campo("RAZAO_SOCIAL_FORNECEDOR").AsString(), "FRIGORIFICO BOA CARNE LTDA");
+        EXPECT_EQ(v.campo("UF_CLIENTE_FORNECEDOR").AsString(), "SP");
+        EXPECT_EQ(v.campo("CGC_FORNECEDOR").AsString(), "12345678000195");
+        EXPECT_EQ(v.campo("CODIGO_CLIENTE_FORNECEDOR").AsFloat(), 101);
+        EXPECT_EQ(f.vCGCFornecedorold, v.campo("CODIGO_FORNECEDOR").AsString());
+        // Leaving it again unchanged keeps the contract fields.
+        v.campo("NUMERO_TITULO").SetAsString("T-1");
+        f.DBEdit1Exit(f.DBEdit1);
+        EXPECT_EQ(v.campo("NUMERO_TITULO").AsString(), "T-1");
+        // An inactive entity: the party is cleared.
+        v.campo("CODIGO_FORNECEDOR").SetAsFloat(904);
+        v.c.agente.expectMessage(ui::mtError, kFornecedorInativo, {mrOk}, mrOk);
+        EXPECT_THROW(f.DBEdit1Exit(f.DBEdit1), ui::EAbort);
+        for (const char* c : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "UF_CLIENTE_FORNECEDOR", "NUMERO_TITULO"})
+            EXPECT_TRUE(v.campo(c).IsNull()) << c;
+        EXPECT_EQ(f.codigo_fornecedor_pesquisa_lupa, 0);
+        // One CNPJ of two codes opens the chooser; Cancel leaves the party empty.
+        v.campo("CGC_FORNECEDOR").SetAsString("99888777000166");
+        v.c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) {
+            EXPECT_EQ(static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query.RecordCount(), 2);
+            ui::user::press(d, "B_Cancela");
+        });
+        f.DBEdtCNPJPessoaExit(f.DBEdtCNPJPessoa);
+        for (const char* c : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "UF_CLIENTE_FORNECEDOR"})
+            EXPECT_TRUE(v.campo(c).IsNull()) << c;
+        // A choice there passes the activity check too.
+        v.s().execute("UPDATE KORVA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 62");
+        v.campo("CGC_FORNECEDOR").SetAsString("99888777000166");
+        v.c.agente.expectForm("TF_PesquisaGlobal5", escolhe(902));
+        v.c.agente.expectMessage(ui::mtError, kFornecedorInativo, {mrOk}, mrOk);
+        EXPECT_THROW(f.DBEdtCNPJPessoaExit(f.DBEdtCNPJPessoa), ui::EAbort);
+        v.campo("CGC_FORNECEDOR").SetAsString("99888777000166");
+        v.c.agente.expectForm("TF_PesquisaGlobal5", escolhe(901));
+        f.DBEdtCNPJPessoaExit(f.DBEdtCNPJPessoa);
+        EXPECT_EQ(v.campo("CODIGO_FORNECEDOR").AsFloat(), 901);
+        EXPECT_EQ(v.campo("UF_CLIENTE_FORNECEDOR").AsString(), "PA");
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoIdentidade, StampedPaperOriginInvoiceAndRequester) {
+    CenarioV1 v;
+    cadastros(v.s());
+    v.s().execute("INSERT INTO KORVA_FIS.CONTROLE_TIMBRADO (ID_CONTROLE_TIMBRADO, CODIGO_FORNECEDOR, NUMERO_TIMBRADO, DATA_VALIDADE)"
+                  " VALUES (1, 101, '123', TO_DATE('2027-06-01', 'YYYY-MM-DD')), (2, 101, '123', TO_DATE('2026-01-31', 'YYYY-MM-DD'))");
+    v.novo([&](TF_Nota_Entrada_Detalhe& f) {
+        // Stamped paper: another party needs the number registered; the earliest validity is taken.
+        v.campo("CODIGO_FORNECEDOR").SetAsFloat(101);
+        v.campo("NUMERO_TIMBRADO").SetAsString("999");
+        v.c.agente.expectMessage(ui::mtError, "Número Timbrado inválido ou não cadastrado! Por favor, verifique!", {mrOk}, mrOk);
+        EXPECT_THROW(f.DBETimbradoExit(f.DBETimbrado), ui::EAbort);
+        v.campo("NUMERO_TIMBRADO").SetAsString("123");
+        f.DBETimbradoExit(f.DBETimbrado);
+        EXPECT_EQ(v.campo("ID_CONTROLE_TIMBRADO").AsFloat(), 2);
+        // A foreign party takes any number.
+        v.campo("CODIGO_FORNECEDOR").SetAsFloat(903);
+        v.campo("ID_CONTROLE_TIMBRADO").Clear();
+        v.campo("NUMERO_TIMBRADO").SetAsString("777");
+        f.DBETimbradoExit(f.DBETimbrado);
+        EXPECT_TRUE(v.campo("ID_CONTROLE_TIMBRADO").IsNull());
+        v.campo("NUMERO_TIMBRADO").Clear();
+        f.DBETimbradoExit(f.DBETimbrado);
+        EXPECT_TRUE(v.campo("DATA_VALIDADE").IsNull());
+
+        // The origin-invoice look-up lists the party's invoices, the party's code bound.
+        v.campo("CODIGO_FORNECEDOR").SetAsFloat(101);
+        v.c.agente.expectForm("TF_PesquisaGlobal5", [&](ui::Form& d) {
+            auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
+            const std::string sql = p.Query.SQL().Text();
+            EXPECT_NE(sql.find(":PARTE"), std::string::npos);
+            EXPECT_EQ(sql.find("'101'"), std::string::npos);
+            for (p.Query.First(); !p.Query.Eof(); p.Query.Next()) EXPECT_EQ(p.Query.FieldByName("Fornecedor").AsFloat(), 101);
+            ui::user::press(d, "B_Cancela");
+        });
+        f.b_NF_OrigemClick(f.b_NF_Origem);
+        // A new supplier while an origin invoice is set: warned, the origin goes.
+        f.dbNFOrigem->SetVisible(true);
+        f.DBEdit1Exit(f.DBEdit1);
+        v.campo("NOTA_COMPLEMENTO").SetAsFloat(123);
+        v.campo("SERIE_COMPLEMENTO").SetAsString("1");
+        ASSERT_EQ(f.DBEdit1->Text(), "101");
+        v.c.agente.expectForm("TF_PesquisaGlobal5", escolhe(102));
+        v.c.agente.expectMessage(ui::mtWarning, "A Nota Fiscal de origem informada não pertence a esse fornecedor!", {mrYes},
+                                 mrYes);
+        f.b_fornecedorClick(f.b_fornecedor);
+        EXPECT_EQ(v.campo("CODIGO_FORNECEDOR").AsFloat(), 102);
+        EXPECT_EQ(v.campo("RAZAO_SOCIAL_FORNECEDOR").AsString(), "EMBALAGENS O'BRIEN LTDA");
+        EXPECT_TRUE(v.campo("NOTA_COMPLEMENTO").IsNull());
+        EXPECT_TRUE(v.campo("SERIE_COMPLEMENTO").IsNull());
+
+        // Requester: an inactive one is refused with code and name kept.
+        v.campo("CODIGO_FUNCIONARIO").SetAsFloat(8);
+        f.DBEdit11Exit(f.DBEdit11);
+        EXPECT_EQ(v.campo("NOME").AsString(), "MARIA ATIVA");
+        v.campo("CODIGO_FUNCIONARIO").SetAsFloat(7);
+        v.c.agente.expectMessage(ui::mtError,
+                                 "Atenção! Esse Solicitante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
+                                 {mrOk}, mrOk);
+        EXPECT_THROW(f.DBEdit11Exit(f.DBEdit11), ui::EAbort);
+        EXPECT_EQ(v.campo("CODIGO_FUNCIONARIO").AsFloat(), 7);
+        EXPECT_EQ(v.campo("NOME").AsString(), "JOAO INATIVO");
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoIdentidade, CategoryLaysOutValuesPartyModeGroupsAndTabs) {
+    CenarioV1 v;
+    auto& s = v.s();
+    s.execute("INSERT INTO KORVA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, ATIVA, DEVOLUCAO,"
+              " IMPRIME_NOTA_DEVOLUCAO, NOTA_COMPLEMENTO, UTILIZA_PERMISSAO_USUARIO, ID_MODELO_DOCUMENTO_EFD,"
+              " SOLICITAR_BOLETIM_OCORRENCIA, EXIGE_ORDEM_ABASTECIMENTO, CONTRATO_DESPESA, EXIGE_ORDEM_COMPRA_ANIMAIS,"
+              " LIVRO_FISCAL, CONTA_DEBITO, UTILIZA_INVOICE, IMPORTACAO) VALUES"
+              " (20, 'BOLETIM E GADO', 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0),"
+              " (21, 'ABASTECIMENTO', 1, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 1, 0, 0),"
+              " (22, 'CONTRATO', 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0),"
+              " (23, 'IMPORTACAO', 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1),"
+              " (24, 'SO BOLETIM', 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0)");
+    struct Caso {
+        double categoria;
+        bool boletim, abastecimento, contrato, compra, animais;
+        int solicita, exige, contrato_despesa;
+        bool impostos, invoices, transporte;
+    };
+    for (const Caso& k : {Caso{20, false, false, false, false, true, 0, 0, 0, false, false, false},
+                          Caso{24, true, false, false, false, false, 1, 0, 0, false, false, false},
+                          Caso{21, false, true, false, false, false, 0, 1, 0, true, false, false},
+                          Caso{22, false, false, true, false, false, 0, 0, 1, true, true, false},
+                          Caso{23, false, false, false, true, false, 0, 0, 0, true, false, true}}) {
+        SCOPED_TRACE(k.categoria);
+        v.novo([&](TF_Nota_Entrada_Detalhe& f) {
+            v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(k.categoria);
+            f.DBEdit28Exit(f.DBEdit28);
+            EXPECT_EQ(f.GroupBox6->Visible(), k.boletim);
+            EXPECT_EQ(f.gbOrdemAbastecimento->Visible(), k.abastecimento);
+            // The expense-contract and cattle-order groups, once shown, stay until a row hides them.
+            if (k.contrato) {
+                EXPECT_TRUE(f.grbContratoDespesas->Visible());
+            }
+            EXPECT_EQ(f.GroupBox1->Visible(), k.compra);
+            if (k.animais) {
+                EXPECT_TRUE(f.groupOrdemCompraAnimais->Visible());
+            }
+            EXPECT_EQ(f.solicita_boletim_ocorrencia, k.solicita);
+            EXPECT_EQ(f.exige_ordem_abastecimento, k.exige);
+            EXPECT_EQ(f.contrato_despesa(), k.contrato_despesa);
+            EXPECT_EQ(f.TabSheetImpostos->TabVisible, k.impostos);
+            EXPECT_EQ(f.TabInvoice->TabVisible, k.invoices);
+            EXPECT_EQ(f.tbsTransporte->TabVisible, k.transporte);
+        });
+    }
+    v.novo([&](TF_Nota_Entrada_Detalhe& f) {
+        // A permanent-asset ICMS credit zeroes and locks the values and the due-date buttons.
+        v.campo("TOTAL_PRODUTOS").SetAsFloat(50);
+        v.campo("VALOR_TOTAL").SetAsFloat(50);
+        v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(5);
+        f.DBEdit28Exit(f.DBEdit28);
+        EXPECT_EQ(v.campo("TOTAL_PRODUTOS").AsFloat(), 0);
+        EXPECT_EQ(v.campo("VALOR_TOTAL").AsFloat(), 0);
+        for (ui::Control* c : {static_cast<ui::Control*>(f.DBEdit7), static_cast<ui::Control*>(f.DBEdit8),
+                               static_cast<ui::Control*>(f.DBEdit9), static_cast<ui::Control*>(f.DBEdit29),
+                               static_cast<ui::Control*>(f.DBEdit10), static_cast<ui::Control*>(f.b_add_titulo),
+                               static_cast<ui::Control*>(f.b_exclui_titulo)})
+            EXPECT_FALSE(c->Enabled()) << c->Name();
+        EXPECT_EQ(f.DBEdit7->Color_, ui::clMenu);
+        EXPECT_EQ(v.campo("NOME_CATEGORIA").AsString(), "CREDITO DE ICMS DO ATIVO PERMANENTE");
+        // An unknown or inactive category: empty name, no message, the layout stays.
+        for (double categoria : {999.0, 7.0}) {
+            v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(categoria);
+            f.DBEdit28Exit(f.DBEdit28);
+            EXPECT_EQ(v.campo("NOME_CATEGORIA").AsString(), "");
+            EXPECT_FALSE(f.DBEdit7->Enabled());
+        }
+        // Back to an ordinary category.
+        v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(4);
+        f.DBEdit28Exit(f.DBEdit28);
+        EXPECT_TRUE(f.DBEdit7->Enabled());
+        EXPECT_EQ(f.DBEdit7->Color_, ui::clWindow);
+        EXPECT_EQ(f.Label1->Caption(), "Fornecedor");
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoIdentidade, ReturnCategoryTakesTheCustomerAndProposesTheNextOwnNumber) {
+    CenarioV1 v;
+    auto& s = v.s();
+    s.execute("UPDATE KORVA_VEN.PARAMETROS SET UTILIZA_NFE = 0, CONTROLA_NUMERACAO_NOTA = 1 WHERE CODIGO_EMPRESA = 1");
+    s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET NOTA_COMPLEMENTO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+    s.execute("UPDATE KORVA_MAT.NOTA_SAIDA SET SERIE = 'Z'");
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ORIGEM = 'M' WHERE ORIGEM = 'D'");
+    s.execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, CODIGO_EMPRESA, ESPECIE, SERIE)"
+              " VALUES (9001, 40, 1, 'NFE', '1'), (9002, 900, 1, 'NFE', '7')");
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET NOTA_ENTRADA = 57, ESPECIE = 'NFE', SERIE = '1', ORIGEM = 'D'"
+              " WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
+    v.novo([&](TF_Nota_Entrada_Detalhe& f) {
+        v.campo("CODIGO_FORNECEDOR").SetAsFloat(101);
+        v.campo("NOTA_COMPLEMENTO").SetAsFloat(123);
+        v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(3);
+        f.DBEdit28Exit(f.DBEdit28);
+        EXPECT_EQ(f.Label1->Caption(), "Cliente");
+        EXPECT_EQ(f.DBEdit1->DataField(), "CODIGO_CLIENTE");
+        EXPECT_EQ(f.DBEdtCNPJPessoa->DataField(), "CGC_CLIENTE");
+        EXPECT_TRUE(v.campo("CODIGO_FORNECEDOR").IsNull());
+        EXPECT_EQ(v.campo("NOTA_COMPLEMENTO").AsFloat(), 123) << "the category exit keeps the origin number";
+        EXPECT_TRUE(f.dbNFOrigem->Visible());
+        EXPECT_EQ(v.campo("SERIE").AsString(), "1");
+        EXPECT_EQ(v.campo("NOTA_ENTRADA").AsFloat(), 58) << "over outgoing and own-numbered incoming notes";
+        EXPECT_EQ(v.campo("ORIGEM").AsString(), "D");
+        // Another save took 58 meanwhile: the save takes the number again under the numbering lock.
+        v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET NOTA_ENTRADA = 58 WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
+        v.s().startTransaction();
+        f.AntesSituacaoNfe(v.r(), true);
+        v.s().rollback();
+        EXPECT_EQ(v.campo("NOTA_ENTRADA").AsFloat(), 59);
+        // Back to a supplier category.
+        v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(4);
+        f.DBEdit28Exit(f.DBEdit28);
+        EXPECT_EQ(f.Label1->Caption(), "Fornecedor");
+        EXPECT_EQ(f.DBEdit1->DataField(), "CODIGO_FORNECEDOR");
+        EXPECT_FALSE(f.dbNFOrigem->Visible());
+        EXPECT_TRUE(v.campo("NOTA_COMPLEMENTO").IsNull()) << "a hidden origin edit has its field cleared";
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoIdentidade, ProductsValueWithReportsAndTypedSeries) {
+    CenarioV1 v;
+    v.s().execute("UPDATE KORVA_FIS.MODELO_DOCUMENTO_EFD SET FORMATO_SERIE = '000' WHERE CODIGO = '55'");
+    v.s().execute("INSERT INTO KORVA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, ATIVA, DEVOLUCAO,"
+                  " IMPRIME_NOTA_DEVOLUCAO, NOTA_COMPLEMENTO, UTILIZA_PERMISSAO_USUARIO, ID_MODELO_DOCUMENTO_EFD,"
+                  " SOLICITAR_BOLETIM_OCORRENCIA) VALUES (24, 'SO BOLETIM', 1, 0, 0, 0, 0, 55, 1)");
+    v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SEQUENCIAL_CATEGORIA_ENTRADA = 24 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+        ASSERT_EQ(f.FsolicitarBoletimOcorrencia, 1);
+        v.campo("TOTAL_PRODUTOS").SetAsFloat(120);
+        f.DBEdit7Enter(f.DBEdit7);
+        EXPECT_EQ(v.campo("TOTAL_PRODUTOS").AsFloat(), 0);
+        EXPECT_EQ(f.old_total_produtos, 120);
+        v.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA)"
+                      " VALUES (7, 1)");
+        v.c.agente.expectMessage(ui::mtWarning,
+                                 "Não é possível alterar o \"Valor Produtos\", pois existe Boletim de Ocorrencia vinculado na "
+                                 "Nota de Entrada ",
+                                 {mrOk}, mrOk);
+        EXPECT_THROW(f.DBEdit7Enter(f.DBEdit7), ui::EAbort);
+        // The typed series takes the model's format.
+        v.campo("CODIGO_MODELO_DOCUMENTO").SetAsString("55");
+        f.AplicaEspecieSerie(false);
+        v.campo("SERIE").SetAsString("1");
+        f.DBEdit3Exit(f.DBEdit3);
+        EXPECT_EQ(v.campo("SERIE").AsString(), "001");
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoIdentidade, CarrierModalitiesAndReception) {
+    CenarioV1 v;
+    cadastros(v.s());
+    v.s().execute("INSERT INTO KORVA_FIS.MODALIDADE_FRETE_NFE (CODIGO, DESCRICAO) VALUES (5, 'OUTRA MODALIDADE')");
+    v.s().execute("INSERT INTO KORVA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_NOTA_ENTRADA, SERIE,"
+                  " ID_ENTIDADE) VALUES (31, 1, 777001, '1', 1)");
+    v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = 31, CODIGO_FORNECEDOR = 101, CODIGO_CLIENTE = NULL"
+                  " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    v.novo([&](TF_Nota_Entrada_Detalhe& f) {
+        // Carrier.
+        v.campo("RAZAO_SOCIAL").SetAsString("QUALQUER");
+        v.campo("SEQUENCIAL_TRANSPORTADORA").SetAsFloat(0);
+        f.DBEdit13Exit(f.DBEdit13);
+        EXPECT_TRUE(v.campo("RAZAO_SOCIAL").IsNull());
+        v.campo("SEQUENCIAL_TRANSPORTADORA").SetAsFloat(999);
+        v.c.agente.expectMessage(ui::mtWarning, "Tranportadora não encontrada ou não cadastrada!", {mrOk}, mrOk);
+        EXPECT_THROW(f.DBEdit13Exit(f.DBEdit13), ui::EAbort);
+        v.campo("SEQUENCIAL_TRANSPORTADORA").SetAsFloat(72);
+        v.c.agente.expectMessage(ui::mtError,
+                                 "Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! ",
+                                 {mrOk}, mrOk);
+        EXPECT_THROW(f.DBEdit13Exit(f.DBEdit13), ui::EAbort);
+        v.campo("SEQUENCIAL_TRANSPORTADORA").SetAsFloat(71);
+        f.DBEdit13Exit(f.DBEdit13);
+        EXPECT_EQ(v.campo("RAZAO_SOCIAL").AsString(), "FILIAL NORTE");
+        EXPECT_EQ(v.campo("PLACA_VEICULO").AsString(), "ABC1D23");
+        // Transport modality.
+        v.campo("CODIGO_MODALIDADE_TRANSPORTE").SetAsString("77");
+        v.c.agente.expectMessage(ui::mtWarning, "Modalidade de Transporte não encontrada!", {mrOk}, mrOk);
+        EXPECT_THROW(f.DBEdit17Exit(f.DBEdit17), ui::EAbort);
+        v.campo("CODIGO_MODALIDADE_TRANSPORTE").SetAsString("01");
+        f.DBEdit17Exit(f.DBEdit17);
+        EXPECT_EQ(v.campo("UTILIZA_PLACA").AsFloat(), 1);
+        EXPECT_EQ(v.campo("DESCRICAO_MODALIDADE_TRANSP").AsString(), "RODOVIARIO");
+        v.campo("CODIGO_MODALIDADE_TRANSPORTE").Clear();
+        f.DBEdit17Exit(f.DBEdit17);
+        EXPECT_EQ(v.campo("UTILIZA_PLACA").AsFloat(), 0);
+        EXPECT_TRUE(v.campo("ID_MODALIDADE_TRANSPORTE").IsNull());
+        // Freight modalities by the layout version.
+        struct Caso {
+            const char* versao;
+            std::vector<std::string> codigos;
+        };
+        for (const Caso& k : {Caso{"3.10", {"C", "F", "2", "3", "4", "9"}}, Caso{"4.00", {"C", "F", "2", "3", "4", "5", "9"}}}) {
+            SCOPED_TRACE(k.versao);
+            v.s().execute("UPDATE KORVA_VEN.PARAMETROS SET VERSAO_XML_NFE = :V WHERE CODIGO_EMPRESA = 1", {{"V", k.versao}});
+            f.Q_Parametros.Close();
+            f.Q_Parametros.Open();
+            f.Q_ModalidadeFrete.Close();
+            f.Q_ModalidadeFrete.Open();
+            EXPECT_EQ(f.DBComboModalidadeFrete->Items, k.codigos);
+        }
+        // A reception another invoice holds is refused on a new invoice.
+        v.campo("CODIGO_EMPRESA").SetAsFloat(1);
+        v.campo("CODIGO_FORNECEDOR").SetAsFloat(101);
+        v.campo("ID_RECEPCAO_PRODUTO").SetAsFloat(31);
+        v.c.agente.expectMessage(ui::mtWarning, "Recepção do Produto não informada no Sistema!", {mrOk}, mrOk);
+        EXPECT_THROW(f.DBEdit16Exit(f.DBEdit16), ui::EAbort);
+        EXPECT_TRUE(v.campo("ID_RECEPCAO_PRODUTO").IsNull());
+    });
+    // The invoice that holds it keeps it when edited.
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+        ASSERT_EQ(v.campo("ID_RECEPCAO_PRODUTO").AsFloat(), 31);
+        f.DBEdit16Exit(f.DBEdit16);
+        EXPECT_EQ(v.campo("ID_RECEPCAO_PRODUTO").AsFloat(), 31);
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoIdentidade, FreightRowsResolveTheInvoiceAndAskOnAnotherEntryDate) {
+    CenarioV1 v;
+    auto& s = v.s();
+    // Invoices 2 and 3 of supplier 102 share a number; invoice 4 has its own on another day.
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FORNECEDOR = 102, CODIGO_CLIENTE = NULL, NOTA_ENTRADA = 5005,"
+              " CODIGO_EMPRESA = 1 WHERE SEQUENCIAL_NOTA_ENTRADA IN (2, 3)");
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FORNECEDOR = 102, CODIGO_CLIENTE = NULL, NOTA_ENTRADA = 6006,"
+              " CODIGO_EMPRESA = 1, DATA_ENTRADA = TO_DATE('2026-03-02', 'YYYY-MM-DD') WHERE SEQUENCIAL_NOTA_ENTRADA = 4");
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DATA_ENTRADA = TO_DATE('2026-03-01', 'YYYY-MM-DD'), CODIGO_EMPRESA = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+        auto* d = ui::createForm<invoices::TF_Nota_Entrada_Frete>(&f);
+        data::Query& q = f.Q_Frete_Nota;
+        d->MainTable = &q;
+        auto linha = [&](double numero) {
+            if (q.State() == data::DataSetState::Browse) q.Append();
+            q.FieldByName("CODIGO_FORNECEDOR").SetAsFloat(102);
+            q.FieldByName("NOTA_ENTRADA").SetAsFloat(numero);
+            q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Clear();
+        };
+        ASSERT_TRUE(q.Active());
+        // A number of no invoice is refused.
+        linha(1);
+        v.c.agente.expectMessage(ui::mtWarning, "A nota de entrada informada não foi localizada. Por favor, verifique os dados!",
+                                 {mrOk}, mrOk);
+        EXPECT_THROW(d->ObtemSequencialNota(), ui::EAbort);
+        // Two invoices of the number: the chooser; Cancel keeps the key (none yet: refused).
+        linha(5005);
+        const std::string duas =
+            "Existe  mais de uma Nota de Entrada com o Número 5005 cadastrada para este Fornecedor\r\n"
+            "Por favor clique em OK e selecione a Nota desejada";
+        v.c.agente.expectMessage(ui::mtWarning, duas, {mrOk}, mrOk, "Atenção");
+        v.c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d5) {
+            EXPECT_EQ(static_cast<shell::forms::TF_PesquisaGlobal5&>(d5).Query.RecordCount(), 2);
+            ui::user::press(d5, "B_Cancela");
+        });
+        v.c.agente.expectMessage(ui::mtWarning, "A nota de entrada informada não foi localizada. Por favor, verifique os dados!",
+                                 {mrOk}, mrOk);
+        EXPECT_THROW(d->ObtemSequencialNota(), ui::EAbort);
+        q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(2);
+        v.c.agente.expectMessage(ui::mtWarning, duas, {mrOk}, mrOk, "Atenção");
+        v.c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d5) { ui::user::press(d5, "B_Cancela"); });
+        d->ObtemSequencialNota();
+        EXPECT_EQ(q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), 2) << "Cancel keeps the key";
+        // One invoice on another entry date: the question; No keeps the row unposted.
+        linha(6006);
+        d->ObtemSequencialNota();
+        EXPECT_EQ(q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), 4);
+        const std::string pergunta =
+            "A nota entrada 6006 a qual irá fazer o rateio possui data entrada 02/03/2026 diferente da nota do frete "
+            "01/03/2026, deseja prosseguir ?";
+        v.c.agente.expectMessage(ui::mtConfirmation, pergunta, {mrYes, mrNo}, mrNo);
+        EXPECT_THROW(q.Post(), ui::EAbort);
+        v.c.agente.expectMessage(ui::mtConfirmation, pergunta, {mrYes, mrNo}, mrYes);
+        q.Post();
+        EXPECT_EQ(q.FieldByName("SEQUENCIAL_NOTA_FRETE").AsFloat(), 1);
+        q.CancelUpdates();
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoIdentidade, ExportInvoicesAreStoredAtPostAndTheirSumIsChecked) {
+    CenarioV1 v;
+    auto& s = v.s();
+    s.execute("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO) VALUES (81, 1, 'EXPORTACAO CHINA')");
+    s.execute("INSERT INTO KORVA_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (91, 81, 'INV-91'),"
+              " (92, 81, 'INV-92')");
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 100 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+        f.TabInvoice->TabVisible = true;
+        data::Query& q = f.Q_NotaEntradaInvoice;
+        ASSERT_TRUE(q.Active());
+        auto adiciona = [&](double invoice, double valor) {
+            q.Append();
+            f.EscolheInvoice(data::Variant(invoice));
+            q.FieldByName("VALOR").SetAsFloat(valor);
+            q.Post();
+        };
+        adiciona(91, 60);
+        EXPECT_EQ(q.FieldByName("NUMERO_INVOICE").AsString(), "INV-91");
+        EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_INVOICE WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 1);
+        // The same invoice twice: refused, the row goes.
+        v.c.agente.expectMessage(
+            ui::mtWarning, "OPeração não permitida ! Selecione uma invoice que não esteja relacionada para esta Nota de Entrada !",
+            {mrOk}, mrOk);
+        EXPECT_THROW(adiciona(91, 10), ui::EAbort);
+        EXPECT_EQ(q.RecordCount(), 1);
+        // A sum equal to the total is silent; one cent more is an error.
+        adiciona(92, 40);
+        EXPECT_EQ(f.valor_total_invoice.AsFloat(), 100);
+        q.Edit();
+        q.FieldByName("VALOR").SetAsFloat(40.01);
+        v.c.agente.expectMessage(ui::mtError, "A soma das despesas por Invoice não pode ultrapassar o Valor Total da Nota! ",
+                                 {mrOk}, mrOk);
+        q.Post();
+    });
+    EXPECT_NEAR(s.scalar("SELECT SUM(VALOR) FROM KORVA_MAT.NOTA_ENTRADA_INVOICE WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asDouble(),
+                100.01, 1e-9);
+    // Reopening the invoice shows them again.
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 200 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+        ASSERT_TRUE(f.Q_NotaEntradaInvoice.Active());
+        EXPECT_EQ(f.Q_NotaEntradaInvoice.RecordCount(), 2);
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoIdentidade, ImportCheckRefusesTheFirstMissingFieldAndFocusesItsItemControl) {
+    CenarioV1 v;
+    v.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE,"
+                  " TIPO_DI, NUMERO_DI, DATA_REGISTRO_DI, ID_ENTIDADE_EXPORTADOR, UF_DESEMBARACO, LOCAL_DESEMBARACO,"
+                  " DATA_DESEMBARACO, BASE_CALCULO_IMPORTACAO, DESPESAS_ADUANEIRAS, IOF) VALUES (950, 1, 10, 1, 1, 'DI-1',"
+                  " TO_DATE('2026-01-10', 'YYYY-MM-DD'), 63, 'SP', 'SANTOS', TO_DATE('2026-01-12', 'YYYY-MM-DD'), 500, 0, 0)");
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+        std::vector<std::string> focados;
+        f.FocaControleItem = [&](const std::string& c) { focados.push_back(c); };
+        data::Query& i = f.Q_Item_Entrada;
+        auto releItem = [&] {
+            i.Close();
+            i.Open();
+            ASSERT_TRUE(i.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(950.0)));
+        };
+        auto grava = [&](const char* campo, const char* valor) {
+            v.s().execute(std::string("UPDATE KORVA_MAT.ITEM_ENTRADA SET ") + campo + " = " + valor +
+                          " WHERE SEQUENCIAL_ITEM_ENTRADA = 950");
+            releItem();
+        };
+        releItem();
+        // Customs expenses and IOF of 0 pass.
+        f.validaDadosImportacao();
+        EXPECT_TRUE(focados.empty());
+        struct Caso {
+            const char* campo;
+            const char* mensagem;
+            const char* controle;
+            bool zero;
+        };
+        const Caso casos[] = {
+            {"IOF", "Para nota de importação é necessário informar o imposto sobre operações financeiras (IOF)!", "DBEdit64", false},
+            {"DESPESAS_ADUANEIRAS", "Para nota de importação é necessário informar o valor de despesas aduaneiras!", "DBEdit36",
+             false},
+            {"BASE_CALCULO_IMPORTACAO",
+             "Para nota de importação é necessário informar a base de Cálculo do Imposto de Importação!", "DBEdit26", true},
+            {"DATA_DESEMBARACO", "Para nota de importação é necessário informar a Data Desembaraco!", "cxDBDateEdit2", false},
+            {"LOCAL_DESEMBARACO", "Para nota de importação é necessário informar o Local Desembaraço!", "DBEdit67", false},
+            {"UF_DESEMBARACO", "Para nota de importação é necessário informar a UF Desembaraço!", "DBEdit66", false},
+            {"ID_ENTIDADE_EXPORTADOR", "Código do exportador incorreto ou não informado!", "DBEdtExportador", false},
+            {"DATA_REGISTRO_DI", "Para nota de importação é necessário informar a Data Registro DI!", "cxDBDateEdit1", false},
+            {"NUMERO_DI", "Para nota de importação é necessário informar o Número DI!", "DBEdit62", false},
+            {"TIPO_DI", "Para nota de importação é necessário informar o Tipo DI!", "cxDBRadioGroup2", false},
+        };
+        // Emptied from the last to the first: each time the earliest missing field is the one reported.
+        for (const Caso& k : casos) {
+            SCOPED_TRACE(k.campo);
+            if (k.zero) {
+                grava(k.campo, "0");
+                v.c.agente.expectMessage(ui::mtWarning, k.mensagem, {mrOk}, mrOk);
+                EXPECT_THROW(f.validaDadosImportacao(), ui::EAbort);
+                EXPECT_EQ(focados.back(), k.controle);
+            }
+            grava(k.campo, "NULL");
+            v.c.agente.expectMessage(ui::mtWarning, k.mensagem, {mrOk}, mrOk);
+            EXPECT_THROW(f.validaDadosImportacao(), ui::EAbort);
+            EXPECT_EQ(focados.back(), k.controle);
+        }
+    });
+    v.limpo();
+}
