@@ -15,6 +15,8 @@ void registerRoutines();
 // Creates every schema's tables and sequences on an empty database.
 void loadSchema(db::Session& session);
 bool schemaLoaded(db::Session& session);
+// The data-dictionary views (ALL_TAB_COLUMNS) over the loaded schema; loadSchema creates them.
+void createCatalogViews(db::Session& session);
 // The stamp of the compiled-in schema, kept in the database file when the schema is created; a file
 // made by another version fails to open with a clear error instead of failing later in some statement.
 int schemaStamp();

@@ -219,7 +219,7 @@ TEST(ShellPermissoes, HomologationOfBoletos) {
                          {ui::mrOk}, ui::mrOk, ".:: Advertência ::.");
     EXPECT_FALSE(VerificaHomologacaoBoleto("1234-5", true, 9, 7));
     EXPECT_FALSE(VerificaHomologacaoBoleto("1234-5", false, 9, 7));
-    banco->execute("INSERT INTO KORVA_FIN.HOMOLOGACAO_BOLETO VALUES (7, 9, NULL, NULL, NULL)");
+    banco->execute("INSERT INTO KORVA_FIN.HOMOLOGACAO_BOLETO (ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE) VALUES (7, 9)");
     EXPECT_TRUE(VerificaHomologacaoBoleto("1234-5", true, 9, 7));
     EXPECT_TRUE(agente.done()) << agente.pending().size();
     EXPECT_TRUE(VerificaPermissao("print", "TF_Print_Form"));
