@@ -6,7 +6,9 @@
 // row as it was.
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade_CodigoBarras.h"
 
+#include <algorithm>
 #include <cctype>
+#include <map>
 #include <sstream>
 
 #include "payables/AuxiliaresTitulo.h"
@@ -421,14 +423,17 @@ void F::SetarCodBarraBoleto() {
     } grade{*this};
     const int tipo = C<ui::RadioGroup>(fo->seletor)->ItemIndex();
     const db::ResultSet leiaute = shell::BancoDados().query(
-        "SELECT /*PRG #6018 */ C.*, MAX(C.POSICAO + C.TAMANHO - 1) OVER () POSICAO_MAXIMA\n"
+        "SELECT /*PRG #6018 */ C.*\n"
         "  FROM KORVA_FIN.V_CONFIG_BOLETO C\n"
         " WHERE C.ID_TIPO_CODBAR = :ID_TIPO_CODBAR\n"
         "   AND C.TIPO = :TIPO\n"
         " ORDER BY C.ORDEM",
         {{"ID_TIPO_CODBAR", db::Value(Numero("ID_TIPO_CODBAR"))}, {"TIPO", db::Value(tipo)}});
     if (leiaute.empty() || !Editando()) return;
-    const int maxima = int(leiaute.at(0, "POSICAO_MAXIMA").asDouble());
+    // The last position the layout uses: the least length a code must have to be cut by it.
+    int maxima = 0;
+    for (std::size_t i = 0; i < leiaute.rows.size(); ++i)
+        maxima = std::max(maxima, int(leiaute.at(i, "POSICAO").asDouble() + leiaute.at(i, "TAMANHO").asDouble()) - 1);
     if (int(entrada.size()) < maxima) {
         erro("Atenção! Quantidade de dígitos do Código de Barra é insuficiente para a parametrização desse banco!\r"
              "Existem campos parametrizados que vão até a posição " + std::to_string(maxima) +
@@ -515,7 +520,8 @@ void seletorClick(F& f, const FolhaBoleto& fo) {
     auto* g = f.C<ui::RadioGroup>(fo.seletor);
     const int i = g->ItemIndex();
     if (i >= 0 && i < int(g->Items.size())) f.Controle(fo.rotulo)->SetCaption(g->Items[std::size_t(i)]);
-    if (fo.banco == 237 && fo.cnab240 == 0 && !f.Vazio("CODIGO_BANCO_FORNECEDOR")) {
+    // The older Bradesco sheet looks its supplier bank up again, on its own tab only.
+    if (fo.banco == 237 && fo.cnab240 == 0 && folhaDoBanco(f) == &fo && !f.Vazio("CODIGO_BANCO_FORNECEDOR")) {
         SaidaBancoFornecedor(f, "edBanco");
         return;
     }

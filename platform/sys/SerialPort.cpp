@@ -1,6 +1,7 @@
 #include "platform/sys/SerialPort.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -128,6 +129,12 @@ void SerialPort::ShowSetupDialog() {
     if (!SetupDialog) return;
     SerialSettings s = Settings;
     if (SetupDialog(s)) Settings = s;
+}
+
+bool SerialPort::WaitForData(int timeoutMs) const {
+    if (fd_ < 0) return false;
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, timeoutMs) > 0 && (p.revents & POLLIN);
 }
 
 int SerialPort::Poll() {

@@ -58,6 +58,9 @@ public:
     void ShowSetupDialog();
     // Reads what has arrived and delivers the complete packets; answers how many.
     int Poll();
+    // Waits up to `timeoutMs` for bytes to read (not for a clock: for the device); answers whether
+    // there are any.
+    bool WaitForData(int timeoutMs) const;
 
     // The device path of a port name.
     static std::string DevicePath(const std::string& port);

@@ -38,7 +38,7 @@ struct Consulta {
 
 TEST(PayablesBanco, ANewBankStartsWithItsDefaultsAndStoresAtLeastRemittanceOne) {
     CenarioModalidade c;
-    for (const char* remessa : {"0", "-3", ""}) {
+    for (double remessa : {0.0, -3.0, -1.0}) {
         SCOPED_TRACE(remessa);
         c.s().execute("DELETE FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = 901");
         Consulta b("SELECT * FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = 901");
@@ -51,8 +51,8 @@ TEST(PayablesBanco, ANewBankStartsWithItsDefaultsAndStoresAtLeastRemittanceOne) 
         EXPECT_EQ(b.q.FieldByName("LINHA_VALOR").AsFloat(), 0);
         EXPECT_TRUE(b.q.FieldByName("LINHA_VENCIMENTO").IsNull());
         b.q.FieldByName("CODIGO_BANCO").SetAsFloat(901);
-        if (*remessa) b.q.FieldByName("NUMERO_INICIAL_REMESSA_PAGFOR").SetAsString(remessa);
-        else b.q.FieldByName("NUMERO_INICIAL_REMESSA_PAGFOR").Clear();
+        if (remessa != -1.0) b.q.FieldByName("NUMERO_INICIAL_REMESSA_PAGFOR").SetAsFloat(remessa);
+        else b.q.FieldByName("NUMERO_INICIAL_REMESSA_PAGFOR").Clear();  // empty
         payables::BancoAntesDeGravar(b.q);
         EXPECT_EQ(b.q.FieldByName("NUMERO_INICIAL_REMESSA_PAGFOR").AsFloat(), 1);
     }
@@ -81,7 +81,7 @@ TEST(PayablesBanco, StatementHistoriesMustBeOfTheirKind) {
     CenarioModalidade c;
     c.fixture.row("KORVA_FIN.ESPECIE_MOVIMENTO", {{"CODIGO_ESPECIE_MOVIMENTO", 1}, {"TIPO", "D"}});
     c.fixture.row("KORVA_FIN.HISTORICO_BANCARIO", {{"CODIGO_HISTORICO_BANCARIO", 5}, {"DESCRICAO", "TARIFA"}, {"CODIGO_ESPECIE_MOVIMENTO", 1}});
-    Consulta h("SELECT H.*, CAST(NULL AS VARCHAR2(60)) DESC_HIST_CRE, CAST(NULL AS VARCHAR2(60)) DESC_HIST_DEB"
+    Consulta h("SELECT H.*, H.HISTORICO_CORRESPONDENTE DESC_HIST_CRE, H.HISTORICO_CORRESPONDENTE DESC_HIST_DEB"
                " FROM KORVA_FIN.HISTORICO_CONCILIACAO_EXTRATO H WHERE 1 = 0");
     h.q.Insert();
     payables::NovoHistoricoConciliacao(h.q, 341);

@@ -218,8 +218,9 @@ TEST(PayablesModalidadeCodBar, OnlyTheFirstValuePieceIsDividedAndTheGridWritesBa
     EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "4321");
     EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 0);
     EXPECT_EQ(c.campo("CARTEIRA"), " ");
-    c.m().Post();
-    c.f().SetaValorCampoBoleto(true);
+    // Once the row is no longer edited, nothing is written.
+    c.m().Cancel();
+    EXPECT_NO_THROW(c.f().SetaValorCampoBoleto(true));
     EXPECT_EQ(c.m().State(), data::DataSetState::Browse);
     // The grid never gains rows of its own.
     EXPECT_THROW(c.f().Q_Grid.Append(), data::EAbort);
@@ -229,8 +230,7 @@ TEST(PayablesModalidadeCodBar, CollectionCodesAreDecomposedAndTheirBlocksChecked
     CenarioModalidade c;
     c.nova(33, "11");
     // Segment 1 (character 2), value identifier 8 (modulus 11), amount 150,00, date 2030-05-20.
-    std::string semDv = "818" + std::string("00000015000") + "0001" + "20300520" + "1234567890123456";
-    semDv = semDv.substr(0, 43);
+    std::string semDv = "818" + std::string("00000015000") + "0001" + "20300520" + "12345678901234567";
     ASSERT_EQ(semDv.size(), 43u);
     const int geral = shell::Modulo10(semDv, 11);
     const std::string codigo = semDv.substr(0, 3) + std::to_string(geral) + semDv.substr(3);
@@ -270,8 +270,7 @@ TEST(PayablesModalidadeCodBar, CollectionModulusFollowsTheValueIdentifier) {
     c.nova(33, "11");
     for (const char* id : {"6", "7", "8", "9"}) {
         SCOPED_TRACE(id);
-        std::string semDv = std::string("81") + id + "00000015000" + "0001" + "20300520" + "1234567890123456";
-        semDv = semDv.substr(0, 43);
+        std::string semDv = std::string("81") + id + "00000015000" + "0001" + "20300520" + "12345678901234567";
         const int modulo = (std::string(id) == "6" || std::string(id) == "7") ? 10 : 11;
         const std::string codigo = semDv.substr(0, 3) + std::to_string(shell::Modulo10(semDv, modulo)) + semDv.substr(3);
         const payables::TCodBarFEBRABAN r = payables::DecompoeCodigoBarraArrecadacao(c.f(), codigo);
@@ -279,8 +278,7 @@ TEST(PayablesModalidadeCodBar, CollectionModulusFollowsTheValueIdentifier) {
         EXPECT_DOUBLE_EQ(r.Valor, 150);
     }
     // A date before the title's issue date is not a due date.
-    const std::string semDv = std::string("818") + "00000015000" + "0001" + "19990101" + "1234567890123456";
-    const std::string s43 = semDv.substr(0, 43);
+    const std::string s43 = std::string("818") + "00000015000" + "0001" + "19990101" + "12345678901234567";
     const std::string antigo = s43.substr(0, 3) + std::to_string(shell::Modulo10(s43, 11)) + s43.substr(3);
     EXPECT_DOUBLE_EQ(payables::DecompoeCodigoBarraArrecadacao(c.f(), antigo).DataVencimento, 0);
     EXPECT_FALSE(payables::CodigoBarraTemVencimento(c.f(), antigo));

@@ -112,17 +112,21 @@ TEST(PayablesModalidadeLeitor, LinesGoToTheEditOfTheRowsBank) {
     ASSERT_TRUE(porta.Connected());
     c.nova(33, "11");
     t.envia("123 \r\n");
+    ASSERT_TRUE(porta.WaitForData(5000));
     EXPECT_EQ(porta.Poll(), 1);
     EXPECT_EQ(c.f().Controle("edtCodBarraSantanderCtaTriComCodigoBarra")->Text(), "123");
     c.m().FieldByName("MODALIDADE_PAGAMENTO").SetAsString("30");
     t.envia("456\r");  // half a line waits for the rest
+    ASSERT_TRUE(porta.WaitForData(5000));
     EXPECT_EQ(porta.Poll(), 0);
     t.envia("\n");
+    ASSERT_TRUE(porta.WaitForData(5000));
     EXPECT_EQ(porta.Poll(), 1);
     EXPECT_EQ(c.f().C<ui::Edit>("edtCodBarSantander")->Text(), "456");
     c.m().FieldByName("CODIGO_BANCO_MODALIDADE").Clear();
     c.agente.expectMessage(ui::mtError, "Atenção!\rInforme o Banco da Modalidade para Ler o Codbar!", {ui::mrOk}, ui::mrOk);
     t.envia("789\r\n");
+    ASSERT_TRUE(porta.WaitForData(5000));
     porta.Poll();
     EXPECT_TRUE(c.agente.done());
 }
