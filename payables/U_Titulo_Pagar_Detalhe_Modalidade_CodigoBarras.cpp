@@ -382,7 +382,7 @@ void F::SetaValorCampoBoleto(bool todosCampos) {
     x.montandoGrade = true;
     auto escreve = [this] {
         const std::string nome = Q_Grid.FieldByName("NOME_CAMPO").AsString();
-        if (nome.empty()) return;
+        if (nome.empty() || !MainTable->FindField(nome)) return;
         data::Field& c = Campo(nome);
         c.SetValue(valorDoTexto(c, Q_Grid.FieldByName("VALOR_CAMPO").AsString()));
     };
