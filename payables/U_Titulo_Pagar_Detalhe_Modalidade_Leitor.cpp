@@ -8,6 +8,7 @@
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade_CodigoBarras.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade_Extras.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FieldLink.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/StdControls.h"
 #include "shell/Rotinas.h"
@@ -214,7 +215,11 @@ void ComDataPacketLeitorPacket(F& f, const std::string& pacote) {
     const int cnab = f.leiaute_pagfor == "CNAB 240" ? 1 : 0;
     for (const Destino& d : kDestinos) {
         if (d.banco != banco || (d.cnab240 >= 0 && d.cnab240 != cnab)) continue;
-        f.Controle(f.Codigo() == "11" ? d.tributos : d.boleto)->SetText(lido);
+        ui::Control* edit = f.Controle(f.Codigo() == "11" ? d.tributos : d.boleto);
+        edit->SetText(lido);
+        // A data-aware edit shows its column: the read code goes into the row, as typing would.
+        if (auto* ligado = dynamic_cast<ui::DataAware*>(edit); ligado && !ligado->DataField().empty())
+            f.Atribui(ligado->DataField(), lido);
         return;
     }
     ui::MessageDlg("Atenção!\rInforme o Banco da Modalidade para Ler o Codbar!", ui::mtError, {ui::mbOK});
