@@ -178,12 +178,6 @@ data::Variant valorDoTexto(const data::Field& c, const std::string& texto) {
     return data::Variant(texto);
 }
 
-std::string textoDaColuna(const data::Field& c) {
-    if (c.IsNull()) return "";
-    if (numerico(c)) return data::FormatFloat("0.##", c.AsFloat());
-    return c.AsString();
-}
-
 bool ehBoleto(const FolhaBoleto& fo, const std::string& codigo) {
     if (codigo.empty()) return false;
     if (fo.contem) return NoGrupo(codigo, fo.codigos);

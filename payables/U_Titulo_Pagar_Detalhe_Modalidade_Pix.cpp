@@ -68,8 +68,9 @@ void chaveKeyPress(F& f, const LugarPix& l, char& key) {
     if (tipo == 0 && t.size() == 1 && std::isdigit((unsigned char)t[0])) m->SetText("+55" + t);
 }
 
-// False: refused (the message shown, the focus kept in the key).
-bool chaveConfere(F& f, const LugarPix& l) {
+// False: refused (the message shown, the focus kept in the key). `converte`: a key that passes is
+// put in upper case (the key's own exit; the save and the write-back to the supplier only check).
+bool chaveConfere(F& f, const LugarPix& l, bool converte = true) {
     auto* m = f.Controle(l.chave);
     const std::string chave = m->Text();
     const std::string aparada = shell::AparaTexto(chave);
@@ -83,7 +84,7 @@ bool chaveConfere(F& f, const LugarPix& l) {
         return recusa("O padrão do Tipo Chave E-mail está incorreto\nFavor verificar.");
     if (tipo == 2 && !aparada.empty() && aparada.size() != 14 && aparada.size() != 11)
         return recusa("Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\nFavor verificar.");
-    if (!chave.empty()) {
+    if (converte && !chave.empty()) {
         const std::string alta = maiusculo(chave);
         if (f.Editando()) f.Atribui("CHAVE_PIX", alta);
         if (m->Text() != alta) m->SetText(alta);
@@ -164,7 +165,7 @@ void InstalaPix(F& f) {
     for (const char* n : {"rgpBanrisulCamaraCompensacao", "rgpSafraCamaraCompensacao"})
         f.Controle(n)->OnClick = [&f](ui::Component*) { camaraCompensacaoClick(f); };
     // The save checks the row's key through the Bradesco place, whose controls are bound to the row.
-    f.Encaixes.DBM_chave_pixExit = [&f] { return chaveConfere(f, kLugares[1]); };
+    f.Encaixes.DBM_chave_pixExit = [&f] { return chaveConfere(f, kLugares[1], false); };
     f.Encaixes.TipoChavePixClick = [&f] { banrisulTipoChaveClick(f); };
 }
 

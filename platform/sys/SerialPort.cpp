@@ -113,8 +113,14 @@ void SerialPort::configure() {
     if (Settings.flowControl == FlowControl::Software) t.c_iflag |= IXON | IXOFF;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
-    if (::tcsetattr(fd_, TCSANOW, &t) != 0)
-        throw SerialError("Não foi possível configurar a porta " + Settings.port + ": " + std::strerror(errno));
+    if (::tcsetattr(fd_, TCSANOW, &t) != 0) {
+        const int erro = errno;
+        // A driver that holds only part of a line setting (a pseudo-terminal keeps eight data bits
+        // and no parity) refuses to set it again unchanged: the port at the asked speed is taken.
+        termios atual{};
+        const bool igual = ::tcgetattr(fd_, &atual) == 0 && ::cfgetospeed(&atual) == ::cfgetospeed(&t) && erro == EINVAL;
+        if (!igual) throw SerialError("Não foi possível configurar a porta " + Settings.port + ": " + std::strerror(erro));
+    }
 }
 
 void SerialPort::Close() {

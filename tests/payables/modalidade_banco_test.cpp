@@ -30,6 +30,7 @@ struct Consulta {
     data::Query q{"Q"};
     explicit Consulta(const std::string& sql) {
         q.SQL().SetText(sql);
+        q.CachedUpdates = true;
         q.Open();
     }
 };

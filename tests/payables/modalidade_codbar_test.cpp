@@ -82,6 +82,7 @@ void santander(CenarioModalidade& c, const std::string& codigo = "30") {
     c.nova(33, codigo);
     c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(33);
     c.m().FieldByName("ID_TIPO_CODBAR").SetAsFloat(7);
+    c.f().C<ui::RadioGroup>("rgTipoLayoutSantander")->SetItemIndex(0);  // as FormShow leaves it
 }
 
 void sai(CenarioModalidade& c, const char* nome) {

@@ -137,6 +137,7 @@ TEST(PayablesModalidadeLeitor, CancellingTheSetupDialogReopensWithThePreviousSet
     parametros(c, "COM7", db::Value(4800), db::Value(1), "Par");
     auto& porta = payables::Extras(c.f()).ComPortLeitor;
     payables::AbreLeitorCodBar(c.f());
+    ASSERT_TRUE(porta.Connected());
     c.agente.expectForm("ComSetupFrm", [](ui::Form& f) {
         f.FindComponent("cbVelocidade");
         dynamic_cast<ui::Control*>(f.FindComponent("B_Cancela"))->Click();
