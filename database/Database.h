@@ -19,6 +19,8 @@ bool schemaLoaded(db::Session& session);
 // Creates only the named tables and sequences ("KORVA.NOTIFICACAO", "KORVA.SQ_NOTIFICACAO") as the
 // schema declares them, with their indexes: for test fixtures that build a few tables of their own.
 void applyTables(db::Session& session, const std::vector<std::string>& names);
+// The data-dictionary views (ALL_TAB_COLUMNS) over the loaded schema; loadSchema creates them.
+void createCatalogViews(db::Session& session);
 // The stamp of the compiled-in schema, kept in the database file when the schema is created; a file
 // made by another version fails to open with a clear error instead of failing later in some statement.
 int schemaStamp();

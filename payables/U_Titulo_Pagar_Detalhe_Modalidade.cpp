@@ -2,6 +2,7 @@
 // save with the Banrisul PIX checks and the save of return mode, and its place among the dialogs of
 // the title detail form.
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade_CodigoBarras.h"
 
 #include <cctype>
 
@@ -57,6 +58,7 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::Compo
     MontaControles();
     MontaSql();
     LigaEventos();
+    InstalaEncaixesModalidade(*this);
     OnCreate = [this](ui::Component* s) { FormCreate(s); };
     OnShow = [this](ui::Component* s) { FormShow(s); };
 }

@@ -10,9 +10,11 @@
 // tables read by small interpreters (..._Bancos.cpp, ..._Listados.cpp, ..._Formas.cpp).
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "payables/DialogosTitulo.h"
+#include "platform/data/MemTable.h"
 #include "platform/data/Query.h"
 #include "platform/data/UpdateSQL.h"
 #include "platform/ui/DBChoices.h"
@@ -117,7 +119,8 @@ public:
     data::Query Q_FinalidadeDocPagto{"Q_FinalidadeDocPagto"};
     data::Query Q_CompTipoServicoPagto{"Q_CompTipoServicoPagto"};
     data::Query Q_FinalidadeTedPagto{"Q_FinalidadeTedPagto"};
-    data::Query Q_Grid{"Q_Grid"};
+    // The bar-code field grid: an in-memory working copy of the layout's fields and the row's values.
+    data::MemTable Q_Grid{"Q_Grid"};
     // The row's update statements, given to the detail form's query when it has none.
     data::UpdateSQL Upd_Titulo_Modalidade{"Upd_Titulo_Modalidade"};
 
@@ -156,6 +159,17 @@ public:
     data::Field& Titulo(const std::string& campo) const;
     // Shows exactly one sheet of its page control: visible, tab visible, active; the others' tabs hidden.
     void SoAba(const std::string& aba);
+
+    // -- bar code, PIX keys, supplier banks, bank register and bar-code reader --
+    void SetarCodBarraBoleto();
+    void SetaValorCampoBoleto(bool todosCampos);
+    void MontaGridBoleto();
+    // Controls declared by the form's other units, reached by Controle like the table's.
+    void RegistraControle(const std::string& nome, ui::Control* c);
+    bool TemControle(const std::string& nome) const { return controles_.count(nome) > 0; }
+    data::DataSource DS_Grid{"DS_Grid"};
+    // What those units keep per form (the serial reader, the grid's state); lives as long as the form.
+    std::shared_ptr<struct ExtrasModalidade> Extras;
 
 private:
     void MontaControles();

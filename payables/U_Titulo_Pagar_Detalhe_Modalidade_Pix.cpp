@@ -1,0 +1,172 @@
+// The PIX keys of the payment modality form: what a key may contain while it is typed, its maximum
+// length by key type, the checks and the upper case on leaving it, and on the Banrisul tab the
+// coupling of the PIX panel to the clearing house and of the payee's account to the key type.
+#include <cctype>
+
+#include "payables/AuxiliaresTitulo.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade_CodigoBarras.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade_Extras.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/Rotinas.h"
+#include "shell/U_KORVA.h"
+
+namespace payables {
+
+using F = TF_Titulo_Pagar_Detalhe_Modalidade;
+
+namespace {
+
+struct LugarPix {
+    const char* tipo;
+    const char* chave;
+    bool limpaAoMudarTipo;  // the Itaú sheet empties the key when its type changes
+};
+
+const LugarPix kLugares[] = {{"cxTipoChave", "memoChave", true},
+                             {"cxDBRG_tipo_chave_pix", "DBM_chave_pix", false},
+                             {"ckb_Sofisa_tipo_chave_pix", "edt_Sofisa_chave_pix", false},
+                             {"ckb_Banrisul_tipo_chave_pix", "edt_Banrisul_chave_pix", false}};
+
+// The Sofisa PIX sheet's own controls and the account-type groups the form's table does not declare.
+const char* const kControlesPix = R"(
+R|ckb_Sofisa_tipo_chave_pix|tabSofisaPIX|TIPO_CHAVE
+M|edt_Sofisa_chave_pix|tabSofisaPIX|CHAVE_PIX
+M|edt_sofisa_pix_qrcode|tabSofisaPIX|PIX_QRCODE
+R|cxDBRadioGroup34|tabSofisaPIX|TIPO_CONTA
+R|ckb_sofisa_tipo_do_pagamento|tabSofisaPIX|FINALIDADE_DOC
+R|rgTipoConta|tbPIX|TIPO_CONTA
+R|cxDBRG_tipo_conta|TabPix|TIPO_CONTA
+R|ckb_Banrisul_tipo_conta_pix|pnlBanrisulPix|TIPO_CONTA
+N|pnlBanrisulCCFornecedor|tabBanrisulContaCorrente|
+E|edtBanrisulBancoFornecedor|pnlBanrisulCCFornecedor|CODIGO_BANCO_FORNECEDOR
+B|btnBanrisulBancoFornecedor|pnlBanrisulCCFornecedor|
+E|edtBanrisulBancoDescricaoFornecedor|pnlBanrisulCCFornecedor|BANCO_CREDITO
+E|edtBanrisulAgenciaFornecedor|pnlBanrisulCCFornecedor|CODIGO_AGENCIA_FORNECEDOR
+E|edtBanrisulDigitoAgenciaFornecedor|pnlBanrisulCCFornecedor|DIGITO_AGENCIA_FORNECEDOR
+E|edtBanrisulContaCorrenteFornecedor|pnlBanrisulCCFornecedor|CONTA_CORRENTE_FORNECEDOR
+E|edtBanrisulDigitoContaCorrenteFornecedor|pnlBanrisulCCFornecedor|DIGITO_CONTA_FORNECEDOR
+)";
+
+int tipoDe(F& f, const LugarPix& l) { return f.C<ui::RadioGroup>(l.tipo)->ItemIndex(); }
+
+std::string maiusculo(std::string s) {
+    for (char& c : s)
+        if ((unsigned char)c < 0x80) c = char(std::toupper((unsigned char)c));
+    return s;
+}
+
+void chaveKeyPress(F& f, const LugarPix& l, char& key) {
+    const int tipo = tipoDe(f, l);
+    if (tipo != 0 && tipo != 2) return;
+    if (!(key >= '0' && key <= '9') && key != 8) {
+        key = 0;
+        return;
+    }
+    auto* m = f.Controle(l.chave);
+    const std::string t = m->Text();
+    if (tipo == 0 && t.size() == 1 && std::isdigit((unsigned char)t[0])) m->SetText("+55" + t);
+}
+
+// False: refused (the message shown, the focus kept in the key). `converte`: a key that passes is
+// put in upper case (the key's own exit; the save and the write-back to the supplier only check).
+bool chaveConfere(F& f, const LugarPix& l, bool converte = true) {
+    auto* m = f.Controle(l.chave);
+    const std::string chave = m->Text();
+    const std::string aparada = shell::AparaTexto(chave);
+    const int tipo = tipoDe(f, l);
+    auto recusa = [&](const std::string& texto) {
+        ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
+        focaSePuder(m);
+        return false;
+    };
+    if (tipo == 1 && !aparada.empty() && aparada.find('@') == std::string::npos)
+        return recusa("O padrão do Tipo Chave E-mail está incorreto\nFavor verificar.");
+    if (tipo == 2 && !aparada.empty() && aparada.size() != 14 && aparada.size() != 11)
+        return recusa("Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\nFavor verificar.");
+    if (converte && !chave.empty()) {
+        const std::string alta = maiusculo(chave);
+        if (f.Editando()) f.Atribui("CHAVE_PIX", alta);
+        if (m->Text() != alta) m->SetText(alta);
+    }
+    return true;
+}
+
+void tipoChaveMudou(F& f, const LugarPix& l) {
+    auto* m = dynamic_cast<ui::Edit*>(f.Controle(l.chave));
+    const int tipo = tipoDe(f, l);
+    if (m) m->MaxLength = tipo == 0 ? 14 : tipo == 1 ? 77 : tipo == 2 ? 14 : 36;
+    if (l.limpaAoMudarTipo) {
+        f.Controle(l.chave)->SetText("");
+        f.Limpa("CHAVE_PIX");
+    }
+}
+
+void banrisulTipoChaveClick(F& f) {
+    auto* g = f.C<ui::RadioGroup>("ckb_Banrisul_tipo_chave_pix");
+    const int i = g->ItemIndex();
+    const bool livre = !g->Enabled() || i == 4 || i == -1;
+    for (const char* n : {"edtBanrisulAgenciaFornecedor", "edtBanrisulBancoFornecedor", "edtBanrisulDigitoAgenciaFornecedor",
+                          "edtBanrisulContaCorrenteFornecedor", "edtBanrisulDigitoContaCorrenteFornecedor"})
+        shell::BloqueiaCampo(*f.Controle(n), livre);
+    f.Controle("btnBanrisulBancoFornecedor")->SetEnabled(livre);
+}
+
+void camaraCompensacaoClick(F& f) {
+    auto* camara = f.C<ui::RadioGroup>("rgpBanrisulCamaraCompensacao");
+    const bool pix = camara->ItemIndex() == 2;
+    if (camara->Enabled()) {
+        for (const char* n : {"pnlBanrisulPix", "ckb_Banrisul_tipo_chave_pix", "rgpBanrisulTipoContaPix", "ckb_Banrisul_tipo_conta_pix"})
+            f.Controle(n)->SetEnabled(pix);
+        shell::BloqueiaCampo(*f.Controle("edt_Banrisul_chave_pix"), pix);
+    }
+    const bool modalidadePix = NoGrupo(f.Codigo(), "45");
+    if (!modalidadePix && f.Editando()) {
+        f.Limpa("CHAVE_PIX");
+        f.Limpa("TIPO_CHAVE");
+    }
+    if (pix && !modalidadePix) {
+        ui::MessageDlgCaption(".:: Opção Não Disponível ::.",
+                              "Atenção: Somente é permitido PIX para Forma de Lançamento = \"Transferências via PIX\"",
+                              ui::mtInformation, {ui::mbOK});
+        ui::Abort();
+    }
+}
+
+}  // namespace
+
+void InstalaPix(F& f) {
+    DeclaraControlesModalidade(f, kControlesPix);
+    const std::vector<std::string> chave = {"Telefone", "E-mail", "CPF/CNPJ", "Chave Aleatória"},
+                                   chaveV = {"01", "02", "03", "04"};
+    const std::vector<std::string> conta = {"Conta Corrente", "Conta Pagamento", "Conta Poupança"}, contaV = {"01", "02", "03"};
+    auto grupo = [&f](const char* n, const std::vector<std::string>& itens, const std::vector<std::string>& valores, int colunas) {
+        auto* g = f.C<ui::DBRadioGroup>(n);
+        if (!g->Items.empty()) return;
+        g->Items = itens;
+        g->Values = valores;
+        g->Columns = colunas;
+    };
+    grupo("ckb_Sofisa_tipo_chave_pix", chave, chaveV, 4);
+    for (const char* n : {"cxDBRadioGroup34", "rgTipoConta", "cxDBRG_tipo_conta", "ckb_Banrisul_tipo_conta_pix"}) grupo(n, conta, contaV, 3);
+    for (const LugarPix& l : kLugares) {
+        const LugarPix* p = &l;
+        f.Controle(l.chave)->OnKeyPress = [&f, p](ui::Component*, char& key) { chaveKeyPress(f, *p, key); };
+        f.Controle(l.chave)->OnExit = [&f, p](ui::Component*) {
+            if (!chaveConfere(f, *p)) ui::Abort();
+        };
+        auto anterior = f.Controle(l.tipo)->OnClick;
+        f.Controle(l.tipo)->OnClick = [&f, p, anterior](ui::Component* s) {
+            if (anterior) anterior(s);
+            tipoChaveMudou(f, *p);
+            if (std::string(p->tipo) == "ckb_Banrisul_tipo_chave_pix") banrisulTipoChaveClick(f);
+        };
+    }
+    for (const char* n : {"rgpBanrisulCamaraCompensacao", "rgpSafraCamaraCompensacao"})
+        f.Controle(n)->OnClick = [&f](ui::Component*) { camaraCompensacaoClick(f); };
+    // The save checks the row's key through the Bradesco place, whose controls are bound to the row.
+    f.Encaixes.DBM_chave_pixExit = [&f] { return chaveConfere(f, kLugares[1], false); };
+    f.Encaixes.TipoChavePixClick = [&f] { banrisulTipoChaveClick(f); };
+}
+
+}  // namespace payables

@@ -1,0 +1,391 @@
+// The bar-code side of the payment modality form: the boleto entry checked and cut into the row by the
+// bank's stored layout, the field grid, the collection bar codes and their blocks, the PIX keys, the
+// supplier-bank exits of the sheets and the column catalogue the layout fields are checked against.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "CenarioModalidade.h"
+#include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade_CodigoBarras.h"
+#include "payables/U_TipoCodBar.h"
+#include "platform/data/FormatSettings.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/DigitosVerificadores.h"
+
+using namespace payables_teste;
+
+namespace {
+
+// Check digit of a typeable-line field (weights 2, 1 from the right).
+int dv10(const std::string& s) {
+    int soma = 0;
+    int peso = 2;
+    for (auto i = s.size(); i-- > 0;) {
+        int p = (s[i] - '0') * peso;
+        soma += p / 10 + p % 10;
+        peso = peso == 2 ? 1 : 2;
+    }
+    return (10 - soma % 10) % 10;
+}
+
+// A boleto of bank 033: bar code and typeable line.
+struct Boleto {
+    std::string barra, linha;
+};
+
+Boleto boleto(const std::string& valor = "0000012345") {
+    const std::string banco = "0339", fator = "1234", livre = "1234567890123456789012345";
+    std::string semDv = banco + fator + valor + livre;
+    int soma = 0, peso = 2;
+    for (auto i = semDv.size(); i-- > 0;) {
+        soma += (semDv[i] - '0') * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int r = soma % 11;
+    const int dv = (r == 0 || r == 1 || r == 10) ? 1 : 11 - r;
+    Boleto b;
+    b.barra = banco + std::to_string(dv) + fator + valor + livre;
+    const std::string c1 = banco + livre.substr(0, 5), c2 = livre.substr(5, 10), c3 = livre.substr(15, 10);
+    b.linha = c1 + std::to_string(dv10(c1)) + c2 + std::to_string(dv10(c2)) + c3 + std::to_string(dv10(c3)) +
+              std::to_string(dv) + fator + valor;
+    return b;
+}
+
+void campo(CenarioModalidade& c, int seq, int tipo, int ordem, const char* nome, int posicao, int tamanho) {
+    c.fixture.row("KORVA_FIN.CONFIG_BOLETO", {{"SEQUENCIAL_CONFIG_BOLETO", seq}, {"ID_TIPO_CODBAR", 7}, {"ORDEM", ordem},
+                                              {"DESCRICAO", nome}, {"NOME_CAMPO", nome}, {"POSICAO", posicao},
+                                              {"TAMANHO", tamanho}, {"TIPO", tipo}});
+}
+
+// Type 7 of bank 33 with a bar-code layout (kind 0, reaching 44) and a typeable-line layout (kind 1)
+// whose free field is joined from three pieces.
+void leiautes(CenarioModalidade& c) {
+    c.fixture.row("KORVA_FIN.TIPO_CODBAR",
+                  {{"ID_TIPO_CODBAR", 7}, {"CODIGO_BANCO", 33}, {"DESCRICAO", "Santander padrão"}, {"CODIGO_BARRA_PADRAO", 1}});
+    campo(c, 1, 0, 1, "CODIGO_BANCO", 1, 3);
+    campo(c, 2, 0, 2, "MOEDA", 4, 1);
+    campo(c, 3, 0, 3, "DIGITO_CODIGO_BARRA", 5, 1);
+    campo(c, 4, 0, 4, "FATOR_VENCIMENTO", 6, 4);
+    campo(c, 5, 0, 5, "VALOR_DOCUMENTO", 10, 10);
+    campo(c, 6, 0, 6, "CAMPO_LIVRE", 20, 25);
+    campo(c, 11, 1, 1, "CODIGO_BANCO", 1, 3);
+    campo(c, 12, 1, 2, "CAMPO_LIVRE", 5, 5);
+    campo(c, 13, 1, 3, "CAMPO_LIVRE", 11, 10);
+    campo(c, 14, 1, 4, "CAMPO_LIVRE", 22, 10);
+    campo(c, 15, 1, 5, "FATOR_VENCIMENTO", 34, 4);
+    campo(c, 16, 1, 6, "VALOR_DOCUMENTO", 38, 10);
+}
+
+void santander(CenarioModalidade& c, const std::string& codigo = "30") {
+    leiautes(c);
+    c.nova(33, codigo);
+    c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(33);
+    c.m().FieldByName("ID_TIPO_CODBAR").SetAsFloat(7);
+    c.f().C<ui::RadioGroup>("rgTipoLayoutSantander")->SetItemIndex(0);  // as FormShow leaves it
+}
+
+void sai(CenarioModalidade& c, const char* nome) {
+    auto* e = c.f().Controle(nome);
+    if (e->OnExit) e->OnExit(e);
+}
+
+void enter(CenarioModalidade& c, const char* nome) {
+    auto* e = c.f().Controle(nome);
+    int k = 13;
+    e->OnKeyDown(e, k, 0);
+}
+
+ui::RadioGroup* seletor(CenarioModalidade& c, const char* nome) { return c.f().C<ui::RadioGroup>(nome); }
+
+}  // namespace
+
+TEST(PayablesModalidadeCodBar, ATypeableLineIsCutOnLeavingAndABarCodeOnEnter) {
+    const Boleto b = boleto();
+    {
+        CenarioModalidade c;
+        santander(c);
+        seletor(c, "rgTipoLayoutSantander")->SetItemIndex(1);
+        EXPECT_EQ(c.f().Controle("lblCodBarSantander")->Caption(), "Linha Digitável");
+        c.f().C<ui::Edit>("edtCodBarSantander")->SetText(b.linha);
+        sai(c, "edtCodBarSantander");
+        EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), b.barra);
+        EXPECT_EQ(c.campo("CODIGO_BANCO"), "33");
+        EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");  // three pieces in ORDEM order
+        EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "1234");
+        EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 123.45);
+        EXPECT_TRUE(c.agente.done());
+    }
+    {
+        CenarioModalidade c;
+        santander(c);
+        c.f().C<ui::Edit>("edtCodBarSantander")->SetText(b.barra);
+        sai(c, "edtCodBarSantander");
+        EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), b.barra);
+        EXPECT_EQ(c.campo("CAMPO_LIVRE"), "");  // validated, not cut
+        enter(c, "edtCodBarSantander");
+        EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
+        EXPECT_EQ(c.campo("DIGITO_CODIGO_BARRA"), b.barra.substr(4, 1));
+        // The grid shows the cut fields and the row's values.
+        ASSERT_TRUE(c.f().Q_Grid.Active());
+        EXPECT_EQ(c.f().Q_Grid.RecordCount(), 6);
+    }
+}
+
+TEST(PayablesModalidadeCodBar, WrongEntriesAreRefusedWithTheirMessagesAndLeaveTheRow) {
+    const Boleto b = boleto();
+    struct Caso {
+        std::string entrada;
+        int tipo;
+        const char* mensagem;
+    };
+    std::string letra = b.barra;
+    letra[10] = 'A';
+    std::string linhaErrada = b.linha;
+    linhaErrada[9] = char('0' + (linhaErrada[9] - '0' + 1) % 10);
+    const Caso casos[] = {
+        {letra, 0, "Atenção! Código de Barra Incorreto!\rDígito verificador do Código de Barras não confere!"},
+        {b.barra + "1", 0, "Atenção! Quantidade de dígitos do Código de Barra Incorreta!"},
+        {linhaErrada, 1, "Atenção! Linha Digitável Incorreta!\rDac´s da Linha Digitável não conferem!"},
+        {b.linha + "1", 1, "Atenção! Quantidade de dígitos da Linha Digitável Incorreta!"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.entrada);
+        CenarioModalidade c;
+        santander(c);
+        seletor(c, "rgTipoLayoutSantander")->SetItemIndex(k.tipo);
+        c.f().C<ui::Edit>("edtCodBarSantander")->SetText(k.entrada);
+        c.agente.expectMessage(ui::mtError, k.mensagem, {ui::mrOk}, ui::mrOk);
+        EXPECT_THROW(sai(c, "edtCodBarSantander"), data::EAbort);
+        EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), "");
+        EXPECT_EQ(c.campo("CAMPO_LIVRE"), "");
+        EXPECT_TRUE(c.agente.done());
+    }
+}
+
+TEST(PayablesModalidadeCodBar, AShortCodeIsRefusedByTheLayoutAndTheRowKeepsItsValues) {
+    CenarioModalidade c;
+    santander(c);
+    c.m().FieldByName("CAMPO_LIVRE").SetAsString("antes");
+    c.m().FieldByName("VALOR_DOCUMENTO").SetAsFloat(9);
+    c.f().C<ui::Edit>("edtCodBarSantander")->SetText(boleto().barra.substr(0, 43));
+    c.agente.expectMessage(ui::mtError,
+                           "Atenção! Quantidade de dígitos do Código de Barra é insuficiente para a parametrização desse banco!\r"
+                           "Existem campos parametrizados que vão até a posição 44 e o código de barras informado possui apenas "
+                           "43 posições.",
+                           {ui::mrOk}, ui::mrOk);
+    EXPECT_THROW(enter(c, "edtCodBarSantander"), data::EAbort);
+    EXPECT_EQ(c.campo("CAMPO_LIVRE"), "antes");
+    EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 9);
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST(PayablesModalidadeCodBar, AValuePieceThatIsNoNumberCutsNothing) {
+    CenarioModalidade c;
+    santander(c);
+    c.m().FieldByName("CAMPO_LIVRE").SetAsString("antes");
+    std::string barra = boleto().barra;
+    barra[12] = 'X';  // inside VALOR_DOCUMENTO; Enter cuts without the exit's check
+    c.f().C<ui::Edit>("edtCodBarSantander")->SetText(barra);
+    EXPECT_ANY_THROW(enter(c, "edtCodBarSantander"));
+    EXPECT_EQ(c.campo("CAMPO_LIVRE"), "antes");
+    EXPECT_EQ(c.campo("CODIGO_BANCO"), "");
+}
+
+TEST(PayablesModalidadeCodBar, OnlyTheFirstValuePieceIsDividedAndTheGridWritesBack) {
+    CenarioModalidade c;
+    santander(c);
+    campo(c, 7, 0, 7, "VALOR_DOCUMENTO", 1, 2);  // a second piece on the same column: "03"
+    campo(c, 8, 0, 8, "CARTEIRA", 1, 0);         // not in the grid test below (its piece is empty)
+    c.f().C<ui::Edit>("edtCodBarSantander")->SetText(boleto("0000010000").barra);
+    enter(c, "edtCodBarSantander");
+    EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 10003);  // "100" then "03"
+    // The grid: 0 for an empty number, one blank for an empty text.
+    c.m().FieldByName("VALOR_DOCUMENTO").Clear();
+    c.m().FieldByName("CARTEIRA").Clear();
+    c.f().MontaGridBoleto();
+    std::map<std::string, std::string> grade;
+    for (c.f().Q_Grid.First(); !c.f().Q_Grid.Eof(); c.f().Q_Grid.Next())
+        grade[c.f().Q_Grid.FieldByName("NOME_CAMPO").AsString()] = c.f().Q_Grid.FieldByName("VALOR_CAMPO").AsString();
+    EXPECT_EQ(grade["VALOR_DOCUMENTO"], "0");
+    EXPECT_EQ(grade["CARTEIRA"], " ");
+    // A value typed into the grid reaches the row; in browse state nothing is written.
+    c.f().Q_Grid.First();
+    while (c.f().Q_Grid.FieldByName("NOME_CAMPO").AsString() != "FATOR_VENCIMENTO") c.f().Q_Grid.Next();
+    c.f().Q_Grid.Edit();
+    c.f().Q_Grid.FieldByName("VALOR_CAMPO").SetAsString("4321");
+    c.f().Q_Grid.Post();
+    c.f().SetaValorCampoBoleto(true);
+    EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "4321");
+    EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 0);
+    EXPECT_EQ(c.campo("CARTEIRA"), " ");
+    // Once the row is no longer edited, nothing is written.
+    c.m().Cancel();
+    EXPECT_NO_THROW(c.f().SetaValorCampoBoleto(true));
+    EXPECT_EQ(c.m().State(), data::DataSetState::Browse);
+    // The grid never gains rows of its own.
+    EXPECT_THROW(c.f().Q_Grid.Append(), data::EAbort);
+}
+
+TEST(PayablesModalidadeCodBar, CollectionCodesAreDecomposedAndTheirBlocksChecked) {
+    CenarioModalidade c;
+    c.nova(33, "11");
+    // Segment 1 (character 2), value identifier 8 (modulus 11), amount 150,00, date 2030-05-20.
+    std::string semDv = "818" + std::string("00000015000") + "0001" + "20300520" + "12345678901234567";
+    ASSERT_EQ(semDv.size(), 43u);
+    const int geral = shell::Modulo10(semDv, 11);
+    const std::string codigo = semDv.substr(0, 3) + std::to_string(geral) + semDv.substr(3);
+    ASSERT_EQ(codigo.size(), 44u);
+    auto* barra = c.f().Controle("edtCodBarraSantanderCtaTriComCodigoBarra");
+    barra->SetText(codigo);
+    sai(c, "edtCodBarraSantanderCtaTriComCodigoBarra");
+    EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR").AsFloat(), 150);
+    EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 150);
+    EXPECT_EQ(c.m().FieldByName("DATA_VENCIMENTO_BOLETO").AsDateTime(), data::EncodeDate(2030, 5, 20));
+    const std::string linha = c.campo("LINHA_DIGITAVEL_BOLETO");
+    ASSERT_EQ(linha.size(), 48u);
+    EXPECT_EQ(linha.substr(11, 1), std::to_string(shell::Modulo10(codigo.substr(0, 11), 11)));
+    EXPECT_TRUE(c.f().Controle("edtDataVencimentoSantanderCtaTriComCodigoBarra")->ReadOnly);
+    // A wrong general digit.
+    std::string errado = codigo;
+    errado[3] = char('0' + (geral + 1) % 10);
+    barra->SetText(errado);
+    c.agente.expectMessage(ui::mtError, "Atenção! Dígito Verificador não confere!", {ui::mrOk}, ui::mrOk);
+    EXPECT_THROW(sai(c, "edtCodBarraSantanderCtaTriComCodigoBarra"), data::EAbort);
+    // Blocks typed on "Linha Digitável": an 11-character block, then a wrong digit.
+    seletor(c, "rgTipoLayoutSantanderCtaTriComCodigoBarra")->SetItemIndex(1);
+    auto* bloco = c.f().Controle("edtLinDig2SantanderCtaTriComCodigoBarra");
+    bloco->SetText("12345678901");
+    c.agente.expectMessage(ui::mtWarning, "Atenção! O Bloco da Linha digitável deverá conter 12 dígitos. Por favor verifique.",
+                           {ui::mrOk}, ui::mrOk);
+    EXPECT_THROW(sai(c, "edtLinDig2SantanderCtaTriComCodigoBarra"), data::EAbort);
+    const std::string b2 = codigo.substr(11, 11);
+    bloco->SetText(b2 + std::to_string((shell::Modulo10(b2, 11) + 1) % 10));
+    c.agente.expectMessage(ui::mtError, "Atenção! Dígito Verificardo não confere!", {ui::mrOk}, ui::mrOk);
+    EXPECT_THROW(sai(c, "edtLinDig2SantanderCtaTriComCodigoBarra"), data::EAbort);
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST(PayablesModalidadeCodBar, CollectionModulusFollowsTheValueIdentifier) {
+    CenarioModalidade c;
+    c.nova(33, "11");
+    for (const char* id : {"6", "7", "8", "9"}) {
+        SCOPED_TRACE(id);
+        std::string semDv = std::string("81") + id + "00000015000" + "0001" + "20300520" + "12345678901234567";
+        const int modulo = (std::string(id) == "6" || std::string(id) == "7") ? 10 : 11;
+        const std::string codigo = semDv.substr(0, 3) + std::to_string(shell::Modulo10(semDv, modulo)) + semDv.substr(3);
+        const payables::TCodBarFEBRABAN r = payables::DecompoeCodigoBarraArrecadacao(c.f(), codigo);
+        EXPECT_EQ(r.linhaDigitavelBloco1, codigo.substr(0, 11) + std::to_string(shell::Modulo10(codigo.substr(0, 11), modulo)));
+        EXPECT_DOUBLE_EQ(r.Valor, 150);
+    }
+    // A date before the title's issue date is not a due date.
+    const std::string s43 = std::string("818") + "00000015000" + "0001" + "19990101" + "12345678901234567";
+    const std::string antigo = s43.substr(0, 3) + std::to_string(shell::Modulo10(s43, 11)) + s43.substr(3);
+    EXPECT_DOUBLE_EQ(payables::DecompoeCodigoBarraArrecadacao(c.f(), antigo).DataVencimento, 0);
+    EXPECT_FALSE(payables::CodigoBarraTemVencimento(c.f(), antigo));
+}
+
+TEST(PayablesModalidadeCodBar, PixKeysTakeTheirShapes) {
+    CenarioModalidade c;
+    c.nova(237, "45");
+    auto* tipo = c.f().C<ui::DBRadioGroup>("cxDBRG_tipo_chave_pix");
+    auto* chave = c.f().C<ui::DBMemo>("DBM_chave_pix");
+    tipo->Select(0);
+    EXPECT_EQ(chave->MaxLength, 14);
+    // Telephone: digits only; the second digit puts "+55" in front of the first.
+    for (char k : std::string("1a+19")) {
+        char key = k;
+        chave->OnKeyPress(chave, key);
+        if (key) chave->SetText(chave->Text() + key);
+    }
+    EXPECT_EQ(chave->Text(), "+55119");
+    // CPF/CNPJ of 12 digits.
+    tipo->Select(2);
+    chave->SetText("123456789012");
+    c.agente.expectMessage(ui::mtError, "Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\nFavor verificar.", {ui::mrOk},
+                           ui::mrOk);
+    EXPECT_THROW(chave->OnExit(chave), data::EAbort);
+    chave->SetText("12345678901");
+    chave->OnExit(chave);
+    // E-mail: an at sign passes and is stored in upper case; without one it is refused.
+    tipo->Select(1);
+    EXPECT_EQ(chave->MaxLength, 77);
+    chave->SetText("fulano@empresa.com");
+    chave->OnExit(chave);
+    EXPECT_EQ(c.campo("CHAVE_PIX"), "FULANO@EMPRESA.COM");
+    chave->SetText("fulano");
+    c.agente.expectMessage(ui::mtError, "O padrão do Tipo Chave E-mail está incorreto\nFavor verificar.", {ui::mrOk}, ui::mrOk);
+    EXPECT_THROW(chave->OnExit(chave), data::EAbort);
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST(PayablesModalidadeCodBar, BanrisulKeyTypeLocksThePayeeAccount) {
+    CenarioModalidade c;
+    c.nova(41, "45");
+    auto* tipo = c.f().C<ui::DBRadioGroup>("ckb_Banrisul_tipo_chave_pix");
+    tipo->SetEnabled(true);
+    tipo->Select(4);  // "Dados Bancários"
+    EXPECT_FALSE(c.f().Controle("edtBanrisulAgenciaFornecedor")->ReadOnly);
+    EXPECT_TRUE(c.f().Controle("btnBanrisulBancoFornecedor")->Enabled());
+    tipo->Select(1);  // "E-mail"
+    EXPECT_TRUE(c.f().Controle("edtBanrisulAgenciaFornecedor")->ReadOnly);
+    EXPECT_FALSE(c.f().Controle("btnBanrisulBancoFornecedor")->Enabled());
+}
+
+TEST(PayablesModalidadeCodBar, SettlementBanksPickTheirDefaultType) {
+    CenarioModalidade c;
+    leiautes(c);  // type 7, default of bank 33
+    c.fixture.row("KORVA_FIN.TIPO_CODBAR", {{"ID_TIPO_CODBAR", 8}, {"CODIGO_BANCO", 341}, {"DESCRICAO", "Itaú"},
+                                            {"CODIGO_BARRA_PADRAO", 0}});
+    c.nova(341, "31");
+    auto banco = [&](double codigo) {
+        c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(codigo);
+        sai(c, "dbtCodBancoFornItau");
+    };
+    banco(33);  // a new bank with a default type
+    EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), "7");
+    EXPECT_EQ(c.f().Controle("lblTipoCodBarItau")->Caption(), "Santander padrão");
+    c.m().FieldByName("ID_TIPO_CODBAR").SetAsFloat(8);
+    banco(33);  // unchanged: the type stays
+    EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), "8");
+    c.m().FieldByName("ID_TIPO_CODBAR").SetAsFloat(7);
+    banco(341);  // no default type: bank 33's type goes
+    EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), "");
+    EXPECT_EQ(c.f().Controle("lblBancoFornItau")->Caption(), c.s().scalar("SELECT NOME FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = 341").asString());
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST(PayablesModalidadeCodBar, UnknownSupplierBanks) {
+    {
+        CenarioModalidade c;
+        c.nova(237, "31");
+        c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(999);
+        c.m().FieldByName("ID_TIPO_CODBAR").SetAsFloat(5);
+        c.agente.expectMessage(ui::mtError, "Banco não encontrado. Verifique!", {ui::mrOk}, ui::mrOk);
+        sai(c, "dbtCodBancoFornBradesco");  // the handler goes on
+        EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), "");
+        EXPECT_TRUE(c.agente.done());
+    }
+    {
+        CenarioModalidade c;
+        c.nova(637, "01");
+        c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(999);
+        c.m().FieldByName("BANCO_CREDITO").SetAsString("X");
+        c.agente.expectMessage(ui::mtError, "Banco do Fornecedor não Localizado! Por favor, verifique!", {ui::mrOk}, ui::mrOk);
+        EXPECT_THROW(sai(c, "edtSofisaBancoFornecedor"), data::EAbort);
+        EXPECT_EQ(c.campo("BANCO_CREDITO"), "");
+        EXPECT_TRUE(c.agente.done());
+    }
+}
+
+TEST(PayablesModalidadeCodBar, TheCatalogueListsTheModalityColumnsInUpperCase) {
+    CenarioModalidade c;
+    EXPECT_TRUE(payables::NomeCampoValido("CODIGO_BARRA_BOLETO"));
+    EXPECT_TRUE(payables::NomeCampoValido("CAMPO_LIVRE"));
+    EXPECT_FALSE(payables::NomeCampoValido("campo_livre"));
+    EXPECT_FALSE(payables::NomeCampoValido("NAO_EXISTE"));
+    ASSERT_EQ(sqlite3_exec(c.s().handle(), "ALTER TABLE \"KORVA_FIN.TITULO_PAGAR_MODALIDADE\" ADD COLUMN NOVA_COLUNA VARCHAR2(10)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_TRUE(payables::NomeCampoValido("NOVA_COLUNA"));
+}
