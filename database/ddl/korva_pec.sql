@@ -65,7 +65,9 @@ CREATE TABLE KORVA_PEC.ORDEM_COMPRA_GADO (
   ID_ORDEM_COMPRA_GADO NUMBER(10) PRIMARY KEY,
   DATA DATE,
   ID_PROPRIEDADE_RURAL NUMBER(10),
-  ID_ENTIDADE_PROPRIETARIO NUMBER(10));
+  ID_ENTIDADE_PROPRIETARIO NUMBER(10),
+  DATA_EMISSAO DATE,
+  VALOR_TOTAL NUMBER(15,2));
 -- Slaughter and boning: the slaughter records behind the quarters and boxes of the meat-traceability
 -- record, and the boning weighings of the production orders.
 CREATE TABLE KORVA_PEC.LOTE_ABATE (
@@ -73,9 +75,6 @@ CREATE TABLE KORVA_PEC.LOTE_ABATE (
   ID_ORDEM_COMPRA_GADO NUMBER(10),
   SEQUENCIA NUMBER(10),
   DATA DATE);
-  DATA_EMISSAO DATE,
-  VALOR_TOTAL NUMBER(15,2),
-  ID_PROPRIEDADE_RURAL NUMBER(10));
 
 -- Document manager: the notes of a cattle purchase order besides its settlements' entry notes: the
 -- returns of the order and the complements of a settlement
