@@ -194,16 +194,18 @@ TEST_F(Epec, ResolveRegeneratesMarkedNotesWithACommitEachAndStopsAtAFailure) {
 }
 
 TEST_F(Epec, TheManagersButtonOpensTheDialogOnItsOwnPort) {
-    // The manager's hook opens the dialog on the manager itself; until the NF-e flows install the
-    // resolution, transmitting refuses and the buttons come back.
+    // The manager's hook opens the dialog on the manager itself; transmitting hands the list to the
+    // manager's NF-e resolve, which refuses notes that are not being processed, and the buttons come back.
     edoc::dialogs::RegistraDialogos();
     struct Limpa {
         ~Limpa() { edoc::manager::ganchos() = {}; }
     } limpa;
     c.agente.expectForm("TF_eDocContingenciaEPEC", [this](ui::Form& fm) {
         EXPECT_EQ(fm.Owner(), gerenciador.get());
-        c.agente.expectMessage(ui::mtError, "A resolução de NF-e não faz parte desta versão do módulo.", {ui::mrOk},
-                               ui::mrOk);
+        c.agente.expectMessage(ui::mtWarning,
+                               "Atenção! Somente é permitido resolver NFe em Processamento!\rUtilize o botão enviar caso tenha NFe "
+                               "em Digitação.",
+                               {ui::mrOk}, ui::mrOk);
         ui::user::press(fm, "B_Grava");
         EXPECT_TRUE(static_cast<TF_eDocContingenciaEPEC&>(fm).B_Grava->Enabled());
         c.agente.expectForm("TF_eDocContingenciaEPEC", [](ui::Form& f2) { ui::user::press(f2, "B_Sair"); });
