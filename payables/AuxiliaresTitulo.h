@@ -2,7 +2,9 @@
 // Small helpers the payable-title units share: building a control with its caption, a nullable
 // number read as a value or a bound parameter, the edit state of a dataset, the database user in
 // capitals, the refusal that stops a save, and moving the focus only where it can go.
+#include <functional>
 #include <string>
+#include <type_traits>
 
 #include "platform/data/DataSet.h"
 #include "platform/data/Variant.h"
@@ -46,5 +48,14 @@ void focaSePuder(ui::Control* c);
 
 // `c` becomes the form's active control when it can take the focus.
 void ativaSePuder(ui::Form& f, ui::Control* c);
+
+// A show step another part may have taken too: both run, the earlier one first.
+template <class Forma>
+void encadeia(std::function<void(Forma&)>& passo, std::type_identity_t<std::function<void(Forma&)>> meu) {
+    passo = [antes = std::move(passo), meu = std::move(meu)](Forma& f) {
+        if (antes) antes(f);
+        meu(f);
+    };
+}
 
 }  // namespace payables

@@ -325,11 +325,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::Component* sender) {
     Gancho(7);
     Gancho(8);
     // 9: the payment history.
-    Q_Baixa.Close();
-    Q_Baixa.SQL().SetText(sql_baixa);
-    Q_Baixa.ParamByName("sequencial").SetValue(t.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value());
-    Q_Baixa.ParamByName("HOJE").SetValue(data::Variant(data::DateTime{std::floor(shell::DataHoraServidor())}));
-    Q_Baixa.Open();
+    ReabreHistoricoPagamento();
     b_imprimir->SetEnabled(!Q_Baixa.IsEmpty());
     Gancho(9);
     // 10.
@@ -673,6 +669,14 @@ double TF_Titulo_Pagar_Detalhe::ValorPagoSemModalidade() {
     Q_Baixa.SetRecNo(atual);
     Q_Baixa.EnableControls();
     return soma;
+}
+
+void TF_Titulo_Pagar_Detalhe::ReabreHistoricoPagamento() {
+    Q_Baixa.Close();
+    Q_Baixa.SQL().SetText(sql_baixa.empty() ? Q_Baixa.SQL().Text() : sql_baixa);
+    Q_Baixa.ParamByName("sequencial").SetValue(browse_.Q_TituloPagar.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value());
+    Q_Baixa.ParamByName("HOJE").SetValue(data::Variant(data::DateTime{std::floor(shell::DataHoraServidor())}));
+    Q_Baixa.Open();
 }
 
 void TF_Titulo_Pagar_Detalhe::ReabreModalidades() {

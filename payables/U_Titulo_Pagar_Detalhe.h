@@ -296,6 +296,8 @@ public:
     ui::PopupMenu* PopupMenu7;
     // Payment history, its totals and print, conversions and cancelled electronic payments.
     void AjustaPainelMoedas(bool Estrangeira);
+    // The payment history from its base statement, for the title's key and the server's day.
+    void ReabreHistoricoPagamento();
     void LegendasMoedas();
     void ReabreResumo();
     void ReabreConversoes();

@@ -16,13 +16,6 @@ const char* SqlResumoPagamento();
 
 namespace {
 
-void encadeia(std::function<void(TF_Titulo_Pagar_Detalhe&)>& passo, std::function<void(TF_Titulo_Pagar_Detalhe&)> meu) {
-    passo = [antes = std::move(passo), meu = std::move(meu)](TF_Titulo_Pagar_Detalhe& f) {
-        if (antes) antes(f);
-        meu(f);
-    };
-}
-
 const char* const kSqlTotalModalidade =
     "SELECT /*PRG #4044*/\n"
     "       NVL(SUM(M.VALOR), 0)\n"

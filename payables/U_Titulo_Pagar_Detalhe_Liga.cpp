@@ -13,14 +13,6 @@ namespace payables {
 
 namespace {
 
-// Another part may have taken the show step too: both run, the earlier one first.
-void encadeia(std::function<void(TF_Titulo_Pagar_Detalhe&)>& passo, std::function<void(TF_Titulo_Pagar_Detalhe&)> meu) {
-    passo = [antes = std::move(passo), meu = std::move(meu)](TF_Titulo_Pagar_Detalhe& f) {
-        if (antes) antes(f);
-        meu(f);
-    };
-}
-
 const char* const kCustoTitulo =
     "SELECT /*PRG #4044*/ C.SEQUENCIAL_TITULO_PAGAR, C.ID_CUSTO_TITULO_PAGAR, C.CODIGO_OBJETO_CUSTO, C.VALOR, C.CODIGO_EMPENHO,\n"
     "       C.ORIGEM,\n"

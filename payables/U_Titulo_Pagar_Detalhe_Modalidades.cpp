@@ -11,6 +11,7 @@
 #include "platform/data/FormatFloat.h"
 #include "platform/ui/Abort.h"
 #include "shell/DigitosVerificadores.h"
+#include "shell/Rotinas.h"
 #include "shell/U_KORVA.h"
 
 namespace payables {
@@ -21,17 +22,11 @@ const std::string kFavorVerificar = "\nFavor Verificar!";
 
 std::string texto(const data::DataSet& ds, const char* c) { return ds.FieldByName(c).AsString(); }
 
-std::string aparado(std::string t) {
-    const auto i = t.find_first_not_of(' ');
-    if (i == std::string::npos) return "";
-    return t.substr(i, t.find_last_not_of(' ') - i + 1);
-}
-
-bool vazio(const data::DataSet& ds, const char* c) { return aparado(texto(ds, c)).empty(); }
+bool vazio(const data::DataSet& ds, const char* c) { return shell::TrimTexto(texto(ds, c)).empty(); }
 
 // A code stored as text read as a number ("045" and "45" alike); a text that is no number is -1.
 int numeroCodigo(const data::DataSet& ds, const char* c) {
-    const std::string t = aparado(texto(ds, c));
+    const std::string t = shell::TrimTexto(texto(ds, c));
     if (t.empty()) return -1;
     return int(shell::TextoParaFloat(t, -1));
 }
@@ -49,12 +44,12 @@ void chavesPix(data::DataSet& ds, int banco) {
     if (!vazio(ds, "TIPO_CHAVE") && vazio(ds, "CHAVE_PIX"))
         recusa("O tipo de chave está marcado, necessário informar a chave pix.", ui::mtWarning);
     if (banco == 341) contaComDoisDigitos(ds);
-    const std::string tipo = aparado(texto(ds, "TIPO_CHAVE"));
+    const std::string tipo = shell::TrimTexto(texto(ds, "TIPO_CHAVE"));
     const std::string chave = texto(ds, "CHAVE_PIX");
     if (tipo == "02" && chave.find('@') == std::string::npos)
         recusa("O padrão do Tipo Chave E-mail está incorreto\nFavor verificar.", ui::mtError);
     if (tipo == "03") {
-        const std::size_t n = aparado(chave).size();
+        const std::size_t n = shell::TrimTexto(chave).size();
         if (n != 14 && n != 11) recusa("Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\nFavor verificar.", ui::mtError);
     }
     if (banco != 341) contaComDoisDigitos(ds);
@@ -113,6 +108,16 @@ void focaValor(TF_Titulo_Pagar_Detalhe_Modalidade& forma) {
     }
 }
 
+// What the title's rows still assign, from the totals reopened now: the entered rows less the rejected
+// ones, less those already paid.
+double LancadoEmModalidades(TF_Titulo_Pagar_Detalhe& d) {
+    data::Query& q = d.Q_Total_Modalidade;
+    q.Close();
+    q.ParamByName("SEQUENCIAL_TITULO_PAGAR").SetValue(d.Browse().Q_TituloPagar.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value());
+    q.Open();
+    return num(q.FieldByName("VALOR_TOTAL").Value()) - num(q.FieldByName("VALOR_MODALIDADE_BAIXADA").Value());
+}
+
 // A cents value as "0.00" gives it, read back.
 double emCentavos(double v) { return shell::TextoParaFloat(data::FormatFloat("0.00", v), 0); }
 
@@ -136,11 +141,7 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterOpen(data::DataSet& ds) {
     const bool aberta = EmEdicao() && !NO_Update;
     const double A = ValorAtualizadoTitulo() - ValorPagoSemModalidade();
     const double L = ds.IsEmpty() ? 0 : num(ds.FieldByName("VALOR_TOTAL_LANCADO").Value()) - num(ds.FieldByName("VALOR_TOTAL_REJEITADO").Value());
-    Q_Baixa.Close();
-    Q_Baixa.SQL().SetText(sql_baixa.empty() ? Q_Baixa.SQL().Text() : sql_baixa);
-    Q_Baixa.ParamByName("sequencial").SetValue(t.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value());
-    Q_Baixa.ParamByName("HOJE").SetValue(data::Variant(data::DateTime{std::floor(shell::DataHoraServidor())}));
-    Q_Baixa.Open();
+    ReabreHistoricoPagamento();
     if (A - L <= 0) SpeedButton1->SetEnabled(false);
     else if (!v_nota_entrada_fechado) SpeedButton1->SetEnabled(true);
     // A title shown read-only keeps what is stored: nothing is written for it. A portfolio value that
@@ -171,23 +172,19 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeAfterInsert(data::DataSet& ds) 
     ds.FieldByName("DESCRICAO_MODALIDADE").SetAsString("Crédito Conta Corrente");
     for (const char* z : {"VALOR_RECEITA_BRUTA_ACUMULADA", "PAGAMENTO_FGTS", "VALOR_OUTRAS_ENTIDADES"}) ds.FieldByName(z).SetAsFloat(0);
     ds.FieldByName("CODIGO_INDICE").SetAsFloat(1);
-    Q_Total_Modalidade.Close();
-    Q_Total_Modalidade.ParamByName("SEQUENCIAL_TITULO_PAGAR").SetValue(t.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value());
-    Q_Total_Modalidade.Open();
-    const double lancado =
-        num(Q_Total_Modalidade.FieldByName("VALOR_TOTAL").Value()) - num(Q_Total_Modalidade.FieldByName("VALOR_MODALIDADE_BAIXADA").Value());
+    const double lancado = LancadoEmModalidades(*this);
     ds.FieldByName("VALOR").SetAsFloat(num(t.FieldByName("VALOR_ATUALIZADO").Value()) - lancado);
     const db::Value tipo = db::database("Data_Base")
                                .scalar("SELECT /*PRG #4044*/ TIPO_CONTA FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :fornecedor",
                                        {{"fornecedor", valor(t.FieldByName("CODIGO_FORNECEDOR").Value())}});
-    ds.FieldByName("TIPO_CONTA").SetAsString(!tipo.isNull() && aparado(tipo.asString()) == "2" ? "2" : "1");
+    ds.FieldByName("TIPO_CONTA").SetAsString(!tipo.isNull() && shell::TrimTexto(tipo.asString()) == "2" ? "2" : "1");
 }
 
 void TF_Titulo_Pagar_Detalhe::ValidaDocumentoFavorecido() {
     data::DataSet& m = Q_Titulo_Modalidade;
     if (num(shell::LerConfiguracao("VALIDAR_CNPJ_CPF")) != 1) return;
     if (vazio(m, "RAZAO_SOCIAL_FAVORECIDO") && vazio(m, "CNPJ_CPF_FAVORECIDO")) return;
-    const std::string documento = aparado(texto(m, "CNPJ_CPF_FAVORECIDO"));
+    const std::string documento = shell::TrimTexto(texto(m, "CNPJ_CPF_FAVORECIDO"));
     if (texto(m, "TIPO_PESSOA_FAVORECIDO") == "J") {
         if (documento.empty() || !shell::ValidaCNPJ(documento)) recusa("CNPJ do Favorecido inválido !", ui::mtError);
     } else if (!shell::ValidaCPF(documento)) {
@@ -231,11 +228,7 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeBeforePost(data::DataSet& m) {
     // 5: the bar-code layout's fields into the row.
     if (forma && forma->Encaixes.SetaValorCampoBoleto) forma->Encaixes.SetaValorCampoBoleto(true);
     // 6: the rows may not pay more than the title.
-    Q_Total_Modalidade.Close();
-    Q_Total_Modalidade.ParamByName("SEQUENCIAL_TITULO_PAGAR").SetValue(t.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value());
-    Q_Total_Modalidade.Open();
-    const double B =
-        num(Q_Total_Modalidade.FieldByName("VALOR_TOTAL").Value()) - num(Q_Total_Modalidade.FieldByName("VALOR_MODALIDADE_BAIXADA").Value());
+    const double B = LancadoEmModalidades(*this);
     const double novo = num(m.FieldByName("VALOR").Value());
     const double total = m.State() == data::DataSetState::Edit ? B - num(m.FieldByName("VALOR").OldValue()) + novo : B + novo;
     if (Arredonda(2, num(t.FieldByName("VALOR_LIQUIDO").Value())) < Arredonda(2, total)) {

@@ -11,6 +11,7 @@
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
+#include "shell/Rotinas.h"
 #include "shell/U_KORVA.h"
 #include "shell/forms/C_PesquisaGlobal.h"
 
@@ -48,11 +49,7 @@ Catalogo LeCatalogo(const data::Variant& id) {
     return c;
 }
 
-std::string usuario() {
-    std::string u = shell::UsuarioBanco();
-    const auto i = u.find_first_not_of(' ');
-    return i == std::string::npos ? "" : u.substr(i, u.find_last_not_of(' ') - i + 1);
-}
+std::string usuario() { return shell::TrimTexto(shell::UsuarioBanco()); }
 
 class DialogoOcorrencia : public DialogoTituloPagar {
 public:
