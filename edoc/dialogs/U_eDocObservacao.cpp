@@ -82,8 +82,8 @@ void TF_eDocObservacao::grava(data::Query& Q_Notas, const std::string& update, c
         const std::string d = documento;
         const std::string pergunta = "Atenção! Existe mais de uma " + d + " selecionada. Esta observação será aplicada em "
                                      "todas " + d + "´s selecionadas.\rCofirma a operação?";
-        // Only Yes writes: a box closed any other way writes nothing.
-        if (ui::MessageDlgCaption("Atenção", pergunta, ui::mtWarning, {ui::mbYes, ui::mbNo}) != ui::mrYes) return;
+        // No is the default button; only Yes writes: a box closed any other way writes nothing.
+        if (ui::MessageDlgCaption("Atenção", pergunta, ui::mtWarning, {ui::mbYes, ui::mbNo}, ui::mbNo) != ui::mrYes) return;
     }
     const std::string texto = DBMemo1->Text();
     db::Session& banco = porta_.Q_Observacoes().Session();

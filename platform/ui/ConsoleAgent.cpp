@@ -207,12 +207,14 @@ int ConsoleAgent::message(const MessageRequest& r) {
     out_ << console::wrappedText("--- [" + kindName(r.kind) + "] " + r.caption + " ---\n" + r.text + "\n", width);
     std::string buttons, names;
     for (int b : r.buttons) {
-        buttons += "[" + buttonName(b) + "] ";
+        buttons += "[" + buttonName(b) + (b == r.defaultButton ? "*" : "") + "] ";
         names += (names.empty() ? "" : " | ") + buttonName(b);
     }
     out_ << console::wrappedText(buttons + "\n", width);
-    const std::string usage = "  answer <botão>: " + names + "\n";
+    std::string usage = "  answer <botão>: " + names + "\n";
+    if (r.defaultButton != mrNone) usage += "  answer: " + buttonName(r.defaultButton) + " (o botão padrão, *)\n";
     return ask("a caixa \"" + r.text + "\"", "caixa", "comandos:\n" + usage, [&](const Words& w) {
+        if (w[0] == "answer" && w.size() == 1 && r.defaultButton != mrNone) return r.defaultButton;
         if (w[0] != "answer" || w.size() < 2) throw Misfit("a caixa \"" + r.text + "\" espera: answer <botão>", usage);
         const int b = buttonFromName(w[1]);
         for (int offered : r.buttons)

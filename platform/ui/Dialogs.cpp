@@ -1,6 +1,7 @@
 #include "platform/ui/Dialogs.h"
 
 #include <cctype>
+#include <stdexcept>
 
 #include "platform/ui/Application.h"
 
@@ -27,9 +28,15 @@ int resultOf(MsgDlgBtn b) {
 
 int ask(MessageRequest r) {
     if (r.buttons.empty()) r.buttons = {mrOk};
+    const auto isOffered = [&](int button) {
+        for (int b : r.buttons)
+            if (b == button) return true;
+        return false;
+    };
+    if (r.defaultButton != mrNone && !isOffered(r.defaultButton))
+        throw std::logic_error("o botão padrão " + buttonName(r.defaultButton) + " não é um botão da caixa \"" + r.text + "\"");
     int answer = application().withDialog([&] { return agent().message(r); });
-    bool offered = false;
-    for (int b : r.buttons) offered = offered || b == answer;
+    const bool offered = isOffered(answer);
     if (!offered)
         throw AgentFailure("a resposta " + buttonName(answer) + " não é um botão da caixa \"" + r.text + "\"");
     return answer;
@@ -40,6 +47,13 @@ int ask(MessageRequest r) {
 int MessageDlgCaption(const std::string& caption, const std::string& text, DialogKind kind,
                       const std::vector<MsgDlgBtn>& buttons) {
     MessageRequest r{kind, caption, text, {}};
+    for (MsgDlgBtn b : buttons) r.buttons.push_back(resultOf(b));
+    return ask(std::move(r));
+}
+
+int MessageDlgCaption(const std::string& caption, const std::string& text, DialogKind kind,
+                      const std::vector<MsgDlgBtn>& buttons, MsgDlgBtn defaultButton) {
+    MessageRequest r{kind, caption, text, {}, resultOf(defaultButton)};
     for (MsgDlgBtn b : buttons) r.buttons.push_back(resultOf(b));
     return ask(std::move(r));
 }

@@ -19,6 +19,9 @@ int MessageDlg(const std::string& text, DialogKind kind, const std::vector<MsgDl
 // The same box with a caption of the caller's.
 int MessageDlgCaption(const std::string& caption, const std::string& text, DialogKind kind,
                       const std::vector<MsgDlgBtn>& buttons);
+// The same with the button Enter presses (one of `buttons`).
+int MessageDlgCaption(const std::string& caption, const std::string& text, DialogKind kind,
+                      const std::vector<MsgDlgBtn>& buttons, MsgDlgBtn defaultButton);
 void ShowMessage(const std::string& text);
 
 // The window system's message box with MB_ flags; returns IDOK (1) ... IDYES (6), IDNO (7).

@@ -103,7 +103,7 @@ ScriptedAgent::Step ScriptedAgent::next(const std::string& what, const ShownDial
 }
 
 int ScriptedAgent::message(const MessageRequest& r) {
-    ShownDialog seen{"mensagem", r.kind, r.caption, r.text, r.buttons, ""};
+    ShownDialog seen{"mensagem", r.kind, r.caption, r.text, r.buttons, "", r.defaultButton};
     Step s = next("mensagem", seen);
     if (s.kind != r.kind || s.text != r.text || s.buttons != r.buttons || (!s.caption.empty() && s.caption != r.caption))
         fail("diálogo diferente do roteiro: " + seen.describe() + "; esperado: " + s.describe());

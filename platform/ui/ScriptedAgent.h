@@ -19,6 +19,7 @@ struct ShownDialog {
     std::string text;
     DialogButtons buttons;
     std::string answer;
+    int defaultButton = mrNone;  // as the box asked for it
     // "[Confirmação] Título: texto (Sim/Não)"
     std::string describe() const;
 };

@@ -23,6 +23,8 @@ struct MessageRequest {
     std::string caption;
     std::string text;
     DialogButtons buttons;
+    // The button Enter presses; mrNone is the first one.
+    int defaultButton = mrNone;
 };
 
 struct InputRequest {

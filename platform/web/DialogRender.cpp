@@ -34,7 +34,7 @@ std::string messageHtml(const ui::MessageRequest& r) {
     out += "<div class=\"texto\">" + escaped(r.text) + "</div><footer>";
     for (int b : r.buttons)
         out += "<button type=\"button\" class=\"botao\"" + attr("data-acao", "answer") + attr("data-valor", ui::buttonName(b)) +
-               ">" + escaped(ui::buttonName(b)) + "</button>";
+               (b == r.defaultButton ? " autofocus" : "") + ">" + escaped(ui::buttonName(b)) + "</button>";
     return out + "</footer></dialog>";
 }
 

@@ -86,6 +86,7 @@ TEST_F(Observacao, OneDocumentWritesWithoutAQuestionSeveralAskAndOnlyYesWrites) 
     respostas.push_back({ui::mtWarning, pergunta, {ui::mrYes, ui::mrNo}, ui::mrNo, "Atenção"});
     grava("nao grava");
     confere();
+    EXPECT_EQ(c.agente.shown().back().defaultButton, ui::mrNo);  // Enter does not apply it to all
     EXPECT_EQ(entrada(11), "uma nota");  // No writes nothing
     EXPECT_EQ(entrada(12), "antes");
 

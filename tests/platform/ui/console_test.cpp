@@ -72,6 +72,23 @@ TEST(UiConsole, ScriptStepsThatDoNotFitTheScreenEndTheRunWithAClearError) {
     }
 }
 
+TEST(UiConsole, ABareAnswerPressesTheDefaultButtonOfABoxThatHasOne) {
+    const auto run = [](const std::string& script, std::string& printed) {
+        std::istringstream in(script);
+        std::ostringstream out;
+        int answer = ui::mrNone;
+        const int rc = ui::runConsole(in, out, [&] {
+            answer = ui::MessageDlgCaption("Atenção", "Aplicar a todas?", ui::mtWarning, {ui::mbYes, ui::mbNo}, ui::mbNo);
+        });
+        printed = out.str();
+        return rc == 0 ? answer : -rc;
+    };
+    std::string out;
+    EXPECT_EQ(run("answer\n", out), ui::mrNo) << out;
+    EXPECT_NE(out.find("[Sim] [Não*]"), std::string::npos) << out;
+    EXPECT_EQ(run("answer Sim\n", out), ui::mrYes) << out;
+}
+
 TEST(UiConsole, TabsAndKeysAreCommandsToo) {
     std::string out;
     int rc = runScript("tab Observações\ntype E_Obs nota\nshow\nkey Esc\nclose\n", out);

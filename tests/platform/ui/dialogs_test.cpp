@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -22,6 +24,18 @@ TEST(UiDialogs, AYesNoCancelBoxIsRecordedAndGetsTheScriptedAnswer) {
     EXPECT_EQ(s.buttons, (ui::DialogButtons{ui::mrYes, ui::mrNo, ui::mrCancel}));
     EXPECT_EQ(s.answer, "Cancelar");
     EXPECT_TRUE(agent.done());
+}
+
+TEST(UiDialogs, ABoxCanNameItsDefaultButtonButOnlyOneItOffers) {
+    ui::ScriptedAgent agent;
+    agent.expectMessage(ui::mtWarning, "Aplicar a todas?", {ui::mrYes, ui::mrNo}, ui::mrYes, "Atenção");
+    EXPECT_EQ(ui::MessageDlgCaption("Atenção", "Aplicar a todas?", ui::mtWarning, {ui::mbYes, ui::mbNo}, ui::mbNo),
+              ui::mrYes);
+    ASSERT_EQ(agent.shown().size(), 1u);
+    EXPECT_EQ(agent.shown()[0].defaultButton, ui::mrNo);
+    EXPECT_THROW(ui::MessageDlgCaption("Atenção", "Aplicar?", ui::mtWarning, {ui::mbYes, ui::mbNo}, ui::mbCancel),
+                 std::logic_error);
+    EXPECT_TRUE(agent.done());  // the refused box never reached the agent
 }
 
 TEST(UiDialogs, AnUnscriptedOrDifferentBoxFailsWithItsFullText) {

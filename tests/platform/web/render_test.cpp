@@ -302,6 +302,12 @@ TEST(BrowserDialog, AMessageBoxOffersItsButtonsAndItsTextAsText) {
     EXPECT_EQ(HtmlDoc::attribute(buttons[0], "data-valor"), "Sim");
     EXPECT_EQ(HtmlDoc::attribute(buttons[1], "data-valor"), "Não");
     EXPECT_EQ(d.count("//script"), 0u);
+    EXPECT_EQ(d.count("//button[@autofocus]"), 0u);  // no default: the page's own focus rule
+
+    r.defaultButton = ui::mrNo;  // Enter presses No
+    const HtmlDoc comPadrao(web::messageHtml(r));
+    EXPECT_EQ(comPadrao.count("//button[@autofocus]"), 1u);
+    EXPECT_EQ(comPadrao.attribute("//button[@autofocus]", "data-valor"), "Não");
 }
 
 TEST(BrowserDialog, APasswordInputNeverShowsItsDefault) {
