@@ -31,9 +31,8 @@ void Aviso(TF_Mapeamento&, const std::string& texto) { dialogo(texto, ui::mtWarn
 void Erro(TF_Mapeamento&, const std::string& texto) { dialogo(texto, ui::mtError); }
 
 void Foca(TF_Mapeamento& tela, ui::Control* controle) {
-    if (!controle) return;
-    if (controle->CanFocus()) controle->SetFocus();
-    else tela.SetActiveControl(controle);
+    // A screen driven without showing has nothing to focus.
+    if (controle && controle->CanFocus()) tela.SetActiveControl(controle);
 }
 
 data::Field& Item(TF_Mapeamento& tela, const char* campo) { return tela.RxMemoryData->FieldByName(campo); }

@@ -26,7 +26,7 @@ db::Session& Banco();
 // A warning or error dialog with an OK button, then a silent abort (raised in the batch).
 [[noreturn]] void Aviso(TF_Mapeamento& tela, const std::string& texto);
 [[noreturn]] void Erro(TF_Mapeamento& tela, const std::string& texto);
-// Puts the focus on a control (remembered while the screen is hidden).
+// Puts the focus on a control of a shown screen.
 void Foca(TF_Mapeamento& tela, ui::Control* controle);
 
 data::Field& Item(TF_Mapeamento& tela, const char* campo);
