@@ -252,7 +252,7 @@ void GravaBoletinsOcorrencia(TF_Mapeamento& tela) {
     auto liga = [&](double boletim, bool ligar) {
         Banco().execute(std::string("UPDATE KORVA_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = :NOTA") +
                             (marcaNota ? ", NOTA_ENTRADA = :MARCA" : "") +
-                            " WHERE ID_BOLETIM_OCORRENCIA_DEV = :ID AND NVL(OPERACAO, ' ') <> 'R'",
+                            " WHERE ID_BOLETIM_OCORRENCIA_DEV = :ID AND OPERACAO <> 'R'",
                         {{"NOTA", ligar ? db::Value(nota) : db::Value()}, {"MARCA", ligar ? 1 : 0}, {"ID", boletim}});
     };
     double atual = 0;
