@@ -11,6 +11,7 @@
 #include "xmlimport/material/Material.h"
 #include "xmlimport/orders/OrdensCompra.h"
 #include "xmlimport/titles/Titulos.h"
+#include "xmlimport/save/Gravacao.h"
 
 namespace xmlimport {
 
@@ -25,6 +26,7 @@ void RegistraArea() {
     acquisition::RegistraAquisicao();
     category::RegistraCategoria();
     titles::RegistraTitulos();
+    save::RegistraGravacao();
     // The material's and the distribution's look-ups open the grid's catalogue.
     material::InstalaPesquisaGrade(rules::pesquisaGrid);
     distribution::InstalaPesquisaColuna(rules::pesquisaGrid);

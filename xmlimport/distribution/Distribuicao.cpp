@@ -160,6 +160,18 @@ std::vector<Grupo> gruposDasOrdens(TF_Mapeamento& tela, double material, bool di
     return grupos;
 }
 
+// The terms of the current item's value the split shares out: value, discount, other expenses and
+// freight, and on the NF-e 4.00 screens the IPI and the retained ICMS ST.
+std::vector<double> termosItem(TF_Mapeamento& tela) {
+    std::vector<double> termos = {I(tela, "ProdutoValor").AsFloat(), -I(tela, "DescontoItem").AsFloat(),
+                                  I(tela, "DespesasAcessorias").AsFloat(), I(tela, "ValorFrete").AsFloat()};
+    if (seisTermos(tela)) {
+        termos.push_back(I(tela, "ValorIPI").AsFloat());
+        termos.push_back(I(tela, "VALOR_ICMS_ST_RETIDO").AsFloat());
+    }
+    return termos;
+}
+
 // The current item's shares of the groups: each group's part of every term of the item's value,
 // rounded term by term; the last share takes what the others left, so that the shares add up to the
 // item's value.
@@ -167,12 +179,7 @@ void insereParticoes(TF_Mapeamento& tela, const std::vector<Grupo>& grupos) {
     if (grupos.empty()) return;
     double total = 0;
     for (const Grupo& g : grupos) total += g.valor;
-    std::vector<double> termos = {I(tela, "ProdutoValor").AsFloat(), -I(tela, "DescontoItem").AsFloat(),
-                                  I(tela, "DespesasAcessorias").AsFloat(), I(tela, "ValorFrete").AsFloat()};
-    if (seisTermos(tela)) {
-        termos.push_back(I(tela, "ValorIPI").AsFloat());
-        termos.push_back(I(tela, "VALOR_ICMS_ST_RETIDO").AsFloat());
-    }
+    const std::vector<double> termos = termosItem(tela);
     long double inteiro = 0;
     for (double t : termos) inteiro += R(t);
     const data::Variant idItem = I(tela, "id_item").Value(), almoxarifado = I(tela, "CodigoAlmoxarifado").Value();
@@ -512,6 +519,12 @@ void RegistraDistribuicao() {
         RegistraGancho(Perfil::V3N, nome, [](const EventoMapeamento& e) { geraDistribuicaoMultiCte(e.tela); });
     for (const char* nome : {"geraDistribuicaoFrete", "GeraDistribuicaoFrete"})
         RegistraGancho(Perfil::V3N, nome, [](const EventoMapeamento& e) { geraDistribuicaoFrete(e.tela); });
+}
+
+double ValorDistribuivel(TF_Mapeamento& tela) {
+    long double v = 0;
+    for (double t : termosItem(tela)) v += R(t);
+    return static_cast<double>(v);
 }
 
 }  // namespace xmlimport::distribution

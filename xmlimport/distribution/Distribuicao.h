@@ -48,4 +48,8 @@ void geraDistribuicaoMultiCte(TF_Mapeamento& tela);
 // share on the category's freight commitment. A retried save replaces what the earlier attempt made.
 void geraDistribuicaoFrete(TF_Mapeamento& tela);
 
+// The value of the current item the split shares out (each term rounded to cents): what the save
+// compares a material's distribution with.
+double ValorDistribuivel(TF_Mapeamento& tela);
+
 }  // namespace xmlimport::distribution

@@ -232,6 +232,14 @@ public:
     // What the committed category asks for (1) besides the items.
     int solicita_boletim_ocorrencia = 0, contrato_despesa = 0, ordem_compra_animais = 0;
 
+    // -- save --
+    // Lowered when a save starts; the item steps raise it when an item carries a tax credit.
+    bool geraCustoMedio = false;
+    // The note the save at hand writes (0 before its header is written) and, for a return
+    // category, the issuer's customer code the header takes.
+    double SequencialNotaEntrada = 0;
+    double CodigoClienteNota = 0;
+
 private:
     void ligaEventosCategoria();
     void criaTabelas();

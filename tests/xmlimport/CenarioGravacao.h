@@ -1,0 +1,121 @@
+#pragma once
+// A mapping screen ready to be saved: the save's hooks registered, the issuer as an active supplier,
+// a customer, material 1001, document models and a city, one mapped item row and titles that match
+// the document's total. The helpers run the save and read what it wrote.
+#include <optional>
+#include <string>
+
+#include "CenarioPedidos.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/ui/Abort.h"
+#include "xmlimport/save/Gravacao.h"
+
+namespace xmlimport_teste {
+
+inline constexpr double kHoje = 46000;  // the scenario's clock day
+
+struct CenarioGravacao : CenarioPedidos {
+    CenarioGravacao() {
+        xmlimport::save::RegistraGravacao();
+        database::FixtureImportacao(fx)
+            .material(1001, "OLEO DIESEL", "LT")
+            .material(123, "FRETE", "UN")
+            .cliente(9, "MERCADO CENTRAL", "99888777000166", "MT")
+            .categoria(8, "DEVOLUCAO", {{"DEVOLUCAO", 1}});
+        fx.row("KORVA_FIS.MODELO_DOCUMENTO_EFD", {{"ID_MODELO_DOCUMENTO_EFD", 55}, {"CODIGO", "55"}});
+        fx.row("KORVA_FIS.MODELO_DOCUMENTO_EFD", {{"ID_MODELO_DOCUMENTO_EFD", 57}, {"CODIGO", "57"}});
+        fx.row("KORVA_FIS.MODELO_DOCUMENTO_EFD", {{"ID_MODELO_DOCUMENTO_EFD", 6}, {"CODIGO", "06"}});
+        fx.row("KORVA_FIN.CIDADE", {{"ID_CIDADE", 900}, {"CODIGO_MUNICIPIO_IBGE", 5103403}});
+        s().execute("UPDATE KORVA_MAT.PARAMETRO_MATERIAIS SET CODIGO_TIPO_LIGACAO = 4, CODIGO_GRUPO_TENSAO = 2 "
+                    "WHERE CODIGO_EMPRESA = 1");
+    }
+    ~CenarioGravacao() {
+        if (lista) lista->Free();
+        invoices::F_Nota_Entrada_Novo = nullptr;
+        invoices::InstalaFabricaCabecalho({});
+        invoices::ModoImportacaoXML() = false;
+    }
+
+    // The current invoice list open, with the real header form.
+    void abreLista() {
+        invoices::InstalaFabricaCabecalho(invoices::CriaCabecalhoNotaEntradaNovo);
+        lista = ui::createForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
+        invoices::F_Nota_Entrada_Novo = lista;
+    }
+
+    // A screen of the profile holding an NF-e (or a CT-e) of supplier 7, number 123, total 200.00,
+    // dated today, category 3 committed, one mapped row of material 1001 worth 200.00.
+    ui::Freed<TF_Mapeamento> pronta(Perfil p, bool cte = false) {
+        ctx.especieDocumento = cte ? "CTE" : "NFE";
+        auto f = tela(p);
+        f->nEspecie = cte ? "CTE" : "NFE";
+        f->IdEntidade = 7;
+        f->codFornecNf = 7;
+        f->NumeroNota = "123";
+        f->Serie = "1";
+        f->Especie = cte ? "57" : "55";
+        f->ChaveAcessoNFe = "NFe51251244555666000172550010000001231000001230";
+        f->ValorTotal = "200.00";
+        f->TotalProdutos = "200.00";
+        f->UF = "GO";
+        f->edt_Data->SetDate(kHoje);
+        f->edt_DataEmi->SetDate(kHoje);
+        categoria(*f, 3);
+        for (data::MemTable* t : {f->RxMTitulos, f->RxMemoryBO, f->RxMemoryOcAnimais})
+            if (t && !t->Active()) t->Open();
+        f->CarregaXml("<nfeProc/>");
+        mapeada(*f, "1001", 200);
+        return f;
+    }
+    void categoria(TF_Mapeamento& f, double c) {
+        f.edt_CategoriaEntrada->SetValue(c);
+        f.q_CategoriaEntrada->Close();
+        f.q_CategoriaEntrada->ParamByName("sequencial_categoria_entrada").SetAsFloat(c);
+        f.q_CategoriaEntrada->Open();
+    }
+    // A mapped row of the material; `mais` sets further text fields.
+    static void mapeada(TF_Mapeamento& f, const std::string& material, double valor,
+                     const std::vector<std::pair<const char*, std::string>>& mais = {}) {
+        data::MemTable& t = *f.RxMemoryData;
+        t.Append();
+        t.FieldByName("ProdutoPara").SetAsString(material);
+        t.FieldByName("ProdutoDescricao").SetAsString("FRETE");
+        t.FieldByName("CfopPara").SetAsString("1102");
+        t.FieldByName("IcmsPara").SetAsString("000");
+        t.FieldByName("IpiPara").SetAsString("049");
+        t.FieldByName("CofinsPara").SetAsString("50");
+        t.FieldByName("ProdutoValor").SetAsFloat(valor);
+        t.FieldByName("ProdutoValorLiquido").SetAsFloat(valor);
+        t.FieldByName("AplicacaoDireta").SetAsInteger(0);
+        for (const auto& [campo, v] : mais) t.FieldByName(campo).SetAsString(v);
+        t.Post();
+    }
+    static void titulo(TF_Mapeamento& f, double valor, double fornecedor = 7) {
+        data::MemTable& t = *f.RxMTitulos;
+        t.Append();
+        t.FieldByName("Fornecedor").SetAsFloat(fornecedor);
+        t.FieldByName("Valor").SetAsFloat(valor);
+        t.Post();
+    }
+
+    // Runs the save: nothing when it ended well, "abort" for a silent stop, else the raised text.
+    static std::optional<std::string> grava(TF_Mapeamento& f) {
+        try {
+            f.B_GravaClick(nullptr);
+        } catch (const ui::EAbort&) {
+            return "abort";
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::nullopt;
+    }
+    double notas() { return s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA").asDouble(); }
+    db::Value coluna(const std::string& c) {
+        return s().scalar("SELECT " + c + " FROM KORVA_MAT.NOTA_ENTRADA");
+    }
+
+    invoices::TF_Nota_Entrada_Novo* lista = nullptr;
+};
+
+}  // namespace xmlimport_teste

@@ -1,0 +1,395 @@
+// The checks of the mapping save: each profile's texts, captions, focus and way of refusing, and
+// nothing written when a check refuses.
+#include <gtest/gtest.h>
+
+#include "CenarioGravacao.h"
+#include "xmlimport/distribution/Distribuicao.h"
+
+using namespace xmlimport_teste;
+namespace save = xmlimport::save;
+
+namespace {
+
+constexpr const char* kInfo = ".:: Informação ::.";
+
+struct CasoData {
+    Perfil perfil;
+    const char* caso;  // "vazia", "amanha", "categoria"
+    const char* texto;
+    bool levanta;
+};
+
+TEST(XmlImportSaveChecagens, DatesAndCategoryRefuseWithTheProfilesTextAndFocusWritingNothing) {
+    const std::vector<CasoData> casos = {
+        {Perfil::V3N, "vazia", " - Operação não realizada! Data Entrada deve ser informada.", true},
+        {Perfil::V2N, "vazia", " - Operação não realizada! Data Entrada deve ser informada", false},
+        {Perfil::V2, "vazia", "Operação não realizada! Data Entrada deve ser informada", false},
+        {Perfil::V3, "vazia", "Operação não realizada! Data Entrada deve ser informada", false},
+        {Perfil::V3N, "amanha", " - Operação não realizada! Data Entrada não pode ser superior a data atual.", true},
+        {Perfil::V2N, "amanha", " - Operação não realizada! Data Entrada não pode ser superior a data atual.", false},
+        {Perfil::V2, "amanha", "Operação não realizada! Data Entrada não pode ser superior a data atual.", false},
+        {Perfil::V3, "amanha", "Operação não realizada! Data Entrada não pode ser superior a data atual.", false},
+        {Perfil::V3N, "categoria", " - Operação não realizada! Categoria de Entrada deve ser informada.", true},
+        {Perfil::V2N, "categoria", " - Operação não realizada! Categoria de Entrada deve ser informada.", false},
+        {Perfil::V2, "categoria", "Operação não realizada! Categoria de Entrada deve ser informada.", false},
+        {Perfil::V3, "categoria", "Operação não realizada! Categoria de Entrada deve ser informada.", false},
+    };
+    for (const CasoData& k : casos) {
+        SCOPED_TRACE(std::string(xmlimport::engine::DadosPerfil(k.perfil).sigla) + " " + k.caso);
+        CenarioGravacao c;
+        auto f = c.pronta(k.perfil);
+        f->Show();
+        const std::string caso = k.caso;
+        if (caso == "vazia") f->edt_Data->SetText("");
+        if (caso == "amanha") f->edt_Data->SetDate(kHoje + 1);
+        if (caso == "categoria") f->edt_CategoriaEntrada->SetText("");
+        if (!k.levanta) c.agente.expectMessage(ui::mtInformation, k.texto, {ui::mrOk}, ui::mrOk, kInfo);
+        EXPECT_EQ(CenarioGravacao::grava(*f), k.levanta ? std::optional<std::string>(k.texto) : "abort");
+        EXPECT_TRUE(c.agente.done());
+        EXPECT_EQ(c.notas(), 0);
+        EXPECT_EQ(f->ActiveControl(), caso == "categoria" ? static_cast<ui::Control*>(f->edt_CategoriaEntrada)
+                                                          : static_cast<ui::Control*>(f->edt_Data));
+    }
+}
+
+TEST(XmlImportSaveChecagens, TodayPassesAndEveryProfileWritesTheHeader) {
+    for (Perfil p : {Perfil::V3N, Perfil::V2N, Perfil::V2, Perfil::V3}) {
+        SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
+        CenarioGravacao c;
+        if (p == Perfil::V2N) c.abreLista();
+        auto f = c.pronta(p);
+        if (p == Perfil::V2 || p == Perfil::V3)
+            c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
+        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        EXPECT_TRUE(c.agente.done());
+        EXPECT_EQ(c.notas(), 1);
+        EXPECT_FALSE(c.s().inTransaction());
+    }
+}
+
+TEST(XmlImportSaveChecagens, TheCurrentNfe400ScreenChecksOrdersTitleSupplierAndTheNotesACteRefersTo) {
+    {
+        SCOPED_TRACE("a category demanding an order");
+        CenarioGravacao c;
+        c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET OBRIGATORIO_ORDEM_COMPRA = 1");
+        auto f = c.pronta(Perfil::V3N);
+        f->gbOrdemCompra->SetVisible(true);
+        EXPECT_EQ(CenarioGravacao::grava(*f),
+                  " - Operação não realizada! Ordem de Compra deve ser preenchida, pois na Categoria Informada é "
+                  "Obrigatório.");
+        EXPECT_EQ(c.notas(), 0);
+    }
+    {
+        SCOPED_TRACE("a title of another supplier, declined");
+        CenarioGravacao c;
+        auto f = c.pronta(Perfil::V3N);
+        CenarioGravacao::titulo(*f, 200, 8);
+        c.agente.expectMessage(ui::mtConfirmation,
+                               "O Fornecedor informado no Título a Pagar é diferente do Fornecedor da Nota de Entrada.\r"
+                               "Deseja realmente importar a nota, sendo o fornecedor do título diferente do fornecedor "
+                               "da nota?",
+                               {ui::mrYes, ui::mrNo}, ui::mrNo);
+        EXPECT_EQ(CenarioGravacao::grava(*f), " - Operação não realizada!");
+        EXPECT_EQ(c.notas(), 0);
+    }
+    {
+        SCOPED_TRACE("a CT-e whose referenced note is still open");
+        CenarioGravacao c;
+        const std::string chave = "51251211222333000181550010000001231000001234";
+        c.fx.row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 77}, {"CODIGO_EMPRESA", 1},
+                                            {"CHAVE_ACESSO_NFE", chave}, {"SITUACAO", "A"}});
+        auto f = c.pronta(Perfil::V3N, true);
+        data::MemTable& d = *f->RxMemoryDocRelacionados;
+        d.Append();
+        d.FieldByName("chaveacesso").SetAsString(chave);
+        d.Post();
+        c.agente.expectMessage(ui::mtError,
+                               "Atenção! A Nota de Entrada correspondente a Nota informada em \"Documentos "
+                               "Referenciados\" não está \"FECHADA\"!\rChave de acesso: " +
+                                   chave + "\rÉ necessário fechar essa nota primeiro.",
+                               {ui::mrOk}, ui::mrOk);
+        EXPECT_EQ(CenarioGravacao::grava(*f), "abort");
+        EXPECT_TRUE(c.agente.done());
+        EXPECT_EQ(c.notas(), 1);  // only the referenced note itself
+    }
+}
+
+TEST(XmlImportSaveChecagens, EmptyParaCodesAndShortCfopsRefuseTheProfilesWayAndRollBack) {
+    {
+        CenarioGravacao c;
+        auto f = c.pronta(Perfil::V3N);
+        f->RxMemoryData->Edit();
+        f->RxMemoryData->FieldByName("CfopPara").SetAsString("");
+        f->RxMemoryData->Post();
+        EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Existe campo Para do CFOP que deve ser informado.");
+        EXPECT_EQ(c.notas(), 0);
+        EXPECT_FALSE(c.s().inTransaction());
+    }
+    for (Perfil p : {Perfil::V2, Perfil::V3}) {
+        SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
+        for (const char* campo : {"CfopPara", "ProdutoPara"}) {
+            CenarioGravacao c;
+            auto f = c.pronta(p);
+            f->RxMemoryData->Edit();
+            f->RxMemoryData->FieldByName(campo).SetAsString("");
+            f->RxMemoryData->Post();
+            const bool produto = std::string(campo) == "ProdutoPara";
+            c.agente.expectMessage(ui::mtInformation,
+                                   produto ? "Existe campo Para do produto que deve ser informado."
+                                           : "Existe campo Para do CFOP que deve ser informado.",
+                                   {ui::mrOk}, ui::mrOk, produto ? "informação" : "Informação");
+            EXPECT_EQ(CenarioGravacao::grava(*f), "abort");
+            EXPECT_TRUE(c.agente.done());
+            EXPECT_EQ(c.notas(), 0);
+        }
+    }
+    {
+        SCOPED_TRACE("V2N: a CFOP shorter than four digits");
+        CenarioGravacao c;
+        c.abreLista();
+        auto f = c.pronta(Perfil::V2N);
+        f->RxMemoryData->Edit();
+        f->RxMemoryData->FieldByName("CfopPara").SetAsString("110");
+        f->RxMemoryData->Post();
+        c.agente.expectMessage(ui::mtWarning, " - O Campo CFOP Para 110 não pode ser menor que 4 dígitos.", {ui::mrOk},
+                               ui::mrOk);
+        EXPECT_EQ(CenarioGravacao::grava(*f), "Importação não realizada!\r\rOperation aborted");
+        EXPECT_TRUE(c.agente.done());
+        EXPECT_EQ(c.notas(), 0);
+    }
+}
+
+TEST(XmlImportSaveChecagens, AMaterialMadeOnlyOfGroupedRowsStillNeedsItsCodes) {
+    CenarioGravacao c;
+    auto f = c.pronta(Perfil::V3N);
+    data::MemTable& t = *f->RxMemoryData;
+    t.First();
+    t.Edit();
+    t.FieldByName("AgruparMaterial").SetAsBoolean(true);
+    t.FieldByName("IcmsPara").SetAsString("");
+    t.Post();
+    EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Existe campo Para do ICMS que deve ser informado.");
+    // A grouped row beside an unmarked row of its material is not checked itself.
+    CenarioGravacao::mapeada(*f, "1001", 0);
+    EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+    EXPECT_EQ(c.notas(), 1);
+}
+
+TEST(XmlImportSaveChecagens, TitlesAgainstTheTotalToTheCentOrToWholeUnits) {
+    struct Caso {
+        Perfil perfil;
+        double titulos;
+        const char* texto;  // nullptr: passes
+        bool levanta;
+    };
+    const std::vector<Caso> casos = {
+        {Perfil::V3N, 199.99, "Erro ao importar nota 123 - Valor dos Títulos não confere com os itens da nota.", true},
+        {Perfil::V3N, 200.00, nullptr, false},
+        {Perfil::V3, 199.99, "Valor dos Títulos não confere com os itens da nota.", false},
+        {Perfil::V2N, 199.60, nullptr, false},
+        {Perfil::V2N, 199.40, " - Valor dos Títulos não confere com os itens da nota.", false},
+        {Perfil::V2, 199.60, nullptr, false},
+        {Perfil::V2, 199.40, "Valor dos Títulos não confere com os itens da nota.", false},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::string(xmlimport::engine::DadosPerfil(k.perfil).sigla) + " " + std::to_string(k.titulos));
+        CenarioGravacao c;
+        if (k.perfil == Perfil::V2N) c.abreLista();
+        auto f = c.pronta(k.perfil);
+        CenarioGravacao::titulo(*f, k.titulos);
+        const bool primeira = k.perfil == Perfil::V2 || k.perfil == Perfil::V3;
+        if (k.texto && !k.levanta) c.agente.expectMessage(ui::mtInformation, k.texto, {ui::mrOk}, ui::mrOk, "Informação");
+        if (!k.texto && primeira)
+            c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
+        const auto r = CenarioGravacao::grava(*f);
+        if (!k.texto) EXPECT_EQ(r, std::nullopt);
+        else if (k.levanta) EXPECT_EQ(r, std::string(k.texto));
+        else EXPECT_TRUE(r.has_value());
+        EXPECT_TRUE(c.agente.done());
+        EXPECT_EQ(c.notas(), k.texto ? 0 : 1);
+    }
+}
+
+// A direct material worth 100.00 with the user's shares.
+void distribui(TF_Mapeamento& f, std::vector<double> partes) {
+    data::MemTable& t = *f.RxMemoryData;
+    t.First();
+    t.Edit();
+    t.FieldByName("AplicacaoDireta").SetAsInteger(1);
+    t.FieldByName("ProdutoValor").SetAsFloat(100);
+    t.FieldByName("ProdutoValorLiquido").SetAsFloat(100);
+    t.Post();
+    f.ValorTotal = "100.00";
+    data::MemTable& d = *f.RxMDistribuicaoCusto;
+    d.OnFilterRecord = nullptr;
+    d.BeforePost = nullptr;
+    for (double v : partes) {
+        d.Append();
+        d.FieldByName("ProdutoPara").SetAsString("1001");
+        d.FieldByName("Valor").SetAsFloat(v);
+        d.Post();
+    }
+}
+
+TEST(XmlImportSaveChecagens, TheDistributionOfADirectMaterialMatchesItsCostTheProfilesWay) {
+    {
+        CenarioGravacao c;
+        auto f = c.pronta(Perfil::V3N);
+        distribui(*f, {60, 39.99});
+        EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Valor da Distribuição Financeira 99,99 não "
+                                              "confere com os itens da nota. Item:1001 = 100");
+        EXPECT_EQ(c.notas(), 0);
+    }
+    for (Perfil p : {Perfil::V2N, Perfil::V2}) {
+        SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
+        {
+            CenarioGravacao c;
+            if (p == Perfil::V2N) c.abreLista();
+            auto f = c.pronta(p);
+            distribui(*f, {60, 39.99});
+            if (p == Perfil::V2) c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
+            EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+            EXPECT_EQ(c.notas(), 1);
+        }
+        {
+            CenarioGravacao c;
+            if (p == Perfil::V2N) c.abreLista();
+            auto f = c.pronta(p);
+            distribui(*f, {60, 39.40});
+            c.agente.expectMessage(ui::mtWarning,
+                                   "Valor da Distribuição Financeira não confere com os itens da nota. Item:1001",
+                                   {ui::mrOk}, ui::mrOk);
+            EXPECT_TRUE(CenarioGravacao::grava(*f).has_value());
+            EXPECT_TRUE(c.agente.done());
+            EXPECT_EQ(c.notas(), 0);
+        }
+    }
+}
+
+TEST(XmlImportSaveChecagens, TheProgramsOwnSplitWithFreightPassesInEveryProfile) {
+    for (Perfil p : {Perfil::V3N, Perfil::V2N, Perfil::V2, Perfil::V3}) {
+        SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
+        CenarioGravacao c;
+        if (p == Perfil::V2N) c.abreLista();
+        c.ordem(2014, 37, 1000);
+        c.conta(4010, "CONTA");
+        c.conta(4020, "OUTRA");
+        c.item(2014, 37, 1001, 60);
+        c.requisicao(4010, 0);
+        c.item(2014, 37, 1001, 40);
+        c.requisicao(4020, 0);
+        auto f = c.pronta(p);
+        f->Memo_OrdemCompra->SetLines({"2014/37"});
+        data::MemTable& t = *f->RxMemoryData;
+        t.First();
+        t.Edit();
+        t.FieldByName("AplicacaoDireta").SetAsInteger(1);
+        t.FieldByName("ProdutoValor").SetAsFloat(100);
+        t.FieldByName("ProdutoValorLiquido").SetAsFloat(100);
+        t.FieldByName("ValorFrete").SetAsFloat(7);
+        t.Post();
+        f->ValorTotal = "107.00";
+        xmlimport::distribution::rateiaCustoOrdemCompra(*f, 1001);
+        if (p == Perfil::V2 || p == Perfil::V3)
+            c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
+        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        EXPECT_EQ(c.notas(), 1);
+    }
+}
+
+TEST(XmlImportSaveChecagens, TheIssuerMustBeACustomerOfAReturnAndActive) {
+    {
+        CenarioGravacao c;
+        auto f = c.pronta(Perfil::V3N);
+        c.categoria(*f, 8);
+        EXPECT_EQ(CenarioGravacao::grava(*f),
+                  "Erro ao importar nota 123 -  - Atenção! Para notas de devolução a entidade cadastrada deve ser um "
+                  "Cliente.");
+        EXPECT_EQ(c.notas(), 0);
+    }
+    for (Perfil p : {Perfil::V2, Perfil::V3}) {
+        CenarioGravacao c;
+        auto f = c.pronta(p);
+        c.categoria(*f, 8);
+        c.agente.expectMessage(ui::mtInformation,
+                               "Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente.", {ui::mrOk},
+                               ui::mrOk, "Informação");
+        EXPECT_EQ(CenarioGravacao::grava(*f), "abort");
+        EXPECT_TRUE(c.agente.done());
+    }
+    {
+        SCOPED_TRACE("a return of a customer writes the customer, no supplier");
+        CenarioGravacao c;
+        auto f = c.pronta(Perfil::V3N);
+        c.categoria(*f, 8);
+        f->IdEntidade = 100009;
+        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        EXPECT_EQ(c.coluna("CODIGO_CLIENTE").asDouble(), 9);
+        EXPECT_TRUE(c.coluna("CODIGO_FORNECEDOR").isNull());
+    }
+    for (Perfil p : {Perfil::V3N, Perfil::V2, Perfil::V3}) {
+        SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
+        CenarioGravacao c;
+        c.s().execute("UPDATE KORVA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 7");
+        auto f = c.pronta(p);
+        if (p == Perfil::V3N) {
+            EXPECT_EQ(CenarioGravacao::grava(*f),
+                      "Erro ao importar nota 123 -  - Atenção! Esse Fornecedor encontra-se inativado no Sistema. "
+                      "Verificar o Cadastro de Entidades!");
+        } else {
+            c.agente.expectMessage(ui::mtError,
+                                   "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de "
+                                   "Entidades! ",
+                                   {ui::mrOk}, ui::mrOk);
+            EXPECT_EQ(CenarioGravacao::grava(*f), "abort");
+            EXPECT_TRUE(c.agente.done());
+        }
+        EXPECT_EQ(c.notas(), 0);
+    }
+}
+
+TEST(XmlImportSaveChecagens, AStockRoomNotAllowedIsRaisedInTheBatchAndBoxedOtherwiseThenRolledBack) {
+    const std::string texto =
+        "ATENÇÃO: O almoxarifado 5 não está permitido para o material/produto 1001!\r\nVerifique no Cadastro de "
+        "Materiais, aba Estoque, os almoxarifados permitidos.";
+    for (bool lote : {true, false}) {
+        SCOPED_TRACE(lote ? "batch" : "interactive");
+        CenarioGravacao c;
+        c.conta(4010, "CONTA");
+        auto f = c.pronta(Perfil::V3N, true);
+        // The batch's default account, which its distribution fill takes.
+        f->MultiCte_CONTA = 4010;
+        xmlimport::engine::RegistraGancho(Perfil::V3N, save::kPassoItens, [](const xmlimport::engine::EventoMapeamento& e) {
+            if (!save::AlmoxarifadoPermitido(e.tela, 5, 1001)) ui::Abort();
+        });
+        invoices::ModoImportacaoMultiCTe() = lote;
+        if (!lote) c.agente.expectMessage(ui::mtInformation, texto, {ui::mrOk}, ui::mrOk);
+        EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 - " + (lote ? texto : std::string("Operation aborted")));
+        EXPECT_TRUE(c.agente.done());
+        EXPECT_EQ(c.notas(), 0);
+        invoices::ModoImportacaoMultiCTe() = false;
+    }
+    CenarioGravacao c;
+    c.fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 5}, {"CODIGO_MATERIAL", 1001}});
+    auto f = c.pronta(Perfil::V3N);
+    EXPECT_TRUE(save::AlmoxarifadoPermitido(*f, 5, 1001));
+}
+
+TEST(XmlImportSaveChecagens, ACategoryTypedWithoutLeavingItsFieldIsCommittedBeforeTheChecks) {
+    CenarioGravacao c;
+    auto f = c.pronta(Perfil::V2);
+    int saidas = 0;
+    xmlimport::engine::RegistraGancho(Perfil::V2, xmlimport::engine::kCategoriaSaida,
+                                      [&](const xmlimport::engine::EventoMapeamento& e) {
+                                          ++saidas;
+                                          c.categoria(e.tela, 8);
+                                      });
+    f->edt_CategoriaEntrada->SetValue(8);
+    c.agente.expectMessage(ui::mtInformation, "Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente.",
+                           {ui::mrOk}, ui::mrOk, "Informação");
+    EXPECT_EQ(CenarioGravacao::grava(*f), "abort");
+    EXPECT_EQ(saidas, 1);
+    EXPECT_EQ(f->SeqCategoriaEntrada().AsFloat(), 8);
+}
+
+}  // namespace

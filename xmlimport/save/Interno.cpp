@@ -1,0 +1,73 @@
+#include "xmlimport/save/Interno.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/data/FormatSettings.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/Rotinas.h"
+#include "xmlimport/engine/TextosXml.h"
+
+namespace xmlimport::save::interno {
+
+db::Session& Banco() { return db::database("Data_Base"); }
+
+void Recusa(TF_Mapeamento& tela, const std::string& texto, const std::string& caption) {
+    if (Levanta(tela)) throw std::runtime_error(texto);
+    tela.contexto().Caixa(texto, caption);
+}
+
+namespace {
+[[noreturn]] void dialogo(const std::string& texto, ui::DialogKind tipo) {
+    // Nobody answers a dialog while the batch runs: its text becomes the row's error.
+    if (engine::ContextoImportacao::ModoLote()) throw std::runtime_error(texto);
+    ui::MessageDlg(texto, tipo, {ui::mbOK});
+    ui::Abort();
+}
+}  // namespace
+
+void Aviso(TF_Mapeamento&, const std::string& texto) { dialogo(texto, ui::mtWarning); }
+void Erro(TF_Mapeamento&, const std::string& texto) { dialogo(texto, ui::mtError); }
+
+void Foca(TF_Mapeamento& tela, ui::Control* controle) {
+    // A screen driven without showing has nothing to focus.
+    if (controle && controle->CanFocus()) tela.SetActiveControl(controle);
+}
+
+data::Field& Item(TF_Mapeamento& tela, const char* campo) { return tela.RxMemoryData->FieldByName(campo); }
+
+double ValorItem(TF_Mapeamento& tela, const char* campo) {
+    data::Field* f = tela.RxMemoryData->FindField(campo);
+    return f && !f->IsNull() ? f->AsFloat() : 0;
+}
+
+bool Marcado(TF_Mapeamento& tela, const char* campo) {
+    data::Field* f = tela.RxMemoryData->FindField(campo);
+    return f && !f->IsNull() && f->AsBoolean();
+}
+
+double NumeroTexto(const std::string& texto) {
+    const std::string t = shell::TrimTexto(texto);
+    return t.empty() ? 0 : engine::NumeroXml(t);
+}
+
+std::string CodigoMaterial(const std::string& texto) {
+    const std::string t = shell::TrimTexto(texto);
+    if (auto v = data::TryStrToFloat(t)) return data::FloatToStr(*v);
+    return t;
+}
+
+double CategoriaEditada(const TF_Mapeamento& tela) {
+    if (shell::TrimTexto(tela.edt_CategoriaEntrada->Text()).empty()) return 0;
+    return tela.edt_CategoriaEntrada->Value();
+}
+
+double FlagCategoria(const TF_Mapeamento& tela, const char* coluna) {
+    data::Query* q = tela.q_CategoriaEntrada;
+    if (!q || !q->Active() || q->IsEmpty()) return 0;
+    data::Field* f = q->FindField(coluna);
+    return f && !f->IsNull() ? f->AsFloat() : 0;
+}
+
+}  // namespace xmlimport::save::interno

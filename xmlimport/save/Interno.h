@@ -1,0 +1,46 @@
+#pragma once
+// What the save's files share: the profile's way of refusing, the fields of the item table, numbers
+// of the document's texts and the save's session.
+#include <string>
+
+#include "platform/data/Field.h"
+#include "platform/db/Session.h"
+#include "xmlimport/engine/TF_Mapeamento.h"
+
+namespace xmlimport::save::interno {
+
+using engine::Perfil;
+using engine::TF_Mapeamento;
+
+inline constexpr const char* kCaptionInformacao = ".:: Informação ::.";
+
+inline bool Eh(const TF_Mapeamento& tela, Perfil p) { return tela.perfil().perfil == p; }
+// The current generation's NF-e 4.00 screen raises its refusals; the others show a box.
+inline bool Levanta(const TF_Mapeamento& tela) { return Eh(tela, Perfil::V3N); }
+
+db::Session& Banco();
+
+// Refuses the profile's way: raised (current NF-e 4.00 screen, and every screen in the Multi CT-e
+// batch), else an information box with the caption and a silent abort.
+[[noreturn]] void Recusa(TF_Mapeamento& tela, const std::string& texto, const std::string& caption);
+// A warning or error dialog with an OK button, then a silent abort (raised in the batch).
+[[noreturn]] void Aviso(TF_Mapeamento& tela, const std::string& texto);
+[[noreturn]] void Erro(TF_Mapeamento& tela, const std::string& texto);
+// Puts the focus on a control of a shown screen.
+void Foca(TF_Mapeamento& tela, ui::Control* controle);
+
+data::Field& Item(TF_Mapeamento& tela, const char* campo);
+// A field of the item table, 0 when the profile has none or it is empty.
+double ValorItem(TF_Mapeamento& tela, const char* campo);
+bool Marcado(TF_Mapeamento& tela, const char* campo);
+
+// A value text of the document ("." decimals) as a number; an empty text gives 0.
+double NumeroTexto(const std::string& texto);
+// A whole material code as the general number format writes it ("10" for "010").
+std::string CodigoMaterial(const std::string& texto);
+// The category value of the screen's edit (0 when empty or no number).
+double CategoriaEditada(const TF_Mapeamento& tela);
+// A column of the committed category row; 0 when Null or absent.
+double FlagCategoria(const TF_Mapeamento& tela, const char* coluna);
+
+}  // namespace xmlimport::save::interno

@@ -1,0 +1,220 @@
+// The save as an ordered list of named steps per profile, its transaction and each profile's wrapping
+// of a failure.
+#include <stdexcept>
+#include <vector>
+
+#include "invoices/CabecalhoNotaEntrada.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "xmlimport/engine/Ganchos.h"
+#include "xmlimport/orders/DocumentosReferenciados.h"
+#include "xmlimport/save/Cabecalho.h"
+#include "xmlimport/save/Checagens.h"
+#include "xmlimport/save/Gravacao.h"
+#include "xmlimport/save/Interno.h"
+
+namespace xmlimport::save {
+
+using namespace interno;
+
+namespace {
+
+// Where a step runs: before the transaction (nothing is written), inside it, or after the commit.
+enum class Fase { Antes, Dentro, Depois };
+
+struct Passo {
+    const char* nome;
+    Fase fase;
+    // The step itself; none for a slot, which runs the hook of its name.
+    void (*executa)(TF_Mapeamento&) = nullptr;
+};
+
+void nada(TF_Mapeamento&) {}
+void ordenaComAgrupar(TF_Mapeamento& t) { OrdenaItens(t, true); }
+void ordemDireta(TF_Mapeamento& t) { t.Dispara("verificaOrdemCompraDireta"); }
+void documentos(TF_Mapeamento& t) { orders::GravaDocumentosReferenciados(t, t.SequencialNotaEntrada); }
+void arquivoXml(TF_Mapeamento& t) { GravaArquivoXML(t, t.SequencialNotaEntrada); }
+
+void commit(TF_Mapeamento& t) {
+    // The current screens tell the header form the note came from an XML.
+    if (t.perfil().geracaoAtual) {
+        t.contexto().NotaComInconsistencia = false;
+        invoices::ModoImportacaoXML() = true;
+    }
+    if (Banco().inTransaction()) Banco().commit();
+}
+
+void moveXml(TF_Mapeamento& t) { t.contexto().MoveXml(); }
+
+// The first generation tells the user once the invoice is committed, then closes the screen.
+void concluiPrimeiraGeracao(TF_Mapeamento& t) {
+    ui::MessageBox("Dados Importados com sucesso.", "Informação", ui::MB_OK | ui::MB_ICONINFORMATION);
+    t.contexto().LimpaChaveAcesso();
+    t.Close();
+}
+
+constexpr const char* kInicio = "IniciaTransacao";
+
+const std::vector<Passo>& passosV3N() {
+    static const std::vector<Passo> p = {
+        {"PreparaGravacao", Fase::Antes, PreparaGravacao},
+        {"ChecaDatas", Fase::Antes, ChecaDatas},
+        {"ChecaCategoria", Fase::Antes, ChecaCategoria},
+        {"ChecaOrdemCompra", Fase::Antes, ChecaOrdemCompra},
+        {"ChecaCaixasCabecalho", Fase::Antes, ChecaCaixasCabecalho},
+        {"ChecaFornecedorTitulos", Fase::Antes, ChecaFornecedorTitulos},
+        {"ChecaNotasReferenciadas", Fase::Antes, ChecaNotasReferenciadas},
+        {kInicio, Fase::Dentro, nada},
+        {"PostaTabelas", Fase::Dentro, PostaTabelas},
+        {"ChecaCodigos", Fase::Dentro, ChecaCodigos},
+        {"PreparaDistribuicao", Fase::Dentro, PreparaDistribuicao},
+        {"ChecaDistribuicao", Fase::Dentro, ChecaDistribuicao},
+        {"ChecaTitulos", Fase::Dentro, ChecaTitulos},
+        {"VerificaEntidade", Fase::Dentro, VerificaEntidade},
+        {"VerificaEntidadeAtiva", Fase::Dentro, VerificaEntidadeAtiva},
+        {"GravaCabecalho", Fase::Dentro, GravaCabecalho},
+        {"verificaOrdemCompraDireta", Fase::Dentro, ordemDireta},
+        {"GravaVinculosCabecalho", Fase::Dentro, GravaVinculosCabecalho},
+        {kPassoItens, Fase::Dentro},
+        {kPassoCustos, Fase::Dentro},
+        {kPassoTitulos, Fase::Dentro},
+        {"GravaDocumentosReferenciados", Fase::Dentro, documentos},
+        {kPassoAntesCommit, Fase::Dentro},
+        {"GravaArquivoXML", Fase::Dentro, arquivoXml},
+        {"Commit", Fase::Dentro, commit},
+        {kPassoConclusao, Fase::Depois},
+    };
+    return p;
+}
+
+const std::vector<Passo>& passosV2N() {
+    static const std::vector<Passo> p = {
+        {"PreparaGravacao", Fase::Antes, PreparaGravacao},
+        {"ChecaDatas", Fase::Antes, ChecaDatas},
+        {"ChecaCategoria", Fase::Antes, ChecaCategoria},
+        {kInicio, Fase::Dentro, nada},
+        {"PostaTabelas", Fase::Dentro, PostaTabelas},
+        {"ChecaCodigos", Fase::Dentro, ChecaCodigos},
+        {"PreparaDistribuicao", Fase::Dentro, PreparaDistribuicao},
+        {"ChecaDistribuicao", Fase::Dentro, ChecaDistribuicao},
+        {"ChecaTitulos", Fase::Dentro, ChecaTitulos},
+        {"VerificaEntidade", Fase::Dentro, VerificaEntidade},
+        {"VerificaEntidadeAtiva", Fase::Dentro, VerificaEntidadeAtiva},
+        {"GravaCabecalho", Fase::Dentro, GravaCabecalho},
+        {"verificaOrdemCompraDireta", Fase::Dentro, ordemDireta},
+        {kPassoItens, Fase::Dentro},
+        {kPassoCustos, Fase::Dentro},
+        {kPassoTitulos, Fase::Dentro},
+        {"GravaDocumentosReferenciados", Fase::Dentro, documentos},
+        {kPassoAntesCommit, Fase::Dentro},
+        {"GravaArquivoXML", Fase::Dentro, arquivoXml},
+        {"Commit", Fase::Dentro, commit},
+        {"MoveXml", Fase::Depois, moveXml},
+        {kPassoConclusao, Fase::Depois},
+    };
+    return p;
+}
+
+// The first generation: every check before the transaction, which the header opens.
+const std::vector<Passo>& passosPrimeiraGeracao(Perfil perfil) {
+    static const std::vector<Passo> v3 = {
+        {"PreparaGravacao", Fase::Antes, PreparaGravacao},
+        {"ChecaDatas", Fase::Antes, ChecaDatas},
+        {"ChecaCategoria", Fase::Antes, ChecaCategoria},
+        {"ChecaOrdemCompra", Fase::Antes, ChecaOrdemCompra},
+        {"PostaTabelas", Fase::Antes, PostaTabelas},
+        {"ChecaCodigos", Fase::Antes, ChecaCodigos},
+        {"PreparaDistribuicao", Fase::Antes, PreparaDistribuicao},
+        {"ChecaDistribuicao", Fase::Antes, ChecaDistribuicao},
+        {"ChecaTitulos", Fase::Antes, ChecaTitulos},
+        {"VerificaEntidade", Fase::Antes, VerificaEntidade},
+        {"VerificaEntidadeAtiva", Fase::Antes, VerificaEntidadeAtiva},
+        {kInicio, Fase::Dentro, nada},
+        {"GravaCabecalho", Fase::Dentro, GravaCabecalho},
+        {kPassoItens, Fase::Dentro},
+        {kPassoCustos, Fase::Dentro},
+        {kPassoTitulos, Fase::Dentro},
+        {"GravaDocumentosReferenciados", Fase::Dentro, documentos},
+        {kPassoAntesCommit, Fase::Dentro},
+        {"GravaArquivoXML", Fase::Dentro, arquivoXml},
+        {"Commit", Fase::Dentro, commit},
+        {"Conclui", Fase::Depois, concluiPrimeiraGeracao},
+        {"MoveXml", Fase::Depois, moveXml},
+        {kPassoCustoMedio, Fase::Depois},
+    };
+    // The NF-e 3.10 screen: no purchase-order check, its rows ordered before the transaction.
+    static const std::vector<Passo> v2 = [] {
+        std::vector<Passo> p;
+        for (const Passo& x : v3) {
+            if (std::string(x.nome) == "ChecaOrdemCompra") continue;
+            if (std::string(x.nome) == kInicio) p.push_back({"OrdenaItens", Fase::Antes, ordenaComAgrupar});
+            p.push_back(x);
+        }
+        return p;
+    }();
+    return perfil == Perfil::V3 ? v3 : v2;
+}
+
+const std::vector<Passo>& passos(Perfil perfil) {
+    switch (perfil) {
+        case Perfil::V3N: return passosV3N();
+        case Perfil::V2N: return passosV2N();
+        case Perfil::V3:
+        case Perfil::V2: return passosPrimeiraGeracao(perfil);
+        case Perfil::V1: break;
+    }
+    static const std::vector<Passo> nenhum;
+    return nenhum;
+}
+
+void executa(TF_Mapeamento& tela, const Passo& p) {
+    if (p.executa) p.executa(tela);
+    else tela.Dispara(p.nome);
+}
+
+// A failure inside the protected block, as the profile reports it.
+[[noreturn]] void relata(TF_Mapeamento& tela, const std::exception& e) {
+    switch (tela.perfil().perfil) {
+        case Perfil::V3N: throw std::runtime_error("Erro ao importar nota " + tela.NumeroNota + " - " + e.what());
+        case Perfil::V2N: throw std::runtime_error(std::string("Importação não realizada!\r\r") + e.what());
+        default: throw;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> PassosGravacao(Perfil perfil) {
+    std::vector<std::string> nomes;
+    for (const Passo& p : passos(perfil)) nomes.push_back(p.nome);
+    return nomes;
+}
+
+void B_GravaClick(TF_Mapeamento& tela) {
+    const std::vector<Passo>& lista = passos(tela.perfil().perfil);
+    std::size_t i = 0;
+    for (; i < lista.size() && lista[i].fase == Fase::Antes; ++i) executa(tela, lista[i]);
+    if (i == lista.size()) return;
+    // The current NF-e 3.10 screen runs its transaction on the open invoice list's session.
+    if (Eh(tela, Perfil::V2N) && !invoices::F_Nota_Entrada_Novo)
+        throw std::runtime_error("Importação não realizada! A lista de Notas de Entrada deve estar aberta.");
+    db::Session& s = Banco();
+    try {
+        // A transaction the caller left open is joined; the save commits it.
+        if (!s.inTransaction()) s.startTransaction();
+        for (; i < lista.size() && lista[i].fase == Fase::Dentro; ++i) executa(tela, lista[i]);
+        // After the commit nothing is rolled back; the current screens still report the failure
+        // their way, the first generation as it is.
+        for (; i < lista.size(); ++i) executa(tela, lista[i]);
+    } catch (const std::exception& e) {
+        if (s.inTransaction()) s.rollback();
+        relata(tela, e);
+    }
+}
+
+void RegistraGravacao() {
+    for (Perfil p : {Perfil::V3N, Perfil::V3, Perfil::V2N, Perfil::V2})
+        engine::RegistraGancho(p, engine::kGrava, [](const engine::EventoMapeamento& e) { B_GravaClick(e.tela); });
+}
+
+}  // namespace xmlimport::save
