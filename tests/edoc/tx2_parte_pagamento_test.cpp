@@ -232,3 +232,30 @@ TEST(PagamentoPecas, AmbienteDoStatusDoServidor) {
     EXPECT_EQ(lerStatusNFe("AMBIENTE=H MODOATUAL").Ambiente, "Produção");
     instalaLeitorStatusNFe({});
 }
+
+TEST_F(Pagamento, SemRotuloOAmbienteVemDoStatusDoServidor) {
+    c.s().execute("INSERT INTO KORVA_PDV.VIGENCIA_NOTA_TECNICA (CODIGO_NOTA_TECNICA, CODIGO_EMPRESA, MODELO_DOCUMENTO,"
+                  " VERSAO, AMBIENTE, DATA_VIGENCIA) VALUES ('2020.006', 1, '55', 1, 'H', :D)",
+                  {{"D", db::Value::dateTime(k06Mar2024)}});
+    nota("FORMA_PGTO_SEFAZ = '18'");
+    int pedidos = 0;
+    ContextoPagamentoNFe ctx;
+    ctx.statusServidor = [&] {
+        ++pedidos;
+        return std::string("[Status]\r\nAMBIENTE=Homologação\r\nMODOATUAL=Normal\r\n");
+    };
+    ctx.log = [this](const std::string& t, ui::Color cor) { log.emplace_back(t, cor); };
+    LinhasTX2 l = cabecalho();
+    EXPECT_THROW(PagamentoNFe(ctx).incluirPagamentoNFe(l, 11), data::EAbort);
+    EXPECT_EQ(pedidos, 1);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].first.find("a partir do dia 06/03/2024 para o ambiente de Homologação."), std::string::npos);
+    // The production dates do not hold the note back: with the label shown the server is not asked.
+    log.clear();
+    ctx.rotuloAmbiente = "Produção";
+    l = cabecalho();
+    PagamentoNFe(ctx).incluirPagamentoNFe(l, 11);
+    EXPECT_EQ(pedidos, 1);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(tem(l, "TPAG_YA02=18"));
+}
