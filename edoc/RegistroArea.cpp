@@ -3,6 +3,7 @@
 #include "edoc/dialogs/RegistroDialogos.h"
 #include "edoc/manager/U_eDoc.h"
 #include "edoc/nfe/PassosNFe.h"
+#include "edoc/tx2/RegistroPartesTX2.h"
 #include "invoices/ServicosVizinhos.h"
 #include "platform/ui/Form.h"
 
@@ -16,6 +17,7 @@ void RegistraArea() {
         f->gerenciarNFe(id_nota_fiscal);
     });
     nfe::RegistraNFe();
+    tx2::RegistraPartesTX2();
 }
 
 }  // namespace edoc

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Generates the SELECT texts of the document server's TX2 queries from their key tables.
 
-usage: tx2_gen.py [--familia F] OUTDIR CST.tsv TABLE.tsv...   ->   OUTDIR/<the family's file>
-       tx2_gen.py [--familia F] --check CST.tsv TABLE.tsv...  validates the tables only
+usage: tx2_gen.py [--familia F] [--bandeiras B.tsv] OUTDIR CST.tsv TABLE.tsv...   ->   OUTDIR/<the family's file>
+       tx2_gen.py [--familia F] [--bandeiras B.tsv] --check CST.tsv TABLE.tsv...  validates the tables only
 
 A family is one document's set of queries with its own output file: nfe (the default,
 edoc/tx2/ConsultasTX2.cpp), cte (the CT-e main part, edoc/cte/tx2/ConsultasCTe.cpp) and cte_partes
-(the CT-e repeating parts, edoc/cte/tx2/ConsultasCTePartes.cpp), so that a change to one table
+(the CT-e repeating parts, edoc/cte/tx2/ConsultasCTePartes.cpp) and mdfe (the MDF-e text,
+edoc/mdfe/tx2/ConsultasMDFe.cpp) and nfe_partes (the NF-e parts written apart,
+edoc/tx2/ConsultasTX2Partes.cpp), so that a change to one table
 rebuilds only its own file.
 
 Each table holds queries as blocks (see the head of a table for its lines). A query with two or
@@ -131,12 +133,93 @@ CTE_PARTES = {
     'Q_TagsCTeVeiculos': VEICULO_CTE,
     'Q_TagsCTeMotoristas': 'xNome_354 CPF_355 xCampo_89 xTexto_90 id_cte'.split(),
 }
+# The MDF-e 3.00 text: the main part (Q_TagsMDFe) and its repeating parts, one query each.
+MDFE = (
+    'versao_2 id_3 cUF_5 tpAmb_6 tpEmit_7 tpTransp_20 mod_8 serie_9 nMDF_10 cMDF_11 cDV_12 modal_13 dhEmi_14 '
+    'tpEmis_15 procEmi_16 verProc_17 UFIni_18 UFFim_19 CNPJ_26 IE_27 xNome_28 xFant_29 xLgr_31 nro_32 xCpl_33 '
+    'xBairro_34 cMun_35 xMun_36 CEP_37 UF_38 fone_39 email_40 versaoModal_42 qCTe_69 qCT_70 qNFe_71 qNF_72 '
+    'vCarga_73 cUnid_74 qCarga_75 infAdFisco_79 infCpl_80 tpCarga_200 xProd_201 cEAN_202 NCM_203 CEP_204 '
+    'CEP_207 CNPJ_179 XCONTATO_180 EMAIL_181 FONE_182 idCSRT_183 hashCSRT_184 id_mdfe'
+).split()
+assert len(MDFE) == 55 and MDFE[-1] == 'id_mdfe', 'the MDF-e main part has 54 keys and the row key last'
+MDFE_PARTES = {
+    'Q_TagsMDFeMunicipioCarregamento': 'cMunCarrega_21 xMunCarrega_22 id_mdfe'.split(),
+    'Q_TagsMDFePercurso': 'UFPer_24 id_mdfe'.split(),
+    'Q_TagsMunicipioDescarga': 'cMunDescarga_46 xMunDescarga_47 id_mdfe'.split(),
+    'Q_TagsMDFeCTe': 'chCTe_49 id_mdfe'.split(),
+    'Q_TagsMDFeCT': 'nCT_52 serie_53 dEmi_55 vCarga_56 id_mdfe'.split(),
+    'Q_TagsMDFeNFe': 'chNFe_58 SegCodBarra_59 id_mdfe'.split(),
+    'Q_TagsMDFeNF': 'CNPJ_61 UF_62 nNF_63 serie_64 dEmi_65 vNF_66 PIN_67 id_mdfe'.split(),
+    'Q_TagsMDFeLacre': 'nLacre_77 id_mdfe'.split(),
+    'Q_TagsMDFeModalRodoviario': ('RNTRC_rodo_2 cInt_rodo_5 placa_rodo_6 tara_rodo_7 capKG_rodo_8 capM3_rodo_9 '
+                                  'CPF_rodo_28 CNPJ_rodo_29 RNTRC_rodo_11 xNome_rodo_30 IE_rodo_31 UF_rodo_32 '
+                                  'tpProp_33 tpRod_rodo_34 tpCar_rodo_35 UF_rodo_36 CATEGCOMBVEIC_RODO_213 '
+                                  'id_mdfe').split(),
+    'Q_TagsMDFeCiotRodoviario': 'CIOT_rodo_3 CNPJ_rodo_161 id_mdfe'.split(),
+    'Q_TagsMDFeCondutor': 'xNome_rodo_13 CPF_rodo_14 id_mdfe'.split(),
+    'Q_TagsMDFeReboque': ('cInt_rodo_16 placa_rodo_17 tara_rodo_18 capKG_rodo_19 capM3_rodo_20 CPF_rodo_37 '
+                          'CNPJ_rodo_38 RNTRC_rodo_22 xNome_rodo_39 IE_rodo_40 UF_rodo_41 tpProp_42 tpCar_rodo_43 '
+                          'UF_rodo_44 id_mdfe').split(),
+    'Q_TagsMDFeValePedagio': 'CNPJForn_rodo_25 CNPJPg_rodo_26 nCompra_rodo_27 vValePed_rodo_71 tpValePed_rodo_212 id_mdfe'.split(),
+    'Q_TagsMDFeContratante': 'CPF_rodo_172 CNPJ_rodo_173 xNome_210 idEstrangeiro_211 NroContrato_219 vContratoGlobal_220 id_mdfe'.split(),
+    'Q_TagsMDFeSeguro': 'respSeg_153 CNPJ_154 xSeg_156 CNPJ_157 nApol_158 id_mdfe_seguro'.split(),
+    'Q_TagsMDFeAverbacao': 'nAver_159 id_mdfe_seguro'.split(),
+    'Q_TagsMDFeInfPag': ('xnome_185 CPF_186 CNPJ_187 idEstrangeiro_188 vContrato_189 indAltoDesemp_214 indPag_190 '
+                         'PIX_215 codBanco_191 codAgencia_192 CNPJIPEF_193 vAdiant_216 indAntecipaAdiant_217 '
+                         'tpAntecip_218 id_mdfe').split(),
+    'Q_TagsMDFeComp': 'tpComp_194 vComp_195 xComp_196 id_mdfe'.split(),
+    'Q_TagsMDFeInfPrazo': 'nParcela_197 dVenc_198 vParcela_199 id_mdfe'.split(),
+}
+MDFE_ORDEM = dict(MDFE_PARTES, Q_TagsMDFe=MDFE)
+
+# The NF-e parts written apart from the main writers: authorised XML readers, the item's export
+# detail and drawback, the payment parts (card, other, intermediary).
+NFE_PARTES = {
+    'Q_TagsNFeAutorizaXML': 'CNPJ_GA02 CPF_GA03 id_nota'.split(),
+    'Q_DetExportIndireta': 'nRE_I53 chNFe_I54 qExport_I55 id_item_nota'.split(),
+    'Q_buscaDrawBack': 'numero_drawnback id_item_nota'.split(),
+    'Q_TagsNFePagamentoCartao': ('TPAG_YA02 xPag_YA02a VPAG_YA03 TPINTEGRA_YA04A CNPJ_YA05 TBAND_YA06 CAUT_YA07 '
+                                 'VTROCO_YA09 CNPJ_YB02 idCadIntTran_YB02 id_nota').split(),
+    'Q_ParteNFe': 'TPAG_YA02 XPAG_YA02A VPAG_YA03 TPINTEGRA_YA04a CNPJ_YA05 id_nota'.split(),
+    'Q_Parte_YB': 'CNPJ_YB02 idCadIntTran_YB03 chave'.split(),
+}
+
 # Per family: the key orders, the output file, the namespace and the function that lists the queries.
 FAMILIAS = {
     'nfe': (ORDEM, 'edoc/tx2/ConsultasTX2.cpp', 'edoc::tx2', 'consultasTX2'),
     'cte': ({'Q_TagsCTe': CTE}, 'edoc/cte/tx2/ConsultasCTe.cpp', 'edoc::cte::tx2', 'consultasCTePrincipal'),
     'cte_partes': (CTE_PARTES, 'edoc/cte/tx2/ConsultasCTePartes.cpp', 'edoc::cte::tx2', 'consultasCTePartes'),
+    'mdfe': (MDFE_ORDEM, 'edoc/mdfe/tx2/ConsultasMDFe.cpp', 'edoc::mdfe::tx2', 'consultasMDFe'),
+    'nfe_partes': (NFE_PARTES, 'edoc/tx2/ConsultasTX2Partes.cpp', 'edoc::tx2', 'consultasTX2Partes'),
 }
+
+# The card brands of the payment parts (--bandeiras FILE): brand text, pattern, code. {BANDEIRA:x} is
+# the code of the upper-cased text x compared whole, {BANDEIRA_PADRAO:x} the code of the first pattern
+# found anywhere in it ('%' any run of characters); any other text is 99.
+BANDEIRAS = []
+
+
+def ler_bandeiras(caminho):
+    lidas = []
+    for n, linha in enumerate(open(caminho, encoding="utf-8"), 1):
+        linha = linha.rstrip("\n")
+        if not linha.strip() or linha.startswith("#"):
+            continue
+        p = linha.split("\t")
+        if len(p) != 3 or not re.fullmatch(r"\d\d", p[2]) or "'" in p[0] + p[1]:
+            raise Falha("%s:%d: a brand line is text, pattern and two digits" % (caminho, n))
+        lidas.append((p[0], p[1], p[2]))
+    return lidas
+
+
+def bandeira(expr, padrao):
+    if not BANDEIRAS:
+        raise Falha("{BANDEIRA} without --bandeiras")
+    if padrao:
+        casos = " ".join("WHEN UPPER(%s) LIKE '%%%s%%' THEN '%s'" % (expr, p, c) for _, p, c in BANDEIRAS if p)
+        return "CASE %s ELSE '99' END" % casos
+    casos = " ".join("WHEN '%s' THEN '%s'" % (t, c) for t, _, c in BANDEIRAS)
+    return "CASE UPPER(%s) %s ELSE '99' END" % (expr, casos)
 
 NUMEROS = {
     "N2": "FM999999999999990.00",
@@ -238,6 +321,8 @@ def expande(texto, consulta, grupos, onde, profundidade=0):
             # The company and the model are the query's own {EMPRESA} and {MODELO}.
             vig = "KORVA_PDV.DATAVIGENCIANOTATECNICA('%s', {EMPRESA}, {MODELO}, %s, :AMBIENTE)" % (nota, versao)
             return "(%s > TO_DATE('01/01/2021', 'DD/MM/YYYY') AND %s <= SYSDATE)" % (vig, vig)
+        if nome in ("BANDEIRA", "BANDEIRA_PADRAO"):
+            return bandeira(expande(arg, consulta, grupos, onde, profundidade + 1), nome == "BANDEIRA_PADRAO")
         if nome == "SN":
             if not consulta["simples"]:
                 raise Falha("%s: {SN} in a query without %%simples" % onde)
@@ -328,6 +413,9 @@ def main(argv):
     if argv[1:2] == ["--familia"]:
         familia = argv[2] if len(argv) > 2 else ""
         del argv[1:3]
+    if argv[1:2] == ["--bandeiras"]:
+        BANDEIRAS[:] = ler_bandeiras(argv[2])
+        del argv[1:3]
     if familia not in FAMILIAS:
         raise Falha("unknown family %r" % familia)
     ordem, arquivo, espaco, funcao = FAMILIAS[familia]
@@ -349,7 +437,7 @@ def main(argv):
     linhas = ["// Generated by scripts/gen/tx2_gen.py from %s; do not edit." % origem,
               '#include "edoc/tx2/ConsultasTX2.h"', "", "#include <stdexcept>", "",
               "namespace %s {" % espaco, "", "namespace {", ""]
-    if familia != "nfe":
+    if espaco != "edoc::tx2":
         linhas += ["using edoc::tx2::ConsultaTX2;", ""]
     linhas += ["const ConsultaTX2 kConsultas[] = {"]
     for nome, texto, chaves in textos:
