@@ -1,5 +1,6 @@
 #include "edoc/RegistroArea.h"
 
+#include "edoc/cte/PassosCTe.h"
 #include "edoc/dialogs/RegistroDialogos.h"
 #include "edoc/manager/U_eDoc.h"
 #include "edoc/nfe/PassosNFe.h"
@@ -16,6 +17,7 @@ void RegistraArea() {
         f->gerenciarNFe(id_nota_fiscal);
     });
     nfe::RegistraNFe();
+    cte::RegistraCTe();
 }
 
 }  // namespace edoc
