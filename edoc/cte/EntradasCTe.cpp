@@ -107,6 +107,10 @@ void TF_eDoc::gerenciarViagem() {
     for (ui::TabSheet* t : {TabSheetMDFe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetRomaneio, TabSheetNFe, TabSheetCTe})
         t->TabVisible = false;
     TabSheetViagem->TabVisible = true;
+    // The page shown stays as it is unless it was just hidden: then the trip page shows, as a page
+    // control moves off a tab that disappears.
+    if (!PageControl1->ActivePage() || !PageControl1->ActivePage()->TabVisible)
+        PageControl1->SetActivePage(TabSheetViagem);
     btnExportaRomaneioExcel->SetVisible(false);
     Panel4->SetVisible(true);
     btnDocumentos->SetVisible(true);
