@@ -161,12 +161,13 @@ void TF_eDoc::gravarRetornoAverbacao(const TXMLAverbacao& Retorno, bool Cancelam
             " WHERE ID_CTE_VIAGEM_PEDIDO IN (SELECT C.ID_CTE_VIAGEM_PEDIDO FROM KORVA_FIS.CTE C WHERE C.ID_CTE = :ID_CTE)"
             " AND ID_SEGURADORA IN (SELECT S.ID_SEGURADORA FROM KORVA_FIS.CTE_SEGURO S WHERE S.ID_CTE = :ID_CTE)",
             {{"NUMERO", numero}, {"ID_CTE", IdCTe}});
-        // The MDF-e carrying the CT-e get the number once on their insurance.
+        // An MDF-e carrying the CT-e gets the number once, on its first insurance row.
         const db::ResultSet seguros = banco.query(
             "SELECT MS.ID_MDFE_SEGURO FROM KORVA_FIS.MDFE_SEGURO MS, KORVA_FIS.MDFE_DOCUMENTO MD"
             " WHERE MD.ID_MDFE = MS.ID_MDFE AND MD.ID_CTE = :ID_CTE"
-            " AND NOT EXISTS (SELECT 1 FROM KORVA_FIS.MDFE_SEGURO_AVERBACAO A"
-            " WHERE A.ID_MDFE_SEGURO = MS.ID_MDFE_SEGURO AND A.NUMERO_AVERBACAO = :NUMERO)"
+            " AND NOT EXISTS (SELECT 1 FROM KORVA_FIS.MDFE_SEGURO_AVERBACAO A, KORVA_FIS.MDFE_SEGURO MS2"
+            " WHERE A.ID_MDFE_SEGURO = MS2.ID_MDFE_SEGURO AND MS2.ID_MDFE = MS.ID_MDFE"
+            " AND A.NUMERO_AVERBACAO = :NUMERO)"
             " ORDER BY MS.ID_MDFE_SEGURO",
             {{"ID_CTE", IdCTe}, {"NUMERO", numero}});
         if (!seguros.empty())
