@@ -1,5 +1,6 @@
 #include "edoc/RegistroArea.h"
 
+#include "edoc/cte/PassosCTe.h"
 #include "edoc/dialogs/RegistroDialogos.h"
 #include "edoc/manager/U_eDoc.h"
 #include "edoc/nfe/PassosNFe.h"
@@ -18,6 +19,7 @@ void RegistraArea() {
     });
     nfe::RegistraNFe();
     tx2::RegistraPartesTX2();
+    cte::RegistraCTe();
 }
 
 }  // namespace edoc

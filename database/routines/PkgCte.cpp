@@ -3,6 +3,8 @@
 // keeps no purchase side: it records the call (the CT-e and the time) and commits, as the package
 // does; a CT-e that does not exist is refused.
 // DESCRICAO_SITUACAO and DESCRICAO_FORMA_EMISSAO give the texts the CT-e and trip grids show.
+// CANCELAR_CTE undoes what a denied or cancelled CT-e had moved; the stand-in keeps none of it and
+// records the call (CT-e, date and state) in KORVA_FIS.CHAMADA_PKG_CTE.
 #include <map>
 
 #include "database/routines/Routines.h"
@@ -41,6 +43,13 @@ void registerPkgCte() {
                 [](db::Session&, std::vector<db::Value>& a) {
                   return db::Value(formaEmissaoCTe(a[0].isNull() ? 1 : a[0].asInt()));
                 });
+  r.addProcedure("KORVA_FIS.PKG_CTE.CANCELAR_CTE", {db::in("P_ID_CTE"), db::in("P_DATA"), db::in("P_SITUACAO")},
+                 [](db::Session& s, std::vector<db::Value>& a) {
+                   s.execute("INSERT INTO KORVA_FIS.CHAMADA_PKG_CTE (ROTINA, ID_CTE, DATA, SITUACAO)"
+                             " VALUES ('cancelar_cte', :C, :D, :S)",
+                             {{"C", a[0]}, {"D", a[1]}, {"S", a[2]}});
+                   return db::Value();
+                 });
   r.addProcedure("KORVA_FIS.PKG_CTE.GERAR_NOTA_ENTRADA_CARTA_FRETE", {db::in("P_ID_CTE")},
                  [](db::Session& s, std::vector<db::Value>& a) {
                    if (a[0].isNull() ||

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "edoc/Registros.h"
+
 namespace edoc::manager {
 
 class TF_eDoc;
@@ -27,6 +29,8 @@ public:
     virtual void atualizaStatus(TF_eDoc& f) { naoConstruido(f, "A consulta do status do serviço"); }
     virtual void carregaModos(TF_eDoc& f) { naoConstruido(f, "A lista de modos de emissão"); }
     virtual void alteraModo(TF_eDoc& f) { naoConstruido(f, "A troca do modo de emissão"); }
+    // One document of the kind consulted by its key (the manager's consultarDocumento on the MDF-e tab).
+    virtual TRetornoManager consulta(TF_eDoc& f, const std::string&, double) { naoConstruido(f, "A consulta"); }
     // Steps of the showing that belong to the kind: the EPEC control and the FS-DA permission. A kind
     // without them leaves the control off and FS-DA not allowed.
     virtual void ligaControleEPEC(TF_eDoc&) {}

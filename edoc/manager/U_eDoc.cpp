@@ -412,6 +412,7 @@ TF_eDoc::TF_eDoc(ui::Component* owner) : TF_Single_Form5(owner, "TF_eDoc") {
         FormShow(s);
     };
     LigaEventosNFe();
+    LigaEventosCTe();
     F_eDoc = this;
 }
 

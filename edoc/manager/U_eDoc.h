@@ -12,6 +12,7 @@
 #include <string>
 
 #include "edoc/Registros.h"
+#include "edoc/cte/AverbacaoSeguro.h"
 #include "edoc/dialogs/ConsultasGerenciador.h"
 #include "edoc/manager/TabKind.h"
 #include "edoc/server/DocServerClient.h"
@@ -280,6 +281,61 @@ public:
     void solicitarBoletosSupplierPay();
     void cancelarFaturamentoSupplierPay(double IdNotaFiscal);
     bool modoRecusado = false;  // the last pick of the mode combo was a disabled item, put back
+
+    // -- CT-e and trip tabs: entry points, states, sending, resolving, status, modes and insurance (edoc/cte/) --
+    // The CT-e and trip tabs' own controls and events.
+    void LigaEventosCTe();
+    // The CT-e listed by the caller in KORVA.CLAUSULA_IN key 15, and the CT-e of the trips of key 14.
+    void gerenciarCTe();
+    void gerenciarViagem();
+    // The CT-e modes of the combo (Normal, FS-DA, SVC-RS, SVC-SP) and the mode the combo holds.
+    void carregarModosCTe();
+    void formaEmissaoCTe(TFormaEmissao& FormaEmissao) const;
+    // The actions that serve every tab, in the order MDF-e, CT-e or trip, NFS-e, notes.
+    void enviarFacade();
+    void resolverFacade();
+    TRetornoManager consultarDocumento(const std::string& chave, double id);
+    void atualizarStatusFacade();
+    void alterarModoFacade();
+    // The state writers of KORVA_FIS.CTE and the check of a cancellation reply.
+    void setarSituacaoCTeProcessamento(double id_cte);
+    void setarSituacaoCTeAutorizada(const TRetornoManager& Retorno);
+    void setarSituacaoCTeDigitacao(double id_cte);
+    void setarSituacaoCTeDenegado(double id_cte);
+    void setarSituacaoCTeCancelado(double id_cte, const std::string& chave_acesso, const std::string& tipo);
+    std::string validaRetornoCancelamentoCTe(const std::string& retorno, double id_cte);
+    std::string justificativaCancelamentoCTe;  // the justification of the cancellation run
+    std::string retornoCancelamentoCTe;         // the message of the last cancellation reply
+    // Sending, consulting and resolving.
+    data::Query& selecionarCTe();
+    void enviarCTe(data::Query& Q_CTes);
+    bool verificarSelecaoCTe(const std::string& operacao);
+    void enviarLoteCTe(data::Query& Q_CTes, TRetornoManager& Retorno);
+    void setarFormaEmissaoCTe(TCTe& CTe);
+    TRetornoManager consultarCTe(const std::string& chave, double id_cte);
+    void processarRetornoCTe(const TRetornoManager& Retorno, bool descartar);
+    void setarXMLCTe(const TRetornoManager& Retorno);
+    void exibirRetornoCTe(const TRetornoManager& Retorno);
+    void resolverCTes(data::Query& Q_CTes);
+    void resolverCTe(int id_cte, const std::string& chave, TRetornoManager& Retorno);
+    void descartarCTe(const std::string& chave);
+    void reselecionarCTe(data::Query& Q_CTes);
+    void consultarXMLCancelamentoCTe(const std::string& chave, std::string& xml);
+    data::Query Q_buscaNotaporCte{"Q_buscaNotaporCte"};
+    // Service status and emission mode of the CT-e tabs.
+    void validarStatusCTe();
+    void exibirStatusCTe(const std::string& retorno);
+    void alterarModoCTe(const std::string& modo);
+    // Cargo insurance registration. The pending cancellations are staged under a key and a query of
+    // their own, so the user's selection (key 1, Q_CTeSelecionado) stays as it was.
+    ui::Button *btnAverbarSeguro = nullptr, *btnAverbarSeguroManual = nullptr;
+    void btnAverbarSeguroClick(ui::Component* Sender);
+    void averbarSeguroCTe(data::Query& Q_CTes);
+    void processarAverbacaoCTe(data::Query& Q_CTes);
+    void gravarRetornoAverbacao(const TXMLAverbacao& Retorno, bool Cancelamento, double IdCTe);
+    data::Query& selecionarCTeAverbacaoPendente();
+    data::Query Q_CtePendenteAverbacaoSeguro{"Q_CtePendenteAverbacaoSeguro"};
+    data::Query Q_CTeAverbacaoPendente{"Q_CTeAverbacaoPendente"};
 
 private:
     void configuracaoComum();

@@ -31,7 +31,7 @@ const char* kPedidosRomaneios =
 // The CT-e columns of the CT-e and trip grids, over KORVA_FIS.CTE C with its issuer E, its category
 // CC and its model M.
 std::string colunasCTe(bool situacaoPorExtenso) {
-    return std::string(" CASE WHEN C.SITUACAO IN ('P', 'D') AND NVL(CC.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) <> 1"
+    return std::string(" CASE WHEN C.SITUACAO IN ('P', 'D') AND NVL(CC.DOCUMENTO_MANUAL, 0) <> 1"
                        " THEN 1 ELSE 0 END SEL, M.CODIGO MODELO, C.ESPECIE, C.SERIE, C.NUMERO_DOCUMENTO,") +
            (situacaoPorExtenso ? " SUBSTR(KORVA_FIS.PKG_CTE.DESCRICAO_SITUACAO(C.SITUACAO), 1, 100) SITUACAO,"
                                : " C.SITUACAO,") +
@@ -44,7 +44,7 @@ std::string colunasCTe(bool situacaoPorExtenso) {
            " C.ID_CTE_VIAGEM_PEDIDO, C.TIPO_CTE,"
            " DECODE(C.TIPO_CTE, 0, 'Normal', 1, 'Complemento de Valores', 2, 'Anulação de Valores', 3,"
            " 'Substitutivo') DESCRICAO_TIPO_CTE,"
-           " NVL(CC.DOCUMENTO_EMITIDO_FORA_SISTEMA, 0) DOCUMENTO_MANUAL,"
+           " NVL(CC.DOCUMENTO_MANUAL, 0) DOCUMENTO_MANUAL,"
            " (SELECT S.NUMERO_AVERBACAO FROM KORVA_FIS.CTE_SEGURO S WHERE S.ID_CTE_SEGURO ="
            " (SELECT MIN(S2.ID_CTE_SEGURO) FROM KORVA_FIS.CTE_SEGURO S2 WHERE S2.ID_CTE = C.ID_CTE"
            " AND S2.RESPONSAVEL = 4)) NUMERO_AVERBACAO,"
@@ -52,8 +52,8 @@ std::string colunasCTe(bool situacaoPorExtenso) {
            " WHERE S.ID_CTE_SEGURO = (SELECT MIN(S2.ID_CTE_SEGURO) FROM KORVA_FIS.CTE_SEGURO S2"
            " WHERE S2.ID_CTE = C.ID_CTE AND S2.RESPONSAVEL = 4)) SITUACAO_AVERBACAO,"
            " C.CHAVE_ACESSO,"
-           " C.PROTOCOLO || ' - ' || TO_CHAR(C.DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS') PROTOCOLO,"
-           " C.PROTOCOLO_CANCELAMENTO || ' - ' || TO_CHAR(C.DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS')"
+           " C.NUMERO_PROTOCOLO || ' - ' || TO_CHAR(C.DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS') PROTOCOLO,"
+           " C.NUMERO_PROTOCOLO_CANCELAMENTO || ' - ' || TO_CHAR(C.DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS')"
            " PROTOCOLO_CANCELAMENTO,"
            " NULL LINHA_DIGITAVEL, NVL(C.CTE_IMPORTADO_TERCEIRO, 0) CTE_IMPORTADO_TERCEIRO";
 }

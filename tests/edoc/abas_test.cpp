@@ -234,11 +234,12 @@ TEST_F(Abas, ACattleOrderListsItsSettlementReturnAndComplementNotes) {
 
 TEST_F(Abas, TheCTeGridListsClosedCTeWithTheirFirstInsurance) {
     entidade(1, "98.765.432/0001-10");
-    dados.row("KORVA_FIS.CATEGORIA_CTE", {{"ID_CATEGORIA_CTE", 3}, {"DOCUMENTO_EMITIDO_FORA_SISTEMA", 1}});
+    dados.row("KORVA_FIS.CATEGORIA_CTE",
+              {{"ID_CATEGORIA_CTE", 3}, {"DOCUMENTO_EMITIDO_FORA_SISTEMA", 1}, {"DOCUMENTO_MANUAL", 1}});
     cte(1, 11, "D", 1, {}, 1, 3);  // a manual document: listed, not marked
     cte(2, 12, "P", 1);
     cte(3, 13, "D", 1, {}, 0);  // not closed
-    c.s().execute("UPDATE KORVA_FIS.CTE SET VALOR_PRESTACAO_SERVICO_TOTAL = 10, PROTOCOLO = '135',"
+    c.s().execute("UPDATE KORVA_FIS.CTE SET VALOR_PRESTACAO_SERVICO_TOTAL = 10, NUMERO_PROTOCOLO = '135',"
                   " DATA_AUTORIZACAO = TO_DATE('02/03/2026 10:11:12', 'DD/MM/YYYY HH24:MI:SS') WHERE ID_CTE = 2");
     for (auto [id, resp, numero, sit] : std::vector<std::tuple<int, int, const char*, const char*>>{
              {9, 1, "AV9", "A"}, {8, 4, "AV8", "P"}, {7, 4, "AV7", "A"}})

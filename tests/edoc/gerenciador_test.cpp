@@ -45,6 +45,7 @@ struct Gerenciador : ::testing::Test {
         TF_eDoc::defineOpcoesHttp(std::nullopt);
         // The area's entry installs the notes' tab kind and hooks; the next tests start without them.
         edoc::manager::InstalaTabKind(edoc::manager::TipoAba::Notas, nullptr);
+        edoc::manager::InstalaTabKind(edoc::manager::TipoAba::CTe, nullptr);
         edoc::manager::ganchos() = {};
         edoc::tx2::pecasNFe() = {};
     }

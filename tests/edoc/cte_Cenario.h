@@ -1,0 +1,151 @@
+#pragma once
+// The CT-e tab of a manager form that is not shown: company 1 on a scripted document server, CT-e
+// whose text can be written (the CT-e text's own fixture), the selection under key 1 and the server's
+// batch, key and cancellation-XML consults answered from tables of reply lines.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "edoc/cte/AverbacaoSeguro.h"
+#include "edoc/cte/PassosCTe.h"
+#include "edoc/manager/Ganchos.h"
+#include "edoc/manager/U_eDoc.h"
+#include "edoc/server/Endpoints.h"
+#include "platform/ui/Form.h"
+#include "shell/U_KORVA_ClausulaIn.h"
+#include "tests/edoc/CenarioEdoc.h"
+#include "tests/edoc/cte/CTeTX2.h"
+
+namespace edoctest {
+
+struct CenarioCTe : ::testing::Test {
+    CenarioEdoc c;
+    FakeDocServer manager;
+    std::unique_ptr<CTeTX2> textos;
+    ui::Freed<edoc::manager::TF_eDoc> f;
+    std::string versao = "3.00";
+    std::vector<std::string> lote;                        // lines of the batch consult
+    std::map<std::string, std::string> porChave;          // key consult: key -> line
+    std::map<std::string, std::string> xmlCancelamento;   // cancellation-XML consult: key -> reply
+    std::map<std::string, std::string> xmlPorChave;       // /cte/xml: key -> reply
+    std::string numeracao = "0";
+    std::string statusServico = FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação");
+
+    void SetUp() override { prepara(); }
+    void TearDown() override {
+        f.reset();
+        edoc::manager::TF_eDoc::defineOpcoesHttp(std::nullopt);
+        edoc::manager::InstalaTabKind(edoc::manager::TipoAba::CTe, nullptr);
+        edoc::manager::ganchos() = {};
+        edoc::cte::instalaEnvioAverbacao(nullptr);
+    }
+
+    void prepara() {
+        net::HttpOptions o;
+        o.connectTimeoutMs = 2000;
+        o.timeoutMs = 5000;
+        edoc::manager::TF_eDoc::defineOpcoesHttp(o);
+        textos = std::make_unique<CTeTX2>(c, versao);
+        c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET EDOC_HOST = :H, EDOC_PORTA = :P, EDOC_GRUPO = 'G1',"
+                      " EDOC_USUARIO = 'u', EDOC_SENHA = 's', EDOC_DELIMITADOR = '|' WHERE CODIGO_EMPRESA = 1",
+                      {{"H", manager.host()}, {"P", manager.port()}});
+        c.s().execute("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 1)");
+        c.s().execute("UPDATE KORVA_FIS.CTE SET FECHADO = 1");
+        edoc::cte::RegistraCTe();
+        manager.handle("GET", "/ManagerAPIWeb/cte/modo", [this](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            rep.body = r.query.find("GetConfig") != std::string::npos ? "NumeroAutomatico=" + numeracao : "NORMAL";
+            return rep;
+        });
+        manager.handle("GET", "/ManagerAPIWeb/cte/status", [this](const RequisicaoDoc&) {
+            zvtest::Reply rep;
+            rep.body = statusServico;
+            return rep;
+        });
+        manager.reply("POST", "/ManagerAPIWeb/cte/envia", "OK");
+        manager.reply("POST", "/ManagerAPIWeb/cte/descarta", "OK");
+        manager.handle("GET", "/ManagerAPIWeb/cte/consulta", [this](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            const std::string filtro = r.consulta("Filtro");
+            if (r.consulta("Campos") == "xmlctecancelamento") {
+                rep.body = xmlCancelamento[filtro.substr(6)];
+            } else if (filtro.rfind("chave=", 0) == 0) {
+                auto it = porChave.find(filtro.substr(6));
+                rep.body = it == porChave.end() ? "" : it->second;
+            } else {
+                for (const std::string& l : lote) rep.body += l + "\r\n";
+            }
+            return rep;
+        });
+        manager.handle("GET", "/ManagerAPIWeb/cte/xml", [this](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            rep.body = xmlPorChave[r.consulta("ChaveNota")];
+            return rep;
+        });
+        f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
+        f->PageControl1->SetActivePage(f->TabSheetCTe);
+        f->cliente().setarParametrosEDoc(1);
+        f->carregarModosCTe();
+    }
+
+    // The access key CTeTX2::outro gives CT-e `id`.
+    static std::string chave(int id) { return std::string(CTeTX2::kChave).substr(0, 43) + std::to_string(id % 10); }
+    // Closed CT-e in typing whose text can be written.
+    void ctes(const std::vector<int>& ids, const std::string& situacao = "D") {
+        for (int id : ids) {
+            textos->outro(id);
+            c.s().execute("UPDATE KORVA_FIS.CTE SET FECHADO = 1, SITUACAO = :S WHERE ID_CTE = :I",
+                          {{"S", situacao}, {"I", id}});
+        }
+    }
+    data::Query& seleciona(const std::vector<int>& ids) {
+        shell::LimpaClausulaIn(1);
+        for (int id : ids) shell::InsereClausulaIn(1, data::Variant(double(id)));
+        f->Q_CTeSelecionado.Close();
+        f->Q_CTeSelecionado.Open();
+        return f->Q_CTeSelecionado;
+    }
+    std::string linhaLote(const std::map<std::string, std::string>& v) const {
+        return FakeDocServer::linha(edoc::server::camposDaConsulta(edoc::server::endpoint("cte.consulta.lote")), v);
+    }
+    std::string linhaChave(const std::map<std::string, std::string>& v) const {
+        return FakeDocServer::linha(edoc::server::camposDaConsulta(edoc::server::endpoint("cte.consulta.chave")), v);
+    }
+    std::string valor(int id, const std::string& coluna) {
+        const db::Value v =
+            c.s().scalar("SELECT " + coluna + " FROM KORVA_FIS.CTE WHERE ID_CTE = :I", {{"I", id}});
+        return v.isNull() ? "" : v.asString();
+    }
+    std::string situacao(int id) { return valor(id, "SITUACAO"); }
+    std::vector<RequisicaoDoc> pedidos(const std::string& metodo, const std::string& caminho) const {
+        std::vector<RequisicaoDoc> r;
+        for (const RequisicaoDoc& q : manager.requests())
+            if (q.method == metodo && q.path == caminho) r.push_back(q);
+        return r;
+    }
+    bool logTem(const std::string& texto, std::optional<ui::Color> cor = std::nullopt) const {
+        for (const auto& l : f->RichProgresso->Lines())
+            if (l.text == texto && (!cor || l.color == *cor)) return true;
+        return false;
+    }
+    bool logVermelho() const {
+        for (const auto& l : f->RichProgresso->Lines())
+            if (l.color == ui::clRed && !l.text.empty()) return true;
+        return false;
+    }
+    std::string logTexto() const {
+        std::string t;
+        for (const auto& l : f->RichProgresso->Lines()) t += l.text + "\n";
+        return t;
+    }
+    void espera(ui::DialogKind kind, const std::string& texto) {
+        c.agente.expectMessage(kind, texto, ui::DialogButtons{ui::mrOk}, ui::mrOk);
+    }
+    void confere() { EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()); }
+};
+
+}  // namespace edoctest

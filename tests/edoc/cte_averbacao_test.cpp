@@ -1,0 +1,216 @@
+// The cargo insurance registration of CT-e: the operation each CT-e gets, how each reply kind is
+// stored (insurance rows, trip orders' insurance, the MDF-e carrying the CT-e), the log lines, the retry
+// of pending cancellations and the button.
+#include "platform/ui/Abort.h"
+#include "tests/edoc/cte_Cenario.h"
+
+using namespace edoctest;
+using edoc::TTipoRetorno;
+using edoc::TXMLAverbacao;
+
+namespace {
+
+struct AverbacaoCTe : CenarioCTe {
+    struct Chamada {
+        int operacao;
+        int id;
+    };
+    std::vector<Chamada> chamadas;
+    std::map<int, TXMLAverbacao> respostas;  // by CT-e
+
+    void SetUp() override {
+        prepara();
+        edoc::cte::instalaEnvioAverbacao([this](int operacao, TXMLAverbacao& r, double id) {
+            chamadas.push_back({operacao, int(id)});
+            auto it = respostas.find(int(id));
+            if (it != respostas.end()) r = it->second;
+        });
+        c.s().execute("INSERT INTO KORVA_FIS.SEGURADORA (ID_SEGURADORA, NOME, BO_ENVIAR_AVERBACAO_PENDENTE,"
+                      " NUMERO_DIA_ENVIO) VALUES (3, 'SEGURADORA TRES', 1, 5), (4, 'SEGURADORA QUATRO', 0, 5)");
+    }
+    void seguro(int id, int cte, int seguradora, const std::string& situacao = "", const std::string& xml = "") {
+        c.s().execute("INSERT INTO KORVA_FIS.CTE_SEGURO (ID_CTE_SEGURO, ID_CTE, RESPONSAVEL, ID_SEGURADORA,"
+                      " SITUACAO_AVERBACAO, XML_RETORNO_AVERBACAO) VALUES (:I, :C, 4, :S, :SIT, :X)",
+                      {{"I", id},
+                       {"C", cte},
+                       {"S", seguradora},
+                       {"SIT", situacao.empty() ? db::Value() : db::Value(situacao)},
+                       {"X", xml.empty() ? db::Value() : db::Value(xml)}});
+    }
+    std::string seguroDe(int cte, const std::string& coluna) {
+        const db::Value v = c.s().scalar("SELECT " + coluna + " FROM KORVA_FIS.CTE_SEGURO WHERE ID_CTE = :C", {{"C", cte}});
+        return v.isNull() ? "" : v.asString();
+    }
+    static TXMLAverbacao averbado(const std::string& numero, const std::string& protocolo,
+                                  const std::string& data = "05/03/2024", const std::string& hora = "14:30:00") {
+        TXMLAverbacao r;
+        r.XML = "<retornoAverbacao protocolo=\"" + protocolo + "\"/>";
+        r.NumDoc = numero;
+        r.DataAverbacao = data;
+        r.HoraAverbacao = hora;
+        r.ProtocoloAverbacao = protocolo;
+        r.tipoRetorno = TTipoRetorno::trAverbado;
+        return r;
+    }
+    static TXMLAverbacao erro(const std::string& numero, const std::string& codigo, const std::string& texto) {
+        TXMLAverbacao r;
+        r.XML = "<erro/>";
+        r.NumDoc = numero;
+        r.CodigoErro = codigo;
+        r.DescCompletaErro = texto;
+        r.tipoRetorno = TTipoRetorno::trErroAverbacao;
+        return r;
+    }
+    long long registrosMDFe(const std::string& numero) {
+        return c.s()
+            .scalar("SELECT COUNT(*) FROM KORVA_FIS.MDFE_SEGURO_AVERBACAO WHERE NUMERO_AVERBACAO = :N", {{"N", numero}})
+            .asInt();
+    }
+};
+
+TEST_F(AverbacaoCTe, AnAcceptedRegistrationIsStoredAndCopiedToTheTripOrderAndTheMDFeOnce) {
+    ctes({15}, "A");
+    seguro(1, 15, 3);
+    c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM) VALUES (50, 77)");
+    c.s().execute("UPDATE KORVA_FIS.CTE SET ID_CTE_VIAGEM_PEDIDO = 50 WHERE ID_CTE = 15");
+    c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_PEDIDO_SEGURO (ID_CTE_VIAGEM_PEDIDO_SEGURO, ID_CTE_VIAGEM_PEDIDO,"
+                  " ID_SEGURADORA) VALUES (1, 50, 3), (2, 50, 4)");
+    c.s().execute("INSERT INTO KORVA_FIS.MDFE_DOCUMENTO (ID_MDFE_DOCUMENTO, ID_MDFE, ID_CTE) VALUES (1, 80, 15)");
+    c.s().execute("INSERT INTO KORVA_FIS.MDFE_SEGURO (ID_MDFE_SEGURO, ID_MDFE) VALUES (90, 80), (91, 80)");
+    respostas[15] = averbado("15", "P1");
+
+    f->averbarSeguroCTe(seleciona({15}));
+    ASSERT_EQ(chamadas.size(), 1u);
+    EXPECT_EQ(chamadas[0].operacao, 0);
+    EXPECT_EQ(seguroDe(15, "SITUACAO_AVERBACAO"), "A");
+    EXPECT_EQ(seguroDe(15, "ORIGEM_AVERBACAO"), "A");
+    EXPECT_EQ(seguroDe(15, "XML_RETORNO_AVERBACAO"), "<retornoAverbacao protocolo=\"P1\"/>");
+    EXPECT_EQ(seguroDe(15, "NUMERO_AVERBACAO"), "P1");
+    EXPECT_EQ(seguroDe(15, "USUARIO_AVERBACAO"), c.s().scalar("SELECT USER FROM DUAL").asString());
+    EXPECT_EQ(seguroDe(15, "TO_CHAR(DATA_AVERBACAO, 'DD/MM/YYYY HH24:MI:SS')"), "05/03/2024 14:30:00");
+    const db::ResultSet pedidos = c.s().query(
+        "SELECT NUMERO_AVERBACAO FROM KORVA_FIS.CTE_VIAGEM_PEDIDO_SEGURO ORDER BY ID_CTE_VIAGEM_PEDIDO_SEGURO");
+    EXPECT_EQ(pedidos.at(0, "NUMERO_AVERBACAO").asString(), "P1");
+    EXPECT_TRUE(pedidos.at(1, "NUMERO_AVERBACAO").isNull());  // another insurer's row
+    EXPECT_EQ(registrosMDFe("P1"), 1);
+    EXPECT_EQ(c.s().scalar("SELECT ID_MDFE_SEGURO FROM KORVA_FIS.MDFE_SEGURO_AVERBACAO").asInt(), 90);
+    EXPECT_TRUE(logTem("Averbação Seguro. CTe 15 Averbado com Sucesso! Protocolo Averbação: P1", ui::clGreen));
+
+    // A second run finds the number on the MDF-e already.
+    f->averbarSeguroCTe(seleciona({15}));
+    EXPECT_EQ(registrosMDFe("P1"), 1);
+
+    // A blank date is the server's date and time.
+    respostas[15] = averbado("15", "P2", "", "");
+    f->averbarSeguroCTe(seleciona({15}));
+    EXPECT_EQ(seguroDe(15, "TO_CHAR(DATA_AVERBACAO, 'DD/MM/YYYY')"),
+              c.s().scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString());
+}
+
+TEST_F(AverbacaoCTe, RefusalsSetPendingExceptCode001AndNothingIsStoredWithoutTheService) {
+    ctes({15, 16, 17}, "A");
+    seguro(1, 15, 3, "A");
+    seguro(2, 16, 3, "A");
+    seguro(3, 17, 3, "A");
+    respostas[15] = erro("15", "002", "Apólice vencida");
+    respostas[16] = erro("16", "001", "Documento já averbado");
+    respostas[17].tipoRetorno = TTipoRetorno::trNaoPossuiSeguradora;
+    f->averbarSeguroCTe(seleciona({15, 16, 17}));
+    EXPECT_EQ(seguroDe(15, "SITUACAO_AVERBACAO"), "P");
+    EXPECT_EQ(seguroDe(15, "NUMERO_AVERBACAO"), "");
+    EXPECT_TRUE(logTem("Averbação Seguro. CTe 15. Erro: 002 | Apólice vencida", ui::clRed));
+    EXPECT_EQ(seguroDe(16, "SITUACAO_AVERBACAO"), "A");
+    EXPECT_TRUE(logTem("Averbação Seguro. CTe 16. Erro: 001 | Documento já averbado", ui::clRed));
+    EXPECT_EQ(seguroDe(17, "SITUACAO_AVERBACAO"), "A");
+    for (const auto& l : f->RichProgresso->Lines()) EXPECT_EQ(l.text.find("CTe 17"), std::string::npos);
+}
+
+TEST_F(AverbacaoCTe, ACancelledCTeCancelsItsRegistrationAndTheMDFeRowGoes) {
+    ctes({15}, "C");
+    seguro(1, 15, 3, "A");
+    c.s().execute("UPDATE KORVA_FIS.CTE_SEGURO SET NUMERO_AVERBACAO = 'P1'");
+    c.s().execute("INSERT INTO KORVA_FIS.MDFE_DOCUMENTO (ID_MDFE_DOCUMENTO, ID_MDFE, ID_CTE) VALUES (1, 80, 15)");
+    c.s().execute("INSERT INTO KORVA_FIS.MDFE_SEGURO (ID_MDFE_SEGURO, ID_MDFE) VALUES (90, 80)");
+    c.s().execute("INSERT INTO KORVA_FIS.MDFE_SEGURO_AVERBACAO (ID_MDFE_SEGURO_AVERBACAO, ID_MDFE_SEGURO,"
+                  " NUMERO_AVERBACAO) VALUES (1, 90, 'P1')");
+    respostas[15] = averbado("15", "P1");
+    f->averbarSeguroCTe(seleciona({15}));
+    ASSERT_EQ(chamadas.size(), 1u);
+    EXPECT_EQ(chamadas[0].operacao, 1);
+    EXPECT_EQ(seguroDe(15, "SITUACAO_AVERBACAO"), "C");
+    EXPECT_EQ(seguroDe(15, "XML_RETORNO_CANCELAMENTO"), "<retornoAverbacao protocolo=\"P1\"/>");
+    EXPECT_EQ(seguroDe(15, "TO_CHAR(DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS')"), "05/03/2024 14:30:00");
+    EXPECT_EQ(seguroDe(15, "USUARIO_CANCELAMENTO"), c.s().scalar("SELECT USER FROM DUAL").asString());
+    EXPECT_EQ(registrosMDFe("P1"), 0);
+    EXPECT_TRUE(logTem("Averbação Seguro. CTe 15 Cancelamento Averbação com Sucesso! Protocolo Averbação: P1",
+                       ui::clGreen));
+}
+
+TEST_F(AverbacaoCTe, PendingCancellationsAreRetriedWithinTheInsurersDaysAndTheSelectionStays) {
+    ctes({15, 20, 21, 22}, "C");
+    c.s().execute("UPDATE KORVA_FIS.CTE SET SITUACAO = 'A' WHERE ID_CTE = 15");
+    c.s().execute("UPDATE KORVA_FIS.CTE SET DATA_EMISSAO = SYSDATE - 3 WHERE ID_CTE IN (15, 20, 22)");
+    c.s().execute("UPDATE KORVA_FIS.CTE SET DATA_EMISSAO = SYSDATE - 10 WHERE ID_CTE = 21");
+    seguro(1, 15, 3);
+    seguro(2, 20, 3, "P", "<averbado/>");  // retried
+    seguro(3, 21, 3, "P", "<averbado/>");  // issued too long ago
+    seguro(4, 22, 4, "P", "<averbado/>");  // an insurer without pending sends
+    shell::InsereClausulaIn(15, data::Variant(15.0));
+    f->Q_Cte.Open();
+    respostas[15] = averbado("15", "P1");
+    respostas[20] = averbado("20", "P20");
+    f->averbarSeguroCTe(seleciona({15}));
+    ASSERT_EQ(chamadas.size(), 2u);
+    EXPECT_EQ(chamadas[1].id, 20);
+    EXPECT_EQ(chamadas[1].operacao, 1);
+    EXPECT_EQ(seguroDe(20, "SITUACAO_AVERBACAO"), "C");
+    EXPECT_EQ(seguroDe(21, "SITUACAO_AVERBACAO"), "P");
+    EXPECT_EQ(seguroDe(22, "SITUACAO_AVERBACAO"), "P");
+    // The user's selection is neither emptied nor replaced, and its rows are marked again.
+    const db::ResultSet chave1 = c.s().query("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1");
+    ASSERT_EQ(chave1.rows.size(), 1u);
+    EXPECT_EQ(chave1.at(0, "NUMERO").asInt(), 15);
+    ASSERT_TRUE(f->Q_CTeSelecionado.Active());
+    EXPECT_EQ(f->Q_CTeSelecionado.RecordCount(), 1);
+    EXPECT_EQ(f->Q_CTeSelecionado.FieldByName("ID_CTE").AsInteger(), 15);
+    ASSERT_TRUE(f->Q_Cte.Locate("ID_CTE", data::Variant(15.0)));
+    EXPECT_EQ(f->Q_Cte.FieldByName("SEL").AsInteger(), 1);
+}
+
+TEST_F(AverbacaoCTe, TheButtonWarnsWithoutControlAndSwallowsTheStepsErrors) {
+    f->FSemControle = true;
+    espera(ui::mtWarning,
+           "Atenção! \"Não poder ser efetuada a Averbação do Documento Fiscal\"! Processo sem Controle.");
+    EXPECT_THROW(f->btnAverbarSeguroClick(nullptr), ui::EAbort);
+    confere();
+    EXPECT_TRUE(chamadas.empty());
+
+    f->FSemControle = false;
+    ctes({15}, "A");
+    seguro(1, 15, 3);
+    shell::InsereClausulaIn(15, data::Variant(15.0));
+    f->Q_Cte.Open();
+    f->Q_Cte.Edit();
+    f->Q_Cte.FieldByName("SEL").SetAsInteger(1);
+    f->Q_Cte.Post();
+    // The storing fails (the insurance table is gone): logged in red, the button raises nothing.
+    c.s().execute("DROP TABLE KORVA_FIS.CTE_SEGURO");
+    respostas[15] = averbado("15", "P1");
+    ASSERT_TRUE(f->btnAverbarSeguro->OnClick && f->btnAverbarSeguroManual->OnClick);
+    f->btnAtualizaStatus->SetEnabled(false);  // the status was asked a moment ago (its reply clears the log)
+    f->btnAverbarSeguroClick(f->btnAverbarSeguro);
+    EXPECT_TRUE(logTem("Iniciando processo de Averbação Seguro CTe...", ui::clBlack));
+    EXPECT_TRUE(logVermelho()) << logTexto();
+    ASSERT_EQ(chamadas.size(), 1u);
+}
+
+TEST_F(AverbacaoCTe, WithoutAnInsurerClientNothingIsRegistered) {
+    edoc::cte::instalaEnvioAverbacao(nullptr);
+    ctes({15}, "A");
+    seguro(1, 15, 3);
+    f->averbarSeguroCTe(seleciona({15}));
+    EXPECT_EQ(seguroDe(15, "SITUACAO_AVERBACAO"), "");
+    EXPECT_FALSE(logVermelho());
+}
+
+}  // namespace
