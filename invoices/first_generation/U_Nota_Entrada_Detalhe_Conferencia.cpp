@@ -212,7 +212,7 @@ void TF_Nota_Entrada_Detalhe::MontaConferencia() {
         Q_Divergencias.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
     };
     Q_DivergenciaRecepcaoFisica.SQL().SetText(
-        "SELECT /*PRG #1754*/ PPL.*, SUBSTR(PPL.CODIGO_MATERIAL || ' - ' || PPL.DESCRICAO_MATERIAL, 1, 255) PRODUTO,\n"
+        "SELECT /*PRG #1754*/ PPL.*, PPL.UNIDADE UNIDADE_ENTRADA, SUBSTR(PPL.CODIGO_MATERIAL || ' - ' || PPL.DESCRICAO_MATERIAL, 1, 255) PRODUTO,\n"
         "       LPAD(REPLACE(TRIM(TO_CHAR(NVL(PPL.TOLERANCIA, 0), '990.00')), '.', ',') || '%', 9) TOLERANCIA_DESC\n"
         "  FROM TABLE(KORVA_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(:P_SEQUENCIAL_NOTA_ENTRADA)) PPL\n"
         " ORDER BY PPL.CODIGO_MATERIAL");

@@ -228,7 +228,7 @@ void TF_Nota_Entrada_Detalhe::ConfereNota() {
     }
     if (comLotes) shell::LimpaClausulaIn(80);
     // 14.
-    for (data::Query* q : {&Q_DivergenciaRecepcaoFisica, &Q_DivergenciaRecepcaoFisicaDet}) ReabreComNota(*q, "P_SEQUENCIAL_NOTA_ENTRADA");
+    CarregaConferencia();
     // 15.
     const std::string situacao = F("SITUACAO").AsString();
     ativaDesativaTela(situacao != "F" && situacao != "C" && situacao != "R");
@@ -448,19 +448,17 @@ void TF_Nota_Entrada_Detalhe::verificaDivergenciaRateioItem() {
     db::Session& s = r.Session();
     data::Query& itens = Q_Item_Entrada;
     if (!itens.Active()) ReabreComNota(itens);
-    const auto categoria = r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").IsNull()
-                               ? db::Value()
-                               : db::Value(r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat());
+    // 1. The category's cost-object switch (the same for every item).
+    const auto objeto = s.query("SELECT /*PRG #1754*/ NVL(OBJETO_CUSTO_ITEM_NOTA_ENTRADA, 0) FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
+                                " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :C",
+                                {{"C", r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat()}});
+    const bool objetoCategoria = !objeto.empty() && objeto.rows[0][0].asInt() == 1;
     const double descontos = r.FieldByName("DESCONTOS").AsFloat();
     const double produtosServicos = r.FieldByName("TOTAL_PRODUTOS").AsFloat() + r.FieldByName("VALOR_SERVICO").AsFloat();
     std::string codigos;
     itens.First();
     while (!itens.Eof()) {
-        // 1.
-        const db::Value objeto = s.scalar("SELECT /*PRG #1754*/ NVL(OBJETO_CUSTO_ITEM_NOTA_ENTRADA, 0) FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
-                                          " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :C",
-                                          {{"C", categoria}});
-        if ((!objeto.isNull() && objeto.asInt() == 1) || itens.FieldByName("APLICACAO_DIRETA").AsInteger() == 1) {
+        if (objetoCategoria || itens.FieldByName("APLICACAO_DIRETA").AsInteger() == 1) {
             // 2.
             const double total = itens.FieldByName("VALOR_TOTAL").AsFloat();
             double esperado = descontos <= 0 || produtosServicos <= 0 ? total : total - itens.FieldByName("DESCONTO_NOTA").AsFloat();

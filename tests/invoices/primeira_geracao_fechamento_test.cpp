@@ -307,10 +307,10 @@ TEST(InvoicesPrimeiraGeracaoFechamento, ReopeningOpensClearsTheWriteOffAndPostsO
     v.altera(17, [&](TF_Nota_Entrada_Detalhe& f) {
         fecha(f);
         EXPECT_EQ(f.Tipo_Operacao, "D");
+        EXPECT_EQ(v.r().FieldByName("DESCRICAO_SITUACAO").AsString(), "Aberta");
         EXPECT_EQ(f.b_conferir_nota->Caption(), "&Fechar Nota");
     });
     EXPECT_EQ(v.situacao(17), "A");
-    EXPECT_EQ(v.coluna(17, "DESCRICAO_SITUACAO").asString(), "Aberta");
     for (const char* c : {"USUARIO_BAIXA_DIVERGENCIA", "DATA_BAIXA_DIVERGENCIA", "JUSTIFICATIVA_BAIXA_DIVERGEN"})
         EXPECT_TRUE(v.coluna(17, c).isNull()) << c;
     EXPECT_EQ(webhooks, std::vector<std::string>{"17:D"});
