@@ -54,17 +54,17 @@ std::string linha(const std::map<std::string, std::string>& medidas) {
     return s;
 }
 
-std::string cabecalhoLinha(const std::string& produto, const std::string& pai, const std::string& material) {
+std::string cabecalhoLinha(const std::string& pai, const std::string& material) {
     return "SELECT PF.CODIGO_PRODUTO || ' - ' || PF.DESCRICAO PRODUTO, PF.DESCRICAO DESCRICAO_PRODUTO,\n"
            "       NVL(PF.CODIGO_UNIDADE_MEDIDA, 'KG') UNIDADE, " + pai + " CODIGO_MATERIAL_PAI, " + material +
-           " CODIGO_MATERIAL" + (produto.empty() ? "" : "");
+           " CODIGO_MATERIAL";
 }
 
 std::string sqlRecepcaoFisicaDet() {
     const std::string pai = paiComposto("PF.CODIGO_PRODUTO");
     std::string u;
     // Materials received.
-    u += "/* Itens Recepção Física Material */\n" + cabecalhoLinha("", pai, "PF.CODIGO_MATERIAL") +
+    u += "/* Itens Recepção Física Material */\n" + cabecalhoLinha(pai, "PF.CODIGO_MATERIAL") +
          linha({{"PESO_RECEPCAO", "NVL(IRM.PESO, 0)"}, {"QTDE_RECEPCAO", pecasRecepcao("IRM.QUANTIDADE")}}) +
          "\n  FROM KORVA_MAT.NOTA_ENTRADA N, KORVA_VEN.RECEPCAO_PRODUTO R, KORVA_VEN.ITEM_RECEPCAO_MATERIAL IRM, KORVA_VEN.PRODUTO PF\n"
          " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota AND R.NUMERO_NOTA_ENTRADA = N.NOTA_ENTRADA AND R.SERIE = N.SERIE\n"
@@ -76,7 +76,7 @@ std::string sqlRecepcaoFisicaDet() {
         "        WHERE PC.CODIGO_MATERIAL_PRINCIPAL IN (SELECT IE2.CODIGO_MATERIAL FROM KORVA_MAT.ITEM_ENTRADA IE2\n"
         "                                                WHERE IE2.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota)),\n"
         "       PF.CODIGO_MATERIAL))";
-    u += "UNION ALL\n/* Itens Recepção Física Produto */\n" + cabecalhoLinha("", paiProduto, "PF.CODIGO_MATERIAL") +
+    u += "UNION ALL\n/* Itens Recepção Física Produto */\n" + cabecalhoLinha(paiProduto, "PF.CODIGO_MATERIAL") +
          linha({{"PESO_RECEPCAO", "NVL(IRP.PESO, 0)"},
                 {"QTDE_RECEPCAO", "CASE WHEN IRP.CODIGO_PRODUTO_ORIGEM IS NULL THEN " + pecasRecepcao("IRP.QUANTIDADE") +
                                       " ELSE CASE WHEN NVL(PF.APURACAO_QUANTIDADE_EXPEDIDA, 0) = 0 THEN 1"
@@ -88,7 +88,7 @@ std::string sqlRecepcaoFisicaDet() {
          "   AND IRP.ID_RECEPCAO_PRODUTO = R.ID_RECEPCAO_PRODUTO\n"
          "   AND PF.CODIGO_PRODUTO = NVL(IRP.CODIGO_PRODUTO_ORIGEM, IRP.CODIGO_PRODUTO)\n";
     // Items of the sales orders that the invoice's occurrence reports re-invoice.
-    u += "UNION ALL\n/* Itens BO Refaturamento */\n" + cabecalhoLinha("", pai, "PF.CODIGO_MATERIAL") +
+    u += "UNION ALL\n/* Itens BO Refaturamento */\n" + cabecalhoLinha(pai, "PF.CODIGO_MATERIAL") +
          linha({{"PESO_REFATURAMENTO",
                  "CASE WHEN IP.TIPO_UNIDADE_MEDIDA = 'P' THEN NVL(IP.QUANTIDADE, 0)\n"
                  "            WHEN NVL(PF.CODIGO_UNIDADE_PESO, PF.CODIGO_UNIDADE_MEDIDA) = 'KG' THEN NVL(PF.PESO_LIQUIDO, 0) * NVL(IP.QUANTIDADE, 0)\n"
@@ -101,8 +101,7 @@ std::string sqlRecepcaoFisicaDet() {
          "   AND PF.CODIGO_PRODUTO = IP.CODIGO_PRODUTO\n";
     // Returned batch items of the invoice's occurrence reports.
     u += "UNION ALL\n/* Itens Recepção Física BO */\n" +
-         cabecalhoLinha("",
-                        "(SELECT MAX(IE.CODIGO_MATERIAL) FROM KORVA_MAT.ITEM_ENTRADA IE\n"
+         cabecalhoLinha("(SELECT MAX(IE.CODIGO_MATERIAL) FROM KORVA_MAT.ITEM_ENTRADA IE\n"
                         "   WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota AND IE.CODIGO_MATERIAL = PF.CODIGO_MATERIAL)",
                         "PF.CODIGO_MATERIAL") +
          linha({{"PESO_RECEPCAO", "NVL(IL.PESO, 0)"}, {"QTDE_RECEPCAO", pecasRecepcao("IL.QUANTIDADE")}}) +
@@ -111,7 +110,7 @@ std::string sqlRecepcaoFisicaDet() {
          " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota AND L.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV\n"
          "   AND IL.ID_LOTE_DEVOLUCAO = L.ID_LOTE_DEVOLUCAO AND PF.CODIGO_PRODUTO = IL.CODIGO_PRODUTO\n";
     // Closed complement invoices naming this invoice as their origin, of the same party.
-    u += "UNION ALL\n/* Itens Nota Complemento */\n" + cabecalhoLinha("", pai, "PF.CODIGO_MATERIAL") +
+    u += "UNION ALL\n/* Itens Nota Complemento */\n" + cabecalhoLinha(pai, "PF.CODIGO_MATERIAL") +
          linha({{"PESO_COMPLEMENTO", "NVL(IC.QUANTIDADE, 0)"}, {"QTDE_COMPLEMENTO", "NVL(IC.QUANTIDADE_CAIXA, 0)"}}) +
          "\n  FROM KORVA_MAT.NOTA_ENTRADA N, KORVA_MAT.NOTA_ENTRADA NC, KORVA_MAT.ITEM_ENTRADA IC, KORVA_VEN.PRODUTO PF\n"
          " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota AND NC.SITUACAO = 'F'\n"
@@ -120,7 +119,7 @@ std::string sqlRecepcaoFisicaDet() {
          "     OR (N.CODIGO_FORNECEDOR IS NULL AND NC.CODIGO_CLIENTE = N.CODIGO_CLIENTE))\n"
          "   AND IC.SEQUENCIAL_NOTA_ENTRADA = NC.SEQUENCIAL_NOTA_ENTRADA AND PF.CODIGO_MATERIAL = IC.CODIGO_MATERIAL\n";
     // Returns issued for this invoice.
-    u += "UNION ALL\n/* Itens Nota Devolução */\n" + cabecalhoLinha("", pai, "PF.CODIGO_MATERIAL") +
+    u += "UNION ALL\n/* Itens Nota Devolução */\n" + cabecalhoLinha(pai, "PF.CODIGO_MATERIAL") +
          linha({{"PESO_DEVOLUCAO", "NVL(ID.QUANTIDADE_DIGITADA, 0)"}, {"QTDE_DEVOLUCAO", "NVL(ID.QUANTIDADE_CAIXA_DIGITADA, 0)"}}) +
          "\n  FROM KORVA_MAT.ENTRADA_NOTA_DEVOLUCAO E, KORVA_MAT.NOTA_DEVOLUCAO ND, KORVA_MAT.NOTA_SAIDA NS,\n"
          "       KORVA_MAT.ITEM_NOTA_DEVOLUCAO ID, KORVA_VEN.PRODUTO PF\n"
@@ -130,7 +129,7 @@ std::string sqlRecepcaoFisicaDet() {
     // Stock adjustments of components of a composed product on the invoice.
     for (const auto& [comentario, operacao, medida] :
          {std::tuple{"Itens Ajuste Entrada", "E", "QTDE_AJUSTE_ENTRADA"}, std::tuple{"Itens Ajustes Saída", "S", "QTDE_AJUSTE_SAIDA"}}) {
-        u += std::string("UNION ALL\n/* ") + comentario + " */\n" + cabecalhoLinha("", "IE.CODIGO_MATERIAL", "PF.CODIGO_MATERIAL") +
+        u += std::string("UNION ALL\n/* ") + comentario + " */\n" + cabecalhoLinha("IE.CODIGO_MATERIAL", "PF.CODIGO_MATERIAL") +
              linha({{medida, "NVL(AJ.QUANTIDADE, 0)"}}) +
              "\n  FROM KORVA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE AJ, KORVA_MAT.ITEM_ENTRADA IE, KORVA_VEN.PRODUTO PF\n"
              " WHERE AJ.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota AND AJ.OPERACAO = '" + operacao + "'\n"
