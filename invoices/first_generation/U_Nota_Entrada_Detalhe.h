@@ -7,6 +7,7 @@
 // record dialogs come with their own units; until then the members they fill do nothing and the
 // dialogs refuse to open.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "invoices/CabecalhoNotaEntradaDetalhe.h"
@@ -14,6 +15,7 @@
 #include "platform/data/Query.h"
 #include "platform/data/UpdateSQL.h"
 #include "platform/data/Variant.h"
+#include "platform/ui/DBChoices.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBText.h"
@@ -24,6 +26,12 @@
 #include "shell/forms/C_DetailGrid2.h"
 
 namespace invoices {
+
+namespace sefaz {
+class PainelChaveSefaz;
+class VerificadorChaveSefaz;
+}  // namespace sefaz
+class TF_Consulta_Divergencia_Detalhe;
 
 class TF_Nota_Entrada;
 class TF_Nota_Entrada_Detalhe;
@@ -271,6 +279,69 @@ public:
         Estoque = 0;
     bool v_nf_importacao_cat108 = false;
     ui::Control* ctrl = nullptr;
+
+    // -- closing and reopening, conference tab, write-off, payment protocol and SEFAZ key status --
+    void LigaEventosFechamento();
+    // Closing and reopening (the closing button's hook).
+    void ConfereNota();
+    void Verifica_Divergencia();
+    bool verificaInventarioFechado(const std::string& Acao);
+    bool verificaApuracaoFechada(double SequencialNota);
+    void verificaRegraFinanceira();
+    // The reopening's check of payables already approved; True = refused (message shown).
+    bool verificaAprovacaoTitulos();
+    // The divergence write-off and the approval workflow.
+    void b_baixarClick(ui::Component* Sender);
+    void b_reabrirClick(ui::Component* Sender);
+    void verificaAdvertencia();
+    void verificaAdvertenciaObrigatoria();
+    void verificaWorkflow();
+    int FormaBaixarDivergencia();
+    // The cost-distribution check the payables generation runs first.
+    void verificaDivergenciaRateioItem();
+    // Conference tab and protocol.
+    void MontaConferencia();
+    void CarregaConferencia();
+    void Q_DivergenciaRecepcaoFisicaAfterOpen(data::DataSet& DataSet);
+    void Q_DivergenciaRecepcaoFisicaDetAfterOpen(data::DataSet& DataSet);
+    void cxGrdConferenciaDBTableView1CustomDrawCell(ui::DBGrid& grid, ui::CellDraw& cell);
+    void RecepcaoFisicaDBDifPesoCustomDrawCell(ui::DBGrid& grid, ui::CellDraw& cell);
+    void btnProtocoloClick(ui::Component* Sender);
+    // SEFAZ key status.
+    void MontaConsultaSefaz();
+    void SBConsultaSEFAZClick(ui::Component* Sender);
+    void SBSinconizaSEFAZClick(ui::Component* Sender);
+    void DBEdit_ChaveAcessoNFeExit(ui::Component* Sender);
+    void TimerSefazTimer(ui::Component* Sender);
+    void ExibeChaveAcesso();
+    bool utilizaConsultaChaveSefaz();
+    void conectaEdoc();
+    void sincronizaSefaz();
+    void consultaSituacaoSefaz();
+    std::string ServerURL;
+    std::shared_ptr<sefaz::PainelChaveSefaz> PainelChave;
+    std::shared_ptr<sefaz::VerificadorChaveSefaz> VerificadorChave;
+
+    data::Query Q_Divergencias{"Q_Divergencias"};
+    data::Query Q_DivergenciaRecepcaoFisica{"Q_DivergenciaRecepcaoFisica"};
+    data::Query Q_DivergenciaRecepcaoFisicaDet{"Q_DivergenciaRecepcaoFisicaDet"};
+    data::Query Q_PermissaoBaixarDivergencias{"Q_PermissaoBaixarDivergencias"};
+    data::Query Q_Protocolo{"Q_Protocolo"};
+    data::Query Q_ParametrosFinanceiro{"Q_ParametrosFinanceiro"};
+    data::Query qryWorkflow{"qryWorkflow"};
+    data::DataSource DS_Compra{"DS_Compra"};
+    data::DataSource DS_DivergenciaRecepcaoFisica{"DS_DivergenciaRecepcaoFisica"};
+    data::DataSource DS_DivergenciaRecepcaoFisicaDet{"DS_DivergenciaRecepcaoFisicaDet"};
+    data::DataSource DS_Protocolo{"DS_Protocolo"};
+    data::DataSource dsWorkflow{"dsWorkflow"};
+    ui::Panel *pnlWorkflow = nullptr, *Panel14 = nullptr;
+    ui::DBGrid *cxGrdConferencia = nullptr, *cxGrdRecepcaoFisica = nullptr, *grdWorkflow = nullptr;
+    ui::DBMemo *mmResolucaoDivergecia = nullptr, *DBMemoJustificativa = nullptr;
+    ui::DBRadioGroup* cxDB_RegraFinanceira = nullptr;
+    ui::SpeedButton *SBResultadoSefazOk = nullptr, *SBResultadoSefazErro = nullptr;
+    TF_Consulta_Divergencia_Detalhe* F_Consulta_Divergencia_Detalhe = nullptr;
+    // The line the payment protocol's report hides its cut line on (the band's print count).
+    int contagemProtocolo = 0;
 
 private:
     void MontaSql();

@@ -242,6 +242,8 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, ChangedNumberOfAStoredInvoiceIsAudited) {
     CenarioCabecalhoV1 v;
     for (const double numero : {0.0, 8888.0}) {
         v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+            // The save alone: the closing it runs first is tested with the closing.
+            f.Ganchos.ConfereNota = [](TF_Nota_Entrada_Detalhe&) {};
             // A paper model: the typed number need not match an access key.
             v.r().FieldByName("ID_MODELO_DOCUMENTO_EFD").SetAsFloat(1);
             if (numero) v.r().FieldByName("NOTA_ENTRADA").SetAsFloat(numero);
@@ -362,6 +364,8 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, OwnIssuedReturnInProductionHoldsTheNumber
         int codigoDuranteSave = 0;
         double seq = 0;
         v.novo([&](TF_Nota_Entrada_Detalhe& f) {
+            // The save alone: the closing it runs first is tested with the closing.
+            f.Ganchos.ConfereNota = [](TF_Nota_Entrada_Detalhe&) {};
             seq = v.r().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
             ui::user::type(f, "DBEdit28", "3");
             ui::user::type(f, "DBEdit1", "101");

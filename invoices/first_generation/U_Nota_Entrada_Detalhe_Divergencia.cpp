@@ -1,0 +1,248 @@
+// The write-off of an invoice's divergences on the first-generation header: directly, with a
+// justification that closes the invoice, or through the approval workflow, whose pending request
+// locks the header until it is decided.
+#include "invoices/U_Consulta_Divergencia.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA.h"
+#include "shell/forms/U_Login_Confirmacao.h"
+
+namespace invoices {
+
+using namespace primeira_geracao;
+
+namespace {
+
+bool divergenciaDoTipo(db::Session& s, double nota, const char* tipo) {
+    return s.scalar("SELECT /*PRG #1754*/ COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA"
+                    " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA AND TIPO = :TIPO",
+                    {{"SEQUENCIAL_NOTA", nota}, {"TIPO", tipo}})
+               .asInt() > 0;
+}
+
+void validaNota(db::Session& s, double nota) {
+    s.execute("BEGIN\n KORVA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);\nEND;", {{"SEQUENCIAL_NOTA", nota}});
+}
+
+}  // namespace
+
+int TF_Nota_Entrada_Detalhe::FormaBaixarDivergencia() {
+    const auto c = Registro().Session().query("select FORMA_BAIXAR_DIVERGENCIA         \n"
+                                              " from KORVA_MAT.NOTA_ENTRADA_PARAMETROS \n"
+                                              "where CODIGO_EMPRESA =:codigo_empresa   ",
+                                              {{"codigo_empresa", valorDe(Registro().FieldByName("CODIGO_EMPRESA").Value())}});
+    return c.empty() || c.rows[0][0].isNull() ? 0 : int(c.rows[0][0].asInt());
+}
+
+void TF_Nota_Entrada_Detalhe::b_baixarClick(ui::Component*) {
+    data::Query& r = Registro();
+    db::Session& s = r.Session();
+    auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
+    // 1.
+    EnviaWebHooks = "N";
+    // 2.
+    Q_Divergencias.Close();
+    Q_Divergencias.Open();
+    const data::Variant versao = shell::LerConfiguracao("VERSAO_CONTROLE_ESTOQUE");
+    if (!Q_Divergencias.IsEmpty() && !versao.IsNull() && int(versao.AsFloat()) == 2) {
+        ui::MessageDlg("Não é possível baixar divergências do tipo Recepção Física.", ui::mtWarning, {ui::mbOK});
+        ui::Abort();
+    }
+    // 3. A database login of a user on the company's list confirms the write-off.
+    const auto permite = s.query("SELECT PERMITE_BAIXAR_DIVERGENCIA_NE \n"
+                                 "  FROM KORVA_MAT.PARAMETRO_MATERIAIS \n"
+                                 " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA ",
+                                 {{"CODIGO_EMPRESA", valorDe(F("CODIGO_EMPRESA").Value())}});
+    if (!permite.empty() && !permite.rows[0][0].isNull() && permite.rows[0][0].asDouble() == 1) {
+        bool liberado = false;
+        try {
+            ui::Freed<shell::forms::TF_Login_Confirmacao> login(ui::createForm<shell::forms::TF_Login_Confirmacao>(this));
+            shell::forms::F_Login_Confirmacao = login.get();
+            login->ShowModal();
+            shell::forms::F_Login_Confirmacao = nullptr;
+            if (login->conectou) {
+                Q_PermissaoBaixarDivergencias.Close();
+                Q_PermissaoBaixarDivergencias.ParamByName("CODIGO_EMPRESA").SetValue(F("CODIGO_EMPRESA").Value());
+                Q_PermissaoBaixarDivergencias.ParamByName("USUARIO").SetValue(data::Variant(login->Usuario->Text()));
+                Q_PermissaoBaixarDivergencias.Open();
+                liberado = !Q_PermissaoBaixarDivergencias.IsEmpty();
+                Q_PermissaoBaixarDivergencias.Close();
+                if (!liberado)
+                    ui::MessageDlg("ATENÇÃO! Usuário sem permissão para Baixar Divergência!\rVerifique em Parâmetros de "
+                                   "Materiais, aba Compras, sub-aba Usuários!",
+                                   ui::mtWarning, {ui::mbOK});
+            }
+        } catch (const std::exception&) {
+            shell::forms::F_Login_Confirmacao = nullptr;
+            liberado = false;
+        }
+        if (!liberado) ui::Abort();
+    }
+    // 4-5.
+    if (FormaBaixarDivergencia() != 0) {
+        verificaAdvertencia();
+        verificaWorkflow();
+        return;
+    }
+    // 6.
+    verificaAdvertenciaObrigatoria();
+    std::string justificativa;
+    if (PedeJustificativa(justificativa)) {
+        const auto agora = s.query("SELECT /*PRG #1754*/ user,\n       sysdate\n  FROM DUAL");
+        if (!editando(r)) r.Edit();
+        F("USUARIO_BAIXA_DIVERGENCIA").SetAsString(agora.rows[0][0].asString());
+        F("DATA_BAIXA_DIVERGENCIA").SetAsDateTime(data::DateTime{agora.rows[0][1].asDouble()});
+        F("JUSTIFICATIVA_BAIXA_DIVERGEN").SetAsString(justificativa);
+        F("DESCRICAO_SITUACAO").SetAsString("FECHADA");
+        F("SITUACAO").SetAsString("F");
+        EnviaWebHooks = "S";
+        Tipo_Operacao = "I";
+        if (editando(r)) {
+            Grava();
+            if (!editando(r)) r.Edit();
+        }
+    }
+    const std::string situacao = F("SITUACAO").AsString();
+    if (situacao != "F" && situacao != "C" && situacao != "R") ativaDesativaTela(true);
+}
+
+void TF_Nota_Entrada_Detalhe::verificaAdvertencia() {
+    data::Query& r = Registro();
+    db::Session& s = r.Session();
+    const double nota = r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    // 1-2.
+    validaNota(s, nota);
+    if (divergenciaDoTipo(s, nota, "O")) {
+        ui::MessageDlg("Para baixar divergências pelo workflow é necessário resolver todas as divergências do tipo \"Obrigatório!\"",
+                       ui::mtInformation, {ui::mbOK});
+        ui::Abort();
+    }
+    // 3-4.
+    if (!divergenciaDoTipo(s, nota, "A")) return;
+    std::string justificativa;
+    if (!PedeJustificativa(justificativa)) return;
+    if (!editando(r)) r.Edit();
+    r.FieldByName("JUSTIFICATIVA_BAIXA_DIVERGEN").SetAsString(justificativa);
+    s.execute("INSERT INTO KORVA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW (ID_APROVACAO_DIVERG_WORKFLOW, SEQUENCIAL_NOTA_ENTRADA,"
+              " DATA, USUARIO, SITUACAO) VALUES (:ID, :SEQUENCIAL_NOTA_ENTRADA, :DATA, :USUARIO, 'P')",
+              {{"ID", shell::ProximoSequencial("korva_mat.sq_aprovacao_diverg_workflow")},
+               {"SEQUENCIAL_NOTA_ENTRADA", nota},
+               {"DATA", db::Value::dateTime(shell::DataHoraServidor())},
+               {"USUARIO", shell::UsuarioBanco()}});
+    if (editando(r)) {
+        Grava();
+        if (!editando(r)) r.Edit();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe::verificaAdvertenciaObrigatoria() {
+    db::Session& s = Registro().Session();
+    const double nota = Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    validaNota(s, nota);
+    if (divergenciaDoTipo(s, nota, "O")) {
+        ui::MessageDlg("É necessário resolver todas as divergências do tipo \"Obrigatório!\"", ui::mtInformation, {ui::mbOK});
+        ui::Abort();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe::b_reabrirClick(ui::Component*) {
+    validaNota(Registro().Session(), Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat());
+    verificaWorkflow();
+}
+
+void TF_Nota_Entrada_Detalhe::verificaWorkflow() {
+    data::Query& r = Registro();
+    if (!r.Active()) return;
+    // 1-2.
+    if (FormaBaixarDivergencia() == 0) {
+        b_reabrir->SetEnabled(false);
+        b_reabrir->SetVisible(false);
+        btnProtocolo->Left = 510;
+        ReabrirDivergencias1->Enabled = false;
+        Panel14->SetVisible(true);
+        pnlWorkflow->SetVisible(false);
+        return;
+    }
+    // 3. The request the workflow decides on is the latest one.
+    btnProtocolo->Left = 646;
+    b_reabrir->SetVisible(true);
+    Panel14->SetVisible(false);
+    pnlWorkflow->SetVisible(true);
+    ReabreComNota(qryWorkflow);
+    // 4.
+    if (b_conferir_nota->Caption() != "&Fechar Nota") {
+        b_reabrir->SetEnabled(false);
+        return;
+    }
+    // 5.
+    const std::string situacao = qryWorkflow.IsEmpty() ? "" : qryWorkflow.FieldByName("SITUACAO").AsString();
+    if (situacao == "Aprovado") return;
+    const bool inserindo = r.State() == data::DataSetState::Insert;
+    if (situacao == "Pendente" || situacao == "Vistado") {
+        FecharNota1->Enabled = false;
+        BaixarDivergencias1->Enabled = false;
+        ReabrirDivergencias1->Enabled = true;
+        for (ui::Component* c : Components()) {
+            auto* ctl = dynamic_cast<ui::Control*>(c);
+            if (!ctl) continue;
+            const std::string classe = c->ClassName();
+            if (classe == "TDBEdit" || classe == "TDBMemo" || classe == "TEdit" || classe == "TDBLookupComboBox" ||
+                classe == "TDBComboBox" || classe == "TComboBox" || classe == "TDBDateEdit") {
+                ctl->SetEnabled(false);
+                ctl->Color_ = ui::clMenu;
+            } else if (classe == "TcxDBRadioGroup" || classe == "TDBRadioGroup") {
+                ctl->SetEnabled(false);
+            } else if (dynamic_cast<ui::SpeedButton*>(c)) {
+                ctl->SetEnabled(c == B_Novo || c == B_Grava || c == B_Sair || c == b_reabrir);
+            }
+        }
+        return;
+    }
+    // No request, or a rejected one: the form is free again.
+    FecharNota1->Enabled = true;
+    BaixarDivergencias1->Enabled = true;
+    ReabrirDivergencias1->Enabled = false;
+    const auto mantidos = {DBEdit5, DBEdit28, DBEdit6, DBEdit31, DBEdtCNPJPessoa, DBEdit1, DBEdit26};
+    const auto travados = {DBEdit4, DBEdit25, DBEdit30, DBEdit32, DBEditEspecie, DBEditSerie};
+    auto em = [](const std::initializer_list<ui::DBEdit*>& lista, const ui::Component* c) {
+        for (const ui::DBEdit* e : lista)
+            if (e == c) return true;
+        return false;
+    };
+    for (ui::Component* c : Components()) {
+        auto* ctl = dynamic_cast<ui::Control*>(c);
+        if (!ctl) continue;
+        const std::string classe = c->ClassName();
+        if (classe == "TDBEdit") {
+            if (em(mantidos, c)) continue;
+            ctl->SetEnabled(!em(travados, c));
+            ctl->Color_ = ui::clWindow;
+        } else if (classe == "TDBLookupComboBox" || classe == "TDBMemo" || classe == "TDBComboBox" || classe == "TComboBox" ||
+                   classe == "TEdit") {
+            ctl->SetEnabled(true);
+            ctl->Color_ = ui::clWindow;
+        } else if (classe == "TcxDBRadioGroup" || classe == "TDBRadioGroup") {
+            ctl->SetEnabled(true);
+        } else if (classe == "TDBDateEdit") {
+            if (c != DBDateEntrada && c != DBDateEmissao) continue;
+            ctl->SetEnabled(inserindo);
+            ctl->Color_ = inserindo ? ui::clWindow : ui::clMenu;
+        } else if (dynamic_cast<ui::SpeedButton*>(c)) {
+            ctl->SetEnabled(c != b_reabrir);
+        }
+    }
+    if (inserindo)
+        for (ui::DBEdit* e : {DBEdtCNPJPessoa, DBEdit1}) {
+            e->SetEnabled(true);
+            e->Color_ = ui::clWindow;
+        }
+    const std::string status = r.FieldByName("SITUACAO").AsString();
+    if ((status != "D" && status != "V") || (inserindo && status == "V")) b_baixar->SetEnabled(false);
+    ExibeChaveAcesso();
+}
+
+}  // namespace invoices

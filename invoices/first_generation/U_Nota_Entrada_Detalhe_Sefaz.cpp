@@ -1,0 +1,142 @@
+// The typed NF-e access key of the first-generation header: whether it may be typed, and its status
+// at the tax authority, checked through the shared key checker with this header's panel, its reply
+// texts ("138" asks to repeat, "137" is done) and its rule that only a key of digits is asked about.
+#include <stdexcept>
+
+#include "invoices/CriaControle.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/sefaz/ParametrosEdoc.h"
+#include "invoices/sefaz/VerificadorChaveSefaz.h"
+#include "platform/db/Session.h"
+#include "shell/U_KORVA.h"
+
+namespace invoices {
+
+namespace {
+
+std::string aparado(const std::string& s) {
+    const auto i = s.find_first_not_of(' ');
+    if (i == std::string::npos) return "";
+    return s.substr(i, s.find_last_not_of(' ') - i + 1);
+}
+
+class PainelPrimeiraGeracao final : public sefaz::PainelChaveSefaz {
+public:
+    PainelPrimeiraGeracao(TF_Nota_Entrada_Detalhe& f, std::function<data::Query&()> registro)
+        : f_(f), registro_(std::move(registro)) {}
+    ui::Label& Rotulo() override { return *f_.LblResultadoSefaz; }
+    ui::Control& IconeOk() override { return *f_.SBResultadoSefazOk; }
+    ui::Control& IconeErro() override { return *f_.SBResultadoSefazErro; }
+    ui::Timer& Temporizador() override { return *f_.TimerSefaz; }
+    std::string ChaveDigitada() override { return registro_().FieldByName("CHAVE_ACESSO_NFE").AsString(); }
+    data::Variant DataEntrada() override { return registro_().FieldByName("DATA_ENTRADA").Value(); }
+    data::Variant DataEmissao() override { return registro_().FieldByName("DATA_EMISSAO").Value(); }
+    sefaz::ParametrosEdoc ConfiguraServidor() override {
+        f_.conectaEdoc();
+        return parametros;
+    }
+    std::string& ErroChave() override { return f_.ErroChaveAcessoSefaz_; }
+    int& Sincronizado() override { return f_.SincronizaTecnoSpeed; }
+    sefaz::ParametrosEdoc parametros;
+
+private:
+    TF_Nota_Entrada_Detalhe& f_;
+    std::function<data::Query&()> registro_;
+};
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe::MontaConsultaSefaz() {
+    SBConsultaSEFAZ->Hint = "Consultar situação da Nota na SEFAZ.";
+    SBSinconizaSEFAZ->Hint = "Sincronizar com SEFAZ.";
+    SBConsultaSEFAZ->OnClick = [this](ui::Component* s) { SBConsultaSEFAZClick(s); };
+    SBSinconizaSEFAZ->OnClick = [this](ui::Component* s) { SBSinconizaSEFAZClick(s); };
+    auto* icones = cria<ui::Panel>(this, "PnResultadoSefaz", PnConsultaChaveAcesso);
+    icones->SetEnabled(false);
+    SBResultadoSefazOk = cria<ui::SpeedButton>(this, "SBResultadoSefazOk", icones);
+    SBResultadoSefazErro = cria<ui::SpeedButton>(this, "SBResultadoSefazErro", icones);
+    SBResultadoSefazOk->SetVisible(false);
+    SBResultadoSefazErro->SetVisible(false);
+    TimerSefaz->SetEnabled(false);
+    TimerSefaz->OnTimer = [this](ui::Component* s) { TimerSefazTimer(s); };
+    DBEdit_ChaveAcessoNFe->OnExit = [this](ui::Component* s) { DBEdit_ChaveAcessoNFeExit(s); };
+    PainelChave = std::make_shared<PainelPrimeiraGeracao>(*this, [this]() -> data::Query& { return Registro(); });
+    VerificadorChave =
+        std::make_shared<sefaz::VerificadorChaveSefaz>(*PainelChave, sefaz::RegrasChave::CabecalhoPrimeiraGeracao());
+}
+
+bool TF_Nota_Entrada_Detalhe::utilizaConsultaChaveSefaz() {
+    data::Query& r = Registro();
+    if (r.FieldByName("CODIGO_MODELO_DOCUMENTO").AsString() != "55") return false;
+    const auto c = r.Session().query("SELECT NVL(CONSULTA_CHAVE_ACESSO_SEFAZ, 0) FROM KORVA_MAT.NOTA_ENTRADA_PARAMETROS"
+                                     " WHERE CODIGO_EMPRESA = :E",
+                                     {{"E", r.FieldByName("CODIGO_EMPRESA").AsFloat()}});
+    return !c.empty() && c.rows[0][0].asDouble() > 0;
+}
+
+void TF_Nota_Entrada_Detalhe::ExibeChaveAcesso() {
+    data::Query& r = Registro();
+    const data::Variant modelo = r.FieldByName("ID_MODELO_DOCUMENTO_EFD").Value();
+    const data::Variant eletronico =
+        modelo.IsNull() ? data::Variant()
+                        : shell::BuscaValorTabela("KORVA_FIS.MODELO_DOCUMENTO_EFD", "ELETRONICO", "ID_MODELO_DOCUMENTO_EFD", modelo);
+    const bool habilita = r.FieldByName("IMPRIME_NOTA").AsInteger() == 0 && !eletronico.IsNull() && eletronico.AsFloat() == 1;
+    DBEdit_ChaveAcessoNFe->SetEnabled(habilita);
+    DBEdit_ChaveAcessoNFe->Color_ = habilita ? ui::clWindow : ui::clMenu;
+}
+
+// Reads the company's document-server parameters; the label names the last one missing.
+void TF_Nota_Entrada_Detalhe::conectaEdoc() {
+    auto& painel = static_cast<PainelPrimeiraGeracao&>(*PainelChave);
+    painel.parametros = sefaz::LeParametrosEdoc(Registro().Session(), shell::EmpresaAtual().AsFloat());
+    const std::vector<std::string> faltas = painel.parametros.Faltas();
+    if (!faltas.empty()) {
+        LblResultadoSefaz->Font_.color = ui::clRed;
+        LblResultadoSefaz->SetCaption(faltas.back());
+        throw std::runtime_error("Atenção! Host não configurado para CNPJ " + painel.parametros.cnpj);
+    }
+    ServerURL = sefaz::UrlServidorDocumentos(painel.parametros);
+}
+
+void TF_Nota_Entrada_Detalhe::sincronizaSefaz() { VerificadorChave->sincronizaSefaz(); }
+void TF_Nota_Entrada_Detalhe::consultaSituacaoSefaz() { VerificadorChave->consultaSituacaoSefaz(); }
+void TF_Nota_Entrada_Detalhe::TimerSefazTimer(ui::Component*) { VerificadorChave->TimerSefazTimer(); }
+
+// Each button does what its hint says: the first queries the key's status, the second synchronises.
+void TF_Nota_Entrada_Detalhe::SBConsultaSEFAZClick(ui::Component*) {
+    SBResultadoSefazOk->SetVisible(false);
+    SBResultadoSefazErro->SetVisible(false);
+    LblResultadoSefaz->SetCaption("");
+    LblResultadoSefaz->SetVisible(false);
+    consultaSituacaoSefaz();
+}
+
+void TF_Nota_Entrada_Detalhe::SBSinconizaSEFAZClick(ui::Component*) {
+    SBResultadoSefazOk->SetVisible(false);
+    SBResultadoSefazErro->SetVisible(false);
+    LblResultadoSefaz->SetCaption("");
+    LblResultadoSefaz->SetVisible(false);
+    sincronizaSefaz();
+}
+
+void TF_Nota_Entrada_Detalhe::DBEdit_ChaveAcessoNFeExit(ui::Component*) {
+    const std::string chave = DBEdit_ChaveAcessoNFe->Text();
+    // 1.
+    if (aparado(chave).empty()) {
+        ErroChaveAcessoSefaz_ = "N";
+        return;
+    }
+    // 2.
+    SBSinconizaSEFAZ->SetEnabled(true);
+    SBConsultaSEFAZ->SetEnabled(SBSinconizaSEFAZ->Enabled());
+    exibeConsultaChaveAcesso();
+    // 3.
+    if (PnConsultaChaveAcesso->Visible() && chave != v_ChaveAcessoNfe) {
+        SincronizaTecnoSpeed = 0;
+        consultaSituacaoSefaz();
+    }
+    // 4.
+    v_ChaveAcessoNfe = chave;
+}
+
+}  // namespace invoices
