@@ -48,6 +48,7 @@ TF_Nota_Entrada_Detalhe::TF_Nota_Entrada_Detalhe(ui::Component* owner)
     MontaSql();
     MontaControles();
     LigaEventosIdentidade();
+    LigaEventosItens();
     OnCreate = [this](ui::Component* s) { FormCreate(s); };
     OnShow = [this](ui::Component* s) { FormShow(s); };
     OnClose = [this](ui::Component* s, ui::CloseAction& a) { FormClose(s, a); };
