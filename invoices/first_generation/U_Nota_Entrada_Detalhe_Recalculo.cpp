@@ -75,13 +75,19 @@ void TF_Nota_Entrada_Detalhe::RecalculaImpostoItens() {
         new_despesas_acessorias = old_despesas_acessorias;
         return;
     }
-    // 4.
+    // 4. The items' own columns, read once (the page's query, with its look-ups, is reopened after).
     data::Query& q = Q_Item_Entrada;
-    ReabreComNota(q);
+    const auto itens = s.query(
+        "SELECT SEQUENCIAL_ITEM_ENTRADA, ICMS, REDUCAO_ICMS, BASE_CALCULO_ICMS, VALOR_MERCADORIA, VALOR_FRETE, VALOR_IPI,"
+        " DESTACA_IPI_BASE_CALCULO_ICMS, CODIGO_TIPO_TRIBUTACAO, CODIGO_SITUACAO_TRIBUTARIA, NAO_CONSIDERA_DESCONTO,"
+        " VALOR_ICMS_NFE, DESCONTO_NOTA, DESPESAS_ACESSORIAS FROM KORVA_MAT.ITEM_ENTRADA"
+        " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY SEQUENCIAL_ITEM_ENTRADA",
+        {{"SEQUENCIAL_NOTA_ENTRADA", nota}});
     const bool propria = !s.inTransaction();
     if (propria) s.startTransaction();
     try {
-        for (q.First(); !q.Eof(); q.Next()) {
+        for (const auto& linha : itens.rows) {
+            const auto n = [&linha](int i) { return linha[std::size_t(i)].isNull() ? 0.0 : linha[std::size_t(i)].asDouble(); };
             // a.
             const double descontoItens =
                 s.scalar("select nvl(sum(valor_desconto_item),0) desc_item from korva_mat.item_entrada"
@@ -89,28 +95,29 @@ void TF_Nota_Entrada_Detalhe::RecalculaImpostoItens() {
                          {{"sequencial_nota_entrada", nota}})
                     .asDouble();
             // b.
-            const double transferencia = NFE_transferenciaICMS == 1 && texto(q, "CODIGO_SITUACAO_TRIBUTARIA") == "090" ? 1 : 0;
+            const std::string cst = linha[9].isNull() ? std::string() : linha[9].asString();
+            const double transferencia = NFE_transferenciaICMS == 1 && cst == "090" ? 1 : 0;
             // c.
-            double aliquota = num(q, "ICMS"), reducao = num(q, "REDUCAO_ICMS"), base = num(q, "BASE_CALCULO_ICMS");
+            double aliquota = n(1), reducao = n(2), base = n(3);
             shell::TDadosCalculoIcms d;
             d.DescontosNota = descontoItens == 0 ? num(r, "DESCONTOS") : 0;
-            d.ValorMercadoria = num(q, "VALOR_MERCADORIA");
+            d.ValorMercadoria = n(4);
             d.TotalProdutosNota = num(r, "TOTAL_PRODUTOS") + num(r, "VALOR_SERVICO");
             d.DespesasAcessoriasNota = num(r, "DESPESAS_ACESSORIAS");
-            d.ValorFrete = num(q, "VALOR_FRETE");
-            d.ValorIpiBase = num(q, "DESTACA_IPI_BASE_CALCULO_ICMS") == 1 ? num(q, "VALOR_IPI") : 0;
-            d.CodigoTipoTributacao = num(q, "CODIGO_TIPO_TRIBUTACAO");
+            d.ValorFrete = n(5);
+            d.ValorIpiBase = n(7) == 1 ? n(6) : 0;
+            d.CodigoTipoTributacao = n(8);
             d.AjustaDiferencaRateio = 0;
-            d.ValorIcmsNfe = num(q, "VALOR_ICMS_NFE");
+            d.ValorIcmsNfe = n(11);
             d.RecalculaBase = 1;
             d.CalculaValorIcms = 1;
             d.SequencialNotaEntrada = num(r, "SEQUENCIAL_NOTA_ENTRADA");
-            d.SequencialItemEntrada = num(q, "SEQUENCIAL_ITEM_ENTRADA");
-            d.NaoConsideraDesconto = num(q, "NAO_CONSIDERA_DESCONTO");
+            d.SequencialItemEntrada = n(0);
+            d.NaoConsideraDesconto = n(10);
             d.IcmsSomenteValor = transferencia;
             shell::CalculaIcmsItem(aliquota, reducao, base, d);
             // d.
-            const db::Value item = valor(q, "SEQUENCIAL_ITEM_ENTRADA");
+            const db::Value& item = linha[0];
             s.execute("BEGIN\n UPDATE KORVA_MAT.item_entrada SET despesas_acessorias = :despesas_acessorias,"
                       " acrescimo_nota = :despesas_acessorias, icms = :icms, reducao_icms = :reducao_icms,"
                       " base_calculo_icms = :base_calculo_icms, valor_icms_nfe = :valor_icms_nfe,"
@@ -121,12 +128,11 @@ void TF_Nota_Entrada_Detalhe::RecalculaImpostoItens() {
                       {{"despesas_acessorias", d.DespesasAcessoriasItem}, {"icms", aliquota}, {"reducao_icms", reducao},
                        {"base_calculo_icms", base}, {"valor_icms_nfe", d.ValorIcmsNfe}, {"tributacao_alterada_manual", 0},
                        {"desconto_nota", d.DescontoNotaItem}, {"sequencial_item_entrada", item}});
-            // e.
+            // e. The old shares as the item held them before this recalculation.
             s.execute("BEGIN\n KORVA_MAT.PKG_ITEM_ENTRADA.atualizar_distribuicao_financ(:SEQUENCIAL_ITEM_ENTRADA, :OLD_DESCONTO_NOTA,"
                       " :OLD_DESPESAS_ACESSORIAS, :NEW_DESCONTO_NOTA, :NEW_DESPESAS_ACESSORIAS); \nEND;",
-                      {{"SEQUENCIAL_ITEM_ENTRADA", item}, {"OLD_DESCONTO_NOTA", num(q, "DESCONTO_NOTA")},
-                       {"OLD_DESPESAS_ACESSORIAS", num(q, "DESPESAS_ACESSORIAS")}, {"NEW_DESCONTO_NOTA", d.DescontoNotaItem},
-                       {"NEW_DESPESAS_ACESSORIAS", d.DespesasAcessoriasItem}});
+                      {{"SEQUENCIAL_ITEM_ENTRADA", item}, {"OLD_DESCONTO_NOTA", n(12)}, {"OLD_DESPESAS_ACESSORIAS", n(13)},
+                       {"NEW_DESCONTO_NOTA", d.DescontoNotaItem}, {"NEW_DESPESAS_ACESSORIAS", d.DespesasAcessoriasItem}});
         }
         // 5.
         AjustaDiferencaRateio(num(r, "SEQUENCIAL_NOTA_ENTRADA"), num(r, "DESPESAS_ACESSORIAS"), num(r, "DESCONTOS"));
