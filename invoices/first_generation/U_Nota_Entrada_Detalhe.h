@@ -9,8 +9,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "invoices/CabecalhoNotaEntradaDetalhe.h"
+#include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
 #include "platform/data/UpdateSQL.h"
@@ -342,6 +344,95 @@ public:
     TF_Consulta_Divergencia_Detalhe* F_Consulta_Divergencia_Detalhe = nullptr;
     // The line the payment protocol's report hides its cut line on (the band's print count).
     int contagemProtocolo = 0;
+    // -- items, tax summary, item-tax recalculation and tax-row dialogs --
+    void LigaEventosItens();
+    // Items page: the item query's events, the page's buttons, search and sort.
+    void Q_Item_EntradaAfterOpen(data::DataSet& DataSet);
+    void Q_Item_EntradaAfterInsert(data::DataSet& DataSet);
+    void Q_Item_EntradaAfterEdit(data::DataSet& DataSet);
+    void Q_Item_EntradaBeforePost(data::DataSet& DataSet);
+    void Q_Item_EntradaAfterPost(data::DataSet& DataSet);
+    void Q_Item_EntradaBeforeDelete(data::DataSet& DataSet);
+    void Q_Item_EntradaAfterDelete(data::DataSet& DataSet);
+    void Q_Item_EntradaAfterScroll(data::DataSet& DataSet);
+    void b_add_itemClick(ui::Component* Sender);
+    void b_modifica_itemClick(ui::Component* Sender);
+    void b_exclui_itemClick(ui::Component* Sender);
+    void B_SelecionarTodosClick(ui::Component* Sender);
+    void cbCampoPesqClick(ui::Component* Sender);
+    void edtPesqChange(ui::Component* Sender);
+    // What the item form and the other tabs call.
+    void BeforePostItemEntrada();
+    bool Verifica_RateioItem();
+    std::string ValidaAlmoxarifado(double codigo_almoxarifado, double codigo_empresa, double codigo_material);
+    void PesoNota();
+    bool existemItensCompostos();
+    void Valor_Total(ui::Component* Sender);
+    void AtualizaValorNota();
+    void DBEdit27Exit(ui::Component* Sender);
+    // The automatic rows of the tax summary generated again from the items (manual rows stay).
+    void RegeneraTributacao(bool comCommit = true);
+    // The DIFAL payables of the invoice, removed when its last item goes (when the company asks it).
+    void ExcluiTitulosDifal(double SequencialNotaEntrada, double CodigoEmpresa);
+    // Tax page.
+    void PageControl1Change(ui::Component* Sender);
+    void CarregaTributacao(ui::Component* Sender);
+    void b_gera_tributacaoClick(ui::Component* Sender);
+    void b_adiciona_tributacaoClick(ui::Component* Sender);
+    void b_exclui_tributacaoClick(ui::Component* Sender);
+    void b_add_tributacaoClick(ui::Component* Sender);
+    void b_modifica_tributacaoClick(ui::Component* Sender);
+    void b_del_tributacaoClick(ui::Component* Sender);
+    void Q_Grid_TributacaoAfterInsert(data::DataSet& DataSet);
+    void Q_Grid_TributacaoBeforePost(data::DataSet& DataSet);
+    void ds_grid_tributacaoDataChange();
+    void Q_Outra_TributacaoAfterInsert(data::DataSet& DataSet);
+    void Q_Outra_TributacaoBeforePost(data::DataSet& DataSet);
+    void Q_Outra_TributacaoAfterPost(data::DataSet& DataSet);
+    void Q_Outra_TributacaoAfterScroll(data::DataSet& DataSet);
+    data::Variant Observacao_Imposto(double CFOP, double Tipo_Imposto, double Tipo_Tributacao, double Codigo_empresa);
+    void Edit1Exit(ui::Component* Sender);
+    void DBGrid4CellClick(ui::Component* Sender);
+    // Item-tax recalculation after a change of the products total, discount or expenses.
+    void DBEdit8Exit(ui::Component* Sender);
+    void RecalculaImpostoItens();
+    void AjustaDiferencaRateio(double SequencialNotaEntrada, double DespesasAcessorias, double Descontos);
+    // The item form (TF_Nota_Entrada_Detalhe_Item), created on first use; nullptr until then.
+    FormularioItemPrimeiraGeracao* ItemForm();
+    std::unique_ptr<FormularioItemPrimeiraGeracao> F_Nota_Entrada_Detalhe_Item;
+    // The two tax-row dialogs, owned by the header.
+    shell::forms::TF_DetailGrid2 *F_Nota_Entrada_Detalhe_Tributacao = nullptr, *F_Nota_Entrada_Detalhe_Outra_Tributacao = nullptr;
+    // What the tab change does on the pages of other themes; each does nothing until its unit fills it.
+    struct GanchosAbas {
+        using Acao = std::function<void(TF_Nota_Entrada_Detalhe&)>;
+        // Conference grid layout and its queries; equipment history; related documents; attachments;
+        // the cost distribution and its totals reopened for the invoice.
+        Acao Conferencia, Equipamento, DocumentosRelacionados, Anexos, ReabreDistribuicaoCusto;
+    } GanchosAbasItens;
+    // The operation codes of the tax summary offered in Edit1 (in the order the database gave them).
+    std::vector<std::string> Edit1Itens;
+    data::UpdateSQL Upd_Item_Entrada{"Upd_Item_Entrada"};
+    data::Query Q_VerificaLoteValidade{"Q_VerificaLoteValidade"};
+    data::Query Q_ItemPedidoBO{"Q_ItemPedidoBO"};
+    data::Query Q_Grid_Tributacao{"Q_Grid_Tributacao"};
+    data::UpdateSQL UpdateSQL1{"UpdateSQL1"};
+    data::DataSource ds_grid_tributacao{"ds_grid_tributacao"};
+    data::Query Q_Outra_Tributacao{"Q_Outra_Tributacao"};
+    data::UpdateSQL Upd_Outra_Tributacao{"Upd_Outra_Tributacao"};
+    data::DataSource DS_Outra_Tributacao{"DS_Outra_Tributacao"};
+    data::Query Q_VerificaNotasReferenciadas{"Q_VerificaNotasReferenciadas"};
+    data::Query Q_ItemNota{"Q_ItemNota"};
+    ui::SpeedButton *B_SelecionarTodos = nullptr, *b_gera_tributacao = nullptr, *b_adiciona_tributacao = nullptr,
+                    *b_exclui_tributacao = nullptr, *b_add_tributacao = nullptr, *b_modifica_tributacao = nullptr,
+                    *b_del_tributacao = nullptr;
+    ui::ComboBox* cbCampoPesq = nullptr;
+    ui::Edit* edtPesq = nullptr;
+    ui::Label* Label32 = nullptr;
+    ui::Panel* Panel13 = nullptr;
+    ui::DBGrid *DBGrid4 = nullptr, *DBGrid5 = nullptr;
+    ui::PopupMenu *PopupMenu4 = nullptr, *PopupMenu5 = nullptr, *PopupMenu7 = nullptr;
+    ui::MenuItem *Adiciona3 = nullptr, *Modifica3 = nullptr, *Exclui3 = nullptr, *Seleciona1 = nullptr, *MenuItem1 = nullptr,
+                 *MenuItem3 = nullptr, *Adiciona5 = nullptr, *Modifica5 = nullptr, *Exclui5 = nullptr;
 
 private:
     void MontaSql();

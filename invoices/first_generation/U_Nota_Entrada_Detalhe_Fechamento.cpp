@@ -64,6 +64,10 @@ void TF_Nota_Entrada_Detalhe::LigaEventosFechamento() {
     Ganchos.ConfereNota = [](TF_Nota_Entrada_Detalhe& f) { f.ConfereNota(); };
     Ganchos.verificaWorkflow = [](TF_Nota_Entrada_Detalhe& f) { f.verificaWorkflow(); };
     Ganchos.ConsultaChaveAplica = [](TF_Nota_Entrada_Detalhe& f) { return f.utilizaConsultaChaveSefaz(); };
+    // The tab change reopens the conference page's queries while that page is shown.
+    GanchosAbasItens.Conferencia = [](TF_Nota_Entrada_Detalhe& f) {
+        if (f.PageControl1->ActivePage() == f.TabSheetConferencia) f.CarregaConferencia();
+    };
     b_baixar->Hint = "Baixa as divergências da nota";
     b_reabrir->Hint = "Liberar alteração nota";
     b_baixar->OnClick = [this](ui::Component* s) { b_baixarClick(s); };

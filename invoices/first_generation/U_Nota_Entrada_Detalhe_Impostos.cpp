@@ -1,0 +1,551 @@
+// The first-generation header's tax page and its tab change: the entry-tax summary generated from the
+// items (on first display and by "Processar"), the manual summary rows, the other taxes with their
+// posting rules, the operation code of the page with its regional checks, and the grids' shortcuts.
+#include <cmath>
+#include <stdexcept>
+
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/CriaControle.h"
+#include "invoices/ValoresCampo.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_ItensApoio.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/StdControls.h"
+#include "shell/U_KORVA.h"
+
+namespace invoices {
+
+using namespace primeira_geracao_itens;
+
+namespace {
+
+void clica(ui::Control* botao, bool soHabilitado) {
+    if (!botao || (soHabilitado && !botao->Enabled())) return;
+    if (botao->OnClick) botao->OnClick(botao);
+}
+
+void formataGrid(data::DataSet& q, bool recarga) {
+    for (const char* c : {"BASE_CALCULO", "IMPOSTO_CREDITADO"})
+        if (data::Field* f = q.FindField(c); f && recarga) f->DisplayFormat = "#,###,###,##0.00";
+    for (const char* c : {"ALIQUOTA", "ALIQUOTA_ICMS_CORRESP"})
+        if (data::Field* f = q.FindField(c)) f->DisplayFormat = "#,###,###,##0.0000";
+}
+
+double numeroDe(const std::string& t) {
+    try {
+        size_t usados = 0;
+        const double v = std::stod(t, &usados);
+        return usados == t.size() ? v : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+std::string apara(const std::string& t) {
+    const auto a = t.find_first_not_of(" \t");
+    if (a == std::string::npos) return "";
+    return t.substr(a, t.find_last_not_of(" \t") - a + 1);
+}
+
+}  // namespace
+
+void LigaEventosImpostos(TF_Nota_Entrada_Detalhe& f) {
+    f.PageControl1->OnChange = [&f](ui::Component* s) { f.PageControl1Change(s); };
+    f.Ganchos.Edit1Exit = [](TF_Nota_Entrada_Detalhe& h) { h.Edit1Exit(h.Edit1); };
+    f.Edit1->OnKeyDown = [&f](ui::Component*, int& k, unsigned) {
+        if (k == 114 && f.SpeedButton1->Enabled()) f.SpeedButton1->Click();
+    };
+    f.Q_VerificaNotasReferenciadas.SQL().SetText(
+        "select korva_mat.pkg_nota_entrada.verificanotareferenciada(:sequencial_nota_entrada) referenciada from dual");
+
+    // Summary of ICMS/IPI/PIS/COFINS/ISS.
+    f.Label32 = cria<ui::Label>(&f, "Label32", f.GrIcmsIpi);
+    f.b_gera_tributacao = cria<ui::SpeedButton>(&f, "b_gera_tributacao", f.GrIcmsIpi, "Processar");
+    f.b_gera_tributacao->OnClick = [&f](ui::Component* s) { f.b_gera_tributacaoClick(s); };
+    data::Query& g = f.Q_Grid_Tributacao;
+    g.SQL().SetText(sql_itens::GridTributacao());
+    g.CachedUpdates = true;
+    f.UpdateSQL1.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO,"
+        " CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, OBSERVACOES,"
+        " REDUCAO_BASE_ICMS, ID_TRIBUTACAO_BASE, ALIQUOTA_ICMS_CORRESP, ORIGEM)\n"
+        "VALUES (:SEQUENCIAL_TRIBUTACAO_ENTRADA, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_TIPO_IMPOSTO, :CODIGO_TIPO_TRIBUTACAO,"
+        " :CODIGO_NATUREZA_OPERACAO, :BASE_CALCULO, :ALIQUOTA, :IMPOSTO_CREDITADO, :OBSERVACOES, :REDUCAO_BASE_ICMS,"
+        " :ID_TRIBUTACAO_BASE, :ALIQUOTA_ICMS_CORRESP, :ORIGEM)");
+    f.UpdateSQL1.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.TRIBUTACAO_ENTRADA SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,"
+        " CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO = :CODIGO_TIPO_TRIBUTACAO,"
+        " CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO, BASE_CALCULO = :BASE_CALCULO, ALIQUOTA = :ALIQUOTA,"
+        " IMPOSTO_CREDITADO = :IMPOSTO_CREDITADO, OBSERVACOES = :OBSERVACOES, REDUCAO_BASE_ICMS = :REDUCAO_BASE_ICMS,"
+        " IMPOSTO_CALCULADO = :IMPOSTO_CALCULADO, ID_TRIBUTACAO_BASE = :ID_TRIBUTACAO_BASE,"
+        " ALIQUOTA_ICMS_CORRESP = :ALIQUOTA_ICMS_CORRESP\n"
+        "WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA");
+    f.UpdateSQL1.DeleteSQL.SetText(
+        "DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA");
+    g.UpdateObject = &f.UpdateSQL1;
+    g.AfterOpen = [](data::DataSet& d) { formataGrid(d, false); };
+    g.AfterInsert = [&f](data::DataSet& d) { f.Q_Grid_TributacaoAfterInsert(d); };
+    g.BeforePost = [&f](data::DataSet& d) { f.Q_Grid_TributacaoBeforePost(d); };
+    f.ds_grid_tributacao.SetDataSet(&g);
+    f.ds_grid_tributacao.OnDataChange = [&f](data::DataSource&, data::Field*) { f.ds_grid_tributacaoDataChange(); };
+    f.DBGrid4 = cria<ui::DBGrid>(&f, "DBGrid4", f.GrIcmsIpi);
+    f.DBGrid4->ReadOnly = true;
+    f.DBGrid4->Columns = {colunaGrade("Tipo Imposto", "TIPO_IMPOSTO"),       colunaGrade("Natureza", "CODIGO_NATUREZA_OPERACAO"),
+                          colunaGrade("Descrição", "DESCRICAO_NATUREZA_OPERACAO"), colunaGrade("Tipo", "TRIBUTACAO"),
+                          colunaGrade("Base Cálculo", "BASE_CALCULO"),        colunaGrade("Alíquota", "ALIQUOTA"),
+                          colunaGrade("Valor Imposto", "IMPOSTO_CREDITADO"),  colunaGrade("Observações", "OBSERVACOES")};
+    f.DBGrid4->SetDataSource(&f.ds_grid_tributacao);
+    f.DBGrid4->OnClick = [&f](ui::Component* s) { f.DBGrid4CellClick(s); };
+    f.DBGrid4->OnKeyPress = [&f](ui::Component*, char& k) {
+        if (k != '\r') return;
+        k = 0;
+        f.SelectNext(f.DBGrid4, true, true);
+    };
+    f.Panel13 = cria<ui::Panel>(&f, "Panel13", f.GrIcmsIpi);
+    f.b_adiciona_tributacao = cria<ui::SpeedButton>(&f, "b_adiciona_tributacao", f.Panel13, "Adiciona");
+    f.b_exclui_tributacao = cria<ui::SpeedButton>(&f, "b_exclui_tributacao", f.Panel13, "Exclui");
+    f.b_adiciona_tributacao->OnClick = [&f](ui::Component* s) { f.b_adiciona_tributacaoClick(s); };
+    f.b_exclui_tributacao->OnClick = [&f](ui::Component* s) { f.b_exclui_tributacaoClick(s); };
+    f.PopupMenu5 = ui::make<ui::PopupMenu>(&f, "PopupMenu5");
+    f.MenuItem1 = f.PopupMenu5->AddItem(&f, "MenuItem1", "Adiciona", "Ins", [&f](ui::Component*) { clica(f.b_adiciona_tributacao, true); });
+    f.MenuItem3 = f.PopupMenu5->AddItem(&f, "MenuItem3", "Exclui", "Ctrl+Del", [&f](ui::Component*) { clica(f.b_exclui_tributacao, true); });
+    f.DBGrid4->PopupMenu = f.PopupMenu5;
+
+    // Other taxes.
+    data::Query& o = f.Q_Outra_Tributacao;
+    o.SQL().SetText(sql_itens::OutraTributacao());
+    o.CachedUpdates = true;
+    f.Upd_Outra_Tributacao.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO,"
+        " CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, DESTACADO,"
+        " ID_TIPO_RETENCAO_IRRF, LIBERADO_IMPOSTO_CREDITADO)\n"
+        "VALUES (:SEQUENCIAL_TRIBUTACAO_ENTRADA, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_TIPO_IMPOSTO, 1, :CODIGO_NATUREZA_OPERACAO,"
+        " DECODE(:BASE_CALCULO,NULL,0,:BASE_CALCULO), DECODE(:ALIQUOTA,NULL,0,:ALIQUOTA),"
+        " DECODE(:IMPOSTO_CREDITADO,NULL,0,:IMPOSTO_CREDITADO), :DESTACADO, :ID_TIPO_RETENCAO_IRRF, :LIBERADO_IMPOSTO_CREDITADO)");
+    f.Upd_Outra_Tributacao.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.TRIBUTACAO_ENTRADA SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,"
+        " CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO, BASE_CALCULO = DECODE(:BASE_CALCULO,NULL,0,:BASE_CALCULO),"
+        " ALIQUOTA = DECODE(:ALIQUOTA,NULL,0,:ALIQUOTA), IMPOSTO_CREDITADO = DECODE(:IMPOSTO_CREDITADO,NULL,0,:IMPOSTO_CREDITADO),"
+        " DESTACADO = :DESTACADO, ID_TIPO_RETENCAO_IRRF = :ID_TIPO_RETENCAO_IRRF,"
+        " LIBERADO_IMPOSTO_CREDITADO = :LIBERADO_IMPOSTO_CREDITADO\n"
+        "WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA");
+    f.Upd_Outra_Tributacao.DeleteSQL.SetText(
+        "DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA");
+    o.UpdateObject = &f.Upd_Outra_Tributacao;
+    o.AfterOpen = [](data::DataSet& d) {
+        for (const char* c : {"BASE_CALCULO", "IMPOSTO_CREDITADO", "ALIQUOTA"})
+            if (data::Field* campo = d.FindField(c)) {
+                campo->DisplayFormat = std::string(c) == "ALIQUOTA" ? "##,###,##0.0000" : "##,###,##0.00";
+                campo->EditMask.clear();
+            }
+    };
+    o.AfterInsert = [&f](data::DataSet& d) { f.Q_Outra_TributacaoAfterInsert(d); };
+    o.BeforePost = [&f](data::DataSet& d) { f.Q_Outra_TributacaoBeforePost(d); };
+    o.AfterPost = [&f](data::DataSet& d) { f.Q_Outra_TributacaoAfterPost(d); };
+    o.AfterScroll = [&f](data::DataSet& d) { f.Q_Outra_TributacaoAfterScroll(d); };
+    f.DS_Outra_Tributacao.SetDataSet(&o);
+    f.DBGrid5 = cria<ui::DBGrid>(&f, "DBGrid5", f.GrOutrosImpostos);
+    f.DBGrid5->ReadOnly = true;
+    f.DBGrid5->Columns = {colunaGrade("Imposto", "NOME_IMPOSTO"), colunaGrade("Base Cálculo", "BASE_CALCULO"),
+                          colunaGrade("Alíquota", "ALIQUOTA"), colunaGrade("Valor", "IMPOSTO_CREDITADO")};
+    f.DBGrid5->SetDataSource(&f.DS_Outra_Tributacao);
+    f.DBGrid5->OnDblClick = [&f](ui::Component*) { clica(f.b_modifica_tributacao, true); };
+    f.b_add_tributacao = cria<ui::SpeedButton>(&f, "b_add_tributacao", f.GrOutrosImpostos, "Adiciona");
+    f.b_modifica_tributacao = cria<ui::SpeedButton>(&f, "b_modifica_tributacao", f.GrOutrosImpostos, "Modifica");
+    f.b_del_tributacao = cria<ui::SpeedButton>(&f, "b_del_tributacao", f.GrOutrosImpostos, "Exclui   ");
+    f.b_add_tributacao->OnClick = [&f](ui::Component* s) { f.b_add_tributacaoClick(s); };
+    f.b_modifica_tributacao->OnClick = [&f](ui::Component* s) { f.b_modifica_tributacaoClick(s); };
+    f.b_del_tributacao->OnClick = [&f](ui::Component* s) { f.b_del_tributacaoClick(s); };
+    f.PopupMenu7 = ui::make<ui::PopupMenu>(&f, "PopupMenu7");
+    f.Adiciona5 = f.PopupMenu7->AddItem(&f, "Adiciona5", "Adiciona", "Ins", [&f](ui::Component*) { clica(f.b_add_tributacao, false); });
+    f.Modifica5 = f.PopupMenu7->AddItem(&f, "Modifica5", "Modifica", "Enter", [&f](ui::Component*) { clica(f.b_modifica_tributacao, false); });
+    f.Exclui5 = f.PopupMenu7->AddItem(&f, "Exclui5", "Exclui", "Ctrl+Del", [&f](ui::Component*) { clica(f.b_del_tributacao, false); });
+    f.DBGrid5->PopupMenu = f.PopupMenu7;
+}
+
+void TF_Nota_Entrada_Detalhe::PageControl1Change(ui::Component*) {
+    data::Query& r = Registro();
+    db::Session& s = r.Session();
+    const db::Value nota = valor(r, "SEQUENCIAL_NOTA_ENTRADA");
+    ui::TabSheet* ativa = PageControl1->ActivePage();
+    const std::string situacao = texto(r, "SITUACAO");
+    const auto salva = [&] {
+        if (!emEdicao(r)) r.Edit();
+        Grava();
+        if (!emEdicao(r)) r.Edit();
+    };
+    const auto geraItens = [&] {
+        if (situacao != "F") salva();
+        s.execute("BEGIN\n korva_mat.pkg_item_entrada.gera_item_entrada(:sequencial_nota);\n  COMMIT; \nEND;",
+                  {{"sequencial_nota", nota}});
+        ReabreComNota(Q_Item_Entrada);
+    };
+    // 1.
+    ReabreComNota(Q_VerificaNotasReferenciadas, "sequencial_nota_entrada");
+    // 2. The summary comes into being the first time the page is shown.
+    if (ativa == TabSheetImpostos && GrIcmsIpi->Visible()) {
+        if (s.scalar("SELECT 1 FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S", {{"S", nota}}).isNull())
+            s.execute(kGeraTributacaoItem, {{"sequencial_nota", nota}});
+        const auto codigos = s.query("SELECT /*PRG #1754*/ DISTINCT codigo_natureza_operacao FROM KORVA_MAT.tributacao_entrada"
+                                     " WHERE (sequencial_nota_entrada = :nota)",
+                                     {{"nota", nota}});
+        Edit1Itens.clear();
+        for (const auto& linha : codigos.rows)
+            if (!linha[0].isNull()) Edit1Itens.push_back(apoio::textoNumero(linha[0].asDouble()));
+        Edit1->SetText(Edit1Itens.empty() ? std::string() : Edit1Itens.front());
+        if (Edit1->Text().empty()) Label32->SetCaption("");
+        CarregaTributacao(this);
+    }
+    // 3.
+    if (ativa == TabSheetItens) {
+        ReabreComNota(Q_Item_Entrada);
+        if (Q_Item_Entrada.IsEmpty() && GERAR_ITEM_ENTRADA == 1) geraItens();
+        cbCampoPesq->SetItemIndex(0);
+        edtPesq->SetText("");
+        if (TabSheetItens->Enabled() && edtPesq->CanFocus()) edtPesq->SetFocus();
+        for (ui::GridColumn& c : DBGrid2->Columns)
+            if (c.FieldName == "NOTA_REMESSA") c.Visible = vRealizaApontamentoRetornoNotaRemessa == 1;
+    }
+    // 4.
+    if (ativa == TabSheetDados) habilitaDesabilitaCampos();
+    // 5., 6. The conference page's grid and queries.
+    if (GanchosAbasItens.Conferencia) GanchosAbasItens.Conferencia(*this);
+    // 7.
+    if (ativa == TabSheetEquipamento && GanchosAbasItens.Equipamento) GanchosAbasItens.Equipamento(*this);
+    // 8.
+    if (ativa == TabSheetCusto) {
+        if (situacao != "F") salva();
+        const data::Variant desde = shell::LerConfiguracao("DATA_SISTEMA_CUSTO_NE");
+        const data::Field& entrada = r.FieldByName("DATA_ENTRADA");
+        if (desde.IsNull() || entrada.IsNull() || desde.AsDateTime().serial > entrada.AsDateTime().serial) {
+            GrCusto->SetVisible(false);
+        } else {
+            GrCusto->SetVisible(true);
+            s.execute("BEGIN\n korva_mat.pkg_nota_entrada_custo.Gera_Custo_Nota_Frete(:sequencial_nota);\n COMMIT; \nEND;",
+                      {{"sequencial_nota", nota}});
+        }
+        if (GanchosAbasItens.ReabreDistribuicaoCusto) GanchosAbasItens.ReabreDistribuicaoCusto(*this);
+    }
+    // 9. The summary's own popup items follow its buttons.
+    if (TabSheetItens->TabVisible) {
+        if (Q_Grid_Tributacao.Active() && !Q_Grid_Tributacao.IsEmpty()) ds_grid_tributacaoDataChange();
+    } else if (Q_Grid_Tributacao.Active() && !Q_Grid_Tributacao.IsEmpty()) {
+        MenuItem3->Enabled = true;
+        b_exclui_tributacao->SetEnabled(true);
+        geraItens();
+    } else {
+        for (ui::MenuItem* m : {MenuItem1, MenuItem3}) m->Enabled = true;
+        b_adiciona_tributacao->SetEnabled(true);
+        b_exclui_tributacao->SetEnabled(true);
+    }
+    // 10.
+    if (TabSheetDados->TabVisible && auxT == 0) {
+        const bool comTitulos = Q_Titulo_Pagar.Active() && !Q_Titulo_Pagar.IsEmpty();
+        DBDateEntrada->SetEnabled(!comTitulos);
+        DBDateEntrada->ReadOnly = comTitulos;
+    }
+    // 11.
+    if (ativa == TabSheetImpostos && Q_Outra_Tributacao.Active()) {
+        Q_Outra_Tributacao.Close();
+        Q_Outra_Tributacao.Open();
+    }
+    // 12.
+    ativaDesativaTela(situacao != "F" && situacao != "C" && situacao != "R");
+    Panel13->SetVisible(false);
+    // 13.
+    if (ativa == TabSheetCusto) {
+        ReabreTitulosPagar();
+        if (Ganchos.controlaBotoesTitulosPagar) Ganchos.controlaBotoesTitulosPagar(*this);
+    }
+    // 14., 15.
+    if (ativa == tsDocumentosRelacionados && GanchosAbasItens.DocumentosRelacionados) GanchosAbasItens.DocumentosRelacionados(*this);
+    if (ativa == tabAnexos && GanchosAbasItens.Anexos) GanchosAbasItens.Anexos(*this);
+    // 16.
+    if (Ganchos.verificaWorkflow) Ganchos.verificaWorkflow(*this);
+}
+
+void TF_Nota_Entrada_Detalhe::CarregaTributacao(ui::Component*) {
+    if (apara(Edit1->Text()).empty()) return;
+    data::Query& r = Registro();
+    // 1.
+    Q_Grid_Tributacao.Close();
+    Q_Grid_Tributacao.ParamByName("sequencial_nota_entrada").SetValue(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    Q_Grid_Tributacao.ParamByName("frete").SetAsFloat(num(r, "EH_FRETE"));
+    Q_Grid_Tributacao.Open();
+    // 2.
+    const data::Variant pais = shell::BuscaValorTabela("korva_fis.pais, korva_fis.empresa", "pais.codigo_pais",
+                                                       "empresa.codigo_empresa", r.FieldByName("CODIGO_EMPRESA").Value(),
+                                                       "pais.id_pais = empresa.id_pais");
+    Q_Outra_Tributacao.Close();
+    Q_Outra_Tributacao.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    Q_Outra_Tributacao.ParamByName("CODIGO_PAIS").SetAsFloat(pais.IsNull() ? 0 : pais.AsFloat());
+    Q_Outra_Tributacao.ParamByName("FRETE").SetAsFloat(num(r, "EH_FRETE"));
+    Q_Outra_Tributacao.Open();
+    // 3.
+    formataGrid(Q_Grid_Tributacao, true);
+    // 4.
+    b_gera_tributacao->SetEnabled(!Edit1->Text().empty() && Edit1->Text() != "0");
+    // 5.
+    if (!Q_Grid_Tributacao.IsEmpty()) {
+        Edit1->SetText(Q_Grid_Tributacao.FieldByName("CODIGO_NATUREZA_OPERACAO").AsString());
+        Edit1Exit(Edit1);
+        if (!apara(Edit1->Text()).empty()) Edit1Exit(Edit1);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe::b_gera_tributacaoClick(ui::Component*) {
+    data::Query& r = Registro();
+    if (!emEdicao(r)) r.Edit();
+    r.Post();
+    if (r.CachedUpdates) r.ApplyUpdates();
+    if (!emEdicao(r)) r.Edit();
+    RegeneraTributacao();
+    CarregaTributacao(this);
+}
+
+void TF_Nota_Entrada_Detalhe::b_adiciona_tributacaoClick(ui::Component*) {
+    if (!b_adiciona_tributacao->Enabled()) return;
+    if (Edit1->Text().empty()) {
+        ui::MessageDlg("Informe a Natureza de Operação!", ui::mtError, {ui::mbOK});
+        if (Edit1->CanFocus()) Edit1->SetFocus();
+        return;
+    }
+    if (!F_Nota_Entrada_Detalhe_Tributacao) throw std::runtime_error(TextoSubdialogoIndisponivel("TF_Nota_Entrada_Detalhe_Tributacao"));
+    data::Query& r = Registro();
+    if (!emEdicao(r)) r.Edit();
+    Grava();
+    if (!emEdicao(r)) r.Edit();
+    if (auto* t = F_Nota_Entrada_Detalhe_Tributacao->FindComponent("rtipoimposto")) dynamic_cast<ui::Control&>(*t).SetEnabled(true);
+    if (auto* p = F_Nota_Entrada_Detalhe_Tributacao->FindComponent("PnlTributacao")) dynamic_cast<ui::Control&>(*p).SetVisible(true);
+    F_Nota_Entrada_Detalhe_Tributacao->NovoRegistro(Q_Grid_Tributacao);
+    PageControl1Change(PageControl1);
+}
+
+void TF_Nota_Entrada_Detalhe::b_exclui_tributacaoClick(ui::Component*) {
+    if (!b_exclui_tributacao->Enabled()) return;
+    if (!Q_Grid_Tributacao.Active() || Q_Grid_Tributacao.IsEmpty()) {
+        ui::MessageBox("Não existe Tributação gerada para ser removida!", ".:: Advertência ::.", ui::MB_ICONWARNING);
+        ui::Abort();
+    }
+    if (!F_Nota_Entrada_Detalhe_Tributacao) throw std::runtime_error(TextoSubdialogoIndisponivel("TF_Nota_Entrada_Detalhe_Tributacao"));
+    F_Nota_Entrada_Detalhe_Tributacao->ExcluiRegistro(Q_Grid_Tributacao);
+    Q_Grid_Tributacao.Close();
+    Q_Grid_Tributacao.Open();
+    PageControl1Change(PageControl1);
+}
+
+void TF_Nota_Entrada_Detalhe::Q_Grid_TributacaoAfterInsert(data::DataSet& q) {
+    q.FieldByName("SEQUENCIAL_TRIBUTACAO_ENTRADA").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_TRIBUTACAO_ENTRADA"));
+    q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    for (const char* c : {"IMPOSTO_CREDITADO", "ALIQUOTA", "BASE_CALCULO", "REDUCAO_BASE_ICMS", "IMPOSTO_CALCULADO"})
+        q.FieldByName(c).SetAsFloat(0);
+    q.FieldByName("ORIGEM").SetAsString("M");
+}
+
+void TF_Nota_Entrada_Detalhe::Q_Grid_TributacaoBeforePost(data::DataSet& q) {
+    // 1.
+    q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(numeroDe(Edit1->Text()));
+    q.FieldByName("DESCRICAO_NATUREZA_OPERACAO").SetAsString(Label32->Caption());
+    // 2.
+    const int tipo = int(num(q, "CODIGO_TIPO_TRIBUTACAO"));
+    const char* const textos[] = {"Tributado", "Isentas", "Outras", "Diferença"};
+    if (tipo >= 1 && tipo <= 4) q.FieldByName("TRIBUTACAO").SetAsString(textos[tipo - 1]);
+    // 3.
+    if (q.FieldByName("OBSERVACOES").IsNull() && q.State() == data::DataSetState::Insert) {
+        const data::Variant o = Observacao_Imposto(numeroDe(Edit1->Text()), num(q, "CODIGO_TIPO_IMPOSTO"),
+                                                   num(q, "CODIGO_TIPO_TRIBUTACAO"), num(Registro(), "CODIGO_EMPRESA"));
+        q.FieldByName("OBSERVACOES").SetAsString(o.IsNull() ? "" : o.AsString());
+    }
+}
+
+void TF_Nota_Entrada_Detalhe::ds_grid_tributacaoDataChange() {
+    data::Query& q = Q_Grid_Tributacao;
+    if (!q.Active()) return;
+    if (TabSheetItens->TabVisible) {
+        const bool apaga = !q.IsEmpty() && texto(q, "ORIGEM") != "A";
+        b_exclui_tributacao->SetEnabled(apaga);
+        MenuItem3->Enabled = apaga;
+    } else if (!q.IsEmpty()) {
+        MenuItem3->Enabled = true;
+        b_exclui_tributacao->SetEnabled(true);
+    } else {
+        for (ui::MenuItem* m : {MenuItem1, MenuItem3}) m->Enabled = true;
+        b_adiciona_tributacao->SetEnabled(true);
+        b_exclui_tributacao->SetEnabled(true);
+    }
+}
+
+data::Variant TF_Nota_Entrada_Detalhe::Observacao_Imposto(double CFOP, double Tipo_Imposto, double Tipo_Tributacao,
+                                                          double Codigo_empresa) {
+    const db::Value o = Registro().Session().scalar(
+        "SELECT /*PRG #1754*/ OBSERVACAO FROM KORVA_MAT.OBSERVACAO_IMPOSTO WHERE SEQUENCIAL_NATUREZA_OPERACAO = :CFOP"
+        " AND CODIGO_TIPO_IMPOSTO = :TIPO_IMPOSTO AND CODIGO_TIPO_TRIBUTACAO = :TIPO_TRIBUTACAO"
+        " AND NVL(CODIGO_EMPRESA,:CODIGO_EMPRESA) = :CODIGO_EMPRESA",
+        {{"CFOP", CFOP}, {"TIPO_IMPOSTO", Tipo_Imposto}, {"TIPO_TRIBUTACAO", Tipo_Tributacao}, {"CODIGO_EMPRESA", Codigo_empresa}});
+    return data::Variant(o.isNull() ? std::string() : o.asString());
+}
+
+void TF_Nota_Entrada_Detalhe::b_add_tributacaoClick(ui::Component*) {
+    if (!b_add_tributacao->Enabled()) return;
+    if (!F_Nota_Entrada_Detalhe_Outra_Tributacao)
+        throw std::runtime_error(TextoSubdialogoIndisponivel("TF_Nota_Entrada_Detalhe_Outra_Tributacao"));
+    data::Query& r = Registro();
+    if (!emEdicao(r)) r.Edit();
+    Grava();
+    if (!emEdicao(r)) r.Edit();
+    F_Nota_Entrada_Detalhe_Outra_Tributacao->NovoRegistro(Q_Outra_Tributacao);
+}
+
+void TF_Nota_Entrada_Detalhe::b_modifica_tributacaoClick(ui::Component*) {
+    if (!b_modifica_tributacao->Enabled() || !F_Nota_Entrada_Detalhe_Outra_Tributacao) return;
+    F_Nota_Entrada_Detalhe_Outra_Tributacao->AlteraRegistro(Q_Outra_Tributacao);
+}
+
+void TF_Nota_Entrada_Detalhe::b_del_tributacaoClick(ui::Component*) {
+    if (!b_del_tributacao->Enabled() || !F_Nota_Entrada_Detalhe_Outra_Tributacao) return;
+    F_Nota_Entrada_Detalhe_Outra_Tributacao->ExcluiRegistro(Q_Outra_Tributacao);
+}
+
+void TF_Nota_Entrada_Detalhe::Q_Outra_TributacaoAfterInsert(data::DataSet& q) {
+    q.FieldByName("SEQUENCIAL_TRIBUTACAO_ENTRADA")
+        .SetAsFloat(Registro().Session().scalar("SELECT /*PRG #1754*/ KORVA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL ").asDouble());
+    q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    if (!Edit1->Text().empty()) q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(numeroDe(Edit1->Text()));
+    q.FieldByName("DESTACADO").SetAsFloat(1);
+    q.FieldByName("LIBERADO_IMPOSTO_CREDITADO").SetAsFloat(0);
+}
+
+void TF_Nota_Entrada_Detalhe::Q_Outra_TributacaoAfterScroll(data::DataSet& q) {
+    const bool manual = q.IsEmpty() || texto(q, "ORIGEM") != "A";
+    const std::string situacao = texto(Registro(), "SITUACAO");
+    b_modifica_tributacao->SetEnabled(manual);
+    b_del_tributacao->SetEnabled(manual && situacao != "C" && situacao != "F");
+}
+
+void TF_Nota_Entrada_Detalhe::Q_Outra_TributacaoBeforePost(data::DataSet& q) {
+    data::Query& r = Registro();
+    db::Session& s = r.Session();
+    ui::Form* dialogo = F_Nota_Entrada_Detalhe_Outra_Tributacao;
+    const auto foca = [dialogo](const char* nome) {
+        if (!dialogo) return;
+        auto* c = dynamic_cast<ui::Control*>(dialogo->FindComponent(nome));
+        if (!c || !c->CanFocus()) return;
+        try {
+            c->SetFocus();
+        } catch (const ui::Error&) {
+            // The dialog is not on screen: nothing to focus.
+        }
+    };
+    // 1.
+    const double pais = Q_Outra_Tributacao.ParamByName("CODIGO_PAIS").IsNull() ? 0 : Q_Outra_Tributacao.ParamByName("CODIGO_PAIS").AsFloat();
+    std::string sql =
+        "SELECT /*PRG #1754*/ 1  FROM KORVA_FIS.PAIS PA, KORVA_FIS.PAIS_TIPO_IMPOSTO PT, KORVA_FIS.TIPO_IMPOSTO T\n"
+        " WHERE PA.ID_PAIS = PT.ID_PAIS AND PT.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO\n"
+        "   AND T.ENTRADA              = 1\n"
+        "   AND PA.CODIGO_PAIS = :CODIGO_PAIS AND T.CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO\n"
+        "   AND (NVL(T.PERMITIR_TODAS_CATEGORIAS, 1) = 1 OR EXISTS (SELECT 1 FROM KORVA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA C\n"
+        "        WHERE C.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO AND C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA))";
+    if (pais == 55)
+        sql += num(r, "EH_FRETE") != 0 ? "\n   AND T.CODIGO_TIPO_IMPOSTO NOT IN (1,2,3,4,8)" : "\n   AND T.CODIGO_TIPO_IMPOSTO NOT IN (1,2,3,4,8,11)";
+    if (s.scalar(sql, {{"CODIGO_PAIS", pais}, {"CODIGO_TIPO_IMPOSTO", valor(q, "CODIGO_TIPO_IMPOSTO")},
+                       {"CATEGORIA", valor(r, "SEQUENCIAL_CATEGORIA_ENTRADA")}})
+            .isNull()) {
+        ui::MessageDlg("Tipo imposto inválido !", ui::mtError, {ui::mbOK});
+        foca("DBEdit4");
+        ui::Abort();
+    }
+    // 2.
+    const auto tipo = s.query("SELECT RETENCAO_FONTE, BASE_CALCULO_CUMULATIVA FROM KORVA_FIS.TIPO_IMPOSTO"
+                              " WHERE CODIGO_TIPO_IMPOSTO = :C",
+                              {{"C", valor(q, "CODIGO_TIPO_IMPOSTO")}});
+    const double retencao = tipo.empty() || tipo.rows[0][0].isNull() ? 0 : tipo.rows[0][0].asDouble();
+    const double cumulativa = tipo.empty() || tipo.rows[0][1].isNull() ? 0 : tipo.rows[0][1].asDouble();
+    if (retencao == 1) q.FieldByName("DESTACADO").SetAsFloat(0);
+    // 3.
+    const auto* painel = dialogo ? dynamic_cast<ui::Control*>(dialogo->FindComponent("PanelCodigoRetencao")) : nullptr;
+    if (painel && painel->Visible() && nulo(q, "CODIGO_RETENCAO")) {
+        ui::MessageDlg("Atenção! É obrigatório informar o Código de Retenção. Por favor verifique.", ui::mtWarning, {ui::mbOK});
+        ui::Abort();
+    }
+    // 4.
+    if (nulo(q, "CODIGO_RETENCAO")) {
+        q.FieldByName("ID_TIPO_RETENCAO_IRRF").Clear();
+    } else {
+        const auto ret = s.query("SELECT TRI.ID_TIPO_RETENCAO_IRRF, TRI.DESCRICAO FROM KORVA_FIS.TIPO_IMPOSTO_RET_PERMITIDO TIRP,"
+                                 " KORVA_FIS.TIPO_RETENCAO_IRRF TRI WHERE TIRP.ID_TIPO_RETENCAO_IRRF = TRI.ID_TIPO_RETENCAO_IRRF"
+                                 " AND TRI.CODIGO_RETENCAO = :CODIGO_RETENCAO AND TIRP.CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO",
+                                 {{"CODIGO_RETENCAO", valor(q, "CODIGO_RETENCAO")}, {"CODIGO_TIPO_IMPOSTO", valor(q, "CODIGO_TIPO_IMPOSTO")}});
+        if (ret.empty()) {
+            ui::MessageDlg("Atenção! Este tipo de retenção não é permitido para este imposto! Verifique o cadastro de Tipo Imposto!",
+                           ui::mtWarning, {ui::mbOK});
+            ui::Abort();
+        }
+        q.FieldByName("ID_TIPO_RETENCAO_IRRF").SetAsFloat(ret.rows[0][0].asDouble());
+    }
+    // 5. Both values rounded to cents before they are compared.
+    if (cumulativa == 0) {
+        const auto centavos = [](double v) { return std::nearbyint(v * 100.0) / 100.0; };
+        const double total = num(r, "VALOR_TOTAL"), base = num(q, "BASE_CALCULO");
+        if (centavos(total) < centavos(base)) {
+            ui::MessageDlg("ATENÇÃO: a base de cálculo informada (" + data::FormatFloat("#.00########", base) +
+                               ") está maior que o total da nota (" + data::FormatFloat("#.00########", total) + ")",
+                           ui::mtWarning, {ui::mbOK});
+            foca("DBEdit1");
+            ui::Abort();
+        }
+    }
+}
+
+void TF_Nota_Entrada_Detalhe::Q_Outra_TributacaoAfterPost(data::DataSet&) {
+    DBDateEntrada->SetEnabled(dataEntradaLiberada(Registro()));
+    RegeneraTributacao();
+}
+
+void TF_Nota_Entrada_Detalhe::Edit1Exit(ui::Component*) {
+    data::Query& r = Registro();
+    const std::string t = Edit1->Text();
+    // 1.
+    b_gera_tributacao->SetEnabled(!t.empty() && t != "0");
+    if (t.empty()) return;
+    // 2.
+    const auto cfop = r.Session().query("SELECT TIPO_NATUREZA, NOME FROM KORVA_MAT.NATUREZA_OPERACAO"
+                                        " WHERE CODIGO_NATUREZA_OPERACAO = :CODIGO",
+                                        {{"CODIGO", numeroDe(t)}});
+    const auto recusa = [this](const char* mensagem) {
+        ui::MessageDlg(mensagem, ui::mtError, {ui::mbOK});
+        if (Edit1->CanFocus()) Edit1->SetFocus();
+        ui::Abort();
+    };
+    if (cfop.empty()) recusa("CFOP inexistente !");
+    const std::string tipo = cfop.rows[0][0].isNull() ? "" : cfop.rows[0][0].asString();
+    // 3.
+    if (num(r, "EH_FRETE") == 0 && paisEmpresa() != 5860) {
+        const std::string ufEmpresa = texto(r, "UF_EMPRESA"), ufParte = texto(r, "UF_CLIENTE_FORNECEDOR");
+        if (ufEmpresa == ufParte && tipo != "DE") recusa("Não pode utilizar esta CFOP, pois não é de Dentro do Estado!");
+        if (ufParte == "EX" && tipo != "EI") recusa("Não pode utilizar esta CFOP, pois não é Exportação/Importação !");
+        if (ufEmpresa != ufParte && tipo != "FE" && ufParte != "EX") recusa("Não pode utilizar esta CFOP, pois não é Fora do Estado!");
+    }
+    // 4.
+    Label32->SetCaption(cfop.rows[0][1].isNull() ? "" : cfop.rows[0][1].asString());
+    Q_Grid_Tributacao.Close();
+    Q_Grid_Tributacao.ParamByName("sequencial_nota_entrada").SetValue(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    Q_Grid_Tributacao.ParamByName("frete").SetAsFloat(num(r, "EH_FRETE"));
+    Q_Grid_Tributacao.Open();
+    formataGrid(Q_Grid_Tributacao, true);
+}
+
+void TF_Nota_Entrada_Detalhe::DBGrid4CellClick(ui::Component*) {
+    data::Query& q = Q_Grid_Tributacao;
+    if (!q.Active() || q.IsEmpty() || nulo(q, "CODIGO_NATUREZA_OPERACAO")) return;
+    if (num(q, "CODIGO_NATUREZA_OPERACAO") == numeroDe(Edit1->Text())) return;
+    Edit1->SetText(q.FieldByName("CODIGO_NATUREZA_OPERACAO").AsString());
+    const data::Variant nome = shell::BuscaValorTabela("KORVA_MAT.Natureza_Operacao", "Nome", "Codigo_Natureza_Operacao",
+                                                       q.FieldByName("CODIGO_NATUREZA_OPERACAO").Value());
+    Label32->SetCaption(nome.IsNull() ? "" : nome.AsString());
+}
+
+}  // namespace invoices

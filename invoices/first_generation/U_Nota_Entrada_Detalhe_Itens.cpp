@@ -1,0 +1,602 @@
+// The first-generation header's items page: the item query with its events and display formats, the
+// defaults of a new item, the immediate write after an item is saved, the deletion of one or of the
+// selected items (each item with its dependent rows in one transaction), select-all, search and sort,
+// and the invoice values derived from the items (total, item sums, weights).
+#include <stdexcept>
+
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_ItensApoio.h"
+#include "invoices/items/ColunasItemEntrada.h"
+#include "invoices/CriaControle.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/StdControls.h"
+#include "shell/U_KORVA.h"
+#include "shell/forms/C_PesquisaGlobal.h"
+
+namespace invoices {
+
+using namespace primeira_geracao_itens;
+
+namespace primeira_geracao_itens {
+
+double paisEmpresa() {
+    const data::Variant v = shell::LerConfiguracao("CODIGO_PAIS_EMPRESA");
+    return v.IsNull() ? 0 : v.AsFloat();
+}
+
+bool dataEntradaLiberada(const data::DataSet& nota) {
+    const data::Variant desde = shell::LerConfiguracao("DATA_SISTEMA_CUSTO_NE");
+    const data::Field* entrada = nota.FindField("DATA_ENTRADA");
+    if (desde.IsNull() || !entrada || entrada->IsNull()) return true;
+    return !(desde.AsDateTime().serial > entrada->AsDateTime().serial);
+}
+
+}  // namespace primeira_geracao_itens
+
+namespace {
+
+// The display formats of the item query, one row per format.
+struct FormatoItem {
+    const char* formato;
+    std::initializer_list<const char*> campos;
+};
+
+const FormatoItem kFormatosItem[] = {
+    {"###,###,##0.00",
+     {"VALOR_TOTAL", "I.VALOR_TOTAL", "VALOR_IPI", "VALOR_MERCADORIA", "ICMS", "IPI", "PERCENTUAL_DESCONTO",
+      "PERCENTUAL_ACRESCIMO", "VALOR_DESCONTO", "VALOR_ACRESCIMO", "VALOR_BASE_DEPRECIACAO_BEM", "VALOR_DEPRECIACAO_ACUMULADA",
+      "BASE_CALCULO_ICMS_ST", "VALOR_ICMS_ST", "VALOR_ICMS_NFE", "BASE_CALCULO_ICMS", "VALOR_FRETE", "VALOR_IPI_NFE",
+      "BASE_CALCULO_IPI", "BASE_CALCULO_COFINS", "VALOR_PIS_NFE", "VALOR_COFINS_NFE", "BASE_CALCULO_PIS", "BASE_CALCULO_ISS",
+      "VALOR_ISS", "DESPESAS_ACESSORIAS", "DESPESAS_ADUANEIRAS", "IOF", "BASE_CALCULO_IMPORTACAO", "VALOR_IMPOSTO_IMPORTACAO",
+      "BASE_CALCULO_ICMS_ST_RETIDO", "DESCONTO_NOTA", "VALOR_ICMS_ST_RETIDO", "IMPRIME_OBS_VALOR_ICMS",
+      "IMPRIME_OBS_BASE_CALCULO_ICMS", "DIFAL_BASE_ICMS_DESTINO", "DIFAL_VALOR_ICMS_INICIO", "DIFAL_VALOR_ICMS_DESTINO",
+      "DIFAL_VALOR_COMBATE_POBREZA", "BASE_DIFERENCIAL_ALIQUOTA", "DIFERENCIAL_ALIQUOTA", "VALOR_ICMS_DESTACADO_NFE",
+      "VALOR_DIFERENCIAL_ALIQUOTA"}},
+    {"#0.00",
+     {"ALIQUOTA_ICMS_ST", "CREDITO_PRESUMIDO_PIS_COFINS", "ALIQUOTA_ICMS_INTERNO", "ALIQUOTA_ISS", "ALIQUOTA_ICMS_ST_RETIDO",
+      "ALIQUOTA_RED_ICMS_ST_RETIDO", "IMPRIME_OBS_ALIQUOTA_ICMS", "IMPRIME_OBS_ALIQUOTA_REDUCAO", "IMPORT_VALOR_ADICIONAL_RENOV",
+      "DIFAL_ALIQUOTA_ICMS_DESTINO", "DIFAL_PERCENTUAL_PARTILHA", "DIFAL_ALIQUOTA_REDUCAO_DESTINO",
+      "DIFAL_ALIQUOTA_INTERESTADUAL", "DIFAL_PERCENTUAL_POBREZA", "ALIQUOTA_ESTADO_ORIGEM"}},
+    {"###,###,##0.0000", {"QUANTIDADE_CONVERSAO", "REDUCAO_ICMS", "ALIQUOTA_REDUCAO_ICMS_ST"}},
+    {",0.0000", {"QUANTIDADE_UND", "ICMS_DIFERIDO"}},
+    {"#0.0000", {"ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PERCENTUAL_COFINS"}},
+    {"###,##0.0000000", {"VALOR_UNITARIO"}},
+    {",0.0000000", {"VALOR_UNITARIO_ITEM"}},
+    {"###,##0.000000", {"CUSTO_MEDIO"}},
+    {",0.00", {"PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM", "TAXA_DEPRECIACAO_BEM", "VALOR_ORIGINAL_CIAP_BEM"}},
+    {",0.000", {"VALOR_BASE_CIAP_BEM"}},
+};
+
+// The invoice's items with what the page and the item form show beside the stored columns. The stored
+// NOME_MATERIAL and NOME_ALMOXARIFADO come with I.*; the release flags come again under NVL as "...1".
+constexpr const char* kSqlItemEntrada =
+    "SELECT /*PRG #1754*/ I.*, I.CODIGO_MATERIAL \"MATERIAL.CODIGO_MATERIAL\", I.CODIGO_ALMOXARIFADO \"A.CODIGO_ALMOXARIFADO\",\n"
+    " I.CODIGO_UNIDADE_MEDIDA \"UM.CODIGO_UNIDADE_MEDIDA\", I.VALOR_TOTAL \"I.VALOR_TOTAL\",\n"
+    " M.CODIGO_UNIDADE_MEDIDA UNIDADE_ESTOQUE,\n"
+    " KORVA_MAT.CUSTO_MEDIO(I.CODIGO_MATERIAL, SYSDATE, N.CODIGO_EMPRESA) CUSTO_MEDIO,\n"
+    " (SELECT MAX(MF.CODIGO_MATERIAL_FORNECEDOR) FROM KORVA_MAT.MATERIAL_FORNECEDOR MF\n"
+    "   WHERE MF.CODIGO_MATERIAL = I.CODIGO_MATERIAL AND MF.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR) CODIGO_MATERIAL_FORNECEDOR,\n"
+    " N.TOTAL_PRODUTOS TOTAL_PRODUTOS_NOTA, N.DESCONTOS DESCONTOS_NOTA, N.DESPESAS_ACESSORIAS DESPESAS_ACESSORIAS_NOTA,\n"
+    " N.FRETE FRETE_NOTA,\n"
+    " (SELECT B.CODIGO_BEM FROM KORVA_FIS.BEM B WHERE B.ID_BEM = I.ID_AGREGADO) CODIGO_AGREGADO,\n"
+    " (SELECT B.DESCRICAO FROM KORVA_FIS.BEM B WHERE B.ID_BEM = I.ID_AGREGADO) DESC_AGREGADO,\n"
+    " MB.CODIGO_MARCA_BEM, MO.CODIGO_MODELO_BEM,\n"
+    " CASE WHEN EXISTS (SELECT 1 FROM KORVA_VEN.PRODUTO P JOIN KORVA_VEN.COMPOSICAO C ON C.CODIGO_PRODUTO_PAI = P.CODIGO_PRODUTO\n"
+    "   WHERE P.CODIGO_MATERIAL = I.CODIGO_MATERIAL) THEN 1 ELSE 0 END POSSUI_COMPOSICAO,\n"
+    " NVL(I.LIBERADO_VALOR_ICMS_NFE,0)LIBERADO_VALOR_ICMS_NFE1, NVL(I.LIBERADO_VALOR_IPI_NFE,0)LIBERADO_VALOR_IPI_NFE1,\n"
+    " NVL(I.LIBERADO_VALOR_PIS_NFE,0)LIBERADO_VALOR_PIS_NFE1, NVL(I.LIBERADO_VALOR_COFINS_NFE,0)LIBERADO_VALOR_COFINS_NFE1,\n"
+    " NVL(I.LIBERADO_VALOR_ISS,0)LIBERADO_VALOR_ISS1, NVL(I.LIBERA_VALOR_DESONERACAO,0)LIBERA_VALOR_DESONERACAO1\n"
+    "FROM KORVA_MAT.ITEM_ENTRADA I\n"
+    " JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA\n"
+    " LEFT JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
+    " LEFT JOIN KORVA_FIS.MARCA_BEM MB ON MB.ID_MARCA_BEM = I.ID_MARCA_BEM\n"
+    " LEFT JOIN KORVA_FIS.MODELO_BEM MO ON MO.ID_MODELO_BEM = I.ID_MODELO_BEM\n"
+    "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
+    "ORDER BY I.SEQUENCIAL_ITEM_ENTRADA";
+
+void clica(ui::Control* botao, bool soHabilitado) {
+    if (!botao || (soHabilitado && !botao->Enabled())) return;
+    if (botao->OnClick) botao->OnClick(botao);
+}
+
+}  // namespace
+
+void LigaEventosImpostos(TF_Nota_Entrada_Detalhe& f);
+void LigaEventosRecalculo(TF_Nota_Entrada_Detalhe& f);
+void CriaDialogosTributacao(TF_Nota_Entrada_Detalhe& f);
+
+void TF_Nota_Entrada_Detalhe::LigaEventosItens() {
+    data::Query& q = Q_Item_Entrada;
+    q.SQL().SetText(kSqlItemEntrada);
+    q.CachedUpdates = true;
+    PreencheAtualizacaoItemEntrada(Upd_Item_Entrada);
+    q.UpdateObject = &Upd_Item_Entrada;
+    q.AfterOpen = [this](data::DataSet& d) { Q_Item_EntradaAfterOpen(d); };
+    q.AfterInsert = [this](data::DataSet& d) { Q_Item_EntradaAfterInsert(d); };
+    q.AfterEdit = [this](data::DataSet& d) { Q_Item_EntradaAfterEdit(d); };
+    q.BeforePost = [this](data::DataSet& d) { Q_Item_EntradaBeforePost(d); };
+    q.AfterPost = [this](data::DataSet& d) { Q_Item_EntradaAfterPost(d); };
+    q.BeforeDelete = [this](data::DataSet& d) { Q_Item_EntradaBeforeDelete(d); };
+    q.AfterDelete = [this](data::DataSet& d) { Q_Item_EntradaAfterDelete(d); };
+    q.AfterScroll = [this](data::DataSet& d) { Q_Item_EntradaAfterScroll(d); };
+    Q_VerificaLoteValidade.SQL().SetText(
+        "SELECT /*PRG #1754*/ 1 FROM KORVA_MAT.LOTE_VALIDADE WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA"
+        " AND ETIQUETA_IMPRESSA = 1");
+    Q_ItemPedidoBO.SQL().SetText(
+        "SELECT /*PRG #1754*/ 1 FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV B\n"
+        " JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI ON BI.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV\n"
+        " JOIN KORVA_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO AND IP.CODIGO_PRODUTO = BI.CODIGO_PRODUTO\n"
+        "WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND IP.MODO_EMBARQUE = 'L'");
+    Q_ItemNota.SQL().SetText(sql_itens::ItemNota());
+
+    // The item grid of the items page.
+    DBGrid2->Columns = {colunaGrade("Produto", "MATERIAL.CODIGO_MATERIAL"), colunaGrade("Cód Fabricante", "CODIGO_MATERIAL_FORNECEDOR"),
+                        colunaGrade("Nome", "NOME_MATERIAL"),           colunaGrade("Nota Remessa", "NOTA_REMESSA"),
+                        colunaGrade("Almox.", "A.CODIGO_ALMOXARIFADO"), colunaGrade("Quantidade", "QUANTIDADE_CONVERSAO"),
+                        colunaGrade("Und", "UM.CODIGO_UNIDADE_MEDIDA"), colunaGrade("Unitário", "VALOR_UNITARIO_ITEM"),
+                        colunaGrade("Valor Total", "I.VALOR_TOTAL"),    colunaGrade("ICMS", "ICMS"),
+                        colunaGrade("% Desconto", "PERCENTUAL_DESCONTO_ITEM"), colunaGrade("Desconto", "VALOR_DESCONTO_ITEM"),
+                        colunaGrade("% Acréscimo", "PERCENTUAL_ACRESCIMO"), colunaGrade("Acréscimo", "VALOR_ACRESCIMO"),
+                        colunaGrade("Custo Médio Unitário", "VALOR_UNITARIO")};
+    DBGrid2->MultiSelect = true;
+    DBGrid2->OnDblClick = [this](ui::Component*) { clica(b_modifica_item, true); };
+    DBGrid2->OnTitleClick = [](ui::DBGrid& g, const ui::GridColumn& c) { shell::forms::OrdenaColunaGrid(g, c); };
+    b_exclui_item->SetCaption("Exclui   ");
+    b_add_item->OnClick = [this](ui::Component* s) { b_add_itemClick(s); };
+    b_modifica_item->OnClick = [this](ui::Component* s) { b_modifica_itemClick(s); };
+    b_exclui_item->OnClick = [this](ui::Component* s) { b_exclui_itemClick(s); };
+    B_SelecionarTodos = cria<ui::SpeedButton>(this, "B_SelecionarTodos", TabSheetItens, "Seleciona");
+    B_SelecionarTodos->OnClick = [this](ui::Component* s) { B_SelecionarTodosClick(s); };
+    PopupMenu4 = ui::make<ui::PopupMenu>(this, "PopupMenu4");
+    Adiciona3 = PopupMenu4->AddItem(this, "Adiciona3", "Adiciona", "Ins", [this](ui::Component*) { clica(b_add_item, true); });
+    Modifica3 = PopupMenu4->AddItem(this, "Modifica3", "Modifica", "Enter", [this](ui::Component*) { clica(b_modifica_item, true); });
+    Exclui3 = PopupMenu4->AddItem(this, "Exclui3", "Exclui", "Ctrl+Del", [this](ui::Component*) { clica(b_exclui_item, true); });
+    Seleciona1 = PopupMenu4->AddItem(this, "Seleciona1", "Seleciona", "", [this](ui::Component* s) { B_SelecionarTodosClick(s); });
+    DBGrid2->PopupMenu = PopupMenu4;
+    cbCampoPesq = cria<ui::ComboBox>(this, "cbCampoPesq", TabSheetItens);
+    cbCampoPesq->Items = {"Código", "Descrição"};
+    cbCampoPesq->SetItemIndex(0);
+    cbCampoPesq->OnClick = [this](ui::Component* s) { cbCampoPesqClick(s); };
+    cbCampoPesq->OnKeyPress = [](ui::Component*, char& k) { k = 0; };
+    edtPesq = cria<ui::Edit>(this, "edtPesq", TabSheetItens);
+    edtPesq->OnChange = [this](ui::Component* s) { edtPesqChange(s); };
+
+    // The invoice's values that hand their changes to the total and to the items' shares.
+    DBEdit27->OnExit = [this](ui::Component* s) { DBEdit27Exit(s); };
+    LigaEventosImpostos(*this);
+    LigaEventosRecalculo(*this);
+    CriaDialogosTributacao(*this);
+}
+
+FormularioItemPrimeiraGeracao* TF_Nota_Entrada_Detalhe::ItemForm() {
+    if (!F_Nota_Entrada_Detalhe_Item) F_Nota_Entrada_Detalhe_Item = CriaItemPrimeiraGeracao(*this);
+    return F_Nota_Entrada_Detalhe_Item.get();
+}
+
+void TF_Nota_Entrada_Detalhe::Q_Item_EntradaAfterOpen(data::DataSet& q) {
+    for (const FormatoItem& f : kFormatosItem)
+        for (const char* c : f.campos)
+            if (data::Field* campo = q.FindField(c)) campo->DisplayFormat = f.formato;
+    const bool composicao = !q.IsEmpty() && num(q, "POSSUI_COMPOSICAO") != 0;
+    if (data::Field* caixa = q.FindField("QUANTIDADE_CAIXA")) caixa->DisplayFormat = composicao ? ",0.00" : ",0";
+}
+
+void TF_Nota_Entrada_Detalhe::Q_Item_EntradaAfterInsert(data::DataSet&) {
+    data::Query& q = Q_Item_Entrada;
+    data::Query& n = Registro();
+    auto F = [&q](const char* c) -> data::Field& { return q.FieldByName(c); };
+    db::Session& s = q.Session();
+    FormularioItemPrimeiraGeracao* item = F_Nota_Entrada_Detalhe_Item.get();
+    const db::Value nota = valor(n, "SEQUENCIAL_NOTA_ENTRADA");
+    const db::Value categoria = valor(n, "SEQUENCIAL_CATEGORIA_ENTRADA");
+    // 1.
+    q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(n.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    F("CODIGO_MATERIAL").ReadOnly = false;
+    if (item)
+        for (const char* c : {"b_fornecedor", "DBEdit11", "b_almoxarifado"})
+            if (ui::Control* k = controleItem(*item, c)) k->SetEnabled(true);
+    // 2.
+    const auto credito = s.query("Select /*PRG #1754*/ credita_ipi, credita_icms from korva_mat.categoria_nota_entrada "
+                                 " where sequencial_categoria_entrada = :sequencial",
+                                 {{"sequencial", categoria}});
+    if (credito.empty()) {
+        F("CREDITA_ICMS").SetAsFloat(1);
+        F("CREDITA_IPI").SetAsFloat(0);
+    } else {
+        const auto var = [](const db::Value& v) { return v.isNull() ? data::Variant() : data::Variant(v.asDouble()); };
+        F("CREDITA_ICMS").SetValue(var(credito.rows[0][1]));
+        F("CREDITA_IPI").SetValue(var(credito.rows[0][0]));
+    }
+    // 3.
+    F("CREDITA_PIS").SetAsFloat(0);
+    F("CREDITA_COFINS").SetAsFloat(0);
+    F("SEQUENCIAL_NOTA_ENTRADA").SetValue(n.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    F("SEQUENCIAL_ITEM_ENTRADA").SetAsFloat(shell::ProximoSequencial("korva_mat.sq_item_entrada"));
+    // 4.
+    for (const char* c :
+         {"VALOR_UNITARIO_ITEM", "PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM", "VALOR_MERCADORIA", "APLICACAO_DIRETA",
+          "VALOR_BASE_DEPRECIACAO_BEM", "VIDA_UTIL_BEM", "TAXA_DEPRECIACAO_BEM", "VALOR_DEPRECIACAO_ACUMULADA",
+          "VALOR_BASE_CIAP_BEM", "VALOR_ORIGINAL_CIAP_BEM", "GERAR_CIAP_BEM", "CREDITA_ICMS_ST", "BASE_CALCULO_ICMS_ST",
+          "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST", "VALOR_ICMS_ST", "DESPESAS_ACESSORIAS", "TRIBUTACAO_ALTERADA_MANUAL",
+          "ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PERCENTUAL_COFINS", "CREDITO_PRESUMIDO_PIS_COFINS", "VALOR_PIS_NFE",
+          "VALOR_COFINS_NFE", "BASE_CALCULO_PIS", "BASE_CALCULO_COFINS", "VALOR_ISS", "ALIQUOTA_ISS", "BASE_CALCULO_ISS",
+          "BASE_CALCULO_IMPORTACAO", "VALOR_IMPOSTO_IMPORTACAO", "DESPESAS_ADUANEIRAS", "IOF", "DESTACA_IPI_BASE_CALCULO_ICMS",
+          "DESCONTO_NOTA", "VALOR_ICMS_ST_RETIDO", "IMPRIME_OBS_LIVROS"})
+        if (data::Field* f = q.FindField(c)) f->SetAsFloat(0);
+    F("CALCULAR_DEPRECIACAO").SetAsFloat(1);
+    F("TPVIA_TRANSPORTE_INTERMEDIARIO").SetAsFloat(1);
+    // 5.
+    const data::Variant difal = shell::BuscaValorTabela("KORVA_MAT.CATEGORIA_NOTA_ENTRADA", "CREDITA_DIFERENCIAL_ALIQUOTA",
+                                                        "SEQUENCIAL_CATEGORIA_ENTRADA",
+                                                        n.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
+    F("CREDITA_DIFERENCIAL_ALIQUOTA").SetValue(difal.IsNull() ? data::Variant() : data::Variant(difal.AsFloat()));
+    // 6.
+    F("IMPORT_VALOR_ADICIONAL_RENOV").SetAsFloat(0);
+    F("IMPORT_TIPO_INTERMEDIADOR").SetAsFloat(1);
+    F("NAO_CONSIDERA_DESCONTO").SetAsFloat(0);
+    for (const char* c : {"LIBERADO_VALOR_ICMS_NFE1", "LIBERADO_VALOR_IPI_NFE1", "LIBERADO_VALOR_PIS_NFE1",
+                          "LIBERADO_VALOR_COFINS_NFE1", "LIBERADO_VALOR_ISS1", "LIBERA_RETENCAO_PRINCIPAL",
+                          "LIBERA_RETENCAO_ADICIONAL", "BASE_DIFERENCIAL_ALIQUOTA", "LIBERA_BASE_DIF_ALIQUOTA", "ICMS_DIFERIDO",
+                          "VALOR_ICMS_DESTACADO_NFE", "ALIQUOTA_ESTADO_ORIGEM", "VALOR_DIFERENCIAL_ALIQUOTA"})
+        if (data::Field* f = q.FindField(c)) f->SetAsFloat(0);
+    // 7.
+    const double paisDaEmpresa = paisEmpresa();
+    if (num(n, "CODIGO_PAIS") != 55 && paisDaEmpresa != 5860) F("SITUACAO_TRIBUTARIA_IPI").SetAsString("003");
+    // 8.
+    if (num(n, "IMPORTACAO") == 1) {
+        F("TIPO_DI").SetAsFloat(0);
+        if (item)
+            if (auto* r = dynamic_cast<ui::RadioGroup*>(controleItem(*item, "cxDBRadioGroup2"))) r->SetItemIndex(0);
+    }
+    // 9. The invoice's last item gives its CFOP and ICMS CST.
+    const auto ultimo = s.query(
+        "SELECT /*PRG #1754*/ CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA FROM KORVA_MAT.ITEM_ENTRADA \n"
+        " WHERE SEQUENCIAL_ITEM_ENTRADA = (SELECT MAX(X.SEQUENCIAL_ITEM_ENTRADA) FROM KORVA_MAT.ITEM_ENTRADA X"
+        " WHERE X.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)",
+        {{"SEQUENCIAL_NOTA_ENTRADA", nota}});
+    if (!ultimo.empty()) {
+        if (!ultimo.rows[0][0].isNull()) {
+            F("CODIGO_NATUREZA_OPERACAO").SetAsFloat(ultimo.rows[0][0].asDouble());
+            if (item) item->DBEdit18Exit();
+        }
+        if (!ultimo.rows[0][1].isNull()) F("CODIGO_SITUACAO_TRIBUTARIA").SetAsString(ultimo.rows[0][1].asString());
+    }
+    // 10.
+    F("SITUACAO_TRIBUTARIA_PIS").SetAsFloat(70);
+    F("SITUACAO_TRIBUTARIA_COFINS").SetAsFloat(70);
+    if (paisDaEmpresa == 5860) F("SITUACAO_TRIBUTARIA_IPI").SetAsString("003");
+    F("PREV_POSSUI_CONTRIBUICAO").SetAsFloat(0);
+    // 11.
+    if (item) {
+        if (auto* e = dynamic_cast<ui::DBEdit*>(controleItem(*item, "DBEdit1"))) {
+            e->ReadOnly = false;
+            e->SetEnabled(true);
+            e->Color_ = ui::clWindow;
+        }
+        if (ui::Control* b = controleItem(*item, "b_fornecedor")) b->SetEnabled(true);
+        auto* tipo = dynamic_cast<ui::RadioGroup*>(controleItem(*item, "rgTipoIntermediador"));
+        const bool intermediador = tipo && (tipo->ItemIndex() == 1 || tipo->ItemIndex() == 2);
+        for (const char* c : {"lbIntermediador", "DBIntermediador", "b_Intermediador", "DBTxtIntermediador"})
+            if (ui::Control* k = controleItem(*item, c)) k->SetVisible(intermediador);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe::Q_Item_EntradaAfterEdit(data::DataSet& q) {
+    const double paisDaEmpresa = paisEmpresa();
+    if (num(Registro(), "CODIGO_PAIS") != 55 && paisDaEmpresa != 5860 && nulo(q, "SITUACAO_TRIBUTARIA_IPI"))
+        q.FieldByName("SITUACAO_TRIBUTARIA_IPI").SetAsString("003");
+}
+
+void TF_Nota_Entrada_Detalhe::Q_Item_EntradaAfterScroll(data::DataSet& q) {
+    if (!F_Nota_Entrada_Detalhe_Item) return;
+    if (auto* e = dynamic_cast<ui::Edit*>(controleItem(*F_Nota_Entrada_Detalhe_Item, "Edit1")))
+        e->SetText(texto(q, "CODIGO_MATERIAL_FORNECEDOR"));
+}
+
+void TF_Nota_Entrada_Detalhe::RegeneraTributacao(bool comCommit) {
+    db::Session& s = Registro().Session();
+    const db::Value nota = valor(Registro(), "SEQUENCIAL_NOTA_ENTRADA");
+    s.execute(kApagaTributacaoAutomatica, {{"SEQUENCIAL_NOTA_ENTRADA", nota}});
+    // Inside a caller's transaction the block does not commit: the caller's commit or rollback decides.
+    s.execute(comCommit ? kGeraTributacaoItem
+                        : "BEGIN\n korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota);\nEND;",
+              {{"sequencial_nota", nota}});
+}
+
+void TF_Nota_Entrada_Detalhe::Q_Item_EntradaAfterPost(data::DataSet&) {
+    data::Query& q = Q_Item_Entrada;
+    FormularioItemPrimeiraGeracao* item = F_Nota_Entrada_Detalhe_Item.get();
+    // 1. Written now, inside the transaction of the item form's save when there is one.
+    db::Session& s = q.Session();
+    const bool propria = !s.inTransaction();
+    if (propria) s.startTransaction();
+    try {
+        q.ApplyUpdates();
+        if (propria) s.commit();
+    } catch (...) {
+        if (propria && s.inTransaction()) s.rollback();
+        throw;
+    }
+    q.CommitUpdates();
+    // 2.
+    if (item && !DBEdit8->Enabled()) item->configurarCampoDesconto(0, 0, "S");
+    // 3.
+    AtualizaValorNota();
+    Valor_Total(nullptr);
+    // 4.
+    if (item) {
+        const data::Variant grade = shell::LerConfiguracao("COMPRA_GRADE");
+        const bool compraGrade = !grade.IsNull() && grade.AsFloat() == 1;
+        if (auto* e = dynamic_cast<ui::DBEdit*>(controleItem(*item, "DBEdit1"))) e->ReadOnly = compraGrade;
+        if (ui::Control* b = controleItem(*item, "b_fornecedor")) b->SetEnabled(!compraGrade);
+    }
+    // 5.
+    DBDateEntrada->SetEnabled(dataEntradaLiberada(Registro()));
+    // 6.
+    RegeneraTributacao();
+    // 7.
+    if (item) {
+        data::Query& placa = item->Consulta("Q_SeriePlaca");
+        if (!placa.SQL().Text().empty()) {
+            placa.Close();
+            if (data::Param* p = placa.GetParams().FindParam("SEQUENCIAL_ITEM_ENTRADA"))
+                p->SetValue(q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
+            placa.Open();
+        }
+    }
+    // 8.
+    AtualizaValorNota();
+}
+
+void TF_Nota_Entrada_Detalhe::b_add_itemClick(ui::Component*) {
+    if (!b_add_item->Enabled()) return;
+    FormularioItemPrimeiraGeracao* item = ItemForm();
+    if (!item) throw std::runtime_error(TextoSubdialogoIndisponivel("TF_Nota_Entrada_Detalhe_Item"));
+    data::Query& r = Registro();
+    // 1.
+    if (!emEdicao(r)) r.Edit();
+    Grava();
+    if (!emEdicao(r)) r.Edit();
+    // 2.
+    item->NovoRegistro(Q_Item_Entrada);
+    // 3.
+    habilitaDesabilitaCampos();
+    ReabreComNota(Q_Item_Entrada);
+}
+
+void TF_Nota_Entrada_Detalhe::b_modifica_itemClick(ui::Component*) {
+    if (!b_modifica_item->Enabled()) return;
+    data::Query& q = Q_Item_Entrada;
+    // 1.
+    if (!q.Active() || q.IsEmpty()) ui::Abort();
+    FormularioItemPrimeiraGeracao* item = ItemForm();
+    if (!item) throw std::runtime_error(TextoSubdialogoIndisponivel("TF_Nota_Entrada_Detalhe_Item"));
+    // 2.
+    for (const char* c : {"b_almoxarifado", "DBEdit11"})
+        if (ui::Control* k = controleItem(*item, c)) k->SetEnabled(true);
+    if (ui::Control* b = controleItem(*item, "b_fornecedor")) b->SetEnabled(false);
+    q.FieldByName("CODIGO_MATERIAL").ReadOnly = true;
+    // 3. The selected rows by their keys (a reopening renumbers the rows).
+    std::vector<data::Variant> chaves;
+    for (int linha : DBGrid2->SelectedRows()) {
+        q.SetRecNo(linha);
+        chaves.push_back(q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
+    }
+    if (chaves.empty()) chaves.push_back(q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
+    else q.SetRecNo(DBGrid2->SelectedRows().front());
+    item->AlteraRegistro(q);
+    // 4.
+    ReabreComNota(q);
+    for (auto it = chaves.rbegin(); it != chaves.rend(); ++it) q.Locate("SEQUENCIAL_ITEM_ENTRADA", {*it});
+}
+
+void TF_Nota_Entrada_Detalhe::b_exclui_itemClick(ui::Component*) {
+    data::Query& q = Q_Item_Entrada;
+    if (!q.Active() || q.IsEmpty() || !b_exclui_item->Enabled()) return;
+    data::Query& r = Registro();
+    const std::vector<int> selecionadas = DBGrid2->SelectedRows();
+    // 1.
+    if (num(r, "IMPORTADA") == 1 && int(selecionadas.size()) != q.RecordCount()) {
+        ui::MessageDlg("Atenção! \r\nSelecione Todos os itens para realizar a exclusão.\r\nNão é permitido excluir itens "
+                       "individuais quando a Nota Fiscal for importada por XML",
+                       ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    db::Session& s = q.Session();
+    if (selecionadas.size() < 2) {
+        // 2. The framework's delete of the current row.
+        if (selecionadas.size() == 1) q.SetRecNo(selecionadas.front());
+        FormularioItemPrimeiraGeracao* item = ItemForm();
+        if (!item) throw std::runtime_error(TextoSubdialogoIndisponivel("TF_Nota_Entrada_Detalhe_Item"));
+        item->ExcluiRegistro(q);
+    } else if (ui::MessageDlg("Deseja excluir todos os registros selecionados?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) ==
+               ui::mrYes) {
+        // 3. Every selected item with its dependent rows in one transaction: a failure leaves all of them.
+        std::vector<data::Variant> chaves;
+        for (int linha : selecionadas) {
+            q.SetRecNo(linha);
+            chaves.push_back(q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
+        }
+        const bool propria = !s.inTransaction();
+        if (propria) s.startTransaction();
+        try {
+            for (auto it = chaves.rbegin(); it != chaves.rend(); ++it) {
+                if (!q.Locate("SEQUENCIAL_ITEM_ENTRADA", {*it})) continue;
+                q.Delete();
+            }
+            q.ApplyUpdates();
+            if (propria) s.commit();
+        } catch (...) {
+            if (propria && s.inTransaction()) s.rollback();
+            q.CancelUpdates();
+            DBGrid2->ClearSelection();
+            throw;
+        }
+        q.CommitUpdates();
+    }
+    DBGrid2->ClearSelection();
+    // 4.
+    RegeneraTributacao();
+    // 5.
+    ReabreComNota(q);
+    if (num(r, "IMPORTADA") == 1 && q.IsEmpty())
+        ui::MessageDlg("Atenção!\r\nO XML desta Nota Fiscal deverá ser importado novamente para continuar a escrituração do "
+                       "mesmo",
+                       ui::mtInformation, {ui::mbOK});
+    // 6.
+    AtualizaValorNota();
+    Valor_Total(nullptr);
+    if (GanchosAbasItens.ReabreDistribuicaoCusto) GanchosAbasItens.ReabreDistribuicaoCusto(*this);
+    habilitaDesabilitaCampos();
+}
+
+void TF_Nota_Entrada_Detalhe::B_SelecionarTodosClick(ui::Component*) {
+    if (!B_SelecionarTodos->Enabled()) return;
+    data::Query& q = Q_Item_Entrada;
+    if (!q.Active()) return;
+    q.DisableControls();
+    struct Fim {
+        data::Query& q;
+        ~Fim() { q.EnableControls(); }
+    } fim{q};
+    q.First();
+    for (int linha = 1; linha <= q.RecordCount(); ++linha) DBGrid2->SelectRow(linha);
+    q.First();
+}
+
+void TF_Nota_Entrada_Detalhe::cbCampoPesqClick(ui::Component*) {
+    edtPesq->SetText("");
+    if (edtPesq->CanFocus()) edtPesq->SetFocus();
+}
+
+void TF_Nota_Entrada_Detalhe::edtPesqChange(ui::Component*) {
+    const std::string t = edtPesq->Text();
+    data::Query& q = Q_Item_Entrada;
+    if (t.empty() || !q.Active()) return;
+    const data::Variant nota = Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value();
+    const data::LocateOptions opcoes = data::loCaseInsensitive | data::loPartialKey;
+    if (cbCampoPesq->ItemIndex() == 0) {
+        double codigo = 0;
+        try {
+            size_t usados = 0;
+            codigo = std::stod(t, &usados);
+            if (usados != t.size()) throw std::invalid_argument(t);
+        } catch (const std::exception&) {
+            edtPesq->SetText("");
+            return;
+        }
+        q.Locate("SEQUENCIAL_NOTA_ENTRADA;CODIGO_MATERIAL", {nota, data::Variant(codigo)}, opcoes);
+    } else {
+        q.Locate("SEQUENCIAL_NOTA_ENTRADA;NOME_MATERIAL", {nota, data::Variant(t)}, opcoes);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe::Q_Item_EntradaBeforeDelete(data::DataSet& q) {
+    db::Session& s = Q_Item_Entrada.Session();
+    const db::Value item = valor(q, "SEQUENCIAL_ITEM_ENTRADA");
+    // 1.
+    Q_VerificaLoteValidade.Close();
+    Q_VerificaLoteValidade.ParamByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
+    Q_VerificaLoteValidade.Open();
+    if (!Q_VerificaLoteValidade.IsEmpty() &&
+        ui::MessageDlg("Atenção!Existem etiquetas impressas para o lote de validade!Se confirmar a exclusão as etiquetas "
+                       "deverão ser substituídas!Deseja continuar?",
+                       ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
+        ui::Abort();
+    // 2.
+    if (!s.scalar("select /*PRG #1754*/ 1 from korva_mat.conta_corrente_estoque_ajuste where codigo_material = :codigo_material"
+                  " and sequencial_nota_entrada = :sequencial_nota_entrada",
+                  {{"codigo_material", valor(q, "CODIGO_MATERIAL")},
+                   {"sequencial_nota_entrada", valor(Registro(), "SEQUENCIAL_NOTA_ENTRADA")}})
+             .isNull() &&
+        ui::MessageDlg("Atenção! Este item possui ajuste de recepção física, e caso seja excluído o ajuste será excluído "
+                       "também. Deseja Continuar?",
+                       ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
+        ui::Abort();
+    // 3. The dependent rows go in the deletion's own transaction (no commit of their own).
+    for (const char* tabela : {"KORVA_MAT.ITEM_ENTRADA_ADICAO", "KORVA_MAT.ITEM_ENTRADA_BEM", "KORVA_FIS.LOCALIZACAO_BEM"})
+        s.execute(std::string("BEGIN\n DELETE FROM ") + tabela +
+                      " WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA;\nEND;",
+                  {{"SEQUENCIAL_ITEM_ENTRADA", item}});
+    if (FormularioItemPrimeiraGeracao* f = F_Nota_Entrada_Detalhe_Item.get())
+        f->excluirCiapItem(num(q, "SEQUENCIAL_ITEM_ENTRADA"));
+    // 4.
+    if (F_Nota_Entrada_Detalhe_Item && !DBEdit8->Enabled()) {
+        const data::Variant antigo = q.FieldByName("VALOR_DESCONTO_ITEM").OldValue();
+        F_Nota_Entrada_Detalhe_Item->configurarCampoDesconto(0, -(antigo.IsNull() ? 0 : antigo.AsFloat()), "S");
+    }
+}
+
+void TF_Nota_Entrada_Detalhe::Q_Item_EntradaAfterDelete(data::DataSet& q) {
+    if (q.RecordCount() == 0)
+        ExcluiTitulosDifal(num(Registro(), "SEQUENCIAL_NOTA_ENTRADA"), num(Registro(), "CODIGO_EMPRESA"));
+}
+
+void TF_Nota_Entrada_Detalhe::ExcluiTitulosDifal(double SequencialNotaEntrada, double CodigoEmpresa) {
+    db::Session& s = Q_Item_Entrada.Session();
+    const db::Value gera = s.scalar("select /*PRG #1754*/ nvl(pm.gerar_titulo_pagar_difal,0)gerar_titulo_pagar_difal"
+                                    " from korva_mat.parametro_materiais pm where pm.codigo_empresa = :codigo_empresa",
+                                    {{"codigo_empresa", CodigoEmpresa}});
+    if (gera.isNull() || gera.asDouble() != 1) return;
+    s.execute("delete /*PRG #1754*/ from korva_fin.titulo_pagar tp where tp.sequencial_nota_entrada = :sequencial_nota_entrada"
+              " and tp.sequencial_tributacao_entrada in (select te.sequencial_tributacao_entrada"
+              " from korva_mat.tributacao_entrada te where te.sequencial_nota_entrada = :sequencial_nota_entrada"
+              " and te.codigo_tipo_tributacao = 4 and te.diferencial_aliquota is not null and te.codigo_tipo_imposto = 1)",
+              {{"sequencial_nota_entrada", SequencialNotaEntrada}});
+}
+
+bool TF_Nota_Entrada_Detalhe::existemItensCompostos() {
+    return !Registro().Session().scalar(sql_itens::ItensCompostos(), {{"S", valor(Registro(), "SEQUENCIAL_NOTA_ENTRADA")}}).isNull();
+}
+
+void TF_Nota_Entrada_Detalhe::Valor_Total(ui::Component*) {
+    if (v_nf_importacao_cat108) return;
+    data::Query& n = Registro();
+    if (!emEdicao(n)) n.Edit();
+    // Empty values count as 0; any other failure reaches the error dialog and the stored total stays.
+    const double total = num(n, "TOTAL_PRODUTOS") - num(n, "DESCONTOS") + num(n, "FRETE") + num(n, "DESPESAS_ACESSORIAS") +
+                         num(n, "VALOR_IPI") + num(n, "SUBSTITUICAO_ICMS") + num(n, "VALOR_SERVICO");
+    n.FieldByName("VALOR_TOTAL").SetAsFloat(total);
+}
+
+void TF_Nota_Entrada_Detalhe::AtualizaValorNota() {
+    data::Query& n = Registro();
+    const auto somas = n.Session().query(
+        "SELECT /*PRG #1754*/ nvl(SUM(t.valor_icms_st),0), nvl(SUM(t.valor_frete),0), nvl(SUM(t.valor_imposto_importacao),0)"
+        " FROM KORVA_MAT.ITEM_ENTRADA t WHERE t.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
+        {{"SEQUENCIAL_NOTA_ENTRADA", valor(n, "SEQUENCIAL_NOTA_ENTRADA")}});
+    if (!emEdicao(n)) n.Edit();
+    n.FieldByName("SUBSTITUICAO_ICMS").SetAsFloat(somas.rows[0][0].asDouble());
+    n.FieldByName("FRETE").SetAsFloat(somas.rows[0][1].asDouble());
+    n.FieldByName("VALOR_IMPOSTO_IMPORTACAO").SetAsFloat(somas.rows[0][2].asDouble());
+    Grava();
+    if (!emEdicao(n)) n.Edit();
+}
+
+void TF_Nota_Entrada_Detalhe::DBEdit27Exit(ui::Component* Sender) {
+    if (emEdicao(Registro())) Valor_Total(Sender);
+}
+
+void TF_Nota_Entrada_Detalhe::PesoNota() {
+    data::Query& n = Registro();
+    const auto pesos = n.Session().query(
+        "SELECT /*PRG #1754*/ NVL(SUM(LIQUIDO), 0), NVL(SUM(LIQUIDO + TARA), 0) FROM (\n"
+        " SELECT CASE WHEN I.CODIGO_UNIDADE_MEDIDA = 'KG' THEN NVL(I.QUANTIDADE, 0)\n"
+        "  WHEN NVL(P.APURACAO_QUANTIDADE_EXPEDIDA, 0) = 0 THEN NVL(NVL(I.QUANTIDADE_CAIXA, I.QUANTIDADE), 0) * NVL(P.PESO_LIQUIDO, 0)\n"
+        "  ELSE NVL(I.QUANTIDADE, 0) END LIQUIDO,\n"
+        "  NVL(P.QUANTIDADE_EMBALAGEM, 1) * NVL(P.EMBALAGEM_INDIVIDUAL, 0) + NVL(EM.PESO, 0) + NVL(P.EMBALAGEM_COLETIVA, 0) TARA\n"
+        " FROM KORVA_MAT.ITEM_ENTRADA I\n"
+        "  JOIN KORVA_VEN.PRODUTO P ON P.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
+        "  LEFT JOIN KORVA_VEN.EMBALAGEM EM ON EM.ID_EMBALAGEM = P.ID_EMBALAGEM\n"
+        " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)",
+        {{"SEQUENCIAL_NOTA_ENTRADA", valor(n, "SEQUENCIAL_NOTA_ENTRADA")}});
+    if (!emEdicao(n)) n.Edit();
+    n.FieldByName("PESO_LIQUIDO").SetAsFloat(pesos.rows[0][0].asDouble());
+    n.FieldByName("PESO_BRUTO").SetAsFloat(pesos.rows[0][1].asDouble());
+}
+
+}  // namespace invoices

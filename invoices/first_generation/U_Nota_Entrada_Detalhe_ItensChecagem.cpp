@@ -1,0 +1,458 @@
+// The ordered checks and completions an item of the first-generation header passes before it is
+// stored, and the routines the item form calls of them: BeforePostItemEntrada, Verifica_RateioItem and
+// ValidaAlmoxarifado. The first refusal shows its message and ends the post.
+#include <stdexcept>
+
+#include "invoices/ImportacaoXml.h"
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/ValoresCampo.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_ItensApoio.h"
+#include "invoices/items/U_NotaEntradaRotinas.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/StdControls.h"
+#include "shell/U_KORVA.h"
+
+namespace invoices {
+
+using namespace primeira_geracao_itens;
+
+namespace {
+
+std::string geral(double v) { return data::FloatToStr(v); }
+
+template <class T>
+T& controleDoItem(FormularioItemEntrada& item, const char* nome) {
+    auto* c = dynamic_cast<T*>(controleItem(item, nome));
+    if (!c) throw std::logic_error(std::string("O formulário do item não tem o controle ") + nome + ".");
+    return *c;
+}
+
+ui::DBEdit& edit(FormularioItemEntrada& item, const char* nome) { return controleDoItem<ui::DBEdit>(item, nome); }
+
+[[noreturn]] void recusaItem(const std::string& texto, ui::DialogKind tipo) {
+    ui::MessageDlg(texto, tipo, {ui::mbOK});
+    ui::Abort();
+}
+
+// Shows the named control of the item form (its pages brought forward) and focuses it.
+void focaCampoItem(FormularioItemEntrada& item, const char* nome) {
+    if (ui::Control* c = controleItem(item, nome)) shell::FocaCampo(*c);
+}
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe::Q_Item_EntradaBeforePost(data::DataSet&) {
+    data::Query& q = Q_Item_Entrada;
+    data::Query& n = Registro();
+    db::Session& s = q.Session();
+    auto F = [&q](const char* c) -> data::Field& { return q.FieldByName(c); };
+    FormularioItemPrimeiraGeracao* formulario = ItemForm();
+    if (!formulario) throw std::runtime_error(TextoSubdialogoIndisponivel("TF_Nota_Entrada_Detalhe_Item"));
+    FormularioItemPrimeiraGeracao& item = *formulario;
+    const data::Variant categoria = n.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value();
+    // 1.
+    if (num(q, "QUANTIDADE_UND") <= 0 && (Estoque != 0 || obriga_ordem_compra != 0 || contrato_despesa_ != 0)) {
+        data::Query& cat = item.Consulta("Q_Categoria");
+        const bool comCategoria = cat.Active() && !cat.IsEmpty();
+        if (!(comCategoria && num(cat, "NOTA_COMPLEMENTO") != 0) && !(comCategoria && num(cat, "NOTA_TRANSFERENCIA_ICMS") != 0)) {
+            ui::MessageDlg("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator de "
+                           "conversão(Cadastro do Material) da unidade de medida informada!",
+                           ui::mtError, {ui::mbOK});
+            focaItem(item, "DBEdit13");
+            ui::Abort();
+        }
+    }
+    // 2. Domestic fiscal data; each validator shows its own message.
+    if (num(n, "CODIGO_PAIS") == 55) {
+        const double cfop = num(q, "CODIGO_NATUREZA_OPERACAO");
+        if (!validaCfopEntrada(cfop)) ui::Abort();
+        const double diferido = num(q, "ICMS_DIFERIDO");
+        if (diferido > 100 || diferido < 0) {
+            ui::MessageBox(diferido > 100 ? "Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"
+                                          : "Atenção! O Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%. Por favor "
+                                            "verifique!",
+                           "Atenção", ui::MB_ICONERROR);
+            ui::Abort();
+        }
+        if (!validaBaseCreditoPisCofins(controleDoItem<ui::DBText>(item, "DBText14"), cfop, F("CODIGO_BASE_CREDITO").Value()))
+            ui::Abort();
+        if (!validaTipoCreditoPisCofins(controleDoItem<ui::DBText>(item, "DBText15"), cfop, F("CODIGO_TIPO_CREDITO").Value()))
+            ui::Abort();
+        if (!validaSituacaoTributariaIcms(texto(q, "CODIGO_SITUACAO_TRIBUTARIA"), true, edit(item, "DBEdit4"),
+                                          NFE_transferenciaICMS, edit(item, "DBEdit44"), nullptr,
+                                          categoria.IsNull() ? std::string() : apoio::textoNumero(categoria.AsFloat()), 0))
+            ui::Abort();
+        if (!validaSituacaoTributariaIpi(texto(q, "SITUACAO_TRIBUTARIA_IPI"), true, edit(item, "DBEdit5"), edit(item, "DBEdit48"),
+                                         nullptr))
+            ui::Abort();
+        if (!validaSituacaoTributariaPisCofins(texto(q, "SITUACAO_TRIBUTARIA_PIS"), true, edit(item, "DBEdit53"),
+                                               edit(item, "DBEdit56"), edit(item, "DBEdit54"), edit(item, "DBEdit57"), nullptr,
+                                               nullptr))
+            ui::Abort();
+        if (!validaCstPessoaFisica(texto(q, "SITUACAO_TRIBUTARIA_PIS"), num(n, "CODIGO_FORNECEDOR"))) ui::Abort();
+    }
+    // 3.
+    if (!item.validaSomaParcelaCIAPBem()) ui::Abort();
+    // 4.
+    if (q.State() == data::DataSetState::Edit)
+        item.atualizaDadosBemPatrimonio();
+    else if (q.State() == data::DataSetState::Insert)
+        item.GerarBem();
+    // 5.
+    if (texto(q, "UF_DESEMBARACO") == "EX") {
+        ui::MessageDlg("UF do desembaraço deve ser diferente de EX!", ui::mtWarning, {ui::mbOK});
+        mostraAbaItem(item, "TS_Importacao");
+        focaItem(item, "DBEdit66");
+        ui::Abort();
+    }
+    // 6., 7.
+    item.Valor_Unitario();
+    item.verifica_situacao(texto(q, "CODIGO_SITUACAO_TRIBUTARIA"), texto(q, "SITUACAO_TRIBUTARIA_IPI"),
+                           texto(q, "SITUACAO_TRIBUTARIA_PIS"), 0, 0);
+    // 8.
+    const auto cat = s.query("select /*PRG #1754*/ * from korva_mat.categoria_nota_entrada"
+                             " where sequencial_categoria_entrada = :sequencial_categoria_entrada",
+                             {{"sequencial_categoria_entrada", valor(n, "SEQUENCIAL_CATEGORIA_ENTRADA")}});
+    double objetoCusto = 0, importacao = 0;
+    if (!cat.empty()) {
+        const db::Value& o = cat.at(0, "OBJETO_CUSTO_ITEM_NOTA_ENTRADA");
+        const db::Value& i = cat.at(0, "IMPORTACAO");
+        objetoCusto = o.isNull() ? 0 : o.asDouble();
+        importacao = i.isNull() ? 0 : i.asDouble();
+    }
+    if ((objetoCusto == 1 || num(q, "APLICACAO_DIRETA") == 1) && !Verifica_RateioItem()) {
+        if (!emEdicao(q)) q.Edit();
+        ui::Abort();
+    }
+    // 9.
+    if (nulo(q, "CODIGO_AGREGADO")) {
+        F("DESC_AGREGADO").SetAsString("");
+        F("ID_AGREGADO").Clear();
+    } else {
+        data::Query& bem = item.Consulta("Q_Bem");
+        bem.Close();
+        bem.ParamByName("CODIGO_BEM").SetValue(F("CODIGO_AGREGADO").Value());
+        bem.Open();
+        if (!bem.IsEmpty()) {
+            F("DESC_AGREGADO").SetValue(bem.FieldByName("DESCRICAO").Value());
+            F("ID_AGREGADO").SetValue(bem.FieldByName("ID_BEM").Value());
+        }
+    }
+    // 10.
+    if (!cat.empty() && importacao == 1) validaDadosImportacao();
+    // 11.
+    if (num(q, "VALOR_UNITARIO") < 0)
+        recusaItem("O Custo Médio Unitário não pode ficar negativo!  Por favor, verifique se o o valor de desconto do item não "
+                   "está maior que o Total de Produtos/Serviços!",
+                   ui::mtWarning);
+    // 12.
+    BeforePostItemEntrada();
+    // 13.
+    quebraPeso = 0;
+    if (solicita_boletim_ocorrencia == 1) {
+        const auto motivo = s.query(
+            "SELECT /*PRG #1754*/ M.QUEBRA_PESO FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM I, KORVA_VEN.BOLETIM_OCORRENCIA_DEV B,\n"
+            " KORVA_VEN.PRODUTO P, KORVA_VEN.MOTIVO_DEVOLUCAO_VENDA M\n"
+            "WHERE M.ID_MOTIVO_DEVOLUCAO_VENDA = I.ID_MOTIVO_DEVOLUCAO_VENDA AND P.CODIGO_PRODUTO = I.CODIGO_PRODUTO\n"
+            " AND B.ID_BOLETIM_OCORRENCIA_DEV = I.ID_BOLETIM_OCORRENCIA_DEV\n"
+            " AND P.CODIGO_MATERIAL = :CODIGO_MATERIAL AND B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
+            {{"CODIGO_MATERIAL", valor(q, "CODIGO_MATERIAL")}, {"SEQUENCIAL_NOTA_ENTRADA", valor(n, "SEQUENCIAL_NOTA_ENTRADA")}});
+        if (motivo.empty()) recusaItem("O Material deverá pertencer ao Boletim de Ocorrência selecionado! ", ui::mtError);
+        quebraPeso = motivo.rows[0][0].isNull() ? 0 : int(motivo.rows[0][0].asDouble());
+    }
+    // 14.
+    if (num(q, "GERAR_CIAP_BEM") != 1) {
+        F("VALOR_ORIGINAL_CIAP_BEM").SetAsFloat(0);
+    } else if (item.controle_patrimonial() == 1) {
+        const char operacao = item.vOperacaoControlePatrimonial();
+        if (operacao == 'A' || operacao == 'R') {
+            F("VALOR_ORIGINAL_CIAP_BEM").SetValue(F("VALOR_BASE_CIAP_BEM").Value());
+        } else if (operacao == 'T') {
+            if (num(q, "VALOR_ORIGINAL_CIAP_BEM") == 0) recusaItem("Por Favor Informe o Valor Original do CIAP!", ui::mtError);
+            if (num(q, "NUMERO_PARCELA_CIAP_BEM") < 48 && num(q, "VALOR_BASE_CIAP_BEM") >= num(q, "VALOR_ORIGINAL_CIAP_BEM")) {
+                ui::MessageDlg("O Valor Original do CIAP tem que ser maior que o Valor Base do Ciap, pois a Quantidade de Parcelas "
+                               "é menor que 48. Por Favor Verifique!",
+                               ui::mtError, {ui::mbOK});
+                F("VALOR_ORIGINAL_CIAP_BEM").SetAsFloat(0);
+                ui::Abort();
+            }
+        }
+    }
+    // 15.
+    if (num(q, "IMPRIME_OBS_LIVROS") == 1)
+        for (const char* c : {"IMPRIME_OBS_CST_ICMS_NOTA", "IMPRIME_OBS_ALIQUOTA_ICMS", "IMPRIME_OBS_ALIQUOTA_REDUCAO",
+                              "IMPRIME_OBS_BASE_CALCULO_ICMS", "IMPRIME_OBS_VALOR_ICMS"})
+            if (F(c).IsNull())
+                recusaItem("Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os campos referente ao "
+                           "ICMS da nota do fornecedor!",
+                           ui::mtError);
+    // 16.
+    if (quebraPeso == 0 && utilizaQuantidadeCaixa == 1) {
+        bool aplica = true;
+        if (vInformarQtdeAuxMovEstoque == 1) {
+            ReabreComNota(Q_ItemPedidoBO);
+            aplica = !Q_ItemPedidoBO.IsEmpty();
+        }
+        if (aplica && num(q, "QUANTIDADE_CAIXA") <= 0)
+            recusaItem(solicita_boletim_ocorrencia == 1
+                           ? "Não é permitido informar \"Quantidade Caixas / Peças\" igual a zero se o Motivo da Devolução "
+                             "informado neste Item do B.O. não estiver configurado como Quebra de Peso! "
+                           : "A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!",
+                       ui::mtError);
+    }
+    // 17.
+    const std::string almoxarifado =
+        ValidaAlmoxarifado(num(q, "CODIGO_ALMOXARIFADO"), num(n, "CODIGO_EMPRESA"), num(q, "CODIGO_MATERIAL"));
+    if (almoxarifado.empty()) ui::Abort();
+    F("NOME_ALMOXARIFADO").SetAsString(almoxarifado);
+    // 18.
+    if (auto* tipo = dynamic_cast<ui::RadioGroup*>(controleItem(item, "rgTipoIntermediador"));
+        tipo && (tipo->ItemIndex() == 1 || tipo->ItemIndex() == 2) && nulo(q, "IMPORT_ID_ENTIDADE_INTER")) {
+        ui::MessageDlg("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!", ui::mtWarning,
+                       {ui::mbOK});
+        focaItem(item, "DBIntermediador");
+        ui::Abort();
+    }
+    // 19.
+    if (vRealizaApontamentoRetornoNotaRemessa == 1) {
+        if (num(q, "SEQUENCIAL_NOTA_SAIDA") == 0) {
+            ui::MessageDlg("Operação não permitida! A Categoria Nota Entrada está configurada para Realizar apontamento de "
+                           "Retorno por Nota de Remessa, portanto, torna-se obrigatório o preenchimento da Nota Remessa!",
+                           ui::mtError, {ui::mbOK});
+            focaCampoItem(item, "edtNotaRemessa");
+            ui::Abort();
+        }
+    } else {
+        F("SEQUENCIAL_NOTA_SAIDA").Clear();
+    }
+    // 20.
+    const auto semNulo = [](const data::Variant& v) { return v.IsNull() ? 0.0 : v.AsFloat(); };
+    const data::Field& cfop = F("CODIGO_NATUREZA_OPERACAO");
+    const data::Field& dief = F("OPERACAO_ST_DIEF");
+    const bool novo = q.State() == data::DataSetState::Insert;
+    const double cfopAntigo = novo ? 0 : semNulo(cfop.OldValue()), diefAntigo = novo ? 0 : semNulo(dief.OldValue());
+    if (cfopAntigo != semNulo(cfop.Value()) && diefAntigo == semNulo(dief.Value()))
+        F("OPERACAO_ST_DIEF").SetValue(shell::OperacaoStDief(
+            "'DE','FE'", num(q, "VALOR_ICMS_ST") + num(q, "VALOR_ICMS_ST_RETIDO"), num(q, "CODIGO_NATUREZA_OPERACAO")));
+    // 21.
+    if (!nulo(q, "CODIGO_SITUACAO_TRIBUTARIA")) {
+        const auto cst = s.query("SELECT /*PRG #1754*/ * FROM KORVA_FIS.Situacao_Tributaria"
+                                 " WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO_SITUACAO_TRIBUTARIA",
+                                 {{"CODIGO_SITUACAO_TRIBUTARIA", valor(q, "CODIGO_SITUACAO_TRIBUTARIA")}});
+        if (cst.empty()) recusaItem("Código Situação Tributária ICMS inválido!", ui::mtError);
+        const db::Value& reducao = cst.at(0, "CODIGO_TIPO_REDUCAO");
+        if (!reducao.isNull() && reducao.asDouble() > 0 && num(q, "REDUCAO_ICMS") == 0) {
+            ui::MessageDlg("Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar a Aliquota de "
+                           "Redução.",
+                           ui::mtError, {ui::mbOK});
+            focaCampoItem(item, "DBEdit16");
+            ui::Abort();
+        }
+    }
+    // 22. The invoice's own calculation form (the supplier's comes as FORMA_CALCULO_DIFAL_FORNECEDOR).
+    if (texto(n, "FORMA_CALCULO_DIFAL") == "D" && num(q, "DIFERENCIAL_ALIQUOTA") > 0 && num(q, "ALIQUOTA_ICMS_INTERNO") <= 0) {
+        ui::MessageDlg("Atenção! Para Forma de Base Calculo Dupla é necessário Informar a Aliquota Interna referente ao Diferencial "
+                       "de Alíquota.",
+                       ui::mtError, {ui::mbOK});
+        focaCampoItem(item, "DBEdit37");
+        ui::Abort();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe::BeforePostItemEntrada() {
+    data::Query& q = Q_Item_Entrada;
+    db::Session& s = q.Session();
+    auto F = [&q](const char* c) -> data::Field& { return q.FieldByName(c); };
+    FormularioItemPrimeiraGeracao* item = ItemForm();
+    // 1.
+    const db::Value convertida = s.scalar(
+        "SELECT /*PRG #1754*/ KORVA_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA(:MATERIAL,:QUANTIDADE,:UNIDADE) QTDE"
+        " FROM DUAL ",
+        {{"MATERIAL", valor(q, "CODIGO_MATERIAL")},
+         {"QUANTIDADE", valor(q, "QUANTIDADE_UND")},
+         {"UNIDADE", nulo(q, "UNIDADE_ENTRADA") ? db::Value() : db::Value(texto(q, "UNIDADE_ENTRADA"))}});
+    if (!convertida.isNull() && convertida.asDouble() > 0)
+        F("QUANTIDADE").SetAsFloat(convertida.asDouble());
+    else
+        F("QUANTIDADE").SetValue(F("QUANTIDADE_CONVERSAO").Value());
+    // 2.
+    const data::Variant lote =
+        shell::BuscaValorTabela("KORVA_MAT.MATERIAL", "UTILIZA_LOTE_VALIDADE", "CODIGO_MATERIAL", F("CODIGO_MATERIAL").Value());
+    if (item && !lote.IsNull() && lote.AsString() == "S" && q.State() == data::DataSetState::Edit && !item->ClickAdiciona()) {
+        data::Query& total = item->Consulta("Q_TotalLote");
+        total.Close();
+        total.ParamByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(F("SEQUENCIAL_ITEM_ENTRADA").Value());
+        total.Open();
+        if (num(q, "QUANTIDADE_UND") != num(total, "QUANTIDADE")) {
+            ui::MessageDlg("Quantidade da Nota divergente da Quantidade do Lote!", ui::mtError, {ui::mbOK});
+            if (!emEdicao(q)) q.Edit();
+            ui::Abort();
+        }
+    }
+    // 3. The brand's id is bound into the model's look-up: no brand finds no model.
+    if (!nulo(q, "CODIGO_MARCA_BEM"))
+        F("ID_MARCA_BEM").SetValue(shell::BuscaValorTabela("KORVA_FIS.MARCA_BEM", "ID_MARCA_BEM", "CODIGO_MARCA_BEM",
+                                                           F("CODIGO_MARCA_BEM").Value()));
+    if (!nulo(q, "CODIGO_MODELO_BEM")) {
+        const db::Value modelo = s.scalar("SELECT /*PRG #1754*/ ID_MODELO_BEM FROM KORVA_FIS.MODELO_BEM"
+                                          " WHERE CODIGO_MODELO_BEM = :CODIGO_MODELO_BEM AND ID_MARCA_BEM = :ID_MARCA_BEM",
+                                          {{"CODIGO_MODELO_BEM", valor(q, "CODIGO_MODELO_BEM")}, {"ID_MARCA_BEM", valor(q, "ID_MARCA_BEM")}});
+        if (modelo.isNull())
+            F("ID_MODELO_BEM").Clear();
+        else
+            F("ID_MODELO_BEM").SetAsFloat(modelo.asDouble());
+    }
+    // 4.
+    if (item && item->controle_patrimonial() == 1) {
+        const bool semBem = nulo(q, "CODIGO_BEM");
+        for (const char* c : {"DBEdit29", "SpeedButton8"})
+            if (ui::Control* k = controleItem(*item, c)) {
+                k->SetEnabled(semBem);
+                k->Color_ = semBem ? ui::clWindow : ui::clMenu;
+            }
+        if (!nulo(q, "ID_CATEGORIA_BEM"))
+            F("CALCULAR_DEPRECIACAO").SetValue(shell::BuscaValorTabela("KORVA_FIS.CATEGORIA", "CALCULAR_DEPRECIACAO",
+                                                                       "ID_CATEGORIA", F("ID_CATEGORIA_BEM").Value()));
+        if (num(q, "GERAR_CIAP_BEM") == 0) F("VALOR_BASE_CIAP_BEM").SetAsFloat(0);
+    }
+    // 5.
+    const db::Value ressarcimento = s.scalar("select ressarcimento_st from korva_mat.categoria_nota_entrada "
+                                             " where sequencial_categoria_entrada = :sequencial",
+                                             {{"sequencial", DBEdit28->Text()}});
+    if (!ressarcimento.isNull() && ressarcimento.asDouble() == 0) {
+        const db::Value st = s.scalar("select st.substituicao_tributaria from korva_fis.situacao_tributaria st"
+                                      " where st.codigo_situacao_tributaria = :codigo",
+                                      {{"codigo", texto(q, "CODIGO_SITUACAO_TRIBUTARIA")}});
+        auto falta = [&](const char* mensagem, const char* controle) {
+            ui::MessageDlg(mensagem, ui::mtError, {ui::mbOK});
+            if (item) {
+                mostraAbaItem(*item, "TSICMSST");
+                focaItem(*item, controle);
+            }
+            ui::Abort();
+        };
+        if (!st.isNull() && st.asDouble() == 1) {
+            if (num(q, "BASE_CALCULO_ICMS_ST") == 0) falta("Informe Base Calculo ICMS ST ", "DbEdtBaseCalculoAproveitamentoICMSST");
+            if (num(q, "ALIQUOTA_ICMS_ST") == 0) falta("Informe Aliquota ICMS ST ", "DbEdtAliquotaAproveitamentoICMSST");
+            if (num(q, "VALOR_ICMS_ST") == 0) falta("Informe Valor ICMS ST ", "DbEdtValorAproveitamentoICMSST");
+            F("FORMATO_ICMS_ST_RETIDO").Clear();
+            for (const char* c : {"BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO"})
+                F(c).SetAsFloat(0);
+        } else {
+            for (const char* c : {"BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST"}) F(c).SetAsFloat(0);
+            const double formato = num(q, "FORMATO_ICMS_ST_RETIDO");
+            if (formato == 2 || F("VALOR_ICMS_ST").IsNull()) F("VALOR_ICMS_ST").SetAsFloat(0);
+            const bool comFormato = !F("FORMATO_ICMS_ST_RETIDO").IsNull() && (formato == 1 || formato == 2);
+            if (num(q, "VALOR_ICMS_ST") > 0 && !comFormato)
+                falta("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o valor de ICMS ST, é Obrigatório Informar o "
+                      "Formato!",
+                      "DBLCBFormatoICMSST");
+            if (formato == 2 && (num(q, "BASE_CALCULO_ICMS_ST_RETIDO") == 0 || num(q, "ALIQUOTA_ICMS_ST_RETIDO") == 0))
+                falta("Quando ICMS ST Sem Aproveitamento de Crédito e Formato ICMS/ST Apurado no Momento da Entrada no "
+                      "Estabecimento, é Obrigatório Informar Base de Calculo, Aliquota e Valor!",
+                      "DBLCBFormatoICMSST");
+            if (comFormato && num(q, "VALOR_ICMS_ST_RETIDO") == 0)
+                falta("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o Formato, é Obrigatório Informar o valor de "
+                      "ICMS ST!",
+                      "DBLCBFormatoICMSST");
+        }
+    }
+    // 6.
+    F("SITUACAO_TRIBUTARIA_COFINS").SetValue(F("SITUACAO_TRIBUTARIA_PIS").Value());
+    F("ALIQUOTA_PIS").SetValue(F("ALIQUOTA_PERCENTUAL_PIS").Value());
+    F("ALIQUOTA_COFINS").SetValue(F("ALIQUOTA_PERCENTUAL_COFINS").Value());
+    if (num(q, "VALOR_ICMS_DESTACADO_NFE") == 0) F("BASE_CALCULO_COFINS").SetValue(F("BASE_CALCULO_PIS").Value());
+}
+
+bool TF_Nota_Entrada_Detalhe::Verifica_RateioItem() {
+    data::Query& q = Q_Item_Entrada;
+    data::Query& n = Registro();
+    db::Session& s = q.Session();
+    // 1.
+    db::Value material = valor(q, "CODIGO_MATERIAL"), almoxarifado = valor(q, "CODIGO_ALMOXARIFADO"),
+              nota = valor(q, "SEQUENCIAL_NOTA_ENTRADA");
+    data::Query* linhas = nullptr;
+    if (FormularioItemPrimeiraGeracao* item = F_Nota_Entrada_Detalhe_Item.get()) {
+        data::Query& oc = item->Consulta("Q_Objeto_Custo_Empenho");
+        if (oc.Active()) {
+            linhas = &oc;
+            material = valor(oc, "CODIGO_MATERIAL");
+            almoxarifado = valor(oc, "CODIGO_ALMOXARIFADO");
+            nota = valor(oc, "SEQUENCIAL_NOTA_ENTRADA");
+        }
+    }
+    const db::Params chave{{"sequencial_nota_entrada", nota}, {"codigo_material", material}, {"codigo_almoxarifado", almoxarifado}};
+    const char* const onde =
+        " WHERE SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada AND CODIGO_MATERIAL = :codigo_material"
+        " AND CODIGO_ALMOXARIFADO = :codigo_almoxarifado";
+    const std::string formato = "##,###,###,##0.00";
+    // 2.
+    if (num(q, "VALOR_MERCADORIA") == 0) {
+        const double total =
+            s.scalar(std::string("SELECT /*PRG #1754*/ NVL(SUM(VALOR),0) TOTAL FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA ") + onde,
+                     chave)
+                .asDouble();
+        if (linhas && !linhas->IsEmpty())
+            ui::MessageDlg("O total do rateio custo ( " + data::FormatFloat(formato, total) + " ) não confere com o \r\nvalor da nota ( 0,00 ) !",
+                           ui::mtWarning, {ui::mbOK});
+        return true;
+    }
+    // 3.
+    double esperado = num(q, "VALOR_TOTAL");
+    if (num(n, "DESCONTOS") > 0 && num(n, "TOTAL_PRODUTOS") + num(n, "VALOR_SERVICO") > 0) esperado -= num(q, "DESCONTO_NOTA");
+    esperado += num(q, "VALOR_FRETE") + num(q, "DESPESAS_ACESSORIAS");
+    if (num(q, "VALOR_ICMS_ST") <= 0) esperado += num(q, "VALOR_ICMS_ST_RETIDO");
+    const std::string T = num(q, "VALOR_TOTAL") != 0 ? data::FormatFloat(formato, esperado) : std::string();
+    // 4.
+    const auto soma = s.query(std::string("SELECT /*PRG #1754*/ NVL(SUM(VALOR),0) TOTAL, SUM(nvl(QUANTIDADE_OS_MANUTENCAO,0))"
+                                          " QUANTIDADE_OS_MANUTENCAO FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA ") +
+                                  onde,
+                              chave);
+    const std::string S = data::FormatFloat(formato, soma.rows[0][0].asDouble());
+    // 5.
+    if (T != S) {
+        TF_Nota_Entrada* lista = F_Nota_Entrada;
+        const bool importando = lista && lista->F_Dados_XML && lista->F_Dados_XML->Tela() && lista->F_Dados_XML->Tela()->Showing();
+        if (importando) return false;
+        ui::MessageDlg("O total do rateio custo ( " + S + " ) não confere com o \r\nvalor da nota ( " + T + " ) !", ui::mtWarning,
+                       {ui::mbOK});
+        return true;
+    }
+    // 6.
+    const double quantidade = soma.rows[0][1].isNull() ? 0 : soma.rows[0][1].asDouble();
+    if (num(q, "QUANTIDADE_CONVERSAO") != quantidade && num(n, "EXIGE_OS_MNT_APLICACAO_DIRETA") == 1 && texto(n, "SITUACAO") != "F") {
+        ui::MessageDlg("A quantidade ( " + geral(quantidade) + " ) da ordem de serviço na distribuição não confere com a \r\n"
+                       "quantidade do item ( " + geral(num(q, "QUANTIDADE_CONVERSAO")) + " ) ! Por Favor verifique!",
+                       ui::mtError, {ui::mbOK});
+        return false;
+    }
+    return true;
+}
+
+std::string TF_Nota_Entrada_Detalhe::ValidaAlmoxarifado(double codigo_almoxarifado, double codigo_empresa, double codigo_material) {
+    const auto r = Registro().Session().query(
+        "SELECT /*PRG# 1707*/ A.Nome, A.Codigo_Almoxarifado, E.ativo \n"
+        "FROM KORVA_MAT.v_Almoxarifado A, korva_mat.estoque E\n"
+        "WHERE A.Codigo_Almoxarifado = E.Codigo_Almoxarifado AND (A.codigo_empresa = :codigo_empresa OR A.codigo_empresa IS NULL)\n"
+        " AND E.codigo_material = :codigo_material AND A.Codigo_Almoxarifado = :codigo_almoxarifado",
+        {{"codigo_empresa", codigo_empresa}, {"codigo_material", codigo_material}, {"codigo_almoxarifado", codigo_almoxarifado}});
+    if (r.empty()) {
+        ui::MessageDlg("ATENÇÃO: O almoxarifado " + geral(codigo_almoxarifado) + " não pertence a empresa " + geral(codigo_empresa) +
+                           ", ou não pertence ao material " + geral(codigo_material) + "! Por favor, verifique! ",
+                       ui::mtError, {ui::mbOK});
+        return "";
+    }
+    if (!r.rows[0][2].isNull() && r.rows[0][2].asString() == "0") {
+        ui::MessageDlg("Operação não permitida! Almoxarifado " + geral(codigo_almoxarifado) + " desativado para o Material " +
+                           geral(codigo_material) + "! Verifique o cadastro de Materiais!",
+                       ui::mtError, {ui::mbOK});
+        return "";
+    }
+    return r.rows[0][0].asString();
+}
+
+}  // namespace invoices

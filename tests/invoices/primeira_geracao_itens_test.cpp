@@ -1,0 +1,758 @@
+// The items of the first-generation header: the defaults of a new item, the ordered checks before an
+// item is posted, the cost-split and stock-room checks, deletion (imported invoices, dependent rows,
+// DIFAL payables), the invoice total; the tax page (first display, "Processar", other taxes, the
+// operation code), the tab change, the item-tax recalculation with its rounding rest, and the two
+// tax-row dialogs. The item form is a fake behind the item-form interface; the header is real.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+#include "CenarioNotaEntrada.h"
+#include "invoices/ReclassificacaoWebhook.h"
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/ItemPrimeiraGeracao.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_TributacaoDialogos.h"
+#include "platform/db/Routines.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/DBText.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/StdControls.h"
+
+using namespace invoices_teste;
+using invoices::TF_Nota_Entrada;
+using invoices::TF_Nota_Entrada_Detalhe;
+using ui::mrNo;
+using ui::mrOk;
+using ui::mrYes;
+
+namespace {
+
+// The item form as the header sees it: its named controls bound to the header's item data source.
+class ItemV1Falso : public invoices::FormularioItemPrimeiraGeracao {
+public:
+    explicit ItemV1Falso(TF_Nota_Entrada_Detalhe& cabecalho) : form(ui::createForm<ui::Form>(nullptr, "TF_Nota_Entrada_Detalhe_Item")) {
+        data::DataSource* ds = &cabecalho.DS_Item_Entrada;
+        const std::pair<const char*, const char*> edits[] = {
+            {"DBEdit4", "ICMS"},          {"DBEdit44", "VALOR_ICMS_NFE"}, {"DBEdit5", "IPI"},
+            {"DBEdit48", "VALOR_IPI_NFE"}, {"DBEdit53", "ALIQUOTA_PERCENTUAL_PIS"}, {"DBEdit56", "VALOR_PIS_NFE"},
+            {"DBEdit54", "ALIQUOTA_PERCENTUAL_COFINS"}, {"DBEdit57", "VALOR_COFINS_NFE"}};
+        for (const auto& [nome, campo] : edits) {
+            auto* e = ui::make<ui::DBEdit>(form, nome, form);
+            e->SetDataSource(ds);
+            e->SetDataField(campo);
+        }
+        for (const auto& [nome, campo] : {std::pair{"DBText14", "DESCRICAO_BASE_CREDITO"}, {"DBText15", "DESCRICAO_TIPO_CREDITO"}}) {
+            auto* t = ui::make<ui::DBText>(form, nome, form);
+            t->SetDataSource(ds);
+            t->SetDataField(campo);
+        }
+        for (const char* n : {"DBEdit1", "DBEdit11", "DBEdit12", "DBEdit13", "DBEdit16", "DBEdit17", "DBEdit37", "DBEdit66",
+                              "edtNotaRemessa", "DBIntermediador"})
+            ui::make<ui::DBEdit>(form, n, form);
+        for (const char* n : {"b_fornecedor", "b_almoxarifado"}) ui::make<ui::SpeedButton>(form, n, form);
+        ui::make<ui::Edit>(form, "Edit1", form);
+        auto* paginas = ui::make<ui::PageControl>(form, "PageControl1", form);
+        geral = ui::make<ui::TabSheet>(form, "TS_Geral", paginas);
+        ui::make<ui::TabSheet>(form, "TS_Importacao", paginas);
+        paginas->SetActivePage(geral);
+        form->Show();
+    }
+    ~ItemV1Falso() override { delete form; }
+    ui::Form* Tela() override { return form; }
+    void NovoRegistro(data::Query& q) override {
+        q.Insert();
+        if (aoNovo) aoNovo(q);
+    }
+    void AlteraRegistro(data::Query& q) override {
+        q.Edit();
+        if (aoAlterar) aoAlterar(q);
+    }
+    // The record framework's delete: its question, then the delete applied in one transaction.
+    void ExcluiRegistro(data::Query& q) override {
+        if (ui::MessageDlg("Deseja excluir registro?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes) return;
+        db::Session& s = q.Session();
+        s.startTransaction();
+        try {
+            q.Delete();
+            q.ApplyUpdates();
+            s.commit();
+        } catch (...) {
+            s.rollback();
+            q.CancelUpdates();
+            throw;
+        }
+        q.CommitUpdates();
+    }
+    data::Query* MainTable() override { return nullptr; }
+    bool& ClickAdiciona() override { return clickAdiciona; }
+    int& controle_patrimonial() override { return controlePatrimonial; }
+    char& vOperacaoControlePatrimonial() override { return operacao; }
+    data::Query& Consulta(const std::string& nome) override { return consultas[nome]; }
+    bool configurarCampoDesconto(double, double, const std::string&) override { return true; }
+    void Valor_Unitario() override { chamadas.push_back("Valor_Unitario"); }
+    void verifica_situacao(const std::string&, const std::string&, const std::string&, int, int) override {}
+    bool GerarBem() override { return true; }
+    void atualizaDadosBemPatrimonio() override {}
+    bool validaSomaParcelaCIAPBem() override { return true; }
+    void excluirCiapItem(double s) override { chamadas.push_back("excluirCiapItem " + std::to_string(int(s))); }
+    void DBEdit18Exit() override { chamadas.push_back("DBEdit18Exit"); }
+    void BuscaAliquotaPisCofins(int) override {}
+
+    ui::Form* form;
+    ui::TabSheet* geral;
+    std::function<void(data::Query&)> aoNovo, aoAlterar;
+    std::vector<std::string> chamadas;
+    bool clickAdiciona = false;
+    int controlePatrimonial = 0;
+    char operacao = ' ';
+    std::map<std::string, data::Query> consultas;
+};
+
+// Counts the calls of a stored routine while it lives (the routine itself still runs).
+class Contador {
+public:
+    explicit Contador(const std::string& nome) : nome_(nome) {
+        const db::Routine* r = db::Routines::global().find(nome);
+        if (!r) throw std::logic_error("rotina ausente: " + nome);
+        antiga_ = *r;
+        db::Routines::global().addProcedure(nome, antiga_.params, [this](db::Session& s, std::vector<db::Value>& a) {
+            ++n;
+            return antiga_.body(s, a);
+        });
+    }
+    ~Contador() { db::Routines::global().addProcedure(nome_, antiga_.params, antiga_.body); }
+    int n = 0;
+
+private:
+    std::string nome_;
+    db::Routine antiga_;
+};
+
+using Turno = std::function<void(TF_Nota_Entrada_Detalhe&)>;
+
+constexpr double kNota = 1;
+
+struct CenarioItensV1 {
+    Cenario c{false};
+    TF_Nota_Entrada* lista = nullptr;
+    ItemV1Falso* item = nullptr;
+    CenarioItensV1() {
+        invoices::InstalaFabricaItemPrimeiraGeracao([this](TF_Nota_Entrada_Detalhe& h) {
+            auto f = std::make_unique<ItemV1Falso>(h);
+            item = f.get();
+            return f;
+        });
+        for (const char* sql : {
+                 "UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0",
+                 "UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', IMPORTADA = 0, SEQUENCIAL_CATEGORIA_ENTRADA = 1,"
+                 " TOTAL_PRODUTOS = 1000, DESCONTOS = 0, FRETE = 0, DESPESAS_ACESSORIAS = 0, VALOR_IPI = 0,"
+                 " SUBSTITUICAO_ICMS = 0, VALOR_SERVICO = 0, VALOR_TOTAL = 1000 WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+                 "INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO) VALUES"
+                 " (77, 'SAL GROSSO', 'KG', 'A'), (78, 'CORDA', 'UN', 'A')",
+                 "INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (1, 'CENTRAL', NULL),"
+                 " (3, 'ANTIGO', NULL)",
+                 "INSERT INTO KORVA_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (1, 77, '1'), (1, 78, '1'),"
+                 " (3, 77, '0')",
+                 "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
+                 " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('000', 1, 0, 0, 0), ('040', 2, 0, 0, 0)",
+                 "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
+                 " TRIBUTADO_ALIQUOTA_ZERO) VALUES ('00', 'E', 1, 0), ('49', 'E', 2, 0)",
+                 "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, OPERACAO,"
+                 " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES ('70', 'E', 2, 0, 1)",
+                 "INSERT INTO KORVA_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'AQUISICAO')",
+                 "INSERT INTO KORVA_FIS.BASE_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO) VALUES (1102, 1)",
+                 "INSERT INTO KORVA_FIS.TIPO_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'BASICO')",
+                 "INSERT INTO KORVA_FIS.TIPO_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_CREDITO) VALUES (1102, 1)",
+             })
+            c.s().execute(sql);
+    }
+    ~CenarioItensV1() {
+        if (lista) lista->Free();
+        invoices::InstalaFabricaCabecalhoDetalhe({});
+        invoices::InstalaPostReclassificacao({});
+        invoices::InstalaFabricaItemPrimeiraGeracao({});
+    }
+    db::Session& s() { return c.s(); }
+    // The company's country made Brazil: the domestic checks of an item run.
+    void nacional() { s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55"); }
+    void abre() {
+        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+        lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
+        lista->Show();
+        for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
+                                lista->CkbDenegadas, lista->CkbFechadas})
+            b->SetChecked(true);
+        lista->DataInicialEd->SetDate(c.s().now() - 400);
+        lista->b_executaClick(nullptr);
+    }
+    data::Query& r() { return lista->Q_Nota_Entrada; }
+    void altera(const Turno& turno) {
+        if (!lista) abre();
+        lista->b_executaClick(nullptr);
+        ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(kNota)));
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
+            TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
+            if (r().State() == data::DataSetState::Browse) r().Edit();
+            turno(f);
+            if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
+            if (r().State() != data::DataSetState::Browse) r().Cancel();
+            if (r().UpdatesPending()) r().CancelUpdates();
+            f.Close();
+        });
+        ui::application().Dispatch(lista->B_Altera, [this] { lista->B_Altera->Click(); });
+    }
+    void insereItem(double sequencial, const std::map<std::string, db::Value>& colunas = {}) {
+        std::map<std::string, db::Value> v{{"SEQUENCIAL_ITEM_ENTRADA", sequencial}, {"SEQUENCIAL_NOTA_ENTRADA", kNota},
+                                           {"CODIGO_MATERIAL", 77}, {"CODIGO_ALMOXARIFADO", 1}};
+        for (const auto& [k, x] : colunas) v[k] = x;
+        std::string nomes, valores;
+        db::Params p;
+        for (const auto& [k, x] : v) {
+            nomes += (nomes.empty() ? "" : ", ") + k;
+            valores += (valores.empty() ? ":" : ", :") + k;
+            p.push_back({k, x});
+        }
+        s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (" + nomes + ") VALUES (" + valores + ")", p);
+    }
+    long long conta(const std::string& sql) { return s().scalar(sql).asInt(); }
+    void falhaEm(const std::string& nome, const std::string& quando) {
+        char* erro = nullptr;
+        const std::string sql = "CREATE TRIGGER " + nome + " " + quando + " BEGIN SELECT RAISE(ABORT, 'falha simulada'); END;";
+        ASSERT_EQ(sqlite3_exec(s().handle(), sql.c_str(), nullptr, nullptr, &erro), SQLITE_OK) << (erro ? erro : "");
+    }
+    void limpo() {
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()) << testing::PrintToString(c.agente.pending());
+    }
+};
+
+// A complete domestic item the checks accept, in the item query being inserted.
+void preencheItem(data::Query& q, double material = 77) {
+    q.FieldByName("CODIGO_MATERIAL").SetAsFloat(material);
+    q.FieldByName("CODIGO_ALMOXARIFADO").SetAsFloat(1);
+    q.FieldByName("QUANTIDADE_UND").SetAsFloat(10);
+    q.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(10);
+    q.FieldByName("VALOR_UNITARIO_ITEM").SetAsFloat(10);
+    q.FieldByName("VALOR_MERCADORIA").SetAsFloat(100);
+    q.FieldByName("VALOR_TOTAL").SetAsFloat(100);
+    q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(1102);
+    q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("040");
+    q.FieldByName("SITUACAO_TRIBUTARIA_IPI").SetAsString("49");
+    q.FieldByName("CODIGO_BASE_CREDITO").SetAsFloat(1);
+    q.FieldByName("CODIGO_TIPO_CREDITO").SetAsFloat(1);
+}
+
+constexpr const char* kEstoqueZero =
+    "Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator de conversão(Cadastro do "
+    "Material) da unidade de medida informada!";
+
+}  // namespace
+
+TEST(InvoicesPrimeiraGeracaoItens, NewItemDefaultsCopyTheLastItemsCfopAndCst) {
+    CenarioItensV1 v;
+    v.s().execute("DELETE FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 99");
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        data::Query& q = f.Q_Item_Entrada;
+        ASSERT_NE(f.ItemForm(), nullptr);
+        // The first item of the invoice gets no CFOP and no ICMS CST; PIS and COFINS CST 70; a foreign
+        // invoice (country 1058) outside 5860 gets IPI CST "003".
+        q.Insert();
+        EXPECT_TRUE(q.FieldByName("CODIGO_NATUREZA_OPERACAO").IsNull());
+        EXPECT_TRUE(q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").IsNull());
+        EXPECT_EQ(q.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsFloat(), 70);
+        EXPECT_EQ(q.FieldByName("SITUACAO_TRIBUTARIA_COFINS").AsFloat(), 70);
+        EXPECT_EQ(q.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(), "003");
+        EXPECT_TRUE(v.item->chamadas.empty());
+        q.Cancel();
+        // With items, the one of the highest sequence gives its CFOP (the item form's CFOP exit runs) and CST.
+        v.insereItem(900, {{"CODIGO_NATUREZA_OPERACAO", 2102}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}});
+        v.insereItem(905, {{"CODIGO_NATUREZA_OPERACAO", 1102}, {"CODIGO_SITUACAO_TRIBUTARIA", "040"}});
+        q.Insert();
+        EXPECT_EQ(q.FieldByName("CODIGO_NATUREZA_OPERACAO").AsFloat(), 1102);
+        EXPECT_EQ(q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), "040");
+        EXPECT_EQ(v.item->chamadas, std::vector<std::string>{"DBEdit18Exit"});
+        q.Cancel();
+        // No category row: ICMS credited, IPI not.
+        v.r().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(99);
+        q.Insert();
+        EXPECT_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 1);
+        EXPECT_EQ(q.FieldByName("CREDITA_IPI").AsFloat(), 0);
+        q.Cancel();
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItens, ChecksBeforePostRefuseInOrderAndTheFirstRefusalEndsThePost) {
+    CenarioItensV1 v;
+    v.nacional();
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        data::Query& q = f.Q_Item_Entrada;
+        ASSERT_NE(f.ItemForm(), nullptr);
+        f.ReabreTitulosPagar();
+        q.Close();
+        q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(kNota);
+        q.Open();
+        auto posta = [&](const std::function<void(data::Query&)>& ajusta) -> bool {
+            q.Insert();
+            preencheItem(q);
+            ajusta(q);
+            try {
+                q.Post();
+            } catch (const ui::EAbort&) {
+                q.Cancel();
+                return false;
+            }
+            return true;
+        };
+        // Stock quantity 0 on a stock category.
+        f.Estoque = 1;
+        v.c.agente.expectMessage(ui::mtError, kEstoqueZero, {mrOk}, mrOk);
+        EXPECT_FALSE(posta([](data::Query& i) { i.FieldByName("QUANTIDADE_UND").SetAsFloat(0); }));
+        f.Estoque = 0;
+        // Deferral: 100 passes the limit, 100.01 is refused.
+        v.c.agente.expectMessage(ui::mtError,
+                                 "Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!",
+                                 {mrOk}, mrOk);
+        EXPECT_FALSE(posta([](data::Query& i) { i.FieldByName("ICMS_DIFERIDO").SetAsFloat(100.01); }));
+        EXPECT_TRUE(posta([](data::Query& i) { i.FieldByName("ICMS_DIFERIDO").SetAsFloat(100); }));
+        // A taxed IPI CST with rate 0 is refused.
+        v.c.agente.expectMessage(ui::mtError, "A alíquota de IPI deve ser maior que zero. Por favor verifique!", {mrOk}, mrOk);
+        EXPECT_FALSE(posta([](data::Query& i) { i.FieldByName("SITUACAO_TRIBUTARIA_IPI").SetAsString("00"); }));
+        // A taxed ICMS CST with rate 0 only warns and posts.
+        v.c.agente.expectMessage(ui::mtError, "A alíquota de ICMS deve ser maior que zero. Por favor verifique!", {mrOk}, mrOk);
+        EXPECT_TRUE(posta([](data::Query& i) { i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000"); }));
+        // The customs state "EX" is refused and the import page of the item form shown.
+        v.c.agente.expectMessage(ui::mtWarning, "UF do desembaraço deve ser diferente de EX!", {mrOk}, mrOk);
+        EXPECT_FALSE(posta([](data::Query& i) { i.FieldByName("UF_DESEMBARACO").SetAsString("EX"); }));
+        EXPECT_EQ(v.item->form->Find<ui::PageControl>("PageControl1").ActivePage()->Name(), "TS_Importacao");
+        // An inactive stock room.
+        v.c.agente.expectMessage(ui::mtError,
+                                 "Operação não permitida! Almoxarifado 3 desativado para o Material 77! Verifique o cadastro de "
+                                 "Materiais!",
+                                 {mrOk}, mrOk);
+        EXPECT_FALSE(posta([](data::Query& i) { i.FieldByName("CODIGO_ALMOXARIFADO").SetAsFloat(3); }));
+        EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 2);
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItens, ForeignInvoiceSkipsTheDomesticChecks) {
+    CenarioItensV1 v;
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        data::Query& q = f.Q_Item_Entrada;
+        ASSERT_NE(f.ItemForm(), nullptr);
+        q.Close();
+        q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(kNota);
+        q.Open();
+        q.Insert();
+        preencheItem(q);
+        q.FieldByName("ICMS_DIFERIDO").SetAsFloat(250);
+        q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(5102);
+        q.Post();
+        EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 1);
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItens, CostSplitExpectsValueFreightExpensesAndRetainedSt) {
+    CenarioItensV1 v;
+    v.s().execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+                  " CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, VALOR) VALUES (1, 1, 77, 1, 110.004)");
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        data::Query& q = f.Q_Item_Entrada;
+        ASSERT_NE(f.ItemForm(), nullptr);
+        q.Close();
+        q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(kNota);
+        q.Open();
+        q.Insert();
+        preencheItem(q);
+        q.FieldByName("VALOR_FRETE").SetAsFloat(5);
+        q.FieldByName("DESPESAS_ACESSORIAS").SetAsFloat(2);
+        q.FieldByName("VALOR_ICMS_ST_RETIDO").SetAsFloat(3);
+        // ST 0: 100 + 5 + 2 + 3 = 110.00, which the split matches beyond the second decimal.
+        q.FieldByName("VALOR_ICMS_ST").SetAsFloat(0);
+        EXPECT_TRUE(f.Verifica_RateioItem());
+        // ST 1: the retained ST is not added; 107.00 expected, the warning shows and the post goes on.
+        q.FieldByName("VALOR_ICMS_ST").SetAsFloat(1);
+        v.c.agente.expectMessage(ui::mtWarning, "O total do rateio custo ( 110,00 ) não confere com o \r\nvalor da nota ( 107,00 ) !",
+                                 {mrOk}, mrOk);
+        EXPECT_TRUE(f.Verifica_RateioItem());
+        q.Cancel();
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItens, ImportedInvoiceDeletesAllItemsOrNone) {
+    CenarioItensV1 v;
+    v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET IMPORTADA = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    for (double i : {901, 902, 903}) {
+        v.insereItem(i, {{"VALOR_TOTAL", 100}});
+        v.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA_ADICAO (ID_ITEM_ENTRADA_ADICAO, SEQUENCIAL_ITEM_ENTRADA) VALUES (:I, :I)",
+                      {{"I", i}});
+    }
+    v.s().execute("INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+                  " CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, ORIGEM) VALUES (801, 1, 1, 2, 'M'), (802, 1, 1, 1, 'A')");
+    Contador gera("KORVA_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM");
+    const char* kSelecioneTodos =
+        "Atenção! \r\nSelecione Todos os itens para realizar a exclusão.\r\nNão é permitido excluir itens individuais quando a "
+        "Nota Fiscal for importada por XML";
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.PageControl1->SetActivePage(f.TabSheetItens);
+        f.PageControl1Change(f.PageControl1);
+        ASSERT_EQ(f.Q_Item_Entrada.RecordCount(), 3);
+        // One or two selected: the warning, nothing deleted.
+        for (int n : {1, 2}) {
+            f.DBGrid2->ClearSelection();
+            for (int l = 1; l <= n; ++l) f.DBGrid2->SelectRow(l);
+            v.c.agente.expectMessage(ui::mtWarning, kSelecioneTodos, {mrOk}, mrOk);
+            f.b_exclui_itemClick(f.b_exclui_item);
+        }
+        EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 3);
+        EXPECT_EQ(gera.n, 0);
+        // All three, with a failure on the second row deleted: every item and addition stays.
+        v.falhaEm("falha_item_902", "BEFORE DELETE ON \"KORVA_MAT.ITEM_ENTRADA\" WHEN OLD.SEQUENCIAL_ITEM_ENTRADA = 902");
+        f.B_SelecionarTodosClick(f.B_SelecionarTodos);
+        v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir todos os registros selecionados?", {mrYes, mrNo}, mrYes);
+        EXPECT_ANY_THROW(f.b_exclui_itemClick(f.b_exclui_item));
+        EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 3);
+        EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_ADICAO WHERE SEQUENCIAL_ITEM_ENTRADA IN (901, 902, 903)"), 3);
+        v.s().execute("DROP TRIGGER falha_item_902");
+        // All three go; the summary is regenerated (its manual row kept) and the XML must be imported again.
+        f.Q_Item_Entrada.Close();
+        f.Q_Item_Entrada.Open();
+        f.B_SelecionarTodosClick(f.B_SelecionarTodos);
+        v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir todos os registros selecionados?", {mrYes, mrNo}, mrYes);
+        v.c.agente.expectMessage(ui::mtInformation,
+                                 "Atenção!\r\nO XML desta Nota Fiscal deverá ser importado novamente para continuar a escrituração "
+                                 "do mesmo",
+                                 {mrOk}, mrOk);
+        f.b_exclui_itemClick(f.b_exclui_item);
+        EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 0);
+        EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_ADICAO WHERE SEQUENCIAL_ITEM_ENTRADA IN (901, 902, 903)"), 0);
+        EXPECT_EQ(gera.n, 1);
+        EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = 801"), 1);
+        EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = 802"), 0);
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItens, LastItemDeletedRemovesDifalPayablesOnlyWhenTheCompanyAsks) {
+    for (int gera : {1, 0}) {
+        CenarioItensV1 v;
+        v.s().execute("INSERT INTO KORVA_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA, GERAR_TITULO_PAGAR_DIFAL)"
+                      " SELECT CODIGO_EMPRESA, :G FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+                      {{"G", gera}});
+        v.insereItem(910);
+        v.s().execute("INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+                      " CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, DIFERENCIAL_ALIQUOTA, ORIGEM) VALUES (811, 1, 1, 4, 6, 'M')");
+        v.s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA,"
+                      " SEQUENCIAL_TRIBUTACAO_ENTRADA, VALOR) VALUES (99811, 1, 811, 60)");
+        v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+            f.PageControl1->SetActivePage(f.TabSheetItens);
+            f.PageControl1Change(f.PageControl1);
+            v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
+            f.b_exclui_itemClick(f.b_exclui_item);
+            EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 0);
+            EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 99811"), gera ? 0 : 1)
+                << gera;
+            EXPECT_EQ(v.item->chamadas.back(), "excluirCiapItem 910");
+        });
+        v.limpo();
+    }
+}
+
+TEST(InvoicesPrimeiraGeracaoItens, InvoiceTotalSumsTheValuesUnlessCat108) {
+    CenarioItensV1 v;
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        data::Query& r = v.r();
+        const std::pair<const char*, double> valores[] = {{"TOTAL_PRODUTOS", 1000}, {"DESCONTOS", 50}, {"FRETE", 30},
+                                                          {"DESPESAS_ACESSORIAS", 20}, {"VALOR_IPI", 10},
+                                                          {"SUBSTITUICAO_ICMS", 5},   {"VALOR_SERVICO", 100}};
+        for (const auto& [c, x] : valores) r.FieldByName(c).SetAsFloat(x);
+        f.Valor_Total(nullptr);
+        EXPECT_DOUBLE_EQ(r.FieldByName("VALOR_TOTAL").AsFloat(), 1115);
+        f.v_nf_importacao_cat108 = true;
+        r.FieldByName("FRETE").SetAsFloat(0);
+        f.Valor_Total(nullptr);
+        EXPECT_DOUBLE_EQ(r.FieldByName("VALOR_TOTAL").AsFloat(), 1115);
+        // The item sums: none without items.
+        f.v_nf_importacao_cat108 = false;
+        f.AtualizaValorNota();
+        EXPECT_EQ(r.FieldByName("SUBSTITUICAO_ICMS").AsFloat(), 0);
+        EXPECT_EQ(r.FieldByName("FRETE").AsFloat(), 0);
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItens, TaxPageGeneratesTheSummaryOnceAndProcessarKeepsManualRows) {
+    CenarioItensV1 v;
+    // The supplier is from another state: an operation code from outside the state.
+    v.insereItem(920, {{"CODIGO_NATUREZA_OPERACAO", 2102}, {"VALOR_TOTAL", 100}});
+    Contador gera("KORVA_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM");
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.GrIcmsIpi->SetVisible(true);
+        f.PageControl1->SetActivePage(f.TabSheetImpostos);
+        f.PageControl1Change(f.PageControl1);
+        EXPECT_EQ(gera.n, 1);
+        const long long linhas = v.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        if (linhas > 0) {
+            f.PageControl1Change(f.PageControl1);
+            EXPECT_EQ(gera.n, 1);
+        }
+        // A manual row survives "Processar"; automatic rows are replaced.
+        v.s().execute("INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+                      " CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, ORIGEM) VALUES"
+                      " (821, 1, 1, 2, 2102, 'M'), (822, 1, 2, 1, 2102, 'A')");
+        f.Edit1->SetText("2102");
+        f.b_gera_tributacaoClick(f.b_gera_tributacao);
+        EXPECT_EQ(gera.n, 2);
+        EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = 821"), 1);
+        EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = 822"), 0);
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItens, SummaryButtonsAndTheOperationCode) {
+    CenarioItensV1 v;
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        // Adding without an operation code.
+        f.Edit1->SetText("");
+        v.c.agente.expectMessage(ui::mtError, "Informe a Natureza de Operação!", {mrOk}, mrOk);
+        f.b_adiciona_tributacaoClick(f.b_adiciona_tributacao);
+        // Deleting on an empty summary.
+        v.c.agente.expectMessage(ui::mtWarning, "Não existe Tributação gerada para ser removida!", {mrOk}, mrOk,
+                                 ".:: Advertência ::.");
+        EXPECT_THROW(f.b_exclui_tributacaoClick(f.b_exclui_tributacao), ui::EAbort);
+        // The operation code: unknown; not of the state for a same-state party; a freight invoice skips the checks.
+        const std::string ufEmpresa = v.r().FieldByName("UF_EMPRESA").AsString();
+        v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString(ufEmpresa);
+        f.Edit1->SetText("9999");
+        v.c.agente.expectMessage(ui::mtError, "CFOP inexistente !", {mrOk}, mrOk);
+        EXPECT_THROW(f.Edit1Exit(f.Edit1), ui::EAbort);
+        f.Edit1->SetText("2102");
+        v.c.agente.expectMessage(ui::mtError, "Não pode utilizar esta CFOP, pois não é de Dentro do Estado!", {mrOk}, mrOk);
+        EXPECT_THROW(f.Edit1Exit(f.Edit1), ui::EAbort);
+        v.r().FieldByName("EH_FRETE").SetAsFloat(1);
+        f.Edit1Exit(f.Edit1);
+        EXPECT_EQ(f.Label32->Caption(), "COMPRA PARA COMERCIALIZACAO");
+        v.r().FieldByName("EH_FRETE").SetAsFloat(0);
+        f.Edit1->SetText("1102");
+        f.Edit1Exit(f.Edit1);
+        EXPECT_TRUE(f.b_gera_tributacao->Enabled());
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItens, OtherTaxRowRulesBeforePost) {
+    CenarioItensV1 v;
+    v.s().execute("INSERT INTO KORVA_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, ENTRADA, RETENCAO_FONTE,"
+                  " BASE_CALCULO_CUMULATIVA, INCLUIR_DIRF) VALUES (21, 'IRRF', 1, 1, 0, 1), (22, 'INSS', 1, 0, 1, 0),"
+                  " (23, 'TAXA', 0, 0, 0, 0)");
+    v.s().execute("INSERT INTO KORVA_FIS.PAIS_TIPO_IMPOSTO (ID_PAIS, CODIGO_TIPO_IMPOSTO) VALUES (1, 21), (1, 22), (1, 23)");
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Edit1->SetText("1102");
+        f.CarregaTributacao(nullptr);
+        data::Query& o = f.Q_Outra_Tributacao;
+        ASSERT_TRUE(o.Active());
+        auto& painel = f.F_Nota_Entrada_Detalhe_Outra_Tributacao->Find<ui::Panel>("PanelCodigoRetencao");
+        painel.SetVisible(false);
+        auto posta = [&](double tipo, double base) -> bool {
+            o.Insert();
+            o.FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(tipo);
+            o.FieldByName("BASE_CALCULO").SetAsFloat(base);
+            try {
+                o.Post();
+            } catch (const ui::EAbort&) {
+                o.Cancel();
+                return false;
+            }
+            o.CancelUpdates();
+            return true;
+        };
+        // A type not allowed.
+        v.c.agente.expectMessage(ui::mtError, "Tipo imposto inválido !", {mrOk}, mrOk);
+        EXPECT_FALSE(posta(23, 10));
+        // The base against the invoice's total of 1000.00: both rounded to cents.
+        EXPECT_TRUE(posta(21, 1000.004));
+        v.c.agente.expectMessage(ui::mtWarning, "ATENÇÃO: a base de cálculo informada (1000,01) está maior que o total da nota (1000,00)",
+                                 {mrOk}, mrOk);
+        EXPECT_FALSE(posta(21, 1000.01));
+        // A cumulative base is not compared.
+        EXPECT_TRUE(posta(22, 5000));
+        // The withholding-code panel shown without a code.
+        painel.SetVisible(true);
+        v.c.agente.expectMessage(ui::mtWarning, "Atenção! É obrigatório informar o Código de Retenção. Por favor verifique.",
+                                 {mrOk}, mrOk);
+        EXPECT_FALSE(posta(21, 10));
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItens, TabChangeGeneratesItemsAndTheFreightCost) {
+    CenarioItensV1 v;
+    Contador itens("KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA");
+    Contador custo("KORVA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_NOTA_FRETE");
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.GERAR_ITEM_ENTRADA = 1;
+        f.PageControl1->SetActivePage(f.TabSheetItens);
+        f.PageControl1Change(f.PageControl1);
+        EXPECT_EQ(itens.n, 1);
+        f.GERAR_ITEM_ENTRADA = 0;
+        f.PageControl1Change(f.PageControl1);
+        EXPECT_EQ(itens.n, 1);
+        // The cost tab: no distribution start date, no cost generation.
+        f.PageControl1->SetActivePage(f.TabSheetCusto);
+        f.PageControl1Change(f.PageControl1);
+        EXPECT_EQ(custo.n, 0);
+        EXPECT_FALSE(f.GrCusto->Visible());
+        v.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
+        f.PageControl1Change(f.PageControl1);
+        EXPECT_EQ(custo.n, 1);
+        EXPECT_TRUE(f.GrCusto->Visible());
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItens, RecalculationChecksAndTheManualTaxQuestion) {
+    CenarioItensV1 v;
+    v.insereItem(930, {{"VALOR_TOTAL", 600}, {"VALOR_MERCADORIA", 600}, {"TRIBUTACAO_ALTERADA_MANUAL", 1}});
+    v.insereItem(931, {{"VALOR_TOTAL", 400}, {"VALOR_MERCADORIA", 400}, {"TRIBUTACAO_ALTERADA_MANUAL", 0}});
+    Contador distribuicao("KORVA_MAT.PKG_ITEM_ENTRADA.ATUALIZAR_DISTRIBUICAO_FINANC");
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        data::Query& r = v.r();
+        // Expenses without products or services.
+        f.new_despesas_acessorias = 10;
+        f.new_total_produtos = 0;
+        v.c.agente.expectMessage(ui::mtError, "Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!",
+                                 {mrOk}, mrOk);
+        EXPECT_THROW(f.RecalculaImpostoItens(), ui::EAbort);
+        // No change: nothing runs.
+        f.new_total_produtos = f.old_total_produtos = 1000;
+        f.new_descontos = f.old_descontos = 0;
+        f.new_despesas_acessorias = f.old_despesas_acessorias = 0;
+        f.RecalculaImpostoItens();
+        EXPECT_EQ(distribuicao.n, 0);
+        // Manual taxation, No: the three old values come back.
+        r.FieldByName("DESCONTOS").SetAsFloat(33);
+        f.new_descontos = 33;
+        v.c.agente.expectMessage(ui::mtWarning,
+                                 "Existem tributações que foram alteradas manualmente, devido a essa alteração as tributações serão "
+                                 "reprocessadas e as alterações manuais serão perdidas, deseja continuar?",
+                                 {mrYes, mrNo}, mrNo);
+        f.RecalculaImpostoItens();
+        EXPECT_EQ(r.FieldByName("DESCONTOS").AsFloat(), 0);
+        EXPECT_EQ(f.new_descontos, 0);
+        EXPECT_EQ(distribuicao.n, 0);
+        // Yes: every item recalculated, manual and release flags cleared, the discount shared out exactly.
+        r.FieldByName("DESCONTOS").SetAsFloat(33);
+        f.new_descontos = 33;
+        v.c.agente.expectMessage(ui::mtWarning,
+                                 "Existem tributações que foram alteradas manualmente, devido a essa alteração as tributações serão "
+                                 "reprocessadas e as alterações manuais serão perdidas, deseja continuar?",
+                                 {mrYes, mrNo}, mrYes);
+        f.RecalculaImpostoItens();
+        EXPECT_EQ(distribuicao.n, 2);
+        EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"
+                          " AND NVL(TRIBUTACAO_ALTERADA_MANUAL, 0) = 0 AND NVL(LIBERADO_VALOR_ICMS_NFE, 0) = 0"),
+                  2);
+        EXPECT_NEAR(v.s().scalar("SELECT SUM(DESCONTO_NOTA) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1")
+                        .asDouble(),
+                    33, 1e-9);
+        EXPECT_EQ(f.old_descontos, 33);
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItens, RecalculationErrorLeavesEveryItemAsBefore) {
+    CenarioItensV1 v;
+    for (int i = 0; i < 5; ++i)
+        v.insereItem(940 + i, {{"VALOR_TOTAL", 200}, {"VALOR_MERCADORIA", 200}, {"TRIBUTACAO_ALTERADA_MANUAL", 0},
+                               {"DESCONTO_NOTA", 1}});
+    v.falhaEm("falha_item_942", "BEFORE UPDATE ON \"KORVA_MAT.ITEM_ENTRADA\" WHEN OLD.SEQUENCIAL_ITEM_ENTRADA = 942");
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.r().FieldByName("DESCONTOS").SetAsFloat(50);
+        f.new_total_produtos = f.old_total_produtos = 1000;
+        f.new_despesas_acessorias = f.old_despesas_acessorias = 0;
+        f.old_descontos = 0;
+        f.new_descontos = 50;
+        EXPECT_ANY_THROW(f.RecalculaImpostoItens());
+        EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND DESCONTO_NOTA = 1"), 5);
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItens, RoundingRestLandsOnTheLargestItemAndItsLastSplitRow) {
+    CenarioItensV1 v;
+    v.insereItem(950, {{"VALOR_TOTAL", 600}, {"DESCONTO_NOTA", 6.66}, {"CODIGO_MATERIAL", 77}});
+    v.insereItem(951, {{"VALOR_TOTAL", 400}, {"DESCONTO_NOTA", 3.33}, {"CODIGO_MATERIAL", 78}});
+    for (auto [id, valor] : {std::pair{61, 300.0}, {62, 293.34}})
+        v.s().execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+                      " CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, VALOR) VALUES (:I, 1, 77, 1, :V)",
+                      {{"I", id}, {"V", valor}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        // Items of 1000.00 on products of 1000.00: the rest of 0.01 goes to the item of 600.
+        f.AjustaDiferencaRateio(kNota, 0, 10);
+        EXPECT_NEAR(v.s().scalar("SELECT DESCONTO_NOTA FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 950").asDouble(),
+                    6.67, 1e-9);
+        EXPECT_NEAR(v.s().scalar("SELECT DESCONTO_NOTA FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 951").asDouble(),
+                    3.33, 1e-9);
+        // Its split row of the largest id takes the item's difference: 600 - 6.67 - 593.34 = 0.
+        EXPECT_NEAR(v.s().scalar("SELECT VALOR FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 62")
+                        .asDouble(),
+                    293.33, 1e-9);
+        EXPECT_NEAR(v.s().scalar("SELECT VALOR FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 61")
+                        .asDouble(),
+                    300, 1e-9);
+        // Items that do not add up to the products: no adjustment.
+        v.r().FieldByName("TOTAL_PRODUTOS").SetAsFloat(1200);
+        f.AjustaDiferencaRateio(kNota, 0, 20);
+        EXPECT_NEAR(v.s().scalar("SELECT DESCONTO_NOTA FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 950").asDouble(),
+                    6.67, 1e-9);
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItens, TaxRowDialogs) {
+    CenarioItensV1 v;
+    v.s().execute("INSERT INTO KORVA_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, ENTRADA, RETENCAO_FONTE, INCLUIR_DIRF,"
+                  " TIPO_ALIQUOTA_IMP_RETENCAO, ALIQUOTA_FIXA_IMP_RETENCAO) VALUES (21, 'IRRF', 1, 1, 1, 'F', 1.5)");
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Edit1->SetText("1102");
+        f.CarregaTributacao(nullptr);
+        // A new summary row: ICMS, "Isentas", only "Isentas" and "Outras" selectable, rate and value disabled.
+        auto& t = static_cast<invoices::TF_Nota_Entrada_Detalhe_Tributacao&>(*f.F_Nota_Entrada_Detalhe_Tributacao);
+        f.Q_Grid_Tributacao.Insert();
+        t.MainTable = &f.Q_Grid_Tributacao;
+        t.FormShow(&t);
+        EXPECT_EQ(f.Q_Grid_Tributacao.FieldByName("CODIGO_TIPO_IMPOSTO").AsFloat(), 1);
+        EXPECT_EQ(f.Q_Grid_Tributacao.FieldByName("CODIGO_TIPO_TRIBUTACAO").AsFloat(), 2);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(t.cx->ItemEnabled(i), i == 1 || i == 2) << i;
+        EXPECT_FALSE(t.DBEdit2->Enabled());
+        EXPECT_FALSE(t.DBEdit3->Enabled());
+        f.Q_Grid_Tributacao.Cancel();
+        // A fixed-rate type forces its rate and locks it; a withholding code 0 is refused.
+        auto& o = static_cast<invoices::TF_Nota_Entrada_Detalhe_Outra_Tributacao&>(*f.F_Nota_Entrada_Detalhe_Outra_Tributacao);
+        f.Q_Outra_Tributacao.Insert();
+        o.MainTable = &f.Q_Outra_Tributacao;
+        f.Q_Outra_Tributacao.FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(21);
+        o.DBEdit4Exit(o.DBEdit4);
+        EXPECT_DOUBLE_EQ(f.Q_Outra_Tributacao.FieldByName("ALIQUOTA").AsFloat(), 1.5);
+        EXPECT_FALSE(o.DBEdit2->Enabled());
+        EXPECT_TRUE(o.PanelCodigoRetencao->Visible());
+        f.Q_Outra_Tributacao.FieldByName("CODIGO_RETENCAO").SetAsFloat(0);
+        v.c.agente.expectMessage(ui::mtWarning, "Atenção! Código Retenção não localizado. Por favor verifique.", {mrOk}, mrOk);
+        EXPECT_THROW(o.DBEdit5Exit(o.DBEdit5), ui::EAbort);
+        f.Q_Outra_Tributacao.Cancel();
+    });
+    v.limpo();
+}
