@@ -68,10 +68,10 @@ std::string paraAscii(const std::string& s) {
 
 // Searches the pairs of an object in order: objects recursively, arrays in their first element (which
 // must be an object), any other pair by its trimmed name. Raises on a shape it cannot walk.
-bool procuraCampo(const net::Json& objeto, const std::string& nome, std::string& valor) {
+bool procuraCampo(const console::JsonOrdenado& objeto, const std::string& nome, std::string& valor) {
     if (!objeto.is_object()) throw std::runtime_error("não é objeto");
     for (auto it = objeto.begin(); it != objeto.end(); ++it) {
-        const net::Json& v = it.value();
+        const console::JsonOrdenado& v = it.value();
         if (v.is_object()) {
             if (procuraCampo(v, nome, valor)) return true;
         } else if (v.is_array()) {
@@ -431,7 +431,8 @@ void TF_IntegracaoMonitoramentoViagens::ValidaStatusHTTP(int AStatusCode) {
 
 std::string TF_IntegracaoMonitoramentoViagens::getCamposJsonString(const std::string& json, const std::string& value) {
     try {
-        const net::Json j = net::parseJson(paraAscii(json));
+        // The pairs in the order the reply has them: the first match wins.
+        const console::JsonOrdenado j = console::JsonOrdenado::parse(paraAscii(json));
         std::string valor;
         if (procuraCampo(j, value, valor)) return valor;
     } catch (const std::exception&) {
@@ -488,7 +489,9 @@ void TF_IntegracaoMonitoramentoViagens::GravaLogIntegracao(const std::string& AR
          {"retorno", db::Value(retorno)},
          {"mensagem", db::Value(mensagem)},
          {"resolve", db::Value(static_cast<long long>(resolve))}});
-    if (ARecurso != "obterRotas")
+    // The route import moves its own window once it went through every route; a failure logged by a
+    // button (which names the resource in capitals) leaves it too.
+    if (maiusculas(ARecurso) != "OBTERROTAS")
         s.execute("update korva_mat.integracao_recurso set ponteiro_integracao = :momento where id_integracao_recurso = :id",
                   {{"momento", momento}, {"id", idRecurso}});
 }

@@ -33,17 +33,28 @@ std::string iso(double serial) {
 }
 
 // A reply that must be a JSON object with "success" "true" and the status 200.
-net::Json replyAceito(const RespostaRest& r) {
+using Json = console::JsonOrdenado;
+
+// The reply as a document whose pairs keep their order.
+Json documento(const std::string& texto) {
+    try {
+        return Json::parse(texto);
+    } catch (const std::exception&) {
+        throw std::runtime_error(texto);
+    }
+}
+
+Json replyAceito(const RespostaRest& r) {
     if (r.StatusCode != 200) throw std::runtime_error(r.Content);
     if (TF_IntegracaoMonitoramentoViagens::getCamposJsonString(r.Content, "success") != "true")
         throw std::runtime_error(r.Content);
-    net::Json j = net::parseJson(r.Content);
+    Json j = documento(r.Content);
     if (!j.is_object()) throw std::runtime_error(r.Content);
     return j;
 }
 
 // A number sent as a JSON number, or as a text of digits with "." or "," as the decimal separator.
-double numero(const net::Json& v) {
+double numero(const Json& v) {
     if (v.is_number()) return v.get<double>();
     if (v.is_string()) {
         std::string t = v.get<std::string>();
@@ -147,7 +158,7 @@ bool TF_IntegracaoMonitoramentoViagens::ConsultarLiberacaoViagem(double AIdAPI, 
     const std::string endereco = SubstituiNoEndereco(EnderecoRecurso(), ":idRoute", rotaDoRomaneio(Q_Romaneio));
     try {
         Requisicao("GET", endereco, "{}");
-        const net::Json j = net::parseJson(restResponse.Content);
+        const Json j = documento(restResponse.Content);
         if (!j.is_object() || !j.contains("status")) throw std::runtime_error(restResponse.Content);
         const std::string status = j["status"].is_string() ? j["status"].get<std::string>() : j["status"].dump();
         if (status == "DONE") {
@@ -185,15 +196,15 @@ bool TF_IntegracaoMonitoramentoViagens::obterRotas(double AIdAPI, const std::str
         if (!s.inTransaction()) s.startTransaction();
         Requisicao("GET", endereco, "{}");
         const std::string resposta = restResponse.Content;
-        const net::Json j = replyAceito(restResponse);
+        const Json j = replyAceito(restResponse);
         vStatusCode = 200;
         if (!j.contains("data") || !j["data"].is_array()) throw std::runtime_error(resposta);
-        const net::Json& rotas = j["data"];
+        const Json& rotas = j["data"];
         if (rotas.empty()) {
             exibirLog("Nenhuma Roteirização Disponível...", ui::clHighlight);
         } else {
             exibirLog("Rotas Localizadas", ui::clBlack);
-            for (const net::Json& rota : rotas) {
+            for (const Json& rota : rotas) {
                 exibirLog("Iniciando Roteirização", ui::clBlack);
                 const std::string modalidade = vModalidadeFretePadrao.empty() ? "0" : vModalidadeFretePadrao;
                 vSequencialRomaneio = Sequence("KORVA_VEN.SQ_ROMANEIO");
@@ -261,15 +272,15 @@ bool TF_IntegracaoMonitoramentoViagens::obterItensRota(double AIdAPI, const std:
     try {
         Requisicao("GET", endereco, "{}");
         const std::string resposta = restResponse.Content;
-        const net::Json j = replyAceito(restResponse);
+        const Json j = replyAceito(restResponse);
         vStatusCode = 200;
         if (!j.contains("data") || !j["data"].is_array()) throw std::runtime_error(resposta);
         const std::string chave = getCamposJsonString(resposta, "id");
         bool resultado = true;
-        for (const net::Json& item : j["data"]) {
+        for (const Json& item : j["data"]) {
             if (!item.is_object() || !item.contains("pedido") || !item["pedido"].is_object())
                 throw std::runtime_error(resposta);
-            const net::Json& pedido = item["pedido"];
+            const Json& pedido = item["pedido"];
             if (!pedido.contains("numero") || !pedido.contains("ordemCarregamento")) throw std::runtime_error(resposta);
             const double numeroPedido = numero(pedido["numero"]);
             // A loading order sent as null stays null.

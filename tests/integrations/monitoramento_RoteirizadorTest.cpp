@@ -115,6 +115,7 @@ TEST_F(Rotas, TwoRoutesBecomeTwoLoadsWithTheirOrdersAndTheWindowMoves) {
     peer.reply("GET", "/rotas/RT-1/itens", {200, itens(item(201, "2") + "," + item(202, "null"))});
     peer.reply("GET", "/rotas/RT-2/itens", {200, itens(item(203, "1"))});
     banco.relogio().setNow(46001.5);
+    ponteiro("Authenticate", agora());
     processa();
     ASSERT_GE(peer.requestCount(), 1u);
     EXPECT_EQ(peer.requests()[0].query, "pDataInicial=2025-12-09T06:00:00.000Z&pDataFinal=2025-12-10T06:00:00.000Z");
@@ -156,6 +157,7 @@ TEST_F(Rotas, TwoRoutesBecomeTwoLoadsWithTheirOrdersAndTheWindowMoves) {
 TEST_F(Rotas, AnEmptyListSaysSoAndTheWindowStillMoves) {
     rotas("");
     banco.relogio().setNow(46002.0);
+    ponteiro("Authenticate", agora());
     processa();
     EXPECT_TRUE(mostrou("Nenhuma Roteirização Disponível...", clHighlight));
     EXPECT_EQ(romaneiosNovos(), 0);
