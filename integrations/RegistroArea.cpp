@@ -1,5 +1,6 @@
 #include "integrations/RegistroArea.h"
 
+#include "integrations/monitoring/RegistroMonitoramento.h"
 #include "integrations/soap/generated/WSCTe.h"
 #include "integrations/soap/generated/WSCargas.h"
 #include "integrations/soap/generated/WSIntegracaoRavex.h"
@@ -25,6 +26,7 @@ void RegistraArea() {
     WSIntegracaoRavexHttpGet::initialization();
     WSIntegracaoRavexHttpPost::initialization();
     WSIntegracaoSafeTrace::initialization();
+    monitoring::RegistraMonitoramento();
 }
 
 }  // namespace integrations

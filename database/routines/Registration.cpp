@@ -44,6 +44,7 @@ void registerRoutines() {
     routines::registerDialogosDocumentos();
     routines::registerPkgSupplierPay();
     routines::registerPkgProduto();
+    routines::registerFrota();
   });
 }
 

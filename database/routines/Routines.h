@@ -43,5 +43,6 @@ void registerPkgCte();                    // KORVA_FIS.PKG_CTE: GERAR_NOTA_ENTRA
 // NF-e regeneration (GERAR_NFE, GERAR_ITEM_NFE), RETORNA_TITULOS_COMPROVANTE, KORVA.EXTENSO_ESPANHOL
 void registerDialogosDocumentos();
 void registerPkgProduto();  // KORVA_VEN.PKG_PRODUTO.PPL_COMPOSICAO
+void registerFrota();  // KORVA_FRO.DESCRICAO_EQUIPAMENTO
 
 }  // namespace database::routines
