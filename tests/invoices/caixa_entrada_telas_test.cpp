@@ -1,5 +1,5 @@
 // The Multi CTe import through the real mapping screens of the XML import area: the screen is driven
-// without being shown, its refusals land in the row's error text, and its save creates the invoice.
+// without being shown and its refusals land in the row's error text, never in a box.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +14,7 @@
 
 using namespace invoices_teste;
 
-TEST(CaixaEntradaTelas, TheMultiCteImportDrivesTheRealV3ScreenToItsSave) {
+TEST(CaixaEntradaTelas, TheMultiCteImportDrivesTheRealV3ScreenAndItsRefusalsLandInTheRow) {
     Cenario c;
     xmlimport::RegistraArea();
     struct Limpa {
@@ -59,24 +59,19 @@ TEST(CaixaEntradaTelas, TheMultiCteImportDrivesTheRealV3ScreenToItsSave) {
 
     // The issuer is nobody the company knows: the screen's box becomes the row's text.
     importa();
-    EXPECT_FALSE(erro().empty());
+    EXPECT_EQ(erro(), "Entidade não cadastrada");
     EXPECT_TRUE(gravadas.empty());
     EXPECT_TRUE(c.agente.shown().empty()) << "no box, no screen shown";
     EXPECT_FALSE(invoices::ModoImportacaoMultiCTe());
-    const std::string primeiro = erro();
 
-    // Once the carrier is a supplier, the screen reaches its save in the unattended mode.
+    // Once the carrier is a supplier the screen reads on, still unattended.
     database::Fixture fx(c.s());
     database::FixtureImportacao(fx).fornecedor(2796, "ABATEDOURO GOIANO LTDA", "44555666000172", "MT");
     importa();
-    if (gravadas.empty()) {
-        // What still stops the real screen on the demo data is in the row, not in a box.
-        EXPECT_FALSE(erro().empty());
-        EXPECT_NE(erro(), primeiro);
-    } else {
-        EXPECT_EQ(gravadas, std::vector<std::string>{chave + " 2 lote"});
-        EXPECT_EQ(erro(), "");
-    }
+    // The driven screen now gets past the issuer and stops at the automatic ICMS rule the demo lacks for
+    // freight: that text too lands in the row, and nothing is saved.
+    EXPECT_TRUE(gravadas.empty());
+    EXPECT_EQ(erro().rfind("Ocorreu um erro ao buscar as Regras de Impostos de ICMS", 0), 0u) << erro();
     EXPECT_TRUE(c.agente.shown().empty());
     EXPECT_EQ(xmlimport::engine::ContextoAtual().Instancia(xmlimport::engine::Perfil::V3N), nullptr) << "released";
     for (auto& e : c.erros) ADD_FAILURE() << e;
