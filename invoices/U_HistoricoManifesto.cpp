@@ -35,8 +35,18 @@ TF_HistoricoManifesto::TF_HistoricoManifesto(ui::Component* owner) : TF_DetailGr
     grd_Historico->Columns = {colunaGrade("Chave", "CHAVE_ACESSO"),      colunaGrade("Evento", "DESCR_EVENTO"),
                               colunaGrade("Data Evento", "DATA_EVENTO"), colunaGrade("", "EVENTO", false),
                               colunaGrade("Usuário", "USUARIO"),         colunaGrade("Justificativa", "JUSTIFICATIVA")};
-    grd_Historico->ReadOnly = true;
+    // Only the justification is typed here, and each one is written as soon as its cell is left.
+    for (ui::GridColumn& c : grd_Historico->Columns) {
+        c.ReadOnly = c.FieldName != "JUSTIFICATIVA";
+        if (c.FieldName == "JUSTIFICATIVA") {
+            c.Properties.Kind = ui::CellEditorKind::Memo;
+        }
+    }
     grd_Historico->SetDataSource(&DS_Historico);
+    Upd_Historico.ModifySQL.SetText(
+        "UPDATE KORVA_NFE.HISTORICO_MANIFESTO SET JUSTIFICATIVA = :JUSTIFICATIVA"
+        " WHERE ID_HISTORICO_MANIFESTO = :OLD_ID_HISTORICO_MANIFESTO");
+    Q_Historico.UpdateObject = &Upd_Historico;
 
     lbRetorno = ui::make<ui::Label>(this, "lbRetorno", this);
     lbRetorno->SetCaption("   Retorno Web Service");
@@ -56,6 +66,10 @@ void TF_HistoricoManifesto::AbreHistorico() {
     Q_Historico.Close();
     Q_Historico.ParamByName("chave").SetAsString(chave);
     Q_Historico.Open();
+    // The typed justification is written as soon as the cell gives it to the field.
+    Q_Historico.FieldByName("JUSTIFICATIVA").OnChange = [this](data::Field&) {
+        if (Q_Historico.State() == data::DataSetState::Edit) Q_Historico.Post();
+    };
 }
 
 void TF_HistoricoManifesto::B_GravaClick(ui::Component*) { AbreHistorico(); }

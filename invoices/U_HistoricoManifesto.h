@@ -26,6 +26,7 @@ public:
 
     data::Query Q_Historico{"Q_Historico"};
     data::DataSource DS_Historico{"DS_Historico"};
+    data::UpdateSQL Upd_Historico{"Upd_Historico"};
     ui::DBGrid* grd_Historico;
     ui::Label* lbRetorno;
     ui::DBMemo* mmRetorno;

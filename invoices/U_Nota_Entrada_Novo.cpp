@@ -68,6 +68,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(ui::Component* owner) : TF_EntryGrid2
     MontaControles();
     MontaMenu();
     MontaSql();
+    LigaEventosGeraNota();
     OnCreate = [this](ui::Component* s) { FormCreate(s); };
     OnShow = [this](ui::Component* s) { FormShow(s); };
     OnDestroy = [this](ui::Component* s) { FormDestroy(s); };

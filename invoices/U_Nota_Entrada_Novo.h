@@ -8,6 +8,7 @@
 #include "invoices/BlocoDataLista.h"
 #include "invoices/CabecalhoNotaEntrada.h"
 #include "invoices/RegrasRegistroNota.h"
+#include "invoices/TelaMapeamentoXml.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
 #include "platform/net/HttpClient.h"
@@ -15,6 +16,8 @@
 #include "platform/ui/ExtControls.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
+#include "platform/xml/bind/BoundDocument.h"
+#include "platform/xml/bind/BoundNode.h"
 #include "platform/print/DotMatrixPrinter.h"
 #include "shell/ContextoImpressaoLista.h"
 #include "shell/forms/C_EntryGrid2.h"
@@ -153,6 +156,42 @@ public:
     // -- expense-contract instalment of an import --
     // The title number of the instalment the mapping screen's contract box chose, for the header to read.
     std::string v_numero_titulo;
+
+    // -- inbox invoice generation and Multi CTe import --
+    // Turns up to ten marked authorised documents of the inbox into invoices through the mapping screen.
+    void b_importa_notaClick(ui::Component* sender);
+    // One stored document of species "NFE" or "CTE" into the mapping screen; a refusal is logged and
+    // ends the run with a silent abort.
+    void importaXmlNFe(const data::Variant& empresa, const std::string& chave, const std::string& especie,
+                       const std::string& numero);
+    // Checks the CT-e version and prepares the mapping screen with the document read.
+    void CarregaXmlCTe(const std::string& texto, const std::string& especie);
+    // The layout version of a document text (CT-e through the binding into XMLDocument1, NF-e by text).
+    std::string VersaoXml(const std::string& texto, const std::string& especie);
+    // The Multi CTe tab: the unattended import of the current row, the jump to its document, the
+    // row's error text and the handler that writes unexpected errors there.
+    void btnImportarMultiCTEClick(ui::Component* sender);
+    void btnPosicinarInconcistenciaClick(ui::Component* sender);
+    void view_MultiCTEDblClick(ui::Component* sender);
+    void GravaLogErroMultiCTE(const std::string& FProtocoloIntegracao, const std::string& FMessage);
+    void NotificarErroMultiCTE(ui::Component* Sender, const std::exception& E);
+    void importaXmlCTe(const data::Variant& empresa, const std::string& chave, const std::string& numero);
+    void MostraErroMultiCTE();
+    void LigaEventosGeraNota();
+    void LigaEventosMultiCte();
+
+    data::Query Q_ParametrosEdoc{"Q_ParametrosEdoc"};
+    data::Query Q_ConsultaNota{"Q_ConsultaNota"};
+    data::Query Q_ParametroMultiCte{"Q_ParametroMultiCte"};
+    data::Variant codEmpresa;
+    xml::bind::BoundDocument XMLDocument1;
+    xml::bind::BoundNode* DocXMLCTe = nullptr;
+    double id_categoria_MultiCTe = 0;
+    ui::Button *b_importa_nota = nullptr, *btnImportarMultiCTE = nullptr, *btnPosicinarInconcistencia = nullptr;
+    ui::Panel* pnAguardeMultiCTe = nullptr;
+    // The mapping screen the list drives (its global instance while it lives).
+    std::unique_ptr<TelaMapeamentoXml> F_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
+    std::unique_ptr<TelaMapeamentoXml> F_Nota_Entrada_DE_PARA_Produtos_V2_Novo;
 
 private:
     BlocoDataLista blocos_;

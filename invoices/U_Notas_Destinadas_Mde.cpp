@@ -16,6 +16,8 @@ TF_Notas_Destinadas_Mde::TF_Notas_Destinadas_Mde(ui::Component* owner) : TFilter
     Memo1->ReadOnly = true;
     lbDataEvento = cria<ui::Label>(this, "lbDataEvento", this, "Data Evento");
     cxDataEvento = cria<ui::DateEdit>(this, "cxDataEvento", this);
+    // The event's date and time of day, as the local clock gave them when the dialog was created.
+    cxDataEvento->DateKind = ui::ckDateTime;
     lbEvento = cria<ui::Label>(this, "lbEvento", this, "Evento");
     ComboBox1 = cria<ui::ComboBox>(this, "ComboBox1", this);
     ComboBox1->Style = ui::csDropDownList;

@@ -318,9 +318,24 @@ void inbox(db::Session& s, double today) {
                 {{"K", key}, {"V", a.lastEvent}, {"D", db::Value::dateTime(today)}});
     if (cte)
       s.execute("INSERT INTO KORVA_VEN.ITEM_MULTICTE (ID_ITEM_MULTICTE, CTE_NUMERO, CTE_SERIE, CTE_CHAVE_ACESSO,"
-                " CTE_DATA_EMISSAO, CTE_SITUACAO, CTE_FINALIZADO, INTEGRADO) VALUES (:I, :N, '1', :K, :D, 'A', 0, 1)",
-                {{"I", id}, {"N", number}, {"K", key}, {"D", db::Value::dateTime(today + 0.25)}});
+                " CTE_DATA_EMISSAO, CTE_SITUACAO, CTE_FINALIZADO, INTEGRADO, PROTOCOLO_INTEGRACAO, CTE_XML)"
+                " VALUES (:I, :N, '1', :K, :D, 'A', 0, 1, :P, :X)",
+                {{"I", id},
+                 {"N", number},
+                 {"K", key},
+                 {"D", db::Value::dateTime(today + 0.25)},
+                 {"P", std::to_string(270000 + id)},
+                 {"X", cteXml(key, f, number, total)}});
   }
+  // The Multi CTe parameters: freight category, the freight account (with cost centres) and its
+  // cost object (keys 2701).
+  s.execute("INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, DESCRICAO,"
+            " POSSUI_CENTRO_CUSTO, ATIVA) VALUES (2701, :E, 2701001, 'FRETES SOBRE COMPRAS', 1, 1)",
+            {{"E", kDemoCompany}});
+  s.execute("INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (2701, 'LOGISTICA', 1)");
+  s.execute("UPDATE KORVA_VEN.PARAMETROS SET MULTICTE_CATEGORIA = 2, MULTICTE_COMP_CATEGORIA = 2,"
+            " MULTICTE_CONTA_CONTABIL = 2701001, MULTICTE_OBJETO_CUSTO = 2701 WHERE CODIGO_EMPRESA = :E",
+            {{"E", kDemoCompany}});
 }
 
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "CenarioNotaEntrada.h"
 #include "invoices/U_HistoricoManifesto.h"
@@ -216,7 +217,8 @@ TEST(InvoicesMde, NfeNeverOffersDesacordoAndCteOffersOnlyDesacordo) {
         EXPECT_EQ(d.ComboBox1->Text(), "Conhecimento da Operação");
         EXPECT_TRUE(d.ComboBox1->Enabled());
         EXPECT_EQ(d.edFuso->Text(), "-03:00");
-        EXPECT_EQ(d.cxDataEvento->Date(), std::optional<double>(46100));  // the local clock's day
+        ASSERT_TRUE(d.cxDataEvento->Date().has_value());
+        EXPECT_EQ(std::floor(*d.cxDataEvento->Date()), 46100);  // the local clock's day
         d.SpeedButton1->Click();
     });
     f->b_mde->Click();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fiscalxml/cte200.h"
+#include "invoices/VersaoXml.h"
 #include "invoices/CriaControle.h"
 #include "platform/net/Url.h"
 #include "platform/sys/CodePage1252.h"
@@ -417,18 +418,9 @@ void TF_DadosXml::verificaErroRetorno(const std::string& texto) {
 std::string TF_DadosXml::retiraCaracteres(const std::string& retorno) const { return RetiraCaracteres(retorno); }
 
 std::string TF_DadosXml::retornaVersao(const std::string& sfile, const std::string& retorno) {
-    if (cte()) {
-        XMLDocument1.setActive(false);
-        XMLDocument1.setXml(textoDocumento(sfile));
-        auto& raiz = cte200::BindCteProc200(XMLDocument1);
-        DocXMLCTe = &raiz;
-        return raiz.versao();
-    }
-    std::string versao;
-    if (retorno.find("versao=\"2.00\"") != std::string::npos) return "2.00";
-    if (retorno.find("versao=\"3.10\"") != std::string::npos) versao = "3.10";
-    if (retorno.find("versao=\"4.00\"") != std::string::npos) versao = "4.00";
-    return versao;
+    // One reader with the inbox's generation of invoices.
+    if (cte()) return invoices::VersaoXmlCTe(XMLDocument1, textoDocumento(sfile), &DocXMLCTe);
+    return invoices::VersaoXmlNFe(retorno);
 }
 
 std::string TF_DadosXml::buscaNFe() {

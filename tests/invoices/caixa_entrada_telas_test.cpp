@@ -1,0 +1,78 @@
+// The Multi CTe import through the real mapping screens of the XML import area: the screen is driven
+// without being shown and its refusals land in the row's error text, never in a box.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "CenarioNotaEntrada.h"
+#include "caixa_entrada_tela_falsa.h"
+#include "database/FixtureImportacao.h"
+#include "platform/ui/Application.h"
+#include "xmlimport/RegistroArea.h"
+#include "xmlimport/engine/Ganchos.h"
+#include "xmlimport/engine/TF_Mapeamento.h"
+
+using namespace invoices_teste;
+
+TEST(CaixaEntradaTelas, TheMultiCteImportDrivesTheRealV3ScreenAndItsRefusalsLandInTheRow) {
+    Cenario c;
+    xmlimport::RegistraArea();
+    struct Limpa {
+        ~Limpa() {
+            xmlimport::engine::RemoveGanchos();
+            invoices::InstalaFabricaTelaMapeamentoXml({});
+            invoices::ModoImportacaoMultiCTe() = false;
+        }
+    } limpa;
+    // The save of the screen, as the import area's own save will do it: the open invoice of the key.
+    std::vector<std::string> gravadas;
+    xmlimport::engine::RegistraGancho(xmlimport::engine::Perfil::V3N, xmlimport::engine::kGrava,
+                                      [&](const xmlimport::engine::EventoMapeamento& e) {
+                                          auto& t = e.tela;
+                                          gravadas.push_back(t.nChaveAcesso + " " + t.edt_CategoriaEntrada->Text() + " " +
+                                                             (invoices::ModoImportacaoMultiCTe() ? "lote" : "tela"));
+                                          database::Fixture(c.s()).row("KORVA_MAT.NOTA_ENTRADA",
+                                                                       {{"SEQUENCIAL_NOTA_ENTRADA", 2795},
+                                                                        {"CODIGO_EMPRESA", t.CodigoEmpresa},
+                                                                        {"NOTA_ENTRADA", 789},
+                                                                        {"SITUACAO", "A"},
+                                                                        {"CHAVE_ACESSO_NFE", t.nChaveAcesso}});
+                                      });
+    auto* f = c.abre();
+    f->pgPrincipal->SelectTab(f->tsMultiCte);
+    auto& q = f->Q_MultiCTE;
+    ASSERT_FALSE(q.IsEmpty());
+    const double id = q.FieldByName("ID_ITEM_MULTICTE").AsFloat();
+    const std::string chave = q.FieldByName("CTE_CHAVE_ACESSO").AsString();
+    c.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_IMPOSTO_ENTRADA_AUTO = :D",
+                  {{"D", db::Value::dateTime(std::floor(q.FieldByName("CTE_DATA_EMISSAO").AsFloat()))}});
+    c.s().execute("UPDATE KORVA_VEN.ITEM_MULTICTE SET CTE_XML = :X WHERE ID_ITEM_MULTICTE = :I",
+                  {{"X", fixtureXml("cte300_normal.xml")}, {"I", id}});
+    auto erro = [&] {
+        const db::Value v = c.s().scalar("SELECT CTE_LOG_ERROS FROM KORVA_VEN.ITEM_MULTICTE WHERE ID_ITEM_MULTICTE = :I", {{"I", id}});
+        return v.isNull() ? std::string() : v.asString();
+    };
+    auto importa = [&] {
+        ASSERT_TRUE(q.Locate("ID_ITEM_MULTICTE", {data::Variant(id)}));
+        ui::application().Dispatch(f->btnImportarMultiCTE, [f] { f->btnImportarMultiCTE->Click(); });
+    };
+
+    // The issuer is nobody the company knows: the screen's box becomes the row's text.
+    importa();
+    EXPECT_EQ(erro(), "Entidade não cadastrada");
+    EXPECT_TRUE(gravadas.empty());
+    EXPECT_TRUE(c.agente.shown().empty()) << "no box, no screen shown";
+    EXPECT_FALSE(invoices::ModoImportacaoMultiCTe());
+
+    // Once the carrier is a supplier the screen reads on, still unattended.
+    database::Fixture fx(c.s());
+    database::FixtureImportacao(fx).fornecedor(2796, "ABATEDOURO GOIANO LTDA", "44555666000172", "MT");
+    importa();
+    // The driven screen now gets past the issuer and stops at the automatic ICMS rule the demo lacks for
+    // freight: that text too lands in the row, and nothing is saved.
+    EXPECT_TRUE(gravadas.empty());
+    EXPECT_EQ(erro().rfind("Ocorreu um erro ao buscar as Regras de Impostos de ICMS", 0), 0u) << erro();
+    EXPECT_TRUE(c.agente.shown().empty());
+    EXPECT_EQ(xmlimport::engine::ContextoAtual().Instancia(xmlimport::engine::Perfil::V3N), nullptr) << "released";
+    for (auto& e : c.erros) ADD_FAILURE() << e;
+}
