@@ -202,6 +202,12 @@ TF_Nota_Entrada_Detalhe_Anexos_Novo::TF_Nota_Entrada_Detalhe_Anexos_Novo(ui::Com
     B_Anexo->OnClick = [this](ui::Component* s) { B_AnexoClick(s); };
     edtArquivo->OnKeyDown = [this](ui::Component* s, int& k, unsigned sh) { edtArquivoKeyDown(s, k, sh); };
     B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
+}
+
+void TF_Nota_Entrada_Detalhe_Anexos_Novo::FormShow(ui::Component* Sender) {
+    arquivoAnexado.clear();
+    FirstTabField = edtArquivo;
+    TF_DetailGrid5::FormShow(Sender);
     // The chosen file goes into the row inside the save's transaction; one that cannot be read undoes the row.
     OnCommit = [this](bool excluindo) {
         if (excluindo || arquivoAnexado.empty()) return;
@@ -209,12 +215,6 @@ TF_Nota_Entrada_Detalhe_Anexos_Novo::TF_Nota_Entrada_Detalhe_Anexos_Novo(ui::Com
                                arquivoAnexado);
         arquivoAnexado.clear();
     };
-}
-
-void TF_Nota_Entrada_Detalhe_Anexos_Novo::FormShow(ui::Component* Sender) {
-    arquivoAnexado.clear();
-    FirstTabField = edtArquivo;
-    TF_DetailGrid5::FormShow(Sender);
     foca(edtArquivo);
 }
 

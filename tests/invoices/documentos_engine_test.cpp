@@ -41,7 +41,7 @@ protected:
     void linha(double id, double nota, const char* tipo, db::Value entrada, db::Value saida, db::Value rateio = {}) {
         s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO,"
                     " NOTA_ENTRADA_RELACIONADA, NOTA_SAIDA_RELACIONADA, VALOR_RATEIO) VALUES (:I, :S, :T, :E, :SA, :R)",
-                    {{"I", id}, {"S", nota}, {"T", db::Value(tipo)}, {"E", entrada}, {"SA", saida}, {"R", rateio}});
+                    {{"I", id}, {"S", nota}, {"T", tipo ? db::Value(tipo) : db::Value()}, {"E", entrada}, {"SA", saida}, {"R", rateio}});
     }
     doc::NotaRelacionadora relacionadora(double valor = 1000.00) { return {s(), 9001, 9301, valor}; }
 
@@ -255,7 +255,7 @@ TEST_F(Documentos, AStoredAttachmentOpensFromThePrivateFolderUnderItsPlainName) 
     const std::string aberto = doc::AbreAnexoNota(s(), "N", 71);
     const std::string privada = sys::privateTempFolder();
     EXPECT_EQ(aberto.rfind(privada, 0), 0u) << aberto;
-    EXPECT_EQ(std::filesystem::path(aberto).filename().string(), "..-x.bat");
+    EXPECT_EQ(std::filesystem::path(aberto).filename().string(), "x.bat");
     EXPECT_EQ(std::filesystem::path(aberto).parent_path().parent_path().string() + "/", privada);
     std::ifstream in(aberto, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), conteudo);
@@ -270,6 +270,7 @@ TEST_F(Documentos, AStoredAttachmentOpensFromThePrivateFolderUnderItsPlainName) 
         EXPECT_EQ(doc::NomeArquivoAnexo(nome).find_first_of("/\\"), std::string::npos) << nome;
     EXPECT_EQ(doc::NomeArquivoAnexo("c:\\pasta\\nota.pdf"), "nota.pdf");
     EXPECT_EQ(doc::NomeArquivoAnexo(".."), "anexo");
+    EXPECT_EQ(doc::NomeArquivoAnexo("a:b?.txt"), "a-b-.txt");
     sys::setTempFolder("");
     std::filesystem::remove_all(base);
 }
