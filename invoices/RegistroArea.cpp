@@ -3,6 +3,7 @@
 #include "invoices/RegistroArea.h"
 
 #include "invoices/U_Nota_Entrada.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/SubformulariosCabecalho.h"
 #include "invoices/first_generation/RegistroPrimeiraGeracao.h"
@@ -31,6 +32,7 @@ void RegistraArea() {
     InstalaFabricaSubformulario("TF_Nota_Entrada_Frete_Novo", CriaNotaEntradaFreteNovo);
     InstalaFabricaSubformulario("TF_Nota_Entrada_Detalhe_Tributacao_Novo", CriaNotaEntradaDetalheTributacaoNovo);
     InstalaFabricaSubformulario("TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", CriaNotaEntradaDetalheOutraTributacaoNovo);
+    RegistraFormulariosDocumentos();
     sefaz::WS_MDE_initialization();
     RegistraPrimeiraGeracao();
 }

@@ -494,6 +494,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormCreate(ui::Component* Sender) {
     LigaEventosCampos();
     LigaEventosFinanceiro();
     LigaEventosFechamento();
+    LigaEventosDocumentos();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::FormDestroy(ui::Component*) {

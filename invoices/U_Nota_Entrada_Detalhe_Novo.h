@@ -505,6 +505,64 @@ public:
                  *AdicionaFrete4 = nullptr, *ExcluiFrete4 = nullptr, *AdicionaOutra5 = nullptr, *ModificaOutra5 = nullptr, *ExcluiOutra5 = nullptr;
     bool itemRecepcaoSelect = false;
 
+    // -- orders, related documents, attachments and asset history --
+    void LigaEventosDocumentos();
+    // Purchase, cattle and fuelling orders; the order-item history.
+    void b_add_ordemClick(ui::Component* Sender);
+    void b_exclui_ordemClick(ui::Component* Sender);
+    void Q_Ordem_Compra_EntregueBeforePost(data::DataSet& DataSet);
+    void atualizaDados();
+    void btnAdicionaOcClick(ui::Component* Sender);
+    void btnExcluiOcClick(ui::Component* Sender);
+    void btnAdicionaOrdemAbastecimentoClick(ui::Component* Sender);
+    void btnExcluiOrdemAbastecimentoClick(ui::Component* Sender);
+    void b_Historico_OCClick(ui::Component* Sender);
+    void AtualizaBotaoHistoricoOC();
+    data::UpdateSQL Upd_Ordem_Compra_Entregue{"Upd_Ordem_Compra_Entregue"}, Upd_OrdCompAnimais{"Upd_OrdCompAnimais"};
+    data::Query Q_ItensOrdemCompra{"Q_ItensOrdemCompra"};
+    data::DataSource DS_OrdCompAnimais{"DS_OrdCompAnimais"}, DS_OrdemAbastecimento{"DS_OrdemAbastecimento"},
+        DS_ItensOrdemCompra{"DS_ItensOrdemCompra"};
+    ui::DBGrid *grdOrdemCompra = nullptr, *grdOrdemCompraAnimais = nullptr, *grdOrdemAbastecimento = nullptr;
+    ui::SpeedButton *btnAdicionaOrdemAbastecimento = nullptr, *btnExcluiOrdemAbastecimento = nullptr;
+    // Related documents.
+    void b_addDocumentosRelacionadosClick(ui::Component* Sender);
+    void B_modificaRefClick(ui::Component* Sender);
+    void b_delDocumentosRelacionadosClick(ui::Component* Sender);
+    void dbcomboTipoCloseUp(ui::Component* Sender);
+    void checkRateioManualClick(ui::Component* Sender);
+    void q_DocumentosRelacionadosAfterOpen(data::DataSet& DataSet);
+    void q_DocumentosRelacionadosAfterInsert(data::DataSet& DataSet);
+    void q_DocumentosRelacionadosBeforePost(data::DataSet& DataSet);
+    // tipo_nota: 0 incoming, 1 outgoing; -1 when refused.
+    double sequencial_nota(int tipo_nota);
+    bool verificaNotaRelacionada(const data::Variant& nota_relacionada);
+    bool verificaRomaneioRelacionado(const data::Variant& nota_relacionada, const data::Variant& romaneio);
+    double retornaValorPendenteRel();
+    bool validaValorRateioDocRel();
+    // Kind and manual apportionment are locked while the invoice has related documents.
+    void AplicaEstadoDocumentos();
+    data::UpdateSQL UPD_DocumentosRelacionados{"UPD_DocumentosRelacionados"};
+    ui::SpeedButton *b_addDocumentosRelacionados = nullptr, *B_modificaRef = nullptr, *b_delDocumentosRelacionados = nullptr;
+    // The dialog of the row being entered (only while it is open).
+    class TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* F_Documento_Referenciados = nullptr;
+    // Attachments.
+    void B_AdicionaAnexosClick(ui::Component* Sender);
+    void B_ModificaAnexosClick(ui::Component* Sender);
+    void B_ExcluiAnexosClick(ui::Component* Sender);
+    void Q_NotaEntradaAnexosAfterScroll(data::DataSet& DataSet);
+    void Q_NotaEntradaAnexosAfterInsert(data::DataSet& DataSet);
+    void Q_NotaEntradaAnexosBeforePost(data::DataSet& DataSet);
+    void cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(ui::Component* Sender);
+    data::UpdateSQL UPD_NotaEntradaAnexos{"UPD_NotaEntradaAnexos"};
+    // Asset history.
+    void b_AdicionaHistoricoClick(ui::Component* Sender);
+    void b_ModificaHistClick(ui::Component* Sender);
+    void b_ExcluiHistoricoClick(ui::Component* Sender);
+    void Q_HistoricoEquipAfterInsert(data::DataSet& DataSet);
+    void Q_HistoricoEquipBeforePost(data::DataSet& DataSet);
+    data::UpdateSQL Upd_HistoricoEquip{"Upd_HistoricoEquip"};
+    ui::SpeedButton *b_AdicionaHistorico = nullptr, *b_ModificaHist = nullptr, *b_ExcluiHistorico = nullptr;
+
 private:
     void MontaControles();
     void MontaTopo();

@@ -12,6 +12,21 @@ namespace {
 // An invoice that has items already keeps them: showing its items tab again adds nothing.
 db::Value geraItemEntrada(db::Session& s, std::vector<db::Value>& a) {
   const db::Params nota{{"S", a[0]}};
+  // Called with an order (year, number): one item per approved order item with a quantity left to
+  // deliver, in the order's item order; the invoice's other items stay.
+  if (a.size() > 2 && !a[2].isNull()) {
+    s.execute(
+        "INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+        " CODIGO_UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL, VALOR_DESCONTO_ITEM, DESCONTO_NOTA,"
+        " DESPESAS_ACESSORIAS)"
+        " SELECT KORVA_MAT.SQ_ITEM_ENTRADA.NEXTVAL, :S, I.CODIGO_MATERIAL, I.CODIGO_UNIDADE_MEDIDA,"
+        " NVL(I.QUANTIDADE, 0) - NVL(I.QUANTIDADE_RECEBIDA, 0), I.VALOR_UNITARIO,"
+        " ROUND((NVL(I.QUANTIDADE, 0) - NVL(I.QUANTIDADE_RECEBIDA, 0)) * NVL(I.VALOR_UNITARIO, 0), 2), 0, 0, 0"
+        " FROM KORVA_MAT.ITEM_COMPRA I WHERE I.NUMERO_ORDEM_COMPRA = :O AND (:A IS NULL OR NVL(I.ANO_ORDEM_COMPRA, :A) = :A)"
+        " AND I.APROVADO = 1 AND NVL(I.QUANTIDADE_RECEBIDA, 0) < NVL(I.QUANTIDADE, 0) ORDER BY I.ID_ITEM_COMPRA",
+        {{"S", a[0]}, {"A", a[1]}, {"O", a[2]}});
+    return {};
+  }
   if (s.scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S", nota).asInt() > 0)
     return {};
   s.execute(
@@ -55,7 +70,10 @@ db::Value verificaNotaReferenciada(db::Session& s, std::vector<db::Value>& a) {
 
 void registerPkgItemEntrada() {
   auto& r = db::Routines::global();
-  r.addProcedure("KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA", {db::in("P_SEQUENCIAL_NOTA_ENTRADA")}, geraItemEntrada);
+  r.addProcedure("KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA",
+                 {db::in("P_SEQUENCIAL_NOTA_ENTRADA"), db::RoutineParam{"P_ANO_ORDEM_COMPRA", db::ParamMode::In, db::Value()},
+                  db::RoutineParam{"P_NUMERO_ORDEM_COMPRA", db::ParamMode::In, db::Value()}},
+                 geraItemEntrada);
   r.addProcedure("KORVA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_NOTA_FRETE", {db::in("P_SEQUENCIAL_NOTA_ENTRADA")},
                  geraCustoNotaFrete);
   r.addFunction("KORVA_MAT.PKG_NOTA_ENTRADA.VERIFICANOTAREFERENCIADA", {db::in("P_SEQUENCIAL_NOTA_ENTRADA")},

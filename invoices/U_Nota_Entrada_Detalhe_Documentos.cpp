@@ -1,0 +1,355 @@
+// The record forms of the header's orders, related documents, attachments and asset history.
+#include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include "invoices/CriaControle.h"
+#include "invoices/SubformulariosCabecalho.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/ValoresCampo.h"
+#include "invoices/documents/AnexosNota.h"
+#include "invoices/documents/DocumentosRelacionados.h"
+#include "invoices/documents/OrdensNota.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "shell/U_KORVA.h"
+#include "shell/forms/C_PesquisaGlobal.h"
+#include "shell/forms/C_PesquisaGlobal2.h"
+
+namespace invoices {
+
+namespace {
+
+using apoio::editando;
+namespace doc = documentos;
+
+TF_Nota_Entrada_Detalhe_Novo& cabecalho() {
+    if (!F_Nota_Entrada_Detalhe_Novo) throw std::logic_error("O cabeçalho da nota de entrada não está aberto.");
+    return *F_Nota_Entrada_Detalhe_Novo;
+}
+
+double chave(const data::Field& f) { return f.IsNull() || f.AsString().empty() ? 0 : f.AsFloat(); }
+
+void foca(ui::Control* c) {
+    if (c && c->CanFocus()) c->SetFocus();
+}
+
+std::string dia(const db::Value& v) {
+    return v.isNull() ? "" : data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(v.asDouble())});
+}
+
+ui::DBEdit* edita(ui::Component* owner, const std::string& nome, ui::Control* pai, data::DataSource* ds, const std::string& campo,
+                  bool somenteLeitura = false) {
+    return campoDados(owner, nome, pai, ds, campo, somenteLeitura);
+}
+
+}  // namespace
+
+// --- the order dialog ---
+
+TF_Nota_Entrada_Detalhe_Ordem_Novo::TF_Nota_Entrada_Detalhe_Ordem_Novo(ui::Component* owner)
+    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Ordem_Novo"), cab_(cabecalho()) {
+    SetCaption("Detalhes Ordem Compra");
+    data::DataSource* ds = &cab_.DS_Ordem_Compra_Entregue;
+    cria<ui::Label>(this, "Label1", this, "Ordem Compra");
+    DBEdit1 = edita(this, "DBEdit1", this, ds, "NUMERO_ORDEM");
+    b_pesquisa = cria<ui::SpeedButton>(this, "b_pesquisa", this);
+    cria<ui::Label>(this, "Label2", this, "Data");
+    lblData = cria<ui::Label>(this, "lblData", this);
+    cria<ui::Label>(this, "Label3", this, "Processo Compra");
+    lblProcesso = cria<ui::Label>(this, "lblProcesso", this);
+    cria<ui::Label>(this, "Label4", this, "Valor");
+    lblValor = cria<ui::Label>(this, "lblValor", this);
+    DBEdit1->OnExit = [this](ui::Component* s) { DBEdit1Exit(s); };
+    DBEdit1->OnKeyDown = [this](ui::Component* s, int& k, unsigned) {
+        if (k == ui::VK_F1 + 2) b_pesquisa->Click();
+        if (k == ui::VK_RETURN) DBEdit1Exit(s);
+    };
+    b_pesquisa->OnClick = [this](ui::Component* s) { b_pesquisaClick(s); };
+    OnShow = [this](ui::Component* s) { FormShow(s); };
+    B_Grava->OnClick = [this](ui::Component* s) { B_GravaClick(s); };
+    B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
+}
+
+void TF_Nota_Entrada_Detalhe_Ordem_Novo::LimpaRotulos() {
+    for (ui::Label* l : {lblData, lblProcesso, lblValor}) l->SetCaption("");
+}
+
+void TF_Nota_Entrada_Detalhe_Ordem_Novo::FormShow(ui::Component* Sender) {
+    FirstTabField = DBEdit1;
+    TF_DetailGrid2::FormShow(Sender);
+    LimpaRotulos();
+}
+
+void TF_Nota_Entrada_Detalhe_Ordem_Novo::b_pesquisaClick(ui::Component* Sender) {
+    auto* p = shell::forms::F_PesquisaGlobal;
+    if (!p) return;
+    p->Query.Close();
+    p->Query.SQL().SetText(doc::SqlPesquisaOrdensCompra());
+    p->Query.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(cab_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    p->ResultField = 2;
+    p->WordSearch = false;
+    p->Width = 750;
+    const data::Variant escolhida = p->Open();
+    if (escolhida.IsNull()) return;
+    data::Query& q = cab_.Q_Ordem_Compra_Entregue;
+    if (!editando(q)) q.Edit();
+    q.FieldByName("NUMERO_ORDEM").SetAsString(escolhida.AsString());
+    DBEdit1Exit(Sender);
+}
+
+void TF_Nota_Entrada_Detalhe_Ordem_Novo::DBEdit1Exit(ui::Component*) {
+    data::Query& q = cab_.Q_Ordem_Compra_Entregue;
+    if (!q.Active()) return;
+    const std::string texto = DBEdit1->Text();
+    if (!shell::TrimTexto(texto).empty()) {
+        if (!editando(q)) q.Edit();
+        q.FieldByName("NUMERO_ORDEM").SetAsString(texto);
+    }
+    const std::string numero = q.FieldByName("NUMERO_ORDEM").AsString();
+    if (shell::TrimTexto(numero).empty()) return;
+    const auto ordem = doc::LocalizaOrdem(cab_.Registro().Session(), chave(cab_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA")),
+                                          numero, true);
+    if (!ordem) {
+        ui::MessageDlg("Ordem de Compra não cadastrada ou já baixada!", ui::mtWarning, {ui::mbOK});
+        if (!editando(q)) q.Edit();
+        q.FieldByName("NUMERO_ORDEM").Clear();
+        return;
+    }
+    lblData->SetCaption(dia(ordem->dataEmissao));
+    lblProcesso->SetCaption(ordem->processo.isNull() ? "" : ordem->processo.asString());
+    lblValor->SetCaption(ordem->valor.isNull() ? "" : data::FormatFloat("###,###,##0.00", ordem->valor.asDouble()));
+    if (!editando(q)) q.Edit();
+    q.FieldByName("ANO_ORDEM_COMPRA").SetAsFloat(ordem->anoOrdemCompra);
+    q.FieldByName("NUMERO_ORDEM_COMPRA").SetAsFloat(ordem->numeroOrdemCompra);
+}
+
+void TF_Nota_Entrada_Detalhe_Ordem_Novo::GeraItemEntrada() {
+    if (cab_.GERAR_ITEM_ENTRADA != 1 || !cab_.TabSheetItens->TabVisible) return;
+    data::Query& q = cab_.Q_Ordem_Compra_Entregue;
+    if (editando(q)) {
+        Grava();
+        q.Edit();
+    }
+    db::Session& s = q.Session();
+    try {
+        doc::GeraItemEntradaOrdem(s, chave(cab_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA")), chave(q.FieldByName("ANO_ORDEM_COMPRA")),
+                                  chave(q.FieldByName("NUMERO_ORDEM_COMPRA")));
+    } catch (...) {
+        if (s.inTransaction()) s.rollback();
+        throw;
+    }
+    cab_.ReabreDaNota(cab_.Q_Item_Entrada());
+    cab_.atualizaDados();
+}
+
+void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_GravaClick(ui::Component*) {
+    LimpaRotulos();
+    data::Query& q = cab_.Q_Ordem_Compra_Entregue;
+    if (shell::TrimTexto(q.FieldByName("NUMERO_ORDEM").AsString()).empty()) {
+        ui::MessageDlg("Ordem de Compra inválida!", ui::mtInformation, {ui::mbOK});
+        return;
+    }
+    GeraItemEntrada();
+    Close();
+}
+
+void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_NovoClick(ui::Component* Sender) {
+    LimpaRotulos();
+    data::Query& q = cab_.Q_Ordem_Compra_Entregue;
+    const double ano = chave(q.FieldByName("ANO_ORDEM_COMPRA")), ordem = chave(q.FieldByName("NUMERO_ORDEM_COMPRA"));
+    const double nota = chave(cab_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA"));
+    TF_DetailGrid2::B_NovoClick(Sender);
+    // Like "Grava", the items of the order just saved come only when the configuration asks for them.
+    if (editando(q) && shell::TrimTexto(q.FieldByName("NUMERO_ORDEM").AsString()).empty() && ordem != 0 &&
+        cab_.GERAR_ITEM_ENTRADA == 1 && cab_.TabSheetItens->TabVisible) {
+        db::Session& s = q.Session();
+        try {
+            doc::GeraItemEntradaOrdem(s, nota, ano, ordem);
+        } catch (...) {
+            if (s.inTransaction()) s.rollback();
+            throw;
+        }
+        q.Cancel();
+        cab_.ReabreDaNota(q);
+        cab_.ReabreDaNota(cab_.Q_Item_Entrada());
+        cab_.atualizaDados();
+        q.Insert();
+    }
+}
+
+// --- the attachment dialog ---
+
+TF_Nota_Entrada_Detalhe_Anexos_Novo::TF_Nota_Entrada_Detalhe_Anexos_Novo(ui::Component* owner)
+    : TF_DetailGrid5(owner, "TF_Nota_Entrada_Detalhe_Anexos_Novo"), cab_(cabecalho()) {
+    SetCaption("Detalhes Anexos");
+    data::DataSource* ds = &cab_.DS_NotaEntradaAnexos;
+    cria<ui::Label>(this, "Label1", this, "Arquivo");
+    edtArquivo = edita(this, "edtArquivo", this, ds, "NOME_ARQUIVO", true);
+    edtArquivo->TabStop = true;
+    B_Anexo = cria<ui::SpeedButton>(this, "B_Anexo", this);
+    OpenDialog1 = ui::make<ui::OpenDialog>(this, "OpenDialog1");
+    OpenDialog1->Filter = "*.*";
+    cria<ui::Label>(this, "Label2", this, "Descrição");
+    edtDescricao = cria<ui::DBMemo>(this, "edtDescricao", this);
+    edtDescricao->SetDataSource(ds);
+    edtDescricao->SetDataField("DESCRICAO");
+    edtDescricao->MaxLength = 250;
+    OnShow = [this](ui::Component* s) { FormShow(s); };
+    B_Anexo->OnClick = [this](ui::Component* s) { B_AnexoClick(s); };
+    edtArquivo->OnKeyDown = [this](ui::Component* s, int& k, unsigned sh) { edtArquivoKeyDown(s, k, sh); };
+    B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
+}
+
+void TF_Nota_Entrada_Detalhe_Anexos_Novo::FormShow(ui::Component* Sender) {
+    arquivoAnexado.clear();
+    FirstTabField = edtArquivo;
+    TF_DetailGrid5::FormShow(Sender);
+    // The chosen file goes into the row inside the save's transaction; one that cannot be read undoes the row.
+    OnCommit = [this](bool excluindo) {
+        if (excluindo || arquivoAnexado.empty()) return;
+        doc::GravaArquivoAnexo(cab_.Q_NotaEntradaAnexos.Session(), chave(cab_.Q_NotaEntradaAnexos.FieldByName("ID_NOTA_ENTRADA_ANEXOS")),
+                               arquivoAnexado);
+        arquivoAnexado.clear();
+    };
+    foca(edtArquivo);
+}
+
+void TF_Nota_Entrada_Detalhe_Anexos_Novo::B_NovoClick(ui::Component* Sender) {
+    foca(edtArquivo);
+    TF_DetailGrid5::B_NovoClick(Sender);
+}
+
+void TF_Nota_Entrada_Detalhe_Anexos_Novo::B_AnexoClick(ui::Component*) {
+    if (!OpenDialog1->Execute()) return;
+    arquivoAnexado = OpenDialog1->FileName;
+    data::Query& a = cab_.Q_NotaEntradaAnexos;
+    if (!editando(a)) a.Edit();
+    a.FieldByName("NOME_ARQUIVO").SetAsString(std::filesystem::path(arquivoAnexado).filename().string());
+    foca(edtDescricao);
+}
+
+void TF_Nota_Entrada_Detalhe_Anexos_Novo::edtArquivoKeyDown(ui::Component*, int& Key, unsigned) {
+    if (Key == ui::VK_F1 + 2) B_Anexo->Click();
+}
+
+// --- the asset history form ---
+
+TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo(ui::Component* owner)
+    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo"), cab_(cabecalho()) {
+    SetCaption("Detalhes Histórico do Equipamento");
+    data::DataSource* ds = &cab_.DS_HistoricoEquip;
+    cria<ui::Label>(this, "Label1", this, "Bem");
+    DBEdit4 = edita(this, "DBEdit4", this, ds, "CODIGO_BEM");
+    b_equipamento = cria<ui::SpeedButton>(this, "b_equipamento", this);
+    edtDescricaoBem = edita(this, "edtDescricaoBem", this, ds, "DESCRICAO", true);
+    cria<ui::Label>(this, "Label2", this, "Observações");
+    DBMemo1 = cria<ui::DBMemo>(this, "DBMemo1", this);
+    DBMemo1->SetDataSource(ds);
+    DBMemo1->SetDataField("OBSERVACOES");
+    DBMemo1->MaxLength = 512;
+    OnShow = [this](ui::Component* s) { FormShow(s); };
+    b_equipamento->OnClick = [this](ui::Component* s) { b_equipamentoClick(s); };
+    DBEdit4->OnExit = [this](ui::Component* s) { DBEdit4Exit(s); };
+    DBEdit4->OnKeyDown = [this](ui::Component* s, int& k, unsigned sh) { DBEdit4KeyDown(s, k, sh); };
+}
+
+void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::FormShow(ui::Component* Sender) {
+    FirstTabField = DBEdit4;
+    TF_DetailGrid2::FormShow(Sender);
+}
+
+void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::b_equipamentoClick(ui::Component* Sender) {
+    foca(DBEdit4);
+    auto* p = shell::forms::F_PesquisaGlobal;
+    if (!p) return;
+    p->Query.Close();
+    p->Query.SQL().SetText(doc::SqlPesquisaBensNota());
+    p->Query.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(cab_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    p->ResultField = 1;
+    p->WordSearch = true;
+    const data::Variant escolhido = p->Open();
+    if (escolhido.IsNull()) return;
+    data::Query& h = cab_.Q_HistoricoEquip;
+    if (!editando(h)) h.Edit();
+    h.FieldByName("CODIGO_BEM").SetAsString(escolhido.AsString());
+    DBEdit4Exit(Sender);
+}
+
+void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::DBEdit4Exit(ui::Component*) {
+    data::Query& h = cab_.Q_HistoricoEquip;
+    const auto bem = doc::BemDaNota(h.Session(), chave(cab_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA")), DBEdit4->Text());
+    if (!bem) {
+        ui::MessageDlg("Bem Inválido! Não existe lançamento para o mesmo nesta nota !", ui::mtInformation, {ui::mbOK});
+        foca(DBEdit4);
+        ui::Abort();
+    }
+    if (!editando(h)) h.Edit();
+    h.FieldByName("CODIGO_BEM").SetAsString(bem->codigo);
+    h.FieldByName("ID_BEM").SetAsFloat(bem->idBem);
+    h.FieldByName("DESCRICAO").SetAsString(bem->descricao);
+}
+
+void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::DBEdit4KeyDown(ui::Component*, int& Key, unsigned) {
+    if (Key == ui::VK_F1 + 2) b_equipamento->Click();
+}
+
+// --- the order-item history ---
+
+TF_Nota_Entrada_Detalhe_OC_Novo::TF_Nota_Entrada_Detalhe_OC_Novo(ui::Component* owner, data::Query& itens)
+    : TF_DetailGrid5(owner, "TF_Nota_Entrada_Detalhe_OC_Novo") {
+    SetCaption("Notas de Entrada vinculadas ao Item da Ordem de Compra");
+    B_Novo->SetVisible(false);
+    B_Grava->SetVisible(false);
+    DS_Itens.SetDataSet(&itens);
+    const char* campos[][2] = {{"Material", "CODIGO_DESCRICAO_MATERIAL"}, {"Ano / Ordem Compra", "ANO_NUMERO_ORDEM_COMPRA"},
+                               {"Valor Unitário", "VALOR_UNITARIO"},       {"Impostos", "VALOR_IMPOSTOS"},
+                               {"Frete", "FRETE"},                         {"Acréscimos", "ACRESCIMO_VALOR"},
+                               {"Descontos", "DESCONTO_VALOR"},             {"Valor Total", "VALOR_TOTAL"},
+                               {"Quantidade Comprada", "QUANTIDADE"},       {"Quantidade Recebida", "QUANTIDADE_RECEBIDA"},
+                               {"Saldo", "QUANTIDADE_SALDO"}};
+    int n = 0;
+    for (const auto& c : campos) {
+        cria<ui::Label>(this, "lbl" + std::to_string(++n), this, c[0]);
+        edita(this, std::string("edt") + c[1], this, &DS_Itens, c[1], true);
+    }
+    for (const char* f : {"VALOR_UNITARIO", "VALOR_IMPOSTOS", "FRETE", "ACRESCIMO_VALOR", "DESCONTO_VALOR", "VALOR_TOTAL"})
+        if (data::Field* c = itens.FindField(f)) c->DisplayFormat = "#,###,###,##0.00";
+    for (const char* f : {"QUANTIDADE", "QUANTIDADE_RECEBIDA", "QUANTIDADE_SALDO"})
+        if (data::Field* c = itens.FindField(f)) c->DisplayFormat = "#,###,###,##0.0000 UN";
+    Q_Notas.SQL().SetText(doc::SqlNotasDoItemOrdem());
+    if (itens.Active() && !itens.IsEmpty())
+        apoio::reabre(Q_Notas, {{"ANO_ORDEM_COMPRA", itens.FieldByName("ANO_ORDEM_COMPRA").Value()},
+                                {"NUMERO_ORDEM_COMPRA", itens.FieldByName("NUMERO_ORDEM_COMPRA").Value()},
+                                {"CODIGO_MATERIAL", itens.FieldByName("CODIGO_MATERIAL").Value()}});
+    DS_Notas.SetDataSet(&Q_Notas);
+    grdNotas = cria<ui::DBGrid>(this, "grdNotas", this);
+    grdNotas->ReadOnly = true;
+    grdNotas->Columns = {{"Mod.", "MODELO"},          {"Esp.", "ESPECIE"},         {"Série", "SERIE"},
+                         {"Documento", "NOTA_ENTRADA"}, {"Emissão", "DATA_EMISSAO"}, {"Entrada", "DATA_ENTRADA"},
+                         {"Situação", "SITUACAO"},      {"Remetente", "CODIGO_FORNECEDOR"}, {"Razão Social", "RAZAO_SOCIAL"},
+                         {"Quantidade", "QUANTIDADE"},  {"Unidade", "CODIGO_UNIDADE_MEDIDA"}, {"Valor Unitário", "VALOR_UNITARIO"},
+                         {"Valor Total", "VALOR_TOTAL"}};
+    grdNotas->SetDataSource(&DS_Notas);
+    if (Q_Notas.Active())
+        for (Q_Notas.First(); !Q_Notas.Eof(); Q_Notas.Next()) {
+            somaQuantidade += chave(Q_Notas.FieldByName("QUANTIDADE"));
+            somaTotal += chave(Q_Notas.FieldByName("VALOR_TOTAL"));
+        }
+}
+
+// --- registration ---
+
+void RegistraFormulariosDocumentos() {
+    InstalaFabricaSubformulario("TF_Nota_Entrada_Detalhe_Ordem_Novo",
+                                [] { return ui::createForm<TF_Nota_Entrada_Detalhe_Ordem_Novo>(nullptr); });
+    InstalaFabricaSubformulario("TF_Nota_Entrada_Detalhe_Anexos_Novo",
+                                [] { return ui::createForm<TF_Nota_Entrada_Detalhe_Anexos_Novo>(nullptr); });
+    InstalaFabricaSubformulario("TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo",
+                                [] { return ui::createForm<TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo>(nullptr); });
+}
+
+}  // namespace invoices

@@ -1,0 +1,149 @@
+#pragma once
+// The record forms and dialogs of the header's orders, related documents, attachments and asset
+// history: each is bound to the header's data sources and saved through the record-form base.
+#include <string>
+
+#include "platform/data/DataSource.h"
+#include "platform/data/Query.h"
+#include "platform/data/Variant.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/StdControls.h"
+#include "shell/forms/C_DetailGrid2.h"
+#include "shell/forms/C_DetailGrid5.h"
+
+namespace invoices {
+
+class TF_Nota_Entrada_Detalhe_Novo;
+
+// "Detalhes Ordem Compra": one delivered purchase order of the invoice.
+class TF_Nota_Entrada_Detalhe_Ordem_Novo : public shell::forms::TF_DetailGrid2 {
+public:
+    explicit TF_Nota_Entrada_Detalhe_Ordem_Novo(ui::Component* owner);
+    void FormShow(ui::Component* Sender);
+    void b_pesquisaClick(ui::Component* Sender);
+    void DBEdit1Exit(ui::Component* Sender);
+    void B_GravaClick(ui::Component* Sender);
+    void B_NovoClick(ui::Component* Sender);
+    // Generates the items of the current order row when the configuration asks for it.
+    void GeraItemEntrada();
+    void LimpaRotulos();
+
+    ui::DBEdit* DBEdit1;
+    ui::SpeedButton* b_pesquisa;
+    ui::Label *lblData, *lblProcesso, *lblValor;
+
+private:
+    TF_Nota_Entrada_Detalhe_Novo& cab_;
+};
+
+// "Detalhes Anexos": one file attached to the invoice.
+class TF_Nota_Entrada_Detalhe_Anexos_Novo : public shell::forms::TF_DetailGrid5 {
+public:
+    explicit TF_Nota_Entrada_Detalhe_Anexos_Novo(ui::Component* owner);
+    void FormShow(ui::Component* Sender);
+    void B_NovoClick(ui::Component* Sender);
+    void B_AnexoClick(ui::Component* Sender);
+    void edtArquivoKeyDown(ui::Component* Sender, int& Key, unsigned Shift);
+
+    // The full path of the file chosen during the current run; empty when none.
+    std::string arquivoAnexado;
+    ui::DBEdit* edtArquivo;
+    ui::SpeedButton* B_Anexo;
+    ui::OpenDialog* OpenDialog1;
+    ui::DBMemo* edtDescricao;
+
+private:
+    TF_Nota_Entrada_Detalhe_Novo& cab_;
+};
+
+// "Detalhes Histórico do Equipamento": one note on an asset the invoice bought.
+class TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo : public shell::forms::TF_DetailGrid2 {
+public:
+    explicit TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo(ui::Component* owner);
+    void FormShow(ui::Component* Sender);
+    void b_equipamentoClick(ui::Component* Sender);
+    void DBEdit4Exit(ui::Component* Sender);
+    void DBEdit4KeyDown(ui::Component* Sender, int& Key, unsigned Shift);
+
+    ui::DBEdit* DBEdit4;
+    ui::SpeedButton* b_equipamento;
+    ui::DBEdit* edtDescricaoBem;
+    ui::DBMemo* DBMemo1;
+
+private:
+    TF_Nota_Entrada_Detalhe_Novo& cab_;
+};
+
+// "Notas de Entrada vinculadas ao Item da Ordem de Compra": the invoices of one order item.
+class TF_Nota_Entrada_Detalhe_OC_Novo : public shell::forms::TF_DetailGrid5 {
+public:
+    TF_Nota_Entrada_Detalhe_OC_Novo(ui::Component* owner, data::Query& itens);
+    data::Query Q_Notas{"Q_Notas"};
+    data::DataSource DS_Notas{"DS_Notas"}, DS_Itens{"DS_Itens"};
+    ui::DBGrid* grdNotas;
+    // The footer sums of the grid: quantity and total.
+    double somaQuantidade = 0, somaTotal = 0;
+};
+
+// "Detalhes Documentos Relacionados": one related document of the invoice, on the tab of its kind.
+class TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo : public shell::forms::TF_DetailGrid5 {
+public:
+    explicit TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo(ui::Component* owner, TF_Nota_Entrada_Detalhe_Novo& cab);
+    void FormShow(ui::Component* Sender);
+    void B_NovoClick(ui::Component* Sender);
+    void B_GravaClick(ui::Component* Sender);
+    void pc_NotasChange(ui::Component* Sender);
+    void limparCampos();
+    // Nota Entrada tab.
+    void edt_fornecedor_cliente_neEnter(ui::Component* Sender);
+    void edt_fornecedor_cliente_neExit(ui::Component* Sender);
+    void edt_numero_nota_neEnter(ui::Component* Sender);
+    void edt_numero_nota_neExit(ui::Component* Sender);
+    // Nota Saída tab.
+    void edt_romaneio_nsEnter(ui::Component* Sender);
+    void edt_romaneio_nsExit(ui::Component* Sender);
+    void edt_numero_nota_nsEnter(ui::Component* Sender);
+    void edt_numero_nota_nsExit(ui::Component* Sender);
+    // Nota Fiscal Produtor tab.
+    void DBEdit2Enter(ui::Component* Sender);
+    void DBEdit2Exit(ui::Component* Sender);
+    void DBEdit3Exit(ui::Component* Sender);
+    void DBLookupComboBox1CloseUp(ui::Component* Sender);
+    // CT-e tab.
+    void edtNumeroCTeEnter(ui::Component* Sender);
+    void edtNumeroCTeExit(ui::Component* Sender);
+
+    data::Variant nota_entrada_relacionada, nota_saida_relacionada, result;
+    std::string sql_busca, seq_anterior, seq_atual, cgc_anterior, cgc_atual, rom_anterior, rom_atual;
+    double vPecuaristaOld = 0;
+
+    ui::PageControl* pc_Notas;
+    ui::TabSheet *ts_nota_entrada, *ts_nota_saida, *TabNFP, *TabNP, *TabCTe;
+    ui::DBEdit *edt_fornecedor_cliente_ne, *edt_numero_nota_ne, *DBEditValorRateio;
+    ui::Label* lblValorRateio;
+    ui::DBEdit *edt_romaneio_ns, *edt_numero_nota_ns;
+    ui::SpeedButton *b_fornecedor_cliente_ne, *b_numero_nota_ne, *b_romaneio_ns, *b_numero_nota_ns;
+    ui::DBEdit *edtforn, *EDTnfp, *edtRecebimento;
+    ui::SpeedButton *B_FORN, *BT_NFP, *b_recebimento;
+    ui::DBComboBox* DBLookupComboBox1;
+    ui::DBComboBox* DBComboBox1;
+    ui::DBEdit *DBEdit10ChaveAcesso, *DBEdit1, *DBEdit8, *DBEdit2, *DBEdit3;
+    ui::DBDateEdit* AdrockDBDateTimeEdit2;
+    ui::DBEdit* edtNumeroCTe;
+    ui::SpeedButton* spbBuscaCTe;
+    // The company the invoice belongs to, shown on the first three tabs.
+    ui::Label *lblEmpresaNE, *lblEmpresaNS, *lblEmpresaRG;
+    data::Query Q_BuscaNota{"Q_BuscaNota"};
+
+private:
+    TF_Nota_Entrada_Detalhe_Novo& cab_;
+    data::Query& linha();
+};
+
+// Installs the header's order, attachment and asset-history forms into the sub-form registry.
+void RegistraFormulariosDocumentos();
+
+}  // namespace invoices

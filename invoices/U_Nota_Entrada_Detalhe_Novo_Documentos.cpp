@@ -1,0 +1,852 @@
+// What an invoice was bought against and refers to, on the header: its purchase orders (which may
+// generate its items and totals), cattle and fuelling orders, the order-item history, the related
+// documents with their manual apportionment, the attached files and the asset history notes.
+#include <cmath>
+#include <string>
+
+#include "invoices/CriaControle.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/ValoresCampo.h"
+#include "invoices/documents/AnexosNota.h"
+#include "invoices/documents/DocumentosRelacionados.h"
+#include "invoices/documents/OrdensNota.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
+
+namespace invoices {
+
+namespace {
+
+using apoio::editando;
+namespace doc = documentos;
+
+const char* const kTiposDoc[] = {"NE", "NS", "RG", "NP", "CT"};
+
+void informa(const std::string& texto, ui::DialogKind tipo = ui::mtInformation) { ui::MessageDlg(texto, tipo, {ui::mbOK}); }
+
+double chave(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
+
+std::optional<double> opcional(const data::Field* f) {
+    if (!f || f->IsNull() || f->AsString().empty()) return std::nullopt;
+    return f->AsFloat();
+}
+
+std::optional<double> opcional(const data::Variant& v) {
+    if (v.IsNull()) return std::nullopt;
+    return v.AsFloat();
+}
+
+// The look-up text with the invoice's numbers in place of its named values (numbers read from the
+// record, never typed text).
+std::string comNumeros(std::string sql, std::initializer_list<std::pair<std::string, double>> valores) {
+    for (const auto& [nome, v] : valores)
+        for (auto p = sql.find(nome); p != std::string::npos; p = sql.find(nome, p)) sql.replace(p, nome.size(), data::FormatFloat("0", v));
+    return sql;
+}
+
+ui::DBGrid* gradeDoc(ui::Component* owner, const std::string& nome, ui::Control* pai, data::DataSource* ds,
+                     std::vector<ui::GridColumn> colunas) {
+    auto* g = cria<ui::DBGrid>(owner, nome, pai);
+    g->ReadOnly = true;
+    g->Columns = std::move(colunas);
+    if (ds) g->SetDataSource(ds);
+    return g;
+}
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::LigaEventosDocumentos() {
+    // --- purchase orders ---
+    Q_Ordem_Compra_Entregue.Close();
+    Q_Ordem_Compra_Entregue.SQL().SetText(doc::SqlOrdemCompraEntregue());
+    Q_Ordem_Compra_Entregue.CachedUpdates = true;
+    Upd_Ordem_Compra_Entregue.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA,"
+        " NUMERO_ORDEM_COMPRA) VALUES (KORVA_MAT.SQ_ORDEM_COMPRA_ENTREGUE.NEXTVAL, :SEQUENCIAL_NOTA_ENTRADA, :ANO_ORDEM_COMPRA,"
+        " :NUMERO_ORDEM_COMPRA)");
+    Upd_Ordem_Compra_Entregue.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.ORDEM_COMPRA_ENTREGUE SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,"
+        " ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA"
+        " WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND (ANO_ORDEM_COMPRA IS NULL OR ANO_ORDEM_COMPRA = :OLD_ANO_ORDEM_COMPRA)"
+        " AND NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA");
+    Upd_Ordem_Compra_Entregue.DeleteSQL.SetText(
+        "DELETE FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA"
+        " AND (ANO_ORDEM_COMPRA IS NULL OR ANO_ORDEM_COMPRA = :OLD_ANO_ORDEM_COMPRA) AND NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA");
+    Q_Ordem_Compra_Entregue.UpdateObject = &Upd_Ordem_Compra_Entregue;
+    Q_Ordem_Compra_Entregue.AfterOpen = [this](data::DataSet&) {
+        if (data::Field* v = Q_Ordem_Compra_Entregue.FindField("VALOR_TOTAL")) v->DisplayFormat = "###,###,##0.00";
+    };
+    Q_Ordem_Compra_Entregue.AfterInsert = [this](data::DataSet& ds) {
+        ds.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    };
+    Q_Ordem_Compra_Entregue.BeforePost = [this](data::DataSet& ds) { Q_Ordem_Compra_EntregueBeforePost(ds); };
+    // Each post and delete of the list is stored at once.
+    const auto guarda = [this](data::DataSet&) {
+        Q_Ordem_Compra_Entregue.ApplyUpdates();
+        Q_Ordem_Compra_Entregue.CommitUpdates();
+    };
+    Q_Ordem_Compra_Entregue.AfterPost = guarda;
+    Q_Ordem_Compra_Entregue.AfterDelete = guarda;
+    grdOrdemCompra = gradeDoc(this, "grdOrdemCompra", GroupBox1, &DS_Ordem_Compra_Entregue,
+                           {{"Ano", "ANO_ORDEM_COMPRA"}, {"Número", "NUMERO_ORDEM"}, {"Conta Contábil", "CODIGO_EMPENHO"},
+                            {"Prazo Pagamento", "PRAZO_PAGAMENTO"}});
+    b_add_ordem->Hint = "Adiciona registro ";
+    b_exclui_ordem->Hint = "Exclui registro ";
+    b_add_ordem->OnClick = [this](ui::Component* s) { b_add_ordemClick(s); };
+    b_exclui_ordem->OnClick = [this](ui::Component* s) { b_exclui_ordemClick(s); };
+
+    // --- cattle orders ---
+    qryOrdCompAnimais.Close();
+    qryOrdCompAnimais.SQL().SetText(doc::SqlOrdensCompraGado());
+    qryOrdCompAnimais.CachedUpdates = true;
+    Upd_OrdCompAnimais.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO (ID_NOTA_ENTRADA_ORD_COMP_GADO, SEQUENCIAL_NOTA_ENTRADA,"
+        " ID_ORDEM_COMPRA_GADO) VALUES (:ID_NOTA_ENTRADA_ORD_COMP_GADO, :SEQUENCIAL_NOTA_ENTRADA, :ID_ORDEM_COMPRA_GADO)");
+    Upd_OrdCompAnimais.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO SET ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO"
+        " WHERE ID_NOTA_ENTRADA_ORD_COMP_GADO = :OLD_ID_NOTA_ENTRADA_ORD_COMP_GADO");
+    Upd_OrdCompAnimais.DeleteSQL.SetText(
+        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE ID_NOTA_ENTRADA_ORD_COMP_GADO = :OLD_ID_NOTA_ENTRADA_ORD_COMP_GADO");
+    qryOrdCompAnimais.UpdateObject = &Upd_OrdCompAnimais;
+    qryOrdCompAnimais.AfterOpen = [this](data::DataSet&) {
+        if (data::Field* v = qryOrdCompAnimais.FindField("VALOR_TOTAL")) v->DisplayFormat = "###,###,##0.00";
+    };
+    DS_OrdCompAnimais.SetDataSet(&qryOrdCompAnimais);
+    grdOrdemCompraAnimais = gradeDoc(this, "grdOrdemCompraAnimais", gbOrdemCompraAnimais, &DS_OrdCompAnimais,
+                                  {{"Núumero", "ID_ORDEM_COMPRA_GADO"}, {"Pecuarista", "PECUARISTA"},
+                                   {"Propriedade", "PROPRIEDADE"}, {"Valor Total", "VALOR_TOTAL"}});
+    b_add_ordem_animais->OnClick = [this](ui::Component* s) { btnAdicionaOcClick(s); };
+    b_exclui_ordem_animais->OnClick = [this](ui::Component* s) { btnExcluiOcClick(s); };
+
+    // --- fuelling orders ---
+    Q_OrdemAbastecimento.Close();
+    Q_OrdemAbastecimento.SQL().SetText(doc::SqlOrdensAbastecimento());
+    Q_OrdemAbastecimento.AfterOpen = [this](data::DataSet&) {
+        if (data::Field* c = Q_OrdemAbastecimento.FindField("CODIGO_ORDEM_ABASTECIMENTO")) c->DisplayFormat = "#00000";
+    };
+    DS_OrdemAbastecimento.SetDataSet(&Q_OrdemAbastecimento);
+    grdOrdemAbastecimento = gradeDoc(this, "grdOrdemAbastecimento", gbOrdemAbastecimento, &DS_OrdemAbastecimento,
+                                  {{"Abastecimento", "CODIGO_ORDEM_ABASTECIMENTO"}, {"Viagem", "ID_CTE_VIAGEM"},
+                                   {"Data Emissão", "DATA_EMISSAO"}});
+    btnAdicionaOrdemAbastecimento = cria<ui::SpeedButton>(this, "btnAdicionaOrdemAbastecimento", gbOrdemAbastecimento, "Adiciona");
+    btnExcluiOrdemAbastecimento = cria<ui::SpeedButton>(this, "btnExcluiOrdemAbastecimento", gbOrdemAbastecimento, "Exclui");
+    btnAdicionaOrdemAbastecimento->OnClick = [this](ui::Component* s) { btnAdicionaOrdemAbastecimentoClick(s); };
+    btnExcluiOrdemAbastecimento->OnClick = [this](ui::Component* s) { btnExcluiOrdemAbastecimentoClick(s); };
+
+    // --- order-item history ---
+    Q_ItensOrdemCompra.SQL().SetText(doc::SqlItensOrdemCompra());
+    DS_ItensOrdemCompra.SetDataSet(&Q_ItensOrdemCompra);
+    btnHistoricoOC->OnClick = [this](ui::Component* s) { b_Historico_OCClick(s); };
+    btnHistoricoOC->SetVisible(false);
+    Ganchos.AtualizaBotaoHistoricoOC = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.AtualizaBotaoHistoricoOC(); };
+
+    // --- related documents ---
+    q_DocumentosRelacionados.Close();
+    q_DocumentosRelacionados.SQL().SetText(doc::SqlDocumentosRelacionados());
+    q_DocumentosRelacionados.CachedUpdates = true;
+    // The producer-note columns are written for a typed producer note only; 0 stands for no related note.
+    UPD_DocumentosRelacionados.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA_RELACIONADA,"
+        " NOTA_SAIDA_RELACIONADA, ID_NOTA_FISCAL_PRODUTOR, TIPO, ID_RECEBIMENTO_GADO, VALOR_RATEIO, SEQUENCIAL_ROMANEIO,"
+        " NP_MODELO_DOCUMENTO_FISCAL, NP_ESPECIE, NP_CHAVE_ACESSO, NP_NUMERO_NOTA_FISCAL_PRODUTOR, NP_SERIE, NP_ID_PROPRIEDADE_RURAL,"
+        " NP_ID_ENTIDADE, NP_DATA_EMISSAO, ID_CTE)\n"
+        "VALUES (:ID_NOTA_ENTRADA_DOCUMENTOS, :SEQUENCIAL_NOTA_ENTRADA, DECODE(:NOTA_ENTRADA_RELACIONADA, 0, NULL, :NOTA_ENTRADA_RELACIONADA),"
+        " DECODE(:NOTA_SAIDA_RELACIONADA, 0, NULL, :NOTA_SAIDA_RELACIONADA), :ID_NOTA_FISCAL_PRODUTOR, :TIPO_LINHA, :ID_RECEBIMENTO_GADO,"
+        " :VALOR_RATEIO, :SEQUENCIAL_ROMANEIO,"
+        " DECODE(:TIPO_LINHA, 'P', :NP_MODELO_DOCUMENTO_FISCAL, NULL), DECODE(:TIPO_LINHA, 'P', :ESPECIE, NULL), DECODE(:TIPO_LINHA, 'P', :CHAVE_ACESSO, NULL),"
+        " DECODE(:TIPO_LINHA, 'P', :NUMERO_DOCUMENTO, NULL), DECODE(:TIPO_LINHA, 'P', :SERIE, NULL), DECODE(:TIPO_LINHA, 'P', :NP_ID_PROPRIEDADE_RURAL, NULL),"
+        " DECODE(:TIPO_LINHA, 'P', :NP_ID_ENTIDADE, NULL), DECODE(:TIPO_LINHA, 'P', :DATA_EMISSAO, NULL), :ID_CTE)");
+    UPD_DocumentosRelacionados.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS SET NOTA_ENTRADA_RELACIONADA = DECODE(:NOTA_ENTRADA_RELACIONADA, 0, NULL, :NOTA_ENTRADA_RELACIONADA),"
+        " NOTA_SAIDA_RELACIONADA = DECODE(:NOTA_SAIDA_RELACIONADA, 0, NULL, :NOTA_SAIDA_RELACIONADA),"
+        " ID_NOTA_FISCAL_PRODUTOR = :ID_NOTA_FISCAL_PRODUTOR, ID_RECEBIMENTO_GADO = :ID_RECEBIMENTO_GADO, VALOR_RATEIO = :VALOR_RATEIO,"
+        " SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,"
+        " NP_MODELO_DOCUMENTO_FISCAL = DECODE(TIPO, 'P', :NP_MODELO_DOCUMENTO_FISCAL, NULL), NP_ESPECIE = DECODE(TIPO, 'P', :ESPECIE, NULL),"
+        " NP_CHAVE_ACESSO = DECODE(TIPO, 'P', :CHAVE_ACESSO, NULL), NP_NUMERO_NOTA_FISCAL_PRODUTOR = DECODE(TIPO, 'P', :NUMERO_DOCUMENTO, NULL),"
+        " NP_SERIE = DECODE(TIPO, 'P', :SERIE, NULL), NP_ID_PROPRIEDADE_RURAL = DECODE(TIPO, 'P', :NP_ID_PROPRIEDADE_RURAL, NULL),"
+        " NP_ID_ENTIDADE = DECODE(TIPO, 'P', :NP_ID_ENTIDADE, NULL), NP_DATA_EMISSAO = DECODE(TIPO, 'P', :DATA_EMISSAO, NULL), ID_CTE = :ID_CTE\n"
+        "WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :OLD_ID_NOTA_ENTRADA_DOCUMENTOS");
+    UPD_DocumentosRelacionados.DeleteSQL.SetText(
+        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :OLD_ID_NOTA_ENTRADA_DOCUMENTOS");
+    q_DocumentosRelacionados.UpdateObject = &UPD_DocumentosRelacionados;
+    q_DocumentosRelacionados.AfterOpen = [this](data::DataSet& ds) { q_DocumentosRelacionadosAfterOpen(ds); };
+    q_DocumentosRelacionados.AfterInsert = [this](data::DataSet& ds) { q_DocumentosRelacionadosAfterInsert(ds); };
+    q_DocumentosRelacionados.BeforePost = [this](data::DataSet& ds) { q_DocumentosRelacionadosBeforePost(ds); };
+    Q_TipoDocRelacionados.Close();
+    Q_TipoDocRelacionados.SQL().SetText(std::string(doc::kTiposDocumentosRelacionados) +
+                                        " UNION ALL SELECT NULL, NULL FROM DUAL WHERE :SEQUENCIAL_NOTA_ENTRADA IS NULL AND 1 = 0");
+    cbTipoDocRelacionado->Style = ui::csDropDownList;
+    cbTipoDocRelacionado->Items = {"Nota Entrada", "Nota Saída", "Recebimento de Gado", "Nota Fiscal Produtor", "CT-e"};
+    cbTipoDocRelacionado->OnChange = [this](ui::Component* s) { dbcomboTipoCloseUp(s); };
+    chkRateioManual->OnClick = [this](ui::Component* s) { checkRateioManualClick(s); };
+    grdDocumentos->Columns = {{"Rateio", "VALOR_RATEIO"},
+                              {"Espécie", "ESPECIE"},
+                              {"Série", "SERIE"},
+                              {"Documento", "NUMERO_DOCUMENTO"},
+                              {"Data Entrada", "DATA_ENTRADA"},
+                              {"Data Emissão", "DATA_EMISSAO"},
+                              {"Cliente/Fornecedor", "CLIENTE_FORNECEDOR"},
+                              {"Valor Documento", "VALOR_TOTAL"},
+                              {"Valor Frete", "VALOR_FRETE"},
+                              {"Romaneio", "SEQUENCIAL_ROMANEIO"}};
+    b_addDocumentosRelacionados = cria<ui::SpeedButton>(this, "b_addDocumentosRelacionados", Panel22);
+    b_addDocumentosRelacionados->Hint = "Adiciona registro ";
+    B_modificaRef = cria<ui::SpeedButton>(this, "B_modificaRef", Panel22);
+    B_modificaRef->Hint = "Modifica registro ";
+    b_delDocumentosRelacionados = cria<ui::SpeedButton>(this, "b_delDocumentosRelacionados", Panel22);
+    b_delDocumentosRelacionados->Hint = "Exclui registro ";
+    b_addDocumentosRelacionados->OnClick = [this](ui::Component* s) { b_addDocumentosRelacionadosClick(s); };
+    B_modificaRef->OnClick = [this](ui::Component* s) { B_modificaRefClick(s); };
+    b_delDocumentosRelacionados->OnClick = [this](ui::Component* s) { b_delDocumentosRelacionadosClick(s); };
+
+    // --- attachments ---
+    Q_NotaEntradaAnexos.Close();
+    Q_NotaEntradaAnexos.SQL().SetText(doc::SqlAnexosNota());
+    Q_NotaEntradaAnexos.CachedUpdates = true;
+    UPD_NotaEntradaAnexos.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_ANEXOS (DESCRICAO, NOME_ARQUIVO, ID_NOTA_ENTRADA_ANEXOS, SEQUENCIAL_NOTA_ENTRADA)"
+        " VALUES (:DESCRICAO, :NOME_ARQUIVO, :ID_NOTA_ENTRADA_ANEXOS, :SEQUENCIAL_NOTA_ENTRADA)");
+    UPD_NotaEntradaAnexos.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.NOTA_ENTRADA_ANEXOS SET DESCRICAO = :DESCRICAO, NOME_ARQUIVO = :NOME_ARQUIVO"
+        " WHERE ID_NOTA_ENTRADA_ANEXOS = :OLD_ID_NOTA_ENTRADA_ANEXOS");
+    UPD_NotaEntradaAnexos.DeleteSQL.SetText(
+        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE ID_NOTA_ENTRADA_ANEXOS = :OLD_ID_NOTA_ENTRADA_ANEXOS");
+    Q_NotaEntradaAnexos.UpdateObject = &UPD_NotaEntradaAnexos;
+    Q_NotaEntradaAnexos.AfterScroll = [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterScroll(ds); };
+    Q_NotaEntradaAnexos.AfterInsert = [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterInsert(ds); };
+    Q_NotaEntradaAnexos.BeforePost = [this](data::DataSet& ds) { Q_NotaEntradaAnexosBeforePost(ds); };
+    grdAnexos->Columns = {{"Origem", "ORIGEM"}, {"Descrição", "DESCRICAO"}, {"Arquivo", "NOME_ARQUIVO"}};
+    grdAnexos->OnCellClick = [this](ui::DBGrid& g, int, int coluna) {
+        if (coluna == 2) cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(&g);
+    };
+    b_add_anexo->Hint = "Adiciona Anexo";
+    b_modifica_anexo->Hint = "Modifica Anexo";
+    b_exclui_anexo->Hint = "Exclui Anexo";
+    b_add_anexo->OnClick = [this](ui::Component* s) { B_AdicionaAnexosClick(s); };
+    b_modifica_anexo->OnClick = [this](ui::Component* s) { B_ModificaAnexosClick(s); };
+    b_exclui_anexo->OnClick = [this](ui::Component* s) { B_ExcluiAnexosClick(s); };
+
+    // --- asset history ---
+    Q_HistoricoEquip.Close();
+    Q_HistoricoEquip.SQL().SetText(doc::SqlHistoricoEquipamento());
+    Q_HistoricoEquip.CachedUpdates = true;
+    Upd_HistoricoEquip.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.HISTORICO_NOTA_EQUIPAMENTO (ID_HISTORICO_NOTA_EQUIPAMENTO, ID_BEM, SEQUENCIAL_NOTA_ENTRADA, OBSERVACOES)"
+        " VALUES (:ID_HISTORICO_NOTA_EQUIPAMENTO, :ID_BEM, :SEQUENCIAL_NOTA_ENTRADA, :OBSERVACOES)");
+    Upd_HistoricoEquip.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.HISTORICO_NOTA_EQUIPAMENTO SET ID_BEM = :ID_BEM, OBSERVACOES = :OBSERVACOES"
+        " WHERE ID_HISTORICO_NOTA_EQUIPAMENTO = :OLD_ID_HISTORICO_NOTA_EQUIPAMENTO");
+    Upd_HistoricoEquip.DeleteSQL.SetText(
+        "DELETE FROM KORVA_MAT.HISTORICO_NOTA_EQUIPAMENTO WHERE ID_HISTORICO_NOTA_EQUIPAMENTO = :OLD_ID_HISTORICO_NOTA_EQUIPAMENTO");
+    Q_HistoricoEquip.UpdateObject = &Upd_HistoricoEquip;
+    Q_HistoricoEquip.AfterInsert = [this](data::DataSet& ds) { Q_HistoricoEquipAfterInsert(ds); };
+    Q_HistoricoEquip.BeforePost = [this](data::DataSet& ds) { Q_HistoricoEquipBeforePost(ds); };
+    grdEquipamento->Columns = {{"Bem", "CODIGO_BEM"}, {"Descrição", "DESCRICAO"}, {"Observação", "OBSERVACAO"}};
+    b_AdicionaHistorico = cria<ui::SpeedButton>(this, "b_AdicionaHistorico", TabSheetEquipamento, "Adiciona");
+    b_AdicionaHistorico->Hint = "Adiciona registro ";
+    b_ModificaHist = cria<ui::SpeedButton>(this, "b_ModificaHist", TabSheetEquipamento, "Modifica");
+    b_ModificaHist->Hint = "Modifica registro ";
+    b_ExcluiHistorico = cria<ui::SpeedButton>(this, "b_ExcluiHistorico", TabSheetEquipamento, "Exclui");
+    b_ExcluiHistorico->Hint = "Exclui registro ";
+    b_AdicionaHistorico->OnClick = [this](ui::Component* s) { b_AdicionaHistoricoClick(s); };
+    b_ModificaHist->OnClick = [this](ui::Component* s) { b_ModificaHistClick(s); };
+    b_ExcluiHistorico->OnClick = [this](ui::Component* s) { b_ExcluiHistoricoClick(s); };
+}
+
+// --- purchase orders ---
+
+void TF_Nota_Entrada_Detalhe_Novo::b_add_ordemClick(ui::Component*) {
+    if (!b_add_ordem->Enabled()) return;
+    data::Query& r = Registro();
+    db::Session& s = r.Session();
+    const double nota = chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"));
+    if (s.scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S", {{"S", nota}}).asInt() > 0 &&
+        ui::MessageDlg("Atencão! Existem itens lançados na Nota de Entrada. Confirmar a Operação ?", ui::mtConfirmation,
+                       {ui::mbYes, ui::mbNo}) != ui::mrYes)
+        return;
+    SalvaRegistroEmEdicao();
+    const double sequencial = chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"));
+    const bool varias = doc::PermiteVariasOrdens(s, chave(r.FieldByName("CODIGO_EMPRESA")));
+    if (!varias && doc::PossuiOrdemEntregue(s, sequencial)) {
+        informa("Operação não permitida! Está configurado nos Parâmetros Nota Entrada que não permite Várias Ordens de Compra"
+                " para a mesma nota fiscal. Por favor verifique.",
+                ui::mtError);
+        return;
+    }
+    ReabreDaNota(Q_Ordem_Compra_Entregue);
+    if (auto* f = dynamic_cast<shell::forms::TF_DetailGrid2*>(F_Nota_Entrada_Detalhe_Ordem_Novo)) f->NovoRegistro(Q_Ordem_Compra_Entregue);
+    ReabreDaNota(Q_Ordem_Compra_Entregue);
+    PesoNota();
+    DBEdit7Exit(edtTotalProdutos);
+    if (edtValorServico->OnExit) edtValorServico->OnExit(edtValorServico);
+    SalvaRegistroEmEdicao();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_exclui_ordemClick(ui::Component*) {
+    if (!b_exclui_ordem->Enabled() || !Q_Ordem_Compra_Entregue.Active() || Q_Ordem_Compra_Entregue.IsEmpty()) return;
+    if (auto* f = dynamic_cast<shell::forms::TF_DetailGrid2*>(F_Nota_Entrada_Detalhe_Ordem_Novo)) f->ExcluiRegistro(Q_Ordem_Compra_Entregue);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_Ordem_Compra_EntregueBeforePost(data::DataSet& ds) {
+    data::Query& r = Registro();
+    db::Session& s = r.Session();
+    const double nota = chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"));
+    const std::string numero = shell::TrimTexto(ds.FieldByName("NUMERO_ORDEM").AsString());
+    const bool varias = doc::PermiteVariasOrdens(s, chave(r.FieldByName("CODIGO_EMPRESA")));
+    if (!varias && doc::PossuiOrdemEntregue(s, nota) && !numero.empty()) {
+        informa("Operação não permitida! Está configurado nos Parâmetros Nota Entrada que não permite Várias Ordens de Compra"
+                " para a mesma nota fiscal. Por favor verifique.",
+                ui::mtError);
+        ui::Abort();
+    }
+    if (numero.empty()) ui::Abort();
+    const auto ordem = doc::LocalizaOrdem(s, nota, numero, false);
+    if (!ordem) {
+        informa("Ordem compra inexistente ou não pertence ao mesmo fornecedor da nota !", ui::mtError);
+        ui::Abort();
+    }
+    ds.FieldByName("NUMERO_ORDEM_COMPRA").SetAsFloat(ordem->numeroOrdemCompra);
+    ds.FieldByName("ANO_ORDEM_COMPRA").SetAsFloat(ordem->anoOrdemCompra);
+    ds.FieldByName("CODIGO_EMPENHO").SetValue(apoio::variante(ordem->codigoEmpenho));
+    ds.FieldByName("PRAZO_PAGAMENTO").SetValue(apoio::variante(ordem->prazoPagamento));
+    const auto validar = s.scalar("SELECT NVL(VALIDAR_EMISSAO_ORDEM_COMPRA, 0) FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
+                                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :C",
+                                  {{"C", chave(r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA"))}});
+    const data::Field& emissao = r.FieldByName("DATA_EMISSAO");
+    if (!validar.isNull() && validar.asInt() == 1 && !emissao.IsNull() && !ordem->dataEmissao.isNull() &&
+        std::floor(emissao.AsDateTime().serial) < std::floor(ordem->dataEmissao.asDouble())) {
+        const auto dia = [](double serial) { return data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(serial)}); };
+        informa("A emissão da ordem compra (" + dia(ordem->dataEmissao.asDouble()) + ") não pode ser maior que a emissão da nota (" +
+                    dia(emissao.AsDateTime().serial) + ") !",
+                ui::mtError);
+        ui::Abort();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::atualizaDados() {
+    data::Query& r = Registro();
+    const doc::TotaisOrdens t = doc::TotaisDasOrdens(r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA")));
+    if (!editando(r)) r.Edit();
+    r.FieldByName("TOTAL_PRODUTOS").SetAsFloat(t.produtos);
+    r.FieldByName("VALOR_SERVICO").SetAsFloat(t.servicos);
+    r.FieldByName("VALOR_IPI").SetAsFloat(t.ipi);
+    const double produtos = r.FieldByName("TOTAL_PRODUTOS").AsFloat();
+    const double servicos = r.FieldByName("VALOR_SERVICO").AsFloat();
+    if ((t.descontos > 0 && produtos > 0) || servicos > 0) {
+        r.FieldByName("DESCONTOS").SetAsFloat(t.descontos);
+        DBEdit8Exit(DBEdit8);
+    }
+    if ((t.acrescimos > 0 && produtos > 0) || servicos > 0) {
+        r.FieldByName("DESPESAS_ACESSORIAS").SetAsFloat(t.acrescimos);
+        DBEdit9Exit(edtDespesas);
+    }
+}
+
+// --- cattle and fuelling orders ---
+
+void TF_Nota_Entrada_Detalhe_Novo::btnAdicionaOcClick(ui::Component*) {
+    if (!b_add_ordem_animais->Enabled()) return;
+    data::Query& r = Registro();
+    // The invoice is stored first, before it has any cattle order.
+    valida_ordem_compra_animais_ = false;
+    try {
+        SalvaRegistroEmEdicao();
+    } catch (...) {
+        valida_ordem_compra_animais_ = true;
+        throw;
+    }
+    valida_ordem_compra_animais_ = true;
+    if (grdOrdemCompraAnimais->CanFocus()) grdOrdemCompraAnimais->SetFocus();
+    auto* p = shell::forms::F_PesquisaGlobal5;
+    const double nota = chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"));
+    const data::Variant escolhida =
+        p ? p->Open(comNumeros(doc::SqlPesquisaOrdensGado(), {{":SEQUENCIAL_NOTA_ENTRADA", nota}}), 1, 4, 1, shell::forms::pgWordSearch)
+          : data::Variant();
+    if (!escolhida.IsNull()) {
+        ReabreDaNota(qryOrdCompAnimais);
+        qryOrdCompAnimais.Insert();
+        qryOrdCompAnimais.FieldByName("ID_NOTA_ENTRADA_ORD_COMP_GADO").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_NOTA_ENTRADA_ORD_COMP_GADO"));
+        qryOrdCompAnimais.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(nota);
+        qryOrdCompAnimais.FieldByName("ID_ORDEM_COMPRA_GADO").SetAsFloat(escolhida.AsFloat());
+        qryOrdCompAnimais.Post();
+        qryOrdCompAnimais.ApplyUpdates();
+        qryOrdCompAnimais.CommitUpdates();
+    }
+    ReabreDaNota(qryOrdCompAnimais);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::btnExcluiOcClick(ui::Component*) {
+    if (!b_exclui_ordem_animais->Enabled() || !qryOrdCompAnimais.Active() || qryOrdCompAnimais.IsEmpty()) return;
+    if (ui::MessageDlg("Deseja excluir registro?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes) return;
+    qryOrdCompAnimais.Delete();
+    qryOrdCompAnimais.ApplyUpdates();
+    qryOrdCompAnimais.CommitUpdates();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::btnAdicionaOrdemAbastecimentoClick(ui::Component*) {
+    if (!btnAdicionaOrdemAbastecimento->Enabled()) return;
+    if (grdOrdemAbastecimento->CanFocus()) grdOrdemAbastecimento->SetFocus();
+    SalvaRegistroEmEdicao();
+    data::Query& r = Registro();
+    auto* p = shell::forms::F_PesquisaGlobal5;
+    const data::Variant escolhida =
+        p ? p->Open(comNumeros(doc::SqlPesquisaOrdensAbastecimento(), {{":CODIGO_FORNECEDOR", chave(r.FieldByName("CODIGO_FORNECEDOR"))}}),
+                    1, 1, 1, shell::forms::pgWordSearch)
+          : data::Variant();
+    if (!escolhida.IsNull())
+        r.Session().execute("UPDATE KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = :S"
+                            " WHERE CODIGO_ORDEM_ABASTECIMENTO = :C",
+                            {{"S", chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))}, {"C", escolhida.AsFloat()}});
+    ReabreDaNota(Q_OrdemAbastecimento);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::btnExcluiOrdemAbastecimentoClick(ui::Component*) {
+    if (!Q_OrdemAbastecimento.Active() || Q_OrdemAbastecimento.IsEmpty()) return;
+    if (ui::MessageDlg("Deseja remover a Ordem de Abastecimento selecionada?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
+        return;
+    Registro().Session().execute(
+        "UPDATE KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = NULL WHERE ID_CTE_VIAGEM_ABASTECIMENTO = :ID",
+        {{"ID", chave(Q_OrdemAbastecimento.FieldByName("ID_CTE_VIAGEM_ABASTECIMENTO"))}});
+    ReabreDaNota(Q_OrdemAbastecimento);
+}
+
+// --- order-item history ---
+
+void TF_Nota_Entrada_Detalhe_Novo::AtualizaBotaoHistoricoOC() {
+    bool mostra = false;
+    if (Q_Item_Entrada_.Active() && !Q_Item_Entrada_.IsEmpty() && RegistroAtual()) {
+        const data::Field* material = Q_Item_Entrada_.FindField("CODIGO_MATERIAL");
+        if (material && !material->IsNull())
+            mostra = Registro().Session().scalar(
+                                          "SELECT COUNT(*) FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE E JOIN KORVA_MAT.ITEM_COMPRA I"
+                                          " ON I.NUMERO_ORDEM_COMPRA = E.NUMERO_ORDEM_COMPRA"
+                                          " WHERE E.SEQUENCIAL_NOTA_ENTRADA = :S AND I.CODIGO_MATERIAL = :M",
+                                          {{"S", chave(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA"))}, {"M", material->AsFloat()}})
+                         .asInt() > 0;
+    }
+    btnHistoricoOC->SetVisible(mostra);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_Historico_OCClick(ui::Component*) {
+    const data::Field* material = Q_Item_Entrada_.Active() ? Q_Item_Entrada_.FindField("CODIGO_MATERIAL") : nullptr;
+    if (!material || material->IsNull()) return;
+    apoio::reabre(Q_ItensOrdemCompra, {{"CODIGO_MATERIAL", data::Variant(material->AsFloat())},
+                                       {"SEQUENCIAL_NOTA_ENTRADA", Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value()}});
+    ui::Freed<TF_Nota_Entrada_Detalhe_OC_Novo> d(ui::createForm<TF_Nota_Entrada_Detalhe_OC_Novo>(nullptr, Q_ItensOrdemCompra));
+    d->ShowModal();
+}
+
+// --- related documents ---
+
+void TF_Nota_Entrada_Detalhe_Novo::AplicaEstadoDocumentos() {
+    const bool comLinhas = q_DocumentosRelacionados.Active() && !q_DocumentosRelacionados.IsEmpty();
+    const std::string gravado = Registro().FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString();
+    for (int i = 0; i < 5; ++i)
+        if (gravado == kTiposDoc[i] && cbTipoDocRelacionado->ItemIndex() != i) cbTipoDocRelacionado->SetItemIndex(i);
+    chkRateioManual->SetChecked(Registro().FieldByName("RATEIO_MANUAL").AsString() == "1");
+    cbTipoDocRelacionado->SetEnabled(!comLinhas);
+    chkRateioManual->SetEnabled(!comLinhas);
+    if (!comLinhas) dbcomboTipoCloseUp(cbTipoDocRelacionado);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::dbcomboTipoCloseUp(ui::Component*) {
+    data::Query& r = Registro();
+    // The kind chosen in the combo is the invoice's.
+    const int escolhido = cbTipoDocRelacionado->ItemIndex();
+    if (escolhido >= 0 && escolhido < 5 && r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString() != kTiposDoc[escolhido]) {
+        if (!editando(r)) r.Edit();
+        r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").SetAsString(kTiposDoc[escolhido]);
+    }
+    const std::string tipo = r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString();
+    if (tipo != "NE") {
+        chkRateioManual->SetVisible(false);
+        chkRateioManual->SetEnabled(false);
+        if (r.FieldByName("RATEIO_MANUAL").AsString() != "0") {
+            if (!editando(r)) r.Edit();
+            r.FieldByName("RATEIO_MANUAL").SetAsFloat(0);
+        }
+        if (chkRateioManual->Checked()) chkRateioManual->SetChecked(false);
+    } else {
+        chkRateioManual->SetVisible(true);
+        chkRateioManual->SetEnabled(!(q_DocumentosRelacionados.Active() && !q_DocumentosRelacionados.IsEmpty()));
+    }
+    const data::Field* frete = r.FindField("EH_FRETE");
+    const data::Field* fechamento = Q_Parametros.Active() ? Q_Parametros.FindField("FECHAMENTO_FRETE_FATURAMENTO") : nullptr;
+    const bool mostraFrete = tipo == "NS" && frete && frete->AsInteger() == 1 && fechamento && fechamento->AsInteger() == 1;
+    for (ui::GridColumn& c : grdDocumentos->Columns)
+        if (c.FieldName == "VALOR_FRETE") c.Visible = mostraFrete;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::checkRateioManualClick(ui::Component*) {
+    data::Query& r = Registro();
+    const bool marcado = chkRateioManual->Checked();
+    if (r.FieldByName("RATEIO_MANUAL").AsString() != (marcado ? "1" : "0")) {
+        if (!editando(r)) r.Edit();
+        r.FieldByName("RATEIO_MANUAL").SetAsFloat(marcado ? 1 : 0);
+    }
+    for (ui::GridColumn& c : grdDocumentos->Columns)
+        if (c.FieldName == "VALOR_RATEIO") c.Visible = marcado;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosAfterOpen(data::DataSet& ds) {
+    for (const char* f : {"VALOR_TOTAL", "VALOR_FRETE", "VALOR_RATEIO"})
+        if (data::Field* c = ds.FindField(f)) c->DisplayFormat = "0.00";
+    if (data::Field* c = ds.FindField("CHAVE_ACESSO")) c->EditMask = "99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_";
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosAfterInsert(data::DataSet& ds) {
+    data::Query& r = Registro();
+    ds.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_NOTA_ENTRADA_DOCUMENTOS"));
+    if (r.FieldByName("RATEIO_MANUAL").AsString() == "1") ds.FieldByName("VALOR_RATEIO").SetAsFloat(retornaValorPendenteRel());
+    if (r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString() == "NP") {
+        ds.FieldByName("ESPECIE").SetAsString("NFP");
+        const data::Field& fornecedor = r.FieldByName("CODIGO_FORNECEDOR");
+        const data::Field* propriedade = r.FindField("ID_PROPRIEDADE_RURAL");
+        if (!fornecedor.IsNull() && propriedade && !propriedade->IsNull()) {
+            ds.FieldByName("CODIGO_ENTIDADE").SetValue(fornecedor.Value());
+            if (const data::Field* n = r.FindField("RAZAO_SOCIAL_FORNECEDOR")) ds.FieldByName("CLIENTE_FORNECEDOR").SetValue(n->Value());
+            ds.FieldByName("NP_ID_PROPRIEDADE_RURAL").SetValue(propriedade->Value());
+            if (const data::Field* d = r.FindField("DESC_PROPRIEDADE_RURAL")) ds.FieldByName("DESC_PROPRIEDADE_RURAL").SetValue(d->Value());
+        }
+        ds.FieldByName("DATA_EMISSAO").SetValue(r.FieldByName("DATA_EMISSAO").Value());
+        ds.FieldByName("TIPO_LINHA").SetAsString("P");
+        ds.FieldByName("NP_MODELO_DOCUMENTO_FISCAL").SetAsFloat(4);
+    }
+}
+
+double TF_Nota_Entrada_Detalhe_Novo::retornaValorPendenteRel() {
+    data::Query& r = Registro();
+    const doc::NotaRelacionadora n{r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))};
+    return n.retornaValorPendenteRel();
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::validaValorRateioDocRel() {
+    data::Query& r = Registro();
+    const doc::NotaRelacionadora n{r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA")), 0,
+                                   r.FieldByName("VALOR_TOTAL").AsFloat()};
+    return n.validaValorRateioDocRel(chave(q_DocumentosRelacionados.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS")),
+                                     chave(q_DocumentosRelacionados.FieldByName("VALOR_RATEIO")));
+}
+
+double TF_Nota_Entrada_Detalhe_Novo::sequencial_nota(int tipo_nota) {
+    data::Query& r = Registro();
+    data::Query& d = q_DocumentosRelacionados;
+    const doc::NotaRelacionadora n{r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))};
+    doc::DadosDocumento dados{d.FieldByName("NUMERO_DOCUMENTO").AsString(), d.FieldByName("SERIE").AsString(),
+                              d.FieldByName("ESPECIE").AsString(), d.FieldByName("CODIGO_FORNECEDOR").AsString(),
+                              opcional(d.FindField("SEQUENCIAL_ROMANEIO"))};
+    return n.sequencial_nota(tipo_nota == 0 ? doc::tn_Entrada : doc::tn_Saida, dados);
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::verificaNotaRelacionada(const data::Variant& nota_relacionada) {
+    data::Query& r = Registro();
+    const doc::NotaRelacionadora n{r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))};
+    const bool abaEntrada = F_Documento_Referenciados && F_Documento_Referenciados->pc_Notas->ActivePage() ==
+                                                            F_Documento_Referenciados->ts_nota_entrada;
+    return nota_relacionada.IsNull() || n.verificaNotaRelacionada(abaEntrada, nota_relacionada.AsFloat());
+}
+
+bool TF_Nota_Entrada_Detalhe_Novo::verificaRomaneioRelacionado(const data::Variant& nota_relacionada, const data::Variant& romaneio) {
+    data::Query& r = Registro();
+    const doc::NotaRelacionadora n{r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA")),
+                                   chave(r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA"))};
+    return n.verificaRomaneioRelacionado(opcional(nota_relacionada), opcional(romaneio));
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosBeforePost(data::DataSet& ds) {
+    data::Query& r = Registro();
+    auto* dlg = F_Documento_Referenciados;
+    // 1.
+    ds.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    ui::TabSheet* aba = dlg ? dlg->pc_Notas->ActivePage() : nullptr;
+    const bool inserindo = ds.State() == data::DataSetState::Insert;
+    const std::string kind = r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString();
+    const doc::NotaRelacionadora nota{r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA")),
+                                      chave(r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA")), r.FieldByName("VALOR_TOTAL").AsFloat()};
+    auto tipo = [&](const char* t) { ds.FieldByName("TIPO_LINHA").SetAsString(t); };
+    bool romaneioEmMassa = false;
+    // 2.
+    if (dlg && aba == dlg->TabCTe && shell::TrimTexto(dlg->edtNumeroCTe->Text()).empty()) {
+        informa("Operação não permitida! CTe não informado!");
+        ui::Abort();
+    }
+    if (dlg && aba == dlg->ts_nota_entrada) {
+        // 3.
+        data::Variant escolhida = dlg->nota_entrada_relacionada;
+        if (shell::TrimTexto(dlg->edt_numero_nota_ne->Text()).empty() && escolhida.IsNull()) {
+            informa("Operação não permitida! Uma nota de entrada deve ser informada!");
+            ui::Abort();
+        }
+        if (escolhida.IsNull()) {
+            const double achada = sequencial_nota(0);
+            if (achada == -1) ui::Abort();
+            escolhida = achada;
+        }
+        if (inserindo && !verificaNotaRelacionada(escolhida)) ui::Abort();
+        tipo("E");
+        if (inserindo) ds.FieldByName("NOTA_ENTRADA_RELACIONADA").SetValue(escolhida);
+        ds.FieldByName("NOTA_SAIDA_RELACIONADA").SetAsFloat(0);
+    } else if (dlg && aba == dlg->ts_nota_saida) {
+        // 4.
+        const std::string romaneio = shell::TrimTexto(dlg->edt_romaneio_ns->Text());
+        const std::string numeroNota = shell::TrimTexto(dlg->edt_numero_nota_ns->Text());
+        if (romaneio.empty() && numeroNota.empty()) {
+            informa("Operação não permitida! Um romaneio ou uma nota de saída deve ser informada!");
+            ui::Abort();
+        }
+        if (!romaneio.empty() && numeroNota.empty()) {
+            if (!nota.relacionaRomaneio(romaneio, opcional(dlg->nota_saida_relacionada))) ui::Abort();
+            romaneioEmMassa = true;
+        } else {
+            data::Variant escolhida = dlg->nota_saida_relacionada;
+            if (escolhida.IsNull()) {
+                const double achada = sequencial_nota(1);
+                if (achada == -1) ui::Abort();
+                escolhida = achada;
+            }
+            if (!verificaNotaRelacionada(escolhida)) ui::Abort();
+            if (!verificaRomaneioRelacionado(escolhida, data::Variant())) ui::Abort();
+            tipo("S");
+            ds.FieldByName("NOTA_SAIDA_RELACIONADA").SetValue(escolhida);
+            ds.FieldByName("NOTA_ENTRADA_RELACIONADA").SetAsFloat(0);
+        }
+    } else {
+        // 5.
+        if (!ds.FieldByName("ID_NOTA_FISCAL_PRODUTOR").IsNull()) {
+            tipo("R");
+            ds.FieldByName("NOTA_ENTRADA_RELACIONADA").SetAsFloat(0);
+            ds.FieldByName("NOTA_SAIDA_RELACIONADA").SetAsFloat(0);
+        }
+    }
+    // 6.
+    if (r.FieldByName("RATEIO_MANUAL").AsString() == "1") {
+        const data::Field& rateio = ds.FieldByName("VALOR_RATEIO");
+        if (rateio.IsNull() || rateio.AsFloat() == 0) {
+            informa("Atenção! Quando a opção Rateio Manual estiver selecionada para os documentos referenciados é obrigatório"
+                    " preencher o Valor de Rateio!",
+                    ui::mtError);
+            ui::Abort();
+        }
+        if (!validaValorRateioDocRel()) ui::Abort();
+    }
+    // 7.
+    if (kind != "NP") {
+        ds.FieldByName("NP_ID_PROPRIEDADE_RURAL").Clear();
+        ds.FieldByName("NP_MODELO_DOCUMENTO_FISCAL").Clear();
+    } else {
+        doc::NotaProdutor np{opcional(ds.FindField("CODIGO_ENTIDADE")),
+                             opcional(ds.FindField("NP_ID_PROPRIEDADE_RURAL")),
+                             opcional(ds.FindField("NP_MODELO_DOCUMENTO_FISCAL")),
+                             ds.FieldByName("ESPECIE").AsString(),
+                             ds.FieldByName("NUMERO_DOCUMENTO").AsString(),
+                             ds.FieldByName("SERIE").AsString(),
+                             ds.FieldByName("CHAVE_ACESSO").AsString(),
+                             ds.FieldByName("DATA_EMISSAO").IsNull()
+                                 ? std::nullopt
+                                 : std::optional<double>(ds.FieldByName("DATA_EMISSAO").AsDateTime().serial),
+                             std::nullopt};
+        if (dlg && dlg->AdrockDBDateTimeEdit2->Field() && !dlg->AdrockDBDateTimeEdit2->Field()->IsNull())
+            np.dataDialogo = dlg->AdrockDBDateTimeEdit2->Field()->AsDateTime().serial;
+        else
+            np.dataDialogo = np.dataEmissao;
+        bool limpa = false;
+        if (!doc::ChecaNotaProdutor(r.Session(), np, limpa)) {
+            if (limpa) ds.FieldByName("NP_ID_PROPRIEDADE_RURAL").Clear();
+            ui::Abort();
+        }
+        tipo("P");
+    }
+    // A row that would be stored with no kind is never listed again: refused instead.
+    if (!romaneioEmMassa && ds.FieldByName("TIPO_LINHA").AsString().empty()) {
+        informa(dlg && aba == dlg->TabNFP  ? "Operação não permitida! Uma nota fiscal de produtor deve ser informada!"
+                : dlg && aba == dlg->TabCTe ? "Operação não permitida! CTe não localizado!"
+                                            : "Operação não permitida! O documento informado não foi localizado. Por favor, verifique os dados!");
+        ui::Abort();
+    }
+    if (romaneioEmMassa) {
+        // The rows of the list are in; the row being entered is left out (the dialog removes it).
+        tipo("S");
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_addDocumentosRelacionadosClick(ui::Component*) {
+    if (!b_addDocumentosRelacionados->Enabled()) return;
+    data::Query& r = Registro();
+    if (editando(r)) {
+        Grava();
+        if (!editando(r)) r.Edit();
+    }
+    ReabreDaNota(q_DocumentosRelacionados);
+    auto* dlg = ui::createForm<TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo>(nullptr, *this);
+    F_Documento_Referenciados = dlg;
+    try {
+        dlg->NovoRegistro(q_DocumentosRelacionados);
+    } catch (...) {
+        F_Documento_Referenciados = nullptr;
+        dlg->Free();
+        ReabreDaNota(q_DocumentosRelacionados);
+        AplicaEstadoDocumentos();
+        throw;
+    }
+    F_Documento_Referenciados = nullptr;
+    dlg->Free();
+    ReabreDaNota(q_DocumentosRelacionados);
+    AplicaEstadoDocumentos();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::B_modificaRefClick(ui::Component*) {
+    if (!B_modificaRef->Enabled() || !q_DocumentosRelacionados.Active() || q_DocumentosRelacionados.IsEmpty()) return;
+    data::Query& r = Registro();
+    if (q_DocumentosRelacionados.FieldByName("TIPO").AsString() == "Inconsistência" && r.State() == data::DataSetState::Edit) {
+        ui::MessageDlg("Operação Não Permitida! Não é possível alterar este registro pois não foi encontrado no sistema após a"
+                       " importação!Por favor, exclua e lance-o novamente!",
+                       ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    const double linha = chave(q_DocumentosRelacionados.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS"));
+    SalvaRegistroEmEdicao();
+    ReabreDaNota(q_DocumentosRelacionados);
+    q_DocumentosRelacionados.Locate("ID_NOTA_ENTRADA_DOCUMENTOS", data::Variant(linha));
+    auto* dlg = ui::createForm<TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo>(nullptr, *this);
+    F_Documento_Referenciados = dlg;
+    try {
+        dlg->AlteraRegistro(q_DocumentosRelacionados);
+    } catch (...) {
+        F_Documento_Referenciados = nullptr;
+        dlg->Free();
+        ReabreDaNota(q_DocumentosRelacionados);
+        AplicaEstadoDocumentos();
+        throw;
+    }
+    F_Documento_Referenciados = nullptr;
+    dlg->Free();
+    ReabreDaNota(q_DocumentosRelacionados);
+    AplicaEstadoDocumentos();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_delDocumentosRelacionadosClick(ui::Component*) {
+    if (!b_delDocumentosRelacionados->Enabled() || !q_DocumentosRelacionados.Active() || q_DocumentosRelacionados.IsEmpty()) return;
+    if (ui::MessageDlg("Confirma exclusão do registro?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes) return;
+    Registro().Session().execute("DELETE FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :ID",
+                                 {{"ID", chave(q_DocumentosRelacionados.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS"))}});
+    ReabreDaNota(q_DocumentosRelacionados);
+    AplicaEstadoDocumentos();
+}
+
+// --- attachments ---
+
+void TF_Nota_Entrada_Detalhe_Novo::B_AdicionaAnexosClick(ui::Component*) {
+    if (!b_add_anexo->Enabled()) return;
+    data::Query& r = Registro();
+    if (editando(r)) {
+        Grava();
+        if (!editando(r)) r.Edit();
+    }
+    if (!Q_NotaEntradaAnexos.Active()) ReabreDaNota(Q_NotaEntradaAnexos);
+    if (auto* f = dynamic_cast<shell::forms::TF_DetailGrid5*>(F_Nota_Entrada_Detalhe_Anexos_Novo)) f->NovoRegistro(Q_NotaEntradaAnexos);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::B_ModificaAnexosClick(ui::Component*) {
+    if (!b_modifica_anexo->Enabled() || !Q_NotaEntradaAnexos.Active() || Q_NotaEntradaAnexos.IsEmpty()) return;
+    // A title's attachment belongs to the title.
+    if (Q_NotaEntradaAnexos.FieldByName("TIPO").AsString() != "N") return;
+    data::Query& r = Registro();
+    if (editando(r)) {
+        Grava();
+        if (!editando(r)) r.Edit();
+    }
+    if (auto* f = dynamic_cast<shell::forms::TF_DetailGrid5*>(F_Nota_Entrada_Detalhe_Anexos_Novo)) f->AlteraRegistro(Q_NotaEntradaAnexos);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::B_ExcluiAnexosClick(ui::Component*) {
+    if (!b_exclui_anexo->Enabled() || !Q_NotaEntradaAnexos.Active() || Q_NotaEntradaAnexos.IsEmpty()) return;
+    if (Q_NotaEntradaAnexos.FieldByName("TIPO").AsString() != "N") return;
+    data::Query& r = Registro();
+    if (editando(r)) {
+        Grava();
+        if (!editando(r)) r.Edit();
+    }
+    if (auto* f = dynamic_cast<shell::forms::TF_DetailGrid5*>(F_Nota_Entrada_Detalhe_Anexos_Novo)) f->ExcluiRegistro(Q_NotaEntradaAnexos);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaAnexosAfterScroll(data::DataSet& ds) {
+    if (!RegistroAtual()) return;
+    const std::string situacao = Registro().FieldByName("SITUACAO").AsString();
+    if (situacao == "F" || situacao == "C" || situacao == "R") return;
+    const bool daNota = !ds.IsEmpty() && ds.FieldByName("TIPO").AsString() == "N";
+    b_modifica_anexo->SetEnabled(daNota);
+    b_exclui_anexo->SetEnabled(daNota);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaAnexosAfterInsert(data::DataSet& ds) {
+    const double id = shell::ProximoSequencial("KORVA_MAT.SQ_NOTA_ENTRADA_ANEXOS");
+    ds.FieldByName("ID_NOTA_ENTRADA_ANEXOS").SetAsFloat(id);
+    ds.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    ds.FieldByName("TIPO").SetAsString("N");
+    ds.FieldByName("ORIGEM").SetAsString("Nota Entrada");
+    ds.FieldByName("ID_ANEXO").SetAsFloat(id);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaAnexosBeforePost(data::DataSet& ds) {
+    if (shell::TrimTexto(ds.FieldByName("NOME_ARQUIVO").AsString()).empty()) {
+        informa("OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique.", ui::mtError);
+        ui::Abort();
+    }
+    if (shell::TrimTexto(ds.FieldByName("DESCRICAO").AsString()).empty()) {
+        informa("OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique.", ui::mtError);
+        ui::Abort();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(ui::Component*) {
+    if (!Q_NotaEntradaAnexos.Active() || Q_NotaEntradaAnexos.IsEmpty()) return;
+    doc::AbreAnexoNota(Registro().Session(), Q_NotaEntradaAnexos.FieldByName("TIPO").AsString(),
+                       chave(Q_NotaEntradaAnexos.FieldByName("ID_ANEXO")));
+}
+
+// --- asset history ---
+
+void TF_Nota_Entrada_Detalhe_Novo::b_AdicionaHistoricoClick(ui::Component*) {
+    if (!b_AdicionaHistorico->Enabled()) return;
+    SalvaRegistroEmEdicao();
+    if (!Q_HistoricoEquip.Active()) ReabreDaNota(Q_HistoricoEquip);
+    if (auto* f = dynamic_cast<shell::forms::TF_DetailGrid2*>(F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo))
+        f->NovoRegistro(Q_HistoricoEquip);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_ModificaHistClick(ui::Component*) {
+    if (!b_ModificaHist->Enabled() || !Q_HistoricoEquip.Active() || Q_HistoricoEquip.IsEmpty()) return;
+    if (auto* f = dynamic_cast<shell::forms::TF_DetailGrid2*>(F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo))
+        f->AlteraRegistro(Q_HistoricoEquip);
+    ReabreDaNota(Q_HistoricoEquip);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::b_ExcluiHistoricoClick(ui::Component*) {
+    if (!b_ExcluiHistorico->Enabled() || !Q_HistoricoEquip.Active() || Q_HistoricoEquip.IsEmpty()) return;
+    if (auto* f = dynamic_cast<shell::forms::TF_DetailGrid2*>(F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo))
+        f->ExcluiRegistro(Q_HistoricoEquip);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_HistoricoEquipAfterInsert(data::DataSet& ds) {
+    ds.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    ds.FieldByName("ID_HISTORICO_NOTA_EQUIPAMENTO").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_HISTORICO_NOTA_EQUIPAMENTO"));
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_HistoricoEquipBeforePost(data::DataSet& ds) {
+    const data::Field& bem = ds.FieldByName("ID_BEM");
+    if (bem.IsNull() || !doc::BemIdDaNota(Registro().Session(), chave(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA")), bem.AsFloat())) {
+        informa("Bem Inválido! Não existe lançamentos para o mesmo nesta nota !");
+        if (auto* f = dynamic_cast<TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo*>(F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo))
+            if (f->DBEdit4->CanFocus()) f->DBEdit4->SetFocus();
+        ui::Abort();
+    }
+    ds.FieldByName("OBSERVACAO").SetAsString(doc::PrimeirosCaracteres(ds.FieldByName("OBSERVACOES").AsString(), 40));
+}
+
+}  // namespace invoices

@@ -1,0 +1,487 @@
+// The dialog of one related document: one tab per kind of document, only the invoice's kind shown;
+// its field handlers look the typed documents up and fill the row, the header checks it at the save.
+#include <cmath>
+
+#include "invoices/CriaControle.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/ValoresCampo.h"
+#include "invoices/documents/DocumentosRelacionados.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "shell/U_KORVA.h"
+
+namespace invoices {
+
+namespace {
+
+using apoio::editando;
+
+void foca(ui::Control* c) {
+    if (c && c->Enabled() && c->CanFocus()) c->SetFocus();
+}
+
+void habilita(ui::Control* c, bool sim) {
+    c->SetEnabled(sim);
+    if (auto* e = dynamic_cast<ui::DBEdit*>(c)) e->Color_ = sim ? ui::clWindow : ui::clMenu;
+}
+
+void poe(data::Field& f, const db::Value& v) {
+    if (v.isNull())
+        f.Clear();
+    else
+        f.SetValue(apoio::variante(v));
+}
+
+}  // namespace
+
+TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo(
+    ui::Component* owner, TF_Nota_Entrada_Detalhe_Novo& cab)
+    : TF_DetailGrid5(owner, "TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo"), cab_(cab) {
+    SetCaption("Detalhes Documentos Relacionados");
+    data::DataSource* ds = &cab_.DS_DocumentosRelacionados;
+    pc_Notas = cria<ui::PageControl>(this, "pc_Notas", this);
+    ts_nota_entrada = cria<ui::TabSheet>(this, "ts_nota_entrada", pc_Notas, "Nota Entrada");
+    ts_nota_saida = cria<ui::TabSheet>(this, "ts_nota_saida", pc_Notas, "Nota Saída");
+    TabNFP = cria<ui::TabSheet>(this, "TabNFP", pc_Notas, "Recebimento de Gado");
+    TabNP = cria<ui::TabSheet>(this, "TabNP", pc_Notas, "Nota Fiscal Produtor");
+    TabCTe = cria<ui::TabSheet>(this, "TabCTe", pc_Notas, "CT-e");
+    pc_Notas->OnChange = [this](ui::Component* s) { pc_NotasChange(s); };
+    // The company of the invoice being edited (the first-generation list need not be open).
+    const data::Field* empresa = cab_.RegistroAtual() ? cab_.Registro().FindField("RAZAO_SOCIAL_EMPRESA") : nullptr;
+    const std::string nomeEmpresa = empresa ? empresa->AsString() : "";
+    lblEmpresaNE = cria<ui::Label>(this, "lblEmpresaNE", ts_nota_entrada, nomeEmpresa);
+    lblEmpresaNS = cria<ui::Label>(this, "lblEmpresaNS", ts_nota_saida, nomeEmpresa);
+    lblEmpresaRG = cria<ui::Label>(this, "lblEmpresaRG", TabNFP, nomeEmpresa);
+
+    edt_fornecedor_cliente_ne = campoDados(this, "edt_fornecedor_cliente_ne", ts_nota_entrada, ds, "CODIGO_FORNECEDOR");
+    b_fornecedor_cliente_ne = cria<ui::SpeedButton>(this, "b_fornecedor_cliente_ne", ts_nota_entrada);
+    campoDados(this, "txt_fornecedor_cliente_ne", ts_nota_entrada, ds, "CLIENTE_FORNECEDOR", true);
+    edt_numero_nota_ne = campoDados(this, "edt_numero_nota_ne", ts_nota_entrada, ds, "NUMERO_DOCUMENTO");
+    b_numero_nota_ne = cria<ui::SpeedButton>(this, "b_numero_nota_ne", ts_nota_entrada);
+    for (const char* f : {"ESPECIE", "SERIE", "CHAVE_ACESSO", "DATA_ENTRADA"})
+        campoDados(this, std::string("ne_") + f, ts_nota_entrada, ds, f, true);
+    lblValorRateio = cria<ui::Label>(this, "lblValorRateio", ts_nota_entrada, "Valor Rateio");
+    DBEditValorRateio = campoDados(this, "DBEditValorRateio", ts_nota_entrada, ds, "VALOR_RATEIO");
+    edt_fornecedor_cliente_ne->OnEnter = [this](ui::Component* s) { edt_fornecedor_cliente_neEnter(s); };
+    edt_fornecedor_cliente_ne->OnExit = [this](ui::Component* s) { edt_fornecedor_cliente_neExit(s); };
+    edt_numero_nota_ne->OnEnter = [this](ui::Component* s) { edt_numero_nota_neEnter(s); };
+    edt_numero_nota_ne->OnExit = [this](ui::Component* s) { edt_numero_nota_neExit(s); };
+
+    edt_romaneio_ns = campoDados(this, "edt_romaneio_ns", ts_nota_saida, ds, "SEQUENCIAL_ROMANEIO");
+    b_romaneio_ns = cria<ui::SpeedButton>(this, "b_romaneio_ns", ts_nota_saida);
+    edt_numero_nota_ns = campoDados(this, "edt_numero_nota_ns", ts_nota_saida, ds, "NUMERO_DOCUMENTO");
+    b_numero_nota_ns = cria<ui::SpeedButton>(this, "b_numero_nota_ns", ts_nota_saida);
+    campoDados(this, "txt_numero_documento_ns", ts_nota_saida, ds, "CLIENTE_FORNECEDOR", true);
+    for (const char* f : {"ESPECIE", "SERIE", "CHAVE_ACESSO"}) campoDados(this, std::string("ns_") + f, ts_nota_saida, ds, f, true);
+    edt_romaneio_ns->OnEnter = [this](ui::Component* s) { edt_romaneio_nsEnter(s); };
+    edt_romaneio_ns->OnExit = [this](ui::Component* s) { edt_romaneio_nsExit(s); };
+    edt_numero_nota_ns->OnEnter = [this](ui::Component* s) { edt_numero_nota_nsEnter(s); };
+    edt_numero_nota_ns->OnExit = [this](ui::Component* s) { edt_numero_nota_nsExit(s); };
+
+    edtforn = campoDados(this, "edtforn", TabNFP, ds, "CODIGO_FORNECEDOR");
+    B_FORN = cria<ui::SpeedButton>(this, "B_FORN", TabNFP);
+    campoDados(this, "txt_forn", TabNFP, ds, "DESCRICAO_FORNECEDOR", true);
+    EDTnfp = campoDados(this, "EDTnfp", TabNFP, ds, "ID_NOTA_FISCAL_PRODUTOR");
+    BT_NFP = cria<ui::SpeedButton>(this, "BT_NFP", TabNFP);
+    campoDados(this, "txt_nfp", TabNFP, ds, "DESCRICAO_NOTA", true);
+    edtRecebimento = campoDados(this, "edtRecebimento", TabNFP, ds, "ID_RECEBIMENTO_GADO");
+    b_recebimento = cria<ui::SpeedButton>(this, "b_recebimento", TabNFP);
+    campoDados(this, "edtSerie", TabNFP, ds, "SERIE", true);
+    campoDados(this, "Editvalor", TabNFP, ds, "VALOR_TOTAL", true);
+    campoDados(this, "txt_frete", TabNFP, ds, "VALOR_FRETE", true);
+
+    DBLookupComboBox1 = cria<ui::DBComboBox>(this, "DBLookupComboBox1", TabNP);
+    DBLookupComboBox1->SetDataSource(ds);
+    DBLookupComboBox1->SetDataField("NP_MODELO_DOCUMENTO_FISCAL");
+    DBLookupComboBox1->Items = {"1", "4", "5", "6", "7"};
+    DBLookupComboBox1->OnChange = [this](ui::Component* s) { DBLookupComboBox1CloseUp(s); };
+    DBLookupComboBox1->OnExit = [this](ui::Component* s) { DBLookupComboBox1CloseUp(s); };
+    DBComboBox1 = cria<ui::DBComboBox>(this, "DBComboBox1", TabNP);
+    DBComboBox1->SetDataSource(ds);
+    DBComboBox1->SetDataField("ESPECIE");
+    DBComboBox1->Items = {"NF", "NFe", "NFP"};
+    DBComboBox1->SetEnabled(false);
+    DBEdit10ChaveAcesso = campoDados(this, "DBEdit10ChaveAcesso", TabNP, ds, "CHAVE_ACESSO");
+    DBEdit1 = campoDados(this, "DBEdit1", TabNP, ds, "NUMERO_DOCUMENTO");
+    DBEdit1->MaxLength = 9;
+    DBEdit8 = campoDados(this, "DBEdit8", TabNP, ds, "SERIE");
+    DBEdit2 = campoDados(this, "DBEdit2", TabNP, ds, "CODIGO_ENTIDADE");
+    campoDados(this, "txt_pecuarista", TabNP, ds, "CLIENTE_FORNECEDOR", true);
+    DBEdit3 = campoDados(this, "DBEdit3", TabNP, ds, "NP_ID_PROPRIEDADE_RURAL");
+    campoDados(this, "txt_propriedade", TabNP, ds, "DESC_PROPRIEDADE_RURAL", true);
+    AdrockDBDateTimeEdit2 = cria<ui::DBDateEdit>(this, "AdrockDBDateTimeEdit2", TabNP);
+    AdrockDBDateTimeEdit2->SetDataSource(ds);
+    AdrockDBDateTimeEdit2->SetDataField("DATA_EMISSAO");
+    DBEdit2->OnEnter = [this](ui::Component* s) { DBEdit2Enter(s); };
+    DBEdit2->OnExit = [this](ui::Component* s) { DBEdit2Exit(s); };
+    DBEdit3->OnExit = [this](ui::Component* s) { DBEdit3Exit(s); };
+
+    edtNumeroCTe = campoDados(this, "edtNumeroCTe", TabCTe, ds, "ID_CTE");
+    spbBuscaCTe = cria<ui::SpeedButton>(this, "spbBuscaCTe", TabCTe);
+    for (const char* f : {"ESPECIE", "SERIE", "CHAVE_ACESSO", "DATA_EMISSAO"}) campoDados(this, std::string("ct_") + f, TabCTe, ds, f, true);
+    edtNumeroCTe->OnEnter = [this](ui::Component* s) { edtNumeroCTeEnter(s); };
+    edtNumeroCTe->OnExit = [this](ui::Component* s) { edtNumeroCTeExit(s); };
+
+    Q_BuscaNota.SQL().SetText(
+        "SELECT /*PRG #1754*/ N.SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA N\n"
+        " LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE\n"
+        " LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR\n"
+        "WHERE TO_CHAR(N.NOTA_ENTRADA) = :NUMERO AND NVL(C.CGC, F.CGC) = :CNPJ AND NVL(N.SITUACAO, ' ') NOT IN ('R', 'C')\n"
+        " AND N.SEQUENCIAL_NOTA_ENTRADA <> :SEQUENCIAL_NOTA_ENTRADA\n"
+        " AND N.SEQUENCIAL_NOTA_ENTRADA NOT IN (SELECT NVL(D.NOTA_ENTRADA_RELACIONADA, -1) FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS D"
+        " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)\n"
+        "ORDER BY N.SEQUENCIAL_NOTA_ENTRADA");
+
+    OnShow = [this](ui::Component* s) { FormShow(s); };
+    B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
+    B_Grava->OnClick = [this](ui::Component* s) { B_GravaClick(s); };
+}
+
+data::Query& TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::linha() { return cab_.q_DocumentosRelacionados; }
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow(ui::Component* Sender) {
+    TF_DetailGrid5::FormShow(Sender);
+    data::Query& d = linha();
+    data::Query& r = cab_.Registro();
+    const std::string tipo = r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString();
+    for (ui::TabSheet* t : {ts_nota_entrada, ts_nota_saida, TabNFP, TabNP, TabCTe}) t->TabVisible = false;
+    const auto tem = [&](const char* f) {
+        const data::Field* c = d.FindField(f);
+        return c && !c->IsNull() && c->AsFloat() != 0;
+    };
+    ui::TabSheet* aba = nullptr;
+    if (d.State() == data::DataSetState::Edit) {
+        if (tem("ID_NOTA_FISCAL_PRODUTOR") && !tem("NOTA_ENTRADA_RELACIONADA") && !tem("NOTA_SAIDA_RELACIONADA")) {
+            aba = TabNFP;
+            B_Grava->SetEnabled(true);
+            B_Novo->SetEnabled(true);
+        } else if (tem("NOTA_SAIDA_RELACIONADA") && !tem("NOTA_ENTRADA_RELACIONADA")) {
+            // Such a row cannot be changed.
+            aba = ts_nota_saida;
+            B_Grava->SetEnabled(false);
+            B_Novo->SetEnabled(false);
+            for (ui::Control* c : std::initializer_list<ui::Control*>{edt_romaneio_ns, edt_numero_nota_ns, b_romaneio_ns, b_numero_nota_ns})
+                habilita(c, false);
+        } else if (tem("NOTA_ENTRADA_RELACIONADA") && !tem("NOTA_SAIDA_RELACIONADA")) {
+            aba = ts_nota_entrada;
+            B_Novo->SetEnabled(false);
+            for (ui::Control* c : std::initializer_list<ui::Control*>{edt_fornecedor_cliente_ne, edt_numero_nota_ne,
+                                                                      b_fornecedor_cliente_ne, b_numero_nota_ne})
+                habilita(c, false);
+        } else if (tipo == "NP") {
+            aba = TabNP;
+            B_Grava->SetEnabled(true);
+            B_Novo->SetEnabled(true);
+        }
+    } else {
+        for (ui::TabSheet* t : {ts_nota_entrada, ts_nota_saida, TabNFP}) t->TabVisible = true;
+        B_Grava->SetEnabled(true);
+        B_Novo->SetEnabled(true);
+        for (ui::Control* c : std::initializer_list<ui::Control*>{edt_romaneio_ns, edt_numero_nota_ns, edt_fornecedor_cliente_ne,
+                                                                  edt_numero_nota_ne, DBEditValorRateio, b_romaneio_ns, b_numero_nota_ns,
+                                                                  b_fornecedor_cliente_ne, b_numero_nota_ne})
+            habilita(c, true);
+        for (const char* f : {"ID_NOTA_FISCAL_PRODUTOR", "NUMERO_DOCUMENTO", "SEQUENCIAL_ROMANEIO", "CODIGO_FORNECEDOR", "SERIE",
+                              "CHAVE_ACESSO", "ESPECIE"})
+            d.FieldByName(f).Clear();
+    }
+    for (ui::TabSheet* t : {ts_nota_entrada, ts_nota_saida, TabNFP, TabNP, TabCTe}) t->TabVisible = false;
+    if (tipo == "NE") {
+        aba = ts_nota_entrada;
+        const bool manual = r.FieldByName("RATEIO_MANUAL").AsString() == "1";
+        DBEditValorRateio->SetVisible(manual);
+        lblValorRateio->SetVisible(manual);
+    } else if (tipo == "NS") {
+        aba = ts_nota_saida;
+    } else if (tipo == "RG") {
+        aba = TabNFP;
+    } else if (tipo == "CT") {
+        aba = TabCTe;
+    } else if (tipo == "NP") {
+        aba = TabNP;
+        vPecuaristaOld = 0;
+        if (d.State() == data::DataSetState::Insert) {
+            d.FieldByName("DATA_EMISSAO").SetValue(data::Variant(data::DateTime{std::floor(shell::DataHoraServidor())}));
+            d.FieldByName("NP_MODELO_DOCUMENTO_FISCAL").SetAsFloat(4);
+            d.FieldByName("ESPECIE").SetAsString("NFP");
+            habilita(DBEdit10ChaveAcesso, false);
+        } else {
+            habilita(DBEdit10ChaveAcesso, d.FieldByName("ESPECIE").AsString() == "NFe");
+            if (!editando(d)) d.Edit();
+        }
+    }
+    if (aba) {
+        aba->TabVisible = true;
+        pc_Notas->SetActivePage(aba);
+    }
+    nota_entrada_relacionada = data::Variant();
+    nota_saida_relacionada = data::Variant();
+    if (aba == ts_nota_entrada) foca(edt_fornecedor_cliente_ne);
+    else if (aba == ts_nota_saida) foca(edt_romaneio_ns);
+    else if (aba == TabNFP) foca(edtforn);
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::B_NovoClick(ui::Component* Sender) {
+    ui::TabSheet* aba = pc_Notas->ActivePage();
+    foca(aba == ts_nota_entrada ? static_cast<ui::Control*>(edt_fornecedor_cliente_ne) : aba == ts_nota_saida ? edt_romaneio_ns : edtforn);
+    TF_DetailGrid5::B_NovoClick(Sender);
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::B_GravaClick(ui::Component* Sender) {
+    TF_DetailGrid5::B_GravaClick(Sender);
+    // A shipping-list relation leaves the row being entered behind with no outgoing note.
+    data::Query& r = cab_.Registro();
+    if (r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString() == "NS") {
+        const documentos::NotaRelacionadora n{r.Session(), r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()};
+        n.removeLinhasSemNotaSaida();
+    }
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::pc_NotasChange(ui::Component*) { limparCampos(); }
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::limparCampos() {
+    data::Query& d = linha();
+    if (!d.Active()) return;
+    if (!editando(d)) d.Edit();
+    for (const char* f : {"ID_NOTA_FISCAL_PRODUTOR", "NUMERO_DOCUMENTO", "SEQUENCIAL_ROMANEIO", "CODIGO_FORNECEDOR", "SERIE",
+                          "CHAVE_ACESSO", "ESPECIE", "ID_RECEBIMENTO_GADO", "DESCRICAO_FORNECEDOR", "DESCRICAO_NOTA", "VALOR_FRETE",
+                          "CLIENTE_FORNECEDOR", "DATA_ENTRADA", "ID_CTE"})
+        d.FieldByName(f).Clear();
+    nota_entrada_relacionada = data::Variant();
+    nota_saida_relacionada = data::Variant();
+}
+
+// --- Nota Entrada ---
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_fornecedor_cliente_neEnter(ui::Component*) {
+    cgc_anterior = edt_fornecedor_cliente_ne->Text();
+    result = data::Variant();
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_fornecedor_cliente_neExit(ui::Component*) {
+    cgc_atual = edt_fornecedor_cliente_ne->Text();
+    if (cgc_atual == cgc_anterior) return;
+    data::Query& d = linha();
+    if (!editando(d)) d.Edit();
+    for (const char* f : {"CLIENTE_FORNECEDOR", "NUMERO_DOCUMENTO", "SERIE", "ESPECIE", "CHAVE_ACESSO", "DATA_ENTRADA"}) d.FieldByName(f).Clear();
+    if (shell::TrimTexto(cgc_atual).empty()) return;
+    const auto nome = d.Session().query("SELECT RAZAO_SOCIAL FROM KORVA_FIN.CLIENTE WHERE CGC = :CGC UNION ALL"
+                                        " SELECT RAZAO_SOCIAL FROM KORVA_MAT.FORNECEDOR WHERE CGC = :CGC",
+                                        {{"CGC", db::Value(cgc_atual)}});
+    if (!nome.empty()) poe(d.FieldByName("CLIENTE_FORNECEDOR"), nome.rows[0][0]);
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neEnter(ui::Component*) {
+    result = data::Variant();
+    seq_anterior = edt_numero_nota_ne->Text();
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neExit(ui::Component*) {
+    data::Query& d = linha();
+    seq_atual = edt_numero_nota_ne->Text();
+    const double nota = cab_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    if (result.IsNull() && !shell::TrimTexto(seq_atual).empty()) {
+        const std::string cnpj = shell::TrimTexto(edt_fornecedor_cliente_ne->Text());
+        apoio::reabre(Q_BuscaNota, {{"NUMERO", data::Variant(shell::TrimTexto(seq_atual))},
+                                    {"CNPJ", cnpj.empty() ? data::Variant() : data::Variant(cnpj)},
+                                    {"SEQUENCIAL_NOTA_ENTRADA", data::Variant(nota)}});
+        if (!Q_BuscaNota.IsEmpty()) result = Q_BuscaNota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value();
+        Q_BuscaNota.Close();
+    }
+    if (seq_atual == seq_anterior) return;
+    nota_entrada_relacionada = result;
+    if (!editando(d)) d.Edit();
+    if (result.IsNull()) {
+        for (const char* f : {"SERIE", "ESPECIE", "CHAVE_ACESSO", "DATA_ENTRADA"}) d.FieldByName(f).Clear();
+        return;
+    }
+    const auto n = d.Session().query(
+        "SELECT NVL(C.CGC, F.CGC), NVL(C.RAZAO_SOCIAL, F.RAZAO_SOCIAL), TO_CHAR(N.NOTA_ENTRADA), N.SERIE, N.ESPECIE, N.CHAVE_ACESSO_NFE,"
+        " N.DATA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA N LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE"
+        " LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR WHERE N.SEQUENCIAL_NOTA_ENTRADA = :S",
+        {{"S", result.AsFloat()}});
+    if (n.empty()) return;
+    const char* campos[] = {"CODIGO_FORNECEDOR", "CLIENTE_FORNECEDOR", "NUMERO_DOCUMENTO", "SERIE", "ESPECIE", "CHAVE_ACESSO", "DATA_ENTRADA"};
+    for (int i = 0; i < 7; ++i) poe(d.FieldByName(campos[i]), n.rows[0][std::size_t(i)]);
+}
+
+// --- Nota Saída ---
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_romaneio_nsEnter(ui::Component*) { rom_anterior = edt_romaneio_ns->Text(); }
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_romaneio_nsExit(ui::Component*) {
+    data::Query& d = linha();
+    rom_atual = shell::TrimTexto(edt_romaneio_ns->Text());
+    if (rom_atual.empty()) return;
+    db::Params p;
+    p.push_back({"ROMANEIO", db::Value(rom_atual)});
+    p.push_back({"F", apoio::valorBanco(cab_.Registro().FieldByName("CODIGO_FORNECEDOR"))});
+    const auto n = d.Session().scalar(
+        "SELECT COUNT(*) FROM KORVA_VEN.ROMANEIO R WHERE TO_CHAR(R.SEQUENCIAL_ROMANEIO) = :ROMANEIO AND ("
+        " EXISTS (SELECT 1 FROM KORVA_VEN.TRANSPORTADORA T JOIN KORVA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = T.ID_ENTIDADE"
+        "  WHERE T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA AND F.CODIGO_FORNECEDOR = :F)"
+        " OR EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_SAIDA S JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE"
+        "  LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = C.ID_ENTIDADE"
+        "  WHERE S.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO AND (F.CODIGO_FORNECEDOR = :F"
+        "  OR (F.CODIGO_FORNECEDOR IS NULL AND C.CODIGO_CLIENTE = :F))))",
+        p);
+    if (n.asInt() == 0) {
+        ui::MessageDlg(std::string("O Romaneio informado não foi transportado pela transportadora informada na nota ") + "\r" +
+                           "ou não possue nenhum nota saída para o fornecedor informado na nota! Por Favor verifique!",
+                       ui::mtError, {ui::mbOK});
+        if (!editando(d)) d.Edit();
+        d.FieldByName("SEQUENCIAL_ROMANEIO").Clear();
+        foca(edt_romaneio_ns);
+        ui::Abort();
+    }
+    if (rom_atual != shell::TrimTexto(rom_anterior)) {
+        if (!editando(d)) d.Edit();
+        for (const char* f : {"NUMERO_DOCUMENTO", "CLIENTE_FORNECEDOR", "SERIE", "ESPECIE"}) d.FieldByName(f).Clear();
+    }
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_nsEnter(ui::Component*) { seq_anterior = edt_numero_nota_ns->Text(); }
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_nsExit(ui::Component* Sender) {
+    data::Query& d = linha();
+    seq_atual = edt_numero_nota_ns->Text();
+    const bool pesquisa = Sender == b_numero_nota_ns;
+    if (seq_atual == seq_anterior && !pesquisa) return;
+    if (!pesquisa) result = shell::TrimTexto(seq_atual).empty() ? data::Variant() : data::Variant(shell::TrimTexto(seq_atual));
+    if (!editando(d)) d.Edit();
+    if (result.IsNull()) {
+        for (const char* f : {"SERIE", "ESPECIE", "CLIENTE_FORNECEDOR"}) d.FieldByName(f).Clear();
+        return;
+    }
+    const std::string romaneio = shell::TrimTexto(edt_romaneio_ns->Text());
+    const auto n = d.Session().query(
+        std::string("SELECT S.SEQUENCIAL_NOTA_SAIDA, C.RAZAO_SOCIAL, TO_CHAR(S.NOTA_SAIDA), S.SEQUENCIAL_ROMANEIO, S.SERIE, S.ESPECIE,"
+                    " S.CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_SAIDA S LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE"
+                    " LEFT JOIN KORVA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO WHERE ") +
+            (pesquisa ? "TO_CHAR(S.SEQUENCIAL_NOTA_SAIDA) = :V" : "TO_CHAR(S.NOTA_SAIDA) = :V") +
+            " AND NVL(S.SITUACAO, ' ') NOT IN ('C', 'R')"
+            " AND (:ROMANEIO IS NULL OR TO_CHAR(R.SEQUENCIAL_ROMANEIO) = :ROMANEIO OR TO_CHAR(R.SEQUENCIAL_ROMANEIO_MESTRE) = :ROMANEIO)"
+            " ORDER BY S.SEQUENCIAL_NOTA_SAIDA",
+        {{"V", db::Value(result.AsString())}, {"ROMANEIO", db::Value(romaneio)}});
+    if (n.empty()) return;
+    const auto& l = n.rows[0];
+    nota_saida_relacionada = apoio::variante(l[0]);
+    poe(d.FieldByName("CLIENTE_FORNECEDOR"), l[1]);
+    poe(d.FieldByName("NUMERO_DOCUMENTO"), l[2]);
+    poe(d.FieldByName("SEQUENCIAL_ROMANEIO"), l[3]);
+    poe(d.FieldByName("SERIE"), l[4]);
+    poe(d.FieldByName("ESPECIE"), l[5]);
+    poe(d.FieldByName("CHAVE_ACESSO"), l[6]);
+    seq_anterior = l[2].isNull() ? "" : l[2].asString();
+}
+
+// --- Nota Fiscal Produtor ---
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBEdit2Enter(ui::Component*) {
+    vPecuaristaOld = shell::TextoParaFloat(DBEdit2->Text(), 0);
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBEdit2Exit(ui::Component*) {
+    data::Query& d = linha();
+    const double codigo = shell::TextoParaFloat(DBEdit2->Text(), 0);
+    if (!editando(d)) d.Edit();
+    if (codigo == 0) {
+        d.FieldByName("CLIENTE_FORNECEDOR").Clear();
+        return;
+    }
+    const auto e = d.Session().query(
+        "SELECT E.NOME, E.ID_ENTIDADE FROM KORVA_VEN.ENTIDADE E WHERE E.CODIGO_ENTIDADE = :C AND EXISTS (SELECT 1"
+        " FROM KORVA_VEN.RELACIONAMENTO_ENTIDADE R JOIN KORVA_VEN.TIPO_ENTIDADE T ON T.ID_TIPO_ENTIDADE = R.ID_TIPO_ENTIDADE"
+        " WHERE R.ID_ENTIDADE = E.ID_ENTIDADE AND T.CODIGO_TIPO_ENTIDADE = 5)",
+        {{"C", codigo}});
+    if (e.empty()) {
+        ui::MessageDlg("O Código selecionado não é um pecuarista válido! ", ui::mtInformation, {ui::mbOK});
+        foca(DBEdit2);
+        d.FieldByName("CLIENTE_FORNECEDOR").Clear();
+        return;
+    }
+    poe(d.FieldByName("CLIENTE_FORNECEDOR"), e.rows[0][0]);
+    poe(d.FieldByName("NP_ID_ENTIDADE"), e.rows[0][1]);
+    if (d.State() != data::DataSetState::Insert || codigo == vPecuaristaOld) return;
+    const auto p = d.Session().query("SELECT ID_PROPRIEDADE_RURAL, DESCRICAO FROM KORVA_PEC.PROPRIEDADE_RURAL WHERE ID_ENTIDADE = :E"
+                                     " ORDER BY ID_PROPRIEDADE_RURAL",
+                                     {{"E", e.rows[0][1]}});
+    if (p.empty()) {
+        ui::MessageDlg("Não existe Propriedade Rural cadastrada para o Pecuarista! ", ui::mtInformation, {ui::mbOK});
+        foca(DBEdit2);
+        for (const char* f : {"CLIENTE_FORNECEDOR", "DESC_PROPRIEDADE_RURAL", "NP_ID_PROPRIEDADE_RURAL"}) d.FieldByName(f).Clear();
+        return;
+    }
+    poe(d.FieldByName("NP_ID_PROPRIEDADE_RURAL"), p.rows[0][0]);
+    poe(d.FieldByName("DESC_PROPRIEDADE_RURAL"), p.rows[0][1]);
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBEdit3Exit(ui::Component*) {
+    data::Query& d = linha();
+    if (shell::TrimTexto(DBEdit3->Text()).empty()) return;
+    const auto p = d.Session().query("SELECT DESCRICAO FROM KORVA_PEC.PROPRIEDADE_RURAL WHERE ID_PROPRIEDADE_RURAL = :P AND ID_ENTIDADE = :E",
+                                     {{"P", shell::TextoParaFloat(DBEdit3->Text(), 0)},
+                                      {"E", d.FieldByName("NP_ID_ENTIDADE").IsNull() ? db::Value()
+                                                                                     : db::Value(d.FieldByName("NP_ID_ENTIDADE").AsFloat())}});
+    if (!editando(d)) d.Edit();
+    if (p.empty())
+        d.FieldByName("DESC_PROPRIEDADE_RURAL").Clear();
+    else
+        poe(d.FieldByName("DESC_PROPRIEDADE_RURAL"), p.rows[0][0]);
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBLookupComboBox1CloseUp(ui::Component*) {
+    data::Query& d = linha();
+    const data::Field& m = d.FieldByName("NP_MODELO_DOCUMENTO_FISCAL");
+    const int modelo = m.IsNull() || m.AsString().empty() ? 0 : int(m.AsFloat());
+    if (!editando(d)) d.Edit();
+    if (modelo == 5) {
+        habilita(DBEdit10ChaveAcesso, true);
+        d.FieldByName("ESPECIE").SetAsString("NFe");
+        foca(DBEdit10ChaveAcesso);
+        return;
+    }
+    d.FieldByName("CHAVE_ACESSO").Clear();
+    habilita(DBEdit10ChaveAcesso, false);
+    d.FieldByName("ESPECIE").SetAsString(modelo == 6 ? "NF" : modelo == 7 ? "GTA" : "NFP");
+}
+
+// --- CT-e ---
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edtNumeroCTeEnter(ui::Component*) { seq_anterior = edtNumeroCTe->Text(); }
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edtNumeroCTeExit(ui::Component*) {
+    data::Query& d = linha();
+    seq_atual = edtNumeroCTe->Text();
+    if (seq_atual == seq_anterior) return;
+    if (!editando(d)) d.Edit();
+    if (shell::TrimTexto(seq_atual).empty()) {
+        for (const char* f : {"SERIE", "ESPECIE", "CHAVE_ACESSO", "DATA_EMISSAO", "TIPO_LINHA"}) d.FieldByName(f).Clear();
+        return;
+    }
+    data::Query& r = cab_.Registro();
+    const auto numero = [&](const char* f) {
+        const data::Field* c = r.FindField(f);
+        return c && !c->IsNull() && c->AsFloat() > 0 ? db::Value(c->AsFloat()) : db::Value();
+    };
+    const auto c = d.Session().query(
+        "SELECT E.NOME, TO_CHAR(C.NUMERO_DOCUMENTO), TO_CHAR(C.SERIE), TO_CHAR(C.ESPECIE), C.CHAVE_ACESSO, C.DATA_EMISSAO\n"
+        "FROM KORVA_FIS.CTE C,\n"
+        " (SELECT NVL((SELECT F.ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = :FORNECEDOR),"
+        " (SELECT CL.ID_ENTIDADE FROM KORVA_FIN.CLIENTE CL WHERE CL.CODIGO_CLIENTE = :CLIENTE)) ID_ENTIDADE FROM DUAL) P\n"
+        " LEFT JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = P.ID_ENTIDADE\n"
+        "WHERE TO_CHAR(C.ID_CTE) = :CTE AND C.SITUACAO = 'A' AND P.ID_ENTIDADE IN (C.EMITENTE_ID_ENTIDADE, C.REMETENTE_ID_ENTIDADE,"
+        " C.DESTINATARIO_ID_ENTIDADE, C.TOMADOR_ID_ENTIDADE, C.EXPEDIDOR_ID_ENTIDADE)\n"
+        " AND (NVL(C.SEQUENCIAL_NOTA_ENTRADA, :NOTA) = :NOTA OR NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS D"
+        " WHERE D.ID_CTE = C.ID_CTE))",
+        {{"FORNECEDOR", numero("CODIGO_FORNECEDOR")}, {"CLIENTE", numero("CODIGO_CLIENTE")}, {"CTE", db::Value(shell::TrimTexto(seq_atual))},
+         {"NOTA", db::Value(std::int64_t(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()))}});
+    if (c.empty()) return;
+    const char* campos[] = {"CLIENTE_FORNECEDOR", "NUMERO_DOCUMENTO", "SERIE", "ESPECIE", "CHAVE_ACESSO", "DATA_EMISSAO"};
+    for (int i = 0; i < 6; ++i) poe(d.FieldByName(campos[i]), c.rows[0][std::size_t(i)]);
+    d.FieldByName("TIPO_LINHA").SetAsString("C");
+}
+
+}  // namespace invoices

@@ -1,0 +1,206 @@
+// The header's orders, related documents, attachments and asset history, on the real header of the
+// demo list: the record forms save their rows with the header's checks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "CenarioCabecalho.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/sys/Shell.h"
+#include "platform/sys/TempFolder.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
+
+using namespace invoices_teste;
+using invoices::TF_Nota_Entrada_Detalhe_Novo;
+using ui::mrOk;
+
+namespace {
+
+std::string blob(db::Session& s, const std::string& sql) {
+    const auto v = s.scalar(sql);
+    return v.isNull() ? "" : std::string(v.asBlob().begin(), v.asBlob().end());
+}
+
+}  // namespace
+
+TEST(InvoicesDocumentosCabecalho, AnAttachmentNeedsFileAndDescriptionAndKeepsItsBytesWhenOnlyTheDescriptionChanges) {
+    invoices::RegistraFormulariosDocumentos();
+    CenarioCabecalho k;
+    const std::string pasta = ::testing::TempDir() + "documentos_cab_" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(pasta);
+    sys::setTempFolder(pasta);
+    const std::string arquivo = pasta + "boleto.pdf";
+    std::ofstream(arquivo, std::ios::binary) << "%PDF-1.4 conteudo";
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_NE(dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Anexos_Novo*>(f.F_Nota_Entrada_Detalhe_Anexos_Novo), nullptr);
+        auto& d = static_cast<invoices::TF_Nota_Entrada_Detalhe_Anexos_Novo&>(*f.F_Nota_Entrada_Detalhe_Anexos_Novo);
+        f.ReabreDaNota(f.Q_NotaEntradaAnexos);
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Anexos_Novo", [&](ui::Form&) {
+            k.c.agente.expectMessage(ui::mtError, "OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique.", {mrOk},
+                                     mrOk);
+            ui::user::press(d, "B_Grava");
+            k.c.agente.expectFile(ui::FileDialogKind::Open, arquivo);
+            ui::user::press(d, "B_Anexo");
+            EXPECT_EQ(f.Q_NotaEntradaAnexos.FieldByName("NOME_ARQUIVO").AsString(), "boleto.pdf");
+            k.c.agente.expectMessage(ui::mtError,
+                                     "OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique.",
+                                     {mrOk}, mrOk);
+            ui::user::press(d, "B_Grava");
+            f.Q_NotaEntradaAnexos.FieldByName("DESCRICAO").SetAsString("BOLETO");
+            ui::user::press(d, "B_Grava");
+        });
+        d.NovoRegistro(f.Q_NotaEntradaAnexos);
+        EXPECT_EQ(blob(k.s(), "SELECT ARQUIVO FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), "%PDF-1.4 conteudo");
+        // The description alone changes; the stored file stays.
+        f.ReabreDaNota(f.Q_NotaEntradaAnexos);
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Anexos_Novo", [&](ui::Form&) {
+            f.Q_NotaEntradaAnexos.FieldByName("DESCRICAO").SetAsString("BOLETO PAGO");
+            ui::user::press(d, "B_Grava");
+        });
+        d.AlteraRegistro(f.Q_NotaEntradaAnexos);
+        EXPECT_EQ(k.s().scalar("SELECT DESCRICAO FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asString(),
+                  "BOLETO PAGO");
+        EXPECT_EQ(blob(k.s(), "SELECT ARQUIVO FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), "%PDF-1.4 conteudo");
+        // A file that cannot be read when the row is saved leaves no row behind.
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Anexos_Novo", [&](ui::Form&) {
+            k.c.agente.expectFile(ui::FileDialogKind::Open, pasta + "sumiu.pdf");
+            ui::user::press(d, "B_Anexo");
+            f.Q_NotaEntradaAnexos.FieldByName("DESCRICAO").SetAsString("SUMIU");
+            EXPECT_THROW(d.Grava(), std::runtime_error);
+            d.Cancela();
+            d.Close();
+        });
+        d.NovoRegistro(f.Q_NotaEntradaAnexos);
+        EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 1);
+        // Opening the stored file: one shell request on the copy in the user's own folder.
+        f.ReabreDaNota(f.Q_NotaEntradaAnexos);
+        sys::shellRecorder().clear();
+        f.cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(f.grdAnexos);
+        ASSERT_EQ(sys::shellRecorder().requests().size(), 1u);
+        EXPECT_EQ(sys::shellRecorder().requests()[0].file.rfind(sys::privateTempFolder(), 0), 0u);
+    });
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures()) << testing::PrintToString(k.c.agente.pending());
+    sys::setTempFolder("");
+    std::filesystem::remove_all(pasta);
+}
+
+TEST(InvoicesDocumentosCabecalho, ATitleAttachmentOpensButCannotBeChanged) {
+    CenarioCabecalho k;
+    k.s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA, NUMERO_TITULO) VALUES (9901, 1, 'T-1')");
+    k.s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR_ANEXOS (ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, DESCRICAO, NOME_ARQUIVO)"
+                  " VALUES (9902, 9901, 'COMPROVANTE', 'comprovante.txt')");
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.ReabreDaNota(f.Q_NotaEntradaAnexos);
+        ASSERT_EQ(f.Q_NotaEntradaAnexos.RecordCount(), 1);
+        EXPECT_EQ(f.Q_NotaEntradaAnexos.FieldByName("ORIGEM").AsString(), "Título - T-1");
+        f.Q_NotaEntradaAnexosAfterScroll(f.Q_NotaEntradaAnexos);
+        EXPECT_FALSE(f.b_modifica_anexo->Enabled());
+        EXPECT_FALSE(f.b_exclui_anexo->Enabled());
+        f.B_ModificaAnexosClick(f.b_modifica_anexo);
+    });
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+}
+
+TEST(InvoicesDocumentosCabecalho, AnAssetHistoryNoteNeedsACostObjectAssetAndListsItsStart) {
+    invoices::RegistraFormulariosDocumentos();
+    CenarioCabecalho k;
+    k.s().execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO)"
+                  " VALUES (9801, 1, 81)");
+    k.s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO, CODIGO_OBJETO_CUSTO) VALUES (91, 'B-1', 'TRATOR', 81),"
+                  " (92, 'B-2', 'CAMINHAO', 82)");
+    const std::string nota(100, 'x');
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        auto& h = static_cast<invoices::TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo&>(
+            *f.F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo);
+        f.ReabreDaNota(f.Q_HistoricoEquip);
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo", [&](ui::Form&) {
+            h.DBEdit4->SetText("B-2");
+            k.c.agente.expectMessage(ui::mtInformation, "Bem Inválido! Não existe lançamento para o mesmo nesta nota !", {mrOk}, mrOk);
+            EXPECT_THROW(h.DBEdit4Exit(h.DBEdit4), ui::EAbort);
+            f.Q_HistoricoEquip.FieldByName("OBSERVACOES").SetAsString(nota);
+            k.c.agente.expectMessage(ui::mtInformation, "Bem Inválido! Não existe lançamentos para o mesmo nesta nota !", {mrOk}, mrOk);
+            EXPECT_THROW(f.Q_HistoricoEquip.Post(), ui::EAbort);
+            h.DBEdit4->SetText("B-1");
+            h.DBEdit4Exit(h.DBEdit4);
+            EXPECT_EQ(f.Q_HistoricoEquip.FieldByName("DESCRICAO").AsString(), "TRATOR");
+            h.Grava();
+            h.Close();
+        });
+        h.NovoRegistro(f.Q_HistoricoEquip);
+        EXPECT_EQ(f.Q_HistoricoEquip.FieldByName("OBSERVACAO").AsString(), std::string(40, 'x'));
+        f.ReabreDaNota(f.Q_HistoricoEquip);
+        EXPECT_EQ(f.Q_HistoricoEquip.FieldByName("OBSERVACAO").AsString(), std::string(50, 'x'));
+        EXPECT_EQ(k.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.HISTORICO_NOTA_EQUIPAMENTO WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asString(),
+                  nota);
+    });
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures()) << testing::PrintToString(k.c.agente.pending());
+}
+
+TEST(InvoicesDocumentosCabecalho, ManualApportionmentStartsWithThePendingValueAndIsCheckedWhenTheRowIsSaved) {
+    CenarioCabecalho k;
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 1000, RATEIO_MANUAL = 1, TIPO_DOCUMENTOS_RELACIONADOS = 'NE'"
+                  " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    const double numero2 = k.s().scalar("SELECT NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 2").asDouble();
+    k.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO,"
+                  " NOTA_ENTRADA_RELACIONADA, VALOR_RATEIO) VALUES (9501, 1, 'E', 3, 600)");
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        f.ReabreDaNota(f.q_DocumentosRelacionados);
+        auto* dlg = ui::createForm<invoices::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo>(nullptr, f);
+        f.F_Documento_Referenciados = dlg;
+        k.c.agente.expectForm("TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo", [&](ui::Form&) {
+            data::Query& d = f.q_DocumentosRelacionados;
+            EXPECT_TRUE(dlg->ts_nota_entrada->TabVisible);
+            EXPECT_FALSE(dlg->ts_nota_saida->TabVisible);
+            EXPECT_TRUE(dlg->DBEditValorRateio->Visible());
+            EXPECT_DOUBLE_EQ(d.FieldByName("VALOR_RATEIO").AsFloat(), 400.00);
+            d.FieldByName("NUMERO_DOCUMENTO").SetAsString(data::FormatFloat("0", numero2));
+            d.FieldByName("SERIE").SetAsString("1");
+            d.FieldByName("ESPECIE").SetAsString(k.s().scalar("SELECT ESPECIE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 2").asString());
+            dlg->edt_numero_nota_ne->SetText(data::FormatFloat("0", numero2));
+            d.FieldByName("VALOR_RATEIO").SetAsFloat(400.01);
+            k.c.agente.expectMessage(ui::mtError,
+                                     "Atenção! O valor do Rateio dos documentos referenciados de Entrada R$ 1000.01 ultrapassou o valor"
+                                     " da nota Fiscal R$ 1000.00! Por Favor Verifique!",
+                                     {mrOk}, mrOk);
+            EXPECT_THROW(d.Post(), ui::EAbort);
+            d.FieldByName("VALOR_RATEIO").SetAsFloat(0);
+            k.c.agente.expectMessage(ui::mtError,
+                                     "Atenção! Quando a opção Rateio Manual estiver selecionada para os documentos referenciados é"
+                                     " obrigatório preencher o Valor de Rateio!",
+                                     {mrOk}, mrOk);
+            EXPECT_THROW(d.Post(), ui::EAbort);
+            d.FieldByName("VALOR_RATEIO").SetAsFloat(400.00);
+            dlg->Grava();
+            dlg->Close();
+        });
+        dlg->NovoRegistro(f.q_DocumentosRelacionados);
+        f.F_Documento_Referenciados = nullptr;
+        dlg->Free();
+        const auto r = k.s().query("SELECT NOTA_ENTRADA_RELACIONADA, VALOR_RATEIO, TIPO, NOTA_SAIDA_RELACIONADA FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS"
+                                   " WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND ID_NOTA_ENTRADA_DOCUMENTOS <> 9501");
+        ASSERT_EQ(r.rows.size(), 1u);
+        EXPECT_EQ(r.rows[0][0].asDouble(), 2);
+        EXPECT_DOUBLE_EQ(r.rows[0][1].asDouble(), 400);
+        EXPECT_EQ(r.rows[0][2].asString(), "E");
+        EXPECT_TRUE(r.rows[0][3].isNull());
+        // With rows the kind and the flag are locked; with none again they are free.
+        f.ReabreDaNota(f.q_DocumentosRelacionados);
+        f.AplicaEstadoDocumentos();
+        EXPECT_FALSE(f.cbTipoDocRelacionado->Enabled());
+        EXPECT_FALSE(f.chkRateioManual->Enabled());
+        k.s().execute("DELETE FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        f.ReabreDaNota(f.q_DocumentosRelacionados);
+        f.AplicaEstadoDocumentos();
+        EXPECT_TRUE(f.cbTipoDocRelacionado->Enabled());
+        EXPECT_TRUE(f.chkRateioManual->Visible());
+        // Another kind hides and clears the manual apportionment.
+        f.cbTipoDocRelacionado->SetItemIndex(1);
+        f.dbcomboTipoCloseUp(f.cbTipoDocRelacionado);
+        EXPECT_FALSE(f.chkRateioManual->Visible());
+        EXPECT_EQ(f.Registro().FieldByName("RATEIO_MANUAL").AsString(), "0");
+    });
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures()) << testing::PrintToString(k.c.agente.pending());
+}
