@@ -1,6 +1,8 @@
 // One KORVA_MAT.ITEM_ENTRADA row per merged item: quantities and values, the codes of the mapping, and
 // the bases, rates, values and credits of ICMS, ICMS ST, IPI, PIS and COFINS by the taxation type of
 // the mapped codes.
+#include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,9 +50,14 @@ struct Situacao {
     double tipo = 0, outra = 0;
 };
 
-Situacao situacao(const char* sql, const std::string& codigo) {
+// The codes already read in this save (the tables do not change while it runs), by statement and code.
+using Situacoes = std::map<std::pair<const char*, std::string>, Situacao>;
+
+Situacao situacao(Situacoes& lidas, const char* sql, const std::string& codigo) {
+    auto [it, nova] = lidas.try_emplace({sql, codigo});
+    if (!nova) return it->second;
     const db::ResultSet r = Banco().query(sql, {{"CODIGO", db::Value::text(codigo)}});
-    Situacao s;
+    Situacao& s = it->second;
     if (r.empty()) return s;
     s.existe = true;
     s.tipo = numero(r.rows.front()[0]);
@@ -87,7 +94,14 @@ constexpr const char* kZeros[] = {"PERCENTUAL_DESCONTO",     "PERCENTUAL_ACRESCI
                                   "VALOR_ORIGINAL_CIAP_BEM", "DESPESAS_ADUANEIRAS",      "BASE_CALCULO_IMPORTACAO",
                                   "VALOR_IMPOSTO_IMPORTACAO", "IOF",                     "DESCONTO_NOTA"};
 
-void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a) {
+// What one save has already read: the tax codes and the units found.
+struct Lidos {
+    Situacoes situacoes;
+    std::set<std::string> unidades;
+};
+
+void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a, Lidos& lidos) {
+    Situacoes& lidas = lidos.situacoes;
     const bool cte = tela.TipoDocumentoXML() == "CTe";
     const bool automatico = tela.vImpostoEntradaAutomatico;
     const double nota = tela.SequencialNotaEntrada;
@@ -98,7 +112,10 @@ void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a) {
     const double codMaterial = Num(a, "ProdutoPara");
     if (!AlmoxarifadoPermitido(tela, Num(a, "CodigoAlmoxarifado"), codMaterial)) ui::Abort();
     const std::string unidade = Txt(a, "UnidadeMaterial");
-    material::validaUnidadeMedida(tela, unidade);
+    if (!lidos.unidades.count(unidade)) {
+        material::validaUnidadeMedida(tela, unidade);
+        lidos.unidades.insert(unidade);
+    }
 
     a.Edit();
     const double valor = Num(a, "ProdutoValor"), desconto = Num(a, "DescontoItem"),
@@ -117,7 +134,7 @@ void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a) {
         return b;
     };
 
-    const Situacao icms = situacao(
+    const Situacao icms = situacao(lidas,
         "SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA "
         "WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO",
         Tres(Txt(a, "IcmsPara")));
@@ -142,7 +159,7 @@ void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a) {
     }
 
     // 6. IPI: a taxed code (or one the table lacks) gives the credit.
-    const Situacao ipi = situacao(
+    const Situacao ipi = situacao(lidas,
         "SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :CODIGO",
         Tres(Txt(a, "IpiPara")));
     const bool creditaIpi = !ipi.existe || ipi.tipo == 1;
@@ -169,7 +186,7 @@ void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a) {
     if (automatico) baseIcms = baseAuto;
 
     // 9.-10. PIS and COFINS: the code unpadded; a zero-rate code gives no credit either.
-    const Situacao pis = situacao(
+    const Situacao pis = situacao(lidas,
         "SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS "
         "WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO",
         Txt(a, "CofinsPara"));
@@ -321,7 +338,8 @@ void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a) {
 void GravaItensEntrada(TF_Mapeamento& tela) {
     const PerfilItens& r = Regras(tela);
     data::MemTable& a = *tela.RxMemoryDataAux;
-    for (a.First(); !a.Eof(); a.Next()) gravaItem(tela, r, a);
+    Lidos lidos;
+    for (a.First(); !a.Eof(); a.Next()) gravaItem(tela, r, a, lidos);
 }
 
 void GravaItens(TF_Mapeamento& tela) {

@@ -2,7 +2,9 @@
 // conversions, and per entry category the own CFOP and the own ICMS, IPI and PIS/COFINS codes of the
 // supplier's. Every key is the one the category's look-ups read back (category/Pares.h).
 #include <cctype>
+#include <map>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 #include "shell/Rotinas.h"
@@ -43,7 +45,16 @@ struct Par {
     std::vector<const char*> ids;  // the columns the new id goes into
 };
 
-void grava(const Par& p, double categoria, const db::Value& de, const db::Value& para) {
+// The pairs this save has written, by table, category and supplier code: writing the same own code
+// again would change nothing.
+using Escritos = std::map<std::tuple<const char*, double, std::string>, std::string>;
+
+std::string chave(const db::Value& v) { return v.isNull() ? std::string() : v.asString(); }
+
+void grava(Escritos& escritos, const Par& p, double categoria, const db::Value& de, const db::Value& para) {
+    auto [it, novo] = escritos.try_emplace({p.tabela, categoria, chave(de)}, chave(para));
+    if (!novo && it->second == chave(para)) return;
+    it->second = chave(para);
     const std::string onde = std::string(" WHERE ") + p.de + " = :DE AND " + p.chaveCategoria + " = :CATEGORIA";
     const db::Params chave = {{"DE", de}, {"CATEGORIA", categoria}};
     if (existe(std::string("SELECT 1 FROM ") + p.tabela + onde, chave)) {
@@ -77,18 +88,13 @@ void aprendeConversao(const PerfilItens& r, data::MemTable& g) {
     const std::string lida = Txt(g, "UnidadeMedida");
     if (lida.empty()) return;
     const std::string unidade = r.unidadeMaiuscula ? maiuscula(lida) : lida;
-    const db::Params chave = {{"CODIGO_MATERIAL", Num(g, "ProdutoPara")}, {"UNIDADE", unidade}};
-    const bool ha = existe(
-        "SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL AND CODIGO_UNIDADE_MEDIDA = :UNIDADE",
-        chave);
+    // The pair's factor is updated when the pair exists (the update finds it), else it is missing.
     const double fator = Num(g, "FatorConversao");
-    if (ha) {
-        Banco().execute(
-            "UPDATE KORVA_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :FATOR_CONVERSAO "
-            "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL AND CODIGO_UNIDADE_MEDIDA = :UNIDADE",
-            {{"CODIGO_MATERIAL", Num(g, "ProdutoPara")}, {"UNIDADE", unidade}, {"FATOR_CONVERSAO", fator}});
-        return;
-    }
+    const long long atualizadas = Banco().execute(
+        "UPDATE KORVA_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :FATOR_CONVERSAO "
+        "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL AND CODIGO_UNIDADE_MEDIDA = :UNIDADE",
+        {{"CODIGO_MATERIAL", Num(g, "ProdutoPara")}, {"UNIDADE", unidade}, {"FATOR_CONVERSAO", fator}});
+    if (atualizadas > 0) return;
     if (r.conversaoObrigatoria)
         throw std::runtime_error("Atenção! Para a conversão de unidade automática é necessário cadastrar o tipo de unidade " +
                                  unidade + " ou informar manualmente um tipo de unidade já cadastrado.");
@@ -98,18 +104,18 @@ void aprendeConversao(const PerfilItens& r, data::MemTable& g) {
         {{"CODIGO_MATERIAL", Num(g, "ProdutoPara")}, {"UNIDADE", unidade}, {"FATOR_CONVERSAO", fator}});
 }
 
-void aprendeCodigos(TF_Mapeamento& tela, data::MemTable& g) {
+void aprendeCodigos(TF_Mapeamento& tela, data::MemTable& g, Escritos& escritos) {
     const double categoria = interno::CategoriaEditada(tela);
     // A row without the supplier's CFOP has no key a later document could be found by.
     const std::string cfopDe = shell::TrimTexto(Txt(g, "CfopDe"));
-    if (!cfopDe.empty()) grava(kCfop, categoria, numeroOuTexto(cfopDe), numeroOuTexto(shell::TrimTexto(Txt(g, "CfopPara"))));
+    if (!cfopDe.empty()) grava(escritos, kCfop, categoria, numeroOuTexto(cfopDe), numeroOuTexto(shell::TrimTexto(Txt(g, "CfopPara"))));
     const std::string icmsDe = Txt(g, "IcmsDe");
-    grava(kIcms, categoria, db::Value::text(icmsDe.empty() ? "000" : icmsDe), db::Value::text(Txt(g, "IcmsPara")));
+    grava(escritos, kIcms, categoria, db::Value::text(icmsDe.empty() ? "000" : icmsDe), db::Value::text(Txt(g, "IcmsPara")));
     const std::string ipiDe = Txt(g, "IpiDe");
-    grava(kIpi, categoria, db::Value::text(ipiDe.empty() ? "049" : category::ChaveIpi(ipiDe)),
+    grava(escritos, kIpi, categoria, db::Value::text(ipiDe.empty() ? "049" : category::ChaveIpi(ipiDe)),
           db::Value::text(category::ChaveIpi(Txt(g, "IpiPara"))));
     const std::string cofinsDe = Txt(g, "CofinsDe");
-    if (!cofinsDe.empty()) grava(kPisCofins, categoria, db::Value::text(cofinsDe), db::Value::text(Txt(g, "CofinsPara")));
+    if (!cofinsDe.empty()) grava(escritos, kPisCofins, categoria, db::Value::text(cofinsDe), db::Value::text(Txt(g, "CofinsPara")));
 }
 
 }  // namespace
@@ -153,9 +159,10 @@ void AprendeMateriaisFornecedor(TF_Mapeamento& tela) {
 void AprendeConversoesECodigos(TF_Mapeamento& tela) {
     const PerfilItens& r = Regras(tela);
     data::MemTable& g = *tela.RxMemoryData;
+    Escritos escritos;
     for (g.First(); !g.Eof(); g.Next()) {
         aprendeConversao(r, g);
-        if (!MarcadaAgrupar(g)) aprendeCodigos(tela, g);
+        if (!MarcadaAgrupar(g)) aprendeCodigos(tela, g, escritos);
     }
 }
 
