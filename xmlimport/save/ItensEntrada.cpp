@@ -107,7 +107,7 @@ void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a, Lid
     const double nota = tela.SequencialNotaEntrada;
     const double totalDocumento = interno::NumeroTexto(tela.ValorTotal);
 
-    // 1.-3. The key, the stock room and the unit.
+    // The key, the stock room and the unit.
     const double sequencial = shell::ProximoSequencial("KORVA_MAT.SQ_ITEM_ENTRADA");
     const double codMaterial = Num(a, "ProdutoPara");
     if (!AlmoxarifadoPermitido(tela, Num(a, "CodigoAlmoxarifado"), codMaterial)) ui::Abort();
@@ -140,7 +140,7 @@ void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a, Lid
         Tres(Txt(a, "IcmsPara")));
     const bool creditaIcms = !icms.existe || icms.tipo == 1;
 
-    // 5. Automatic entry tax: the item's own ICMS from its own value, expenses, freight and IPI.
+    // Automatic entry tax: the item's own ICMS from its own value, expenses, freight and IPI.
     double icmsAuto = Num(a, "AliquotaIcms"), reducaoAuto = Num(a, "ReducaoIcms"), baseAuto = 0, valorAuto = 0;
     if (automatico) {
         shell::TDadosCalculoIcms d;
@@ -158,7 +158,7 @@ void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a, Lid
         valorAuto = d.ValorIcmsNfe;
     }
 
-    // 6. IPI: a taxed code (or one the table lacks) gives the credit.
+    // IPI: a taxed code (or one the table lacks) gives the credit.
     const Situacao ipi = situacao(lidas,
         "SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :CODIGO",
         Tres(Txt(a, "IpiPara")));
@@ -173,7 +173,7 @@ void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a, Lid
     if (r.valoresPorAliquota && aliquotaIpiNfe > 0) Poe(a, "ValorIPI", baseIpi * aliquotaIpiNfe / 100);
     const double valorIpiNfe = Num(a, "ValorIPI");
 
-    // 7.-8. ICMS.
+    // ICMS.
     double aliquotaIcms = 0, valorIcmsNfe = 0;
     if (creditaIcms) {
         aliquotaIcms = automatico ? icmsAuto : Num(a, "AliquotaIcms");
@@ -185,7 +185,7 @@ void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a, Lid
     double baseIcms = cte ? totalDocumento : completa("BaseCalculoIcms");
     if (automatico) baseIcms = baseAuto;
 
-    // 9.-10. PIS and COFINS: the code unpadded; a zero-rate code gives no credit either.
+    // PIS and COFINS: the code unpadded; a zero-rate code gives no credit either.
     const Situacao pis = situacao(lidas,
         "SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS "
         "WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO",
@@ -316,7 +316,7 @@ void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a, Lid
     Banco().execute(instrucao(colunas, r), p);
     a.Post();
 
-    // 13. A CT-e item teaches its category the parameters of its own component.
+    // A CT-e item teaches its category the parameters of its own component.
     if (cte) {
         ItemCte item;
         item.descricao = Txt(a, "ProdutoDescricao");
