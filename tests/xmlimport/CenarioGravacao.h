@@ -27,6 +27,8 @@ struct CenarioGravacao : CenarioPedidos {
         fx.row("KORVA_FIS.MODELO_DOCUMENTO_EFD", {{"ID_MODELO_DOCUMENTO_EFD", 57}, {"CODIGO", "57"}});
         fx.row("KORVA_FIS.MODELO_DOCUMENTO_EFD", {{"ID_MODELO_DOCUMENTO_EFD", 6}, {"CODIGO", "06"}});
         fx.row("KORVA_FIN.CIDADE", {{"ID_CIDADE", 900}, {"CODIGO_MUNICIPIO_IBGE", 5103403}});
+        // The mapped rows' stock room 1 holds both materials, so their item rows are written.
+        for (int m : {1001, 123}) fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", m}});
         s().execute("UPDATE KORVA_MAT.PARAMETRO_MATERIAIS SET CODIGO_TIPO_LIGACAO = 4, CODIGO_GRUPO_TENSAO = 2 "
                     "WHERE CODIGO_EMPRESA = 1");
     }
@@ -74,7 +76,7 @@ struct CenarioGravacao : CenarioPedidos {
         f.q_CategoriaEntrada->ParamByName("sequencial_categoria_entrada").SetAsFloat(c);
         f.q_CategoriaEntrada->Open();
     }
-    // A mapped row of the material; `mais` sets further text fields.
+    // A mapped row of the material (one litre, in stock room 1); `mais` sets further text fields.
     static void mapeada(TF_Mapeamento& f, const std::string& material, double valor,
                      const std::vector<std::pair<const char*, std::string>>& mais = {}) {
         data::MemTable& t = *f.RxMemoryData;
@@ -88,6 +90,10 @@ struct CenarioGravacao : CenarioPedidos {
         t.FieldByName("ProdutoValor").SetAsFloat(valor);
         t.FieldByName("ProdutoValorLiquido").SetAsFloat(valor);
         t.FieldByName("AplicacaoDireta").SetAsInteger(0);
+        t.FieldByName("ProdutoQtde").SetAsFloat(1);
+        t.FieldByName("QuantidadeConvertida").SetAsFloat(1);
+        t.FieldByName("UnidadeMaterial").SetAsString("LT");
+        t.FieldByName("CodigoAlmoxarifado").SetAsFloat(1);
         for (const auto& [campo, v] : mais) t.FieldByName(campo).SetAsString(v);
         t.Post();
     }

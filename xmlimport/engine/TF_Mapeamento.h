@@ -240,6 +240,10 @@ public:
     double SequencialNotaEntrada = 0;
     double CodigoClienteNota = 0;
 
+    // -- item rows --
+    // The stock room the merge of the save's items assigned last (for distribution rows without one).
+    double ultimoAlmoxarifado = 0;
+
 private:
     void ligaEventosCategoria();
     void criaTabelas();

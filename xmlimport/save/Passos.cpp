@@ -13,6 +13,7 @@
 #include "xmlimport/save/Checagens.h"
 #include "xmlimport/save/Gravacao.h"
 #include "xmlimport/save/Interno.h"
+#include "xmlimport/save/Itens.h"
 
 namespace xmlimport::save {
 
@@ -215,6 +216,7 @@ void B_GravaClick(TF_Mapeamento& tela) {
 void RegistraGravacao() {
     for (Perfil p : {Perfil::V3N, Perfil::V3, Perfil::V2N, Perfil::V2})
         engine::RegistraGancho(p, engine::kGrava, [](const engine::EventoMapeamento& e) { B_GravaClick(e.tela); });
+    RegistraItens();
 }
 
 }  // namespace xmlimport::save

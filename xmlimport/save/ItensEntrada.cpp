@@ -1,0 +1,357 @@
+// One KORVA_MAT.ITEM_ENTRADA row per merged item: quantities and values, the codes of the mapping, and
+// the bases, rates, values and credits of ICMS, ICMS ST, IPI, PIS and COFINS by the taxation type of
+// the mapped codes.
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/data/FormatSettings.h"
+#include "platform/ui/Abort.h"
+#include "shell/ValorBanco.h"
+#include "shell/U_KORVA_Consultas.h"
+#include "shell/U_KORVA_IcmsBanco.h"
+#include "xmlimport/material/Material.h"
+#include "xmlimport/save/Gravacao.h"
+#include "xmlimport/save/Interno.h"
+#include "xmlimport/save/Itens.h"
+#include "xmlimport/save/ItensPerfil.h"
+
+namespace xmlimport::save {
+
+using namespace itens;
+using interno::Banco;
+
+namespace {
+
+db::Value numeroOuTexto(const std::string& s) {
+    bool digitos = !s.empty() && s.size() <= 15;
+    for (char c : s) digitos = digitos && c >= '0' && c <= '9';
+    return digitos ? db::Value::integer(std::stoll(s)) : db::Value::text(s);
+}
+
+data::Variant variante(const db::Value& v) {
+    if (v.isNull()) return data::Variant();
+    if (v.isNumber()) return data::Variant(v.asDouble());
+    return data::Variant(v.asString());
+}
+
+double numero(const db::Value& v) {
+    if (v.isNull()) return 0;
+    if (v.isNumber()) return v.asDouble();
+    const auto d = data::TryStrToFloat(v.asString());
+    return d ? *d : 0;
+}
+
+// The taxation type of a code in its table: found (with the row's columns) or not.
+struct Situacao {
+    bool existe = false;
+    double tipo = 0, outra = 0;
+};
+
+// The codes already read in this save (the tables do not change while it runs), by statement and code.
+using Situacoes = std::map<std::pair<const char*, std::string>, Situacao>;
+
+Situacao situacao(Situacoes& lidas, const char* sql, const std::string& codigo) {
+    auto [it, nova] = lidas.try_emplace({sql, codigo});
+    if (!nova) return it->second;
+    const db::ResultSet r = Banco().query(sql, {{"CODIGO", db::Value::text(codigo)}});
+    Situacao& s = it->second;
+    if (r.empty()) return s;
+    s.existe = true;
+    s.tipo = numero(r.rows.front()[0]);
+    if (r.rows.front().size() > 1) s.outra = numero(r.rows.front()[1]);
+    return s;
+}
+
+// The statement of an item: the bound columns, then the columns the database computes.
+std::string instrucao(const std::vector<std::pair<std::string, db::Value>>& colunas, const PerfilItens& r) {
+    std::string nomes, valores;
+    for (const auto& [c, v] : colunas) {
+        nomes += (nomes.empty() ? "" : ", ") + c;
+        valores += (valores.empty() ? ":" : ", :") + c;
+    }
+    nomes += ", VALOR_TOTAL, CODIGO_TIPO_CREDITO, CODIGO_BASE_CREDITO, DESTACA_IPI_BASE_CALCULO_ICMS";
+    // The NF-e 4.00 screens add the IPI to the total when it is the goods' value, as it always is here.
+    valores += r.totalComIpi ? ",\n  :TOTAL + CASE WHEN NVL(:VALOR_IPI, 0) > 0 AND :TOTAL = :VALOR_MERCADORIA THEN :VALOR_IPI ELSE 0 END"
+                             : ",\n  :TOTAL";
+    valores +=
+        ",\n  (SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KORVA_FIS.TIPO_CREDITO_CFOP T"
+        " WHERE T.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO),"
+        "\n  (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KORVA_FIS.BASE_CREDITO_CFOP B"
+        " WHERE B.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO)";
+    valores += r.destacaDoMaterial
+                   ? ",\n  (SELECT V.DESTACA_IPI_BASE_CALCULO_ICMS FROM KORVA_MAT.V_MATERIAL V WHERE V.CODIGO_MATERIAL = :CODIGO_MATERIAL)"
+                   : ", 0";
+    return "INSERT INTO KORVA_MAT.ITEM_ENTRADA (" + nomes + ")\nVALUES (" + valores + ")";
+}
+
+constexpr const char* kZeros[] = {"PERCENTUAL_DESCONTO",     "PERCENTUAL_ACRESCIMO",     "VALOR_DESCONTO",
+                                  "VALOR_ACRESCIMO",         "PERCENTUAL_DESCONTO_ITEM", "ACRESCIMO_NOTA",
+                                  "CREDITO_PRESUMIDO_PIS_COFINS", "BASE_CALCULO_ISS",    "ALIQUOTA_ISS",
+                                  "VALOR_ISS",               "TRIBUTACAO_ALTERADA_MANUAL", "NUMERO_PARCELA_CIAP_BEM",
+                                  "VALOR_ORIGINAL_CIAP_BEM", "DESPESAS_ADUANEIRAS",      "BASE_CALCULO_IMPORTACAO",
+                                  "VALOR_IMPOSTO_IMPORTACAO", "IOF",                     "DESCONTO_NOTA"};
+
+// What one save has already read: the tax codes and the units found.
+struct Lidos {
+    Situacoes situacoes;
+    std::set<std::string> unidades;
+};
+
+void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a, Lidos& lidos) {
+    Situacoes& lidas = lidos.situacoes;
+    const bool cte = tela.TipoDocumentoXML() == "CTe";
+    const bool automatico = tela.vImpostoEntradaAutomatico;
+    const double nota = tela.SequencialNotaEntrada;
+    const double totalDocumento = interno::NumeroTexto(tela.ValorTotal);
+
+    // The key, the stock room and the unit.
+    const double sequencial = shell::ProximoSequencial("KORVA_MAT.SQ_ITEM_ENTRADA");
+    const double codMaterial = Num(a, "ProdutoPara");
+    if (!AlmoxarifadoPermitido(tela, Num(a, "CodigoAlmoxarifado"), codMaterial)) ui::Abort();
+    const std::string unidade = Txt(a, "UnidadeMaterial");
+    if (!lidos.unidades.count(unidade)) {
+        material::validaUnidadeMedida(tela, unidade);
+        lidos.unidades.insert(unidade);
+    }
+
+    a.Edit();
+    const double valor = Num(a, "ProdutoValor"), desconto = Num(a, "DescontoItem"),
+                 despesas = Num(a, "DespesasAcessorias"), frete = Num(a, "ValorFrete");
+    const double qtde = Num(a, "ProdutoQtde"), convertida = Num(a, "QuantidadeConvertida");
+    const double liquido = valor - desconto;
+    // A base of 0 becomes the item's value less discount plus expenses and freight, each term rounded
+    // to the cent first; the completed base is kept on the item.
+    const double baseCompleta = CentavoPar(valor) - CentavoPar(desconto) + CentavoPar(despesas) + CentavoPar(frete);
+    auto completa = [&](const char* campo) {
+        double b = Num(a, campo);
+        if (b == 0) {
+            b = baseCompleta;
+            Poe(a, campo, b);
+        }
+        return b;
+    };
+
+    const Situacao icms = situacao(lidas,
+        "SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA "
+        "WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO",
+        Tres(Txt(a, "IcmsPara")));
+    const bool creditaIcms = !icms.existe || icms.tipo == 1;
+
+    // Automatic entry tax: the item's own ICMS from its own value, expenses, freight and IPI.
+    double icmsAuto = Num(a, "AliquotaIcms"), reducaoAuto = Num(a, "ReducaoIcms"), baseAuto = 0, valorAuto = 0;
+    if (automatico) {
+        shell::TDadosCalculoIcms d;
+        d.ValorMercadoria = liquido;
+        d.TotalProdutosNota = liquido;
+        d.DespesasAcessoriasNota = liquido != 0 ? despesas : 0;
+        d.ValorFrete = frete;
+        d.ValorIpiBase = Num(a, "ValorIPI");
+        d.SequencialItemEntrada = sequencial;
+        d.SequencialNotaEntrada = nota;
+        d.CalculaValorIcms = 1;
+        d.RecalculaBase = 1;
+        d.CodigoTipoTributacao = creditaIcms ? 1 : icms.tipo;
+        shell::CalculaIcmsItem(icmsAuto, reducaoAuto, baseAuto, d);
+        valorAuto = d.ValorIcmsNfe;
+    }
+
+    // IPI: a taxed code (or one the table lacks) gives the credit.
+    const Situacao ipi = situacao(lidas,
+        "SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :CODIGO",
+        Tres(Txt(a, "IpiPara")));
+    const bool creditaIpi = !ipi.existe || ipi.tipo == 1;
+    const double valorIpi = Num(a, "ValorIPI");
+    double aliquotaIpiNfe = 0, baseIpi = 0;
+    if (creditaIpi) {
+        aliquotaIpiNfe = Num(a, "AliquotaIPI");
+        baseIpi = cte ? totalDocumento : completa("BaseCalculoIPI");
+        tela.geraCustoMedio = true;
+    }
+    if (r.valoresPorAliquota && aliquotaIpiNfe > 0) Poe(a, "ValorIPI", baseIpi * aliquotaIpiNfe / 100);
+    const double valorIpiNfe = Num(a, "ValorIPI");
+
+    // ICMS.
+    double aliquotaIcms = 0, valorIcmsNfe = 0;
+    if (creditaIcms) {
+        aliquotaIcms = automatico ? icmsAuto : Num(a, "AliquotaIcms");
+        valorIcmsNfe = automatico ? valorAuto : Num(a, "ValorIcms");
+        tela.geraCustoMedio = true;
+    }
+    const bool creditaSt = icms.existe && icms.outra == 1;
+    if (creditaSt) tela.geraCustoMedio = true;
+    double baseIcms = cte ? totalDocumento : completa("BaseCalculoIcms");
+    if (automatico) baseIcms = baseAuto;
+
+    // PIS and COFINS: the code unpadded; a zero-rate code gives no credit either.
+    const Situacao pis = situacao(lidas,
+        "SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS "
+        "WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO",
+        Txt(a, "CofinsPara"));
+    const bool creditaPis = !pis.existe || (pis.tipo == 1 && pis.outra != 1);
+    double aliquotaPis = 0, aliquotaCofins = 0, valorPisNfe = 0, valorCofinsNfe = 0;
+    if (creditaPis) {
+        aliquotaPis = Num(a, "AliquotaPis");
+        aliquotaCofins = Num(a, "AliquotaCofins");
+        valorPisNfe = Num(a, "ValorPIS");
+        valorCofinsNfe = Num(a, "ValorCofins");
+        tela.geraCustoMedio = true;
+    }
+    const double basePis = cte ? Num(a, "BaseCalculoPIS") : completa("BaseCalculoPIS");
+    const double baseCofins = cte ? Num(a, "BaseCalculoCofins") : completa("BaseCalculoCofins");
+    if (r.valoresPorAliquota) {
+        if (aliquotaPis > 0) valorPisNfe = basePis * aliquotaPis / 100;
+        if (aliquotaCofins > 0) valorCofinsNfe = baseCofins * aliquotaCofins / 100;
+    }
+
+    // The first generation's NF-e 4.00 screen credits ICMS and IPI as its category says.
+    double flagIcms = creditaIcms ? 1 : 0, flagIpi = creditaIpi ? 1 : 0, flagSt = creditaSt ? 1 : 0,
+           flagPis = creditaPis ? 1 : 0;
+    if (r.creditosDaCategoria) {
+        const db::ResultSet c = Banco().query(
+            "SELECT CREDITA_ICMS, CREDITA_IPI FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :C",
+            {{"C", shell::paraValor(tela.SeqCategoriaEntrada())}});
+        flagIcms = c.empty() ? 0 : numero(c.rows.front()[0]);
+        flagIpi = c.empty() ? 0 : numero(c.rows.front()[1]);
+        flagSt = flagPis = 0;
+    }
+
+    auto texto = [&](const char* campo) { return db::Value::text(Txt(a, campo)); };
+    const bool comConversao = convertida > 0;
+    double quantidade = convertida, quantidadeConversao = qtde, quantidadeUnd = 0;
+    if (r.quantidadeSoComConversao) {
+        quantidade = comConversao ? convertida : 0;
+        quantidadeConversao = comConversao ? qtde : 0;
+        quantidadeUnd = quantidade;
+    } else {
+        quantidadeUnd = material::retornaQtd(tela, codMaterial, qtde, convertida, unidade);
+    }
+    const db::Value liberado = automatico ? 0 : 1;
+    // The rule ids of automatic entry tax; Null in manual mode.
+    auto regra = [&](const char* campo) {
+        data::Field* f = a.FindField(campo);
+        return automatico && f ? shell::paraValor(f->Value()) : db::Value();
+    };
+
+    std::vector<std::pair<std::string, db::Value>> c = {
+        {"SEQUENCIAL_ITEM_ENTRADA", sequencial},
+        {"SEQUENCIAL_NOTA_ENTRADA", nota},
+        {"CODIGO_ALMOXARIFADO", Num(a, "CodigoAlmoxarifado")},
+        {"CODIGO_MATERIAL", codMaterial},
+        {"QUANTIDADE", quantidade},
+        {"VALOR_UNITARIO", comConversao ? valor / convertida : valor},
+        {"IPI", Num(a, "AliquotaIPI")},
+        {"ICMS", aliquotaIcms},
+        {"CODIGO_UNIDADE_MEDIDA", db::Value::text(unidade)},
+        {"QUANTIDADE_CONVERSAO", quantidadeConversao},
+        {"REDUCAO_ICMS", Num(a, "ReducaoIcms")},
+        {"CREDITA_IPI", flagIpi},
+        {"CREDITA_ICMS", flagIcms},
+        {"VALOR_MERCADORIA", liquido},
+        {"VALOR_IPI", valorIpi},
+        {"TOTAL", liquido},
+        {"VALOR_UNITARIO_ITEM", Num(a, "ProdutoUnitario")},
+        {"VALOR_DESCONTO_ITEM", desconto},
+        {"UNIDADE_ENTRADA", texto("UnidadeEstoque")},
+        {"QUANTIDADE_UND", quantidadeUnd},
+        {"APLICACAO_DIRETA", static_cast<long long>(Num(a, "AplicacaoDireta"))},
+        {"CODIGO_NATUREZA_OPERACAO", numeroOuTexto(shell::TrimTexto(Txt(a, "CfopPara")))},
+        // The item table keeps the own ICMS code once, unpadded.
+        {"CODIGO_SITUACAO_TRIBUTARIA", texto("IcmsPara")},
+        {"CREDITA_PIS", flagPis},
+        {"CREDITA_COFINS", flagPis},
+        {"ALIQUOTA_PIS", aliquotaPis},
+        {"ALIQUOTA_COFINS", aliquotaCofins},
+        {"BASE_CALCULO_ICMS", baseIcms},
+        {"ALIQUOTA_ICMS_NFE", aliquotaIcms},
+        {"VALOR_ICMS_NFE", valorIcmsNfe},
+        {"BASE_CALCULO_ICMS_ST", Num(a, "BaseCalculoIcmsST")},
+        {"ALIQUOTA_ICMS_ST", Num(a, "AliquotaIcmsST")},
+        {"VALOR_ICMS_ST", Num(a, "ValorIcmsST")},
+        {"SITUACAO_TRIBUTARIA_IPI", texto("IpiPara")},
+        {"BASE_CALCULO_IPI", baseIpi},
+        {"ALIQUOTA_IPI_NFE", aliquotaIpiNfe},
+        {"SITUACAO_TRIBUTARIA_PIS", texto("CofinsPara")},
+        {"SITUACAO_TRIBUTARIA_COFINS", texto("CofinsPara")},
+        {"BASE_CALCULO_PIS", basePis},
+        {"BASE_CALCULO_COFINS", baseCofins},
+        {"ALIQUOTA_PERCENTUAL_PIS", aliquotaPis},
+        {"ALIQUOTA_PERCENTUAL_COFINS", aliquotaCofins},
+        {"VALOR_PIS_NFE", valorPisNfe},
+        {"VALOR_COFINS_NFE", valorCofinsNfe},
+        {"CREDITA_ICMS_ST", flagSt},
+        {"ALIQUOTA_REDUCAO_ICMS_ST", Num(a, "ReducaoIcms")},
+        {"VALOR_FRETE", frete},
+        {"DESPESAS_ACESSORIAS", despesas},
+        {"VALOR_IPI_NFE", valorIpiNfe},
+        {"LIBERADO_VALOR_ICMS_NFE", liberado},
+        {"LIBERADO_VALOR_IPI_NFE", liberado},
+        {"LIBERADO_VALOR_PIS_NFE", liberado},
+        {"LIBERADO_VALOR_COFINS_NFE", liberado},
+        {"LIBERADO_VALOR_ISS", liberado},
+        {"ID_PARAMETRO_IMP_ENT_ICMS", regra("id_parametro_imp_ent_ICMS")},
+        {"ID_PARAMETRO_IMP_ENT_IPI", regra("id_parametro_imp_ent_IPI")},
+        {"ID_PARAMETRO_IMP_ENT_PISCOFINS", regra("id_parametro_imp_ent_PISCOFINS")},
+    };
+    for (const char* z : kZeros) c.emplace_back(z, 0);
+    if (r.retidoSt) {
+        const double notaSaida = tela.vRealizaApontamentoRetornoNotaRemessa == 1 ? Num(a, "SequencialNotaSaida") : 0;
+        c.emplace_back("SEQUENCIAL_NOTA_SAIDA", notaSaida == 0 ? db::Value() : db::Value(notaSaida));
+        c.emplace_back("QUANTIDADE_CAIXA", Num(a, "QtdeCxPc"));
+        c.emplace_back("BASE_CALCULO_ICMS_ST_RETIDO", Num(a, "BASE_CALCULO_ICMS_ST_RETIDO"));
+        c.emplace_back("ALIQUOTA_ICMS_ST_RETIDO", Num(a, "ALIQUOTA_ICMS_ST_RETIDO"));
+        c.emplace_back("ALIQUOTA_RED_ICMS_ST_RETIDO", Num(a, "ALIQUOTA_RED_ICMS_ST_RETIDO"));
+        c.emplace_back("VALOR_ICMS_ST_RETIDO", Num(a, "VALOR_ICMS_ST_RETIDO"));
+        c.emplace_back("FORMATO_ICMS_ST_RETIDO", shell::paraValor(a.FieldByName("FORMATO_ICMS_ST_RETIDO").Value()));
+    }
+    // TOTAL is only a parameter of the computed total.
+    std::vector<std::pair<std::string, db::Value>> colunas;
+    db::Params p;
+    for (auto& [nome, v] : c) {
+        if (nome != "TOTAL") colunas.emplace_back(nome, v);
+        p.push_back({nome, v});
+    }
+    Banco().execute(instrucao(colunas, r), p);
+    a.Post();
+
+    // A CT-e item teaches its category the parameters of its own component.
+    if (cte) {
+        ItemCte item;
+        item.descricao = Txt(a, "ProdutoDescricao");
+        item.codigoMaterial = codMaterial;
+        item.unidade = variante(db::Value::text(unidade));
+        item.cstIcms = variante(texto("IcmsPara"));
+        item.aliquotaIcms = aliquotaIcms;
+        item.cstIpi = variante(texto("IpiPara"));
+        item.aliquotaIpi = aliquotaIpiNfe;
+        item.cstPisCofins = variante(texto("CofinsPara"));
+        item.aliquotaPis = aliquotaPis;
+        item.aliquotaCofins = aliquotaCofins;
+        GravaParametrosCte(tela, item);
+    }
+}
+
+}  // namespace
+
+void GravaItensEntrada(TF_Mapeamento& tela) {
+    const PerfilItens& r = Regras(tela);
+    data::MemTable& a = *tela.RxMemoryDataAux;
+    Lidos lidos;
+    for (a.First(); !a.Eof(); a.Next()) gravaItem(tela, r, a, lidos);
+}
+
+void GravaItens(TF_Mapeamento& tela) {
+    AprendeMateriaisFornecedor(tela);
+    MesclaItens(tela);
+    AprendeConversoesECodigos(tela);
+    GravaItensEntrada(tela);
+}
+
+void RegistraItens() {
+    for (engine::Perfil p : {engine::Perfil::V3N, engine::Perfil::V3, engine::Perfil::V2N, engine::Perfil::V2})
+        engine::RegistraGancho(p, kPassoItens, [](const engine::EventoMapeamento& e) { GravaItens(e.tela); });
+}
+
+}  // namespace xmlimport::save
