@@ -42,5 +42,7 @@ void registerPkgSupplierPay();           // KORVA_VEN.PKG_SUPPLIER_PAY (recorded
 void registerPkgCte();                    // KORVA_FIS.PKG_CTE: GERAR_NOTA_ENTRADA_CARTA_FRETE, DESCRICAO_SITUACAO, DESCRICAO_FORMA_EMISSAO
 // NF-e regeneration (GERAR_NFE, GERAR_ITEM_NFE), RETORNA_TITULOS_COMPROVANTE, KORVA.EXTENSO_ESPANHOL
 void registerDialogosDocumentos();
+// SET_USUARIO, CANCELAR_NFE, VALOR_RECEBIDO_TODOS, DESFATURAR_CTE and DESFATURAR_CTE_ROMANEIO
+void registerCancelamentos();
 
 }  // namespace database::routines
