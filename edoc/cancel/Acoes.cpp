@@ -462,7 +462,7 @@ void TF_eDoc::exportarXmlNFe(const std::string& chave_acesso, const std::string&
             const std::string nome = nomeDoArquivo(numero);
             cancel::OpcoesDownload o;
             o.nomeArquivo = nome;
-            o.confereConteudo = pareceXml;
+            o.confereConteudo = [](const std::string& c) { return pareceXml(c); };
             o.http = cliente().http().options();
             const cancel::ArquivoBaixado baixado = cancel::baixarVerificado(endereco, o);
             gravaArquivo(pastaMais(caminho, nome), baixado.conteudo());

@@ -12,6 +12,7 @@
 
 #include "edoc/cancel/DownloadVerificado.h"
 #include "edoc/cancel/PassosCancelamento.h"
+#include "edoc/cancel/U_Inutilizacao.h"
 #include "platform/sys/TempFolder.h"
 #include "platform/ui/Abort.h"
 #include "tests/edoc/cancelamento_Cenario.h"
@@ -181,6 +182,26 @@ TEST_F(AcoesNFe, VoidingOpensTheFormOfTheVisibleTab) {
     f->btnInutilizaClick(nullptr);
     EXPECT_EQ(tipos.size(), 2u);
     EXPECT_EQ(cte, 1);
+    confere();
+}
+
+TEST_F(AcoesNFe, WithoutVoidingHooksTheSmallFormsShowWithTheirKind) {
+    f->TabSheetNFSe->TabVisible = true;
+    f->PageControl1->SetActivePage(f->TabSheetNFSe);
+    c.agente.expectForm("TF_Inutilizacao_eDoc", [&](ui::Form& tela) {
+        auto& d = dynamic_cast<edoc::cancel::TF_Inutilizacao_eDoc&>(tela);
+        EXPECT_EQ(d.tipoInutilizacao(), 1);
+        EXPECT_EQ(d.Owner(), f.get());
+        tela.SetModalResult(ui::mrCancel);
+    });
+    f->btnInutilizaClick(nullptr);
+    f->TabSheetCTe->TabVisible = true;
+    f->PageControl1->SetActivePage(f->TabSheetCTe);
+    c.agente.expectForm("TF_Inutilizacao_CTe", [&](ui::Form& tela) {
+        EXPECT_EQ(tela.Caption(), "Inutilização CTe");
+        tela.SetModalResult(ui::mrCancel);
+    });
+    f->btnInutilizaClick(nullptr);
     confere();
 }
 
