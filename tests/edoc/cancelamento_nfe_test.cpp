@@ -156,6 +156,26 @@ TEST_F(CancelamentoNFe, TheFacadeCancelsTheNoteAtTheServerAndInTheDatabaseOnce) 
     EXPECT_TRUE(f->btnCancela->Enabled());
 }
 
+TEST_F(CancelamentoNFe, OnTheShipmentPageTheCancellationBoxStaysHidden) {
+    nota(11, "A");
+    f->TabSheetRomaneio->TabVisible = true;
+    f->PageControl1->SetActivePage(f->TabSheetRomaneio);
+    f->Q_Romaneio.Close();
+    f->Q_Romaneio.SQL().SetText(
+        "SELECT 1 SEL, N.ID_NOTA_FISCAL, NULL SEQUENCIAL_ROMANEIO, N.NUMERO_DOCUMENTO, 'Não' REENTREGA, N.SITUACAO,"
+        " N.CODIGO_EMPRESA FROM KORVA_NFE.NOTA_FISCAL N WHERE N.ID_NOTA_FISCAL = 11");
+    f->Q_Romaneio.Open();
+    f->GroupCancelamento->SetVisible(false);
+    manager.reply("POST", "/ManagerAPIWeb/nfe/cancela", "135240000077|101|Cancelamento de NF-e homologado");
+    cancelada(11);
+    espera(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", ui::mrYes);
+    f->cancelarFacade();
+    confere();
+    EXPECT_EQ(situacao(11), "C");
+    EXPECT_FALSE(f->GroupCancelamento->Visible());
+    EXPECT_EQ(dialogo.liberados, 1);
+}
+
 TEST_F(CancelamentoNFe, ARefusalRollsBackTheDatabaseWorkAndLeavesTheNoteInProcessing) {
     nota(11, "A");
     edoc::cancel::dadosCancelamento().cancelamento_nota = true;
