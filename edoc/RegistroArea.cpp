@@ -1,5 +1,6 @@
 #include "edoc/RegistroArea.h"
 
+#include "edoc/cancel/PassosCancelamento.h"
 #include "edoc/cte/PassosCTe.h"
 #include "edoc/dialogs/RegistroDialogos.h"
 #include "edoc/manager/U_eDoc.h"
@@ -20,6 +21,7 @@ void RegistraArea() {
     nfe::RegistraNFe();
     tx2::RegistraPartesTX2();
     cte::RegistraCTe();
+    cancel::RegistraCancelamento();
 }
 
 }  // namespace edoc

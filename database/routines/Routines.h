@@ -44,5 +44,7 @@ void registerPkgCte();                    // KORVA_FIS.PKG_CTE: GERAR_NOTA_ENTRA
 void registerDialogosDocumentos();
 void registerPkgProduto();  // KORVA_VEN.PKG_PRODUTO.PPL_COMPOSICAO
 void registerFrota();  // KORVA_FRO.DESCRICAO_EQUIPAMENTO
+// SET_USUARIO, CANCELAR_NFE, VALOR_RECEBIDO_TODOS, DESFATURAR_CTE and DESFATURAR_CTE_ROMANEIO
+void registerCancelamentos();
 
 }  // namespace database::routines

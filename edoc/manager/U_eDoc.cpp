@@ -413,6 +413,7 @@ TF_eDoc::TF_eDoc(ui::Component* owner) : TF_Single_Form5(owner, "TF_eDoc") {
     };
     LigaEventosNFe();
     LigaEventosCTe();
+    LigaEventosCancelamento();
     F_eDoc = this;
 }
 

@@ -25,7 +25,12 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/Timer.h"
+#include "shell/Rotinas.h"
 #include "shell/forms/C_Form5.h"
+
+namespace edoc::cancel {
+class DialogoCancelamento;
+}
 
 namespace edoc::manager {
 
@@ -336,6 +341,62 @@ public:
     data::Query& selecionarCTeAverbacaoPendente();
     data::Query Q_CtePendenteAverbacaoSeguro{"Q_CtePendenteAverbacaoSeguro"};
     data::Query Q_CTeAverbacaoPendente{"Q_CTeAverbacaoPendente"};
+
+    // -- cancellation, undoing CT-e invoicing, e-mail, XML export, voiding and observations (edoc/cancel/) --
+    // The bottom panel's Cancela, Reenvia Email, Exporta XML and Inutiliza, the notes' observation
+    // buttons and the trip tab's "Desfazer Manifestação"; each facade picks the kind of the visible tab.
+    void LigaEventosCancelamento();
+    void btnCancelaClick(ui::Component* sender);
+    void btnReenviaClick(ui::Component* sender);
+    void btnExportaClick(ui::Component* sender);
+    void btnInutilizaClick(ui::Component* sender);
+    void btnObservacoesRomaneioClick(ui::Component* sender);
+    void btnObservacoesCompraGadoClick(ui::Component* sender);
+    void btnDesfazerFaturamentoCTeClick(ui::Component* sender);
+    // The cancellation dialog's data (its callback); kept for the whole run, one copy per process.
+    void dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
+                           int id_recepcao_produto, int sequencial_pedido_destino, bool cancelamento_nota);
+    void cancelarFacade();
+    void gerenciaCancelamento(data::Query& Q_Notas);
+    void gerenciaCancelamentoCTe(data::Query& Q_CTes);
+    // One NF-e (or NFS-e while that tab shows) and one CT-e, each in one database transaction.
+    void cancelarNFeManager(const std::string& chave_acesso, double id_nota);
+    void cancelarCTeManager(double id_cte);
+    TRetornoManager validaRetornoCancelamento(const std::string& retorno, double id_nota, const std::string& chave_acesso);
+    // The cancelled state with the server's cancellation XML; also for a consult that finds C.
+    void setarSituacaoNFeCancelada(double id_nota_fiscal, const std::string& chave_acesso,
+                                   const std::string& numero_protocolo_cancelamento, const std::string& data_cancelamento);
+    // The database packages' part: no commit, the caller's transaction decides.
+    void cancelarNFeBanco(int id_nota_fiscal, shell::TDateTime data_cancelamento);
+    void cancelarCTeBanco(int id_cte, const std::string& data_cancelamento);
+    bool cteComTituloRecebido(double id_cte);
+    bool VerificaBO(int AID_NFe);
+    void desfaturarCTe(int id_viagem, int id_cte);
+    // E-mail and XML export of one note.
+    void enviarEmailNFe(const std::string& chave_acesso, const std::string& destinatario, const std::string& numero,
+                        double id_entidade);
+    void exportarXmlNFe(const std::string& chave_acesso, const std::string& caminho, double id_nota);
+    void inutilizarFacade();
+    void exportarXmlFacade();
+    void gerenciaExportacao(data::Query& query, const std::string& caminho);
+    void exportarXMLCTe(const std::string& chave, const std::string& caminho);
+    void reenviarEmailFacade();
+    void gerenciaReenvioemails(data::Query& query);
+    void gerenciaReenvioEmailsCte(data::Query& query);
+    void observacoes();
+    data::Query Q_cancelamento{"Q_cancelamento"};
+    data::Query Q_cancelamentoCTe{"Q_cancelamentoCTe"};
+    data::Query Q_email{"Q_email"};
+    data::Query Q_EmailCTe{"Q_EmailCTe"};
+    // The cancellation dialog of the running cancellation; released when the run ends.
+    std::shared_ptr<cancel::DialogoCancelamento> F_eDocCancelamento;
+    std::string retornoCancelamentoNFe;  // the reply text of the last NF-e / NFS-e cancellation
+    ui::Button* btnDesfazerFaturamentoCTe = nullptr;
+    // The database cancellation with the justification worked out for this note.
+    void cancelarNFeBancoCom(int id_nota_fiscal, shell::TDateTime data_cancelamento, const std::string& justificativa);
+    void gravarCancelamentoNFe(double id_nota_fiscal, const std::string& chave_acesso, const std::string& protocolo,
+                               const std::string& data_cancelamento, bool cancelarNoBanco);
+    std::string justificativaDe(data::Query& q) const;
 
 private:
     void configuracaoComum();

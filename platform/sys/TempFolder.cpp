@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
 
 namespace sys {
 
@@ -36,6 +39,44 @@ std::string privateTempFolder() {
         throw TempFolderError("A pasta temporária " + folder +
                               " não é uma pasta só do usuário (dono ou permissões diferentes de 0700)");
     return folder + "/";
+}
+
+namespace {
+std::mutex processMutex;
+std::string processFolder;
+pid_t processFolderOwner = 0;  // a forked child makes its own and never removes its parent's
+bool exitHookInstalled = false;
+
+void removeAtExit() { removeProcessTempFolder(); }
+}  // namespace
+
+std::string processTempFolder() {
+    std::lock_guard<std::mutex> lock(processMutex);
+    if (!processFolder.empty() && processFolderOwner == ::getpid()) return processFolder;
+    std::string pattern = tempFolder() + "zarvento-" + std::to_string(::geteuid()) + "-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        throw TempFolderError("Não foi possível criar a pasta temporária " + pattern + ": " + std::strerror(errno));
+    // mkdtemp makes it 0700 whatever the umask; said again so that the rule stands written here.
+    ::chmod(pattern.c_str(), 0700);
+    processFolder = pattern + "/";
+    processFolderOwner = ::getpid();
+    if (!exitHookInstalled) {
+        std::atexit(removeAtExit);
+        exitHookInstalled = true;
+    }
+    return processFolder;
+}
+
+void removeProcessTempFolder() {
+    std::lock_guard<std::mutex> lock(processMutex);
+    if (processFolder.empty()) return;
+    if (processFolderOwner != ::getpid()) {
+        processFolder.clear();
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(processFolder, ec);
+    processFolder.clear();
 }
 
 }  // namespace sys

@@ -15,6 +15,14 @@ void setTempFolder(const std::string& folder);
 // is not a directory of this user with no rights for group and others raises TempFolderError.
 std::string privateTempFolder();
 
+// This process's own folder under tempFolder(), with its final separator: made once per process with
+// a name nobody can guess beforehand (mkdtemp) and mode 0700, and removed with what it holds when the
+// process exits. Downloads, prints and other files the module writes for a moment go here.
+std::string processTempFolder();
+// Removes the process folder and its content now (the exit does it otherwise); the next call of
+// processTempFolder() makes a new one.
+void removeProcessTempFolder();
+
 class TempFolderError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -1,0 +1,332 @@
+// The bottom panel's actions besides Cancela: the NF-e e-mail and its request body, the XML export of
+// NF-e and NFS-e (the NFS-e file through the checked download), voiding, the e-mail resend facades,
+// the observations, the checked download and the process's private temporary folder.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "edoc/cancel/DownloadVerificado.h"
+#include "edoc/cancel/PassosCancelamento.h"
+#include "edoc/cancel/U_Inutilizacao.h"
+#include "platform/sys/TempFolder.h"
+#include "platform/ui/Abort.h"
+#include "tests/edoc/cancelamento_Cenario.h"
+#include "tests/edoc/nfe_Cenario.h"
+
+using namespace edoctest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string le(const std::string& caminho) {
+    std::ifstream f(caminho, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+struct AcoesNFe : CenarioNFe {
+    fs::path pasta;
+
+    void SetUp() override {
+        prepara();
+        edoc::cancel::RegistraCancelamento();
+        pasta = fs::path(sys::processTempFolder()) / ("exporta-" + std::to_string(::getpid()));
+        fs::remove_all(pasta);
+        fs::create_directories(pasta);
+    }
+    void TearDown() override {
+        CenarioNFe::TearDown();
+        edoc::cancel::passosCancelamento() = {};
+        fs::remove_all(pasta);
+    }
+    void abreNFe(int id) {
+        f->Q_NFe.Close();
+        f->Q_NFe.ParamByName("ID_NOTA_FISCAL").SetValue(data::Variant(double(id)));
+        f->Q_NFe.Open();
+    }
+    void email(int id, int entidade, const std::string& endereco, const std::string& tipo = "FA") {
+        c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL)"
+                      " VALUES (:I, :E, :M, :T)",
+                      {{"I", id}, {"E", entidade}, {"M", endereco}, {"T", tipo}});
+    }
+};
+
+TEST_F(AcoesNFe, TheEmailGoesToEachBillingAddressAsOneEncodedText) {
+    f->enviarEmailNFe(chaveNFe(11), "X", "123", 700);
+    EXPECT_TRUE(logTem("Não  existe email cadastrado para destinatário: X, nota :123", ui::clRed));
+    EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfe/email").empty());
+
+    email(1, 700, "financeiro@cliente.com.br");
+    email(2, 700, "compras@cliente.com.br", "CO");  // not a billing address
+    manager.reply("POST", "/ManagerAPIWeb/nfe/email", "OK,Enviado");
+    f->enviarEmailNFe(chaveNFe(11), "X", "123", 700);
+    const auto envios = pedidos("POST", "/ManagerAPIWeb/nfe/email");
+    ASSERT_EQ(envios.size(), 1u);
+    EXPECT_EQ(envios[0].body.find_first_of("\r\n= &"), std::string::npos) << envios[0].body;
+    EXPECT_EQ(decodificaPercentual(envios[0].body),
+              "EmailDestinatario=financeiro@cliente.com.br\r\nChaveNota=" + chaveNFe(11) +
+                  "\r\nAssunto=NOTA FISCAL ELETRÔNICA : 123\r\nTexto=Segue em anexo o XML e o PDF da Nota Fiscal "
+                  "Eletrônica\r\nAnexaPDF=1");
+    EXPECT_TRUE(logTem("Enviado! Nota: 123 ! Destinatário :X", ui::clGreen));
+
+    // A server error is logged in red and raises nothing.
+    manager.reply("POST", "/ManagerAPIWeb/nfe/email", FakeDocServer::excecao("EspdManNFeException", "Sem SMTP"));
+    EXPECT_NO_THROW(f->enviarEmailNFe(chaveNFe(11), "X", "123", 700));
+    EXPECT_TRUE(logTem("EspdManNFeException Sem SMTP", ui::clRed));
+    confere();
+}
+
+TEST_F(AcoesNFe, TheRequestBodyLeavesEmptyFieldsOutAndFoldsValues) {
+    EXPECT_EQ(decodificaPercentual(edoc::cancel::corpoRequisicaoEmail(
+                  {{"A", "1"}, {"B", ""}, {"C", "linha\r\nEmailCCo=intruso@x"}, {"D", "a&b=c"}})),
+              "A=1\r\nC=linha EmailCCo=intruso@x\r\nD=a&b=c");
+}
+
+TEST_F(AcoesNFe, TheNFeExportWritesKeyDotXmlIntoTheChosenFolder) {
+    nota(11, "A");
+    abreNFe(11);
+    manager.reply("GET", "/ManagerAPIWeb/nfe/xml", "<nfeProc><NFe/></nfeProc>");
+
+    // The folder dialog cancelled: nothing written, nothing logged.
+    espera(ui::mtConfirmation, "Deseja realmente Exportar o XML?", ui::mrYes);
+    c.agente.expectFile(ui::FileDialogKind::Folder, std::nullopt);
+    f->exportarXmlFacade();
+    EXPECT_TRUE(fs::is_empty(pasta));
+    EXPECT_TRUE(log().empty());
+
+    espera(ui::mtConfirmation, "Deseja realmente Exportar o XML?", ui::mrYes);
+    c.agente.expectFile(ui::FileDialogKind::Folder, pasta.string());
+    f->exportarXmlFacade();
+    EXPECT_EQ(le((pasta / (chaveNFe(11) + ".xml")).string()), "<nfeProc><NFe/></nfeProc>");
+    EXPECT_TRUE(logTem("Xml gerado com Sucesso no caminho: " + pasta.string(), ui::clGreen));
+    const auto xmls = pedidos("GET", "/ManagerAPIWeb/nfe/xml");
+    ASSERT_EQ(xmls.size(), 1u);
+    EXPECT_EQ(xmls[0].consulta("ChaveNota"), chaveNFe(11));
+
+    // An error reply: the box, the error in the log, no file.
+    fs::remove_all(pasta);
+    fs::create_directories(pasta);
+    manager.reply("GET", "/ManagerAPIWeb/nfe/xml", FakeDocServer::excecao("EspdManNFeException", "Nota não encontrada"));
+    espera(ui::mtConfirmation, "Deseja realmente Exportar o XML?", ui::mrYes);
+    c.agente.expectFile(ui::FileDialogKind::Folder, pasta.string());
+    espera(ui::mtError, "Problemas ao exportar XML!\rEspdManNFeException Nota não encontrada");
+    f->exportarXmlFacade();
+    EXPECT_TRUE(fs::is_empty(pasta));
+    EXPECT_TRUE(logTem("EspdManNFeException Nota não encontrada", ui::clRed));
+    EXPECT_FALSE(logTem("Xml gerado com Sucesso no caminho: " + pasta.string(), ui::clGreen));
+    EXPECT_TRUE(f->btnExporta->Enabled());
+    confere();
+}
+
+TEST_F(AcoesNFe, TheNFSeExportFetchesTheReturnedAddressThroughTheCheckedDownload) {
+    f->TabSheetNFSe->TabVisible = true;
+    f->PageControl1->SetActivePage(f->TabSheetNFSe);
+    nota(31, "A");
+    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET DATA_EMISSAO = TO_DATE('04/03/2024', 'DD/MM/YYYY')"
+                  " WHERE ID_NOTA_FISCAL = 31");
+    manager.reply("GET", "/arquivos/31.xml", "<CompNfse><Numero>31</Numero></CompNfse>");
+    manager.reply("POST", "/ManagerAPIWeb/nfse/exportaxml", manager.url() + "/arquivos/31.xml\r\n");
+    f->exportarXmlNFe(chaveNFe(31), pasta.string(), 31);
+    const auto pedidosExporta = pedidos("POST", "/ManagerAPIWeb/nfse/exportaxml");
+    ASSERT_EQ(pedidosExporta.size(), 1u);
+    EXPECT_EQ(decodificaPercentual(pedidosExporta[0].body),
+              "DtInicial=04/03/2024\r\nDtFinal=04/03/2024\r\nNInicial=31\r\nNFinal=31\r\nTipo=EMISSAO\r\n"
+              "NomeCidade=BIRIGUI\r\nURL=1\r\nCNPJ=12345678000190");
+    EXPECT_EQ(le((pasta / "31.xml").string()), "<CompNfse><Numero>31</Numero></CompNfse>");
+    EXPECT_FALSE(fs::exists(sys::processTempFolder() + "31.xml"));
+
+    // Addresses that are not fetched, or content that is refused: the box, the error, no file.
+    fs::remove(pasta / "31.xml");
+    manager.reply("GET", "/arquivos/texto", "nada de XML");
+    const std::vector<std::pair<std::string, std::string>> recusas = {
+        {"file:///etc/passwd", "Endereço de download recusado (somente http ou https): file:///etc/passwd"},
+        {"ftp://127.0.0.1/31.xml", "Endereço de download recusado (somente http ou https): ftp://127.0.0.1/31.xml"},
+        {manager.url() + "/arquivos/texto",
+         "O conteúdo baixado de " + manager.url() + "/arquivos/texto não é o esperado."}};
+    for (const auto& [endereco, erro] : recusas) {
+        SCOPED_TRACE(endereco);
+        manager.reply("POST", "/ManagerAPIWeb/nfse/exportaxml", endereco);
+        espera(ui::mtError, "Problemas ao exportar XML!\r" + erro);
+        EXPECT_THROW(f->exportarXmlNFe(chaveNFe(31), pasta.string(), 31), ui::Error);
+        EXPECT_FALSE(fs::exists(pasta / "31.xml"));
+    }
+    confere();
+    EXPECT_TRUE(pedidos("GET", "/etc/passwd").empty());
+}
+
+TEST_F(AcoesNFe, VoidingOpensTheFormOfTheVisibleTab) {
+    std::vector<double> tipos;
+    int cte = 0;
+    edoc::cancel::passosCancelamento().inutilizacaoEDoc = [&](edoc::manager::TF_eDoc&, double t) { tipos.push_back(t); };
+    edoc::cancel::passosCancelamento().inutilizacaoCTe = [&](edoc::manager::TF_eDoc&) { ++cte; };
+    f->btnInutilizaClick(nullptr);
+    f->TabSheetNFSe->TabVisible = true;
+    f->PageControl1->SetActivePage(f->TabSheetNFSe);
+    f->btnInutilizaClick(nullptr);
+    f->TabSheetCTe->TabVisible = true;
+    f->PageControl1->SetActivePage(f->TabSheetCTe);
+    f->btnInutilizaClick(nullptr);
+    EXPECT_EQ(tipos, (std::vector<double>{0, 1}));
+    EXPECT_EQ(cte, 1);
+
+    f->TabSheetMDFe->TabVisible = true;
+    f->PageControl1->SetActivePage(f->TabSheetMDFe);
+    ASSERT_TRUE(f->abaMDFeAtiva());
+    espera(ui::mtWarning, "Falta Desenvolver!");
+    f->btnInutilizaClick(nullptr);
+    EXPECT_EQ(tipos.size(), 2u);
+    EXPECT_EQ(cte, 1);
+    confere();
+}
+
+TEST_F(AcoesNFe, WithoutVoidingHooksTheSmallFormsShowWithTheirKind) {
+    f->TabSheetNFSe->TabVisible = true;
+    f->PageControl1->SetActivePage(f->TabSheetNFSe);
+    c.agente.expectForm("TF_Inutilizacao_eDoc", [&](ui::Form& tela) {
+        auto& d = dynamic_cast<edoc::cancel::TF_Inutilizacao_eDoc&>(tela);
+        EXPECT_EQ(d.tipoInutilizacao(), 1);
+        EXPECT_EQ(d.Owner(), f.get());
+        tela.SetModalResult(ui::mrCancel);
+    });
+    f->btnInutilizaClick(nullptr);
+    f->TabSheetCTe->TabVisible = true;
+    f->PageControl1->SetActivePage(f->TabSheetCTe);
+    c.agente.expectForm("TF_Inutilizacao_CTe", [&](ui::Form& tela) {
+        EXPECT_EQ(tela.Caption(), "Inutilização CTe");
+        tela.SetModalResult(ui::mrCancel);
+    });
+    f->btnInutilizaClick(nullptr);
+    confere();
+}
+
+TEST_F(AcoesNFe, TheSlipQuestionIsAskedEvenAfterNoToTheNoteEmail) {
+    c.s().execute("INSERT INTO KORVA_FIN.PARAMETROS (CODIGO_EMPRESA, ENVIAR_EMAIL_BOLETO) VALUES (1, 1)");
+    f->cliente().setarParametrosEDoc(1);
+    nota(11, "A");
+    abreNFe(11);
+    int boletos = 0;
+    edoc::cancel::passosCancelamento().reenviarEmailBoletos = [&](edoc::manager::TF_eDoc&, data::Query& q) {
+        boletos += q.RecordCount();
+    };
+    espera(ui::mtConfirmation, "Deseja reenviar o email da nota Fiscal eletrônica?", ui::mrNo);
+    espera(ui::mtConfirmation, "Deseja reenviar o email dos boletos das nota Fiscal eletrônica?", ui::mrYes);
+    f->btnReenviaClick(nullptr);
+    EXPECT_EQ(boletos, 1);
+    EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfe/email").empty());
+    EXPECT_TRUE(f->btnReenvia->Enabled());
+    confere();
+}
+
+TEST_F(AcoesNFe, ObservationsOpenOnTheSelectedNote) {
+    nota(11, "D");
+    abreNFe(11);
+    c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, OBSERVACOES_CORPO)"
+                  " VALUES (11, 11, 'Entregar pela manhã')");
+    std::string vista;
+    edoc::manager::ganchos().abreObservacoes = [&](edoc::manager::TF_eDoc& m) {
+        vista = m.Q_Observacoes.FieldByName("TIPO").AsString() + ":" +
+                m.Q_Observacoes.FieldByName("OBSERVACOES").AsString();
+    };
+    f->btnObservacoesRomaneio->OnClick(nullptr);
+    EXPECT_EQ(vista, "ns:Entregar pela manhã");
+}
+
+// The checked download on its own.
+struct DownloadVerificado : ::testing::Test {
+    FakeDocServer servidor;
+};
+
+TEST_F(DownloadVerificado, RefusedAddressesAndContentLeaveNoFile) {
+    servidor.reply("GET", "/grande", std::string(2048, 'x'));
+    servidor.reply("GET", "/pdf", "%PDF-1.4 conteúdo");
+    servidor.reply("GET", "/desvio", "", 302);
+    struct Caso {
+        std::string endereco;
+        std::size_t limite;
+        bool confere;
+    };
+    const std::vector<Caso> recusados = {
+        {"file:///etc/hostname", 4096, false},
+        {"FILE:///etc/hostname", 4096, false},
+        {"gopher://127.0.0.1/", 4096, false},
+        {servidor.url() + "/grande", 1024, false},
+        {servidor.url() + "/pdf", 4096, true},
+        {servidor.url() + "/desvio", 4096, false},
+    };
+    for (const Caso& caso : recusados) {
+        SCOPED_TRACE(caso.endereco);
+        edoc::cancel::OpcoesDownload o;
+        o.nomeArquivo = "../../fora.bin";
+        o.limiteBytes = caso.limite;
+        if (caso.confere) o.confereConteudo = [](const std::string& c) { return c.rfind("<", 0) == 0; };
+        EXPECT_THROW(edoc::cancel::baixarVerificado(caso.endereco, o), edoc::cancel::DownloadRecusado);
+        EXPECT_FALSE(fs::exists(sys::processTempFolder() + "fora.bin"));
+    }
+
+    edoc::cancel::OpcoesDownload o;
+    o.nomeArquivo = "../../fora.bin";
+    o.confereConteudo = [](const std::string& c) { return c.rfind("%PDF", 0) == 0; };
+    std::string caminho;
+    {
+        const edoc::cancel::ArquivoBaixado a = edoc::cancel::baixarVerificado(servidor.url() + "/pdf", o);
+        caminho = a.caminho();
+        EXPECT_EQ(caminho, sys::processTempFolder() + "fora.bin");
+        EXPECT_EQ(le(caminho), "%PDF-1.4 conteúdo");
+        struct stat st {};
+        ASSERT_EQ(::stat(caminho.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    EXPECT_FALSE(fs::exists(caminho));
+}
+
+TEST(PastaTemporariaDoProcesso, IsTheUsersAloneAndEveryProcessGetsItsOwn) {
+    const std::string minha = sys::processTempFolder();
+    EXPECT_EQ(sys::processTempFolder(), minha);
+    EXPECT_EQ(minha.rfind(sys::tempFolder(), 0), 0u);
+    struct stat st {};
+    ASSERT_EQ(::stat(minha.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+
+    int canal[2];
+    ASSERT_EQ(::pipe(canal), 0);
+    const pid_t filho = ::fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        ::close(canal[0]);
+        const std::string dele = sys::processTempFolder();
+        [[maybe_unused]] const ssize_t n = ::write(canal[1], dele.data(), dele.size());
+        ::close(canal[1]);
+        sys::removeProcessTempFolder();
+        ::_exit(0);
+    }
+    ::close(canal[1]);
+    std::string dele;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(canal[0], buf, sizeof buf)) > 0) dele.append(buf, std::size_t(n));
+    ::close(canal[0]);
+    int estado = 0;
+    ::waitpid(filho, &estado, 0);
+    EXPECT_FALSE(dele.empty());
+    EXPECT_NE(dele, minha);
+    EXPECT_FALSE(fs::exists(dele));  // the child's went with it
+    EXPECT_TRUE(fs::exists(minha));  // and ours stayed
+
+    // Removed now, a fresh one (another name) on the next use.
+    std::ofstream(minha + "resto.txt") << "x";
+    sys::removeProcessTempFolder();
+    EXPECT_FALSE(fs::exists(minha));
+    const std::string outra = sys::processTempFolder();
+    EXPECT_NE(outra, minha);
+    EXPECT_TRUE(fs::exists(outra));
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// Cancelling CT-e: the settled-title refusal, the server's reply codes (101/135 commit and store the
+// cancelled state, any other rolls back), the CT-e issued outside the system, the cancel facade's
+// insurance follow-up after a failure, and undoing a trip CT-e's invoicing.
+#include <tuple>
+
+#include "edoc/cancel/PassosCancelamento.h"
+#include "platform/ui/Abort.h"
+#include "tests/edoc/cancelamento_Cenario.h"
+#include "tests/edoc/cte_Cenario.h"
+
+using namespace edoctest;
+
+namespace {
+
+struct CancelamentoCTe : CenarioCTe {
+    RespostaCancelamento dialogo;
+    std::vector<double> averbacoes;
+
+    void SetUp() override {
+        prepara();
+        edoc::cancel::RegistraCancelamento();
+        instalaDialogoFalso(dialogo);
+        edoc::cancel::dadosCancelamento() = {};
+        edoc::cte::instalaEnvioAverbacao([this](int, edoc::TXMLAverbacao& r, double id) {
+            averbacoes.push_back(id);
+            r.tipoRetorno = edoc::TTipoRetorno::trNaoUtilizaWebService;
+        });
+    }
+    void TearDown() override {
+        CenarioCTe::TearDown();
+        edoc::cancel::passosCancelamento() = {};
+        edoc::cancel::dadosCancelamento() = {};
+    }
+    void autorizados(const std::vector<int>& ids) {
+        ctes(ids, "A");
+        for (int id : ids)
+            c.s().execute("UPDATE KORVA_FIS.CTE SET CHAVE_ACESSO = :K WHERE ID_CTE = :I", {{"K", chave(id)}, {"I", id}});
+    }
+    long long cancelamentosBanco(int id) {
+        return c.s()
+            .scalar("SELECT COUNT(*) FROM KORVA_FIS.CHAMADA_PKG_CTE WHERE ROTINA = 'cancelar_cte' AND ID_CTE = :I"
+                    " AND SITUACAO = 'C'",
+                    {{"I", id}})
+            .asInt();
+    }
+    std::vector<RequisicaoDoc> cancelas() const {
+        std::vector<RequisicaoDoc> r;
+        for (const RequisicaoDoc& q : manager.requests())
+            if (q.method == "POST" && q.path == "/ManagerAPIWeb/cte/cancela") r.push_back(q);
+        return r;
+    }
+    bool logTem(const std::string& texto, ui::Color cor) const {
+        for (const auto& l : f->RichProgresso->Lines())
+            if (l.text == texto && l.color == cor) return true;
+        return false;
+    }
+};
+
+TEST_F(CancelamentoCTe, ASettledReceivableTitleRefusesTheCancellation) {
+    autorizados({15, 16});
+    c.s().execute("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR, VALOR_RECEBIDO)"
+                  " VALUES (900, 100, 10)");
+    c.s().execute("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR, VALOR_RECEBIDO)"
+                  " VALUES (901, 100, 0)");
+    c.s().execute("INSERT INTO KORVA_FIS.CTE_TITULO_RECEBER (ID_CTE, SEQUENCIAL_TITULO_RECEBER) VALUES (15, 900)");
+    c.s().execute("INSERT INTO KORVA_FIS.CTE_TITULO_RECEBER (ID_CTE, SEQUENCIAL_TITULO_RECEBER) VALUES (16, 901)");
+    EXPECT_TRUE(f->cteComTituloRecebido(15));
+    EXPECT_FALSE(f->cteComTituloRecebido(16));
+
+    edoc::cancel::dadosCancelamento().cancelamento_nota = true;
+    c.agente.expectMessage(ui::mtWarning,
+                           "Atenção! O CTe não poderá ser cancelado pois possui título a receber baixado! "
+                           "Para cancelar o CTe é necessário estornar a baixa do título.",
+                           {ui::mrOk}, ui::mrOk);
+    f->cancelarCTeManager(15);
+    EXPECT_EQ(valor(15, "SITUACAO"), "A");
+    EXPECT_TRUE(cancelas().empty());
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
+TEST_F(CancelamentoCTe, TheReplyCodeDecidesBetweenCommitAndRollback) {
+    autorizados({15, 16});
+    auto& d = edoc::cancel::dadosCancelamento();
+    d.cancelamento_nota = true;
+    d.justificativa = "Frete lançado em duplicidade";
+    manager.script("POST", "/ManagerAPIWeb/cte/cancela",
+                   {"555|135|Evento registrado e vinculado a CT-e", "0|100|Rejeição: CT-e já encerrado"});
+    porChave[chave(15)] = linhaChave({{"chave", chave(15)}, {"situacao", "CANCELADA"},
+                                      {"dtCancelamento", "07/03/2024 08:00:00"}});
+    xmlCancelamento[chave(15)] = "XXXXXXXXX<procEventoCTe><evento/></procEventoCTe>";
+
+    f->cancelarCTeManager(15);
+    ASSERT_EQ(cancelas().size(), 1u);
+    EXPECT_EQ(cancelas()[0].formulario("ChaveNota"), chave(15));
+    EXPECT_EQ(cancelas()[0].formulario("Justificativa"), "Frete lançado em duplicidade");
+    EXPECT_EQ(valor(15, "SITUACAO"), "C");
+    EXPECT_EQ(valor(15, "NUMERO_PROTOCOLO_CANCELAMENTO"), "555");
+    EXPECT_EQ(valor(15, "JUSTIFICATIVA_CANCELAMENTO"), "Frete lançado em duplicidade");
+    EXPECT_EQ(valor(15, "XML_CANCELAMENTO"), "<procEventoCTe><evento/></procEventoCTe>");
+    EXPECT_EQ(cancelamentosBanco(15), 1);
+    EXPECT_FALSE(c.s().inTransaction());
+
+    f->cancelarCTeManager(16);
+    EXPECT_EQ(valor(16, "SITUACAO"), "P");
+    EXPECT_EQ(cancelamentosBanco(16), 0);
+    EXPECT_TRUE(logTem("Rejeição: CT-e já encerrado", ui::clRed));
+    EXPECT_FALSE(c.s().inTransaction());
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
+TEST_F(CancelamentoCTe, ACTeIssuedOutsideTheSystemIsCancelledInTheDatabaseOnly) {
+    autorizados({17});
+    c.s().execute("INSERT INTO KORVA_FIS.CATEGORIA_CTE (ID_CATEGORIA_CTE, DOCUMENTO_EMITIDO_FORA_SISTEMA, DESCRICAO)"
+                  " VALUES (7, 1, 'Manual')");
+    c.s().execute("UPDATE KORVA_FIS.CTE SET ID_CATEGORIA_CTE = 7 WHERE ID_CTE = 17");
+    edoc::cancel::dadosCancelamento().cancelamento_nota = true;
+    f->cancelarCTeManager(17);
+    EXPECT_TRUE(cancelas().empty());
+    EXPECT_FALSE(c.s().inTransaction());
+    EXPECT_EQ(cancelamentosBanco(17), 1);
+}
+
+TEST_F(CancelamentoCTe, AFailingFacadeRunStillRegistersTheInsuranceThenLogsTheError) {
+    autorizados({15});
+    shell::InsereClausulaIn(15, data::Variant(15.0));
+    f->Q_Cte.Open();
+    ASSERT_TRUE(f->Q_Cte.Locate("ID_CTE", data::Variant(15.0)));
+    f->Q_Cte.Edit();
+    f->Q_Cte.FieldByName("SEL").SetAsInteger(1);
+    f->Q_Cte.Post();
+    manager.reply("POST", "/ManagerAPIWeb/cte/cancela", FakeDocServer::excecao("EspdManCTeException", "Sem conexão"));
+    c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) CTe(s)?", {ui::mrYes, ui::mrNo},
+                           ui::mrYes);
+    c.agente.expectMessage(ui::mtError,
+                           "Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em "
+                           "vermelho no campo \"Progresso\" !",
+                           {ui::mrOk}, ui::mrOk);
+    f->cancelarFacade();
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(averbacoes, (std::vector<double>{15}));
+    const auto& l = f->RichProgresso->Lines();
+    ASSERT_GE(l.size(), 2u);
+    EXPECT_EQ(l[l.size() - 2].text, "");
+    EXPECT_EQ(l[l.size() - 2].color, ui::clRed);
+    EXPECT_EQ(l.back().text, "EspdManCTeException Sem conexão");
+    EXPECT_EQ(l.back().color, ui::clRed);
+    EXPECT_EQ(valor(15, "SITUACAO"), "P");
+    EXPECT_EQ(cancelamentosBanco(15), 0);
+    EXPECT_EQ(dialogo.liberados, 1);
+    ASSERT_TRUE(f->Q_Cte.Locate("ID_CTE", data::Variant(15.0)));
+    EXPECT_EQ(f->Q_Cte.FieldByName("SEL").AsInteger(), 1);
+    EXPECT_TRUE(f->btnCancela->Enabled());
+}
+
+TEST_F(CancelamentoCTe, TheCTeEmailGoesToThePartyOfTheTakerRole) {
+    autorizados({15, 16, 17});
+    c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, RAZAO_SOCIAL) VALUES (801, 'Remetente SA')");
+    c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, RAZAO_SOCIAL) VALUES (805, 'Tomador Ltda')");
+    for (const auto& [cte, papel, entidade] : std::vector<std::tuple<int, int, int>>{
+             {15, 0, 801}, {15, 4, 805}, {16, 0, 801}, {16, 4, 805}, {17, 0, 801}})
+        c.s().execute("INSERT INTO KORVA_FIS.CTE_PARTICIPANTE (ID_CTE, PAPEL, ID_ENTIDADE) VALUES (:C, :P, :E)",
+                      {{"C", cte}, {"P", papel}, {"E", entidade}});
+    c.s().execute("UPDATE KORVA_FIS.CTE SET TOMADOR_PAPEL = 4 WHERE ID_CTE = 15");
+    c.s().execute("UPDATE KORVA_FIS.CTE SET TOMADOR_PAPEL = 5 WHERE ID_CTE = 16");
+    c.s().execute("UPDATE KORVA_FIS.CTE SET TOMADOR_PAPEL = NULL WHERE ID_CTE = 17");
+    std::map<std::string, std::string> enviados;
+    edoc::cancel::passosCancelamento().enviarEmailCTe = [&](edoc::manager::TF_eDoc&, const std::string& k,
+                                                            const std::string& nome, const std::string&,
+                                                            double entidade) {
+        enviados[k] = nome + "/" + std::to_string(int(entidade));
+    };
+    f->gerenciaReenvioEmailsCte(seleciona({15, 16, 17}));
+    EXPECT_EQ(enviados, (std::map<std::string, std::string>{
+                            {chave(15), "Tomador Ltda/805"}, {chave(16), "/0"}, {chave(17), "Remetente SA/801"}}));
+}
+
+// Undoing the invoicing of trip CT-e.
+struct DesfazerFaturamento : CancelamentoCTe {
+    void SetUp() override {
+        CancelamentoCTe::SetUp();
+        ctes({15, 16}, "D");
+        c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, ID_EMITENTE) VALUES (40, NULL)");
+    }
+    // The trip grid's query stands in with the rows the user marked.
+    void viagem(const std::vector<int>& ids) {
+        std::string sql;
+        for (int id : ids)
+            sql += std::string(sql.empty() ? "" : " UNION ALL ") + "SELECT 1 SEL, 40 ID_CTE_VIAGEM, " +
+                   std::to_string(id) + " ID_CTE FROM DUAL";
+        f->Q_Viagem.Close();
+        f->Q_Viagem.SQL().SetText(sql);
+        f->Q_Viagem.Open();
+    }
+    std::vector<std::string> chamadas() {
+        std::vector<std::string> r;
+        const db::ResultSet rs = c.s().query(
+            "SELECT ROTINA, ID_CTE_VIAGEM, ID_CTE FROM KORVA_FIS.CHAMADA_DESFATURAR_CTE ORDER BY ID_CTE");
+        for (std::size_t i = 0; i < rs.rows.size(); ++i)
+            r.push_back(rs.at(i, "ROTINA").asString() + "(" + rs.at(i, "ID_CTE_VIAGEM").asString() + "," +
+                        rs.at(i, "ID_CTE").asString() + ")");
+        return r;
+    }
+};
+
+TEST_F(DesfazerFaturamento, EachMarkedCTeIsUndoneByItsOwnCallAndAFailureStopsTheRest) {
+    viagem({15, 16});
+    c.s().execute("INSERT INTO KORVA_FIS.FALHA_PKG_CTE (ROTINA, ID_CTE, MENSAGEM) VALUES ('desfaturar_cte', 16,"
+                  " 'CT-e com título baixado')");
+    f->desfaturarCTe(40, 15);
+    EXPECT_THROW(f->desfaturarCTe(40, 16), ui::Error);
+    EXPECT_EQ(chamadas(), (std::vector<std::string>{"desfaturar_cte(40,15)"}));
+
+    // Reached from a shipment whose notes have CT-e: through the shipment, without the trip.
+    f->Q_VerificaFat_NFe_CTe.Close();
+    f->Q_VerificaFat_NFe_CTe.SQL().SetText("SELECT 40 ID_CTE_VIAGEM FROM DUAL");
+    f->Q_VerificaFat_NFe_CTe.Open();
+    c.s().execute("DELETE FROM KORVA_FIS.FALHA_PKG_CTE");
+    f->desfaturarCTe(40, 16);
+    EXPECT_EQ(chamadas(), (std::vector<std::string>{"desfaturar_cte(40,15)", "desfaturar_cte_romaneio(0,16)"}));
+    EXPECT_FALSE(c.s().inTransaction());
+}
+
+TEST_F(DesfazerFaturamento, TheButtonAsksFirstMarksTheCTeAgainOnAFailureAndEndsWithTheConclusion) {
+    c.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, USERNAME, CTE_PERMITIR_FATURAR)"
+                  " VALUES (1, USER, 1)");
+    for (double id : {15.0, 16.0}) shell::InsereClausulaIn(15, data::Variant(id));
+    f->Q_Cte.Open();
+    auto marca = [&] {
+        for (double id : {15.0, 16.0}) {
+            ASSERT_TRUE(f->Q_Cte.Locate("ID_CTE", data::Variant(id)));
+            f->Q_Cte.Edit();
+            f->Q_Cte.FieldByName("SEL").SetAsInteger(1);
+            f->Q_Cte.Post();
+        }
+    };
+    marca();
+    viagem({15, 16});
+    const std::string pergunta = "Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?";
+    c.agente.expectMessage(ui::mtConfirmation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrNo);
+    EXPECT_THROW(f->btnDesfazerFaturamentoCTeClick(nullptr), ui::EAbort);
+    EXPECT_TRUE(chamadas().empty());
+
+    marca();
+    c.s().execute("INSERT INTO KORVA_FIS.FALHA_PKG_CTE (ROTINA, ID_CTE, MENSAGEM) VALUES ('desfaturar_cte', 16,"
+                  " 'CT-e com título baixado')");
+    c.agente.expectMessage(ui::mtConfirmation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
+    EXPECT_THROW(f->btnDesfazerFaturamentoCTeClick(nullptr), ui::Error);
+    EXPECT_EQ(chamadas(), (std::vector<std::string>{"desfaturar_cte(40,15)"}));
+    for (double id : {15.0, 16.0}) {
+        ASSERT_TRUE(f->Q_Cte.Locate("ID_CTE", data::Variant(id)));
+        EXPECT_EQ(f->Q_Cte.FieldByName("SEL").AsInteger(), 1);
+    }
+    EXPECT_TRUE(f->btnEnvia->Enabled());
+
+    c.s().execute("DELETE FROM KORVA_FIS.FALHA_PKG_CTE");
+    c.s().execute("DELETE FROM KORVA_FIS.CHAMADA_DESFATURAR_CTE");
+    c.agente.expectMessage(ui::mtConfirmation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
+    c.agente.expectMessage(ui::mtInformation, "Processamento Concluído!", {ui::mrOk}, ui::mrOk);
+    f->btnDesfazerFaturamentoCTeClick(nullptr);
+    EXPECT_EQ(chamadas(), (std::vector<std::string>{"desfaturar_cte(40,15)", "desfaturar_cte(40,16)"}));
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
+}  // namespace
