@@ -43,6 +43,7 @@ void registerRoutines() {
     routines::registerPkgCte();
     routines::registerDialogosDocumentos();
     routines::registerPkgSupplierPay();
+    routines::registerPkgItemPedidoLote();
   });
 }
 

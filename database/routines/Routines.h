@@ -42,5 +42,7 @@ void registerPkgSupplierPay();           // KORVA_VEN.PKG_SUPPLIER_PAY (recorded
 void registerPkgCte();                    // KORVA_FIS.PKG_CTE: GERAR_NOTA_ENTRADA_CARTA_FRETE, DESCRICAO_SITUACAO, DESCRICAO_FORMA_EMISSAO
 // NF-e regeneration (GERAR_NFE, GERAR_ITEM_NFE), RETORNA_TITULOS_COMPROVANTE, KORVA.EXTENSO_ESPANHOL
 void registerDialogosDocumentos();
+// KORVA_VEN.PKG_ITEM_PEDIDO_LOTE (box transfers, recorded calls with their side), KORVA_MAT.COMPOSICAO_VIRTUAL
+void registerPkgItemPedidoLote();
 
 }  // namespace database::routines
