@@ -145,6 +145,11 @@ std::string quantidades(bool origemLocal, const std::string& linkDestino) {
     return texto;
 }
 
+// The focus goes back to a control only while the form is showing.
+void foca(ui::Control* c) {
+    if (ui::Form* f = c->ParentForm(); f && f->Visible() && c->CanFocus()) c->SetFocus();
+}
+
 void erro(const std::string& texto) {
     ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
 }
@@ -318,7 +323,7 @@ void TF_ExportacaoProdutosExpedidos::SaiPedido(Lado l) {
             } else {
                 rotulo->SetCaption("");
                 erro(destino ? "Pedido Inexistente, Cancelado ou já Faturado!" : "Pedido Inexistente ou já Faturado!");
-                if (edit->CanFocus()) edit->SetFocus();
+                foca(edit);
                 ui::Abort();
             }
         }
@@ -327,7 +332,7 @@ void TF_ExportacaoProdutosExpedidos::SaiPedido(Lado l) {
     }
     if (destino && pedido > 0 && pedido == nedtPedOrigem->Value()) {
         erro("Pedido de Origem e Destino iguais, verifique!");
-        if (edit->CanFocus()) edit->SetFocus();
+        foca(edit);
         ui::Abort();
     }
     antigo = pedido;
@@ -404,7 +409,7 @@ void TF_ExportacaoProdutosExpedidos::SaiItem(Lado l) {
         if (rs.rows.empty()) {
             rotulo->SetCaption("");
             erro("Item Pedido inexistente!");
-            if (edit->CanFocus()) edit->SetFocus();
+            foca(edit);
             ui::Abort();
         }
         link = kRemoto;
@@ -422,7 +427,7 @@ void TF_ExportacaoProdutosExpedidos::SaiItem(Lado l) {
             if (recusa) {
                 erro(recusa);
                 rotulo->SetCaption("");
-                if (edit->CanFocus()) edit->SetFocus();
+                foca(edit);
                 ui::Abort();
             }
         }
@@ -431,7 +436,7 @@ void TF_ExportacaoProdutosExpedidos::SaiItem(Lado l) {
     }
     (destino ? produtoDestino : produtoOrigem) = codigo;
     AbreLista(destino ? Q_Destino : Q_Origem, link, pedido, codigo);
-    if (!destino && Visible() && nedtPedDestino->CanFocus()) nedtPedDestino->SetFocus();
+    if (!destino) foca(nedtPedDestino);
 }
 
 void TF_ExportacaoProdutosExpedidos::Edt_ItemOrigemExit(ui::Component*) { SaiItem(Lado::Origem); }
@@ -580,7 +585,7 @@ void TF_ExportacaoProdutosExpedidos::TransferirCaixas(data::Query& origem, ui::D
         ui::Abort();
     }
     if (todos)
-        for (int r = 0; r < origem.RecordCount(); ++r) grade.SelectRow(r);
+        for (int r = 1; r <= origem.RecordCount(); ++r) grade.SelectRow(r);
     const std::vector<int> linhas = grade.SelectedRows();
     if (linhas.empty()) {
         erro("Selecione a(s) etiqueta(s) mantendo a tecla CTRL pressionada e clicando na linha desejada !");
@@ -606,7 +611,7 @@ void TF_ExportacaoProdutosExpedidos::TransferirCaixas(data::Query& origem, ui::D
     // The boxes chosen, in selection order, before the list moves.
     std::vector<double> caixas;
     for (int r : linhas) {
-        origem.SetRecNo(r + 1);
+        origem.SetRecNo(r);
         caixas.push_back(origem.FieldByName("id_item_pedido_lote").AsFloat());
     }
 

@@ -21,6 +21,11 @@ constexpr const char* kRestaramItens =
     "Não é possível prosseguir com o Cancelamento porque restaram itens da expedição pra serem transferidos para o "
     "Pedido de Destino! Por favor, clique novamente em \"Transferência Expedição";
 
+// The focus goes to a control only while the form is showing.
+void foca(ui::Control* c) {
+    if (ui::Form* f = c->ParentForm(); f && f->Visible() && c->CanFocus()) c->SetFocus();
+}
+
 void aviso(const std::string& texto) { ui::MessageDlg(texto, ui::mtWarning, {ui::mbOK}); }
 
 // The number an edit holds; 0 when it holds none.
@@ -439,7 +444,7 @@ void TF_eDocCancelamento::edtPedidoDestinoExit(ui::Component*) {
 
 void TF_eDocCancelamento::spBtnPesquisaRecepFisicaClick(ui::Component* sender) {
     const bool grade = sender == nullptr;
-    if (!grade && edtRecepcaoFisica->CanFocus()) edtRecepcaoFisica->SetFocus();
+    if (!grade) foca(edtRecepcaoFisica);
     const std::string sql =
         "SELECT R.ID_RECEPCAO_PRODUTO \"Nº Recepção Física\", R.DATA_RECEPCAO \"Data Recepção\""
         " FROM KORVA_VEN.RECEPCAO_PRODUTO R WHERE R.CODIGO_EMPRESA = " +
@@ -463,7 +468,7 @@ void TF_eDocCancelamento::spBtnPesquisaRecepFisicaClick(ui::Component* sender) {
 
 void TF_eDocCancelamento::spBtnPesquisaPedidoDestinoClick(ui::Component* sender) {
     const bool grade = sender == nullptr;
-    if (!grade && edtPedidoDestino->CanFocus()) edtPedidoDestino->SetFocus();
+    if (!grade) foca(edtPedidoDestino);
     const std::string sql =
         "SELECT P.SEQUENCIAL_PEDIDO \"Nº Pedido Destino\", E.RAZAO_SOCIAL \"Cliente\", E.NOME_FANTASIA \"Nome Fantasia\","
         " P.DATA_EMISSAO \"Data Emissao\" FROM KORVA_VEN.PEDIDO P, KORVA_VEN.ENTIDADE E"
@@ -627,12 +632,12 @@ void TF_eDocCancelamento::SpeedButton3Click(ui::Component*) {
                    edtRecepcaoFisica->Text().empty()) {
             aviso("ATENÇÃO! Para o motivo \"Desistência da Venda\" é obrigatório informar uma Recepção Física encerrada "
                   "e a mesma se encontra sem preenchimento! Por favor, verifique!");
-            if (edtRecepcaoFisica->CanFocus()) edtRecepcaoFisica->SetFocus();
+            foca(edtRecepcaoFisica);
             ui::Abort();
         } else if (novo && edtPedidoDestino->Text().empty()) {
             aviso("ATENÇÃO! Para o motivo \"Novo Faturamento\" é obrigatório informar uma Pedido de Destino e o mesmo se "
                   "encontra sem preenchimento! Por favor, verifique!");
-            if (edtPedidoDestino->CanFocus()) edtPedidoDestino->SetFocus();
+            foca(edtPedidoDestino);
             ui::Abort();
         }
         if (!VerificaTransferenciaConcluida()) return;

@@ -252,14 +252,14 @@ TEST_F(Cancelamento, AFailingUndoKeepsNewInvoicingAndRefusesTheClose) {
             t.Edt_ItemOrigemExit(nullptr);
             t.Edt_ItemDestino->SetValue(200);
             t.Edt_ItemDestinoExit(nullptr);
-            for (int r = 0; r < t.Q_Origem.RecordCount(); ++r) t.grdOrigem->SelectRow(r);
-            c.agente.expectMessage(ui::mtConfirmation,
-                                   "Deseja transferir as caixas selecionadas e atualizar as quantidades dos itens de "
-                                   "pedido origem/destino ?",
-                                   {ui::mrYes, ui::mrNo}, ui::mrYes);
+            for (int r = 1; r <= t.Q_Origem.RecordCount(); ++r) t.grdOrigem->SelectRow(r);
             t.btnOrigemDestinoClick(nullptr);
             ui::user::press(f, "B_Sair");
         });
+        c.agente.expectMessage(ui::mtConfirmation,
+                               "Deseja transferir as caixas selecionadas e atualizar as quantidades dos itens de "
+                               "pedido origem/destino ?",
+                               {ui::mrYes, ui::mrNo}, ui::mrYes);
         espera(ui::mtInformation, "Transferência Concluída");
         d.btnTranferenciaExpedicaoClick(nullptr);
         EXPECT_EQ(caixasDo(Lado::Local, 2), "C1 C2");

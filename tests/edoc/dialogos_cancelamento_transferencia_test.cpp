@@ -39,7 +39,7 @@ struct Transferencia : ::testing::Test, CenarioCaixas {
     void seleciona(data::Query& lista, ui::DBGrid& grade, std::vector<std::string> caixas) {
         for (const std::string& n : caixas) {
             ASSERT_TRUE(lista.Locate("NUMERO_CAIXA", data::Variant(n))) << n;
-            grade.SelectRow(lista.RecNo() - 1);
+            grade.SelectRow(lista.RecNo());
         }
     }
     void sim(const std::string& pergunta) {
