@@ -37,7 +37,10 @@ void limpaChamadasRegistradas() {
 
 void registraChamada(const std::string& rotina, const std::string& lado, double chave) {
   std::lock_guard l(registro().m);
-  registro().chamadas.push_back({rotina, lado, chave});
+  // The host runs for days: the record keeps the latest calls only.
+  auto& chamadas = registro().chamadas;
+  if (chamadas.size() >= 4096) chamadas.erase(chamadas.begin(), chamadas.begin() + 2048);
+  chamadas.push_back({rotina, lado, chave});
 }
 
 void falhaConsistenciaDaCaixa(double idItemPedidoLote) {

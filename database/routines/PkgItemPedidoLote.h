@@ -2,7 +2,7 @@
 // KORVA_VEN.PKG_ITEM_PEDIDO_LOTE and KORVA_MAT.COMPOSICAO_VIRTUAL as the box transfers call them.
 // The stand-in keeps every call of the package and of the replication switch, in call order, with
 // the side it ran at ("" for the session's own database, else the link's name), so that tests can
-// follow a transfer across both databases.
+// follow a transfer across both databases (the latest few thousand calls are kept).
 #include <string>
 #include <vector>
 
