@@ -1,5 +1,8 @@
 // The manager's port: TF_eDoc as its dialogs see it.
 #include "edoc/dialogs/PortaGerenciador.h"
+
+#include <stdexcept>
+
 #include "edoc/manager/U_eDoc.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Types.h"
@@ -33,12 +36,29 @@ public:
     void resolverNFeFacade(data::Query& Q_Notas) override {
         f_.resolverNFeFacade(Q_Notas);
     }
+    // -- cancellation --
+    data::Query& Q_ParametrosVendas() override { return f_.Q_ParametrosVendas; }
+    bool RomaneioVisivel() override { return f_.TabSheetRomaneio && f_.TabSheetRomaneio->TabVisible; }
+    void dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
+                           int id_recepcao_produto, int sequencial_pedido_destino, bool cancelamento_nota) override {
+        f_.dadosCancelamento(justificativa, motivo, reimprime, id_recepcao_produto, sequencial_pedido_destino,
+                             cancelamento_nota);
+    }
 
 private:
     manager::TF_eDoc& f_;
 };
 
 }  // namespace
+
+// A port without the cancellation members refuses them.
+data::Query& PortaGerenciador::Q_ParametrosVendas() {
+    throw std::logic_error("O cancelamento não faz parte desta versão do módulo.");
+}
+bool PortaGerenciador::RomaneioVisivel() { return false; }
+void PortaGerenciador::dadosCancelamento(const std::string&, const std::string&, int, int, int, bool) {
+    throw std::logic_error("O cancelamento não faz parte desta versão do módulo.");
+}
 
 std::unique_ptr<PortaGerenciador> portaDe(manager::TF_eDoc& f) { return std::make_unique<PortaEDoc>(f); }
 

@@ -3,6 +3,7 @@
 // its NF-e and CT-e selections, its log and the resolution of a list of NF-e. The dialogs take the
 // port, so that they run beside the manager (PortaEDoc) or beside a test's stand-in.
 #include <memory>
+#include <string>
 
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
@@ -30,6 +31,14 @@ public:
     // Walks Q_Notas from its current row and re-queries each NF-e at the document server; errors
     // are logged, never raised.
     virtual void resolverNFeFacade(data::Query& Q_Notas) = 0;
+    // -- cancellation --
+    // The company's sales parameters (UTILIZA_NFE), whether the manager shows its "Romaneio" page
+    // (opened for a shipping manifest) and the hand-back of the cancellation details. A port that
+    // does not carry them refuses.
+    virtual data::Query& Q_ParametrosVendas();
+    virtual bool RomaneioVisivel();
+    virtual void dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
+                                   int id_recepcao_produto, int sequencial_pedido_destino, bool cancelamento_nota);
 };
 
 // The port of a running manager.

@@ -1,6 +1,7 @@
 #include "edoc/dialogs/RegistroDialogos.h"
 
 #include "edoc/dialogs/PortaGerenciador.h"
+#include "edoc/dialogs/U_eDocCancelamento.h"
 #include "edoc/dialogs/U_eDocContingenciaEPEC.h"
 #include "edoc/dialogs/U_eDocObservacao.h"
 #include "edoc/manager/Ganchos.h"
@@ -38,6 +39,7 @@ void RegistraDialogos() {
         ui::Freed<TF_eDocContingenciaEPEC> d(ui::createForm<TF_eDocContingenciaEPEC>(&f, *porta));
         d->ShowModal();
     };
+    RegistraCancelamento();
 }
 
 }  // namespace edoc::dialogs

@@ -46,6 +46,10 @@ struct Ganchos {
     // The MDF-e of a shipment's or trip's journey: shows the MDF-e tab when there are any. None
     // installed: no MDF-e tab.
     std::function<void(TF_eDoc&, int sequencialRomaneio, int idCteViagem)> verificarMDFeViagem;
+    // The cancellation dialog (TF_eDocCancelamento) for the selected documents: `imprime` 1 for a
+    // cancellation of the printed form, else 0; `tipo` as validaReimpressao takes it. Its result
+    // reaches the manager through TF_eDoc::dadosCancelamento. None installed: nothing is asked.
+    std::function<void(TF_eDoc&, int imprime, const std::string& tipo)> abreCancelamento;
 };
 
 Ganchos& ganchos();

@@ -42,6 +42,7 @@ struct Stmt {
   std::string loopVar, low, high;    // FOR
   Stmts body;                        // FOR
   std::shared_ptr<Block> block;      // nested block
+  std::string link;                  // call: the database link it runs at (pkg.routine@LINK), upper-case
 };
 
 std::shared_ptr<const Block> parseBlock(std::string_view text);

@@ -221,6 +221,12 @@ class Parser {
       ++pos_;
     }
     s.text = name;
+    if (tok().isOp("@")) {
+      ++pos_;
+      if (atEnd() || !tok().is(Tok::Word)) fail("call of " + name + " without its database link");
+      s.link = tok().upper();
+      ++pos_;
+    }
     if (tok().isOp("(")) s.args = arguments();
     if (!tok().isOp(";") && !atEnd()) fail("call of " + name + " followed by '" + tok().text + "'");
     skipSemicolon();

@@ -230,7 +230,18 @@ class Runner {
       for (size_t i = 0; i < evaluated.size(); ++i) args[evaluated[i]] = q.value(int(i));
     }
     if (!r->body) fail("PLS-00201: identifier '" + st.text + "' must be declared");
-    r->body(s_, args);
+    {
+      // pkg.routine@LINK: the routine's own statements read and write the linked file's tables.
+      struct AtLink {
+        std::string& link;
+        std::string saved;
+        AtLink(std::string& l, const std::string& to) : link(l), saved(l) {
+          if (!to.empty()) link = to;
+        }
+        ~AtLink() { link = saved; }
+      } atLink(s_.impl().link, st.link);
+      r->body(s_, args);
+    }
     for (size_t k = 0; k < r->params.size(); ++k)
       if (r->params[k].mode != ParamMode::In && argOf[k] >= 0)
         targetOf(Parser::target(st.args[size_t(argOf[k])].second), scope) = args[k];

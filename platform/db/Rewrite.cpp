@@ -107,9 +107,18 @@ class PassA {
     if (parts.size() == 3) {
       std::string full = two + "." + parts[2];
       if (parts[2] == "NEXTVAL" || parts[2] == "CURRVAL") {
+        // seq.NEXTVAL@LINK draws from the sequence of the linked file.
+        std::string link = options_.link;
+        if (nextIs(last, "@")) {
+          size_t l = next(next(last));
+          if (l < t_.size() && t_[l].is(Tok::Word)) {
+            link = t_[l].upper();
+            last = l;
+          }
+        }
         o_.push_back(word(parts[2] == "NEXTVAL" ? "zv_nextval" : "zv_currval"));
         o_.push_back(op("("));
-        o_.push_back({Tok::String, "'" + two + "'"});
+        o_.push_back({Tok::String, "'" + two + (link.empty() ? "" : "@" + link) + "'"});
         o_.push_back(op(")"));
         return last;
       }
@@ -169,6 +178,10 @@ class PassA {
         o_.push_back(quoted(name));
         return l;
       }
+    }
+    if (column.empty() && !options_.link.empty()) {
+      o_.push_back(word(options_.link));
+      o_.push_back(op("."));
     }
     o_.push_back(quoted(name));
     if (!column.empty()) {
@@ -415,10 +428,11 @@ std::shared_ptr<const Rewritten> rewrite(std::string_view text, const RewriteOpt
   RewriteCache& cache = rewriteCache();
   std::string key;
   const std::string* k = nullptr;
-  if (!options.variables.empty()) {
+  if (!options.variables.empty() || !options.link.empty()) {
     key.reserve(text.size() + 32);
     key.append(text);
     for (auto& v : options.variables) key.append("\x01").append(v);
+    if (!options.link.empty()) key.append("\x02").append(options.link);
     k = &key;
   }
   std::uint64_t gen = Routines::global().generation();

@@ -36,6 +36,9 @@ struct Rewritten {
 struct RewriteOptions {
   // Plain names that stand for values (the local variables of a block): they become parameters.
   std::vector<std::string> variables;
+  // The database link the statement runs at (a routine called through pkg.routine@LINK): schema
+  // tables and sequences named without a link of their own are those of the linked file.
+  std::string link;
 };
 
 // Throws db::Error naming the statement when the text holds something the rewrite cannot handle.

@@ -72,27 +72,37 @@ class Store {
 
   Session::Impl& session() const { return *s_; }
 
-  double next(const std::string& name) {
-    Definition d = definition(name);
-    const char* file = onDisk();
+  // name, or name@LINK for the sequence of the file attached under that link.
+  double next(const std::string& full) {
+    const size_t at = full.find('@');
+    const std::string name = full.substr(0, at);
+    const std::string schema = at == std::string::npos ? "main" : full.substr(at + 1);
+    Definition d = definition(name, schema);
+    const char* file = onDisk(schema);
     bool shared = file != nullptr;
-    double v = shared ? drawShared(file, name, d) : drawLocal(name, d);
-    follow(name, v, shared);
+    double v = shared ? drawShared(file, name, d) : drawLocal(full, d);
+    follow(name, schema, v, shared);
     return v;
   }
 
  private:
   // The database's file; none for one in memory, also one loaded from an image.
-  const char* onDisk() const {
-    const char* file = sqlite3_db_filename(s_->db, "main");
+  const char* onDisk(const std::string& schema) const {
+    const char* file = sqlite3_db_filename(s_->db, schema.c_str());
     if (!file || !*file) return nullptr;
     sqlite3_vfs* vfs = nullptr;
-    sqlite3_file_control(s_->db, "main", SQLITE_FCNTL_VFS_POINTER, &vfs);
+    sqlite3_file_control(s_->db, schema.c_str(), SQLITE_FCNTL_VFS_POINTER, &vfs);
     return vfs && vfs->zName && std::strcmp(vfs->zName, "memdb") == 0 ? nullptr : file;
   }
 
-  Definition definition(const std::string& name) {
-    Stmt st(s_->db, "SELECT LAST_NUMBER, INCREMENT_BY, rowid FROM SEQUENCES WHERE SEQUENCE_NAME = ?1");
+  static std::string sequencesOf(const std::string& schema) {
+    return schema == "main" ? std::string("SEQUENCES") : "\"" + schema + "\".SEQUENCES";
+  }
+
+  Definition definition(const std::string& name, const std::string& schema) {
+    const std::string sql = "SELECT LAST_NUMBER, INCREMENT_BY, rowid FROM " + sequencesOf(schema) +
+                            " WHERE SEQUENCE_NAME = ?1";
+    Stmt st(s_->db, sql.c_str());
     if (!st.ok())
       throw Error::oracle(ora::SequenceNotFound, "sequence does not exist: " + name, sqlite3_errmsg(s_->db));
     st.text(1, name);
@@ -144,19 +154,23 @@ class Store {
 
   // LAST_NUMBER shows the draws. Inside a transaction of a database file it is written once the
   // transaction ends, so that drawing neither holds others' writes off nor is undone by a rollback.
-  void follow(const std::string& name, double v, bool shared) {
+  void follow(const std::string& name, const std::string& schema, double v, bool shared) {
     if (shared && s_->self->inTransaction()) {
+      const std::string text = schema == "main" ? std::string(kFollowDraws)
+                                                : std::string("UPDATE ") + schema + ".SEQUENCES" +
+                                                      (kFollowDraws + std::strlen("UPDATE SEQUENCES"));
       for (auto& w : s_->surviving)
-        if (w.sql == kFollowDraws && w.params.size() == 2 && w.params[1].value.asString() == name) {
+        if (w.sql == text && w.params.size() == 2 && w.params[1].value.asString() == name) {
           w.params[0].value = Value(v);
           return;
         }
-      s_->deferSurviving(kFollowDraws, {{"V", Value(v)}, {"N", Value(name)}});
+      s_->deferSurviving(text, {{"V", Value(v)}, {"N", Value(name)}});
       return;
     }
-    Stmt st(s_->db,
-            "UPDATE SEQUENCES SET LAST_NUMBER = CASE WHEN INCREMENT_BY < 0 THEN min(LAST_NUMBER, ?2) "
-            "ELSE max(LAST_NUMBER, ?2) END WHERE SEQUENCE_NAME = ?1");
+    const std::string sql = "UPDATE " + sequencesOf(schema) +
+                            " SET LAST_NUMBER = CASE WHEN INCREMENT_BY < 0 THEN min(LAST_NUMBER, ?2) "
+                            "ELSE max(LAST_NUMBER, ?2) END WHERE SEQUENCE_NAME = ?1";
+    Stmt st(s_->db, sql.c_str());
     st.text(1, name);
     st.number(2, v);
     st.step();  // busy with another session's write: the companion file has the number already

@@ -207,7 +207,13 @@ Statement prepareWithOptions(Session& session, std::string_view sql, const sql::
   impl->alive = session.impl().alive;
   impl->schema = schemaGeneration();
   impl->routines = Routines::global().generation();
-  impl->rw = sql::rewrite(sql, options);
+  if (!session.impl().link.empty() && options.link.empty()) {
+    sql::RewriteOptions atLink = options;
+    atLink.link = session.impl().link;
+    impl->rw = sql::rewrite(sql, atLink);
+  } else {
+    impl->rw = sql::rewrite(sql, options);
+  }
   impl->binds.assign(impl->rw->params.size(), Value());
   return Statement(std::move(impl));
 }
@@ -298,6 +304,8 @@ void Session::setLockTimeout(double seconds) { impl_->lockTimeout = seconds; }
 void Session::setLockWait(LockWait wait) { impl_->lockWait = std::move(wait); }
 bool Session::replicationEnabled() const { return impl_->replication; }
 void Session::setReplicationEnabled(bool enabled) { impl_->replication = enabled; }
+
+const std::string& Session::activeLink() const { return impl_->link; }
 
 void Session::attachLink(const std::string& name, const std::string& path) {
   SchemaChangeScope changed;  // the link's tables become visible

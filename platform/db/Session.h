@@ -120,6 +120,9 @@ class Session {
 
   // A database link (table@NAME) reads the file attached under that name.
   void attachLink(const std::string& name, const std::string& path);
+  // The link a routine called as pkg.routine@NAME(...) runs at: while it runs, the schema tables and
+  // sequences its statements name are those of the linked file. Empty for the session's own file.
+  const std::string& activeLink() const;
 
   // Whole-database image (for prepared test databases) and its reverse.
   std::vector<unsigned char> serialize() const;

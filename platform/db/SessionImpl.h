@@ -32,6 +32,7 @@ struct Session::Impl {
   std::function<double()> localClock;
   Nls nls;
   bool replication = true;
+  std::string link;  // the database link a routine called through pkg.routine@LINK runs at
   std::uint64_t routinesGeneration = ~0ull;
   struct ColumnInfo {
     std::vector<Column> columns;
