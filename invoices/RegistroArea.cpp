@@ -7,6 +7,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/SubformulariosCabecalho.h"
 #include "invoices/first_generation/RegistroPrimeiraGeracao.h"
+#include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "invoices/U_Nota_Entrada_Frete_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
@@ -35,6 +36,7 @@ void RegistraArea() {
     RegistraFormulariosDocumentos();
     sefaz::WS_MDE_initialization();
     RegistraPrimeiraGeracao();
+    InstalaItemPrimeiraGeracao();
 }
 
 }  // namespace invoices

@@ -9,6 +9,8 @@ public:
     virtual ~PoliticaGeracao() = default;
     // The item's share of the note's products total, in percent; 0 for a note without products.
     virtual double ParcelaCusto(double valorMercadoria, double totalProdutos) const;
+    // The gross the cost of a row starts from (and its share is taken on): the goods value alone.
+    virtual double BrutoCusto(double valorMercadoria, double /*descontoItem*/) const { return valorMercadoria; }
     // The recomputation takes the relief flag and recomputes the relieved ICMS.
     virtual bool SituacaoComDesoneracao() const { return true; }
     // Entry-tax rules exist; without them no item counts as automatic.

@@ -45,14 +45,15 @@ void ValorUnitarioItem(Linha& item) {
 
 double CustoLinha(const Linha& r, const PoliticaGeracao& politica, const std::function<void()>& difal) {
     const double mercadoria = r.Numero("VALOR_MERCADORIA");
-    const double parcela = politica.ParcelaCusto(mercadoria, r.Numero("TOTAL_PRODUTOS_NOTA"));
+    const double bruto = politica.BrutoCusto(mercadoria, r.Numero("VALOR_DESCONTO_ITEM"));
+    const double parcela = politica.ParcelaCusto(bruto, r.Numero("TOTAL_PRODUTOS_NOTA"));
     const double desconto = R2(r.Numero("DESCONTOS_NOTA") * parcela / 100);
     const double despesas = R2(r.Numero("DESPESAS_ACESSORIAS_NOTA") * parcela / 100);
     const double frete = R2(r.Numero("VALOR_FRETE"));
     const double ipi = r.Numero("CREDITA_IPI") == 1 ? R2(r.Numero("IPI") * mercadoria / 100) : 0;
     double icms = 0;
     if (r.Numero("CREDITA_ICMS") == 1) {
-        const double liquido = R2(mercadoria) - desconto;
+        const double liquido = R2(bruto) - desconto;
         const double aliquota = R2(r.Numero("ICMS"));
         const double base = R2(liquido - liquido * R2(r.Numero("REDUCAO_ICMS")) / 100);
         icms = base != 0 ? R2(aliquota * base / 100) : R2(liquido * aliquota / 100);
@@ -67,7 +68,7 @@ double CustoLinha(const Linha& r, const PoliticaGeracao& politica, const std::fu
     }
     if (difal) difal();
     const double dif = R2(r.Numero("VALOR_DIFERENCIAL_ALIQUOTA"));
-    return R2(R2(mercadoria) + R2(r.Numero("VALOR_IPI")) - ipi - icms - pis - cofins - desconto + despesas + frete + st +
+    return R2(R2(bruto) + R2(r.Numero("VALOR_IPI")) - ipi - icms - pis - cofins - desconto + despesas + frete + st +
               stRetido + dif);
 }
 
@@ -140,7 +141,7 @@ double CustoMedioUnitario(Linha& item, const Linha& nota, double material, const
             q.SQL().SetText(
                 "SELECT /*PRG #1757*/ ne.codigo_indice, ne.data_emissao, ne.total_produtos total_produtos_nota,\n"
                 "       ne.descontos descontos_nota, ne.despesas_acessorias despesas_acessorias_nota, ne.frete frete_nota,\n"
-                "       ie.sequencial_item_entrada, ie.quantidade_und, ie.valor_mercadoria, ie.valor_frete, ie.ipi,\n"
+                "       ie.sequencial_item_entrada, ie.quantidade_und, ie.valor_mercadoria, ie.valor_desconto_item, ie.valor_frete, ie.ipi,\n"
                 "       ie.valor_ipi, ie.credita_ipi, ie.credita_icms, ie.icms, ie.reducao_icms, ie.credita_pis,\n"
                 "       ie.valor_pis_nfe, ie.credita_cofins, ie.valor_cofins_nfe, ie.credita_icms_st, ie.valor_icms_st,\n"
                 "       ie.valor_icms_st_retido, ie.valor_diferencial_aliquota\n"

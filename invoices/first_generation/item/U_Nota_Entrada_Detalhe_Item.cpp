@@ -1,0 +1,801 @@
+// The first-generation item form's controls, its life (show, new, save, leave, close, tab change), its
+// place on the screen, direct application and the intermediate save.
+#include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+#include "invoices/CriaControle.h"
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/items/engine/FilhosItem.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Screen.h"
+#include "shell/U_KORVA_Consultas.h"
+#include "shell/U_KORVA_Controles.h"
+
+namespace invoices {
+
+TF_Nota_Entrada_Detalhe_Item* F_Nota_Entrada_Detalhe_Item = nullptr;
+
+namespace {
+
+ui::DBEdit* edit(TF_Nota_Entrada_Detalhe_Item* f, data::DataSource* ds, const std::string& nome, ui::Control* pai,
+                 const std::string& coluna) {
+    auto* e = cria<ui::DBEdit>(f, nome, pai);
+    e->SetDataSource(ds);
+    e->SetDataField(coluna);
+    e->TabStop = true;
+    e->Color_ = ui::clWindow;
+    return e;
+}
+
+ui::DBCheckBox* caixa(TF_Nota_Entrada_Detalhe_Item* f, data::DataSource* ds, const std::string& nome, ui::Control* pai,
+                      const std::string& coluna, const std::string& caption) {
+    auto* c = cria<ui::DBCheckBox>(f, nome, pai, caption);
+    c->SetDataSource(ds);
+    c->SetDataField(coluna);
+    c->ValueChecked = "1";
+    c->ValueUnchecked = "0";
+    return c;
+}
+
+void habilita(ui::Control* c, bool sim) {
+    c->SetEnabled(sim);
+    c->Color_ = sim ? ui::clWindow : ui::clMenu;
+}
+
+double num(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
+
+// Sets a box without running its click handler again.
+void marcaSemEvento(ui::CheckBox* caixa, bool marcada) {
+    const ui::NotifyEvent evento = caixa->OnClick;
+    caixa->OnClick = nullptr;
+    caixa->SetChecked(marcada);
+    caixa->OnClick = evento;
+}
+
+void reabre(data::Query& q, const char* parametro, const data::Variant& valor) {
+    q.Close();
+    if (data::Param* p = q.GetParams().FindParam(parametro)) p->SetValue(valor);
+    q.Open();
+}
+
+}  // namespace
+
+TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner, TF_Nota_Entrada_Detalhe& cabecalho)
+    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Item"), cabecalho_(cabecalho) {
+    SetName("F_Nota_Entrada_Detalhe_Item");
+    SetCaption("Detalhes Item Entrada");
+    Width = 800;
+    Height = 510;
+    data::DataSource* ds = &cabecalho.DS_Item_Entrada;
+
+    // Upper area: material, values, taxes, stock.
+    Panel1 = cria<ui::Panel>(this, "Panel1", this);
+    pnlCodigo = cria<ui::Panel>(this, "pnlCodigo", Panel1);
+    pnlCodigoProduto = cria<ui::Panel>(this, "pnlCodigoProduto", pnlCodigo);
+    DBEdit1 = edit(this, ds, "DBEdit1", pnlCodigoProduto, "CODIGO_MATERIAL");
+    b_fornecedor = cria<ui::SpeedButton>(this, "b_fornecedor", pnlCodigoProduto);
+    DBMemo1 = cria<ui::DBMemo>(this, "DBMemo1", pnlCodigoProduto);
+    DBMemo1->SetDataSource(ds);
+    DBMemo1->SetDataField("DETALHES");
+    DBMemo1->MaxLength = 255;
+    pnlFabricante = cria<ui::Panel>(this, "pnlFabricante", pnlCodigo);
+    Edit1 = cria<ui::Edit>(this, "Edit1", pnlFabricante);
+    pnlAplicacaoDireta = cria<ui::Panel>(this, "pnlAplicacaoDireta", pnlCodigo);
+    cbTipoAplicacao = caixa(this, ds, "cbTipoAplicacao", pnlAplicacaoDireta, "APLICACAO_DIRETA", "Aplicação Direta");
+    pnlNotaSaida = cria<ui::Panel>(this, "pnlNotaSaida", pnlCodigo);
+    edtNotaRemessa = edit(this, ds, "edtNotaRemessa", pnlNotaSaida, "NOTA_REMESSA");
+
+    pnlValores = cria<ui::Panel>(this, "pnlValores", Panel1);
+    DBEdit11 = edit(this, ds, "DBEdit11", pnlValores, "CODIGO_ALMOXARIFADO");
+    b_almoxarifado = cria<ui::SpeedButton>(this, "b_almoxarifado", pnlValores);
+    DBText3 = cria<ui::DBText>(this, "DBText3", pnlValores);
+    DBText3->SetDataSource(ds);
+    DBText3->SetDataField("NOME_ALMOXARIFADO");
+    Label23 = cria<ui::Label>(this, "Label23", pnlValores, "Quantidade Caixas / Peças");
+    DBEdit19 = edit(this, ds, "DBEdit19", pnlValores, "QUANTIDADE_CAIXA");
+    DBEdit13 = edit(this, ds, "DBEdit13", pnlValores, "QUANTIDADE_CONVERSAO");
+    DBLookupComboBox1 = cria<ui::DBLookupComboBox>(this, "DBLookupComboBox1", pnlValores);
+    DBLookupComboBox1->SetDataSource(ds);
+    DBLookupComboBox1->SetDataField("CODIGO_UNIDADE_MEDIDA");
+    DS_Unidade.SetDataSet(&Q_Unidade);
+    DBLookupComboBox1->SetListSource(&DS_Unidade);
+    DBLookupComboBox1->SetKeyField("CODIGO_UNIDADE_MEDIDA");
+    DBLookupComboBox1->SetListField("DESCRICAO");
+    DBTxtQdtEstoque = edit(this, ds, "DBTxtQdtEstoque", pnlValores, "QUANTIDADE_UND");
+    DBTxtDescUnidadeEntrada = cria<ui::DBText>(this, "DBTxtDescUnidadeEntrada", pnlValores);
+    DBTxtDescUnidadeEntrada->SetDataSource(ds);
+    DBTxtDescUnidadeEntrada->SetDataField("DESC_UNIDADE_ENTRADA");
+    DBEdit3 = edit(this, ds, "DBEdit3", pnlValores, "VALOR_UNITARIO_ITEM");
+    DBEdit14 = edit(this, ds, "DBEdit14", pnlValores, "VALOR_MERCADORIA");
+    DBEdit15 = edit(this, ds, "DBEdit15", pnlValores, "VALOR_IPI");
+    DBEdit12 = edit(this, ds, "DBEdit12", pnlValores, "PERCENTUAL_DESCONTO_ITEM");
+    DBEdit17 = edit(this, ds, "DBEdit17", pnlValores, "VALOR_DESCONTO_ITEM");
+    DBEdit46 = edit(this, ds, "DBEdit46", pnlValores, "VALOR_FRETE");
+
+    GroupBox1 = cria<ui::GroupBox>(this, "GroupBox1", Panel1, "Tributação");
+    DBEdit18 = edit(this, ds, "DBEdit18", GroupBox1, "CODIGO_NATUREZA_OPERACAO");
+    b_cfop = cria<ui::SpeedButton>(this, "b_cfop", GroupBox1);
+    PageControl4 = cria<ui::PageControl>(this, "PageControl4", GroupBox1);
+    TS_ICMS = cria<ui::TabSheet>(this, "TS_ICMS", PageControl4, "ICMS");
+    TS_ICMSST = cria<ui::TabSheet>(this, "TS_ICMSST", PageControl4, "ICMS ST");
+    TS_IPI = cria<ui::TabSheet>(this, "TS_IPI", PageControl4, "IPI");
+    TS_PISCOFINS = cria<ui::TabSheet>(this, "TS_PISCOFINS", PageControl4, "PIS/COFINS");
+    TS_ISS = cria<ui::TabSheet>(this, "TS_ISS", PageControl4, "ISS");
+    TS_IVA = cria<ui::TabSheet>(this, "TS_IVA", PageControl4, "IVA");
+    TS_DIFAL = cria<ui::TabSheet>(this, "TS_DIFAL", PageControl4, "DIFAL");
+    TS_Previdencia = cria<ui::TabSheet>(this, "TS_Previdencia", PageControl4, "Previdência");
+    DBEdit20 = edit(this, ds, "DBEdit20", TS_ICMS, "CODIGO_SITUACAO_TRIBUTARIA");
+    DBEdit4 = edit(this, ds, "DBEdit4", TS_ICMS, "ICMS");
+    DBEdit16 = edit(this, ds, "DBEdit16", TS_ICMS, "REDUCAO_ICMS");
+    DBEdit44 = edit(this, ds, "DBEdit44", TS_ICMS, "VALOR_ICMS_NFE");
+    DBEdit37 = edit(this, ds, "DBEdit37", TS_ICMS, "ALIQUOTA_ICMS_INTERNO");
+    edtIcmsDestacado = edit(this, ds, "edtIcmsDestacado", TS_ICMS, "VALOR_ICMS_DESTACADO_NFE");
+    DBEdit38 = edit(this, ds, "DBEdit38", TS_IPI, "SITUACAO_TRIBUTARIA_IPI");
+    DBEdit5 = edit(this, ds, "DBEdit5", TS_IPI, "IPI");
+    DBEdit48 = edit(this, ds, "DBEdit48", TS_IPI, "VALOR_IPI_NFE");
+    DBEdit51 = edit(this, ds, "DBEdit51", TS_PISCOFINS, "SITUACAO_TRIBUTARIA_PIS");
+    DBEdit53 = edit(this, ds, "DBEdit53", TS_PISCOFINS, "ALIQUOTA_PERCENTUAL_PIS");
+    DBEdit56 = edit(this, ds, "DBEdit56", TS_PISCOFINS, "VALOR_PIS_NFE");
+    DBEdit54 = edit(this, ds, "DBEdit54", TS_PISCOFINS, "ALIQUOTA_PERCENTUAL_COFINS");
+    DBEdit57 = edit(this, ds, "DBEdit57", TS_PISCOFINS, "VALOR_COFINS_NFE");
+    DBText14 = cria<ui::DBText>(this, "DBText14", TS_PISCOFINS);
+    DBText14->SetDataSource(ds);
+    DBText14->SetDataField("DESCRICAO_BASE_CREDITO");
+    DBText15 = cria<ui::DBText>(this, "DBText15", TS_PISCOFINS);
+    DBText15->SetDataSource(ds);
+    DBText15->SetDataField("DESCRICAO_TIPO_CREDITO");
+    chkPossuiContribuicao = caixa(this, ds, "chkPossuiContribuicao", TS_Previdencia, "PREV_POSSUI_CONTRIBUICAO",
+                                  "Possui Retenção da Contribuição Previdenciária");
+
+    GroupBox2 = cria<ui::GroupBox>(this, "GroupBox2", Panel1, "Estoque");
+    GroupBox2->Height = 113;
+    cbIpi = caixa(this, ds, "cbIpi", GroupBox2, "CREDITA_IPI", "IPI (-)");
+    cbIcms = caixa(this, ds, "cbIcms", GroupBox2, "CREDITA_ICMS", "ICMS (-)");
+    cbPis = caixa(this, ds, "cbPis", GroupBox2, "CREDITA_PIS", "PIS (-)");
+    cbCofins = caixa(this, ds, "cbCofins", GroupBox2, "CREDITA_COFINS", "COFINS (-)");
+    CBICMSST = caixa(this, ds, "CBICMSST", GroupBox2, "CREDITA_ICMS_ST", "ICMS ST (+)");
+    cbxDifAliquota = caixa(this, ds, "cbxDifAliquota", GroupBox2, "CREDITA_DIFERENCIAL_ALIQUOTA", "DIF (+)");
+    LabelOutrasDespesas = cria<ui::Label>(this, "LabelOutrasDespesas", GroupBox2, "Outras Despesas");
+    DBEdit9 = edit(this, ds, "DBEdit9", GroupBox2, "VALOR_ACRESCIMO");
+    LabelCustoMedio = cria<ui::Label>(this, "LabelCustoMedio", GroupBox2, "Custo Médio Unitário");
+    DBEdit10 = edit(this, ds, "DBEdit10", GroupBox2, "VALOR_UNITARIO");
+    DBEdit10->ReadOnly = true;
+    DBEdit10->SetEnabled(false);
+    L_ObservacoesModuloCusto =
+        cria<ui::Label>(this, "L_ObservacoesModuloCusto", GroupBox2, "(Para uso exclusivo do módulo de custos)");
+
+    // Lower area: the tabs of the item's detail rows.
+    PageControl1 = cria<ui::PageControl>(this, "PageControl1", this);
+    TabSheet2 = cria<ui::TabSheet>(this, "TabSheet2", PageControl1, "Distribuição Financeira");
+    DS_Objeto_Custo_Empenho.SetDataSet(&Q_Objeto_Custo_Empenho);
+    DBGrid1 = cria<ui::DBGrid>(this, "DBGrid1", TabSheet2);
+    DBGrid1->SetDataSource(&DS_Objeto_Custo_Empenho);
+    TabLoteValidade = cria<ui::TabSheet>(this, "TabLoteValidade", PageControl1, "Lote Validade");
+    DS_LoteValidade.SetDataSet(&Q_LoteValidade);
+    DBGridLote = cria<ui::DBGrid>(this, "DBGridLote", TabLoteValidade);
+    DBGridLote->SetDataSource(&DS_LoteValidade);
+    btnAdicionaLote = cria<ui::Button>(this, "btnAdicionaLote", TabLoteValidade, "Adiciona");
+    btnModificaLote = cria<ui::Button>(this, "btnModificaLote", TabLoteValidade, "Modifica");
+    btnExcluiLote = cria<ui::Button>(this, "btnExcluiLote", TabLoteValidade, "Exclui");
+    TabSheet1 = cria<ui::TabSheet>(this, "TabSheet1", PageControl1, "Patrimônio");
+    DBEdit34 = edit(this, ds, "DBEdit34", TabSheet1, "CODIGO_BEM_INICIAL");
+    DBEdit29 = edit(this, ds, "DBEdit29", TabSheet1, "CODIGO_BEM");
+    SpeedButton8 = cria<ui::SpeedButton>(this, "SpeedButton8", TabSheet1);
+    cbGerarCIAP = caixa(this, ds, "cbGerarCIAP", TabSheet1, "GERAR_CIAP_BEM", "Gerar CIAP");
+    TS_Importacao = cria<ui::TabSheet>(this, "TS_Importacao", PageControl1, "Importação");
+    DBIntermediador = edit(this, ds, "DBIntermediador", TS_Importacao, "IMPORT_ID_ENTIDADE_INTER");
+    DBEdit66 = edit(this, ds, "DBEdit66", TS_Importacao, "UF_DESEMBARACO");
+
+    Q_Categoria.SQL().SetText(
+        "select /*PRG# 1757*/ controle_patrimonial, operacao_controle_patrimonial, solicitar_boletim_ocorrencia,\n"
+        "       nota_complemento, importacao, nota_transferencia_icms, objeto_custo_item_nota_entrada,\n"
+        "       utiliza_quantidade_caixa\n"
+        "  from korva_mat.categoria_nota_entrada\n"
+        " where sequencial_categoria_entrada = :sequencial_categoria_entrada");
+    Q_Unidade.SQL().SetText(
+        "SELECT /*PRG #1757*/ U.CODIGO_UNIDADE_MEDIDA, U.DESCRICAO\n"
+        "  FROM KORVA_MAT.Unidade_Medida U, KORVA_MAT.Conversao_Unidade C\n"
+        " WHERE C.CODIGO_UNIDADE_MEDIDA = U.CODIGO_UNIDADE_MEDIDA\n"
+        "   AND C.CODIGO_MATERIAL = :material\n"
+        " ORDER BY U.CODIGO_UNIDADE_MEDIDA");
+    Q_Objeto_Custo_Empenho.SQL().SetText(
+        "SELECT /*PRG #1757*/ o.* FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA o\n"
+        " WHERE o.sequencial_nota_entrada = :SEQUENCIAL_NOTA_ENTRADA\n"
+        "   AND o.codigo_material = :MATERIAL\n"
+        "   AND o.codigo_almoxarifado = :ALMOXARIFADO");
+    Q_LoteValidade.SQL().SetText(
+        "SELECT /*PRG #1757*/ L.* FROM KORVA_MAT.LOTE_VALIDADE L WHERE L.SEQUENCIAL_ITEM_ENTRADA = "
+        ":SEQUENCIAL_ITEM_ENTRADA");
+    Q_TotalLote.SQL().SetText(
+        "SELECT /*PRG #1757*/ NVL(SUM(L.QUANTIDADE),0) QUANTIDADE FROM KORVA_MAT.LOTE_VALIDADE L\n"
+        " WHERE L.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA");
+    Q_Localizacao_Bem.SQL().SetText(
+        "SELECT /*PRG #1757*/ l.id_localizacao_bem, l.codigo_objeto_custo, l.quantidade\n"
+        "  FROM KORVA_FIS.LOCALIZACAO_BEM l\n"
+        " WHERE l.sequencial_item_entrada = :sequencial_item_entrada");
+    Q_Bens.SQL().SetText(
+        "SELECT /*PRG #1757*/ b.id_bem FROM KORVA_FIS.bem b WHERE b.sequencial_item_entrada = :sequencial_item_entrada");
+    Q_Bem.SQL().SetText("SELECT /*PRG# 1757*/ b.* FROM KORVA_FIS.BEM b WHERE b.codigo_bem = :CODIGO_BEM");
+    Q_SeriePlaca.SQL().SetText(
+        "SELECT /*PRG #1757*/ b.* FROM KORVA_MAT.ITEM_ENTRADA_BEM b WHERE b.sequencial_item_entrada = "
+        ":SEQUENCIAL_ITEM_ENTRADA");
+
+    LigaEventos();
+    LigaEventosValores();
+    LigaEventosAbas();
+    FormCreate(this);
+}
+
+TF_Nota_Entrada_Detalhe_Item::~TF_Nota_Entrada_Detalhe_Item() {
+    if (F_Nota_Entrada_Detalhe_Item == this) F_Nota_Entrada_Detalhe_Item = nullptr;
+}
+
+void TF_Nota_Entrada_Detalhe_Item::LigaEventos() {
+    B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
+    B_Grava->OnClick = [this](ui::Component* s) { B_GravaClick(s); };
+    B_Sair->OnClick = [this](ui::Component* s) { B_SairClick(s); };
+    OnShow = [this](ui::Component* s) { FormShow(s); };
+    OnClose = [this](ui::Component* s, ui::CloseAction& a) { FormClose(s, a); };
+    OnMove = [this](ui::Component*) { WMMove(); };
+    cbTipoAplicacao->OnClick = [this](ui::Component* s) { cbTipoAplicacaoClick(s); };
+    PageControl1->OnChange = [this](ui::Component* s) { PageControl1Change(s); };
+    DBEdit18->OnEnter = [this](ui::Component*) { Cfop_Old = num(item().FieldByName("CODIGO_NATUREZA_OPERACAO")); };
+    DBEdit18->OnExit = [this](ui::Component*) { DBEdit18Exit(); };
+    DBEdit20->OnEnter = [this](ui::Component*) { sit_trib_Old = item().FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(); };
+    DBEdit20->OnExit = [this](ui::Component*) { DBEdit20Exit(); };
+    DBEdit38->OnEnter = [this](ui::Component*) { sitTribIPIOld = item().FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(); };
+    DBEdit38->OnExit = [this](ui::Component*) { DBEdit38Exit(); };
+    DBEdit51->OnEnter = [this](ui::Component*) {
+        sit_trib_pis_cofins_old = item().FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString();
+    };
+    DBEdit51->OnExit = [this](ui::Component*) { DBEdit51Exit(); };
+    DBEdit20->OnKeyPress = [](ui::Component*, char& key) {
+        // The ICMS CST takes digits only.
+        if (key >= 32 && (key < '0' || key > '9')) key = 0;
+    };
+}
+
+void TF_Nota_Entrada_Detalhe_Item::FormCreate(ui::Component* Sender) { DetailGridBase::FormCreate(Sender); }
+
+// --- helpers ---------------------------------------------------------------------------------------
+
+data::Query& TF_Nota_Entrada_Detalhe_Item::item() { return cabecalho_.Q_Item_Entrada; }
+
+TF_Nota_Entrada& TF_Nota_Entrada_Detalhe_Item::lista() {
+    if (!F_Nota_Entrada) throw std::logic_error("TF_Nota_Entrada_Detalhe_Item sem a lista de notas");
+    return *F_Nota_Entrada;
+}
+
+data::Query& TF_Nota_Entrada_Detalhe_Item::nota() { return lista().Q_Nota_Entrada; }
+
+std::string TF_Nota_Entrada_Detalhe_Item::situacao() {
+    const std::string s = nota().FieldByName("SITUACAO").AsString();
+    // An invoice without a status counts as open.
+    return s.empty() ? std::string("A") : s.substr(0, 1);
+}
+
+bool TF_Nota_Entrada_Detalhe_Item::emEdicao() {
+    const auto st = item().State();
+    return st == data::DataSetState::Edit || st == data::DataSetState::Insert;
+}
+
+double TF_Nota_Entrada_Detalhe_Item::paisEmpresa() {
+    data::Query& c = lista().Q_ConfigKorva;
+    if (c.Active() && !c.IsEmpty())
+        if (data::Field* f = c.FindField("CODIGO_PAIS_EMPRESA")) return num(*f);
+    const data::Variant v = shell::LerConfiguracao("CODIGO_PAIS_EMPRESA");
+    return v.IsNull() ? 0 : v.AsFloat();
+}
+
+double TF_Nota_Entrada_Detalhe_Item::categoria(const char* coluna) {
+    if (!Q_Categoria.Active() || Q_Categoria.IsEmpty()) return 0;
+    data::Field* f = Q_Categoria.FindField(coluna);
+    return f ? num(*f) : 0;
+}
+
+data::Query& TF_Nota_Entrada_Detalhe_Item::Consulta(const std::string& nome) {
+    const std::pair<const char*, data::Query*> consultas[] = {
+        {"Q_Categoria", &Q_Categoria}, {"Q_TotalLote", &Q_TotalLote},   {"Q_Bem", &Q_Bem},
+        {"Q_Bens", &Q_Bens},           {"Q_SeriePlaca", &Q_SeriePlaca}, {"Q_Objeto_Custo_Empenho", &Q_Objeto_Custo_Empenho},
+        {"Q_LoteValidade", &Q_LoteValidade}, {"Q_Localizacao_Bem", &Q_Localizacao_Bem}, {"Q_Unidade", &Q_Unidade}};
+    for (const auto& [n, q] : consultas)
+        if (nome == n) return *q;
+    throw std::invalid_argument("TF_Nota_Entrada_Detalhe_Item não tem a consulta " + nome);
+}
+
+// --- show ------------------------------------------------------------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
+    data::Query& i = item();
+    data::Query& n = nota();
+    const std::string sit = situacao();
+    const bool fechadaOuCancelada = sit == "C" || sit == "F" || sit == "R";
+    const bool estrangeira = paisEmpresa() == 5860;
+    // 1.
+    reabre(Q_Categoria, "sequencial_categoria_entrada", n.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
+    executaVerificaSituacao = false;
+    vCalculaQtdeEstoque = true;
+    // 3.
+    if (!fechadaOuCancelada) {
+        if (num(n.FieldByName("IMPORTADA")) == 1) {
+            shell::HabilitaControles(*pnlCodigo, false);
+            shell::HabilitaControles(*pnlValores, false);
+            DBLookupComboBox1->SetEnabled(true);
+            DBEdit19->SetEnabled(true);
+            DBEdit19->ReadOnly = false;
+            DBEdit15->SetEnabled(true);
+            DBEdit15->ReadOnly = false;
+        } else {
+            for (ui::Control* c : std::initializer_list<ui::Control*>{Panel1, PageControl1, pnlCodigo, pnlValores})
+                shell::HabilitaControles(*c, true);
+        }
+    }
+    // 4.
+    for (ui::Control* c : std::initializer_list<ui::Control*>{cbIpi, cbIcms, cbPis, cbCofins, CBICMSST, cbxDifAliquota,
+                                                              LabelOutrasDespesas, DBEdit9, L_ObservacoesModuloCusto})
+        c->SetVisible(!estrangeira);
+    LabelCustoMedio->Top = estrangeira ? 17 : 84;
+    DBEdit10->Top = estrangeira ? 13 : 80;
+    GroupBox2->Height = estrangeira ? 45 : 113;
+    for (ui::TabSheet* t : {TS_ICMS, TS_ICMSST, TS_IPI, TS_PISCOFINS, TS_ISS}) t->TabVisible = !estrangeira;
+    TS_IVA->TabVisible = estrangeira;
+    // 5.
+    if (i.FindField("ALIQUOTAESTADOORIGEM") && i.FieldByName("ALIQUOTA_ESTADO_ORIGEM").IsNull() &&
+        num(i.FieldByName("ALIQUOTAESTADOORIGEM")) > 0 && emEdicao())
+        i.FieldByName("ALIQUOTA_ESTADO_ORIGEM").SetAsFloat(num(i.FieldByName("ALIQUOTAESTADOORIGEM")));
+    // 6. Snapshot of the old/new pairs.
+    valor_total_Old = valor_total_New = num(i.FieldByName("VALOR_MERCADORIA"));
+    valor_unitario_Old = valor_unitario_new = num(i.FieldByName("VALOR_UNITARIO_ITEM"));
+    desconto_Old = desconto_New = num(i.FieldByName("PERCENTUAL_DESCONTO_ITEM"));
+    valorDescontoOld = valorDescontoNew = num(i.FieldByName("VALOR_DESCONTO_ITEM"));
+    Custo_medio_unit_old = Custo_medio_unit_new = num(i.FieldByName("VALOR_UNITARIO"));
+    sit_trib_Old = sit_trib_New = i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString();
+    sitTribIPIOld = sitTribIPINew = i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString();
+    sit_trib_pis_cofins_old = sit_trib_pis_cofins_new = i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString();
+    // 7.
+    V_CodigoTipoTributacao = i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString().empty()
+                                 ? -1
+                                 : int(num(i.FieldByName("CODIGO_TIPO_TRIBUTACAO")));
+    HabilitaIcmsDestacado(V_CodigoTipoTributacao);
+    executaVerificaSituacao = true;
+    // 8.
+    if (i.State() == data::DataSetState::Edit)
+        verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(),
+                          i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
+                          i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), 0, 0);
+    // 9.
+    Cfop_Old = CFOP_new = num(i.FieldByName("CODIGO_NATUREZA_OPERACAO"));
+    // 10.
+    const data::Variant plano = shell::LerConfiguracao("plano_contas_unificado");
+    plano_contas_unificado = plano.IsNull() ? 0 : int(plano.AsFloat());
+    // 11.
+    if (i.State() != data::DataSetState::Edit) cbTipoAplicacao->SetEnabled(true);
+    DBEdit1->SetEnabled(true);
+    // 12.
+    if (cabecalho_.solicita_boletim_ocorrencia == 0) {
+        const bool novo = i.State() == data::DataSetState::Insert;
+        habilita(DBEdit11, novo);
+        b_almoxarifado->SetEnabled(novo);
+    }
+    // 13. A note that moves no stock and has no orders, reports or ICMS transfer carries no quantities.
+    const bool semEstoque = cabecalho_.Estoque == 0 &&
+                            (!cabecalho_.Q_Ordem_Compra_Entregue.Active() || cabecalho_.Q_Ordem_Compra_Entregue.IsEmpty()) &&
+                            (!cabecalho_.Q_BO.Active() || cabecalho_.Q_BO.IsEmpty()) &&
+                            categoria("nota_transferencia_icms") != 1;
+    for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit19, DBEdit13, DBEdit3, DBEdit12, DBEdit17})
+        habilita(c, !semEstoque);
+    if (semEstoque && emEdicao())
+        for (const char* c : {"QUANTIDADE_CAIXA", "QUANTIDADE_CONVERSAO", "QUANTIDADE_UND", "VALOR_UNITARIO_ITEM",
+                              "PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM"})
+            i.FieldByName(c).SetAsFloat(0);
+    // 14.
+    const bool gradeVazia = !Q_Objeto_Custo_Empenho.Active() || Q_Objeto_Custo_Empenho.IsEmpty();
+    habilita(DBEdit1, gradeVazia);
+    b_fornecedor->SetEnabled(!i.FieldByName("CODIGO_MATERIAL").ReadOnly);
+    // 16.
+    FirstTabField = DBEdit1->Enabled() ? static_cast<ui::Control*>(DBEdit1)
+                    : DBEdit11->Enabled() ? static_cast<ui::Control*>(DBEdit11)
+                                          : static_cast<ui::Control*>(DBEdit13);
+    DetailGridBase::FormShow(Sender);
+    // 17.
+    if (emEdicao() && i.FieldByName("UTILIZACAO").AsString().empty()) i.FieldByName("UTILIZACAO").SetAsString("C");
+    // 18.
+    Q_Unidade.Close();
+    Q_Unidade.ParamByName("material").SetValue(i.FieldByName("CODIGO_MATERIAL").Value());
+    Q_Unidade.Open();
+    Qtde_Old = Redonda(num(i.FieldByName("QUANTIDADE_CONVERSAO")), 4);
+    UNIDADE_MEDIDA_OLD = i.FieldByName("CODIGO_UNIDADE_MEDIDA").AsString();
+    Q_Objeto_Custo_Empenho.Close();
+    Q_Objeto_Custo_Empenho.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(n.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    Q_Objeto_Custo_Empenho.ParamByName("MATERIAL").SetValue(i.FieldByName("CODIGO_MATERIAL").Value());
+    Q_Objeto_Custo_Empenho.ParamByName("ALMOXARIFADO").SetValue(i.FieldByName("CODIGO_ALMOXARIFADO").Value());
+    Q_Objeto_Custo_Empenho.Open();
+    ValorAntigo = 0;
+    Novo = false;
+    // 19.
+    if (categoria("objeto_custo_item_nota_entrada") != 0) {
+        TabSheet2->TabVisible = true;
+        TabSheet2Show();
+    } else {
+        TabSheet2->TabVisible = cbTipoAplicacao->Checked();
+        if (TabSheet2->TabVisible) TabSheet2Show();
+    }
+    // 20.
+    const bool lote = i.FieldByName("UTILIZA_LOTE_VALIDADE").AsString() == "S" && num(n.FieldByName("TRANSFERENCIA")) == 0 &&
+                      sit != "C" && sit != "R";
+    TabLoteValidade->TabVisible = lote;
+    reabre(Q_LoteValidade, "SEQUENCIAL_ITEM_ENTRADA", i.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
+    reabre(Q_TotalLote, "SEQUENCIAL_ITEM_ENTRADA", i.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
+    ClickAdiciona_ = false;
+    // 21.
+    const bool caixas = categoria("utiliza_quantidade_caixa") == 1;
+    Label23->SetVisible(caixas);
+    DBEdit19->SetVisible(caixas);
+    // 22. A note of origin 'R' lets only the batch validity change.
+    const bool origemR = n.FieldByName("ORIGEM").AsString() == "R";
+    Panel1->SetEnabled(!origemR);
+    TabSheet2->SetEnabled(!origemR);
+    btnAdicionaLote->SetEnabled(!origemR);
+    btnExcluiLote->SetEnabled(!origemR);
+    btnModificaLote->SetEnabled(true);
+    Upd_LoteValidade.ModifySQL.SetText(
+        origemR ? "UPDATE /*PRG #1757*/ KORVA_MAT.LOTE_VALIDADE\n"
+                  "   SET DATA_VALIDADE = :DATA_VALIDADE\n"
+                  " WHERE ID_LOTE_VALIDADE = :OLD_ID_LOTE_VALIDADE"
+                : "UPDATE /*PRG #1757*/ KORVA_MAT.LOTE_VALIDADE\n"
+                  "   SET SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO, QUANTIDADE = :QUANTIDADE,\n"
+                  "       DATA_VALIDADE = :DATA_VALIDADE, NUMERO_LOTE_FABRICA = :NUMERO_LOTE_FABRICA,\n"
+                  "       DOCUMENTO = :DOCUMENTO, REFERENCIA = :REFERENCIA, REFERENCIA2 = :REFERENCIA2\n"
+                  " WHERE ID_LOTE_VALIDADE = :OLD_ID_LOTE_VALIDADE");
+    // 24.
+    VerificaAplicacaoDireta();
+    // 25.
+    GroupBox1->SetVisible(num(n.FieldByName("codigo_pais")) == 55 || estrangeira);
+    // 26. Asset control by category.
+    controle_patrimonial_ = int(categoria("controle_patrimonial"));
+    TabSheet1->TabVisible = controle_patrimonial_ == 1;
+    vOperacaoControlePatrimonial_ = ' ';
+    if (controle_patrimonial_ == 1) {
+        const std::string op = Q_Categoria.FieldByName("operacao_controle_patrimonial").AsString();
+        vOperacaoControlePatrimonial_ = op.empty() ? ' ' : op[0];
+    }
+    // 27.
+    if (TabSheet2->TabVisible) PageControl1->SetActivePage(TabSheet2);
+    PageControl4->SetActivePage(estrangeira ? TS_IVA : TS_ICMS);
+    // 28.
+    TS_Importacao->TabVisible = categoria("importacao") == 1;
+    // 29. A closed note is only looked at.
+    const bool fechada = sit == "F";
+    if (fechada) {
+        shell::HabilitaControles(*Panel1, false);
+        shell::HabilitaControles(*PageControl1, false);
+    }
+    for (ui::Component* c : std::initializer_list<ui::Component*>{B_Novo, B_Grava})
+        static_cast<ui::Control*>(c)->SetEnabled(!fechada);
+    Novo1->Enabled = !fechada;
+    Grava1->Enabled = !fechada;
+    // 32.
+    AjustaForm();
+    validaBaseCiap = true;
+    ui::Control* descontoNota = cabecalho_.DBEdit8;
+    const bool descontoItem = !descontoNota || !descontoNota->Enabled() || num(n.FieldByName("DESCONTOS")) == 0;
+    habilita(DBEdit12, descontoItem && DBEdit12->Enabled());
+    habilita(DBEdit17, descontoItem && DBEdit17->Enabled());
+    // The tabs' own steps (withholding, assets, batches, import).
+    if (Ganchos.AoMostrar) Ganchos.AoMostrar(*this);
+    // 35. The situation-code exits prepare their tabs; a refusal there leaves the rest of the show to run.
+    for (const auto& saida : {&TF_Nota_Entrada_Detalhe_Item::DBEdit20Exit, &TF_Nota_Entrada_Detalhe_Item::DBEdit38Exit,
+                              &TF_Nota_Entrada_Detalhe_Item::DBEdit51Exit}) {
+        try {
+            (this->*saida)();
+        } catch (const ui::EAbort&) {
+        }
+    }
+    MarcaDiferencialAliquota();
+}
+
+// --- new, save, leave, close -----------------------------------------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Item::B_NovoClick(ui::Component* Sender) {
+    Novo = true;
+    cbGerarCIAP->Tag = 0;
+    try {
+        DetailGridBase::B_NovoClick(Sender);
+    } catch (...) {
+        Novo = false;
+        throw;
+    }
+    Novo = false;
+    DBEdit11->SetEnabled(true);
+    b_almoxarifado->SetEnabled(true);
+    item().FieldByName("CODIGO_MATERIAL").ReadOnly = false;
+    b_fornecedor->SetEnabled(true);
+}
+
+void TF_Nota_Entrada_Detalhe_Item::B_GravaClick(ui::Component* Sender) {
+    Valor_Total();
+    Valor_Unitario();
+    if (chkPossuiContribuicao->Checked()) {
+        const double tipoImposto = num(item().FieldByName("CODIGO_TIPO_IMPOSTO"));
+        const double tipoServico = num(item().FieldByName("CODIGO_TIPO_SERVICO"));
+        if (tipoImposto == 0 || tipoServico == 0) {
+            ui::MessageDlg("Atenção! Esta Nota exige que seja informado o Tipo Imposto e Tipo Serviço do item da Nota de "
+                           "Entrada!",
+                           ui::mtWarning, {ui::mbOK});
+            ui::Abort();
+        }
+    }
+    DetailGridBase::B_GravaClick(Sender);
+}
+
+void TF_Nota_Entrada_Detalhe_Item::B_SairClick(ui::Component* Sender) {
+    if (B_Grava->Enabled()) {
+        DetailGridBase::B_SairClick(Sender);
+        return;
+    }
+    // A closed note: the row is only looked at, and leaving drops it.
+    if (emEdicao()) item().Cancel();
+    if (item().UpdatesPending()) item().CancelUpdates();
+    Close();
+}
+
+void TF_Nota_Entrada_Detalhe_Item::FormClose(ui::Component*, ui::CloseAction& Action) {
+    data::Query& i = item();
+    // 1.
+    if (!validaSomaParcelaCIAPBem()) {
+        Action = ui::caNone;
+        return;
+    }
+    // 3.
+    const std::string sit = situacao();
+    if (i.FieldByName("UTILIZA_LOTE_VALIDADE").AsString() == "S" && num(nota().FieldByName("TRANSFERENCIA")) == 0 &&
+        sit != "C" && sit != "R") {
+        reabre(Q_TotalLote, "SEQUENCIAL_ITEM_ENTRADA", i.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
+        if (num(Q_TotalLote.FieldByName("QUANTIDADE")) != num(i.FieldByName("QUANTIDADE_UND"))) {
+            ui::MessageDlg("Quantidade da Nota divergente da Quantidade do Lote!", ui::mtError, {ui::mbOK});
+            if (!emEdicao()) i.Edit();
+            Action = ui::caNone;
+            return;
+        }
+        if (Q_LoteValidade.Active() &&
+            (Q_LoteValidade.State() == data::DataSetState::Edit || Q_LoteValidade.State() == data::DataSetState::Insert))
+            Q_LoteValidade.Post();
+        i.Session().execute(
+            "DELETE /*PRG #1757*/ FROM KORVA_MAT.LOTE_VALIDADE "
+            " WHERE QUANTIDADE = 0 "
+            "   AND SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA ",
+            {{"SEQUENCIAL_ITEM_ENTRADA", db::Value(num(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA")))}});
+    }
+    // 4.
+    if (i.UpdatesPending() || emEdicao()) {
+        const int r = ui::MessageDlg("Dados alterados. Deseja gravar o registro?", ui::mtConfirmation,
+                                     {ui::mbYes, ui::mbNo, ui::mbCancel});
+        if (r == ui::mrCancel) {
+            Action = ui::caNone;
+            return;
+        }
+        if (r == ui::mrYes) {
+            bool gravou = false;
+            ui::application().Dispatch(this, [&] {
+                Grava();
+                gravou = true;
+            });
+            if (!gravou) {
+                Action = ui::caNone;
+                return;
+            }
+        } else {
+            if (i.UpdatesPending() || i.State() == data::DataSetState::Edit) {
+                data::Query cat("Q_CategoriaNota");
+                cat.SQL().SetText(
+                    "select /*PRG #1757*/ * from korva_mat.categoria_nota_entrada where sequencial_categoria_entrada = "
+                    ":sequencial_categoria_entrada");
+                cat.ParamByName("sequencial_categoria_entrada")
+                    .SetValue(nota().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
+                cat.Open();
+                const bool custoPorItem = !cat.IsEmpty() && num(cat.FieldByName("objeto_custo_item_nota_entrada")) == 1;
+                if ((custoPorItem || num(i.FieldByName("APLICACAO_DIRETA")) == 1) && !cabecalho_.Verifica_RateioItem()) {
+                    if (!emEdicao()) i.Edit();
+                    Action = ui::caNone;
+                    return;
+                }
+            }
+            if (emEdicao()) i.Cancel();
+            Cancela();
+        }
+    }
+    // 5.
+    cbGerarCIAP->Tag = 0;
+}
+
+void TF_Nota_Entrada_Detalhe_Item::PageControl1Change(ui::Component*) {
+    data::Query& i = item();
+    // 1.
+    if (i.State() == data::DataSetState::Insert) {
+        Grava();
+        Altera();
+        LoteValidadeAberto = 1;
+    }
+    // 2.
+    const std::string sit = situacao();
+    if (PageControl1->ActivePage() != TabLoteValidade || i.FieldByName("UTILIZA_LOTE_VALIDADE").AsString() != "S" ||
+        num(nota().FieldByName("TRANSFERENCIA")) != 0 || sit == "C" || sit == "R")
+        return;
+    DBGridLote->SetEnabled(true);
+    if (nota().FieldByName("ORIGEM").AsString() != "R")
+        for (ui::Button* b : {btnAdicionaLote, btnModificaLote, btnExcluiLote}) b->SetEnabled(true);
+    const data::Variant chave = i.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value();
+    reabre(Q_LoteValidade, "SEQUENCIAL_ITEM_ENTRADA", chave);
+    if (!Q_LoteValidade.IsEmpty()) return;
+    motor::ExecutaBlocoConfirmado(i.Session(),
+                                  "/*PRG #1757*/ korva_mat.pkg_lote_validade.gera_lote_validade(:sequencial_item,:codigo_material);",
+                                  {{"sequencial_item", db::Value(num(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA")))},
+                                   {"codigo_material", db::Value(num(i.FieldByName("CODIGO_MATERIAL")))}});
+    reabre(Q_LoteValidade, "SEQUENCIAL_ITEM_ENTRADA", chave);
+    reabre(Q_TotalLote, "SEQUENCIAL_ITEM_ENTRADA", chave);
+    if (!Q_LoteValidade.IsEmpty() && DBGridLote->CanFocus()) DBGridLote->SetFocus();
+}
+
+// --- place on the screen ---------------------------------------------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Item::AjustaForm() {
+    const bool alta = TabSheet2->TabVisible || TabLoteValidade->TabVisible || TabSheet1->TabVisible ||
+                      TS_Importacao->TabVisible;
+    Height = alta ? 742 : 510;
+    const ui::Screen& tela = ui::screen();
+    Left = std::max(Left, 0);
+    Top = std::max(Top, 0);
+    if (Left + Width > tela.Width) Left = tela.Width - Width;
+    if (Top + Height + 30 > tela.Height) Top = tela.Height - Height - 30;
+}
+
+void TF_Nota_Entrada_Detalhe_Item::WMMove() {
+    const ui::Screen& tela = ui::screen();
+    Left = std::max(Left, 0);
+    Top = std::max(Top, 0);
+    if (Left + Width > tela.Width) Left = tela.Width - Width;
+    if (Top + Height > tela.Height) Top = tela.Height - Height;
+}
+
+// --- intermediate save -----------------------------------------------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Item::GravaItemParcial() {
+    data::Query& i = item();
+    const double baseCiap = num(i.FieldByName("VALOR_BASE_CIAP_BEM"));
+    const double unitario = num(i.FieldByName("VALOR_UNITARIO_ITEM"));
+    if (baseCiap >= unitario) {
+        ui::MessageDlg("ATENÇÃO! O valor ICMS unitário do CIAP " + data::FormatFloat(",0.00", baseCiap) +
+                           " (Aba Patrimônio) deve ser menor que o valor unitário do item " +
+                           data::FormatFloat(",0.00", unitario),
+                       ui::mtError, {ui::mbOK});
+        ui::Abort();
+    }
+    eventoBefore = i.BeforePost;
+    eventoAfter = i.AfterPost;
+    i.BeforePost = nullptr;
+    i.AfterPost = nullptr;
+    auto restaura = [&] {
+        i.BeforePost = eventoBefore;
+        i.AfterPost = eventoAfter;
+        if (!emEdicao()) i.Edit();
+    };
+    try {
+        cabecalho_.BeforePostItemEntrada();
+        i.Post();
+        i.ApplyUpdates();
+        i.CommitUpdates();
+    } catch (...) {
+        restaura();
+        throw;
+    }
+    restaura();
+}
+
+// --- direct application ----------------------------------------------------------------------------
+
+bool TF_Nota_Entrada_Detalhe_Item::ExisteOrdemCompraAprovada(double material, double sequencialNota) {
+    data::Query q("Q_OrdemCompraAprovada");
+    q.SQL().SetText(
+        "SELECT /*PRG #1757*/ 1 EXISTE\n"
+        "  FROM KORVA_MAT.V_ORDEM_COMPRA_ENTREGUE V, KORVA_MAT.ITEM_COMPRA IC\n"
+        " WHERE V.NUMERO_ORDEM_COMPRA = IC.NUMERO_ORDEM_COMPRA\n"
+        "   AND V.ANO_ORDEM_COMPRA = IC.ANO_ORDEM_COMPRA\n"
+        "   AND IC.APROVADO = 1\n"
+        "   AND IC.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
+        "   AND V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
+    q.ParamByName("CODIGO_MATERIAL").SetAsFloat(material);
+    q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(sequencialNota);
+    q.Open();
+    return !q.IsEmpty();
+}
+
+void TF_Nota_Entrada_Detalhe_Item::VerificaAplicacaoDireta() {
+    data::Query& i = item();
+    data::Query q("Q_MaterialAplicacao");
+    q.SQL().SetText(
+        "SELECT /*PRG #1757*/ nvl(APLICACAO_DIRETA,0)APLICACAO_DIRETA, TIPO_MATERIAL FROM KORVA_MAT.Material\n"
+        " WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL");
+    q.ParamByName("CODIGO_MATERIAL").SetAsFloat(num(i.FieldByName("CODIGO_MATERIAL")));
+    q.Open();
+    if (q.IsEmpty()) return;
+    const std::string tipo = q.FieldByName("TIPO_MATERIAL").AsString();
+    if (tipo == "P" && cbTipoAplicacao->Checked()) {
+        ui::MessageDlg("ATENÇÃO! Não é possível selecionar a opção Aplicação Direta pois se trata de um produto e "
+                       "Aplicação Direta somente é permitido para Material e Serviço. Por favor verifique.",
+                       ui::mtError, {ui::mbOK});
+        if (emEdicao()) i.FieldByName("APLICACAO_DIRETA").SetAsFloat(0);
+        marcaSemEvento(cbTipoAplicacao, false);
+        ui::Abort();
+    }
+    if (tipo == "M" && emEdicao() &&
+        !ExisteOrdemCompraAprovada(num(i.FieldByName("CODIGO_MATERIAL")), num(nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA")))) {
+        if (num(q.FieldByName("APLICACAO_DIRETA")) == 1) {
+            i.FieldByName("APLICACAO_DIRETA").SetAsFloat(1);
+            cbTipoAplicacao->SetEnabled(false);
+        } else {
+            cbTipoAplicacao->SetEnabled(true);
+        }
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item::cbTipoAplicacaoClick(ui::Component*) {
+    data::Query& i = item();
+    // 1.
+    if (Q_Objeto_Custo_Empenho.Active() && !Q_Objeto_Custo_Empenho.IsEmpty() && Visible() && !Novo &&
+        !cbTipoAplicacao->Checked()) {
+        if (emEdicao()) i.FieldByName("APLICACAO_DIRETA").SetAsFloat(1);
+        marcaSemEvento(cbTipoAplicacao, true);
+        ui::MessageDlg("Não é possível desabilitar esta opção, pois existe uma ou mais distribuições financeiras "
+                       "relacionadas !",
+                       ui::mtError, {ui::mbOK});
+        ui::Abort();
+    }
+    // 2.
+    if (!Showing()) return;
+    if (emEdicao()) i.FieldByName("APLICACAO_DIRETA").SetAsFloat(cbTipoAplicacao->Checked() ? 1 : 0);
+    VerificaAplicacaoDireta();
+    if (categoria("objeto_custo_item_nota_entrada") != 0) {
+        TabSheet2->TabVisible = true;
+        TabSheet2Show();
+    } else if (cbTipoAplicacao->Checked()) {
+        TabSheet2->TabVisible = true;
+        TabSheet2Show();
+        habilita(DBMemo1, true);
+    } else {
+        TabSheet2->TabVisible = false;
+        habilita(DBMemo1, false);
+        i.Session().execute(
+            "BEGIN\n  Delete /*PRG #1757*/ from korva_mat.objeto_custo_item_entrada\n"
+            " where sequencial_nota_entrada = :sequencial_nota_entrada\n"
+            "   and codigo_material = :codigo_material\n"
+            "   and codigo_almoxarifado = :codigo_almoxarifado; Commit; END;",
+            {{"sequencial_nota_entrada", db::Value(num(nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA")))},
+             {"codigo_material", db::Value(num(i.FieldByName("CODIGO_MATERIAL")))},
+             {"codigo_almoxarifado", db::Value(num(i.FieldByName("CODIGO_ALMOXARIFADO")))}});
+        Q_Objeto_Custo_Empenho.Close();
+        Q_Objeto_Custo_Empenho.Open();
+    }
+    AjustaForm();
+}
+
+void TF_Nota_Entrada_Detalhe_Item::TabSheet2Show() {}
+
+// --- factory ---------------------------------------------------------------------------------------
+
+void InstalaItemPrimeiraGeracao() {
+    InstalaFabricaItemPrimeiraGeracao([](TF_Nota_Entrada_Detalhe& cabecalho) -> std::unique_ptr<FormularioItemPrimeiraGeracao> {
+        auto f = std::make_unique<TF_Nota_Entrada_Detalhe_Item>(nullptr, cabecalho);
+        F_Nota_Entrada_Detalhe_Item = f.get();
+        return f;
+    });
+}
+
+}  // namespace invoices

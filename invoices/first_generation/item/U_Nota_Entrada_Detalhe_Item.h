@@ -1,0 +1,242 @@
+#pragma once
+// The item of a first-generation incoming invoice, TF_Nota_Entrada_Detalhe_Item ("Detalhes Item
+// Entrada"): the record form the first-generation header creates once and opens for each item it adds
+// or changes. It edits the header's own Q_Item_Entrada in place (every data control is bound to the
+// header's DS_Item_Entrada) and reads the invoice through the list's Q_Nota_Entrada.
+//
+// This unit holds the form core (screen state on show, save, new, exit, close, tab change, the
+// intermediate save), the material, quantities and values with the average unit cost, the CFOP and the
+// tax validators. The lower tabs (withholding, cost objects, assets, batches, import) hang from
+// PageControl1 and the "Previdência" tax tab; their own handlers come with their own units, wired from
+// LigaEventosAbas.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "invoices/first_generation/ItemPrimeiraGeracao.h"
+#include "invoices/items/engine/PoliticaGeracao.h"
+#include "invoices/items/engine/SituacaoItem.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Query.h"
+#include "platform/data/UpdateSQL.h"
+#include "platform/ui/DBChoices.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBLookupComboBox.h"
+#include "platform/ui/DBText.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/StdControls.h"
+#include "shell/forms/C_DetailGrid2.h"
+
+namespace invoices {
+
+class TF_Nota_Entrada;
+class TF_Nota_Entrada_Detalhe_Item;
+extern TF_Nota_Entrada_Detalhe_Item* F_Nota_Entrada_Detalhe_Item;
+
+// The first generation's cost rule: the item's share of the note's products is taken on the goods
+// value plus the item discount, cut to hundredths, and the row's gross is that sum.
+class PoliticaPrimeiraGeracao : public motor::PoliticaGeracao {
+public:
+    double ParcelaCusto(double valorMercadoria, double totalProdutos) const override;
+    double BrutoCusto(double valorMercadoria, double descontoItem) const override;
+    bool SituacaoComDesoneracao() const override { return false; }
+    bool RegrasAutomaticas() const override { return false; }
+};
+const motor::PoliticaGeracao& PoliticaItemPrimeiraGeracao();
+
+// Int(x) + Trunc(Frac(x) x 100 + 0.0001) / 100.
+double TruncaDuasCasas(double x);
+// x formatted "0.00" and read back: halves away from zero on the decimal digits.
+double r2(double x);
+
+class TF_Nota_Entrada_Detalhe_Item : public shell::forms::TF_DetailGrid2, public FormularioItemPrimeiraGeracao {
+public:
+    TF_Nota_Entrada_Detalhe_Item(ui::Component* owner, TF_Nota_Entrada_Detalhe& cabecalho);
+    ~TF_Nota_Entrada_Detalhe_Item() override;
+
+    // What the header uses.
+    ui::Form* Tela() override { return this; }
+    void NovoRegistro(data::Query& MTable) override { TF_DetailGrid2::NovoRegistro(MTable); }
+    void AlteraRegistro(data::Query& MTable) override { TF_DetailGrid2::AlteraRegistro(MTable); }
+    void ExcluiRegistro(data::Query& MTable) override { TF_DetailGrid2::ExcluiRegistro(MTable); }
+    data::Query* MainTable() override { return DetailGridBase::MainTable; }
+    bool& ClickAdiciona() override { return ClickAdiciona_; }
+    int& controle_patrimonial() override { return controle_patrimonial_; }
+    char& vOperacaoControlePatrimonial() override { return vOperacaoControlePatrimonial_; }
+    data::Query& Consulta(const std::string& nome) override;
+    bool configurarCampoDesconto(double sequencial_item_entrada, double desconto_item,
+                                 const std::string& gravar_valor) override;
+    void Valor_Unitario() override;
+    void verifica_situacao(const std::string& cst_icms, const std::string& cst_ipi, const std::string& cst_pis_cofins,
+                           int pergunta, int atualiza) override;
+    bool GerarBem() override { return Ganchos.GerarBem ? Ganchos.GerarBem(*this) : true; }
+    void atualizaDadosBemPatrimonio() override {
+        if (Ganchos.atualizaDadosBemPatrimonio) Ganchos.atualizaDadosBemPatrimonio(*this);
+    }
+    bool validaSomaParcelaCIAPBem() override {
+        return Ganchos.validaSomaParcelaCIAPBem ? Ganchos.validaSomaParcelaCIAPBem(*this) : true;
+    }
+    void excluirCiapItem(double sequencialItemEntrada) override {
+        if (Ganchos.excluirCiapItem) Ganchos.excluirCiapItem(*this, sequencialItemEntrada);
+    }
+    // With the update flags of each tax one by one.
+    void verifica_situacao(const std::string& cst_icms, const std::string& cst_ipi, const std::string& cst_pis_cofins,
+                           const motor::FlagsSituacao& flags);
+    void DBEdit18Exit() override;
+    // The ICMS, IPI and PIS/COFINS situation-code exits.
+    void DBEdit20Exit();
+    void DBEdit38Exit();
+    void DBEdit51Exit();
+    void BuscaAliquotaPisCofins(int imposto) override;
+    bool validaCfopEntrada(double cfop) override;
+    bool validaBaseCreditoPisCofins(double cfop, const data::Variant& baseCredito) override;
+    bool validaTipoCreditoPisCofins(double cfop, const data::Variant& tipoCredito) override;
+    bool validaSituacaoTributariaIcms(const std::string& cst, bool obrigatorio, double categoria,
+                                      double transferenciaIcms) override;
+    bool validaSituacaoTributariaIpi(const std::string& cst, bool obrigatorio) override;
+    bool validaSituacaoTributariaPisCofins(const std::string& cst, bool obrigatorio) override;
+    bool validaCstPessoaFisica(const std::string& cst, double fornecedor) override;
+
+    // Life.
+    void FormCreate(ui::Component* Sender);
+    void FormShow(ui::Component* Sender);
+    void FormClose(ui::Component* Sender, ui::CloseAction& Action);
+    void B_GravaClick(ui::Component* Sender);
+    void B_NovoClick(ui::Component* Sender);
+    void B_SairClick(ui::Component* Sender);
+    void PageControl1Change(ui::Component* Sender);
+    void AjustaForm();
+    void WMMove();
+    void GravaItemParcial();
+
+    // Direct application.
+    void VerificaAplicacaoDireta();
+    bool ExisteOrdemCompraAprovada(double material, double nota);
+    void cbTipoAplicacaoClick(ui::Component* Sender);
+    void TabSheet2Show();
+
+    // Values, rounding, cost.
+    double Redonda(double VR, int casasDecimais);
+    double RedondaValores(double Vr, int Casas);
+    void Valor_Total_Item();
+    void Valor_Total();
+    void Valor_Unitario_Item();
+    void DBEdit1Exit(ui::Component* Sender);
+    void DBEdit11Exit(ui::Component* Sender);
+    void DBEdit3Exit(ui::Component* Sender);
+    void DBEdit12Exit(ui::Component* Sender);
+    void DBEdit14Exit(ui::Component* Sender);
+    void DBEdit17Exit(ui::Component* Sender);
+    void DBEdit9Exit(ui::Component* Sender);
+
+    // Small routines.
+    void verificaBoletimNotaEntrada();
+    void HabilitaIcmsDestacado(int codigo);
+    void MarcaDiferencialAliquota();
+    bool MarcarDifalAutomatico(double empresa);
+    int CategoriaCreditaIcms(double categoria);
+    double BuscaAliquotaPisCofins(data::DataSet& QueryItem, int Imposto);
+    double AliquotaObservacaoImposto(double imposto, double cfop, double empresa);
+    bool BuscaBaseICMS();
+    std::string SituacaoMaterial(double material);
+
+    // Where the units of the lower tabs and of the other tax tabs hook in; each does nothing until its
+    // unit fills it.
+    struct GanchosItem {
+        using Acao = std::function<void(TF_Nota_Entrada_Detalhe_Item&)>;
+        // Steps of the show that belong to the tabs: withholding totals and box, assets and CIAP,
+        // batches, import data.
+        Acao AoMostrar;
+        // The item's own rate difference (run by the cost of each row).
+        Acao AtualizaDiferencialAliquota;
+        // The asset depreciation base after a positive average cost.
+        Acao Base_Depreciacao_Bem;
+        // The manual-value boxes of a value exit, in the order base ICMS, ICMS, IPI, COFINS, PIS, ISS.
+        Acao ReiniciaLiberacoes;
+        std::function<bool(TF_Nota_Entrada_Detalhe_Item&)> GerarBem, validaSomaParcelaCIAPBem;
+        Acao atualizaDadosBemPatrimonio;
+        std::function<void(TF_Nota_Entrada_Detalhe_Item&, double)> excluirCiapItem;
+        // The tax recomputation after a code or a value changed.
+        std::function<void(TF_Nota_Entrada_Detalhe_Item&, const std::string&, const std::string&, const std::string&,
+                           int, int)>
+            verifica_situacao;
+    };
+    GanchosItem Ganchos;
+
+    // Public state.
+    bool Novo = false;
+    double ValorAntigo = 0;
+    data::Variant qtde_objeto;
+    int plano_contas_unificado = 0;
+    bool executaVerificaSituacao = false, vCalculaQtdeEstoque = true, validaBaseCiap = false;
+    int V_CodigoTipoTributacao = -1;
+    // 1 once a new item was saved by the tab change (read by the batch tab).
+    int LoteValidadeAberto = 0;
+    double valor_total_Old = 0, valor_total_New = 0, valor_unitario_Old = 0, valor_unitario_new = 0,
+           desconto_Old = 0, desconto_New = 0, valorDescontoOld = 0, valorDescontoNew = 0, Custo_medio_unit_old = 0,
+           Custo_medio_unit_new = 0, Cfop_Old = 0, CFOP_new = 0, Qtde_Old = 0;
+    std::string UNIDADE_MEDIDA_OLD, sit_trib_Old, sit_trib_New, sitTribIPIOld, sitTribIPINew, sit_trib_pis_cofins_old,
+        sit_trib_pis_cofins_new;
+    data::DataSetEvent eventoBefore, eventoAfter;
+
+    // Datasets.
+    data::Query Q_Unidade{"Q_Unidade"};
+    data::DataSource DS_Unidade{"DS_Unidade"};
+    data::Query Q_Categoria{"Q_Categoria"};
+    data::Query Q_Objeto_Custo_Empenho{"Q_Objeto_Custo_Empenho"};
+    data::DataSource DS_Objeto_Custo_Empenho{"DS_Objeto_Custo_Empenho"};
+    data::Query Q_LoteValidade{"Q_LoteValidade"};
+    data::UpdateSQL Upd_LoteValidade{"Upd_LoteValidade"};
+    data::DataSource DS_LoteValidade{"DS_LoteValidade"};
+    data::Query Q_TotalLote{"Q_TotalLote"};
+    data::Query Q_Bem{"Q_Bem"};
+    data::Query Q_SeriePlaca{"Q_SeriePlaca"};
+    data::Query Q_Localizacao_Bem{"Q_Localizacao_Bem"};
+    data::Query Q_Bens{"Q_Bens"};
+
+    // Controls.
+    ui::Panel *Panel1, *pnlCodigo, *pnlFabricante, *pnlAplicacaoDireta, *pnlNotaSaida, *pnlCodigoProduto, *pnlValores;
+    ui::DBEdit *DBEdit1, *DBEdit11, *DBEdit19, *DBEdit13, *DBTxtQdtEstoque, *DBEdit3, *DBEdit14, *DBEdit15, *DBEdit12,
+        *DBEdit17, *DBEdit46, *DBEdit9, *DBEdit10, *DBEdit18, *edtNotaRemessa, *DBEdit29, *DBEdit34, *DBEdit16,
+        *DBEdit37, *DBEdit66, *DBIntermediador, *DBEdit4, *DBEdit44, *DBEdit5, *DBEdit48, *DBEdit53, *DBEdit54,
+        *DBEdit56, *DBEdit57, *DBEdit20, *DBEdit38, *DBEdit51, *edtIcmsDestacado;
+    ui::SpeedButton *b_fornecedor, *b_almoxarifado, *b_cfop, *SpeedButton8;
+    ui::DBMemo* DBMemo1;
+    ui::Edit* Edit1;
+    ui::DBCheckBox *cbTipoAplicacao, *cbIpi, *cbIcms, *cbPis, *cbCofins, *CBICMSST, *cbxDifAliquota,
+        *chkPossuiContribuicao, *cbGerarCIAP;
+    ui::DBText *DBText3, *DBTxtDescUnidadeEntrada, *DBText14, *DBText15;
+    ui::Label *Label23, *LabelCustoMedio, *LabelOutrasDespesas, *L_ObservacoesModuloCusto;
+    ui::DBLookupComboBox* DBLookupComboBox1;
+    ui::GroupBox *GroupBox1, *GroupBox2;
+    ui::PageControl *PageControl4, *PageControl1;
+    ui::TabSheet *TS_ICMS, *TS_ICMSST, *TS_IPI, *TS_PISCOFINS, *TS_ISS, *TS_IVA, *TS_DIFAL, *TS_Previdencia;
+    ui::TabSheet *TabSheet2, *TabLoteValidade, *TabSheet1, *TS_Importacao;
+    ui::DBGrid *DBGrid1, *DBGridLote;
+    ui::Button *btnAdicionaLote, *btnModificaLote, *btnExcluiLote;
+
+private:
+    TF_Nota_Entrada_Detalhe& cabecalho_;
+    bool ClickAdiciona_ = false;
+    int controle_patrimonial_ = 0;
+    char vOperacaoControlePatrimonial_ = ' ';
+
+    data::Query& item();
+    data::Query& nota();
+    TF_Nota_Entrada& lista();
+    std::string situacao();
+    bool emEdicao();
+    double paisEmpresa();
+    double categoria(const char* coluna);
+    void LigaEventos();
+    void LigaEventosValores();
+    // The lower tabs' and the other tax tabs' own events (the item-tab units).
+    void LigaEventosAbas();
+    void ExitValor(double& antigo, double& novo, const char* coluna);
+};
+
+// The factory the header's item buttons use, installed by the area's registration.
+void InstalaItemPrimeiraGeracao();
+
+}  // namespace invoices

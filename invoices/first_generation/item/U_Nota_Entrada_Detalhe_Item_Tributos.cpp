@@ -1,0 +1,378 @@
+// The first-generation item's CFOP and tax situation codes: the tax validators the header's item save
+// runs, the CFOP exit with its credit base and type, and the tax recomputation verifica_situacao on the
+// item tax engine (no entry-tax rules, no ICMS relief, no rounding inside).
+#include <cstdlib>
+
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "invoices/items/U_NotaEntradaRotinas.h"
+#include "invoices/items/engine/SituacaoItem.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA_Consultas.h"
+
+namespace invoices {
+
+namespace {
+
+double num(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
+
+std::string textoCfop(double cfop) { return std::to_string(static_cast<long long>(cfop)); }
+
+// What the recomputation asks of this form's screen.
+class TelaSituacaoV1 : public motor::TelaSituacao {
+public:
+    TelaSituacaoV1(TF_Nota_Entrada_Detalhe_Item& f, TF_Nota_Entrada_Detalhe& cabecalho, data::Query& item,
+                   data::Query& nota, double transferencia)
+        : f_(f), cabecalho_(cabecalho), item_(item), nota_(nota), transferencia_(transferencia) {}
+    bool Automatico() override { return false; }
+    bool CategoriaTransferenciaOuRegime() override { return transferencia_ == 1; }
+    double RegimeEspecial() override { return 0; }
+    double AliquotaDigitada() override { return num(item_.FieldByName("ICMS")); }
+    bool NaoConsideraDesconto() override {
+        data::Field* f = item_.FindField("NAO_CONSIDERA_DESCONTO");
+        return f && num(*f) == 1;
+    }
+    double DescontosNota() override {
+        return cabecalho_.DBEdit8 && cabecalho_.DBEdit8->Enabled() ? num(nota_.FieldByName("DESCONTOS")) : 0;
+    }
+    void EdicoesDifal(bool, bool) override {}
+    void EdicaoReducao(bool abre) override {
+        f_.DBEdit16->SetEnabled(abre);
+        f_.DBEdit16->Color_ = abre ? ui::clWindow : ui::clMenu;
+    }
+    void GruposSubstituicao(bool, bool, bool) override {}
+    void EdicaoDiferimento(const std::string&, int) override {}
+    // MarcaCreditosEstoque: the stock-credit boxes by the codes; ICMS also by the category.
+    void CaixasCredito(bool icms, bool st, bool ipi, bool pisCofins) override {
+        const double categoria = num(nota_.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA"));
+        const bool creditaIcms = icms && f_.CategoriaCreditaIcms(categoria) == 1;
+        const std::pair<ui::DBCheckBox*, bool> caixas[] = {
+            {f_.cbIcms, creditaIcms}, {f_.CBICMSST, st}, {f_.cbIpi, ipi}, {f_.cbPis, pisCofins}, {f_.cbCofins, pisCofins}};
+        for (const auto& [caixa, marca] : caixas) {
+            item_.FieldByName(caixa->DataField()).SetAsFloat(marca ? 1 : 0);
+            if (caixa->OnClick) caixa->OnClick(caixa);
+        }
+    }
+    void AtualizaDiferencialAliquota() override {
+        if (f_.Ganchos.AtualizaDiferencialAliquota) f_.Ganchos.AtualizaDiferencialAliquota(f_);
+    }
+    void BasePisCofinsExclusao(double mercadoria, double despesas, double desconto, double frete) override {
+        motor::LinhaDataSet item(item_), nota(nota_);
+        motor::BasePisCofinsExclusao(item, nota, mercadoria, despesas, desconto, frete);
+    }
+
+private:
+    TF_Nota_Entrada_Detalhe_Item& f_;
+    TF_Nota_Entrada_Detalhe& cabecalho_;
+    data::Query& item_;
+    data::Query& nota_;
+    double transferencia_;
+};
+
+}  // namespace
+
+// --- validators the header's item save runs ------------------------------------------------------------
+
+bool TF_Nota_Entrada_Detalhe_Item::validaCfopEntrada(double cfop) { return invoices::validaCfopEntrada(cfop); }
+
+bool TF_Nota_Entrada_Detalhe_Item::validaBaseCreditoPisCofins(double cfop, const data::Variant& baseCredito) {
+    return invoices::validaBaseCreditoPisCofins(*DBText14, cfop, baseCredito);
+}
+
+bool TF_Nota_Entrada_Detalhe_Item::validaTipoCreditoPisCofins(double cfop, const data::Variant& tipoCredito) {
+    return invoices::validaTipoCreditoPisCofins(*DBText15, cfop, tipoCredito);
+}
+
+bool TF_Nota_Entrada_Detalhe_Item::validaSituacaoTributariaIcms(const std::string& cst, bool obrigatorio,
+                                                                double categoria, double transferenciaIcms) {
+    return invoices::validaSituacaoTributariaIcms(cst, obrigatorio, *DBEdit4, transferenciaIcms, *DBEdit44, nullptr,
+                                                  textoCfop(categoria), 0);
+}
+
+bool TF_Nota_Entrada_Detalhe_Item::validaSituacaoTributariaIpi(const std::string& cst, bool obrigatorio) {
+    return invoices::validaSituacaoTributariaIpi(cst, obrigatorio, *DBEdit5, *DBEdit48, nullptr);
+}
+
+bool TF_Nota_Entrada_Detalhe_Item::validaSituacaoTributariaPisCofins(const std::string& cst, bool obrigatorio) {
+    return invoices::validaSituacaoTributariaPisCofins(cst, obrigatorio, *DBEdit53, *DBEdit56, *DBEdit54, *DBEdit57,
+                                                       nullptr, nullptr);
+}
+
+bool TF_Nota_Entrada_Detalhe_Item::validaCstPessoaFisica(const std::string& cst, double fornecedor) {
+    return invoices::validaCstPessoaFisica(cst, fornecedor);
+}
+
+// --- tax recomputation -------------------------------------------------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Item::verifica_situacao(const std::string& cst_icms, const std::string& cst_ipi,
+                                                     const std::string& cst_pis_cofins, int pergunta, int atualiza) {
+    if (Ganchos.verifica_situacao) {
+        Ganchos.verifica_situacao(*this, cst_icms, cst_ipi, cst_pis_cofins, pergunta, atualiza);
+        return;
+    }
+    motor::FlagsSituacao flags;
+    const bool a = atualiza != 0;
+    flags.atualiza_base = flags.atualiza_valor_imposto = flags.atualiza_base_ipi = flags.atualiza_valor_ipi =
+        flags.atualiza_base_pis_cofins = flags.atualiza_base_iss = flags.atualiza_valor_pis = flags.atualiza_valor_cofins =
+            flags.atualiza_valor_iss = a;
+    verifica_situacao(cst_icms, cst_ipi, cst_pis_cofins, flags);
+}
+
+void TF_Nota_Entrada_Detalhe_Item::verifica_situacao(const std::string& cst_icms, const std::string& cst_ipi,
+                                                     const std::string& cst_pis_cofins, const motor::FlagsSituacao& flags) {
+    if (!executaVerificaSituacao) return;
+    data::Query& i = item();
+    data::Query& n = nota();
+    if (situacao() == "F") return;
+    motor::LinhaDataSet linha(i), linhaNota(n);
+    TelaSituacaoV1 tela(*this, cabecalho_, i, n, categoria("nota_transferencia_icms"));
+    motor::VerificaSituacao(linha, linhaNota, tela, PoliticaItemPrimeiraGeracao(), cst_icms, cst_ipi, cst_pis_cofins,
+                            flags,
+                            {sit_trib_Old, sit_trib_New, sitTribIPIOld, sitTribIPINew, sit_trib_pis_cofins_old,
+                             sit_trib_pis_cofins_new});
+    // The PIS/COFINS bases lose the highlighted ICMS whatever the flags say.
+    if (!flags.atualiza_base_pis_cofins && emEdicao() && linha.Numero("VALOR_ICMS_DESTACADO_NFE") > 0) {
+        const bool ciap = linhaNota.Numero("CREDITO_CIAP") != 0;
+        tela.BasePisCofinsExclusao(linha.Numero("VALOR_MERCADORIA"), ciap ? 0 : linha.Numero("DESPESAS_ACESSORIAS"),
+                                   ciap ? 0 : linha.Numero("DESCONTO_NOTA"), linha.Numero("VALOR_FRETE"));
+    }
+}
+
+// --- CFOP exit -----------------------------------------------------------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit18Exit() {
+    data::Query& i = item();
+    data::Query& n = nota();
+    data::Field& campo = i.FieldByName("CODIGO_NATUREZA_OPERACAO");
+    // Whatever way the exit ends, the DIFAL tab follows the CFOP: only for purchases from other states
+    // and from abroad.
+    struct AbaDifal {
+        TF_Nota_Entrada_Detalhe_Item& f;
+        data::Field& campo;
+        ~AbaDifal() {
+            const std::string c = campo.IsNull() ? std::string() : textoCfop(campo.AsFloat());
+            f.TS_DIFAL->TabVisible = !c.empty() && (c[0] == '2' || c[0] == '3');
+        }
+    } aba{*this, campo};
+    // 1, 2.
+    CFOP_new = num(campo);
+    if (campo.IsNull() || campo.AsString().empty()) {
+        if (emEdicao()) campo.Clear();
+        ui::Abort();
+    }
+    const double cfop = CFOP_new;
+    const bool estrangeira = paisEmpresa() == 5860;
+    auto recusa = [this](const std::string& texto) {
+        ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
+        if (DBEdit18->CanFocus()) DBEdit18->SetFocus();
+        ui::Abort();
+    };
+    // 3.
+    if (!estrangeira) {
+        if (!invoices::validaCfopEntrada(cfop)) {
+            if (DBEdit18->CanFocus()) DBEdit18->SetFocus();
+            ui::Abort();
+        }
+        data::Query b("Q_BaseCreditoCFOP");
+        b.SQL().SetText(
+            "SELECT /*PRG# 6775*/ X.CODIGO_BASE_CREDITO, BC.DESCRICAO DESCRICAO_BASE_CREDITO,\n"
+            "       X.CODIGO_TIPO_CREDITO, TC.DESCRICAO DESCRICAO_TIPO_CREDITO\n"
+            "  FROM (SELECT (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KORVA_FIS.BASE_CREDITO_CFOP B\n"
+            "                 WHERE B.CODIGO_NATUREZA_OPERACAO = N.CODIGO_NATUREZA_OPERACAO) CODIGO_BASE_CREDITO,\n"
+            "               (SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KORVA_FIS.TIPO_CREDITO_CFOP T\n"
+            "                 WHERE T.CODIGO_NATUREZA_OPERACAO = N.CODIGO_NATUREZA_OPERACAO) CODIGO_TIPO_CREDITO\n"
+            "          FROM KORVA_MAT.NATUREZA_OPERACAO N\n"
+            "         WHERE N.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO) X\n"
+            "  LEFT JOIN KORVA_FIS.BASE_CREDITO_PIS_COFINS BC ON BC.CODIGO_CREDITO = X.CODIGO_BASE_CREDITO\n"
+            "  LEFT JOIN KORVA_FIS.TIPO_CREDITO_PIS_COFINS TC ON TC.CODIGO_CREDITO = X.CODIGO_TIPO_CREDITO\n"
+            " WHERE X.CODIGO_BASE_CREDITO IS NOT NULL OR X.CODIGO_TIPO_CREDITO IS NOT NULL\n"
+            " ORDER BY X.CODIGO_BASE_CREDITO, X.CODIGO_TIPO_CREDITO");
+        b.ParamByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(cfop);
+        b.Open();
+        if (b.IsEmpty() || b.FieldByName("CODIGO_BASE_CREDITO").IsNull() || b.FieldByName("CODIGO_TIPO_CREDITO").IsNull()) {
+            if (!emEdicao()) i.Edit();
+            for (const char* c : {"CODIGO_BASE_CREDITO", "DESCRICAO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "DESCRICAO_TIPO_CREDITO"})
+                if (data::Field* f = i.FindField(c)) f->Clear();
+            recusa("É necessário parametrizar a Base de Crédito e o Tipo de Crédito no cadastro de Natureza de Operação, "
+                   "para o CFOP " + textoCfop(cfop) + "! Por favor, verifique!");
+        }
+        if (!emEdicao()) i.Edit();
+        const bool mudou = Cfop_Old != CFOP_new;
+        if (mudou || i.FieldByName("CODIGO_BASE_CREDITO").IsNull()) {
+            i.FieldByName("CODIGO_BASE_CREDITO").SetValue(b.FieldByName("CODIGO_BASE_CREDITO").Value());
+            if (data::Field* f = i.FindField("DESCRICAO_BASE_CREDITO"))
+                f->SetValue(b.FieldByName("DESCRICAO_BASE_CREDITO").Value());
+        }
+        if (mudou || i.FieldByName("CODIGO_TIPO_CREDITO").IsNull()) {
+            i.FieldByName("CODIGO_TIPO_CREDITO").SetValue(b.FieldByName("CODIGO_TIPO_CREDITO").Value());
+            if (data::Field* f = i.FindField("DESCRICAO_TIPO_CREDITO"))
+                f->SetValue(b.FieldByName("DESCRICAO_TIPO_CREDITO").Value());
+        }
+    }
+    // 4.
+    data::Query natureza("Q_Natureza");
+    natureza.SQL().SetText(
+        "SELECT /*PRG #1757*/ TIPO_NATUREZA, NOME FROM KORVA_MAT.NATUREZA_OPERACAO\n"
+        " WHERE CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO");
+    natureza.ParamByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(cfop);
+    natureza.Open();
+    if (natureza.IsEmpty()) recusa("CFOP inexistente !");
+    if (num(n.FieldByName("EH_FRETE")) == 0) {
+        const std::string tipo = natureza.FieldByName("TIPO_NATUREZA").AsString();
+        const std::string ufEmpresa = n.FieldByName("UF_EMPRESA").AsString();
+        const std::string ufParceiro = n.FieldByName("UF_CLIENTE_FORNECEDOR").AsString();
+        if (!estrangeira) {
+            if (ufEmpresa == ufParceiro && tipo != "DE") recusa("Não pode utilizar este CFOP, pois não é de Dentro do Estado!");
+            if (ufParceiro == "EX" && tipo != "EI") recusa("Não pode utilizar esta CFOP, pois não é Exportação/Importação !");
+            if (ufEmpresa != ufParceiro && tipo != "FE" && ufParceiro != "EX")
+                recusa("Não pode utilizar este CFOP, pois não é Fora do Estado!");
+        }
+        if (emEdicao())
+            if (data::Field* f = i.FindField("DESCRICAO_NATUREZA_OPERACAO"))
+                f->SetAsString(natureza.FieldByName("NOME").AsString());
+    }
+    // 5.
+    Valor_Unitario();
+    Cfop_Old = CFOP_new;
+}
+
+// --- situation-code exits ---------------------------------------------------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit20Exit() {
+    data::Query& i = item();
+    if (!emEdicao()) return;
+    const std::string cst = i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString();
+    // 1.
+    if (cst.empty()) {
+        if (data::Field* f = i.FindField("DESCRICAO_SITUACAO_TRIBUTARIA")) f->Clear();
+        return;
+    }
+    // 2.
+    sit_trib_New = cst;
+    const bool mudou = sit_trib_New != sit_trib_Old;
+    const double transferencia = categoria("nota_transferencia_icms");
+    // 3, 4. The ICMS transfer note with "090" keeps its rate open without the check.
+    if (transferencia == 1 && cst == "090") {
+        DBEdit4->SetEnabled(true);
+        DBEdit4->Color_ = ui::clWindow;
+    } else if (!invoices::validaSituacaoTributariaIcms(cst, false, *DBEdit4, transferencia, *DBEdit44, nullptr,
+                                                       textoCfop(num(nota().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA"))), 0) &&
+               paisEmpresa() != 5860) {
+        PageControl4->SetActivePage(TS_ICMS);
+        if (DBEdit20->CanFocus()) DBEdit20->SetFocus();
+        ui::Abort();
+    }
+    // 5.
+    const data::Variant descricao = shell::BuscaValorTabela("Korva_fis.Situacao_tributaria", "descricao",
+                                                            "codigo_situacao_tributaria", data::Variant(cst));
+    if (data::Field* f = i.FindField("DESCRICAO_SITUACAO_TRIBUTARIA"))
+        f->SetAsString(descricao.IsNull() ? std::string() : descricao.AsString());
+    const data::Variant tipo = shell::BuscaValorTabela("Korva_fis.Situacao_tributaria", "codigo_tipo_tributacao",
+                                                       "codigo_situacao_tributaria", data::Variant(cst));
+    V_CodigoTipoTributacao = tipo.IsNull() ? 0 : int(tipo.AsFloat());
+    // 7.
+    if (mudou) i.FieldByName("VALOR_ICMS_DESTACADO_NFE").SetAsFloat(0);
+    // 8, 9.
+    motor::FlagsSituacao flags;
+    flags.atualiza_valor_imposto = true;
+    verifica_situacao(cst, i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
+                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), flags);
+    Valor_Unitario();
+    HabilitaIcmsDestacado(V_CodigoTipoTributacao);
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit38Exit() {
+    data::Query& i = item();
+    if (!emEdicao()) return;
+    const std::string cst = i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString();
+    sitTribIPINew = cst;
+    if (cst.empty()) {
+        if (data::Field* f = i.FindField("DESCRICAO_SITUACAO_IPI")) f->Clear();
+        return;
+    }
+    const bool mudou = sitTribIPINew != sitTribIPIOld;
+    if (!invoices::validaSituacaoTributariaIpi(cst, false, *DBEdit5, *DBEdit48, nullptr) && paisEmpresa() != 5860) {
+        PageControl4->SetActivePage(TS_IPI);
+        if (DBEdit38->CanFocus()) DBEdit38->SetFocus();
+        ui::Abort();
+    }
+    const data::Variant descricao = shell::BuscaValorTabela("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", "DESCRICAO",
+                                                            "CODIGO_SITUACAO_IPI", data::Variant(cst));
+    if (data::Field* f = i.FindField("DESCRICAO_SITUACAO_IPI"))
+        f->SetAsString(descricao.IsNull() ? std::string() : descricao.AsString());
+    motor::FlagsSituacao flags;
+    flags.atualiza_valor_ipi = true;
+    flags.atualiza_base_ipi = mudou;
+    verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), cst,
+                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), flags);
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit51Exit() {
+    data::Query& i = item();
+    if (!emEdicao()) return;
+    const std::string cst = i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString();
+    if (cst.empty()) {
+        if (data::Field* f = i.FindField("DESCRICAO_SITUACAO_PIS_COFINS")) f->Clear();
+        return;
+    }
+    sit_trib_pis_cofins_new = cst;
+    const bool mudou = sit_trib_pis_cofins_new != sit_trib_pis_cofins_old;
+    if (!invoices::validaSituacaoTributariaPisCofins(cst, false, *DBEdit53, *DBEdit56, *DBEdit54, *DBEdit57, nullptr,
+                                                     nullptr) &&
+        paisEmpresa() != 5860) {
+        PageControl4->SetActivePage(TS_PISCOFINS);
+        if (DBEdit51->CanFocus()) DBEdit51->SetFocus();
+        ui::Abort();
+    }
+    const data::Variant descricao = shell::BuscaValorTabela("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", "Descricao",
+                                                            "CODIGO_SITUACAO_PIS_COFINS", data::Variant(cst),
+                                                            " OPERACAO = 'E' ");
+    if (data::Field* f = i.FindField("DESCRICAO_SITUACAO_PIS_COFINS"))
+        f->SetAsString(descricao.IsNull() ? std::string() : descricao.AsString());
+    // The code's credit flags, exception flags and, on a change, the company regime's default rates.
+    data::Query q("Q_SituacaoPisCofins");
+    q.SQL().SetText(
+        "SELECT /*PRG #1757*/ S.CODIGO_TIPO_TRIBUTACAO, NVL(S.INCIDE_CUSTO_MEDIO,0) INCIDE_CUSTO_MEDIO,\n"
+        "       CASE WHEN NVL(E.INCIDENCIA_TRIB_PIS_COFINS,1) = 1 THEN S.ALIQ_PIS_NAO_CUMULATIVO ELSE S.ALIQ_PIS_CUMULATIVO END"
+        " ALIQ_PIS_DEFAULT,\n"
+        "       CASE WHEN NVL(E.INCIDENCIA_TRIB_PIS_COFINS,1) = 1 THEN S.ALIQ_COFINS_NAO_CUMULATIVO ELSE"
+        " S.ALIQ_COFINS_CUMULATIVO END ALIQ_COFINS_DEFAULT,\n"
+        "       NVL(S.POSSUI_EXCECAO_BASE_PIS_COFINS,0) POSSUI_EXCECAO_BASE_PIS_COFINS,\n"
+        "       NVL(S.DEDUZ_ICMS_BASE_PIS,0) DEDUZ_ICMS_BASE_PIS, NVL(S.DEDUZ_ICMS_BASE_COFINS,0) DEDUZ_ICMS_BASE_COFINS,\n"
+        "       NVL(S.DEDUZ_FECP_BASE_PIS,0) DEDUZ_FECP_BASE_PIS, NVL(S.DEDUZ_FECP_BASE_COFINS,0) DEDUZ_FECP_BASE_COFINS\n"
+        "  FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS S, KORVA_FIS.EMPRESA E\n"
+        " WHERE S.CODIGO_SITUACAO_PIS_COFINS = :CODIGO\n"
+        "   AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA");
+    q.ParamByName("CODIGO").SetAsFloat(std::atof(cst.c_str()));
+    q.ParamByName("CODIGO_EMPRESA").SetAsFloat(num(nota().FieldByName("CODIGO_EMPRESA")));
+    q.Open();
+    if (!q.IsEmpty()) {
+        const bool credita = num(q.FieldByName("CODIGO_TIPO_TRIBUTACAO")) == 1 && num(q.FieldByName("INCIDE_CUSTO_MEDIO")) == 1;
+        for (ui::DBCheckBox* c : {cbPis, cbCofins}) {
+            i.FieldByName(c->DataField()).SetAsFloat(credita ? 1 : 0);
+            c->SetEnabled(false);
+        }
+        for (const char* c : {"POSSUI_EXCECAO_BASE_PIS_COFINS", "DEDUZ_ICMS_BASE_PIS", "DEDUZ_ICMS_BASE_COFINS",
+                              "DEDUZ_FECP_BASE_PIS", "DEDUZ_FECP_BASE_COFINS"})
+            if (data::Field* f = i.FindField(c)) f->SetAsFloat(num(q.FieldByName(c)));
+        if (mudou) {
+            i.FieldByName("ALIQUOTA_PERCENTUAL_PIS").SetAsFloat(num(q.FieldByName("ALIQ_PIS_DEFAULT")));
+            i.FieldByName("ALIQUOTA_PERCENTUAL_COFINS").SetAsFloat(num(q.FieldByName("ALIQ_COFINS_DEFAULT")));
+        }
+    }
+    motor::FlagsSituacao flags;
+    flags.atualiza_valor_pis = flags.atualiza_valor_cofins = true;
+    flags.atualiza_base_pis_cofins = mudou;
+    verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(),
+                      i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(), cst, flags);
+}
+
+// --- the tabs of the item's detail rows ------------------------------------------------------------------
+
+// The withholding, cost-object, trip, asset, batch and import tabs wire their own handlers here and fill
+// the form's Ganchos.
+void TF_Nota_Entrada_Detalhe_Item::LigaEventosAbas() {}
+
+}  // namespace invoices

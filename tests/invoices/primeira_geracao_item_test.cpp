@@ -1,0 +1,564 @@
+// The first-generation item form TF_Nota_Entrada_Detalhe_Item on the real header and list: the factory
+// the area installs, the screen state on show (closed notes, the foreign company, notes without stock,
+// origin 'R'), the save, close and direct-application refusals, the intermediate save, the form height;
+// the roundings, this generation's cost of a row against the current one's and the average cost over
+// complementary notes; the material, discount and CFOP exits.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "CenarioNotaEntrada.h"
+#include "invoices/RegistroArea.h"
+#include "invoices/ReclassificacaoWebhook.h"
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/ItemPrimeiraGeracao.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "invoices/items/engine/DifalItem.h"
+#include "invoices/items/engine/ValoresItem.h"
+#include "platform/data/Rounding.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+
+using namespace invoices_teste;
+using invoices::TF_Nota_Entrada;
+using invoices::TF_Nota_Entrada_Detalhe;
+using invoices::TF_Nota_Entrada_Detalhe_Item;
+
+namespace {
+
+constexpr double kNota = 1;
+constexpr double kItem = 8701;
+
+class LinhaMapa : public invoices::motor::Linha {
+public:
+    explicit LinhaMapa(std::map<std::string, double> v) : valores(std::move(v)) {}
+    double Numero(const std::string& c) const override {
+        auto i = valores.find(c);
+        return i == valores.end() ? 0 : i->second;
+    }
+    std::string Texto(const std::string&) const override { return {}; }
+    bool Vazio(const std::string& c) const override { return !valores.count(c); }
+    void Grava(const std::string& c, double v) override { valores[c] = v; }
+    void GravaTexto(const std::string&, const std::string&) override {}
+    void Limpa(const std::string& c) override { valores.erase(c); }
+    bool EmEdicao() const override { return true; }
+    std::map<std::string, double> valores;
+};
+
+using Turno = std::function<void(TF_Nota_Entrada_Detalhe&)>;
+using TurnoItem = std::function<void(TF_Nota_Entrada_Detalhe_Item&)>;
+
+struct CenarioItemV1 {
+    Cenario c{false};
+    TF_Nota_Entrada* lista = nullptr;
+    CenarioItemV1() {
+        invoices::InstalaItemPrimeiraGeracao();
+        for (const char* sql : {
+                 "UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0",
+                 "UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', IMPORTADA = 0, SEQUENCIAL_CATEGORIA_ENTRADA = 1,"
+                 " TOTAL_PRODUTOS = 1000, DESCONTOS = 0, FRETE = 0, DESPESAS_ACESSORIAS = 0, VALOR_IPI = 0,"
+                 " SUBSTITUICAO_ICMS = 0, VALOR_SERVICO = 0, VALOR_TOTAL = 1000 WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+                 "INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO) VALUES"
+                 " (8701, 'SAL GROSSO', 'KG', 'A'), (8702, 'CORDA', 'UN', 'B'), (8703, 'SEM ESTOQUE', 'UN', 'A')",
+                 "INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (8701, 'CENTRAL', NULL)",
+                 "INSERT INTO KORVA_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (8701, 8701, '1'),"
+                 " (8701, 8702, '1')",
+                 "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO,"
+                 " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO) VALUES ('003', 'OUTRAS', 'E', 2, 0), ('49', 'OUTRAS', 'E', 2, 0)",
+                 "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO,"
+                 " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES ('70', 'SEM CREDITO', 'E', 2, 0, 1)",
+             })
+            c.s().execute(sql);
+    }
+    ~CenarioItemV1() {
+        if (lista) lista->Free();
+        invoices::InstalaFabricaCabecalhoDetalhe({});
+        invoices::InstalaPostReclassificacao({});
+        invoices::InstalaFabricaItemPrimeiraGeracao({});
+    }
+    db::Session& s() { return c.s(); }
+    void abre() {
+        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+        lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
+        lista->Show();
+        for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
+                                lista->CkbDenegadas, lista->CkbFechadas})
+            b->SetChecked(true);
+        lista->DataInicialEd->SetDate(c.s().now() - 400);
+        lista->b_executaClick(nullptr);
+    }
+    data::Query& r() { return lista->Q_Nota_Entrada; }
+    void altera(const Turno& turno) {
+        if (!lista) abre();
+        lista->b_executaClick(nullptr);
+        ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(kNota)));
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
+            TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
+            if (r().State() == data::DataSetState::Browse) r().Edit();
+            turno(f);
+            if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
+            if (r().State() != data::DataSetState::Browse) r().Cancel();
+            if (r().UpdatesPending()) r().CancelUpdates();
+            f.Close();
+        });
+        ui::application().Dispatch(lista->B_Altera, [this] { lista->B_Altera->Click(); });
+    }
+    void insereItem(const std::map<std::string, db::Value>& colunas = {}) {
+        std::map<std::string, db::Value> v{{"SEQUENCIAL_ITEM_ENTRADA", kItem}, {"SEQUENCIAL_NOTA_ENTRADA", kNota},
+                                           {"CODIGO_MATERIAL", 8701},        {"CODIGO_ALMOXARIFADO", 8701},
+                                           {"QUANTIDADE_CONVERSAO", 10},     {"QUANTIDADE_UND", 10},
+                                           {"VALOR_UNITARIO_ITEM", 10},      {"VALOR_MERCADORIA", 100}};
+        for (const auto& [k, x] : colunas) v[k] = x;
+        std::string nomes, valores;
+        db::Params p;
+        for (const auto& [k, x] : v) {
+            nomes += (nomes.empty() ? "" : ", ") + k;
+            valores += (valores.empty() ? ":" : ", :") + k;
+            p.push_back({k, x});
+        }
+        s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (" + nomes + ") VALUES (" + valores + ")", p);
+    }
+    // Opens the stored item in the item form, runs the turn and leaves the form without saving.
+    void editaItem(TF_Nota_Entrada_Detalhe& f, const TurnoItem& turno, bool fechaSemGravar = true) {
+        f.Q_Item_Entrada.Close();
+        f.Q_Item_Entrada.Open();
+        ASSERT_TRUE(f.Q_Item_Entrada.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(kItem)));
+        invoices::FormularioItemPrimeiraGeracao* item = f.ItemForm();
+        ASSERT_NE(item, nullptr);
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
+            auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
+            turno(it);
+            if (!it.Visible() || it.ModalResult() != ui::mrNone || !fechaSemGravar) return;
+            const auto st = f.Q_Item_Entrada.State();
+            if (st == data::DataSetState::Edit || st == data::DataSetState::Insert || f.Q_Item_Entrada.UpdatesPending())
+                c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                       {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            it.Close();
+        });
+        item->AlteraRegistro(f.Q_Item_Entrada);
+    }
+    void limpo() {
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()) << testing::PrintToString(c.agente.pending());
+    }
+};
+
+// Runs an exit or click as the framework does: a refusal ends it silently.
+void dispara(const std::function<void()>& acao) {
+    try {
+        acao();
+    } catch (const ui::EAbort&) {
+    }
+}
+
+}  // namespace
+
+TEST(InvoicesPrimeiraGeracaoItem, RoundingsAndTheCutToHundredths) {
+    Cenario c{false};
+    // The database's rounding goes away from zero, the processor's to the even neighbour.
+    EXPECT_DOUBLE_EQ(invoices::motor::Redonda(0.125, 2), 0.13);
+    EXPECT_DOUBLE_EQ(data::RedondaValores(0.125, 2), 0.12);
+    const std::pair<double, double> r2s[] = {{2.675, 2.68}, {1.005, 1.01}, {-1.005, -1.01}, {10, 10}, {3.14159, 3.14}};
+    for (const auto& [x, esperado] : r2s) EXPECT_DOUBLE_EQ(invoices::r2(x), esperado) << x;
+    const std::pair<double, double> cortes[] = {
+        {14.2857142, 14.28}, {33.3399999, 33.34}, {0.999, 0.99}, {25, 25}, {12.3456, 12.34}, {0.29, 0.29}};
+    for (const auto& [x, esperado] : cortes) EXPECT_NEAR(invoices::TruncaDuasCasas(x), esperado, 1e-9) << x;
+}
+
+// One row worked out by hand: goods 90 after an item discount of 10, in a note of products 700 with a
+// discount of 30 and expenses of 15; ICMS 18 %, IPI 10 %, PIS, COFINS and ST credited, DIFAL 3.
+TEST(InvoicesPrimeiraGeracaoItem, CostOfARowTakesTheShareOnGoodsPlusDiscountCutToHundredths) {
+    const std::map<std::string, double> linha{
+        {"VALOR_MERCADORIA", 90}, {"VALOR_DESCONTO_ITEM", 10}, {"TOTAL_PRODUTOS_NOTA", 700}, {"DESCONTOS_NOTA", 30},
+        {"DESPESAS_ACESSORIAS_NOTA", 15}, {"VALOR_FRETE", 5}, {"CREDITA_IPI", 1}, {"IPI", 10}, {"VALOR_IPI", 9},
+        {"CREDITA_ICMS", 1}, {"ICMS", 18}, {"CREDITA_PIS", 1}, {"VALOR_PIS_NFE", 1.65}, {"CREDITA_COFINS", 1},
+        {"VALOR_COFINS_NFE", 7.6}, {"CREDITA_ICMS_ST", 1}, {"VALOR_ICMS_ST", 4}, {"VALOR_DIFERENCIAL_ALIQUOTA", 3}};
+    const auto& v1 = invoices::PoliticaItemPrimeiraGeracao();
+    // Share 14.28 (not 14.29): discount 4.28, expenses 2.14; ICMS on 100 - 4.28 = 95.72 gives 17.23.
+    LinhaMapa a(linha);
+    EXPECT_DOUBLE_EQ(invoices::motor::CustoLinha(a, v1, {}), 83.38);
+    // The current generation takes the goods value alone, untruncated: another cost for the same row.
+    EXPECT_DOUBLE_EQ(invoices::motor::CustoLinha(a, invoices::motor::PoliticaAtual(), {}), 75.31);
+    // A full reduction leaves no reduced base: the credit is taken on the unreduced base; half of it halves
+    // the credit (8.61).
+    LinhaMapa cheia(linha), metade(linha);
+    cheia.valores["REDUCAO_ICMS"] = 100;
+    metade.valores["REDUCAO_ICMS"] = 50;
+    EXPECT_DOUBLE_EQ(invoices::motor::CustoLinha(cheia, v1, {}), 83.38);
+    EXPECT_DOUBLE_EQ(invoices::motor::CustoLinha(metade, v1, {}), 92.00);
+    // Without products the share is 0.
+    LinhaMapa semProdutos(linha);
+    semProdutos.valores["TOTAL_PRODUTOS_NOTA"] = 0;
+    EXPECT_DOUBLE_EQ(invoices::motor::CustoLinha(semProdutos, v1, {}), invoices::r2(100 + 9 - 9 - 18 - 1.65 - 7.6 + 5 + 4 + 3));
+}
+
+TEST(InvoicesPrimeiraGeracaoItem, TheAreaInstallsTheItemFormBehindTheHeadersInterface) {
+    CenarioItemV1 v;
+    invoices::InstalaFabricaItemPrimeiraGeracao({});
+    invoices::RegistraArea();
+    v.insereItem();
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        invoices::FormularioItemPrimeiraGeracao* item = f.ItemForm();
+        ASSERT_NE(item, nullptr);
+        EXPECT_NE(dynamic_cast<TF_Nota_Entrada_Detalhe_Item*>(item), nullptr);
+        EXPECT_EQ(invoices::F_Nota_Entrada_Detalhe_Item, dynamic_cast<TF_Nota_Entrada_Detalhe_Item*>(item));
+        EXPECT_EQ(item->Tela()->Caption(), "Detalhes Item Entrada");
+        EXPECT_NE(item->Tela()->FindComponent("DBEdit29"), nullptr);
+        EXPECT_NE(item->Tela()->FindComponent("TS_Importacao"), nullptr);
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItem, ShowLocksAClosedNoteAndExitDropsTheRow) {
+    CenarioItemV1 v;
+    v.insereItem();
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.r().FieldByName("SITUACAO").SetAsString("F");
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            EXPECT_FALSE(it.B_Novo->Enabled());
+            EXPECT_FALSE(it.B_Grava->Enabled());
+            EXPECT_TRUE(it.DBEdit3->ReadOnly);
+            EXPECT_FALSE(it.cbTipoAplicacao->Enabled());
+            // "&Sair" drops the row without asking.
+            f.Q_Item_Entrada.FieldByName("VALOR_UNITARIO_ITEM").SetAsFloat(99);
+            it.B_Sair->Click();
+            EXPECT_NE(it.ModalResult(), ui::mrNone);
+        });
+        EXPECT_EQ(f.Q_Item_Entrada.State(), data::DataSetState::Browse);
+        EXPECT_FALSE(f.Q_Item_Entrada.UpdatesPending());
+        EXPECT_DOUBLE_EQ(f.Q_Item_Entrada.FieldByName("VALOR_UNITARIO_ITEM").AsFloat(), 10);
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItem, ShowByCountryStockAndOrigin) {
+    CenarioItemV1 v;
+    v.insereItem({{"QUANTIDADE_CAIXA", 2}, {"PERCENTUAL_DESCONTO_ITEM", 5}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        // Brazil, a stock note: the ICMS tabs and the credit boxes, quantities kept; a short form.
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            EXPECT_FALSE(it.TS_IVA->TabVisible);
+            EXPECT_TRUE(it.TS_ICMS->TabVisible);
+            EXPECT_TRUE(it.cbIcms->Visible());
+            EXPECT_EQ(it.GroupBox2->Height, 113);
+            EXPECT_TRUE(it.DBEdit13->Enabled());
+            EXPECT_EQ(it.Height, 510);
+            // A lower tab makes it tall.
+            it.TS_Importacao->TabVisible = true;
+            it.AjustaForm();
+            EXPECT_EQ(it.Height, 742);
+        });
+        // An installation abroad: only the IVA tax tab, no credit boxes.
+        v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
+        v.lista->Q_ConfigKorva.Close();
+        v.lista->Q_ConfigKorva.Open();
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            EXPECT_TRUE(it.TS_IVA->TabVisible);
+            for (ui::TabSheet* t : {it.TS_ICMS, it.TS_ICMSST, it.TS_IPI, it.TS_PISCOFINS, it.TS_ISS}) EXPECT_FALSE(t->TabVisible);
+            EXPECT_EQ(it.PageControl4->ActivePage(), it.TS_IVA);
+            for (ui::Control* c : std::initializer_list<ui::Control*>{it.cbIcms, it.cbIpi, it.cbPis, it.cbCofins, it.CBICMSST,
+                                                                      it.cbxDifAliquota, it.DBEdit9})
+                EXPECT_FALSE(c->Visible());
+            EXPECT_EQ(it.GroupBox2->Height, 45);
+        });
+        v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = NULL");
+        v.lista->Q_ConfigKorva.Close();
+        v.lista->Q_ConfigKorva.Open();
+        // No stock, no orders, no reports, no ICMS transfer: quantities, unit value and discounts zeroed
+        // and locked.
+        f.Estoque = 0;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            for (const char* c : {"QUANTIDADE_CAIXA", "QUANTIDADE_CONVERSAO", "QUANTIDADE_UND", "VALOR_UNITARIO_ITEM",
+                                  "PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM"})
+                EXPECT_DOUBLE_EQ(q.FieldByName(c).AsFloat(), 0) << c;
+            for (ui::Control* c : std::initializer_list<ui::Control*>{it.DBEdit19, it.DBEdit13, it.DBEdit3, it.DBEdit12, it.DBEdit17})
+                EXPECT_FALSE(c->Enabled());
+        });
+        // Origin 'R': the upper area locked, batches only modified, and the batch update writes the validity only.
+        f.Estoque = 1;
+        v.r().FieldByName("ORIGEM").SetAsString("R");
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            EXPECT_FALSE(it.Panel1->Enabled());
+            EXPECT_FALSE(it.btnAdicionaLote->Enabled());
+            EXPECT_FALSE(it.btnExcluiLote->Enabled());
+            EXPECT_TRUE(it.btnModificaLote->Enabled());
+            const std::string texto = it.Upd_LoteValidade.ModifySQL.Text();
+            EXPECT_NE(texto.find("SET DATA_VALIDADE = :DATA_VALIDADE"), std::string::npos);
+            EXPECT_EQ(texto.find("QUANTIDADE"), std::string::npos);
+        });
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItem, SaveRefusesWithholdingWithoutTypesAndDirectApplicationFollowsTheDistribution) {
+    CenarioItemV1 v;
+    v.insereItem({{"APLICACAO_DIRETA", 1}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            // The withholding box without tax and service type: nothing is posted.
+            q.FieldByName("PREV_POSSUI_CONTRIBUICAO").SetAsFloat(1);
+            v.c.agente.expectMessage(ui::mtWarning,
+                                     "Atenção! Esta Nota exige que seja informado o Tipo Imposto e Tipo Serviço do item "
+                                     "da Nota de Entrada!",
+                                     {ui::mrOk}, ui::mrOk);
+            dispara([&] { it.B_GravaClick(it.B_Grava); });
+            EXPECT_TRUE(it.Visible());
+            EXPECT_EQ(q.State(), data::DataSetState::Edit);
+            EXPECT_EQ(v.s().scalar("SELECT PREV_POSSUI_CONTRIBUICAO FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8701").isNull(), true);
+            q.FieldByName("PREV_POSSUI_CONTRIBUICAO").SetAsFloat(0);
+            // Unticking direct application while distribution rows exist is refused and stays ticked.
+            v.s().execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+                          " CODIGO_MATERIAL, CODIGO_ALMOXARIFADO) VALUES (87001, 1, 8701, 8701)");
+            it.Q_Objeto_Custo_Empenho.Close();
+            it.Q_Objeto_Custo_Empenho.Open();
+            v.c.agente.expectMessage(ui::mtError,
+                                     "Não é possível desabilitar esta opção, pois existe uma ou mais distribuições "
+                                     "financeiras relacionadas !",
+                                     {ui::mrOk}, ui::mrOk);
+            dispara([&] { it.cbTipoAplicacao->Click(); });
+            EXPECT_TRUE(it.cbTipoAplicacao->Checked());
+            EXPECT_DOUBLE_EQ(q.FieldByName("APLICACAO_DIRETA").AsFloat(), 1);
+            // Without rows the tab hides and the rows go at once.
+            v.s().execute("DELETE FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 87001");
+            it.Q_Objeto_Custo_Empenho.Close();
+            it.Q_Objeto_Custo_Empenho.Open();
+            dispara([&] { it.cbTipoAplicacao->Click(); });
+            EXPECT_FALSE(it.cbTipoAplicacao->Checked());
+            EXPECT_FALSE(it.TabSheet2->TabVisible);
+        });
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItem, IntermediateSaveRefusesACiapBaseNotBelowTheUnitValue) {
+    CenarioItemV1 v;
+    v.insereItem({{"VALOR_BASE_CIAP_BEM", 10}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            bool antes = false;
+            const data::DataSetEvent original = q.BeforePost;
+            q.BeforePost = [&](data::DataSet& d) {
+                antes = true;
+                if (original) original(d);
+            };
+            v.c.agente.expectMessage(ui::mtError,
+                                     "ATENÇÃO! O valor ICMS unitário do CIAP 10,00 (Aba Patrimônio) deve ser menor que o "
+                                     "valor unitário do item 10,00",
+                                     {ui::mrOk}, ui::mrOk);
+            dispara([&] { it.GravaItemParcial(); });
+            EXPECT_EQ(q.State(), data::DataSetState::Edit);
+            // Below the unit value the row is stored without the item query's own events, which come back after.
+            q.FieldByName("VALOR_BASE_CIAP_BEM").SetAsFloat(4);
+            ui::application().Dispatch(&it, [&] { it.GravaItemParcial(); });
+            EXPECT_FALSE(antes);
+            EXPECT_TRUE(static_cast<bool>(q.BeforePost));
+            EXPECT_EQ(q.State(), data::DataSetState::Edit);
+            EXPECT_DOUBLE_EQ(v.s().scalar("SELECT VALOR_BASE_CIAP_BEM FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8701").asDouble(), 4);
+            q.BeforePost = original;
+        });
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItem, DiscountAboveTheGrossIsZeroedAndTheNoteDiscountFollowsTheOtherItems) {
+    CenarioItemV1 v;
+    v.insereItem();
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            // 10 x 10 = 100: 100 passes, 100.01 does not.
+            q.FieldByName("VALOR_DESCONTO_ITEM").SetAsFloat(100);
+            it.Valor_Total_Item();
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_DESCONTO_ITEM").AsFloat(), 100);
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_MERCADORIA").AsFloat(), 0);
+            q.FieldByName("VALOR_DESCONTO_ITEM").SetAsFloat(100.01);
+            v.c.agente.expectMessage(ui::mtWarning, "O Valor do Desconto não pode ser maior que o Total de Produtos/Serviços.",
+                                     {ui::mrOk}, ui::mrOk);
+            it.Valor_Total_Item();
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_DESCONTO_ITEM").AsFloat(), 0);
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_MERCADORIA").AsFloat(), 100);
+            // The note's discount edit only while the other items carry no discount.
+            it.configurarCampoDesconto(kItem, 7, "S");
+            EXPECT_TRUE(f.DBEdit8->Enabled());
+            EXPECT_DOUBLE_EQ(v.r().FieldByName("DESCONTOS").AsFloat(), 7);
+            v.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                          " VALOR_DESCONTO_ITEM) VALUES (8702, 1, 8702, 3)");
+            it.configurarCampoDesconto(kItem, 7, "S");
+            EXPECT_FALSE(f.DBEdit8->Enabled());
+            EXPECT_DOUBLE_EQ(v.r().FieldByName("DESCONTOS").AsFloat(), 10);
+        });
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItem, AverageCostOverAComplementNoteAndAChainThatComesBack) {
+    CenarioItemV1 v;
+    v.insereItem({{"QUANTIDADE_UND", 4}});
+    // Note 87 complements note 1 (same supplier), and note 1 names note 87 back: the walk stops.
+    v.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE,"
+                  " CODIGO_FORNECEDOR, SEQUENCIAL_CATEGORIA_ENTRADA, TOTAL_PRODUTOS, NOTA_COMPLEMENTO, SERIE_COMPLEMENTO)"
+                  " SELECT 87, CODIGO_EMPRESA, 870087, '1', CODIGO_FORNECEDOR, 1, 20, NOTA_ENTRADA, SERIE"
+                  "   FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    v.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                  " QUANTIDADE_UND, VALOR_MERCADORIA) VALUES (8709, 87, 8701, 0, 20)");
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            // This note's 100 plus the complement's 20, over the first note's stock quantity 4.
+            it.Valor_Unitario();
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_UNITARIO").AsFloat(), 30);
+            v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET NOTA_COMPLEMENTO = 870087, SERIE_COMPLEMENTO = '1'"
+                          " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+            it.Valor_Unitario();
+            EXPECT_GT(q.FieldByName("VALOR_UNITARIO").AsFloat(), 0);
+            // Stock quantity 0 divides by 1.
+            v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET NOTA_COMPLEMENTO = NULL WHERE SEQUENCIAL_NOTA_ENTRADA IN (1, 87)");
+            q.FieldByName("QUANTIDADE_UND").SetAsFloat(0);
+            it.Valor_Unitario();
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_UNITARIO").AsFloat(), 100);
+        });
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItem, MaterialExitRefusesUnknownAndWithoutStockRoomAndInformsBlocked) {
+    CenarioItemV1 v;
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        invoices::FormularioItemPrimeiraGeracao* item = f.ItemForm();
+        ASSERT_NE(item, nullptr);
+        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
+            auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
+            data::Query& q = f.Q_Item_Entrada;
+            ASSERT_EQ(q.State(), data::DataSetState::Insert);
+            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(99999);
+            v.c.agente.expectMessage(ui::mtError, "Código Informado não é um material cadastrado!", {ui::mrOk}, ui::mrOk);
+            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8703);
+            v.c.agente.expectMessage(ui::mtError, "Este material não possui almoxarifado !", {ui::mrOk}, ui::mrOk);
+            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            // A blocked material informs and goes on to its stock room.
+            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8702);
+            v.c.agente.expectMessage(ui::mtInformation, "Código informado pertence a um material Bloqueado, verifique!",
+                                     {ui::mrOk}, ui::mrOk);
+            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_ALMOXARIFADO").AsFloat(), 8701);
+            EXPECT_EQ(q.FieldByName("NOME_MATERIAL").AsString(), "CORDA");
+            v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            it.Close();
+        });
+        item->NovoRegistro(f.Q_Item_Entrada);
+        EXPECT_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE CODIGO_MATERIAL = 8702").asInt(), 0);
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItem, CfopExitNeedsCreditBaseAndTypeAndKeepsTheUsersOnAnUnchangedCfop) {
+    CenarioItemV1 v;
+    for (const char* sql : {
+             "INSERT INTO KORVA_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'AQUISICAO'), (2, 'OUTRA')",
+             "INSERT INTO KORVA_FIS.BASE_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO) VALUES (1102, 2), (1102, 1)",
+             "INSERT INTO KORVA_FIS.TIPO_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'BASICO')",
+             "INSERT INTO KORVA_FIS.TIPO_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_CREDITO) VALUES (1102, 1)",
+         })
+        v.s().execute(sql);
+    v.insereItem({{"CODIGO_NATUREZA_OPERACAO", 1202}, {"CODIGO_BASE_CREDITO", 2}, {"CODIGO_TIPO_CREDITO", 1}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.r().FieldByName("UF_EMPRESA").SetAsString("MT");
+        v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString("MT");
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            // A CFOP without credit base and type clears the four fields.
+            it.Cfop_Old = 1202;
+            v.c.agente.expectMessage(ui::mtError,
+                                     "É necessário parametrizar a Base de Crédito e o Tipo de Crédito no cadastro de "
+                                     "Natureza de Operação, para o CFOP 1202! Por favor, verifique!",
+                                     {ui::mrOk}, ui::mrOk);
+            dispara([&] { it.DBEdit18Exit(); });
+            EXPECT_TRUE(q.FieldByName("CODIGO_BASE_CREDITO").IsNull());
+            EXPECT_TRUE(q.FieldByName("CODIGO_TIPO_CREDITO").IsNull());
+            // A new CFOP takes the lowest codes; the same CFOP again keeps what the user chose.
+            q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(1102);
+            dispara([&] { it.DBEdit18Exit(); });
+            EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_BASE_CREDITO").AsFloat(), 1);
+            EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_TIPO_CREDITO").AsFloat(), 1);
+            EXPECT_EQ(q.FieldByName("DESCRICAO_BASE_CREDITO").AsString(), "AQUISICAO");
+            q.FieldByName("CODIGO_BASE_CREDITO").SetAsFloat(2);
+            dispara([&] { it.DBEdit18Exit(); });
+            EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_BASE_CREDITO").AsFloat(), 2);
+            // An inside-the-state CFOP for a supplier of another state is refused; a freight note lets it pass.
+            v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString("SP");
+            v.c.agente.expectMessage(ui::mtError, "Não pode utilizar este CFOP, pois não é Fora do Estado!", {ui::mrOk}, ui::mrOk);
+            dispara([&] { it.DBEdit18Exit(); });
+            v.r().FieldByName("EH_FRETE").SetAsFloat(1);
+            dispara([&] { it.DBEdit18Exit(); });
+            EXPECT_TRUE(it.TS_DIFAL->TabVisible == false);
+            // Letters typed into the ICMS CST are dropped.
+            char letra = 'x', digito = '5';
+            it.DBEdit20->OnKeyPress(it.DBEdit20, letra);
+            it.DBEdit20->OnKeyPress(it.DBEdit20, digito);
+            EXPECT_EQ(letra, 0);
+            EXPECT_EQ(digito, '5');
+        });
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItem, IcmsCstChangeTicksTheStockCreditsOnceAndTheCodeDecidesTheReduction) {
+    CenarioItemV1 v;
+    for (const char* sql : {
+             "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO,"
+             " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('000', 'TRIBUTADA', 1, 0, 1, 0),"
+             " ('040', 'ISENTA', 2, 0, 0, 0)",
+             "UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CREDITA_ICMS = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
+         })
+        v.s().execute(sql);
+    v.insereItem({{"REDUCAO_ICMS", 10}, {"ICMS", 18}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            // Without a code the show zeroed the reduction.
+            EXPECT_DOUBLE_EQ(q.FieldByName("REDUCAO_ICMS").AsFloat(), 0);
+            q.FieldByName("REDUCAO_ICMS").SetAsFloat(10);
+            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
+            it.DBEdit20Exit();
+            EXPECT_EQ(q.FieldByName("DESCRICAO_SITUACAO_TRIBUTARIA").AsString(), "TRIBUTADA");
+            EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 1);
+            EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS_ST").AsFloat(), 0);
+            EXPECT_TRUE(it.DBEdit16->Enabled());
+            EXPECT_DOUBLE_EQ(q.FieldByName("REDUCAO_ICMS").AsFloat(), 10);
+            // A second exit without a change leaves the user's boxes alone.
+            q.FieldByName("CREDITA_ICMS").SetAsFloat(0);
+            it.DBEdit20Exit();
+            EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 0);
+            // A code that is not taxed zeroes and locks the reduction and unticks the credit.
+            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("040");
+            it.DBEdit20Exit();
+            EXPECT_FALSE(it.DBEdit16->Enabled());
+            EXPECT_DOUBLE_EQ(q.FieldByName("REDUCAO_ICMS").AsFloat(), 0);
+            EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 0);
+            // An unknown code is refused on the ICMS tab.
+            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("999");
+            v.c.agente.expectMessage(ui::mtError, "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!",
+                                     {ui::mrOk}, ui::mrOk);
+            dispara([&] { it.DBEdit20Exit(); });
+            EXPECT_EQ(it.PageControl4->ActivePage(), it.TS_ICMS);
+        });
+    });
+    v.limpo();
+}
