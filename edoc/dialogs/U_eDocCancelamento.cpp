@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 
+#include "edoc/cancel/PassosCancelamento.h"
 #include "edoc/dialogs/U_ExportacaoProdutosExpedidos.h"
 #include "edoc/manager/Ganchos.h"
 #include "edoc/manager/U_eDoc.h"
@@ -672,7 +674,29 @@ void TF_eDocCancelamento::FormClose(ui::Component*, ui::CloseAction& action) {
 
 // ---- the manager's hook -------------------------------------------------------------------
 
+namespace {
+
+// The cancellation run's view of the dialog: created with the manager as owner, released with it.
+class DialogoCancelamentoTela : public cancel::DialogoCancelamento {
+public:
+    explicit DialogoCancelamentoTela(manager::TF_eDoc& dono)
+        : porta_(portaDe(dono)), tela_(ui::createForm<TF_eDocCancelamento>(&dono, *porta_)) {}
+    ~DialogoCancelamentoTela() override { tela_->Free(); }
+    void limparJustificativa() override { tela_->MemoJustificativaCancelamento->Clear(); }
+    int ShowModal() override { return tela_->ShowModal(); }
+    bool vVariosDocumentosComLeitor() const override { return tela_->vVariosDocumentosComLeitor; }
+
+private:
+    std::unique_ptr<PortaGerenciador> porta_;
+    TF_eDocCancelamento* tela_;
+};
+
+}  // namespace
+
 void RegistraCancelamento() {
+    cancel::passosCancelamento().dialogoCancelamento = [](manager::TF_eDoc& dono) -> std::shared_ptr<cancel::DialogoCancelamento> {
+        return std::make_shared<DialogoCancelamentoTela>(dono);
+    };
     manager::ganchos().abreCancelamento = [](manager::TF_eDoc& f, int imprime, const std::string& tipo) {
         std::unique_ptr<PortaGerenciador> porta = portaDe(f);
         ui::Freed<TF_eDocCancelamento> d(ui::createForm<TF_eDocCancelamento>(&f, *porta));

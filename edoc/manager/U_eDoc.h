@@ -286,22 +286,6 @@ public:
     void solicitarBoletosSupplierPay();
     void cancelarFaturamentoSupplierPay(double IdNotaFiscal);
     bool modoRecusado = false;  // the last pick of the mode combo was a disabled item, put back
-    // -- cancellation details (the cancellation dialog's result) --
-    // What the cancellation dialog hands back for the cancellation run: the documents are cancelled
-    // only when cancelamento_nota is true; with several documents each row of Q_NFeSelecionada
-    // carries its own reception and destination order.
-    struct DadosCancelamento {
-        std::string justificativa, motivo;
-        int reimprime = 0, id_recepcao_produto = 0, sequencial_pedido_destino = 0;
-        bool cancelamento_nota = false;
-    };
-    DadosCancelamento dadosCancelamento_;
-    void dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
-                           int id_recepcao_produto, int sequencial_pedido_destino, bool cancelamento_nota) {
-        dadosCancelamento_ = {justificativa, motivo, reimprime, id_recepcao_produto, sequencial_pedido_destino,
-                              cancelamento_nota};
-    }
-
     // -- CT-e and trip tabs: entry points, states, sending, resolving, status, modes and insurance (edoc/cte/) --
     // The CT-e and trip tabs' own controls and events.
     void LigaEventosCTe();
