@@ -45,4 +45,5 @@ void registerDialogosDocumentos();
 void registerPkgProduto();  // KORVA_VEN.PKG_PRODUTO.PPL_COMPOSICAO
 void registerFrota();  // KORVA_FRO.DESCRICAO_EQUIPAMENTO
 
+void registerEmpenhoSolicitacao();  // KORVA_MAT.F_EMPENHO_SOLICITACAO
 }  // namespace database::routines
