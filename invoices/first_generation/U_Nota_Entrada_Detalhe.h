@@ -489,6 +489,27 @@ public:
     ui::SpeedButton *btnContrato = nullptr, *btnParcela = nullptr, *SbtContaCorrente = nullptr, *b_comissaoentidade = nullptr;
     ui::Label* txtValor = nullptr;
     ui::Panel *PnlContaCorrente = nullptr, *Pnl_FechamentoComissaEntidade = nullptr;
+    // Financial distribution of the invoice and its row dialog (TF_Nota_Entrada_Detalhe_Custo).
+    void LigaEventosDistribuicao();
+    void b_AdicionaCustoClick(ui::Component* Sender);
+    void b_ModificaCustoClick(ui::Component* Sender);
+    void b_ExcluiCustoClick(ui::Component* Sender);
+    void Q_DistribuicaoCustoAfterInsert(data::DataSet& DataSet);
+    void Q_DistribuicaoCustoAfterScroll(data::DataSet& DataSet);
+    void Q_DistribuicaoCustoBeforePost(data::DataSet& DataSet);
+    void Q_Total_CustoAfterOpen(data::DataSet& DataSet);
+    // The invoice's value not yet apportioned over its related documents, and the check of one share.
+    double retornaValorPendenteRel();
+    void validaValorRateioDocRel(data::DataSet& documento);
+    data::Query Q_DistribuicaoCusto{"Q_DistribuicaoCusto"};
+    data::UpdateSQL Upd_DistribuicaoCusto{"Upd_DistribuicaoCusto"};
+    data::DataSource DS_DistribuicaoCusto{"DS_DistribuicaoCusto"};
+    data::Query Q_Total_Custo{"Q_Total_Custo"};
+    data::DataSource DS_Total_Custo{"DS_Total_Custo"};
+    data::Query Q_validaAlteracaoDistribuicao{"Q_validaAlteracaoDistribuicao"};
+    ui::DBGrid* DBGrid8 = nullptr;
+    ui::SpeedButton *b_add_custo = nullptr, *b_modifica_custo = nullptr, *b_exclui_custo = nullptr;
+    class TF_Nota_Entrada_Detalhe_Custo* F_Nota_Entrada_Detalhe_Custo = nullptr;
     // Reopens a query of the invoice (its parameter SEQUENCIAL_NOTA_ENTRADA).
     void ReabreDaNota(data::Query& q) { ReabreComNota(q); }
     data::Query& RegistroNota() const { return Registro(); }

@@ -212,6 +212,7 @@ void TF_Nota_Entrada_Detalhe::LigaEventosTitulos() {
     DBDateEntrada->OnExit = [this](ui::Component* s) { DBDateEdit1Exit(s); };
     LigaEventosOrdens();
     LigaEventosContrato();
+    LigaEventosDistribuicao();
 }
 
 void TF_Nota_Entrada_Detalhe::Q_Titulo_PagarAfterOpen(data::DataSet& ds) {

@@ -11,6 +11,7 @@
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_Custo.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Ordem.h"
 #include "platform/db/Routines.h"
 #include "shell/U_KORVA.h"
@@ -685,6 +686,118 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheContractInstalmentAndTheCommissionClosin
         EXPECT_THROW(f.btnContratoClick(nullptr), ui::EAbort);
         for (const char* c : {"ID_CONTRATO", "NUMERO_TITULO", "VENCIMENTO_PARCELA", "VALOR_TITULO", "DESCRICAO_CONTRATO"})
             EXPECT_TRUE(r.FieldByName(c).IsNull()) << c;
+    });
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, TheDistributionLocksThePayablesUntilTheWholeValueIsDistributed) {
+    CenarioTitulosV1 k(1000);
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = DATE '2000-01-01'");
+    k.s().execute(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, VALOR, ORIGEM) VALUES (901, 1, 400, 'M')");
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        f.ReabreDaNota(f.Q_Total_Custo);
+        for (ui::Control* b : {f.b_add_titulo, f.b_modifica_titulo, f.b_exclui_titulo}) EXPECT_FALSE(b->Enabled()) << b->Name();
+        k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA_CUSTO SET VALOR = 1000 WHERE ID_NOTA_ENTRADA_CUSTO = 901");
+        f.ReabreDaNota(f.Q_Total_Custo);
+        EXPECT_TRUE(f.b_add_titulo->Enabled());
+        // Fully distributed: nothing more to add.
+        k.c.agente.expectMessage(ui::mtWarning, "Não há mais Saldo a ser Distribuído!!!", {ui::mbOK}, mrOk);
+        EXPECT_THROW(f.b_AdicionaCustoClick(nullptr), ui::EAbort);
+        // An entry before the cost system's start date.
+        k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = DATE '2100-01-01'");
+        k.c.agente.expectMessage(ui::mtWarning, "Data de Entrada menor que a Data do Sistema de Custo!!!", {ui::mbOK}, mrOk);
+        EXPECT_THROW(f.b_AdicionaCustoClick(nullptr), ui::EAbort);
+    });
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, DistributionRowsFromTheItemsAndWithoutRightsStayAsTheyAre) {
+    CenarioTitulosV1 k(1000);
+    k.s().execute(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, VALOR, ORIGEM) VALUES"
+        " (901, 1, 400, 'A'), (902, 1, 100, 'M')");
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        f.ReabreDaNota(f.Q_DistribuicaoCusto);
+        ASSERT_TRUE(f.Q_DistribuicaoCusto.Locate("ID_NOTA_ENTRADA_CUSTO", data::Variant(901.0)));
+        k.c.agente.expectMessage(ui::mtInformation,
+                                 "Não é permitido alterar esta Distribuição Financeira pois ela é proveniente da distribuição do item.\r"
+                                 "Caso deseje alterá-lo, verifique as configurações de Conta Contábil e Objeto de Custo do Material!",
+                                 {ui::mbOK}, mrOk);
+        EXPECT_THROW(f.b_ModificaCustoClick(nullptr), ui::EAbort);
+        ASSERT_TRUE(f.Q_DistribuicaoCusto.Locate("ID_NOTA_ENTRADA_CUSTO", data::Variant(902.0)));
+        f.b_modifica_custo->SetEnabled(true);
+        f.b_exclui_custo->SetEnabled(true);
+        k.c.agente.expectMessage(ui::mtInformation, "Usuário não possui permissão para alterar a Distribuição Financeira !", {ui::mbOK}, mrOk);
+        EXPECT_THROW(f.b_ModificaCustoClick(nullptr), ui::EAbort);
+        // With the right to change, an approved title of the invoice still blocks the delete.
+        k.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (USERNAME, PERMITE_EXCLUIR_DISTRIB_FIN, ALTERAR_DISTRIBUICAO) VALUES ('KORVA', 1, 0)");
+        k.s().execute("UPDATE KORVA.CONFIG_KORVA SET APROVACAO_PAGAMENTO = 1");
+        k.titulo({{"SITUACAO_APROVACAO", "A"}});
+        k.c.agente.expectMessage(ui::mtInformation,
+                                 "Usuário não possui permissão para excluir a Distribuição Financeira de Títulos Aprovados ou Vistados !",
+                                 {ui::mbOK}, mrOk);
+        EXPECT_THROW(f.b_ExcluiCustoClick(nullptr), ui::EAbort);
+    });
+    EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 2);
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, ADistributionRowNeedsAnExpenseGroupAndALastLevelAccount) {
+    CenarioTitulosV1 k(1000);
+    for (const char* sql : {
+             "INSERT INTO KORVA_GER.GRUPO_EMPENHO (CODIGO_GRUPO_EMPENHO, DESCRICAO, TIPO) VALUES (1, 'DESPESAS', 'D'), (2, 'RECEITAS', 'R')",
+             "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO, CODIGO_GRUPO_EMPENHO) VALUES"
+             " (3101, 'MANUTENCAO', 1, 1, 1), (3102, 'VENDAS', 1, 1, 2)",
+             "INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, CONTA_PAI, DESCRICAO, ATIVA) VALUES"
+             " (1, 1, 4000, NULL, 'DESPESAS', 1), (2, 1, 4100, 4000, 'MANUTENCAO', 1)",
+         })
+        k.s().execute(sql);
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        data::Query& q = f.Q_DistribuicaoCusto;
+        f.ReabreDaNota(q);
+        const auto posta = [&](double empenho, double conta) {
+            q.Insert();
+            q.FieldByName("CODIGO_EMPENHO").SetAsFloat(empenho);
+            q.FieldByName("CONTA").SetAsFloat(conta);
+            q.FieldByName("VALOR").SetAsFloat(100);
+            try {
+                q.Post();
+            } catch (const ui::EAbort&) {
+                q.Cancel();
+                return false;
+            }
+            return true;
+        };
+        k.c.agente.expectMessage(ui::mtError, "O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !",
+                                 {ui::mbOK}, mrOk);
+        EXPECT_FALSE(posta(3102, 4100));
+        k.c.agente.expectMessage(ui::mtError, "Conta Contábil não é do último nível !", {ui::mbOK}, mrOk);
+        EXPECT_FALSE(posta(3101, 4000));
+        EXPECT_TRUE(posta(3101, 4100));
+        EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_CONTA_CONTABIL").AsFloat(), 2);
+        q.CancelUpdates();
+    });
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, RelatedDocumentSharesNeverExceedTheInvoiceTotal) {
+    CenarioTitulosV1 k(1000);
+    k.s().execute(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, VALOR_RATEIO) VALUES"
+        " (1, 1, 600)");
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        EXPECT_DOUBLE_EQ(f.retornaValorPendenteRel(), 400);
+        data::Query d("documento");
+        d.SQL().SetText(
+            "SELECT ID_NOTA_ENTRADA_DOCUMENTOS, VALOR_RATEIO FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE ID_NOTA_ENTRADA_DOCUMENTOS = 2"
+            " UNION ALL SELECT 2, 400.5 FROM DUAL");
+        d.Open();
+        k.c.agente.expectMessage(ui::mtError,
+                                 "Atenção! O valor do Rateio dos documentos referenciados de Entrada R$ 1000.5 ultrapassou o valor da nota "
+                                 "Fiscal R$ " + k.r().FieldByName("VALOR_TOTAL").DisplayText() + "! Por Favor Verifique!",
+                                 {ui::mbOK}, mrOk);
+        EXPECT_THROW(f.validaValorRateioDocRel(d), ui::EAbort);
     });
     k.limpo();
 }
