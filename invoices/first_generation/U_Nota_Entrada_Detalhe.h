@@ -453,6 +453,8 @@ public:
     // The "Regra Financeira" group shown from the new financial return's start date on.
     void DBDateEdit1Exit(ui::Component* Sender);
     bool verificaBOPedidoCartao(double SequencialNotaEntrada);
+    // The date edits the occurrence reports locked (only those locks are lifted again here).
+    bool entradaTravadaBoletim = false, emissaoTravadaBoletim = false;
     std::string flag;
     std::string InsereDataVencimentoTitulo;
     data::Query Q_VerificaTransportadora{"Q_VerificaTransportadora"};
@@ -513,6 +515,8 @@ public:
     // Reopens a query of the invoice (its parameter SEQUENCIAL_NOTA_ENTRADA).
     void ReabreDaNota(data::Query& q) { ReabreComNota(q); }
     data::Query& RegistroNota() const { return Registro(); }
+    // The order and distribution dialogs, freed before the datasets their controls are bound to.
+    std::vector<ui::Freed<ui::Component>> DialogosProprios;
 
 private:
     void buscaVencimentoCondicaoPagamento(bool PorOrdemCompra, std::string& DataVencimento);
@@ -521,7 +525,7 @@ private:
     void PreparaTituloUnico(const db::Value& fornecedor, const db::Value& empresaLocal, double resto, double retido);
     void RemoveTituloGuardado(double chave);
     void BotoesTitulos(bool habilitado);
-    bool bloqueiaDataBoletim(ui::DBDateEdit* edit, const std::string& campo);
+    bool bloqueiaDataBoletim(ui::DBDateEdit* edit, const std::string& campo, bool& travada);
 
     void MontaSql();
     void MontaControles();

@@ -238,6 +238,7 @@ void TF_Nota_Entrada_Detalhe::LigaEventosOrdens() {
     b_add_ordem->OnClick = [this](ui::Component* s) { b_add_ordemClick(s); };
     b_exclui_ordem->OnClick = [this](ui::Component* s) { b_exclui_ordemClick(s); };
     F_Nota_Entrada_Detalhe_Ordem = ui::createForm<TF_Nota_Entrada_Detalhe_Ordem>(this, *this);
+    DialogosProprios.emplace_back(F_Nota_Entrada_Detalhe_Ordem);
 }
 
 void TF_Nota_Entrada_Detalhe::b_add_ordemClick(ui::Component*) {

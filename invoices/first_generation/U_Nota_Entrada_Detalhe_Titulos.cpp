@@ -72,7 +72,6 @@ private:
 // The invoice's own titles (those not linked through VENCIMENTOS_NOTA) with their total, then the
 // linked advance and contract titles with what this invoice uses of them.
 const char* const kSqlTitulosNota =
-    "SELECT * FROM (\n"
     "SELECT /*PRG #1754*/ T.*, T.VALOR VALOR_TITULO,\n"
     " (SELECT SUM(X.VALOR) FROM KORVA_FIN.TITULO_PAGAR X WHERE X.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
     "   AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.VENCIMENTOS_NOTA Y WHERE Y.SEQUENCIAL_TITULO_PAGAR = X.SEQUENCIAL_TITULO_PAGAR)) VALOR_TOTAL\n"
@@ -84,7 +83,7 @@ const char* const kSqlTitulosNota =
     " (SELECT SUM(Y.VALOR_PAGO) FROM KORVA_MAT.VENCIMENTOS_NOTA Y WHERE Y.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) VALOR_TOTAL\n"
     "FROM KORVA_FIN.V_TITULO_PAGAR T, KORVA_MAT.VENCIMENTOS_NOTA V\n"
     "WHERE V.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
-    ") ORDER BY DATA_VENCIMENTO";
+    "ORDER BY DATA_VENCIMENTO";
 
 const char* const kSqlVerificaTransportadora =
     "SELECT /*PRG #1754*/\n"
@@ -803,7 +802,7 @@ void TF_Nota_Entrada_Detalhe::Verifica_Vencimento() {
 
 // -- the dates while occurrence reports are linked --
 
-bool TF_Nota_Entrada_Detalhe::bloqueiaDataBoletim(ui::DBDateEdit* edit, const std::string& campo) {
+bool TF_Nota_Entrada_Detalhe::bloqueiaDataBoletim(ui::DBDateEdit* edit, const std::string& campo, bool& travada) {
     if (FsolicitarBoletimOcorrencia != 1) return false;
     if (!Q_BO.Active()) ReabreComNota(Q_BO);
     const data::Field* imprime = Registro().FindField("IMPRIME_NOTA");
@@ -811,15 +810,18 @@ bool TF_Nota_Entrada_Detalhe::bloqueiaDataBoletim(ui::DBDateEdit* edit, const st
         ui::MessageDlg("Não é possível alterar a \"" + campo + "\", pois existe Boletim de Ocorrencia vinculado na Nota de Entrada ",
                        ui::mtWarning, {ui::mbOK});
         edit->ReadOnly = true;
+        travada = true;
         return true;
     }
-    edit->ReadOnly = false;
+    // Editable again, unless another rule (items or titles on the invoice) keeps the date locked.
+    if (travada) edit->ReadOnly = false;
+    travada = false;
     return false;
 }
 
-void TF_Nota_Entrada_Detalhe::DBDateEdit1Enter(ui::Component*) { bloqueiaDataBoletim(DBDateEntrada, "Data de Entrada"); }
+void TF_Nota_Entrada_Detalhe::DBDateEdit1Enter(ui::Component*) { bloqueiaDataBoletim(DBDateEntrada, "Data de Entrada", entradaTravadaBoletim); }
 
-void TF_Nota_Entrada_Detalhe::DBDateEdit2Enter(ui::Component*) { bloqueiaDataBoletim(DBDateEmissao, "Data de Emissão"); }
+void TF_Nota_Entrada_Detalhe::DBDateEdit2Enter(ui::Component*) { bloqueiaDataBoletim(DBDateEmissao, "Data de Emissão", emissaoTravadaBoletim); }
 
 void TF_Nota_Entrada_Detalhe::DBDateEdit1Exit(ui::Component*) {
     const data::Variant inicio = shell::LerConfiguracao("INICIO_NOVA_DEV_FINANCEIRA");
