@@ -49,4 +49,5 @@ void registerCancelamentos();
 // KORVA_VEN.PKG_ITEM_PEDIDO_LOTE (box transfers, recorded calls with their side), KORVA_MAT.COMPOSICAO_VIRTUAL
 void registerPkgItemPedidoLote();
 
+void registerEmpenhoSolicitacao();  // KORVA_MAT.F_EMPENHO_SOLICITACAO
 }  // namespace database::routines
