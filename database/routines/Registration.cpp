@@ -45,6 +45,7 @@ void registerRoutines() {
     routines::registerPkgSupplierPay();
     routines::registerPkgProduto();
     routines::registerFrota();
+    routines::registerPkgEntidade();
   });
 }
 

@@ -44,5 +44,6 @@ void registerPkgCte();                    // KORVA_FIS.PKG_CTE: GERAR_NOTA_ENTRA
 void registerDialogosDocumentos();
 void registerPkgProduto();  // KORVA_VEN.PKG_PRODUTO.PPL_COMPOSICAO
 void registerFrota();  // KORVA_FRO.DESCRICAO_EQUIPAMENTO
+void registerPkgEntidade();  // KORVA_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE
 
 }  // namespace database::routines
