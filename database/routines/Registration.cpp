@@ -48,6 +48,7 @@ void registerRoutines() {
     routines::registerFrota();
     routines::registerCancelamentos();
     routines::registerPkgItemPedidoLote();
+    routines::registerPkgEntidade();
   });
 }
 

@@ -48,6 +48,7 @@ void registerFrota();  // KORVA_FRO.DESCRICAO_EQUIPAMENTO
 void registerCancelamentos();
 // KORVA_VEN.PKG_ITEM_PEDIDO_LOTE (box transfers, recorded calls with their side), KORVA_MAT.COMPOSICAO_VIRTUAL
 void registerPkgItemPedidoLote();
+void registerPkgEntidade();  // KORVA_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE
 
 void registerEmpenhoSolicitacao();  // KORVA_MAT.F_EMPENHO_SOLICITACAO
 }  // namespace database::routines

@@ -1,5 +1,6 @@
 #include "integrations/monitoring/RegistroMonitoramento.h"
 
+#include "integrations/monitoring/RegistroRavexTrafegus.h"
 #include "integrations/monitoring/U_IntegracaoMonitoramentoViagens.h"
 #include "shell/RegistroTelas.h"
 
@@ -8,6 +9,7 @@ namespace integrations::monitoring {
 TF_IntegracaoMonitoramentoViagens* F_IntegracaoMonitoramentoViagens = nullptr;
 
 void RegistraMonitoramento() {
+    RegistraRavexTrafegus();
     shell::RegistraTela({"TF_IntegracaoMonitoramentoViagens",
                          [](ui::Component* owner) -> ui::Form* {
                              return F_IntegracaoMonitoramentoViagens =

@@ -164,6 +164,61 @@ public:
     void btnCancelaRotaClick(ui::Component* Sender);
     void btnEnviaPedidosClick(ui::Component* Sender);
 
+    // -- Ravex and Trafegus requests, the Ravex registry and the cancellations --
+    // Their queries get their SQL on first use (PreparaConsultasRavexTrafegus).
+    data::Query Q_Pedido{"Q_Pedido"}, Q_ValidaClienteRavex{"Q_ValidaClienteRavex"}, Q_ItemPedido{"Q_ItemPedido"},
+        Q_PedidoIntegracao{"Q_PedidoIntegracao"}, Q_TipoVeiculo{"Q_TipoVeiculo"}, Q_Veiculo{"Q_Veiculo"},
+        Q_Peso{"Q_Peso"}, Q_InserirViagemTrafegus{"Q_InserirViagemTrafegus"}, Q_VeiculoTrafegus{"Q_VeiculoTrafegus"},
+        Q_MotoristaTrafegus{"Q_MotoristaTrafegus"}, Q_OrigemEmpresaTrafegus{"Q_OrigemEmpresaTrafegus"},
+        Q_LocalEntregaTrafegus{"Q_LocalEntregaTrafegus"}, Q_ClienteUltimaEntregaTrafegus{"Q_ClienteUltimaEntregaTrafegus"},
+        Q_ConhecimentosTrafegus{"Q_ConhecimentosTrafegus"},
+        Q_ConhecimentoUltimaEntregaTrafegus{"Q_ConhecimentoUltimaEntregaTrafegus"},
+        Q_NFeConhecimentosTrafegus{"Q_NFeConhecimentosTrafegus"};
+    void PreparaConsultasRavexTrafegus();
+    // Ravex
+    bool enviarPontoReferencia(double AIdAPI, const std::string& ARecurso);
+    bool enviarGrupoReferencia(double AIdAPI, const std::string& ARecurso);
+    bool enviarProdutos(double AIdAPI, const std::string& ARecurso);
+    bool enviarPedido(double AIdAPI, const std::string& ARecurso);
+    bool enviarItensPedido(double AIdAPI, const std::string& ARecurso);
+    bool enviarTipoVeiculo(double AIdAPI, const std::string& ARecurso);
+    bool enviarVeiculoRavex(double AIdAPI, const std::string& ARecurso);
+    bool localizarTransportadora(double AIdAPI, const std::string& ARecurso);
+    bool localizarViagemFaturadaIdentificador(double AIdAPI, const std::string& ARecurso);
+    bool enviarViagemFaturada(double AIdAPI, const std::string& ARecurso);
+    bool localizarEntrega(double AIdAPI, const std::string& ARecurso);
+    bool enviarEntrega(double AIdAPI, const std::string& ARecurso);
+    bool enviarNotasFiscais(double AIdAPI, const std::string& ARecurso);
+    bool enviarItensNotasFiscais(double AIdAPI, const std::string& ARecurso);
+    bool alterarPontoReferencia(double AIdAPI, const std::string& ARecurso);
+    bool alterarVeiculoRavex(double AIdAPI, const std::string& ARecurso);
+    bool ObterEstado(double AIdAPI, const std::string& ARecurso);
+    bool ObterCidade(double AIdAPI, const std::string& ARecurso);
+    std::string RegistroEnviaCarga(double AIdAPI, const std::string& AIntegracao);
+    std::string RegistroEnviaPedido(double AIdAPI, const std::string& AIntegracao);
+    void AbrePedidoRavex();
+    bool cancelarViagemFaturada(double AIdAPI, const std::string& ARecurso);
+    // Trafegus
+    bool BuscarTransportador(double AIdAPI, const std::string& ARecurso);
+    bool EnviarTransportador(double AIdAPI, const std::string& ARecurso);
+    bool EnviarVeiculoTrafegus(double AIdAPI, const std::string& ARecurso);
+    bool EnviarMotorista(double AIdAPI, const std::string& ARecurso);
+    bool EnviarAjudante(double AIdAPI, const std::string& ARecurso);
+    bool AtualizarViagem(double AIdAPI, const std::string& ARecurso);
+    bool AtualizarMotorista(double AIdAPI, const std::string& ARecurso);
+    bool AtualizarVeiculo(double AIdAPI, const std::string& ARecurso);
+    bool AtualizarAjudante(double AIdAPI, const std::string& ARecurso);
+    bool BuscarVeiculoTrafegus(double AIdAPI, const std::string& ARecurso);
+    bool BuscarMotorista(double AIdAPI, const std::string& ARecurso);
+    bool BuscarAjudante(double AIdAPI, const std::string& ARecurso);
+    bool InserirViagem(double AIdAPI, const std::string& ARecurso);
+    // The trip document InserirViagem sends, from the queries it opened.
+    std::string DocumentoViagemTrafegus();
+    void AbreInserirViagemTrafegus();
+    bool CancelarViagem(double AIdAPI, const std::string& ARecurso);
+    // Route planner
+    bool ReverterLiberacaoViagem(double AIdAPI, const std::string& ARecurso);
+
 private:
     enum class Autenticador { Nenhum, Basic, Bearer };
     void CriaTela();
