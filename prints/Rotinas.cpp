@@ -4,6 +4,7 @@
 #include <string>
 
 #include "prints/LayoutsClientes.h"
+#include "prints/LayoutsNumeracao.h"
 #include "prints/LayoutsQuelmar.h"
 
 namespace prints {
@@ -28,6 +29,10 @@ const LayoutConstruido kConstruidos[] = {
     {"imprime_nota_entrada_telvar", imprime_nota_entrada_telvar},
     {"imprime_nota_entrada_selvara", imprime_nota_entrada_selvara},
     {"imprime_nota_entrada_ostrenga", imprime_nota_entrada_ostrenga},
+    // The forms that number the note at its first print.
+    {"imprime_nota_entrada_dunavel", imprime_nota_entrada_dunavel},
+    {"ImprimeNotaEntradaDunavelNovo", ImprimeNotaEntradaDunavelNovo},
+    {"imprime_nota_entrada_bremonte", imprime_nota_entrada_bremonte},
 };
 
 }  // namespace

@@ -419,6 +419,10 @@ void printedNotes(db::Session& s, double today) {
                  {"V", db::Value::dateTime(today + 30 * parcela)},
                  {"N", nota}});
   }
+  // The demo company's counter of the notes it numbers at their first print (Dunavel, Bremonte forms).
+  s.execute("INSERT INTO KORVA_MAT.NOTA_SAIDA_SEQUENCIA (CODIGO_EMPRESA, SEQUENCIA_NOTA) SELECT :E, 88000 FROM DUAL"
+            " WHERE NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_SAIDA_SEQUENCIA WHERE CODIGO_EMPRESA = :E)",
+            {{"E", kDemoCompany}});
 }
 
 }  // namespace

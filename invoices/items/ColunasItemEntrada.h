@@ -238,6 +238,8 @@ inline constexpr ColunaItemEntrada kColunasItemEntrada[] = {
     {"DEDUZ_FECP_BASE_COFINS", "NUMBER(1)"},
     // ICMS relief: the item falls under a state tax authority resolution
     {"POSSUI_RESOLUCAO_ICMS_SEFAZ", "NUMBER(1)"},
+    // the key of the item's own movement in the stock ledger (KORVA_MAT.CONTA_CORRENTE_ESTOQUE)
+    {"SEQUENCIAL_MATERIAL", "NUMBER(15)"},
 };
 
 inline constexpr std::size_t kNumeroColunasItemEntrada = std::size(kColunasItemEntrada);

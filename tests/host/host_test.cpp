@@ -113,10 +113,11 @@ TEST(Host, PrintJobReachesTheLayoutExport) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(has(r.output, "\n" + std::string(99, ' ') + "XX" + std::string(18, ' ') + "007704\n")) << r.output;
 
+    // The note printed above keeps its number on the Dunavel form, which numbers only a note never printed.
     r = runHost("--db " + f.file("p.db") + " print imprime_nota_entrada_dunavel 31 --out " + f.file("d.pdf"));
-    EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_TRUE(has(r.output, "O layout de impressão imprime_nota_entrada_dunavel não está disponível")) << r.output;
-    EXPECT_FALSE(std::filesystem::exists(f.file("d.pdf"))) << "nothing printed, nothing written";
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "X" + std::string(17, ' ') + "7701")) << "the stored number at 3/130: " << r.output;
+    EXPECT_TRUE(std::filesystem::exists(f.file("d.pdf")));
 }
 
 TEST(Host, ExitCodes) {

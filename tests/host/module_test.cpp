@@ -79,9 +79,9 @@ TEST(HostModule, HandOverScreensPrintsAndShutDownThroughTheExports) {
     print::DotMatrixPrinter printer;
     auto print = m.get<PrintProc>("ex_imprime_nota_entrada_bremonte");
     ASSERT_TRUE(print);
-    EXPECT_EQ(raised([&] { print(nullptr, &printer, 5); }),
-              "O layout de impressão imprime_nota_entrada_bremonte não está disponível nesta versão do módulo.");
-    EXPECT_EQ(printer.TrabalhosFechados(), 0);
+    // A key without a note: the job is opened, set up and closed empty, nothing numbered.
+    EXPECT_EQ(raised([&] { print(nullptr, &printer, 5); }), "(nothing raised)");
+    EXPECT_EQ(printer.TrabalhosFechados(), 1);
 
     libExit();
     EXPECT_EQ(raised([&] { dbSync(nullptr, d.session->handle(), nullptr); }),

@@ -26,7 +26,8 @@ const char* const construidos[] = {"imprime_nota_entrada_quelmar", "imprime_nota
                                    "imprime_nota_entrada_pradomar", "imprime_nota_entrada_tiravel",
                                    "ImprimeNotaEntradaVellun", "imprime_nota_entrada_fenvara",
                                    "ImpressaoNotaEntradaLomeiraTesquel", "imprime_nota_entrada_selvara",
-                                   "imprime_nota_entrada_ostrenga"};
+                                   "imprime_nota_entrada_ostrenga", "imprime_nota_entrada_dunavel",
+                                   "ImprimeNotaEntradaDunavelNovo", "imprime_nota_entrada_bremonte"};
 
 bool construido(const std::string& rotina) {
     for (const char* c : construidos)
@@ -65,7 +66,7 @@ TEST(PrintsExportacoes, TheExportsNotBuiltHereRaiseTheirName) {
                       std::string("O layout de impressão ") + l.rotina + " não está disponível nesta versão do módulo.");
         }
     }
-    EXPECT_EQ(indisponiveis, 3) << "the numbering layouts";
+    EXPECT_EQ(indisponiveis, 0) << "every layout of the family is built";
 }
 
 double notaDemo(ModuloCarregado& m, int empresa) {

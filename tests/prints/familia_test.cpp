@@ -89,9 +89,13 @@ TEST(PrintsFamilia, TheAreaRegistersTheGroupsSixLayoutsOnceHoweverOftenItRuns) {
         EXPECT_TRUE(registrados.count(n)) << n;
         EXPECT_NE(prints::LayoutDaFamilia(n), nullptr) << n;
     }
-    for (const prints::LayoutConstruido& l : prints::LayoutsConstruidos())
+    for (const prints::LayoutConstruido& l : prints::LayoutsConstruidos()) {
+        // The forms that number the note place their cells in code (the carry lines and the number
+        // stub follow their own paging).
+        if (std::string(prints::Layout(l.rotina).grupo) == "numeracao") continue;
         EXPECT_FALSE(prints::Bloco(l.rotina, "item").empty() && prints::Bloco(l.rotina, "produto").empty())
             << l.rotina << " has its item cells (Fenvara: its product box)";
+    }
 }
 
 }  // namespace

@@ -66,5 +66,21 @@ TEST(PrintsHost, ACompanyThreeNoteComesOutOnTheTelvarForm) {
     }
 }
 
+TEST(PrintsHost, TheDunavelFormNumbersTheDemoNoteOnceAndThenReprintsIt) {
+    Pasta p;
+    const std::string db = " --db " + p.arquivo("d.db");
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        const hosttest::HostRun r = runHost("print imprime_nota_entrada_dunavel 31" + db);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(has(r.output, "impresso: ")) << r.output;
+        EXPECT_TRUE(has(r.output, "X" + std::string(17, ' ') + "88001")) << "the company's next number at 3/130: " << r.output;
+    }
+    // Bremonte numbers a note of the same company with the number after it.
+    const hosttest::HostRun r = runHost("print imprime_nota_entrada_bremonte 31" + db);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(has(r.output, "88002")) << "the note printed before keeps its number and prints none: " << r.output;
+}
+
 }  // namespace
 }  // namespace prints_teste
