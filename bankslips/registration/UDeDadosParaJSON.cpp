@@ -28,7 +28,13 @@ bool Inteiro(data::FieldType t) {
     return t == data::FieldType::SmallInt || t == data::FieldType::Integer || t == data::FieldType::LargeInt;
 }
 
-std::string SemAAgudoMaiusculo(const std::string& texto) { return shell::SubstituiTexto(texto, "Á", "A"); }
+// The first capital "Á" becomes "A" ("ÁGUA Água" goes out as "AGUA Água"); nothing else is touched.
+std::string SemAAgudoMaiusculo(const std::string& texto) {
+    static const std::string agudo = "\u00c1";
+    const auto p = texto.find(agudo);
+    if (p == std::string::npos) return texto;
+    return texto.substr(0, p) + "A" + texto.substr(p + agudo.size());
+}
 
 ObjetoJSON Padrao(TJSONTipoCampo tipo) {
     switch (tipo) {
