@@ -46,6 +46,7 @@ void registerRoutines() {
     routines::registerPkgProduto();
     routines::registerFrota();
     routines::registerCancelamentos();
+    routines::registerOrdensNotaEntrada();
   });
 }
 

@@ -46,5 +46,7 @@ void registerPkgProduto();  // KORVA_VEN.PKG_PRODUTO.PPL_COMPOSICAO
 void registerFrota();  // KORVA_FRO.DESCRICAO_EQUIPAMENTO
 // SET_USUARIO, CANCELAR_NFE, VALOR_RECEBIDO_TODOS, DESFATURAR_CTE and DESFATURAR_CTE_ROMANEIO
 void registerCancelamentos();
+// AtualizaOrdemCompra and the transfer orders' box quantities of an invoice (recorded calls)
+void registerOrdensNotaEntrada();
 
 }  // namespace database::routines
