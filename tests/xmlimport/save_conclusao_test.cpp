@@ -337,3 +337,4 @@ TEST(XmlImportSaveConclusao, TheCurrentNfe400ScreenClosesTheNoteTellsTheUserAndO
 }
 
 }  // namespace
+
