@@ -49,6 +49,7 @@ void registerRoutines() {
     routines::registerCancelamentos();
     routines::registerPkgItemPedidoLote();
     routines::registerPkgEntidade();
+    routines::registerOrdensNotaEntrada();
   });
 }
 

@@ -49,6 +49,8 @@ void registerCancelamentos();
 // KORVA_VEN.PKG_ITEM_PEDIDO_LOTE (box transfers, recorded calls with their side), KORVA_MAT.COMPOSICAO_VIRTUAL
 void registerPkgItemPedidoLote();
 void registerPkgEntidade();  // KORVA_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE
+// AtualizaOrdemCompra and the transfer orders' box quantities of an invoice (recorded calls)
+void registerOrdensNotaEntrada();
 
 void registerEmpenhoSolicitacao();  // KORVA_MAT.F_EMPENHO_SOLICITACAO
 }  // namespace database::routines

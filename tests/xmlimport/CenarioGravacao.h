@@ -9,6 +9,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Abort.h"
+#include "xmlimport/save/Conclusao.h"
 #include "xmlimport/save/Gravacao.h"
 
 namespace xmlimport_teste {
@@ -18,6 +19,9 @@ inline constexpr double kHoje = 46000;  // the scenario's clock day
 struct CenarioGravacao : CenarioPedidos {
     CenarioGravacao() {
         xmlimport::save::RegistraGravacao();
+        // The current screens' completion (the list refreshed, the note closed, the message, the header
+        // opened, the screen closed) is left out unless a test of it asks for it (conclusao()).
+        for (Perfil p : {Perfil::V3N, Perfil::V2N}) xmlimport::engine::RegistraGancho(p, xmlimport::save::kPassoConclusao, {});
         database::FixtureImportacao(fx)
             .material(1001, "OLEO DIESEL", "LT")
             .material(123, "FRETE", "UN")
@@ -38,6 +42,9 @@ struct CenarioGravacao : CenarioPedidos {
         invoices::InstalaFabricaCabecalho({});
         invoices::ModoImportacaoXML() = false;
     }
+
+    // Puts the current screens' completion back.
+    static void conclusao() { xmlimport::save::RegistraConclusao(); }
 
     // The current invoice list open, with the real header form.
     void abreLista() {

@@ -11,6 +11,7 @@
 #include "xmlimport/orders/DocumentosReferenciados.h"
 #include "xmlimport/save/Cabecalho.h"
 #include "xmlimport/save/Checagens.h"
+#include "xmlimport/save/Conclusao.h"
 #include "xmlimport/save/Gravacao.h"
 #include "xmlimport/save/Interno.h"
 #include "xmlimport/save/Itens.h"
@@ -217,6 +218,7 @@ void RegistraGravacao() {
     for (Perfil p : {Perfil::V3N, Perfil::V3, Perfil::V2N, Perfil::V2})
         engine::RegistraGancho(p, engine::kGrava, [](const engine::EventoMapeamento& e) { B_GravaClick(e.tela); });
     RegistraItens();
+    RegistraConclusao();
 }
 
 }  // namespace xmlimport::save

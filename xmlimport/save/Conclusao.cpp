@@ -1,0 +1,146 @@
+// What the current screens do once the invoice is committed (the slot kPassoConclusao), and the
+// registration of the save's last steps. Nothing here is rolled back: the invoice stays saved even
+// when its closing or the list's refresh fails.
+#include "xmlimport/save/Conclusao.h"
+
+#include <stdexcept>
+
+#include "invoices/CabecalhoNotaEntrada.h"
+#include "invoices/ItemEntradaFormulario.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/forms/C_DetailGrid2.h"
+#include "xmlimport/engine/ContextoImportacao.h"
+#include "xmlimport/engine/Ganchos.h"
+#include "xmlimport/save/Gravacao.h"
+#include "xmlimport/save/Interno.h"
+
+namespace xmlimport::save {
+
+using namespace interno;
+
+namespace {
+
+// The panel "Aguarde, criando nota!" is hidden again however the block it covers ends.
+struct PainelGerando {
+    explicit PainelGerando(TF_Mapeamento& t) : tela(t) {}
+    ~PainelGerando() {
+        if (tela.pnlGerandoNota) tela.pnlGerandoNota->SetVisible(false);
+    }
+    void mostra(int left, int top) {
+        if (!tela.pnlGerandoNota) return;
+        tela.pnlGerandoNota->Left = left;
+        tela.pnlGerandoNota->Top = top;
+        tela.pnlGerandoNota->SetVisible(true);
+    }
+    TF_Mapeamento& tela;
+};
+
+// The header form reads and closes the invoice the list's query stands on.
+void defineRegistro(invoices::CabecalhoNotaEntrada& cab, data::Query& registro) {
+    if (auto* grade = dynamic_cast<shell::forms::TF_DetailGrid2*>(cab.Tela())) grade->MainTable = &registro;
+}
+
+std::string textoNota(const TF_Mapeamento& tela) { return tela.NumeroNota; }
+
+}  // namespace
+
+void ConcluiV3N(TF_Mapeamento& tela) {
+    engine::ContextoImportacao& ctx = tela.contexto();
+    const bool lote = engine::ContextoImportacao::ModoLote();
+    const double nota = tela.SequencialNotaEntrada;
+    // A CT-e taken from a folder goes to the backup folder once it is saved.
+    ctx.MoveXml();
+    invoices::TF_Nota_Entrada_Novo* lista = invoices::F_Nota_Entrada_Novo;
+    if (lista) {
+        PainelGerando painel(tela);
+        if (!lote && tela.pnlGerandoNota)
+            painel.mostra(tela.Width / 2 - tela.pnlGerandoNota->Width / 2,
+                          tela.Height / 2 - tela.pnlGerandoNota->Height / 2);
+        invoices::CabecalhoNotaEntrada& cab = lista->Cabecalho();
+        cab.SequenceNotaEntradaImportacao = nota;
+        data::Query& q = lista->Q_Nota_Entrada;
+        q.Close();
+        q.ParamByName("ELIMINAR_FILTRO_DATA").SetAsInteger(1);
+        for (const char* n : {"ABERTA", "DIVERGENTE", "FECHADA", "ADVERTENCIA", "CANCELADA", "DENEGADA"})
+            q.ParamByName(n).SetAsString("S");
+        q.ParamByName("CODIGO_EMPRESA").SetAsFloat(tela.CodigoEmpresa);
+        q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(nota);
+        q.Open();
+        defineRegistro(cab, q);
+        // A closing that fails leaves the invoice open, marked as imported with inconsistencies.
+        try {
+            cab.b_conferir_notaClick(nullptr);
+        } catch (const std::exception&) {
+            ctx.NotaComInconsistencia = true;
+        }
+    }
+    if (!lote) {
+        if (ctx.NotaComInconsistencia)
+            ui::MessageBox("Documento " + textoNota(tela) + " - Importado com inconsistências!", "Atenção",
+                           ui::MB_OK | ui::MB_ICONWARNING);
+        else
+            ui::MessageBox("Documento " + textoNota(tela) + " - Dados Importados com sucesso.", "Informação",
+                           ui::MB_OK | ui::MB_ICONINFORMATION);
+    } else if (ctx.NotaComInconsistencia) {
+        throw std::runtime_error("Multi CTe importado com inconsistências");
+    }
+    if (lista) lista->Cabecalho().AlteraRegistro(lista->Q_Nota_Entrada);
+    tela.Close();
+}
+
+void AtualizaTelasAposImportacao(TF_Mapeamento& tela, double SequencialNotaEntrada) {
+    invoices::TF_Nota_Entrada_Novo* lista = invoices::F_Nota_Entrada_Novo;
+    if (Banco().inTransaction()) Banco().commit();
+    if (!lista) return;
+    lista->FormShow(&tela);
+    data::Query& q = lista->Q_Nota_Entrada;
+    q.Close();
+    const data::Field* empresa = lista->Q_Empresa.Active() ? lista->Q_Empresa.FindField("CODIGO_EMPRESA") : nullptr;
+    q.ParamByName("CODIGO_EMPRESA").SetAsFloat(empresa && !empresa->IsNull() ? empresa->AsFloat() : tela.CodigoEmpresa);
+    q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(SequencialNotaEntrada);
+    q.Open();
+    invoices::CabecalhoNotaEntrada& cab = lista->Cabecalho();
+    if (auto* itens = dynamic_cast<invoices::CabecalhoItemEntrada*>(&cab)) {
+        data::Query& qi = itens->Q_Item_Entrada();
+        qi.Close();
+        qi.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(SequencialNotaEntrada);
+        qi.Open();
+        itens->solicita_boletim_ocorrencia() = 0;
+    }
+    invoices::ModoImportacaoXML() = true;
+    cab.SequenceNotaEntradaImportacao = SequencialNotaEntrada;
+    const data::Field* devolucao = q.Active() ? q.FindField("DEVOLUCAO") : nullptr;
+    cab.HabilitaFornecedorOuCliente(devolucao && !devolucao->IsNull() ? int(devolucao->AsInteger()) : 0);
+}
+
+void ConcluiV2N(TF_Mapeamento& tela) {
+    invoices::TF_Nota_Entrada_Novo* lista = invoices::F_Nota_Entrada_Novo;
+    tela.contexto().NotaComInconsistencia = false;
+    {
+        PainelGerando painel(tela);
+        painel.mostra(400, 264);
+        AtualizaTelasAposImportacao(tela, tela.SequencialNotaEntrada);
+        // After the header's items are reopened on the invoice, so that their reopening keeps the
+        // recomputed unit values for the header's save.
+        AtualizaDadosCustoMedioUnitario(tela, tela.SequencialNotaEntrada);
+    }
+    if (Banco().inTransaction()) Banco().commit();
+    ui::MessageBox("Documento " + textoNota(tela) + " - Dados Importados com sucesso.", "Informação",
+                   ui::MB_OK | ui::MB_ICONINFORMATION);
+    if (lista) lista->B_AlteraClick(&tela);
+    tela.Close();
+}
+
+void RegistraConclusao() {
+    using engine::EventoMapeamento;
+    for (Perfil p : {Perfil::V3N, Perfil::V3, Perfil::V2N, Perfil::V2}) {
+        engine::RegistraGancho(p, kPassoCustos, [](const EventoMapeamento& e) { GravaCustos(e.tela); });
+        engine::RegistraGancho(p, kPassoTitulos, [](const EventoMapeamento& e) { GravaTitulos(e.tela); });
+        engine::RegistraGancho(p, kPassoAntesCommit, [](const EventoMapeamento& e) { AtualizaCaixasTransferencia(e.tela); });
+    }
+    engine::RegistraGancho(Perfil::V3N, kPassoConclusao, [](const EventoMapeamento& e) { ConcluiV3N(e.tela); });
+    engine::RegistraGancho(Perfil::V2N, kPassoConclusao, [](const EventoMapeamento& e) { ConcluiV2N(e.tela); });
+}
+
+}  // namespace xmlimport::save
