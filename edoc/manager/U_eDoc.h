@@ -432,6 +432,8 @@ public:
     void resolverMDFes(data::Query& Selecionados);
     void resolverMDFe(int IdMdfe, const std::string& Chave, TRetornoManager& Retorno);
     void reselecionarMDFe(data::Query& Selecionados);
+    // Asks the server to change the MDF-e mode ("normal" or "contingencia").
+    void alterarModoMDFe(const std::string& Modo);
     data::Query Q_MDFeSelecionado{"Q_MDFeSelecionado"};
 
 private:

@@ -25,6 +25,9 @@ public:
     void resolve(manager::TF_eDoc& f) override { f.resolverMDFes(f.selecionarMDFe()); }
     void atualizaStatus(manager::TF_eDoc& f) override { f.consultarStatusMDFe(); }
     void carregaModos(manager::TF_eDoc& f) override { f.carregarModosMDFe(); }
+    void alteraModo(manager::TF_eDoc& f) override {
+        f.alterarModoMDFe(f.formaEmissaoMDFe().codigo == 2 ? "contingencia" : "normal");
+    }
     TRetornoManager consulta(manager::TF_eDoc& f, const std::string& chave, double id) override {
         TRetornoManager r;
         f.consultarMDFe(chave, r, id);

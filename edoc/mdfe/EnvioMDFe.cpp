@@ -14,6 +14,7 @@
 #include "platform/data/Field.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "shell/U_KORVA_Consultas.h"
 
@@ -91,10 +92,10 @@ void TF_eDoc::gerenciarMDFe() {
     TabSheetMDFe->TabVisible = true;
     btnExportaRomaneioExcel->SetVisible(false);
     Panel4->SetVisible(true);
-    btnDocumentos->SetVisible(true);
-    BtnCertificados->SetVisible(false);
-    btnTermoCompromisso->SetVisible(false);
-    btnComprovante->SetVisible(false);
+    for (ui::Button* b : {btnEncerra, btnPreview, btnExporta}) b->SetVisible(true);
+    for (ui::Button* b : {btnInserirCondutor, btnComprovante, btnInutiliza, btnDocumentos, btnTermoCompromisso,
+                          BtnCertificados})
+        b->SetVisible(false);
     LblDanfeDacte->SetCaption("DAMDFE");
 
     Q_MDFe.Close();
@@ -106,6 +107,7 @@ void TF_eDoc::gerenciarMDFe() {
     const data::Variant empresa = parametroEmpresa(&Q_MDFe);
     abreParametros(empresa);
     cliente_->setarParametrosEDoc(empresa.IsNull() ? 0 : empresa.AsFloat(), texto(Q_MDFe, "EMITENTE_CNPJ"));
+    VerificaVencimentoCertificado("mdfe");
     carregarMotivosContingencia(cliente_->parametros().edoc_motivos_contingencia);
     carregarModosMDFe();
     ShowModal();
@@ -127,6 +129,32 @@ TFormaEmissao TF_eDoc::formaEmissaoMDFe() const {
         f.descricao = "NORMAL";
     }
     return f;
+}
+
+void TF_eDoc::alterarModoMDFe(const std::string& Modo) {
+    try {
+        RichProgresso->Clear();
+        exibirLog("Solicitando alteração de modo ...", corLogPreto);
+        const std::string r = cliente().chamar(server::endpoint("mdfe.modo.altera"), {{"modo", Modo}});
+        exibirLog("recuperando retorno ...", corLogPreto);
+        server::validaException(r, cliente().delimitador());
+        validarModo(r);
+        if (maiusculas(Modo) != "NORMAL") {
+            GroupBoxMotivoContingencia->SetVisible(true);
+            ui::MessageDlg("Modo de Emissão alterado com sucesso para Contingência \rInforme o Motivo da Contingência.",
+                           ui::mtInformation, {ui::mbOK});
+        } else {
+            GroupBoxMotivoContingencia->SetVisible(false);
+            ui::MessageDlg("Modo de Emissão alterado com sucesso para Normal", ui::mtInformation, {ui::mbOK});
+        }
+    } catch (const ui::AgentFailure&) {
+        throw;
+    } catch (const std::exception& e) {
+        ui::MessageDlg(std::string("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!\r") +
+                           e.what(),
+                       ui::mtError, {ui::mbOK});
+        consultarStatusMDFe();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------

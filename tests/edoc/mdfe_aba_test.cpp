@@ -41,6 +41,7 @@ struct AbaMDFe : ::testing::Test {
     std::map<std::string, std::vector<std::string>> porChave;  // key consult: key -> replies in turn
     std::map<std::string, std::string> xmlPorChave;
     std::string respostaResolve = "OK";
+    std::string respostaModo;
     int statusResolve = 200;
 
     void SetUp() override {
@@ -51,9 +52,9 @@ struct AbaMDFe : ::testing::Test {
         c.empresa(1, manager);
         c.s().execute("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 1)");
         edoc::mdfe::RegistraMDFe();
-        manager.handle("GET", "/ManagerAPIWeb/mdfe/modo", [this](const RequisicaoDoc&) {
+        manager.handle("GET", "/ManagerAPIWeb/mdfe/modo", [this](const RequisicaoDoc& q) {
             zvtest::Reply r;
-            r.body = "NumeroAutomatico=" + numeracao;
+            r.body = q.consulta("Modo").empty() ? "NumeroAutomatico=" + numeracao : respostaModo;
             return r;
         });
         manager.reply("GET", "/ManagerAPIWeb/mdfe/status",
@@ -303,6 +304,34 @@ TEST_F(AbaMDFe, ExportRefusesManifestsNotAuthorisedOrCancelled) {
            "Autorizados ou Cancelados! ");
     EXPECT_THROW(edoc::cancel::passosCancelamento().verificaSelecaoExportaXMLMDFe(*f, seleciona({3, 4})), ui::EAbort);
     EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/mdfe/xml"), 0u);
+    confere();
+}
+
+TEST_F(AbaMDFe, EntryPointWithoutManifestsOnlyWarns) {
+    espera("Nenhum documento eletrônico (Próprio) a ser gerenciado");
+    f->gerenciarMDFe();
+    EXPECT_TRUE(f->TabSheetMDFe->TabVisible);
+    EXPECT_FALSE(f->TabSheetCTe->TabVisible);
+    EXPECT_FALSE(f->TabSheetNFe->TabVisible);
+    confere();
+    f->carregarModosMDFe();
+    EXPECT_EQ(f->comboModo->Items, (std::vector<std::string>{"Normal", "Contingência"}));
+}
+
+TEST_F(AbaMDFe, ModeChangeToContingencyShowsTheReasonGroup) {
+    respostaModo = "OK|contingencia";
+    c.agente.expectMessage(ui::mtInformation,
+                           "Modo de Emissão alterado com sucesso para Contingência \rInforme o Motivo da Contingência.",
+                           ui::DialogButtons{ui::mrOk}, ui::mrOk);
+    f->alterarModoMDFe("contingencia");
+    EXPECT_TRUE(f->GroupBoxMotivoContingencia->Visible());
+    respostaModo = FakeDocServer::excecao("EspdManMDFeException", "modo recusado");
+    c.agente.expectMessage(ui::mtError,
+                           "Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!\r"
+                           "EspdManMDFeException modo recusado",
+                           ui::DialogButtons{ui::mrOk}, ui::mrOk);
+    f->alterarModoMDFe("normal");
+    EXPECT_GE(pedidos("GET", "/ManagerAPIWeb/mdfe/status"), 1u);
     confere();
 }
 
