@@ -74,6 +74,30 @@ void verificaSelecaoExportaXMLMDFe(data::DataSet& q) {
     }
 }
 
+// E-mail goes only for authorised or cancelled manifests, from the query's current row to its end.
+void verificaSelecaoReenviarEmailMDFe(data::DataSet& q) {
+    std::string lista;
+    int linhas = 0;
+    for (; !q.Eof(); q.Next()) {
+        ++linhas;
+        const std::string s = texto(q, "SITUACAO");
+        if (s == "A" || s == "C") continue;
+        if (!lista.empty()) lista += ",";
+        lista += texto(q, "NUMERO_MDFE");
+    }
+    q.First();
+    if (!lista.empty()) {
+        aviso("Para a(s) mdfe(s) " + lista +
+              " selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de MDFes Autorizadas "
+              "ou Canceladas! ");
+        ui::Abort();
+    }
+    if (linhas == 0) {
+        aviso("Atenção! Selecione uma MDFe para prosseguir! ");
+        ui::Abort();
+    }
+}
+
 // The XML of one manifest saved as <folder>/<key>.xml. A key that is not letters and digits only
 // is refused: it names the file.
 void exportarXmlMDFe(manager::TF_eDoc& f, const std::string& chave, const std::string& pasta) {
@@ -112,6 +136,9 @@ void RegistraMDFe() {
     p.reselecionarMDFe = [](manager::TF_eDoc& f, data::Query& q) { f.reselecionarMDFe(q); };
     p.verificaSelecaoExportaXMLMDFe = [](manager::TF_eDoc&, data::DataSet& q) { verificaSelecaoExportaXMLMDFe(q); };
     p.exportarXmlMDFe = exportarXmlMDFe;
+    p.verificaSelecaoReenviarEmailMDFe = [](manager::TF_eDoc&, data::DataSet& q) {
+        verificaSelecaoReenviarEmailMDFe(q);
+    };
     p.mdfeBloqueiaNFe = [](double id) { return manifestoAtivo("ID_NOTA_FISCAL", id); };
     p.mdfeBloqueiaCTe = [](double id) { return manifestoAtivo("ID_CTE", id); };
 }

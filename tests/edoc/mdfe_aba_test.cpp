@@ -297,13 +297,17 @@ TEST_F(AbaMDFe, ANoteIsBlockedWhileAnyCarryingManifestIsActive) {
     EXPECT_TRUE(bloqueia(900).has_value());
 }
 
-TEST_F(AbaMDFe, ExportRefusesManifestsNotAuthorisedOrCancelled) {
+TEST_F(AbaMDFe, ExportAndEmailRefuseManifestsNotAuthorisedOrCancelled) {
     mdfe(3, "P");
     mdfe(4, "A");
     espera("O(s) MDFe(s) 3 selecionado(s) não podem ser exportados! Somente é permitido exportar XML de MDFes "
            "Autorizados ou Cancelados! ");
     EXPECT_THROW(edoc::cancel::passosCancelamento().verificaSelecaoExportaXMLMDFe(*f, seleciona({3, 4})), ui::EAbort);
     EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/mdfe/xml"), 0u);
+    espera("Para a(s) mdfe(s) 3 selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de "
+           "MDFes Autorizadas ou Canceladas! ");
+    EXPECT_THROW(edoc::cancel::passosCancelamento().verificaSelecaoReenviarEmailMDFe(*f, seleciona({3, 4})),
+                 ui::EAbort);
     confere();
 }
 
