@@ -42,6 +42,7 @@ struct AbaMDFe : ::testing::Test {
     std::map<std::string, std::string> xmlPorChave;
     std::string respostaResolve = "OK";
     std::string respostaModo;
+    std::string modoServidor = "Normal";  // the mode the status reply reports
     int statusResolve = 200;
 
     void SetUp() override {
@@ -57,8 +58,11 @@ struct AbaMDFe : ::testing::Test {
             r.body = q.consulta("Modo").empty() ? "NumeroAutomatico=" + numeracao : respostaModo;
             return r;
         });
-        manager.reply("GET", "/ManagerAPIWeb/mdfe/status",
-                      FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação"));
+        manager.handle("GET", "/ManagerAPIWeb/mdfe/status", [this](const RequisicaoDoc&) {
+            zvtest::Reply r;
+            r.body = FakeDocServer::status("Homologação", modoServidor, "xxxx Ativo", "xxxx Em operação");
+            return r;
+        });
         manager.handle("POST", "/ManagerAPIWeb/mdfe/envia", [this](const RequisicaoDoc&) {
             zvtest::Reply r;
             for (const auto& [k, v] : porChave) r.body += "1|" + k + "|Lote recebido\r\n";
@@ -211,7 +215,8 @@ TEST_F(AbaMDFe, BatchSendAuthorisesAndKeepsTheModeAndXml) {
     xmlPorChave[chave(1)] = "<mdfeProc>1</mdfeProc>";
     xmlPorChave[chave(2)] = FakeDocServer::excecao("EspdManMDFeException", "falhou");
     c.s().execute("UPDATE KORVA_FIS.MDFE SET ARQUIVO_MDFE = 'antigo' WHERE ID_MDFE = 2");
-    f->comboModo->SetItemIndex(1);
+    // The status refresh before the send sets the combo from the server's mode.
+    modoServidor = "Contingencia";
     f->ComboBoxMotivoContingencia->Items = {"Falha na SEFAZ"};
     f->ComboBoxMotivoContingencia->SetItemIndex(0);
     f->transmitirMDFe(seleciona({1, 2}));
@@ -235,7 +240,8 @@ TEST_F(AbaMDFe, BatchSendAuthorisesAndKeepsTheModeAndXml) {
 
     // A later normal send clears the contingency date and reason.
     c.s().execute("UPDATE KORVA_FIS.MDFE SET SITUACAO = 'D' WHERE ID_MDFE = 1");
-    f->comboModo->SetItemIndex(0);
+    modoServidor = "Normal";
+    f->btnAtualizaStatus->SetEnabled(true);
     f->transmitirMDFe(seleciona({1}));
     EXPECT_EQ(valor(1, "FORMA_EMISSAO"), "1");
     EXPECT_EQ(valor(1, "CONTINGENCIA_JUSTIFICATIVA"), "");
