@@ -4,6 +4,7 @@
 #include "edoc/cte/PassosCTe.h"
 #include "edoc/dialogs/RegistroDialogos.h"
 #include "edoc/manager/U_eDoc.h"
+#include "edoc/mdfe/PassosMDFe.h"
 #include "edoc/nfe/PassosNFe.h"
 #include "edoc/tx2/RegistroPartesTX2.h"
 #include "invoices/ServicosVizinhos.h"
@@ -22,6 +23,7 @@ void RegistraArea() {
     tx2::RegistraPartesTX2();
     cte::RegistraCTe();
     cancel::RegistraCancelamento();
+    mdfe::RegistraMDFe();
 }
 
 }  // namespace edoc

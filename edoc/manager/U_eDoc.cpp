@@ -414,6 +414,7 @@ TF_eDoc::TF_eDoc(ui::Component* owner) : TF_Single_Form5(owner, "TF_eDoc") {
     LigaEventosNFe();
     LigaEventosCTe();
     LigaEventosCancelamento();
+    LigaEventosMDFe();
     F_eDoc = this;
 }
 

@@ -397,6 +397,44 @@ public:
                                const std::string& data_cancelamento, bool cancelarNoBanco);
     std::string justificativaDe(data::Query& q) const;
 
+    // -- MDF-e tab: entry point, selection, sending, states and resolving (edoc/mdfe/) --
+    void LigaEventosMDFe();
+    // The closed manifests the caller listed in KORVA.CLAUSULA_IN key 16; only the MDF-e tab shows.
+    void gerenciarMDFe();
+    // The MDF-e modes of the combo ("Normal", "Contingência") and the mode the combo holds.
+    void carregarModosMDFe();
+    TFormaEmissao formaEmissaoMDFe() const;
+    // The marked rows the grid shows (after its filter, in view order) into key 1, and their manifests.
+    data::Query& selecionarMDFe();
+    void marcarTodosMDFe(int valor);
+    void inverterSelecaoMDFe();
+    // Checks of a send ("E") or resolve ("R"); each refusal is a warning box.
+    bool validarOperacaoMDFe(const std::string& operacao);
+    void transmitirMDFe(data::Query& Q_MDFes);
+    void consultarStatusMDFe();
+    void tratarStatusMDFe(std::string retorno);
+    void enviarLoteMDFe(data::Query& Q_MDFes, TRetornoManager& Retorno);
+    double gerarNumeroLoteMDFe();
+    void setarFormaEmissaoMDFe(TMDFe& MDFe);
+    void setarSituacaoMDFeProcessamento(double id_mdfe);
+    // The reply of one manifest applied: its XML kept, then its state (D only while resolving).
+    void processarRetornoMDFe(const TRetornoManager& Retorno, bool Resolvendo);
+    void gravarXMLMDFe(const TRetornoManager& Retorno);
+    void logRetornoMDFe(const TRetornoManager& Retorno);
+    void setarSituacaoMDFeAutorizado(const TRetornoManager& Retorno);
+    void setarSituacaoMDFeCancelado(double id_mdfe, const std::string& chave_acesso);
+    void setarSituacaoMDFeDenegado(double id_mdfe);
+    void setarSituacaoMDFeDigitacao(double id_mdfe);
+    void consultarMDFe(const std::string& Chave, TRetornoManager& Retorno, double IdMdfe);
+    std::string buscarXMLCancelamentoMDFe(const std::string& Chave);
+    void descartarMDFe(const std::string& Chave);
+    void resolverMDFes(data::Query& Selecionados);
+    void resolverMDFe(int IdMdfe, const std::string& Chave, TRetornoManager& Retorno);
+    void reselecionarMDFe(data::Query& Selecionados);
+    // Asks the server to change the MDF-e mode ("normal" or "contingencia").
+    void alterarModoMDFe(const std::string& Modo);
+    data::Query Q_MDFeSelecionado{"Q_MDFeSelecionado"};
+
 private:
     void configuracaoComum();
     void montarConsultasAbas();
