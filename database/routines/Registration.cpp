@@ -43,7 +43,6 @@ void registerRoutines() {
     routines::registerPkgCte();
     routines::registerDialogosDocumentos();
     routines::registerPkgSupplierPay();
-    routines::registerEmpenhoSolicitacao();
     routines::registerPkgProduto();
     routines::registerFrota();
     routines::registerCancelamentos();
