@@ -12,6 +12,7 @@
 #include "integrations/monitoring/U_IntegracaoMonitoramentoViagens.h"
 #include "platform/db/Session.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/Url.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Settings.h"
 #include "platform/ui/Abort.h"
@@ -339,17 +340,9 @@ std::string TF_IntegracaoMonitoramentoViagens::EnderecoRecurso() const {
 }
 
 std::string TF_IntegracaoMonitoramentoViagens::CodificaValorUrl(const std::string& valor) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string r;
-    for (unsigned char c : valor) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == ':') {
-            r += static_cast<char>(c);
-        } else {
-            r += '%';
-            r += hex[c >> 4];
-            r += hex[c & 15];
-        }
-    }
+    // The unreserved characters stay, and so does ':' (the peers read ISO times in their queries).
+    std::string r = net::urlEncode(valor);
+    for (auto i = r.find("%3A"); i != std::string::npos; i = r.find("%3A", i + 1)) r.replace(i, 3, ":");
     return r;
 }
 
