@@ -210,7 +210,7 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
   if (!options_.userAgent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, options_.userAgent.c_str());
 
   const std::string& method = request.method;
-  if (method == "GET") {
+  if (method == "GET" && request.body.empty()) {
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   } else if (method == "HEAD") {
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);

@@ -24,7 +24,7 @@ struct HttpRequest {
   std::string method = "GET";  // GET, POST, PUT, DELETE (any token is sent as is)
   std::string url;
   Headers headers;             // sent in this order, after the client's default headers
-  std::string body;            // sent as is; empty with GET
+  std::string body;            // sent as is (a GET carries one only when it is set)
   std::string contentType;     // Content-Type of the body, when there is one
   // Names (any case) of headers whose values are credentials: masked in the log and in errors,
   // as Authorization and Cookie always are, besides the client's HttpOptions::secretHeaders.

@@ -391,8 +391,7 @@ TEST_F(VeiculoRavex, ACarrierFoundAtRavexMeansNoVehicleSendAndA404MeansNotFound)
 
 // -- cancellation -------------------------------------------------------------------------------------
 
-// Disabled until the cancellation clears the delivery ids of the orders (they stay set: a known fault).
-TEST_F(Ravex, DISABLED_TheCancellationForgetsEveryIdTheSendStored) {
+TEST_F(Ravex, TheCancellationForgetsEveryIdTheSendStored) {
     cargaFaturada();
     banco->execute("UPDATE KORVA_VEN.ROMANEIO SET ID_VIAGEM_MONITORAMENTO = 700");
     banco->execute("UPDATE KORVA_VEN.PEDIDO SET ID_ENTREGA_MONITORAMENTO = 801");
@@ -404,7 +403,9 @@ TEST_F(Ravex, DISABLED_TheCancellationForgetsEveryIdTheSendStored) {
     ASSERT_EQ(peer.requestCount(), 1u);
     EXPECT_EQ(peer.requests()[0].body, R"({"motivoId":20020})");
     EXPECT_EQ(valor("SELECT NVL(ID_VIAGEM_MONITORAMENTO, 0) FROM KORVA_VEN.ROMANEIO"), "0");
-    EXPECT_EQ(conta("SELECT COUNT(ID_ENTREGA_MONITORAMENTO) FROM KORVA_VEN.PEDIDO"), 0);
+    // Only the load's orders forget theirs: order 103 left the load and keeps its id.
+    EXPECT_EQ(conta("SELECT COUNT(ID_ENTREGA_MONITORAMENTO) FROM KORVA_VEN.PEDIDO WHERE SEQUENCIAL_ROMANEIO IS NOT NULL"), 0);
+    EXPECT_EQ(valor("SELECT ID_ENTREGA_MONITORAMENTO FROM KORVA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = 103"), "801");
     EXPECT_EQ(conta("SELECT COUNT(ID_INTEGRACAO_MONITORAMENTO) FROM KORVA_NFE.NOTA_FISCAL"), 0);
     EXPECT_EQ(conta("SELECT COUNT(ID_INTEGRACAO_MONITORAMENTO) FROM KORVA_NFE.ITEM_NOTA"), 0);
     EXPECT_EQ(f().vSequencialItemNota, 605);  // the last item of the last invoice

@@ -84,8 +84,8 @@ protected:
 
 // -- registrations ------------------------------------------------------------------------------------
 
-// Disabled until the registration of an unknown vehicle sends its plate (it goes out empty: a known fault).
-TEST_F(Trafegus, DISABLED_AnUnknownVehicleIsRegisteredWithItsPlateAndType) {
+// The look-up is a GET carrying an empty JSON object, as Trafegus expects.
+TEST_F(Trafegus, AnUnknownVehicleIsRegisteredWithItsPlateAndType) {
     peer.reply("GET", "/veiculos/ABC1234", {200, R"({"codigo":""})"});
     peer.reply("POST", "/veiculos", {200, R"({"codigo_veiculo":"321"})"});
     EXPECT_TRUE(autenticado().BuscarVeiculoTrafegus(7, "BuscarVeiculo"));
@@ -94,7 +94,9 @@ TEST_F(Trafegus, DISABLED_AnUnknownVehicleIsRegisteredWithItsPlateAndType) {
         EXPECT_EQ(r.header("X-App-Trafegus"), "123");
         EXPECT_EQ(r.header("Authorization"), "Basic b3BlcmFkb3I6czNuaDQtc2VjcmV0YQ==");
     }
-    EXPECT_EQ(peer.requests()[0].body, "{}");
+    // The loopback server never reads a GET's body: its two bytes show in the headers.
+    EXPECT_EQ(peer.requests()[0].header("Content-Length"), "2");
+    EXPECT_EQ(peer.requests()[0].header("Content-Type"), "application/json");
     EXPECT_EQ(peer.requests()[1].body, R"({"veiculo":[{"placa":"ABC1234","tipo_veiculo":"1"}]})");
     EXPECT_TRUE(mostrou("Veículo não encontrado, iniciando inclusão do veículo", clBlack));
     EXPECT_TRUE(mostrou("Veículo enviado com sucesso!", clGreen));

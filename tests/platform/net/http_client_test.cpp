@@ -140,6 +140,11 @@ TEST(NetHttp, MethodsBodiesAndReplyHeaders) {
   server.reply("DELETE", "/r", Reply{204, ""});
   server.reply("GET", "/r", Reply{200, "abc"});
   server.handle("POST", "/raw", [](const zvtest::Request& r) { return Reply{200, r.header("Content-Type") + "|" + r.body}; });
+  // Some peers look records up with a GET that carries an empty JSON object. The loopback server
+  // never reads a GET's body, so the request shows it by its headers.
+  server.handle("GET", "/q", [](const zvtest::Request& r) {
+    return Reply{200, r.header("Content-Type") + "|" + r.header("Content-Length")};
+  });
 
   net::HttpClient http;
   struct Case {
@@ -153,6 +158,8 @@ TEST(NetHttp, MethodsBodiesAndReplyHeaders) {
       {[&] { return http.del(server.url() + "/r"); }, 204, "", "DELETE"},
       {[&] { return http.get(server.url() + "/r"); }, 200, "abc", "GET"},
       {[&] { return http.post(server.url() + "/raw", "<x/>", "text/xml"); }, 200, "text/xml|<x/>", "POST"},
+      {[&] { return http.send({"GET", server.url() + "/q", {}, "{}", "application/json", {}}); }, 200,
+       "application/json|2", "GET"},
   };
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const net::HttpResponse r = cases[i].call();
