@@ -49,6 +49,7 @@ void registerRoutines() {
     routines::registerPkgItemPedidoLote();
     routines::registerPkgEntidade();
     routines::registerOrdensNotaEntrada();
+    routines::registerPkgMdfe();
   });
 }
 

@@ -51,5 +51,7 @@ void registerPkgItemPedidoLote();
 void registerPkgEntidade();  // KORVA_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE
 // AtualizaOrdemCompra and the transfer orders' box quantities of an invoice (recorded calls)
 void registerOrdensNotaEntrada();
+// KORVA_FIS.PKG_MDFE: DESCRICAO_SITUACAO, MODO and DESCRICAO_TIPO_EMITENTE of the MDF-e grids
+void registerPkgMdfe();
 
 }  // namespace database::routines

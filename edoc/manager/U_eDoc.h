@@ -434,6 +434,49 @@ public:
     // Asks the server to change the MDF-e mode ("normal" or "contingencia").
     void alterarModoMDFe(const std::string& Modo);
     data::Query Q_MDFeSelecionado{"Q_MDFeSelecionado"};
+    // Events of an authorised manifest, one request per selected manifest, each in a database
+    // transaction (started unless one is open): cancellation (through the cancel facade and its
+    // dialog), closing ("Encerra") and a new driver ("Inserir Condutor").
+    void verificaSelecaoCancelamentoMDFe(data::DataSet& Selecionados);
+    void gerenciaCancelamentoMDFe(data::Query& Selecionados);
+    void cancelarMDFe(double IdMdfe);
+    // The cancellation reply (protocol, code, description): 135 stores C in the caller's transaction and
+    // answers the code; any other code raises the description.
+    std::string validaRetornoCancelamentoMDFe(const std::string& retorno, double id_mdfe);
+    std::string retornoCancelamentoMDFe;  // the description of the last cancellation reply
+    void btnEncerraClick(ui::Component* sender);
+    void encerrarFacade();
+    void gerenciaEncerramentoMDFe(data::Query& Selecionados);
+    void encerrarMDFe(double IdMdfe);
+    void setarSituacaoMDFeEncerrado(const TRetornoManager& Retorno);
+    void btnInserirCondutorClick(ui::Component* sender);
+    void incluirCondutorMDFe();
+    // The driver look-up: the chosen employee code, Null when none was chosen.
+    void pesquisarCondutor(data::Variant& Codigo);
+    void gravarCondutorMDFe(data::Query& Condutor, double IdMdfe);
+    data::Query Q_CancelamentoMDFe{"Q_CancelamentoMDFe"};
+    data::Query Q_EncerramentoMDFe{"Q_EncerramentoMDFe"};
+    data::Query Q_DadosCondutorMDFe{"Q_DadosCondutorMDFe"};
+    // Observations, e-mail, the manifests of a shipment or trip and the blocking of a carried document.
+    ui::Button* btnObservacaoMDFe = nullptr;
+    void btnObservacaoMDFeClick(ui::Component* sender);
+    void verificaSelecaoObservacaoMDFe(data::DataSet& Selecionados);
+    void gerenciaReenvioEmailsMDFe(data::Query& query);
+    void enviarEmailMDFe(const std::string& Chave, int IdMdfe, const std::string& Numero);
+    // The manifests of a shipment (its master shipment when it has one) and of a trip in the MDF-e
+    // grid; the tab shows only when there are any.
+    void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);
+    void verificarMDFeViagem(int sequencial_romaneio, int id_cte_viagem);
+    void Q_ViagemAfterScroll(data::DataSet& ds);
+    // True when a manifest carrying the CT-e (IdNotaFiscal 0) or the note (IdCte 0) is neither in
+    // typing nor cancelled.
+    bool documentoEmMDFeAtivo(double IdCte, double IdNotaFiscal);
+    void Q_MDFeAfterOpen(data::DataSet& ds);
+    data::Query Q_MDFeRomaneioViagem{"Q_MDFeRomaneioViagem"};
+    data::Query Q_VerificaFatVia_MDFe{"Q_VerificaFatVia_MDFe"};
+    data::Query Q_MDFeDocumentos{"Q_MDFeDocumentos"};
+    data::Query Q_MDFeEmail{"Q_MDFeEmail"};
+    int v_sequencial_viagem_selecionada = 0;  // the trip whose manifests were looked up last
 
 private:
     void configuracaoComum();

@@ -4,12 +4,14 @@
 #include <fstream>
 
 #include "edoc/cancel/PassosCancelamento.h"
+#include "edoc/manager/Ganchos.h"
 #include "edoc/manager/TabKind.h"
 #include "edoc/manager/U_eDoc.h"
 #include "edoc/mdfe/ComunsMDFe.h"
 #include "edoc/mdfe/PassosMDFe.h"
 #include "edoc/server/Endpoints.h"
 #include "edoc/server/RetornoManager.h"
+#include "platform/data/Query.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -37,17 +39,17 @@ public:
 
 // The state description of a manifest carrying the document that is neither in typing nor
 // cancelled (any of them, not only the first); none when every carrying manifest is.
-std::optional<std::string> manifestoAtivo(const char* coluna, double id) {
-    const db::ResultSet r = db::database("Data_Base")
-                                .query(std::string("SELECT SUBSTR(KORVA_NFE.DESCRICAO_SITUACAO(M.SITUACAO), 1, 100) D"
-                                                   " FROM KORVA_FIS.MDFE M, KORVA_FIS.MDFE_DOCUMENTO X"
-                                                   " WHERE X.ID_MDFE = M.ID_MDFE AND X.") +
-                                           coluna + " = :ID AND NVL(M.SITUACAO, 'D') NOT IN ('D', 'C')"
-                                                    " ORDER BY M.ID_MDFE",
-                                       {{"ID", id}});
-    if (r.rows.empty()) return std::nullopt;
-    const db::Value& v = r.rows.front().front();
-    return v.isNull() ? std::string() : v.asString();
+std::optional<std::string> manifestoAtivo(double idCte, double idNotaFiscal) {
+    data::Query q("Q_MDFeDocumentos");
+    q.SQL().SetText(sqlManifestosDoDocumento());
+    q.ParamByName("ID_CTE").SetValue(data::Variant(idCte));
+    q.ParamByName("ID_NOTA_FISCAL").SetValue(data::Variant(idNotaFiscal));
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        const std::string s = texto(q, "SITUACAO_MDFE");
+        if (!s.empty() && s != "D" && s != "C") return texto(q, "DESCRICAO_SITUACAO");
+    }
+    return std::nullopt;
 }
 
 // Only authorised or cancelled manifests have an XML to export.
@@ -139,8 +141,16 @@ void RegistraMDFe() {
     p.verificaSelecaoReenviarEmailMDFe = [](manager::TF_eDoc&, data::DataSet& q) {
         verificaSelecaoReenviarEmailMDFe(q);
     };
-    p.mdfeBloqueiaNFe = [](double id) { return manifestoAtivo("ID_NOTA_FISCAL", id); };
-    p.mdfeBloqueiaCTe = [](double id) { return manifestoAtivo("ID_CTE", id); };
+    p.mdfeBloqueiaNFe = [](double id) { return manifestoAtivo(0, id); };
+    p.mdfeBloqueiaCTe = [](double id) { return manifestoAtivo(id, 0); };
+    p.verificaSelecaoCancelamentoMDFe = [](manager::TF_eDoc& f, data::DataSet& q) {
+        f.verificaSelecaoCancelamentoMDFe(q);
+    };
+    p.gerenciaCancelamentoMDFe = [](manager::TF_eDoc& f, data::Query& q) { f.gerenciaCancelamentoMDFe(q); };
+    p.gerenciaReenvioEmailsMDFe = [](manager::TF_eDoc& f, data::Query& q) { f.gerenciaReenvioEmailsMDFe(q); };
+    manager::ganchos().verificarMDFeViagem = [](manager::TF_eDoc& f, int romaneio, int viagem) {
+        f.verificarMDFeViagem(romaneio, viagem);
+    };
 }
 
 }  // namespace edoc::mdfe

@@ -41,6 +41,19 @@ std::string texto(data::DataSet& q, const char* campo) {
 
 void aviso(const std::string& t) { ui::MessageDlg(t, ui::mtWarning, {ui::mbOK}); }
 
+std::string inteiroTexto(const data::Variant& v) {
+    if (v.IsNull()) return "";
+    try {
+        const double d = v.AsFloat();
+        const long long i = static_cast<long long>(d);
+        if (double(i) == d) return std::to_string(i);
+    } catch (const std::exception&) {
+    }
+    return v.AsString();
+}
+
+std::string inteiroTexto(const data::Field& f) { return f.IsNull() ? "" : inteiroTexto(f.Value()); }
+
 const server::Endpoint& consultaMDFe() {
     static const server::Endpoint e{
         "mdfe.consulta.unica", "MDFe", server::Metodo::Get,

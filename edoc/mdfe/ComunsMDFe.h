@@ -7,6 +7,10 @@
 #include "edoc/server/Endpoints.h"
 #include "platform/data/DataSet.h"
 
+namespace edoc::manager {
+class TF_eDoc;
+}
+
 namespace edoc::mdfe {
 
 std::string maiusculas(std::string s);
@@ -17,6 +21,9 @@ std::vector<std::string> linhas(const std::string& texto);
 // A field as text; Null as empty.
 std::string texto(data::DataSet& q, const char* campo);
 void aviso(const std::string& texto);
+// A number as the server takes it: an integral value without decimals; Null as empty.
+std::string inteiroTexto(const data::Variant& v);
+std::string inteiroTexto(const data::Field& f);
 
 // GET the one manifest of a key with its status code.
 const server::Endpoint& consultaMDFe();
@@ -24,5 +31,14 @@ const server::Endpoint& consultaMDFe();
 const server::Endpoint& xmlMDFe();
 // GET the cancellation XML of a key (behind a 9-character lead).
 const server::Endpoint& xmlCancelamentoMDFe();
+
+// The SQL of the tab's queries, set on the form as it is built.
+void montaConsultasMDFe(manager::TF_eDoc& f);
+// The manifests carrying a note (:ID_CTE 0, :ID_NOTA_FISCAL) or a CT-e (:ID_NOTA_FISCAL 0, :ID_CTE), with
+// ID_MDFE, SITUACAO_MDFE and DESCRICAO_SITUACAO.
+const char* sqlManifestosDoDocumento();
+// The drivers the new-driver look-up offers: "Código", "CPF" and "Nome" of the employees whose
+// function is the configuration's driver function.
+std::string sqlPesquisaCondutor();
 
 }  // namespace edoc::mdfe

@@ -79,6 +79,33 @@ std::string antesDe(const std::string& s, const std::string& fim) { return s.sub
 
 void TF_eDoc::LigaEventosMDFe() {
     Q_MDFeSelecionado.SQL().SetText(kMDFeSelecionado);
+    mdfe::montaConsultasMDFe(*this);
+    Q_MDFe.AfterOpen = [this](data::DataSet& d) { Q_MDFeAfterOpen(d); };
+    Q_Viagem.AfterScroll = [this](data::DataSet& d) { Q_ViagemAfterScroll(d); };
+    auto col = [](const char* caption, const char* campo, bool visivel = true) {
+        ui::GridColumn c;
+        c.Caption = caption;
+        c.FieldName = campo;
+        c.Visible = visivel;
+        return c;
+    };
+    cxGridMDFe->Columns = {col("Sel", "SEL"),
+                           col("ID", "ID_MDFE", false),
+                           col("Documento", "NUMERO_DOCUMENTO"),
+                           col("Série", "SERIE"),
+                           col("Situação", "DESCRICAO_SITUACAO"),
+                           col("Modo", "MODO"),
+                           col("Emissão", "DATA_EMISSAO"),
+                           col("Tipo Emitente", "DESCRICAO_TIPO_EMITENTE"),
+                           col("Chave de Acesso", "CHAVE_ACESSO"),
+                           col("Qtde. Documentos", "TOTAL_QUANTIDADE_DOC"),
+                           col("Valor Mercadoria", "TOTAL_VALOR_MERCADORIA_TRANSP"),
+                           col("Placa", "VEICULO1_PLACA"),
+                           col("Protocolo", "PROTOCOLO")};
+    btnObservacaoMDFe = botao(TabSheetMDFe, "btnObservacaoMDFe", "Observações");
+    btnObservacaoMDFe->OnClick = [this](ui::Component* s) { btnObservacaoMDFeClick(s); };
+    btnEncerra->OnClick = [this](ui::Component* s) { btnEncerraClick(s); };
+    btnInserirCondutor->OnClick = [this](ui::Component* s) { btnInserirCondutorClick(s); };
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -97,6 +124,9 @@ void TF_eDoc::gerenciarMDFe() {
                           BtnCertificados})
         b->SetVisible(false);
     LblDanfeDacte->SetCaption("DAMDFE");
+    LblDanfeDacte->Left = 350;
+    btnPreview->Left = 351;
+    btnImprime->Left = 429;
 
     Q_MDFe.Close();
     Q_MDFe.Open();
@@ -339,6 +369,13 @@ void TF_eDoc::enviarLoteMDFe(data::Query& Q_MDFes, TRetornoManager& Retorno) {
                 Retorno = server::lerRetornoManager(linha, id, leitura);
                 Retorno.id_documento = id;
                 Retorno.descricaoFormaEmissao = forma.descricao;
+                // Sent in contingency, a registered manifest waits at the server for the authority.
+                if (forma.codigo == 2 && contem(maiusculas(linha), "REGISTRADA")) {
+                    Retorno.codigoRetorno = "999";
+                    Retorno.situacao = "P";
+                    Retorno.descricaoSituacao = "Processamento";
+                    Retorno.descricaoRetorno = "MDFe emitido em Contingência";
+                }
                 if (Retorno.numero_documento.empty()) Retorno.numero_documento = texto(Q_MDFes, "NUMERO_MDFE");
                 processarRetornoMDFe(Retorno, false);
                 logRetornoMDFe(Retorno);

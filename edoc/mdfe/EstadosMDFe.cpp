@@ -34,7 +34,9 @@ void TF_eDoc::processarRetornoMDFe(const TRetornoManager& Retorno, bool Resolven
     gravarXMLMDFe(Retorno);
     const std::string& s = Retorno.situacao;
     const double id = Retorno.id_documento;
-    if (s == "A") {
+    if (s == "E") {
+        setarSituacaoMDFeEncerrado(Retorno);
+    } else if (s == "A") {
         setarSituacaoMDFeAutorizado(Retorno);
     } else if (s == "G") {
         setarSituacaoMDFeDenegado(id);
@@ -89,6 +91,17 @@ void TF_eDoc::setarSituacaoMDFeAutorizado(const TRetornoManager& Retorno) {
                {"PROTOCOLO", Retorno.protocolo},
                {"ID_MDFE", Retorno.id_documento}},
               "Problemas ao setar a MDFe para Autorizada");
+}
+
+void TF_eDoc::setarSituacaoMDFeEncerrado(const TRetornoManager& Retorno) {
+    if (Retorno.situacao != "E") return;
+    blocoMDFe("UPDATE KORVA_FIS.MDFE SET SITUACAO = 'E',"
+              " DATA_ENCERRAMENTO = TO_DATE(:DATA_ENCERRAMENTO, 'dd/MM/YYYY HH24:MI:ss'),"
+              " NUMERO_PROTOCOLO_ENCERRAMENTO = :PROTOCOLO, USUARIO_ENCERRAMENTO = USER WHERE ID_MDFE = :ID_MDFE;",
+              {{"DATA_ENCERRAMENTO", Retorno.dataEncerramento.empty() ? db::Value() : db::Value(Retorno.dataEncerramento)},
+               {"PROTOCOLO", Retorno.protocoloEncerramento.empty() ? db::Value() : db::Value(Retorno.protocoloEncerramento)},
+               {"ID_MDFE", Retorno.id_documento}},
+              "Problemas ao setar a MDFe para Encerrada");
 }
 
 void TF_eDoc::setarSituacaoMDFeCancelado(double id_mdfe, const std::string& chave_acesso) {

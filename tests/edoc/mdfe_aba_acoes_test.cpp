@@ -1,0 +1,207 @@
+// The MDF-e tab's other actions: the grid with its descriptions and formats, the observations check,
+// the e-mail to each billing address of the manifest's parties, the manifests of a shipment or trip,
+// the contingency reading of a batch reply and whether a carried document is blocked.
+#include "tests/edoc/mdfe_aba_Cenario.h"
+
+using namespace edoctest;
+
+namespace {
+
+struct AcoesMDFe : AbaMDFe {
+    void TearDown() override {
+        edoc::manager::ganchos().abreObservacoes = nullptr;
+        AbaMDFe::TearDown();
+    }
+    void entidade(int id, const std::string& nome) {
+        c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, NOME, RAZAO_SOCIAL) VALUES (:I, :N, :N)",
+                      {{"I", id}, {"N", nome}});
+    }
+    void email(int id, int entidade, const std::string& endereco, const std::string& tipo = "FA") {
+        c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL)"
+                      " VALUES (:I, :E, :M, :T)",
+                      {{"I", id}, {"E", entidade}, {"M", endereco}, {"T", tipo}});
+    }
+    void documento(int id, int mdfe, const db::Value& cte, const db::Value& nota, const db::Value& destinatario = {}) {
+        c.s().execute("INSERT INTO KORVA_FIS.MDFE_DOCUMENTO (ID_MDFE_DOCUMENTO, ID_MDFE, ID_CTE, ID_NOTA_FISCAL,"
+                      " ID_ENTIDADE_DESTINATARIO) VALUES (:I, :M, :C, :N, :D)",
+                      {{"I", id}, {"M", mdfe}, {"C", cte}, {"N", nota}, {"D", destinatario}});
+    }
+    std::vector<std::string> logs() const {
+        std::vector<std::string> r;
+        for (const auto& l : f->RichProgresso->Lines()) r.push_back(l.text);
+        return r;
+    }
+};
+
+TEST_F(AcoesMDFe, TheGridShowsThePackagesDescriptionsAndItsFormats) {
+    mdfe(1, "A");
+    c.s().execute("UPDATE KORVA_FIS.MDFE SET FORMA_EMISSAO = 2, TIPO_EMITENTE = 2, QUANTIDADE_CTE = 1,"
+                  " QUANTIDADE_CT = 2, QUANTIDADE_NFE = 1200, QUANTIDADE_NF = NULL,"
+                  " TOTAL_VALOR_MERCADORIA_TRANSP = 12345.5 WHERE ID_MDFE = 1");
+    f->Q_MDFe.Close();
+    f->Q_MDFe.Open();
+    ASSERT_EQ(f->Q_MDFe.RecordCount(), 1);
+    EXPECT_EQ(f->Q_MDFe.FieldByName("DESCRICAO_SITUACAO").AsString(), "AUTORIZADA");
+    EXPECT_EQ(f->Q_MDFe.FieldByName("MODO").AsString(), "CONTINGÊNCIA");
+    EXPECT_EQ(f->Q_MDFe.FieldByName("DESCRICAO_TIPO_EMITENTE").AsString(), "TRANSPORTADOR DE CARGA PRÓPRIA");
+    EXPECT_EQ(f->Q_MDFe.FieldByName("TOTAL_QUANTIDADE_DOC").AsInteger(), 1203);
+    EXPECT_EQ(f->Q_MDFe.FieldByName("TOTAL_QUANTIDADE_DOC").DisplayFormat, "#,0");
+    EXPECT_EQ(f->Q_MDFe.FieldByName("TOTAL_VALOR_MERCADORIA_TRANSP").DisplayFormat, "#,0.00");
+    // The marked rows of the grid are the selection.
+    data::Query& q = f->selecionarMDFe();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("ID_MDFE").AsInteger(), 1);
+}
+
+TEST_F(AcoesMDFe, ObservationsAreOnlyForManifestsInTyping) {
+    mdfe(1, "D");
+    mdfe(2, "A");
+    espera("Somente é permitido alterar observações de MDFe em digitaçao!");
+    EXPECT_THROW(f->verificaSelecaoObservacaoMDFe(seleciona({1, 2})), ui::EAbort);
+    espera("Selecione um mdfe para prosseguir!");
+    EXPECT_THROW(f->verificaSelecaoObservacaoMDFe(seleciona({})), ui::EAbort);
+    confere();
+
+    // A manifest in typing opens the dialog on its own observation row.
+    c.s().execute("UPDATE KORVA_FIS.MDFE SET INFORMACAO_COMPLEMENTAR = 'Carga refrigerada' WHERE ID_MDFE = 1");
+    c.s().execute("DELETE FROM KORVA.CLAUSULA_IN WHERE CHAVE = 16 AND NUMERO = 2");
+    std::string tipo, texto;
+    edoc::manager::ganchos().abreObservacoes = [&](edoc::manager::TF_eDoc& form) {
+        tipo = form.Q_Observacoes.FieldByName("TIPO").AsString();
+        texto = form.Q_Observacoes.FieldByName("OBSERVACOES").AsString();
+    };
+    f->Q_MDFe.Close();
+    f->Q_MDFe.Open();
+    f->btnObservacaoMDFe->Click();
+    EXPECT_EQ(tipo, "mdf");
+    EXPECT_EQ(texto, "Carga refrigerada");
+}
+
+TEST_F(AcoesMDFe, TheEmailGoesOnceToEachBillingAddressOfTheManifestsParties) {
+    mdfe(60, "A");
+    for (int e : {901, 902, 903, 904}) entidade(e, "ENTIDADE " + std::to_string(e));
+    c.s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, ID_ENTIDADE_DEST) VALUES (700, 901)");
+    c.s().execute("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, ID_ENTIDADE_DEST) VALUES (800, 1, 902)");
+    c.s().execute("UPDATE KORVA_FIS.MDFE SET EMITENTE_ID_ENTIDADE = 904 WHERE ID_MDFE = 60");
+    documento(1, 60, 700, db::Value());
+    documento(2, 60, db::Value(), 800);
+    documento(3, 60, db::Value(), db::Value(), 903);
+    email(1, 901, "cte@cliente.com.br");
+    email(2, 902, "nfe@cliente.com.br");
+    email(3, 902, "compras@cliente.com.br", "CO");  // not a billing address
+    email(4, 903, "cte@cliente.com.br");            // the same address once
+    email(5, 904, "emitente@empresa.com.br");
+    manager.reply("POST", "/ManagerAPIWeb/mdfe/email", "OK");
+    edoc::cancel::passosCancelamento().gerenciaReenvioEmailsMDFe(*f, seleciona({60}));
+
+    const auto envios = posts("/ManagerAPIWeb/mdfe/email");
+    ASSERT_EQ(envios.size(), 3u);
+    std::vector<std::string> corpos;
+    for (const auto& e : envios) {
+        EXPECT_EQ(e.body.find_first_of("\r\n= &"), std::string::npos) << e.body;
+        corpos.push_back(decodificaPercentual(e.body));
+    }
+    EXPECT_EQ(corpos[0], "EmailDestinatario=cte@cliente.com.br\r\nChaveNota=" + chave(60) +
+                             "\r\nAssunto=Envio de Manifesto Eletrônico de Documentos Fiscais"
+                             "\r\nTexto=Segue em anexo o XML e o PDF do Manifesto Eletrônico de Documentos Fiscais"
+                             "\r\nAnexaPDF=1");
+    EXPECT_EQ(corpos[1].rfind("EmailDestinatario=emitente@empresa.com.br\r\n", 0), 0u);
+    EXPECT_EQ(corpos[2].rfind("EmailDestinatario=nfe@cliente.com.br\r\n", 0), 0u);
+    EXPECT_TRUE(logTem("OK! MDFe: 60 ! Destinatário :nfe@cliente.com.br", ui::clGreen));
+
+    // Parties without a billing address: nothing is sent and nothing logged after the parameters line.
+    mdfe(61, "C");
+    manager.clearRequests();
+    f->RichProgresso->Clear();
+    edoc::cancel::passosCancelamento().gerenciaReenvioEmailsMDFe(*f, seleciona({61}));
+    EXPECT_TRUE(posts("/ManagerAPIWeb/mdfe/email").empty());
+    EXPECT_EQ(logs(), (std::vector<std::string>{"Configurando envio de email...", "Carregando parâmetros..."}));
+
+    // A server error is a red line; the buttons are enabled again.
+    manager.reply("POST", "/ManagerAPIWeb/mdfe/email", FakeDocServer::excecao("EspdManMDFeException", "Sem SMTP"));
+    f->btnEnvia->SetEnabled(false);
+    EXPECT_NO_THROW(f->enviarEmailMDFe(chave(60), 60, "60"));
+    EXPECT_TRUE(logTem("EspdManMDFeException Sem SMTP", ui::clRed));
+    EXPECT_TRUE(f->btnEnvia->Enabled());
+}
+
+TEST_F(AcoesMDFe, TheManifestsOfAShipmentOrTripShowTheTabAndATripIsLookedUpOnce) {
+    f->TabSheetMDFe->TabVisible = false;
+    f->TabSheetRomaneio->TabVisible = false;
+    edoc::manager::ganchos().verificarMDFeViagem(*f, 0, 0);
+    EXPECT_FALSE(f->TabSheetMDFe->TabVisible);
+
+    // The shipment's manifests are those of its master shipment.
+    c.s().execute("INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, SEQUENCIAL_ROMANEIO_MESTRE) VALUES (500, NULL)");
+    c.s().execute("INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, SEQUENCIAL_ROMANEIO_MESTRE) VALUES (501, 500)");
+    mdfe(70, "A", 500);
+    edoc::manager::ganchos().verificarMDFeViagem(*f, 501, 0);
+    EXPECT_TRUE(f->TabSheetMDFe->TabVisible);
+    ASSERT_EQ(f->Q_MDFe.RecordCount(), 1);
+    EXPECT_EQ(f->Q_MDFe.FieldByName("ID_MDFE").AsInteger(), 70);
+    EXPECT_EQ(f->Q_MDFe.FieldByName("SEL").AsInteger(), 0);
+
+    // The trip grid: a scroll to the trip looked up last does not look it up again.
+    mdfe(71, "A");
+    mdfe(72, "D");
+    c.s().execute("UPDATE KORVA_FIS.MDFE SET ID_CTE_VIAGEM = 77 WHERE ID_MDFE = 71");
+    c.s().execute("UPDATE KORVA_FIS.MDFE SET ID_CTE_VIAGEM = 78 WHERE ID_MDFE = 72");
+    data::Query viagens("viagens");
+    viagens.SQL().SetText("SELECT 77 ID_CTE_VIAGEM FROM DUAL UNION ALL SELECT 78 FROM DUAL");
+    viagens.Open();
+    f->TabSheetMDFe->TabVisible = false;
+    f->Q_ViagemAfterScroll(viagens);
+    EXPECT_TRUE(f->TabSheetMDFe->TabVisible);
+    EXPECT_EQ(f->v_sequencial_viagem_selecionada, 77);
+    ASSERT_EQ(f->Q_MDFe.RecordCount(), 1);
+    EXPECT_EQ(f->Q_MDFe.FieldByName("ID_MDFE").AsInteger(), 71);
+    f->TabSheetMDFe->TabVisible = false;
+    f->Q_ViagemAfterScroll(viagens);
+    EXPECT_FALSE(f->TabSheetMDFe->TabVisible);
+    viagens.Next();
+    f->Q_ViagemAfterScroll(viagens);
+    EXPECT_TRUE(f->TabSheetMDFe->TabVisible);
+    EXPECT_EQ(f->Q_MDFe.FieldByName("ID_MDFE").AsInteger(), 72);
+
+    // With the shipment tab showing, the trip grid looks nothing up.
+    f->TabSheetRomaneio->TabVisible = true;
+    f->TabSheetMDFe->TabVisible = false;
+    viagens.First();
+    f->Q_ViagemAfterScroll(viagens);
+    EXPECT_FALSE(f->TabSheetMDFe->TabVisible);
+    EXPECT_EQ(f->v_sequencial_viagem_selecionada, 78);
+}
+
+TEST_F(AcoesMDFe, ADocumentIsBlockedByAnyCarryingManifestNeitherInTypingNorCancelled) {
+    mdfe(1, "C");
+    mdfe(2, "D");
+    mdfe(3, "A");
+    mdfe(4, "E");
+    documento(1, 1, db::Value(), 900);
+    documento(2, 2, db::Value(), 900);
+    documento(3, 1, 700, db::Value());
+    EXPECT_FALSE(f->documentoEmMDFeAtivo(0, 900));
+    EXPECT_FALSE(f->documentoEmMDFeAtivo(700, 0));
+    documento(4, 3, db::Value(), 900);
+    documento(5, 4, 700, db::Value());
+    EXPECT_TRUE(f->documentoEmMDFeAtivo(0, 900));
+    EXPECT_TRUE(f->documentoEmMDFeAtivo(700, 0));
+    // The cancellation of the note and of the CT-e names the blocking manifest's state.
+    EXPECT_EQ(edoc::cancel::passosCancelamento().mdfeBloqueiaNFe(900).value_or(""), "AUTORIZADA");
+    EXPECT_EQ(edoc::cancel::passosCancelamento().mdfeBloqueiaCTe(700).value_or(""), "ENCERRADA");
+    EXPECT_FALSE(edoc::cancel::passosCancelamento().mdfeBloqueiaNFe(901).has_value());
+}
+
+TEST_F(AcoesMDFe, AManifestRegisteredInContingencyStaysInProcessingWithItsShortGreenLine) {
+    mdfe(5);
+    porChave[chave(5)] = {linhaLote(5, "REGISTRADA")};
+    modoServidor = "Contingencia";
+    f->ComboBoxMotivoContingencia->Items = {"Falha na SEFAZ"};
+    f->ComboBoxMotivoContingencia->SetItemIndex(0);
+    f->transmitirMDFe(seleciona({5}));
+    EXPECT_EQ(valor(5, "SITUACAO"), "P");
+    EXPECT_EQ(valor(5, "FORMA_EMISSAO"), "2");
+    EXPECT_TRUE(logTem("MDFe: 5 : Resultado: MDFe emitido em Contingência", ui::clGreen));
+}
+
+}  // namespace
