@@ -52,4 +52,5 @@ void registerPkgEntidade();  // KORVA_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE
 // AtualizaOrdemCompra and the transfer orders' box quantities of an invoice (recorded calls)
 void registerOrdensNotaEntrada();
 
+void registerEmpenhoSolicitacao();  // KORVA_MAT.F_EMPENHO_SOLICITACAO
 }  // namespace database::routines

@@ -115,7 +115,7 @@ void TF_Nota_Entrada_Detalhe::LigaEventosCategoria() {
                                   colunaGrade("Kg", "PESO_DEV"),
                                   colunaGrade("Kg", "DIF_PESO")};
     Q_BO.SQL().SetText(
-        "SELECT /*PRG #1754*/ B.ID_BOLETIM_OCORRENCIA_DEV FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV B"
+        "SELECT /*PRG #1754*/ B.ID_BOLETIM_OCORRENCIA_DEV, B.SEQUENCIAL_PEDIDO FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV B"
         " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
     Q_EspecieSerie.SQL().SetText(
         "SELECT /*PRG #1754*/ M.ESPECIE_PADRAO, M.SERIE_PADRAO, M.FORMATO_SERIE,"
