@@ -11,6 +11,7 @@
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Custo.h"
 #include "platform/data/FormatFloat.h"
+#include "platform/data/FormatSettings.h"
 #include "invoices/ValoresCampo.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -366,7 +367,11 @@ void TF_Nota_Entrada_Detalhe::validaValorRateioDocRel(data::DataSet& documento) 
     const double soma = outros + documento.FieldByName("VALOR_RATEIO").AsFloat();
     const double total = r.FieldByName("VALOR_TOTAL").AsFloat();
     if (soma <= total) return;
-    ui::MessageDlg("Atenção! O valor do Rateio dos documentos referenciados de Entrada R$ " + data::FormatFloat("0.##", soma) +
+    // The sum as plain decimal text (a point, no thousands), as the current screens write it.
+    data::FormatSettings ponto;
+    ponto.DecimalSeparator = '.';
+    ponto.ThousandSeparator = 0;
+    ui::MessageDlg("Atenção! O valor do Rateio dos documentos referenciados de Entrada R$ " + data::FloatToStr(soma, ponto) +
                        " ultrapassou o valor da nota Fiscal R$ " + r.FieldByName("VALOR_TOTAL").DisplayText() +
                        "! Por Favor Verifique!",
                    ui::mtError, {ui::mbOK});

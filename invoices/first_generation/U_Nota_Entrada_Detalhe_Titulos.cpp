@@ -508,15 +508,15 @@ void TF_Nota_Entrada_Detalhe::GeraParcelasTransportadora(const db::Value& fornec
             const double valor = ultima ? parcela - round2(retido) : parcela;
             // 2.6
             const std::string numero = complementoTitulo(s, r);
-            // 2.5 / 2.7
+            // 2.5 / 2.7 A new title is pending approval ('N'), so the pre-approval below can find it.
             s.execute(
                 "BEGIN\n INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, DATA_EMISSAO,"
                 " DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, NUMERO_TITULO, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA,"
                 " CODIGO_EMPRESA_LOCAL, MULTA, MORA_DIARIA, DESCONTO, VALOR_PAGO, ABATIMENTO, DESPESAS, DESCONTO_DIARIO,"
-                " JUROS_MULTA, JUROS_MORA, SEQUENCIAL_ESPECIE_TITULO, ORIGEM, CODIGO_INDICE, NUMERO_TITULO_BANCO)\n"
+                " JUROS_MULTA, JUROS_MORA, SEQUENCIAL_ESPECIE_TITULO, ORIGEM, CODIGO_INDICE, NUMERO_TITULO_BANCO, SITUACAO_APROVACAO)\n"
                 " VALUES (:SEQUENCIAL_TITULO_PAGAR, :CODIGO_FORNECEDOR, :DATA_EMISSAO, :DATA_VENCIMENTO_ORIGINAL,"
                 " :DATA_VENCIMENTO, :VALOR, :NUMERO_TITULO, :CODIGO_EMPRESA, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_EMPRESA_LOCAL,"
-                " 0, 0, 0, 0, 0, 0, 0, 0, 0, :ESPECIE, 'M', :CODIGO_INDICE, '.');\nEND;",
+                " 0, 0, 0, 0, 0, 0, 0, 0, 0, :ESPECIE, 'M', :CODIGO_INDICE, '.', 'N');\nEND;",
                 {{"SEQUENCIAL_TITULO_PAGAR", chave},
                  {"CODIGO_FORNECEDOR", fornecedor},
                  {"DATA_EMISSAO", db::Value::dateTime(entrada)},

@@ -10,6 +10,7 @@
 #include "CenarioFinanceiro.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/U_Nota_Entrada.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Custo.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Ordem.h"
@@ -181,7 +182,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AddingRefusesAZeroOrExceededTotalAndAddsNot
         if (caso.retido > 0) k.retencao(caso.retido, 0);
         const long long antes = k.contaTitulos();
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-            if (caso.mensagem) k.c.agente.expectMessage(ui::mtWarning, caso.mensagem, {ui::mbOK}, mrOk);
+            if (caso.mensagem) k.c.agente.expectMessage(ui::mtWarning, caso.mensagem, {mrOk}, mrOk);
             ui::user::press(f, "b_add_titulo");
             EXPECT_EQ(f.flag, "Adiciona");
         });
@@ -205,6 +206,12 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheProposedTitleCarriesTheRemainingValueLes
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         for (int vez = 0; vez < 2; ++vez) {
             SCOPED_TRACE(vez);
+            // The advance still has 100 open: the dialog offers it, and the user closes it unused.
+            k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Titulo_Adiantamento", [&](ui::Form& d) {
+                auto& dialogo = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Titulo_Adiantamento&>(d);
+                EXPECT_EQ(dialogo.Q_Titulo_Adiantamento.RecordCount(), 1);
+                d.Close();
+            });
             ui::user::press(f, "b_add_titulo");
             ASSERT_EQ(formularios.chamadas.size(), std::size_t(vez + 1));
             EXPECT_EQ(formularios.chamadas.back(), "adiciona");
@@ -226,11 +233,14 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AutomaticInsertStoresTheTitleAtOnceWithTheC
     FormulariosFalsos formularios;
     formularios.resposta.nao_gravou = false;
     for (const char* sql : {
-             "UPDATE KORVA.CONFIG_KORVA SET INSERE_TITULO_AUTOMATICO_NF = 1, DATA_SISTEMA_CUSTO_NE = DATE '2000-01-01'",
+             "UPDATE KORVA.CONFIG_KORVA SET INSERE_TITULO_AUTOMATICO_NF = 1, DATA_SISTEMA_CUSTO_NE = TO_DATE('2000-01-01', 'YYYY-MM-DD')",
              "UPDATE KORVA_FIS.EMPRESA SET CODIGO_OBJETO_CUSTO = 9 WHERE CODIGO_EMPRESA = 1",
              "INSERT INTO KORVA_MAT.ORDEM_COMPRA (NUMERO_ORDEM_COMPRA, ANO_ORDEM_COMPRA, CODIGO_FORNECEDOR, CODIGO_EMPENHO, VALOR_TOTAL,"
              " CODIGO_INDICE) VALUES (501, 2026, 102, 3101, 500, 1)",
-             "INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (1, 2026, 501)",
+             "INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA,"
+             " NUMERO_ORDEM_COMPRA) VALUES (9501, 1, 2026, 501)",
+             // The whole value distributed, so the distribution does not lock the payables.
+             "INSERT INTO KORVA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, VALOR, ORIGEM) VALUES (9502, 1, 1000, 'M')",
          })
         k.s().execute(sql);
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) { ui::user::press(f, "b_add_titulo"); });
@@ -305,9 +315,13 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RefusalsOfCreditorSpeciesAndUnconfiguredWit
         SCOPED_TRACE("a client without entity type 3");
         CenarioTitulosV1 k(100);
         FormulariosFalsos formularios;
-        k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FORNECEDOR = NULL, CODIGO_CLIENTE = 901 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        // A customer's return (the demo's client 501 under its return category 3), a paper invoice.
+        k.s().execute(
+            "UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FORNECEDOR = NULL, CODIGO_CLIENTE = 501, ORIGEM = 'D',"
+            " SEQUENCIAL_CATEGORIA_ENTRADA = 3, CHAVE_ACESSO_NFE = NULL, ID_MODELO_DOCUMENTO_EFD = 1, ESPECIE = 'NF'"
+            " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-            k.c.agente.expectMessage(ui::mtWarning, "Atenção! Este cliente não é um fornecedor!", {ui::mbOK}, mrOk);
+            k.c.agente.expectMessage(ui::mtWarning, "Atenção! Este cliente não é um fornecedor!", {mrOk}, mrOk);
             ui::user::press(f, "b_add_titulo");
         });
         EXPECT_TRUE(formularios.chamadas.empty());
@@ -319,7 +333,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RefusalsOfCreditorSpeciesAndUnconfiguredWit
         k.regraTransportadora({100}, "T");
         k.s().execute("DELETE FROM KORVA_FIN.ESPECIE_TITULO_USUARIO");
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-            k.c.agente.expectMessage(ui::mtWarning, "Espécie de Título não permitida para o usuário! Por favor, verifique!", {ui::mbOK},
+            k.c.agente.expectMessage(ui::mtWarning, "Espécie de Título não permitida para o usuário! Por favor, verifique!", {mrOk},
                                      mrOk);
             ui::user::press(f, "b_add_titulo");
         });
@@ -332,7 +346,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RefusalsOfCreditorSpeciesAndUnconfiguredWit
         FormulariosFalsos formularios;
         k.s().execute("DELETE FROM KORVA_FIN.ESPECIE_TITULO_USUARIO");
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-            k.c.agente.expectMessage(ui::mtError, "Espécie de Título não permitida para o usuário! Verifique!", {ui::mbOK}, mrOk);
+            k.c.agente.expectMessage(ui::mtError, "Espécie de Título não permitida para o usuário! Verifique!", {mrOk}, mrOk);
             ui::user::press(f, "b_add_titulo");
         });
         EXPECT_TRUE(formularios.chamadas.empty());
@@ -347,7 +361,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RefusalsOfCreditorSpeciesAndUnconfiguredWit
             k.c.agente.expectMessage(ui::mtWarning,
                                      "Configure os parâmetros para Geração do Título a Pagar Em Detalhes do Cadastro Tipo Imposto!\r"
                                      "Tipo Imposto: \r5-IRRF",
-                                     {ui::mbOK}, mrOk, "Atenção");
+                                     {mrOk}, mrOk, "Atenção");
             ui::user::press(f, "b_add_titulo");
             EXPECT_NE(f.flag, "Adiciona");
         });
@@ -417,7 +431,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ATitleOfACompanyTheUserMayNotUseIsRefusedNo
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         f.Q_Titulo_Pagar.Insert();
         f.Q_Titulo_Pagar.FieldByName("CODIGO_EMPRESA").SetAsFloat(999);
-        k.c.agente.expectMessage(ui::mtError, "Usuário não possui permissão para a empresa 999 do título! Verifique!", {ui::mbOK}, mrOk);
+        k.c.agente.expectMessage(ui::mtError, "Usuário não possui permissão para a empresa 999 do título! Verifique!", {mrOk}, mrOk);
         EXPECT_THROW(f.Q_Titulo_Pagar.Post(), ui::EAbort);
         EXPECT_DOUBLE_EQ(f.Q_Titulo_Pagar.FieldByName("CODIGO_EMPRESA").AsFloat(), 999);
         f.Q_Titulo_Pagar.FieldByName("CODIGO_EMPRESA").SetAsFloat(1);
@@ -459,11 +473,11 @@ TEST(InvoicesPrimeiraGeracaoTitulos, OccurrenceReportsLockTheDatesOfAPrintedInvo
                 k.c.agente.expectMessage(ui::mtWarning,
                                          "Não é possível alterar a \"Data de Entrada\", pois existe Boletim de Ocorrencia vinculado na "
                                          "Nota de Entrada ",
-                                         {ui::mbOK}, mrOk);
+                                         {mrOk}, mrOk);
                 k.c.agente.expectMessage(ui::mtWarning,
                                          "Não é possível alterar a \"Data de Emissão\", pois existe Boletim de Ocorrencia vinculado na "
                                          "Nota de Entrada ",
-                                         {ui::mbOK}, mrOk);
+                                         {mrOk}, mrOk);
             }
             f.DBDateEdit1Enter(nullptr);
             f.DBDateEdit2Enter(nullptr);
@@ -480,7 +494,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheRegraFinanceiraGroupAndTheCardPaidReport
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_NOVA_DEV_FINANCEIRA = NULL");
         f.DBDateEdit1Exit(nullptr);
         EXPECT_FALSE(f.GRB_RegraFinanceira->Visible());
-        k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_NOVA_DEV_FINANCEIRA = DATE '2000-01-01'");
+        k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_NOVA_DEV_FINANCEIRA = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
         f.DBDateEdit1Exit(nullptr);
         EXPECT_TRUE(f.GRB_RegraFinanceira->Visible());
         EXPECT_FALSE(f.verificaBOPedidoCartao(kNotaV1));
@@ -518,10 +532,10 @@ void ordensDoFornecedor(CenarioTitulosV1& k) {
     k.s().execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, TIPO_MATERIAL) VALUES (9601, 'PARAFUSO', 'P'), (9602, 'MANUTENCAO', 'S')");
     k.s().execute(
         "INSERT INTO KORVA_MAT.ORDEM_COMPRA (NUMERO_ORDEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM, CODIGO_FORNECEDOR, CODIGO_EMPRESA,"
-        " ENVIADA, APROVADO, VALOR_DESCONTOS, VALOR_ACRESCIMOS, IPI, DATA_EMISSAO) VALUES"
-        " (9701, 2026, 'OC-1', 102, 1, 1, 'S', 0, 0, 0, DATE '2000-01-01'),"
-        " (9702, 2026, 'OC-2', 102, 1, 1, 'S', 5, 7, 0, DATE '2000-01-01'),"
-        " (9703, 2026, 'OC-3', 102, 1, 1, 'S', 0, 0, 0, DATE '2100-01-01')");
+        " ENVIADA, APROVADO, VALOR_DESCONTOS, VALOR_ACRESCIMOS, IPI, VALOR_TOTAL, DATA_EMISSAO) VALUES"
+        " (9701, 2026, 'OC-1', 102, 1, 1, 'S', 0, 0, 0, 100, TO_DATE('2000-01-01', 'YYYY-MM-DD')),"
+        " (9702, 2026, 'OC-2', 102, 1, 1, 'S', 5, 7, 0, 80, TO_DATE('2000-01-01', 'YYYY-MM-DD')),"
+        " (9703, 2026, 'OC-3', 102, 1, 1, 'S', 0, 0, 0, 10, TO_DATE('2100-01-01', 'YYYY-MM-DD'))");
     k.s().execute(
         "INSERT INTO KORVA_MAT.ITEM_COMPRA (NUMERO_ORDEM_COMPRA, ANO_ORDEM_COMPRA, CODIGO_MATERIAL, APROVADO, ID_ITEM_COMPRA,"
         " QUANTIDADE, QUANTIDADE_RECEBIDA, VALOR_UNITARIO, VALOR_TOTAL) VALUES (9701, 2026, 9601, 1, 1, 2, 0, 50, 100),"
@@ -543,6 +557,9 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AnOrderTypedWithBlanksIsLinkedAndASecondOne
         ASSERT_NE(f.F_Nota_Entrada_Detalhe_Ordem, nullptr);
         k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Ordem", [&](ui::Form& d) {
             f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").SetAsString("  OC-1 ");
+            // Items are not generated here, so the dialog saves the row through its close question.
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrYes);
             ui::user::press(d, "B_Grava");
         });
         f.b_add_ordemClick(nullptr);
@@ -551,7 +568,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AnOrderTypedWithBlanksIsLinkedAndASecondOne
         k.c.agente.expectMessage(ui::mtError,
                                  "Operação não permitida! Está configurado nos Parâmetros Nota Entrada que não permite Várias Ordens "
                                  "de Compra para a mesma nota fiscal. Por favor verifique.",
-                                 {ui::mbOK}, mrOk);
+                                 {mrOk}, mrOk);
         EXPECT_THROW(f.b_add_ordemClick(nullptr), ui::EAbort);
         // So does the row's post.
         f.Q_Ordem_Compra_Entregue.Insert();
@@ -559,7 +576,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AnOrderTypedWithBlanksIsLinkedAndASecondOne
         k.c.agente.expectMessage(ui::mtError,
                                  "Operação não permitida! Está configurado nos Parâmetros Nota Entrada que não permite Várias Ordens "
                                  "de Compra para a mesma nota fiscal. Por favor verifique.",
-                                 {ui::mbOK}, mrOk);
+                                 {mrOk}, mrOk);
         EXPECT_THROW(f.Q_Ordem_Compra_Entregue.Post(), ui::EAbort);
         f.Q_Ordem_Compra_Entregue.Cancel();
     });
@@ -572,7 +589,10 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheOrderRowChecksItsSupplierAndItsIssueDate
     CenarioTitulosV1 k;
     ordensDoFornecedor(k);
     k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET VALIDAR_EMISSAO_ORDEM_COMPRA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
-    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DATA_EMISSAO = DATE '2026-01-10' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    // A paper invoice, so that the issue date set here contradicts no access key.
+    k.s().execute(
+        "UPDATE KORVA_MAT.NOTA_ENTRADA SET DATA_EMISSAO = TO_DATE('2026-01-10', 'YYYY-MM-DD'), CHAVE_ACESSO_NFE = NULL,"
+        " ID_MODELO_DOCUMENTO_EFD = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         data::Query& q = f.Q_Ordem_Compra_Entregue;
         f.ReabreDaNota(q);
@@ -587,10 +607,10 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheOrderRowChecksItsSupplierAndItsIssueDate
             }
             return true;
         };
-        k.c.agente.expectMessage(ui::mtError, "Ordem compra inexistente ou não pertence ao mesmo fornecedor da nota !", {ui::mbOK}, mrOk);
+        k.c.agente.expectMessage(ui::mtError, "Ordem compra inexistente ou não pertence ao mesmo fornecedor da nota !", {mrOk}, mrOk);
         EXPECT_FALSE(posta("OC-99"));
         k.c.agente.expectMessage(ui::mtError, "A emissão da ordem compra (01/01/2100) não pode ser maior que a emissão da nota (10/01/2026) !",
-                                 {ui::mbOK}, mrOk);
+                                 {mrOk}, mrOk);
         EXPECT_FALSE(posta("OC-3"));
         EXPECT_FALSE(posta("   "));  // an empty number aborts without a message
         EXPECT_TRUE(posta("OC-1"));
@@ -618,21 +638,21 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ThePickingDialogChecksTheNumberAndGenerates
             f.TabSheetItens->TabVisible = true;
             k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Ordem", [&](ui::Form& d) {
                 auto& dialogo = static_cast<invoices::TF_Nota_Entrada_Detalhe_Ordem&>(d);
-                k.c.agente.expectMessage(ui::mtInformation, "Ordem de Compra inválida!", {ui::mbOK}, mrOk);
+                k.c.agente.expectMessage(ui::mtInformation, "Ordem de Compra inválida!", {mrOk}, mrOk);
                 ui::user::press(d, "B_Grava");
                 EXPECT_TRUE(d.Visible());
                 f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").SetAsString("OC-77");
                 dialogo.DBEdit1->SetText("");
-                k.c.agente.expectMessage(ui::mtWarning, "Ordem de Compra não cadastrada ou já baixada!", {ui::mbOK}, mrOk);
+                k.c.agente.expectMessage(ui::mtWarning, "Ordem de Compra não cadastrada ou já baixada!", {mrOk}, mrOk);
                 dialogo.DBEdit1Exit(nullptr);
                 EXPECT_TRUE(f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").IsNull());
                 f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").SetAsString("OC-2");
                 dialogo.DBEdit1Exit(nullptr);
-                EXPECT_FALSE(dialogo.Edit4->Caption().empty());
+                EXPECT_EQ(dialogo.Edit4->Caption(), "80,00");
                 // Without generation the dialog saves nothing itself: its close asks.
                 if (gerar == 0)
                     k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
-                                             {ui::mbYes, ui::mbNo, ui::mbCancel}, ui::mrYes);
+                                             {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrYes);
                 ui::user::press(d, "B_Grava");
             });
             f.b_add_ordemClick(nullptr);
@@ -656,11 +676,11 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheContractInstalmentAndTheCommissionClosin
                                 {"VALOR", 70}, {"ORIGEM", "T"}});
     const double p2 = k.titulo({{"SEQUENCIAL_NOTA_ENTRADA", db::Value()}, {"ID_CONTRATO", 31}, {"NUMERO_TITULO", "C-2"},
                                 {"VALOR", 80}, {"ORIGEM", "T"}});
-    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_FECHAMENTO_COMISSAO = DATE '2000-01-01'");
-    k.s().execute("INSERT INTO KORVA_FIN.REPRESENTANTE (CODIGO_REPRESENTANTE, NOME_FANTASIA, ID_ENTIDADE) VALUES (61, 'OUTRO', 9999)");
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_FECHAMENTO_COMISSAO = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
+    k.s().execute("INSERT INTO KORVA_FIN.REPRESENTANTE (CODIGO_REPRESENTANTE, NOME_FANTASIA, ID_ENTIDADE) VALUES (61, 'OUTRO', 3)");  // supplier 103's entity
     k.s().execute(
         "INSERT INTO KORVA_FIN.CONTA_CORRENTE_AGENTE (ID_CONTA_CORRENTE_AGENTE, CODIGO_REPRESENTANTE, VALOR, DATA_CRIACAO,"
-        " ID_HISTORICO_CALCULO_COMISSAO) VALUES (71, 61, 10, DATE '2020-01-01', 1)");
+        " ID_HISTORICO_CALCULO_COMISSAO) VALUES (71, 61, 10, TO_DATE('2020-01-01', 'YYYY-MM-DD'), 1)");
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         data::Query& r = k.r();
         // A typed instalment number stores that instalment's key.
@@ -679,18 +699,18 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheContractInstalmentAndTheCommissionClosin
         k.c.agente.expectMessage(ui::mtError,
                                  "Atenção! A data de entrada da nota não pode ser maior que a data de vencimento da parcela do título do "
                                  "contrato!",
-                                 {ui::mbOK}, mrOk);
+                                 {mrOk}, mrOk);
         EXPECT_THROW(f.edtDataVencimentoExit(nullptr), ui::EAbort);
         // A closing of another representative is cleared.
         f.valida_comissao = true;
         r.FieldByName("ID_CONTA_CORRENTE_AGENTE").SetAsFloat(71);
         k.c.agente.expectMessage(ui::mtWarning, "Fornecedor informado na nota diferente do representante informado no fechamento da comissão!",
-                                 {ui::mbOK}, mrOk);
+                                 {mrOk}, mrOk);
         f.DBContaCorrenteExit(nullptr);
         EXPECT_TRUE(r.FieldByName("ID_CONTA_CORRENTE_AGENTE").IsNull());
         // The contract look-up without a supplier clears the contract's fields.
         r.FieldByName("CODIGO_FORNECEDOR").Clear();
-        k.c.agente.expectMessage(ui::mtWarning, "É necessário informar o fornecedor!", {ui::mbOK}, mrOk);
+        k.c.agente.expectMessage(ui::mtWarning, "É necessário informar o fornecedor!", {mrOk}, mrOk);
         EXPECT_THROW(f.btnContratoClick(nullptr), ui::EAbort);
         for (const char* c : {"ID_CONTRATO", "NUMERO_TITULO", "VENCIMENTO_PARCELA", "VALOR_TITULO", "DESCRICAO_CONTRATO"})
             EXPECT_TRUE(r.FieldByName(c).IsNull()) << c;
@@ -700,7 +720,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheContractInstalmentAndTheCommissionClosin
 
 TEST(InvoicesPrimeiraGeracaoTitulos, TheDistributionLocksThePayablesUntilTheWholeValueIsDistributed) {
     CenarioTitulosV1 k(1000);
-    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = DATE '2000-01-01'");
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
     k.s().execute(
         "INSERT INTO KORVA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, VALOR, ORIGEM) VALUES (901, 1, 400, 'M')");
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
@@ -710,11 +730,11 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheDistributionLocksThePayablesUntilTheWhol
         f.ReabreDaNota(f.Q_Total_Custo);
         EXPECT_TRUE(f.b_add_titulo->Enabled());
         // Fully distributed: nothing more to add.
-        k.c.agente.expectMessage(ui::mtWarning, "Não há mais Saldo a ser Distribuído!!!", {ui::mbOK}, mrOk);
+        k.c.agente.expectMessage(ui::mtWarning, "Não há mais Saldo a ser Distribuído!!!", {mrOk}, mrOk);
         EXPECT_THROW(f.b_AdicionaCustoClick(nullptr), ui::EAbort);
         // An entry before the cost system's start date.
-        k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = DATE '2100-01-01'");
-        k.c.agente.expectMessage(ui::mtWarning, "Data de Entrada menor que a Data do Sistema de Custo!!!", {ui::mbOK}, mrOk);
+        k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2100-01-01', 'YYYY-MM-DD')");
+        k.c.agente.expectMessage(ui::mtWarning, "Data de Entrada menor que a Data do Sistema de Custo!!!", {mrOk}, mrOk);
         EXPECT_THROW(f.b_AdicionaCustoClick(nullptr), ui::EAbort);
     });
     k.limpo();
@@ -731,12 +751,12 @@ TEST(InvoicesPrimeiraGeracaoTitulos, DistributionRowsFromTheItemsAndWithoutRight
         k.c.agente.expectMessage(ui::mtInformation,
                                  "Não é permitido alterar esta Distribuição Financeira pois ela é proveniente da distribuição do item.\r"
                                  "Caso deseje alterá-lo, verifique as configurações de Conta Contábil e Objeto de Custo do Material!",
-                                 {ui::mbOK}, mrOk);
+                                 {mrOk}, mrOk);
         EXPECT_THROW(f.b_ModificaCustoClick(nullptr), ui::EAbort);
         ASSERT_TRUE(f.Q_DistribuicaoCusto.Locate("ID_NOTA_ENTRADA_CUSTO", data::Variant(902.0)));
         f.b_modifica_custo->SetEnabled(true);
         f.b_exclui_custo->SetEnabled(true);
-        k.c.agente.expectMessage(ui::mtInformation, "Usuário não possui permissão para alterar a Distribuição Financeira !", {ui::mbOK}, mrOk);
+        k.c.agente.expectMessage(ui::mtInformation, "Usuário não possui permissão para alterar a Distribuição Financeira !", {mrOk}, mrOk);
         EXPECT_THROW(f.b_ModificaCustoClick(nullptr), ui::EAbort);
         // With the right to change, an approved title of the invoice still blocks the delete.
         k.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (USERNAME, PERMITE_EXCLUIR_DISTRIB_FIN, ALTERAR_DISTRIBUICAO) VALUES ('KORVA', 1, 0)");
@@ -744,7 +764,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, DistributionRowsFromTheItemsAndWithoutRight
         k.titulo({{"SITUACAO_APROVACAO", "A"}});
         k.c.agente.expectMessage(ui::mtInformation,
                                  "Usuário não possui permissão para excluir a Distribuição Financeira de Títulos Aprovados ou Vistados !",
-                                 {ui::mbOK}, mrOk);
+                                 {mrOk}, mrOk);
         EXPECT_THROW(f.b_ExcluiCustoClick(nullptr), ui::EAbort);
     });
     EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 2);
@@ -778,9 +798,9 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ADistributionRowNeedsAnExpenseGroupAndALast
             return true;
         };
         k.c.agente.expectMessage(ui::mtError, "O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !",
-                                 {ui::mbOK}, mrOk);
+                                 {mrOk}, mrOk);
         EXPECT_FALSE(posta(3102, 4100));
-        k.c.agente.expectMessage(ui::mtError, "Conta Contábil não é do último nível !", {ui::mbOK}, mrOk);
+        k.c.agente.expectMessage(ui::mtError, "Conta Contábil não é do último nível !", {mrOk}, mrOk);
         EXPECT_FALSE(posta(3101, 4000));
         EXPECT_TRUE(posta(3101, 4100));
         EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_CONTA_CONTABIL").AsFloat(), 2);
@@ -804,7 +824,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RelatedDocumentSharesNeverExceedTheInvoiceT
         k.c.agente.expectMessage(ui::mtError,
                                  "Atenção! O valor do Rateio dos documentos referenciados de Entrada R$ 1000.5 ultrapassou o valor da nota "
                                  "Fiscal R$ " + k.r().FieldByName("VALOR_TOTAL").DisplayText() + "! Por Favor Verifique!",
-                                 {ui::mbOK}, mrOk);
+                                 {mrOk}, mrOk);
         EXPECT_THROW(f.validaValorRateioDocRel(d), ui::EAbort);
     });
     k.limpo();
