@@ -474,6 +474,23 @@ public:
     ui::DBGrid* DBGrid1 = nullptr;
     ui::SpeedButton *b_add_ordem = nullptr, *b_exclui_ordem = nullptr;
     shell::forms::TF_DetailGrid2* F_Nota_Entrada_Detalhe_Ordem = nullptr;
+    ui::PopupMenu* PopupMenuOrdem = nullptr;
+    // Cattle purchase orders and fuel-supply orders, each link written at once by its own statement.
+    void btnAdicionaOcClick(ui::Component* Sender);
+    void btnExcluiOcClick(ui::Component* Sender);
+    void qryOrdCompAnimaisAfterInsert(data::DataSet& DataSet);
+    void qryOrdCompAnimaisAfterOpen(data::DataSet& DataSet);
+    void btnAdicionaOrdemAbastecimentoClick(ui::Component* Sender);
+    void btnExcluiOrdemAbastecimentoClick(ui::Component* Sender);
+    void Q_OrdemAbastecimentoAfterOpen(data::DataSet& DataSet);
+    data::UpdateSQL updOrdCompAnimais{"updOrdCompAnimais"};
+    data::DataSource dsOrdCompAnimais{"dsOrdCompAnimais"};
+    data::Query Q_OrdemAbastecimento{"Q_OrdemAbastecimento"};
+    data::DataSource DS_OrdemAbastecimento{"DS_OrdemAbastecimento"};
+    ui::DBGrid *grdOrdCompAnimais = nullptr, *gridOrdemAbastecimento = nullptr;
+    ui::SpeedButton *btnAdicionaOc = nullptr, *btnExcluiOc = nullptr, *btnAdicionaOrdemAbastecimento = nullptr,
+                    *btnExcluiOrdemAbastecimento = nullptr;
+    ui::PopupMenu *PopupMenuOrdCompAnimais = nullptr, *PopupMenuOrdemAbastecimento = nullptr;
     // Contract-expense instalment, commission and freight closings, currency index.
     void LigaEventosContrato();
     void DBEdit31Exit(ui::Component* Sender);
@@ -512,6 +529,32 @@ public:
     ui::DBGrid* DBGrid8 = nullptr;
     ui::SpeedButton *b_add_custo = nullptr, *b_modifica_custo = nullptr, *b_exclui_custo = nullptr;
     class TF_Nota_Entrada_Detalhe_Custo* F_Nota_Entrada_Detalhe_Custo = nullptr;
+    // The invoice's own account (or commitment) and cost object on the "Contábil" tab: the look-ups,
+    // the exits, and what the account's ledger data do to the cost object (filled, free or cleared).
+    void LigaEventosContabil();
+    void b_empenhoClick(ui::Component* Sender);
+    void DBEdit23Exit(ui::Component* Sender);
+    void b_objeto_custoClick(ui::Component* Sender);
+    void DBEdit24Exit(ui::Component* Sender);
+    void AplicaContaContabilCabecalho(const shell::ContaContabil& conta);
+    ui::DBEdit *DBEdit23 = nullptr, *DBEdit24 = nullptr;
+    ui::SpeedButton *b_empenho = nullptr, *b_objeto_custo = nullptr;
+    ui::Label* LabelEmpenho = nullptr;
+    // The distribution taken at once from an apportionment table.
+    void SpeedButton2Click(ui::Component* Sender);
+    void Edit2Exit(ui::Component* Sender);
+    void SpeedButton3Click(ui::Component* Sender);
+    ui::Edit* Edit2 = nullptr;
+    ui::SpeedButton *SpeedButton2 = nullptr, *SpeedButton3 = nullptr;
+    ui::Label* Label39 = nullptr;
+    // The kind of the related documents and their manual shares; the controls are those of the
+    // related-documents page ("dbcomboTipo", "checkRateioManual", "cxGridDocRelacionados"), whose
+    // events call these two.
+    void dbcomboTipoCloseUp(ui::Component* Sender);
+    void checkRateioManualClick(ui::Component* Sender);
+    // The commission closing panels the category asks for (representative, or purchase commission or freight).
+    void exibePaineisComissao();
+    ui::Label* Lb_ComissaoEntidade = nullptr;
     // Reopens a query of the invoice (its parameter SEQUENCIAL_NOTA_ENTRADA).
     void ReabreDaNota(data::Query& q) { ReabreComNota(q); }
     data::Query& RegistroNota() const { return Registro(); }

@@ -106,6 +106,7 @@ void TF_Nota_Entrada_Detalhe::LigaEventosContrato() {
     DBContaCorrente = campoDados(this, "DBContaCorrente", PnlContaCorrente, ds, "ID_CONTA_CORRENTE_AGENTE");
     SbtContaCorrente = cria<ui::SpeedButton>(this, "SbtContaCorrente", PnlContaCorrente);
     Pnl_FechamentoComissaEntidade = cria<ui::Panel>(this, "Pnl_FechamentoComissaEntidade", TabSheetDados);
+    Lb_ComissaoEntidade = cria<ui::Label>(this, "Lb_ComissaoEntidade", Pnl_FechamentoComissaEntidade, "Fechamento Comissão Compra");
     DBE_ComissaoEntidade = campoDados(this, "DBE_ComissaoEntidade", Pnl_FechamentoComissaEntidade, ds, "ID_CONTA_CORRENTE_ENTIDADE");
     b_comissaoentidade = cria<ui::SpeedButton>(this, "b_comissaoentidade", Pnl_FechamentoComissaEntidade);
     SbtContaCorrente->OnClick = [this](ui::Component* s) { SbtContaCorrenteClick(s); };

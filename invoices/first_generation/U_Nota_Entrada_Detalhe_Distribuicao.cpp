@@ -72,6 +72,7 @@ void verificaTitulosAprovados(data::Query& nota, const std::string& texto) {
 void TF_Nota_Entrada_Detalhe::LigaEventosDistribuicao() {
     F_Nota_Entrada_Detalhe_Custo = ui::createForm<TF_Nota_Entrada_Detalhe_Custo>(this, *this);
     DialogosProprios.emplace_back(F_Nota_Entrada_Detalhe_Custo);
+    LigaEventosContabil();
     Q_DistribuicaoCusto.SQL().SetText(
         "SELECT /*PRG #1754*/ C.*, E.DESCRICAO DESCRICAO_EMPENHO, O.DESCRICAO DESCRICAO_OBJETO_CUSTO,\n"
         " CC.DESCRICAO DESCRICAO_CONTA_CONTABIL, CC.CONTA\n"

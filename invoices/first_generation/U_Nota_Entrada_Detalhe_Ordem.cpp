@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "invoices/CriaControle.h"
+#include "invoices/DistribuicaoCusto.h"
 #include "invoices/ValoresCampo.h"
 #include "invoices/documents/OrdensNota.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/PageControl.h"
 #include "shell/U_KORVA.h"
 #include "shell/forms/C_PesquisaGlobal.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
 
 namespace invoices {
 
@@ -237,8 +239,64 @@ void TF_Nota_Entrada_Detalhe::LigaEventosOrdens() {
     b_exclui_ordem = cria<ui::SpeedButton>(this, "b_exclui_ordem", GroupBox1, "Exclui");
     b_add_ordem->OnClick = [this](ui::Component* s) { b_add_ordemClick(s); };
     b_exclui_ordem->OnClick = [this](ui::Component* s) { b_exclui_ordemClick(s); };
+    PopupMenuOrdem = ui::make<ui::PopupMenu>(this, "PopupMenuOrdem");
+    PopupMenuOrdem->AddItem(this, "AdicionaOrdem1", "Adiciona", "Ins", [this](ui::Component* s) { b_add_ordemClick(s); });
+    PopupMenuOrdem->AddItem(this, "ExcluiOrdem1", "Exclui", "Ctrl+Del", [this](ui::Component* s) { b_exclui_ordemClick(s); });
+    DBGrid1->PopupMenu = PopupMenuOrdem;
     F_Nota_Entrada_Detalhe_Ordem = ui::createForm<TF_Nota_Entrada_Detalhe_Ordem>(this, *this);
     DialogosProprios.emplace_back(F_Nota_Entrada_Detalhe_Ordem);
+
+    // Cattle purchase orders.
+    qryOrdCompAnimais.Close();
+    qryOrdCompAnimais.SQL().SetText(doc::SqlOrdensCompraGado());
+    qryOrdCompAnimais.CachedUpdates = true;
+    updOrdCompAnimais.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO (ID_NOTA_ENTRADA_ORD_COMP_GADO, SEQUENCIAL_NOTA_ENTRADA,"
+        " ID_ORDEM_COMPRA_GADO) VALUES (:ID_NOTA_ENTRADA_ORD_COMP_GADO, :SEQUENCIAL_NOTA_ENTRADA, :ID_ORDEM_COMPRA_GADO)");
+    updOrdCompAnimais.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO SET ID_NOTA_ENTRADA_ORD_COMP_GADO = :ID_NOTA_ENTRADA_ORD_COMP_GADO,"
+        " SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA, ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO"
+        " WHERE ID_NOTA_ENTRADA_ORD_COMP_GADO = :OLD_ID_NOTA_ENTRADA_ORD_COMP_GADO");
+    updOrdCompAnimais.DeleteSQL.SetText(
+        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE ID_NOTA_ENTRADA_ORD_COMP_GADO = :OLD_ID_NOTA_ENTRADA_ORD_COMP_GADO");
+    qryOrdCompAnimais.UpdateObject = &updOrdCompAnimais;
+    qryOrdCompAnimais.AfterOpen = [this](data::DataSet& ds) { qryOrdCompAnimaisAfterOpen(ds); };
+    qryOrdCompAnimais.AfterInsert = [this](data::DataSet& ds) { qryOrdCompAnimaisAfterInsert(ds); };
+    dsOrdCompAnimais.SetDataSet(&qryOrdCompAnimais);
+    grdOrdCompAnimais = cria<ui::DBGrid>(this, "grdOrdCompAnimais", groupOrdemCompraAnimais);
+    grdOrdCompAnimais->ReadOnly = true;
+    grdOrdCompAnimais->Columns = {colunaGrade("Número", "ID_ORDEM_COMPRA_GADO"), colunaGrade("Pecuarista", "PECUARISTA"),
+                                  colunaGrade("Propriedade", "PROPRIEDADE"), colunaGrade("Valor", "VALOR_TOTAL")};
+    grdOrdCompAnimais->SetDataSource(&dsOrdCompAnimais);
+    btnAdicionaOc = cria<ui::SpeedButton>(this, "btnAdicionaOc", groupOrdemCompraAnimais, "Adiciona");
+    btnExcluiOc = cria<ui::SpeedButton>(this, "btnExcluiOc", groupOrdemCompraAnimais, "Exclui");
+    btnAdicionaOc->OnClick = [this](ui::Component* s) { btnAdicionaOcClick(s); };
+    btnExcluiOc->OnClick = [this](ui::Component* s) { btnExcluiOcClick(s); };
+    PopupMenuOrdCompAnimais = ui::make<ui::PopupMenu>(this, "PopupMenuOrdCompAnimais");
+    PopupMenuOrdCompAnimais->AddItem(this, "AdicionaOc1", "Adiciona", "Ins", [this](ui::Component* s) { btnAdicionaOcClick(s); });
+    PopupMenuOrdCompAnimais->AddItem(this, "ExcluiOc1", "Exclui", "Ctrl+Del", [this](ui::Component* s) { btnExcluiOcClick(s); });
+    grdOrdCompAnimais->PopupMenu = PopupMenuOrdCompAnimais;
+
+    // Fuel-supply orders of transport trips.
+    Q_OrdemAbastecimento.SQL().SetText(doc::SqlOrdensAbastecimento());
+    Q_OrdemAbastecimento.AfterOpen = [this](data::DataSet& ds) { Q_OrdemAbastecimentoAfterOpen(ds); };
+    DS_OrdemAbastecimento.SetDataSet(&Q_OrdemAbastecimento);
+    gridOrdemAbastecimento = cria<ui::DBGrid>(this, "gridOrdemAbastecimento", gbOrdemAbastecimento);
+    gridOrdemAbastecimento->ReadOnly = true;
+    gridOrdemAbastecimento->Columns = {colunaGrade("Abastecimento", "CODIGO_ORDEM_ABASTECIMENTO"), colunaGrade("Viagem", "ID_CTE_VIAGEM"),
+                                       colunaGrade("Data Emissão", "DATA_EMISSAO")};
+    gridOrdemAbastecimento->SetDataSource(&DS_OrdemAbastecimento);
+    btnAdicionaOrdemAbastecimento = cria<ui::SpeedButton>(this, "btnAdicionaOrdemAbastecimento", gbOrdemAbastecimento, "Adiciona");
+    btnExcluiOrdemAbastecimento = cria<ui::SpeedButton>(this, "btnExcluiOrdemAbastecimento", gbOrdemAbastecimento, "Exclui");
+    btnAdicionaOrdemAbastecimento->OnClick = [this](ui::Component* s) { btnAdicionaOrdemAbastecimentoClick(s); };
+    btnExcluiOrdemAbastecimento->OnClick = [this](ui::Component* s) { btnExcluiOrdemAbastecimentoClick(s); };
+    PopupMenuOrdemAbastecimento = ui::make<ui::PopupMenu>(this, "PopupMenuOrdemAbastecimento");
+    PopupMenuOrdemAbastecimento->AddItem(this, "AdicionaAbastecimento1", "Adiciona", "Ins",
+                                         [this](ui::Component* s) { btnAdicionaOrdemAbastecimentoClick(s); });
+    PopupMenuOrdemAbastecimento->AddItem(this, "ExcluiAbastecimento1", "Exclui", "Ctrl+Del", [this](ui::Component* s) {
+        if (btnExcluiOrdemAbastecimento->Enabled()) btnExcluiOrdemAbastecimentoClick(s);
+    });
+    gridOrdemAbastecimento->PopupMenu = PopupMenuOrdemAbastecimento;
 }
 
 void TF_Nota_Entrada_Detalhe::b_add_ordemClick(ui::Component*) {
@@ -302,6 +360,116 @@ void TF_Nota_Entrada_Detalhe::Q_Ordem_Compra_EntregueBeforePost(data::DataSet& d
         std::floor(ordem->dataEmissao.asDouble()) > std::floor(emissao.AsDateTime().serial))
         erro("A emissão da ordem compra (" + dia(ordem->dataEmissao.asDouble()) + ") não pode ser maior que a emissão da nota (" +
              dia(emissao.AsDateTime().serial) + ") !");
+}
+
+// --- cattle purchase orders ---
+
+void TF_Nota_Entrada_Detalhe::qryOrdCompAnimaisAfterOpen(data::DataSet& ds) {
+    if (data::Field* v = ds.FindField("VALOR_TOTAL")) v->DisplayFormat = "###,###,##0.00";
+}
+
+void TF_Nota_Entrada_Detalhe::qryOrdCompAnimaisAfterInsert(data::DataSet& ds) {
+    ds.FieldByName("ID_NOTA_ENTRADA_ORD_COMP_GADO").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_NOTA_ENTRADA_ORD_COMP_GADO"));
+    ds.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(RegistroNota().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+}
+
+// The invoice is stored first; that one save does not ask for the cattle order the category may
+// require, so the first order can be linked to a new invoice. The link is stored at once.
+void TF_Nota_Entrada_Detalhe::btnAdicionaOcClick(ui::Component*) {
+    if (!btnAdicionaOc->Enabled()) return;
+    data::Query& r = RegistroNota();
+    if (!editando(r)) r.Edit();
+    valida_ordem_compra_animais_ = false;
+    try {
+        Grava();
+    } catch (...) {
+        valida_ordem_compra_animais_ = true;
+        throw;
+    }
+    valida_ordem_compra_animais_ = true;
+    if (!editando(r)) r.Edit();
+    if (grdOrdCompAnimais->CanFocus()) grdOrdCompAnimais->SetFocus();
+    auto* p = shell::forms::F_PesquisaGlobal5;
+    data::Variant escolhida;
+    if (p) {
+        const std::string sql = doc::SqlPesquisaOrdensGado();
+        escolhida = distribuicao::Pesquisa(*p, [&] { return p->Open(sql, 1, 4, 1, shell::forms::pgWordSearch); },
+                                           {{"SEQUENCIAL_NOTA_ENTRADA", r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value()}});
+    }
+    if (!escolhida.IsNull()) {
+        if (!qryOrdCompAnimais.Active()) ReabreDaNota(qryOrdCompAnimais);
+        qryOrdCompAnimais.Insert();
+        qryOrdCompAnimais.FieldByName("ID_ORDEM_COMPRA_GADO").SetValue(escolhida);
+        try {
+            qryOrdCompAnimais.Post();
+            qryOrdCompAnimais.ApplyUpdates();
+            qryOrdCompAnimais.CommitUpdates();
+        } catch (...) {
+            qryOrdCompAnimais.CancelUpdates();
+            ReabreDaNota(qryOrdCompAnimais);
+            throw;
+        }
+    }
+    ReabreDaNota(qryOrdCompAnimais);
+}
+
+void TF_Nota_Entrada_Detalhe::btnExcluiOcClick(ui::Component*) {
+    if (!btnExcluiOc->Enabled() || !qryOrdCompAnimais.Active() || qryOrdCompAnimais.IsEmpty()) return;
+    if (ui::MessageDlg("Deseja excluir registro?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes) return;
+    try {
+        qryOrdCompAnimais.Delete();
+        qryOrdCompAnimais.ApplyUpdates();
+        qryOrdCompAnimais.CommitUpdates();
+    } catch (...) {
+        qryOrdCompAnimais.CancelUpdates();
+        ReabreDaNota(qryOrdCompAnimais);
+        throw;
+    }
+}
+
+// --- fuel-supply orders ---
+
+void TF_Nota_Entrada_Detalhe::Q_OrdemAbastecimentoAfterOpen(data::DataSet& ds) {
+    if (data::Field* c = ds.FindField("CODIGO_ORDEM_ABASTECIMENTO")) c->DisplayFormat = "#00000";
+}
+
+// The chosen order of the supplier takes the invoice's key; the grid is read again even when the
+// update fails, and the failure then goes on to the caller.
+void TF_Nota_Entrada_Detalhe::btnAdicionaOrdemAbastecimentoClick(ui::Component*) {
+    if (!btnAdicionaOrdemAbastecimento->Enabled()) return;
+    if (gridOrdemAbastecimento->CanFocus()) gridOrdemAbastecimento->SetFocus();
+    data::Query& r = RegistroNota();
+    if (!editando(r)) r.Edit();
+    Grava();
+    if (!editando(r)) r.Edit();
+    auto* p = shell::forms::F_PesquisaGlobal5;
+    if (!p) return;
+    const std::string sql = doc::SqlPesquisaOrdensAbastecimento();
+    const data::Variant escolhida = distribuicao::Pesquisa(*p, [&] { return p->Open(sql, 1, 1, 1, shell::forms::pgWordSearch); },
+                                                           {{"CODIGO_FORNECEDOR", r.FieldByName("CODIGO_FORNECEDOR").Value()}});
+    if (escolhida.IsNull()) return;
+    try {
+        r.Session().execute("UPDATE KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
+                            " WHERE CODIGO_ORDEM_ABASTECIMENTO = :CODIGO_ORDEM_ABASTECIMENTO",
+                            {{"SEQUENCIAL_NOTA_ENTRADA", chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))},
+                             {"CODIGO_ORDEM_ABASTECIMENTO", distribuicao::ValorBanco(escolhida)}});
+    } catch (...) {
+        ReabreDaNota(Q_OrdemAbastecimento);
+        throw;
+    }
+    ReabreDaNota(Q_OrdemAbastecimento);
+}
+
+void TF_Nota_Entrada_Detalhe::btnExcluiOrdemAbastecimentoClick(ui::Component*) {
+    if (!Q_OrdemAbastecimento.Active() || Q_OrdemAbastecimento.IsEmpty()) return;
+    if (ui::MessageDlg("Deseja remover a Ordem de Abastecimento selecionada?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) !=
+        ui::mrYes)
+        return;
+    RegistroNota().Session().execute(
+        "UPDATE KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = NULL"
+        " WHERE ID_CTE_VIAGEM_ABASTECIMENTO = :ID_CTE_VIAGEM_ABASTECIMENTO",
+        {{"ID_CTE_VIAGEM_ABASTECIMENTO", chave(Q_OrdemAbastecimento.FieldByName("ID_CTE_VIAGEM_ABASTECIMENTO"))}});
+    ReabreDaNota(Q_OrdemAbastecimento);
 }
 
 }  // namespace invoices
