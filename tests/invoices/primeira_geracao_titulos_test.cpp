@@ -9,6 +9,7 @@
 
 #include "CenarioFinanceiro.h"
 #include "invoices/ReclassificacaoWebhook.h"
+#include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
@@ -16,6 +17,8 @@
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Ordem.h"
 #include "platform/db/Routines.h"
 #include "shell/U_KORVA.h"
+#include "shell/forms/C_PesquisaGlobal.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
@@ -826,6 +829,281 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RelatedDocumentSharesNeverExceedTheInvoiceT
                                  "Fiscal R$ " + k.r().FieldByName("VALOR_TOTAL").DisplayText() + "! Por Favor Verifique!",
                                  {mrOk}, mrOk);
         EXPECT_THROW(f.validaValorRateioDocRel(d), ui::EAbort);
+    });
+    k.limpo();
+}
+
+namespace {
+
+// The global look-up dialogs for one test: installed as the global instances and freed afterwards.
+struct Pesquisas {
+    Pesquisas()
+        : p1(ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr)), p5(ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr)) {
+        shell::forms::F_PesquisaGlobal = p1;
+        shell::forms::F_PesquisaGlobal5 = p5;
+    }
+    ~Pesquisas() {
+        shell::forms::F_PesquisaGlobal = nullptr;
+        shell::forms::F_PesquisaGlobal5 = nullptr;
+        p1->Free();
+        p5->Free();
+    }
+    shell::forms::TF_PesquisaGlobal* p1;
+    shell::forms::TF_PesquisaGlobal5* p5;
+};
+
+// The first value of each row the look-up offers.
+std::vector<double> oferecidos(data::Query& q) {
+    std::vector<double> v;
+    for (q.First(); !q.Eof(); q.Next()) v.push_back(q.Fields(0).AsFloat());
+    return v;
+}
+
+// The user picks, in the word-search look-up, the row whose first column holds `valor` (or cancels
+// when it is 0), after the offered rows were noted.
+void escolhe5(CenarioTitulosV1& k, double valor, std::vector<double>* lista = nullptr) {
+    k.c.agente.expectForm("TF_PesquisaGlobal5", [valor, lista](ui::Form& d) {
+        auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
+        if (lista) *lista = oferecidos(p.Query);
+        if (valor == 0) {
+            ui::user::press(d, "B_Cancela");
+            return;
+        }
+        ASSERT_TRUE(p.Query.Locate(p.Query.Fields(0).FieldName(), data::Variant(valor)));
+        ui::user::press(d, "B_OK");
+    });
+}
+
+}  // namespace
+
+TEST(InvoicesPrimeiraGeracaoTitulos, CattleOrdersAreLinkedAtOnceEvenWhenTheCategoryRequiresOneAndUnlinkedOnYes) {
+    CenarioTitulosV1 k;
+    Pesquisas pesquisas;
+    for (const char* sql : {
+             "INSERT INTO KORVA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, DESCRICAO, ID_ENTIDADE) VALUES (81, 'FAZENDA BOA VISTA', 2)",
+             "INSERT INTO KORVA_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, ID_PROPRIEDADE_RURAL, DATA_EMISSAO, VALOR_TOTAL)"
+             " VALUES (8801, 81, SYSDATE - 2, 15000)",
+             "INSERT INTO KORVA_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, ID_PROPRIEDADE_RURAL, DATA_EMISSAO, VALOR_TOTAL)"
+             " VALUES (8802, 81, SYSDATE - 1, 9000)",
+             "INSERT INTO KORVA_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, ID_PROPRIEDADE_RURAL, DATA_EMISSAO, VALOR_TOTAL)"
+             " VALUES (8803, 81, SYSDATE, NULL)",  // no value: never offered
+         })
+        k.s().execute(sql);
+    const auto links = [&] {
+        return k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    };
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        // The category asks for a cattle order: the save before the first one is linked does not.
+        k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET EXIGE_ORDEM_COMPRA_ANIMAIS = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+        std::vector<double> lista;
+        escolhe5(k, 8801, &lista);
+        f.btnAdicionaOcClick(nullptr);
+        EXPECT_EQ(lista, (std::vector<double>{8802, 8801})) << "newest first, only orders with a value";
+        EXPECT_EQ(links(), 1) << "stored at once, outside the header's save";
+        ASSERT_EQ(f.qryOrdCompAnimais.RecordCount(), 1);
+        EXPECT_EQ(f.qryOrdCompAnimais.FieldByName("PROPRIEDADE").AsString(), "FAZENDA BOA VISTA");
+        EXPECT_EQ(f.qryOrdCompAnimais.FieldByName("VALOR_TOTAL").DisplayText(), "15.000,00");
+        EXPECT_TRUE(f.valida_ordem_compra_animais());
+        // The one linked to this invoice is not offered again; cancelling links nothing.
+        escolhe5(k, 0, &lista);
+        f.btnAdicionaOcClick(nullptr);
+        EXPECT_EQ(lista, (std::vector<double>{8802}));
+        EXPECT_EQ(links(), 1);
+        // Removing asks first; No keeps it.
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrNo);
+        f.btnExcluiOcClick(nullptr);
+        EXPECT_EQ(links(), 1);
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
+        f.btnExcluiOcClick(nullptr);
+        EXPECT_EQ(links(), 0);
+    });
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, FuelOrdersOfTheSupplierTakeTheInvoiceAndAreReleasedOnYes) {
+    CenarioTitulosV1 k;
+    Pesquisas pesquisas;
+    for (const char* sql : {
+             "INSERT INTO KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO (ID_CTE_VIAGEM_ABASTECIMENTO, ID_CTE_VIAGEM, CODIGO_ORDEM_ABASTECIMENTO,"
+             " CODIGO_FORNECEDOR) VALUES (8901, 77, 42, 102)",
+             "INSERT INTO KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO (ID_CTE_VIAGEM_ABASTECIMENTO, ID_CTE_VIAGEM, CODIGO_ORDEM_ABASTECIMENTO,"
+             " CODIGO_FORNECEDOR, DATA_CANCELAMENTO) VALUES (8902, 77, 43, 102, SYSDATE)",  // cancelled
+             "INSERT INTO KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO (ID_CTE_VIAGEM_ABASTECIMENTO, ID_CTE_VIAGEM, CODIGO_ORDEM_ABASTECIMENTO,"
+             " CODIGO_FORNECEDOR) VALUES (8903, 78, 44, 103)",  // another supplier's
+         })
+        k.s().execute(sql);
+    const auto nota = [&] {
+        return k.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO WHERE ID_CTE_VIAGEM_ABASTECIMENTO = 8901");
+    };
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        std::vector<double> lista;
+        escolhe5(k, 42, &lista);
+        f.btnAdicionaOrdemAbastecimentoClick(nullptr);
+        EXPECT_EQ(lista, (std::vector<double>{42}));
+        EXPECT_EQ(nota().asInt(), 1);
+        ASSERT_EQ(f.Q_OrdemAbastecimento.RecordCount(), 1);
+        EXPECT_EQ(f.Q_OrdemAbastecimento.FieldByName("CODIGO_ORDEM_ABASTECIMENTO").DisplayText(), "00042");
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja remover a Ordem de Abastecimento selecionada?", {ui::mrYes, ui::mrNo},
+                                 ui::mrYes);
+        f.btnExcluiOrdemAbastecimentoClick(nullptr);
+        EXPECT_TRUE(nota().isNull());
+        EXPECT_TRUE(f.Q_OrdemAbastecimento.IsEmpty());
+    });
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, TheInvoicesAccountRulesItsCostObjectAndRefusesInactiveCodes) {
+    CenarioTitulosV1 k;
+    for (const char* sql : {
+             "UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 1",
+             "INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (71, 'MANUTENCAO FABRIL', 1)",
+             "INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (72, 'ANTIGO', 0)",
+             "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES (4100, 'MANUTENCAO', 1, 1)",
+             "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES (4200, 'FRETES', 1, 1)",
+             "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES (4300, 'DESATIVADA', 0, 1)",
+             "INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, DESCRICAO, ATIVA, POSSUI_CENTRO_CUSTO)"
+             " VALUES (11, 1, 4100, 'MANUTENCAO', 1, 1)",
+             "INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, DESCRICAO, ATIVA, POSSUI_CENTRO_CUSTO)"
+             " VALUES (12, 1, 4200, 'FRETES', 1, 0)",
+             "INSERT INTO KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (11, 71)",
+         })
+        k.s().execute(sql);
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        data::Query& r = k.r();
+        EXPECT_EQ(f.LabelEmpenho->Caption(), "Conta Contábil");
+        // An account with a cost centre and one cost object fills it and locks it.
+        r.FieldByName("CODIGO_EMPENHO").SetAsFloat(4100);
+        f.DBEdit23Exit(nullptr);
+        EXPECT_EQ(r.FieldByName("DESCRICAO_EMPENHO").AsString(), "MANUTENCAO");
+        EXPECT_DOUBLE_EQ(r.FieldByName("CODIGO_OBJETO_CUSTO").AsFloat(), 71);
+        EXPECT_EQ(r.FieldByName("DESCRICAO_OBJETO_CUSTO").AsString(), "MANUTENCAO FABRIL");
+        EXPECT_FALSE(f.b_objeto_custo->Enabled());
+        EXPECT_TRUE(f.DBEdit24->ReadOnly);
+        // An account without a cost centre clears it, still locked.
+        r.FieldByName("CODIGO_EMPENHO").SetAsFloat(4200);
+        f.DBEdit23Exit(nullptr);
+        EXPECT_TRUE(r.FieldByName("CODIGO_OBJETO_CUSTO").IsNull());
+        EXPECT_TRUE(r.FieldByName("DESCRICAO_OBJETO_CUSTO").IsNull());
+        EXPECT_FALSE(f.b_objeto_custo->Enabled());
+        // An inactive account is refused.
+        r.FieldByName("CODIGO_EMPENHO").SetAsFloat(4300);
+        k.c.agente.expectMessage(ui::mtWarning, "Conta Contábil Desativada!!", {mrOk}, mrOk);
+        EXPECT_THROW(f.DBEdit23Exit(nullptr), ui::EAbort);
+        // The cost object edit: an inactive or unknown object is refused.
+        for (double objeto : {72.0, 79.0}) {
+            r.FieldByName("CODIGO_OBJETO_CUSTO").SetAsFloat(objeto);
+            k.c.agente.expectMessage(ui::mtWarning, "Objeto de Custo não esta Ativo!!", {mrOk}, mrOk);
+            EXPECT_THROW(f.DBEdit24Exit(nullptr), ui::EAbort);
+        }
+        r.FieldByName("CODIGO_OBJETO_CUSTO").SetAsFloat(71);
+        EXPECT_NO_THROW(f.DBEdit24Exit(nullptr));
+        EXPECT_EQ(r.FieldByName("DESCRICAO_OBJETO_CUSTO").AsString(), "MANUTENCAO FABRIL");
+    });
+    k.limpo();
+    // Without the unified chart the same code is a commitment.
+    CenarioTitulosV1 e;
+    e.s().execute("INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES (4400, 'X', 1, 0)");
+    e.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        EXPECT_EQ(f.LabelEmpenho->Caption(), "Empenho");
+        e.r().FieldByName("CODIGO_EMPENHO").SetAsFloat(4400);
+        e.c.agente.expectMessage(ui::mtWarning, "Empenho não ativado para Financeiro!!", {mrOk}, mrOk);
+        EXPECT_THROW(f.DBEdit23Exit(nullptr), ui::EAbort);
+    });
+    e.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, AnApportionmentTableDistributesTheInvoiceOnlyAfterYes) {
+    CenarioTitulosV1 k(1000);
+    Pesquisas pesquisas;
+    for (const char* sql : {
+             "INSERT INTO KORVA_GER.TABELA_RATEIO (ID_TABELA_RATEIO, DESCRICAO) VALUES (5, 'RATEIO FABRICA')",
+             "INSERT INTO KORVA_GER.TABELA_RATEIO_ITEM (ID_TABELA_RATEIO, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, PERCENTUAL)"
+             " VALUES (5, 3101, 71, 60)",
+             "INSERT INTO KORVA_GER.TABELA_RATEIO_ITEM (ID_TABELA_RATEIO, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, PERCENTUAL)"
+             " VALUES (5, 3102, 72, 40)",
+         })
+        k.s().execute(sql);
+    const auto linhas = [&] { return k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 1"); };
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        escolhe5(k, 5);
+        f.SpeedButton2Click(nullptr);
+        EXPECT_EQ(f.Edit2->Text(), "5");
+        EXPECT_EQ(f.Label39->Caption(), "RATEIO FABRICA");
+        f.Edit2->SetText("cinco");
+        f.Edit2Exit(nullptr);
+        EXPECT_EQ(f.Label39->Caption(), "");
+        f.Edit2->SetText("5");
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja incluir a Distribuição Financeira com base na Tabela RATEIO FABRICA?",
+                                 {ui::mrYes, ui::mrNo}, ui::mrNo);
+        f.SpeedButton3Click(nullptr);
+        EXPECT_EQ(linhas(), 0);
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja incluir a Distribuição Financeira com base na Tabela RATEIO FABRICA?",
+                                 {ui::mrYes, ui::mrNo}, ui::mrYes);
+        f.SpeedButton3Click(nullptr);
+        EXPECT_EQ(linhas(), 2);
+        EXPECT_EQ(f.Q_DistribuicaoCusto.RecordCount(), 2);
+        // An entry before the cost system's start date is refused first.
+        k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2100-01-01', 'YYYY-MM-DD')");
+        k.c.agente.expectMessage(ui::mtWarning, "Data de Entrada menor que a Data do Sistema de Custo!!!", {mrOk}, mrOk);
+        EXPECT_THROW(f.SpeedButton3Click(nullptr), ui::EAbort);
+    });
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, OnlyRelatedInvoicesKeepManualSharesAndTheShareColumnFollowsTheBox) {
+    CenarioTitulosV1 k;
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        // The related-documents page's controls, as that page makes them.
+        auto* caixa = ui::make<ui::CheckBox>(&f, "checkRateioManual", f.tsDocumentosRelacionados);
+        auto* grade = ui::make<ui::DBGrid>(&f, "cxGridDocRelacionados", f.tsDocumentosRelacionados);
+        grade->Columns = {invoices::colunaGrade("Rateio", "VALOR_RATEIO"), invoices::colunaGrade("Valor Frete", "VALOR_FRETE")};
+        data::Query& r = k.r();
+        r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").SetAsString("NE");
+        r.FieldByName("RATEIO_MANUAL").SetAsFloat(1);
+        f.dbcomboTipoCloseUp(nullptr);
+        EXPECT_TRUE(caixa->Visible());
+        EXPECT_TRUE(caixa->Enabled());
+        EXPECT_DOUBLE_EQ(r.FieldByName("RATEIO_MANUAL").AsFloat(), 1);
+        caixa->SetChecked(true);
+        f.checkRateioManualClick(caixa);
+        EXPECT_TRUE(grade->Columns[0].Visible);
+        caixa->SetChecked(false);
+        f.checkRateioManualClick(caixa);
+        EXPECT_FALSE(grade->Columns[0].Visible);
+        caixa->SetChecked(true);
+        // Any other kind drops the manual shares.
+        r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").SetAsString("NS");
+        f.dbcomboTipoCloseUp(nullptr);
+        EXPECT_FALSE(caixa->Visible());
+        EXPECT_FALSE(caixa->Enabled());
+        EXPECT_FALSE(caixa->Checked());
+        EXPECT_DOUBLE_EQ(r.FieldByName("RATEIO_MANUAL").AsFloat(), 0);
+        EXPECT_FALSE(grade->Columns[1].Visible) << "freight only on a freight invoice billed with freight";
+    });
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, TheCategoryShowsOneCommissionClosingPanelWithItsCaption) {
+    CenarioTitulosV1 k;
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        struct Caso {
+            bool venda, compra, frete;
+            bool representante, entidade;
+            const char* rotulo;
+        };
+        for (const Caso& c : {Caso{true, true, false, true, false, nullptr}, Caso{false, true, true, false, true, "Fechamento Comissão Compra"},
+                              Caso{false, false, true, false, true, "Fechamento Frete Compra"},
+                              Caso{false, false, false, false, false, nullptr}}) {
+            f.valida_comissao = c.venda;
+            f.valida_comissao_compra = c.compra;
+            f.valida_fechamento_frete_compra = c.frete;
+            f.exibePaineisComissao();
+            EXPECT_EQ(f.PnlContaCorrente->Visible(), c.representante);
+            EXPECT_EQ(f.Pnl_FechamentoComissaEntidade->Visible(), c.entidade);
+            if (c.rotulo) {
+                EXPECT_EQ(f.Lb_ComissaoEntidade->Caption(), c.rotulo);
+            }
+        }
     });
     k.limpo();
 }
