@@ -528,6 +528,8 @@ public:
     data::Query Q_validaAlteracaoDistribuicao{"Q_validaAlteracaoDistribuicao"};
     ui::DBGrid* DBGrid8 = nullptr;
     ui::SpeedButton *b_add_custo = nullptr, *b_modifica_custo = nullptr, *b_exclui_custo = nullptr;
+    ui::PopupMenu* PopupMenuCusto = nullptr;
+    ui::MenuItem *MenuItem2 = nullptr, *MenuItem4 = nullptr, *MenuItem5 = nullptr;
     class TF_Nota_Entrada_Detalhe_Custo* F_Nota_Entrada_Detalhe_Custo = nullptr;
     // The invoice's own account (or commitment) and cost object on the "Contábil" tab: the look-ups,
     // the exits, and what the account's ledger data do to the cost object (filled, free or cleared).

@@ -17,6 +17,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA.h"
+#include "shell/forms/C_PesquisaGlobal.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
 
 namespace invoices {
@@ -103,8 +104,13 @@ void TF_Nota_Entrada_Detalhe::LigaEventosDistribuicao() {
     Q_DistribuicaoCusto.UpdateObject = &Upd_DistribuicaoCusto;
     Q_DistribuicaoCusto.AfterInsert = [this](data::DataSet& ds) { Q_DistribuicaoCustoAfterInsert(ds); };
     Q_DistribuicaoCusto.BeforePost = [this](data::DataSet& ds) { Q_DistribuicaoCustoBeforePost(ds); };
-    Q_DistribuicaoCusto.AfterOpen = [](data::DataSet& ds) {
+    Q_DistribuicaoCusto.AfterOpen = [this](data::DataSet& ds) {
         if (data::Field* v = ds.FindField("VALOR")) v->DisplayFormat = ",0.00";
+        // Under the unified chart a commitment is an accounting account.
+        if (DBGrid8)
+            for (ui::GridColumn& c : DBGrid8->Columns)
+                if (c.FieldName == "DESCRICAO_EMPENHO")
+                    c.Caption = plano_contas_unificado_ == 1 ? "Conta Contábil" : "Empenho";
     };
     Q_DistribuicaoCusto.AfterScroll = [this](data::DataSet& ds) { Q_DistribuicaoCustoAfterScroll(ds); };
     Q_Total_Custo.AfterOpen = [this](data::DataSet& ds) { Q_Total_CustoAfterOpen(ds); };
@@ -129,6 +135,12 @@ void TF_Nota_Entrada_Detalhe::LigaEventosDistribuicao() {
     b_modifica_custo->OnClick = [this](ui::Component* s) { b_ModificaCustoClick(s); };
     b_exclui_custo->OnClick = [this](ui::Component* s) { b_ExcluiCustoClick(s); };
     DBGrid8->OnDblClick = [this](ui::Component* s) { b_ModificaCustoClick(s); };
+    DBGrid8->OnTitleClick = [](ui::DBGrid& grade, const ui::GridColumn& coluna) { shell::forms::OrdenaColunaGrid(grade, coluna); };
+    PopupMenuCusto = ui::make<ui::PopupMenu>(this, "PopupMenuCusto");
+    MenuItem2 = PopupMenuCusto->AddItem(this, "MenuItem2", "Adiciona", "Ins", [this](ui::Component* s) { b_AdicionaCustoClick(s); });
+    MenuItem4 = PopupMenuCusto->AddItem(this, "MenuItem4", "Modifica", "Enter", [this](ui::Component* s) { b_ModificaCustoClick(s); });
+    MenuItem5 = PopupMenuCusto->AddItem(this, "MenuItem5", "Exclui", "Ctrl+Del", [this](ui::Component* s) { b_ExcluiCustoClick(s); });
+    DBGrid8->PopupMenu = PopupMenuCusto;
     GanchosAbasItens.ReabreDistribuicaoCusto = [](TF_Nota_Entrada_Detalhe& f) {
         f.ReabreDaNota(f.Q_DistribuicaoCusto);
         f.ReabreDaNota(f.Q_Total_Custo);
@@ -148,6 +160,7 @@ void TF_Nota_Entrada_Detalhe::Q_DistribuicaoCustoAfterScroll(data::DataSet& ds) 
     ReabreDaNota(Q_Total_Custo);
     const bool manual = ds.IsEmpty() || ds.FieldByName("ORIGEM").AsString() != "A";
     b_exclui_custo->SetEnabled(manual);
+    if (MenuItem5) MenuItem5->Enabled = manual;
 }
 
 // The due-date buttons follow the distribution once it applies: no title while value is left to

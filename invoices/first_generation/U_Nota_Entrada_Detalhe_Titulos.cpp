@@ -491,11 +491,12 @@ void TF_Nota_Entrada_Detalhe::GeraParcelasTransportadora(const db::Value& fornec
         const double entrada = F("DATA_ENTRADA").IsNull() ? 0 : std::floor(F("DATA_ENTRADA").AsDateTime().serial);
         for (Q_VerificaTransportadora.First(); !Q_VerificaTransportadora.Eof(); Q_VerificaTransportadora.Next()) {
             const auto P = [this](const char* n) -> data::Field& { return Q_VerificaTransportadora.FieldByName(n); };
-            // 2.1
+            // The title's key.
             const double chave = shell::ProximoSequencial("KORVA_FIN.SQ_TITULO_PAGAR");
-            // 2.2
+            // Issued on the entry date, due so many days after it.
             const double vencimento = entrada + (P("DIAS_VENCIMENTO").IsNull() ? 0 : P("DIAS_VENCIMENTO").AsFloat());
-            // 2.3 A carrier without instalment rows gives one title of the whole remaining value.
+            // Each share rounded, the last one what the others left. A carrier without instalment rows
+            // gives one title of the whole remaining value.
             const bool ultima = P("NUMERO").IsNull() || P("NUMERO").AsFloat() == P("ULTIMA_PARCELA").AsFloat();
             double parcela;
             if (!ultima) {
@@ -504,11 +505,11 @@ void TF_Nota_Entrada_Detalhe::GeraParcelasTransportadora(const db::Value& fornec
             } else {
                 parcela = resto - somado;
             }
-            // 2.4
+            // The withheld taxes come off the last instalment.
             const double valor = ultima ? parcela - round2(retido) : parcela;
-            // 2.6
+            // The title number the database composes.
             const std::string numero = complementoTitulo(s, r);
-            // 2.5 / 2.7 A new title is pending approval ('N'), so the pre-approval below can find it.
+            // A new title is pending approval ('N'), so the pre-approval below can find it.
             s.execute(
                 "BEGIN\n INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, DATA_EMISSAO,"
                 " DATA_VENCIMENTO_ORIGINAL, DATA_VENCIMENTO, VALOR, NUMERO_TITULO, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA,"
@@ -529,7 +530,7 @@ void TF_Nota_Entrada_Detalhe::GeraParcelasTransportadora(const db::Value& fornec
                  {"CODIGO_EMPRESA_LOCAL", empresaLocal},
                  {"ESPECIE", especie},
                  {"CODIGO_INDICE", indice}});
-            // 2.8
+            // Its cost rows, and the first of several instalments approved when the carrier asks it.
             const bool aprova = P("CRITERIO_APROVACAO_PARCELAS").AsString() == "S" && !P("NUMERO").IsNull() &&
                                 P("NUMERO").AsFloat() == 1 && P("ULTIMA_PARCELA").AsFloat() > 1;
             std::string bloco =

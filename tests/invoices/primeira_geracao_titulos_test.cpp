@@ -4,6 +4,7 @@
 // the date locks of occurrence reports and the purchase request's commitment routine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -1105,5 +1106,51 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheCategoryShowsOneCommissionClosingPanelWi
             }
         }
     });
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, ThePurchaseOrdersConditionDateReplacesTheMinimumDueDateOnlyWhenLater) {
+    for (int dias : {60, 0}) {
+        SCOPED_TRACE(dias);
+        CenarioTitulosV1 k(1000);
+        FormulariosFalsos formularios;
+        for (const char* sql : {
+                 "UPDATE KORVA_FIN.PARAMETROS SET DIAS_MINIMO_VENCIMENTO = 10 WHERE CODIGO_EMPRESA = 1",
+                 "INSERT INTO KORVA_FIN.PARAMETROS (CODIGO_EMPRESA, DIAS_MINIMO_VENCIMENTO) SELECT 1, 10 FROM DUAL"
+                 " WHERE NOT EXISTS (SELECT 1 FROM KORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = 1)",
+                 "INSERT INTO KORVA_MAT.ORDEM_COMPRA (NUMERO_ORDEM_COMPRA, ANO_ORDEM_COMPRA, CODIGO_FORNECEDOR, ANO_PROCESSO,"
+                 " NUMERO_PROCESSO) VALUES (501, 2026, 102, 2026, 15)",
+                 "INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA,"
+                 " NUMERO_ORDEM_COMPRA) VALUES (9501, 1, 2026, 501)",
+                 "INSERT INTO KORVA_MAT.PAGAMENTO_COMPRA (ANO_PROCESSO, NUMERO_PROCESSO, CODIGO_FORNECEDOR, CODIGO_FORMA_PAGAMENTO,"
+                 " DATA_VENCIMENTO) VALUES (2026, 15, 102, 7, SYSDATE)",
+             })
+            k.s().execute(sql);
+        k.s().execute("INSERT INTO KORVA_MAT.FORMA_PAGAMENTO (CODIGO_FORMA_PAGAMENTO, DESCRICAO, DIAS) VALUES (7, 'PRAZO', :D)",
+                      {{"D", dias}});
+        const db::ResultSet datas =
+            k.s().query("SELECT DATA_ENTRADA, DATA_EMISSAO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        const double minimo = std::floor(datas.rows[0][0].asDateTime()) + 10;
+        const double condicao = std::floor(datas.rows[0][1].asDateTime()) + dias;
+        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+            ui::user::press(f, "b_add_titulo");
+            ASSERT_EQ(formularios.chamadas.size(), 1u);
+            EXPECT_DOUBLE_EQ(num(formularios.preparado, "DATA_VENCIMENTO"), std::max(minimo, condicao));
+            EXPECT_EQ(f.InsereDataVencimentoTitulo, "S") << "the date came from a payment condition";
+        });
+        k.limpo();
+    }
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, AnOrderForAnInvoiceWithItemsIsAddedOnlyAfterYes) {
+    CenarioTitulosV1 k;
+    ordensDoFornecedor(k);
+    k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL) VALUES (9801, 1, 9601)");
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        k.c.agente.expectMessage(ui::mtConfirmation, "Atencão! Existem itens lançados na Nota de Entrada. Confirmar a Operação ?",
+                                 {ui::mrYes, ui::mrNo}, ui::mrNo);
+        EXPECT_THROW(f.b_add_ordemClick(nullptr), ui::EAbort);
+    });
+    EXPECT_EQ(ordensDaNota(k), 0);
     k.limpo();
 }
