@@ -43,6 +43,7 @@ void registerRoutines() {
     routines::registerPkgCte();
     routines::registerDialogosDocumentos();
     routines::registerPkgSupplierPay();
+    routines::registerEmpenhoSolicitacao();
     routines::registerPkgProduto();
     routines::registerFrota();
     routines::registerCancelamentos();

@@ -54,4 +54,5 @@ void registerOrdensNotaEntrada();
 // KORVA_FIS.PKG_MDFE: DESCRICAO_SITUACAO, MODO and DESCRICAO_TIPO_EMITENTE of the MDF-e grids
 void registerPkgMdfe();
 
+void registerEmpenhoSolicitacao();  // KORVA_MAT.F_EMPENHO_SOLICITACAO
 }  // namespace database::routines

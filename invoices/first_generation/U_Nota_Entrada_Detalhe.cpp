@@ -50,6 +50,7 @@ TF_Nota_Entrada_Detalhe::TF_Nota_Entrada_Detalhe(ui::Component* owner)
     LigaEventosIdentidade();
     LigaEventosFechamento();
     LigaEventosItens();
+    LigaEventosTitulos();
     OnCreate = [this](ui::Component* s) { FormCreate(s); };
     OnShow = [this](ui::Component* s) { FormShow(s); };
     OnClose = [this](ui::Component* s, ui::CloseAction& a) { FormClose(s, a); };

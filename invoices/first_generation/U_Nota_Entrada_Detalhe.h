@@ -434,7 +434,144 @@ public:
     ui::MenuItem *Adiciona3 = nullptr, *Modifica3 = nullptr, *Exclui3 = nullptr, *Seleciona1 = nullptr, *MenuItem1 = nullptr,
                  *MenuItem3 = nullptr, *Adiciona5 = nullptr, *Modifica5 = nullptr, *Exclui5 = nullptr;
 
+    // -- payables, their financial fields and the date locks of occurrence reports --
+    void LigaEventosTitulos();
+    void b_add_vencimentoClick(ui::Component* Sender);
+    void b_modifica_vencimentoClick(ui::Component* Sender);
+    void b_exclui_vencimentoClick(ui::Component* Sender);
+    void Q_Titulo_PagarAfterOpen(data::DataSet& DataSet);
+    void Q_Titulo_PagarAfterInsert(data::DataSet& DataSet);
+    void Q_Titulo_PagarBeforePost(data::DataSet& DataSet);
+    void Q_Titulo_PagarAfterScroll(data::DataSet& DataSet);
+    bool Valida_GeracaoTitPagar_ImpostosRetidos(double Sequencial_Nota_Entrada);
+    void controlaBotoesTitulosPagar();
+    // The titles' total against the invoice's; no screen action calls it.
+    void Verifica_Vencimento();
+    // The entry and emission dates locked while occurrence reports of a printed invoice exist.
+    void DBDateEdit1Enter(ui::Component* Sender);
+    void DBDateEdit2Enter(ui::Component* Sender);
+    // The "Regra Financeira" group shown from the new financial return's start date on.
+    void DBDateEdit1Exit(ui::Component* Sender);
+    bool verificaBOPedidoCartao(double SequencialNotaEntrada);
+    // The date edits the occurrence reports locked (only those locks are lifted again here).
+    bool entradaTravadaBoletim = false, emissaoTravadaBoletim = false;
+    std::string flag;
+    std::string InsereDataVencimentoTitulo;
+    data::Query Q_VerificaTransportadora{"Q_VerificaTransportadora"};
+    data::Query Q_Empenho{"Q_Empenho"};
+    data::UpdateSQL Upd_Titulo_Pagar{"Upd_Titulo_Pagar"};
+    ui::PopupMenu* PopupMenuTitulos = nullptr;
+    ui::MenuItem *AdicionaVencimento1 = nullptr, *ModificaVencimento1 = nullptr, *ExcluiVencimento1 = nullptr;
+    // What the payables forms read of this header while it exists.
+    std::shared_ptr<void> CabecalhoAbertoPagar;
+    // Delivered purchase orders and their dialog (TF_Nota_Entrada_Detalhe_Ordem, owned by the header).
+    void LigaEventosOrdens();
+    void b_add_ordemClick(ui::Component* Sender);
+    void b_exclui_ordemClick(ui::Component* Sender);
+    void Q_Ordem_Compra_EntregueBeforePost(data::DataSet& DataSet);
+    data::DataSource DS_Ordem_Compra_Entregue{"DS_Ordem_Compra_Entregue"};
+    data::UpdateSQL Upd_Ordem_Compra_Entregue{"Upd_Ordem_Compra_Entregue"};
+    ui::DBGrid* DBGrid1 = nullptr;
+    ui::SpeedButton *b_add_ordem = nullptr, *b_exclui_ordem = nullptr;
+    shell::forms::TF_DetailGrid2* F_Nota_Entrada_Detalhe_Ordem = nullptr;
+    ui::PopupMenu* PopupMenuOrdem = nullptr;
+    // Cattle purchase orders and fuel-supply orders, each link written at once by its own statement.
+    void btnAdicionaOcClick(ui::Component* Sender);
+    void btnExcluiOcClick(ui::Component* Sender);
+    void qryOrdCompAnimaisAfterInsert(data::DataSet& DataSet);
+    void qryOrdCompAnimaisAfterOpen(data::DataSet& DataSet);
+    void btnAdicionaOrdemAbastecimentoClick(ui::Component* Sender);
+    void btnExcluiOrdemAbastecimentoClick(ui::Component* Sender);
+    void Q_OrdemAbastecimentoAfterOpen(data::DataSet& DataSet);
+    data::UpdateSQL updOrdCompAnimais{"updOrdCompAnimais"};
+    data::DataSource dsOrdCompAnimais{"dsOrdCompAnimais"};
+    data::Query Q_OrdemAbastecimento{"Q_OrdemAbastecimento"};
+    data::DataSource DS_OrdemAbastecimento{"DS_OrdemAbastecimento"};
+    ui::DBGrid *grdOrdCompAnimais = nullptr, *gridOrdemAbastecimento = nullptr;
+    ui::SpeedButton *btnAdicionaOc = nullptr, *btnExcluiOc = nullptr, *btnAdicionaOrdemAbastecimento = nullptr,
+                    *btnExcluiOrdemAbastecimento = nullptr;
+    ui::PopupMenu *PopupMenuOrdCompAnimais = nullptr, *PopupMenuOrdemAbastecimento = nullptr;
+    // Contract-expense instalment, commission and freight closings, currency index.
+    void LigaEventosContrato();
+    void DBEdit31Exit(ui::Component* Sender);
+    void btnContratoClick(ui::Component* Sender);
+    void edtContratoExit(ui::Component* Sender);
+    void btnParcelaClick(ui::Component* Sender);
+    void edtParcelaExit(ui::Component* Sender);
+    void edtDataVencimentoExit(ui::Component* Sender);
+    void SbtContaCorrenteClick(ui::Component* Sender);
+    void DBContaCorrenteExit(ui::Component* Sender);
+    void b_comissaoentidadeClick(ui::Component* Sender);
+    void DBE_ComissaoEntidadeExit(ui::Component* Sender);
+    ui::DBEdit *edtContrato = nullptr, *edtParcela = nullptr, *DBContaCorrente = nullptr, *DBE_ComissaoEntidade = nullptr;
+    ui::DBDateEdit* edtDataVencimento = nullptr;
+    ui::SpeedButton *btnContrato = nullptr, *btnParcela = nullptr, *SbtContaCorrente = nullptr, *b_comissaoentidade = nullptr;
+    ui::Label* txtValor = nullptr;
+    ui::Panel *PnlContaCorrente = nullptr, *Pnl_FechamentoComissaEntidade = nullptr;
+    // Financial distribution of the invoice and its row dialog (TF_Nota_Entrada_Detalhe_Custo).
+    void LigaEventosDistribuicao();
+    void b_AdicionaCustoClick(ui::Component* Sender);
+    void b_ModificaCustoClick(ui::Component* Sender);
+    void b_ExcluiCustoClick(ui::Component* Sender);
+    void Q_DistribuicaoCustoAfterInsert(data::DataSet& DataSet);
+    void Q_DistribuicaoCustoAfterScroll(data::DataSet& DataSet);
+    void Q_DistribuicaoCustoBeforePost(data::DataSet& DataSet);
+    void Q_Total_CustoAfterOpen(data::DataSet& DataSet);
+    // The invoice's value not yet apportioned over its related documents, and the check of one share.
+    double retornaValorPendenteRel();
+    void validaValorRateioDocRel(data::DataSet& documento);
+    data::Query Q_DistribuicaoCusto{"Q_DistribuicaoCusto"};
+    data::UpdateSQL Upd_DistribuicaoCusto{"Upd_DistribuicaoCusto"};
+    data::DataSource DS_DistribuicaoCusto{"DS_DistribuicaoCusto"};
+    data::Query Q_Total_Custo{"Q_Total_Custo"};
+    data::DataSource DS_Total_Custo{"DS_Total_Custo"};
+    data::Query Q_validaAlteracaoDistribuicao{"Q_validaAlteracaoDistribuicao"};
+    ui::DBGrid* DBGrid8 = nullptr;
+    ui::SpeedButton *b_add_custo = nullptr, *b_modifica_custo = nullptr, *b_exclui_custo = nullptr;
+    ui::PopupMenu* PopupMenuCusto = nullptr;
+    ui::MenuItem *MenuItem2 = nullptr, *MenuItem4 = nullptr, *MenuItem5 = nullptr;
+    class TF_Nota_Entrada_Detalhe_Custo* F_Nota_Entrada_Detalhe_Custo = nullptr;
+    // The invoice's own account (or commitment) and cost object on the "Contábil" tab: the look-ups,
+    // the exits, and what the account's ledger data do to the cost object (filled, free or cleared).
+    void LigaEventosContabil();
+    void b_empenhoClick(ui::Component* Sender);
+    void DBEdit23Exit(ui::Component* Sender);
+    void b_objeto_custoClick(ui::Component* Sender);
+    void DBEdit24Exit(ui::Component* Sender);
+    void AplicaContaContabilCabecalho(const shell::ContaContabil& conta);
+    ui::DBEdit *DBEdit23 = nullptr, *DBEdit24 = nullptr;
+    ui::SpeedButton *b_empenho = nullptr, *b_objeto_custo = nullptr;
+    ui::Label* LabelEmpenho = nullptr;
+    // The distribution taken at once from an apportionment table.
+    void SpeedButton2Click(ui::Component* Sender);
+    void Edit2Exit(ui::Component* Sender);
+    void SpeedButton3Click(ui::Component* Sender);
+    ui::Edit* Edit2 = nullptr;
+    ui::SpeedButton *SpeedButton2 = nullptr, *SpeedButton3 = nullptr;
+    ui::Label* Label39 = nullptr;
+    // The kind of the related documents and their manual shares; the controls are those of the
+    // related-documents page ("dbcomboTipo", "checkRateioManual", "cxGridDocRelacionados"), whose
+    // events call these two.
+    void dbcomboTipoCloseUp(ui::Component* Sender);
+    void checkRateioManualClick(ui::Component* Sender);
+    // The commission closing panels the category asks for (representative, or purchase commission or freight).
+    void exibePaineisComissao();
+    ui::Label* Lb_ComissaoEntidade = nullptr;
+    // Reopens a query of the invoice (its parameter SEQUENCIAL_NOTA_ENTRADA).
+    void ReabreDaNota(data::Query& q) { ReabreComNota(q); }
+    data::Query& RegistroNota() const { return Registro(); }
+    // The order and distribution dialogs, freed before the datasets their controls are bound to.
+    std::vector<ui::Freed<ui::Component>> DialogosProprios;
+
 private:
+    void buscaVencimentoCondicaoPagamento(bool PorOrdemCompra, std::string& DataVencimento);
+    bool GeraTituloFreteAutomatico();
+    void GeraParcelasTransportadora(const db::Value& fornecedor, const db::Value& empresaLocal, double resto, double retido);
+    void PreparaTituloUnico(const db::Value& fornecedor, const db::Value& empresaLocal, double resto, double retido);
+    void RemoveTituloGuardado(double chave);
+    void BotoesTitulos(bool habilitado);
+    bool bloqueiaDataBoletim(ui::DBDateEdit* edit, const std::string& campo, bool& travada);
+
     void MontaSql();
     void MontaControles();
     void MontaTopo();

@@ -115,7 +115,7 @@ void TF_Nota_Entrada_Detalhe::LigaEventosCategoria() {
                                   colunaGrade("Kg", "PESO_DEV"),
                                   colunaGrade("Kg", "DIF_PESO")};
     Q_BO.SQL().SetText(
-        "SELECT /*PRG #1754*/ B.ID_BOLETIM_OCORRENCIA_DEV FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV B"
+        "SELECT /*PRG #1754*/ B.ID_BOLETIM_OCORRENCIA_DEV, B.SEQUENCIAL_PEDIDO FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV B"
         " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
     Q_EspecieSerie.SQL().SetText(
         "SELECT /*PRG #1754*/ M.ESPECIE_PADRAO, M.SERIE_PADRAO, M.FORMATO_SERIE,"
@@ -399,6 +399,7 @@ void TF_Nota_Entrada_Detalhe::DBEdit28Exit(ui::Component* Sender) {
         "SELECT /*PRG #1754*/ MAX(NVL(W.ATIVO, 0)) FROM KORVA_GER.GRUPO_WORKFLOW W WHERE W.ID_TABELA_BASE = 1");
     utiliza_workflow = workflow.isNull() ? 0 : int(workflow.asDouble());
     panel_Solicitante->SetVisible(utiliza_workflow == 1 && obriga_ordem_compra == 0 && contrato_despesa_ == 0);
+    exibePaineisComissao();
     if (F("CODIGO_MODELO_DOCUMENTO").AsString() == "55" && inserindo) F("ESPECIE").SetAsString("NFe");
     // C18.
     if (Sender == DBEdit28)

@@ -152,8 +152,9 @@ void TF_Nota_Entrada_Detalhe::FormShow(ui::Component* Sender) {
     plano_contas_unificado_ = configuracao("plano_contas_unificado");
     if (plano_contas_unificado_ == 1 && r.State() == data::DataSetState::Edit) {
         const data::Variant e = r.FieldByName("CODIGO_EMPENHO").Value();
-        verifica_conta_contabil(e.IsNull() ? db::Value() : db::Value(e.AsFloat()));
+        AplicaContaContabilCabecalho(verifica_conta_contabil(e.IsNull() ? db::Value() : db::Value(e.AsFloat())));
     }
+    if (LabelEmpenho) LabelEmpenho->SetCaption(plano_contas_unificado_ == 1 ? "Conta Contábil" : "Empenho");
     // 23.
     LeFlagsCategoria();
     // 25.
@@ -162,7 +163,10 @@ void TF_Nota_Entrada_Detalhe::FormShow(ui::Component* Sender) {
     panel_Solicitante->SetVisible(utiliza_workflow == 1 && obriga_ordem_compra == 0 && contrato_despesa_ == 0);
     // 26.
     if (tbsTransporte->TabVisible) exibePlacaVeiculo(r.FieldByName("UTILIZA_PLACA").AsInteger() == 1);
+    // 27.
+    exibePaineisComissao();
     // 28.
+    ReabreComNota(Q_OrdemAbastecimento);
     ReabreComNota(qryOrdCompAnimais);
     valida_ordem_compra_animais_ = true;
     if (DBEdit28->CanFocus()) DBEdit28->SetFocus();

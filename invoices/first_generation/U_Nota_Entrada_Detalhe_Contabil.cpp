@@ -1,0 +1,326 @@
+// The first-generation header's own accounting: the account (or commitment) and cost object of the
+// invoice on the "Contábil" tab, with what the account's ledger data do to the cost object; the
+// financial distribution taken at once from an apportionment table; the kind of the related
+// documents and their manual shares; and the commission closing panels the category asks for.
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "invoices/CriaControle.h"
+#include "invoices/DistribuicaoCusto.h"
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA.h"
+#include "shell/forms/C_PesquisaGlobal.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
+
+namespace invoices {
+
+namespace dc = distribuicao;
+
+namespace {
+
+bool editando(const data::DataSet& d) {
+    return d.State() == data::DataSetState::Edit || d.State() == data::DataSetState::Insert;
+}
+
+void recusa(ui::Control* foco, const std::string& texto) {
+    ui::MessageDlg(texto, ui::mtWarning, {ui::mbOK});
+    if (foco && foco->CanFocus()) foco->SetFocus();
+    ui::Abort();
+}
+
+bool vazio(const data::Field& f) { return f.IsNull() || f.AsString().empty(); }
+
+// A whole number typed into a plain edit; nothing for any other text.
+bool numeroDigitado(const std::string& texto, double& numero) {
+    if (texto.empty()) return false;
+    char* fim = nullptr;
+    numero = std::strtod(texto.c_str(), &fim);
+    return fim && *fim == '\0';
+}
+
+// The look-up of the first search dialog over `sql`, its parameters bound; Null on cancel.
+data::Variant pesquisaGlobal(const std::string& sql, int resultado, const std::map<std::string, data::Variant>& parametros) {
+    auto* p = shell::forms::F_PesquisaGlobal;
+    if (!p) return {};
+    p->Query.Close();
+    p->Query.SQL().SetText(sql);
+    p->ResultField = resultado;
+    p->WordSearch = false;
+    auto antes = p->Query.BeforeOpen;
+    p->Query.BeforeOpen = [p, parametros](data::DataSet&) {
+        for (const auto& [nome, valor] : parametros)
+            if (data::Param* prm = p->Query.GetParams().FindParam(nome)) prm->SetValue(valor);
+    };
+    data::Variant escolhido;
+    try {
+        escolhido = p->Open();
+    } catch (...) {
+        p->Query.BeforeOpen = antes;
+        throw;
+    }
+    p->Query.BeforeOpen = antes;
+    return escolhido;
+}
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe::LigaEventosContabil() {
+    data::DataSource* ds = lista_ ? &lista_->DS_Nota_Entrada : nullptr;
+    const auto f3 = [](ui::DBEdit* edit, ui::SpeedButton* botao) {
+        edit->OnKeyDown = [botao](ui::Component*, int& Key, unsigned) {
+            if (Key == 114 && botao->Enabled()) botao->Click();
+        };
+    };
+    LabelEmpenho = cria<ui::Label>(this, "LabelEmpenho", tbsContabil, "Empenho");
+    DBEdit23 = campoDados(this, "DBEdit23", tbsContabil, ds, "CODIGO_EMPENHO");
+    b_empenho = cria<ui::SpeedButton>(this, "b_empenho", tbsContabil);
+    campoDados(this, "DBEditDescricaoEmpenho", tbsContabil, ds, "DESCRICAO_EMPENHO", true);
+    cria<ui::Label>(this, "LabelObjetoCusto", tbsContabil, "Objeto Custo");
+    DBEdit24 = campoDados(this, "DBEdit24", tbsContabil, ds, "CODIGO_OBJETO_CUSTO");
+    b_objeto_custo = cria<ui::SpeedButton>(this, "b_objeto_custo", tbsContabil);
+    campoDados(this, "DBEditDescricaoObjetoCusto", tbsContabil, ds, "DESCRICAO_OBJETO_CUSTO", true);
+    b_empenho->OnClick = [this](ui::Component* s) { b_empenhoClick(s); };
+    b_objeto_custo->OnClick = [this](ui::Component* s) { b_objeto_custoClick(s); };
+    DBEdit23->OnExit = [this](ui::Component* s) { DBEdit23Exit(s); };
+    DBEdit24->OnExit = [this](ui::Component* s) { DBEdit24Exit(s); };
+    f3(DBEdit23, b_empenho);
+    f3(DBEdit24, b_objeto_custo);
+
+    // The apportionment table beside the distribution.
+    cria<ui::Label>(this, "LabelTabelaRateio", GrCusto, "Tabela");
+    Edit2 = cria<ui::Edit>(this, "Edit2", GrCusto);
+    SpeedButton2 = cria<ui::SpeedButton>(this, "SpeedButton2", GrCusto);
+    Label39 = cria<ui::Label>(this, "Label39", GrCusto);
+    SpeedButton3 = cria<ui::SpeedButton>(this, "SpeedButton3", GrCusto);
+    SpeedButton3->Hint = "Incluir a Distribuição Financeira com base na Tabela";
+    SpeedButton2->OnClick = [this](ui::Component* s) { SpeedButton2Click(s); };
+    SpeedButton3->OnClick = [this](ui::Component* s) { SpeedButton3Click(s); };
+    Edit2->OnExit = [this](ui::Component* s) { Edit2Exit(s); };
+    Edit2->OnKeyDown = [this](ui::Component*, int& Key, unsigned) {
+        if (Key == 114 && SpeedButton2->Enabled()) SpeedButton2->Click();
+    };
+}
+
+// -- the invoice's account and cost object --
+
+// Filled and locked for an account with a cost centre and exactly one cost object, free for another
+// account with a cost centre (unless the invoice is closed), cleared and locked for an account
+// without one (or one not found for the invoice's company).
+void TF_Nota_Entrada_Detalhe::AplicaContaContabilCabecalho(const shell::ContaContabil& conta) {
+    data::Query& r = Registro();
+    if (!r.Active() || r.IsEmpty()) return;
+    if (!editando(r)) r.Edit();
+    const auto trava = [this](bool livre) {
+        if (b_objeto_custo) b_objeto_custo->SetEnabled(livre);
+        if (DBEdit24) DBEdit24->ReadOnly = !livre;
+    };
+    data::Field* descricao = r.FindField("DESCRICAO_OBJETO_CUSTO");
+    if (conta.possui_centro_custo == 1 && conta.possui_objeto_custo == 1) {
+        r.FieldByName("CODIGO_OBJETO_CUSTO").SetValue(dc::Variante(conta.codigo_objeto_custo));
+        if (descricao)
+            descricao->SetValue(shell::BuscaValorTabela("KORVA_GER.OBJETO_CUSTO", "DESCRICAO", "CODIGO_OBJETO_CUSTO",
+                                                        dc::Variante(conta.codigo_objeto_custo)));
+        trava(false);
+    } else if (conta.possui_centro_custo != 0) {
+        if (r.FieldByName("SITUACAO").AsString() != "F") trava(true);
+    } else {
+        r.FieldByName("CODIGO_OBJETO_CUSTO").Clear();
+        if (descricao) descricao->Clear();
+        trava(false);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe::b_empenhoClick(ui::Component*) {
+    if (DBEdit23->CanFocus()) DBEdit23->SetFocus();
+    data::Query& r = Registro();
+    std::string sql =
+        " SELECT X.* FROM( SELECT /*PRG #1754*/ E.DESCRICAO \"Descrição\", E.CODIGO_EMPENHO \"Código\" FROM KORVA_GER.EMPENHO E"
+        " WHERE E.ATIVO = 1 AND E.TIPO_EMPENHO_FINANCEIRO = 1";
+    if (plano_contas_unificado_ == 1)
+        sql += " AND EXISTS (SELECT 1 FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = E.CODIGO_EMPENHO AND " +
+               dc::ContaFolhaDaEmpresa("CC") + ")";
+    sql += ")X ";
+    const data::Variant v = pesquisaGlobal(sql, 2, {{"CODIGO_EMPRESA", r.FieldByName("CODIGO_EMPRESA").Value()}});
+    if (v.IsNull()) return;
+    if (!editando(r)) r.Edit();
+    r.FieldByName("CODIGO_EMPENHO").SetValue(v);
+    DBEdit23Exit(DBEdit23);
+}
+
+// A code the commitments do not know passes; an inactive one, or one not open to the financial
+// module, is refused.
+void TF_Nota_Entrada_Detalhe::DBEdit23Exit(ui::Component*) {
+    data::Query& r = Registro();
+    if (!editando(r)) return;
+    data::Field& codigo = r.FieldByName("CODIGO_EMPENHO");
+    if (data::Field* d = r.FindField("DESCRICAO_EMPENHO"))
+        d->SetValue(shell::BuscaValorTabela("KORVA_ger.Empenho", "Descricao", "Codigo_Empenho", codigo.Value()));
+    if (vazio(codigo)) return;
+    const bool unificado = plano_contas_unificado_ == 1;
+    if (unificado) AplicaContaContabilCabecalho(verifica_conta_contabil(dc::ValorBanco(codigo.Value())));
+    const db::ResultSet e = r.Session().query(
+        "SELECT /*PRG #1754*/ ATIVO, TIPO_EMPENHO_FINANCEIRO FROM KORVA_GER.EMPENHO WHERE CODIGO_EMPENHO = :CODIGO_EMPENHO",
+        {{"CODIGO_EMPENHO", dc::ValorBanco(codigo.Value())}});
+    if (e.empty()) return;
+    if (!e.rows[0][0].isNull() && e.rows[0][0].asDouble() == 0)
+        recusa(DBEdit23, unificado ? "Conta Contábil Desativada!!" : "Empenho Desativado!!");
+    if (!e.rows[0][1].isNull() && e.rows[0][1].asDouble() == 0)
+        recusa(DBEdit23, unificado ? "Conta Contábil não ativada para Financeiro!!" : "Empenho não ativado para Financeiro!!");
+}
+
+void TF_Nota_Entrada_Detalhe::b_objeto_custoClick(ui::Component*) {
+    if (DBEdit24->CanFocus()) DBEdit24->SetFocus();
+    data::Query& r = Registro();
+    std::string sql =
+        " SELECT X.* FROM( SELECT /*PRG #1754*/ O.DESCRICAO \"Descrição\", O.CODIGO_OBJETO_CUSTO \"Código\""
+        " FROM KORVA_GER.OBJETO_CUSTO O WHERE O.ATIVO = 1";
+    data::Variant contaDoObjeto;
+    if (plano_contas_unificado_ == 1) {
+        const shell::ContaContabil c = verifica_conta_contabil(dc::ValorBanco(r.FieldByName("CODIGO_EMPENHO").Value()));
+        AplicaContaContabilCabecalho(c);
+        if (c.possui_objeto_custo > 1) {
+            sql += " AND O.CODIGO_OBJETO_CUSTO IN (SELECT CO.CODIGO_OBJETO_CUSTO FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO"
+                   " WHERE CO.CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL)";
+            contaDoObjeto = dc::Variante(c.codigo_conta_contabil);
+        }
+    }
+    sql += ")X ";
+    const data::Variant v = pesquisaGlobal(sql, 2, {{"CODIGO_CONTA_CONTABIL", contaDoObjeto}});
+    if (v.IsNull()) return;
+    if (!editando(r)) r.Edit();
+    r.FieldByName("CODIGO_OBJETO_CUSTO").SetValue(v);
+    DBEdit24Exit(DBEdit24);
+}
+
+void TF_Nota_Entrada_Detalhe::DBEdit24Exit(ui::Component*) {
+    data::Query& r = Registro();
+    if (!editando(r)) return;
+    data::Field& codigo = r.FieldByName("CODIGO_OBJETO_CUSTO");
+    if (data::Field* d = r.FindField("DESCRICAO_OBJETO_CUSTO"))
+        d->SetValue(shell::BuscaValorTabela("KORVA_GER.Objeto_Custo", "Descricao", "Codigo_Objeto_Custo", codigo.Value()));
+    if (vazio(codigo)) return;
+    const data::Variant ativo = shell::BuscaValorTabela("KORVA_GER.Objeto_Custo", "Ativo", "Codigo_Objeto_Custo", codigo.Value());
+    if (ativo.IsNull() || ativo.AsFloat() == 0) recusa(DBEdit24, "Objeto de Custo não esta Ativo!!");
+}
+
+// -- the apportionment table --
+
+void TF_Nota_Entrada_Detalhe::SpeedButton2Click(ui::Component*) {
+    if (Edit2->CanFocus()) Edit2->SetFocus();
+    auto* p = shell::forms::F_PesquisaGlobal5;
+    if (!p) return;
+    const data::Variant t = p->Open(
+        "SELECT /*PRG #1754*/ t.id_tabela_rateio \"Tabela\", t.descricao \"Descrição\" FROM KORVA_GER.TABELA_RATEIO t", 1, 2, 1,
+        shell::forms::pgWordSearch);
+    if (t.IsNull()) return;
+    Edit2->SetText(t.AsString());
+    Edit2Exit(Edit2);
+}
+
+// The table's description beside its number; any other text shows none.
+void TF_Nota_Entrada_Detalhe::Edit2Exit(ui::Component*) {
+    double tabela = 0;
+    if (!numeroDigitado(Edit2->Text(), tabela)) {
+        Label39->SetCaption("");
+        return;
+    }
+    const data::Variant d = shell::BuscaValorTabela("KORVA_GER.TABELA_RATEIO", "DESCRICAO", "ID_TABELA_RATEIO", data::Variant(tabela));
+    Label39->SetCaption(d.IsNull() ? "" : d.AsString());
+}
+
+void TF_Nota_Entrada_Detalhe::SpeedButton3Click(ui::Component*) {
+    data::Query& r = Registro();
+    const data::Variant custo = shell::LerConfiguracao("Data_Sistema_Custo_NE");
+    const data::Field& entrada = r.FieldByName("DATA_ENTRADA");
+    if (!custo.IsNull() && !entrada.IsNull() && custo.AsDateTime().serial > entrada.AsDateTime().serial) {
+        ui::MessageDlg("Data de Entrada menor que a Data do Sistema de Custo!!!", ui::mtWarning, {ui::mbOK});
+        ui::Abort();
+    }
+    if (editando(r)) {
+        Grava();
+        if (!editando(r)) r.Edit();
+    }
+    double tabela = 0;
+    if (!numeroDigitado(Edit2->Text(), tabela)) return;
+    const data::Variant descricao =
+        shell::BuscaValorTabela("KORVA_GER.TABELA_RATEIO", "DESCRICAO", "ID_TABELA_RATEIO", data::Variant(tabela));
+    if (ui::MessageDlg("Deseja incluir a Distribuição Financeira com base na Tabela " + (descricao.IsNull() ? "" : descricao.AsString()) +
+                           "?",
+                       ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
+        return;
+    r.Session().execute(
+        "BEGIN\n korva_ger.pkg_tabela_rateio_item.incluir_nota_entrada_custo(:p_id_tabela_rateio, :p_sequencial_nota_entrada);\n"
+        " COMMIT;\nEND;",
+        {{"p_id_tabela_rateio", tabela}, {"p_sequencial_nota_entrada", r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}});
+    ReabreDaNota(Q_DistribuicaoCusto);
+}
+
+// -- the related documents' kind and manual shares --
+
+void TF_Nota_Entrada_Detalhe::dbcomboTipoCloseUp(ui::Component*) {
+    data::Query& r = Registro();
+    const std::string tipo = r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString();
+    auto* manual = dynamic_cast<ui::Control*>(FindComponent("checkRateioManual"));
+    if (tipo != "NE") {
+        if (manual) {
+            manual->SetVisible(false);
+            manual->SetEnabled(false);
+        }
+        data::Field& rateio = r.FieldByName("RATEIO_MANUAL");
+        if (rateio.IsNull() || rateio.AsFloat() != 0) {
+            if (!editando(r)) r.Edit();
+            rateio.SetAsFloat(0);
+        }
+        if (auto* caixa = dynamic_cast<ui::CheckBox*>(manual); caixa && caixa->Checked()) caixa->SetChecked(false);
+    } else if (manual) {
+        manual->SetVisible(true);
+        manual->SetEnabled(true);
+    }
+    if (auto* grade = dynamic_cast<ui::DBGrid*>(FindComponent("cxGridDocRelacionados"))) {
+        const data::Field* frete = r.FindField("EH_FRETE");
+        if (!Q_Parametros.Active()) {
+            Q_Parametros.ParamByName("CODIGO_EMPRESA").SetValue(r.FieldByName("CODIGO_EMPRESA").Value());
+            Q_Parametros.Open();
+        }
+        const data::Field* fechamento = Q_Parametros.IsEmpty() ? nullptr : Q_Parametros.FindField("FECHAMENTO_FRETE_FATURAMENTO");
+        const bool mostraFrete = tipo == "NS" && frete && !frete->IsNull() && frete->AsFloat() == 1 && fechamento &&
+                                 !fechamento->IsNull() && fechamento->AsFloat() == 1;
+        for (ui::GridColumn& c : grade->Columns)
+            if (c.FieldName == "VALOR_FRETE") c.Visible = mostraFrete;
+    }
+}
+
+void TF_Nota_Entrada_Detalhe::checkRateioManualClick(ui::Component* Sender) {
+    auto* caixa = dynamic_cast<ui::CheckBox*>(Sender);
+    if (!caixa) caixa = dynamic_cast<ui::CheckBox*>(FindComponent("checkRateioManual"));
+    if (!caixa) return;
+    if (auto* grade = dynamic_cast<ui::DBGrid*>(FindComponent("cxGridDocRelacionados")))
+        for (ui::GridColumn& c : grade->Columns)
+            if (c.FieldName == "VALOR_RATEIO") c.Visible = caixa->Checked();
+}
+
+// -- the commission closing panels --
+
+void TF_Nota_Entrada_Detalhe::exibePaineisComissao() {
+    if (!PnlContaCorrente || !Pnl_FechamentoComissaEntidade) return;
+    if (valida_comissao) {
+        PnlContaCorrente->SetVisible(true);
+        Pnl_FechamentoComissaEntidade->SetVisible(false);
+    } else if (valida_comissao_compra || valida_fechamento_frete_compra) {
+        PnlContaCorrente->SetVisible(false);
+        Pnl_FechamentoComissaEntidade->SetVisible(true);
+        Pnl_FechamentoComissaEntidade->Top = 0;
+        if (Lb_ComissaoEntidade)
+            Lb_ComissaoEntidade->SetCaption(valida_comissao_compra ? "Fechamento Comissão Compra" : "Fechamento Frete Compra");
+    } else {
+        PnlContaCorrente->SetVisible(false);
+        Pnl_FechamentoComissaEntidade->SetVisible(false);
+    }
+}
+
+}  // namespace invoices

@@ -1,0 +1,475 @@
+// The first-generation order dialog and the header's delivered purchase orders: adding an order
+// after the header's checks, the row's checks before it is stored, removing it, and the items and
+// totals the dialog brings from the order.
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_Ordem.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "invoices/CriaControle.h"
+#include "invoices/DistribuicaoCusto.h"
+#include "invoices/ValoresCampo.h"
+#include "invoices/documents/OrdensNota.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/data/FormatSettings.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/PageControl.h"
+#include "shell/U_KORVA.h"
+#include "shell/forms/C_PesquisaGlobal.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
+
+namespace invoices {
+
+namespace {
+
+namespace doc = documentos;
+using apoio::editando;
+
+double chave(const data::Field& f) { return f.IsNull() || f.AsString().empty() ? 0 : f.AsFloat(); }
+
+std::string dia(double serial) { return data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(serial)}); }
+
+const char* const kVariasOrdens =
+    "Operação não permitida! Está configurado nos Parâmetros Nota Entrada que não permite Várias Ordens de Compra para a mesma "
+    "nota fiscal. Por favor verifique.";
+
+void erro(const std::string& texto) {
+    ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
+    ui::Abort();
+}
+
+}  // namespace
+
+// --- the dialog ---
+
+TF_Nota_Entrada_Detalhe_Ordem::TF_Nota_Entrada_Detalhe_Ordem(ui::Component* owner, TF_Nota_Entrada_Detalhe& cabecalho)
+    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Ordem"), cab_(cabecalho) {
+    SetName("F_Nota_Entrada_Detalhe_Ordem");
+    SetCaption("Detalhes Ordem Compra");
+    cria<ui::Label>(this, "Label1", this, "Ordem Compra");
+    DBEdit1 = campoDados(this, "DBEdit1", this, &cab_.DS_Ordem_Compra_Entregue, "NUMERO_ORDEM");
+    b_pesquisa = cria<ui::SpeedButton>(this, "b_pesquisa", this);
+    cria<ui::Label>(this, "Label2", this, "Data");
+    Edit1 = cria<ui::Label>(this, "Edit1", this);
+    cria<ui::Label>(this, "Label3", this, "Processo Compra");
+    Edit2 = cria<ui::Label>(this, "Edit2", this);
+    cria<ui::Label>(this, "Label4", this, "Valor");
+    Edit4 = cria<ui::Label>(this, "Edit4", this);
+    DBEdit1->OnExit = [this](ui::Component* s) { DBEdit1Exit(s); };
+    DBEdit1->OnKeyDown = [this](ui::Component* s, int& k, unsigned) {
+        if (k == 114) b_pesquisa->Click();
+        if (k == ui::VK_RETURN) DBEdit1Exit(s);
+    };
+    b_pesquisa->OnClick = [this](ui::Component* s) { b_pesquisaClick(s); };
+    OnShow = [this](ui::Component* s) { FormShow(s); };
+    B_Grava->OnClick = [this](ui::Component* s) { B_GravaClick(s); };
+    B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
+}
+
+void TF_Nota_Entrada_Detalhe_Ordem::LimpaRotulos() {
+    for (ui::Label* l : {Edit1, Edit2, Edit4}) l->SetCaption("");
+}
+
+bool TF_Nota_Entrada_Detalhe_Ordem::GeracaoLigada() const {
+    return cab_.GERAR_ITEM_ENTRADA == 1 && cab_.TabSheetItens->TabVisible;
+}
+
+void TF_Nota_Entrada_Detalhe_Ordem::FormShow(ui::Component* Sender) {
+    FirstTabField = DBEdit1;
+    TF_DetailGrid2::FormShow(Sender);
+    LimpaRotulos();
+}
+
+void TF_Nota_Entrada_Detalhe_Ordem::b_pesquisaClick(ui::Component* Sender) {
+    if (DBEdit1->CanFocus()) DBEdit1->SetFocus();
+    auto* p = shell::forms::F_PesquisaGlobal;
+    if (!p) return;
+    p->Query.Close();
+    p->Query.SQL().SetText(doc::SqlPesquisaOrdensCompra());
+    p->Query.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(cab_.RegistroNota().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    p->ResultField = 2;
+    p->WordSearch = false;
+    p->Width = 750;
+    const data::Variant escolhida = p->Open();
+    if (escolhida.IsNull()) return;
+    data::Query& q = cab_.Q_Ordem_Compra_Entregue;
+    if (!editando(q)) q.Edit();
+    q.FieldByName("NUMERO_ORDEM").SetAsString(escolhida.AsString());
+    DBEdit1Exit(Sender);
+}
+
+void TF_Nota_Entrada_Detalhe_Ordem::DBEdit1Exit(ui::Component*) {
+    data::Query& q = cab_.Q_Ordem_Compra_Entregue;
+    if (!q.Active() || !editando(q)) return;
+    const std::string texto = DBEdit1->Text();
+    if (!texto.empty()) q.FieldByName("NUMERO_ORDEM").SetAsString(texto);
+    const std::string numero = q.FieldByName("NUMERO_ORDEM").AsString();
+    if (shell::TrimTexto(numero).empty()) return;
+    const auto ordem = doc::LocalizaOrdem(cab_.RegistroNota().Session(), chave(cab_.RegistroNota().FieldByName("SEQUENCIAL_NOTA_ENTRADA")),
+                                          numero, true);
+    if (!ordem) {
+        ui::MessageDlg("Ordem de Compra não cadastrada ou já baixada!", ui::mtWarning, {ui::mbOK});
+        q.FieldByName("NUMERO_ORDEM").Clear();
+        return;
+    }
+    Edit1->SetCaption(ordem->dataEmissao.isNull() ? "" : dia(ordem->dataEmissao.asDouble()));
+    Edit2->SetCaption(ordem->processo.isNull() ? "" : ordem->processo.asString());
+    Edit4->SetCaption(ordem->valor.isNull() ? "" : data::FormatFloat("###,###,##0.00", ordem->valor.asDouble()));
+    q.FieldByName("ANO_ORDEM_COMPRA").SetAsFloat(ordem->anoOrdemCompra);
+    q.FieldByName("NUMERO_ORDEM_COMPRA").SetAsFloat(ordem->numeroOrdemCompra);
+}
+
+void TF_Nota_Entrada_Detalhe_Ordem::GeraItemEntrada() {
+    if (!GeracaoLigada()) return;
+    data::Query& q = cab_.Q_Ordem_Compra_Entregue;
+    if (editando(q)) {
+        Grava();
+        q.Edit();
+    }
+    db::Session& s = q.Session();
+    try {
+        doc::GeraItemEntradaOrdem(s, chave(cab_.RegistroNota().FieldByName("SEQUENCIAL_NOTA_ENTRADA")),
+                                  chave(q.FieldByName("ANO_ORDEM_COMPRA")), chave(q.FieldByName("NUMERO_ORDEM_COMPRA")));
+    } catch (...) {
+        if (s.inTransaction()) s.rollback();
+        throw;
+    }
+    cab_.ReabreDaNota(cab_.Q_Item_Entrada);
+    atualizaDados();
+}
+
+void TF_Nota_Entrada_Detalhe_Ordem::atualizaDados() {
+    data::Query& r = cab_.RegistroNota();
+    const doc::TotaisOrdens t = doc::TotaisDasOrdens(r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA")));
+    if (!editando(r)) r.Edit();
+    r.FieldByName("TOTAL_PRODUTOS").SetAsFloat(t.produtos);
+    r.FieldByName("VALOR_SERVICO").SetAsFloat(t.servicos);
+    r.FieldByName("VALOR_IPI").SetAsFloat(t.ipi);
+    const double produtos = r.FieldByName("TOTAL_PRODUTOS").AsFloat();
+    const double servicos = r.FieldByName("VALOR_SERVICO").AsFloat();
+    if ((t.descontos > 0 && produtos > 0) || servicos > 0) {
+        r.FieldByName("DESCONTOS").SetAsFloat(t.descontos);
+        cab_.DBEdit8Exit(nullptr);
+    }
+    if ((t.acrescimos > 0 && produtos > 0) || servicos > 0) {
+        r.FieldByName("DESPESAS_ACESSORIAS").SetAsFloat(t.acrescimos);
+        cab_.DBEdit9Exit(nullptr);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Ordem::B_GravaClick(ui::Component*) {
+    LimpaRotulos();
+    data::Query& q = cab_.Q_Ordem_Compra_Entregue;
+    if (q.FieldByName("NUMERO_ORDEM").IsNull() || q.FieldByName("NUMERO_ORDEM").AsString().empty()) {
+        ui::MessageDlg("Ordem de Compra inválida!", ui::mtInformation, {ui::mbOK});
+        return;
+    }
+    GeraItemEntrada();
+    Close();
+}
+
+// The next order: the one on screen is saved first, and its items come under the same condition as
+// with "Grava"; a save the row checks refuse generates nothing.
+void TF_Nota_Entrada_Detalhe_Ordem::B_NovoClick(ui::Component* Sender) {
+    LimpaRotulos();
+    data::Query& q = cab_.Q_Ordem_Compra_Entregue;
+    const double ano = chave(q.FieldByName("ANO_ORDEM_COMPRA")), ordem = chave(q.FieldByName("NUMERO_ORDEM_COMPRA"));
+    const double nota = chave(cab_.RegistroNota().FieldByName("SEQUENCIAL_NOTA_ENTRADA"));
+    TF_DetailGrid2::B_NovoClick(Sender);
+    if (!editando(q) || !q.FieldByName("NUMERO_ORDEM").IsNull() || ordem == 0) return;
+    if (GeracaoLigada()) {
+        db::Session& s = q.Session();
+        try {
+            doc::GeraItemEntradaOrdem(s, nota, ano, ordem);
+        } catch (...) {
+            if (s.inTransaction()) s.rollback();
+            throw;
+        }
+    }
+    q.Cancel();
+    cab_.ReabreDaNota(q);
+    cab_.ReabreDaNota(cab_.Q_Item_Entrada);
+    atualizaDados();
+    q.Insert();
+}
+
+// --- the header's purchase orders ---
+
+void TF_Nota_Entrada_Detalhe::LigaEventosOrdens() {
+    Q_Ordem_Compra_Entregue.Close();
+    Q_Ordem_Compra_Entregue.SQL().SetText(documentos::SqlOrdemCompraEntregue());
+    Q_Ordem_Compra_Entregue.CachedUpdates = true;
+    DS_Ordem_Compra_Entregue.SetDataSet(&Q_Ordem_Compra_Entregue);
+    Upd_Ordem_Compra_Entregue.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA,"
+        " NUMERO_ORDEM_COMPRA) VALUES (KORVA_MAT.SQ_ORDEM_COMPRA_ENTREGUE.NEXTVAL, :SEQUENCIAL_NOTA_ENTRADA, :ANO_ORDEM_COMPRA,"
+        " :NUMERO_ORDEM_COMPRA)");
+    Upd_Ordem_Compra_Entregue.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.ORDEM_COMPRA_ENTREGUE SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,"
+        " ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA"
+        " WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND (ANO_ORDEM_COMPRA IS NULL OR ANO_ORDEM_COMPRA = :OLD_ANO_ORDEM_COMPRA)"
+        " AND NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA");
+    Upd_Ordem_Compra_Entregue.DeleteSQL.SetText(
+        "DELETE FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA"
+        " AND (ANO_ORDEM_COMPRA IS NULL OR ANO_ORDEM_COMPRA = :OLD_ANO_ORDEM_COMPRA) AND NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA");
+    Q_Ordem_Compra_Entregue.UpdateObject = &Upd_Ordem_Compra_Entregue;
+    Q_Ordem_Compra_Entregue.AfterOpen = [this](data::DataSet&) {
+        if (data::Field* v = Q_Ordem_Compra_Entregue.FindField("VALOR_TOTAL")) v->DisplayFormat = "###,###,##0.00";
+    };
+    Q_Ordem_Compra_Entregue.AfterInsert = [this](data::DataSet& ds) {
+        ds.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(RegistroNota().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    };
+    Q_Ordem_Compra_Entregue.BeforePost = [this](data::DataSet& ds) { Q_Ordem_Compra_EntregueBeforePost(ds); };
+    // Each post and delete of the list is stored at once.
+    const auto guarda = [this](data::DataSet&) {
+        Q_Ordem_Compra_Entregue.ApplyUpdates();
+        Q_Ordem_Compra_Entregue.CommitUpdates();
+    };
+    Q_Ordem_Compra_Entregue.AfterPost = guarda;
+    Q_Ordem_Compra_Entregue.AfterDelete = guarda;
+    DBGrid1 = cria<ui::DBGrid>(this, "DBGrid1", GroupBox1);
+    DBGrid1->ReadOnly = true;
+    DBGrid1->Columns = {colunaGrade("Ano", "ANO_ORDEM_COMPRA"), colunaGrade("Número", "NUMERO_ORDEM_COMPRA"),
+                        colunaGrade("Conta Contábil", "CODIGO_EMPENHO"), colunaGrade("Prazo Pagamento", "PRAZO_PAGAMENTO")};
+    DBGrid1->SetDataSource(&DS_Ordem_Compra_Entregue);
+    b_add_ordem = cria<ui::SpeedButton>(this, "b_add_ordem", GroupBox1, "Adiciona");
+    b_exclui_ordem = cria<ui::SpeedButton>(this, "b_exclui_ordem", GroupBox1, "Exclui");
+    b_add_ordem->OnClick = [this](ui::Component* s) { b_add_ordemClick(s); };
+    b_exclui_ordem->OnClick = [this](ui::Component* s) { b_exclui_ordemClick(s); };
+    PopupMenuOrdem = ui::make<ui::PopupMenu>(this, "PopupMenuOrdem");
+    PopupMenuOrdem->AddItem(this, "AdicionaOrdem1", "Adiciona", "Ins", [this](ui::Component* s) { b_add_ordemClick(s); });
+    PopupMenuOrdem->AddItem(this, "ExcluiOrdem1", "Exclui", "Ctrl+Del", [this](ui::Component* s) { b_exclui_ordemClick(s); });
+    DBGrid1->PopupMenu = PopupMenuOrdem;
+    F_Nota_Entrada_Detalhe_Ordem = ui::createForm<TF_Nota_Entrada_Detalhe_Ordem>(this, *this);
+    DialogosProprios.emplace_back(F_Nota_Entrada_Detalhe_Ordem);
+
+    // Cattle purchase orders.
+    qryOrdCompAnimais.Close();
+    qryOrdCompAnimais.SQL().SetText(doc::SqlOrdensCompraGado());
+    qryOrdCompAnimais.CachedUpdates = true;
+    updOrdCompAnimais.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO (ID_NOTA_ENTRADA_ORD_COMP_GADO, SEQUENCIAL_NOTA_ENTRADA,"
+        " ID_ORDEM_COMPRA_GADO) VALUES (:ID_NOTA_ENTRADA_ORD_COMP_GADO, :SEQUENCIAL_NOTA_ENTRADA, :ID_ORDEM_COMPRA_GADO)");
+    updOrdCompAnimais.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO SET ID_NOTA_ENTRADA_ORD_COMP_GADO = :ID_NOTA_ENTRADA_ORD_COMP_GADO,"
+        " SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA, ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO"
+        " WHERE ID_NOTA_ENTRADA_ORD_COMP_GADO = :OLD_ID_NOTA_ENTRADA_ORD_COMP_GADO");
+    updOrdCompAnimais.DeleteSQL.SetText(
+        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE ID_NOTA_ENTRADA_ORD_COMP_GADO = :OLD_ID_NOTA_ENTRADA_ORD_COMP_GADO");
+    qryOrdCompAnimais.UpdateObject = &updOrdCompAnimais;
+    qryOrdCompAnimais.AfterOpen = [this](data::DataSet& ds) { qryOrdCompAnimaisAfterOpen(ds); };
+    qryOrdCompAnimais.AfterInsert = [this](data::DataSet& ds) { qryOrdCompAnimaisAfterInsert(ds); };
+    dsOrdCompAnimais.SetDataSet(&qryOrdCompAnimais);
+    grdOrdCompAnimais = cria<ui::DBGrid>(this, "grdOrdCompAnimais", groupOrdemCompraAnimais);
+    grdOrdCompAnimais->ReadOnly = true;
+    grdOrdCompAnimais->Columns = {colunaGrade("Número", "ID_ORDEM_COMPRA_GADO"), colunaGrade("Pecuarista", "PECUARISTA"),
+                                  colunaGrade("Propriedade", "PROPRIEDADE"), colunaGrade("Valor", "VALOR_TOTAL")};
+    grdOrdCompAnimais->SetDataSource(&dsOrdCompAnimais);
+    btnAdicionaOc = cria<ui::SpeedButton>(this, "btnAdicionaOc", groupOrdemCompraAnimais, "Adiciona");
+    btnExcluiOc = cria<ui::SpeedButton>(this, "btnExcluiOc", groupOrdemCompraAnimais, "Exclui");
+    btnAdicionaOc->OnClick = [this](ui::Component* s) { btnAdicionaOcClick(s); };
+    btnExcluiOc->OnClick = [this](ui::Component* s) { btnExcluiOcClick(s); };
+    PopupMenuOrdCompAnimais = ui::make<ui::PopupMenu>(this, "PopupMenuOrdCompAnimais");
+    PopupMenuOrdCompAnimais->AddItem(this, "AdicionaOc1", "Adiciona", "Ins", [this](ui::Component* s) { btnAdicionaOcClick(s); });
+    PopupMenuOrdCompAnimais->AddItem(this, "ExcluiOc1", "Exclui", "Ctrl+Del", [this](ui::Component* s) { btnExcluiOcClick(s); });
+    grdOrdCompAnimais->PopupMenu = PopupMenuOrdCompAnimais;
+
+    // Fuel-supply orders of transport trips.
+    Q_OrdemAbastecimento.SQL().SetText(doc::SqlOrdensAbastecimento());
+    Q_OrdemAbastecimento.AfterOpen = [this](data::DataSet& ds) { Q_OrdemAbastecimentoAfterOpen(ds); };
+    DS_OrdemAbastecimento.SetDataSet(&Q_OrdemAbastecimento);
+    gridOrdemAbastecimento = cria<ui::DBGrid>(this, "gridOrdemAbastecimento", gbOrdemAbastecimento);
+    gridOrdemAbastecimento->ReadOnly = true;
+    gridOrdemAbastecimento->Columns = {colunaGrade("Abastecimento", "CODIGO_ORDEM_ABASTECIMENTO"), colunaGrade("Viagem", "ID_CTE_VIAGEM"),
+                                       colunaGrade("Data Emissão", "DATA_EMISSAO")};
+    gridOrdemAbastecimento->SetDataSource(&DS_OrdemAbastecimento);
+    btnAdicionaOrdemAbastecimento = cria<ui::SpeedButton>(this, "btnAdicionaOrdemAbastecimento", gbOrdemAbastecimento, "Adiciona");
+    btnExcluiOrdemAbastecimento = cria<ui::SpeedButton>(this, "btnExcluiOrdemAbastecimento", gbOrdemAbastecimento, "Exclui");
+    btnAdicionaOrdemAbastecimento->OnClick = [this](ui::Component* s) { btnAdicionaOrdemAbastecimentoClick(s); };
+    btnExcluiOrdemAbastecimento->OnClick = [this](ui::Component* s) { btnExcluiOrdemAbastecimentoClick(s); };
+    PopupMenuOrdemAbastecimento = ui::make<ui::PopupMenu>(this, "PopupMenuOrdemAbastecimento");
+    PopupMenuOrdemAbastecimento->AddItem(this, "AdicionaAbastecimento1", "Adiciona", "Ins",
+                                         [this](ui::Component* s) { btnAdicionaOrdemAbastecimentoClick(s); });
+    PopupMenuOrdemAbastecimento->AddItem(this, "ExcluiAbastecimento1", "Exclui", "Ctrl+Del", [this](ui::Component* s) {
+        if (btnExcluiOrdemAbastecimento->Enabled()) btnExcluiOrdemAbastecimentoClick(s);
+    });
+    gridOrdemAbastecimento->PopupMenu = PopupMenuOrdemAbastecimento;
+}
+
+void TF_Nota_Entrada_Detalhe::b_add_ordemClick(ui::Component*) {
+    if (!b_add_ordem->Enabled()) return;
+    data::Query& r = RegistroNota();
+    db::Session& s = r.Session();
+    // 1.
+    if (s.scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
+                 {{"S", chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))}})
+                .asInt() > 0 &&
+        ui::MessageDlg("Atencão! Existem itens lançados na Nota de Entrada. Confirmar a Operação ?", ui::mtConfirmation,
+                       {ui::mbYes, ui::mbNo}) != ui::mrYes)
+        ui::Abort();
+    // 2.
+    if (!editando(r)) r.Edit();
+    Grava();
+    if (!editando(r)) r.Edit();
+    // 3.
+    const double nota = chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"));
+    if (!documentos::PermiteVariasOrdens(s, chave(r.FieldByName("CODIGO_EMPRESA"))) && documentos::PossuiOrdemEntregue(s, nota))
+        erro(kVariasOrdens);
+    // 4.
+    ReabreDaNota(Q_Ordem_Compra_Entregue);
+    F_Nota_Entrada_Detalhe_Ordem->NovoRegistro(Q_Ordem_Compra_Entregue);
+    ReabreDaNota(Q_Ordem_Compra_Entregue);
+    // 5.
+    PesoNota();
+    DBEdit7Exit(nullptr);
+    if (!editando(r)) r.Edit();
+    Grava();
+    if (!editando(r)) r.Edit();
+}
+
+void TF_Nota_Entrada_Detalhe::b_exclui_ordemClick(ui::Component*) {
+    if (!b_exclui_ordem->Enabled() || !Q_Ordem_Compra_Entregue.Active() || Q_Ordem_Compra_Entregue.IsEmpty()) return;
+    F_Nota_Entrada_Detalhe_Ordem->ExcluiRegistro(Q_Ordem_Compra_Entregue);
+}
+
+void TF_Nota_Entrada_Detalhe::Q_Ordem_Compra_EntregueBeforePost(data::DataSet& ds) {
+    data::Query& r = RegistroNota();
+    db::Session& s = r.Session();
+    const double nota = chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"));
+    const std::string numero = ds.FieldByName("NUMERO_ORDEM").AsString();
+    // 1.
+    if (!documentos::PermiteVariasOrdens(s, chave(r.FieldByName("CODIGO_EMPRESA"))) && documentos::PossuiOrdemEntregue(s, nota) &&
+        !ds.FieldByName("NUMERO_ORDEM").IsNull() && !numero.empty())
+        erro(kVariasOrdens);
+    // 2.
+    if (shell::TrimTexto(numero).empty()) ui::Abort();
+    // 3. / 4.
+    const auto ordem = documentos::LocalizaOrdem(s, nota, numero, false);
+    if (!ordem) erro("Ordem compra inexistente ou não pertence ao mesmo fornecedor da nota !");
+    // 5.
+    ds.FieldByName("NUMERO_ORDEM_COMPRA").SetAsFloat(ordem->numeroOrdemCompra);
+    ds.FieldByName("ANO_ORDEM_COMPRA").SetAsFloat(ordem->anoOrdemCompra);
+    if (data::Field* e = ds.FindField("CODIGO_EMPENHO")) e->SetValue(apoio::variante(ordem->codigoEmpenho));
+    if (data::Field* p = ds.FindField("PRAZO_PAGAMENTO")) p->SetValue(apoio::variante(ordem->prazoPagamento));
+    // 6.
+    const data::Field& emissao = r.FieldByName("DATA_EMISSAO");
+    if (validar_emissao_compra() && !emissao.IsNull() && !ordem->dataEmissao.isNull() &&
+        std::floor(ordem->dataEmissao.asDouble()) > std::floor(emissao.AsDateTime().serial))
+        erro("A emissão da ordem compra (" + dia(ordem->dataEmissao.asDouble()) + ") não pode ser maior que a emissão da nota (" +
+             dia(emissao.AsDateTime().serial) + ") !");
+}
+
+// --- cattle purchase orders ---
+
+void TF_Nota_Entrada_Detalhe::qryOrdCompAnimaisAfterOpen(data::DataSet& ds) {
+    if (data::Field* v = ds.FindField("VALOR_TOTAL")) v->DisplayFormat = "###,###,##0.00";
+}
+
+void TF_Nota_Entrada_Detalhe::qryOrdCompAnimaisAfterInsert(data::DataSet& ds) {
+    ds.FieldByName("ID_NOTA_ENTRADA_ORD_COMP_GADO").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_NOTA_ENTRADA_ORD_COMP_GADO"));
+    ds.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(RegistroNota().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+}
+
+// The invoice is stored first; that one save does not ask for the cattle order the category may
+// require, so the first order can be linked to a new invoice. The link is stored at once.
+void TF_Nota_Entrada_Detalhe::btnAdicionaOcClick(ui::Component*) {
+    if (!btnAdicionaOc->Enabled()) return;
+    data::Query& r = RegistroNota();
+    if (!editando(r)) r.Edit();
+    valida_ordem_compra_animais_ = false;
+    try {
+        Grava();
+    } catch (...) {
+        valida_ordem_compra_animais_ = true;
+        throw;
+    }
+    valida_ordem_compra_animais_ = true;
+    if (!editando(r)) r.Edit();
+    if (grdOrdCompAnimais->CanFocus()) grdOrdCompAnimais->SetFocus();
+    auto* p = shell::forms::F_PesquisaGlobal5;
+    data::Variant escolhida;
+    if (p) {
+        const std::string sql = doc::SqlPesquisaOrdensGado();
+        escolhida = distribuicao::Pesquisa(*p, [&] { return p->Open(sql, 1, 4, 1, shell::forms::pgWordSearch); },
+                                           {{"SEQUENCIAL_NOTA_ENTRADA", r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value()}});
+    }
+    if (!escolhida.IsNull()) {
+        if (!qryOrdCompAnimais.Active()) ReabreDaNota(qryOrdCompAnimais);
+        qryOrdCompAnimais.Insert();
+        qryOrdCompAnimais.FieldByName("ID_ORDEM_COMPRA_GADO").SetValue(escolhida);
+        try {
+            qryOrdCompAnimais.Post();
+            qryOrdCompAnimais.ApplyUpdates();
+            qryOrdCompAnimais.CommitUpdates();
+        } catch (...) {
+            qryOrdCompAnimais.CancelUpdates();
+            ReabreDaNota(qryOrdCompAnimais);
+            throw;
+        }
+    }
+    ReabreDaNota(qryOrdCompAnimais);
+}
+
+void TF_Nota_Entrada_Detalhe::btnExcluiOcClick(ui::Component*) {
+    if (!btnExcluiOc->Enabled() || !qryOrdCompAnimais.Active() || qryOrdCompAnimais.IsEmpty()) return;
+    if (ui::MessageDlg("Deseja excluir registro?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes) return;
+    try {
+        qryOrdCompAnimais.Delete();
+        qryOrdCompAnimais.ApplyUpdates();
+        qryOrdCompAnimais.CommitUpdates();
+    } catch (...) {
+        qryOrdCompAnimais.CancelUpdates();
+        ReabreDaNota(qryOrdCompAnimais);
+        throw;
+    }
+}
+
+// --- fuel-supply orders ---
+
+void TF_Nota_Entrada_Detalhe::Q_OrdemAbastecimentoAfterOpen(data::DataSet& ds) {
+    if (data::Field* c = ds.FindField("CODIGO_ORDEM_ABASTECIMENTO")) c->DisplayFormat = "#00000";
+}
+
+// The chosen order of the supplier takes the invoice's key; the grid is read again even when the
+// update fails, and the failure then goes on to the caller.
+void TF_Nota_Entrada_Detalhe::btnAdicionaOrdemAbastecimentoClick(ui::Component*) {
+    if (!btnAdicionaOrdemAbastecimento->Enabled()) return;
+    if (gridOrdemAbastecimento->CanFocus()) gridOrdemAbastecimento->SetFocus();
+    data::Query& r = RegistroNota();
+    if (!editando(r)) r.Edit();
+    Grava();
+    if (!editando(r)) r.Edit();
+    auto* p = shell::forms::F_PesquisaGlobal5;
+    if (!p) return;
+    const std::string sql = doc::SqlPesquisaOrdensAbastecimento();
+    const data::Variant escolhida = distribuicao::Pesquisa(*p, [&] { return p->Open(sql, 1, 1, 1, shell::forms::pgWordSearch); },
+                                                           {{"CODIGO_FORNECEDOR", r.FieldByName("CODIGO_FORNECEDOR").Value()}});
+    if (escolhida.IsNull()) return;
+    try {
+        r.Session().execute("UPDATE KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
+                            " WHERE CODIGO_ORDEM_ABASTECIMENTO = :CODIGO_ORDEM_ABASTECIMENTO",
+                            {{"SEQUENCIAL_NOTA_ENTRADA", chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))},
+                             {"CODIGO_ORDEM_ABASTECIMENTO", distribuicao::ValorBanco(escolhida)}});
+    } catch (...) {
+        ReabreDaNota(Q_OrdemAbastecimento);
+        throw;
+    }
+    ReabreDaNota(Q_OrdemAbastecimento);
+}
+
+void TF_Nota_Entrada_Detalhe::btnExcluiOrdemAbastecimentoClick(ui::Component*) {
+    if (!Q_OrdemAbastecimento.Active() || Q_OrdemAbastecimento.IsEmpty()) return;
+    if (ui::MessageDlg("Deseja remover a Ordem de Abastecimento selecionada?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) !=
+        ui::mrYes)
+        return;
+    RegistroNota().Session().execute(
+        "UPDATE KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = NULL"
+        " WHERE ID_CTE_VIAGEM_ABASTECIMENTO = :ID_CTE_VIAGEM_ABASTECIMENTO",
+        {{"ID_CTE_VIAGEM_ABASTECIMENTO", chave(Q_OrdemAbastecimento.FieldByName("ID_CTE_VIAGEM_ABASTECIMENTO"))}});
+    ReabreDaNota(Q_OrdemAbastecimento);
+}
+
+}  // namespace invoices

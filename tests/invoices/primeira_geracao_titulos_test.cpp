@@ -1,0 +1,1156 @@
+// The payable titles of the first-generation header: the checks before a title is added, the
+// remaining value and withheld taxes, the carrier's instalments written at once, the one proposed
+// title handed to the payables forms (a recording fake), changing and removing titles, the buttons;
+// the date locks of occurrence reports and the purchase request's commitment routine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sqlite3.h>
+
+#include "CenarioFinanceiro.h"
+#include "invoices/ReclassificacaoWebhook.h"
+#include "invoices/CriaControle.h"
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_Custo.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_Ordem.h"
+#include "platform/db/Routines.h"
+#include "shell/U_KORVA.h"
+#include "shell/forms/C_PesquisaGlobal.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/StdControls.h"
+
+using namespace invoices_teste;
+using invoices::TF_Nota_Entrada;
+using invoices::TF_Nota_Entrada_Detalhe;
+using ui::mrOk;
+
+namespace {
+
+const char* const kZero = "Atenção! Não é possível adicionar título, pois o valor total da nota é igual a zero!";
+const char* const kSuperior =
+    "Atenção! Não é possível adicionar título, pois a somatória dos títulos é superior ao valor total da nota!";
+constexpr double kNotaV1 = 1;
+constexpr double kFornecedorV1 = 102;
+
+double num(const std::map<std::string, data::Variant>& m, const std::string& c) {
+    auto it = m.find(c);
+    return it == m.end() || it->second.IsNull() ? 0 : it->second.AsFloat();
+}
+
+using Turno = std::function<void(TF_Nota_Entrada_Detalhe&)>;
+
+// Invoice 1 of the demo (supplier 102, company 1) open in the first-generation header on its
+// payables tab; a title species the user may use as the company's default.
+struct CenarioTitulosV1 {
+    Cenario c{false};
+    TF_Nota_Entrada* lista = nullptr;
+    explicit CenarioTitulosV1(double total = 1000) {
+        for (const char* sql : {
+                 "UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0",
+                 "INSERT INTO KORVA_FIN.ESPECIE_TITULO (SEQUENCIAL_ESPECIE_TITULO, CODIGO_ESPECIE, DESCRICAO) VALUES (1, 'DUP', 'DUPLICATA')",
+                 "INSERT INTO KORVA_FIN.ESPECIE_TITULO_USUARIO (ID_ESPECIE_TITULO, USUARIO) VALUES (1, 'KORVA')",
+                 "INSERT INTO KORVA_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA, SEQUENCIAL_ESPECIE_DEFAULT) VALUES (1, 1)",
+             })
+            s().execute(sql);
+        s().execute(
+            "UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', IMPORTADA = 0, SEQUENCIAL_CATEGORIA_ENTRADA = 1, TOTAL_PRODUTOS = :T,"
+            " DESCONTOS = 0, FRETE = 0, DESPESAS_ACESSORIAS = 0, VALOR_IPI = 0, SUBSTITUICAO_ICMS = 0, VALOR_SERVICO = 0,"
+            " VALOR_TOTAL = :T WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+            {{"T", total}});
+    }
+    ~CenarioTitulosV1() {
+        if (lista) lista->Free();
+        invoices::InstalaFabricaCabecalhoDetalhe({});
+        invoices::InstalaPostReclassificacao({});
+    }
+    db::Session& s() { return c.s(); }
+    void abre() {
+        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+        lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
+        lista->Show();
+        for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
+                                lista->CkbDenegadas, lista->CkbFechadas})
+            b->SetChecked(true);
+        lista->DataInicialEd->SetDate(c.s().now() - 400);
+        lista->b_executaClick(nullptr);
+    }
+    data::Query& r() { return lista->Q_Nota_Entrada; }
+    // The header on invoice 1 with its payables tab shown.
+    void financeiro(const Turno& turno) {
+        if (!lista) abre();
+        lista->b_executaClick(nullptr);
+        ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(kNotaV1)));
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
+            TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
+            if (r().State() == data::DataSetState::Browse) r().Edit();
+            ui::user::tab(f, "TabSheetCusto");
+            turno(f);
+            if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
+            if (r().State() != data::DataSetState::Browse) r().Cancel();
+            if (r().UpdatesPending()) r().CancelUpdates();
+            f.Close();
+        });
+        ui::application().Dispatch(lista->B_Altera, [this] { lista->B_Altera->Click(); });
+    }
+    double titulo(const db::Params& colunas = {}) {
+        const double chave = shell::ProximoSequencial("KORVA_FIN.SQ_TITULO_PAGAR");
+        s().execute(
+            "INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
+            " NUMERO_TITULO, VALOR, DATA_VENCIMENTO, ORIGEM, SEQUENCIAL_ESPECIE_TITULO, CODIGO_INDICE)"
+            " VALUES (:K, :N, 1, :F, 'T' || :K, 100, SYSDATE + 30, 'M', 1, 1)",
+            {{"K", chave}, {"N", kNotaV1}, {"F", kFornecedorV1}});
+        for (const auto& [coluna, valor] : colunas)
+            s().execute("UPDATE KORVA_FIN.TITULO_PAGAR SET " + coluna + " = :V WHERE SEQUENCIAL_TITULO_PAGAR = :K",
+                        {{"V", valor}, {"K", chave}});
+        return chave;
+    }
+    double adiantamentoVinculado(double valor, double usado) {
+        const double chave = titulo({{"ORIGEM", "A"}, {"VALOR", valor}, {"DATA_BAIXA", db::Value::dateTime(s().now() - 5)}});
+        s().execute("DELETE FROM KORVA_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", chave}});
+        s().execute(
+            "INSERT INTO KORVA_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, VALOR, VALOR_PAGO)"
+            " VALUES (:N, :K, :F, :V, :U)",
+            {{"N", kNotaV1}, {"K", chave}, {"F", kFornecedorV1}, {"V", valor}, {"U", usado}});
+        return chave;
+    }
+    void retencao(double valor, int geraTitulo, bool configurado = true) {
+        s().execute(
+            "INSERT INTO KORVA_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, RETENCAO_FONTE, GERA_TITULO_PAGAR,"
+            " CONSIDERA_VALOR_FINANCEIRO) VALUES (5, 'IRRF', 1, :G, 1)",
+            {{"G", geraTitulo}});
+        if (configurado) s().execute("INSERT INTO KORVA_FIS.TIPO_IMPOSTO_TITULO (CODIGO_TIPO_IMPOSTO, CODIGO_EMPRESA) VALUES (5, 1)");
+        s().execute(
+            "INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO, BASE_CALCULO, ALIQUOTA,"
+            " IMPOSTO_CREDITADO) VALUES (:N, 5, :V, 100, :V)",
+            {{"N", kNotaV1}, {"V", valor}});
+    }
+    void regraTransportadora(const std::vector<double>& percentuais, const std::string& criterio) {
+        s().execute("UPDATE KORVA.CONFIG_KORVA SET UTILIZA_FECHAMENTO_FIN_FRETE = 1");
+        s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 1, SEQUENCIAL_ESPECIE_TITULO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+        s().execute(
+            "INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, ID_ENTIDADE, ID_TRANSP_PARAMETROS_REGRAS,"
+            " CRITERIO_APROVACAO_PARCELAS) VALUES (1, 'TRANSPORTADORA', 2, 7, :C)",
+            {{"C", criterio}});
+        int numero = 0;
+        for (double p : percentuais) {
+            ++numero;
+            s().execute(
+                "INSERT INTO KORVA_VEN.TRANSP_PARAMETROS_PARCELAS (ID_TRANSP_PARAMETROS_PARCELAS, ID_TRANSP_PARAMETROS_REGRAS, NUMERO,"
+                " PERCENTUAL, DIAS_VENCIMENTO) VALUES (700 + :N, 7, :N, :P, :D)",
+                {{"N", numero}, {"P", p}, {"D", numero * 10}});
+        }
+    }
+    long long conta(const std::string& sql) { return s().scalar(sql).asInt(); }
+    long long contaTitulos() { return conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 1"); }
+    void falhaEm(const std::string& nome, const std::string& quando) {
+        char* erro = nullptr;
+        const std::string sql = "CREATE TRIGGER " + nome + " " + quando + " BEGIN SELECT RAISE(ABORT, 'falha simulada'); END;";
+        ASSERT_EQ(sqlite3_exec(s().handle(), sql.c_str(), nullptr, nullptr, &erro), SQLITE_OK) << (erro ? erro : "");
+    }
+    void limpo() {
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()) << testing::PrintToString(c.agente.pending());
+    }
+};
+
+}  // namespace
+
+TEST(InvoicesPrimeiraGeracaoTitulos, AddingRefusesAZeroOrExceededTotalAndAddsNothingForFullyWithheldTaxes) {
+    struct Caso {
+        const char* nome;
+        double total;
+        double vinculado;  // an advance already linked for this much (0: none)
+        double retido;
+        const char* mensagem;  // nullptr: no message
+    };
+    const Caso casos[] = {
+        {"total zero, nothing linked", 0, 0, 0, kZero},
+        {"links above the total", 50, 80, 0, kSuperior},
+        {"total zero with links", 0, 10, 0, kSuperior},
+        {"withheld taxes equal to the remaining value", 100, 0, 100, nullptr},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        CenarioTitulosV1 k(caso.total);
+        FormulariosFalsos formularios;
+        if (caso.vinculado > 0) k.adiantamentoVinculado(caso.vinculado + 100, caso.vinculado);
+        if (caso.retido > 0) k.retencao(caso.retido, 0);
+        const long long antes = k.contaTitulos();
+        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+            if (caso.mensagem) k.c.agente.expectMessage(ui::mtWarning, caso.mensagem, {mrOk}, mrOk);
+            ui::user::press(f, "b_add_titulo");
+            EXPECT_EQ(f.flag, "Adiciona");
+        });
+        EXPECT_TRUE(formularios.chamadas.empty()) << testing::PrintToString(formularios.chamadas);
+        EXPECT_EQ(k.contaTitulos(), antes);
+        k.limpo();
+    }
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, TheProposedTitleCarriesTheRemainingValueLessWithheldAndASecondAddProposesItAgain) {
+    CenarioTitulosV1 k(1000);
+    FormulariosFalsos formularios;
+    k.adiantamentoVinculado(300, 200);
+    k.retencao(50, 0);
+    k.titulo({{"VALOR", 400}});  // a direct title does not reduce the remaining value
+    k.s().execute("UPDATE KORVA_FIN.PARAMETROS SET DIAS_MINIMO_VENCIMENTO = 10 WHERE CODIGO_EMPRESA = 1");
+    k.s().execute("INSERT INTO KORVA_FIN.PARAMETROS (CODIGO_EMPRESA, DIAS_MINIMO_VENCIMENTO) SELECT 1, 10 FROM DUAL"
+                  " WHERE NOT EXISTS (SELECT 1 FROM KORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = 1)");
+    const double entrada = std::floor(k.s().scalar("SELECT DATA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1")
+                                          .asDateTime());
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        for (int vez = 0; vez < 2; ++vez) {
+            SCOPED_TRACE(vez);
+            // The advance still has 100 open: the dialog offers it, and the user closes it unused.
+            k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Titulo_Adiantamento", [&](ui::Form& d) {
+                auto& dialogo = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Titulo_Adiantamento&>(d);
+                EXPECT_EQ(dialogo.Q_Titulo_Adiantamento.RecordCount(), 1);
+                d.Close();
+            });
+            ui::user::press(f, "b_add_titulo");
+            ASSERT_EQ(formularios.chamadas.size(), std::size_t(vez + 1));
+            EXPECT_EQ(formularios.chamadas.back(), "adiciona");
+            EXPECT_DOUBLE_EQ(num(formularios.preparado, "VALOR"), 1000 - 200 - 50);
+            EXPECT_EQ(formularios.preparado["ORIGEM"].AsString(), "M");
+            EXPECT_EQ(formularios.preparado["NUMERO_TITULO_BANCO"].AsString(), ".");
+            EXPECT_DOUBLE_EQ(num(formularios.preparado, "CODIGO_FORNECEDOR"), kFornecedorV1);
+            EXPECT_DOUBLE_EQ(num(formularios.preparado, "SEQUENCIAL_NOTA_ENTRADA"), kNotaV1);
+            EXPECT_DOUBLE_EQ(num(formularios.preparado, "DATA_VENCIMENTO"), entrada + 10);
+            EXPECT_FALSE(formularios.preparado["NUMERO_TITULO"].AsString().empty());
+            EXPECT_EQ(f.InsereDataVencimentoTitulo, "");
+        }
+    });
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, AutomaticInsertStoresTheTitleAtOnceWithTheCostRowOfTheFirstOrder) {
+    CenarioTitulosV1 k(1000);
+    FormulariosFalsos formularios;
+    formularios.resposta.nao_gravou = false;
+    for (const char* sql : {
+             "UPDATE KORVA.CONFIG_KORVA SET INSERE_TITULO_AUTOMATICO_NF = 1, DATA_SISTEMA_CUSTO_NE = TO_DATE('2000-01-01', 'YYYY-MM-DD')",
+             "UPDATE KORVA_FIS.EMPRESA SET CODIGO_OBJETO_CUSTO = 9 WHERE CODIGO_EMPRESA = 1",
+             "INSERT INTO KORVA_MAT.ORDEM_COMPRA (NUMERO_ORDEM_COMPRA, ANO_ORDEM_COMPRA, CODIGO_FORNECEDOR, CODIGO_EMPENHO, VALOR_TOTAL,"
+             " CODIGO_INDICE) VALUES (501, 2026, 102, 3101, 500, 1)",
+             "INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA,"
+             " NUMERO_ORDEM_COMPRA) VALUES (9501, 1, 2026, 501)",
+             // The whole value distributed, so the distribution does not lock the payables.
+             "INSERT INTO KORVA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, VALOR, ORIGEM) VALUES (9502, 1, 1000, 'M')",
+         })
+        k.s().execute(sql);
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) { ui::user::press(f, "b_add_titulo"); });
+    ASSERT_EQ(k.contaTitulos(), 1);
+    EXPECT_DOUBLE_EQ(k.s().scalar("SELECT VALOR FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asDouble(), 1000);
+    const db::ResultSet custo = k.s().query(
+        "SELECT C.CODIGO_OBJETO_CUSTO, C.CODIGO_EMPENHO, C.VALOR FROM KORVA_FIN.CUSTO_TITULO_PAGAR C, KORVA_FIN.TITULO_PAGAR T"
+        " WHERE T.SEQUENCIAL_TITULO_PAGAR = C.SEQUENCIAL_TITULO_PAGAR AND T.SEQUENCIAL_NOTA_ENTRADA = 1");
+    ASSERT_EQ(custo.rows.size(), 1u);
+    EXPECT_EQ(custo.rows[0][0].asInt(), 9);
+    EXPECT_EQ(custo.rows[0][1].asInt(), 3101);
+    EXPECT_DOUBLE_EQ(custo.rows[0][2].asDouble(), 500);  // order 500 of an invoice of 1000, on a title of 1000
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, TheCarrierRuleWritesEveryInstalmentInOneTransaction) {
+    {
+        SCOPED_TRACE("30/30/40 on 100.01, only the first pre-approved");
+        CenarioTitulosV1 k(100.01);
+        k.regraTransportadora({30, 30, 40}, "S");
+        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+            ui::user::press(f, "b_add_titulo");
+            EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 3);
+        });
+        const db::ResultSet r = k.s().query(
+            "SELECT VALOR, NVL(SITUACAO_APROVACAO, ' ') FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 1"
+            " ORDER BY DATA_VENCIMENTO");
+        ASSERT_EQ(r.rows.size(), 3u);
+        EXPECT_DOUBLE_EQ(r.rows[0][0].asDouble(), 30.00);
+        EXPECT_DOUBLE_EQ(r.rows[1][0].asDouble(), 30.00);
+        EXPECT_NEAR(r.rows[2][0].asDouble(), 40.01, 1e-9);
+        EXPECT_EQ(r.rows[0][1].asString(), "A");
+        EXPECT_NE(r.rows[1][1].asString(), "A");
+        EXPECT_NE(r.rows[2][1].asString(), "A");
+        k.limpo();
+    }
+    {
+        SCOPED_TRACE("withheld taxes come off the last of several instalments");
+        CenarioTitulosV1 k(100);
+        k.regraTransportadora({50, 50}, "T");
+        k.retencao(10, 0);
+        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) { ui::user::press(f, "b_add_titulo"); });
+        const db::ResultSet r =
+            k.s().query("SELECT VALOR FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 1 ORDER BY DATA_VENCIMENTO");
+        ASSERT_EQ(r.rows.size(), 2u);
+        EXPECT_DOUBLE_EQ(r.rows[0][0].asDouble(), 50);
+        EXPECT_DOUBLE_EQ(r.rows[1][0].asDouble(), 40);
+        k.limpo();
+    }
+    {
+        SCOPED_TRACE("an error on the third leaves none");
+        CenarioTitulosV1 k(100.01);
+        k.regraTransportadora({30, 30, 40}, "S");
+        k.falhaEm("FALHA_TERCEIRA", "BEFORE INSERT ON \"KORVA_FIN.TITULO_PAGAR\" WHEN NEW.VALOR > 40");
+        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+            try {
+                f.b_add_vencimentoClick(nullptr);
+                ADD_FAILURE() << "the failure should propagate";
+            } catch (const ui::EAbort&) {
+                ADD_FAILURE() << "a database error is no silent abort";
+            } catch (const std::exception&) {
+            }
+        });
+        EXPECT_EQ(k.contaTitulos(), 0);
+        EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR"), 0);
+        k.limpo();
+    }
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, RefusalsOfCreditorSpeciesAndUnconfiguredWithheldTaxes) {
+    {
+        SCOPED_TRACE("a client without entity type 3");
+        CenarioTitulosV1 k(100);
+        FormulariosFalsos formularios;
+        // A customer's return (the demo's client 501 under its return category 3), a paper invoice.
+        k.s().execute(
+            "UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FORNECEDOR = NULL, CODIGO_CLIENTE = 501, ORIGEM = 'D',"
+            " SEQUENCIAL_CATEGORIA_ENTRADA = 3, CHAVE_ACESSO_NFE = NULL, ID_MODELO_DOCUMENTO_EFD = 1, ESPECIE = 'NF'"
+            " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+            k.c.agente.expectMessage(ui::mtWarning, "Atenção! Este cliente não é um fornecedor!", {mrOk}, mrOk);
+            ui::user::press(f, "b_add_titulo");
+        });
+        EXPECT_TRUE(formularios.chamadas.empty());
+        k.limpo();
+    }
+    {
+        SCOPED_TRACE("species not allowed: carrier path");
+        CenarioTitulosV1 k(100);
+        k.regraTransportadora({100}, "T");
+        k.s().execute("DELETE FROM KORVA_FIN.ESPECIE_TITULO_USUARIO");
+        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+            k.c.agente.expectMessage(ui::mtWarning, "Espécie de Título não permitida para o usuário! Por favor, verifique!", {mrOk},
+                                     mrOk);
+            ui::user::press(f, "b_add_titulo");
+        });
+        EXPECT_EQ(k.contaTitulos(), 0);
+        k.limpo();
+    }
+    {
+        SCOPED_TRACE("species not allowed: proposed title");
+        CenarioTitulosV1 k(100);
+        FormulariosFalsos formularios;
+        k.s().execute("DELETE FROM KORVA_FIN.ESPECIE_TITULO_USUARIO");
+        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+            k.c.agente.expectMessage(ui::mtError, "Espécie de Título não permitida para o usuário! Verifique!", {mrOk}, mrOk);
+            ui::user::press(f, "b_add_titulo");
+        });
+        EXPECT_TRUE(formularios.chamadas.empty());
+        k.limpo();
+    }
+    {
+        SCOPED_TRACE("withheld taxes without a title setting");
+        CenarioTitulosV1 k(100);
+        FormulariosFalsos formularios;
+        k.retencao(10, 1, false);
+        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+            k.c.agente.expectMessage(ui::mtWarning,
+                                     "Configure os parâmetros para Geração do Título a Pagar Em Detalhes do Cadastro Tipo Imposto!\r"
+                                     "Tipo Imposto: \r5-IRRF",
+                                     {mrOk}, mrOk, "Atenção");
+            ui::user::press(f, "b_add_titulo");
+            EXPECT_NE(f.flag, "Adiciona");
+        });
+        EXPECT_TRUE(formularios.chamadas.empty());
+        k.limpo();
+    }
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, RemovingUnlinksAdvancesKeepsWithheldTitlesAndTheCarrierRuleRemovesAll) {
+    {
+        SCOPED_TRACE("an advance is unlinked without a question and stays");
+        CenarioTitulosV1 k(1000);
+        FormulariosFalsos formularios;
+        const double a = k.adiantamentoVinculado(300, 200);
+        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+            ASSERT_TRUE(f.Q_Titulo_Pagar.Locate("SEQUENCIAL_TITULO_PAGAR", data::Variant(a)));
+            ui::user::press(f, "b_exclui_titulo");
+            EXPECT_TRUE(f.Q_Titulo_Pagar.IsEmpty());
+        });
+        EXPECT_TRUE(formularios.chamadas.empty());
+        EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA IS NULL AND ORIGEM = 'A'"), 1);
+        EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 0);
+        k.limpo();
+    }
+    {
+        SCOPED_TRACE("a withheld-tax title cannot be removed, another one goes through the payables forms");
+        CenarioTitulosV1 k(1000);
+        FormulariosFalsos formularios;
+        k.s().execute(
+            "INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO,"
+            " IMPOSTO_CREDITADO) VALUES (77, 1, 5, 10)");
+        const double imposto = k.titulo({{"SEQUENCIAL_TRIBUTACAO_ENTRADA", 77}, {"DATA_VENCIMENTO", db::Value::dateTime(k.s().now() + 1)}});
+        const double comum = k.titulo();
+        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+            ASSERT_TRUE(f.Q_Titulo_Pagar.Locate("SEQUENCIAL_TITULO_PAGAR", data::Variant(imposto)));
+            EXPECT_FALSE(f.b_exclui_titulo->Enabled());
+            EXPECT_TRUE(f.b_modifica_titulo->Enabled());
+            ASSERT_TRUE(f.Q_Titulo_Pagar.Locate("SEQUENCIAL_TITULO_PAGAR", data::Variant(comum)));
+            EXPECT_TRUE(f.b_exclui_titulo->Enabled());
+            ui::user::press(f, "b_exclui_titulo");
+        });
+        ASSERT_EQ(formularios.chamadas.size(), 1u);
+        EXPECT_EQ(formularios.chamadas[0], "exclui " + std::to_string(int(comum)));
+        EXPECT_EQ(k.contaTitulos(), 1);
+        k.limpo();
+    }
+    {
+        SCOPED_TRACE("the carrier rule removes every title at once without a question");
+        CenarioTitulosV1 k(1000);
+        k.regraTransportadora({50, 50}, "T");
+        k.titulo();
+        k.titulo();
+        k.adiantamentoVinculado(300, 200);
+        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+            ui::user::press(f, "b_exclui_titulo");
+            EXPECT_TRUE(f.Q_Titulo_Pagar.IsEmpty());
+        });
+        EXPECT_EQ(k.contaTitulos(), 0);
+        EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE ORIGEM = 'A'"), 1);
+        EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.VENCIMENTOS_NOTA"), 0);
+        k.limpo();
+    }
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, ATitleOfACompanyTheUserMayNotUseIsRefusedNotStoredWithoutCompany) {
+    CenarioTitulosV1 k(1000);
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Q_Titulo_Pagar.Insert();
+        f.Q_Titulo_Pagar.FieldByName("CODIGO_EMPRESA").SetAsFloat(999);
+        k.c.agente.expectMessage(ui::mtError, "Usuário não possui permissão para a empresa 999 do título! Verifique!", {mrOk}, mrOk);
+        EXPECT_THROW(f.Q_Titulo_Pagar.Post(), ui::EAbort);
+        EXPECT_DOUBLE_EQ(f.Q_Titulo_Pagar.FieldByName("CODIGO_EMPRESA").AsFloat(), 999);
+        f.Q_Titulo_Pagar.FieldByName("CODIGO_EMPRESA").SetAsFloat(1);
+        f.Q_Titulo_Pagar.Post();
+        EXPECT_DOUBLE_EQ(f.Q_Titulo_Pagar.FieldByName("CODIGO_EMPRESA").AsFloat(), 1);
+        f.Q_Titulo_Pagar.CancelUpdates();
+    });
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, ButtonsFollowTheCategoryAndTheContractExpenseRule) {
+    CenarioTitulosV1 k(1000);
+    k.titulo();
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        f.vObrigatorioTituloPagar = 2;
+        f.controlaBotoesTitulosPagar();
+        for (ui::Control* b : {f.b_add_titulo, f.b_modifica_titulo, f.b_exclui_titulo}) EXPECT_FALSE(b->Enabled()) << b->Name();
+        f.vObrigatorioTituloPagar = 0;
+        f.contrato_despesa_ = 1;
+        f.controlaBotoesTitulosPagar();
+        EXPECT_FALSE(f.b_add_titulo->Enabled());
+        EXPECT_TRUE(f.b_modifica_titulo->Enabled());
+        EXPECT_FALSE(f.b_exclui_titulo->Enabled());
+    });
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, OccurrenceReportsLockTheDatesOfAPrintedInvoice) {
+    for (int imprime : {1, 0}) {
+        SCOPED_TRACE(imprime);
+        CenarioTitulosV1 k(1000);
+        k.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA) VALUES (41, 1)");
+        k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPRIME_NOTA_DEVOLUCAO = :I WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
+                      {{"I", imprime}});
+        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+            f.FsolicitarBoletimOcorrencia = 1;
+            f.Q_BO.Close();
+            if (imprime == 1) {
+                k.c.agente.expectMessage(ui::mtWarning,
+                                         "Não é possível alterar a \"Data de Entrada\", pois existe Boletim de Ocorrencia vinculado na "
+                                         "Nota de Entrada ",
+                                         {mrOk}, mrOk);
+                k.c.agente.expectMessage(ui::mtWarning,
+                                         "Não é possível alterar a \"Data de Emissão\", pois existe Boletim de Ocorrencia vinculado na "
+                                         "Nota de Entrada ",
+                                         {mrOk}, mrOk);
+            }
+            f.DBDateEdit1Enter(nullptr);
+            f.DBDateEdit2Enter(nullptr);
+            EXPECT_EQ(f.DBDateEntrada->ReadOnly, imprime == 1);
+            EXPECT_EQ(f.DBDateEmissao->ReadOnly, imprime == 1);
+        });
+        k.limpo();
+    }
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, TheRegraFinanceiraGroupAndTheCardPaidReport) {
+    CenarioTitulosV1 k(1000);
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_NOVA_DEV_FINANCEIRA = NULL");
+        f.DBDateEdit1Exit(nullptr);
+        EXPECT_FALSE(f.GRB_RegraFinanceira->Visible());
+        k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_NOVA_DEV_FINANCEIRA = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
+        f.DBDateEdit1Exit(nullptr);
+        EXPECT_TRUE(f.GRB_RegraFinanceira->Visible());
+        EXPECT_FALSE(f.verificaBOPedidoCartao(kNotaV1));
+        k.s().execute("INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (3, 'CARTAO', 'CT')");
+        k.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, ID_ESPECIE_COBRANCA) VALUES (88, 3)");
+        k.s().execute(
+            "INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_PEDIDO)"
+            " VALUES (42, 1, 88)");
+        EXPECT_TRUE(f.verificaBOPedidoCartao(kNotaV1));
+    });
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, ThePurchaseRequestsCommitmentComesBeforeTheOrdersOwn) {
+    CenarioTitulosV1 k;
+    for (const char* sql : {
+             "INSERT INTO KORVA_MAT.ORDEM_COMPRA (NUMERO_ORDEM_COMPRA, ANO_ORDEM_COMPRA, ANO_PROCESSO, NUMERO_PROCESSO, CODIGO_EMPENHO)"
+             " VALUES (601, 2026, 2026, 15, 3101), (602, 2026, 2026, 16, 3102)",
+             "INSERT INTO KORVA_MAT.SOLICITACAO_COMPRA (ID_SOLICITACAO_COMPRA, ANO_PROCESSO, NUMERO_PROCESSO, CODIGO_EMPENHO)"
+             " VALUES (2, 2026, 15, 4202), (1, 2026, 15, NULL)",
+         })
+        k.s().execute(sql);
+    const auto empenho = [&](double ordem) {
+        return k.s().scalar("SELECT KORVA_MAT.F_EMPENHO_SOLICITACAO(:O, 2026) FROM DUAL", {{"O", ordem}});
+    };
+    EXPECT_EQ(empenho(601).asInt(), 4202);
+    EXPECT_EQ(empenho(602).asInt(), 3102);
+    EXPECT_TRUE(empenho(699).isNull());
+}
+
+namespace {
+
+// Orders of supplier 102 (the invoice's): OC-1 of goods, OC-2 of services only, OC-3 issued after the invoice.
+void ordensDoFornecedor(CenarioTitulosV1& k) {
+    k.s().execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, TIPO_MATERIAL) VALUES (9601, 'PARAFUSO', 'P'), (9602, 'MANUTENCAO', 'S')");
+    k.s().execute(
+        "INSERT INTO KORVA_MAT.ORDEM_COMPRA (NUMERO_ORDEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM, CODIGO_FORNECEDOR, CODIGO_EMPRESA,"
+        " ENVIADA, APROVADO, VALOR_DESCONTOS, VALOR_ACRESCIMOS, IPI, VALOR_TOTAL, DATA_EMISSAO) VALUES"
+        " (9701, 2026, 'OC-1', 102, 1, 1, 'S', 0, 0, 0, 100, TO_DATE('2000-01-01', 'YYYY-MM-DD')),"
+        " (9702, 2026, 'OC-2', 102, 1, 1, 'S', 5, 7, 0, 80, TO_DATE('2000-01-01', 'YYYY-MM-DD')),"
+        " (9703, 2026, 'OC-3', 102, 1, 1, 'S', 0, 0, 0, 10, TO_DATE('2100-01-01', 'YYYY-MM-DD'))");
+    k.s().execute(
+        "INSERT INTO KORVA_MAT.ITEM_COMPRA (NUMERO_ORDEM_COMPRA, ANO_ORDEM_COMPRA, CODIGO_MATERIAL, APROVADO, ID_ITEM_COMPRA,"
+        " QUANTIDADE, QUANTIDADE_RECEBIDA, VALOR_UNITARIO, VALOR_TOTAL) VALUES (9701, 2026, 9601, 1, 1, 2, 0, 50, 100),"
+        " (9702, 2026, 9602, 1, 2, 1, 0, 80, 80), (9703, 2026, 9601, 1, 3, 1, 0, 10, 10)");
+}
+
+long long ordensDaNota(CenarioTitulosV1& k) {
+    return k.conta("SELECT COUNT(*) FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+}
+
+}  // namespace
+
+TEST(InvoicesPrimeiraGeracaoTitulos, AnOrderTypedWithBlanksIsLinkedAndASecondOneIsRefusedWhenOnlyOneIsAllowed) {
+    CenarioTitulosV1 k;
+    ordensDoFornecedor(k);
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA_PARAMETROS SET PERMITE_VARIAS_ORDENS_COMPRA = 0 WHERE CODIGO_EMPRESA = 1");
+    ASSERT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_PARAMETROS WHERE CODIGO_EMPRESA = 1"), 1);
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        ASSERT_NE(f.F_Nota_Entrada_Detalhe_Ordem, nullptr);
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Ordem", [&](ui::Form& d) {
+            f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").SetAsString("  OC-1 ");
+            // Items are not generated here, so the dialog saves the row through its close question.
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrYes);
+            ui::user::press(d, "B_Grava");
+        });
+        f.b_add_ordemClick(nullptr);
+        EXPECT_EQ(f.Q_Ordem_Compra_Entregue.RecordCount(), 1);
+        // The button refuses a second order.
+        k.c.agente.expectMessage(ui::mtError,
+                                 "Operação não permitida! Está configurado nos Parâmetros Nota Entrada que não permite Várias Ordens "
+                                 "de Compra para a mesma nota fiscal. Por favor verifique.",
+                                 {mrOk}, mrOk);
+        EXPECT_THROW(f.b_add_ordemClick(nullptr), ui::EAbort);
+        // So does the row's post.
+        f.Q_Ordem_Compra_Entregue.Insert();
+        f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").SetAsString("OC-2");
+        k.c.agente.expectMessage(ui::mtError,
+                                 "Operação não permitida! Está configurado nos Parâmetros Nota Entrada que não permite Várias Ordens "
+                                 "de Compra para a mesma nota fiscal. Por favor verifique.",
+                                 {mrOk}, mrOk);
+        EXPECT_THROW(f.Q_Ordem_Compra_Entregue.Post(), ui::EAbort);
+        f.Q_Ordem_Compra_Entregue.Cancel();
+    });
+    EXPECT_EQ(ordensDaNota(k), 1);
+    EXPECT_EQ(k.conta("SELECT NUMERO_ORDEM_COMPRA FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 9701);
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, TheOrderRowChecksItsSupplierAndItsIssueDate) {
+    CenarioTitulosV1 k;
+    ordensDoFornecedor(k);
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET VALIDAR_EMISSAO_ORDEM_COMPRA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    // A paper invoice, so that the issue date set here contradicts no access key.
+    k.s().execute(
+        "UPDATE KORVA_MAT.NOTA_ENTRADA SET DATA_EMISSAO = TO_DATE('2026-01-10', 'YYYY-MM-DD'), CHAVE_ACESSO_NFE = NULL,"
+        " ID_MODELO_DOCUMENTO_EFD = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        data::Query& q = f.Q_Ordem_Compra_Entregue;
+        f.ReabreDaNota(q);
+        const auto posta = [&](const std::string& numero) {
+            q.Insert();
+            q.FieldByName("NUMERO_ORDEM").SetAsString(numero);
+            try {
+                q.Post();
+            } catch (const ui::EAbort&) {
+                q.Cancel();
+                return false;
+            }
+            return true;
+        };
+        k.c.agente.expectMessage(ui::mtError, "Ordem compra inexistente ou não pertence ao mesmo fornecedor da nota !", {mrOk}, mrOk);
+        EXPECT_FALSE(posta("OC-99"));
+        k.c.agente.expectMessage(ui::mtError, "A emissão da ordem compra (01/01/2100) não pode ser maior que a emissão da nota (10/01/2026) !",
+                                 {mrOk}, mrOk);
+        EXPECT_FALSE(posta("OC-3"));
+        EXPECT_FALSE(posta("   "));  // an empty number aborts without a message
+        EXPECT_TRUE(posta("OC-1"));
+    });
+    EXPECT_EQ(ordensDaNota(k), 1);
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, ThePickingDialogChecksTheNumberAndGeneratesItemsOnlyWhenAskedTo) {
+    for (int gerar : {1, 0}) {
+        SCOPED_TRACE(gerar);
+        CenarioTitulosV1 k;
+        ordensDoFornecedor(k);
+        int chamadas = 0;
+        const db::Routine* antiga = db::Routines::global().find("KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA");
+        ASSERT_NE(antiga, nullptr);
+        const db::Routine copia = *antiga;
+        db::Routines::global().addProcedure("KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA", copia.params,
+                                            [&](db::Session& s, std::vector<db::Value>& a) {
+                                                ++chamadas;
+                                                return copia.body(s, a);
+                                            });
+        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+            f.GERAR_ITEM_ENTRADA = gerar;
+            f.TabSheetItens->TabVisible = true;
+            k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Ordem", [&](ui::Form& d) {
+                auto& dialogo = static_cast<invoices::TF_Nota_Entrada_Detalhe_Ordem&>(d);
+                k.c.agente.expectMessage(ui::mtInformation, "Ordem de Compra inválida!", {mrOk}, mrOk);
+                ui::user::press(d, "B_Grava");
+                EXPECT_TRUE(d.Visible());
+                f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").SetAsString("OC-77");
+                dialogo.DBEdit1->SetText("");
+                k.c.agente.expectMessage(ui::mtWarning, "Ordem de Compra não cadastrada ou já baixada!", {mrOk}, mrOk);
+                dialogo.DBEdit1Exit(nullptr);
+                EXPECT_TRUE(f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").IsNull());
+                f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").SetAsString("OC-2");
+                dialogo.DBEdit1Exit(nullptr);
+                EXPECT_EQ(dialogo.Edit4->Caption(), "80,00");
+                // Without generation the dialog saves nothing itself: its close asks.
+                if (gerar == 0)
+                    k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                             {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrYes);
+                ui::user::press(d, "B_Grava");
+            });
+            f.b_add_ordemClick(nullptr);
+            if (gerar == 1) {
+                // A service-only order: the discount and expenses come even beside no goods.
+                EXPECT_DOUBLE_EQ(f.RegistroNota().FieldByName("VALOR_SERVICO").AsFloat(), 80);
+                EXPECT_DOUBLE_EQ(f.RegistroNota().FieldByName("DESPESAS_ACESSORIAS").AsFloat(), 7);
+            }
+        });
+        db::Routines::global().addProcedure("KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA", copia.params, copia.body);
+        EXPECT_EQ(chamadas, gerar);
+        EXPECT_EQ(ordensDaNota(k), 1);
+        k.limpo();
+    }
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, TheContractInstalmentAndTheCommissionClosingOfTheInvoice) {
+    CenarioTitulosV1 k;
+    k.s().execute("INSERT INTO KORVA_FIN.CONTRATO (ID_CONTRATO, DESCRICAO, CODIGO_FORNECEDOR) VALUES (31, 'Aluguel', 102)");
+    const double p1 = k.titulo({{"SEQUENCIAL_NOTA_ENTRADA", db::Value()}, {"ID_CONTRATO", 31}, {"NUMERO_TITULO", "C-1"},
+                                {"VALOR", 70}, {"ORIGEM", "T"}});
+    const double p2 = k.titulo({{"SEQUENCIAL_NOTA_ENTRADA", db::Value()}, {"ID_CONTRATO", 31}, {"NUMERO_TITULO", "C-2"},
+                                {"VALOR", 80}, {"ORIGEM", "T"}});
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_FECHAMENTO_COMISSAO = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
+    k.s().execute("INSERT INTO KORVA_FIN.REPRESENTANTE (CODIGO_REPRESENTANTE, NOME_FANTASIA, ID_ENTIDADE) VALUES (61, 'OUTRO', 3)");  // supplier 103's entity
+    k.s().execute(
+        "INSERT INTO KORVA_FIN.CONTA_CORRENTE_AGENTE (ID_CONTA_CORRENTE_AGENTE, CODIGO_REPRESENTANTE, VALOR, DATA_CRIACAO,"
+        " ID_HISTORICO_CALCULO_COMISSAO) VALUES (71, 61, 10, TO_DATE('2020-01-01', 'YYYY-MM-DD'), 1)");
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        data::Query& r = k.r();
+        // A typed instalment number stores that instalment's key.
+        r.FieldByName("ID_CONTRATO").SetAsFloat(31);
+        r.FieldByName("SEQUENCIAL_TITULO_PAGAR").SetAsFloat(p1);
+        r.FieldByName("NUMERO_TITULO").SetAsString("C-2");
+        f.edtParcelaExit(nullptr);
+        EXPECT_DOUBLE_EQ(r.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(), p2);
+        EXPECT_DOUBLE_EQ(r.FieldByName("VALOR_TITULO").AsFloat(), 80);
+        // The due date against the entry date, on a contract-expense invoice.
+        f.contrato_despesa_ = 1;
+        const double entrada = std::floor(r.FieldByName("DATA_ENTRADA").AsDateTime().serial);
+        r.FieldByName("VENCIMENTO_PARCELA").SetValue(data::Variant(data::DateTime{entrada}));
+        EXPECT_NO_THROW(f.edtDataVencimentoExit(nullptr));
+        r.FieldByName("VENCIMENTO_PARCELA").SetValue(data::Variant(data::DateTime{entrada - 1}));
+        k.c.agente.expectMessage(ui::mtError,
+                                 "Atenção! A data de entrada da nota não pode ser maior que a data de vencimento da parcela do título do "
+                                 "contrato!",
+                                 {mrOk}, mrOk);
+        EXPECT_THROW(f.edtDataVencimentoExit(nullptr), ui::EAbort);
+        // A closing of another representative is cleared.
+        f.valida_comissao = true;
+        r.FieldByName("ID_CONTA_CORRENTE_AGENTE").SetAsFloat(71);
+        k.c.agente.expectMessage(ui::mtWarning, "Fornecedor informado na nota diferente do representante informado no fechamento da comissão!",
+                                 {mrOk}, mrOk);
+        f.DBContaCorrenteExit(nullptr);
+        EXPECT_TRUE(r.FieldByName("ID_CONTA_CORRENTE_AGENTE").IsNull());
+        // The contract look-up without a supplier clears the contract's fields.
+        r.FieldByName("CODIGO_FORNECEDOR").Clear();
+        k.c.agente.expectMessage(ui::mtWarning, "É necessário informar o fornecedor!", {mrOk}, mrOk);
+        EXPECT_THROW(f.btnContratoClick(nullptr), ui::EAbort);
+        for (const char* c : {"ID_CONTRATO", "NUMERO_TITULO", "VENCIMENTO_PARCELA", "VALOR_TITULO", "DESCRICAO_CONTRATO"})
+            EXPECT_TRUE(r.FieldByName(c).IsNull()) << c;
+    });
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, TheDistributionLocksThePayablesUntilTheWholeValueIsDistributed) {
+    CenarioTitulosV1 k(1000);
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
+    k.s().execute(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, VALOR, ORIGEM) VALUES (901, 1, 400, 'M')");
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        f.ReabreDaNota(f.Q_Total_Custo);
+        for (ui::Control* b : {f.b_add_titulo, f.b_modifica_titulo, f.b_exclui_titulo}) EXPECT_FALSE(b->Enabled()) << b->Name();
+        k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA_CUSTO SET VALOR = 1000 WHERE ID_NOTA_ENTRADA_CUSTO = 901");
+        f.ReabreDaNota(f.Q_Total_Custo);
+        EXPECT_TRUE(f.b_add_titulo->Enabled());
+        // Fully distributed: nothing more to add.
+        k.c.agente.expectMessage(ui::mtWarning, "Não há mais Saldo a ser Distribuído!!!", {mrOk}, mrOk);
+        EXPECT_THROW(f.b_AdicionaCustoClick(nullptr), ui::EAbort);
+        // An entry before the cost system's start date.
+        k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2100-01-01', 'YYYY-MM-DD')");
+        k.c.agente.expectMessage(ui::mtWarning, "Data de Entrada menor que a Data do Sistema de Custo!!!", {mrOk}, mrOk);
+        EXPECT_THROW(f.b_AdicionaCustoClick(nullptr), ui::EAbort);
+    });
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, DistributionRowsFromTheItemsAndWithoutRightsStayAsTheyAre) {
+    CenarioTitulosV1 k(1000);
+    k.s().execute(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, VALOR, ORIGEM) VALUES"
+        " (901, 1, 400, 'A'), (902, 1, 100, 'M')");
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        f.ReabreDaNota(f.Q_DistribuicaoCusto);
+        ASSERT_TRUE(f.Q_DistribuicaoCusto.Locate("ID_NOTA_ENTRADA_CUSTO", data::Variant(901.0)));
+        k.c.agente.expectMessage(ui::mtInformation,
+                                 "Não é permitido alterar esta Distribuição Financeira pois ela é proveniente da distribuição do item.\r"
+                                 "Caso deseje alterá-lo, verifique as configurações de Conta Contábil e Objeto de Custo do Material!",
+                                 {mrOk}, mrOk);
+        EXPECT_THROW(f.b_ModificaCustoClick(nullptr), ui::EAbort);
+        ASSERT_TRUE(f.Q_DistribuicaoCusto.Locate("ID_NOTA_ENTRADA_CUSTO", data::Variant(902.0)));
+        f.b_modifica_custo->SetEnabled(true);
+        f.b_exclui_custo->SetEnabled(true);
+        k.c.agente.expectMessage(ui::mtInformation, "Usuário não possui permissão para alterar a Distribuição Financeira !", {mrOk}, mrOk);
+        EXPECT_THROW(f.b_ModificaCustoClick(nullptr), ui::EAbort);
+        // With the right to change, an approved title of the invoice still blocks the delete.
+        k.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (USERNAME, PERMITE_EXCLUIR_DISTRIB_FIN, ALTERAR_DISTRIBUICAO) VALUES ('KORVA', 1, 0)");
+        k.s().execute("UPDATE KORVA.CONFIG_KORVA SET APROVACAO_PAGAMENTO = 1");
+        k.titulo({{"SITUACAO_APROVACAO", "A"}});
+        k.c.agente.expectMessage(ui::mtInformation,
+                                 "Usuário não possui permissão para excluir a Distribuição Financeira de Títulos Aprovados ou Vistados !",
+                                 {mrOk}, mrOk);
+        EXPECT_THROW(f.b_ExcluiCustoClick(nullptr), ui::EAbort);
+    });
+    EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 2);
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, ADistributionRowNeedsAnExpenseGroupAndALastLevelAccount) {
+    CenarioTitulosV1 k(1000);
+    for (const char* sql : {
+             "INSERT INTO KORVA_GER.GRUPO_EMPENHO (CODIGO_GRUPO_EMPENHO, DESCRICAO, TIPO) VALUES (1, 'DESPESAS', 'D'), (2, 'RECEITAS', 'R')",
+             "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO, CODIGO_GRUPO_EMPENHO) VALUES"
+             " (3101, 'MANUTENCAO', 1, 1, 1), (3102, 'VENDAS', 1, 1, 2)",
+             "INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, CONTA_PAI, DESCRICAO, ATIVA) VALUES"
+             " (1, 1, 4000, NULL, 'DESPESAS', 1), (2, 1, 4100, 4000, 'MANUTENCAO', 1)",
+         })
+        k.s().execute(sql);
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        data::Query& q = f.Q_DistribuicaoCusto;
+        f.ReabreDaNota(q);
+        const auto posta = [&](double empenho, double conta) {
+            q.Insert();
+            q.FieldByName("CODIGO_EMPENHO").SetAsFloat(empenho);
+            q.FieldByName("CONTA").SetAsFloat(conta);
+            q.FieldByName("VALOR").SetAsFloat(100);
+            try {
+                q.Post();
+            } catch (const ui::EAbort&) {
+                q.Cancel();
+                return false;
+            }
+            return true;
+        };
+        k.c.agente.expectMessage(ui::mtError, "O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !",
+                                 {mrOk}, mrOk);
+        EXPECT_FALSE(posta(3102, 4100));
+        k.c.agente.expectMessage(ui::mtError, "Conta Contábil não é do último nível !", {mrOk}, mrOk);
+        EXPECT_FALSE(posta(3101, 4000));
+        EXPECT_TRUE(posta(3101, 4100));
+        EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_CONTA_CONTABIL").AsFloat(), 2);
+        q.CancelUpdates();
+    });
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, RelatedDocumentSharesNeverExceedTheInvoiceTotal) {
+    CenarioTitulosV1 k(1000);
+    k.s().execute(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, VALOR_RATEIO) VALUES"
+        " (1, 1, 600)");
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        EXPECT_DOUBLE_EQ(f.retornaValorPendenteRel(), 400);
+        data::Query d("documento");
+        d.SQL().SetText(
+            "SELECT ID_NOTA_ENTRADA_DOCUMENTOS, VALOR_RATEIO FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE ID_NOTA_ENTRADA_DOCUMENTOS = 2"
+            " UNION ALL SELECT 2, 400.5 FROM DUAL");
+        d.Open();
+        k.c.agente.expectMessage(ui::mtError,
+                                 "Atenção! O valor do Rateio dos documentos referenciados de Entrada R$ 1000.5 ultrapassou o valor da nota "
+                                 "Fiscal R$ " + k.r().FieldByName("VALOR_TOTAL").DisplayText() + "! Por Favor Verifique!",
+                                 {mrOk}, mrOk);
+        EXPECT_THROW(f.validaValorRateioDocRel(d), ui::EAbort);
+    });
+    k.limpo();
+}
+
+namespace {
+
+// The global look-up dialogs for one test: installed as the global instances and freed afterwards.
+struct Pesquisas {
+    Pesquisas()
+        : p1(ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr)), p5(ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr)) {
+        shell::forms::F_PesquisaGlobal = p1;
+        shell::forms::F_PesquisaGlobal5 = p5;
+    }
+    ~Pesquisas() {
+        shell::forms::F_PesquisaGlobal = nullptr;
+        shell::forms::F_PesquisaGlobal5 = nullptr;
+        p1->Free();
+        p5->Free();
+    }
+    shell::forms::TF_PesquisaGlobal* p1;
+    shell::forms::TF_PesquisaGlobal5* p5;
+};
+
+// The first value of each row the look-up offers.
+std::vector<double> oferecidos(data::Query& q) {
+    std::vector<double> v;
+    for (q.First(); !q.Eof(); q.Next()) v.push_back(q.Fields(0).AsFloat());
+    return v;
+}
+
+// The user picks, in the word-search look-up, the row whose first column holds `valor` (or cancels
+// when it is 0), after the offered rows were noted.
+void escolhe5(CenarioTitulosV1& k, double valor, std::vector<double>* lista = nullptr) {
+    k.c.agente.expectForm("TF_PesquisaGlobal5", [valor, lista](ui::Form& d) {
+        auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
+        if (lista) *lista = oferecidos(p.Query);
+        if (valor == 0) {
+            ui::user::press(d, "B_Cancela");
+            return;
+        }
+        ASSERT_TRUE(p.Query.Locate(p.Query.Fields(0).FieldName(), data::Variant(valor)));
+        ui::user::press(d, "B_OK");
+    });
+}
+
+}  // namespace
+
+TEST(InvoicesPrimeiraGeracaoTitulos, CattleOrdersAreLinkedAtOnceEvenWhenTheCategoryRequiresOneAndUnlinkedOnYes) {
+    CenarioTitulosV1 k;
+    Pesquisas pesquisas;
+    for (const char* sql : {
+             "INSERT INTO KORVA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, DESCRICAO, ID_ENTIDADE) VALUES (81, 'FAZENDA BOA VISTA', 2)",
+             "INSERT INTO KORVA_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, ID_PROPRIEDADE_RURAL, DATA_EMISSAO, VALOR_TOTAL)"
+             " VALUES (8801, 81, SYSDATE - 2, 15000)",
+             "INSERT INTO KORVA_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, ID_PROPRIEDADE_RURAL, DATA_EMISSAO, VALOR_TOTAL)"
+             " VALUES (8802, 81, SYSDATE - 1, 9000)",
+             "INSERT INTO KORVA_PEC.ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, ID_PROPRIEDADE_RURAL, DATA_EMISSAO, VALOR_TOTAL)"
+             " VALUES (8803, 81, SYSDATE, NULL)",  // no value: never offered
+         })
+        k.s().execute(sql);
+    const auto links = [&] {
+        return k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    };
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        // The category asks for a cattle order: the save before the first one is linked does not.
+        k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET EXIGE_ORDEM_COMPRA_ANIMAIS = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+        std::vector<double> lista;
+        escolhe5(k, 8801, &lista);
+        f.btnAdicionaOcClick(nullptr);
+        EXPECT_EQ(lista, (std::vector<double>{8802, 8801})) << "newest first, only orders with a value";
+        EXPECT_EQ(links(), 1) << "stored at once, outside the header's save";
+        ASSERT_EQ(f.qryOrdCompAnimais.RecordCount(), 1);
+        EXPECT_EQ(f.qryOrdCompAnimais.FieldByName("PROPRIEDADE").AsString(), "FAZENDA BOA VISTA");
+        EXPECT_EQ(f.qryOrdCompAnimais.FieldByName("VALOR_TOTAL").DisplayText(), "15.000,00");
+        EXPECT_TRUE(f.valida_ordem_compra_animais());
+        // The one linked to this invoice is not offered again; cancelling links nothing.
+        escolhe5(k, 0, &lista);
+        f.btnAdicionaOcClick(nullptr);
+        EXPECT_EQ(lista, (std::vector<double>{8802}));
+        EXPECT_EQ(links(), 1);
+        // Removing asks first; No keeps it.
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrNo);
+        f.btnExcluiOcClick(nullptr);
+        EXPECT_EQ(links(), 1);
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
+        f.btnExcluiOcClick(nullptr);
+        EXPECT_EQ(links(), 0);
+    });
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, FuelOrdersOfTheSupplierTakeTheInvoiceAndAreReleasedOnYes) {
+    CenarioTitulosV1 k;
+    Pesquisas pesquisas;
+    for (const char* sql : {
+             "INSERT INTO KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO (ID_CTE_VIAGEM_ABASTECIMENTO, ID_CTE_VIAGEM, CODIGO_ORDEM_ABASTECIMENTO,"
+             " CODIGO_FORNECEDOR) VALUES (8901, 77, 42, 102)",
+             "INSERT INTO KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO (ID_CTE_VIAGEM_ABASTECIMENTO, ID_CTE_VIAGEM, CODIGO_ORDEM_ABASTECIMENTO,"
+             " CODIGO_FORNECEDOR, DATA_CANCELAMENTO) VALUES (8902, 77, 43, 102, SYSDATE)",  // cancelled
+             "INSERT INTO KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO (ID_CTE_VIAGEM_ABASTECIMENTO, ID_CTE_VIAGEM, CODIGO_ORDEM_ABASTECIMENTO,"
+             " CODIGO_FORNECEDOR) VALUES (8903, 78, 44, 103)",  // another supplier's
+         })
+        k.s().execute(sql);
+    const auto nota = [&] {
+        return k.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO WHERE ID_CTE_VIAGEM_ABASTECIMENTO = 8901");
+    };
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        std::vector<double> lista;
+        escolhe5(k, 42, &lista);
+        f.btnAdicionaOrdemAbastecimentoClick(nullptr);
+        EXPECT_EQ(lista, (std::vector<double>{42}));
+        EXPECT_EQ(nota().asInt(), 1);
+        ASSERT_EQ(f.Q_OrdemAbastecimento.RecordCount(), 1);
+        EXPECT_EQ(f.Q_OrdemAbastecimento.FieldByName("CODIGO_ORDEM_ABASTECIMENTO").DisplayText(), "00042");
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja remover a Ordem de Abastecimento selecionada?", {ui::mrYes, ui::mrNo},
+                                 ui::mrYes);
+        f.btnExcluiOrdemAbastecimentoClick(nullptr);
+        EXPECT_TRUE(nota().isNull());
+        EXPECT_TRUE(f.Q_OrdemAbastecimento.IsEmpty());
+    });
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, TheInvoicesAccountRulesItsCostObjectAndRefusesInactiveCodes) {
+    CenarioTitulosV1 k;
+    for (const char* sql : {
+             "UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 1",
+             "INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (71, 'MANUTENCAO FABRIL', 1)",
+             "INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (72, 'ANTIGO', 0)",
+             "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES (4100, 'MANUTENCAO', 1, 1)",
+             "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES (4200, 'FRETES', 1, 1)",
+             "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES (4300, 'DESATIVADA', 0, 1)",
+             "INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, DESCRICAO, ATIVA, POSSUI_CENTRO_CUSTO)"
+             " VALUES (11, 1, 4100, 'MANUTENCAO', 1, 1)",
+             "INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, DESCRICAO, ATIVA, POSSUI_CENTRO_CUSTO)"
+             " VALUES (12, 1, 4200, 'FRETES', 1, 0)",
+             "INSERT INTO KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO (CODIGO_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (11, 71)",
+         })
+        k.s().execute(sql);
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        data::Query& r = k.r();
+        EXPECT_EQ(f.LabelEmpenho->Caption(), "Conta Contábil");
+        // An account with a cost centre and one cost object fills it and locks it.
+        r.FieldByName("CODIGO_EMPENHO").SetAsFloat(4100);
+        f.DBEdit23Exit(nullptr);
+        EXPECT_EQ(r.FieldByName("DESCRICAO_EMPENHO").AsString(), "MANUTENCAO");
+        EXPECT_DOUBLE_EQ(r.FieldByName("CODIGO_OBJETO_CUSTO").AsFloat(), 71);
+        EXPECT_EQ(r.FieldByName("DESCRICAO_OBJETO_CUSTO").AsString(), "MANUTENCAO FABRIL");
+        EXPECT_FALSE(f.b_objeto_custo->Enabled());
+        EXPECT_TRUE(f.DBEdit24->ReadOnly);
+        // An account without a cost centre clears it, still locked.
+        r.FieldByName("CODIGO_EMPENHO").SetAsFloat(4200);
+        f.DBEdit23Exit(nullptr);
+        EXPECT_TRUE(r.FieldByName("CODIGO_OBJETO_CUSTO").IsNull());
+        EXPECT_TRUE(r.FieldByName("DESCRICAO_OBJETO_CUSTO").IsNull());
+        EXPECT_FALSE(f.b_objeto_custo->Enabled());
+        // An inactive account is refused.
+        r.FieldByName("CODIGO_EMPENHO").SetAsFloat(4300);
+        k.c.agente.expectMessage(ui::mtWarning, "Conta Contábil Desativada!!", {mrOk}, mrOk);
+        EXPECT_THROW(f.DBEdit23Exit(nullptr), ui::EAbort);
+        // The cost object edit: an inactive or unknown object is refused.
+        for (double objeto : {72.0, 79.0}) {
+            r.FieldByName("CODIGO_OBJETO_CUSTO").SetAsFloat(objeto);
+            k.c.agente.expectMessage(ui::mtWarning, "Objeto de Custo não esta Ativo!!", {mrOk}, mrOk);
+            EXPECT_THROW(f.DBEdit24Exit(nullptr), ui::EAbort);
+        }
+        r.FieldByName("CODIGO_OBJETO_CUSTO").SetAsFloat(71);
+        EXPECT_NO_THROW(f.DBEdit24Exit(nullptr));
+        EXPECT_EQ(r.FieldByName("DESCRICAO_OBJETO_CUSTO").AsString(), "MANUTENCAO FABRIL");
+    });
+    k.limpo();
+    // Without the unified chart the same code is a commitment.
+    CenarioTitulosV1 e;
+    e.s().execute("INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES (4400, 'X', 1, 0)");
+    e.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        EXPECT_EQ(f.LabelEmpenho->Caption(), "Empenho");
+        e.r().FieldByName("CODIGO_EMPENHO").SetAsFloat(4400);
+        e.c.agente.expectMessage(ui::mtWarning, "Empenho não ativado para Financeiro!!", {mrOk}, mrOk);
+        EXPECT_THROW(f.DBEdit23Exit(nullptr), ui::EAbort);
+    });
+    e.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, AnApportionmentTableDistributesTheInvoiceOnlyAfterYes) {
+    CenarioTitulosV1 k(1000);
+    Pesquisas pesquisas;
+    for (const char* sql : {
+             "INSERT INTO KORVA_GER.TABELA_RATEIO (ID_TABELA_RATEIO, DESCRICAO) VALUES (5, 'RATEIO FABRICA')",
+             "INSERT INTO KORVA_GER.TABELA_RATEIO_ITEM (ID_TABELA_RATEIO, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, PERCENTUAL)"
+             " VALUES (5, 3101, 71, 60)",
+             "INSERT INTO KORVA_GER.TABELA_RATEIO_ITEM (ID_TABELA_RATEIO, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, PERCENTUAL)"
+             " VALUES (5, 3102, 72, 40)",
+         })
+        k.s().execute(sql);
+    const auto linhas = [&] { return k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 1"); };
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        escolhe5(k, 5);
+        f.SpeedButton2Click(nullptr);
+        EXPECT_EQ(f.Edit2->Text(), "5");
+        EXPECT_EQ(f.Label39->Caption(), "RATEIO FABRICA");
+        f.Edit2->SetText("cinco");
+        f.Edit2Exit(nullptr);
+        EXPECT_EQ(f.Label39->Caption(), "");
+        f.Edit2->SetText("5");
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja incluir a Distribuição Financeira com base na Tabela RATEIO FABRICA?",
+                                 {ui::mrYes, ui::mrNo}, ui::mrNo);
+        f.SpeedButton3Click(nullptr);
+        EXPECT_EQ(linhas(), 0);
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja incluir a Distribuição Financeira com base na Tabela RATEIO FABRICA?",
+                                 {ui::mrYes, ui::mrNo}, ui::mrYes);
+        f.SpeedButton3Click(nullptr);
+        EXPECT_EQ(linhas(), 2);
+        EXPECT_EQ(f.Q_DistribuicaoCusto.RecordCount(), 2);
+        // An entry before the cost system's start date is refused first.
+        k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2100-01-01', 'YYYY-MM-DD')");
+        k.c.agente.expectMessage(ui::mtWarning, "Data de Entrada menor que a Data do Sistema de Custo!!!", {mrOk}, mrOk);
+        EXPECT_THROW(f.SpeedButton3Click(nullptr), ui::EAbort);
+    });
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, OnlyRelatedInvoicesKeepManualSharesAndTheShareColumnFollowsTheBox) {
+    CenarioTitulosV1 k;
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        // The related-documents page's controls, as that page makes them.
+        auto* caixa = ui::make<ui::CheckBox>(&f, "checkRateioManual", f.tsDocumentosRelacionados);
+        auto* grade = ui::make<ui::DBGrid>(&f, "cxGridDocRelacionados", f.tsDocumentosRelacionados);
+        grade->Columns = {invoices::colunaGrade("Rateio", "VALOR_RATEIO"), invoices::colunaGrade("Valor Frete", "VALOR_FRETE")};
+        data::Query& r = k.r();
+        r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").SetAsString("NE");
+        r.FieldByName("RATEIO_MANUAL").SetAsFloat(1);
+        f.dbcomboTipoCloseUp(nullptr);
+        EXPECT_TRUE(caixa->Visible());
+        EXPECT_TRUE(caixa->Enabled());
+        EXPECT_DOUBLE_EQ(r.FieldByName("RATEIO_MANUAL").AsFloat(), 1);
+        caixa->SetChecked(true);
+        f.checkRateioManualClick(caixa);
+        EXPECT_TRUE(grade->Columns[0].Visible);
+        caixa->SetChecked(false);
+        f.checkRateioManualClick(caixa);
+        EXPECT_FALSE(grade->Columns[0].Visible);
+        caixa->SetChecked(true);
+        // Any other kind drops the manual shares.
+        r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").SetAsString("NS");
+        f.dbcomboTipoCloseUp(nullptr);
+        EXPECT_FALSE(caixa->Visible());
+        EXPECT_FALSE(caixa->Enabled());
+        EXPECT_FALSE(caixa->Checked());
+        EXPECT_DOUBLE_EQ(r.FieldByName("RATEIO_MANUAL").AsFloat(), 0);
+        EXPECT_FALSE(grade->Columns[1].Visible) << "freight only on a freight invoice billed with freight";
+    });
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, TheCategoryShowsOneCommissionClosingPanelWithItsCaption) {
+    CenarioTitulosV1 k;
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        struct Caso {
+            bool venda, compra, frete;
+            bool representante, entidade;
+            const char* rotulo;
+        };
+        for (const Caso& c : {Caso{true, true, false, true, false, nullptr}, Caso{false, true, true, false, true, "Fechamento Comissão Compra"},
+                              Caso{false, false, true, false, true, "Fechamento Frete Compra"},
+                              Caso{false, false, false, false, false, nullptr}}) {
+            f.valida_comissao = c.venda;
+            f.valida_comissao_compra = c.compra;
+            f.valida_fechamento_frete_compra = c.frete;
+            f.exibePaineisComissao();
+            EXPECT_EQ(f.PnlContaCorrente->Visible(), c.representante);
+            EXPECT_EQ(f.Pnl_FechamentoComissaEntidade->Visible(), c.entidade);
+            if (c.rotulo) {
+                EXPECT_EQ(f.Lb_ComissaoEntidade->Caption(), c.rotulo);
+            }
+        }
+    });
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, ThePurchaseOrdersConditionDateReplacesTheMinimumDueDateOnlyWhenLater) {
+    for (int dias : {60, 0}) {
+        SCOPED_TRACE(dias);
+        CenarioTitulosV1 k(1000);
+        FormulariosFalsos formularios;
+        for (const char* sql : {
+                 "UPDATE KORVA_FIN.PARAMETROS SET DIAS_MINIMO_VENCIMENTO = 10 WHERE CODIGO_EMPRESA = 1",
+                 "INSERT INTO KORVA_FIN.PARAMETROS (CODIGO_EMPRESA, DIAS_MINIMO_VENCIMENTO) SELECT 1, 10 FROM DUAL"
+                 " WHERE NOT EXISTS (SELECT 1 FROM KORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = 1)",
+                 "INSERT INTO KORVA_MAT.ORDEM_COMPRA (NUMERO_ORDEM_COMPRA, ANO_ORDEM_COMPRA, CODIGO_FORNECEDOR, ANO_PROCESSO,"
+                 " NUMERO_PROCESSO) VALUES (501, 2026, 102, 2026, 15)",
+                 "INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA,"
+                 " NUMERO_ORDEM_COMPRA) VALUES (9501, 1, 2026, 501)",
+                 "INSERT INTO KORVA_MAT.PAGAMENTO_COMPRA (ANO_PROCESSO, NUMERO_PROCESSO, CODIGO_FORNECEDOR, CODIGO_FORMA_PAGAMENTO,"
+                 " DATA_VENCIMENTO) VALUES (2026, 15, 102, 7, SYSDATE)",
+             })
+            k.s().execute(sql);
+        k.s().execute("INSERT INTO KORVA_MAT.FORMA_PAGAMENTO (CODIGO_FORMA_PAGAMENTO, DESCRICAO, DIAS) VALUES (7, 'PRAZO', :D)",
+                      {{"D", dias}});
+        const db::ResultSet datas =
+            k.s().query("SELECT DATA_ENTRADA, DATA_EMISSAO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        const double minimo = std::floor(datas.rows[0][0].asDateTime()) + 10;
+        const double condicao = std::floor(datas.rows[0][1].asDateTime()) + dias;
+        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+            ui::user::press(f, "b_add_titulo");
+            ASSERT_EQ(formularios.chamadas.size(), 1u);
+            EXPECT_DOUBLE_EQ(num(formularios.preparado, "DATA_VENCIMENTO"), std::max(minimo, condicao));
+            EXPECT_EQ(f.InsereDataVencimentoTitulo, "S") << "the date came from a payment condition";
+        });
+        k.limpo();
+    }
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, AnOrderForAnInvoiceWithItemsIsAddedOnlyAfterYes) {
+    CenarioTitulosV1 k;
+    ordensDoFornecedor(k);
+    k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL) VALUES (9801, 1, 9601)");
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        k.c.agente.expectMessage(ui::mtConfirmation, "Atencão! Existem itens lançados na Nota de Entrada. Confirmar a Operação ?",
+                                 {ui::mrYes, ui::mrNo}, ui::mrNo);
+        EXPECT_THROW(f.b_add_ordemClick(nullptr), ui::EAbort);
+    });
+    EXPECT_EQ(ordensDaNota(k), 0);
+    k.limpo();
+}
