@@ -562,3 +562,48 @@ TEST(InvoicesPrimeiraGeracaoItem, IcmsCstChangeTicksTheStockCreditsOnceAndTheCod
     });
     v.limpo();
 }
+
+TEST(InvoicesPrimeiraGeracaoItem, CloseRefusesABatchTotalOffTheStockQuantityAndDropsEmptyBatchesWhenEqual) {
+    CenarioItemV1 v;
+    v.insereItem({{"UTILIZA_LOTE_VALIDADE", "S"}});
+    v.s().execute("INSERT INTO KORVA_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, SEQUENCIAL_ITEM_ENTRADA, QUANTIDADE) VALUES"
+                  " (87001, 8701, 6), (87002, 8701, 0)");
+    const auto lotes = [&] {
+        return v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.LOTE_VALIDADE WHERE SEQUENCIAL_ITEM_ENTRADA = 8701").asInt();
+    };
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        data::Query& q = f.Q_Item_Entrada;
+        // A modal form's close runs its checks once the user's turn is over, so each close ends a turn.
+        v.editaItem(
+            f,
+            [&](TF_Nota_Entrada_Detalhe_Item& it) {
+                EXPECT_TRUE(it.TabLoteValidade->TabVisible);
+                // 6 in batches against 10 in stock: refused, the form stays with the row in edit.
+                v.c.agente.expectMessage(ui::mtError, "Quantidade da Nota divergente da Quantidade do Lote!", {ui::mrOk},
+                                         ui::mrOk);
+                v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
+                    EXPECT_TRUE(form.Visible());
+                    EXPECT_EQ(q.State(), data::DataSetState::Edit);
+                    EXPECT_EQ(lotes(), 2);
+                    // 10.0001 is still off: the totals are compared exactly.
+                    v.s().execute("UPDATE KORVA_MAT.LOTE_VALIDADE SET QUANTIDADE = 10.0001 WHERE ID_LOTE_VALIDADE = 87001");
+                    v.c.agente.expectMessage(ui::mtError, "Quantidade da Nota divergente da Quantidade do Lote!", {ui::mrOk},
+                                             ui::mrOk);
+                    v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form2) {
+                        // Equal totals: the empty batch goes at once, then the usual question.
+                        v.s().execute("UPDATE KORVA_MAT.LOTE_VALIDADE SET QUANTIDADE = 10 WHERE ID_LOTE_VALIDADE = 87001");
+                        v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                                 {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+                        form2.Close();
+                    });
+                    form.Close();
+                });
+                it.Close();
+            },
+            false);
+        EXPECT_EQ(lotes(), 1);
+        EXPECT_EQ(q.State(), data::DataSetState::Browse);
+    });
+    v.limpo();
+}
