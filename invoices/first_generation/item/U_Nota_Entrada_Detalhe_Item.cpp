@@ -176,8 +176,12 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
     PageControl1 = cria<ui::PageControl>(this, "PageControl1", this);
     TabSheet2 = cria<ui::TabSheet>(this, "TabSheet2", PageControl1, "Distribuição Financeira");
     DS_Objeto_Custo_Empenho.SetDataSet(&Q_Objeto_Custo_Empenho);
+    DBGrid1 = cria<ui::DBGrid>(this, "DBGrid1", TabSheet2);
+    DBGrid1->SetDataSource(&DS_Objeto_Custo_Empenho);
     TabLoteValidade = cria<ui::TabSheet>(this, "TabLoteValidade", PageControl1, "Lote Validade");
     DS_LoteValidade.SetDataSet(&Q_LoteValidade);
+    DBGridLote = cria<ui::DBGrid>(this, "DBGridLote", TabLoteValidade);
+    DBGridLote->SetDataSource(&DS_LoteValidade);
     btnAdicionaLote = cria<ui::Button>(this, "btnAdicionaLote", TabLoteValidade, "Adiciona");
     btnModificaLote = cria<ui::Button>(this, "btnModificaLote", TabLoteValidade, "Modifica");
     btnExcluiLote = cria<ui::Button>(this, "btnExcluiLote", TabLoteValidade, "Exclui");
@@ -625,6 +629,7 @@ void TF_Nota_Entrada_Detalhe_Item::PageControl1Change(ui::Component*) {
     if (PageControl1->ActivePage() != TabLoteValidade || i.FieldByName("UTILIZA_LOTE_VALIDADE").AsString() != "S" ||
         num(nota().FieldByName("TRANSFERENCIA")) != 0 || sit == "C" || sit == "R")
         return;
+    DBGridLote->SetEnabled(true);
     if (nota().FieldByName("ORIGEM").AsString() != "R")
         for (ui::Button* b : {btnAdicionaLote, btnModificaLote, btnExcluiLote}) b->SetEnabled(true);
     const data::Variant chave = i.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value();
@@ -636,6 +641,7 @@ void TF_Nota_Entrada_Detalhe_Item::PageControl1Change(ui::Component*) {
                                    {"codigo_material", db::Value(num(i.FieldByName("CODIGO_MATERIAL")))}});
     reabre(Q_LoteValidade, "SEQUENCIAL_ITEM_ENTRADA", chave);
     reabre(Q_TotalLote, "SEQUENCIAL_ITEM_ENTRADA", chave);
+    if (!Q_LoteValidade.IsEmpty() && DBGridLote->CanFocus()) DBGridLote->SetFocus();
 }
 
 // --- place on the screen ---------------------------------------------------------------------------
