@@ -607,3 +607,288 @@ TEST(InvoicesPrimeiraGeracaoItem, CloseRefusesABatchTotalOffTheStockQuantityAndD
     });
     v.limpo();
 }
+
+namespace {
+
+const char* const kCstsImpostos[] = {
+    "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO,"
+    " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('000', 'TRIBUTADA', 1, 0, 1, 0),"
+    " ('010', 'COM ST', 1, 1, 0, 0), ('040', 'ISENTA', 2, 0, 0, 0)",
+    "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO,"
+    " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES ('50', 'COM CREDITO', 'E', 1, 0, 1)",
+};
+
+}  // namespace
+
+// The release boxes: the base box hands the ICMS value back to the computation from the typed base; a
+// freight change takes back all six; the ISS box needs base and rate; formats 1 and 2 of the retained
+// ST make it the item's ST value.
+TEST(InvoicesPrimeiraGeracaoItem, ReleaseBoxesFreeTheirValuesAndDriverChangesTakeThemBack) {
+    CenarioItemV1 v;
+    for (const char* sql : kCstsImpostos) v.s().execute(sql);
+    v.insereItem({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 18}, {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 18},
+                  {"LIBERADO_VALOR_ICMS_NFE", 1}, {"VALOR_FRETE", 0}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            ASSERT_TRUE(it.chkLiberadoICMS->Checked());
+            EXPECT_TRUE(it.DBEdit43->ReadOnly);
+            // The user ticks the base box: the value box goes, the base edit opens.
+            it.GroupBox1->SetVisible(true);
+            it.PageControl4->SetActivePage(it.TS_ICMS);
+            it.chkLiberadaBaseICMS->SetFocus();
+            it.chkLiberadaBaseICMS->Click();
+            EXPECT_FALSE(it.chkLiberadoICMS->Checked());
+            EXPECT_DOUBLE_EQ(q.FieldByName("LIBERADO_VALOR_ICMS_NFE1").AsFloat(), 0);
+            EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 1);
+            EXPECT_FALSE(it.DBEdit43->ReadOnly);
+            // A typed base gives the value at the rate, the base itself is kept.
+            it.DBEdit43Enter();
+            q.FieldByName("BASE_CALCULO_ICMS").SetAsFloat(50);
+            it.DBEdit43Exit();
+            EXPECT_DOUBLE_EQ(q.FieldByName("BASE_CALCULO_ICMS").AsFloat(), 50);
+            EXPECT_NEAR(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), 9, 1e-9);
+            // Freight: every release goes and base and value are computed again.
+            it.DBEdit46Enter();
+            q.FieldByName("VALOR_FRETE").SetAsFloat(10);
+            it.DBEdit46Exit();
+            EXPECT_FALSE(it.chkLiberadaBaseICMS->Checked());
+            EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 0);
+            EXPECT_NE(q.FieldByName("BASE_CALCULO_ICMS").AsFloat(), 50);
+            EXPECT_NEAR(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), q.FieldByName("BASE_CALCULO_ICMS").AsFloat() * 0.18, 1e-9);
+            // ISS without a base: the box does not stay.
+            q.FieldByName("BASE_CALCULO_ISS").SetAsFloat(0);
+            q.FieldByName("ALIQUOTA_ISS").SetAsFloat(5);
+            it.chkLiberadoISS->SetChecked(true);
+            EXPECT_FALSE(it.chkLiberadoISS->Checked());
+            q.FieldByName("BASE_CALCULO_ISS").SetAsFloat(100);
+            it.chkLiberadoISS->SetChecked(true);
+            EXPECT_TRUE(it.chkLiberadoISS->Checked());
+            EXPECT_FALSE(it.DBEdit60->ReadOnly);
+            // Retained ST: formats 1 and 2 copy the retained value, another format does not.
+            const std::pair<double, double> formatos[] = {{1, 7}, {2, 7}, {3, 0}};
+            for (const auto& [formato, st] : formatos) {
+                q.FieldByName("VALOR_ICMS_ST").SetAsFloat(0);
+                q.FieldByName("FORMATO_ICMS_ST_RETIDO").SetAsFloat(formato);
+                q.FieldByName("VALOR_ICMS_ST_RETIDO").SetAsFloat(7);
+                it.DbEdtValorSAproveitamentoICMSSTExit();
+                EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_ST").AsFloat(), st) << formato;
+            }
+        });
+    });
+    v.limpo();
+}
+
+// What the codes say, case by case, through the form's recomputation.
+TEST(InvoicesPrimeiraGeracaoItem, RecomputationFollowsTheCodesTheCiapNoteAndAClosedNote) {
+    CenarioItemV1 v;
+    for (const char* sql : kCstsImpostos) v.s().execute(sql);
+    v.insereItem({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 18}, {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 18},
+                  {"SITUACAO_TRIBUTARIA_PIS", "70"}, {"ALIQUOTA_PERCENTUAL_PIS", 1.65}, {"VALOR_PIS_NFE", 1.65},
+                  {"LIBERADO_VALOR_PIS_NFE", 1}, {"BASE_CALCULO_ICMS_ST_RETIDO", 50}, {"ALIQUOTA_ICMS_ST_RETIDO", 12}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            // A PIS/COFINS code of type 2 zeroes rates and values, released or not.
+            EXPECT_DOUBLE_EQ(q.FieldByName("ALIQUOTA_PERCENTUAL_PIS").AsFloat(), 0);
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_PIS_NFE").AsFloat(), 0);
+            // ST with credit: the credit group opens and the retained fields are zeroed.
+            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("010");
+            it.DBEdit20Exit();
+            EXPECT_TRUE(it.GBAproveitamentoCreditoICMSST->Enabled());
+            EXPECT_FALSE(it.GBSemAproveitamentoCreditoICMSST->Enabled());
+            EXPECT_DOUBLE_EQ(q.FieldByName("BASE_CALCULO_ICMS_ST_RETIDO").AsFloat(), 0);
+            EXPECT_DOUBLE_EQ(q.FieldByName("ALIQUOTA_ICMS_ST_RETIDO").AsFloat(), 0);
+            EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS_ST").AsFloat(), 1);
+            // A CIAP note leaves the ICMS block alone.
+            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
+            it.DBEdit20Exit();
+            v.r().FieldByName("CREDITO_CIAP").SetAsFloat(1);
+            q.FieldByName("ICMS").SetAsFloat(7);
+            q.FieldByName("VALOR_ICMS_NFE").SetAsFloat(3);
+            it.DBEdit4Enter();
+            it.DBEdit4Exit();
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), 3);
+            v.r().FieldByName("CREDITO_CIAP").SetAsFloat(0);
+            // A closed note: nothing moves.
+            v.r().FieldByName("SITUACAO").SetAsString("F");
+            q.FieldByName("ICMS").SetAsFloat(12);
+            it.DBEdit4Enter();
+            q.FieldByName("ICMS").SetAsFloat(18);
+            it.DBEdit4Exit();
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), 3);
+            v.r().FieldByName("SITUACAO").SetAsString("A");
+        });
+    });
+    v.limpo();
+}
+
+// The credit base must be one the CFOP allows; the injunction takes the highlighted ICMS and the poverty
+// fund out of the PIS/COFINS bases by the code's flags or, without an exception, the company's.
+TEST(InvoicesPrimeiraGeracaoItem, CreditBaseOfTheCfopAndTheInjunctionsBasesWithoutIcms) {
+    CenarioItemV1 v;
+    for (const char* sql : {
+             "INSERT INTO KORVA_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'AQUISICAO'), (2, 'OUTRA')",
+             "INSERT INTO KORVA_FIS.BASE_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO) VALUES (1102, 1)",
+             "INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, LIMINAR_EXCLUIR_ICMS_BASE_PIS) VALUES"
+             " (8701, 'LIMINAR LTDA', 1)",
+             "UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FORNECEDOR = 8701 WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+         })
+        v.s().execute(sql);
+    v.insereItem({{"CODIGO_NATUREZA_OPERACAO", 1102}, {"CODIGO_BASE_CREDITO", 2}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            v.c.agente.expectMessage(ui::mtError, "Base de Crédito não permitido para o CFOP 1102! ", {ui::mrOk}, ui::mrOk);
+            dispara([&] { it.DBEdit49Exit(); });
+            EXPECT_TRUE(q.FieldByName("DESCRICAO_BASE_CREDITO").IsNull() || q.FieldByName("DESCRICAO_BASE_CREDITO").AsString().empty());
+            q.FieldByName("CODIGO_BASE_CREDITO").SetAsFloat(1);
+            it.DBEdit49Exit();
+            EXPECT_EQ(q.FieldByName("DESCRICAO_BASE_CREDITO").AsString(), "AQUISICAO");
+            q.FieldByName("CODIGO_BASE_CREDITO").Clear();
+            it.DBEdit49Exit();
+            EXPECT_TRUE(q.FieldByName("DESCRICAO_BASE_CREDITO").IsNull());
+            // Bases of 100 with 18 highlighted and 2 of poverty fund.
+            q.FieldByName("VALOR_ICMS_DESTACADO_NFE").SetAsFloat(18);
+            q.FieldByName("DIFAL_VALOR_COMBATE_POBREZA").SetAsFloat(2);
+            struct Caso {
+                double excecao, icmsPis, fecpCofins;
+                double empresaIcmsPis, empresaIcmsCofins;
+                double mercadoria, pis, cofins;
+            };
+            const Caso casos[] = {
+                {1, 1, 1, 0, 0, 100, 82, 98},   // the code's flags: ICMS off PIS, fund off COFINS
+                {0, 1, 1, 1, 1, 100, 82, 82},   // no exception: the company's flags
+                {0, 0, 0, 1, 1, 10, 0, 0},      // never below 0
+            };
+            for (const Caso& k : casos) {
+                q.FieldByName("POSSUI_EXCECAO_BASE_PIS_COFINS").SetAsFloat(k.excecao);
+                q.FieldByName("DEDUZ_ICMS_BASE_PIS").SetAsFloat(k.icmsPis);
+                q.FieldByName("DEDUZ_ICMS_BASE_COFINS").SetAsFloat(0);
+                q.FieldByName("DEDUZ_FECP_BASE_PIS").SetAsFloat(0);
+                q.FieldByName("DEDUZ_FECP_BASE_COFINS").SetAsFloat(k.fecpCofins);
+                v.s().execute("UPDATE KORVA_FIS.EMPRESA SET DEDUZ_ICMS_PIS = :A, DEDUZ_ICMS_COFINS = :B",
+                              {{"A", k.empresaIcmsPis}, {"B", k.empresaIcmsCofins}});
+                it.CalculaBasePisCofinsSemIcms(k.mercadoria, 0, 0, 0);
+                EXPECT_DOUBLE_EQ(q.FieldByName("BASE_CALCULO_PIS").AsFloat(), k.pis) << k.excecao << " " << k.mercadoria;
+                EXPECT_DOUBLE_EQ(q.FieldByName("BASE_CALCULO_COFINS").AsFloat(), k.cofins) << k.excecao << " " << k.mercadoria;
+            }
+        });
+    });
+    v.limpo();
+}
+
+// The DIFAL tab only for CFOPs from other states and abroad; its split for the single-base form with a
+// destination reduction, for the other form when rate plus fund reach 100 %, and without a destination
+// rate.
+TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
+    CenarioItemV1 v;
+    v.insereItem({{"VALOR_MERCADORIA", 1000}, {"BASE_CALCULO_ICMS", 1000}, {"FORMA_CALCULO_DIFAL", "U"}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        // The item keeps the form it stores.
+        f.solicita_boletim_ocorrencia = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            const std::pair<double, bool> cfops[] = {{1102, false}, {2102, true}, {3102, true}};
+            for (const auto& [cfop, aba] : cfops) {
+                q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(cfop);
+                it.HabilitaAbaDifal();
+                EXPECT_EQ(it.TS_DIFAL->TabVisible, aba) << cfop;
+            }
+            auto taxas = [&](double destino, double inter, double partilha, double pobreza, double reducao) {
+                q.FieldByName("DIFAL_ALIQUOTA_ICMS_DESTINO").SetAsFloat(destino);
+                q.FieldByName("DIFAL_ALIQUOTA_INTERESTADUAL").SetAsFloat(inter);
+                q.FieldByName("DIFAL_PERCENTUAL_PARTILHA").SetAsFloat(partilha);
+                q.FieldByName("DIFAL_PERCENTUAL_POBREZA").SetAsFloat(pobreza);
+                q.FieldByName("DIFAL_ALIQUOTA_REDUCAO_DESTINO").SetAsFloat(reducao);
+            };
+            auto valor = [&](const char* c) { return q.FieldByName(c).AsFloat(); };
+            // Single base, 18 % against 12 % with a 10 % reduction: base 1000 kept, 162 - 120 = 42 split 60/40.
+            taxas(18, 12, 60, 2, 10);
+            it.btnCalculoDifalClick();
+            EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), 1000);
+            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), 25.2);
+            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_INICIO"), 16.8);
+            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_COMBATE_POBREZA"), 18);
+            // The other form, 95 % plus a fund of 10 %: the gross-up takes 95 % alone; a share of 0 is 100.
+            q.FieldByName("FORMA_CALCULO_DIFAL").SetAsString("D");
+            taxas(95, 12, 0, 10, 0);
+            it.btnCalculoDifalClick();
+            EXPECT_DOUBLE_EQ(valor("DIFAL_PERCENTUAL_PARTILHA"), 100);
+            EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), 17600);
+            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_COMBATE_POBREZA"), 100);
+            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), 16500);
+            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_INICIO"), 0);
+            EXPECT_EQ(q.FieldByName("FORMA_CALCULO_DIFAL").AsString(), "D");
+            // No destination rate: the four values go and the user is told.
+            taxas(0, 12, 100, 2, 0);
+            v.c.agente.expectMessage(ui::mtWarning, "A Alíquota UF Término não foi informada.\rPor Favor Verifique!",
+                                     {ui::mrOk}, ui::mrOk);
+            it.btnCalculoDifalClick();
+            for (const char* c : {"DIFAL_BASE_ICMS_DESTINO", "DIFAL_VALOR_ICMS_INICIO", "DIFAL_VALOR_ICMS_DESTINO",
+                                  "DIFAL_VALOR_COMBATE_POBREZA"})
+                EXPECT_DOUBLE_EQ(valor(c), 0) << c;
+            // The rate difference and its value follow a changed internal rate; the same rate again does nothing.
+            q.FieldByName("FORMA_CALCULO_DIFAL").SetAsString("U");
+            q.FieldByName("ALIQUOTA_ESTADO_ORIGEM").SetAsFloat(12);
+            q.FieldByName("ID_CLASSIFICACAO_FISCAL").SetAsFloat(1);
+            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
+            it.DBEdit37Enter();
+            q.FieldByName("ALIQUOTA_ICMS_INTERNO").SetAsFloat(18);
+            it.DBEdit37Exit();
+            EXPECT_DOUBLE_EQ(valor("DIFERENCIAL_ALIQUOTA"), 6);
+            EXPECT_DOUBLE_EQ(valor("VALOR_DIFERENCIAL_ALIQUOTA"), 60);
+            q.FieldByName("VALOR_DIFERENCIAL_ALIQUOTA").SetAsFloat(1);
+            it.DBEdit37Enter();
+            it.DBEdit37Exit();
+            EXPECT_DOUBLE_EQ(valor("VALOR_DIFERENCIAL_ALIQUOTA"), 1);
+        });
+    });
+    v.limpo();
+}
+
+// Abroad: a changed IVA base or a typed tax marks the taxation as manual; the rubric cannot be left
+// empty.
+TEST(InvoicesPrimeiraGeracaoItem, IvaTabMarksManualTaxationAndNeedsARubric) {
+    CenarioItemV1 v;
+    for (const char* sql : kCstsImpostos) v.s().execute(sql);
+    v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
+    v.insereItem({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 10}, {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 10}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.lista->Q_ConfigKorva.Close();
+        v.lista->Q_ConfigKorva.Open();
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(0);
+            it.DBEditBaseIVAEnter();
+            it.DBEditBaseIVAExit();
+            EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 0);
+            it.DBEditBaseIVAEnter();
+            q.FieldByName("BASE_CALCULO_ICMS").SetAsFloat(200);
+            it.DBEditBaseIVAExit();
+            EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 1);
+            // Abroad the tax is contained in its base: 200 - 200 / 1.10.
+            EXPECT_NEAR(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), 18.18, 1e-9);
+            q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(0);
+            it.DBEditImpostoIVAEnter();
+            q.FieldByName("VALOR_ICMS_NFE").SetAsFloat(21);
+            it.DBEditImpostoIVAExit();
+            EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 1);
+            // The rubric: a code gives its description; empty is refused silently.
+            it.DBEditRubroEnter();
+            it.DBEditRubroExit();
+            EXPECT_EQ(q.FieldByName("DESCRICAO_SITUACAO_TRIBUTARIA").AsString(), "TRIBUTADA");
+            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").Clear();
+            EXPECT_THROW(it.DBEditRubroExit(), ui::EAbort);
+            EXPECT_TRUE(q.FieldByName("DESCRICAO_SITUACAO_TRIBUTARIA").IsNull());
+            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
+        });
+    });
+    v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = NULL");
+    v.limpo();
+}

@@ -33,9 +33,15 @@ bool usavel(const ui::Control* c) { return c->Enabled() && !c->ReadOnly; }
 // The form's boxes and edits behind the shared release handler of the item tax engine.
 class TelaLiberacaoV1 : public motor::TelaLiberacao {
 public:
+    // `clicada`: the box the user clicked (the form's active control when the click came), or none.
     TelaLiberacaoV1(TF_Nota_Entrada_Detalhe_Item& f, data::DataSet& item, data::DataSet& nota, double transferencia,
-                    std::function<void(const motor::FlagsSituacao&)> recalcula)
-        : f_(f), item_(item), nota_(nota), transferencia_(transferencia), recalcula_(std::move(recalcula)) {}
+                    const ui::Control* clicada, std::function<void(const motor::FlagsSituacao&)> recalcula)
+        : f_(f),
+          item_(item),
+          nota_(nota),
+          transferencia_(transferencia),
+          clicada_(clicada),
+          recalcula_(std::move(recalcula)) {}
 
     bool EmEdicao() override {
         const auto st = item_.State();
@@ -50,10 +56,8 @@ public:
         if (b->Checked()) b->SetChecked(false);
         if (EmEdicao()) item_.FieldByName(b->DataField()).SetAsFloat(0);
     }
-    bool ClicadaPeloUsuario(CaixaLiberacao c) override {
-        ui::Form* tela = caixa(c)->ParentForm();
-        return tela && tela->ActiveControl() == caixa(c);
-    }
+    // Taken when the click came: focusing the released edit must not turn it into a programmatic one.
+    bool ClicadaPeloUsuario(CaixaLiberacao c) override { return clicada_ && clicada_ == caixa(c); }
     bool TemCst(CaixaLiberacao c) override {
         const char* coluna = c == CaixaLiberacao::Ipi                                   ? "SITUACAO_TRIBUTARIA_IPI"
                              : c == CaixaLiberacao::Pis || c == CaixaLiberacao::Cofins ? "SITUACAO_TRIBUTARIA_PIS"
@@ -154,6 +158,7 @@ private:
     data::DataSet& item_;
     data::DataSet& nota_;
     double transferencia_;
+    const ui::Control* clicada_;
     std::function<void(const motor::FlagsSituacao&)> recalcula_;
 };
 
@@ -165,7 +170,8 @@ void TF_Nota_Entrada_Detalhe_Item::chkLiberadoICMSClick(ui::Component* Sender) {
     auto* caixa = dynamic_cast<ui::DBCheckBox*>(Sender);
     if (!caixa || !DetailGridBase::MainTable || !item().Active()) return;
     data::Query& i = item();
-    TelaLiberacaoV1 tela(*this, i, nota(), categoria("nota_transferencia_icms"), [this, &i](const motor::FlagsSituacao& f) {
+    const ui::Control* clicada = ActiveControl() == caixa ? caixa : nullptr;
+    TelaLiberacaoV1 tela(*this, i, nota(), categoria("nota_transferencia_icms"), clicada, [this, &i](const motor::FlagsSituacao& f) {
         verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
                           i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), f);
     });
