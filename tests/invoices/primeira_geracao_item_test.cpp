@@ -22,6 +22,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/forms/C_PesquisaGlobal2.h"
 
 using namespace invoices_teste;
 using invoices::TF_Nota_Entrada;
@@ -890,5 +891,147 @@ TEST(InvoicesPrimeiraGeracaoItem, IvaTabMarksManualTaxationAndNeedsARubric) {
         });
     });
     v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = NULL");
+    v.limpo();
+}
+
+// With materials coded by supplier the look-up lists this supplier's materials and the uncoded ones,
+// blocked rows red; the pick runs the material exit. The supplier's code finds its material.
+TEST(InvoicesPrimeiraGeracaoItem, MaterialLookUpBySupplierAndTheSuppliersCode) {
+    CenarioItemV1 v;
+    for (const char* sql : {
+             "UPDATE KORVA.CONFIG_KORVA SET UTILIZA_MATERIAL_FORNECEDOR = 1",
+             "INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (8701, 'SALINAS LTDA'), (8702, 'OUTRO')",
+             "UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FORNECEDOR = 8701 WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+             "INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO) VALUES"
+             " (8704, 'ARAME', 'UN', 'B')",
+             "INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_MATERIAL_FORNECEDOR) VALUES"
+             " (8701, 8701, 'SG-1'), (8702, 8702, 'CD-9')",
+         })
+        v.s().execute(sql);
+    shell::forms::F_PesquisaGlobal2 = ui::createForm<shell::forms::TF_PesquisaGlobal2>(nullptr);
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
+            auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
+            data::Query& q = f.Q_Item_Entrada;
+            std::map<std::string, ui::Color> cores;
+            v.c.agente.expectForm("TF_PesquisaGlobal2", [&](ui::Form&) {
+                auto* p = shell::forms::F_PesquisaGlobal2;
+                ui::DBGrid* g = p->DBGrid1;
+                g->Paint();
+                int codigo = -1;
+                for (std::size_t i = 0; i < g->Columns.size(); ++i)
+                    if (g->Columns[i].FieldName == "Código") codigo = int(i);
+                ASSERT_GE(codigo, 0);
+                for (int r = 1; r <= g->RowCount(); ++r) cores[g->CellText(r, codigo)] = g->CellStyle(r, 1).Font.color;
+                ASSERT_TRUE(p->Query.Locate("Código", data::Variant(8701.0)));
+                p->B_OK->Click();
+            });
+            it.b_fornecedorClick();
+            EXPECT_TRUE(cores.count("8701"));
+            EXPECT_TRUE(cores.count("8704"));
+            EXPECT_FALSE(cores.count("8702"));
+            EXPECT_EQ(cores["8704"], ui::clRed);
+            EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_MATERIAL").AsFloat(), 8701);
+            EXPECT_EQ(q.FieldByName("NOME_MATERIAL").AsString(), "SAL GROSSO");
+            // The supplier's code.
+            q.FieldByName("CODIGO_MATERIAL").Clear();
+            it.Edit1->SetText("SG-1");
+            dispara([&] { it.Edit1Exit(); });
+            EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_MATERIAL").AsFloat(), 8701);
+            EXPECT_EQ(q.FieldByName("CODIGO_MATERIAL_FORNECEDOR").AsString(), "SG-1");
+            it.Edit1->SetText("CD-9");
+            v.c.agente.expectMessage(ui::mtError, "Código Material Fornecedor não Cadastrado !", {ui::mrOk}, ui::mrOk);
+            dispara([&] { it.Edit1Exit(); });
+            v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            it.Close();
+        });
+        f.ItemForm()->NovoRegistro(f.Q_Item_Entrada);
+    });
+    shell::forms::F_PesquisaGlobal2->Free();
+    shell::forms::F_PesquisaGlobal2 = nullptr;
+    v.limpo();
+}
+
+// Abroad a material's IVA parameters give CFOP, rubric and rate and lock those edits; a material without
+// them is told and kept.
+TEST(InvoicesPrimeiraGeracaoItem, MaterialExitAbroadTakesTheIvaParameters) {
+    CenarioItemV1 v;
+    for (const char* sql : kCstsImpostos) v.s().execute(sql);
+    for (const char* sql : {
+             "UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860",
+             "INSERT INTO KORVA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES"
+             " (8799, 'COMPRA IVA', 'DE', 'E')",
+             "UPDATE KORVA_MAT.MATERIAL SET IVA_CODIGO_CFOP = 8799, IVA_RUBRO = '000', IVA_INCISO = 'A', IVA_CAIXA = '12',"
+             " IVA_ALIQUOTA = 10 WHERE CODIGO_MATERIAL = 8701",
+         })
+        v.s().execute(sql);
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.lista->Q_ConfigKorva.Close();
+        v.lista->Q_ConfigKorva.Open();
+        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
+            auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
+            data::Query& q = f.Q_Item_Entrada;
+            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8701);
+            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_NATUREZA_OPERACAO").AsFloat(), 8799);
+            EXPECT_EQ(q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), "000");
+            EXPECT_EQ(q.FieldByName("IVA_INCISO").AsString(), "A");
+            EXPECT_DOUBLE_EQ(q.FieldByName("ICMS").AsFloat(), 10);
+            EXPECT_EQ(q.FieldByName("DESCRICAO_SITUACAO_TRIBUTARIA").AsString(), "TRIBUTADA");
+            for (ui::Control* c : std::initializer_list<ui::Control*>{it.DBEdit18, it.DBEditRubro, it.DBEditAliquotaIVA})
+                EXPECT_FALSE(c->Enabled()) << c->Name();
+            // Without parameters: told, and the exit goes on to the stock room.
+            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8702);
+            v.c.agente.expectMessage(ui::mtInformation, "Código informado pertence a um material Bloqueado, verifique!",
+                                     {ui::mrOk}, ui::mrOk);
+            v.c.agente.expectMessage(ui::mtError,
+                                     "ATENÇÃO! \rO Produto informado 8702 - CORDA\r não possui Parametros IVA cadastrado para o "
+                                     "mesmo! Por favor, verifique!",
+                                     {ui::mrOk}, ui::mrOk);
+            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_ALMOXARIFADO").AsFloat(), 8701);
+            v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            it.Close();
+        });
+        f.ItemForm()->NovoRegistro(f.Q_Item_Entrada);
+    });
+    v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = NULL");
+    v.limpo();
+}
+
+// The item's stock room against the one the note's physical reception used for the material.
+TEST(InvoicesPrimeiraGeracaoItem, StockRoomDifferentFromThePhysicalReceptionIsRefused) {
+    CenarioItemV1 v;
+    for (const char* sql : {
+             "INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (8701, 'SALINAS LTDA', 8701)",
+             "UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FORNECEDOR = 8701, NOTA_ENTRADA = 8701, SERIE = '1',"
+             " DATA_EMISSAO = TO_DATE('05/03/2026', 'DD/MM/YYYY') WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+             "INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (8702, 'LATERAL', NULL)",
+             "INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL) VALUES (87010, 8701)",
+             "INSERT INTO KORVA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_NOTA_ENTRADA, SERIE, ID_ENTIDADE)"
+             " SELECT 8701, CODIGO_EMPRESA, 8701, '1', 8701 FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+             "INSERT INTO KORVA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, CODIGO_PRODUTO,"
+             " CODIGO_ALMOXARIFADO) VALUES (8701, 8701, 87010, 8702)",
+         })
+        v.s().execute(sql);
+    v.insereItem({{"NOME_ALMOXARIFADO", "CENTRAL"}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            v.c.agente.expectMessage(ui::mtError,
+                                     "O Almoxarifado: " + it.DBEdit11->Text() +
+                                         " - CENTRAL está Divergente do Almoxarifado 8702 - LATERAL Informado nos Itens da "
+                                         "Nota: 8701 Série: 1 Emitida Dia: 05/03/2026 Por Favor, Verifique o Almoxarifado!",
+                                     {ui::mrOk}, ui::mrOk);
+            EXPECT_THROW(it.ValidaNotaAlmoxarifado(), ui::EAbort);
+            q.FieldByName("CODIGO_ALMOXARIFADO").SetAsFloat(8702);
+            EXPECT_TRUE(it.ValidaNotaAlmoxarifado());
+        });
+    });
     v.limpo();
 }
