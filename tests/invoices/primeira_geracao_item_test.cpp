@@ -1035,3 +1035,98 @@ TEST(InvoicesPrimeiraGeracaoItem, StockRoomDifferentFromThePhysicalReceptionIsRe
     });
     v.limpo();
 }
+
+// The value, rate and quantity exits take back the releases of the taxes they drive; the stock-credit
+// boxes write their columns and the average cost follows; the tax tabs focus their code.
+TEST(InvoicesPrimeiraGeracaoItem, ExitsTakeBackTheirReleasesAndStockCreditsDriveTheCost) {
+    CenarioItemV1 v;
+    for (const char* sql : kCstsImpostos) v.s().execute(sql);
+    v.s().execute("INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO) VALUES"
+                  " (8701, 'CX', 12)");
+    v.insereItem({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 18}, {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 18},
+                  {"CODIGO_UNIDADE_MEDIDA", "CX"}, {"TRIBUTACAO_ALTERADA_MANUAL", 1}, {"LIBERADO_VALOR_IPI_NFE", 1},
+                  {"CREDITA_ICMS", 0}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            auto marcadas = [&] {
+                int n = 0;
+                for (ui::DBCheckBox* c : {it.chkLiberadaBaseICMS, it.chkLiberadoICMS, it.chkLiberadoIPI, it.chkLiberadoPIS,
+                                          it.chkLiberadoCOFINS, it.chkLiberadoISS})
+                    n += c->Checked() ? 1 : 0;
+                return n;
+            };
+            ASSERT_TRUE(it.chkLiberadaBaseICMS->Checked());
+            // The ICMS rate takes back the ICMS value's release only; retyping the same rate keeps the base's.
+            it.DBEdit4Enter();
+            it.DBEdit4Exit();
+            EXPECT_TRUE(it.chkLiberadaBaseICMS->Checked());
+            // The IPI value of the goods takes back base ICMS, ICMS and IPI.
+            it.DBEdit15Enter();
+            q.FieldByName("VALOR_IPI").SetAsFloat(5);
+            it.DBEdit15Exit();
+            EXPECT_EQ(marcadas(), 0);
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_TOTAL").AsFloat(), 105);
+            // The quantity in boxes of 12: the stock quantity follows, and the releases go.
+            q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(1);
+            ASSERT_TRUE(it.chkLiberadaBaseICMS->Checked());
+            it.DBEdit13Enter();
+            q.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(2);
+            it.DBEdit13Exit();
+            EXPECT_DOUBLE_EQ(q.FieldByName("QUANTIDADE_UND").AsFloat(), 24);
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_MERCADORIA").AsFloat(), 20);
+            EXPECT_EQ(marcadas(), 0);
+            // "Não Considerar Desconto nos Impostos" also starts every tax over.
+            q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(1);
+            it.cbNaoConsideraDescontoClick();
+            EXPECT_EQ(marcadas(), 0);
+            // The ICMS credit box: its column and a lower average cost (20 less 18 % of 20, over 24).
+            const double antes = q.FieldByName("VALOR_UNITARIO").AsFloat();
+            it.cbIcms->SetChecked(true);
+            EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 1);
+            EXPECT_LT(q.FieldByName("VALOR_UNITARIO").AsFloat(), antes);
+            // The tax tabs put the focus on their code.
+            it.GroupBox1->SetVisible(true);
+            const std::pair<ui::TabSheet*, ui::Control*> abas[] = {
+                {it.TS_IPI, it.DBEdit38}, {it.TS_PISCOFINS, it.DBEdit51}, {it.TS_ISS, it.DBEdit58}, {it.TS_ICMS, it.DBEdit20}};
+            for (const auto& [aba, alvo] : abas) {
+                it.PageControl4->SetActivePage(aba);
+                it.PageControl4Change();
+                EXPECT_EQ(it.ActiveControl(), alvo) << aba->Caption();
+            }
+        });
+    });
+    v.limpo();
+}
+
+// A stock quantity the user types (report items that do not ship loose) is a plain edit without the
+// box quantity; a service item has its details typed.
+TEST(InvoicesPrimeiraGeracaoItem, ShowTypedStockQuantityAndServiceDetails) {
+    CenarioItemV1 v;
+    v.s().execute("UPDATE KORVA_MAT.MATERIAL SET TIPO_MATERIAL = 'S' WHERE CODIGO_MATERIAL = 8701");
+    v.insereItem({{"QUANTIDADE_CAIXA", 3}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            EXPECT_TRUE(it.DBTxtQdtEstoque->ReadOnly);
+            EXPECT_TRUE(it.vCalculaQtdeEstoque);
+            EXPECT_TRUE(it.DBMemo1->Enabled());
+        });
+        f.vInformarQtdeAuxMovEstoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            EXPECT_FALSE(it.DBTxtQdtEstoque->ReadOnly);
+            EXPECT_FALSE(it.vCalculaQtdeEstoque);
+            EXPECT_FALSE(it.DBEdit19->Visible());
+            EXPECT_TRUE(f.Q_Item_Entrada.FieldByName("QUANTIDADE_CAIXA").IsNull());
+            // The typed stock quantity is not derived from the purchase quantity.
+            f.Q_Item_Entrada.FieldByName("QUANTIDADE_UND").SetAsFloat(7);
+            it.DBEdit13Enter();
+            f.Q_Item_Entrada.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(3);
+            it.DBEdit13Exit();
+            EXPECT_DOUBLE_EQ(f.Q_Item_Entrada.FieldByName("QUANTIDADE_UND").AsFloat(), 7);
+        });
+        f.vInformarQtdeAuxMovEstoque = 0;
+    });
+    v.limpo();
+}
