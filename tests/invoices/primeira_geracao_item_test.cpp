@@ -1130,3 +1130,108 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowTypedStockQuantityAndServiceDetails) {
     });
     v.limpo();
 }
+
+// A new item's material brings its fiscal data and, by the company's parameters, its cost discount
+// (none when the product replaces PIS/COFINS).
+TEST(InvoicesPrimeiraGeracaoItem, MaterialExitCopiesFiscalDataAndTheCostDiscount) {
+    CenarioItemV1 v;
+    for (const char* sql : {
+             "INSERT INTO KORVA_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_NCM) VALUES (8701, '2501.00.19')",
+             "UPDATE KORVA_MAT.MATERIAL SET ID_CLASSIFICACAO_FISCAL = 8701, DESTACA_IPI_BASE_CALCULO_ICMS = 1"
+             " WHERE CODIGO_MATERIAL = 8701",
+             "INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, SUBSTITUICAO_PIS_COFINS)"
+             " VALUES (87010, 8701, 'KG', 0), (87020, 8702, 'UN', 1)",
+             "DELETE FROM KORVA_MAT.PARAMETRO_MATERIAIS",
+             "INSERT INTO KORVA_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA, DESCONTO_AUTOMATICO_CUSTO, PERCENTUAL_DESCONTO_CUSTO)"
+             " SELECT CODIGO_EMPRESA, 1, 3.5 FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+         })
+        v.s().execute(sql);
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
+            auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
+            data::Query& q = f.Q_Item_Entrada;
+            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8701);
+            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            EXPECT_EQ(q.FieldByName("CODIGO_NCM").AsString(), "2501.00.19");
+            EXPECT_EQ(q.FieldByName("NCM").AsString(), "25010019");
+            EXPECT_DOUBLE_EQ(q.FieldByName("ID_CLASSIFICACAO_FISCAL").AsFloat(), 8701);
+            EXPECT_DOUBLE_EQ(q.FieldByName("DESTACA_IPI_BASE_CALCULO_ICMS").AsFloat(), 1);
+            EXPECT_DOUBLE_EQ(q.FieldByName("percentual_desconto").AsFloat(), 3.5);
+            EXPECT_EQ(q.FieldByName("UNIDADE_ENTRADA").AsString(), "KG");
+            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8702);
+            v.c.agente.expectMessage(ui::mtInformation, "Código informado pertence a um material Bloqueado, verifique!",
+                                     {ui::mrOk}, ui::mrOk);
+            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            EXPECT_DOUBLE_EQ(q.FieldByName("percentual_desconto").AsFloat(), 0);
+            v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            it.Close();
+        });
+        f.ItemForm()->NovoRegistro(f.Q_Item_Entrada);
+    });
+    v.limpo();
+}
+
+// The supplier-XML screens use the instance without showing it: its average cost is the shown one's.
+TEST(InvoicesPrimeiraGeracaoItem, HiddenInstanceGivesTheShownAverageCost) {
+    CenarioItemV1 v;
+    v.insereItem({{"QUANTIDADE_UND", 8}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        double mostrada = 0;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            it.Valor_Unitario();
+            mostrada = f.Q_Item_Entrada.FieldByName("VALOR_UNITARIO").AsFloat();
+        });
+        EXPECT_DOUBLE_EQ(mostrada, 12.5);
+        auto* it = invoices::F_Nota_Entrada_Detalhe_Item;
+        ASSERT_NE(it, nullptr);
+        ASSERT_FALSE(it->Visible());
+        data::Query& q = f.Q_Item_Entrada;
+        ASSERT_TRUE(q.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(kItem)));
+        it->DetailGridBase::MainTable = &q;
+        q.Edit();
+        q.FieldByName("VALOR_UNITARIO").SetAsFloat(0);
+        it->Valor_Unitario();
+        EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_UNITARIO").AsFloat(), mostrada);
+        q.Cancel();
+    });
+    v.limpo();
+}
+
+// The CFOP look-up offers the entry CFOPs of the kind the states ask for; a freight note every one.
+TEST(InvoicesPrimeiraGeracaoItem, CfopLookUpByTheStatesOfCompanyAndSupplier) {
+    CenarioItemV1 v;
+    v.s().execute("INSERT INTO KORVA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES"
+                  " (8791, 'ZZ DENTRO', 'DE', 'E'), (8792, 'ZZ FORA', 'FE', 'E'), (8793, 'ZZ EXTERIOR', 'EI', 'E'),"
+                  " (8794, 'ZZ SAIDA', 'DE', 'S')");
+    shell::forms::F_PesquisaGlobal2 = ui::createForm<shell::forms::TF_PesquisaGlobal2>(nullptr);
+    v.insereItem();
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            const auto lista = [&](const std::string& ufEmpresa, const std::string& ufParceiro, double frete) {
+                v.r().FieldByName("UF_EMPRESA").SetAsString(ufEmpresa);
+                v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString(ufParceiro);
+                v.r().FieldByName("EH_FRETE").SetAsFloat(frete);
+                std::vector<std::string> nomes;
+                v.c.agente.expectForm("TF_PesquisaGlobal2", [&](ui::Form&) {
+                    data::Query& q = shell::forms::F_PesquisaGlobal2->Query;
+                    for (q.First(); !q.Eof(); q.Next())
+                        if (q.Fields(0).AsString().rfind("ZZ ", 0) == 0) nomes.push_back(q.Fields(0).AsString());
+                    shell::forms::F_PesquisaGlobal2->B_Cancela->Click();
+                });
+                it.b_cfopClick();
+                return nomes;
+            };
+            EXPECT_EQ(lista("MT", "MT", 0), std::vector<std::string>{"ZZ DENTRO"});
+            EXPECT_EQ(lista("MT", "SP", 0), std::vector<std::string>{"ZZ FORA"});
+            EXPECT_EQ(lista("MT", "EX", 0), std::vector<std::string>{"ZZ EXTERIOR"});
+            EXPECT_EQ(lista("MT", "SP", 1), (std::vector<std::string>{"ZZ DENTRO", "ZZ EXTERIOR", "ZZ FORA"}));
+        });
+    });
+    shell::forms::F_PesquisaGlobal2->Free();
+    shell::forms::F_PesquisaGlobal2 = nullptr;
+    v.limpo();
+}

@@ -292,14 +292,38 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit1Exit(ui::Component*) {
         // 3.
         data::Query dados("Q_DadosMaterial");
         dados.SQL().SetText(
-            "SELECT /*PRG #1757*/ M.NOME, M.CODIGO_UNIDADE_MEDIDA, M.UTILIZA_LOTE_VALIDADE, M.TIPO_MATERIAL,\n"
-            "       NVL(M.APLICACAO_DIRETA,0) APLICACAO_DIRETA\n"
-            "  FROM KORVA_MAT.MATERIAL M\n"
-            " WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL");
+            "SELECT /*PRG #1757*/ M.NOME, M.CODIGO_UNIDADE_MEDIDA, M.DESTACA_IPI_BASE_CALCULO_ICMS, M.ID_CLASSIFICACAO_FISCAL,\n"
+            "       KORVA.SO_NUMERO(CF.CODIGO_NCM) NCM, CF.CODIGO_NCM, M.UTILIZA_LOTE_VALIDADE, M.TIPO_MATERIAL,\n"
+            "       NVL(M.APLICACAO_DIRETA,0) APLICACAO_DIRETA,\n"
+            "       (SELECT DECODE(COUNT(*), 0, 0, 1) FROM KORVA_VEN.PRODUTO P, KORVA_VEN.COMPOSICAO C\n"
+            "         WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND C.CODIGO_PRODUTO_PAI = P.CODIGO_PRODUTO) POSSUI_COMPOSICAO,\n"
+            "       (SELECT MIN(P.DESC_EXPORTACAO) FROM KORVA_VEN.PRODUTO P, KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI,\n"
+            "               KORVA_MAT.NOTA_ENTRADA N\n"
+            "         WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND BI.CODIGO_PRODUTO = P.CODIGO_PRODUTO\n"
+            "           AND BI.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV\n"
+            "           AND N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) DESC_EXPORTACAO,\n"
+            "       (SELECT MIN(P.DESCRICAO_FATURAMENTO) FROM KORVA_VEN.PRODUTO P, KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI,\n"
+            "               KORVA_MAT.NOTA_ENTRADA N\n"
+            "         WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND BI.CODIGO_PRODUTO = P.CODIGO_PRODUTO\n"
+            "           AND BI.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV\n"
+            "           AND N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) DESCRICAO_FATURAMENTO\n"
+            "  FROM KORVA_MAT.MATERIAL M, KORVA_FIS.CLASSIFICACAO_FISCAL CF\n"
+            " WHERE CF.ID_CLASSIFICACAO_FISCAL (+) = M.ID_CLASSIFICACAO_FISCAL\n"
+            "   AND M.CODIGO_MATERIAL = :CODIGO_MATERIAL");
         dados.ParamByName("CODIGO_MATERIAL").SetAsFloat(material);
+        dados.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(n.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
         dados.Open();
         if (!dados.IsEmpty()) {
-            if (data::Field* f = i.FindField("NOME_MATERIAL")) f->SetAsString(dados.FieldByName("NOME").AsString());
+            // An occurrence report's note names the item as the report's product does.
+            data::Query& bo = cabecalho_.Q_BO;
+            const bool boletim = bo.Active() && !bo.IsEmpty() && bo.FindField("ID_BOLETIM_OCORRENCIA_DEV") &&
+                                 num(bo.FieldByName("ID_BOLETIM_OCORRENCIA_DEV")) > 0;
+            std::string nome = dados.FieldByName("NOME").AsString();
+            if (boletim && !dados.FieldByName("DESC_EXPORTACAO").AsString().empty())
+                nome = dados.FieldByName("DESC_EXPORTACAO").AsString();
+            else if (boletim && !dados.FieldByName("DESCRICAO_FATURAMENTO").AsString().empty())
+                nome = dados.FieldByName("DESCRICAO_FATURAMENTO").AsString();
+            if (data::Field* f = i.FindField("NOME_MATERIAL")) f->SetAsString(nome);
             const std::string unidade = dados.FieldByName("CODIGO_UNIDADE_MEDIDA").AsString();
             if (data::Field* f = i.FindField("UNIDADE_ENTRADA")) f->SetAsString(unidade);
             if (data::Field* f = i.FindField("DESC_UNIDADE_ENTRADA")) {
@@ -307,6 +331,10 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit1Exit(ui::Component*) {
                                                                 "CODIGO_UNIDADE_MEDIDA", data::Variant(unidade));
                 f->SetAsString(d.IsNull() ? std::string() : d.AsString());
             }
+            for (const char* c : {"DESTACA_IPI_BASE_CALCULO_ICMS", "CODIGO_NCM", "NCM", "POSSUI_COMPOSICAO", "ID_CLASSIFICACAO_FISCAL"})
+                if (data::Field* f = i.FindField(c)) f->SetValue(dados.FieldByName(c).Value());
+            if (data::Field* f = i.FindField("QUANTIDADE_CAIXA"))
+                f->DisplayFormat = num(dados.FieldByName("POSSUI_COMPOSICAO")) != 0 ? ",0.00" : ",0";
         }
         // 4. Abroad the material's IVA parameters give CFOP, rubric and rate, and those edits lock.
         if (paisEmpresa() == 5860) {
