@@ -147,6 +147,12 @@ void TF_Nota_Entrada_Detalhe_Item::verifica_situacao(const std::string& cst_icms
     data::Query& i = item();
     data::Query& n = nota();
     if (situacao() == "F") return;
+    // The ICMS value the recomputation writes is not a change of the user's.
+    struct Recalculando {
+        int& n;
+        explicit Recalculando(int& c) : n(c) { ++n; }
+        ~Recalculando() { --n; }
+    } recalculo(recalculando);
     motor::LinhaDataSet linha(i), linhaNota(n);
     TelaSituacaoV1 tela(*this, cabecalho_, i, n, categoria("nota_transferencia_icms"));
     motor::VerificaSituacao(linha, linhaNota, tela, PoliticaItemPrimeiraGeracao(), cst_icms, cst_ipi, cst_pis_cofins,
