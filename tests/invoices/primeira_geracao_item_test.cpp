@@ -887,7 +887,21 @@ TEST(InvoicesPrimeiraGeracaoItem, IvaTabMarksManualTaxationAndNeedsARubric) {
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").Clear();
             EXPECT_THROW(it.DBEditRubroExit(), ui::EAbort);
             EXPECT_TRUE(q.FieldByName("DESCRICAO_SITUACAO_TRIBUTARIA").IsNull());
+            // From a taxed code to an untaxed one the book observation's handler runs: unticked, its values go.
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
+            q.FieldByName("IMPRIME_OBS_LIVROS").SetAsFloat(0);
+            q.FieldByName("IMPRIME_OBS_VALOR_ICMS").SetAsFloat(5);
+            it.DBEditRubroEnter();
+            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("040");
+            it.DBEditRubroExit();
+            EXPECT_DOUBLE_EQ(q.FieldByName("IMPRIME_OBS_VALOR_ICMS").AsFloat(), 0);
+            EXPECT_FALSE(it.DBEditObsValor->Enabled());
+            // A closed note still recomputes through the rubric, but the observation box stays disabled.
+            v.r().FieldByName("SITUACAO").SetAsString("F");
+            it.DBEditRubroEnter();
+            it.DBEditRubroExit();
+            EXPECT_FALSE(it.dbCheckImprimeObsLivros->Enabled());
+            v.r().FieldByName("SITUACAO").SetAsString("A");
         });
     });
     v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = NULL");
