@@ -4,11 +4,13 @@
 // or changes. It edits the header's own Q_Item_Entrada in place (every data control is bound to the
 // header's DS_Item_Entrada) and reads the invoice through the list's Q_Nota_Entrada.
 //
-// This unit holds the form core (screen state on show, save, new, exit, close, tab change, the
-// intermediate save), the material, quantities and values with the average unit cost, the CFOP and the
-// tax validators. The lower tabs (withholding, cost objects, assets, batches, import) hang from
-// PageControl1 and the "Previdência" tax tab; their own handlers come with their own units, wired from
-// LigaEventosAbas.
+// The form core (screen state on show, save, new, exit, close, tab change, the intermediate save) is in
+// U_Nota_Entrada_Detalhe_Item.cpp; material, quantities, values and average cost in _Valores; CFOP,
+// tax codes and verifica_situacao in _Tributos; the release boxes, tax edits, stock credits, retained
+// ST, book observation and PIS/COFINS credit in _Liberacoes; DIFAL, IVA, rubric and remittance in
+// _Difal; the look-ups in _Pesquisas. The lower tabs (withholding, cost objects, assets, batches,
+// import) hang from PageControl1 and the "Previdência" tax tab; their own handlers come with their own
+// units, wired from LigaEventosAbas and the Ganchos below.
 #include <functional>
 #include <memory>
 #include <string>
