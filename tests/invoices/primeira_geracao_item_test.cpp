@@ -22,6 +22,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/forms/C_PesquisaGlobal2.h"
 
 using namespace invoices_teste;
 using invoices::TF_Nota_Entrada;
@@ -560,5 +561,691 @@ TEST(InvoicesPrimeiraGeracaoItem, IcmsCstChangeTicksTheStockCreditsOnceAndTheCod
             EXPECT_EQ(it.PageControl4->ActivePage(), it.TS_ICMS);
         });
     });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItem, CloseRefusesABatchTotalOffTheStockQuantityAndDropsEmptyBatchesWhenEqual) {
+    CenarioItemV1 v;
+    v.insereItem({{"UTILIZA_LOTE_VALIDADE", "S"}});
+    v.s().execute("INSERT INTO KORVA_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, SEQUENCIAL_ITEM_ENTRADA, QUANTIDADE) VALUES"
+                  " (87001, 8701, 6), (87002, 8701, 0)");
+    const auto lotes = [&] {
+        return v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.LOTE_VALIDADE WHERE SEQUENCIAL_ITEM_ENTRADA = 8701").asInt();
+    };
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        data::Query& q = f.Q_Item_Entrada;
+        // A modal form's close runs its checks once the user's turn is over, so each close ends a turn.
+        v.editaItem(
+            f,
+            [&](TF_Nota_Entrada_Detalhe_Item& it) {
+                EXPECT_TRUE(it.TabLoteValidade->TabVisible);
+                // 6 in batches against 10 in stock: refused, the form stays with the row in edit.
+                v.c.agente.expectMessage(ui::mtError, "Quantidade da Nota divergente da Quantidade do Lote!", {ui::mrOk},
+                                         ui::mrOk);
+                v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
+                    EXPECT_TRUE(form.Visible());
+                    EXPECT_EQ(q.State(), data::DataSetState::Edit);
+                    EXPECT_EQ(lotes(), 2);
+                    // 10.0001 is still off: the totals are compared exactly.
+                    v.s().execute("UPDATE KORVA_MAT.LOTE_VALIDADE SET QUANTIDADE = 10.0001 WHERE ID_LOTE_VALIDADE = 87001");
+                    v.c.agente.expectMessage(ui::mtError, "Quantidade da Nota divergente da Quantidade do Lote!", {ui::mrOk},
+                                             ui::mrOk);
+                    v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form2) {
+                        // Equal totals: the empty batch goes at once, then the usual question.
+                        v.s().execute("UPDATE KORVA_MAT.LOTE_VALIDADE SET QUANTIDADE = 10 WHERE ID_LOTE_VALIDADE = 87001");
+                        v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                                 {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+                        form2.Close();
+                    });
+                    form.Close();
+                });
+                it.Close();
+            },
+            false);
+        EXPECT_EQ(lotes(), 1);
+        EXPECT_EQ(q.State(), data::DataSetState::Browse);
+    });
+    v.limpo();
+}
+
+namespace {
+
+const char* const kCstsImpostos[] = {
+    "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO,"
+    " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('000', 'TRIBUTADA', 1, 0, 1, 0),"
+    " ('010', 'COM ST', 1, 1, 0, 0), ('040', 'ISENTA', 2, 0, 0, 0)",
+    "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO,"
+    " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES ('50', 'COM CREDITO', 'E', 1, 0, 1)",
+};
+
+}  // namespace
+
+// The release boxes: the base box hands the ICMS value back to the computation from the typed base; a
+// freight change takes back all six; the ISS box needs base and rate; formats 1 and 2 of the retained
+// ST make it the item's ST value.
+TEST(InvoicesPrimeiraGeracaoItem, ReleaseBoxesFreeTheirValuesAndDriverChangesTakeThemBack) {
+    CenarioItemV1 v;
+    for (const char* sql : kCstsImpostos) v.s().execute(sql);
+    v.insereItem({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 18}, {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 18},
+                  {"LIBERADO_VALOR_ICMS_NFE", 1}, {"VALOR_FRETE", 0}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            ASSERT_TRUE(it.chkLiberadoICMS->Checked());
+            EXPECT_TRUE(it.DBEdit43->ReadOnly);
+            // The user ticks the base box: the value box goes, the base edit opens.
+            it.GroupBox1->SetVisible(true);
+            it.PageControl4->SetActivePage(it.TS_ICMS);
+            it.chkLiberadaBaseICMS->SetFocus();
+            it.chkLiberadaBaseICMS->Click();
+            EXPECT_FALSE(it.chkLiberadoICMS->Checked());
+            EXPECT_DOUBLE_EQ(q.FieldByName("LIBERADO_VALOR_ICMS_NFE1").AsFloat(), 0);
+            EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 1);
+            EXPECT_FALSE(it.DBEdit43->ReadOnly);
+            // A typed base gives the value at the rate, the base itself is kept.
+            it.DBEdit43Enter();
+            q.FieldByName("BASE_CALCULO_ICMS").SetAsFloat(50);
+            it.DBEdit43Exit();
+            EXPECT_DOUBLE_EQ(q.FieldByName("BASE_CALCULO_ICMS").AsFloat(), 50);
+            EXPECT_NEAR(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), 9, 1e-9);
+            // Freight: every release goes and base and value are computed again.
+            it.DBEdit46Enter();
+            q.FieldByName("VALOR_FRETE").SetAsFloat(10);
+            it.DBEdit46Exit();
+            EXPECT_FALSE(it.chkLiberadaBaseICMS->Checked());
+            EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 0);
+            EXPECT_NE(q.FieldByName("BASE_CALCULO_ICMS").AsFloat(), 50);
+            EXPECT_NEAR(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), q.FieldByName("BASE_CALCULO_ICMS").AsFloat() * 0.18, 1e-9);
+            // ISS without a base: the box does not stay.
+            q.FieldByName("BASE_CALCULO_ISS").SetAsFloat(0);
+            q.FieldByName("ALIQUOTA_ISS").SetAsFloat(5);
+            it.chkLiberadoISS->SetChecked(true);
+            EXPECT_FALSE(it.chkLiberadoISS->Checked());
+            q.FieldByName("BASE_CALCULO_ISS").SetAsFloat(100);
+            it.chkLiberadoISS->SetChecked(true);
+            EXPECT_TRUE(it.chkLiberadoISS->Checked());
+            EXPECT_FALSE(it.DBEdit60->ReadOnly);
+            // Retained ST: formats 1 and 2 copy the retained value, another format does not.
+            const std::pair<double, double> formatos[] = {{1, 7}, {2, 7}, {3, 0}};
+            for (const auto& [formato, st] : formatos) {
+                q.FieldByName("VALOR_ICMS_ST").SetAsFloat(0);
+                q.FieldByName("FORMATO_ICMS_ST_RETIDO").SetAsFloat(formato);
+                q.FieldByName("VALOR_ICMS_ST_RETIDO").SetAsFloat(7);
+                it.DbEdtValorSAproveitamentoICMSSTExit();
+                EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_ST").AsFloat(), st) << formato;
+            }
+        });
+    });
+    v.limpo();
+}
+
+// What the codes say, case by case, through the form's recomputation.
+TEST(InvoicesPrimeiraGeracaoItem, RecomputationFollowsTheCodesTheCiapNoteAndAClosedNote) {
+    CenarioItemV1 v;
+    for (const char* sql : kCstsImpostos) v.s().execute(sql);
+    v.insereItem({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 18}, {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 18},
+                  {"SITUACAO_TRIBUTARIA_PIS", "70"}, {"ALIQUOTA_PERCENTUAL_PIS", 1.65}, {"VALOR_PIS_NFE", 1.65},
+                  {"LIBERADO_VALOR_PIS_NFE", 1}, {"BASE_CALCULO_ICMS_ST_RETIDO", 50}, {"ALIQUOTA_ICMS_ST_RETIDO", 12}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            // A PIS/COFINS code of type 2 zeroes rates and values, released or not.
+            EXPECT_DOUBLE_EQ(q.FieldByName("ALIQUOTA_PERCENTUAL_PIS").AsFloat(), 0);
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_PIS_NFE").AsFloat(), 0);
+            // ST with credit: the credit group opens and the retained fields are zeroed.
+            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("010");
+            it.DBEdit20Exit();
+            EXPECT_TRUE(it.GBAproveitamentoCreditoICMSST->Enabled());
+            EXPECT_FALSE(it.GBSemAproveitamentoCreditoICMSST->Enabled());
+            EXPECT_DOUBLE_EQ(q.FieldByName("BASE_CALCULO_ICMS_ST_RETIDO").AsFloat(), 0);
+            EXPECT_DOUBLE_EQ(q.FieldByName("ALIQUOTA_ICMS_ST_RETIDO").AsFloat(), 0);
+            EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS_ST").AsFloat(), 1);
+            // A CIAP note leaves the ICMS block alone.
+            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
+            it.DBEdit20Exit();
+            v.r().FieldByName("CREDITO_CIAP").SetAsFloat(1);
+            q.FieldByName("ICMS").SetAsFloat(7);
+            q.FieldByName("VALOR_ICMS_NFE").SetAsFloat(3);
+            it.DBEdit4Enter();
+            it.DBEdit4Exit();
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), 3);
+            v.r().FieldByName("CREDITO_CIAP").SetAsFloat(0);
+            // A closed note: nothing moves.
+            v.r().FieldByName("SITUACAO").SetAsString("F");
+            q.FieldByName("ICMS").SetAsFloat(12);
+            it.DBEdit4Enter();
+            q.FieldByName("ICMS").SetAsFloat(18);
+            it.DBEdit4Exit();
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), 3);
+            v.r().FieldByName("SITUACAO").SetAsString("A");
+        });
+    });
+    v.limpo();
+}
+
+// The credit base must be one the CFOP allows; the injunction takes the highlighted ICMS and the poverty
+// fund out of the PIS/COFINS bases by the code's flags or, without an exception, the company's.
+TEST(InvoicesPrimeiraGeracaoItem, CreditBaseOfTheCfopAndTheInjunctionsBasesWithoutIcms) {
+    CenarioItemV1 v;
+    for (const char* sql : {
+             "INSERT INTO KORVA_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'AQUISICAO'), (2, 'OUTRA')",
+             "INSERT INTO KORVA_FIS.BASE_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO) VALUES (1102, 1)",
+             "INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, LIMINAR_EXCLUIR_ICMS_BASE_PIS) VALUES"
+             " (8701, 'LIMINAR LTDA', 1)",
+             "UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FORNECEDOR = 8701 WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+         })
+        v.s().execute(sql);
+    v.insereItem({{"CODIGO_NATUREZA_OPERACAO", 1102}, {"CODIGO_BASE_CREDITO", 2}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            v.c.agente.expectMessage(ui::mtError, "Base de Crédito não permitido para o CFOP 1102! ", {ui::mrOk}, ui::mrOk);
+            dispara([&] { it.DBEdit49Exit(); });
+            EXPECT_TRUE(q.FieldByName("DESCRICAO_BASE_CREDITO").IsNull() || q.FieldByName("DESCRICAO_BASE_CREDITO").AsString().empty());
+            q.FieldByName("CODIGO_BASE_CREDITO").SetAsFloat(1);
+            it.DBEdit49Exit();
+            EXPECT_EQ(q.FieldByName("DESCRICAO_BASE_CREDITO").AsString(), "AQUISICAO");
+            q.FieldByName("CODIGO_BASE_CREDITO").Clear();
+            it.DBEdit49Exit();
+            EXPECT_TRUE(q.FieldByName("DESCRICAO_BASE_CREDITO").IsNull());
+            // Bases of 100 with 18 highlighted and 2 of poverty fund.
+            q.FieldByName("VALOR_ICMS_DESTACADO_NFE").SetAsFloat(18);
+            q.FieldByName("DIFAL_VALOR_COMBATE_POBREZA").SetAsFloat(2);
+            struct Caso {
+                double excecao, icmsPis, fecpCofins;
+                double empresaIcmsPis, empresaIcmsCofins;
+                double mercadoria, pis, cofins;
+            };
+            const Caso casos[] = {
+                {1, 1, 1, 0, 0, 100, 82, 98},   // the code's flags: ICMS off PIS, fund off COFINS
+                {0, 1, 1, 1, 1, 100, 82, 82},   // no exception: the company's flags
+                {0, 0, 0, 1, 1, 10, 0, 0},      // never below 0
+            };
+            for (const Caso& k : casos) {
+                q.FieldByName("POSSUI_EXCECAO_BASE_PIS_COFINS").SetAsFloat(k.excecao);
+                q.FieldByName("DEDUZ_ICMS_BASE_PIS").SetAsFloat(k.icmsPis);
+                q.FieldByName("DEDUZ_ICMS_BASE_COFINS").SetAsFloat(0);
+                q.FieldByName("DEDUZ_FECP_BASE_PIS").SetAsFloat(0);
+                q.FieldByName("DEDUZ_FECP_BASE_COFINS").SetAsFloat(k.fecpCofins);
+                v.s().execute("UPDATE KORVA_FIS.EMPRESA SET DEDUZ_ICMS_PIS = :A, DEDUZ_ICMS_COFINS = :B",
+                              {{"A", k.empresaIcmsPis}, {"B", k.empresaIcmsCofins}});
+                it.CalculaBasePisCofinsSemIcms(k.mercadoria, 0, 0, 0);
+                EXPECT_DOUBLE_EQ(q.FieldByName("BASE_CALCULO_PIS").AsFloat(), k.pis) << k.excecao << " " << k.mercadoria;
+                EXPECT_DOUBLE_EQ(q.FieldByName("BASE_CALCULO_COFINS").AsFloat(), k.cofins) << k.excecao << " " << k.mercadoria;
+            }
+        });
+    });
+    v.limpo();
+}
+
+// The DIFAL tab only for CFOPs from other states and abroad; its split for the single-base form with a
+// destination reduction, for the other form when rate plus fund reach 100 %, and without a destination
+// rate.
+TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
+    CenarioItemV1 v;
+    v.insereItem({{"VALOR_MERCADORIA", 1000}, {"BASE_CALCULO_ICMS", 1000}, {"FORMA_CALCULO_DIFAL", "U"}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        // The item keeps the form it stores.
+        f.solicita_boletim_ocorrencia = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            const std::pair<double, bool> cfops[] = {{1102, false}, {2102, true}, {3102, true}};
+            for (const auto& [cfop, aba] : cfops) {
+                q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(cfop);
+                it.HabilitaAbaDifal();
+                EXPECT_EQ(it.TS_DIFAL->TabVisible, aba) << cfop;
+            }
+            auto taxas = [&](double destino, double inter, double partilha, double pobreza, double reducao) {
+                q.FieldByName("DIFAL_ALIQUOTA_ICMS_DESTINO").SetAsFloat(destino);
+                q.FieldByName("DIFAL_ALIQUOTA_INTERESTADUAL").SetAsFloat(inter);
+                q.FieldByName("DIFAL_PERCENTUAL_PARTILHA").SetAsFloat(partilha);
+                q.FieldByName("DIFAL_PERCENTUAL_POBREZA").SetAsFloat(pobreza);
+                q.FieldByName("DIFAL_ALIQUOTA_REDUCAO_DESTINO").SetAsFloat(reducao);
+            };
+            auto valor = [&](const char* c) { return q.FieldByName(c).AsFloat(); };
+            // Single base, 18 % against 12 % with a 10 % reduction: base 1000 kept, 162 - 120 = 42 split 60/40.
+            taxas(18, 12, 60, 2, 10);
+            it.btnCalculoDifalClick();
+            EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), 1000);
+            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), 25.2);
+            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_INICIO"), 16.8);
+            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_COMBATE_POBREZA"), 18);
+            // The other form, 95 % plus a fund of 10 %: the gross-up takes 95 % alone; a share of 0 is 100.
+            q.FieldByName("FORMA_CALCULO_DIFAL").SetAsString("D");
+            taxas(95, 12, 0, 10, 0);
+            it.btnCalculoDifalClick();
+            EXPECT_DOUBLE_EQ(valor("DIFAL_PERCENTUAL_PARTILHA"), 100);
+            EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), 17600);
+            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_COMBATE_POBREZA"), 100);
+            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), 16500);
+            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_INICIO"), 0);
+            EXPECT_EQ(q.FieldByName("FORMA_CALCULO_DIFAL").AsString(), "D");
+            // No destination rate: the four values go and the user is told.
+            taxas(0, 12, 100, 2, 0);
+            v.c.agente.expectMessage(ui::mtWarning, "A Alíquota UF Término não foi informada.\rPor Favor Verifique!",
+                                     {ui::mrOk}, ui::mrOk);
+            it.btnCalculoDifalClick();
+            for (const char* c : {"DIFAL_BASE_ICMS_DESTINO", "DIFAL_VALOR_ICMS_INICIO", "DIFAL_VALOR_ICMS_DESTINO",
+                                  "DIFAL_VALOR_COMBATE_POBREZA"})
+                EXPECT_DOUBLE_EQ(valor(c), 0) << c;
+            // The rate difference and its value follow a changed internal rate; the same rate again does nothing.
+            q.FieldByName("FORMA_CALCULO_DIFAL").SetAsString("U");
+            q.FieldByName("ALIQUOTA_ESTADO_ORIGEM").SetAsFloat(12);
+            q.FieldByName("ID_CLASSIFICACAO_FISCAL").SetAsFloat(1);
+            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
+            it.DBEdit37Enter();
+            q.FieldByName("ALIQUOTA_ICMS_INTERNO").SetAsFloat(18);
+            it.DBEdit37Exit();
+            EXPECT_DOUBLE_EQ(valor("DIFERENCIAL_ALIQUOTA"), 6);
+            EXPECT_DOUBLE_EQ(valor("VALOR_DIFERENCIAL_ALIQUOTA"), 60);
+            q.FieldByName("VALOR_DIFERENCIAL_ALIQUOTA").SetAsFloat(1);
+            it.DBEdit37Enter();
+            it.DBEdit37Exit();
+            EXPECT_DOUBLE_EQ(valor("VALOR_DIFERENCIAL_ALIQUOTA"), 1);
+        });
+    });
+    v.limpo();
+}
+
+// Abroad: a changed IVA base or a typed tax marks the taxation as manual; the rubric cannot be left
+// empty.
+TEST(InvoicesPrimeiraGeracaoItem, IvaTabMarksManualTaxationAndNeedsARubric) {
+    CenarioItemV1 v;
+    for (const char* sql : kCstsImpostos) v.s().execute(sql);
+    v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
+    v.insereItem({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 10}, {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 10}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.lista->Q_ConfigKorva.Close();
+        v.lista->Q_ConfigKorva.Open();
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(0);
+            it.DBEditBaseIVAEnter();
+            it.DBEditBaseIVAExit();
+            EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 0);
+            it.DBEditBaseIVAEnter();
+            q.FieldByName("BASE_CALCULO_ICMS").SetAsFloat(200);
+            it.DBEditBaseIVAExit();
+            EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 1);
+            // Abroad the tax is contained in its base: 200 - 200 / 1.10.
+            EXPECT_NEAR(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), 18.18, 1e-9);
+            q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(0);
+            it.DBEditImpostoIVAEnter();
+            q.FieldByName("VALOR_ICMS_NFE").SetAsFloat(21);
+            it.DBEditImpostoIVAExit();
+            EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 1);
+            // The rubric: a code gives its description; empty is refused silently.
+            it.DBEditRubroEnter();
+            it.DBEditRubroExit();
+            EXPECT_EQ(q.FieldByName("DESCRICAO_SITUACAO_TRIBUTARIA").AsString(), "TRIBUTADA");
+            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").Clear();
+            EXPECT_THROW(it.DBEditRubroExit(), ui::EAbort);
+            EXPECT_TRUE(q.FieldByName("DESCRICAO_SITUACAO_TRIBUTARIA").IsNull());
+            // From a taxed code to an untaxed one the book observation's handler runs: unticked, its values go.
+            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
+            q.FieldByName("IMPRIME_OBS_LIVROS").SetAsFloat(0);
+            q.FieldByName("IMPRIME_OBS_VALOR_ICMS").SetAsFloat(5);
+            it.DBEditRubroEnter();
+            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("040");
+            it.DBEditRubroExit();
+            EXPECT_DOUBLE_EQ(q.FieldByName("IMPRIME_OBS_VALOR_ICMS").AsFloat(), 0);
+            EXPECT_FALSE(it.DBEditObsValor->Enabled());
+            // A closed note still recomputes through the rubric, but the observation box stays disabled.
+            v.r().FieldByName("SITUACAO").SetAsString("F");
+            it.DBEditRubroEnter();
+            it.DBEditRubroExit();
+            EXPECT_FALSE(it.dbCheckImprimeObsLivros->Enabled());
+            v.r().FieldByName("SITUACAO").SetAsString("A");
+        });
+    });
+    v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = NULL");
+    v.limpo();
+}
+
+// With materials coded by supplier the look-up lists this supplier's materials and the uncoded ones,
+// blocked rows red; the pick runs the material exit. The supplier's code finds its material.
+TEST(InvoicesPrimeiraGeracaoItem, MaterialLookUpBySupplierAndTheSuppliersCode) {
+    CenarioItemV1 v;
+    for (const char* sql : {
+             "UPDATE KORVA.CONFIG_KORVA SET UTILIZA_MATERIAL_FORNECEDOR = 1",
+             "INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (8701, 'SALINAS LTDA'), (8702, 'OUTRO')",
+             "UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FORNECEDOR = 8701 WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+             "INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO) VALUES"
+             " (8704, 'ARAME', 'UN', 'B')",
+             "INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_MATERIAL_FORNECEDOR) VALUES"
+             " (8701, 8701, 'SG-1'), (8702, 8702, 'CD-9')",
+         })
+        v.s().execute(sql);
+    shell::forms::F_PesquisaGlobal2 = ui::createForm<shell::forms::TF_PesquisaGlobal2>(nullptr);
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
+            auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
+            data::Query& q = f.Q_Item_Entrada;
+            std::map<std::string, ui::Color> cores;
+            v.c.agente.expectForm("TF_PesquisaGlobal2", [&](ui::Form&) {
+                auto* p = shell::forms::F_PesquisaGlobal2;
+                ui::DBGrid* g = p->DBGrid1;
+                g->Paint();
+                int codigo = -1;
+                for (std::size_t i = 0; i < g->Columns.size(); ++i)
+                    if (g->Columns[i].FieldName == "Código") codigo = int(i);
+                ASSERT_GE(codigo, 0);
+                for (int r = 1; r <= g->RowCount(); ++r) cores[g->CellText(r, codigo)] = g->CellStyle(r, 1).Font.color;
+                ASSERT_TRUE(p->Query.Locate("Código", data::Variant(8701.0)));
+                p->B_OK->Click();
+            });
+            it.b_fornecedorClick();
+            EXPECT_TRUE(cores.count("8701"));
+            EXPECT_TRUE(cores.count("8704"));
+            EXPECT_FALSE(cores.count("8702"));
+            EXPECT_EQ(cores["8704"], ui::clRed);
+            EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_MATERIAL").AsFloat(), 8701);
+            EXPECT_EQ(q.FieldByName("NOME_MATERIAL").AsString(), "SAL GROSSO");
+            // The supplier's code.
+            q.FieldByName("CODIGO_MATERIAL").Clear();
+            it.Edit1->SetText("SG-1");
+            dispara([&] { it.Edit1Exit(); });
+            EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_MATERIAL").AsFloat(), 8701);
+            EXPECT_EQ(q.FieldByName("CODIGO_MATERIAL_FORNECEDOR").AsString(), "SG-1");
+            it.Edit1->SetText("CD-9");
+            v.c.agente.expectMessage(ui::mtError, "Código Material Fornecedor não Cadastrado !", {ui::mrOk}, ui::mrOk);
+            dispara([&] { it.Edit1Exit(); });
+            v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            it.Close();
+        });
+        f.ItemForm()->NovoRegistro(f.Q_Item_Entrada);
+    });
+    shell::forms::F_PesquisaGlobal2->Free();
+    shell::forms::F_PesquisaGlobal2 = nullptr;
+    v.limpo();
+}
+
+// Abroad a material's IVA parameters give CFOP, rubric and rate and lock those edits; a material without
+// them is told and kept.
+TEST(InvoicesPrimeiraGeracaoItem, MaterialExitAbroadTakesTheIvaParameters) {
+    CenarioItemV1 v;
+    for (const char* sql : kCstsImpostos) v.s().execute(sql);
+    for (const char* sql : {
+             "UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860",
+             "INSERT INTO KORVA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES"
+             " (8799, 'COMPRA IVA', 'DE', 'E')",
+             "UPDATE KORVA_MAT.MATERIAL SET IVA_CODIGO_CFOP = 8799, IVA_RUBRO = '000', IVA_INCISO = 'A', IVA_CAIXA = '12',"
+             " IVA_ALIQUOTA = 10 WHERE CODIGO_MATERIAL = 8701",
+         })
+        v.s().execute(sql);
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.lista->Q_ConfigKorva.Close();
+        v.lista->Q_ConfigKorva.Open();
+        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
+            auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
+            data::Query& q = f.Q_Item_Entrada;
+            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8701);
+            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_NATUREZA_OPERACAO").AsFloat(), 8799);
+            EXPECT_EQ(q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), "000");
+            EXPECT_EQ(q.FieldByName("IVA_INCISO").AsString(), "A");
+            EXPECT_DOUBLE_EQ(q.FieldByName("ICMS").AsFloat(), 10);
+            EXPECT_EQ(q.FieldByName("DESCRICAO_SITUACAO_TRIBUTARIA").AsString(), "TRIBUTADA");
+            for (ui::Control* c : std::initializer_list<ui::Control*>{it.DBEdit18, it.DBEditRubro, it.DBEditAliquotaIVA})
+                EXPECT_FALSE(c->Enabled()) << c->Name();
+            // Without parameters: told, and the exit goes on to the stock room.
+            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8702);
+            v.c.agente.expectMessage(ui::mtInformation, "Código informado pertence a um material Bloqueado, verifique!",
+                                     {ui::mrOk}, ui::mrOk);
+            v.c.agente.expectMessage(ui::mtError,
+                                     "ATENÇÃO! \rO Produto informado 8702 - CORDA\r não possui Parametros IVA cadastrado para o "
+                                     "mesmo! Por favor, verifique!",
+                                     {ui::mrOk}, ui::mrOk);
+            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_ALMOXARIFADO").AsFloat(), 8701);
+            v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            it.Close();
+        });
+        f.ItemForm()->NovoRegistro(f.Q_Item_Entrada);
+    });
+    v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = NULL");
+    v.limpo();
+}
+
+// The item's stock room against the one the note's physical reception used for the material.
+TEST(InvoicesPrimeiraGeracaoItem, StockRoomDifferentFromThePhysicalReceptionIsRefused) {
+    CenarioItemV1 v;
+    for (const char* sql : {
+             "INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (8701, 'SALINAS LTDA', 8701)",
+             "UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FORNECEDOR = 8701, NOTA_ENTRADA = 8701, SERIE = '1',"
+             " DATA_EMISSAO = TO_DATE('05/03/2026', 'DD/MM/YYYY') WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+             "INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (8702, 'LATERAL', NULL)",
+             "INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL) VALUES (87010, 8701)",
+             "INSERT INTO KORVA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_NOTA_ENTRADA, SERIE, ID_ENTIDADE)"
+             " SELECT 8701, CODIGO_EMPRESA, 8701, '1', 8701 FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+             "INSERT INTO KORVA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO, CODIGO_PRODUTO,"
+             " CODIGO_ALMOXARIFADO) VALUES (8701, 8701, 87010, 8702)",
+         })
+        v.s().execute(sql);
+    v.insereItem({{"NOME_ALMOXARIFADO", "CENTRAL"}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            v.c.agente.expectMessage(ui::mtError,
+                                     "O Almoxarifado: " + it.DBEdit11->Text() +
+                                         " - CENTRAL está Divergente do Almoxarifado 8702 - LATERAL Informado nos Itens da "
+                                         "Nota: 8701 Série: 1 Emitida Dia: 05/03/2026 Por Favor, Verifique o Almoxarifado!",
+                                     {ui::mrOk}, ui::mrOk);
+            EXPECT_THROW(it.ValidaNotaAlmoxarifado(), ui::EAbort);
+            q.FieldByName("CODIGO_ALMOXARIFADO").SetAsFloat(8702);
+            EXPECT_TRUE(it.ValidaNotaAlmoxarifado());
+        });
+    });
+    v.limpo();
+}
+
+// The value, rate and quantity exits take back the releases of the taxes they drive; the stock-credit
+// boxes write their columns and the average cost follows; the tax tabs focus their code.
+TEST(InvoicesPrimeiraGeracaoItem, ExitsTakeBackTheirReleasesAndStockCreditsDriveTheCost) {
+    CenarioItemV1 v;
+    for (const char* sql : kCstsImpostos) v.s().execute(sql);
+    v.s().execute("INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO) VALUES"
+                  " (8701, 'CX', 12)");
+    v.insereItem({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 18}, {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 18},
+                  {"CODIGO_UNIDADE_MEDIDA", "CX"}, {"TRIBUTACAO_ALTERADA_MANUAL", 1}, {"LIBERADO_VALOR_IPI_NFE", 1},
+                  {"CREDITA_ICMS", 0}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            auto marcadas = [&] {
+                int n = 0;
+                for (ui::DBCheckBox* c : {it.chkLiberadaBaseICMS, it.chkLiberadoICMS, it.chkLiberadoIPI, it.chkLiberadoPIS,
+                                          it.chkLiberadoCOFINS, it.chkLiberadoISS})
+                    n += c->Checked() ? 1 : 0;
+                return n;
+            };
+            ASSERT_TRUE(it.chkLiberadaBaseICMS->Checked());
+            // The ICMS rate takes back the ICMS value's release only; retyping the same rate keeps the base's.
+            it.DBEdit4Enter();
+            it.DBEdit4Exit();
+            EXPECT_TRUE(it.chkLiberadaBaseICMS->Checked());
+            // The IPI value of the goods takes back base ICMS, ICMS and IPI.
+            it.DBEdit15Enter();
+            q.FieldByName("VALOR_IPI").SetAsFloat(5);
+            it.DBEdit15Exit();
+            EXPECT_EQ(marcadas(), 0);
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_TOTAL").AsFloat(), 105);
+            // The quantity in boxes of 12: the stock quantity follows, and the releases go.
+            q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(1);
+            ASSERT_TRUE(it.chkLiberadaBaseICMS->Checked());
+            it.DBEdit13Enter();
+            q.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(2);
+            it.DBEdit13Exit();
+            EXPECT_DOUBLE_EQ(q.FieldByName("QUANTIDADE_UND").AsFloat(), 24);
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_MERCADORIA").AsFloat(), 20);
+            EXPECT_EQ(marcadas(), 0);
+            // "Não Considerar Desconto nos Impostos" also starts every tax over.
+            q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(1);
+            it.cbNaoConsideraDescontoClick();
+            EXPECT_EQ(marcadas(), 0);
+            // The ICMS credit box: its column and a lower average cost (20 less 18 % of 20, over 24).
+            const double antes = q.FieldByName("VALOR_UNITARIO").AsFloat();
+            it.cbIcms->SetChecked(true);
+            EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 1);
+            EXPECT_LT(q.FieldByName("VALOR_UNITARIO").AsFloat(), antes);
+            // The tax tabs put the focus on their code.
+            it.GroupBox1->SetVisible(true);
+            const std::pair<ui::TabSheet*, ui::Control*> abas[] = {
+                {it.TS_IPI, it.DBEdit38}, {it.TS_PISCOFINS, it.DBEdit51}, {it.TS_ISS, it.DBEdit58}, {it.TS_ICMS, it.DBEdit20}};
+            for (const auto& [aba, alvo] : abas) {
+                it.PageControl4->SetActivePage(aba);
+                it.PageControl4Change();
+                EXPECT_EQ(it.ActiveControl(), alvo) << aba->Caption();
+            }
+        });
+    });
+    v.limpo();
+}
+
+// A stock quantity the user types (report items that do not ship loose) is a plain edit without the
+// box quantity; a service item has its details typed.
+TEST(InvoicesPrimeiraGeracaoItem, ShowTypedStockQuantityAndServiceDetails) {
+    CenarioItemV1 v;
+    v.s().execute("UPDATE KORVA_MAT.MATERIAL SET TIPO_MATERIAL = 'S' WHERE CODIGO_MATERIAL = 8701");
+    v.insereItem({{"QUANTIDADE_CAIXA", 3}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            EXPECT_TRUE(it.DBTxtQdtEstoque->ReadOnly);
+            EXPECT_TRUE(it.vCalculaQtdeEstoque);
+            EXPECT_TRUE(it.DBMemo1->Enabled());
+        });
+        f.vInformarQtdeAuxMovEstoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            EXPECT_FALSE(it.DBTxtQdtEstoque->ReadOnly);
+            EXPECT_FALSE(it.vCalculaQtdeEstoque);
+            EXPECT_FALSE(it.DBEdit19->Visible());
+            EXPECT_TRUE(f.Q_Item_Entrada.FieldByName("QUANTIDADE_CAIXA").IsNull());
+            // The typed stock quantity is not derived from the purchase quantity.
+            f.Q_Item_Entrada.FieldByName("QUANTIDADE_UND").SetAsFloat(7);
+            it.DBEdit13Enter();
+            f.Q_Item_Entrada.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(3);
+            it.DBEdit13Exit();
+            EXPECT_DOUBLE_EQ(f.Q_Item_Entrada.FieldByName("QUANTIDADE_UND").AsFloat(), 7);
+        });
+        f.vInformarQtdeAuxMovEstoque = 0;
+    });
+    v.limpo();
+}
+
+// A new item's material brings its fiscal data and, by the company's parameters, its cost discount
+// (none when the product replaces PIS/COFINS).
+TEST(InvoicesPrimeiraGeracaoItem, MaterialExitCopiesFiscalDataAndTheCostDiscount) {
+    CenarioItemV1 v;
+    for (const char* sql : {
+             "INSERT INTO KORVA_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_NCM) VALUES (8701, '2501.00.19')",
+             "UPDATE KORVA_MAT.MATERIAL SET ID_CLASSIFICACAO_FISCAL = 8701, DESTACA_IPI_BASE_CALCULO_ICMS = 1"
+             " WHERE CODIGO_MATERIAL = 8701",
+             "INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, SUBSTITUICAO_PIS_COFINS)"
+             " VALUES (87010, 8701, 'KG', 0), (87020, 8702, 'UN', 1)",
+             "DELETE FROM KORVA_MAT.PARAMETRO_MATERIAIS",
+             "INSERT INTO KORVA_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA, DESCONTO_AUTOMATICO_CUSTO, PERCENTUAL_DESCONTO_CUSTO)"
+             " SELECT CODIGO_EMPRESA, 1, 3.5 FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+         })
+        v.s().execute(sql);
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
+            auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
+            data::Query& q = f.Q_Item_Entrada;
+            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8701);
+            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            EXPECT_EQ(q.FieldByName("CODIGO_NCM").AsString(), "2501.00.19");
+            EXPECT_EQ(q.FieldByName("NCM").AsString(), "25010019");
+            EXPECT_DOUBLE_EQ(q.FieldByName("ID_CLASSIFICACAO_FISCAL").AsFloat(), 8701);
+            EXPECT_DOUBLE_EQ(q.FieldByName("DESTACA_IPI_BASE_CALCULO_ICMS").AsFloat(), 1);
+            EXPECT_DOUBLE_EQ(q.FieldByName("percentual_desconto").AsFloat(), 3.5);
+            EXPECT_EQ(q.FieldByName("UNIDADE_ENTRADA").AsString(), "KG");
+            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8702);
+            v.c.agente.expectMessage(ui::mtInformation, "Código informado pertence a um material Bloqueado, verifique!",
+                                     {ui::mrOk}, ui::mrOk);
+            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            EXPECT_DOUBLE_EQ(q.FieldByName("percentual_desconto").AsFloat(), 0);
+            v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            it.Close();
+        });
+        f.ItemForm()->NovoRegistro(f.Q_Item_Entrada);
+    });
+    v.limpo();
+}
+
+// The supplier-XML screens use the instance without showing it: its average cost is the shown one's.
+TEST(InvoicesPrimeiraGeracaoItem, HiddenInstanceGivesTheShownAverageCost) {
+    CenarioItemV1 v;
+    v.insereItem({{"QUANTIDADE_UND", 8}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        double mostrada = 0;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            it.Valor_Unitario();
+            mostrada = f.Q_Item_Entrada.FieldByName("VALOR_UNITARIO").AsFloat();
+        });
+        EXPECT_DOUBLE_EQ(mostrada, 12.5);
+        auto* it = invoices::F_Nota_Entrada_Detalhe_Item;
+        ASSERT_NE(it, nullptr);
+        ASSERT_FALSE(it->Visible());
+        data::Query& q = f.Q_Item_Entrada;
+        ASSERT_TRUE(q.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(kItem)));
+        it->DetailGridBase::MainTable = &q;
+        q.Edit();
+        q.FieldByName("VALOR_UNITARIO").SetAsFloat(0);
+        it->Valor_Unitario();
+        EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_UNITARIO").AsFloat(), mostrada);
+        q.Cancel();
+    });
+    v.limpo();
+}
+
+// The CFOP look-up offers the entry CFOPs of the kind the states ask for; a freight note every one.
+TEST(InvoicesPrimeiraGeracaoItem, CfopLookUpByTheStatesOfCompanyAndSupplier) {
+    CenarioItemV1 v;
+    v.s().execute("INSERT INTO KORVA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES"
+                  " (8791, 'ZZ DENTRO', 'DE', 'E'), (8792, 'ZZ FORA', 'FE', 'E'), (8793, 'ZZ EXTERIOR', 'EI', 'E'),"
+                  " (8794, 'ZZ SAIDA', 'DE', 'S')");
+    shell::forms::F_PesquisaGlobal2 = ui::createForm<shell::forms::TF_PesquisaGlobal2>(nullptr);
+    v.insereItem();
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            const auto lista = [&](const std::string& ufEmpresa, const std::string& ufParceiro, double frete) {
+                v.r().FieldByName("UF_EMPRESA").SetAsString(ufEmpresa);
+                v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString(ufParceiro);
+                v.r().FieldByName("EH_FRETE").SetAsFloat(frete);
+                std::vector<std::string> nomes;
+                v.c.agente.expectForm("TF_PesquisaGlobal2", [&](ui::Form&) {
+                    data::Query& q = shell::forms::F_PesquisaGlobal2->Query;
+                    for (q.First(); !q.Eof(); q.Next())
+                        if (q.Fields(0).AsString().rfind("ZZ ", 0) == 0) nomes.push_back(q.Fields(0).AsString());
+                    shell::forms::F_PesquisaGlobal2->B_Cancela->Click();
+                });
+                it.b_cfopClick();
+                return nomes;
+            };
+            EXPECT_EQ(lista("MT", "MT", 0), std::vector<std::string>{"ZZ DENTRO"});
+            EXPECT_EQ(lista("MT", "SP", 0), std::vector<std::string>{"ZZ FORA"});
+            EXPECT_EQ(lista("MT", "EX", 0), std::vector<std::string>{"ZZ EXTERIOR"});
+            EXPECT_EQ(lista("MT", "SP", 1), (std::vector<std::string>{"ZZ DENTRO", "ZZ EXTERIOR", "ZZ FORA"}));
+        });
+    });
+    shell::forms::F_PesquisaGlobal2->Free();
+    shell::forms::F_PesquisaGlobal2 = nullptr;
     v.limpo();
 }

@@ -230,6 +230,7 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
 
     LigaEventos();
     LigaEventosValores();
+    LigaEventosImpostos();
     LigaEventosAbas();
     FormCreate(this);
 }
@@ -321,8 +322,17 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
     const bool estrangeira = paisEmpresa() == 5860;
     // 1.
     reabre(Q_Categoria, "sequencial_categoria_entrada", n.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
+    Q_FormatoICMSSTRetido.Close();
+    Q_FormatoICMSSTRetido.Open();
     executaVerificaSituacao = false;
     vCalculaQtdeEstoque = true;
+    // 2. The stock quantity is typed when the note's report items do not ship loose.
+    bool sondaComLinhas = false;
+    if (cabecalho_.vInformarQtdeAuxMovEstoque == 1) {
+        reabre(cabecalho_.Q_ItemPedidoBO, "SEQUENCIAL_NOTA_ENTRADA", n.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+        sondaComLinhas = !cabecalho_.Q_ItemPedidoBO.IsEmpty();
+        if (!sondaComLinhas) vCalculaQtdeEstoque = false;
+    }
     // 3.
     if (!fechadaOuCancelada) {
         if (num(n.FieldByName("IMPORTADA")) == 1) {
@@ -336,6 +346,8 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
         } else {
             for (ui::Control* c : std::initializer_list<ui::Control*>{Panel1, PageControl1, pnlCodigo, pnlValores})
                 shell::HabilitaControles(*c, true);
+            DBLCBFormatoICMSST->SetEnabled(true);
+            DBLCBFormatoICMSST->ReadOnly = false;
         }
     }
     // 4.
@@ -360,6 +372,16 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
     sit_trib_Old = sit_trib_New = i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString();
     sitTribIPIOld = sitTribIPINew = i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString();
     sit_trib_pis_cofins_old = sit_trib_pis_cofins_new = i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString();
+    valor_ipi_Old = valor_ipi_New = num(i.FieldByName("VALOR_IPI"));
+    valor_frete_Old = valor_frete_New = num(i.FieldByName("VALOR_FRETE"));
+    quantidade_Old = quantidade_new = qtd_compra_old = num(i.FieldByName("QUANTIDADE_CONVERSAO"));
+    qtd_estoque_old = qtd_estoque_new = num(i.FieldByName("QUANTIDADE_UND"));
+    base_Old = base_New = num(i.FieldByName("BASE_CALCULO_ICMS"));
+    aliq_Old = aliq_New = num(i.FieldByName("ICMS"));
+    aliq_red_Old = aliq_red_New = num(i.FieldByName("REDUCAO_ICMS"));
+    aliq_IPI_Old = aliq_IPI_New = num(i.FieldByName("IPI"));
+    aliq_estado_origem_old = aliq_estado_origem_new = num(i.FieldByName("ALIQUOTA_ESTADO_ORIGEM"));
+    aliq_icms_interno_old = aliq_icms_interno_new = num(i.FieldByName("ALIQUOTA_ICMS_INTERNO"));
     // 7.
     V_CodigoTipoTributacao = i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString().empty()
                                  ? -1
@@ -371,6 +393,7 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
         verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(),
                           i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
                           i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), 0, 0);
+    if (i.State() == data::DataSetState::Edit) dbCheckImprimeObsLivrosClick();
     // 9.
     Cfop_Old = CFOP_new = num(i.FieldByName("CODIGO_NATUREZA_OPERACAO"));
     // 10.
@@ -400,6 +423,11 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
     const bool gradeVazia = !Q_Objeto_Custo_Empenho.Active() || Q_Objeto_Custo_Empenho.IsEmpty();
     habilita(DBEdit1, gradeVazia);
     b_fornecedor->SetEnabled(!i.FieldByName("CODIGO_MATERIAL").ReadOnly);
+    // 15.
+    if (i.State() == data::DataSetState::Insert && Showing()) {
+        HabilitaObservacaoIcms(false);
+        dbCheckImprimeObsLivros->SetEnabled(false);
+    }
     // 16.
     FirstTabField = DBEdit1->Enabled() ? static_cast<ui::Control*>(DBEdit1)
                     : DBEdit11->Enabled() ? static_cast<ui::Control*>(DBEdit11)
@@ -455,6 +483,12 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
                   "       DATA_VALIDADE = :DATA_VALIDADE, NUMERO_LOTE_FABRICA = :NUMERO_LOTE_FABRICA,\n"
                   "       DOCUMENTO = :DOCUMENTO, REFERENCIA = :REFERENCIA, REFERENCIA2 = :REFERENCIA2\n"
                   " WHERE ID_LOTE_VALIDADE = :OLD_ID_LOTE_VALIDADE");
+    // 23. Only a service has its details typed.
+    if (i.State() == data::DataSetState::Edit) {
+        const data::Variant tipo = shell::BuscaValorTabela("KORVA_MAT.MATERIAL", "TIPO_MATERIAL", "CODIGO_MATERIAL",
+                                                           i.FieldByName("CODIGO_MATERIAL").Value());
+        habilita(DBMemo1, !tipo.IsNull() && tipo.AsString() == "S");
+    }
     // 24.
     VerificaAplicacaoDireta();
     // 25.
@@ -482,6 +516,22 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
         static_cast<ui::Control*>(c)->SetEnabled(!fechada);
     Novo1->Enabled = !fechada;
     Grava1->Enabled = !fechada;
+    // 30. The CIAP instalment count as stored.
+    if (emEdicao()) {
+        const db::ResultSet r = i.Session().query(
+            "select /*PRG #1757*/ numero_parcela_ciap_bem from korva_mat.item_entrada where sequencial_item_entrada = :item_entrada",
+            {{"item_entrada", db::Value(num(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA")))}});
+        if (!r.empty() && i.FindField("NUMERO_PARCELA_CIAP_BEM")) {
+            const db::Value& v = r.rows[0][0];
+            if (v.isNull())
+                i.FieldByName("NUMERO_PARCELA_CIAP_BEM").Clear();
+            else
+                i.FieldByName("NUMERO_PARCELA_CIAP_BEM").SetAsFloat(v.asDouble());
+        }
+    }
+    // 31.
+    if (i.State() == data::DataSetState::Edit)
+        reabre(Q_SeriePlaca, "SEQUENCIAL_ITEM_ENTRADA", i.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
     // 32.
     AjustaForm();
     validaBaseCiap = true;
@@ -491,6 +541,30 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
     habilita(DBEdit17, descontoItem && DBEdit17->Enabled());
     // The tabs' own steps (withholding, assets, batches, import).
     if (Ganchos.AoMostrar) Ganchos.AoMostrar(*this);
+    // 33. The stock quantity: derived (shown as a label) or typed.
+    if (cabecalho_.vInformarQtdeAuxMovEstoque != 1 || sondaComLinhas) {
+        DBTxtQdtEstoque->ReadOnly = true;
+        DBTxtQdtEstoque->TabStop = false;
+        DBTxtQdtEstoque->Color_ = ui::clBtnFace;
+        DBTxtQdtEstoque->Font_.color = ui::clNavy;
+        DBTxtQdtEstoque->Font_.bold = true;
+        vCalculaQtdeEstoque = true;
+    } else {
+        DBTxtQdtEstoque->ReadOnly = false;
+        DBTxtQdtEstoque->TabStop = true;
+        DBTxtQdtEstoque->Color_ = ui::clWindow;
+        DBTxtQdtEstoque->Font_.color = ui::clWindowText;
+        DBTxtQdtEstoque->Font_.bold = false;
+        Label23->SetVisible(false);
+        DBEdit19->SetVisible(false);
+        if (emEdicao()) i.FieldByName("QUANTIDADE_CAIXA").Clear();
+        vCalculaQtdeEstoque = false;
+    }
+    // 34. The release boxes and the DIFAL base box refresh their edits.
+    for (ui::DBCheckBox* c : {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoPIS, chkLiberadoCOFINS, chkLiberadoISS})
+        chkLiberadoICMSClick(c);
+    CKLIBERABASEDIFClick();
+    if (DBEdit1->CanFocus()) DBEdit1->SetFocus();
     // 35. The situation-code exits prepare their tabs; a refusal there leaves the rest of the show to run.
     for (const auto& saida : {&TF_Nota_Entrada_Detalhe_Item::DBEdit20Exit, &TF_Nota_Entrada_Detalhe_Item::DBEdit38Exit,
                               &TF_Nota_Entrada_Detalhe_Item::DBEdit51Exit}) {
@@ -499,6 +573,11 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
         } catch (const ui::EAbort&) {
         }
     }
+    HabilitaAbaDifal();
+    AtualizaIcmsDestacado();
+    Edt_ValorDiferencialAliquota->SetEnabled(false);
+    Edt_ValorDiferencialAliquota->Color_ = ui::clInactiveBorder;
+    AtualizaDiferencialAliquota();
     MarcaDiferencialAliquota();
 }
 

@@ -4,11 +4,13 @@
 // or changes. It edits the header's own Q_Item_Entrada in place (every data control is bound to the
 // header's DS_Item_Entrada) and reads the invoice through the list's Q_Nota_Entrada.
 //
-// This unit holds the form core (screen state on show, save, new, exit, close, tab change, the
-// intermediate save), the material, quantities and values with the average unit cost, the CFOP and the
-// tax validators. The lower tabs (withholding, cost objects, assets, batches, import) hang from
-// PageControl1 and the "Previdência" tax tab; their own handlers come with their own units, wired from
-// LigaEventosAbas.
+// The form core (screen state on show, save, new, exit, close, tab change, the intermediate save) is in
+// U_Nota_Entrada_Detalhe_Item.cpp; material, quantities, values and average cost in _Valores; CFOP,
+// tax codes and verifica_situacao in _Tributos; the release boxes, tax edits, stock credits, retained
+// ST, book observation and PIS/COFINS credit in _Liberacoes; DIFAL, IVA, rubric and remittance in
+// _Difal; the look-ups in _Pesquisas. The lower tabs (withholding, cost objects, assets, batches,
+// import) hang from PageControl1 and the "Previdência" tax tab; their own handlers come with their own
+// units, wired from LigaEventosAbas and the Ganchos below.
 #include <functional>
 #include <memory>
 #include <string>
@@ -141,26 +143,18 @@ public:
     bool BuscaBaseICMS();
     std::string SituacaoMaterial(double material);
 
-    // Where the units of the lower tabs and of the other tax tabs hook in; each does nothing until its
-    // unit fills it.
+    // Where the units of the lower tabs (withholding, cost objects, assets and CIAP, batches, import) hook
+    // in; each does nothing until its unit fills it.
     struct GanchosItem {
         using Acao = std::function<void(TF_Nota_Entrada_Detalhe_Item&)>;
         // Steps of the show that belong to the tabs: withholding totals and box, assets and CIAP,
         // batches, import data.
         Acao AoMostrar;
-        // The item's own rate difference (run by the cost of each row).
-        Acao AtualizaDiferencialAliquota;
         // The asset depreciation base after a positive average cost.
         Acao Base_Depreciacao_Bem;
-        // The manual-value boxes of a value exit, in the order base ICMS, ICMS, IPI, COFINS, PIS, ISS.
-        Acao ReiniciaLiberacoes;
         std::function<bool(TF_Nota_Entrada_Detalhe_Item&)> GerarBem, validaSomaParcelaCIAPBem;
         Acao atualizaDadosBemPatrimonio;
         std::function<void(TF_Nota_Entrada_Detalhe_Item&, double)> excluirCiapItem;
-        // The tax recomputation after a code or a value changed.
-        std::function<void(TF_Nota_Entrada_Detalhe_Item&, const std::string&, const std::string&, const std::string&,
-                           int, int)>
-            verifica_situacao;
     };
     GanchosItem Ganchos;
 
@@ -216,6 +210,130 @@ public:
     ui::DBGrid *DBGrid1, *DBGridLote;
     ui::Button *btnAdicionaLote, *btnModificaLote, *btnExcluiLote;
 
+    // -- tax tabs: manual values, stock credits, PIS/COFINS credit, DIFAL, IVA, rubric, look-ups --
+    // The release boxes' shared click handler and the reset of one box, or of all six, after a driver
+    // value changed.
+    void chkLiberadoICMSClick(ui::Component* Sender);
+    void Libera(ui::DBCheckBox& caixa);
+    void LiberaSeis();
+    // A stock-credit box writes its column and recomputes the average cost.
+    void CaixaCreditoClick(ui::DBCheckBox& caixa);
+    void DBEdit43Enter();
+    void DBEdit43Exit();
+    void DBEdit16Enter();
+    void DBEdit16Exit();
+    void DBEdit4Enter();
+    void DBEdit4Exit();
+    void DBEdit5Enter();
+    void DBEdit5Exit();
+    void DBEdit15Enter();
+    void DBEdit15Exit();
+    void DBEdit44Enter();
+    void DBEdit44Exit();
+    void AtualizaIcmsDestacado();
+    void Edt_ValorIcmsDestacadoNfeEnter();
+    void Edt_ValorIcmsDestacadoNfeExit();
+    void edtIcmsDiferidoExit();
+    void DBLCBFormatoICMSSTCloseUp();
+    void DbEdtValorSAproveitamentoICMSSTExit();
+    void DBEdit47Enter();
+    void DBEdit47Exit();
+    void DBEdit52Enter();
+    void DBEdit52Exit();
+    void Edt_BaseCalculoCofinsEnter();
+    void Edt_BaseCalculoCofinsExit();
+    void DBEdit53Enter();
+    void DBEdit53Exit();
+    void DBEdit54Enter();
+    void DBEdit54Exit();
+    void DBEdit58Enter();
+    void DBEdit58Exit();
+    void DBEdit59Enter();
+    void DBEdit59Exit();
+    void DBEdit46Enter();
+    void DBEdit46Exit();
+    void DBEdit13Enter();
+    void DBEdit13Exit();
+    void cbNaoConsideraDescontoClick();
+    void dbCheckImprimeObsLivrosClick();
+    void HabilitaObservacaoIcms(bool habilita);
+    void b_cst_obsicmsClick();
+    void DBEditCSTOBSExit();
+    // PIS/COFINS credit base and type; the injunction's exclusion of the highlighted ICMS.
+    void b_base_creditoClick();
+    void DBEdit49Exit();
+    void b_tipo_creditoClick();
+    void DBEdit50Exit();
+    int LiminarExcluirIcmsBasePis(double codigo_fornecedor);
+    void CalculaBasePisCofinsSemIcms(double valor_mercadoria, double despesas, double desconto, double frete);
+    // DIFAL.
+    void HabilitaAbaDifal();
+    void AtualizaDiferencialAliquota();
+    void VerificaDiferencialAliquota();
+    void CalculaDiferencialAliquotaItem();
+    void calculaDifalItem();
+    void Edt_AliquotaEstadoOrigemEnter();
+    void Edt_AliquotaEstadoOrigemExit();
+    void DBEditBASEDIFERENCIALExit();
+    void CKLIBERABASEDIFClick();
+    void DBEdit45Exit();
+    void tbDifalShow();
+    void btnCalculoDifalClick();
+    void edtDifaValorCombatePobrezaExit();
+    // IVA and the rubric; the remittance note; the internal rate; the tax tabs' focus.
+    void DBEditBaseIVAEnter();
+    void DBEditBaseIVAExit();
+    void DBEditAliquotaIVAEnter();
+    void DBEditAliquotaIVAExit();
+    void DBEditImpostoIVAEnter();
+    void DBEditImpostoIVAExit();
+    void B_RubroClick();
+    void DBEditRubroEnter();
+    void DBEditRubroExit();
+    void btnNotaRemessaClick();
+    void DBEdit37Enter();
+    void DBEdit37Exit();
+    void PageControl4Change();
+    // Look-ups of the codes and of the material, stock room and supplier's code.
+    void b_cfopClick();
+    void b_STributariaClick();
+    void SpeedButton11Click();
+    void b_sit_pis_cofinsClick();
+    void b_fornecedorClick();
+    void CorGridPesquisa(ui::DBGrid& grid, ui::CellDraw& cell);
+    void Edit1Exit();
+    void b_almoxarifadoClick();
+    bool ValidaNotaAlmoxarifado();
+
+    ui::DBCheckBox *chkLiberadaBaseICMS, *chkLiberadoICMS, *chkLiberadoIPI, *chkLiberadoPIS, *chkLiberadoCOFINS,
+        *chkLiberadoISS, *CKLIBERABASEDIF, *dbCheckImprimeObsLivros, *cbNaoConsideraDesconto;
+    ui::DBEdit *DBEdit43, *DBEdit47, *DBEdit52, *Edt_BaseCalculoCofins, *DBEdit58, *DBEdit59, *DBEdit60, *edtIcmsDiferido,
+        *DbEdtBaseAproveitamentoICMSST, *DbEdtAliquotaAproveitamentoICMSST, *DbEdtReducaoAproveitamentoICMSST,
+        *DbEdtValorAproveitamentoICMSST, *DbEdtBaseICMSSTRetido, *DbEdtAliquotaICMSSTRetido, *DbEdtReducaoICMSSTRetido,
+        *DbEdtValorICMSSTRetido, *DBEditCSTOBS, *DBEditObsBase, *DBEditObsValor, *DBEditObsAliquota, *DBEditObsReducao,
+        *DBEdit49, *DBEdit50, *DBEdit55, *DBEditBASEDIFERENCIAL, *DBEdit45, *Edt_AliquotaEstadoOrigem,
+        *Edt_ValorDiferencialAliquota, *edtDifaBaseCalcUFTermino, *edtDifaAliquotaUFDestino, *edtDifaPercentualPartilha,
+        *edtAliquotaReducaoUfDest, *edtDifaAliquotaInterEstadual, *edtDifaValorICMSInicio, *edtDifaValorICMSDestino,
+        *edtDifaPercentualPobreza, *edtDifaValorCombatePobreza, *DBEditBaseIVA, *DBEditAliquotaIVA, *DBEditImpostoIVA,
+        *DBEditInciso, *DBEditCasilla, *DBEditRubro;
+    ui::SpeedButton *b_cst_obsicms, *b_base_credito, *b_tipo_credito, *B_Rubro, *btnNotaRemessa, *b_STributaria,
+        *SpeedButton11, *b_sit_pis_cofins;
+    ui::Button* btnCalculoDifal;
+    ui::DBLookupComboBox* DBLCBFormatoICMSST;
+    ui::GroupBox *GBAproveitamentoCreditoICMSST, *GBSemAproveitamentoCreditoICMSST, *GPObsIcms;
+    ui::DBText *DBTextCSTOBS, *DBText20;
+    data::Query Q_FormatoICMSSTRetido{"Q_FormatoICMSSTRetido"};
+    data::DataSource DS_FormatoICMSSTRetido{"DS_FormatoICMSSTRetido"};
+    double base_Old = 0, base_New = 0, aliq_Old = 0, aliq_New = 0, aliq_red_Old = 0, aliq_red_New = 0, valor_icms_old = 0,
+           valor_icms_new = 0, base_ipi_old = 0, base_ipi_New = 0, aliq_IPI_Old = 0, aliq_IPI_New = 0,
+           base_pis_cofins_old = 0, base_pis_cofins_new = 0, Base_Calculo_Cofins_old = 0, Base_Calculo_Cofins_new = 0,
+           aliq_pis_old = 0, aliq_pis_new = 0, aliq_cofins_old = 0, aliq_cofins_new = 0, base_iss_old = 0, base_iss_new = 0,
+           aliq_iss_old = 0, aliq_iss_new = 0, valor_frete_Old = 0, valor_frete_New = 0, quantidade_Old = 0,
+           quantidade_new = 0, qtd_compra_old = 0, qtd_estoque_old = 0, qtd_estoque_new = 0,
+           Valor_Icms_Destacado_Nfe_Old = 0, Valor_Icms_Destacado_Nfe_New = 0, valor_ipi_Old = 0, valor_ipi_New = 0,
+           aliq_estado_origem_old = 0, aliq_estado_origem_new = 0, aliq_icms_interno_old = 0, aliq_icms_interno_new = 0,
+           Qtde_Conv = 0;
+
 private:
     TF_Nota_Entrada_Detalhe& cabecalho_;
     bool ClickAdiciona_ = false;
@@ -233,6 +351,12 @@ private:
     void LigaEventosValores();
     // The lower tabs' and the other tax tabs' own events (the item-tab units).
     void LigaEventosAbas();
+    // The tax tabs' controls and events (manual values, credit, DIFAL, IVA, look-ups).
+    void LigaEventosImpostos();
+    void LigaEventosDifal();
+    void LigaEventosPesquisas();
+    // Above 0 while verifica_situacao writes the row: the ICMS value's change handler waits.
+    int recalculando = 0;
     void ExitValor(double& antigo, double& novo, const char* coluna);
 };
 

@@ -11,6 +11,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA_Consultas.h"
+#include "shell/U_KORVA_Controles.h"
 
 namespace invoices {
 
@@ -37,13 +38,36 @@ public:
     double DescontosNota() override {
         return cabecalho_.DBEdit8 && cabecalho_.DBEdit8->Enabled() ? num(nota_.FieldByName("DESCONTOS")) : 0;
     }
-    void EdicoesDifal(bool, bool) override {}
-    void EdicaoReducao(bool abre) override {
-        f_.DBEdit16->SetEnabled(abre);
-        f_.DBEdit16->Color_ = abre ? ui::clWindow : ui::clMenu;
+    // Only a purchase from another state opens the internal rate and the DIFAL base.
+    void EdicoesDifal(bool foraDoEstado, bool) override {
+        cor(f_.DBEdit45, false, ui::clInactiveBorder);
+        for (ui::Control* c : std::initializer_list<ui::Control*>{f_.DBEdit37, f_.DBEditBASEDIFERENCIAL})
+            cor(c, foraDoEstado, ui::clInactiveBorder);
+        f_.CKLIBERABASEDIF->SetEnabled(foraDoEstado);
     }
-    void GruposSubstituicao(bool, bool, bool) override {}
-    void EdicaoDiferimento(const std::string&, int) override {}
+    void EdicaoReducao(bool abre) override { cor(f_.DBEdit16, abre, ui::clMenu); }
+    void GruposSubstituicao(bool comCredito, bool retido, bool) override {
+        f_.GBAproveitamentoCreditoICMSST->SetEnabled(comCredito);
+        for (ui::Control* c : std::initializer_list<ui::Control*>{
+                 f_.DbEdtBaseAproveitamentoICMSST, f_.DbEdtAliquotaAproveitamentoICMSST,
+                 f_.DbEdtReducaoAproveitamentoICMSST, f_.DbEdtValorAproveitamentoICMSST})
+            cor(c, comCredito, ui::clMenu);
+        f_.GBSemAproveitamentoCreditoICMSST->SetEnabled(!comCredito);
+        f_.DBLCBFormatoICMSST->SetEnabled(!comCredito);
+        for (ui::Control* c : std::initializer_list<ui::Control*>{f_.DbEdtBaseICMSSTRetido, f_.DbEdtAliquotaICMSSTRetido,
+                                                                  f_.DbEdtReducaoICMSSTRetido})
+            cor(c, !comCredito && retido, ui::clMenu);
+        cor(f_.DbEdtValorICMSSTRetido, !comCredito, ui::clMenu);
+    }
+    void EdicaoDiferimento(const std::string& cst, int diferimento) override {
+        const auto st = item_.State();
+        if (st == data::DataSetState::Edit || st == data::DataSetState::Insert) {
+            shell::HabilitaCampoDiferimento(cst, *f_.edtIcmsDiferido, diferimento);
+        } else {
+            f_.edtIcmsDiferido->SetEnabled(diferimento == 1);
+            f_.edtIcmsDiferido->Color_ = diferimento == 1 ? ui::clWhite : ui::clMenu;
+        }
+    }
     // MarcaCreditosEstoque: the stock-credit boxes by the codes; ICMS also by the category.
     void CaixasCredito(bool icms, bool st, bool ipi, bool pisCofins) override {
         const double categoria = num(nota_.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA"));
@@ -55,15 +79,16 @@ public:
             if (caixa->OnClick) caixa->OnClick(caixa);
         }
     }
-    void AtualizaDiferencialAliquota() override {
-        if (f_.Ganchos.AtualizaDiferencialAliquota) f_.Ganchos.AtualizaDiferencialAliquota(f_);
-    }
+    void AtualizaDiferencialAliquota() override { f_.VerificaDiferencialAliquota(); }
     void BasePisCofinsExclusao(double mercadoria, double despesas, double desconto, double frete) override {
-        motor::LinhaDataSet item(item_), nota(nota_);
-        motor::BasePisCofinsExclusao(item, nota, mercadoria, despesas, desconto, frete);
+        f_.CalculaBasePisCofinsSemIcms(mercadoria, despesas, desconto, frete);
     }
 
 private:
+    static void cor(ui::Control* c, bool abre, ui::Color fechada) {
+        c->SetEnabled(abre);
+        c->Color_ = abre ? ui::clWindow : fechada;
+    }
     TF_Nota_Entrada_Detalhe_Item& f_;
     TF_Nota_Entrada_Detalhe& cabecalho_;
     data::Query& item_;
@@ -107,11 +132,7 @@ bool TF_Nota_Entrada_Detalhe_Item::validaCstPessoaFisica(const std::string& cst,
 // --- tax recomputation -------------------------------------------------------------------------------
 
 void TF_Nota_Entrada_Detalhe_Item::verifica_situacao(const std::string& cst_icms, const std::string& cst_ipi,
-                                                     const std::string& cst_pis_cofins, int pergunta, int atualiza) {
-    if (Ganchos.verifica_situacao) {
-        Ganchos.verifica_situacao(*this, cst_icms, cst_ipi, cst_pis_cofins, pergunta, atualiza);
-        return;
-    }
+                                                     const std::string& cst_pis_cofins, int, int atualiza) {
     motor::FlagsSituacao flags;
     const bool a = atualiza != 0;
     flags.atualiza_base = flags.atualiza_valor_imposto = flags.atualiza_base_ipi = flags.atualiza_valor_ipi =
@@ -126,6 +147,12 @@ void TF_Nota_Entrada_Detalhe_Item::verifica_situacao(const std::string& cst_icms
     data::Query& i = item();
     data::Query& n = nota();
     if (situacao() == "F") return;
+    // The ICMS value the recomputation writes is not a change of the user's.
+    struct Recalculando {
+        int& n;
+        explicit Recalculando(int& c) : n(c) { ++n; }
+        ~Recalculando() { --n; }
+    } recalculo(recalculando);
     motor::LinhaDataSet linha(i), linhaNota(n);
     TelaSituacaoV1 tela(*this, cabecalho_, i, n, categoria("nota_transferencia_icms"));
     motor::VerificaSituacao(linha, linhaNota, tela, PoliticaItemPrimeiraGeracao(), cst_icms, cst_ipi, cst_pis_cofins,
@@ -135,8 +162,8 @@ void TF_Nota_Entrada_Detalhe_Item::verifica_situacao(const std::string& cst_icms
     // The PIS/COFINS bases lose the highlighted ICMS whatever the flags say.
     if (!flags.atualiza_base_pis_cofins && emEdicao() && linha.Numero("VALOR_ICMS_DESTACADO_NFE") > 0) {
         const bool ciap = linhaNota.Numero("CREDITO_CIAP") != 0;
-        tela.BasePisCofinsExclusao(linha.Numero("VALOR_MERCADORIA"), ciap ? 0 : linha.Numero("DESPESAS_ACESSORIAS"),
-                                   ciap ? 0 : linha.Numero("DESCONTO_NOTA"), linha.Numero("VALOR_FRETE"));
+        CalculaBasePisCofinsSemIcms(linha.Numero("VALOR_MERCADORIA"), ciap ? 0 : linha.Numero("DESPESAS_ACESSORIAS"),
+                                    ciap ? 0 : linha.Numero("DESCONTO_NOTA"), linha.Numero("VALOR_FRETE"));
     }
 }
 
@@ -150,12 +177,8 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit18Exit() {
     // and from abroad.
     struct AbaDifal {
         TF_Nota_Entrada_Detalhe_Item& f;
-        data::Field& campo;
-        ~AbaDifal() {
-            const std::string c = campo.IsNull() ? std::string() : textoCfop(campo.AsFloat());
-            f.TS_DIFAL->TabVisible = !c.empty() && (c[0] == '2' || c[0] == '3');
-        }
-    } aba{*this, campo};
+        ~AbaDifal() { f.HabilitaAbaDifal(); }
+    } aba{*this};
     // 1, 2.
     CFOP_new = num(campo);
     if (campo.IsNull() || campo.AsString().empty()) {
@@ -249,15 +272,19 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit20Exit() {
         if (data::Field* f = i.FindField("DESCRICAO_SITUACAO_TRIBUTARIA")) f->Clear();
         return;
     }
-    // 2.
+    // 2. A new code takes back the typed ICMS value.
     sit_trib_New = cst;
     const bool mudou = sit_trib_New != sit_trib_Old;
+    if (mudou) Libera(*chkLiberadoICMS);
     const double transferencia = categoria("nota_transferencia_icms");
-    // 3, 4. The ICMS transfer note with "090" keeps its rate open without the check.
+    // 3, 4. The ICMS transfer note with "090" keeps its rate, base and value open without the check.
     if (transferencia == 1 && cst == "090") {
-        DBEdit4->SetEnabled(true);
-        DBEdit4->Color_ = ui::clWindow;
-    } else if (!invoices::validaSituacaoTributariaIcms(cst, false, *DBEdit4, transferencia, *DBEdit44, nullptr,
+        for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit4, DBEdit43}) {
+            c->SetEnabled(true);
+            c->Color_ = ui::clWindow;
+        }
+        chkLiberadoICMS->SetEnabled(true);
+    } else if (!invoices::validaSituacaoTributariaIcms(cst, false, *DBEdit4, transferencia, *DBEdit44, chkLiberadoICMS,
                                                        textoCfop(num(nota().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA"))), 0) &&
                paisEmpresa() != 5860) {
         PageControl4->SetActivePage(TS_ICMS);
@@ -272,15 +299,50 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit20Exit() {
     const data::Variant tipo = shell::BuscaValorTabela("Korva_fis.Situacao_tributaria", "codigo_tipo_tributacao",
                                                        "codigo_situacao_tributaria", data::Variant(cst));
     V_CodigoTipoTributacao = tipo.IsNull() ? 0 : int(tipo.AsFloat());
+    // 6. The observation in the books.
+    if (situacao() == "F") {
+        dbCheckImprimeObsLivros->SetEnabled(false);
+    } else {
+        const bool aliquotaFechada = !DBEdit4->Enabled();
+        dbCheckImprimeObsLivros->SetEnabled(aliquotaFechada);
+        if (mudou) {
+            if (sit_trib_Old.empty()) {
+                dbCheckImprimeObsLivrosClick();
+            } else {
+                auto tipoDe = [](const std::string& c) {
+                    const data::Variant t = shell::BuscaValorTabela("Korva_fis.Situacao_tributaria", "codigo_tipo_tributacao",
+                                                                    "codigo_situacao_tributaria", data::Variant(c));
+                    return t.IsNull() ? std::string() : t.AsString();
+                };
+                const std::string velho = tipoDe(sit_trib_Old), novo = tipoDe(cst);
+                if (velho != "1" && novo == "1") {
+                    i.FieldByName("IMPRIME_OBS_LIVROS").SetAsFloat(aliquotaFechada ? 1 : 0);
+                    dbCheckImprimeObsLivrosClick();
+                } else if (velho == "1" && novo != "1") {
+                    dbCheckImprimeObsLivrosClick();
+                }
+            }
+        }
+    }
     // 7.
     if (mudou) i.FieldByName("VALOR_ICMS_DESTACADO_NFE").SetAsFloat(0);
     // 8, 9.
     motor::FlagsSituacao flags;
-    flags.atualiza_valor_imposto = true;
+    flags.atualiza_valor_imposto = !chkLiberadoICMS->Checked();
     verifica_situacao(cst, i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
                       i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), flags);
     Valor_Unitario();
+    CalculaDiferencialAliquotaItem();
     HabilitaIcmsDestacado(V_CodigoTipoTributacao);
+    // 10. A supplier with the injunction has the PIS/COFINS bases taken again without the ICMS.
+    if (mudou && LiminarExcluirIcmsBasePis(num(nota().FieldByName("CODIGO_FORNECEDOR"))) == 1) {
+        motor::FlagsSituacao f;
+        f.atualiza_base_pis_cofins = f.atualiza_base_iss = true;
+        f.atualiza_valor_pis = !chkLiberadoPIS->Checked();
+        f.atualiza_valor_cofins = !chkLiberadoCOFINS->Checked();
+        verifica_situacao(cst, i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
+                          i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), f);
+    }
 }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit38Exit() {
@@ -293,7 +355,8 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit38Exit() {
         return;
     }
     const bool mudou = sitTribIPINew != sitTribIPIOld;
-    if (!invoices::validaSituacaoTributariaIpi(cst, false, *DBEdit5, *DBEdit48, nullptr) && paisEmpresa() != 5860) {
+    if (mudou) Libera(*chkLiberadoIPI);
+    if (!invoices::validaSituacaoTributariaIpi(cst, false, *DBEdit5, *DBEdit48, chkLiberadoIPI) && paisEmpresa() != 5860) {
         PageControl4->SetActivePage(TS_IPI);
         if (DBEdit38->CanFocus()) DBEdit38->SetFocus();
         ui::Abort();
@@ -303,7 +366,7 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit38Exit() {
     if (data::Field* f = i.FindField("DESCRICAO_SITUACAO_IPI"))
         f->SetAsString(descricao.IsNull() ? std::string() : descricao.AsString());
     motor::FlagsSituacao flags;
-    flags.atualiza_valor_ipi = true;
+    flags.atualiza_valor_ipi = !chkLiberadoIPI->Checked();
     flags.atualiza_base_ipi = mudou;
     verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), cst,
                       i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), flags);
@@ -319,8 +382,10 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit51Exit() {
     }
     sit_trib_pis_cofins_new = cst;
     const bool mudou = sit_trib_pis_cofins_new != sit_trib_pis_cofins_old;
-    if (!invoices::validaSituacaoTributariaPisCofins(cst, false, *DBEdit53, *DBEdit56, *DBEdit54, *DBEdit57, nullptr,
-                                                     nullptr) &&
+    if (mudou)
+        for (ui::DBCheckBox* c : {chkLiberadoPIS, chkLiberadoCOFINS}) Libera(*c);
+    if (!invoices::validaSituacaoTributariaPisCofins(cst, false, *DBEdit53, *DBEdit56, *DBEdit54, *DBEdit57, chkLiberadoPIS,
+                                                     chkLiberadoCOFINS) &&
         paisEmpresa() != 5860) {
         PageControl4->SetActivePage(TS_PISCOFINS);
         if (DBEdit51->CanFocus()) DBEdit51->SetFocus();
@@ -363,7 +428,8 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit51Exit() {
         }
     }
     motor::FlagsSituacao flags;
-    flags.atualiza_valor_pis = flags.atualiza_valor_cofins = true;
+    flags.atualiza_valor_pis = !chkLiberadoPIS->Checked();
+    flags.atualiza_valor_cofins = !chkLiberadoCOFINS->Checked();
     flags.atualiza_base_pis_cofins = mudou;
     verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(),
                       i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(), cst, flags);

@@ -92,9 +92,8 @@ void TF_Nota_Entrada_Detalhe_Item::Valor_Unitario() {
     motor::LinhaDataSet linhaNota(nota());
     Custo_medio_unit_old = linha.Numero("VALOR_UNITARIO");
     const double custo =
-        motor::CustoMedioUnitario(linha, linhaNota, linha.Numero("CODIGO_MATERIAL"), PoliticaItemPrimeiraGeracao(), [this] {
-            if (Ganchos.AtualizaDiferencialAliquota) Ganchos.AtualizaDiferencialAliquota(*this);
-        });
+        motor::CustoMedioUnitario(linha, linhaNota, linha.Numero("CODIGO_MATERIAL"), PoliticaItemPrimeiraGeracao(),
+                                  [this] { CalculaDiferencialAliquotaItem(); });
     linha.Grava("VALOR_UNITARIO", custo);
     Custo_medio_unit_new = custo;
     if (custo > 0 && Ganchos.Base_Depreciacao_Bem) Ganchos.Base_Depreciacao_Bem(*this);
@@ -112,14 +111,29 @@ bool TF_Nota_Entrada_Detalhe_Item::configurarCampoDesconto(double sequencial_ite
     return true;
 }
 
+// The flags of a value that drives every tax: a released value is kept, the bases follow a change.
+motor::FlagsSituacao FlagsCompletas(const TF_Nota_Entrada_Detalhe_Item& f, bool mudou) {
+    motor::FlagsSituacao flags;
+    flags.atualiza_base = !f.chkLiberadaBaseICMS->Checked();
+    flags.atualiza_valor_imposto = !f.chkLiberadoICMS->Checked();
+    flags.atualiza_base_ipi = mudou;
+    flags.atualiza_valor_ipi = !f.chkLiberadoIPI->Checked();
+    flags.atualiza_base_pis_cofins = mudou;
+    flags.atualiza_base_iss = mudou;
+    flags.atualiza_valor_pis = !f.chkLiberadoPIS->Checked();
+    flags.atualiza_valor_cofins = !f.chkLiberadoCOFINS->Checked();
+    flags.atualiza_valor_iss = !f.chkLiberadoISS->Checked();
+    return flags;
+}
+
 // A value exit: the boxes of manual values start over on a change, then the taxes follow.
 void TF_Nota_Entrada_Detalhe_Item::ExitValor(double& antigo, double& novo, const char* coluna) {
     novo = num(item().FieldByName(coluna));
     const bool mudou = antigo != novo;
-    if (mudou && Ganchos.ReiniciaLiberacoes) Ganchos.ReiniciaLiberacoes(*this);
+    if (mudou) LiberaSeis();
     verifica_situacao(item().FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(),
                       item().FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
-                      item().FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), 0, mudou ? 1 : 0);
+                      item().FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), FlagsCompletas(*this, mudou));
     antigo = novo;
 }
 
@@ -131,10 +145,79 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventosValores() {
     DBEdit14->OnExit = [this](ui::Component* s) { DBEdit14Exit(s); };
     DBEdit17->OnExit = [this](ui::Component* s) { DBEdit17Exit(s); };
     DBEdit9->OnExit = [this](ui::Component* s) { DBEdit9Exit(s); };
-    DBEdit3->OnEnter = [this](ui::Component*) { valor_unitario_Old = num(item().FieldByName("VALOR_UNITARIO_ITEM")); };
+    DBEdit3->OnEnter = [this](ui::Component*) {
+        verificaBoletimNotaEntrada();
+        valor_unitario_Old = num(item().FieldByName("VALOR_UNITARIO_ITEM"));
+    };
     DBEdit12->OnEnter = [this](ui::Component*) { desconto_Old = num(item().FieldByName("PERCENTUAL_DESCONTO_ITEM")); };
-    DBEdit14->OnEnter = [this](ui::Component*) { valor_total_Old = num(item().FieldByName("VALOR_MERCADORIA")); };
+    DBEdit14->OnEnter = [this](ui::Component*) {
+        verificaBoletimNotaEntrada();
+        valor_total_Old = num(item().FieldByName("VALOR_MERCADORIA"));
+    };
     DBEdit17->OnEnter = [this](ui::Component*) { valorDescontoOld = num(item().FieldByName("VALOR_DESCONTO_ITEM")); };
+    DBEdit4->OnEnter = [this](ui::Component*) { DBEdit4Enter(); };
+    DBEdit4->OnExit = [this](ui::Component*) { DBEdit4Exit(); };
+    DBEdit5->OnEnter = [this](ui::Component*) { DBEdit5Enter(); };
+    DBEdit5->OnExit = [this](ui::Component*) { DBEdit5Exit(); };
+    DBEdit15->OnEnter = [this](ui::Component*) { DBEdit15Enter(); };
+    DBEdit15->OnExit = [this](ui::Component*) { DBEdit15Exit(); };
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit4Enter() { aliq_Old = num(item().FieldByName("ICMS")); }
+
+// The ICMS rate: only the ICMS value follows it.
+void TF_Nota_Entrada_Detalhe_Item::DBEdit4Exit() {
+    if (!emEdicao()) return;
+    data::Query& i = item();
+    Valor_Unitario();
+    aliq_New = num(i.FieldByName("ICMS"));
+    if (aliq_New != aliq_Old) Libera(*chkLiberadoICMS);
+    motor::FlagsSituacao flags;
+    flags.atualiza_valor_imposto = !chkLiberadoICMS->Checked();
+    verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
+                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), flags);
+    if (categoria("nota_transferencia_icms") == 1 && i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString() == "090") {
+        habilita(DBEdit4, true);
+        habilita(DBEdit43, true);
+        chkLiberadoICMS->SetEnabled(true);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit5Enter() { aliq_IPI_Old = num(item().FieldByName("IPI")); }
+
+// The IPI rate: only the IPI value follows it.
+void TF_Nota_Entrada_Detalhe_Item::DBEdit5Exit() {
+    if (!emEdicao()) return;
+    data::Query& i = item();
+    aliq_IPI_New = num(i.FieldByName("IPI"));
+    if (aliq_IPI_New != aliq_IPI_Old) Libera(*chkLiberadoIPI);
+    motor::FlagsSituacao flags;
+    flags.atualiza_valor_ipi = !chkLiberadoIPI->Checked();
+    verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
+                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), flags);
+    Valor_Unitario();
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit15Enter() { valor_ipi_Old = num(item().FieldByName("VALOR_IPI")); }
+
+// The IPI value of the goods enters the ICMS and IPI bases.
+void TF_Nota_Entrada_Detalhe_Item::DBEdit15Exit() {
+    if (!DBEdit15->Enabled() || DBEdit15->ReadOnly || !emEdicao()) return;
+    data::Query& i = item();
+    Valor_Total();
+    Valor_Unitario();
+    valor_ipi_New = num(i.FieldByName("VALOR_IPI"));
+    const bool mudou = valor_ipi_New != valor_ipi_Old;
+    if (mudou)
+        for (ui::DBCheckBox* c : {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI}) Libera(*c);
+    motor::FlagsSituacao flags;
+    flags.atualiza_base = !chkLiberadaBaseICMS->Checked();
+    flags.atualiza_valor_imposto = !chkLiberadoICMS->Checked();
+    flags.atualiza_base_ipi = mudou;
+    flags.atualiza_valor_ipi = !chkLiberadoIPI->Checked();
+    verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
+                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), flags);
+    valor_ipi_Old = valor_ipi_New;
 }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit3Exit(ui::Component*) {
@@ -209,20 +292,79 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit1Exit(ui::Component*) {
         // 3.
         data::Query dados("Q_DadosMaterial");
         dados.SQL().SetText(
-            "SELECT /*PRG #1757*/ M.NOME, M.CODIGO_UNIDADE_MEDIDA, M.UTILIZA_LOTE_VALIDADE, M.TIPO_MATERIAL,\n"
-            "       NVL(M.APLICACAO_DIRETA,0) APLICACAO_DIRETA\n"
-            "  FROM KORVA_MAT.MATERIAL M\n"
-            " WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL");
+            "SELECT /*PRG #1757*/ M.NOME, M.CODIGO_UNIDADE_MEDIDA, M.DESTACA_IPI_BASE_CALCULO_ICMS, M.ID_CLASSIFICACAO_FISCAL,\n"
+            "       KORVA.SO_NUMERO(CF.CODIGO_NCM) NCM, CF.CODIGO_NCM, M.UTILIZA_LOTE_VALIDADE, M.TIPO_MATERIAL,\n"
+            "       NVL(M.APLICACAO_DIRETA,0) APLICACAO_DIRETA,\n"
+            "       (SELECT DECODE(COUNT(*), 0, 0, 1) FROM KORVA_VEN.PRODUTO P, KORVA_VEN.COMPOSICAO C\n"
+            "         WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND C.CODIGO_PRODUTO_PAI = P.CODIGO_PRODUTO) POSSUI_COMPOSICAO,\n"
+            "       (SELECT MIN(P.DESC_EXPORTACAO) FROM KORVA_VEN.PRODUTO P, KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI,\n"
+            "               KORVA_MAT.NOTA_ENTRADA N\n"
+            "         WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND BI.CODIGO_PRODUTO = P.CODIGO_PRODUTO\n"
+            "           AND BI.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV\n"
+            "           AND N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) DESC_EXPORTACAO,\n"
+            "       (SELECT MIN(P.DESCRICAO_FATURAMENTO) FROM KORVA_VEN.PRODUTO P, KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI,\n"
+            "               KORVA_MAT.NOTA_ENTRADA N\n"
+            "         WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND BI.CODIGO_PRODUTO = P.CODIGO_PRODUTO\n"
+            "           AND BI.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV\n"
+            "           AND N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) DESCRICAO_FATURAMENTO\n"
+            "  FROM KORVA_MAT.MATERIAL M, KORVA_FIS.CLASSIFICACAO_FISCAL CF\n"
+            " WHERE CF.ID_CLASSIFICACAO_FISCAL (+) = M.ID_CLASSIFICACAO_FISCAL\n"
+            "   AND M.CODIGO_MATERIAL = :CODIGO_MATERIAL");
         dados.ParamByName("CODIGO_MATERIAL").SetAsFloat(material);
+        dados.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(n.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
         dados.Open();
         if (!dados.IsEmpty()) {
-            if (data::Field* f = i.FindField("NOME_MATERIAL")) f->SetAsString(dados.FieldByName("NOME").AsString());
+            // An occurrence report's note names the item as the report's product does.
+            data::Query& bo = cabecalho_.Q_BO;
+            const bool boletim = bo.Active() && !bo.IsEmpty() && bo.FindField("ID_BOLETIM_OCORRENCIA_DEV") &&
+                                 num(bo.FieldByName("ID_BOLETIM_OCORRENCIA_DEV")) > 0;
+            std::string nome = dados.FieldByName("NOME").AsString();
+            if (boletim && !dados.FieldByName("DESC_EXPORTACAO").AsString().empty())
+                nome = dados.FieldByName("DESC_EXPORTACAO").AsString();
+            else if (boletim && !dados.FieldByName("DESCRICAO_FATURAMENTO").AsString().empty())
+                nome = dados.FieldByName("DESCRICAO_FATURAMENTO").AsString();
+            if (data::Field* f = i.FindField("NOME_MATERIAL")) f->SetAsString(nome);
             const std::string unidade = dados.FieldByName("CODIGO_UNIDADE_MEDIDA").AsString();
             if (data::Field* f = i.FindField("UNIDADE_ENTRADA")) f->SetAsString(unidade);
             if (data::Field* f = i.FindField("DESC_UNIDADE_ENTRADA")) {
                 const data::Variant d = shell::BuscaValorTabela("KORVA_MAT.UNIDADE_MEDIDA", "DESCRICAO",
                                                                 "CODIGO_UNIDADE_MEDIDA", data::Variant(unidade));
                 f->SetAsString(d.IsNull() ? std::string() : d.AsString());
+            }
+            for (const char* c : {"DESTACA_IPI_BASE_CALCULO_ICMS", "CODIGO_NCM", "NCM", "POSSUI_COMPOSICAO", "ID_CLASSIFICACAO_FISCAL"})
+                if (data::Field* f = i.FindField(c)) f->SetValue(dados.FieldByName(c).Value());
+            if (data::Field* f = i.FindField("QUANTIDADE_CAIXA"))
+                f->DisplayFormat = num(dados.FieldByName("POSSUI_COMPOSICAO")) != 0 ? ",0.00" : ",0";
+        }
+        // 4. Abroad the material's IVA parameters give CFOP, rubric and rate, and those edits lock.
+        if (paisEmpresa() == 5860) {
+            data::Query iva("Q_ParametrosIva");
+            iva.SQL().SetText(
+                "SELECT /*PRG #1757*/ M.IVA_CODIGO_CFOP, M.IVA_RUBRO, M.IVA_INCISO, M.IVA_CAIXA, M.IVA_ALIQUOTA\n"
+                "  FROM KORVA_MAT.MATERIAL M\n"
+                " WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
+                "   AND M.IVA_CODIGO_CFOP IS NOT NULL AND M.IVA_RUBRO IS NOT NULL AND M.IVA_INCISO IS NOT NULL\n"
+                "   AND M.IVA_CAIXA IS NOT NULL AND M.IVA_ALIQUOTA IS NOT NULL");
+            iva.ParamByName("CODIGO_MATERIAL").SetAsFloat(material);
+            iva.Open();
+            if (!iva.IsEmpty()) {
+                i.FieldByName("CODIGO_NATUREZA_OPERACAO").SetValue(iva.FieldByName("IVA_CODIGO_CFOP").Value());
+                i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetValue(iva.FieldByName("IVA_RUBRO").Value());
+                i.FieldByName("IVA_INCISO").SetValue(iva.FieldByName("IVA_INCISO").Value());
+                i.FieldByName("IVA_CAIXA").SetValue(iva.FieldByName("IVA_CAIXA").Value());
+                i.FieldByName("ICMS").SetValue(iva.FieldByName("IVA_ALIQUOTA").Value());
+                DBEdit18Exit();
+                DBEditRubroExit();
+                for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit18, b_cfop, DBEditRubro, B_Rubro, DBEditInciso,
+                                                                          DBEditCasilla, DBEditBaseIVA, DBEditAliquotaIVA,
+                                                                          DBEditImpostoIVA})
+                    c->SetEnabled(false);
+            } else {
+                ui::MessageDlg("ATENÇÃO! \rO Produto informado " + i.FieldByName("CODIGO_MATERIAL").AsString() + " - " +
+                                   i.FieldByName("NOME_MATERIAL").AsString() +
+                                   "\r não possui Parametros IVA cadastrado para o mesmo! Por favor, verifique!",
+                               ui::mtError, {ui::mbOK});
+                foca(DBEdit1);
             }
         }
         // 5. The note's purchase unit; the function's failure leaves the unit as it is.
@@ -283,6 +425,27 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit1Exit(ui::Component*) {
                 i.FieldByName("CODIGO_ALMOXARIFADO").SetAsFloat(num(ativo.FieldByName("CODIGO_ALMOXARIFADO")));
                 DBEdit11Exit(DBEdit11);
             }
+        }
+        // 8. A new item's cost discount, from the company's material parameters unless the product replaces
+        // PIS/COFINS.
+        if (novo) {
+            data::Query custo("Q_DescontoCusto");
+            custo.SQL().SetText(
+                "SELECT /*PRG #1757*/ NVL(p.substituicao_pis_cofins,0) substituicao_pis_cofins, c.desconto_automatico_custo,\n"
+                "       c.percentual_desconto_custo\n"
+                "  FROM KORVA_MAT.MATERIAL m, KORVA_VEN.produto p, KORVA_MAT.parametro_materiais c\n"
+                " WHERE p.codigo_material = m.codigo_material\n"
+                "   AND p.codigo_unidade_medida = m.codigo_unidade_medida\n"
+                "   AND m.codigo_material = :codigo_material\n"
+                "   AND c.codigo_empresa = :codigo_empresa");
+            custo.ParamByName("codigo_material").SetAsFloat(material);
+            custo.ParamByName("codigo_empresa").SetAsFloat(num(n.FieldByName("CODIGO_EMPRESA")));
+            custo.Open();
+            if (!custo.IsEmpty() && num(custo.FieldByName("desconto_automatico_custo")) == 1)
+                i.FieldByName("percentual_desconto")
+                    .SetAsFloat(num(custo.FieldByName("substituicao_pis_cofins")) != 0
+                                    ? 0
+                                    : num(custo.FieldByName("percentual_desconto_custo")));
         }
         // 9.
         if (num(n.FieldByName("TRANSFERENCIA")) == 0 && !dados.IsEmpty()) {

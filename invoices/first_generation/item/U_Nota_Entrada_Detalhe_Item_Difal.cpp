@@ -1,0 +1,416 @@
+// The first-generation item's rate difference (DIFAL) for purchases from other states: the difference
+// of the internal and the origin rate with its base and value by the item's DIFAL form, and the DIFAL
+// tab's split between the states with the poverty fund; the IVA tab of an installation abroad with its
+// rubric; the storage-remittance look-up; the internal rate's exit; the focus of the tax tabs.
+#include "invoices/CriaControle.h"
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "invoices/items/U_NotaEntradaRotinas.h"
+#include "invoices/items/engine/DifalItem.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA_Consultas.h"
+#include "shell/forms/C_PesquisaGlobal2.h"
+
+namespace invoices {
+
+namespace {
+
+double num(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
+
+void foca(ui::Control* c) {
+    if (c->CanFocus()) c->SetFocus();
+}
+
+// A column of the invoice row, 0 or empty when the list does not carry it.
+double numNota(data::DataSet& n, const char* coluna) {
+    data::Field* f = n.FindField(coluna);
+    return f ? num(*f) : 0;
+}
+std::string textoNota(data::DataSet& n, const char* coluna) {
+    data::Field* f = n.FindField(coluna);
+    return f ? f->AsString() : std::string();
+}
+
+const char* const kAliquotaUfTerminoFalta = "A Alíquota UF Término não foi informada.\rPor Favor Verifique!";
+
+}  // namespace
+
+// --- the rate difference ---------------------------------------------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Item::HabilitaAbaDifal() {
+    const data::Field& campo = item().FieldByName("CODIGO_NATUREZA_OPERACAO");
+    const std::string cfop = campo.IsNull() ? std::string() : std::to_string(static_cast<long long>(campo.AsFloat()));
+    const bool difal = !cfop.empty() && (cfop[0] == '2' || cfop[0] == '3');
+    TS_DIFAL->SetEnabled(difal);
+    TS_DIFAL->TabVisible = difal;
+}
+
+void TF_Nota_Entrada_Detalhe_Item::AtualizaDiferencialAliquota() {
+    const std::string s = situacao();
+    if (s == "C" || s == "F" || s == "R" || !DetailGridBase::MainTable || !emEdicao()) return;
+    data::Query& i = item();
+    i.FieldByName("DIFERENCIAL_ALIQUOTA")
+        .SetAsFloat(diferencialAliquota(num(i.FieldByName("ALIQUOTA_ICMS_INTERNO")), num(i.FieldByName("ALIQUOTA_ESTADO_ORIGEM"))));
+    MarcaDiferencialAliquota();
+}
+
+void TF_Nota_Entrada_Detalhe_Item::VerificaDiferencialAliquota() {
+    const std::string s = situacao();
+    if (s == "C" || s == "F" || s == "R" || !DetailGridBase::MainTable || !emEdicao()) return;
+    data::Query& i = item();
+    for (const char* c : {"CODIGO_MATERIAL", "ID_CLASSIFICACAO_FISCAL", "CODIGO_NATUREZA_OPERACAO", "CODIGO_SITUACAO_TRIBUTARIA"}) {
+        data::Field* f = i.FindField(c);
+        if (!f || f->IsNull() || f->AsString().find_first_not_of(' ') == std::string::npos) return;
+    }
+    CalculaDiferencialAliquotaItem();
+}
+
+namespace {
+
+// The item's DIFAL form: kept as stored when the header asks for an occurrence report, else decided by
+// the entry rules, the fiscal class's exception or the supplier.
+std::string formaDifal(data::DataSet& i, data::DataSet& n, int solicitaBoletim) {
+    if (solicitaBoletim == 1) return i.FieldByName("FORMA_CALCULO_DIFAL").AsString();
+    std::string forma;
+    return formaCalculoDifal(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), textoNota(n, "UF_CLIENTE_FORNECEDOR"),
+                             textoNota(n, "UF_EMPRESA"), numNota(n, "CODIGO_FORNECEDOR"), num(i.FieldByName("CODIGO_MATERIAL")),
+                             numNota(n, "SEQUENCIAL_CATEGORIA_ENTRADA"), numNota(n, "NATUREZA_ESTABELECIMENTO"),
+                             numNota(n, "ENQUADRAMENTO"), num(i.FieldByName("ID_CLASSIFICACAO_FISCAL")),
+                             num(i.FieldByName("CODIGO_NATUREZA_OPERACAO")), numNota(n, "DATA_ENTRADA"), forma);
+}
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe_Item::CalculaDiferencialAliquotaItem() {
+    if (!DetailGridBase::MainTable || !emEdicao()) return;
+    data::Query& i = item();
+    const std::string forma = formaDifal(i, nota(), cabecalho_.solicita_boletim_ocorrencia);
+    if (cabecalho_.solicita_boletim_ocorrencia != 1) i.FieldByName("FORMA_CALCULO_DIFAL").SetAsString(forma);
+    if (num(i.FieldByName("VALOR_MERCADORIA")) <= 0) return;
+    double valor = 0, base = 0;
+    calculaDifal(forma, valor, base, num(i.FieldByName("BASE_CALCULO_ICMS")), num(i.FieldByName("DIFERENCIAL_ALIQUOTA")),
+                 num(i.FieldByName("ALIQUOTA_ESTADO_ORIGEM")), num(i.FieldByName("ALIQUOTA_ICMS_INTERNO")),
+                 CKLIBERABASEDIF->Checked() ? 1 : 0, num(i.FieldByName("BASE_DIFERENCIAL_ALIQUOTA")));
+    i.FieldByName("VALOR_DIFERENCIAL_ALIQUOTA").SetAsFloat(valor);
+    i.FieldByName("BASE_DIFERENCIAL_ALIQUOTA").SetAsFloat(base);
+}
+
+// The DIFAL tab's "Calcular": the split between the states; the DIFAL form is stored whatever path.
+void TF_Nota_Entrada_Detalhe_Item::calculaDifalItem() {
+    if (!DetailGridBase::MainTable || !emEdicao()) return;
+    data::Query& i = item();
+    const std::string forma = formaDifal(i, nota(), cabecalho_.solicita_boletim_ocorrencia);
+    struct Grava {
+        data::Query& i;
+        const std::string& forma;
+        ~Grava() { i.FieldByName("FORMA_CALCULO_DIFAL").SetAsString(forma); }
+    } grava{i, forma};
+    motor::LinhaDataSet linha(i);
+    if (!motor::CalculaPartilhaDifal(linha, forma)) {
+        ui::MessageDlg(kAliquotaUfTerminoFalta, ui::mtWarning, {ui::mbOK});
+        foca(edtDifaAliquotaUFDestino);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item::Edt_AliquotaEstadoOrigemEnter() {
+    aliq_estado_origem_old = num(item().FieldByName("ALIQUOTA_ESTADO_ORIGEM"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item::Edt_AliquotaEstadoOrigemExit() {
+    aliq_estado_origem_new = num(item().FieldByName("ALIQUOTA_ESTADO_ORIGEM"));
+    if (aliq_estado_origem_new == aliq_estado_origem_old) return;
+    AtualizaDiferencialAliquota();
+    VerificaDiferencialAliquota();
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEditBASEDIFERENCIALExit() {
+    AtualizaDiferencialAliquota();
+    VerificaDiferencialAliquota();
+}
+
+void TF_Nota_Entrada_Detalhe_Item::CKLIBERABASEDIFClick() {
+    if (!DetailGridBase::MainTable || !item().Active() || !emEdicao()) return;
+    if (!CKLIBERABASEDIF->Checked() || !DBEditBASEDIFERENCIAL->CanFocus()) {
+        if (DBEditBASEDIFERENCIAL->CanFocus()) CalculaDiferencialAliquotaItem();
+    }
+    habilitaCampoLiberado(*DBEditBASEDIFERENCIAL, CKLIBERABASEDIF);
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit45Exit() { Valor_Unitario(); }
+
+void TF_Nota_Entrada_Detalhe_Item::tbDifalShow() { foca(edtDifaBaseCalcUFTermino); }
+
+void TF_Nota_Entrada_Detalhe_Item::btnCalculoDifalClick() {
+    calculaDifalItem();
+    edtDifaValorCombatePobrezaExit();
+}
+
+// The poverty-fund value may leave the PIS/COFINS bases of a supplier with the injunction.
+void TF_Nota_Entrada_Detalhe_Item::edtDifaValorCombatePobrezaExit() {
+    data::Query& i = item();
+    if (LiminarExcluirIcmsBasePis(num(nota().FieldByName("CODIGO_FORNECEDOR"))) != 1 ||
+        num(i.FieldByName("VALOR_ICMS_DESTACADO_NFE")) <= 0)
+        return;
+    motor::FlagsSituacao f;
+    f.atualiza_base_pis_cofins = true;
+    f.atualiza_valor_pis = !chkLiberadoPIS->Checked();
+    f.atualiza_valor_cofins = !chkLiberadoCOFINS->Checked();
+    verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
+                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), f);
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit37Enter() { aliq_icms_interno_old = num(item().FieldByName("ALIQUOTA_ICMS_INTERNO")); }
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit37Exit() {
+    aliq_icms_interno_new = num(item().FieldByName("ALIQUOTA_ICMS_INTERNO"));
+    if (aliq_icms_interno_new == aliq_icms_interno_old) return;
+    AtualizaDiferencialAliquota();
+    VerificaDiferencialAliquota();
+}
+
+// --- IVA and the rubric ------------------------------------------------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Item::DBEditBaseIVAEnter() { base_Old = num(item().FieldByName("BASE_CALCULO_ICMS")); }
+
+void TF_Nota_Entrada_Detalhe_Item::DBEditBaseIVAExit() {
+    data::Query& i = item();
+    base_New = num(i.FieldByName("BASE_CALCULO_ICMS"));
+    motor::FlagsSituacao f;
+    const bool mudou = base_New != base_Old;
+    f.atualiza_valor_imposto = mudou;
+    verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
+                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), f);
+    if (mudou && emEdicao()) i.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(1);
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEditAliquotaIVAEnter() { aliq_Old = num(item().FieldByName("ICMS")); }
+
+void TF_Nota_Entrada_Detalhe_Item::DBEditAliquotaIVAExit() {
+    data::Query& i = item();
+    Valor_Unitario();
+    aliq_New = num(i.FieldByName("ICMS"));
+    motor::FlagsSituacao f;
+    f.atualiza_base = f.atualiza_valor_imposto = aliq_New != aliq_Old;
+    verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
+                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), f);
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEditImpostoIVAEnter() { valor_icms_old = num(item().FieldByName("VALOR_ICMS_NFE")); }
+
+// A tax typed by hand marks the taxation as manual.
+void TF_Nota_Entrada_Detalhe_Item::DBEditImpostoIVAExit() {
+    valor_icms_new = num(item().FieldByName("VALOR_ICMS_NFE"));
+    if (valor_icms_new != valor_icms_old && emEdicao()) item().FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(1);
+}
+
+void TF_Nota_Entrada_Detalhe_Item::B_RubroClick() {
+    foca(DBEditRubro);
+    auto* p = shell::forms::F_PesquisaGlobal2;
+    if (!p) return;
+    const data::Variant cst = p->Open(
+        "SELECT /*PRG #1757*/ Descricao \"Descrição\", Codigo_situacao_tributaria \"Código\"\n"
+        "  FROM KORVA_FIS.Situacao_Tributaria\n ORDER BY Descricao",
+        2, 1, 1, shell::forms::pgWordSearch);
+    if (cst.IsNull()) return;
+    if (!emEdicao()) item().Edit();
+    item().FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetValue(cst);
+    DBEditRubroExit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEditRubroEnter() { sit_trib_Old = item().FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(); }
+
+void TF_Nota_Entrada_Detalhe_Item::DBEditRubroExit() {
+    data::Query& i = item();
+    const std::string codigo = i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString();
+    // 1. The rubric cannot be left empty.
+    if (codigo.empty()) {
+        if (emEdicao()) i.FieldByName("DESCRICAO_SITUACAO_TRIBUTARIA").Clear();
+        ui::Abort();
+    }
+    // 2.
+    if (emEdicao()) {
+        const data::Variant d = shell::BuscaValorTabela("Korva_fis.Situacao_tributaria", "descricao",
+                                                        "codigo_situacao_tributaria", data::Variant(codigo));
+        i.FieldByName("DESCRICAO_SITUACAO_TRIBUTARIA").SetAsString(d.IsNull() ? std::string() : d.AsString());
+    }
+    sit_trib_New = codigo;
+    const bool mudou = sit_trib_New != sit_trib_Old;
+    // 3. The observation in the books follows the IVA rate edit.
+    if (situacao() != "F") {
+        const bool aliquotaFechada = !DBEditAliquotaIVA->Enabled();
+        dbCheckImprimeObsLivros->SetEnabled(aliquotaFechada);
+        if (mudou) {
+            if (sit_trib_Old.empty()) {
+                dbCheckImprimeObsLivrosClick();
+            } else {
+                auto tipoDe = [](const std::string& c) {
+                    const data::Variant t = shell::BuscaValorTabela("Korva_fis.Situacao_tributaria", "codigo_tipo_tributacao",
+                                                                    "codigo_situacao_tributaria", data::Variant(c));
+                    return t.IsNull() ? std::string() : t.AsString();
+                };
+                const std::string velho = tipoDe(sit_trib_Old), novo = tipoDe(codigo);
+                if (velho != "1" && novo == "1") {
+                    if (emEdicao()) i.FieldByName("IMPRIME_OBS_LIVROS").SetAsFloat(aliquotaFechada ? 1 : 0);
+                    dbCheckImprimeObsLivrosClick();
+                } else if (velho == "1" && novo != "1") {
+                    dbCheckImprimeObsLivrosClick();
+                }
+            }
+        }
+    } else {
+        dbCheckImprimeObsLivros->SetEnabled(false);
+    }
+    // 4, 5.
+    motor::FlagsSituacao f;
+    f.atualiza_base = f.atualiza_valor_imposto = mudou || DBEditInciso->CanFocus();
+    verifica_situacao(codigo, i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(),
+                      f);
+    Valor_Unitario();
+}
+
+// --- the storage remittance --------------------------------------------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Item::btnNotaRemessaClick() {
+    if (!btnNotaRemessa->Enabled()) return;
+    foca(edtNotaRemessa);
+    auto* p = shell::forms::F_PesquisaGlobal2;
+    if (!p) return;
+    // The supplier and the material reach the look-up as bound numbers.
+    const double fornecedor = num(nota().FieldByName("CODIGO_FORNECEDOR"));
+    const double material = num(item().FieldByName("CODIGO_MATERIAL"));
+    const data::DataSetEvent antes = p->Query.BeforeOpen;
+    p->Query.BeforeOpen = [p, fornecedor, material](data::DataSet&) {
+        p->Query.ParamByName("CODIGO_FORNECEDOR").SetAsFloat(fornecedor);
+        p->Query.ParamByName("CODIGO_MATERIAL").SetAsFloat(material);
+    };
+    data::Variant numero;
+    try {
+        numero = p->Open(
+            "SELECT /*PRG #1757*/ DISTINCT NS.NOTA_SAIDA \"Nota Saída\", NS.DATA_SAIDA \"Data Saída\"\n"
+            "  FROM KORVA_MAT.NOTA_SAIDA NS, KORVA_VEN.CATEGORIA_PEDIDO CP, KORVA_FIN.CLIENTE C, KORVA_MAT.FORNECEDOR F,\n"
+            "       KORVA_VEN.ITEM_SAIDA_PRODUTO ISP, KORVA_VEN.PRODUTO P\n"
+            " WHERE NS.SITUACAO = 'I'\n"
+            "   AND CP.SEQUENCIAL_CATEGORIA_PEDIDO = NS.SEQUENCIAL_CATEGORIA_PEDIDO\n"
+            "   AND CP.REMESSA_ARMAZENAGEM = 1\n"
+            "   AND C.CODIGO_CLIENTE = NS.CODIGO_CLIENTE\n"
+            "   AND C.ID_ENTIDADE = F.ID_ENTIDADE\n"
+            "   AND F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR\n"
+            "   AND ISP.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA\n"
+            "   AND P.CODIGO_PRODUTO = ISP.CODIGO_PRODUTO\n"
+            "   AND P.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
+            " ORDER BY NS.DATA_SAIDA",
+            1, 1, 1, shell::forms::pgWordSearch);
+    } catch (...) {
+        p->Query.BeforeOpen = antes;
+        throw;
+    }
+    p->Query.BeforeOpen = antes;
+    if (numero.IsNull()) return;
+    if (!emEdicao()) item().Edit();
+    item().FieldByName("NOTA_REMESSA").SetValue(numero);
+    if (edtNotaRemessa->OnExit) edtNotaRemessa->OnExit(edtNotaRemessa);
+}
+
+// --- the tax tabs' focus -----------------------------------------------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Item::PageControl4Change() {
+    const ui::TabSheet* aba = PageControl4->ActivePage();
+    ui::Control* alvo = aba == TS_ICMS         ? static_cast<ui::Control*>(DBEdit20)
+                        : aba == TS_ICMSST     ? static_cast<ui::Control*>(DbEdtAliquotaAproveitamentoICMSST)
+                        : aba == TS_IPI        ? static_cast<ui::Control*>(DBEdit38)
+                        : aba == TS_PISCOFINS  ? static_cast<ui::Control*>(DBEdit51)
+                        : aba == TS_ISS        ? static_cast<ui::Control*>(DBEdit58)
+                                               : nullptr;
+    if (alvo) foca(alvo);
+}
+
+// --- controls and wiring ---------------------------------------------------------------------------------
+
+namespace {
+
+ui::DBEdit* campo(TF_Nota_Entrada_Detalhe_Item* f, data::DataSource* ds, const std::string& nome, ui::Control* pai,
+                  const std::string& coluna) {
+    auto* e = cria<ui::DBEdit>(f, nome, pai);
+    e->SetDataSource(ds);
+    e->SetDataField(coluna);
+    e->TabStop = true;
+    e->Color_ = ui::clWindow;
+    return e;
+}
+
+void entrada(ui::Control* c, std::function<void()> h) { c->OnEnter = [h](ui::Component*) { h(); }; }
+void saida(ui::Control* c, std::function<void()> h) { c->OnExit = [h](ui::Component*) { h(); }; }
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe_Item::LigaEventosDifal() {
+    data::DataSource* ds = &cabecalho_.DS_Item_Entrada;
+    // The rate difference on the ICMS tab.
+    DBEditBASEDIFERENCIAL = campo(this, ds, "DBEditBASEDIFERENCIAL", TS_ICMS, "BASE_DIFERENCIAL_ALIQUOTA");
+    CKLIBERABASEDIF = cria<ui::DBCheckBox>(this, "CKLIBERABASEDIF", TS_ICMS, "");
+    CKLIBERABASEDIF->SetDataSource(ds);
+    CKLIBERABASEDIF->SetDataField("LIBERA_BASE_DIF_ALIQUOTA");
+    CKLIBERABASEDIF->ValueChecked = "1";
+    CKLIBERABASEDIF->ValueUnchecked = "0";
+    CKLIBERABASEDIF->ShowHint = true;
+    CKLIBERABASEDIF->Hint = "Alterar o valor da base de cálculo diferencial aliquota";
+    DBEdit45 = campo(this, ds, "DBEdit45", TS_ICMS, "DIFERENCIAL_ALIQUOTA");
+    DBEdit45->SetEnabled(false);
+    Edt_AliquotaEstadoOrigem = campo(this, ds, "Edt_AliquotaEstadoOrigem", TS_ICMS, "ALIQUOTA_ESTADO_ORIGEM");
+    Edt_ValorDiferencialAliquota = campo(this, ds, "Edt_ValorDiferencialAliquota", TS_ICMS, "VALOR_DIFERENCIAL_ALIQUOTA");
+    Edt_ValorDiferencialAliquota->SetEnabled(false);
+    // The DIFAL tab.
+    edtDifaBaseCalcUFTermino = campo(this, ds, "edtDifaBaseCalcUFTermino", TS_DIFAL, "DIFAL_BASE_ICMS_DESTINO");
+    edtDifaAliquotaUFDestino = campo(this, ds, "edtDifaAliquotaUFDestino", TS_DIFAL, "DIFAL_ALIQUOTA_ICMS_DESTINO");
+    edtDifaPercentualPartilha = campo(this, ds, "edtDifaPercentualPartilha", TS_DIFAL, "DIFAL_PERCENTUAL_PARTILHA");
+    edtAliquotaReducaoUfDest = campo(this, ds, "edtAliquotaReducaoUfDest", TS_DIFAL, "DIFAL_ALIQUOTA_REDUCAO_DESTINO");
+    edtDifaAliquotaInterEstadual = campo(this, ds, "edtDifaAliquotaInterEstadual", TS_DIFAL, "DIFAL_ALIQUOTA_INTERESTADUAL");
+    edtDifaValorICMSInicio = campo(this, ds, "edtDifaValorICMSInicio", TS_DIFAL, "DIFAL_VALOR_ICMS_INICIO");
+    edtDifaValorICMSDestino = campo(this, ds, "edtDifaValorICMSDestino", TS_DIFAL, "DIFAL_VALOR_ICMS_DESTINO");
+    edtDifaPercentualPobreza = campo(this, ds, "edtDifaPercentualPobreza", TS_DIFAL, "DIFAL_PERCENTUAL_POBREZA");
+    edtDifaValorCombatePobreza = campo(this, ds, "edtDifaValorCombatePobreza", TS_DIFAL, "DIFAL_VALOR_COMBATE_POBREZA");
+    btnCalculoDifal = cria<ui::Button>(this, "btnCalculoDifal", TS_DIFAL, "Calcular");
+    // The IVA tab.
+    cria<ui::Label>(this, "lblRubro", TS_IVA, "Rubro");
+    DBEditRubro = campo(this, ds, "DBEditRubro", TS_IVA, "CODIGO_SITUACAO_TRIBUTARIA");
+    B_Rubro = cria<ui::SpeedButton>(this, "B_Rubro", TS_IVA);
+    DBText20 = cria<ui::DBText>(this, "DBText20", TS_IVA);
+    DBText20->SetDataSource(ds);
+    DBText20->SetDataField("DESCRICAO_SITUACAO_TRIBUTARIA");
+    DBEditInciso = campo(this, ds, "DBEditInciso", TS_IVA, "IVA_INCISO");
+    DBEditCasilla = campo(this, ds, "DBEditCasilla", TS_IVA, "IVA_CAIXA");
+    DBEditBaseIVA = campo(this, ds, "DBEditBaseIVA", TS_IVA, "BASE_CALCULO_ICMS");
+    DBEditAliquotaIVA = campo(this, ds, "DBEditAliquotaIVA", TS_IVA, "ICMS");
+    DBEditImpostoIVA = campo(this, ds, "DBEditImpostoIVA", TS_IVA, "VALOR_ICMS_NFE");
+    // The storage remittance.
+    btnNotaRemessa = cria<ui::SpeedButton>(this, "btnNotaRemessa", pnlNotaSaida);
+
+    entrada(Edt_AliquotaEstadoOrigem, [this] { Edt_AliquotaEstadoOrigemEnter(); });
+    saida(Edt_AliquotaEstadoOrigem, [this] { Edt_AliquotaEstadoOrigemExit(); });
+    saida(DBEditBASEDIFERENCIAL, [this] { DBEditBASEDIFERENCIALExit(); });
+    CKLIBERABASEDIF->OnClick = [this](ui::Component*) { CKLIBERABASEDIFClick(); };
+    saida(DBEdit45, [this] { DBEdit45Exit(); });
+    TS_DIFAL->OnShow = [this](ui::Component*) { tbDifalShow(); };
+    btnCalculoDifal->OnClick = [this](ui::Component*) { btnCalculoDifalClick(); };
+    saida(edtDifaValorCombatePobreza, [this] { edtDifaValorCombatePobrezaExit(); });
+    entrada(DBEdit37, [this] { DBEdit37Enter(); });
+    saida(DBEdit37, [this] { DBEdit37Exit(); });
+    entrada(DBEditBaseIVA, [this] { DBEditBaseIVAEnter(); });
+    saida(DBEditBaseIVA, [this] { DBEditBaseIVAExit(); });
+    entrada(DBEditAliquotaIVA, [this] { DBEditAliquotaIVAEnter(); });
+    saida(DBEditAliquotaIVA, [this] { DBEditAliquotaIVAExit(); });
+    entrada(DBEditImpostoIVA, [this] { DBEditImpostoIVAEnter(); });
+    saida(DBEditImpostoIVA, [this] { DBEditImpostoIVAExit(); });
+    B_Rubro->OnClick = [this](ui::Component*) { B_RubroClick(); };
+    entrada(DBEditRubro, [this] { DBEditRubroEnter(); });
+    saida(DBEditRubro, [this] { DBEditRubroExit(); });
+    DBEditRubro->OnKeyDown = [this](ui::Component*, int& key, unsigned) {
+        if (key == 114 && B_Rubro->Enabled()) B_Rubro->Click();
+    };
+    btnNotaRemessa->OnClick = [this](ui::Component*) { btnNotaRemessaClick(); };
+    PageControl4->OnChange = [this](ui::Component*) { PageControl4Change(); };
+}
+
+}  // namespace invoices

@@ -1,0 +1,727 @@
+// The first-generation item's computed tax values and the user's hand on them: the six release boxes
+// with their shared click handler, the tax edits that remember their value on entry and, when it
+// changed on exit, take back the releases that depend on it and have verifica_situacao recompute; the
+// stock-credit boxes, the retained ICMS ST, the highlighted ICMS, the deferred ICMS, the observation in
+// the fiscal books; the PIS/COFINS credit base and type of the CFOP and the injunction that takes the
+// highlighted ICMS out of the PIS/COFINS bases.
+#include "invoices/CriaControle.h"
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "invoices/items/U_NotaEntradaRotinas.h"
+#include "invoices/items/engine/LiberacaoImposto.h"
+#include "invoices/items/engine/SituacaoItem.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA_Consultas.h"
+#include "shell/forms/C_PesquisaGlobal2.h"
+
+namespace invoices {
+
+namespace {
+
+using motor::CaixaLiberacao;
+
+double num(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
+
+void foca(ui::Control* c) {
+    if (c->CanFocus()) c->SetFocus();
+}
+
+bool usavel(const ui::Control* c) { return c->Enabled() && !c->ReadOnly; }
+
+// The form's boxes and edits behind the shared release handler of the item tax engine.
+class TelaLiberacaoV1 : public motor::TelaLiberacao {
+public:
+    // `clicada`: the box the user clicked (the form's active control when the click came), or none.
+    TelaLiberacaoV1(TF_Nota_Entrada_Detalhe_Item& f, data::DataSet& item, data::DataSet& nota, double transferencia,
+                    const ui::Control* clicada, std::function<void(const motor::FlagsSituacao&)> recalcula)
+        : f_(f),
+          item_(item),
+          nota_(nota),
+          transferencia_(transferencia),
+          clicada_(clicada),
+          recalcula_(std::move(recalcula)) {}
+
+    bool EmEdicao() override {
+        const auto st = item_.State();
+        return st == data::DataSetState::Edit || st == data::DataSetState::Insert;
+    }
+    bool Marcada(CaixaLiberacao c) override { return caixa(c)->Checked(); }
+    void GravaFlag(CaixaLiberacao c, bool marcada) override {
+        item_.FieldByName(caixa(c)->DataField()).SetAsFloat(marcada ? 1 : 0);
+    }
+    void Desmarca(CaixaLiberacao c) override {
+        ui::DBCheckBox* b = caixa(c);
+        if (b->Checked()) b->SetChecked(false);
+        if (EmEdicao()) item_.FieldByName(b->DataField()).SetAsFloat(0);
+    }
+    // Taken when the click came: focusing the released edit must not turn it into a programmatic one.
+    bool ClicadaPeloUsuario(CaixaLiberacao c) override { return clicada_ && clicada_ == caixa(c); }
+    bool TemCst(CaixaLiberacao c) override {
+        const char* coluna = c == CaixaLiberacao::Ipi                                   ? "SITUACAO_TRIBUTARIA_IPI"
+                             : c == CaixaLiberacao::Pis || c == CaixaLiberacao::Cofins ? "SITUACAO_TRIBUTARIA_PIS"
+                                                                                        : "CODIGO_SITUACAO_TRIBUTARIA";
+        const data::Field& campo = item_.FieldByName(coluna);
+        return !campo.IsNull() && !campo.AsString().empty();
+    }
+    bool BaseEAliquotaIss() override {
+        return num(item_.FieldByName("BASE_CALCULO_ISS")) > 0 && num(item_.FieldByName("ALIQUOTA_ISS")) > 0;
+    }
+    void Fecha(CaixaLiberacao c) override {
+        ui::DBEdit* e = edicaoAberta(c);
+        e->ReadOnly = true;
+        e->Color_ = ui::clBtnFace;
+        e->Font_.color = ui::clGray;
+    }
+    void Abre(CaixaLiberacao c) override { edicaoAberta(c)->ReadOnly = false; }
+    void Aparencia(CaixaLiberacao c) override {
+        // An unregistered code is reported once, by its own edit's exit: here its value only stays locked.
+        if (!codigoRegistrado(c)) {
+            ui::DBEdit* e = edicaoValor(c);
+            e->ReadOnly = true;
+            e->Color_ = ui::clBtnFace;
+            e->Font_.color = ui::clGray;
+            return;
+        }
+        switch (c) {
+            case CaixaLiberacao::BaseIcms: habilitaCampoLiberado(*f_.DBEdit43, f_.chkLiberadaBaseICMS); break;
+            case CaixaLiberacao::Icms:
+                validaSituacaoTributariaIcms(item_.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), false, *f_.DBEdit4,
+                                             transferencia_, *f_.DBEdit44, f_.chkLiberadoICMS,
+                                             nota_.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsString(), 0);
+                break;
+            case CaixaLiberacao::Ipi:
+                validaSituacaoTributariaIpi(item_.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(), false, *f_.DBEdit5,
+                                            *f_.DBEdit48, f_.chkLiberadoIPI);
+                break;
+            case CaixaLiberacao::Iss: habilitaLiberacao(*f_.DBEdit58, *f_.DBEdit59, *f_.DBEdit60, f_.chkLiberadoISS); break;
+            case CaixaLiberacao::Pis:
+            case CaixaLiberacao::Cofins:
+                validaSituacaoTributariaPisCofins(item_.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), false,
+                                                  *f_.DBEdit53, *f_.DBEdit56, *f_.DBEdit54, *f_.DBEdit57, f_.chkLiberadoPIS,
+                                                  f_.chkLiberadoCOFINS);
+                break;
+            default: break;
+        }
+    }
+    void Foca(CaixaLiberacao c) override { foca(edicaoValor(c)); }
+    void Recalcula(const motor::FlagsSituacao& flags) override { recalcula_(flags); }
+    // This generation has no entry-tax rules.
+    void AtualizaRegras() override {}
+
+private:
+    bool codigoRegistrado(CaixaLiberacao c) {
+        const char* tabela = nullptr;
+        const char* chave = nullptr;
+        const char* coluna = nullptr;
+        switch (c) {
+            case CaixaLiberacao::Icms:
+                tabela = "KORVA_FIS.SITUACAO_TRIBUTARIA", chave = "CODIGO_SITUACAO_TRIBUTARIA", coluna = "CODIGO_SITUACAO_TRIBUTARIA";
+                break;
+            case CaixaLiberacao::Ipi:
+                tabela = "KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", chave = "CODIGO_SITUACAO_IPI", coluna = "SITUACAO_TRIBUTARIA_IPI";
+                break;
+            case CaixaLiberacao::Pis:
+            case CaixaLiberacao::Cofins:
+                tabela = "KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", chave = "CODIGO_SITUACAO_PIS_COFINS",
+                coluna = "SITUACAO_TRIBUTARIA_PIS";
+                break;
+            default: return true;
+        }
+        return !shell::BuscaValorTabela(tabela, chave, chave, data::Variant(item_.FieldByName(coluna).AsString())).IsNull();
+    }
+    ui::DBCheckBox* caixa(CaixaLiberacao c) {
+        switch (c) {
+            case CaixaLiberacao::BaseIcms: return f_.chkLiberadaBaseICMS;
+            case CaixaLiberacao::Icms: return f_.chkLiberadoICMS;
+            case CaixaLiberacao::Ipi: return f_.chkLiberadoIPI;
+            case CaixaLiberacao::Iss: return f_.chkLiberadoISS;
+            case CaixaLiberacao::Pis: return f_.chkLiberadoPIS;
+            default: return f_.chkLiberadoCOFINS;
+        }
+    }
+    ui::DBEdit* edicaoValor(CaixaLiberacao c) {
+        switch (c) {
+            case CaixaLiberacao::BaseIcms: return f_.DBEdit43;
+            case CaixaLiberacao::Icms: return f_.DBEdit44;
+            case CaixaLiberacao::Ipi: return f_.DBEdit48;
+            case CaixaLiberacao::Iss: return f_.DBEdit60;
+            case CaixaLiberacao::Pis: return f_.DBEdit56;
+            default: return f_.DBEdit57;
+        }
+    }
+    // The IPI box opens and closes the rate edit; the others their value edit.
+    ui::DBEdit* edicaoAberta(CaixaLiberacao c) { return c == CaixaLiberacao::Ipi ? f_.DBEdit5 : edicaoValor(c); }
+
+    TF_Nota_Entrada_Detalhe_Item& f_;
+    data::DataSet& item_;
+    data::DataSet& nota_;
+    double transferencia_;
+    const ui::Control* clicada_;
+    std::function<void(const motor::FlagsSituacao&)> recalcula_;
+};
+
+}  // namespace
+
+// --- the release boxes -------------------------------------------------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Item::chkLiberadoICMSClick(ui::Component* Sender) {
+    auto* caixa = dynamic_cast<ui::DBCheckBox*>(Sender);
+    if (!caixa || !DetailGridBase::MainTable || !item().Active()) return;
+    data::Query& i = item();
+    const ui::Control* clicada = ActiveControl() == caixa ? caixa : nullptr;
+    TelaLiberacaoV1 tela(*this, i, nota(), categoria("nota_transferencia_icms"), clicada, [this, &i](const motor::FlagsSituacao& f) {
+        verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
+                          i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), f);
+    });
+    motor::LiberaImposto(tela, motor::CaixaPorCampo(caixa->DataField()));
+}
+
+// A checked box is unchecked (its click relocks the edit); an unchecked one has the handler refresh
+// its edit.
+void TF_Nota_Entrada_Detalhe_Item::Libera(ui::DBCheckBox& caixa) {
+    if (caixa.Checked())
+        caixa.SetChecked(false);
+    else
+        chkLiberadoICMSClick(&caixa);
+}
+
+void TF_Nota_Entrada_Detalhe_Item::LiberaSeis() {
+    for (ui::DBCheckBox* c : {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoCOFINS, chkLiberadoPIS, chkLiberadoISS})
+        Libera(*c);
+}
+
+void TF_Nota_Entrada_Detalhe_Item::CaixaCreditoClick(ui::DBCheckBox& caixa) {
+    if (!DetailGridBase::MainTable || !emEdicao()) return;
+    item().FieldByName(caixa.DataField()).SetAsFloat(caixa.Checked() ? 1 : 0);
+    Valor_Unitario();
+}
+
+// --- the tax edits ---------------------------------------------------------------------------------
+
+namespace {
+
+// Recomputes with the item's own three codes.
+void recalcula(TF_Nota_Entrada_Detalhe_Item& f, data::DataSet& i, const motor::FlagsSituacao& flags) {
+    f.verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
+                        i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), flags);
+}
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit43Enter() { base_Old = num(item().FieldByName("BASE_CALCULO_ICMS")); }
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit43Exit() {
+    base_New = num(item().FieldByName("BASE_CALCULO_ICMS"));
+    const bool mudou = base_New != base_Old;
+    if (mudou)
+        for (ui::DBCheckBox* c : {chkLiberadoICMS, chkLiberadoPIS, chkLiberadoCOFINS}) Libera(*c);
+    motor::FlagsSituacao f;
+    f.atualiza_valor_imposto = !chkLiberadoICMS->Checked();
+    f.atualiza_base_pis_cofins = f.atualiza_valor_pis = f.atualiza_valor_cofins = mudou;
+    recalcula(*this, item(), f);
+    if (emEdicao()) CalculaDiferencialAliquotaItem();
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit16Enter() { aliq_red_Old = num(item().FieldByName("REDUCAO_ICMS")); }
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit16Exit() {
+    aliq_red_New = num(item().FieldByName("REDUCAO_ICMS"));
+    if (aliq_red_New != aliq_red_Old) Libera(*chkLiberadoICMS);
+    motor::FlagsSituacao f;
+    f.atualiza_valor_imposto = !chkLiberadoICMS->Checked();
+    f.atualiza_base = !chkLiberadaBaseICMS->Checked();
+    recalcula(*this, item(), f);
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit44Enter() { valor_icms_old = num(item().FieldByName("VALOR_ICMS_NFE")); }
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit44Exit() {
+    valor_icms_new = num(item().FieldByName("VALOR_ICMS_NFE"));
+    if (valor_icms_new != valor_icms_old) AtualizaIcmsDestacado();
+}
+
+// A taxed ICMS code highlights the ICMS of the NF-e; the PIS/COFINS follow (their bases under the
+// injunction).
+void TF_Nota_Entrada_Detalhe_Item::AtualizaIcmsDestacado() {
+    if (!DetailGridBase::MainTable || !emEdicao()) return;
+    data::Query& i = item();
+    if (V_CodigoTipoTributacao == 1) i.FieldByName("VALOR_ICMS_DESTACADO_NFE").SetValue(i.FieldByName("VALOR_ICMS_NFE").Value());
+    motor::FlagsSituacao f;
+    f.atualiza_valor_pis = !chkLiberadoPIS->Checked();
+    f.atualiza_valor_cofins = !chkLiberadoCOFINS->Checked();
+    f.atualiza_base_pis_cofins = LiminarExcluirIcmsBasePis(num(nota().FieldByName("CODIGO_FORNECEDOR"))) == 1;
+    recalcula(*this, i, f);
+}
+
+void TF_Nota_Entrada_Detalhe_Item::Edt_ValorIcmsDestacadoNfeEnter() {
+    Valor_Icms_Destacado_Nfe_Old = num(item().FieldByName("VALOR_ICMS_DESTACADO_NFE"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item::Edt_ValorIcmsDestacadoNfeExit() {
+    Valor_Icms_Destacado_Nfe_New = num(item().FieldByName("VALOR_ICMS_DESTACADO_NFE"));
+    if (Valor_Icms_Destacado_Nfe_New == Valor_Icms_Destacado_Nfe_Old) return;
+    motor::FlagsSituacao f;
+    f.atualiza_base_pis_cofins = true;
+    f.atualiza_valor_pis = !chkLiberadoPIS->Checked();
+    f.atualiza_valor_cofins = !chkLiberadoCOFINS->Checked();
+    recalcula(*this, item(), f);
+}
+
+void TF_Nota_Entrada_Detalhe_Item::edtIcmsDiferidoExit() {
+    motor::FlagsSituacao f;
+    f.atualiza_valor_imposto = !chkLiberadoICMS->Checked();
+    recalcula(*this, item(), f);
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBLCBFormatoICMSSTCloseUp() {
+    recalcula(*this, item(), motor::FlagsSituacao{});
+    DbEdtValorSAproveitamentoICMSSTExit();
+}
+
+// Formats 1 and 2 of the retained ST make the retained value the item's ST value.
+void TF_Nota_Entrada_Detalhe_Item::DbEdtValorSAproveitamentoICMSSTExit() {
+    data::Query& i = item();
+    const double formato = num(i.FieldByName("FORMATO_ICMS_ST_RETIDO"));
+    if ((formato == 1 || formato == 2) && emEdicao())
+        i.FieldByName("VALOR_ICMS_ST").SetValue(i.FieldByName("VALOR_ICMS_ST_RETIDO").Value());
+    Valor_Total();
+    Valor_Unitario();
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit47Enter() { base_ipi_old = num(item().FieldByName("BASE_CALCULO_IPI")); }
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit47Exit() {
+    base_ipi_New = num(item().FieldByName("BASE_CALCULO_IPI"));
+    if (base_ipi_New != base_ipi_old) Libera(*chkLiberadoIPI);
+    motor::FlagsSituacao f;
+    f.atualiza_valor_ipi = !chkLiberadoIPI->Checked();
+    recalcula(*this, item(), f);
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit52Enter() { base_pis_cofins_old = num(item().FieldByName("BASE_CALCULO_PIS")); }
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit52Exit() {
+    base_pis_cofins_new = num(item().FieldByName("BASE_CALCULO_PIS"));
+    if (base_pis_cofins_new != base_pis_cofins_old)
+        for (ui::DBCheckBox* c : {chkLiberadoPIS, chkLiberadoCOFINS}) Libera(*c);
+    motor::FlagsSituacao f;
+    f.atualiza_valor_pis = !chkLiberadoPIS->Checked();
+    f.atualiza_valor_cofins = !chkLiberadoCOFINS->Checked();
+    recalcula(*this, item(), f);
+}
+
+void TF_Nota_Entrada_Detalhe_Item::Edt_BaseCalculoCofinsEnter() {
+    Base_Calculo_Cofins_old = num(item().FieldByName("BASE_CALCULO_COFINS"));
+}
+
+void TF_Nota_Entrada_Detalhe_Item::Edt_BaseCalculoCofinsExit() {
+    Base_Calculo_Cofins_new = num(item().FieldByName("BASE_CALCULO_COFINS"));
+    if (Base_Calculo_Cofins_new != Base_Calculo_Cofins_old) Libera(*chkLiberadoCOFINS);
+    motor::FlagsSituacao f;
+    f.atualiza_valor_pis = !chkLiberadoPIS->Checked();
+    f.atualiza_valor_cofins = !chkLiberadoCOFINS->Checked();
+    recalcula(*this, item(), f);
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit53Enter() { aliq_pis_old = num(item().FieldByName("ALIQUOTA_PERCENTUAL_PIS")); }
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit53Exit() {
+    aliq_pis_new = num(item().FieldByName("ALIQUOTA_PERCENTUAL_PIS"));
+    if (aliq_pis_new != aliq_pis_old) Libera(*chkLiberadoPIS);
+    motor::FlagsSituacao f;
+    f.atualiza_valor_pis = !chkLiberadoPIS->Checked();
+    recalcula(*this, item(), f);
+    Valor_Unitario();
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit54Enter() { aliq_cofins_old = num(item().FieldByName("ALIQUOTA_PERCENTUAL_COFINS")); }
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit54Exit() {
+    aliq_cofins_new = num(item().FieldByName("ALIQUOTA_PERCENTUAL_COFINS"));
+    if (aliq_cofins_new != aliq_cofins_old) Libera(*chkLiberadoCOFINS);
+    motor::FlagsSituacao f;
+    f.atualiza_valor_cofins = !chkLiberadoCOFINS->Checked();
+    recalcula(*this, item(), f);
+    Valor_Unitario();
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit58Enter() { base_iss_old = num(item().FieldByName("BASE_CALCULO_ISS")); }
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit58Exit() {
+    base_iss_new = num(item().FieldByName("BASE_CALCULO_ISS"));
+    if (base_iss_new != base_iss_old) Libera(*chkLiberadoISS);
+    motor::FlagsSituacao f;
+    f.atualiza_valor_iss = !chkLiberadoISS->Checked();
+    recalcula(*this, item(), f);
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit59Enter() { aliq_iss_old = num(item().FieldByName("ALIQUOTA_ISS")); }
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit59Exit() {
+    aliq_iss_new = num(item().FieldByName("ALIQUOTA_ISS"));
+    if (aliq_iss_new != aliq_iss_old) Libera(*chkLiberadoISS);
+    motor::FlagsSituacao f;
+    f.atualiza_valor_iss = !chkLiberadoISS->Checked();
+    recalcula(*this, item(), f);
+}
+
+motor::FlagsSituacao FlagsCompletas(const TF_Nota_Entrada_Detalhe_Item& f, bool mudou);
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit46Enter() { valor_frete_Old = num(item().FieldByName("VALOR_FRETE")); }
+
+// The freight drives every tax: a change discards each manual value.
+void TF_Nota_Entrada_Detalhe_Item::DBEdit46Exit() {
+    if (!usavel(DBEdit46) || !emEdicao()) return;
+    Valor_Total();
+    Valor_Unitario();
+    valor_frete_New = num(item().FieldByName("VALOR_FRETE"));
+    const bool mudou = valor_frete_New != valor_frete_Old;
+    if (mudou) LiberaSeis();
+    recalcula(*this, item(), FlagsCompletas(*this, mudou));
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit13Enter() {
+    verificaBoletimNotaEntrada();
+    quantidade_Old = qtd_compra_old = num(item().FieldByName("QUANTIDADE_CONVERSAO"));
+    qtd_estoque_old = num(item().FieldByName("QUANTIDADE_UND"));
+}
+
+// The purchase quantity and unit: the stock quantity by the unit's factor, the values, and every tax
+// on a change.
+void TF_Nota_Entrada_Detalhe_Item::DBEdit13Exit() {
+    if (!usavel(DBEdit13) || !emEdicao()) return;
+    data::Query& i = item();
+    if (vCalculaQtdeEstoque) {
+        data::Query q("Q_FatorConversao");
+        q.SQL().SetText(
+            "SELECT /*PRG #1757*/ korva_mat.f_fator_conversao_compra(:cod_material,:unidade) FATOR_CONVERSAO FROM Dual");
+        q.ParamByName("cod_material").SetAsInteger(static_cast<long long>(num(i.FieldByName("CODIGO_MATERIAL"))));
+        q.ParamByName("unidade").SetValue(i.FieldByName("CODIGO_UNIDADE_MEDIDA").Value());
+        q.Open();
+        Qtde_Conv = num(q.FieldByName("FATOR_CONVERSAO")) * num(i.FieldByName("QUANTIDADE_CONVERSAO"));
+        i.FieldByName("QUANTIDADE_UND").SetAsFloat(Qtde_Conv);
+    }
+    Valor_Total_Item();
+    Valor_Unitario();
+    Valor_Total();
+    quantidade_new = num(i.FieldByName("QUANTIDADE_CONVERSAO"));
+    qtd_estoque_new = num(i.FieldByName("QUANTIDADE_UND"));
+    const bool mudou = quantidade_new != quantidade_Old;
+    if (mudou) LiberaSeis();
+    recalcula(*this, i, FlagsCompletas(*this, mudou));
+    // A second exit of the unit combo without a new change leaves the boxes alone.
+    quantidade_Old = quantidade_new;
+}
+
+void TF_Nota_Entrada_Detalhe_Item::cbNaoConsideraDescontoClick() {
+    if (!Showing() || !DetailGridBase::MainTable || !emEdicao()) return;
+    LiberaSeis();
+    motor::FlagsSituacao f;
+    f.pergunta = f.atualiza_base = f.atualiza_valor_imposto = f.atualiza_base_ipi = f.atualiza_valor_ipi =
+        f.atualiza_base_pis_cofins = f.atualiza_base_iss = f.atualiza_valor_pis = f.atualiza_valor_cofins =
+            f.atualiza_valor_iss = true;
+    recalcula(*this, item(), f);
+}
+
+// --- the observation in the fiscal books -------------------------------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Item::dbCheckImprimeObsLivrosClick() {
+    if (!Showing()) return;
+    HabilitaObservacaoIcms(dbCheckImprimeObsLivros->Checked());
+}
+
+void TF_Nota_Entrada_Detalhe_Item::HabilitaObservacaoIcms(bool habilita) {
+    for (ui::Control* c : std::initializer_list<ui::Control*>{DBEditObsAliquota, DBEditCSTOBS, DBEditObsReducao, DBEditObsBase,
+                                                              DBEditObsValor}) {
+        c->SetEnabled(habilita);
+        c->Color_ = habilita ? ui::clWindow : ui::clMenu;
+    }
+    b_cst_obsicms->SetEnabled(habilita);
+    if (habilita || !DetailGridBase::MainTable || !item().Active()) return;
+    data::Query& i = item();
+    if (data::Field* f = i.FindField("DESC_CST_OBS_ICMS"); f && emEdicao()) f->Clear();
+    if (!emEdicao()) return;
+    for (const char* c : {"IMPRIME_OBS_ALIQUOTA_ICMS", "IMPRIME_OBS_VALOR_ICMS", "IMPRIME_OBS_BASE_CALCULO_ICMS",
+                          "IMPRIME_OBS_ALIQUOTA_REDUCAO", "IMPRIME_OBS_LIVROS"})
+        i.FieldByName(c).SetAsFloat(0);
+    i.FieldByName("IMPRIME_OBS_CST_ICMS_NOTA").Clear();
+}
+
+void TF_Nota_Entrada_Detalhe_Item::b_cst_obsicmsClick() {
+    foca(DBEditCSTOBS);
+    auto* p = shell::forms::F_PesquisaGlobal2;
+    if (!p) return;
+    const data::Variant cst = p->Open(
+        "SELECT /*PRG #1757*/ Descricao \"Descrição\", Codigo_situacao_tributaria \"Código\"\n"
+        "  FROM KORVA_FIS.Situacao_Tributaria\n ORDER BY Descricao",
+        2, 1, 1, shell::forms::pgWordSearch);
+    if (cst.IsNull()) return;
+    if (!emEdicao()) item().Edit();
+    item().FieldByName("IMPRIME_OBS_CST_ICMS_NOTA").SetValue(cst);
+    DBEditCSTOBSExit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEditCSTOBSExit() {
+    data::Query& i = item();
+    const std::string cst = i.FieldByName("IMPRIME_OBS_CST_ICMS_NOTA").AsString();
+    if (cst.empty()) {
+        if (emEdicao()) i.FieldByName("DESC_CST_OBS_ICMS").Clear();
+        ui::Abort();
+    }
+    if (!emEdicao()) return;
+    const data::Variant d = shell::BuscaValorTabela("Korva_fis.Situacao_tributaria", "descricao", "codigo_situacao_tributaria",
+                                                    data::Variant(cst));
+    i.FieldByName("DESC_CST_OBS_ICMS").SetAsString(d.IsNull() ? std::string() : d.AsString());
+}
+
+// --- PIS/COFINS credit base and type ---------------------------------------------------------------------
+
+namespace {
+
+// The codes the CFOP allows, from the look-up; the CFOP goes in as a number.
+data::Variant escolheCredito(const std::string& tabela, const std::string& ligacao, double cfop) {
+    auto* p = shell::forms::F_PesquisaGlobal2;
+    if (!p) return {};
+    const data::DataSetEvent antes = p->Query.BeforeOpen;
+    p->Query.BeforeOpen = [p, cfop](data::DataSet&) { p->Query.ParamByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(cfop); };
+    data::Variant v;
+    try {
+        v = p->Open("SELECT /*PRG #1757*/ t.codigo_credito \"Código\", t.descricao \"Descrição\"\n"
+                    "  FROM " + tabela + " t, " + ligacao + " tc\n"
+                    " WHERE t.codigo_credito = tc." + (ligacao.find("base") != std::string::npos ? "codigo_base_credito" : "codigo_tipo_credito") +
+                    "\n   AND tc.codigo_natureza_operacao = :CODIGO_NATUREZA_OPERACAO\n ORDER BY t.codigo_credito",
+                    1, 1, 1, shell::forms::pgWordSearch);
+    } catch (...) {
+        p->Query.BeforeOpen = antes;
+        throw;
+    }
+    p->Query.BeforeOpen = antes;
+    return v;
+}
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe_Item::b_base_creditoClick() {
+    foca(DBEdit49);
+    const data::Variant v = escolheCredito("korva_fis.base_credito_pis_cofins", "korva_fis.base_credito_cfop",
+                                           num(item().FieldByName("CODIGO_NATUREZA_OPERACAO")));
+    if (v.IsNull()) return;
+    if (!emEdicao()) item().Edit();
+    item().FieldByName("CODIGO_BASE_CREDITO").SetValue(v);
+    DBEdit49Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit49Exit() {
+    data::Query& i = item();
+    if (!emEdicao()) return;
+    if (i.FieldByName("CODIGO_BASE_CREDITO").AsString().empty()) {
+        i.FieldByName("DESCRICAO_BASE_CREDITO").Clear();
+        return;
+    }
+    if (!invoices::validaBaseCreditoPisCofins(*DBText14, num(i.FieldByName("CODIGO_NATUREZA_OPERACAO")),
+                                              i.FieldByName("CODIGO_BASE_CREDITO").Value())) {
+        foca(DBEdit49);
+        ui::Abort();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item::b_tipo_creditoClick() {
+    foca(DBEdit50);
+    const data::Variant v = escolheCredito("korva_fis.tipo_credito_pis_cofins", "korva_fis.tipo_credito_cfop",
+                                           num(item().FieldByName("CODIGO_NATUREZA_OPERACAO")));
+    if (v.IsNull()) return;
+    if (!emEdicao()) item().Edit();
+    item().FieldByName("CODIGO_TIPO_CREDITO").SetValue(v);
+    DBEdit50Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item::DBEdit50Exit() {
+    data::Query& i = item();
+    if (!emEdicao()) return;
+    if (i.FieldByName("CODIGO_TIPO_CREDITO").AsString().empty()) {
+        i.FieldByName("DESCRICAO_TIPO_CREDITO").Clear();
+        return;
+    }
+    if (!invoices::validaTipoCreditoPisCofins(*DBText15, num(i.FieldByName("CODIGO_NATUREZA_OPERACAO")),
+                                              i.FieldByName("CODIGO_TIPO_CREDITO").Value())) {
+        foca(DBEdit50);
+        ui::Abort();
+    }
+}
+
+int TF_Nota_Entrada_Detalhe_Item::LiminarExcluirIcmsBasePis(double codigo_fornecedor) {
+    return motor::LiminarExcluirIcmsBasePis(codigo_fornecedor);
+}
+
+void TF_Nota_Entrada_Detalhe_Item::CalculaBasePisCofinsSemIcms(double valor_mercadoria, double despesas, double desconto,
+                                                               double frete) {
+    if (!emEdicao()) return;
+    motor::LinhaDataSet linha(item()), linhaNota(nota());
+    motor::BasePisCofinsExclusao(linha, linhaNota, valor_mercadoria, despesas, desconto, frete);
+}
+
+// --- controls and wiring ---------------------------------------------------------------------------------
+
+namespace {
+
+ui::DBEdit* campo(TF_Nota_Entrada_Detalhe_Item* f, data::DataSource* ds, const std::string& nome, ui::Control* pai,
+                  const std::string& coluna) {
+    auto* e = cria<ui::DBEdit>(f, nome, pai);
+    e->SetDataSource(ds);
+    e->SetDataField(coluna);
+    e->TabStop = true;
+    e->Color_ = ui::clWindow;
+    return e;
+}
+
+ui::DBCheckBox* caixa(TF_Nota_Entrada_Detalhe_Item* f, data::DataSource* ds, const std::string& nome, ui::Control* pai,
+                      const std::string& coluna, const std::string& caption) {
+    auto* c = cria<ui::DBCheckBox>(f, nome, pai, caption);
+    c->SetDataSource(ds);
+    c->SetDataField(coluna);
+    c->ValueChecked = "1";
+    c->ValueUnchecked = "0";
+    return c;
+}
+
+void entrada(ui::Control* c, std::function<void()> h) { c->OnEnter = [h](ui::Component*) { h(); }; }
+void saida(ui::Control* c, std::function<void()> h) { c->OnExit = [h](ui::Component*) { h(); }; }
+void f3(ui::Control* c, ui::Control* botao) {
+    c->OnKeyDown = [botao](ui::Component*, int& key, unsigned) {
+        if (key == 114 && botao->Enabled()) botao->Click();
+    };
+}
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe_Item::LigaEventosImpostos() {
+    data::DataSource* ds = &cabecalho_.DS_Item_Entrada;
+    // ICMS.
+    DBEdit43 = campo(this, ds, "DBEdit43", TS_ICMS, "BASE_CALCULO_ICMS");
+    chkLiberadaBaseICMS = caixa(this, ds, "chkLiberadaBaseICMS", TS_ICMS, "TRIBUTACAO_ALTERADA_MANUAL", "");
+    chkLiberadoICMS = caixa(this, ds, "chkLiberadoICMS", TS_ICMS, "LIBERADO_VALOR_ICMS_NFE1", "");
+    edtIcmsDiferido = campo(this, ds, "edtIcmsDiferido", TS_ICMS, "ICMS_DIFERIDO");
+    cbNaoConsideraDesconto =
+        caixa(this, ds, "cbNaoConsideraDesconto", TS_ICMS, "NAO_CONSIDERA_DESCONTO", "Não Considerar Desconto nos Impostos");
+    b_STributaria = cria<ui::SpeedButton>(this, "b_STributaria", TS_ICMS);
+    GPObsIcms = cria<ui::GroupBox>(this, "GPObsIcms", TS_ICMS, "Observação nos Livros");
+    dbCheckImprimeObsLivros = caixa(this, ds, "dbCheckImprimeObsLivros", GPObsIcms, "IMPRIME_OBS_LIVROS", "Imprime na OBS. dos Livros");
+    DBEditCSTOBS = campo(this, ds, "DBEditCSTOBS", GPObsIcms, "IMPRIME_OBS_CST_ICMS_NOTA");
+    b_cst_obsicms = cria<ui::SpeedButton>(this, "b_cst_obsicms", GPObsIcms);
+    DBTextCSTOBS = cria<ui::DBText>(this, "DBTextCSTOBS", GPObsIcms);
+    DBTextCSTOBS->SetDataSource(ds);
+    DBTextCSTOBS->SetDataField("DESC_CST_OBS_ICMS");
+    DBEditObsBase = campo(this, ds, "DBEditObsBase", GPObsIcms, "IMPRIME_OBS_BASE_CALCULO_ICMS");
+    DBEditObsValor = campo(this, ds, "DBEditObsValor", GPObsIcms, "IMPRIME_OBS_VALOR_ICMS");
+    DBEditObsAliquota = campo(this, ds, "DBEditObsAliquota", GPObsIcms, "IMPRIME_OBS_ALIQUOTA_ICMS");
+    DBEditObsReducao = campo(this, ds, "DBEditObsReducao", GPObsIcms, "IMPRIME_OBS_ALIQUOTA_REDUCAO");
+    // ICMS ST with and without credit.
+    GBAproveitamentoCreditoICMSST = cria<ui::GroupBox>(this, "GBAproveitamentoCreditoICMSST", TS_ICMSST, "Aproveitamento de Crédito");
+    DbEdtBaseAproveitamentoICMSST = campo(this, ds, "DbEdtBaseAproveitamentoICMSST", GBAproveitamentoCreditoICMSST, "BASE_CALCULO_ICMS_ST");
+    DbEdtAliquotaAproveitamentoICMSST = campo(this, ds, "DbEdtAliquotaAproveitamentoICMSST", GBAproveitamentoCreditoICMSST, "ALIQUOTA_ICMS_ST");
+    DbEdtReducaoAproveitamentoICMSST =
+        campo(this, ds, "DbEdtReducaoAproveitamentoICMSST", GBAproveitamentoCreditoICMSST, "ALIQUOTA_REDUCAO_ICMS_ST");
+    DbEdtValorAproveitamentoICMSST = campo(this, ds, "DbEdtValorAproveitamentoICMSST", GBAproveitamentoCreditoICMSST, "VALOR_ICMS_ST");
+    GBSemAproveitamentoCreditoICMSST =
+        cria<ui::GroupBox>(this, "GBSemAproveitamentoCreditoICMSST", TS_ICMSST, "Sem Aproveitamento de Crédito");
+    DBLCBFormatoICMSST = cria<ui::DBLookupComboBox>(this, "DBLCBFormatoICMSST", GBSemAproveitamentoCreditoICMSST);
+    DBLCBFormatoICMSST->SetDataSource(ds);
+    DBLCBFormatoICMSST->SetDataField("FORMATO_ICMS_ST_RETIDO");
+    DS_FormatoICMSSTRetido.SetDataSet(&Q_FormatoICMSSTRetido);
+    DBLCBFormatoICMSST->SetListSource(&DS_FormatoICMSSTRetido);
+    DBLCBFormatoICMSST->SetKeyField("CODIGO");
+    DBLCBFormatoICMSST->SetListField("DESCRICAO");
+    Q_FormatoICMSSTRetido.SQL().SetText(
+        "SELECT /*PRG #1757*/ NULL CODIGO, '' DESCRICAO FROM DUAL\n"
+        "UNION ALL\n"
+        "SELECT F.CODIGO, F.DESCRICAO FROM KORVA_FIS.VW_FORMATO_ICMS_ST_RETIDO F");
+    DbEdtBaseICMSSTRetido = campo(this, ds, "DbEdtBaseICMSSTRetido", GBSemAproveitamentoCreditoICMSST, "BASE_CALCULO_ICMS_ST_RETIDO");
+    DbEdtAliquotaICMSSTRetido = campo(this, ds, "DbEdtAliquotaICMSSTRetido", GBSemAproveitamentoCreditoICMSST, "ALIQUOTA_ICMS_ST_RETIDO");
+    DbEdtReducaoICMSSTRetido = campo(this, ds, "DbEdtReducaoICMSSTRetido", GBSemAproveitamentoCreditoICMSST, "ALIQUOTA_RED_ICMS_ST_RETIDO");
+    DbEdtValorICMSSTRetido = campo(this, ds, "DbEdtValorICMSSTRetido", GBSemAproveitamentoCreditoICMSST, "VALOR_ICMS_ST_RETIDO");
+    // IPI.
+    DBEdit47 = campo(this, ds, "DBEdit47", TS_IPI, "BASE_CALCULO_IPI");
+    chkLiberadoIPI = caixa(this, ds, "chkLiberadoIPI", TS_IPI, "LIBERADO_VALOR_IPI_NFE1", "");
+    SpeedButton11 = cria<ui::SpeedButton>(this, "SpeedButton11", TS_IPI);
+    // PIS/COFINS with the credit base and type.
+    DBEdit52 = campo(this, ds, "DBEdit52", TS_PISCOFINS, "BASE_CALCULO_PIS");
+    Edt_BaseCalculoCofins = campo(this, ds, "Edt_BaseCalculoCofins", TS_PISCOFINS, "BASE_CALCULO_COFINS");
+    chkLiberadoPIS = caixa(this, ds, "chkLiberadoPIS", TS_PISCOFINS, "LIBERADO_VALOR_PIS_NFE1", "");
+    chkLiberadoCOFINS = caixa(this, ds, "chkLiberadoCOFINS", TS_PISCOFINS, "LIBERADO_VALOR_COFINS_NFE1", "");
+    b_sit_pis_cofins = cria<ui::SpeedButton>(this, "b_sit_pis_cofins", TS_PISCOFINS);
+    DBEdit49 = campo(this, ds, "DBEdit49", TS_PISCOFINS, "CODIGO_BASE_CREDITO");
+    b_base_credito = cria<ui::SpeedButton>(this, "b_base_credito", TS_PISCOFINS);
+    DBEdit50 = campo(this, ds, "DBEdit50", TS_PISCOFINS, "CODIGO_TIPO_CREDITO");
+    b_tipo_credito = cria<ui::SpeedButton>(this, "b_tipo_credito", TS_PISCOFINS);
+    DBEdit55 = campo(this, ds, "DBEdit55", TS_PISCOFINS, "CREDITO_PRESUMIDO_PIS_COFINS");
+    // ISS.
+    DBEdit58 = campo(this, ds, "DBEdit58", TS_ISS, "BASE_CALCULO_ISS");
+    DBEdit59 = campo(this, ds, "DBEdit59", TS_ISS, "ALIQUOTA_ISS");
+    DBEdit60 = campo(this, ds, "DBEdit60", TS_ISS, "VALOR_ISS");
+    chkLiberadoISS = caixa(this, ds, "chkLiberadoISS", TS_ISS, "LIBERADO_VALOR_ISS1", "");
+
+    for (ui::DBCheckBox* c : {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoPIS, chkLiberadoCOFINS, chkLiberadoISS}) {
+        c->TabStop = false;
+        c->ShowHint = true;
+        c->Hint = c == chkLiberadaBaseICMS ? "Alterar o valor da base de cálculo" : "Alterar o valor do imposto";
+        c->OnClick = [this](ui::Component* s) { chkLiberadoICMSClick(s); };
+    }
+    for (ui::DBCheckBox* c : {cbIcms, cbIpi, cbPis, cbCofins, CBICMSST, cbxDifAliquota})
+        c->OnClick = [this, c](ui::Component*) { CaixaCreditoClick(*c); };
+    cbNaoConsideraDesconto->OnClick = [this](ui::Component*) { cbNaoConsideraDescontoClick(); };
+    dbCheckImprimeObsLivros->OnClick = [this](ui::Component*) { dbCheckImprimeObsLivrosClick(); };
+    b_cst_obsicms->OnClick = [this](ui::Component*) { b_cst_obsicmsClick(); };
+    saida(DBEditCSTOBS, [this] { DBEditCSTOBSExit(); });
+    f3(DBEditCSTOBS, b_cst_obsicms);
+
+    entrada(DBEdit43, [this] { DBEdit43Enter(); });
+    saida(DBEdit43, [this] { DBEdit43Exit(); });
+    entrada(DBEdit16, [this] { DBEdit16Enter(); });
+    saida(DBEdit16, [this] { DBEdit16Exit(); });
+    entrada(DBEdit44, [this] { DBEdit44Enter(); });
+    saida(DBEdit44, [this] { DBEdit44Exit(); });
+    // A change the recomputation writes itself does not start it again.
+    DBEdit44->OnChange = [this](ui::Component*) {
+        if (recalculando == 0 && DetailGridBase::MainTable && item().Active() && Showing()) AtualizaIcmsDestacado();
+    };
+    entrada(edtIcmsDestacado, [this] { Edt_ValorIcmsDestacadoNfeEnter(); });
+    saida(edtIcmsDestacado, [this] { Edt_ValorIcmsDestacadoNfeExit(); });
+    saida(edtIcmsDiferido, [this] { edtIcmsDiferidoExit(); });
+    DBLCBFormatoICMSST->OnCloseUp = [this](ui::Component*) { DBLCBFormatoICMSSTCloseUp(); };
+    saida(DbEdtValorICMSSTRetido, [this] { DbEdtValorSAproveitamentoICMSSTExit(); });
+    saida(DbEdtValorAproveitamentoICMSST, [this] { DbEdtValorSAproveitamentoICMSSTExit(); });
+    entrada(DBEdit47, [this] { DBEdit47Enter(); });
+    saida(DBEdit47, [this] { DBEdit47Exit(); });
+    entrada(DBEdit52, [this] { DBEdit52Enter(); });
+    saida(DBEdit52, [this] { DBEdit52Exit(); });
+    entrada(Edt_BaseCalculoCofins, [this] { Edt_BaseCalculoCofinsEnter(); });
+    saida(Edt_BaseCalculoCofins, [this] { Edt_BaseCalculoCofinsExit(); });
+    entrada(DBEdit53, [this] { DBEdit53Enter(); });
+    saida(DBEdit53, [this] { DBEdit53Exit(); });
+    entrada(DBEdit54, [this] { DBEdit54Enter(); });
+    saida(DBEdit54, [this] { DBEdit54Exit(); });
+    entrada(DBEdit58, [this] { DBEdit58Enter(); });
+    saida(DBEdit58, [this] { DBEdit58Exit(); });
+    entrada(DBEdit59, [this] { DBEdit59Enter(); });
+    saida(DBEdit59, [this] { DBEdit59Exit(); });
+    entrada(DBEdit46, [this] { DBEdit46Enter(); });
+    saida(DBEdit46, [this] { DBEdit46Exit(); });
+    entrada(DBEdit13, [this] { DBEdit13Enter(); });
+    saida(DBEdit13, [this] { DBEdit13Exit(); });
+    saida(DBLookupComboBox1, [this] { DBEdit13Exit(); });
+    DBLookupComboBox1->OnCloseUp = [this](ui::Component*) { DBEdit13Exit(); };
+    DBLookupComboBox1->OnKeyUp = [this](ui::Component*, int&, unsigned) { DBEdit13Exit(); };
+    b_base_credito->OnClick = [this](ui::Component*) { b_base_creditoClick(); };
+    saida(DBEdit49, [this] { DBEdit49Exit(); });
+    f3(DBEdit49, b_base_credito);
+    b_tipo_credito->OnClick = [this](ui::Component*) { b_tipo_creditoClick(); };
+    saida(DBEdit50, [this] { DBEdit50Exit(); });
+    f3(DBEdit50, b_tipo_credito);
+
+    LigaEventosDifal();
+    LigaEventosPesquisas();
+}
+
+}  // namespace invoices

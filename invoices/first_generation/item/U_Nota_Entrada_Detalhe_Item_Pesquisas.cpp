@@ -1,0 +1,327 @@
+// The first-generation item's look-ups: the CFOP by the states of company and supplier, the three tax
+// situation codes, the material (with the supplier's own codes and the blocked ones in red), the
+// stock room of the material; the supplier's material code; the stock room against the note's
+// physical reception. Each writes the chosen code and runs its edit's exit, so that picking and typing
+// share one check; F3 in the edit clicks its button.
+#include <cstdio>
+
+#include "invoices/CriaControle.h"
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "platform/data/FormatSettings.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA_Consultas.h"
+#include "shell/U_KORVA_Queries.h"
+#include "shell/forms/C_PesquisaGlobal.h"
+#include "shell/forms/C_PesquisaGlobal2.h"
+
+namespace invoices {
+
+namespace {
+
+double num(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
+
+void foca(ui::Control* c) {
+    if (c->CanFocus()) c->SetFocus();
+}
+
+// Runs the word-search look-up with the parameters bound by `liga` before its query opens.
+data::Variant pesquisa(const std::string& sql, int coluna, const std::function<void(data::Query&)>& liga = {},
+                       std::function<void(ui::DBGrid&, ui::CellDraw&)> cor = {}) {
+    auto* p = shell::forms::F_PesquisaGlobal2;
+    if (!p) return {};
+    const data::DataSetEvent antes = p->Query.BeforeOpen;
+    auto corAntes = p->DBGrid1->OnCustomDrawCell;
+    if (liga) p->Query.BeforeOpen = [p, liga](data::DataSet&) { liga(p->Query); };
+    if (cor) p->DBGrid1->OnCustomDrawCell = std::move(cor);
+    data::Variant v;
+    try {
+        v = p->Open(sql, coluna, 1, 1, shell::forms::pgWordSearch);
+    } catch (...) {
+        p->Query.BeforeOpen = antes;
+        p->DBGrid1->OnCustomDrawCell = corAntes;
+        throw;
+    }
+    p->Query.BeforeOpen = antes;
+    p->DBGrid1->OnCustomDrawCell = corAntes;
+    return v;
+}
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe_Item::b_cfopClick() {
+    foca(DBEdit18);
+    data::Query& n = nota();
+    std::string filtro;
+    if (num(n.FieldByName("EH_FRETE")) != 1) {
+        const std::string ufEmpresa = n.FieldByName("UF_EMPRESA").AsString();
+        const std::string ufParceiro = n.FieldByName("UF_CLIENTE_FORNECEDOR").AsString();
+        filtro = ufEmpresa == ufParceiro ? "   AND TIPO_NATUREZA = 'DE'\n"
+                 : ufParceiro == "EX"     ? "   AND TIPO_NATUREZA = 'EI'\n"
+                                          : "   AND TIPO_NATUREZA = 'FE'\n";
+    }
+    const data::Variant cfop = pesquisa(
+        "SELECT /*PRG #1757*/ NOME \"Descrição\", CODIGO_NATUREZA_OPERACAO \"Código\"\n"
+        "  FROM KORVA_MAT.NATUREZA_OPERACAO\n WHERE OPERACAO = 'E'\n" +
+            filtro + " ORDER BY NOME",
+        2);
+    if (cfop.IsNull()) return;
+    if (!emEdicao()) item().Edit();
+    item().FieldByName("CODIGO_NATUREZA_OPERACAO").SetValue(cfop);
+    DBEdit18Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item::b_STributariaClick() {
+    foca(DBEdit20);
+    const data::Variant cst = pesquisa(
+        "SELECT /*PRG #1757*/ Descricao \"Descrição\", Codigo_situacao_tributaria \"Código\"\n"
+        "  FROM KORVA_FIS.Situacao_Tributaria\n ORDER BY Descricao",
+        2);
+    if (cst.IsNull()) return;
+    if (!emEdicao()) item().Edit();
+    item().FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetValue(cst);
+    DBEdit20Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item::SpeedButton11Click() {
+    foca(DBEdit38);
+    const data::Variant cst = pesquisa(
+        "SELECT /*PRG #1757*/ Descricao \"Descrição\", Codigo_situacao_ipi \"Código\"\n"
+        "  FROM KORVA_FIS.Situacao_Tributaria_ipi\n WHERE OPERACAO = 'E'\n ORDER BY Descricao",
+        2);
+    if (cst.IsNull()) return;
+    if (!emEdicao()) item().Edit();
+    item().FieldByName("SITUACAO_TRIBUTARIA_IPI").SetValue(cst);
+    DBEdit38Exit();
+}
+
+void TF_Nota_Entrada_Detalhe_Item::b_sit_pis_cofinsClick() {
+    foca(DBEdit51);
+    const data::Variant cst = pesquisa(
+        "SELECT /*PRG #4489*/ codigo_situacao_pis_cofins \"Código\", descricao \"Descrição\"\n"
+        "  FROM korva_fis.situacao_tributaria_pis_cofins\n WHERE operacao = 'E'\n ORDER BY codigo_situacao_pis_cofins",
+        1);
+    if (cst.IsNull()) return;
+    if (!emEdicao()) item().Edit();
+    item().FieldByName("SITUACAO_TRIBUTARIA_PIS").SetValue(cst);
+    item().FieldByName("SITUACAO_TRIBUTARIA_COFINS").SetValue(cst);
+    DBEdit51Exit();
+}
+
+// --- the material ------------------------------------------------------------------------------------
+
+// A blocked material's row is drawn red; the selected cell of the focused grid white.
+void TF_Nota_Entrada_Detalhe_Item::CorGridPesquisa(ui::DBGrid& grid, ui::CellDraw& cell) {
+    if (cell.Selected && grid.Focused()) {
+        cell.Font.color = ui::clWhite;
+        return;
+    }
+    for (std::size_t c = 0; c < grid.Columns.size(); ++c)
+        if (grid.Columns[c].FieldName == "Situação" || grid.Columns[c].Caption == "Situação") {
+            if (grid.CellText(cell.Row, int(c)) == "Bloqueado") cell.Font.color = ui::clRed;
+            return;
+        }
+}
+
+void TF_Nota_Entrada_Detalhe_Item::b_fornecedorClick() {
+    foca(DBEdit1);
+    const data::Variant fornecedor = nota().FieldByName("CODIGO_FORNECEDOR").Value();
+    const data::Variant utiliza = shell::LerConfiguracao("utiliza_material_fornecedor");
+    const bool porFornecedor = !utiliza.IsNull() && utiliza.AsFloat() == 1 && !fornecedor.IsNull() && fornecedor.AsFloat() != 0;
+    const std::string situacaoColuna = " CASE M.SITUACAO WHEN 'D' THEN 'Desbloqueado' WHEN 'B' THEN 'Bloqueado' END \"Situação\"";
+    std::string sql;
+    if (porFornecedor)
+        // The supplier's own materials and the ones no supplier codes.
+        sql = "SELECT /*PRG #1757*/ M.NOME \"Nome\", M.CODIGO_MATERIAL \"Código\", MF.CODIGO_MATERIAL_FORNECEDOR \"Código Fornecedor\","
+              " P.CODIGO_PRODUTO \"Código Produto\"," +
+              situacaoColuna +
+              "  FROM KORVA_MAT.MATERIAL M, KORVA_MAT.MATERIAL_FORNECEDOR MF, KORVA_VEN.PRODUTO P"
+              " WHERE MF.CODIGO_MATERIAL (+) = M.CODIGO_MATERIAL"
+              "   AND P.CODIGO_MATERIAL (+) = M.CODIGO_MATERIAL"
+              "   AND NVL(MF.CODIGO_FORNECEDOR, :CODIGO_FORNECEDOR) = :CODIGO_FORNECEDOR";
+    else
+        sql = "SELECT /*PRG #1757*/ M.NOME \"Nome\", M.CODIGO_MATERIAL \"Código\", P.CODIGO_PRODUTO \"Código Produto\"," +
+              situacaoColuna +
+              "  FROM KORVA_MAT.MATERIAL M, KORVA_VEN.PRODUTO P"
+              " WHERE P.CODIGO_MATERIAL (+) = M.CODIGO_MATERIAL";
+    if (categoria("solicitar_boletim_ocorrencia") == 1)
+        sql += " AND EXISTS (SELECT 1 FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM I, KORVA_VEN.PRODUTO P   "
+               "              WHERE P.CODIGO_PRODUTO = I.CODIGO_PRODUTO AND P.CODIGO_MATERIAL = M.CODIGO_MATERIAL)";
+    std::function<void(data::Query&)> liga;
+    if (porFornecedor) liga = [fornecedor](data::Query& q) { q.ParamByName("CODIGO_FORNECEDOR").SetValue(fornecedor); };
+    const data::Variant codigo =
+        pesquisa(sql, 2, liga, [this](ui::DBGrid& g, ui::CellDraw& c) { CorGridPesquisa(g, c); });
+    if (codigo.IsNull()) return;
+    data::Field& material = item().FieldByName("CODIGO_MATERIAL");
+    if (material.ReadOnly) return;
+    if (!emEdicao()) item().Edit();
+    material.SetValue(codigo);
+    DBEdit1Exit(DBEdit1);
+}
+
+// The supplier's code of the material ("Código Fabricante").
+void TF_Nota_Entrada_Detalhe_Item::Edit1Exit() {
+    const std::string codigo = Edit1->Text();
+    if (codigo.empty() || !emEdicao()) return;
+    data::Query& i = item();
+    data::Query q("Q_MaterialFornecedor");
+    q.SQL().SetText(
+        "SELECT /*PRG #1757*/ M.NOME, M.CODIGO_MATERIAL\n"
+        "FROM KORVA_MAT.MATERIAL M, KORVA_MAT.MATERIAL_FORNECEDOR MF\n"
+        "WHERE MF.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
+        "AND   MF.CODIGO_FORNECEDOR           = :CODIGO_FORNECEDOR\n"
+        "AND   MF.CODIGO_MATERIAL_FORNECEDOR  = :CODIGO_MATERIAL_FORNECEDOR");
+    q.ParamByName("CODIGO_FORNECEDOR").SetValue(nota().FieldByName("CODIGO_FORNECEDOR").Value());
+    q.ParamByName("CODIGO_MATERIAL_FORNECEDOR").SetAsString(codigo);
+    q.Open();
+    // 1, 2.
+    if (!q.IsEmpty()) {
+        if (!i.FieldByName("CODIGO_MATERIAL").ReadOnly) {
+            i.FieldByName("NOME_MATERIAL").SetValue(q.FieldByName("NOME").Value());
+            i.FieldByName("CODIGO_MATERIAL").SetValue(q.FieldByName("CODIGO_MATERIAL").Value());
+        }
+        i.FieldByName("CODIGO_MATERIAL_FORNECEDOR").SetAsString(codigo);
+        foca(DBEdit19->Visible() ? DBEdit19 : DBEdit13);
+    } else {
+        ui::MessageDlg("Código Material Fornecedor não Cadastrado !", ui::mtError, {ui::mbOK});
+        foca(DBEdit1);
+    }
+    // 3, 4. The unit and the purchase unit; a failure here leaves them as they are.
+    const data::Variant material = i.FieldByName("CODIGO_MATERIAL").Value();
+    try {
+        const data::Variant unidade =
+            shell::BuscaValorTabela("KORVA_MAT.Material", "Codigo_Unidade_Medida", "Codigo_Material", material);
+        i.FieldByName("UNIDADE_ENTRADA").SetValue(unidade);
+        i.FieldByName("DESC_UNIDADE_ENTRADA")
+            .SetValue(shell::BuscaValorTabela("KORVA_MAT.UNIDADE_MEDIDA", "DESCRICAO", "CODIGO_UNIDADE_MEDIDA", unidade));
+        i.FieldByName("CODIGO_MATERIAL_FORNECEDOR").SetAsString(codigo);
+    } catch (const std::exception&) {
+    }
+    try {
+        data::Query f("F_UNIDADE_COMPRA");
+        f.SQL().SetText(
+            "SELECT /*PRG #1757*/ KORVA_MAT.F_UNIDADE_COMPRA(:SEQUENCIAL_NOTA_ENTRADA, :CODIGO_MATERIAL) UNIDADE FROM DUAL");
+        f.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(num(nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA")));
+        f.ParamByName("CODIGO_MATERIAL").SetAsFloat(num(i.FieldByName("CODIGO_MATERIAL")));
+        f.Open();
+        if (i.FieldByName("CODIGO_UNIDADE_MEDIDA").IsNull() && !f.IsEmpty())
+            i.FieldByName("CODIGO_UNIDADE_MEDIDA").SetValue(f.FieldByName("UNIDADE").Value());
+    } catch (const std::exception&) {
+    }
+    Q_Unidade.Close();
+    Q_Unidade.ParamByName("material").SetValue(i.FieldByName("CODIGO_MATERIAL").Value());
+    Q_Unidade.Open();
+    // 5. A new item takes the material's stock room (its exit does not run here).
+    if (i.State() == data::DataSetState::Insert && num(i.FieldByName("CODIGO_MATERIAL")) != 0) {
+        data::Query a("Q_AlmoxarifadoDoMaterial");
+        a.SQL().SetText("SELECT /*PRG #1757*/ Codigo_Almoxarifado FROM KORVA_MAT.Material  WHERE Codigo_Material = :material");
+        a.ParamByName("material").SetAsFloat(num(i.FieldByName("CODIGO_MATERIAL")));
+        a.Open();
+        if (a.IsEmpty()) {
+            ui::MessageDlg("Este material não possui almoxarifado !", ui::mtError, {ui::mbOK});
+            ui::Abort();
+        }
+        i.FieldByName("CODIGO_ALMOXARIFADO").SetValue(a.FieldByName("Codigo_Almoxarifado").Value());
+    }
+}
+
+// --- the stock room ------------------------------------------------------------------------------------
+
+void TF_Nota_Entrada_Detalhe_Item::b_almoxarifadoClick() {
+    foca(DBEdit11);
+    auto* p = shell::forms::F_PesquisaGlobal;
+    if (!p) return;
+    p->Query.Close();
+    p->Query.SQL().SetText(
+        "SELECT /*PRG #1757*/ A.NOME \"Nome\", A.CODIGO_ALMOXARIFADO \"Código\"\n"
+        "  FROM KORVA_MAT.v_Almoxarifado A, KORVA_MAT.estoque E\n"
+        " WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO\n"
+        "   AND A.Codigo_Empresa = :CODIGO_EMPRESA\n"
+        "   AND E.ativo = 1\n"
+        "   AND E.codigo_material = :CODIGO_MATERIAL");
+    p->Query.ParamByName("CODIGO_EMPRESA").SetValue(nota().FieldByName("CODIGO_EMPRESA").Value());
+    p->Query.ParamByName("CODIGO_MATERIAL").SetValue(item().FieldByName("CODIGO_MATERIAL").Value());
+    p->ResultField = 2;
+    p->WordSearch = false;
+    const data::Variant codigo = p->Open();
+    if (codigo.IsNull()) return;
+    if (!emEdicao()) item().Edit();
+    item().FieldByName("CODIGO_ALMOXARIFADO").SetValue(codigo);
+    DBEdit11Exit(DBEdit11);
+}
+
+// The item's stock room must be the one the note's physical reception used for the material.
+bool TF_Nota_Entrada_Detalhe_Item::ValidaNotaAlmoxarifado() {
+    data::Query& i = item();
+    data::Query& n = nota();
+    if (i.FieldByName("CODIGO_MATERIAL").IsNull()) return true;
+    data::Query q("Q_ValidaNotaAlmoxarifado");
+    q.SQL().SetText(
+        "SELECT /*PRG #1757*/ P.CODIGO_MATERIAL, IRP.CODIGO_ALMOXARIFADO ALMOXARIFADO_RECEPCAO, A.NOME NOME_ALMOXARIFADO,\n"
+        "       N.NOTA_ENTRADA, N.SERIE, N.DATA_EMISSAO\n"
+        "  FROM KORVA_MAT.NOTA_ENTRADA N, KORVA_MAT.FORNECEDOR F, KORVA_VEN.RECEPCAO_PRODUTO RP,\n"
+        "       KORVA_VEN.ITEM_RECEPCAO_PRODUTO IRP, KORVA_VEN.PRODUTO P, KORVA_MAT.ALMOXARIFADO A\n"
+        " WHERE N.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+        "   AND N.NOTA_ENTRADA = :NOTA_ENTRADA\n"
+        "   AND N.SERIE = :SERIE\n"
+        "   AND N.CODIGO_FORNECEDOR = :ENTIDADE\n"
+        "   AND F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR\n"
+        "   AND RP.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
+        "   AND RP.NUMERO_NOTA_ENTRADA = N.NOTA_ENTRADA\n"
+        "   AND RP.SERIE = N.SERIE\n"
+        "   AND RP.ID_ENTIDADE = F.ID_ENTIDADE\n"
+        "   AND IRP.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO\n"
+        "   AND P.CODIGO_PRODUTO = IRP.CODIGO_PRODUTO\n"
+        "   AND A.CODIGO_ALMOXARIFADO (+) = IRP.CODIGO_ALMOXARIFADO");
+    q.ParamByName("CODIGO_EMPRESA").SetValue(n.FieldByName("CODIGO_EMPRESA").Value());
+    q.ParamByName("NOTA_ENTRADA").SetAsString(n.FieldByName("NOTA_ENTRADA").AsString());
+    q.ParamByName("SERIE").SetAsString(n.FieldByName("SERIE").AsString());
+    q.ParamByName("ENTIDADE").SetValue(n.FieldByName("CODIGO_FORNECEDOR").Value());
+    q.Open();
+    if (q.IsEmpty()) return true;
+    if (num(i.FieldByName("CODIGO_ALMOXARIFADO")) == num(q.FieldByName("ALMOXARIFADO_RECEPCAO")) ||
+        num(i.FieldByName("CODIGO_MATERIAL")) != num(q.FieldByName("CODIGO_MATERIAL")))
+        return true;
+    const std::string data = q.FieldByName("DATA_EMISSAO").IsNull()
+                                 ? std::string()
+                                 : data::FormatDateTime("dd/mm/yyyy", q.FieldByName("DATA_EMISSAO").AsDateTime());
+    ui::MessageDlg("O Almoxarifado: " + DBEdit11->Text() + " - " + DBText3->Text() + " está Divergente do Almoxarifado " +
+                       q.FieldByName("ALMOXARIFADO_RECEPCAO").AsString() + " - " + q.FieldByName("NOME_ALMOXARIFADO").AsString() +
+                       " Informado nos Itens da Nota: " + q.FieldByName("NOTA_ENTRADA").AsString() + " Série: " +
+                       q.FieldByName("SERIE").AsString() + " Emitida Dia: " + data + " Por Favor, Verifique o Almoxarifado!",
+                   ui::mtError, {ui::mbOK});
+    ui::Abort();
+}
+
+// --- wiring --------------------------------------------------------------------------------------------
+
+namespace {
+
+void f3(ui::Control* c, ui::Control* botao) {
+    c->OnKeyDown = [botao](ui::Component*, int& key, unsigned) {
+        if (key == 114 && botao->Enabled()) botao->Click();
+    };
+}
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe_Item::LigaEventosPesquisas() {
+    b_cfop->OnClick = [this](ui::Component*) { b_cfopClick(); };
+    f3(DBEdit18, b_cfop);
+    b_STributaria->OnClick = [this](ui::Component*) { b_STributariaClick(); };
+    f3(DBEdit20, b_STributaria);
+    SpeedButton11->OnClick = [this](ui::Component*) { SpeedButton11Click(); };
+    f3(DBEdit38, SpeedButton11);
+    b_sit_pis_cofins->OnClick = [this](ui::Component*) { b_sit_pis_cofinsClick(); };
+    f3(DBEdit51, b_sit_pis_cofins);
+    b_fornecedor->OnClick = [this](ui::Component*) { b_fornecedorClick(); };
+    f3(DBEdit1, b_fornecedor);
+    Edit1->OnExit = [this](ui::Component*) { Edit1Exit(); };
+    b_almoxarifado->OnClick = [this](ui::Component*) { b_almoxarifadoClick(); };
+    f3(DBEdit11, b_almoxarifado);
+    f3(edtNotaRemessa, btnNotaRemessa);
+}
+
+}  // namespace invoices
