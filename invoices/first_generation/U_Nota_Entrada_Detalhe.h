@@ -434,6 +434,11 @@ public:
     ui::MenuItem *Adiciona3 = nullptr, *Modifica3 = nullptr, *Exclui3 = nullptr, *Seleciona1 = nullptr, *MenuItem1 = nullptr,
                  *MenuItem3 = nullptr, *Adiciona5 = nullptr, *Modifica5 = nullptr, *Exclui5 = nullptr;
 
+    // -- XML import: the average unit cost of a saved invoice --
+    data::Query* ItensNota() override { return &Q_Item_Entrada; }
+    int* SolicitaBoletimOcorrencia() override { return &solicita_boletim_ocorrencia; }
+    FormularioItemEntrada* FormularioItem() override { return ItemForm(); }
+
 private:
     void MontaSql();
     void MontaControles();
