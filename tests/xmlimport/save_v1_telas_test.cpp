@@ -9,6 +9,7 @@
 
 #include "CenarioGravacao.h"
 #include "invoices/U_Nota_Entrada.h"
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 #include "shell/ValorBanco.h"
@@ -213,6 +214,8 @@ struct CenarioAtual : CenarioGravacao {
         lista = ui::createForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
         invoices::F_Nota_Entrada_Novo = lista;
         fx.row("KORVA.EMPRESA_USUARIO", {{"USUARIO", s().user()}, {"CODIGO_EMPRESA", 1}});
+        fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 1}, {"NOME", "CENTRAL"}, {"CODIGO_EMPRESA", 1}});
+        s().execute("UPDATE KORVA_MAT.ESTOQUE SET ATIVO = '1'");
         lista->FormShow(nullptr);
     }
 };
@@ -247,6 +250,47 @@ TEST(XmlImportSaveV1Telas, TheCurrentNfe310ScreenReopensTheListAndHeaderOnTheNot
     EXPECT_EQ(aberta, nota);
     EXPECT_FALSE(invoices::ModoImportacaoXML()) << "the list's Altera lowers it";
     EXPECT_FALSE(c.s().inTransaction());
+}
+
+TEST(XmlImportSaveV1Telas, TheCurrentNfe310ScreenRecomputesTheItemsOfTheSavedNoteForItsHeader) {
+    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
+    struct Devolve {
+        ~Devolve() { invoices::InstalaFabricaFormularioItem({}); }
+    } devolve;
+    CenarioAtual c;
+    // The codes of the row as the header's item checks find them.
+    c.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
+                  " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('000', 1, 0, 0, 0)");
+    c.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
+                  " TRIBUTADO_ALIQUOTA_ZERO) VALUES ('049', 'E', 2, 0)");
+    c.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, OPERACAO,"
+                  " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES ('50', 'E', 1, 0, 1)");
+    auto f = c.pronta(Perfil::V2N);
+    f->CodigoEmpresa = 1;
+    f->RxMemoryData->Edit();
+    f->RxMemoryData->FieldByName("AliquotaIcms").SetAsFloat(12);
+    f->RxMemoryData->FieldByName("ValorIcms").SetAsFloat(24);
+    f->RxMemoryData->Post();
+    CenarioGravacao::titulo(*f, 200);
+    c.agente.expectMessage(ui::mtInformation, "Documento 123 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
+                           "Informação");
+    double unitario = -1;
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& form) {
+        auto& cab = dynamic_cast<CabecalhoV2N&>(form);
+        data::Query& itens = cab.Q_Item_Entrada();
+        if (itens.Active() && !itens.IsEmpty()) unitario = itens.FieldByName("VALOR_UNITARIO").AsFloat();
+        if (cab.Registro().State() != data::DataSetState::Browse) cab.Registro().Cancel();
+        if (cab.Registro().UpdatesPending()) cab.Registro().CancelUpdates();
+        if (itens.UpdatesPending()) itens.CancelUpdates();
+        form.Close();
+    });
+    const std::optional<std::string> r = CenarioGravacao::grava(*f);
+    EXPECT_TRUE(!r || *r == "abort") << *r;
+    EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
+    ASSERT_TRUE(f->geraCustoMedio);
+    // The header the list opens holds the item recomputed without the credited ICMS (cached until the
+    // header's own save writes it).
+    EXPECT_DOUBLE_EQ(unitario, 176);
 }
 
 TEST(XmlImportSaveV1Telas, TheCurrentNfe400ScreenRaisesAnInactiveTitleSupplierAndStoresNothing) {
