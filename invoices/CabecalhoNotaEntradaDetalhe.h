@@ -13,6 +13,8 @@
 
 namespace invoices {
 
+class FormularioItemEntrada;
+
 class CabecalhoNotaEntradaDetalhe {
 public:
     virtual ~CabecalhoNotaEntradaDetalhe() = default;
@@ -58,6 +60,13 @@ public:
     virtual void BloqueiaCategoriaEmpresa(bool, bool) {}
     // Inside the save, after the numbering lock: a number the header proposed is taken again.
     virtual void AntesSituacaoNfe(data::DataSet&, bool /*novo*/) {}
+
+    // -- XML import: the average unit cost of a saved invoice --
+    // The header's item query Q_Item_Entrada, its solicita_boletim_ocorrencia and its item form
+    // (created on first use); nullptr while the header has none.
+    virtual data::Query* ItensNota() { return nullptr; }
+    virtual int* SolicitaBoletimOcorrencia() { return nullptr; }
+    virtual FormularioItemEntrada* FormularioItem() { return nullptr; }
 };
 
 // How the list gets its header; the header unit installs its own. The default builds the

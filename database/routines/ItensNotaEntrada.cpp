@@ -4,6 +4,7 @@
 // the quantity in stock units (KORVA_MAT.PKG_CONTA_CORRENTE_ESTOQUE) and the cost functions of KORVA_MAT.
 
 #include "database/routines/Routines.h"
+#include "platform/db/Error.h"
 #include "platform/db/Routines.h"
 #include "platform/db/Session.h"
 
@@ -31,6 +32,14 @@ constexpr ImpostoDoItem kImpostos[] = {
 };
 
 db::Value geraTributacaoItem(db::Session& s, std::vector<db::Value>& a) {
+  // Like the invoice's other recorded routines: each call is noted in KORVA_MAT.ROTINA_NOTA_CHAMADA,
+  // and a KORVA_MAT.ROTINA_NOTA_FALHA row of the routine makes it raise.
+  const std::string rotina = "KORVA_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM";
+  const db::Value falha =
+      s.scalar("SELECT MAX(MENSAGEM) FROM KORVA_MAT.ROTINA_NOTA_FALHA WHERE UPPER(ROTINA) = :R", {{"R", rotina}});
+  if (!falha.isNull()) throw db::Error(20001, "ORA-20001: " + falha.asString());
+  s.execute("INSERT INTO KORVA_MAT.ROTINA_NOTA_CHAMADA (ROTINA, SEQUENCIAL_NOTA_ENTRADA) VALUES (:R, :N)",
+            {{"R", rotina}, {"N", a[0]}});
   const db::Params nota{{"S", a[0]}};
   s.execute("DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S AND NVL(ORIGEM, 'A') = 'A'", nota);
   for (const ImpostoDoItem& i : kImpostos) {

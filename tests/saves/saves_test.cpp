@@ -10,6 +10,7 @@
 #include "../invoices/items/CenarioItem.h"
 #include "../payables/CenarioTitulo.h"
 #include "CenarioCabecalho.h"
+#include "CenarioGravacao.h"
 #include "SaveWalk.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "payables/RegistroArea.h"
@@ -249,6 +250,118 @@ WalkReport salvaParcelas(const Variant& v) {
     });
 }
 
+// ---- The XML import's save: a mapped document becomes a note with its item and titles, or nothing. ----
+
+// The rows the user mapped and the titles kept, as the screen holds them.
+std::string telaMapeamento(xmlimport::engine::TF_Mapeamento& f, const std::string& material, int titulos) {
+    data::MemTable& t = *f.RxMemoryData;
+    if (t.IsEmpty()) return "the mapped rows are gone";
+    t.First();
+    if (t.FieldByName("ProdutoPara").AsString() != material) return "the mapped material is gone";
+    if (f.RxMTitulos->RecordCount() != titulos) return "the titles are gone";
+    return "";
+}
+
+std::string notaGravada(db::Session& s, double titulos) {
+    faults::Pause quiet;
+    if (s.scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA").asInt() != 1) return "the note";
+    if (s.scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA").asInt() != 1) return "its item";
+    if (s.scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asDouble() != titulos) return "its titles";
+    if (s.inTransaction()) return "the end of its transaction";
+    return "";
+}
+
+void salvaMapeamento(xmlimport::engine::TF_Mapeamento& f, Attempt& a) {
+    a.save = [&f] {
+        try {
+            f.B_GravaClick(nullptr);
+        } catch (const std::exception&) {
+            // The error dialog's part: the message reached the user.
+        }
+    };
+}
+
+// The current NF-e 4.00 screen with an NF-e of one mapped row and one title.
+WalkReport salvaXmlNfe(const Variant& v) {
+    return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
+        xmlimport_teste::CenarioGravacao c;
+        RespondeSim sim;
+        auto f = c.pronta(xmlimport::engine::Perfil::V3N);
+        xmlimport_teste::CenarioGravacao::titulo(*f, 200);
+        Attempt a;
+        a.session = &c.s();
+        salvaMapeamento(*f, a);
+        a.saved = [&] {
+            faults::Pause quiet;
+            return c.notas() == 1;
+        };
+        a.screen = [&] { return telaMapeamento(*f, "1001", 1); };
+        a.stored = [&] { return notaGravada(c.s(), 1); };
+        body(a);
+    });
+}
+
+// The NF-e 2.00 / CT-e 1.04 screen with a CT-e of one mapped row and two titles, one approved: the
+// item learns its CT-e parameter, the entry-tax routine runs, each title gets its costs.
+WalkReport salvaXmlCteComTitulos(const Variant& v) {
+    return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
+        xmlimport_teste::CenarioGravacao c;
+        RespondeSim sim;
+        c.ctx.especieDocumento = "CTE";
+        auto f = c.tela(xmlimport::engine::Perfil::V1);
+        f->IdEntidade = 7;
+        f->codFornec = 7;
+        f->NumeroNota = "123";
+        f->Serie = "1";
+        f->Especie = "57";
+        f->ValorTotal = "200.00";
+        f->valorServico = "200.00";
+        f->edt_Data->SetDate(xmlimport_teste::kHoje);
+        f->edt_DataEmi->SetDate(xmlimport_teste::kHoje);
+        c.categoria(*f, 3);
+        if (!f->RxMTitulos->Active()) f->RxMTitulos->Open();
+        f->CarregaXml("<cteProc/>");
+        data::MemTable& t = *f->RxMemoryData;
+        t.Append();
+        t.FieldByName("ProdutoPara").SetAsString("123");
+        t.FieldByName("ProdutoDescricao").SetAsString("FRETE PESO");
+        for (auto [campo, texto] : {std::pair{"CfopPara", "1352"}, {"IcmsPara", "000"}, {"IpiPara", "049"},
+                                   {"CofinsPara", "50"}, {"UnidadeMaterial", "UN"}})
+            t.FieldByName(campo).SetAsString(texto);
+        for (auto [campo, valor] : {std::pair{"ProdutoValor", 200.0}, {"ProdutoQtde", 1.0}, {"QuantidadeConvertida", 1.0},
+                                   {"CodigoAlmoxarifado", 1.0}, {"AliquotaIcms", 12.0}, {"ValorIcms", 24.0}})
+            t.FieldByName(campo).SetAsFloat(valor);
+        t.Post();
+        for (auto [valor, aprovado] : {std::pair{120.0, 1}, {80.0, 0}}) {
+            data::MemTable& ti = *f->RxMTitulos;
+            ti.Append();
+            ti.FieldByName("Fornecedor").SetAsFloat(7);
+            ti.FieldByName("Valor").SetAsFloat(valor);
+            ti.FieldByName("DataVencimento").SetAsDateTime({xmlimport_teste::kHoje + valor});
+            ti.FieldByName("Aprovado").SetAsInteger(aprovado);
+            ti.Post();
+        }
+        Attempt a;
+        a.session = &c.s();
+        salvaMapeamento(*f, a);
+        a.saved = [&] {
+            faults::Pause quiet;
+            return c.notas() == 1;
+        };
+        a.screen = [&] { return telaMapeamento(*f, "123", 2); };
+        a.stored = [&]() -> std::string {
+            const std::string r = notaGravada(c.s(), 2);
+            if (!r.empty()) return r;
+            faults::Pause quiet;
+            if (c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SITUACAO_APROVACAO = 'A'").asInt() != 1)
+                return "the approval";
+            if (c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.PARAMETRO_IMPORT_XML_CTE").asInt() != 1) return "the CT-e parameter";
+            return "";
+        };
+        body(a);
+    });
+}
+
 struct Caminho {
     const char* name;
     // Runs the walk; empty while the save path is not part of the module yet.
@@ -263,8 +376,8 @@ const Caminho kCaminhos[] = {
     {"ItemSave", salvaItem, false},
     {"PayableTitle", salvaTitulo, false},
     {"PayableInstalments", salvaParcelas, false},
-    {"XmlImportNfe", {}, false, "the XML import's save sequence is not part of the module yet"},
-    {"XmlImportCteWithTitles", {}, false, "the XML import's save sequence is not part of the module yet"},
+    {"XmlImportNfe", salvaXmlNfe, false},
+    {"XmlImportCteWithTitles", salvaXmlCteComTitulos, false},
     {"SlipRunOfThree", {}, false, "the slip generation run is not part of the module yet"},
 };
 

@@ -370,6 +370,13 @@ void rateiaCustoOrdemCompra(TF_Mapeamento& tela, double CodigoMaterial) {
     insereParticoes(tela, gruposDasOrdens(tela, CodigoMaterial, false));
 }
 
+std::vector<GrupoOrdens> GruposOrdens(TF_Mapeamento& tela, double material, bool direta) {
+    std::vector<GrupoOrdens> r;
+    if (orders::LinhasOrdens(tela).empty()) return r;
+    for (const Grupo& g : gruposDasOrdens(tela, material, direta)) r.push_back({g.material, g.empenho, g.objeto, g.valor});
+    return r;
+}
+
 void geraDistribuicaoOrdemCompra(TF_Mapeamento& tela) {
     data::MemTable& t = distribuicao(tela);
     t.SetFiltered(false);

@@ -6,7 +6,9 @@
 // the freight category) before it adds them up per material.
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/db/Value.h"
 #include "xmlimport/engine/TF_Mapeamento.h"
 
 namespace xmlimport::distribution {
@@ -51,5 +53,15 @@ void geraDistribuicaoFrete(TF_Mapeamento& tela);
 // The value of the current item the split shares out (each term rounded to cents): what the save
 // compares a material's distribution with.
 double ValorDistribuivel(TF_Mapeamento& tela);
+
+// A material's split over the listed purchase orders, one group per commitment and cost object with
+// its value in the orders: their items' cost lines for direct orders, else their purchase requests.
+// Used by the save of the NF-e 2.00 screen, which has no distribution grid.
+struct GrupoOrdens {
+    double material = 0;
+    db::Value empenho, objeto;
+    double valor = 0;
+};
+std::vector<GrupoOrdens> GruposOrdens(TF_Mapeamento& tela, double material, bool direta);
 
 }  // namespace xmlimport::distribution

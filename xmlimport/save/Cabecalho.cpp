@@ -148,7 +148,11 @@ const std::vector<Coluna>& colunas() {
         {"ALIQUOTA_IPI", [](const Fontes&) { return num(0); }},
         {"ISENTOS_IPI", [](const Fontes&) { return num(0); }},
         {"OUTRAS_IPI", [](const Fontes&) { return num(0); }},
-        {"VALOR_IPI", [](const Fontes& f) { return valorTexto(f.t.ValorIPINota); }},
+        // The NF-e 2.00 screen keeps the document's IPI total in ValorIPI.
+        {"VALOR_IPI",
+         [](const Fontes& f) {
+             return valorTexto(f.t.perfil().perfil == Perfil::V1 ? f.t.ValorIPI : f.t.ValorIPINota);
+         }},
         {"FRETE", [](const Fontes& f) { return valorTexto(f.t.ValorFrete); }},
         {"SITUACAO", [](const Fontes&) { return texto("A"); }},
         {"VALOR_TRANSFERIDO", [](const Fontes&) { return num(0); }},

@@ -96,6 +96,8 @@ void AtualizaTelasAposImportacao(TF_Mapeamento& tela, double SequencialNotaEntra
     lista->FormShow(&tela);
     data::Query& q = lista->Q_Nota_Entrada;
     q.Close();
+    // The note is asked by its key whatever its entry date (the list's own dates span 60 days).
+    q.ParamByName("ELIMINAR_FILTRO_DATA").SetAsInteger(1);
     const data::Field* empresa = lista->Q_Empresa.Active() ? lista->Q_Empresa.FindField("CODIGO_EMPRESA") : nullptr;
     q.ParamByName("CODIGO_EMPRESA").SetAsFloat(empresa && !empresa->IsNull() ? empresa->AsFloat() : tela.CodigoEmpresa);
     q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(SequencialNotaEntrada);

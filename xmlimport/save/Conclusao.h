@@ -36,7 +36,9 @@ void AtualizaCaixasTransferencia(TF_Mapeamento& tela);
 void ConcluiV3N(TF_Mapeamento& tela);
 void ConcluiV2N(TF_Mapeamento& tela);
 // With a tax credit granted, each item of the saved invoice gets its unit value recomputed by the item
-// form (the list and its header open on that invoice); nothing without them.
+// form (the list and its header open on that invoice); nothing without them. The current NF-e 3.10
+// screen works through the current list, the first-generation screens through the first-generation
+// list, which afterwards shows its own selection again.
 void AtualizaDadosCustoMedioUnitario(TF_Mapeamento& tela, double SQ_NotaEntrada);
 void AtualizaTelasAposImportacao(TF_Mapeamento& tela, double SequencialNotaEntrada);
 

@@ -32,10 +32,10 @@ inline constexpr const char* kPassoAntesCommit = "Gravacao.AntesCommit";
 inline constexpr const char* kPassoConclusao = "Gravacao.Conclusao";
 inline constexpr const char* kPassoCustoMedio = "Gravacao.CustoMedio";
 
-// Registers the save (engine::kGrava) of V3N, V3, V2N and V2; the area's entry calls it once.
+// Registers the save (engine::kGrava) of the five profiles; the area's entry calls it once.
 void RegistraGravacao();
 
-// The save of a screen of those four profiles.
+// The save of a screen of any profile.
 void B_GravaClick(TF_Mapeamento& tela);
 
 // The names of a profile's steps in the order they run (the slots among them).

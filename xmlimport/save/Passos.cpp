@@ -13,6 +13,7 @@
 #include "xmlimport/save/Checagens.h"
 #include "xmlimport/save/Conclusao.h"
 #include "xmlimport/save/Gravacao.h"
+#include "xmlimport/save/GravacaoV1.h"
 #include "xmlimport/save/Interno.h"
 #include "xmlimport/save/Itens.h"
 
@@ -158,13 +159,42 @@ const std::vector<Passo>& passosPrimeiraGeracao(Perfil perfil) {
     return perfil == Perfil::V3 ? v3 : v2;
 }
 
+// The NF-e 2.00 screen: its own checks of the codes, no purchase-order, CFOP or distribution check;
+// its merge, items and cost split in the item slot; no transfer-order boxes.
+const std::vector<Passo>& passosV1() {
+    static const std::vector<Passo> p = {
+        {"PreparaGravacao", Fase::Antes, PreparaGravacao},
+        {"ChecaDatas", Fase::Antes, ChecaDatas},
+        {"ChecaCategoria", Fase::Antes, ChecaCategoria},
+        {"PostaTabelas", Fase::Antes, PostaTabelas},
+        {"ChecaCodigos", Fase::Antes, ChecaCodigosV1},
+        {"ChecaTitulos", Fase::Antes, ChecaTitulos},
+        {"VerificaEntidade", Fase::Antes, VerificaEntidade},
+        {"VerificaEntidadeAtiva", Fase::Antes, VerificaEntidadeAtiva},
+        {"OrdenaItens", Fase::Antes, [](TF_Mapeamento& t) { OrdenaItens(t, false); }},
+        {kInicio, Fase::Dentro, nada},
+        {"GravaCabecalho", Fase::Dentro, GravaCabecalhoV1},
+        {"verificaOrdemCompraDireta", Fase::Dentro, ordemDireta},
+        {kPassoItens, Fase::Dentro},
+        {kPassoCustos, Fase::Dentro},
+        {kPassoTitulos, Fase::Dentro},
+        {"GravaDocumentosReferenciados", Fase::Dentro, documentos},
+        {"GravaArquivoXML", Fase::Dentro, arquivoXml},
+        {"Commit", Fase::Dentro, commit},
+        {"Conclui", Fase::Depois, ConcluiV1},
+        {"MoveXml", Fase::Depois, moveXml},
+        {kPassoCustoMedio, Fase::Depois},
+    };
+    return p;
+}
+
 const std::vector<Passo>& passos(Perfil perfil) {
     switch (perfil) {
         case Perfil::V3N: return passosV3N();
         case Perfil::V2N: return passosV2N();
         case Perfil::V3:
         case Perfil::V2: return passosPrimeiraGeracao(perfil);
-        case Perfil::V1: break;
+        case Perfil::V1: return passosV1();
     }
     static const std::vector<Passo> nenhum;
     return nenhum;
@@ -219,6 +249,7 @@ void RegistraGravacao() {
         engine::RegistraGancho(p, engine::kGrava, [](const engine::EventoMapeamento& e) { B_GravaClick(e.tela); });
     RegistraItens();
     RegistraConclusao();
+    RegistraPrimeiraGeracao();
 }
 
 }  // namespace xmlimport::save

@@ -1,0 +1,329 @@
+// What the saves do around the screens: the first-generation NF-e 4.00 screen's direct application and
+// stock-room permission, the average-cost refresh through the first-generation list, header and item
+// form, the current NF-e 3.10 screen's completion and refresh, the current NF-e 4.00 screen's refusal
+// of an inactive issuer and its CT-e taken from a folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CenarioGravacao.h"
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "shell/ValorBanco.h"
+#include "xmlimport/material/Material.h"
+
+using namespace xmlimport_teste;
+namespace save = xmlimport::save;
+namespace material = xmlimport::material;
+
+namespace {
+
+// ---- direct application and stock room (first-generation NF-e 4.00 screen) ---------------------
+
+// Material 50 is of direct application, 60 is not but is requested for it (type 2) in the purchase
+// process 3 of order 2025/17 of the issuer; 1250 has no stock room 3.
+struct CenarioAplicacao : CenarioGravacao {
+    CenarioAplicacao() {
+        material::RegistraMaterial();
+        // The save's registration comes last, as in the area's entry.
+        save::RegistraGravacao();
+        database::FixtureImportacao(fx)
+            .material(50, "LUVA", "UN", {{"APLICACAO_DIRETA", 1}})
+            .material(60, "DISCO DE CORTE", "UN", {{"APLICACAO_DIRETA", 0}})
+            .material(1250, "BROCA", "UN", {{"APLICACAO_DIRETA", 0}});
+        fx.row("KORVA_MAT.ORDEM_COMPRA", {{"ANO_ORDEM_COMPRA", 2025}, {"NUMERO_ORDEM_COMPRA", 17}, {"NUMERO_ORDEM", "OC-17"},
+                                          {"CODIGO_FORNECEDOR", 7}, {"ANO_PROCESSO", 2025}, {"NUMERO_PROCESSO", 3}, {"DIRETA", 0}});
+        for (int m : {50, 60})
+            fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", m}, {"CODIGO_UNIDADE_MEDIDA", "UN"}, {"FATOR_CONVERSAO", 1}});
+        fx.row("KORVA_MAT.SOLICITACAO_COMPRA", {{"ID_SOLICITACAO_COMPRA", 1}, {"ID_ITEM_COMPRA", 99}, {"CODIGO_MATERIAL", 60},
+                                               {"TIPO", 2}, {"ANO_PROCESSO", 2025}, {"NUMERO_PROCESSO", 3}});
+    }
+};
+
+TEST(XmlImportSaveV1Telas, TheFirstGenerationNfe400ScreenSetsDirectApplicationOnValidateAndAfterTheLookUp) {
+    CenarioAplicacao c;
+    auto t = c.tela(Perfil::V3);
+    t->codFornec = 7;
+    t->Confere = true;
+    data::MemTable& d = *t->RxMemoryData;
+    d.Append();
+    d.FieldByName("ProdutoDe").SetAsString("F-1");
+    d.FieldByName("UnidadeMedida").SetAsString("UN");
+    d.FieldByName("ProdutoValor").SetAsFloat(100);
+    d.Post();
+    {
+        SCOPED_TRACE("validated: the register's flag and the distribution box");
+        d.Edit();
+        d.FieldByName("ProdutoPara").SetAsString("50");
+        if (d.State() != data::DataSetState::Browse) d.Post();
+        EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 1);
+        ASSERT_NE(t->GBDistribuicao, nullptr);
+        EXPECT_TRUE(t->GBDistribuicao->Visible());
+        d.Edit();
+        d.FieldByName("ProdutoPara").SetAsString("60");
+        if (d.State() != data::DataSetState::Browse) d.Post();
+        EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 0);
+        EXPECT_FALSE(t->GBDistribuicao->Visible());
+    }
+    std::string escolha = "60";
+    material::InstalaPesquisaGrade([&](TF_Mapeamento&, int tipo) { return tipo == 0 ? escolha : std::string(); });
+    ui::DBGrid& g = *t->cxGrid1;
+    const ui::GridColumn& col = g.Columns[size_t(coluna(g, "ProdutoPara"))];
+    {
+        SCOPED_TRACE("looked up without listed orders: the register's 0 stays");
+        col.OnButtonClick(g, col);
+        EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 0);
+        if (d.State() != data::DataSetState::Browse) d.Post();
+    }
+    {
+        SCOPED_TRACE("looked up with the order listed: requested for direct application, so direct");
+        t->Memo_OrdemCompra->SetText("2025/17");
+        t->RxMemoryOrdemCompra->Append();
+        t->RxMemoryOrdemCompra->FieldByName("NUMERO_ORDEM_COMPRA").SetAsString("2025/17");
+        t->RxMemoryOrdemCompra->Post();
+        col.OnButtonClick(g, col);
+        EXPECT_EQ(d.FieldByName("ProdutoPara").AsString(), "60");
+        EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 1);
+        EXPECT_TRUE(t->GBDistribuicao->Visible());
+    }
+    material::InstalaPesquisaGrade({});
+}
+
+TEST(XmlImportSaveV1Telas, AStockRoomTheMaterialMayNotBeKeptInStopsTheSaveWithNothingStored) {
+    CenarioGravacao c;
+    database::FixtureImportacao(c.fx).material(1250, "BROCA", "UN");
+    auto f = c.pronta(Perfil::V3);
+    f->RxMemoryData->EmptyTable();
+    CenarioGravacao::mapeada(*f, "1250", 200, {{"CodigoAlmoxarifado", "3"}});
+    c.agente.expectMessage(ui::mtInformation,
+                           "ATENÇÃO: O almoxarifado 3 não está permitido para o material/produto 1250!\r\n"
+                           "Verifique no Cadastro de Materiais, aba Estoque, os almoxarifados permitidos.",
+                           {ui::mrOk}, ui::mrOk);
+    EXPECT_EQ(CenarioGravacao::grava(*f), std::string("abort"));
+    EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
+    EXPECT_EQ(c.notas(), 0);
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA").asInt(), 0);
+    EXPECT_FALSE(c.s().inTransaction());
+}
+
+// ---- average cost through the first-generation forms --------------------------------------------
+
+// The first-generation list open on the company with its real header and item form; an ICMS code
+// that is taxed, so that a save grants a credit.
+struct CenarioCustoMedio : CenarioGravacao {
+    CenarioCustoMedio() {
+        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"CODIGO_TIPO_TRIBUTACAO", 1},
+                                                 {"SUBSTITUICAO_TRIBUTARIA", 0}});
+        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "040"}, {"CODIGO_TIPO_TRIBUTACAO", 2},
+                                                 {"SUBSTITUICAO_TRIBUTARIA", 0}});
+        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", {{"CODIGO_SITUACAO_IPI", "049"}, {"CODIGO_TIPO_TRIBUTACAO", 2}});
+        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS",
+               {{"CODIGO_SITUACAO_PIS_COFINS", "70"}, {"CODIGO_TIPO_TRIBUTACAO", 2}, {"TRIBUTADO_ALIQUOTA_ZERO", 0}});
+        s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0");
+        fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 1}, {"NOME", "CENTRAL"}, {"CODIGO_EMPRESA", 1}});
+        fx.row("KORVA.EMPRESA_USUARIO", {{"USUARIO", s().user()}, {"CODIGO_EMPRESA", 1}});
+    }
+    ~CenarioCustoMedio() {
+        if (primeira) primeira->Free();
+        invoices::F_Nota_Entrada = nullptr;
+        invoices::InstalaFabricaCabecalhoDetalhe({});
+        invoices::InstalaFabricaItemPrimeiraGeracao({});
+    }
+    void abrePrimeiraGeracao() {
+        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+        invoices::InstalaItemPrimeiraGeracao();
+        primeira = invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr);
+        primeira->FormShow(nullptr);
+    }
+    // The V2 screen's document with one row of material 1001 (ICMS as given) and no titles.
+    ui::Freed<TF_Mapeamento> v2(const std::string& icms) {
+        auto f = pronta(Perfil::V2);
+        f->RxMemoryData->Edit();
+        f->RxMemoryData->FieldByName("IcmsPara").SetAsString(icms);
+        f->RxMemoryData->FieldByName("CofinsPara").SetAsString("70");
+        f->RxMemoryData->FieldByName("AliquotaIcms").SetAsFloat(12);
+        f->RxMemoryData->FieldByName("ValorIcms").SetAsFloat(24);
+        f->RxMemoryData->Post();
+        agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
+        return f;
+    }
+    db::Value parametro(const char* nome) { return shell::paraValor(primeira->Q_Nota_Entrada.ParamByName(nome).Value()); }
+    invoices::TF_Nota_Entrada* primeira = nullptr;
+};
+
+TEST(XmlImportSaveV1Telas, WithACreditTheFirstGenerationFormsRecomputeEachItemOnTheSavedInvoice) {
+    CenarioCustoMedio c;
+    c.abrePrimeiraGeracao();
+    const db::Value chaveAntes = c.parametro("CHAVE"), empresaAntes = c.parametro("CODIGO_EMPRESA");
+    auto f = c.v2("000");
+    // The unit value the save wrote (200.00) is replaced by the one the item form computes: the item's
+    // cost without the credited ICMS of 24.00.
+    ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+    EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
+    ASSERT_TRUE(f->geraCustoMedio);
+    EXPECT_DOUBLE_EQ(c.s().scalar("SELECT VALOR_UNITARIO FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 176);
+    // The list is back on its own selection, standing on the saved invoice when it shows it.
+    EXPECT_EQ(c.parametro("CHAVE").asDouble(), chaveAntes.asDouble());
+    EXPECT_EQ(c.parametro("CODIGO_EMPRESA").asDouble(), empresaAntes.asDouble());
+    EXPECT_FALSE(c.s().inTransaction());
+}
+
+TEST(XmlImportSaveV1Telas, WithoutACreditOrWithoutTheFormsTheAverageCostIsLeftAlone) {
+    {
+        SCOPED_TRACE("no credit");
+        CenarioCustoMedio c;
+        c.abrePrimeiraGeracao();
+        auto f = c.v2("040");
+        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        EXPECT_FALSE(f->geraCustoMedio);
+        EXPECT_DOUBLE_EQ(c.s().scalar("SELECT VALOR_UNITARIO FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 200);
+    }
+    {
+        SCOPED_TRACE("no first-generation list");
+        CenarioCustoMedio c;
+        auto f = c.v2("000");
+        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        EXPECT_TRUE(f->geraCustoMedio);
+        EXPECT_DOUBLE_EQ(c.s().scalar("SELECT VALOR_UNITARIO FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 200);
+    }
+}
+
+// ---- the current screens ---------------------------------------------------------------------
+
+// The current list's header, whose party switch is noted with the import flag at that moment.
+struct CabecalhoV2N : invoices::TF_Nota_Entrada_Detalhe_Novo {
+    using invoices::TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo;
+    static inline std::vector<std::string> chamadas;
+    void HabilitaFornecedorOuCliente(int Tipo) override {
+        chamadas.push_back("HabilitaFornecedorOuCliente " + std::to_string(Tipo) +
+                           (invoices::ModoImportacaoXML() ? " xml" : ""));
+        invoices::TF_Nota_Entrada_Detalhe_Novo::HabilitaFornecedorOuCliente(Tipo);
+    }
+};
+
+struct CenarioAtual : CenarioGravacao {
+    CenarioAtual() {
+        CabecalhoV2N::chamadas.clear();
+        conclusao();
+        invoices::InstalaFabricaCabecalho([](ui::Component* owner) {
+            return std::unique_ptr<invoices::CabecalhoNotaEntrada>(ui::createForm<CabecalhoV2N>(owner));
+        });
+        lista = ui::createForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
+        invoices::F_Nota_Entrada_Novo = lista;
+        fx.row("KORVA.EMPRESA_USUARIO", {{"USUARIO", s().user()}, {"CODIGO_EMPRESA", 1}});
+        fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 1}, {"NOME", "CENTRAL"}, {"CODIGO_EMPRESA", 1}});
+        s().execute("UPDATE KORVA_MAT.ESTOQUE SET ATIVO = '1'");
+        lista->FormShow(nullptr);
+    }
+};
+
+TEST(XmlImportSaveV1Telas, TheCurrentNfe310ScreenReopensTheListAndHeaderOnTheNoteThenTellsTheUserAndOpensIt) {
+    CenarioAtual c;
+    auto f = c.pronta(Perfil::V2N);
+    f->CodigoEmpresa = 1;
+    CenarioGravacao::titulo(*f, 200);
+    c.agente.expectMessage(ui::mtInformation, "Documento 123 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
+                           "Informação");
+    double aberta = 0;
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& form) {
+        aberta = c.lista->Q_Nota_Entrada.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+        auto& cab = dynamic_cast<CabecalhoV2N&>(form);
+        if (cab.Registro().State() != data::DataSetState::Browse) cab.Registro().Cancel();
+        if (cab.Registro().UpdatesPending()) cab.Registro().CancelUpdates();
+        form.Close();
+    });
+    const std::optional<std::string> r = CenarioGravacao::grava(*f);
+    EXPECT_TRUE(!r || *r == "abort") << *r;
+    EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
+    const double nota = c.coluna("SEQUENCIAL_NOTA_ENTRADA").asDouble();
+    // The header: its items on the note, no occurrence report asked, told of the note, the party
+    // switched by the category's DEVOLUCAO while the import flag was up; then opened by the list.
+    auto& cab = dynamic_cast<CabecalhoV2N&>(c.lista->Cabecalho());
+    EXPECT_EQ(cab.SequenceNotaEntradaImportacao, nota);
+    EXPECT_EQ(cab.solicita_boletim_ocorrencia(), 0);
+    ASSERT_FALSE(CabecalhoV2N::chamadas.empty());
+    EXPECT_EQ(CabecalhoV2N::chamadas.front(), "HabilitaFornecedorOuCliente 0 xml");
+    EXPECT_EQ(cab.Q_Item_Entrada().ParamByName("SEQUENCIAL_NOTA_ENTRADA").Value().AsFloat(), nota);
+    EXPECT_EQ(aberta, nota);
+    EXPECT_FALSE(invoices::ModoImportacaoXML()) << "the list's Altera lowers it";
+    EXPECT_FALSE(c.s().inTransaction());
+}
+
+TEST(XmlImportSaveV1Telas, TheCurrentNfe310ScreenRecomputesTheItemsOfTheSavedNoteForItsHeader) {
+    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
+    struct Devolve {
+        ~Devolve() { invoices::InstalaFabricaFormularioItem({}); }
+    } devolve;
+    CenarioAtual c;
+    // The codes of the row as the header's item checks find them.
+    c.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
+                  " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('000', 1, 0, 0, 0)");
+    c.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
+                  " TRIBUTADO_ALIQUOTA_ZERO) VALUES ('049', 'E', 2, 0)");
+    c.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, OPERACAO,"
+                  " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES ('50', 'E', 1, 0, 1)");
+    auto f = c.pronta(Perfil::V2N);
+    f->CodigoEmpresa = 1;
+    f->RxMemoryData->Edit();
+    f->RxMemoryData->FieldByName("AliquotaIcms").SetAsFloat(12);
+    f->RxMemoryData->FieldByName("ValorIcms").SetAsFloat(24);
+    f->RxMemoryData->Post();
+    CenarioGravacao::titulo(*f, 200);
+    c.agente.expectMessage(ui::mtInformation, "Documento 123 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
+                           "Informação");
+    double unitario = -1;
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& form) {
+        auto& cab = dynamic_cast<CabecalhoV2N&>(form);
+        data::Query& itens = cab.Q_Item_Entrada();
+        if (itens.Active() && !itens.IsEmpty()) unitario = itens.FieldByName("VALOR_UNITARIO").AsFloat();
+        if (cab.Registro().State() != data::DataSetState::Browse) cab.Registro().Cancel();
+        if (cab.Registro().UpdatesPending()) cab.Registro().CancelUpdates();
+        if (itens.UpdatesPending()) itens.CancelUpdates();
+        form.Close();
+    });
+    const std::optional<std::string> r = CenarioGravacao::grava(*f);
+    EXPECT_TRUE(!r || *r == "abort") << *r;
+    EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
+    ASSERT_TRUE(f->geraCustoMedio);
+    // The header the list opens holds the item recomputed without the credited ICMS (cached until the
+    // header's own save writes it).
+    EXPECT_DOUBLE_EQ(unitario, 176);
+}
+
+TEST(XmlImportSaveV1Telas, TheCurrentNfe400ScreenRaisesAnInactiveTitleSupplierAndStoresNothing) {
+    CenarioGravacao c;
+    database::FixtureImportacao(c.fx).fornecedor(8, "TRANSPORTES PARADOS", "12333444000155", "GO", false);
+    auto f = c.pronta(Perfil::V3N);
+    CenarioGravacao::titulo(*f, 100, 8);
+    CenarioGravacao::titulo(*f, 100, 8);
+    // Titles of another supplier than the note's are confirmed first.
+    c.agente.expectMessage(ui::mtConfirmation,
+                           "O Fornecedor informado no Título a Pagar é diferente do Fornecedor da Nota de Entrada.\r"
+                           "Deseja realmente importar a nota, sendo o fornecedor do título diferente do fornecedor da nota?",
+                           {ui::mrYes, ui::mrNo}, ui::mrYes);
+    const std::optional<std::string> r = CenarioGravacao::grava(*f);
+    EXPECT_EQ(r, std::string("Erro ao importar nota 123 -  - Atenção! Esse Fornecedor encontra-se inativado no Sistema. "
+                             "Verificar o Cadastro de Entidades! "));
+    EXPECT_EQ(c.notas(), 0);
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 0);
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST(XmlImportSaveV1Telas, TheCurrentNfe400ScreenMovesACteTakenFromAFolderOnceItIsSaved) {
+    CenarioGravacao c;
+    CenarioGravacao::conclusao();
+    int movidos = 0;
+    c.ctx.moverXML = [&] { ++movidos; };
+    auto f = c.pronta(Perfil::V3N, true);
+    c.agente.expectMessage(ui::mtInformation, "Documento 123 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
+                           "Informação");
+    const std::optional<std::string> r = CenarioGravacao::grava(*f);
+    EXPECT_TRUE(!r || *r == "abort") << *r;
+    EXPECT_EQ(c.notas(), 1);
+    EXPECT_EQ(movidos, 1);
+}
+
+}  // namespace
