@@ -562,6 +562,7 @@ public:
     data::Query& RegistroNota() const { return Registro(); }
     // The order and distribution dialogs, freed before the datasets their controls are bound to.
     std::vector<ui::Freed<ui::Component>> DialogosProprios;
+
     // -- XML import: the average unit cost of a saved invoice --
     data::Query* ItensNota() override { return &Q_Item_Entrada; }
     int* SolicitaBoletimOcorrencia() override { return &solicita_boletim_ocorrencia; }
