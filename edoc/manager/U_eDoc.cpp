@@ -415,6 +415,7 @@ TF_eDoc::TF_eDoc(ui::Component* owner) : TF_Single_Form5(owner, "TF_eDoc") {
     LigaEventosCTe();
     LigaEventosCancelamento();
     LigaEventosMDFe();
+    LigaEventosExpedicao();
     F_eDoc = this;
 }
 

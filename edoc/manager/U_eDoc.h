@@ -478,6 +478,19 @@ public:
     data::Query Q_MDFeEmail{"Q_MDFeEmail"};
     int v_sequencial_viagem_selecionada = 0;  // the trip whose manifests were looked up last
 
+    // -- after invoicing: bank slips, expedition files, carrier e-mails and shipment integrations (edoc/shipment/) --
+    void LigaEventosExpedicao();
+    // Set to 1 when an expedition file was produced, back to 0 by every refusal of that file; and
+    // whether the company's expedition e-mail text exists (the closing line of the e-mail loop).
+    int FcontrolaExibicaoMSGExpedicao = 0;
+    bool vExisteAutoTexto = false;
+    // The slip-registration queries besides Q_ParametrosPlugBoleto: the exit notes of the loads in
+    // key 13, the titles of the NF-e tab's current note, the titles of key 12 and the slip note.
+    data::Query Q_NotasPlugBoleto{"Q_NotasPlugBoleto"};
+    data::Query Q_NotaSaidaPlugBoleto{"Q_NotaSaidaPlugBoleto"};
+    data::Query Q_SolicitaPlugBoleto{"Q_SolicitaPlugBoleto"};
+    data::Query Q_Obs_Bancos{"Q_Obs_Bancos"};
+
 private:
     void configuracaoComum();
     void montarConsultasAbas();

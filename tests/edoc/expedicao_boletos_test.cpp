@@ -1,0 +1,272 @@
+// Bank slips after a send: the own slip screen for remittance "SM" (card notes left out, every account
+// homologated), the slip-registration run for "PM" with its staging keys, criteria, bank numbers and
+// the 150 ms pause on the installed clock.
+#include "platform/sys/Clock.h"
+#include "shell/U_KORVA_ClausulaIn.h"
+#include "tests/edoc/expedicao_Cenario.h"
+
+using namespace edoctest;
+namespace sh = edoc::shipment;
+
+namespace {
+
+struct Tela {
+    int criadas = 0, chamadas = 0;
+    double empresa = -1;
+    bool apenasSeNaoExistir = false;
+    sh::TOperacaoBoleto operacao = sh::TOperacaoBoleto::opVisualizar;
+    bool enviar = false, somenteLinha = true;
+    bool resultado = true;
+    bool falha = false;
+    std::vector<double> chave9;  // the notes staged when the screen generated
+};
+
+class TelaFalsa : public sh::TelaBoletos {
+public:
+    explicit TelaFalsa(Tela& t) : t_(t) { ++t_.criadas; }
+    void setEmpresa(double e) override { t_.empresa = e; }
+    void setEnviaBoletoApenasSeNaoExistir(bool v) override { t_.apenasSeNaoExistir = v; }
+    bool GerenciarGeracaoBoleto(sh::TOperacaoBoleto op, bool enviar, bool somenteLinha) override {
+        ++t_.chamadas;
+        t_.operacao = op;
+        t_.enviar = enviar;
+        t_.somenteLinha = somenteLinha;
+        const db::ResultSet r = db::database("Data_Base").query(
+            "SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 9 ORDER BY NUMERO");
+        for (const auto& l : r.rows) t_.chave9.push_back(l[0].asDouble());
+        if (t_.falha) throw std::runtime_error("Impressora indisponível");
+        return t_.resultado;
+    }
+
+private:
+    Tela& t_;
+};
+
+struct Registro {
+    std::vector<std::string> chamadas;
+    std::vector<long long> instantes;
+    std::vector<double> titulos;
+    std::string sql;
+    std::vector<double> chave9, chave10;
+};
+
+struct BoletosAposEnvio : CenarioExpedicao {
+    Tela tela;
+    Registro reg;
+    sys::ManualClock relogio{46005.5};
+    std::unique_ptr<sys::ClockScope> escopo;
+
+    void SetUp() override {
+        CenarioExpedicao::SetUp();
+        escopo = std::make_unique<sys::ClockScope>(relogio);
+        auto& cli = sh::clientesExpedicao();
+        cli.telaBoletos = [this](edoc::manager::TF_eDoc&) { return std::make_unique<TelaFalsa>(tela); };
+        cli.incluiBoletos = [this](data::DataSet& t, data::DataSet&, ui::RichLog*) {
+            reg.chamadas.push_back("Inclui");
+            reg.instantes.push_back(relogio.millis());
+            reg.sql = f->Q_ParametrosPlugBoleto.SQL().Text();
+            for (t.First(); !t.Eof(); t.Next()) reg.titulos.push_back(t.FieldByName("SEQUENCIAL_TITULO_RECEBER").AsFloat());
+            reg.chave9 = chave(9);
+            reg.chave10 = chave(10);
+        };
+        cli.consultaBoletos = [this](data::DataSet& t, const std::string& sistema, const std::string& origem) {
+            reg.chamadas.push_back("Consulta " + sistema + " " + origem + " " + std::to_string(t.RecordCount()));
+            reg.instantes.push_back(relogio.millis());
+        };
+        cli.imprimeBoletos = [this](data::DataSet&, const std::string& acao, ui::RichLog*) {
+            reg.chamadas.push_back("Imprime " + acao);
+        };
+        s().execute("INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, TIPO) VALUES (3, 'CO')");
+        s().execute("INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, TIPO) VALUES (4, 'CA')");
+        s().execute("INSERT INTO KORVA_FIN.BANCO (CODIGO_BANCO, NOME, TIPO_NUMERACAO_BOLETO, NUMERO_BOLETO)"
+                    " VALUES (341, 'ITAU', 'B', 500)");
+        contaBancaria(9, "1234", "5");
+        contaBancaria(8, "9999", "1");
+    }
+    void TearDown() override {
+        escopo.reset();
+        CenarioExpedicao::TearDown();
+    }
+    std::vector<double> chave(int k) {
+        std::vector<double> r;
+        for (const auto& l : s().query("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = :K ORDER BY NUMERO",
+                                       {{"K", k}})
+                 .rows)
+            r.push_back(l[0].asDouble());
+        return r;
+    }
+    void contaBancaria(int seq, const std::string& numero, const std::string& digito, const std::string& remessa = "") {
+        s().execute("INSERT INTO KORVA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, NUMERO_CONTA, DIGITO, TIPO_REMESSA)"
+                    " VALUES (:S, :N, :D, :R)",
+                    {{"S", seq}, {"N", numero}, {"D", digito}, {"R", remessa.empty() ? db::Value() : db::Value(remessa)}});
+    }
+    void homologa(int contaCorrente, int especie) {
+        s().execute("INSERT INTO KORVA_FIN.HOMOLOGACAO_BOLETO (ID_HOMOLOGACAO_BOLETO, ID_ESPECIE_COBRANCA,"
+                    " SEQUENCIAL_CONTA_CORRENTE, HOMOLOGADO) VALUES (:I, :E, :C, 1)",
+                    {{"I", contaCorrente * 10 + especie}, {"E", especie}, {"C", contaCorrente}});
+    }
+    // A note sent and authorised with its exit note (collection kind of the order) and one title.
+    void notaComTitulo(int id, int especie, int contaCorrente, int titulo, const std::string& nossoNumero = "",
+                       std::optional<int> romaneio = std::nullopt, int banco = 341) {
+        nota(id, "A");
+        notaSaida(id + 100, id, id + 1000, romaneio);
+        s().execute("UPDATE KORVA_VEN.PEDIDO SET ID_ESPECIE_COBRANCA = :E WHERE SEQUENCIAL_PEDIDO = :P",
+                    {{"E", especie}, {"P", id + 100}});
+        s().execute("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR, CODIGO_EMPRESA,"
+                    " ID_ESPECIE_COBRANCA, CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE, NUMERO_TITULO_BANCO)"
+                    " VALUES (:T, 100, 1, :E, :B, :C, :N)",
+                    {{"T", titulo}, {"E", especie}, {"B", banco ? db::Value(banco) : db::Value()}, {"C", contaCorrente},
+                     {"N", nossoNumero.empty() ? db::Value() : db::Value(nossoNumero)}});
+        s().execute("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER,"
+                    " SEQUENCIAL_NOTA_SAIDA) VALUES (:T, :S)",
+                    {{"T", titulo}, {"S", id + 100}});
+    }
+    void abreNFe(int id) {
+        f->Q_NFe.Close();
+        f->Q_NFe.ParamByName("ID_NOTA_FISCAL").SetValue(data::Variant(double(id)));
+        f->Q_NFe.Open();
+    }
+};
+
+TEST_F(BoletosAposEnvio, OwnSlipsAreGeneratedForTheAuthorisedNotesOfAHomologatedAccount) {
+    notaComTitulo(11, 3, 9, 1000);
+    homologa(9, 3);
+    abreNFe(11);
+    sh::processarBoletosAposEnvio(*f, seleciona({11}));
+    EXPECT_EQ(tela.criadas, 1);
+    EXPECT_EQ(tela.chamadas, 1);
+    EXPECT_EQ(tela.operacao, sh::TOperacaoBoleto::opEnviar);
+    EXPECT_TRUE(tela.enviar);
+    EXPECT_FALSE(tela.somenteLinha);
+    EXPECT_TRUE(tela.apenasSeNaoExistir);
+    EXPECT_EQ(tela.empresa, 1);
+    EXPECT_EQ(tela.chave9, std::vector<double>{111});
+    EXPECT_EQ(log(), (std::vector<std::string>{"", "Iniciando geração e envio dos Boletos...",
+                                               "Geração dos Boletos Concluída..."}));
+    EXPECT_TRUE(logTem("Geração dos Boletos Concluída...", ui::clGreen));
+    EXPECT_TRUE(chave(7).empty());
+    EXPECT_TRUE(chave(9).empty());
+    EXPECT_TRUE(reg.chamadas.empty());
+
+    // A failing screen: logged in red, keys emptied.
+    f->RichProgresso->Clear();
+    tela.falha = true;
+    sh::processarBoletosAposEnvio(*f, seleciona({11}));
+    EXPECT_TRUE(logTem("Impressora indisponível", ui::clRed));
+    EXPECT_TRUE(chave(7).empty());
+    EXPECT_TRUE(chave(9).empty());
+    confere();
+}
+
+TEST_F(BoletosAposEnvio, CardNotesGetNoScreenAndNoLog) {
+    notaComTitulo(11, 4, 9, 1000);
+    notaComTitulo(12, 4, 9, 1001);
+    homologa(9, 4);
+    abreNFe(11);
+    sh::processarBoletosAposEnvio(*f, seleciona({11, 12}));
+    EXPECT_EQ(tela.criadas, 0);
+    EXPECT_TRUE(log().empty());
+    EXPECT_TRUE(chave(7).empty());
+}
+
+TEST_F(BoletosAposEnvio, AnAccountNotHomologatedStopsTheWholeRun) {
+    notaComTitulo(11, 3, 8, 1000);  // account 8 first, not homologated
+    notaComTitulo(12, 3, 9, 1001);
+    homologa(9, 3);
+    abreNFe(11);
+    espera(ui::mtWarning,
+           "ATENÇÃO: Não está homologada a impressão de boleto para a conta 9999-1, espécie de cobrança 00003  e não "
+           "será possível a emissão do boleto, por favor, contacte o administrador do sistema!");
+    sh::processarBoletosAposEnvio(*f, seleciona({11, 12}));
+    EXPECT_EQ(tela.criadas, 1);
+    EXPECT_EQ(tela.chamadas, 0);
+    EXPECT_TRUE(chave(9).empty());
+    confere();
+}
+
+TEST_F(BoletosAposEnvio, RemittancePMRegistersTheLoadTabsTitles) {
+    s().execute("UPDATE KORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'PM' WHERE SEQUENCIAL_CONTA_CORRENTE = 9");
+    romaneio(5);
+    notaComTitulo(11, 3, 9, 1000, "", 5);
+    notaComTitulo(12, 3, 9, 1001, "", 5);
+    notaComTitulo(13, 3, 9, 1002, "", 6);  // another load
+    shell::InsereClausulaIn(14, data::Variant(5.0));
+    f->PageControl1->SetActivePage(f->TabSheetRomaneio);
+    f->Q_Romaneio.Close();
+    f->Q_Romaneio.Open();
+    sh::processarBoletosAposEnvio(*f, seleciona({11, 12}));
+    EXPECT_EQ(tela.criadas, 0);
+    EXPECT_EQ(reg.chamadas,
+              (std::vector<std::string>{"Inclui", "Consulta GESTAO_VENDAS E-DOC 2", "Imprime Print"}));
+    ASSERT_EQ(reg.instantes.size(), 2u);
+    EXPECT_EQ(reg.instantes[1] - reg.instantes[0], 150);
+    EXPECT_EQ(reg.titulos, (std::vector<double>{1000, 1001}));
+    EXPECT_EQ(reg.chave9, (std::vector<double>{111, 112}));
+    EXPECT_NE(reg.sql.find("/*CRITERIO-01(I)*/"), std::string::npos);
+    EXPECT_NE(reg.sql.find("/*CRITERIO-00(R)"), std::string::npos);
+    // Both titles got their bank numbers, the first one having none.
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO_BANCO IS NOT NULL"
+                    " AND SEQUENCIAL_TITULO_RECEBER IN (1000, 1001)"),
+              2);
+    EXPECT_TRUE(logTem("Incluindo Boletos no PlugBoleto. Por Favor, Aguarde...", ui::clBlack));
+    for (int k : {9, 10, 12, 13}) EXPECT_TRUE(chave(k).empty()) << k;
+    EXPECT_FALSE(f->Q_ParametrosPlugBoleto.Active());
+}
+
+TEST_F(BoletosAposEnvio, TheNFeTabRegistersTheCurrentNotesTitlesAndKeepsStoredBankNumbers) {
+    s().execute("UPDATE KORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'PA' WHERE SEQUENCIAL_CONTA_CORRENTE = 9");
+    notaComTitulo(11, 3, 9, 1000, "777");
+    s().execute("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR, CODIGO_EMPRESA,"
+                " ID_ESPECIE_COBRANCA, CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE) VALUES (1001, 50, 1, 3, 341, 9)");
+    s().execute("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA)"
+                " VALUES (1001, 111)");
+    notaComTitulo(12, 3, 9, 1002);
+    abreNFe(11);
+    sh::registrarBoletosPlugBoleto(*f);
+    EXPECT_EQ(reg.titulos, (std::vector<double>{1000, 1001}));
+    EXPECT_EQ(reg.chave10, (std::vector<double>{1000, 1001}));
+    EXPECT_NE(reg.sql.find("/*CRITERIO-00(I)*/"), std::string::npos);
+    EXPECT_NE(reg.sql.find("/*CRITERIO-01(R)"), std::string::npos);
+    // The first row has a bank number: none is drawn, not even for the second.
+    EXPECT_TRUE(s().scalar("SELECT NUMERO_TITULO_BANCO FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001")
+                    .isNull());
+
+    // Opening the slip rows twice puts the design text back first.
+    sh::restaurarSQLPlugBoleto(*f);
+    sh::restaurarSQLPlugBoleto(*f);
+    const std::string sql = f->Q_ParametrosPlugBoleto.SQL().Text();
+    EXPECT_EQ(sql.find("ORDER BY T.NOTA_SAIDA"), sql.rfind("ORDER BY T.NOTA_SAIDA"));
+    EXPECT_NE(sql.find("/*PRG# 9070*/"), std::string::npos);
+}
+
+TEST_F(BoletosAposEnvio, AFailedBankNumberIsNamedAndTheOthersGoOn) {
+    s().execute("UPDATE KORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'PM' WHERE SEQUENCIAL_CONTA_CORRENTE = 9");
+    notaComTitulo(11, 3, 9, 1000, "", std::nullopt, 0);  // no bank: no number can be drawn
+    s().execute("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR, CODIGO_EMPRESA,"
+                " ID_ESPECIE_COBRANCA, CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE) VALUES (1001, 50, 1, 3, 341, 9)");
+    s().execute("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA)"
+                " VALUES (1001, 111)");
+    abreNFe(11);
+    sh::registrarBoletosPlugBoleto(*f);
+    bool nomeado = false;
+    for (const auto& [texto, cor] : linhas())
+        if (texto.rfind("Não foi possível gerar o Nosso Número do título 1000", 0) == 0 && cor == ui::clRed) nomeado = true;
+    EXPECT_TRUE(nomeado);
+    EXPECT_FALSE(s().scalar("SELECT NUMERO_TITULO_BANCO FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001")
+                     .isNull());
+    EXPECT_EQ(reg.chamadas.front(), "Inclui");
+}
+
+TEST_F(BoletosAposEnvio, AnAccountWithoutRemittanceTypeIsOwnSlips) {
+    notaComTitulo(11, 3, 9, 1000);
+    abreNFe(11);
+    std::string tipo;
+    sh::tipoRemessaContaPlugBoleto(*f, tipo);
+    EXPECT_EQ(tipo, "SM");
+    s().execute("UPDATE KORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'XX' WHERE SEQUENCIAL_CONTA_CORRENTE = 9");
+    sh::processarBoletosAposEnvio(*f, seleciona({11}));
+    EXPECT_EQ(tela.criadas, 0);
+    EXPECT_TRUE(reg.chamadas.empty());
+}
+
+}  // namespace
