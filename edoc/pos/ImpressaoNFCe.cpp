@@ -44,7 +44,7 @@ void entregaPdf(TF_eDoc& f, const std::string& resposta, const std::string& chav
     server::validaException(resposta, f.cliente().delimitador());
     cancel::OpcoesDownload o;
     o.nomeArquivo = chave + ".pdf";
-    o.confereConteudo = pareceArquivoPdf;
+    o.confereConteudo = [](const std::string& c) { return pareceArquivoPdf(c); };
     o.http = f.cliente().http().options();
     auto arquivo = std::make_shared<cancel::ArquivoBaixado>(cancel::baixarVerificado(shell::AparaTexto(resposta), o));
     sys::shell().execute({verbo, arquivo->caminho(), "", janela});
