@@ -29,11 +29,9 @@
 namespace edoctest {
 
 inline std::string pastaPDV() {
-    static const std::string p = [] {
-        const auto d = std::filesystem::temp_directory_path() / ("zv_pdv_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        return d.string();
-    }();
+    static const std::string p =
+        (std::filesystem::temp_directory_path() / ("zv_pdv_" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(p);
     return p;
 }
 
@@ -46,6 +44,7 @@ struct CenarioPDV : ::testing::Test {
     sys::RecordingShell shell;
     ui::Freed<edoc::manager::TF_eDoc> f;
     ui::RichLog fita;
+    std::vector<std::string> logHttp;
 
     db::Session& s() { return t->session(); }
 
@@ -60,6 +59,7 @@ struct CenarioPDV : ::testing::Test {
         net::HttpOptions o;
         o.connectTimeoutMs = 2000;
         o.timeoutMs = 5000;
+        o.log = [this](std::string_view linha) { logHttp.emplace_back(linha); };
         edoc::manager::TF_eDoc::defineOpcoesHttp(o);
         edoc::pos::RegistraPontoDeVenda();
         empresa();
@@ -76,7 +76,9 @@ struct CenarioPDV : ::testing::Test {
         db::unregisterDatabase("Data_Base");
         pdv.reset();
         t.reset();
-        std::filesystem::remove(arquivo);
+        std::error_code ec;
+        for (const char* sufixo : {"", "-seq", "-journal", "-wal", "-shm"}) std::filesystem::remove(arquivo + sufixo, ec);
+        std::filesystem::remove(pastaPDV(), ec);  // only once it is empty
     }
 
     // Company 1 with its city, parameters (pointing at the scripted server) and points of sale 7 and 9.
