@@ -7,6 +7,7 @@
 #include "edoc/mdfe/PassosMDFe.h"
 #include "edoc/nfe/PassosNFe.h"
 #include "edoc/shipment/Expedicao.h"
+#include "edoc/pos/PontoDeVenda.h"
 #include "edoc/tx2/RegistroPartesTX2.h"
 #include "invoices/ServicosVizinhos.h"
 #include "platform/ui/Form.h"
@@ -26,6 +27,7 @@ void RegistraArea() {
     cancel::RegistraCancelamento();
     mdfe::RegistraMDFe();
     shipment::RegistraExpedicao();
+    pos::RegistraPontoDeVenda();
 }
 
 }  // namespace edoc

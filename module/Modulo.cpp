@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "module/ConexaoFireDAC.h"
 #include "module/RegistroAreas.h"
 #include "module/U_Datamodule_Library.h"
 #include "module/U_Erro.h"
@@ -61,12 +62,14 @@ void SincronizaSessao(sqlite3* Handle) {
     banco.SetHandle(nullptr);
     banco.Params.SetText(parametros);
     banco.SetHandle(Handle);
+    AbreConexaoFireDAC(banco.Session());
     ui::SetLanguage(ui::LanguageFromText(banco.Params.Value("LANGUAGE").value_or("")));
 }
 
 void EncerraModulo() {
     // A handler left on a freed dialog would be called by the next exception.
     if (F_Erro) ui::application().SetOnException({});
+    FechaConexaoFireDAC();
     // The report look-up stays: it goes with the application object.
     libera(shell::forms::F_PesquisaGlobal);
     libera(shell::forms::F_PesquisaGlobal2);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "edoc/Registros.h"
 #include "edoc/cte/AverbacaoSeguro.h"
@@ -30,6 +31,7 @@
 
 namespace edoc::cancel {
 class DialogoCancelamento;
+class ArquivoBaixado;
 }
 
 namespace edoc::manager {
@@ -490,6 +492,48 @@ public:
     data::Query Q_NotaSaidaPlugBoleto{"Q_NotaSaidaPlugBoleto"};
     data::Query Q_SolicitaPlugBoleto{"Q_SolicitaPlugBoleto"};
     data::Query Q_Obs_Bancos{"Q_Obs_Bancos"};
+
+    // -- point of sale: NFC-e connection, status, tape, coupon text, print, e-mail and emission modes (edoc/pos/) --
+    // A point of sale creates the form without showing it and calls these; setarParametrosEDocNFCe
+    // runs first. The tape (mmFita) may be nil; `cor` and `negrito` are the tape's attributes for the
+    // line (red bold failures, green bold successes, black plain otherwise).
+    void setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, double Sequencial_PDV,
+                                 TOrigemEnvio_Log Origem_Envio_log);
+    TStatusNFCe ConsultarStatusNFCe(ui::RichLog* mmFita);
+    TStatusNFCe ConsultarStatusNFe(ui::RichLog* mmFita);
+    TStatusNFCe ValidarStatusNFCe(const std::string& retorno);
+    void RegistrarLogNFCe(const std::string& Ocorrencia, ui::RichLog* mmFita, double idCupom,
+                          ui::Color cor = ui::clBlack, bool negrito = false);
+    void CarregarMotivosContingenciaNFCe(ui::ComboBox* Combo);
+    // The coupon's TX2 text (NFCe.NFCe) for its TipoEnvio; the store of the whole request text in TXT2.
+    void gerarTX2NFCe(TNFCe& NFCe, ui::RichLog* mmFita = nullptr);
+    void gravarTX2NFCe(double idCupom, const TStringList& texto, ui::RichLog* mmFita = nullptr);
+    std::string ImprimirNFe_NFCeManagerEdoc(const std::string& ID_CUPOM, const std::string& chave_acesso,
+                                            TTipoEnvioNFCe TipoEnvio, const std::string& TipoImpressao);
+    void ImprimirNFCe(const std::string& chave_acesso, ui::RichLog* mmFita);
+    void PreviewNFCe(const std::string& chave_acesso, ui::RichLog* mmFita);
+    void EnviarEmailNFCe(double idCupom, const std::string& Emails, const std::string& Chave_Acesso,
+                         ui::RichLog* mmFita, TTipoEnvioNFCe TipoEnvio);
+    void enviarEmailManager(const std::string& Emails, const std::string& chave, std::string& retorno,
+                            TTipoEnvioNFCe TipoEnvio);
+    bool verificarManagerAtivoNFCe();
+    std::string ConsultaFormaEmissaoNFCE();
+    std::string ConsultaFormaEmissaoNFE();
+    void SetarModoManagerNFCe(const std::string& modo);
+    void AlterarModoNFeParametros(const std::string& modo);
+    std::string ConsultarStatusNFeParametros();
+    TStatusNFCe ValidarStatusNFeParametros(const std::string& retorno);
+    void AtualizarTipoEmissaoPDVs(const std::string& TipoEmissao, TTipoConexao TipoConexao, double Codigo_Empresa,
+                                  const std::string& Motivo_Contingencia, shell::TDateTime Data_Contingencia);
+    void InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa,
+                               const std::string& Motivo, const std::string& Usuario,
+                               const std::string& ContingenciaForma, TTipoConexao TipoConexao);
+    // The point of sale's parameter row (on the point-of-sale session), open after a tcDBE set-up.
+    data::Query Q_Parametros_NFCe_DBE{"Q_Parametros_NFCe_DBE"};
+    TTipoConexao FtipoConexao = TTipoConexao::tcBDE;
+    TOrigemEnvio_Log fOrigemEnvioNota = TOrigemEnvio_Log::oePDV;
+    // The PDFs handed to the shell stay on the disk while the form lives.
+    std::vector<std::shared_ptr<cancel::ArquivoBaixado>> pdfsNFCe;
 
 private:
     void configuracaoComum();

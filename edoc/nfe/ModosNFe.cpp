@@ -66,7 +66,7 @@ LeituraStatus lerStatus(const std::string& retorno, const OpcoesStatus& o) {
             l.item = item;
             break;
         }
-    removeAte(s, o.fimModo, o.saltoScan);
+    removeAte(s, o.inicioScan.empty() ? o.fimModo : o.inicioScan, o.saltoScan);
     l.scan = limpa(antesDe(s, o.fimScan));
     removeAte(s, o.fimScan, o.saltoNormal);
     l.sefaz = limpa(antesDe(s, o.fimSefaz));

@@ -57,6 +57,8 @@ struct OpcoesStatus {
     std::size_t saltoNormal = 4;
     // The markers that end the environment, the mode, the SCAN situation and the authority's situation.
     std::string fimAmbiente = "MODOATUAL", fimModo = "SCAN=", fimScan = "NORMAL=", fimSefaz = "[Estatística]";
+    // The marker the SCAN situation follows; empty: the one that ends the mode.
+    std::string inicioScan;
     // Mode words (compared exactly) and the combo item each selects.
     std::vector<std::pair<std::string, int>> modos = {{"Normal", 0}, {"FSDA", 1}, {"FS", 1},
                                                        {"SVCAN", 2}, {"SVCRS", 2}, {"EPEC", 3}};

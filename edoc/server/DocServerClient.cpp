@@ -119,26 +119,8 @@ std::string montaServerURL(const std::string& host, const std::string& porta) {
 bool DocServerClient::setarParametrosEDoc(double codigoEmpresa, const std::optional<std::string>& cnpj) {
     try {
         ParametrosEDoc p = leParametros(codigoEmpresa);
-        if (p.edoc_host.empty()) throw ErroManager("Atenção! Host não configurado!");
-        if (p.edoc_porta.empty()) throw ErroManager("Atenção! Porta não configurada!");
-        if (p.edoc_grupo.empty()) throw ErroManager("Atenção! Grupo não configurado!");
-        if (p.edoc_usuario.empty()) throw ErroManager("Atenção! Usuario não configurado!");
-        if (p.edoc_senha.empty()) throw ErroManager("Atenção! Senha não configurada!");
-        if (p.edoc_delimitador.empty()) throw ErroManager("Atenção! Delimitador não configurado!");
         const std::string cnpjCookie = cnpj ? *cnpj : p.cnpj;
-        exigeValorDoCookie(cnpjCookie, "CNPJ");
-        exigeValorDoCookie(p.edoc_grupo, "Grupo");
-        exigeValorDoCookie(p.edoc_usuario, "Usuario");
-        exigeValorDoCookie(p.edoc_senha.reveal(), "Senha");
-        serverUrl_ = montaServerURL(p.edoc_host, p.edoc_porta);
-        delimitador_ = p.edoc_delimitador;
-        http_.clearHeaders();
-        http_.setHeader("Accept", "*/*");
-        http_.setHeader("Content-Language", "pt-br");
-        http_.setCookies("ManagerAPIWeb=cnpj=" + cnpjCookie + "&grupo=" + p.edoc_grupo + "&usuario=" + p.edoc_usuario +
-                         "&senha=" + p.edoc_senha.reveal() + ";");
-        parametros_ = std::move(p);
-        conectado_ = true;
+        conectar(std::move(p), cnpjCookie);
         return true;
     } catch (const std::exception& e) {
         desconecta();
@@ -147,6 +129,33 @@ bool DocServerClient::setarParametrosEDoc(double codigoEmpresa, const std::optio
                        titulo_, ui::MB_ICONERROR);
         return false;
     }
+}
+
+void DocServerClient::conectar(ParametrosEDoc p, const std::string& cnpjCookie) {
+    try {
+        if (shell::AparaTexto(p.edoc_host).empty()) throw ErroManager("Atenção! Host não configurado!");
+        if (shell::AparaTexto(p.edoc_porta).empty()) throw ErroManager("Atenção! Porta não configurada!");
+        if (shell::AparaTexto(p.edoc_grupo).empty()) throw ErroManager("Atenção! Grupo não configurado!");
+        if (shell::AparaTexto(p.edoc_usuario).empty()) throw ErroManager("Atenção! Usuario não configurado!");
+        if (shell::AparaTexto(p.edoc_senha.reveal()).empty()) throw ErroManager("Atenção! Senha não configurada!");
+        if (shell::AparaTexto(p.edoc_delimitador).empty()) throw ErroManager("Atenção! Delimitador não configurado!");
+        exigeValorDoCookie(cnpjCookie, "CNPJ");
+        exigeValorDoCookie(p.edoc_grupo, "Grupo");
+        exigeValorDoCookie(p.edoc_usuario, "Usuario");
+        exigeValorDoCookie(p.edoc_senha.reveal(), "Senha");
+    } catch (...) {
+        desconecta();
+        throw;
+    }
+    serverUrl_ = montaServerURL(p.edoc_host, p.edoc_porta);
+    delimitador_ = p.edoc_delimitador;
+    http_.clearHeaders();
+    http_.setHeader("Accept", "*/*");
+    http_.setHeader("Content-Language", "pt-br");
+    http_.setCookies("ManagerAPIWeb=cnpj=" + cnpjCookie + "&grupo=" + p.edoc_grupo + "&usuario=" + p.edoc_usuario +
+                     "&senha=" + p.edoc_senha.reveal() + ";");
+    parametros_ = std::move(p);
+    conectado_ = true;
 }
 
 void DocServerClient::desconecta() {

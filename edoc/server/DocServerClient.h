@@ -58,6 +58,12 @@ public:
     // cnpj: the CNPJ sent in the Cookie line; the company's own when none is given.
     bool setarParametrosEDoc(double codigoEmpresa, const std::optional<std::string>& cnpj = std::nullopt);
 
+    // Connects with parameters the caller read (the point of sale's own): the same checks in the same
+    // order, raised as ErroManager instead of shown; a refusal leaves the client unconnected.
+    void conectar(ParametrosEDoc p, const std::string& cnpjCookie);
+    // Forgets the server, the Cookie line and the delimiter: every request is refused until a connect.
+    void desconectar() { desconecta(); }
+
     bool conectado() const { return conectado_; }
     const std::string& ServerURL() const { return serverUrl_; }
     const std::string& delimitador() const { return delimitador_; }

@@ -8,7 +8,7 @@ A family is one document's set of queries with its own output file: nfe (the def
 edoc/tx2/ConsultasTX2.cpp), cte (the CT-e main part, edoc/cte/tx2/ConsultasCTe.cpp) and cte_partes
 (the CT-e repeating parts, edoc/cte/tx2/ConsultasCTePartes.cpp) and mdfe (the MDF-e text,
 edoc/mdfe/tx2/ConsultasMDFe.cpp) and nfe_partes (the NF-e parts written apart,
-edoc/tx2/ConsultasTX2Partes.cpp), so that a change to one table
+edoc/tx2/ConsultasTX2Partes.cpp) and nfce (the coupon's text, edoc/pos/ConsultasNFCe.cpp), so that a change to one table
 rebuilds only its own file.
 
 Each table holds queries as blocks (see the head of a table for its lines). A query with two or
@@ -184,6 +184,34 @@ NFE_PARTES = {
     'Q_Parte_YB': 'CNPJ_YB02 idCadIntTran_YB03 chave'.split(),
 }
 
+# The coupon's text (NFC-e, or an NF-e from the point of sale): header, totals, items, payments and the
+# change line of layout 3.10.
+NFCE = {
+    'Q_TagsNFCe': (
+        'ID_A03 VERSAO_A02 CUF_B02 CNF_B03 NATOP_B04 INDPAG_B05 MOD_B06 SERIE_B07 NNF_B08 DHEMI_B09 DEMI_B09 '
+        'TPNF_B11 IDDEST_B11A CMUNFG_B12 TPIMP_B21 TPEMIS_B22 CDV_B23 TPAMB_B24 FINNFE_B25 INDFINAL_B25A '
+        'INDPRES_B25B indIntermed_b25c PROCEMI_B26 VERPROC_B27 CNPJ_C02 XNOME_C03 XFANT_C04 XLGR_C06 NRO_C07 '
+        'XCPL_C08 XBAIRRO_C09 CMUN_C10 XMUN_C11 UF_C12 CEP_C13 CPAIS_C14 XPAIS_C15 FONE_C16 IE_C17 CRT_C21 '
+        'CNPJ_E02 CPF_E03 XNOME_E04 XLGR_E06 NRO_E07 XCPL_E08 XBAIRRO_E09 CMUN_E10 XMUN_E11 UF_E12 CEP_E13 '
+        'CPAIS_E14 XPAIS_E15 FONE_E16 IE_E17 INDIEDEST_E16A ISUF_E18 INFCPL_Z03 VICMSDESON_W04A VFCP_W04H '
+        'CNPJ_ZD02 XCONTATO_ZD04 EMAIL_ZD05 FONE_ZD06 ID_CUPOM').split(),
+    'Q_TagsNFCe_Soma_Totais': (
+        'VBC_W03 VICMS_W04 VBCST_W05 VST_W06 VFCPST_W06A VFCPSTRET_W06B VPROD_W07 VII_W11 VIPI_W12 '
+        'VIPIDEVOL_W12A VPIS_W13 VCOFINS_W14 VOUTRO_W15 VDESC_W10 VNF_W16 vTotTrib_W16a vICMSDeson_W04a '
+        'VFCP_W04H VFRETE_W08 VSEG_W09 MODFRETE_X02 ID_CUPOM').split(),
+    'Q_TagsNFCeItem': (
+        'NITEM_H02 CEAN_I03 CPROD_I02 XPROD_I04 NCM_I05 CEST_I05c indEscala_I05d CNPJFab_I05e cBenef_I05f '
+        'EXTIPI_I06 CFOP_I08 UCOM_I09 QCOM_I10 VUNCOM_I10A VPROD_I11 cEANTrib_I12 UTRIB_I13 QTRIB_I14 '
+        'VUNTRIB_I14A ORIG_N11 CST_N12 MODBC_N13 VBC_N15 PICMS_N16 VICMS_N17 vBCFCP_N17a pFCP_N17b vFCP_N17c '
+        'vBCFCPST_N23a pFCPST_N23b vFCPST_N23d pST_N26a vICMSSubstituto_N26b vBCFCPSTRet_N27a pFCPSTRet_N27b '
+        'vFCPSTRet_N27d vICMSDeson_N28a MOTDESICMS_N28 MODBCST_N18 PMVAST_N19 VBCST_N21 PICMSST_N22 '
+        'VICMSST_N23 PREDBC_N14 CSOSN_N12A PCREDSN_N29 VCREDICMSSN_N30 CENQ_O06 CST_O09 vBC_O10 pIPI_O13 '
+        'vIPI_O14 CST_Q06 VBC_Q07 PPIS_Q08 VPIS_Q09 QBCPROD_Q10 VALIQPROD_Q11 CST_S06 VBC_S07 PCOFINS_S08 '
+        'VCOFINS_S11 QBCPROD_S09 VALIQPROD_S10 VDESC_I17 VOUTRO_I17A INDTOT_I17B vTotTrib_M02 ID_CUPOM').split(),
+    'Q_ParteNFCe': 'tPag_YA02 xPag_YA02a vPag_YA03 tpIntegra_YA04a CNPJ_YA05 tBand_YA06 cAut_YA07 vTroco_YA09 ID_CUPOM'.split(),
+    'Q_TagsNFCeExtra': 'ValorTroco ID_CUPOM'.split(),
+}
+
 # Per family: the key orders, the output file, the namespace and the function that lists the queries.
 FAMILIAS = {
     'nfe': (ORDEM, 'edoc/tx2/ConsultasTX2.cpp', 'edoc::tx2', 'consultasTX2'),
@@ -191,6 +219,7 @@ FAMILIAS = {
     'cte_partes': (CTE_PARTES, 'edoc/cte/tx2/ConsultasCTePartes.cpp', 'edoc::cte::tx2', 'consultasCTePartes'),
     'mdfe': (MDFE_ORDEM, 'edoc/mdfe/tx2/ConsultasMDFe.cpp', 'edoc::mdfe::tx2', 'consultasMDFe'),
     'nfe_partes': (NFE_PARTES, 'edoc/tx2/ConsultasTX2Partes.cpp', 'edoc::tx2', 'consultasTX2Partes'),
+    'nfce': (NFCE, 'edoc/pos/ConsultasNFCe.cpp', 'edoc::pos', 'consultasNFCe'),
 }
 
 # The card brands of the payment parts (--bandeiras FILE): brand text, pattern, code. {BANDEIRA:x} is
