@@ -6,6 +6,7 @@
 #include "edoc/manager/U_eDoc.h"
 #include "edoc/mdfe/PassosMDFe.h"
 #include "edoc/nfe/PassosNFe.h"
+#include "edoc/nfse/PassosNFSe.h"
 #include "edoc/tx2/RegistroPartesTX2.h"
 #include "invoices/ServicosVizinhos.h"
 #include "platform/ui/Form.h"
@@ -24,6 +25,7 @@ void RegistraArea() {
     cte::RegistraCTe();
     cancel::RegistraCancelamento();
     mdfe::RegistraMDFe();
+    nfse::RegistraNFSe();
 }
 
 }  // namespace edoc
