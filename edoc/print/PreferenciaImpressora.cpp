@@ -15,12 +15,6 @@ namespace edoc::manager {
 
 namespace {
 
-std::string apara(const std::string& s) {
-    const auto i = s.find_first_not_of(" \t\r\n");
-    if (i == std::string::npos) return "";
-    return s.substr(i, s.find_last_not_of(" \t\r\n") - i + 1);
-}
-
 bool temLinha(data::Query& q) { return q.Active() && !q.IsEmpty(); }
 
 int utiliza(data::Query& q) {

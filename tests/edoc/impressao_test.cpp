@@ -141,6 +141,13 @@ struct Impressao : ::testing::Test {
         shell::InsereClausulaIn(16, data::Variant(double(id)));
     }
     void abaMDFe() {
+        // The grid's tick and id columns (the MDF-e tab's own layout may show more).
+        ui::GridColumn sel, id;
+        sel.Caption = "Sel";
+        sel.FieldName = "SEL";
+        id.Caption = "ID";
+        id.FieldName = "ID_MDFE";
+        f->cxGridMDFe->Columns = {sel, id};
         for (ui::TabSheet* t : f->PageControl1->Pages()) t->TabVisible = t == f->TabSheetMDFe;
         f->PageControl1->SetActivePage(f->TabSheetMDFe);
         f->Q_MDFe.Close();

@@ -253,7 +253,7 @@ TEST_F(CicloNFSe, GenericRpsTextFromItsKeyTable) {
     // The text lands in the note, one line per text line.
     const std::string gravado =
         c.s().scalar("SELECT ARQUIVO_TX2 FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 45").asString();
-    EXPECT_EQ(gravado.substr(0, 25), "INCLUIRRPS\r\nNUMERORPS=45");
+    EXPECT_EQ(gravado.substr(0, 24), "INCLUIRRPS\r\nNUMERORPS=45");
     EXPECT_NE(gravado.find("SALVARRPS\r\n"), std::string::npos);
 
     // In homologation the provider's municipal registration is the server's test value.
