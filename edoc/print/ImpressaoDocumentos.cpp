@@ -90,7 +90,7 @@ cancel::ArquivoBaixado baixarPdf(const std::string& resposta, const std::string&
     server::validaException(resposta, delimitador);
     cancel::OpcoesDownload o;
     o.nomeArquivo = nome + ".pdf";
-    o.confereConteudo = pareceComPdf;
+    o.confereConteudo = [](const std::string& c) { return pareceComPdf(c); };
     return cancel::baixarVerificado(apara(resposta), o);
 }
 
