@@ -482,3 +482,48 @@ TEST_F(Impressao, SmallServicesOfTheManager) {
     f->setarSituacaoNFCeNaoTransmitida(12);
     EXPECT_EQ(c.s().scalar("SELECT SITUACAO FROM KORVA_PDV.CUPOM WHERE ID_CUPOM = 12").asString(), "B");
 }
+
+TEST_F(Impressao, NFSePreviewShowsTheServiceReportWithItsDuplicatesAndItems) {
+    c.s().execute("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, SITUACAO,"
+                  " FORMA_EMISSAO, NOME_DEST, VALOR_TOTAL) VALUES (45, 1, 45, 1, 'D', 1, 'TOMADOR Y', 80)");
+    c.s().execute("INSERT INTO KORVA_NFE.VW_ITEM_NFE2 (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, DESCRICAO, QUANTIDADE,"
+                  " VALOR_TOTAL) VALUES (1, 45, 1, 'Consultoria', 2, 80)");
+    c.s().execute("INSERT INTO KORVA_NFE.VW_FATURA2 (ID_FATURA, ID_NOTA_FISCAL, NUMERO_DUPLICATA, DATA_VENCIMENTO,"
+                  " VALOR_DUPLICATA) VALUES (1, 45, 1, TO_DATE('10/04/2024', 'DD/MM/YYYY'), 80)");
+    c.s().execute("INSERT INTO KORVA_NFE.VW_FATURA2 (ID_FATURA, ID_NOTA_FISCAL, NUMERO_DUPLICATA, DATA_VENCIMENTO,"
+                  " VALOR_DUPLICATA) VALUES (2, 45, 2, TO_DATE('10/05/2024', 'DD/MM/YYYY'), 0)");
+    // The NFS-e grid with the one note ticked.
+    c.s().execute("CREATE TABLE GRADE_NFSE (SEL NUMBER, ID_NOTA_FISCAL NUMBER, CODIGO_EMPRESA NUMBER)");
+    c.s().execute("INSERT INTO GRADE_NFSE VALUES (1, 45, 1)");
+    f->Q_NFSe.SQL().SetText("SELECT SEL, ID_NOTA_FISCAL, CODIGO_EMPRESA FROM GRADE_NFSE");
+    for (ui::TabSheet* t : f->PageControl1->Pages()) t->TabVisible = t == f->TabSheetNFSe;
+    f->PageControl1->SetActivePage(f->TabSheetNFSe);
+    f->Q_NFSe.Open();
+    std::string nome, pagina;
+    preview(nome, pagina);
+    f->previewFacade();
+    confere();
+    EXPECT_EQ(nome, "RelatorioNFSe");
+    EXPECT_NE(f->RelatorioNFSe->Find("ppMemoItens")->text.find("Consultoria"), std::string::npos);
+    const std::string faturas = f->RelatorioNFSe->Find("ppMemoFaturas")->text;
+    EXPECT_NE(faturas.find("2024-04-10"), std::string::npos) << faturas;
+    EXPECT_EQ(faturas.find("2024-05-10"), std::string::npos) << "a duplicate without value is left out";
+    EXPECT_NE(pagina.find("TOMADOR Y"), std::string::npos) << pagina;
+    // Nothing was asked of the server for a note in typing.
+    EXPECT_TRUE(pedidos("GET", "/ManagerAPIWeb/nfse/imprime").empty());
+}
+
+TEST_F(Impressao, ACancelledNoteWithTheStampIsPrintedByTheModuleTitledCancelled) {
+    parametros(1, 0);
+    notas({{9, "C"}});
+    espera(ui::mtInformation, "Documentos impressos na impressora padrão!");
+    f->imprimeFacade();
+    confere();
+    EXPECT_TRUE(pedidos("GET", "/ManagerAPIWeb/nfe/imprime").empty());
+    EXPECT_EQ(f->Relatorio->Find("ppLabel77")->text, "Cancelado");
+    const auto jobs = print::PrintJobLog::Instance().Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].title, "DANFE");
+    ASSERT_FALSE(jobs[0].pageTexts.empty());
+    EXPECT_NE(jobs[0].pageTexts[0].find("Cancelado"), std::string::npos);
+}
