@@ -481,3 +481,38 @@ TEST_F(CicloNFSe, GridSelectionStagesTheTickedRows) {
     EXPECT_EQ(q.FieldByName("ID_NOTA_FISCAL").AsInteger(), 45);
     EXPECT_EQ(f->Q_NFSeSelecionada.RecordCount(), 1);
 }
+
+TEST_F(CicloNFSe, EntryPointShowsOnlyTheNFSeTabAndKeepsThePrinterPreferenceOnClose) {
+    manager.reply("GET", "/ManagerAPIWeb/nfse/modo", "10/10/2030 00:00:00");
+    manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "OK");
+    nota(45);
+    bool aberto = false;
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        auto& m = dynamic_cast<edoc::manager::TF_eDoc&>(tela);
+        aberto = true;
+        EXPECT_EQ(m.PageControl1->ActivePage(), m.TabSheetNFSe);
+        EXPECT_FALSE(m.TabSheetNFe->TabVisible);
+        EXPECT_FALSE(m.TabSheetMDFe->TabVisible);
+        EXPECT_FALSE(m.btnComprovante->Visible());
+        EXPECT_TRUE(m.Panel4->Visible());
+        EXPECT_EQ(m.Height, 600);
+        EXPECT_EQ(m.lblAmbiente->Caption(), "Produção");
+        EXPECT_EQ(m.Q_NFSe.RecordCount(), 1);
+        tela.Close();
+    });
+    f->gerenciarNFSe(30);
+    confere();
+    EXPECT_TRUE(aberto);
+    const auto certificado = pedidos("GET", "/ManagerAPIWeb/nfse/modo");
+    ASSERT_FALSE(certificado.empty());
+    EXPECT_NE(certificado[0].query.find("nomecidade=ARACATUBA"), std::string::npos) << certificado[0].query;
+    // The user had no preference: one was written when the form closed.
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA.USUARIO_PREFERENCIAS").asInt(), 1);
+
+    // Nothing to manage.
+    shell::LimpaClausulaIn(31);
+    c.agente.expectMessage(ui::mtWarning, "Nenhum documento eletrônico (Próprio) a ser gerenciado",
+                           ui::DialogButtons{ui::mrOk}, ui::mrOk);
+    f->gerenciarNFSe(31);
+    confere();
+}
