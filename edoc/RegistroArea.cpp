@@ -8,6 +8,7 @@
 #include "edoc/nfe/PassosNFe.h"
 #include "edoc/shipment/Expedicao.h"
 #include "edoc/pos/PontoDeVenda.h"
+#include "edoc/nfse/PassosNFSe.h"
 #include "edoc/tx2/RegistroPartesTX2.h"
 #include "invoices/ServicosVizinhos.h"
 #include "platform/ui/Form.h"
@@ -28,6 +29,7 @@ void RegistraArea() {
     mdfe::RegistraMDFe();
     shipment::RegistraExpedicao();
     pos::RegistraPontoDeVenda();
+    nfse::RegistraNFSe();
 }
 
 }  // namespace edoc

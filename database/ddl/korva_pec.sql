@@ -243,3 +243,7 @@ CREATE TABLE KORVA_PEC.ITEM_RECEBIMENTO_GADO (
   ID_RECEBIMENTO_GADO NUMBER(15),
   ID_ESPECIE_GADO NUMBER(10));
 -- The cattle items of an incoming note that an NF-e of origin FE, FEA, FEM or DE regenerates
+-- The slaughter batches of a settlement.
+CREATE TABLE KORVA_PEC.ACERTO_LOTE (
+  ID_ACERTO NUMBER(10),
+  ID_LOTE_ABATE NUMBER(15));

@@ -26,6 +26,9 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/Timer.h"
+#include "platform/ui/DBText.h"
+#include "platform/ui/Menus.h"
+#include "platform/print/Report.h"
 #include "shell/Rotinas.h"
 #include "shell/forms/C_Form5.h"
 
@@ -534,6 +537,99 @@ public:
     TOrigemEnvio_Log fOrigemEnvioNota = TOrigemEnvio_Log::oePDV;
     // The PDFs handed to the shell stay on the disk while the form lives.
     std::vector<std::shared_ptr<cancel::ArquivoBaixado>> pdfsNFCe;
+
+    // -- NFS-e tab, print and preview, conference reports and the server printer (edoc/nfse/, edoc/print/) --
+    void LigaEventosNFSeImpressao();
+    // The NFS-e of the notes the caller listed under the KORVA.CLAUSULA_IN key id_nota_fiscal; only
+    // the NFS-e tab shows; modal.
+    void gerenciarNFSe(int id_nota_fiscal);
+    // The RPS text of one note into rNFe.NFe, stored in the note's ARQUIVO_TX2.
+    void gerarNFSe(TNFe& rNFe);
+    void carregarModosNFSe();
+    void exibirStatusNFSe();
+    data::Query& selecionarNFSe();
+    void enviarNFSeFacade(data::Query& Q);
+    void enviarLoteNFSe(data::Query& Q);
+    void resolverNFSeFacade(data::Query& Q);
+    void resolverNFSe(data::Query& Q);
+    void consultarNFSePorHandle(const std::string& handle, std::string& retorno);
+    void consultarNFSePorIntegracao(const std::string& id, std::string& retorno);
+    void consultarNFSePorRps(const std::string& cnpj, const std::string& nrps, std::string& retorno,
+                             const std::string& serie);
+    void consultarNFSeExistente(const std::string& linha, std::string& retorno);
+    void buscarHandleNFSe(std::string& handle, double id);
+    static bool nfseLocalizada(const std::string& retorno);
+    void lerRetornoNFSe(const std::string& retorno, TRetornoManager& r);
+    void tratarRetornoNFSe(const TRetornoManager& r);
+    void descartarNFSe(double id);
+    void enviarEmailNFSe(int id_nota_fiscal, const std::string& nome_dest, const std::string& numero_documento,
+                         double id_entidade);
+    void gerenciaReenvioemailsNFSe(data::Query& query);
+    void gerenciaEnvioemailsNFSe(data::Query& query);
+    void verificaSelecaoReenviarEmailNFSe(data::DataSet& query);
+    data::Query Q_NFSeSelecionada{"Q_NFSeSelecionada"};
+    data::Query Q_TagsNFSe{"Q_TagsNFSe"};
+    data::Query Q_TagsNFSeBirigui{"Q_TagsNFSeBirigui"};
+    data::Query Q_ItensNFSeBirigui{"Q_ItensNFSeBirigui"};
+    data::Query Q_FaturaNFSe{"Q_FaturaNFSe"};
+    data::Query Q_DadosImpressaoNFSe{"Q_DadosImpressaoNFSe"};
+    // Print and preview of the active tab's selection.
+    void imprimeFacade();
+    void previewFacade();
+    void previewNFe();
+    void previewNFSe();
+    void previewCTe();
+    void previewMDFe();
+    // The server's taxable-unit print switch for the selected notes (key 1).
+    void configurarUnidadeTributadaImpressao();
+    bool semTitulosReceberEmAberto();
+    // The server printer the user chose; empty for the server's default printer.
+    std::string impressoraEdocSelecionada();
+    // The printer preference of the user (KORVA.USUARIO_PREFERENCIAS).
+    void carregarPreferenciasImpressao();
+    void CheckUtilizaImpressaoEdocClick(ui::Component* sender);
+    void ComboBoxImpressorasCloseUp(ui::Component* sender);
+    void FormClose(ui::Component* sender, ui::CloseAction& action);
+    void salvarPreferenciasImpressao();
+    void incluirImpressoraTX2(TNFe& NFe);
+    // Conference reports and their events.
+    void ppHeaderBand1BeforePrint(ui::Component* sender);
+    void ppDetailBand6BeforePrint(ui::Component* sender);
+    void Q_DacteConferenciaAfterOpen(data::DataSet& ds);
+    void Q_DanfeConferenciaItemAfterOpen(data::DataSet& ds);
+    void RelatorioNFSeBeforePrint(ui::Component* sender);
+    void ppRCTBeforePrint(ui::Component* sender);
+    // The logo of a voucher report the caller runs (its image ppImage7).
+    void ppVoucherBeforePrint(print::Report& ppVoucher);
+    // The logo of the freight-letter report (images ppLogoEmpresa, ppLogoEmpresa1, ppLogoEmpresa2).
+    void ppDetailBand7BeforePrint(print::Report& ppCartaFrete);
+    void ppGroupHeaderBand9BeforePrint(ui::Component* sender);
+    void ppDetailBand19BeforePrint(ui::Component* sender);
+    void CopiarChaveAcesso1Click(ui::Component* sender);
+    void DBText4Click(ui::Component* sender);
+    void excluirControleICMSSTRetido(double SequencialNotaSaida);
+    bool existeApuracaoFechadaCompraGado(int IdOrdemCompraGado);
+    void setarSituacaoNFCeNaoTransmitida(double IdCupom);
+    ui::CheckBox* CheckUtilizaImpressaoEdoc = nullptr;
+    ui::PopupMenu* ppChaveAcesso = nullptr;
+    ui::MenuItem* CopiarChaveAcesso1 = nullptr;
+    ui::DBText* DBText4 = nullptr;
+    data::Query Q_UsuarioPreferencias{"Q_UsuarioPreferencias"};
+    data::UpdateSQL UPD_UsuarioPreferencias{"UPD_UsuarioPreferencias"};
+    data::Query Q_DanfeConferencia{"Q_DanfeConferencia"};
+    data::Query Q_DanfeConferenciaItem{"Q_DanfeConferenciaItem"};
+    data::Query Q_DanfeConferenciaNFSe{"Q_DanfeConferenciaNFSe"};
+    data::Query Q_DanfeConferenciaFatura{"Q_DanfeConferenciaFatura"};
+    data::Query Q_DacteConferencia{"Q_DacteConferencia"};
+    data::Query Q_DocDacte{"Q_DocDacte"};
+    data::Query Q_ServicoDacte{"Q_ServicoDacte"};
+    std::unique_ptr<print::Report> Relatorio, RelatorioNFSe, DacteConferencia, ppRCT;
+    std::vector<std::string> sDanfes;  // the PDFs of the running NF-e preview
+    int contadorPaginaDacte = 0;       // pages of the DACTE conference report
+    int idEntidadeUsuario = 0;         // the user's employee entity
+    int tagImagemNFSe = 0, tagImagemRCT = 0, tagImagemVoucher = 0, tagLogoCartaFrete = 0, tagImagemDacte = 0;
+    // What the reports read through (their data sources), kept with the form.
+    std::vector<std::shared_ptr<void>> recursosImpressao;
 
 private:
     void configuracaoComum();

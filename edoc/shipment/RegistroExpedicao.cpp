@@ -3,6 +3,7 @@
 #include "edoc/cancel/PassosCancelamento.h"
 #include "edoc/manager/U_eDoc.h"
 #include "edoc/nfe/PassosNFe.h"
+#include "edoc/nfse/PassosNFSe.h"
 #include "edoc/shipment/Expedicao.h"
 
 namespace edoc::shipment {
@@ -27,6 +28,10 @@ void RegistraExpedicao() {
     nfe.monitoramentoViagem = [](manager::TF_eDoc& f) { enviarMonitoramentoRomaneios(f); };
     nfe.rastreabilidadeSafeTrace = [](manager::TF_eDoc& f) { enviarRomaneiosSafeTrace(f); };
     nfe.integracaoViagemRomaneio = [](manager::TF_eDoc& f) { enviarMonitoramentoViagem(f); };
+    // A service invoice's slips follow its send the same way.
+    nfse::passosNFSe().processarBoletosAposEnvio = [](manager::TF_eDoc& f, data::Query& notas) {
+        processarBoletosAposEnvio(f, notas);
+    };
 
     cancel::PassosCancelamento& cancela = cancel::passosCancelamento();
     cancela.enviarEmailCTe = [](manager::TF_eDoc& f, const std::string& chave, const std::string& nome,

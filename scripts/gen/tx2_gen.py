@@ -8,7 +8,8 @@ A family is one document's set of queries with its own output file: nfe (the def
 edoc/tx2/ConsultasTX2.cpp), cte (the CT-e main part, edoc/cte/tx2/ConsultasCTe.cpp) and cte_partes
 (the CT-e repeating parts, edoc/cte/tx2/ConsultasCTePartes.cpp) and mdfe (the MDF-e text,
 edoc/mdfe/tx2/ConsultasMDFe.cpp) and nfe_partes (the NF-e parts written apart,
-edoc/tx2/ConsultasTX2Partes.cpp) and nfce (the coupon's text, edoc/pos/ConsultasNFCe.cpp), so that a change to one table
+edoc/tx2/ConsultasTX2Partes.cpp), nfce (the coupon's text, edoc/pos/ConsultasNFCe.cpp) and nfse (the NFS-e RPS
+texts, edoc/nfse/tx2/ConsultasNFSe.cpp), so that a change to one table
 rebuilds only its own file.
 
 Each table holds queries as blocks (see the head of a table for its lines). A query with two or
@@ -212,6 +213,26 @@ NFCE = {
     'Q_TagsNFCeExtra': 'ValorTroco ID_CUPOM'.split(),
 }
 
+# The NFS-e RPS texts: the generic layout (Q_TagsNFSe), the one of the municipality of Birigui
+# (Q_TagsNFSeBirigui) and its service lines (Q_ItensNFSeBirigui).
+NFSE = {
+    'Q_TagsNFSe': ('NumeroRps SerieRps DataEmissao TipoTributacao CodigoCidadePrestacao RazaoSocialTomador '
+                   'EnderecoTomador NumeroTomador DescricaoCidadeTomador CodigoCidadeTomador UfTomador PaisTomador '
+                   'TelefoneTomador CepTomador BairroTomador CpfCnpjTomador InscricaoEstadualTomador '
+                   'InscricaoMunicipalPrestador razaoSocialPrestador CodigoTributacaoMunicipio '
+                   'InscricaoMunicipalTomador ValorPis ValorCofins ValorCsll ValorIr ValorInss QuantidadeServicos '
+                   'DiscriminacaoServico ValorUnitarioServico AliquotaISS IssRetido idIntegracao dadosimpressao '
+                   'id_nota_fiscal').split(),
+    'Q_TagsNFSeBirigui': ('Numerort codigoseriert DataEmissaoRT NumeroNfd CodSerieDocumento CodNaturezaOperacao '
+                          'CodigoCidade InscricaoMunicipalEmissor DataEmissao RazaoTomador NomeFantasiaTomador '
+                          'EnderecoTomador NumeroEnderecoTomador CidadeTomador EstadoTomador PaisTomador FoneTomador '
+                          'FaxTomador CepTomador BairroTomador EmailTomador tppessoa CpfCnpjTomador '
+                          'InscricaoEstadualTomador InscricaoMunicipalTomador Observacao RazaoTransportadora '
+                          'CpfCnpjTransportadora EnderecoTransportadora Pis Cofins Csll Irrf Inss '
+                          'DescDeducoesConstrucao TotalDeducoesConstrucao TributadoNoMunicipio DADOSIMPRESSAO '
+                          'idIntegracao id_nota_fiscal').split(),
+    'Q_ItensNFSeBirigui': 'Quantidade Descricao Codatividade ValorUnitario Aliquota ImpostoRetido'.split(),
+}
 # Per family: the key orders, the output file, the namespace and the function that lists the queries.
 FAMILIAS = {
     'nfe': (ORDEM, 'edoc/tx2/ConsultasTX2.cpp', 'edoc::tx2', 'consultasTX2'),
@@ -220,6 +241,7 @@ FAMILIAS = {
     'mdfe': (MDFE_ORDEM, 'edoc/mdfe/tx2/ConsultasMDFe.cpp', 'edoc::mdfe::tx2', 'consultasMDFe'),
     'nfe_partes': (NFE_PARTES, 'edoc/tx2/ConsultasTX2Partes.cpp', 'edoc::tx2', 'consultasTX2Partes'),
     'nfce': (NFCE, 'edoc/pos/ConsultasNFCe.cpp', 'edoc::pos', 'consultasNFCe'),
+    'nfse': (NFSE, 'edoc/nfse/tx2/ConsultasNFSe.cpp', 'edoc::nfse::tx2', 'consultasNFSe'),
 }
 
 # The card brands of the payment parts (--bandeiras FILE): brand text, pattern, code. {BANDEIRA:x} is

@@ -1,0 +1,18 @@
+#pragma once
+// The print side of the manager built onto a new TF_eDoc: the Imprime and Preview buttons, the
+// conference reports with their queries and band events, the server-printer preference controls and
+// the access-key popup. Run once per form by TF_eDoc::LigaEventosNFSeImpressao.
+namespace edoc::manager {
+class TF_eDoc;
+}
+
+namespace edoc::impressao {
+
+void montarImpressao(manager::TF_eDoc& f);
+// The preference controls and queries of the form and its close step (part of montarImpressao).
+void montarPreferencias(manager::TF_eDoc& f);
+// The hooks of the manager this folder answers: the user's printer preference and its loading at
+// the showing, and the closed slaughter tally of a cattle order.
+void registraImpressao();
+
+}  // namespace edoc::impressao

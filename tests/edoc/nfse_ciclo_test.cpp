@@ -1,0 +1,518 @@
+// The NFS-e tab: the RPS text in its two layouts, the batch send and its reply lines, the two-step
+// resolve, the discard, the e-mail and the fixed service status.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "edoc/cancel/PassosCancelamento.h"
+#include "edoc/dialogs/U_eDocSetaChaveNFSe.h"
+#include "edoc/manager/Ganchos.h"
+#include "edoc/manager/U_eDoc.h"
+#include "edoc/nfse/PassosNFSe.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Form.h"
+#include "shell/U_KORVA_ClausulaIn.h"
+#include "tests/edoc/CenarioEdoc.h"
+#include "tests/edoc/FakeDocServer.h"
+
+using namespace edoctest;
+
+namespace {
+
+const std::vector<std::string> kCampos = {"nprotocolo", "idintegracao", "motivo", "situacao",
+                                          "envemail",   "email",        "dtCancelamento", "dtAutorizacao",
+                                          "nrps",       "serie",        "nprotcanc"};
+
+struct CicloNFSe : ::testing::Test {
+    CenarioEdoc c;
+    FakeDocServer manager;
+    ui::Freed<edoc::manager::TF_eDoc> f;
+    std::string respostaEnvio;
+    std::map<std::string, std::string> porHandle;                  // handle -> consult reply
+    std::map<std::string, std::vector<std::string>> porIntegracao;  // id -> replies in turn
+    std::map<std::string, std::string> porRps;                     // "nrps/serie" -> reply
+    std::map<std::string, std::string> handles;                    // id -> handle reply
+    std::string respostaDescarta = "OK";
+
+    void SetUp() override {
+        net::HttpOptions o;
+        o.connectTimeoutMs = 2000;
+        o.timeoutMs = 5000;
+        edoc::manager::TF_eDoc::defineOpcoesHttp(o);
+        c.empresa(1, manager);
+        c.s().execute("UPDATE KORVA_FIS.EMPRESA SET CIDADE = 'ARACATUBA', INSCRICAO_MUNICIPAL = '98765',"
+                      " CEP = '16010-000', EMAIL_FINANCEIRO = 'fin@empresa.com.br' WHERE CODIGO_EMPRESA = 1");
+        c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET IDENTIFICACAO_AMBIENTE_NFE = 1 WHERE CODIGO_EMPRESA = 1");
+        c.s().execute("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 1)");
+        c.s().execute("INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO_MUNICIPIO_IBGE)"
+                      " VALUES (10, 'ARACATUBA', 'SP', 3502804)");
+        c.s().execute("INSERT INTO KORVA_FIN.CEP (CEP, ID_CIDADE) VALUES ('16010-000', 10)");
+        c.s().execute("INSERT INTO KORVA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO)"
+                      " VALUES (1, 'SERVICOS')");
+        c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, RAZAO_SOCIAL, INSCRICAO_MUNICIPAL,"
+                      " TIPO_ENTIDADE) VALUES (7, 70, 'CLIENTE X', '321', 'J')");
+        c.s().execute("INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, ENDERECO, ENDERECO_COBRANCA)"
+                      " VALUES (5, 'CLIENTE X', 'RUA A 1', 'RUA COBRANCA 2')");
+        edoc::nfse::RegistraNFSe();
+        manager.handle("GET", "/ManagerAPIWeb/nfse/consulta", [this](const RequisicaoDoc& q) {
+            zvtest::Reply r;
+            const std::string filtro = q.consulta("Filtro");
+            if (q.consulta("Campos") == "handle") {
+                const auto p = filtro.find("idintegracao=");
+                const std::string id = p == std::string::npos ? "" : filtro.substr(p + 13);
+                r.body = handles.count(id) ? handles[id] : "Nenhum registro encontrado";
+            } else if (filtro.rfind("handle=", 0) == 0) {
+                const std::string h = filtro.substr(7);
+                r.body = porHandle.count(h) ? porHandle[h] : "Nenhum registro encontrado";
+            } else if (filtro.rfind("idintegracao=", 0) == 0) {
+                auto& fila = porIntegracao[filtro.substr(13)];
+                r.body = fila.empty() ? "Nenhum registro encontrado" : fila.front();
+                if (fila.size() > 1) fila.erase(fila.begin());
+            } else {
+                const auto n = filtro.find("nrps="), s = filtro.find("serie=");
+                const std::string nrps = filtro.substr(n + 5, filtro.find(' ', n) - n - 5);
+                const std::string chave = nrps + "/" + filtro.substr(s + 6);
+                r.body = porRps.count(chave) ? porRps[chave] : "Nenhum registro encontrado";
+            }
+            return r;
+        });
+        manager.handle("POST", "/ManagerAPIWeb/nfse/envia", [this](const RequisicaoDoc&) {
+            zvtest::Reply r;
+            r.body = respostaEnvio;
+            return r;
+        });
+        manager.reply("POST", "/ManagerAPIWeb/nfse/resolve", "OK");
+        manager.handle("POST", "/ManagerAPIWeb/nfse/descarta", [this](const RequisicaoDoc&) {
+            zvtest::Reply r;
+            r.body = respostaDescarta;
+            return r;
+        });
+        manager.reply("POST", "/ManagerAPIWeb/nfse/email", "Email enviado");
+        f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
+        f->PageControl1->SetActivePage(f->TabSheetNFSe);
+        ASSERT_TRUE(f->cliente().setarParametrosEDoc(1));
+        f->carregarModosNFSe();
+    }
+    void TearDown() override {
+        f.reset();
+        edoc::manager::TF_eDoc::defineOpcoesHttp(std::nullopt);
+        edoc::manager::InstalaTabKind(edoc::manager::TipoAba::NFSe, nullptr);
+        edoc::cancel::passosCancelamento() = {};
+        edoc::nfse::passosNFSe() = {};
+        edoc::manager::ganchos() = {};
+    }
+
+    void cidade(const std::string& nome) {
+        c.s().execute("UPDATE KORVA_FIS.EMPRESA SET CIDADE = :C WHERE CODIGO_EMPRESA = 1", {{"C", nome}});
+        ASSERT_TRUE(f->cliente().setarParametrosEDoc(1));
+    }
+    // A service note of company 1 with two service items, listed under key 30.
+    void nota(int id, const std::string& situacao = "D") {
+        const int saida = 500 + id;
+        c.s().execute("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE,"
+                      " ESPECIE, SITUACAO, FORMA_EMISSAO, ID_ENTIDADE_DEST, NOME_DEST, DATA_EMISSAO, VALOR_TOTAL,"
+                      " SEQUENCIAL_NOTA, TIPO_DOCUMENTO) VALUES (:I, 1, :I, 1, 'NFS', :S, 1, 7, 'CLIENTE X',"
+                      " TO_DATE('05/03/2024', 'DD/MM/YYYY'), 321.2, :N, 1)",
+                      {{"I", id}, {"S", situacao}, {"N", saida}});
+        c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, CODIGO_EMPRESA,"
+                      " SEQUENCIAL_CATEGORIA_PEDIDO, OBSERVACOES_CORPO, CODIGO_ATIVIDADE_SERVICO)"
+                      " VALUES (:N, :I, 1, 1, 'Servico prestado em marco', '1401')",
+                      {{"N", saida}, {"I", id}});
+        c.s().execute("INSERT INTO KORVA_NFE.VW_NFE2 (ID_NOTA_FISCAL, CODIGO_EMPRESA, DEST_NOME, DEST_DOCUMENTO,"
+                      " DEST_LOGRADOURO, DEST_NUMERO, DEST_BAIRRO, DEST_CODIGO_MUNICIPIO, DEST_MUNICIPIO, DEST_UF,"
+                      " DEST_CEP, DEST_PAIS, DEST_FONE, DEST_IE) VALUES (:I, 1, 'CLIENTE X', '11222333000144',"
+                      " 'RUA B', '10', 'CENTRO', 3502804, 'ARACATUBA', 'SP', '16010000', 'BRASIL', '1833334444',"
+                      " 'ISENTO')",
+                      {{"I", id}});
+        for (int k = 1; k <= 2; ++k) {
+            const int seq = saida * 10 + k;
+            c.s().execute("INSERT INTO KORVA_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_NOTA_SAIDA, SEQUENCIA,"
+                          " SEQUENCIAL_ITEM_NOTA_SERVICO, DESCRICAO, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL,"
+                          " BASE_CALCULO_PIS, ALIQUOTA_PIS, BASE_CALCULO_COFINS, ALIQUOTA_COFINS, ALIQUOTA_CSLL,"
+                          " ALIQUOTA_IRRF, ALIQUOTA_INSS, ALIQUOTA_ISSQN, CODIGO_NATUREZA_OPERACAO)"
+                          " VALUES (:N, :K, :Q, :D, 1, 160.6, 160.6, 10.6, 1, 100, 3, 1, 1.5, 0, 2, 5933)",
+                          {{"N", saida}, {"K", k}, {"Q", seq}, {"D", "Servico " + std::to_string(k)}});
+            c.s().execute("INSERT INTO KORVA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, SEQUENCIAL_ITEM_NOTA_SERVICO)"
+                          " VALUES (:Q, :I, :Q)",
+                          {{"Q", seq}, {"I", id}});
+        }
+        shell::InsereClausulaIn(30, data::Variant(double(id)));
+    }
+    void titulo(int id, int seq, const std::string& numero, const std::string& vencimento, double valor) {
+        c.s().execute("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR, CODIGO_EMPRESA,"
+                      " CODIGO_CLIENTE, NUMERO_TITULO, DATA_VENCIMENTO) VALUES (:S, :V, 1, 5, :T,"
+                      " TO_DATE(:D, 'DD/MM/YYYY'))",
+                      {{"S", seq}, {"V", valor}, {"T", numero}, {"D", vencimento}});
+        c.s().execute("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER,"
+                      " SEQUENCIAL_NOTA_SAIDA) VALUES (:S, :N)",
+                      {{"S", seq}, {"N", 500 + id}});
+    }
+    void abreGrade() {
+        f->Q_NFSe.Close();
+        f->Q_NFSe.ParamByName("ID_NOTA_FISCAL").SetValue(data::Variant(30));
+        f->Q_NFSe.Open();
+    }
+    data::Query& seleciona(const std::vector<int>& ids) {
+        shell::LimpaClausulaIn(1);
+        for (int id : ids) shell::InsereClausulaIn(1, data::Variant(double(id)));
+        f->Q_NFeSelecionada.Close();
+        f->Q_NFeSelecionada.Open();
+        return f->Q_NFeSelecionada;
+    }
+    std::string linha(const std::string& id, const std::string& situacao, const std::string& nrps = "",
+                      const std::string& motivo = "") {
+        return FakeDocServer::linha(kCampos, {{"nprotocolo", situacao == "AUTORIZADA" ? "PROT" + id : ""},
+                                              {"idintegracao", id},
+                                              {"motivo", motivo},
+                                              {"situacao", situacao},
+                                              {"dtAutorizacao", situacao == "AUTORIZADA" ? "05/03/2024 14:31:00" : ""},
+                                              {"nrps", nrps.empty() ? id : nrps},
+                                              {"serie", "1"}});
+    }
+    std::string texto(const edoc::TNFe& n) const {
+        std::string t;
+        for (const std::string& l : n.NFe) t += l + "\n";
+        return t;
+    }
+    std::string situacao(int id) {
+        return c.s().scalar("SELECT SITUACAO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :I", {{"I", id}}).asString();
+    }
+    std::vector<RequisicaoDoc> pedidos(const std::string& metodo, const std::string& caminho) const {
+        std::vector<RequisicaoDoc> r;
+        for (const RequisicaoDoc& q : manager.requests())
+            if (q.method == metodo && q.path == caminho) r.push_back(q);
+        return r;
+    }
+    bool log(const std::string& parte, ui::Color cor) const {
+        for (const auto& l : f->RichProgresso->Lines())
+            if (l.color == cor && l.text.find(parte) != std::string::npos) return true;
+        return false;
+    }
+    // The key dialog of a reply line: the number it was given, then cancelled.
+    void dialogoChave(std::vector<std::string>& numeros) {
+        c.agente.expectForm("TF_eDocSetaChaveNFSe", [&numeros](ui::Form& d) {
+            numeros.push_back(static_cast<edoc::dialogs::TF_eDocSetaChaveNFSe&>(d).edNFSe->Text());
+            ui::user::press(d, "B_Cancela");
+        });
+    }
+    void confere() { EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()); }
+};
+
+}  // namespace
+
+TEST_F(CicloNFSe, GenericRpsTextFromItsKeyTable) {
+    nota(45);
+    titulo(45, 801, "45-1", "10/04/2024", 321.2);
+    edoc::TNFe n;
+    n.id_nota = 45;
+    f->gerarNFSe(n);
+    const std::string esperado =
+        "INCLUIRRPS\n"
+        "NUMERORPS=45\n"
+        "SERIERPS=1\n"
+        "DATAEMISSAO=2024-03-05\n"
+        "TIPOTRIBUTACAO=6\n"
+        "CODIGOCIDADEPRESTACAO=3502804\n"
+        "RAZAOSOCIALTOMADOR=CLIENTE X\n"
+        "ENDERECOTOMADOR=RUA B\n"
+        "NUMEROTOMADOR=10\n"
+        "DESCRICAOCIDADETOMADOR=ARACATUBA\n"
+        "CODIGOCIDADETOMADOR=3502804\n"
+        "UFTOMADOR=SP\n"
+        "PAISTOMADOR=BRASIL\n"
+        "TELEFONETOMADOR=1833334444\n"
+        "CEPTOMADOR=16010000\n"
+        "BAIRROTOMADOR=CENTRO\n"
+        "CPFCNPJTOMADOR=11222333000144\n"
+        "INSCRICAOESTADUALTOMADOR=ISENTO\n"
+        "INSCRICAOMUNICIPALPRESTADOR=98765\n"
+        "RAZAOSOCIALPRESTADOR=EMPRESA 1\n"
+        "CODIGOTRIBUTACAOMUNICIPIO=1401\n"
+        "INSCRICAOMUNICIPALTOMADOR=321\n"
+        "VALORPIS=0.22\n"
+        "VALORCOFINS=6.00\n"
+        "VALORCSLL=3.22\n"
+        "VALORIR=4.82\n"
+        "VALORINSS=0.00\n"
+        "QUANTIDADESERVICOS=2.00\n"
+        "DISCRIMINACAOSERVICO=Servico 2\n"
+        "VALORUNITARIOSERVICO=160.60\n"
+        "ALIQUOTAISS=2.00\n"
+        "ISSRETIDO=2\n"
+        "IDINTEGRACAO=45\n"
+        "DADOSIMPRESSAO=NumeroFatura=45-1|ValorTotalLiquido=321.20|DataVencimentoFatura=10/04/2024|"
+        "PrestacaoServ=xxxxx|ValorExtenso=trezentos e vinte e um reais e vinte centavos|EndCobranca=RUA COBRANCA 2|"
+        "Observacao=Servico prestado em marco\n"
+        "SALVARRPS\n";
+    EXPECT_EQ(texto(n), esperado);
+    // The text lands in the note, one line per text line.
+    const std::string gravado =
+        c.s().scalar("SELECT ARQUIVO_TX2 FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 45").asString();
+    EXPECT_EQ(gravado.substr(0, 24), "INCLUIRRPS\r\nNUMERORPS=45");
+    EXPECT_NE(gravado.find("SALVARRPS\r\n"), std::string::npos);
+
+    // In homologation the provider's municipal registration is the server's test value.
+    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET IDENTIFICACAO_AMBIENTE_NFE = 2 WHERE CODIGO_EMPRESA = 1");
+    f->gerarNFSe(n);
+    EXPECT_NE(texto(n).find("\nINSCRICAOMUNICIPALPRESTADOR=555555\n"), std::string::npos) << texto(n);
+}
+
+TEST_F(CicloNFSe, BiriguiTextHasInvoiceBlocksOnlyForSeveralTitlesAndOneBlockPerService) {
+    cidade("BIRIGUI");
+    nota(45);
+    titulo(45, 801, "45-1", "10/04/2024", 160.6);
+    titulo(45, 802, "45-2", "10/05/2024", 160.6);
+    edoc::TNFe n;
+    n.id_nota = 45;
+    f->gerarNFSe(n);
+    std::string t = texto(n);
+    EXPECT_EQ(t.rfind("INCLUIRRPS\nNUMERORT=45\nCODIGOSERIERT=1\n", 0), 0u) << t;
+    EXPECT_NE(t.find("\nNUMERONFD=0\n"), std::string::npos);
+    EXPECT_NE(t.find("\nEMAILTOMADOR=fin@empresa.com.br\n"), std::string::npos);
+    EXPECT_NE(t.find("\nTRIBUTADONOMUNICIPIO=True\n"), std::string::npos);
+    EXPECT_EQ(t.find("RAZAOTRANSPORTADORA"), std::string::npos);
+    EXPECT_NE(t.find("|DataVencimentoFatura=Parcelado|"), std::string::npos) << t;
+    const std::string faturas =
+        "SALVARRPS\n"
+        "INCLUIRFATURA\nNumFatura=45-1\nVencimentoFatura=10/04/2024\nValorFatura=160.60\nSALVARFATURA\n"
+        "INCLUIRFATURA\nNumFatura=45-2\nVencimentoFatura=10/05/2024\nValorFatura=160.60\nSALVARFATURA\n"
+        "INCLUIRSERVICO\nQUANTIDADE=1.00\nDESCRICAO=Servico 1\nCODATIVIDADE=1401\nVALORUNITARIO=160.60\n"
+        "ALIQUOTA=2.00\nSALVARSERVICO\n"
+        "INCLUIRSERVICO\nQUANTIDADE=1.00\nDESCRICAO=Servico 2\nCODATIVIDADE=1401\nVALORUNITARIO=160.60\n"
+        "ALIQUOTA=2.00\nSALVARSERVICO\n";
+    EXPECT_NE(t.find(faturas), std::string::npos) << t;
+
+    // One title: no invoice block, its due date in the print data.
+    c.s().execute("DELETE FROM KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 802");
+    f->gerarNFSe(n);
+    t = texto(n);
+    EXPECT_EQ(t.find("INCLUIRFATURA"), std::string::npos);
+    EXPECT_NE(t.find("|DataVencimentoFatura=10/04/2024|"), std::string::npos) << t;
+    EXPECT_NE(t.find("SALVARRPS\nINCLUIRSERVICO\n"), std::string::npos) << t;
+}
+
+TEST_F(CicloNFSe, BatchOfBiriguiCarriesNoStandardLineAndEachLineOpensTheDialogWithItsOwnNote) {
+    cidade("BIRIGUI");
+    nota(45);
+    nota(46);
+    handles["45"] = "H45";
+    handles["46"] = "H46";
+    respostaDescarta = "OK";
+    porHandle["H45"] = linha("45", "AUTORIZADA");
+    porHandle["H46"] = linha("46", "AUTORIZADA");
+    // The server answers the second note first.
+    respostaEnvio = "H46|Lote recebido\r\nH45|Lote recebido\r\n";
+    std::vector<std::string> numeros;
+    dialogoChave(numeros);
+    dialogoChave(numeros);
+    f->enviarNFSeFacade(seleciona({45, 46}));
+    confere();
+    EXPECT_EQ(numeros, (std::vector<std::string>{"46", "45"}));
+    const auto envios = pedidos("POST", "/ManagerAPIWeb/nfse/envia");
+    ASSERT_EQ(envios.size(), 1u);
+    const std::string lote = envios[0].formulario("arquivo");
+    EXPECT_EQ(lote.rfind("formato=tx2\r\nnomecidade=BIRIGUI\r\nINCLUIRRPS\r\n", 0), 0u) << lote;
+    EXPECT_EQ(lote.find("padrao=TecnoNFSe"), std::string::npos);
+    const auto resolves = pedidos("POST", "/ManagerAPIWeb/nfse/resolve");
+    ASSERT_EQ(resolves.size(), 2u);
+    EXPECT_EQ(resolves[0].formulario("NomeCidade"), "BiriguiSP");
+    EXPECT_EQ(resolves[0].formulario("Handle"), "H46");
+    EXPECT_EQ(situacao(45), "A");
+    EXPECT_EQ(situacao(46), "A");
+    EXPECT_TRUE(log("NFSe 45 adicionada ao lote.", ui::clBlack));
+}
+
+TEST_F(CicloNFSe, ReplyLinesOfTheSend) {
+    nota(45);
+    nota(46);
+    // An RPS the server already has is answered by the consult by RPS.
+    porRps["123/1"] = linha("45", "AUTORIZADA", "123");
+    respostaEnvio = "EXCEPTION|EspdManNFSeJaExiste|O rps(123) da série(1) já existe\r\n";
+    f->enviarNFSeFacade(seleciona({45}));
+    const auto consultas = pedidos("GET", "/ManagerAPIWeb/nfse/consulta");
+    ASSERT_FALSE(consultas.empty());
+    const std::string alvo = consultas.back().query;
+    const std::string fim = "Filtro=cnpj=12345678000190+and+nrps=123+and+serie=1";
+    EXPECT_EQ(alvo.substr(alvo.size() - fim.size()), fim) << alvo;
+    EXPECT_EQ(situacao(45), "A");
+    confere();
+
+    // The generic batch names its standard; a first line with an empty handle ends the handling.
+    manager.clearRequests();
+    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D'");
+    respostaEnvio = "|sem handle\r\nH46|Lote recebido\r\n";
+    f->enviarNFSeFacade(seleciona({45, 46}));
+    EXPECT_NE(pedidos("POST", "/ManagerAPIWeb/nfse/envia")[0].formulario("arquivo").find("\r\npadrao=TecnoNFSe\r\n"),
+              std::string::npos);
+    EXPECT_TRUE(pedidos("GET", "/ManagerAPIWeb/nfse/consulta").empty());
+    EXPECT_EQ(situacao(45), "P");
+    confere();
+
+    // A failing line is logged in red and the next one is handled.
+    manager.clearRequests();
+    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D'");
+    porHandle["H46"] = linha("46", "AUTORIZADA");
+    respostaEnvio = "EXCEPTION|EspdManNFSeException|Lote invalido\r\nH46|Lote recebido\r\n";
+    std::vector<std::string> numeros;
+    dialogoChave(numeros);
+    f->enviarNFSeFacade(seleciona({45, 46}));
+    confere();
+    EXPECT_TRUE(log("EspdManNFSeException Lote invalido", ui::clRed));
+    EXPECT_EQ(numeros, std::vector<std::string>{"46"});
+    EXPECT_EQ(situacao(46), "A");
+    EXPECT_EQ(situacao(45), "P");
+}
+
+TEST_F(CicloNFSe, AfterSendHookGetsTheSentNotes) {
+    nota(45);
+    porHandle["H45"] = linha("45", "AUTORIZADA");
+    respostaEnvio = "H45|ok\r\n";
+    std::vector<double> vistos;
+    edoc::nfse::passosNFSe().processarBoletosAposEnvio = [&](edoc::manager::TF_eDoc&, data::Query& q) {
+        for (q.First(); !q.Eof(); q.Next()) vistos.push_back(q.FieldByName("ID_NOTA_FISCAL").AsFloat());
+    };
+    std::vector<std::string> numeros;
+    dialogoChave(numeros);
+    f->enviarNFSeFacade(seleciona({45}));
+    confere();
+    EXPECT_EQ(vistos, std::vector<double>{45});
+}
+
+TEST_F(CicloNFSe, ResolveTriesTheIntegrationIdThenTheRps) {
+    nota(45, "P");
+    nota(46, "P");
+    // 45: unknown by its integration id, found by RPS.
+    porRps["45/1"] = linha("45", "AUTORIZADA");
+    // 46: found nowhere.
+    f->resolverNFSeFacade(seleciona({45, 46}));
+    EXPECT_EQ(situacao(45), "A");
+    EXPECT_EQ(situacao(46), "D");
+    EXPECT_TRUE(log("  NFSe não localizada, envie-a novamente...", ui::clBlack));
+    EXPECT_TRUE(log("Consultando segunda tentativa......", ui::clBlack));
+
+    // A reply of the server in "PENDENTE" sends the note back to typing, its copy discarded first.
+    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'P' WHERE ID_NOTA_FISCAL = 46");
+    porIntegracao["46"] = {linha("46", "PENDENTE")};
+    handles["46"] = "H46";
+    manager.clearRequests();
+    f->resolverNFSeFacade(seleciona({46}));
+    EXPECT_EQ(situacao(46), "D");
+    const auto descartes = pedidos("POST", "/ManagerAPIWeb/nfse/descarta");
+    ASSERT_EQ(descartes.size(), 1u);
+    EXPECT_EQ(descartes[0].formulario("NomeCidade"), "Birigui");
+    EXPECT_EQ(descartes[0].formulario("handle"), "H46");
+}
+
+TEST_F(CicloNFSe, DiscardOfAnUnknownNoteFailsWithTheServersNotFoundText) {
+    nota(45);
+    try {
+        f->descartarNFSe(45);
+        FAIL() << "no error";
+    } catch (const ui::Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Problemas ao descartar NFse do Manager e-Doc!NFSe não encontrada no Manager e-Doc! CNPJ "
+                  "12345678000190Código Integração: 45");
+    }
+    EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfse/descarta").empty());
+}
+
+TEST_F(CicloNFSe, EmailGoesOnlyForIssuedNotesToEachBillingAddress) {
+    nota(45);
+    // A note in typing is refused, named.
+    c.agente.expectMessage(ui::mtWarning,
+                           "Para a(s) NFSe(s) 45 selecionada(s) não é permitido envio de email! Somente é permitido "
+                           "enviar e-mail de NFSes Autorizadas ou Canceladas! ",
+                           ui::DialogButtons{ui::mrOk}, ui::mrOk);
+    EXPECT_THROW(f->gerenciaReenvioemailsNFSe(seleciona({45})), ui::EAbort);
+    confere();
+
+    // A recipient without address is logged.
+    f->enviarEmailNFSe(45, "X", "45", 7);
+    EXPECT_TRUE(log("Não existe email cadastrado para destinatário: X, nota :45", ui::clRed));
+    EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfse/email").empty());
+
+    // Two billing addresses: two requests with the note's handle.
+    c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL)"
+                  " VALUES (1, 7, 'a@cliente.com.br', 'FA')");
+    c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL)"
+                  " VALUES (2, 7, 'b@cliente.com.br', 'FA')");
+    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 45");
+    handles["45"] = "H45";
+    c.agente.expectMessage(ui::mtConfirmation, "Deseja reenviar o email da NFS-e?",
+                           ui::DialogButtons{ui::mrYes, ui::mrNo}, ui::mrYes);
+    f->gerenciaReenvioemailsNFSe(seleciona({45}));
+    confere();
+    const auto envios = pedidos("POST", "/ManagerAPIWeb/nfse/email");
+    ASSERT_EQ(envios.size(), 2u);
+    EXPECT_EQ(decodificaPercentual(envios[0].body),
+              "EmailTomador=a@cliente.com.br\r\nHandle=H45\r\nCNPJ=12345678000190\r\nNomeCidade=ARACATUBA\r\n"
+              "Assunto=Envio de Nota de Serviço Eletronica - 45\r\nTexto=Segue em anexo o XML e o PDF da Nota de "
+              "Servico Eletronica, numero documento: 45");
+    EXPECT_NE(decodificaPercentual(envios[1].body).find("EmailTomador=b@cliente.com.br\r\nHandle=H45"),
+              std::string::npos);
+    EXPECT_TRUE(log("Email enviado! Nota: 45 ! Destinatário :CLIENTE X", ui::clGreen));
+    EXPECT_TRUE(f->btnEnvia->Enabled());
+}
+
+TEST_F(CicloNFSe, StatusIsFixedAndAsksNothing) {
+    manager.clearRequests();
+    f->exibirStatusNFSe();
+    EXPECT_EQ(f->lblAmbiente->Caption(), "Produção");
+    EXPECT_EQ(f->lblSefaz->Caption(), "-");
+    EXPECT_EQ(f->lblScan->Caption(), "-");
+    EXPECT_FALSE(f->comboModo->Enabled());
+    EXPECT_EQ(f->comboModo->Items, std::vector<std::string>{"Normal"});
+    EXPECT_FALSE(f->btnAtualizaStatus->Enabled());
+    EXPECT_FALSE(f->TimerAtualizaStatus->Enabled());
+    EXPECT_EQ(manager.requestCount(), 0u);
+}
+
+TEST_F(CicloNFSe, GridSelectionStagesTheTickedRows) {
+    nota(45);
+    nota(46, "A");
+    abreGrade();
+    data::Query& q = f->selecionarNFSe();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("ID_NOTA_FISCAL").AsInteger(), 45);
+    EXPECT_EQ(f->Q_NFSeSelecionada.RecordCount(), 1);
+}
+
+TEST_F(CicloNFSe, EntryPointShowsOnlyTheNFSeTabAndKeepsThePrinterPreferenceOnClose) {
+    manager.reply("GET", "/ManagerAPIWeb/nfse/modo", "10/10/2030 00:00:00");
+    manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "OK");
+    nota(45);
+    bool aberto = false;
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        auto& m = dynamic_cast<edoc::manager::TF_eDoc&>(tela);
+        aberto = true;
+        EXPECT_EQ(m.PageControl1->ActivePage(), m.TabSheetNFSe);
+        EXPECT_FALSE(m.TabSheetNFe->TabVisible);
+        EXPECT_FALSE(m.TabSheetMDFe->TabVisible);
+        EXPECT_FALSE(m.btnComprovante->Visible());
+        EXPECT_TRUE(m.Panel4->Visible());
+        EXPECT_EQ(m.Height, 600);
+        EXPECT_EQ(m.lblAmbiente->Caption(), "Produção");
+        EXPECT_EQ(m.Q_NFSe.RecordCount(), 1);
+        tela.Close();
+    });
+    f->gerenciarNFSe(30);
+    confere();
+    EXPECT_TRUE(aberto);
+    const auto certificado = pedidos("GET", "/ManagerAPIWeb/nfse/modo");
+    ASSERT_FALSE(certificado.empty());
+    EXPECT_NE(certificado[0].query.find("nomecidade=ARACATUBA"), std::string::npos) << certificado[0].query;
+    // The user had no preference: one was written when the form closed.
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA.USUARIO_PREFERENCIAS").asInt(), 1);
+
+    // Nothing to manage.
+    shell::LimpaClausulaIn(31);
+    c.agente.expectMessage(ui::mtWarning, "Nenhum documento eletrônico (Próprio) a ser gerenciado",
+                           ui::DialogButtons{ui::mrOk}, ui::mrOk);
+    f->gerenciarNFSe(31);
+    confere();
+}
