@@ -334,6 +334,7 @@ TF_Nota_Entrada_Detalhe_OC_Novo::TF_Nota_Entrada_Detalhe_OC_Novo(ui::Component* 
                          {"Quantidade", "QUANTIDADE"},  {"Unidade", "CODIGO_UNIDADE_MEDIDA"}, {"Valor Unitário", "VALOR_UNITARIO"},
                          {"Valor Total", "VALOR_TOTAL"}};
     grdNotas->SetDataSource(&DS_Notas);
+    grdNotas->Footer = {{"QUANTIDADE", ui::SummaryKind::Sum, ",0.0000"}, {"VALOR_TOTAL", ui::SummaryKind::Sum, ",0.00"}};
     if (Q_Notas.Active())
         for (Q_Notas.First(); !Q_Notas.Eof(); Q_Notas.Next()) {
             somaQuantidade += chave(Q_Notas.FieldByName("QUANTIDADE"));

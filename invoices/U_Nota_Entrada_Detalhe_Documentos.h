@@ -6,6 +6,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
 #include "platform/data/Variant.h"
+#include "platform/db/Session.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
@@ -84,7 +85,7 @@ public:
     data::Query Q_Notas{"Q_Notas"};
     data::DataSource DS_Notas{"DS_Notas"}, DS_Itens{"DS_Itens"};
     ui::DBGrid* grdNotas;
-    // The footer sums of the grid: quantity and total.
+    // The sums the grid's footer shows: quantity (",0.0000") and total (",0.00").
     double somaQuantidade = 0, somaTotal = 0;
 };
 
@@ -115,6 +116,26 @@ public:
     // CT-e tab.
     void edtNumeroCTeEnter(ui::Component* Sender);
     void edtNumeroCTeExit(ui::Component* Sender);
+    // Recebimento de Gado tab.
+    void edtfornExit(ui::Component* Sender);
+    void EDTnfpExit(ui::Component* Sender);
+    void edtRecebimentoExit(ui::Component* Sender);
+    // The shared search step: the word-search look-up over `sql2` (its parameters bound to `parametros`);
+    // a choice goes into the edit's field and the edit's exit handler runs with `sender`; nothing chosen
+    // clears the edit (unless `limpaSemEscolha` is false). Answers whether something was chosen.
+    bool b_pesquisaClick(ui::DBEdit* edt_resultado, const std::string& sql2, ui::Component* sender, int return_field,
+                         const db::Params& parametros = {}, bool limpaSemEscolha = true);
+    // The search buttons, one per search field.
+    void b_fornecedor_cliente_neClick(ui::Component* Sender);
+    void b_numero_nota_neClick(ui::Component* Sender);
+    void b_romaneio_nsClick(ui::Component* Sender);
+    void b_numero_nota_nsClick(ui::Component* Sender);
+    void B_FORNClick(ui::Component* Sender);
+    void BT_NFPClick(ui::Component* Sender);
+    void b_recebimentoClick(ui::Component* Sender);
+    void SpeedButton3Click(ui::Component* Sender);
+    void SpeedButton12Click(ui::Component* Sender);
+    void spbBuscaCTeClick(ui::Component* Sender);
 
     data::Variant nota_entrada_relacionada, nota_saida_relacionada, result;
     std::string sql_busca, seq_anterior, seq_atual, cgc_anterior, cgc_atual, rom_anterior, rom_atual;
@@ -134,6 +155,7 @@ public:
     ui::DBDateEdit* AdrockDBDateTimeEdit2;
     ui::DBEdit* edtNumeroCTe;
     ui::SpeedButton* spbBuscaCTe;
+    ui::SpeedButton *SpeedButton3, *SpeedButton12;
     // The company the invoice belongs to, shown on the first three tabs.
     ui::Label *lblEmpresaNE, *lblEmpresaNS, *lblEmpresaRG;
     data::Query Q_BuscaNota{"Q_BuscaNota"};
@@ -141,6 +163,15 @@ public:
 private:
     TF_Nota_Entrada_Detalhe_Novo& cab_;
     data::Query& linha();
+    // Wires the search buttons and the F3 key of every search field.
+    void LigaPesquisas();
+    // The invoice's supplier code (0 when none) and key, read from the header's record.
+    double fornecedorDaNota();
+    double sequencialDaNota();
+    // The shipping list of the row, else the one typed in its field; empty when none.
+    std::string romaneioDaLinha();
+    // The invoice's supplier and customer codes for the counterpart-entity condition (Null when none).
+    db::Params parametrosEntidade();
 };
 
 // Installs the header's order, attachment and asset-history forms into the sub-form registry.

@@ -2,12 +2,14 @@
 // its field handlers look the typed documents up and fill the row, the header checks it at the save.
 #include <cmath>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/ValoresCampo.h"
 #include "invoices/documents/DocumentosRelacionados.h"
 #include "platform/data/FormatFloat.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "shell/U_KORVA.h"
@@ -32,6 +34,48 @@ void poe(data::Field& f, const db::Value& v) {
         f.Clear();
     else
         f.SetValue(apoio::variante(v));
+}
+
+// A shipping list R carried by a carrier whose entity is supplier :F, or holding an outgoing note to a
+// customer whose entity is that supplier (a customer whose entity is no supplier: whose code is :F).
+const char* const kRomaneioDoFornecedor =
+    "(EXISTS (SELECT 1 FROM KORVA_VEN.TRANSPORTADORA T JOIN KORVA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = T.ID_ENTIDADE"
+    "  WHERE T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA AND F.CODIGO_FORNECEDOR = :F)"
+    " OR EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_SAIDA S JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE"
+    "  LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = C.ID_ENTIDADE"
+    "  WHERE S.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO AND (F.CODIGO_FORNECEDOR = :F"
+    "  OR (F.CODIGO_FORNECEDOR IS NULL AND C.CODIGO_CLIENTE = :F))))";
+
+// An outgoing note S whose shipping list was carried by supplier :F, or addressed to a customer whose
+// entity is that supplier (a customer whose entity is no supplier: whose code is :F).
+const char* const kNotaSaidaDoFornecedor =
+    "(EXISTS (SELECT 1 FROM KORVA_VEN.ROMANEIO R2 JOIN KORVA_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = R2.SEQUENCIAL_TRANSPORTADORA"
+    "  JOIN KORVA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = T.ID_ENTIDADE"
+    "  WHERE R2.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO AND F.CODIGO_FORNECEDOR = :F)"
+    " OR EXISTS (SELECT 1 FROM KORVA_FIN.CLIENTE C2 LEFT JOIN KORVA_MAT.FORNECEDOR F2 ON F2.ID_ENTIDADE = C2.ID_ENTIDADE"
+    "  WHERE C2.CODIGO_CLIENTE = S.CODIGO_CLIENTE AND (F2.CODIGO_FORNECEDOR = :F"
+    "  OR (F2.CODIGO_FORNECEDOR IS NULL AND C2.CODIGO_CLIENTE = :F))))";
+
+// An outgoing note S of shipping list :ROMANEIO or of a list whose master it is.
+const char* const kNotaSaidaDoRomaneio =
+    "S.SEQUENCIAL_ROMANEIO IN (SELECT R3.SEQUENCIAL_ROMANEIO FROM KORVA_VEN.ROMANEIO R3"
+    " WHERE TO_CHAR(R3.SEQUENCIAL_ROMANEIO) = :ROMANEIO OR TO_CHAR(R3.SEQUENCIAL_ROMANEIO_MESTRE) = :ROMANEIO)";
+
+// The invoice's counterpart entity: its supplier's when it has one, else its customer's.
+const char* const kEntidadeDaNota =
+    "(SELECT NVL((SELECT F.ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = :FORNECEDOR),"
+    " (SELECT CL.ID_ENTIDADE FROM KORVA_FIN.CLIENTE CL WHERE CL.CODIGO_CLIENTE = :CLIENTE)) ID_ENTIDADE FROM DUAL) P";
+
+const char* const kCteDaEntidade =
+    " C.SITUACAO = 'A' AND P.ID_ENTIDADE IN (C.EMITENTE_ID_ENTIDADE, C.REMETENTE_ID_ENTIDADE,"
+    " C.DESTINATARIO_ID_ENTIDADE, C.TOMADOR_ID_ENTIDADE, C.EXPEDIDOR_ID_ENTIDADE)";
+
+// A typed key as a number; Null when blank or not a number.
+db::Value numeroDigitado(const std::string& texto) {
+    const std::string t = shell::TrimTexto(texto);
+    if (t.empty()) return db::Value();
+    const double v = shell::TextoParaFloat(t, -1);
+    return v < 0 ? db::Value() : db::Value(v);
 }
 
 }  // namespace
@@ -114,6 +158,10 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
     AdrockDBDateTimeEdit2 = cria<ui::DBDateEdit>(this, "AdrockDBDateTimeEdit2", TabNP);
     AdrockDBDateTimeEdit2->SetDataSource(ds);
     AdrockDBDateTimeEdit2->SetDataField("DATA_EMISSAO");
+    SpeedButton3 = cria<ui::SpeedButton>(this, "SpeedButton3", TabNP);
+    SpeedButton3->Hint = "Pesquisa Proprietários";
+    SpeedButton12 = cria<ui::SpeedButton>(this, "SpeedButton12", TabNP);
+    SpeedButton12->Hint = "Pesquisa Propriedades Rurais";
     DBEdit2->OnEnter = [this](ui::Component* s) { DBEdit2Enter(s); };
     DBEdit2->OnExit = [this](ui::Component* s) { DBEdit2Exit(s); };
     DBEdit3->OnExit = [this](ui::Component* s) { DBEdit3Exit(s); };
@@ -137,6 +185,7 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
     OnShow = [this](ui::Component* s) { FormShow(s); };
     B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
     B_Grava->OnClick = [this](ui::Component* s) { B_GravaClick(s); };
+    LigaPesquisas();
 }
 
 data::Query& TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::linha() { return cab_.q_DocumentosRelacionados; }
@@ -319,13 +368,8 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_romaneio_nsExit(u
     p.push_back({"ROMANEIO", db::Value(rom_atual)});
     p.push_back({"F", apoio::valorBanco(cab_.Registro().FieldByName("CODIGO_FORNECEDOR"))});
     const auto n = d.Session().scalar(
-        "SELECT COUNT(*) FROM KORVA_VEN.ROMANEIO R WHERE TO_CHAR(R.SEQUENCIAL_ROMANEIO) = :ROMANEIO AND ("
-        " EXISTS (SELECT 1 FROM KORVA_VEN.TRANSPORTADORA T JOIN KORVA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = T.ID_ENTIDADE"
-        "  WHERE T.SEQUENCIAL_TRANSPORTADORA = R.SEQUENCIAL_TRANSPORTADORA AND F.CODIGO_FORNECEDOR = :F)"
-        " OR EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_SAIDA S JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE"
-        "  LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.ID_ENTIDADE = C.ID_ENTIDADE"
-        "  WHERE S.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO AND (F.CODIGO_FORNECEDOR = :F"
-        "  OR (F.CODIGO_FORNECEDOR IS NULL AND C.CODIGO_CLIENTE = :F))))",
+        std::string("SELECT COUNT(*) FROM KORVA_VEN.ROMANEIO R WHERE TO_CHAR(R.SEQUENCIAL_ROMANEIO) = :ROMANEIO AND ") +
+            kRomaneioDoFornecedor,
         p);
     if (n.asInt() == 0) {
         ui::MessageDlg(std::string("O Romaneio informado não foi transportado pela transportadora informada na nota ") + "\r" +
@@ -355,16 +399,19 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_nsExi
         for (const char* f : {"SERIE", "ESPECIE", "CLIENTE_FORNECEDOR"}) d.FieldByName(f).Clear();
         return;
     }
-    const std::string romaneio = shell::TrimTexto(edt_romaneio_ns->Text());
+    const std::string romaneio = romaneioDaLinha();
+    db::Params p{{"V", pesquisa ? db::Value(result.AsFloat()) : db::Value(result.AsString())}};
+    if (romaneio.empty())
+        p.push_back({"F", db::Value(fornecedorDaNota())});
+    else
+        p.push_back({"ROMANEIO", db::Value(romaneio)});
     const auto n = d.Session().query(
         std::string("SELECT S.SEQUENCIAL_NOTA_SAIDA, C.RAZAO_SOCIAL, TO_CHAR(S.NOTA_SAIDA), S.SEQUENCIAL_ROMANEIO, S.SERIE, S.ESPECIE,"
                     " S.CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_SAIDA S LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE"
                     " LEFT JOIN KORVA_VEN.ROMANEIO R ON R.SEQUENCIAL_ROMANEIO = S.SEQUENCIAL_ROMANEIO WHERE ") +
-            (pesquisa ? "TO_CHAR(S.SEQUENCIAL_NOTA_SAIDA) = :V" : "TO_CHAR(S.NOTA_SAIDA) = :V") +
-            " AND NVL(S.SITUACAO, ' ') NOT IN ('C', 'R')"
-            " AND (:ROMANEIO IS NULL OR TO_CHAR(R.SEQUENCIAL_ROMANEIO) = :ROMANEIO OR TO_CHAR(R.SEQUENCIAL_ROMANEIO_MESTRE) = :ROMANEIO)"
-            " ORDER BY S.SEQUENCIAL_NOTA_SAIDA",
-        {{"V", db::Value(result.AsString())}, {"ROMANEIO", db::Value(romaneio)}});
+            (pesquisa ? "S.SEQUENCIAL_NOTA_SAIDA = :V" : "TO_CHAR(S.NOTA_SAIDA) = :V") + " AND NVL(S.SITUACAO, ' ') NOT IN ('C', 'R') AND " +
+            (romaneio.empty() ? kNotaSaidaDoFornecedor : kNotaSaidaDoRomaneio) + " ORDER BY S.SEQUENCIAL_NOTA_SAIDA",
+        p);
     if (n.empty()) return;
     const auto& l = n.rows[0];
     nota_saida_relacionada = apoio::variante(l[0]);
@@ -467,21 +514,259 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edtNumeroCTeExit(ui::
         return c && !c->IsNull() && c->AsFloat() > 0 ? db::Value(c->AsFloat()) : db::Value();
     };
     const auto c = d.Session().query(
-        "SELECT E.NOME, TO_CHAR(C.NUMERO_DOCUMENTO), TO_CHAR(C.SERIE), TO_CHAR(C.ESPECIE), C.CHAVE_ACESSO, C.DATA_EMISSAO\n"
-        "FROM KORVA_FIS.CTE C,\n"
-        " (SELECT NVL((SELECT F.ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = :FORNECEDOR),"
-        " (SELECT CL.ID_ENTIDADE FROM KORVA_FIN.CLIENTE CL WHERE CL.CODIGO_CLIENTE = :CLIENTE)) ID_ENTIDADE FROM DUAL) P\n"
-        " LEFT JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = P.ID_ENTIDADE\n"
-        "WHERE TO_CHAR(C.ID_CTE) = :CTE AND C.SITUACAO = 'A' AND P.ID_ENTIDADE IN (C.EMITENTE_ID_ENTIDADE, C.REMETENTE_ID_ENTIDADE,"
-        " C.DESTINATARIO_ID_ENTIDADE, C.TOMADOR_ID_ENTIDADE, C.EXPEDIDOR_ID_ENTIDADE)\n"
-        " AND (NVL(C.SEQUENCIAL_NOTA_ENTRADA, :NOTA) = :NOTA OR NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS D"
-        " WHERE D.ID_CTE = C.ID_CTE))",
+        std::string("SELECT E.NOME, TO_CHAR(C.NUMERO_DOCUMENTO), TO_CHAR(C.SERIE), TO_CHAR(C.ESPECIE), C.CHAVE_ACESSO, C.DATA_EMISSAO\n"
+                    "FROM KORVA_FIS.CTE C, ") +
+            kEntidadeDaNota +
+            "\n LEFT JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = P.ID_ENTIDADE\nWHERE TO_CHAR(C.ID_CTE) = :CTE AND" + kCteDaEntidade +
+            "\n AND (NVL(C.SEQUENCIAL_NOTA_ENTRADA, :NOTA) = :NOTA OR NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS D"
+            " WHERE D.ID_CTE = C.ID_CTE))",
         {{"FORNECEDOR", numero("CODIGO_FORNECEDOR")}, {"CLIENTE", numero("CODIGO_CLIENTE")}, {"CTE", db::Value(shell::TrimTexto(seq_atual))},
          {"NOTA", db::Value(std::int64_t(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()))}});
     if (c.empty()) return;
     const char* campos[] = {"CLIENTE_FORNECEDOR", "NUMERO_DOCUMENTO", "SERIE", "ESPECIE", "CHAVE_ACESSO", "DATA_EMISSAO"};
     for (int i = 0; i < 6; ++i) poe(d.FieldByName(campos[i]), c.rows[0][std::size_t(i)]);
     d.FieldByName("TIPO_LINHA").SetAsString("C");
+}
+
+// --- Recebimento de Gado ---
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edtfornExit(ui::Component*) {
+    data::Query& d = linha();
+    const std::string codigo = shell::TrimTexto(edtforn->Text());
+    if (!editando(d)) d.Edit();
+    if (codigo.empty() || codigo == "0") {
+        d.FieldByName("CODIGO_FORNECEDOR").SetAsString("0");
+        d.FieldByName("DESCRICAO_FORNECEDOR").SetAsString("<Todos>");
+        return;
+    }
+    const auto nome = d.Session().scalar("SELECT RAZAO_SOCIAL FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :C",
+                                         {{"C", numeroDigitado(codigo)}});
+    poe(d.FieldByName("DESCRICAO_FORNECEDOR"), nome);
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::EDTnfpExit(ui::Component*) {
+    data::Query& d = linha();
+    const db::Value nota = numeroDigitado(EDTnfp->Text());
+    if (nota.isNull()) return;
+    const auto n = d.Session().query(
+        "SELECT P.ID_NOTA_FISCAL_PRODUTOR, P.NUMERO_NOTA_FISCAL_PRODUTOR, P.DATA_EMISSAO, P.SERIE, R.VALOR_FRETE, R.ID_RECEBIMENTO_GADO"
+        " FROM KORVA_PEC.NOTA_FISCAL_PRODUTOR P LEFT JOIN KORVA_PEC.RECEBIMENTO_GADO R ON R.ID_ORDEM_COMPRA_GADO = P.ID_ORDEM_COMPRA_GADO"
+        " WHERE P.ID_NOTA_FISCAL_PRODUTOR = :N ORDER BY R.ID_RECEBIMENTO_GADO",
+        {{"N", nota}});
+    if (n.empty()) return;
+    const auto& l = n.rows[0];
+    if (!editando(d)) d.Edit();
+    poe(d.FieldByName("ID_NOTA_FISCAL_PRODUTOR"), l[0]);
+    const std::string dia = l[2].isNull() ? "" : data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(l[2].asDouble())});
+    d.FieldByName("DESCRICAO_NOTA").SetAsString((l[1].isNull() ? "" : l[1].asString()) + " - " + dia);
+    poe(d.FieldByName("SERIE"), l[3]);
+    poe(d.FieldByName("VALOR_TOTAL"), l[4]);
+    poe(d.FieldByName("VALOR_FRETE"), l[4]);
+    if (shell::TrimTexto(edtRecebimento->Text()).empty()) poe(d.FieldByName("ID_RECEBIMENTO_GADO"), l[5]);
+    b_recebimento->SetEnabled(false);
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edtRecebimentoExit(ui::Component*) {
+    data::Query& d = linha();
+    const db::Value recebimento = numeroDigitado(edtRecebimento->Text());
+    if (recebimento.isNull()) return;
+    const auto frete = d.Session().query("SELECT VALOR_FRETE FROM KORVA_PEC.RECEBIMENTO_GADO WHERE ID_RECEBIMENTO_GADO = :R",
+                                         {{"R", recebimento}});
+    if (frete.empty()) return;
+    if (!editando(d)) d.Edit();
+    poe(d.FieldByName("VALOR_FRETE"), frete.rows[0][0]);
+}
+
+// --- searches ---
+
+double TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::fornecedorDaNota() {
+    const data::Field* f = cab_.Registro().FindField("CODIGO_FORNECEDOR");
+    return f && !f->IsNull() ? f->AsFloat() : 0;
+}
+
+double TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::sequencialDaNota() {
+    return cab_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+}
+
+std::string TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::romaneioDaLinha() {
+    const data::Field* f = linha().Active() ? linha().FindField("SEQUENCIAL_ROMANEIO") : nullptr;
+    const std::string daLinha = f && !f->IsNull() ? shell::TrimTexto(f->AsString()) : "";
+    return daLinha.empty() ? shell::TrimTexto(edt_romaneio_ns->Text()) : daLinha;
+}
+
+db::Params TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::parametrosEntidade() {
+    data::Query& r = cab_.Registro();
+    const auto numero = [&](const char* f) {
+        const data::Field* c = r.FindField(f);
+        return c && !c->IsNull() && c->AsFloat() > 0 ? db::Value(c->AsFloat()) : db::Value();
+    };
+    return {{"FORNECEDOR", numero("CODIGO_FORNECEDOR")}, {"CLIENTE", numero("CODIGO_CLIENTE")}};
+}
+
+bool TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_pesquisaClick(ui::DBEdit* edt_resultado, const std::string& sql2,
+                                                                          ui::Component* sender, int return_field,
+                                                                          const db::Params& parametros, bool limpaSemEscolha) {
+    sql_busca = sql2;
+    result = apoio::pesquisa(sql2, return_field, 1, parametros);
+    data::Query& d = linha();
+    data::Field* campo = edt_resultado->Field();
+    if (result.IsNull()) {
+        if (limpaSemEscolha && campo) {
+            if (!editando(d)) d.Edit();
+            campo->Clear();
+        }
+        return false;
+    }
+    if (!campo) return true;
+    if (!editando(d)) d.Edit();
+    campo->SetValue(result);
+    if (edt_resultado->OnExit) edt_resultado->OnExit(sender);
+    return true;
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_fornecedor_cliente_neClick(ui::Component*) {
+    b_pesquisaClick(edt_fornecedor_cliente_ne,
+                    "SELECT C.RAZAO_SOCIAL \"Razão Social\", C.CGC \"CNPJ\", C.CODIGO_CLIENTE \"Código\" FROM KORVA_FIN.CLIENTE C"
+                    " WHERE EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.CODIGO_CLIENTE = C.CODIGO_CLIENTE)\n"
+                    "UNION ALL\n"
+                    "SELECT F.RAZAO_SOCIAL, F.CGC, F.CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR F"
+                    " WHERE EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR)",
+                    edt_fornecedor_cliente_ne, 2, {}, false);
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_numero_nota_neClick(ui::Component*) {
+    const std::string cnpj = shell::TrimTexto(edt_fornecedor_cliente_ne->Text());
+    b_pesquisaClick(edt_numero_nota_ne,
+                    "SELECT TO_CHAR(N.NOTA_ENTRADA) \"Número Documento\", N.SERIE \"Série\", N.ESPECIE \"Espécie\","
+                    " NVL(C.RAZAO_SOCIAL, F.RAZAO_SOCIAL) \"Fornecedor/Cliente\", N.SEQUENCIAL_NOTA_ENTRADA \"Sequencial\","
+                    " N.DATA_ENTRADA \"Data\"\n"
+                    "FROM KORVA_MAT.NOTA_ENTRADA N LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE\n"
+                    " LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR\n"
+                    "WHERE (:CNPJ IS NULL OR NVL(C.CGC, F.CGC) = :CNPJ) AND NVL(N.SITUACAO, ' ') NOT IN ('R', 'C')\n"
+                    " AND N.SEQUENCIAL_NOTA_ENTRADA <> :SEQUENCIAL_NOTA_ENTRADA\n"
+                    " AND N.SEQUENCIAL_NOTA_ENTRADA NOT IN (SELECT NVL(D.NOTA_ENTRADA_RELACIONADA, -1)"
+                    " FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS D WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)",
+                    edt_numero_nota_ne, 5, {{"CNPJ", db::Value(cnpj)}, {"SEQUENCIAL_NOTA_ENTRADA", db::Value(sequencialDaNota())}});
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_romaneio_nsClick(ui::Component*) {
+    b_pesquisaClick(edt_romaneio_ns,
+                    std::string("SELECT R.SEQUENCIAL_ROMANEIO \"Romaneio\", TRUNC(R.DATA) \"Data\","
+                                " R.PLACA_VEICULO || ' / ' || R.UF_PLACA \"Placa / U.F.\" FROM KORVA_VEN.ROMANEIO R WHERE ") +
+                        kRomaneioDoFornecedor + " ORDER BY R.DATA DESC, R.SEQUENCIAL_ROMANEIO DESC",
+                    edt_romaneio_ns, 1, {{"F", db::Value(fornecedorDaNota())}});
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_numero_nota_nsClick(ui::Component*) {
+    const std::string romaneio = romaneioDaLinha();
+    db::Params p{{"SEQUENCIAL_NOTA_ENTRADA", db::Value(sequencialDaNota())}};
+    if (romaneio.empty())
+        p.push_back({"F", db::Value(fornecedorDaNota())});
+    else
+        p.push_back({"ROMANEIO", db::Value(romaneio)});
+    b_pesquisaClick(edt_numero_nota_ns,
+                    std::string("SELECT TO_CHAR(S.NOTA_SAIDA) \"Número Documento\", C.RAZAO_SOCIAL \"Cliente\","
+                                " S.SEQUENCIAL_ROMANEIO \"Romaneio\", S.SERIE \"Série\", S.ESPECIE \"Espécie\","
+                                " S.SEQUENCIAL_NOTA_SAIDA \"Sequencial\"\n"
+                                "FROM KORVA_MAT.NOTA_SAIDA S LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = S.CODIGO_CLIENTE\n"
+                                "WHERE NVL(S.SITUACAO, ' ') NOT IN ('R', 'C')\n"
+                                " AND S.SEQUENCIAL_NOTA_SAIDA NOT IN (SELECT NVL(D.NOTA_SAIDA_RELACIONADA, -1)"
+                                " FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS D WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)\n"
+                                " AND ") +
+                        (romaneio.empty() ? kNotaSaidaDoFornecedor : kNotaSaidaDoRomaneio),
+                    b_numero_nota_ns, 6, p);
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::B_FORNClick(ui::Component*) {
+    b_pesquisaClick(edtforn,
+                    "SELECT 0 \"Código\", '<Todos>' \"Razão Social\", '<Todos>' \"Fantasia\" FROM DUAL\n"
+                    "UNION ALL\n"
+                    "SELECT F.CODIGO_FORNECEDOR, F.RAZAO_SOCIAL, F.NOME_FANTASIA FROM KORVA_MAT.FORNECEDOR F\n"
+                    "ORDER BY 1",
+                    edtforn, 1);
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::BT_NFPClick(ui::Component*) {
+    b_pesquisaClick(EDTnfp,
+                    "SELECT P.ID_NOTA_FISCAL_PRODUTOR \"Código\", P.NUMERO_NOTA_FISCAL_PRODUTOR \"Número\", P.DATA_EMISSAO \"Data\","
+                    " P.ESPECIE \"Espécie\" FROM KORVA_PEC.NOTA_FISCAL_PRODUTOR P\n"
+                    "WHERE EXISTS (SELECT 1 FROM KORVA_PEC.RECEBIMENTO_GADO R WHERE R.ID_ORDEM_COMPRA_GADO = P.ID_ORDEM_COMPRA_GADO"
+                    " AND (:RECEBIMENTO IS NULL OR R.ID_RECEBIMENTO_GADO = :RECEBIMENTO))\n"
+                    " AND (NVL(:FORNECEDOR, 0) = 0 OR P.ID_ENTIDADE = (SELECT F.ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR F"
+                    " WHERE F.CODIGO_FORNECEDOR = :FORNECEDOR))\n"
+                    "ORDER BY P.DATA_EMISSAO DESC, P.ID_NOTA_FISCAL_PRODUTOR DESC",
+                    EDTnfp, 1,
+                    {{"RECEBIMENTO", numeroDigitado(edtRecebimento->Text())}, {"FORNECEDOR", numeroDigitado(edtforn->Text())}});
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::b_recebimentoClick(ui::Component*) {
+    b_pesquisaClick(edtRecebimento,
+                    "SELECT R.ID_RECEBIMENTO_GADO \"Código\", R.DATA_EMISSAO \"Data Emissão\", R.VALOR_FRETE \"Valor\""
+                    " FROM KORVA_PEC.RECEBIMENTO_GADO R\n"
+                    "WHERE (:NOTA IS NULL AND EXISTS (SELECT 1 FROM KORVA_PEC.NOTA_FISCAL_PRODUTOR P"
+                    " WHERE P.ID_ORDEM_COMPRA_GADO = R.ID_ORDEM_COMPRA_GADO))\n"
+                    " OR R.ID_ORDEM_COMPRA_GADO = (SELECT P.ID_ORDEM_COMPRA_GADO FROM KORVA_PEC.NOTA_FISCAL_PRODUTOR P"
+                    " WHERE P.ID_NOTA_FISCAL_PRODUTOR = :NOTA)\n"
+                    "ORDER BY R.ID_RECEBIMENTO_GADO DESC",
+                    edtRecebimento, 1, {{"NOTA", numeroDigitado(EDTnfp->Text())}});
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::SpeedButton3Click(ui::Component*) {
+    b_pesquisaClick(DBEdit2,
+                    "SELECT E.CODIGO_ENTIDADE \"Entidade\", E.NOME \"Nome\", E.CPF_CNPJ \"CPF/CNPJ\" FROM KORVA_VEN.ENTIDADE E"
+                    " WHERE EXISTS (SELECT 1 FROM KORVA_VEN.RELACIONAMENTO_ENTIDADE R JOIN KORVA_VEN.TIPO_ENTIDADE T"
+                    " ON T.ID_TIPO_ENTIDADE = R.ID_TIPO_ENTIDADE WHERE R.ID_ENTIDADE = E.ID_ENTIDADE AND T.CODIGO_TIPO_ENTIDADE = 5)\n"
+                    "ORDER BY E.NOME",
+                    DBEdit2, 1);
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::SpeedButton12Click(ui::Component*) {
+    const data::Field& entidade = linha().FieldByName("NP_ID_ENTIDADE");
+    b_pesquisaClick(DBEdit3,
+                    "SELECT P.ID_PROPRIEDADE_RURAL \"Propriedade Rural\", P.INSCRICAO_PRODUTOR \"Inscrição Produtor\", P.CEP \"Cep\","
+                    " P.CNPJ \"CNPJ\", P.ENDERECO || ' ' || P.NUMERO \"Endereço\", P.TELEFONE \"Telefone\""
+                    " FROM KORVA_PEC.PROPRIEDADE_RURAL P WHERE P.ID_ENTIDADE = :ID_ENTIDADE ORDER BY P.ID_PROPRIEDADE_RURAL",
+                    DBEdit3, 1, {{"ID_ENTIDADE", entidade.IsNull() ? db::Value() : db::Value(entidade.AsFloat())}});
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::spbBuscaCTeClick(ui::Component*) {
+    db::Params p = parametrosEntidade();
+    p.push_back({"NOTA", db::Value(sequencialDaNota())});
+    b_pesquisaClick(edtNumeroCTe,
+                    std::string("SELECT C.ID_CTE \"CTE\", C.NUMERO_DOCUMENTO \"Número Documento\", C.SERIE \"Série\","
+                                " C.ESPECIE \"Espécie\", E.NOME \"Fornecedor/Cliente\", C.DATA_EMISSAO \"Data Emissão\","
+                                " C.CHAVE_ACESSO \"Chave Acesso\"\nFROM KORVA_FIS.CTE C, ") +
+                        kEntidadeDaNota + "\n LEFT JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = P.ID_ENTIDADE\nWHERE" + kCteDaEntidade +
+                        "\n AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS D WHERE D.ID_CTE = C.ID_CTE"
+                        " AND D.SEQUENCIAL_NOTA_ENTRADA <> :NOTA)\nORDER BY C.ID_CTE DESC",
+                    edtNumeroCTe, 1, p);
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::LigaPesquisas() {
+    const std::pair<ui::DBEdit*, ui::SpeedButton*> campos[] = {
+        {edt_fornecedor_cliente_ne, b_fornecedor_cliente_ne}, {edt_numero_nota_ne, b_numero_nota_ne}, {edt_romaneio_ns, b_romaneio_ns},
+        {edt_numero_nota_ns, b_numero_nota_ns},                {edtforn, B_FORN},                       {EDTnfp, BT_NFP},
+        {edtRecebimento, b_recebimento},                       {DBEdit2, SpeedButton3},                 {DBEdit3, SpeedButton12},
+        {edtNumeroCTe, spbBuscaCTe}};
+    for (const auto& [campo, botao] : campos) {
+        ui::SpeedButton* b = botao;
+        campo->OnKeyDown = [b](ui::Component*, int& k, unsigned) {
+            if (k == ui::VK_F1 + 2) b->Click();
+        };
+    }
+    b_fornecedor_cliente_ne->OnClick = [this](ui::Component* s) { b_fornecedor_cliente_neClick(s); };
+    b_numero_nota_ne->OnClick = [this](ui::Component* s) { b_numero_nota_neClick(s); };
+    b_romaneio_ns->OnClick = [this](ui::Component* s) { b_romaneio_nsClick(s); };
+    b_numero_nota_ns->OnClick = [this](ui::Component* s) { b_numero_nota_nsClick(s); };
+    B_FORN->OnClick = [this](ui::Component* s) { B_FORNClick(s); };
+    BT_NFP->OnClick = [this](ui::Component* s) { BT_NFPClick(s); };
+    b_recebimento->OnClick = [this](ui::Component* s) { b_recebimentoClick(s); };
+    SpeedButton3->OnClick = [this](ui::Component* s) { SpeedButton3Click(s); };
+    SpeedButton12->OnClick = [this](ui::Component* s) { SpeedButton12Click(s); };
+    spbBuscaCTe->OnClick = [this](ui::Component* s) { spbBuscaCTeClick(s); };
+    edtforn->OnExit = [this](ui::Component* s) { edtfornExit(s); };
+    EDTnfp->OnExit = [this](ui::Component* s) { EDTnfpExit(s); };
+    edtRecebimento->OnExit = [this](ui::Component* s) { edtRecebimentoExit(s); };
 }
 
 }  // namespace invoices

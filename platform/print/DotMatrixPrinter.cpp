@@ -53,10 +53,32 @@ TextPage& DotMatrixPrinter::Current() {
 
 void DotMatrixPrinter::Imp(int linha, int coluna, const std::string& texto) { ImpF(linha, coluna, texto, Fonte::normal); }
 
+std::string SemAcentos(const std::string& texto) {
+    static const char* const kPares[][2] = {
+        {"á", "a"}, {"à", "a"}, {"â", "a"}, {"ã", "a"}, {"ä", "a"}, {"é", "e"}, {"è", "e"}, {"ê", "e"}, {"ë", "e"},
+        {"í", "i"}, {"ì", "i"}, {"î", "i"}, {"ï", "i"}, {"ó", "o"}, {"ò", "o"}, {"ô", "o"}, {"õ", "o"}, {"ö", "o"},
+        {"ú", "u"}, {"ù", "u"}, {"û", "u"}, {"ü", "u"}, {"ç", "c"}, {"ñ", "n"}, {"Á", "A"}, {"À", "A"}, {"Â", "A"},
+        {"Ã", "A"}, {"Ä", "A"}, {"É", "E"}, {"È", "E"}, {"Ê", "E"}, {"Ë", "E"}, {"Í", "I"}, {"Ì", "I"}, {"Î", "I"},
+        {"Ï", "I"}, {"Ó", "O"}, {"Ò", "O"}, {"Ô", "O"}, {"Õ", "O"}, {"Ö", "O"}, {"Ú", "U"}, {"Ù", "U"}, {"Û", "U"},
+        {"Ü", "U"}, {"Ç", "C"}, {"Ñ", "N"}};
+    std::string out;
+    out.reserve(texto.size());
+    for (const std::string& c : Utf8Chars(texto)) {
+        const char* troca = nullptr;
+        for (const auto& par : kPares)
+            if (c == par[0]) {
+                troca = par[1];
+                break;
+            }
+        out += troca ? std::string(troca) : c;
+    }
+    return out;
+}
+
 void DotMatrixPrinter::ImpF(int linha, int coluna, const std::string& texto, Fonte fonte) {
     TextPage& page = Current();
     size_t before = page.Problems().size();
-    page.Write(linha, coluna, texto, fonte);
+    page.Write(linha, coluna, RemoverAcentos ? SemAcentos(texto) : texto, fonte);
     for (size_t i = before; i < page.Problems().size(); ++i) problems_.push_back(page.Problems()[i]);
 }
 

@@ -54,6 +54,8 @@ public:
     std::string Titulo = "Relatorio";
     int Copias = 1;
     int Tag = 0;  // free for the caller; the layouts keep their set-up flag in it
+    // Accented letters are printed plain (the printer's code page has none of them).
+    bool RemoverAcentos = false;
 
     // The user interface's part: Setup shows its dialog (false = cancelled); the preview shows a
     // closed job (true = print it); the output receives each printed job.
@@ -88,5 +90,9 @@ private:
 };
 
 using TRDprint = DotMatrixPrinter;
+
+// The text with the accented Latin letters of Portuguese and Spanish made plain ("Ção" -> "Cao");
+// everything else as it was.
+std::string SemAcentos(const std::string& texto);
 
 }  // namespace print

@@ -169,3 +169,20 @@ TEST(PrintDotMatrix, EscPStreamAndPdf) {
     EXPECT_NE(text.find("Fornecedor: Frigorífico São João"), std::string::npos) << text;
     EXPECT_NE(text.find("Página 2"), std::string::npos);
 }
+
+TEST(PrintDotMatrix, AccentsArePrintedPlainOnlyWhenAsked) {
+    PrintJobLog log;
+    DotMatrixPrinter rd(log);
+    rd.TamanhoQteColunas = 40;
+    rd.TamanhoQteLinhas = 3;
+    rd.Abrir();
+    rd.Imp(1, 1, "Certificado Sanitário: CAÇÃO");
+    rd.RemoverAcentos = true;
+    rd.Imp(2, 1, "Certificado Sanitário: CAÇÃO ñ ü º");
+    rd.Fechar();
+    const auto linhas = rd.UltimoTrabalho().pages.at(0).Lines();
+    ASSERT_EQ(linhas.size(), 2u);
+    EXPECT_EQ(linhas[0], "Certificado Sanitário: CAÇÃO");
+    // Each accented letter keeps its one cell.
+    EXPECT_EQ(linhas[1], "Certificado Sanitario: CACAO n u º");
+}
