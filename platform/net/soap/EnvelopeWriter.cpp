@@ -1,11 +1,13 @@
 #include "platform/net/soap/EnvelopeWriter.h"
 
 #include "platform/net/soap/Base64.h"
+#include "platform/net/soap/Charset.h"
 #include "platform/net/soap/Fault.h"
 #include "platform/net/soap/PartNamespace.h"
 #include "platform/net/soap/XSValues.h"
 #include "platform/net/soap/XmlNames.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -283,7 +285,6 @@ private:
 };
 
 constexpr const char* kEnvelopeOpen =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
     "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
     "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"";
 
@@ -300,8 +301,10 @@ std::string EnvelopeWriter::request(std::size_t operation, const Args& args) con
   const bool rpc = !intf_.document();
   const std::string opName = method.externalName.empty() ? op.name : method.externalName;
 
+  const std::string charset = envelopeCharset(intf_);
   std::string out;
   out.reserve(1024);
+  out += "<?xml version=\"1.0\" encoding=\"" + charset + "\"?>";
   out += kEnvelopeOpen;
   if (rpc) out += " xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"";
   out += '>';
@@ -333,7 +336,7 @@ std::string EnvelopeWriter::request(std::size_t operation, const Args& args) con
   }
   out += "</" + wrapper + ">";
   out += "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
-  return out;
+  return charset == "iso-8859-1" ? toLatin1(out) : out;
 }
 
 std::string writeContract(const TRemotable& contract, const std::string& elementName, const std::string& ns,
@@ -347,5 +350,47 @@ std::string writeContract(const TRemotable& contract, const std::string& element
     out.insert(1 + elementName.size(), std::string(" xmlns:xsd=\"") + kXsdNs + "\"");
   return out;
 }
+
+std::string envelopeCharset(const InterfaceEntry& intf) {
+  std::string e;
+  for (char c : intf.wsdlEncoding) e += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return (e == "iso-8859-1" || e == "latin1" || e == "latin-1") ? "iso-8859-1" : "utf-8";
+}
+
+// The envelope holds characters beyond ISO-8859-1 only in texts and attribute values, where a
+// character reference stands for them.
+std::string toLatin1(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    int len = b >= 0xF0 && b < 0xF8 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+    if (b >= 0xF8) len = 0;
+    char32_t cp = len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    bool ok = len > 0 && i + len <= utf8.size();
+    for (int k = 1; ok && k < len; ++k) {
+      const auto c = static_cast<unsigned char>(utf8[i + k]);
+      if ((c & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (!ok) {
+      out += "&#65533;";
+      ++i;
+      continue;
+    }
+    if (cp <= 0xFF)
+      out += static_cast<char>(cp);
+    else
+      out += "&#" + std::to_string(static_cast<unsigned long>(cp)) + ";";
+    i += len;
+  }
+  return out;
+}
+
 
 }  // namespace soap

@@ -2,6 +2,7 @@
 
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpError.h"
+#include "platform/net/soap/Charset.h"
 #include "platform/net/soap/EnvelopeReader.h"
 #include "platform/net/soap/EnvelopeWriter.h"
 #include "platform/net/soap/Fault.h"
@@ -51,7 +52,7 @@ Value RemoteInterface::invoke(std::size_t operation, Args& args) {
   net::HttpRequest request;
   request.method = "POST";
   request.url = url_;
-  request.contentType = "text/xml; charset=utf-8";
+  request.contentType = "text/xml; charset=" + envelopeCharset(registered(*intf_));
   request.body = writeRequest(operation, args);
   request.headers = options_.headers;
   request.headers.emplace_back("SOAPAction", "\"" + soapAction(operation) + "\"");
