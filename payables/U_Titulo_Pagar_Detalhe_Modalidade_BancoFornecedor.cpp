@@ -2,6 +2,7 @@
 // CODIGO_BANCO_FORNECEDOR (settlement sheets pick the bank's default bar-code type; credit sheets
 // name the bank credited), their look-up buttons, F3, and the buttons that open the bank register.
 #include "payables/AuxiliaresTitulo.h"
+#include "payables/U_Banco_Tela.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade_CodigoBarras.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade_Extras.h"
 #include "platform/data/FormatFloat.h"
@@ -229,6 +230,7 @@ void InstalaBancoFornecedor(F& f) {
             if (f.Encaixes.AbreCadastroBanco) f.Encaixes.AbreCadastroBanco();
         };
     }
+    f.Encaixes.AbreCadastroBanco = [] { AbreCadastroBanco(); };
     f.Encaixes.edBancoExit = [&f] { SaidaBancoFornecedor(f, "edBanco"); };
     f.Encaixes.BancoCobrancaExit = [&f](int banco) {
         for (const EditBanco& e : kEdits)

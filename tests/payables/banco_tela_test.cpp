@@ -1,0 +1,210 @@
+// The bank register's screens driven as a user drives them: the browse form, the record form with
+// its tabs, the cheque-position dialogs, the bar-code type form and its field dialog, on the real schema.
+#include <gtest/gtest.h>
+
+#include "CenarioTitulo.h"
+#include "payables/U_Banco_Tela.h"
+#include "payables/U_TipoCodBar_Tela.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/forms/C_PesquisaGlobal.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
+
+using namespace payables_teste;
+using payables::TF_Banco;
+using payables::TF_Banco_Detalhe;
+
+namespace {
+
+// Typed into the control and the focus moved on: the value reaches the row and the exit runs.
+void entra(ui::Form& f, const std::string& nome, const std::string& texto) {
+    ui::user::type(f, nome, texto);
+    dynamic_cast<ui::Control*>(f.FindComponent(nome))->DoExit();
+}
+
+struct Registro {
+    Cenario c;
+    TF_Banco* banco = nullptr;
+    Registro() {
+        shell::forms::F_PesquisaGlobal = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr);
+        shell::forms::F_PesquisaGlobal5 = ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr);
+        c.fixture.row("KORVA_FIN.BANCO", {{"CODIGO_BANCO", 341}, {"NOME", "ITAU"}, {"HOME_PAGE", "www.itau.com.br"},
+                                          {"NUMERO_INICIAL_REMESSA_PAGFOR", 1}});
+        banco = ui::createForm<TF_Banco>(nullptr);
+    }
+    ~Registro() {
+        banco->Free();
+        shell::forms::F_PesquisaGlobal5->Free();
+        shell::forms::F_PesquisaGlobal->Free();
+        shell::forms::F_PesquisaGlobal5 = nullptr;
+        shell::forms::F_PesquisaGlobal = nullptr;
+    }
+    TF_Banco_Detalhe& detalhe() { return *banco->Detalhe(); }
+    std::string coluna(const std::string& sql) {
+        const db::Value v = c.s().scalar(sql);
+        return v.isNull() ? "" : v.asString();
+    }
+    // The record form opened on bank 341, `turn` done in it.
+    void altera341(const std::function<void(TF_Banco_Detalhe&)>& turn) {
+        ASSERT_TRUE(banco->Q_Banco.Locate("CODIGO_BANCO", data::Variant(341.0)));
+        c.agente.expectForm("TF_Banco_Detalhe", [&](ui::Form&) { turn(detalhe()); });
+        banco->B_AlteraClick(nullptr);
+    }
+};
+
+}  // namespace
+
+TEST(PayablesBancoTela, ANewBankTakesAnExistingCodesNameAndIsStoredWithItsDefaults) {
+    Registro r;
+    r.c.agente.expectForm("TF_Banco_Detalhe", [&](ui::Form& f) {
+        TF_Banco_Detalhe& d = r.detalhe();
+        // A new bank keeps its identification open.
+        EXPECT_FALSE(d.DBEdit1->ReadOnly);
+        EXPECT_TRUE(d.DBCheckBox1->Enabled());
+        entra(f, "DBEdit1", "341");
+        EXPECT_EQ(r.banco->Q_Banco.FieldByName("NOME").AsString(), "ITAU");
+        EXPECT_EQ(r.banco->Q_Banco.FieldByName("HOME_PAGE").AsString(), "www.itau.com.br");
+        entra(f, "DBEdit1", "901");
+        EXPECT_TRUE(r.banco->Q_Banco.FieldByName("NOME").IsNull());
+        entra(f, "DBEdit2", "BANCO NOVO");
+        entra(f, "edtRemessaInicial", "0");
+        // The ISPB code takes digits only, eight at most.
+        char letra = 'a', digito = '5';
+        d.edtIspb->OnKeyPress(d.edtIspb, letra);
+        d.edtIspb->OnKeyPress(d.edtIspb, digito);
+        EXPECT_EQ(letra, 0);
+        EXPECT_EQ(digito, '5');
+        entra(f, "edtIspb", "123456789");
+        EXPECT_EQ(r.banco->Q_Banco.FieldByName("CODIGO_ISPB").AsString(), "12345678");
+        ui::user::press(f, "B_Grava");
+    });
+    r.banco->B_NovoClick(nullptr);
+    EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
+    EXPECT_EQ(r.coluna("SELECT NOME || '|' || LEIAUTE_PAGFOR || '|' || NUMERO_INICIAL_REMESSA_PAGFOR || '|' ||"
+                       " ANO_QUANTIDADE_CASAS || '|' || DESCRICAO_VENCIMENTO || '|' || LINHA_VALOR || '|' ||"
+                       " TIPO_NUMERACAO_BOLETO || NUMERO_DOCUMENTO_BOLETO FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = 901"),
+              "BANCO NOVO|CNAB 240|1|4|BOM PARA |0|BT");
+}
+
+TEST(PayablesBancoTela, AHomologatedSlipAccountLocksAnExistingBanksIdentification) {
+    Registro r;
+    r.c.fixture.row("KORVA_FIN.AGENCIA", {{"SEQUENCIAL_AGENCIA", 71}, {"CODIGO_BANCO", 341}});
+    r.c.fixture.row("KORVA_FIN.CONTA_CORRENTE", {{"SEQUENCIAL_CONTA_CORRENTE", 81}, {"SEQUENCIAL_AGENCIA", 71}});
+    r.c.fixture.row("KORVA_FIN.HOMOLOGACAO_BOLETO", {{"ID_ESPECIE_COBRANCA", 1}, {"SEQUENCIAL_CONTA_CORRENTE", 81}});
+    r.altera341([](TF_Banco_Detalhe& d) {
+        EXPECT_TRUE(d.DBEdit1->ReadOnly);
+        EXPECT_TRUE(d.DBEdit2->ReadOnly);
+        EXPECT_FALSE(d.DBCheckBox1->Enabled());
+        d.Close();
+    });
+    EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
+}
+
+TEST(PayablesBancoTela, ChequePositionsReachTheRowBeforeTheDialogCloses) {
+    Registro r;
+    r.altera341([&](TF_Banco_Detalhe& d) {
+        r.c.agente.expectForm("TF_Detalhe_Banco_Cheque_Ano", [](ui::Form& f) {
+            EXPECT_EQ(f.Caption(), "Detalhes do Ano...");
+            ui::user::type(f, "edtLinha", "7");
+            entra(f, "edtColuna", "55");  // the line goes in when "&Sair" takes the focus off it
+            ui::user::press(f, "B_Sair");
+        });
+        d.btnAno->Click();
+        EXPECT_EQ(r.banco->Q_Banco.FieldByName("LINHA_ANO").AsFloat(), 7);
+        EXPECT_EQ(r.banco->Q_Banco.FieldByName("COLUNA_ANO").AsFloat(), 55);
+        ui::user::press(d, "B_Grava");
+    });
+    EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
+    EXPECT_EQ(r.coluna("SELECT LINHA_ANO || ',' || COLUNA_ANO FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = 341"), "7,55");
+}
+
+TEST(PayablesBancoTela, AProductIsLinkedAndUnlinkedAtOnceAndTheLookUpOffersOnlyTheOthers) {
+    Registro r;
+    for (int p : {1, 2})
+        r.c.fixture.row("KORVA_FIN.PRODUTO_FINANCEIRO", {{"ID_PRODUTO_FINANCEIRO", p}, {"DESCRICAO", "PRODUTO " + std::to_string(p)}});
+    r.c.fixture.row("KORVA_FIN.BANCO_PRODUTO_FINANCEIRO", {{"ID_BANCO_PRODUTO_FINANCEIRO", 500}, {"ID_PRODUTO_FINANCEIRO", 1},
+                                                           {"CODIGO_BANCO", 341}});
+    r.altera341([&](TF_Banco_Detalhe& d) {
+        EXPECT_EQ(d.Q_ProdutoFinanceiro.RecordCount(), 1);
+        r.c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& f) {
+            auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(f);
+            EXPECT_EQ(p.Query.RecordCount(), 1);
+            ui::user::press(f, "B_OK");
+        });
+        d.B_AdicionaProdutoClick(nullptr);
+        EXPECT_EQ(d.Q_ProdutoFinanceiro.RecordCount(), 2);
+        EXPECT_EQ(r.coluna("SELECT COUNT(*) FROM KORVA_FIN.BANCO_PRODUTO_FINANCEIRO WHERE CODIGO_BANCO = 341"), "2");
+        // Declining keeps the link; confirming deletes it at once.
+        r.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir o registro ?", {ui::mrYes, ui::mrNo}, ui::mrNo);
+        d.B_ExcluiProdutoClick(nullptr);
+        ASSERT_TRUE(d.Q_ProdutoFinanceiro.Locate("ID_PRODUTO_FINANCEIRO", data::Variant(2.0)));
+        r.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir o registro ?", {ui::mrYes, ui::mrNo}, ui::mrYes);
+        d.B_ExcluiProdutoClick(nullptr);
+        EXPECT_EQ(r.coluna("SELECT COUNT(*) || '|' || MAX(ID_PRODUTO_FINANCEIRO)"
+                           " FROM KORVA_FIN.BANCO_PRODUTO_FINANCEIRO WHERE CODIGO_BANCO = 341"),
+                  "1|1");
+        ui::user::press(d, "B_Grava");
+    });
+    EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
+}
+
+TEST(PayablesBancoTela, ATypeAndItsFirstFieldAreStoredThroughTheirForms) {
+    Registro r;
+    r.altera341([&](TF_Banco_Detalhe& d) {
+        r.c.agente.expectForm("TF_TipoCodBar", [&](ui::Form& t) {
+            auto& tipo = static_cast<payables::TF_TipoCodBar&>(t);
+            entra(t, "edtDescricao", "BOLETO ITAU");
+            tipo.chkPadrao->Click();
+            // The first field saves the new type first.
+            r.c.agente.expectForm("TF_Config_Boleto", [&](ui::Form& c) {
+                entra(c, "edtCampo", "CODIGO_BANCO");
+                EXPECT_EQ(tipo.Q_Config_Boleto.FieldByName("DESCRICAO").AsString(), "CODIGO_BANCO");
+                EXPECT_EQ(tipo.Q_Config_Boleto.FieldByName("ORDEM").AsFloat(), 1);
+                entra(c, "edtPosicao", "1");
+                entra(c, "edtTamanho", "3");
+                ui::user::press(c, "B_Grava");
+            });
+            tipo.B_AdicionaCampo->Click();
+            EXPECT_EQ(tipo.Q_Config_Boleto.RecordCount(), 1);
+            ui::user::press(t, "B_Grava");
+        });
+        d.B_AdicionaTipo->Click();
+        ui::user::press(d, "B_Grava");
+    });
+    EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
+    EXPECT_EQ(r.coluna("SELECT DESCRICAO || '|' || CODIGO_BARRA_PADRAO FROM KORVA_FIN.TIPO_CODBAR WHERE CODIGO_BANCO = 341"),
+              "BOLETO ITAU|1");
+    EXPECT_EQ(r.coluna("SELECT c.NOME_CAMPO || '|' || c.ORDEM || '|' || c.POSICAO || '|' || c.TAMANHO || '|' || c.TIPO"
+                       " FROM KORVA_FIN.CONFIG_BOLETO c JOIN KORVA_FIN.TIPO_CODBAR t ON t.ID_TIPO_CODBAR = c.ID_TIPO_CODBAR"
+                       " WHERE t.CODIGO_BANCO = 341"),
+              "CODIGO_BANCO|1|1|3|0");
+}
+
+TEST(PayablesBancoTela, TheCopyDialogKeepsItselfOpenForAnUnknownBank) {
+    Registro r;
+    r.c.fixture.row("KORVA_FIN.TIPO_CODBAR", {{"ID_TIPO_CODBAR", 7}, {"CODIGO_BANCO", 341}, {"DESCRICAO", "PADRAO"},
+                                              {"CODIGO_BARRA_PADRAO", 1}});
+    r.c.fixture.row("KORVA_FIN.BANCO", {{"CODIGO_BANCO", 237}, {"NOME", "BRADESCO"}, {"NUMERO_INICIAL_REMESSA_PAGFOR", 1}});
+    r.altera341([&](TF_Banco_Detalhe& d) {
+        r.c.agente.expectForm("TF_Copia_Config_Boleto", [&](ui::Form& f) {
+            auto& copia = static_cast<payables::TF_Copia_Config_Boleto&>(f);
+            EXPECT_EQ(copia.L_BancoOrigem->Caption(), "341 - ITAU");
+            EXPECT_EQ(copia.L_TipoCodBarOrigem->Caption(), "7 - PADRAO");
+            ui::user::type(f, "edtBanco", "77");
+            r.c.agente.expectMessage(ui::mtWarning, "Banco Destino informado (77) não encontrado !\rInforme um Banco válido!",
+                                     {ui::mrOk}, ui::mrOk);
+            ui::user::press(f, "B_OK");
+            EXPECT_TRUE(f.Visible());
+            entra(f, "edtBanco", "237");
+            EXPECT_EQ(copia.L_BancoDestino->Caption(), "BRADESCO");
+            ui::user::press(f, "B_OK");
+        });
+        d.B_CopiaTipo->Click();
+        EXPECT_EQ(d.Q_TipoCodBar.FieldByName("ID_TIPO_CODBAR").AsFloat(), 7);
+        d.Close();
+    });
+    EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
+    // The copy is never the destination's default.
+    EXPECT_EQ(r.coluna("SELECT DESCRICAO || '|' || NVL(CODIGO_BARRA_PADRAO, 0) FROM KORVA_FIN.TIPO_CODBAR WHERE CODIGO_BANCO = 237"),
+              "PADRAO|0");
+}
