@@ -21,21 +21,18 @@ namespace {
 
 using namespace primeira_geracao;
 
+// The reports linked to the invoice, each once, with the outgoing invoice of their order (or, for a
+// return of a whole invoice, of their own outgoing invoice); a linked report without either is still
+// listed, so that it can be unlinked.
 std::string sqlBO() {
-    const char* colunas =
-        "SELECT /*PRG #1754*/ B.ID_BOLETIM_OCORRENCIA_DEV, B.DATA, B.SEQUENCIAL_PEDIDO,\n"
-        "       DECODE(B.GERA_RECEPCAO_FISICA, 1, 'Sim', 'Não') DESC_RECEPCAO_FISICA,\n"
-        "       NS.NOTA_SAIDA NF,\n"
-        "       DECODE(B.OPERACAO, 'I', 'Integral', 'P', 'Parcial') TIPO_DEVOLUCAO\n"
-        "  FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV B\n";
-    return std::string(colunas) +
-           "  JOIN KORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO\n"
-           " WHERE B.OPERACAO <> 'R' AND B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
-           "UNION\n" +
-           colunas +
-           "  JOIN KORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = B.SEQUENCIAL_NOTA_SAIDA\n"
-           " WHERE B.OPERACAO <> 'R' AND B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
-           "   AND B.OPCAO_DEVOLUCAO IN ('C', 'N')\n"
+    return "SELECT /*PRG #1754*/ B.ID_BOLETIM_OCORRENCIA_DEV, B.DATA, B.SEQUENCIAL_PEDIDO,\n"
+           "       DECODE(B.GERA_RECEPCAO_FISICA, 1, 'Sim', 'Não') DESC_RECEPCAO_FISICA,\n"
+           "       NVL(NP.NOTA_SAIDA, NN.NOTA_SAIDA) NF,\n"
+           "       DECODE(B.OPERACAO, 'I', 'Integral', 'P', 'Parcial') TIPO_DEVOLUCAO\n"
+           "  FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV B\n"
+           "  LEFT JOIN KORVA_MAT.NOTA_SAIDA NP ON NP.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO\n"
+           "  LEFT JOIN KORVA_MAT.NOTA_SAIDA NN ON NN.SEQUENCIAL_NOTA_SAIDA = B.SEQUENCIAL_NOTA_SAIDA AND B.OPCAO_DEVOLUCAO IN ('C', 'N')\n"
+           " WHERE NVL(B.OPERACAO, ' ') <> 'R' AND B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
            " ORDER BY 1";
 }
 
