@@ -13,6 +13,7 @@
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Anexos.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_Documentos.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -145,6 +146,8 @@ void TF_Nota_Entrada_Detalhe::LigaEventosDocumentos1G() {
 
     LigaEventosAnexos1G();
     LigaEventosBoletim1G();
+    // The direct-insert form of related invoices lives with the header (found by its name); no action shows it.
+    DialogosProprios.emplace_back(ui::createForm<TF_Nota_Entrada_Detalhe_Documentos>(this, *this));
 }
 
 // --- related documents ---

@@ -15,6 +15,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Anexos.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_Documentos.h"
 #include "platform/db/Session.h"
 #include "platform/sys/Shell.h"
 #include "platform/sys/TempFolder.h"
@@ -502,5 +503,48 @@ TEST(InvoicesPrimeiraGeracaoDocs, ReportsAddAndSubtractTheirValueAndOneAnOpenInv
         23);
     std::sort(oferecidos.begin(), oferecidos.end());
     EXPECT_EQ(oferecidos, (std::vector<double>{9101, 9102, 9103})) << "a report open invoice 1 holds is not offered";
+    t.confere();
+}
+
+TEST(InvoicesPrimeiraGeracaoDocs, TheDirectInsertFormStoresAListedRowAndRefusesTheInvoiceItselfAndARelatedOne) {
+    CenarioDocs t;
+    db::Session& s = t.s();
+    const auto n2 = s.query("SELECT TO_CHAR(N.NOTA_ENTRADA), N.SERIE, N.ESPECIE, F.CGC FROM KORVA_MAT.NOTA_ENTRADA N"
+                            " JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR WHERE N.SEQUENCIAL_NOTA_ENTRADA = :S",
+                            {{"S", 1}})
+                        .rows.at(0);
+    const auto n3 = s.query("SELECT TO_CHAR(N.NOTA_ENTRADA), N.SERIE, N.ESPECIE, F.CGC FROM KORVA_MAT.NOTA_ENTRADA N"
+                            " JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR WHERE N.SEQUENCIAL_NOTA_ENTRADA = :S",
+                            {{"S", 2}})
+                        .rows.at(0);
+    const auto texto = [](const db::Value& v) { return v.isNull() ? std::string() : v.asString(); };
+    t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+        auto* d = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Documentos*>(f.FindComponent("F_Nota_Entrada_Detalhe_Documentos"));
+        ASSERT_NE(d, nullptr);
+        t.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Documentos", [&](ui::Form&) {
+            EXPECT_EQ(d->pc_Notas->ActivePage(), d->ts_nota_entrada);
+            const auto digita = [&](const std::vector<db::Value>& n) {
+                d->edt_fornecedor_cliente_ne->SetText(texto(n[3]));
+                d->edt_numero_nota_ne->SetText(texto(n[0]));
+                d->edt_serie_ne->SetText(texto(n[1]));
+                d->edt_especie_ne->SetText(texto(n[2]));
+            };
+            digita(n2);
+            t.c.agente.expectMessage(ui::mtInformation,
+                                     "Operação não permitida! A Nota Fiscal que está sendo editada não pode ser relacionada a ela mesma!",
+                                     {mrOk}, mrOk);
+            ui::user::press(*d, "B_Novo");
+            digita(n3);
+            ui::user::press(*d, "B_Novo");
+            EXPECT_EQ(linhas(s, "NOTA_ENTRADA_RELACIONADA = 2 AND TIPO = 'E'"), 1);
+            EXPECT_EQ(f.q_DocumentosRelacionados.RecordCount(), 1) << "the stored row is listed";
+            digita(n3);
+            t.c.agente.expectMessage(ui::mtInformation, "Documento já relacionado!", {mrOk}, mrOk);
+            ui::user::press(*d, "B_Grava");
+            d->Close();
+        });
+        d->ShowModal();
+        EXPECT_EQ(linhas(s), 1);
+    });
     t.confere();
 }
