@@ -41,6 +41,8 @@ std::optional<double> opcional(const data::Variant& v) {
     return v.AsFloat();
 }
 
+const char* const kTiposDoc[] = {"NE", "NS", "RG", "NP", "CT"};
+
 bool umDe(const std::string& v, std::initializer_list<const char*> lista) {
     for (const char* l : lista)
         if (v == l) return true;
@@ -50,7 +52,6 @@ bool umDe(const std::string& v, std::initializer_list<const char*> lista) {
 }  // namespace
 
 void TF_Nota_Entrada_Detalhe::LigaEventosDocumentos1G() {
-    data::DataSource* dsNota = lista_ ? &lista_->DS_Nota_Entrada : nullptr;
     // --- related documents ---
     q_DocumentosRelacionados.SQL().SetText(doc::SqlDocumentosRelacionados());
     q_DocumentosRelacionados.CachedUpdates = true;
@@ -94,23 +95,32 @@ void TF_Nota_Entrada_Detalhe::LigaEventosDocumentos1G() {
     b_delDocumentosRelacionados->OnClick = [this](ui::Component* s) { b_delDocumentosRelacionadosClick(s); };
     pnlTipoDocsRel = cria<ui::Panel>(this, "pnlTipoDocsRel", tsDocumentosRelacionados);
     cria<ui::Label>(this, "LabelTipoDocsRel", pnlTipoDocsRel, "Tipo");
+    // The kind and the manual share are written into the invoice by the user's choice only (the
+    // controls follow the record when the page is shown), so showing an invoice never modifies it.
     dbcomboTipo = cria<ui::DBComboBox>(this, "dbcomboTipo", pnlTipoDocsRel);
     dbcomboTipo->Style = ui::csDropDownList;
-    dbcomboTipo->Items = {"NE", "NS", "RG", "NP", "CT"};
-    dbcomboTipo->SetDataSource(dsNota);
-    dbcomboTipo->SetDataField("TIPO_DOCUMENTOS_RELACIONADOS");
-    // Only a choice made on the shown invoice; the list closing or moving changes the text too.
+    dbcomboTipo->Items = {"Nota Entrada", "Nota Saída", "Recebimento de Gado", "Nota Fiscal Produtor", "CT-e"};
     dbcomboTipo->OnChange = [this](ui::Component* s) {
-        if (Showing() && Registro().Active()) dbcomboTipoCloseUp(s);
+        if (!Showing() || !Registro().Active()) return;
+        const int i = dbcomboTipo->ItemIndex();
+        data::Query& r = Registro();
+        if (i >= 0 && i < 5 && r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString() != kTiposDoc[i]) {
+            if (!editando(r)) r.Edit();
+            r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").SetAsString(kTiposDoc[i]);
+        }
+        dbcomboTipoCloseUp(s);
     };
     checkRateioManual = cria<ui::DBCheckBox>(this, "checkRateioManual", pnlTipoDocsRel);
     checkRateioManual->SetCaption("Rateio Manual");
-    checkRateioManual->ValueChecked = "1";
-    checkRateioManual->ValueUnchecked = "0";
-    checkRateioManual->SetDataSource(dsNota);
-    checkRateioManual->SetDataField("RATEIO_MANUAL");
     checkRateioManual->OnClick = [this](ui::Component* s) {
-        if (Showing() && Registro().Active()) checkRateioManualClick(s);
+        if (!Showing() || !Registro().Active()) return;
+        data::Query& r = Registro();
+        const char* valor = checkRateioManual->Checked() ? "1" : "0";
+        if (r.FieldByName("RATEIO_MANUAL").AsString() != valor) {
+            if (!editando(r)) r.Edit();
+            r.FieldByName("RATEIO_MANUAL").SetAsString(valor);
+        }
+        checkRateioManualClick(s);
     };
     cxGridDocRelacionados = cria<ui::DBGrid>(this, "cxGridDocRelacionados", tsDocumentosRelacionados);
     cxGridDocRelacionados->Columns = {colunaGrade("Rateio", "VALOR_RATEIO"),
@@ -159,6 +169,12 @@ void TF_Nota_Entrada_Detalhe::ExibeDocumentosRelacionados() {
         Q_Parametros.Open();
     }
     if (!q_DocumentosRelacionados.Active()) ReabreComNota(q_DocumentosRelacionados);
+    const std::string gravado = r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString();
+    int indice = -1;
+    for (int i = 0; i < 5; ++i)
+        if (gravado == kTiposDoc[i]) indice = i;
+    if (dbcomboTipo->ItemIndex() != indice) dbcomboTipo->SetItemIndex(indice);
+    checkRateioManual->SetChecked(r.FieldByName("RATEIO_MANUAL").AsString() == "1");
     const bool comLinhas = !q_DocumentosRelacionados.IsEmpty();
     if (!comLinhas) {
         dbcomboTipo->SetEnabled(true);
