@@ -548,3 +548,26 @@ TEST(InvoicesPrimeiraGeracaoDocs, TheDirectInsertFormStoresAListedRowAndRefusesT
     });
     t.confere();
 }
+
+TEST(InvoicesPrimeiraGeracaoDocs, ACardPaidReportForcesTheRefundRuleAndLocksTheChoice) {
+    CenarioDocs t;
+    Pesquisa5 pesquisa;
+    boletins(t.s());
+    t.s().execute("INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (8601, 'CARTAO', 'CT')");
+    t.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, ID_ESPECIE_COBRANCA) VALUES (9102, 1, 8601)");
+    t.cabecalho(
+        [&](TF_Nota_Entrada_Detalhe& f) {
+            f.GRB_RegraFinanceira->SetVisible(true);
+            t.r().FieldByName("REGRA_FINANCEIRA_DEVOLUCAO").SetAsString("C");
+            escolheBO(t, 9101);
+            f.SpeedButton8Click(nullptr);
+            EXPECT_TRUE(f.cxDB_RegraFinanceira->Enabled());
+            EXPECT_EQ(t.r().FieldByName("REGRA_FINANCEIRA_DEVOLUCAO").AsString(), "C");
+            escolheBO(t, 9102);
+            f.SpeedButton8Click(nullptr);
+            EXPECT_EQ(t.r().FieldByName("REGRA_FINANCEIRA_DEVOLUCAO").AsString(), "R");
+            EXPECT_FALSE(f.cxDB_RegraFinanceira->Enabled());
+        },
+        23);
+    t.confere();
+}
