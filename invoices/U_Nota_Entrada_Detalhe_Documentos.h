@@ -1,6 +1,7 @@
 #pragma once
 // The record forms and dialogs of the header's orders, related documents, attachments and asset
 // history: each is bound to the header's data sources and saved through the record-form base.
+#include <functional>
 #include <string>
 
 #include "platform/data/DataSource.h"
@@ -89,10 +90,21 @@ public:
     double somaQuantidade = 0, somaTotal = 0;
 };
 
+// What the related-document dialog edits: the header's rows with their data source, and the invoice
+// record (nullptr while none is current). Both header generations hand theirs.
+struct FonteDocumentosRelacionados {
+    data::DataSource* ds = nullptr;
+    data::Query* linhas = nullptr;
+    std::function<data::Query*()> registro;
+    // Saving under the kind "NS" removes the invoice's rows left with no outgoing note.
+    bool removeLinhasSemNotaSaida = true;
+};
+
 // "Detalhes Documentos Relacionados": one related document of the invoice, on the tab of its kind.
 class TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo : public shell::forms::TF_DetailGrid5 {
 public:
     explicit TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo(ui::Component* owner, TF_Nota_Entrada_Detalhe_Novo& cab);
+    TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo(ui::Component* owner, FonteDocumentosRelacionados fonte);
     void FormShow(ui::Component* Sender);
     void B_NovoClick(ui::Component* Sender);
     void B_GravaClick(ui::Component* Sender);
@@ -161,8 +173,11 @@ public:
     data::Query Q_BuscaNota{"Q_BuscaNota"};
 
 private:
-    TF_Nota_Entrada_Detalhe_Novo& cab_;
+    FonteDocumentosRelacionados fonte_;
     data::Query& linha();
+    // The invoice record the rows belong to.
+    data::Query& registro();
+    void Monta();
     // Wires the search buttons and the F3 key of every search field.
     void LigaPesquisas();
     // The invoice's supplier code (0 when none) and key, read from the header's record.

@@ -1,6 +1,7 @@
 // The dialog of one related document: one tab per kind of document, only the invoice's kind shown;
 // its field handlers look the typed documents up and fill the row, the header checks it at the save.
 #include <cmath>
+#include <stdexcept>
 
 #include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
@@ -82,9 +83,26 @@ db::Value numeroDigitado(const std::string& texto) {
 
 TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo(
     ui::Component* owner, TF_Nota_Entrada_Detalhe_Novo& cab)
-    : TF_DetailGrid5(owner, "TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo"), cab_(cab) {
+    : TF_DetailGrid5(owner, "TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo"),
+      fonte_{&cab.DS_DocumentosRelacionados, &cab.q_DocumentosRelacionados, [&cab] { return cab.RegistroAtual(); }} {
+    Monta();
+}
+
+TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo(
+    ui::Component* owner, FonteDocumentosRelacionados fonte)
+    : TF_DetailGrid5(owner, "TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo"), fonte_(std::move(fonte)) {
+    Monta();
+}
+
+data::Query& TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::registro() {
+    data::Query* r = fonte_.registro ? fonte_.registro() : nullptr;
+    if (!r) throw std::logic_error("Documentos relacionados sem nota");
+    return *r;
+}
+
+void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::Monta() {
     SetCaption("Detalhes Documentos Relacionados");
-    data::DataSource* ds = &cab_.DS_DocumentosRelacionados;
+    data::DataSource* ds = fonte_.ds;
     pc_Notas = cria<ui::PageControl>(this, "pc_Notas", this);
     ts_nota_entrada = cria<ui::TabSheet>(this, "ts_nota_entrada", pc_Notas, "Nota Entrada");
     ts_nota_saida = cria<ui::TabSheet>(this, "ts_nota_saida", pc_Notas, "Nota Saída");
@@ -93,7 +111,7 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
     TabCTe = cria<ui::TabSheet>(this, "TabCTe", pc_Notas, "CT-e");
     pc_Notas->OnChange = [this](ui::Component* s) { pc_NotasChange(s); };
     // The company of the invoice being edited (the first-generation list need not be open).
-    const data::Field* empresa = cab_.RegistroAtual() ? cab_.Registro().FindField("RAZAO_SOCIAL_EMPRESA") : nullptr;
+    const data::Field* empresa = fonte_.registro && fonte_.registro() ? registro().FindField("RAZAO_SOCIAL_EMPRESA") : nullptr;
     const std::string nomeEmpresa = empresa ? empresa->AsString() : "";
     lblEmpresaNE = cria<ui::Label>(this, "lblEmpresaNE", ts_nota_entrada, nomeEmpresa);
     lblEmpresaNS = cria<ui::Label>(this, "lblEmpresaNS", ts_nota_saida, nomeEmpresa);
@@ -188,12 +206,12 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
     LigaPesquisas();
 }
 
-data::Query& TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::linha() { return cab_.q_DocumentosRelacionados; }
+data::Query& TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::linha() { return *fonte_.linhas; }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow(ui::Component* Sender) {
     TF_DetailGrid5::FormShow(Sender);
     data::Query& d = linha();
-    data::Query& r = cab_.Registro();
+    data::Query& r = registro();
     const std::string tipo = r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString();
     for (ui::TabSheet* t : {ts_nota_entrada, ts_nota_saida, TabNFP, TabNP, TabCTe}) t->TabVisible = false;
     const auto tem = [&](const char* f) {
@@ -281,8 +299,8 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::B_NovoClick(ui::Compo
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::B_GravaClick(ui::Component* Sender) {
     TF_DetailGrid5::B_GravaClick(Sender);
     // A shipping-list relation leaves the row being entered behind with no outgoing note.
-    data::Query& r = cab_.Registro();
-    if (r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString() == "NS") {
+    data::Query& r = registro();
+    if (fonte_.removeLinhasSemNotaSaida && r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString() == "NS") {
         const documentos::NotaRelacionadora n{r.Session(), r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()};
         n.removeLinhasSemNotaSaida();
     }
@@ -330,7 +348,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neEnt
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_numero_nota_neExit(ui::Component*) {
     data::Query& d = linha();
     seq_atual = edt_numero_nota_ne->Text();
-    const double nota = cab_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    const double nota = registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
     if (result.IsNull() && !shell::TrimTexto(seq_atual).empty()) {
         const std::string cnpj = shell::TrimTexto(edt_fornecedor_cliente_ne->Text());
         apoio::reabre(Q_BuscaNota, {{"NUMERO", data::Variant(shell::TrimTexto(seq_atual))},
@@ -366,7 +384,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edt_romaneio_nsExit(u
     if (rom_atual.empty()) return;
     db::Params p;
     p.push_back({"ROMANEIO", db::Value(rom_atual)});
-    p.push_back({"F", apoio::valorBanco(cab_.Registro().FieldByName("CODIGO_FORNECEDOR"))});
+    p.push_back({"F", apoio::valorBanco(registro().FieldByName("CODIGO_FORNECEDOR"))});
     const auto n = d.Session().scalar(
         std::string("SELECT COUNT(*) FROM KORVA_VEN.ROMANEIO R WHERE TO_CHAR(R.SEQUENCIAL_ROMANEIO) = :ROMANEIO AND ") +
             kRomaneioDoFornecedor,
@@ -508,7 +526,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edtNumeroCTeExit(ui::
         for (const char* f : {"SERIE", "ESPECIE", "CHAVE_ACESSO", "DATA_EMISSAO", "TIPO_LINHA"}) d.FieldByName(f).Clear();
         return;
     }
-    data::Query& r = cab_.Registro();
+    data::Query& r = registro();
     const auto numero = [&](const char* f) {
         const data::Field* c = r.FindField(f);
         return c && !c->IsNull() && c->AsFloat() > 0 ? db::Value(c->AsFloat()) : db::Value();
@@ -580,12 +598,12 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::edtRecebimentoExit(ui
 // --- searches ---
 
 double TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::fornecedorDaNota() {
-    const data::Field* f = cab_.Registro().FindField("CODIGO_FORNECEDOR");
+    const data::Field* f = registro().FindField("CODIGO_FORNECEDOR");
     return f && !f->IsNull() ? f->AsFloat() : 0;
 }
 
 double TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::sequencialDaNota() {
-    return cab_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    return registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
 }
 
 std::string TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::romaneioDaLinha() {
@@ -595,7 +613,7 @@ std::string TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::romaneioDaLinh
 }
 
 db::Params TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::parametrosEntidade() {
-    data::Query& r = cab_.Registro();
+    data::Query& r = registro();
     const auto numero = [&](const char* f) {
         const data::Field* c = r.FindField(f);
         return c && !c->IsNull() && c->AsFloat() > 0 ? db::Value(c->AsFloat()) : db::Value();

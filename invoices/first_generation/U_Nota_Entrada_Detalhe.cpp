@@ -51,6 +51,7 @@ TF_Nota_Entrada_Detalhe::TF_Nota_Entrada_Detalhe(ui::Component* owner)
     LigaEventosFechamento();
     LigaEventosItens();
     LigaEventosTitulos();
+    LigaEventosDocumentos1G();
     OnCreate = [this](ui::Component* s) { FormCreate(s); };
     OnShow = [this](ui::Component* s) { FormShow(s); };
     OnClose = [this](ui::Component* s, ui::CloseAction& a) { FormClose(s, a); };

@@ -568,6 +568,80 @@ public:
     int* SolicitaBoletimOcorrencia() override { return &solicita_boletim_ocorrencia; }
     FormularioItemEntrada* FormularioItem() override { return ItemForm(); }
 
+    // -- related documents, document model, attachments and equipment history --
+    void LigaEventosDocumentos1G();
+    void LigaEventosAnexos1G();
+    // Related documents page.
+    void b_addDocumentosRelacionadosClick(ui::Component* Sender);
+    void B_modificaRefClick(ui::Component* Sender);
+    void b_delDocumentosRelacionadosClick(ui::Component* Sender);
+    void q_DocumentosRelacionadosAfterOpen(data::DataSet& DataSet);
+    void q_DocumentosRelacionadosAfterInsert(data::DataSet& DataSet);
+    void q_DocumentosRelacionadosBeforePost(data::DataSet& DataSet);
+    // The page as the tab change shows it: kind and manual share locked while rows exist.
+    void ExibeDocumentosRelacionados();
+    // The note typed in the dialog's row (0 incoming, 1 outgoing); -1 after its message.
+    double sequencial_nota(int tipo_nota);
+    bool verificaNotaRelacionada(const data::Variant& nota_relacionada);
+    bool verificaRomaneioRelacionado(const data::Variant& nota_relacionada, const data::Variant& romaneio);
+    // Document model and the carrier a CT-e proposes.
+    void B_ModeloDocumentoClick(ui::Component* Sender);
+    void DBEdtModeloDocumentoExit(ui::Component* Sender);
+    void PropoeTransportadoraCte();
+    // Attachments.
+    void B_AdicionaAnexosClick(ui::Component* Sender);
+    void B_ModificaAnexosClick(ui::Component* Sender);
+    void B_ExcluiAnexosClick(ui::Component* Sender);
+    void Q_NotaEntradaAnexosAfterScroll(data::DataSet& DataSet);
+    void Q_NotaEntradaAnexosAfterInsert(data::DataSet& DataSet);
+    void Q_NotaEntradaAnexosBeforePost(data::DataSet& DataSet);
+    void cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(ui::Component* Sender);
+    // Equipment history.
+    void b_AdicionaHistoricoClick(ui::Component* Sender);
+    void b_ModificaHistClick(ui::Component* Sender);
+    void b_ExcluiHistoricoClick(ui::Component* Sender);
+    void Q_HistoricoEquipAfterInsert(data::DataSet& DataSet);
+    void Q_HistoricoEquipBeforePost(data::DataSet& DataSet);
+    data::Query q_DocumentosRelacionados{"q_DocumentosRelacionados"};
+    data::UpdateSQL UPD_DocumentosRelacionados{"UPD_DocumentosRelacionados"};
+    data::DataSource DS_DocumentosRelacionados{"DS_DocumentosRelacionados"};
+    data::Query Q_TipoDocRelacionados{"Q_TipoDocRelacionados"};
+    data::Query Q_NotaEntradaAnexos{"Q_NotaEntradaAnexos"};
+    data::UpdateSQL UPD_NotaEntradaAnexos{"UPD_NotaEntradaAnexos"};
+    data::DataSource DS_NotaEntradaAnexos{"DS_NotaEntradaAnexos"};
+    data::Query Q_HistoricoEquip{"Q_HistoricoEquip"};
+    data::UpdateSQL Upd_HistoricoEquip{"Upd_HistoricoEquip"};
+    data::DataSource DS_HistoricoEquip{"DS_HistoricoEquip"};
+    ui::Panel *Panel22 = nullptr, *pnlTipoDocsRel = nullptr, *Panel26 = nullptr, *Panel17 = nullptr;
+    ui::SpeedButton *b_addDocumentosRelacionados = nullptr, *b_delDocumentosRelacionados = nullptr, *B_modificaRef = nullptr,
+                    *B_ModeloDocumento = nullptr, *B_AdicionaAnexos = nullptr, *B_ModificaAnexos = nullptr,
+                    *B_ExcluiAnexos = nullptr, *b_AdicionaHistorico = nullptr, *b_ModificaHist = nullptr,
+                    *b_ExcluiHistorico = nullptr;
+    ui::DBComboBox* dbcomboTipo = nullptr;
+    ui::DBCheckBox* checkRateioManual = nullptr;
+    ui::DBGrid *cxGridDocRelacionados = nullptr, *cxGridAnexos = nullptr, *DBGrid9 = nullptr;
+    ui::PopupMenu *PopupMenu13 = nullptr, *PopupMenu14 = nullptr, *PopupMenu9 = nullptr;
+    // The related-document dialog while it is open (one per add or modify).
+    class TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* F_Nota_entrada_Detalhe_Documento_Referenciados = nullptr;
+    // The attachment and equipment-history dialogs, owned by the header.
+    class TF_Nota_Entrada_Detalhe_Anexos* F_Nota_Entrada_Detalhe_Anexos = nullptr;
+    class TF_Nota_Entrada_Detalhe_Historico_Equipamento* F_Nota_Entrada_Detalhe_Historico_Equipamento = nullptr;
+    // The row a whole loading list was related from: left out of the dialog's save.
+    double linhaRomaneioDescartada = 0;
+    // Return occurrence reports linked to the invoice.
+    void LigaEventosBoletim1G();
+    void SpeedButton8Click(ui::Component* Sender);
+    void SpeedButton9Click(ui::Component* Sender);
+    void PreencherDados(double BO, bool Adiciona);
+    // Refuses (after its message) a report an open invoice already holds.
+    void PesquisaBO(double BO);
+    data::DataSource DS_BO{"DS_BO"};
+    ui::DBGrid* DBGrid10 = nullptr;
+    ui::SpeedButton *SpeedButton8 = nullptr, *SpeedButton9 = nullptr;
+    ui::PopupMenu* PopupMenu10 = nullptr;
+    // The rows selected in the reports' grid (more than one only reloads the list on removal).
+    int linhasSelecionadasBO = 1;
+
 private:
     void buscaVencimentoCondicaoPagamento(bool PorOrdemCompra, std::string& DataVencimento);
     bool GeraTituloFreteAutomatico();

@@ -1,0 +1,584 @@
+// The first-generation header's related documents (the page, the rows' defaults and posting rules,
+// the five-tab dialog of the current screens driven with this header's rows), the invoice's document
+// model with the carrier a CT-e proposes, and the wiring of the attachment and equipment pages.
+#include <optional>
+#include <string>
+
+#include "invoices/CriaControle.h"
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
+#include "invoices/documents/AnexosNota.h"
+#include "invoices/documents/DocumentosRelacionados.h"
+#include "invoices/documents/OrdensNota.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_Anexos.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_Documentos.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA.h"
+#include "shell/forms/C_PesquisaGlobal.h"
+
+namespace invoices {
+
+namespace {
+
+using namespace primeira_geracao;
+namespace doc = documentos;
+
+void informa(const std::string& texto, ui::DialogKind tipo = ui::mtInformation) { ui::MessageDlg(texto, tipo, {ui::mbOK}); }
+
+double chave(const data::Field& f) { return f.IsNull() || f.AsString().empty() ? 0 : f.AsFloat(); }
+
+std::optional<double> opcional(const data::Field* f) {
+    if (!f || f->IsNull() || f->AsString().empty()) return std::nullopt;
+    return f->AsFloat();
+}
+
+std::optional<double> opcional(const data::Variant& v) {
+    if (v.IsNull()) return std::nullopt;
+    return v.AsFloat();
+}
+
+const char* const kTiposDoc[] = {"NE", "NS", "RG", "NP", "CT"};
+
+bool umDe(const std::string& v, std::initializer_list<const char*> lista) {
+    for (const char* l : lista)
+        if (v == l) return true;
+    return false;
+}
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe::LigaEventosDocumentos1G() {
+    // --- related documents ---
+    q_DocumentosRelacionados.SQL().SetText(doc::SqlDocumentosRelacionados());
+    q_DocumentosRelacionados.CachedUpdates = true;
+    // The producer-note columns are written for a typed producer note only; 0 stands for no related note.
+    UPD_DocumentosRelacionados.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA_RELACIONADA,"
+        " NOTA_SAIDA_RELACIONADA, ID_NOTA_FISCAL_PRODUTOR, TIPO, ID_RECEBIMENTO_GADO, VALOR_RATEIO, SEQUENCIAL_ROMANEIO,"
+        " NP_MODELO_DOCUMENTO_FISCAL, NP_ESPECIE, NP_CHAVE_ACESSO, NP_NUMERO_NOTA_FISCAL_PRODUTOR, NP_SERIE, NP_ID_PROPRIEDADE_RURAL,"
+        " NP_ID_ENTIDADE, NP_DATA_EMISSAO, ID_CTE)\n"
+        "VALUES (:ID_NOTA_ENTRADA_DOCUMENTOS, :SEQUENCIAL_NOTA_ENTRADA, DECODE(:NOTA_ENTRADA_RELACIONADA, 0, NULL, :NOTA_ENTRADA_RELACIONADA),"
+        " DECODE(:NOTA_SAIDA_RELACIONADA, 0, NULL, :NOTA_SAIDA_RELACIONADA), :ID_NOTA_FISCAL_PRODUTOR, :TIPO_LINHA, :ID_RECEBIMENTO_GADO,"
+        " :VALOR_RATEIO, :SEQUENCIAL_ROMANEIO,"
+        " DECODE(:TIPO_LINHA, 'P', :NP_MODELO_DOCUMENTO_FISCAL, NULL), DECODE(:TIPO_LINHA, 'P', :ESPECIE, NULL), DECODE(:TIPO_LINHA, 'P', :CHAVE_ACESSO, NULL),"
+        " DECODE(:TIPO_LINHA, 'P', :NUMERO_DOCUMENTO, NULL), DECODE(:TIPO_LINHA, 'P', :SERIE, NULL), DECODE(:TIPO_LINHA, 'P', :NP_ID_PROPRIEDADE_RURAL, NULL),"
+        " DECODE(:TIPO_LINHA, 'P', :NP_ID_ENTIDADE, NULL), DECODE(:TIPO_LINHA, 'P', :DATA_EMISSAO, NULL), :ID_CTE)");
+    UPD_DocumentosRelacionados.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS SET NOTA_ENTRADA_RELACIONADA = DECODE(:NOTA_ENTRADA_RELACIONADA, 0, NULL, :NOTA_ENTRADA_RELACIONADA),"
+        " NOTA_SAIDA_RELACIONADA = DECODE(:NOTA_SAIDA_RELACIONADA, 0, NULL, :NOTA_SAIDA_RELACIONADA),"
+        " ID_NOTA_FISCAL_PRODUTOR = :ID_NOTA_FISCAL_PRODUTOR, ID_RECEBIMENTO_GADO = :ID_RECEBIMENTO_GADO, VALOR_RATEIO = :VALOR_RATEIO,"
+        " SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,"
+        " NP_MODELO_DOCUMENTO_FISCAL = DECODE(TIPO, 'P', :NP_MODELO_DOCUMENTO_FISCAL, NULL), NP_ESPECIE = DECODE(TIPO, 'P', :ESPECIE, NULL),"
+        " NP_CHAVE_ACESSO = DECODE(TIPO, 'P', :CHAVE_ACESSO, NULL), NP_NUMERO_NOTA_FISCAL_PRODUTOR = DECODE(TIPO, 'P', :NUMERO_DOCUMENTO, NULL),"
+        " NP_SERIE = DECODE(TIPO, 'P', :SERIE, NULL), NP_ID_PROPRIEDADE_RURAL = DECODE(TIPO, 'P', :NP_ID_PROPRIEDADE_RURAL, NULL),"
+        " NP_ID_ENTIDADE = DECODE(TIPO, 'P', :NP_ID_ENTIDADE, NULL), NP_DATA_EMISSAO = DECODE(TIPO, 'P', :DATA_EMISSAO, NULL), ID_CTE = :ID_CTE\n"
+        "WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :OLD_ID_NOTA_ENTRADA_DOCUMENTOS");
+    UPD_DocumentosRelacionados.DeleteSQL.SetText(
+        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :OLD_ID_NOTA_ENTRADA_DOCUMENTOS");
+    q_DocumentosRelacionados.UpdateObject = &UPD_DocumentosRelacionados;
+    q_DocumentosRelacionados.AfterOpen = [this](data::DataSet& ds) { q_DocumentosRelacionadosAfterOpen(ds); };
+    q_DocumentosRelacionados.AfterInsert = [this](data::DataSet& ds) { q_DocumentosRelacionadosAfterInsert(ds); };
+    q_DocumentosRelacionados.BeforePost = [this](data::DataSet& ds) { q_DocumentosRelacionadosBeforePost(ds); };
+    DS_DocumentosRelacionados.SetDataSet(&q_DocumentosRelacionados);
+    Q_TipoDocRelacionados.SQL().SetText(doc::kTiposDocumentosRelacionados);
+
+    Panel22 = cria<ui::Panel>(this, "Panel22", tsDocumentosRelacionados);
+    b_addDocumentosRelacionados = cria<ui::SpeedButton>(this, "b_addDocumentosRelacionados", Panel22, "Adiciona");
+    b_delDocumentosRelacionados = cria<ui::SpeedButton>(this, "b_delDocumentosRelacionados", Panel22, "Exclui   ");
+    B_modificaRef = cria<ui::SpeedButton>(this, "B_modificaRef", Panel22, "Modifica");
+    b_addDocumentosRelacionados->OnClick = [this](ui::Component* s) { b_addDocumentosRelacionadosClick(s); };
+    B_modificaRef->OnClick = [this](ui::Component* s) { B_modificaRefClick(s); };
+    b_delDocumentosRelacionados->OnClick = [this](ui::Component* s) { b_delDocumentosRelacionadosClick(s); };
+    pnlTipoDocsRel = cria<ui::Panel>(this, "pnlTipoDocsRel", tsDocumentosRelacionados);
+    cria<ui::Label>(this, "LabelTipoDocsRel", pnlTipoDocsRel, "Tipo");
+    // The kind and the manual share are written into the invoice by the user's choice only (the
+    // controls follow the record when the page is shown), so showing an invoice never modifies it.
+    dbcomboTipo = cria<ui::DBComboBox>(this, "dbcomboTipo", pnlTipoDocsRel);
+    dbcomboTipo->Style = ui::csDropDownList;
+    dbcomboTipo->Items = {"Nota Entrada", "Nota Saída", "Recebimento de Gado", "Nota Fiscal Produtor", "CT-e"};
+    dbcomboTipo->OnChange = [this](ui::Component* s) {
+        if (!Showing() || !Registro().Active()) return;
+        const int i = dbcomboTipo->ItemIndex();
+        data::Query& r = Registro();
+        if (i >= 0 && i < 5 && r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString() != kTiposDoc[i]) {
+            if (!editando(r)) r.Edit();
+            r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").SetAsString(kTiposDoc[i]);
+        }
+        dbcomboTipoCloseUp(s);
+    };
+    checkRateioManual = cria<ui::DBCheckBox>(this, "checkRateioManual", pnlTipoDocsRel);
+    checkRateioManual->SetCaption("Rateio Manual");
+    checkRateioManual->OnClick = [this](ui::Component* s) {
+        if (!Showing() || !Registro().Active()) return;
+        data::Query& r = Registro();
+        const char* valor = checkRateioManual->Checked() ? "1" : "0";
+        if (r.FieldByName("RATEIO_MANUAL").AsString() != valor) {
+            if (!editando(r)) r.Edit();
+            r.FieldByName("RATEIO_MANUAL").SetAsString(valor);
+        }
+        checkRateioManualClick(s);
+    };
+    cxGridDocRelacionados = cria<ui::DBGrid>(this, "cxGridDocRelacionados", tsDocumentosRelacionados);
+    cxGridDocRelacionados->Columns = {colunaGrade("Rateio", "VALOR_RATEIO"),
+                                      colunaGrade("Espécie", "ESPECIE"),
+                                      colunaGrade("Série", "SERIE"),
+                                      colunaGrade("Documento", "NUMERO_DOCUMENTO"),
+                                      colunaGrade("Data Entrada", "DATA_ENTRADA"),
+                                      colunaGrade("Data Emissão", "DATA_EMISSAO"),
+                                      colunaGrade("Cliente/Fornecedor", "CLIENTE_FORNECEDOR"),
+                                      colunaGrade("Valor Documento", "VALOR_TOTAL"),
+                                      colunaGrade("Valor Frete", "VALOR_FRETE"),
+                                      colunaGrade("Romaneio", "SEQUENCIAL_ROMANEIO")};
+    for (ui::GridColumn& c : cxGridDocRelacionados->Columns) c.ReadOnly = c.FieldName != "VALOR_FRETE";
+    cxGridDocRelacionados->Footer = {{"VALOR_RATEIO", ui::SummaryKind::Sum, " ,0.00;- ,0.00"},
+                                     {"VALOR_TOTAL", ui::SummaryKind::Sum, " ,0.00;- ,0.00"},
+                                     {"VALOR_FRETE", ui::SummaryKind::Sum, " ,0.00;- ,0.00"}};
+    cxGridDocRelacionados->SetDataSource(&DS_DocumentosRelacionados);
+    PopupMenu13 = ui::make<ui::PopupMenu>(this, "PopupMenu13");
+    PopupMenu13->AddItem(this, "AdicionaDocRel", "Adiciona", "Ins", [this](ui::Component* s) { b_addDocumentosRelacionadosClick(s); });
+    PopupMenu13->AddItem(this, "ModificaDocRel", "Modifica", "Alt+Enter", [this](ui::Component* s) { B_modificaRefClick(s); });
+    PopupMenu13->AddItem(this, "ExcluiDocRel", "Exclui", "Ctrl+Del", [this](ui::Component* s) { b_delDocumentosRelacionadosClick(s); });
+    cxGridDocRelacionados->PopupMenu = PopupMenu13;
+    GanchosAbasItens.DocumentosRelacionados = [](TF_Nota_Entrada_Detalhe& f) { f.ExibeDocumentosRelacionados(); };
+
+    // --- document model ---
+    B_ModeloDocumento = cria<ui::SpeedButton>(this, "B_ModeloDocumento", PnlDados);
+    B_ModeloDocumento->OnClick = [this](ui::Component* s) { B_ModeloDocumentoClick(s); };
+    DBEditModelo->OnExit = [this](ui::Component* s) { DBEdtModeloDocumentoExit(s); };
+    DBEditModelo->OnKeyDown = [this](ui::Component*, int& k, unsigned) {
+        if (k == 114 && B_ModeloDocumento->Enabled()) B_ModeloDocumento->Click();
+    };
+    AtualizaTransportadoraCte = [](TF_Nota_Entrada_Detalhe& f) { f.PropoeTransportadoraCte(); };
+
+    LigaEventosAnexos1G();
+    LigaEventosBoletim1G();
+    // The direct-insert form of related invoices lives with the header (found by its name); no action shows it.
+    DialogosProprios.emplace_back(ui::createForm<TF_Nota_Entrada_Detalhe_Documentos>(this, *this));
+}
+
+// --- related documents ---
+
+void TF_Nota_Entrada_Detalhe::ExibeDocumentosRelacionados() {
+    data::Query& r = Registro();
+    if (!Q_Parametros.Active()) {
+        Q_Parametros.ParamByName("CODIGO_EMPRESA").SetValue(r.FieldByName("CODIGO_EMPRESA").Value());
+        Q_Parametros.Open();
+    }
+    if (!q_DocumentosRelacionados.Active()) ReabreComNota(q_DocumentosRelacionados);
+    const std::string gravado = r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString();
+    int indice = -1;
+    for (int i = 0; i < 5; ++i)
+        if (gravado == kTiposDoc[i]) indice = i;
+    if (dbcomboTipo->ItemIndex() != indice) dbcomboTipo->SetItemIndex(indice);
+    checkRateioManual->SetChecked(r.FieldByName("RATEIO_MANUAL").AsString() == "1");
+    const bool comLinhas = !q_DocumentosRelacionados.IsEmpty();
+    if (!comLinhas) {
+        dbcomboTipo->SetEnabled(true);
+        dbcomboTipoCloseUp(dbcomboTipo);
+    } else {
+        dbcomboTipoCloseUp(dbcomboTipo);
+        dbcomboTipo->SetEnabled(false);
+        checkRateioManual->SetEnabled(false);
+    }
+    const bool cte = r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString() == "CT";
+    for (ui::GridColumn& c : cxGridDocRelacionados->Columns) {
+        if (c.FieldName == "DATA_EMISSAO") c.Visible = cte;
+        if (c.FieldName == "DATA_ENTRADA") c.Visible = !cte;
+    }
+}
+
+void TF_Nota_Entrada_Detalhe::q_DocumentosRelacionadosAfterOpen(data::DataSet& ds) {
+    for (const char* f : {"VALOR_TOTAL", "VALOR_FRETE", "VALOR_RATEIO"})
+        if (data::Field* c = ds.FindField(f)) c->DisplayFormat = "0.00";
+    if (data::Field* c = ds.FindField("CHAVE_ACESSO")) c->EditMask = "99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_";
+}
+
+void TF_Nota_Entrada_Detalhe::q_DocumentosRelacionadosAfterInsert(data::DataSet& ds) {
+    data::Query& r = Registro();
+    // 1.
+    ds.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS").SetAsFloat(shell::ProximoSequencial("korva_mat.sq_nota_entrada_documentos"));
+    // 2.
+    if (r.FieldByName("RATEIO_MANUAL").AsString() == "1") ds.FieldByName("VALOR_RATEIO").SetAsFloat(retornaValorPendenteRel());
+    // 3.
+    if (r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString() != "NP") return;
+    ds.FieldByName("ESPECIE").SetAsString("NFP");
+    const data::Field& fornecedor = r.FieldByName("CODIGO_FORNECEDOR");
+    const data::Field& propriedade = r.FieldByName("ID_PROPRIEDADE_RURAL");
+    if (fornecedor.IsNull() || propriedade.IsNull()) {
+        for (const char* c : {"CODIGO_FORNECEDOR", "CLIENTE_FORNECEDOR", "NP_ID_PROPRIEDADE_RURAL", "DESC_PROPRIEDADE_RURAL"})
+            ds.FieldByName(c).Clear();
+    } else {
+        ds.FieldByName("CODIGO_ENTIDADE").SetValue(fornecedor.Value());
+        ds.FieldByName("CLIENTE_FORNECEDOR").SetValue(r.FieldByName("RAZAO_SOCIAL_FORNECEDOR").Value());
+        ds.FieldByName("NP_ID_PROPRIEDADE_RURAL").SetValue(propriedade.Value());
+        ds.FieldByName("DESC_PROPRIEDADE_RURAL").SetValue(r.FieldByName("DESC_PROPRIEDADE_RURAL").Value());
+    }
+    ds.FieldByName("DATA_EMISSAO").SetValue(r.FieldByName("DATA_EMISSAO").Value());
+    ds.FieldByName("TIPO_LINHA").SetAsString("P");
+    ds.FieldByName("NP_MODELO_DOCUMENTO_FISCAL").SetAsFloat(4);
+}
+
+double TF_Nota_Entrada_Detalhe::sequencial_nota(int tipo_nota) {
+    data::Query& r = Registro();
+    data::Query& d = q_DocumentosRelacionados;
+    const doc::NotaRelacionadora n{r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))};
+    const doc::DadosDocumento dados{d.FieldByName("NUMERO_DOCUMENTO").AsString(), d.FieldByName("SERIE").AsString(),
+                                    d.FieldByName("ESPECIE").AsString(), d.FieldByName("CODIGO_FORNECEDOR").AsString(),
+                                    opcional(d.FindField("SEQUENCIAL_ROMANEIO"))};
+    return n.sequencial_nota(tipo_nota == 0 ? doc::tn_Entrada : doc::tn_Saida, dados);
+}
+
+bool TF_Nota_Entrada_Detalhe::verificaNotaRelacionada(const data::Variant& nota_relacionada) {
+    data::Query& r = Registro();
+    const doc::NotaRelacionadora n{r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))};
+    auto* dlg = F_Nota_entrada_Detalhe_Documento_Referenciados;
+    const bool abaEntrada = dlg && dlg->pc_Notas->ActivePage() == dlg->ts_nota_entrada;
+    return nota_relacionada.IsNull() || n.verificaNotaRelacionada(abaEntrada, nota_relacionada.AsFloat());
+}
+
+// An outgoing invoice (or a loading list's) already on another incoming invoice is refused unless the
+// category allows relating a loading list more than once.
+bool TF_Nota_Entrada_Detalhe::verificaRomaneioRelacionado(const data::Variant& nota_relacionada, const data::Variant& romaneio) {
+    data::Query& r = Registro();
+    const doc::NotaRelacionadora n{r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA")),
+                                   chave(r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA"))};
+    return n.verificaRomaneioRelacionado(opcional(nota_relacionada), opcional(romaneio));
+}
+
+void TF_Nota_Entrada_Detalhe::q_DocumentosRelacionadosBeforePost(data::DataSet& ds) {
+    data::Query& r = Registro();
+    auto* dlg = F_Nota_entrada_Detalhe_Documento_Referenciados;
+    // 1.
+    ds.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    ui::TabSheet* aba = dlg ? dlg->pc_Notas->ActivePage() : nullptr;
+    const bool inserindo = ds.State() == data::DataSetState::Insert;
+    const std::string kind = r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString();
+    const doc::NotaRelacionadora nota{r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA")),
+                                      chave(r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA")), r.FieldByName("VALOR_TOTAL").AsFloat()};
+    auto tipo = [&](const char* t) { ds.FieldByName("TIPO_LINHA").SetAsString(t); };
+    bool romaneioEmMassa = false;
+    // 2.
+    if (dlg && aba == dlg->TabCTe && shell::TrimTexto(dlg->edtNumeroCTe->Text()).empty()) {
+        informa("Operação não permitida! CTe não informado!");
+        ui::Abort();
+    }
+    if (dlg && aba == dlg->ts_nota_entrada) {
+        // 3.
+        data::Variant escolhida = dlg->nota_entrada_relacionada;
+        if (shell::TrimTexto(dlg->edt_numero_nota_ne->Text()).empty() && escolhida.IsNull()) {
+            informa("Operação não permitida! Uma nota de entrada deve ser informada!");
+            ui::Abort();
+        }
+        if (escolhida.IsNull()) {
+            const double achada = sequencial_nota(0);
+            if (achada == -1) ui::Abort();
+            escolhida = achada;
+            dlg->nota_entrada_relacionada = escolhida;
+        }
+        if (inserindo && !verificaNotaRelacionada(escolhida)) ui::Abort();
+        tipo("E");
+        if (inserindo) ds.FieldByName("NOTA_ENTRADA_RELACIONADA").SetValue(escolhida);
+        ds.FieldByName("NOTA_SAIDA_RELACIONADA").SetAsFloat(0);
+    } else if (dlg && aba == dlg->ts_nota_saida) {
+        // 4.
+        const std::string romaneio = shell::TrimTexto(dlg->edt_romaneio_ns->Text());
+        const std::string numeroNota = shell::TrimTexto(dlg->edt_numero_nota_ns->Text());
+        if (romaneio.empty() && numeroNota.empty()) {
+            informa("Operação não permitida! Um romaneio ou uma nota de saída deve ser informada!");
+            ui::Abort();
+        }
+        if (!romaneio.empty() && numeroNota.empty()) {
+            // One row per available outgoing invoice of the list; the row typed here is not stored.
+            if (!nota.relacionaRomaneio(romaneio, opcional(dlg->nota_saida_relacionada))) ui::Abort();
+            romaneioEmMassa = true;
+        } else {
+            data::Variant escolhida = dlg->nota_saida_relacionada;
+            if (escolhida.IsNull()) {
+                const double achada = sequencial_nota(1);
+                if (achada == -1) ui::Abort();
+                escolhida = achada;
+                dlg->nota_saida_relacionada = escolhida;
+            }
+            if (inserindo && !verificaNotaRelacionada(escolhida)) ui::Abort();
+            if (!verificaRomaneioRelacionado(escolhida, data::Variant())) ui::Abort();
+            tipo("S");
+            ds.FieldByName("NOTA_SAIDA_RELACIONADA").SetValue(escolhida);
+            ds.FieldByName("NOTA_ENTRADA_RELACIONADA").SetAsFloat(0);
+        }
+    } else if (!ds.FieldByName("ID_NOTA_FISCAL_PRODUTOR").IsNull()) {
+        // 5.
+        tipo("R");
+        ds.FieldByName("NOTA_ENTRADA_RELACIONADA").SetAsFloat(0);
+        ds.FieldByName("NOTA_SAIDA_RELACIONADA").SetAsFloat(0);
+    }
+    // 6.
+    if (!romaneioEmMassa && r.FieldByName("RATEIO_MANUAL").AsString() == "1") {
+        const data::Field& rateio = ds.FieldByName("VALOR_RATEIO");
+        if (rateio.IsNull() || rateio.AsFloat() == 0) {
+            informa("Atenção! Quando a opção Rateio Manual estiver selecionada para os documentos referenciados é obrigatório"
+                    " preencher o Valor de Rateio!",
+                    ui::mtError);
+            ui::Abort();
+        }
+        validaValorRateioDocRel(ds);
+    }
+    // 7.
+    if (kind != "NP") {
+        ds.FieldByName("NP_ID_PROPRIEDADE_RURAL").Clear();
+        ds.FieldByName("NP_MODELO_DOCUMENTO_FISCAL").Clear();
+    } else {
+        doc::NotaProdutor np{opcional(ds.FindField("CODIGO_ENTIDADE")),
+                             opcional(ds.FindField("NP_ID_PROPRIEDADE_RURAL")),
+                             opcional(ds.FindField("NP_MODELO_DOCUMENTO_FISCAL")),
+                             ds.FieldByName("ESPECIE").AsString(),
+                             ds.FieldByName("NUMERO_DOCUMENTO").AsString(),
+                             ds.FieldByName("SERIE").AsString(),
+                             ds.FieldByName("CHAVE_ACESSO").AsString(),
+                             ds.FieldByName("DATA_EMISSAO").IsNull()
+                                 ? std::nullopt
+                                 : std::optional<double>(ds.FieldByName("DATA_EMISSAO").AsDateTime().serial),
+                             std::nullopt};
+        if (dlg && dlg->AdrockDBDateTimeEdit2->Field() && !dlg->AdrockDBDateTimeEdit2->Field()->IsNull())
+            np.dataDialogo = dlg->AdrockDBDateTimeEdit2->Field()->AsDateTime().serial;
+        else
+            np.dataDialogo = np.dataEmissao;
+        bool limpa = false;
+        if (!doc::ChecaNotaProdutor(r.Session(), np, limpa)) {
+            if (limpa) ds.FieldByName("NP_ID_PROPRIEDADE_RURAL").Clear();
+            ui::Abort();
+        }
+        tipo("P");
+    }
+    if (romaneioEmMassa) {
+        // The list's rows are in; the row typed in the dialog is dropped when the save commits.
+        tipo("S");
+        linhaRomaneioDescartada = chave(ds.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS"));
+        return;
+    }
+    // A row stored with no kind would never be listed again: refused instead.
+    if (ds.FieldByName("TIPO_LINHA").AsString().empty()) {
+        informa(dlg && aba == dlg->TabNFP  ? "Operação não permitida! Uma nota fiscal de produtor deve ser informada!"
+                : dlg && aba == dlg->TabCTe ? "Operação não permitida! CTe não localizado!"
+                                            : "Operação não permitida! O documento informado não foi localizado. Por favor, verifique os dados!");
+        ui::Abort();
+    }
+}
+
+namespace {
+
+// The related-document dialog on this header's rows, released when the action ends.
+struct DialogoDocumentos {
+    TF_Nota_Entrada_Detalhe& f;
+    TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* d;
+    explicit DialogoDocumentos(TF_Nota_Entrada_Detalhe& cab)
+        : f(cab),
+          d(ui::createForm<TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo>(
+              nullptr, FonteDocumentosRelacionados{&cab.DS_DocumentosRelacionados, &cab.q_DocumentosRelacionados,
+                                                   [&cab]() -> data::Query* { return &cab.RegistroNota(); }, false})) {
+        f.F_Nota_entrada_Detalhe_Documento_Referenciados = d;
+        f.linhaRomaneioDescartada = 0;
+        // The row a whole loading list was related from leaves the save before it commits.
+        d->OnCommit = [this](bool excluindo) {
+            if (excluindo || f.linhaRomaneioDescartada == 0) return;
+            f.RegistroNota().Session().execute(
+                "DELETE FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :ID",
+                {{"ID", f.linhaRomaneioDescartada}});
+            f.linhaRomaneioDescartada = 0;
+        };
+    }
+    ~DialogoDocumentos() {
+        f.F_Nota_entrada_Detalhe_Documento_Referenciados = nullptr;
+        f.linhaRomaneioDescartada = 0;
+        d->Free();
+    }
+};
+
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe::b_addDocumentosRelacionadosClick(ui::Component*) {
+    if (!b_addDocumentosRelacionados->Enabled()) return;
+    data::Query& r = Registro();
+    // 1.
+    if (editando(r)) {
+        Grava();
+        if (!editando(r)) r.Edit();
+    }
+    ReabreComNota(q_DocumentosRelacionados);
+    {
+        // 2., 4.
+        DialogoDocumentos dlg(*this);
+        try {
+            dlg.d->NovoRegistro(q_DocumentosRelacionados);
+        } catch (...) {
+            ReabreComNota(q_DocumentosRelacionados);
+            ExibeDocumentosRelacionados();
+            throw;
+        }
+    }
+    // 3.
+    ReabreComNota(q_DocumentosRelacionados);
+    ExibeDocumentosRelacionados();
+}
+
+void TF_Nota_Entrada_Detalhe::B_modificaRefClick(ui::Component*) {
+    if (!B_modificaRef->Enabled() || !q_DocumentosRelacionados.Active() || q_DocumentosRelacionados.IsEmpty()) return;
+    data::Query& r = Registro();
+    if (q_DocumentosRelacionados.FieldByName("TIPO").AsString() == "Inconsistência" && r.State() == data::DataSetState::Edit) {
+        ui::MessageDlg("Operação Não Permitida! Não é possível alterar este registro pois não foi encontrado no sistema após a"
+                       " importação!Por favor, exclua e lance-o novamente!",
+                       ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    const double linha = chave(q_DocumentosRelacionados.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS"));
+    if (!editando(r)) r.Edit();
+    Grava();
+    if (!editando(r)) r.Edit();
+    ReabreComNota(q_DocumentosRelacionados);
+    q_DocumentosRelacionados.Locate("ID_NOTA_ENTRADA_DOCUMENTOS", data::Variant(linha));
+    {
+        DialogoDocumentos dlg(*this);
+        try {
+            dlg.d->AlteraRegistro(q_DocumentosRelacionados);
+        } catch (...) {
+            ReabreComNota(q_DocumentosRelacionados);
+            ExibeDocumentosRelacionados();
+            throw;
+        }
+    }
+    ReabreComNota(q_DocumentosRelacionados);
+    ExibeDocumentosRelacionados();
+}
+
+void TF_Nota_Entrada_Detalhe::b_delDocumentosRelacionadosClick(ui::Component*) {
+    if (!b_delDocumentosRelacionados->Enabled() || !q_DocumentosRelacionados.Active() || q_DocumentosRelacionados.IsEmpty()) return;
+    if (ui::MessageDlg("Confirma exclusão do registro?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes) return;
+    Registro().Session().execute(
+        "DELETE FROM korva_mat.nota_entrada_documentos WHERE id_nota_entrada_documentos = :ID_NOTA_ENTRADA_DOCUMENTOS",
+        {{"ID_NOTA_ENTRADA_DOCUMENTOS", chave(q_DocumentosRelacionados.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS"))}});
+    ReabreComNota(q_DocumentosRelacionados);
+    ExibeDocumentosRelacionados();
+}
+
+// --- document model ---
+
+void TF_Nota_Entrada_Detalhe::B_ModeloDocumentoClick(ui::Component* Sender) {
+    if (DBEditModelo->CanFocus()) DBEditModelo->SetFocus();
+    auto* p = shell::forms::F_PesquisaGlobal;
+    if (!p) return;
+    p->Query.Close();
+    p->Query.SQL().SetText(
+        "Select /*PRG #1498*/ Codigo \"Código\", Descricao \"Descrição\" from korva_fis.modelo_documento_efd \n"
+        "Where Descricao Like :WordSearch ");
+    p->ResultField = 1;
+    p->WordSearch = true;
+    const data::Variant v = p->Open();
+    if (v.IsNull()) return;
+    data::Query& r = Registro();
+    if (!editando(r)) r.Edit();
+    r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString(texto(v));
+    DBEdtModeloDocumentoExit(Sender);
+}
+
+void TF_Nota_Entrada_Detalhe::DBEdtModeloDocumentoExit(ui::Component*) {
+    data::Query& r = Registro();
+    if (!editando(r)) return;
+    const std::string modelo = r.FieldByName("CODIGO_MODELO_DOCUMENTO").AsString();
+    if (modelo.empty()) {
+        // 1.
+        r.FieldByName("DESCRICAO_MODELO_DOCUMENTO").SetAsString("");
+        r.FieldByName("ID_MODELO_DOCUMENTO_EFD").Clear();
+    } else {
+        // 2.
+        const auto m = r.Session().query(
+            "SELECT /*PRG #1754*/ Descricao, id_modelo_documento_efd FROM KORVA_fis.modelo_documento_efd WHERE codigo = :codigo",
+            {{"codigo", modelo}});
+        if (m.empty()) {
+            r.FieldByName("DESCRICAO_MODELO_DOCUMENTO").SetAsString("");
+            r.FieldByName("ID_MODELO_DOCUMENTO_EFD").Clear();
+            PageControl1->SetActivePage(TabSheetDados);
+            recusa(DBEditModelo, "Modelo do Documento inválido ou não cadastrado!");
+        }
+        r.FieldByName("DESCRICAO_MODELO_DOCUMENTO").SetValue(variante(m.rows[0][0]));
+        r.FieldByName("ID_MODELO_DOCUMENTO_EFD").SetValue(variante(m.rows[0][1]));
+        configuraNotaEnergia();
+        // 3.
+        if (modelo != v_codigo_modelo_documento_old) {
+            if (!umDe(modelo, {"57", "63", "67"}) && NFeEstorno != 1) {
+                tbsTransporte->TabVisible = false;
+                if (umDe(v_codigo_modelo_documento_old, {"57", "63", "67"}))
+                    for (const char* c : {"TIPO_FRETE", "CODIGO_MODALIDADE_TRANSPORTE", "DESCRICAO_MODALIDADE_TRANSP"})
+                        r.FieldByName(c).Clear();
+            } else {
+                if (!tbsTransporte->TabVisible) tbsTransporte->TabVisible = true;
+                aplicaModalidadeCategoria();
+            }
+            exibePageControlInferior();
+        }
+        // 4.
+        if (AtualizaTransportadoraCte) AtualizaTransportadoraCte(*this);
+        v_codigo_modelo_documento_old = modelo;
+    }
+    // 5.
+    ExibeChaveAcesso();
+    exibeConsultaChaveAcesso();
+    if (PnConsultaChaveAcesso->Visible() && !r.FieldByName("CHAVE_ACESSO_NFE").AsString().empty()) {
+        v_ChaveAcessoNfe.clear();
+        ErroChaveAcessoSefaz_ = "N";
+        DBEdit_ChaveAcessoNFeExit(DBEdit_ChaveAcessoNFe);
+    }
+    if (modelo != "55") ErroChaveAcessoSefaz_ = "N";
+}
+
+// The carrier registered for the CT-e's partner, found by the partner's entity.
+void TF_Nota_Entrada_Detalhe::PropoeTransportadoraCte() {
+    data::Query& r = Registro();
+    if (r.FieldByName("CODIGO_MODELO_DOCUMENTO").AsString() != "57" || !tbsTransporte->TabVisible) return;
+    // 1.
+    if (r.FieldByName("CODIGO_FORNECEDOR").AsFloat() == v_codigo_fornecedor_old &&
+        r.FieldByName("CODIGO_CLIENTE").AsFloat() == v_codigo_cliente_old)
+        return;
+    // 2.
+    const bool cliente = !vazio(r.FieldByName("CODIGO_CLIENTE"));
+    const double parceiro = cliente ? r.FieldByName("CODIGO_CLIENTE").AsFloat() : chave(r.FieldByName("CODIGO_FORNECEDOR"));
+    data::Field& transportadora = r.FieldByName("SEQUENCIAL_TRANSPORTADORA");
+    const bool inserindo = r.State() == data::DataSetState::Insert;
+    // 3.
+    if (parceiro <= 0) {
+        if (inserindo && !vazio(transportadora)) {
+            transportadora.Clear();
+            r.FieldByName("RAZAO_SOCIAL").Clear();
+        }
+        return;
+    }
+    // 4.
+    const auto t = r.Session().query(
+        std::string(" select t.sequencial_transportadora, t.razao_social, t.id_entidade\n"
+                    "   from korva_ven.entidade e, korva_ven.transportadora t\n"
+                    "  where t.id_entidade = e.id_entidade\n"
+                    "    and e.id_entidade = ") +
+            (cliente ? "(SELECT C.ID_ENTIDADE FROM KORVA_FIN.CLIENTE C WHERE C.CODIGO_CLIENTE = :codigo_parceiro)"
+                     : "(SELECT F.ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = :codigo_parceiro)") +
+            "\n  order by t.sequencial_transportadora",
+        {{"codigo_parceiro", parceiro}});
+    if (t.empty()) {
+        if (!vazio(transportadora)) transportadora.Clear();
+    } else {
+        const double proposta = t.rows[0][0].asDouble();
+        const bool diferente = vazio(transportadora) || transportadora.AsFloat() != proposta;
+        if (diferente && r.State() == data::DataSetState::Edit) {
+            if (vazio(transportadora) ||
+                ui::MessageDlg("Deseja alterar a Transportadora da aba de Transporte ?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) ==
+                    ui::mrYes)
+                transportadora.SetAsFloat(proposta);
+        } else if (diferente && inserindo) {
+            transportadora.SetAsFloat(proposta);
+        }
+    }
+    DBEdit13Exit(DBEdit13);
+}
+
+}  // namespace invoices

@@ -1,0 +1,573 @@
+// The first-generation header's related documents, document model, attachments and equipment
+// history, on invoice 1 of the demo open in the header from the first-generation list.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "CenarioNotaEntrada.h"
+#include "invoices/ReclassificacaoWebhook.h"
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_Anexos.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_Documentos.h"
+#include "platform/db/Session.h"
+#include "platform/sys/Shell.h"
+#include "platform/sys/TempFolder.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/PageControl.h"
+#include "shell/U_KORVA.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
+
+using namespace invoices_teste;
+using invoices::TF_Nota_Entrada;
+using invoices::TF_Nota_Entrada_Detalhe;
+using ui::mrOk;
+
+namespace {
+
+using Turno = std::function<void(TF_Nota_Entrada_Detalhe&)>;
+
+struct CenarioDocs {
+    Cenario c{false};
+    TF_Nota_Entrada* lista = nullptr;
+    CenarioDocs() {
+        s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0");
+        s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', IMPORTADA = 0, SEQUENCIAL_CATEGORIA_ENTRADA = 1,"
+                    " VALOR_TOTAL = 1000 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    }
+    ~CenarioDocs() {
+        if (lista) lista->Free();
+        invoices::InstalaFabricaCabecalhoDetalhe({});
+        invoices::InstalaPostReclassificacao({});
+    }
+    db::Session& s() { return c.s(); }
+    data::Query& r() { return lista->Q_Nota_Entrada; }
+    // The header on invoice 1 in edit state; `turno` runs while it is shown.
+    void cabecalho(const Turno& turno, double nota = 1) {
+        if (!lista) {
+            invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+            lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
+            lista->Show();
+            for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
+                                    lista->CkbDenegadas, lista->CkbFechadas})
+                b->SetChecked(true);
+            lista->DataInicialEd->SetDate(c.s().now() - 400);
+        }
+        lista->b_executaClick(nullptr);
+        ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(nota)));
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
+            TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
+            if (r().State() == data::DataSetState::Browse) r().Edit();
+            turno(f);
+            if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
+            if (r().State() != data::DataSetState::Browse) r().Cancel();
+            if (r().UpdatesPending()) r().CancelUpdates();
+            f.Close();
+        });
+        ui::application().Dispatch(lista->B_Altera, [this] { lista->B_Altera->Click(); });
+    }
+    void confere() {
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()) << testing::PrintToString(c.agente.pending());
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+    }
+};
+
+std::string blob(db::Session& s, const std::string& sql) {
+    const auto v = s.scalar(sql);
+    return v.isNull() ? "" : std::string(v.asBlob().begin(), v.asBlob().end());
+}
+
+}  // namespace
+
+TEST(InvoicesPrimeiraGeracaoDocs, AnUnknownModelIsRefusedAndLeavingTheCteModelHidesTransportAndClearsItsFields) {
+    CenarioDocs t;
+    const std::string cte = t.s().scalar("SELECT DESCRICAO FROM KORVA_FIS.MODELO_DOCUMENTO_EFD WHERE CODIGO = '57'").asString();
+    t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+        data::Query& r = t.r();
+        f.PageControl1->SetActivePage(f.TabSheetItens);
+        r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("99");
+        t.c.agente.expectMessage(ui::mtWarning, "Modelo do Documento inválido ou não cadastrado!", {mrOk}, mrOk);
+        EXPECT_THROW(f.DBEdtModeloDocumentoExit(f.DBEditModelo), ui::EAbort);
+        EXPECT_EQ(f.PageControl1->ActivePage(), f.TabSheetDados);
+        EXPECT_TRUE(r.FieldByName("ID_MODELO_DOCUMENTO_EFD").IsNull());
+        // 57 shows the transport page; 55 after it hides it and clears the freight type and modality.
+        r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("57");
+        f.DBEdtModeloDocumentoExit(f.DBEditModelo);
+        EXPECT_TRUE(f.tbsTransporte->TabVisible);
+        EXPECT_EQ(r.FieldByName("DESCRICAO_MODELO_DOCUMENTO").AsString(), cte);
+        r.FieldByName("TIPO_FRETE").SetAsFloat(1);
+        r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").SetAsFloat(1);
+        r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("55");
+        f.DBEdtModeloDocumentoExit(f.DBEditModelo);
+        EXPECT_FALSE(f.tbsTransporte->TabVisible);
+        EXPECT_TRUE(r.FieldByName("TIPO_FRETE").IsNull());
+        EXPECT_TRUE(r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").IsNull());
+    });
+    t.confere();
+}
+
+TEST(InvoicesPrimeiraGeracaoDocs, ACteProposesThePartnersCarrierFoundByItsEntityAndAsksBeforeReplacingAnother) {
+    CenarioDocs t;
+    const double entidade =
+        t.s().scalar("SELECT F.ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_MAT.NOTA_ENTRADA N ON N.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR"
+                     " WHERE N.SEQUENCIAL_NOTA_ENTRADA = 1")
+            .asDouble();
+    t.s().execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (8601, 'TRANSP PARCEIRA', :E)",
+                  {{"E", entidade}});
+    t.s().execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (8602, 'OUTRA', :E)",
+                  {{"E", entidade}});
+    t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+        data::Query& r = t.r();
+        r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("57");
+        f.tbsTransporte->TabVisible = true;
+        f.v_codigo_fornecedor_old = -1;
+        r.FieldByName("SEQUENCIAL_TRANSPORTADORA").SetAsFloat(8602);
+        // Another carrier is set: asked first; No keeps it.
+        t.c.agente.expectMessage(ui::mtConfirmation, "Deseja alterar a Transportadora da aba de Transporte ?", {ui::mrYes, ui::mrNo},
+                                 ui::mrNo);
+        f.PropoeTransportadoraCte();
+        EXPECT_EQ(r.FieldByName("SEQUENCIAL_TRANSPORTADORA").AsFloat(), 8602);
+        t.c.agente.expectMessage(ui::mtConfirmation, "Deseja alterar a Transportadora da aba de Transporte ?", {ui::mrYes, ui::mrNo},
+                                 ui::mrYes);
+        f.PropoeTransportadoraCte();
+        EXPECT_EQ(r.FieldByName("SEQUENCIAL_TRANSPORTADORA").AsFloat(), 8601);
+        EXPECT_EQ(r.FieldByName("RAZAO_SOCIAL").AsString(), "TRANSP PARCEIRA");
+        // With no carrier set the partner's is taken without asking.
+        r.FieldByName("SEQUENCIAL_TRANSPORTADORA").Clear();
+        f.PropoeTransportadoraCte();
+        EXPECT_EQ(r.FieldByName("SEQUENCIAL_TRANSPORTADORA").AsFloat(), 8601);
+    });
+    t.confere();
+}
+
+TEST(InvoicesPrimeiraGeracaoDocs, AnAttachmentNeedsFileAndDescriptionStoresTheBytesAndAPayablesOneIsListedReadOnly) {
+    CenarioDocs t;
+    const std::string pasta = ::testing::TempDir() + "pg_docs_" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(pasta);
+    sys::setTempFolder(pasta);
+    const std::string arquivo = pasta + "laudo.pdf";
+    std::ofstream(arquivo, std::ios::binary) << "%PDF-1.4 laudo";
+    t.s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NUMERO_TITULO, VALOR)"
+                  " VALUES (8601, 1, 1, '123', 10)");
+    t.s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR_ANEXOS (ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, DESCRICAO, NOME_ARQUIVO)"
+                  " VALUES (8601, 8601, 'BOLETO', 'boleto.pdf')");
+    t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+        auto& d = *f.F_Nota_Entrada_Detalhe_Anexos;
+        t.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Anexos", [&](ui::Form&) {
+            t.c.agente.expectMessage(ui::mtError, "OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique.", {mrOk},
+                                     mrOk);
+            ui::user::press(d, "B_Grava");
+            t.c.agente.expectFile(ui::FileDialogKind::Open, arquivo);
+            ui::user::press(d, "B_Anexo");
+            t.c.agente.expectMessage(ui::mtError,
+                                     "OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique.",
+                                     {mrOk}, mrOk);
+            ui::user::press(d, "B_Grava");
+            f.Q_NotaEntradaAnexos.FieldByName("DESCRICAO").SetAsString("LAUDO");
+            ui::user::press(d, "B_Grava");
+        });
+        f.B_AdicionaAnexosClick(nullptr);
+        EXPECT_EQ(blob(t.s(), "SELECT ARQUIVO FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), "%PDF-1.4 laudo");
+        // A description change keeps the stored bytes.
+        f.ReabreDaNota(f.Q_NotaEntradaAnexos);
+        ASSERT_TRUE(f.Q_NotaEntradaAnexos.Locate("TIPO", data::Variant("N")));
+        t.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Anexos", [&](ui::Form&) {
+            f.Q_NotaEntradaAnexos.FieldByName("DESCRICAO").SetAsString("LAUDO TECNICO");
+            ui::user::press(d, "B_Grava");
+        });
+        f.B_ModificaAnexosClick(nullptr);
+        EXPECT_EQ(blob(t.s(), "SELECT ARQUIVO FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), "%PDF-1.4 laudo");
+        // The payable's attachment: listed with its number, modify and delete off.
+        f.ReabreDaNota(f.Q_NotaEntradaAnexos);
+        ASSERT_TRUE(f.Q_NotaEntradaAnexos.Locate("TIPO", data::Variant("T")));
+        EXPECT_EQ(f.Q_NotaEntradaAnexos.FieldByName("ORIGEM").AsString(), "Título - 123");
+        EXPECT_FALSE(f.B_ModificaAnexos->Enabled());
+        EXPECT_FALSE(f.B_ExcluiAnexos->Enabled());
+    });
+    t.confere();
+}
+
+TEST(InvoicesPrimeiraGeracaoDocs, AStoredNameCannotLeaveThePrivateFolderAndTheFileIsNotExecutable) {
+    CenarioDocs t;
+    const std::string pasta = ::testing::TempDir() + "pg_docs_abre_" + std::to_string(::getpid()) + "/";
+    std::filesystem::create_directories(pasta);
+    sys::setTempFolder(pasta);
+    t.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_ANEXOS (ID_NOTA_ENTRADA_ANEXOS, SEQUENCIAL_NOTA_ENTRADA, DESCRICAO, NOME_ARQUIVO)"
+                  " VALUES (8601, 1, 'SCRIPT', '..\\x.bat')");
+    t.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA_ANEXOS SET ARQUIVO = :A WHERE ID_NOTA_ENTRADA_ANEXOS = 8601",
+                  {{"A", db::Value::blob(db::Blob{'e', 'c', 'h', 'o'})}});
+    t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+        f.ReabreDaNota(f.Q_NotaEntradaAnexos);
+        sys::shellRecorder().clear();
+        f.cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(nullptr);
+        ASSERT_EQ(sys::shellRecorder().requests().size(), 1u);
+        const std::string aberto = sys::shellRecorder().requests()[0].file;
+        const std::string privada = sys::privateTempFolder();
+        EXPECT_EQ(aberto.rfind(privada, 0), 0u) << aberto;
+        EXPECT_EQ(aberto.find(".."), std::string::npos) << aberto;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(privada).parent_path().parent_path() / "x.bat"));
+        struct stat st {};
+        ASSERT_EQ(::stat(aberto.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0111, 0u);
+    });
+    t.confere();
+}
+
+TEST(InvoicesPrimeiraGeracaoDocs, AnAssetNoItemCostObjectUsesIsRefusedAndTheObservationShowsFortyCharactersAfterASave) {
+    CenarioDocs t;
+    t.s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_OBJETO_CUSTO, CODIGO_BEM, DESCRICAO) VALUES (8601, 8601, 'B-8601', 'TRATOR')");
+    t.s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_OBJETO_CUSTO, CODIGO_BEM, DESCRICAO) VALUES (8602, 8602, 'B-8602', 'ALHEIO')");
+    t.s().execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO)"
+                  " VALUES (8601, 1, 8601)");
+    const std::string observacao(60, 'x');
+    t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+        auto& d = *f.F_Nota_Entrada_Detalhe_Historico_Equipamento;
+        f.ReabreDaNota(f.Q_HistoricoEquip);
+        t.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Historico_Equipamento", [&](ui::Form&) {
+            data::Query& h = f.Q_HistoricoEquip;
+            // The dialog's exit and the post both refuse an asset of no item cost object (each its own text).
+            h.FieldByName("CODIGO_BEM").SetAsString("B-8602");
+            t.c.agente.expectMessage(ui::mtInformation, "Bem Inválido! Não existe lançamento para o mesmo nesta nota !", {mrOk}, mrOk);
+            EXPECT_THROW(d.DBEdit4Exit(d.DBEdit4), ui::EAbort);
+            h.FieldByName("ID_BEM").SetAsFloat(8602);
+            t.c.agente.expectMessage(ui::mtInformation, "Bem Inválido! Não existe lançamentos para o mesmo nesta nota !", {mrOk}, mrOk);
+            EXPECT_THROW(h.Post(), ui::EAbort);
+            h.FieldByName("CODIGO_BEM").SetAsString("B-8601");
+            d.DBEdit4Exit(d.DBEdit4);
+            EXPECT_EQ(h.FieldByName("ID_BEM").AsFloat(), 8601);
+            h.FieldByName("OBSERVACOES").SetAsString(observacao);
+            ui::user::press(d, "B_Grava");
+            EXPECT_EQ(h.FieldByName("OBSERVACAO").AsString(), std::string(40, 'x'));
+        });
+        f.b_AdicionaHistoricoClick(nullptr);
+        EXPECT_EQ(t.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.HISTORICO_NOTA_EQUIPAMENTO WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asString(),
+                  observacao);
+    });
+    t.confere();
+}
+
+namespace {
+
+using Dlg = invoices::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
+
+// A new related-document row of invoice 1 through the page's "Adiciona"; `turno` runs in the dialog.
+void adiciona(CenarioDocs& t, TF_Nota_Entrada_Detalhe& f, const std::function<void(Dlg&, data::Query&)>& turno) {
+    t.c.agente.expectForm("TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo", [&](ui::Form&) {
+        ASSERT_NE(f.F_Nota_entrada_Detalhe_Documento_Referenciados, nullptr);
+        Dlg& d = *f.F_Nota_entrada_Detalhe_Documento_Referenciados;
+        d.SetActiveControl(nullptr);
+        turno(d, f.q_DocumentosRelacionados);
+        // A refused row is dropped when the dialog closes.
+        if (!d.Visible()) return;
+        if (f.q_DocumentosRelacionados.State() != data::DataSetState::Browse) f.q_DocumentosRelacionados.Cancel();
+        d.Close();
+    });
+    f.b_addDocumentosRelacionadosClick(nullptr);
+}
+
+int linhas(db::Session& s, const std::string& condicao = "1 = 1") {
+    return int(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND " + condicao).asInt());
+}
+
+}  // namespace
+
+TEST(InvoicesPrimeiraGeracaoDocs, AnIncomingInvoiceIsNeitherRelatedToItselfNorTwiceNorWhenCancelledAndTheKindLocksWithRows) {
+    CenarioDocs t;
+    db::Session& s = t.s();
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NE', RATEIO_MANUAL = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    const auto nota = [&](double seq) {
+        return s.query("SELECT TO_CHAR(N.NOTA_ENTRADA), N.SERIE, N.ESPECIE, F.CGC FROM KORVA_MAT.NOTA_ENTRADA N"
+                       " JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR WHERE N.SEQUENCIAL_NOTA_ENTRADA = :S",
+                       {{"S", seq}})
+            .rows.at(0);
+    };
+    const auto propria = nota(1), outra = nota(2);
+    s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE,"
+              " SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA) SELECT 8601, CODIGO_FORNECEDOR, 1, 86010, '1', 'NFE', 'C', 1"
+              " FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
+    const auto digita = [](data::Query& l, const std::vector<db::Value>& n) {
+        if (l.State() == data::DataSetState::Browse) l.Edit();
+        l.FieldByName("CODIGO_FORNECEDOR").SetAsString(n[3].asString());
+        l.FieldByName("NUMERO_DOCUMENTO").SetAsString(n[0].asString());
+        l.FieldByName("SERIE").SetAsString(n[1].isNull() ? "" : n[1].asString());
+        l.FieldByName("ESPECIE").SetAsString(n[2].isNull() ? "" : n[2].asString());
+    };
+    t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+        adiciona(t, f, [&](Dlg& d, data::Query& l) {
+            EXPECT_TRUE(d.ts_nota_entrada->TabVisible);
+            EXPECT_FALSE(d.ts_nota_saida->TabVisible);
+            digita(l, propria);
+            t.c.agente.expectMessage(ui::mtInformation,
+                                     "Operação não permitida! A Nota Fiscal que está sendo editada não pode ser relacionada a ela mesma!",
+                                     {mrOk}, mrOk);
+            ui::user::press(d, "B_Grava");
+            EXPECT_EQ(linhas(s), 0);
+            d.nota_entrada_relacionada = data::Variant();
+            digita(l, {db::Value("86010"), db::Value("1"), db::Value("NFE"), outra[3]});
+            t.c.agente.expectMessage(ui::mtInformation, "Operação não permitida! Nota Fiscal Cancelada ou Denegada!", {mrOk}, mrOk);
+            ui::user::press(d, "B_Grava");
+            EXPECT_EQ(linhas(s), 0);
+            digita(l, outra);
+            ui::user::press(d, "B_Grava");
+        });
+        EXPECT_EQ(linhas(s, "NOTA_ENTRADA_RELACIONADA = 2 AND TIPO = 'E'"), 1);
+        // Rows lock the kind and the manual share.
+        EXPECT_FALSE(f.dbcomboTipo->Enabled());
+        EXPECT_FALSE(f.checkRateioManual->Enabled());
+        adiciona(t, f, [&](Dlg& d, data::Query& l) {
+            digita(l, outra);
+            t.c.agente.expectMessage(ui::mtInformation, "Documento já relacionado!", {mrOk}, mrOk);
+            ui::user::press(d, "B_Grava");
+        });
+        EXPECT_EQ(linhas(s), 1);
+        // Deleting the last row unlocks the kind.
+        t.c.agente.expectMessage(ui::mtConfirmation, "Confirma exclusão do registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
+        f.b_delDocumentosRelacionadosClick(nullptr);
+        EXPECT_EQ(linhas(s), 0);
+        EXPECT_TRUE(f.dbcomboTipo->Enabled());
+    });
+    t.confere();
+}
+
+TEST(InvoicesPrimeiraGeracaoDocs, AManualShareOfZeroIsRefusedAndANewRowProposesThePendingShare) {
+    CenarioDocs t;
+    db::Session& s = t.s();
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NE', RATEIO_MANUAL = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    const auto outra = s.query("SELECT TO_CHAR(N.NOTA_ENTRADA), N.SERIE, N.ESPECIE, F.CGC FROM KORVA_MAT.NOTA_ENTRADA N"
+                               " JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR WHERE N.SEQUENCIAL_NOTA_ENTRADA = 2")
+                           .rows.at(0);
+    t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+        adiciona(t, f, [&](Dlg& d, data::Query& l) {
+            EXPECT_EQ(l.FieldByName("VALOR_RATEIO").AsFloat(), 1000);
+            l.FieldByName("CODIGO_FORNECEDOR").SetAsString(outra[3].asString());
+            l.FieldByName("NUMERO_DOCUMENTO").SetAsString(outra[0].asString());
+            l.FieldByName("SERIE").SetAsString(outra[1].isNull() ? "" : outra[1].asString());
+            l.FieldByName("ESPECIE").SetAsString(outra[2].isNull() ? "" : outra[2].asString());
+            l.FieldByName("VALOR_RATEIO").SetAsFloat(0);
+            t.c.agente.expectMessage(ui::mtError,
+                                     "Atenção! Quando a opção Rateio Manual estiver selecionada para os documentos referenciados é"
+                                     " obrigatório preencher o Valor de Rateio!",
+                                     {mrOk}, mrOk);
+            ui::user::press(d, "B_Grava");
+            l.FieldByName("VALOR_RATEIO").SetAsFloat(400);
+            ui::user::press(d, "B_Grava");
+        });
+        EXPECT_EQ(linhas(s, "VALOR_RATEIO = 400"), 1);
+        // The next row starts with what is left.
+        adiciona(t, f, [&](Dlg&, data::Query& l) { EXPECT_EQ(l.FieldByName("VALOR_RATEIO").AsFloat(), 600); });
+    });
+    t.confere();
+}
+
+TEST(InvoicesPrimeiraGeracaoDocs, ALoadingListStoresOneRowPerOutgoingInvoiceWithoutThePlaceholderAndLeavesOtherRows) {
+    CenarioDocs t;
+    db::Session& s = t.s();
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NS', RATEIO_MANUAL = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    // An older row of the invoice with no outgoing invoice stays.
+    s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA_RELACIONADA, TIPO)"
+              " VALUES (8690, 1, 2, 'E')");
+    // Loading list 8602 is a transshipment of master 8601; its invoices store the master.
+    s.execute("INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA) VALUES (8601, 1)");
+    s.execute("INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, TRANSBORDO_CARGA, SEQUENCIAL_ROMANEIO_MESTRE)"
+              " VALUES (8602, 1, 1, 8601)");
+    s.execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SITUACAO, SEQUENCIAL_ROMANEIO) VALUES (8601, 86001, 'A', 8601)");
+    s.execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SITUACAO, SEQUENCIAL_ROMANEIO) VALUES (8602, 86002, 'A', 8602)");
+    s.execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SITUACAO, SEQUENCIAL_ROMANEIO) VALUES (8603, 86003, 'C', 8601)");
+    t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+        adiciona(t, f, [&](Dlg& d, data::Query& l) {
+            EXPECT_TRUE(d.ts_nota_saida->TabVisible);
+            l.FieldByName("SEQUENCIAL_ROMANEIO").SetAsFloat(8601);
+            ui::user::press(d, "B_Grava");
+        });
+        EXPECT_EQ(linhas(s), 3);
+        EXPECT_EQ(linhas(s, "ID_NOTA_ENTRADA_DOCUMENTOS = 8690"), 1);
+        EXPECT_EQ(linhas(s, "NOTA_SAIDA_RELACIONADA = 8601 AND SEQUENCIAL_ROMANEIO = 8601"), 1);
+        EXPECT_EQ(linhas(s, "NOTA_SAIDA_RELACIONADA = 8602 AND SEQUENCIAL_ROMANEIO = 8601"), 1);
+        // Everything of the list related or cancelled: nothing more to relate.
+        adiciona(t, f, [&](Dlg& d, data::Query& l) {
+            l.FieldByName("SEQUENCIAL_ROMANEIO").SetAsFloat(8601);
+            t.c.agente.expectMessage(ui::mtInformation, "Não existem notas disponíveis para o romaneio informado!", {mrOk}, mrOk);
+            ui::user::press(d, "B_Grava");
+        });
+        EXPECT_EQ(linhas(s), 3);
+    });
+    t.confere();
+}
+
+TEST(InvoicesPrimeiraGeracaoDocs, AnOutgoingInvoiceOnAnotherIncomingInvoiceIsRefusedUnlessTheCategoryAllowsIt) {
+    CenarioDocs t;
+    db::Session& s = t.s();
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NS', RATEIO_MANUAL = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    s.execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SITUACAO) VALUES (8611, 86111, 'A')");
+    s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, NOTA_SAIDA_RELACIONADA, TIPO)"
+              " VALUES (8691, 2, 8611, 'S')");
+    const std::string numero2 = s.scalar("SELECT TO_CHAR(NOTA_ENTRADA) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 2").asString();
+    t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+        adiciona(t, f, [&](Dlg& d, data::Query& l) {
+            l.FieldByName("NUMERO_DOCUMENTO").SetAsString("86111");
+            t.c.agente.expectMessage(ui::mtError, "Operação não permitida: A Nota Saída Informada já está lançada na Nota Entrada " + numero2 + " !",
+                                     {mrOk}, mrOk);
+            ui::user::press(d, "B_Grava");
+        });
+        EXPECT_EQ(linhas(s), 0);
+        s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET PERMITE_RELACIONAR_ROMANEIO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+        adiciona(t, f, [&](Dlg& d, data::Query& l) {
+            l.FieldByName("NUMERO_DOCUMENTO").SetAsString("86111");
+            ui::user::press(d, "B_Grava");
+        });
+        EXPECT_EQ(linhas(s, "NOTA_SAIDA_RELACIONADA = 8611"), 1);
+    });
+    t.confere();
+}
+
+namespace {
+
+struct Pesquisa5 {
+    Pesquisa5() : d(ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr)) { shell::forms::F_PesquisaGlobal5 = d; }
+    ~Pesquisa5() {
+        shell::forms::F_PesquisaGlobal5 = nullptr;
+        d->Free();
+    }
+    shell::forms::TF_PesquisaGlobal5* d;
+};
+
+// Reports of customer 501 for return invoice 23: 9101 and 9102 worth 29.00 each (10 kg at 2.50, and 3
+// pieces without a unit, valued by their weight of 4 kg at 1.00), 9103 without items, 9104 held by open invoice 1.
+void boletins(db::Session& s) {
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', IMPORTADA = 0, TOTAL_PRODUTOS = 0, VALOR_TOTAL = 0"
+              " WHERE SEQUENCIAL_NOTA_ENTRADA = 23");
+    for (int id : {9101, 9102, 9103, 9104}) {
+        s.execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO, OPERACAO, DATA,"
+                  " GERA_RECEPCAO_FISICA, CODIGO_CLIENTE, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA)"
+                  " VALUES (:I, :I, 'P', SYSDATE, 0, 501, 1, :N, 0)",
+                  {{"I", id}, {"N", id == 9104 ? db::Value(1) : db::Value()}});
+        s.execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, CODIGO_CLIENTE, CODIGO_EMPRESA, SEQUENCIAL_PEDIDO)"
+                  " VALUES (:I, :I, 501, 1, :I)",
+                  {{"I", id}});
+        if (id != 9103)
+            s.execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, CODIGO_PRODUTO,"
+                      " CODIGO_UNIDADE_MEDIDA, QUANTIDADE, PESO, VALOR_UNITARIO) VALUES (:I, 1, 'KG', 2, 10, 2.5), (:I, 2, NULL, 3, 4, 1)",
+                      {{"I", id}});
+    }
+}
+
+void escolheBO(CenarioDocs& t, double bo, std::vector<double>* oferecidos = nullptr) {
+    t.c.agente.expectForm("TF_PesquisaGlobal5", [bo, oferecidos](ui::Form& d) {
+        auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
+        if (oferecidos)
+            for (p.Query.First(); !p.Query.Eof(); p.Query.Next()) oferecidos->push_back(p.Query.FieldByName("Número").AsFloat());
+        ASSERT_TRUE(p.Query.Locate("Número", data::Variant(bo)));
+        ui::user::press(d, "B_OK");
+    });
+}
+
+}  // namespace
+
+TEST(InvoicesPrimeiraGeracaoDocs, ReportsAddAndSubtractTheirValueAndOneAnOpenInvoiceHoldsIsNotOffered) {
+    CenarioDocs t;
+    Pesquisa5 pesquisa;
+    boletins(t.s());
+    std::vector<double> oferecidos;
+    t.cabecalho(
+        [&](TF_Nota_Entrada_Detalhe& f) {
+            data::Query& r = t.r();
+            escolheBO(t, 9103, &oferecidos);
+            t.c.agente.expectMessage(ui::mtWarning, "Não foram encontrados itens para este B.O. selecionado ! Favor verificar este B.O. ",
+                                     {mrOk}, mrOk);
+            f.SpeedButton8Click(nullptr);
+            EXPECT_EQ(r.FieldByName("TOTAL_PRODUTOS").AsFloat(), 0);
+            escolheBO(t, 9101);
+            f.SpeedButton8Click(nullptr);
+            EXPECT_DOUBLE_EQ(r.FieldByName("TOTAL_PRODUTOS").AsFloat(), 29.0);
+            escolheBO(t, 9102);
+            f.SpeedButton8Click(nullptr);
+            EXPECT_DOUBLE_EQ(r.FieldByName("TOTAL_PRODUTOS").AsFloat(), 58.0);
+            EXPECT_DOUBLE_EQ(r.FieldByName("VALOR_TOTAL").AsFloat(), 58.0);
+            EXPECT_EQ(f.Q_BO.RecordCount(), 2);
+            // Removing one subtracts it and frees the report.
+            ASSERT_TRUE(f.Q_BO.Locate("ID_BOLETIM_OCORRENCIA_DEV", data::Variant(9101.0)));
+            f.SpeedButton9->SetEnabled(true);
+            t.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir o registro selecionado?", {ui::mrYes, ui::mrNo}, ui::mrYes);
+            f.SpeedButton9Click(nullptr);
+            EXPECT_DOUBLE_EQ(r.FieldByName("TOTAL_PRODUTOS").AsFloat(), 29.0);
+            EXPECT_TRUE(t.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV WHERE ID_BOLETIM_OCORRENCIA_DEV = 9101").isNull());
+        },
+        23);
+    std::sort(oferecidos.begin(), oferecidos.end());
+    EXPECT_EQ(oferecidos, (std::vector<double>{9101, 9102, 9103})) << "a report open invoice 1 holds is not offered";
+    t.confere();
+}
+
+TEST(InvoicesPrimeiraGeracaoDocs, TheDirectInsertFormStoresAListedRowAndRefusesTheInvoiceItselfAndARelatedOne) {
+    CenarioDocs t;
+    db::Session& s = t.s();
+    const auto n2 = s.query("SELECT TO_CHAR(N.NOTA_ENTRADA), N.SERIE, N.ESPECIE, F.CGC FROM KORVA_MAT.NOTA_ENTRADA N"
+                            " JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR WHERE N.SEQUENCIAL_NOTA_ENTRADA = :S",
+                            {{"S", 1}})
+                        .rows.at(0);
+    const auto n3 = s.query("SELECT TO_CHAR(N.NOTA_ENTRADA), N.SERIE, N.ESPECIE, F.CGC FROM KORVA_MAT.NOTA_ENTRADA N"
+                            " JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR WHERE N.SEQUENCIAL_NOTA_ENTRADA = :S",
+                            {{"S", 2}})
+                        .rows.at(0);
+    const auto texto = [](const db::Value& v) { return v.isNull() ? std::string() : v.asString(); };
+    t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+        auto* d = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Documentos*>(f.FindComponent("F_Nota_Entrada_Detalhe_Documentos"));
+        ASSERT_NE(d, nullptr);
+        t.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Documentos", [&](ui::Form&) {
+            EXPECT_EQ(d->pc_Notas->ActivePage(), d->ts_nota_entrada);
+            const auto digita = [&](const std::vector<db::Value>& n) {
+                d->edt_fornecedor_cliente_ne->SetText(texto(n[3]));
+                d->edt_numero_nota_ne->SetText(texto(n[0]));
+                d->edt_serie_ne->SetText(texto(n[1]));
+                d->edt_especie_ne->SetText(texto(n[2]));
+            };
+            digita(n2);
+            t.c.agente.expectMessage(ui::mtInformation,
+                                     "Operação não permitida! A Nota Fiscal que está sendo editada não pode ser relacionada a ela mesma!",
+                                     {mrOk}, mrOk);
+            ui::user::press(*d, "B_Novo");
+            digita(n3);
+            ui::user::press(*d, "B_Novo");
+            EXPECT_EQ(linhas(s, "NOTA_ENTRADA_RELACIONADA = 2 AND TIPO = 'E'"), 1);
+            EXPECT_EQ(f.q_DocumentosRelacionados.RecordCount(), 1) << "the stored row is listed";
+            digita(n3);
+            t.c.agente.expectMessage(ui::mtInformation, "Documento já relacionado!", {mrOk}, mrOk);
+            ui::user::press(*d, "B_Grava");
+            d->Close();
+        });
+        d->ShowModal();
+        EXPECT_EQ(linhas(s), 1);
+    });
+    t.confere();
+}
+
+TEST(InvoicesPrimeiraGeracaoDocs, ACardPaidReportForcesTheRefundRuleAndLocksTheChoice) {
+    CenarioDocs t;
+    Pesquisa5 pesquisa;
+    boletins(t.s());
+    t.s().execute("INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (8601, 'CARTAO', 'CT')");
+    t.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, ID_ESPECIE_COBRANCA) VALUES (9102, 1, 8601)");
+    t.cabecalho(
+        [&](TF_Nota_Entrada_Detalhe& f) {
+            f.GRB_RegraFinanceira->SetVisible(true);
+            t.r().FieldByName("REGRA_FINANCEIRA_DEVOLUCAO").SetAsString("C");
+            escolheBO(t, 9101);
+            f.SpeedButton8Click(nullptr);
+            EXPECT_TRUE(f.cxDB_RegraFinanceira->Enabled());
+            EXPECT_EQ(t.r().FieldByName("REGRA_FINANCEIRA_DEVOLUCAO").AsString(), "C");
+            escolheBO(t, 9102);
+            f.SpeedButton8Click(nullptr);
+            EXPECT_EQ(t.r().FieldByName("REGRA_FINANCEIRA_DEVOLUCAO").AsString(), "R");
+            EXPECT_FALSE(f.cxDB_RegraFinanceira->Enabled());
+        },
+        23);
+    t.confere();
+}
