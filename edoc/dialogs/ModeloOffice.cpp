@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/print/PrinterChoice.h"
 #include "platform/print/PrinterDevice.h"
 #include "platform/sys/Automation.h"
 #include "platform/sys/Settings.h"
@@ -71,6 +72,14 @@ int substitui(std::string& texto, const std::string& de, const std::string& para
 }
 
 std::string texto(const AutomationValue& v) { return sys::automationText(v); }
+
+// A job goes only to a printer the system knows, as the programs refuse another one.
+void confereImpressora(const std::string& impressora) {
+    if (impressora.empty()) return;
+    const auto nomes = print::PrinterCatalog::Instance().Names();
+    if (std::find(nomes.begin(), nomes.end(), impressora) == nomes.end())
+        throw AutomationError("A impressora \"" + impressora + "\" não está disponível.");
+}
 
 // Objects that answer only what they know; everything else is refused by name.
 class ObjetoBase : public AutomationObject {
@@ -140,6 +149,7 @@ public:
             int copias = 1;
             for (const auto& [nome, valor] : a.named)
                 if (nome == "Copies") copias = std::max(1, std::atoi(texto(valor).c_str()));
+            confereImpressora(app_->impressora);
             print::PrintJob job;
             job.printer = app_->impressora;
             job.title = caminho_;
@@ -279,6 +289,7 @@ public:
             return {};
         }
         if (path == "print") {
+            confereImpressora(impressora_);
             print::PrintJob job;
             job.printer = impressora_;
             job.title = caminho_;

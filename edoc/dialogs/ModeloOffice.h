@@ -7,7 +7,8 @@
 //
 // A document is the main text of its file: .txt and .rtf files are read and written as plain text.
 // Placeholders ("<<NAME>>") are replaced in that text; nothing is laid out, converted or rendered.
-// Printing records a job (the file as title, the printer, the copies) in the print job log; a Word
+// Printing records a job (the file as title, the printer, the copies) in the print job log, for a
+// printer of print::PrinterCatalog (another one is refused, as the programs do); a Word
 // made visible hands its open documents, written to their files, to the shell ("open").
 #include <string>
 

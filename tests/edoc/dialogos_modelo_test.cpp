@@ -58,6 +58,7 @@ struct Modelo : ::testing::Test {
     Modelo() {
         edoc::dialogs::InstalaProgramasOffice();
         print::PrintJobLog::Instance().Clear();
+        print::PrinterCatalog::Instance().Set({"Padrão", "Laser Sala 2", "Jato"}, "Padrão");
         sys::setShell(&shell);
         // Folder 1 belongs to group 1, which lists the database user; folder 2 to group 2, which does not.
         c.s().execute("INSERT INTO KORVA.GRUPO_DOCUMENTO_PASTA (ID_GRUPO_DOCUMENTO_PASTA, ID_GRUPO_DOCUMENTO) VALUES (1, 1)");
@@ -69,6 +70,7 @@ struct Modelo : ::testing::Test {
     ~Modelo() override {
         sys::setShell(nullptr);
         print::PrinterCatalog::Instance().SetDialog(nullptr);
+        print::PrinterCatalog::Instance().Set({"Padrão"}, "Padrão");
     }
 
     void modelo(int id, const std::string& descricao, const std::string& tipo, const std::string& arquivo,
@@ -387,7 +389,7 @@ TEST_F(Modelo, OfficeWithoutProgramsOrCommandsOrAReadableModel) {
     confere();
 }
 
-TEST_F(Modelo, PrintingThroughTheDialogPerDocumentWithCopiesFailuresAndTheQueueLimit) {
+TEST_F(Modelo, WordPrintsThroughTheDialogPerDocumentWithCopiesFailuresAndTheQueueLimit) {
     Programas word(true, false);
     modelo(80, "DECLARACAO", "D", "d.txt", "Nota <<N>>");
     comando(1, 80, "LINHAS", "SELECT NUMERO N FROM KORVA.CLAUSULA_IN WHERE CHAVE = 92 ORDER BY NUMERO");
@@ -412,6 +414,19 @@ TEST_F(Modelo, PrintingThroughTheDialogPerDocumentWithCopiesFailuresAndTheQueueL
     EXPECT_EQ(jobs[1].pageTexts[0], "Nota 2");
     EXPECT_TRUE(shell.requests().empty());  // printed with Word hidden
 
+    // A printer the program refuses: each document is reported and no final message follows.
+    print::PrintJobLog::Instance().Clear();
+    dialogo(std::make_pair(std::string("Desligada"), 1));
+    for (int i : {1, 2})
+        c.agente.expectMessage(ui::mtWarning,
+                               "Não foi possível imprimir o documento " + std::to_string(i) +
+                                   ": A impressora \"Desligada\" não está disponível.",
+                               {ui::mrOk}, ui::mrOk, kAdv);
+    f->B_VisualizaClick(f->B_Imprime);
+    confere();
+    EXPECT_TRUE(print::PrintJobLog::Instance().Jobs().empty());
+    dialogo(std::make_pair(std::string("Laser Sala 2"), 3));
+
     // A queue that never empties ends the wait at the limit, once per document, and no final message.
     print::PrintJobLog::Instance().Clear();
     f->TrabalhosNaFila = [](const std::string&) { return 1; };
@@ -427,7 +442,7 @@ TEST_F(Modelo, PrintingThroughTheDialogPerDocumentWithCopiesFailuresAndTheQueueL
     EXPECT_EQ(print::PrintJobLog::Instance().Jobs().size(), 2u);
 }
 
-TEST_F(Modelo, OpenOfficeLoadsHiddenOnlyForThePrintButtonAndReportsAFailingDocument) {
+TEST_F(Modelo, OpenOfficeLoadsHiddenOnlyForThePrintButton) {
     Programas oo(false, true);
     modelo(85, "TERMO", "D", "t.txt", "T <<N>>");
     comando(1, 85, "LINHAS", "SELECT NUMERO N FROM KORVA.CLAUSULA_IN WHERE CHAVE = 93 ORDER BY NUMERO");
