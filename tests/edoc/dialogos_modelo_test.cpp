@@ -25,6 +25,7 @@
 #include "shell/forms/U_Preview.h"
 #include "platform/sys/TempFolder.h"
 #include "tests/edoc/CenarioEdoc.h"
+#include "tests/support/AutomacaoGravada.h"
 
 using namespace edoctest;
 using edoc::dialogs::TF_ImprimeDocumento;
@@ -491,4 +492,38 @@ TEST_F(Modelo, CallerPrintsAnOfficeModelWithWordShownAsTheManagersTermDoes) {
     // Word was shown while printing: its documents went to the desktop.
     EXPECT_FALSE(shell.requests().empty());
     edoc::shipment::clientesExpedicao().imprimeDocumentoSemTela = nullptr;
+}
+
+TEST_F(Modelo, WordCallSequenceOfACallersPrintWithWordShown) {
+    Programas word(true, false);
+    teste::ClasseAutomacaoGravada gravada(edoc::dialogs::kProgIdWord);
+    gravada.respostas["Content.Find.Execute"] = true;  // a Word that always finds again
+    modelo(95, "TERMO", "D", "termo.txt", "Ola <<NOME>>");
+    comando(1, 95, "DADOS", "SELECT 'Ana' NOME FROM DUAL");
+    dialogo(std::make_pair(std::string("Jato"), 2));
+    c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
+    f->ImprimeDocumentoSemTela(95, data::Params(), f->B_Visualiza);
+    confere();
+    std::vector<std::string> linhas = gravada.chamadas();
+    // The file lies in the run's own folder; compare without it.
+    for (std::string& l : linhas)
+        if (auto p = l.find(sys::processTempFolder()); p != std::string::npos) {
+            const auto fim = l.find('/', p + sys::processTempFolder().size());
+            l.replace(p, fim + 1 - p, "<pasta>/");
+        }
+    EXPECT_EQ(linhas, (std::vector<std::string>{
+                          "conta call Quit=False",  // the detection
+                          "conta put Visible=False",
+                          "conta get Documents",
+                          "Documents call Open=<pasta>/termo.txt",
+                          "Open get Content.Text",
+                          // Once: the document's text (empty here) holds the placeholder no time, so
+                          // a Word that always finds again is not asked forever.
+                          "Open invoke Content.Find.Execute=FindText:=<<NOME>>,ReplaceWith:=Ana",
+                          "conta put Visible=True",  // the manager's Sender is the preview button
+                          "conta put ActivePrinter=Jato",
+                          "Open invoke PrintOut=True,Copies:=2",
+                          "Open call Close=True",
+                          "conta call Quit=False",
+                      }));
 }
