@@ -36,7 +36,12 @@ std::string extensao(const std::string& caminho) {
     const auto barra = caminho.find_last_of("/\\");
     const auto ponto = caminho.rfind('.');
     if (ponto == std::string::npos || (barra != std::string::npos && ponto < barra)) return "";
-    return minusculas(caminho.substr(ponto));
+    std::string ext = minusculas(caminho.substr(ponto));
+    // A copy named after its document ("contrato.txt-201") keeps the format of its extension.
+    if (const auto traco = ext.find('-'); traco != std::string::npos &&
+                                          ext.find_first_not_of("0123456789", traco + 1) == std::string::npos)
+        ext.erase(traco);
+    return ext;
 }
 
 // The main text of a file of a format the stand-in reads; AutomationError for any other format or a
