@@ -39,6 +39,12 @@ public:
     virtual bool RomaneioVisivel();
     virtual void dadosCancelamento(const std::string& justificativa, const std::string& motivo, int reimprime,
                                    int id_recepcao_produto, int sequencial_pedido_destino, bool cancelamento_nota);
+    // -- CT-e document prints --
+    // The manager's freight letters and trip-fuelling sheet of the selected CT-e: printed (true, on
+    // the printer without a print dialog) or previewed (false). A port that does not carry them
+    // refuses.
+    virtual void imprimeCartaFrete(bool p_imprimir);
+    virtual void previewAbastecimentoViagem(bool p_imprimir);
 };
 
 // The port of a running manager.

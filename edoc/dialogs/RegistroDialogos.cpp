@@ -3,6 +3,7 @@
 #include "edoc/dialogs/PortaGerenciador.h"
 #include "edoc/dialogs/U_eDocCancelamento.h"
 #include "edoc/dialogs/U_eDocContingenciaEPEC.h"
+#include "edoc/dialogs/U_ImprimeDocumento.h"
 #include "edoc/dialogs/U_eDocObservacao.h"
 #include "edoc/manager/Ganchos.h"
 #include "edoc/manager/U_eDoc.h"
@@ -40,6 +41,7 @@ void RegistraDialogos() {
         d->ShowModal();
     };
     RegistraCancelamento();
+    RegistraModelosDocumento();
 }
 
 }  // namespace edoc::dialogs

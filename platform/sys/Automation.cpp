@@ -34,6 +34,14 @@ std::string automationText(const AutomationValue& v) {
     return {};
 }
 
+AutomationResult AutomationObject::invoke(const std::string& path, const AutomationArgs& args) {
+    if (!args.objects.empty())
+        throw AutomationError("O método \"" + path + "\" do objeto de automação não aceita objetos como argumento.");
+    std::vector<AutomationValue> todos = args.values;
+    for (const auto& par : args.named) todos.push_back(par.second);
+    return {call(path, todos), nullptr};
+}
+
 void Automation::registerClass(const std::string& progId, Factory factory) {
     if (!factory) {
         unregisterClass(progId);

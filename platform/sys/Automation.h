@@ -15,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -31,6 +32,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class AutomationObject;
+
+// Arguments of an invoke: positional values, then named ones (FindText:="<<X>>"), and objects
+// (structures such as property values, descriptors) passed after the values.
+struct AutomationArgs {
+    std::vector<AutomationValue> values;
+    std::vector<std::pair<std::string, AutomationValue>> named;
+    std::vector<std::shared_ptr<AutomationObject>> objects;
+};
+// What an invoke answers: a value, an object, or both empty.
+struct AutomationResult {
+    AutomationValue value;
+    std::shared_ptr<AutomationObject> object;
+};
+
 class AutomationObject {
 public:
     virtual ~AutomationObject() = default;
@@ -41,6 +57,12 @@ public:
     // A method whose result is an object ("DocumentosCobranca.Add").
     virtual std::shared_ptr<AutomationObject> callObject(const std::string& path,
                                                          const std::vector<AutomationValue>& args = {}) = 0;
+    // A property whose value is an object ("Documents", "Content.Find"); by default the same
+    // late-bound call as a method without arguments.
+    virtual std::shared_ptr<AutomationObject> getObject(const std::string& path) { return callObject(path); }
+    // A method with named arguments or object arguments. By default the named values follow the
+    // positional ones and objects are refused (an object that takes them overrides this).
+    virtual AutomationResult invoke(const std::string& path, const AutomationArgs& args);
 };
 
 class Automation {

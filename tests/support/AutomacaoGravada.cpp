@@ -30,6 +30,26 @@ std::shared_ptr<sys::AutomationObject> ObjetoGravado::callObject(const std::stri
     return std::make_shared<ObjetoGravado>(path, registro_, nullptr);
 }
 
+std::shared_ptr<sys::AutomationObject> ObjetoGravado::getObject(const std::string& path) {
+    registro_->push_back({nome, "get", path, {}});
+    return std::make_shared<ObjetoGravado>(path, registro_, respostas_);
+}
+
+sys::AutomationResult ObjetoGravado::invoke(const std::string& path, const sys::AutomationArgs& args) {
+    std::vector<sys::AutomationValue> valores = args.values;
+    for (const auto& [n, v] : args.named) valores.push_back(n + ":=" + sys::automationText(v));
+    for (const auto& o : args.objects) {
+        auto* g = dynamic_cast<ObjetoGravado*>(o.get());
+        valores.push_back("<" + (g ? g->nome : std::string("objeto")) + ">");
+    }
+    registro_->push_back({nome, "invoke", path, valores});
+    sys::AutomationResult r;
+    if (respostas_)
+        if (auto it = respostas_->find(path); it != respostas_->end()) r.value = it->second;
+    r.object = std::make_shared<ObjetoGravado>(path, registro_, respostas_);
+    return r;
+}
+
 ClasseAutomacaoGravada::ClasseAutomacaoGravada(std::string progId)
     : progId_(std::move(progId)), registro_(std::make_shared<std::vector<RegistroAutomacao>>()) {
     sys::Automation::registerClass(progId_, [this] {

@@ -33,6 +33,12 @@ public:
     sys::AutomationValue call(const std::string& path, const std::vector<sys::AutomationValue>& args) override;
     std::shared_ptr<sys::AutomationObject> callObject(const std::string& path,
                                                       const std::vector<sys::AutomationValue>& args) override;
+    // -- object properties and invokes --
+    // An object property: recorded as a "get", answered with a child named by the path.
+    std::shared_ptr<sys::AutomationObject> getObject(const std::string& path) override;
+    // Recorded as "invoke" with the positional values, then "Name:=value" for each named one and the
+    // name of each object argument; answers the prepared value of the path and a child named by it.
+    sys::AutomationResult invoke(const std::string& path, const sys::AutomationArgs& args) override;
 
     const std::string nome;
     std::map<std::string, sys::AutomationValue> valores;

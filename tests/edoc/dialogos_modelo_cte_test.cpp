@@ -1,0 +1,167 @@
+// Document-model prints of the selected CT-e: the kinds present, the authorisation check, a filled
+// contract per CT-e staged alone under key 17, the manager's freight letters and fuelling sheet, and
+// detail commands following their master's row.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "edoc/dialogs/ModeloOffice.h"
+#include "edoc/dialogs/U_eDocImpressaoDocumentos.h"
+#include "edoc/manager/U_eDoc.h"
+#include "platform/db/Session.h"
+#include "platform/print/PrinterChoice.h"
+#include "platform/print/PrinterDevice.h"
+#include "platform/sys/Shell.h"
+#include "platform/ui/Abort.h"
+#include "shell/U_KORVA_ClausulaIn.h"
+#include "shell/U_KORVA_Consultas.h"
+#include "tests/edoc/CenarioEdoc.h"
+#include "tests/edoc/dialogos_porta.h"
+
+using namespace edoctest;
+using edoc::dialogs::TF_eDocImpressaoDocumentos;
+
+namespace {
+
+class PortaCte : public PortaTeste {
+public:
+    using PortaTeste::PortaTeste;
+    std::vector<std::string> chamadas;
+    void imprimeCartaFrete(bool p) override { chamadas.push_back(std::string("carta ") + (p ? "true" : "false")); }
+    void previewAbastecimentoViagem(bool p) override {
+        chamadas.push_back(std::string("abastecimento ") + (p ? "true" : "false"));
+    }
+};
+
+struct ModeloCte : ::testing::Test {
+    CenarioEdoc c;
+    sys::RecordingShell shell;
+    ui::Freed<edoc::manager::TF_eDoc> gerenciador{ui::createForm<edoc::manager::TF_eDoc>(nullptr)};
+    PortaCte porta{*gerenciador};
+    ui::Freed<TF_eDocImpressaoDocumentos> f;
+
+    ModeloCte() {
+        ::setenv("ZARVENTO_OFFICE_WORD", "1", 1);
+        edoc::dialogs::InstalaProgramasOffice();
+        print::PrintJobLog::Instance().Clear();
+        sys::setShell(&shell);
+        auto& s = c.s();
+        s.execute("INSERT INTO KORVA.GRUPO_DOCUMENTO_PASTA (ID_GRUPO_DOCUMENTO_PASTA, ID_GRUPO_DOCUMENTO) VALUES (1, 1)");
+        s.execute("INSERT INTO KORVA.GRUPO_DOCUMENTO_USUARIO (ID_GRUPO_DOCUMENTO, USUARIO) VALUES (1, :U)",
+                  {{"U", shell::UsuarioBanco()}});
+        s.execute("INSERT INTO KORVA.MODELO_DOCUMENTO (ID_MODELO_DOCUMENTO, DESCRICAO, TIPO, NOME_ARQUIVO, MODELO,"
+                  " ID_GRUPO_DOCUMENTO_PASTA) VALUES (5, 'CONTRATO', 'D', 'contrato.txt', 'CT-e <<NUMERO>> item <<ITEM>>', 1)");
+        s.execute("INSERT INTO KORVA.MODELO_DOCUMENTO_QUERY (ID_MODELO_DOCUMENTO_QUERY, ID_MODELO_DOCUMENTO, NOME,"
+                  " COMANDO_SQL) VALUES (1, 5, 'CTE', 'SELECT NUMERO_DOCUMENTO NUMERO, ID_CTE FROM KORVA_FIS.CTE WHERE"
+                  " ID_CTE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 17)')");
+        s.execute("INSERT INTO KORVA.MODELO_DOCUMENTO_QUERY (ID_MODELO_DOCUMENTO_QUERY, ID_MODELO_DOCUMENTO, NOME,"
+                  " COMANDO_SQL, ID_QUERY_MASTER) VALUES (2, 5, 'ITENS', 'SELECT SEQUENCIAL_CARTA_FRETE ITEM FROM"
+                  " KORVA_FIS.CTE_CARTA_FRETE WHERE ID_CTE = :ID_CTE', 1)");
+        s.execute("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, ID_MODELO_DOCUMENTO_CONTRATO) VALUES (77, 5)");
+        // The subcontracted carrier, which is none of the companies.
+        s.execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, CPF_CNPJ) VALUES (900, 9000, '11111111000111')");
+        s.execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE) VALUES (90, 900)");
+        s.execute("INSERT INTO KORVA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, SUBCONTRATACAO) VALUES (1, 1)");
+    }
+    ~ModeloCte() override {
+        sys::setShell(nullptr);
+        ::unsetenv("ZARVENTO_OFFICE_WORD");
+    }
+    void cte(int id, int numero, const std::string& situacao, int forma) {
+        c.s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO, FORMA_EMISSAO,"
+                      " TIPO_CTE, SUBCONTRATADO_ID_ENTIDADE) VALUES (:I, 77, :N, :S, :F, 0, 9000)",
+                      {{"I", id}, {"N", numero}, {"S", situacao}, {"F", forma}});
+        c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE) VALUES (:I, 1, :I)",
+                      {{"I", id}});
+        shell::InsereClausulaIn(16, data::Variant(double(id)));
+    }
+    void abre() {
+        f.reset(ui::createForm<TF_eDocImpressaoDocumentos>(nullptr, porta));
+        f->FormShow(f.get());
+    }
+    void confere() { EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()); }
+};
+
+}  // namespace
+
+TEST_F(ModeloCte, KindsPresentAreTickedAndTheAuthorisationIsChecked) {
+    cte(101, 123, "P", 1);  // normal emission, not authorised
+    cte(102, 124, "P", 5);  // contingency: passes
+    abre();
+    EXPECT_TRUE(f->chkContrato->Enabled() && f->chkContrato->Checked());
+    EXPECT_FALSE(f->chkDeclaracao->Enabled());
+    EXPECT_FALSE(f->chkCartaFrete->Enabled());
+    EXPECT_FALSE(f->chkAbastecimento->Enabled());
+    EXPECT_EQ(f->Software, "WORD");
+
+    c.agente.expectMessage(ui::mtWarning, "O CT-e 123 Não esta com situação Autorizada! Por favor Verifique.",
+                           {ui::mrOk}, ui::mrOk);
+    EXPECT_THROW(f->B_VisualizaClick(f->B_Imprime), ui::EAbort);
+    EXPECT_TRUE(print::PrintJobLog::Instance().Jobs().empty());
+
+    f->chkContrato->SetChecked(false);
+    c.agente.expectMessage(ui::mtWarning, "É Necessário Informar um Tipo de Documento!", {ui::mrOk}, ui::mrOk);
+    EXPECT_THROW(f->B_VisualizaClick(f->B_Imprime), ui::EAbort);
+    confere();
+}
+
+TEST_F(ModeloCte, TwoContractsGiveTwoFilledDocumentsEachCteStagedAlone) {
+    cte(201, 11, "A", 1);
+    cte(202, 12, "A", 1);
+    c.s().execute("INSERT INTO KORVA_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE) VALUES (71, 202)");
+    abre();
+    EXPECT_TRUE(f->chkCartaFrete->Checked());  // CT-e 202 has a freight letter
+    c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
+    f->B_VisualizaClick(f->B_Visualiza);
+    confere();
+    ASSERT_EQ(f->DocWord.size(), 2u);
+    std::vector<std::string> nomes, textos;
+    for (auto& d : f->DocWord) {
+        nomes.push_back(std::filesystem::path(sys::automationText(d->get("FullName"))).filename().string());
+        textos.push_back(sys::automationText(d->get("Content.Text")));
+    }
+    EXPECT_EQ(nomes, (std::vector<std::string>{"contrato.txt-201", "contrato.txt-202"}));
+    // Each CT-e was alone under key 17 while its document was filled; only top-level commands fill.
+    EXPECT_EQ(textos, (std::vector<std::string>{"CT-e 11 item <<ITEM>>", "CT-e 12 item <<ITEM>>"}));
+    EXPECT_EQ(c.s().scalar("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 17").asInt(), 202);
+    EXPECT_EQ(porta.chamadas, std::vector<std::string>{"carta false"});
+    EXPECT_EQ(shell.requests().size(), 2u);  // the preview shows Word with both documents
+}
+
+TEST_F(ModeloCte, FreightLetterAndFuellingOnlyStartNoOfficeProgram) {
+    cte(301, 31, "A", 1);
+    c.s().execute("INSERT INTO KORVA_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE) VALUES (81, 301)");
+    c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO (ID_CTE_VIAGEM_ABASTECIMENTO, ID_CTE_VIAGEM) VALUES (1, 1)");
+    abre();
+    f->chkContrato->SetChecked(false);
+    c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
+    f->B_VisualizaClick(f->B_Imprime);
+    c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
+    f->B_VisualizaClick(f->B_Visualiza);
+    confere();
+    EXPECT_EQ(f->MSWord, nullptr);
+    EXPECT_EQ(porta.chamadas, (std::vector<std::string>{"carta true", "abastecimento true", "carta false",
+                                                         "abastecimento false"}));
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 17").asInt(), 0);
+}
+
+TEST_F(ModeloCte, DetailCommandFollowsItsMastersCurrentRow) {
+    cte(401, 41, "A", 1);
+    cte(402, 42, "A", 1);
+    c.s().execute("INSERT INTO KORVA_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE) VALUES (91, 402)");
+    abre();
+    for (int id : {401, 402}) shell::InsereClausulaIn(17, data::Variant(double(id)));
+    f->CriaFonteDados('D', 5);
+    auto& mestre = f->Find<edoc::dialogs::TRBQuery>("RBspd_CTE").Q;
+    auto& detalhe = f->Find<edoc::dialogs::TRBQuery>("RBspd_ITENS").Q;
+    mestre.Open();
+    mestre.First();
+    EXPECT_TRUE(detalhe.Active());
+    EXPECT_EQ(detalhe.RecordCount(), 0);
+    mestre.Next();
+    ASSERT_EQ(detalhe.RecordCount(), 1);
+    EXPECT_EQ(detalhe.FieldByName("ITEM").AsInteger(), 91);
+    f->DescartaFonteDados(5);
+    EXPECT_EQ(f->FindComponent("RBspd_CTE"), nullptr);
+}

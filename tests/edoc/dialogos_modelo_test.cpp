@@ -1,0 +1,529 @@
+// Document models: the model code and its access rule, the parameter controls and their geometry,
+// look-ups that bind what the user typed, typed command parameters, list staging, report models
+// previewed and printed, office models filled in Word or OpenOffice, their print and the caller's
+// entry point without the screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "edoc/dialogs/ModeloOffice.h"
+#include "edoc/dialogs/U_ImprimeDocumento.h"
+#include "edoc/shipment/Expedicao.h"
+#include "platform/db/Session.h"
+#include "platform/print/PrinterChoice.h"
+#include "platform/print/PrinterDevice.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/Shell.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Screen.h"
+#include "shell/U_KORVA_Consultas.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
+#include "shell/forms/U_Preview.h"
+#include "platform/sys/TempFolder.h"
+#include "tests/edoc/CenarioEdoc.h"
+#include "tests/support/AutomacaoGravada.h"
+
+using namespace edoctest;
+using edoc::dialogs::TF_ImprimeDocumento;
+
+namespace {
+
+std::string le(const std::string& caminho) {
+    std::ifstream in(caminho, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The programs present for the test's life.
+struct Programas {
+    Programas(bool word, bool openOffice) {
+        ::setenv("ZARVENTO_OFFICE_WORD", word ? "1" : "0", 1);
+        ::setenv("ZARVENTO_OFFICE_OPENOFFICE", openOffice ? "1" : "0", 1);
+    }
+    ~Programas() {
+        ::unsetenv("ZARVENTO_OFFICE_WORD");
+        ::unsetenv("ZARVENTO_OFFICE_OPENOFFICE");
+    }
+};
+
+struct Modelo : ::testing::Test {
+    CenarioEdoc c;
+    sys::ManualClock relogio;
+    sys::ClockScope escopoRelogio{relogio};
+    sys::RecordingShell shell;
+    ui::Freed<TF_ImprimeDocumento> f{ui::createForm<TF_ImprimeDocumento>(nullptr)};
+
+    Modelo() {
+        edoc::dialogs::InstalaProgramasOffice();
+        print::PrintJobLog::Instance().Clear();
+        print::PrinterCatalog::Instance().Set({"Padrão", "Laser Sala 2", "Jato"}, "Padrão");
+        sys::setShell(&shell);
+        // Folder 1 belongs to group 1, which lists the database user; folder 2 to group 2, which does not.
+        c.s().execute("INSERT INTO KORVA.GRUPO_DOCUMENTO_PASTA (ID_GRUPO_DOCUMENTO_PASTA, ID_GRUPO_DOCUMENTO) VALUES (1, 1)");
+        c.s().execute("INSERT INTO KORVA.GRUPO_DOCUMENTO_PASTA (ID_GRUPO_DOCUMENTO_PASTA, ID_GRUPO_DOCUMENTO) VALUES (2, 2)");
+        c.s().execute("INSERT INTO KORVA.GRUPO_DOCUMENTO_USUARIO (ID_GRUPO_DOCUMENTO, USUARIO) VALUES (1, :U)",
+                      {{"U", shell::UsuarioBanco()}});
+        c.s().execute("INSERT INTO KORVA.GRUPO_DOCUMENTO_USUARIO (ID_GRUPO_DOCUMENTO, USUARIO) VALUES (2, 'OUTRO')");
+    }
+    ~Modelo() override {
+        sys::setShell(nullptr);
+        print::PrinterCatalog::Instance().SetDialog(nullptr);
+        print::PrinterCatalog::Instance().Set({"Padrão"}, "Padrão");
+    }
+
+    void modelo(int id, const std::string& descricao, const std::string& tipo, const std::string& arquivo,
+                const std::string& conteudo, int pasta = 1) {
+        c.s().execute(
+            "INSERT INTO KORVA.MODELO_DOCUMENTO (ID_MODELO_DOCUMENTO, DESCRICAO, TIPO, NOME_ARQUIVO, MODELO,"
+            " ID_GRUPO_DOCUMENTO_PASTA) VALUES (:I, :D, :T, :A, :M, :P)",
+            {{"I", id}, {"D", descricao}, {"T", tipo}, {"A", arquivo}, {"M", conteudo}, {"P", pasta}});
+    }
+    void comando(int id, int modelo, const std::string& nome, const std::string& sql, int master = 0, int pesquisa = 0) {
+        c.s().execute(
+            "INSERT INTO KORVA.MODELO_DOCUMENTO_QUERY (ID_MODELO_DOCUMENTO_QUERY, ID_MODELO_DOCUMENTO, NOME, COMANDO_SQL,"
+            " ID_QUERY_MASTER, PESQUISA) VALUES (:I, :M, :N, :S, :Q, :P)",
+            {{"I", id}, {"M", modelo}, {"N", nome}, {"S", sql}, {"Q", master}, {"P", pesquisa}});
+    }
+    struct Param {
+        std::string nome{}, label{}, tipo{};
+        int tamanho = 80, ordem = 1;
+        std::string padrao{};
+        int pesquisa = 0, interno = 0, comando = 0;
+    };
+    void parametro(int modelo, const Param& p) {
+        c.s().execute(
+            "INSERT INTO KORVA.MODELO_DOCUMENTO_PARAMETRO (ID_MODELO_DOCUMENTO, NOME, LABEL, TIPO, TAMANHO, ORDEM,"
+            " VALOR_DEFAULT, PESQUISA_DESCRICAO, PARAMETRO_INTERNO, ID_MODELO_DOCUMENTO_QUERY)"
+            " VALUES (:M, :N, :L, :T, :TA, :O, :V, :P, :I, :Q)",
+            {{"M", modelo}, {"N", p.nome}, {"L", p.label}, {"T", p.tipo}, {"TA", p.tamanho}, {"O", p.ordem},
+             {"V", p.padrao.empty() ? db::Value() : db::Value(p.padrao)}, {"P", p.pesquisa}, {"I", p.interno},
+             {"Q", p.comando}});
+    }
+    void escolhe(const std::string& codigo) {
+        f->edtDocumento->SetText(codigo);
+        f->edtDocumentoExit(f->edtDocumento);
+    }
+    template <class T = ui::Control>
+    T* controle(const std::string& nome) {
+        return dynamic_cast<T*>(f->FindComponent(nome));
+    }
+    // The print dialog: cancelled (nullopt) or confirmed with the printer and copies.
+    void dialogo(std::optional<std::pair<std::string, int>> escolha) {
+        print::PrinterCatalog::Instance().SetDialog([escolha](print::PrinterSettings& s) {
+            if (!escolha) return false;
+            s.printer = escolha->first;
+            s.copies = escolha->second;
+            return true;
+        });
+    }
+    void confere() { EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()); }
+};
+
+const char* const kAdv = ".:: Advertência ::.";
+
+}  // namespace
+
+TEST_F(Modelo, CodeOutsideTheUsersGroupsIsRefusedAndTheParametersFollowTheCode) {
+    modelo(10, "CONTRATO", "D", "contrato.txt", "x");
+    modelo(11, "DECLARACAO", "D", "declaracao.txt", "y");
+    modelo(12, "SIGILOSO", "D", "s.txt", "z", 2);
+    parametro(10, {.nome = "CLIENTE", .label = "Cliente", .tipo = "Caracter"});
+    parametro(11, {.nome = "DATA_REF", .label = "Data", .tipo = "Data"});
+
+    escolhe("10");
+    EXPECT_EQ(f->lblDocumento->Caption(), "CONTRATO");
+    ASSERT_NE(controle<ui::Edit>("CLIENTE"), nullptr);
+    controle<ui::Edit>("CLIENTE")->SetText("digitado");
+    escolhe("10");  // the same code again keeps what was typed
+    EXPECT_EQ(controle<ui::Edit>("CLIENTE")->Text(), "digitado");
+    escolhe("11");  // another code rebuilds
+    EXPECT_EQ(controle("CLIENTE"), nullptr);
+    EXPECT_NE(controle<ui::DateEdit>("DATA_REF"), nullptr);
+    escolhe("");  // an empty one clears
+    EXPECT_EQ(controle("DATA_REF"), nullptr);
+    EXPECT_EQ(f->gbParametros->Height, 25);
+
+    escolhe("11");
+    c.agente.expectMessage(ui::mtWarning, "Atenção! Documento não localizado. Por favor verifique.", {ui::mrOk}, ui::mrOk);
+    EXPECT_THROW(escolhe("12"), ui::EAbort);
+    EXPECT_EQ(controle("DATA_REF"), nullptr);
+    EXPECT_EQ(f->gbParametros->ControlCount(), 0);
+
+    escolhe("");
+    c.agente.expectMessage(ui::mtWarning, "Informe um modelo antes !!!", {ui::mrOk}, ui::mrOk, kAdv);
+    f->B_VisualizaClick(f->B_Visualiza);
+    confere();
+}
+
+TEST_F(Modelo, GeometryOfTheParameterGroupAndTheScreenRule) {
+    modelo(20, "SEM PARAMETROS", "D", "a.txt", "x");
+    modelo(21, "DOIS", "D", "b.txt", "x");
+    comando(1, 21, "PSQ_CLIENTE", "SELECT 1 CODIGO, 'A' NOME FROM DUAL", 0, 1);
+    parametro(21, {.nome = "CLIENTE", .label = "Cliente", .tipo = "Numérico", .tamanho = 60, .ordem = 1,
+                   .padrao = "7", .pesquisa = 1, .comando = 1});
+    parametro(21, {.nome = "NOTAS", .label = "Notas", .tipo = "Lista de Valores", .tamanho = 120, .ordem = 2,
+                   .pesquisa = 1, .comando = 1});
+    parametro(21, {.nome = "OCULTO", .label = "Oculto", .tipo = "Caracter", .ordem = 3, .interno = 1});
+
+    escolhe("20");
+    EXPECT_EQ(f->gbParametros->Height, 25);
+    EXPECT_EQ(f->Height, 145);
+
+    escolhe("21");
+    EXPECT_EQ(f->gbParametros->Height, 25 + 25 + 25 + 28);
+    EXPECT_EQ(f->Height, 145 + 25 + 25 + 28);
+    auto* cliente = controle<ui::Edit>("CLIENTE");
+    ASSERT_NE(cliente, nullptr);
+    EXPECT_EQ(cliente->Text(), "7");
+    EXPECT_EQ(cliente->Left, 104);
+    EXPECT_EQ(cliente->Top, 25);
+    EXPECT_EQ(cliente->Tag, 1);
+    EXPECT_EQ(controle<ui::Label>("lblCLIENTE")->Caption(), "Cliente");
+    EXPECT_EQ(controle<ui::Label>("lblPsqCLIENTE")->Left, 60 + 104 + 27);
+    EXPECT_EQ(controle<ui::SpeedButton>("psqCLIENTE")->Left, 60 + 104 + 2);
+    auto* notas = controle<ui::Memo>("NOTAS");
+    ASSERT_NE(notas, nullptr);
+    EXPECT_EQ(notas->Top, 50);
+    EXPECT_EQ(notas->Height, 50);
+    EXPECT_EQ(notas->Tag, 2);
+    EXPECT_NE(controle<ui::SpeedButton>("psqNOTAS"), nullptr);
+    EXPECT_EQ(controle("lblPsqNOTAS"), nullptr);  // a list shows no description
+    EXPECT_EQ(controle("OCULTO"), nullptr);       // internal parameters get no control
+
+    // A low screen: the form grows only while screen height - 70 holds it.
+    const int antes = ui::screen().Height;
+    ui::screen().Height = 145 + 25 + 70;
+    escolhe("20");
+    escolhe("21");
+    EXPECT_EQ(f->gbParametros->Height, 103);
+    EXPECT_EQ(f->Height, 145 + 25);
+    ui::screen().Height = antes;
+}
+
+TEST_F(Modelo, ListLinesAreStagedUnderTheirOrderAndCommandParametersAreTyped) {
+    modelo(30, "LISTA", "D", "l.txt", "x");
+    comando(1, 30, "DADOS",
+            "SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 5 AND :VALOR > 1 AND :DATA_REF IS NOT NULL"
+            " AND :INTERNO = 'SEGREDO' ORDER BY CARACTER");
+    parametro(30, {.nome = "NOTAS", .label = "Notas", .tipo = "Lista de Valores", .ordem = 5});
+    parametro(30, {.nome = "VALOR", .label = "Valor", .tipo = "Numérico", .ordem = 6, .padrao = "1"});
+    parametro(30, {.nome = "DATA_REF", .label = "Data", .tipo = "Data", .ordem = 7});
+    parametro(30, {.nome = "INTERNO", .label = "Interno", .tipo = "Caracter", .ordem = 8, .padrao = "SEGREDO",
+                   .interno = 1});
+    escolhe("30");
+    controle<ui::Memo>("NOTAS")->SetLines({"10", "20"});
+    controle<ui::Edit>("VALOR")->SetText("2,5");
+    f->CriaFonteDados('D', 30);
+    f->AtribuiParametros('D', 30);
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 5").asInt(), 2);
+    auto& q = f->Find<edoc::dialogs::TRBQuery>("RBqry_DADOS").Q;
+    EXPECT_EQ(q.ParamByName("VALOR").DataType, data::FieldType::Float);
+    EXPECT_DOUBLE_EQ(q.ParamByName("VALOR").AsFloat(), 2.5);
+    EXPECT_EQ(q.ParamByName("DATA_REF").DataType, data::FieldType::DateTime);
+    EXPECT_EQ(q.ParamByName("INTERNO").AsString(), "SEGREDO");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.FieldByName("CARACTER").AsString(), "10");
+    f->DescartaFonteDados(30);
+    EXPECT_EQ(f->FindComponent("RBqry_DADOS"), nullptr);
+    EXPECT_EQ(f->FindComponent("RBds_DADOS"), nullptr);
+
+    // A "Numérico" value that is no number is refused before anything runs.
+    controle<ui::Edit>("VALOR")->SetText("abc");
+    f->CriaFonteDados('D', 30);
+    c.agente.expectMessage(ui::mtWarning, "O valor \"abc\" informado em Valor não é um número válido!", {ui::mrOk},
+                           ui::mrOk, kAdv);
+    EXPECT_THROW(f->AtribuiParametros('D', 30), ui::EAbort);
+    confere();
+}
+
+TEST_F(Modelo, LookupsBindWhatTheUserTyped) {
+    modelo(40, "PESQUISAS", "D", "p.txt", "x");
+    c.s().execute("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (90, 'O''Brien')");
+    c.s().execute("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (90, 'Silva')");
+    comando(1, 40, "PSQ_NOME", "SELECT CARACTER CODIGO, 'Nome ' || CARACTER DESCRICAO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 90",
+            0, 1);
+    comando(2, 40, "PSQ_LISTA",
+            "SELECT CARACTER \"Valor\", CARACTER \"Texto\" FROM KORVA.CLAUSULA_IN WHERE CHAVE = 90 AND CARACTER = :NOME",
+            0, 1);
+    comando(3, 40, "PSQ_NUM", "SELECT CARACTER \"Valor\", CARACTER \"Texto\" FROM KORVA.CLAUSULA_IN WHERE :NUM > 0", 0, 1);
+    parametro(40, {.nome = "NOME", .label = "Nome", .tipo = "Caracter", .ordem = 1, .pesquisa = 1, .comando = 1});
+    parametro(40, {.nome = "NUM", .label = "Número", .tipo = "Numérico", .ordem = 2});
+    parametro(40, {.nome = "LISTA", .label = "Lista", .tipo = "Lista de Valores", .ordem = 3, .pesquisa = 1, .comando = 2});
+    parametro(40, {.nome = "LISTA2", .label = "Lista 2", .tipo = "Lista de Valores", .ordem = 4, .pesquisa = 1,
+                   .comando = 3});
+    escolhe("40");
+    auto* nome = controle<ui::Edit>("NOME");
+    // The description of a typed value; an injection finds nothing.
+    nome->SetText("Silva");
+    f->ParametroExit(nome);
+    EXPECT_EQ(controle<ui::Label>("lblPsqNOME")->Caption(), "Nome Silva");
+    nome->SetText("x' OR '1'='1");
+    f->ParametroExit(nome);
+    EXPECT_EQ(controle<ui::Label>("lblPsqNOME")->Caption(), "");
+    nome->SetText("");
+    f->ParametroExit(nome);
+    EXPECT_EQ(controle<ui::Label>("lblPsqNOME")->Caption(), "");
+
+    // A list look-up with a quote in the text parameter still finds its row; its choice is appended.
+    nome->SetText("O'Brien");
+    c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) {
+        auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
+        EXPECT_EQ(p.Query.RecordCount(), 1);
+        ui::user::press(d, "B_OK");
+    });
+    f->PesquisaListaClick(controle("psqLISTA"));
+    EXPECT_EQ(controle<ui::Memo>("LISTA")->Lines(), std::vector<std::string>{"O'Brien"});
+
+    // F3 in the list clicks its button; a "Numérico" text that is no number is refused.
+    controle<ui::Edit>("NUM")->SetText("abc");
+    c.agente.expectMessage(ui::mtWarning, "O valor \"abc\" informado em Número não é um número válido!", {ui::mrOk},
+                           ui::mrOk, kAdv);
+    int f3 = 114;
+    EXPECT_THROW(f->ListaParametroKeyDown(controle("LISTA2"), f3, 0), ui::EAbort);
+    confere();
+}
+
+namespace {
+const char* const kTemplate =
+    "ZVREPORT 1\n"
+    "report name=\"TERMO\" pipeline=\"RBpp_ITENS\"\n"
+    "page width=600 height=600 left=10 top=10 right=10 bottom=10\n"
+    "band kind=detail height=18\n"
+    "element kind=datatext pipeline=\"RBpp_ITENS\" field=\"DESCRICAO\" left=0 top=0 width=200\n"
+    "element kind=datatext pipeline=\"RBpp_ITENS\" field=\"DOBRO\" left=220 top=0 width=90\n";
+}
+
+TEST_F(Modelo, ReportModelRendersThroughItsPipelinesPreviewedAndPrinted) {
+    modelo(50, "TERMO", "R", "", kTemplate);
+    comando(1, 50, "ITENS", "SELECT 'Linha ' || :CLIENTE DESCRICAO, :VALOR * 2 DOBRO FROM DUAL");
+    parametro(50, {.nome = "CLIENTE", .label = "Cliente", .tipo = "Caracter", .ordem = 1});
+    parametro(50, {.nome = "VALOR", .label = "Valor", .tipo = "Numérico", .ordem = 2});
+    escolhe("50");
+    controle<ui::Edit>("CLIENTE")->SetText("ACME");
+    controle<ui::Edit>("VALOR")->SetText("21");
+    c.agente.expectForm("TF_Preview", [](ui::Form& p) {
+        auto& v = *static_cast<shell::forms::TF_Preview&>(p).ppViewer1;
+        v.Generate();
+        ASSERT_GE(v.PageCount(), 1);
+        ui::user::press(p, "B_Sair");
+    });
+    f->B_VisualizaClick(f->B_Visualiza);
+    confere();
+    EXPECT_EQ(f->FindComponent("RBpp_ITENS"), nullptr);  // discarded after the run
+
+    f->B_VisualizaClick(f->B_Imprime);
+    const auto jobs = print::PrintJobLog::Instance().Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_EQ(jobs[0].pageTexts.size(), 1u);
+    EXPECT_NE(jobs[0].pageTexts[0].find("Linha ACME"), std::string::npos);
+    EXPECT_NE(jobs[0].pageTexts[0].find("42"), std::string::npos);
+}
+
+TEST_F(Modelo, OfficeModelFilledOnceARecordInWordWhenBothProgramsArePresent) {
+    Programas ambos(true, true);
+    modelo(60, "CONTRATO", "D", "../contrato.txt", "Total <<VALOR_TOTAL>> de <<NOME>>.");
+    comando(1, 60, "LINHAS",
+            "SELECT 10 + NUMERO VALOR_TOTAL, CASE WHEN NUMERO = 2 THEN 'quem <<NOME>>' ELSE 'N' || NUMERO END NOME"
+            " FROM KORVA.CLAUSULA_IN WHERE CHAVE = 91 ORDER BY NUMERO");
+    for (int n : {1, 2, 3})
+        c.s().execute("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (91, :N)", {{"N", n}});
+    EXPECT_EQ(f->DetectaSoftware(), "WORD");
+    escolhe("60");
+    c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
+    f->B_VisualizaClick(f->B_Visualiza);
+    confere();
+    ASSERT_EQ(f->DocWord.size(), 3u);
+    // The written file stays in the run's own folder, whatever the stored name says.
+    const std::string caminho = sys::automationText(f->DocWord[2]->get("FullName"));
+    EXPECT_EQ(std::filesystem::path(caminho).filename(), "contrato.txt");
+    EXPECT_EQ(std::filesystem::path(caminho).parent_path().parent_path().string() + "/", sys::processTempFolder());
+    EXPECT_EQ(le(caminho + "0.doc"), "Total 11 de N1.");
+    // A value holding its own placeholder: one try more than the placeholder occurs, and the run ends.
+    EXPECT_EQ(le(caminho + "1.doc"), "Total 12 de quem quem <<NOME>>.");
+    EXPECT_EQ(sys::automationText(f->DocWord[2]->get("Content.Text")), "Total 13 de N3.");
+    // Previewed: Word shown with the three filled files handed to the desktop.
+    ASSERT_EQ(shell.requests().size(), 3u);
+    EXPECT_EQ(shell.requests()[0].verb, "open");
+    EXPECT_EQ(shell.requests()[0].file, caminho + "0.doc");
+}
+
+TEST_F(Modelo, OfficeWithoutProgramsOrCommandsOrAReadableModel) {
+    modelo(70, "SEM COMANDOS", "D", "m.txt", "Fica <<NOME>>.");
+    modelo(71, "FORMATO", "D", "m.pdf", "%PDF");
+    {
+        Programas nenhum(false, false);
+        escolhe("70");
+        c.agente.expectMessage(ui::mtError,
+                               "Não existe nenhum Software necessário para visualizar o documento!\r\n"
+                               "Verifique a instalação do Microsoft Office ou OpenOffice",
+                               {ui::mrOk}, ui::mrOk, kAdv);
+        f->B_VisualizaClick(f->B_Visualiza);
+        confere();
+    }
+    Programas soOpenOffice(false, true);
+    EXPECT_EQ(f->DetectaSoftware(), "OPENOFFICE");
+    c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
+    f->B_VisualizaClick(f->B_Visualiza);
+    confere();
+    ASSERT_EQ(f->DocOpenOffice.size(), 1u);
+    EXPECT_EQ(sys::automationText(f->DocOpenOffice[0]->get("Text.String")), "Fica <<NOME>>.");
+    EXPECT_EQ(sys::automationText(f->DocOpenOffice[0]->get("Hidden")), "False");
+
+    // A format the program cannot open: the model box, and no final message.
+    escolhe("71");
+    c.agente.expectMessage(ui::mtWarning,
+                           "Não foi possível acessar o modelo do OpenOffice.\r\n"
+                           "Verifique se existe layout do modelo cadastrado ou se o mesmo não está sendo visualizado!",
+                           {ui::mrOk}, ui::mrOk, kAdv);
+    f->B_VisualizaClick(f->B_Visualiza);
+    confere();
+
+    // No model row: the run stops after its message.
+    f->edtDocumento->SetText("99");
+    c.agente.expectMessage(ui::mtError, "Problemas ao buscar o modelo. Verifique o cadastro de modelos!", {ui::mrOk},
+                           ui::mrOk, kAdv);
+    f->B_VisualizaClick(f->B_Imprime);
+    confere();
+}
+
+TEST_F(Modelo, WordPrintsThroughTheDialogPerDocumentWithCopiesFailuresAndTheQueueLimit) {
+    Programas word(true, false);
+    modelo(80, "DECLARACAO", "D", "d.txt", "Nota <<N>>");
+    comando(1, 80, "LINHAS", "SELECT NUMERO N FROM KORVA.CLAUSULA_IN WHERE CHAVE = 92 ORDER BY NUMERO");
+    for (int n : {1, 2}) c.s().execute("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (92, :N)", {{"N", n}});
+    escolhe("80");
+
+    dialogo(std::nullopt);  // cancelled: nothing printed, no final message
+    f->B_VisualizaClick(f->B_Imprime);
+    EXPECT_TRUE(print::PrintJobLog::Instance().Jobs().empty());
+    EXPECT_EQ(f->MSWord, nullptr);  // closed at the end of the print
+    confere();
+
+    dialogo(std::make_pair(std::string("Laser Sala 2"), 3));
+    c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
+    f->B_VisualizaClick(f->B_Imprime);
+    confere();
+    auto jobs = print::PrintJobLog::Instance().Jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].printer, "Laser Sala 2");
+    EXPECT_EQ(jobs[0].copies, 3);
+    EXPECT_EQ(jobs[0].pageTexts[0], "Nota 1");
+    EXPECT_EQ(jobs[1].pageTexts[0], "Nota 2");
+    EXPECT_TRUE(shell.requests().empty());  // printed with Word hidden
+
+    // A printer the program refuses: each document is reported and no final message follows.
+    print::PrintJobLog::Instance().Clear();
+    dialogo(std::make_pair(std::string("Desligada"), 1));
+    for (int i : {1, 2})
+        c.agente.expectMessage(ui::mtWarning,
+                               "Não foi possível imprimir o documento " + std::to_string(i) +
+                                   ": A impressora \"Desligada\" não está disponível.",
+                               {ui::mrOk}, ui::mrOk, kAdv);
+    f->B_VisualizaClick(f->B_Imprime);
+    confere();
+    EXPECT_TRUE(print::PrintJobLog::Instance().Jobs().empty());
+    dialogo(std::make_pair(std::string("Laser Sala 2"), 3));
+
+    // A queue that never empties ends the wait at the limit, once per document, and no final message.
+    print::PrintJobLog::Instance().Clear();
+    f->TrabalhosNaFila = [](const std::string&) { return 1; };
+    const std::string fila =
+        "A fila de impressão da impressora Laser Sala 2 não esvaziou em 120 segundos. Verifique a impressora; os "
+        "documentos seguintes serão enviados assim mesmo.";
+    c.agente.expectMessage(ui::mtWarning, fila, {ui::mrOk}, ui::mrOk, kAdv);
+    c.agente.expectMessage(ui::mtWarning, fila, {ui::mrOk}, ui::mrOk, kAdv);
+    const auto inicio = relogio.millis();
+    f->B_VisualizaClick(f->B_Imprime);
+    confere();
+    EXPECT_GE(relogio.millis() - inicio, 2 * edoc::dialogs::kEsperaFilaImpressaoMs);
+    EXPECT_EQ(print::PrintJobLog::Instance().Jobs().size(), 2u);
+}
+
+TEST_F(Modelo, OpenOfficeLoadsHiddenOnlyForThePrintButton) {
+    Programas oo(false, true);
+    modelo(85, "TERMO", "D", "t.txt", "T <<N>>");
+    comando(1, 85, "LINHAS", "SELECT NUMERO N FROM KORVA.CLAUSULA_IN WHERE CHAVE = 93 ORDER BY NUMERO");
+    c.s().execute("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (93, 7)");
+    escolhe("85");
+    dialogo(std::make_pair(std::string("Jato"), 0));
+    // The print routine itself, so that its documents can be looked at before the run closes them.
+    f->Q_Reports.ParamByName("ID_MODELO_DOCUMENTO").SetAsFloat(85);
+    f->Q_Reports.Open();
+    c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
+    f->ImprimeDocumentoOpenOffice(f->B_Imprime, 85);
+    confere();
+    ASSERT_EQ(f->DocOpenOffice.size(), 1u);
+    EXPECT_EQ(sys::automationText(f->DocOpenOffice[0]->get("Hidden")), "True");
+    auto jobs = print::PrintJobLog::Instance().Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].copies, 1);  // 0 copies in the dialog print one
+    EXPECT_EQ(jobs[0].printer, "Jato");
+    EXPECT_EQ(jobs[0].pageTexts[0], "T 7");
+    f->FechaDocumentos();
+
+    // Started by the preview button (as the manager does), the documents stay visible.
+    c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
+    f->ImprimeDocumentoOpenOffice(f->B_Visualiza, 85);
+    confere();
+    EXPECT_EQ(sys::automationText(f->DocOpenOffice[0]->get("Hidden")), "False");
+}
+
+TEST_F(Modelo, CallerPrintsAnOfficeModelWithWordShownAsTheManagersTermDoes) {
+    Programas word(true, false);
+    edoc::dialogs::RegistraModelosDocumento();
+    modelo(90, "TERMO COMPROMISSO", "D", "termo.txt", "Cargas: <<CARACTER>>");
+    comando(1, 90, "CARGAS", "SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 3 ORDER BY CARACTER");
+    parametro(90, {.nome = "SEQUENCIAL_ROMANEIO", .label = "Cargas", .tipo = "Lista de Valores", .ordem = 3});
+    data::Params ps;
+    ps.CreateParam(data::FieldType::String, "SEQUENCIAL_ROMANEIO", data::ParamType::Input).SetAsString("501\r\n502");
+    ps.CreateParam(data::FieldType::String, "SEM_CONTROLE", data::ParamType::Input).SetAsString("x");
+    dialogo(std::make_pair(std::string("Padrão"), 1));
+    c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
+    edoc::shipment::clientesExpedicao().imprimeDocumentoSemTela(90, ps);
+    confere();
+    const auto jobs = print::PrintJobLog::Instance().Jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].pageTexts[0], "Cargas: 501");
+    EXPECT_EQ(jobs[1].pageTexts[0], "Cargas: 502");
+    // Word was shown while printing: its documents went to the desktop.
+    EXPECT_FALSE(shell.requests().empty());
+    edoc::shipment::clientesExpedicao().imprimeDocumentoSemTela = nullptr;
+}
+
+TEST_F(Modelo, WordCallSequenceOfACallersPrintWithWordShown) {
+    Programas word(true, false);
+    teste::ClasseAutomacaoGravada gravada(edoc::dialogs::kProgIdWord);
+    gravada.respostas["Content.Find.Execute"] = true;  // a Word that always finds again
+    modelo(95, "TERMO", "D", "termo.txt", "Ola <<NOME>>");
+    comando(1, 95, "DADOS", "SELECT 'Ana' NOME FROM DUAL");
+    dialogo(std::make_pair(std::string("Jato"), 2));
+    c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
+    f->ImprimeDocumentoSemTela(95, data::Params(), f->B_Visualiza);
+    confere();
+    std::vector<std::string> linhas = gravada.chamadas();
+    // The file lies in the run's own folder; compare without it.
+    for (std::string& l : linhas)
+        if (auto p = l.find(sys::processTempFolder()); p != std::string::npos) {
+            const auto fim = l.find('/', p + sys::processTempFolder().size());
+            l.replace(p, fim + 1 - p, "<pasta>/");
+        }
+    EXPECT_EQ(linhas, (std::vector<std::string>{
+                          "conta call Quit=False",  // the detection
+                          "conta put Visible=False",
+                          "conta get Documents",
+                          "Documents call Open=<pasta>/termo.txt",
+                          "Open get Content.Text",
+                          // Once: the document's text (empty here) holds the placeholder no time, so
+                          // a Word that always finds again is not asked forever.
+                          "Open invoke Content.Find.Execute=FindText:=<<NOME>>,ReplaceWith:=Ana",
+                          "conta put Visible=True",  // the manager's Sender is the preview button
+                          "conta put ActivePrinter=Jato",
+                          "Open invoke PrintOut=True,Copies:=2",
+                          "Open call Close=True",
+                          "conta call Quit=False",
+                      }));
+}
