@@ -34,7 +34,7 @@ TEST(ModuleAreas, TheLoadRegistersEveryAreaOnceHoweverOftenItRuns) {
         if (carga == 2) RegistraAreas();  // and once more inside a load
         EXPECT_EQ(shell::TelasRegistradas(), (std::vector<std::string>{"TF_Nota_Entrada_Novo", "TF_Nota_Entrada", "TF_IntegracaoMonitoramentoViagens"}));
         EXPECT_EQ(bankslips::ClassesBancoRegistradas(), 28);
-        EXPECT_EQ(interfaces(), (std::vector<std::string>{"IPXN", "ICargas", "INFe", "ICTe", "IMDFe", "WSTransacional",
+        EXPECT_EQ(interfaces(), (std::vector<std::string>{"IPXN", "ATMWebSvrPortType", "ICargas", "INFe", "ICTe", "IMDFe", "WSTransacional",
                                                         "IPXNCep", "SiviraFullWebServiceSoap", "SiviraFullWebServiceHttpGet",
                                                         "SiviraFullWebServiceHttpPost", "LeitorCarnesWS"}));
         if (carga == 0) soapRegistros = soap::InvRegistry().records().size() + soap::RemClassRegistry().records().size();
