@@ -115,6 +115,8 @@ struct CenarioAbas {
     }
     // Opens the stored item in the item form, runs the turn and leaves the form without saving.
     void editaItem(TF_Nota_Entrada_Detalhe& f, const TurnoItem& turno) {
+        // The note moves stock: the show keeps the item's quantities and unit value.
+        f.Estoque = 1;
         f.Q_Item_Entrada.Close();
         f.Q_Item_Entrada.Open();
         ASSERT_TRUE(f.Q_Item_Entrada.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(kItem)));
@@ -551,6 +553,126 @@ TEST(PrimeiraGeracaoItemAbas, BatchesAreCheckedWrittenAtOnceAndCountedInTheMater
             v.s().execute("UPDATE KORVA_MAT.LOTE_VALIDADE SET QUANTIDADE = 10 WHERE ID_LOTE_VALIDADE = 88001");
             it.Q_TotalLote.Close();
             it.Q_TotalLote.Open();
+        });
+    });
+    v.limpo();
+}
+
+TEST(PrimeiraGeracaoItemAbas, CiapModeAFixes48InstalmentsAndTheSumCheckToTheFourthDecimal) {
+    CenarioAbas v;
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 1, OPERACAO_CONTROLE_PATRIMONIAL = 'A'"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    v.insereItem({{"VALOR_BASE_CIAP_BEM", 4.8}, {"GERAR_CIAP_BEM", 0}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            ASSERT_EQ(it.controle_patrimonial(), 1);
+            it.cbGerarCIAP->Click();
+            EXPECT_DOUBLE_EQ(q.FieldByName("NUMERO_PARCELA_CIAP_BEM").AsFloat(), 48);
+            EXPECT_FALSE(it.cbNumeroParcela->Visible());
+            EXPECT_TRUE(it.bGerarParcelas->Visible());
+            it.cbGerarCIAP->DoExit();
+            // "Gerar Parcelas" with an empty instalment value divides the credit by 48.
+            it.edtValorParcela->SetText("");
+            ui::application().Dispatch(&it, [&] { it.bGerarParcelasClick(); });
+            EXPECT_DOUBLE_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asDouble(), 48);
+            EXPECT_NEAR(v.s().scalar("SELECT MAX(VALOR) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asDouble(), 0.1, 1e-9);
+            EXPECT_TRUE(it.validaSomaParcelaCIAPBem());
+            // A difference beyond the fourth decimal passes; a cent does not, and the post is refused.
+            v.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA_BEM_CIAP SET VALOR = 0.100004 WHERE SEQUENCIAL_ITEM_ENTRADA = 8801"
+                          " AND NUMERO_PARCELA = 1");
+            EXPECT_TRUE(it.validaSomaParcelaCIAPBem());
+            v.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA_BEM_CIAP SET VALOR = 0.11 WHERE SEQUENCIAL_ITEM_ENTRADA = 8801"
+                          " AND NUMERO_PARCELA = 1");
+            v.c.agente.expectMessage(ui::mtInformation,
+                                     "A Soma das parcelas do CIAP (R$ 4,81) não confere com o valor do Crédito (R$ 4,80). "
+                                     "\rPor favor, verifique os valores na aba CIAP dentro da aba Patrimônio!",
+                                     {ui::mrOk}, ui::mrOk);
+            EXPECT_FALSE(it.validaSomaParcelaCIAPBem());
+            // Unticking by hand deletes the instalments and zeroes the CIAP fields.
+            it.cbGerarCIAP->Click();
+            EXPECT_DOUBLE_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asDouble(), 0);
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_BASE_CIAP_BEM").AsFloat(), 0);
+            EXPECT_DOUBLE_EQ(q.FieldByName("NUMERO_PARCELA_CIAP_BEM").AsFloat(), 0);
+            // Series rows are neither inserted nor deleted from their grid.
+            it.Q_SeriePlaca.Close();
+            it.Q_SeriePlaca.ParamByName("SEQUENCIAL_ITEM_ENTRADA").SetAsFloat(8801);
+            it.Q_SeriePlaca.Open();
+            EXPECT_THROW(it.Q_SeriePlaca.Append(), ui::EAbort);
+        });
+    });
+    v.limpo();
+}
+
+TEST(PrimeiraGeracaoItemAbas, CiapModeTChoosesTheCountAndTheRefusalsOfGeneration) {
+    CenarioAbas v;
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 1, OPERACAO_CONTROLE_PATRIMONIAL = 'T'"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    v.insereItem({{"VALOR_BASE_CIAP_BEM", 6}, {"GERAR_CIAP_BEM", 0}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            it.cbGerarCIAP->Click();
+            EXPECT_TRUE(it.cbNumeroParcela->Visible());
+            EXPECT_TRUE(q.FieldByName("NUMERO_PARCELA_CIAP_BEM").IsNull());
+            v.c.agente.expectMessage(ui::mtError, "O número de parcelas do CIAP deve ser informado. Por favor verifique!",
+                                     {ui::mrOk}, ui::mrOk);
+            EXPECT_THROW(it.bGerarParcelasClick(), ui::EAbort);
+            // 12 opens "Valor Original CIAP" for typing; 48 copies the credit into it and locks it.
+            it.cbNumeroParcela->SetItemIndex(12);
+            it.cbNumeroParcelaChange();
+            EXPECT_DOUBLE_EQ(q.FieldByName("NUMERO_PARCELA_CIAP_BEM").AsFloat(), 12);
+            EXPECT_EQ(it.edtValorParcela->Text(), "0,5");
+            it.cbNumeroParcelaExit();
+            EXPECT_TRUE(it.dbeValorOriginalCiap->Enabled());
+            it.cbNumeroParcela->SetItemIndex(48);
+            it.cbNumeroParcelaChange();
+            it.cbNumeroParcelaExit();
+            EXPECT_FALSE(it.dbeValorOriginalCiap->Enabled());
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ORIGINAL_CIAP_BEM").AsFloat(), 6);
+            q.FieldByName("VALOR_BASE_CIAP_BEM").SetAsFloat(0);
+            v.c.agente.expectMessage(ui::mtError, "O Valor Crédito do CIAP deve ser maior que zero. Por favor verifique!",
+                                     {ui::mrOk}, ui::mrOk);
+            EXPECT_THROW(it.bGerarParcelasClick(), ui::EAbort);
+            q.FieldByName("GERAR_CIAP_BEM").SetAsFloat(0);
+        });
+    });
+    v.limpo();
+}
+
+TEST(PrimeiraGeracaoItemAbas, InitialAssetCodeOfAnotherItemOfTheCompanyAndTheAssetsCreatedAtThePost) {
+    CenarioAbas v;
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 1, OPERACAO_CONTROLE_PATRIMONIAL = 'A'"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    const db::Value empresa = v.s().scalar("SELECT CODIGO_EMPRESA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    v.s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_BEM, CODIGO_EMPRESA, SEQUENCIAL_ITEM_ENTRADA, DESCRICAO) VALUES"
+                  " (8801, 7001, :E, 9999, 'DE OUTRO ITEM'), (8802, 7002, :O, 9999, 'DE OUTRA EMPRESA')",
+                  {{"E", empresa}, {"O", empresa.asDouble() + 8800}});
+    v.insereItem({{"CODIGO_EMPRESA", empresa}, {"QUANTIDADE_UND", 2}, {"DESCRICAO_BEM", "TORNO"}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            it.DBEdit34Enter();
+            q.FieldByName("CODIGO_BEM_INICIAL").SetAsFloat(7001);
+            v.c.agente.expectMessage(ui::mtInformation, "O Código do Bem informado já existe! Por favor verifique",
+                                     {ui::mrOk}, ui::mrOk);
+            EXPECT_THROW(it.DBEdit34Exit(), ui::EAbort);
+            q.FieldByName("CODIGO_BEM_INICIAL").SetAsFloat(7002);
+            ui::application().Dispatch(&it, [&] { it.DBEdit34Exit(); });
+            EXPECT_DOUBLE_EQ(v.gravado("CODIGO_BEM_INICIAL"), 7002);
+            // A free code: the package's own calls only; the initial code stays.
+            it.codBemNew = "7500";
+            EXPECT_TRUE(it.GerarBem());
+            EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_BEM_INICIAL").AsFloat(), 7002);
+            // A code taken by another item's asset: the assets are included under the next free code.
+            const double proximo = v.s().scalar("SELECT MAX(CODIGO_BEM) + 1 FROM KORVA_FIS.BEM WHERE NVL(SEQUENCIAL_ITEM_ENTRADA, -1)"
+                                                " <> 8801").asDouble();
+            it.codBemNew = "7001";
+            EXPECT_TRUE(it.GerarBem());
+            EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_BEM_INICIAL").AsFloat(), proximo);
+            EXPECT_DOUBLE_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asDouble(), 2);
+            EXPECT_DOUBLE_EQ(v.s().scalar("SELECT MIN(CODIGO_BEM) FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asDouble(),
+                             proximo);
         });
     });
     v.limpo();

@@ -408,6 +408,24 @@ public:
     // False when the column may not be left.
     bool DBGrid2ColExit(int coluna);
     data::DataSource DS_TotalLote{"DS_TotalLote"};
+    // Assets and CIAP: creation at the item's post, instalments and their check, the initial code, series.
+    bool GerarBemPatrimonio();
+    bool ValidaParcelasCiap();
+    void AtualizaBemPatrimonio();
+    void ExcluiCiapDoItem(double sequencialItemEntrada);
+    double BuscaIdBem(double CodigoBem, double CodigoEmpresa);
+    void cbGerarCIAPClick();
+    void bGerarParcelasClick();
+    void cbNumeroParcelaExit();
+    void DBEdit34Enter();
+    void DBEdit34Exit();
+    void DBEdit35Exit();
+    void AbreCiapBem();
+    data::Query Q_CiapBem{"Q_CiapBem"};
+    data::UpdateSQL upd_CiapBem{"upd_CiapBem"}, UPD_SeriePlaca{"UPD_SeriePlaca"};
+    ui::SpeedButton* bGerarParcelas = nullptr;
+    ui::DBEdit* DBEdit35 = nullptr;
+    std::string codBemOld, codBemNew;
 
 private:
     TF_Nota_Entrada_Detalhe& cabecalho_;

@@ -10,12 +10,18 @@ void MostraPrevidencia(TF_Nota_Entrada_Detalhe_Item& f);
 void LigaEventosPatrimonio(TF_Nota_Entrada_Detalhe_Item& f);
 void BaseDepreciacaoBem(TF_Nota_Entrada_Detalhe_Item& f);
 void LigaEventosLotes(TF_Nota_Entrada_Detalhe_Item& f);
+void LigaEventosCiap(TF_Nota_Entrada_Detalhe_Item& f);
+void MostraPatrimonio(TF_Nota_Entrada_Detalhe_Item& f);
 
 void TF_Nota_Entrada_Detalhe_Item::LigaEventosAbas() {
     LigaEventosPrevidencia(*this);
     LigaEventosPatrimonio(*this);
     LigaEventosLotes(*this);
-    Ganchos.AoMostrar = [](TF_Nota_Entrada_Detalhe_Item& f) { MostraPrevidencia(f); };
+    LigaEventosCiap(*this);
+    Ganchos.AoMostrar = [](TF_Nota_Entrada_Detalhe_Item& f) {
+        MostraPrevidencia(f);
+        MostraPatrimonio(f);
+    };
     Ganchos.Base_Depreciacao_Bem = [](TF_Nota_Entrada_Detalhe_Item& f) { BaseDepreciacaoBem(f); };
 }
 
