@@ -17,6 +17,7 @@
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DBChoices.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA_Consultas.h"
 
@@ -673,6 +674,48 @@ TEST(PrimeiraGeracaoItemAbas, InitialAssetCodeOfAnotherItemOfTheCompanyAndTheAss
             EXPECT_DOUBLE_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asDouble(), 2);
             EXPECT_DOUBLE_EQ(v.s().scalar("SELECT MIN(CODIGO_BEM) FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asDouble(),
                              proximo);
+        });
+    });
+    v.limpo();
+}
+
+TEST(PrimeiraGeracaoItemAbas, ImportExporterIntermediaryAndTransportRoute) {
+    CenarioAbas v;
+    v.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (88001, 'EXPORTADORA SA'), (88002, 'TRADING LTDA')");
+    v.s().execute("INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, ID_ENTIDADE, SITUACAO) VALUES"
+                  " (88001, 'EXPORTADORA SA', 88001, 'A'), (88002, 'INATIVA SA', 88002, 'I')");
+    v.insereItem();
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            auto saida = [&](const char* nome) { it.Find<ui::Control>(nome).OnExit(nullptr); };
+            q.FieldByName("CODIGO_FORNECEDOR_EXPORTADOR").SetAsFloat(88001);
+            saida("DBEdtExportador");
+            EXPECT_EQ(q.FieldByName("RAZAO_FORNECEDOR_EXPORTADOR").AsString(), "EXPORTADORA SA");
+            EXPECT_DOUBLE_EQ(q.FieldByName("ID_ENTIDADE_EXPORTADOR").AsFloat(), 88001);
+            // An inactive supplier clears both, without a message.
+            q.FieldByName("CODIGO_FORNECEDOR_EXPORTADOR").SetAsFloat(88002);
+            saida("DBEdtExportador");
+            EXPECT_TRUE(q.FieldByName("RAZAO_FORNECEDOR_EXPORTADOR").IsNull());
+            EXPECT_TRUE(q.FieldByName("ID_ENTIDADE_EXPORTADOR").IsNull());
+            // The intermediary of an import on another's account; own account hides and clears it.
+            auto& tipo = it.Find<ui::DBRadioGroup>("rgTipoIntermediador");
+            tipo.Select(1);
+            EXPECT_TRUE(it.DBIntermediador->Visible());
+            q.FieldByName("IMPORT_ID_ENTIDADE_INTER").SetAsFloat(88002);
+            saida("DBIntermediador");
+            EXPECT_EQ(q.FieldByName("NOME_INTERMEDIADOR").AsString(), "TRADING LTDA");
+            tipo.Select(0);
+            EXPECT_FALSE(it.DBIntermediador->Visible());
+            EXPECT_TRUE(q.FieldByName("IMPORT_ID_ENTIDADE_INTER").IsNull());
+            EXPECT_TRUE(q.FieldByName("NOME_INTERMEDIADOR").IsNull());
+            // "Aérea" after a maritime surcharge zeroes it and hides the field.
+            auto& via = it.Find<ui::DBRadioGroup>("rgViaTransporteIntermediador");
+            via.Select(0);
+            q.FieldByName("IMPORT_VALOR_ADICIONAL_RENOV").SetAsFloat(55);
+            via.Select(3);
+            EXPECT_DOUBLE_EQ(q.FieldByName("IMPORT_VALOR_ADICIONAL_RENOV").AsFloat(), 0);
+            EXPECT_FALSE(it.Find<ui::Control>("DBEditValorAdicionalRenov").Visible());
         });
     });
     v.limpo();

@@ -12,12 +12,14 @@ void BaseDepreciacaoBem(TF_Nota_Entrada_Detalhe_Item& f);
 void LigaEventosLotes(TF_Nota_Entrada_Detalhe_Item& f);
 void LigaEventosCiap(TF_Nota_Entrada_Detalhe_Item& f);
 void MostraPatrimonio(TF_Nota_Entrada_Detalhe_Item& f);
+void LigaEventosImportacao(TF_Nota_Entrada_Detalhe_Item& f);
 
 void TF_Nota_Entrada_Detalhe_Item::LigaEventosAbas() {
     LigaEventosPrevidencia(*this);
     LigaEventosPatrimonio(*this);
     LigaEventosLotes(*this);
     LigaEventosCiap(*this);
+    LigaEventosImportacao(*this);
     Ganchos.AoMostrar = [](TF_Nota_Entrada_Detalhe_Item& f) {
         MostraPrevidencia(f);
         MostraPatrimonio(f);
