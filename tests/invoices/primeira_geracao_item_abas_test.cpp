@@ -720,3 +720,24 @@ TEST(PrimeiraGeracaoItemAbas, ImportExporterIntermediaryAndTransportRoute) {
     });
     v.limpo();
 }
+
+TEST(PrimeiraGeracaoItemAbas, ShowKeepsTheStoredInstalmentCountOfAChosenCountItem) {
+    CenarioAbas v;
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 1, OPERACAO_CONTROLE_PATRIMONIAL = 'T'"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    v.insereItem({{"VALOR_BASE_CIAP_BEM", 6}, {"GERAR_CIAP_BEM", 1}, {"NUMERO_PARCELA_CIAP_BEM", 12}});
+    // Its 12 instalments were generated: the close's check passes.
+    for (int n = 1; n <= 12; ++n)
+        v.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA_BEM_CIAP (ID_ITEM_ENTRADA_BEM_CIAP, SEQUENCIAL_ITEM_ENTRADA,"
+                      " NUMERO_PARCELA, VALOR) VALUES (:I, 8801, :N, 0.5)",
+                      {{"I", 88100.0 + n}, {"N", double(n)}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            EXPECT_DOUBLE_EQ(f.Q_Item_Entrada.FieldByName("NUMERO_PARCELA_CIAP_BEM").AsFloat(), 12);
+            EXPECT_EQ(it.cbNumeroParcela->ItemIndex(), 12);
+            EXPECT_TRUE(it.cbNumeroParcela->Visible());
+            EXPECT_EQ(it.cbGerarCIAP->Tag, 1);
+        });
+    });
+    v.limpo();
+}

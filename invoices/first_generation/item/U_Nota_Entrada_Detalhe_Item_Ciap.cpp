@@ -384,9 +384,13 @@ void MostraPatrimonio(TF_Nota_Entrada_Detalhe_Item& f) {
     f.DBEdit34->SetEnabled(modo != 'R');
     f.DBEdit29->SetEnabled(modo == 'R');
     f.SpeedButton8->SetEnabled(modo == 'R');
+    // The switch's set-up proposes a count; the stored one stands (the show reads it back).
+    data::Field& n = f.MainTable()->FieldByName("NUMERO_PARCELA_CIAP_BEM");
+    const data::Variant guardado = n.Value();
     f.cbGerarCIAP->Tag = 0;
     f.cbGerarCIAPClick();
-    const data::Field& n = f.MainTable()->FieldByName("NUMERO_PARCELA_CIAP_BEM");
+    const data::DataSetState st = f.MainTable()->State();
+    if ((st == data::DataSetState::Edit || st == data::DataSetState::Insert) && !guardado.IsNull()) n.SetValue(guardado);
     const int parcelas = n.IsNull() ? 0 : int(n.AsFloat());
     if (parcelas >= 0 && parcelas <= 48) f.cbNumeroParcela->SetItemIndex(parcelas);
     f.cbGerarCIAP->Tag = 1;
