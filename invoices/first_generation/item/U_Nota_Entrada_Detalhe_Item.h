@@ -334,6 +334,99 @@ public:
            aliq_estado_origem_old = 0, aliq_estado_origem_new = 0, aliq_icms_interno_old = 0, aliq_icms_interno_new = 0,
            Qtde_Conv = 0;
 
+    // -- lower tabs: withholding, asset fields, batches, import data --
+    // Social-security withholding ("Previdência").
+    void chkPossuiContribuicaoClick();
+    void btnTipoImpostoClick();
+    void edtTipoImpostoExit();
+    void btnTipoServicoClick();
+    void edtTipoServicoExit();
+    void edtPrevBaseCalculoExit();
+    void edtPrincipalAliqExit();
+    void edtPrincipalRetApuradaExit();
+    void edtAdicionalApuradaExit();
+    void chkLiberaRetencaoPrincipalClick();
+    void chkLiberaRetencaoAdicionalClick();
+    void lblPrevProcessoPrincipalClick();
+    void lblPrevProcessoAdicionalClick();
+    void tbPrevidenciaShow();
+    void CalculaRetencaoPrevidencia();
+    void TotalizaRetencaoPrevidencia();
+    void HabilitaPrevidencia(bool flag);
+    void AbreProcessosPrevidencia(int tipo, const std::string& campo, double sequencialItem, double empresa);
+    static std::string TipoProcessoPrevidencia(int tipo) { return tipo == 0 ? "P" : "A"; }
+    ui::Panel *pnlPrevClient = nullptr, *pnlTotalPrev = nullptr;
+    ui::PageControl* pgctrlPrevidRetencoes = nullptr;
+    ui::TabSheet *tbPrincipal = nullptr, *tbAdicional = nullptr;
+    ui::DBEdit *edtTipoImposto = nullptr, *edtTipoServico = nullptr, *edtPrevBaseCalculo = nullptr,
+               *edtPrincipalAliq = nullptr, *edtPrincipalSub = nullptr, *edtPrincipalRetApurada = nullptr,
+               *edtPrincipalRetido = nullptr, *edtPrincipalTotal = nullptr, *edt15Anos = nullptr, *edt20anos = nullptr,
+               *edt25Anos = nullptr, *edtAliq15Anos = nullptr, *edtAliq20Anos = nullptr, *edtAliq25Anos = nullptr,
+               *edtAdicionalApurada = nullptr, *edtValorProcessoAdicional = nullptr, *edtAdicionalTotal = nullptr,
+               *edtTotalGeralPrevidencia = nullptr;
+    ui::SpeedButton *btnTipoImposto = nullptr, *btnTipoServico = nullptr;
+    ui::DBText *txtTipoImposto = nullptr, *txtTipoServico = nullptr;
+    ui::DBCheckBox *chkLiberaRetencaoPrincipal = nullptr, *chkLiberaRetencaoAdicional = nullptr;
+    ui::Label *lblPrevProcessoPrincipal = nullptr, *lblPrevProcessoAdicional = nullptr;
+    // Asset fields, CIAP base, apportionment table, clearance state and remittance note.
+    void DBEdit29Exit();
+    void DBEdit22Exit();
+    void DBEdit31Exit();
+    void DBEdit25Exit();
+    void DBEdit24Exit();
+    void DBEdit23Exit();
+    void DBEdit28Exit();
+    void DBValorCreditoEnter();
+    void DBValorCreditoExit();
+    void Edit2Exit();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void DBEdit66Exit();
+    void edtNotaRemessaExit();
+    void cbNumeroParcelaChange();
+    void SalvaItemAntesDeDetalhe();
+    ui::DBEdit *DBEdit22 = nullptr, *DBEdit25 = nullptr, *DBEdit24 = nullptr, *DBEdit23 = nullptr, *DBEdit28 = nullptr,
+               *DBEdit33 = nullptr, *DBEdit27 = nullptr, *DBEdit31 = nullptr, *DBValorCredito = nullptr,
+               *dbeValorOriginalCiap = nullptr;
+    ui::SpeedButton *SpeedButton3 = nullptr, *B_Marca = nullptr, *SpeedButton4 = nullptr, *SpeedButton7 = nullptr,
+                    *SpeedButton5 = nullptr, *SpeedButton6 = nullptr, *SpeedButton1 = nullptr, *SpeedButton2 = nullptr,
+                    *B_UF_Desembaracao = nullptr;
+    ui::TabSheet* TabSheet4 = nullptr;
+    ui::ComboBox* cbNumeroParcela = nullptr;
+    ui::Edit *Edit2 = nullptr, *edtValorParcela = nullptr;
+    ui::Label* Label29 = nullptr;
+    double valorBaseCiapOld = 0, valorBaseCiapNew = 0;
+    // Batches and validity ("Lote Validade").
+    void b_AdicionaLoteClick();
+    void b_ModificaLoteClick();
+    void b_ExcluiLoteClick();
+    void Q_LoteValidadeBeforeInsert();
+    void Q_LoteValidadeBeforePost();
+    void Q_LoteValidadeAfterPost();
+    // False when the column may not be left.
+    bool DBGrid2ColExit(int coluna);
+    data::DataSource DS_TotalLote{"DS_TotalLote"};
+    // Assets and CIAP: creation at the item's post, instalments and their check, the initial code, series.
+    bool GerarBemPatrimonio();
+    bool ValidaParcelasCiap();
+    void AtualizaBemPatrimonio();
+    void ExcluiCiapDoItem(double sequencialItemEntrada);
+    double BuscaIdBem(double CodigoBem, double CodigoEmpresa);
+    void cbGerarCIAPClick();
+    void bGerarParcelasClick();
+    void cbNumeroParcelaExit();
+    void DBEdit34Enter();
+    void DBEdit34Exit();
+    void DBEdit35Exit();
+    void AbreCiapBem();
+    data::Query Q_CiapBem{"Q_CiapBem"};
+    data::UpdateSQL upd_CiapBem{"upd_CiapBem"}, UPD_SeriePlaca{"UPD_SeriePlaca"};
+    ui::SpeedButton* bGerarParcelas = nullptr;
+    ui::DBEdit* DBEdit35 = nullptr;
+    std::string codBemOld, codBemNew;
+
 private:
     TF_Nota_Entrada_Detalhe& cabecalho_;
     bool ClickAdiciona_ = false;

@@ -435,10 +435,4 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit51Exit() {
                       i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(), cst, flags);
 }
 
-// --- the tabs of the item's detail rows ------------------------------------------------------------------
-
-// The withholding, cost-object, trip, asset, batch and import tabs wire their own handlers here and fill
-// the form's Ganchos.
-void TF_Nota_Entrada_Detalhe_Item::LigaEventosAbas() {}
-
 }  // namespace invoices
