@@ -107,6 +107,7 @@ void TF_eDoc::enviarNFeDoCupom(ui::RichLog* mmFita, const TFormaEmissao& FormaEm
             {{"P_ID_EMISSAO_CUPOM", double(FormaEmissao.codigo)}, {"P_ID_CUPOM", idCupom}});
     };
     try {
+        if (RichProgresso) RichProgresso->Clear();
         std::string numeracao;
         server::numeracaoAutomaticaManager(cliente(), "NFE", numeracao);
         if (numeracao == "1")
