@@ -631,6 +631,86 @@ public:
     // What the reports read through (their data sources), kept with the form.
     std::vector<std::shared_ptr<void>> recursosImpressao;
 
+    // -- point of sale: coupon send, consult, resolve, cancel, voiding, resend and CF-e SAT (edoc/pos/) --
+    // True when the last send or resolve failed because the document server is in stand-by.
+    bool exceptionStandBy = false;
+    bool EnviarNFCe(double idCupom, ui::RichLog* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                    TTipoEnvioNFCe TipoEnvio);
+    void transmitirNFCe(ui::RichLog* mmFita, const TFormaEmissao& FormaEmissao, TRetornoManager& Retorno,
+                        TTipoEnvioNFCe TipoEnvio, double idCupom);
+    double GerarNFCeNumeroLote(TTipoEnvioNFCe TipoEnvio);
+    // operacao "E" (send) or "R" (resolve), over the open Q_NFCe.
+    bool validarEnvioNFCe(data::Query& Q, const std::string& operacao, const TFormaEmissao& FormaEmissao);
+    void tratarRetornoNFCe(const TRetornoManager& Retorno, ui::RichLog* mmFita, TTipoEnvioNFCe TipoEnvio);
+    void setarSituacaoNFCeAutorizada(const TRetornoManager& Retorno);
+    void setarSituacaoNFCeDenegada(double id);
+    void setarSituacaoNFCeDigitacao(double id);
+    void setarSituacaoNFCeProcessamento(double id);
+    void consultarNFCePorChave(const std::string& chave, TTipoEnvioNFCe TipoEnvio, TRetornoManager& Retorno, double id);
+    void interpretarRetornoConsulta(const std::string& retorno, TRetornoManager& Retorno, double id);
+    // A consult reply read by the request's field names (the NF-e consult of a coupon has no cstat).
+    void lerConsultaCupom(const std::string& retorno, const std::vector<std::string>& campos, TRetornoManager& Retorno,
+                          double id);
+    TRetornoManager ConsultarNFCe(double id_Cupom, const std::string& chave_Acesso, ui::RichLog* mmFita,
+                                  TTipoEnvioNFCe TipoEnvio);
+    std::string ResolverNFCe(double id_cupom, const std::string& chave_Acesso, ui::RichLog* mmFita,
+                             TTipoEnvioNFCe TipoEnvio);
+    void DescartarNFCe(double id_cupom, const std::string& chave_Acesso, ui::RichLog* mmFita, TTipoEnvioNFCe TipoEnvio);
+    void RecuperarXMLNFCe(const std::string& chave_acesso, ui::RichLog* mmFita, double id_Cupom,
+                          TTipoEnvioNFCe TipoEnvio);
+    std::string resolverNFCeManager(const std::string& chave, TTipoEnvioNFCe TipoEnvio);
+    std::string descartarNoManager(const std::string& chave, TTipoEnvioNFCe TipoEnvio);
+    std::string buscarXmlDestinatario(const std::string& chave, TTipoEnvioNFCe TipoEnvio);
+    static std::string limparXmlDestinatario(const std::string& texto);
+    void CancelarNFCe(double id_Cupom, const std::string& chave_Acesso, const std::string& Justificativa,
+                      ui::RichLog* mmFita, const std::string& UserName, TTipoEnvioNFCe TipoEnvio);
+    bool existeFechamentoCaixa(double id_cupom);
+    void solicitarCancelamentoNFCe(const std::string& chave, const std::string& Justificativa, TRetornoManager& Retorno,
+                                   TTipoEnvioNFCe TipoEnvio, double id);
+    void setarProtocoloCancelamentoNFCe(const std::string& chave, const std::string& protocolo, double id);
+    TRetornoManager InutilizarNFCe(const std::string& Serie, const std::string& NotaIni, const std::string& NotaFin,
+                                   const std::string& motivo, bool MostrarExcecao, TTipoEnvioNFCe TipoEnvio);
+    std::string solicitarInutilizacao(const std::string& Serie, const std::string& NotaIni, const std::string& NotaFin,
+                                      const std::string& motivo, TTipoEnvioNFCe TipoEnvio);
+    bool ReenviarNFCe(double idCupom, ui::RichLog* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                      const std::string& UserName, TTipoEnvioNFCe TipoEnvio, int docPendente);
+    void enviarNFeDoCupom(ui::RichLog* mmFita, const TFormaEmissao& FormaEmissao, TRetornoManager& Retorno,
+                          TTipoEnvioNFCe TipoEnvio, double idCupom);
+    void tratarRetornoContingencia(const std::string& Chave, const std::string& Resposta, TRetornoManager& Retorno,
+                                   const std::string& DescricaoModo, TTipoEnvioNFCe TipoEnvio, double idCupom);
+    // The same with the reply read by these field names (null: the NFC-e consult's).
+    void lerContingencia(const std::string& Chave, const std::string& Resposta, TRetornoManager& Retorno,
+                         const std::string& DescricaoModo, TTipoEnvioNFCe TipoEnvio, double idCupom,
+                         const std::vector<std::string>* campos);
+    void TratarRejeicaoManagerNFCe(const std::string& retorno, double idCupom);
+    // The cancellation date as the server's reply writes it ("DD/MM/YYYY HH24:MI:SS").
+    void setarCupomCancelado(const std::string& DataCancelamento, const std::string& Motivo, const std::string& Usuario,
+                             double idCupom);
+    // The cancellation date as a date (the database server's clock), bound as such.
+    void setarCupomCancelado(shell::TDateTime DataCancelamento, const std::string& Motivo, const std::string& Usuario,
+                             double idCupom);
+    void separarRetornoCancelamento(const std::string& Resposta, TRetornoManager& Retorno);
+    void separarRetornoEnvio(const std::string& Resposta, TRetornoManager& Retorno);
+    void validarRejeicao(const std::string& Resposta);
+    shell::TDateTime fDataServidor();
+    shell::TDateTime ServerDate();
+    void atualizarDataEmissaoCupom(double idCupom);
+    std::string GetNomeDiretorioTemp();
+    void GravarXMLRetornoSefaz(const std::string& XMLEnvio_RetornadoSEFAZ, const std::string& RetornoSEFAZ,
+                               double id_cupom);
+    std::string descricaoSituacaoCupom(const std::string& Situacao);
+    void escreverLinhaTX2FD(TStringList& Linhas, data::DataSet& Query);
+    TRetornoManager EnviarCFeSAT(double id_Cupom, ui::RichLog* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                                 TTipoEnvioNFCe TipoEnvio);
+    bool ReenviarCFe(double idCupom, ui::RichLog* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                     const std::string& UserName, TTipoEnvioNFCe TipoEnvio);
+    void CancelarCFe(double id_Cupom, const std::string& chave_Acesso, const std::string& Justificativa,
+                     ui::RichLog* mmFita, const std::string& UserName, TTipoEnvioNFCe TipoEnvio);
+    // The coupon (P_ID_CUPOM) on the point-of-sale session.
+    data::Query Q_NFCe{"Q_NFCe"};
+    data::Query Q_Cancelamento_NFCe{"Q_Cancelamento_NFCe"};
+    data::Query Q_existeCST900_NFCe{"Q_existeCST900_NFCe"};
+
 private:
     void configuracaoComum();
     void montarConsultasAbas();
