@@ -3,6 +3,7 @@
 #include "edoc/cancel/PassosCancelamento.h"
 #include "edoc/cte/PassosCTe.h"
 #include "edoc/dialogs/RegistroDialogos.h"
+#include "edoc/invoiceprint/ImpressaoLista.h"
 #include "edoc/manager/U_eDoc.h"
 #include "edoc/mdfe/PassosMDFe.h"
 #include "edoc/nfe/PassosNFe.h"
@@ -30,6 +31,7 @@ void RegistraArea() {
     shipment::RegistraExpedicao();
     pos::RegistraPontoDeVenda();
     nfse::RegistraNFSe();
+    invoiceprint::RegistraImpressaoLista();
 }
 
 }  // namespace edoc
