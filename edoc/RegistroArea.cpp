@@ -4,6 +4,7 @@
 #include "edoc/cte/PassosCTe.h"
 #include "edoc/dialogs/RegistroDialogos.h"
 #include "edoc/insurance/RegistroPares.h"
+#include "edoc/invoiceprint/ImpressaoLista.h"
 #include "edoc/manager/U_eDoc.h"
 #include "edoc/mdfe/PassosMDFe.h"
 #include "edoc/nfe/PassosNFe.h"
@@ -32,6 +33,7 @@ void RegistraArea() {
     pos::RegistraPontoDeVenda();
     nfse::RegistraNFSe();
     insurance::RegistraParesExternos();
+    invoiceprint::RegistraImpressaoLista();
 }
 
 }  // namespace edoc

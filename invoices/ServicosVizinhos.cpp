@@ -29,4 +29,19 @@ void gerenciarNFe(ui::Component* owner, int id_nota_fiscal) {
     gerenciador()(owner, id_nota_fiscal);
 }
 
+// -- print commands of the lists --
+namespace {
+AcaoImpressaoLista& acaoImpressaoLista() {
+    static AcaoImpressaoLista a;
+    return a;
+}
+}  // namespace
+
+void InstalaAcaoImpressaoLista(AcaoImpressaoLista acao) { acaoImpressaoLista() = std::move(acao); }
+
+void ExecutaImpressaoLista(ui::Form* lista, ComandoImpressaoLista comando) {
+    if (!acaoImpressaoLista()) throw std::runtime_error(kImpressaoListaIndisponivel);
+    acaoImpressaoLista()(lista, comando);
+}
+
 }  // namespace invoices

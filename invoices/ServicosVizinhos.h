@@ -21,4 +21,14 @@ void gerenciarNFe(ui::Component* owner, int id_nota_fiscal);
 inline constexpr const char* kEDocIndisponivel =
     "O Gerenciador e-Doc (TF_eDoc) não faz parte desta versão do módulo.";
 
+// -- print commands of the lists --
+// The lists' print, single-invoice report and material receipt commands; the list form is passed
+// whole (it is a shell::ContextoImpressaoLista). The electronic-document area installs them.
+enum class ComandoImpressaoLista { ImprimeNota, RelatorioNota, ReciboNota };
+using AcaoImpressaoLista = std::function<void(ui::Form* lista, ComandoImpressaoLista comando)>;
+void InstalaAcaoImpressaoLista(AcaoImpressaoLista acao);
+void ExecutaImpressaoLista(ui::Form* lista, ComandoImpressaoLista comando);
+inline constexpr const char* kImpressaoListaIndisponivel =
+    "A impressão da nota de entrada (TF_Nota_Entrada_Impressao) não faz parte desta versão do módulo.";
+
 }  // namespace invoices

@@ -106,6 +106,19 @@ void TF_Nota_Entrada_Novo::MontaControles() {
     BtneDoc = cria<ui::SpeedButton>(this, "BtneDoc", ToolBar1, "e&Doc");
     BtneDoc->Hint = "Abrir gerenciador eDoc";
     B_Print->SetVisible(false);
+    // -- print commands --
+    // The print action (b_imprime_notaClick: options dialog, NF-e text, the configured customer
+    // layout), the single-invoice report and the material receipt, run by the electronic-document
+    // area through ServicosVizinhos.h.
+    auto* b_imprime_nota = cria<ui::SpeedButton>(this, "b_imprime_nota", ToolBar1, "Im&prime Nota");
+    b_imprime_nota->Hint = "Imprimir a nota fiscal";
+    b_imprime_nota->OnClick = [this](ui::Component*) { ExecutaImpressaoLista(this, ComandoImpressaoLista::ImprimeNota); };
+    auto* b_relatorio_nota = cria<ui::SpeedButton>(this, "b_relatorio_nota", ToolBar1, "&Relatório");
+    b_relatorio_nota->OnClick = [this](ui::Component*) {
+        ExecutaImpressaoLista(this, ComandoImpressaoLista::RelatorioNota);
+    };
+    auto* b_recibo_nota = cria<ui::SpeedButton>(this, "b_recibo_nota", ToolBar1, "Re&cibo");
+    b_recibo_nota->OnClick = [this](ui::Component*) { ExecutaImpressaoLista(this, ComandoImpressaoLista::ReciboNota); };
 
     pgPrincipal = cria<ui::PageControl>(this, "pgPrincipal", this);
     tsNotasEntrada = cria<ui::TabSheet>(this, "tsNotasEntrada", pgPrincipal, "Notas de Entrada");

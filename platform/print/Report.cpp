@@ -99,6 +99,12 @@ Element Element::Code128(std::string data, double left, double top, double modul
     return e;
 }
 
+Element Element::SubReport(std::shared_ptr<Report> child, double left, double top, double width) {
+    Element e = Make(ElementKind::SubReport, left, top, width, 0);
+    e.subReport = std::move(child);
+    return e;
+}
+
 Element& Band::Add(Element e) {
     elements.push_back(std::move(e));
     return elements.back();

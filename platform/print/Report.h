@@ -3,6 +3,7 @@
 // 1/96 inch, as in the report designers the layouts were drawn in.
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,11 @@ struct PageSetup {
 
 enum class BandKind { Title, PageHeader, ColumnHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
 
-enum class ElementKind { Label, DataText, Memo, SystemData, Line, Box, Picture, Bars, Code128 };
+enum class ElementKind { Label, DataText, Memo, SystemData, Line, Box, Picture, Bars, Code128, SubReport };
 
 enum class SystemVariable { PageNumber, PageCount, PageNofM, Date, Time, DateTime, RecordCount };
+
+struct Report;
 
 struct Element {
     std::string name;
@@ -47,6 +50,12 @@ struct Element {
     double lineWidth = 1;
     bool filled = false;               // Box
     double moduleWidth = 1;            // Code128: width of one module
+    // SubReport: a child report drawn inside the band each time the band prints, from the element's
+    // top down: its title and column headers once, its detail bands once per row of its data, then
+    // its summary; the band grows to hold it, and the rows go on on the next page when it is full.
+    // The band's beforePrint is where the child's data is reopened for the master's current row.
+    // Only the child's bands and data are used (not its page setup or page bands).
+    std::shared_ptr<Report> subReport;
 
     double Right() const { return left + width; }
     void LoadPicture(const std::string& path);
@@ -60,6 +69,7 @@ struct Element {
     static Element Picture(std::string bytes, double left, double top, double width, double height);
     static Element Bars(std::vector<double> widths, double left, double top, double height);
     static Element Code128(std::string data, double left, double top, double moduleWidth, double height);
+    static Element SubReport(std::shared_ptr<Report> child, double left, double top, double width);
 
     Element& Named(std::string n) { name = std::move(n); return *this; }
     Element& Aligned(Align a) { align = a; return *this; }

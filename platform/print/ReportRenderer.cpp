@@ -1,5 +1,6 @@
 #include "platform/print/ReportRenderer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -114,7 +115,9 @@ private:
                                                   ? 0.0 : r_.data->AsFloat(e.field)};
     }
 
-    bool HasRow() const { return r_.data && (useSnapshot_ || !r_.data->Eof()); }
+    // The rows fields are read from: the report's, or a sub-report's while it draws.
+    RecordSource* Data() const { return sub_ ? sub_ : r_.data; }
+    bool HasRow() const { return Data() && (useSnapshot_ || !Data()->Eof()); }
 
     std::string FieldText(const Element& e) {
         if (!HasRow()) return {};
@@ -129,9 +132,9 @@ private:
             number = it->second.second;
             null = text.empty();
         } else {
-            null = r_.data->IsNull(e.field);
-            text = r_.data->DisplayText(e.field);
-            number = null || kind == FieldKind::Text || e.format.empty() ? 0 : r_.data->AsFloat(e.field);
+            null = Data()->IsNull(e.field);
+            text = Data()->DisplayText(e.field);
+            number = null || kind == FieldKind::Text || e.format.empty() ? 0 : Data()->AsFloat(e.field);
         }
         if (null || e.format.empty() || kind == FieldKind::Text) return text;
         if (kind == FieldKind::Date || kind == FieldKind::DateTime) return data::FormatDateTime(e.format, data::DateTime{number});
@@ -141,7 +144,7 @@ private:
     FieldKind KindOf(const std::string& field) {
         if (auto it = kinds_.find(field); it != kinds_.end()) return it->second;
         FieldKind k = FieldKind::Text;
-        for (auto& f : r_.data->Fields())
+        for (auto& f : Data()->Fields())
             if (f.name == field) k = f.kind;
         kinds_[field] = k;
         return k;
@@ -176,8 +179,8 @@ private:
         return h;
     }
 
-    void Place(const Band& b, double y) {
-        double x0 = r_.page.marginLeft;
+    void Place(const Band& b, double y) { Place(b, y, r_.page.marginLeft); }
+    void Place(const Band& b, double y, double x0) {
         for (auto& e : b.elements) {
             if (!e.visible) continue;
             double x = x0 + e.left, top = y + e.top;
@@ -204,7 +207,7 @@ private:
                     page_.items.push_back(BoxItem{x, top, e.width, e.height, e.lineWidth, e.filled, 0.85});
                     break;
                 case ElementKind::Picture: {
-                    std::string bytes = e.field.empty() ? e.picture : (HasRow() ? r_.data->DisplayText(e.field) : "");
+                    std::string bytes = e.field.empty() ? e.picture : (HasRow() ? Data()->DisplayText(e.field) : "");
                     if (!bytes.empty()) page_.items.push_back(ImageItem{x, top, e.width, e.height, bytes});
                     break;
                 }
@@ -217,6 +220,9 @@ private:
                         page_.items.push_back(BarsItem{x, top, e.height, ScaleRuns(Code128Runs(data), e.moduleWidth)});
                     break;
                 }
+                case ElementKind::SubReport:
+                    break;  // drawn by PrintSubReports once the band is placed
+
             }
         }
     }
@@ -240,7 +246,58 @@ private:
             StartPage();
         }
         Place(b, y_);
+        const double top = y_;
         y_ += h;
+        PrintSubReports(b, top);
+    }
+
+    bool HasSubReports(const Band& b) const {
+        for (auto& e : b.elements)
+            if (e.visible && e.kind == ElementKind::SubReport && e.subReport) return true;
+        return false;
+    }
+
+    // The band's sub-reports, each from its element's top down; y_ ends below the lowest.
+    void PrintSubReports(const Band& b, double bandTop) {
+        if (!HasSubReports(b) || useSnapshot_) return;
+        double bottom = y_;
+        for (auto& e : b.elements) {
+            if (!e.visible || e.kind != ElementKind::SubReport || !e.subReport) continue;
+            Report& child = *e.subReport;
+            RecordSource* saved = sub_;
+            auto savedKinds = std::move(kinds_);
+            kinds_.clear();
+            sub_ = child.data;
+            double y = bandTop + e.top;
+            const double x0 = r_.page.marginLeft + e.left;
+            auto put = [&](Band& cb) {
+                if (!cb.visible) return;
+                if (cb.beforePrint && !cb.beforePrint(cb)) return;
+                const double h = BandHeight(cb);
+                if (y + h > Limit() + 1e-9 && y > bodyTop_ + 1e-9) {
+                    EndPage();
+                    ++page_.number;
+                    StartPage();
+                    y = y_;
+                    bottom = y_;
+                }
+                Place(cb, y, x0);
+                y += h;
+            };
+            for (auto& cb : child.bands)
+                if (cb.kind == BandKind::Title || cb.kind == BandKind::ColumnHeader) put(cb);
+            if (child.data) {
+                for (child.data->First(); !child.data->Eof(); child.data->Next())
+                    for (auto& cb : child.bands)
+                        if (cb.kind == BandKind::Detail) put(cb);
+            }
+            for (auto& cb : child.bands)
+                if (cb.kind == BandKind::Summary) put(cb);
+            bottom = std::max(bottom, y);
+            sub_ = saved;
+            kinds_ = std::move(savedKinds);
+        }
+        y_ = bottom;
     }
 
     void StartPage() {
@@ -276,6 +333,7 @@ private:
     bool useSnapshot_ = false;
     RowSnapshot snapshot_;
     std::map<std::string, FieldKind> kinds_;
+    RecordSource* sub_ = nullptr;
 };
 
 }  // namespace

@@ -1,0 +1,185 @@
+// The lists' print action and its options dialog: customer, rural property and carrier saved into the
+// invoice, the NF-e text export for a company that uses the NF-e, the configured customer layout
+// through the export look-up, and what Cancel and a failing save leave.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "edoc/invoiceprint/ImpressaoLista.h"
+#include "edoc/invoiceprint/U_Nota_Entrada_Impressao.h"
+#include "impressao_lista_cenario.h"
+#include "invoices/ServicosVizinhos.h"
+#include "shell/RegistroLayouts.h"
+#include "shell/forms/C_PesquisaGlobalBase.h"
+
+using namespace impressao_lista;
+using edoc::invoiceprint::TF_Nota_Entrada_Impressao;
+
+namespace {
+
+// What the configured export received.
+struct Chamada {
+    int vezes = 0;
+    ui::Component* owner = nullptr;
+    print::TRDprint* impressora = nullptr;
+    double nota = 0;
+} chamada;
+
+void exportacaoQuelmar(ui::Component* owner, print::TRDprint* impressora, double nota) {
+    ++chamada.vezes;
+    chamada.owner = owner;
+    chamada.impressora = impressora;
+    chamada.nota = nota;
+}
+
+class Acao : public ::testing::Test {
+protected:
+    void SetUp() override {
+        chamada = {};
+        shell::InstalaBuscaExportacao([](const std::string& nome) -> shell::ExportacaoImpressao {
+            return nome == "ex_imprime_nota_entrada_quelmar" ? exportacaoQuelmar : nullptr;
+        });
+        c.s().execute("INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, ID_ENTIDADE)"
+                      " VALUES (30, 'CLIENTE TRINTA', '98.765.432/0001-10', 10)");
+        c.s().execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL) VALUES (4, 'TRANSP QUATRO')");
+        for (const char* l : {"INSERT INTO KORVA_COOP.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, ID_ENTIDADE, ENDERECO)"
+                              " VALUES (31, 10, 'ESTRADA DO CLIENTE')",
+                              "INSERT INTO KORVA_COOP.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, ID_ENTIDADE, ENDERECO)"
+                              " VALUES (32, 99, 'ESTRADA DE OUTRO')",
+                              "INSERT INTO KORVA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, DESCRICAO) VALUES (41, 'FAZENDA')"})
+            c.s().execute(l);
+        lista = ui::createForm<ListaFalsa>(nullptr);
+        lista->Abre(1234);
+    }
+    void TearDown() override {
+        lista->Free();
+        shell::InstalaBuscaExportacao(nullptr);
+    }
+    void configura(const std::string& calculo, const std::string& exportacao) {
+        c.s().execute("DELETE FROM KORVA.CONFIG_KORVA");
+        c.s().execute("INSERT INTO KORVA.CONFIG_KORVA (CALCULO_FATURAMENTO, IMPRIME_NOTA_ENTRADA) VALUES (:C, :E)",
+                      {{"C", db::Value(calculo)}, {"E", db::Value(exportacao)}});
+    }
+    // The options dialog answered by `turn`, then OK.
+    void dialogo(std::function<void(TF_Nota_Entrada_Impressao&)> turn, bool ok = true) {
+        c.agente.expectForm("TF_Nota_Entrada_Impressao", [turn, ok](ui::Form& f) {
+            auto& d = dynamic_cast<TF_Nota_Entrada_Impressao&>(f);
+            turn(d);
+            (ok ? d.B_OK : d.B_Cancela)->Click();
+        });
+    }
+    data::Field& campo(const char* nome) { return lista->Q_Nota_Entrada.FieldByName(nome); }
+
+    Cenario c;
+    ListaFalsa* lista = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Acao, CompanyUsingTheNFeExportsTheRowInModeESAndTheHomologationPrintsTheLayout) {
+    configura("METODO_M", " ex_imprime_nota_entrada_quelmar ");
+    lista->utiliza_nfe = 1;
+    lista->tipo_ambiente = 2;
+    dialogo([](TF_Nota_Entrada_Impressao&) {});
+    c.agente.expectMessage(ui::mtInformation,
+                           "Arquivo NFe_4321-4321_KORVA_16122026102030.txt gerado com sucesso!\rSalvo em: " + c.pasta.string(),
+                           {ui::mrOk}, ui::mrOk);
+    invoices::ExecutaImpressaoLista(lista, invoices::ComandoImpressaoLista::ImprimeNota);
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_EQ(c.numero("SELECT COUNT(*) FROM KORVA_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1234"), 1);
+    EXPECT_EQ(c.numero("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1"), 1);
+    EXPECT_EQ(chamada.vezes, 1);
+    EXPECT_EQ(chamada.owner, lista);
+    EXPECT_EQ(chamada.impressora, &lista->RDprint);
+    EXPECT_EQ(chamada.nota, 1234);
+}
+
+TEST_F(Acao, WhatTheCompanyAndTheCategoryDecide) {
+    struct Caso {
+        int utilizaNfe, ambiente;
+        double nota;
+        std::string exportacao;
+        std::string mensagem;  // empty: the layout prints
+        ui::DialogKind tipo;
+    };
+    const std::string aviso =
+        "Não foi possível gerar o arquivo NF-e!\rA opção Imprime notas do cadastro de Categoria de nota de entrada, "
+        "codigo 8, deve ser marcada.";
+    const Caso casos[] = {
+        {0, 1, 1234, "ex_imprime_nota_entrada_quelmar", "", ui::mtInformation},
+        {0, 1, 1234, "", "Não foi possível executar a impressão da nota!", ui::mtError},
+        {0, 1, 1234, "ex_nao_existe", "Não foi possível executar a impressão da nota!", ui::mtError},
+        {1, 1, 43, "ex_imprime_nota_entrada_quelmar", aviso, ui::mtWarning},  // production: no layout
+    };
+    for (const Caso& caso : casos) {
+        chamada = {};
+        configura("METODO_M", caso.exportacao);
+        lista->utiliza_nfe = caso.utilizaNfe;
+        lista->tipo_ambiente = caso.ambiente;
+        lista->Abre(caso.nota);
+        dialogo([](TF_Nota_Entrada_Impressao&) {});
+        if (!caso.mensagem.empty()) c.agente.expectMessage(caso.tipo, caso.mensagem, {ui::mrOk}, ui::mrOk);
+        invoices::ExecutaImpressaoLista(lista, invoices::ComandoImpressaoLista::ImprimeNota);
+        EXPECT_TRUE(c.agente.done()) << caso.exportacao;
+        EXPECT_EQ(chamada.vezes, caso.mensagem.empty() ? 1 : 0) << caso.exportacao;
+    }
+    EXPECT_TRUE(c.arquivos().empty());
+}
+
+TEST_F(Acao, CancelDoesNothingElseAndLeavesTheRow) {
+    configura("METODO_M", "ex_imprime_nota_entrada_quelmar");
+    lista->id_propriedade = 5;
+    dialogo(
+        [this](TF_Nota_Entrada_Impressao& d) {
+            d.DBEdit2->SetFocus();
+            d.DBEdit2->TypeText("4");
+            d.SetActiveControl(nullptr);
+            EXPECT_EQ(d.Lb_Transportadora->Caption(), "TRANSP QUATRO");
+            EXPECT_EQ(campo("SEQUENCIAL_TRANSPORTADORA").AsFloat(), 4);
+        },
+        false);
+    invoices::ExecutaImpressaoLista(lista, invoices::ComandoImpressaoLista::ImprimeNota);
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_EQ(chamada.vezes, 0);
+    EXPECT_EQ(lista->id_propriedade, 0);
+    EXPECT_TRUE(campo("SEQUENCIAL_TRANSPORTADORA").IsNull());
+    EXPECT_EQ(lista->Q_Nota_Entrada.State(), data::DataSetState::Browse);
+    EXPECT_FALSE(lista->Q_Nota_Entrada.UpdatesPending());
+}
+
+TEST_F(Acao, MethodAMarksTheInvoiceGeneralOrIndividualAndListsTheProperties) {
+    configura("METODO_A", "");
+    struct Caso {
+        const char* cliente;
+        const char* situacao;
+        int propriedades;
+    };
+    for (const Caso& caso : {Caso{"NULL", "G", 2}, Caso{"0", "G", 2}, Caso{"30", "I", 1}}) {
+        c.s().execute(std::string("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_RURAL = NULL, CODIGO_CLIENTE = ") +
+                      caso.cliente + " WHERE SEQUENCIAL_NOTA_ENTRADA = 1234");
+        lista->Abre(1234);
+        int listadas = -1;
+        dialogo([&](TF_Nota_Entrada_Impressao& d) {
+            EXPECT_TRUE(d.pnPropriedade->Visible());
+            EXPECT_TRUE(d.pnCliente->Visible());
+            EXPECT_EQ(d.Lb_Propriedade->Caption(), "-");
+            EXPECT_EQ(lista->situacao_impressao, caso.situacao);
+            d.b_propriedade->Click();
+            EXPECT_EQ(d.Edit_Propriedade->Text(), "31");
+            EXPECT_EQ(d.Lb_Propriedade->Caption(), "ESTRADA DO CLIENTE");
+        });
+        c.agente.expectForm("TF_PesquisaGlobal2", [&](ui::Form& f) {
+            auto& p = dynamic_cast<shell::forms::PesquisaGlobalBase&>(f);
+            if (!p.Query.Active()) p.Pesquisar();
+            listadas = p.Query.RecordCount();
+            ASSERT_TRUE(p.Query.Locate("Código", data::Variant(31)));
+            p.B_OK->Click();
+        });
+        c.agente.expectMessage(ui::mtError, "Não foi possível executar a impressão da nota!", {ui::mrOk}, ui::mrOk);
+        invoices::ExecutaImpressaoLista(lista, invoices::ComandoImpressaoLista::ImprimeNota);
+        EXPECT_TRUE(c.agente.done()) << caso.cliente;
+        EXPECT_EQ(listadas, caso.propriedades) << caso.cliente;
+        EXPECT_EQ(lista->id_propriedade, 31);
+        EXPECT_EQ(c.numero("SELECT ID_PROPRIEDADE_RURAL FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1234"), 31);
+    }
+}

@@ -1,0 +1,172 @@
+#pragma once
+// The incoming-invoice print path on a real schema: a company in São Paulo with its issuer settings,
+// a supplier in Curitiba, note 1234 (number 4321, two items, category 7 that prints) and, for the
+// missing-invoice list, note 43 of a supplier whose CEP is not registered. ListaFalsa is an invoice
+// list as the print commands see it: the invoice query with its update object, the dot-matrix
+// component and the public fields.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "database/Database.h"
+#include "database/TestDatabase.h"
+#include "edoc/invoiceprint/ImpressaoLista.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Query.h"
+#include "platform/db/Session.h"
+#include "platform/print/DotMatrixPrinter.h"
+#include "platform/sys/Shell.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/ScriptedAgent.h"
+#include "shell/ContextoImpressaoLista.h"
+#include "shell/Rotinas.h"
+#include "shell/forms/C_PesquisaGlobal2.h"
+
+namespace impressao_lista {
+
+class ListaFalsa : public ui::Form, public shell::ContextoImpressaoLista {
+public:
+    explicit ListaFalsa(ui::Component* owner) : ui::Form(owner, "TF_Nota_Entrada_Novo") {
+        Q_Nota_Entrada.SQL().Add(
+            "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.NOTA_ENTRADA, N.CODIGO_EMPRESA, E.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA,"
+            " N.DATA_ENTRADA, N.DATA_EMISSAO, N.TOTAL_PRODUTOS, N.VALOR_TOTAL, N.CODIGO_CLIENTE, C.RAZAO_SOCIAL RAZAO_SOCIAL_CLIENTE,"
+            " C.CGC CGC_CLIENTE, F.CGC CGC_FORNECEDOR, N.ID_PROPRIEDADE_RURAL, N.SEQUENCIAL_TRANSPORTADORA,"
+            " N.SEQUENCIAL_CATEGORIA_ENTRADA, NVL(CAT.IMPRIME_NOTA_DEVOLUCAO, 0) IMPRIME_NOTA"
+            " FROM KORVA_MAT.NOTA_ENTRADA N"
+            " LEFT JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+            " LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE"
+            " LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"
+            " LEFT JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA CAT ON CAT.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
+            " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA");
+        Upd.ModifySQL.Add(
+            "UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_CLIENTE = :CODIGO_CLIENTE, ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL,"
+            " SEQUENCIAL_TRANSPORTADORA = :SEQUENCIAL_TRANSPORTADORA WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA");
+        Q_Nota_Entrada.CachedUpdates = true;
+        Q_Nota_Entrada.UpdateObject = &Upd;
+        DS_Nota_Entrada.SetDataSet(&Q_Nota_Entrada);
+    }
+    void Abre(double nota) {
+        Q_Nota_Entrada.Close();
+        Q_Nota_Entrada.ParamByName("NOTA").SetAsFloat(nota);
+        Q_Nota_Entrada.Open();
+    }
+
+    data::Query& QueryNotaEntrada() override { return Q_Nota_Entrada; }
+    data::DataSource& DataSourceNotaEntrada() override { return DS_Nota_Entrada; }
+    print::TRDprint& ImpressoraLista() override { return RDprint; }
+    int UtilizaNfe() const override { return utiliza_nfe; }
+    int TipoAmbiente() const override { return tipo_ambiente; }
+    double& IdPropriedade() override { return id_propriedade; }
+    std::string& SituacaoImpressao() override { return situacao_impressao; }
+
+    data::Query Q_Nota_Entrada{"Q_Nota_Entrada"};
+    data::UpdateSQL Upd{"Upd_Nota_Entrada"};
+    data::DataSource DS_Nota_Entrada{"DS_Nota_Entrada"};
+    print::TRDprint RDprint;
+    int utiliza_nfe = 0, tipo_ambiente = 1;
+    double id_propriedade = 0;
+    std::string situacao_impressao;
+};
+
+class Cenario {
+public:
+    explicit Cenario(const std::string& usuario = "KORVA") {
+        database::registerRoutines();
+        db::SessionOptions o;
+        o.user = usuario;
+        banco_ = std::make_unique<database::TestDatabase>(o);
+        db::registerDatabase("Data_Base", s());
+        s().setCompany(1);
+        // 16/12/2026 10:20:30 on the server.
+        s().setLocalClock([] { return shell::CodificaDataHora(2026, 12, 16, 10, 20, 30); });
+        pasta = std::filesystem::temp_directory_path() /
+                ("zv_impressao_lista_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        std::filesystem::remove_all(pasta);
+        std::filesystem::create_directories(pasta);
+        const std::string linhas[] = {
+            "INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO_IBGE) VALUES (1, 'SAO PAULO', 'SP', 3550308)",
+            "INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO_IBGE) VALUES (2, 'CURITIBA', 'PR', 4106902)",
+            "INSERT INTO KORVA_FIN.CEP (CEP, ID_CIDADE) VALUES ('01001-000', 1)",
+            "INSERT INTO KORVA_FIN.CEP (CEP, ID_CIDADE) VALUES ('80000-000', 2)",
+            "INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, CGC, UF, INSCRICAO_ESTADUAL,"
+            " ENDERECO, NUMERO, BAIRRO, CEP, TELEFONE, TIPO_PESSOA)"
+            " VALUES (1, 'FRIGORIFICO MODELO LTDA', 'MODELO', '12.345.678/0001-95', 'SP', '123.456.789.012',"
+            " 'RUA A', '10', 'CENTRO', '01001-000', '(11) 3456-7890', 'J')",
+            "INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, VERSAO_XML_NFE, IDENTIFICACAO_AMBIENTE_NFE,"
+            " VERSAO_PROCESSO_EMISSAO_NFE, EXIBE_VALOR_FRETE_NFE, EXIBE_PESO_NFE_ENTRADA, CASA_DECIMAL_PESO_NFE,"
+            " TIPO_EMISSOR, PASTA_DESTINO_NFE, IP_NFE, PORTA_NFE, IMPRIME_DANFE_CONFERENCIA)"
+            " VALUES (1, '4.00', 2, '2.0', 0, 1, 2, 2, '" + pasta.string() + "', ' 10.0.0.5 ', ' 8080 ', 0)",
+            "INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ, TIPO_ENTIDADE, RG_INSCRICAO, ENDERECO,"
+            " NUMERO, BAIRRO, CEP, UF, TELEFONE)"
+            " VALUES (10, 'FORNECEDOR UM', '98.765.432/0001-10', 'J', '1234567', 'AV B', NULL, 'BAIRRO',"
+            " '80000-000', 'PR', '11987654321')",
+            "INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ, TIPO_ENTIDADE, ENDERECO, BAIRRO, CEP, UF)"
+            " VALUES (11, 'FORNECEDOR SEM CEP', '11.222.333/0001-44', 'J', 'RUA C', 'B', '55555-000', 'PR')",
+            "INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, ID_ENTIDADE, CGC)"
+            " VALUES (5, 'FORNECEDOR UM', 10, '98.765.432/0001-10')",
+            "INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (6, 'FORNECEDOR SEM CEP', 11)",
+            "INSERT INTO KORVA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, DESCRICAO) VALUES (1101, 'COMPRA')",
+            "INSERT INTO KORVA_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, NCM) VALUES (1, '0201.30.00')",
+            "INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME_MATERIAL, ID_CLASSIFICACAO_FISCAL)"
+            " VALUES (77, 'CARNE BOVINA', 1)",
+            "INSERT INTO KORVA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, IMPRIME_NOTA_DEVOLUCAO)"
+            " VALUES (7, 'COMPRA', 1)",
+            "INSERT INTO KORVA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, IMPRIME_NOTA_DEVOLUCAO)"
+            " VALUES (8, 'SEM IMPRESSAO', 0)",
+            "INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA,"
+            " SERIE, DATA_EMISSAO, DATA_ENTRADA, TOTAL_PRODUTOS, VALOR_TOTAL, SEQUENCIAL_CATEGORIA_ENTRADA, ID_NOTA_FISCAL)"
+            " VALUES (1234, 1, 5, 4321, '1', TO_DATE('10/12/2026', 'DD/MM/YYYY'), TO_DATE('11/12/2026', 'DD/MM/YYYY'),"
+            " 150, 150, 7, 501)",
+            "INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NOTA_ENTRADA,"
+            " SERIE, DATA_EMISSAO, DATA_ENTRADA, TOTAL_PRODUTOS, VALOR_TOTAL, SEQUENCIAL_CATEGORIA_ENTRADA, ID_NOTA_FISCAL)"
+            " VALUES (43, 1, 6, 43, '1', TO_DATE('10/12/2026', 'DD/MM/YYYY'), TO_DATE('11/12/2026', 'DD/MM/YYYY'),"
+            " 10, 10, 8, 502)",
+            "INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+            " CODIGO_NATUREZA_OPERACAO, UNIDADE_ENTRADA, QUANTIDADE, QUANTIDADE_UND, VALOR_UNITARIO, VALOR_TOTAL,"
+            " CODIGO_SITUACAO_TRIBUTARIA, SITUACAO_TRIBUTARIA_PIS, CODIGO_ALMOXARIFADO)"
+            " VALUES (1, 1234, 77, 1101, 'KG', 10, 2, 7.5, 75, '000', '07', 3)",
+            "INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+            " CODIGO_NATUREZA_OPERACAO, UNIDADE_ENTRADA, QUANTIDADE, QUANTIDADE_UND, VALOR_UNITARIO, VALOR_TOTAL,"
+            " CODIGO_SITUACAO_TRIBUTARIA, SITUACAO_TRIBUTARIA_PIS)"
+            " VALUES (2, 1234, 77, 1101, 'KG', 10, 1, 7.5, 75, '000', '07')",
+        };
+        for (const std::string& l : linhas) s().execute(l);
+        shell::forms::F_PesquisaGlobal2 = ui::createForm<shell::forms::TF_PesquisaGlobal2>(nullptr);
+        edoc::invoiceprint::RegistraImpressaoLista();
+        sys::shellRecorder().clear();
+    }
+    ~Cenario() {
+        if (shell::forms::F_PesquisaGlobal2) shell::forms::F_PesquisaGlobal2->Free();
+        shell::forms::F_PesquisaGlobal2 = nullptr;
+        db::unregisterDatabase("Data_Base");
+        std::error_code e;
+        std::filesystem::remove_all(pasta, e);
+    }
+
+    db::Session& s() { return banco_->session(); }
+    double numero(const std::string& sql) { return s().scalar(sql).asDouble(); }
+    std::string texto(const std::string& sql) { return s().scalar(sql).asString(); }
+
+    std::vector<std::filesystem::path> arquivos() const {
+        std::vector<std::filesystem::path> r;
+        for (auto& e : std::filesystem::directory_iterator(pasta)) r.push_back(e.path());
+        return r;
+    }
+    static std::string le(const std::filesystem::path& p) {
+        std::ifstream f(p, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+
+    ui::ScriptedAgent agente;
+    std::filesystem::path pasta;
+
+private:
+    std::unique_ptr<database::TestDatabase> banco_;
+};
+
+}  // namespace impressao_lista

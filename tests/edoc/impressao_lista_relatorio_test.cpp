@@ -1,0 +1,88 @@
+// The lists' report command: the options form of the single-invoice report (destination company
+// checks, Enter moving on) and the report itself (only items with material and storeroom, the masks
+// and the average cost).
+#include <gtest/gtest.h>
+
+#include "edoc/invoiceprint/U_Rel_Nota_Entrada_Unica.h"
+#include "impressao_lista_cenario.h"
+#include "invoices/ServicosVizinhos.h"
+#include "platform/print/PageDevice.h"
+#include "platform/print/ReportRenderer.h"
+#include "shell/forms/U_Preview.h"
+
+using namespace impressao_lista;
+using edoc::invoiceprint::TF_Rel_Nota_Entrada_Unica;
+
+namespace {
+
+struct TextoPaginas : print::PageDevice {
+    void AddPage(const print::Page& p) override { texto += print::PageText(p) + "\n"; }
+    std::string texto;
+};
+
+class Relatorio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lista = ui::createForm<ListaFalsa>(nullptr);
+        lista->Abre(1234);
+    }
+    void TearDown() override { lista->Free(); }
+    // The options form, `turn` typing the destination, then the preview button.
+    void opcoes(const std::string& destino, std::function<void(TF_Rel_Nota_Entrada_Unica&)> depois = {}) {
+        c.agente.expectForm("TF_Rel_Nota_Entrada_Unica", [destino, depois](ui::Form& f) {
+            auto& o = dynamic_cast<TF_Rel_Nota_Entrada_Unica&>(f);
+            EXPECT_EQ(o.NotaEntradaID->Text(), "4321");
+            EXPECT_EQ(o.EmpresaOrigemID->Text(), "1");
+            EXPECT_EQ(o.EmpresaOrigemRazaoSocial->Text(), "FRIGORIFICO MODELO LTDA");
+            o.EmpresaDestinoID->SetFocus();
+            o.EmpresaDestinoID->TypeText(destino);
+            o.B_Visualiza->Click();
+            if (depois) depois(o);
+            o.Close();
+        });
+    }
+    Cenario c;
+    ListaFalsa* lista = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Relatorio, TheDestinationMustBeGivenAndExist) {
+    opcoes("");
+    c.agente.expectMessage(ui::mtError, "A empresa destino deve ser informada!", {ui::mrOk}, ui::mrOk);
+    invoices::ExecutaImpressaoLista(lista, invoices::ComandoImpressaoLista::RelatorioNota);
+    opcoes("99");
+    c.agente.expectMessage(ui::mtWarning, "A empresa 99 não existe.", {ui::mrOk}, ui::mrOk);
+    invoices::ExecutaImpressaoLista(lista, invoices::ComandoImpressaoLista::RelatorioNota);
+    EXPECT_TRUE(c.agente.done());
+}
+
+TEST_F(Relatorio, TheReportListsTheStockedMaterialsWithTheirAverageCost) {
+    std::string paginas;
+    c.agente.expectForm("TF_Rel_Nota_Entrada_Unica", [&](ui::Form& f) {
+        auto& o = dynamic_cast<TF_Rel_Nota_Entrada_Unica&>(f);
+        o.EmpresaDestinoID->SetFocus();
+        o.EmpresaDestinoID->TypeText("1");
+        o.SetActiveControl(nullptr);
+        EXPECT_EQ(o.EmpresaDestinoRazaoSocial->Text(), "FRIGORIFICO MODELO LTDA");
+        o.B_Visualiza->Click();
+        o.Close();
+    });
+    c.agente.expectForm("TF_Preview", [&](ui::Form& f) {
+        auto& p = dynamic_cast<shell::forms::TF_Preview&>(f);
+        TextoPaginas d;
+        print::RenderReport(*p.ppViewer1->Report, d);
+        paginas = d.texto;
+        f.Close();
+    });
+    invoices::ExecutaImpressaoLista(lista, invoices::ComandoImpressaoLista::RelatorioNota);
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_NE(paginas.find("M A T E R I A I S"), std::string::npos) << paginas;
+    EXPECT_NE(paginas.find("C.Médio (R$)"), std::string::npos);
+    EXPECT_NE(paginas.find("00077"), std::string::npos);
+    EXPECT_NE(paginas.find("003"), std::string::npos);
+    EXPECT_NE(paginas.find("150,00"), std::string::npos);
+    // Item 2 has no storeroom: one line of material only.
+    EXPECT_EQ(paginas.find("CARNE BOVINA"), paginas.rfind("CARNE BOVINA"));
+    EXPECT_NE(paginas.find("4321"), std::string::npos);
+}
