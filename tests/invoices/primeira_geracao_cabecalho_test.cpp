@@ -14,6 +14,7 @@
 #include "CenarioNotaEntrada.h"
 #include "database/demo/DemoData.h"
 #include "invoices/ReclassificacaoWebhook.h"
+#include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "platform/db/Session.h"
@@ -202,7 +203,9 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, OneItemOrPayableLocksTheInvoicesIdentity)
                     " VALUES (900, 1, :E, 10)",
                     {{"E", database::kDemoCompany}});
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) { EXPECT_EQ(identidade(f), std::vector<bool>(6, false)); });
-    // The item form and the record dialogs are not part of the module yet.
+    // Without an item form installed (the area installs it at load; an earlier test of this program may
+    // have), the items button says the screen is not part of the module.
+    invoices::InstalaFabricaItemPrimeiraGeracao({});
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
         f.PageControl1->SetActivePage(f.TabSheetItens);
         ui::user::press(f, "b_add_item");
