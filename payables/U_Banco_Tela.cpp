@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "payables/ControlesTela.h"
 #include "payables/U_Banco.h"
 #include "payables/U_TipoCodBar.h"
 #include "payables/U_TipoCodBar_Tela.h"
@@ -20,6 +21,11 @@ TF_Banco* F_Banco = nullptr;
 TF_Banco_Detalhe* F_Banco_Detalhe = nullptr;
 
 namespace {
+
+using tela::botao;
+using tela::campo;
+using tela::coluna;
+using tela::editando;
 
 // The columns the register writes back; the others of the row are read only.
 constexpr const char* kColunasGravadas[] = {
@@ -54,13 +60,6 @@ std::string modificaBanco() {
     return "update KORVA_FIN.BANCO\nset\n" + sets + "\nwhere\n  CODIGO_BANCO = :OLD_CODIGO_BANCO";
 }
 
-ui::GridColumn coluna(const std::string& caption, const std::string& campo) {
-    ui::GridColumn c;
-    c.Caption = caption;
-    c.FieldName = campo;
-    return c;
-}
-
 ui::DBGrid* grade(ui::Component* owner, const std::string& nome, ui::Control* pai, data::DataSource* ds,
                   std::vector<ui::GridColumn> colunas) {
     auto* g = ui::make<ui::DBGrid>(owner, nome, pai);
@@ -69,27 +68,6 @@ ui::DBGrid* grade(ui::Component* owner, const std::string& nome, ui::Control* pa
     g->ReadOnly = true;
     g->OnTitleClick = [](ui::DBGrid& grid, const ui::GridColumn& c) { shell::forms::OrdenaGrid(grid, c); };
     return g;
-}
-
-ui::DBEdit* campo(ui::Component* owner, const std::string& nome, ui::Control* pai, data::DataSource* ds,
-                  const std::string& coluna, const std::string& rotulo = "") {
-    if (!rotulo.empty()) ui::make<ui::Label>(owner, "lbl" + nome, pai)->SetCaption(rotulo);
-    auto* e = ui::make<ui::DBEdit>(owner, nome, pai);
-    e->SetDataSource(ds);
-    e->SetDataField(coluna);
-    return e;
-}
-
-ui::SpeedButton* botao(ui::Component* owner, const std::string& nome, ui::Control* pai, const std::string& caption,
-                       std::function<void(ui::Component*)> clique) {
-    auto* b = ui::make<ui::SpeedButton>(owner, nome, pai);
-    b->SetCaption(caption);
-    b->OnClick = std::move(clique);
-    return b;
-}
-
-bool editando(const data::DataSet& d) {
-    return d.State() == data::DataSetState::Insert || d.State() == data::DataSetState::Edit;
 }
 
 double numero(const data::DataSet& d, const char* c) {
@@ -572,18 +550,14 @@ void TF_Banco_Detalhe_Extrato_Bancario::DebitoExit(ui::Component*) { Saida('D', 
 void TF_Banco_Detalhe_Extrato_Bancario::Pesquisa(char tipo) {
     ui::DBEdit* codigo = tipo == 'C' ? edtCredito : edtDebito;
     if (codigo->CanFocus()) codigo->SetFocus();
-    auto* p = shell::forms::F_PesquisaGlobal;
-    if (!p || !MainTable) return;
-    p->Query.Close();
-    p->Query.SQL().SetText(
+    if (!MainTable) return;
+    const data::Variant v = tela::pesquisa(
         "SELECT hb.DESCRICAO \"Descrição\", hb.CODIGO_HISTORICO_BANCARIO \"Código\"\n"
         "  FROM KORVA_FIN.historico_bancario hb, KORVA_FIN.especie_movimento esp\n"
         " WHERE esp.codigo_especie_movimento = hb.codigo_especie_movimento\n"
         "   and hb.DESCRICAO like :WordSearch\n"
-        "   and esp.tipo = '" + std::string(1, tipo) + "'");
-    p->WordSearch = true;
-    p->ResultField = 2;
-    const data::Variant v = p->Open();
+        "   and esp.tipo = '" + std::string(1, tipo) + "'",
+        2, true);
     if (v.IsNull()) return;
     MainTable->FieldByName(tipo == 'C' ? "CODIGO_HISTORICO_BANCARIO" : "CODIGO_HISTORICO_BANCARIO_DEB").SetValue(v);
     Saida(tipo, codigo);

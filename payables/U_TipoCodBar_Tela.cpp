@@ -1,5 +1,6 @@
 #include "payables/U_TipoCodBar_Tela.h"
 
+#include "payables/ControlesTela.h"
 #include "payables/U_Banco_Tela.h"
 #include "payables/U_TipoCodBar.h"
 #include "platform/data/FormatFloat.h"
@@ -14,45 +15,11 @@ namespace payables {
 
 namespace {
 
-ui::DBEdit* campo(ui::Component* owner, const std::string& nome, ui::Control* pai, data::DataSource* ds,
-                  const std::string& coluna, const std::string& rotulo) {
-    ui::make<ui::Label>(owner, "lbl" + nome, pai)->SetCaption(rotulo);
-    auto* e = ui::make<ui::DBEdit>(owner, nome, pai);
-    e->SetDataSource(ds);
-    e->SetDataField(coluna);
-    return e;
-}
-
-ui::SpeedButton* botao(ui::Component* owner, const std::string& nome, ui::Control* pai, const std::string& caption,
-                       std::function<void(ui::Component*)> clique) {
-    auto* b = ui::make<ui::SpeedButton>(owner, nome, pai);
-    b->SetCaption(caption);
-    b->OnClick = std::move(clique);
-    return b;
-}
-
-ui::GridColumn coluna(const std::string& caption, const std::string& campo, bool visivel = true) {
-    ui::GridColumn c;
-    c.Caption = caption;
-    c.FieldName = campo;
-    c.Visible = visivel;
-    return c;
-}
-
-bool editando(const data::DataSet& d) {
-    return d.State() == data::DataSetState::Insert || d.State() == data::DataSetState::Edit;
-}
-
-// The global look-up over a statement; the chosen row's column `resultado`.
-data::Variant pesquisa(const std::string& sql, int resultado, bool palavra) {
-    auto* p = shell::forms::F_PesquisaGlobal;
-    if (!p) return {};
-    p->Query.Close();
-    p->Query.SQL().SetText(sql);
-    p->WordSearch = palavra;
-    p->ResultField = resultado;
-    return p->Open();
-}
+using tela::botao;
+using tela::campo;
+using tela::coluna;
+using tela::editando;
+using tela::pesquisa;
 
 }  // namespace
 
