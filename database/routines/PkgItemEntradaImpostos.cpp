@@ -109,6 +109,22 @@ db::Value atualizarDistribuicao(db::Session& s, std::vector<db::Value>& a) {
   return {};
 }
 
+// The item's unit rows (KORVA_MAT.ITEM_ENTRADA_BEM, where series and plates are typed) follow its assets:
+// one per asset, a unit of an asset gone goes with it, and the typed series of the others stay.
+void acompanhaUnidades(db::Session& s, const db::Value& item) {
+  s.execute("DELETE FROM KORVA_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :I"
+            "   AND (ID_BEM IS NULL OR ID_BEM NOT IN (SELECT B.ID_BEM FROM KORVA_FIS.BEM B WHERE B.SEQUENCIAL_ITEM_ENTRADA = :I))",
+            {{"I", item}});
+  const auto novos = s.query(
+      "SELECT B.ID_BEM FROM KORVA_FIS.BEM B WHERE B.SEQUENCIAL_ITEM_ENTRADA = :I"
+      "   AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.ITEM_ENTRADA_BEM U WHERE U.ID_BEM = B.ID_BEM) ORDER BY B.ID_BEM",
+      {{"I", item}});
+  for (const auto& linha : novos.rows)
+    s.execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA_BEM (ID_ITEM_ENTRADA_BEM, SEQUENCIAL_ITEM_ENTRADA, ID_BEM)"
+              " VALUES (KORVA_MAT.SQ_ITEM_ENTRADA_BEM.NEXTVAL, :I, :B)",
+              {{"I", item}, {"B", linha[0]}});
+}
+
 // One asset row per unit of the item: the missing ones are added (keys from KORVA_FIS.SQ_BEM).
 db::Value geraItemEntradaBem(db::Session& s, std::vector<db::Value>& a) {
   const auto existentes =
@@ -116,6 +132,7 @@ db::Value geraItemEntradaBem(db::Session& s, std::vector<db::Value>& a) {
   for (auto n = existentes; n < std::int64_t(numero(a[1])); ++n)
     s.execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, SEQUENCIAL_ITEM_ENTRADA) VALUES (KORVA_FIS.SQ_BEM.NEXTVAL, :I)",
               {{"I", a[0]}});
+  acompanhaUnidades(s, a[0]);
   return {};
 }
 
@@ -127,6 +144,7 @@ db::Value excluirBem(db::Session& s, std::vector<db::Value>& a) {
                             {{"I", a[0]}});
   for (std::size_t i = std::size_t(quantidade < 0 ? 0 : quantidade); i < bens.rows.size(); ++i)
     s.execute("DELETE FROM KORVA_FIS.BEM WHERE ID_BEM = :B", {{"B", bens.rows[i][0]}});
+  acompanhaUnidades(s, a[0]);
   return {};
 }
 
@@ -155,6 +173,7 @@ db::Value incluirBem(db::Session& s, std::vector<db::Value>& a) {
               " VALOR_AQUISICAO, CODIGO_OBJETO_CUSTO) VALUES (KORVA_FIS.SQ_BEM.NEXTVAL, :I, :C, :D, :CO, :CAT, :V, :O)",
               {{"I", item}, {"C", codigoSeguinte(inicial, i)}, {"D", a[3]}, {"CO", a[4]}, {"CAT", a[5]},
                {"V", a[8]}, {"O", a[13]}});
+  acompanhaUnidades(s, item);
   return {};
 }
 

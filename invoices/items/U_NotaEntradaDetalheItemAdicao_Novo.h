@@ -1,6 +1,7 @@
 #pragma once
 // "Adição": one addition of an item's import declaration (number, manufacturer, discount), on the item
 // form's additions list. The item form creates one instance and reuses it for every addition.
+#include "invoices/items/AdicoesItem.h"
 #include "platform/data/DataSource.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBText.h"
@@ -26,8 +27,5 @@ private:
 };
 
 extern TF_NotaEntradaDetalheItemAdicao_Novo* F_NotaEntradaDetalheItemAdicao_Novo;
-
-// The supplier look-up of exporters and manufacturers: the active suppliers by name.
-extern const char* const kPesquisaFornecedorAtivo;
 
 }  // namespace invoices

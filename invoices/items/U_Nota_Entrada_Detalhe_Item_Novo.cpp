@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "invoices/CriaControle.h"
+#include "invoices/items/LocalizacaoBem.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -449,27 +450,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::B_SairClick(ui::Component* sender) {
     Close();
 }
 
-// A location row takes the next assets, one by one, up to its quantity; a row of no quantity takes none
-// (it would otherwise take every asset left).
 void TF_Nota_Entrada_Detalhe_Item_Novo::DistribuiObjetosCusto() {
-    const data::Variant chave = item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value();
-    Q_Localizacao_Bem.Close();
-    Q_Localizacao_Bem.ParamByName("sequencial_item_entrada").SetValue(chave);
-    Q_Localizacao_Bem.Open();
-    Q_Bens.Close();
-    Q_Bens.ParamByName("sequencial_item_entrada").SetValue(chave);
-    Q_Bens.Open();
-    Q_Bens.First();
-    for (Q_Localizacao_Bem.First(); !Q_Localizacao_Bem.Eof() && !Q_Bens.Eof(); Q_Localizacao_Bem.Next()) {
-        const double quantidade = Q_Localizacao_Bem.FieldByName("quantidade").AsFloat();
-        for (int tomados = 0; tomados < quantidade && !Q_Bens.Eof(); ++tomados, Q_Bens.Next())
-            cabecalho_.Q_Item_Entrada().Session().execute(
-                " update /*PRG #1757*/ korva_fis.bem "
-                "    set codigo_objeto_custo = :codigo_objeto_custo "
-                "  where id_bem = :id_bem ",
-                {{"codigo_objeto_custo", db::Value(Q_Localizacao_Bem.FieldByName("codigo_objeto_custo").AsFloat())},
-                 {"id_bem", db::Value(Q_Bens.FieldByName("id_bem").AsFloat())}});
-    }
+    localizacao::DistribuiObjetosCusto(Q_Localizacao_Bem, Q_Bens, item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value(),
+                                       cabecalho_.Q_Item_Entrada().Session());
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(ui::Component*, ui::CloseAction& action) {
@@ -478,11 +461,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(ui::Component*, ui::CloseActio
         return;
     }
     if (TS_ObjetoCusto->TabVisible) {
-        data::Field& qtd = item().FieldByName("QUANTIDADE_CONVERSAO");
-        if (!qtd.IsNull() && qtde_objeto != qtd.AsFloat() &&
-            ui::MessageDlg("A soma das quantidades informada na aba Patrimônio->Localização->Objeto Custo deverá ser "
-                           "igual a quantidade Compra do Item da Nota! Deseja continuar?",
-                           ui::mtConfirmation, {ui::mbYes, ui::mbNo}) == ui::mrNo) {
+        if (!localizacao::ConfirmaSoma(qtde_objeto, item().FieldByName("QUANTIDADE_CONVERSAO"))) {
             action = ui::caNone;
             return;
         }

@@ -8,6 +8,7 @@
 #include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
+#include "invoices/items/LocalizacaoBem.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 #include "invoices/items/engine/FilhosItem.h"
@@ -144,30 +145,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosFilhos() {
     DS_Localizacao_Bem.SetDataSet(&Q_Localizacao_Bem);
     cxGridLocalizacao = cria<ui::DBGrid>(this, "cxGridLocalizacao", TS_ObjetoCusto);
     cxGridLocalizacao->SetDataSource(&DS_Localizacao_Bem);
-    {
-        ui::GridColumn objeto = colunaGrade("Objeto Custo", "CODIGO_OBJETO_CUSTO");
-        objeto.EditButton = true;
-        objeto.OnButtonClick = [this](ui::DBGrid&, const ui::GridColumn&) { LocalizacaoObjetoCustoPesquisa(); };
-        objeto.Properties.OnValidate = [this](ui::DBGrid&, const ui::GridColumn&, ui::CellValidation& v) {
-            if (!editando(Q_Localizacao_Bem)) return;
-            const auto n = data::TryStrToFloat(v.DisplayValue);
-            LocalizacaoObjetoCustoValida(n ? data::Variant(*n) : data::Variant());
-        };
-        ui::GridColumn descricao = colunaGrade("Descrição", "DESCRICAO");
-        descricao.ReadOnly = true;
-        cxGridLocalizacao->Columns = {objeto, descricao, colunaGrade("Quantidade", "QUANTIDADE")};
-        ui::FooterSummary quantidade;
-        quantidade.FieldName = "QUANTIDADE";
-        quantidade.Format = "0";
-        quantidade.OnGetText = [this](const ui::FooterSummary&, double soma, std::string& texto) {
-            texto = data::FormatFloat("0", soma);
-            LocalizacaoRodape(soma);
-        };
-        cxGridLocalizacao->Footer = {quantidade};
-        cxGridLocalizacao->OnKeyDown = [this](ui::Component*, int& key, unsigned) {
-            if (key == 114 && cxGridLocalizacao->FocusedColumn() == 0) LocalizacaoObjetoCustoPesquisa();
-        };
-    }
+    localizacao::MontaGrade(*cxGridLocalizacao, Q_Localizacao_Bem, [this](double soma) { LocalizacaoRodape(soma); });
 
     Slots["CriaObjetoCustoDetalhe"] = [this] {
         ObjetoCustoDetalhe = ui::createForm<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo>(this, *this, cabecalho_);
@@ -439,33 +417,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::TabSheet2Show() {
     colunas[8].Visible = colunas[9].Visible = exige && !exige->IsNull() && exige->AsFloat() == 1;
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::LocalizacaoObjetoCustoPesquisa() {
-    auto* p = shell::forms::F_PesquisaGlobal2;
-    if (!p) return;
-    const data::Variant codigo = p->Open(
-        "SELECT /*PRG# 1757*/ O.DESCRICAO \"Objeto Custo\", O.CODIGO_OBJETO_CUSTO \"Código\" FROM KORVA_GER.OBJETO_CUSTO O "
-        "WHERE O.ATIVO = 1",
-        2, 1, 1, shell::forms::pgWordSearch);
-    if (codigo.IsNull()) return;
-    LocalizacaoObjetoCustoValida(codigo);
-}
+void TF_Nota_Entrada_Detalhe_Item_Novo::LocalizacaoObjetoCustoPesquisa() { localizacao::PesquisaObjetoCusto(Q_Localizacao_Bem); }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::LocalizacaoObjetoCustoValida(const data::Variant& codigo) {
-    if (!editando(Q_Localizacao_Bem)) Q_Localizacao_Bem.Edit();
-    Q_Localizacao_Bem.FieldByName("CODIGO_OBJETO_CUSTO").SetValue(codigo);
-    const data::Variant d = codigo.IsNull() ? data::Variant()
-                                            : shell::BuscaValorTabela("KORVA_GER.OBJETO_CUSTO", "DESCRICAO",
-                                                                      "CODIGO_OBJETO_CUSTO", codigo, "ATIVO = 1");
-    if (data::Field* f = Q_Localizacao_Bem.FindField("DESCRICAO")) f->SetValue(d.IsNull() ? data::Variant("") : d);
+    localizacao::ValidaObjetoCusto(Q_Localizacao_Bem, codigo);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::LocalizacaoRodape(double soma) {
     qtde_objeto = soma;
-    data::Field& q = item().FieldByName("QUANTIDADE_CONVERSAO");
-    if (soma > 0 && soma > (q.IsNull() ? 0 : q.AsFloat())) {
-        aviso("A soma das quantidades não poderá ultrapassar a quantidade Compra do Item da Nota! ", ui::mtError);
-        focaVisivel(cxGridLocalizacao);
-    }
+    localizacao::AvisaSoma(soma, item().FieldByName("QUANTIDADE_CONVERSAO"), cxGridLocalizacao);
 }
 
 }  // namespace invoices

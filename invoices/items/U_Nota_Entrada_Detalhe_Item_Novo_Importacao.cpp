@@ -3,11 +3,10 @@
 // intermediary.
 #include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
+#include "invoices/items/AdicoesItem.h"
 #include "invoices/items/U_NotaEntradaDetalheItemAdicao_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/items/engine/ImportacaoItem.h"
-#include "platform/ui/Abort.h"
-#include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA_Consultas.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
 
@@ -236,41 +235,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosImportacao() {
     SpeedButton13->OnClick = [this](ui::Component*) { SpeedButton13Click(); };
     SpeedButton14->OnClick = [this](ui::Component*) { SpeedButton14Click(); };
 
-    Q_Adicao.SQL().SetText(
-        "SELECT /*PRG #1757*/ A.ID_ITEM_ENTRADA_ADICAO, A.SEQUENCIAL_ITEM_ENTRADA, A.NUMERO_ADICAO, A.CODIGO_FABRICANTE,\n"
-        "       A.DESCONTO, F.RAZAO_SOCIAL RAZAO_SOCIAL_FABRICANTE, F.CODIGO_FORNECEDOR\n"
-        "  FROM KORVA_MAT.ITEM_ENTRADA_ADICAO A, KORVA_MAT.FORNECEDOR F\n"
-        " WHERE F.ID_ENTIDADE (+) = A.CODIGO_FABRICANTE\n"
-        "   AND A.SEQUENCIAL_ITEM_ENTRADA = :sequencial_item_entrada");
-    Q_Adicao.CachedUpdates = true;
-    Upd_Adiciao.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.ITEM_ENTRADA_ADICAO\n"
-        "  (ID_ITEM_ENTRADA_ADICAO, SEQUENCIAL_ITEM_ENTRADA, NUMERO_ADICAO, CODIGO_FABRICANTE, DESCONTO)\n"
-        "VALUES (:ID_ITEM_ENTRADA_ADICAO, :SEQUENCIAL_ITEM_ENTRADA, :NUMERO_ADICAO, :CODIGO_FABRICANTE, :DESCONTO)");
-    Upd_Adiciao.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.ITEM_ENTRADA_ADICAO\n"
-        "   SET ID_ITEM_ENTRADA_ADICAO = :ID_ITEM_ENTRADA_ADICAO, SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA,\n"
-        "       NUMERO_ADICAO = :NUMERO_ADICAO, CODIGO_FABRICANTE = :CODIGO_FABRICANTE, DESCONTO = :DESCONTO\n"
-        " WHERE ID_ITEM_ENTRADA_ADICAO = :OLD_ID_ITEM_ENTRADA_ADICAO");
-    Upd_Adiciao.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.ITEM_ENTRADA_ADICAO WHERE ID_ITEM_ENTRADA_ADICAO = :OLD_ID_ITEM_ENTRADA_ADICAO");
-    Q_Adicao.UpdateObject = &Upd_Adiciao;
-    Q_Adicao.AfterOpen = [](data::DataSet& d) {
-        if (data::Field* f = d.FindField("DESCONTO")) f->DisplayFormat = "###,###,##0.00";
-    };
-    Q_Adicao.AfterInsert = [this](data::DataSet& d) {
-        d.FieldByName("ID_ITEM_ENTRADA_ADICAO").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_ITEM_ENTRADA_ADICAO"));
-        d.FieldByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
-    };
-    Q_Adicao.BeforePost = [](data::DataSet& d) {
-        motor::LinhaDataSet linha(d);
-        const std::string recusa = motor::RecusaAdicao(linha);
-        if (recusa.empty()) return;
-        ui::MessageDlg(recusa, ui::mtWarning, {ui::mbOK});
-        if (F_NotaEntradaDetalheItemAdicao_Novo && F_NotaEntradaDetalheItemAdicao_Novo->Visible())
-            F_NotaEntradaDetalheItemAdicao_Novo->SetFocus();
-        ui::Abort();
-    };
+    adicoes::PreparaConsulta(
+        Q_Adicao, Upd_Adiciao, [this] { return item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value(); },
+        [] { return static_cast<ui::Form*>(F_NotaEntradaDetalheItemAdicao_Novo); });
 
     ui::TabSheet* in = TS_Intermediador;
     rgTipoIntermediador = cria<ui::DBRadioGroup>(this, "rgTipoIntermediador", in, "Tipo Intermediador");

@@ -7,6 +7,7 @@
 
 #include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
+#include "invoices/items/LocalizacaoBem.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/items/engine/FilhosItem.h"
 #include "platform/data/FormatFloat.h"
@@ -157,33 +158,8 @@ void Item::LigaEventosPatrimonio() {
         "  LEFT JOIN KORVA_GER.OBJETO_CUSTO O ON O.CODIGO_OBJETO_CUSTO = B.CODIGO_OBJETO_CUSTO\n"
         "  LEFT JOIN KORVA_FIS.LOCAL L ON L.ID_LOCAL = B.ID_LOCAL\n"
         " WHERE B.CODIGO_BEM = :CODIGO_BEM");
-    // Location rows are written as soon as they change.
-    Upd_Localizacao_Bem.InsertSQL.SetText(
-        "INSERT INTO KORVA_FIS.LOCALIZACAO_BEM (ID_LOCALIZACAO_BEM, SEQUENCIAL_ITEM_ENTRADA, CODIGO_OBJETO_CUSTO, QUANTIDADE)"
-        " VALUES (:ID_LOCALIZACAO_BEM, :SEQUENCIAL_ITEM_ENTRADA, :CODIGO_OBJETO_CUSTO, :QUANTIDADE)");
-    Upd_Localizacao_Bem.ModifySQL.SetText(
-        "UPDATE KORVA_FIS.LOCALIZACAO_BEM SET CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO, QUANTIDADE = :QUANTIDADE"
-        " WHERE ID_LOCALIZACAO_BEM = :OLD_ID_LOCALIZACAO_BEM");
-    Upd_Localizacao_Bem.DeleteSQL.SetText("DELETE FROM KORVA_FIS.LOCALIZACAO_BEM WHERE ID_LOCALIZACAO_BEM = :OLD_ID_LOCALIZACAO_BEM");
-    Q_Localizacao_Bem.SQL().SetText(
-        "SELECT /*PRG #1757*/ L.ID_LOCALIZACAO_BEM, L.SEQUENCIAL_ITEM_ENTRADA, L.CODIGO_OBJETO_CUSTO, L.QUANTIDADE,\n"
-        "       O.DESCRICAO\n"
-        "  FROM KORVA_FIS.LOCALIZACAO_BEM L LEFT JOIN KORVA_GER.OBJETO_CUSTO O ON O.CODIGO_OBJETO_CUSTO = L.CODIGO_OBJETO_CUSTO\n"
-        " WHERE L.SEQUENCIAL_ITEM_ENTRADA = :sequencial_item_entrada\n"
-        " ORDER BY L.ID_LOCALIZACAO_BEM");
-    Q_Localizacao_Bem.CachedUpdates = true;
-    Q_Localizacao_Bem.UpdateObject = &Upd_Localizacao_Bem;
-    Q_Localizacao_Bem.AfterOpen = [](data::DataSet& d) { if (data::Field* f = d.FindField("DESCRICAO")) f->ReadOnly = false; };
-    Q_Localizacao_Bem.AfterInsert = [this](data::DataSet& d) {
-        d.FieldByName("ID_LOCALIZACAO_BEM").SetAsFloat(shell::ProximoSequencial("korva_fis.sq_localizacao_bem"));
-        d.FieldByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
-    };
-    auto grava = [this](data::DataSet&) {
-        Q_Localizacao_Bem.ApplyUpdates();
-        Q_Localizacao_Bem.CommitUpdates();
-    };
-    Q_Localizacao_Bem.AfterPost = grava;
-    Q_Localizacao_Bem.AfterDelete = grava;
+    localizacao::PreparaConsulta(Q_Localizacao_Bem, Upd_Localizacao_Bem,
+                                 [this] { return item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value(); });
 
     TS_Patrimonio->OnEnter = [this](ui::Component*) { TabSheet1Enter(); };
     DBEdit34->OnEnter = [this](ui::Component*) { DBEdit34Enter(); };
@@ -788,9 +764,7 @@ void Item::b_AdicionaHistoricoClick() {
         Grava();
         Altera();
     }
-    focaVisivel(cxGridLocalizacao);
-    if (!Q_Localizacao_Bem.Active()) reabre(Q_Localizacao_Bem, {{"sequencial_item_entrada", item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value()}});
-    Q_Localizacao_Bem.Append();
+    localizacao::Adiciona(Q_Localizacao_Bem, cxGridLocalizacao, item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
 }
 
 void Item::b_ExcluiHistoricoClick() {
@@ -798,9 +772,7 @@ void Item::b_ExcluiHistoricoClick() {
         Grava();
         Altera();
     }
-    if (!Q_Localizacao_Bem.Active() || Q_Localizacao_Bem.IsEmpty()) return;
-    if (ui::MessageDlg("Deseja excluir registro?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes) return;
-    Q_Localizacao_Bem.Delete();
+    localizacao::Exclui(Q_Localizacao_Bem);
 }
 
 }  // namespace invoices

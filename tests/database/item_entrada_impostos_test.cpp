@@ -145,4 +145,31 @@ TEST(DatabaseItemEntrada, AssetsFollowTheItemsQuantityAndTheirInitialCode) {
   EXPECT_EQ(r.rows[2][4].asInt(), 88);
 }
 
+TEST(DatabaseItemEntrada, EachAssetOfTheItemHasOneUnitRowForItsSeriesAndPlate) {
+  database::TestDatabase t;
+  database::Fixture f(t.session());
+  db::Session& s = t.session();
+  f.row("KORVA_MAT.ITEM_ENTRADA", {{"SEQUENCIAL_ITEM_ENTRADA", 7}, {"SEQUENCIAL_NOTA_ENTRADA", 1}, {"QUANTIDADE_UND", 2}});
+  auto unidades = [&] {
+    return s.scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM U JOIN KORVA_FIS.BEM B ON B.ID_BEM = U.ID_BEM"
+                    " WHERE U.SEQUENCIAL_ITEM_ENTRADA = 7 AND B.SEQUENCIAL_ITEM_ENTRADA = 7")
+        .asInt();
+  };
+  s.execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM(7, 2); END;");
+  EXPECT_EQ(unidades(), 2);
+  s.execute("UPDATE KORVA_MAT.ITEM_ENTRADA_BEM SET NUMERO_SERIE = 'S-1' WHERE ID_ITEM_ENTRADA_BEM ="
+            " (SELECT MIN(ID_ITEM_ENTRADA_BEM) FROM KORVA_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 7)");
+  // A third unit made and dropped again: two stay, the typed series with them.
+  s.execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM(7, 3); KORVA_MAT.PKG_ITEM_ENTRADA.EXCLUIR_BEM(7); END;");
+  EXPECT_EQ(unidades(), 2);
+  EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 7").asInt(), 2);
+  EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM WHERE NUMERO_SERIE = 'S-1'").asInt(), 1);
+  // New assets under a chosen code: new units, one each.
+  std::string args = "1, 3, 7, 'CADEIRA', NULL, NULL, NULL, NULL, 150, 150, 10, 10, 0, NULL, NULL, NULL, NULL, NULL, '500'";
+  args += ", 0, 0, 0, 0, 0, NULL, 0, 0";
+  s.execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.INCLUIR_BEM(" + args + "); END;");
+  EXPECT_EQ(unidades(), 3);
+  EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 7").asInt(), 3);
+}
+
 }  // namespace

@@ -633,6 +633,11 @@ void TF_Nota_Entrada_Detalhe_Item::FormClose(ui::Component*, ui::CloseAction& Ac
         Action = ui::caNone;
         return;
     }
+    // 2.
+    if (!FechaLocalizacao()) {
+        Action = ui::caNone;
+        return;
+    }
     // 3.
     const std::string sit = situacao();
     if (i.FieldByName("UTILIZA_LOTE_VALIDADE").AsString() == "S" && num(nota().FieldByName("TRANSFERENCIA")) == 0 &&

@@ -426,6 +426,40 @@ public:
     ui::SpeedButton* bGerarParcelas = nullptr;
     ui::DBEdit* DBEdit35 = nullptr;
     std::string codBemOld, codBemNew;
+    // -- assets by cost object, aggregate, series and CIAP grids, import additions, asset look-ups --
+    // Sub-tabs of "Patrimônio"; the location grid ("Objeto Custo"), whose rows are written at once.
+    void TabSheet1Enter();
+    void pcPatrimonioChange();
+    void b_AdicionaHistoricoClick();
+    void b_ExcluiHistoricoClick();
+    void LocalizacaoRodape(double soma);
+    // The aggregate asset's look-up; the quantity exit shows "Agregado" for a single unit acquired.
+    void SpeedButton9Click();
+    void MostraAbaAgregado();
+    // The close's location step: false keeps the form open; otherwise the assets take their cost objects.
+    bool FechaLocalizacao();
+    // Additions of the import declaration.
+    void AbreAdicao();
+    void SpeedButton12Click();
+    void SpeedButton13Click();
+    void SpeedButton14Click();
+    // Look-ups of the asset data and of the clearance state.
+    void SpeedButton3Click();
+    void B_MarcaClick();
+    void SpeedButton6Click();
+    void SpeedButton8Click();
+    void B_UF_DesembaracaoClick();
+    ui::PageControl *pcPatrimonio = nullptr, *PageControl3 = nullptr;
+    ui::TabSheet *tsSeriePlaca = nullptr, *TabSheet5 = nullptr, *TabSheet9 = nullptr, *TabSheet8 = nullptr,
+                 *tsCiap = nullptr, *TabSheet6 = nullptr, *TabSheet7 = nullptr;
+    ui::DBGrid *cxGrid1 = nullptr, *dbgSeriePlaca = nullptr, *cxgCiap = nullptr, *cxGrid2 = nullptr;
+    ui::SpeedButton *b_AdicionaHistorico = nullptr, *b_ExcluiHistorico = nullptr, *SpeedButton9 = nullptr,
+                    *SpeedButton12 = nullptr, *SpeedButton13 = nullptr, *SpeedButton14 = nullptr;
+    ui::MenuItem *Adiciona3 = nullptr, *Exclui3 = nullptr;
+    data::DataSource DS_Localizacao_Bem{"DS_Localizacao_Bem"}, DS_SeriePlaca{"DS_SeriePlaca"}, DS_CiapBem{"DS_CiapBem"},
+        DS_Adicao{"DS_Adicao"};
+    data::UpdateSQL Upd_Localizacao_Bem{"Upd_Localizacao_Bem"}, Upd_Adiciao{"Upd_Adiciao"};
+    data::Query Q_Adicao{"Q_Adicao"};
 
 private:
     TF_Nota_Entrada_Detalhe& cabecalho_;

@@ -13,6 +13,7 @@ void LigaEventosLotes(TF_Nota_Entrada_Detalhe_Item& f);
 void LigaEventosCiap(TF_Nota_Entrada_Detalhe_Item& f);
 void MostraPatrimonio(TF_Nota_Entrada_Detalhe_Item& f);
 void LigaEventosImportacao(TF_Nota_Entrada_Detalhe_Item& f);
+void LigaEventosBensImportacao(TF_Nota_Entrada_Detalhe_Item& f);
 
 void TF_Nota_Entrada_Detalhe_Item::LigaEventosAbas() {
     LigaEventosPrevidencia(*this);
@@ -25,6 +26,7 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventosAbas() {
         MostraPatrimonio(f);
     };
     Ganchos.Base_Depreciacao_Bem = [](TF_Nota_Entrada_Detalhe_Item& f) { BaseDepreciacaoBem(f); };
+    LigaEventosBensImportacao(*this);
 }
 
 }  // namespace invoices

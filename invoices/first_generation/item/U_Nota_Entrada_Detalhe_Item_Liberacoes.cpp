@@ -411,6 +411,7 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit13Exit() {
     const bool mudou = quantidade_new != quantidade_Old;
     if (mudou) LiberaSeis();
     recalcula(*this, i, FlagsCompletas(*this, mudou));
+    MostraAbaAgregado();
     // A second exit of the unit combo without a new change leaves the boxes alone.
     quantidade_Old = quantidade_new;
 }
