@@ -94,11 +94,11 @@ void ValidaObjetoCusto(data::Query& q, const data::Variant& codigo) {
 }
 
 double SomaQuantidades(data::Query& q) {
-    if (!q.Active()) return 0;
+    if (!q.Active() || q.IsEmpty()) return 0;
     double soma = 0;
     const data::Bookmark marca = q.GetBookmark();
     for (q.First(); !q.Eof(); q.Next()) soma += quantidade(q.FieldByName("QUANTIDADE"));
-    q.GotoBookmark(marca);
+    if (q.BookmarkValid(marca)) q.GotoBookmark(marca);
     return soma;
 }
 

@@ -4,6 +4,7 @@
 #include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
 #include "invoices/items/AdicoesItem.h"
+#include "invoices/items/PesquisasPatrimonio.h"
 #include "invoices/items/U_NotaEntradaDetalheItemAdicao_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/items/engine/ImportacaoItem.h"
@@ -28,9 +29,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::B_UF_DesembaracaoClick() {
     foca(DBEdit66);
     auto* p = shell::forms::F_PesquisaGlobal2;
     if (!p) return;
-    const data::Variant uf = p->Open(
-        " SELECT UF \"UF\", Nome \"Descrição\"    FROM korva_mat.estado  WHERE UF <> 'EX'  ORDER BY UF ", 1, 2, 1,
-        shell::forms::pgWordSearch);
+    const data::Variant uf = p->Open(pesquisas::kUfsDesembaraco, 1, 2, 1, shell::forms::pgWordSearch);
     if (uf.IsNull()) return;
     if (!emEdicao()) item().Edit();
     item().FieldByName("UF_DESEMBARACO").SetValue(uf);

@@ -8,6 +8,7 @@
 #include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
 #include "invoices/items/LocalizacaoBem.h"
+#include "invoices/items/PesquisasPatrimonio.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/items/engine/FilhosItem.h"
 #include "platform/data/FormatFloat.h"
@@ -665,9 +666,7 @@ void Item::DBEdit35Exit() {
 
 namespace {
 
-const char* const kBensAtivos =
-    "SELECT /*PRG# 1757*/ B.DESCRICAO \"Descrição\", B.CODIGO_BEM \"Código\" FROM KORVA_FIS.BEM B\n"
-    " WHERE B.DATA_BAIXA IS NULL AND UPPER(B.DESCRICAO) LIKE UPPER(:wordsearch)";
+using pesquisas::kBensAtivos;
 
 void escolhe(Item& f, ui::DBEdit* edit, const char* campo, const data::Variant& valor, void (Item::*saida)()) {
     if (valor.IsNull()) return;
@@ -695,10 +694,7 @@ void Item::b_agregadoClick() {
 
 void Item::b_objetoCustoBemClick() {
     focaVisivel(DBEdit23);
-    const data::Variant v = pesquisa(
-        "SELECT /*PRG# 1757*/ O.DESCRICAO \"Objeto Custo\", O.CODIGO_OBJETO_CUSTO \"Código\" FROM KORVA_GER.OBJETO_CUSTO O\n"
-        " WHERE O.ATIVO = 1 AND UPPER(O.DESCRICAO) LIKE UPPER(:wordsearch)",
-        2, 1);
+    const data::Variant v = pesquisa(pesquisas::kObjetosCustoAtivos, 2, 1);
     escolhe(*this, DBEdit23, "CODIGO_OBJETO_CUSTO_BEM", v, &Item::DBEdit23Exit);
 }
 
@@ -712,7 +708,7 @@ std::string Item::SqlLocais(db::Params& parametros) {
                " WHERE LB.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA)) OR (L.CODIGO_OBJETO_CUSTO IS NULL)) ";
         parametros.push_back({"SEQUENCIAL_ITEM_ENTRADA", valorBanco(item().FieldByName("SEQUENCIAL_ITEM_ENTRADA"))});
     }
-    return sql + "\n   AND UPPER(L.DESCRICAO) LIKE UPPER(:wordsearch)";
+    return sql;
 }
 
 void Item::b_localClick() {
@@ -724,38 +720,27 @@ void Item::b_localClick() {
 
 void Item::b_responsavelClick() {
     focaVisivel(DBEditResponsavel);
-    const data::Variant v = pesquisa(
-        "SELECT /*PRG# 1757*/ F.CODIGO_FUNCIONARIO \"Código\", F.NOME \"Nome\" FROM KORVA_RH.FUNCIONARIO F\n"
-        " WHERE UPPER(F.NOME) LIKE UPPER(:wordsearch)",
-        2, 2);
+    const data::Variant v = pesquisa(pesquisas::kResponsaveis, 2, 2);
     escolhe(*this, DBEditResponsavel, "RESPONSAVEL_BEM", v.IsNull() ? v : data::Variant(v.AsString()), nullptr);
 }
 
 void Item::b_categoriaClick() {
     focaVisivel(DBEdit22);
-    const data::Variant v = pesquisa(
-        "SELECT /*PRG# 1757*/ C.ID_CATEGORIA \"Categoria\", C.DESCRICAO \"Descrição\" FROM KORVA_FIS.CATEGORIA C\n"
-        " WHERE UPPER(C.DESCRICAO) LIKE UPPER(:wordsearch)",
-        1, 2);
+    const data::Variant v = pesquisa(pesquisas::kCategorias, 1, 2);
     escolhe(*this, DBEdit22, "ID_CATEGORIA_BEM", v, &Item::DBEdit22Exit);
 }
 
 void Item::b_marcaClick() {
     focaVisivel(DBEdit25);
-    const data::Variant v = pesquisa(
-        "SELECT /*PRG# 1757*/ C.CODIGO_MARCA_BEM \"Código\", C.DESCRICAO \"Marca\" FROM KORVA_FIS.MARCA_BEM C\n"
-        " WHERE UPPER(C.DESCRICAO) LIKE UPPER(:wordsearch)",
-        1, 2);
+    const data::Variant v = pesquisa(pesquisas::kMarcas, 1, 2);
     escolhe(*this, DBEdit25, "CODIGO_MARCA_BEM", v, &Item::DBEdit25Exit);
 }
 
 void Item::b_modeloClick() {
     focaVisivel(DBEdit24);
     // The brand is bound; without one nothing is offered.
-    const data::Variant v = pesquisa(
-        "SELECT /*PRG# 1757*/ C.Codigo_Modelo_Bem \"Código\", C.DESCRICAO \"Modelo\" FROM KORVA_FIS.MODELO_BEM C\n"
-        " WHERE c.Id_Marca_Bem = :ID_MARCA_BEM AND UPPER(C.DESCRICAO) LIKE UPPER(:wordsearch)",
-        1, 2, {{"ID_MARCA_BEM", valorBanco(item().FieldByName("ID_MARCA_BEM"))}});
+    const data::Variant v =
+        pesquisa(pesquisas::kModelosDaMarca, 1, 2, {{"ID_MARCA_BEM", valorBanco(item().FieldByName("ID_MARCA_BEM"))}});
     escolhe(*this, DBEdit24, "CODIGO_MODELO_BEM", v, &Item::DBEdit24Exit);
 }
 

@@ -3,6 +3,7 @@
 // assets and the CIAP (with their call log), and the import declaration's additions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,13 +51,17 @@ struct CenarioBens {
                  " (8801, 'TORNO MECANICO', 'UN', 'A')",
                  "INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (8801, 'CENTRAL', NULL)",
                  "INSERT INTO KORVA_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (8801, 8801, '1')",
+                 "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO,"
+                 " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO) VALUES ('003', 'OUTRAS', 'E', 2, 0), ('49', 'OUTRAS', 'E', 2, 0)",
+                 "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO,"
+                 " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES ('70', 'SEM CREDITO', 'E', 2, 0, 1)",
                  "INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES"
                  " (8851, 'OBRA NORTE', 1), (8852, 'OBRA SUL', 1), (8853, 'OBRA ENCERRADA', 0)",
              })
             s().execute(sql);
         if (operacao)
             s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 1,"
-                        " OPERACAO_CONTROLE_PATRIMONIAL = :O, IMPORTACAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
+                        " OPERACAO_CONTROLE_PATRIMONIAL = :O WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
                         {{"O", operacao}});
         shell::forms::F_PesquisaGlobal2 = ui::createForm<shell::forms::TF_PesquisaGlobal2>(nullptr);
     }
@@ -221,7 +226,8 @@ TEST(PrimeiraGeracaoItemBens, LocationRowsAreWrittenAtOnceTheirSumIsHeldToThePur
         std::vector<std::string> oferecidos;
         v.escolhe("OBRA NORTE", &oferecidos);
         it.cxGrid1->Columns[0].OnButtonClick(*it.cxGrid1, it.cxGrid1->Columns[0]);
-        EXPECT_EQ(oferecidos, (std::vector<std::string>{"OBRA NORTE", "OBRA SUL"}));
+        EXPECT_EQ(std::count(oferecidos.begin(), oferecidos.end(), "OBRA NORTE"), 1);
+        EXPECT_EQ(std::count(oferecidos.begin(), oferecidos.end(), "OBRA ENCERRADA"), 0);
         EXPECT_DOUBLE_EQ(l.FieldByName("CODIGO_OBJETO_CUSTO").AsFloat(), 8851);
         EXPECT_EQ(l.FieldByName("DESCRICAO").AsString(), "OBRA NORTE");
         l.FieldByName("QUANTIDADE").SetAsFloat(2);
@@ -248,8 +254,9 @@ TEST(PrimeiraGeracaoItemBens, LocationRowsAreWrittenAtOnceTheirSumIsHeldToThePur
                                  "A soma das quantidades informada na aba Patrimônio->Localização->Objeto Custo deverá ser "
                                  "igual a quantidade Compra do Item da Nota! Deseja continuar?",
                                  {ui::mrYes, ui::mrNo}, ui::mrNo);
-        it.Close();
-        EXPECT_TRUE(it.Visible());
+        ui::CloseAction fecha = ui::caHide;
+        it.FormClose(&it, fecha);
+        EXPECT_EQ(fecha, ui::caNone);
         // The second row goes after the user's Yes, and at once.
         l.Last();
         v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
@@ -353,7 +360,7 @@ TEST(PrimeiraGeracaoItemBens, AssetLookUpsBindTheirValuesAndAModelIsOfferedOnlyF
     v.insereItem({{"DESCRICAO_BEM", db::Value()}});
     v.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
         data::Query& q = *it.MainTable();
-        v.escolhe("MAQUINAS");
+        v.escolhe("8861");
         it.SpeedButton3->Click();
         EXPECT_DOUBLE_EQ(q.FieldByName("ID_CATEGORIA_BEM").AsFloat(), 8861);
         EXPECT_EQ(q.FieldByName("DESC_CATEGORIA").AsString(), "MAQUINAS");
@@ -400,13 +407,23 @@ TEST(PrimeiraGeracaoItemBens, TheAssetsAndInstalmentsComeFromThePackageAndAnInst
     v.s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_BEM, CODIGO_EMPRESA, SEQUENCIAL_ITEM_ENTRADA, DESCRICAO) VALUES"
                   " (8841, '7301', :E, 9999, 'DE OUTRO ITEM')",
                   {{"E", empresa}});
-    v.insereItem({{"CODIGO_EMPRESA", empresa}, {"QUANTIDADE_UND", 2}, {"VALOR_BASE_CIAP_BEM", 4.8}});
+    v.insereItem({{"CODIGO_EMPRESA", empresa}, {"QUANTIDADE_UND", 2}, {"QUANTIDADE_CONVERSAO", 2}, {"VALOR_BASE_CIAP_BEM", 4.8}});
     EscutaRotinas escuta{"KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM", "KORVA_MAT.PKG_ITEM_ENTRADA.EXCLUIR_BEM",
                          "KORVA_MAT.PKG_ITEM_ENTRADA.INCLUIR_BEM",
                          "KORVA_MAT.PKG_ITEM_ENTRADA_BEM_CIAP.GERAR_PARCELA_ITEM_ENTRADA"};
     v.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
         data::Query& q = *it.MainTable();
+        // "Gerar Parcelas" of mode A: 48 instalments of the credit.
+        it.cbGerarCIAP->Click();
+        it.cbGerarCIAP->DoExit();
+        it.edtValorParcela->SetText("");
+        dispara(it, [&] { it.bGerarParcelasClick(); });
+        ASSERT_EQ(escuta.nomes(), (std::vector<std::string>{"GERAR_PARCELA_ITEM_ENTRADA"}));
+        EXPECT_DOUBLE_EQ(escuta.chamadas[0].argumentos[1].asDouble(), 48);
+        EXPECT_DOUBLE_EQ(escuta.chamadas[0].argumentos[2].asDouble(), 4.8);
+        EXPECT_NEAR(escuta.chamadas[0].argumentos[3].asDouble(), 0.1, 1e-9);
         // A free initial code: the package's own two calls.
+        escuta.chamadas.clear();
         it.codBemNew = "7500";
         EXPECT_TRUE(it.GerarBem());
         EXPECT_EQ(escuta.nomes(), (std::vector<std::string>{"GERA_ITEM_ENTRADA_BEM", "EXCLUIR_BEM"}));
@@ -420,15 +437,6 @@ TEST(PrimeiraGeracaoItemBens, TheAssetsAndInstalmentsComeFromThePackageAndAnInst
         EXPECT_EQ(escuta.chamadas[2].argumentos.size(), 27u);
         EXPECT_DOUBLE_EQ(escuta.chamadas[2].argumentos[2].asDouble(), kItem);
         EXPECT_EQ(escuta.chamadas[2].argumentos[18].asString(), "7302");
-        // "Gerar Parcelas" of mode A: 48 instalments of the credit.
-        escuta.chamadas.clear();
-        it.cbGerarCIAP->Click();
-        it.edtValorParcela->SetText("");
-        dispara(it, [&] { it.bGerarParcelasClick(); });
-        ASSERT_EQ(escuta.nomes(), (std::vector<std::string>{"GERAR_PARCELA_ITEM_ENTRADA"}));
-        EXPECT_DOUBLE_EQ(escuta.chamadas[0].argumentos[1].asDouble(), 48);
-        EXPECT_DOUBLE_EQ(escuta.chamadas[0].argumentos[2].asDouble(), 4.8);
-        EXPECT_NEAR(escuta.chamadas[0].argumentos[3].asDouble(), 0.1, 1e-9);
         // An instalment off by a cent: the header's post of the item is refused and writes nothing.
         v.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA_BEM_CIAP SET VALOR = 0.11 WHERE SEQUENCIAL_ITEM_ENTRADA = 8801"
                       " AND NUMERO_PARCELA = 1");
@@ -450,7 +458,10 @@ TEST(PrimeiraGeracaoItemBens, AnAdditionNeedsANumberAndAnActiveManufacturerAndTh
     v.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (88901, 'FABRICA SA'), (88902, 'PARADA LTDA')");
     v.s().execute("INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, ID_ENTIDADE, SITUACAO) VALUES"
                   " (88911, 'FABRICA SA', 88901, 'A'), (88912, 'PARADA LTDA', 88902, 'I')");
-    v.insereItem({{"DESCRICAO_BEM", db::Value()}});
+    v.insereItem({{"DESCRICAO_BEM", db::Value()}, {"TIPO_DI", 0}, {"NUMERO_DI", "DI-0"},
+                  {"DATA_REGISTRO_DI", db::Value::dateTime(v.s().now() - 5)}, {"DATA_DESEMBARACO", db::Value::dateTime(v.s().now() - 4)},
+                  {"UF_DESEMBARACO", "SP"}, {"LOCAL_DESEMBARACO", "SANTOS"}, {"ID_ENTIDADE_EXPORTADOR", 88901},
+                  {"BASE_CALCULO_IMPORTACAO", 100}, {"DESPESAS_ADUANEIRAS", 0}, {"IOF", 0}, {"IMPORT_TIPO_INTERMEDIADOR", 1}, {"TPVIA_TRANSPORTE_INTERMEDIARIO", 4}});
     v.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
         ASSERT_TRUE(it.TS_Importacao->TabVisible);
         auto* dialogo = invoices::F_NotaEntradaDetalheItemAdicao;

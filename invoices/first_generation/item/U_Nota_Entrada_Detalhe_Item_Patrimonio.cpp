@@ -10,6 +10,7 @@
 #include "invoices/CriaControle.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "invoices/items/PesquisasPatrimonio.h"
 #include "invoices/items/engine/FilhosItem.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/db/Session.h"
@@ -134,10 +135,8 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit24Exit() {
 // Without a brand the list is empty (the brand id is bound; no statement is left incomplete).
 void TF_Nota_Entrada_Detalhe_Item::SpeedButton4Click() {
     foca(DBEdit24);
-    const data::Variant v = apoio::pesquisa(
-        "SELECT /*PRG# 1757*/ C.Codigo_Modelo_Bem \"Código\", C.DESCRICAO \"Modelo\" FROM KORVA_FIS.MODELO_BEM C\n"
-        " WHERE c.Id_Marca_Bem = :ID_MARCA_BEM AND UPPER(C.DESCRICAO) LIKE UPPER(:wordsearch)",
-        1, 2, {{"ID_MARCA_BEM", banco(item().FieldByName("ID_MARCA_BEM"))}});
+    const data::Variant v =
+        apoio::pesquisa(pesquisas::kModelosDaMarca, 1, 2, {{"ID_MARCA_BEM", banco(item().FieldByName("ID_MARCA_BEM"))}});
     if (v.IsNull()) return;
     if (!emEdicao()) item().Edit();
     item().FieldByName("CODIGO_MODELO_BEM").SetValue(data::Variant(v.AsString()));
@@ -160,16 +159,14 @@ void TF_Nota_Entrada_Detalhe_Item::SpeedButton5Click() {
     if (DBEdit23->Enabled())
         v = apoio::pesquisa(
             "SELECT /*PRG# 1757*/ L.DESCRICAO \"Local\", L.ID_LOCAL \"Código\" FROM KORVA_FIS.LOCAL L\n"
-            " WHERE (L.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO OR L.CODIGO_OBJETO_CUSTO IS NULL)\n"
-            "   AND UPPER(L.DESCRICAO) LIKE UPPER(:wordsearch)",
+            " WHERE (L.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO OR L.CODIGO_OBJETO_CUSTO IS NULL)",
             2, 1, {{"CODIGO_OBJETO_CUSTO", banco(i.FieldByName("CODIGO_OBJETO_CUSTO_BEM"))}});
     else
         v = apoio::pesquisa(
             "SELECT /*PRG# 1757*/ L.DESCRICAO \"Local\", L.ID_LOCAL \"Código\" FROM KORVA_FIS.LOCAL L\n"
             " WHERE (L.CODIGO_OBJETO_CUSTO IN (SELECT LB.CODIGO_OBJETO_CUSTO FROM korva_fis.localizacao_bem LB\n"
             "                                   WHERE LB.sequencial_item_entrada = :SEQUENCIAL_ITEM_ENTRADA)\n"
-            "        OR L.CODIGO_OBJETO_CUSTO IS NULL)\n"
-            "   AND UPPER(L.DESCRICAO) LIKE UPPER(:wordsearch)",
+            "        OR L.CODIGO_OBJETO_CUSTO IS NULL)",
             2, 1, {{"SEQUENCIAL_ITEM_ENTRADA", banco(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA"))}});
     if (v.IsNull()) return;
     if (!emEdicao()) i.Edit();
@@ -232,8 +229,7 @@ void TF_Nota_Entrada_Detalhe_Item::Edit2Exit() {
 void TF_Nota_Entrada_Detalhe_Item::SpeedButton1Click() {
     foca(Edit2);
     const data::Variant v = apoio::pesquisa(
-        "SELECT /*PRG #1757*/ t.id_tabela_rateio \"Tabela\", t.descricao \"Descrição\" FROM korva_ger.tabela_rateio t\n"
-        " WHERE UPPER(t.descricao) LIKE UPPER(:wordsearch)",
+        "SELECT /*PRG #1757*/ t.id_tabela_rateio \"Tabela\", t.descricao \"Descrição\" FROM korva_ger.tabela_rateio t",
         1, 2);
     if (v.IsNull()) return;
     Edit2->SetText(v.AsString());
