@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CenarioNotaEntrada.h"
+#include "FechamentoItemBens.h"
 #include "invoices/RegistroArea.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/U_Nota_Entrada.h"
@@ -16,7 +17,6 @@
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_NotaEntradaDetalheItemAdicao.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
-#include "invoices/items/LocalizacaoBem.h"
 #include "platform/db/Routines.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -118,15 +118,7 @@ struct CenarioBens {
                 auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
                 turno(it);
                 if (!it.Visible() || it.ModalResult() != ui::mrNone) return;
-                // The units by cost object must add up to the purchase quantity: closing asks otherwise.
-                if (it.TabSheet1->TabVisible && it.TabSheet9->TabVisible) {
-                    const data::Field& qtd = f.Q_Item_Entrada.FieldByName("QUANTIDADE_CONVERSAO");
-                    if (!qtd.IsNull() && invoices::localizacao::SomaQuantidades(it.Q_Localizacao_Bem) != qtd.AsFloat())
-                        c.agente.expectMessage(ui::mtConfirmation,
-                                               "A soma das quantidades informada na aba Patrimônio->Localização->Objeto Custo deverá "
-                                               "ser igual a quantidade Compra do Item da Nota! Deseja continuar?",
-                                               {ui::mrYes, ui::mrNo}, ui::mrYes);
-                }
+                esperaSomaLocalizacao(c.agente, it, f.Q_Item_Entrada);
                 const auto st = f.Q_Item_Entrada.State();
                 if (st == data::DataSetState::Edit || st == data::DataSetState::Insert || f.Q_Item_Entrada.UpdatesPending())
                     c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
