@@ -1,6 +1,6 @@
 // Routines the document manager's dialogs call: the regeneration of an NF-e from its origin document
-// (the EPEC batch), the titles of an IVA retention receipt and the amount in Spanish and English words
-// (the invoice layouts). The stand-in generates no NF-e data: it records each regeneration in
+// (the EPEC batch), the titles of an IVA retention receipt and the amount in Spanish words (the
+// invoice layouts). The stand-in generates no NF-e data: it records each regeneration in
 // KORVA_NFE.REGERACAO_NFE, in call order, and refuses a note without an origin document.
 #include "database/routines/Routines.h"
 #include "platform/db/Error.h"
@@ -59,7 +59,7 @@ void registerDialogosDocumentos() {
                   const std::string t = e.Text();
                   return db::Value::textOf(t.data(), t.size());
                 });
-  // The same in English ("one thousand two hundred and 50/100"), for the export invoices' layouts.
+  // The same in English words ("one thousand two hundred and 50/100").
   r.addFunction("KORVA.EXTENSO_INGLES", {db::in("P_VALOR"), db::in("P_CODIGO_INDICE")},
                 [](db::Session&, std::vector<db::Value>& a) {
                   if (a[0].isNull()) return db::Value();

@@ -40,8 +40,7 @@ void registerFechamentoNotaEntrada();
 void registerFilhosItemEntrada();  // an item's batches, apportionment-table cost lines and CIAP instalments
 void registerPkgSupplierPay();           // KORVA_VEN.PKG_SUPPLIER_PAY (recorded calls, failures on demand)
 void registerPkgCte();                    // KORVA_FIS.PKG_CTE: GERAR_NOTA_ENTRADA_CARTA_FRETE, DESCRICAO_SITUACAO, DESCRICAO_FORMA_EMISSAO
-// NF-e regeneration (GERAR_NFE, GERAR_ITEM_NFE), RETORNA_TITULOS_COMPROVANTE, KORVA.EXTENSO_ESPANHOL,
-// KORVA.EXTENSO_INGLES
+// NF-e regeneration (GERAR_NFE, GERAR_ITEM_NFE), RETORNA_TITULOS_COMPROVANTE, KORVA.EXTENSO_ESPANHOL
 void registerDialogosDocumentos();
 void registerPkgProduto();  // KORVA_VEN.PKG_PRODUTO.PPL_COMPOSICAO
 void registerFrota();  // KORVA_FRO.DESCRICAO_EQUIPAMENTO

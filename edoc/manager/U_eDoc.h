@@ -728,8 +728,6 @@ public:
     void cancelarImpressao(int pImprime);
     void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
     void cancelarNotaImpressa(double IdNota);
-    // Part of the caller's transaction (undoing an invoicing): no commit of its own.
-    void atualizarControleIcmsStRetido(const std::string& SequencialNotaSaida);
     void Q_NotaFiscalAfterScroll(data::DataSet& ds);
     ui::Button *BtnCancelaIntegral = nullptr, *btnDocumentosImpressao = nullptr, *btnComprovanteImpressao = nullptr;
     // The layout of a category (param ID_LAYOUT_NOTA_FISCAL): DESCRICAO names the template, LAYOUT holds it.

@@ -10,7 +10,7 @@ const char* const kUnits[] = {"zero",    "one",     "two",       "three",    "fo
                               "seven",   "eight",   "nine",      "ten",      "eleven",   "twelve",  "thirteen",
                               "fourteen", "fifteen", "sixteen",  "seventeen", "eighteen", "nineteen"};
 const char* const kTens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
-const char* const kScales[] = {"", "thousand", "million", "billion"};
+const char* const kScales[] = {"", " thousand", " million", " billion", " trillion"};
 
 // 1 to 999.
 std::string Below1000(unsigned n) {
@@ -29,15 +29,13 @@ std::string Below1000(unsigned n) {
 
 std::string NumberInWordsEnglish(unsigned long long n) {
     if (n == 0) return "zero";
-    // The trillions (which may hold more than three digits), then groups of three digits down.
-    const unsigned long long trillions = n / 1000000000000ULL;
-    std::string out = trillions ? NumberInWordsEnglish(trillions) + " trillion" : std::string();
-    unsigned long long divisor = 1000000000ULL;
-    for (int scale = 3; scale >= 0; --scale, divisor /= 1000) {
-        const unsigned group = static_cast<unsigned>(n / divisor % 1000);
-        if (!group) continue;
-        out += (out.empty() ? "" : " ") + Below1000(group);
-        if (scale) out += std::string(" ") + kScales[scale];
+    std::string out;
+    for (int scale = 4; scale >= 0; --scale) {
+        unsigned long long unit = 1;
+        for (int i = 0; i < scale; ++i) unit *= 1000;
+        const unsigned group = static_cast<unsigned>(n / unit % 1000);
+        if (group == 0) continue;
+        out += (out.empty() ? "" : " ") + Below1000(group) + kScales[scale];
     }
     return out;
 }

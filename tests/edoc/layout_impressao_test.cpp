@@ -1,7 +1,7 @@
 // Paper invoices through the layout of each note's category: the selection checks, the printer's paper
 // form before the first note, the number confirmation, one job per note with its own data, the stop at
 // a category without layout or at a template that is not plain data, printing to a file the user chose;
-// the cancellation of printed notes and the panel's buttons; the retained ICMS-ST recount.
+// the cancellation of printed notes and the panel's buttons.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -464,39 +464,4 @@ TEST_F(Cancelamento, FormularioFollowsOnlyOnTheShipmentTab) {
     f->btnDocumentos->OnClick = [&](ui::Component*) { ++documentos; };
     f->btnDocumentosImpressao->OnClick(f->btnDocumentosImpressao);
     EXPECT_EQ(documentos, 1);
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Retained ICMS-ST
-
-TEST_F(ImpressaoLayout, IcmsStRecountGivesTheOtherExitNotesWhatIsLeftInsideTheCallersTransaction) {
-    c.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
-                  " CODIGO_MATERIAL, QUANTIDADE) VALUES (1, 900, 7, 100)");
-    struct Linha {
-        int id, saida;
-        double usadas;
-    };
-    for (const Linha& l : {Linha{1, 500, 20}, Linha{2, 501, 10}, Linha{3, 502, 20}})
-        c.s().execute("INSERT INTO KORVA_VEN.CONTROLE_ICMSST_RETIDO (ID_CONTROLE_ICMSST_RETIDO, SEQUENCIAL_NOTA_SAIDA,"
-                      " SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, UNIDADES_UTILIZADAS) VALUES (:I, :S, 900, 7, :U)",
-                      {{"I", l.id}, {"S", l.saida}, {"U", l.usadas}});
-    auto disponiveis = [&](int id) {
-        return c.s().scalar("SELECT UNIDADES_DISPONIVEIS FROM KORVA_VEN.CONTROLE_ICMSST_RETIDO"
-                            " WHERE ID_CONTROLE_ICMSST_RETIDO = :I",
-                            {{"I", id}});
-    };
-    c.s().startTransaction();
-    f->atualizarControleIcmsStRetido("500");
-    EXPECT_TRUE(c.s().inTransaction());  // no commit of its own
-    EXPECT_DOUBLE_EQ(disponiveis(2).asDouble(), 70);
-    EXPECT_TRUE(disponiveis(1).isNull());
-    EXPECT_TRUE(disponiveis(3).isNull());
-    c.s().rollback();
-    EXPECT_TRUE(disponiveis(2).isNull());
-
-    // An exit note without control rows, or with one of no entry note, changes nothing.
-    f->atualizarControleIcmsStRetido("999");
-    c.s().execute("UPDATE KORVA_VEN.CONTROLE_ICMSST_RETIDO SET SEQUENCIAL_NOTA_ENTRADA = 0 WHERE ID_CONTROLE_ICMSST_RETIDO = 1");
-    f->atualizarControleIcmsStRetido("500");
-    for (int id : {1, 2, 3}) EXPECT_TRUE(disponiveis(id).isNull()) << id;
 }

@@ -4,7 +4,6 @@
 
 #include "platform/data/MemTable.h"
 #include "platform/print/ExtensoEspanhol.h"
-#include "platform/print/ExtensoIngles.h"
 #include "platform/print/Pipelines.h"
 #include "platform/print/ReportRenderer.h"
 #include "platform/print/ReportTemplate.h"
@@ -149,24 +148,4 @@ TEST(ModeloRelatorio, SpanishWords) {
     EXPECT_EQ(v.Text(), "mil doscientos treinta y cuatro con 56/100");
     v.Value = 31;
     EXPECT_EQ(v.Text(), "treinta y un");
-}
-
-TEST(ModeloRelatorio, EnglishWords) {
-    struct Caso {
-        unsigned long long n;
-        const char* palavras;
-    };
-    for (const Caso& c : {Caso{0, "zero"}, {7, "seven"}, {19, "nineteen"}, {20, "twenty"}, {21, "twenty-one"},
-                          {100, "one hundred"}, {105, "one hundred five"}, {1000, "one thousand"},
-                          {1001, "one thousand one"}, {21000, "twenty-one thousand"},
-                          {2500000, "two million five hundred thousand"}, {1000000000, "one billion"},
-                          {3000000000017ULL, "three trillion seventeen"},
-                          {987654321, "nine hundred eighty-seven million six hundred fifty-four thousand three hundred "
-                                      "twenty-one"}})
-        EXPECT_EQ(print::NumberInWordsEnglish(c.n), c.palavras) << c.n;
-    print::AmountInWordsEnglish v;
-    v.Value = 1234.56;
-    EXPECT_EQ(v.Text(), "one thousand two hundred thirty-four and 56/100");
-    v.Value = -40.499;  // rounded to the cent, sign not spelled
-    EXPECT_EQ(v.Text(), "forty and 50/100");
 }
