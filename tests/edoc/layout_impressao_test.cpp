@@ -31,7 +31,8 @@ const char* const kModelo =
     "ZVREPORT 1\n"
     "report name=\"NF\" pipeline=\"RBpp_ItemNota\" printer=\"Epson LX-300\"\n"
     "page width=680 height=680 left=20 top=20 right=20 bottom=20\n"
-    "band kind=title height=60\n"
+    "band kind=title height=80\n"
+    "element kind=datatext pipeline=\"RBpp_NotaFiscal\" field=\"RODAPE\" left=0 top=60 width=600\n"
     "element kind=datatext pipeline=\"RBpp_NotaFiscal\" field=\"NUMERO_DOCUMENTO\" left=0 top=0 width=80\n"
     "element kind=datatext pipeline=\"RBpp_NotaFiscal\" field=\"TOTAL_EXTENSO_ESPANHOL\" left=100 top=0 width=500\n"
     "element kind=datatext pipeline=\"RBpp_NotaFiscal\" field=\"TOTAL_EXTENSO_INGLES\" left=100 top=20 width=500\n"
@@ -41,9 +42,7 @@ const char* const kModelo =
     "band kind=detail height=18\n"
     "element kind=datatext pipeline=\"RBpp_ItemNota\" field=\"DESCRICAO_ITEM\" left=0 top=0 width=200\n"
     "element kind=datatext pipeline=\"RBpp_ItemNota\" field=\"QUANTIDADE\" format=\"#,##0.000\" left=220 top=0"
-    " width=90\n"
-    "band kind=summary height=18\n"
-    "element kind=datatext pipeline=\"RBpp_NotaFiscal\" field=\"RODAPE\" left=0 top=0 width=600\n";
+    " width=90\n";
 
 struct Base : ::testing::Test {
     CenarioEdoc c;
@@ -132,7 +131,8 @@ struct Base : ::testing::Test {
     }
     std::vector<print::PrintJob> trabalhos() { return print::PrintJobLog::Instance().Jobs(); }
     bool temFormaCustom() {
-        for (const print::PaperForm& p : spooler.Printer("Epson LX-300")->forms)
+        const std::optional<print::SpoolPrinter> epson = spooler.Printer("Epson LX-300");
+        for (const print::PaperForm& p : epson->forms)
             if (p.name == "Custom") return p.width == 180000 && p.height == 180000;
         return false;
     }
