@@ -5,6 +5,7 @@
 #include "edoc/dialogs/RegistroDialogos.h"
 #include "edoc/insurance/RegistroPares.h"
 #include "edoc/invoiceprint/ImpressaoLista.h"
+#include "edoc/layoutprint/RegistroLayout.h"
 #include "edoc/manager/U_eDoc.h"
 #include "edoc/mdfe/PassosMDFe.h"
 #include "edoc/nfe/PassosNFe.h"
@@ -34,6 +35,7 @@ void RegistraArea() {
     nfse::RegistraNFSe();
     insurance::RegistraParesExternos();
     invoiceprint::RegistraImpressaoLista();
+    layoutprint::RegistraImpressaoLayout();
 }
 
 }  // namespace edoc

@@ -291,8 +291,11 @@ void TF_eDoc::cancelarFacade() {
 }
 
 void TF_eDoc::gerenciaCancelamento(data::Query& Q_Notas) {
+    // A company without NF-e never connects to the server, so its company is the visible tab's.
+    const double conectada = cliente().parametros().codigo_empresa;
     Q_ParametrosVendas.Close();
-    Q_ParametrosVendas.ParamByName("CODIGO_EMPRESA").SetValue(data::Variant(cliente().parametros().codigo_empresa));
+    Q_ParametrosVendas.ParamByName("CODIGO_EMPRESA")
+        .SetValue(conectada > 0 ? data::Variant(conectada) : parametroEmpresa(queryAtiva()));
     Q_ParametrosVendas.Open();
     if (!F_eDocCancelamento) {
         if (!cancel::passosCancelamento().dialogoCancelamento)
@@ -302,9 +305,10 @@ void TF_eDoc::gerenciaCancelamento(data::Query& Q_Notas) {
     F_eDocCancelamento->limparJustificativa();
     F_eDocCancelamento->ShowModal();
     if (!cancel::dadosCancelamento().cancelamento_nota) return;
-    consultarStatusServico();
     const bool utilizaNFe = Q_ParametrosVendas.IsEmpty() || Q_ParametrosVendas.FieldByName("UTILIZA_NFE").IsNull() ||
                             Q_ParametrosVendas.FieldByName("UTILIZA_NFE").AsInteger() != 0;
+    // Printed notes are cancelled in the database only: there is no server to ask.
+    if (utilizaNFe) consultarStatusServico();
     for (Q_Notas.First(); !Q_Notas.Eof(); Q_Notas.Next()) {
         const double id = Q_Notas.FieldByName("ID_NOTA_FISCAL").AsFloat();
         // Notes with a return occurrence were reported by the selection check.

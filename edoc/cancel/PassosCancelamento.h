@@ -33,6 +33,8 @@ public:
     virtual int ShowModal() = 0;
     // Several documents were read by the scanner (the selected note's reception and order count).
     virtual bool vVariosDocumentosComLeitor() const = 0;
+    // What a printed note's cancellation reprints: 0 the whole note, 1 the form (the dialog's `imprime`).
+    virtual void opcaoImpressao(int) {}
 };
 // Creates the dialog with the manager as owner; the manager releases it after the run.
 using FabricaDialogoCancelamento = std::function<std::shared_ptr<DialogoCancelamento>(manager::TF_eDoc& dono)>;

@@ -1,7 +1,7 @@
 #pragma once
-// The manager's queries that its dialogs read (the observations of the current document, the
-// invoice and its items for a layout print): a member of TF_eDoc that gives them their SQL as the
-// manager is built.
+// The manager's queries that its dialogs read (the observations of the current document): a member
+// of TF_eDoc that gives them their SQL as the manager is built. The invoice and its items of a layout
+// print get theirs with the layout print's events (edoc/layoutprint/).
 namespace edoc::manager {
 class TF_eDoc;
 }

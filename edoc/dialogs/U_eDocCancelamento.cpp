@@ -685,6 +685,7 @@ public:
     void limparJustificativa() override { tela_->MemoJustificativaCancelamento->Clear(); }
     int ShowModal() override { return tela_->ShowModal(); }
     bool vVariosDocumentosComLeitor() const override { return tela_->vVariosDocumentosComLeitor; }
+    void opcaoImpressao(int imprime) override { tela_->imprime = imprime; }
 
 private:
     std::unique_ptr<PortaGerenciador> porta_;

@@ -28,7 +28,9 @@
 #include "platform/ui/Timer.h"
 #include "platform/ui/DBText.h"
 #include "platform/ui/Menus.h"
+#include "platform/print/Pipelines.h"
 #include "platform/print/Report.h"
+#include "platform/print/TemplateStorage.h"
 #include "shell/Rotinas.h"
 #include "shell/forms/C_Form5.h"
 
@@ -710,6 +712,31 @@ public:
     data::Query Q_NFCe{"Q_NFCe"};
     data::Query Q_Cancelamento_NFCe{"Q_Cancelamento_NFCe"};
     data::Query Q_existeCST900_NFCe{"Q_existeCST900_NFCe"};
+
+    // -- invoice print through the users' own layouts and the cancellation of printed notes (edoc/layoutprint/) --
+    // The print panel's "Imprime", "Integral" and "Formulário" and its twins of "Documentos" and
+    // "Comprovantes"; the run-time data sources and pipelines of a layout live only for one note.
+    void LigaEventosImpressaoLayout();
+    void btnImprimeNotaClick(ui::Component* sender);
+    void BtnCancelaIntegralClick(ui::Component* sender);
+    void BtnCancelaFormularioClick(ui::Component* sender);
+    void imprimirNotasLayout(data::Query& Selecionados);
+    bool verificaSelecaoImpressao();
+    void CriaNovoReport();
+    void AtribuiPropriedadesImpressora();
+    void setarSituacaoNotaImpressa(double IdNota);
+    void cancelarImpressao(int pImprime);
+    void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
+    void cancelarNotaImpressa(double IdNota);
+    void Q_NotaFiscalAfterScroll(data::DataSet& ds);
+    ui::Button *BtnCancelaIntegral = nullptr, *btnDocumentosImpressao = nullptr, *btnComprovanteImpressao = nullptr;
+    // The layout of a category (param ID_LAYOUT_NOTA_FISCAL): DESCRICAO names the template, LAYOUT holds it.
+    data::Query ppQ_Reports{"ppQ_Reports"};
+    print::TemplateDatabase pp_Reports;
+    std::unique_ptr<print::Report> CurrentReport;
+    print::TemplateHeader CabecalhoLayout;
+    print::Pipelines PipelinesLayout;
+    std::string impressoraLayout;  // the user's preferred printer for layouts; empty: none
 
 private:
     void configuracaoComum();

@@ -26,6 +26,7 @@ PrinterDevice::PrinterDevice(PrinterSettings settings, PrintJobLog& log) : log_(
     job_.printer = std::move(settings.printer);
     job_.copies = settings.copies;
     job_.title = std::move(settings.title);
+    job_.paperForm = std::move(settings.paperForm);
 }
 
 void PrinterDevice::AddPage(const Page& page) {

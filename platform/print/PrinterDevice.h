@@ -16,6 +16,7 @@ struct PrintJob {
     int pages = 0;
     std::vector<std::string> pageTexts;
     std::string rawBytes;  // for printers fed a byte stream (dot-matrix ESC/P), else empty
+    std::string paperForm;  // the printer's paper form the job was sent on; empty: the printer's default
 };
 
 class PrintJobLog {
@@ -35,6 +36,12 @@ struct PrinterSettings {
     std::string printer = "Padrão";
     int copies = 1;
     std::string title = "Relatorio";
+    // The paper form selected in the printer's device mode for this job; empty: the printer's default.
+    std::string paperForm;
+    // Whether the print dialog may send the job to a file instead; the dialog then fills fileName
+    // with the path the user chose (nothing else ever names that file).
+    bool allowPrintToFile = false;
+    std::string fileName;
 };
 
 class PrinterDevice : public PageDevice {

@@ -100,11 +100,17 @@ TEST(PrintReport, PrinterDeviceRecordsTheJob) {
     PrintJobLog log;
     TableSource data = Rows(45);
     Report r = Listing(data);
-    PrinterDevice printer(PrinterSettings{"EPSON LX-300", 2, "Listagem"}, log);
+    PrinterSettings ajustes;
+    ajustes.printer = "EPSON LX-300";
+    ajustes.copies = 2;
+    ajustes.title = "Listagem";
+    ajustes.paperForm = "Custom";
+    PrinterDevice printer(ajustes, log);
     RenderReport(r, printer);
     auto jobs = log.Jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].printer, "EPSON LX-300");
+    EXPECT_EQ(jobs[0].paperForm, "Custom");
     EXPECT_EQ(jobs[0].copies, 2);
     EXPECT_EQ(jobs[0].pages, 2);
     EXPECT_NE(jobs[0].pageTexts[1].find("Linha 45"), std::string::npos);

@@ -1,0 +1,467 @@
+// Paper invoices through the layout of each note's category: the selection checks, the printer's paper
+// form before the first note, the number confirmation, one job per note with its own data, the stop at
+// a category without layout or at a template that is not plain data, printing to a file the user chose;
+// the cancellation of printed notes and the panel's buttons.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "edoc/cancel/PassosCancelamento.h"
+#include "edoc/dialogs/U_LayoutNotaFiscalDetalhe.h"
+#include "edoc/layoutprint/RegistroLayout.h"
+#include "edoc/manager/U_eDoc.h"
+#include "platform/db/Session.h"
+#include "platform/print/PrinterChoice.h"
+#include "platform/print/PrinterDevice.h"
+#include "platform/print/PrinterSpooler.h"
+#include "platform/sys/TempFolder.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
+#include "shell/U_KORVA_ClausulaIn.h"
+#include "tests/edoc/CenarioEdoc.h"
+#include "tests/edoc/cancelamento_Cenario.h"
+
+using namespace edoctest;
+using edoc::manager::TF_eDoc;
+
+namespace {
+
+const char* const kModelo =
+    "ZVREPORT 1\n"
+    "report name=\"NF\" pipeline=\"RBpp_ItemNota\" printer=\"Epson LX-300\"\n"
+    "page width=680 height=680 left=20 top=20 right=20 bottom=20\n"
+    "band kind=title height=80\n"
+    "element kind=datatext pipeline=\"RBpp_NotaFiscal\" field=\"RODAPE\" left=0 top=60 width=600\n"
+    "element kind=datatext pipeline=\"RBpp_NotaFiscal\" field=\"NUMERO_DOCUMENTO\" left=0 top=0 width=80\n"
+    "element kind=datatext pipeline=\"RBpp_NotaFiscal\" field=\"TOTAL_EXTENSO_ESPANHOL\" left=100 top=0 width=500\n"
+    "element kind=datatext pipeline=\"RBpp_NotaFiscal\" field=\"TOTAL_EXTENSO_INGLES\" left=100 top=20 width=500\n"
+    "element kind=datatext pipeline=\"RBpp_NotaFiscal\" field=\"NOME_MOTORISTA\" left=0 top=40 width=90\n"
+    "element kind=datatext pipeline=\"RBpp_NotaFiscal\" field=\"VALOR_IVA_10\" format=\"#,##0.00\" left=100 top=40"
+    " width=90\n"
+    "band kind=detail height=18\n"
+    "element kind=datatext pipeline=\"RBpp_ItemNota\" field=\"DESCRICAO_ITEM\" left=0 top=0 width=200\n"
+    "element kind=datatext pipeline=\"RBpp_ItemNota\" field=\"QUANTIDADE\" format=\"#,##0.000\" left=220 top=0"
+    " width=90\n";
+
+struct Base : ::testing::Test {
+    CenarioEdoc c;
+    print::Spooler& spooler = print::Spooler::Instance();
+    ui::Freed<TF_eDoc> f;
+
+    void SetUp() override {
+        print::SpoolPrinter epson;
+        epson.name = "Epson LX-300";
+        epson.forms = {{print::FORM_BUILTIN, "A4", 210000, 297000, 0, 0, 210000, 297000}};
+        epson.defaults.fields = print::DM_PAPERSIZE;
+        epson.defaults.paperSize = 1;
+        spooler.Install({epson}, "Epson LX-300");
+        print::PrintJobLog::Instance().Clear();
+        c.empresa(1, ParametrosEmpresa{});
+        c.s().execute("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 0)");
+        layout(1, "NF 18X18", kModelo);
+        categoria(10, "EXPORTACAO", 1);
+        categoria(11, "VENDA", 0);
+        c.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME) VALUES (9, 'JOAO MOTORISTA')");
+        c.s().execute("INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, CODIGO_MOTORISTA,"
+                      " PLACA_VEICULO) VALUES (55, 1, 9, 'ABC1D23')");
+        f.reset(ui::createForm<TF_eDoc>(nullptr));
+    }
+    void TearDown() override {
+        f.reset();
+        spooler.Install({});
+        print::PrinterCatalog::Instance().Set({"Padrão"}, "Padrão");
+        print::PrinterCatalog::Instance().SetDialog(nullptr);
+        print::PrintJobLog::Instance().Clear();
+        edoc::cancel::passosCancelamento() = {};
+    }
+
+    void layout(int id, const std::string& nome, const std::string& modelo) {
+        c.s().execute("INSERT INTO KORVA_FIS.LAYOUT_NOTA_FISCAL (ID_LAYOUT_NOTA_FISCAL, DESCRICAO, LAYOUT)"
+                      " VALUES (:I, :D, :L)",
+                      {{"I", id}, {"D", nome}, {"L", modelo}});
+    }
+    void categoria(int id, const std::string& nome, int idLayout) {
+        c.s().execute("INSERT INTO KORVA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO,"
+                      " ID_LAYOUT_NOTA_FISCAL) VALUES (:I, :D, :L)",
+                      {{"I", id}, {"D", nome}, {"L", idLayout ? db::Value(idLayout) : db::Value()}});
+    }
+    // A note of the company with one item sold by the kilo, its order in shipment 55.
+    void nota(int id, const char* situacao, int categoria = 10) {
+        c.s().execute(
+            "INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, SITUACAO, NUMERO_DOCUMENTO, SERIE,"
+            " TIPO_DOCUMENTO, VALOR_TOTAL, DATA_CRIACAO) VALUES (:I, 1, :S, 1000 + :I, 1, 1, 1250.5, SYSDATE + :I / 1000)",
+            {{"I", id}, {"S", std::string(situacao)}});
+        c.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA,"
+                      " SEQUENCIAL_ROMANEIO) VALUES (:P, 4300 + :I, 1, 55)",
+                      {{"P", 700 + id}, {"I", id}});
+        c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL,"
+                      " SEQUENCIAL_CATEGORIA_PEDIDO, SEQUENCIAL_PEDIDO) VALUES (:I, :I, :C, :P)",
+                      {{"I", id}, {"C", categoria}, {"P", 700 + id}});
+        c.s().execute("INSERT INTO KORVA_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, DESCRICAO_ITEM, UNIDADE,"
+                      " QUANTIDADE, PESO, VALOR_TOTAL, ALIQUOTA_IVA) VALUES (:T, :I, 'NOVILLO', 'KG', 3, 12.5, 1250.5, 10)",
+                      {{"T", id * 10}, {"I", id}});
+    }
+    // The rows the user marked, as the selection stages them.
+    data::Query& seleciona(const std::vector<int>& ids) {
+        shell::LimpaClausulaIn(1);
+        for (int id : ids) shell::InsereClausulaIn(1, data::Variant(static_cast<long long>(id)));
+        f->Q_NFeSelecionada.Close();
+        f->Q_NFeSelecionada.Open();
+        return f->Q_NFeSelecionada;
+    }
+    std::string situacao(int id) {
+        return c.s().scalar("SELECT SITUACAO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :I", {{"I", id}}).asString();
+    }
+    void confirmaNumero(const std::string& numero, std::function<void()> antes = {}) {
+        c.agente.expectForm("TF_eDocValidaNumeroNota", [=](ui::Form& fm) {
+            if (antes) antes();
+            ui::user::type(fm, "Edit1", numero);
+            ui::user::press(fm, "SpeedButton2");
+        });
+    }
+    // The NF-e tab on one note, which the manager shows.
+    void naAbaNFe(int id) {
+        c.s().execute("INSERT INTO KORVA_NFE.VW_NFE2 (ID_NOTA_FISCAL, EMITENTE_CNPJ, VISUALIZAR) VALUES (:I, 'X', 1)",
+                      {{"I", id}});
+        f->PageControl1->SetActivePage(f->TabSheetNFe);
+        f->Q_NFe.Close();
+        f->Q_NFe.ParamByName("ID_NOTA_FISCAL").SetValue(data::Variant(static_cast<long long>(id)));
+        f->Q_NFe.Open();
+    }
+    std::vector<print::PrintJob> trabalhos() { return print::PrintJobLog::Instance().Jobs(); }
+    bool temFormaCustom() {
+        const std::optional<print::SpoolPrinter> epson = spooler.Printer("Epson LX-300");
+        for (const print::PaperForm& p : epson->forms)
+            if (p.name == "Custom") return p.width == 180000 && p.height == 180000;
+        return false;
+    }
+    void confere() { EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()); }
+};
+
+using ImpressaoLayout = Base;
+
+}  // namespace
+
+TEST_F(ImpressaoLayout, SelectionChecksRefuseBeforeAnythingChanges) {
+    // Over 50 notes: the count alone refuses (no note needs to exist).
+    std::vector<int> muitas;
+    for (int i = 1; i <= 51; ++i) muitas.push_back(i);
+    data::Query& q51 = seleciona(muitas);
+    c.agente.expectMessage(ui::mtWarning, "Atenção! Envio não permitido, selecione no máximo 50 Notas", {ui::mrOk},
+                           ui::mrOk);
+    EXPECT_THROW(f->imprimirNotasLayout(q51), ui::EAbort);
+    confere();
+    EXPECT_FALSE(temFormaCustom());  // the printer is untouched
+
+    // One note already printed among three: none prints.
+    nota(1, "D");
+    nota(2, "A");
+    nota(3, "D");
+    data::Query& q3 = seleciona({1, 2, 3});
+    c.agente.expectMessage(ui::mtWarning, "Atenção! Somente é permitido imprimir Notas em Digitação!", {ui::mrOk},
+                           ui::mrOk);
+    EXPECT_THROW(f->imprimirNotasLayout(q3), ui::EAbort);
+    confere();
+    EXPECT_TRUE(trabalhos().empty());
+    EXPECT_EQ(situacao(1), "D");
+    EXPECT_EQ(situacao(3), "D");
+
+    // Nothing selected.
+    data::Query& q0 = seleciona({});
+    c.agente.expectMessage(ui::mtWarning, "Atenção! Selecione uma nota para prosseguir! ", {ui::mrOk}, ui::mrOk);
+    EXPECT_THROW(f->imprimirNotasLayout(q0), ui::EAbort);
+    confere();
+}
+
+TEST_F(ImpressaoLayout, EachNoteIsOneJobOnTheCustomFormWithItsOwnDataAndBecomesPrinted) {
+    nota(1, "D");
+    nota(2, "D");
+    data::Query& q = seleciona({1, 2});
+    confirmaNumero("1001", [this] {
+        // The paper form is in the printer's settings before the first note prints.
+        EXPECT_TRUE(temFormaCustom());
+        EXPECT_EQ(print::ApplicationPrinter::Instance().CurrentDeviceMode().formName, "Custom");
+        EXPECT_TRUE(trabalhos().empty());
+    });
+    f->imprimirNotasLayout(q);
+    confere();
+    const std::vector<print::PrintJob> jobs = trabalhos();
+    ASSERT_EQ(jobs.size(), 2u);
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const print::PrintJob& j = jobs[i];
+        EXPECT_EQ(j.printer, "Epson LX-300");
+        EXPECT_EQ(j.paperForm, "Custom");
+        EXPECT_EQ(j.title, "NF 18X18");
+        ASSERT_EQ(j.pages, 1);
+        const std::string numero = std::to_string(1001 + i);
+        for (const std::string& t :
+             {numero, std::string("mil doscientos cincuenta con 50/100"),
+              std::string("one thousand two hundred fifty and 50/100"), std::string("JOAO MOTORISTA"),
+              std::string("113,68"),  // the 10% VAT the price holds
+              std::string("NOVILLO"), std::string("12,500"),  // a kilo item prints its weight
+              "EMBARQUE No.: 55 Pedido: " + std::to_string(4301 + i) + " NF: " + numero})
+            EXPECT_NE(j.pageTexts[0].find(t), std::string::npos) << t << " in\n" << j.pageTexts[0];
+    }
+    EXPECT_EQ(situacao(1), "A");
+    EXPECT_EQ(situacao(2), "A");
+    // The last note's run-time sources stay until the next print; one of each.
+    int pipelines = 0;
+    for (ui::Component* comp : f->Components())
+        if (comp->Name() == "RBpp_NotaFiscal" || comp->Name() == "RBpp_ItemNota" || comp->Name() == "DS_NotaFiscal" ||
+            comp->Name() == "DS_ItemNota")
+            ++pipelines;
+    EXPECT_EQ(pipelines, 4);
+    auto& p = f->Find<edoc::dialogs::TppDBPipeline>("RBpp_ItemNota");
+    EXPECT_EQ(p.UserName, "RBpp_ItemNota");
+    EXPECT_TRUE(p.Visible);
+    EXPECT_EQ(p.DataSource()->GetDataSet(), &f->Q_ItemNota);
+}
+
+TEST_F(ImpressaoLayout, TheNumberDialogClosedWithoutOkPrintsNothing) {
+    nota(1, "D");
+    data::Query& q = seleciona({1});
+    c.agente.expectForm("TF_eDocValidaNumeroNota", [](ui::Form& fm) {
+        ui::user::type(fm, "Edit1", "999");
+        ui::user::press(fm, "SpeedButton2");
+        fm.Close();
+    });
+    c.agente.expectMessage(ui::mtError,
+                           "O Número de Documento informado (999) não corresponde com a Sequencia correta de "
+                           "Numeração das Notas (1001). Por favor, verifique!",
+                           {ui::mrOk}, ui::mrOk);
+    f->imprimirNotasLayout(q);
+    confere();
+    EXPECT_TRUE(trabalhos().empty());
+    EXPECT_EQ(situacao(1), "D");
+}
+
+TEST_F(ImpressaoLayout, ACategoryWithoutLayoutStopsTheRunAndTheNotesBeforeStayPrinted) {
+    nota(1, "D");
+    nota(2, "D", 11);
+    nota(3, "D");
+    data::Query& q = seleciona({1, 2, 3});
+    confirmaNumero("1001");
+    c.agente.expectMessage(ui::mtError, "Layout não cadastrado na Categoria VENDA! Por favor, verifique!", {ui::mrOk},
+                           ui::mrOk);
+    EXPECT_THROW(f->imprimirNotasLayout(q), ui::EAbort);
+    confere();
+    EXPECT_EQ(trabalhos().size(), 1u);
+    EXPECT_EQ(situacao(1), "A");
+    EXPECT_EQ(situacao(2), "D");
+    EXPECT_EQ(situacao(3), "D");
+}
+
+TEST_F(ImpressaoLayout, ATemplateThatIsNotPlainDataIsRefusedAndNothingPrints) {
+    struct Caso {
+        const char* modelo;
+        const char* erro;
+    };
+    const Caso casos[] = {
+        {"ZVREPORT 1\nreport name=\"NF\"\nscript text=\"procedure ReportBeforePrint; begin Shell('x'); end;\"\n",
+         "linha desconhecida \"script\""},
+        {"ZVREPORT 1\nband kind=title height=20\nelement kind=picture left=0 top=0 file=\"/tmp/x.png\"\n",
+         "tipo de elemento desconhecido \"picture\""},
+        {"ZVREPORT 1\nband kind=title height=20\nelement kind=label text=\"x\" onprint=\"Exec\"\n",
+         "atributo desconhecido \"onprint\""},
+        {"ZVREPORT 1\nband kind=title height=20\nelement kind=datatext pipeline=\"RBpp_Usuarios\" field=\"SENHA\"\n",
+         "lê a fonte de dados \"RBpp_Usuarios\""},
+    };
+    int id = 1;
+    for (const Caso& caso : casos) {
+        c.s().execute("DELETE FROM KORVA_FIS.LAYOUT_NOTA_FISCAL WHERE ID_LAYOUT_NOTA_FISCAL = 2");
+        layout(2, "SUSPEITO", caso.modelo);
+        categoria(20 + id, "CAT" + std::to_string(id), 2);
+        nota(id, "D", 20 + id);
+        data::Query& q = seleciona({id});
+        confirmaNumero(std::to_string(1000 + id));
+        try {
+            f->imprimirNotasLayout(q);
+            ADD_FAILURE() << caso.erro;
+        } catch (const ui::Error& e) {
+            EXPECT_NE(std::string(e.what()).find(caso.erro), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("SUSPEITO"), std::string::npos) << e.what();
+        }
+        confere();
+        EXPECT_TRUE(trabalhos().empty());
+        EXPECT_EQ(situacao(id), "D");
+        ++id;
+    }
+}
+
+TEST_F(ImpressaoLayout, PrintingToAFileWritesOnlyWhereTheUserChose) {
+    nota(1, "D");
+    nota(2, "D");
+    const std::string arquivo = (std::filesystem::path(sys::processTempFolder()) / "nota-layout.pdf").string();
+    std::filesystem::remove(arquivo);
+    bool ofereceu = false;
+    print::PrinterCatalog::Instance().SetDialog([&](print::PrinterSettings& s) {
+        ofereceu = s.allowPrintToFile && s.fileName.empty();  // nothing but the user names the file
+        s.fileName = arquivo;
+        return true;
+    });
+    data::Query& q = seleciona({1});
+    confirmaNumero("1001");
+    f->imprimirNotasLayout(q);
+    confere();
+    EXPECT_TRUE(ofereceu);
+    EXPECT_TRUE(trabalhos().empty());
+    std::ifstream pdf(arquivo, std::ios::binary);
+    std::string inicio(4, '\0');
+    pdf.read(inicio.data(), 4);
+    EXPECT_EQ(inicio, "%PDF");
+    EXPECT_EQ(situacao(1), "A");
+    std::filesystem::remove(arquivo);
+
+    // A print dialog left with Cancel prints nothing and leaves the note in typing.
+    print::PrinterCatalog::Instance().SetDialog([](print::PrinterSettings&) { return false; });
+    data::Query& q2 = seleciona({2});
+    confirmaNumero("1002");
+    EXPECT_THROW(f->imprimirNotasLayout(q2), ui::EAbort);
+    confere();
+    EXPECT_EQ(situacao(2), "D");
+}
+
+TEST_F(ImpressaoLayout, TheButtonPrintsTheNFeTabsNoteOnTheUsersPreferredPrinter) {
+    c.s().execute("INSERT INTO KORVA.USUARIO_PREFERENCIAS (ID_USUARIO_PREFERENCIAS, UTILIZA_IMPRESSAO_EDOC,"
+                  " IMPRESSORA, ID_ENTIDADE) VALUES (1, 0, 'HP Laser Balcão', 0)");
+    f->carregarPreferenciasImpressao();
+    nota(1, "D");
+    naAbaNFe(1);
+    confirmaNumero("1001");
+    f->btnImprimeNota->OnClick(f->btnImprimeNota);
+    confere();
+    ASSERT_EQ(trabalhos().size(), 1u);
+    EXPECT_EQ(trabalhos()[0].printer, "HP Laser Balcão");
+    EXPECT_EQ(situacao(1), "A");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Cancelling printed notes
+
+namespace {
+
+struct Cancelamento : Base {
+    RespostaCancelamento resposta;
+    int opcao = -1;
+
+    // The test dialog, also keeping the print option it was given.
+    struct Dialogo : DialogoCancelamentoFalso {
+        Dialogo(TF_eDoc& f, RespostaCancelamento& r, int& opcao) : DialogoCancelamentoFalso(f, r), opcao_(opcao) {}
+        void opcaoImpressao(int imprime) override { opcao_ = imprime; }
+        int& opcao_;
+    };
+
+    void SetUp() override {
+        Base::SetUp();
+        edoc::layoutprint::RegistraImpressaoLayout();
+        edoc::cancel::passosCancelamento().dialogoCancelamento = [this](TF_eDoc& dono) {
+            return std::make_shared<Dialogo>(dono, resposta, opcao);
+        };
+        resposta.justificativa = "Nota impressa com erro de digitação";
+    }
+    long long chamadas() { return c.s().scalar("SELECT COUNT(*) FROM KORVA_NFE.CHAMADA_CANCELAR_NFE").asInt(); }
+};
+
+}  // namespace
+
+TEST_F(Cancelamento, AConfirmedPrintedNoteIsCancelledInTheDatabaseAndCommitted) {
+    nota(5, "A");
+    naAbaNFe(5);
+    c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) Nota(s)?", {ui::mrYes, ui::mrNo},
+                           ui::mrYes);
+    f->BtnCancelaIntegral->OnClick(f->BtnCancelaIntegral);
+    confere();
+    EXPECT_EQ(opcao, 0);
+    EXPECT_EQ(resposta.mostrados, 1);
+    EXPECT_EQ(resposta.liberados, 1);
+    EXPECT_EQ(chamadas(), 1);
+    EXPECT_EQ(c.s().scalar("SELECT JUSTIFICATIVA FROM KORVA_NFE.CHAMADA_CANCELAR_NFE").asString(),
+              "Nota impressa com erro de digitação");
+    EXPECT_FALSE(c.s().inTransaction());
+    EXPECT_EQ(situacao(5), "C");
+    EXPECT_TRUE(f->GroupCancelamento->Visible());
+    EXPECT_EQ(f->GroupCancelamento->Height, 50);
+    EXPECT_FALSE(f->Find<ui::Control>("DBEditProtocolo").Visible());
+    EXPECT_TRUE(f->BtnCancelaIntegral->Enabled());
+
+    // "Formulário" hands the dialog the form option; No to the question does nothing.
+    nota(6, "A");
+    naAbaNFe(6);
+    c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) Nota(s)?", {ui::mrYes, ui::mrNo},
+                           ui::mrNo);
+    f->BtnCancelaFormularioClick(nullptr);
+    c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) Nota(s)?", {ui::mrYes, ui::mrNo},
+                           ui::mrYes);
+    f->BtnCancelaFormularioClick(nullptr);
+    confere();
+    EXPECT_EQ(opcao, 1);
+    EXPECT_EQ(resposta.criados, 2);
+    EXPECT_EQ(chamadas(), 2);
+}
+
+TEST_F(Cancelamento, OnlyAPrintedNoteIsCancelledAndNothingWithoutConfirmation) {
+    nota(7, "D");
+    f->dadosCancelamento("", "", 0, 0, 0, true);
+    c.agente.expectMessage(
+        ui::mtWarning, "Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Impressa\"!",
+        {ui::mrOk}, ui::mrOk);
+    f->cancelarNotaImpressa(7);
+    confere();
+    nota(8, "A");
+    f->dadosCancelamento("", "", 0, 0, 0, false);
+    f->cancelarNotaImpressa(8);
+    EXPECT_EQ(chamadas(), 0);
+    EXPECT_EQ(situacao(8), "A");
+}
+
+TEST_F(Cancelamento, AFailureRollsBackAndRaisesWithTheBoxUnlessTheCountryIs5860) {
+    for (int pais : {1058, 5860}) {
+        c.s().execute("DELETE FROM KORVA.CONFIG_KORVA");
+        c.s().execute("INSERT INTO KORVA.CONFIG_KORVA (CODIGO_PAIS_EMPRESA) VALUES (:P)", {{"P", pais}});
+        const int id = pais == 5860 ? 11 : 10;
+        nota(id, "A");
+        c.s().execute("INSERT INTO KORVA_NFE.FALHA_PKG_NOTA_FISCAL (ROTINA, ID_NOTA_FISCAL, MENSAGEM)"
+                      " VALUES ('cancelar_nfe', :I, 'ORA-20001: Título já recebido')",
+                      {{"I", id}});
+        f->dadosCancelamento("Cancelada por teste de falha", "", 0, 0, 0, true);
+        if (pais != 5860)
+            c.agente.expectMessage(ui::mtError,
+                                   "Ocorreu um erro durante o cancelamento da Nota.\rVerifique a mensagem destacada "
+                                   "em vermelho no campo \"\"Progresso\"\" !",
+                                   {ui::mrOk}, ui::mrOk);
+        const std::size_t caixas = c.agente.shown().size();
+        EXPECT_THROW(f->cancelarNotaImpressa(id), ui::Error) << pais;
+        confere();
+        EXPECT_EQ(c.agente.shown().size(), caixas + (pais == 5860 ? 0 : 1)) << pais;
+        EXPECT_FALSE(c.s().inTransaction());
+        EXPECT_EQ(situacao(id), "A");
+    }
+}
+
+TEST_F(Cancelamento, FormularioFollowsOnlyOnTheShipmentTab) {
+    struct Caso {
+        ui::TabSheet* TF_eDoc::*aba;
+        bool habilitar, casoExcecao;
+        bool integral, formulario, documentos;
+    };
+    for (const Caso& k : {Caso{&TF_eDoc::TabSheetNFe, true, false, true, false, true},
+                          Caso{&TF_eDoc::TabSheetRomaneio, true, false, true, true, true},
+                          Caso{&TF_eDoc::TabSheetRomaneio, false, false, false, false, false},
+                          Caso{&TF_eDoc::TabSheetNFe, false, true, false, false, true}}) {
+        f->PageControl1->SetActivePage(f.get()->*k.aba);
+        f->habilitaControlesImpressao(k.habilitar, k.casoExcecao);
+        EXPECT_EQ(f->BtnCancelaIntegral->Enabled(), k.integral);
+        EXPECT_EQ(f->BtnCancelaFormulario->Enabled(), k.formulario);
+        EXPECT_EQ(f->btnDocumentosImpressao->Enabled(), k.documentos);
+        EXPECT_EQ(f->btnComprovanteImpressao->Enabled(), k.documentos);
+    }
+    EXPECT_EQ(f->btnImprimeNota->Caption(), "Imprime");
+    EXPECT_EQ(f->BtnCancelaIntegral->Caption(), "Integral");
+    EXPECT_EQ(f->BtnCancelaFormulario->Caption(), "Formulário");
+    // The panel's "Documentos" runs whatever the main "Documentos" runs.
+    int documentos = 0;
+    f->btnDocumentos->OnClick = [&](ui::Component*) { ++documentos; };
+    f->btnDocumentosImpressao->OnClick(f->btnDocumentosImpressao);
+    EXPECT_EQ(documentos, 1);
+}
