@@ -25,6 +25,8 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventosAbas() {
         MostraPatrimonio(f);
     };
     Ganchos.Base_Depreciacao_Bem = [](TF_Nota_Entrada_Detalhe_Item& f) { BaseDepreciacaoBem(f); };
+    // The financial distribution chains its own show steps to the ones above.
+    LigaEventosObjetoCusto();
 }
 
 }  // namespace invoices
