@@ -71,7 +71,9 @@ struct CenarioCusto {
                  "INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (8801, 'CENTRAL', NULL)",
                  "INSERT INTO KORVA_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (8801, 8801, '1')",
                  "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO,"
-                 " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO) VALUES ('49', 'OUTRAS', 'E', 2, 0)",
+                 " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO) VALUES ('003', 'OUTRAS', 'E', 2, 0), ('49', 'OUTRAS', 'E', 2, 0)",
+                 "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO,"
+                 " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES ('70', 'SEM CREDITO', 'E', 2, 0, 1)",
                  "INSERT INTO KORVA_GER.GRUPO_EMPENHO (CODIGO_GRUPO_EMPENHO, DESCRICAO, TIPO) VALUES (88, 'DESPESAS', 'D')",
                  "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO, CODIGO_GRUPO_EMPENHO,"
                  " CODIGO_CONTA_CONTABIL) VALUES (500, 'CONTA 500', 1, 1, 88, 50), (600, 'CONTA 600', 1, 1, 88, NULL)",
@@ -272,7 +274,8 @@ TEST(PrimeiraGeracaoItemCusto, TheDialogFollowsTheCategoryAndRefusesWrittenOffAs
     v.linhaTabela("KORVA_FIS.BEM", {{"ID_BEM", 3}, {"CODIGO_BEM", "13"}, {"CODIGO_EMPRESA", v.empresa},
                                     {"CODIGO_OBJETO_CUSTO", 7}, {"DATA_BAIXA", db::Value::dateTime(v.s().now() - 30)}});
     // The invoice delivered a purchase order whose request names service order 70.
-    v.linhaTabela("KORVA_MAT.ORDEM_COMPRA_ENTREGUE", {{"SEQUENCIAL_NOTA_ENTRADA", 1}, {"NUMERO_ORDEM_COMPRA", 880}});
+    v.linhaTabela("KORVA_MAT.ORDEM_COMPRA_ENTREGUE",
+                  {{"ID_ORDEM_COMPRA_ENTREGUE", 880}, {"SEQUENCIAL_NOTA_ENTRADA", 1}, {"NUMERO_ORDEM_COMPRA", 880}});
     v.linhaTabela("KORVA_MAT.ORDEM_COMPRA", {{"NUMERO_ORDEM_COMPRA", 880}, {"ANO_PROCESSO", 2026}, {"NUMERO_PROCESSO", 5}});
     v.linhaTabela("KORVA_MAT.PROCESSO_COMPRA", {{"ANO_PROCESSO", 2026}, {"NUMERO_PROCESSO", 5}, {"ID_SOLICITACAO_COMPRA", 6}});
     v.linhaTabela("KORVA_MAT.SOLICITACAO_COMPRA", {{"ID_SOLICITACAO_COMPRA", 6}, {"SEQUENCIAL_ORDEM_SERVICO", 70}});
@@ -376,7 +379,9 @@ TEST(PrimeiraGeracaoItemCusto, AccountVariantsTheSingleCostObjectAndTheAssetRefu
                     EXPECT_TRUE(d.DBEdit1->ReadOnly);
                     EXPECT_FALSE(d.b_objeto_custo->Enabled());
                 }
-                // An unknown asset, and a fleet order before any asset.
+                // An unknown asset, and a fleet order before any asset (the focus leaves the account edit
+                // emptied, so its exit does not refuse again).
+                l.FieldByName("CODIGO_EMPENHO").Clear();
                 l.FieldByName("CODIGO_BEM").SetAsString("404");
                 v.mensagem(ui::mtError, "ATENÇÃO: O Bem não foi localizado !");
                 EXPECT_THROW(d.DBEdit4Exit(), ui::EAbort);

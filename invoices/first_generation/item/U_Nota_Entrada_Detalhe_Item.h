@@ -221,8 +221,8 @@ public:
     ui::DBGrid* cxGridDistribuicaoDBTableView1 = nullptr;
     ui::SpeedButton *b_add_obj_custo_empenho = nullptr, *b_modify_obj_custo_empenho = nullptr,
                     *b_exc_obj_custo_empenho = nullptr, *btnDespesa = nullptr;
-    ui::PopupMenu* PopupMenu2 = nullptr;
-    ui::MenuItem *Adiciona1 = nullptr, *Modifica1 = nullptr, *Exclui1 = nullptr, *Despesa1 = nullptr;
+    // The framework's PopupMenu2 (Adiciona1, Modifica1, Exclui1) is the grid's menu, with this entry added.
+    ui::MenuItem* Despesa1 = nullptr;
     class TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe* ObjetoCustoDetalhe = nullptr;
 
     // Controls.

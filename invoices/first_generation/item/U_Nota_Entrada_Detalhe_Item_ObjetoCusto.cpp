@@ -96,10 +96,9 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventosObjetoCusto() {
     soma.Kind = ui::SummaryKind::Sum;
     soma.Format = ",0.00";
     g->Footer = {soma};
-    PopupMenu2 = ui::make<ui::PopupMenu>(this, "PopupMenu2");
-    Adiciona1 = PopupMenu2->AddItem(this, "Adiciona1", "Adiciona", "", [this](ui::Component*) { b_add_obj_custo_empenho->Click(); });
-    Modifica1 = PopupMenu2->AddItem(this, "Modifica1", "Modifica", "", [this](ui::Component*) { b_modify_obj_custo_empenho->Click(); });
-    Exclui1 = PopupMenu2->AddItem(this, "Exclui1", "Exclui", "", [this](ui::Component*) { b_exc_obj_custo_empenho->Click(); });
+    Adiciona1->OnClick = [this](ui::Component*) { b_add_obj_custo_empenho->Click(); };
+    Modifica1->OnClick = [this](ui::Component*) { b_modify_obj_custo_empenho->Click(); };
+    Exclui1->OnClick = [this](ui::Component*) { b_exc_obj_custo_empenho->Click(); };
     Despesa1 = PopupMenu2->AddItem(this, "Despesa1", "Despesa", "", [this](ui::Component*) { btnDespesa->Click(); });
     g->PopupMenu = PopupMenu2;
     g->OnDblClick = [this](ui::Component*) { b_modify_obj_custo_empenho->Click(); };
