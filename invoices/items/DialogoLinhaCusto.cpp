@@ -638,4 +638,46 @@ void ChecaLinhaCusto(data::Query& l, data::DataSet& item, DialogoLinhaCusto* d) 
     }
 }
 
+void PreparaGradeCusto(ui::DBGrid& g, data::DataSource& linhas) {
+    g.SetDataSource(&linhas);
+    g.ReadOnly = true;
+    g.Columns = {colunaGrade("Objeto Custo", "CODIGO_OBJETO_CUSTO"),       colunaGrade("Descrição", "DESCRICAO_OBJETO_CUSTO"),
+                 colunaGrade("Empenho", "CODIGO_EMPENHO"),                 colunaGrade("Descrição", "DESCRICAO_EMPENHO"),
+                 colunaGrade("Bem", "CODIGO_BEM"),                         colunaGrade("Valor", "VALOR"),
+                 colunaGrade("Qtde. Comb", "QUANTIDADE_COMBUSTIVEL", false), colunaGrade("Km Atual", "KM_ATUAL", false),
+                 colunaGrade("OS", "NUM_OS_SERVICO", false),               colunaGrade("Qtde. OS", "QUANTIDADE_OS_MANUTENCAO", false)};
+    ui::FooterSummary soma;
+    soma.FieldName = "VALOR";
+    soma.Kind = ui::SummaryKind::Sum;
+    soma.Format = ",0.00";
+    g.Footer = {soma};
+}
+
+void MostraColunasCusto(ui::DBGrid& g, data::DataSet& nota, bool combustivel) {
+    const data::Variant informa =
+        shell::BuscaValorTabela("KORVA_MAT.CATEGORIA_NOTA_ENTRADA", "INFORMAR_EQUIPAMENTO_ITEM", "SEQUENCIAL_CATEGORIA_ENTRADA",
+                                nota.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
+    const bool frotas = combustivel && !informa.IsNull() && informa.AsFloat() == 1;
+    auto& colunas = g.Columns;
+    colunas[6].Visible = colunas[7].Visible = frotas;
+    data::Field* exige = nota.FindField("EXIGE_OS_MNT_APLICACAO_DIRETA");
+    colunas[8].Visible = colunas[9].Visible = exige && !exige->IsNull() && exige->AsFloat() == 1;
+}
+
+void FormataLinhasCusto(data::DataSet& d) {
+    const std::pair<const char*, const char*> formatos[] = {{"VALOR", ",0.00"},
+                                                            {"QUANTIDADE_COMBUSTIVEL", "##,###,##0.00"},
+                                                            {"KM_ATUAL", "##,###,##0"},
+                                                            {"QUANTIDADE_OS_MANUTENCAO", "###,###,##0.00"}};
+    for (const auto& [campo, mascara] : formatos)
+        if (data::Field* f = d.FindField(campo)) f->DisplayFormat = mascara;
+    for (const char* c : {"DESCRICAO_EMPENHO", "DESCRICAO_OBJETO_CUSTO", "CODIGO_BEM", "DESCRICAO_BEM", "DESC_ORDEM_SERVICO"})
+        if (data::Field* f = d.FindField(c)) f->ReadOnly = false;
+}
+
+void FormataTotaisCusto(data::DataSet& d) {
+    for (const char* c : {"VALOR_DISTRIBUIDO", "A_DISTRIBUIR"})
+        if (data::Field* f = d.FindField(c)) f->DisplayFormat = ",0.00";
+}
+
 }  // namespace invoices

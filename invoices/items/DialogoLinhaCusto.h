@@ -11,6 +11,7 @@
 #include "invoices/items/ItemLinhaCusto.h"
 #include "platform/data/Query.h"
 #include "platform/ui/DBControls.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/StdControls.h"
 #include "shell/RegrasContaContabil.h"
 #include "shell/forms/C_DetailGrid2.h"
@@ -71,5 +72,15 @@ void ChecaLinhaCusto(data::Query& linha, data::DataSet& item, DialogoLinhaCusto*
 // A new cost line: its key, the balance still to distribute as its value, and the item's material,
 // stock room and invoice.
 void PadroesLinhaCusto(data::DataSet& linha, data::Query& totais, data::DataSet& item);
+
+// The distribution tab's grid of cost lines: read only, with the fuel and service-order columns hidden
+// until MostraColunasCusto shows them, and the sum of the values in its footer.
+void PreparaGradeCusto(ui::DBGrid& grade, data::DataSource& linhas);
+// Fuel columns for a fuel material of a category that asks for the asset, service-order columns for an
+// invoice that demands the order.
+void MostraColunasCusto(ui::DBGrid& grade, data::DataSet& nota, bool combustivel);
+// The display formats of the cost lines and of the totals, and the joined descriptions the dialog writes.
+void FormataLinhasCusto(data::DataSet& linhas);
+void FormataTotaisCusto(data::DataSet& totais);
 
 }  // namespace invoices

@@ -243,4 +243,24 @@ void ListaDespesaViagem::btnGravarClick() {
     d.CancelUpdates();
 }
 
+void MostraDespesasViagem(ListaDespesaViagem* f, data::DataSet& nota, data::Query& linhas, data::Query& despesas) {
+    auto fecha = [&] {
+        f->Free();
+        for (data::Query* q : {&linhas, &despesas}) {
+            q->Close();
+            q->Open();
+        }
+    };
+    try {
+        f->Q_ViagemDespesa.ParamByName("codigo_empresa").SetValue(nota.FieldByName("CODIGO_EMPRESA").Value());
+        f->Q_ViagemDespesa.ParamByName("codigo_fornecedor").SetValue(nota.FieldByName("CODIGO_FORNECEDOR").Value());
+        f->Q_ViagemDespesa.Open();
+        f->ShowModal();
+    } catch (...) {
+        fecha();
+        throw;
+    }
+    fecha();
+}
+
 }  // namespace invoices

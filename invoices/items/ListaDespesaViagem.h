@@ -47,4 +47,8 @@ private:
     std::string pesquisa_;
 };
 
+// Lists in `lista` (created by the item form) the expenses of the invoice's supplier and company, shows
+// it modally and frees it; whatever happens, the item's cost lines and their expenses are read again.
+void MostraDespesasViagem(ListaDespesaViagem* lista, data::DataSet& nota, data::Query& linhas, data::Query& despesas);
+
 }  // namespace invoices

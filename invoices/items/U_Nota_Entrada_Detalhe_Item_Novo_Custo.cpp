@@ -69,19 +69,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosFilhos() {
     DS_Objeto_Custo_Empenho.SetDataSet(&Q_Objeto_Custo_Empenho);
     DS_Total_Custo.SetDataSet(&Q_Total_Custo);
     cxGridDistribuicaoDBTableView1 = cria<ui::DBGrid>(this, "cxGridDistribuicaoDBTableView1", TabSheet2);
-    cxGridDistribuicaoDBTableView1->SetDataSource(&DS_Objeto_Custo_Empenho);
-    cxGridDistribuicaoDBTableView1->ReadOnly = true;
-    cxGridDistribuicaoDBTableView1->Columns = {
-        colunaGrade("Objeto Custo", "CODIGO_OBJETO_CUSTO"),   colunaGrade("Descrição", "DESCRICAO_OBJETO_CUSTO"),
-        colunaGrade("Empenho", "CODIGO_EMPENHO"),             colunaGrade("Descrição", "DESCRICAO_EMPENHO"),
-        colunaGrade("Bem", "CODIGO_BEM"),                     colunaGrade("Valor", "VALOR"),
-        colunaGrade("Qtde. Comb", "QUANTIDADE_COMBUSTIVEL", false), colunaGrade("Km Atual", "KM_ATUAL", false),
-        colunaGrade("OS", "NUM_OS_SERVICO", false),           colunaGrade("Qtde. OS", "QUANTIDADE_OS_MANUTENCAO", false)};
-    ui::FooterSummary soma;
-    soma.FieldName = "VALOR";
-    soma.Kind = ui::SummaryKind::Sum;
-    soma.Format = ",0.00";
-    cxGridDistribuicaoDBTableView1->Footer = {soma};
+    PreparaGradeCusto(*cxGridDistribuicaoDBTableView1, DS_Objeto_Custo_Empenho);
 
     Q_Objeto_Custo_Empenho.SQL().SetText(motor::kSqlObjetoCustoEmpenho);
     motor::PreencheAtualizacaoObjetoCusto(UPD_Objeto_Custo_Empenho);
@@ -92,14 +80,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosFilhos() {
         parametro(Q_Objeto_Custo_Empenho, "ALMOXARIFADO", item().FieldByName("CODIGO_ALMOXARIFADO").Value());
         parametro(Q_Objeto_Custo_Empenho, "SEQUENCIAL_NOTA_ENTRADA", item().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
     };
-    Q_Objeto_Custo_Empenho.AfterOpen = [this](data::DataSet& d) {
-        if (data::Field* f = d.FindField("VALOR")) f->DisplayFormat = ",0.00";
-        if (data::Field* f = d.FindField("QUANTIDADE_COMBUSTIVEL")) f->DisplayFormat = "##,###,##0.00";
-        if (data::Field* f = d.FindField("KM_ATUAL")) f->DisplayFormat = "##,###,##0";
-        if (data::Field* f = d.FindField("QUANTIDADE_OS_MANUTENCAO")) f->DisplayFormat = "###,###,##0.00";
-        for (const char* c : {"DESCRICAO_EMPENHO", "DESCRICAO_OBJETO_CUSTO", "CODIGO_BEM", "DESCRICAO_BEM", "DESC_ORDEM_SERVICO"})
-            if (data::Field* f = d.FindField(c)) f->ReadOnly = false;
-    };
+    Q_Objeto_Custo_Empenho.AfterOpen = [](data::DataSet& d) { FormataLinhasCusto(d); };
     Q_Objeto_Custo_Empenho.AfterInsert = [this](data::DataSet&) { Q_Objeto_Custo_EmpenhoAfterInsert(); };
     Q_Objeto_Custo_Empenho.BeforePost = [this](data::DataSet&) { Q_Objeto_Custo_EmpenhoBeforePost(); };
     Q_Objeto_Custo_Empenho.BeforeDelete = [this](data::DataSet&) { Q_Objeto_Custo_EmpenhoBeforeDelete(); };
@@ -109,10 +90,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosFilhos() {
         parametro(Q_Total_Custo, "material", item().FieldByName("CODIGO_MATERIAL").Value());
         parametro(Q_Total_Custo, "nota_entrada", item().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
     };
-    Q_Total_Custo.AfterOpen = [](data::DataSet& d) {
-        if (data::Field* f = d.FindField("VALOR_DISTRIBUIDO")) f->DisplayFormat = ",0.00";
-        if (data::Field* f = d.FindField("A_DISTRIBUIR")) f->DisplayFormat = ",0.00";
-    };
+    Q_Total_Custo.AfterOpen = [](data::DataSet& d) { FormataTotaisCusto(d); };
     Q_Viagem_Despesa.SQL().SetText(motor::kSqlViagemDespesa);
     Q_Viagem_Despesa.SetDataSource(&DS_Objeto_Custo_Empenho);
     Q_VerificaOrdemServicoIndustrial.SQL().SetText(motor::kSqlOrdensServicoDaNota);
@@ -264,22 +242,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Q_Objeto_Custo_EmpenhoBeforeDelete() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::btnDespesaClick() {
     GravaItemNoLugar(false);
-    auto* f = ui::createForm<TF_Nota_Entrada_Detalhe_Item_Despesa_Novo>(this, *this);
-    auto fecha = [&] {
-        f->Free();
-        reabre(Q_Objeto_Custo_Empenho);
-        reabre(Q_Viagem_Despesa);
-    };
-    try {
-        f->Q_ViagemDespesa.ParamByName("codigo_empresa").SetValue(nota().FieldByName("CODIGO_EMPRESA").Value());
-        f->Q_ViagemDespesa.ParamByName("codigo_fornecedor").SetValue(nota().FieldByName("CODIGO_FORNECEDOR").Value());
-        f->Q_ViagemDespesa.Open();
-        f->ShowModal();
-    } catch (...) {
-        fecha();
-        throw;
-    }
-    fecha();
+    MostraDespesasViagem(ui::createForm<TF_Nota_Entrada_Detalhe_Item_Despesa_Novo>(this, *this), nota(), Q_Objeto_Custo_Empenho,
+                         Q_Viagem_Despesa);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton1Click() {
@@ -335,14 +299,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AtualizarDistribuicaoFinanceira() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::TabSheet2Show() {
-    const data::Variant informa =
-        shell::BuscaValorTabela("KORVA_MAT.CATEGORIA_NOTA_ENTRADA", "INFORMAR_EQUIPAMENTO_ITEM", "SEQUENCIAL_CATEGORIA_ENTRADA",
-                                nota().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
-    const bool frotas = MaterialFamiliaCombustivel() && !informa.IsNull() && informa.AsFloat() == 1;
-    auto& colunas = cxGridDistribuicaoDBTableView1->Columns;
-    colunas[6].Visible = colunas[7].Visible = frotas;
-    data::Field* exige = nota().FindField("EXIGE_OS_MNT_APLICACAO_DIRETA");
-    colunas[8].Visible = colunas[9].Visible = exige && !exige->IsNull() && exige->AsFloat() == 1;
+    MostraColunasCusto(*cxGridDistribuicaoDBTableView1, nota(), MaterialFamiliaCombustivel());
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::LocalizacaoObjetoCustoPesquisa() {

@@ -32,10 +32,6 @@ void reabre(data::Query& q) {
     q.Open();
 }
 
-void formato(data::DataSet& d, const char* campo, const char* mascara) {
-    if (data::Field* f = d.FindField(campo)) f->DisplayFormat = mascara;
-}
-
 // One row per item of the material on the invoice, the first one counts. The invoice's discount is
 // shared by goods value unless an item carries a discount of its own (:VALOR_DESCONTO is the current
 // item's, not yet stored).
@@ -84,18 +80,7 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventosObjetoCusto() {
     DBGrid1->SetVisible(false);
     cxGridDistribuicaoDBTableView1 = cria<ui::DBGrid>(this, "cxGridDistribuicaoDBTableView1", aba);
     ui::DBGrid* g = cxGridDistribuicaoDBTableView1;
-    g->SetDataSource(&DS_Objeto_Custo_Empenho);
-    g->ReadOnly = true;
-    g->Columns = {colunaGrade("Objeto Custo", "CODIGO_OBJETO_CUSTO"),       colunaGrade("Descrição", "DESCRICAO_OBJETO_CUSTO"),
-                  colunaGrade("Empenho", "CODIGO_EMPENHO"),                 colunaGrade("Descrição", "DESCRICAO_EMPENHO"),
-                  colunaGrade("Bem", "CODIGO_BEM"),                         colunaGrade("Valor", "VALOR"),
-                  colunaGrade("Qtde. Comb", "QUANTIDADE_COMBUSTIVEL", false), colunaGrade("Km Atual", "KM_ATUAL", false),
-                  colunaGrade("OS", "NUM_OS_SERVICO", false),               colunaGrade("Qtde. OS", "QUANTIDADE_OS_MANUTENCAO", false)};
-    ui::FooterSummary soma;
-    soma.FieldName = "VALOR";
-    soma.Kind = ui::SummaryKind::Sum;
-    soma.Format = ",0.00";
-    g->Footer = {soma};
+    PreparaGradeCusto(*g, DS_Objeto_Custo_Empenho);
     Adiciona1->OnClick = [this](ui::Component*) { b_add_obj_custo_empenho->Click(); };
     Modifica1->OnClick = [this](ui::Component*) { b_modify_obj_custo_empenho->Click(); };
     Exclui1->OnClick = [this](ui::Component*) { b_exc_obj_custo_empenho->Click(); };
@@ -150,16 +135,7 @@ void TF_Nota_Entrada_Detalhe_Item::Q_Objeto_Custo_EmpenhoBeforeOpen() {
     parametro(l, "SEQUENCIAL_NOTA_ENTRADA", item().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
 }
 
-void TF_Nota_Entrada_Detalhe_Item::Q_Objeto_Custo_EmpenhoAfterOpen() {
-    data::Query& l = Q_Objeto_Custo_Empenho;
-    formato(l, "VALOR", ",0.00");
-    formato(l, "QUANTIDADE_COMBUSTIVEL", "##,###,##0.00");
-    formato(l, "KM_ATUAL", "##,###,##0");
-    formato(l, "QUANTIDADE_OS_MANUTENCAO", "###,###,##0.00");
-    // The dialog writes the joined descriptions it looked up.
-    for (const char* c : {"DESCRICAO_EMPENHO", "DESCRICAO_OBJETO_CUSTO", "CODIGO_BEM", "DESCRICAO_BEM", "DESC_ORDEM_SERVICO"})
-        if (data::Field* f = l.FindField(c)) f->ReadOnly = false;
-}
+void TF_Nota_Entrada_Detalhe_Item::Q_Objeto_Custo_EmpenhoAfterOpen() { FormataLinhasCusto(Q_Objeto_Custo_Empenho); }
 
 void TF_Nota_Entrada_Detalhe_Item::Q_Objeto_Custo_EmpenhoAfterInsert() {
     PadroesLinhaCusto(Q_Objeto_Custo_Empenho, Q_Total_Custo, item());
@@ -184,10 +160,7 @@ void TF_Nota_Entrada_Detalhe_Item::Q_Total_CustoBeforeOpen() {
     parametro(Q_Total_Custo, "NOTA_ENTRADA", item().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
 }
 
-void TF_Nota_Entrada_Detalhe_Item::Q_Total_CustoAfterOpen() {
-    formato(Q_Total_Custo, "VALOR_DISTRIBUIDO", ",0.00");
-    formato(Q_Total_Custo, "A_DISTRIBUIR", ",0.00");
-}
+void TF_Nota_Entrada_Detalhe_Item::Q_Total_CustoAfterOpen() { FormataTotaisCusto(Q_Total_Custo); }
 
 // --- the tab's buttons ------------------------------------------------------------------------------
 
@@ -242,22 +215,8 @@ void TF_Nota_Entrada_Detalhe_Item::b_exc_obj_custo_empenhoClick() {
 
 void TF_Nota_Entrada_Detalhe_Item::btnDespesaClick() {
     SalvaItemAntesDeDetalhe();
-    auto* f = ui::createForm<TF_Nota_Entrada_Detalhe_Item_Despesa>(this, *this);
-    auto fecha = [&] {
-        f->Free();
-        reabre(Q_Objeto_Custo_Empenho);
-        reabre(Q_Viagem_Despesa);
-    };
-    try {
-        f->Q_ViagemDespesa.ParamByName("codigo_empresa").SetValue(nota().FieldByName("CODIGO_EMPRESA").Value());
-        f->Q_ViagemDespesa.ParamByName("codigo_fornecedor").SetValue(nota().FieldByName("CODIGO_FORNECEDOR").Value());
-        f->Q_ViagemDespesa.Open();
-        f->ShowModal();
-    } catch (...) {
-        fecha();
-        throw;
-    }
-    fecha();
+    MostraDespesasViagem(ui::createForm<TF_Nota_Entrada_Detalhe_Item_Despesa>(this, *this), nota(), Q_Objeto_Custo_Empenho,
+                         Q_Viagem_Despesa);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::AtualizarDistribuicaoFinanceira() {
@@ -271,14 +230,7 @@ void TF_Nota_Entrada_Detalhe_Item::AtualizarDistribuicaoFinanceira() {
 // --- what the tab and its dialog read ------------------------------------------------------------------
 
 void TF_Nota_Entrada_Detalhe_Item::TabSheet2Show() {
-    const data::Variant informa =
-        shell::BuscaValorTabela("KORVA_MAT.CATEGORIA_NOTA_ENTRADA", "INFORMAR_EQUIPAMENTO_ITEM", "SEQUENCIAL_CATEGORIA_ENTRADA",
-                                nota().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
-    const bool frotas = MaterialFamiliaCombustivel() && !informa.IsNull() && informa.AsFloat() == 1;
-    auto& colunas = cxGridDistribuicaoDBTableView1->Columns;
-    colunas[6].Visible = colunas[7].Visible = frotas;
-    data::Field* exige = nota().FindField("EXIGE_OS_MNT_APLICACAO_DIRETA");
-    colunas[8].Visible = colunas[9].Visible = exige && num(*exige) == 1;
+    MostraColunasCusto(*cxGridDistribuicaoDBTableView1, nota(), MaterialFamiliaCombustivel());
 }
 
 bool TF_Nota_Entrada_Detalhe_Item::MaterialFamiliaCombustivel() {
