@@ -1,50 +1,16 @@
 #pragma once
-// TF_Nota_Entrada_Detalhe_Item_Despesa_Novo, "Distribuição Financiera de Despesa": the supplier's trip
-// expenses not yet distributed (of accounts of the invoice's company), marked by the user and saved as
-// one cost line of the current item each, linked to its expense. The item form creates it per use,
-// sets :codigo_empresa and :codigo_fornecedor, opens the list and shows it modally.
-#include <string>
-
-#include "platform/data/Query.h"
-#include "platform/ui/DBGrid.h"
-#include "platform/ui/StdControls.h"
-#include "shell/forms/C_EntryGrid2.h"
+// TF_Nota_Entrada_Detalhe_Item_Despesa_Novo, "Distribuição Financiera de Despesa": the trip-expense
+// import (ListaDespesaViagem) for the second-generation item form.
+#include "invoices/items/ListaDespesaViagem.h"
 
 namespace invoices {
 
 class TF_Nota_Entrada_Detalhe_Item_Novo;
 
-class TF_Nota_Entrada_Detalhe_Item_Despesa_Novo : public shell::forms::TF_EntryGrid2 {
+class TF_Nota_Entrada_Detalhe_Item_Despesa_Novo : public ListaDespesaViagem {
 public:
     TF_Nota_Entrada_Detalhe_Item_Despesa_Novo(ui::Component* owner, TF_Nota_Entrada_Detalhe_Item_Novo& item);
-
-    void FormShow(ui::Component* Sender);
-    void btnLocalizarClick();
-    void edPesquisaExit();
-    // The predicate of the operator over the bound search value :PESQUISA.
-    std::string Predicado(const std::string& operador);
-    // The search value as the column's type takes it; false after "Valor Inválido!".
-    bool validaValor(const data::Field& campo, std::string& valor);
-    void btnMarcarTodosImportarClick();
-    void btnDesmarcarTodosImportarClick();
-    void btnInverterTodosImportarClick();
-    void btnGravarClick();
-    void ds_ViagemDespesaUpdateData();
-    double TotalSelecionado();
-
-    data::Query Q_ViagemDespesa{"Q_ViagemDespesa"};
-    data::UpdateSQL UpdateSQL1{"UpdateSQL1"};
-    data::DataSource ds_ViagemDespesa{"ds_ViagemDespesa"};
-    ui::ComboBox *ComboCampo, *ComboBox2;
-    ui::Edit* edPesquisa;
-    ui::SpeedButton *btnLocalizar, *btnMarcarTodosImportar, *btnDesmarcarTodosImportar, *btnInverterTodosImportar, *btnGravar;
-    ui::DBGrid* cxGrid1DBBandedTableView1;
-    ui::Label* lblTotal;
-
-private:
-    void Marca(int como);  // 1 all, 0 none, -1 inverts
-    TF_Nota_Entrada_Detalhe_Item_Novo& item_;
-    std::string pesquisa_;
+    ~TF_Nota_Entrada_Detalhe_Item_Despesa_Novo() override;
 };
 
 extern TF_Nota_Entrada_Detalhe_Item_Despesa_Novo* F_Nota_Entrada_Detalhe_Item_Despesa_Novo;

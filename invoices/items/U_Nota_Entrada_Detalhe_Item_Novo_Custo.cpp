@@ -70,19 +70,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosFilhos() {
     DS_Objeto_Custo_Empenho.SetDataSet(&Q_Objeto_Custo_Empenho);
     DS_Total_Custo.SetDataSet(&Q_Total_Custo);
     cxGridDistribuicaoDBTableView1 = cria<ui::DBGrid>(this, "cxGridDistribuicaoDBTableView1", TabSheet2);
-    cxGridDistribuicaoDBTableView1->SetDataSource(&DS_Objeto_Custo_Empenho);
-    cxGridDistribuicaoDBTableView1->ReadOnly = true;
-    cxGridDistribuicaoDBTableView1->Columns = {
-        colunaGrade("Objeto Custo", "CODIGO_OBJETO_CUSTO"),   colunaGrade("Descrição", "DESCRICAO_OBJETO_CUSTO"),
-        colunaGrade("Empenho", "CODIGO_EMPENHO"),             colunaGrade("Descrição", "DESCRICAO_EMPENHO"),
-        colunaGrade("Bem", "CODIGO_BEM"),                     colunaGrade("Valor", "VALOR"),
-        colunaGrade("Qtde. Comb", "QUANTIDADE_COMBUSTIVEL", false), colunaGrade("Km Atual", "KM_ATUAL", false),
-        colunaGrade("OS", "NUM_OS_SERVICO", false),           colunaGrade("Qtde. OS", "QUANTIDADE_OS_MANUTENCAO", false)};
-    ui::FooterSummary soma;
-    soma.FieldName = "VALOR";
-    soma.Kind = ui::SummaryKind::Sum;
-    soma.Format = ",0.00";
-    cxGridDistribuicaoDBTableView1->Footer = {soma};
+    PreparaGradeCusto(*cxGridDistribuicaoDBTableView1, DS_Objeto_Custo_Empenho);
 
     Q_Objeto_Custo_Empenho.SQL().SetText(motor::kSqlObjetoCustoEmpenho);
     motor::PreencheAtualizacaoObjetoCusto(UPD_Objeto_Custo_Empenho);
@@ -93,14 +81,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosFilhos() {
         parametro(Q_Objeto_Custo_Empenho, "ALMOXARIFADO", item().FieldByName("CODIGO_ALMOXARIFADO").Value());
         parametro(Q_Objeto_Custo_Empenho, "SEQUENCIAL_NOTA_ENTRADA", item().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
     };
-    Q_Objeto_Custo_Empenho.AfterOpen = [this](data::DataSet& d) {
-        if (data::Field* f = d.FindField("VALOR")) f->DisplayFormat = ",0.00";
-        if (data::Field* f = d.FindField("QUANTIDADE_COMBUSTIVEL")) f->DisplayFormat = "##,###,##0.00";
-        if (data::Field* f = d.FindField("KM_ATUAL")) f->DisplayFormat = "##,###,##0";
-        if (data::Field* f = d.FindField("QUANTIDADE_OS_MANUTENCAO")) f->DisplayFormat = "###,###,##0.00";
-        for (const char* c : {"DESCRICAO_EMPENHO", "DESCRICAO_OBJETO_CUSTO", "CODIGO_BEM", "DESCRICAO_BEM", "DESC_ORDEM_SERVICO"})
-            if (data::Field* f = d.FindField(c)) f->ReadOnly = false;
-    };
+    Q_Objeto_Custo_Empenho.AfterOpen = [](data::DataSet& d) { FormataLinhasCusto(d); };
     Q_Objeto_Custo_Empenho.AfterInsert = [this](data::DataSet&) { Q_Objeto_Custo_EmpenhoAfterInsert(); };
     Q_Objeto_Custo_Empenho.BeforePost = [this](data::DataSet&) { Q_Objeto_Custo_EmpenhoBeforePost(); };
     Q_Objeto_Custo_Empenho.BeforeDelete = [this](data::DataSet&) { Q_Objeto_Custo_EmpenhoBeforeDelete(); };
@@ -110,24 +91,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosFilhos() {
         parametro(Q_Total_Custo, "material", item().FieldByName("CODIGO_MATERIAL").Value());
         parametro(Q_Total_Custo, "nota_entrada", item().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
     };
-    Q_Total_Custo.AfterOpen = [](data::DataSet& d) {
-        if (data::Field* f = d.FindField("VALOR_DISTRIBUIDO")) f->DisplayFormat = ",0.00";
-        if (data::Field* f = d.FindField("A_DISTRIBUIR")) f->DisplayFormat = ",0.00";
-    };
+    Q_Total_Custo.AfterOpen = [](data::DataSet& d) { FormataTotaisCusto(d); };
     Q_Viagem_Despesa.SQL().SetText(motor::kSqlViagemDespesa);
     Q_Viagem_Despesa.SetDataSource(&DS_Objeto_Custo_Empenho);
-    Q_VerificaOrdemServicoIndustrial.SQL().SetText(
-        "SELECT /*PRG #1757*/ DISTINCT SC.SEQUENCIAL_ORDEM_SERVICO\n"
-        "  FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE OCE, KORVA_MAT.ORDEM_COMPRA OC, KORVA_MAT.PROCESSO_COMPRA PC,\n"
-        "       KORVA_MAT.SOLICITACAO_COMPRA SC\n"
-        " WHERE OCE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
-        "   AND OC.NUMERO_ORDEM_COMPRA = OCE.NUMERO_ORDEM_COMPRA\n"
-        "   AND PC.ANO_PROCESSO = OC.ANO_PROCESSO\n"
-        "   AND PC.NUMERO_PROCESSO = OC.NUMERO_PROCESSO\n"
-        "   AND SC.ID_SOLICITACAO_COMPRA = PC.ID_SOLICITACAO_COMPRA\n"
-        "   AND SC.SEQUENCIAL_ORDEM_SERVICO IS NOT NULL\n"
-        "   AND (:ORDEM_SERVICO = 0 OR SC.SEQUENCIAL_ORDEM_SERVICO = :ORDEM_SERVICO)\n"
-        " ORDER BY 1");
+    Q_VerificaOrdemServicoIndustrial.SQL().SetText(motor::kSqlOrdensServicoDaNota);
 
     b_add_obj_custo_empenho->OnClick = [this](ui::Component*) { b_add_obj_custo_empenhoClick(); };
     b_modify_obj_custo_empenho->OnClick = [this](ui::Component*) { b_modify_obj_custo_empenhoClick(); };
@@ -238,94 +205,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_exc_obj_custo_empenhoClick() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Q_Objeto_Custo_EmpenhoAfterInsert() {
-    data::DataSet& l = Q_Objeto_Custo_Empenho;
-    l.FieldByName("id_objeto_custo_item_entrada").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_OBJETO_CUSTO_ITEM_ENTRADA"));
-    l.FieldByName("valor").SetValue(Q_Total_Custo.Active() && !Q_Total_Custo.IsEmpty()
-                                        ? Q_Total_Custo.FieldByName("A_DISTRIBUIR").Value()
-                                        : data::Variant());
-    l.FieldByName("codigo_material").SetValue(item().FieldByName("CODIGO_MATERIAL").Value());
-    l.FieldByName("codigo_almoxarifado").SetValue(item().FieldByName("CODIGO_ALMOXARIFADO").Value());
-    l.FieldByName("sequencial_nota_entrada").SetValue(item().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    PadroesLinhaCusto(Q_Objeto_Custo_Empenho, Q_Total_Custo, item());
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Q_Objeto_Custo_EmpenhoBeforePost() {
-    data::DataSet& l = Q_Objeto_Custo_Empenho;
-    db::Session& s = Q_Objeto_Custo_Empenho.Session();
-    motor::LinhaDataSet linhaItem(item());
-    // 1. The balance.
-    const double saldo = motor::SaldoLinhaCusto(s, linhaItem, valorBanco(l.FieldByName("ID_OBJETO_CUSTO_ITEM_ENTRADA")));
-    const double valor = l.FieldByName("VALOR").IsNull() ? 0 : l.FieldByName("VALOR").AsFloat();
-    if (motor::Centavos(saldo) < motor::Centavos(valor)) {
-        aviso("Valor maior que saldo a ser Distribuído!!!");
-        ui::Abort();
-    }
-    auto* d = ObjetoCustoDetalhe;
-    // 2. The asset.
-    if (d && d->DBEdit4->Visible()) {
-        db::Value idBem;
-        const motor::FalhaBemLinha falha = motor::ChecaBemLinhaCusto(s, valorBanco(l.FieldByName("CODIGO_BEM")),
-                                                                     valorBanco(l.FieldByName("CODIGO_OBJETO_CUSTO")), idBem);
-        l.FieldByName("ID_BEM").SetValue(variante(idBem));
-        if (falha == motor::FalhaBemLinha::SemBem) {
-            aviso(motor::TextoFalhaBemLinha(falha));
-            focaVisivel(d->DBEdit4);
-            ui::Abort();
-        }
-        if (falha != motor::FalhaBemLinha::Nenhuma) {
-            aviso(motor::TextoFalhaBemLinha(falha), ui::mtError);
-            ui::Abort();
-        }
-    }
-    // 3. The ledger account.
-    if (d && d->plano_contas_unificado == 1) {
-        const shell::ContaContabil conta = d->verifica_conta_contabil(valorBanco(l.FieldByName("CODIGO_EMPENHO")));
-        if (conta.possui_objeto_custo >= 1 &&
-            !shell::ObjetoPermitidoParaConta(s, conta, valorBanco(l.FieldByName("CODIGO_OBJETO_CUSTO")))) {
-            aviso(shell::kMsgObjetoNaoPermitidoConta, ui::mtError);
-            ui::Abort();
-        }
-        if (conta.possui_centro_custo == 0 && !l.FieldByName("CODIGO_OBJETO_CUSTO").IsNull()) {
-            l.FieldByName("CODIGO_OBJETO_CUSTO").Clear();
-            l.FieldByName("DESCRICAO_OBJETO_CUSTO").Clear();
-        }
-        if (!l.FieldByName("CODIGO_EMPENHO").IsNull() &&
-            !shell::ContaValidaParaGravar(s, valorBanco(l.FieldByName("CODIGO_EMPENHO")),
-                                          valorBanco(nota().FieldByName("CODIGO_EMPRESA")), referenciada(),
-                                          valorBanco(nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA")),
-                                          valorBanco(item().FieldByName("CODIGO_MATERIAL")))) {
-            aviso(shell::kMsgContaInvalidaGravar, ui::mtError);
-            ui::Abort();
-        }
-    }
-    // 4. Fuel.
-    if (d && d->gpbFrotas->Visible() &&
-        (!(l.FieldByName("QUANTIDADE_COMBUSTIVEL").AsFloat() > 0) || l.FieldByName("KM_ATUAL").AsFloat() < 1)) {
-        aviso("O Material pertence a um Grupo da Família combustível. \rOs campos Quantidade e KM Atual são obrigatórios!");
-        ui::Abort();
-    }
-    // 5. The industrial maintenance order.
-    if (d && d->grpManutencaoIndustrial->Visible() && nota().FieldByName("SITUACAO").AsString() != "F") {
-        const double ordem = l.FieldByName("NUM_OS_MANUTENCAO_INDUSTRIAL").AsFloat();
-        if (ordem == 0) {
-            aviso("Atenção! A categoria exige que seja informada a ordem de serviço na distribuição financeira do item!");
-            ui::Abort();
-        }
-        if (l.FieldByName("QUANTIDADE_OS_MANUTENCAO").AsFloat() == 0) {
-            aviso("Atenção! A categoria exige que seja informada a quantidade executada da ordem de serviço na "
-                  "distribuição financeira do item!");
-            ui::Abort();
-        }
-        Q_VerificaOrdemServicoIndustrial.Close();
-        Q_VerificaOrdemServicoIndustrial.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-        Q_VerificaOrdemServicoIndustrial.ParamByName("ORDEM_SERVICO").SetAsFloat(0);
-        Q_VerificaOrdemServicoIndustrial.Open();
-        if (!Q_VerificaOrdemServicoIndustrial.IsEmpty() &&
-            !Q_VerificaOrdemServicoIndustrial.Locate("SEQUENCIAL_ORDEM_SERVICO", data::Variant(ordem))) {
-            aviso("Atenção! A categoria exige que seja informada a ordem de serviço na distribuição financeira do item que "
-                  "esteja relacionado com as Orden(s) de Compra(s) informado(s) na Nota de Entrada!");
-            ui::Abort();
-        }
-    }
+    ChecaLinhaCusto(Q_Objeto_Custo_Empenho, item(), ObjetoCustoDetalhe);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Q_Objeto_Custo_EmpenhoBeforeDelete() {
@@ -336,22 +220,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Q_Objeto_Custo_EmpenhoBeforeDelete() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::btnDespesaClick() {
     GravaItemNoLugar(false);
-    auto* f = ui::createForm<TF_Nota_Entrada_Detalhe_Item_Despesa_Novo>(this, *this);
-    auto fecha = [&] {
-        f->Free();
-        reabre(Q_Objeto_Custo_Empenho);
-        reabre(Q_Viagem_Despesa);
-    };
-    try {
-        f->Q_ViagemDespesa.ParamByName("codigo_empresa").SetValue(nota().FieldByName("CODIGO_EMPRESA").Value());
-        f->Q_ViagemDespesa.ParamByName("codigo_fornecedor").SetValue(nota().FieldByName("CODIGO_FORNECEDOR").Value());
-        f->Q_ViagemDespesa.Open();
-        f->ShowModal();
-    } catch (...) {
-        fecha();
-        throw;
-    }
-    fecha();
+    MostraDespesasViagem(ui::createForm<TF_Nota_Entrada_Detalhe_Item_Despesa_Novo>(this, *this), nota(), Q_Objeto_Custo_Empenho,
+                         Q_Viagem_Despesa);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton1Click() {
@@ -407,14 +277,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AtualizarDistribuicaoFinanceira() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::TabSheet2Show() {
-    const data::Variant informa =
-        shell::BuscaValorTabela("KORVA_MAT.CATEGORIA_NOTA_ENTRADA", "INFORMAR_EQUIPAMENTO_ITEM", "SEQUENCIAL_CATEGORIA_ENTRADA",
-                                nota().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
-    const bool frotas = MaterialFamiliaCombustivel() && !informa.IsNull() && informa.AsFloat() == 1;
-    auto& colunas = cxGridDistribuicaoDBTableView1->Columns;
-    colunas[6].Visible = colunas[7].Visible = frotas;
-    data::Field* exige = nota().FindField("EXIGE_OS_MNT_APLICACAO_DIRETA");
-    colunas[8].Visible = colunas[9].Visible = exige && !exige->IsNull() && exige->AsFloat() == 1;
+    MostraColunasCusto(*cxGridDistribuicaoDBTableView1, nota(), MaterialFamiliaCombustivel());
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::LocalizacaoObjetoCustoPesquisa() { localizacao::PesquisaObjetoCusto(Q_Localizacao_Bem); }

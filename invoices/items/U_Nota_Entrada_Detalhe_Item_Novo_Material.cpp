@@ -9,6 +9,7 @@
 #include "invoices/items/U_MsgRegraNaoLocalizada.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
+#include "invoices/items/engine/FilhosItem.h"
 #include "platform/data/StoredProc.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -636,17 +637,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Exit() {
 // --- small look-ups ------------------------------------------------------------------------------
 
 bool TF_Nota_Entrada_Detalhe_Item_Novo::MaterialFamiliaCombustivel() {
-    data::Query q("Q_FamiliaCombustivel");
-    q.SQL().SetText(
-        " SELECT /*PRG #1757 */ 1 FROM KORVA_MAT.MATERIAL M, KORVA_FRO.PARAMETRO_EMPRESA P "
-        "  WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL "
-        "    AND M.CODIGO_GRUPO    = P.CODIGO_GRUPO_COMBUSTIVEL "
-        "    AND M.CODIGO_FAMILIA  = P.CODIGO_FAMILIA_COMBUSTIVEL "
-        "    AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA ");
-    q.ParamByName("CODIGO_MATERIAL").SetValue(item().FieldByName("CODIGO_MATERIAL").Value());
-    q.ParamByName("CODIGO_EMPRESA").SetValue(nota().FieldByName("CODIGO_EMPRESA").Value());
-    q.Open();
-    return !q.IsEmpty();
+    return motor::MaterialFamiliaCombustivel(Q_Objeto_Custo_Empenho.Session(), apoio::valorBanco(item().FieldByName("CODIGO_MATERIAL")),
+                                             apoio::valorBanco(nota().FieldByName("CODIGO_EMPRESA")));
 }
 
 double TF_Nota_Entrada_Detalhe_Item_Novo::BuscaAliquotaObservacaoImposto(double tipoImposto, double cfop, double empresa) {

@@ -870,8 +870,6 @@ void TF_Nota_Entrada_Detalhe_Item::cbTipoAplicacaoClick(ui::Component*) {
     AjustaForm();
 }
 
-void TF_Nota_Entrada_Detalhe_Item::TabSheet2Show() {}
-
 // --- factory ---------------------------------------------------------------------------------------
 
 void InstalaItemPrimeiraGeracao() {

@@ -189,6 +189,42 @@ public:
     data::Query Q_Localizacao_Bem{"Q_Localizacao_Bem"};
     data::Query Q_Bens{"Q_Bens"};
 
+    // -- financial distribution: the cost lines, their dialog, the totals and the trip-expense import --
+    void LigaEventosObjetoCusto();
+    void b_add_obj_custo_empenhoClick();
+    void b_modify_obj_custo_empenhoClick();
+    void b_exc_obj_custo_empenhoClick();
+    void btnDespesaClick();
+    void Q_Objeto_Custo_EmpenhoBeforeOpen();
+    void Q_Objeto_Custo_EmpenhoAfterOpen();
+    void Q_Objeto_Custo_EmpenhoAfterInsert();
+    void Q_Objeto_Custo_EmpenhoBeforePost();
+    void Q_Objeto_Custo_EmpenhoBeforeDelete();
+    void Q_Total_CustoBeforeOpen();
+    void Q_Total_CustoAfterOpen();
+    // Saves the item in place, lets the database rebuild its distribution and rereads the lines.
+    void AtualizarDistribuicaoFinanceira();
+    bool MaterialFamiliaCombustivel();
+    // The header's referenciada of the invoice (0 when it has none).
+    int referenciada();
+    // The material can change only while the item has no cost line.
+    void HabilitaMaterialPorCusto();
+    // The asset tab's cost-object look-up.
+    void SpeedButton7Click();
+    data::Query& ItemCorrente() { return item(); }
+    data::Query& NotaCorrente() { return nota(); }
+    double ValorUnitarioAntigo = 0;
+    data::UpdateSQL UPD_Objeto_Custo_Empenho{"UPD_Objeto_Custo_Empenho"};
+    data::Query Q_Total_Custo{"Q_Total_Custo"}, Q_Viagem_Despesa{"Q_Viagem_Despesa"},
+        Q_VerificaOrdemServicoIndustrial{"Q_VerificaOrdemServicoIndustrial"};
+    data::DataSource DS_Total_Custo{"DS_Total_Custo"};
+    ui::DBGrid* cxGridDistribuicaoDBTableView1 = nullptr;
+    ui::SpeedButton *b_add_obj_custo_empenho = nullptr, *b_modify_obj_custo_empenho = nullptr,
+                    *b_exc_obj_custo_empenho = nullptr, *btnDespesa = nullptr;
+    // The framework's PopupMenu2 (Adiciona1, Modifica1, Exclui1) is the grid's menu, with this entry added.
+    ui::MenuItem* Despesa1 = nullptr;
+    class TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe* ObjetoCustoDetalhe = nullptr;
+
     // Controls.
     ui::Panel *Panel1, *pnlCodigo, *pnlFabricante, *pnlAplicacaoDireta, *pnlNotaSaida, *pnlCodigoProduto, *pnlValores;
     ui::DBEdit *DBEdit1, *DBEdit11, *DBEdit19, *DBEdit13, *DBTxtQdtEstoque, *DBEdit3, *DBEdit14, *DBEdit15, *DBEdit12,

@@ -27,6 +27,8 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventosAbas() {
     };
     Ganchos.Base_Depreciacao_Bem = [](TF_Nota_Entrada_Detalhe_Item& f) { BaseDepreciacaoBem(f); };
     LigaEventosBensImportacao(*this);
+    // The financial distribution chains its own show steps to the ones above.
+    LigaEventosObjetoCusto();
 }
 
 }  // namespace invoices

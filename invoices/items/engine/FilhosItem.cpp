@@ -81,6 +81,19 @@ const char* const kSqlViagemDespesa =
     "SELECT /*PRG #1757*/ D.ID_CTE_VIAGEM, D.ID_CTE_VIAGEM_DESPESA FROM KORVA_FIS.CTE_VIAGEM_DESPESA D\n"
     " WHERE D.ID_OBJETO_CUSTO_ITEM_ENTRADA = :id_objeto_custo_item_entrada";
 
+const char* const kSqlOrdensServicoDaNota =
+    "SELECT /*PRG #1757*/ DISTINCT SC.SEQUENCIAL_ORDEM_SERVICO\n"
+    "  FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE OCE, KORVA_MAT.ORDEM_COMPRA OC, KORVA_MAT.PROCESSO_COMPRA PC,\n"
+    "       KORVA_MAT.SOLICITACAO_COMPRA SC\n"
+    " WHERE OCE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
+    "   AND OC.NUMERO_ORDEM_COMPRA = OCE.NUMERO_ORDEM_COMPRA\n"
+    "   AND PC.ANO_PROCESSO = OC.ANO_PROCESSO\n"
+    "   AND PC.NUMERO_PROCESSO = OC.NUMERO_PROCESSO\n"
+    "   AND SC.ID_SOLICITACAO_COMPRA = PC.ID_SOLICITACAO_COMPRA\n"
+    "   AND SC.SEQUENCIAL_ORDEM_SERVICO IS NOT NULL\n"
+    "   AND (:ORDEM_SERVICO = 0 OR SC.SEQUENCIAL_ORDEM_SERVICO = :ORDEM_SERVICO)\n"
+    " ORDER BY 1";
+
 double Centavos(double valor) { return std::nearbyint(valor * 100) / 100; }
 
 double SaldoLinhaCusto(db::Session& s, const Linha& item, const db::Value& id_linha) {
@@ -123,6 +136,16 @@ std::string TextoFalhaBemLinha(FalhaBemLinha falha) {
         case FalhaBemLinha::Nenhuma: break;
     }
     return "";
+}
+
+bool MaterialFamiliaCombustivel(db::Session& s, const db::Value& codigo_material, const db::Value& codigo_empresa) {
+    return !s.query(" SELECT /*PRG #1757 */ 1 FROM KORVA_MAT.MATERIAL M, KORVA_FRO.PARAMETRO_EMPRESA P "
+                    "  WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL "
+                    "    AND M.CODIGO_GRUPO    = P.CODIGO_GRUPO_COMBUSTIVEL "
+                    "    AND M.CODIGO_FAMILIA  = P.CODIGO_FAMILIA_COMBUSTIVEL "
+                    "    AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA ",
+                    {{"CODIGO_MATERIAL", codigo_material}, {"CODIGO_EMPRESA", codigo_empresa}})
+                .empty();
 }
 
 std::vector<double> GravaDespesasViagem(db::Session& s, const Linha& item, const std::vector<DespesaViagem>& despesas) {

@@ -27,6 +27,9 @@ void PreencheAtualizacaoObjetoCusto(data::UpdateSQL& upd);
 extern const char* const kSqlTotalCusto;
 // The trip expenses a cost line distributes (parameter id_objeto_custo_item_entrada).
 extern const char* const kSqlViagemDespesa;
+// The service orders of the purchase requests behind the purchase orders the invoice delivered
+// (parameters SEQUENCIAL_NOTA_ENTRADA and ORDEM_SERVICO, 0 for any order).
+extern const char* const kSqlOrdensServicoDaNota;
 
 // Round(x * 100) / 100 with ties to even, the rounding of the line checks.
 double Centavos(double valor);
@@ -40,6 +43,9 @@ enum class FalhaBemLinha { Nenhuma, SemBem, BemBaixado, ObjetoDeBemBaixado };
 FalhaBemLinha ChecaBemLinhaCusto(db::Session& s, const db::Value& codigo_bem, const db::Value& codigo_objeto_custo,
                                  db::Value& id_bem);
 std::string TextoFalhaBemLinha(FalhaBemLinha falha);
+// The material belongs to the fuel family and group the company's fleet parameters name (its cost
+// lines then carry the fuel quantity and odometer).
+bool MaterialFamiliaCombustivel(db::Session& s, const db::Value& codigo_material, const db::Value& codigo_empresa);
 
 // --- trip expenses -----------------------------------------------------------------------------------
 
