@@ -7,6 +7,7 @@
 #include "platform/db/Routines.h"
 #include "platform/db/Session.h"
 #include "platform/print/ExtensoEspanhol.h"
+#include "platform/print/ExtensoIngles.h"
 
 namespace database::routines {
 
@@ -54,6 +55,15 @@ void registerDialogosDocumentos() {
                 [](db::Session&, std::vector<db::Value>& a) {
                   if (a[0].isNull()) return db::Value();
                   print::AmountInWordsSpanish e;
+                  e.Value = a[0].asDouble();
+                  const std::string t = e.Text();
+                  return db::Value::textOf(t.data(), t.size());
+                });
+  // The same in English words ("one thousand two hundred and 50/100").
+  r.addFunction("KORVA.EXTENSO_INGLES", {db::in("P_VALOR"), db::in("P_CODIGO_INDICE")},
+                [](db::Session&, std::vector<db::Value>& a) {
+                  if (a[0].isNull()) return db::Value();
+                  print::AmountInWordsEnglish e;
                   e.Value = a[0].asDouble();
                   const std::string t = e.Text();
                   return db::Value::textOf(t.data(), t.size());
