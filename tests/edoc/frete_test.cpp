@@ -123,7 +123,7 @@ TEST_F(Frete, FirstPrintSkipsTypedNormalCTeLogsEachLetterAndComputesTheBalance) 
     c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, VALOR_SEGURO, VALOR_PEDAGIO,"
                   " VALOR_INSS, VALOR_SISTSENAT, VALOR_IRRF) VALUES (14, 5, 40, 11, 2.5, 15)");
     c.agente.expectMessage(ui::mtWarning, "O CT-e 15 Não esta com situação Autorizada! Por favor Verifique.",
-                           {ui::mbOK}, ui::mrOk);
+                           ui::DialogButtons{ui::mrOk}, ui::mrOk);
     f->imprimeCartaFrete(true);
     confere();
     EXPECT_EQ(emissoes(501), 1);
@@ -146,7 +146,7 @@ TEST_F(Frete, FirstPrintSkipsTypedNormalCTeLogsEachLetterAndComputesTheBalance) 
 
 TEST_F(Frete, NothingSelectedAndTheOwnFleetPrintNothing) {
     ctes({});
-    c.agente.expectMessage(ui::mtWarning, "Nenhum Documento Selecionado para ser Impresso!", {ui::mbOK}, ui::mrOk);
+    c.agente.expectMessage(ui::mtWarning, "Nenhum Documento Selecionado para ser Impresso!", ui::DialogButtons{ui::mrOk}, ui::mrOk);
     f->imprimeCartaFrete(true);
     confere();
     // A letter of a carrier with the company's own CNPJ is no freight letter.
@@ -236,7 +236,9 @@ TEST_F(Reimpressao, RoughCopyKeepsTheWatermarksAndNoPrintsNothing) {
         EXPECT_EQ(emissoes(512) + emissoes(513), 2) << k.resposta << k.rascunho;
         const auto paginas = paginasImpressas();
         ASSERT_EQ(paginas.size(), k.paginas);
-        if (k.paginas) EXPECT_EQ(ocorrencias(paginas[0], "Sem Valor"), 3);
+        if (k.paginas) {
+            EXPECT_EQ(ocorrencias(paginas[0], "Sem Valor"), 3);
+        }
     }
 }
 
@@ -284,7 +286,7 @@ TEST_F(Frete, TheDocumentsDialogReachesTheFreightPrintsThroughThePort) {
     auto porta = edoc::dialogs::portaDe(*f);
     porta->imprimeCartaFrete(true);
     EXPECT_EQ(emissoes(540), 1);
-    c.agente.expectMessage(ui::mtWarning, "Não foi Encontrado Dados para a Impressão!", {ui::mbOK}, ui::mrOk);
+    c.agente.expectMessage(ui::mtWarning, "Não foi Encontrado Dados para a Impressão!", ui::DialogButtons{ui::mrOk}, ui::mrOk);
     porta->previewAbastecimentoViagem(true);
     confere();
 }
@@ -293,17 +295,20 @@ TEST_F(Frete, TheDocumentsDialogReachesTheFreightPrintsThroughThePort) {
 // Delivery receipts and the stub list
 
 struct Comprovante : Frete {
-    // Notes in a shipment grid, every one ticked: id, number, state; `itens` product lines each.
-    void notas(const std::vector<std::tuple<int, int, std::string, int>>& lista) {
-        c.s().execute("CREATE TABLE IF NOT EXISTS GRADE_NOTAS (ID_NOTA_FISCAL NUMBER, SEQUENCIAL_ROMANEIO NUMBER,"
-                      " NUMERO_DOCUMENTO NUMBER, REENTREGA VARCHAR2(3), SITUACAO VARCHAR2(1), SEL NUMBER,"
-                      " CODIGO_EMPRESA NUMBER)");
+    void SetUp() override {
+        Frete::SetUp();
         c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ)"
                       " VALUES (900, 'CLIENTE X', '11222333000144')");
         c.s().execute("INSERT INTO KORVA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, GERA_DOC_SEM_VALIDADE_FISCAL)"
                       " VALUES (1, 0)");
         c.s().execute("INSERT INTO KORVA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, GERA_DOC_SEM_VALIDADE_FISCAL)"
                       " VALUES (2, 1)");
+    }
+    // Notes in a shipment grid, every one ticked: id, number, state; `itens` product lines each.
+    void notas(const std::vector<std::tuple<int, int, std::string, int>>& lista) {
+        c.s().execute("CREATE TABLE IF NOT EXISTS GRADE_NOTAS (ID_NOTA_FISCAL NUMBER, SEQUENCIAL_ROMANEIO NUMBER,"
+                      " NUMERO_DOCUMENTO NUMBER, REENTREGA VARCHAR2(3), SITUACAO VARCHAR2(1), SEL NUMBER,"
+                      " CODIGO_EMPRESA NUMBER)");
         for (const auto& [id, numero, situacao, itens] : lista) {
             c.s().execute("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE,"
                           " ESPECIE, SITUACAO, FORMA_EMISSAO, ORIGEM, ID_ENTIDADE_DEST, CHAVE_ACESSO, VALOR_TOTAL)"
@@ -348,7 +353,7 @@ struct Comprovante : Frete {
 
 TEST_F(Comprovante, RefusalsComeBeforeTheOptionsDialog) {
     notas({});
-    c.agente.expectMessage(ui::mtWarning, "Nenhum Documento Selecionado para Impressão do Comprovante!", {ui::mbOK},
+    c.agente.expectMessage(ui::mtWarning, "Nenhum Documento Selecionado para Impressão do Comprovante!", ui::DialogButtons{ui::mrOk}, 
                            ui::mrOk);
     f->btnComprovante->Click();
     confere();
@@ -357,7 +362,7 @@ TEST_F(Comprovante, RefusalsComeBeforeTheOptionsDialog) {
     c.agente.expectMessage(ui::mtWarning,
                            std::string("Os Documentos ") + "45" +
                                " não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!",
-                           {ui::mbOK}, ui::mrOk);
+                           ui::DialogButtons{ui::mrOk}, ui::mrOk);
     f->btnComprovante->Click();
     confere();
     EXPECT_TRUE(paginasImpressas().empty());
