@@ -43,15 +43,7 @@ void TF_eDoc::previewAbastecimentoViagem(bool p_imprimir) {
 void TF_eDoc::ppDetailBandAbastecimentoBeforePrint() {
     ppRViagemAbastecimento->Find("ppLinhaDivisoria")->visible =
         freight::numero(Q_CTE_Viagem_Abastecimento, "PAG_PAR_IMPAR") == 1;
-    if (tagLogoAbastecimento != 0) return;
-    tagLogoAbastecimento = 1;
-    try {
-        if (const std::optional<db::Blob> logo = shell::LogotipoEmpresa())
-            ppRViagemAbastecimento->Find("ppImage1")->picture.assign(reinterpret_cast<const char*>(logo->data()),
-                                                                     logo->size());
-    } catch (const std::exception&) {
-        // Printed without the logo.
-    }
+    freight::carregaLogo(ppRViagemAbastecimento->Find("ppImage1"), tagLogoAbastecimento);
 }
 
 }  // namespace edoc::manager

@@ -24,17 +24,6 @@ using freight::texto;
 
 namespace {
 
-void carregaLogo(print::Element* imagem, int& tag) {
-    if (imagem == nullptr || tag != 0) return;
-    tag = 1;
-    try {
-        if (const std::optional<db::Blob> logo = shell::LogotipoEmpresa())
-            imagem->picture.assign(reinterpret_cast<const char*>(logo->data()), logo->size());
-    } catch (const std::exception&) {
-        // Printed without the logo.
-    }
-}
-
 void reabre(data::Query& q, const data::Variant& id) {
     q.Close();
     q.ParamByName("ID_NOTA_FISCAL").SetValue(id);
@@ -100,7 +89,7 @@ void TF_eDoc::imprimeComprovante(int linhas, bool Visualiza) {
     contadorDetalheComprovante = 0;
     tagLogoComprovante = 0;
     idNotaComprovante = data::Variant();
-    carregaLogo(ppComprovante->Find("ppImageComprovante"), tagLogoComprovante);
+    freight::carregaLogo(ppComprovante->Find("ppImageComprovante"), tagLogoComprovante);
     freight::enviaRelatorio(*this, *ppComprovante, !Visualiza);
 }
 

@@ -175,7 +175,7 @@ void montarConsultasFrete(manager::TF_eDoc& f) {
         " AND P.SEQUENCIAL_PEDIDO(+) = S.SEQUENCIAL_PEDIDO"
         " AND EC.ID_ESPECIE_COBRANCA(+) = P.ID_ESPECIE_COBRANCA"
         " AND EM.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
-        " AND N.CODIGO_EMPRESA IN (SELECT U.CODIGO_EMPRESA FROM KORVA.EMPRESA_USUARIO U WHERE U.USUARIO = USER)"
+        " AND KORVA.PERMISSAO_EMPRESA(N.CODIGO_EMPRESA) = 1"
         " ORDER BY N.NUMERO_DOCUMENTO");
 
     // The open fuelling orders of the trips of the CT-e of key 5 (manual CT-e left out).

@@ -10,6 +10,7 @@
 #include "platform/print/PrinterDevice.h"
 #include "platform/print/ReportRenderer.h"
 #include "platform/ui/Form.h"
+#include "shell/U_KORVA_Consultas.h"
 #include "shell/forms/U_Preview.h"
 
 namespace edoc::freight {
@@ -337,6 +338,17 @@ void enviaRelatorio(TF_eDoc& f, print::Report& r, bool imprimir) {
     }
     ui::Freed<shell::forms::TF_Preview> p(ui::createForm<shell::forms::TF_Preview>(&f));
     p->Execute(r);
+}
+
+void carregaLogo(print::Element* imagem, int& tag) {
+    if (imagem == nullptr || tag != 0) return;
+    tag = 1;
+    try {
+        if (const std::optional<db::Blob> logo = shell::LogotipoEmpresa())
+            imagem->picture.assign(reinterpret_cast<const char*>(logo->data()), logo->size());
+    } catch (const std::exception&) {
+        // Printed without the logo.
+    }
 }
 
 std::string texto(const data::DataSet& q, const char* campo) {

@@ -22,6 +22,10 @@ void montarRelatoriosFrete(manager::TF_eDoc& f);
 // and released afterwards).
 void enviaRelatorio(manager::TF_eDoc& f, print::Report& r, bool imprimir);
 
+// The company's logo into a report image, once while its tag is 0; without one (or on any failure)
+// the report prints without it.
+void carregaLogo(print::Element* imagem, int& tag);
+
 std::string texto(const data::DataSet& q, const char* campo);
 double numero(const data::DataSet& q, const char* campo);
 
