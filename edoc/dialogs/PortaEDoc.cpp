@@ -44,6 +44,9 @@ public:
         f_.dadosCancelamento(justificativa, motivo, reimprime, id_recepcao_produto, sequencial_pedido_destino,
                              cancelamento_nota);
     }
+    // -- CT-e document prints --
+    void imprimeCartaFrete(bool p_imprimir) override { f_.imprimeCartaFrete(p_imprimir); }
+    void previewAbastecimentoViagem(bool p_imprimir) override { f_.previewAbastecimentoViagem(p_imprimir); }
 
 private:
     manager::TF_eDoc& f_;

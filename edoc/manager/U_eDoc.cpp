@@ -421,6 +421,7 @@ TF_eDoc::TF_eDoc(ui::Component* owner) : TF_Single_Form5(owner, "TF_eDoc") {
     LigaEventosExpedicao();
     LigaEventosNFSeImpressao();
     LigaEventosImpressaoLayout();
+    LigaEventosFrete();
     F_eDoc = this;
 }
 

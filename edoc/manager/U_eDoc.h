@@ -737,6 +737,49 @@ public:
     print::TemplateHeader CabecalhoLayout;
     print::Pipelines PipelinesLayout;
     std::string impressoraLayout;  // the user's preferred printer for layouts; empty: none
+    // -- freight letters, delivery receipts, stub list and fuelling orders (edoc/freight/) --
+    // Every print goes to the printer without a print dialog (true) or to the preview window (false).
+    void LigaEventosFrete();
+    // The freight letters of the selected CT-e: first prints logged and printed, reprints through
+    // reimprimirCartaFrete; a normal-emission CT-e not authorised is named and left out.
+    void imprimeCartaFrete(bool p_imprimir);
+    void reimprimirCartaFrete(bool Imprimir);
+    void registrarEmissaoCartaFrete(double SequencialCartaFrete);
+    // The notices, title and header of the letter being printed (Q_CartaFrete's current row).
+    void ppCartaFreteBeforePrint(data::DataSet& carta);
+    void verificarCabecalhoCartaFrete(data::DataSet& carta);
+    void exibirCabecalhoCartaFrete(data::DataSet& carta);
+    void qryImpressaocartaFreteAfterInsert(data::DataSet& ds);
+    void qryImpressaocartaFreteAfterPost(data::DataSet& ds);
+    // The delivery receipts (linhas item lines a page) and the stub list of the selected notes.
+    void btnComprovanteClick(ui::Component* Sender);
+    void imprimeComprovante(int linhas, bool Visualiza);
+    void imprimeRelacaoCanhotos(bool Visualiza);
+    int geraDocSemValidadeFiscal(int id_nota_fiscal);
+    // The open fuelling orders of the trips of the selected CT-e.
+    void previewAbastecimentoViagem(bool p_imprimir);
+    // Band events of the receipt (page, note totals, traceability) and of the fuelling orders.
+    void ppDetailBand1BeforePrintComprovante();
+    void ppGroupFooterBand1BeforePrintComprovante();
+    // False (nothing to print) without traceability.
+    bool ppSummaryBand1BeforePrintComprovante(print::Band& band);
+    void ppDetailBandAbastecimentoBeforePrint();
+    ui::Button* btnComprovantePy = nullptr;
+    data::Query qryImpressaocartaFrete{"qryImpressaocartaFrete"};
+    data::UpdateSQL updImpressaoCartaFrete{"updImpressaoCartaFrete"};
+    data::Query Q_CartaFreteNotas{"Q_CartaFreteNotas"};
+    data::Query Q_ComprovanteQuebra{"Q_ComprovanteQuebra"};
+    data::Query Q_Comprovante{"Q_Comprovante"};
+    data::Query Q_ComprovanteTitulos{"Q_ComprovanteTitulos"};
+    data::Query Q_ComprovanteTotal{"Q_ComprovanteTotal"};
+    data::Query Q_ComprovanteRastreabilidade{"Q_ComprovanteRastreabilidade"};
+    data::Query Q_Canhotos{"Q_Canhotos"};
+    data::Query Q_CTE_Viagem_Abastecimento{"Q_CTE_Viagem_Abastecimento"};
+    std::unique_ptr<print::Report> ppCartaFrete, ppComprovante, ppCanhotos, ppRViagemAbastecimento;
+    int contadorDetalheComprovante = 0;  // prints of the receipt's page band in the running print
+    data::Variant idNotaComprovante;     // the note of the receipt page printed last
+    data::Query* Q_CartaFreteAtual = nullptr;  // the letters the running freight-letter print reads
+    int tagLogoComprovante = 0, tagLogoAbastecimento = 0;
 
 private:
     void configuracaoComum();

@@ -1,0 +1,541 @@
+// Freight letters (first print, reprint with its rough-copy box, the emission log, notices and the
+// carrier's header), delivery receipts with their pages and totals, the stub list and the trips'
+// fuelling orders, printed and previewed from the manager.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <tuple>
+#include <variant>
+#include <vector>
+
+#include "edoc/dialogs/PortaGerenciador.h"
+#include "edoc/manager/U_eDoc.h"
+#include "platform/db/Session.h"
+#include "platform/print/ExtensoIngles.h"
+#include "platform/print/PrinterDevice.h"
+#include "platform/print/ReportRenderer.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/StdControls.h"
+#include "shell/U_KORVA_ClausulaIn.h"
+#include "shell/forms/U_Preview.h"
+#include "tests/edoc/CenarioEdoc.h"
+#include "tests/edoc/FakeDocServer.h"
+
+using namespace edoctest;
+
+namespace {
+
+// The pages a report gives, kept whole (texts, lines).
+struct Paginas : print::PageDevice {
+    std::vector<print::Page> paginas;
+    void AddPage(const print::Page& p) override { paginas.push_back(p); }
+    std::string texto(std::size_t i) const { return print::PageText(paginas.at(i)); }
+};
+
+int ocorrencias(const std::string& t, const std::string& de) {
+    int n = 0;
+    for (auto p = t.find(de); p != std::string::npos; p = t.find(de, p + 1)) ++n;
+    return n;
+}
+
+struct Frete : ::testing::Test {
+    CenarioEdoc c;
+    FakeDocServer manager;
+    ui::Freed<edoc::manager::TF_eDoc> f;
+
+    void SetUp() override {
+        print::PrintJobLog::Instance().Clear();
+        net::HttpOptions o;
+        o.connectTimeoutMs = 2000;
+        o.timeoutMs = 5000;
+        edoc::manager::TF_eDoc::defineOpcoesHttp(o);
+        c.empresa(1, manager);
+        c.s().execute("UPDATE KORVA_FIS.EMPRESA SET INSCRICAO_ESTADUAL = '123456', ENDERECO = 'RUA A', NUMERO = '10',"
+                      " BAIRRO = 'CENTRO', CEP = '16200-000' WHERE CODIGO_EMPRESA = 1");
+        c.s().execute("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 1)");
+        c.s().execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
+        f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
+    }
+    void TearDown() override {
+        f.reset();
+        edoc::manager::TF_eDoc::defineOpcoesHttp(std::nullopt);
+    }
+    void confere() { EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()); }
+
+    // CT-e in the loose CT-e grid, every one ticked: id, number, state, emission mode.
+    void ctes(const std::vector<std::tuple<int, int, std::string, int>>& lista) {
+        c.s().execute("CREATE TABLE IF NOT EXISTS GRADE_CTE (SEL NUMBER, ID_CTE NUMBER, NUMERO_DOCUMENTO NUMBER,"
+                      " SITUACAO VARCHAR2(2), CODIGO_EMPRESA NUMBER)");
+        for (const auto& [id, numero, situacao, forma] : lista) {
+            c.s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO, FORMA_EMISSAO,"
+                          " EMITENTE_ID_ENTIDADE, SUBCONTRATADO_ID_ENTIDADE, ID_CTE_VIAGEM_PEDIDO)"
+                          " VALUES (:I, 1, :N, :S, :F, 700, 800, :I)",
+                          {{"I", id}, {"N", numero}, {"S", situacao}, {"F", forma}});
+            c.s().execute("INSERT INTO GRADE_CTE VALUES (1, :I, :N, :S, 1)", {{"I", id}, {"N", numero}, {"S", situacao}});
+        }
+        f->Q_Cte.Close();
+        f->Q_Cte.SQL().SetText("SELECT SEL, ID_CTE, NUMERO_DOCUMENTO, SITUACAO, CODIGO_EMPRESA FROM GRADE_CTE"
+                               " ORDER BY NUMERO_DOCUMENTO");
+        for (ui::TabSheet* t : f->PageControl1->Pages()) t->TabVisible = t == f->TabSheetCTe;
+        f->PageControl1->SetActivePage(f->TabSheetCTe);
+        f->Q_Cte.Open();
+    }
+    void carta(int sequencial, int idCte, const std::string& ciot = "") {
+        c.s().execute("INSERT INTO KORVA_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE, TOTAL_SUBCONTRATACAO,"
+                      " SUBCONTRATADO_ADIANTAMENTO, REGISTRO_CIOT) VALUES (:S, :C, 1000, 300, :R)",
+                      {{"S", sequencial}, {"C", idCte}, {"R", ciot.empty() ? db::Value() : db::Value(ciot)}});
+    }
+    void jaImpressa(int sequencial) {
+        c.s().execute("INSERT INTO KORVA_FIS.CTE_CARTA_FRETE_EMISSAO (ID_CTE_CARTA_FRETE_EMISSAO, ID_CTE_CARTA_FRETE,"
+                      " USUARIO, DATA) VALUES (:S + 9000, :S, 'OUTRO', SYSDATE)",
+                      {{"S", sequencial}});
+    }
+    long long emissoes(int sequencial) {
+        return c.s()
+            .scalar("SELECT COUNT(*) FROM KORVA_FIS.CTE_CARTA_FRETE_EMISSAO WHERE ID_CTE_CARTA_FRETE = :S",
+                    {{"S", sequencial}})
+            .asInt();
+    }
+    std::vector<std::string> paginasImpressas() {
+        std::vector<std::string> r;
+        for (const print::PrintJob& j : print::PrintJobLog::Instance().Jobs())
+            for (const std::string& t : j.pageTexts) r.push_back(t);
+        return r;
+    }
+    bool temLinhaVermelha() {
+        for (const ui::LogLine& l : f->RichProgresso->Lines())
+            if (l.color == ui::clRed) return true;
+        return false;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Freight letters
+
+TEST_F(Frete, FirstPrintSkipsTypedNormalCTeLogsEachLetterAndComputesTheBalance) {
+    ctes({{14, 14, "A", 1}, {15, 15, "D", 1}, {16, 16, "D", 5}});
+    c.s().execute("UPDATE KORVA_FIS.CTE SET SERIE = '1' WHERE ID_CTE = 14");
+    carta(501, 14);
+    carta(502, 15);
+    carta(503, 16);
+    c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, VALOR_SEGURO, VALOR_PEDAGIO,"
+                  " VALOR_INSS, VALOR_SISTSENAT, VALOR_IRRF) VALUES (14, 5, 40, 11, 2.5, 15)");
+    c.agente.expectMessage(ui::mtWarning, "O CT-e 15 Não esta com situação Autorizada! Por favor Verifique.",
+                           ui::DialogButtons{ui::mrOk}, ui::mrOk);
+    f->imprimeCartaFrete(true);
+    confere();
+    EXPECT_EQ(emissoes(501), 1);
+    EXPECT_EQ(emissoes(502), 0);
+    EXPECT_EQ(emissoes(503), 1);
+    const auto paginas = paginasImpressas();
+    ASSERT_EQ(paginas.size(), 2u);
+    EXPECT_EQ(ocorrencias(paginas[0], "Sem Valor"), 0);
+    EXPECT_NE(paginas[0].find("CARTA FRETE"), std::string::npos);
+
+    data::Query& q = f->Q_CartaFrete;
+    q.First();
+    EXPECT_EQ(q.FieldByName("NUMERO_CARTA_FRETE").AsString(), "0000000000114");
+    // 1000 - 11 INSS - 2.5 SEST/SENAT - 300 advance - 40 toll - 15 IRRF - 5 insurance.
+    EXPECT_DOUBLE_EQ(q.FieldByName("SALDO_RECEBER").AsFloat(), 626.5);
+    q.Next();
+    EXPECT_DOUBLE_EQ(q.FieldByName("SALDO_RECEBER").AsFloat(), 700);
+    EXPECT_TRUE(f->btnImprime->Enabled());
+}
+
+TEST_F(Frete, NothingSelectedAndTheOwnFleetPrintNothing) {
+    ctes({});
+    c.agente.expectMessage(ui::mtWarning, "Nenhum Documento Selecionado para ser Impresso!", ui::DialogButtons{ui::mrOk}, ui::mrOk);
+    f->imprimeCartaFrete(true);
+    confere();
+    // A letter of a carrier with the company's own CNPJ is no freight letter.
+    ctes({{20, 20, "A", 1}});
+    carta(520, 20);
+    c.s().execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE, CGC)"
+                  " VALUES (1, 800, '12345678000190')");
+    f->imprimeCartaFrete(true);
+    EXPECT_TRUE(paginasImpressas().empty());
+    EXPECT_EQ(emissoes(520), 0);
+}
+
+TEST_F(Frete, ReprintWithoutRightsPrintsSemValorAndLogsNothing) {
+    ctes({{12, 12, "A", 1}});
+    carta(512, 12);
+    jaImpressa(512);
+    f->imprimeCartaFrete(true);
+    confere();
+    EXPECT_EQ(emissoes(512), 1);
+    const auto paginas = paginasImpressas();
+    ASSERT_EQ(paginas.size(), 1u);
+    EXPECT_EQ(ocorrencias(paginas[0], "Sem Valor"), 3);
+}
+
+struct Reimpressao : Frete {
+    shell::TDateTime agora = 45356.0 + 0.5;  // 05/03/2024 12:00 on the local clock
+    void SetUp() override {
+        Frete::SetUp();
+        c.s().setLocalClock([this] { return agora; });
+        c.s().setClockOffset(3.0 / 24);  // the server three hours ahead
+        ctes({{12, 12, "A", 1}, {13, 13, "A", 1}});
+        carta(512, 12);
+        carta(513, 13);
+        jaImpressa(512);
+        jaImpressa(513);
+        c.s().execute("INSERT INTO KORVA_FIS.PARAMETROS_USUARIO_2VIA (USUARIO) VALUES (:U)", {{"U", c.s().user()}});
+    }
+    // The box as shown, answered with `resposta` after the rough-copy box is set to `rascunho`.
+    void responde(int resposta, bool rascunho) {
+        c.agente.expectForm("TMessageForm", [this, resposta, rascunho](ui::Form& caixa) {
+            EXPECT_EQ(caixa.Caption(), "Reimpressão de Carta frete");
+            EXPECT_EQ(caixa.Height, 150);
+            auto* texto = dynamic_cast<ui::Label*>(caixa.FindComponent("Message"));
+            ASSERT_NE(texto, nullptr);
+            EXPECT_EQ(texto->Caption(), std::string("Carta Frete  Nº [") + "12, 13" + "] já impressa." + "\r\n" +
+                                            "Deseja reimprimir?");
+            auto* modo = dynamic_cast<ui::CheckBox*>(caixa.FindComponent("ModoRascunho"));
+            ASSERT_NE(modo, nullptr);
+            EXPECT_EQ(modo->Caption(), "Modo Rascunho.");
+            EXPECT_TRUE(modo->Checked());
+            EXPECT_EQ(std::make_tuple(modo->Left, modo->Top, modo->Width), std::make_tuple(8, 100, 300));
+            modo->SetChecked(rascunho);
+            ui::user::press(caixa, resposta == ui::mrYes ? "Yes" : "No");
+        });
+    }
+};
+
+TEST_F(Reimpressao, YesWithTheBoxClearedLogsEveryLetterWithUserAndServerTime) {
+    responde(ui::mrYes, false);
+    f->imprimeCartaFrete(true);
+    confere();
+    const db::ResultSet r = c.s().query(
+        "SELECT ID_CTE_CARTA_FRETE, USUARIO, DATA FROM KORVA_FIS.CTE_CARTA_FRETE_EMISSAO WHERE USUARIO <> 'OUTRO'"
+        " ORDER BY ID_CTE_CARTA_FRETE");
+    ASSERT_EQ(r.rows.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(r.at(i, "USUARIO").asString(), c.s().user());
+        EXPECT_NEAR(r.at(i, "DATA").asDouble(), agora + 3.0 / 24, 1e-6);
+    }
+    const auto paginas = paginasImpressas();
+    ASSERT_EQ(paginas.size(), 2u);
+    EXPECT_EQ(ocorrencias(paginas[0] + paginas[1], "Sem Valor"), 0);
+    EXPECT_FALSE(f->ppCartaFrete->Find("pplblSemValor2")->visible);
+}
+
+TEST_F(Reimpressao, RoughCopyKeepsTheWatermarksAndNoPrintsNothing) {
+    struct Caso {
+        int resposta;
+        bool rascunho;
+        std::size_t paginas;
+    };
+    for (const Caso& k : {Caso{ui::mrYes, true, 2}, Caso{ui::mrNo, true, 0}, Caso{ui::mrNo, false, 0}}) {
+        print::PrintJobLog::Instance().Clear();
+        responde(k.resposta, k.rascunho);
+        f->imprimeCartaFrete(true);
+        confere();
+        EXPECT_EQ(emissoes(512) + emissoes(513), 2) << k.resposta << k.rascunho;
+        const auto paginas = paginasImpressas();
+        ASSERT_EQ(paginas.size(), k.paginas);
+        if (k.paginas) {
+            EXPECT_EQ(ocorrencias(paginas[0], "Sem Valor"), 3);
+        }
+    }
+}
+
+TEST_F(Frete, NoticesFollowTheCIOTAndTheCarrierMayRemoveTheHeader) {
+    ctes({{30, 30, "A", 1}, {31, 31, "A", 1}});
+    carta(530, 30, "123456789012");
+    carta(531, 31);
+    auto imprime = [this] {
+        print::PrintJobLog::Instance().Clear();
+        c.s().execute("DELETE FROM KORVA_FIS.CTE_CARTA_FRETE_EMISSAO");
+        f->imprimeCartaFrete(true);
+        return paginasImpressas();
+    };
+    auto p = imprime();
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(ocorrencias(p[0], "A T E N Ç Ã O\nNÃO NEGOGIAVEL EM POSTOS DE COMBUSTÍVEIS\nREGISTRO NO CIOT: 123456789012"), 3);
+    EXPECT_NE(p[0].find("CONTRATO DE TRANSPORTES"), std::string::npos);
+    EXPECT_NE(p[0].find("RODOVIÁRIO DE BENS"), std::string::npos);
+    EXPECT_NE(p[1].find("A T E N Ç Ã O\nVALIDO PARA TROCA EM POSTOS DE COMBUSTÍVEIS\nEM ATÉ 10 DIAS DA EMISSÃO"),
+              std::string::npos);
+    EXPECT_NE(p[1].find("A T E N Ç Ã O\nNO PAGAMENTO DE ADIANTAMENTO CHECAR NOTA FISCAL,\nPLACA E DADOS DO MOTORISTA"),
+              std::string::npos);
+    EXPECT_NE(p[1].find("A T E N Ç Ã O\nNÃO VALE PARA RECEBIMENTO DE FRETE"), std::string::npos);
+    EXPECT_NE(p[1].find("CARTA FRETE"), std::string::npos);
+    EXPECT_EQ(p[1].find("REGISTRO NO CIOT"), std::string::npos);
+    EXPECT_EQ(ocorrencias(p[1], "EMPRESA 1"), 3);
+
+    // The carrier removes the header: letters without a CIOT lose it, every letter loses its title.
+    c.s().execute("UPDATE KORVA_VEN.PARAMETROS SET SEQUENCIAL_TRANSPORTADORA = 700, RETIRAR_CABECALHO_CARTA_FRETE = 1");
+    p = imprime();
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(ocorrencias(p[0], "EMPRESA 1"), 3);
+    EXPECT_EQ(ocorrencias(p[0], "ADIANTAMENTO DE FRETE"), 3);
+    EXPECT_EQ(p[0].find("CONTRATO DE TRANSPORTES"), std::string::npos);
+    EXPECT_EQ(ocorrencias(p[1], "EMPRESA 1"), 0);
+    EXPECT_EQ(ocorrencias(p[1], "ADIANTAMENTO DE FRETE"), 0);
+    EXPECT_EQ(p[1].find("CARTA FRETE"), std::string::npos);
+    EXPECT_TRUE(f->ppCartaFrete->Find("ppLogoEmpresa1")->picture.empty());
+    EXPECT_FALSE(f->ppCartaFrete->Find("ppLogoEmpresa2")->visible);
+}
+
+TEST_F(Frete, TheDocumentsDialogReachesTheFreightPrintsThroughThePort) {
+    ctes({{40, 40, "A", 1}});
+    carta(540, 40);
+    auto porta = edoc::dialogs::portaDe(*f);
+    porta->imprimeCartaFrete(true);
+    EXPECT_EQ(emissoes(540), 1);
+    c.agente.expectMessage(ui::mtWarning, "Não foi Encontrado Dados para a Impressão!", ui::DialogButtons{ui::mrOk}, ui::mrOk);
+    porta->previewAbastecimentoViagem(true);
+    confere();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Delivery receipts and the stub list
+
+struct Comprovante : Frete {
+    void SetUp() override {
+        Frete::SetUp();
+        c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ)"
+                      " VALUES (900, 'CLIENTE X', '11222333000144')");
+        c.s().execute("INSERT INTO KORVA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, GERA_DOC_SEM_VALIDADE_FISCAL)"
+                      " VALUES (1, 0)");
+        c.s().execute("INSERT INTO KORVA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, GERA_DOC_SEM_VALIDADE_FISCAL)"
+                      " VALUES (2, 1)");
+    }
+    // Notes in a shipment grid, every one ticked: id, number, state; `itens` product lines each.
+    void notas(const std::vector<std::tuple<int, int, std::string, int>>& lista) {
+        c.s().execute("CREATE TABLE IF NOT EXISTS GRADE_NOTAS (ID_NOTA_FISCAL NUMBER, SEQUENCIAL_ROMANEIO NUMBER,"
+                      " NUMERO_DOCUMENTO NUMBER, REENTREGA VARCHAR2(3), SITUACAO VARCHAR2(1), SEL NUMBER,"
+                      " CODIGO_EMPRESA NUMBER)");
+        for (const auto& [id, numero, situacao, itens] : lista) {
+            c.s().execute("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE,"
+                          " ESPECIE, SITUACAO, FORMA_EMISSAO, ORIGEM, ID_ENTIDADE_DEST, CHAVE_ACESSO, VALOR_TOTAL)"
+                          " VALUES (:I, 1, :N, 1, 'NFe', :S, 1, 'A', 900, :K, 1234.56)",
+                          {{"I", id}, {"N", numero}, {"S", situacao}, {"K", "3524" + std::string(40, '1')}});
+            c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO,"
+                          " SEQUENCIAL_CATEGORIA_PEDIDO, PLACA_VEICULO) VALUES (:I, :I, :I + 100, 1, 'ABC1D23')",
+                          {{"I", id}});
+            c.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO) VALUES (:I + 100, :I + 5000)",
+                          {{"I", id}});
+            for (int i = 1; i <= itens; ++i) {
+                c.s().execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, DESCRICAO) SELECT :P, :D FROM DUAL"
+                              " WHERE NOT EXISTS (SELECT 1 FROM KORVA_VEN.PRODUTO WHERE CODIGO_PRODUTO = :P)",
+                              {{"P", i}, {"D", "PRODUTO " + std::to_string(100 + i)}});
+                c.s().execute("INSERT INTO KORVA_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA, CODIGO_PRODUTO,"
+                              " SEQUENCIA, QUANTIDADE, PESO, VALOR_UNITARIO, CODIGO_UNIDADE_MEDIDA)"
+                              " VALUES (:I, :P, :P, 2, 10, 1, 'KG')",
+                              {{"I", id}, {"P", i}});
+            }
+            c.s().execute("INSERT INTO GRADE_NOTAS VALUES (:I, 1, :N, 'Não', :S, 1, 1)",
+                          {{"I", id}, {"N", numero}, {"S", situacao}});
+        }
+        f->Q_Romaneio.Close();
+        f->Q_Romaneio.SQL().SetText(
+            "SELECT ID_NOTA_FISCAL, SEQUENCIAL_ROMANEIO, NUMERO_DOCUMENTO, REENTREGA, SITUACAO, SEL, CODIGO_EMPRESA"
+            " FROM GRADE_NOTAS ORDER BY NUMERO_DOCUMENTO");
+        for (ui::TabSheet* t : f->PageControl1->Pages()) t->TabVisible = t == f->TabSheetRomaneio;
+        f->PageControl1->SetActivePage(f->TabSheetRomaneio);
+        f->Q_Romaneio.Open();
+    }
+    Paginas imprime(int linhas) {
+        f->selecionarNFe();
+        f->Q_ComprovanteQuebra.Close();
+        f->Q_ComprovanteQuebra.ParamByName("LINHAS").SetValue(data::Variant(linhas));
+        f->Q_ComprovanteQuebra.Open();
+        f->contadorDetalheComprovante = 0;
+        Paginas p;
+        print::RenderReport(*f->ppComprovante, p);
+        return p;
+    }
+};
+
+TEST_F(Comprovante, RefusalsComeBeforeTheOptionsDialog) {
+    notas({});
+    c.agente.expectMessage(ui::mtWarning, "Nenhum Documento Selecionado para Impressão do Comprovante!", ui::DialogButtons{ui::mrOk}, 
+                           ui::mrOk);
+    f->btnComprovante->Click();
+    confere();
+
+    notas({{45, 45, "D", 3}, {46, 46, "A", 3}});
+    c.agente.expectMessage(ui::mtWarning,
+                           std::string("Os Documentos ") + "45" +
+                               " não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!",
+                           ui::DialogButtons{ui::mrOk}, ui::mrOk);
+    f->btnComprovante->Click();
+    confere();
+    EXPECT_TRUE(paginasImpressas().empty());
+
+    // A note in typing whose order category makes documents without fiscal validity gets its receipt.
+    c.s().execute("UPDATE KORVA_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 2 WHERE ID_NOTA_FISCAL = 45");
+    c.agente.expectForm("TF_eDoc_Impressao_Comprovantes", [](ui::Form& d) {
+        dynamic_cast<ui::CheckBox*>(d.FindComponent("cbxRelacaoCanhotos"))->SetChecked(false);
+        ui::user::press(d, "B_Imprime");
+    });
+    f->btnComprovante->Click();
+    confere();
+    EXPECT_EQ(paginasImpressas().size(), 2u);
+    EXPECT_FALSE(temLinhaVermelha());
+}
+
+TEST_F(Comprovante, PagesOfLinhasLinesWithTheTotalsOnTheLastPage) {
+    notas({{50, 50, "A", 27}});
+    struct Caso {
+        int linhas;
+        std::vector<int> linhasPorPagina;
+    };
+    for (const Caso& k : {Caso{13, {13, 13, 1}}, Caso{20, {20, 7}}}) {
+        Paginas p = imprime(k.linhas);
+        data::Query& q = f->Q_ComprovanteQuebra;
+        ASSERT_EQ(p.paginas.size(), k.linhasPorPagina.size()) << k.linhas;
+        int pagina = 0;
+        for (q.First(); !q.Eof(); q.Next(), ++pagina) {
+            EXPECT_EQ(q.FieldByName("QUEBRA").AsInteger(), pagina + 1);
+            EXPECT_EQ(q.FieldByName("QUEBRA_FINAL").AsInteger(), int(k.linhasPorPagina.size()));
+            EXPECT_EQ(q.FieldByName("INICIO_SELECAO").AsInteger(), pagina * k.linhas + 1);
+            EXPECT_EQ(q.FieldByName("FIM_SELECAO").AsInteger(), (pagina + 1) * k.linhas);
+        }
+        for (std::size_t i = 0; i < p.paginas.size(); ++i) {
+            const std::string t = p.texto(i);
+            const bool ultima = i + 1 == p.paginas.size();
+            EXPECT_EQ(ocorrencias(t, "PRODUTO 1"), k.linhasPorPagina[i]) << k.linhas << " " << i;
+            EXPECT_EQ(t.find(i == 0 ? "1a. Via" : "2a. Via") != std::string::npos, true) << i;
+            EXPECT_EQ(t.find("Itens: 27") != std::string::npos, ultima) << i;
+            EXPECT_EQ(t.find("270,00") != std::string::npos, ultima) << i;
+            EXPECT_EQ(t.find("...............") == std::string::npos, ultima) << i;
+        }
+    }
+}
+
+TEST_F(Comprovante, TheSentenceTheTraceabilityPageAndTheFooter) {
+    notas({{60, 60, "A", 1}});
+    c.s().execute("UPDATE KORVA_VEN.ITEM_SAIDA_PRODUTO SET PESO = 1234.56, VALOR_UNITARIO = 1");
+    Paginas p = imprime(13);
+    ASSERT_EQ(p.paginas.size(), 1u);
+    EXPECT_NE(p.texto(0).find(std::string("Recebemos de ") + "CLIENTE X" + " (" + "11.222.333/0001-44" +
+                              ") a importância de " + "R$ " + "1.234,56"),
+              std::string::npos);
+    // No traceability and no payment receipt: the footer is left out.
+    EXPECT_FALSE(f->ppComprovante->FindBand("ppFooterBand1")->visible);
+    EXPECT_EQ(p.texto(0).find("Recebi(emos) o pagamento"), std::string::npos);
+
+    c.s().execute("UPDATE KORVA_VEN.PARAMETROS SET IMPRIME_RECIBO_PGTO_ENTREGA = 1");
+    f->Q_ParametrosVendas.Close();
+    p = imprime(13);
+    EXPECT_NE(p.texto(0).find("Recebi(emos) o pagamento"), std::string::npos);
+
+    // The orders' slaughter traceability starts a page of its own.
+    c.s().execute("INSERT INTO KORVA_VEN.RASTREABILIDADE_PEDIDO (SEQUENCIAL_PEDIDO, ESPECIE, SEQUENCIA_ABATE,"
+                  " QUANTIDADE, CODIGO_PRODUTO, PESO, VALOR_UNITARIO) VALUES (160, 'BOVINO', 77, 1, 1, 10, 2.555)");
+    shell::LimpaClausulaIn(13);
+    p = imprime(13);
+    ASSERT_EQ(p.paginas.size(), 2u);
+    EXPECT_NE(p.texto(0).find("Recebi(emos) o pagamento"), std::string::npos);
+    EXPECT_NE(p.texto(1).find("BOVINO"), std::string::npos);
+    EXPECT_NE(p.texto(1).find("25,55"), std::string::npos);
+    EXPECT_EQ(p.texto(1).find("Recebi(emos) o pagamento"), std::string::npos);
+}
+
+TEST_F(Comprovante, AnErrorOfTheReceiptIsLoggedRed) {
+    notas({{70, 70, "A", 1}});
+    f->Q_ComprovanteQuebra.SQL().SetText("SELECT * FROM TABELA_QUE_NAO_EXISTE");
+    c.agente.expectForm("TF_eDoc_Impressao_Comprovantes", [](ui::Form& d) { ui::user::press(d, "B_Imprime"); });
+    f->btnComprovante->Click();
+    confere();
+    EXPECT_TRUE(temLinhaVermelha());
+}
+
+TEST_F(Comprovante, TheStubListPrintsPermittedNFeWithTheKeyAsBarCode) {
+    notas({{80, 81, "A", 1}});
+    c.s().execute("INSERT INTO KORVA.EMPRESA_USUARIO (USUARIO, CODIGO_EMPRESA) VALUES (:U, 1)", {{"U", c.s().user()}});
+    f->imprimeRelacaoCanhotos(false);
+    const auto paginas = paginasImpressas();
+    ASSERT_EQ(paginas.size(), 1u);
+    EXPECT_NE(paginas[0].find("SÉRIE : 1"), std::string::npos);
+    EXPECT_NE(paginas[0].find("No. 81"), std::string::npos);
+    EXPECT_NE(paginas[0].find(c.s().user()), std::string::npos);
+    EXPECT_EQ(f->ppCanhotos->Find("ppBarCodeChave")->kind, print::ElementKind::Code128);
+    EXPECT_EQ(f->ppCanhotos->Find("ppBarCodeChave")->field, "CHAVE_ACESSO");
+    Paginas p;
+    print::RenderReport(*f->ppCanhotos, p);
+    int barras = 0;
+    for (const print::PageItem& i : p.paginas.at(0).items) barras += std::holds_alternative<print::BarsItem>(i);
+    EXPECT_EQ(barras, 1);
+
+    // A company the user may not see prints nothing.
+    print::PrintJobLog::Instance().Clear();
+    c.s().execute("DELETE FROM KORVA.EMPRESA_USUARIO");
+    f->imprimeRelacaoCanhotos(false);
+    EXPECT_TRUE(paginasImpressas().empty());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Fuelling orders
+
+TEST_F(Frete, FuellingOrdersShowTheDividingLineOnTheFirstRowOnly) {
+    ctes({{90, 90, "A", 1}});
+    c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM) VALUES (90, 9)");
+    c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, CODIGO_EMPRESA) VALUES (9, 1)");
+    c.s().execute("INSERT INTO KORVA_FRO.COMBUSTIVEL (ID_COMBUSTIVEL, DESCRICAO) VALUES (1, 'DIESEL S10')");
+    c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO (ID_CTE_VIAGEM_ABASTECIMENTO, ID_CTE_VIAGEM,"
+                  " CODIGO_ORDEM_ABASTECIMENTO, COMPLETAR_TANQUE, QUANTIDADE_LITROS, ID_COMBUSTIVEL)"
+                  " VALUES (1, 9, 301, 1, NULL, 1)");
+    c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO (ID_CTE_VIAGEM_ABASTECIMENTO, ID_CTE_VIAGEM,"
+                  " CODIGO_ORDEM_ABASTECIMENTO, COMPLETAR_TANQUE, QUANTIDADE_LITROS, ID_COMBUSTIVEL)"
+                  " VALUES (2, 9, 302, 0, 150, 1)");
+    // Cancelled and invoiced orders are not open.
+    c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO (ID_CTE_VIAGEM_ABASTECIMENTO, ID_CTE_VIAGEM,"
+                  " CODIGO_ORDEM_ABASTECIMENTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (3, 9, 303, 77)");
+    std::string texto;
+    c.agente.expectForm("TF_Preview", [this, &texto](ui::Form& d) {
+        auto& p = static_cast<shell::forms::TF_Preview&>(d);
+        for (int i = 1; i <= p.ppViewer1->PageCount(); ++i) texto += p.ppViewer1->Device.PageAt(i).text;
+        EXPECT_FALSE(f->btnImprime->Enabled());
+        ui::user::press(d, "B_Sair");
+    });
+    f->previewAbastecimentoViagem(false);
+    confere();
+    EXPECT_TRUE(f->btnImprime->Enabled());
+    EXPECT_NE(texto.find("COMPLETAR O TANQUE"), std::string::npos);
+    EXPECT_NE(texto.find("150 LITROS"), std::string::npos);
+    EXPECT_NE(texto.find("DIESEL S10"), std::string::npos);
+    EXPECT_EQ(texto.find("303"), std::string::npos);
+
+    Paginas p;
+    print::RenderReport(*f->ppRViagemAbastecimento, p);
+    int divisorias = 0;
+    for (const print::Page& pg : p.paginas)
+        for (const print::PageItem& i : pg.items)
+            if (const auto* l = std::get_if<print::LineItem>(&i)) divisorias += l->width == 2;
+    EXPECT_EQ(divisorias, 1);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Amounts in English words
+
+TEST(ExtensoIngles, WordsOfWholeNumbersAndAmounts) {
+    const std::vector<std::pair<unsigned long long, std::string>> numeros = {
+        {0, "zero"},
+        {15, "fifteen"},
+        {21, "twenty-one"},
+        {100, "one hundred"},
+        {1234, "one thousand two hundred thirty-four"},
+        {2500000, "two million five hundred thousand"},
+        {1000000001, "one billion one"}};
+    for (const auto& [n, t] : numeros) EXPECT_EQ(print::NumberInWordsEnglish(n), t) << n;
+    print::AmountInWordsEnglish e;
+    e.Value = 1234.56;
+    EXPECT_EQ(e.Text(), "one thousand two hundred thirty-four and 56/100");
+    e.Value = 40;
+    EXPECT_EQ(e.Text(), "forty");
+}
+
+TEST(ExtensoIngles, TheDatabaseFunction) {
+    database::TestDatabase t;
+    EXPECT_EQ(t.session().scalar("SELECT KORVA.EXTENSO_INGLES(1200.5, 1) FROM DUAL").asString(),
+              "one thousand two hundred and 50/100");
+    EXPECT_TRUE(t.session().scalar("SELECT KORVA.EXTENSO_INGLES(NULL, 1) FROM DUAL").isNull());
+}
+
+}  // namespace
