@@ -123,6 +123,13 @@ struct Modelo : ::testing::Test {
         });
     }
     void confere() { EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()); }
+    // The box of a model OpenOffice cannot open.
+    void esperaModeloOpenOffice() {
+        c.agente.expectMessage(ui::mtWarning,
+                               "Não foi possível acessar o modelo do OpenOffice.\r\n"
+                               "Verifique se existe layout do modelo cadastrado ou se o mesmo não está sendo visualizado!",
+                               {ui::mrOk}, ui::mrOk, ".:: Advertência ::.");
+    }
 };
 
 const char* const kAdv = ".:: Advertência ::.";
@@ -378,10 +385,7 @@ TEST_F(Modelo, OfficeWithoutProgramsOrCommandsOrAReadableModel) {
 
     // A format the program cannot open: the model box, and no final message.
     escolhe("71");
-    c.agente.expectMessage(ui::mtWarning,
-                           "Não foi possível acessar o modelo do OpenOffice.\r\n"
-                           "Verifique se existe layout do modelo cadastrado ou se o mesmo não está sendo visualizado!",
-                           {ui::mrOk}, ui::mrOk, kAdv);
+    esperaModeloOpenOffice();
     f->B_VisualizaClick(f->B_Visualiza);
     confere();
 
@@ -615,10 +619,7 @@ TEST_F(Modelo, DocxAndOdtModelsAreFilledInTheirMainTextAndSavedAsPackages) {
     EXPECT_EQ(jobs[1].pageTexts[0], "Total 12 de Irmãos & <Cia> 2");
 
     escolhe("63");
-    c.agente.expectMessage(ui::mtWarning,
-                           "Não foi possível acessar o modelo do OpenOffice.\r\n"
-                           "Verifique se existe layout do modelo cadastrado ou se o mesmo não está sendo visualizado!",
-                           {ui::mrOk}, ui::mrOk, kAdv);
+    esperaModeloOpenOffice();
     f->B_VisualizaClick(f->B_Visualiza);
     confere();
 }
