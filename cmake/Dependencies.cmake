@@ -13,6 +13,10 @@ foreach(spec
   add_library(zv::${name} ALIAS PkgConfig::ZV_PC_${name})
 endforeach()
 
+# libzip reads and rewrites the word processor's DOCX and ODT packages.
+pkg_check_modules(ZV_PC_zip REQUIRED IMPORTED_TARGET GLOBAL libzip)
+add_library(zv::zip ALIAS PkgConfig::ZV_PC_zip)
+
 find_library(ZV_ZINT_LIBRARY zint REQUIRED)
 add_library(zv_zint INTERFACE)
 target_link_libraries(zv_zint INTERFACE ${ZV_ZINT_LIBRARY})

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <vector>
 
+#include "platform/office/Error.h"
+#include "platform/office/TextDocument.h"
 #include "platform/print/PrinterChoice.h"
 #include "platform/print/PrinterDevice.h"
 #include "platform/sys/Automation.h"
@@ -44,36 +43,36 @@ std::string extensao(const std::string& caminho) {
     return ext;
 }
 
-// The main text of a file of a format the stand-in reads; AutomationError for any other format or a
-// file that cannot be read.
-std::string leTexto(const std::string& caminho) {
+// The formats the stand-in fills, by the file's extension.
+office::Format formato(const std::string& caminho) {
     const std::string ext = extensao(caminho);
-    if (ext != ".txt" && ext != ".rtf")
-        throw AutomationError("O formato do arquivo \"" + caminho + "\" não é suportado.");
-    std::ifstream in(caminho, std::ios::binary);
-    if (!in) throw AutomationError("Não foi possível abrir o arquivo \"" + caminho + "\".");
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    if (ext == ".txt" || ext == ".rtf") return office::Format::PlainText;
+    if (ext == ".docx") return office::Format::Docx;
+    if (ext == ".odt") return office::Format::Odt;
+    throw AutomationError("O formato do arquivo \"" + caminho + "\" não é suportado.");
 }
 
-void gravaTexto(const std::string& caminho, const std::string& texto) {
-    std::ofstream out(caminho, std::ios::binary | std::ios::trunc);
-    out << texto;
-    if (!out) throw AutomationError("Não foi possível gravar o arquivo \"" + caminho + "\".");
-}
-
-// Replaces the first occurrence (Word's Find.Execute) or all (OpenOffice's replaceAll); answers the
-// number replaced.
-int substitui(std::string& texto, const std::string& de, const std::string& para, bool todas) {
-    if (de.empty()) return 0;
-    int n = 0;
-    std::size_t pos = 0;
-    while ((pos = texto.find(de, pos)) != std::string::npos) {
-        texto.replace(pos, de.size(), para);
-        pos += para.size();
-        ++n;
-        if (!todas) break;
+// What the file layer refuses reaches the caller as the program's own error.
+template <class F>
+auto comoAutomacao(F&& f) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const office::Error& e) {
+        throw AutomationError(e.what());
     }
-    return n;
+}
+
+office::TextDocument abre(const std::string& caminho) {
+    const office::Format f = formato(caminho);
+    return comoAutomacao([&] { return office::TextDocument(caminho, f); });
+}
+
+void grava(const office::TextDocument& doc, const std::string& caminho) {
+    comoAutomacao([&] { doc.save(caminho); });
+}
+
+int substitui(office::TextDocument& doc, const std::string& de, const std::string& para, bool todas) {
+    return comoAutomacao([&] { return doc.replace(de, para, todas); });
 }
 
 std::string texto(const AutomationValue& v) { return sys::automationText(v); }
@@ -129,9 +128,9 @@ struct EstadoWord {
 class DocumentoWord : public ObjetoBase {
 public:
     DocumentoWord(std::shared_ptr<EstadoWord> app, std::string caminho)
-        : ObjetoBase("Word.Document"), app_(std::move(app)), caminho_(std::move(caminho)), texto_(leTexto(caminho_)) {}
+        : ObjetoBase("Word.Document"), app_(std::move(app)), caminho_(std::move(caminho)), doc_(abre(caminho_)) {}
     AutomationValue get(const std::string& path) override {
-        if (path == "Content.Text") return texto_;
+        if (path == "Content.Text") return doc_.text();
         if (path == "FullName") return caminho_;
         return ObjetoBase::get(path);
     }
@@ -142,12 +141,14 @@ public:
                 if (nome == "FindText") de = texto(valor);
                 else if (nome == "ReplaceWith") para = texto(valor);
             }
-            return {substitui(texto_, de, para, false) > 0, nullptr};
+            return {substitui(doc_, de, para, false) > 0, nullptr};
         }
         if (path == "SaveAs") {
             if (a.values.empty()) recusa(path);
-            caminho_ = texto(a.values[0]);
-            gravaTexto(caminho_, texto_);
+            // The document keeps its own format whatever name it is saved under.
+            const std::string novo = texto(a.values[0]);
+            grava(doc_, novo);
+            caminho_ = novo;
             return {};
         }
         if (path == "PrintOut") {
@@ -160,13 +161,13 @@ public:
             job.title = caminho_;
             job.copies = copias;
             job.pages = 1;
-            job.pageTexts.push_back(texto_);
+            job.pageTexts.push_back(doc_.text());
             print::PrintJobLog::Instance().Record(std::move(job));
             return {};
         }
         if (path == "Close") {
             const bool salva = !a.values.empty() && texto(a.values[0]) == "True";
-            if (salva) gravaTexto(caminho_, texto_);
+            if (salva) grava(doc_, caminho_);
             fechado = true;
             return {};
         }
@@ -175,7 +176,7 @@ public:
     // Writes the document to its file and hands it to the desktop.
     void mostra() {
         if (fechado) return;
-        gravaTexto(caminho_, texto_);
+        grava(doc_, caminho_);
         sys::shell().execute({"open", caminho_, "", sys::ShowWindow::Normal});
     }
     bool fechado = false;
@@ -183,7 +184,7 @@ public:
 private:
     std::shared_ptr<EstadoWord> app_;
     std::string caminho_;
-    std::string texto_;
+    office::TextDocument doc_;
 };
 
 class DocumentosWord : public ObjetoBase {
@@ -274,9 +275,9 @@ class DocumentoOpenOffice : public ObjetoBase {
 public:
     DocumentoOpenOffice(std::string caminho, bool oculto)
         : ObjetoBase("com.sun.star.text.TextDocument"), oculto(oculto), caminho_(std::move(caminho)),
-          texto_(leTexto(caminho_)) {}
+          doc_(abre(caminho_)) {}
     AutomationValue get(const std::string& path) override {
-        if (path == "Text.String") return texto_;
+        if (path == "Text.String") return doc_.text();
         if (path == "Hidden") return oculto;
         return ObjetoBase::get(path);
     }
@@ -285,7 +286,7 @@ public:
         if (path == "replaceAll") {
             for (const auto& o : a.objects)
                 if (auto* d = dynamic_cast<Descritor*>(o.get()))
-                    return {std::int64_t(substitui(texto_, d->prop("SearchString"), d->prop("ReplaceString"), true)),
+                    return {std::int64_t(substitui(doc_, d->prop("SearchString"), d->prop("ReplaceString"), true)),
                             nullptr};
             recusa(path);
         }
@@ -300,7 +301,7 @@ public:
             job.title = caminho_;
             job.copies = std::max(1, std::atoi(texto(propriedade(a, "CopyCount")).c_str()));
             job.pages = 1;
-            job.pageTexts.push_back(texto_);
+            job.pageTexts.push_back(doc_.text());
             print::PrintJobLog::Instance().Record(std::move(job));
             return {};
         }
@@ -311,7 +312,7 @@ public:
 
 private:
     std::string caminho_;
-    std::string texto_;
+    office::TextDocument doc_;
     std::string impressora_;
 };
 

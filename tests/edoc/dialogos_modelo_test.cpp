@@ -24,8 +24,11 @@
 #include "shell/forms/C_PesquisaGlobal5.h"
 #include "shell/forms/U_Preview.h"
 #include "platform/sys/TempFolder.h"
+#include "platform/xml/Document.h"
 #include "tests/edoc/CenarioEdoc.h"
 #include "tests/support/AutomacaoGravada.h"
+#include "tests/support/Files.h"
+#include "tests/support/ZipFiles.h"
 
 using namespace edoctest;
 using edoc::dialogs::TF_ImprimeDocumento;
@@ -120,6 +123,13 @@ struct Modelo : ::testing::Test {
         });
     }
     void confere() { EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()); }
+    // The box of a model OpenOffice cannot open.
+    void esperaModeloOpenOffice() {
+        c.agente.expectMessage(ui::mtWarning,
+                               "Não foi possível acessar o modelo do OpenOffice.\r\n"
+                               "Verifique se existe layout do modelo cadastrado ou se o mesmo não está sendo visualizado!",
+                               {ui::mrOk}, ui::mrOk, ".:: Advertência ::.");
+    }
 };
 
 const char* const kAdv = ".:: Advertência ::.";
@@ -375,10 +385,7 @@ TEST_F(Modelo, OfficeWithoutProgramsOrCommandsOrAReadableModel) {
 
     // A format the program cannot open: the model box, and no final message.
     escolhe("71");
-    c.agente.expectMessage(ui::mtWarning,
-                           "Não foi possível acessar o modelo do OpenOffice.\r\n"
-                           "Verifique se existe layout do modelo cadastrado ou se o mesmo não está sendo visualizado!",
-                           {ui::mrOk}, ui::mrOk, kAdv);
+    esperaModeloOpenOffice();
     f->B_VisualizaClick(f->B_Visualiza);
     confere();
 
@@ -526,4 +533,93 @@ TEST_F(Modelo, WordCallSequenceOfACallersPrintWithWordShown) {
                           "Open call Close=True",
                           "conta call Quit=False",
                       }));
+}
+
+namespace {
+
+constexpr const char* kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+
+std::string docxModelo(const std::string& pasta) {
+    const std::string w = std::string("xmlns:w=\"") + kW + "\"";
+    testsupport::writeZip(pasta + "modelo.docx",
+                          {{"[Content_Types].xml", "<Types/>"},
+                           {"word/document.xml",
+                            "<w:document " + w + "><w:body><w:p>"
+                            "<w:r><w:t>Total &lt;&lt;VALOR_</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>TOT</w:t></w:r>"
+                            "<w:r><w:t>AL&gt;&gt;</w:t></w:r></w:p>"
+                            "<w:p><w:r><w:t>de &lt;&lt;NOME&gt;&gt;.</w:t></w:r></w:p></w:body></w:document>"},
+                           {"word/header1.xml", "<w:hdr " + w + "><w:p><w:r><w:t>&lt;&lt;NOME&gt;&gt;</w:t></w:r></w:p></w:hdr>"}});
+    return testsupport::bytesOf(pasta + "modelo.docx");
+}
+
+// The paragraphs of a saved DOCX, as libxml2 reads them.
+std::vector<std::string> paragrafos(const std::string& arquivo, const std::string& parte) {
+    xml::Document doc(testsupport::zipMember(arquivo, parte));
+    std::vector<std::string> out;
+    for (xml::Node p = doc.documentElement().firstChild(); p; p = p.nextSibling()) {
+        if (p.localName() == "body") p = p.firstChild();
+        if (p && p.localName() == "p" && p.namespaceUri() == kW) out.push_back(p.text());
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Modelo, DocxAndOdtModelsAreFilledInTheirMainTextAndSavedAsPackages) {
+    const std::string pasta = sys::processTempFolder();
+    auto modeloArquivo = [&](int id, const std::string& arquivo, const std::string& bytes) {
+        c.s().execute("INSERT INTO KORVA.MODELO_DOCUMENTO (ID_MODELO_DOCUMENTO, DESCRICAO, TIPO, NOME_ARQUIVO, MODELO,"
+                      " ID_GRUPO_DOCUMENTO_PASTA) VALUES (:I, 'CONTRATO', 'D', :A, :M, 1)",
+                      {{"I", id}, {"A", arquivo}, {"M", db::Value::blob(db::Blob(bytes.begin(), bytes.end()))}});
+        comando(id, id, "LINHAS",
+                "SELECT 10 + NUMERO VALOR_TOTAL, 'Irmãos & <Cia> ' || NUMERO NOME FROM KORVA.CLAUSULA_IN WHERE CHAVE = 94"
+                " ORDER BY NUMERO");
+    };
+    for (int n : {1, 2}) c.s().execute("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (94, :N)", {{"N", n}});
+    const std::string docx = docxModelo(pasta);
+    modeloArquivo(61, "contrato.docx", docx);
+
+    // Word: the first document saved under the caller's ".doc" name is still a DOCX package.
+    {
+        Programas word(true, false);
+        escolhe("61");
+        c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
+        f->B_VisualizaClick(f->B_Visualiza);
+        confere();
+        ASSERT_EQ(f->DocWord.size(), 2u);
+        const std::string caminho = sys::automationText(f->DocWord[1]->get("FullName"));
+        EXPECT_EQ(paragrafos(caminho + "0.doc", "word/document.xml"),
+                  (std::vector<std::string>{"Total 11", "de Irmãos & <Cia> 1."}));
+        EXPECT_EQ(paragrafos(caminho + "0.doc", "word/header1.xml"), std::vector<std::string>{"<<NOME>>"});
+        // Shown: the second document was written to its own file for the desktop.
+        EXPECT_EQ(paragrafos(caminho, "word/document.xml"), (std::vector<std::string>{"Total 12", "de Irmãos & <Cia> 2."}));
+        EXPECT_EQ(shell.requests().back().file, caminho);
+    }
+
+    // OpenOffice prints an ODT's filled text.
+    testsupport::writeZip(pasta + "termo.odt",
+                          {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                           {"content.xml",
+                            "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+                            " xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:text>"
+                            "<text:p>Total <text:span>&lt;&lt;VALOR</text:span>_TOTAL&gt;&gt; de &lt;&lt;NOME&gt;&gt;</text:p>"
+                            "</office:text></office:body></office:document-content>"}});
+    modeloArquivo(62, "termo.odt", testsupport::bytesOf(pasta + "termo.odt"));
+    // A damaged package: the program cannot open the model.
+    modeloArquivo(63, "quebrado.docx", docx.substr(0, docx.size() - 30));
+    Programas oo(false, true);
+    escolhe("62");
+    dialogo(std::make_pair(std::string("Jato"), 1));
+    c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
+    f->B_VisualizaClick(f->B_Imprime);
+    confere();
+    const auto jobs = print::PrintJobLog::Instance().Jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0].pageTexts[0], "Total 11 de Irmãos & <Cia> 1");
+    EXPECT_EQ(jobs[1].pageTexts[0], "Total 12 de Irmãos & <Cia> 2");
+
+    escolhe("63");
+    esperaModeloOpenOffice();
+    f->B_VisualizaClick(f->B_Visualiza);
+    confere();
 }
