@@ -19,8 +19,16 @@ using namespace impressao_lista;
 
 namespace {
 
+void removeArquivo(const std::string& a) {
+    for (const char* sufixo : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(a + sufixo);
+}
+
+// A fresh file per test: a file left by the previous test (or its journal) is removed first.
 std::string arquivoTemporario() {
-    return (std::filesystem::temp_directory_path() / ("zv_recibo_" + std::to_string(::getpid()) + ".db")).string();
+    const std::string a =
+        (std::filesystem::temp_directory_path() / ("zv_recibo_" + std::to_string(::getpid()) + ".db")).string();
+    removeArquivo(a);
+    return a;
 }
 
 struct TextoPaginas : print::PageDevice {
@@ -30,7 +38,7 @@ struct TextoPaginas : print::PageDevice {
 
 class Recibo : public ::testing::Test {
 protected:
-    Recibo() : c("KORVA", arquivo) {}
+    Recibo() : cenario(std::make_unique<Cenario>("KORVA", arquivo)), c(*cenario) {}
     void SetUp() override {
         database::Fixture f(c.s());
         f.user("RECEBEDOR", 80, "segredo");
@@ -82,7 +90,10 @@ protected:
         print::PrinterCatalog::Instance().SetDialog(nullptr);
         print::PrintJobLog::Instance().Clear();
     }
-    ~Recibo() override { std::filesystem::remove(arquivo); }
+    ~Recibo() override {
+        cenario.reset();
+        removeArquivo(arquivo);
+    }
 
     void login(const char* usuario, const char* senha) {
         c.agente.expectForm("TF_Login_Confirmacao", [usuario, senha](ui::Form& d) {
@@ -104,7 +115,8 @@ protected:
     void recibo() { invoices::ExecutaImpressaoLista(lista, invoices::ComandoImpressaoLista::ReciboNota); }
 
     std::string arquivo = arquivoTemporario();
-    Cenario c;
+    std::unique_ptr<Cenario> cenario;
+    Cenario& c;
     ListaFalsa* lista = nullptr;
     int dialogos = 0;
     std::string tituloDialogo;
