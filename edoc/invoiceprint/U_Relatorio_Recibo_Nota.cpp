@@ -1,16 +1,8 @@
 #include "edoc/invoiceprint/U_Relatorio_Recibo_Nota.h"
 
+#include "shell/Rotinas.h"
+
 namespace edoc::invoiceprint {
-
-namespace {
-
-std::string apara(const std::string& s) {
-    const auto i = s.find_first_not_of(" \t\r\n");
-    if (i == std::string::npos) return "";
-    return s.substr(i, s.find_last_not_of(" \t\r\n") - i + 1);
-}
-
-}  // namespace
 
 TF_Relatorio_Recibo_Nota::TF_Relatorio_Recibo_Nota(ui::Component* owner) : TF_Relatorio_Default(owner) {
     SetTitulo("Recibo Materiais");
@@ -119,9 +111,9 @@ bool TF_Relatorio_Recibo_Nota::QRBand_CabecalhoBeforePrint(print::Band&) {
         ordensCompra_ += Q_Ordem_Compra.FieldByName("NUMERO_ORDEM_COMPRA").AsString() + "/" +
                          Q_Ordem_Compra.FieldByName("ANO_ORDEM_COMPRA").AsString() + "; ";
     for (Q_Autorizante.First(); !Q_Autorizante.Eof(); Q_Autorizante.Next())
-        autorizantes_ += apara(Q_Autorizante.FieldByName("USERNAME").AsString()) + "; ";
+        autorizantes_ += shell::TrimTexto(Q_Autorizante.FieldByName("USERNAME").AsString()) + "; ";
     for (Q_Executor.First(); !Q_Executor.Eof(); Q_Executor.Next())
-        executores_ += apara(Q_Executor.FieldByName("USUARIO").AsString()) + "; ";
+        executores_ += shell::TrimTexto(Q_Executor.FieldByName("USUARIO").AsString()) + "; ";
     QRL_Ordem_Compra->text = ordensCompra_;
     QRL_Autorizante->text = autorizantes_;
     QRL_Executor->text = executores_;
