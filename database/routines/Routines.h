@@ -55,4 +55,5 @@ void registerOrdensNotaEntrada();
 void registerPkgMdfe();
 
 void registerEmpenhoSolicitacao();  // KORVA_MAT.F_EMPENHO_SOLICITACAO
+void registerAlcadaOrdemCompra();   // KORVA_MAT.TIPO_ALCADA, KORVA_MAT.SEQUENCIAL_ALCADA
 }  // namespace database::routines

@@ -73,11 +73,13 @@ public:
 
 class Cenario {
 public:
-    explicit Cenario(const std::string& usuario = "KORVA") {
+    // `arquivo`: the database on that file instead of in memory, for a second session (login checks).
+    explicit Cenario(const std::string& usuario = "KORVA", const std::string& arquivo = {}) {
         database::registerRoutines();
         db::SessionOptions o;
         o.user = usuario;
-        banco_ = std::make_unique<database::TestDatabase>(o);
+        banco_ = arquivo.empty() ? std::make_unique<database::TestDatabase>(o)
+                                 : std::make_unique<database::TestDatabase>(arquivo, o);
         db::registerDatabase("Data_Base", s());
         s().setCompany(1);
         // 16/12/2026 10:20:30 on the server.
