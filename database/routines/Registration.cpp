@@ -51,6 +51,7 @@ void registerRoutines() {
     routines::registerPkgEntidade();
     routines::registerOrdensNotaEntrada();
     routines::registerPkgMdfe();
+    routines::registerPkgNotaSaida();
   });
 }
 

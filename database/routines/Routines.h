@@ -55,4 +55,6 @@ void registerOrdensNotaEntrada();
 void registerPkgMdfe();
 
 void registerEmpenhoSolicitacao();  // KORVA_MAT.F_EMPENHO_SOLICITACAO
+// KORVA_VEN.PKG_NOTA_SAIDA.DESFAZER_FATURAMENTO (recorded calls, failures on demand, no commit)
+void registerPkgNotaSaida();
 }  // namespace database::routines

@@ -420,6 +420,7 @@ TF_eDoc::TF_eDoc(ui::Component* owner) : TF_Single_Form5(owner, "TF_eDoc") {
     LigaEventosMDFe();
     LigaEventosExpedicao();
     LigaEventosNFSeImpressao();
+    LigaEventosDocumentos();
     F_eDoc = this;
 }
 

@@ -2,8 +2,13 @@
 // The print side of the manager built onto a new TF_eDoc: the Imprime and Preview buttons, the
 // conference reports with their queries and band events, the server-printer preference controls and
 // the access-key popup. Run once per form by TF_eDoc::LigaEventosNFSeImpressao.
+#include "platform/print/Report.h"
+
 namespace edoc::manager {
 class TF_eDoc;
+// The company's logo into a report image, once while its tag is 0; a company without one (or any
+// failure) leaves the image empty and the report prints without it.
+void carregaLogo(print::Element* imagem, int& tag);
 }
 
 namespace edoc::impressao {
