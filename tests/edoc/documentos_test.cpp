@@ -210,7 +210,9 @@ TEST_F(Documentos, TheConfiguredDuplicateLayoutDecides) {
         EXPECT_EQ(tela.duplicatas.size(), caso.duplicatas);
         EXPECT_EQ(tela.geracoes.size(), caso.geracoes);
         EXPECT_EQ(rotina.size(), caso.rotinas);
-        if (caso.rotinas) EXPECT_EQ(rotina.front(), "1 com consulta");
+        if (caso.rotinas) {
+            EXPECT_EQ(rotina.front(), "1 com consulta");
+        }
         chavesVazias();
     }
 }
