@@ -7,6 +7,7 @@
 
 #include "edoc/documents/Documentos.h"
 #include "edoc/manager/U_eDoc.h"
+#include "edoc/print/MontagemImpressao.h"
 #include "platform/print/DataSetSource.h"
 
 namespace edoc::documents {
@@ -125,17 +126,7 @@ print::Element campo(const std::string& nome, const std::string& coluna, double 
     return print::Element::DataText(coluna, left, top, width, formato).Named(nome);
 }
 
-std::unique_ptr<print::Report> relatorio(TF_eDoc& f, const std::string& nome, const std::string& titulo,
-                                         data::Query& dados) {
-    auto r = std::make_unique<print::Report>();
-    r->name = nome;
-    r->title = titulo;
-    r->page = print::PageSetup::A4();
-    auto fonte = std::make_shared<print::DataSetSource>(dados);
-    r->data = fonte.get();
-    f.recursosImpressao.push_back(fonte);
-    return r;
-}
+using impressao::relatorio;
 
 // A child report over a query, drawn inside a band of its master.
 std::shared_ptr<print::Report> filho(TF_eDoc& f, const std::string& nome, data::Query& dados) {

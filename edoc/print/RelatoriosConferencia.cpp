@@ -130,11 +130,6 @@ namespace edoc::impressao {
 
 using manager::TF_eDoc;
 
-namespace {
-
-using manager::rotulo;
-
-// A report over a query, its data source kept with the form.
 std::unique_ptr<print::Report> relatorio(TF_eDoc& f, const std::string& nome, const std::string& titulo,
                                          data::Query& dados) {
     auto r = std::make_unique<print::Report>();
@@ -146,6 +141,10 @@ std::unique_ptr<print::Report> relatorio(TF_eDoc& f, const std::string& nome, co
     f.recursosImpressao.push_back(fonte);
     return r;
 }
+
+namespace {
+
+using manager::rotulo;
 
 void montarRelatorios(TF_eDoc& f) {
     f.Q_DanfeConferencia.SQL().SetText(
