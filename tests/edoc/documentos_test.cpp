@@ -366,9 +366,9 @@ TEST_F(Documentos, TheDanfeConferenceReadsEachNotesInstalmentsAndItems) {
         dados.row("KORVA_NFE.VW_ITEM_NFE2", {{"ID_ITEM_NOTA", nota * 10 + item}, {"ID_NOTA_FISCAL", nota},
                                              {"NUMERO_ITEM", item}, {"DESCRICAO", descricao}, {"QUANTIDADE", 2},
                                              {"VALOR_TOTAL", 50}});
-    dados.row("KORVA_NFE.VW_FATURA2", {{"ID_NOTA_FISCAL", 12}, {"NUMERO_DUPLICATA", "12-1"},
+    dados.row("KORVA_NFE.VW_FATURA2", {{"ID_FATURA", 1}, {"ID_NOTA_FISCAL", 12}, {"NUMERO_DUPLICATA", 1},
                                        {"DATA_VENCIMENTO", db::Value::dateTime(46010)}, {"VALOR_DUPLICATA", 100}});
-    dados.row("KORVA_NFE.VW_FATURA2", {{"ID_NOTA_FISCAL", 12}, {"NUMERO_DUPLICATA", "12-0"},
+    dados.row("KORVA_NFE.VW_FATURA2", {{"ID_FATURA", 2}, {"ID_NOTA_FISCAL", 12}, {"NUMERO_DUPLICATA", 2},
                                        {"DATA_VENCIMENTO", db::Value::dateTime(46011)}, {"VALOR_DUPLICATA", 0}});
     for (int id : {11, 12}) shell::InsereClausulaIn(5, data::Variant(double(id)));
     f->Q_DanfeConferencia.Open();
@@ -379,7 +379,7 @@ TEST_F(Documentos, TheDanfeConferenceReadsEachNotesInstalmentsAndItems) {
     for (auto& q = f->Q_DanfeConferenciaItem; !q.Eof(); q.Next()) itens.push_back(q.FieldByName("DESCRICAO").AsString());
     EXPECT_EQ(itens, (std::vector<std::string>{"ALCATRA", "FRALDINHA"}));
     ASSERT_EQ(f->Q_DanfeConferenciaFatura.RecordCount(), 1);
-    EXPECT_EQ(f->Q_DanfeConferenciaFatura.FieldByName("NDUP").AsString(), "12-1");
+    EXPECT_EQ(f->Q_DanfeConferenciaFatura.FieldByName("NDUP").AsInteger(), 1);
     EXPECT_EQ(f->Q_DanfeConferenciaFatura.FieldByName("DVENC").AsString(), "2025-12-19");
 
     // The whole report: the logo once, the items of each note under it.
