@@ -55,4 +55,33 @@ std::vector<std::string> LayoutsRegistrados() {
     return nomes;
 }
 
+namespace {
+std::vector<std::pair<std::string, RotinaFormulario>>& rotinasFormulario() {
+    static std::vector<std::pair<std::string, RotinaFormulario>> r;
+    return r;
+}
+auto procuraRotina(const std::string& nome) {
+    return std::find_if(rotinasFormulario().begin(), rotinasFormulario().end(),
+                        [&](const auto& r) { return r.first == nome; });
+}
+}  // namespace
+
+void RegistraRotinaFormulario(const std::string& nome, RotinaFormulario rotina) {
+    auto it = procuraRotina(nome);
+    if (it != rotinasFormulario().end())
+        it->second = std::move(rotina);
+    else
+        rotinasFormulario().emplace_back(nome, std::move(rotina));
+}
+
+void RemoveRotinaFormulario(const std::string& nome) {
+    auto it = procuraRotina(nome);
+    if (it != rotinasFormulario().end()) rotinasFormulario().erase(it);
+}
+
+const RotinaFormulario* RotinaFormularioRegistrada(const std::string& nome) {
+    auto it = procuraRotina(nome);
+    return it == rotinasFormulario().end() ? nullptr : &it->second;
+}
+
 }  // namespace shell

@@ -11,6 +11,7 @@
 
 #include "platform/print/DotMatrixPrinter.h"
 #include "platform/ui/Component.h"
+#include "platform/ui/Form.h"
 
 namespace shell {
 
@@ -31,5 +32,14 @@ using ExportacaoImpressao = void (*)(ui::Component* Owner, print::TRDprint* Impr
 void InstalaBuscaExportacao(std::function<ExportacaoImpressao(const std::string& nome)> busca);
 // nullptr for an empty name, a name the module does not export, or before the module installed it.
 ExportacaoImpressao BuscaExportacao(const std::string& nome);
+
+// Routines the module exports that take a calling form (by reference) and read what they print from
+// it, such as the customer duplicate layouts the document manager names in its configuration
+// ("imprime_duplicata"). Registered by the area that holds them; the module holds none of its own.
+using RotinaFormulario = std::function<void(ui::Form*& Form)>;
+void RegistraRotinaFormulario(const std::string& nome, RotinaFormulario rotina);
+void RemoveRotinaFormulario(const std::string& nome);
+// nullptr when no routine of that name is registered (the name compared as given).
+const RotinaFormulario* RotinaFormularioRegistrada(const std::string& nome);
 
 }  // namespace shell

@@ -52,6 +52,7 @@ void registerRoutines() {
     routines::registerOrdensNotaEntrada();
     routines::registerPkgMdfe();
     routines::registerAlcadaOrdemCompra();
+    routines::registerPkgNotaSaida();
   });
 }
 

@@ -56,4 +56,6 @@ void registerPkgMdfe();
 
 void registerEmpenhoSolicitacao();  // KORVA_MAT.F_EMPENHO_SOLICITACAO
 void registerAlcadaOrdemCompra();   // KORVA_MAT.TIPO_ALCADA, KORVA_MAT.SEQUENCIAL_ALCADA
+// KORVA_VEN.PKG_NOTA_SAIDA.DESFAZER_FATURAMENTO (recorded calls, failures on demand, no commit)
+void registerPkgNotaSaida();
 }  // namespace database::routines

@@ -422,6 +422,7 @@ TF_eDoc::TF_eDoc(ui::Component* owner) : TF_Single_Form5(owner, "TF_eDoc") {
     LigaEventosNFSeImpressao();
     LigaEventosImpressaoLayout();
     LigaEventosFrete();
+    LigaEventosDocumentos();
     F_eDoc = this;
 }
 

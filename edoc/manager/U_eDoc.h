@@ -38,6 +38,9 @@ namespace edoc::cancel {
 class DialogoCancelamento;
 class ArquivoBaixado;
 }
+namespace edoc::shipment {
+class TelaBoletos;
+}
 
 namespace edoc::manager {
 
@@ -780,6 +783,41 @@ public:
     data::Variant idNotaComprovante;     // the note of the receipt page printed last
     data::Query* Q_CartaFreteAtual = nullptr;  // the letters the running freight-letter print reads
     int tagLogoComprovante = 0, tagLogoAbastecimento = 0;
+    // -- documents, certificates and undoing a shipment's invoicing (edoc/documents/) --
+    // "Documentos" (both buttons), "Certificados", Imprime and Preview, the DANFE conference report's
+    // per-note data and the shipment tab's "Desfazer Faturamento".
+    void LigaEventosDocumentos();
+    void btnDocumentosClick(ui::Component* Sender);
+    void BtnCertificadosClick(ui::Component* Sender);
+    void btnImprimeClick(ui::Component* Sender);
+    void btnPreviewClick(ui::Component* Sender);
+    void RelatorioBeforePrint(print::Report& report);
+    void ppDetailBand2BeforePrint(print::Band& band);
+    void ppGroupHeaderBand2BeforePrint(print::Band& band);
+    // One transaction per selected shipment note: the reclassification webhook, the package's undo
+    // and the release of the note's retained ICMS-ST units.
+    void btnDesfazerClick(ui::Component* Sender);
+    // The available units of each entry note the exit note used, recounted from the other exit notes;
+    // no commit of its own (the caller's transaction decides).
+    void atualizarControleIcmsStRetido(const std::string& SequencialNotaSaida);
+    // The duplicate query the run chose, for a customer duplicate layout to read.
+    std::string sql_impressao_duplicata;
+    ui::Button* btnDesfazer = nullptr;
+    data::Query Q_Documentos_Financeiros{"Q_Documentos_Financeiros"};
+    data::Query Q_Impressao_Duplicata{"Q_Impressao_Duplicata"};
+    data::Query Q_Impressao_Duplicata_MetodoC{"Q_Impressao_Duplicata_MetodoC"};
+    data::Query Q_Duplicata_Marchant{"Q_Duplicata_Marchant"};
+    data::Query Q_DuplicataSemTitulo{"Q_DuplicataSemTitulo"};
+    data::Query Q_VerificaMarchant{"Q_VerificaMarchant"};
+    data::Query QVoucher{"QVoucher"};
+    data::Query Q_Relatorio{"Q_Relatorio"};
+    std::unique_ptr<print::Report> ppVoucher, ppRelatorio;
+    int tagImagemDanfe = 0;
+    // The notes' papers: keys 7, 8 and 9 staged and emptied on every path.
+    void imprimirDocumentosNotas();
+    void escolherConsultaDuplicata();
+    // The configured duplicate layout; false when the configuration names one the manager does not know.
+    bool imprimirDuplicatas(shipment::TelaBoletos& tela);
 
 private:
     void configuracaoComum();

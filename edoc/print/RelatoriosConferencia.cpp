@@ -19,6 +19,8 @@ std::string texto(data::DataSet& q, const char* campo) {
     return f == nullptr || f->IsNull() ? "" : f->AsString();
 }
 
+}  // namespace
+
 // The company's logo into a report image, once while its tag is 0; a company without one (or any
 // failure) leaves the image empty and the report prints without it.
 void carregaLogo(print::Element* imagem, int& tag) {
@@ -31,6 +33,8 @@ void carregaLogo(print::Element* imagem, int& tag) {
         // Printed without the logo.
     }
 }
+
+namespace {
 
 print::Element rotulo(const std::string& nome, const std::string& texto, double left, double top, double width) {
     return print::Element::Label(texto, left, top, width).Named(nome);
@@ -126,11 +130,6 @@ namespace edoc::impressao {
 
 using manager::TF_eDoc;
 
-namespace {
-
-using manager::rotulo;
-
-// A report over a query, its data source kept with the form.
 std::unique_ptr<print::Report> relatorio(TF_eDoc& f, const std::string& nome, const std::string& titulo,
                                          data::Query& dados) {
     auto r = std::make_unique<print::Report>();
@@ -142,6 +141,10 @@ std::unique_ptr<print::Report> relatorio(TF_eDoc& f, const std::string& nome, co
     f.recursosImpressao.push_back(fonte);
     return r;
 }
+
+namespace {
+
+using manager::rotulo;
 
 void montarRelatorios(TF_eDoc& f) {
     f.Q_DanfeConferencia.SQL().SetText(

@@ -12,6 +12,7 @@
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "shell/U_KORVA_Permissoes.h"
 #include "shell/U_KORVA_Texto.h"
+#include "shell/forms/U_Preview.h"
 
 namespace edoc::shipment {
 
@@ -42,7 +43,7 @@ private:
 class TelaBoletosPropria : public TelaBoletos {
 public:
     explicit TelaBoletosPropria(manager::TF_eDoc& f)
-        : porta_(f), tela_(ui::createForm<bankslips::screen::TF_eDocImpressaoBoleto>(&f)) {}
+        : f_(f), porta_(f), tela_(ui::createForm<bankslips::screen::TF_eDocImpressaoBoleto>(&f)) {}
     void setEmpresa(double empresa) override { tela_->Empresa = empresa; }
     void setEnviaBoletoApenasSeNaoExistir(bool valor) override { tela_->SetEnviaBoletoApenasSeNaoExistir(valor); }
     bool GerenciarGeracaoBoleto(TOperacaoBoleto operacao, bool enviar, bool somenteLinhaDigitavel) override {
@@ -52,16 +53,22 @@ public:
                                                                                        : TOperacaoBoleto::opVisualizar;
         return tela_->GerenciarGeracaoBoleto(op, enviar, somenteLinhaDigitavel);
     }
+    bool visualizarDuplicatas() override {
+        data::Query& q = tela_->Q_Duplicata;
+        q.Close();
+        q.Open();
+        if (q.IsEmpty()) return false;
+        ui::Freed<shell::forms::TF_Preview> previa(ui::createForm<shell::forms::TF_Preview>(&f_));
+        previa->Execute(tela_->ppRpDuplicata());
+        return true;
+    }
 
 private:
+    manager::TF_eDoc& f_;
     PortaGerenciadorBoletos porta_;
     ui::Freed<bankslips::screen::TF_eDocImpressaoBoleto> tela_;
 };
 
-std::unique_ptr<TelaBoletos> criaTelaBoletos(manager::TF_eDoc& f) {
-    if (clientesExpedicao().telaBoletos) return clientesExpedicao().telaBoletos(f);
-    return std::make_unique<TelaBoletosPropria>(f);
-}
 
 const char* kDocumentosFinanceiros =
     "SELECT /*PRG #9078*/ S.CODIGO_EMPRESA, S.SEQUENCIAL_ROMANEIO,"
@@ -91,6 +98,11 @@ const char* kContasBoleto =
     " ORDER BY G.CONTA_CORRENTE, G.ID_ESPECIE_COBRANCA";
 
 }  // namespace
+
+std::unique_ptr<TelaBoletos> criaTelaBoletos(manager::TF_eDoc& f) {
+    if (clientesExpedicao().telaBoletos) return clientesExpedicao().telaBoletos(f);
+    return std::make_unique<TelaBoletosPropria>(f);
+}
 
 ClientesExpedicao& clientesExpedicao() {
     static ClientesExpedicao c;

@@ -35,7 +35,12 @@ public:
     virtual void setEnviaBoletoApenasSeNaoExistir(bool valor) = 0;
     // Generates, resends or previews the slips of the exit notes in KORVA.CLAUSULA_IN key 9.
     virtual bool GerenciarGeracaoBoleto(TOperacaoBoleto operacao, bool enviar, bool somenteLinhaDigitavel) = 0;
+    // The duplicates of the exit notes in KORVA.CLAUSULA_IN key 8 read again and, when there are any,
+    // previewed; false when there were none (a screen without duplicates has none).
+    virtual bool visualizarDuplicatas() { return false; }
 };
+// The slip screen of a run: the test's or the module's own.
+std::unique_ptr<TelaBoletos> criaTelaBoletos(manager::TF_eDoc& f);
 
 // The sent documents (Q: ID_NOTA_FISCAL, SITUACAO, LINHA_DIGITAVEL) get their slips: the module's own
 // for remittance type "SM", the registration service for "PM" and "PA". Also the NFS-e send's step.

@@ -1,0 +1,391 @@
+// "Documentos" and "Certificados" of the selected notes: the remittance type's route, the duplicate
+// layouts of the configuration, the split of duplicates and slips, the authorisation check after the
+// duplicates, the settled titles, every selected note's vouchers, the pending receipts (and their
+// error), the CT-e tab's document models, the certificate form per note and the DANFE conference
+// report's per-note data.
+#include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "database/Fixture.h"
+#include "edoc/documents/Documentos.h"
+#include "platform/print/PreviewDevice.h"
+#include "platform/print/ReportRenderer.h"
+#include "platform/sys/Clock.h"
+#include "platform/ui/Abort.h"
+#include "prints/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
+#include "shell/RegistroLayouts.h"
+#include "shell/U_KORVA_ClausulaIn.h"
+#include "shell/forms/U_Preview.h"
+#include "tests/edoc/expedicao_Cenario.h"
+
+using namespace edoctest;
+namespace sh = edoc::shipment;
+
+namespace {
+
+std::vector<double> chave(int k) {
+    std::vector<double> r;
+    for (const auto& l : db::database("Data_Base")
+                             .query("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = :K ORDER BY NUMERO", {{"K", k}})
+                             .rows)
+        r.push_back(l[0].asDouble());
+    return r;
+}
+
+// What the slip screen of one run was asked.
+struct Tela {
+    int criadas = 0;
+    double empresa = -1;
+    bool apenasSeNaoExistir = true;
+    std::vector<std::vector<double>> duplicatas;  // key 8 at each duplicate preview
+    std::vector<std::string> geracoes;            // "op enviar linha" with key 9
+};
+
+class TelaFalsa : public sh::TelaBoletos {
+public:
+    explicit TelaFalsa(Tela& t) : t_(t) { ++t_.criadas; }
+    void setEmpresa(double e) override { t_.empresa = e; }
+    void setEnviaBoletoApenasSeNaoExistir(bool v) override { t_.apenasSeNaoExistir = v; }
+    bool GerenciarGeracaoBoleto(sh::TOperacaoBoleto op, bool enviar, bool linha) override {
+        std::string k9;
+        for (double n : chave(9)) k9 += " " + std::to_string(int(n));
+        t_.geracoes.push_back(std::to_string(int(op)) + (enviar ? " envia" : "") + (linha ? " linha" : "") + k9);
+        return true;
+    }
+    bool visualizarDuplicatas() override {
+        t_.duplicatas.push_back(chave(8));
+        return true;
+    }
+
+private:
+    Tela& t_;
+};
+
+struct Documentos : CenarioExpedicao {
+    Tela tela;
+    std::vector<std::string> registro;
+    sys::ManualClock relogio{46005.5};
+    std::unique_ptr<sys::ClockScope> escopo;
+    database::Fixture dados{c.s()};
+
+    void SetUp() override {
+        CenarioExpedicao::SetUp();
+        escopo = std::make_unique<sys::ClockScope>(relogio);
+        auto& cli = sh::clientesExpedicao();
+        cli.telaBoletos = [this](edoc::manager::TF_eDoc&) { return std::make_unique<TelaFalsa>(tela); };
+        cli.incluiBoletos = [this](data::DataSet&, data::DataSet&, ui::RichLog*) { registro.push_back("Inclui"); };
+        cli.consultaBoletos = [this](data::DataSet&, const std::string&, const std::string&) {
+            registro.push_back("Consulta");
+        };
+        cli.imprimeBoletos = [this](data::DataSet&, const std::string& acao, ui::RichLog*) {
+            registro.push_back("Imprime " + acao);
+        };
+        s().execute("INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, TIPO) VALUES (3, 'CO')");
+        s().execute("INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, TIPO) VALUES (4, 'CA')");
+        s().execute("INSERT INTO KORVA_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (341, 'ITAU')");
+        s().execute("INSERT INTO KORVA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, NUMERO_CONTA, DIGITO)"
+                    " VALUES (9, '1234', '5')");
+        s().execute("INSERT INTO KORVA_FIN.HOMOLOGACAO_BOLETO (ID_HOMOLOGACAO_BOLETO, ID_ESPECIE_COBRANCA,"
+                    " SEQUENCIAL_CONTA_CORRENTE, HOMOLOGADO) VALUES (1, 3, 9, 1), (2, 4, 9, 1)");
+        romaneio(10);
+        shell::InsereClausulaIn(14, data::Variant(10.0));
+        dados.config({{"IMPRIME_DUPLICATA", "PADRAO"}});
+    }
+    void TearDown() override {
+        for (const char* r : edoc::documents::kLayoutsDuplicata) shell::RemoveRotinaFormulario(r);
+        escopo.reset();
+        CenarioExpedicao::TearDown();
+    }
+
+    // A note of load 10 paid by the collection kind `especie` (4 duplicate, 3 slip) with one open title.
+    void notaDoRomaneio(int id, int especie, const std::string& situacao = "A") {
+        nota(id, situacao);
+        notaSaida(id + 100, id, id + 1000, 10, "I", 40);
+        s().execute("UPDATE KORVA_VEN.PEDIDO SET ID_ESPECIE_COBRANCA = :E WHERE SEQUENCIAL_PEDIDO = :P",
+                    {{"E", especie}, {"P", id + 100}});
+        s().execute("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR, CODIGO_EMPRESA,"
+                    " ID_ESPECIE_COBRANCA, CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE) VALUES (:T, 100, 1, :E, 341, 9)",
+                    {{"T", id + 1000}, {"E", especie}});
+        s().execute("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER,"
+                    " SEQUENCIAL_NOTA_SAIDA) VALUES (:T, :S)",
+                    {{"T", id + 1000}, {"S", id + 100}});
+    }
+    // The load's tab with every note marked.
+    void marcaTodas() {
+        f->PageControl1->SetActivePage(f->TabSheetRomaneio);
+        data::Query& q = f->Q_Romaneio;
+        q.Close();
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            q.Edit();
+            q.FieldByName("SEL").SetAsInteger(1);
+            q.Post();
+        }
+        q.First();
+    }
+    // A preview of the report named `nome`; `veja` runs while it shows.
+    void previa(const std::string& nome, std::function<void(shell::forms::TF_Preview&)> veja = {}) {
+        c.agente.expectForm("TF_Preview", [this, nome, veja](ui::Form& d) {
+            auto& p = static_cast<shell::forms::TF_Preview&>(d);
+            EXPECT_EQ(p.ppViewer1->Report->name, nome);
+            if (veja) veja(p);
+            p.Close();
+        });
+    }
+    void aviso(const std::string& texto, ui::DialogKind kind = ui::mtWarning) {
+        c.agente.expectMessage(kind, texto, {ui::mrOk}, ui::mrOk);
+    }
+    void chavesVazias() {
+        for (int k : {7, 8, 9}) EXPECT_TRUE(chave(k).empty()) << k;
+    }
+};
+
+TEST_F(Documentos, RegisteredSlipAccountsOnlyRunTheRegistrationPrint) {
+    notaDoRomaneio(11, 3);
+    s().execute("UPDATE KORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'PM' WHERE SEQUENCIAL_CONTA_CORRENTE = 9");
+    marcaTodas();
+    f->btnDocumentos->Click();
+    confere();
+    EXPECT_EQ(registro, (std::vector<std::string>{"Inclui", "Consulta", "Imprime Print"}));
+    EXPECT_EQ(tela.criadas, 0);
+}
+
+TEST_F(Documentos, DuplicatesAndSlipsGoToKeys8And9ThenTheKeysAreEmptied) {
+    notaDoRomaneio(11, 4);
+    notaDoRomaneio(12, 3);
+    marcaTodas();
+    f->btnDocumentosClick(nullptr);
+    confere();
+    EXPECT_EQ(tela.criadas, 1);
+    EXPECT_EQ(tela.empresa, 1);
+    EXPECT_FALSE(tela.apenasSeNaoExistir);
+    EXPECT_EQ(tela.duplicatas, (std::vector<std::vector<double>>{{111}}));
+    EXPECT_EQ(tela.geracoes, (std::vector<std::string>{"2 envia 112"}));
+    EXPECT_NE(f->sql_impressao_duplicata.find("/*PRG#4492*/"), std::string::npos);
+    chavesVazias();
+    EXPECT_TRUE(f->btnDocumentos->Enabled());
+}
+
+TEST_F(Documentos, TheConfiguredDuplicateLayoutDecides) {
+    notaDoRomaneio(11, 4);
+    notaDoRomaneio(12, 3);
+    std::vector<std::string> rotina;  // what a registered customer layout saw
+    struct Caso {
+        std::string layout;
+        bool registrada;
+        std::string caixa;
+        size_t duplicatas, geracoes, rotinas;
+    };
+    const std::vector<Caso> casos = {
+        {"", false, "", 0, 1, 0},
+        {"padrao", false, "", 1, 1, 0},
+        {"OUTRO", false,
+         "Layout de Duplicata (OUTRO) não homologado para o eDoc! Verifique os parametros de configuração do sistema.", 0,
+         0, 0},
+        {"EX_EDOC_IMPRESSAO_DUPLICATA_DUNAVEL", false, "Não foi possível executar a impressão da(s) duplicata(s)!", 0, 1,
+         0},
+        {"ex_impressao_duplicata_sorvanda", true, "", 0, 1, 1},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.layout);
+        tela = {};
+        rotina.clear();
+        dados.config({{"IMPRIME_DUPLICATA", caso.layout.empty() ? db::Value() : db::Value(caso.layout)}});
+        if (caso.registrada)
+            shell::RegistraRotinaFormulario("EX_IMPRESSAO_DUPLICATA_SORVANDA", [&](ui::Form*& form) {
+                auto* m = dynamic_cast<edoc::manager::TF_eDoc*>(form);
+                ASSERT_EQ(m, f.get());
+                rotina.push_back(std::to_string(chave(8).size()) + " " +
+                                 (m->sql_impressao_duplicata.empty() ? "sem consulta" : "com consulta"));
+            });
+        if (!caso.caixa.empty())
+            aviso(caso.caixa, caso.caixa.rfind("Layout", 0) == 0 ? ui::mtWarning : ui::mtError);
+        marcaTodas();
+        f->btnDocumentosClick(nullptr);
+        confere();
+        EXPECT_EQ(tela.duplicatas.size(), caso.duplicatas);
+        EXPECT_EQ(tela.geracoes.size(), caso.geracoes);
+        EXPECT_EQ(rotina.size(), caso.rotinas);
+        if (caso.rotinas) {
+            EXPECT_EQ(rotina.front(), "1 com consulta");
+        }
+        chavesVazias();
+    }
+}
+
+TEST_F(Documentos, TheAuthorisationCheckComesAfterTheDuplicates) {
+    notaDoRomaneio(11, 4, "D");
+    notaDoRomaneio(12, 3, "D");
+    marcaTodas();
+    aviso("Não é permitido a impressão dos Documentos da(s) nota(s) 11,12 pois somente é permitido a impressão de "
+          "Documentos de notas fiscais Autorizadas ou Emitidas em Contingência! ");
+    EXPECT_THROW(f->btnDocumentosClick(nullptr), ui::EAbort);
+    confere();
+    EXPECT_EQ(tela.duplicatas.size(), 1u);
+    EXPECT_TRUE(tela.geracoes.empty());
+    chavesVazias();
+    EXPECT_TRUE(f->btnDocumentos->Enabled());
+}
+
+TEST_F(Documentos, SettledTitlesWarnInsteadOfSlips) {
+    notaDoRomaneio(12, 3);
+    s().execute("UPDATE KORVA_FIN.TITULO_RECEBER SET DATA_BAIXA = SYSDATE");
+    marcaTodas();
+    aviso("Os Títulos a Receber estão baixados! Para reimprimir os boletos precisa ser feito direto no programa de "
+          "Títulos a Receber.");
+    f->btnDocumentosClick(nullptr);
+    confere();
+    EXPECT_TRUE(tela.geracoes.empty());
+    chavesVazias();
+}
+
+TEST_F(Documentos, EverySelectedNotesUnusedVouchersArePreviewed) {
+    notaDoRomaneio(11, 4);
+    notaDoRomaneio(12, 4);
+    int n = 0;
+    for (auto [saida, entrada, usado] : std::vector<std::tuple<int, int, int>>{{111, 801, 0}, {112, 802, 0}, {112, 803, 1}}) {
+        dados.row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", entrada}, {"CODIGO_EMPRESA", 1},
+                                             {"NOTA_ENTRADA", entrada - 700}, {"SERIE", "1"}, {"VALOR_TOTAL", 250.5}});
+        dados.row("KORVA_VEN.BOLETIM_OCORRENCIA_DEV", {{"ID_BOLETIM_OCORRENCIA_DEV", ++n}, {"SEQUENCIAL_NOTA_SAIDA", saida},
+                                                       {"SEQUENCIAL_NOTA_ENTRADA", entrada}, {"OPCAO_DEVOLUCAO", "C"},
+                                                       {"VOUCHER_UTILIZADO", usado}});
+    }
+    marcaTodas();
+    std::vector<std::string> vouchers;
+    previa("ppVoucher", [&](shell::forms::TF_Preview& p) {
+        data::Query& q = f->QVoucher;
+        for (q.First(); !q.Eof(); q.Next())
+            vouchers.push_back(q.FieldByName("VOUCHER").AsString() + "/" + q.FieldByName("NUMERO_NOTA_SAIDA").AsString());
+        EXPECT_EQ(p.ppViewer1->Report->Find("ppLabelVoucher")->text, "VOUCHER");
+        EXPECT_TRUE(p.ppViewer1->Report->Find("ppImage7")->visible);
+    });
+    f->btnDocumentosClick(nullptr);
+    confere();
+    EXPECT_EQ(vouchers, (std::vector<std::string>{"801/111", "802/112"}));
+    EXPECT_EQ(f->tagImagemVoucher, 1);
+}
+
+TEST_F(Documentos, PendingReceiptsOfTheLoadsCustomersAreListed) {
+    s().execute("UPDATE KORVA_VEN.PARAMETROS SET IMPRIME_CANHOTO_PENDENTE_FAT = 1, CANHOTO_PENDENTE_DIAS = 5");
+    s().execute("INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL) VALUES (40, 'MERCADO BOM PRECO')");
+    notaDoRomaneio(11, 4);
+    // Older notes of the same customer: one pending, one returned, one cancelled, one too recent.
+    for (auto [seq, dias, situacao] : std::vector<std::tuple<int, int, std::string>>{
+             {500, 10, "I"}, {501, 10, "I"}, {502, 10, "C"}, {503, 2, "I"}})
+        s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, CODIGO_EMPRESA, CODIGO_CLIENTE,"
+                    " SITUACAO, DATA_SAIDA, DATA_EMISSAO, VALOR_TOTAL) VALUES (:S, :S, 1, 40, :T, SYSDATE - :D,"
+                    " SYSDATE - :D, 99.9)",
+                    {{"S", seq}, {"T", situacao}, {"D", dias}});
+    s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA_CANHOTO (SEQUENCIAL_NOTA_SAIDA, NUMERO_CANHOTO) VALUES (501, 'C1')");
+    marcaTodas();
+    std::vector<std::string> notas;
+    previa("ppRelatorio", [&](shell::forms::TF_Preview&) {
+        for (f->Q_Relatorio.First(); !f->Q_Relatorio.Eof(); f->Q_Relatorio.Next())
+            notas.push_back(f->Q_Relatorio.FieldByName("NOTA_SAIDA").AsString() + " " +
+                            f->Q_Relatorio.FieldByName("CLIENTE").AsString());
+    });
+    f->btnDocumentosClick(nullptr);
+    confere();
+    EXPECT_EQ(notas, std::vector<std::string>{"500 MERCADO BOM PRECO"});
+
+    // A list that cannot be read is a red line; the other papers were printed and nothing is raised.
+    s().execute("DROP TABLE KORVA_MAT.NOTA_SAIDA_CANHOTO");
+    marcaTodas();
+    EXPECT_NO_THROW(f->btnDocumentosClick(nullptr));
+    confere();
+    bool vermelha = false;
+    for (const auto& l : f->RichProgresso->Lines())
+        if (l.text.rfind("Não foi possível imprimir a Relação de Canhotos: ", 0) == 0 && l.color == ui::clRed) vermelha = true;
+    EXPECT_TRUE(vermelha);
+    chavesVazias();
+}
+
+TEST_F(Documentos, TheCteTabPrintsDocumentModelsThenTheFreightLettersEntryNotes) {
+    s().execute("CREATE TABLE GRADE_CTE (ID_CTE NUMBER, ID_NOTA_FISCAL NUMBER, NUMERO_DOCUMENTO NUMBER,"
+                " SITUACAO VARCHAR2(1), SEL NUMBER)");
+    for (int id : {21, 22}) {
+        s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO, FORMA_EMISSAO, TIPO_CTE)"
+                    " VALUES (:I, 1, :I, 'A', 1, 0)",
+                    {{"I", id}});
+        s().execute("INSERT INTO GRADE_CTE (ID_CTE, ID_NOTA_FISCAL, NUMERO_DOCUMENTO, SITUACAO, SEL) VALUES (:I, :I, :I, 'A', 1)",
+                    {{"I", id}});
+    }
+    s().execute("INSERT INTO KORVA_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE) VALUES (501, 21)");
+    f->Q_Cte.SQL().SetText("SELECT * FROM GRADE_CTE ORDER BY NUMERO_DOCUMENTO");
+    f->Q_Cte.Open();
+    f->PageControl1->SetActivePage(f->TabSheetCTe);
+    std::vector<double> staged;
+    c.agente.expectForm("TF_eDocImpressaoDocumentos", [&](ui::Form& d) {
+        staged = chave(16);
+        // The freight-letter print of the form leaves its first prints open.
+        shell::InsereClausulaIn(6, data::Variant(501.0));
+        f->Q_CartaFrete.Close();
+        f->Q_CartaFrete.Open();
+        EXPECT_TRUE(s().query("SELECT ID_CTE FROM KORVA_FIS.CTE_NOTA_ENTRADA_CARTA_FRETE").rows.empty());
+        d.Close();
+    });
+    f->btnDocumentosClick(nullptr);
+    confere();
+    EXPECT_EQ(staged, (std::vector<double>{21, 22}));
+    const auto notas = s().query("SELECT ID_CTE FROM KORVA_FIS.CTE_NOTA_ENTRADA_CARTA_FRETE").rows;
+    ASSERT_EQ(notas.size(), 1u);
+    EXPECT_EQ(notas[0][0].asInt(), 21);
+    EXPECT_EQ(tela.criadas, 0);
+}
+
+TEST_F(Documentos, EachAuthorisedNoteOpensTheCertificateForm) {
+    for (int id : {11, 12, 13}) notaDoRomaneio(id, 4);
+    marcaTodas();
+    std::vector<int> vistas;
+    for (int i = 0; i < 3; ++i)
+        c.agente.expectForm("TF_Rel_Nota_Avulsa_Certificado_Inspecao", [&](ui::Form& d) {
+            vistas.push_back(int(f->Q_NFeSelecionada.FieldByName("ID_NOTA_FISCAL").AsInteger()));
+            d.Close();
+        });
+    f->BtnCertificados->Click();
+    confere();
+    EXPECT_EQ(vistas, (std::vector<int>{11, 12, 13}));
+
+    s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 12");
+    marcaTodas();
+    aviso("Não é permitido a impressão dos Documentos da(s) nota(s) 12 pois somente é permitido a impressão de "
+          "Documentos de notas fiscais Autorizadas ou Emitidas em Contingência! ");
+    EXPECT_THROW(f->BtnCertificadosClick(nullptr), ui::EAbort);
+    confere();
+}
+
+TEST_F(Documentos, TheDanfeConferenceReadsEachNotesInstalmentsAndItems) {
+    nota(11, "D");
+    nota(12, "D");
+    for (auto [nota, item, descricao] : std::vector<std::tuple<int, int, std::string>>{
+             {11, 1, "PICANHA"}, {12, 1, "ALCATRA"}, {12, 2, "FRALDINHA"}})
+        dados.row("KORVA_NFE.VW_ITEM_NFE2", {{"ID_ITEM_NOTA", nota * 10 + item}, {"ID_NOTA_FISCAL", nota},
+                                             {"NUMERO_ITEM", item}, {"DESCRICAO", descricao}, {"QUANTIDADE", 2},
+                                             {"VALOR_TOTAL", 50}});
+    dados.row("KORVA_NFE.VW_FATURA2", {{"ID_FATURA", 1}, {"ID_NOTA_FISCAL", 12}, {"NUMERO_DUPLICATA", 1},
+                                       {"DATA_VENCIMENTO", db::Value::dateTime(46010)}, {"VALOR_DUPLICATA", 100}});
+    dados.row("KORVA_NFE.VW_FATURA2", {{"ID_FATURA", 2}, {"ID_NOTA_FISCAL", 12}, {"NUMERO_DUPLICATA", 2},
+                                       {"DATA_VENCIMENTO", db::Value::dateTime(46011)}, {"VALOR_DUPLICATA", 0}});
+    for (int id : {11, 12}) shell::InsereClausulaIn(5, data::Variant(double(id)));
+    f->Q_DanfeConferencia.Open();
+    f->Q_DanfeConferencia.Last();
+    f->ppDetailBand2BeforePrint(*f->Relatorio->FindBand("ppDetailBand2"));
+    f->ppGroupHeaderBand2BeforePrint(*f->Relatorio->FindBand("ppGroupHeaderBand2"));
+    std::vector<std::string> itens;
+    for (auto& q = f->Q_DanfeConferenciaItem; !q.Eof(); q.Next()) itens.push_back(q.FieldByName("DESCRICAO").AsString());
+    EXPECT_EQ(itens, (std::vector<std::string>{"ALCATRA", "FRALDINHA"}));
+    ASSERT_EQ(f->Q_DanfeConferenciaFatura.RecordCount(), 1);
+    EXPECT_EQ(f->Q_DanfeConferenciaFatura.FieldByName("NDUP").AsInteger(), 1);
+    EXPECT_EQ(f->Q_DanfeConferenciaFatura.FieldByName("DVENC").AsString(), "2025-12-19");
+
+    // The whole report: the logo once, the items of each note under it.
+    print::PreviewDevice dispositivo;
+    print::RenderReport(*f->Relatorio, dispositivo);
+    EXPECT_EQ(f->tagImagemDanfe, 1);
+    EXPECT_GE(dispositivo.PageCount(), 1);
+}
+
+}  // namespace
