@@ -218,7 +218,8 @@ std::string TSAT::ImprimirCFE(const std::string& chaveAcesso) {
         // PDF) into this process's private folder, printed, and removed once handed over.
         cancel::OpcoesDownload o;
         o.nomeArquivo = chaveAcesso + ".pdf";
-        o.confereConteudo = pareceArquivoPdf;
+        // A lambda, not the function itself, so the module exports no function-type symbols.
+        o.confereConteudo = [](const std::string& c) { return pareceArquivoPdf(c); };
         o.http = opcoesHttp();
         const cancel::ArquivoBaixado arquivo = cancel::baixarVerificado(apara(retorno), o);
         sys::shell().execute({"print", arquivo.caminho(), "", sys::ShowWindow::Hidden});
@@ -234,7 +235,7 @@ void RegistraSAT() {
     pos::fabricaSAT() = [](double idCupom, TTipoConexao tipoConexao) -> std::unique_ptr<pos::SatPDV> {
         return std::make_unique<TSAT>(idCupom, tipoConexao);
     };
-    pos::substituiCaracteresSAT() = TF_SAT::ReplaceCaracteres;
+    pos::substituiCaracteresSAT() = [](const std::string& v) { return TF_SAT::ReplaceCaracteres(v); };
 }
 
 }  // namespace edoc::sat
