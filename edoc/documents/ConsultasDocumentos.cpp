@@ -129,15 +129,7 @@ print::Element campo(const std::string& nome, const std::string& coluna, double 
 
 using impressao::relatorio;
 
-// A child report over a query, drawn inside a band of its master.
-std::shared_ptr<print::Report> filho(TF_eDoc& f, const std::string& nome, data::Query& dados) {
-    auto r = std::make_shared<print::Report>();
-    r->name = nome;
-    auto fonte = std::make_shared<print::DataSetSource>(dados);
-    r->data = fonte.get();
-    f.recursosImpressao.push_back(fonte);
-    return r;
-}
+using impressao::filho;
 
 void montarVoucher(TF_eDoc& f) {
     f.ppVoucher = relatorio(f, "ppVoucher", "VOUCHER", f.QVoucher);

@@ -6,6 +6,7 @@
 
 #include "edoc/freight/MontagemFrete.h"
 #include "edoc/manager/U_eDoc.h"
+#include "edoc/print/MontagemImpressao.h"
 #include "platform/print/DataSetSource.h"
 #include "platform/print/PrinterDevice.h"
 #include "platform/print/ReportRenderer.h"
@@ -32,7 +33,8 @@ print::Element campo(const std::string& nome, const std::string& f, double left,
     return print::Element::DataText(f, left, top, width, formato).Named(nome);
 }
 
-std::unique_ptr<print::Report> relatorio(const std::string& nome, const std::string& titulo) {
+// The freight letter's report: its data is the letters of the running print, set when it starts.
+std::unique_ptr<print::Report> relatorioCartaFrete(const std::string& nome, const std::string& titulo) {
     auto r = std::make_unique<print::Report>();
     r->name = nome;
     r->title = titulo;
@@ -40,15 +42,7 @@ std::unique_ptr<print::Report> relatorio(const std::string& nome, const std::str
     return r;
 }
 
-// A child report over a query of the manager, its data source kept with the form.
-std::shared_ptr<print::Report> filho(TF_eDoc& f, const std::string& nome, data::Query& q) {
-    auto r = std::make_shared<print::Report>();
-    r->name = nome;
-    auto fonte = std::make_shared<print::DataSetSource>(q);
-    r->data = fonte.get();
-    f.recursosImpressao.push_back(fonte);
-    return r;
-}
+using impressao::filho;
 
 // One copy of the letter, from `y` down.
 void copiaCartaFrete(print::Band& b, const std::string& k, double y) {
@@ -109,7 +103,7 @@ void copiaCartaFrete(print::Band& b, const std::string& k, double y) {
 }
 
 void montarCartaFrete(TF_eDoc& f) {
-    f.ppCartaFrete = relatorio("ppCartaFrete", "Carta Frete");
+    f.ppCartaFrete = relatorioCartaFrete("ppCartaFrete", "Carta Frete");
     print::Report& r = *f.ppCartaFrete;
     r.beforePrint = [&f](print::Report&) { f.tagLogoCartaFrete = 0; };
     // Taller than half the page: one letter a page.
@@ -139,11 +133,8 @@ void montarCartaFrete(TF_eDoc& f) {
 }
 
 void montarComprovante(TF_eDoc& f) {
-    f.ppComprovante = relatorio("ppComprovante", "Comprovante de Entrega");
+    f.ppComprovante = impressao::relatorio(f, "ppComprovante", "Comprovante de Entrega", f.Q_ComprovanteQuebra);
     print::Report& r = *f.ppComprovante;
-    auto fonte = std::make_shared<print::DataSetSource>(f.Q_ComprovanteQuebra);
-    r.data = fonte.get();
-    f.recursosImpressao.push_back(fonte);
 
     r.beforePrint = [&f](print::Report& rel) {
         f.contadorDetalheComprovante = 0;
@@ -244,11 +235,8 @@ void montarComprovante(TF_eDoc& f) {
 }
 
 void montarCanhotos(TF_eDoc& f) {
-    f.ppCanhotos = relatorio("ppCanhotos", "Relação de Canhotos");
+    f.ppCanhotos = impressao::relatorio(f, "ppCanhotos", "Relação de Canhotos", f.Q_Canhotos);
     print::Report& r = *f.ppCanhotos;
-    auto fonte = std::make_shared<print::DataSetSource>(f.Q_Canhotos);
-    r.data = fonte.get();
-    f.recursosImpressao.push_back(fonte);
     print::Band& h = r.AddBand(print::BandKind::PageHeader, 40, "ppHeaderBandCanhotos");
     h.Add(rotulo("ppLblTituloCanhotos", "RELAÇÃO DE CANHOTOS", 0, 0, 300)).Bold();
     h.Add(print::Element::DataText("USUARIO", 500, 0, 200).Named("ppDBUsuarioCanhotos"));
@@ -270,11 +258,9 @@ void montarCanhotos(TF_eDoc& f) {
 }
 
 void montarAbastecimento(TF_eDoc& f) {
-    f.ppRViagemAbastecimento = relatorio("ppRViagemAbastecimento", "Ordem de Abastecimento");
+    f.ppRViagemAbastecimento =
+        impressao::relatorio(f, "ppRViagemAbastecimento", "Ordem de Abastecimento", f.Q_CTE_Viagem_Abastecimento);
     print::Report& r = *f.ppRViagemAbastecimento;
-    auto fonte = std::make_shared<print::DataSetSource>(f.Q_CTE_Viagem_Abastecimento);
-    r.data = fonte.get();
-    f.recursosImpressao.push_back(fonte);
     r.beforePrint = [&f](print::Report&) { f.tagLogoAbastecimento = 0; };
     print::Band& d = r.AddBand(print::BandKind::Detail, 250, "ppDetailBandAbastecimento");
     d.Add(print::Element::Picture("", 0, 0, 110, 50).Named("ppImage1"));

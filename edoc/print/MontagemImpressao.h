@@ -20,6 +20,8 @@ namespace edoc::impressao {
 // An A4 report over a query, its data source kept with the form.
 std::unique_ptr<print::Report> relatorio(manager::TF_eDoc& f, const std::string& nome, const std::string& titulo,
                                          data::Query& dados);
+// A child report over a query, drawn inside a band of its master; its data source kept with the form.
+std::shared_ptr<print::Report> filho(manager::TF_eDoc& f, const std::string& nome, data::Query& dados);
 
 void montarImpressao(manager::TF_eDoc& f);
 // The preference controls and queries of the form and its close step (part of montarImpressao).

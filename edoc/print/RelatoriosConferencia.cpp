@@ -142,6 +142,15 @@ std::unique_ptr<print::Report> relatorio(TF_eDoc& f, const std::string& nome, co
     return r;
 }
 
+std::shared_ptr<print::Report> filho(TF_eDoc& f, const std::string& nome, data::Query& dados) {
+    auto r = std::make_shared<print::Report>();
+    r->name = nome;
+    auto fonte = std::make_shared<print::DataSetSource>(dados);
+    r->data = fonte.get();
+    f.recursosImpressao.push_back(fonte);
+    return r;
+}
+
 namespace {
 
 using manager::rotulo;
