@@ -20,6 +20,23 @@ function(zv_module_library name)
   set_property(GLOBAL APPEND PROPERTY ZV_MODULE_LIBRARIES zv_${name})
 endfunction()
 
+# ZV_SOURCE_DIR and ZV_BINARY_DIR in a test or benchmark program: calls into one small library that
+# holds the two paths, so that the programs' own objects do not depend on where the tree was cloned
+# and a fresh clone elsewhere (CI's) reuses them from the compiler cache.
+function(zv_use_tree_paths target)
+  if(NOT TARGET zv_tree_paths)
+    set(src ${PROJECT_BINARY_DIR}/generated/tree_paths.cpp)
+    file(WRITE ${src}.in
+      "const char* zv_source_dir() { return \"@PROJECT_SOURCE_DIR@\"; }\n"
+      "const char* zv_binary_dir() { return \"@PROJECT_BINARY_DIR@\"; }\n")
+    configure_file(${src}.in ${src} @ONLY)
+    add_library(zv_tree_paths STATIC ${src})
+  endif()
+  target_link_libraries(${target} PRIVATE zv_tree_paths)
+  target_compile_definitions(${target} PRIVATE "ZV_SOURCE_DIR=zv_source_dir()" "ZV_BINARY_DIR=zv_binary_dir()")
+  target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/cmake/tree_paths.h)
+endfunction()
+
 # zv_test(<name> SOURCES ... [DEPS ...] [TIMEOUT seconds]) -> a GoogleTest program whose tests CTest
 # discovers; each test may run TIMEOUT seconds (300 unless given).
 function(zv_test name)
@@ -30,8 +47,7 @@ function(zv_test name)
   add_executable(test_${name} ${ARG_SOURCES})
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  target_compile_definitions(test_${name} PRIVATE
-    ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  zv_use_tree_paths(test_${name})
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
@@ -42,7 +58,7 @@ function(zv_bench name)
   add_executable(bench_${name} ${ARG_SOURCES})
   target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
-  target_compile_definitions(bench_${name} PRIVATE ZV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  zv_use_tree_paths(bench_${name})
 endfunction()
 
 # The module: libzarvento_entrada.so, every module area linked whole, only ZV_EXPORT symbols visible.

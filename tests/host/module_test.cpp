@@ -104,7 +104,7 @@ TEST(HostModule, ConsoleAttachRefusesAMissingScript) {
     auto detach = m.get<ConsoleDetachProc>("zv_console_detach");
     ASSERT_TRUE(attach && detach);
     EXPECT_EQ(attach("/nonexistent/roteiro"), -1);
-    EXPECT_EQ(attach(ZV_SOURCE_DIR "/scripts/demo.script"), 0);
+    EXPECT_EQ(attach((std::string(ZV_SOURCE_DIR) + "/scripts/demo.script").c_str()), 0);
     detach();
 }
 

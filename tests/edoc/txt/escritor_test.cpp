@@ -168,7 +168,7 @@ TEST(EdocTxtEscritor, OneInvoiceWithTwoItemsEqualsTheGoldenFile) {
     d.Itens = {itemES(1, "00", "02"), itemES(2, "41", "06")};
     EscritorTextoNFe e("ES", -1, 2);
     const std::string arquivo = EscritorTextoNFe::Arquivo({e.Bloco(d)});
-    EXPECT_EQ(arquivo, lerArquivo(ZV_SOURCE_DIR "/tests/fixtures/nfe_txt/es_duas_linhas.txt"));
+    EXPECT_EQ(arquivo, lerArquivo(std::string(ZV_SOURCE_DIR) + "/tests/fixtures/nfe_txt/es_duas_linhas.txt"));
     EXPECT_EQ(arquivo.find('\n'), std::string::npos);
     for (auto& l : linhas(arquivo)) EXPECT_EQ(l.back(), '|') << l;
     const std::vector<std::string> porItem = {"H", "I", "M", "N", "N", "Q", "Q02", "R", "R02", "S", "S02"};
