@@ -504,8 +504,8 @@ TF_Banco_Detalhe_Extrato_Bancario::TF_Banco_Detalhe_Extrato_Bancario(ui::Compone
     txtDebito = ui::make<ui::DBText>(this, "txtDebito", this);
     txtDebito->SetDataSource(ds);
     txtDebito->SetDataField("DESC_HIST_DEB");
-    for (auto [edit, b] : {std::pair{edtCredito, b_credito}, std::pair{edtDebito, b_debito}})
-        edit->OnKeyDown = [b](ui::Component*, int& k, unsigned) {
+    for (const auto& par : {std::pair{edtCredito, b_credito}, std::pair{edtDebito, b_debito}})
+        par.first->OnKeyDown = [b = par.second](ui::Component*, int& k, unsigned) {
             if (k == ui::VK_F1 + 2) b->Click();
         };
     chkAtualiza = ui::make<ui::DBCheckBox>(this, "chkAtualiza", this);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/Iterations.h"
 #include "bankslips/engine/RegistroBancos.h"
 #include "bankslips/screen/U_EdocImpressaoBoleto.h"
 #include "database/Database.h"
@@ -106,7 +107,7 @@ void BM_PreenchimentoSobreConsulta(benchmark::State& st) {
     }
     st.counters["razao"] = so > 0 ? tudo / so : 0;
 }
-BENCHMARK(BM_PreenchimentoSobreConsulta)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PreenchimentoSobreConsulta)->Unit(benchmark::kMillisecond)->Iterations(zv_bench::iterations(5));
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 
+#include "bench/Iterations.h"
 #include "edoc/tx2/ConsultasTX2.h"
 #include "edoc/tx2/TextoNFe.h"
 #include "platform/db/Session.h"
@@ -154,7 +155,7 @@ void BM_TextosTX2PeloConstrutor(benchmark::State& state) {
     state.counters["construtor_ms"] = 1000 * tConstrutor / static_cast<double>(state.iterations());
     state.counters["piso_ms"] = 1000 * tPiso / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_TextosTX2PeloConstrutor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TextosTX2PeloConstrutor)->Unit(benchmark::kMillisecond)->Iterations(zv_bench::iterations(3));
 
 }  // namespace
 

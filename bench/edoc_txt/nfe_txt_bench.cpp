@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/Iterations.h"
 #include "database/Database.h"
 #include "database/TestDatabase.h"
 #include "edoc/txt/ArquivoTextoNFe.h"
@@ -113,7 +114,7 @@ void BM_ExportacaoSobreConsultas(benchmark::State& st) {
     }
     st.counters["razao"] = so > 0 ? tudo / so : 0;
 }
-BENCHMARK(BM_ExportacaoSobreConsultas)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ExportacaoSobreConsultas)->Unit(benchmark::kMillisecond)->Iterations(zv_bench::iterations(10));
 
 void BM_LeituraES(benchmark::State& st) {
     db::Session& s = banco();

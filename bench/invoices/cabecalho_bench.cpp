@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/invoices/NotaPropria.h"
 #include "database/TestDatabase.h"
 #include "database/demo/DemoData.h"
 #include "invoices/CabecalhoNotaEntrada.h"
@@ -20,11 +21,13 @@ namespace {
 
 constexpr int kItens = 1000;
 constexpr int kTitulos = 200;
-constexpr double kNota = 1;
+double kNota = 0;  // the benchmark's own note (NotaPropria.h)
 
 void gera(db::Session& s) {
     sqlite3* h = s.handle();
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    const bench_notas::NotaPropria propria = bench_notas::criaNotaPropria(h, 1);
+    kNota = propria.nota;
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h,
                        "INSERT INTO \"KORVA_MAT.ITEM_ENTRADA\" (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
@@ -32,9 +35,9 @@ void gera(db::Session& s) {
                        " DESPESAS_ACESSORIAS) VALUES (?1, ?2, ?3, 1102, ?4, 2.5, ?4 * 2.5, 0, 0, 0)",
                        -1, &st, nullptr);
     for (int i = 1; i <= kItens; ++i) {
-        sqlite3_bind_int64(st, 1, i);
+        sqlite3_bind_int64(st, 1, propria.primeiroItem + i);
         sqlite3_bind_double(st, 2, kNota);
-        sqlite3_bind_int64(st, 3, 1 + i % 50);
+        sqlite3_bind_int64(st, 3, bench_notas::kPrimeiroMaterial + i % 50);
         sqlite3_bind_double(st, 4, 1 + i % 7);
         if (sqlite3_step(st) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(h));
         sqlite3_reset(st);
@@ -45,8 +48,8 @@ void gera(db::Session& s) {
                        " NUMERO_TITULO, VALOR, DATA_VENCIMENTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (?1, 1, 102, ?2, 10.5, ?3, ?4)",
                        -1, &st, nullptr);
     for (int i = 1; i <= kTitulos; ++i) {
-        sqlite3_bind_int64(st, 1, i);
-        const std::string numero = "1017/" + std::to_string(i);
+        sqlite3_bind_int64(st, 1, propria.primeiroTitulo + i);
+        const std::string numero = "9017/" + std::to_string(i);
         sqlite3_bind_text(st, 2, numero.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_double(st, 3, s.now() + i * 30);
         sqlite3_bind_double(st, 4, kNota);
@@ -54,7 +57,7 @@ void gera(db::Session& s) {
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
-    for (int m = 1; m <= 50; ++m)
+    for (int m = bench_notas::kPrimeiroMaterial; m < bench_notas::kPrimeiroMaterial + 50; ++m)
         s.execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, DESCRICAO, UNIDADE) VALUES (:M, 'MATERIAL ' || :M, 'KG')",
                   {{"M", m}});
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Iterations.h"
 #include "database/TestDatabase.h"
 #include "database/demo/DemoData.h"
 #include "invoices/U_Nota_Entrada_ExportarXml.h"
@@ -60,7 +61,7 @@ struct Base {
         s.execute("DELETE FROM KORVA_FIS.PARAMETRO_LIVROS WHERE CODIGO_EMPRESA = :E", {{"E", database::kDemoCompany}});
         s.execute("INSERT INTO KORVA_FIS.PARAMETRO_LIVROS (CODIGO_EMPRESA, CAMINHO_BASE) VALUES (:E, :B)",
                   {{"E", database::kDemoCompany}, {"B", (pasta / "base").string()}});
-        dia = std::floor(s.now()) - 400;
+        dia = 36892;  // 2001-01-01: a year of its own, whatever the demo data and today hold
         s.startTransaction();
         for (int i = 1; i <= kDocumentos; ++i) {
             const long long seq = 200000 + i;
@@ -146,7 +147,7 @@ void BM_ExportaXml(benchmark::State& state) {
     state.counters["razao"] = direto > 0 ? dialogo / direto : 0;
     state.counters["documentos"] = kDocumentos;
 }
-BENCHMARK(BM_ExportaXml)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportaXml)->UseManualTime()->Iterations(zv_bench::iterations(3))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

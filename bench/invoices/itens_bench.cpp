@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/invoices/NotaPropria.h"
 #include "database/TestDatabase.h"
 #include "database/demo/DemoData.h"
 #include "invoices/CabecalhoNotaEntrada.h"
@@ -20,7 +21,7 @@
 namespace {
 
 constexpr int kItens = 2000;
-constexpr double kNota = 1;
+double kNota = 0;  // the benchmark's own note (NotaPropria.h)
 
 void executa(sqlite3* h, const char* sql) {
     char* erro = nullptr;
@@ -29,9 +30,11 @@ void executa(sqlite3* h, const char* sql) {
 
 void gera(db::Session& s) {
     sqlite3* h = s.handle();
-    executa(h, "INSERT INTO \"KORVA_FIS.SITUACAO_TRIBUTARIA\" (CODIGO_SITUACAO_TRIBUTARIA, DIFERIMENTO, CODIGO_TIPO_TRIBUTACAO,"
+    executa(h, "INSERT OR IGNORE INTO \"KORVA_FIS.SITUACAO_TRIBUTARIA\" (CODIGO_SITUACAO_TRIBUTARIA, DIFERIMENTO, CODIGO_TIPO_TRIBUTACAO,"
                " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO) VALUES ('000', 0, 1, 0, 0)");
     executa(h, "BEGIN");
+    const bench_notas::NotaPropria propria = bench_notas::criaNotaPropria(h, 1);
+    kNota = propria.nota;
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(h,
                        "INSERT INTO \"KORVA_MAT.ITEM_ENTRADA\" (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
@@ -43,22 +46,22 @@ void gera(db::Session& s) {
                        -1, &st, nullptr);
     double produtos = 0;
     for (int i = 1; i <= kItens; ++i) {
-        sqlite3_bind_int64(st, 1, i);
+        sqlite3_bind_int64(st, 1, propria.primeiroItem + i);
         sqlite3_bind_double(st, 2, kNota);
-        sqlite3_bind_int64(st, 3, 1 + i % 50);
+        sqlite3_bind_int64(st, 3, bench_notas::kPrimeiroMaterial + i % 50);
         sqlite3_bind_double(st, 4, 1 + i % 7);
         produtos += (1 + i % 7) * 2.5;
         if (sqlite3_step(st) != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(h));
         sqlite3_reset(st);
     }
     sqlite3_finalize(st);
-    for (int m = 1; m <= 50; ++m) {
+    for (int m = bench_notas::kPrimeiroMaterial; m < bench_notas::kPrimeiroMaterial + 50; ++m) {
         s.execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, DESCRICAO, UNIDADE, CODIGO_UNIDADE_MEDIDA)"
                   " VALUES (:M, 'MATERIAL ' || :M, 'MATERIAL ' || :M, 'KG', 'KG')",
                   {{"M", m}});
         s.execute("INSERT INTO KORVA_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (1, :M, '1')", {{"M", m}});
     }
-    s.execute("INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME) VALUES (1, 'CENTRAL')");
+    executa(h, "INSERT OR IGNORE INTO \"KORVA_MAT.ALMOXARIFADO\" (CODIGO_ALMOXARIFADO, NOME) VALUES (1, 'CENTRAL')");
     s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = :P, DESCONTOS = 0, DESPESAS_ACESSORIAS = 0, VALOR_SERVICO = 0"
               " WHERE SEQUENCIAL_NOTA_ENTRADA = :N",
               {{"P", produtos}, {"N", kNota}});

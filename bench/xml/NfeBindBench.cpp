@@ -1,5 +1,6 @@
 // Parse and bind a 1 MB NF-e 4.00 of 500 items and read every item's product and tax leaves:
 // through the generated classes, through raw libxml2, and through lxml, in the same run.
+#include "bench/Iterations.h"
 #include "NfeSample.h"
 #include "bench/KeptHeapMain.h"
 #include "fiscalxml/nfe400.h"
@@ -184,13 +185,13 @@ void BM_RawLibxml2DetWalk(benchmark::State& state) {
 }
 
 // Each iteration parses its document outside the timing; fixed counts keep the run short.
-BENCHMARK(BM_DetByIndex)->Arg(1000)->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DetByIndex)->Arg(16000)->Iterations(12)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawLibxml2DetWalk)->Arg(1000)->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawLibxml2DetWalk)->Arg(16000)->Iterations(12)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetByIndex)->Arg(1000)->Iterations(zv_bench::iterations(200))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetByIndex)->Arg(16000)->Iterations(zv_bench::iterations(12))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawLibxml2DetWalk)->Arg(1000)->Iterations(zv_bench::iterations(200))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawLibxml2DetWalk)->Arg(16000)->Iterations(zv_bench::iterations(12))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BindNfe400ParseAndRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawLibxml2ParseAndRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LxmlParseAndRead)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LxmlParseAndRead)->UseManualTime()->Iterations(zv_bench::iterations(5))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SafeParseOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawLibxml2ParseOnly)->Unit(benchmark::kMillisecond);
 
