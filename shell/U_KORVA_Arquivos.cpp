@@ -1,7 +1,6 @@
 #include "shell/U_KORVA_Arquivos.h"
 
 #include <filesystem>
-
 #include <stdexcept>
 
 #include "platform/print/PdfMerge.h"
@@ -30,12 +29,12 @@ bool ImprimeArquivo(const std::string& Arquivo) {
 }
 
 void MesclaPDFs(const std::vector<std::string>& Arquivos, const std::string& Nome, std::string& Caminho) {
-    // The name is joined to the temporary folder, so it may not lead out of it.
+    // The name is joined to the user's folder, so it may not lead out of it.
     if (Nome.empty() || Nome == "." || Nome == ".." || Nome.find('/') != std::string::npos)
         throw std::invalid_argument("Nome de arquivo inválido para a mescla de PDFs: " + Nome);
-    const std::string saida = sys::tempFolder() + Nome;
-    print::MergePdfs(Arquivos, saida);
-    Caminho = saida;
+    // A merge holds what the merged documents hold (customers, amounts): it goes into the user's own
+    // folder (0700), as a new file that no earlier run, other session or planted link can touch.
+    Caminho = print::MergePdfsIntoNewFile(Arquivos, sys::privateTempFolder(), Nome);
 }
 
 }  // namespace shell

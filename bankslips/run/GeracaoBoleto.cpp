@@ -208,6 +208,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const std::string& Origem, const std::s
             VerificaFaixaNossoNumero(banco_NN, sequencial_conta);
 
             if (int(R.FieldByName("UTILIZA_COBREBEMX").AsFloat()) == 1) {
+                NossoNumeroSorteado = NumeroBoletoTitulo;
                 if (int(Codigo_Banco) == 104 && !NumeroBoletoTitulo.empty()) NumeroBoletoTitulo.erase(0, 1);
                 GerarBoletoCobreBemX();
                 // The component printed this title; the run ends here.
@@ -441,8 +442,17 @@ void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick(ui::Component*) {
         }
         VerificaFaixaNossoNumero(banco_NN, sequencial_conta);
         if (int(R.FieldByName("UTILIZA_COBREBEMX").AsFloat()) == 1) {
+            NossoNumeroSorteado = NumeroBoletoTitulo;
             if (int(Codigo_Banco) == 104 && !NumeroBoletoTitulo.empty()) NumeroBoletoTitulo.erase(0, 1);
-            GerarBoletoCobreBemX();
+            // This older run's own filling rules also serve the module's stand-in for the component.
+            PreenchimentoImpressaoLaser = true;
+            try {
+                GerarBoletoCobreBemX();
+            } catch (...) {
+                PreenchimentoImpressaoLaser = false;
+                throw;
+            }
+            PreenchimentoImpressaoLaser = false;
             ui::Abort();
         }
         PreenchimentoImpressaoLaser = true;
