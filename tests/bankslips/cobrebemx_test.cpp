@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "CenarioGeracao.h"
+#include "bankslips/engine/CodigoBarras.h"
 #include "platform/print/PrinterDevice.h"
 #include "tests/platform/print/PrintTestSupport.h"
 #include "platform/sys/HostNames.h"
