@@ -3,6 +3,7 @@
 #include "tests/integrations/soap/UnitTables.h"
 
 #include "integrations/RegistroArea.h"
+#include "integrations/soap/generated/WSIntegracaoSafeTrace.h"
 #include "platform/net/soap/Registry.h"
 
 #include <gtest/gtest.h>
@@ -213,22 +214,23 @@ TEST(SoapProxyRegistration, MembersStandInByteWiseOrderOrAsStated) {
 namespace {
 
 // The shut-down steps every unit's counter back once: a unit initialised afterwards registers again.
+// (The traceability unit: no other test of this program initialises it beyond the load.)
 TEST(SoapProxyRegistration, TheShutDownFinalizesEveryUnitOnce) {
   integrations::RegistraArea();
   auto total = [] { return soap::InvRegistry().records().size() + soap::RemClassRegistry().records().size(); };
   const std::size_t carregado = total();
-  WS_CEP::initialization();
+  WSIntegracaoSafeTrace::initialization();
   EXPECT_EQ(total(), carregado);  // still initialised: nothing again
-  WS_CEP::finalization();
+  WSIntegracaoSafeTrace::finalization();
   integrations::EncerraArea();
   integrations::EncerraArea();  // the second shut-down of the process steps nothing back
-  WS_CEP::initialization();
+  WSIntegracaoSafeTrace::initialization();
   const std::size_t denovo = total();
   EXPECT_GT(denovo, carregado);
-  WS_CEP::initialization();
+  WSIntegracaoSafeTrace::initialization();
   EXPECT_EQ(total(), denovo);
-  WS_CEP::finalization();
-  WS_CEP::finalization();
+  WSIntegracaoSafeTrace::finalization();
+  WSIntegracaoSafeTrace::finalization();
   // A later load of the module in the same process finds the registries filled.
   integrations::RegistraArea();
   EXPECT_EQ(total(), denovo);
