@@ -298,7 +298,8 @@ bool TF_eDocImpressaoBoleto::ImprimeBoletosGerados(const std::vector<std::string
             "SELECT /*PRG# 9070*/ F.MODO_EMISSAO_DOCUMENTO_EDOC FROM KORVA_RH.FUNCIONARIO F"
             " WHERE TRIM(F.USERNAME) = TRIM(USER)");
         std::string caminho;
-        if (!Boletos.empty()) shell::MesclaPDFs(Boletos, "Merge.pdf", caminho);
+        // Each run's batch is a file of its own in the user's folder.
+        if (!Boletos.empty()) shell::MesclaPDFs(Boletos, "Merge.pdf", caminho, true);
         if (caminho.empty()) {
             ui::MessageDlg("Nenhum Boleto a Ser Impresso!", ui::mtInformation, {ui::mbOK});
         } else if ((!modo.isNull() && modo.asString() == "V") || Imprimir == 0) {

@@ -162,24 +162,36 @@ TEST(ShellArquivos, MesclaPDFsIntoANewFileOfTheUsersOwnFolder) {
     ASSERT_EQ(::stat(propria.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-    // A second merge of the same name is a file of its own; the first stays as it was.
+    // A second merge of the same name replaces the first.
     std::string segundo;
     MesclaPDFs({(pasta.caminho / "b.pdf").string()}, "boletos.pdf", segundo);
-    EXPECT_EQ(segundo, propria + "boletos-2.pdf");
+    EXPECT_EQ(segundo, caminho);
     QPDF relido;
     relido.processFile(caminho.c_str());
-    EXPECT_EQ(QPDFPageDocumentHelper(relido).getAllPages().size(), 3u);
+    EXPECT_EQ(QPDFPageDocumentHelper(relido).getAllPages().size(), 1u);
 
-    // A link planted under the name is neither followed nor replaced: the merge takes the next name.
+    // A link planted under the name is replaced, never followed: its target stays as it was.
     const fs::path alvo = pasta.caminho / "alvo.txt";
     std::ofstream(alvo) << "intocado";
     fs::create_symlink(alvo, propria + "lote.pdf");
     std::string terceiro;
     MesclaPDFs({(pasta.caminho / "b.pdf").string()}, "lote.pdf", terceiro);
-    EXPECT_EQ(terceiro, propria + "lote-2.pdf");
-    EXPECT_TRUE(fs::is_symlink(propria + "lote.pdf"));
+    EXPECT_EQ(terceiro, propria + "lote.pdf");
+    EXPECT_FALSE(fs::is_symlink(propria + "lote.pdf"));
     std::ifstream lidoAlvo(alvo);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(lidoAlvo), {}), "intocado");
+
+    // A merge of a unique name per run is a new file each time; neither a planted link nor an earlier
+    // merge is touched.
+    fs::create_symlink(alvo, propria + "Merge.pdf");
+    std::string unico1, unico2;
+    MesclaPDFs({(pasta.caminho / "a.pdf").string()}, "Merge.pdf", unico1, true);
+    MesclaPDFs({(pasta.caminho / "b.pdf").string()}, "Merge.pdf", unico2, true);
+    EXPECT_EQ(unico1, propria + "Merge-2.pdf");
+    EXPECT_EQ(unico2, propria + "Merge-3.pdf");
+    EXPECT_TRUE(fs::is_symlink(propria + "Merge.pdf"));
+    ASSERT_EQ(::stat(unico2.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     std::string intocado = "antes";
     EXPECT_ANY_THROW(MesclaPDFs({(pasta.caminho / "falta.pdf").string()}, "x.pdf", intocado));
