@@ -144,6 +144,20 @@ def seeds(target):
             s = lit.strip()
             if s[:1] in ("{", "[") and len(s) < 8192:
                 yield s.encode()
+    elif target == "integration_replies":
+        # Each client and call (selector 0..5) with the replies its tests give: status, then body.
+        bodies = [b'{"status":"OK","message":""}', b'{"status":"ERRO","mensagem":"x"}',
+                  b'{"status":"ERRO","message":"N\xe3o autorizado"}', b'tudo certo', b'',
+                  b'{"success":true,"data":"7"}', b'{"_dados":{"protocolo":"p1","_sucesso":[]}}',
+                  b'{"_dados":[{"idintegracao":"ab1","situacao":"EMITIDO"}]}']
+        for lit in all_literals():
+            t = lit.strip()
+            if t[:1] == "{" and ("status" in t or "success" in t or "_dados" in t) and len(t) < 2048:
+                bodies.append(t.encode())
+        for sel in range(6):
+            for status in (b"200", b"400", b"403", b"404", b"500"):
+                for body in bodies[:40]:
+                    yield bytes([sel]) + status + SEP + body
 
 
 def dictionary(target):

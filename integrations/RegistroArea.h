@@ -6,4 +6,9 @@ namespace integrations {
 
 void RegistraArea();
 
+// The shut-down of the proxy units (LibExit): each unit's finalization, in the reverse order of the
+// initializations. A finalization only steps its unit's counter back; nothing is unregistered. The
+// registries are the process's: only the first load's shut-down steps the counters back.
+void EncerraArea();
+
 }  // namespace integrations

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "integrations/RegistroArea.h"
 #include "module/ConexaoFireDAC.h"
 #include "module/RegistroAreas.h"
 #include "module/U_Datamodule_Library.h"
@@ -76,6 +77,8 @@ void EncerraModulo() {
     libera(shell::forms::F_PesquisaGlobal5);
     libera(F_Erro);
     libera(DataModule_Library);
+    // The proxy units' finalizations, in the reverse order of their initializations.
+    integrations::EncerraArea();
 }
 
 void DescarregaModulo() {

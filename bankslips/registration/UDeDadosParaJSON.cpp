@@ -28,12 +28,20 @@ bool Inteiro(data::FieldType t) {
     return t == data::FieldType::SmallInt || t == data::FieldType::Integer || t == data::FieldType::LargeInt;
 }
 
-// The first capital "Á" becomes "A" ("ÁGUA Água" goes out as "AGUA Água"); nothing else is touched.
+// Every capital "Á" becomes "A" ("ÁGUA Água" goes out as "AGUA Água"); nothing else is touched.
 std::string SemAAgudoMaiusculo(const std::string& texto) {
     static const std::string agudo = "\u00c1";
-    const auto p = texto.find(agudo);
-    if (p == std::string::npos) return texto;
-    return texto.substr(0, p) + "A" + texto.substr(p + agudo.size());
+    std::string r;
+    r.reserve(texto.size());
+    for (std::size_t i = 0; i < texto.size();) {
+        if (texto.compare(i, agudo.size(), agudo) == 0) {
+            r += 'A';
+            i += agudo.size();
+        } else {
+            r += texto[i++];
+        }
+    }
+    return r;
 }
 
 ObjetoJSON Padrao(TJSONTipoCampo tipo) {

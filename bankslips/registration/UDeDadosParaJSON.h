@@ -37,7 +37,7 @@ namespace bankslips::registration {
 using ObjetoJSON = nlohmann::ordered_json;
 
 // The object of the data set's current row: one key per entry of the map, in map order.
-//   tpString   the field's text (dates in the short date form), its first capital "Á" written "A"; null: "".
+//   tpString   the field's text (dates in the short date form), every capital "Á" written "A"; null: "".
 //   tpNumeric  a floating field's text as a string, an integer field as a number; other kinds: no key.
 //   tpInteger  / tpBoolean the field's value.
 //   tpDate     "dd-mm-yyyy", tpDateTime "dd-mm-yyyyThh:nn:ss.zzz"; a blank field: null.

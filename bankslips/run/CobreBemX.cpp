@@ -1,9 +1,14 @@
 // The CobreBemX route: an account marked UTILIZA_COBREBEMX prints its slip through the outside
 // CobreBemX component ("CobreBemX.ContaCorrente"), reached by late-bound automation: the account
 // object is configured from the account and the company, one collection document is added for the
-// title, and the component prints it without preview.
+// title, and the component prints it without preview. Where no component is installed, an account
+// object of the module's own takes the same properties and prints the title through the module's own
+// slip layout, as a PDF page with the bar code and typeable line of the module's bank rules.
 #include <cstdlib>
+#include <functional>
+#include <map>
 
+#include "bankslips/output/Saida.h"
 #include "bankslips/run/Recusa.h"
 #include "bankslips/screen/U_EdocImpressaoBoleto.h"
 #include "platform/data/Field.h"
@@ -36,6 +41,40 @@ V Inteiro(std::int64_t n) { return V(n); }
 
 std::string Data(double serial) { return data::FormatDateTime("dd/mm/yyyy", data::DateTime{serial}); }
 
+// The module's own account object: it keeps what is put into it and answers gets with it (empty when
+// nothing was put), hands out documents and e-mail entries of its own kind, and on
+// "ImprimeBoletosSemPreview" prints through the callback it was given.
+class ContaPropria : public sys::AutomationObject {
+public:
+    explicit ContaPropria(std::function<void()> imprime = {}) : imprime_(std::move(imprime)) {}
+    void put(const std::string& path, const V& value) override { valores_[path] = value; }
+    V get(const std::string& path) override {
+        const auto it = valores_.find(path);
+        return it == valores_.end() ? V{} : it->second;
+    }
+    V call(const std::string& path, const std::vector<V>&) override {
+        if (path == "ImprimeBoletosSemPreview" && imprime_) imprime_();
+        if (path == "DocumentosCobranca.Clear") filhos_.clear();
+        return {};
+    }
+    std::shared_ptr<sys::AutomationObject> callObject(const std::string&, const std::vector<V>&) override {
+        filhos_.push_back(std::make_shared<ContaPropria>());
+        return filhos_.back();
+    }
+
+private:
+    std::function<void()> imprime_;
+    std::map<std::string, V> valores_;
+    std::vector<std::shared_ptr<ContaPropria>> filhos_;
+};
+
+bool SoDigitos(const std::string& t) {
+    if (t.empty()) return false;
+    for (char c : t)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 }  // namespace
 
 std::string TF_eDocImpressaoBoleto::HtmlBoletoCobreBemX(double CodigoBanco) {
@@ -45,7 +84,12 @@ std::string TF_eDocImpressaoBoleto::HtmlBoletoCobreBemX(double CodigoBanco) {
 }
 
 void TF_eDocImpressaoBoleto::GerarBoletoCobreBemX() {
-    ContaCobreBemX = sys::Automation::create(kProgId);
+    try {
+        ContaCobreBemX = sys::Automation::create(kProgId);
+    } catch (const sys::AutomationError&) {
+        // No component on this machine: the title is printed all the same, by the module's layout.
+        ContaCobreBemX = std::make_shared<ContaPropria>([this] { ImprimeBoletoPeloLayoutDoModulo(); });
+    }
     CobreBemX = std::string(kProgId);
     ConfigurarContaCobreBemX();
     PreencherDocumentoCobreBemX();
@@ -189,10 +233,26 @@ void TF_eDocImpressaoBoleto::PreencherDocumentoCobreBemX() {
                                       : std::atof(sys::automationText(mascara).c_str());
     if (!nosso.empty() && double(nosso.size()) < tamanhoMascara + 1) doc.put("CalculaDacNossoNumero", V(true));
 
-    char* fim = nullptr;
-    const double valor = nosso.empty() ? 0 : std::strtod(nosso.c_str(), &fim);
-    const bool zero = nosso.empty() || (fim && *fim == '\0' && valor == 0);
-    if (zero) run::Recusa(*this, "Nosso Número em branco ou Inválido (" + nosso + ")");
+    // Blank, not a number ("12A") or zero: no slip can carry it.
+    const std::string aparado = shell::AparaTexto(nosso);
+    const bool valido = SoDigitos(aparado) && aparado.find_first_not_of('0') != std::string::npos;
+    if (!valido) run::Recusa(*this, "Nosso Número em branco ou Inválido (" + nosso + ")");
+}
+
+void TF_eDocImpressaoBoleto::ImprimeBoletoPeloLayoutDoModulo() {
+    // The component is handed bank 104's nosso número without its first character; the module's own
+    // bank rules take the number as drawn.
+    const std::string paraOComponente = NumeroBoletoTitulo;
+    if (!NossoNumeroSorteado.empty()) NumeroBoletoTitulo = NossoNumeroSorteado;
+    try {
+        PreencheBoleto(0);
+        std::vector<std::string> instrucoes;
+        bankslips::GerarPDF(*gbBoleto, "I", "A", instrucoes);
+    } catch (...) {
+        NumeroBoletoTitulo = paraOComponente;
+        throw;
+    }
+    NumeroBoletoTitulo = paraOComponente;
 }
 
 }  // namespace bankslips::screen

@@ -208,6 +208,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const std::string& Origem, const std::s
             VerificaFaixaNossoNumero(banco_NN, sequencial_conta);
 
             if (int(R.FieldByName("UTILIZA_COBREBEMX").AsFloat()) == 1) {
+                NossoNumeroSorteado = NumeroBoletoTitulo;
                 if (int(Codigo_Banco) == 104 && !NumeroBoletoTitulo.empty()) NumeroBoletoTitulo.erase(0, 1);
                 GerarBoletoCobreBemX();
                 // The component printed this title; the run ends here.
@@ -297,7 +298,8 @@ bool TF_eDocImpressaoBoleto::ImprimeBoletosGerados(const std::vector<std::string
             "SELECT /*PRG# 9070*/ F.MODO_EMISSAO_DOCUMENTO_EDOC FROM KORVA_RH.FUNCIONARIO F"
             " WHERE TRIM(F.USERNAME) = TRIM(USER)");
         std::string caminho;
-        if (!Boletos.empty()) shell::MesclaPDFs(Boletos, "Merge.pdf", caminho);
+        // Each run's batch is a file of its own in the user's folder.
+        if (!Boletos.empty()) shell::MesclaPDFs(Boletos, "Merge.pdf", caminho, true);
         if (caminho.empty()) {
             ui::MessageDlg("Nenhum Boleto a Ser Impresso!", ui::mtInformation, {ui::mbOK});
         } else if ((!modo.isNull() && modo.asString() == "V") || Imprimir == 0) {
@@ -441,8 +443,17 @@ void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick(ui::Component*) {
         }
         VerificaFaixaNossoNumero(banco_NN, sequencial_conta);
         if (int(R.FieldByName("UTILIZA_COBREBEMX").AsFloat()) == 1) {
+            NossoNumeroSorteado = NumeroBoletoTitulo;
             if (int(Codigo_Banco) == 104 && !NumeroBoletoTitulo.empty()) NumeroBoletoTitulo.erase(0, 1);
-            GerarBoletoCobreBemX();
+            // This older run's own filling rules also serve the module's stand-in for the component.
+            PreenchimentoImpressaoLaser = true;
+            try {
+                GerarBoletoCobreBemX();
+            } catch (...) {
+                PreenchimentoImpressaoLaser = false;
+                throw;
+            }
+            PreenchimentoImpressaoLaser = false;
             ui::Abort();
         }
         PreenchimentoImpressaoLaser = true;

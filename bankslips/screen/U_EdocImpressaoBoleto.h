@@ -183,8 +183,14 @@ public:
     void ConfigurarContaCobreBemX();
     void PreencherDocumentoCobreBemX();
     std::string HtmlBoletoCobreBemX(double CodigoBanco);
-    // The component's account object (CobreBemX names its ProgID once created).
+    // The component's account object (CobreBemX names its ProgID once created); the module's own
+    // object when no component is installed, which prints through ImprimeBoletoPeloLayoutDoModulo.
     std::shared_ptr<sys::AutomationObject> ContaCobreBemX;
+    // The title's slip filled from the current row and written as a PDF page that is printed, the
+    // stand-in for the component's print.
+    void ImprimeBoletoPeloLayoutDoModulo();
+    // The nosso número as drawn for the title, before the CobreBemX route shortens bank 104's.
+    std::string NossoNumeroSorteado;
 
 private:
     std::unique_ptr<print::RecordSource> fonteDuplicata_;

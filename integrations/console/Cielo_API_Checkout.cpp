@@ -89,7 +89,7 @@ long long inteiro(const net::Json& j, const std::string& nome) {
     if (!j.contains(nome)) throw std::runtime_error("O par \"" + nome + "\" não está no retorno.");
     const net::Json& v = j[nome];
     if (v.is_number_integer()) return v.get<long long>();
-    const std::string t = v.is_string() ? v.get<std::string>() : v.dump();
+    const std::string t = v.is_string() ? v.get<std::string>() : net::jsonDump(v);
     std::size_t fim = 0;
     long long r = 0;
     try {
@@ -112,7 +112,7 @@ net::Json objetoDoRetorno(const std::string& retorno) {
 
 int codigoDoStatus(const net::Json& v) {
     if (v.is_number_integer()) return v.get<int>();
-    return RetornaStatusTransacao(v.is_string() ? v.get<std::string>() : v.dump());
+    return RetornaStatusTransacao(v.is_string() ? v.get<std::string>() : net::jsonDump(v));
 }
 
 void agrupa(std::string& s, const std::string& inteiros) {
@@ -555,7 +555,7 @@ bool procura(const net::Json& j, const std::string& nome, std::string& achado) {
             for (char& c : a) c = char(std::tolower(static_cast<unsigned char>(c)));
             for (char& c : b) c = char(std::tolower(static_cast<unsigned char>(c)));
             if (a == b) {
-                achado = v.is_string() ? v.get<std::string>() : v.is_null() ? std::string() : v.dump();
+                achado = v.is_string() ? v.get<std::string>() : v.is_null() ? std::string() : net::jsonDump(v);
                 return true;
             }
         }

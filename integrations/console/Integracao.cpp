@@ -3,6 +3,8 @@
 #include <cctype>
 #include <stdexcept>
 
+#include "platform/net/HttpError.h"
+
 namespace integrations::console {
 
 TMetodoIntegracao MetodoDaOperacao(const std::string& AOperacao) {
@@ -47,6 +49,11 @@ DesfechoIntegracao DesfechoDoStatus(int AStatusCode) {
     if (AStatusCode == kConexaoRecusada)
         return {"Conexão Recusada (Servidor não está online)", "Não Houve Integração", 1};
     return {"ERRO DESCONHECIDO", "Integração com pendências", 1};
+}
+
+int CodigoDaFalhaDeTransporte(const net::HttpError& AErro) {
+    const auto* conexao = dynamic_cast<const net::ConnectError*>(&AErro);
+    return conexao && conexao->refused() ? kConexaoRecusada : 404;
 }
 
 JsonOrdenado RetornaJsonErro(const std::string& AMensagem) {

@@ -6,6 +6,10 @@
 
 #include <string>
 
+namespace net {
+class HttpError;
+}
+
 namespace integrations::console {
 
 // Pairs in the order they were added: the peers read documents whose pairs come in a fixed order.
@@ -28,6 +32,9 @@ struct DesfechoIntegracao {
 // 10061 is the client's own code for a connection the server refused.
 inline constexpr int kConexaoRecusada = 10061;
 DesfechoIntegracao DesfechoDoStatus(int AStatusCode);
+// The code a transport failure is logged with: 10061 only when the peer's host refused the
+// connection; a time-out, a TLS failure, an unknown host or any other failure is 404.
+int CodigoDaFalhaDeTransporte(const net::HttpError& AErro);
 
 // {"errorCode":"404","status":"Erro","message":AMensagem}, whatever the error.
 JsonOrdenado RetornaJsonErro(const std::string& AMensagem);

@@ -18,6 +18,8 @@ namespace {
 const char* const kForaDoPadrao =
     "Atenção Json fora do padrão esperado pelo Zarvento ERP! Campos esperados: status e message, por favor verifique!";
 
+const char* const kNaoEObjeto = "O retorno da integração não é um objeto JSON.";
+
 // An error whose reply was kept (a reply out of format): it is logged as the reply.
 struct RespostaForaDoPadrao : std::runtime_error {
     RespostaForaDoPadrao(const std::string& texto, std::string resposta)
@@ -38,10 +40,10 @@ std::string aparado(const db::Value& v) {
 }
 
 // What the caller reads of a transport failure: a refused connection as the socket error the log
-// code is taken from (10061 from the sixteenth character on).
+// code is taken from (10061 from the sixteenth character on); anything else (a time-out, a TLS
+// failure, an unknown host) in the HTTP client's own words.
 std::string textoDaFalha(const net::HttpError& e) {
-    if (dynamic_cast<const net::ConnectError*>(&e) && std::string(e.what()).find("resolve") == std::string::npos)
-        return "Socket Error # 10061\r\nConnection refused.";
+    if (CodigoDaFalhaDeTransporte(e) == kConexaoRecusada) return "Socket Error # 10061\r\nConnection refused.";
     return e.what();
 }
 
@@ -93,7 +95,7 @@ std::string TConexao::RequestJson(const std::string& ANomeApi, const std::string
                                   const std::string& AServico, const std::string& Aid_integracao,
                                   const JsonOrdenado& AJson, int& AStatusCode, const std::string& AMetodoLog,
                                   const std::string& AJsonRetorno) {
-    const std::string corpo = AJson.dump();
+    const std::string corpo = net::jsonDump(AJson);
     const TMetodoIntegracao metodo = MetodoDaOperacao(AOperacao);
     const TMetodoIntegracao metodoLog = MetodoDaOperacao(AMetodoLog);
 
@@ -102,7 +104,7 @@ std::string TConexao::RequestJson(const std::string& ANomeApi, const std::string
         "  from korva_mat.integracao_api\n"
         " where upper(nome) = upper(:nome_api)",
         {{"nome_api", db::Value(ANomeApi)}});
-    if (api.empty() || api.rows[0][2].isNull()) return RetornaJsonErro("URL API não informado.").dump();
+    if (api.empty() || api.rows[0][2].isNull()) return net::jsonDump(RetornaJsonErro("URL API não informado."));
     const std::string url = SemBarraFinal(texto(api.rows[0][2])) + "/" + AServico;
 
     try {
@@ -128,7 +130,7 @@ std::string TConexao::RequestJson(const std::string& ANomeApi, const std::string
             // The server refused the document: its reply is the result, logged, and nothing is raised.
             std::string resultado = resposta.body;
             if (resposta.status == 403 && aparado(db::Value(resultado)).empty())
-                resultado = RetornaJsonErro("403 : Permissão negada").dump();
+                resultado = net::jsonDump(RetornaJsonErro("403 : Permissão negada"));
             GravaLogIntegracao(AServico, metodoLog, AStatusCode, Aid_integracao, corpo, resultado, "", ANomeApi, "");
             return resultado;
         }
@@ -142,8 +144,15 @@ std::string TConexao::RequestJson(const std::string& ANomeApi, const std::string
         GravaLogIntegracao(AServico, metodoLog, AStatusCode, Aid_integracao, corpo, retorno, "", ANomeApi, "");
         if (AJsonRetorno != "N") return retorno;
 
-        const net::Json j = net::parseJson(retorno);
-        if (!j.is_object()) throw std::runtime_error("O retorno da integração não é um objeto JSON.");
+        // A reply that does not parse (a peer writing its own code page, say) is refused in the
+        // module's words: the parser's text would quote the bytes it stumbled on.
+        net::Json j;
+        try {
+            j = net::parseJson(retorno);
+        } catch (const net::JsonError&) {
+            throw std::runtime_error(kNaoEObjeto);
+        }
+        if (!j.is_object()) throw std::runtime_error(kNaoEObjeto);
         if (!j.contains("status")) return retorno;
         const net::Json& status = j["status"];
         if (!status.is_string() || status.get<std::string>() != "OK") throw std::runtime_error(net::jsonText(j, "message"));
@@ -155,7 +164,7 @@ std::string TConexao::RequestJson(const std::string& ANomeApi, const std::string
         if (auto* http = dynamic_cast<const net::HttpError*>(&e)) mensagem = textoDaFalha(*http);
         const int codigo = codigoDoErro(mensagem);
         AStatusCode = codigo;
-        const std::string resultado = mantida ? *mantida : RetornaJsonErro(mensagem).dump();
+        const std::string resultado = mantida ? *mantida : net::jsonDump(RetornaJsonErro(mensagem));
         GravaLogIntegracao(AServico, metodoLog, codigo, Aid_integracao, corpo, resultado, "", ANomeApi,
                            mantida ? mensagem : "");
         throw std::runtime_error(mensagem);

@@ -8,6 +8,7 @@
 #include "platform/data/FormatSettings.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpError.h"
+#include "platform/net/Json.h"
 #include "platform/sys/Clock.h"
 
 namespace integrations::console {
@@ -110,10 +111,13 @@ std::string TZarventoCheckoutConn::RequestJson(const std::string& AIdAPI, const 
         metodo = MetodoDaOperacao(AOperacao);
         metodoLog = MetodoDaOperacao(AMetodoLog);
     } catch (const std::exception& e) {
-        return RetornaJsonErro(e.what()).dump();
+        return net::jsonDump(RetornaJsonErro(e.what()));
     }
-    const std::string corpo = AJson.dump();
+    const std::string corpo = net::jsonDump(AJson);
     std::string recebido;
+    // A transport failure's own text (a time-out, a TLS failure, a refusal): the caller's result says
+    // only "Erro ao executar ", the log row says what happened.
+    std::string falhaDeTransporte;
     try {
         const auto api = conexao_->query(
             "select id_integracao_api, nome, trim(url) url, trim(usuario) usuario, trim(senha) senha, trim(token) token\n"
@@ -121,7 +125,7 @@ std::string TZarventoCheckoutConn::RequestJson(const std::string& AIdAPI, const 
             {{"id_integracao_api", db::Value(IdInteiro(AIdAPI))}});
         if (api.empty() || api.rows[0][2].isNull()) {
             AStatusCode = 500;
-            AJsonRetorno = RetornaJsonErro("URL API não informado.").dump();
+            AJsonRetorno = net::jsonDump(RetornaJsonErro("URL API não informado."));
             throw std::runtime_error("URL API não informado.");
         }
         net::HttpOptions opcoes;
@@ -149,15 +153,13 @@ std::string TZarventoCheckoutConn::RequestJson(const std::string& AIdAPI, const 
             AJsonRetorno = resposta.body;
             if (resposta.status > 299) {
                 if (AVerificaVigencia && resposta.body.empty() && resposta.status == 404 && !ADataVigente)
-                    AJsonRetorno = RetornaJsonLinkExpirado().dump();
+                    AJsonRetorno = net::jsonDump(RetornaJsonLinkExpirado());
                 else
                     throw std::runtime_error(resposta.body);
             }
         } catch (const net::HttpError& e) {
-            const std::string t = e.what();
-            AStatusCode = dynamic_cast<const net::ConnectError*>(&e) && t.find("resolve") == std::string::npos
-                              ? kConexaoRecusada
-                              : 404;
+            AStatusCode = CodigoDaFalhaDeTransporte(e);
+            falhaDeTransporte = e.what();
             throw std::runtime_error("Erro ao executar ");
         } catch (const std::runtime_error& e) {
             throw std::runtime_error(std::string("Erro ao executar ") + e.what());
@@ -165,8 +167,9 @@ std::string TZarventoCheckoutConn::RequestJson(const std::string& AIdAPI, const 
         GravaLogIntegracao(AIdAPI, ARecurso, metodoLog, AStatusCode, Aid_integracao, corpo, recebido, "");
         return "OK";
     } catch (const std::exception& e) {
-        const std::string resultado = RetornaJsonErro(e.what()).dump();
-        GravaLogIntegracao(AIdAPI, ARecurso, metodoLog, AStatusCode, Aid_integracao, corpo, resultado, "");
+        const std::string resultado = net::jsonDump(RetornaJsonErro(e.what()));
+        GravaLogIntegracao(AIdAPI, ARecurso, metodoLog, AStatusCode, Aid_integracao, corpo, resultado, "",
+                           falhaDeTransporte);
         return resultado;
     }
 }
@@ -174,7 +177,7 @@ std::string TZarventoCheckoutConn::RequestJson(const std::string& AIdAPI, const 
 void TZarventoCheckoutConn::GravaLogIntegracao(const std::string& AIdAPI, const std::string& ARecurso,
                                                TMetodoIntegracao AMetodo, int AStatusCode, const std::string& AChave,
                                                const std::string& AJsonEnvio, const std::string& AJsonRetorno,
-                                               const std::string& AIdentificador) {
+                                               const std::string& AIdentificador, const std::string& AMensagem) {
     try {
         if (ARecurso.empty()) return;
         const std::string identificador =
@@ -205,7 +208,7 @@ void TZarventoCheckoutConn::GravaLogIntegracao(const std::string& AIdAPI, const 
                    "  mensagem_retorno = :mensagem where id_integracao_log = :id",
                    {{"envio", db::Value(AJsonEnvio)},
                     {"retorno", db::Value(AJsonRetorno)},
-                    {"mensagem", db::Value(AJsonRetorno)},
+                    {"mensagem", db::Value(AMensagem.empty() ? AJsonRetorno : AMensagem)},
                     {"id", id}});
         escreveLog(*conexao_,
                    "update korva_mat.integracao_recurso set ponteiro_integracao = :momento, ultima_mensagem = :mensagem\n"

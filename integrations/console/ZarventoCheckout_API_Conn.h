@@ -45,7 +45,8 @@ public:
 private:
     void GravaLogIntegracao(const std::string& AIdAPI, const std::string& ARecurso, TMetodoIntegracao AMetodo,
                             int AStatusCode, const std::string& AChave, const std::string& AJsonEnvio,
-                            const std::string& AJsonRetorno, const std::string& AIdentificador);
+                            const std::string& AJsonRetorno, const std::string& AIdentificador,
+                            const std::string& AMensagem = "");
 
     std::unique_ptr<db::Session> conexao_;
 };

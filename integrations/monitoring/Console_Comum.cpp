@@ -12,6 +12,7 @@
 #include "integrations/monitoring/U_IntegracaoMonitoramentoViagens.h"
 #include "platform/db/Session.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/Json.h"
 #include "platform/net/Url.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Settings.h"
@@ -83,7 +84,7 @@ bool procuraCampo(const console::JsonOrdenado& objeto, const std::string& nome, 
             const auto i = chave.find_first_not_of(" \t\r\n");
             chave = i == std::string::npos ? "" : chave.substr(i, chave.find_last_not_of(" \t\r\n") - i + 1);
             if (maiusculas(chave) == maiusculas(nome)) {
-                valor = v.is_string() ? v.get<std::string>() : v.dump();
+                valor = v.is_string() ? v.get<std::string>() : net::jsonDump(v);
                 return true;
             }
         }
@@ -262,9 +263,9 @@ bool TF_IntegracaoMonitoramentoViagens::Autenticacao(double AIdAPI, const std::s
         } else {
             login["operationCode"] = Q_ParametrosIntegracao.FieldByName("operador").AsString();
             login["userCode"] = usuario;
-            corpoLog = login.dump();
+            corpoLog = net::jsonDump(login);
             login["uuid"] = senha;
-            corpo = login.dump();
+            corpo = net::jsonDump(login);
         }
         autenticador_ = Autenticador::Nenhum;
         try {

@@ -12,6 +12,7 @@
 #include "integrations/monitoring/U_IntegracaoMonitoramentoViagens.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
+#include "platform/net/Json.h"
 #include "platform/ui/Abort.h"
 #include "shell/U_KORVA_Consultas.h"
 
@@ -189,7 +190,7 @@ std::vector<Par> paresPontoReferencia(bool comCidade) {
 std::string corpoPontoReferencia(Console& f, bool comCidade) {
     Json j = corpo(f.Q_Pedido, paresPontoReferencia(comCidade));
     j["tipoPessoa"] = "F";
-    return j.dump();
+    return net::jsonDump(j);
 }
 
 }  // namespace
@@ -243,7 +244,7 @@ bool Console::enviarGrupoReferencia(double AIdAPI, const std::string& ARecurso) 
             {{"chave", db::Value(f.vSequencialTipoCliente)}});
         Json j = Json::object();
         j["nome"] = d.isNull() ? std::string() : d.asString();
-        return j.dump();
+        return net::jsonDump(j);
     };
     Envio e;
     e.recursoFalha = "enviarGrupoReferencia";
@@ -264,12 +265,11 @@ bool Console::enviarGrupoReferencia(double AIdAPI, const std::string& ARecurso) 
 bool Console::enviarProdutos(double AIdAPI, const std::string& ARecurso) {
     PreparaConsultasRavexTrafegus();
     auto corpoProduto = [](Console& f) {
-        return corpo(f.Q_ItemPedido, {{"codigo", "codigo_produto"},
+        return net::jsonDump(corpo(f.Q_ItemPedido, {{"codigo", "codigo_produto"},
                                       {"descricao", "descricao"},
                                       {"unidade", "unidade_medida_indea"},
                                       {"pesoLiquido", "peso_liquido"},
-                                      {"pesoBruto", "peso_bruto"}})
-            .dump();
+                                      {"pesoBruto", "peso_bruto"}}));
     };
     const std::string produto = TextoNumero(vSequencialProduto);
     Envio e;
@@ -312,7 +312,7 @@ bool Console::enviarPedido(double AIdAPI, const std::string& ARecurso) {
         j["pesoBruto"] = buf;
         j["pesoLiquido"] = buf;
         j["unidadeId"] = texto(f.Q_Parametros, "id_empresa_ravex");
-        return j.dump();
+        return net::jsonDump(j);
     };
     Envio e;
     e.recursoFalha = "enviarPedido";
@@ -334,10 +334,9 @@ bool Console::enviarPedido(double AIdAPI, const std::string& ARecurso) {
 bool Console::enviarItensPedido(double AIdAPI, const std::string& ARecurso) {
     PreparaConsultasRavexTrafegus();
     auto corpoItem = [](Console& f) {
-        return corpo(f.Q_ItemPedido, {{"quantidade", "quantidade"},
+        return net::jsonDump(corpo(f.Q_ItemPedido, {{"quantidade", "quantidade"},
                                       {"valorUnitario", "valor_unitario", Tipo::Ponto},
-                                      {"produtoId", "prod_integracao_ravex"}})
-            .dump();
+                                      {"produtoId", "prod_integracao_ravex"}}));
     };
     const std::string item = TextoNumero(vSequencialItemPedido);
     Envio e;
@@ -363,13 +362,12 @@ bool Console::enviarItensPedido(double AIdAPI, const std::string& ARecurso) {
 bool Console::enviarTipoVeiculo(double AIdAPI, const std::string& ARecurso) {
     PreparaConsultasRavexTrafegus();
     auto corpoTipo = [](Console& f) {
-        return corpo(f.Q_TipoVeiculo, {{"nome", "nome"},
+        return net::jsonDump(corpo(f.Q_TipoVeiculo, {{"nome", "nome"},
                                        {"peso", "peso"},
                                        {"cubagem", "cubagem"},
                                        {"tara", "tara"},
                                        {"descricao", "", Tipo::Vazio},
-                                       {"ehCavalo", "", Tipo::Falso}})
-            .dump();
+                                       {"ehCavalo", "", Tipo::Falso}}));
     };
     Envio e;
     e.recursoFalha = "enviarTipoVeiculo";
@@ -389,7 +387,7 @@ bool Console::enviarTipoVeiculo(double AIdAPI, const std::string& ARecurso) {
 bool Console::enviarVeiculoRavex(double AIdAPI, const std::string& ARecurso) {
     PreparaConsultasRavexTrafegus();
     auto corpoVeiculo = [](Console& f) {
-        return corpo(f.Q_Veiculo, {{"transportadoraId", "transportadorid"},
+        return net::jsonDump(corpo(f.Q_Veiculo, {{"transportadoraId", "transportadorid"},
                                    {"tipoVeiculoId", "tipoVeiculoId"},
                                    {"frota", "frota"},
                                    {"placa", "placa"},
@@ -398,8 +396,7 @@ bool Console::enviarVeiculoRavex(double AIdAPI, const std::string& ARecurso) {
                                    {"tara", "tara", Tipo::Ponto},
                                    {"eixos", "tipo_rodado"},
                                    {"spot", "", Tipo::Falso},
-                                   {"estrangeiro", "", Tipo::Falso}})
-            .dump();
+                                   {"estrangeiro", "", Tipo::Falso}}));
     };
     Envio e;
     e.recursoFalha = "enviarVeiculo";
@@ -425,7 +422,7 @@ bool Console::alterarVeiculoRavex(double AIdAPI, const std::string& ARecurso) {
                                      {"cubagem", "cubagem"},
                                      {"tara", "tara"},
                                      {"spot", "", Tipo::Verdadeiro}});
-        return j.dump();
+        return net::jsonDump(j);
     };
     Envio e;
     e.recursoFalha = "alterarVeiculo";
@@ -529,7 +526,7 @@ bool Console::enviarViagemFaturada(double AIdAPI, const std::string& ARecurso) {
                                {"viagemPlanejadaId", "viagemPlanejadaId"},
                                {"projetoId", "projetoID"}});
         for (auto it = resto.begin(); it != resto.end(); ++it) j[it.key()] = it.value();
-        return enviado = j.dump();
+        return enviado = net::jsonDump(j);
     };
     e.sucesso = [AIdAPI, ARecurso, &enviado](Console& f, const std::string& id) {
         grava("update korva_ven.romaneio set id_viagem_monitoramento = :valor where sequencial_romaneio = :chave", id,
@@ -562,7 +559,7 @@ bool Console::localizarEntrega(double AIdAPI, const std::string& ARecurso) {
 
 bool Console::enviarEntrega(double AIdAPI, const std::string& ARecurso) {
     auto corpoEntrega = [](Console& f) {
-        return corpo(f.Q_Entregas, {{"sequencia", "Sequencia"},
+        return net::jsonDump(corpo(f.Q_Entregas, {{"sequencia", "Sequencia"},
                                     {"quantidadeEstimadaNotasFiscais", "quantidadeEstimadaNotasFiscais"},
                                     {"latitude", "latitude"},
                                     {"longitude", "Longitude"},
@@ -575,8 +572,7 @@ bool Console::enviarEntrega(double AIdAPI, const std::string& ARecurso) {
                                     {"cidade", "CIDADE"},
                                     {"bairro", "BAIRRO"},
                                     {"pontoReferenciaId", "pontoReferenciaID"},
-                                    {"agendamentoDataHora", "", Tipo::Nulo}})
-            .dump();
+                                    {"agendamentoDataHora", "", Tipo::Nulo}}));
     };
     Envio e;
     e.recursoFalha = "enviarEntrega";
@@ -632,7 +628,7 @@ std::string corpoNota(Console& f) {
     pares.push_back({"supervisorId", "", Tipo::Zero});
     pares.push_back({"vendedorId", "", Tipo::Zero});
     pares.push_back({"numeroPedido", "numeroPedido"});
-    return corpo(q, pares).dump();
+    return net::jsonDump(corpo(q, pares));
 }
 
 void abreItensNota(Console& f, double idNota) {
@@ -693,7 +689,7 @@ bool Console::enviarNotasFiscais(double AIdAPI, const std::string& ARecurso) {
 
 bool Console::enviarItensNotasFiscais(double AIdAPI, const std::string& ARecurso) {
     auto corpoItem = [](Console& f) {
-        return corpo(f.Q_ItensNotasFiscais, {{"sequencia", "Sequencia"},
+        return net::jsonDump(corpo(f.Q_ItensNotasFiscais, {{"sequencia", "Sequencia"},
                                              {"referenciaItem", "referenciaItem"},
                                              {"descricaoItem", "descricaoItem"},
                                              {"unidade", "unidade"},
@@ -704,8 +700,7 @@ bool Console::enviarItensNotasFiscais(double AIdAPI, const std::string& ARecurso
                                              {"prioridade", "prioridade"},
                                              {"validoAte", "", Tipo::Nulo},
                                              {"dataFabricacao", "", Tipo::Nulo},
-                                             {"produtoId", "produtoId"}})
-            .dump();
+                                             {"produtoId", "produtoId"}}));
     };
     Envio e;
     e.recursoFalha = "enviarItensNotasFiscais";
@@ -724,10 +719,11 @@ bool Console::enviarItensNotasFiscais(double AIdAPI, const std::string& ARecurso
         f.exibirLog("Itens da Nota Fiscal enviado com sucesso...", ui::clGreen);
         loga(f, ARecurso, AIdAPI, TextoNumero(f.vSequencialItemNota), corpoItem(f), "Envio Itens da Nota Fiscal Concluído");
     };
-    // A refused item is no success: the reply in red and False, so the invoice's item loop stops.
+    // A refused item shows the reply in red and lets the invoice's other items go out; only a failed
+    // request (the exception path) stops the item loop.
     e.naoSucesso = [](Console& f) {
         f.exibirLog(f.restResponse.Content, ui::clRed);
-        return false;
+        return true;
     };
     e.identificadorFalha = "Envio de Itens da Nota Fiscal Pendente";
     e.textoFalha = "Atenção! Falha no Envio de Itens da Nota Fiscal - ";

@@ -9,6 +9,7 @@
 #include "integrations/monitoring/U_IntegracaoMonitoramentoViagens.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
+#include "platform/net/Json.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/Abort.h"
 #include "shell/U_KORVA_Consultas.h"
@@ -64,7 +65,7 @@ double numero(const Json& v) {
         const double d = std::strtod(t.c_str(), &fim);
         if (!t.empty() && fim && *fim == '\0') return d;
     }
-    throw std::runtime_error("Valor numérico inválido: " + v.dump());
+    throw std::runtime_error("Valor numérico inválido: " + net::jsonDump(v));
 }
 
 db::Value agoraServidor() { return db::Value::dateTime(shell::DataHoraServidor()); }
@@ -102,7 +103,7 @@ bool TF_IntegracaoMonitoramentoViagens::ConfirmarCarregamento(double AIdAPI, con
         console::JsonOrdenado lista = console::JsonOrdenado::array();
         for (; !pois.Eof(); pois.Next()) lista.push_back(pois.FieldByName("rota_monitoramento_poi").AsString());
         objeto["pois"] = lista;
-        corpo = "[" + objeto.dump() + "]";
+        corpo = "[" + net::jsonDump(objeto) + "]";
         Requisicao("POST", EnderecoRecurso(), corpo);
         if (restResponse.StatusCode != 200) throw std::runtime_error(restResponse.Content);
         AtualizaStatusMonitoramento(1);
@@ -160,7 +161,7 @@ bool TF_IntegracaoMonitoramentoViagens::ConsultarLiberacaoViagem(double AIdAPI, 
         Requisicao("GET", endereco, "{}");
         const Json j = documento(restResponse.Content);
         if (!j.is_object() || !j.contains("status")) throw std::runtime_error(restResponse.Content);
-        const std::string status = j["status"].is_string() ? j["status"].get<std::string>() : j["status"].dump();
+        const std::string status = j["status"].is_string() ? j["status"].get<std::string>() : net::jsonDump(j["status"]);
         if (status == "DONE") {
             AtualizaStatusMonitoramento(3);
             exibirLog("Processo de Liberação de Viagem Concluído", ui::clGreen);
@@ -209,11 +210,11 @@ bool TF_IntegracaoMonitoramentoViagens::obterRotas(double AIdAPI, const std::str
                 const std::string modalidade = vModalidadeFretePadrao.empty() ? "0" : vModalidadeFretePadrao;
                 vSequencialRomaneio = Sequence("KORVA_VEN.SQ_ROMANEIO");
                 if (!rota.is_object() || !rota.contains("veiculo")) throw std::runtime_error(resposta);
-                const std::string placa = getCamposJsonString(rota["veiculo"].dump(), "Placa");
+                const std::string placa = getCamposJsonString(net::jsonDump(rota["veiculo"]), "Placa");
                 if (!rota.contains("distanciaAjustadaemMetros")) throw std::runtime_error(resposta);
                 const double km = numero(rota["distanciaAjustadaemMetros"]) / 1000.0;
                 const int veiculo = CodigoVeiculoPorPlaca(placa, vCodigoEmpresa, vSequencialRomaneio);
-                vIdRota = getCamposJsonString(rota.dump(), "id");
+                vIdRota = getCamposJsonString(net::jsonDump(rota), "id");
                 const double cabecalho = Sequence("KORVA_VEN.SQ_RETORNO_ROTEIRIZADOR");
                 const db::Value momento = agoraServidor();
                 if (!s.inTransaction()) s.startTransaction();

@@ -11,6 +11,7 @@
 #include "integrations/monitoring/U_IntegracaoMonitoramentoViagens.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
+#include "platform/net/Json.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/Abort.h"
 
@@ -56,7 +57,7 @@ Json objeto(const std::string& resposta) {
 std::string arrayErro(const std::string& resposta) {
     try {
         const Json j = Json::parse(resposta);
-        if (j.is_object() && j.contains("error")) return j["error"].dump();
+        if (j.is_object() && j.contains("error")) return net::jsonDump(j["error"]);
     } catch (const std::exception&) {
     }
     return "";
@@ -69,7 +70,7 @@ std::string respostaOuErro(const Console& f, const std::exception& e) {
 }
 
 std::string envelope(const char* nome, const Json& registro) {
-    return std::string("{\"") + nome + "\":[" + registro.dump() + "]}";
+    return std::string("{\"") + nome + "\":[" + net::jsonDump(registro) + "]}";
 }
 
 void reabreRomaneio(Console& f) {
@@ -366,7 +367,7 @@ bool Console::BuscarAjudante(double AIdAPI, const std::string& ARecurso) {
              texto(a, "id_entidade_entregador"), endereco, identificador);
         const Json j = objeto(restResponse.Content);
         const std::string codigo = j.contains("codigo") ? (j["codigo"].is_string() ? j["codigo"].get<std::string>()
-                                                                                   : j["codigo"].dump())
+                                                                                   : net::jsonDump(j["codigo"]))
                                                         : std::string();
         encontrado = !codigo.empty() && codigo != "null";
         if (encontrado) {
@@ -516,7 +517,7 @@ std::string Console::DocumentoViagemTrafegus() {
     }
     Json documento = Json::object();
     documento["viagem"] = Json::array({viagem});
-    return documento.dump(2);
+    return net::jsonDump(documento, 2);
 }
 
 bool Console::InserirViagem(double AIdAPI, const std::string& ARecurso) {
@@ -534,7 +535,7 @@ bool Console::InserirViagem(double AIdAPI, const std::string& ARecurso) {
         vMsgRetorno.clear();
         Requisicao("POST", EnderecoRecurso(), documento, true);
         const Json j = objeto(restResponse.Content);
-        if (j.contains("mensagem")) mensagem = j["mensagem"].dump();
+        if (j.contains("mensagem")) mensagem = net::jsonDump(j["mensagem"]);
         const std::string codigo = getCamposJsonString(restResponse.Content, "cod_viagem");
         if (!codigo.empty()) {
             vStatusCode = restResponse.StatusCode;
@@ -607,7 +608,7 @@ struct Atualizacao {
 
 bool atualiza(Console& f, double AIdAPI, const std::string& ARecurso, const Atualizacao& a, const std::string& endereco,
               const Json& corpo, const std::function<void(const std::string&)>& grava) {
-    const std::string enviado = corpo.dump();
+    const std::string enviado = net::jsonDump(corpo);
     try {
         f.Requisicao("PUT", endereco, enviado, true);
         if (f.restResponse.StatusCode != 200) ui::Abort();
@@ -719,7 +720,7 @@ bool Console::ReverterLiberacaoViagem(double AIdAPI, const std::string& ARecurso
         Requisicao("POST", endereco, "{}");
         const Json j = objeto(restResponse.Content);
         if (!j.contains("status")) throw std::runtime_error(restResponse.Content);
-        const std::string status = j["status"].is_string() ? j["status"].get<std::string>() : j["status"].dump();
+        const std::string status = j["status"].is_string() ? j["status"].get<std::string>() : net::jsonDump(j["status"]);
         if (status != "REVERTED") {
             exibirLog("statuscode: " + std::to_string(restResponse.StatusCode) + " error: " + restResponse.Content,
                       ui::clRed);

@@ -4,6 +4,8 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
+
 #include <cstdlib>
 #include <mutex>
 #include <strings.h>
@@ -90,10 +92,14 @@ const std::string& noProxyList() {
   return list;
 }
 
-[[noreturn]] void raise(CURLcode code, const char* detail, const std::string& url) {
+// osErrno is the system's error of the last connect attempt: only ECONNREFUSED is a refusal, an
+// unreachable network or the kernel's own connect time-out is not.
+[[noreturn]] void raise(CURLcode code, const char* detail, const std::string& url, long osErrno) {
   const std::string text = std::string(*detail ? detail : curl_easy_strerror(code)) + " (" + url + ")";
   switch (code) {
     case CURLE_COULDNT_CONNECT:
+      if (osErrno == ETIMEDOUT) throw TimeoutError("timed out: " + text, url);
+      throw ConnectError("connection failed: " + text, url, osErrno == ECONNREFUSED);
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
       throw ConnectError("connection failed: " + text, url);
@@ -256,7 +262,9 @@ HttpResponse HttpClient::send(const HttpRequest& request) {
   if (code != CURLE_OK) {
     const std::string detail = masked(errorText);
     log(method + " " + shownUrl + " failed: " + (detail.empty() ? curl_easy_strerror(code) : detail));
-    raise(code, detail.c_str(), shownUrl);
+    long osErrno = 0;
+    curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
+    raise(code, detail.c_str(), shownUrl, osErrno);
   }
 
   HttpResponse response;

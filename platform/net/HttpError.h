@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace net {
 
@@ -21,10 +22,16 @@ private:
   std::string url_;
 };
 
-// The peer could not be reached: refused, unknown host, no route.
+// The peer could not be reached: refused, unknown host, no route, or the system's own connect
+// time-out. refused() is true only when the peer's host answered that nothing listens there.
 class ConnectError : public HttpError {
 public:
-  using HttpError::HttpError;
+  ConnectError(const std::string& message, std::string url, bool refused = false)
+      : HttpError(message, std::move(url)), refused_(refused) {}
+  bool refused() const { return refused_; }
+
+private:
+  bool refused_;
 };
 
 // A connect or total time limit ran out.

@@ -8,6 +8,7 @@
 //   const net::Json& itens = net::jsonRequired(j, "itens"); // JsonError naming "itens"
 //   net::ptBrNumber("1.234,56");                           // 1234.56
 //   net::formatPtBr(1234.5, 2);                            // "1.234,50"
+//   net::jsonDump(erro);                                   // never raises: bad bytes become U+FFFD
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -26,6 +27,15 @@ public:
 };
 
 Json parseJson(std::string_view text);
+
+// The JSON text of a document that holds outside text (a peer's reply, an error text that quotes
+// it, a column read from the database): bytes that are not UTF-8 are written as U+FFFD instead of
+// raising, so a log row or an error message is never lost to a peer's code page. Works for
+// nlohmann::json and nlohmann::ordered_json alike.
+template <class J>
+std::string jsonDump(const J& value, int indent = -1) {
+  return value.dump(indent, ' ', false, J::error_handler_t::replace);
+}
 
 // The member of an object; JsonError naming the key when it is absent or the value is no object.
 const Json& jsonRequired(const Json& object, std::string_view key);

@@ -185,7 +185,9 @@ class Model:
             ty = payload if tm['type'] == '$payload' else Type(tm['type'])
             occ = tm['occurrence']
             if occ == '$occurrence':
-                value = payload.kind == 'enum' or (payload.kind == 'prim' and not payload.is_array)
+                # Only the value payloads that have no nil of their own drop nillable: a string
+                # payload (RetornoOfstring) stays optional and nillable.
+                value = payload.kind == 'enum' or (not payload.is_array and payload.base in ('int', 'boolean'))
                 occ = 'optional' if value else 'optional,nillable'
             items = r['items'] if (tm['type'] == '$payload' and payload.is_array) else '-'
             members.append(self.member(dict(member=tm['member'], type=ty.text, occurrence=occ, items=items,

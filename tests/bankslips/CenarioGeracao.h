@@ -103,7 +103,8 @@ public:
             sqlite3_free(erro);
         }
     }
-    std::string MergePdf() const { return pasta.caminho.string() + "/Merge.pdf"; }
+    // The first merge of a run in the user's own folder.
+    std::string MergePdf() const { return sys::privateTempFolder() + "Merge.pdf"; }
 
     CenarioTela c;
     shell::teste::PastaTemporaria pasta;

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "CenarioGeracao.h"
+#include "bankslips/engine/CodigoBarras.h"
+#include "platform/print/PrinterDevice.h"
+#include "tests/platform/print/PrintTestSupport.h"
 #include "platform/sys/HostNames.h"
 #include "platform/sys/Log.h"
 #include "platform/sys/Settings.h"
@@ -103,29 +107,74 @@ TEST_F(CobreBemX, Recusas) {
         EXPECT_TRUE(c.agente.done());
         EXPECT_EQ(cbx.puts("conta", "CodigoAgencia"), 0);
     }
-    {
+    // A nosso número that is blank, zero or not a number ends the route before anything prints.
+    for (const char* nosso : {"0000", "12A", " "}) {
+        SCOPED_TRACE(nosso);
         teste::ClasseAutomacaoGravada cbx("CobreBemX.ContaCorrente");
         c.Atualiza("UPDATE KORVA_FIN.PARAMETROS SET CAMINHO_IMAGENS_COBREBEMX = 'C:\\img'");
         auto& f = c.AbreTitulo(101);
-        f.NumeroBoletoTitulo = "0000";
-        c.agente.expectMessage(ui::mtError, "Nosso Número em branco ou Inválido (0000)", {ui::mrOk}, ui::mrOk);
+        f.NumeroBoletoTitulo = nosso;
+        c.agente.expectMessage(ui::mtError, std::string("Nosso Número em branco ou Inválido (") + nosso + ")", {ui::mrOk},
+                               ui::mrOk);
         EXPECT_THROW(f.GerarBoletoCobreBemX(), ui::EAbort);
         EXPECT_TRUE(c.agente.done());
         const auto linhas = cbx.chamadas();
         EXPECT_EQ(std::count(linhas.begin(), linhas.end(), "conta call ImprimeBoletosSemPreview"), 0);
     }
-    // No component installed: the error names its ProgID and reaches the caller.
-    try {
-        c.Tela().GerarBoletoCobreBemX();
-        ADD_FAILURE() << "no error";
-    } catch (const sys::AutomationError& e) {
-        EXPECT_NE(std::string(e.what()).find("\"CobreBemX.ContaCorrente\""), std::string::npos) << e.what();
-    }
-    // The run hands the error on (title 100 is the stored slip of the first run, 101 takes the route).
+}
+
+// What a run prints for title 101 of note 500, and the slip's bar code: through CobreBemX (no
+// component installed) or through the module's own route.
+struct Impresso {
+    std::vector<print::PrintJob> trabalhos;
+    std::string codigoBarras, linhaGuardada;
+    std::string pdf;  // the texts of the slips' PDFs of the run
+};
+
+Impresso RodaComTitulo101(bool cobreBemX) {
+    CenarioGeracao g;
+    auto& c = g.c;
+    c.boleto.agencia(11, 341, {{"CODIGO_AGENCIA", "1234"}, {"DIGITO_AGENCIA", "5"}});
+    c.boleto.conta(21, 11, 1, {{"NUMERO_CONTA", "98765"}, {"DIGITO", "4"}, {"UTILIZA_COBREBEMX", cobreBemX ? 1 : 0}});
+    c.boleto.titulo(101, {{"SEQUENCIAL_CONTA_CORRENTE", 21}, {"NUMERO_TITULO", "1234/2"}}).relaciona(101, 500);
+    c.Atualiza("UPDATE KORVA_FIN.PARAMETROS SET CAMINHO_IMAGENS_COBREBEMX = 'C:\\img'");
     g.EstagiaNota();
-    EXPECT_THROW(Visualiza(), sys::AutomationError);
-    EXPECT_EQ(g.Conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER_BOLETO"), 1);
+    print::PrintJobLog::Instance().Clear();
+    Impresso r;
+    try {
+        c.Tela().GerenciarGeracaoBoleto(TOperacaoBoleto::opVisualizar, false, false);
+        EXPECT_FALSE(cobreBemX) << "the CobreBemX title ends the run";
+    } catch (const ui::EAbort&) {
+        EXPECT_TRUE(cobreBemX);
+    }
     EXPECT_TRUE(c.agente.done());
+    r.trabalhos = print::PrintJobLog::Instance().Jobs();
+    print::PrintJobLog::Instance().Clear();
+    r.codigoBarras = c.Tela().gbBoleto->CodigoBarra()->Codigo;
+    const db::Value linha = c.s().scalar(
+        "SELECT LINHA_DIGITAVEL_BOLETO FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 101");
+    r.linhaGuardada = linha.isNull() ? "" : linha.asString();
+    for (const auto& e : std::filesystem::directory_iterator(sys::privateTempFolder()))
+        if (e.path().filename().string().rfind("Tit", 0) == 0) r.pdf += printtest::PdfText(e.path());
+    return r;
+}
+
+TEST(CobreBemXSemComponente, ImprimeOBoletoPeloLayoutDoModuloComOMesmoCodigoDeBarras) {
+    const Impresso proprio = RodaComTitulo101(false);
+    const Impresso cbx = RodaComTitulo101(true);
+    // The module's route stores title 101's slip and prints the merge; CobreBemX prints the slip itself.
+    ASSERT_FALSE(proprio.linhaGuardada.empty());
+    EXPECT_TRUE(cbx.linhaGuardada.empty());  // nothing is stored for the title
+    ASSERT_EQ(cbx.trabalhos.size(), 1u);
+    EXPECT_GE(cbx.trabalhos[0].pages, 1);
+    std::string paginas;
+    for (const auto& t : cbx.trabalhos[0].pageTexts) paginas += t;
+    // The same nosso número drawn, the same bar code, and its typeable line on the printed page and
+    // in the PDF written for it.
+    ASSERT_EQ(cbx.codigoBarras.size(), 44u);
+    EXPECT_EQ(cbx.codigoBarras, proprio.codigoBarras);
+    EXPECT_NE(paginas.find(proprio.linhaGuardada), std::string::npos) << paginas;
+    EXPECT_NE(cbx.pdf.find(proprio.linhaGuardada), std::string::npos);
 }
 
 TEST_F(CobreBemX, CalculaDigitoPelaMascara) {

@@ -38,7 +38,7 @@ TEST_F(MapaPlugBoleto, MapasTemSuasEntradasEmOrdem) {
 }
 
 TEST_F(MapaPlugBoleto, LinhaSemColunasDaTodasAsChavesComOPadrao) {
-    c.Titulo(100, "123", "ÁGUA Água");
+    c.Titulo(100, "123", "ÁGUA Água água DO VALE ÁGIL");
     const std::string texto = MontaJSONBoletos(&c.titulos, MapaBoletosPlugBoleto(), c.obs);
     const nlohmann::ordered_json j = nlohmann::ordered_json::parse(texto);
     ASSERT_EQ(j.size(), 1u);
@@ -50,7 +50,7 @@ TEST_F(MapaPlugBoleto, LinhaSemColunasDaTodasAsChavesComOPadrao) {
     for (std::size_t i = 0; i < 58; ++i) EXPECT_EQ(chaves[i], MapaBoletosPlugBoleto()[i].NomeColunaAPI) << i;
     EXPECT_EQ(b["TituloLocalPagamento"], "");
     EXPECT_EQ(b["TituloCodDesconto"], "");
-    EXPECT_EQ(b["SacadoNome"], "AGUA Água");            // only the capital letter
+    EXPECT_EQ(b["SacadoNome"], "AGUA Agua água DO VALE AGIL");  // every capital "Á", nothing else
     EXPECT_EQ(b["TituloValor"], "1.234,50");
     EXPECT_EQ(b["TituloDataVencimento"], "10/01/2027");  // the short date text
     EXPECT_EQ(b["TituloNossoNumero"], "123");

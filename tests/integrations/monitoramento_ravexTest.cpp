@@ -260,7 +260,7 @@ TEST_F(Ravex, AnInvoiceWhoseReplyBringsNoIdIsSentOnce) {
     EXPECT_TRUE(mostrou("Notas Fiscal Concluída", clGreen));
 }
 
-TEST_F(Ravex, WhenTheThirdOfFiveItemsFailsTheRestAreNotSent) {
+TEST_F(Ravex, ARefusedItemShowsItsReplyAndTheInvoicesOtherItemsStillGoOut) {
     cargaFaturada(5, 0, 0);
     ravexAceita();
     int chamadas = 0;
@@ -269,8 +269,24 @@ TEST_F(Ravex, WhenTheThirdOfFiveItemsFailsTheRestAreNotSent) {
         return chamadas == 3 ? Reply{200, R"({"success":false,"erro":"produto"})"} : ok(std::to_string(1000 + chamadas));
     });
     f().btn_EnviaClick(nullptr);
-    EXPECT_EQ(chamadas, 3);
+    EXPECT_EQ(chamadas, 5);
     EXPECT_TRUE(mostrou(R"({"success":false,"erro":"produto"})", clRed));
+    EXPECT_TRUE(mostrou("Item Nota Fiscal: 605", clBlack));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KORVA_NFE.ITEM_NOTA WHERE ID_INTEGRACAO_MONITORAMENTO IS NOT NULL"), 4);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KORVA_NFE.ITEM_NOTA WHERE ID_ITEM_NOTA = 603 AND ID_INTEGRACAO_MONITORAMENTO IS NULL"), "1");
+    EXPECT_TRUE(mostrou("Notas Fiscal Concluída", clGreen));
+}
+
+TEST_F(Ravex, WhenTheThirdOfFiveItemRequestsFailsTheRestAreNotSent) {
+    cargaFaturada(5, 0, 0);
+    ravexAceita();
+    int chamadas = 0;
+    peer.handle("POST", "/viagens/700/entregas/802/notas/901/itens", [&chamadas](const zvtest::Request&) {
+        ++chamadas;
+        return chamadas == 3 ? Reply{500, "indisponível"} : ok(std::to_string(1000 + chamadas));
+    });
+    f().btn_EnviaClick(nullptr);
+    EXPECT_EQ(chamadas, 3);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KORVA_NFE.ITEM_NOTA WHERE ID_INTEGRACAO_MONITORAMENTO IS NOT NULL"), 2);
 }
 

@@ -4,6 +4,7 @@
 #define POINTERHOLDER_TRANSITION 4  // qpdf 11: std::shared_ptr, no deprecated holder
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -143,23 +144,65 @@ void pdf(const fs::path& arquivo, int paginas) {
     cairo_surface_destroy(s);
 }
 
-TEST(ShellArquivos, MesclaPDFsIntoTheTemporaryFolder) {
+TEST(ShellArquivos, MesclaPDFsIntoANewFileOfTheUsersOwnFolder) {
     PastaTemporaria pasta;
     sys::setTempFolder(pasta.caminho.string() + "/");
     pdf(pasta.caminho / "a.pdf", 2);
     pdf(pasta.caminho / "b.pdf", 1);
+    const std::string propria = sys::privateTempFolder();
     std::string caminho;
     MesclaPDFs({(pasta.caminho / "a.pdf").string(), (pasta.caminho / "b.pdf").string()}, "boletos.pdf", caminho);
-    EXPECT_EQ(caminho, pasta.caminho.string() + "/boletos.pdf");
+    EXPECT_EQ(caminho, propria + "boletos.pdf");
     QPDF lido;
     lido.processFile(caminho.c_str());
     EXPECT_EQ(QPDFPageDocumentHelper(lido).getAllPages().size(), 3u);
+    struct stat st {};
+    ASSERT_EQ(::stat(caminho.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(propria.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A second merge of the same name replaces the first.
+    std::string segundo;
+    MesclaPDFs({(pasta.caminho / "b.pdf").string()}, "boletos.pdf", segundo);
+    EXPECT_EQ(segundo, caminho);
+    QPDF relido;
+    relido.processFile(caminho.c_str());
+    EXPECT_EQ(QPDFPageDocumentHelper(relido).getAllPages().size(), 1u);
+
+    // A link planted under the name is replaced, never followed: its target stays as it was.
+    const fs::path alvo = pasta.caminho / "alvo.txt";
+    std::ofstream(alvo) << "intocado";
+    fs::create_symlink(alvo, propria + "lote.pdf");
+    std::string terceiro;
+    MesclaPDFs({(pasta.caminho / "b.pdf").string()}, "lote.pdf", terceiro);
+    EXPECT_EQ(terceiro, propria + "lote.pdf");
+    EXPECT_FALSE(fs::is_symlink(propria + "lote.pdf"));
+    std::ifstream lidoAlvo(alvo);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(lidoAlvo), {}), "intocado");
+
+    // A merge of a unique name per run is a new file each time; neither a planted link nor an earlier
+    // merge is touched.
+    fs::create_symlink(alvo, propria + "Merge.pdf");
+    std::string unico1, unico2;
+    MesclaPDFs({(pasta.caminho / "a.pdf").string()}, "Merge.pdf", unico1, true);
+    MesclaPDFs({(pasta.caminho / "b.pdf").string()}, "Merge.pdf", unico2, true);
+    EXPECT_EQ(unico1, propria + "Merge-2.pdf");
+    EXPECT_EQ(unico2, propria + "Merge-3.pdf");
+    EXPECT_TRUE(fs::is_symlink(propria + "Merge.pdf"));
+    ASSERT_EQ(::stat(unico2.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     std::string intocado = "antes";
     EXPECT_ANY_THROW(MesclaPDFs({(pasta.caminho / "falta.pdf").string()}, "x.pdf", intocado));
     EXPECT_EQ(intocado, "antes");
-    EXPECT_FALSE(fs::exists(pasta.caminho / "x.pdf"));
+    EXPECT_FALSE(fs::exists(propria + "x.pdf"));
     EXPECT_THROW(MesclaPDFs({(pasta.caminho / "a.pdf").string()}, "../fora.pdf", intocado), std::invalid_argument);
+    // Nothing but the user's folder and the inputs in the temporary folder itself.
+    for (const auto& e : fs::directory_iterator(pasta.caminho))
+        EXPECT_TRUE(e.path().extension() == ".pdf" || e.path().filename() == "alvo.txt" ||
+                    e.path().string() + "/" == propria)
+            << e.path();
     sys::setTempFolder("");
 }
 

@@ -113,14 +113,29 @@ const InterfaceEntry* InvokableRegistry::find(std::string_view interfaceName) co
   return nullptr;
 }
 
+const TypeRegistration* TypeEntry::registration(std::string_view className) const {
+  for (const TypeRegistration& r : registrations)
+    if (r.className == className) return &r;
+  return nullptr;
+}
+
 TypeEntry& RemotableRegistry::add(const TypeInfo& type, std::string ns, std::string name, std::string xmlName) {
   TypeEntry& e = entries_[&type];
-  e.info = &type;
-  e.ns = std::move(ns);
-  e.xmlName = xmlName.empty() ? name : std::move(xmlName);
-  e.name = std::move(name);
-  e.itemNames.assign(type.members.size(), std::string());
-  byQName_.try_emplace(qname(e.ns, e.xmlName), &e);
+  if (!e.info) {
+    e.info = &type;
+    e.ns = std::move(ns);
+    e.xmlName = xmlName.empty() ? name : std::move(xmlName);
+    e.name = name;
+    e.itemNames.assign(type.members.size(), std::string());
+    byQName_.try_emplace(qname(e.ns, e.xmlName), &e);
+  }
+  // One type is one contract on the wire: a second unit adds its own class name, and keeps the
+  // earlier units' names as they were.
+  std::size_t at = 0;
+  while (at < e.registrations.size() && e.registrations[at].className != name) ++at;
+  if (at == e.registrations.size())
+    e.registrations.push_back({std::move(name), std::vector<std::string>(type.members.size())});
+  current_[&type] = at;
   return e;
 }
 
@@ -150,7 +165,11 @@ void RemotableRegistry::RegisterExternalPropName(const TypeInfo& type, std::stri
                             std::string(member));
   const InfoText info = parseInfoText(externalText);
   records_.push_back({"RegisterExternalPropName", {type.name, std::string(member), std::string(externalText)}});
-  it->second.itemNames[static_cast<std::size_t>(m - type.members.data())] = info.get("ArrayItemName");
+  const std::size_t i = static_cast<std::size_t>(m - type.members.data());
+  const std::string item = info.get("ArrayItemName");
+  TypeEntry& e = it->second;
+  e.registrations[current_[&type]].itemNames[i] = item;
+  if (e.itemNames[i].empty()) e.itemNames[i] = item;
 }
 
 const TypeEntry* RemotableRegistry::find(const TypeInfo& type) const {

@@ -92,13 +92,27 @@ private:
   std::vector<RegistryRecord> records_;
 };
 
+// One registration of a type under a class name: a contract that several units carry is registered
+// by each of them under that unit's class name, with that unit's item names.
+struct TypeRegistration {
+  std::string className;
+  std::vector<std::string> itemNames;  // Class: ArrayItemName per member, "" when none
+};
+
 // What calls read about a registered type.
 struct TypeEntry {
   const TypeInfo* info = nullptr;
   std::string ns;
-  std::string name;     // class or type name as registered
+  std::string name;     // class or type name as first registered
   std::string xmlName;  // the name on the wire (the registered XML name, or the name)
-  std::vector<std::string> itemNames;  // Class: ArrayItemName per member, "" when none
+  // Class: the item name each member's items are written with: the first registration's, or a later
+  // one's where the first named none. "" when none.
+  std::vector<std::string> itemNames;
+  // Every registration of the type, one per class name, in the order they were first made; a later
+  // unit's registration never replaces an earlier unit's names.
+  std::vector<TypeRegistration> registrations;
+  // The registration under that class name, or null.
+  const TypeRegistration* registration(std::string_view className) const;
 };
 
 class RemotableRegistry {
@@ -117,6 +131,9 @@ public:
 private:
   TypeEntry& add(const TypeInfo& type, std::string ns, std::string name, std::string xmlName);
   std::unordered_map<const TypeInfo*, TypeEntry> entries_;
+  // Per type, the registration the type's latest RegisterXSClass/RegisterXSInfo named: the one its
+  // RegisterExternalPropName records that follow belong to.
+  std::unordered_map<const TypeInfo*, std::size_t> current_;
   std::unordered_map<std::string, const TypeEntry*> byQName_;
   std::vector<RegistryRecord> records_;
 };

@@ -41,12 +41,15 @@ using Array = std::vector<T*>;
 template <class T>
 using OwnedArray = std::vector<std::unique_ptr<T>>;
 
+class TRemotable;
+
 // A typed, editable view of an array-of-contracts slot. take() empties a slot and hands its object
-// to the caller; push_back() passes one to the contract.
+// to the caller; push_back() passes one to the contract and marks the member present, as a setter
+// would: a list filled item by item is written like one handed over whole.
 template <class T>
 class Items {
 public:
-  explicit Items(ObjectList& list) : list_(&list) {}
+  Items(TRemotable& owner, std::size_t member, ObjectList& list) : owner_(&owner), member_(member), list_(&list) {}
   std::size_t size() const { return list_->size(); }
   bool empty() const { return list_->empty(); }
   T* operator[](std::size_t i) const { return static_cast<T*>((*list_)[i]); }
@@ -55,9 +58,11 @@ public:
     (*list_)[i] = nullptr;
     return item;
   }
-  void push_back(T* item) { list_->push_back(item); }
+  void push_back(T* item);
 
 private:
+  TRemotable* owner_;
+  std::size_t member_;
   ObjectList* list_;
 };
 
@@ -103,7 +108,7 @@ protected:
   void setObject(std::size_t i, TRemotable* v) { store(i, Value(v)); }
   template <class T>
   Items<T> items(std::size_t i) {
-    return Items<T>(std::get<ObjectList>(values_.at(i)));
+    return Items<T>(*this, i, std::get<ObjectList>(values_.at(i)));
   }
   template <class T>
   void setArray(std::size_t i, Array<T> v) {
@@ -115,6 +120,12 @@ private:
   std::vector<Value> values_;
   std::vector<bool> specified_;
 };
+
+template <class T>
+void Items<T>::push_back(T* item) {
+  list_->push_back(item);
+  owner_->slot(member_);  // marks the member present
+}
 
 // Hands an object result of a call to the caller.
 template <class T>

@@ -28,7 +28,9 @@ RemoteInterface::RemoteInterface(const InterfaceInfo& intf, std::string url, Bin
 RemoteInterface::~RemoteInterface() = default;
 
 std::string RemoteInterface::writeRequest(std::size_t operation, const Args& args) const {
-  return EnvelopeWriter(registered(*intf_), RemClassRegistry()).request(operation, args);
+  EnvelopeWriter writer(registered(*intf_), RemClassRegistry());
+  writer.nilForMissingRequired(options_.nilForMissingRequired);
+  return writer.request(operation, args);
 }
 
 std::string RemoteInterface::soapAction(std::size_t operation) const {

@@ -237,6 +237,22 @@ TEST_F(Checkout, ARefusedConnectionIsLoggedAs10061) {
               "Não Houve Integração");
 }
 
+TEST_F(Checkout, ATlsFailureIsNo10061AndItsLogRowSaysWhatHappened) {
+    banco->execute("UPDATE KORVA_MAT.INTEGRACAO_API SET URL = :U", {{"U", "https" + peer.url().substr(4) + "/api/"}});
+    EXPECT_EQ(checkout.CapturarTransacao("77", retorno), R"({"errorCode":"404","status":"Erro","message":"Erro ao executar "})");
+    EXPECT_EQ(valor("SELECT SITUACAO FROM KORVA_MAT.INTEGRACAO_LOG"), "Integração Pendente (Cliente)");
+    EXPECT_EQ(valor("SELECT MENSAGEM_RETORNO FROM KORVA_MAT.INTEGRACAO_LOG").rfind("TLS failure", 0), 0u);
+    EXPECT_EQ(valor("SELECT ULTIMA_MENSAGEM FROM KORVA_MAT.INTEGRACAO_RECURSO WHERE NOME_RECURSO = 'CapturarTransacao'"),
+              "Integração com pendências");
+}
+
+TEST_F(Checkout, ARefusalInAnotherCodePageIsReturnedAndLogged) {
+    peer.reply("PUT", "/api/pedidos/ORD1/capture", {400, "Transa\xE7\xE3o recusada"});
+    const std::string r = checkout.CapturarTransacao("77", retorno);
+    EXPECT_EQ(r, "{\"errorCode\":\"404\",\"status\":\"Erro\",\"message\":\"Erro ao executar Transa\xEF\xBF\xBD\xEF\xBF\xBDo recusada\"}");
+    EXPECT_EQ(valor("SELECT JSON_RETORNO FROM KORVA_MAT.INTEGRACAO_LOG WHERE SITUACAO = 'Integração Pendente (Cliente)'"), r);
+}
+
 TEST_F(Checkout, ASwitchedOffResourceSendsAndRecordsNothing) {
     banco->execute("DELETE FROM KORVA_MAT.INTEGRACAO_RECURSO WHERE NOME_RECURSO = 'ExcluirLinkPagamento'");
     EXPECT_EQ(checkout.ExcluirLinkPagamento("77", retorno), "OK");

@@ -2,11 +2,14 @@
 // kind of reply, and the log rows, also inside a transaction the caller rolls back.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "integrations/console/Webhooks_API_Conn.h"
+#include "platform/net/HttpError.h"
+#include "platform/net/Json.h"
 #include "tests/integrations/console/BancoIntegracao.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -174,6 +177,63 @@ TEST_F(Webhook, AClosedPortIsARefusedConnection) {
     ASSERT_EQ(linhas.size(), 1u);
     EXPECT_EQ(linhas[0].situacao, "Conexão Recusada (Servidor não está online)");
     EXPECT_EQ(ultimaMensagem(), "Não Houve Integração");
+}
+
+TEST_F(Webhook, APeerThatSpeaksNoTlsIsATlsFailureInTheClientsOwnWords) {
+    zvtest::LoopbackServer semTls;
+    std::string url = semTls.url();
+    url.replace(0, 4, "https");
+    banco->execute("UPDATE KORVA_MAT.INTEGRACAO_API SET URL = :U", {{"U", url}});
+    const std::string erro = falha();
+    EXPECT_EQ(erro.rfind("TLS failure", 0), 0u) << erro;
+    EXPECT_EQ(status, 404);
+    const auto linhas = log();
+    ASSERT_EQ(linhas.size(), 1u);
+    EXPECT_EQ(linhas[0].situacao, "Integração Pendente (Cliente)");
+    EXPECT_EQ(net::jsonText(net::parseJson(linhas[0].retorno), "message"), erro);
+    EXPECT_EQ(ultimaMensagem(), "Integração com pendências");
+}
+
+TEST(FalhaDeTransporte, OnlyARefusedConnectionIs10061) {
+    const struct {
+        const char* nome;
+        std::function<void()> lanca;
+        int codigo;
+    } casos[] = {
+        {"recusada", [] { throw net::ConnectError("connection failed: refused", "u", true); }, 10061},
+        {"sem rota", [] { throw net::ConnectError("connection failed: no route", "u"); }, 404},
+        {"tempo esgotado", [] { throw net::TimeoutError("timed out", "u"); }, 404},
+        {"TLS", [] { throw net::TlsError("TLS failure", "u"); }, 404},
+        {"outra", [] { throw net::HttpError("HTTP transport failure", "u"); }, 404},
+    };
+    for (const auto& c : casos) {
+        try {
+            c.lanca();
+        } catch (const net::HttpError& e) {
+            EXPECT_EQ(CodigoDaFalhaDeTransporte(e), c.codigo) << c.nome;
+        }
+    }
+}
+
+TEST_F(Webhook, AReplyInAnotherCodePageEndsWithTheModulesOwnTextAndItsLogRow) {
+    // A peer answering in Latin-1: "Não" with the single byte E3.
+    responde(200, "{\"status\":\"ERRO\",\"message\":\"N\xE3o autorizado\"}");
+    EXPECT_EQ(falha(), "O retorno da integração não é um objeto JSON.");
+    EXPECT_EQ(status, 404);
+    const auto linhas = log();
+    ASSERT_EQ(linhas.size(), 2u);
+    EXPECT_EQ(linhas[0].situacao, "Integração Concluida");
+    EXPECT_EQ(linhas[0].retorno, "{\"status\":\"ERRO\",\"message\":\"N\xE3o autorizado\"}");
+    EXPECT_EQ(linhas[1].situacao, "Integração Pendente (Cliente)");
+    EXPECT_EQ(linhas[1].retorno,
+              R"({"errorCode":"404","status":"Erro","message":"O retorno da integração não é um objeto JSON."})");
+}
+
+TEST(JsonDeTextoDeFora, BytesThatAreNotUtf8AreReplacedNotRaised) {
+    const JsonOrdenado erro = RetornaJsonErro("N\xE3o autorizado");
+    EXPECT_THROW((void)erro.dump(), nlohmann::json::type_error);
+    EXPECT_EQ(net::jsonDump(erro), "{\"errorCode\":\"404\",\"status\":\"Erro\",\"message\":\"N\xEF\xBF\xBDo autorizado\"}");
+    EXPECT_EQ(net::jsonDump(nlohmann::json{{"a", "\xC3"}}, 1), "{\n \"a\": \"\xEF\xBF\xBD\"\n}");
 }
 
 TEST_F(Webhook, ALaterExchangeOfTheSameKeyClosesTheOpenRows) {

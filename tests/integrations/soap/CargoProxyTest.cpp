@@ -6,6 +6,7 @@
 #include "platform/net/soap/EnvelopeReader.h"
 #include "platform/net/soap/EnvelopeWriter.h"
 #include "platform/net/soap/Registry.h"
+#include "platform/net/soap/XSValues.h"
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,9 @@ TEST(SoapCargoUnit, BookingFamilyWritesEveryMemberInItsOwnOrder) {
   EXPECT_NE(xml.find(">0<"), std::string::npos) << xml;
 
   WSCargas::BookingPortageFreight2 freight;
+  // Its dates are required and may not go out as nil: each gets a value first.
+  for (std::size_t i = 0; i < freight.soapType().members.size(); ++i)
+    if (freight.soapType().members[i].kind == soap::Kind::DateTime) freight.store(i, soap::Value(new soap::TXSDateTime()));
   const auto names = children(written(freight));
   ASSERT_EQ(names.size(), 18u) << written(freight);
   EXPECT_EQ(names.front(), "BookingDate");

@@ -2,6 +2,8 @@
 // unit reaches, the enumerations' wire names and the element order of the contracts.
 #include "tests/integrations/soap/UnitTables.h"
 
+#include "integrations/RegistroArea.h"
+#include "integrations/soap/generated/WSIntegracaoSafeTrace.h"
 #include "platform/net/soap/Registry.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +207,33 @@ TEST(SoapProxyRegistration, MembersStandInByteWiseOrderOrAsStated) {
     EXPECT_NE(soap::RemClassRegistry().find(viz, env), nullptr) << env;
   EXPECT_NE(soap::RemClassRegistry().find(kDc + "Dominio.ObjetosDeValor.Embarcador.CTe", "CTe")->info,
             soap::RemClassRegistry().find(kDc + "Dominio.ObjetosDeValor.WebService.CTe", "CTe")->info);
+}
+
+}  // namespace
+
+namespace {
+
+// The shut-down steps every unit's counter back once: a unit initialised afterwards registers again.
+// (The traceability unit: no other test of this program initialises it beyond the load.)
+TEST(SoapProxyRegistration, TheShutDownFinalizesEveryUnitOnce) {
+  integrations::RegistraArea();
+  auto total = [] { return soap::InvRegistry().records().size() + soap::RemClassRegistry().records().size(); };
+  const std::size_t carregado = total();
+  WSIntegracaoSafeTrace::initialization();
+  EXPECT_EQ(total(), carregado);  // still initialised: nothing again
+  WSIntegracaoSafeTrace::finalization();
+  integrations::EncerraArea();
+  integrations::EncerraArea();  // the second shut-down of the process steps nothing back
+  WSIntegracaoSafeTrace::initialization();
+  const std::size_t denovo = total();
+  EXPECT_GT(denovo, carregado);
+  WSIntegracaoSafeTrace::initialization();
+  EXPECT_EQ(total(), denovo);
+  WSIntegracaoSafeTrace::finalization();
+  WSIntegracaoSafeTrace::finalization();
+  // A later load of the module in the same process finds the registries filled.
+  integrations::RegistraArea();
+  EXPECT_EQ(total(), denovo);
 }
 
 }  // namespace

@@ -192,11 +192,21 @@ TEST(SoapProxyWire, EveryContractRoundTripsAndWritesOnlyWhatIsSet) {
     for (const freight::TypeRecord& r : u.records()) {
       if (std::string(r.operation) != "RegisterXSClass") continue;
       std::unique_ptr<soap::TRemotable> blank(r.type->create());
-      const std::string none = written(*blank);
+      // A required date-time or decimal that has no value cannot go out (nil is not allowed there).
+      bool semValorObrigatorio = false;
       for (const auto& m : r.type->members)
-        if (m.flags & soap::kOptional) {
-          EXPECT_EQ(none.find(std::string("<") + m.name + ">"), std::string::npos) << r.type->name << "." << m.name;
-        }
+        if (!(m.flags & (soap::kOptional | soap::kNillable)) &&
+            (m.kind == soap::Kind::DateTime || m.kind == soap::Kind::Decimal || m.kind == soap::Kind::Object))
+          semValorObrigatorio = true;
+      if (semValorObrigatorio) {
+        EXPECT_THROW(written(*blank), soap::Error) << r.type->name;
+      } else {
+        const std::string none = written(*blank);
+        for (const auto& m : r.type->members)
+          if (m.flags & soap::kOptional) {
+            EXPECT_EQ(none.find(std::string("<") + m.name + ">"), std::string::npos) << r.type->name << "." << m.name;
+          }
+      }
       std::unique_ptr<soap::TRemotable> full(soaptest::filled(*r.type, 2));
       const std::string first = written(*full);
       const auto* e = soap::RemClassRegistry().find(*r.type);
@@ -207,6 +217,69 @@ TEST(SoapProxyWire, EveryContractRoundTripsAndWritesOnlyWhatIsSet) {
     }
   }
   EXPECT_GT(n, 400);
+}
+
+}  // namespace
+
+namespace {
+
+// A list member filled item by item is present: its items go out like a list handed over whole.
+TEST(SoapProxyWire, AnOptionalListFilledByPushBackCarriesItsItems) {
+  zvtest::LoopbackServer peer;
+  const std::string fp = "http://webservice.pamcard.jee.pamcary.com.br";
+  peer.reply("POST", "/ws", xmlReply("<ns2:executeResponse xmlns:ns2=\"" + fp + "\"><return/></ns2:executeResponse>"));
+  auto ws = soap::bind<WS_PamCard::WSTransacional>(peer.url() + "/ws");
+  WS_PamCard::requestTO req;
+  for (const char* k : {"um", "dois", "tres"}) {
+    auto* f = new WS_PamCard::fieldTO;
+    f->key(k);
+    req.fields().push_back(f);
+  }
+  ws->execute(&req);
+  ASSERT_EQ(peer.requestCount(), 1u);
+  EXPECT_NE(peer.requests()[0].body.find("<arg0><fields><key>um</key></fields><fields><key>dois</key></fields>"
+                                         "<fields><key>tres</key></fields></arg0>"),
+            std::string::npos)
+      << peer.requests()[0].body;
+}
+
+TEST(SoapProxyWire, ARequiredDateTimeWithoutValueIsRefusedBeforeSendingNamingTheMember) {
+  zvtest::LoopbackServer peer;
+  auto ws = soap::bind<WSCargas::ICargas>(peer.url() + "/cargas");
+  WSCargas::Booking2 booking;
+  auto* portage = new WSCargas::BookingPortage2;
+  portage->Freight(new WSCargas::BookingPortageFreight2);
+  booking.Portage(portage);
+  try {
+    ws->RecebimentoBooking(&booking);
+    ADD_FAILURE() << "no error";
+  } catch (const soap::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("BookingPortageFreight.BookingDate"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(peer.requestCount(), 0u);
+  // A nillable member without a value still goes out as nil: only the required ones are refused.
+  WSCargas::Booking2 vazio;
+  const std::string xml = written(vazio);
+  EXPECT_NE(xml.find("nil=\"true\""), std::string::npos) << xml;
+}
+
+TEST(SoapProxyWire, AStringPayloadIsOptionalAndNillableAnIntOrBooleanOneOnlyOptional) {
+  const soap::MemberInfo* texto = soap::findMember(WSNFe::RetornoOfstring2().soapType(), "Objeto");
+  const soap::MemberInfo* logico = soap::findMember(WSNFe::RetornoOfboolean2().soapType(), "Objeto");
+  ASSERT_NE(texto, nullptr);
+  ASSERT_NE(logico, nullptr);
+  EXPECT_EQ(texto->flags, soap::kOptional | soap::kNillable);
+  EXPECT_EQ(logico->flags, soap::kOptional);
+}
+
+// The order-of-service contract of the cargo namespace is carried by the cargo and the NF-e units
+// under class names of their own; each unit's name stays, the first one names the entry.
+TEST(SoapProxyWire, AContractOfSeveralUnitsKeepsEachUnitsClassName) {
+  const soap::TypeEntry* e = soap::RemClassRegistry().find(WSNFe::Pedido2().soapType());
+  ASSERT_NE(e, nullptr);
+  EXPECT_NE(e->registration("Pedido7"), nullptr);
+  EXPECT_NE(e->registration("Pedido2"), nullptr);
+  EXPECT_EQ(e->name, "Pedido7");  // WSCargas registers first
 }
 
 }  // namespace

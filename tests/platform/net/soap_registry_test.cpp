@@ -69,6 +69,29 @@ TEST(NetSoapRegistry, ContractClassComesBeforeItsElementClassUnderOneName) {
   EXPECT_EQ(e->methods[1].params[0].itemName, "string");
 }
 
+TEST(NetSoapRegistry, ATypeRegisteredByTwoUnitsKeepsBothUnitsNames) {
+  soap::RemotableRegistry r;
+  r.RegisterXSClass(nettest::Item_type, nettest::kItemNs, "Item2", "Item");
+  r.RegisterExternalPropName(nettest::Item_type, "Children", R"([ArrayItemName="Item"])");
+  // The second unit names the class its own way and leaves the tags without an item name.
+  r.RegisterXSClass(nettest::Item_type, nettest::kItemNs, "Item5", "Item");
+  r.RegisterExternalPropName(nettest::Item_type, "Tags", R"([ArrayItemName="string"])");
+  const soap::TypeEntry* e = r.find(nettest::Item_type);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->name, "Item2");
+  ASSERT_EQ(e->registrations.size(), 2u);
+  ASSERT_NE(e->registration("Item2"), nullptr);
+  ASSERT_NE(e->registration("Item5"), nullptr);
+  EXPECT_EQ(e->registration("Item2")->itemNames[3], "Item");
+  EXPECT_EQ(e->registration("Item2")->itemNames[4], "");
+  EXPECT_EQ(e->registration("Item5")->itemNames[3], "");
+  EXPECT_EQ(e->registration("Item5")->itemNames[4], "string");
+  // What goes on the wire: every item name any unit gave, the first unit's where both did.
+  EXPECT_EQ(e->itemNames[3], "Item");
+  EXPECT_EQ(e->itemNames[4], "string");
+  EXPECT_EQ(r.find(nettest::kItemNs, "Item"), e);
+}
+
 TEST(NetSoapRegistry, TableMistakesFailAtRegistration) {
   nettest::registerTestUnit();
   auto& inv = soap::InvRegistry();
