@@ -118,6 +118,12 @@ TEST(Host, PrintJobReachesTheLayoutExport) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(has(r.output, "X" + std::string(17, ' ') + "7701")) << "the stored number at 3/130: " << r.output;
     EXPECT_TRUE(std::filesystem::exists(f.file("d.pdf")));
+
+    // A key that names no invoice is said so, and the job fails.
+    r = runHost("--db " + f.file("p.db") + " print imprime_nota_entrada_quelmar 7701");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(has(r.output, "não há nota de entrada com a chave 7701 (SEQUENCIAL_NOTA_ENTRADA)")) << r.output;
+    EXPECT_FALSE(has(r.output, "impress")) << r.output;
 }
 
 TEST(Host, ExitCodes) {
@@ -422,6 +428,34 @@ TEST(HostConsole, APersonAtATerminalIsToldWhatFitsAndTheSessionGoesOn) {
     EXPECT_EQ(t.exitCode(), 0) << t.output();
     const std::string console = t.output().substr(t.output().find("sessão entregue ao módulo."));
     for (const std::string& l : linesOf(console)) EXPECT_LE(columnsOf(l), 80u) << l;
+}
+
+TEST(HostConsole, CtrlCLeavesWithAWordAndAsksFirstWhenAScreenHasUnsavedChanges) {
+    Folder f;
+    {
+        hosttest::Terminal t({"--db", f.file("demo.db")}, 80);
+        ASSERT_TRUE(t.waitFor("TF_Nota_Entrada_Novo> ")) << t.output();
+        t.interrupt();
+        ASSERT_TRUE(t.waitFor("Saindo.")) << t.output();
+        EXPECT_EQ(t.exitCode(), 0) << t.output();
+        EXPECT_TRUE(has(t.output(), "sessão encerrada pelo usuário (Ctrl-C).")) << t.output();
+    }
+    hosttest::Terminal t({"--db", f.file("demo.db")}, 80);
+    ASSERT_TRUE(t.waitFor("TF_Nota_Entrada_Novo> ")) << t.output();
+    t.type("press B_Novo");
+    ASSERT_TRUE(t.waitFor("TF_Nota_Entrada_Detalhe_Novo> ")) << t.output();
+    t.interrupt();
+    ASSERT_TRUE(t.waitFor("Deseja sair sem gravar as alterações?")) << t.output();
+    ASSERT_TRUE(t.waitFor("TF_Nota_Entrada_Detalhe_Novo> ")) << t.output();
+    // Any other line goes on with the screen; a Ctrl-C after it asks again, a second one leaves.
+    t.type("show");
+    ASSERT_TRUE(t.waitFor("TF_Nota_Entrada_Detalhe_Novo> ")) << t.output();
+    t.interrupt();
+    ASSERT_TRUE(t.waitFor("Deseja sair sem gravar as alterações?")) << t.output();
+    ASSERT_TRUE(t.waitFor("TF_Nota_Entrada_Detalhe_Novo> ")) << t.output();
+    t.interrupt();
+    ASSERT_TRUE(t.waitFor("Saindo sem gravar as alterações.")) << t.output();
+    EXPECT_EQ(t.exitCode(), 0) << t.output();
 }
 
 }  // namespace
