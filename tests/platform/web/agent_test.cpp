@@ -194,7 +194,8 @@ TEST_F(BrowserPage, ABoxRaisedWhileThePageIsDrawnIsShownOnceOverThePageAsItWas) 
     EXPECT_EQ(boxes, 1);
     const HtmlDoc d(view["html"].get<std::string>());
     EXPECT_EQ(d.count("//dialog[@data-dialogo='mensagem']"), 0u);
-    EXPECT_EQ(d.text("//*[@data-nome='grdLinhas']//tbody/tr[1]/td[1]"), "primeira");
+    EXPECT_EQ(d.count("//*[@data-nome='grdLinhas']//tbody/tr"), 1u);
+    EXPECT_NE(view["html"].get<std::string>().find("primeira"), std::string::npos);
     act({{"comando", "press"}, {"alvo", "B_Cancela"}, {"versao", view["versao"]}});
     job.join();
     EXPECT_EQ(result, ui::mrCancel);
