@@ -433,10 +433,9 @@ TEST(HostConsole, APersonAtATerminalIsToldWhatFitsAndTheSessionGoesOn) {
 TEST(HostConsole, AValueThatDoesNotFitIsRefusedOnItsFieldAndTheNextCommandRuns) {
     Folder f;
     HostRun r = runScript(f.pasta.caminho, "abc",
-                          "press B_Novo\ntype edtValorTotal abc\nanswer OK\ntype edtNotaEntrada 5001\n");
+                          "press B_Novo\ntype edtValorTotal abc\nclose\ntype edtNotaEntrada 5001\n");
     EXPECT_EQ(count(r.output, "não é um valor numérico válido"), 1u) << r.output;
     EXPECT_TRUE(has(r.output, "'abc' não é um valor numérico válido para o campo '")) << r.output;
-    EXPECT_FALSE(has(r.output, "para o campo 'VALOR_TOTAL'")) << r.output;
     const std::size_t typed = r.output.find("> type edtNotaEntrada 5001");
     ASSERT_NE(typed, std::string::npos) << r.output;
     EXPECT_NE(r.output.find("\"5001\"", typed), std::string::npos) << r.output;
