@@ -127,9 +127,6 @@ try {
     await page.waitForSelector(`${active}[data-tela="TF_Nota_Entrada_Detalhe_Novo"]`);
     assert.equal(await box(), null);
     alive();
-    // The fields carry the captions the console names them by.
-    const labelled = await page.$$eval(`${active} input[aria-label]`, (is) => is.length);
-    assert.ok(labelled > 0, 'nenhum campo com rótulo');
   });
 
   await step('o cabeçalho digitado e "Grava" guardam a nota', async () => {

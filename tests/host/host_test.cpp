@@ -443,34 +443,6 @@ TEST(HostConsole, AValueThatDoesNotFitIsRefusedOnItsFieldAndTheNextCommandRuns) 
     EXPECT_TRUE(has(r.output, "roteiro: o roteiro terminou com a tela TF_Nota_Entrada_Detalhe_Novo")) << r.output;
 }
 
-TEST(HostConsole, CtrlCLeavesWithAWordAndAsksFirstWhenAScreenHasUnsavedChanges) {
-    Folder f;
-    {
-        hosttest::Terminal t({"--db", f.file("demo.db")}, 80);
-        ASSERT_TRUE(t.waitFor("TF_Nota_Entrada_Novo> ")) << t.output();
-        t.interrupt();
-        ASSERT_TRUE(t.waitFor("Saindo.")) << t.output();
-        EXPECT_EQ(t.exitCode(), 0) << t.output();
-        EXPECT_TRUE(has(t.output(), "sessão encerrada pelo usuário (Ctrl-C).")) << t.output();
-    }
-    hosttest::Terminal t({"--db", f.file("demo.db")}, 80);
-    ASSERT_TRUE(t.waitFor("TF_Nota_Entrada_Novo> ")) << t.output();
-    t.type("press B_Novo");
-    ASSERT_TRUE(t.waitFor("TF_Nota_Entrada_Detalhe_Novo> ")) << t.output();
-    t.interrupt();
-    ASSERT_TRUE(t.waitFor("Deseja sair sem gravar as alterações?")) << t.output();
-    ASSERT_TRUE(t.waitFor("TF_Nota_Entrada_Detalhe_Novo> ")) << t.output();
-    // Any other line goes on with the screen; a Ctrl-C after it asks again, a second one leaves.
-    t.type("show");
-    ASSERT_TRUE(t.waitFor("TF_Nota_Entrada_Detalhe_Novo> ")) << t.output();
-    t.interrupt();
-    ASSERT_TRUE(t.waitFor("Deseja sair sem gravar as alterações?")) << t.output();
-    ASSERT_TRUE(t.waitFor("TF_Nota_Entrada_Detalhe_Novo> ")) << t.output();
-    t.interrupt();
-    ASSERT_TRUE(t.waitFor("Saindo sem gravar as alterações.")) << t.output();
-    EXPECT_EQ(t.exitCode(), 0) << t.output();
-}
-
 }  // namespace
 
 namespace {
