@@ -1,7 +1,8 @@
 // zarvento-host: stands in for the ERP. It opens (or creates) the company database, writes the
 // session rows, loads the module, hands its session over with DBSync, runs one job through the
 // exports with the console attached, calls LibExit and unloads the module.
-// Exit codes: 0 done, 1 the module reported an error (or the database could not be opened), 2 bad
+// Exit codes: 0 done (also when the person left with Ctrl-C), 1 the module reported an error (or the
+// database could not be opened, or a print key names no invoice), 2 bad
 // arguments or a script line that does not fit the screen, 3 the module could not be loaded or lacks
 // an export.
 #include <cstdio>
@@ -89,6 +90,20 @@ bool companyKnown(db::Session& session, int company, std::string& companies) {
     return found;
 }
 
+// Whether the key of a print job names an invoice: a layout handed a key of nothing prints nothing.
+bool invoiceExists(db::Session& session, double key) {
+    return session
+               .scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :1",
+                       {{"1", db::Value::real(key)}})
+               .asInt() > 0;
+}
+
+std::string keyText(double key) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f", key);
+    return text;
+}
+
 // The company database, made with the demo data when the file is new (unless --empty); nullptr when
 // it cannot be opened, the reason printed.
 std::unique_ptr<db::Session> openDatabase(const host::Options& opt) {
@@ -156,6 +171,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zarvento-host: banco de dados %s: %s\n", opt.database.c_str(), e.what());
         return 1;
     }
+    if (opt.job == host::Job::Print && !invoiceExists(*session, opt.key)) {
+        std::fprintf(stderr, "zarvento-host: não há nota de entrada com a chave %s (SEQUENCIAL_NOTA_ENTRADA)\n",
+                     keyText(opt.key).c_str());
+        return 1;
+    }
     std::string companies;
     if (!companyKnown(*session, opt.company, companies)) {
         std::fprintf(stderr, "zarvento-host: a empresa %d não existe no banco de dados %s (empresas: %s)\n%s",
@@ -195,6 +215,10 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
             showPrinted(printer, opt);
         }
+    } catch (const ui::UserLeft& e) {
+        // The person left with Ctrl-C, told so by the console: the session ends as they asked.
+        std::fflush(stdout);
+        std::printf("%s.\n", e.what());
     } catch (const ui::AgentFailure& e) {
         // The script asked for what the screen does not offer: the run is wrong, not the module.
         std::fflush(stdout);

@@ -508,6 +508,15 @@ int DataSet::RecNo() const {
   return cur_ + 1;
 }
 
+void DataSet::ReadRow(int recNo) {
+  filterRec_ = kNoRow;
+  if (recNo <= 0 || recNo == RecNo()) return;
+  int index = recNo - 1;
+  if (state_ == DataSetState::Insert && recNo > insertAt_ + 1) --index;
+  if (index < 0 || index >= static_cast<int>(view_.size())) return;
+  filterRec_ = view_[static_cast<size_t>(index)];
+}
+
 void DataSet::SetRecNo(int recNo) {
   RequireActive(*this);
   if (recNo < 1 || recNo > RecordCount()) return;

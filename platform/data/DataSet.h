@@ -97,6 +97,10 @@ class DataSet {
   bool IsEmpty() const { return view_.empty() && state_ != DataSetState::Insert; }
   int RecNo() const;  // 1-based; 0 with no current row
   void SetRecNo(int recNo);
+  // Points the fields at row `recNo` (numbered as RecNo numbers them, a row being inserted counted
+  // at its place) for reading only, until ReadRow(0): nothing scrolls, posts or fires. A view draws
+  // the other rows so while the current one is edited, where moving would post it.
+  void ReadRow(int recNo);
 
   // Editing.
   void Insert();

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Captions.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
@@ -25,6 +26,20 @@ void allComponents(const Component& root, std::vector<Component*>& out) {
     }
 }
 
+const Form* formOf(const Component* c) {
+    if (auto* ctl = dynamic_cast<const Control*>(c); ctl && ctl->Parent()) return ctl->ParentForm();
+    for (const Component* o = c->Owner(); o; o = o->Owner())
+        if (auto* f = dynamic_cast<const Form*>(o)) return f;
+    return nullptr;
+}
+
+void screenComponents(const Form& form, std::vector<Component*>& out) {
+    std::vector<Component*> all;
+    allComponents(form, all);
+    for (Component* c : all)
+        if (formOf(c) == &form) out.push_back(c);
+}
+
 namespace {
 
 std::string fold(const std::string& s) {
@@ -42,9 +57,14 @@ std::string fold(const std::string& s) {
 
 Component* find(Form& form, const std::string& what) {
     std::vector<Component*> all;
-    allComponents(form, all);
+    screenComponents(form, all);
     for (Component* c : all)
         if (fold(c->Name()) == fold(what)) return c;
+    // A field by the caption its label gives it, before the label itself (whose text it is too).
+    const CaptionIndex captions(form);
+    for (Component* c : all)
+        if (auto* ctl = dynamic_cast<Control*>(c); ctl && !dynamic_cast<Label*>(ctl) && reachable(ctl))
+            if (const std::string caption = captions.of(*ctl); !caption.empty() && fold(caption) == fold(what)) return c;
     for (Component* c : all) {
         if (auto* ctl = dynamic_cast<Control*>(c); ctl && !ctl->Text().empty() && fold(ctl->Text()) == fold(what) &&
                                                    reachable(ctl))
@@ -88,6 +108,14 @@ void pick(Form& form, const std::string& what, int row) {
         if (ctl && ctl->CanFocus() && !ctl->Focused()) ctl->SetFocus();
         rows->PickRow(row);
     });
+}
+
+void doubleClick(Form& form, const std::string& what, int row) {
+    pick(form, what, row);
+    auto* ctl = dynamic_cast<Control*>(find(form, what));
+    // The pick may have closed the screen or put the grid out of reach (a box refused the row).
+    if (!ctl || !reachable(ctl)) return;
+    application().Dispatch(ctl, [ctl] { ctl->DblClick(); });
 }
 
 namespace {
@@ -186,7 +214,7 @@ void tab(Form& form, const std::string& what) {
     if (!sheet) {
         // A hidden page is found by its caption too.
         std::vector<Component*> all;
-        allComponents(form, all);
+        screenComponents(form, all);
         for (Component* c : all)
             if (auto* t = dynamic_cast<TabSheet*>(c); t && fold(t->Text()) == fold(what)) sheet = t;
     }

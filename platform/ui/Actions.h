@@ -27,9 +27,16 @@ Component* find(Form& form, const std::string& what);
 bool reachable(const Control* c);
 // Every component owned below root, depth first.
 void allComponents(const Component& root, std::vector<Component*>& out);
+// The form a component is on: a control's by its parents, anything else's by its owners; a form the
+// screen owns (a child window, open or closed) is a screen of its own.
+const Form* formOf(const Component* c);
+// The components of the screen `form` itself: owned below it, not on another form it owns.
+void screenComponents(const Form& form, std::vector<Component*>& out);
 void press(Form& form, const std::string& what);
 void type(Form& form, const std::string& what, const std::string& text);
 void pick(Form& form, const std::string& what, int row);
+// Picks the row, then double-clicks it (a list opens the row so).
+void doubleClick(Form& form, const std::string& what, int row);
 void tab(Form& form, const std::string& what);
 // A grid cell of a master row (1 = first visible row), its column by caption or field name: tick or
 // untick a check-box cell, or click the cell's ellipsis button.

@@ -1,12 +1,20 @@
 #include "platform/ui/ConsoleAgent.h"
 
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <cstdio>
 #include <iostream>
+#include <set>
 
 #include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/Captions.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
@@ -36,24 +44,95 @@ public:
 
 using user::reachable;
 
+// A control as the console offers it: its caption, with the name the commands take beside it.
+struct Named {
+    std::string name, caption;
+    std::string shown() const { return caption.empty() || caption == name ? name : caption + " [" + name + "]"; }
+};
+using NamedList = std::vector<Named>;
+
+// The screen's own components (not those of other forms it owns) that `keep` takes, each once.
 template <class Keep>
-std::vector<std::string> namesOn(Form& form, Keep keep) {
+NamedList namesOn(Form& form, Keep keep) {
     std::vector<Component*> all;
-    user::allComponents(form, all);
-    std::vector<std::string> names;
-    for (Component* c : all)
-        if (!c->Name().empty() && keep(c)) names.push_back(c->Name());
+    user::screenComponents(form, all);
+    const CaptionIndex captions(form);
+    NamedList names;
+    std::set<std::string> seen;
+    for (Component* c : all) {
+        if (c->Name().empty() || !keep(c) || !seen.insert(c->Name()).second) continue;
+        std::string caption;
+        if (auto* ctl = dynamic_cast<Control*>(c)) {
+            caption = captions.of(*ctl);
+            if (caption.empty() && !ctl->Editable() && !dynamic_cast<RowView*>(ctl)) caption = ctl->PlainCaption();
+        } else if (auto* m = dynamic_cast<MenuItem*>(c)) {
+            for (char ch : m->Caption)
+                if (ch != '&') caption += ch;
+        }
+        names.push_back({c->Name(), caption});
+    }
     return names;
 }
 
-std::string listed(const std::string& what, const std::vector<std::string>& names) {
+std::string listed(const std::string& what, const NamedList& names) {
     if (names.empty()) return "  (nenhum(a) " + what + " nesta tela)\n";
     std::string out = "  " + what + ":";
-    for (std::size_t i = 0; i < names.size(); ++i) out += (i ? ", " : " ") + names[i];
+    for (std::size_t i = 0; i < names.size(); ++i) out += (i ? ", " : " ") + names[i].shown();
     return out + "\n";
 }
 
-std::vector<std::string> pressable(Form& form) {
+std::string listed(const std::string& what, const std::vector<std::string>& names) {
+    NamedList n;
+    for (const std::string& s : names) n.push_back({s, ""});
+    return listed(what, n);
+}
+
+std::string folded(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != '&') out += char(std::tolower((unsigned char)c));
+    return out;
+}
+
+// Edits (insert, delete, replace a byte) that turn a into b.
+std::size_t distance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// The control of the list nearest to what was typed, by its name or its caption.
+std::string nearest(const std::string& typed, const NamedList& names) {
+    const Named* best = nullptr;
+    std::size_t bestDistance = 0;
+    const std::string t = folded(typed);
+    for (const Named& n : names) {
+        // A person types a caption's first word as often as the whole caption.
+        std::vector<std::string> words{n.name, n.caption};
+        for (std::size_t at = 0; at < n.caption.size();) {
+            const std::size_t blank = std::min(n.caption.find(' ', at), n.caption.size());
+            if (blank > at) words.push_back(n.caption.substr(at, blank - at));
+            at = blank + 1;
+        }
+        for (const std::string& word : words) {
+            if (word.empty()) continue;
+            const std::size_t d = distance(t, folded(word));
+            if (!best || d < bestDistance) best = &n, bestDistance = d;
+        }
+    }
+    return best ? "  quis dizer " + best->shown() + "?\n" : "";
+}
+
+NamedList pressable(Form& form) {
     return namesOn(form, [](Component* c) {
         if (auto* m = dynamic_cast<MenuItem*>(c)) return m->Enabled && m->Visible && m->Caption != "-" && !m->Caption.empty();
         auto* ctl = dynamic_cast<Control*>(c);
@@ -63,21 +142,21 @@ std::vector<std::string> pressable(Form& form) {
     });
 }
 
-std::vector<std::string> editable(Form& form) {
+NamedList editable(Form& form) {
     return namesOn(form, [](Component* c) {
         auto* ctl = dynamic_cast<Control*>(c);
         return ctl && ctl->Editable() && reachable(ctl);
     });
 }
 
-std::vector<std::string> grids(Form& form) {
+NamedList grids(Form& form) {
     return namesOn(form, [](Component* c) {
         auto* ctl = dynamic_cast<Control*>(c);
         return ctl && dynamic_cast<RowView*>(c) && reachable(ctl);
     });
 }
 
-std::vector<std::string> tabs(Form& form) {
+NamedList tabs(Form& form) {
     return namesOn(form, [](Component* c) {
         auto* t = dynamic_cast<TabSheet*>(c);
         return t && t->TabVisible && t->Enabled() && t->PageControl_() && reachable(t->PageControl_());
@@ -137,12 +216,64 @@ ConsoleTerminal ConsoleTerminal::detect(const std::istream& in, const std::ostre
 ConsoleAgent::ConsoleAgent(std::istream& in, std::ostream& out)
     : ConsoleAgent(in, out, ConsoleTerminal::detect(in, out)) {}
 
+namespace {
+
+volatile std::sig_atomic_t interruptPending = 0;
+struct sigaction previousInterrupt {};
+
+void onInterrupt(int) { interruptPending = 1; }
+
+// Datasets of the screens up now that hold changes not yet saved.
+bool unsavedChanges(Form* turn) {
+    std::vector<Form*> forms = application().VisibleForms();
+    if (turn) forms.push_back(turn);
+    for (Form* f : forms) {
+        std::vector<Component*> all;
+        user::screenComponents(*f, all);
+        for (Component* c : all) {
+            data::DataSet* ds = nullptr;
+            if (auto* grid = dynamic_cast<DBGrid*>(c)) ds = grid->DataSet();
+            else if (auto* aware = dynamic_cast<DataAware*>(c); aware && aware->DataSource())
+                ds = aware->DataSource()->GetDataSet();
+            if (ds && (ds->State() == data::DataSetState::Edit || ds->State() == data::DataSetState::Insert)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 ConsoleAgent::ConsoleAgent(std::istream& in, std::ostream& out, ConsoleTerminal terminal)
     : in_(in), out_(out), terminal_(terminal), previous_(installedAgent()) {
     setAgent(this);
+    if (terminal_.interactive) {
+        // No restart of the read: Ctrl-C must end the wait for a line, where the console asks.
+        struct sigaction sa {};
+        sa.sa_handler = onInterrupt;
+        sigemptyset(&sa.sa_mask);
+        interruptPending = 0;
+        handlesInterrupt_ = ::sigaction(SIGINT, &sa, &previousInterrupt) == 0;
+    }
 }
 
-ConsoleAgent::~ConsoleAgent() { setAgent(previous_); }
+ConsoleAgent::~ConsoleAgent() {
+    if (handlesInterrupt_) ::sigaction(SIGINT, &previousInterrupt, nullptr);
+    setAgent(previous_);
+}
+
+void ConsoleAgent::interrupted() {
+    interruptPending = 0;
+    if (&in_ == &std::cin) std::clearerr(stdin);
+    in_.clear();
+    if (unsavedChanges(turn_) && !askedToLeave_) {
+        askedToLeave_ = true;
+        out_ << "\nDeseja sair sem gravar as alterações? Ctrl-C de novo sai; qualquer outro comando volta à tela.\n"
+             << std::flush;
+        return;
+    }
+    out_ << (askedToLeave_ ? "\nSaindo sem gravar as alterações.\n" : "\nSaindo.\n") << std::flush;
+    throw UserLeft("sessão encerrada pelo usuário (Ctrl-C)");
+}
 
 std::vector<std::string> ConsoleAgent::split(const std::string& line) {
     std::vector<std::string> words;
@@ -169,8 +300,19 @@ std::vector<std::string> ConsoleAgent::split(const std::string& line) {
 ConsoleAgent::Words ConsoleAgent::next(const std::string& waiting, const std::string& prompt) {
     std::string line;
     while (true) {
+        if (handlesInterrupt_ && interruptPending) {
+            interrupted();
+            continue;
+        }
         if (terminal_.interactive) out_ << prompt << "> " << std::flush;
-        if (!std::getline(in_, line)) break;
+        if (!std::getline(in_, line)) {
+            if (handlesInterrupt_ && interruptPending) {
+                interrupted();
+                continue;
+            }
+            break;
+        }
+        askedToLeave_ = false;
         ++line_;
         auto words = split(line);
         if (words.empty() || words[0][0] == '#') continue;
@@ -204,7 +346,8 @@ auto ConsoleAgent::ask(const std::string& waiting, const std::string& prompt, co
 
 int ConsoleAgent::message(const MessageRequest& r) {
     const std::size_t width = terminal_.width > 0 ? std::size_t(terminal_.width) : 0;
-    out_ << console::wrappedText("--- [" + kindName(r.kind) + "] " + r.caption + " ---\n" + r.text + "\n", width);
+    // A carriage return of its own would print the next line over the first at a terminal.
+    out_ << console::wrappedText("--- [" + kindName(r.kind) + "] " + r.caption + " ---\n" + plainLines(r.text) + "\n", width);
     std::string buttons, names;
     for (int b : r.buttons) {
         buttons += "[" + buttonName(b) + (b == r.defaultButton ? "*" : "") + "] ";
@@ -224,7 +367,7 @@ int ConsoleAgent::message(const MessageRequest& r) {
 }
 
 std::optional<std::string> ConsoleAgent::input(const InputRequest& r) {
-    out_ << console::wrappedText("--- " + r.caption + " ---\n" + r.prompt + " [" + (r.password ? "" : r.value) + "]\n",
+    out_ << console::wrappedText("--- " + r.caption + " ---\n" + plainLines(r.prompt) + " [" + (r.password ? "" : r.value) + "]\n",
                                  terminal_.width > 0 ? std::size_t(terminal_.width) : 0);
     const std::string usage = "  answer <texto>\n  cancel\n";
     return ask("a entrada \"" + r.prompt + "\"", "entrada", "comandos:\n" + usage,
@@ -284,6 +427,12 @@ void ConsoleAgent::formShown(Form& form) {
 }
 
 bool ConsoleAgent::modalTurn(Form& form) {
+    struct Turn {
+        Form*& at;
+        Form* before;
+        ~Turn() { at = before; }
+    } turn{turn_, turn_};
+    turn_ = &form;
     if (printed_ != &form) print(form, true);
     else if (stale_) print(form, false);
     stale_ = false;
@@ -299,6 +448,7 @@ const std::vector<ConsoleAgent::Command>& ConsoleAgent::formCommands() {
         {"press", "press <controle>", 2, &ConsoleAgent::press},
         {"type", "type <controle> <texto>", 2, &ConsoleAgent::type},
         {"pick", "pick <grade> <linha>", 3, &ConsoleAgent::pick},
+        {"dblclick", "dblclick <grade> <linha>", 3, &ConsoleAgent::dblclick},
         {"check", "check <grade> <linha> <coluna>", 4, &ConsoleAgent::check},
         {"button", "button <grade> <linha> <coluna>", 4, &ConsoleAgent::cellButton},
         {"cell", "cell <grade> <linha> <coluna> <texto>", 5, &ConsoleAgent::cell},
@@ -323,7 +473,7 @@ std::string commandsText(Form& form) {
     std::string out = "comandos da tela " + form.ClassName() + ":\n";
     for (const auto& c : ConsoleAgent::formCommands()) {
         const std::string name = c.name;
-        if ((name == "pick" || name == "check" || name == "button" || name == "cell" || name == "edit" || name == "click" ||
+        if ((name == "pick" || name == "dblclick" || name == "check" || name == "button" || name == "cell" || name == "edit" || name == "click" ||
              name == "expand" || name == "collapse") &&
             !hasGrids)
             continue;
@@ -336,13 +486,18 @@ std::string commandsText(Form& form) {
 
 // What the screen offers for a command whose target was not there.
 std::string offersFor(Form& form, const std::string& command, const ConsoleAgent::Words& w) {
-    if (command == "press") return listed("botões e caixas", pressable(form));
-    if (command == "type") return listed("campos", editable(form));
-    if (command == "tab") return listed("abas", tabs(form));
-    if (command == "pick") return listed("grades", grids(form));
-    if (command == "expand" || command == "collapse") return listed("grades", grids(form));
+    // What the command acts on here, the nearest to a name that names nothing on this screen first.
+    auto offer = [&](const std::string& what, const NamedList& names) {
+        const bool unknown = w.size() > 1 && !w[1].empty() && !user::find(form, w[1]);
+        return (unknown ? nearest(w[1], names) : std::string()) + listed(what, names);
+    };
+    if (command == "press") return offer("botões e caixas", pressable(form));
+    if (command == "type") return offer("campos", editable(form));
+    if (command == "tab") return offer("abas", tabs(form));
+    if (command == "pick" || command == "dblclick" || command == "expand" || command == "collapse")
+        return offer("grades", grids(form));
     if (command == "check" || command == "button" || command == "cell" || command == "edit" || command == "click")
-        return user::find(form, w[1]) ? columnsOf(form, w[1]) : listed("grades", grids(form));
+        return user::find(form, w[1]) ? columnsOf(form, w[1]) : offer("grades", grids(form));
     if (command == "key") return "  teclas: Enter, Esc, Tab, F1 a F12, Ctrl+<letra>, Shift+<tecla>, um caractere\n";
     return commandsText(form);
 }
@@ -358,6 +513,8 @@ void ConsoleAgent::runCommand(Form& form, const Words& w) {
     try {
         (this->*cmd->run)(form, w);
     } catch (const Misfit&) {
+        throw;
+    } catch (const UserLeft&) {
         throw;
     } catch (const LineFailure&) {
         throw;
@@ -390,6 +547,13 @@ void ConsoleAgent::pick(Form& form, const Words& w) {
     const int row = rowNumber(w[2]);
     needRow(form, w[1], row);
     user::pick(form, w[1], row);
+    stale_ = true;
+}
+
+void ConsoleAgent::dblclick(Form& form, const Words& w) {
+    const int row = rowNumber(w[2]);
+    needRow(form, w[1], row);
+    user::doubleClick(form, w[1], row);
     stale_ = true;
 }
 
@@ -454,6 +618,9 @@ int runConsole(std::istream& in, std::ostream& out, const std::function<void()>&
     ConsoleAgent agent(in, out);
     try {
         job();
+        return 0;
+    } catch (const UserLeft& e) {
+        out << e.what() << "\n";
         return 0;
     } catch (const AgentFailure& e) {
         out << "roteiro: " << e.what() << "\n";

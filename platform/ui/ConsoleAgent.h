@@ -8,6 +8,7 @@
 //   type <name-or-caption> <text>    focus a control and type its new text
 //   pick <grid> <row>                select a grid row (rows as printed: 1 = the first, group and
 //                                    detail rows counted)
+//   dblclick <grid> <row>            pick a row and double-click it (a list opens the row)
 //   check <grid> <row> <column>      tick or untick a check-box cell (column by caption or field)
 //   button <grid> <row> <column>     click the ellipsis button of a cell
 //   cell <grid> <row> <column> <text>  type into a cell and leave it
@@ -26,6 +27,10 @@
 //
 // A form is printed in full when it comes up or another tab shows; after a command only the controls
 // that changed are printed again. At a terminal lines are cut to its width.
+//
+// At a terminal Ctrl-C leaves the session (a UserLeft): at once, with a word, when nothing is pending;
+// when a screen has changes not yet saved (a dataset in edit or insert) it asks first, and a second
+// Ctrl-C leaves while any other line goes on with the screen.
 //
 // A line that does not fit what is on the screen, or naming nothing there: from a script it ends the
 // run with an AgentFailure that names the line; at a terminal the console says why, lists what the
@@ -86,10 +91,13 @@ private:
     // The next command line as words; AgentFailure at the end of the input, naming what waits.
     Words next(const std::string& waiting, const std::string& prompt);
     void runCommand(Form& form, const Words& w);
+    // Ctrl-C while a line was awaited: asks or leaves (UserLeft).
+    void interrupted();
 
     void press(Form& form, const Words& w);
     void type(Form& form, const Words& w);
     void pick(Form& form, const Words& w);
+    void dblclick(Form& form, const Words& w);
     void check(Form& form, const Words& w);
     void cellButton(Form& form, const Words& w);
     void cell(Form& form, const Words& w);
@@ -113,6 +121,9 @@ private:
     const Form* printed_ = nullptr;  // the form last printed, and how it looked
     console::Screen screen_;
     bool stale_ = true;              // a command ran since: the next turn prints what changed
+    Form* turn_ = nullptr;           // the form whose turn it is
+    bool askedToLeave_ = false;      // Ctrl-C was pressed on unsaved changes and asked about
+    bool handlesInterrupt_ = false;  // this agent took SIGINT over (a terminal)
 };
 
 // Runs a job under a console agent: 0 when it ran, 1 when it raised an error (printed as "erro: ..."),

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/ui/Actions.h"
+#include "platform/ui/Captions.h"
 #include "platform/ui/ConsoleGrid.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
@@ -12,9 +13,13 @@ namespace ui::console {
 
 namespace {
 
-std::string controlLine(const Control& c, std::size_t depth) {
+std::string controlLine(const Control& c, std::size_t depth, const CaptionIndex& captions) {
     std::string line(depth * 2, ' ');
-    line += c.Kind() + " " + c.Name();
+    // A field is named as its label names it, with the name the commands take too beside it.
+    if (const std::string shown = captions.of(c); !shown.empty() && !c.Name().empty())
+        line += c.Kind() + " " + shown + " [" + c.Name() + "]";
+    else
+        line += c.Kind() + " " + c.Name();
     const std::string caption = c.PlainCaption();
     const std::string value = c.ValueText();
     if (!c.Editable() && !caption.empty()) line += " \"" + caption + "\"";
@@ -121,13 +126,14 @@ Screen screenOf(Form& form, int width, const Control* wholeGrid) {
     const std::size_t w = width > 0 ? std::size_t(width) : 0;
     s.title = fitted("=== " + form.ClassName() + " \"" + form.Caption() + "\" ===", w);
     std::map<std::string, int> seen;
+    const CaptionIndex captions(form);
     std::function<void(const Control&, std::size_t)> walk = [&](const Control& parent, std::size_t depth) {
         for (Control* c : parent.Controls()) {
             if (!c->Showing()) continue;
             Block b;
             // Names are unique on a form; a nameless control is told apart by its place.
             b.key = c->Name().empty() ? "#" + std::to_string(seen[""]++) : c->Name();
-            b.lines.push_back(fitted(controlLine(*c, depth), w));
+            b.lines.push_back(fitted(controlLine(*c, depth, captions), w));
             if (auto* pages = dynamic_cast<const PageControl*>(c)) {
                 for (auto& l : tabsLines(*pages, depth, w)) b.lines.push_back(std::move(l));
                 if (const TabSheet* t = pages->ActivePage()) s.pages.push_back(t->Name());

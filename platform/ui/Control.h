@@ -80,6 +80,8 @@ public:
     Font Font_;
     std::string Hint;
     bool ShowHint = false;
+    // The caption the screens show for a control no label points at (Captions.h).
+    std::string LabelCaption;
     int Left = 0, Top = 0, Width = 0, Height = 0;
     ui::PopupMenu* PopupMenu = nullptr;
 

@@ -1,11 +1,14 @@
 #include "platform/ui/DBControls.h"
 
+#include <cctype>
 #include <optional>
 #include <type_traits>
 
 #include "platform/data/EditMask.h"
 #include "platform/data/FormatFloat.h"
+#include "platform/data/Errors.h"
 #include "platform/data/FormatSettings.h"
+#include "platform/ui/Captions.h"
 #include "platform/ui/ExtControls.h"
 #include "platform/ui/MaskCheck.h"
 
@@ -26,6 +29,44 @@ std::optional<double> timeTyped(const Base& edit, const std::string& text) {
     }
     (void)edit, (void)text;
     return std::nullopt;
+}
+
+// A number as a person types it in pt-BR, with thousand separators ("2.941,20"), as the field reads
+// it ("2941,20"); any other text as it is.
+std::string withoutThousands(const std::string& text) {
+    const data::FormatSettings& fs = data::AppFormatSettings();
+    const std::size_t comma = text.find(fs.DecimalSeparator);
+    const std::string whole = text.substr(0, comma);
+    std::size_t start = whole.find_first_not_of(" +-");
+    if (start == std::string::npos || whole.find(fs.ThousandSeparator) == std::string::npos) return text;
+    // Groups of three digits after the first group of one to three.
+    std::string digits;
+    std::size_t group = 0;
+    bool first = true;
+    for (std::size_t i = start; i <= whole.size(); ++i) {
+        if (i == whole.size() || whole[i] == fs.ThousandSeparator) {
+            if (first ? group < 1 || group > 3 : group != 3) return text;
+            first = false;
+            group = 0;
+            continue;
+        }
+        if (!std::isdigit(static_cast<unsigned char>(whole[i]))) return text;
+        digits += whole[i];
+        ++group;
+    }
+    return whole.substr(0, start) + digits + (comma == std::string::npos ? "" : text.substr(comma));
+}
+
+// A conversion refused by the field, in the words of the screen: the field named by the caption the
+// person sees, not by its column.
+data::ConversionError refusal(const data::ConversionError& e, const Control& c, const data::Field& f) {
+    std::string text = e.what();
+    std::string caption = captionOf(c);
+    if (caption.empty()) caption = f.GetDisplayLabel();
+    const std::string column = "para o campo '" + f.FieldName() + "'";
+    if (const auto at = text.find(column); at != std::string::npos)
+        text.replace(at, column.size(), "para o campo '" + caption + "'");
+    return data::ConversionError(text);
 }
 
 }  // namespace
@@ -109,6 +150,29 @@ template <class Base>
 void DataEdit<Base>::TypeText(const std::string& text) {
     const std::string mask = ActiveMask();
     Base::TypeText(mask.empty() || text.empty() ? text : maskTyped(mask, text));
+    // A text the field cannot hold is refused here, on this field, rather than when the focus moves
+    // on (where it would stop whatever the person did next): the field keeps its value and the edit
+    // shows it again.
+    data::Field* f = Field();
+    if (!f || !this->Modified || !mask.empty() || f->OnSetText) return;
+    try {
+        if (timeTyped(*this, this->Text())) return;
+    } catch (const Error&) {
+        refresh();
+        throw;
+    }
+    if (!data::IsNumericType(f->DataType()) && !data::IsDateType(f->DataType())) return;
+    try {
+        (void)f->Coerce(data::Variant(typedValue(*f, this->Text())));
+    } catch (const data::ConversionError& e) {
+        refresh();
+        throw refusal(e, *this, *f);
+    }
+}
+
+template <class Base>
+std::string DataEdit<Base>::typedValue(const data::Field& f, const std::string& text) const {
+    return data::IsNumericType(f.DataType()) ? withoutThousands(text) : text;
 }
 
 template <class Base>
@@ -130,8 +194,11 @@ void DataEdit<Base>::UpdateRecord() {
             if (*hora < 0) f->Clear();
             else f->SetAsDateTime(data::DateTime{*hora});
         } else {
-            f->SetText(text);
+            f->SetText(typedValue(*f, text));
         }
+    } catch (const data::ConversionError& e) {
+        writing_ = false;
+        throw refusal(e, *this, *f);
     } catch (...) {
         writing_ = false;
         throw;

@@ -48,6 +48,8 @@ protected:
     bool BeginUserEdit() override;
     // The field's text as shown now (display text, or edit text while focused).
     std::string fieldText(bool editing) const;
+    // What the field is given for a typed text: a number without its thousand separators.
+    std::string typedValue(const data::Field& f, const std::string& text) const;
     void refresh();
 
 private:

@@ -67,7 +67,7 @@ std::string DBCtrlGrid::PanelText(int panel, const Control& control) const {
     data::DataSet* ds = link_.GetDataSet();
     if (r == ds->RecNo()) return control.Text();  // the live controls, with what is being typed
     RowKeeper keep(*ds);
-    ds->SetRecNo(r);
+    keep.go(r);
     data::Field* f = aware->Field();
     return f ? f->DisplayText() : "";
 }
@@ -79,7 +79,7 @@ void DBCtrlGrid::Paint() {
     for (int p = 0; p < PanelCount(); ++p) {
         const int r = PanelRecNo(p);
         if (r == 0) break;
-        ds->SetRecNo(r);
+        keep.go(r);
         OnPaintPanel(*this, p);
     }
 }

@@ -18,7 +18,7 @@ int DBGrid::RowCount() const {
     data::DataSet* ds = DataSet();
     if (!ds || !ds->Active()) return 0;
     // A row being appended is the grid's last row before it is posted.
-    return std::max(ds->RecordCount(), ds->State() == data::DataSetState::Insert ? ds->RecNo() : 0);
+    return ds->RecordCount() + (ds->State() == data::DataSetState::Insert ? 1 : 0);
 }
 
 data::Field* DBGrid::fieldOf(int column) const {
@@ -38,7 +38,7 @@ std::string DBGrid::CellText(int row, int column) const {
     // The current row is read where it is: moving, even onto itself, would post a row in edit.
     if (ds->RecNo() == row) return text();
     Keep keep(*ds);
-    ds->SetRecNo(row);
+    keep.go(row);
     return text();
 }
 
@@ -60,7 +60,7 @@ std::string DBGrid::summary(const FooterSummary& s, data::DataSet* ds, const std
         Keep keep(*ds);
         data::Field* f = ds->FindField(s.FieldName);
         for (int r : rows) {
-            if (ds->RecNo() != r) ds->SetRecNo(r);
+            keep.go(r);
             if (s.Kind == SummaryKind::Count) {
                 ++count;
                 continue;
@@ -91,7 +91,7 @@ void DBGrid::Paint() {
     const int focused = FocusedRow();
     Keep keep(*ds);
     for (int r = 1; r <= RowCount(); ++r) {
-        if (ds->RecNo() != r) ds->SetRecNo(r);
+        keep.go(r);
         std::vector<CellDraw> row(Columns.size());
         for (size_t c = 0; c < Columns.size(); ++c) {
             if (!Columns[c].Visible) continue;
@@ -118,7 +118,7 @@ void DBGrid::Paint() {
             Keep detailKeep(*dds);
             const int detailFocused = dds->RecNo();
             for (int d : rows) {
-                if (dds->RecNo() != d) dds->SetRecNo(d);
+                detailKeep.go(d);
                 std::vector<CellDraw> row(lv.Columns.size());
                 for (size_t c = 0; c < lv.Columns.size(); ++c) {
                     CellDraw& cell = row[c];
@@ -174,7 +174,7 @@ bool DBGrid::CellHasButton(int row, int column) const {
     if (!ds || row < 1 || row > RowCount()) throw Error("linha " + std::to_string(row) + " fora dos limites em " + Name());
     if (!col.ButtonShown) return true;
     Keep keep(*ds);
-    ds->SetRecNo(row);
+    keep.go(row);
     return col.ButtonShown(*ds);
 }
 
@@ -270,14 +270,14 @@ std::vector<int> DBGrid::DetailRows(int levelIndex, int row) const {
     std::vector<data::Variant> keys;
     {
         Keep keep(*master);
-        master->SetRecNo(row);
+        keep.go(row);
         for (auto& n : mk) keys.push_back(master->FieldByName(n).Value());
     }
     std::vector<data::Field*> fields;
     for (auto& n : dk) fields.push_back(&detail->FieldByName(n));
     Keep keep(*detail);
     for (int r = 1; r <= detail->RecordCount(); ++r) {
-        detail->SetRecNo(r);
+        keep.go(r);
         bool match = true;
         for (size_t k = 0; k < keys.size() && match; ++k)
             match = !keys[k].IsNull() && data::CompareVariants(fields[k]->Value(), keys[k]) == 0;
@@ -357,7 +357,7 @@ std::string DBGrid::ViewCellText(const ViewRow& v, int column) const {
     if (!ds || !ds->Active() || v.Row < 1 || v.Row > ds->RecordCount() || column < 0 || column >= int(lv.Columns.size()))
         throw Error("célula fora dos limites no nível " + lv.Name + " de " + Name());
     Keep keep(*ds);
-    ds->SetRecNo(v.Row);
+    keep.go(v.Row);
     data::Field* f = ds->FindField(lv.Columns[size_t(column)].FieldName);
     return f ? f->DisplayText() : "";
 }

@@ -31,7 +31,7 @@ std::vector<DBGrid::ShownRow> DBGrid::shownRows() const {
     {
         RowKeeper keep(*ds);
         for (int r = 1; r <= count; ++r) {
-            if (ds->RecNo() != r) ds->SetRecNo(r);
+            keep.go(r);
             if (!Filter.Passes(*this, *ds)) continue;
             ShownRow s{r, {}};
             std::vector<data::Variant> k;

@@ -72,4 +72,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The person left the session (Ctrl-C at the console): it ends the run as the end of the input does,
+// and is no fault of the script.
+class UserLeft : public AgentFailure {
+public:
+    using AgentFailure::AgentFailure;
+};
+
 }  // namespace ui

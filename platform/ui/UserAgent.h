@@ -78,6 +78,10 @@ UserAgent& agent();
 void setAgent(UserAgent* a);
 UserAgent* installedAgent();
 
+// A text's line breaks as the agents print them: "\r\n", "\r" and "\n" each one "\n" (the screens'
+// texts break lines with any of them).
+std::string plainLines(const std::string& text);
+
 // Words for dialogs in texts: "Erro", "Sim", ...
 std::string kindName(DialogKind k);
 std::string buttonName(int modalResult);

@@ -195,8 +195,10 @@ const std::string& pageScript() {
   document.addEventListener('click', (ev) => {
     const el = ev.target.closest('[data-acao]');
     if (!el || !telas.contains(el) || el.disabled || terminou) return;
-    const comando = el.dataset.acao;
+    let comando = el.dataset.acao;
     if (comando === 'type' || comando === 'cell') return;
+    // The second click of a double click on a row opens it, as a double click does on the screen.
+    if (comando === 'pick' && ev.detail >= 2) comando = 'dblclick';
     ev.preventDefault();
     const acao = { comando };
     if (el.dataset.alvo) acao.alvo = el.dataset.alvo;

@@ -96,6 +96,10 @@ struct BrowserAgent::State {
     std::set<std::string> pages;
     bool pageSeen = false;
     Clock::time_point lastClose{};
+    // The forms as last drawn. A box raised while the forms are drawn (a screen's handler run by a
+    // view) shows over them as they were, once, instead of drawing them again inside the drawing.
+    bool drawing = false;
+    std::string lastForms;
 
     bool allowed(const httplib::Request& req) const {
         const std::string p = std::to_string(port);
@@ -234,7 +238,7 @@ struct BrowserAgent::State {
 namespace {
 
 // Every form on the screen, the one whose turn it is active and the others inert under it.
-std::string formsHtml(const ui::Form* active) {
+std::string drawForms(const ui::Form* active) {
     std::vector<ui::Form*> forms = ui::application().VisibleForms();
     if (active && std::find(forms.begin(), forms.end(), active) == forms.end()) forms.push_back(const_cast<ui::Form*>(active));
     // The active form on top, the others in the order they were shown.
@@ -247,6 +251,19 @@ std::string formsHtml(const ui::Form* active) {
         out += i == 0 ? html : "<dialog class=\"janela\">" + html + "</dialog>";
     }
     return out;
+}
+
+std::string formsHtml(BrowserAgent::State& s, const ui::Form* active) {
+    if (s.drawing) return s.lastForms;
+    s.drawing = true;
+    try {
+        s.lastForms = drawForms(active);
+    } catch (...) {
+        s.drawing = false;
+        throw;
+    }
+    s.drawing = false;
+    return s.lastForms;
 }
 
 void runAction(ui::Form& form, const Action& a) {
@@ -285,6 +302,9 @@ void runAction(ui::Form& form, const Action& a) {
     } else if (verb == "pick") {
         needTarget();
         ui::user::pick(form, target, rowOf());
+    } else if (verb == "dblclick") {
+        needTarget();
+        ui::user::doubleClick(form, target, rowOf());
     } else if (verb == "check") {
         needTarget();
         ui::user::check(form, target, rowOf(), a.text("coluna"));
@@ -353,7 +373,7 @@ std::string BrowserAgent::url() const { return "http://127.0.0.1:" + std::to_str
 
 bool BrowserAgent::modalTurn(ui::Form& form) {
     State& s = *state_;
-    auto show = [&] { return s.publish(formsHtml(&form)); };
+    auto show = [&] { return s.publish(formsHtml(s, &form)); };
     long shown = show();
     while (true) {
         const Action a = s.take("a tela " + form.ClassName(), shown, show);
@@ -375,7 +395,7 @@ namespace {
 // A dialog's answer loop: `answer` returns the reply or raises AgentFailure with why it does not fit.
 template <class Answer>
 auto dialogLoop(BrowserAgent::State& s, const std::string& waiting, const std::string& dialog, Answer answer) {
-    auto show = [&] { return s.publish(formsHtml(nullptr) + dialog); };
+    auto show = [&] { return s.publish(formsHtml(s, nullptr) + dialog); };
     long shown = show();
     while (true) {
         const Action a = s.take(waiting, shown, show);

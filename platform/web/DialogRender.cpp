@@ -31,7 +31,7 @@ std::string answerButtons() {
 
 std::string messageHtml(const ui::MessageRequest& r) {
     std::string out = head("mensagem", kindClass(r.kind), r.caption.empty() ? ui::kindName(r.kind) : r.caption);
-    out += "<div class=\"texto\">" + escaped(r.text) + "</div><footer>";
+    out += "<div class=\"texto\">" + escaped(ui::plainLines(r.text)) + "</div><footer>";
     for (int b : r.buttons)
         out += "<button type=\"button\" class=\"botao\"" + attr("data-acao", "answer") + attr("data-valor", ui::buttonName(b)) +
                (b == r.defaultButton ? " autofocus" : "") + ">" + escaped(ui::buttonName(b)) + "</button>";

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ui/Actions.h"
+#include "platform/ui/Captions.h"
 #include "platform/ui/DBLookupComboBox.h"
 #include "platform/ui/ExtControls.h"
 #include "platform/ui/MaskEdit.h"
@@ -69,7 +70,11 @@ std::string common(const ui::Control& c, const std::string& cls, const ui::Font&
     const std::string css = boxCss(c) + lookCss(c, inherited) + extraCss;
     if (!css.empty()) a += attr("data-css", css);
     if (placed(c)) a += attr("data-left", std::to_string(c.Left)) + attr("data-top", std::to_string(c.Top));
+    // A field carries the caption the console names it by; without a hint it shows on pointing at it.
+    const std::string caption = c.Editable() ? ui::captionOf(c) : "";
+    if (!caption.empty()) a += attr("aria-label", caption);
     if (!c.Hint.empty()) a += attr("title", c.Hint);
+    else if (!caption.empty()) a += attr("title", caption);
     if (c.Focused()) a += " data-foco";
     return a;
 }

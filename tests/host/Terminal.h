@@ -57,6 +57,8 @@ public:
             if (left.count() <= 0 || !readSome(int(left.count()))) return false;
         }
     }
+    // Ctrl-C as typed: the terminal sends the interrupt to the host.
+    void interrupt() { (void)!write(master_, "\x03", 1); }
     void type(const std::string& line) {
         const std::string l = line + "\n";
         (void)!write(master_, l.data(), l.size());

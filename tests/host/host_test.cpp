@@ -118,6 +118,12 @@ TEST(Host, PrintJobReachesTheLayoutExport) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(has(r.output, "X" + std::string(17, ' ') + "7701")) << "the stored number at 3/130: " << r.output;
     EXPECT_TRUE(std::filesystem::exists(f.file("d.pdf")));
+
+    // A key that names no invoice is said so, and the job fails.
+    r = runHost("--db " + f.file("p.db") + " print imprime_nota_entrada_quelmar 7701");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(has(r.output, "não há nota de entrada com a chave 7701 (SEQUENCIAL_NOTA_ENTRADA)")) << r.output;
+    EXPECT_FALSE(has(r.output, "impress")) << r.output;
 }
 
 TEST(Host, ExitCodes) {
@@ -422,6 +428,19 @@ TEST(HostConsole, APersonAtATerminalIsToldWhatFitsAndTheSessionGoesOn) {
     EXPECT_EQ(t.exitCode(), 0) << t.output();
     const std::string console = t.output().substr(t.output().find("sessão entregue ao módulo."));
     for (const std::string& l : linesOf(console)) EXPECT_LE(columnsOf(l), 80u) << l;
+}
+
+TEST(HostConsole, AValueThatDoesNotFitIsRefusedOnItsFieldAndTheNextCommandRuns) {
+    Folder f;
+    HostRun r = runScript(f.pasta.caminho, "abc",
+                          "press B_Novo\ntype edtValorTotal abc\nclose\ntype edtNotaEntrada 5001\n");
+    EXPECT_EQ(count(r.output, "não é um valor numérico válido"), 1u) << r.output;
+    EXPECT_TRUE(has(r.output, "'abc' não é um valor numérico válido para o campo '")) << r.output;
+    const std::size_t typed = r.output.find("> type edtNotaEntrada 5001");
+    ASSERT_NE(typed, std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\"5001\"", typed), std::string::npos) << r.output;
+    // The script ends with the header waiting, not on a line refused.
+    EXPECT_TRUE(has(r.output, "roteiro: o roteiro terminou com a tela TF_Nota_Entrada_Detalhe_Novo")) << r.output;
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "platform/data/DataSource.h"
+#include "platform/data/MemTable.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/web/BrowserAgent.h"
 #include "tests/platform/ui/TestForm.h"
@@ -163,6 +166,40 @@ TEST_F(BrowserPage, AMessageBoxIsAModalDialogThatTakesOnlyItsOwnButtons) {
     act({{"comando", "answer"}, {"valor", "Não"}, {"versao", view["versao"]}});
     job.join();
     EXPECT_EQ(answer, ui::mrNo);
+}
+
+TEST_F(BrowserPage, ABoxRaisedWhileThePageIsDrawnIsShownOnceOverThePageAsItWas) {
+    // A grid whose drawing raises a box every time it runs (a screen refusing a row as it is read).
+    uitest::TestForm* form = ui::createForm<uitest::TestForm>(&ui::application());
+    data::MemTable table{"Q_Linhas"};
+    table.AddFieldDef("NOME", data::FieldType::String, 20);
+    table.CreateDataSet();
+    table.Append();
+    table.FieldByName("NOME").SetAsString("primeira");
+    table.Post();
+    data::DataSource ds{"DS_Linhas", &table};
+    auto* grid = ui::make<ui::DBGrid>(form, "grdLinhas", form->tabGeral);
+    grid->SetDataSource(&ds);
+    grid->Columns = {{"Nome", "NOME"}};
+    int boxes = 0;
+    grid->OnCustomDrawCell = [&](ui::DBGrid&, ui::CellDraw&) {
+        ++boxes;
+        ui::MessageDlg("Informe o Fornecedor!", ui::mtWarning, {ui::mbOK});
+    };
+    int result = -1;
+    run([&] { result = form->ShowModal(); });
+    json view = shown();
+    ASSERT_NE(view.value("html", "").find("Informe o Fornecedor!"), std::string::npos) << view.dump();
+    view = act({{"comando", "answer"}, {"valor", "OK"}, {"versao", view["versao"]}});
+    EXPECT_EQ(boxes, 1);
+    const HtmlDoc d(view["html"].get<std::string>());
+    EXPECT_EQ(d.count("//dialog[@data-dialogo='mensagem']"), 0u);
+    EXPECT_EQ(d.count("//*[@data-nome='grdLinhas']//tbody/tr"), 1u);
+    EXPECT_NE(view["html"].get<std::string>().find("primeira"), std::string::npos);
+    act({{"comando", "press"}, {"alvo", "B_Cancela"}, {"versao", view["versao"]}});
+    job.join();
+    EXPECT_EQ(result, ui::mrCancel);
+    form->Free();
 }
 
 TEST_F(BrowserPage, ClosingTheLastPageEndsTheJobAsTheEndOfInputDoes) {

@@ -93,6 +93,21 @@ TEST_F(BrowserRender, HiddenControlsAreNotShownAndDisabledReadOnlyAndFocusedOnes
     form->Hide();
 }
 
+TEST_F(BrowserRender, AFieldCarriesTheCaptionTheConsoleNamesItBy) {
+    auto* quantidade = ui::make<ui::Edit>(form, "DBEdit13", form);
+    auto* label = ui::make<ui::Label>(form, "Label13", form);
+    label->SetCaption("&Quantidade:");
+    label->FocusControl = quantidade;
+    auto* total = ui::make<ui::Edit>(form, "DBEdit14", form);
+    total->LabelCaption = "Valor Total";
+    total->Hint = "Soma dos itens";
+    const HtmlDoc d(html());
+    EXPECT_EQ(d.attribute("//input[@data-nome='DBEdit13']", "aria-label"), "Quantidade");
+    EXPECT_EQ(d.attribute("//input[@data-nome='DBEdit13']", "title"), "Quantidade");
+    EXPECT_EQ(d.attribute("//input[@data-nome='DBEdit14']", "aria-label"), "Valor Total");
+    EXPECT_EQ(d.attribute("//input[@data-nome='DBEdit14']", "title"), "Soma dos itens");
+}
+
 TEST_F(BrowserRender, TextsFromTheDataAreTextNeverMarkup) {
     auto* label = ui::make<ui::Label>(form, "L_Fornecedor", form);
     label->SetCaption(kScript);
@@ -308,6 +323,11 @@ TEST(BrowserDialog, AMessageBoxOffersItsButtonsAndItsTextAsText) {
     const HtmlDoc comPadrao(web::messageHtml(r));
     EXPECT_EQ(comPadrao.count("//button[@autofocus]"), 1u);
     EXPECT_EQ(comPadrao.attribute("//button[@autofocus]", "data-valor"), "Não");
+}
+
+TEST(BrowserDialog, EachLineBreakOfABoxTextIsANewLine) {
+    const HtmlDoc d(web::messageHtml({ui::mtWarning, "", "Quantidade zero!\rVerifique.\r\nItem 1.\nItem 2.", {ui::mrOk}}));
+    EXPECT_EQ(d.text("//dialog/*[@class='texto']"), "Quantidade zero!\nVerifique.\nItem 1.\nItem 2.");
 }
 
 TEST(BrowserDialog, APasswordInputNeverShowsItsDefault) {
