@@ -5,12 +5,14 @@
 
 #include "edoc/cte/ValidacaoCTe.h"
 #include "edoc/manager/U_eDoc.h"
+#include "edoc/nfe/LeituraEnvio.h"
 #include "edoc/server/Endpoints.h"
 #include "edoc/server/RetornoManager.h"
 #include "edoc/server/VigenciaNotaTecnica.h"
 #include "edoc/tx2/EscritorTX2.h"
 #include "platform/data/DbValues.h"
 #include "platform/db/Session.h"
+#include "platform/net/HttpError.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA_ClausulaIn.h"
@@ -158,33 +160,13 @@ void TF_eDoc::enviarCTe(data::Query& Q_CTes) {
 
 namespace {
 
-// The reply of one CT-e as the send reads it: the line's fields (or, asked so, the key consult), and in
-// a contingency mode the server's registration taken as processing.
+// The reply of one CT-e as the send reads it: the NF-e reading of the manager (its texts, the
+// contingency registration taken as processing) over the CT-e's line fields and key consult.
 TRetornoManager interpretarRetornoCTe(TF_eDoc& f, double id_cte, const std::string& chave, bool consultarPorChave,
                                       const std::string& modo, const std::string& linhaRetorno) {
-    TRetornoManager r;
-    try {
-        if (consultarPorChave)
-            r = f.consultarCTe(chave, id_cte);
-        else
-            r = server::lerRetornoManager(linhaRetorno, id_cte,
-                                          leituraCTe(f.cliente().delimitador(), "cte.consulta.lote"));
-        r.id_documento = id_cte;
-        r.descricaoFormaEmissao = modo;
-        const std::string linha = maiusculas(linhaRetorno);
-        if (modo == "FS-DA" && contem(linha, "REGISTRADA") && contem(linha, "999")) {
-            r.codigoRetorno = "999";
-            r.situacao = "P";
-            r.descricaoSituacao = "Processamento";
-            r.descricaoRetorno = "CTe emitido em Contingência " + modo;
-        }
-    } catch (const ui::AgentFailure&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw server::ErroManager(std::string("Atenção! O Manager eDoc encontrou problemas com este CTe! Verifique! \r") +
-                                  e.what());
-    }
-    return r;
+    return lerRetornoEnvio(id_cte, consultarPorChave, modo, linhaRetorno,
+                           leituraCTe(f.cliente().delimitador(), "cte.consulta.lote"),
+                           [&] { return f.consultarCTe(chave, id_cte); });
 }
 
 }  // namespace
@@ -445,11 +427,22 @@ void TF_eDoc::resolverCTe(int id_cte, const std::string& chave, TRetornoManager&
         if (s == "P" || s.empty() || s == "REGISTRADA" || s == "ENVIADA" || s == "REJEITADA") {
             exibirLog("Setando parâmetros ...", corLogPreto);
             exibirLog("Resolvendo CTe...", corLogPreto);
-            // A request that never reached the server leaves the CT-e in processing, for a later resolve.
-            const std::string resposta = cliente().chamar(server::endpoint("cte.resolve"), {{"chaveNota", chave}});
+            std::string resposta;
             try {
+                resposta = cliente().chamar(server::endpoint("cte.resolve"), {{"chaveNota", chave}});
                 if (verificarSefazParalisada(resposta)) ui::Abort();
                 server::validaException(resposta, cliente().delimitador());
+            } catch (const net::TimeoutError&) {
+                // The request may have left and the server may be resolving the CT-e now: it stays in
+                // processing, for a later resolve to find out.
+                throw;
+            } catch (const net::ConnectError&) {
+                // The request never reached the server: back to typing, with no server to discard at.
+                setarSituacaoCTeDigitacao(id_cte);
+                throw;
+            } catch (const net::TlsError&) {
+                setarSituacaoCTeDigitacao(id_cte);
+                throw;
             } catch (const ui::AgentFailure&) {
                 throw;
             } catch (const std::exception& e) {

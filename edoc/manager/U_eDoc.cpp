@@ -164,8 +164,8 @@ TF_eDoc::TF_eDoc(ui::Component* owner) : TF_Single_Form5(owner, "TF_eDoc") {
         " DECODE(N.TIPO_DOCUMENTO, 1, 'Saída', 'Entrada') TIPO,"
         " SUBSTR(KORVA_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) SITUACAO_NOTA,"
         " KORVA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO) MODO,"
-        " N.PROTOCOLO || ' - ' || TO_CHAR(N.DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS') PROTOCOLO,"
-        " N.PROTOCOLO_CANCELAMENTO || ' - ' || TO_CHAR(N.DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS')"
+        " N.NUMERO_PROTOCOLO || ' - ' || TO_CHAR(N.DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS') PROTOCOLO,"
+        " N.NUMERO_PROTOCOLO_CANCELAMENTO || ' - ' || TO_CHAR(N.DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS')"
         " PROTOCOLO_CANCELAMENTO,"
         " KORVA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA(N.SEQUENCIAL_NOTA) LINHA_DIGITAVEL"
         " FROM KORVA_NFE.NOTA_FISCAL N, KORVA_NFE.VW_NFE2 V"
@@ -344,7 +344,7 @@ TF_eDoc::TF_eDoc(ui::Component* owner) : TF_Single_Form5(owner, "TF_eDoc") {
     btnComprovante = botao(Panel1, "btnComprovante", "Comprovantes");
     btnEncerra = botao(Panel1, "btnEncerra", "Encerra");
     BtnMonitoramento = botao(Panel1, "BtnMonitoramento", "Monitoramento");
-    btnTermoCompromisso = botao(Panel1, "btnTermoCompromisso", "Termo de Compromisso");
+    btnTermoCompromisso = botao(Panel1, "btnTermoCompromisso", "Termo Compromisso");
     btnContingencia = botao(Panel1, "btnContingencia", "EPEC");
     btnContingencia->Hint = "Visualizar e Transmitir Documentos EPEC não Autorizados";
     btnContingencia->OnClick = [this](ui::Component* s) { btnContingenciaClick(s); };
@@ -589,9 +589,8 @@ ui::DBGrid* TF_eDoc::gridAtiva() const {
 void TF_eDoc::exibirLog(const std::string& texto, ui::Color cor) {
     RichProgresso->AddLine(texto, cor, cor != ui::clBlack);
     if (Visible() && RichProgresso->CanFocus()) RichProgresso->SetFocus();
-    // Companies of country 5860 also get a box, for errors only: progress and success lines are no
-    // error to report.
-    if (!texto.empty() && cor == corLogVermelho) {
+    // Companies of country 5860 also get every line that says something in a box.
+    if (!texto.empty()) {
         const db::Value pais =
             db::database("Data_Base").scalar("SELECT MAX(CODIGO_PAIS_EMPRESA) FROM KORVA.CONFIG_KORVA");
         if (!pais.isNull() && pais.asInt() == 5860)

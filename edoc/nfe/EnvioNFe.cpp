@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "edoc/manager/U_eDoc.h"
+#include "edoc/nfe/LeituraEnvio.h"
 #include "edoc/nfe/PassosNFe.h"
 #include "edoc/server/Endpoints.h"
 #include "edoc/server/RetornoManager.h"
@@ -12,6 +13,7 @@
 #include "edoc/tx2/EscritorTX2.h"
 #include "platform/data/DbValues.h"
 #include "platform/db/Session.h"
+#include "platform/net/HttpError.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 
@@ -262,6 +264,16 @@ TRetornoManager TF_eDoc::enviarNFe(const std::string& id_nota, const std::string
 TRetornoManager TF_eDoc::interpretarRetornoEnvio(double id_nota, const std::string& chave_acesso,
                                                  bool consultarPorChave, const std::string& descricaoFormaEmissao,
                                                  const std::string& linhaRetorno) {
+    const server::LeituraRetorno leitura(cliente().delimitador(),
+                                         server::camposDaConsulta(server::endpoint("nfe.consulta.lote")));
+    return lerRetornoEnvio(id_nota, consultarPorChave, descricaoFormaEmissao, linhaRetorno, leitura,
+                           [&] { return consultarNFe(chave_acesso, id_nota); });
+}
+
+TRetornoManager lerRetornoEnvio(double id_nota, bool consultarPorChave,
+                                const std::string& descricaoFormaEmissao, const std::string& linhaRetorno,
+                                const server::LeituraRetorno& leitura,
+                                const std::function<TRetornoManager()>& consultaPorChave) {
     TRetornoManager r;
     r.id_documento = id_nota;
     try {
@@ -278,13 +290,10 @@ TRetornoManager TF_eDoc::interpretarRetornoEnvio(double id_nota, const std::stri
             contingencia = contem(linha, "EPEC") && contem(linha, "124") &&
                            (contem(linha, "RECEBIDO") || contem(linha, "ENVIAD"));
         TRetornoManager lido;
-        if (consultarPorChave) {
-            lido = consultarNFe(chave_acesso, id_nota);
-        } else {
-            server::LeituraRetorno leitura(cliente().delimitador(),
-                                           server::camposDaConsulta(server::endpoint("nfe.consulta.lote")));
+        if (consultarPorChave)
+            lido = consultaPorChave();
+        else
             lido = server::lerRetornoManager(linhaRetorno, id_nota, leitura);
-        }
         r.protocolo = lido.protocolo;
         r.chaveAcesso = lido.chaveAcesso;
         r.digitoChaveAcesso = lido.digitoChaveAcesso;
@@ -300,8 +309,10 @@ TRetornoManager TF_eDoc::interpretarRetornoEnvio(double id_nota, const std::stri
         r.serie_documento = lido.serie_documento;
         r.numero_documento = lido.numero_documento;
         r.xmlDestinatario = lido.xmlDestinatario;
-        // The reply's EPEC reading travels with the record: the resend of an EPEC note depends on it.
-        r.EPEC = lido.EPEC;
+        // A send's reply line leaves the EPEC reading behind: the notes the batch just registered in
+        // EPEC stay as they are. The resolve's consult keeps it, so that an EPEC note met while
+        // resolving is discarded and sent again on its own.
+        if (consultarPorChave) r.EPEC = lido.EPEC;
         if (lido.EPEC && apara(r.codigoRetorno) == "468")
             r.descricaoRetorno += std::string("\r") +
                                   "Por Favor Aguarde o Compartilhamento do Evento EPEC pela Sefaz Nacional e Realize a "
@@ -378,7 +389,7 @@ void TF_eDoc::setarSituacaoNFeProcessamento(double id) {
 void TF_eDoc::setarSituacaoNFeAutorizada(const TRetornoManager& R) {
     if (R.situacao != "A") return;
     bloco("BEGIN\n  UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A',"
-          " DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'), PROTOCOLO = :PROTOCOLO"
+          " DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'), NUMERO_PROTOCOLO = :PROTOCOLO"
           " WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;\n  COMMIT;\nEND;",
           {{"DATA_AUTORIZACAO", R.dataAutorizacao}, {"PROTOCOLO", R.protocolo}, {"ID_NOTA_FISCAL", R.id_documento}},
           "Problemas ao setar a NFe para Autorizada\r");
@@ -495,15 +506,35 @@ TRetornoManager TF_eDoc::resolverNFe(double id, const std::string& chave) {
             try {
                 resposta = cliente().chamar(server::endpoint("nfe.resolve"), {{"chaveNota", chave}});
                 server::validaException(resposta, cliente().delimitador());
-            } catch (const server::ErroManager& e) {
+            } catch (const net::TimeoutError&) {
+                // The request may have left and the server may be resolving the note now: it stays in
+                // processing, for a later resolve to find out.
+                throw;
+            } catch (const net::ConnectError&) {
+                // The request never reached the server: the note goes back to typing; there is no
+                // server to discard it at.
+                setarSituacaoNFeDigitacao(id);
+                throw;
+            } catch (const net::TlsError&) {
+                setarSituacaoNFeDigitacao(id);
+                throw;
+            } catch (const ui::AgentFailure&) {
+                throw;
+            } catch (const std::exception& e) {
                 // The server answered with an error: the note goes back to typing, discarded at the
-                // server first unless the server does not know it or its certificate has expired. A
-                // request that never reached the server leaves the note in processing.
+                // server first unless the server does not know it or its certificate has expired.
                 const std::string texto = e.what();
                 if (!contem(texto, "EspdManNFeHandleNotFoundException") &&
                     !contem(maiusculas(texto), "CERTIFICADO VENCIDO")) {
-                    descartarNFe(chave);
-                    setarFormaEmissaoNFe(id, 1);
+                    try {
+                        descartarNFe(chave);
+                        setarFormaEmissaoNFe(id, 1);
+                    } catch (const ui::AgentFailure&) {
+                        throw;
+                    } catch (const std::exception&) {
+                        setarSituacaoNFeDigitacao(id);
+                        throw;
+                    }
                 }
                 setarSituacaoNFeDigitacao(id);
                 throw;

@@ -8,6 +8,7 @@
 #include "edoc/pos/SatPDV.h"
 #include "edoc/server/Endpoints.h"
 #include "edoc/server/RetornoManager.h"
+#include "platform/net/HttpError.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/Rotinas.h"
@@ -175,7 +176,18 @@ std::string TF_eDoc::ResolverNFCe(double id_cupom, const std::string& chave_Aces
         RegistrarLogNFCe(r.descricaoRetorno, mmFita, 0);
     } catch (const ui::AgentFailure&) {
         throw;
-    } catch (const server::ErroManager& e) {
+    } catch (const net::TimeoutError& e) {
+        // The request may have left and the server may be resolving the coupon now: it stays in
+        // processing and nothing is discarded; the next resolve finishes it.
+        falha(e.what());
+    } catch (const net::ConnectError& e) {
+        // The request never reached the server: back to typing, with no server to discard at.
+        falha(e.what());
+        setarSituacaoNFCeDigitacao(id_cupom);
+    } catch (const net::TlsError& e) {
+        falha(e.what());
+        setarSituacaoNFCeDigitacao(id_cupom);
+    } catch (const std::exception& e) {
         // The server answered with an error: the coupon goes back to typing, discarded at the server
         // first unless the server does not know it, is in contingency or in stand-by.
         const std::string mensagem = e.what();
@@ -185,10 +197,6 @@ std::string TF_eDoc::ResolverNFCe(double id_cupom, const std::string& chave_Aces
             !contem(mensagem, "EspdManNFCeStandByException"))
             DescartarNFCe(id_cupom, chave_Acesso, mmFita, TipoEnvio);
         setarSituacaoNFCeDigitacao(id_cupom);
-    } catch (const std::exception& e) {
-        // The request never got an answer (server stopped, network down): the coupon stays in
-        // processing and nothing is discarded; the next resolve finishes it.
-        falha(e.what());
     }
     return resultado;
 }

@@ -53,6 +53,7 @@ inline constexpr ColunaItemEntrada kColunasItemEntrada[] = {
     {"NAO_CONSIDERA_DESCONTO", "NUMBER(1)"},
     // ICMS
     {"CODIGO_SITUACAO_TRIBUTARIA", "VARCHAR2(3)"},
+    {"SITUACAO_TRIBUTARIA_ICMS", "VARCHAR2(3)"},
     {"ICMS", "NUMBER(9,4)"},
     {"REDUCAO_ICMS", "NUMBER(9,4)"},
     {"BASE_CALCULO_ICMS", "NUMBER(15,2)"},

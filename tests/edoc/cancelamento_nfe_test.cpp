@@ -134,6 +134,11 @@ TEST_F(CancelamentoNFe, TheFacadeCancelsTheNoteAtTheServerAndInTheDatabaseOnce) 
     EXPECT_EQ(coluna(11, "NUMERO_PROTOCOLO_CANCELAMENTO"), "135240000077");
     EXPECT_EQ(coluna(11, "XML_CANCELAMENTO"), "<procCancNFe><n>11</n></procCancNFe>");
     EXPECT_EQ(coluna(11, "TO_CHAR(DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS')"), "06/03/2024 09:10:11");
+    // The NF-e tab's cancellation group shows the protocol the cancellation stored, with its date.
+    abreNFe(11);
+    auto* protocolo = dynamic_cast<ui::DBEdit*>(f->FindComponent("DBEditProtocoloCancelamento"));
+    ASSERT_NE(protocolo, nullptr);
+    EXPECT_EQ(protocolo->Text(), "135240000077 - 06/03/2024 09:10:11");
     // The package ran once, inside the transaction, after SET_USUARIO.
     const db::ResultSet chamada = chamadaCancelar(11);
     ASSERT_EQ(chamada.rows.size(), 1u);

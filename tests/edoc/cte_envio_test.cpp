@@ -2,6 +2,7 @@
 // the one-by-one send of layout 4.00 in the grid's order, the refusals before a send, a batch the
 // server refuses, and the resolve of CT-e left in processing.
 #include "platform/ui/Abort.h"
+#include "tests/edoc/ServidorDeUmaResposta.h"
 #include "tests/edoc/cte_Cenario.h"
 
 using namespace edoctest;
@@ -135,7 +136,8 @@ TEST_F(EnvioCTe, AFsdaSendStoresTheModeAndReasonAndTheRegistrationStaysInProcess
     EXPECT_EQ(valor(5, "FORMA_EMISSAO"), "5");
     EXPECT_EQ(valor(5, "CONTINGENCIA_JUSTIFICATIVA"), "Sem comunicação");
     EXPECT_FALSE(valor(5, "CONTINGENCIA_DATA").empty());
-    EXPECT_TRUE(logTem("CTe: 5 : Resultado: CTe emitido em Contingência FS-DA", ui::clGreen)) << logTexto();
+    // The CT-e reply is read by the manager's NF-e reading, with its texts.
+    EXPECT_TRUE(logTem("CTe: 5 : Resultado: NFe emitida em Contingência FS-DA", ui::clGreen)) << logTexto();
 
     // Back in Normal the mode's date and reason are cleared.
     f->comboModo->SetItemIndex(0);
@@ -304,7 +306,7 @@ TEST_F(ResolveCTe, TheResolveRepliesDecideBetweenProcessingAndTyping) {
         zvtest::Reply rep;
         const std::string k = r.formulario("chaveNota");
         if (k == chave(5)) {
-            rep.status = 500;  // never reached the server's resolve
+            rep.status = 500;  // the server answered with an error status
             rep.body = "erro interno";
         } else if (k == chave(6)) {
             rep.body = "108 - Serviço Paralisado Momentaneamente";
@@ -314,10 +316,10 @@ TEST_F(ResolveCTe, TheResolveRepliesDecideBetweenProcessingAndTyping) {
         return rep;
     });
     f->resolverCTes(seleciona({5, 6, 7}));
-    // A request that failed on its way keeps the CT-e in processing, with no discard.
-    EXPECT_EQ(situacao(5), "P");
-    EXPECT_EQ(valor(5, "FORMA_EMISSAO"), "5");
-    // A paralysed authority and an error reply: discarded and back to typing in Normal mode.
+    // An error status, a paralysed authority and an error reply: discarded and back to typing in
+    // Normal mode.
+    EXPECT_EQ(situacao(5), "D");
+    EXPECT_EQ(valor(5, "FORMA_EMISSAO"), "1");
     EXPECT_TRUE(logTem("SEFAZ: Serviço paralizado Momentaneamente", ui::clRed));
     EXPECT_EQ(situacao(6), "D");
     EXPECT_EQ(situacao(7), "D");
@@ -325,8 +327,48 @@ TEST_F(ResolveCTe, TheResolveRepliesDecideBetweenProcessingAndTyping) {
     std::vector<std::string> descartadas;
     for (const RequisicaoDoc& r : pedidos("POST", "/ManagerAPIWeb/cte/descarta"))
         descartadas.push_back(r.formulario("chaveNota"));
-    EXPECT_EQ(descartadas, (std::vector<std::string>{chave(6), chave(7)}));
+    EXPECT_EQ(descartadas, (std::vector<std::string>{chave(5), chave(6), chave(7)}));
     EXPECT_TRUE(logTem("EspdManCTeException Falha de schema", ui::clRed)) << logTexto();
+}
+
+TEST_F(ResolveCTe, AResolveThatNeverReachedTheServerSendsTheCTeBackToTypingAndAFailedReadingSaysNFe) {
+    // The server answers the consult and is gone before the resolve.
+    ctes({5, 6}, "P");
+    {
+        ServidorDeUmaResposta some(linhaChave({{"chave", chave(5)}, {"situacao", "P"}, {"numero", "5"}}));
+        c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET EDOC_PORTA = :P", {{"P", some.porta()}});
+        ASSERT_TRUE(f->cliente().setarParametrosEDoc(1));
+        manager.clearRequests();
+        edoc::TRetornoManager r;
+        f->resolverCTe(5, chave(5), r);
+    }
+    EXPECT_EQ(situacao(5), "D");
+    EXPECT_EQ(manager.requestCount(), 0u);
+    EXPECT_TRUE(logVermelho());
+
+    // The resolve went through and its reply could not be read: the manager's NF-e text.
+    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET EDOC_PORTA = :P", {{"P", manager.port()}});
+    ASSERT_TRUE(f->cliente().setarParametrosEDoc(1));
+    int consultas = 0;
+    manager.handle("GET", "/ManagerAPIWeb/cte/consulta", [&](const RequisicaoDoc&) {
+        zvtest::Reply rep;
+        if (consultas++ == 0) {
+            rep.body = linhaChave({{"chave", chave(6)}, {"situacao", "P"}, {"numero", "6"}});
+        } else {
+            rep.status = 500;
+            rep.body = "erro interno";
+        }
+        return rep;
+    });
+    manager.reply("POST", "/ManagerAPIWeb/cte/resolve", "OK");
+    edoc::TRetornoManager r;
+    f->resolverCTe(6, chave(6), r);
+    bool texto = false;
+    for (const auto& l : f->RichProgresso->Lines())
+        texto |= l.color == ui::clRed &&
+                 l.text.rfind("Atenção! O Manager eDoc encontrou problemas com esta NFe! Verifique! \r", 0) == 0;
+    EXPECT_TRUE(texto) << logTexto();
+    EXPECT_EQ(situacao(6), "P");
 }
 
 TEST_F(ResolveCTe, TheButtonsOfTheCTeTabGoThroughItsKind) {

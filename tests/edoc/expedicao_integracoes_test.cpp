@@ -303,6 +303,7 @@ TEST_F(Integracoes, TheCommitmentTermPrintsTheSelectedLoadsOnce) {
     f->PageControl1->SetActivePage(f->TabSheetRomaneio);
     f->Q_Romaneio.Close();
     f->Q_Romaneio.Open();
+    EXPECT_EQ(f->btnTermoCompromisso->Caption(), "Termo Compromisso");
 
     f->Q_ParametrosVendas.Close();
     f->Q_ParametrosVendas.ParamByName("CODIGO_EMPRESA").SetValue(data::Variant(1.0));

@@ -124,7 +124,7 @@ TEST_F(Gerenciador, ACompanyWithoutNFeGetsThePrintPanelAndNoRequest) {
     EXPECT_EQ(manager->requestCount(), 0u);
 }
 
-TEST_F(Gerenciador, LogLinesAreBoldUnlessBlackAndOnlyRedOnesAskCountry5860) {
+TEST_F(Gerenciador, LogLinesAreBoldUnlessBlackAndEveryLineWithTextAsksCountry5860) {
     TF_eDoc* m = form();
     m->exibirLog("progresso", ui::clBlack);
     m->exibirLog("", ui::clBlack);
@@ -140,10 +140,12 @@ TEST_F(Gerenciador, LogLinesAreBoldUnlessBlackAndOnlyRedOnesAskCountry5860) {
 
     c.s().execute("DELETE FROM KORVA.CONFIG_KORVA");
     c.s().execute("INSERT INTO KORVA.CONFIG_KORVA (CODIGO_PAIS_EMPRESA) VALUES (5860)");
-    c.agente.expectMessage(ui::mtWarning,
-                           "Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o erro retornado.\r"
-                           "falhou de novo",
-                           {ui::mrOk}, ui::mrOk);
+    for (const char* texto : {"progresso", "ok", "falhou de novo"})
+        c.agente.expectMessage(ui::mtWarning,
+                               std::string("Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o "
+                                           "erro retornado.\r") +
+                                   texto,
+                               {ui::mrOk}, ui::mrOk);
     m->exibirLog("progresso", ui::clBlack);
     m->exibirLog("ok", ui::clGreen);
     m->exibirLog("", ui::clRed);

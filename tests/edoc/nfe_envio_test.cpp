@@ -1,6 +1,7 @@
 // The NF-e send and resolve of the manager: the batch with its reply lines and the states they cause,
 // the contingency readings, the refusals before a send and the resolve of notes in processing.
 #include "platform/ui/Abort.h"
+#include "tests/edoc/ServidorDeUmaResposta.h"
 #include "tests/edoc/nfe_Cenario.h"
 
 using namespace edoctest;
@@ -40,10 +41,10 @@ TEST_F(EnvioNFe, ABatchIsPostedConsultedAndEachReplyLineSetsItsNotesState) {
     EXPECT_TRUE(consultou);
 
     const db::ResultSet a = c.s().query(
-        "SELECT SITUACAO, PROTOCOLO, TO_CHAR(DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS') DATA, ARQUIVO_NFE"
+        "SELECT SITUACAO, NUMERO_PROTOCOLO, TO_CHAR(DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS') DATA, ARQUIVO_NFE"
         " FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 11");
     EXPECT_EQ(a.at(0, "SITUACAO").asString(), "A");
-    EXPECT_EQ(a.at(0, "PROTOCOLO").asString(), "135240000001");
+    EXPECT_EQ(a.at(0, "NUMERO_PROTOCOLO").asString(), "135240000001");
     EXPECT_EQ(a.at(0, "DATA").asString(), "05/03/2024 10:15:30");
     EXPECT_EQ(a.at(0, "ARQUIVO_NFE").asString(), xml);
     EXPECT_EQ(situacao(12), "G");
@@ -121,6 +122,26 @@ TEST_F(EnvioNFe, ContingencyRepliesKeepTheNoteInProcessing) {
               "Realize a Trasmissão da NFe Novamente.");
 }
 
+TEST_F(EnvioNFe, AnEpecBatchSendsEachNoteOnceAndDiscardsNone) {
+    nota(11, "D", '4');
+    nota(12, "D", '4');
+    modo(3);  // EPEC
+    lote = {linhaLote({{"chave", chaveNFe(11, '4')}, {"cstat", "124"}, {"xmotivo", "EPEC recebido pelo Sistema"},
+                       {"situacao", "ENVIADA"}, {"nnf", "11"}}),
+            linhaLote({{"chave", chaveNFe(12, '4')}, {"cstat", "124"}, {"xmotivo", "EPEC recebido pelo Sistema"},
+                       {"situacao", "ENVIADA"}, {"nnf", "12"}})};
+    f->enviarNFeFacade(seleciona({11, 12}));
+    const auto envios = pedidos("POST", "/ManagerAPIWeb/nfe/envia");
+    ASSERT_EQ(envios.size(), 1u);
+    const std::string arquivo = decodificado(envios[0]);
+    EXPECT_EQ(arquivo.find("ignorarmodo"), std::string::npos);
+    EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfe/descarta").empty());
+    EXPECT_EQ(situacao(11), "P");
+    EXPECT_EQ(situacao(12), "P");
+    EXPECT_TRUE(logTem("NFe: 11 : NFe emitida em Contingência EPEC", ui::clGreen)) << testing::PrintToString(log());
+    EXPECT_TRUE(logTem("NFe: 12 : NFe emitida em Contingência EPEC", ui::clGreen));
+}
+
 TEST_F(EnvioNFe, ASendTheServerRefusesLeavesItsNotesInProcessingForResolve) {
     nota(11, "D");
     nota(12, "D");
@@ -169,16 +190,55 @@ TEST_F(EnvioNFe, ResolveOnlyInNormalModeAndByTheServersAnswer) {
     EXPECT_TRUE(logTem("NFe Resolvida!!"));
 }
 
-TEST_F(EnvioNFe, AResolveThatNeverReachesTheServerKeepsTheNoteInProcessing) {
+TEST_F(EnvioNFe, AFailedResolveSendsTheNoteBackToTypingUnlessItTimedOutAfterLeaving) {
+    auto vermelha = [this] {
+        for (const auto& l : f->RichProgresso->Lines())
+            if (l.color == ui::clRed && !l.text.empty()) return true;
+        return false;
+    };
+    // The server answers with an error status: discarded there and back to typing in Normal mode.
     nota(11, "P");
     porChave[chaveNFe(11)] = linhaChave({{"chave", chaveNFe(11)}, {"situacao", "P"}});
     manager.reply("POST", "/ManagerAPIWeb/nfe/resolve", "erro interno", 500);
     f->resolverNFeFacade(seleciona({11}));
-    EXPECT_EQ(situacao(11), "P");
+    EXPECT_EQ(situacao(11), "D");
+    ASSERT_EQ(pedidos("POST", "/ManagerAPIWeb/nfe/descarta").size(), 1u);
+    EXPECT_EQ(chamadas("setarformaemissao", 11, 1), 1);
+    EXPECT_TRUE(vermelha());
+
+    // The server answers the consult and is gone before the resolve: the request never reached it,
+    // so the note goes back to typing with nothing to discard at.
+    nota(12, "P");
+    {
+        ServidorDeUmaResposta some(linhaChave({{"chave", chaveNFe(12)}, {"situacao", "P"}}));
+        c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET EDOC_PORTA = :P", {{"P", some.porta()}});
+        ASSERT_TRUE(f->cliente().setarParametrosEDoc(1));
+        manager.clearRequests();
+        f->resolverNFe(12, chaveNFe(12));
+    }
+    EXPECT_EQ(situacao(12), "D");
+    EXPECT_EQ(manager.requestCount(), 0u);
+    EXPECT_EQ(chamadas("setarformaemissao", 12), 0);
+
+    // A resolve that left and got no answer in time: the server may be resolving it, it stays in
+    // processing.
+    nota(13, "P");
+    porChave[chaveNFe(13)] = linhaChave({{"chave", chaveNFe(13)}, {"situacao", "P"}});
+    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET EDOC_PORTA = :P", {{"P", manager.port()}});
+    net::HttpOptions curto;
+    curto.timeoutMs = 300;
+    edoc::manager::TF_eDoc::defineOpcoesHttp(curto);
+    f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
+    f->PageControl1->SetActivePage(f->TabSheetNFe);
+    ASSERT_TRUE(f->cliente().setarParametrosEDoc(1));
+    manager.hold("POST", "/ManagerAPIWeb/nfe/resolve");
+    manager.clearRequests();
+    f->resolverNFe(13, chaveNFe(13));
+    manager.release();
+    EXPECT_EQ(situacao(13), "P");
+    EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/nfe/resolve").size(), 1u);
     EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfe/descarta").empty());
-    bool vermelha = false;
-    for (const auto& l : f->RichProgresso->Lines()) vermelha |= l.color == ui::clRed && !l.text.empty();
-    EXPECT_TRUE(vermelha);
+    EXPECT_TRUE(vermelha());
 }
 
 TEST_F(EnvioNFe, AResolveReplyOfAParalysedAuthorityIsAppliedThroughTheKeyConsult) {

@@ -81,7 +81,7 @@ TEST_F(ResolvePDV, AResolvedCouponTakesTheStateOfTheNextConsult) {
     EXPECT_FALSE(f->exceptionStandBy);
 }
 
-TEST_F(ResolvePDV, AServerErrorSendsTheCouponBackToTypingAndATransportFailureKeepsIt) {
+TEST_F(ResolvePDV, AFailureSendsTheCouponBackToTypingUnlessTheRequestTimedOutAfterLeaving) {
     struct Caso {
         std::string resposta;
         int status;
@@ -92,7 +92,7 @@ TEST_F(ResolvePDV, AServerErrorSendsTheCouponBackToTypingAndATransportFailureKee
         {FakeDocServer::excecao("EspdManNFCeHandleNotFoundException", "Nota nao encontrada"), 200, "D", false, false},
         {FakeDocServer::excecao("EspdManNFCeStandByException", "Em espera"), 200, "D", false, true},
         {FakeDocServer::excecao("EspdManNFCeException", "Rejeicao: 225"), 200, "D", true, false},
-        {"Erro interno", 500, "P", false, false},
+        {"Erro interno", 500, "D", true, false},
     };
     int id = 10;
     for (const Caso& c : casos) {
@@ -106,12 +106,27 @@ TEST_F(ResolvePDV, AServerErrorSendsTheCouponBackToTypingAndATransportFailureKee
         EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/nfce/descarta").size(), c.descarta ? 1u : 0u) << c.resposta;
         EXPECT_EQ(f->exceptionStandBy, c.standBy) << c.resposta;
     }
-    // A server that does not answer at all: nothing is discarded and the coupon stays in processing.
+    // A resolve that left and got no answer in time: the server may be resolving it, so it stays in
+    // processing and nothing is discarded.
+    cupomPDV(19, "P");
+    net::HttpOptions curto;
+    curto.timeoutMs = 300;
+    edoc::manager::TF_eDoc::defineOpcoesHttp(curto);
+    f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
+    conecta(7);
+    manager.clearRequests();
+    manager.hold("POST", "/ManagerAPIWeb/nfce/resolve");
+    EXPECT_NO_THROW(f->ResolverNFCe(19, kChaveCupom, &fita, TTipoEnvioNFCe::teNFCE));
+    manager.release();
+    EXPECT_EQ(situacao(19), "P");
+    EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/nfce/resolve").size(), 1u);
+    EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfce/descarta").empty());
+    // A server no one answers at: nothing reached it, the coupon goes back to typing.
     cupomPDV(20, "P");
     s().execute("UPDATE KORVA_PDV.PARAMETROS SET EDOC_PORTA = '1'");
     conecta(7);
     EXPECT_NO_THROW(f->ResolverNFCe(20, kChaveCupom, &fita, TTipoEnvioNFCe::teNFCE));
-    EXPECT_EQ(situacao(20), "P");
+    EXPECT_EQ(situacao(20), "D");
 }
 
 TEST_F(ResolvePDV, AFailingDiscardIsRaisedWithItsOwnMessage) {

@@ -2,6 +2,8 @@
 // mode switch by whole days, the fill-in prompt, the category search and the rule viewer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CenarioCategoria.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "platform/ui/Actions.h"
@@ -31,7 +33,12 @@ struct Automatico : CenarioCategoria {
         db::Params p{{"ID_PARAMETRO_IMP_ENT_ICMS", id}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}, {"UF_ORIGEM", "GO"},
                      {"UF_DESTINO", "MT"}, {"CODIGO_NATUREZA_OPERACAO", 2102}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"},
                      {"ALIQUOTA", 12}, {"ALIQUOTA_REDUCAO", 0}};
-        p.insert(p.end(), extra.begin(), extra.end());
+        // A column given again takes the value given.
+        for (const auto& e : extra) {
+            auto it = std::find_if(p.begin(), p.end(), [&](const db::Param& c) { return c.name == e.name; });
+            if (it != p.end()) it->value = e.value;
+            else p.push_back(e);
+        }
         database::Fixture(s()).row("KORVA_FIS.PARAMETRO_IMP_ENT_ICMS", p);
     }
     void regraIpi(int id) {
@@ -265,4 +272,28 @@ TEST(XmlImportCategoriaConfirmacao, TheCurrentNfe400ScreensColumnsFollowTheCateg
     EXPECT_EQ(f->vRealizaApontamentoRetornoNotaRemessa, 0);
     EXPECT_EQ(f->SeqCategoriaEntrada().AsFloat(), 5);
     EXPECT_EQ(f->ActiveControl(), f->edt_CategoriaEntrada);
+}
+
+TEST(XmlImportCategoriaConfirmacao, TheCurrentNfe400ScreensCteRuleGivesItsReductionAndRetainedStFormatToo) {
+    for (Perfil p : {Perfil::V3N, Perfil::V2N}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        Automatico c;
+        c.regraIcms(1, {{"ALIQUOTA_REDUCAO", 20}, {"FORMATO_ICMS_ST_RETIDO", 2}});
+        c.regraIpi(2);
+        c.regraPis(3);
+        auto f = c.tela(p, cteCom({}), "CTE");
+        ASSERT_TRUE(f->vImpostoEntradaAutomatico);
+        c.categoria(*f, "3");
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        ASSERT_EQ(f->RxMemoryData->RecordCount(), 1);
+        EXPECT_EQ(c.coluna(*f, "id_parametro_imp_ent_ICMS"), std::vector<std::string>{"1"});
+        EXPECT_EQ(c.coluna(*f, "AliquotaIcms"), std::vector<std::string>{"12"});
+        if (p == Perfil::V3N) {
+            EXPECT_EQ(c.coluna(*f, "ReducaoIcms"), std::vector<std::string>{"20"});
+            EXPECT_EQ(c.coluna(*f, "FORMATO_ICMS_ST_RETIDO"), std::vector<std::string>{"2"});
+        } else {
+            // The current NF-e 3.10 screen's CT-e rule gives no reduction.
+            EXPECT_NE(c.coluna(*f, "ReducaoIcms"), std::vector<std::string>{"20"});
+        }
+    }
 }

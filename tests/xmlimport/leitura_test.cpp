@@ -484,7 +484,14 @@ TEST(XmlImportLeitura, TheCarriersRulesShareTheTotalAndTheLastInstalmentTakesThe
     EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
 }
 
-TEST(XmlImportLeitura, TheCteBillingGroupGivesTitlesOnlyWithAValue) {
+// Two components of 600.00 and 400.00 in place of the one of the whole freight.
+std::string doisComponentes(std::string s) {
+    const auto a = s.find("<Comp>"), b = s.find("</vPrest>");
+    return s.replace(a, b - a, "<Comp><xNome>FRETE</xNome><vComp>600.00</vComp></Comp>"
+                               "<Comp><xNome>PEDAGIO</xNome><vComp>400.00</vComp></Comp>");
+}
+
+TEST(XmlImportLeitura, TheCteBillingGroupGivesATitlePerEntryFromTheFatOnWorthItsOriginalValueElseTheFirstComponent) {
     Leitura c;
     CTeTeste so;
     so.fat = true;
@@ -494,26 +501,45 @@ TEST(XmlImportLeitura, TheCteBillingGroupGivesTitlesOnlyWithAValue) {
     EXPECT_EQ(titulos(*f), (std::vector<std::string>{"1 789 1500 05/03/2024 0"}));
     EXPECT_TRUE(f->sbInserirTitulo->Enabled());
 
+    // The fat and the dup after it: two titles of the note's number and issue date, the dup
+    // (no vOrig) worth the first component.
     CTeTeste comDup = so;
-    comDup.dups = {{"A1", "2024-04-04", "700.00"}, {"A2", "2024-05-04", "800.00"}};
-    auto g = c.tela(Perfil::V2, comDup.xml(), "CTE");
+    comDup.dups = {{"A1", "2024-04-04", "700.00"}};
+    auto g = c.tela(Perfil::V2, doisComponentes(comDup.xml()), "CTE");
     g->FormShow(g.get());
-    EXPECT_EQ(titulos(*g), (std::vector<std::string>{"1 A1 700 04/04/2024 0", "2 A2 800 04/05/2024 0"}));
+    EXPECT_EQ(titulos(*g), (std::vector<std::string>{"1 789 1500 05/03/2024 0", "2 789 600 05/03/2024 0"}));
 
+    // A fat without vOrig: one title of the first component's value, on every profile.
     CTeTeste semValor;
     semValor.fat = true;
     semValor.vOrig = "";
-    auto h = c.tela(Perfil::V3, semValor.xml(), "CTE");
+    for (Perfil p : TodosPerfis()) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        auto h = c.tela(p, doisComponentes(semValor.xml()), "CTE");
+        h->FormShow(h.get());
+        EXPECT_EQ(titulos(*h), (std::vector<std::string>{"1 789 600 05/03/2024 0"}));
+    }
+    // No fat: no title, whatever dup elements there are; nor with no value anywhere.
+    CTeTeste soDups;
+    soDups.dups = {{"A1", "2024-04-04", "700.00"}};
+    auto d = c.tela(Perfil::V3, soDups.xml(), "CTE");
+    d->FormShow(d.get());
+    EXPECT_TRUE(titulos(*d).empty());
+    std::string nada = semValor.xml();
+    nada.replace(nada.find("<vComp>"), std::string("<vComp>1000.00</vComp>").size(), "<vComp></vComp>");
+    auto h = c.tela(Perfil::V3, nada, "CTE");
     h->FormShow(h.get());
     EXPECT_TRUE(titulos(*h).empty());
     EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
 
     // A value that is no number stops the load there; the titles before it stay.
     CTeTeste ruim = so;
-    ruim.dups = {{"A1", "2024-04-04", "700.00"}, {"A2", "2024-05-04", "8x0.00"}};
-    auto r = c.tela(Perfil::V3N, ruim.xml(), "CTE");
+    ruim.dups = {{"A1", "2024-04-04", "700.00"}};
+    std::string x = ruim.xml();
+    x.insert(x.find("<vDup>"), "<vOrig>8x0.00</vOrig>");
+    auto r = c.tela(Perfil::V3N, x, "CTE");
     EXPECT_THROW(r->CarregaDadosNotaFiscal(), data::ConversionError);
-    EXPECT_EQ(titulos(*r), (std::vector<std::string>{"1 A1 700 04/04/2024 0"}));
+    EXPECT_EQ(titulos(*r), (std::vector<std::string>{"1 789 1500 05/03/2024 0"}));
     EXPECT_FALSE(r->Confere);
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "CenarioGravacao.h"
+#include "xmlimport/category/Categoria.h"
 #include "xmlimport/distribution/Distribuicao.h"
+#include "xmlimport/titles/Titulos.h"
 
 using namespace xmlimport_teste;
 namespace save = xmlimport::save;
@@ -297,6 +299,36 @@ TEST(XmlImportSaveChecagens, TheProgramsOwnSplitWithFreightPassesInEveryProfile)
     }
 }
 
+TEST(XmlImportSaveChecagens, ADistributionTypedAsTheGridShowsTheNetValuePassesAndARefusalNamesThatValue) {
+    // 100.00 of net value in the grid and 7.00 of freight beside it: the user types the 100.00 shown.
+    auto comFrete = [](TF_Mapeamento& f, std::vector<double> partes) {
+        distribui(f, partes);
+        data::MemTable& t = *f.RxMemoryData;
+        t.First();
+        t.Edit();
+        t.FieldByName("ValorFrete").SetAsFloat(7);
+        t.Post();
+        f.ValorTotal = "107.00";
+    };
+    for (Perfil p : {Perfil::V3N, Perfil::V2N, Perfil::V2, Perfil::V3}) {
+        SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
+        CenarioGravacao c;
+        if (p == Perfil::V2N) c.abreLista();
+        auto f = c.pronta(p);
+        comFrete(*f, {60, 40});
+        if (p == Perfil::V2 || p == Perfil::V3)
+            c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
+        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        EXPECT_EQ(c.notas(), 1);
+    }
+    CenarioGravacao c;
+    auto f = c.pronta(Perfil::V3N);
+    comFrete(*f, {60, 30});
+    EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Valor da Distribuição Financeira 90 não "
+                                          "confere com os itens da nota. Item:1001 = 100");
+    EXPECT_EQ(c.notas(), 0);
+}
+
 TEST(XmlImportSaveChecagens, TheIssuerMustBeACustomerOfAReturnAndActive) {
     {
         CenarioGravacao c;
@@ -390,6 +422,33 @@ TEST(XmlImportSaveChecagens, ACategoryTypedWithoutLeavingItsFieldIsCommittedBefo
     EXPECT_EQ(CenarioGravacao::grava(*f), "abort");
     EXPECT_EQ(saidas, 1);
     EXPECT_EQ(f->SeqCategoriaEntrada().AsFloat(), 8);
+}
+
+TEST(XmlImportSaveChecagens, ACategoryTypedWithoutLeavingItsFieldKeepsTheReportsCattleOrdersAndContractPicked) {
+    CenarioGravacao c;
+    // The real commit of the category, with the header boxes it shows and empties.
+    xmlimport::category::RegistraCategoria();
+    xmlimport::titles::RegistraTitulos();
+    database::FixtureImportacao(c.fx).categoria(5, "OCORRENCIAS", {{"SOLICITAR_BOLETIM_OCORRENCIA", 1}});
+    auto f = c.pronta(Perfil::V3N);
+    f->old_Categoria = 3;
+    // What the user picked in the header boxes before typing the category.
+    f->RxMemoryBO->Append();
+    f->RxMemoryBO->FieldByName("ID_BOLETIM_OCORRENCIA_DEV").SetAsFloat(1);
+    f->RxMemoryBO->Post();
+    f->RxMemoryOcAnimais->Append();
+    f->RxMemoryOcAnimais->FieldByName("ID_ORDEM_COMPRA_GADO").SetAsFloat(1);
+    f->RxMemoryOcAnimais->Post();
+    f->NumeroTitulo = "5";
+    f->edt_CategoriaEntrada->SetValue(5);
+    const std::optional<std::string> r = CenarioGravacao::grava(*f);
+    EXPECT_EQ(f->SeqCategoriaEntrada().AsFloat(), 5);
+    EXPECT_EQ(f->solicita_boletim_ocorrencia, 1);
+    EXPECT_EQ(f->RxMemoryBO->RecordCount(), 1);
+    EXPECT_EQ(f->RxMemoryOcAnimais->RecordCount(), 1);
+    EXPECT_EQ(f->NumeroTitulo, "5");
+    EXPECT_EQ(r, std::nullopt);
+    EXPECT_EQ(c.notas(), 1);
 }
 
 }  // namespace

@@ -107,14 +107,14 @@ TEST(XmlImportSaveConclusao, TitlesAreNumberedByDueDateAndApprovedOnlyWhenMarked
     EXPECT_EQ(c.chamadasRotina(kCaixas), 1);
 }
 
-TEST(XmlImportSaveConclusao, TheLocalCompanyComesFromTheUsersRowElseTheParametersOnTheOtherScreens) {
+TEST(XmlImportSaveConclusao, TheLocalCompanyComesFromTheUsersRowElseTheCompanyOnTheNfe400ScreensElseTheParameters) {
     struct Caso {
         Perfil perfil;
         bool linhaUsuario;
         int esperada;
     };
     for (const Caso& k : std::vector<Caso>{{Perfil::V3N, true, 5}, {Perfil::V3N, false, 1}, {Perfil::V2, false, 4},
-                                           {Perfil::V3, true, 5}}) {
+                                           {Perfil::V3, true, 5}, {Perfil::V3, false, 1}}) {
         SCOPED_TRACE(int(k.perfil));
         CenarioConclusao c;
         if (k.linhaUsuario)
@@ -126,6 +126,20 @@ TEST(XmlImportSaveConclusao, TheLocalCompanyComesFromTheUsersRowElseTheParameter
         f->CodigoEmpresa = 1;
         EXPECT_EQ(save::EmpresaLocalTitulos(*f), k.esperada);
     }
+}
+
+TEST(XmlImportSaveConclusao, TheFirstGenerationNfe400ScreenStoresATitleAsItsGridShowsIt) {
+    CenarioConclusao c;
+    auto f = c.pronta(Perfil::V3);
+    CenarioConclusao::titulo(*f, 100.005, kHoje + 1);
+    CenarioConclusao::titulo(*f, 99.995, kHoje + 2);
+    c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
+    ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+    const db::ResultSet r = c.s().query("SELECT VALOR FROM KORVA_FIN.TITULO_PAGAR ORDER BY NUMERO_TITULO");
+    ASSERT_EQ(r.rows.size(), 2u);
+    // The grid shows 100,01 and 100,00 (halves away from zero).
+    EXPECT_DOUBLE_EQ(r.rows[0][0].asDouble(), 100.01);
+    EXPECT_DOUBLE_EQ(r.rows[1][0].asDouble(), 100.00);
 }
 
 TEST(XmlImportSaveConclusao, AnAdvanceTitleTakesTheNoteUnlessNothingIsOwedOrMoreIsPaid) {

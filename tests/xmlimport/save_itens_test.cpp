@@ -4,7 +4,9 @@
 
 #include <tuple>
 
+#include "CenarioCategoria.h"
 #include "CenarioGravacao.h"
+#include "xmlimport/category/Categoria.h"
 #include "xmlimport/category/Pares.h"
 #include "xmlimport/save/Itens.h"
 
@@ -302,6 +304,65 @@ TEST(XmlImportSaveItens, AZeroBaseIsCompletedFromTheRoundedAmountsAndACteTakesTh
         for (int n : {0, 1}) EXPECT_DOUBLE_EQ(c.num("BASE_CALCULO_ICMS", n), 200) << n;
         EXPECT_DOUBLE_EQ(c.num("BASE_CALCULO_IPI", 0), 200);
         EXPECT_DOUBLE_EQ(c.num("BASE_CALCULO_IPI", 1), 0);
+    }
+}
+
+TEST(XmlImportSaveItens, AnItemWithIpiKeepsOnePisAndCofinsBaseFromTheDocumentToTheStoredItem) {
+    for (Perfil p : {Perfil::V3N, Perfil::V3, Perfil::V2N, Perfil::V2}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioItens c;
+        auto f = c.vazia(p);
+        // The supplier's item: 100.00 with 10.00 of IPI, PIS and COFINS on a base of 100.00.
+        ItemTeste i;
+        i.cfop = "5102";
+        i.ipi = "<IPITrib><CST>50</CST><vBC>100.00</vBC><pIPI>10.00</pIPI><vIPI>10.00</vIPI></IPITrib>";
+        // What earlier saves learned for the supplier and category 3.
+        c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 10}, {"CODIGO_UNIDADE_MEDIDA", "UN"},
+                                                 {"FATOR_CONVERSAO", 1}});
+        c.fx.row("KORVA_MAT.MATERIAL_FORNECEDOR",
+                 {{"CODIGO_MATERIAL", 10}, {"CODIGO_FORNECEDOR", 7}, {"CODIGO_MATERIAL_FORNECEDOR", "P1"}});
+        c.fx.row("KORVA_MAT.DEPARA_NATUREZA_OPERACAO",
+                 {{"ID_DEPARA_NATUREZA_OPERACAO", 1}, {"CODIGO_NATUREZA_OPERACAO_DE", 5102},
+                  {"CODIGO_NATUREZA_OPERACAO_PARA", 1102}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}});
+        c.fx.row("KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", {{"ID_DEPARA_SITUACAO_TRIBUTARIA", 1}, {"CODIGO_ST_DE", "000"},
+                                                          {"CODIGO_ST_PARA", "000"}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}});
+        c.fx.row("KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI",
+                 {{"ID_DEPARA_SITUACAO_TRIBUTARIA_IPI", 1}, {"CODIGO_SITUACAO_IPI_DE", "050"},
+                  {"CODIGO_SITUACAO_IPI_PARA", "050"}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}});
+        c.fx.row("KORVA_MAT.DEPARA_ST_PIS_COFINS", {{"ID_DEPARA_ST_PIS_COFINS", 1}, {"CODIGO_ST_PIS_COFINS_DE", "01"},
+                                                    {"CODIGO_ST_PIS_COFINS_PARA", "50"},
+                                                    {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}});
+        f->ValorTotal = "110.00";
+        f->CarregaXml(nfeComItens({i}));
+        if (DadosPerfil(p).geracaoAtual) f->ExecutaWS("NFE");
+        else f->ExecutaWS();
+        f->Confere = true;
+        xmlimport::category::buscaDeParaCategoria(*f);
+        ASSERT_EQ(f->RxMemoryData->RecordCount(), 1);
+        data::MemTable& t = *f->RxMemoryData;
+        t.First();
+        EXPECT_EQ(t.FieldByName("ProdutoPara").AsString(), "10");
+        EXPECT_EQ(t.FieldByName("BaseCalculoPIS").AsFloat(), 100);
+        EXPECT_EQ(t.FieldByName("BaseCalculoCofins").AsFloat(), 100);
+        // The NF-e 4.00 screens put the IPI into the net value only.
+        if (p == Perfil::V3N || p == Perfil::V3) {
+            EXPECT_EQ(t.FieldByName("ProdutoValorLiquido").AsFloat(), 110);
+        }
+        // The unit and quantity of the own material, as the user completes them.
+        t.Edit();
+        t.FieldByName("QuantidadeConvertida").SetAsFloat(2);
+        t.FieldByName("CodigoAlmoxarifado").SetAsFloat(1);
+        t.FieldByName("UnidadeMaterial").SetAsString("KG");
+        t.Post();
+        c.gravaBem(*f);
+        ASSERT_EQ(c.itens(), 1);
+        EXPECT_DOUBLE_EQ(c.num("BASE_CALCULO_PIS"), 100);
+        EXPECT_DOUBLE_EQ(c.num("BASE_CALCULO_COFINS"), 100);
+        EXPECT_DOUBLE_EQ(c.num("VALOR_PIS_NFE"), 1.65);
+        EXPECT_DOUBLE_EQ(c.num("VALOR_COFINS_NFE"), 7.6);
+        // Both ICMS code columns hold the own code.
+        EXPECT_EQ(c.item("CODIGO_SITUACAO_TRIBUTARIA").asString(), "000");
+        EXPECT_EQ(c.item("SITUACAO_TRIBUTARIA_ICMS").asString(), "000");
     }
 }
 

@@ -140,6 +140,19 @@ TEST(XmlImportTitulos, TheBillingGroupMakesTheOpenTitlesAgainAtEachCommitAndAnNf
     EXPECT_EQ(t.RecordCount(), antes);
 }
 
+TEST(XmlImportTitulos, AFatWithoutItsOriginalValueIsWorthTheFirstComponentAtEachCommit) {
+    for (Perfil p : {Perfil::V3N, Perfil::V2}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioTitulos c;
+        std::string x = cteCom({{"FRETE PESO", "1200.00"}, {"PEDAGIO", "300.00"}}, "1500.00");
+        x.insert(x.find("</infCTeNorm>"), "<cobr><fat><nFat>1</nFat></fat></cobr>");
+        auto f = c.tela(p, x, "CTE");
+        c.categoria(*f, "3");
+        EXPECT_EQ(c.titulos(*f), (std::vector<std::tuple<double, std::string, int, std::string>>{
+                                     {1200, "05/03/2024", 0, "7"}}));
+    }
+}
+
 TEST(XmlImportTitulos, AnUnknownSupplierIsRefusedTheProfilesWayAndTheNameStays) {
     struct Caso {
         Perfil perfil;

@@ -22,6 +22,21 @@ void buscaDeParaCategoria(engine::TF_Mapeamento& tela);
 
 // The category edit's exit, the profile's way (also run by the search and by the batch import).
 void edt_CategoriaEntradaExit(engine::TF_Mapeamento& tela);
+// While one lives, a category commit keeps what the user put into the header boxes (occurrence
+// reports, cattle orders, purchase orders, the expense contract): the save commits a category typed
+// without leaving its field and must not throw away what the user picked before.
+class MantemCaixasCabecalho {
+public:
+    MantemCaixasCabecalho();
+    ~MantemCaixasCabecalho();
+    MantemCaixasCabecalho(const MantemCaixasCabecalho&) = delete;
+    MantemCaixasCabecalho& operator=(const MantemCaixasCabecalho&) = delete;
+    static bool Ativo();
+
+private:
+    bool antes_;
+};
+
 // The category search on the shared word-search look-up; a chosen category is committed at once.
 void b_PesquisaClick(engine::TF_Mapeamento& tela);
 // The fill-in prompt: shown while the entry date is empty or the category edit holds no whole

@@ -21,6 +21,8 @@ using engine::TF_Mapeamento;
 
 namespace {
 
+bool mantemCaixas = false;
+
 constexpr const char* kNaoCadastrada = "Categoria de entrada não cadastrada";
 constexpr const char* kCaptionInformacao = ".:: Informação ::.";
 
@@ -103,6 +105,7 @@ void colunaReducao(TF_Mapeamento& tela, const char* campo) {
 // Without the header boxes' own part the boxes the category asks for are shown and the tables and
 // flags they fed are emptied.
 void limpaDados(TF_Mapeamento& tela) {
+    if (MantemCaixasCabecalho::Ativo()) return;
     if (tela.Dispara(kLimpaDadosCategoria)) return;
     for (data::MemTable* t : {tela.RxMemoryOrdemCompra, tela.RxMemoryBO, tela.RxMemoryOcAnimais}) {
         if (!t) continue;
@@ -221,6 +224,10 @@ void confirmaV3(TF_Mapeamento& tela) {
 }
 
 }  // namespace
+
+MantemCaixasCabecalho::MantemCaixasCabecalho() : antes_(mantemCaixas) { mantemCaixas = true; }
+MantemCaixasCabecalho::~MantemCaixasCabecalho() { mantemCaixas = antes_; }
+bool MantemCaixasCabecalho::Ativo() { return mantemCaixas; }
 
 void edt_CategoriaEntradaExit(TF_Mapeamento& tela) {
     switch (DadosCategoria(tela.perfil().perfil).confirmacao) {

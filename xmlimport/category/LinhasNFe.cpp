@@ -181,11 +181,10 @@ void Construcao::linhaNFe(const BoundNode& det) {
         else limpa("FORMATO_ICMS_ST_RETIDO");
     }
     numeroXml("ValorIPI", ipi.valor);
-    if (p_.ipiNoLiquido && !ipi.valor.empty()) {
+    // The IPI goes into the net value only: PIS and COFINS keep the one base the supplier gave them
+    // (the save stores PIS as base times rate, so a grown base would overstate it).
+    if (p_.ipiNoLiquido && !ipi.valor.empty())
         numero("ProdutoValorLiquido", shell::ArredondaValor(2, valor("ProdutoValorLiquido") + valor("ValorIPI")));
-        if (valor("BaseCalculoPIS") != 0)
-            numero("BaseCalculoPIS", shell::ArredondaValor(2, valor("BaseCalculoPIS") + valor("ValorIPI")));
-    }
     if (p_.freteNoLiquido && valor("ValorFrete") > 0)
         numero("ProdutoValorLiquido", shell::ArredondaValor(2, valor("ProdutoValorLiquido") + valor("ValorFrete")));
     mostraBotaoRegras(false);

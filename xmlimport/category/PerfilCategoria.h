@@ -47,6 +47,9 @@ struct PerfilCategoria {
     const char* ipiCteSemParametro;
     // The category's INFORMAR_QTDE_AUX_MOV_ESTOQUE is kept for the save (NF-e).
     bool calculaQtd;
+    // A CT-e row's automatic ICMS rule also gives its base reduction and retained-ST format, as an
+    // NF-e item's does.
+    bool regraIcmsCteCompleta = false;
 };
 
 const PerfilCategoria& DadosCategoria(engine::Perfil perfil);

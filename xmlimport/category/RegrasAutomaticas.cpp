@@ -112,7 +112,7 @@ void Construcao::regra(Tributo t, bool nfe) {
                 para("CfopPara", codigo(elemento(r, 8)));
                 para("IcmsPara", codigo(elemento(r, 9)));
                 variante("AliquotaIcms", elemento(r, 10));
-                if (nfe) {
+                if (nfe || p_.regraIcmsCteCompleta) {
                     variante("ReducaoIcms", elemento(r, 11));
                     if (p_.stRetido) variante("FORMATO_ICMS_ST_RETIDO", elemento(r, 25));
                 }

@@ -279,7 +279,7 @@ void titulosCTe(TF_Mapeamento& t, Proc& proc, titles::GeradorTitulos& g, double 
         return;
     }
     BoundNode* norm = proc.CTe().infCte().findChild("infCTeNorm");
-    g.CobrancaCTe(norm ? norm->findChild("cobr") : nullptr, adv);
+    g.CobrancaCTe(norm ? norm->findChild("cobr") : nullptr, titles::PrimeiroComponente(&proc.CTe().infCte()), adv);
 }
 
 // ---- referenced documents --------------------------------------------------------------------

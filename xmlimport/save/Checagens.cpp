@@ -11,6 +11,7 @@
 #include "platform/ui/Dialogs.h"
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA_Consultas.h"
+#include "xmlimport/category/Categoria.h"
 #include "xmlimport/distribution/Distribuicao.h"
 #include "xmlimport/orders/OrdensCompra.h"
 #include "xmlimport/save/Checagens.h"
@@ -75,8 +76,12 @@ void PreparaGravacao(TF_Mapeamento& tela) {
     tela.SequencialNotaEntrada = 0;
     tela.CodigoClienteNota = 0;
     const double categoria = CategoriaEditada(tela);
-    // A category typed without leaving its field is committed first, as leaving it would.
-    if (categoria != 0 && !categoriaConfirmada(tela, categoria)) tela.edt_CategoriaEntradaExit(tela.edt_CategoriaEntrada);
+    // A category typed without leaving its field is committed first, as leaving it would, but the
+    // header boxes keep what the user picked: the checks that follow ask for it.
+    if (categoria != 0 && !categoriaConfirmada(tela, categoria)) {
+        category::MantemCaixasCabecalho mantem;
+        tela.edt_CategoriaEntradaExit(tela.edt_CategoriaEntrada);
+    }
     if (categoria != 0) tela.SetSeqCategoriaEntrada(data::Variant(categoria));
 }
 
@@ -258,12 +263,15 @@ void ChecaDistribuicao(TF_Mapeamento& tela) {
     }
     dist->SetFiltered(filtrada);
 
-    // The directly applied materials in the order of their first direct row, and the cost of their
-    // rows: the same value the program's split shares out, so that its own split always passes.
+    // The directly applied materials in the order of their first direct row, and two values of their
+    // rows: the "Valor Líquido" the grid shows (with the ICMS ST on the NF-e 4.00 screens), which a
+    // user who types the distribution goes by and the refusal names, and the value the program's own
+    // split shares out (freight and, on the NF-e 4.00 screens, the IPI too), so that its split passes.
     data::MemTable& t = *tela.RxMemoryData;
     const bool desdeDireta = Eh(tela, Perfil::V2N) || Eh(tela, Perfil::V2);
+    const bool nfe400 = Eh(tela, Perfil::V3N) || Eh(tela, Perfil::V3);
     std::vector<std::string> materiais;
-    std::map<std::string, long double> itens;
+    std::map<std::string, long double> mostrado, repartido;
     std::set<std::string> diretos;
     for (t.First(); !t.Eof(); t.Next())
         if (ValorItem(tela, "AplicacaoDireta") == 1 && diretos.insert(chaveMaterial(tela)).second)
@@ -275,20 +283,23 @@ void ChecaDistribuicao(TF_Mapeamento& tela) {
         // The NF-e 3.10 screens add up from a material's first direct row on.
         if (desdeDireta && ValorItem(tela, "AplicacaoDireta") == 1) iniciados.insert(chave);
         if (desdeDireta && !iniciados.count(chave)) continue;
-        itens[chave] += distribution::ValorDistribuivel(tela);
+        mostrado[chave] += ValorItem(tela, "ProdutoValorLiquido") + (nfe400 ? ValorItem(tela, "ValorIcmsST") : 0);
+        repartido[chave] += distribution::ValorDistribuivel(tela);
     }
     for (const std::string& m : materiais) {
         tela.CodigoProdutoAux = data::TryStrToFloat(m).value_or(0);
-        const double somaItens = static_cast<double>(itens[m]), somaDist = static_cast<double>(distribuido[m]);
-        if (Eh(tela, Perfil::V3N) || Eh(tela, Perfil::V3)) {
+        const double somaDist = static_cast<double>(distribuido[m]);
+        const double somaItens = static_cast<double>(mostrado[m]), somaSplit = static_cast<double>(repartido[m]);
+        if (nfe400) {
             const std::string d = data::FloatToStr(somaDist), i = data::FloatToStr(somaItens);
-            if (d == i) continue;
+            if (d == i || d == data::FloatToStr(somaSplit)) continue;
             const std::string texto = traco(tela) + "Valor da Distribuição Financeira " + d +
                                       " não confere com os itens da nota. Item:" + m + " = " + i;
             if (Levanta(tela)) throw std::runtime_error(texto);
             Aviso(tela, texto);
         }
-        if (arredonda(tela, somaDist) != arredonda(tela, somaItens))
+        const double dist = arredonda(tela, somaDist);
+        if (dist != arredonda(tela, somaItens) && dist != arredonda(tela, somaSplit))
             Aviso(tela, "Valor da Distribuição Financeira não confere com os itens da nota. Item:" + m);
     }
 }

@@ -222,6 +222,7 @@ void gravaItem(TF_Mapeamento& tela, data::MemTable& a, Lidos& lidos) {
         {"VALOR_DESCONTO_ITEM", desconto},
         {"CODIGO_NATUREZA_OPERACAO", numeroOuTexto(shell::TrimTexto(Txt(a, "CfopPara")))},
         {"CODIGO_SITUACAO_TRIBUTARIA", texto("IcmsPara")},
+        {"SITUACAO_TRIBUTARIA_ICMS", texto("IcmsPara")},
         {"SITUACAO_TRIBUTARIA_IPI", texto("IpiPara")},
         {"SITUACAO_TRIBUTARIA_PIS", texto("CofinsPara")},
         {"SITUACAO_TRIBUTARIA_COFINS", texto("CofinsPara")},

@@ -258,8 +258,9 @@ void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a, Lid
         {"QUANTIDADE_UND", quantidadeUnd},
         {"APLICACAO_DIRETA", static_cast<long long>(Num(a, "AplicacaoDireta"))},
         {"CODIGO_NATUREZA_OPERACAO", numeroOuTexto(shell::TrimTexto(Txt(a, "CfopPara")))},
-        // The item table keeps the own ICMS code once, unpadded.
+        // The own ICMS code, unpadded, in both of the item's ICMS code columns.
         {"CODIGO_SITUACAO_TRIBUTARIA", texto("IcmsPara")},
+        {"SITUACAO_TRIBUTARIA_ICMS", texto("IcmsPara")},
         {"CREDITA_PIS", flagPis},
         {"CREDITA_COFINS", flagPis},
         {"ALIQUOTA_PIS", aliquotaPis},

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/FormatFloat.h"
 #include "platform/data/FormatSettings.h"
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA_Consultas.h"
@@ -38,7 +39,7 @@ bool marcado(const data::MemTable& t, const char* campo) {
 
 // The rows as the titles grid shows them once sorted by its due-date column, ascending; rows of one
 // due date keep their order.
-std::vector<Titulo> titulosPorVencimento(data::MemTable& t) {
+std::vector<Titulo> titulosPorVencimento(data::MemTable& t, bool mostrado) {
     std::vector<Titulo> r;
     for (t.First(); !t.Eof(); t.Next()) {
         Titulo x;
@@ -49,6 +50,10 @@ std::vector<Titulo> titulosPorVencimento(data::MemTable& t) {
             x.vencimento = db::Value::dateTime(*x.data);
         }
         x.valor = valorCampo(t.FieldByName("Valor"));
+        // The first-generation NF-e 4.00 screen stores the value as its grid shows it, to the cent.
+        if (mostrado && !x.valor.isNull())
+            x.valor = db::Value(data::TryStrToFloat(data::FormatFloat("0.00", x.valor.asDouble()))
+                                    .value_or(x.valor.asDouble()));
         x.aprovado = marcado(t, "Aprovado");
         x.adiantamento = marcado(t, "Adiantamento");
         if (const data::Field* s = t.FindField("SequencialTitulo")) x.sequencialTitulo = valorCampo(*s);
@@ -146,7 +151,9 @@ double EmpresaLocalTitulos(TF_Mapeamento& tela) {
     std::string sql =
         "SELECT CODIGO_EMPRESA_LOCAL FROM KORVA_FIN.PARAMETRO_LOCAL_COBRANCA"
         " WHERE USUARIO = :USUARIO AND CODIGO_EMPRESA = :P_CODIGO_EMPRESA";
-    if (!Eh(tela, Perfil::V3N))
+    // The NF-e 4.00 screens fall back on the company itself; the others on the company's own
+    // payables setting first.
+    if (!Eh(tela, Perfil::V3N) && !Eh(tela, Perfil::V3))
         sql +=
             " UNION ALL SELECT CODIGO_EMPRESA_LOCAL_TIT_PAGAR FROM KORVA_FIN.PARAMETROS"
             " WHERE CODIGO_EMPRESA = :P_CODIGO_EMPRESA AND CODIGO_EMPRESA_LOCAL_TIT_PAGAR IS NOT NULL"
@@ -162,7 +169,7 @@ void GravaTitulos(TF_Mapeamento& tela) {
     const double local = EmpresaLocalTitulos(tela);
     if (!t || !t->Active()) return;
     const double empresa = orders::EmpresaTela(tela);
-    const std::vector<Titulo> titulos = titulosPorVencimento(*t);
+    const std::vector<Titulo> titulos = titulosPorVencimento(*t, Eh(tela, Perfil::V3));
     for (std::size_t i = 0; i < titulos.size(); ++i) {
         const Titulo& x = titulos[i];
         checaFornecedorAtivo(tela, x);

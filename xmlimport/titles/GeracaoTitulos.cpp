@@ -61,9 +61,8 @@ void geraTitulosAutomaticos(TF_Mapeamento& tela) {
         gerador.RegraTransportadora(regras, engine::NumeroXml(tela.ValorTotal));
         return;
     }
-    // The billing group as the load reads it: the dup elements with their values, else fat alone;
-    // an entry without a value makes no title.
-    gerador.CobrancaCTe(cobrancaCTe(tela), 0);
+    // The billing group as the load reads it.
+    gerador.CobrancaCTe(cobrancaCTe(tela), PrimeiroComponente(filho(filho(tela.DocXMLCTe, "CTe"), "infCte")), 0);
 }
 
 void sbInserirTituloClick(TF_Mapeamento& tela) {

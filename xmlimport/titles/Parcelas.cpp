@@ -110,24 +110,29 @@ void GeradorTitulos::DuplicatasNFe(const xml::bind::BoundNode* cobr, double adia
     if (l.falhou) NumeroXml(l.valorInvalido);  // raises the conversion error
 }
 
-void GeradorTitulos::CobrancaCTe(const xml::bind::BoundNode* cobr, double adiantamentos) {
+void GeradorTitulos::CobrancaCTe(const xml::bind::BoundNode* cobr, const std::string& vCompPrimeiro,
+                                 double adiantamentos) {
     Lidas l;
-    engine::ParaCada(cobr, "dup", [&](xml::bind::BoundNode& dup) {
-        std::string numero = TextoFilho(&dup, "nDup");
-        if (numero.empty()) numero = tela_.NumeroNota;
-        acrescentaLida(l, {numero, DataDiaPrimeiro(TextoFilho(&dup, "dVenc")), std::nullopt, 0},
-                       TextoFilho(&dup, "vDup"));
-    });
-    if (l.parcelas.empty() && !l.falhou && cobr) {
-        if (const xml::bind::BoundNode* fat = cobr->findChild("fat"))
-            acrescentaLida(l, {tela_.NumeroNota, tela_.DataEmissao, std::nullopt, 0}, TextoFilho(fat, "vOrig"));
+    const xml::bind::BoundNode* fat = cobr ? cobr->findChild("fat") : nullptr;
+    // The fat and every element after it (the dup entries) are one title each, numbered as the
+    // note and due on its issue date; an entry without vOrig is worth the first component.
+    for (const xml::bind::BoundNode* n = fat; n; n = n->nextSibling()) {
+        if (n->nodeType() != xml::NodeType::Element) continue;
+        std::string valor = TextoFilho(n, "vOrig");
+        if (valor.empty()) valor = vCompPrimeiro;
+        acrescentaLida(l, {tela_.NumeroNota, tela_.DataEmissao, std::nullopt, 0}, valor);
     }
-    // A billing entry without a value makes no title.
+    // A billing entry without any value makes no title.
     std::vector<Parcela> comValor;
     for (Parcela& p : l.parcelas)
         if (p.valor) comValor.push_back(std::move(p));
     acrescentaTodas(std::move(comValor), adiantamentos);
     if (l.falhou) NumeroXml(l.valorInvalido);
+}
+
+std::string PrimeiroComponente(const xml::bind::BoundNode* infCte) {
+    const xml::bind::BoundNode* prest = infCte ? infCte->findChild("vPrest") : nullptr;
+    return TextoFilho(prest ? prest->findChild("Comp") : nullptr, "vComp");
 }
 
 bool GeradorTitulos::RegraTransportadora(data::DataSet& regras, double base) {

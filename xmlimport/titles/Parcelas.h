@@ -33,6 +33,9 @@ struct Parcela {
 // a due date that is no date come last); an instalment the advances consume whole is dropped.
 void consomeAdiantamentos(std::vector<Parcela>& parcelas, double adiantamentos);
 
+// The text of the first vPrest/Comp/vComp of a CT-e's infCte, "" when there is none.
+std::string PrimeiroComponente(const xml::bind::BoundNode* infCte);
+
 class GeradorTitulos {
 public:
     // Titles numbered from `contador` on (it grows with each), of the screen's issuer.
@@ -41,9 +44,10 @@ public:
     // NF-e: each cobr/dup with its nDup, dVenc and vDup. A vDup that is no number raises the
     // conversion error once the instalments before it are in.
     void DuplicatasNFe(const xml::bind::BoundNode* cobr, double adiantamentos);
-    // CT-e billing group: the dup elements when there are any, each with its own vDup and dVenc;
-    // else fat alone, its vOrig due on the issue date. No value, no title.
-    void CobrancaCTe(const xml::bind::BoundNode* cobr, double adiantamentos);
+    // CT-e billing group: the first fat and every element after it, each a title numbered as the
+    // note, due on the issue date, worth its vOrig, else `vCompPrimeiro` (the first component of
+    // vPrest). No fat, no title; no value, no title.
+    void CobrancaCTe(const xml::bind::BoundNode* cobr, const std::string& vCompPrimeiro, double adiantamentos);
     // The carrier's rules (Q_VerificaTransportadora, open) over `base`: each rule its share rounded
     // to cents (halves away from zero), the last one the remainder; criterion "S" approves the
     // first of several. False when the rules do not make the titles (GERA_TITULO_FRETE_AUTO not 1).
