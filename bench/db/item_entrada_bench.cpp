@@ -60,10 +60,10 @@ void SessionInsert(benchmark::State& state, bool rounded) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void RawInsert(benchmark::State& state, bool rounded) {
+void RawInsert(benchmark::State& state, bool rounded, bool types = false) {
   database::TestDatabase t;
   sqlite3* db = t.session().handle();
-  sqlite3_exec(db,
+  if (!types) sqlite3_exec(db,
                "DROP TRIGGER \"KORVA_MAT.ITEM_ENTRADA#TYPES_INSERT\"; DROP TRIGGER \"KORVA_MAT.ITEM_ENTRADA#TYPES_UPDATE\"",
                nullptr, nullptr, nullptr);
   std::string sql = kInsert;
@@ -99,6 +99,8 @@ void RawInsert(benchmark::State& state, bool rounded) {
 
 BENCHMARK_CAPTURE(SessionInsert, rounded, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RawInsert, rounded, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RawInsert, typed_rounded, true, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(RawInsert, typed_unrounded, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SessionInsert, unrounded, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RawInsert, unrounded, false)->Unit(benchmark::kMillisecond);
 

@@ -165,4 +165,28 @@ TEST_F(DatabaseColumnTypes, CachedUpdatesApplied) {
   }
 }
 
+// The error dialog shows what KORVA.PKG_ERRO.MENSAGEM_ERRO makes of the refusal.
+TEST_F(DatabaseColumnTypes, TheErrorDialogTextOfEachRefusal) {
+  struct Refusal {
+    const char* column;
+    db::Value given;
+    const char* message;
+  } const refusals[] = {
+      {"CODIGO_SITUACAO_TRIBUTARIA", "ABCDEF", "Valor maior que o tamanho do campo."},
+      {"VALOR_IPI", "abc", "Número inválido."},
+      {"DATA_DESEMBARACO", "31/02/2023", "Data inválida."},
+      {"CODIGO_EMPRESA", std::int64_t(123456), "ORA-01438: value larger than specified precision allowed for this column"},
+  };
+  for (const Refusal& r : refusals) {
+    try {
+      s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, " + std::string(r.column) + ") VALUES (1, :V)",
+                  {{"V", r.given}});
+      ADD_FAILURE() << r.column << " took " << r.given.asString();
+    } catch (const db::Error& e) {
+      EXPECT_EQ(s().scalar("SELECT KORVA.PKG_ERRO.MENSAGEM_ERRO(:M) FROM DUAL", {{"M", e.oracleText()}}).asString(), r.message)
+          << e.oracleText();
+    }
+  }
+}
+
 }  // namespace
