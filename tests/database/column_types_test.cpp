@@ -30,6 +30,7 @@ const Case kCases[] = {
     {"VALOR_UNITARIO_ITEM", 1.23456749, 1.234567, nullptr},  // NUMBER(18,6)
     {"ICMS", 99999.99994, 99999.9999, nullptr},  // NUMBER(9,4)
     {"VALOR_IPI", "12,5", 12.5, nullptr},
+    {"VALOR_IPI", "12.5", 12.5, nullptr},
     {"VALOR_IPI", "1234567890123,45", 1234567890123.45, nullptr},
     {"VALOR_IPI", 12345678901234.5, {}, "ORA-01438: value larger than specified precision allowed for this column"},
     {"ICMS", 99999.99995, {}, "ORA-01438: value larger than specified precision allowed for this column"},
