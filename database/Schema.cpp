@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "database/DdlFiles.h"
 #include "database/Database.h"
@@ -30,6 +31,9 @@ int schemaStamp() {
   std::uint32_t h = 2166136261u;
   for (const DdlFile& f : ddlFiles())
     for (char c : f.text) h = (h ^ std::uint8_t(c)) * 16777619u;
+  // The tables' type triggers are part of the schema too: a file made before they kept the column
+  // types takes any value and is another version.
+  for (char c : std::string_view("column types kept by triggers")) h = (h ^ std::uint8_t(c)) * 16777619u;
   return int(h & 0x7fffffff) | 1;
 }
 

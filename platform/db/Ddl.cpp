@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/db/ColumnTypes.h"
 #include "platform/db/Lexer.h"
 #include "platform/db/Rewrite.h"
 #include "platform/db/SchemaGeneration.h"
@@ -87,35 +88,6 @@ void createSequence(Session& s, const std::vector<sql::Token>& sig, const std::s
             {{"N", name}, {"L", first - step}, {"I", step}});
 }
 
-void conversionTriggers(Session& s, const std::string& table) {
-  sqlite3_stmt* st = nullptr;
-  std::string q = "SELECT name, type FROM pragma_table_info(?1)";
-  sqlite3_prepare_v2(s.handle(), q.c_str(), -1, &st, nullptr);
-  sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-  std::string when, set;
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    std::string col = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    std::string type = sql::upperAscii(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-    const char* fn = type.rfind("DATE", 0) == 0 ? "zv_nls_date"
-                     : (type.rfind("NUMBER", 0) == 0 || type.rfind("INTEGER", 0) == 0 || type.rfind("FLOAT", 0) == 0)
-                         ? "zv_nls_number"
-                         : nullptr;
-    if (!fn) continue;
-    std::string c = "\"" + col + "\"";
-    when += std::string(when.empty() ? "" : " OR ") + "typeof(NEW." + c + ") = 'text'";
-    set += std::string(set.empty() ? "" : ", ") + c + " = " + fn + "(" + c + ")";
-  }
-  sqlite3_finalize(st);
-  if (when.empty()) return;
-  std::string t = "\"" + table + "\"";
-  for (const char* ev : {"INSERT", "UPDATE"}) {
-    std::string name = "\"" + table + "#NLS_" + ev + "\"";
-    std::string sql = "CREATE TRIGGER " + name + " AFTER " + ev + " ON " + t + " WHEN " + when + " BEGIN UPDATE " + t +
-                      " SET " + set + " WHERE rowid = NEW.rowid; END";
-    s.impl().exec(sql.c_str());
-  }
-}
-
 // Oracle's primary keys are never NULL; SQLite's ordinary tables would let NULL in.
 std::string primaryKeysNotNull(const std::string& text) {
   auto t = sql::tokenize(text);
@@ -189,7 +161,7 @@ void applyDdl(Session& s, std::string_view ddl) {
       // The table's name as stored: one quoted identifier for schema.table.
       std::string name = unquotedName(sig[2]);
       if (sig.size() >= 5 && sig[3].isOp(".")) name += "." + unquotedName(sig[4]);
-      conversionTriggers(s, name);
+      for (const std::string& trigger : columnTypeTriggers(s.handle(), name)) s.impl().exec(trigger.c_str());
     }
   }
 }

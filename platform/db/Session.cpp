@@ -9,6 +9,7 @@
 #include "platform/db/Locks.h"
 #include "platform/db/Routines.h"
 #include "platform/db/SchemaGeneration.h"
+#include "platform/db/ColumnTypes.h"
 #include "platform/db/SessionImpl.h"
 #include "platform/sys/Log.h"
 #include "platform/db/StatementImpl.h"
@@ -170,6 +171,7 @@ Session::Session(const std::string& path, SessionOptions options) : impl_(std::m
     m.exec("PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; PRAGMA recursive_triggers=OFF");
     registerOracleFunctions(m.db, &m);
     registerSessionFunctions(m.db, &m);
+    registerColumnTypeFunctions(m.db, &m);
     m.syncRoutines();
     ensureDual(m);
     m.uid = users::lookUp(*this, m.user, options.password);

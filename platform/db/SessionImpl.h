@@ -20,6 +20,7 @@ namespace db {
 int execWaitingOutLocks(sqlite3* db, const char* sql, int maxMs);
 
 class TableLocks;
+struct ColumnTypeCache;
 
 struct Session::Impl {
   Session* self = nullptr;
@@ -69,6 +70,7 @@ struct Session::Impl {
   double lockTimeout = 60;
   LockWait lockWait;
   std::unordered_map<std::string, bool> dateColumns;  // "tables\x01COLUMN": declared DATE (emptied with the cache)
+  std::shared_ptr<ColumnTypeCache> columnTypes;  // the type rules of the tables written so far
   int blockSavepoints = 0;
   bool blockOpenedTransaction = false;  // the outermost block's savepoint began the transaction
 

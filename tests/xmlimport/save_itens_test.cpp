@@ -217,6 +217,18 @@ TEST(XmlImportSaveItens, ANormalCategoryNeedsTheQuantityAReturnOrComplementDoesN
     }
 }
 
+TEST(XmlImportSaveItens, ATaxOfBaseTimesRateIsStoredAtTheColumnsScale) {
+    CenarioItens c;
+    auto f = c.vazia(Perfil::V3N);
+    // 30,176.90 at 15 %: 4,526.535, kept by the item's NUMBER(15,2) as 4,526.54 (half away from zero).
+    c.linha(*f, "10", 30176.9, {{"AliquotaIPI", 15.0}, {"BaseCalculoIPI", 30176.9}, {"ValorIPI", 0.0}});
+    c.gravaBem(*f);
+    ASSERT_EQ(c.itens(), 1);
+    EXPECT_EQ(c.num("BASE_CALCULO_IPI"), 30176.9);
+    EXPECT_EQ(c.num("VALOR_IPI_NFE"), 4526.54);
+    EXPECT_EQ(c.s().scalar("SELECT TO_CHAR(VALOR_IPI_NFE) FROM KORVA_MAT.ITEM_ENTRADA").asString(), "4526,54");
+}
+
 TEST(XmlImportSaveItens, TheMappedCodesDecideTheCredits) {
     CenarioItens c;
     auto f = c.vazia(Perfil::V3N);

@@ -49,7 +49,7 @@ protected:
             " SERIE, DATA_EMISSAO, DATA_ENTRADA, TOTAL_PRODUTOS, VALOR_TOTAL, FRETE, DESCONTOS, DESPESAS_ACESSORIAS,"
             " PESO_LIQUIDO, PESO_BRUTO, ESPECIE_VOLUMES, PLACA_VEICULO, UF_PLACA, TIPO_FRETE, OBSERVACOES)"
             " VALUES (1234, 1, 5, 4321, '1', TO_DATE('10/12/2026', 'DD/MM/YYYY'), TO_DATE('11/12/2026', 'DD/MM/YYYY'),"
-            " 150, 150, 12.5, 0, 0, 1234.5678, 1300, 'CX', 'ABC-12.34', 'SP', 'F', 'PEDIDO 77')",
+            " 150, 150, 12.5, 0, 0, 1234.5678, 1300, 'CX', 'AB-C.123', 'SP', 'F', 'PEDIDO 77')",
             "INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
             " CODIGO_NATUREZA_OPERACAO, UNIDADE_ENTRADA, QUANTIDADE, QUANTIDADE_UND, VALOR_UNITARIO, VALOR_TOTAL,"
             " CODIGO_SITUACAO_TRIBUTARIA, BASE_CALCULO_ICMS, ALIQUOTA_ICMS_NFE, VALOR_ICMS_NFE,"
@@ -127,7 +127,7 @@ TEST_F(ConsultasES, NoteFields) {
     // No carrier: the CPF record is empty and the carrier's fields are single blanks.
     EXPECT_EQ(n.Texto("CPF_CNPJ_TRANS"), "X05|");
     EXPECT_EQ(n.Texto("xNome_TRANS"), " ");
-    EXPECT_EQ(n.Texto("placa"), "ABC1234");
+    EXPECT_EQ(n.Texto("placa"), "ABC123");
     EXPECT_EQ(n.Texto("infCpl"), "PEDIDO 77");
 }
 
@@ -186,7 +186,7 @@ TEST_F(ConsultasES, TheWholeFileFromTheDatabase) {
     // The bar and the line break of the product text add no field and no record.
     EXPECT_NE(arquivo.find("\rI|77| |PICANHA   RESFRIADA  KG|02013000| | |1101|KG|"), std::string::npos);
     EXPECT_NE(arquivo.find("\rN06|0|41|\rQ|\rQ04|07|\rS|\rS04|07|\rW|"), std::string::npos);
-    EXPECT_NE(arquivo.find("\rX03| | | | | |\rX05||\rX18|ABC1234|SP| |\rX26|3|CX| | |1234.570|1300.000|\r"),
+    EXPECT_NE(arquivo.find("\rX03| | | | | |\rX05||\rX18|ABC123|SP| |\rX26|3|CX| | |1234.570|1300.000|\r"),
               std::string::npos);
     EXPECT_EQ(arquivo.substr(arquivo.size() - 16), "\rZ| |PEDIDO 77|\r");
 }
