@@ -8,6 +8,7 @@
 #include "invoices/CabecalhoNotaEntrada.h"
 #include "invoices/ItemEntradaFormulario.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/forms/C_DetailGrid2.h"
 #include "xmlimport/engine/ContextoImportacao.h"
@@ -52,6 +53,7 @@ void ConcluiV3N(TF_Mapeamento& tela) {
     // A CT-e taken from a folder goes to the backup folder once it is saved.
     ctx.MoveXml();
     invoices::TF_Nota_Entrada_Novo* lista = invoices::F_Nota_Entrada_Novo;
+    std::string inconsistencias;
     if (lista) {
         PainelGerando painel(tela);
         if (!lote && tela.pnlGerandoNota)
@@ -68,17 +70,23 @@ void ConcluiV3N(TF_Mapeamento& tela) {
         q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(nota);
         q.Open();
         defineRegistro(cab, q);
-        // A closing that fails leaves the invoice open, marked as imported with inconsistencies.
+        // A closing that fails leaves the invoice open, marked as imported with inconsistencies; the
+        // user is told what the closing found.
         try {
             cab.b_conferir_notaClick(nullptr);
-        } catch (const std::exception&) {
+        } catch (const ui::EAbort&) {
             ctx.NotaComInconsistencia = true;
+            inconsistencias = "O fechamento da nota foi interrompido pela mensagem acima; a nota ficou aberta.";
+        } catch (const std::exception& e) {
+            ctx.NotaComInconsistencia = true;
+            inconsistencias = e.what();
         }
     }
     if (!lote) {
         if (ctx.NotaComInconsistencia)
-            ui::MessageBox("Documento " + textoNota(tela) + " - Importado com inconsistências!", "Atenção",
-                           ui::MB_OK | ui::MB_ICONWARNING);
+            ui::MessageBox("Documento " + textoNota(tela) + " - Importado com inconsistências!" +
+                               (inconsistencias.empty() ? std::string() : "\n" + inconsistencias),
+                           "Atenção", ui::MB_OK | ui::MB_ICONWARNING);
         else
             ui::MessageBox("Documento " + textoNota(tela) + " - Dados Importados com sucesso.", "Informação",
                            ui::MB_OK | ui::MB_ICONINFORMATION);
