@@ -76,7 +76,7 @@ const Documento kDocumentos[] = {
      {28}},
     {50003, "6102",
      {{"SAL-25", "SAL GROSSO PARA SALGA 25KG", "25010020", "SC", 40, 45.00, 12},
-      {"EMB-VAC", "SACO PARA EMBALAGEM A VACUO 30X40", "39232190", "UN", 1000, 1.1412, 12}},
+      {"EMB-3040", "SACO PARA EMBALAGEM A VACUO 30X40", "39232190", "UN", 1000, 1.1412, 12}},
      {30, 60}},
 };
 
@@ -166,6 +166,10 @@ void cadastros(db::Session& s) {
                   "CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO, TIPO_MATERIAL, APLICACAO_DIRETA,"
                   " CODIGO_ALMOXARIFADO",
                   ":M, :N, :U, 'D', 'M', 0, :A", {{"M", m.codigo}, {"N", m.nome}, {"U", m.unidade}, {"A", kAlmoxarifado}});
+    // Each material enters in its own unit at least (factor 1).
+    insereSeFalta(s, "KORVA_MAT.CONVERSAO_UNIDADE", "CODIGO_MATERIAL = :M AND CODIGO_UNIDADE_MEDIDA = :U",
+                  "CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO, UNIDADE_DEFAULT", ":M, :U, 1, 1",
+                  {{"M", m.codigo}, {"U", m.unidade}});
     insereSeFalta(s, "KORVA_MAT.ESTOQUE", "CODIGO_ALMOXARIFADO = :A AND CODIGO_MATERIAL = :M",
                   "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO", ":A, :M, 'S'", {{"A", kAlmoxarifado}, {"M", m.codigo}});
   }

@@ -11,6 +11,7 @@
 #include "../invoices/CenarioNotaEntrada.h"
 #include "invoices/RegistroArea.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/StdControls.h"
@@ -32,6 +33,7 @@ struct Caixa {
         hoje = std::floor(c.s().now());
     }
     ~Caixa() {
+        invoices::F_Nota_Entrada_Novo = nullptr;
         c.fecha();
         xmlimport::engine::RemoveGanchos();
         invoices::InstalaFabricaTelaMapeamentoXml({});
@@ -48,6 +50,8 @@ struct Caixa {
     // Ticks the document in the inbox and presses "&Gerar Nota Entrada".
     void gera(const std::string& k) {
         auto* f = c.abre();
+        // The list as the module opens it, in its global instance: the import closes the note through it.
+        invoices::F_Nota_Entrada_Novo = f;
         f->pgPrincipal->SelectTab(f->tsImportacaoXML);
         auto& q = f->Q_ImportaXML;
         for (q.First(); !q.Eof(); q.Next()) {
@@ -134,6 +138,8 @@ TEST(XmlImportCaixaEntrada, AnInboxNfeBecomesAnInvoiceThroughTheMappingScreenEqu
         EXPECT_EQ(legenda(t, *t.cxGrid2), "Títulos a Pagar");
 
         Caixa::categoria(t, k.hoje, 1);
+        for (auto& e : k.c.erros) ADD_FAILURE() << e;
+        k.c.erros.clear();
         data::MemTable& d = *t.RxMemoryData;
         ASSERT_EQ(d.RecordCount(), 2);
         d.First();
@@ -141,12 +147,12 @@ TEST(XmlImportCaixaEntrada, AnInboxNfeBecomesAnInvoiceThroughTheMappingScreenEqu
         EXPECT_EQ(d.FieldByName("ProdutoPara").AsString(), "8101") << "taught by the supplier's earlier invoices";
         EXPECT_EQ(d.FieldByName("CfopPara").AsString(), "2102");
         d.Next();
-        EXPECT_EQ(d.FieldByName("ProdutoDe").AsString(), "EMB-VAC");
+        EXPECT_EQ(d.FieldByName("ProdutoDe").AsString(), "EMB-3040");
         EXPECT_EQ(d.FieldByName("ProdutoPara").AsString(), "") << "never bought from this supplier";
         // The screen says which row is unmapped and why.
         EXPECT_TRUE(t.lblPendencias->Visible());
         EXPECT_NE(t.lblPendencias->Caption().find(
-                      "Item 2 (EMB-VAC - SACO PARA EMBALAGEM A VACUO 30X40): material não informado (o produto não tem "
+                      "Item 2 (EMB-3040 - SACO PARA EMBALAGEM A VACUO 30X40): material não informado (o produto não tem "
                       "material aprendido para este fornecedor)."),
                   std::string::npos)
             << t.lblPendencias->Caption();
@@ -156,15 +162,16 @@ TEST(XmlImportCaixaEntrada, AnInboxNfeBecomesAnInvoiceThroughTheMappingScreenEqu
         std::string recusa;
         ui::application().SetOnException([&](ui::Component*, const std::exception& e) { recusa = e.what(); });
         Caixa::faz(t, [&] { t.B_GravaClick(t.B_Grava); });
-        EXPECT_NE(recusa.find("Existe campo Para do produto que deve ser informado.\nItem 2 (EMB-VAC"), std::string::npos)
+        EXPECT_NE(recusa.find("Existe campo Para do produto que deve ser informado.\nItem 2 (EMB-3040"), std::string::npos)
             << recusa;
         ui::application().SetOnException([&](ui::Component*, const std::exception& e) {
             if (!dynamic_cast<const ui::EAbort*>(&e)) k.c.erros.push_back(e.what());
         });
         EXPECT_EQ(k.notas(chave), 0);
 
-        // The user maps the row to the demo's vacuum bags; the list empties.
-        d.Last();
+        // The user maps the row to the demo's vacuum bags (the refused save sorted the grid by material);
+        // the list empties.
+        ASSERT_TRUE(d.Locate("ProdutoDe", data::Variant(std::string("EMB-3040"))));
         Caixa::faz(t, [&] {
             d.Edit();
             d.FieldByName("ProdutoPara").SetAsString("8102");
@@ -188,7 +195,7 @@ TEST(XmlImportCaixaEntrada, AnInboxNfeBecomesAnInvoiceThroughTheMappingScreenEqu
     const xml::Node tot = filho(filho(inf, "total"), "ICMSTot");
     ASSERT_EQ(k.notas(chave), 1);
     const db::ResultSet nota = k.c.s().query(
-        "SELECT SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, CODIGO_FORNECEDOR, DATA_EMISSAO"
+        "SELECT SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, CODIGO_FORNECEDOR, DATA_EMISSAO, SITUACAO"
         " FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K",
         {{"K", chave}});
     const db::Value seq = nota.rows[0][0];
@@ -197,6 +204,7 @@ TEST(XmlImportCaixaEntrada, AnInboxNfeBecomesAnInvoiceThroughTheMappingScreenEqu
     EXPECT_DOUBLE_EQ(nota.rows[0][3].asDouble(), numero(texto(tot, "vProd")));
     EXPECT_EQ(nota.rows[0][4].asInt(), 104);
     EXPECT_EQ(std::floor(nota.rows[0][5].asDouble()), k.hoje);
+    EXPECT_EQ(nota.rows[0][6].asString(), "F") << "the import closed the note";
 
     const db::ResultSet itens = k.c.s().query(
         "SELECT CODIGO_MATERIAL, QUANTIDADE_UND, VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO FROM KORVA_MAT.ITEM_ENTRADA"
@@ -225,10 +233,10 @@ TEST(XmlImportCaixaEntrada, AnInboxNfeBecomesAnInvoiceThroughTheMappingScreenEqu
         soma += titulos.rows[j][0].asDouble();
     }
     EXPECT_NEAR(soma, numero(texto(tot, "vNF")), 0.001);
-    // The pair the user made is learned for the supplier's next invoice.
+    // The pair the user made is learned for the supplier's next invoice (by the code's digits).
     EXPECT_EQ(k.c.s()
                   .scalar("SELECT CODIGO_MATERIAL FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_FORNECEDOR = 104"
-                          " AND CODIGO_MATERIAL_FORNECEDOR = 'EMB-VAC'")
+                          " AND CODIGO_MATERIAL_FORNECEDOR = '3040'")
                   .asInt(),
               8102);
 }

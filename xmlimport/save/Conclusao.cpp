@@ -7,6 +7,7 @@
 
 #include "invoices/CabecalhoNotaEntrada.h"
 #include "invoices/ItemEntradaFormulario.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -37,9 +38,15 @@ struct PainelGerando {
     TF_Mapeamento& tela;
 };
 
-// The header form reads and closes the invoice the list's query stands on.
+// The header form reads and closes the invoice the list's query stands on. Its closing recomputes
+// the items' unit values through the item form, which the import never opened: the item form is
+// pointed at the header's items, as opening an item would have done.
 void defineRegistro(invoices::CabecalhoNotaEntrada& cab, data::Query& registro) {
     if (auto* grade = dynamic_cast<shell::forms::TF_DetailGrid2*>(cab.Tela())) grade->MainTable = &registro;
+    auto* detalhe = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Novo*>(&cab);
+    if (!detalhe || !detalhe->F_Nota_Entrada_Detalhe_Item_Novo) return;
+    if (auto* item = dynamic_cast<shell::forms::TF_DetailGrid2*>(detalhe->F_Nota_Entrada_Detalhe_Item_Novo->Tela()))
+        if (!item->MainTable) item->MainTable = &detalhe->Q_Item_Entrada();
 }
 
 std::string textoNota(const TF_Mapeamento& tela) { return tela.NumeroNota; }
