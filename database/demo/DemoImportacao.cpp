@@ -47,7 +47,7 @@ constexpr Material kMateriais[] = {
     {8103, "CAIXA DE PAPELAO ONDULADO 40X30X20", "UN"},
     {8104, "FITA ADESIVA TRANSPARENTE 48MM", "UN"},
 };
-constexpr int kAlmoxarifado = 1;
+constexpr int kAlmoxarifado = 301;
 
 // A product line of an NF-e: the supplier's code and name, unit, quantity and unit price, and its
 // ICMS rate.
@@ -67,13 +67,9 @@ struct Documento {
   std::vector<int> prazos;
 };
 
-// 50001 (FRIGORIFICO BOA CARNE, SP): every product taught by earlier invoices. 50003 (AGROPECUARIA
-// VALE VERDE, MT): the salt taught, the vacuum bags not, so the user maps them on the screen.
+// 50003 (AGROPECUARIA VALE VERDE, MT), the inbox's downloaded NF-e: its salt taught by the supplier's
+// earlier invoices, its vacuum bags not, so the user maps them on the screen.
 const Documento kDocumentos[] = {
-    {50001, "5102",
-     {{"CX-40", "CAIXA DE PAPELAO ONDULADO 40X30X20", "48191000", "UN", 200, 3.502, 18},
-      {"FT-48", "FITA ADESIVA TRANSPARENTE 48MMX100M", "39191010", "UN", 40, 7.00, 18}},
-     {28}},
     {50003, "6102",
      {{"SAL-25", "SAL GROSSO PARA SALGA 25KG", "25010020", "SC", 40, 45.00, 12},
       {"EMB-3040", "SACO PARA EMBALAGEM A VACUO 30X40", "39232190", "UN", 1000, 1.1412, 12}},
@@ -85,7 +81,7 @@ struct Aprendido {
   const char* produto;
   int material;
 };
-constexpr Aprendido kAprendidos[] = {{101, "CX-40", 8103}, {101, "FT-48", 8104}, {104, "SAL-25", 8101}};
+constexpr Aprendido kAprendidos[] = {{104, "SAL-25", 8101}};
 
 struct Emitente {
   std::string cnpj, nome, uf;
@@ -157,7 +153,7 @@ void cadastros(db::Session& s) {
   s.execute("UPDATE KORVA_VEN.ENTIDADE SET UF = (SELECT MAX(F.UF) FROM KORVA_MAT.FORNECEDOR F WHERE F.ID_ENTIDADE ="
             " KORVA_VEN.ENTIDADE.ID_ENTIDADE) WHERE UF IS NULL");
   insereSeFalta(s, "KORVA_MAT.ALMOXARIFADO", "CODIGO_ALMOXARIFADO = :A", "CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA",
-                ":A, 'ALMOXARIFADO CENTRAL', :E", {{"A", kAlmoxarifado}, {"E", kDemoCompany}});
+                ":A, 'ALMOXARIFADO DE INSUMOS', :E", {{"A", kAlmoxarifado}, {"E", kDemoCompany}});
   for (const auto& [unidade, descricao] : {std::pair{"SC", "SACO"}, std::pair{"UN", "UNIDADE"}})
     insereSeFalta(s, "KORVA_MAT.UNIDADE_MEDIDA", "CODIGO_UNIDADE_MEDIDA = :U", "CODIGO_UNIDADE_MEDIDA, DESCRICAO",
                   ":U, :D", {{"U", unidade}, {"D", descricao}});
@@ -173,22 +169,19 @@ void cadastros(db::Session& s) {
     insereSeFalta(s, "KORVA_MAT.ESTOQUE", "CODIGO_ALMOXARIFADO = :A AND CODIGO_MATERIAL = :M",
                   "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO", ":A, :M, 'S'", {{"A", kAlmoxarifado}, {"M", m.codigo}});
   }
-  // The codes the entry category maps the documents' codes onto, and those codes themselves.
-  insereSeFalta(s, "KORVA_FIS.SITUACAO_TRIBUTARIA", "CODIGO_SITUACAO_TRIBUTARIA = '000'",
-                "CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA",
-                "'000', 'NACIONAL - TRIBUTADA INTEGRALMENTE', 1, 0", {});
-  for (const auto& [codigo, descricao, operacao, tipo] :
-       {std::tuple{"03", "ENTRADA NAO TRIBUTADA", "E", 3}, std::tuple{"53", "SAIDA NAO TRIBUTADA", "S", 3}})
-    insereSeFalta(s, "KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", "CODIGO_SITUACAO_IPI = :C",
-                  "CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO",
-                  ":C, :D, :O, :T, 0", {{"C", codigo}, {"D", descricao}, {"O", operacao}, {"T", tipo}});
-  for (const auto& [codigo, descricao, operacao] :
-       {std::tuple{"50", "OPERACAO COM DIREITO A CREDITO - RECEITA TRIBUTADA NO MERCADO INTERNO", "E"},
-        std::tuple{"01", "OPERACAO TRIBUTAVEL COM ALIQUOTA BASICA", "S"}})
-    insereSeFalta(s, "KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", "CODIGO_SITUACAO_PIS_COFINS = :C",
-                  "CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO, CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO,"
-                  " ALIQ_PIS_NAO_CUMULATIVO, ALIQ_PIS_CUMULATIVO, ALIQ_COFINS_NAO_CUMULATIVO, ALIQ_COFINS_CUMULATIVO",
-                  ":C, :D, :O, 1, 0, 1.65, 0.65, 7.6, 3", {{"C", codigo}, {"D", descricao}, {"O", operacao}});
+  // The entry codes the category maps the documents' codes onto (the documents' own codes need no row).
+  insereSeFalta(s, "KORVA_FIS.SITUACAO_TRIBUTARIA", "CODIGO_SITUACAO_TRIBUTARIA = '00'",
+                "CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO",
+                "'00', 'TRIBUTADA INTEGRALMENTE', 1, 0, 0", {});
+  insereSeFalta(s, "KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", "CODIGO_SITUACAO_IPI = '03'",
+                "CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO",
+                "'03', 'ENTRADA NAO TRIBUTADA', 'E', 3, 0", {});
+  insereSeFalta(s, "KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", "CODIGO_SITUACAO_PIS_COFINS = '53'",
+                "CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO, CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO,"
+                " ALIQ_PIS_NAO_CUMULATIVO, ALIQ_PIS_CUMULATIVO, ALIQ_COFINS_NAO_CUMULATIVO, ALIQ_COFINS_CUMULATIVO",
+                "'53', 'OPERACAO COM DIREITO A CREDITO - RECEITAS TRIBUTADAS E NAO TRIBUTADAS', 'E', 1, 0, 1.65, 0.65,"
+                " 7.6, 3",
+                {});
   // The purchase category's pairs: the suppliers' sale CFOPs and codes to the company's entry ones.
   constexpr int kCategoria = 1;
   for (const auto& [de, para] : {std::pair{5102, 1102}, std::pair{6102, 2102}})
@@ -199,7 +192,7 @@ void cadastros(db::Session& s) {
                   "KORVA_MAT.SQ_DEPARA_NATUREZA_OPERACAO.NEXTVAL, :D, :P, :C", {{"D", de}, {"P", para}, {"C", kCategoria}});
   insereSeFalta(s, "KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST_DE = '000' AND SEQUENCIAL_CATEGORIA_ENTRADA = :C",
                 "ID_DEPARA_SITUACAO_TRIBUTARIA, CODIGO_ST_DE, CODIGO_ST_PARA, SEQUENCIAL_CATEGORIA_ENTRADA",
-                "KORVA_MAT.SQ_DEPARA_SITUACAO_TRIBUTARIA.NEXTVAL, '000', '000', :C", {{"C", kCategoria}});
+                "KORVA_MAT.SQ_DEPARA_SITUACAO_TRIBUTARIA.NEXTVAL, '000', '00', :C", {{"C", kCategoria}});
   insereSeFalta(s, "KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI",
                 "CODIGO_SITUACAO_IPI_DE = '053' AND SEQUENCIAL_CATEGORIA_ENTRADA = :C",
                 "ID_DEPARA_SITUACAO_TRIBUTARIA_IPI, CODIGO_SITUACAO_IPI_DE, CODIGO_SITUACAO_IPI_PARA,"
@@ -209,17 +202,17 @@ void cadastros(db::Session& s) {
                 "CODIGO_ST_PIS_COFINS_DE = '01' AND SEQUENCIAL_CATEGORIA_ENTRADA = :C",
                 "ID_DEPARA_ST_PIS_COFINS, CODIGO_ST_PIS_COFINS_DE, CODIGO_ST_PIS_COFINS_PARA, CODIGO_CATEGORIA_ENTRADA,"
                 " SEQUENCIAL_CATEGORIA_ENTRADA",
-                "KORVA_MAT.SQ_DEPARA_ST_PIS_COFINS.NEXTVAL, '01', '50', :C, :C", {{"C", kCategoria}});
+                "KORVA_MAT.SQ_DEPARA_ST_PIS_COFINS.NEXTVAL, '01', '53', :C, :C", {{"C", kCategoria}});
   // What earlier invoices taught about the suppliers' products.
   for (const Aprendido& a : kAprendidos)
     insereSeFalta(s, "KORVA_MAT.MATERIAL_FORNECEDOR", "CODIGO_FORNECEDOR = :F AND CODIGO_MATERIAL_FORNECEDOR = :P",
                   "SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_MATERIAL_FORNECEDOR",
                   "KORVA_MAT.SQ_MATERIAL_FORNECEDOR.NEXTVAL, :M, :F, :P",
                   {{"F", a.fornecedor}, {"P", a.produto}, {"M", a.material}});
-  // The payable titles an import makes take the company's default species.
+  // The payable titles an import makes take the company's default species, where the company has its
+  // material parameters.
   insereSeFalta(s, "KORVA_FIN.ESPECIE_TITULO", "SEQUENCIAL_ESPECIE_TITULO = 901",
                 "SEQUENCIAL_ESPECIE_TITULO, CODIGO_ESPECIE, DESCRICAO", "901, 'TIT', 'TITULO'", {});
-  insereSeFalta(s, "KORVA_MAT.PARAMETRO_MATERIAIS", "CODIGO_EMPRESA = :E", "CODIGO_EMPRESA", ":E", {{"E", kDemoCompany}});
   s.execute("UPDATE KORVA_MAT.PARAMETRO_MATERIAIS SET SEQUENCIAL_ESPECIE_DEFAULT = 901 WHERE CODIGO_EMPRESA = :E"
             " AND SEQUENCIAL_ESPECIE_DEFAULT IS NULL",
             {{"E", kDemoCompany}});
@@ -233,7 +226,7 @@ void documentos(db::Session& s, double today) {
     const db::ResultSet r = s.query(
         "SELECT R.ID_MDECONSULTARETORNO, R.CHAVE, F.CGC, F.RAZAO_SOCIAL, F.UF FROM KORVA_FIS.MDE_CONSULTARETORNO R,"
         " KORVA_MAT.FORNECEDOR F WHERE R.CODIGO_EMPRESA = :E AND R.NNF = :N AND R.TIPO_CONSULTA = 'NFE'"
-        " AND F.CGC = SUBSTR(R.CHAVE, 7, 14)",
+        " AND R.XML_DOWNLOAD = 'S' AND F.CGC = SUBSTR(R.CHAVE, 7, 14)",
         {{"E", kDemoCompany}, {"N", d.numero}});
     if (r.empty()) continue;
     const db::Value id = r.rows[0][0];
@@ -244,9 +237,6 @@ void documentos(db::Session& s, double today) {
     s.execute("INSERT INTO KORVA_FIS.MDE_XMLNFE (ID_MDE_XMLNFE, ID_MDECONSULTARETORNO, CHAVE, ARQUIVO_ZIP_NOME,"
               " ARQUIVO_XML) VALUES (KORVA_FIS.SQ_MDE_XMLNFE.NEXTVAL, :I, :K, :Z, :X)",
               {{"I", id}, {"K", chave}, {"Z", chave + ".xml"}, {"X", texto}});
-    s.execute("UPDATE KORVA_FIS.MDE_CONSULTARETORNO SET XML_DOWNLOAD = 'S', XML_EXPORTADO = 'S' WHERE"
-              " ID_MDECONSULTARETORNO = :I",
-              {{"I", id}});
   }
 }
 
