@@ -1,4 +1,5 @@
 #include "database/demo/DemoData.h"
+#include "database/demo/DemoImportacao.h"
 
 #include <cmath>
 #include <cstdio>
@@ -446,6 +447,7 @@ void loadDemoData(db::Session& session, const std::string& xmlFolder) {
     invoices(session, today);
     inbox(session, today);
     printedNotes(session, today);
+    loadDemoImport(session, today);
     if (own) session.commit();
   } catch (...) {
     if (own) session.rollback();

@@ -201,7 +201,7 @@ TEST(XmlImportLeitura, KeysAndIssueDates) {
     EXPECT_FALSE(nfe->edt_DataEmi->Enabled());
     EXPECT_EQ(nfe->ValorIPINota, "5.00");
     EXPECT_EQ(nfe->ValorTotal, "200.00");
-    EXPECT_EQ(nfe->L_Valor->Caption(), "200.00");
+    EXPECT_EQ(nfe->L_Valor->Caption(), "200,00") << "the total as the screen shows money";
     EXPECT_EQ(nfe->UfDestinatario, "MT");
     EXPECT_TRUE(nfe->btnPreview->Visible());
     EXPECT_FALSE(nfe->grpDocReferenciados->Visible());

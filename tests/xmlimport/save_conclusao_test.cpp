@@ -331,8 +331,9 @@ TEST(XmlImportSaveConclusao, TheCurrentNfe400ScreenClosesTheNoteTellsTheUserAndO
         f->CodigoEmpresa = 1;
         CenarioConclusao::titulo(*f, 200, kHoje + 1);
         if (falha)
-            c.agente.expectMessage(ui::mtWarning, "Documento 123 - Importado com inconsistências!", {ui::mrOk}, ui::mrOk,
-                                   "Atenção");
+            c.agente.expectMessage(ui::mtWarning,
+                                   "Documento 123 - Importado com inconsistências!\ndivergência no fechamento",
+                                   {ui::mrOk}, ui::mrOk, "Atenção");
         else
             c.agente.expectMessage(ui::mtInformation, "Documento 123 - Dados Importados com sucesso.", {ui::mrOk},
                                    ui::mrOk, "Informação");

@@ -196,6 +196,11 @@ void TF_DadosXml::criaTela() {
         e->MaxLength = 44;
         e->TabStop = true;
     }
+    lblTipoDocumento->FocusControl = RGPTIPO;
+    lblTipoImportacao->FocusControl = RGTipoImportacao;
+    lblComando->FocusControl = edt_ChaveAcesso;
+    lblChaveAcesso->FocusControl = edtChaveAcesso;
+    lblCaminhoBackup->FocusControl = edtCaminhoBackup;
     b_arquivo->SetVisible(false);
     btnImportacaoPasta->SetVisible(false);
     mostraControlesPasta(false);

@@ -6,9 +6,11 @@
 
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/db/Error.h"
 #include "shell/Rotinas.h"
 #include "xmlimport/category/Categoria.h"
+#include "xmlimport/category/Pendencias.h"
 #include "xmlimport/engine/TextosXml.h"
 
 namespace xmlimport::category {
@@ -129,7 +131,13 @@ void buscaDeParaCategoria(TF_Mapeamento& tela) {
         explicit SemControles(data::MemTable& m) : t(m) { t.DisableControls(); }
         ~SemControles() { t.EnableControls(); }
     } semControles(*tela.RxMemoryData);
+    struct Construindo {
+        TF_Mapeamento& t;
+        explicit Construindo(TF_Mapeamento& m) : t(m) { t.construindoLinhas = true; }
+        ~Construindo() { t.construindoLinhas = false; }
+    };
     try {
+        Construindo construindo(tela);
         Construcao c(tela, categoria);
         if (tela.TipoDocumentoXML() == "NFe") c.NFe();
         else c.CTe();
@@ -140,6 +148,11 @@ void buscaDeParaCategoria(TF_Mapeamento& tela) {
         tela.old_Categoria = 0;
         throw;
     }
+    // What the building could not do is said, under the grid and, when no row came, at once.
+    // (A row the building leaves in edit is told of once it is posted.)
+    MostraPendencias(tela);
+    if (tela.RxMemoryData->IsEmpty() && !engine::ContextoImportacao::ModoLote())
+        ui::MessageBox(kSemItens, "Importação XML", ui::MB_OK | ui::MB_ICONINFORMATION);
 }
 
 }  // namespace xmlimport::category

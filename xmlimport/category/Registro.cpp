@@ -2,6 +2,7 @@
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "platform/ui/Types.h"
 #include "xmlimport/category/Categoria.h"
+#include "xmlimport/category/Pendencias.h"
 
 namespace xmlimport::category {
 
@@ -35,6 +36,7 @@ void RegistraCategoria() {
         RegistraGancho(p, "buscaDeParaCategoria", gancho(buscaDeParaCategoria));
         RegistraGancho(p, "b_PesquisaClick", gancho(b_PesquisaClick));
         RegistraGancho(p, "edt_CategoriaEntradaKeyDown", gancho(teclaCategoria));
+        RegistraGancho(p, engine::kMostraPendencias, gancho(MostraPendencias));
     }
     for (Perfil p : {Perfil::V3N, Perfil::V2N}) {
         RegistraGancho(p, "edt_CategoriaEntradaChange", gancho(atualizaPreenchimento));

@@ -30,6 +30,8 @@ inline constexpr const char* kCarregaDocumento = "CarregaDocumento";  // the loa
 inline constexpr const char* kCategoriaSaida = "edt_CategoriaEntradaExit";
 inline constexpr const char* kGrava = "B_GravaClick";
 inline constexpr const char* kImpostoAutomatico = "HabilitaDesabilitaImpostoEntradaAutomatico";
+// Refreshes the list of rows still unmapped under the item grid.
+inline constexpr const char* kMostraPendencias = "MostraPendencias";
 // Runs once the screen has its tables and controls: the purchase orders and the cost distribution
 // add their controls and bind their events.
 inline constexpr const char* kLigaOrdensDistribuicao = "LigaOrdensDistribuicao";

@@ -115,6 +115,13 @@ void TF_Mapeamento::criaTabelas() {
             }
         }
         ligaEventosTabela(*t, def);
+        if (std::string(def.nome) == "RxMemoryData") {
+            // A row completed (or emptied) in the grid updates the list of what is still unmapped.
+            t->AfterPost = [this, antes = std::move(t->AfterPost)](data::DataSet& d) {
+                if (antes) antes(d);
+                if (!construindoLinhas && lblPendencias && lblPendencias->Visible()) Dispara(kMostraPendencias);
+            };
+        }
         tabelas_[def.nome] = std::move(t);
     }
     RxMemoryData = Tabela("RxMemoryData");
@@ -209,18 +216,25 @@ data::Query* TF_Mapeamento::Consulta(const std::string& nome) const {
 
 void TF_Mapeamento::criaTela() {
     Panel_Dados = cria<ui::Panel>(this, "Panel_Dados", this);
-    cria<ui::Label>(this, "Label_Documento", Panel_Dados, "Nota Entrada");
+    // Each header value is named by the label before it.
+    ui::Label* rotulo = cria<ui::Label>(this, "Label_Documento", Panel_Dados, "Nota Entrada");
     L_Documento = cria<ui::Label>(this, "L_Documento", Panel_Dados);
-    cria<ui::Label>(this, "Label_Remetente", Panel_Dados, "Remetente");
+    rotulo->FocusControl = L_Documento;
+    rotulo = cria<ui::Label>(this, "Label_Remetente", Panel_Dados, "Remetente");
     L_Remetente = cria<ui::Label>(this, "L_Remetente", Panel_Dados);
-    cria<ui::Label>(this, "Label_Valor", Panel_Dados, "Valor");
+    rotulo->FocusControl = L_Remetente;
+    rotulo = cria<ui::Label>(this, "Label_Valor", Panel_Dados, "Valor");
     L_Valor = cria<ui::Label>(this, "L_Valor", Panel_Dados);
-    cria<ui::Label>(this, "Label_DataEmi", Panel_Dados, "Data Emissão");
+    rotulo->FocusControl = L_Valor;
+    rotulo = cria<ui::Label>(this, "Label_DataEmi", Panel_Dados, "Data Emissão");
     edt_DataEmi = cria<ui::DateEdit>(this, "edt_DataEmi", Panel_Dados);
-    cria<ui::Label>(this, "Label_Data", Panel_Dados, "Data Entrada");
+    rotulo->FocusControl = edt_DataEmi;
+    rotulo = cria<ui::Label>(this, "Label_Data", Panel_Dados, "Data Entrada");
     edt_Data = cria<ui::DateEdit>(this, "edt_Data", Panel_Dados);
-    cria<ui::Label>(this, "Label_Categoria", Panel_Dados, "Categoria de Entrada");
+    rotulo->FocusControl = edt_Data;
+    rotulo = cria<ui::Label>(this, "Label_Categoria", Panel_Dados, "Categoria de Entrada");
     edt_CategoriaEntrada = cria<shell::forms::TNumEdit>(this, "edt_CategoriaEntrada", Panel_Dados);
+    rotulo->FocusControl = edt_CategoriaEntrada;
     edt_CategoriaEntrada->SetDecimals(0);
     edt_CategoriaEntrada->OnExit = [this](ui::Component* s) { edt_CategoriaEntradaExit(s); };
     ligaEventosCategoria();
@@ -235,8 +249,9 @@ void TF_Mapeamento::criaTela() {
     btnVisualizaRegrasImpostos->SetVisible(false);
     btnVisualizaRegrasImpostos->OnClick = [this](ui::Component*) { Dispara("btnVisualizaRegrasImpostosClick"); };
     if (perfil_.nfe == ModeloNFe::Nfe310) {
-        cria<ui::Label>(this, "Label2", Panel_Dados, "Ordem Compra");
+        ui::Label* ordem = cria<ui::Label>(this, "Label2", Panel_Dados, "Ordem Compra");
         Memo_OrdemCompra = cria<ui::Memo>(this, "Memo_OrdemCompra", Panel_Dados);
+        ordem->FocusControl = Memo_OrdemCompra;
         Memo_OrdemCompra->ReadOnly = true;
         cria<ui::SpeedButton>(this, "B_OrdemCompra", Panel_Dados)->OnClick = [this](ui::Component*) {
             Dispara("B_OrdemCompraClick");
@@ -266,6 +281,8 @@ void TF_Mapeamento::criaTela() {
     }
     cxGrid1 = cria<ui::DBGrid>(this, "cxGrid1", paiGrade);
     criaGrade();
+    lblPendencias = cria<ui::Label>(this, "lblPendencias", paiGrade);
+    lblPendencias->SetVisible(false);
 
     grpTituloPagar = cria<ui::GroupBox>(this, "grpTituloPagar", this, "Títulos a Pagar");
     cxGrid2 = cria<ui::DBGrid>(this, "cxGrid2", grpTituloPagar);

@@ -146,6 +146,10 @@ public:
     ui::PageControl* pgcItens = nullptr;
     ui::TabSheet *tsItensNota = nullptr, *tsItensCompra = nullptr;
     ui::DBGrid* cxGrid1;
+    // Under the grid: the rows the category could not build or map, and why (category/Pendencias.h).
+    ui::Label* lblPendencias = nullptr;
+    // Set while the category builds the rows: the list above waits for the end of the building.
+    bool construindoLinhas = false;
     // Titles, referenced documents, distribution.
     ui::GroupBox* grpTituloPagar;
     ui::DBGrid* cxGrid2;

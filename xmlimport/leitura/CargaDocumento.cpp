@@ -8,6 +8,7 @@
 #include "fiscalxml/nfe200.h"
 #include "fiscalxml/nfe310.h"
 #include "fiscalxml/nfe400.h"
+#include "platform/data/FormatFloat.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Types.h"
@@ -149,6 +150,17 @@ void comCTe(TF_Mapeamento& t, Fn fn) {
     switch (t.perfil().cte) {
         case ModeloCTe::Cte200: fn(xml::bind::as<cte200::TXMLCteProc>(*t.DocXMLCTe)); break;
         case ModeloCTe::Cte104: fn(xml::bind::as<cte104::TXMLCteProc>(*t.DocXMLCTe)); break;
+    }
+}
+
+// The document's total as the screen shows money ("2941.20" -> "2.941,20"); a text that is no
+// number is shown as the document wrote it.
+std::string ValorExibido(const std::string& texto) {
+    if (texto.empty()) return texto;
+    try {
+        return data::FormatFloat(",0.00", NumeroXml(texto));
+    } catch (const std::exception&) {
+        return texto;
     }
 }
 
@@ -430,7 +442,7 @@ void CarregaDocumento(TF_Mapeamento& t) {
         t.UfDestinatario = q.IsEmpty() ? std::string() : q.FieldByName("UF").AsString();
     }
     t.L_Documento->SetCaption(t.NumeroNota);
-    t.L_Valor->SetCaption(t.ValorTotal);
+    t.L_Valor->SetCaption(ValorExibido(t.ValorTotal));
 
     if (cte) {
         t.PesoBruto = t.EspVol = t.PesoLiquido = "0";

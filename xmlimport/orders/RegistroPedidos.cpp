@@ -25,8 +25,9 @@ ui::GridColumn coluna(const char* caption, const char* campo) {
 // The memo with its search and clear buttons, where the screen has none of its own yet.
 void criaMemo(TF_Mapeamento& tela) {
     if (tela.Memo_OrdemCompra) return;
-    cria<ui::Label>(&tela, "Label2", tela.Panel_Dados, "Ordem Compra");
+    ui::Label* rotulo = cria<ui::Label>(&tela, "Label2", tela.Panel_Dados, "Ordem Compra");
     tela.Memo_OrdemCompra = cria<ui::Memo>(&tela, "Memo_OrdemCompra", tela.Panel_Dados);
+    rotulo->FocusControl = tela.Memo_OrdemCompra;
     tela.Memo_OrdemCompra->ReadOnly = true;
     TF_Mapeamento* p = &tela;
     cria<ui::SpeedButton>(&tela, "B_OrdemCompra", tela.Panel_Dados)->OnClick = [p](ui::Component*) {

@@ -12,6 +12,7 @@
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA_Consultas.h"
 #include "xmlimport/category/Categoria.h"
+#include "xmlimport/category/Pendencias.h"
 #include "xmlimport/distribution/Distribuicao.h"
 #include "xmlimport/orders/OrdensCompra.h"
 #include "xmlimport/save/Checagens.h"
@@ -57,11 +58,15 @@ std::string chaveMaterial(TF_Mapeamento& tela) { return CodigoMaterial(Item(tela
 void checaLinha(TF_Mapeamento& tela) {
     const std::string t = traco(tela);
     auto vazio = [&](const char* campo) { return shell::TrimTexto(Item(tela, campo).AsString()).empty(); };
-    if (vazio("ProdutoPara")) Recusa(tela, t + "Existe campo Para do produto que deve ser informado.", "informação");
-    if (vazio("CfopPara")) Recusa(tela, t + "Existe campo Para do CFOP que deve ser informado.", kCaptionInfo);
-    if (vazio("IcmsPara")) Recusa(tela, t + "Existe campo Para do ICMS que deve ser informado.", kCaptionInfo);
-    if (vazio("IpiPara")) Recusa(tela, t + "Existe campo Para do IPI que deve ser informado.", kCaptionInfo);
-    if (vazio("CofinsPara")) Recusa(tela, t + "Existe campo Para do Pis/Cofins que deve ser informado.", kCaptionInfo);
+    // The screen's own text first, then which row it is about.
+    const auto recusa = [&](const std::string& texto, const char* caption) {
+        Recusa(tela, t + texto + "\n" + category::DescricaoItem(tela), caption);
+    };
+    if (vazio("ProdutoPara")) recusa("Existe campo Para do produto que deve ser informado.", "informação");
+    if (vazio("CfopPara")) recusa("Existe campo Para do CFOP que deve ser informado.", kCaptionInfo);
+    if (vazio("IcmsPara")) recusa("Existe campo Para do ICMS que deve ser informado.", kCaptionInfo);
+    if (vazio("IpiPara")) recusa("Existe campo Para do IPI que deve ser informado.", kCaptionInfo);
+    if (vazio("CofinsPara")) recusa("Existe campo Para do Pis/Cofins que deve ser informado.", kCaptionInfo);
     tela.Dispara(Eh(tela, Perfil::V3) ? "validaDirecaoCfop" : "validaCfopOperacao");
     if (Eh(tela, Perfil::V2N) || Eh(tela, Perfil::V2)) {
         const std::string cfop = shell::TrimTexto(Item(tela, "CfopPara").AsString());
@@ -110,6 +115,15 @@ void ChecaCategoria(TF_Mapeamento& tela) {
     if (CategoriaEditada(tela) != 0) return;
     Foca(tela, tela.edt_CategoriaEntrada);
     Recusa(tela, traco(tela) + "Operação não realizada! Categoria de Entrada deve ser informada.", kCaptionInformacao);
+}
+
+void ChecaItens(TF_Mapeamento& tela) {
+    const data::MemTable* t = tela.RxMemoryData;
+    if (t && t->Active() && !t->IsEmpty()) return;
+    Recusa(tela,
+           traco(tela) + "Operação não realizada! A nota não tem itens: " + category::kSemItens +
+               " Nada foi gravado.",
+           kCaptionInformacao);
 }
 
 void ChecaOrdemCompra(TF_Mapeamento& tela) {

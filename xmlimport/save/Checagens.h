@@ -12,6 +12,8 @@ void PreparaGravacao(TF_Mapeamento& tela);
 // Entry date given and not after today, issue date given and not after today.
 void ChecaDatas(TF_Mapeamento& tela);
 void ChecaCategoria(TF_Mapeamento& tela);
+// An invoice is never stored without a single item: a grid with no row is refused, saying why.
+void ChecaItens(TF_Mapeamento& tela);
 // A category that demands a purchase order has one listed.
 void ChecaOrdemCompra(TF_Mapeamento& tela);
 // The current NF-e 4.00 screen's header boxes the category demands: contract, cattle order, report.

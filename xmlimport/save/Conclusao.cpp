@@ -7,7 +7,9 @@
 
 #include "invoices/CabecalhoNotaEntrada.h"
 #include "invoices/ItemEntradaFormulario.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/forms/C_DetailGrid2.h"
 #include "xmlimport/engine/ContextoImportacao.h"
@@ -36,9 +38,15 @@ struct PainelGerando {
     TF_Mapeamento& tela;
 };
 
-// The header form reads and closes the invoice the list's query stands on.
+// The header form reads and closes the invoice the list's query stands on. Its closing recomputes
+// the items' unit values through the item form, which the import never opened: the item form is
+// pointed at the header's items, as opening an item would have done.
 void defineRegistro(invoices::CabecalhoNotaEntrada& cab, data::Query& registro) {
     if (auto* grade = dynamic_cast<shell::forms::TF_DetailGrid2*>(cab.Tela())) grade->MainTable = &registro;
+    auto* detalhe = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Novo*>(&cab);
+    if (!detalhe || !detalhe->F_Nota_Entrada_Detalhe_Item_Novo) return;
+    if (auto* item = dynamic_cast<shell::forms::TF_DetailGrid2*>(detalhe->F_Nota_Entrada_Detalhe_Item_Novo->Tela()))
+        if (!item->MainTable) item->MainTable = &detalhe->Q_Item_Entrada();
 }
 
 std::string textoNota(const TF_Mapeamento& tela) { return tela.NumeroNota; }
@@ -52,6 +60,7 @@ void ConcluiV3N(TF_Mapeamento& tela) {
     // A CT-e taken from a folder goes to the backup folder once it is saved.
     ctx.MoveXml();
     invoices::TF_Nota_Entrada_Novo* lista = invoices::F_Nota_Entrada_Novo;
+    std::string inconsistencias;
     if (lista) {
         PainelGerando painel(tela);
         if (!lote && tela.pnlGerandoNota)
@@ -68,17 +77,23 @@ void ConcluiV3N(TF_Mapeamento& tela) {
         q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(nota);
         q.Open();
         defineRegistro(cab, q);
-        // A closing that fails leaves the invoice open, marked as imported with inconsistencies.
+        // A closing that fails leaves the invoice open, marked as imported with inconsistencies; the
+        // user is told what the closing found.
         try {
             cab.b_conferir_notaClick(nullptr);
-        } catch (const std::exception&) {
+        } catch (const ui::EAbort&) {
             ctx.NotaComInconsistencia = true;
+            inconsistencias = "O fechamento da nota foi interrompido pela mensagem acima; a nota ficou aberta.";
+        } catch (const std::exception& e) {
+            ctx.NotaComInconsistencia = true;
+            inconsistencias = e.what();
         }
     }
     if (!lote) {
         if (ctx.NotaComInconsistencia)
-            ui::MessageBox("Documento " + textoNota(tela) + " - Importado com inconsistências!", "Atenção",
-                           ui::MB_OK | ui::MB_ICONWARNING);
+            ui::MessageBox("Documento " + textoNota(tela) + " - Importado com inconsistências!" +
+                               (inconsistencias.empty() ? std::string() : "\n" + inconsistencias),
+                           "Atenção", ui::MB_OK | ui::MB_ICONWARNING);
         else
             ui::MessageBox("Documento " + textoNota(tela) + " - Dados Importados com sucesso.", "Informação",
                            ui::MB_OK | ui::MB_ICONINFORMATION);

@@ -127,18 +127,23 @@ void criaCaixas(TF_Mapeamento& tela) {
     tela.btnExcluiOcAnimais = botao(tela, "btnExcluiOcAnimais", tela.gbOrdemCompraAnimais, "Exclui registro ");
 
     ui::GroupBox* c = tela.gbContratoDespesas;
-    rotulo(tela, "lblContrato", c, "Contrato");
+    // Each edit and value of the box is named by the label before it.
+    ui::Label* nome = rotulo(tela, "lblContrato", c, "Contrato");
     tela.edtContrato = cria<ui::Edit>(&tela, "edtContrato", c);
+    nome->FocusControl = tela.edtContrato;
     tela.btnContrato = botao(tela, "btnContrato", c, nullptr);
     tela.txtContrato = rotulo(tela, "txtContrato", c, "");
-    rotulo(tela, "lblParcela", c, "Parcela");
+    nome = rotulo(tela, "lblParcela", c, "Parcela");
     tela.edtParcela = cria<ui::Edit>(&tela, "edtParcela", c);
+    nome->FocusControl = tela.edtParcela;
     tela.edtParcela->SetEnabled(false);
     tela.btnParcela = botao(tela, "btnParcela", c, nullptr);
-    rotulo(tela, "lblValor", c, "Valor");
+    nome = rotulo(tela, "lblValor", c, "Valor");
     tela.txtValor = rotulo(tela, "txtValor", c, "");
-    rotulo(tela, "lblVencimento", c, "Vencimento");
+    nome->FocusControl = tela.txtValor;
+    nome = rotulo(tela, "lblVencimento", c, "Vencimento");
     tela.edtDataVencimento = cria<ui::DateEdit>(&tela, "edtDataVencimento", c);
+    nome->FocusControl = tela.edtDataVencimento;
     tela.edtContrato->OnExit = [p](ui::Component*) { p->Dispara("edtContratoExit"); };
     tela.edtParcela->OnExit = [p](ui::Component*) { p->Dispara("edtParcelaExit"); };
     tela.edtDataVencimento->OnExit = [p](ui::Component*) { p->Dispara("edtDataVencimentoExit"); };

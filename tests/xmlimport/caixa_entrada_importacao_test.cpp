@@ -1,0 +1,272 @@
+// An NF-e of the demo inbox taken by a user through the real mapping screen to an invoice: the
+// header as the screen shows it, the rows the category builds (one product taught by the supplier's
+// earlier invoices, one not), the list of what is still unmapped, the save and what it stored against
+// the document. And an NF-e with no item, which stores nothing and says why.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../invoices/CenarioNotaEntrada.h"
+#include "invoices/RegistroArea.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/StdControls.h"
+#include "platform/xml/Document.h"
+#include "xmlimport/RegistroArea.h"
+#include "xmlimport/category/Pendencias.h"
+#include "xmlimport/engine/Ganchos.h"
+#include "xmlimport/engine/TF_Mapeamento.h"
+
+using namespace invoices_teste;
+using xmlimport::engine::TF_Mapeamento;
+
+namespace {
+
+struct Caixa {
+    Caixa() : c(false) {
+        invoices::RegistraArea();
+        xmlimport::RegistraArea();
+        hoje = std::floor(c.s().now());
+    }
+    ~Caixa() {
+        invoices::F_Nota_Entrada_Novo = nullptr;
+        c.fecha();
+        xmlimport::engine::RemoveGanchos();
+        invoices::InstalaFabricaTelaMapeamentoXml({});
+        invoices::InstalaFabricaCabecalho({});
+        invoices::ModoImportacaoXML() = false;
+    }
+
+    std::string chave(long long numero) {
+        return c.s().scalar("SELECT CHAVE FROM KORVA_FIS.MDE_CONSULTARETORNO WHERE NNF = :N", {{"N", numero}}).asString();
+    }
+    std::string xml(const std::string& k) {
+        return c.s().scalar("SELECT ARQUIVO_XML FROM KORVA_FIS.MDE_XMLNFE WHERE CHAVE = :K", {{"K", k}}).asString();
+    }
+    // Ticks the document in the inbox and presses "&Gerar Nota Entrada".
+    void gera(const std::string& k) {
+        auto* f = c.abre();
+        // The list as the module opens it, in its global instance: the import closes the note through it.
+        invoices::F_Nota_Entrada_Novo = f;
+        f->pgPrincipal->SelectTab(f->tsImportacaoXML);
+        auto& q = f->Q_ImportaXML;
+        for (q.First(); !q.Eof(); q.Next()) {
+            q.Edit();
+            q.FieldByName("check").SetAsInteger(q.FieldByName("CHAVE").AsString() == k ? 1 : 0);
+            q.Post();
+        }
+        ui::application().Dispatch(f->b_importa_nota, [f] { f->b_importa_nota->Click(); });
+    }
+    // What the user does on the screen, each action as a control's handler runs it.
+    static void faz(TF_Mapeamento& t, const std::function<void()>& acao) { ui::application().Dispatch(&t, acao); }
+    static void categoria(TF_Mapeamento& t, double data, int categoria) {
+        faz(t, [&] { t.edt_Data->SetDate(data); });
+        faz(t, [&] {
+            t.edt_CategoriaEntrada->SetValue(categoria);
+            t.edt_CategoriaEntradaExit(t.edt_CategoriaEntrada);
+        });
+    }
+    long long notas(const std::string& k) {
+        return c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K", {{"K", k}}).asInt();
+    }
+
+    Cenario c;
+    double hoje = 0;
+};
+
+constexpr const char* kNs = "http://www.portalfiscal.inf.br/nfe";
+
+xml::Node filho(const xml::Node& n, const char* nome) { return n ? n.firstElement(nome, kNs) : xml::Node(); }
+std::string texto(const xml::Node& n, const char* nome) {
+    const xml::Node c = filho(n, nome);
+    return c ? c.text() : std::string();
+}
+std::vector<xml::Node> elementos(const xml::Node& n, const char* nome) {
+    std::vector<xml::Node> v;
+    for (const xml::Node& c : n.children())
+        if (c.isElement() && c.localName() == nome) v.push_back(c);
+    return v;
+}
+
+double numero(const std::string& s) { return std::stod(s); }
+
+// The caption a user reads beside a control: the label linked to it, else the group it sits in.
+std::string legenda(const ui::Form& form, const ui::Control& c) {
+    for (ui::Component* o : form.Components())
+        if (auto* l = dynamic_cast<ui::Label*>(o); l && l->FocusControl == &c) return l->PlainCaption();
+    for (const ui::Control* p = c.Parent(); p; p = p->Parent())
+        if (dynamic_cast<const ui::GroupBox*>(p)) return p->PlainCaption();
+    return {};
+}
+
+// Every control typed into (and every header value read) on the screen has its caption.
+std::vector<std::string> semLegenda(const ui::Form& form) {
+    std::vector<std::string> v;
+    for (ui::Component* o : form.Components()) {
+        auto* c = dynamic_cast<ui::Control*>(o);
+        if (!c) continue;
+        const bool valor = c->Name().rfind("L_", 0) == 0;
+        const bool grade = dynamic_cast<ui::DBGrid*>(c) && c != form.FindComponent("cxGrid1");
+        if ((c->Editable() || valor || grade) && legenda(form, *c).empty()) v.push_back(c->Name());
+    }
+    return v;
+}
+
+TEST(XmlImportCaixaEntrada, AnInboxNfeBecomesAnInvoiceThroughTheMappingScreenEqualToItsXml) {
+    Caixa k;
+    const std::string chave = k.chave(50003);
+    ASSERT_FALSE(chave.empty());
+    const std::string documento = k.xml(chave);
+    bool mostrou = false;
+    k.c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& form) {
+        auto& t = dynamic_cast<TF_Mapeamento&>(form);
+        mostrou = true;
+        // The header as the document has it, in the screen's formats.
+        EXPECT_EQ(t.L_Documento->Caption(), "50003");
+        EXPECT_EQ(t.L_Valor->Caption(), "2.941,20");
+        EXPECT_EQ(t.L_Remetente->Caption(), "AGROPECUARIA VALE VERDE");
+        EXPECT_EQ(t.edt_DataEmi->Date(), k.hoje);
+        EXPECT_EQ(t.edt_DataEmi->Text().size(), 10u) << t.edt_DataEmi->Text();
+        EXPECT_TRUE(t.RxMemoryData->IsEmpty()) << "the rows wait for the entry date and category";
+        EXPECT_EQ(semLegenda(t), std::vector<std::string>{});
+        EXPECT_EQ(legenda(t, *t.edt_Data), "Data Entrada");
+        EXPECT_EQ(legenda(t, *t.L_Valor), "Valor");
+        EXPECT_EQ(legenda(t, *t.cxGrid2), "Títulos a Pagar");
+
+        Caixa::categoria(t, k.hoje, 1);
+        for (auto& e : k.c.erros) ADD_FAILURE() << e;
+        k.c.erros.clear();
+        data::MemTable& d = *t.RxMemoryData;
+        ASSERT_EQ(d.RecordCount(), 2);
+        d.First();
+        EXPECT_EQ(d.FieldByName("ProdutoDe").AsString(), "SAL-25");
+        EXPECT_EQ(d.FieldByName("ProdutoPara").AsString(), "8101") << "taught by the supplier's earlier invoices";
+        EXPECT_EQ(d.FieldByName("CfopPara").AsString(), "2102");
+        d.Next();
+        EXPECT_EQ(d.FieldByName("ProdutoDe").AsString(), "EMB-3040");
+        EXPECT_EQ(d.FieldByName("ProdutoPara").AsString(), "") << "never bought from this supplier";
+        // The screen says which row is unmapped and why.
+        EXPECT_TRUE(t.lblPendencias->Visible());
+        EXPECT_NE(t.lblPendencias->Caption().find(
+                      "Item 2 (EMB-3040 - SACO PARA EMBALAGEM A VACUO 30X40): material não informado (o produto não tem "
+                      "material aprendido para este fornecedor)."),
+                  std::string::npos)
+            << t.lblPendencias->Caption();
+        EXPECT_EQ(t.lblPendencias->Caption().find("Item 1"), std::string::npos) << "the first row is complete";
+
+        // Saving it so is refused, naming the row.
+        std::string recusa;
+        ui::application().SetOnException([&](ui::Component*, const std::exception& e) { recusa = e.what(); });
+        Caixa::faz(t, [&] { t.B_GravaClick(t.B_Grava); });
+        EXPECT_NE(recusa.find("Existe campo Para do produto que deve ser informado.\nItem 2 (EMB-3040"), std::string::npos)
+            << recusa;
+        ui::application().SetOnException([&](ui::Component*, const std::exception& e) {
+            if (!dynamic_cast<const ui::EAbort*>(&e)) k.c.erros.push_back(e.what());
+        });
+        EXPECT_EQ(k.notas(chave), 0);
+
+        // The user maps the row to the demo's vacuum bags (the refused save sorted the grid by material);
+        // the list empties.
+        ASSERT_TRUE(d.Locate("ProdutoDe", data::Variant(std::string("EMB-3040"))));
+        Caixa::faz(t, [&] {
+            d.Edit();
+            d.FieldByName("ProdutoPara").SetAsString("8102");
+            d.Post();
+        });
+        EXPECT_EQ(d.FieldByName("DescricaoProdutoPara").AsString(), "SACO PARA EMBALAGEM A VACUO 30X40");
+        EXPECT_FALSE(t.lblPendencias->Visible()) << t.lblPendencias->Caption();
+        Caixa::faz(t, [&] { t.B_GravaClick(t.B_Grava); });
+    });
+    k.c.agente.expectMessage(ui::mtInformation, "Documento 50003 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
+                             "Informação");
+    k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [](ui::Form& form) { form.Close(); });
+    k.gera(chave);
+    ASSERT_TRUE(mostrou);
+    EXPECT_TRUE(k.c.agente.done()) << (k.c.agente.failures().empty() ? "" : k.c.agente.failures().front());
+    for (auto& e : k.c.erros) ADD_FAILURE() << e;
+
+    // What was stored is what the document says.
+    const xml::Document x(documento);
+    const xml::Node inf = filho(filho(x.documentElement(), "NFe"), "infNFe");
+    const xml::Node tot = filho(filho(inf, "total"), "ICMSTot");
+    ASSERT_EQ(k.notas(chave), 1);
+    const db::ResultSet nota = k.c.s().query(
+        "SELECT SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, VALOR_TOTAL, TOTAL_PRODUTOS, CODIGO_FORNECEDOR, DATA_EMISSAO, SITUACAO"
+        " FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K",
+        {{"K", chave}});
+    const db::Value seq = nota.rows[0][0];
+    EXPECT_EQ(nota.rows[0][1].asString(), texto(filho(inf, "ide"), "nNF"));
+    EXPECT_DOUBLE_EQ(nota.rows[0][2].asDouble(), numero(texto(tot, "vNF")));
+    EXPECT_DOUBLE_EQ(nota.rows[0][3].asDouble(), numero(texto(tot, "vProd")));
+    EXPECT_EQ(nota.rows[0][4].asInt(), 104);
+    EXPECT_EQ(std::floor(nota.rows[0][5].asDouble()), k.hoje);
+    EXPECT_EQ(nota.rows[0][6].asString(), "F") << "the import closed the note";
+
+    const db::ResultSet itens = k.c.s().query(
+        "SELECT CODIGO_MATERIAL, QUANTIDADE_UND, VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO FROM KORVA_MAT.ITEM_ENTRADA"
+        " WHERE SEQUENCIAL_NOTA_ENTRADA = :S ORDER BY CODIGO_MATERIAL",
+        {{"S", seq}});
+    ASSERT_EQ(itens.rows.size(), 2u);
+    int i = 0;
+    for (const xml::Node& det : elementos(inf, "det")) {
+        const xml::Node prod = filho(det, "prod");
+        SCOPED_TRACE(texto(prod, "cProd"));
+        EXPECT_EQ(itens.rows[i][0].asInt(), i == 0 ? 8101 : 8102);
+        EXPECT_DOUBLE_EQ(itens.rows[i][1].asDouble(), numero(texto(prod, "qCom")));
+        EXPECT_DOUBLE_EQ(itens.rows[i][2].asDouble(), numero(texto(prod, "vProd")));
+        EXPECT_EQ(itens.rows[i][3].asInt(), 2102);
+        ++i;
+    }
+    const db::ResultSet titulos = k.c.s().query(
+        "SELECT VALOR, DATA_VENCIMENTO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :S"
+        " ORDER BY DATA_VENCIMENTO",
+        {{"S", seq}});
+    const auto dups = elementos(filho(inf, "cobr"), "dup");
+    ASSERT_EQ(titulos.rows.size(), dups.size());
+    double soma = 0;
+    for (std::size_t j = 0; j < dups.size(); ++j) {
+        EXPECT_DOUBLE_EQ(titulos.rows[j][0].asDouble(), numero(texto(dups[j], "vDup")));
+        soma += titulos.rows[j][0].asDouble();
+    }
+    EXPECT_NEAR(soma, numero(texto(tot, "vNF")), 0.001);
+    // The pair the user made is learned for the supplier's next invoice (by the code's digits).
+    EXPECT_EQ(k.c.s()
+                  .scalar("SELECT CODIGO_MATERIAL FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_FORNECEDOR = 104"
+                          " AND CODIGO_MATERIAL_FORNECEDOR = '3040'")
+                  .asInt(),
+              8102);
+}
+
+TEST(XmlImportCaixaEntrada, AnNfeWithoutItemsBuildsNoRowStoresNothingAndSaysWhy) {
+    Caixa k;
+    const std::string chave = k.chave(50003);
+    std::string semItens = k.xml(chave);
+    // The same document with its items taken out.
+    const auto inicio = semItens.find("<det "), fim = semItens.rfind("</det>") + 6;
+    ASSERT_NE(inicio, std::string::npos);
+    semItens.erase(inicio, fim - inicio);
+    k.c.s().execute("UPDATE KORVA_FIS.MDE_XMLNFE SET ARQUIVO_XML = :X WHERE CHAVE = :K", {{"X", semItens}, {"K", chave}});
+    std::string recusa;
+    k.c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& form) {
+        auto& t = dynamic_cast<TF_Mapeamento&>(form);
+        Caixa::categoria(t, k.hoje, 1);
+        EXPECT_TRUE(t.RxMemoryData->IsEmpty());
+        EXPECT_EQ(t.lblPendencias->Caption(), xmlimport::category::kSemItens);
+        ui::application().SetOnException([&](ui::Component*, const std::exception& e) { recusa = e.what(); });
+        Caixa::faz(t, [&] { t.B_GravaClick(t.B_Grava); });
+        form.Close();
+    });
+    k.c.agente.expectMessage(ui::mtInformation, xmlimport::category::kSemItens, {ui::mrOk}, ui::mrOk, "Importação XML");
+    k.gera(chave);
+    EXPECT_TRUE(k.c.agente.done()) << (k.c.agente.failures().empty() ? "" : k.c.agente.failures().front());
+    EXPECT_EQ(recusa, std::string(" - Operação não realizada! A nota não tem itens: ") + xmlimport::category::kSemItens +
+                          " Nada foi gravado.");
+    EXPECT_EQ(k.notas(chave), 0);
+    EXPECT_EQ(k.c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO LIKE '50003-%'").asInt(), 0);
+}
+
+}  // namespace

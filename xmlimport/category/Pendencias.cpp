@@ -1,0 +1,106 @@
+#include "xmlimport/category/Pendencias.h"
+
+#include <functional>
+
+#include "shell/Rotinas.h"
+#include "xmlimport/rules/Comum.h"
+
+namespace xmlimport::category {
+
+using engine::TF_Mapeamento;
+
+namespace {
+
+std::string campo(const data::MemTable& t, const char* nome) {
+    const data::Field* f = t.FindField(nome);
+    return f ? shell::TrimTexto(f->AsString()) : std::string();
+}
+
+bool marcado(const data::MemTable& t) {
+    const std::string v = campo(t, "AgruparMaterial");
+    return v == "1" || v == "S" || v == "True" || v == "true";
+}
+
+// The product the supplier's earlier invoices taught, when it has one.
+std::string materialAprendido(TF_Mapeamento& tela, const std::string& produto) {
+    if (produto.empty()) return {};
+    const db::ResultSet r = rules::Banco().query(
+        "SELECT MF.CODIGO_MATERIAL FROM KORVA_MAT.MATERIAL_FORNECEDOR MF, KORVA_MAT.FORNECEDOR F"
+        " WHERE F.CODIGO_FORNECEDOR = MF.CODIGO_FORNECEDOR AND F.CGC = :CGC AND MF.CODIGO_MATERIAL_FORNECEDOR = :P",
+        {{"CGC", tela.CNPJEmitente}, {"P", produto}});
+    return r.empty() || r.rows[0][0].isNull() ? std::string() : r.rows[0][0].asString();
+}
+
+std::string categoria(const TF_Mapeamento& tela) {
+    const std::string c = shell::TrimTexto(tela.edt_CategoriaEntrada->Text());
+    return c.empty() ? std::string("informada") : c;
+}
+
+std::string semPar(const TF_Mapeamento& tela, const char* oque, const std::string& de) {
+    return std::string(oque) + " de entrada não informado (a categoria " + categoria(tela) + " não tem par para " +
+           (de.empty() ? std::string("o código vazio do documento") : "o código " + de + " do documento") + ")";
+}
+
+}  // namespace
+
+std::string DescricaoItem(TF_Mapeamento& tela) {
+    const data::MemTable& t = *tela.RxMemoryData;
+    const std::string item = campo(t, "id_item"), produto = campo(t, "ProdutoDe"), nome = campo(t, "ProdutoDescricao");
+    std::string texto = "Item " + (item.empty() || item == "0" ? std::string("do documento") : item) + " (";
+    texto += produto.empty() ? nome : produto + " - " + nome;
+    return texto + ")";
+}
+
+std::vector<std::string> PendenciasMapeamento(TF_Mapeamento& tela) {
+    data::MemTable& t = *tela.RxMemoryData;
+    if (!t.Active() || t.IsEmpty()) return {kSemItens};
+    std::vector<std::string> linhas;
+    // The walk leaves the grid where it stood and tells no one of its moves.
+    struct Volta {
+        data::MemTable& t;
+        data::Bookmark marca;
+        std::function<void(data::DataSet&)> aposRolar;
+        explicit Volta(data::MemTable& m) : t(m), marca(m.GetBookmark()), aposRolar(std::move(m.AfterScroll)) {
+            t.AfterScroll = nullptr;
+            t.DisableControls();
+        }
+        ~Volta() {
+            if (t.BookmarkValid(marca)) t.GotoBookmark(marca);
+            t.AfterScroll = std::move(aposRolar);
+            t.EnableControls();
+        }
+    } volta(t);
+    for (t.First(); !t.Eof(); t.Next()) {
+        if (marcado(t)) continue;
+        std::vector<std::string> faltas;
+        if (campo(t, "ProdutoPara").empty()) {
+            const std::string aprendido = materialAprendido(tela, campo(t, "ProdutoDe"));
+            faltas.push_back(aprendido.empty()
+                                 ? "material não informado (o produto não tem material aprendido para este fornecedor)"
+                                 : "material não informado (o material aprendido " + aprendido +
+                                       " não existe ou está bloqueado)");
+        }
+        if (campo(t, "CfopPara").empty()) faltas.push_back(semPar(tela, "CFOP", campo(t, "CfopDe")));
+        if (campo(t, "IcmsPara").empty()) faltas.push_back(semPar(tela, "CST de ICMS", campo(t, "IcmsDe")));
+        if (campo(t, "IpiPara").empty()) faltas.push_back(semPar(tela, "CST de IPI", campo(t, "IpiDe")));
+        if (campo(t, "CofinsPara").empty()) faltas.push_back(semPar(tela, "CST de PIS/COFINS", campo(t, "CofinsDe")));
+        if (faltas.empty()) continue;
+        std::string linha = DescricaoItem(tela) + ": ";
+        for (std::size_t i = 0; i < faltas.size(); ++i) linha += (i ? "; " : "") + faltas[i];
+        linhas.push_back(linha + ".");
+    }
+    return linhas;
+}
+
+void MostraPendencias(TF_Mapeamento& tela) {
+    data::MemTable* t = tela.RxMemoryData;
+    if (!tela.lblPendencias || !t || (t->Active() && t->State() != data::DataSetState::Browse)) return;
+    const std::vector<std::string> linhas = PendenciasMapeamento(tela);
+    std::string texto;
+    if (!linhas.empty() && linhas.front() != kSemItens) texto = kTituloPendencias;
+    for (const std::string& l : linhas) texto += (texto.empty() ? "" : "\n") + l;
+    tela.lblPendencias->SetCaption(texto);
+    tela.lblPendencias->SetVisible(!texto.empty());
+}
+
+}  // namespace xmlimport::category
