@@ -73,6 +73,8 @@ void VerificadorChaveSefaz::sincronizaSefaz() {
     painel_.IconeOk().SetVisible(false);
     painel_.IconeErro().SetVisible(false);
     painel_.Temporizador().SetEnabled(false);
+    // Started again however the synchronisation ends, also when the server's parameters are refused.
+    ReligaTimer religa{painel_.Temporizador()};
     l.SetVisible(true);
     const ParametrosEdoc p = painel_.ConfiguraServidor();
     // Refused before anything is sent.
@@ -80,7 +82,6 @@ void VerificadorChaveSefaz::sincronizaSefaz() {
     painel_.ErroChave() = "NÃO LOCALIZADA";
     l.Font_.color = ui::clBlack;
     l.SetCaption("Enviando solicitação a Sefaz...(esse processo demora um pouco)");
-    ReligaTimer religa{painel_.Temporizador()};
     net::HttpClient http(OpcoesHttp);
     http.setHeader("Accept", "text/html, */*");
     http.setCookies(cookie);
