@@ -177,6 +177,8 @@ public:
 
 private:
     FonteDocumentosRelacionados fonte_;
+    // The model is being applied (its focus move leaves the combo again).
+    bool aplicandoModelo_ = false;
     data::Query& linha();
     // The invoice record the rows belong to.
     data::Query& registro();

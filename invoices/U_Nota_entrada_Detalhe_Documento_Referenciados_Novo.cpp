@@ -170,7 +170,11 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::Monta() {
     DBLookupComboBox1->SetDataSource(ds);
     DBLookupComboBox1->SetDataField("NP_MODELO_DOCUMENTO_FISCAL");
     DBLookupComboBox1->OnCloseUp = [this](ui::Component* s) { DBLookupComboBox1CloseUp(s); };
-    DBLookupComboBox1->OnExit = [this](ui::Component* s) { DBLookupComboBox1CloseUp(s); };
+    // Leaving the combo applies the model too; the focus the model moves to the key edit leaves it
+    // again, which applies nothing twice.
+    DBLookupComboBox1->OnExit = [this](ui::Component* s) {
+        if (!aplicandoModelo_) DBLookupComboBox1CloseUp(s);
+    };
     DBComboBox1 = cria<ui::DBComboBox>(this, "DBComboBox1", TabNP);
     DBComboBox1->SetDataSource(ds);
     DBComboBox1->SetDataField("ESPECIE");
@@ -531,6 +535,12 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBEdit3Exit(ui::Compo
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBLookupComboBox1CloseUp(ui::Component*) {
+    struct Aplicando {
+        bool& b;
+        bool antes;
+        ~Aplicando() { b = antes; }
+    } aplicando{aplicandoModelo_, aplicandoModelo_};
+    aplicandoModelo_ = true;
     data::Query& d = linha();
     const data::Field& m = d.FieldByName("NP_MODELO_DOCUMENTO_FISCAL");
     const int modelo = m.IsNull() || m.AsString().empty() ? 0 : int(m.AsFloat());

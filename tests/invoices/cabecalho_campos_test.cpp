@@ -469,7 +469,6 @@ TEST(InvoicesCabecalhoCampos, TheAccountingTabsLookUpsRunTheExitsOfItsOnlyEdits)
 TEST(InvoicesCabecalhoCampos, AnotherIssuerFromTheLookUpDropsTheOriginNote) {
     CenarioCabecalho k;
     cadastros(k.s());
-    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET NOTA_COMPLEMENTO = 555, SERIE_COMPLEMENTO = '1' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     Pesquisa5 pesquisa;
     auto escolhe = [&](double codigo) {
         k.c.agente.expectForm("TF_PesquisaGlobal5", [codigo](ui::Form& d) {
@@ -481,6 +480,8 @@ TEST(InvoicesCabecalhoCampos, AnotherIssuerFromTheLookUpDropsTheOriginNote) {
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ASSERT_EQ(campo(f, "CODIGO_FORNECEDOR").AsFloat(), 102);
         f.edtNotaComplemento->SetVisible(true);
+        campo(f, "NOTA_COMPLEMENTO").SetAsFloat(555);
+        campo(f, "SERIE_COMPLEMENTO").SetAsString("1");
         escolhe(102);
         f.b_fornecedorClick(f.b_fornecedor);
         EXPECT_EQ(campo(f, "NOTA_COMPLEMENTO").AsFloat(), 555) << "the same supplier";

@@ -217,9 +217,15 @@ TEST(InvoicesDocumentosCabecalho, TheRelatedDocumentsGridShowsTheDateOfItsKind) 
             f.PageControl1Change(f.PageControl1);
             const bool cte = std::string(tipo) == "CT";
             for (const auto& c : f.grdDocumentos->Columns) {
-                if (c.FieldName == "DATA_EMISSAO") EXPECT_EQ(c.Visible, cte);
-                if (c.FieldName == "DATA_ENTRADA") EXPECT_EQ(c.Visible, !cte);
-                if (c.FieldName == "VALOR_FRETE") EXPECT_FALSE(c.Visible) << "not a freight invoice";
+                if (c.FieldName == "DATA_EMISSAO") {
+                    EXPECT_EQ(c.Visible, cte);
+                }
+                if (c.FieldName == "DATA_ENTRADA") {
+                    EXPECT_EQ(c.Visible, !cte);
+                }
+                if (c.FieldName == "VALOR_FRETE") {
+                    EXPECT_FALSE(c.Visible) << "not a freight invoice";
+                }
             }
         });
         EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();

@@ -277,16 +277,17 @@ TEST(InvoicesRegistro, RuralPropertyKeyIssuerIsThePropertyTheFarmerOrTheEntity) 
         {"entity", nullptr, -1, nullptr, nullptr, "23.456.789/0001-10", false},
         {"entity differs", nullptr, -1, nullptr, nullptr, "99.999.999/0001-91", true},
     };
+    auto texto = [](const char* t) { return t ? db::Value(t) : db::Value(); };
     for (const Caso& k : casos) {
         Cenario c;
-        c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CPF_CNPJ) VALUES (7001, :D)", {{"D", k.documentoEntidade}});
+        c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CPF_CNPJ) VALUES (7001, :D)", {{"D", texto(k.documentoEntidade)}});
         c.s().execute("INSERT INTO KORVA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, NOME, CNPJ, ID_ENTIDADE)"
                       " VALUES (71, 'FAZENDA BOA VISTA', :C, 7001)",
-                      {{"C", k.cnpjPropriedade ? db::Value(k.cnpjPropriedade) : db::Value()}});
+                      {{"C", texto(k.cnpjPropriedade)}});
         if (k.possuiCnpj >= 0)
             c.s().execute("INSERT INTO KORVA_PEC.PECUARISTA (ID_PECUARISTA, ID_ENTIDADE, POSSUI_CNPJ, CPF_CNPJ, CNPJ)"
                           " VALUES (72, 7001, :P, :D, :C)",
-                          {{"P", k.possuiCnpj}, {"D", k.cpfCnpjPecuarista}, {"C", k.cnpjPecuarista}});
+                          {{"P", k.possuiCnpj}, {"D", texto(k.cpfCnpjPecuarista)}, {"C", texto(k.cnpjPecuarista)}});
         c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_RURAL = 71 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
         auto* f = c.abre();
         c.cabecalho->mostrando = true;
