@@ -59,6 +59,9 @@ public:
     // The closing button ("&Fechar Nota" closes, "&Reabrir Nota" reopens); the XML import runs it on
     // the list's row without showing the header.
     virtual void b_conferir_notaClick(ui::Component* Sender) = 0;
+    // The mark of an access key validated with the tax authority (imported invoices), set as the list
+    // moves to another invoice.
+    virtual void MostraChaveValidaSefaz(bool /*visivel*/) {}
 
     // Fields the header keeps and other areas read or set.
     // The reclassification webhook: operation "N" none, "I" closed, "D" reopened; "S" posts at the next commit.

@@ -11,6 +11,7 @@
 #include "platform/data/Query.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBLookupComboBox.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
@@ -47,7 +48,7 @@ struct ControlesCategoria {
               *lblCidadeOrigem = nullptr, *lblCidadeDestino = nullptr, *lblEspecieVolumes = nullptr,
               *lblQuantidadeVolumes = nullptr, *txtModalidade = nullptr, *txtTransportadora = nullptr,
               *txtCidadeOrigem = nullptr, *txtCidadeDestino = nullptr;
-    ui::DBComboBox* cbTipoFrete = nullptr;
+    ui::DBLookupComboBox* cbTipoFrete = nullptr;
     ui::DBEdit *edtModalidade = nullptr, *edtTransportadora = nullptr, *edtPlaca = nullptr, *edtUFPlaca = nullptr,
                *edtCidadeOrigem = nullptr, *edtCidadeDestino = nullptr, *edtEspecieVolumes = nullptr,
                *edtQuantidadeVolumes = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/Rotinas.h"
 #include "shell/U_KORVA.h"
 
 namespace invoices {
@@ -336,15 +337,34 @@ void RegrasRegistroNota::BeforePost(data::DataSet& ds) {
     if (aberta) ValidaNotaAberta(ds, C(9).asInt() == 1, novo);
 }
 
+std::string DocumentoPropriedadeRural(const db::Value& propriedade) {
+    const auto p = banco().query("SELECT CNPJ, ID_ENTIDADE FROM KORVA_PEC.PROPRIEDADE_RURAL WHERE ID_PROPRIEDADE_RURAL = :P",
+                                 umParametro("P", propriedade));
+    if (p.empty()) return {};
+    std::string doc = shell::SoNumeros(p.rows[0][0].asString());
+    if (!doc.empty() || p.rows[0][1].isNull()) return doc;
+    const db::Value entidade = p.rows[0][1];
+    const auto pecuarista = banco().query(
+        "SELECT DECODE(NVL(POSSUI_CNPJ, 0), 0, CPF_CNPJ, CNPJ) FROM KORVA_PEC.PECUARISTA WHERE ID_ENTIDADE = :E"
+        " ORDER BY ID_PECUARISTA",
+        umParametro("E", entidade));
+    if (!pecuarista.empty()) doc = shell::SoNumeros(pecuarista.rows[0][0].asString());
+    if (!doc.empty()) return doc;
+    return shell::SoNumeros(
+        banco().scalar("SELECT CPF_CNPJ FROM KORVA_VEN.ENTIDADE WHERE ID_ENTIDADE = :E", umParametro("E", entidade)).asString());
+}
+
 void RegrasRegistroNota::ValidaChaveEletronica(data::DataSet& ds) {
     auto& cab = c_;
     auto F = [&ds](const char* n) -> data::Field& { return ds.FieldByName(n); };
     if (ModeloExigeChaveAcesso(ds)) {
-        auto aviso = [&](const std::string& texto, const char* foco) {
+        // A missing key, a non-numeric series or an unknown state stop the save even with the header
+        // hidden; a key that disagrees with the note only warns then (`sempre` false).
+        auto aviso = [&](const std::string& texto, const char* foco, bool sempre = true) {
             cab.DivergenciaEncontrada();
             ui::MessageDlg(texto, ui::mtWarning, {ui::mbOK});
             if (cab.Mostrando()) cab.Foca(foco);
-            if (cab.Mostrando() || perfil_.chaveSempreInterrompe) ui::Abort();
+            if (sempre || cab.Mostrando() || perfil_.chaveSempreInterrompe) ui::Abort();
         };
         const std::string chave = aparado(F("CHAVE_ACESSO_NFE").AsString());
         bool segue = true;
@@ -367,12 +387,9 @@ void RegrasRegistroNota::ValidaChaveEletronica(data::DataSet& ds) {
                 aviso("É Necessário informar o Código do Orgão Sefaz para o Estado " + uf +
                       ", Esse Código deve ser informado no Cadastro de estado!", "Chave");
             } else {
-                std::string emitente;
-                if (!F("ID_PROPRIEDADE_RURAL").IsNull())
-                    emitente = banco().scalar("SELECT KORVA.SO_NUMERO(CNPJ) FROM KORVA_PEC.PROPRIEDADE_RURAL WHERE"
-                                              " ID_PROPRIEDADE_RURAL = :P", umParametro("P", valor(F("ID_PROPRIEDADE_RURAL")))).asString();
-                else
-                    emitente = F(F("CODIGO_FORNECEDOR").IsNull() ? "CGC_CLIENTE" : "CGC_FORNECEDOR").AsString();
+                const std::string emitente = F("ID_PROPRIEDADE_RURAL").IsNull()
+                    ? F(F("CODIGO_FORNECEDOR").IsNull() ? "CGC_CLIENTE" : "CGC_FORNECEDOR").AsString()
+                    : DocumentoPropriedadeRural(valor(F("ID_PROPRIEDADE_RURAL")));
                 const data::Variant empresa = cab.EmpresaDocumento(ds);
                 const std::string empresaDoc = empresa.IsNull() || empresa.AsFloat() == 0 ? std::string()
                     : banco().scalar("SELECT KORVA.SO_NUMERO(CGC) FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E",
@@ -381,7 +398,7 @@ void RegrasRegistroNota::ValidaChaveEletronica(data::DataSet& ds) {
                 shell::ValidaChaveAcesso(chave, int(est.rows[0][0].asInt()), emitente, F("DATA_EMISSAO").AsDateTime().serial,
                                          int(F("CODIGO_MODELO_DOCUMENTO").AsFloat()), int(serieNum),
                                          int(F("NOTA_ENTRADA").AsFloat()), empresaDoc, msg);
-                if (!msg.empty()) aviso(msg, "Chave");
+                if (!msg.empty()) aviso(msg, "Chave", false);
             }
         }
     } else if (!F("CHAVE_ACESSO_NFE").IsNull()) {

@@ -102,6 +102,10 @@ private:
     PerfilRegrasNota perfil_;
 };
 
+// The issuer's document in the access key of a rural property's note: the property's CNPJ, else its
+// cattle farmer's (CPF/CNPJ, or his CNPJ when he has one), else its entity's; digits only.
+std::string DocumentoPropriedadeRural(const db::Value& propriedade);
+
 // The chain's look-up both lists run: the invoice and the flags of its category.
 extern const char* const kSqlBuscaNFOrigem;
 

@@ -10,6 +10,7 @@
 #include "platform/db/Session.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBLookupComboBox.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
@@ -161,7 +162,7 @@ public:
     ui::SpeedButton *b_fornecedor_cliente_ne, *b_numero_nota_ne, *b_romaneio_ns, *b_numero_nota_ns;
     ui::DBEdit *edtforn, *EDTnfp, *edtRecebimento;
     ui::SpeedButton *B_FORN, *BT_NFP, *b_recebimento;
-    ui::DBComboBox* DBLookupComboBox1;
+    ui::DBLookupComboBox* DBLookupComboBox1;
     ui::DBComboBox* DBComboBox1;
     ui::DBEdit *DBEdit10ChaveAcesso, *DBEdit1, *DBEdit8, *DBEdit2, *DBEdit3;
     ui::DBDateEdit* AdrockDBDateTimeEdit2;
@@ -171,9 +172,13 @@ public:
     // The company the invoice belongs to, shown on the first three tabs.
     ui::Label *lblEmpresaNE, *lblEmpresaNS, *lblEmpresaRG;
     data::Query Q_BuscaNota{"Q_BuscaNota"};
+    data::Query Q_modeloDocumentoFiscal{"Q_modeloDocumentoFiscal"};
+    data::DataSource ds_modeloDocumentoFiscal{"ds_modeloDocumentoFiscal"};
 
 private:
     FonteDocumentosRelacionados fonte_;
+    // The model is being applied (its focus move leaves the combo again).
+    bool aplicandoModelo_ = false;
     data::Query& linha();
     // The invoice record the rows belong to.
     data::Query& registro();

@@ -63,20 +63,24 @@ std::vector<ui::GridColumn> ColunasGradeItens() {
         {"% Desconto", "PERCENTUAL_DESCONTO", 1}, {"Desconto", "VALOR_DESCONTO", 1},
         {"% Acréscimo", "PERCENTUAL_ACRESCIMO", 1}, {"Acréscimo", "VALOR_ACRESCIMO", 1},
         {"Custo Médio", "VALOR_UNITARIO", 1}, {"Item", "SEQUENCIAL_ITEM_ENTRADA", 1}, {"CFOP", "CODIGO_NATUREZA_OPERACAO", 1},
+        {"Conta Contábil", "CODIGO_CONTA_CONTABIL", 1},
         {"CST", "SITUACAO_TRIBUTARIA_ICMS", 2}, {"Base", "BASE_CALCULO_ICMS", 2}, {"Alíquota", "ALIQUOTA_ICMS_NFE", 2},
-        {"Redução", "REDUCAO_ICMS", 2}, {"Valor", "VALOR_ICMS_NFE", 2},
+        {"Redução", "REDUCAO_ICMS", 2}, {"Valor", "VALOR_ICMS_NFE", 2}, {"Isentas", "VALOR_ICMS_ISENTAS", 2},
+        {"Outras", "VALOR_ICMS_OUTRAS", 2},
         {"Base", "BASE_CALCULO_ICMS_ST", 3}, {"Alíq. Interna", "ALIQUOTA_ICMS_ST", 3},
         {"Redução", "ALIQUOTA_REDUCAO_ICMS_ST", 3}, {"Valor", "VALOR_ICMS_ST", 3},
         {"CST", "SITUACAO_TRIBUTARIA_IPI", 4}, {"Base", "BASE_CALCULO_IPI", 4}, {"Alíquota", "IPI", 4},
-        {"Valor", "VALOR_IPI_NFE", 4},
+        {"Valor", "VALOR_IPI_NFE", 4}, {"Isentas", "VALOR_IPI_ISENTAS", 4}, {"Outras", "VALOR_IPI_OUTRAS", 4},
         {"Base", "DIFAL_BASE_ICMS_DESTINO", 5}, {"Alíq. Interestadual", "DIFAL_ALIQUOTA_INTERESTADUAL", 5},
         {"Redução", "DIFAL_ALIQUOTA_REDUCAO_DESTINO", 5}, {"Alíq. ICMS", "DIFAL_ALIQUOTA_ICMS_DESTINO", 5},
         {"Valor UF Emitente", "DIFAL_VALOR_ICMS_INICIO", 5}, {"Valor UF Destino", "DIFAL_VALOR_ICMS_DESTINO", 5},
         {"Fundo Pobreza", "DIFAL_VALOR_COMBATE_POBREZA", 5},
         {"CST", "SITUACAO_TRIBUTARIA_PIS", 6}, {"Base", "BASE_CALCULO_PIS", 6}, {"Alíquota", "ALIQUOTA_PIS", 6},
-        {"Base Crédito", "CODIGO_BASE_CREDITO", 6}, {"Valor Crédito", "VALOR_PIS_NFE", 6},
+        {"MI", "VALOR_PIS_MI", 6}, {"NT", "VALOR_PIS_NT", 6}, {"EX", "VALOR_PIS_EX", 6},
+        {"Base Crédito", "BASE_CREDITO_PIS", 6}, {"Valor Crédito", "VALOR_CREDITO_PIS", 6},
         {"CST", "SITUACAO_TRIBUTARIA_COFINS", 7}, {"Base", "BASE_CALCULO_COFINS", 7}, {"Alíquota", "ALIQUOTA_COFINS", 7},
-        {"Base Crédito", "CODIGO_BASE_CREDITO", 7}, {"Valor Crédito", "VALOR_COFINS_NFE", 7},
+        {"MI", "VALOR_COFINS_MI", 7}, {"NT", "VALOR_COFINS_NT", 7}, {"EX", "VALOR_COFINS_EX", 7},
+        {"Base Crédito", "BASE_CREDITO_COFINS", 7}, {"Valor Crédito", "VALOR_CREDITO_COFINS", 7},
     };
     std::vector<ui::GridColumn> v;
     for (const Coluna& c : colunas) {
@@ -147,6 +151,8 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaSql() {
     Q_EspecieSerie.SQL().SetText(q::EspecieSerie());
     Q_Estado.SQL().SetText(q::Estados());
     Q_TipoFrete.SQL().SetText(q::TiposFrete());
+    // The freight-modality combo lists "code - description" and keeps the key in the invoice.
+    DS_TipoFrete.SetDataSet(&Q_TipoFrete);
     Q_ModalidadeTransporte.SQL().SetText(q::ModalidadeTransporte());
     Q_ContaContabil.SQL().SetText(shell::kSqlContaContabil);
     Q_Grid_Tributacao.SQL().SetText(q::GridTributacao());
@@ -166,9 +172,9 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaSql() {
         {&Q_DivergenciaRecepcaoFisica, "CAST(NULL AS NUMBER) CODIGO_MATERIAL"},
         {&Q_DivergenciaRecepcaoFisicaDet, "CAST(NULL AS NUMBER) CODIGO_MATERIAL"},
         {&Q_HistoricoEquip, "CAST(NULL AS NUMBER) ID_HISTORICO_EQUIPAMENTO"},
-        {&Q_ItemPedidoBO, "CAST(NULL AS NUMBER) SEQUENCIAL_PEDIDO"},
     };
     for (const auto& [query, colunas] : vazias) query->SQL().SetText(q::SemLinhas(colunas));
+    Q_ItemPedidoBO.SQL().SetText(q::ItemPedidoBO());
     DS_Outra_Tributacao.SetDataSet(&Q_Outra_Tributacao);
     DS_Frete_Nota.SetDataSet(&Q_Frete_Nota);
     DS_NotaEntradaAnexos.SetDataSet(&Q_NotaEntradaAnexos);
@@ -251,6 +257,8 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTopo() {
     edtModelo = campo(this, "edtModelo", Panel1, ds, "CODIGO_MODELO_DOCUMENTO");
     cria<ui::Label>(this, "lblChaveAcesso", Panel1, "Chave de Acesso");
     edtChaveAcesso = campo(this, "edtChaveAcesso", Panel1, ds, "CHAVE_ACESSO_NFE");
+    imgChaveValidaSefaz = cria<ui::Image>(this, "imgChaveValidaSefaz", Panel1);
+    imgChaveValidaSefaz->SetVisible(false);
     cria<ui::Label>(this, "lblDataEntrada", Panel1, "Entrada");
     edtDataEntrada = data_(this, "edtDataEntrada", Panel1, ds, "DATA_ENTRADA");
     cria<ui::Label>(this, "lblDataEmissao", Panel1, "Emissão");
@@ -335,8 +343,11 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTransporte() {
     PageControl2->SetActivePage(tsTransporte);
     pnlTransporte = cria<ui::Panel>(this, "pnlTransporte", tsTransporte);
     pnlTipoFrete = cria<ui::Panel>(this, "pnlTipoFrete", pnlTransporte);
-    lblTipoFrete = cria<ui::Label>(this, "lblTipoFrete", pnlTipoFrete, "Modalidade do Frete");
-    cbTipoFrete = cria<ui::DBComboBox>(this, "cbTipoFrete", pnlTipoFrete);
+    lblTipoFrete = cria<ui::Label>(this, "lblTipoFrete", pnlTipoFrete, "Modalidade Frete");
+    cbTipoFrete = cria<ui::DBLookupComboBox>(this, "cbTipoFrete", pnlTipoFrete);
+    cbTipoFrete->SetListSource(&DS_TipoFrete);
+    cbTipoFrete->SetKeyField("CODIGO");
+    cbTipoFrete->SetListField("DESCRICAO");
     cbTipoFrete->SetDataSource(ds);
     cbTipoFrete->SetDataField("TIPO_FRETE");
     pnlModalidade = cria<ui::Panel>(this, "pnlModalidade", pnlTransporte);

@@ -18,6 +18,7 @@
 #include "platform/data/UpdateSQL.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/ExtControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
@@ -243,6 +244,8 @@ public:
     void Foca(const std::string& controle) override;
     void MostraAbaItens() override;
     void b_conferir_notaClick(ui::Component* Sender) override;
+    void MostraChaveValidaSefaz(bool visivel) override { imgChaveValidaSefaz->SetVisible(visivel); }
+    ui::Image* imgChaveValidaSefaz = nullptr;
 
     // CabecalhoItemEntrada.
     data::Query& MainTable() override { return *TF_DetailGrid2::MainTable; }
@@ -361,6 +364,7 @@ public:
         Q_DivergenciaRecepcaoFisicaDet{"Q_DivergenciaRecepcaoFisicaDet"}, Q_HistoricoEquip{"Q_HistoricoEquip"},
         Q_ItemPedidoBO{"Q_ItemPedidoBO"}, Q_ContaContabil{"Q_ContaContabil"}, Q_Estado{"Q_Estado"},
         Q_TipoFrete{"Q_TipoFrete"}, Q_ModalidadeTransporte{"Q_ModalidadeTransporte"};
+    data::DataSource DS_TipoFrete{"DS_TipoFrete"}, DS_CartaFrete{"DS_CartaFrete"};
     data::DataSource DS_Titulo_Pagar{"DS_Titulo_Pagar"}, DS_Grid_Tributacao{"DS_Grid_Tributacao"},
         DS_Outra_Tributacao{"DS_Outra_Tributacao"}, DS_DistribuicaoCusto{"DS_DistribuicaoCusto"},
         DS_Frete_Nota{"DS_Frete_Nota"}, DS_DocumentosRelacionados{"DS_DocumentosRelacionados"},

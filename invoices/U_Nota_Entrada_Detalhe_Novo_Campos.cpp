@@ -108,14 +108,6 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosCampos() {
     edtRecepcao->SetDataSource(ds);
     edtRecepcao->SetDataField("ID_RECEPCAO_PRODUTO");
     edtRecepcao->OnExit = [this](ui::Component* s) { DBEdit16Exit(s); };
-    edtEmpenho = cria<ui::DBEdit>(this, "edtEmpenho", tsContabil);
-    edtEmpenho->SetDataSource(ds);
-    edtEmpenho->SetDataField("CODIGO_EMPENHO");
-    edtEmpenho->OnExit = [this](ui::Component* s) { DBEdit23Exit(s); };
-    edtObjetoCusto = cria<ui::DBEdit>(this, "edtObjetoCusto", tsContabil);
-    edtObjetoCusto->SetDataSource(ds);
-    edtObjetoCusto->SetDataField("CODIGO_OBJETO_CUSTO");
-    edtObjetoCusto->OnExit = [this](ui::Component* s) { DBEdit24Exit(s); };
 
     Ganchos.ExibeDadosEnergia = [](TF_Nota_Entrada_Detalhe_Novo& f) {
         data::Query& r = f.Registro();

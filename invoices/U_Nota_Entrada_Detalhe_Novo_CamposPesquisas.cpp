@@ -73,13 +73,26 @@ void TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick(ui::Component*) {
                 : "SELECT RAZAO_SOCIAL \"Razão Social\", CODIGO_FORNECEDOR \"Código\", CGC \"CGC\", NOME_FANTASIA \"Fantasia\""
                   " FROM KORVA_MAT.FORNECEDOR WHERE ID_ENTIDADE IN (SELECT ID_ENTIDADE FROM KORVA_VEN.V_ENTIDADE)",
         2, 1, 1, shell::forms::pgWordSearch, "Razão Social");
-    if (escolhido.IsNull()) return;
     data::Query& r = Registro();
-    const char* tabela = cliente ? "KORVA_FIN.CLIENTE" : "KORVA_MAT.FORNECEDOR";
-    const char* chave = cliente ? "CODIGO_CLIENTE" : "CODIGO_FORNECEDOR";
-    escreve(r, chave, escolhido);
-    r.FieldByName("ID_ENTIDADE").SetValue(shell::BuscaValorTabela(tabela, "ID_ENTIDADE", chave, escolhido));
-    DBEdit1Exit(edtCodigoFornecedor);
+    if (!escolhido.IsNull()) {
+        const char* tabela = cliente ? "KORVA_FIN.CLIENTE" : "KORVA_MAT.FORNECEDOR";
+        const char* chave = cliente ? "CODIGO_CLIENTE" : "CODIGO_FORNECEDOR";
+        // The party the edit showed before the choice: an origin note typed for it belongs to no other.
+        const std::string mostrado = edtCodigoFornecedor->Text();
+        const data::Variant lido = shell::BuscaValorTabela(tabela, chave, chave, escolhido);
+        escreve(r, chave, escolhido);
+        r.FieldByName("ID_ENTIDADE").SetValue(shell::BuscaValorTabela(tabela, "ID_ENTIDADE", chave, escolhido));
+        const bool outraParte = !lido.IsNull() && !mostrado.empty() && codigo(r.FieldByName(chave)) != mostrado;
+        if (outraParte && edtNotaComplemento->Visible()) {
+            ui::MessageDlg("A Nota Fiscal de origem informada não pertence a esse fornecedor!", ui::mtWarning, {ui::mbYes});
+            DBEdit1Exit(edtCodigoFornecedor);
+            escreve(r, "NOTA_COMPLEMENTO", data::Variant());
+            r.FieldByName("SERIE_COMPLEMENTO").Clear();
+        } else {
+            DBEdit1Exit(edtCodigoFornecedor);
+        }
+    }
+    Panel1->Height = gbContrato->Visible() ? 320 : 220;
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_propriedadeClick(ui::Component*) {

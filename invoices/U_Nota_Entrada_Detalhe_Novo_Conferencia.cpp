@@ -2,11 +2,13 @@
 // and weights with the physical reception, the purchase divergences the purchasing console handles
 // and the resolved ones, the send for analysis and the payment protocol.
 #include <memory>
+#include <string>
 
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/data/EditMask.h"
+#include "platform/data/FormatFloat.h"
 #include "platform/db/Session.h"
 #include "platform/print/DataSetSource.h"
 #include "platform/print/Report.h"
@@ -89,6 +91,12 @@ std::string sqlRecepcaoFisica() {
 // the complement invoices, the emitted returns and the stock adjustments say of each. The parent is
 // the largest material of the invoice's items whose composition holds the product.
 std::string sqlRecepcaoFisicaDet() {
+    const std::string pai =
+        "(SELECT MAX(IE.CODIGO_MATERIAL) FROM KORVA_MAT.ITEM_ENTRADA IE\n"
+        "          JOIN KORVA_VEN.PRODUTO PP ON PP.CODIGO_MATERIAL = IE.CODIGO_MATERIAL\n"
+        "          JOIN KORVA_VEN.COMPOSICAO CO ON CO.CODIGO_PRODUTO_PAI = PP.CODIGO_PRODUTO\n"
+        "         WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota\n"
+        "           AND (CO.CODIGO_PRODUTO_FILHO = PF.CODIGO_PRODUTO OR CO.CODIGO_PRODUTO_PAI = PF.CODIGO_PRODUTO))";
     return "SELECT /*PRG #1754*/ X.CODIGO_PRODUTO PRODUTO, MAX(X.DESCRICAO) DESCRICAO, X.UNIDADE,\n"
            "       X.MATERIAL_PAI, X.CODIGO_MATERIAL,\n"
            "       SUM(X.QTDE_NOTA) QTDE_NOTA, SUM(X.QTDE_RECEPCAO) QTDE_RECEPCAO,\n"
@@ -156,6 +164,56 @@ std::string sqlRecepcaoFisicaDet() {
            "  JOIN KORVA_MAT.ITEM_ENTRADA IC ON IC.SEQUENCIAL_NOTA_ENTRADA = NC.SEQUENCIAL_NOTA_ENTRADA\n"
            "  JOIN KORVA_VEN.PRODUTO PF ON PF.CODIGO_MATERIAL = IC.CODIGO_MATERIAL\n"
            " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota\n"
+           "UNION ALL\n"
+           // Physical reception of the invoice's number and series, by material.
+           "SELECT PF.CODIGO_PRODUTO, PF.DESCRICAO, NVL(PF.CODIGO_UNIDADE_MEDIDA, 'KG'), " + pai + ",\n"
+           "       PF.CODIGO_MATERIAL,\n"
+           "       0, NVL(IRM.QUANTIDADE, 0), 0, 0, 0, 0, 0, 0, NVL(IRM.PESO, 0), 0, 0, 0\n"
+           "  FROM KORVA_MAT.NOTA_ENTRADA N\n"
+           "  JOIN KORVA_VEN.RECEPCAO_PRODUTO R ON R.NUMERO_NOTA_ENTRADA = N.NOTA_ENTRADA AND R.SERIE = N.SERIE\n"
+           "  JOIN KORVA_VEN.ITEM_RECEPCAO_MATERIAL IRM ON IRM.ID_RECEPCAO_PRODUTO = R.ID_RECEPCAO_PRODUTO\n"
+           "  JOIN KORVA_VEN.PRODUTO PF ON PF.CODIGO_PRODUTO = IRM.CODIGO_PRODUTO\n"
+           " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota\n"
+           "UNION ALL\n"
+           // Goods received back through the return batches of the invoice's occurrence bulletins: under
+           // their composed product, else under their own material on the invoice.
+           "SELECT PF.CODIGO_PRODUTO, PF.DESCRICAO, NVL(PF.CODIGO_UNIDADE_MEDIDA, 'KG'),\n"
+           "       NVL(" + pai + ",\n"
+           "           (SELECT MAX(IE.CODIGO_MATERIAL) FROM KORVA_MAT.ITEM_ENTRADA IE\n"
+           "             WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota AND IE.CODIGO_MATERIAL = PF.CODIGO_MATERIAL)),\n"
+           "       PF.CODIGO_MATERIAL,\n"
+           "       0, NVL(IL.QUANTIDADE, 0), 0, 0, 0, 0, 0, 0, NVL(IL.PESO, 0), 0, 0, 0\n"
+           "  FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV B\n"
+           "  JOIN KORVA_VEN.LOTE_DEVOLUCAO L ON L.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV\n"
+           "  JOIN KORVA_VEN.ITEM_LOTE_DEVOLUCAO IL ON IL.ID_LOTE_DEVOLUCAO = L.ID_LOTE_DEVOLUCAO\n"
+           "  JOIN KORVA_VEN.PRODUTO PF ON PF.CODIGO_PRODUTO = IL.CODIGO_PRODUTO\n"
+           " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota\n"
+           "UNION ALL\n"
+           // Return invoices issued for this one (outgoing note emitted, status "I").
+           "SELECT PF.CODIGO_PRODUTO, PF.DESCRICAO, NVL(PF.CODIGO_UNIDADE_MEDIDA, 'KG'), " + pai + ",\n"
+           "       PF.CODIGO_MATERIAL,\n"
+           "       0, 0, 0, 0, NVL(ID.QUANTIDADE_CAIXA_DIGITADA, 0), 0, 0, 0, 0, 0, 0, NVL(ID.QUANTIDADE_DIGITADA, 0)\n"
+           "  FROM KORVA_MAT.ENTRADA_NOTA_DEVOLUCAO E\n"
+           "  JOIN KORVA_MAT.NOTA_DEVOLUCAO ND ON ND.ID_NOTA_DEVOLUCAO = E.ID_NOTA_DEVOLUCAO\n"
+           "  JOIN KORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = ND.SEQUENCIAL_NOTA_SAIDA AND NS.SITUACAO = 'I'\n"
+           "  JOIN KORVA_MAT.ITEM_NOTA_DEVOLUCAO ID ON ID.ID_NOTA_DEVOLUCAO = ND.ID_NOTA_DEVOLUCAO\n"
+           "  JOIN KORVA_VEN.PRODUTO PF ON PF.CODIGO_MATERIAL = ID.CODIGO_MATERIAL\n"
+           " WHERE E.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota\n"
+           "UNION ALL\n"
+           // Stock-account adjustments of the components of the invoice's composed items: entries ("E")
+           // and exits ("S"), under the adjusted item's material.
+           "SELECT PF.CODIGO_PRODUTO, PF.DESCRICAO, NVL(PF.CODIGO_UNIDADE_MEDIDA, 'KG'), IE.CODIGO_MATERIAL,\n"
+           "       PF.CODIGO_MATERIAL,\n"
+           "       0, 0, 0, 0, 0,\n"
+           "       CASE WHEN AJ.OPERACAO = 'E' THEN NVL(AJ.QUANTIDADE, 0) ELSE 0 END,\n"
+           "       CASE WHEN AJ.OPERACAO = 'S' THEN NVL(AJ.QUANTIDADE, 0) ELSE 0 END,\n"
+           "       0, 0, 0, 0, 0\n"
+           "  FROM KORVA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE AJ\n"
+           "  JOIN KORVA_MAT.ITEM_ENTRADA IE ON IE.SEQUENCIAL_ITEM_ENTRADA = AJ.SEQUENCIAL_ITEM_ENTRADA\n"
+           "  JOIN KORVA_VEN.PRODUTO PF ON PF.CODIGO_MATERIAL = AJ.CODIGO_MATERIAL\n"
+           " WHERE AJ.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota AND AJ.OPERACAO IN ('E', 'S')\n"
+           "   AND EXISTS (SELECT 1 FROM KORVA_VEN.COMPOSICAO CO JOIN KORVA_VEN.PRODUTO PP ON PP.CODIGO_PRODUTO = CO.CODIGO_PRODUTO_PAI\n"
+           "                WHERE PP.CODIGO_MATERIAL = IE.CODIGO_MATERIAL AND CO.CODIGO_PRODUTO_FILHO = PF.CODIGO_PRODUTO)\n"
            "  ) X\n"
            " WHERE X.MATERIAL_PAI IS NOT NULL\n"
            " GROUP BY X.CODIGO_PRODUTO, X.UNIDADE, X.MATERIAL_PAI, X.CODIGO_MATERIAL\n"
@@ -191,6 +249,13 @@ std::string sqlProtocolo() {
            "     OR T.SEQUENCIAL_TITULO_PAGAR IN (SELECT V.SEQUENCIAL_TITULO_PAGAR FROM KORVA_MAT.VENCIMENTOS_NOTA V\n"
            "                                       WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA))\n"
            " ORDER BY T.DATA_VENCIMENTO";
+}
+
+// A title number of digits prints as the number it is ("#;0;": no leading zeros, nothing for zero);
+// one with other characters prints as it is stored.
+std::string numeroTitulo(const std::string& titulo) {
+    if (titulo.empty() || titulo.size() > 15 || titulo.find_first_not_of("0123456789") != std::string::npos) return titulo;
+    return data::FormatFloat("#;0;", std::stod(titulo));
 }
 
 void formata(data::Query& q, std::initializer_list<const char*> campos, const char* formato) {
@@ -263,7 +328,13 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaConferencia() {
                        {"Pç Recepção", "QTDE_RECEPCAO"},
                        {"Kg Recepção", "PESO_RECEPCAO"},
                        {"Pç Refaturamento", "QTDE_REFATURAMENTO"},
-                       {"Kg Refaturamento", "PESO_REFATURAMENTO"}};
+                       {"Kg Refaturamento", "PESO_REFATURAMENTO"},
+                       {"Ajus.Entrada(-)", "QTDE_AJUSTE_ENTRADA"},
+                       {"Ajus.Saída(+)", "QTDE_AJUSTE_SAIDA"},
+                       {"Pç NF Compl.", "QTDE_COMPLEMENTO"},
+                       {"Kg NF Compl.", "PESO_COMPLEMENTO"},
+                       {"Pç NF Dev.", "QTDE_DEVOLUCAO"},
+                       {"Kg NF Dev.", "PESO_DEVOLUCAO"}};
     grd_RecepcaoFisica->Levels = {detalhe};
     grd_RecepcaoFisica->OnCustomDrawCell = [this](ui::DBGrid& g, ui::CellDraw& c) { RecepcaoFisicaDBDifPesoCustomDrawCell(g, c); };
     // A row asked to take the focus clears the selection mark of the reception item.
@@ -570,7 +641,7 @@ void TF_Nota_Entrada_Detalhe_Novo::btnProtocoloClick(ui::Component*) {
         const std::string nota = Q_Protocolo.FieldByName("NOTA_ENTRADA").AsString();
         const std::string titulo = Q_Protocolo.FieldByName("TITULO").AsString();
         b.Find("lblNota")->text = paraguai ? data::FormatMaskText("000-###-#######;0;_", nota) : nota;
-        b.Find("lblTitulo")->text = paraguai ? data::FormatMaskText("000-###-#######-#;0;", titulo) : titulo;
+        b.Find("lblTitulo")->text = paraguai ? data::FormatMaskText("000-###-#######-#;0;", titulo) : numeroTitulo(titulo);
         const bool vendedor = !Q_Protocolo.FieldByName("NOME_VENDEDOR_FAV").AsString().empty();
         b.Find("lblVendedor")->visible = vendedor;
         b.Find("dbVendedor")->visible = vendedor;

@@ -111,6 +111,18 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosCusto() {
     b_objeto_custo = cria<ui::SpeedButton>(this, "b_objeto_custo", tsContabil);
     b_empenho->OnClick = [this](ui::Component* s) { b_empenhoClick(s); };
     b_objeto_custo->OnClick = [this](ui::Component* s) { b_objeto_custoClick(s); };
+    // One pair of edits: the look-ups run the same exits as leaving the edit, and the account rule
+    // locks the cost object the user sees; F3 opens the look-up.
+    edtEmpenho = DBEdit23;
+    edtObjetoCusto = DBEdit24;
+    DBEdit23->OnExit = [this](ui::Component* s) { DBEdit23Exit(s); };
+    DBEdit24->OnExit = [this](ui::Component* s) { DBEdit24Exit(s); };
+    DBEdit23->OnKeyDown = [this](ui::Component*, int& k, unsigned) {
+        if (k == ui::VK_F1 + 2 && b_empenho->Enabled()) b_empenho->Click();
+    };
+    DBEdit24->OnKeyDown = [this](ui::Component*, int& k, unsigned) {
+        if (k == ui::VK_F1 + 2 && b_objeto_custo->Enabled()) b_objeto_custo->Click();
+    };
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoAfterInsert(data::DataSet& ds) {

@@ -209,8 +209,8 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton9Click(ui::Component*) {
     if (!b_exclui_boletim->Enabled()) return;
     data::Query& r = Registro();
     db::Session& s = r.Session();
-    ReabreDaNota(Q_BO);
-    if (Q_BO.IsEmpty()) return;
+    // The bulletin the grid shows as current: reading the list again first would land on its first row.
+    if (!Q_BO.Active() || Q_BO.IsEmpty()) return;
     const double bo = Q_BO.FieldByName("ID_BOLETIM_OCORRENCIA_DEV").AsFloat();
     try {
         if (ui::MessageDlg("Deseja excluir o registro selecionado?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) == ui::mrYes) {

@@ -502,8 +502,8 @@ void TF_Nota_Entrada_Detalhe_Novo::PreparaTituloUnico(const db::Value& fornecedo
         if (!acordo.IsNull() && acordo.AsFloat() == 1) {
             percentual = s.scalar(
                               "SELECT /*PRG #1754*/ MAX(NVL(IP.DESCONTO_CONTRATUAL, 0)) FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV B,\n"
-                              " KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI, KORVA_VEN.ITEM_PEDIDO IP, KORVA_MAT.NOTA_ENTRADA N\n"
-                              "WHERE N.SEQUENCIAL_NOTA_ENTRADA = :N AND B.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV\n"
+                              " KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI, KORVA_VEN.ITEM_PEDIDO IP\n"
+                              "WHERE B.SEQUENCIAL_NOTA_ENTRADA = :N AND NVL(B.OPERACAO, ' ') <> 'R'\n"
                               " AND BI.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV\n"
                               " AND IP.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO AND IP.CODIGO_PRODUTO = BI.CODIGO_PRODUTO",
                               {{"N", db::Value(F("SEQUENCIAL_NOTA_ENTRADA").AsFloat())}})
@@ -633,8 +633,8 @@ void TF_Nota_Entrada_Detalhe_Novo::b_exclui_vencimentoClick(ui::Component*) {
     } reabilita{*this};
 
     if (GeraTituloFreteAutomatico()) {
-        // Every title of the invoice goes at once, so the user is asked first.
-        if (ui::MessageDlg("Deseja excluir registro?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes) return;
+        // The carrier's rule owns the invoice's titles: they all go at once, without a question, and the
+        // advances and contract titles are unlinked.
         s.execute(
             "BEGIN\n"
             " FOR T IN (SELECT SEQUENCIAL_TITULO_PAGAR, ORIGEM FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :N\n"

@@ -9,6 +9,7 @@
 #include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/DBText.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA.h"
 #include "shell/forms/C_DetailGrid2.h"
@@ -78,12 +79,6 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosFrete() {
         Q_TipoFrete.ParamByName("VERSAO_XML_NFE").SetValue(versao && !versao->IsNull() ? data::Variant(versao->AsString())
                                                                                          : data::Variant());
     };
-    Q_TipoFrete.AfterOpen = [this](data::DataSet&) {
-        cbTipoFrete->Items.clear();
-        for (Q_TipoFrete.First(); !Q_TipoFrete.Eof(); Q_TipoFrete.Next())
-            cbTipoFrete->Items.push_back(Q_TipoFrete.FieldByName("CODIGO").AsString());
-        Q_TipoFrete.First();
-    };
 
     Q_CartaFrete.Close();
     Q_CartaFrete.SQL().SetText(
@@ -102,6 +97,17 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosFrete() {
         if (data::Field* v = Q_CartaFrete.FindField("VALOR_CTE")) v->DisplayFormat = "##,###,##0.00";
         if (data::Field* v = Q_CartaFrete.FindField("VALOR_CARTA_FRETE")) v->DisplayFormat = "0.00";
     };
+    DS_CartaFrete.SetDataSet(&Q_CartaFrete);
+    const std::pair<const char*, const char*> carta[] = {
+        {"CHAVE_CTE", "Chave CTe"},       {"NUMERO_CTE", "Número CTe"},     {"VALOR_CTE", "Valor CTe"},
+        {"CHAVE_CARTA_FRETE", "Chave Carta Frete"}, {"NUMERO_CARTA_FRETE", "Carta Frete"},
+        {"VALOR_CARTA_FRETE", "Vlr Carta Frete"},   {"EMPRESA_CTE", "Empresa"}};
+    for (const auto& [coluna, texto] : carta) {
+        auto* valor = cria<ui::DBText>(this, std::string("txt_") + coluna, gbCartaFrete);
+        valor->SetDataSource(&DS_CartaFrete);
+        valor->SetDataField(coluna);
+        cria<ui::Label>(this, std::string("lbl_") + coluna, gbCartaFrete, texto)->FocusControl = valor;
+    }
 
     btnTransportadora->OnClick = [this](ui::Component* s) { b_transportadoraClick(s); };
     b_nota_complemento->OnClick = [this](ui::Component* s) { b_NF_OrigemClick(s); };

@@ -7,6 +7,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/TelaMapeamentoXml.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensApoio.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
@@ -152,8 +153,10 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost(data::DataSet& ds) {
             "SELECT NVL(M.QUEBRA_PESO, 0) FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI\n"
             " JOIN KORVA_VEN.PRODUTO P ON P.CODIGO_PRODUTO = BI.CODIGO_PRODUTO\n"
             " LEFT JOIN KORVA_VEN.MOTIVO_DEVOLUCAO_VENDA M ON M.ID_MOTIVO_DEVOLUCAO_VENDA = BI.ID_MOTIVO_DEVOLUCAO_VENDA\n"
-            "WHERE BI.ID_BOLETIM_OCORRENCIA_DEV = :B AND P.CODIGO_MATERIAL = :M",
-            {{"B", valor(n, "ID_BOLETIM_OCORRENCIA_DEV")}, {"M", valor(q, "CODIGO_MATERIAL")}});
+            " JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV B ON B.ID_BOLETIM_OCORRENCIA_DEV = BI.ID_BOLETIM_OCORRENCIA_DEV\n"
+            "WHERE B.SEQUENCIAL_NOTA_ENTRADA = :N AND NVL(B.OPERACAO, ' ') <> 'R' AND P.CODIGO_MATERIAL = :M\n"
+            "ORDER BY B.ID_BOLETIM_OCORRENCIA_DEV",
+            {{"N", valor(n, "SEQUENCIAL_NOTA_ENTRADA")}, {"M", valor(q, "CODIGO_MATERIAL")}});
         if (motivo.empty()) {
             recusa("O Material deverá pertencer ao Boletim de Ocorrência selecionado! ", ui::mtError);
             ui::Abort();
@@ -289,10 +292,17 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada() {
         total.Close();
         total.ParamByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(F("SEQUENCIAL_ITEM_ENTRADA").Value());
         total.Open();
-        if (num(q, "QUANTIDADE_UND") != num(total, "QUANTIDADE") && !ModoImportacaoMultiCTe()) {
-            ui::MessageDlg("Quantidade da Nota divergente da Quantidade do Lote!", ui::mtError, {ui::mbOK});
-            if (!emEdicao(q)) q.Edit();
-            ui::Abort();
+        if (num(q, "QUANTIDADE_UND") != num(total, "QUANTIDADE")) {
+            if (!ModoImportacaoMultiCTe()) {
+                ui::MessageDlg("Quantidade da Nota divergente da Quantidade do Lote!", ui::mtError, {ui::mbOK});
+                if (!emEdicao(q)) q.Edit();
+                ui::Abort();
+            }
+            // The unattended import goes on and leaves the divergence on its document's protocol.
+            if (TF_Nota_Entrada_Novo* l = lista_ ? lista_ : F_Nota_Entrada_Novo;
+                l && l->Q_MultiCTE.Active() && !l->Q_MultiCTE.IsEmpty())
+                l->GravaLogErroMultiCTE(l->Q_MultiCTE.FieldByName("PROTOCOLO_INTEGRACAO").AsString(),
+                                        "Multi CTe importado com inconsistências.");
         }
     }
     // 3. The brand's id is bound: an item without a brand finds no model.

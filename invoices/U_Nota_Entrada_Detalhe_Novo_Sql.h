@@ -19,6 +19,8 @@ std::string Estados();
 std::string TiposFrete();
 std::string ModalidadeTransporte();
 std::string GridTributacao();
+// The order items of the bulletins an invoice covers, with their shipping mode.
+std::string ItemPedidoBO();
 // The queries of themes other screens' areas fill: open on the invoice with no row until then.
 std::string SemLinhas(const std::string& colunas);
 std::string CategoriaPermitida();

@@ -266,6 +266,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(ui::Component* Sender) {
     // 27. The import's mode ends with the first show, which is the user's.
     if (ModoImportacaoXML() && contrato_despesa_ == 1) {
         if (!editando(r)) r.Edit();
+        if (lista_) r.FieldByName("NUMERO_TITULO").SetAsString(lista_->v_numero_titulo);
         if (Ganchos.SaidaParcelaContrato) Ganchos.SaidaParcelaContrato(*this);
     }
     ModoImportacaoXML() = false;
@@ -548,6 +549,18 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(ui::Component*) {
         const bool comDocumentos = q_DocumentosRelacionados.Active() && !q_DocumentosRelacionados.IsEmpty();
         cbTipoDocRelacionado->SetEnabled(!comDocumentos);
         chkRateioManual->SetEnabled(!comDocumentos);
+        // A CT-e is dated by its issue, every other related document by its entry.
+        const data::Field& tipoDoc = Registro().FieldByName("TIPO_DOCUMENTOS_RELACIONADOS");
+        const data::Field* frete = Registro().FindField("EH_FRETE");
+        const data::Field* fechamento = Q_Parametros.FindField("FECHAMENTO_FRETE_FATURAMENTO");
+        const bool cte = tipoDoc.AsString() == "CT";
+        for (ui::GridColumn& c : grdDocumentos->Columns) {
+            if (c.FieldName == "DATA_EMISSAO") c.Visible = cte;
+            if (c.FieldName == "DATA_ENTRADA") c.Visible = !cte;
+            if (c.FieldName == "VALOR_FRETE")
+                c.Visible = tipoDoc.AsString() == "NS" && frete && frete->AsInteger() == 1 && fechamento &&
+                            fechamento->AsInteger() == 1;
+        }
     }
     // 14.
     if (aba == tabAnexos && !umDe(situacao(), {"F", "C", "R", "O"})) {

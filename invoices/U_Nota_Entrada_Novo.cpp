@@ -30,7 +30,8 @@ constexpr std::size_t kMaximoPesquisa = 4000;
 
 // The fragment of each search field on each tab (list, inbox, Multi CTe).
 const char* const kFragmentos[5][3] = {
-    {" AND N.NOTA_ENTRADA ", " AND MDE.NNF ", " AND N.NUMERO_DOCUMENTO "},
+    // The Multi CTe rows carry their document's number as the freight document's own column.
+    {" AND N.NOTA_ENTRADA ", " AND MDE.NNF ", " AND I.CTE_NUMERO "},
     {" AND N.CHAVE_ACESSO_NFE ", " AND MDE.CHAVE ", " AND I.CTE_CHAVE_ACESSO "},
     {" AND DECODE(F.CGC, NULL, N.CODIGO_CLIENTE, N.CODIGO_FORNECEDOR)", " AND NVL(F.CODIGO_FORNECEDOR, C.CODIGO_CLIENTE) ",
      " AND DECODE(F.CGC, NULL, N.CODIGO_CLIENTE, N.CODIGO_FORNECEDOR)"},
@@ -285,6 +286,7 @@ void TF_Nota_Entrada_Novo::MontaSql() {
     DS_Nota_Entrada.SetDataSet(&Q_Nota_Entrada);
     Q_Nota_Entrada.BeforeOpen = [this](data::DataSet& d) { Q_Nota_EntradaBeforeOpen(d); };
     Q_Nota_Entrada.AfterOpen = [this](data::DataSet& d) { Q_Nota_EntradaAfterOpen(d); };
+    Q_Nota_Entrada.AfterScroll = [this](data::DataSet& d) { Q_Nota_EntradaAfterScroll(d); };
     Q_Nota_Entrada.AfterInsert = [this](data::DataSet& d) { Q_Nota_EntradaAfterInsert(d); };
     Q_Nota_Entrada.BeforePost = [this](data::DataSet& d) { Q_Nota_EntradaBeforePost(d); };
     Q_Nota_Entrada.AfterPost = [this](data::DataSet& d) { Q_Nota_EntradaAfterPost(d); };
@@ -486,7 +488,7 @@ void TF_Nota_Entrada_Novo::LocalizaNotas() {
     auto& q = Q_Nota_Entrada;
     if (!AplicaPesquisa(q, SQLNotaEntrada, 0)) return;
     q.ParamByName("CODIGO_EMPRESA").SetAsFloat(EmpresaCombo());
-    const bool porChave = ComboCampo->ItemIndex() == 1 && !Word_Search->Text().empty();
+    const bool porChave = PesquisaPorChave();
     q.ParamByName("ELIMINAR_FILTRO_DATA").SetAsInteger(porChave ? 1 : 0);
     const std::pair<const char*, ui::CheckBox*> status[] = {
         {"ABERTA", CkbAbertas},         {"DIVERGENTE", CkbDivergentes}, {"FECHADA", CkbFechadas},
@@ -518,7 +520,7 @@ void TF_Nota_Entrada_Novo::LocalizaImportaXml(bool comSender) {
     q.ParamByName("CODIGO_EMPRESA").SetAsFloat(EmpresaCombo());
     q.ParamByName("DATA_INICIAL").SetAsDateTime({std::floor(cxDataInicial->Date().value_or(hoje()))});
     q.ParamByName("DATA_FINAL").SetAsDateTime({std::floor(cxDataFinal->Date().value_or(hoje()))});
-    q.ParamByName("ELIMINAR_FILTRO_DATA").SetAsInteger(ComboCampo->ItemIndex() == 1 && !Word_Search->Text().empty());
+    q.ParamByName("ELIMINAR_FILTRO_DATA").SetAsInteger(PesquisaPorChave());
     q.Open();
     grd_ImportacaoXml->ApplyBestFit();
 }
@@ -531,7 +533,7 @@ void TF_Nota_Entrada_Novo::LocalizaMultiCte() {
     q.ParamByName("CODIGO_EMPRESA").SetAsFloat(EmpresaCombo());
     q.ParamByName("DATA_INICIAL").SetAsDateTime({std::floor(cxDataInicialMultiCTE->Date().value_or(hoje()))});
     q.ParamByName("DATA_FINAL").SetAsDateTime({std::floor(cxDataFinalMultiCTE->Date().value_or(hoje()))});
-    q.ParamByName("ELIMINAR_FILTRO_DATA").SetAsInteger(ComboCampo->ItemIndex() == 1 && !Word_Search->Text().empty());
+    q.ParamByName("ELIMINAR_FILTRO_DATA").SetAsInteger(PesquisaPorChave());
     q.Open();
 }
 
@@ -546,8 +548,13 @@ void TF_Nota_Entrada_Novo::ComboCampoCloseUp(ui::Component*) {
     if (Word_Search->CanFocus()) Word_Search->SetFocus();
 }
 
+// A key typed into the search: blanks alone are no key, and the status boxes and periods still count.
+bool TF_Nota_Entrada_Novo::PesquisaPorChave() const {
+    return ComboCampo->ItemIndex() == 1 && Word_Search->Text().find_first_not_of(' ') != std::string::npos;
+}
+
 void TF_Nota_Entrada_Novo::Word_SearchChange(ui::Component*) {
-    const bool chave = ComboCampo->ItemIndex() == 1 && !Word_Search->Text().empty();
+    const bool chave = PesquisaPorChave();
     for (ui::Control* c : std::initializer_list<ui::Control*>{
              CkbAbertas, CkbDivergentes, CkbFechadas, CkbAdvertencia, CkbCanceladas, CkbDenegadas, DataInicialEd,
              DataFinalEd, cxDataInicial, cxDataFinal, cxDataInicialMultiCTE, cxDataFinalMultiCTE, lbPeriodoEmissao,
@@ -638,6 +645,11 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterOpen(data::DataSet&) {
     for (const char* f : {"SUBSTITUICAO_ICMS", "PESO_BRUTO", "PESO_LIQUIDO", "QUANTIDADE_VOLUMES"})
         q.FieldByName(f).DisplayFormat = ",0.00";
     q.FieldByName("CHAVE_ACESSO_NFE").EditMask = "99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_";
+}
+
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterScroll(data::DataSet& ds) {
+    if (F_Nota_Entrada_Detalhe_Novo)
+        F_Nota_Entrada_Detalhe_Novo->MostraChaveValidaSefaz(ds.FieldByName("IMPORTADA").AsInteger() == 1);
 }
 
 }  // namespace invoices

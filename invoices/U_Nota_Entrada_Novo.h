@@ -47,6 +47,7 @@ public:
     // The invoice record.
     void Q_Nota_EntradaBeforeOpen(data::DataSet& ds);
     void Q_Nota_EntradaAfterOpen(data::DataSet& ds);
+    void Q_Nota_EntradaAfterScroll(data::DataSet& ds);
     void Q_Nota_EntradaAfterInsert(data::DataSet& ds);
     void Q_Nota_EntradaBeforePost(data::DataSet& ds);
     void Q_Nota_EntradaAfterPost(data::DataSet& ds);
@@ -173,6 +174,7 @@ public:
     void btnImportarMultiCTEClick(ui::Component* sender);
     void btnPosicinarInconcistenciaClick(ui::Component* sender);
     void view_MultiCTEDblClick(ui::Component* sender);
+    bool PesquisaPorChave() const;
     void GravaLogErroMultiCTE(const std::string& FProtocoloIntegracao, const std::string& FMessage);
     void NotificarErroMultiCTE(ui::Component* Sender, const std::exception& E);
     void importaXmlCTe(const data::Variant& empresa, const std::string& chave, const std::string& numero);

@@ -154,12 +154,27 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::Monta() {
     campoDados(this, "Editvalor", TabNFP, ds, "VALOR_TOTAL", true);
     campoDados(this, "txt_frete", TabNFP, ds, "VALOR_FRETE", true);
 
-    DBLookupComboBox1 = cria<ui::DBComboBox>(this, "DBLookupComboBox1", TabNP);
+    // The producer-note models: the row keeps the key, the combo shows the model's text.
+    Q_modeloDocumentoFiscal.SQL().SetText(
+        "SELECT 1 MODELO_DOCUMENTO_FISCAL, '1B - Nota Fiscal Avulsa' DESCRICAO_DOCUMENTO_FISCAL FROM DUAL UNION ALL\n"
+        "SELECT 4, '04 - Nota Fiscal de Produtor' FROM DUAL UNION ALL\n"
+        "SELECT 5, '55 - Nota Fiscal Eletrônica' FROM DUAL UNION ALL\n"
+        "SELECT 6, '01 - Nota Fiscal Modelo 1' FROM DUAL UNION ALL\n"
+        "SELECT 7, 'GTA - Guia Trânsito Animal' FROM DUAL");
+    ds_modeloDocumentoFiscal.SetDataSet(&Q_modeloDocumentoFiscal);
+    Q_modeloDocumentoFiscal.Open();
+    DBLookupComboBox1 = cria<ui::DBLookupComboBox>(this, "DBLookupComboBox1", TabNP);
+    DBLookupComboBox1->SetListSource(&ds_modeloDocumentoFiscal);
+    DBLookupComboBox1->SetKeyField("MODELO_DOCUMENTO_FISCAL");
+    DBLookupComboBox1->SetListField("DESCRICAO_DOCUMENTO_FISCAL");
     DBLookupComboBox1->SetDataSource(ds);
     DBLookupComboBox1->SetDataField("NP_MODELO_DOCUMENTO_FISCAL");
-    DBLookupComboBox1->Items = {"1", "4", "5", "6", "7"};
-    DBLookupComboBox1->OnChange = [this](ui::Component* s) { DBLookupComboBox1CloseUp(s); };
-    DBLookupComboBox1->OnExit = [this](ui::Component* s) { DBLookupComboBox1CloseUp(s); };
+    DBLookupComboBox1->OnCloseUp = [this](ui::Component* s) { DBLookupComboBox1CloseUp(s); };
+    // Leaving the combo applies the model too; the focus the model moves to the key edit leaves it
+    // again, which applies nothing twice.
+    DBLookupComboBox1->OnExit = [this](ui::Component* s) {
+        if (!aplicandoModelo_) DBLookupComboBox1CloseUp(s);
+    };
     DBComboBox1 = cria<ui::DBComboBox>(this, "DBComboBox1", TabNP);
     DBComboBox1->SetDataSource(ds);
     DBComboBox1->SetDataField("ESPECIE");
@@ -189,6 +204,28 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::Monta() {
     for (const char* f : {"ESPECIE", "SERIE", "CHAVE_ACESSO", "DATA_EMISSAO"}) campoDados(this, std::string("ct_") + f, TabCTe, ds, f, true);
     edtNumeroCTe->OnEnter = [this](ui::Component* s) { edtNumeroCTeEnter(s); };
     edtNumeroCTe->OnExit = [this](ui::Component* s) { edtNumeroCTeExit(s); };
+
+    // The captions over the fields of each tab.
+    const std::pair<const char*, const char*> rotulos[] = {
+        {"edt_fornecedor_cliente_ne", "Fornecedor/Cliente"}, {"edt_numero_nota_ne", "Nº Nota"},
+        {"ne_ESPECIE", "Espécie"},                            {"ne_SERIE", "Série"},
+        {"ne_CHAVE_ACESSO", "Chave de Acesso"},               {"ne_DATA_ENTRADA", "Data Entrada"},
+        {"edt_romaneio_ns", "Romaneio"},                      {"edt_numero_nota_ns", "Nº Nota"},
+        {"ns_ESPECIE", "Espécie"},                            {"ns_SERIE", "Série"},
+        {"ns_CHAVE_ACESSO", "Chave de Acesso"},               {"edtforn", "Fornecedor"},
+        {"EDTnfp", "Nota"},                                   {"edtRecebimento", "Recebimento"},
+        {"edtSerie", "Série"},                                {"Editvalor", "Valor"},
+        {"DBLookupComboBox1", "Modelo Documento Fiscal"},     {"DBComboBox1", "Espécie"},
+        {"DBEdit10ChaveAcesso", "Chave de Acesso"},           {"DBEdit1", " Número"},
+        {"DBEdit8", "Série / Sub-Série"},                     {"DBEdit2", "Pecuarista"},
+        {"DBEdit3", "Propriedade Rural"},                     {"AdrockDBDateTimeEdit2", "Data Emissão"},
+        {"edtNumeroCTe", "CT-e"},                             {"ct_ESPECIE", "Espécie"},
+        {"ct_SERIE", "Série"},                                {"ct_CHAVE_ACESSO", "Chave de Acesso"},
+        {"ct_DATA_EMISSAO", "Data Emissão"}};
+    for (const auto& [controle, texto] : rotulos) {
+        auto& c = Find<ui::Control>(controle);
+        cria<ui::Label>(this, std::string("lbl_") + controle, c.Parent(), texto)->FocusControl = &c;
+    }
 
     Q_BuscaNota.SQL().SetText(
         "SELECT /*PRG #1754*/ N.SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA N\n"
@@ -498,6 +535,12 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBEdit3Exit(ui::Compo
 }
 
 void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::DBLookupComboBox1CloseUp(ui::Component*) {
+    struct Aplicando {
+        bool& b;
+        bool antes;
+        ~Aplicando() { b = antes; }
+    } aplicando{aplicandoModelo_, aplicandoModelo_};
+    aplicandoModelo_ = true;
     data::Query& d = linha();
     const data::Field& m = d.FieldByName("NP_MODELO_DOCUMENTO_FISCAL");
     const int modelo = m.IsNull() || m.AsString().empty() ? 0 : int(m.AsFloat());

@@ -1,6 +1,7 @@
 #include "invoices/sefaz/VerificadorChaveSefaz.h"
 
 #include <cmath>
+#include <optional>
 
 #include "platform/data/FormatSettings.h"
 #include "platform/net/HttpClient.h"
@@ -40,7 +41,7 @@ RegrasChave RegrasChave::CabecalhoNovo() {
     return {{{"138", "Sincronismo OK. Não existem mais documentos para sincronizar.", ui::clBlue, true},
              {"137", "Existem mais documentos, por favor repita a operação.", ui::clRed, true},
              {"656", "Consumo indevido, tente mais tarde.", ui::clRed, false}},
-            false};
+            false, true};
 }
 
 RegrasChave RegrasChave::CabecalhoPrimeiraGeracao() {
@@ -73,6 +74,8 @@ void VerificadorChaveSefaz::sincronizaSefaz() {
     painel_.IconeOk().SetVisible(false);
     painel_.IconeErro().SetVisible(false);
     painel_.Temporizador().SetEnabled(false);
+    std::optional<ReligaTimer> religa;
+    if (regras_.religaTimerSempre) religa.emplace(painel_.Temporizador());
     l.SetVisible(true);
     const ParametrosEdoc p = painel_.ConfiguraServidor();
     // Refused before anything is sent.
@@ -80,7 +83,7 @@ void VerificadorChaveSefaz::sincronizaSefaz() {
     painel_.ErroChave() = "NÃO LOCALIZADA";
     l.Font_.color = ui::clBlack;
     l.SetCaption("Enviando solicitação a Sefaz...(esse processo demora um pouco)");
-    ReligaTimer religa{painel_.Temporizador()};
+    if (!religa) religa.emplace(painel_.Temporizador());
     net::HttpClient http(OpcoesHttp);
     http.setHeader("Accept", "text/html, */*");
     http.setCookies(cookie);

@@ -55,6 +55,9 @@ struct RegrasChave {
     std::vector<RespostaSincronismo> respostas;
     // The key reaches the service only when it holds digits alone.
     bool chaveSoDigitos = false;
+    // The synchronisation starts the timer again also when the server's parameters are refused
+    // (current header); the first generation's refusal leaves it stopped.
+    bool religaTimerSempre = false;
     static RegrasChave CabecalhoNovo();
     static RegrasChave CabecalhoPrimeiraGeracao();
 };

@@ -129,7 +129,16 @@ void TF_EntryGrid2::B_FiltroClick(ui::Component*) { Filtra(false, nullptr); }
 void TF_EntryGrid2::AplicaFiltro(const std::string& Condicao) { Filtra(true, &Condicao); }
 
 void TF_EntryGrid2::B_PrintClick(ui::Component*) {
-    if (!Grid) return;
+    if (!Grid) {
+        // The table and banded views list through the later listing.
+        ui::DBGrid* vista = cxGridTV ? cxGridTV : cxGridBandTV;
+        if (!vista) return;
+        ui::Freed<TF_Listagem5> listagem(new TF_Listagem5(&ui::application()));
+        listagem->CriaRelatorio(*vista);
+        listagem->SetTitulo("Listagem " + Caption());
+        listagem->Preview();
+        return;
+    }
     auto* listagem = new TF_Listagem(&ui::application());
     struct Libera {
         TF_Listagem* l;

@@ -47,6 +47,8 @@ public:
     std::string ULTIMA_CONDICAO_EXTRA;
     bool NO_Insert = false, NO_Update = false, NO_Delete = false;
     ui::DBGrid* Grid = nullptr;
+    // Alternatives to Grid for the listing, tried in this order when Grid is not set.
+    ui::DBGrid *cxGridTV = nullptr, *cxGridBandTV = nullptr;
     std::string Log_Korva;
 
     ui::Panel *ToolButton5, *ToolButton6;

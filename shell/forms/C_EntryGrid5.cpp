@@ -109,15 +109,30 @@ void TF_EntryGrid5::B_FiltroClick(ui::Component*) {
 }
 
 void TF_EntryGrid5::B_PrintClick(ui::Component*) {
-    if (!Grid) return;
+    ui::DBGrid* grade = Grid ? Grid : cxGridTV ? cxGridTV : cxGridBandTV;
+    if (!grade) return;
     ui::Freed<TF_Listagem5> listagem(new TF_Listagem5(&ui::application()));
-    listagem->CriaRelatorio(*Grid);
+    listagem->CriaRelatorio(*grade);
     listagem->SetTitulo(siLang_F_EntryGrid5.Get("IDS_0") + Caption());
     listagem->Preview();
 }
 
 void TF_EntryGrid5::CliqueTitulo(ui::DBGrid& grid, const ui::GridColumn& Column) {
     if (auto* q = dynamic_cast<data::Query*>(grid.DataSet())) OrdenaLinhasSql(*q, Column.FieldName, false);
+}
+
+std::string TF_EntryGrid5::OrdemColuna(const std::string& pGrid, const std::string& campo) const {
+    const auto o = ordens_.find(Maiusculas(pGrid));
+    return o != ordens_.end() && o->second.first == campo ? o->second.second : std::string();
+}
+
+void TF_EntryGrid5::CliqueTituloCxGrid(const std::string& pGrid, const ui::GridColumn& Column) {
+    auto& grade = Find<ui::DBGrid>(pGrid);
+    auto* q = dynamic_cast<data::Query*>(grade.DataSet());
+    if (!q) return;
+    const std::string direcao = OrdemColuna(pGrid, Column.FieldName) == "ASC" ? "DESC" : "ASC";
+    OrdenaLinhasSql(*q, Column.FieldName, false, direcao);
+    ordens_[Maiusculas(pGrid)] = {Column.FieldName, direcao};
 }
 
 }  // namespace shell::forms

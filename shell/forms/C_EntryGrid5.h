@@ -1,7 +1,9 @@
 #pragma once
 // The later browse-form base: its own cached-updates query, buttons enabled by rights and by rows,
 // the criteria-table filter kept between uses, and line-based title-click sorts.
+#include <map>
 #include <string>
+#include <utility>
 
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
@@ -31,6 +33,11 @@ public:
     void B_FiltroClick(ui::Component* sender);
     void B_PrintClick(ui::Component* sender);
     void CliqueTitulo(ui::DBGrid& grid, const ui::GridColumn& Column);
+    // The title click of a grid view found by name among the form's components: its query sorted by the
+    // clicked column, descending when the column is sorted ascending now, else ascending.
+    void CliqueTituloCxGrid(const std::string& pGrid, const ui::GridColumn& Column);
+    // The column's current order in that grid: "ASC", "DESC" or "" while it sorts nothing.
+    std::string OrdemColuna(const std::string& pGrid, const std::string& campo) const;
     void Ativa_Desativa_Botoes();
 
     data::UpdateSQL UPD_MainTable{"UPD_MainTable"};
@@ -40,6 +47,8 @@ public:
     data::Query Q_Criterio_Filtro2{"Q_Criterio_Filtro2"};
     TF_FiltroGlobal2* F_FiltroGlobal2 = nullptr;
     ui::DBGrid* Grid = nullptr;
+    // Alternatives to Grid for the listing: a table view and a banded view (the first set is listed).
+    ui::DBGrid *cxGridTV = nullptr, *cxGridBandTV = nullptr;
     std::string Log_Korva;
     ui::LangTable siLang_F_EntryGrid5;
 
@@ -54,6 +63,8 @@ public:
 
 private:
     bool NO_Insert_ = false, NO_Update_ = false, NO_Delete_ = false;
+    // Per grid, the column its query is sorted by and the direction.
+    std::map<std::string, std::pair<std::string, std::string>> ordens_;
 };
 
 }  // namespace shell::forms

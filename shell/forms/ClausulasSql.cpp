@@ -67,6 +67,10 @@ void OrdenaTextoSql(data::Query& query, const std::string& campo, bool alternaDi
 }
 
 void OrdenaLinhasSql(data::Query& query, const std::string& campo, bool whereSemOrderBy) {
+    OrdenaLinhasSql(query, campo, whereSemOrderBy, "");
+}
+
+void OrdenaLinhasSql(data::Query& query, const std::string& campo, bool whereSemOrderBy, const std::string& direcao) {
     ui::CursorScope cursor(ui::crHourGlass);
     data::Strings& sql = query.SQL();
     query.Close();
@@ -76,7 +80,7 @@ void OrdenaLinhasSql(data::Query& query, const std::string& campo, bool whereSem
     const bool semWhere = sql.Text().find(kClausulaWhere) == std::string::npos;
     if (whereSemOrderBy ? linha <= 0 : semWhere) sql.Add(kClausulaWhere);
     sql.Add(kClausulaOrderBy);
-    sql.Add("ORDER BY " + AspasCampo(campo));
+    sql.Add("ORDER BY " + AspasCampo(campo) + (direcao.empty() ? "" : " " + direcao));
     query.Open();
 }
 

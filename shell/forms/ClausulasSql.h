@@ -28,6 +28,8 @@ void OrdenaTextoSql(data::Query& query, const std::string& campo, bool alternaDi
 // `whereSemOrderBy` adds the WHERE marker whenever no ORDER BY line came off, else only when the
 // text holds none.
 void OrdenaLinhasSql(data::Query& query, const std::string& campo, bool whereSemOrderBy);
+// The same with a direction ("ASC" or "DESC") after the quoted field.
+void OrdenaLinhasSql(data::Query& query, const std::string& campo, bool whereSemOrderBy, const std::string& direcao);
 
 // Index of the last line holding the text; -1 when none.
 int UltimaLinhaCom(const data::Strings& linhas, const std::string& texto);

@@ -218,6 +218,7 @@ TEST(InvoicesCabecalhoCamposChave, SeparatorInAParameterIsRefusedByNameBeforeSen
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         p.digita(f, "");
         ui::application().Dispatch(f.SBSinconizaSEFAZ, [&] { f.SBSinconizaSEFAZ->Click(); });
+        EXPECT_TRUE(f.TimerSefaz->Enabled()) << "started again after the refusal";
     });
     ASSERT_EQ(k.c.erros.size(), 1u);
     EXPECT_NE(k.c.erros[0].find("XML_SENHA"), std::string::npos) << k.c.erros[0];

@@ -45,7 +45,16 @@ TEST(InvoicesCabecalhoCamposFrete, TheLayoutDecidesWhichFreightModalitiesAreOffe
             EXPECT_EQ(codigos(f.Q_TipoFrete), c.esperados);
             f.Q_TipoFrete.First();
             EXPECT_EQ(f.Q_TipoFrete.FieldByName("DESCRICAO").AsString(), "0 - CONTRATACAO DO FRETE POR CONTA DO REMETENTE (CIF)");
-            EXPECT_EQ(f.cbTipoFrete->Items, c.esperados);
+            // The combo shows "code - description" and keeps the key in the invoice.
+            EXPECT_EQ(f.lblTipoFrete->Caption(), "Modalidade Frete");
+            const auto textos = f.cbTipoFrete->ListTexts();
+            ASSERT_EQ(textos.size(), c.esperados.size());
+            EXPECT_EQ(textos.front(), "0 - CONTRATACAO DO FRETE POR CONTA DO REMETENTE (CIF)");
+            EXPECT_EQ(textos.back(), "9 - SEM OCORRENCIA DE TRANSPORTE");
+            EXPECT_EQ(f.cbTipoFrete->Text(), textos.front()) << "a new invoice's 'C'";
+            f.cbTipoFrete->Select(1);
+            EXPECT_EQ(f.Registro().FieldByName("TIPO_FRETE").AsString(), "F");
+            EXPECT_EQ(f.cbTipoFrete->Text(), "1 - CONTRATACAO DO FRETE POR CONTA DO DESTINATARIO (FOB)");
         });
         EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
     }
@@ -117,4 +126,27 @@ TEST(InvoicesCabecalhoCamposFrete, CoveredInvoicesAreFoundByNumberAndRefusedWhen
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
     shell::forms::F_PesquisaGlobal5 = nullptr;
     pesquisa->Free();
+}
+
+// The freight letter's box shows the letter's CT-e, its values and the CT-e's company.
+TEST(InvoicesCabecalhoCamposFrete, TheFreightLetterBoxShowsItsSevenValues) {
+    CenarioCabecalho k;
+    k.s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, VALOR_PRESTACAO_SERVICO_TOTAL)"
+                  " VALUES (7701, 1, 4567, '2', 1234.5)");
+    k.s().execute("INSERT INTO KORVA_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE, VALOR_SUBCONTRATACAO) VALUES (88, 7701, 300)");
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SEQUENCIAL_CARTA_FRETE = 88 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    std::vector<std::string> mostrado;
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_TRUE(f.gbCartaFrete->Visible());
+        for (const char* c : {"CHAVE_CTE", "NUMERO_CTE", "VALOR_CTE", "CHAVE_CARTA_FRETE", "NUMERO_CARTA_FRETE", "VALOR_CARTA_FRETE",
+                              "EMPRESA_CTE"}) {
+            auto& rotulo = f.Find<ui::Label>(std::string("lbl_") + c);
+            ASSERT_NE(rotulo.FocusControl, nullptr) << c;
+            mostrado.push_back(rotulo.Caption() + ": " + rotulo.FocusControl->Text());
+        }
+    });
+    EXPECT_EQ(mostrado, (std::vector<std::string>{"Chave CTe: 7701", "Número CTe: 4567", "Valor CTe: 1.234,50",
+                                                  "Chave Carta Frete: 88", "Carta Frete: 24567", "Vlr Carta Frete: 300,00",
+                                                  "Empresa: 1 - ZARVENTO ALIMENTOS S/A"}));
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
 }

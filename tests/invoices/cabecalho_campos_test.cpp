@@ -7,6 +7,7 @@
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
+#include "shell/forms/C_PesquisaGlobal2.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 
 using namespace invoices_teste;
@@ -409,5 +410,93 @@ TEST(InvoicesCabecalhoCampos, IssuerLookUpWritesTheCodeAndItsEntity) {
         EXPECT_EQ(campo(f, "RAZAO_SOCIAL_FORNECEDOR").AsString(), "FILIAL NORTE");
     });
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+}
+
+// The "Contábil" tab holds one edit per field: its look-up (also by F3) writes the code and runs the
+// edit's exit, and the account rule locks the edit on screen.
+TEST(InvoicesCabecalhoCampos, TheAccountingTabsLookUpsRunTheExitsOfItsOnlyEdits) {
+    CenarioCabecalho k;
+    auto* pesquisa = ui::createForm<shell::forms::TF_PesquisaGlobal2>(nullptr);
+    shell::forms::F_PesquisaGlobal2 = pesquisa;
+    for (const char* sql : {
+             "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES"
+             " (32, 'MANUTENCAO', 1, 1)",
+             "INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (41, 'ABATE', 1)",
+         })
+        k.s().execute(sql);
+    auto escolhe = [&](double codigo) {
+        k.c.agente.expectForm("TF_PesquisaGlobal2", [codigo](ui::Form& d) {
+            auto& p = static_cast<shell::forms::PesquisaGlobalBase&>(d);
+            ASSERT_TRUE(p.Query.Locate("Código", data::Variant(codigo))) << codigo;
+            ui::user::press(d, "B_OK");
+        });
+    };
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        for (const char* c : {"CODIGO_EMPENHO", "CODIGO_OBJETO_CUSTO"}) {
+            int edits = 0;
+            for (ui::Component* x : f.Components())
+                if (auto* e = dynamic_cast<ui::DBEdit*>(x); e && e->DataField() == c && e->DataSource() == f.DBEdit23->DataSource())
+                    ++edits;
+            EXPECT_EQ(edits, 1) << c;
+        }
+        EXPECT_EQ(f.edtEmpenho, f.DBEdit23);
+        EXPECT_EQ(f.edtObjetoCusto, f.DBEdit24);
+        escolhe(32);
+        int f3 = ui::VK_F1 + 2;
+        f.DBEdit23->OnKeyDown(f.DBEdit23, f3, 0);
+        EXPECT_EQ(campo(f, "CODIGO_EMPENHO").AsFloat(), 32);
+        EXPECT_EQ(campo(f, "DESCRICAO_EMPENHO").AsString(), "MANUTENCAO") << "the exit ran";
+        escolhe(41);
+        f.DBEdit24->OnKeyDown(f.DBEdit24, f3, 0);
+        EXPECT_EQ(campo(f, "DESCRICAO_OBJETO_CUSTO").AsString(), "ABATE") << "the exit ran";
+        shell::ContaContabil unica;
+        unica.possui_centro_custo = 1;
+        unica.possui_objeto_custo = 1;
+        unica.codigo_objeto_custo = db::Value(41);
+        f.AplicaContaContabilNota(unica);
+        EXPECT_TRUE(f.edtObjetoCusto->ReadOnly) << "the one edit on screen is locked";
+        EXPECT_FALSE(f.b_objeto_custo->Enabled());
+    });
+    shell::forms::F_PesquisaGlobal2 = nullptr;
+    pesquisa->Free();
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+}
+
+// Choosing another supplier while an origin note is shown drops the origin note with a warning; the
+// same supplier keeps it. The top panel follows the contract group.
+TEST(InvoicesCabecalhoCampos, AnotherIssuerFromTheLookUpDropsTheOriginNote) {
+    CenarioCabecalho k;
+    cadastros(k.s());
+    Pesquisa5 pesquisa;
+    auto escolhe = [&](double codigo) {
+        k.c.agente.expectForm("TF_PesquisaGlobal5", [codigo](ui::Form& d) {
+            auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
+            ASSERT_TRUE(p.Query.Locate("Código", data::Variant(codigo))) << codigo;
+            ui::user::press(d, "B_OK");
+        });
+    };
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_EQ(campo(f, "CODIGO_FORNECEDOR").AsFloat(), 102);
+        f.edtNotaComplemento->SetVisible(true);
+        campo(f, "NOTA_COMPLEMENTO").SetAsFloat(555);
+        campo(f, "SERIE_COMPLEMENTO").SetAsString("1");
+        escolhe(102);
+        f.b_fornecedorClick(f.b_fornecedor);
+        EXPECT_EQ(campo(f, "NOTA_COMPLEMENTO").AsFloat(), 555) << "the same supplier";
+        EXPECT_EQ(f.Panel1->Height, 220);
+        escolhe(901);
+        k.c.agente.expectMessage(ui::mtWarning, "A Nota Fiscal de origem informada não pertence a esse fornecedor!", {ui::mrYes},
+                                 ui::mrYes);
+        f.b_fornecedorClick(f.b_fornecedor);
+        EXPECT_EQ(campo(f, "CODIGO_FORNECEDOR").AsFloat(), 901);
+        EXPECT_TRUE(campo(f, "NOTA_COMPLEMENTO").IsNull());
+        EXPECT_TRUE(campo(f, "SERIE_COMPLEMENTO").IsNull());
+        f.gbContrato->SetVisible(true);
+        k.c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) { ui::user::press(d, "B_Cancela"); });
+        f.b_fornecedorClick(f.b_fornecedor);
+        EXPECT_EQ(f.Panel1->Height, 320);
+    });
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
 }

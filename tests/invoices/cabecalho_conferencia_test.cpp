@@ -3,6 +3,7 @@
 // the payment protocol, the direct release and the approval workflow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -401,6 +402,88 @@ TEST(InvoicesCabecalhoConferencia, TheWorkflowRefusesMandatoryDivergences) {
         ui::user::press(f, "b_baixar");
     });
     EXPECT_TRUE(pedidos(k, 8).empty());
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+}
+
+}  // namespace
+
+namespace {
+
+// The components of composed product 20 on invoice 5, each with the quantities one source gives it.
+TEST(InvoicesCabecalhoConferencia, TheDetailLevelShowsReturnsAdjustmentsBatchesAndReceptionByMaterial) {
+    CenarioCabecalho k;
+    for (const char* sql : {
+             "INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, DESCRICAO) VALUES (20, 'CARCACA'), (21, 'TRASEIRO'), (22, 'MIUDOS')",
+             "INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL, DESCRICAO, CODIGO_UNIDADE_MEDIDA) VALUES"
+             " (20, 20, 'CARCACA', 'KG'), (21, 21, 'TRASEIRO', 'KG'), (22, 22, 'MIUDOS', 'UN')",
+             "INSERT INTO KORVA_VEN.COMPOSICAO (ID_COMPOSICAO, CODIGO_PRODUTO_PAI, CODIGO_PRODUTO_FILHO, QUANTIDADE) VALUES"
+             " (1, 20, 21, 2), (2, 20, 22, 1)",
+             "INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE,"
+             " VALOR_TOTAL) VALUES (9301, 5, 20, 100, 10)",
+             // A return issued for the invoice, and one still in typing that does not count.
+             "INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, CODIGO_EMPRESA, SITUACAO) VALUES"
+             " (9501, 9501, 1, 'I'), (9502, 9502, 1, 'D')",
+             "INSERT INTO KORVA_MAT.NOTA_DEVOLUCAO (ID_NOTA_DEVOLUCAO, SEQUENCIAL_NOTA_SAIDA) VALUES (1, 9501), (2, 9502)",
+             "INSERT INTO KORVA_MAT.ENTRADA_NOTA_DEVOLUCAO (ID_ENTRADA_NOTA_DEVOLUCAO, SEQUENCIAL_NOTA_ENTRADA, ID_NOTA_DEVOLUCAO)"
+             " VALUES (1, 5, 1), (2, 5, 2)",
+             "INSERT INTO KORVA_MAT.ITEM_NOTA_DEVOLUCAO (ID_NOTA_DEVOLUCAO, SEQUENCIA, CODIGO_MATERIAL, QUANTIDADE_DIGITADA,"
+             " QUANTIDADE_CAIXA_DIGITADA) VALUES (1, 1, 21, 12.5, 3), (2, 1, 21, 99, 99)",
+             "INSERT INTO KORVA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE (ID_CONTA_CORRENTE_ESTOQUE_AJUSTE, SEQUENCIAL_NOTA_ENTRADA,"
+             " CODIGO_MATERIAL, QUANTIDADE, OPERACAO, SEQUENCIAL_ITEM_ENTRADA) VALUES (1, 5, 21, 2, 'E', 9301), (2, 5, 22, 4, 'S', 9301)",
+             // Goods back through a return batch of the invoice's bulletin, and received by material.
+             "INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA, OPERACAO) VALUES (9601, 5, 'P')",
+             "INSERT INTO KORVA_VEN.LOTE_DEVOLUCAO (ID_LOTE_DEVOLUCAO, ID_BOLETIM_OCORRENCIA_DEV) VALUES (1, 9601)",
+             "INSERT INTO KORVA_VEN.ITEM_LOTE_DEVOLUCAO (ID_ITEM_LOTE_DEVOLUCAO, ID_LOTE_DEVOLUCAO, CODIGO_PRODUTO, QUANTIDADE, PESO)"
+             " VALUES (1, 1, 21, 1, 5)",
+             "INSERT INTO KORVA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_NOTA_ENTRADA, SERIE)"
+             " SELECT 9301, 1, NOTA_ENTRADA, SERIE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 5",
+             "INSERT INTO KORVA_VEN.ITEM_RECEPCAO_MATERIAL (ID_ITEM_RECEPCAO_MATERIAL, ID_RECEPCAO_PRODUTO, CODIGO_PRODUTO,"
+             " QUANTIDADE, PESO) VALUES (1, 9301, 22, 6, 0)",
+         })
+        k.s().execute(sql);
+    std::vector<std::string> linhas, colunas;
+    k.altera(5, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        abreConferencia(f);
+        auto& d = f.Q_DivergenciaRecepcaoFisicaDet;
+        ASSERT_TRUE(d.Active());
+        for (d.First(); !d.Eof(); d.Next()) {
+            std::string l = d.FieldByName("MATERIAL_PAI").AsString() + "|" + d.FieldByName("PRODUTO").AsString();
+            for (const char* c : {"QTDE_RECEPCAO", "PESO_RECEPCAO", "QTDE_DEVOLUCAO", "PESO_DEVOLUCAO", "QTDE_AJUSTE_ENTRADA",
+                                  "QTDE_AJUSTE_SAIDA"})
+                l += "|" + std::to_string(d.FieldByName(c).AsFloat());
+            linhas.push_back(l);
+        }
+        for (const auto& c : f.grd_RecepcaoFisica->Levels.at(0).Columns) colunas.push_back(c.FieldName);
+    });
+    std::sort(linhas.begin(), linhas.end());
+    EXPECT_EQ(linhas, (std::vector<std::string>{
+                          "20|21|1.000000|5.000000|3.000000|12.500000|2.000000|0.000000",
+                          "20|22|6.000000|0.000000|0.000000|0.000000|0.000000|4.000000",
+                      }))
+        << testing::PrintToString(linhas);
+    for (const char* c : {"QTDE_DEVOLUCAO", "PESO_DEVOLUCAO", "QTDE_COMPLEMENTO", "PESO_COMPLEMENTO", "QTDE_AJUSTE_ENTRADA",
+                          "QTDE_AJUSTE_SAIDA"})
+        EXPECT_NE(std::find(colunas.begin(), colunas.end(), c), colunas.end()) << c;
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+// Outside Paraguay a title number of digits prints as a number.
+TEST(InvoicesCabecalhoConferencia, TheProtocolPrintsANumericTitleNumberWithoutLeadingZeros) {
+    CenarioCabecalho k;
+    k.s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA, NUMERO_TITULO,"
+                  " VALOR, DATA_VENCIMENTO, ORIGEM) SELECT 9101, 1, 17, '00112312345672', 10, DATA_ENTRADA + 60, 'N'"
+                  " FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 17");
+    std::string pagina;
+    k.altera(17, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        k.c.agente.expectForm("TF_Preview", [&](ui::Form& d) {
+            auto& p = static_cast<shell::forms::TF_Preview&>(d);
+            if (p.ppViewer1->PageCount() > 0) pagina = p.ppViewer1->Device.PageAt(1).text;
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::press(f, "btnProtocolo");
+    });
+    EXPECT_NE(pagina.find("112312345672"), std::string::npos) << pagina;
+    EXPECT_EQ(pagina.find("00112312345672"), std::string::npos) << pagina;
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
 }
 

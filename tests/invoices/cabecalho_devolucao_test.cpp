@@ -138,6 +138,29 @@ TEST(InvoicesCabecalhoDevolucao, UnlinkingTheOnlyReportOfTheInvoicesValueLeavesN
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
 }
 
+TEST(InvoicesCabecalhoDevolucao, WithTwoReportsTheOneSelectedInTheGridIsUnlinked) {
+    CenarioCabecalho k;
+    devolucoes(k);
+    k.s().execute("UPDATE KORVA_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = 23, NOTA_ENTRADA = 1"
+                  " WHERE ID_BOLETIM_OCORRENCIA_DEV IN (9100, 9101)");
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 58, VALOR_TOTAL = 58 WHERE SEQUENCIAL_NOTA_ENTRADA = 23");
+    k.altera(23, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_EQ(f.Q_BO.RecordCount(), 2);
+        ASSERT_TRUE(f.Q_BO.Locate("ID_BOLETIM_OCORRENCIA_DEV", data::Variant(9101.0)));
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir o registro selecionado?", {mrYes, mrNo}, mrYes);
+        f.SpeedButton9Click(f.b_exclui_boletim);
+        ASSERT_EQ(f.Q_BO.RecordCount(), 1);
+        EXPECT_EQ(f.Q_BO.FieldByName("ID_BOLETIM_OCORRENCIA_DEV").AsFloat(), 9100);
+        EXPECT_DOUBLE_EQ(campo(f, "TOTAL_PRODUTOS"), 29.0);
+        const auto l = k.s().query("SELECT ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA"
+                                   " FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV WHERE ID_BOLETIM_OCORRENCIA_DEV IN (9100, 9101) ORDER BY 1");
+        EXPECT_EQ(l.rows[0][1].asInt(), 23) << "the first report stays linked";
+        EXPECT_TRUE(l.rows[1][1].isNull());
+        EXPECT_EQ(l.rows[1][2].asInt(), 0);
+    });
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+}
+
 TEST(InvoicesCabecalhoDevolucao, ACardSaleIsRefundedAndAClosingAsksForTheRule) {
     CenarioCabecalho k;
     Pesquisa5 pesquisa;

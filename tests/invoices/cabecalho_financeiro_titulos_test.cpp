@@ -215,11 +215,14 @@ TEST(InvoicesCabecalhoFinanceiro, AContractualDiscountGoesIntoThePreparedTitle) 
     CenarioFinanceiro k;
     FormulariosFalsos formularios;
     k.s().execute("UPDATE KORVA_VEN.PARAMETROS SET GERA_DESC_TIT_ACORDO_COMERCIAL = 1 WHERE CODIGO_EMPRESA = 1");
-    k.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO) VALUES (4, 40)");
-    k.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, CODIGO_PRODUTO) VALUES (4, 7)");
+    // The bulletin is linked the way the header and the import link it: the bulletin names the invoice;
+    // a bulletin of another invoice with a larger discount does not count.
+    k.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO, OPERACAO,"
+                  " SEQUENCIAL_NOTA_ENTRADA) VALUES (4, 40, 'P', 1), (5, 50, 'P', 2)");
+    k.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, CODIGO_PRODUTO) VALUES (4, 7), (5, 7)");
     k.s().execute("INSERT INTO KORVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, CODIGO_PRODUTO, DESCONTO_CONTRATUAL)"
-                  " VALUES (1, 40, 7, 2)");
-    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_BOLETIM_OCORRENCIA_DEV = 4, DATA_ENTRADA = SYSDATE - 40 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+                  " VALUES (1, 40, 7, 2), (2, 50, 7, 9)");
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DATA_ENTRADA = SYSDATE - 40 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) { ui::user::press(f, "b_add_vencimento"); });
     const auto& p = formularios.preparado;
     EXPECT_DOUBLE_EQ(num(p, "DESCONTO"), 2);
@@ -257,7 +260,7 @@ TEST(InvoicesCabecalhoFinanceiro, RemovingAdvancesWithheldAndCarrierTitles) {
     EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", adiantamento}}).asInt(), 1);
     EXPECT_TRUE(k.c.agente.done());
 
-    // Carrier titles go all at once, and only after Yes; a linked advance is unlinked with them.
+    // Carrier titles go all at once without a question; a linked advance is unlinked with them.
     CenarioFinanceiro t;
     FormulariosFalsos outros;
     t.regraTransportadora({50, 50}, "T");
@@ -267,10 +270,6 @@ TEST(InvoicesCabecalhoFinanceiro, RemovingAdvancesWithheldAndCarrierTitles) {
     t.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ASSERT_EQ(f.Q_Titulo_Pagar.RecordCount(), 3);
         f.Q_Titulo_Pagar.Last();
-        t.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrNo);
-        ui::user::press(f, "b_exclui_vencimento");
-        EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 3);
-        t.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
         ui::user::press(f, "b_exclui_vencimento");
         EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 0);
     });

@@ -230,3 +230,126 @@ TEST(InvoicesCabecalhoItensChecagem, TheAssetModelIsLookedUpUnderTheItemsBrand) 
 }
 
 }  // namespace
+
+namespace {
+
+// Return invoice 23 of a category that asks for occurrence bulletins, with two bulletins linked to it
+// as the header links them (9100 returning material 2, 9101 returning material 1 in a loose shipment)
+// and one of another invoice (9102, material 3).
+void boletinsDaDevolucao(CenarioItens& k) {
+    k.s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55");
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITAR_BOLETIM_OCORRENCIA = 1, IMPRIME_NOTA_DEVOLUCAO = 0"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = NULL, ID_MODELO_DOCUMENTO_EFD = 1"
+                  " WHERE SEQUENCIAL_NOTA_ENTRADA = 23");
+    k.s().execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL, DESCRICAO) VALUES (901, 1, 'SAL'),"
+                  " (902, 2, 'EMBALAGEM'), (903, 3, 'CORDA')");
+    k.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO, OPERACAO,"
+                  " CODIGO_CLIENTE, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA) VALUES (9100, 9100, 'P', 501, 1, 23),"
+                  " (9101, 9101, 'P', 501, 1, 23), (9102, 9102, 'P', 501, 1, 5)");
+    k.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, CODIGO_PRODUTO, QUANTIDADE)"
+                  " VALUES (9100, 902, 1), (9101, 901, 1), (9102, 903, 1)");
+    k.s().execute("INSERT INTO KORVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, CODIGO_PRODUTO, MODO_EMBARQUE)"
+                  " VALUES (1, 9100, 902, 'C'), (2, 9101, 901, 'L'), (3, 9102, 903, 'L')");
+    k.insereItem(901, 23,
+                 {{"QUANTIDADE_UND", 2}, {"QUANTIDADE_CONVERSAO", 2}, {"VALOR_TOTAL", 0}, {"VALOR_MERCADORIA", 0},
+                  {"VALOR_UNITARIO", 1}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"CODIGO_NATUREZA_OPERACAO", 1102},
+                  {"QUANTIDADE_CAIXA", 0}});
+}
+
+TEST(InvoicesCabecalhoItensChecagem, AReturnItemMustBeAMaterialOfTheInvoicesBulletins) {
+    CenarioItens k;
+    boletinsDaDevolucao(k);
+    k.altera(23, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        abreItens(f);
+        ASSERT_EQ(f.solicita_boletim_ocorrencia(), 1);
+        data::Query& q = f.Q_Item_Entrada();
+        ASSERT_EQ(q.RecordCount(), 1);
+        for (double material : {1.0, 2.0}) {
+            q.Edit();
+            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(material);
+            q.Post();
+            EXPECT_EQ(q.State(), data::DataSetState::Browse) << material;
+        }
+        q.Edit();
+        q.FieldByName("CODIGO_MATERIAL").SetAsFloat(3);
+        k.c.agente.expectMessage(ui::mtError, "O Material deverá pertencer ao Boletim de Ocorrência selecionado! ", {mrOk}, mrOk);
+        EXPECT_THROW(q.Post(), ui::EAbort) << "material 3 is returned by another invoice's bulletin";
+        EXPECT_EQ(q.State(), data::DataSetState::Edit);
+        q.Cancel();
+    });
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+// With the auxiliary quantity asked, the box rule holds only when one of the invoice's bulletins
+// returns items of a loose shipment.
+TEST(InvoicesCabecalhoItensChecagem, TheBoxRuleReadsTheOrderItemsOfTheInvoicesBulletins) {
+    for (bool solta : {true, false}) {
+        SCOPED_TRACE(solta);
+        CenarioItens k;
+        boletinsDaDevolucao(k);
+        if (!solta) k.s().execute("UPDATE KORVA_VEN.ITEM_PEDIDO SET MODO_EMBARQUE = 'C' WHERE SEQUENCIAL_PEDIDO = 9101");
+        k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_QUANTIDADE_CAIXA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+        k.altera(23, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            abreItens(f);
+            ASSERT_EQ(f.utilizaQuantidadeCaixa, 1);
+            f.vInformarQtdeAuxMovEstoque() = 1;
+            data::Query& q = f.Q_Item_Entrada();
+            q.Edit();
+            q.FieldByName("DETALHES").SetAsString("x");
+            if (solta) {
+                k.c.agente.expectMessage(ui::mtError,
+                                         "Não é permitido informar \"Quantidade Caixas / Peças\" igual a zero se o Motivo da "
+                                         "Devolução informado neste Item do B.O. não estiver configurado como Quebra de Peso! ",
+                                         {mrOk}, mrOk);
+                EXPECT_THROW(q.Post(), ui::EAbort);
+                q.Cancel();
+            } else {
+                q.Post();
+                EXPECT_EQ(q.State(), data::DataSetState::Browse);
+            }
+            EXPECT_EQ(f.Q_ItemPedidoBO.RecordCount(), 2) << "the order items of bulletins 9100 and 9101";
+        });
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+        EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// During the unattended Multi CT-e import a batch item whose quantity differs from its batches is
+// stored, and the divergence is written into the freight document the list stands on.
+TEST(InvoicesCabecalhoItensChecagem, TheMultiCteImportLogsABatchDivergenceAndStoresTheItem) {
+    Checagem h;
+    auto& lista = *h.k.lista;
+    lista.pgPrincipal->SelectTab(lista.tsMultiCte);
+    ASSERT_TRUE(lista.Q_MultiCTE.Active());
+    ASSERT_FALSE(lista.Q_MultiCTE.IsEmpty());
+    const std::string protocolo = lista.Q_MultiCTE.FieldByName("PROTOCOLO_INTEGRACAO").AsString();
+    lista.pgPrincipal->SelectTab(lista.tsNotasEntrada);
+    h.k.s().execute("UPDATE KORVA_MAT.MATERIAL SET UTILIZA_LOTE_VALIDADE = 'S' WHERE CODIGO_MATERIAL = 1");
+    h.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        abreItens(f);
+        data::Query& lote = h.k.item().Consulta("Q_TotalLote");
+        lote.DatabaseName = "Data_Base";
+        lote.SQL().SetText("SELECT 5 QUANTIDADE FROM DUAL WHERE :SEQUENCIAL_ITEM_ENTRADA IS NOT NULL");
+        data::Query& q = f.Q_Item_Entrada();
+        invoices::ModoImportacaoMultiCTe() = true;
+        struct Baixa {
+            ~Baixa() { invoices::ModoImportacaoMultiCTe() = false; }
+        } baixa;
+        q.Edit();
+        q.FieldByName("DETALHES").SetAsString("x");
+        q.Post();
+        EXPECT_EQ(q.State(), data::DataSetState::Browse);
+    });
+    EXPECT_EQ(h.k.s().scalar("SELECT CTE_LOG_ERROS FROM KORVA_VEN.ITEM_MULTICTE WHERE PROTOCOLO_INTEGRACAO = :P", {{"P", protocolo}})
+                  .asString(),
+              "Multi CTe importado com inconsistências.");
+    EXPECT_TRUE(h.k.c.erros.empty()) << h.k.c.erros.front();
+}
+
+}  // namespace

@@ -315,3 +315,39 @@ TEST(InvoicesCabecalhoItens, TheGridShowsTheItemsInBandsAndOnlyTheSelectionIsEdi
 }
 
 }  // namespace
+
+// The items grid shows what the books make of each item: exempt and other values, the PIS/COFINS
+// credit by market with its base and value, and the account of the invoice's distribution.
+TEST(InvoicesCabecalhoItens, TheGridShowsTheBooksValuesTheCreditAndTheAccount) {
+    CenarioItens k;
+    k.insereItem(901, 1,
+                 {{"VALOR_TOTAL", 100}, {"CODIGO_SITUACAO_TRIBUTARIA", "040"}, {"SITUACAO_TRIBUTARIA_IPI", "49"},
+                  {"BASE_CALCULO_IPI", 60}, {"SITUACAO_TRIBUTARIA_PIS", "50"}, {"BASE_CALCULO_PIS", 100},
+                  {"VALOR_PIS_NFE", 1.65}, {"SITUACAO_TRIBUTARIA_COFINS", "70"}, {"BASE_CALCULO_COFINS", 100},
+                  {"VALOR_COFINS_NFE", 7.6}});
+    k.s().execute("INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, DESCRICAO) VALUES"
+                  " (8801, 1, 3101001, 'COMPRAS'), (8802, 1, 3101002, 'FRETES')");
+    k.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_CONTA_CONTABIL,"
+                  " VALOR) VALUES (2, 1, 8802, 10), (1, 1, 8801, 90)");
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        abreItens(f);
+        data::Query& q = f.Q_Item_Entrada();
+        ASSERT_EQ(q.RecordCount(), 1);
+        const std::pair<const char*, double> valores[] = {
+            {"VALOR_ICMS_ISENTAS", 100}, {"VALOR_ICMS_OUTRAS", 0},     {"VALOR_IPI_ISENTAS", 0},
+            {"VALOR_IPI_OUTRAS", 40},    {"VALOR_PIS_MI", 1.65},       {"BASE_CREDITO_PIS", 100},
+            {"VALOR_CREDITO_PIS", 1.65}, {"BASE_CREDITO_COFINS", 0},   {"VALOR_CREDITO_COFINS", 0},
+            {"CODIGO_CONTA_CONTABIL", 3101001}};
+        for (const auto& [campo, valor] : valores) EXPECT_DOUBLE_EQ(q.FieldByName(campo).AsFloat(), valor) << campo;
+        std::vector<std::pair<int, std::string>> credito;
+        for (const auto& c : f.grdItens->Columns)
+            if (c.Caption == "Base Crédito" || c.Caption == "Valor Crédito" || c.Caption == "Conta Contábil")
+                credito.emplace_back(c.BandIndex, c.FieldName);
+        EXPECT_EQ(credito, (std::vector<std::pair<int, std::string>>{{1, "CODIGO_CONTA_CONTABIL"},
+                                                                     {6, "BASE_CREDITO_PIS"},
+                                                                     {6, "VALOR_CREDITO_PIS"},
+                                                                     {7, "BASE_CREDITO_COFINS"},
+                                                                     {7, "VALOR_CREDITO_COFINS"}}));
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}

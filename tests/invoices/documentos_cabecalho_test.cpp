@@ -204,3 +204,30 @@ TEST(InvoicesDocumentosCabecalho, ManualApportionmentStartsWithThePendingValueAn
     });
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures()) << testing::PrintToString(k.c.agente.pending());
 }
+
+// The related-documents grid dates a CT-e by its issue and any other document by its entry.
+TEST(InvoicesDocumentosCabecalho, TheRelatedDocumentsGridShowsTheDateOfItsKind) {
+    for (const char* tipo : {"CT", "NE", "NS"}) {
+        SCOPED_TRACE(tipo);
+        CenarioCabecalho k;
+        k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = :T WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+                      {{"T", tipo}});
+        k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            f.PageControl1->SetActivePage(f.tsDocumentosRelacionados);
+            f.PageControl1Change(f.PageControl1);
+            const bool cte = std::string(tipo) == "CT";
+            for (const auto& c : f.grdDocumentos->Columns) {
+                if (c.FieldName == "DATA_EMISSAO") {
+                    EXPECT_EQ(c.Visible, cte);
+                }
+                if (c.FieldName == "DATA_ENTRADA") {
+                    EXPECT_EQ(c.Visible, !cte);
+                }
+                if (c.FieldName == "VALOR_FRETE") {
+                    EXPECT_FALSE(c.Visible) << "not a freight invoice";
+                }
+            }
+        });
+        EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+    }
+}

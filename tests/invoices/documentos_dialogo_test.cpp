@@ -389,3 +389,47 @@ TEST(InvoicesDocumentosDialogo, CattleAndFuellingOrdersAreChosenFromTheirLookUps
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures()) << testing::PrintToString(k.c.agente.pending());
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
 }
+
+// The producer-note model combo lists the models by their text and keeps their key in the row; every
+// field of every tab has its caption.
+TEST(InvoicesDocumentosDialogo, TheProducerModelComboShowsTheModelsAndStoresTheirKeys) {
+    Dialogo t("NP");
+    t.novaLinha([&](TF_Nota_Entrada_Detalhe_Novo& f, TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo& d) {
+        data::Query& l = f.q_DocumentosRelacionados;
+        EXPECT_EQ(d.DBLookupComboBox1->ListTexts(),
+                  (std::vector<std::string>{"1B - Nota Fiscal Avulsa", "04 - Nota Fiscal de Produtor", "55 - Nota Fiscal Eletrônica",
+                                            "01 - Nota Fiscal Modelo 1", "GTA - Guia Trânsito Animal"}));
+        struct Escolha {
+            int indice;
+            double chave;
+            const char* especie;
+        };
+        for (const Escolha& e : {Escolha{2, 5, "NFe"}, Escolha{3, 6, "NF"}, Escolha{4, 7, "GTA"}, Escolha{0, 1, "NFP"},
+                                 Escolha{1, 4, "NFP"}}) {
+            d.DBLookupComboBox1->Select(e.indice);
+            EXPECT_EQ(l.FieldByName("NP_MODELO_DOCUMENTO_FISCAL").AsFloat(), e.chave) << e.indice;
+            EXPECT_EQ(l.FieldByName("ESPECIE").AsString(), e.especie) << e.indice;
+        }
+        EXPECT_EQ(d.DBLookupComboBox1->Text(), "04 - Nota Fiscal de Produtor");
+        // The captions, each over its field.
+        const std::pair<const char*, const char*> rotulos[] = {
+            {"edt_fornecedor_cliente_ne", "Fornecedor/Cliente"}, {"edt_numero_nota_ne", "Nº Nota"}, {"ne_ESPECIE", "Espécie"},
+            {"ne_SERIE", "Série"}, {"ne_CHAVE_ACESSO", "Chave de Acesso"}, {"ne_DATA_ENTRADA", "Data Entrada"},
+            {"edt_romaneio_ns", "Romaneio"}, {"edt_numero_nota_ns", "Nº Nota"}, {"edtforn", "Fornecedor"}, {"EDTnfp", "Nota"},
+            {"edtRecebimento", "Recebimento"}, {"edtSerie", "Série"}, {"Editvalor", "Valor"},
+            {"DBLookupComboBox1", "Modelo Documento Fiscal"}, {"DBComboBox1", "Espécie"},
+            {"DBEdit10ChaveAcesso", "Chave de Acesso"}, {"DBEdit1", " Número"}, {"DBEdit8", "Série / Sub-Série"},
+            {"DBEdit2", "Pecuarista"}, {"DBEdit3", "Propriedade Rural"}, {"AdrockDBDateTimeEdit2", "Data Emissão"},
+            {"edtNumeroCTe", "CT-e"}, {"ct_DATA_EMISSAO", "Data Emissão"}};
+        for (const auto& [controle, texto] : rotulos) {
+            auto& r = d.Find<ui::Label>(std::string("lbl_") + controle);
+            EXPECT_EQ(r.Caption(), texto) << controle;
+            EXPECT_EQ(r.FocusControl, &d.Find<ui::Control>(controle)) << controle;
+        }
+        EXPECT_EQ(d.lblValorRateio->Caption(), "Valor Rateio");
+        t.k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                   {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+        d.Close();
+    });
+    t.confereAgente();
+}

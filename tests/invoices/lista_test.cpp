@@ -6,6 +6,7 @@
 
 #include "CenarioNotaEntrada.h"
 #include "database/routines/PkgNotaEntrada.h"
+#include "CenarioCabecalho.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Menus.h"
 #include "shell/forms/C_PesquisaGlobal5Report.h"
@@ -251,4 +252,48 @@ TEST(InvoicesLista, RowCarriesTheNamesAndFlagsTheHeaderReads) {
     // A customer return reads the customer's side: a final consumer outside the simplified regime is 1.
     ASSERT_TRUE(q.Locate("DEVOLUCAO", data::Variant(1)));
     EXPECT_EQ(q.FieldByName("ENQUADRAMENTO").AsInteger(), 1);
+}
+
+// "Documento" on the Multi CTe tab reads the freight document's number; a key search of blanks is no
+// key search: the status boxes and the period still hold.
+TEST(InvoicesLista, MultiCteDocumentSearchAndABlankKeySearch) {
+    Cenario c;
+    auto* f = c.abre();
+    c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DATA_ENTRADA = DATA_ENTRADA - 500 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    f->btnLocalizaClick(nullptr);
+    const auto semPesquisa = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
+    ASSERT_FALSE(semPesquisa.empty());
+    EXPECT_FALSE(contem(semPesquisa, "1")) << "out of the period";
+    f->ComboCampo->Select(1);
+    f->Word_Search->SetText("   ");
+    EXPECT_TRUE(f->CkbAbertas->Enabled());
+    EXPECT_TRUE(f->DataInicialEd->Enabled());
+    f->btnLocalizaClick(nullptr);
+    EXPECT_EQ(valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA"), semPesquisa);
+    EXPECT_EQ(f->Q_Nota_Entrada.ParamByName("ELIMINAR_FILTRO_DATA").AsInteger(), 0);
+    EXPECT_EQ(f->Q_Nota_Entrada.ParamByName("FECHADA").AsString(), "N");
+
+    const auto doc = c.s().query("SELECT CTE_NUMERO, ID_ITEM_MULTICTE FROM KORVA_VEN.ITEM_MULTICTE ORDER BY ID_ITEM_MULTICTE");
+    ASSERT_GE(doc.rows.size(), 2u);
+    f->pgPrincipal->SelectTab(f->tsMultiCte);
+    f->cxDataInicialMultiCTE->SetDate(c.s().now() - 30);
+    f->ComboCampo->Select(0);
+    ASSERT_EQ(f->ComboOperador->Text(), "=");
+    f->Word_Search->SetText(doc.rows[1][0].asString());
+    f->btnLocalizaClick(nullptr);
+    EXPECT_TRUE(c.erros.empty()) << c.erros.front();
+    ASSERT_TRUE(f->Q_MultiCTE.Active());
+    ASSERT_EQ(f->Q_MultiCTE.RecordCount(), 1);
+    EXPECT_EQ(f->Q_MultiCTE.FieldByName("ID_ITEM_MULTICTE").AsFloat(), doc.rows[1][1].asDouble());
+    EXPECT_TRUE(c.agente.done());
+}
+
+// Moving over the list shows the header's mark of a key validated with the tax authority on the
+// imported invoices only.
+TEST(InvoicesLista, TheValidatedKeyMarkFollowsTheImportedInvoices) {
+    CenarioCabecalho k;
+    for (double seq : {2.0, 1.0, 2.0}) {
+        k.posiciona(seq);
+        EXPECT_EQ(k.cab().imgChaveValidaSefaz->Visible(), seq == 2.0) << "invoice 2 was imported, 1 typed";
+    }
 }

@@ -16,7 +16,7 @@ struct CabecalhoMinimo : invoices::CabecalhoCategoria {
     CabecalhoMinimo(data::Query& registro, ui::Form* tela) : registro_(registro) {
         auto* pc = ui::make<ui::PageControl>(tela, "pcMinimo", tela);
         tsTransporte = ui::make<ui::TabSheet>(tela, "tsMinimo", pc);
-        cbTipoFrete = ui::make<ui::DBComboBox>(tela, "cbMinimo", tsTransporte);
+        cbTipoFrete = ui::make<ui::DBLookupComboBox>(tela, "cbMinimo", tsTransporte);
         cbUFDestino = ui::make<ui::DBComboBox>(tela, "cbUFMinimo", tela);
         for (data::Query* q : {&parametros, &especie, &modalidade, &tipos, &estados}) q->DatabaseName = "Data_Base";
         parametros.SQL().SetText("SELECT * FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA");

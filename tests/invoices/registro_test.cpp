@@ -246,3 +246,93 @@ TEST(InvoicesRegistro, StampNumberOfAParaguayanCompany) {
     q.CommitUpdates();
     EXPECT_EQ(c.s().scalar("SELECT ID_CONTROLE_TIMBRADO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 4);
 }
+
+namespace {
+
+const char* const kCnpjInvalido =
+    "Divergencia entre Chave de Acesso e Informação Digitada na Nota: \r\n   CNPJ/CPF inválido\r\nPor Favor Corrija a "
+    "Informação e Tente Novamente!";
+
+}  // namespace
+
+// Invoice 1 carries the key of supplier 102 (CNPJ 23456789000110); on a rural property the key's issuer
+// must be the property's, its cattle farmer's or its entity's document, in that order.
+TEST(InvoicesRegistro, RuralPropertyKeyIssuerIsThePropertyTheFarmerOrTheEntity) {
+    struct Caso {
+        const char* nome;
+        const char* cnpjPropriedade;
+        int possuiCnpj;  // -1: no cattle farmer
+        const char* cpfCnpjPecuarista;
+        const char* cnpjPecuarista;
+        const char* documentoEntidade;
+        bool recusa;
+    };
+    const Caso casos[] = {
+        {"property", "23.456.789/0001-10", -1, nullptr, nullptr, "99999999000191", false},
+        {"property over farmer", "99999999000191", 1, nullptr, "23456789000110", "23456789000110", true},
+        {"farmer's CNPJ", nullptr, 1, "88888888000191", "23456789000110", "99999999000191", false},
+        {"farmer's CNPJ differs", nullptr, 1, "23456789000110", "88888888000191", "23456789000110", true},
+        {"farmer's CPF/CNPJ", nullptr, 0, "23.456.789/0001-10", "88888888000191", "99999999000191", false},
+        {"farmer's CPF/CNPJ differs", nullptr, 0, "88888888000191", "23456789000110", "23456789000110", true},
+        {"entity", nullptr, -1, nullptr, nullptr, "23.456.789/0001-10", false},
+        {"entity differs", nullptr, -1, nullptr, nullptr, "99.999.999/0001-91", true},
+    };
+    auto texto = [](const char* t) { return t ? db::Value(t) : db::Value(); };
+    for (const Caso& k : casos) {
+        Cenario c;
+        c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CPF_CNPJ) VALUES (7001, :D)", {{"D", texto(k.documentoEntidade)}});
+        c.s().execute("INSERT INTO KORVA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, NOME, CNPJ, ID_ENTIDADE)"
+                      " VALUES (71, 'FAZENDA BOA VISTA', :C, 7001)",
+                      {{"C", texto(k.cnpjPropriedade)}});
+        if (k.possuiCnpj >= 0)
+            c.s().execute("INSERT INTO KORVA_PEC.PECUARISTA (ID_PECUARISTA, ID_ENTIDADE, POSSUI_CNPJ, CPF_CNPJ, CNPJ)"
+                          " VALUES (72, 7001, :P, :D, :C)",
+                          {{"P", k.possuiCnpj}, {"D", texto(k.cpfCnpjPecuarista)}, {"C", texto(k.cnpjPecuarista)}});
+        c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_RURAL = 71 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        auto* f = c.abre();
+        c.cabecalho->mostrando = true;
+        c.cabecalho->chaveHabilitada = true;
+        auto& q = f->Q_Nota_Entrada;
+        ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1))) << k.nome;
+        f->B_Altera->Click();
+        q.FieldByName("OBSERVACOES").SetAsString("conferida");
+        if (k.recusa) {
+            c.agente.expectMessage(ui::mtWarning, kCnpjInvalido, {mrOk}, mrOk);
+            EXPECT_THROW(q.Post(), ui::EAbort) << k.nome;
+            EXPECT_EQ(q.State(), data::DataSetState::Edit) << k.nome;
+            EXPECT_EQ(c.cabecalho->focos, std::vector<std::string>{"Chave"}) << k.nome;
+        } else {
+            q.Post();
+            EXPECT_EQ(q.State(), data::DataSetState::Browse) << k.nome;
+        }
+        EXPECT_TRUE(c.agente.done()) << k.nome << testing::PrintToString(c.agente.failures());
+    }
+}
+
+// A missing key stops the save while the header is hidden too; a key that disagrees with the note only
+// warns then, and the save goes on with the divergence noted.
+TEST(InvoicesRegistro, HiddenHeaderStopsOnAMissingKeyAndWarnsOnADisagreeingOne) {
+    Cenario c;
+    auto* f = c.abre();
+    c.cabecalho->chaveHabilitada = true;
+    auto& q = f->Q_Nota_Entrada;
+    ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1)));
+    f->B_Altera->Click();
+    const std::string chave = q.FieldByName("CHAVE_ACESSO_NFE").AsString();
+    q.FieldByName("CHAVE_ACESSO_NFE").SetAsString("  ");
+    c.agente.expectMessage(ui::mtWarning, "Para o Modelo de Documento Digitado é Obrigatório Informar a Chave de Acesso!",
+                           {mrOk}, mrOk);
+    EXPECT_THROW(q.Post(), ui::EAbort);
+    EXPECT_EQ(q.State(), data::DataSetState::Edit);
+    q.FieldByName("CHAVE_ACESSO_NFE").SetAsString(chave);
+    q.FieldByName("SERIE").SetAsString("2");
+    c.agente.expectMessage(ui::mtWarning,
+                           "Divergencia entre Chave de Acesso e Informação Digitada na Nota: \r\n   Série inválida\r\nPor "
+                           "Favor Corrija a Informação e Tente Novamente!",
+                           {mrOk}, mrOk);
+    q.Post();
+    EXPECT_EQ(q.State(), data::DataSetState::Browse);
+    EXPECT_TRUE(f->encontrouDivergencia);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_TRUE(c.cabecalho->focos.empty());
+}

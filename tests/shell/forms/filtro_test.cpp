@@ -349,6 +349,32 @@ TEST(FormsFiltroGlobal2, ValuesThatWouldChangeTheStatementAreRefused) {
     }
 }
 
+// The grid view found by its name: each click on the same column reverses its order.
+TEST(FormsEntryGrid5, GridViewTitleClickTogglesTheColumnsOrder) {
+    Lista5 l;
+    auto* grade = ui::make<ui::DBGrid>(l.f, "view_Bancos", l.f);
+    grade->SetDataSource(&l.f->DS_MainTable);
+    grade->Columns = {{"Código", "CODIGO"}, {"Nome", "NOME"}};
+    const auto& sql = l.f->MainTable.SQL();
+    struct Passo {
+        const ui::GridColumn* coluna;
+        const char* ordem;
+        std::vector<int> codigos;
+    };
+    for (const Passo& p : {Passo{&grade->Columns[1], "ORDER BY \"NOME\" ASC", {1, 3, 2}},
+                           Passo{&grade->Columns[1], "ORDER BY \"NOME\" DESC", {2, 3, 1}},
+                           Passo{&grade->Columns[1], "ORDER BY \"NOME\" ASC", {1, 3, 2}},
+                           Passo{&grade->Columns[0], "ORDER BY \"CODIGO\" ASC", {1, 2, 3}},
+                           Passo{&grade->Columns[0], "ORDER BY \"CODIGO\" DESC", {3, 2, 1}}}) {
+        l.f->CliqueTituloCxGrid("view_Bancos", *p.coluna);
+        EXPECT_EQ(sql[sql.Count() - 1], p.ordem);
+        EXPECT_EQ(sql[sql.Count() - 2], "/* Clausula ORDER BY */");
+        EXPECT_EQ(l.codigos(), p.codigos) << p.ordem;
+    }
+    EXPECT_EQ(l.f->OrdemColuna("view_Bancos", "CODIGO"), "DESC");
+    EXPECT_EQ(l.f->OrdemColuna("view_Bancos", "NOME"), "");
+}
+
 TEST(FormsEntryGrid5, TitleClickReplacesOrderingByLines) {
     Lista5 l;
     ui::DBGrid grade(nullptr);

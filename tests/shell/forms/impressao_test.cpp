@@ -10,6 +10,7 @@
 #include "platform/sys/Shell.h"
 #include "platform/ui/Actions.h"
 #include "shell/forms/C_EntryGrid2.h"
+#include "shell/forms/C_EntryGrid5.h"
 #include "shell/forms/C_Print_Form5.h"
 #include "shell/forms/U_Listagem.h"
 #include "shell/forms/U_Preview.h"
@@ -139,6 +140,51 @@ TEST(FormsListagem, BrowsePrintPreviewsTheGridWithItsTitle) {
     f->B_PrintClick(f);
     EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures());
     f->Free();
+}
+
+// Without a grid the browse forms list their table or banded view.
+TEST(FormsListagem, BrowsePrintListsTheAlternativeGridViews) {
+    BancoForms banco;
+    ui::ScriptedAgent agente;
+    banco->execute("INSERT INTO KORVA.BANCO VALUES (1, 'ALFA', 45000, 10)");
+    data::Query q("Q");
+    q.SQL().Add("SELECT CODIGO, NOME FROM KORVA.BANCO");
+    data::DataSource ds("DS", &q);
+    auto confere = [&](const char* titulo) {
+        agente.expectForm("TF_Preview", [titulo](ui::Form& fm) {
+            auto& p = static_cast<TF_Preview&>(fm);
+            EXPECT_EQ(p.ppViewer1->Report->Find("QRLabel1")->text, titulo);
+            EXPECT_NE(p.ppViewer1->Device.PageAt(1).text.find("ALFA"), std::string::npos);
+            ui::user::press(fm, "B_Sair");
+        });
+    };
+    auto* f2 = ui::createForm<TF_EntryGrid2>(nullptr);
+    f2->SetCaption("Bancos");
+    f2->MainTable = &q;
+    auto* vista = ui::make<ui::DBGrid>(f2, "cxGridBandTV", f2);
+    vista->SetDataSource(&ds);
+    vista->Columns = {{"Código", "CODIGO"}, {"Nome", "NOME"}};
+    f2->cxGridBandTV = vista;
+    f2->Show();
+    confere("Listagem Bancos");
+    f2->B_PrintClick(f2);
+    f2->cxGridBandTV = nullptr;
+    f2->B_PrintClick(f2);  // nothing to list
+    EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures());
+    f2->Free();
+
+    auto* f5 = ui::createForm<TF_EntryGrid5>(nullptr);
+    f5->SetCaption("Bancos");
+    for (const char* l : {"SELECT CODIGO, NOME FROM KORVA.BANCO", "/* Clausula WHERE */"}) f5->MainTable.SQL().Add(l);
+    auto* tabela = ui::make<ui::DBGrid>(f5, "cxGridTV", f5);
+    tabela->SetDataSource(&f5->DS_MainTable);
+    tabela->Columns = {{"Código", "CODIGO"}, {"Nome", "NOME"}};
+    f5->cxGridTV = tabela;
+    f5->Show();
+    confere("Listagem Bancos");
+    f5->B_PrintClick(f5);
+    EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures());
+    f5->Free();
 }
 
 TEST(FormsExportar, PathFormatsAndQuestions) {
