@@ -313,6 +313,10 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(ui::Component* sender) {
     LigaValoresCustosOrigemParcelas();
     LigaAbasHistorico();
     OrigemItemHabilitado[2] = AdiantamentoFornecedorDetalhe;
+    // The exchange closing's date and value, placed with the document's read-only values.
+    for (auto [campo, caption] : {std::pair<ui::Control*, const char*>{cxDBDateEdit1, "Data Fechamento Câmbio"},
+                                  {DBEdit3, "Valor Fechamento Câmbio"}})
+        if (campo && !invoices::detalhe::temRotulo(this, campo)) invoices::rotulo(this, "lbl_" + campo->Name(), campo, caption);
 }
 
 void TF_Titulo_Pagar_Detalhe::FormDestroy(ui::Component*) {

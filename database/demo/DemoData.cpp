@@ -434,6 +434,8 @@ void printedNotes(db::Session& s, double today) {
 // into the entry ones, the title species the user may use, payment conditions and the materials a
 // person buys.
 void road(db::Session& s, double today) {
+  // Brazil as the invoice screens know it (55): the items' CFOP group shows and their IPI code is typed.
+  s.execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55 WHERE ID_PAIS = 1");
   for (auto [code, name] : {std::pair{"UN", "UNIDADE"}, {"KG", "QUILOGRAMA"}, {"CX", "CAIXA"}, {"CB", "CABECA"},
                             {"PC", "PECA"}, {"LT", "LITRO"}, {"RL", "ROLO"}})
     s.execute("INSERT INTO KORVA_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES (:C, :D)",
@@ -501,10 +503,12 @@ void road(db::Session& s, double today) {
                {"ST", std::string(c.code) == "010" || std::string(c.code) == "060" ? 1 : 0},
                {"R", std::string(c.code) == "020" ? 1 : 0},
                {"DI", std::string(c.code) == "051" ? 1 : 0}});
+  // "003" is what a new item of a note takes before its own code is typed.
   constexpr Cst kIpi[] = {{"00", "ENTRADA COM RECUPERACAO DE CREDITO", 1}, {"01", "ENTRADA TRIBUTADA COM ALIQUOTA ZERO", 1},
                           {"02", "ENTRADA ISENTA", 2},                      {"03", "ENTRADA NAO TRIBUTADA", 2},
                           {"04", "ENTRADA IMUNE", 2},                       {"05", "ENTRADA COM SUSPENSAO", 3},
-                          {"49", "OUTRAS ENTRADAS", 3},                     {"50", "SAIDA TRIBUTADA", 1},
+                          {"49", "OUTRAS ENTRADAS", 3},                     {"003", "ENTRADA NAO TRIBUTADA (PADRAO)", 2},
+                          {"50", "SAIDA TRIBUTADA", 1},
                           {"53", "SAIDA NAO TRIBUTADA", 2},                 {"99", "OUTRAS SAIDAS", 3}};
   for (const Cst& c : kIpi)
     s.execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO,"
@@ -546,6 +550,19 @@ void road(db::Session& s, double today) {
     s.execute("INSERT INTO KORVA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO)"
               " VALUES (:C, :N, :T, :O)",
               {{"C", n.code}, {"N", n.name}, {"T", n.kind}, {"O", n.operation}});
+  // The PIS/COFINS credit base and kind of each entry CFOP, which the item takes with its CFOP.
+  s.execute("INSERT INTO KORVA_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES"
+            " (1, 'AQUISICAO DE BENS PARA REVENDA'), (2, 'AQUISICAO DE BENS UTILIZADOS COMO INSUMO'),"
+            " (13, 'OUTRAS OPERACOES COM DIREITO A CREDITO'), (14, 'ATIVIDADE DE TRANSPORTE DE CARGAS')");
+  s.execute("INSERT INTO KORVA_FIS.TIPO_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES"
+            " (101, 'CREDITO VINCULADO EXCLUSIVAMENTE A RECEITA TRIBUTADA NO MERCADO INTERNO')");
+  for (auto [cfop, base] : {std::pair{1101, 2}, {2101, 2}, {1102, 1}, {2102, 1}, {3102, 1}, {1202, 1}, {1556, 13},
+                            {2556, 13}, {1353, 14}, {2353, 14}}) {
+    s.execute("INSERT INTO KORVA_FIS.BASE_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO) VALUES (:C, :B)",
+              {{"C", cfop}, {"B", base}});
+    s.execute("INSERT INTO KORVA_FIS.TIPO_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_CREDITO) VALUES (:C, 101)",
+              {{"C", cfop}});
+  }
   struct Pair {
     int category, from, to;
   };
@@ -574,6 +591,10 @@ void road(db::Session& s, double today) {
                 " VALUES (KORVA_MAT.SQ_DEPARA_ST_PIS_COFINS.NEXTVAL, :DE, :PARA, :C, :C)",
                 {{"DE", from}, {"PARA", to}, {"C", category}});
   }
+
+  // Purchases of raw material and of consumables enter the stock rooms: their items take quantities and
+  // unit prices.
+  s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA IN (1, 4)");
 
   // Title species: the company's default and the categories' own, all of them allowed to the user.
   s.execute("INSERT INTO KORVA_FIN.ESPECIE_TITULO (SEQUENCIAL_ESPECIE_TITULO, CODIGO_ESPECIE, DESCRICAO,"
