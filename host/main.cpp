@@ -110,7 +110,10 @@ std::unique_ptr<db::Session> openDatabase(const host::Options& opt) {
     try {
         bool isNew = false;
         auto session = database::openOrCreate(opt.database, {}, &isNew);
-        if (isNew && !opt.empty) database::loadDemoData(*session, database::xmlExportFolderBeside(opt.database));
+        if (isNew && !opt.empty) {
+            database::loadDemoData(*session, database::xmlExportFolderBeside(opt.database));
+            database::loadDemoRoad(*session);
+        }
         std::printf("banco de dados: %s%s\n", opt.database.c_str(),
                     isNew ? (opt.empty ? " (criado, vazio)" : " (criado, com dados de demonstração)") : "");
         std::fflush(stdout);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "invoices/CriaControle.h"
+#include "invoices/RotulosCampos.h"
 #include "invoices/EmpresasCombo.h"
 #include "invoices/ServicosVizinhos.h"
 #include "invoices/SituacaoTelas.h"
@@ -70,6 +71,11 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(ui::Component* owner) : TF_EntryGrid2
     MontaMenu();
     MontaSql();
     LigaEventosGeraNota();
+    // The search area's fields are named by labels, the period edits by the labels placed before them.
+    ligaRotulos(*this);
+    for (auto [campo, caption] : {std::pair<ui::Control*, const char*>{Combo_Empresa, "Empresa"}, {ComboCampo, "Campo"},
+                                  {ComboOperador, "Operador"}, {Word_Search, "Pesquisa"}, {DataFinalEd, "Até"}})
+        if (!detalhe::temRotulo(this, campo)) rotulo(this, "lbl_" + campo->Name(), campo, caption);
     OnCreate = [this](ui::Component* s) { FormCreate(s); };
     OnShow = [this](ui::Component* s) { FormShow(s); };
     OnDestroy = [this](ui::Component* s) { FormDestroy(s); };

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "invoices/RotulosCampos.h"
 #include "payables/AuxiliaresTitulo.h"
 #include "payables/CabecalhoNotaAberta.h"
 #include "payables/U_Titulo_Pagar.h"
@@ -228,6 +229,47 @@ void TF_Titulo_Pagar_Detalhe::MontaControles() {
     edtFavorecido->OnKeyDown = f3(btnFavorecido, true);
     dbdtDocumento->OnKeyDown = f3(b_Matricula, true);
     Edit2->OnKeyDown = f3(SpeedButton4, false);
+
+    // Each field is named by its label: the header's and the "Documento" tab's by their captions, the
+    // payee's CNPJ by the label beside it.
+    lblCNPJ->FocusControl = dbCgcFavorecido;
+    invoices::ligaRotulos(*this);
+    const std::pair<ui::Control*, const char*> rotulos[] = {
+        {DBEdit20, "Empresa"},
+        {DBEdit15, "Espécie"},
+        {DBEdit1, "Número Título"},
+        {DBEdit2, "Fornecedor"},
+        {DBEdit13, "Local"},
+        {DBEdit18, "Contrato"},
+        {dbdtDocumento, "Documento"},
+        {DBDateEdit2, "Vencimento Original"},
+        {DBDateEdit3, "Vencimento"},
+        {DBEdit7, "Valor"},
+        {AdrockDBCalcEdit4, "Desconto"},
+        {DBComboBox1, "Tipo Desconto"},
+        {DBDateEdit4, "Até"},
+        {DBEdit16, "Desconto Diário"},
+        {DBEdit14, "Despesas"},
+        {DBEdit8, "Multa"},
+        {dbMultaPerc, "% Multa"},
+        {DBEdit9, "Mora Diária"},
+        {dbMoraPerc, "% Mora"},
+        {DBEdit12, "Valor Juros"},
+        {dbEdtTaxaBoleto, "Taxa de Boleto"},
+        {DBEdit4, "Moeda"},
+        {DBEdit11, "Número Título Banco"},
+        {DBEdit10, "Banco"},
+        {edmObservacao, "Observação"},
+        {edmObservacaoPagEletronico, "Observação Pagamento Eletrônico"},
+        {Edit2, "Tabela"},
+        {edtFavorecido, "Favorecido"},
+        {dbRazaoFavorecido, "Razão Social"},
+        {dbBancoFav, "Banco"},
+        {dbAgenciaFav, "Agência"},
+        {dbContaFav, "Conta Corrente"},
+    };
+    for (auto [campo, caption] : rotulos)
+        if (!invoices::detalhe::temRotulo(this, campo)) invoices::rotulo(this, "lbl_" + campo->Name(), campo, caption);
 }
 
 void TF_Titulo_Pagar_Detalhe::MontaSql() {
@@ -271,6 +313,10 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(ui::Component* sender) {
     LigaValoresCustosOrigemParcelas();
     LigaAbasHistorico();
     OrigemItemHabilitado[2] = AdiantamentoFornecedorDetalhe;
+    // The exchange closing's date and value, placed with the document's read-only values.
+    for (auto [campo, caption] : {std::pair<ui::Control*, const char*>{cxDBDateEdit1, "Data Fechamento Câmbio"},
+                                  {DBEdit3, "Valor Fechamento Câmbio"}})
+        if (campo && !invoices::detalhe::temRotulo(this, campo)) invoices::rotulo(this, "lbl_" + campo->Name(), campo, caption);
 }
 
 void TF_Titulo_Pagar_Detalhe::FormDestroy(ui::Component*) {

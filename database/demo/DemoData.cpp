@@ -2,6 +2,8 @@
 #include "database/demo/DemoImportacao.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <initializer_list>
 #include <cstdio>
 #include <filesystem>
 #include <utility>
@@ -426,12 +428,240 @@ void printedNotes(db::Session& s, double today) {
             {{"E", kDemoCompany}});
 }
 
+
+// The catalogues and rights an invoice meets on its way from the header to the closing: units and
+// their conversions, stock rooms with the materials' stock rows, the tax situation codes of ICMS, IPI
+// and PIS/COFINS, the CFOPs of the categories with the pairs that turn a supplier's exit CFOP and codes
+// into the entry ones, the title species the user may use, payment conditions and the materials a
+// person buys.
+void road(db::Session& s, double today) {
+  // Brazil as the invoice screens know it (55): the items' CFOP group shows and their IPI code is typed.
+  s.execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55 WHERE ID_PAIS = 1");
+  for (auto [code, name] : {std::pair{"UN", "UNIDADE"}, {"KG", "QUILOGRAMA"}, {"CX", "CAIXA"}, {"CB", "CABECA"},
+                            {"PC", "PECA"}, {"LT", "LITRO"}, {"RL", "ROLO"}})
+    s.execute("INSERT INTO KORVA_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES (:C, :D)",
+              {{"C", code}, {"D", name}});
+  s.execute("INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES"
+            " (1, 'ALMOXARIFADO CENTRAL', :E), (2, 'ALMOXARIFADO DE EMBALAGENS', :E), (3, 'CURRAL DE RECEPCAO', :E)",
+            {{"E", kDemoCompany}});
+  struct Material {
+    int code;
+    const char *name, *unit, *kind;
+    int room;
+    const char* boughtIn;  // a second unit it is bought in, with its factor
+    double factor;
+  };
+  constexpr Material kMaterials[] = {
+      {2001, "CAIXA DE PAPELAO ONDULADO 60X40", "UN", "M", 2, "CX", 25},
+      {2002, "FILME PLASTICO STRETCH", "KG", "M", 2, "RL", 4},
+      {2003, "SAL GROSSO PARA CHARQUE", "KG", "M", 1, "CX", 25},
+      {2004, "DETERGENTE ALCALINO CLORADO", "LT", "M", 1, nullptr, 0},
+      {2005, "LUVA NITRILICA DE PROTECAO", "PC", "M", 1, "CX", 100},
+  };
+  for (const Material& m : kMaterials) {
+    s.execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO, TIPO_MATERIAL,"
+              " APLICACAO_DIRETA, UTILIZA_LOTE_VALIDADE, CODIGO_ALMOXARIFADO) VALUES (:C, :N, :U, 'A', :T, 0, 'N', :A)",
+              {{"C", m.code}, {"N", m.name}, {"U", m.unit}, {"T", m.kind}, {"A", m.room}});
+    s.execute("INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO,"
+              " UNIDADE_DEFAULT) VALUES (:C, :U, 1, 1)",
+              {{"C", m.code}, {"U", m.unit}});
+    if (m.boughtIn)
+      s.execute("INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO,"
+                " UNIDADE_DEFAULT) VALUES (:C, :U, :F, 0)",
+                {{"C", m.code}, {"U", m.boughtIn}, {"F", m.factor}});
+    s.execute("INSERT INTO KORVA_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (:A, :C, '1')",
+              {{"A", m.room}, {"C", m.code}});
+  }
+  // The cattle of the printed notes arrive at the corral.
+  s.execute("UPDATE KORVA_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 3, TIPO_MATERIAL = 'M', UTILIZA_LOTE_VALIDADE = 'N'"
+            " WHERE CODIGO_MATERIAL IN (7001, 7002)");
+  for (int material : {7001, 7002}) {
+    s.execute("INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO,"
+              " UNIDADE_DEFAULT) VALUES (:C, 'CB', 1, 1)",
+              {{"C", material}});
+    s.execute("INSERT INTO KORVA_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (3, :C, '1')",
+              {{"C", material}});
+  }
+
+  struct Cst {
+    const char *code, *name;
+    int kind;  // 1 taxed, 2 exempt, 3 other
+  };
+  constexpr Cst kIcms[] = {{"000", "TRIBUTADA INTEGRALMENTE", 1},
+                           {"010", "TRIBUTADA E COM COBRANCA DO ICMS POR SUBSTITUICAO TRIBUTARIA", 1},
+                           {"020", "COM REDUCAO DE BASE DE CALCULO", 1},
+                           {"040", "ISENTA", 2},
+                           {"041", "NAO TRIBUTADA", 2},
+                           {"051", "DIFERIMENTO", 3},
+                           {"060", "ICMS COBRADO ANTERIORMENTE POR SUBSTITUICAO TRIBUTARIA", 3},
+                           {"090", "OUTRAS", 3}};
+  for (const Cst& c : kIcms)
+    s.execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO,"
+              " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES (:C, :D, :T, :ST, :R, :DI)",
+              {{"C", c.code},
+               {"D", c.name},
+               {"T", c.kind},
+               {"ST", std::string(c.code) == "010" || std::string(c.code) == "060" ? 1 : 0},
+               {"R", std::string(c.code) == "020" ? 1 : 0},
+               {"DI", std::string(c.code) == "051" ? 1 : 0}});
+  // "003" is what a new item of a note takes before its own code is typed.
+  constexpr Cst kIpi[] = {{"00", "ENTRADA COM RECUPERACAO DE CREDITO", 1}, {"01", "ENTRADA TRIBUTADA COM ALIQUOTA ZERO", 1},
+                          {"02", "ENTRADA ISENTA", 2},                      {"03", "ENTRADA NAO TRIBUTADA", 2},
+                          {"04", "ENTRADA IMUNE", 2},                       {"05", "ENTRADA COM SUSPENSAO", 3},
+                          {"49", "OUTRAS ENTRADAS", 3},                     {"003", "ENTRADA NAO TRIBUTADA (PADRAO)", 2},
+                          {"50", "SAIDA TRIBUTADA", 1},
+                          {"53", "SAIDA NAO TRIBUTADA", 2},                 {"99", "OUTRAS SAIDAS", 3}};
+  for (const Cst& c : kIpi)
+    s.execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO,"
+              " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO) VALUES (:C, :D, :O, :T, :Z)",
+              {{"C", c.code},
+               {"D", c.name},
+               {"O", c.code[0] < '5' ? "E" : "S"},
+               {"T", c.kind},
+               {"Z", std::string(c.code) == "01" ? 1 : 0}});
+  constexpr Cst kPisCofins[] = {{"01", "OPERACAO TRIBUTAVEL COM ALIQUOTA BASICA", 1},
+                                {"49", "OUTRAS OPERACOES DE SAIDA", 3},
+                                {"50", "OPERACAO COM DIREITO A CREDITO - RECEITA TRIBUTADA NO MERCADO INTERNO", 1},
+                                {"70", "OPERACAO DE AQUISICAO SEM DIREITO A CREDITO", 2},
+                                {"73", "OPERACAO DE AQUISICAO A ALIQUOTA ZERO", 2},
+                                {"98", "OUTRAS OPERACOES DE ENTRADA", 3},
+                                {"99", "OUTRAS OPERACOES", 3}};
+  for (const Cst& c : kPisCofins)
+    s.execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO,"
+              " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA, INCIDE_CUSTO_MEDIO)"
+              " VALUES (:C, :D, :O, :T, 0, 1, 1)",
+              {{"C", c.code}, {"D", c.name}, {"O", std::atoi(c.code) >= 50 ? "E" : "S"}, {"T", c.kind}});
+
+  // The CFOPs of consumables and of the supplier's side that the pairs below turn into entries.
+  struct Nature {
+    int code;
+    const char *name, *kind, *operation;
+  };
+  constexpr Nature kNatures[] = {{1101, "COMPRA PARA INDUSTRIALIZACAO", "DE", "E"},
+                                 {2101, "COMPRA PARA INDUSTRIALIZACAO", "FE", "E"},
+                                 {1556, "COMPRA DE MATERIAL PARA USO OU CONSUMO", "DE", "E"},
+                                 {2556, "COMPRA DE MATERIAL PARA USO OU CONSUMO", "FE", "E"},
+                                 {2353, "AQUISICAO DE SERVICO DE TRANSPORTE", "FE", "E"},
+                                 {5101, "VENDA DE PRODUCAO DO ESTABELECIMENTO", "DE", "S"},
+                                 {6101, "VENDA DE PRODUCAO DO ESTABELECIMENTO", "FE", "S"},
+                                 {6102, "VENDA DE MERCADORIA", "FE", "S"},
+                                 {5353, "PRESTACAO DE SERVICO DE TRANSPORTE", "DE", "S"},
+                                 {6353, "PRESTACAO DE SERVICO DE TRANSPORTE", "FE", "S"}};
+  for (const Nature& n : kNatures)
+    s.execute("INSERT INTO KORVA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO)"
+              " VALUES (:C, :N, :T, :O)",
+              {{"C", n.code}, {"N", n.name}, {"T", n.kind}, {"O", n.operation}});
+  // The PIS/COFINS credit base and kind of each entry CFOP, which the item takes with its CFOP.
+  s.execute("INSERT INTO KORVA_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES"
+            " (1, 'AQUISICAO DE BENS PARA REVENDA'), (2, 'AQUISICAO DE BENS UTILIZADOS COMO INSUMO'),"
+            " (13, 'OUTRAS OPERACOES COM DIREITO A CREDITO'), (14, 'ATIVIDADE DE TRANSPORTE DE CARGAS')");
+  s.execute("INSERT INTO KORVA_FIS.TIPO_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES"
+            " (101, 'CREDITO VINCULADO EXCLUSIVAMENTE A RECEITA TRIBUTADA NO MERCADO INTERNO')");
+  for (auto [cfop, base] : {std::pair{1101, 2}, {2101, 2}, {1102, 1}, {2102, 1}, {3102, 1}, {1202, 1}, {1556, 13},
+                            {2556, 13}, {1353, 14}, {2353, 14}}) {
+    s.execute("INSERT INTO KORVA_FIS.BASE_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO) VALUES (:C, :B)",
+              {{"C", cfop}, {"B", base}});
+    s.execute("INSERT INTO KORVA_FIS.TIPO_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_CREDITO) VALUES (:C, 101)",
+              {{"C", cfop}});
+  }
+  struct Pair {
+    int category, from, to;
+  };
+  constexpr Pair kCfopPairs[] = {{1, 5101, 1101}, {1, 6101, 2101}, {1, 5102, 1102}, {1, 6102, 2102},
+                                 {2, 5353, 1353}, {2, 6353, 2353}, {4, 5102, 1556}, {4, 6102, 2556},
+                                 {4, 5101, 1556}, {4, 6101, 2556}, {6, 5353, 1353}, {6, 6353, 2353}};
+  for (const Pair& p : kCfopPairs)
+    s.execute("INSERT INTO KORVA_MAT.DEPARA_NATUREZA_OPERACAO (ID_DEPARA_NATUREZA_OPERACAO, CODIGO_NATUREZA_OPERACAO_DE,"
+              " CODIGO_NATUREZA_OPERACAO_PARA, SEQUENCIAL_CATEGORIA_ENTRADA) VALUES"
+              " (KORVA_MAT.SQ_DEPARA_NATUREZA_OPERACAO.NEXTVAL, :DE, :PARA, :C)",
+              {{"DE", p.from}, {"PARA", p.to}, {"C", p.category}});
+  for (int category : {1, 4}) {
+    for (auto [from, to] : {std::pair{"000", "000"}, {"020", "020"}, {"040", "040"}, {"060", "060"}, {"090", "090"}})
+      s.execute("INSERT INTO KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA (ID_DEPARA_SITUACAO_TRIBUTARIA, CODIGO_ST_DE,"
+                " CODIGO_ST_PARA, SEQUENCIAL_CATEGORIA_ENTRADA) VALUES (KORVA_MAT.SQ_DEPARA_SITUACAO_TRIBUTARIA.NEXTVAL,"
+                " :DE, :PARA, :C)",
+                {{"DE", from}, {"PARA", to}, {"C", category}});
+    for (auto [from, to] : {std::pair{"50", "00"}, {"53", "03"}, {"99", "49"}})
+      s.execute("INSERT INTO KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI (ID_DEPARA_SITUACAO_TRIBUTARIA_IPI,"
+                " CODIGO_SITUACAO_IPI_DE, CODIGO_SITUACAO_IPI_PARA, CODIGO_CATEGORIA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA)"
+                " VALUES (KORVA_MAT.SQ_DEPARA_ST_IPI.NEXTVAL, :DE, :PARA, :C, :C)",
+                {{"DE", from}, {"PARA", to}, {"C", category}});
+    for (auto [from, to] : {std::pair{"01", "50"}, {"49", "98"}})
+      s.execute("INSERT INTO KORVA_MAT.DEPARA_ST_PIS_COFINS (ID_DEPARA_ST_PIS_COFINS, CODIGO_ST_PIS_COFINS_DE,"
+                " CODIGO_ST_PIS_COFINS_PARA, CODIGO_CATEGORIA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA)"
+                " VALUES (KORVA_MAT.SQ_DEPARA_ST_PIS_COFINS.NEXTVAL, :DE, :PARA, :C, :C)",
+                {{"DE", from}, {"PARA", to}, {"C", category}});
+  }
+
+  // Purchases of raw material and of consumables enter the stock rooms: their items take quantities and
+  // unit prices.
+  s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA IN (1, 4)");
+
+  // Title species: the company's default and the categories' own, all of them allowed to the user.
+  s.execute("INSERT INTO KORVA_FIN.ESPECIE_TITULO (SEQUENCIAL_ESPECIE_TITULO, CODIGO_ESPECIE, DESCRICAO,"
+            " OBRIGATORIO_RATEIO_CUSTO_PAGAR, NECESSITA_APROVACAO) VALUES (902, 'DP', 'DUPLICATA', 0, 0),"
+            " (903, 'BOL', 'BOLETO BANCARIO', 0, 0)");
+  s.execute("INSERT INTO KORVA_FIN.ESPECIE_TITULO_USUARIO (ID_ESPECIE_TITULO, USUARIO)"
+            " SELECT SEQUENCIAL_ESPECIE_TITULO, USER FROM KORVA_FIN.ESPECIE_TITULO");
+  s.execute("INSERT INTO KORVA_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA, SEQUENCIAL_ESPECIE_DEFAULT) VALUES (:E, 902)",
+            {{"E", kDemoCompany}});
+  s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SEQUENCIAL_ESPECIE_TITULO = 902"
+            " WHERE SEQUENCIAL_CATEGORIA_ENTRADA IN (1, 3, 4, 5)");
+  s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SEQUENCIAL_ESPECIE_TITULO = 903"
+            " WHERE SEQUENCIAL_CATEGORIA_ENTRADA IN (2, 6)");
+  // Payment conditions of sales orders and of purchases.
+  for (auto [code, name, days] : {std::tuple{1, "A VISTA", std::initializer_list<int>{0}},
+                                  std::tuple{2, "30 DIAS", std::initializer_list<int>{30}},
+                                  std::tuple{3, "30/60/90 DIAS", std::initializer_list<int>{30, 60, 90}}}) {
+    s.execute("INSERT INTO KORVA_VEN.CONDICAO_PAGAMENTO (SEQUENCIAL_CONDICAO_PAGAMENTO, DESCRICAO, TIPO_CONDICAO)"
+              " VALUES (:C, :D, 1)",
+              {{"C", code}, {"D", name}});
+    for (int d : days)
+      s.execute("INSERT INTO KORVA_VEN.PARCELA_CONDICAO (SEQUENCIAL_CONDICAO_PAGAMENTO, QUANTIDADE_DIAS) VALUES (:C, :D)",
+                {{"C", code}, {"D", d}});
+    s.execute("INSERT INTO KORVA_MAT.CONDICAO_PAGAMENTO_COMPRA (CODIGO_CONDICAO_PAGAMENTO, DESCRICAO) VALUES (:C, :D)",
+              {{"C", code}, {"D", name}});
+  }
+
+  // The demo company's printed note is an ordinary purchase here, so that the list finds it by its
+  // number: no customer-return filing, an active supplier with its state, a carrier with its entity, and
+  // an entry date older than the other invoices so that the list's first rows stay as they are.
+  const double entry = today - 31, emission = entry - 2;
+  const Supplier farm{601, "FAZENDA BOA VISTA LTDA", "23456789000155", "MT"};
+  const db::Value note = s.scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = :E"
+                                  " AND NOTA_ENTRADA = 7701",
+                                  {{"E", kDemoCompany}});
+  s.execute("DELETE FROM KORVA_VEN.DEVOLUCAO_CLIENTE WHERE SEQUENCIAL_NOTA_ENTRADA = :N", {{"N", note}});
+  s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DATA_ENTRADA = :ENT, DATA_EMISSAO = :EMI, CHAVE_ACESSO_NFE = :K"
+            " WHERE SEQUENCIAL_NOTA_ENTRADA = :N",
+            {{"N", note},
+             {"ENT", db::Value::dateTime(entry)},
+             {"EMI", db::Value::dateTime(emission)},
+             {"K", accessKey(farm, emission, 55, 1, 7701)}});
+  s.execute("UPDATE KORVA_MAT.FORNECEDOR SET SITUACAO = 'A' WHERE CODIGO_FORNECEDOR = 601");
+  s.execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, RAZAO_SOCIAL, ATIVA, TIPO_ENTIDADE) VALUES (70,"
+            " 'TRANSPORTES RAPIDO OESTE LTDA', 1, 'J')");
+  s.execute("UPDATE KORVA_VEN.TRANSPORTADORA SET ID_ENTIDADE = 70 WHERE SEQUENCIAL_TRANSPORTADORA = 701");
+}
+
 }  // namespace
 
 std::string xmlExportFolderBeside(const std::string& databaseFile) {
   std::error_code ec;
   const auto file = std::filesystem::absolute(databaseFile, ec);
   return ((ec ? std::filesystem::path(databaseFile) : file).parent_path() / "xml-exportado").string();
+}
+
+void loadDemoRoad(db::Session& session) {
+  const bool own = !session.inTransaction();
+  if (own) session.startTransaction();
+  try {
+    road(session, std::floor(session.now()));
+    if (own) session.commit();
+  } catch (...) {
+    if (own) session.rollback();
+    throw;
+  }
 }
 
 void loadDemoData(db::Session& session, const std::string& xmlFolder) {

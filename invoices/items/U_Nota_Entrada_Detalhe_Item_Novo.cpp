@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "invoices/CriaControle.h"
+#include "invoices/RotulosCampos.h"
 #include "invoices/items/LocalizacaoBem.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "platform/db/Session.h"
@@ -55,6 +56,100 @@ void habilita(ui::Control* c, bool sim, ui::Color desabilitada = ui::clMenu) {
     c->Color_ = sim ? ui::clWindow : desabilitada;
 }
 
+
+// The fields the form places without a label of their own get one, and every label names its field.
+void RotulaCampos(TF_Nota_Entrada_Detalhe_Item_Novo& f) {
+    const std::pair<ui::Control*, const char*> campos[] = {
+        {f.DBEdit1, "Produto"},
+        {f.DBMemo1, "Detalhes"},
+        {f.edtNotaRemessa, "Nota Remessa"},
+        {f.Edit1, "Código Fabricante"},
+        {f.DBEdit11, "Almoxarifado"},
+        {f.DBEdit13, "Quantidade Compra"},
+        {f.DBLookupComboBox1, "Unidade"},
+        {f.DBTxtQdtEstoque, "Quantidade Estoque"},
+        {f.DBEdit3, "Valor Unitário"},
+        {f.DBEdit12, "% Desconto"},
+        {f.DBEdit17, "Desconto"},
+        {f.DBEdit14, "Valor Total"},
+        {f.DBEdit15, "Valor IPI"},
+        {f.DBEdit46, "Frete"},
+        {f.DBEdit18, "CFOP"},
+        {f.edtDescricaoCfop, "Descrição CFOP"},
+        {f.DBEdit20, "CST ICMS"},
+        {f.edtDescricaoCst, "Descrição CST"},
+        {f.DBEdit4, "Alíquota ICMS"},
+        {f.DBEdit16, "Redução Base ICMS"},
+        {f.DBEdit43, "Base Cálculo ICMS"},
+        {f.DBEdit44, "Valor ICMS"},
+        {f.DBEditBASEDIFERENCIAL, "Base Diferencial Alíquota"},
+        {f.edtIcmsDiferido, "ICMS Diferido"},
+        {f.DBEdit45, "Diferencial Alíquota"},
+        {f.DBEdit37, "Alíquota Interna"},
+        {f.edtValorDiferencialAliquota, "Valor Diferencial Alíquota"},
+        {f.Edt_AliquotaEstadoOrigem, "Alíquota Estado Origem"},
+        {f.Edt_ValorIcmsDestacadoNfe, "ICMS Destacado NF-e"},
+        {f.edtObsCst, "Obs. CST"},
+        {f.edtObsAliquota, "Obs. Alíquota"},
+        {f.edtObsReducao, "Obs. Redução"},
+        {f.edtObsBase, "Obs. Base Cálculo"},
+        {f.edtObsValor, "Obs. Valor"},
+        {f.edtDescricaoCstObs, "Descrição CST Obs."},
+        {f.edtAliquotaDesoneracao, "Alíquota Desoneração"},
+        {f.edtValorDesoneracao, "Valor Desoneração"},
+        {f.DbEdtBaseAproveitamentoICMSST, "Base Cálculo ST"},
+        {f.DbEdtAliquotaRedAproveitamentoICMSST, "Redução ST"},
+        {f.DbEdtAliquotaAproveitamentoICMSST, "Alíquota ST"},
+        {f.DbEdtValorAproveitamentoICMSST, "Valor ST"},
+        {f.DbEdtBaseICMSSTRetido, "Base Cálculo ST Retido"},
+        {f.DbEdtAliquotaICMSSTRetido, "Alíquota ST Retido"},
+        {f.DbEdtAliquotaRedICMSSTRetido, "Redução ST Retido"},
+        {f.DbEdtValorICMSSTRetido, "Valor ST Retido"},
+        {f.DBLCBFormatoICMSST, "Formato"},
+        {f.DBEdit38, "CST IPI"},
+        {f.edtDescricaoCstIpi, "Descrição CST IPI"},
+        {f.DBEdit5, "Alíquota IPI"},
+        {f.DBEdit47, "Base Cálculo IPI"},
+        {f.DBEdit48, "Valor IPI NF-e"},
+        {f.DBEdit49, "Base Crédito"},
+        {f.edtDescricaoBaseCredito, "Descrição Base Crédito"},
+        {f.DBEdit50, "Tipo Crédito"},
+        {f.edtDescricaoTipoCredito, "Descrição Tipo Crédito"},
+        {f.DBEdit51, "CST PIS/COFINS"},
+        {f.edtDescricaoCstPis, "Descrição CST PIS/COFINS"},
+        {f.DBEdit52, "Base Cálculo PIS"},
+        {f.DBEdit53, "Alíquota PIS"},
+        {f.DBEdit56, "Valor PIS"},
+        {f.Edt_BaseCalculoCofins, "Base Cálculo COFINS"},
+        {f.DBEdit54, "Alíquota COFINS"},
+        {f.DBEdit57, "Valor COFINS"},
+        {f.DBEdit55, "Crédito Presumido"},
+        {f.DBEdit58, "Base Cálculo ISS"},
+        {f.DBEdit59, "Alíquota ISS"},
+        {f.DBEdit60, "Valor ISS"},
+        {f.edtDifaBaseCalcUFTermino, "Base Cálculo UF Destino"},
+        {f.edtDifaAliquotaUFDestino, "Alíquota UF Destino"},
+        {f.edtDifaPercentualPartilha, "% Partilha"},
+        {f.edtAliquotaReducaoUfDest, "Redução UF Destino"},
+        {f.edtDifaAliquotaInterEstadual, "Alíquota Interestadual"},
+        {f.edtDifaValorICMSInicio, "ICMS UF Início"},
+        {f.edtDifaValorICMSDestino, "ICMS UF Destino"},
+        {f.edtDifaPercentualPobreza, "% Fundo Pobreza"},
+        {f.edtDifaValorCombatePobreza, "Valor Fundo Pobreza"},
+    };
+    ligaRotulos(f);
+    for (auto [campo, caption] : campos)
+        if (campo && !detalhe::temRotulo(&f, campo)) rotulo(&f, "lbl" + campo->Name(), campo, caption);
+    // The look-up buttons carry no picture here, so they say what they look up.
+    const std::pair<ui::Control*, const char*> botoes[] = {
+        {f.b_fornecedor, "Pesquisa Produto"},      {f.b_almoxarifado, "Pesquisa Almoxarifado"},
+        {f.btnNotaRemessa, "Pesquisa Nota Remessa"}, {f.b_cfop, "Pesquisa CFOP"},
+        {f.b_STributaria, "Pesquisa CST ICMS"},    {f.SpeedButton11, "Pesquisa CST IPI"},
+        {f.b_sit_pis_cofins, "Pesquisa CST PIS/COFINS"}, {f.b_base_credito, "Pesquisa Base Crédito"},
+        {f.b_tipo_credito, "Pesquisa Tipo Crédito"}};
+    for (auto [botao, caption] : botoes)
+        if (botao && botao->Caption().empty()) botao->SetCaption(caption);
+}
 }  // namespace
 
 TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Component* owner,
@@ -348,6 +443,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     }
     Slot("CriaObjetoCustoDetalhe");
     Slot("CriaAdicao");
+    RotulaCampos(*this);
 }
 
 TF_Nota_Entrada_Detalhe_Item_Novo::~TF_Nota_Entrada_Detalhe_Item_Novo() {

@@ -148,14 +148,14 @@ try {
     }
   });
 
-  await step('"boa" na pesquisa e o botão de pesquisa mostram as duas notas', async () => {
+  await step('"boa" na pesquisa e o botão de pesquisa mostram as três notas', async () => {
     await act(() => page.select('select[data-nome="ComboCampo"]', 'Nome Emitente'));
     assert.equal(await page.$eval('select[data-nome="ComboOperador"]', (e) => e.value), 'Contendo');
     await page.click('input[data-nome="Word_Search"]');
     await page.keyboard.type('boa');
     await act(() => page.click('[data-nome="btnLocaliza"]'));
     const names = await column('grd_NotasEntrada', 'NOME_CLIENTE_FORNECEDOR');
-    assert.deepEqual(names, ['FRIGORIFICO BOA CARNE LTDA', 'FRIGORIFICO BOA CARNE LTDA']);
+    assert.deepEqual(names, ['FRIGORIFICO BOA CARNE LTDA', 'FRIGORIFICO BOA CARNE LTDA', 'FAZENDA BOA VISTA LTDA']);
     assert.equal(await page.$eval('input[data-nome="Word_Search"]', (e) => e.value), 'BOA');
   });
 

@@ -20,25 +20,14 @@ TEST(HostImpressaoLista, ThePrintCommandRunsTheConfiguredLayoutOnTheListsPrinter
     shell::teste::PastaTemporaria pasta;
     const std::string banco = (pasta.caminho / "impressao.db").string();
     const std::string db = "--db " + banco + " ";
-    // The demo's note 7701 of company 1, with a customer and a carrier, is filed as a customer return,
-    // which the list leaves out, and its carrier (no entity) and supplier (no state) are refused by the
-    // record rules when the print options post the note; here it is an ordinary purchase, the newest
-    // of the list, from an active supplier with an active carrier.
-    const char* const preparo[] = {
-        "UPDATE KORVA.CONFIG_KORVA SET IMPRIME_NOTA_ENTRADA = 'ex_imprime_nota_entrada_quelmar'",
-        "DELETE FROM KORVA_VEN.DEVOLUCAO_CLIENTE WHERE ID_DEVOLUCAO_CLIENTE = 101",
-        "INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, RAZAO_SOCIAL, ATIVA, TIPO_ENTIDADE) VALUES (70,"
-        " 'TRANSPORTES RAPIDO OESTE LTDA', 1, 'J')",
-        "UPDATE KORVA_VEN.TRANSPORTADORA SET ID_ENTIDADE = 70 WHERE SEQUENCIAL_TRANSPORTADORA = 701",
-        "UPDATE KORVA_MAT.FORNECEDOR SET SITUACAO = 'A' WHERE CODIGO_FORNECEDOR = 601",
-    };
-    HostRun r{};
-    for (const char* sql : preparo) {
-        r = runHost(db + "sql \"" + sql + "\"");
-        ASSERT_EQ(r.exitCode, 0) << sql << "\n" << r.output;
-    }
+    // The demo's note 7701 of company 1, an ordinary purchase with a customer and a carrier, found on
+    // the list by its number.
+    HostRun r = runHost(db + "sql \"UPDATE KORVA.CONFIG_KORVA SET IMPRIME_NOTA_ENTRADA = 'ex_imprime_nota_entrada_quelmar'\"");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
 
     r = runScript(pasta.caminho, "impressao",
+                  "type Word_Search 7701\n"
+                  "press btnLocaliza\n"
                   "pick grd_NotasEntrada 1\n"
                   "press b_imprime_nota\n"
                   "press B_OK\n"

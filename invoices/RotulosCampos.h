@@ -1,0 +1,52 @@
+#pragma once
+// A screen names each field by the label that points at it (the label's FocusControl), as the console
+// and the page show it. The screens place a label just before the field it names, in the same panel;
+// `ligaRotulos` links each such label to that field, and `rotulo` places a label for a field that had
+// none on the form.
+#include <string>
+
+#include "platform/ui/Control.h"
+#include "platform/ui/StdControls.h"
+
+namespace invoices {
+
+// A label with `caption` for `campo`, in the field's own panel.
+inline ui::Label* rotulo(ui::Component* owner, const std::string& nome, ui::Control* campo, const std::string& caption) {
+    auto* l = ui::make<ui::Label>(owner, nome, campo->Parent());
+    l->SetCaption(caption);
+    l->FocusControl = campo;
+    return l;
+}
+
+namespace detalhe {
+
+inline bool temRotulo(const ui::Control* raiz, const ui::Control* campo) {
+    for (const ui::Control* c : raiz->Controls()) {
+        if (auto* l = dynamic_cast<const ui::Label*>(c); l && l->FocusControl == campo) return true;
+        if (temRotulo(c, campo)) return true;
+    }
+    return false;
+}
+
+inline void ligaNoPainel(ui::Control* raiz, ui::Control* painel) {
+    ui::Label* pendente = nullptr;
+    for (ui::Control* c : painel->Controls()) {
+        if (auto* l = dynamic_cast<ui::Label*>(c)) {
+            pendente = l->FocusControl || l->Caption().empty() ? nullptr : l;
+            continue;
+        }
+        if (pendente && c->Editable() && !temRotulo(raiz, c)) {
+            pendente->FocusControl = c;
+            pendente = nullptr;
+        }
+        ligaNoPainel(raiz, c);
+    }
+}
+
+}  // namespace detalhe
+
+// Links every label of `form` that points at nothing to the first field after it in its panel that
+// no label names yet.
+inline void ligaRotulos(ui::Control& form) { detalhe::ligaNoPainel(&form, &form); }
+
+}  // namespace invoices
