@@ -9,6 +9,7 @@
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/data/FormatFloat.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
@@ -318,10 +319,16 @@ void TF_GerarParcelasContasPagar::B_OKClick(ui::Component*) {
             if (regra == 2) {
                 vencimento += double(passo);
             } else if (regra == 1) {
+                // The database gives the day as text in the day/month/year form, read back as a date.
                 const db::Value d = banco.scalar(
-                    "select ADD_MONTHS(:data,:parcela) data_vendimento\n  from dual",
+                    "select TO_CHAR(ADD_MONTHS(:data,:parcela),'DD/MM/YYYY') data_vendimento\n  from dual",
                     {{"data", base ? db::Value::dateTime(std::floor(*base)) : db::Value()}, {"parcela", double(i)}});
-                vencimento = d.isNull() ? 0 : std::floor(d.asDateTime());
+                data::FormatSettings dia;
+                dia.ShortDateFormat = "dd/mm/yyyy";
+                dia.DateSeparator = '/';
+                const std::optional<data::DateTime> lido =
+                    d.isNull() ? std::nullopt : data::TryStrToDateTime(d.asString(), dia);
+                vencimento = lido ? std::floor(lido->serial) : 0;
             }
             const double novo = banco.scalar("select korva_fin.sq_titulo_pagar.nextval sequencial from dual").asDouble();
             if (!previsao && i == n) {

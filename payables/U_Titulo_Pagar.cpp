@@ -1,6 +1,7 @@
 #include "payables/U_Titulo_Pagar.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "payables/AuxiliaresTitulo.h"
 #include "payables/CabecalhoNotaAberta.h"
@@ -296,8 +297,8 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(data::DataSet& ds) {
 
     const data::Variant especie =
         shell::BuscaValorTabela("KORVA_FIN.ESPECIE_TITULO", "SEQUENCIAL_ESPECIE_TITULO", "CODIGO_ESPECIE", f("CODIGO_ESPECIE").Value());
-    if (especie.IsNull())
-        throw data::ConversionError("Could not convert variant of type (Null) into type (Double)");
+    // A code that names no species ends the save through the error dialog, with the species text.
+    if (especie.IsNull()) throw std::runtime_error("Espécie de título não permitida para o usuário! Por favor, verifique!");
     f("SEQUENCIAL_ESPECIE_TITULO").SetAsFloat(especie.AsFloat());
 
     f("FAVORECIDO").SetValue(data::Variant(

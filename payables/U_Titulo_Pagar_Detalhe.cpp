@@ -601,8 +601,11 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change(ui::Component*) {
     }
     if (aba == TabSheet2 && GeraCustoTituloPagar) GeraCustoTituloPagar();
     if (desabilita_origem_avulso) desabilita_origem_avulso();
-    if (aba == TabSheet3 && EmEdicao() && num(browse_.Q_TituloPagar.FieldByName("VALOR_ABERTO").Value()) == 0)
-        browse_.Q_TituloPagar.FieldByName("COTACAO_HOJE").SetAsFloat(0);
+    if (aba == TabSheet3) {
+        PaineisMoedaTitulo();
+        if (EmEdicao() && num(browse_.Q_TituloPagar.FieldByName("VALOR_ABERTO").Value()) == 0)
+            browse_.Q_TituloPagar.FieldByName("COTACAO_HOJE").SetAsFloat(0);
+    }
     if (aba == tbFavorecido) AplicaPessoaFavorecido(browse_.Q_TituloPagar.FieldByName("TIPO_PESSOA_FAVORECIDO_CCE").AsString());
 }
 

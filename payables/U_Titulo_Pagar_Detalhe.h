@@ -296,6 +296,7 @@ public:
     ui::PopupMenu* PopupMenu7;
     // Payment history, its totals and print, conversions and cancelled electronic payments.
     void AjustaPainelMoedas(bool Estrangeira);
+    void PaineisMoedaTitulo();
     // The payment history from its base statement, for the title's key and the server's day.
     void ReabreHistoricoPagamento();
     void LegendasMoedas();

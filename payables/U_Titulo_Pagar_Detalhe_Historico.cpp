@@ -220,6 +220,15 @@ void TF_Titulo_Pagar_Detalhe::AjustaPainelMoedas(bool Estrangeira) {
     }
 }
 
+// The totals panels by the title's currency: another currency than the national one shows its side
+// under its own symbol.
+void TF_Titulo_Pagar_Detalhe::PaineisMoedaTitulo() {
+    const data::Variant indice = browse_.Q_TituloPagar.FieldByName("CODIGO_INDICE").Value();
+    const bool estrangeira = !indice.IsNull() && indice.AsFloat() != MoedaNacional();
+    AjustaPainelMoedas(estrangeira);
+    if (estrangeira) lbMoedaEstrangeira->SetCaption(CifraMoeda(indice));
+}
+
 // The captions of the totals panel by the currencies involved (show step 8).
 void TF_Titulo_Pagar_Detalhe::LegendasMoedas() {
     data::Query& t = browse_.Q_TituloPagar;

@@ -81,6 +81,7 @@ E|dbAgFornSantander|TabCreditoCCSantander|CODIGO_AGENCIA_FORNECEDOR|Agência
 E|dbCcFornSantander|TabCreditoCCSantander|CONTA_CORRENTE_FORNECEDOR|Conta
 N|pnlTipoContaSantander|TabCreditoCCSantander||
 N|pnlCamaraCompensacaoSantander|TabCreditoCCSantander||
+R|rgCamaraCompensacaoSantander|pnlCamaraCompensacaoSantander|CODIGO_COMPENSACAO|Câmara de Compensação
 N|pnlTipoServicoSantander|TabCreditoCCSantander||
 e|edtCodBarSantander|TabDupBancariaSantander||
 G|rgTipoLayoutSantander|TabDupBancariaSantander||Layout
@@ -129,10 +130,10 @@ B|psqCodigoPagamentoItau|pnlCodigoPagamento||
 X|dbtDescricaoPagamentoItau|pnlCodigoPagamento|DESCRICAO_PARAMETRO_PAG_INSS|
 N|pnlNumReferenciaItau|TabTributoItau||
 R|rgTipoContribuinteIpvaItau|TabIpvaItau|TIPO_CONTRIBUINTE|Tipo Contribuinte
-M|memoQRCode|tbPIX|PIX_QRCODE|QR-Code
+M|memoQRCode|tbPIX|PIX_QRCODE|Pix QRCode
 R|cxTipoChave|tbPIX|TIPO_CHAVE|Tipo Chave
-M|memoChave|tbPIX|CHAVE_PIX|Chave
-R|cxDBRG_itau_pix|tbPIX|FINALIDADE_DOC|Finalidade
+M|memoChave|tbPIX|CHAVE_PIX|Chave Pix
+R|cxDBRG_itau_pix|tbPIX|FINALIDADE_DOC|Tipo do Serviço / Tipo do Pagamento
 C|dbFormaLancamentoReal|TabReal|DESCRICAO_MODALIDADE|Forma de Lançamento
 E|dbeValorReal|TabReal|VALOR|Valor
 N|pnlFavorecidoReal|TabReal||
@@ -252,9 +253,9 @@ N|pnlNumReferenciaBradesco|TabTributoBradesco||
 R|rgTipoContribuinteIpvaBradesco|TabIpvaBradeco|TIPO_CONTRIBUINTE|Tipo Contribuinte
 G|rgTipoLayoutBradescoCtaTriComCodigoBarra|TabContasTributosComCodigoBarras||Layout
 R|cxDBRG_tipo_chave_pix|TabPix|TIPO_CHAVE|Tipo Chave
-M|DBM_chave_pix|TabPix|CHAVE_PIX|Chave
-M|DBM_pix_qrcode|TabPix|PIX_QRCODE|QR-Code
-R|cxDBRG_tipo_do_pagamento|TabPix|FINALIDADE_DOC|Tipo do Pagamento
+M|DBM_chave_pix|TabPix|CHAVE_PIX|Chave Pix
+M|DBM_pix_qrcode|TabPix|PIX_QRCODE|Pix QRCode
+R|cxDBRG_tipo_do_pagamento|TabPix|FINALIDADE_DOC|Tipo do Serviço / Tipo do Pagamento
 C|DBComboBox2|TabHSBC|DESCRICAO_MODALIDADE|Forma de Lançamento
 E|DBEdit3|TabHSBC|VALOR|Valor
 E|dbeRazaoFavHSBC|TabHSBC|RAZAO_SOCIAL_FAVORECIDO|Favorecido
@@ -319,8 +320,8 @@ E|edtBanrisulDigAgencia|tabBanrisulContaCorrente|DIGITO_AGENCIA_FORNECEDOR|Dígi
 E|edtBanrisulConta|tabBanrisulContaCorrente|CONTA_CORRENTE_FORNECEDOR|Conta
 E|edtBanrisulDigConta|tabBanrisulContaCorrente|DIGITO_CONTA_FORNECEDOR|Dígito
 N|pnlBanrisulPix|tabBanrisulContaCorrente||
-R|ckb_Banrisul_tipo_chave_pix|pnlBanrisulPix|TIPO_CHAVE|Tipo PIX
-M|edt_Banrisul_chave_pix|pnlBanrisulPix|CHAVE_PIX|Chave PIX
+R|ckb_Banrisul_tipo_chave_pix|pnlBanrisulPix|TIPO_CHAVE|Tipo Chave
+M|edt_Banrisul_chave_pix|pnlBanrisulPix|CHAVE_PIX|Chave Pix
 R|rgpBanrisulTipoContaPix|pnlBanrisulPix|TIPO_CONTA|Tipo Conta
 G|rgpBanrisulTipoLayout|tabBanrisulTT||Layout
 e|edtBanrisulCodBarra|tabBanrisulTT||
@@ -399,10 +400,11 @@ B|btnSofisaTributoCodPagamento|tabSofisaTributo||
 X|dbtSofisaCodPagamento|tabSofisaTributo|DESCRICAO_PARAMETRO_PAG_INSS|
 L|lblSofisaExercicio|tabSofisaTributo||Exercício (MMAAAA)
 E|edtSofisaExercicio|tabSofisaTributo|EXERCICIO|
-R|rgpSofisaTipoChave|tabSofisaPIX|TIPO_CHAVE|Tipo Chave
-M|memoSofisaChave|tabSofisaPIX|CHAVE_PIX|Chave
-M|memoSofisaQRCode|tabSofisaPIX|PIX_QRCODE|QR-Code
-R|rgpSofisaTipoPagamento|tabSofisaPIX|FINALIDADE_DOC|Tipo do Pagamento
+R|ckb_Sofisa_tipo_chave_pix|tabSofisaPIX|TIPO_CHAVE|Tipo Chave
+M|edt_Sofisa_chave_pix|tabSofisaPIX|CHAVE_PIX|Chave Pix
+M|edt_sofisa_pix_qrcode|tabSofisaPIX|PIX_QRCODE|Pix QRCode
+R|cxDBRadioGroup34|tabSofisaPIX|TIPO_CONTA|Tipo Conta
+R|ckb_sofisa_tipo_do_pagamento|tabSofisaPIX|FINALIDADE_DOC|Tipo do Serviço / Tipo do Pagamento
 U|DBLkC_ModalidadeSicoob|TbSSicoob|MODALIDADE_PAGAMENTO|Forma de Lançamento
 E|edtSicoobValor|TbSSicoob|VALOR|Valor
 N|PnlFavorecidoSicoob|TbSSicoob||

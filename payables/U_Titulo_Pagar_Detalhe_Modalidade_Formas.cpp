@@ -390,13 +390,33 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ChoiceGroups() {
         }
         grupo("rgTipoServicoBradesco", itens, valores);
     }
-    grupo("cxDBRG_itau_pix", {"Salários", "Diversos", "Fornecedores"}, {"30", "98", "20"});
-    grupo("cxDBRG_tipo_do_pagamento", {"Crédito em Conta", "Pagamento de Aluguel", "Pagamento de Fornecedores"}, {"01", "02", "06"});
-    grupo("rgpSofisaTipoPagamento", {" Crédito em Conta", "Pagamento de Fornecedores"}, {"01", "06"});
-    const std::vector<std::string> chave = {"Telefone", "E-mail", "CPF/CNPJ", "Chave Aleatória", "Dados Bancários"},
-                                   chaveV = {"01", "02", "03", "04", "05"};
-    for (const char* n : {"cxTipoChave", "cxDBRG_tipo_chave_pix", "ckb_Banrisul_tipo_chave_pix", "rgpSofisaTipoChave"})
+    // PIX: the service types of the Itaú sheet and of the Bradesco and Sofisa sheets (one list), and the
+    // key types, of which only Banrisul's group has the fifth, "Dados Bancários".
+    grupo("cxDBRG_itau_pix",
+          {"Dividendos", "Debêntures ", "Fornecedores", "Tributos", "Salários", "Fundos De Investimentos",
+           "Sinistros De Seguros", "Despesas Viajante Em Trânsito", "Representantes Autorizados", "Benefícios", "Diversos"},
+          {"10", "15", "20", "22", "30", "40", "50", "60", "80", "90", "98"});
+    C<ui::DBRadioGroup>("cxDBRG_itau_pix")->Columns = 2;
+    for (const char* n : {"cxDBRG_tipo_do_pagamento", "ckb_sofisa_tipo_do_pagamento"}) {
+        grupo(n,
+              {" Crédito em Conta", "Pagamento de Aluguel/Condomínio", "Pagamento de Duplicata/Títulos",
+               "Pagamento de Dividendos", "Pagamento de Mensalidade Escolar", "Pagamento de Salários",
+               "Pagamento a Fornecedores", "Operações de Câmbios/Fundos/Bolsa de Valores",
+               "Repasse de Arrecadação/Pagamento de Tributos", "Transferência Internacional em Real", "DOC para Poupança",
+               "DOC para Depósito Judicial", "Outros", "Pagamento de bolsa auxílio", "Remuneração à cooperado",
+               "Pagamento de honorários", "Pagamento de prebenda (Remuneração a padres e sacerdotes)"},
+              {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10", "11", "12", "13", "16", "17", "18", "19"});
+        C<ui::DBRadioGroup>(n)->Columns = 2;
+    }
+    std::vector<std::string> chave = {"Telefone", "E-mail", "CPF/CNPJ", "Chave Aleatória"}, chaveV = {"01", "02", "03", "04"};
+    for (const char* n : {"cxTipoChave", "cxDBRG_tipo_chave_pix", "ckb_Sofisa_tipo_chave_pix"}) {
         grupo(n, chave, chaveV);
+        C<ui::DBRadioGroup>(n)->Columns = 4;
+    }
+    chave.push_back("Dados Bancários");
+    chaveV.push_back("05");
+    grupo("ckb_Banrisul_tipo_chave_pix", chave, chaveV);
+    C<ui::DBRadioGroup>("ckb_Banrisul_tipo_chave_pix")->Columns = 5;
     const std::vector<std::string> contaPix = {"Conta Corrente", "Conta Pagamento", "Conta Poupança"}, contaPixV = {"01", "02", "03"};
     grupo("rgpBanrisulTipoContaPix", contaPix, contaPixV);
     grupo("rgpBanrisulCamaraCompensacao", {"DOC", "TED", "PIX"}, {"700", "018", "009"});
@@ -406,6 +426,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ChoiceGroups() {
     grupo("rgCamaraCompensacaoReal", {"DOC", "TED"}, {"700", "018"});
     grupo("rgCamaraCompensacaoUnb", {"DOC", "TED", "TED Especial"}, {"5", "7", "8"});
     grupo("rgpSafraCamaraCompensacao", {"DOC", "TED", "CC"}, {"01", "02", "03"});
+    grupo("rgCamaraCompensacaoSantander", {"TED CIP", "TED STR", "DOC", "TED CIP ou STR"}, {"018", "810", "700", "888"});
+    C<ui::DBRadioGroup>("rgCamaraCompensacaoSantander")->Columns = 4;
     grupo("rgTipoServicoUnb",
           {"Pagamento Salários", "Pagamento de Fornecedores", "Pagamento de Terceiros", "Seviços", "Ordem de Pagamento",
            "Cheque Administrativo"},

@@ -402,10 +402,10 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::HabilitaCamposSofisa() {
         r.tributo(codigo);
     } else if (NoGrupo(codigo, "45, 47")) {
         r.mostra("tabSofisaPIX");
-        Controle("rgpSofisaTipoChave")->SetEnabled(codigo == "45");
-        Controle("memoSofisaChave")->SetEnabled(codigo == "45");
-        Controle("memoSofisaQRCode")->SetEnabled(codigo == "47");
-        Atribui("FINALIDADE_DOC", C<ui::DBRadioGroup>("rgpSofisaTipoPagamento")->ItemValue(0));
+        Controle("ckb_Sofisa_tipo_chave_pix")->SetEnabled(codigo == "45");
+        Controle("edt_Sofisa_chave_pix")->SetEnabled(codigo == "45");
+        Controle("edt_sofisa_pix_qrcode")->SetEnabled(codigo == "47");
+        Atribui("FINALIDADE_DOC", C<ui::DBRadioGroup>("ckb_sofisa_tipo_do_pagamento")->ItemValue(0));
     }
     if (codigo == "11") r.contasTributos();
 }

@@ -28,25 +28,33 @@ const LugarPix kLugares[] = {{"cxTipoChave", "memoChave", true},
                              {"ckb_Sofisa_tipo_chave_pix", "edt_Sofisa_chave_pix", false},
                              {"ckb_Banrisul_tipo_chave_pix", "edt_Banrisul_chave_pix", false}};
 
-// The Sofisa PIX sheet's own controls and the account-type groups the form's table does not declare.
+// The account-type groups and the Banrisul payee account the form's table does not declare.
 const char* const kControlesPix = R"(
-R|ckb_Sofisa_tipo_chave_pix|tabSofisaPIX|TIPO_CHAVE
-M|edt_Sofisa_chave_pix|tabSofisaPIX|CHAVE_PIX
-M|edt_sofisa_pix_qrcode|tabSofisaPIX|PIX_QRCODE
-R|cxDBRadioGroup34|tabSofisaPIX|TIPO_CONTA
-R|ckb_sofisa_tipo_do_pagamento|tabSofisaPIX|FINALIDADE_DOC
 R|rgTipoConta|tbPIX|TIPO_CONTA
 R|cxDBRG_tipo_conta|TabPix|TIPO_CONTA
 R|ckb_Banrisul_tipo_conta_pix|pnlBanrisulPix|TIPO_CONTA
 N|pnlBanrisulCCFornecedor|tabBanrisulContaCorrente|
+L|lblBanrisulBancoFornecedor|pnlBanrisulCCFornecedor|
 E|edtBanrisulBancoFornecedor|pnlBanrisulCCFornecedor|CODIGO_BANCO_FORNECEDOR
 B|btnBanrisulBancoFornecedor|pnlBanrisulCCFornecedor|
 E|edtBanrisulBancoDescricaoFornecedor|pnlBanrisulCCFornecedor|BANCO_CREDITO
+L|lblBanrisulAgenciaFornecedor|pnlBanrisulCCFornecedor|
 E|edtBanrisulAgenciaFornecedor|pnlBanrisulCCFornecedor|CODIGO_AGENCIA_FORNECEDOR
+L|lblBanrisulDigitoAgenciaFornecedor|pnlBanrisulCCFornecedor|
 E|edtBanrisulDigitoAgenciaFornecedor|pnlBanrisulCCFornecedor|DIGITO_AGENCIA_FORNECEDOR
+L|lblBanrisulContaCorrenteFornecedor|pnlBanrisulCCFornecedor|
 E|edtBanrisulContaCorrenteFornecedor|pnlBanrisulCCFornecedor|CONTA_CORRENTE_FORNECEDOR
 E|edtBanrisulDigitoContaCorrenteFornecedor|pnlBanrisulCCFornecedor|DIGITO_CONTA_FORNECEDOR
 )";
+
+// Captions of the controls above.
+const char* const kRotulosPix[][2] = {{"rgTipoConta", "Tipo Conta"},
+                                      {"cxDBRG_tipo_conta", "Tipo Conta"},
+                                      {"ckb_Banrisul_tipo_conta_pix", "Tipo Conta"},
+                                      {"lblBanrisulBancoFornecedor", "Banco do Fornecedor"},
+                                      {"lblBanrisulAgenciaFornecedor", "Agência do Fornecedor"},
+                                      {"lblBanrisulDigitoAgenciaFornecedor", "Dígito"},
+                                      {"lblBanrisulContaCorrenteFornecedor", "Conta Corrente Fornecedor"}};
 
 int tipoDe(F& f, const LugarPix& l) { return f.C<ui::RadioGroup>(l.tipo)->ItemIndex(); }
 
@@ -137,8 +145,7 @@ void camaraCompensacaoClick(F& f) {
 
 void InstalaPix(F& f) {
     DeclaraControlesModalidade(f, kControlesPix);
-    const std::vector<std::string> chave = {"Telefone", "E-mail", "CPF/CNPJ", "Chave Aleatória"},
-                                   chaveV = {"01", "02", "03", "04"};
+    for (const auto& r : kRotulosPix) f.Controle(r[0])->SetCaption(r[1]);
     const std::vector<std::string> conta = {"Conta Corrente", "Conta Pagamento", "Conta Poupança"}, contaV = {"01", "02", "03"};
     auto grupo = [&f](const char* n, const std::vector<std::string>& itens, const std::vector<std::string>& valores, int colunas) {
         auto* g = f.C<ui::DBRadioGroup>(n);
@@ -147,7 +154,6 @@ void InstalaPix(F& f) {
         g->Values = valores;
         g->Columns = colunas;
     };
-    grupo("ckb_Sofisa_tipo_chave_pix", chave, chaveV, 4);
     for (const char* n : {"cxDBRadioGroup34", "rgTipoConta", "cxDBRG_tipo_conta", "ckb_Banrisul_tipo_conta_pix"}) grupo(n, conta, contaV, 3);
     for (const LugarPix& l : kLugares) {
         const LugarPix* p = &l;

@@ -147,7 +147,9 @@ void TF_Titulo_Pagar_Detalhe::DBEdit7Exit(ui::Component* sender) {
     const data::Variant indice = t.FieldByName("CODIGO_INDICE").Value();
     const double cotacao = CotacaoMoeda(indice);
     const double valor = num(t.FieldByName("VALOR").Value());
-    if (indice.IsNull() || num(indice) != MoedaNacional()) {
+    // A new title's amounts compare the index with the code 1 itself, not with the national currency
+    // of the configuration.
+    if (indice.IsNull() || num(indice) != 1) {
         t.FieldByName("VALOR_TOTAL").SetAsFloat(valor);
         t.FieldByName("VALOR_TITULO").SetAsFloat(valor * cotacao);
     } else {
@@ -268,6 +270,7 @@ void TF_Titulo_Pagar_Detalhe::DBEdit4Exit(ui::Component*) {
     Label45->SetVisible(outra);
     DBText28->SetVisible(outra);
     AjustaFechamentoCambio();
+    PaineisMoedaTitulo();
 }
 
 // The exchange-closing panel shows for a title in another currency than the national one; hidden, it

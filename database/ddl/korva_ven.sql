@@ -687,6 +687,10 @@ CREATE TABLE KORVA_VEN.CONTAINER (
   CONTAINER_EXPORT_INDIRETA NUMBER(1),
   NUMERO_RE VARCHAR2(20),
   CHAVE_NFE VARCHAR2(44));
+CREATE TABLE KORVA_VEN.CONTAINER_PRODUTO (
+  ID_CONTAINER_PRODUTO NUMBER(15) PRIMARY KEY,
+  ID_CONTAINER NUMBER(15),
+  CODIGO_PRODUTO NUMBER(10));
 -- The physical reception of materials (not products) of a reception, the sales orders an occurrence
 -- report re-invoices, and the items of a return batch: sources of the invoice header's reception detail.
 CREATE TABLE KORVA_VEN.ITEM_RECEPCAO_MATERIAL (

@@ -222,25 +222,33 @@ void ListaDespesaViagem::edPesquisaExit() {
 
 void ListaDespesaViagem::btnGravarClick() {
     data::DataSet& d = Q_ViagemDespesa;
-    struct Fecha {
-        ListaDespesaViagem* f;
-        ~Fecha() {
-            f->Q_ViagemDespesa.EnableControls();
-            f->Close();
+    // The list closes whether the save went through or not; on a failure it closes in the handler, so
+    // that closing never runs while the stack unwinds.
+    bool desligou = false;
+    auto fecha = [this, &desligou] {
+        if (desligou) Q_ViagemDespesa.EnableControls();
+        Close();
+    };
+    try {
+        if (d.State() == data::DataSetState::Edit) d.Post();
+        d.DisableControls();
+        desligou = true;
+        std::vector<motor::DespesaViagem> marcadas;
+        for (d.First(); !d.Eof(); d.Next()) {
+            if (d.FieldByName("SELECIONADO").AsFloat() != 1) continue;
+            marcadas.push_back({valorBanco(d.FieldByName("ID_CTE_VIAGEM_DESPESA")),
+                                valorBanco(d.FieldByName("CODIGO_OBJETO_CUSTO")),
+                                valorBanco(d.FieldByName("CODIGO_CONTA_CONTABIL")), valorBanco(d.FieldByName("DESPESA_VALOR")),
+                                valorBanco(d.FieldByName("ID_BEM")), valorBanco(d.FieldByName("QUANTIDADE"))});
         }
-    } fecha{this};
-    if (d.State() == data::DataSetState::Edit) d.Post();
-    d.DisableControls();
-    std::vector<motor::DespesaViagem> marcadas;
-    for (d.First(); !d.Eof(); d.Next()) {
-        if (d.FieldByName("SELECIONADO").AsFloat() != 1) continue;
-        marcadas.push_back({valorBanco(d.FieldByName("ID_CTE_VIAGEM_DESPESA")), valorBanco(d.FieldByName("CODIGO_OBJETO_CUSTO")),
-                            valorBanco(d.FieldByName("CODIGO_CONTA_CONTABIL")), valorBanco(d.FieldByName("DESPESA_VALOR")),
-                            valorBanco(d.FieldByName("ID_BEM")), valorBanco(d.FieldByName("QUANTIDADE"))});
+        motor::LinhaDataSet item(item_());
+        motor::GravaDespesasViagem(Q_ViagemDespesa.Session(), item, marcadas);
+        d.CancelUpdates();
+    } catch (...) {
+        fecha();
+        throw;
     }
-    motor::LinhaDataSet item(item_());
-    motor::GravaDespesasViagem(Q_ViagemDespesa.Session(), item, marcadas);
-    d.CancelUpdates();
+    fecha();
 }
 
 void MostraDespesasViagem(ListaDespesaViagem* f, data::DataSet& nota, data::Query& linhas, data::Query& despesas) {

@@ -10,6 +10,7 @@
 #include "invoices/RotulosCampos.h"
 #include "invoices/items/LocalizacaoBem.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
@@ -533,6 +534,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick(ui::Component* sender) {
             ui::Abort();
         }
     }
+    ValidaNotaAlmoxarifado();
     DetailGridBase::B_GravaClick(sender);
 }
 
@@ -699,6 +701,64 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit11Exit() {
     item().FieldByName("NOME_ALMOXARIFADO").SetAsString(nome);
 }
 
+// The stock room the goods reception used for this material in the same invoice (same company, number,
+// series and supplier) wins over the item's.
+bool TF_Nota_Entrada_Detalhe_Item_Novo::ValidaNotaAlmoxarifado() {
+    data::DataSet& i = item();
+    data::DataSet& n = nota();
+    data::Query q("Q_ValidaNotaAlmoxarifado");
+    q.SQL().SetText(
+        "SELECT /*PRG #1757*/ IRP.ID_ITEM_RECEPCAO_PRODUTO, IRP.CODIGO_ALMOXARIFADO ALMOXARIFADO_RECEPCAO,\n"
+        "       N.SEQUENCIAL_NOTA_ENTRADA, N.NOTA_ENTRADA, N.SERIE, N.CODIGO_EMPRESA, N.CODIGO_FORNECEDOR, N.DATA_EMISSAO,\n"
+        "       IE.SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA_ITEM, IE.CODIGO_MATERIAL, A.NOME NOME_ALMOXARIFADO\n"
+        "  FROM KORVA_MAT.NOTA_ENTRADA N, KORVA_MAT.ITEM_ENTRADA IE, KORVA_VEN.ITEM_RECEPCAO_PRODUTO IRP,\n"
+        "       KORVA_MAT.ALMOXARIFADO A\n"
+        " WHERE N.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+        "   AND N.NOTA_ENTRADA = :NOTA_ENTRADA\n"
+        "   AND N.SERIE = :SERIE\n"
+        "   AND N.CODIGO_FORNECEDOR = :ENTIDADE\n"
+        "   AND IE.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA\n"
+        "   AND IRP.CODIGO_ALMOXARIFADO = IE.CODIGO_ALMOXARIFADO\n"
+        "   AND A.CODIGO_ALMOXARIFADO (+) = IRP.CODIGO_ALMOXARIFADO");
+    q.ParamByName("CODIGO_EMPRESA").SetValue(n.FieldByName("CODIGO_EMPRESA").Value());
+    q.ParamByName("NOTA_ENTRADA").SetValue(n.FieldByName("NOTA_ENTRADA").Value());
+    q.ParamByName("SERIE").SetValue(n.FieldByName("SERIE").Value());
+    q.ParamByName("ENTIDADE").SetValue(n.FieldByName("CODIGO_FORNECEDOR").Value());
+    q.Open();
+    auto numeroDe = [](const data::Field& f) { return f.IsNull() ? 0.0 : f.AsFloat(); };
+    const double almoxarifadoRecepcao = q.IsEmpty() ? 0 : numeroDe(q.FieldByName("ALMOXARIFADO_RECEPCAO"));
+    const double materialRecepcao = q.IsEmpty() ? 0 : numeroDe(q.FieldByName("CODIGO_MATERIAL"));
+    if (i.FieldByName("CODIGO_MATERIAL").IsNull() || numeroDe(i.FieldByName("CODIGO_ALMOXARIFADO")) == almoxarifadoRecepcao ||
+        numeroDe(i.FieldByName("CODIGO_MATERIAL")) != materialRecepcao)
+        return true;
+    const data::Field& emissao = q.FieldByName("DATA_EMISSAO");
+    const std::string dia = emissao.IsNull() ? std::string() : data::FormatDateTime("dd/mm/yyyy", emissao.AsDateTime());
+    ui::MessageDlg("O Almoxarifado: " + DBEdit11->Text() + " - " + DBText2->Text() + " está Divergente do Almoxarifado " +
+                       q.FieldByName("ALMOXARIFADO_RECEPCAO").AsString() + " - " + q.FieldByName("NOME_ALMOXARIFADO").AsString() +
+                       " Informado nos Itens da Nota: " + q.FieldByName("NOTA_ENTRADA").AsString() + " Série: " +
+                       q.FieldByName("SERIE").AsString() + " Emitida Dia: " + dia + " Por Favor, Verifique o Almoxarifado!",
+                   ui::mtError, {ui::mbOK});
+    ui::Abort();
+}
+
+// The size-grid rows of the purchase orders delivered with the invoice, copied into the item.
+void TF_Nota_Entrada_Detalhe_Item_Novo::Verifica_Insercao_Automatica() {
+    cabecalho_.Q_Item_Entrada().Session().execute(
+        "INSERT INTO /*PRG #1757*/ korva_mat.item_entrada_grade (id_item_entrada_grade, sequencial_item_entrada, t1, t2, t3,\n"
+        "       t4, t5, t6, t7, t8, t9, t10, destino, tipo)\n"
+        "SELECT korva_mat.sq_item_entrada_grade.nextval, :sequencial_item_entrada, g.t1, g.t2, g.t3, g.t4, g.t5, g.t6, g.t7,\n"
+        "       g.t8, g.t9, g.t10, g.destino, g.tipo\n"
+        "  FROM korva_mat.item_compra_grade g, korva_mat.item_compra ic, korva_mat.ordem_compra_entregue oce\n"
+        " WHERE g.id_item_compra = ic.id_item_compra\n"
+        "   AND ic.numero_ordem_compra = oce.numero_ordem_compra\n"
+        "   AND ic.ano_ordem_compra = oce.ano_ordem_compra\n"
+        "   AND ic.codigo_material = :codigo_material\n"
+        "   AND oce.sequencial_nota_entrada = :sequencial_nota_entrada",
+        {{"sequencial_item_entrada", db::Value(item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat())},
+         {"codigo_material", db::Value(item().FieldByName("CODIGO_MATERIAL").AsFloat())},
+         {"sequencial_nota_entrada", db::Value(nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat())}});
+}
+
 // --- remittance note -----------------------------------------------------------------------------
 
 namespace {
@@ -776,6 +836,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::ExisteOrdemCompraEntregue(double materia
         "SELECT /*PRG #1757*/ 1 EXISTE\n"
         "  FROM KORVA_MAT.V_ORDEM_COMPRA_ENTREGUE OCE, KORVA_MAT.ITEM_COMPRA IC\n"
         " WHERE IC.NUMERO_ORDEM_COMPRA = OCE.NUMERO_ORDEM_COMPRA\n"
+        "   AND IC.ANO_ORDEM_COMPRA = OCE.ANO_ORDEM_COMPRA\n"
         "   AND IC.APROVADO             = 1\n"
         "   AND IC.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
         "   AND OCE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
@@ -833,7 +894,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaDesoneracaoIcms(ui::DBEdit& aliq
     const bool temMotivo = !item().FieldByName("MOTIVO_DESONERACAO_ICMS").IsNull() &&
                            !item().FieldByName("MOTIVO_DESONERACAO_ICMS").AsString().empty();
     bool taxa = PossuiRegimeEspecial == 1;
-    if (boletim == 1 && temMotivo) taxa = true;
+    if (boletim == 1 && (temMotivo || exigeBeneficioFiscalIcms(nota().FieldByName("CODIGO_EMPRESA").AsFloat()) == 1))
+        taxa = true;
     habilita(&aliquota, taxa);
     habilita(&valor, libera.Checked());
     libera.SetEnabled(taxa);

@@ -152,6 +152,10 @@ public:
     void edtNotaRemessaExit();
     void VerificaAplicacaoDireta();
     bool ExisteOrdemCompraEntregue(double material, double nota);
+    // The item's stock room against the goods reception's for the same material: false never comes
+    // back, a divergence shows its message and aborts.
+    bool ValidaNotaAlmoxarifado();
+    void Verifica_Insercao_Automatica();
     void HabilitaObservacaoLivros(bool Habilita);
     void HabilitaDesoneracaoIcms(ui::DBEdit& aliquota, ui::DBEdit& valor, ui::DBCheckBox& libera,
                                  double PossuiRegimeEspecial);
@@ -455,6 +459,8 @@ public:
     data::Query Q_VerificaOrdemServicoIndustrial{"Q_VerificaOrdemServicoIndustrial"};
     ui::DBGrid *cxGridDistribuicaoDBTableView1, *cxGridLocalizacao;
     ui::SpeedButton *b_add_obj_custo_empenho, *b_modify_obj_custo_empenho, *b_exc_obj_custo_empenho, *btnDespesa;
+    // The distribution grid's menu is the form's PopupMenu2 (Adiciona1, Modifica1, Exclui1) and this.
+    ui::MenuItem* Despesa1;
     ui::Panel* Panel5;
     ui::Edit* Edit2;
     ui::SpeedButton *SpeedButton1, *SpeedButton2;

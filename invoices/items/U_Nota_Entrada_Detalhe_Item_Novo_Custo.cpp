@@ -101,6 +101,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosFilhos() {
     b_exc_obj_custo_empenho->OnClick = [this](ui::Component*) { b_exc_obj_custo_empenhoClick(); };
     btnDespesa->OnClick = [this](ui::Component*) { btnDespesaClick(); };
     cxGridDistribuicaoDBTableView1->OnDblClick = [this](ui::Component*) { b_modify_obj_custo_empenhoClick(); };
+    // The grid's context menu is the form's detail-grid menu with the trip expenses added; its entries run
+    // the buttons' handlers: add, modify and delete keep their buttons' enabled check, the trip expenses
+    // have none.
+    Adiciona1->OnClick = [this](ui::Component*) { b_add_obj_custo_empenhoClick(); };
+    Modifica1->OnClick = [this](ui::Component*) { b_modify_obj_custo_empenhoClick(); };
+    Exclui1->OnClick = [this](ui::Component*) { b_exc_obj_custo_empenhoClick(); };
+    Despesa1 = PopupMenu2->AddItem(this, "Despesa1", "Despesa", "", [this](ui::Component*) { btnDespesaClick(); });
+    cxGridDistribuicaoDBTableView1->PopupMenu = PopupMenu2;
     SpeedButton1->OnClick = [this](ui::Component*) { SpeedButton1Click(); };
     SpeedButton2->OnClick = [this](ui::Component*) { SpeedButton2Click(); };
     Edit2->OnExit = [this](ui::Component*) { Edit2Exit(); };
@@ -183,7 +191,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_add_obj_custo_empenhoClick() {
         aviso("Não há mais Saldo a ser Distribuído!!!");
         return;
     }
-    Slot("ValidaNotaAlmoxarifado");
+    ValidaNotaAlmoxarifado();
     if (!Q_Objeto_Custo_Empenho.Active()) reabre(Q_Objeto_Custo_Empenho);
     ObjetoCustoDetalhe->NovoRegistro(Q_Objeto_Custo_Empenho);
     HabilitaMaterialPorCusto();

@@ -1039,20 +1039,23 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::configuraAbaDifal() {
 void TF_Nota_Entrada_Detalhe_Item_Novo::calculaDifalItem() {
     data::DataSet& i = item();
     const std::string forma = FormaDifalItem();
-    // The form is written when the computation ends, also when it ends early or fails.
-    struct Grava {
-        data::DataSet& i;
-        const std::string& forma;
-        ~Grava() {
-            if (editando(i)) i.FieldByName("FORMA_CALCULO_DIFAL").SetAsString(forma);
+    // The form is written when the computation ends, also when it ends early or fails; a failure gets
+    // its write in the handler, not while the stack unwinds.
+    auto grava = [&] {
+        if (editando(i)) i.FieldByName("FORMA_CALCULO_DIFAL").SetAsString(forma);
+    };
+    try {
+        if (!editando(i)) i.Edit();
+        motor::LinhaDataSet linha(i);
+        if (!motor::CalculaPartilhaDifal(linha, forma)) {
+            ui::MessageDlg(motor::kAliquotaUfTerminoFalta, ui::mtWarning, {ui::mbOK});
+            foca(edtDifaAliquotaUFDestino);
         }
-    } grava{i, forma};
-    if (!editando(i)) i.Edit();
-    motor::LinhaDataSet linha(i);
-    if (!motor::CalculaPartilhaDifal(linha, forma)) {
-        ui::MessageDlg(motor::kAliquotaUfTerminoFalta, ui::mtWarning, {ui::mbOK});
-        foca(edtDifaAliquotaUFDestino);
+    } catch (...) {
+        grava();
+        throw;
     }
+    grava();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::btnCalcularDifalClick() {

@@ -326,9 +326,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PassoMaterial(bool& abortou) {
         "       (SELECT DECODE(COUNT(*), 0, 0, 1) FROM KORVA_VEN.PRODUTO P, KORVA_VEN.COMPOSICAO C\n"
         "         WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND C.CODIGO_PRODUTO = P.CODIGO_PRODUTO) POSSUI_COMPOSICAO,\n"
         "       (SELECT MIN(P.DESC_EXPORTACAO) FROM KORVA_VEN.PRODUTO P, KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI,\n"
+        "               KORVA_VEN.BOLETIM_OCORRENCIA_DEV B, KORVA_VEN.CONTAINER CT, KORVA_VEN.CONTAINER_PRODUTO CP,\n"
         "               KORVA_MAT.NOTA_ENTRADA N\n"
         "         WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND BI.CODIGO_PRODUTO = P.CODIGO_PRODUTO\n"
         "           AND BI.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV\n"
+        "           AND B.ID_BOLETIM_OCORRENCIA_DEV = BI.ID_BOLETIM_OCORRENCIA_DEV\n"
+        "           AND CT.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO\n"
+        "           AND CP.ID_CONTAINER = CT.ID_CONTAINER AND CP.CODIGO_PRODUTO = P.CODIGO_PRODUTO\n"
         "           AND N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) DESC_EXPORTACAO,\n"
         "       (SELECT MIN(P.DESCRICAO_FATURAMENTO) FROM KORVA_VEN.PRODUTO P, KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI,\n"
         "               KORVA_MAT.NOTA_ENTRADA N\n"
@@ -378,7 +382,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PassoMaterial(bool& abortou) {
             Slot("edtIvaRubroExit");
             DBEdit18->SetEnabled(false);
             b_cfop->SetEnabled(false);
-            Slot("BloqueiaCamposIva");
+            // The material's IVA parameters stand; the tab keeps them locked.
+            for (ui::Control* c : std::initializer_list<ui::Control*>{DBEditRubro, B_Rubro, DBEditInciso, DBEditCasilla,
+                                                                      DBEditBaseIVA, DBEditAliquotaIVA, DBEditImpostoIVA})
+                c->SetEnabled(false);
         } else {
             ui::MessageDlg("ATENÇÃO! \rO Produto informado " + codigo + " - " + i.FieldByName("NOME_MATERIAL").AsString() +
                                "\r" + " não possui Parametros IVA cadastrado para o mesmo! Por favor, verifique!",
@@ -625,9 +632,21 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Exit() {
             else
                 Slot("LiberaValorClick");
         }
+    // Values follow their release boxes, so a new unit recomputes them; only the three bases that come
+    // from the quantity wait for a changed quantity.
+    motor::FlagsSituacao flags;
+    flags.atualiza_base = !cbLiberaBaseIcms->Checked();
+    flags.atualiza_valor_imposto = !cbLiberaIcms->Checked();
+    flags.atualiza_base_ipi = mudou;
+    flags.atualiza_valor_ipi = !cbLiberaIpi->Checked();
+    flags.atualiza_base_pis_cofins = mudou;
+    flags.atualiza_base_iss = mudou;
+    flags.atualiza_valor_pis = !cbLiberaPis->Checked();
+    flags.atualiza_valor_cofins = !cbLiberaCofins->Checked();
+    flags.atualiza_valor_iss = !cbLiberaIss->Checked();
     verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(),
                       i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
-                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), 0, mudou ? 1 : 0);
+                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), flags);
     TS_Agregado->TabVisible = numero(i.FieldByName("QUANTIDADE_CONVERSAO")) == 1 && Q_Categoria.Active() &&
                               !Q_Categoria.IsEmpty() &&
                               Q_Categoria.FieldByName("operacao_controle_patrimonial").AsString() == "A";

@@ -389,3 +389,86 @@ TEST(PayablesModalidadeCodBar, TheCatalogueListsTheModalityColumnsInUpperCase) {
               SQLITE_OK);
     EXPECT_TRUE(payables::NomeCampoValido("NOVA_COLUNA"));
 }
+
+// The PIX lists as the sheets offer them: the Itaú service types, the one list of the Bradesco and Sofisa
+// sheets, four key types (five on Banrisul), and a pick that stores its own code.
+TEST(PayablesModalidadeCodBar, PixListsAreWholeAndAPickStoresItsCode) {
+    CenarioModalidade c;
+    c.nova(237, "45");
+    auto grupo = [&c](const char* n) { return c.f().C<ui::DBRadioGroup>(n); };
+    struct Lista {
+        const char* grupo;
+        std::size_t itens;
+        int colunas;
+    };
+    for (const Lista& l : {Lista{"cxDBRG_itau_pix", 11, 2}, Lista{"cxDBRG_tipo_do_pagamento", 17, 2},
+                           Lista{"ckb_sofisa_tipo_do_pagamento", 17, 2}, Lista{"cxTipoChave", 4, 4},
+                           Lista{"cxDBRG_tipo_chave_pix", 4, 4}, Lista{"ckb_Sofisa_tipo_chave_pix", 4, 4},
+                           Lista{"ckb_Banrisul_tipo_chave_pix", 5, 5}, Lista{"rgCamaraCompensacaoSantander", 4, 4}}) {
+        EXPECT_EQ(grupo(l.grupo)->Items.size(), l.itens) << l.grupo;
+        EXPECT_EQ(grupo(l.grupo)->Values.size(), l.itens) << l.grupo;
+        EXPECT_EQ(grupo(l.grupo)->Columns, l.colunas) << l.grupo;
+    }
+    const auto codigo = [&](const char* g, const std::string& texto) {
+        const auto* r = grupo(g);
+        for (std::size_t i = 0; i < r->Items.size(); ++i)
+            if (r->Items[i] == texto) return r->Values[i];
+        return std::string("?");
+    };
+    EXPECT_EQ(codigo("cxDBRG_tipo_do_pagamento", "Pagamento de Salários"), "06");
+    EXPECT_EQ(codigo("cxDBRG_tipo_do_pagamento", "Pagamento a Fornecedores"), "07");
+    EXPECT_EQ(codigo("cxDBRG_tipo_do_pagamento", "Pagamento de prebenda (Remuneração a padres e sacerdotes)"), "19");
+    EXPECT_EQ(codigo("ckb_sofisa_tipo_do_pagamento", "Operações de Câmbios/Fundos/Bolsa de Valores"), "08");
+    EXPECT_EQ(codigo("cxDBRG_itau_pix", "Despesas Viajante Em Trânsito"), "60");
+    EXPECT_EQ(codigo("rgCamaraCompensacaoSantander", "TED CIP ou STR"), "888");
+    EXPECT_EQ(grupo("cxDBRG_tipo_do_pagamento")->Caption(), "Tipo do Serviço / Tipo do Pagamento");
+    EXPECT_EQ(c.f().Controle("lblBanrisulAgenciaFornecedor")->Caption(), "Agência do Fornecedor");
+
+    c.f().Show();
+    c.m().FieldByName("TIPO_CHAVE").SetAsString("03");
+    c.m().FieldByName("CHAVE_PIX").SetAsString("12345678901");
+    c.m().FieldByName("TIPO_CONTA").SetAsString("01");
+    ui::user::type(c.f(), "cxDBRG_tipo_do_pagamento", "Pagamento a Fornecedores");
+    grupo("cxDBRG_tipo_do_pagamento")->UpdateRecord();
+    EXPECT_EQ(c.campo("FINALIDADE_DOC"), "07");
+    c.f().Grava();
+    EXPECT_EQ(c.s().scalar("SELECT FINALIDADE_DOC FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = :T",
+                           {{"T", c.chave}})
+                  .asString(),
+              "07");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
+TEST(PayablesModalidadeCodBar, SantandersClearingHouseIsChosenAndStored) {
+    CenarioModalidade c;
+    c.nova(33, "03");
+    ASSERT_TRUE(c.visivel("pnlCamaraCompensacaoSantander"));
+    c.f().Show();
+    ui::user::type(c.f(), "rgCamaraCompensacaoSantander", "TED STR");
+    c.f().C<ui::DBRadioGroup>("rgCamaraCompensacaoSantander")->UpdateRecord();
+    EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "810");
+    c.f().Grava();
+    EXPECT_EQ(c.s().scalar("SELECT CODIGO_COMPENSACAO FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = :T",
+                           {{"T", c.chave}})
+                  .asString(),
+              "810");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
+// The Sofisa PIX sheet has one set of key controls, the one the sheet enables, and it checks its key.
+TEST(PayablesModalidadeCodBar, TheSofisaSheetsKeyIsTheCheckedOne) {
+    CenarioModalidade c;
+    c.nova(637, "45");
+    for (const char* n : {"rgpSofisaTipoChave", "memoSofisaChave", "memoSofisaQRCode", "rgpSofisaTipoPagamento"})
+        EXPECT_FALSE(c.f().TemControle(n)) << n;
+    EXPECT_TRUE(c.habilitado("ckb_Sofisa_tipo_chave_pix"));
+    EXPECT_TRUE(c.habilitado("edt_Sofisa_chave_pix"));
+    EXPECT_FALSE(c.habilitado("edt_sofisa_pix_qrcode"));
+    EXPECT_EQ(c.campo("FINALIDADE_DOC"), "01");
+    auto* tipo = c.f().C<ui::DBRadioGroup>("ckb_Sofisa_tipo_chave_pix");
+    auto* chave = c.f().C<ui::DBMemo>("edt_Sofisa_chave_pix");
+    tipo->Select(1);
+    chave->SetText("fulano@empresa.com");
+    chave->OnExit(chave);
+    EXPECT_EQ(c.campo("CHAVE_PIX"), "FULANO@EMPRESA.COM");
+}

@@ -370,7 +370,12 @@ TEST(PayablesRegistro, ASpeciesCodeThatNamesNoSpeciesEndsTheSaveWithAnError) {
         c.novo();
         if (!semPermissao) c.q().FieldByName("CODIGO_ESPECIE").SetAsString("XYZ");
         EXPECT_EQ(c.q().FieldByName("CODIGO_ESPECIE").AsString(), semPermissao ? "" : "XYZ");
-        EXPECT_THROW(c.grava(), data::ConversionError) << semPermissao;
+        try {
+            c.grava();
+            ADD_FAILURE() << "the save went through " << semPermissao;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "Espécie de título não permitida para o usuário! Por favor, verifique!") << semPermissao;
+        }
         EXPECT_EQ(c.q().State(), data::DataSetState::Insert);
         EXPECT_TRUE(c.agente.shown().empty());
         EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 0);

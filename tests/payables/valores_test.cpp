@@ -100,6 +100,46 @@ TEST(PayablesValores, ANewTitleTakesItsAmountsInBothCurrencies) {
     }
 }
 
+// The amounts of a new title read the index against the code 1 itself: with another national currency
+// in the configuration, a title in index 1 still counts as the national one.
+TEST(PayablesValores, ANewTitleInIndexOneIsNationalWhateverTheConfigurationSays) {
+    Cenario c;
+    c.fx().config({{"MOEDA_NACIONAL", 7}});
+    c.fx().row("KORVA_FIN.COTACAO_INDICE", {{"CODIGO_INDICE", 1}, {"DATA", db::Value::dateTime(hoje() - 3)}, {"VALOR", 2}});
+    c.novo();
+    c.q().FieldByName("CODIGO_INDICE").SetAsFloat(1);
+    c.q().FieldByName("VALOR").SetAsFloat(100);
+    c.detalhe().DBEdit7Exit(c.detalhe().DBEdit7);
+    EXPECT_NEAR(c.q().FieldByName("VALOR_TOTAL").AsFloat(), 200, 1e-9);
+    EXPECT_NEAR(c.q().FieldByName("VALOR_TITULO").AsFloat(), 100, 1e-9);
+    EXPECT_NEAR(c.q().FieldByName("VALOR_ATUALIZADO").AsFloat(), 200, 1e-9);
+    EXPECT_NEAR(c.q().FieldByName("VALOR_ABERTO").AsFloat(), 100, 1e-9);
+}
+
+// Another currency shows the foreign side of the payment-history totals at once, under its symbol, and
+// the history tab lays the panels out again by the title's currency.
+TEST(PayablesValores, ACurrencyChangeShowsTheForeignPanelsAtOnce) {
+    Cenario c;
+    c.abre(c.titulo());
+    auto& d = c.detalhe();
+    c.q().Edit();
+    c.q().FieldByName("CODIGO_INDICE").SetAsFloat(2);
+    d.DBEdit4Exit(d.DBEdit4);
+    EXPECT_TRUE(d.pCotacao->Visible());
+    EXPECT_TRUE(d.pMoedaEstrangeira->Visible());
+    EXPECT_EQ(d.pMoedaNacional->Width, 409);
+    EXPECT_EQ(d.lbMoedaEstrangeira->Caption(), "US$");
+    c.q().FieldByName("CODIGO_INDICE").SetAsFloat(1);
+    d.DBEdit4Exit(d.DBEdit4);
+    EXPECT_FALSE(d.pCotacao->Visible());
+    EXPECT_FALSE(d.pMoedaEstrangeira->Visible());
+    EXPECT_EQ(d.pMoedaNacional->Width, 608);
+    c.q().FieldByName("CODIGO_INDICE").SetAsFloat(2);
+    d.PageControl1->SetActivePage(d.TabSheet3);
+    d.PageControl1Change(d.PageControl1);
+    EXPECT_TRUE(d.pMoedaEstrangeira->Visible());
+}
+
 TEST(PayablesValores, TheDueDateAndTheDiscountDeadline) {
     Cenario c;
     c.abre(c.titulo());

@@ -420,3 +420,66 @@ TEST(ItensCusto, TheTripExpenseButtonSavesTheItemAndRereadsTheLines) {
     EXPECT_DOUBLE_EQ(c.linhas().FieldByName("CODIGO_EMPENHO").AsFloat(), 500);
     EXPECT_FALSE(c.form->Q_Viagem_Despesa.IsEmpty());
 }
+
+// The goods reception put the material of this invoice into stock room 5: an item of it in stock room 6
+// is refused on its own save and before a cost line is added; back in 5 it saves.
+TEST(ItensCusto, AStockRoomUnlikeTheGoodsReceptionsRefusesTheSaveAndTheCostLine) {
+    CenarioCusto c;
+    c.almoxarifado(6, 1, 100);
+    c.fixture.row("KORVA_VEN.ITEM_RECEPCAO_PRODUTO",
+                  {{"ID_ITEM_RECEPCAO_PRODUTO", 1}, {"ID_RECEPCAO_PRODUTO", 1}, {"CODIGO_ALMOXARIFADO", 5}});
+    const double outro = c.itemGravado({{"VALOR_TOTAL", 50}, {"VALOR_MERCADORIA", 50}, {"CODIGO_ALMOXARIFADO", 6},
+                                        {"NOME_ALMOXARIFADO", "ALMOX 6"}});
+    c.abreItem(outro);
+    const std::string divergente =
+        "O Almoxarifado: 6 - ALMOX 6 está Divergente do Almoxarifado 5 - ALMOX 5 Informado nos Itens da Nota: 123 Série: 1 "
+        "Emitida Dia: 09/12/2025 Por Favor, Verifique o Almoxarifado!";
+    c.campo("DETALHES").SetAsString("ENTREGA PARCIAL");
+    c.agente.expectMessage(ui::mtError, divergente, {mrOk}, mrOk);
+    EXPECT_THROW(c.form->B_GravaClick(c.form->B_Grava), ui::EAbort);
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_TRUE(c.s().scalar("SELECT DETALHES FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :K", {{"K", outro}})
+                    .isNull());
+    c.agente.expectMessage(ui::mtError, divergente, {mrOk}, mrOk);
+    EXPECT_THROW(c.form->b_add_obj_custo_empenhoClick(), ui::EAbort);
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_EQ(c.linhasGravadas(), 0);
+    // The reception's stock room passes.
+    c.campo("CODIGO_ALMOXARIFADO").SetAsFloat(5);
+    c.form->B_GravaClick(c.form->B_Grava);
+    EXPECT_EQ(c.s().scalar("SELECT CODIGO_ALMOXARIFADO || ' ' || DETALHES FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :K",
+                           {{"K", outro}})
+                  .asString(),
+              "5 ENTREGA PARCIAL");
+    EXPECT_TRUE(c.agente.done());
+}
+
+// The grid's context menu: add, modify and delete do nothing while their buttons are disabled, the trip
+// expenses open all the same.
+TEST(ItensCusto, TheGridsMenuRunsTheButtonsHandlers) {
+    CenarioCusto c;
+    c.linha(1001, 60);
+    c.abreItem(c.chave);
+    auto& f = *c.form;
+    ASSERT_EQ(f.cxGridDistribuicaoDBTableView1->PopupMenu, f.PopupMenu2);
+    c.agente.expectForm(kDialogo, [&](ui::Form&) { c.dialogo().B_Grava->Click(); });
+    f.Adiciona1->Click();
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_EQ(c.linhasGravadas(), 2);
+    for (ui::SpeedButton* b : {f.b_add_obj_custo_empenho, f.b_modify_obj_custo_empenho, f.b_exc_obj_custo_empenho,
+                               f.btnDespesa})
+        b->SetEnabled(false);
+    f.Adiciona1->Click();
+    f.Modifica1->Click();
+    f.Exclui1->Click();
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_EQ(c.linhasGravadas(), 2);
+    bool despesas = false;
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Despesa_Novo", [&](ui::Form& d) {
+        despesas = true;
+        d.Close();
+    });
+    f.Despesa1->Click();
+    EXPECT_TRUE(despesas);
+    EXPECT_TRUE(c.agente.done());
+}

@@ -164,3 +164,27 @@ TEST(ItensIva, ACompanyAbroadSeesOnlyTheIvaTabAndAChangedBaseIsManual) {
     EXPECT_THROW(f.DBEditRubroExit(), ui::EAbort);
     EXPECT_TRUE(c.campo("DESCRICAO_SITUACAO_TRIBUTARIA").IsNull());
 }
+
+// A material with its IVA parameters fills the IVA tab and locks what it filled: CFOP, rubro, inciso,
+// casilla, base, rate and tax.
+TEST(ItensIva, AMaterialsIvaParametersLockTheTab) {
+    CenarioImpostos c;
+    c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}, {"CODIGO_PAIS_EMPRESA", 5860}});
+    c.fixture.row("KORVA_MAT.NATUREZA_OPERACAO",
+                  {{"CODIGO_NATUREZA_OPERACAO", 8799}, {"NOME", "COMPRA IVA"}, {"TIPO_NATUREZA", "DE"}});
+    c.s().execute("UPDATE KORVA_MAT.MATERIAL SET IVA_CODIGO_CFOP = 8799, IVA_RUBRO = '000', IVA_INCISO = 'A',"
+                  " IVA_CAIXA = '12', IVA_ALIQUOTA = 10 WHERE CODIGO_MATERIAL = 100");
+    c.abreNovo();
+    auto& f = c.tela();
+    c.campo("CODIGO_MATERIAL").SetAsFloat(100);
+    f.DBEdit1Exit();
+    EXPECT_EQ(c.campo("CODIGO_NATUREZA_OPERACAO").AsFloat(), 8799);
+    EXPECT_EQ(c.campo("CODIGO_SITUACAO_TRIBUTARIA").AsString(), "000");
+    EXPECT_EQ(c.campo("IVA_INCISO").AsString(), "A");
+    EXPECT_EQ(c.campo("ICMS").AsFloat(), 10);
+    for (ui::Control* k : std::initializer_list<ui::Control*>{f.DBEdit18, f.b_cfop, f.DBEditRubro, f.B_Rubro, f.DBEditInciso,
+                                                              f.DBEditCasilla, f.DBEditBaseIVA, f.DBEditAliquotaIVA,
+                                                              f.DBEditImpostoIVA})
+        EXPECT_FALSE(k->Enabled()) << k->Name();
+    EXPECT_TRUE(c.agente.done());
+}

@@ -198,3 +198,23 @@ TEST(ItensDesoneracao, TheAdjustmentCodeOfTheStateAndCategory) {
     EXPECT_EQ(c.tela().exigeBeneficioFiscalIcms(99), 0);
     EXPECT_EQ(c.tela().possuiBeneficioIcms("000", 1), 0);
 }
+
+// With the occurrence bulletin asked by the header, a company that demands the ICMS tax benefit opens the
+// relief rate even for an item without a relief reason and without the special regime.
+TEST(ItensDesoneracao, TheRateOpensForACompanyThatDemandsTheBenefit) {
+    struct Caso {
+        int boletim, exige;
+        bool aberta;
+    };
+    for (const Caso& k : {Caso{1, 1, true}, Caso{1, 0, false}, Caso{0, 1, false}}) {
+        CenarioImpostos c;
+        c.s().execute("UPDATE KORVA_FIS.EMPRESA SET EXIGE_BENEFICIO_FISCAL_ICMS = :E WHERE CODIGO_EMPRESA = 1", {{"E", k.exige}});
+        c.abre({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}});
+        c.cabecalho.boletim = k.boletim;
+        auto& f = c.tela();
+        f.HabilitaDesoneracaoIcms(*f.edtAliquotaDesoneracao, *f.edtValorDesoneracao, *f.cbLiberaDesoneracao, 0);
+        EXPECT_EQ(f.edtAliquotaDesoneracao->Enabled(), k.aberta) << k.boletim << k.exige;
+        EXPECT_EQ(f.cbLiberaDesoneracao->Enabled(), k.aberta) << k.boletim << k.exige;
+        EXPECT_EQ(f.edtAliquotaDesoneracao->Color_, k.aberta ? ui::clWindow : ui::clMenu);
+    }
+}

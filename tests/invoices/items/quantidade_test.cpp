@@ -127,3 +127,64 @@ TEST(ItensQuantidade, LookUpsAroundTheMaterial) {
     f.MarcaCreditoDifal();
     EXPECT_FALSE(f.cbxDifAliquota->Checked());
 }
+
+// An order delivered with the invoice is matched by number and year: an order item of the same number
+// but another year is no part of it, neither for direct application nor for the size grid it passes on.
+TEST(ItensQuantidade, TheDeliveredOrderIsMatchedByNumberAndYear) {
+    CenarioItem c;
+    const double chave = c.itemGravado({});
+    c.fixture.row("KORVA_MAT.ORDEM_COMPRA_ENTREGUE", {{"ID_ORDEM_COMPRA_ENTREGUE", 1}, {"SEQUENCIAL_NOTA_ENTRADA", 1},
+                                                      {"NUMERO_ORDEM_COMPRA", 7}, {"ANO_ORDEM_COMPRA", 2025}});
+    auto itemCompra = [&](double id, double ano, double material) {
+        c.fixture.row("KORVA_MAT.ITEM_COMPRA", {{"ID_ITEM_COMPRA", id}, {"NUMERO_ORDEM_COMPRA", 7}, {"ANO_ORDEM_COMPRA", ano},
+                                                {"CODIGO_MATERIAL", material}, {"APROVADO", 1}});
+        c.fixture.row("KORVA_MAT.ITEM_COMPRA_GRADE", {{"ID_ITEM_COMPRA_GRADE", id}, {"ID_ITEM_COMPRA", id}, {"T1", id},
+                                                      {"T10", 2}, {"DESTINO", "CAMARA 2"}, {"TIPO", "P"}});
+    };
+    itemCompra(71, 2024, 100);
+    itemCompra(72, 2025, 200);
+    auto& f = c.tela();
+    f.DetailGridBase::MainTable = &c.cabecalho.itens;
+    c.cabecalho.itens.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(chave));
+    EXPECT_FALSE(f.ExisteOrdemCompraEntregue(100, 1));
+    f.Verifica_Insercao_Automatica();
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_GRADE").asInt(), 0);
+    itemCompra(70, 2025, 100);
+    EXPECT_TRUE(f.ExisteOrdemCompraEntregue(100, 1));
+    f.Verifica_Insercao_Automatica();
+    const db::ResultSet r = c.s().query(
+        "SELECT SEQUENCIAL_ITEM_ENTRADA, T1, T10, DESTINO, TIPO, ID_ITEM_ENTRADA_GRADE FROM KORVA_MAT.ITEM_ENTRADA_GRADE");
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0].asDouble(), chave);
+    EXPECT_EQ(r.rows[0][1].asDouble(), 70);
+    EXPECT_EQ(r.rows[0][2].asDouble(), 2);
+    EXPECT_EQ(r.rows[0][3].asString(), "CAMARA 2");
+    EXPECT_EQ(r.rows[0][4].asString(), "P");
+    EXPECT_FALSE(r.rows[0][5].isNull());
+}
+
+// A new unit leaves the purchase quantity as it was, yet the taxes follow the item again: ICMS, IPI and
+// PIS/COFINS values are recomputed from their bases while no release box holds them.
+TEST(ItensQuantidade, AUnitChangeRecomputesTheTaxes) {
+    CenarioItem c;
+    c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
+    c.fixture.row("KORVA_MAT.UNIDADE_MEDIDA", {{"CODIGO_UNIDADE_MEDIDA", "CX"}, {"DESCRICAO", "CAIXA"}});
+    c.fixture.row("KORVA_MAT.CONVERSAO_UNIDADE",
+                  {{"CODIGO_MATERIAL", 100}, {"CODIGO_UNIDADE_MEDIDA", "CX"}, {"FATOR_CONVERSAO", 12}});
+    const double chave = c.itemGravado(
+        {{"CODIGO_UNIDADE_MEDIDA", "UN"}, {"QUANTIDADE_CONVERSAO", 10}, {"VALOR_UNITARIO_ITEM", 100},
+         {"VALOR_MERCADORIA", 1000}, {"VALOR_TOTAL", 1000}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"},
+         {"SITUACAO_TRIBUTARIA_IPI", "50"}, {"SITUACAO_TRIBUTARIA_PIS", "50"}, {"SITUACAO_TRIBUTARIA_COFINS", "50"},
+         {"ICMS", 12}, {"IPI", 10}, {"ALIQUOTA_PERCENTUAL_PIS", 1.65}, {"ALIQUOTA_PERCENTUAL_COFINS", 7.6},
+         {"BASE_CALCULO_ICMS", 1000}, {"BASE_CALCULO_IPI", 1000}, {"BASE_CALCULO_PIS", 1000}, {"BASE_CALCULO_COFINS", 1000},
+         {"VALOR_ICMS_NFE", 0}, {"VALOR_IPI_NFE", 0}, {"VALOR_PIS_NFE", 0}, {"VALOR_COFINS_NFE", 0}});
+    c.abreItem(chave);
+    auto& f = c.tela();
+    c.campo("CODIGO_UNIDADE_MEDIDA").SetAsString("CX");
+    f.DBEdit13Exit();
+    EXPECT_EQ(c.campo("QUANTIDADE_UND").AsFloat(), 120);
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 120);
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_IPI_NFE").AsFloat(), 100);
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_PIS_NFE").AsFloat(), 16.5);
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_COFINS_NFE").AsFloat(), 76);
+}
