@@ -654,8 +654,11 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterOpen(data::DataSet&) {
 }
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterScroll(data::DataSet& ds) {
-    if (F_Nota_Entrada_Detalhe_Novo)
-        F_Nota_Entrada_Detalhe_Novo->MostraChaveValidaSefaz(ds.FieldByName("IMPORTADA").AsInteger() == 1);
+    // A print export may hand over the list with a statement of its own, without the column.
+    if (F_Nota_Entrada_Detalhe_Novo) {
+        const data::Field* importada = ds.FindField("IMPORTADA");
+        F_Nota_Entrada_Detalhe_Novo->MostraChaveValidaSefaz(importada && importada->AsInteger() == 1);
+    }
 }
 
 }  // namespace invoices

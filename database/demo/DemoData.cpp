@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <utility>
+#include <vector>
 #include <string>
 #include <tuple>
 
@@ -434,7 +435,23 @@ void printedNotes(db::Session& s, double today) {
 // and PIS/COFINS, the CFOPs of the categories with the pairs that turn a supplier's exit CFOP and codes
 // into the entry ones, the title species the user may use, payment conditions and the materials a
 // person buys.
-void road(db::Session& s, double today) {
+// The road's rows go in beside what the inbox's import data already gave the same tables (it runs
+// inside loadDemoData, before this): a row whose key is already there is kept as it is.
+struct KeepExisting {
+  db::Session& session;
+  long long execute(std::string_view sql, const db::Params& params = {}) {
+    try {
+      return session.execute(sql, params);
+    } catch (const db::Error& e) {
+      if (e.oracleCode() != db::ora::UniqueConstraint || sql.substr(0, 6) != "INSERT") throw;
+      return 0;
+    }
+  }
+  db::Value scalar(std::string_view sql, const db::Params& params = {}) { return session.scalar(sql, params); }
+};
+
+void road(db::Session& session, double today) {
+  KeepExisting s{session};
   // Brazil as the invoice screens know it (55): the items' CFOP group shows and their IPI code is typed.
   s.execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55 WHERE ID_PAIS = 1");
   for (auto [code, name] : {std::pair{"UN", "UNIDADE"}, {"KG", "QUILOGRAMA"}, {"CX", "CAIXA"}, {"CB", "CABECA"},
@@ -610,9 +627,15 @@ void road(db::Session& s, double today) {
   s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SEQUENCIAL_ESPECIE_TITULO = 903"
             " WHERE SEQUENCIAL_CATEGORIA_ENTRADA IN (2, 6)");
   // Payment conditions of sales orders and of purchases.
-  for (auto [code, name, days] : {std::tuple{1, "A VISTA", std::initializer_list<int>{0}},
-                                  std::tuple{2, "30 DIAS", std::initializer_list<int>{30}},
-                                  std::tuple{3, "30/60/90 DIAS", std::initializer_list<int>{30, 60, 90}}}) {
+  // The instalment days are held by value: an initializer_list inside the outer list would point at an
+  // array gone by the time the loop reads it.
+  struct Condicao {
+    int code;
+    const char* name;
+    std::vector<int> days;
+  };
+  const std::vector<Condicao> condicoes = {{1, "A VISTA", {0}}, {2, "30 DIAS", {30}}, {3, "30/60/90 DIAS", {30, 60, 90}}};
+  for (const auto& [code, name, days] : condicoes) {
     s.execute("INSERT INTO KORVA_VEN.CONDICAO_PAGAMENTO (SEQUENCIAL_CONDICAO_PAGAMENTO, DESCRICAO, TIPO_CONDICAO)"
               " VALUES (:C, :D, 1)",
               {{"C", code}, {"D", name}});

@@ -167,7 +167,7 @@ void cadastros(db::Session& s) {
                   "CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO, UNIDADE_DEFAULT", ":M, :U, 1, 1",
                   {{"M", m.codigo}, {"U", m.unidade}});
     insereSeFalta(s, "KORVA_MAT.ESTOQUE", "CODIGO_ALMOXARIFADO = :A AND CODIGO_MATERIAL = :M",
-                  "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO", ":A, :M, 'S'", {{"A", kAlmoxarifado}, {"M", m.codigo}});
+                  "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO", ":A, :M, '1'", {{"A", kAlmoxarifado}, {"M", m.codigo}});
   }
   // The entry codes the category maps the documents' codes onto (the documents' own codes need no row).
   insereSeFalta(s, "KORVA_FIS.SITUACAO_TRIBUTARIA", "CODIGO_SITUACAO_TRIBUTARIA = '00'",

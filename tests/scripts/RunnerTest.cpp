@@ -54,9 +54,10 @@ const Case kCases[] = {
     {"EveryTestPasses", nullptr, false, "passes", false, true, "100% tests passed"},
     {"AFailingTestFailsTheRun", nullptr, false, "fails", false, false, "The following tests FAILED"},
     {"OneFailureAmongPassingTests", nullptr, false, "", false, false, "fails (Failed)"},
-    {"AWarningOutsideCiIsOnlyAWarning", nullptr, false, "passes", true, true, "-Wunused-variable"},
+    // One command line for CI and a local build, so that either warms the compiler cache for the other.
+    {"AWarningOutsideCiFailsTheBuildToo", nullptr, false, "passes", true, false, "-Werror=unused-variable"},
     {"AWarningUnderCiFailsTheBuild", "true", false, "passes", true, false, "-Werror=unused-variable"},
-    {"CiSetToFalseIsNoCi", "false", false, "passes", true, true, "-Wunused-variable"},
+    {"CiSetToFalseChangesNothing", "false", false, "passes", true, false, "-Werror=unused-variable"},
     {"TheSanitizerBuildKeepsWarningsAsWarnings", "true", true, "passes", true, true, "-Wunused-variable"},
 };
 
