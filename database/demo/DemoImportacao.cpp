@@ -6,25 +6,18 @@
 #include <vector>
 
 #include "database/demo/DemoData.h"
+#include "platform/db/Dates.h"
 
 namespace database {
 
 namespace {
 
-std::string dois(long long n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
-// "yyyy-mm-dd" of a day serial (days since 1899-12-30), as an NF-e writes its dates.
+// "yyyy-mm-dd" of a day serial, as an NF-e writes its dates.
 std::string dataIso(double serial) {
-  const long long z = static_cast<long long>(std::floor(serial)) - 25569 + 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long long doe = z - era * 146097;
-  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long long mp = (5 * doy + 2) / 153;
-  const long long dia = doy - (153 * mp + 2) / 5 + 1;
-  const long long mes = mp < 10 ? mp + 3 : mp - 9;
-  const long long ano = yoe + era * 400 + (mes <= 2);
-  return std::to_string(ano) + "-" + dois(mes) + "-" + dois(dia);
+  const db::dates::Civil c = db::dates::fromSerial(std::floor(serial));
+  char texto[16];
+  std::snprintf(texto, sizeof texto, "%04d-%02d-%02d", c.year, c.month, c.day);
+  return texto;
 }
 
 std::string valor(double v, int casas = 2) {
