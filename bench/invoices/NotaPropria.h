@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "shell/DigitosVerificadores.h"
+
 namespace bench_notas {
 
 struct NotaPropria {
@@ -45,19 +47,13 @@ inline std::string texto(sqlite3* h, const std::string& sql) {
     return t;
 }
 
-// The NF-e access key with another number (positions 26 to 34) and its check digit (modulo 11).
+// The NF-e access key with another number (positions 26 to 34) and its check digit.
 inline std::string chaveComNumero(std::string chave, long long numero) {
     if (chave.size() != 44) return chave;
     std::string n = std::to_string(numero);
     n.insert(0, 9 - n.size(), '0');
     chave.replace(25, 9, n);
-    int soma = 0, peso = 2;
-    for (int i = 42; i >= 0; --i) {
-        soma += (chave[i] - '0') * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    const int dv = 11 - soma % 11;
-    chave[43] = char('0' + (dv >= 10 ? 0 : dv));
+    chave.replace(43, 1, shell::Modulo11(chave.substr(0, 43), 9, false));
     return chave;
 }
 
