@@ -37,19 +37,27 @@ function(zv_use_tree_paths target)
   target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/cmake/tree_paths.h)
 endfunction()
 
-# zv_test(<name> SOURCES ... [DEPS ...] [TIMEOUT seconds]) -> a GoogleTest program whose tests CTest
-# discovers; each test may run TIMEOUT seconds (300 unless given).
+# zv_test(<name> SOURCES ... [DEPS ...] [TIMEOUT seconds] [COST n] [LABELS ...]) -> a GoogleTest
+# program whose tests CTest discovers; each test may run TIMEOUT seconds (300 unless given). COST
+# starts the long ones first; LABELS lets a run pick them out or leave them out.
 function(zv_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;COST" "SOURCES;DEPS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
+  endif()
+  set(extra)
+  if(ARG_COST)
+    list(APPEND extra COST ${ARG_COST})
+  endif()
+  if(ARG_LABELS)
+    list(APPEND extra LABELS "${ARG_LABELS}")
   endif()
   add_executable(test_${name} ${ARG_SOURCES})
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   zv_use_tree_paths(test_${name})
   gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${extra})
 endfunction()
 
 # zv_bench(<name> SOURCES ... [DEPS ...]) -> a Google Benchmark program, built but never run by CTest.

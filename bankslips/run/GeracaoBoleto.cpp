@@ -197,7 +197,17 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const std::string& Origem, const std::s
 
         if (!guardado) {
             PreparaTitulo();
-            NumeroBoletoTitulo = GeraNossoNumero();
+            // The number drawn and the slip that carries it are stored together: a run that fails
+            // between them leaves neither a spent number without its slip nor a slip without it.
+            db::Session& s = R.Session();
+            struct Transacao {
+                db::Session& s;
+                ~Transacao() {
+                    if (s.inTransaction()) s.rollback();
+                }
+            } transacao{s};
+            if (!s.inTransaction()) s.startTransaction();
+            NumeroBoletoTitulo = GeraNossoNumero(false);
             if (!Banco_Correspondente.IsNull()) {
                 banco_NN = Banco_Correspondente.AsFloat();
                 sequencial_conta = conta_correspondente.IsNull() ? 0 : conta_correspondente.AsFloat();
@@ -210,6 +220,8 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const std::string& Origem, const std::s
             if (int(R.FieldByName("UTILIZA_COBREBEMX").AsFloat()) == 1) {
                 NossoNumeroSorteado = NumeroBoletoTitulo;
                 if (int(Codigo_Banco) == 104 && !NumeroBoletoTitulo.empty()) NumeroBoletoTitulo.erase(0, 1);
+                // The component prints the number: it stays drawn.
+                s.commit();
                 GerarBoletoCobreBemX();
                 // The component printed this title; the run ends here.
                 ui::Abort();
@@ -223,6 +235,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const std::string& Origem, const std::s
                     Arquivo = bankslips::GerarPDF(*gbBoleto, "X", Origem, MensagemInstrucao);
                     GravaBoletoGerado(Arquivo, Origem, MensagemInstrucao, b, Justificativa,
                                       R.FieldByName("VALOR").AsFloat(), titulo);
+                    s.commit();
                     Result = true;
                     if (Origem != "A") {
                         GerarNotificacaoEnvioBoleto(titulo, Arquivo, EnviarEste);
@@ -331,7 +344,7 @@ bool TF_eDocImpressaoBoleto::ImprimeBoletoGerado(double SequencialTitulo, bool V
     }
 }
 
-std::string TF_eDocImpressaoBoleto::GeraNossoNumero() {
+std::string TF_eDocImpressaoBoleto::GeraNossoNumero(bool Confirma) {
     db::Session& s = Q_Impressao_Boleto_Laser.Session();
     if (!s.inTransaction()) s.startTransaction();
     try {
@@ -340,7 +353,7 @@ std::string TF_eDocImpressaoBoleto::GeraNossoNumero() {
                   "end;",
                   {{"p_sequencial_titulo_receber", db::Value(Seq_Titulo)}});
         // Committed also when the transaction was the caller's: a drawn number stays drawn.
-        if (s.inTransaction()) s.commit();
+        if (Confirma && s.inTransaction()) s.commit();
     } catch (...) {
         if (s.inTransaction()) s.rollback();
         throw;

@@ -34,7 +34,7 @@ public:
 
 class CenarioGeracao {
 public:
-    CenarioGeracao() {
+    explicit CenarioGeracao(const std::string& arquivo = "") : c(arquivo) {
         sys::setTempFolder(pasta.caminho.string() + "/");
         sys::shellRecorder().clear();
         run::DefineGerenciador(nullptr);

@@ -21,7 +21,9 @@ namespace bankslips::teste {
 
 class CenarioTela {
 public:
-    CenarioTela() {
+    // In memory, or on the file `arquivo` written afresh (for tests that read the file afterwards).
+    explicit CenarioTela(const std::string& arquivo = "")
+        : t(arquivo.empty() ? database::TestDatabase() : database::TestDatabase(arquivo, {})) {
         db::registerDatabase("Data_Base", t.session());
         RegistraBancos();
         boleto.cenario();

@@ -118,7 +118,12 @@ TEST_F(Geracao, UmaAtualizacaoQueFalhaNaoDeixaBoleto) {
     g.EstagiaNota();
     EXPECT_ANY_THROW(Visualiza());
     EXPECT_EQ(Boletos(), 0);
-    // The nosso número drawn before stays drawn.
+    // The nosso número drawn for it goes back with it: the next run draws the same one.
+    EXPECT_EQ(NossoNumero(100), "");
+    EXPECT_EQ(g.Conta("SELECT NUMERO_BOLETO FROM KORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = 20"), 0);
+    g.Sqlite("DROP TRIGGER falha_linha");
+    EXPECT_TRUE(Visualiza());
+    EXPECT_EQ(Boletos(), 1);
     EXPECT_EQ(NossoNumero(100), "1");
 }
 

@@ -1,17 +1,22 @@
-// A header save killed at random points: a child process saves a new invoice and dies with SIGKILL
-// at its Nth statement, commit, file write or sync; the database it leaves must pass SQLite's
-// integrity check and hold the whole invoice or none of it.
+// Saves killed at random points: a child process saves and dies with SIGKILL at its Nth statement,
+// commit, file write or sync; the database it leaves must pass SQLite's integrity check and hold the
+// whole save or none of it. A header save, an XML import's save and a slip run, 200 kills each.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
-#include <iostream>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <random>
 #include <string>
 
 #include "CenarioCabecalho.h"
+#include "CenarioGeracao.h"
+#include "CenarioGravacao.h"
+#include "Conferencias.h"
 #include "DbFaults.h"
 #include "database/TestDatabase.h"
 #include "platform/ui/Actions.h"
@@ -34,14 +39,113 @@ void copyAll(const std::string& from, const std::string& to) {
         if (fs::exists(from + s)) fs::copy_file(from + s, to + s);
 }
 
-// The save, in the child: an own-issue return of a customer, numbered by its category. Ends the
-// process: 0 saved, 2 not saved, 3 an error reached the screen, or killed by the armed point. With
-// `counted`, the points the save ran are written there.
-[[noreturn]] void saveInChild(const std::string& file, int killAt, const std::string& counted) {
-    int code = 2;
+// A kill loses nothing the kernel holds, so the files live in memory where there is such a place:
+// the syncs of 200 saves on a shared disk are slow and prove nothing more here.
+struct KillFolder {
+    KillFolder(const char* what)
+        : dir((fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
+              ("zv_kill_" + std::string(what) + "_" + std::to_string(::getpid()))) {
+        fs::create_directories(dir);
+    }
+    ~KillFolder() { fs::remove_all(dir); }
+    std::string file(const char* name) const { return (dir / name).string(); }
+    fs::path dir;
+};
+
+// The save under the kill: arms it at `killAt` (0: never), runs `save` and, with `counted`, writes
+// there the points the save ran.
+void killAt(int at, const std::string& counted, const std::function<void()>& save) {
+    arm(at, Fault::Kill, kStatements | kDisk);
+    save();
+    const int n = seen();
+    disarm();
+    if (!counted.empty()) std::ofstream(counted) << n;
+}
+
+// Runs `child` in a child process whose temporary files go under `dir`; its exit code (0 saved, 2
+// not saved, 3 an error reached the screen), or minus the signal that ended it.
+int runChild(const fs::path& dir, const std::function<int()>& child) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // A killed child leaves its scratch folders behind: they go with the test's folder.
+        ::setenv("TMPDIR", dir.c_str(), 1);
+        int code = 2;
+        {
+            installDiskShim();
+            code = child();
+        }
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+// 200 runs of `child(killAt, counted)` on `run`, each from `prepare` (which leaves the file to start
+// from), killed at a random point of those the save runs when nothing kills it; after each,
+// `check(session)` tells what is wrong (empty: whole) and `stored(session)` whether the save is in.
+struct KillReport {
+    int points = 0, killed = 0, saved = 0, partial = 0;
+};
+KillReport killTwoHundred(const KillFolder& folder, const std::string& run, const std::function<void()>& prepare,
+                          const std::function<int(int, const std::string&)>& child,
+                          const std::function<std::string(db::Session&)>& check,
+                          const std::function<bool(db::Session&)>& stored) {
+    KillReport r;
+    prepare();
+    const std::string counted = folder.file("points");
+    EXPECT_EQ(runChild(folder.dir, [&] { return child(0, counted); }), 0) << "the save passes when nothing kills it";
+    std::ifstream(counted) >> r.points;
+    if (r.points <= 0) {
+        ADD_FAILURE() << "the save ran no point";
+        return r;
+    }
+    std::mt19937 random(20261216);
+    std::uniform_int_distribution<int> at(1, r.points);
+    for (int i = 0; i < 200; ++i) {
+        prepare();
+        const int point = at(random);
+        const int result = runChild(folder.dir, [&] { return child(point, ""); });
+        if (result != -SIGKILL && result != 0) {
+            ADD_FAILURE() << "run " << i << " at " << point << " ended with " << result;
+            return r;
+        }
+        r.killed += result == -SIGKILL;
+        db::Session s(run);
+        if (s.scalar("PRAGMA integrity_check").asString() != "ok") {
+            ADD_FAILURE() << "run " << i << " at " << point << ": integrity";
+            return r;
+        }
+        const std::string wrong = check(s);
+        r.partial += !wrong.empty();
+        EXPECT_EQ(wrong, "") << "run " << i << " at " << point;
+        r.saved += stored(s);
+    }
+    return r;
+}
+
+void report(const char* what, const KillReport& r) {
+    std::cout << what << ": " << r.points << " kill points, " << r.killed << " kills, " << r.saved << " saved, "
+              << r.partial << " partial\n";
+    EXPECT_EQ(r.partial, 0);
+    EXPECT_GT(r.killed, 150);
+}
+
+TEST(HeaderSaveKilled, TwoHundredKillsLeaveTheWholeInvoiceOrNone) {
+    KillFolder folder("header");
+    const std::string model = folder.file("model.db"), run = folder.file("run.db");
     {
-        installDiskShim();
-        invoices_teste::CenarioCabecalho k(file, true);
+        // The demo database with own-issue returns numbered by the category's series.
+        invoices_teste::Cenario c(model, false);
+        c.s().execute("UPDATE KORVA_VEN.PARAMETROS SET CONTROLA_NUMERACAO_NOTA = 1, SERIE_MATERIA_PRIMA = '9', ESPECIE_MATERIA_PRIMA = 'NFE'");
+    }
+    // What a process makes once (forms' tables, fonts) made here, so each child starts warm.
+    { invoices_teste::CenarioCabecalho warm; }
+    // The save, in the child: an own-issue return of a customer, numbered by its category.
+    auto child = [&](int at, const std::string& counted) {
+        int code = 2;
+        invoices_teste::CenarioCabecalho k(run, true);
         k.lista->utiliza_nfe = 0;
         k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
             f.Registro().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(3);
@@ -50,76 +154,81 @@ void copyAll(const std::string& from, const std::string& to) {
             f.Registro().FieldByName("CODIGO_CLIENTE").SetAsFloat(501);
             f.Registro().FieldByName("CGC_CLIENTE").SetAsString("67890123000150");
             f.Registro().FieldByName("OBSERVACOES").SetAsString("inteira");
-            arm(killAt, Fault::Kill, kStatements | kDisk);
-            ui::user::press(f, "B_Grava");
-            const int n = seen();
-            disarm();
+            killAt(at, counted, [&] { ui::user::press(f, "B_Grava"); });
             if (f.ModalResult() != ui::mrNone) code = 0;
-            if (!counted.empty()) std::ofstream(counted) << n;
         });
-        if (!k.c.erros.empty()) code = 3;
-    }
-    std::fflush(nullptr);
-    _exit(code);
+        return k.c.erros.empty() ? code : 3;
+    };
+    const char* sql = "SELECT CODIGO_CLIENTE, OBSERVACOES, NOTA_ENTRADA, SERIE FROM KORVA_MAT.NOTA_ENTRADA WHERE ORIGEM = 'D' AND SERIE = '9'";
+    const KillReport r = killTwoHundred(
+        folder, run, [&] { copyAll(model, run); }, child,
+        [&](db::Session& s) -> std::string {
+            const auto rows = s.query(sql);
+            if (rows.rows.empty()) return "";
+            const bool whole = rows.rows.size() == 1 && rows.rows[0][0].asDouble() == 501 &&
+                               rows.rows[0][1].asString() == "inteira" && rows.rows[0][2].asDouble() == 1;
+            return whole ? "" : "a partial invoice";
+        },
+        [&](db::Session& s) { return !s.query(sql).rows.empty(); });
+    report("header save", r);
 }
 
-// Runs the child; its exit code, or minus the signal that ended it.
-int runChild(const std::string& file, int killAt, const std::string& counted = "") {
-    const pid_t pid = fork();
-    if (pid == 0) saveInChild(file, killAt, counted);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
-}
-
-TEST(HeaderSaveKilled, TwoHundredKillsLeaveTheWholeInvoiceOrNone) {
-    // A kill loses nothing the kernel holds, so the files live in memory where there is such a
-    // place: the syncs of 200 saves on a shared disk are slow and prove nothing more here.
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    const fs::path dir = base / ("zv_kill_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string model = (dir / "model.db").string(), run = (dir / "run.db").string();
+TEST(XmlImportKilled, TwoHundredKillsLeaveTheWholeInvoiceOrNone) {
+    KillFolder folder("xml");
+    const std::string run = folder.file("run.db");
+    // The schema's image, the forms' tables and the rules a process reads once, made here before
+    // the children fork, so each starts warm.
     {
-        // The demo database with own-issue returns numbered by the category's series.
-        invoices_teste::Cenario c(model, false);
-        c.s().execute("UPDATE KORVA_VEN.PARAMETROS SET CONTROLA_NUMERACAO_NOTA = 1, SERIE_MATERIA_PRIMA = '9', ESPECIE_MATERIA_PRIMA = 'NFE'");
+        xmlimport_teste::CenarioGravacao warm;
+        saves_teste::RespondeSim sim;
+        auto f = warm.pronta(xmlimport::engine::Perfil::V3N);
+        xmlimport_teste::CenarioGravacao::titulo(*f, 200);
+        xmlimport_teste::CenarioGravacao::grava(*f);
     }
-    // What a process makes once (forms' tables, fonts) made here, so each child starts warm.
-    { invoices_teste::CenarioCabecalho warm; }
-    // A run without a kill saves, and tells how many points the save has.
-    copyAll(model, run);
-    const std::string counted = (dir / "points").string();
-    ASSERT_EQ(runChild(run, 0, counted), 0) << "the save passes when nothing kills it";
-    int points = 0;
-    std::ifstream(counted) >> points;
-    ASSERT_GT(points, 0);
+    // Each child writes its database afresh and maps the document before the save it is killed in.
+    auto child = [&](int at, const std::string& counted) {
+        xmlimport_teste::CenarioGravacao c(run);
+        saves_teste::RespondeSim sim;
+        auto f = c.pronta(xmlimport::engine::Perfil::V3N);
+        xmlimport_teste::CenarioGravacao::titulo(*f, 200);
+        killAt(at, counted, [&] { xmlimport_teste::CenarioGravacao::grava(*f); });
+        return c.notas() == 1 ? 0 : 2;
+    };
+    const KillReport r = killTwoHundred(
+        folder, run, [&] { removeAll(run); }, child,
+        [](db::Session& s) { return saves_teste::notaInteira(s, 1, false); },
+        [](db::Session& s) { return s.scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA").asInt() == 1; });
+    report("XML import", r);
+}
 
-    std::mt19937 random(20261216);
-    std::uniform_int_distribution<int> at(1, points);
-    int killed = 0, saved = 0, partial = 0;
-    for (int i = 0; i < 200; ++i) {
-        copyAll(model, run);
-        const int killAt = at(random);
-        const int result = runChild(run, killAt);
-        ASSERT_TRUE(result == -SIGKILL || result == 0) << "run " << i << " at " << killAt << " ended with " << result;
-        killed += result == -SIGKILL;
-        db::Session s(run);
-        ASSERT_EQ(s.scalar("PRAGMA integrity_check").asString(), "ok") << "run " << i << " at " << killAt;
-        const auto rows = s.query("SELECT CODIGO_CLIENTE, OBSERVACOES, NOTA_ENTRADA, SERIE FROM KORVA_MAT.NOTA_ENTRADA"
-                                  " WHERE ORIGEM = 'D' AND SERIE = '9'");
-        if (rows.rows.empty()) continue;
-        ++saved;
-        const bool whole = rows.rows.size() == 1 && rows.rows[0][0].asDouble() == 501 &&
-                           rows.rows[0][1].asString() == "inteira" && rows.rows[0][2].asDouble() == 1;
-        partial += !whole;
-        EXPECT_TRUE(whole) << "run " << i << " at " << killAt;
+TEST(SlipRunKilled, TwoHundredKillsLeaveEveryNumberOnItsSlip) {
+    KillFolder folder("slips");
+    const std::string run = folder.file("run.db");
+    // The schema's image, the layouts and the fonts of a first slip made here: the children start warm.
+    {
+        bankslips::teste::CenarioGeracao warm;
+        warm.EstagiaNota();
+        warm.c.Tela().GerenciarGeracaoBoleto(bankslips::screen::TOperacaoBoleto::opVisualizar, false, false);
     }
-    std::cout << points << " kill points, " << killed << " kills, " << saved << " saved, " << partial << " partial\n";
-    EXPECT_EQ(partial, 0);
-    EXPECT_GT(killed, 150);
-    removeAll(model);
-    removeAll(run);
-    fs::remove_all(dir);
+    // One note's three titles, each child on a database written afresh.
+    auto child = [&](int at, const std::string& counted) {
+        bankslips::teste::CenarioGeracao g(run);
+        g.MaisTitulos(2);
+        g.EstagiaNota();
+        auto& tela = g.c.Tela();
+        bool ok = false;
+        killAt(at, counted, [&] {
+            try {
+                ok = tela.GerenciarGeracaoBoleto(bankslips::screen::TOperacaoBoleto::opVisualizar, false, false);
+            } catch (const std::exception&) {
+            }
+        });
+        return ok && g.Conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER_BOLETO") == 3 ? 0 : 2;
+    };
+    const KillReport r = killTwoHundred(
+        folder, run, [&] { removeAll(run); }, child, [](db::Session& s) { return saves_teste::boletosInteiros(s); },
+        [](db::Session& s) { return s.scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER_BOLETO").asInt() == 3; });
+    report("slip run", r);
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include "../invoices/items/CenarioItem.h"
 #include "../payables/CenarioTitulo.h"
 #include "CenarioCabecalho.h"
+#include "CenarioGeracao.h"
 #include "CenarioGravacao.h"
+#include "Conferencias.h"
 #include "SaveWalk.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "payables/RegistroArea.h"
@@ -188,21 +190,7 @@ WalkReport salvaTitulo(const Variant& v) {
 
 // ---- The instalments of a payable title: three copies with their costs, all of them or none. ----
 
-// A user who answers every question with Yes (or the only button).
-struct RespondeSim : ui::UserAgent {
-    RespondeSim() : antes(ui::installedAgent()) { ui::setAgent(this); }
-    ~RespondeSim() override { ui::setAgent(antes); }
-    int message(const ui::MessageRequest& r) override {
-        for (int b : r.buttons)
-            if (b == ui::mrYes) return ui::mrYes;
-        return r.buttons.empty() ? ui::mrOk : r.buttons.front();
-    }
-    std::optional<std::string> input(const ui::InputRequest&) override { return std::nullopt; }
-    std::optional<ui::FileAnswer> file(const ui::FileRequest&) override { return std::nullopt; }
-    std::optional<std::string> printer(const ui::PrinterRequest&) override { return std::nullopt; }
-    bool modalTurn(ui::Form&) override { return false; }
-    ui::UserAgent* antes;
-};
+using saves_teste::RespondeSim;
 
 WalkReport salvaParcelas(const Variant& v) {
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
@@ -362,6 +350,41 @@ WalkReport salvaXmlCteComTitulos(const Variant& v) {
     });
 }
 
+// ---- The slip run of one note's three titles: each slip stored with the nosso número it carries. ----
+
+// A slip stored before the failure stays (the run commits title by title); what is stored must be
+// whole, and the run made again builds the rest.
+WalkReport salvaBoletos(const Variant& v) {
+    if (v.onFile) installDiskShim();
+    return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
+        Arquivo arquivo;
+        bankslips::teste::CenarioGeracao g(v.onFile ? arquivo.path : "");
+        g.MaisTitulos(2);
+        g.EstagiaNota();
+        auto& tela = g.c.Tela();
+        bool ok = false;
+        Attempt a;
+        a.session = &g.c.s();
+        a.save = [&] {
+            try {
+                ok = tela.GerenciarGeracaoBoleto(bankslips::screen::TOperacaoBoleto::opVisualizar, false, false);
+            } catch (const std::exception&) {
+                // The document manager's log shows the error.
+                ok = false;
+            }
+        };
+        a.saved = [&] { return ok; };
+        // Nothing typed: the document manager starts the run for the staged note, which stays staged.
+        a.screen = [&]() -> std::string {
+            faults::Pause quiet;
+            return g.Conta("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 9") == 1 ? "" : "the staged note is gone";
+        };
+        a.consistent = [&] { return saves_teste::boletosInteiros(g.c.s()); };
+        a.stored = [&] { return saves_teste::boletosInteiros(g.c.s(), 3); };
+        body(a);
+    });
+}
+
 struct Caminho {
     const char* name;
     // Runs the walk; empty while the save path is not part of the module yet.
@@ -378,7 +401,7 @@ const Caminho kCaminhos[] = {
     {"PayableInstalments", salvaParcelas, false},
     {"XmlImportNfe", salvaXmlNfe, false},
     {"XmlImportCteWithTitles", salvaXmlCteComTitulos, false},
-    {"SlipRunOfThree", {}, false, "the slip generation run is not part of the module yet"},
+    {"SlipRunOfThree", salvaBoletos, true},
 };
 
 class SavesUnderFaults : public ::testing::TestWithParam<std::tuple<int, int>> {};

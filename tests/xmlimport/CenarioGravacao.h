@@ -17,7 +17,7 @@ namespace xmlimport_teste {
 inline constexpr double kHoje = 46000;  // the scenario's clock day
 
 struct CenarioGravacao : CenarioPedidos {
-    CenarioGravacao() {
+    explicit CenarioGravacao(const std::string& arquivo = "") : CenarioPedidos(arquivo) {
         xmlimport::save::RegistraGravacao();
         // The current screens' completion (the list refreshed, the note closed, the message, the header
         // opened, the screen closed) is left out unless a test of it asks for it (conclusao()).

@@ -49,7 +49,9 @@ struct DialogoFalso : DialogoDadosXml {
 };
 
 struct Cenario {
-    Cenario() {
+    // In memory, or on the file `arquivo` written afresh (for tests that read the file afterwards).
+    explicit Cenario(const std::string& arquivo = "")
+        : t(arquivo.empty() ? database::TestDatabase() : database::TestDatabase(arquivo, {})) {
         db::registerDatabase("Data_Base", t.session());
         t.session().setCompany(1);
         database::Fixture f(t.session());

@@ -13,7 +13,7 @@
 namespace xmlimport_teste {
 
 struct CenarioPedidos : Cenario {
-    CenarioPedidos() {
+    explicit CenarioPedidos(const std::string& arquivo = "") : Cenario(arquivo) {
         xmlimport::orders::RegistraPedidos();
         shell::forms::F_PesquisaGlobal = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr);
         shell::forms::F_PesquisaGlobal5 = ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr);

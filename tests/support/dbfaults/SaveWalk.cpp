@@ -116,7 +116,7 @@ WalkReport walk(Fault fault, Points where, const Scenario& scenario) {
                     report.problems.push_back(where_ + "saved without " + missing);
                 return;
             }
-            std::string lost = differences(before, snapshot(*a.session));
+            std::string lost = a.consistent ? a.consistent() : differences(before, snapshot(*a.session));
             std::string screen = a.screen();
             if (!lost.empty() || !screen.empty()) {
                 report.problems.push_back(where_ + lost + screen);

@@ -33,6 +33,10 @@ struct Attempt {
     std::function<std::string()> screen;
     // After a save that went through: empty when all the user typed is stored, else what is missing.
     std::function<std::string()> stored;
+    // For a save that commits step by step by design (a run over several records, a step run after
+    // the commit): after a failed save, empty when what it left stored is whole, else what is wrong.
+    // When given, the database is not compared with what it was before the save.
+    std::function<std::string()> consistent;
 };
 
 // Builds a fresh scenario, lets the user type, and calls `body` with the attempt (inside the
