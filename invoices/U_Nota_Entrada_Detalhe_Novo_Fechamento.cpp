@@ -185,59 +185,74 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
                                   F("JUSTIFICATIVA_BAIXA_DIVERGEN").Value()};
     const char* const keptNames[] = {"SITUACAO", "DESCRICAO_SITUACAO", "USUARIO_BAIXA_DIVERGENCIA",
                                      "DATA_BAIXA_DIVERGENCIA", "JUSTIFICATIVA_BAIXA_DIVERGEN"};
-    if (!fechar) {
-        // 13. Every check of the reopening runs before anything is written.
-        if (verificaInventarioFechado("Reabrir")) ui::Abort();
-        if (verificaApuracaoFechada(chave)) ui::Abort();
-        if (verificaAprovacaoTitulos()) ui::Abort();
-        if (!editando(r)) r.Edit();
-        F("SITUACAO").SetAsString("A");
-        F("DESCRICAO_SITUACAO").SetAsString("Aberta");
-        F("USUARIO_BAIXA_DIVERGENCIA").Clear();
-        F("DATA_BAIXA_DIVERGENCIA").Clear();
-        F("JUSTIFICATIVA_BAIXA_DIVERGEN").Clear();
-        Tipo_Operacao = "D";
-        EnviaWebHooks = "S";
-    } else {
-        // 14.
-        if (verificaInventarioFechado("Fechar")) ui::Abort();
-        Verifica_Divergencia();
-        Tipo_Operacao = "I";
-    }
-    // 15.
-    if (!editando(r)) r.Edit();
+    // The action's writes (the validation's divergences, the titles' item list, the return batches,
+    // the physical reception) and the save of the status are one transaction: a failure anywhere
+    // leaves the invoice and all of them as they were.
+    const bool propria = !s.inTransaction();
+    if (propria) s.startTransaction();
     try {
-        Grava();
-        if (!editando(r)) r.Edit();
-    } catch (...) {
-        const std::exception_ptr primeiro = std::current_exception();
-        if (!editando(r)) r.Edit();
-        if (!kept[0].IsNull() && !kept[0].AsString().empty())
-            for (int i = 0; i < 5; ++i) F(keptNames[i]).SetValue(kept[i]);
-        EnviaWebHooks = "N";
-        Grava();
-        if (!editando(r)) r.Edit();
-        std::rethrow_exception(primeiro);
-    }
-    // 11 and 13b-13d: the return batches, the titles' item list and the physical reception are
-    // written once the action went through.
-    const bool comLotes = preparaLotesDevolucao(s, chave);
-    if (fechar) {
+        // 11.
+        const bool comLotes = preparaLotesDevolucao(s, chave);
         if (comLotes)
             s.execute("UPDATE KORVA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = SYSDATE, USUARIO_FIM_PROCESSO = USER\n"
                       " WHERE ID_LOTE_DEVOLUCAO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 80)");
-    } else {
-        s.execute("BEGIN\n KORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
-                  " KORVA_FIN.PKG_TITULO_PAGAR.APAGAR_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA);\n"
-                  " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
-                  pChave);
-        if (comLotes)
-            s.execute("UPDATE KORVA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL\n"
-                      " WHERE ID_LOTE_DEVOLUCAO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 80)");
-        s.execute("BEGIN\n UPDATE KORVA_VEN.RECEPCAO_PRODUTO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL"
-                  " WHERE NUMERO_NOTA_ENTRADA = :NOTA_ENTRADA AND SERIE = :SERIE;\n"
-                  " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
-                  {{"NOTA_ENTRADA", valor(F("NOTA_ENTRADA"))}, {"SERIE", valor(F("SERIE"))}});
+        if (!fechar) {
+            // 13. Every check of the reopening runs before anything of it is written.
+            if (verificaInventarioFechado("Reabrir")) ui::Abort();
+            if (verificaApuracaoFechada(chave)) ui::Abort();
+            if (verificaAprovacaoTitulos()) ui::Abort();
+            s.execute("BEGIN\n KORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
+                      " KORVA_FIN.PKG_TITULO_PAGAR.APAGAR_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA);\n"
+                      " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
+                      pChave);
+            if (comLotes)
+                s.execute("UPDATE KORVA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL\n"
+                          " WHERE ID_LOTE_DEVOLUCAO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 80)");
+            s.execute("BEGIN\n UPDATE KORVA_VEN.RECEPCAO_PRODUTO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL"
+                      " WHERE NUMERO_NOTA_ENTRADA = :NOTA_ENTRADA AND SERIE = :SERIE;\n"
+                      " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
+                      {{"NOTA_ENTRADA", valor(F("NOTA_ENTRADA"))}, {"SERIE", valor(F("SERIE"))}});
+            if (!editando(r)) r.Edit();
+            F("SITUACAO").SetAsString("A");
+            F("DESCRICAO_SITUACAO").SetAsString("Aberta");
+            F("USUARIO_BAIXA_DIVERGENCIA").Clear();
+            F("DATA_BAIXA_DIVERGENCIA").Clear();
+            F("JUSTIFICATIVA_BAIXA_DIVERGEN").Clear();
+            Tipo_Operacao = "D";
+            EnviaWebHooks = "S";
+        } else {
+            // 14.
+            if (verificaInventarioFechado("Fechar")) ui::Abort();
+            Verifica_Divergencia();
+            Tipo_Operacao = "I";
+        }
+        // 15. The save commits the action's transaction; when it fails, all of the action went back with
+        // it and the kept status is stored again.
+        if (!editando(r)) r.Edit();
+        try {
+            Grava();
+            if (!editando(r)) r.Edit();
+        } catch (...) {
+            const std::exception_ptr primeiro = std::current_exception();
+            if (propria && s.inTransaction()) s.rollback();
+            if (!editando(r)) r.Edit();
+            if (!kept[0].IsNull() && !kept[0].AsString().empty())
+                for (int i = 0; i < 5; ++i) F(keptNames[i]).SetValue(kept[i]);
+            EnviaWebHooks = "N";
+            Grava();
+            if (!editando(r)) r.Edit();
+            std::rethrow_exception(primeiro);
+        }
+    } catch (...) {
+        // A failure before the save (a refusal, the validation) leaves nothing written and the
+        // screen with the status it had.
+        if (propria && s.inTransaction()) s.rollback();
+        EnviaWebHooks = "N";
+        if (!kept[0].IsNull() && !kept[0].AsString().empty() && F("SITUACAO").AsString() != kept[0].AsString()) {
+            if (!editando(r)) r.Edit();
+            for (int i = 0; i < 5; ++i) F(keptNames[i]).SetValue(kept[i]);
+        }
+        throw;
     }
     shell::LimpaClausulaIn(80);
     // 16.

@@ -112,6 +112,60 @@ WalkReport salvaCabecalho(const Variant& v, bool webhook) {
     });
 }
 
+// ---- Closing and reopening an invoice: its status, its divergences, its titles' item list and the
+// save, all of it or none. ----
+
+WalkReport fechaOuReabre(const Variant& v, bool reabrir) {
+    if (v.onFile) installDiskShim();
+    return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
+        Arquivo arquivo;
+        std::unique_ptr<invoices_teste::CenarioCabecalho> cenario =
+            v.onFile ? std::make_unique<invoices_teste::CenarioCabecalho>(arquivo.path, false)
+                     : std::make_unique<invoices_teste::CenarioCabecalho>();
+        auto& k = *cenario;
+        // Note 3 with one item of its whole products' value (so it closes clean) and one title.
+        k.s().execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, DESCRICAO) VALUES (9001, 'PARAFUSO SEXTAVADO')");
+        k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                      " QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL) SELECT KORVA_MAT.SQ_ITEM_ENTRADA.NEXTVAL, 3, 9001, 1,"
+                      " TOTAL_PRODUTOS, TOTAL_PRODUTOS FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3");
+        k.s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA, VALOR,"
+                      " OBSERVACAO, ORIGEM, SITUACAO_APROVACAO) VALUES (9100, 1, 3, 10, 'Parcela única', 'N', 'P')");
+        const char* const comItens = "Parcela única Itens: 9001 - PARAFUSO SEXTAVADO";
+        if (reabrir) {
+            // Closed beforehand; the reopening checks the payables' approval.
+            k.altera(3, [](TF_Nota_Entrada_Detalhe_Novo& f) { ui::user::press(f, "b_conferir_nota"); });
+            k.s().execute("UPDATE KORVA.CONFIG_KORVA SET APROVACAO_PAGAMENTO = 1");
+        }
+        const std::string antes = reabrir ? "F" : "A", depois = reabrir ? "A" : "F";
+        k.altera(3, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            const std::string botao = f.b_conferir_nota->Caption();
+            Attempt a;
+            a.session = &k.s();
+            a.save = [&] { ui::user::press(f, "b_conferir_nota"); };
+            a.saved = [&] {
+                faults::Pause quiet;
+                return k.situacao(3) == depois;
+            };
+            a.screen = [&]() -> std::string {
+                if (!f.Visible()) return "the header closed";
+                if (f.b_conferir_nota->Caption() != botao) return "the button no longer offers the action";
+                if (textoCampo(f.Registro(), "SITUACAO") != antes) return "the screen shows a status that is not stored";
+                return "";
+            };
+            a.stored = [&]() -> std::string {
+                faults::Pause quiet;
+                const std::string obs =
+                    k.s().scalar("SELECT OBSERVACAO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 9100").asString();
+                if (obs != (reabrir ? "Parcela única" : comItens)) return "the titles' item list (" + obs + ")";
+                if (textoCampo(f.Registro(), "SITUACAO") != depois) return "the status on screen";
+                if (k.s().inTransaction()) return "the end of its transaction";
+                return "";
+            };
+            body(a);
+        });
+    });
+}
+
 // ---- The item form's save: a new item through the header's item query and its update object. ----
 
 WalkReport salvaItem(const Variant& v) {
@@ -396,6 +450,8 @@ struct Caminho {
 const Caminho kCaminhos[] = {
     {"HeaderSave", [](const Variant& v) { return salvaCabecalho(v, false); }, true},
     {"HeaderSaveWithWebhook", [](const Variant& v) { return salvaCabecalho(v, true); }, true},
+    {"InvoiceClosing", [](const Variant& v) { return fechaOuReabre(v, false); }, true},
+    {"InvoiceReopening", [](const Variant& v) { return fechaOuReabre(v, true); }, true},
     {"ItemSave", salvaItem, false},
     {"PayableTitle", salvaTitulo, false},
     {"PayableInstalments", salvaParcelas, false},
