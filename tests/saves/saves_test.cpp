@@ -14,12 +14,15 @@
 #include "CenarioGravacao.h"
 #include "Conferencias.h"
 #include "SaveWalk.h"
+#include "edoc/cancel/U_Inutilizacao.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "payables/RegistroArea.h"
 #include "payables/U_GerarParcelasContasPagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
+#include "tests/edoc/CenarioEdoc.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace fs = std::filesystem;
 using namespace zvtest::faults;
@@ -439,6 +442,66 @@ WalkReport salvaBoletos(const Variant& v) {
     });
 }
 
+// ---- A number range voided at the document server: the range stored with the protocol it got. ----
+
+WalkReport inutilizaFaixa(const Variant& v) {
+    return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
+        edoctest::CenarioEdoc c;
+        zvtest::LoopbackServer server;
+        net::HttpOptions o;
+        o.connectTimeoutMs = 2000;
+        o.timeoutMs = 5000;
+        edoc::cancel::InutilizacaoBase::defineOpcoesHttp(o);
+        struct Devolve {
+            ~Devolve() { edoc::cancel::InutilizacaoBase::defineOpcoesHttp(std::nullopt); }
+        } devolve;
+        edoctest::ParametrosEmpresa p;
+        p.host = "127.0.0.1";
+        p.porta = server.port();
+        c.empresa(1, p);
+        c.s().setCompany(1);
+        server.reply("POST", "/ManagerAPIWeb/nfe/inutiliza", {200, "135240000012345|102|Inutilizacao homologada, ok"});
+        RespondeSim sim;
+        ui::Freed<edoc::cancel::TF_Inutilizacao_eDoc> f(ui::createForm<edoc::cancel::TF_Inutilizacao_eDoc>(nullptr));
+        f->setarTipoInutilizacao(0);
+        f->Show();
+        for (auto [campo, texto] : {std::pair{"edtSerie", "1"}, {"edtFaixaInicial", "10"}, {"edtFaixaFinal", "20"},
+                                   {"edtMotivo", "Numeracao pulada no sistema"}})
+            ui::user::type(*f, campo, texto);
+        auto linhas = [&] {
+            faults::Pause quiet;
+            return c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.INUTILIZACAO_NFE").asInt();
+        };
+        Attempt a;
+        a.session = &c.s();
+        a.save = [&] {
+            try {
+                ui::user::press(*f, "B_Grava");
+            } catch (const std::exception&) {
+            }
+        };
+        a.saved = [&] { return linhas() == 1; };
+        a.screen = [&]() -> std::string {
+            auto& q = f->Q_inutilizacaoEdoc;
+            if (!q.Active() || q.IsEmpty()) return "the typed range is gone";
+            if (textoCampo(q, "SERIE") != "1" || q.FieldByName("NUMERO_INICIAL").AsFloat() != 10 ||
+                q.FieldByName("NUMERO_FINAL").AsFloat() != 20)
+                return "the typed range is gone";
+            return "";
+        };
+        a.stored = [&]() -> std::string {
+            faults::Pause quiet;
+            const auto r = c.s().query("SELECT NUMERO_PROTOCOLO, SERIE, NUMERO_INICIAL, NUMERO_FINAL FROM KORVA_MAT.INUTILIZACAO_NFE");
+            if (r.rows.size() != 1 || r.rows[0][0].asString() != "135240000012345") return "the range with its protocol";
+            if (r.rows[0][2].asInt() != 10 || r.rows[0][3].asInt() != 20) return "the typed range";
+            if (c.s().inTransaction()) return "the end of its transaction";
+            return "";
+        };
+        body(a);
+        f->Close();
+    });
+}
+
 struct Caminho {
     const char* name;
     // Runs the walk; empty while the save path is not part of the module yet.
@@ -458,6 +521,7 @@ const Caminho kCaminhos[] = {
     {"XmlImportNfe", salvaXmlNfe, false},
     {"XmlImportCteWithTitles", salvaXmlCteComTitulos, false},
     {"SlipRunOfThree", salvaBoletos, true},
+    {"NumberRangeVoiding", inutilizaFaixa, false},
 };
 
 class SavesUnderFaults : public ::testing::TestWithParam<std::tuple<int, int>> {};
