@@ -279,8 +279,13 @@ void runBlock(Session& session, const Rewritten& rw, std::vector<Value>& binds) 
     ~Depth() { --d; }
   };
   try {
-    Depth depth(m.blockDepth);
-    Runner(session, rw, binds).run(*rw.block, nullptr);
+    {
+      Depth depth(m.blockDepth);
+      Runner(session, rw, binds).run(*rw.block, nullptr);
+    }
+    // Releasing the savepoint ends the transaction the block opened: when that fails, the block is
+    // undone like one that failed, rather than left open for later statements to pile onto.
+    if (m.transactionEnds == ends) m.exec("RELEASE zv_block");
   } catch (...) {
     if (m.transactionEnds == ends) {
       --m.blockSavepoints;
@@ -297,10 +302,7 @@ void runBlock(Session& session, const Rewritten& rw, std::vector<Value>& binds) 
     }
     throw;
   }
-  if (m.transactionEnds == ends) {
-    --m.blockSavepoints;
-    m.exec("RELEASE zv_block");
-  }
+  if (m.transactionEnds == ends) --m.blockSavepoints;
   if (!session.inTransaction()) {
     releaseTableLocks(m);
     m.flushSurviving();

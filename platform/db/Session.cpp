@@ -255,8 +255,10 @@ void Session::startTransaction() {
 }
 
 void Session::commit() {
-  ++impl_->transactionEnds;
+  // Counted once it is done: a COMMIT that fails leaves the transaction for its caller (or the
+  // block that ran it) to undo.
   if (inTransaction()) impl_->exec("COMMIT");
+  ++impl_->transactionEnds;
   impl_->blockSavepoints = 0;
   releaseTableLocks(*impl_);
   impl_->flushSurviving();

@@ -22,6 +22,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "tests/edoc/CenarioEdoc.h"
+#include "tests/edoc/nfe_Cenario.h"
 #include "tests/support/LoopbackServer.h"
 
 namespace fs = std::filesystem;
@@ -502,6 +503,70 @@ WalkReport inutilizaFaixa(const Variant& v) {
     });
 }
 
+// ---- An NF-e sent and its state written from the document server's reply. ----
+
+// The note's state is written step by step by design (in processing before the send, then what the
+// server says): after a failure the note must be in a state the user can go on from (typing, or in
+// processing for the resolve) or authorised with its protocol; the user's next step is the send
+// again for a note in typing, the resolve for one in processing.
+struct EnvioNFe : edoctest::CenarioNFe {
+    void TestBody() override {}
+};
+
+WalkReport enviaNFe(const Variant& v) {
+    return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
+        EnvioNFe e;
+        e.SetUp();
+        const std::string xml = "<nfeProc versao=\"4.00\"><NFe/></nfeProc>";
+        e.nota(11, "D");
+        e.lote = {e.linhaLote({{"nprotenvio", "135240000001"}, {"chave", edoctest::chaveNFe(11)}, {"cstat", "100"},
+                               {"xmotivo", "Autorizado o uso da NF-e"}, {"situacao", "AUTORIZADA"},
+                               {"dtAutorizacao", "05/03/2024 10:15:30"}, {"nnf", "11"}, {"xmldestinatario", "XXXXXXXXX" + xml}})};
+        e.porChave[edoctest::chaveNFe(11)] =
+            e.linhaChave({{"nprotenvio", "135240000001"}, {"chave", edoctest::chaveNFe(11)}, {"cstat", "100"},
+                          {"motivo", "Autorizado o uso da NF-e"}, {"situacao", "AUTORIZADA"},
+                          {"dtAutorizacao", "05/03/2024 10:15:30"}, {"numero", "11"}});
+        RespondeSim sim;
+        auto estado = [&]() -> std::string {
+            faults::Pause quiet;
+            return e.situacao(11);
+        };
+        Attempt a;
+        a.session = &e.c.s();
+        a.save = [&] {
+            try {
+                const std::string antes = estado();
+                if (antes == "D") e.f->enviarNFeFacade(e.seleciona({11}));
+                else if (antes == "P") e.f->resolverNFeFacade(e.seleciona({11}));
+            } catch (const std::exception&) {
+                // The manager's log shows it.
+            }
+        };
+        a.saved = [&] { return estado() == "A"; };
+        a.screen = [] { return std::string(); };
+        a.consistent = [&]() -> std::string {
+            faults::Pause quiet;
+            if (e.c.s().inTransaction()) return "a transaction still open";
+            const auto r = e.c.s().query("SELECT SITUACAO, NUMERO_PROTOCOLO, DATA_AUTORIZACAO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 11");
+            const std::string sit = r.rows[0][0].asString();
+            if (sit != "D" && sit != "P" && sit != "A") return "the note left in state " + sit;
+            if (sit == "A" && (r.rows[0][1].isNull() || r.rows[0][2].isNull())) return "the note authorised without its protocol";
+            return "";
+        };
+        a.stored = [&]() -> std::string {
+            faults::Pause quiet;
+            const auto r = e.c.s().query("SELECT NUMERO_PROTOCOLO, TO_CHAR(DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS'), ARQUIVO_NFE"
+                                         " FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 11");
+            if (r.rows[0][0].asString() != "135240000001" || r.rows[0][1].asString() != "05/03/2024 10:15:30")
+                return "the protocol and the authorisation's date";
+            if (e.c.s().inTransaction()) return "the end of its transaction";
+            return "";
+        };
+        body(a);
+        e.TearDown();
+    });
+}
+
 struct Caminho {
     const char* name;
     // Runs the walk; empty while the save path is not part of the module yet.
@@ -522,6 +587,7 @@ const Caminho kCaminhos[] = {
     {"XmlImportCteWithTitles", salvaXmlCteComTitulos, false},
     {"SlipRunOfThree", salvaBoletos, true},
     {"NumberRangeVoiding", inutilizaFaixa, false},
+    {"NfeSendAndResolve", enviaNFe, false},
 };
 
 class SavesUnderFaults : public ::testing::TestWithParam<std::tuple<int, int>> {};

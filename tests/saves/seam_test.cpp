@@ -49,6 +49,38 @@ struct Dir {
     fs::path path;
 };
 
+// A block is one statement: when its COMMIT, or the release of its savepoint that ends the
+// transaction it opened, fails, its work is undone and no transaction is left open for the
+// session's later statements to pile onto.
+TEST(DbFaultSeam, ABlockWhoseEndFailsLeavesNoTransactionOpen) {
+    struct Caso {
+        const char* bloco;
+        int at;
+        Points where;
+    } casos[] = {
+        {"BEGIN UPDATE KORVA_MAT.T SET NOME = 'dois' WHERE ID = 1; COMMIT; END;", 1, Commit},
+        // The savepoint, the update, the release.
+        {"BEGIN UPDATE KORVA_MAT.T SET NOME = 'dois' WHERE ID = 1; END;", 3, Step},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.bloco);
+        Disarm d;
+        db::Session s(":memory:");
+        db::applyDdl(s, kSchema);
+        s.execute("INSERT INTO KORVA_MAT.T (ID, NOME) VALUES (1, 'um')");
+        arm(c.at, Fault::Lock, c.where);
+        EXPECT_NE(oracleError([&] { s.execute(c.bloco); }), "");
+        EXPECT_TRUE(fired());
+        disarm();
+        EXPECT_FALSE(s.inTransaction());
+        EXPECT_EQ(s.scalar("SELECT NOME FROM KORVA_MAT.T WHERE ID = 1").asString(), "um");
+        // The block runs whole the next time.
+        s.execute(c.bloco);
+        EXPECT_FALSE(s.inTransaction());
+        EXPECT_EQ(s.scalar("SELECT NOME FROM KORVA_MAT.T WHERE ID = 1").asString(), "dois");
+    }
+}
+
 TEST(DbFaultSeam, EachFaultReachesTheCallerInOracleWords) {
     struct Caso {
         Fault fault;
