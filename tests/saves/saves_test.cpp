@@ -22,6 +22,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "tests/edoc/CenarioEdoc.h"
+#include "tests/edoc/cte_Cenario.h"
 #include "tests/edoc/nfe_Cenario.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -503,41 +504,43 @@ WalkReport inutilizaFaixa(const Variant& v) {
     });
 }
 
-// ---- An NF-e sent and its state written from the document server's reply. ----
+// ---- An NF-e or a CT-e sent, and its state written from the document server's reply. ----
 
-// The note's state is written step by step by design (in processing before the send, then what the
-// server says): after a failure the note must be in a state the user can go on from (typing, or in
+// The document's state is written step by step by design (in processing before the send, then what
+// the server says): after a failure it must be in a state the user can go on from (typing, or in
 // processing for the resolve) or authorised with its protocol; the user's next step is the send
-// again for a note in typing, the resolve for one in processing.
-struct EnvioNFe : edoctest::CenarioNFe {
-    void TestBody() override {}
+// again for a document in typing, the resolve for one in processing.
+template <class Cenario>
+struct Documento {
+    const char* tabela;  // its table and key column
+    const char* chave;
+    int id;
+    std::function<void(Cenario&)> prepara;  // the document in typing and the server's replies
+    std::function<void(Cenario&)> envia, resolve;
 };
 
-WalkReport enviaNFe(const Variant& v) {
+template <class Cenario>
+WalkReport enviaDocumento(const Variant& v, const Documento<Cenario>& d) {
+    struct Local : Cenario {
+        void TestBody() override {}
+    };
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
-        EnvioNFe e;
+        Local e;
         e.SetUp();
-        const std::string xml = "<nfeProc versao=\"4.00\"><NFe/></nfeProc>";
-        e.nota(11, "D");
-        e.lote = {e.linhaLote({{"nprotenvio", "135240000001"}, {"chave", edoctest::chaveNFe(11)}, {"cstat", "100"},
-                               {"xmotivo", "Autorizado o uso da NF-e"}, {"situacao", "AUTORIZADA"},
-                               {"dtAutorizacao", "05/03/2024 10:15:30"}, {"nnf", "11"}, {"xmldestinatario", "XXXXXXXXX" + xml}})};
-        e.porChave[edoctest::chaveNFe(11)] =
-            e.linhaChave({{"nprotenvio", "135240000001"}, {"chave", edoctest::chaveNFe(11)}, {"cstat", "100"},
-                          {"motivo", "Autorizado o uso da NF-e"}, {"situacao", "AUTORIZADA"},
-                          {"dtAutorizacao", "05/03/2024 10:15:30"}, {"numero", "11"}});
+        d.prepara(e);
         RespondeSim sim;
+        const std::string onde = std::string(" FROM ") + d.tabela + " WHERE " + d.chave + " = " + std::to_string(d.id);
         auto estado = [&]() -> std::string {
             faults::Pause quiet;
-            return e.situacao(11);
+            return e.c.s().scalar("SELECT SITUACAO" + onde).asString();
         };
         Attempt a;
         a.session = &e.c.s();
         a.save = [&] {
             try {
                 const std::string antes = estado();
-                if (antes == "D") e.f->enviarNFeFacade(e.seleciona({11}));
-                else if (antes == "P") e.f->resolverNFeFacade(e.seleciona({11}));
+                if (antes == "D") d.envia(e);
+                else if (antes == "P") d.resolve(e);
             } catch (const std::exception&) {
                 // The manager's log shows it.
             }
@@ -547,17 +550,16 @@ WalkReport enviaNFe(const Variant& v) {
         a.consistent = [&]() -> std::string {
             faults::Pause quiet;
             if (e.c.s().inTransaction()) return "a transaction still open";
-            const auto r = e.c.s().query("SELECT SITUACAO, NUMERO_PROTOCOLO, DATA_AUTORIZACAO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 11");
+            const auto r = e.c.s().query("SELECT SITUACAO, NUMERO_PROTOCOLO, DATA_AUTORIZACAO" + onde);
             const std::string sit = r.rows[0][0].asString();
-            if (sit != "D" && sit != "P" && sit != "A") return "the note left in state " + sit;
-            if (sit == "A" && (r.rows[0][1].isNull() || r.rows[0][2].isNull())) return "the note authorised without its protocol";
+            if (sit != "D" && sit != "P" && sit != "A") return "the document left in state " + sit;
+            if (sit == "A" && (r.rows[0][1].isNull() || r.rows[0][2].isNull())) return "the document authorised without its protocol";
             return "";
         };
         a.stored = [&]() -> std::string {
             faults::Pause quiet;
-            const auto r = e.c.s().query("SELECT NUMERO_PROTOCOLO, TO_CHAR(DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS'), ARQUIVO_NFE"
-                                         " FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 11");
-            if (r.rows[0][0].asString() != "135240000001" || r.rows[0][1].asString() != "05/03/2024 10:15:30")
+            const auto r = e.c.s().query("SELECT NUMERO_PROTOCOLO, TO_CHAR(DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS')" + onde);
+            if (r.rows[0][0].asString() != "135240000005" || r.rows[0][1].asString() != "05/03/2024 10:15:30")
                 return "the protocol and the authorisation's date";
             if (e.c.s().inTransaction()) return "the end of its transaction";
             return "";
@@ -565,6 +567,43 @@ WalkReport enviaNFe(const Variant& v) {
         body(a);
         e.TearDown();
     });
+}
+
+// The server's lines for a document authorised with protocol 135240000005: the batch consult's (with
+// the document's XML) and the key consult's.
+std::map<std::string, std::string> autorizada(const std::string& chave, const char* numero, const char* campoNumero) {
+    return {{"nprotenvio", "135240000005"}, {"chave", chave}, {"cstat", "100"}, {"situacao", "AUTORIZADA"},
+            {"dtAutorizacao", "05/03/2024 10:15:30"}, {campoNumero, numero}};
+}
+
+WalkReport enviaNFe(const Variant& v) {
+    using edoctest::CenarioNFe;
+    return enviaDocumento<CenarioNFe>(
+        v, {"KORVA_NFE.NOTA_FISCAL", "ID_NOTA_FISCAL", 5,
+            [](CenarioNFe& e) {
+                e.nota(5, "D");
+                auto lote = autorizada(edoctest::chaveNFe(5), "5", "nnf");
+                lote["xmldestinatario"] = "XXXXXXXXX<nfeProc versao=\"4.00\"><NFe/></nfeProc>";
+                e.lote = {e.linhaLote(lote)};
+                e.porChave[edoctest::chaveNFe(5)] = e.linhaChave(autorizada(edoctest::chaveNFe(5), "5", "numero"));
+            },
+            [](CenarioNFe& e) { e.f->enviarNFeFacade(e.seleciona({5})); },
+            [](CenarioNFe& e) { e.f->resolverNFeFacade(e.seleciona({5})); }});
+}
+
+WalkReport enviaCTe(const Variant& v) {
+    using edoctest::CenarioCTe;
+    return enviaDocumento<CenarioCTe>(
+        v, {"KORVA_FIS.CTE", "ID_CTE", 5,
+            [](CenarioCTe& e) {
+                e.ctes({5});
+                auto lote = autorizada(CenarioCTe::chave(5), "5", "nct");
+                lote["xmlcteautorizado"] = "XXXXXXXXX<cteProc versao=\"3.00\"><CTe/></cteProc>";
+                e.lote = {e.linhaLote(lote)};
+                e.porChave[CenarioCTe::chave(5)] = e.linhaChave(autorizada(CenarioCTe::chave(5), "5", "numero"));
+            },
+            [](CenarioCTe& e) { e.f->enviarCTe(e.seleciona({5})); },
+            [](CenarioCTe& e) { e.f->resolverCTes(e.seleciona({5})); }});
 }
 
 struct Caminho {
@@ -588,6 +627,7 @@ const Caminho kCaminhos[] = {
     {"SlipRunOfThree", salvaBoletos, true},
     {"NumberRangeVoiding", inutilizaFaixa, false},
     {"NfeSendAndResolve", enviaNFe, false},
+    {"CteSendAndResolve", enviaCTe, false},
 };
 
 class SavesUnderFaults : public ::testing::TestWithParam<std::tuple<int, int>> {};
