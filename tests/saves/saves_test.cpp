@@ -23,6 +23,7 @@
 #include "platform/ui/Actions.h"
 #include "tests/edoc/CenarioEdoc.h"
 #include "tests/edoc/cte_Cenario.h"
+#include "tests/edoc/mdfe_aba_Cenario.h"
 #include "tests/edoc/nfe_Cenario.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -606,6 +607,23 @@ WalkReport enviaCTe(const Variant& v) {
             [](CenarioCTe& e) { e.f->resolverCTes(e.seleciona({5})); }});
 }
 
+WalkReport enviaMDFe(const Variant& v) {
+    using edoctest::AbaMDFe;
+    return enviaDocumento<AbaMDFe>(
+        v, {"KORVA_FIS.MDFE", "ID_MDFE", 5,
+            [](AbaMDFe& e) {
+                e.mdfe(5);
+                e.porChave[edoctest::chave(5)] = {e.linhaLote(5, "AUTORIZADA", "135240000005", "05/03/2024 10:15:30")};
+                e.xmlPorChave[edoctest::chave(5)] = "<mdfeProc>5</mdfeProc>";
+            },
+            [](AbaMDFe& e) { e.f->transmitirMDFe(e.seleciona({5})); },
+            [](AbaMDFe& e) {
+                // The resolve's key consult asks for fields of its own.
+                e.porChave[edoctest::chave(5)] = {e.linha(5, "AUTORIZADA", "135240000005", "05/03/2024 10:15:30")};
+                e.f->resolverMDFes(e.seleciona({5}));
+            }});
+}
+
 struct Caminho {
     const char* name;
     // Runs the walk; empty while the save path is not part of the module yet.
@@ -628,6 +646,7 @@ const Caminho kCaminhos[] = {
     {"NumberRangeVoiding", inutilizaFaixa, false},
     {"NfeSendAndResolve", enviaNFe, false},
     {"CteSendAndResolve", enviaCTe, false},
+    {"MdfeSendAndResolve", enviaMDFe, false},
 };
 
 class SavesUnderFaults : public ::testing::TestWithParam<std::tuple<int, int>> {};
