@@ -1,6 +1,7 @@
 #include "invoices/U_Nota_Entrada_Novo.h"
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include "invoices/CriaControle.h"
@@ -9,6 +10,7 @@
 #include "invoices/ServicosVizinhos.h"
 #include "invoices/SituacaoTelas.h"
 #include "invoices/U_Nota_Entrada_Novo_Sql.h"
+#include "platform/data/SameText.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
@@ -60,6 +62,9 @@ bool numero(const std::string& s, double& v) {
 }
 
 double hoje() { return std::floor(shell::DataHoraServidor()); }
+
+// The day of a period box; the server's date (a round trip) is asked only for an empty box.
+double diaOuHoje(const std::optional<double>& data) { return data ? std::floor(*data) : hoje(); }
 
 }  // namespace
 
@@ -435,9 +440,7 @@ bool TF_Nota_Entrada_Novo::AplicaPesquisa(data::Query& q, const std::string& sql
     // The text changes only with the field and operator (the value is bound), so a repeated kind of search
     // keeps the parsed statement.
     auto usaTexto = [&q](const std::string& alvo) {
-        data::Strings novo;
-        novo.SetText(alvo);
-        if (novo.Text() != q.SQL().Text()) q.SQL().SetText(alvo);
+        if (!data::SameText(q.SQL(), alvo)) q.SQL().SetText(alvo);
     };
     std::string texto = Word_Search->Text();
     while (!texto.empty() && texto.back() == ' ') texto.pop_back();
@@ -502,8 +505,8 @@ void TF_Nota_Entrada_Novo::LocalizaNotas() {
         {"AG_ANALISE", ChkAgAnalise},    {"ANALISADO", ChkAnalisado}};
     for (auto [nome, caixa] : status) q.ParamByName(nome).SetAsString(porChave || caixa->Checked() ? "S" : "N");
     q.ParamByName("CHAVE").SetAsFloat(0);
-    q.ParamByName("DATA_INICIAL").SetAsDateTime({std::floor(DataInicialEd->Date().value_or(hoje()))});
-    q.ParamByName("DATA_FINAL").SetAsDateTime({std::floor(DataFinalEd->Date().value_or(hoje()))});
+    q.ParamByName("DATA_INICIAL").SetAsDateTime({diaOuHoje(DataInicialEd->Date())});
+    q.ParamByName("DATA_FINAL").SetAsDateTime({diaOuHoje(DataFinalEd->Date())});
     q.Open();
     grd_NotasEntrada->ApplyBestFit();
 }
@@ -524,8 +527,8 @@ void TF_Nota_Entrada_Novo::LocalizaImportaXml(bool comSender) {
     auto& q = Q_ImportaXML;
     if (!AplicaPesquisa(q, SQLImportaXML, 1)) return;
     q.ParamByName("CODIGO_EMPRESA").SetAsFloat(EmpresaCombo());
-    q.ParamByName("DATA_INICIAL").SetAsDateTime({std::floor(cxDataInicial->Date().value_or(hoje()))});
-    q.ParamByName("DATA_FINAL").SetAsDateTime({std::floor(cxDataFinal->Date().value_or(hoje()))});
+    q.ParamByName("DATA_INICIAL").SetAsDateTime({diaOuHoje(cxDataInicial->Date())});
+    q.ParamByName("DATA_FINAL").SetAsDateTime({diaOuHoje(cxDataFinal->Date())});
     q.ParamByName("ELIMINAR_FILTRO_DATA").SetAsInteger(PesquisaPorChave());
     q.Open();
     grd_ImportacaoXml->ApplyBestFit();
@@ -537,8 +540,8 @@ void TF_Nota_Entrada_Novo::LocalizaMultiCte() {
     auto& q = Q_MultiCTE;
     if (!AplicaPesquisa(q, SQLMultiCTE, 2)) return;
     q.ParamByName("CODIGO_EMPRESA").SetAsFloat(EmpresaCombo());
-    q.ParamByName("DATA_INICIAL").SetAsDateTime({std::floor(cxDataInicialMultiCTE->Date().value_or(hoje()))});
-    q.ParamByName("DATA_FINAL").SetAsDateTime({std::floor(cxDataFinalMultiCTE->Date().value_or(hoje()))});
+    q.ParamByName("DATA_INICIAL").SetAsDateTime({diaOuHoje(cxDataInicialMultiCTE->Date())});
+    q.ParamByName("DATA_FINAL").SetAsDateTime({diaOuHoje(cxDataFinalMultiCTE->Date())});
     q.ParamByName("ELIMINAR_FILTRO_DATA").SetAsInteger(PesquisaPorChave());
     q.Open();
 }

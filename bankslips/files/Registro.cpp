@@ -1,6 +1,7 @@
 #include "bankslips/files/Registro.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <string_view>
 #include <stdexcept>
 
 #include "bankslips/engine/Formatacao.h"
@@ -23,23 +24,60 @@ std::size_t offset(const std::string& s, int n) {
     return i;
 }
 
-std::string doisDigitos(int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02d", v % 100);
-    return b;
+// Two digits of v (mod 100), written in place.
+void doisDigitos(std::string& linha, int v) {
+    v %= 100;
+    linha += static_cast<char>('0' + v / 10);
+    linha += static_cast<char>('0' + v % 10);
 }
 
-std::string formataData(TDateTime d, Tipo tipo) {
+void acrescentaData(std::string& linha, TDateTime d, Tipo tipo) {
     shell::PartesDataHora p{};
     shell::DecodificaDataHora(p, d);
     switch (tipo) {
     case Tipo::DDMMAA: case Tipo::DDMMAAOuZeros:
-        return doisDigitos(p[2]) + doisDigitos(p[1]) + doisDigitos(p[0]);
+        doisDigitos(linha, p[2]);
+        doisDigitos(linha, p[1]);
+        doisDigitos(linha, p[0]);
+        return;
     case Tipo::DDMMAAAA: case Tipo::DDMMAAAAOuZeros:
-        return doisDigitos(p[2]) + doisDigitos(p[1]) + bankslips::Campo(std::to_string(p[0]), 4);
+        doisDigitos(linha, p[2]);
+        doisDigitos(linha, p[1]);
+        linha += bankslips::Campo(std::to_string(p[0]), 4);
+        return;
     default:
-        return doisDigitos(p[3]) + doisDigitos(p[4]) + doisDigitos(p[5]);
+        doisDigitos(linha, p[3]);
+        doisDigitos(linha, p[4]);
+        doisDigitos(linha, p[5]);
     }
+}
+
+bool letraOuDigito(char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+
+// Most values are plain letters, digits and blanks: fitted here without the general routine's
+// copies, with the same result (blanks trimmed, capitals, cut and padded to the field). Anything
+// else (accents, signs, control bytes) goes through FormatarCampo.
+bool ajustaSimples(std::string& linha, std::string_view texto, int tamanho, bool esquerda, char preenchimento) {
+    std::size_t inicio = 0, fim = texto.size();
+    while (inicio < fim && texto[inicio] == ' ') ++inicio;
+    while (fim > inicio && texto[fim - 1] == ' ') --fim;
+    for (std::size_t i = inicio; i < fim; ++i)
+        if (texto[i] != ' ' && !letraOuDigito(texto[i])) return false;
+    const char pad = letraOuDigito(preenchimento) ? preenchimento : ' ';
+    const char padMaiusculo = pad >= 'a' && pad <= 'z' ? static_cast<char>(pad - 32) : pad;
+    const std::size_t tam = static_cast<std::size_t>(tamanho), n = fim - inicio;
+    const std::size_t vazio = n < tam ? tam - n : 0;
+    if (!esquerda) linha.append(vazio, padMaiusculo);
+    const std::size_t de = esquerda || n <= tam ? inicio : fim - tam;
+    for (std::size_t i = de, ate = std::min(fim, de + tam); i < ate; ++i)
+        linha += texto[i] >= 'a' && texto[i] <= 'z' ? static_cast<char>(texto[i] - 32) : texto[i];
+    if (esquerda) linha.append(vazio, padMaiusculo);
+    return true;
+}
+
+void ajusta(std::string& linha, const std::string& texto, int tamanho, bool esquerda, char preenchimento) {
+    if (!ajustaSimples(linha, texto, tamanho, esquerda, preenchimento))
+        linha += FormatarCampo(texto, tamanho, esquerda, preenchimento);
 }
 
 template <class T>
@@ -48,27 +86,39 @@ const T& comoTipo(const Valor& v, const Campo& c) {
     throw std::logic_error("campo " + std::to_string(c.Posicao) + ": valor de outro tipo");
 }
 
-std::string formata(const Campo& c, const Contexto& ctx) {
-    if (c.Formato == Tipo::Fixo) return c.Texto;
+// Writes the field's text at the end of the line.
+void acrescenta(std::string& linha, const Campo& c, const Contexto& ctx) {
+    if (c.Formato == Tipo::Fixo) {
+        linha += c.Texto;
+        return;
+    }
     if (!c.De) throw std::logic_error("campo " + std::to_string(c.Posicao) + " sem origem");
     const Valor v = c.De(ctx);
     switch (c.Formato) {
-    case Tipo::N: return FormatarCampo(comoTipo<std::string>(v, c), c.Tamanho, false, '0');
-    case Tipo::A: return FormatarCampo(comoTipo<std::string>(v, c), c.Tamanho, true, ' ');
-    case Tipo::ADireita: return FormatarCampo(comoTipo<std::string>(v, c), c.Tamanho, false, ' ');
-    case Tipo::NEsquerda: return FormatarCampo(comoTipo<std::string>(v, c), c.Tamanho, true, '0');
+    case Tipo::N: return ajusta(linha, comoTipo<std::string>(v, c), c.Tamanho, false, '0');
+    case Tipo::A: return ajusta(linha, comoTipo<std::string>(v, c), c.Tamanho, true, ' ');
+    case Tipo::ADireita: return ajusta(linha, comoTipo<std::string>(v, c), c.Tamanho, false, ' ');
+    case Tipo::NEsquerda: return ajusta(linha, comoTipo<std::string>(v, c), c.Tamanho, true, '0');
     case Tipo::DDMMAAOuZeros: case Tipo::DDMMAAAAOuZeros: {
         const TDateTime d = comoTipo<TDateTime>(v, c);
-        if (d == 0) return std::string(std::size_t(c.Tamanho), '0');
-        return formataData(d, c.Formato);
+        if (d == 0) linha.append(std::size_t(c.Tamanho), '0');
+        else acrescentaData(linha, d, c.Formato);
+        return;
     }
     case Tipo::DDMMAA: case Tipo::DDMMAAAA: case Tipo::HHMMSS:
-        return formataData(comoTipo<TDateTime>(v, c), c.Formato);
+        return acrescentaData(linha, comoTipo<TDateTime>(v, c), c.Formato);
     case Tipo::Centavos:
-        return FormatarCampo(std::to_string(comoTipo<Currency>(v, c).Centavos()), c.Tamanho, false, '0');
+        return ajusta(linha, std::to_string(comoTipo<Currency>(v, c).Centavos()), c.Tamanho, false, '0');
     case Tipo::Fixo: break;
     }
-    return c.Texto;
+}
+
+// Characters of the line from byte `de` on.
+int comprimentoDesde(const std::string& linha, std::size_t de) {
+    int n = 0;
+    for (std::size_t i = de; i < linha.size(); ++i)
+        if (!continuacao(linha[i])) ++n;
+    return n;
 }
 
 }  // namespace
@@ -111,12 +161,12 @@ std::string Escreve(const Registro& r, const Contexto& c, int Largura) {
         if (campo.Posicao != proxima || campo.Tamanho <= 0)
             throw std::logic_error("registro: campo na posição " + std::to_string(campo.Posicao) + ", esperada " +
                                    std::to_string(proxima));
-        const std::string texto = formata(campo, c);
-        if (Comprimento(texto) != campo.Tamanho)
+        const std::size_t antes = linha.size();
+        acrescenta(linha, campo, c);
+        if (const int escrito = comprimentoDesde(linha, antes); escrito != campo.Tamanho)
             throw std::logic_error("registro: campo na posição " + std::to_string(campo.Posicao) + " com " +
-                                   std::to_string(Comprimento(texto)) + " caracteres em vez de " +
+                                   std::to_string(escrito) + " caracteres em vez de " +
                                    std::to_string(campo.Tamanho));
-        linha += texto;
         proxima += campo.Tamanho;
     }
     if (proxima != Largura + 1)

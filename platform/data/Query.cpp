@@ -20,6 +20,13 @@ const char* KindName(UpdateKind k) {
   return "alteração";
 }
 
+// Whether a text holds nothing but blanks, looked at where it is (a statement can be long).
+bool OnlyBlanks(std::string_view s) {
+  for (char c : s)
+    if (!IsBlank(c)) return false;
+  return true;
+}
+
 // The single table a plain "SELECT ... FROM table [alias] [WHERE ...]" reads; empty otherwise.
 std::string SingleTable(std::string_view sql) {
   std::string up(sql);
@@ -170,7 +177,7 @@ struct ResetOnExit {
 
 void Query::OpenCursor() {
   const ParsedSql& p = Parsed();
-  if (TrimText(p.text).empty()) throw DataError(DisplayName() + ": Nenhum comando SQL foi informado");
+  if (OnlyBlanks(p.text)) throw DataError(DisplayName() + ": Nenhum comando SQL foi informado");
   FillParamsFromMaster();
   Prepared& prepared = PreparedText(p);
   db::Statement& st = prepared.statement;
@@ -241,7 +248,7 @@ void Query::OpenCursor() {
 
 void Query::ExecSQL() {
   const ParsedSql& p = Parsed();
-  if (TrimText(p.text).empty()) throw DataError(DisplayName() + ": Nenhum comando SQL foi informado");
+  if (OnlyBlanks(p.text)) throw DataError(DisplayName() + ": Nenhum comando SQL foi informado");
   FillParamsFromMaster();
   Prepared& prepared = PreparedText(p);
   db::Statement& st = prepared.statement;

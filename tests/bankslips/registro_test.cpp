@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ArquivosTeste.h"
+#include "bankslips/engine/Formatacao.h"
 #include "bankslips/files/ArquivoTexto.h"
 #include "bankslips/files/Fontes.h"
 #include "bankslips/files/Registro.h"
@@ -53,6 +54,27 @@ TEST_F(BankslipsRegistro, KindsFitTheirValues) {
     EXPECT_EQ(um(Tipo::Centavos, 13, Reais(1234.5)), "0000000123450");
     EXPECT_EQ(um(Tipo::Centavos, 15, Currency::DezMilesimos(12345)), "000000000000123");  // 1,2345 rounds
     EXPECT_THROW(um(Tipo::Centavos, 13, std::string("1")), std::logic_error);  // a value of another kind
+}
+
+// The engine fits plain texts itself; every kind must give what the bank routine gives.
+TEST_F(BankslipsRegistro, TextKindsFitAsTheBankRoutine) {
+    TgbCobranca c;
+    const Contexto ctx{c};
+    const struct {
+        Tipo tipo;
+        bool esquerda;
+        char preenchimento;
+    } tipos[] = {{Tipo::N, false, '0'}, {Tipo::A, true, ' '}, {Tipo::ADireita, false, ' '}, {Tipo::NEsquerda, true, '0'}};
+    const char* textos[] = {"", "   ", "  Rua das Flores  ", "abc12", "1234567890123", "a\tb", " x\r",
+                            "ação", "José da Silva", "R$ 10,00", "-15", "Frigorífico Boa Carne Ltda"};
+    for (const auto& t : tipos)
+        for (const char* texto : textos)
+            for (int tam : {1, 5, 12}) {
+                const std::string v = texto;
+                EXPECT_EQ(Escreve({De(1, tam, t.tipo, [v](const Contexto&) { return Valor(v); })}, ctx, tam),
+                          FormatarCampo(v, tam, t.esquerda, t.preenchimento))
+                    << "'" << texto << "' " << tam << " " << int(t.tipo);
+            }
 }
 
 TEST_F(BankslipsRegistro, TheReaderCountsCharacters) {

@@ -1,5 +1,6 @@
 // The list form: the switch, show and destroy marks, status captions, filters, searches and colours.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include "CenarioNotaEntrada.h"
 #include "database/routines/PkgNotaEntrada.h"
 #include "CenarioCabecalho.h"
+#include "platform/db/Rewrite.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Menus.h"
 #include "shell/forms/C_PesquisaGlobal5Report.h"
@@ -135,6 +137,26 @@ TEST(InvoicesLista, Searches) {
     ASSERT_TRUE(f->Q_MultiCTE.Active());
     EXPECT_EQ(f->Q_MultiCTE.FieldByName("VALORTOTAL").DisplayFormat, "###,###,##0.00");
     EXPECT_TRUE(c.agente.done());
+}
+
+// The key search reads its note through the key's index and each note's transfers through theirs:
+// what it costs must not grow with the tables.
+TEST(InvoicesLista, TheKeySearchReadsByIndexNotByScan) {
+    Cenario c;
+    auto* f = c.abre();
+    f->ComboCampo->Select(1);
+    f->Word_Search->SetText(c.s().scalar("SELECT CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 14").asString());
+    f->btnLocalizaClick(nullptr);
+    ASSERT_EQ(f->Q_Nota_Entrada.RecordCount(), 1);
+    const auto r = db::sql::rewrite(f->Q_Nota_Entrada.SQL().Text());
+    sqlite3_stmt* plano = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(c.s().handle(), ("EXPLAIN QUERY PLAN " + r->text).c_str(), -1, &plano, nullptr), SQLITE_OK);
+    std::vector<std::string> passos;
+    while (sqlite3_step(plano) == SQLITE_ROW) passos.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(plano, 3)));
+    sqlite3_finalize(plano);
+    EXPECT_TRUE(contem(passos, "SEARCH N USING INDEX KORVA_MAT.IX_NOTA_ENTRADA_CHAVE (CHAVE_ACESSO_NFE=?)"));
+    for (const std::string varre : {"SCAN N", "SCAN TR"})
+        for (const auto& p : passos) EXPECT_FALSE(p == varre || p.rfind(varre + " ", 0) == 0) << p;
 }
 
 TEST(InvoicesLista, NovoRefusesAllCompanies) {

@@ -40,6 +40,8 @@ Elem nextElement(Elem e) {
 }
 
 std::optional<std::string_view> attribute(Elem e, const char* name, const char* ns) {
+  // Most elements carry no attribute at all; only a document type could still lend them defaults.
+  if (!e->properties && (!e->doc || !e->doc->intSubset)) return std::nullopt;
   xmlAttr* a = xmlHasNsProp(e, reinterpret_cast<const xmlChar*>(name), reinterpret_cast<const xmlChar*>(ns));
   if (!a) return std::nullopt;
   if (a->children && a->children->type == XML_TEXT_NODE && !a->children->next && a->children->content)
@@ -47,7 +49,26 @@ std::optional<std::string_view> attribute(Elem e, const char* name, const char* 
   return std::string_view();
 }
 
-std::string text(Elem e) { return xml::Node(e).text(); }
+// Nearly every value is an element holding one text node: its text is read where the tree keeps it.
+// Anything else (mixed content, entity references, nested elements) gathers its text as a whole.
+std::optional<std::string_view> singleText(Elem e) {
+  xmlNode* c = e ? e->children : nullptr;
+  if (!c) return e && e->type == XML_ELEMENT_NODE ? std::optional<std::string_view>(std::string_view()) : std::nullopt;
+  if (c->next || (c->type != XML_TEXT_NODE && c->type != XML_CDATA_SECTION_NODE) || !c->content) return std::nullopt;
+  return std::string_view(reinterpret_cast<const char*>(c->content));
+}
+
+std::string text(Elem e) {
+  if (auto t = singleText(e)) return std::string(*t);
+  return xml::Node(e).text();
+}
+
+// The text as a view, kept in `held` only when it had to be gathered.
+std::string_view textView(Elem e, std::string& held) {
+  if (auto t = singleText(e)) return *t;
+  held = xml::Node(e).text();
+  return held;
+}
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\n' || s.front() == '\r' || s.front() == '\t'))
@@ -340,8 +361,8 @@ private:
 
   template <class T>
   static T integer(Elem e) {
-    const std::string t = text(e);
-    std::string_view s = trimmed(t);
+    std::string held;
+    std::string_view s = trimmed(textView(e, held));
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     T v{};
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -351,8 +372,8 @@ private:
   }
 
   static double real(Elem e) {
-    const std::string t = text(e);
-    const std::string_view s = trimmed(t);
+    std::string held;
+    const std::string_view s = trimmed(textView(e, held));
     if (s == "INF") return HUGE_VAL;
     if (s == "-INF") return -HUGE_VAL;
     if (s == "NaN") return std::nan("");
@@ -363,8 +384,8 @@ private:
   }
 
   static bool boolean(Elem e) {
-    const std::string t = text(e);
-    const std::string_view s = trimmed(t);
+    std::string held;
+    const std::string_view s = trimmed(textView(e, held));
     if (s == "true" || s == "1") return true;
     if (s == "false" || s == "0") return false;
     throw bad(e, "boolean");
@@ -373,8 +394,8 @@ private:
   static std::int32_t enumeration(Elem e, const Slot& s) {
     if (!s.type || s.type->form != TypeForm::Enum)
       throw ReplyError("element " + std::string(localName(e)) + " has no enumeration type to read into");
-    const std::string t = text(e);
-    const std::string_view name = trimmed(t);
+    std::string held;
+    const std::string_view name = trimmed(textView(e, held));
     for (std::size_t i = 0; i < s.type->values.size(); ++i)
       if (name == s.type->values[i]) return static_cast<std::int32_t>(i);
     throw ReplyError("element " + std::string(localName(e)) + " holds '" + std::string(name) +
@@ -384,7 +405,8 @@ private:
   template <class T>
   static T* convert(Elem e) {
     try {
-      return new T(trimmed(text(e)));
+      std::string held;
+      return new T(trimmed(textView(e, held)));
     } catch (const ValueError&) {
       throw bad(e, std::is_same_v<T, TXSDateTime> ? "dateTime" : "decimal");
     }

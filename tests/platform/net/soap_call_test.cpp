@@ -336,6 +336,21 @@ TEST_F(NetSoapCall, NilMembersWithoutANullValueReadAsNotPresent) {
   EXPECT_EQ(r->Big(), 5);
 }
 
+// A value the tree keeps in several nodes (text beside CDATA, references, blanks round a number)
+// reads whole, as one held in a single text node does.
+TEST_F(NetSoapCall, ValuesSplitAcrossTextNodesReadWhole) {
+  server.reply("POST", "/svc",
+               xmlReply(kEnvOpen + "<OpResponse xmlns=\"" + nettest::kSvcNs + "\"><OpResult xmlns:c=\"" +
+                        nettest::kItemNs + "\"><c:Name>a &amp; <![CDATA[<b>]]> c&#233;</c:Name>"
+                        "<c:Code><![CDATA[ 42 ]]></c:Code><c:Big> 7<![CDATA[5]]> </c:Big></OpResult></OpResponse>" +
+                        kEnvClose));
+  auto r = soap::bind<nettest::ITest>(server.url() + "/svc")->Op("a", 1, nullptr);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->Name(), "a & <b> c\xC3\xA9");
+  EXPECT_EQ(r->Code(), 42);
+  EXPECT_EQ(r->Big(), 75);
+}
+
 // Peak resident memory since the last reset (VmHWM), in kB; the reset makes the peak the current size.
 long peakKb(bool reset) {
   if (reset) {
