@@ -11,6 +11,7 @@
 #include "shell/Rotinas.h"
 #include "xmlimport/category/Categoria.h"
 #include "xmlimport/category/Pendencias.h"
+#include "xmlimport/engine/ConsultasDaCarga.h"
 #include "xmlimport/engine/TextosXml.h"
 
 namespace xmlimport::category {
@@ -138,6 +139,8 @@ void buscaDeParaCategoria(TF_Mapeamento& tela) {
     };
     try {
         Construindo construindo(tela);
+        // The rows ask the registers the same questions over and over; they read what stays put once.
+        engine::ConsultasDaCarga consultas;
         Construcao c(tela, categoria);
         if (tela.TipoDocumentoXML() == "NFe") c.NFe();
         else c.CTe();

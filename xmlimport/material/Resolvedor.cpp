@@ -5,6 +5,7 @@
 
 #include "platform/data/Query.h"
 #include "shell/Rotinas.h"
+#include "xmlimport/engine/ConsultasDaCarga.h"
 #include "xmlimport/material/Comum.h"
 #include "xmlimport/material/Material.h"
 
@@ -54,6 +55,16 @@ std::optional<Destino> primeiraLinha(const std::string& sql, const std::string& 
     Destino d;
     d.almoxarifado = q.FieldByName("CODIGO_ALMOXARIFADO").AsFloat();
     d.aplicacaoDireta = int(q.FieldByName("APLICACAO_DIRETA").AsInteger());
+    return d;
+}
+
+// The same of a statement over the registers alone (no listed orders): read once per fill.
+std::optional<Destino> primeiraLinhaCadastro(const std::string& sql, const std::string& material, double empresa) {
+    const auto r = engine::Consulta(sql, {{"CODIGO_MATERIAL", material}, {"CODIGO_EMPRESA", empresa}});
+    if (r->empty()) return std::nullopt;
+    Destino d;
+    d.almoxarifado = r->at(0, "CODIGO_ALMOXARIFADO").asDouble();
+    d.aplicacaoDireta = int(r->at(0, "APLICACAO_DIRETA").asInt());
     return d;
 }
 
@@ -113,7 +124,7 @@ Destino destino(TF_Mapeamento& t, const std::string& material, bool todas) {
                                 " A ON A.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO\n"
                                 "WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
                                 "  AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA";
-    if (auto d = primeiraLinha(propria, material, empresa, true)) return *d;
+    if (auto d = primeiraLinhaCadastro(propria, material, empresa)) return *d;
     // Else the lowest of the company's stock rooms (one without company counts) that keeps the material
     // in stock, failing that the material's own.
     constexpr const char* kEstoque =
@@ -126,7 +137,7 @@ Destino destino(TF_Mapeamento& t, const std::string& material, bool todas) {
         "           M.CODIGO_ALMOXARIFADO) CODIGO_ALMOXARIFADO\n"
         "FROM KORVA_MAT.MATERIAL M\n"
         "WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL";
-    return primeiraLinha(kEstoque, material, empresa, true).value_or(Destino{});
+    return primeiraLinhaCadastro(kEstoque, material, empresa).value_or(Destino{});
 }
 
 // A material missing or not in use: its message and the row's material cleared (its other values stay).
@@ -149,23 +160,20 @@ bool resolve(TF_Mapeamento& t, bool todas) {
     const std::string material = texto(d, "ProdutoPara");
     if (material.empty()) return false;
 
-    data::Query q("Q_Material");
-    q.SQL().SetText(p.somenteUnidadePrincipal ? kMaterialPrincipal : kMaterialUnidade);
-    q.ParamByName("CODIGO_MATERIAL").SetAsString(material);
+    db::Params valores{{"CODIGO_MATERIAL", material}};
     if (!p.somenteUnidadePrincipal) {
         const std::string unidade = texto(d, "UnidadeMedida");
         const bool maiuscula = todas ? p.unidadeMaiusculaTodas : p.unidadeMaiusculaLinha;
-        q.ParamByName("UNIDADE_MEDIDA_XML").SetAsString(maiuscula ? Maiuscula(unidade) : unidade);
+        valores.push_back({"UNIDADE_MEDIDA_XML", maiuscula ? Maiuscula(unidade) : unidade});
     }
-    q.Open();
-    if (q.IsEmpty()) {
+    const auto cadastro = engine::Consulta(p.somenteUnidadePrincipal ? kMaterialPrincipal : kMaterialUnidade, valores);
+    if (cadastro->empty()) {
         semMaterial(t, todas ? p.semMaterialTodas : p.semMaterialLinha, todas || p.postaAoLimpar);
         return false;
     }
-    const std::string nome = q.FieldByName("NOME").AsString();
-    const std::string principal = q.FieldByName("UNIDADE_MEDIDA_PRINCIPAL").AsString();
-    const std::string entrada = q.FieldByName("CODIGO_UNIDADE_MEDIDA").AsString();
-    q.Close();
+    const std::string nome = cadastro->at(0, "NOME").asString();
+    const std::string principal = cadastro->at(0, "UNIDADE_MEDIDA_PRINCIPAL").asString();
+    const std::string entrada = cadastro->at(0, "CODIGO_UNIDADE_MEDIDA").asString();
 
     if (p.editaSemOlharEstado) d.Edit();
     else Edita(d);
@@ -235,17 +243,14 @@ void AtualizaTodas(TF_Mapeamento& tela) {
 
 void AtualizaFatorConversao(TF_Mapeamento& tela, const std::string& CodigoMaterial, const std::string& UnidadeDANFE) {
     const PerfilMaterial& p = Regras(tela);
-    data::Query q("Q_FatorConversao");
-    q.SQL().SetText(
+    const auto r = engine::Consulta(
         "SELECT FATOR_CONVERSAO FROM KORVA_MAT.V_CONVERSAO_UNIDADE\n"
         "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-        "  AND UNIDADE_MEDIDA_CONVERSAO = :CODIGO_UNIDADE_MEDIDA");
-    q.ParamByName("CODIGO_MATERIAL").SetAsString(CodigoMaterial);
-    q.ParamByName("CODIGO_UNIDADE_MEDIDA").SetAsString(p.fatorMaiusculo ? Maiuscula(UnidadeDANFE) : UnidadeDANFE);
-    q.Open();
-    if (q.IsEmpty()) return;
-    const double fator = q.FieldByName("FATOR_CONVERSAO").AsFloat();
-    q.Close();
+        "  AND UNIDADE_MEDIDA_CONVERSAO = :CODIGO_UNIDADE_MEDIDA",
+        {{"CODIGO_MATERIAL", CodigoMaterial},
+         {"CODIGO_UNIDADE_MEDIDA", p.fatorMaiusculo ? Maiuscula(UnidadeDANFE) : UnidadeDANFE}});
+    if (r->empty()) return;
+    const double fator = r->rows.front().front().asDouble();
     data::MemTable& d = *tela.RxMemoryData;
     d.Edit();
     d.FieldByName("FatorConversao").SetAsFloat(fator);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/data/Query.h"
+#include "xmlimport/engine/ConsultasDaCarga.h"
 #include "xmlimport/material/Comum.h"
 #include "xmlimport/material/Material.h"
 
@@ -40,11 +41,12 @@ void BotaoUnidade(TF_Mapeamento& tela) {
 // UnidadeMaterial is about to change: the material must convert to the new unit (as written).
 void ValidaUnidadeMaterial(TF_Mapeamento& tela, const data::Field& campo) {
     const std::string material = campo.GetDataSet().FieldByName("ProdutoPara").AsString();
-    const bool cadastrada = existe(
-        "SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE\n"
-        "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-        "  AND CODIGO_UNIDADE_MEDIDA = :UNIDADE_MEDIDA_CONVERSAO",
-        {{"CODIGO_MATERIAL", material}, {"UNIDADE_MEDIDA_CONVERSAO", campo.AsString()}});
+    const bool cadastrada = !engine::Consulta(
+                                 "SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE\n"
+                                 "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
+                                 "  AND CODIGO_UNIDADE_MEDIDA = :UNIDADE_MEDIDA_CONVERSAO",
+                                 {{"CODIGO_MATERIAL", material}, {"UNIDADE_MEDIDA_CONVERSAO", campo.AsString()}})
+                                 ->empty();
     if (!cadastrada)
         tela.contexto().Recusa(tela.perfil(), "Unidade de Medida não cadastrada para este material!", "Atenção");
 }
