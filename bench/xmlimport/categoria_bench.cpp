@@ -1,8 +1,12 @@
 // Building the item rows of an NF-e 4.00 on the current mapping screen in manual mode, every item
-// with its learned pairs (supplier product, CFOP, ICMS, IPI and PIS/COFINS codes), against the same
-// look-up statements run straight on the session for every item, in the same run; 99 and 990 items
-// show whether the building stays linear. On a shared machine compare medians of interleaved
-// repetitions:
+// with its learned pairs (supplier product, CFOP, ICMS, IPI and PIS/COFINS codes) and its own material
+// completed from the register, against the statements that building runs, straight on the session, in
+// the same run; 99 and 990 items show whether the building stays linear. A row's statements are those
+// of its supplier product and of its material (the link, the material's name and entry unit, its
+// factor, its stock room by the material and then by the stock, the unit's conversion, the direct
+// application); the category's pairs and the checks of the codes and of the CFOP's direction ask the
+// same of every row and are read once per building. On a shared machine compare medians of
+// interleaved repetitions:
 //   bench_xmlimport_categoria --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
@@ -121,22 +125,82 @@ void LinhasDaCategoria(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * itens);
 }
 
-// The look-ups of a row, each statement run straight on the session.
+// The statements of the building, each run straight on the session.
 void ConsultasDiretas(benchmark::State& state) {
     Base& b = base();
     db::Session& s = b.t.session();
     const int itens = int(state.range(0));
+    using namespace xmlimport::category;
     for (auto _ : state) {
+        // What every row asks alike: the category's pairs and whether the codes and the CFOP hold.
+        benchmark::DoNotOptimize(s.scalar("SELECT INFORMAR_QTDE_AUX_MOV_ESTOQUE FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA\n"
+                                          "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :S",
+                                          {{"S", "3"}}));
+        benchmark::DoNotOptimize(BuscaParCfop("6102", 3));
+        benchmark::DoNotOptimize(BuscaParIcms("000", "000", 3));
+        benchmark::DoNotOptimize(BuscaParIpi("53", "53", 3));
+        benchmark::DoNotOptimize(BuscaParPisCofins("01", "01", 3, 1));
+        benchmark::DoNotOptimize(s.query("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA"
+                                         " WHERE CODIGO_SITUACAO_TRIBUTARIA = :C",
+                                         {{"C", "000"}}));
+        benchmark::DoNotOptimize(s.query("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI"
+                                         " WHERE CODIGO_SITUACAO_IPI = :C AND OPERACAO = 'E'",
+                                         {{"C", "03"}}));
+        benchmark::DoNotOptimize(s.query("SELECT CODIGO_TIPO_TRIBUTACAO, ALIQ_PIS_NAO_CUMULATIVO, ALIQ_PIS_CUMULATIVO,"
+                                         " ALIQ_COFINS_NAO_CUMULATIVO, ALIQ_COFINS_CUMULATIVO"
+                                         " FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"
+                                         " WHERE CODIGO_SITUACAO_PIS_COFINS = :C AND OPERACAO = 'E'",
+                                         {{"C", "50"}}));
+        benchmark::DoNotOptimize(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'E'"
+                                          " AND CODIGO_NATUREZA_OPERACAO = :CODIGO"
+                                          " AND SUBSTR(CODIGO_NATUREZA_OPERACAO, 1, 1) = :DIGITO",
+                                          {{"CODIGO", "2102"}, {"DIGITO", "2"}}));
+        // What each row asks of its own product and material.
         for (int i = 0; i < itens; ++i) {
-            using namespace xmlimport::category;
+            const std::string material = std::to_string(1000 + i);
             benchmark::DoNotOptimize(BuscaMaterialFornecedor(kCnpj, "P" + std::to_string(i)));
-            benchmark::DoNotOptimize(BuscaParCfop("6102", 3));
-            benchmark::DoNotOptimize(BuscaParIcms("000", "000", 3));
-            benchmark::DoNotOptimize(BuscaParIpi("53", "53", 3));
-            benchmark::DoNotOptimize(BuscaParPisCofins("01", "01", 3, 1));
+            benchmark::DoNotOptimize(s.query(
+                "SELECT M.NOME, M.UNIDADE_MEDIDA_PRINCIPAL,\n"
+                "       NVL((SELECT U.CODIGO_UNIDADE_MEDIDA FROM KORVA_MAT.UNIDADE_MEDIDA U\n"
+                "             WHERE U.CODIGO_UNIDADE_MEDIDA = :UNIDADE_MEDIDA_XML\n"
+                "               AND EXISTS (SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE C\n"
+                "                            WHERE C.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
+                "                              AND C.CODIGO_UNIDADE_MEDIDA = U.CODIGO_UNIDADE_MEDIDA)),\n"
+                "           M.UNIDADE_MEDIDA_PRINCIPAL) CODIGO_UNIDADE_MEDIDA\n"
+                "FROM KORVA_MAT.V_MATERIAL M\n"
+                "WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
+                "  AND M.SITUACAO = 'D'",
+                {{"CODIGO_MATERIAL", material}, {"UNIDADE_MEDIDA_XML", "UN"}}));
+            benchmark::DoNotOptimize(s.query("SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE\n"
+                                             "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
+                                             "  AND CODIGO_UNIDADE_MEDIDA = :UNIDADE_MEDIDA_CONVERSAO",
+                                             {{"CODIGO_MATERIAL", material}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}}));
+            benchmark::DoNotOptimize(s.query("SELECT FATOR_CONVERSAO FROM KORVA_MAT.V_CONVERSAO_UNIDADE\n"
+                                             "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
+                                             "  AND UNIDADE_MEDIDA_CONVERSAO = :CODIGO_UNIDADE_MEDIDA",
+                                             {{"CODIGO_MATERIAL", material}, {"CODIGO_UNIDADE_MEDIDA", "UN"}}));
+            benchmark::DoNotOptimize(s.query("SELECT M.APLICACAO_DIRETA, M.CODIGO_ALMOXARIFADO\n"
+                                             "FROM KORVA_MAT.MATERIAL M\n"
+                                             "JOIN korva_mat.v_almoxarifado A ON A.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO\n"
+                                             "WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
+                                             "  AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA",
+                                             {{"CODIGO_MATERIAL", material}, {"CODIGO_EMPRESA", 1}}));
+            benchmark::DoNotOptimize(s.query(
+                "SELECT M.APLICACAO_DIRETA,\n"
+                "       NVL((SELECT MIN(E.CODIGO_ALMOXARIFADO)\n"
+                "              FROM KORVA_MAT.ESTOQUE E\n"
+                "              JOIN korva_mat.v_almoxarifado A ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO\n"
+                "             WHERE E.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
+                "               AND (A.CODIGO_EMPRESA = :CODIGO_EMPRESA OR A.CODIGO_EMPRESA IS NULL)),\n"
+                "           M.CODIGO_ALMOXARIFADO) CODIGO_ALMOXARIFADO\n"
+                "FROM KORVA_MAT.MATERIAL M\n"
+                "WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL",
+                {{"CODIGO_MATERIAL", material}, {"CODIGO_EMPRESA", 1}}));
+            benchmark::DoNotOptimize(
+                s.query("SELECT APLICACAO_DIRETA FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL",
+                        {{"CODIGO_MATERIAL", 1000.0 + i}}));
         }
     }
-    (void)s;
     state.SetItemsProcessed(state.iterations() * itens);
 }
 

@@ -48,7 +48,7 @@ std::string ChaveIpi(const std::string& cst) {
 }
 
 std::optional<MaterialFornecedor> BuscaMaterialFornecedor(const std::string& cnpj, const std::string& codigo) {
-    const auto resposta = engine::Consulta(
+    const db::ResultSet r = rules::Banco().query(
         "SELECT MF.CODIGO_MATERIAL_FORNECEDOR, MF.CODIGO_MATERIAL, F.CODIGO_FORNECEDOR, M.ID_CLASSIFICACAO_FISCAL\n"
         "FROM KORVA_MAT.MATERIAL_FORNECEDOR MF, KORVA_MAT.MATERIAL M, KORVA_MAT.FORNECEDOR F\n"
         "WHERE MF.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
@@ -56,7 +56,6 @@ std::optional<MaterialFornecedor> BuscaMaterialFornecedor(const std::string& cnp
         "  AND F.CGC = :CGC\n"
         "  AND MF.CODIGO_MATERIAL_FORNECEDOR IN (:CODIGO_MATERIAL_FORNECEDOR, KORVA.SO_NUMERO(:CODIGO_MATERIAL_FORNECEDOR))",
         {{"CGC", cnpj}, {"CODIGO_MATERIAL_FORNECEDOR", codigo}});
-    const db::ResultSet& r = *resposta;
     const auto* l = escolhe(r, codigo);
     if (!l) return std::nullopt;
     MaterialFornecedor m;

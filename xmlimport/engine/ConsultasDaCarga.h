@@ -1,9 +1,10 @@
 #pragma once
 // Look-ups read once per fill of the item grid. A fill asks the registers the same questions row after
-// row (the category's CFOP and tax-code pairs, whether a code exists, the supplier's state, a
-// material's name, unit and factor); while one runs (a ConsultasDaCarga lives) a statement asked again
-// with the same values is answered from what it read the first time. Only statements over registers
-// the fill itself never writes come here; outside a fill every one runs on the session.
+// row (the category's CFOP and tax-code pairs, whether a code exists, the supplier's and the company's
+// states); while one runs (a ConsultasDaCarga lives) a statement asked again with the same values is
+// answered from what it read the first time. Only statements over registers the fill itself never
+// writes come here, and only those whose values repeat from row to row (a row's own product and
+// material are asked straight); outside a fill every one runs on the session.
 #include <memory>
 #include <string_view>
 

@@ -4,8 +4,9 @@
 #include <stdexcept>
 
 #include "platform/data/Query.h"
+#include "platform/db/Session.h"
 #include "shell/Rotinas.h"
-#include "xmlimport/engine/ConsultasDaCarga.h"
+#include "shell/ValorBanco.h"
 #include "xmlimport/material/Comum.h"
 #include "xmlimport/material/Material.h"
 
@@ -37,6 +38,28 @@ constexpr const char* kMaterialPrincipal =
     "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
     "  AND SITUACAO = 'D'";
 
+// The unit a factor is looked up by.
+std::string unidadeDoFator(const PerfilMaterial& p, const std::string& unidade) {
+    return p.fatorMaiusculo ? Maiuscula(unidade) : unidade;
+}
+
+// The material's factor to a unit; nothing when none is registered.
+std::optional<double> fatorConversao(const std::string& material, const std::string& unidade) {
+    const db::ResultSet r = shell::BancoDados().query(
+        "SELECT FATOR_CONVERSAO FROM KORVA_MAT.V_CONVERSAO_UNIDADE\n"
+        "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
+        "  AND UNIDADE_MEDIDA_CONVERSAO = :CODIGO_UNIDADE_MEDIDA",
+        {{"CODIGO_MATERIAL", material}, {"CODIGO_UNIDADE_MEDIDA", unidade}});
+    if (r.empty()) return std::nullopt;
+    return r.rows.front().front().asDouble();
+}
+
+void gravaFator(data::MemTable& d, double fator) {
+    d.Edit();
+    d.FieldByName("FatorConversao").SetAsFloat(fator);
+    if (EmEdicao(d)) d.Post();
+}
+
 // The stock room and the direct application a row takes.
 struct Destino {
     double almoxarifado = 0;
@@ -58,13 +81,14 @@ std::optional<Destino> primeiraLinha(const std::string& sql, const std::string& 
     return d;
 }
 
-// The same of a statement over the registers alone (no listed orders): read once per fill.
+// The same of a statement over the registers alone (no listed orders), without a dataset of its own:
+// a fill runs it for every row.
 std::optional<Destino> primeiraLinhaCadastro(const std::string& sql, const std::string& material, double empresa) {
-    const auto r = engine::Consulta(sql, {{"CODIGO_MATERIAL", material}, {"CODIGO_EMPRESA", empresa}});
-    if (r->empty()) return std::nullopt;
+    const db::ResultSet r = shell::BancoDados().query(sql, {{"CODIGO_MATERIAL", material}, {"CODIGO_EMPRESA", empresa}});
+    if (r.empty()) return std::nullopt;
     Destino d;
-    d.almoxarifado = r->at(0, "CODIGO_ALMOXARIFADO").asDouble();
-    d.aplicacaoDireta = int(r->at(0, "APLICACAO_DIRETA").asInt());
+    d.almoxarifado = r.at(0, "CODIGO_ALMOXARIFADO").asDouble();
+    d.aplicacaoDireta = int(r.at(0, "APLICACAO_DIRETA").asInt());
     return d;
 }
 
@@ -166,14 +190,15 @@ bool resolve(TF_Mapeamento& t, bool todas) {
         const bool maiuscula = todas ? p.unidadeMaiusculaTodas : p.unidadeMaiusculaLinha;
         valores.push_back({"UNIDADE_MEDIDA_XML", maiuscula ? Maiuscula(unidade) : unidade});
     }
-    const auto cadastro = engine::Consulta(p.somenteUnidadePrincipal ? kMaterialPrincipal : kMaterialUnidade, valores);
-    if (cadastro->empty()) {
+    const db::ResultSet cadastro =
+        shell::BancoDados().query(p.somenteUnidadePrincipal ? kMaterialPrincipal : kMaterialUnidade, valores);
+    if (cadastro.empty()) {
         semMaterial(t, todas ? p.semMaterialTodas : p.semMaterialLinha, todas || p.postaAoLimpar);
         return false;
     }
-    const std::string nome = cadastro->at(0, "NOME").asString();
-    const std::string principal = cadastro->at(0, "UNIDADE_MEDIDA_PRINCIPAL").asString();
-    const std::string entrada = cadastro->at(0, "CODIGO_UNIDADE_MEDIDA").asString();
+    const std::string nome = cadastro.at(0, "NOME").asString();
+    const std::string principal = cadastro.at(0, "UNIDADE_MEDIDA_PRINCIPAL").asString();
+    const std::string entrada = cadastro.at(0, "CODIGO_UNIDADE_MEDIDA").asString();
 
     if (p.editaSemOlharEstado) d.Edit();
     else Edita(d);
@@ -181,7 +206,14 @@ bool resolve(TF_Mapeamento& t, bool todas) {
     if (!p.somenteUnidadePrincipal) d.FieldByName("UnidadeEstoque").SetAsString(principal);
     // Where the screen checks the entry unit, a refusal stops the refresh here.
     d.FieldByName("UnidadeMaterial").SetAsString(entrada);
-    if (!p.somenteUnidadePrincipal && !entrada.empty()) AtualizaFatorConversao(t, material, entrada);
+    // The factor of the entry unit, kept for the supplier's unit below when the two are one.
+    std::optional<std::string> unidadeLida;
+    std::optional<double> fatorLido;
+    if (!p.somenteUnidadePrincipal && !entrada.empty()) {
+        unidadeLida = unidadeDoFator(p, entrada);
+        fatorLido = fatorConversao(material, *unidadeLida);
+        if (fatorLido) gravaFator(d, *fatorLido);
+    }
 
     verificaOrdemCompraDireta(t);
     const Destino dst = destino(t, material, todas);
@@ -190,7 +222,9 @@ bool resolve(TF_Mapeamento& t, bool todas) {
     d.FieldByName("AplicacaoDireta").SetAsInteger(dst.aplicacaoDireta);
     d.Post();
     // A factor registered for the supplier's own unit wins over the entry unit's.
-    AtualizaFatorConversao(t, material, texto(d, "UnidadeMedida"));
+    const std::string unidade = unidadeDoFator(p, texto(d, "UnidadeMedida"));
+    if (const std::optional<double> fator = unidade == unidadeLida ? fatorLido : fatorConversao(material, unidade))
+        gravaFator(d, *fator);
     return true;
 }
 
@@ -242,19 +276,8 @@ void AtualizaTodas(TF_Mapeamento& tela) {
 }
 
 void AtualizaFatorConversao(TF_Mapeamento& tela, const std::string& CodigoMaterial, const std::string& UnidadeDANFE) {
-    const PerfilMaterial& p = Regras(tela);
-    const auto r = engine::Consulta(
-        "SELECT FATOR_CONVERSAO FROM KORVA_MAT.V_CONVERSAO_UNIDADE\n"
-        "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-        "  AND UNIDADE_MEDIDA_CONVERSAO = :CODIGO_UNIDADE_MEDIDA",
-        {{"CODIGO_MATERIAL", CodigoMaterial},
-         {"CODIGO_UNIDADE_MEDIDA", p.fatorMaiusculo ? Maiuscula(UnidadeDANFE) : UnidadeDANFE}});
-    if (r->empty()) return;
-    const double fator = r->rows.front().front().asDouble();
-    data::MemTable& d = *tela.RxMemoryData;
-    d.Edit();
-    d.FieldByName("FatorConversao").SetAsFloat(fator);
-    if (EmEdicao(d)) d.Post();
+    if (const std::optional<double> fator = fatorConversao(CodigoMaterial, unidadeDoFator(Regras(tela), UnidadeDANFE)))
+        gravaFator(*tela.RxMemoryData, *fator);
 }
 
 void AtualizaQuantidades(TF_Mapeamento& tela) {
