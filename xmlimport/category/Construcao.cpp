@@ -27,6 +27,14 @@ Construcao::Construcao(TF_Mapeamento& tela, double categoria)
 
 // ---- row fields ------------------------------------------------------------------------------
 
+data::Field* Construcao::campo(const char* nome) const {
+    const std::string_view chave(nome);
+    if (const auto it = campos_.find(chave); it != campos_.end()) return it->second;
+    data::Field* f = d_.FindField(nome);
+    campos_.emplace(std::string(chave), f);
+    return f;
+}
+
 void Construcao::editando() {
     if (d_.State() != data::DataSetState::Edit && d_.State() != data::DataSetState::Insert) d_.Edit();
 }

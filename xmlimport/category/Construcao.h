@@ -1,6 +1,7 @@
 #pragma once
 // The building of the item rows (Construcao.cpp, LinhasNFe.cpp, LinhasCTe.cpp, RegrasAutomaticas.cpp):
 // what one run shares.
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ private:
     void mostraBotaoRegras(bool visivel);
 
     // Row fields; a field the profile's table lacks is passed over.
-    data::Field* campo(const char* nome) const { return d_.FindField(nome); }
+    data::Field* campo(const char* nome) const;
     void texto(const char* nome, const std::string& v);
     void numero(const char* nome, double v);
     // A decimal of the document ("." point) when the text is not empty.
@@ -59,6 +60,8 @@ private:
     double classificacao_ = 0;
     // The component rows that carry the CT-e's ICMS amounts.
     std::vector<data::Bookmark> linhasIcmsCTe_;
+    // Every row writes the same fields: each is found in the table once per building.
+    mutable std::map<std::string, data::Field*, std::less<>> campos_;
 };
 
 }  // namespace xmlimport::category
