@@ -28,10 +28,10 @@ Construcao::Construcao(TF_Mapeamento& tela, double categoria)
 // ---- row fields ------------------------------------------------------------------------------
 
 data::Field* Construcao::campo(const char* nome) const {
-    const std::string_view chave(nome);
-    if (const auto it = campos_.find(chave); it != campos_.end()) return it->second;
+    for (const CampoAchado& c : campos_)
+        if (c.endereco == nome && c.nome == nome) return c.campo;
     data::Field* f = d_.FindField(nome);
-    campos_.emplace(std::string(chave), f);
+    campos_.push_back({nome, nome, f});
     return f;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The building of the item rows (Construcao.cpp, LinhasNFe.cpp, LinhasCTe.cpp, RegrasAutomaticas.cpp):
 // what one run shares.
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,8 +59,14 @@ private:
     double classificacao_ = 0;
     // The component rows that carry the CT-e's ICMS amounts.
     std::vector<data::Bookmark> linhasIcmsCTe_;
-    // Every row writes the same fields: each is found in the table once per building.
-    mutable std::map<std::string, data::Field*, std::less<>> campos_;
+    // Every row writes the same fields, named by the same texts: each is found in the table once per
+    // building (by the text's address first, its letters confirming it).
+    struct CampoAchado {
+        const char* endereco;
+        std::string nome;
+        data::Field* campo;
+    };
+    mutable std::vector<CampoAchado> campos_;
 };
 
 }  // namespace xmlimport::category

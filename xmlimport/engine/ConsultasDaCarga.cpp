@@ -73,13 +73,14 @@ ConsultasDaCarga::~ConsultasDaCarga() {
 }
 
 std::shared_ptr<const db::ResultSet> Consulta(std::string_view sql, const db::Params& params) {
-    db::Session& banco = shell::BancoDados();
     Respostas* r = respostas();
     std::string chave;
-    if (!r || !chaveDe(chave, sql, params)) return std::make_shared<const db::ResultSet>(banco.query(sql, params));
+    chave.reserve(sql.size() + 32 * (params.size() + 1));
+    if (!r || !chaveDe(chave, sql, params))
+        return std::make_shared<const db::ResultSet>(shell::BancoDados().query(sql, params));
     if (auto it = r->find(chave); it != r->end()) return it->second;
     // A statement that fails keeps no answer: asked again, it runs again.
-    auto lido = std::make_shared<const db::ResultSet>(banco.query(sql, params));
+    auto lido = std::make_shared<const db::ResultSet>(shell::BancoDados().query(sql, params));
     r->emplace(std::move(chave), lido);
     return lido;
 }

@@ -221,10 +221,15 @@ bool resolve(TF_Mapeamento& t, bool todas) {
     d.FieldByName("CodigoAlmoxarifado").SetAsFloat(dst.almoxarifado);
     d.FieldByName("AplicacaoDireta").SetAsInteger(dst.aplicacaoDireta);
     d.Post();
-    // A factor registered for the supplier's own unit wins over the entry unit's.
+    // A factor registered for the supplier's own unit wins over the entry unit's. When the two units
+    // are one and the row still holds that factor, there is nothing to write again.
     const std::string unidade = unidadeDoFator(p, texto(d, "UnidadeMedida"));
-    if (const std::optional<double> fator = unidade == unidadeLida ? fatorLido : fatorConversao(material, unidade))
+    if (unidade == unidadeLida) {
+        const data::Field& atual = d.FieldByName("FatorConversao");
+        if (fatorLido && !(!atual.IsNull() && atual.AsFloat() == *fatorLido)) gravaFator(d, *fatorLido);
+    } else if (const std::optional<double> fator = fatorConversao(material, unidade)) {
         gravaFator(d, *fator);
+    }
     return true;
 }
 
