@@ -26,6 +26,8 @@
 #include "xmlimport/category/Categoria.h"
 #include "xmlimport/category/Pares.h"
 #include "xmlimport/engine/TF_Mapeamento.h"
+#include "xmlimport/material/Consultas.h"
+#include "xmlimport/material/PerfilMaterial.h"
 
 namespace {
 
@@ -205,46 +207,15 @@ void ConsultasDiretas(benchmark::State& state) {
             leItem(det);
             const std::string material = std::to_string(1000 + i);
             benchmark::DoNotOptimize(BuscaMaterialFornecedor(kCnpj, "P" + std::to_string(i)));
-            benchmark::DoNotOptimize(s.query(
-                "SELECT M.NOME, M.UNIDADE_MEDIDA_PRINCIPAL,\n"
-                "       NVL((SELECT U.CODIGO_UNIDADE_MEDIDA FROM KORVA_MAT.UNIDADE_MEDIDA U\n"
-                "             WHERE U.CODIGO_UNIDADE_MEDIDA = :UNIDADE_MEDIDA_XML\n"
-                "               AND EXISTS (SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE C\n"
-                "                            WHERE C.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-                "                              AND C.CODIGO_UNIDADE_MEDIDA = U.CODIGO_UNIDADE_MEDIDA)),\n"
-                "           M.UNIDADE_MEDIDA_PRINCIPAL) CODIGO_UNIDADE_MEDIDA\n"
-                "FROM KORVA_MAT.V_MATERIAL M\n"
-                "WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-                "  AND M.SITUACAO = 'D'",
-                {{"CODIGO_MATERIAL", material}, {"UNIDADE_MEDIDA_XML", "UN"}}));
-            benchmark::DoNotOptimize(s.query("SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE\n"
-                                             "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-                                             "  AND CODIGO_UNIDADE_MEDIDA = :UNIDADE_MEDIDA_CONVERSAO",
-                                             {{"CODIGO_MATERIAL", material}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}}));
-            benchmark::DoNotOptimize(s.query("SELECT FATOR_CONVERSAO FROM KORVA_MAT.V_CONVERSAO_UNIDADE\n"
-                                             "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-                                             "  AND UNIDADE_MEDIDA_CONVERSAO = :CODIGO_UNIDADE_MEDIDA",
-                                             {{"CODIGO_MATERIAL", material}, {"CODIGO_UNIDADE_MEDIDA", "UN"}}));
-            benchmark::DoNotOptimize(s.query("SELECT M.APLICACAO_DIRETA, M.CODIGO_ALMOXARIFADO\n"
-                                             "FROM KORVA_MAT.MATERIAL M\n"
-                                             "JOIN korva_mat.v_almoxarifado A ON A.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO\n"
-                                             "WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-                                             "  AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA",
-                                             {{"CODIGO_MATERIAL", material}, {"CODIGO_EMPRESA", 1}}));
-            benchmark::DoNotOptimize(s.query(
-                "SELECT M.APLICACAO_DIRETA,\n"
-                "       NVL((SELECT MIN(E.CODIGO_ALMOXARIFADO)\n"
-                "              FROM KORVA_MAT.ESTOQUE E\n"
-                "              JOIN korva_mat.v_almoxarifado A ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO\n"
-                "             WHERE E.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-                "               AND (A.CODIGO_EMPRESA = :CODIGO_EMPRESA OR A.CODIGO_EMPRESA IS NULL)),\n"
-                "           M.CODIGO_ALMOXARIFADO) CODIGO_ALMOXARIFADO\n"
-                "FROM KORVA_MAT.MATERIAL M\n"
-                "WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL",
-                {{"CODIGO_MATERIAL", material}, {"CODIGO_EMPRESA", 1}}));
+            using namespace xmlimport::material;
+            benchmark::DoNotOptimize(s.query(kMaterialUnidade, {{"CODIGO_MATERIAL", material}, {"UNIDADE_MEDIDA_XML", "UN"}}));
             benchmark::DoNotOptimize(
-                s.query("SELECT APLICACAO_DIRETA FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL",
-                        {{"CODIGO_MATERIAL", 1000.0 + i}}));
+                s.query(kConversaoCadastrada, {{"CODIGO_MATERIAL", material}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}}));
+            benchmark::DoNotOptimize(s.query(kFatorConversao, {{"CODIGO_MATERIAL", material}, {"CODIGO_UNIDADE_MEDIDA", "UN"}}));
+            benchmark::DoNotOptimize(s.query(AlmoxarifadoProprio(kVAlmoxarifado),
+                                             {{"CODIGO_MATERIAL", material}, {"CODIGO_EMPRESA", 1}}));
+            benchmark::DoNotOptimize(s.query(kAlmoxarifadoDoEstoque, {{"CODIGO_MATERIAL", material}, {"CODIGO_EMPRESA", 1}}));
+            benchmark::DoNotOptimize(s.query(kAplicacaoDireta, {{"CODIGO_MATERIAL", 1000.0 + i}}));
         }
     }
     xmlFreeDoc(doc);

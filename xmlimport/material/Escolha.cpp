@@ -9,6 +9,7 @@
 #include "shell/Rotinas.h"
 #include "shell/ValorBanco.h"
 #include "xmlimport/material/Comum.h"
+#include "xmlimport/material/Consultas.h"
 #include "xmlimport/material/Material.h"
 
 namespace xmlimport::material {
@@ -19,8 +20,7 @@ namespace {
 
 // aplicacao_direta of the register (Null when the code is no material).
 data::Variant aplicacaoDireta(double codigo) {
-    const db::Value v = shell::BancoDados().scalar(
-        "SELECT APLICACAO_DIRETA FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL", {{"CODIGO_MATERIAL", codigo}});
+    const db::Value v = shell::BancoDados().scalar(kAplicacaoDireta, {{"CODIGO_MATERIAL", codigo}});
     return shell::paraVariant(v);
 }
 

@@ -8,6 +8,7 @@
 #include "shell/Rotinas.h"
 #include "shell/ValorBanco.h"
 #include "xmlimport/material/Comum.h"
+#include "xmlimport/material/Consultas.h"
 #include "xmlimport/material/Material.h"
 
 namespace xmlimport::material {
@@ -18,26 +19,6 @@ namespace {
 
 std::string texto(const data::DataSet& d, const char* campo) { return d.FieldByName(campo).AsString(); }
 
-// The material in use with its name, its principal unit and the unit the item enters in: the
-// supplier's unit when the unit exists and the material has a conversion to it, else the principal.
-constexpr const char* kMaterialUnidade =
-    "SELECT M.NOME, M.UNIDADE_MEDIDA_PRINCIPAL,\n"
-    "       NVL((SELECT U.CODIGO_UNIDADE_MEDIDA FROM KORVA_MAT.UNIDADE_MEDIDA U\n"
-    "             WHERE U.CODIGO_UNIDADE_MEDIDA = :UNIDADE_MEDIDA_XML\n"
-    "               AND EXISTS (SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE C\n"
-    "                            WHERE C.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-    "                              AND C.CODIGO_UNIDADE_MEDIDA = U.CODIGO_UNIDADE_MEDIDA)),\n"
-    "           M.UNIDADE_MEDIDA_PRINCIPAL) CODIGO_UNIDADE_MEDIDA\n"
-    "FROM KORVA_MAT.V_MATERIAL M\n"
-    "WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-    "  AND M.SITUACAO = 'D'";
-// The NF-e 2.00 screen: the name and the principal unit.
-constexpr const char* kMaterialPrincipal =
-    "SELECT NOME, CODIGO_UNIDADE_MEDIDA UNIDADE_MEDIDA_PRINCIPAL, CODIGO_UNIDADE_MEDIDA\n"
-    "FROM KORVA_MAT.V_MATERIAL\n"
-    "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-    "  AND SITUACAO = 'D'";
-
 // The unit a factor is looked up by.
 std::string unidadeDoFator(const PerfilMaterial& p, const std::string& unidade) {
     return p.fatorMaiusculo ? Maiuscula(unidade) : unidade;
@@ -46,10 +27,7 @@ std::string unidadeDoFator(const PerfilMaterial& p, const std::string& unidade) 
 // The material's factor to a unit; nothing when none is registered.
 std::optional<double> fatorConversao(const std::string& material, const std::string& unidade) {
     const db::ResultSet r = shell::BancoDados().query(
-        "SELECT FATOR_CONVERSAO FROM KORVA_MAT.V_CONVERSAO_UNIDADE\n"
-        "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-        "  AND UNIDADE_MEDIDA_CONVERSAO = :CODIGO_UNIDADE_MEDIDA",
-        {{"CODIGO_MATERIAL", material}, {"CODIGO_UNIDADE_MEDIDA", unidade}});
+        kFatorConversao, {{"CODIGO_MATERIAL", material}, {"CODIGO_UNIDADE_MEDIDA", unidade}});
     if (r.empty()) return std::nullopt;
     return r.rows.front().front().asDouble();
 }
@@ -139,29 +117,9 @@ Destino destino(TF_Mapeamento& t, const std::string& material, bool todas) {
             "WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL";
         return primeiraLinha(sql, material, empresa, false).value_or(Destino{});
     }
-    // No orders: the material's own stock room when it is the company's.
-    const std::string propria = std::string(
-                                    "SELECT M.APLICACAO_DIRETA, M.CODIGO_ALMOXARIFADO\n"
-                                    "FROM KORVA_MAT.MATERIAL M\n"
-                                    "JOIN ") +
-                                almox.semOrdem +
-                                " A ON A.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO\n"
-                                "WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-                                "  AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA";
-    if (auto d = primeiraLinhaCadastro(propria, material, empresa)) return *d;
-    // Else the lowest of the company's stock rooms (one without company counts) that keeps the material
-    // in stock, failing that the material's own.
-    constexpr const char* kEstoque =
-        "SELECT M.APLICACAO_DIRETA,\n"
-        "       NVL((SELECT MIN(E.CODIGO_ALMOXARIFADO)\n"
-        "              FROM KORVA_MAT.ESTOQUE E\n"
-        "              JOIN korva_mat.v_almoxarifado A ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO\n"
-        "             WHERE E.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-        "               AND (A.CODIGO_EMPRESA = :CODIGO_EMPRESA OR A.CODIGO_EMPRESA IS NULL)),\n"
-        "           M.CODIGO_ALMOXARIFADO) CODIGO_ALMOXARIFADO\n"
-        "FROM KORVA_MAT.MATERIAL M\n"
-        "WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL";
-    return primeiraLinhaCadastro(kEstoque, material, empresa).value_or(Destino{});
+    // No orders: the material's own stock room when it is the company's, else the stock's.
+    if (auto d = primeiraLinhaCadastro(AlmoxarifadoProprio(almox.semOrdem), material, empresa)) return *d;
+    return primeiraLinhaCadastro(kAlmoxarifadoDoEstoque, material, empresa).value_or(Destino{});
 }
 
 // A material missing or not in use: its message and the row's material cleared (its other values stay).
