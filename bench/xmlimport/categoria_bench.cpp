@@ -1,10 +1,20 @@
 // Building the item rows of an NF-e 4.00 on the current mapping screen in manual mode, every item
-// with its learned pairs (supplier product, CFOP, ICMS, IPI and PIS/COFINS codes), against the same
-// look-up statements run straight on the session for every item, in the same run; 99 and 990 items
-// show whether the building stays linear. On a shared machine compare medians of interleaved
-// repetitions:
+// with its learned pairs (supplier product, CFOP, ICMS, IPI and PIS/COFINS codes) and its own material
+// completed from the register, against the statements that building runs, straight on the session, in
+// the same run, with the item's values read straight out of the same document with libxml2; 99 and
+// 990 items show whether the building stays linear. A row's statements are those of its supplier
+// product and of its material (the link, the material's name and entry unit, its factor, its stock
+// room by the material and then by the stock, the unit's conversion, the direct application); the
+// category's pairs and the checks of the codes and of the CFOP's direction ask the same of every row
+// and are read once per building. On a shared machine compare medians of
+// interleaved repetitions:
 //   bench_xmlimport_categoria --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include <string>
 
@@ -16,6 +26,8 @@
 #include "xmlimport/category/Categoria.h"
 #include "xmlimport/category/Pares.h"
 #include "xmlimport/engine/TF_Mapeamento.h"
+#include "xmlimport/material/Consultas.h"
+#include "xmlimport/material/PerfilMaterial.h"
 
 namespace {
 
@@ -121,22 +133,92 @@ void LinhasDaCategoria(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * itens);
 }
 
-// The look-ups of a row, each statement run straight on the session.
+// The first child element of a name (any child element for nullptr).
+xmlNode* filho(xmlNode* pai, const char* nome) {
+    for (xmlNode* c = pai ? pai->children : nullptr; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && (!nome || std::strcmp(reinterpret_cast<const char*>(c->name), nome) == 0))
+            return c;
+    return nullptr;
+}
+
+std::string texto(xmlNode* pai, const char* nome) {
+    xmlNode* n = filho(pai, nome);
+    return n && n->children && n->children->content ? reinterpret_cast<const char*>(n->children->content) : "";
+}
+
+double numero(xmlNode* pai, const char* nome) { return std::strtod(texto(pai, nome).c_str(), nullptr); }
+
+// What a row reads of its item: the product's texts and figures and each tax group's code and figures.
+void leItem(xmlNode* det) {
+    xmlNode* prod = filho(det, "prod");
+    xmlNode* imposto = filho(det, "imposto");
+    benchmark::DoNotOptimize(texto(prod, "cProd"));
+    benchmark::DoNotOptimize(texto(prod, "xProd"));
+    benchmark::DoNotOptimize(texto(prod, "CFOP"));
+    benchmark::DoNotOptimize(texto(prod, "uCom"));
+    for (const char* n : {"qCom", "vUnCom", "vProd", "vFrete", "vDesc", "vOutro"}) benchmark::DoNotOptimize(numero(prod, n));
+    xmlNode* icms = filho(filho(imposto, "ICMS"), nullptr);
+    benchmark::DoNotOptimize(texto(icms, "orig") + texto(icms, "CST"));
+    for (const char* n : {"vBC", "pICMS", "vICMS"}) benchmark::DoNotOptimize(numero(icms, n));
+    benchmark::DoNotOptimize(texto(filho(filho(imposto, "IPI"), nullptr), "CST"));
+    for (const char* grupo : {"PIS", "COFINS"}) {
+        xmlNode* g = filho(filho(imposto, grupo), nullptr);
+        benchmark::DoNotOptimize(texto(g, "CST"));
+        for (const char* n : {"vBC", "pPIS", "vPIS", "pCOFINS", "vCOFINS"}) benchmark::DoNotOptimize(numero(g, n));
+    }
+}
+
+// The statements of the building, each run straight on the session, and the items read with libxml2.
 void ConsultasDiretas(benchmark::State& state) {
     Base& b = base();
     db::Session& s = b.t.session();
     const int itens = int(state.range(0));
+    using namespace xmlimport::category;
+    const std::string documento = nfe(itens);
+    xmlDocPtr doc = xmlReadMemory(documento.data(), int(documento.size()), nullptr, "UTF-8", XML_PARSE_NONET);
+    xmlNode* infNFe = filho(filho(xmlDocGetRootElement(doc), "NFe"), "infNFe");
     for (auto _ : state) {
-        for (int i = 0; i < itens; ++i) {
-            using namespace xmlimport::category;
+        // What every row asks alike: the category's pairs and whether the codes and the CFOP hold.
+        benchmark::DoNotOptimize(s.scalar("SELECT INFORMAR_QTDE_AUX_MOV_ESTOQUE FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA\n"
+                                          "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :S",
+                                          {{"S", "3"}}));
+        benchmark::DoNotOptimize(BuscaParCfop("6102", 3));
+        benchmark::DoNotOptimize(BuscaParIcms("000", "000", 3));
+        benchmark::DoNotOptimize(BuscaParIpi("53", "53", 3));
+        benchmark::DoNotOptimize(BuscaParPisCofins("01", "01", 3, 1));
+        benchmark::DoNotOptimize(s.query("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA"
+                                         " WHERE CODIGO_SITUACAO_TRIBUTARIA = :C",
+                                         {{"C", "000"}}));
+        benchmark::DoNotOptimize(s.query("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI"
+                                         " WHERE CODIGO_SITUACAO_IPI = :C AND OPERACAO = 'E'",
+                                         {{"C", "03"}}));
+        benchmark::DoNotOptimize(s.query("SELECT CODIGO_TIPO_TRIBUTACAO, ALIQ_PIS_NAO_CUMULATIVO, ALIQ_PIS_CUMULATIVO,"
+                                         " ALIQ_COFINS_NAO_CUMULATIVO, ALIQ_COFINS_CUMULATIVO"
+                                         " FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"
+                                         " WHERE CODIGO_SITUACAO_PIS_COFINS = :C AND OPERACAO = 'E'",
+                                         {{"C", "50"}}));
+        benchmark::DoNotOptimize(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'E'"
+                                          " AND CODIGO_NATUREZA_OPERACAO = :CODIGO"
+                                          " AND SUBSTR(CODIGO_NATUREZA_OPERACAO, 1, 1) = :DIGITO",
+                                          {{"CODIGO", "2102"}, {"DIGITO", "2"}}));
+        // What each row reads and asks of its own product and material.
+        xmlNode* det = filho(infNFe, "det");
+        for (int i = 0; i < itens; ++i, det = det->next) {
+            leItem(det);
+            const std::string material = std::to_string(1000 + i);
             benchmark::DoNotOptimize(BuscaMaterialFornecedor(kCnpj, "P" + std::to_string(i)));
-            benchmark::DoNotOptimize(BuscaParCfop("6102", 3));
-            benchmark::DoNotOptimize(BuscaParIcms("000", "000", 3));
-            benchmark::DoNotOptimize(BuscaParIpi("53", "53", 3));
-            benchmark::DoNotOptimize(BuscaParPisCofins("01", "01", 3, 1));
+            using namespace xmlimport::material;
+            benchmark::DoNotOptimize(s.query(kMaterialUnidade, {{"CODIGO_MATERIAL", material}, {"UNIDADE_MEDIDA_XML", "UN"}}));
+            benchmark::DoNotOptimize(
+                s.query(kConversaoCadastrada, {{"CODIGO_MATERIAL", material}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}}));
+            benchmark::DoNotOptimize(s.query(kFatorConversao, {{"CODIGO_MATERIAL", material}, {"CODIGO_UNIDADE_MEDIDA", "UN"}}));
+            benchmark::DoNotOptimize(s.query(AlmoxarifadoProprio(kVAlmoxarifado),
+                                             {{"CODIGO_MATERIAL", material}, {"CODIGO_EMPRESA", 1}}));
+            benchmark::DoNotOptimize(s.query(kAlmoxarifadoDoEstoque, {{"CODIGO_MATERIAL", material}, {"CODIGO_EMPRESA", 1}}));
+            benchmark::DoNotOptimize(s.query(kAplicacaoDireta, {{"CODIGO_MATERIAL", 1000.0 + i}}));
         }
     }
-    (void)s;
+    xmlFreeDoc(doc);
     state.SetItemsProcessed(state.iterations() * itens);
 }
 

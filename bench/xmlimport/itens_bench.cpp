@@ -1,6 +1,7 @@
 // Filling the item table of the current NF-e 4.00 mapping screen (its 57 fields, texts cut to size,
-// every field event bound to its named hook) with 2,000 item rows, against the same rows written
-// into a plain memory table of the same fields in the same run. On a shared machine compare medians
+// every field event bound to its named hook, the grid told of each change) with 2,000 item rows,
+// against the same rows written into a plain memory table of the same fields, its texts cut to size
+// too, in the same run. On a shared machine compare medians
 // of interleaved repetitions:
 //   bench_xmlimport_itens --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
@@ -49,6 +50,7 @@ void ItensDaTela(benchmark::State& state) {
 
 void ItensDaTabelaSimples(benchmark::State& state) {
     data::MemTable t("RxMemoryData");
+    t.CutTexts = true;
     for (const TabelaMemoria& def : CamposDoPerfil(Perfil::V3N).tabelas)
         if (std::string(def.nome) == "RxMemoryData")
             for (const CampoMemoria& c : def.campos) t.AddFieldDef(c.nome, c.tipo, c.tamanho);

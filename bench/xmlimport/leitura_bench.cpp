@@ -1,13 +1,18 @@
 // Reading a supplier's NF-e 4.00 into the current mapping screen's model (the hardened parse, the
 // NF-e 4.00 binding, the issuer and the recipient: ExecutaWS) against libxml2 parsing the same text
-// alone, in the same run. The document has 200 items and 24 instalments. On a shared machine compare
-// medians of interleaved repetitions:
+// alone, in the same run. ExecutaWS runs no statement: the issuer's and the recipient's tax ids are
+// read from the bound model, and the queries of the load (the supplier, the company, the titles) come
+// with CarregaDadosNotaFiscal, outside this pair. The document has 200 items and 24 instalments. Both
+// sides free and rebuild a whole tree per run, so the freed heap is kept (KeptHeapMain.h): returned to
+// the kernel, its pages are faulted in again by whichever side happens to sit at the heap's top. On a
+// shared machine compare medians of interleaved repetitions:
 //   bench_xmlimport_leitura --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
 #include <string>
 
+#include "bench/KeptHeapMain.h"
 #include "xmlimport/engine/TF_Mapeamento.h"
 
 namespace {
@@ -57,4 +62,4 @@ BENCHMARK(ParseLibxml2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return benchsupport::runKeepingFreedHeap(argc, argv); }

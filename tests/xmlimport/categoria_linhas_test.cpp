@@ -262,3 +262,25 @@ TEST(XmlImportCategoriaLinhas, ARefusedCellStaysEmptyAndTheBuildingGoesOn) {
         EXPECT_EQ(f->old_Categoria, 3);
     }
 }
+
+TEST(XmlImportCategoriaLinhas, EachBuildingReadsTheRegistersAsTheyStandThen) {
+    for (Perfil p : kPerfis) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioCategoria c;
+        c.produto("12", 10);
+        c.parIcms("000", "020");
+        ItemTeste um = item("1", "12"), outro = item("2", "12");
+        auto primeira = c.tela(p, nfeComItens({um, outro}));
+        c.categoria(*primeira, "3");
+        EXPECT_EQ(c.coluna(*primeira, "IcmsPara"), (std::vector<std::string>{"020", "020"}));
+        // The pair and the product's material change between two buildings: the next one reads them anew.
+        c.s().execute("UPDATE KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA SET CODIGO_ST_PARA = '070'");
+        c.s().execute("UPDATE KORVA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL = 11");
+        auto segunda = c.tela(p, nfeComItens({um, outro}));
+        c.categoria(*segunda, "3");
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        EXPECT_EQ(c.coluna(*segunda, "IcmsPara"), (std::vector<std::string>{"070", "070"}));
+        EXPECT_EQ(c.coluna(*segunda, "ProdutoPara"), (std::vector<std::string>{"11", "11"}));
+        EXPECT_EQ(c.coluna(*segunda, "DescricaoProdutoPara"), (std::vector<std::string>{"PORCA", "PORCA"}));
+    }
+}

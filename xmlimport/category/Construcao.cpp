@@ -11,6 +11,7 @@
 #include "shell/Rotinas.h"
 #include "xmlimport/category/Categoria.h"
 #include "xmlimport/category/Pendencias.h"
+#include "xmlimport/engine/ConsultasDaCarga.h"
 #include "xmlimport/engine/TextosXml.h"
 
 namespace xmlimport::category {
@@ -25,6 +26,14 @@ Construcao::Construcao(TF_Mapeamento& tela, double categoria)
       automatico_(p_.automatico && tela.vImpostoEntradaAutomatico) {}
 
 // ---- row fields ------------------------------------------------------------------------------
+
+data::Field* Construcao::campo(const char* nome) const {
+    for (const CampoAchado& c : campos_)
+        if (c.endereco == nome && c.nome == nome) return c.campo;
+    data::Field* f = d_.FindField(nome);
+    campos_.push_back({nome, nome, f});
+    return f;
+}
 
 void Construcao::editando() {
     if (d_.State() != data::DataSetState::Edit && d_.State() != data::DataSetState::Insert) d_.Edit();
@@ -138,6 +147,8 @@ void buscaDeParaCategoria(TF_Mapeamento& tela) {
     };
     try {
         Construindo construindo(tela);
+        // The rows ask the registers the same questions over and over; they read what stays put once.
+        engine::ConsultasDaCarga consultas;
         Construcao c(tela, categoria);
         if (tela.TipoDocumentoXML() == "NFe") c.NFe();
         else c.CTe();

@@ -37,7 +37,7 @@ private:
     void mostraBotaoRegras(bool visivel);
 
     // Row fields; a field the profile's table lacks is passed over.
-    data::Field* campo(const char* nome) const { return d_.FindField(nome); }
+    data::Field* campo(const char* nome) const;
     void texto(const char* nome, const std::string& v);
     void numero(const char* nome, double v);
     // A decimal of the document ("." point) when the text is not empty.
@@ -59,6 +59,14 @@ private:
     double classificacao_ = 0;
     // The component rows that carry the CT-e's ICMS amounts.
     std::vector<data::Bookmark> linhasIcmsCTe_;
+    // Every row writes the same fields, named by the same texts: each is found in the table once per
+    // building (by the text's address first, its letters confirming it).
+    struct CampoAchado {
+        const char* endereco;
+        std::string nome;
+        data::Field* campo;
+    };
+    mutable std::vector<CampoAchado> campos_;
 };
 
 }  // namespace xmlimport::category

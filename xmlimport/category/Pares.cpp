@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "shell/ValorBanco.h"
+#include "xmlimport/engine/ConsultasDaCarga.h"
 #include "xmlimport/rules/Comum.h"
 
 namespace xmlimport::category {
@@ -66,11 +67,12 @@ std::optional<MaterialFornecedor> BuscaMaterialFornecedor(const std::string& cnp
 
 std::optional<std::string> BuscaParCfop(const std::string& cfop, double categoria) {
     if (cfop.empty()) return std::nullopt;
-    const db::ResultSet r = rules::Banco().query(
+    const auto resposta = engine::Consulta(
         "SELECT CODIGO_NATUREZA_OPERACAO_PARA FROM KORVA_MAT.DEPARA_NATUREZA_OPERACAO\n"
         "WHERE CODIGO_NATUREZA_OPERACAO_DE = :CODIGO_NATUREZA_OPERACAO_DE\n"
         "  AND SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA",
         {{"CODIGO_NATUREZA_OPERACAO_DE", numeroOuTexto(cfop)}, {"SEQUENCIAL_CATEGORIA_ENTRADA", categoria}});
+    const db::ResultSet& r = *resposta;
     if (r.empty()) return std::nullopt;
     return texto(r.rows.front()[0]);
 }
@@ -78,11 +80,12 @@ std::optional<std::string> BuscaParCfop(const std::string& cfop, double categori
 std::optional<std::string> BuscaParIcms(const std::string& cstLido, const std::string& icmsDe, double categoria) {
     // The save keys an item without an ICMS code as "000".
     const std::string aprendida = icmsDe.empty() ? "000" : icmsDe;
-    const db::ResultSet r = rules::Banco().query(
+    const auto resposta = engine::Consulta(
         "SELECT CODIGO_ST_DE, CODIGO_ST_PARA FROM KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA\n"
         "WHERE CODIGO_ST_DE IN (:CODIGO_ST_DE, :CODIGO_ST_APRENDIDO)\n"
         "  AND SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA",
         {{"CODIGO_ST_DE", cstLido}, {"CODIGO_ST_APRENDIDO", aprendida}, {"SEQUENCIAL_CATEGORIA_ENTRADA", categoria}});
+    const db::ResultSet& r = *resposta;
     const auto* l = escolhe(r, cstLido);
     if (!l) return std::nullopt;
     return texto((*l)[1]);
@@ -92,12 +95,13 @@ std::optional<std::string> BuscaParIpi(const std::string& cstLido, const std::st
     // The save keys an item without an IPI code as "049".
     const std::string chave = ChaveIpi(cstLido), aprendida = ipiDe.empty() ? "049" : ChaveIpi(ipiDe);
     // Pairs written under either name of the category column are found.
-    const db::ResultSet r = rules::Banco().query(
+    const auto resposta = engine::Consulta(
         "SELECT CODIGO_SITUACAO_IPI_DE, CODIGO_SITUACAO_IPI_PARA FROM KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI\n"
         "WHERE CODIGO_SITUACAO_IPI_DE IN (:CODIGO_SITUACAO_IPI_DE, :CODIGO_SITUACAO_IPI_APRENDIDO)\n"
         "  AND NVL(SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_CATEGORIA_ENTRADA) = :CODIGO_CATEGORIA_ENTRADA",
         {{"CODIGO_SITUACAO_IPI_DE", chave}, {"CODIGO_SITUACAO_IPI_APRENDIDO", aprendida},
          {"CODIGO_CATEGORIA_ENTRADA", categoria}});
+    const db::ResultSet& r = *resposta;
     const auto* l = escolhe(r, chave);
     if (!l) return std::nullopt;
     return texto((*l)[1]);
@@ -105,7 +109,7 @@ std::optional<std::string> BuscaParIpi(const std::string& cstLido, const std::st
 
 std::optional<ParPisCofins> BuscaParPisCofins(const std::string& cstCofins, const std::string& cofinsDe,
                                               double categoria, double empresa) {
-    const db::ResultSet r = rules::Banco().query(
+    const auto resposta = engine::Consulta(
         "SELECT D.CODIGO_ST_PIS_COFINS_DE, D.CODIGO_ST_PIS_COFINS_PARA,\n"
         "       CASE WHEN NVL(E.INCIDENCIA_TRIB_PIS_COFINS, 1) = 1 THEN S.ALIQ_PIS_NAO_CUMULATIVO\n"
         "            ELSE S.ALIQ_PIS_CUMULATIVO END ALIQ_PIS_DEFAULT,\n"
@@ -119,6 +123,7 @@ std::optional<ParPisCofins> BuscaParPisCofins(const std::string& cstCofins, cons
         "  AND NVL(D.SEQUENCIAL_CATEGORIA_ENTRADA, D.CODIGO_CATEGORIA_ENTRADA) = :CODIGO_CATEGORIA_ENTRADA",
         {{"CODIGO_EMPRESA", empresa}, {"CODIGO_ST_PIS_COFINS_DE", cstCofins},
          {"CODIGO_ST_PIS_COFINS_APRENDIDO", cofinsDe}, {"CODIGO_CATEGORIA_ENTRADA", categoria}});
+    const db::ResultSet& r = *resposta;
     const auto* l = escolhe(r, cstCofins);
     if (!l) return std::nullopt;
     ParPisCofins p;
@@ -132,7 +137,7 @@ std::optional<ParPisCofins> BuscaParPisCofins(const std::string& cstCofins, cons
 
 std::optional<std::string> BuscaIpiUltimaEntrada(double fornecedor, const std::string& material, double cfopPara) {
     // The latest entry by its entry date decides (the key breaks a tie between notes of one day).
-    const db::ResultSet r = rules::Banco().query(
+    const auto resposta = engine::Consulta(
         "SELECT I.SITUACAO_TRIBUTARIA_IPI\n"
         "FROM KORVA_MAT.ITEM_ENTRADA I, KORVA_MAT.NOTA_ENTRADA N\n"
         "WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA\n"
@@ -142,12 +147,13 @@ std::optional<std::string> BuscaIpiUltimaEntrada(double fornecedor, const std::s
         "ORDER BY N.DATA_ENTRADA DESC, N.SEQUENCIAL_NOTA_ENTRADA DESC",
         {{"codigo_fornecedor", fornecedor}, {"codigo_material", numeroOuTexto(material)},
          {"codigo_natureza_operacao", cfopPara}});
+    const db::ResultSet& r = *resposta;
     if (r.empty() || r.rows.front()[0].isNull()) return std::nullopt;
     return texto(r.rows.front()[0]);
 }
 
 std::optional<ParametroCte> BuscaParametroCte(double categoria, const std::string& descricao) {
-    const db::ResultSet r = rules::Banco().query(
+    const auto resposta = engine::Consulta(
         "SELECT P.CODIGO_MATERIAL, P.UNIDADE_MEDIDA, P.MATERIAL_DESCRICAO_DE, P.CST_ICMS, P.ALIQUOTA_ICMS,\n"
         "       P.CST_IPI, P.ALIQUOTA_IPI, P.CST_PIS_COFINS, P.ALIQUOTA_PIS, P.ALIQUOTA_COFINS,\n"
         "       M.ID_CLASSIFICACAO_FISCAL\n"
@@ -157,6 +163,7 @@ std::optional<ParametroCte> BuscaParametroCte(double categoria, const std::strin
         "  AND UPPER(P.MATERIAL_DESCRICAO_DE) = UPPER(:P_MATERIAL)\n"
         "ORDER BY P.ID_PARAMETRO_IMPORT_XML_CTE",
         {{"P_SEQUENCIAL_CATEGORIA", categoria}, {"P_MATERIAL", descricao}});
+    const db::ResultSet& r = *resposta;
     if (r.empty()) return std::nullopt;
     const auto& l = r.rows.front();
     ParametroCte p;

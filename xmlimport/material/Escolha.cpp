@@ -5,8 +5,11 @@
 
 #include "platform/data/FormatSettings.h"
 #include "platform/data/Query.h"
+#include "platform/db/Session.h"
 #include "shell/Rotinas.h"
+#include "shell/ValorBanco.h"
 #include "xmlimport/material/Comum.h"
+#include "xmlimport/material/Consultas.h"
 #include "xmlimport/material/Material.h"
 
 namespace xmlimport::material {
@@ -17,11 +20,8 @@ namespace {
 
 // aplicacao_direta of the register (Null when the code is no material).
 data::Variant aplicacaoDireta(double codigo) {
-    data::Query q("Q_AplicacaoDireta");
-    q.SQL().SetText("SELECT APLICACAO_DIRETA FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL");
-    q.ParamByName("CODIGO_MATERIAL").SetAsFloat(codigo);
-    q.Open();
-    return q.IsEmpty() ? data::Variant() : q.FieldByName("APLICACAO_DIRETA").Value();
+    const db::Value v = shell::BancoDados().scalar(kAplicacaoDireta, {{"CODIGO_MATERIAL", codigo}});
+    return shell::paraVariant(v);
 }
 
 // A purchase request of kind 2 for the material in the purchase process of one of the listed orders

@@ -4,8 +4,11 @@
 #include <stdexcept>
 
 #include "platform/data/Query.h"
+#include "platform/db/Session.h"
 #include "shell/Rotinas.h"
+#include "shell/ValorBanco.h"
 #include "xmlimport/material/Comum.h"
+#include "xmlimport/material/Consultas.h"
 #include "xmlimport/material/Material.h"
 
 namespace xmlimport::material {
@@ -16,25 +19,24 @@ namespace {
 
 std::string texto(const data::DataSet& d, const char* campo) { return d.FieldByName(campo).AsString(); }
 
-// The material in use with its name, its principal unit and the unit the item enters in: the
-// supplier's unit when the unit exists and the material has a conversion to it, else the principal.
-constexpr const char* kMaterialUnidade =
-    "SELECT M.NOME, M.UNIDADE_MEDIDA_PRINCIPAL,\n"
-    "       NVL((SELECT U.CODIGO_UNIDADE_MEDIDA FROM KORVA_MAT.UNIDADE_MEDIDA U\n"
-    "             WHERE U.CODIGO_UNIDADE_MEDIDA = :UNIDADE_MEDIDA_XML\n"
-    "               AND EXISTS (SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE C\n"
-    "                            WHERE C.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-    "                              AND C.CODIGO_UNIDADE_MEDIDA = U.CODIGO_UNIDADE_MEDIDA)),\n"
-    "           M.UNIDADE_MEDIDA_PRINCIPAL) CODIGO_UNIDADE_MEDIDA\n"
-    "FROM KORVA_MAT.V_MATERIAL M\n"
-    "WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-    "  AND M.SITUACAO = 'D'";
-// The NF-e 2.00 screen: the name and the principal unit.
-constexpr const char* kMaterialPrincipal =
-    "SELECT NOME, CODIGO_UNIDADE_MEDIDA UNIDADE_MEDIDA_PRINCIPAL, CODIGO_UNIDADE_MEDIDA\n"
-    "FROM KORVA_MAT.V_MATERIAL\n"
-    "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-    "  AND SITUACAO = 'D'";
+// The unit a factor is looked up by.
+std::string unidadeDoFator(const PerfilMaterial& p, const std::string& unidade) {
+    return p.fatorMaiusculo ? Maiuscula(unidade) : unidade;
+}
+
+// The material's factor to a unit; nothing when none is registered.
+std::optional<double> fatorConversao(const std::string& material, const std::string& unidade) {
+    const db::ResultSet r = shell::BancoDados().query(
+        kFatorConversao, {{"CODIGO_MATERIAL", material}, {"CODIGO_UNIDADE_MEDIDA", unidade}});
+    if (r.empty()) return std::nullopt;
+    return r.rows.front().front().asDouble();
+}
+
+void gravaFator(data::MemTable& d, double fator) {
+    d.Edit();
+    d.FieldByName("FatorConversao").SetAsFloat(fator);
+    if (EmEdicao(d)) d.Post();
+}
 
 // The stock room and the direct application a row takes.
 struct Destino {
@@ -54,6 +56,17 @@ std::optional<Destino> primeiraLinha(const std::string& sql, const std::string& 
     Destino d;
     d.almoxarifado = q.FieldByName("CODIGO_ALMOXARIFADO").AsFloat();
     d.aplicacaoDireta = int(q.FieldByName("APLICACAO_DIRETA").AsInteger());
+    return d;
+}
+
+// The same of a statement over the registers alone (no listed orders), without a dataset of its own:
+// a fill runs it for every row.
+std::optional<Destino> primeiraLinhaCadastro(const std::string& sql, const std::string& material, double empresa) {
+    const db::ResultSet r = shell::BancoDados().query(sql, {{"CODIGO_MATERIAL", material}, {"CODIGO_EMPRESA", empresa}});
+    if (r.empty()) return std::nullopt;
+    Destino d;
+    d.almoxarifado = r.at(0, "CODIGO_ALMOXARIFADO").asDouble();
+    d.aplicacaoDireta = int(r.at(0, "APLICACAO_DIRETA").asInt());
     return d;
 }
 
@@ -104,29 +117,9 @@ Destino destino(TF_Mapeamento& t, const std::string& material, bool todas) {
             "WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL";
         return primeiraLinha(sql, material, empresa, false).value_or(Destino{});
     }
-    // No orders: the material's own stock room when it is the company's.
-    const std::string propria = std::string(
-                                    "SELECT M.APLICACAO_DIRETA, M.CODIGO_ALMOXARIFADO\n"
-                                    "FROM KORVA_MAT.MATERIAL M\n"
-                                    "JOIN ") +
-                                almox.semOrdem +
-                                " A ON A.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO\n"
-                                "WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-                                "  AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA";
-    if (auto d = primeiraLinha(propria, material, empresa, true)) return *d;
-    // Else the lowest of the company's stock rooms (one without company counts) that keeps the material
-    // in stock, failing that the material's own.
-    constexpr const char* kEstoque =
-        "SELECT M.APLICACAO_DIRETA,\n"
-        "       NVL((SELECT MIN(E.CODIGO_ALMOXARIFADO)\n"
-        "              FROM KORVA_MAT.ESTOQUE E\n"
-        "              JOIN korva_mat.v_almoxarifado A ON A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO\n"
-        "             WHERE E.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-        "               AND (A.CODIGO_EMPRESA = :CODIGO_EMPRESA OR A.CODIGO_EMPRESA IS NULL)),\n"
-        "           M.CODIGO_ALMOXARIFADO) CODIGO_ALMOXARIFADO\n"
-        "FROM KORVA_MAT.MATERIAL M\n"
-        "WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL";
-    return primeiraLinha(kEstoque, material, empresa, true).value_or(Destino{});
+    // No orders: the material's own stock room when it is the company's, else the stock's.
+    if (auto d = primeiraLinhaCadastro(AlmoxarifadoProprio(almox.semOrdem), material, empresa)) return *d;
+    return primeiraLinhaCadastro(kAlmoxarifadoDoEstoque, material, empresa).value_or(Destino{});
 }
 
 // A material missing or not in use: its message and the row's material cleared (its other values stay).
@@ -149,23 +142,21 @@ bool resolve(TF_Mapeamento& t, bool todas) {
     const std::string material = texto(d, "ProdutoPara");
     if (material.empty()) return false;
 
-    data::Query q("Q_Material");
-    q.SQL().SetText(p.somenteUnidadePrincipal ? kMaterialPrincipal : kMaterialUnidade);
-    q.ParamByName("CODIGO_MATERIAL").SetAsString(material);
+    db::Params valores{{"CODIGO_MATERIAL", material}};
     if (!p.somenteUnidadePrincipal) {
         const std::string unidade = texto(d, "UnidadeMedida");
         const bool maiuscula = todas ? p.unidadeMaiusculaTodas : p.unidadeMaiusculaLinha;
-        q.ParamByName("UNIDADE_MEDIDA_XML").SetAsString(maiuscula ? Maiuscula(unidade) : unidade);
+        valores.push_back({"UNIDADE_MEDIDA_XML", maiuscula ? Maiuscula(unidade) : unidade});
     }
-    q.Open();
-    if (q.IsEmpty()) {
+    const db::ResultSet cadastro =
+        shell::BancoDados().query(p.somenteUnidadePrincipal ? kMaterialPrincipal : kMaterialUnidade, valores);
+    if (cadastro.empty()) {
         semMaterial(t, todas ? p.semMaterialTodas : p.semMaterialLinha, todas || p.postaAoLimpar);
         return false;
     }
-    const std::string nome = q.FieldByName("NOME").AsString();
-    const std::string principal = q.FieldByName("UNIDADE_MEDIDA_PRINCIPAL").AsString();
-    const std::string entrada = q.FieldByName("CODIGO_UNIDADE_MEDIDA").AsString();
-    q.Close();
+    const std::string nome = cadastro.at(0, "NOME").asString();
+    const std::string principal = cadastro.at(0, "UNIDADE_MEDIDA_PRINCIPAL").asString();
+    const std::string entrada = cadastro.at(0, "CODIGO_UNIDADE_MEDIDA").asString();
 
     if (p.editaSemOlharEstado) d.Edit();
     else Edita(d);
@@ -173,7 +164,14 @@ bool resolve(TF_Mapeamento& t, bool todas) {
     if (!p.somenteUnidadePrincipal) d.FieldByName("UnidadeEstoque").SetAsString(principal);
     // Where the screen checks the entry unit, a refusal stops the refresh here.
     d.FieldByName("UnidadeMaterial").SetAsString(entrada);
-    if (!p.somenteUnidadePrincipal && !entrada.empty()) AtualizaFatorConversao(t, material, entrada);
+    // The factor of the entry unit, kept for the supplier's unit below when the two are one.
+    std::optional<std::string> unidadeLida;
+    std::optional<double> fatorLido;
+    if (!p.somenteUnidadePrincipal && !entrada.empty()) {
+        unidadeLida = unidadeDoFator(p, entrada);
+        fatorLido = fatorConversao(material, *unidadeLida);
+        if (fatorLido) gravaFator(d, *fatorLido);
+    }
 
     verificaOrdemCompraDireta(t);
     const Destino dst = destino(t, material, todas);
@@ -181,8 +179,15 @@ bool resolve(TF_Mapeamento& t, bool todas) {
     d.FieldByName("CodigoAlmoxarifado").SetAsFloat(dst.almoxarifado);
     d.FieldByName("AplicacaoDireta").SetAsInteger(dst.aplicacaoDireta);
     d.Post();
-    // A factor registered for the supplier's own unit wins over the entry unit's.
-    AtualizaFatorConversao(t, material, texto(d, "UnidadeMedida"));
+    // A factor registered for the supplier's own unit wins over the entry unit's. When the two units
+    // are one and the row still holds that factor, there is nothing to write again.
+    const std::string unidade = unidadeDoFator(p, texto(d, "UnidadeMedida"));
+    if (unidade == unidadeLida) {
+        const data::Field& atual = d.FieldByName("FatorConversao");
+        if (fatorLido && !(!atual.IsNull() && atual.AsFloat() == *fatorLido)) gravaFator(d, *fatorLido);
+    } else if (const std::optional<double> fator = fatorConversao(material, unidade)) {
+        gravaFator(d, *fator);
+    }
     return true;
 }
 
@@ -234,22 +239,8 @@ void AtualizaTodas(TF_Mapeamento& tela) {
 }
 
 void AtualizaFatorConversao(TF_Mapeamento& tela, const std::string& CodigoMaterial, const std::string& UnidadeDANFE) {
-    const PerfilMaterial& p = Regras(tela);
-    data::Query q("Q_FatorConversao");
-    q.SQL().SetText(
-        "SELECT FATOR_CONVERSAO FROM KORVA_MAT.V_CONVERSAO_UNIDADE\n"
-        "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-        "  AND UNIDADE_MEDIDA_CONVERSAO = :CODIGO_UNIDADE_MEDIDA");
-    q.ParamByName("CODIGO_MATERIAL").SetAsString(CodigoMaterial);
-    q.ParamByName("CODIGO_UNIDADE_MEDIDA").SetAsString(p.fatorMaiusculo ? Maiuscula(UnidadeDANFE) : UnidadeDANFE);
-    q.Open();
-    if (q.IsEmpty()) return;
-    const double fator = q.FieldByName("FATOR_CONVERSAO").AsFloat();
-    q.Close();
-    data::MemTable& d = *tela.RxMemoryData;
-    d.Edit();
-    d.FieldByName("FatorConversao").SetAsFloat(fator);
-    if (EmEdicao(d)) d.Post();
+    if (const std::optional<double> fator = fatorConversao(CodigoMaterial, unidadeDoFator(Regras(tela), UnidadeDANFE)))
+        gravaFator(*tela.RxMemoryData, *fator);
 }
 
 void AtualizaQuantidades(TF_Mapeamento& tela) {

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "platform/data/Query.h"
+#include "platform/db/Session.h"
+#include "shell/ValorBanco.h"
 #include "xmlimport/material/Comum.h"
+#include "xmlimport/material/Consultas.h"
 #include "xmlimport/material/Material.h"
 
 namespace xmlimport::material {
@@ -40,11 +43,10 @@ void BotaoUnidade(TF_Mapeamento& tela) {
 // UnidadeMaterial is about to change: the material must convert to the new unit (as written).
 void ValidaUnidadeMaterial(TF_Mapeamento& tela, const data::Field& campo) {
     const std::string material = campo.GetDataSet().FieldByName("ProdutoPara").AsString();
-    const bool cadastrada = existe(
-        "SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE\n"
-        "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-        "  AND CODIGO_UNIDADE_MEDIDA = :UNIDADE_MEDIDA_CONVERSAO",
-        {{"CODIGO_MATERIAL", material}, {"UNIDADE_MEDIDA_CONVERSAO", campo.AsString()}});
+    const bool cadastrada =
+        !shell::BancoDados()
+             .query(kConversaoCadastrada, {{"CODIGO_MATERIAL", material}, {"UNIDADE_MEDIDA_CONVERSAO", campo.AsString()}})
+             .empty();
     if (!cadastrada)
         tela.contexto().Recusa(tela.perfil(), "Unidade de Medida não cadastrada para este material!", "Atenção");
 }

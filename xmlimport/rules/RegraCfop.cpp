@@ -6,6 +6,7 @@
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
+#include "xmlimport/engine/ConsultasDaCarga.h"
 #include "xmlimport/rules/Comum.h"
 #include "xmlimport/rules/RegrasCelula.h"
 
@@ -50,9 +51,9 @@ int digitoEstados(const std::string& origem, const std::string& destino) {
 // registered stops the operation after its box.
 std::string ufMunicipio(const std::string& codigo, const char* texto) {
     const double c = data::TryStrToFloat(Apara(codigo)).value_or(0);
-    std::string uf = Banco().scalar("SELECT UF FROM KORVA_FIN.CIDADE WHERE ID_CIDADE = :C", {{"C", c}}).asString();
+    std::string uf = engine::Escalar("SELECT UF FROM KORVA_FIN.CIDADE WHERE ID_CIDADE = :C", {{"C", c}}).asString();
     if (uf.empty())
-        uf = Banco().scalar("SELECT UF FROM KORVA_FIN.CIDADE WHERE CODIGO = :C", {{"C", c}}).asString();
+        uf = engine::Escalar("SELECT UF FROM KORVA_FIN.CIDADE WHERE CODIGO = :C", {{"C", c}}).asString();
     if (uf.empty()) {
         if (engine::ContextoImportacao::ModoLote()) Levanta(texto);
         ui::MessageDlg(texto, ui::mtInformation, {ui::mbOK});
@@ -76,8 +77,7 @@ double categoria(TF_Mapeamento& tela) {
 // V3N: the category carries goods between states and its exceptions hold the company's state.
 bool excecaoInterestadual(TF_Mapeamento& tela) {
     if (tela.vPermiteTrasporteInterestadual != 1) return false;
-    return Banco()
-               .scalar("SELECT COUNT(*) FROM KORVA_MAT.CATEGORIA_EXCECAO_UF_CFOP WHERE UF = :UF"
+    return engine::Escalar("SELECT COUNT(*) FROM KORVA_MAT.CATEGORIA_EXCECAO_UF_CFOP WHERE UF = :UF"
                        " AND SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA",
                        {{"UF", tela.UfDestinatario}, {"CATEGORIA", categoria(tela)}})
                .asInt() > 0;
@@ -118,14 +118,13 @@ struct ListaCfop {
 
 std::string tipoNaturezaPadrao(TF_Mapeamento& tela) {
     const double fornecedor = FornecedorEmitente(tela);
-    const db::ResultSet f = Banco().query("SELECT UF FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F",
+    const db::ResultSet f = *engine::Consulta("SELECT UF FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F",
                                           {{"F", fornecedor}});
     // The first-generation NF-e 4.00 and 2.00 screens count an issuer that is no supplier as another state.
     if (f.empty() && (Eh(tela, Perfil::V3) || Eh(tela, Perfil::V1))) return "FE";
     const std::string ufFornecedor = f.empty() ? std::string() : f.rows[0][0].asString();
     const std::string ufEmpresa =
-        Banco()
-            .scalar("SELECT UF FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E", {{"E", EmpresaImportacao(tela)}})
+        engine::Escalar("SELECT UF FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E", {{"E", EmpresaImportacao(tela)}})
             .asString();
     return ufFornecedor == ufEmpresa ? "DE" : "FE";
 }
@@ -160,7 +159,7 @@ bool naLista(const ListaCfop& l, const std::string& codigo) {
         sql += " AND TIPO_NATUREZA = :TIPO";
         p.push_back({"TIPO", l.tipoNatureza});
     }
-    return Banco().scalar(sql, p).asInt() > 0;
+    return engine::Escalar(sql, p).asInt() > 0;
 }
 
 std::string sqlLista(const ListaCfop& l) {
@@ -186,7 +185,7 @@ double FornecedorEmitente(TF_Mapeamento& tela) {
                                  " WHERE E.ID_ENTIDADE = F.ID_ENTIDADE AND E.CPF_CNPJ = :CNPJ"
                                : "SELECT MIN(CODIGO_FORNECEDOR) FROM KORVA_MAT.FORNECEDOR WHERE CGC = :CNPJ";
     db::Params p{{"CNPJ", db::Value(tela.CNPJEmitente)}};
-    const db::Value v = Banco().scalar(sql, p);
+    const db::Value v = engine::Escalar(sql, p);
     return v.isNull() ? 0 : v.asDouble();
 }
 
@@ -237,7 +236,7 @@ void ValidaCfopPara(TF_Mapeamento& tela, data::Field& campo) {
         padrao.tipoNatureza = tipoNaturezaPadrao(tela);
         if (!naLista(padrao, cfop)) Informa(tela, "CFOP inválido.", "CFOP");
         // The nature's default IPI code replaces the row's, under the IPI cell's own rules.
-        const db::Value ipi = Banco().scalar(
+        const db::Value ipi = engine::Escalar(
             "SELECT CST_PADRAO_IPI FROM KORVA_MAT.NATUREZA_OPERACAO WHERE CODIGO_NATUREZA_OPERACAO = :C", {{"C", cfop}});
         if (!ipi.isNull()) Item(tela, "IpiPara").SetAsString(ipi.asString());
         return;

@@ -6,6 +6,7 @@
 
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
+#include "xmlimport/engine/ConsultasDaCarga.h"
 #include "xmlimport/rules/Comum.h"
 #include "xmlimport/rules/RegrasImpostos.h"
 
@@ -37,7 +38,7 @@ const Imposto kPisCofins{"SELECT CODIGO_TIPO_TRIBUTACAO, ALIQ_PIS_NAO_CUMULATIVO
                          "PIS/Cofins inválido.", "PIS/Cofins", "PIS/COFINS", "PIS/Cofins"};
 
 db::ResultSet le(const Imposto& imposto, const std::string& codigo) {
-    return Banco().query(imposto.consulta, {{"C", codigo}});
+    return *engine::Consulta(imposto.consulta, {{"C", codigo}});
 }
 
 [[noreturn]] void recusa(TF_Mapeamento& tela, const Imposto& imposto) {
