@@ -18,6 +18,15 @@
 
 namespace invoices {
 
+TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(ui::Component* owner, TF_Nota_Entrada_Detalhe_Novo& cabecalho)
+    : LinhaCustoNota(owner, "TF_Nota_Entrada_Detalhe_Custo_Novo",
+                     {&cabecalho.Q_DistribuicaoCusto, &cabecalho.DS_DistribuicaoCusto, &cabecalho.DS_Total_Custo,
+                      [&cabecalho]() -> data::Query& { return cabecalho.Registro(); },
+                      [&cabecalho] {
+                          return cabecalho.tsDocumentosRelacionados->TabVisible && cabecalho.q_DocumentosRelacionados.Active() &&
+                                 !cabecalho.q_DocumentosRelacionados.IsEmpty();
+                      }}) {}
+
 namespace dc = distribuicao;
 
 namespace {

@@ -22,6 +22,21 @@
 
 namespace invoices {
 
+TF_Nota_Entrada_Detalhe_Custo::TF_Nota_Entrada_Detalhe_Custo(ui::Component* owner, TF_Nota_Entrada_Detalhe& cabecalho)
+    : LinhaCustoNota(owner, "TF_Nota_Entrada_Detalhe_Custo",
+                     {&cabecalho.Q_DistribuicaoCusto, &cabecalho.DS_DistribuicaoCusto, &cabecalho.DS_Total_Custo,
+                      [&cabecalho]() -> data::Query& { return cabecalho.RegistroNota(); },
+                      // The first generation counts the stored related documents.
+                      [&cabecalho] {
+                          data::Query& nota = cabecalho.RegistroNota();
+                          return cabecalho.tsDocumentosRelacionados->TabVisible &&
+                                 nota.Session()
+                                         .scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS"
+                                                 " WHERE SEQUENCIAL_NOTA_ENTRADA = :N",
+                                                 {{"N", nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}})
+                                         .asInt() > 0;
+                      }}) {}
+
 namespace dc = distribuicao;
 
 namespace {
@@ -170,7 +185,7 @@ void TF_Nota_Entrada_Detalhe::Q_Total_CustoAfterOpen(data::DataSet& ds) {
         if (data::Field* f = ds.FindField(c)) f->DisplayFormat = ",0.00";
     if (!Registro().Active() || Registro().IsEmpty() || !custoVigente(Registro())) return;
     const double resta = ds.IsEmpty() ? 0 : ds.FieldByName("A_DISTRIBUIR").AsFloat();
-    DBGrid3->SetEnabled(true);
+    DBGrid2->SetEnabled(true);
     if (resta != 0) {
         BotoesTitulos(false);
         return;
