@@ -27,4 +27,45 @@ void MostraCartaFrete(data::DataSet& registro, data::Query& q, ui::Control* grup
 void AplicaPaisIva(bool iva, ui::DBGrid& itens, const std::string& campoTotal, ui::Control& grupoImpostos,
                    ui::Control* timbrado);
 
+// The invoice's expense-contract instalment and its sales, purchase-commission and purchase-freight
+// closings (their look-ups and exits), on the header's record and controls.
+struct PerfilContrato {
+    // A blank supplier code or instalment number counts as none.
+    bool vazioComoAusente = false;
+    // A number typed over the instalment the look-up chose is looked for by itself.
+    bool numeroDigitadoPorSi = false;
+    // A missing due date is refused only once the invoice has an entry date.
+    bool vencimentoNuloSoComEntrada = false;
+    // A look-up or exit without the supplier, or with a closing that cannot be used, stops the action
+    // (current) or only gives the focus back (first generation).
+    bool fechamentoInterrompe = true;
+    // The purchase-closing look-up opens only under a purchase-commission or purchase-freight category.
+    bool entidadeSoComCategoria = true;
+};
+
+struct NotaContrato {
+    data::Query& r;  // the invoice record
+    ui::Control *edtContrato, *edtParcela, *DBE_ComissaoEntidade, *DBContaCorrente, *edtFornecedor;
+    ui::Label* txtValor;  // the instalment's value, when the header shows it apart
+    bool valida_comissao, valida_comissao_compra, valida_fechamento_frete_compra;
+    int contrato_despesa;
+    PerfilContrato perfil;
+};
+
+namespace contrato {
+// The look-ups run the exit of their edit on a choice. A contract, typed or chosen, is looked for only
+// among the invoice supplier's contracts with instalments still to settle.
+// The contract look-up's statement (the supplier and the invoice as parameters).
+std::string SqlPesquisaContrato();
+void ClicaContrato(NotaContrato& n);
+void SaiContrato(NotaContrato& n);
+void ClicaParcela(NotaContrato& n);
+void SaiParcela(NotaContrato& n);
+void SaiVencimento(NotaContrato& n);
+void ClicaComissaoEntidade(NotaContrato& n);
+void SaiComissaoEntidade(NotaContrato& n);
+void ClicaContaCorrente(NotaContrato& n);
+void SaiContaCorrente(NotaContrato& n);
+}  // namespace contrato
+
 }  // namespace invoices::passos

@@ -29,6 +29,10 @@
 
 namespace invoices {
 
+namespace passos {
+struct NotaContrato;
+}  // namespace passos
+
 namespace sefaz {
 class PainelChaveSefaz;
 class VerificadorChaveSefaz;
@@ -98,6 +102,8 @@ public:
     void configuraNotaEnergia();
     void exibeConsultaChaveAcesso();
     void exibePlacaVeiculo(bool Value);
+    // The contract and closing fields as the shared steps take them.
+    passos::NotaContrato Contrato();
     // The financial-rule radio of "Regra Financeira" locked for a card-paid sales order.
     void AplicaRegraFinanceiraCartao();
     // CODIGO_PAIS_EMPRESA of the list's Q_ConfigKorva.
