@@ -63,4 +63,9 @@ private:
     OrigemLinhaCusto origem_;
 };
 
+// The checks of a distribution line before it is posted: the commitment (or account) with its cost
+// object, the account, the value; `contaCabecalho` is the header's Q_ContaContabil.
+void ChecaLinhaCusto(data::DataSet& ds, data::Query& nota, LinhaCustoNota* linha, int plano_contas_unificado,
+                     data::Query& contaCabecalho);
+
 }  // namespace invoices
