@@ -355,4 +355,60 @@ void SaiContaCorrente(NotaContrato& n) {
 
 }  // namespace contrato
 
+namespace divergencia {
+
+namespace {
+
+bool doTipo(db::Session& s, double nota, const char* tipo) {
+    return s.scalar("SELECT /*PRG #1754*/ COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA"
+                    " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA AND TIPO = :TIPO",
+                    {{"SEQUENCIAL_NOTA", nota}, {"TIPO", tipo}})
+               .asInt() > 0;
+}
+
+}  // namespace
+
+void ValidaNota(db::Session& s, double nota) {
+    s.execute("BEGIN\n KORVA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);\nEND;", {{"SEQUENCIAL_NOTA", nota}});
+}
+
+void AdvertenciaPeloWorkflow(data::Query& r, const std::function<bool(std::string&)>& pedeJustificativa,
+                             const std::function<void()>& grava) {
+    db::Session& s = r.Session();
+    const double nota = r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    ValidaNota(s, nota);
+    if (doTipo(s, nota, "O")) {
+        ui::MessageDlg("Para baixar divergências pelo workflow é necessário resolver todas as divergências do tipo \"Obrigatório!\"",
+                       ui::mtInformation, {ui::mbOK});
+        ui::Abort();
+    }
+    if (!doTipo(s, nota, "A")) return;
+    std::string justificativa;
+    if (!pedeJustificativa(justificativa)) return;
+    if (!apoio::editando(r)) r.Edit();
+    r.FieldByName("JUSTIFICATIVA_BAIXA_DIVERGEN").SetAsString(justificativa);
+    s.execute("INSERT INTO KORVA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW (ID_APROVACAO_DIVERG_WORKFLOW, SEQUENCIAL_NOTA_ENTRADA,"
+              " DATA, USUARIO, SITUACAO) VALUES (:ID, :SEQUENCIAL_NOTA_ENTRADA, :DATA, :USUARIO, 'P')",
+              {{"ID", shell::ProximoSequencial("korva_mat.sq_aprovacao_diverg_workflow")},
+               {"SEQUENCIAL_NOTA_ENTRADA", nota},
+               {"DATA", db::Value::dateTime(shell::DataHoraServidor())},
+               {"USUARIO", shell::UsuarioBanco()}});
+    if (apoio::editando(r)) {
+        grava();
+        if (!apoio::editando(r)) r.Edit();
+    }
+}
+
+void AdvertenciaObrigatoria(data::Query& r) {
+    db::Session& s = r.Session();
+    const double nota = r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    ValidaNota(s, nota);
+    if (doTipo(s, nota, "O")) {
+        ui::MessageDlg("É necessário resolver todas as divergências do tipo \"Obrigatório!\"", ui::mtInformation, {ui::mbOK});
+        ui::Abort();
+    }
+}
+
+}  // namespace divergencia
+
 }  // namespace invoices::passos

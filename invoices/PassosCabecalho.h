@@ -9,6 +9,10 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/StdControls.h"
 
+namespace db {
+class Session;
+}  // namespace db
+
 namespace invoices::passos {
 
 // The read-only "Carta Frete" group: the freight letter recorded on the invoice
@@ -67,5 +71,15 @@ void SaiComissaoEntidade(NotaContrato& n);
 void ClicaContaCorrente(NotaContrato& n);
 void SaiContaCorrente(NotaContrato& n);
 }  // namespace contrato
+
+// The divergences of the invoice: the database validation, the warning write-off through the
+// approval workflow (a justification asked with `pedeJustificativa`, the request recorded, the header
+// saved with `grava` while it has changes) and the check that no mandatory divergence is left.
+namespace divergencia {
+void ValidaNota(db::Session& s, double nota);
+void AdvertenciaPeloWorkflow(data::Query& r, const std::function<bool(std::string&)>& pedeJustificativa,
+                             const std::function<void()>& grava);
+void AdvertenciaObrigatoria(data::Query& r);
+}  // namespace divergencia
 
 }  // namespace invoices::passos
