@@ -553,3 +553,24 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, RuralPropertyOfTheFarmerTakesHisKeyAndRef
         EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
     }
 }
+
+// The show sequence by the company's country: for 5860 the letterhead panel, the items grid's total
+// column and the tax group read "IVA"; the select-all caption on two lines.
+TEST(InvoicesPrimeiraGeracaoCabecalho, ShowFollowsTheCompanysCountry) {
+    for (const int pais : {1058, 5860}) {
+        SCOPED_TRACE(pais);
+        CenarioCabecalhoV1 v;
+        v.c.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = :P", {{"P", pais}});
+        v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+            const bool iva = pais == 5860;
+            EXPECT_EQ(f.PnlControleTimbrado->Visible(), iva);
+            EXPECT_EQ(f.GrIcmsIpi->Caption(), iva ? "IVA" : "ICMS/IPI/PIS/COFINS/ISS");
+            std::string total;
+            for (const ui::GridColumn& c : f.DBGrid3->Columns)
+                if (c.FieldName == "I.VALOR_TOTAL") total = c.Caption;
+            EXPECT_EQ(total, iva ? "IVA" : "Valor Total");
+            EXPECT_EQ(f.B_SelecionarTodos->Caption(), "Se&leciona \r\nTudo");
+        });
+        EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+    }
+}
