@@ -158,6 +158,21 @@ void recusaFechamento(NotaContrato& n, const std::string& texto, const char* cam
     if (n.perfil.fechamentoInterrompe) ui::Abort();
 }
 
+// The closing chosen in the look-up goes into the invoice's `campo`.
+bool escolheFechamento(NotaContrato& n, const std::string& sql, const char* campo) {
+    const data::Variant v = pesquisa(n, sql, 4, 1, "CODIGO_FORNECEDOR");
+    if (v.IsNull()) return false;
+    if (!editando(n.r)) n.r.Edit();
+    n.r.FieldByName(campo).SetValue(v);
+    return true;
+}
+
+// The suppliers of the closing in the invoice's `campo`, as `sql` reads them.
+db::ResultSet fechamento(NotaContrato& n, const std::string& sql, const char* campo) {
+    return n.r.Session().query(sql, {{"ID", dc::ValorBanco(n.r.FieldByName(campo).Value())},
+                                     {"SEQUENCIAL_NOTA_ENTRADA", n.r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}});
+}
+
 bool doFornecedor(const NotaContrato& n, const db::ResultSet& f) {
     for (const auto& l : f.rows)
         if (l[0].asDouble() == n.r.FieldByName("CODIGO_FORNECEDOR").AsFloat()) return true;
@@ -297,11 +312,7 @@ void ClicaComissaoEntidade(NotaContrato& n) {
                             " CC.ID_CONTA_CORRENTE_ENTIDADE \"Código Fechamento Comissão\"\n" +
                             sqlFechamentoEntidade(n.valida_comissao_compra ? "CG" : "FG", true) +
                             " AND F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR";
-    const data::Variant v = pesquisa(n, sql, 4, 1, "CODIGO_FORNECEDOR");
-    if (v.IsNull()) return;
-    if (!editando(n.r)) n.r.Edit();
-    n.r.FieldByName("ID_CONTA_CORRENTE_ENTIDADE").SetValue(v);
-    SaiComissaoEntidade(n);
+    if (escolheFechamento(n, sql, "ID_CONTA_CORRENTE_ENTIDADE")) SaiComissaoEntidade(n);
 }
 
 void SaiComissaoEntidade(NotaContrato& n) {
@@ -310,8 +321,7 @@ void SaiComissaoEntidade(NotaContrato& n) {
     const bool comissao = n.valida_comissao_compra;
     const std::string sql = "SELECT F.CODIGO_FORNECEDOR " + sqlFechamentoEntidade(comissao ? "CG" : "FG", false) +
                             " AND CC.ID_CONTA_CORRENTE_ENTIDADE = :ID";
-    const db::ResultSet f = r.Session().query(sql, {{"ID", dc::ValorBanco(r.FieldByName("ID_CONTA_CORRENTE_ENTIDADE").Value())},
-                                                    {"SEQUENCIAL_NOTA_ENTRADA", r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}});
+    const db::ResultSet f = fechamento(n, sql, "ID_CONTA_CORRENTE_ENTIDADE");
     if (f.empty())
         recusaFechamento(n,
                          std::string("Código de Fechamento não Localizado!\rVerifique se ") +
@@ -332,19 +342,14 @@ void ClicaContaCorrente(NotaContrato& n) {
     const std::string sql = "SELECT R.CODIGO_REPRESENTANTE \"Código Representante\", R.NOME_FANTASIA \"Nome Fantasia\","
                             " CA.VALOR \"Valor\", CA.ID_CONTA_CORRENTE_AGENTE \"Código Fechamento Comissão\"\n" +
                             sqlFechamentoAgente(true) + " AND F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR";
-    const data::Variant v = pesquisa(n, sql, 4, 1, "CODIGO_FORNECEDOR");
-    if (v.IsNull()) return;
-    if (!editando(n.r)) n.r.Edit();
-    n.r.FieldByName("ID_CONTA_CORRENTE_AGENTE").SetValue(v);
-    SaiContaCorrente(n);
+    if (escolheFechamento(n, sql, "ID_CONTA_CORRENTE_AGENTE")) SaiContaCorrente(n);
 }
 
 void SaiContaCorrente(NotaContrato& n) {
     data::Query& r = n.r;
     if (r.FieldByName("ID_CONTA_CORRENTE_AGENTE").IsNull() || !n.valida_comissao) return;
     const std::string sql = "SELECT F.CODIGO_FORNECEDOR " + sqlFechamentoAgente(false) + " AND CA.ID_CONTA_CORRENTE_AGENTE = :ID";
-    const db::ResultSet f = r.Session().query(sql, {{"ID", dc::ValorBanco(r.FieldByName("ID_CONTA_CORRENTE_AGENTE").Value())},
-                                                    {"SEQUENCIAL_NOTA_ENTRADA", r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}});
+    const db::ResultSet f = fechamento(n, sql, "ID_CONTA_CORRENTE_AGENTE");
     if (f.empty())
         recusaFechamento(n, "Comissão de Fechamento inválida ou não foi fechada a comissão!", "ID_CONTA_CORRENTE_AGENTE",
                          n.DBContaCorrente);
