@@ -214,15 +214,16 @@ void RegrasRegistroNota::BeforePost(data::DataSet& ds) {
     auto C = [&](int i) -> const db::Value& { return temCategoria ? cat.rows[0][std::size_t(i)] : semCategoria; };
     const bool catDevolucao = C(0).asInt() == 1;
     if (temCategoria && !catDevolucao) {
-        const auto f = banco().query("SELECT FORMA_CALCULO_DIFAL FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F"
-                                     " AND SITUACAO = 'A'",
-                                     umParametro("F", valor(F("CODIGO_FORNECEDOR"))));
+        const data::Field& fornecedor = F("CODIGO_FORNECEDOR");
+        const auto f = banco().query(perfil_.sqlFornecedorAtivo,
+                                     umParametro("cgc", fornecedor.IsNull() ? db::Value() : db::Value(fornecedor.AsString())));
         if (f.empty()) {
             ui::MessageDlg("Fornecedor inexistente ou inativo!", ui::mtError, {ui::mbOK});
             if (cab.Mostrando()) cab.Foca("Fornecedor");
             ui::Abort();
         }
-        if (!f.rows[0][0].isNull()) F("FORMA_CALCULO_DIFAL").SetAsString(f.rows[0][0].asString());
+        const db::Value& difal = f.rows[0].back();
+        if (!difal.isNull() && !difal.asString().empty()) F("FORMA_CALCULO_DIFAL").SetAsString(difal.asString());
     }
     if (temCategoria && novo && C(2).asInt() == 0) recusa("Categoria informada não está ativa!");
     // 10. Access key of an electronic model.
@@ -295,7 +296,9 @@ void RegrasRegistroNota::BeforePost(data::DataSet& ds) {
         F("SITUACAO").SetAsString("C");
     // 20. Own number of a printed note.
     if (novo && F("IMPRIME_NOTA").AsInteger() == 1) {
-        const char* tipo = cab.vNFE_Produtor_Rural() == 1 ? "NEP" : catDevolucao ? "DS" : "NE";
+        const bool produtor = cab.vNFE_Produtor_Rural() == 1;
+        const char* tipo = perfil_.devolucaoAntesProdutor ? (catDevolucao ? "DS" : produtor ? "NEP" : "NE")
+                                                          : (produtor ? "NEP" : catDevolucao ? "DS" : "NE");
         F("NOTA_ENTRADA").SetAsFloat(banco().scalar("SELECT KORVA_MAT.GERAR_NUMERO_NFE(:E, :T) FROM DUAL",
                                                     parametros("E", valor(F("CODIGO_EMPRESA")), "T", tipo)).asDouble());
     }
@@ -335,6 +338,18 @@ void RegrasRegistroNota::BeforePost(data::DataSet& ds) {
         recusa("Usuário não possui permissão para a Categoria escolhida! Por favor, verifique!");
     // 26. Open invoice: physical reception and freight towns.
     if (aberta) ValidaNotaAberta(ds, C(9).asInt() == 1, novo);
+}
+
+PerfilRegrasNota PerfilRegrasPrimeiraGeracao() {
+    PerfilRegrasNota p;
+    p.parteDaTela = true;
+    p.chaveSempreInterrompe = true;
+    p.devolucaoAntesProdutor = true;
+    p.dataRecepcaoInformativa = true;
+    p.sqlFornecedorAtivo = "SELECT /*PRG #1754*/ codigo_fornecedor, Razao_Social, UF , forma_calculo_difal  FROM KORVA_MAT.Fornecedor"
+                           "\nWHERE (CODIGO_FORNECEDOR = :cgc) AND SITUACAO = 'A' ";
+    p.sqlOrgaoSefaz = "SELECT /*PRG #1754*/ codigo_orgao_sefaz FROM korva_mat.estado\nWHERE UF = :uf ";
+    return p;
 }
 
 std::string DocumentoPropriedadeRural(const db::Value& propriedade) {
@@ -379,7 +394,7 @@ void RegrasRegistroNota::ValidaChaveEletronica(data::DataSet& ds) {
         }
         if (segue) {
             const std::string uf = F("UF_CLIENTE_FORNECEDOR").AsString();
-            const auto est = banco().query("SELECT CODIGO_ORGAO_SEFAZ FROM KORVA_MAT.ESTADO WHERE UF = :U", umParametro("U", db::Value(uf)));
+            const auto est = banco().query(perfil_.sqlOrgaoSefaz, umParametro("uf", db::Value(uf)));
             if (est.empty()) {
                 aviso("Estado (" + uf + ") Informado no Cadastro do fornecedor, Não Informado no Cadastro de Estado, Por Favor "
                       "Verifique o Cadastro!", "Chave");
@@ -426,7 +441,8 @@ void RegrasRegistroNota::ValidaNotaAberta(data::DataSet& ds, bool recepcaoFisica
             if (ui::MessageDlg("Atenção! A Data Entrada da Nota está diferente da Data da Recepção Física das mercadorias! "
                                "Recepção Física no. " + id + " feita na data: " + data +
                                    "! Deseja atualizar a Data Entrada da Nota? (S/N)",
-                               ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
+                               perfil_.dataRecepcaoInformativa ? ui::mtInformation : ui::mtConfirmation,
+                               {ui::mbYes, ui::mbNo}) != ui::mrYes)
                 ui::Abort();
             F("DATA_ENTRADA").SetAsDateTime({std::floor(r.rows[0][1].asDouble())});
         }

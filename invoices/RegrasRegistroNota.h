@@ -34,7 +34,21 @@ struct PerfilRegrasNota {
     // A failed access-key check stops the save even while the header is hidden (first generation);
     // the current list only warns then and lets the save go on.
     bool chaveSempreInterrompe = false;
+    // The own number of a return category is a return's ("DS") even when the category issues a
+    // rural producer's NF-e (first generation); the current list takes the producer's ("NEP") first.
+    bool devolucaoAntesProdutor = false;
+    // The question that moves the entry date to the physical reception's carries the information
+    // icon (first generation), else the confirmation one.
+    bool dataRecepcaoInformativa = false;
+    // The active-supplier look-up (its DIFAL form in the last column, the supplier code bound as text
+    // to `:cgc`) and the state's SEFAZ code (the state bound to `:uf`), as each list states them.
+    const char* sqlFornecedorAtivo =
+        "SELECT FORMA_CALCULO_DIFAL FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :cgc AND SITUACAO = 'A'";
+    const char* sqlOrgaoSefaz = "SELECT CODIGO_ORGAO_SEFAZ FROM KORVA_MAT.ESTADO WHERE UF = :uf";
 };
+
+// The first-generation list's profile.
+PerfilRegrasNota PerfilRegrasPrimeiraGeracao();
 
 // What the rules read of the header form and of the list that holds the record.
 class ContextoRegrasNota {

@@ -27,6 +27,10 @@
 
 namespace invoices {
 
+namespace passos {
+struct NotaContrato;
+}  // namespace passos
+
 class TF_Nota_Entrada_Novo;
 class TF_Nota_Entrada_Detalhe_Novo;
 class TF_Nota_Entrada_Detalhe_Custo_Novo;
@@ -325,8 +329,8 @@ public:
     // :SEQUENCIAL_NOTA_ENTRADA), and the usable closings of an entity of kind 'CG' or 'FG' and of a
     // representative (the look-up compares with the configured start day, the check with its moment).
     static std::string SqlPesquisaContrato();
-    static std::string SqlFechamentoEntidade(const std::string& tipo, bool pesquisa);
-    static std::string SqlFechamentoAgente(bool pesquisa);
+    // The contract and closing fields as the shared steps take them.
+    passos::NotaContrato Contrato();
     data::Query Q_VerificaTransportadora{"Q_VerificaTransportadora"}, Q_Empenho{"Q_Empenho"},
         Q_validaAlteracaoDistribuicao{"Q_validaAlteracaoDistribuicao"};
     data::UpdateSQL Upd_Titulo_Pagar{"Upd_Titulo_Pagar"}, Upd_DistribuicaoCusto{"Upd_DistribuicaoCusto"};

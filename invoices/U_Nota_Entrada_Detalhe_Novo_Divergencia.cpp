@@ -2,6 +2,7 @@
 // through the approval workflow, whose pending request locks the header until it is decided.
 #include <memory>
 
+#include "invoices/PassosCabecalho.h"
 #include "invoices/U_Consulta_Divergencia.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/ValoresCampo.h"
@@ -25,16 +26,7 @@ std::string apara(std::string s) {
     return s.substr(i);
 }
 
-bool divergenciaDoTipo(db::Session& s, double nota, const char* tipo) {
-    return s.scalar("SELECT /*PRG #1754*/ COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA"
-                    " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA AND TIPO = :TIPO",
-                    {{"SEQUENCIAL_NOTA", nota}, {"TIPO", tipo}})
-               .asInt() > 0;
-}
 
-void validaNota(db::Session& s, double nota) {
-    s.execute("BEGIN\n KORVA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);\nEND;", {{"SEQUENCIAL_NOTA", nota}});
-}
 
 }  // namespace
 
@@ -123,44 +115,14 @@ void TF_Nota_Entrada_Detalhe_Novo::b_baixarClick(ui::Component*) {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertencia() {
-    data::Query& r = Registro();
-    db::Session& s = r.Session();
-    const double nota = r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
-    validaNota(s, nota);
-    if (divergenciaDoTipo(s, nota, "O")) {
-        ui::MessageDlg("Para baixar divergências pelo workflow é necessário resolver todas as divergências do tipo \"Obrigatório!\"",
-                       ui::mtInformation, {ui::mbOK});
-        ui::Abort();
-    }
-    if (!divergenciaDoTipo(s, nota, "A")) return;
-    std::string justificativa;
-    if (!PedeJustificativa(justificativa)) return;
-    if (!editando(r)) r.Edit();
-    r.FieldByName("JUSTIFICATIVA_BAIXA_DIVERGEN").SetAsString(justificativa);
-    s.execute("INSERT INTO KORVA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW (ID_APROVACAO_DIVERG_WORKFLOW, SEQUENCIAL_NOTA_ENTRADA,"
-              " DATA, USUARIO, SITUACAO) VALUES (:ID, :SEQUENCIAL_NOTA_ENTRADA, :DATA, :USUARIO, 'P')",
-              {{"ID", shell::ProximoSequencial("korva_mat.sq_aprovacao_diverg_workflow")},
-               {"SEQUENCIAL_NOTA_ENTRADA", nota},
-               {"DATA", db::Value::dateTime(shell::DataHoraServidor())},
-               {"USUARIO", shell::UsuarioBanco()}});
-    if (editando(r)) {
-        Grava();
-        if (!editando(r)) r.Edit();
-    }
+    passos::divergencia::AdvertenciaPeloWorkflow(
+        Registro(), [this](std::string& j) { return PedeJustificativa(j); }, [this] { Grava(); });
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertenciaObrigatoria() {
-    db::Session& s = Registro().Session();
-    const double nota = Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
-    validaNota(s, nota);
-    if (divergenciaDoTipo(s, nota, "O")) {
-        ui::MessageDlg("É necessário resolver todas as divergências do tipo \"Obrigatório!\"", ui::mtInformation, {ui::mbOK});
-        ui::Abort();
-    }
-}
+void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertenciaObrigatoria() { passos::divergencia::AdvertenciaObrigatoria(Registro()); }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_reabrirClick(ui::Component*) {
-    validaNota(Registro().Session(), Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat());
+    passos::divergencia::ValidaNota(Registro().Session(), Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat());
     verificaWorkflow();
 }
 

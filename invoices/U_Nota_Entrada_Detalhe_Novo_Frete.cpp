@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "invoices/CriaControle.h"
+#include "invoices/PassosCabecalho.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/ValoresCampo.h"
 #include "platform/data/FormatFloat.h"
@@ -80,34 +81,8 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosFrete() {
                                                                                          : data::Variant());
     };
 
-    Q_CartaFrete.Close();
-    Q_CartaFrete.SQL().SetText(
-        "SELECT /*PRG #1754*/ C.ID_CTE CHAVE_CTE, C.NUMERO_DOCUMENTO NUMERO_CTE, C.VALOR_PRESTACAO_SERVICO_TOTAL VALOR_CTE,\n"
-        " CF.SEQUENCIAL_CARTA_FRETE CHAVE_CARTA_FRETE, TO_NUMBER(C.SERIE || C.NUMERO_DOCUMENTO) NUMERO_CARTA_FRETE,\n"
-        " CF.VALOR_SUBCONTRATACAO VALOR_CARTA_FRETE, E.CODIGO_EMPRESA || ' - ' || E.RAZAO_SOCIAL EMPRESA_CTE\n"
-        "FROM KORVA_FIS.CTE_CARTA_FRETE CF\n"
-        " JOIN KORVA_FIS.CTE C ON C.ID_CTE = CF.ID_CTE\n"
-        " JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA\n"
-        "WHERE CF.SEQUENCIAL_CARTA_FRETE = :SEQUENCIAL_CARTA_FRETE");
-    Q_CartaFrete.BeforeOpen = [this](data::DataSet&) {
-        const data::Field* carta = Registro().FindField("SEQUENCIAL_CARTA_FRETE");
-        Q_CartaFrete.ParamByName("SEQUENCIAL_CARTA_FRETE").SetValue(carta ? carta->Value() : data::Variant());
-    };
-    Q_CartaFrete.AfterOpen = [this](data::DataSet&) {
-        if (data::Field* v = Q_CartaFrete.FindField("VALOR_CTE")) v->DisplayFormat = "##,###,##0.00";
-        if (data::Field* v = Q_CartaFrete.FindField("VALOR_CARTA_FRETE")) v->DisplayFormat = "0.00";
-    };
-    DS_CartaFrete.SetDataSet(&Q_CartaFrete);
-    const std::pair<const char*, const char*> carta[] = {
-        {"CHAVE_CTE", "Chave CTe"},       {"NUMERO_CTE", "Número CTe"},     {"VALOR_CTE", "Valor CTe"},
-        {"CHAVE_CARTA_FRETE", "Chave Carta Frete"}, {"NUMERO_CARTA_FRETE", "Carta Frete"},
-        {"VALOR_CARTA_FRETE", "Vlr Carta Frete"},   {"EMPRESA_CTE", "Empresa"}};
-    for (const auto& [coluna, texto] : carta) {
-        auto* valor = cria<ui::DBText>(this, std::string("txt_") + coluna, gbCartaFrete);
-        valor->SetDataSource(&DS_CartaFrete);
-        valor->SetDataField(coluna);
-        cria<ui::Label>(this, std::string("lbl_") + coluna, gbCartaFrete, texto)->FocusControl = valor;
-    }
+    passos::MontaCartaFrete(this, Q_CartaFrete, DS_CartaFrete, gbCartaFrete,
+                            [this]() -> data::DataSet& { return Registro(); }, "0.00");
 
     btnTransportadora->OnClick = [this](ui::Component* s) { b_transportadoraClick(s); };
     b_nota_complemento->OnClick = [this](ui::Component* s) { b_NF_OrigemClick(s); };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "invoices/RegrasSituacaoCabecalho.h"
+#include "invoices/PassosCabecalho.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
@@ -211,8 +212,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(ui::Component* Sender) {
     if (F_Nota_Entrada_Detalhe_Item_Novo) F_Nota_Entrada_Detalhe_Item_Novo->configurarCampoDesconto(0, 0, "N");
     // 19.
     const bool iva = lista_ && lista_->codigo_pais_empresa == 5860;
-    if (iva) grdItens->Columns[5].Caption = "IVA";
-    GrIcmsIpi->SetCaption(iva ? "IVA" : "ICMS/IPI/PIS/COFINS/ISS");
+    passos::AplicaPaisIva(iva, *grdItens, "VALOR_TOTAL", *GrIcmsIpi, nullptr);
     // 20.
     if (const data::Field* t = r.FindField("TIPO_ENTIDADE"); t && t->AsString() == "E") {
         F("NOTA_ENTRADA").DisplayFormat.clear();
@@ -220,13 +220,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(ui::Component* Sender) {
     }
     // 21.
     ReabreDaNota(Q_VerificaNotasReferenciadas);
-    const data::Field* carta = r.FindField("SEQUENCIAL_CARTA_FRETE");
-    if (carta && !carta->IsNull()) {
-        ReabreDaNota(Q_CartaFrete);
-        gbCartaFrete->SetVisible(true);
-    } else {
-        gbCartaFrete->SetVisible(false);
-    }
+    passos::MostraCartaFrete(r, Q_CartaFrete, gbCartaFrete);
     // 22.
     if (Ganchos.AlternaCamposTransparentes) Ganchos.AlternaCamposTransparentes(*this);
     habilitaDesabilitaCampos();

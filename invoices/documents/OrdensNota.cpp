@@ -216,7 +216,12 @@ std::optional<BemNota> BemDaNota(db::Session& s, double sequencialNota, const st
     return BemNota{l[0].asDouble(), l[1].isNull() ? "" : l[1].asString(), l[2].isNull() ? "" : l[2].asString()};
 }
 
-bool BemIdDaNota(db::Session& s, double sequencialNota, double idBem) {
+bool BemIdDaNota(db::Session& s, double sequencialNota, double idBem, bool doObjeto) {
+    if (doObjeto)
+        return !s.query("SELECT /*PRG #1754*/ O.ID_BEM\n  FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O\n"
+                        " WHERE O.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n   AND O.ID_BEM      = :ID_BEM",
+                        {{"SEQUENCIAL_NOTA_ENTRADA", sequencialNota}, {"ID_BEM", idBem}})
+                    .empty();
     return s.scalar("SELECT COUNT(*) FROM KORVA_FIS.BEM B WHERE B.ID_BEM = :ID AND B.CODIGO_OBJETO_CUSTO IN"
                     " (SELECT O.CODIGO_OBJETO_CUSTO FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O WHERE O.SEQUENCIAL_NOTA_ENTRADA = :S)",
                     {{"ID", idBem}, {"S", sequencialNota}})

@@ -57,7 +57,9 @@ struct BemNota {
     std::string codigo, descricao;
 };
 std::optional<BemNota> BemDaNota(db::Session& s, double sequencialNota, const std::string& codigoBem);
-bool BemIdDaNota(db::Session& s, double sequencialNota, double idBem);
+// `doObjeto`: the asset the invoice's item cost-object rows name themselves (OBJETO_CUSTO_ITEM_ENTRADA.ID_BEM,
+// the first generation's history check) rather than an asset of one of their cost objects.
+bool BemIdDaNota(db::Session& s, double sequencialNota, double idBem, bool doObjeto = false);
 std::string SqlHistoricoEquipamento();
 // The first n characters (not bytes) of a UTF-8 text.
 std::string PrimeirosCaracteres(const std::string& texto, std::size_t n);

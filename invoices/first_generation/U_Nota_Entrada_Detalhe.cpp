@@ -251,21 +251,21 @@ void TF_Nota_Entrada_Detalhe::MontaAbas() {
     PnRecepcao = cria<ui::Panel>(this, "PnRecepcao", TabSheetDados);
 
     // Items and payables: the lists the identity lock counts; their dialogs are not part of the module yet.
-    DBGrid2 = cria<ui::DBGrid>(this, "DBGrid2", TabSheetItens);
-    DBGrid2->ReadOnly = true;
-    DBGrid2->Columns = {colunaGrade("Item", "SEQUENCIAL_ITEM_ENTRADA"), colunaGrade("Material", "CODIGO_MATERIAL"),
+    DBGrid3 = cria<ui::DBGrid>(this, "DBGrid3", TabSheetItens);
+    DBGrid3->ReadOnly = true;
+    DBGrid3->Columns = {colunaGrade("Item", "SEQUENCIAL_ITEM_ENTRADA"), colunaGrade("Material", "CODIGO_MATERIAL"),
                         colunaGrade("Quantidade", "QUANTIDADE"), colunaGrade("Valor Total", "VALOR_TOTAL")};
-    DBGrid2->SetDataSource(&DS_Item_Entrada);
+    DBGrid3->SetDataSource(&DS_Item_Entrada);
     b_add_item = cria<ui::SpeedButton>(this, "b_add_item", TabSheetItens, "Adiciona");
     b_modifica_item = cria<ui::SpeedButton>(this, "b_modifica_item", TabSheetItens, "Modifica");
     b_exclui_item = cria<ui::SpeedButton>(this, "b_exclui_item", TabSheetItens, "Exclui");
     for (ui::SpeedButton* b : {b_add_item, b_modifica_item, b_exclui_item})
         b->OnClick = [this](ui::Component*) { AbreSubdialogo("TF_Nota_Entrada_Detalhe_Item"); };
-    DBGrid3 = cria<ui::DBGrid>(this, "DBGrid3", TabSheetCusto);
-    DBGrid3->ReadOnly = true;
-    DBGrid3->Columns = {colunaGrade("Título", "NUMERO_TITULO"), colunaGrade("Vencimento", "DATA_VENCIMENTO"),
+    DBGrid2 = cria<ui::DBGrid>(this, "DBGrid2", TabSheetCusto);
+    DBGrid2->ReadOnly = true;
+    DBGrid2->Columns = {colunaGrade("Título", "NUMERO_TITULO"), colunaGrade("Vencimento", "DATA_VENCIMENTO"),
                         colunaGrade("Valor", "VALOR")};
-    DBGrid3->SetDataSource(&DS_Titulo_Pagar);
+    DBGrid2->SetDataSource(&DS_Titulo_Pagar);
     b_add_titulo = cria<ui::SpeedButton>(this, "b_add_titulo", TabSheetCusto, "Adiciona");
     b_modifica_titulo = cria<ui::SpeedButton>(this, "b_modifica_titulo", TabSheetCusto, "Modifica");
     b_exclui_titulo = cria<ui::SpeedButton>(this, "b_exclui_titulo", TabSheetCusto, "Exclui");
@@ -340,6 +340,20 @@ void TF_Nota_Entrada_Detalhe::Foca(const std::string& controle) {
                      : controle == "Fornecedor" ? DBEdit1
                                                 : nullptr;
     if (c && c->CanFocus()) c->SetFocus();
+}
+
+// A save locks the company edit (BloqueiaCategoriaEmpresa); a new invoice opens it again, so the next
+// "Novo" of the same list session can take another company.
+void TF_Nota_Entrada_Detalhe::PreparaNovo() {
+    DBEdit5->SetEnabled(true);
+    DBEdit5->Color_ = ui::clWindow;
+    for (ui::Control* c : std::initializer_list<ui::Control*>{b_empresa, DBDateEntrada, DBDateEmissao}) c->SetEnabled(true);
+}
+
+void TF_Nota_Entrada_Detalhe::PreparaAltera() {
+    DBEdit5->SetEnabled(false);
+    DBEdit5->Color_ = ui::clMenu;
+    for (ui::Control* c : std::initializer_list<ui::Control*>{b_empresa, DBDateEntrada}) c->SetEnabled(false);
 }
 
 void TF_Nota_Entrada_Detalhe::BloqueiaCategoriaEmpresa(bool categoria, bool empresa) {

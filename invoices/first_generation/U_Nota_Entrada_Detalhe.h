@@ -29,6 +29,10 @@
 
 namespace invoices {
 
+namespace passos {
+struct NotaContrato;
+}  // namespace passos
+
 namespace sefaz {
 class PainelChaveSefaz;
 class VerificadorChaveSefaz;
@@ -49,8 +53,6 @@ struct GanchosDetalhe {
     std::function<bool(TF_Nota_Entrada_Detalhe&)> verificaBOPedidoCartao;
     // The SEFAZ key query applies to the invoice (document model "55" and the company asks it).
     std::function<bool(TF_Nota_Entrada_Detalhe&)> ConsultaChaveAplica;
-    // The item form's discount field set-up ("N", 0, 0 when the header is shown).
-    std::function<void(const std::string&, double, double)> configurarCampoDesconto;
 };
 
 class TF_Nota_Entrada_Detalhe : public shell::forms::TF_DetailGrid2, public CabecalhoNotaEntradaDetalhe {
@@ -64,8 +66,8 @@ public:
     void NovoRegistro(data::Query& MTable) override { TF_DetailGrid2::NovoRegistro(MTable); }
     void AlteraRegistro(data::Query& MTable) override { TF_DetailGrid2::AlteraRegistro(MTable); }
     void ExcluiRegistro(data::Query& MTable) override { TF_DetailGrid2::ExcluiRegistro(MTable); }
-    void PreparaNovo() override {}
-    void PreparaAltera() override {}
+    void PreparaNovo() override;
+    void PreparaAltera() override;
     void ReabreTitulosPagar() override;
     bool Mostrando() const override { return Showing(); }
     std::string ErroChaveAcessoSefaz() const override { return ErroChaveAcessoSefaz_; }
@@ -100,6 +102,12 @@ public:
     void configuraNotaEnergia();
     void exibeConsultaChaveAcesso();
     void exibePlacaVeiculo(bool Value);
+    // The contract and closing fields as the shared steps take them.
+    passos::NotaContrato Contrato();
+    // The financial-rule radio of "Regra Financeira" locked for a card-paid sales order.
+    void AplicaRegraFinanceiraCartao();
+    // CODIGO_PAIS_EMPRESA of the list's Q_ConfigKorva.
+    double PaisEmpresaLista();
     void notificaAlteracao(const std::string& Operacao, double SequencialNota);
     void enviaReclassificacaoWebhook(bool Exclusao);
     static double arredondaCasas(unsigned char Casas, double Valor);
@@ -158,7 +166,7 @@ public:
     ui::DBComboBox* DBComboModalidadeFrete;
     ui::Panel *PnlModalidadeFrete, *PnlModalidadeTransporte;
     ui::GroupBox *GroupBox1, *GroupBox6, *GrCusto;
-    ui::DBGrid *DBGrid2, *DBGrid3;
+    ui::DBGrid *DBGrid3, *DBGrid2;
     ui::SpeedButton *b_add_item, *b_modifica_item, *b_exclui_item, *b_add_titulo, *b_modifica_titulo, *b_exclui_titulo;
     ui::Timer* TimerSefaz;
 
@@ -264,6 +272,9 @@ public:
     data::DataSource DS_NotaEntradaInvoice{"DS_NotaEntradaInvoice"};
     data::Query Q_Invoice{"Q_Invoice"};
     data::Query Q_BO{"Q_BO"};
+    // The invoice's freight letter, shown in gbCartaFrete.
+    data::Query Q_CartaFrete{"Q_CartaFrete"};
+    data::DataSource DS_CartaFrete{"DS_CartaFrete"};
 
     ui::SpeedButton *b_fornecedor, *b_NF_Origem, *b_propriedade, *b_solicitante, *btnCidadeOrigem, *btnCidadeDestino,
         *SpeedButton1, *b_transportadora, *b_modalidade, *SpeedButton7, *B_Adiciona_Nota, *B_Exclui_Nota, *SpeedButton4,

@@ -224,7 +224,7 @@ void TF_Nota_Entrada_Detalhe::Q_HistoricoEquipAfterInsert(data::DataSet& ds) {
 
 void TF_Nota_Entrada_Detalhe::Q_HistoricoEquipBeforePost(data::DataSet& ds) {
     const data::Field& bem = ds.FieldByName("ID_BEM");
-    if (vazio(bem) || !doc::BemIdDaNota(Registro().Session(), chave(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA")), bem.AsFloat())) {
+    if (vazio(bem) || !doc::BemIdDaNota(Registro().Session(), chave(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA")), bem.AsFloat(), true)) {
         informa("Bem Inválido! Não existe lançamentos para o mesmo nesta nota !");
         foca(F_Nota_Entrada_Detalhe_Historico_Equipamento->DBEdit4);
         ui::Abort();

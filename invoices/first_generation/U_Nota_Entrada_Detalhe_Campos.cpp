@@ -129,6 +129,8 @@ void TF_Nota_Entrada_Detalhe::LigaEventosIdentidade() {
 // Company.
 
 void TF_Nota_Entrada_Detalhe::b_empresaClick(ui::Component* Sender) {
+    // The screen state may enable the button again; a stored invoice's company still stays as it is.
+    if (!DBEdit5->Enabled()) return;
     if (DBEdit5->CanFocus()) DBEdit5->SetFocus();
     auto* p = shell::forms::F_PesquisaGlobal;
     if (!p) return;
@@ -226,7 +228,8 @@ void saiDaParte(TF_Nota_Entrada_Detalhe& f, data::Query& r, ui::DBEdit* deixado,
             if (!r.FieldByName("ID_PROPRIEDADE_RURAL").IsNull()) {
                 const db::Value uf = r.Session().scalar(
                     "SELECT /*PRG #6753*/ C.UF FROM KORVA_VEN.V_PROPRIEDADE_RURAL P"
-                    " LEFT JOIN KORVA_FIN.CEP CE ON CE.CEP = P.CEP LEFT JOIN KORVA_FIN.CIDADE C ON C.ID_CIDADE = CE.ID_CIDADE"
+                    " LEFT JOIN KORVA_PEC.PROPRIEDADE_RURAL PP ON PP.ID_PROPRIEDADE_RURAL = P.ID_PROPRIEDADE_RURAL"
+                    " LEFT JOIN KORVA_FIN.CEP CE ON CE.CEP = PP.CEP LEFT JOIN KORVA_FIN.CIDADE C ON C.ID_CIDADE = CE.ID_CIDADE"
                     " WHERE P.ID_PROPRIEDADE_RURAL = :P",
                     {{"P", valorDe(r.FieldByName("ID_PROPRIEDADE_RURAL").Value())}});
                 r.FieldByName("UF_CLIENTE_FORNECEDOR").SetValue(variante(uf));
@@ -426,7 +429,9 @@ void TF_Nota_Entrada_Detalhe::DBEdit32Exit(ui::Component*) {
     }
     const auto p = r.Session().query(
         "SELECT /*PRG #6753*/ C.UF, P.DESCRICAO FROM KORVA_VEN.V_PROPRIEDADE_RURAL P"
-        " LEFT JOIN KORVA_FIN.CEP CE ON CE.CEP = P.CEP LEFT JOIN KORVA_FIN.CIDADE C ON C.ID_CIDADE = CE.ID_CIDADE"
+        // The view carries no postcode: the property's own row has it.
+        " LEFT JOIN KORVA_PEC.PROPRIEDADE_RURAL PP ON PP.ID_PROPRIEDADE_RURAL = P.ID_PROPRIEDADE_RURAL"
+        " LEFT JOIN KORVA_FIN.CEP CE ON CE.CEP = PP.CEP LEFT JOIN KORVA_FIN.CIDADE C ON C.ID_CIDADE = CE.ID_CIDADE"
         " WHERE P.ID_PROPRIEDADE_RURAL = :P",
         {{"P", valorDe(r.FieldByName("ID_PROPRIEDADE_RURAL").Value())}});
     if (p.empty()) return;

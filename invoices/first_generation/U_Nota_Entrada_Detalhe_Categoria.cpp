@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "invoices/CriaControle.h"
+#include "invoices/PassosCabecalho.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
@@ -94,6 +95,8 @@ void TF_Nota_Entrada_Detalhe::LigaEventosCategoria() {
     groupOrdemCompraAnimais = cria<ui::GroupBox>(this, "groupOrdemCompraAnimais", TabSheetDados, "Ordem Compra Animais");
     GRB_RegraFinanceira = cria<ui::GroupBox>(this, "GRB_RegraFinanceira", GroupBox6, "Regra Financeira");
     gbCartaFrete = cria<ui::GroupBox>(this, "gbCartaFrete", TabSheetDados, "Carta Frete");
+    passos::MontaCartaFrete(this, Q_CartaFrete, DS_CartaFrete, gbCartaFrete,
+                            [this]() -> data::DataSet& { return Registro(); }, "##,###,##0.00");
     for (ui::Control* g : {static_cast<ui::Control*>(gbOrdemAbastecimento), static_cast<ui::Control*>(grbContratoDespesas),
                            static_cast<ui::Control*>(groupOrdemCompraAnimais), static_cast<ui::Control*>(GRB_RegraFinanceira)})
         g->SetVisible(false);
@@ -236,7 +239,7 @@ void TF_Nota_Entrada_Detalhe::DBEdit28Exit(ui::Component* Sender) {
                                static_cast<ui::Control*>(DBEdit10)})
             habilitaValor(e, !ativoPermanente);
         for (ui::Control* b : {b_add_titulo, b_modifica_titulo, b_exclui_titulo}) b->SetEnabled(!ativoPermanente);
-        DBGrid3->SetEnabled(true);
+        DBGrid2->SetEnabled(true);
         // C7.
         PnRecepcao->SetVisible(cat.flag("SOLICITA_NUMERO_RECEPCAO") == 1);
         Estoque = cat.flag("ESTOQUE");

@@ -22,6 +22,21 @@
 
 namespace invoices {
 
+TF_Nota_Entrada_Detalhe_Custo::TF_Nota_Entrada_Detalhe_Custo(ui::Component* owner, TF_Nota_Entrada_Detalhe& cabecalho)
+    : LinhaCustoNota(owner, "TF_Nota_Entrada_Detalhe_Custo",
+                     {&cabecalho.Q_DistribuicaoCusto, &cabecalho.DS_DistribuicaoCusto, &cabecalho.DS_Total_Custo,
+                      [&cabecalho]() -> data::Query& { return cabecalho.RegistroNota(); },
+                      // The first generation counts the stored related documents.
+                      [&cabecalho] {
+                          data::Query& nota = cabecalho.RegistroNota();
+                          return cabecalho.tsDocumentosRelacionados->TabVisible &&
+                                 nota.Session()
+                                         .scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS"
+                                                 " WHERE SEQUENCIAL_NOTA_ENTRADA = :N",
+                                                 {{"N", nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}})
+                                         .asInt() > 0;
+                      }}) {}
+
 namespace dc = distribuicao;
 
 namespace {
@@ -33,11 +48,6 @@ void informa(const std::string& texto) {
     ui::Abort();
 }
 
-void erro(ui::Control* foco, const std::string& texto) {
-    ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
-    if (foco && foco->CanFocus()) foco->SetFocus();
-    ui::Abort();
-}
 
 // The employee row of the database user: no row reads as "not allowed" for the first flag and as
 // "allowed" for the second, which only a row can take away.
@@ -170,7 +180,7 @@ void TF_Nota_Entrada_Detalhe::Q_Total_CustoAfterOpen(data::DataSet& ds) {
         if (data::Field* f = ds.FindField(c)) f->DisplayFormat = ",0.00";
     if (!Registro().Active() || Registro().IsEmpty() || !custoVigente(Registro())) return;
     const double resta = ds.IsEmpty() ? 0 : ds.FieldByName("A_DISTRIBUIR").AsFloat();
-    DBGrid3->SetEnabled(true);
+    DBGrid2->SetEnabled(true);
     if (resta != 0) {
         BotoesTitulos(false);
         return;
@@ -271,89 +281,7 @@ void TF_Nota_Entrada_Detalhe::b_ExcluiCustoClick(ui::Component*) {
 }
 
 void TF_Nota_Entrada_Detalhe::Q_DistribuicaoCustoBeforePost(data::DataSet& ds) {
-    TF_Nota_Entrada_Detalhe_Custo* linha = F_Nota_Entrada_Detalhe_Custo;
-    db::Session& s = Registro().Session();
-    const auto F = [&ds](const char* n) -> data::Field& { return ds.FieldByName(n); };
-    const db::Value empresa = dc::ValorBanco(Registro().FieldByName("CODIGO_EMPRESA").Value());
-    const double nota = Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
-    const db::Value empenho = dc::ValorBanco(F("CODIGO_EMPENHO").Value());
-    const db::Value objeto = dc::ValorBanco(F("CODIGO_OBJETO_CUSTO").Value());
-    const db::Params comuns{{"E", empenho}, {"O", objeto}, {"CODIGO_EMPRESA", empresa}, {"SEQUENCIAL_NOTA_ENTRADA", nota}};
-    // 1.
-    if (!empenho.isNull() && !objeto.isNull()) {
-        db::Value aceito;
-        const std::string sql =
-            plano_contas_unificado_ != 0
-                ? "SELECT COUNT(*) FROM KORVA_GER.OBJETO_CUSTO O, KORVA_FIS.CONTA_CONTABIL CC\n"
-                  "WHERE O.CODIGO_OBJETO_CUSTO = :O AND O.ATIVO = 1 AND " + dc::ObjetoDoUsuario("O.CODIGO_OBJETO_CUSTO") +
-                      "\n AND CC.CONTA = :E AND " + dc::ContaFolhaDaEmpresa("CC") + dc::RestricaoReferenciada(dc::Referenciada(s, nota), "CC")
-                : "SELECT COUNT(*) FROM KORVA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_EMPENHO = :E\n"
-                  " AND EC.CODIGO_OBJETO_CUSTO = :O AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA AND " +
-                      dc::ObjetoDoUsuario("EC.CODIGO_OBJETO_CUSTO");
-        aceito = s.scalar(sql, dc::Usados(sql, comuns));
-        if (aceito.asInt() == 0) {
-            if (plano_contas_unificado_ == 0) {
-                ui::MessageDlg("Objeto Custo e Empenho não cadastrados ou não permitido para o usuário!", ui::mtWarning, {ui::mbOK});
-                if (linha && linha->DBEdit1->CanFocus()) linha->DBEdit1->SetFocus();
-                ui::Abort();
-            }
-            if (plano_contas_unificado_ == 1 && Q_ContaContabil.Active() && !Q_ContaContabil.IsEmpty() &&
-                Q_ContaContabil.FieldByName("POSSUI_OBJETO_CUSTO").AsInteger() > 1) {
-                ui::MessageDlg("Objeto Custo e Conta Contábil não cadastrados ou não permitido para o usuário!", ui::mtWarning,
-                               {ui::mbOK});
-                if (linha && linha->DBEdit1->CanFocus()) linha->DBEdit1->SetFocus();
-                ui::Abort();
-            }
-        }
-    }
-    // 2.
-    if (!empenho.isNull()) {
-        const db::Value tipo = s.scalar(
-            "SELECT G.TIPO FROM KORVA_GER.EMPENHO E, KORVA_GER.GRUPO_EMPENHO G WHERE E.CODIGO_EMPENHO = :E"
-            " AND G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO",
-            {{"E", empenho}});
-        if (tipo.asString() != "D" && tipo.asString() != "I")
-            erro(nullptr, "O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !");
-    }
-    // 3.
-    if (!F("CONTA").IsNull()) {
-        const db::ResultSet conta = s.query(
-            "SELECT CC.CODIGO_CONTA_CONTABIL, KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_CONTA_CONTABIL)\n"
-            "FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = :C AND (CC.CODIGO_EMPRESA = :CODIGO_EMPRESA OR CC.CODIGO_EMPRESA IN\n"
-            " (SELECT FI.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL FI WHERE FI.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))\n"
-            "ORDER BY DECODE(CC.CODIGO_EMPRESA, :CODIGO_EMPRESA, 0, 1)",
-            {{"C", dc::ValorBanco(F("CONTA").Value())}, {"CODIGO_EMPRESA", empresa}});
-        ui::Control* foco = linha ? linha->DBEdit3 : nullptr;
-        if (conta.empty()) erro(foco, "Conta Contábil inválida !");
-        if (conta.rows[0][1].asInt() != 0) erro(foco, "Conta Contábil não é do último nível !");
-        F("CODIGO_CONTA_CONTABIL").SetValue(dc::Variante(conta.rows[0][0]));
-    }
-    // 4.
-    if (linha && linha->plano_contas_unificado == 1) {
-        const shell::ContaContabil c = linha->verifica_conta_contabil(empenho);
-        if (c.possui_objeto_custo >= 1) {
-            const db::Value pertence = s.scalar(
-                "SELECT COUNT(*) FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO, KORVA_GER.OBJETO_CUSTO O\n"
-                "WHERE CO.CODIGO_CONTA_CONTABIL = :C AND CO.CODIGO_OBJETO_CUSTO = :O AND O.CODIGO_OBJETO_CUSTO = CO.CODIGO_OBJETO_CUSTO"
-                " AND O.ATIVO = 1",
-                {{"C", c.codigo_conta_contabil}, {"O", objeto}});
-            if (pertence.asInt() == 0)
-                erro(nullptr, "Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! ");
-        }
-        if (c.encontrada && c.possui_centro_custo == 0 && !objeto.isNull())
-            erro(nullptr, "Objeto de Custo não Permitido! A Conta Contábil " + F("CODIGO_EMPENHO").AsString() +
-                              " não requer Objeto de Custo! Verifique o Cadastro de Plano de Contas !");
-        if (!empenho.isNull()) {
-            const std::string sql =
-                "SELECT COUNT(*) FROM KORVA_GER.EMPENHO E, KORVA_FIS.CONTA_CONTABIL CC WHERE E.CODIGO_EMPENHO = :E AND E.ATIVO = 1\n"
-                " AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND CC.CONTA = E.CODIGO_EMPENHO AND " +
-                dc::ContaFolhaDaEmpresa("CC") + dc::RestricaoReferenciada(dc::Referenciada(s, nota), "CC");
-            const db::Value valido = s.scalar(sql, dc::Usados(sql, comuns));
-            if (valido.asInt() == 0)
-                erro(nullptr, "Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! "
-                              "É necessário configurá-la no cadastro de Plano de Contas! ");
-        }
-    }
+    ChecaLinhaCusto(ds, Registro(), F_Nota_Entrada_Detalhe_Custo, plano_contas_unificado_, Q_ContaContabil);
 }
 
 double TF_Nota_Entrada_Detalhe::retornaValorPendenteRel() {

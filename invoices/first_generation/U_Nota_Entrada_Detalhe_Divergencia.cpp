@@ -1,6 +1,7 @@
 // The write-off of an invoice's divergences on the first-generation header: directly, with a
 // justification that closes the invoice, or through the approval workflow, whose pending request
 // locks the header until it is decided.
+#include "invoices/PassosCabecalho.h"
 #include "invoices/U_Consulta_Divergencia.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
@@ -17,16 +18,7 @@ using namespace primeira_geracao;
 
 namespace {
 
-bool divergenciaDoTipo(db::Session& s, double nota, const char* tipo) {
-    return s.scalar("SELECT /*PRG #1754*/ COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA"
-                    " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA AND TIPO = :TIPO",
-                    {{"SEQUENCIAL_NOTA", nota}, {"TIPO", tipo}})
-               .asInt() > 0;
-}
 
-void validaNota(db::Session& s, double nota) {
-    s.execute("BEGIN\n KORVA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);\nEND;", {{"SEQUENCIAL_NOTA", nota}});
-}
 
 }  // namespace
 
@@ -111,46 +103,14 @@ void TF_Nota_Entrada_Detalhe::b_baixarClick(ui::Component*) {
 }
 
 void TF_Nota_Entrada_Detalhe::verificaAdvertencia() {
-    data::Query& r = Registro();
-    db::Session& s = r.Session();
-    const double nota = r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
-    // 1-2.
-    validaNota(s, nota);
-    if (divergenciaDoTipo(s, nota, "O")) {
-        ui::MessageDlg("Para baixar divergências pelo workflow é necessário resolver todas as divergências do tipo \"Obrigatório!\"",
-                       ui::mtInformation, {ui::mbOK});
-        ui::Abort();
-    }
-    // 3-4.
-    if (!divergenciaDoTipo(s, nota, "A")) return;
-    std::string justificativa;
-    if (!PedeJustificativa(justificativa)) return;
-    if (!editando(r)) r.Edit();
-    r.FieldByName("JUSTIFICATIVA_BAIXA_DIVERGEN").SetAsString(justificativa);
-    s.execute("INSERT INTO KORVA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW (ID_APROVACAO_DIVERG_WORKFLOW, SEQUENCIAL_NOTA_ENTRADA,"
-              " DATA, USUARIO, SITUACAO) VALUES (:ID, :SEQUENCIAL_NOTA_ENTRADA, :DATA, :USUARIO, 'P')",
-              {{"ID", shell::ProximoSequencial("korva_mat.sq_aprovacao_diverg_workflow")},
-               {"SEQUENCIAL_NOTA_ENTRADA", nota},
-               {"DATA", db::Value::dateTime(shell::DataHoraServidor())},
-               {"USUARIO", shell::UsuarioBanco()}});
-    if (editando(r)) {
-        Grava();
-        if (!editando(r)) r.Edit();
-    }
+    passos::divergencia::AdvertenciaPeloWorkflow(
+        Registro(), [this](std::string& j) { return PedeJustificativa(j); }, [this] { Grava(); });
 }
 
-void TF_Nota_Entrada_Detalhe::verificaAdvertenciaObrigatoria() {
-    db::Session& s = Registro().Session();
-    const double nota = Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
-    validaNota(s, nota);
-    if (divergenciaDoTipo(s, nota, "O")) {
-        ui::MessageDlg("É necessário resolver todas as divergências do tipo \"Obrigatório!\"", ui::mtInformation, {ui::mbOK});
-        ui::Abort();
-    }
-}
+void TF_Nota_Entrada_Detalhe::verificaAdvertenciaObrigatoria() { passos::divergencia::AdvertenciaObrigatoria(Registro()); }
 
 void TF_Nota_Entrada_Detalhe::b_reabrirClick(ui::Component*) {
-    validaNota(Registro().Session(), Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat());
+    passos::divergencia::ValidaNota(Registro().Session(), Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat());
     verificaWorkflow();
 }
 

@@ -123,7 +123,7 @@ void TF_Nota_Entrada_Detalhe::FormClose(ui::Component* Sender, ui::CloseAction& 
     // 3.
     TF_DetailGrid2::FormClose(Sender, Action);
     // 4. The list shows what was saved (what was not saved has been given up by now).
-    Q_Item_Entrada.Close();
+    for (data::Query* q : {&Q_Item_Entrada, &Q_DivergenciaRecepcaoFisica, &Q_DivergenciaRecepcaoFisicaDet}) q->Close();
     if (Action != ui::caNone) {
         if (editando(r)) r.Cancel();
         r.Close();

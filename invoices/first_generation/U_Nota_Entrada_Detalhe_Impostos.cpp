@@ -207,7 +207,7 @@ void TF_Nota_Entrada_Detalhe::PageControl1Change(ui::Component*) {
         cbCampoPesq->SetItemIndex(0);
         edtPesq->SetText("");
         if (TabSheetItens->Enabled() && edtPesq->CanFocus()) edtPesq->SetFocus();
-        for (ui::GridColumn& c : DBGrid2->Columns)
+        for (ui::GridColumn& c : DBGrid3->Columns)
             if (c.FieldName == "NOTA_REMESSA") c.Visible = vRealizaApontamentoRetornoNotaRemessa == 1;
     }
     // 4.

@@ -157,7 +157,7 @@ void TF_Nota_Entrada_Detalhe::LigaEventosItens() {
     Q_ItemNota.SQL().SetText(sql_itens::ItemNota());
 
     // The item grid of the items page.
-    DBGrid2->Columns = {colunaGrade("Produto", "MATERIAL.CODIGO_MATERIAL"), colunaGrade("Cód Fabricante", "CODIGO_MATERIAL_FORNECEDOR"),
+    DBGrid3->Columns = {colunaGrade("Produto", "MATERIAL.CODIGO_MATERIAL"), colunaGrade("Cód Fabricante", "CODIGO_MATERIAL_FORNECEDOR"),
                         colunaGrade("Nome", "NOME_MATERIAL"),           colunaGrade("Nota Remessa", "NOTA_REMESSA"),
                         colunaGrade("Almox.", "A.CODIGO_ALMOXARIFADO"), colunaGrade("Quantidade", "QUANTIDADE_CONVERSAO"),
                         colunaGrade("Und", "UM.CODIGO_UNIDADE_MEDIDA"), colunaGrade("Unitário", "VALOR_UNITARIO_ITEM"),
@@ -165,9 +165,9 @@ void TF_Nota_Entrada_Detalhe::LigaEventosItens() {
                         colunaGrade("% Desconto", "PERCENTUAL_DESCONTO_ITEM"), colunaGrade("Desconto", "VALOR_DESCONTO_ITEM"),
                         colunaGrade("% Acréscimo", "PERCENTUAL_ACRESCIMO"), colunaGrade("Acréscimo", "VALOR_ACRESCIMO"),
                         colunaGrade("Custo Médio Unitário", "VALOR_UNITARIO")};
-    DBGrid2->MultiSelect = true;
-    DBGrid2->OnDblClick = [this](ui::Component*) { clica(b_modifica_item, true); };
-    DBGrid2->OnTitleClick = [](ui::DBGrid& g, const ui::GridColumn& c) { shell::forms::OrdenaColunaGrid(g, c); };
+    DBGrid3->MultiSelect = true;
+    DBGrid3->OnDblClick = [this](ui::Component*) { clica(b_modifica_item, true); };
+    DBGrid3->OnTitleClick = [](ui::DBGrid& g, const ui::GridColumn& c) { shell::forms::OrdenaColunaGrid(g, c); };
     b_exclui_item->SetCaption("Exclui   ");
     b_add_item->OnClick = [this](ui::Component* s) { b_add_itemClick(s); };
     b_modifica_item->OnClick = [this](ui::Component* s) { b_modifica_itemClick(s); };
@@ -179,7 +179,7 @@ void TF_Nota_Entrada_Detalhe::LigaEventosItens() {
     Modifica3 = PopupMenu4->AddItem(this, "Modifica3", "Modifica", "Enter", [this](ui::Component*) { clica(b_modifica_item, true); });
     Exclui3 = PopupMenu4->AddItem(this, "Exclui3", "Exclui", "Ctrl+Del", [this](ui::Component*) { clica(b_exclui_item, true); });
     Seleciona1 = PopupMenu4->AddItem(this, "Seleciona1", "Seleciona", "", [this](ui::Component* s) { B_SelecionarTodosClick(s); });
-    DBGrid2->PopupMenu = PopupMenu4;
+    DBGrid3->PopupMenu = PopupMenu4;
     cbCampoPesq = cria<ui::ComboBox>(this, "cbCampoPesq", TabSheetItens);
     cbCampoPesq->Items = {"Código", "Descrição"};
     cbCampoPesq->SetItemIndex(0);
@@ -405,12 +405,12 @@ void TF_Nota_Entrada_Detalhe::b_modifica_itemClick(ui::Component*) {
     q.FieldByName("CODIGO_MATERIAL").ReadOnly = true;
     // 3. The selected rows by their keys (a reopening renumbers the rows).
     std::vector<data::Variant> chaves;
-    for (int linha : DBGrid2->SelectedRows()) {
+    for (int linha : DBGrid3->SelectedRows()) {
         q.SetRecNo(linha);
         chaves.push_back(q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
     }
     if (chaves.empty()) chaves.push_back(q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
-    else q.SetRecNo(DBGrid2->SelectedRows().front());
+    else q.SetRecNo(DBGrid3->SelectedRows().front());
     item->AlteraRegistro(q);
     // 4.
     ReabreComNota(q);
@@ -421,7 +421,7 @@ void TF_Nota_Entrada_Detalhe::b_exclui_itemClick(ui::Component*) {
     data::Query& q = Q_Item_Entrada;
     if (!q.Active() || q.IsEmpty() || !b_exclui_item->Enabled()) return;
     data::Query& r = Registro();
-    const std::vector<int> selecionadas = DBGrid2->SelectedRows();
+    const std::vector<int> selecionadas = DBGrid3->SelectedRows();
     // 1.
     if (num(r, "IMPORTADA") == 1 && int(selecionadas.size()) != q.RecordCount()) {
         ui::MessageDlg("Atenção! \r\nSelecione Todos os itens para realizar a exclusão.\r\nNão é permitido excluir itens "
@@ -456,12 +456,12 @@ void TF_Nota_Entrada_Detalhe::b_exclui_itemClick(ui::Component*) {
         } catch (...) {
             if (propria && s.inTransaction()) s.rollback();
             q.CancelUpdates();
-            DBGrid2->ClearSelection();
+            DBGrid3->ClearSelection();
             throw;
         }
         q.CommitUpdates();
     }
-    DBGrid2->ClearSelection();
+    DBGrid3->ClearSelection();
     // 4.
     RegeneraTributacao();
     // 5.
@@ -487,7 +487,7 @@ void TF_Nota_Entrada_Detalhe::B_SelecionarTodosClick(ui::Component*) {
         ~Fim() { q.EnableControls(); }
     } fim{q};
     q.First();
-    for (int linha = 1; linha <= q.RecordCount(); ++linha) DBGrid2->SelectRow(linha);
+    for (int linha = 1; linha <= q.RecordCount(); ++linha) DBGrid3->SelectRow(linha);
     q.First();
 }
 

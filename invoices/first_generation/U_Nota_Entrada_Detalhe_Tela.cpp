@@ -3,6 +3,7 @@
 // that follow the document model and the category.
 #include <cmath>
 
+#include "invoices/PassosCabecalho.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "platform/db/Session.h"
@@ -71,6 +72,8 @@ void TF_Nota_Entrada_Detalhe::FormShow(ui::Component* Sender) {
     auxT = novo ? 0 : 1;
     v_codigo_cliente_old = r.FieldByName("CODIGO_CLIENTE").AsFloat();
     v_codigo_fornecedor_old = r.FieldByName("CODIGO_FORNECEDOR").AsFloat();
+    // 4.
+    B_SelecionarTodos->SetCaption("Se&leciona \r\nTudo");
     // 5.
     GERAR_ITEM_ENTRADA = configuracao("GERAR_ITEM_ENTRADA");
     // 6.
@@ -116,7 +119,7 @@ void TF_Nota_Entrada_Detalhe::FormShow(ui::Component* Sender) {
     Panel24->SetEnabled(!origemR);
     b_add_item->SetEnabled(!origemR);
     b_exclui_item->SetEnabled(!origemR);
-    DBGrid3->SetEnabled(true);
+    DBGrid2->SetEnabled(true);
     // 17.
     if (Ganchos.DBEdit28Exit) Ganchos.DBEdit28Exit(*this);
     // 18.
@@ -157,6 +160,9 @@ void TF_Nota_Entrada_Detalhe::FormShow(ui::Component* Sender) {
     if (LabelEmpenho) LabelEmpenho->SetCaption(plano_contas_unificado_ == 1 ? "Conta Contábil" : "Empenho");
     // 23.
     LeFlagsCategoria();
+    // 24.
+    for (ui::Control* b : {static_cast<ui::Control*>(SpeedButton8), static_cast<ui::Control*>(SpeedButton9)})
+        b->SetEnabled(r.State() == data::DataSetState::Edit && solicita_boletim_ocorrencia == 1);
     // 25.
     const auto w = r.Session().query("SELECT /*PRG #1754*/ NVL(ATIVO,0) ATIVO FROM KORVA_GER.GRUPO_WORKFLOW W WHERE W.ID_TABELA_BASE = 1 ");
     utiliza_workflow = w.empty() ? 0 : int(w.rows[0][0].asInt());
@@ -174,12 +180,16 @@ void TF_Nota_Entrada_Detalhe::FormShow(ui::Component* Sender) {
     new_despesas_acessorias = old_despesas_acessorias = r.FieldByName("DESPESAS_ACESSORIAS").AsFloat();
     new_total_produtos = old_total_produtos = r.FieldByName("TOTAL_PRODUTOS").AsFloat();
     new_descontos = old_descontos = r.FieldByName("DESCONTOS").AsFloat();
-    if (Ganchos.configurarCampoDesconto) Ganchos.configurarCampoDesconto("N", 0, 0);
+    if (F_Nota_Entrada_Detalhe_Item) F_Nota_Entrada_Detalhe_Item->configurarCampoDesconto(0, 0, "N");
+    // 30.
+    passos::AplicaPaisIva(PaisEmpresaLista() == 5860, *DBGrid3, "I.VALOR_TOTAL", *GrIcmsIpi, PnlControleTimbrado);
     // 31.
     if (r.FieldByName("TIPO_ENTIDADE").AsString() == "E") {
         r.FieldByName("NOTA_ENTRADA").DisplayFormat.clear();
         r.FieldByName("NOTA_ENTRADA").EditMask.clear();
     }
+    // 32.
+    passos::MostraCartaFrete(r, Q_CartaFrete, gbCartaFrete);
     // 33.
     if (Ganchos.AtualizaPlaceholders) Ganchos.AtualizaPlaceholders(*this);
     if (Ganchos.verificaWorkflow) Ganchos.verificaWorkflow(*this);
@@ -191,6 +201,8 @@ void TF_Nota_Entrada_Detalhe::FormShow(ui::Component* Sender) {
     Q_EspecieSerie.Close();
     Q_EspecieSerie.ParamByName("CODIGO").SetValue(r.FieldByName("CODIGO_MODELO_DOCUMENTO").Value());
     Q_EspecieSerie.Open();
+    // 36.
+    AplicaRegraFinanceiraCartao();
     // 37.
     v_codigo_modelo_documento_old = r.FieldByName("CODIGO_MODELO_DOCUMENTO").AsString();
     v_sequencial_categoria_entrada_old = r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat();
@@ -213,8 +225,8 @@ void TF_Nota_Entrada_Detalhe::ativaDesativaTela(bool status) {
     FecharNota1->Caption = status ? "Fechar Nota" : "Reabrir Nota";
     // 2.
     for (ui::Control* c : {static_cast<ui::Control*>(Panel1), static_cast<ui::Control*>(TabSheetDados),
-                           static_cast<ui::Control*>(GroupBox1), static_cast<ui::Control*>(DBGrid3),
-                           static_cast<ui::Control*>(panelFrete), static_cast<ui::Control*>(DBGrid2)})
+                           static_cast<ui::Control*>(GroupBox1), static_cast<ui::Control*>(DBGrid2),
+                           static_cast<ui::Control*>(panelFrete), static_cast<ui::Control*>(DBGrid3)})
         shell::HabilitaControles(*c, status);
     Edit1->SetEnabled(status);
     // The dates of an invoice with items or payables stay locked.
@@ -262,6 +274,22 @@ void TF_Nota_Entrada_Detalhe::ativaDesativaTela(bool status) {
         DBEdit27->SetEnabled(ipi);
         DBEdit27->ReadOnly = !ipi;
     }
+    // 13.
+    AplicaRegraFinanceiraCartao();
+}
+
+// A card-paid sales order behind the invoice's occurrence reports fixes the financial rule.
+void TF_Nota_Entrada_Detalhe::AplicaRegraFinanceiraCartao() {
+    if (!GRB_RegraFinanceira->Visible() || !cxDB_RegraFinanceira) return;
+    cxDB_RegraFinanceira->SetEnabled(!verificaBOPedidoCartao(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()));
+}
+
+double TF_Nota_Entrada_Detalhe::PaisEmpresaLista() {
+    data::Query* config = lista_ ? &lista_->Q_ConfigKorva : nullptr;
+    if (!config) return 0;
+    if (!config->Active()) config->Open();
+    if (config->IsEmpty() || config->FieldByName("CODIGO_PAIS_EMPRESA").IsNull()) return 0;
+    return config->FieldByName("CODIGO_PAIS_EMPRESA").AsFloat();
 }
 
 void TF_Nota_Entrada_Detalhe::habilitaDesabilitaCampos() {

@@ -181,13 +181,13 @@ void TF_Nota_Entrada_Detalhe::LigaEventosTitulos() {
     Q_VerificaTransportadora.SQL().SetText(kSqlVerificaTransportadora);
     Q_Empenho.SQL().SetText("SELECT /*PRG #1754*/ CODIGO_EMPENHO FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR");
 
-    DBGrid3->Columns = {colunaGrade("Vencimento", "DATA_VENCIMENTO"), colunaGrade("Título", "NUMERO_TITULO"),
+    DBGrid2->Columns = {colunaGrade("Vencimento", "DATA_VENCIMENTO"), colunaGrade("Título", "NUMERO_TITULO"),
                         colunaGrade("Moeda", "CIFRA"),               colunaGrade("Mora Diária", "MORA_DIARIA"),
                         colunaGrade("Multa", "MULTA"),               colunaGrade("Valor", "VALOR_TITULO")};
     b_add_titulo->OnClick = [this](ui::Component* s) { b_add_vencimentoClick(s); };
     b_modifica_titulo->OnClick = [this](ui::Component* s) { b_modifica_vencimentoClick(s); };
     b_exclui_titulo->OnClick = [this](ui::Component* s) { b_exclui_vencimentoClick(s); };
-    DBGrid3->OnDblClick = [this](ui::Component* s) {
+    DBGrid2->OnDblClick = [this](ui::Component* s) {
         if (b_modifica_titulo->Enabled()) b_modifica_vencimentoClick(s);
     };
     PopupMenuTitulos = ui::make<ui::PopupMenu>(this, "PopupMenuTitulos");
@@ -200,7 +200,7 @@ void TF_Nota_Entrada_Detalhe::LigaEventosTitulos() {
     ExcluiVencimento1 = PopupMenuTitulos->AddItem(this, "ExcluiVencimento1", "Exclui", "Ctrl+Del", [this](ui::Component* s) {
         if (b_exclui_titulo->Enabled()) b_exclui_vencimentoClick(s);
     });
-    DBGrid3->PopupMenu = PopupMenuTitulos;
+    DBGrid2->PopupMenu = PopupMenuTitulos;
 
     Ganchos.controlaBotoesTitulosPagar = [](TF_Nota_Entrada_Detalhe& f) { f.controlaBotoesTitulosPagar(); };
     Ganchos.verificaBOPedidoCartao = [](TF_Nota_Entrada_Detalhe& f) {

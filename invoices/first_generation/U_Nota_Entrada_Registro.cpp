@@ -161,10 +161,7 @@ RegrasRegistroNota& TF_Nota_Entrada::Regras() {
     };
     if (!regras_) {
         contextoRegras_ = std::make_unique<Contexto>(*this);
-        PerfilRegrasNota perfil;
-        perfil.parteDaTela = true;
-        perfil.chaveSempreInterrompe = true;
-        regras_ = std::make_unique<RegrasRegistroNota>(*contextoRegras_, perfil);
+        regras_ = std::make_unique<RegrasRegistroNota>(*contextoRegras_, PerfilRegrasPrimeiraGeracao());
     }
     return *regras_;
 }

@@ -329,4 +329,21 @@ TEST_F(Documentos, OnlyTheInvoicesCostObjectAssetsCanBeChosen) {
     EXPECT_EQ(doc::PrimeirosCaracteres("ação é", 3), "açã");
 }
 
+// The history row's asset: the current header takes an asset of one of the invoice's item cost objects,
+// the first generation the asset an item cost-object row itself names.
+TEST_F(Documentos, HistoryAssetIsTheCostObjectsOrTheRowsOwnByGeneration) {
+    s().execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+                " CODIGO_OBJETO_CUSTO, ID_BEM) VALUES (1, 9001, 81, 93)");
+    s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO, CODIGO_OBJETO_CUSTO) VALUES (91, 'B-1', 'TRATOR', 81),"
+                " (93, 'B-3', 'GERADOR', 83)");
+    struct Caso {
+        double bem;
+        bool doObjeto, aceita;
+    };
+    for (const Caso& k : {Caso{91, false, true}, Caso{93, false, false}, Caso{91, true, false}, Caso{93, true, true}}) {
+        EXPECT_EQ(doc::BemIdDaNota(s(), 9001, k.bem, k.doObjeto), k.aceita) << k.bem << " " << k.doObjeto;
+        EXPECT_FALSE(doc::BemIdDaNota(s(), 9002, k.bem, k.doObjeto));
+    }
+}
+
 }  // namespace

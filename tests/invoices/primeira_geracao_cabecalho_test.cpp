@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "CenarioCabecalho.h"
 #include "CenarioNotaEntrada.h"
 #include "database/demo/DemoData.h"
 #include "invoices/ReclassificacaoWebhook.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
+#include "shell/forms/C_PesquisaGlobal.h"
 
 using namespace invoices_teste;
 using invoices::TF_Nota_Entrada;
@@ -241,6 +243,40 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, NewInvoiceSavesThroughTheChecksAndCanBeDe
     EXPECT_EQ(v.c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S", {{"S", seq}}).asInt(), 0);
 }
 
+TEST(InvoicesPrimeiraGeracaoCabecalho, AfterASaveTheNextNovoCanChangeTheCompanyAndAlteraCannot) {
+    CenarioCabecalhoV1 v;
+    auto* pesquisa = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr);
+    shell::forms::F_PesquisaGlobal = pesquisa;
+    v.novo([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Ganchos.ConfereNota = [](TF_Nota_Entrada_Detalhe&) {};
+        v.preencheNova(f, 5002);
+        ui::user::press(f, "B_Grava");
+        EXPECT_NE(f.ModalResult(), ui::mrNone);
+    });
+    // The save locked the company edit of the same header form.
+    EXPECT_FALSE(v.cab().DBEdit5->Enabled());
+    v.novo([&](TF_Nota_Entrada_Detalhe& f) {
+        EXPECT_TRUE(f.DBEdit5->Enabled());
+        EXPECT_EQ(f.DBEdit5->Color_, ui::clWindow);
+        EXPECT_TRUE(f.DBDateEntrada->Enabled());
+        EXPECT_TRUE(f.DBDateEmissao->Enabled());
+        // The company look-up opens.
+        v.c.agente.expectForm("TF_PesquisaGlobal", [](ui::Form& d) { ui::user::press(d, "B_Cancela"); });
+        f.b_empresa->Click();
+    });
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+        EXPECT_FALSE(f.DBEdit5->Enabled());
+        EXPECT_EQ(f.DBEdit5->Color_, ui::clMenu);
+        // Neither the edit nor its look-up change a stored invoice's company.
+        f.b_empresa->Click();
+        EXPECT_EQ(v.r().FieldByName("CODIGO_EMPRESA").AsFloat(), database::kDemoCompany);
+    });
+    shell::forms::F_PesquisaGlobal = nullptr;
+    pesquisa->Free();
+    EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+    EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+}
+
 TEST(InvoicesPrimeiraGeracaoCabecalho, ChangedNumberOfAStoredInvoiceIsAudited) {
     CenarioCabecalhoV1 v;
     for (const double numero : {0.0, 8888.0}) {
@@ -401,4 +437,140 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, OwnIssuedReturnInProductionHoldsTheNumber
         EXPECT_EQ(v.coluna(seq, "ORIGEM").asString(), "D") << "an own-issued return";
     }
     std::filesystem::remove(arquivo);
+}
+
+// The "Carta Frete" group of both headers: the freight letter recorded on the invoice with its CT-e,
+// their values and the CT-e's company; an invoice without a letter hides the group.
+TEST(InvoicesPrimeiraGeracaoCabecalho, TheFreightLetterGroupShowsItsCteAndLetterInBothGenerations) {
+    auto registraCarta = [](db::Session& s) {
+        s.execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, VALOR_PRESTACAO_SERVICO_TOTAL)"
+                  " VALUES (7701, 1, 4567, '2', 1234.5)");
+        s.execute("INSERT INTO KORVA_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE, VALOR_SUBCONTRATACAO) VALUES (88, 7701, 1300)");
+        s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SEQUENCIAL_CARTA_FRETE = 88 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    };
+    struct Mostrado {
+        bool visivel = false;
+        std::vector<std::string> valores;
+    };
+    auto le = [](ui::Form& f) {
+        Mostrado m;
+        m.visivel = f.Find<ui::GroupBox>("gbCartaFrete").Visible();
+        if (!m.visivel) return m;
+        for (const char* c : {"CHAVE_CTE", "NUMERO_CTE", "VALOR_CTE", "CHAVE_CARTA_FRETE", "NUMERO_CARTA_FRETE", "VALOR_CARTA_FRETE",
+                              "EMPRESA_CTE"}) {
+            auto& rotulo = f.Find<ui::Label>(std::string("lbl_") + c);
+            m.valores.push_back(rotulo.Caption() + ": " + (rotulo.FocusControl ? rotulo.FocusControl->Text() : "?"));
+        }
+        return m;
+    };
+    struct Geracao {
+        const char* nome;
+        // Opens the invoice in that generation's header and reads the group.
+        std::function<Mostrado(double)> abre;
+        const char* valorCarta;
+    };
+    std::unique_ptr<CenarioCabecalhoV1> v1;
+    std::unique_ptr<CenarioCabecalho> atual;
+    const Geracao geracoes[] = {
+        {"first generation",
+         [&](double seq) {
+             if (!v1) {
+                 v1 = std::make_unique<CenarioCabecalhoV1>();
+                 registraCarta(v1->c.s());
+             }
+             Mostrado m;
+             v1->altera(seq, [&](TF_Nota_Entrada_Detalhe& f) { m = le(f); });
+             return m;
+         },
+         "Vlr Carta Frete: 1.300,00"},
+        {"current",
+         [&](double seq) {
+             if (!atual) {
+                 atual = std::make_unique<CenarioCabecalho>();
+                 registraCarta(atual->s());
+             }
+             Mostrado m;
+             atual->altera(seq, [&](invoices::TF_Nota_Entrada_Detalhe_Novo& f) { m = le(f); });
+             return m;
+         },
+         "Vlr Carta Frete: 1300,00"},
+    };
+    for (const Geracao& g : geracoes) {
+        SCOPED_TRACE(g.nome);
+        const Mostrado comCarta = g.abre(1);
+        EXPECT_TRUE(comCarta.visivel);
+        EXPECT_EQ(comCarta.valores, (std::vector<std::string>{"Chave CTe: 7701", "Número CTe: 4567", "Valor CTe: 1.234,50",
+                                                             "Chave Carta Frete: 88", "Carta Frete: 24567", g.valorCarta,
+                                                             "Empresa: 1 - ZARVENTO ALIMENTOS S/A"}));
+        EXPECT_FALSE(g.abre(5).visivel);
+    }
+    EXPECT_TRUE(v1->c.erros.empty()) << v1->c.erros.front();
+    EXPECT_TRUE(atual->c.erros.empty()) << atual->c.erros.front();
+}
+
+// Invoice 1 carries the key of supplier 102 (CNPJ 23456789000110). On a rural property without a CNPJ
+// of its own, the key's issuer is the cattle farmer's document: his key saves, other issuer digits
+// are refused by the header's save.
+TEST(InvoicesPrimeiraGeracaoCabecalho, RuralPropertyOfTheFarmerTakesHisKeyAndRefusesOtherIssuerDigits) {
+    struct Caso {
+        const char* cnpjPecuarista;
+        bool recusa;
+    };
+    for (const Caso& k : {Caso{"23.456.789/0001-10", false}, Caso{"88888888000191", true}}) {
+        SCOPED_TRACE(k.cnpjPecuarista);
+        CenarioCabecalhoV1 v;
+        auto& s = v.c.s();
+        // The property of the invoice's supplier, whose farmer holds the CNPJ.
+        const db::Value entidade = s.scalar("SELECT F.ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_MAT.NOTA_ENTRADA N"
+                                            " ON N.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR WHERE N.SEQUENCIAL_NOTA_ENTRADA = 1");
+        ASSERT_FALSE(entidade.isNull());
+        // Its postcode's city lies in the supplier's state, the key's.
+        s.execute("INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF) SELECT 9901, 'BOA VISTA', F.UF"
+                  " FROM KORVA_MAT.FORNECEDOR F WHERE F.ID_ENTIDADE = :E",
+                  {{"E", entidade}});
+        s.execute("INSERT INTO KORVA_FIN.CEP (CEP, ID_CIDADE) VALUES ('79990-000', 9901)");
+        s.execute("INSERT INTO KORVA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, NOME, CNPJ, ID_ENTIDADE, CEP)"
+                  " VALUES (71, 'FAZENDA BOA VISTA', NULL, :E, '79990-000')",
+                  {{"E", entidade}});
+        s.execute("INSERT INTO KORVA_PEC.PECUARISTA (ID_PECUARISTA, ID_ENTIDADE, POSSUI_CNPJ, CPF_CNPJ, CNPJ)"
+                  " VALUES (72, :E, 1, '99999999000191', :C)",
+                  {{"E", entidade}, {"C", k.cnpjPecuarista}});
+        s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_RURAL = 71 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+            f.Ganchos.ConfereNota = [](TF_Nota_Entrada_Detalhe&) {};
+            ASSERT_TRUE(f.DBEdit_ChaveAcessoNFe->Enabled());
+            v.r().FieldByName("OBSERVACOES").SetAsString("da fazenda");
+            if (k.recusa)
+                v.c.agente.expectMessage(ui::mtWarning,
+                                         "Divergencia entre Chave de Acesso e Informação Digitada na Nota: \r\n   CNPJ/CPF inválido"
+                                         "\r\nPor Favor Corrija a Informação e Tente Novamente!",
+                                         {mrOk}, mrOk);
+            ui::user::press(f, "B_Grava");
+            EXPECT_EQ(f.ModalResult() == ui::mrNone, k.recusa);
+        });
+        EXPECT_EQ(v.coluna(1, "OBSERVACOES").asString() == "da fazenda", !k.recusa);
+        EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+        EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+    }
+}
+
+// The show sequence by the company's country: for 5860 the letterhead panel, the items grid's total
+// column and the tax group read "IVA"; the select-all caption on two lines.
+TEST(InvoicesPrimeiraGeracaoCabecalho, ShowFollowsTheCompanysCountry) {
+    for (const int pais : {1058, 5860}) {
+        SCOPED_TRACE(pais);
+        CenarioCabecalhoV1 v;
+        v.c.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = :P", {{"P", pais}});
+        v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+            const bool iva = pais == 5860;
+            EXPECT_EQ(f.PnlControleTimbrado->Visible(), iva);
+            EXPECT_EQ(f.GrIcmsIpi->Caption(), iva ? "IVA" : "ICMS/IPI/PIS/COFINS/ISS");
+            std::string total;
+            for (const ui::GridColumn& c : f.DBGrid3->Columns)
+                if (c.FieldName == "I.VALOR_TOTAL") total = c.Caption;
+            EXPECT_EQ(total, iva ? "IVA" : "Valor Total");
+            EXPECT_EQ(f.B_SelecionarTodos->Caption(), "Se&leciona \r\nTudo");
+        });
+        EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+    }
 }

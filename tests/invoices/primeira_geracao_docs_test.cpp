@@ -225,8 +225,9 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnAssetNoItemCostObjectUsesIsRefusedAndTheObse
     CenarioDocs t;
     t.s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_OBJETO_CUSTO, CODIGO_BEM, DESCRICAO) VALUES (8601, 8601, 'B-8601', 'TRATOR')");
     t.s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_OBJETO_CUSTO, CODIGO_BEM, DESCRICAO) VALUES (8602, 8602, 'B-8602', 'ALHEIO')");
-    t.s().execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO)"
-                  " VALUES (8601, 1, 8601)");
+    // The item's cost-object row names its asset, which belongs to that cost object.
+    t.s().execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+                  " CODIGO_OBJETO_CUSTO, ID_BEM) VALUES (8601, 1, 8601, 8601)");
     const std::string observacao(60, 'x');
     t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
         auto& d = *f.F_Nota_Entrada_Detalhe_Historico_Equipamento;

@@ -412,8 +412,8 @@ TEST(InvoicesPrimeiraGeracaoItens, ImportedInvoiceDeletesAllItemsOrNone) {
         ASSERT_EQ(f.Q_Item_Entrada.RecordCount(), 3);
         // One or two selected: the warning, nothing deleted.
         for (int n : {1, 2}) {
-            f.DBGrid2->ClearSelection();
-            for (int l = 1; l <= n; ++l) f.DBGrid2->SelectRow(l);
+            f.DBGrid3->ClearSelection();
+            for (int l = 1; l <= n; ++l) f.DBGrid3->SelectRow(l);
             v.c.agente.expectMessage(ui::mtWarning, kSelecioneTodos, {mrOk}, mrOk);
             f.b_exclui_itemClick(f.b_exclui_item);
         }

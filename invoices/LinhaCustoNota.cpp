@@ -1,8 +1,10 @@
-#include "invoices/U_Nota_Entrada_Detalhe_Custo_Novo.h"
+#include "invoices/LinhaCustoNota.h"
+
+#include <utility>
 
 #include "invoices/CriaControle.h"
 #include "invoices/DistribuicaoCusto.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "platform/db/Session.h"
 #include "invoices/ValoresCampo.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/ui/Abort.h"
@@ -45,11 +47,11 @@ const char* const kSqlConsultaConta =
 
 }  // namespace
 
-TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(ui::Component* owner, TF_Nota_Entrada_Detalhe_Novo& cabecalho)
-    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Custo_Novo"), cabecalho_(cabecalho) {
+LinhaCustoNota::LinhaCustoNota(ui::Component* owner, const std::string& classe, OrigemLinhaCusto origem)
+    : TF_DetailGrid2(owner, classe), origem_(std::move(origem)) {
     SetCaption("Detalhes Distribuição Financeira");
-    data::DataSource* ds = &cabecalho_.DS_DistribuicaoCusto;
-    data::DataSource* totais = &cabecalho_.DS_Total_Custo;
+    data::DataSource* ds = origem_.dsLinha;
+    data::DataSource* totais = origem_.dsTotais;
     GroupBox1 = cria<ui::GroupBox>(this, "GroupBox1", this, "Destino");
     lblEmpenho = cria<ui::Label>(this, "lblEmpenho", GroupBox1, "Empenho");
     DBEdit2 = campoDados(this, "DBEdit2", GroupBox1, ds, "CODIGO_EMPENHO");
@@ -92,18 +94,12 @@ TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(ui::Compo
     }
 }
 
-data::Query& TF_Nota_Entrada_Detalhe_Custo_Novo::Linha() { return cabecalho_.Q_DistribuicaoCusto; }
-db::Value TF_Nota_Entrada_Detalhe_Custo_Novo::Empresa() {
-    return dc::ValorBanco(cabecalho_.Registro().FieldByName("CODIGO_EMPRESA").Value());
-}
-std::string TF_Nota_Entrada_Detalhe_Custo_Novo::Situacao() { return cabecalho_.Registro().FieldByName("SITUACAO").AsString(); }
+data::Query& LinhaCustoNota::Linha() { return *origem_.linha; }
+data::Query& LinhaCustoNota::Nota() { return origem_.nota(); }
+db::Value LinhaCustoNota::Empresa() { return dc::ValorBanco(Nota().FieldByName("CODIGO_EMPRESA").Value()); }
+std::string LinhaCustoNota::Situacao() { return Nota().FieldByName("SITUACAO").AsString(); }
 
-bool TF_Nota_Entrada_Detalhe_Custo_Novo::ComDocumentosRelacionados() {
-    return cabecalho_.tsDocumentosRelacionados->TabVisible && cabecalho_.q_DocumentosRelacionados.Active() &&
-           !cabecalho_.q_DocumentosRelacionados.IsEmpty();
-}
-
-void TF_Nota_Entrada_Detalhe_Custo_Novo::FormShow(ui::Component* Sender) {
+void LinhaCustoNota::FormShow(ui::Component* Sender) {
     data::Query& l = Linha();
     // 1.
     FirstTabField = DBEdit4;
@@ -140,7 +136,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::FormShow(ui::Component* Sender) {
     B_Grava->SetEnabled(aberta);
 }
 
-shell::ContaContabil TF_Nota_Entrada_Detalhe_Custo_Novo::verifica_conta_contabil(const db::Value& codigo_empenho) {
+shell::ContaContabil LinhaCustoNota::verifica_conta_contabil(const db::Value& codigo_empenho) {
     data::Query& l = Linha();
     // 1.
     Q_ContaContabil.Close();
@@ -174,9 +170,9 @@ shell::ContaContabil TF_Nota_Entrada_Detalhe_Custo_Novo::verifica_conta_contabil
     return conta;
 }
 
-void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Enter(ui::Component*) { old_conta = numero(Linha().FieldByName("CODIGO_EMPENHO")); }
+void LinhaCustoNota::DBEdit2Enter(ui::Component*) { old_conta = numero(Linha().FieldByName("CODIGO_EMPENHO")); }
 
-void TF_Nota_Entrada_Detalhe_Custo_Novo::AbreConsultaConta(const db::Value& codigo_objeto_custo) {
+void LinhaCustoNota::AbreConsultaConta(const db::Value& codigo_objeto_custo) {
     data::Query& l = Linha();
     Q_ConsultaConta.Close();
     Q_ConsultaConta.ParamByName("codigo_empenho").SetValue(l.FieldByName("CODIGO_EMPENHO").Value());
@@ -188,7 +184,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::AbreConsultaConta(const db::Value& codi
     DBEdit3Exit(DBEdit3);
 }
 
-void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit(ui::Component*) {
+void LinhaCustoNota::DBEdit2Exit(ui::Component*) {
     if (!vchecaFormShow) return;
     data::Query& l = Linha();
     db::Session& s = l.Session();
@@ -196,14 +192,14 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit(ui::Component*) {
     new_conta = numero(l.FieldByName("CODIGO_EMPENHO"));
     if (l.FieldByName("CODIGO_EMPENHO").IsNull() || !DBEdit1->Enabled()) return;
     const db::Value empenho = dc::ValorBanco(l.FieldByName("CODIGO_EMPENHO").Value());
-    const double nota = cabecalho_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    const double nota = Nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
     // 2.
     if (plano_contas_unificado == 1) {
         verifica_conta_contabil(empenho);
     } else {
         // With related documents the account comes from the invoice's referenced kind as well; the
         // restriction of the distribution serves that.
-        if (ComDocumentosRelacionados()) {
+        if (origem_.comDocumentosRelacionados()) {
             const std::string restrito = kSqlConsultaConta + dc::RestricaoReferenciada(dc::Referenciada(s, nota), "CC");
             Q_ConsultaConta.SQL().SetText(restrito);
             if (data::Param* p = Q_ConsultaConta.GetParams().FindParam("SEQUENCIAL_NOTA_ENTRADA")) p->SetValue(data::Variant(nota));
@@ -239,7 +235,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit(ui::Component*) {
     l.FieldByName("DESCRICAO_EMPENHO").SetAsString(r.rows[0][0].asString());
 }
 
-void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit(ui::Component*) {
+void LinhaCustoNota::DBEdit1Exit(ui::Component*) {
     data::Query& l = Linha();
     if (!vchecaFormShow || l.FieldByName("CODIGO_OBJETO_CUSTO").IsNull() || !DBEdit1->Enabled()) return;
     db::Session& s = l.Session();
@@ -269,7 +265,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit(ui::Component*) {
     }
 }
 
-void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit3Exit(ui::Component*) {
+void LinhaCustoNota::DBEdit3Exit(ui::Component*) {
     data::Query& l = Linha();
     if (!vchecaFormShow || l.FieldByName("CONTA").IsNull()) return;
     const db::ResultSet r = l.Session().query(
@@ -281,11 +277,11 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit3Exit(ui::Component*) {
     l.FieldByName("DESCRICAO_CONTA_CONTABIL").SetAsString(r.rows[0][1].asString());
 }
 
-void TF_Nota_Entrada_Detalhe_Custo_Novo::b_empenhoClick(ui::Component*) {
+void LinhaCustoNota::b_empenhoClick(ui::Component*) {
     auto* p = shell::forms::F_PesquisaGlobal2;
     if (!p) return;
     data::Query& l = Linha();
-    const double nota = cabecalho_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    const double nota = Nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
     std::string sql;
     if (plano_contas_unificado == 1)
         sql = "SELECT DISTINCT E.DESCRICAO \"Descrição\", E.CODIGO_EMPENHO \"Conta Contábil\" FROM KORVA_GER.EMPENHO E,"
@@ -307,7 +303,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_empenhoClick(ui::Component*) {
     DBEdit2Exit(DBEdit2);
 }
 
-void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick(ui::Component*) {
+void LinhaCustoNota::b_ObjetoCustoClick(ui::Component*) {
     auto* p = shell::forms::F_PesquisaGlobal2;
     if (!p) return;
     data::Query& l = Linha();
@@ -334,11 +330,11 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick(ui::Component*) {
     DBEdit1Exit(DBEdit1);
 }
 
-void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick(ui::Component*) {
+void LinhaCustoNota::b_ContaContabilClick(ui::Component*) {
     auto* p = shell::forms::F_PesquisaGlobal2;
     if (!p) return;
     data::Query& l = Linha();
-    const double nota = cabecalho_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    const double nota = Nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
     const std::string sql = "SELECT CC.CONTA \"Conta\", CC.CLASSIFICACAO \"Classificação\", CC.DESCRICAO \"Descrição\""
                             " FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.ATIVA = 1 AND " +
                             dc::ContaFolhaDaEmpresa("CC") + dc::RestricaoReferenciada(dc::Referenciada(l.Session(), nota), "CC") +
@@ -350,6 +346,102 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick(ui::Component*) {
     if (!editando(l)) l.Edit();
     l.FieldByName("CONTA").SetValue(v);
     DBEdit3Exit(DBEdit3);
+}
+
+namespace {
+
+void erro(ui::Control* foco, const std::string& texto) {
+    ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
+    if (foco && foco->CanFocus()) foco->SetFocus();
+    ui::Abort();
+}
+
+}  // namespace
+
+void ChecaLinhaCusto(data::DataSet& ds, data::Query& registro, LinhaCustoNota* linha, int plano_contas_unificado,
+                     data::Query& contaCabecalho) {
+    db::Session& s = registro.Session();
+    const auto F = [&ds](const char* n) -> data::Field& { return ds.FieldByName(n); };
+    const db::Value empresa = dc::ValorBanco(registro.FieldByName("CODIGO_EMPRESA").Value());
+    const double nota = registro.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+    const db::Value empenho = dc::ValorBanco(F("CODIGO_EMPENHO").Value());
+    const db::Value objeto = dc::ValorBanco(F("CODIGO_OBJETO_CUSTO").Value());
+    const db::Params comuns{{"E", empenho}, {"O", objeto}, {"CODIGO_EMPRESA", empresa}, {"SEQUENCIAL_NOTA_ENTRADA", nota}};
+    // 1.
+    if (!empenho.isNull() && !objeto.isNull()) {
+        db::Value aceito;
+        const std::string sql =
+            plano_contas_unificado != 0
+                ? "SELECT COUNT(*) FROM KORVA_GER.OBJETO_CUSTO O, KORVA_FIS.CONTA_CONTABIL CC\n"
+                  "WHERE O.CODIGO_OBJETO_CUSTO = :O AND O.ATIVO = 1 AND " + dc::ObjetoDoUsuario("O.CODIGO_OBJETO_CUSTO") +
+                      "\n AND CC.CONTA = :E AND " + dc::ContaFolhaDaEmpresa("CC") + dc::RestricaoReferenciada(dc::Referenciada(s, nota), "CC")
+                : "SELECT COUNT(*) FROM KORVA_GER.EMPENHO_CONTA EC WHERE EC.CODIGO_EMPENHO = :E\n"
+                  " AND EC.CODIGO_OBJETO_CUSTO = :O AND EC.CODIGO_EMPRESA = :CODIGO_EMPRESA AND " +
+                      dc::ObjetoDoUsuario("EC.CODIGO_OBJETO_CUSTO");
+        aceito = s.scalar(sql, dc::Usados(sql, comuns));
+        if (aceito.asInt() == 0) {
+            if (plano_contas_unificado == 0) {
+                ui::MessageDlg("Objeto Custo e Empenho não cadastrados ou não permitido para o usuário!", ui::mtWarning, {ui::mbOK});
+                if (linha && linha->DBEdit1->CanFocus()) linha->DBEdit1->SetFocus();
+                ui::Abort();
+            }
+            if (plano_contas_unificado == 1 && contaCabecalho.Active() && !contaCabecalho.IsEmpty() &&
+                contaCabecalho.FieldByName("POSSUI_OBJETO_CUSTO").AsInteger() > 1) {
+                ui::MessageDlg("Objeto Custo e Conta Contábil não cadastrados ou não permitido para o usuário!", ui::mtWarning,
+                               {ui::mbOK});
+                if (linha && linha->DBEdit1->CanFocus()) linha->DBEdit1->SetFocus();
+                ui::Abort();
+            }
+        }
+    }
+    // 2.
+    if (!empenho.isNull()) {
+        const db::Value tipo = s.scalar(
+            "SELECT G.TIPO FROM KORVA_GER.EMPENHO E, KORVA_GER.GRUPO_EMPENHO G WHERE E.CODIGO_EMPENHO = :E"
+            " AND G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO",
+            {{"E", empenho}});
+        if (tipo.asString() != "D" && tipo.asString() != "I")
+            erro(nullptr, "O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !");
+    }
+    // 3.
+    if (!F("CONTA").IsNull()) {
+        const db::ResultSet conta = s.query(
+            "SELECT CC.CODIGO_CONTA_CONTABIL, KORVA_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS(CC.CODIGO_CONTA_CONTABIL)\n"
+            "FROM KORVA_FIS.CONTA_CONTABIL CC WHERE CC.CONTA = :C AND (CC.CODIGO_EMPRESA = :CODIGO_EMPRESA OR CC.CODIGO_EMPRESA IN\n"
+            " (SELECT FI.CODIGO_EMPRESA FROM KORVA_FIS.FILIAL FI WHERE FI.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))\n"
+            "ORDER BY DECODE(CC.CODIGO_EMPRESA, :CODIGO_EMPRESA, 0, 1)",
+            {{"C", dc::ValorBanco(F("CONTA").Value())}, {"CODIGO_EMPRESA", empresa}});
+        ui::Control* foco = linha ? linha->DBEdit3 : nullptr;
+        if (conta.empty()) erro(foco, "Conta Contábil inválida !");
+        if (conta.rows[0][1].asInt() != 0) erro(foco, "Conta Contábil não é do último nível !");
+        F("CODIGO_CONTA_CONTABIL").SetValue(dc::Variante(conta.rows[0][0]));
+    }
+    // 4.
+    if (linha && linha->plano_contas_unificado == 1) {
+        const shell::ContaContabil c = linha->verifica_conta_contabil(empenho);
+        if (c.possui_objeto_custo >= 1) {
+            const db::Value pertence = s.scalar(
+                "SELECT COUNT(*) FROM KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO, KORVA_GER.OBJETO_CUSTO O\n"
+                "WHERE CO.CODIGO_CONTA_CONTABIL = :C AND CO.CODIGO_OBJETO_CUSTO = :O AND O.CODIGO_OBJETO_CUSTO = CO.CODIGO_OBJETO_CUSTO"
+                " AND O.ATIVO = 1",
+                {{"C", c.codigo_conta_contabil}, {"O", objeto}});
+            if (pertence.asInt() == 0)
+                erro(nullptr, "Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! ");
+        }
+        if (c.encontrada && c.possui_centro_custo == 0 && !objeto.isNull())
+            erro(nullptr, "Objeto de Custo não Permitido! A Conta Contábil " + F("CODIGO_EMPENHO").AsString() +
+                              " não requer Objeto de Custo! Verifique o Cadastro de Plano de Contas !");
+        if (!empenho.isNull()) {
+            const std::string sql =
+                "SELECT COUNT(*) FROM KORVA_GER.EMPENHO E, KORVA_FIS.CONTA_CONTABIL CC WHERE E.CODIGO_EMPENHO = :E AND E.ATIVO = 1\n"
+                " AND E.TIPO_EMPENHO_FINANCEIRO = 1 AND CC.CONTA = E.CODIGO_EMPENHO AND " +
+                dc::ContaFolhaDaEmpresa("CC") + dc::RestricaoReferenciada(dc::Referenciada(s, nota), "CC");
+            const db::Value valido = s.scalar(sql, dc::Usados(sql, comuns));
+            if (valido.asInt() == 0)
+                erro(nullptr, "Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! "
+                              "É necessário configurá-la no cadastro de Plano de Contas! ");
+        }
+    }
 }
 
 }  // namespace invoices

@@ -1,0 +1,85 @@
+#pragma once
+// The steps both invoice headers take alike, each built once and given what its header names apart
+// (its controls, its datasets, a caption or a format) by the caller.
+#include <functional>
+#include <string>
+
+#include "platform/data/DataSource.h"
+#include "platform/data/Query.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/StdControls.h"
+
+namespace db {
+class Session;
+}  // namespace db
+
+namespace invoices::passos {
+
+// The read-only "Carta Frete" group: the freight letter recorded on the invoice
+// (SEQUENCIAL_CARTA_FRETE), its CT-e, their values and the CT-e's company. `q` gets its statement, its
+// parameter from `registro` on opening and, after it opens, the value formats (the letter's value in
+// `formatoValorCarta`); the group gets the seven captions with their values.
+void MontaCartaFrete(ui::Component* dono, data::Query& q, data::DataSource& ds, ui::Control* grupo,
+                     std::function<data::DataSet&()> registro, const char* formatoValorCarta);
+// On show: the group appears with the letter read again when the invoice has one; otherwise it is
+// hidden and its query closed.
+void MostraCartaFrete(data::DataSet& registro, data::Query& q, ui::Control* grupo);
+
+// On show, by the company's country: for 5860 the items grid's total column (the one on `campoTotal`)
+// and the tax group read "IVA" and the letterhead panel (`timbrado`, when the header has one) shows;
+// elsewhere the tax group reads "ICMS/IPI/PIS/COFINS/ISS" and the letterhead panel hides.
+void AplicaPaisIva(bool iva, ui::DBGrid& itens, const std::string& campoTotal, ui::Control& grupoImpostos,
+                   ui::Control* timbrado);
+
+// The invoice's expense-contract instalment and its sales, purchase-commission and purchase-freight
+// closings (their look-ups and exits), on the header's record and controls.
+struct PerfilContrato {
+    // A blank supplier code or instalment number counts as none.
+    bool vazioComoAusente = false;
+    // A number typed over the instalment the look-up chose is looked for by itself.
+    bool numeroDigitadoPorSi = false;
+    // A missing due date is refused only once the invoice has an entry date.
+    bool vencimentoNuloSoComEntrada = false;
+    // A look-up or exit without the supplier, or with a closing that cannot be used, stops the action
+    // (current) or only gives the focus back (first generation).
+    bool fechamentoInterrompe = true;
+    // The purchase-closing look-up opens only under a purchase-commission or purchase-freight category.
+    bool entidadeSoComCategoria = true;
+};
+
+struct NotaContrato {
+    data::Query& r;  // the invoice record
+    ui::Control *edtContrato, *edtParcela, *DBE_ComissaoEntidade, *DBContaCorrente, *edtFornecedor;
+    ui::Label* txtValor;  // the instalment's value, when the header shows it apart
+    bool valida_comissao, valida_comissao_compra, valida_fechamento_frete_compra;
+    int contrato_despesa;
+    PerfilContrato perfil;
+};
+
+namespace contrato {
+// The look-ups run the exit of their edit on a choice. A contract, typed or chosen, is looked for only
+// among the invoice supplier's contracts with instalments still to settle.
+// The contract look-up's statement (the supplier and the invoice as parameters).
+std::string SqlPesquisaContrato();
+void ClicaContrato(NotaContrato& n);
+void SaiContrato(NotaContrato& n);
+void ClicaParcela(NotaContrato& n);
+void SaiParcela(NotaContrato& n);
+void SaiVencimento(NotaContrato& n);
+void ClicaComissaoEntidade(NotaContrato& n);
+void SaiComissaoEntidade(NotaContrato& n);
+void ClicaContaCorrente(NotaContrato& n);
+void SaiContaCorrente(NotaContrato& n);
+}  // namespace contrato
+
+// The divergences of the invoice: the database validation, the warning write-off through the
+// approval workflow (a justification asked with `pedeJustificativa`, the request recorded, the header
+// saved with `grava` while it has changes) and the check that no mandatory divergence is left.
+namespace divergencia {
+void ValidaNota(db::Session& s, double nota);
+void AdvertenciaPeloWorkflow(data::Query& r, const std::function<bool(std::string&)>& pedeJustificativa,
+                             const std::function<void()>& grava);
+void AdvertenciaObrigatoria(data::Query& r);
+}  // namespace divergencia
+
+}  // namespace invoices::passos
