@@ -47,6 +47,9 @@ ui::DBCheckBox* caixa(TF_Nota_Entrada_Detalhe_Item_Novo* f, data::DataSource* ds
     return c;
 }
 
+const PerfilPrevidencia kPrevidencia{"PageControlPrev",           "TS_RetencaoPrincipal", "TS_RetencaoAdicional",
+                                     "cbLiberaRetencaoPrincipal", "cbLiberaRetencaoAdicional", "\r\n", false};
+
 ui::TabSheet* aba(TF_Nota_Entrada_Detalhe_Item_Novo* f, const std::string& nome, ui::PageControl* pc,
                   const std::string& caption) {
     return cria<ui::TabSheet>(f, nome, pc, caption);
@@ -60,7 +63,8 @@ void habilita(ui::Control* c, bool sim, ui::Color desabilitada = ui::clMenu) {
 
 // The fields the form places without a label of their own get one, and every label names its field.
 void RotulaCampos(TF_Nota_Entrada_Detalhe_Item_Novo& f) {
-    const std::pair<ui::Control*, const char*> campos[] = {
+    ligaRotulos(f);
+    rotulaCampos(f, {
         {f.DBEdit1, "Produto"},
         {f.DBMemo1, "Detalhes"},
         {f.edtNotaRemessa, "Nota Remessa"},
@@ -137,10 +141,7 @@ void RotulaCampos(TF_Nota_Entrada_Detalhe_Item_Novo& f) {
         {f.edtDifaValorICMSDestino, "ICMS UF Destino"},
         {f.edtDifaPercentualPobreza, "% Fundo Pobreza"},
         {f.edtDifaValorCombatePobreza, "Valor Fundo Pobreza"},
-    };
-    ligaRotulos(f);
-    for (auto [campo, caption] : campos)
-        if (campo && !detalhe::temRotulo(&f, campo)) rotulo(&f, "lbl" + campo->Name(), campo, caption);
+    });
     // The look-up buttons carry no picture here, so they say what they look up.
     const std::pair<ui::Control*, const char*> botoes[] = {
         {f.b_fornecedor, "Pesquisa Produto"},      {f.b_almoxarifado, "Pesquisa Almoxarifado"},
@@ -155,7 +156,7 @@ void RotulaCampos(TF_Nota_Entrada_Detalhe_Item_Novo& f) {
 
 TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Component* owner,
                                                                      CabecalhoItemEntrada& cabecalho)
-    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Item_Novo"), cabecalho_(cabecalho) {
+    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Item_Novo"), AbaPrevidencia(kPrevidencia), cabecalho_(cabecalho) {
     SetName("F_Nota_Entrada_Detalhe_Item_Novo");
     SetCaption("Detalhes Item Entrada");
     Width = 800;
@@ -340,15 +341,6 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
 
     chkPossuiContribuicao = caixa(this, ds, "chkPossuiContribuicao", TS_Previdencia, "PREV_POSSUI_CONTRIBUICAO",
                                   "Possui Retenção da Contribuição Previdenciária");
-    cbLiberaRetencaoPrincipal =
-        caixa(this, ds, "cbLiberaRetencaoPrincipal", TS_Previdencia, "LIBERA_RETENCAO_PRINCIPAL", "Liberar");
-    cbLiberaRetencaoAdicional =
-        caixa(this, ds, "cbLiberaRetencaoAdicional", TS_Previdencia, "LIBERA_RETENCAO_ADICIONAL", "Liberar");
-    lblPrevProcessoPrincipal = cria<ui::Label>(this, "lblPrevProcessoPrincipal", TS_Previdencia, "Detalhes");
-    lblPrevProcessoAdicional = cria<ui::Label>(this, "lblPrevProcessoAdicional", TS_Previdencia, "Detalhes");
-    PageControlPrev = cria<ui::PageControl>(this, "PageControlPrev", TS_Previdencia);
-    TS_RetencaoPrincipal = aba(this, "TS_RetencaoPrincipal", PageControlPrev, "Retenção Principal");
-    TS_RetencaoAdicional = aba(this, "TS_RetencaoAdicional", PageControlPrev, "Retenção Adicional");
 
     PageControl1 = cria<ui::PageControl>(this, "PageControl1", this);
     TabSheet2 = aba(this, "TabSheet2", PageControl1, "Distribuição Financeira");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "invoices/ItemEntradaFormulario.h"
+#include "invoices/items/AbasItem.h"
 #include "invoices/items/engine/SituacaoItem.h"
 #include "invoices/items/U_RegraImpostoEntrada.h"
 #include "platform/data/DataSource.h"
@@ -32,7 +33,9 @@
 
 namespace invoices {
 
-class TF_Nota_Entrada_Detalhe_Item_Novo : public shell::forms::TF_DetailGrid2, public FormularioItemEntrada {
+class TF_Nota_Entrada_Detalhe_Item_Novo : public shell::forms::TF_DetailGrid2,
+                                          public FormularioItemEntrada,
+                                          public AbaPrevidencia {
 public:
     TF_Nota_Entrada_Detalhe_Item_Novo(ui::Component* owner, CabecalhoItemEntrada& cabecalho);
     ~TF_Nota_Entrada_Detalhe_Item_Novo() override;
@@ -273,11 +276,12 @@ public:
     ui::DBCheckBox* cbLiberaDesoneracao;
     ui::DBCheckBox *cbLiberaBaseIcms, *cbLiberaIcms, *cbLiberaIpi, *cbLiberaPis, *cbLiberaCofins, *cbLiberaIss,
         *CKLIBERABASEDIF;
-    ui::DBCheckBox* chkPossuiContribuicao;
-    ui::DBCheckBox *cbLiberaRetencaoPrincipal, *cbLiberaRetencaoAdicional;
-    ui::Label *lblPrevProcessoPrincipal, *lblPrevProcessoAdicional;
-    ui::PageControl* PageControlPrev;
-    ui::TabSheet *TS_RetencaoPrincipal, *TS_RetencaoAdicional;
+    // The shared social-security tab under this screen's names.
+    ui::DBCheckBox*& cbLiberaRetencaoPrincipal{liberaPrincipal_};
+    ui::DBCheckBox*& cbLiberaRetencaoAdicional{liberaAdicional_};
+    ui::PageControl*& PageControlPrev{paginasRetencao_};
+    ui::TabSheet*& TS_RetencaoPrincipal{retencaoPrincipal_};
+    ui::TabSheet*& TS_RetencaoAdicional{retencaoAdicional_};
     ui::PageControl* PageControl1;
     ui::TabSheet *TabSheet2, *TS_LoteValidade, *TS_Patrimonio, *TS_Importacao;
     ui::SpeedButton *B_ExcluiObjetoCusto, *btnImportarViagem;
@@ -336,25 +340,10 @@ public:
     int exigeBeneficioFiscalIcms(double empresa);
     int possuiBeneficioIcms(const std::string& cst, double empresa);
     void buscaAjusteIcmsDesonerado(const std::string& uf, std::string& codigo, double categoria);
-    // Social security.
-    void calculaRetencaoPrevidencia();
-    void totalizaRetencaoPrevidencia();
-    void habilitaPrevidencia(bool habilita);
-    void abreProcessosRetencao(int tipo, const std::string& coluna, double empresa, double item);
-    void btnTipoImpostoClick();
-    void edtTipoImpostoExit();
-    void btnTipoServicoClick();
-    void edtTipoServicoExit();
-    void chkPossuiContribuicaoClick();
-    void chkLiberaRetencaoPrincipalClick();
-    void chkLiberaRetencaoAdicionalClick();
-    void edtPrevBaseCalculoExit();
-    void edtPrincipalAliqExit();
-    void edtPrincipalRetApuradaExit();
-    void edtAdicionalApuradaExit();
-    void lblPrevProcessoPrincipalClick();
-    void lblPrevProcessoAdicionalClick();
-    void tbPrevidenciaShow();
+    // Social security (the shared tab's routines under this screen's names).
+    void calculaRetencaoPrevidencia() { CalculaRetencaoPrevidencia(); }
+    void totalizaRetencaoPrevidencia() { TotalizaRetencaoPrevidencia(); }
+    void habilitaPrevidencia(bool habilita) { HabilitaPrevidencia(habilita); }
     // Import declaration, additions and intermediary.
     void B_UF_DesembaracaoClick();
     void DBEdit66Exit();
@@ -384,14 +373,6 @@ public:
     double valor_icms_old = 0, valor_icms_new = 0, base_pis_cofins_old = 0, base_pis_cofins_new = 0;
     double aliq_pis_old = 0, aliq_pis_new = 0, aliq_cofins_old = 0, aliq_cofins_new = 0;
     ui::DBEdit* DBEdit46;
-    // Social-security tab.
-    ui::Panel *pnlPrevClient, *pnlTotalPrev;
-    ui::DBEdit *edtTipoImposto, *edtTipoServico, *edtPrevBaseCalculo, *edtPrincipalAliq, *edtPrincipalRetApurada,
-        *edtPrincipalSub, *edtPrincipalRetido, *edtPrincipalTotal, *edt15Anos, *edt20anos, *edt25Anos, *edtAliq15Anos,
-        *edtAliq20Anos, *edtAliq25Anos, *edtAdicionalApurada, *edtValorProcessoAdicional, *edtAdicionalTotal,
-        *edtTotalGeralPrevidencia;
-    ui::SpeedButton *btnTipoImposto, *btnTipoServico;
-    ui::DBText *txtTipoImposto, *txtTipoServico;
     // Import tab.
     ui::PageControl* PageControlImportacao;
     ui::TabSheet *TS_DeclaracaoImportacao, *TS_ValoresImportacao, *TS_Adicao, *TS_Intermediador;
@@ -571,6 +552,13 @@ private:
     int controlePatrimonial_ = 0;
     char operacaoControlePatrimonial_ = ' ';
     ui::Form* visualizadorCriado_ = nullptr;
+
+    data::DataSet* LinhaPrevidencia() override { return DetailGridBase::MainTable; }
+    data::DataSet& NotaPrevidencia() override { return nota(); }
+    bool EditandoPrevidencia() override { return emEdicao(); }
+    std::string SituacaoPrevidencia() override { return situacao(); }
+    bool SemDescontoPrevidencia() override { return cbNaoConsideraDesconto->Checked(); }
+    void GravaAntesDosProcessos() override { GravaItemNoLugar(false); }
 };
 
 extern TF_Nota_Entrada_Detalhe_Item_Novo* F_Nota_Entrada_Detalhe_Item_Novo;

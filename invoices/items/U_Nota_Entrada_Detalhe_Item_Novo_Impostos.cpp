@@ -226,6 +226,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosImpostos() {
     LigaEventosIva();
 }
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosPrevidencia() {
+    CriaAbaPrevidencia(*this, TS_Previdencia, &cabecalho_.DS_Item_Entrada());
+    Slots["TotaisPrevidencia"] = [this] { TotalizaRetencaoPrevidencia(); };
+    // At the opening a closed invoice's box stops silently, and the opening goes on.
+    Slots["chkPossuiContribuicaoClick"] = [this] {
+        try {
+            chkPossuiContribuicaoClick();
+        } catch (const ui::EAbort&) {
+        }
+    };
+}
+
 double TF_Nota_Entrada_Detalhe_Item_Novo::categoria(const char* coluna) {
     const data::Variant chave = nota().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value();
     if (!Q_Categoria.Active() || Q_Categoria.ParamByName("sequencial_categoria_entrada").Value() != chave) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
+#include "invoices/items/AbasItem.h"
 #include "invoices/items/engine/PoliticaGeracao.h"
 #include "invoices/items/engine/SituacaoItem.h"
 #include "platform/data/DataSource.h"
@@ -52,7 +53,9 @@ double TruncaDuasCasas(double x);
 // x formatted "0.00" and read back: halves away from zero on the decimal digits.
 double r2(double x);
 
-class TF_Nota_Entrada_Detalhe_Item : public shell::forms::TF_DetailGrid2, public FormularioItemPrimeiraGeracao {
+class TF_Nota_Entrada_Detalhe_Item : public shell::forms::TF_DetailGrid2,
+                                     public FormularioItemPrimeiraGeracao,
+                                     public AbaPrevidencia {
 public:
     TF_Nota_Entrada_Detalhe_Item(ui::Component* owner, TF_Nota_Entrada_Detalhe& cabecalho);
     ~TF_Nota_Entrada_Detalhe_Item() override;
@@ -234,14 +237,13 @@ public:
     ui::SpeedButton *b_fornecedor, *b_almoxarifado, *b_cfop, *SpeedButton8;
     ui::DBMemo* DBMemo1;
     ui::Edit* Edit1;
-    ui::DBCheckBox *cbTipoAplicacao, *cbIpi, *cbIcms, *cbPis, *cbCofins, *CBICMSST, *cbxDifAliquota,
-        *chkPossuiContribuicao, *cbGerarCIAP;
+    ui::DBCheckBox *cbTipoAplicacao, *cbIpi, *cbIcms, *cbPis, *cbCofins, *CBICMSST, *cbxDifAliquota, *cbGerarCIAP;
     ui::DBText *DBText3, *DBTxtDescUnidadeEntrada, *DBText14, *DBText15;
     ui::Label *Label23, *LabelCustoMedio, *LabelOutrasDespesas, *L_ObservacoesModuloCusto;
     ui::DBLookupComboBox* DBLookupComboBox1;
     ui::GroupBox *GroupBox1, *GroupBox2;
     ui::PageControl *PageControl4, *PageControl1;
-    ui::TabSheet *TS_ICMS, *TS_ICMSST, *TS_IPI, *TS_PISCOFINS, *TS_ISS, *TS_IVA, *TS_DIFAL, *TS_Previdencia;
+    ui::TabSheet *TS_ICMS, *TS_ICMSST, *TS_IPI, *TS_PISCOFINS, *TS_ISS, *TabIVA, *tbDifal, *TS_Previdencia;
     ui::TabSheet *TabSheet2, *TabLoteValidade, *TabSheet1, *TS_Importacao;
     ui::DBGrid *DBGrid1, *DBGridLote;
     ui::Button *btnAdicionaLote, *btnModificaLote, *btnExcluiLote;
@@ -371,39 +373,12 @@ public:
            Qtde_Conv = 0;
 
     // -- lower tabs: withholding, asset fields, batches, import data --
-    // Social-security withholding ("Previdência").
-    void chkPossuiContribuicaoClick();
-    void btnTipoImpostoClick();
-    void edtTipoImpostoExit();
-    void btnTipoServicoClick();
-    void edtTipoServicoExit();
-    void edtPrevBaseCalculoExit();
-    void edtPrincipalAliqExit();
-    void edtPrincipalRetApuradaExit();
-    void edtAdicionalApuradaExit();
-    void chkLiberaRetencaoPrincipalClick();
-    void chkLiberaRetencaoAdicionalClick();
-    void lblPrevProcessoPrincipalClick();
-    void lblPrevProcessoAdicionalClick();
-    void tbPrevidenciaShow();
-    void CalculaRetencaoPrevidencia();
-    void TotalizaRetencaoPrevidencia();
-    void HabilitaPrevidencia(bool flag);
-    void AbreProcessosPrevidencia(int tipo, const std::string& campo, double sequencialItem, double empresa);
-    static std::string TipoProcessoPrevidencia(int tipo) { return tipo == 0 ? "P" : "A"; }
-    ui::Panel *pnlPrevClient = nullptr, *pnlTotalPrev = nullptr;
-    ui::PageControl* pgctrlPrevidRetencoes = nullptr;
-    ui::TabSheet *tbPrincipal = nullptr, *tbAdicional = nullptr;
-    ui::DBEdit *edtTipoImposto = nullptr, *edtTipoServico = nullptr, *edtPrevBaseCalculo = nullptr,
-               *edtPrincipalAliq = nullptr, *edtPrincipalSub = nullptr, *edtPrincipalRetApurada = nullptr,
-               *edtPrincipalRetido = nullptr, *edtPrincipalTotal = nullptr, *edt15Anos = nullptr, *edt20anos = nullptr,
-               *edt25Anos = nullptr, *edtAliq15Anos = nullptr, *edtAliq20Anos = nullptr, *edtAliq25Anos = nullptr,
-               *edtAdicionalApurada = nullptr, *edtValorProcessoAdicional = nullptr, *edtAdicionalTotal = nullptr,
-               *edtTotalGeralPrevidencia = nullptr;
-    ui::SpeedButton *btnTipoImposto = nullptr, *btnTipoServico = nullptr;
-    ui::DBText *txtTipoImposto = nullptr, *txtTipoServico = nullptr;
-    ui::DBCheckBox *chkLiberaRetencaoPrincipal = nullptr, *chkLiberaRetencaoAdicional = nullptr;
-    ui::Label *lblPrevProcessoPrincipal = nullptr, *lblPrevProcessoAdicional = nullptr;
+    // Social-security withholding ("Previdência"): the shared tab under this screen's names.
+    ui::PageControl*& pgctrlPrevidRetencoes{paginasRetencao_};
+    ui::TabSheet*& tbPrincipal{retencaoPrincipal_};
+    ui::TabSheet*& tbAdicional{retencaoAdicional_};
+    ui::DBCheckBox*& chkLiberaRetencaoPrincipal{liberaPrincipal_};
+    ui::DBCheckBox*& chkLiberaRetencaoAdicional{liberaAdicional_};
     // Asset fields, CIAP base, apportionment table, clearance state and remittance note.
     void DBEdit29Exit();
     void DBEdit22Exit();
@@ -521,6 +496,13 @@ private:
     // Above 0 while verifica_situacao writes the row: the ICMS value's change handler waits.
     int recalculando = 0;
     void ExitValor(double& antigo, double& novo, const char* coluna);
+
+    data::DataSet* LinhaPrevidencia() override { return DetailGridBase::MainTable ? &item() : nullptr; }
+    data::DataSet& NotaPrevidencia() override { return nota(); }
+    bool EditandoPrevidencia() override { return emEdicao(); }
+    std::string SituacaoPrevidencia() override { return situacao(); }
+    bool SemDescontoPrevidencia() override;
+    void GravaAntesDosProcessos() override { SalvaItemAntesDeDetalhe(); }
 };
 
 // The factory the header's item buttons use, installed by the area's registration.

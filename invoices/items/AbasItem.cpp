@@ -1,0 +1,381 @@
+// The tabs both item forms carry alike (see AbasItem.h).
+#include "invoices/items/AbasItem.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "invoices/ApoioTela.h"
+#include "invoices/CriaControle.h"
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_Processos.h"
+#include "invoices/items/engine/AparenciaImposto.h"
+#include "invoices/items/engine/RetencaoPrevidencia.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA_Consultas.h"
+
+namespace invoices {
+
+void GravaItemNoLugar(data::DataSet& itens, data::DataSetEvent& guardado, const std::function<void()>& grava) {
+    guardado = itens.BeforePost;
+    itens.BeforePost = nullptr;
+    auto devolve = [&] {
+        itens.BeforePost = guardado;
+        if (itens.State() != data::DataSetState::Edit && itens.State() != data::DataSetState::Insert) itens.Edit();
+    };
+    try {
+        grava();
+    } catch (...) {
+        devolve();
+        throw;
+    }
+    devolve();
+}
+
+namespace {
+
+using apoio::foca;
+using apoio::numero;
+
+// The entry tax types with social-security retention the invoice's category may use.
+const char* const kTiposImposto =
+    "  FROM KORVA_FIS.tipo_imposto t\n"
+    " WHERE t.entrada = 1\n"
+    "   AND t.reinf_retencao_previdenciaria = 1\n"
+    "   AND (NVL(t.PERMITIR_TODAS_CATEGORIAS, 1) = 1\n"
+    "        OR (NVL(t.PERMITIR_TODAS_CATEGORIAS, 1) = 0\n"
+    "            AND EXISTS (SELECT 1 FROM KORVA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA c\n"
+    "                         WHERE c.CODIGO_TIPO_IMPOSTO = t.codigo_tipo_imposto\n"
+    "                           AND c.SEQUENCIAL_CATEGORIA_ENTRADA = :sequencial_categoria_entrada)))\n";
+
+void grava(data::DataSet& ds, const char* coluna, const data::Variant& v) {
+    if (data::Field* f = ds.FindField(coluna)) f->SetValue(v);
+}
+
+void somenteLeitura(ui::DBEdit* e, bool leitura) {
+    e->ReadOnly = leitura;
+    e->Color_ = leitura ? ui::clBtnFace : ui::clWindow;
+}
+
+// The look of a retention the user may type (released) or not.
+void liberada(ui::DBEdit* e, bool marcada) {
+    e->SetEnabled(marcada);
+    e->ReadOnly = !marcada;
+    e->Color_ = marcada ? motor::kCorLiberado : ui::clBtnFace;
+    e->Font_.color = marcada ? ui::clBlack : ui::clGray;
+}
+
+bool vazio(const data::Field& f) { return f.IsNull() || f.AsString().empty(); }
+
+}  // namespace
+
+// --- tax type and service classification -----------------------------------------------------------
+
+void AbaPrevidencia::btnTipoImpostoClick() {
+    if (perfil_.focaAntesDaPesquisa) foca(edtTipoImposto);
+    const data::Variant codigo = apoio::pesquisa(
+        std::string("SELECT /*PRG #1757*/ t.codigo_tipo_imposto \"Código\", t.descricao \"Nome\"\n") + kTiposImposto, 1, 2,
+        {{"sequencial_categoria_entrada", db::Value(numero(NotaPrevidencia().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA")))}});
+    if (codigo.IsNull()) return;
+    data::DataSet& i = *LinhaPrevidencia();
+    if (!EditandoPrevidencia()) i.Edit();
+    i.FieldByName("CODIGO_TIPO_IMPOSTO").SetValue(codigo);
+    edtTipoImpostoExit();
+}
+
+// An unknown type is reported and its code kept: the save refuses an incomplete withholding.
+void AbaPrevidencia::edtTipoImpostoExit() {
+    data::DataSet& i = *LinhaPrevidencia();
+    data::DataSet& nota = NotaPrevidencia();
+    if (vazio(i.FieldByName("CODIGO_TIPO_IMPOSTO"))) {
+        if (EditandoPrevidencia()) grava(i, "DESCRICAO_TIPO_IMPOSTO", {});
+        return;
+    }
+    data::Query q("Q_TipoImposto");
+    q.SQL().SetText(std::string("SELECT /*PRG #1757*/ t.descricao, t.REINF_ALIQUOTA_PRINCIPAL, t.REINF_ALIQUOTA_CPRB,\n"
+                                "       t.REINF_ALIQUOTA_15_ANOS, t.REINF_ALIQUOTA_20_ANOS, t.REINF_ALIQUOTA_25_ANOS,\n"
+                                "       NVL(t.PERMITIR_ALIQUOTAS_DIVERSAS, 0) PERMITIR_ALIQUOTAS_DIVERSAS\n") +
+                    kTiposImposto + "   AND t.codigo_tipo_imposto = :codigo_tipo_imposto");
+    q.ParamByName("sequencial_categoria_entrada").SetValue(nota.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
+    q.ParamByName("codigo_tipo_imposto").SetAsFloat(numero(i.FieldByName("CODIGO_TIPO_IMPOSTO")));
+    q.Open();
+    if (!EditandoPrevidencia()) i.Edit();
+    if (q.IsEmpty()) {
+        grava(i, "DESCRICAO_TIPO_IMPOSTO", {});
+        ui::MessageDlg(std::string("Código tipo imposto informado não foi encontrado.") + perfil_.quebraAvisoTipo +
+                           " Verifique o cadastro de Tipo Imposto!",
+                       ui::mtWarning, {ui::mbOK});
+        foca(edtTipoImposto);
+        return;
+    }
+    grava(i, "DESCRICAO_TIPO_IMPOSTO", q.FieldByName("descricao").Value());
+    grava(i, "PERMITIR_ALIQUOTAS_DIVERSAS", q.FieldByName("PERMITIR_ALIQUOTAS_DIVERSAS").Value());
+    const data::Variant cprb = shell::BuscaValorTabela("KORVA_MAT.FORNECEDOR", "PREVIDENCIA_SOBRE_RECEITA_BRU",
+                                                       "CODIGO_FORNECEDOR", nota.FieldByName("CODIGO_FORNECEDOR").Value());
+    const bool sobreReceita = !cprb.IsNull() && cprb.AsFloat() == 1;
+    i.FieldByName("PREV_ALIQUOTA").SetValue(q.FieldByName(sobreReceita ? "REINF_ALIQUOTA_CPRB" : "REINF_ALIQUOTA_PRINCIPAL").Value());
+    i.FieldByName("PREV_ALIQUOTA_15_ANOS").SetValue(q.FieldByName("REINF_ALIQUOTA_15_ANOS").Value());
+    i.FieldByName("PREV_ALIQUOTA_20_ANOS").SetValue(q.FieldByName("REINF_ALIQUOTA_20_ANOS").Value());
+    i.FieldByName("PREV_ALIQUOTA_25_ANOS").SetValue(q.FieldByName("REINF_ALIQUOTA_25_ANOS").Value());
+    for (const char* c : {"PREV_BASE_CALCULO", "PREV_RETENCAO_SUBCONTRATADO", "PREV_BASE_15_ANOS", "PREV_BASE_20_ANOS",
+                          "PREV_BASE_25_ANOS", "PREV_RETENCAO_ADICIONAL"})
+        if (i.FieldByName(c).IsNull()) i.FieldByName(c).SetAsFloat(0);
+    CalculaRetencaoPrevidencia();
+    const bool diversas = numero(q.FieldByName("PERMITIR_ALIQUOTAS_DIVERSAS")) != 0;
+    for (ui::DBEdit* e : {edtPrincipalAliq, edtAliq15Anos, edtAliq20Anos, edtAliq25Anos}) somenteLeitura(e, !diversas);
+}
+
+void AbaPrevidencia::btnTipoServicoClick() {
+    if (perfil_.focaAntesDaPesquisa) foca(edtTipoServico);
+    const data::Variant codigo = apoio::pesquisa(
+        "select codigo \"Código\", descricao \"Descrição\" from korva_fis.v_reinf_classificacao_servicos t", 1, 2);
+    if (codigo.IsNull()) return;
+    data::DataSet& i = *LinhaPrevidencia();
+    if (!EditandoPrevidencia()) i.Edit();
+    i.FieldByName("CODIGO_TIPO_SERVICO").SetValue(codigo);
+    edtTipoServicoExit();
+}
+
+void AbaPrevidencia::edtTipoServicoExit() {
+    data::DataSet& i = *LinhaPrevidencia();
+    const data::Field& codigo = i.FieldByName("CODIGO_TIPO_SERVICO");
+    if (vazio(codigo)) {
+        if (EditandoPrevidencia()) grava(i, "DESCRICAO_TIPO_SERVICO", {});
+        return;
+    }
+    const data::Variant descricao = shell::BuscaValorTabela("KORVA_FIS.V_REINF_CLASSIFICACAO_SERVICOS", "descricao", "codigo",
+                                                            data::Variant(codigo.AsString()));
+    if (!EditandoPrevidencia()) i.Edit();
+    grava(i, "DESCRICAO_TIPO_SERVICO", descricao);
+    if (descricao.IsNull()) {
+        ui::MessageDlg("Código tipo serviço informado não foi encontrado.", ui::mtWarning, {ui::mbOK});
+        foca(edtTipoServico);
+    }
+}
+
+// --- retention and totals -------------------------------------------------------------------------
+
+void AbaPrevidencia::CalculaRetencaoPrevidencia() {
+    data::DataSet* i = LinhaPrevidencia();
+    if (!i || !i->FindField("PREV_TOTAL_GERAL")) return;
+    motor::LinhaDataSet linha(*i);
+    motor::CalculaRetencaoPrevidencia(linha, liberaPrincipal_->Checked(), liberaAdicional_->Checked());
+}
+
+// The totals are display columns of the header's item query only; they are kept while the item is edited.
+void AbaPrevidencia::TotalizaRetencaoPrevidencia() {
+    data::DataSet* i = LinhaPrevidencia();
+    if (!i || !EditandoPrevidencia() || !i->FindField("PREV_TOTAL_GERAL")) return;
+    motor::LinhaDataSet linha(*i);
+    motor::TotalizaRetencaoPrevidencia(linha);
+}
+
+// --- the boxes ------------------------------------------------------------------------------------
+
+void AbaPrevidencia::chkPossuiContribuicaoClick() {
+    data::DataSet* i = LinhaPrevidencia();
+    if (!i || !EditandoPrevidencia()) return;
+    if (SituacaoPrevidencia() == "F") ui::Abort();
+    const bool possui = chkPossuiContribuicao->Checked();
+    HabilitaPrevidencia(possui);
+    if (possui && numero(i->FieldByName("PREV_BASE_CALCULO")) == 0) {
+        motor::LinhaDataSet linha(*i);
+        i->FieldByName("PREV_BASE_CALCULO").SetAsFloat(motor::BaseRetencaoProposta(linha, SemDescontoPrevidencia()));
+    }
+    liberaPrincipal_->SetEnabled(possui);
+    liberaAdicional_->SetEnabled(possui);
+}
+
+void AbaPrevidencia::HabilitaPrevidencia(bool flag) {
+    btnTipoImposto->OnClick = flag ? ui::NotifyEvent([this](ui::Component*) { btnTipoImpostoClick(); }) : nullptr;
+    btnTipoServico->OnClick = flag ? ui::NotifyEvent([this](ui::Component*) { btnTipoServicoClick(); }) : nullptr;
+    lblPrevProcessoPrincipal->OnClick =
+        flag ? ui::NotifyEvent([this](ui::Component*) { lblPrevProcessoPrincipalClick(); }) : nullptr;
+    lblPrevProcessoAdicional->OnClick =
+        flag ? ui::NotifyEvent([this](ui::Component*) { lblPrevProcessoAdicionalClick(); }) : nullptr;
+    const ui::Control* pais[] = {pnlPrevClient, pnlTotalPrev, retencaoPrincipal_, retencaoAdicional_};
+    for (ui::Component* comp : form_->Components()) {
+        auto* c = dynamic_cast<ui::Control*>(comp);
+        if (!c || std::find(std::begin(pais), std::end(pais), c->Parent()) == std::end(pais)) continue;
+        const std::string classe = c->ClassName();
+        const bool edicao = classe == "TDBEdit" || classe == "TcxDBCurrencyEdit";
+        if (classe != "TLabel" && classe != "TSpeedButton" && !edicao) continue;
+        c->SetEnabled(flag);
+        if (edicao && c->Tag == 1) {
+            c->Color_ = flag ? ui::clWhite : ui::clBtnFace;
+            c->ReadOnly = !flag;
+        }
+    }
+}
+
+void AbaPrevidencia::chkLiberaRetencaoPrincipalClick() {
+    const bool marcada = liberaPrincipal_->Checked();
+    liberada(edtPrincipalRetApurada, marcada);
+    if (!marcada) CalculaRetencaoPrevidencia();
+}
+
+void AbaPrevidencia::chkLiberaRetencaoAdicionalClick() {
+    const bool marcada = liberaAdicional_->Checked();
+    liberada(edtAdicionalApurada, marcada);
+    if (!marcada) CalculaRetencaoPrevidencia();
+}
+
+void AbaPrevidencia::edtPrevBaseCalculoExit() { CalculaRetencaoPrevidencia(); }
+void AbaPrevidencia::edtPrincipalAliqExit() { CalculaRetencaoPrevidencia(); }
+void AbaPrevidencia::edtPrincipalRetApuradaExit() { TotalizaRetencaoPrevidencia(); }
+void AbaPrevidencia::edtAdicionalApuradaExit() { TotalizaRetencaoPrevidencia(); }
+
+void AbaPrevidencia::tbPrevidenciaShow() {
+    data::DataSet* i = LinhaPrevidencia();
+    data::Field* f = i ? i->FindField("PERMITIR_ALIQUOTAS_DIVERSAS") : nullptr;
+    const bool diversas = f && numero(*f) != 0;
+    for (ui::DBEdit* e : {edtPrincipalAliq, edtAliq15Anos, edtAliq20Anos, edtAliq25Anos}) somenteLeitura(e, !diversas);
+}
+
+void AbaPrevidencia::MostraPrevidencia() {
+    TotalizaRetencaoPrevidencia();
+    const bool possui = chkPossuiContribuicao->Checked();
+    HabilitaPrevidencia(possui);
+    liberaPrincipal_->SetEnabled(possui);
+    liberaAdicional_->SetEnabled(possui);
+    liberada(edtPrincipalRetApurada, liberaPrincipal_->Checked());
+    liberada(edtAdicionalApurada, liberaAdicional_->Checked());
+}
+
+// --- the processes ---------------------------------------------------------------------------------
+
+void AbaPrevidencia::lblPrevProcessoPrincipalClick() {
+    AbreProcessosPrevidencia(0, "PREV_VALOR_PROCESSO_PRINCIPAL", numero(LinhaPrevidencia()->FieldByName("SEQUENCIAL_ITEM_ENTRADA")),
+                             numero(NotaPrevidencia().FieldByName("CODIGO_EMPRESA")));
+}
+
+void AbaPrevidencia::lblPrevProcessoAdicionalClick() {
+    AbreProcessosPrevidencia(1, "PREV_VALOR_PROCESSO_ADICIONAL", numero(LinhaPrevidencia()->FieldByName("SEQUENCIAL_ITEM_ENTRADA")),
+                             numero(NotaPrevidencia().FieldByName("CODIGO_EMPRESA")));
+}
+
+// The process rows belong to a stored item: the item is saved in place first.
+void AbaPrevidencia::AbreProcessosPrevidencia(int tipo, const std::string& campo, double sequencialItem, double empresa) {
+    GravaAntesDosProcessos();
+    auto* dialogo = ui::createForm<TF_Nota_Entrada_Detalhe_Item_Processos>(nullptr, sequencialItem,
+                                                                            TipoProcessoPrevidencia(tipo), empresa);
+    std::unique_ptr<ui::Form, void (*)(ui::Form*)> libera(dialogo, [](ui::Form* f) { f->Free(); });
+    dialogo->ShowModal();
+    LinhaPrevidencia()->FieldByName(campo).SetAsFloat(dialogo->valorTotalDosProcessos());
+    CalculaRetencaoPrevidencia();
+}
+
+// --- controls and wiring ---------------------------------------------------------------------------
+
+void AbaPrevidencia::CriaAbaPrevidencia(ui::Component& form, ui::TabSheet* aba, data::DataSource* ds) {
+    form_ = &form;
+    ui::Component* f = &form;
+    auto campo = [&](const std::string& nome, ui::Control* pai, const std::string& coluna, bool digitavel,
+                     const std::string& formato = "") {
+        auto* e = cria<ui::DBEdit>(f, nome, pai);
+        e->SetDataSource(ds);
+        e->SetDataField(coluna);
+        e->Tag = digitavel ? 1 : 0;
+        if (!formato.empty()) e->SetDisplayFormat(formato);
+        if (!digitavel) {
+            e->ReadOnly = true;
+            e->Color_ = ui::clBtnFace;
+            e->Font_.color = ui::clNavy;
+        }
+        return e;
+    };
+    auto caixa = [&](const std::string& nome, ui::Control* pai, const std::string& coluna) {
+        auto* c = cria<ui::DBCheckBox>(f, nome, pai, "");
+        c->SetDataSource(ds);
+        c->SetDataField(coluna);
+        c->ValueChecked = "1";
+        c->ValueUnchecked = "0";
+        return c;
+    };
+    auto texto = [&](const std::string& nome, ui::Control* pai, const std::string& coluna) {
+        auto* t = cria<ui::DBText>(f, nome, pai);
+        t->SetDataSource(ds);
+        t->SetDataField(coluna);
+        t->Font_.color = ui::clNavy;
+        return t;
+    };
+    pnlPrevClient = cria<ui::Panel>(f, "pnlPrevClient", aba);
+    pnlTotalPrev = cria<ui::Panel>(f, "pnlTotalPrev", aba);
+    chkPossuiContribuicao->SetParent(pnlPrevClient);
+    cria<ui::Label>(f, "lblTipoImposto", pnlPrevClient, "Tipo Imposto");
+    edtTipoImposto = campo("edtTipoImposto", pnlPrevClient, "CODIGO_TIPO_IMPOSTO", true);
+    btnTipoImposto = cria<ui::SpeedButton>(f, "btnTipoImposto", pnlPrevClient);
+    txtTipoImposto = texto("txtTipoImposto", pnlPrevClient, "DESCRICAO_TIPO_IMPOSTO");
+    cria<ui::Label>(f, "lblTipoServico", pnlPrevClient, "Tipo Serviço");
+    edtTipoServico = campo("edtTipoServico", pnlPrevClient, "CODIGO_TIPO_SERVICO", true);
+    btnTipoServico = cria<ui::SpeedButton>(f, "btnTipoServico", pnlPrevClient);
+    txtTipoServico = texto("txtTipoServico", pnlPrevClient, "DESCRICAO_TIPO_SERVICO");
+    for (ui::Control* b : {static_cast<ui::Control*>(btnTipoImposto), static_cast<ui::Control*>(btnTipoServico)}) b->Tag = 1;
+    paginasRetencao_ = cria<ui::PageControl>(f, perfil_.paginas, pnlPrevClient);
+    retencaoPrincipal_ = cria<ui::TabSheet>(f, perfil_.principal, paginasRetencao_, "Retenção Principal");
+    retencaoAdicional_ = cria<ui::TabSheet>(f, perfil_.adicional, paginasRetencao_, "Retenção Adicional");
+
+    ui::TabSheet* p = retencaoPrincipal_;
+    cria<ui::Label>(f, "lblPrevBaseCalculo", p, "Base Retenção");
+    edtPrevBaseCalculo = campo("edtPrevBaseCalculo", p, "PREV_BASE_CALCULO", true);
+    edtPrincipalAliq = campo("edtPrincipalAliq", p, "PREV_ALIQUOTA", false, ",0.00 %");
+    cria<ui::Label>(f, "lblPrincipalRetApurada", p, "Retenção Apurada (+)");
+    edtPrincipalRetApurada = campo("edtPrincipalRetApurada", p, "PREV_RETENCAO_PRINCIPAL", false);
+    liberaPrincipal_ = caixa(perfil_.liberaPrincipal, p, "LIBERA_RETENCAO_PRINCIPAL");
+    cria<ui::Label>(f, "lblPrincipalSub", p, "Ret. Subcontratados (-)");
+    edtPrincipalSub = campo("edtPrincipalSub", p, "PREV_RETENCAO_SUBCONTRATADO", true);
+    cria<ui::Label>(f, "lblPrincipalRetido", p, "Não Retidos por Processos (-)");
+    edtPrincipalRetido = campo("edtPrincipalRetido", p, "PREV_VALOR_PROCESSO_PRINCIPAL", false);
+    lblPrevProcessoPrincipal = cria<ui::Label>(f, "lblPrevProcessoPrincipal", p, "Detalhes");
+    cria<ui::Label>(f, "lblPrincipalTotal", p, "TOTAL   = ");
+    edtPrincipalTotal = campo("edtPrincipalTotal", p, "PREV_TOTAL_PRINCIPAL", false);
+
+    ui::TabSheet* a = retencaoAdicional_;
+    cria<ui::Label>(f, "lbl15Anos", a, "15 anos");
+    cria<ui::Label>(f, "lbl20Anos", a, "20 anos");
+    cria<ui::Label>(f, "lbl25Anos", a, "25 anos");
+    edt15Anos = campo("edt15Anos", a, "PREV_BASE_15_ANOS", true);
+    edt20anos = campo("edt20anos", a, "PREV_BASE_20_ANOS", true);
+    edt25Anos = campo("edt25Anos", a, "PREV_BASE_25_ANOS", true);
+    edtAliq15Anos = campo("edtAliq15Anos", a, "PREV_ALIQUOTA_15_ANOS", false, ",0.00 %");
+    edtAliq20Anos = campo("edtAliq20Anos", a, "PREV_ALIQUOTA_20_ANOS", false, ",0.00 %");
+    edtAliq25Anos = campo("edtAliq25Anos", a, "PREV_ALIQUOTA_25_ANOS", false, ",0.00 %");
+    cria<ui::Label>(f, "lblAdicionalApurada", a, "Retenção Apurada (+)");
+    edtAdicionalApurada = campo("edtAdicionalApurada", a, "PREV_RETENCAO_ADICIONAL", false);
+    liberaAdicional_ = caixa(perfil_.liberaAdicional, a, "LIBERA_RETENCAO_ADICIONAL");
+    cria<ui::Label>(f, "lblValorProcessoAdicional", a, "Não Retido por Processo (-)");
+    edtValorProcessoAdicional = campo("edtValorProcessoAdicional", a, "PREV_VALOR_PROCESSO_ADICIONAL", false);
+    lblPrevProcessoAdicional = cria<ui::Label>(f, "lblPrevProcessoAdicional", a, "Detalhes");
+    cria<ui::Label>(f, "lblAdicionalTotal", a, "TOTAL    =");
+    edtAdicionalTotal = campo("edtAdicionalTotal", a, "PREV_TOTAL_ADICIONAL", false);
+
+    cria<ui::Label>(f, "lblTotalGeralPrevidencia", pnlTotalPrev, "Total Retenção");
+    edtTotalGeralPrevidencia = campo("edtTotalGeralPrevidencia", pnlTotalPrev, "PREV_TOTAL_GERAL", false);
+    for (ui::Label* l : {lblPrevProcessoPrincipal, lblPrevProcessoAdicional}) {
+        l->Tag = 1;
+        l->Font_.color = ui::clBlue;
+    }
+
+    auto saida = [](ui::Control* c, std::function<void()> h) { c->OnExit = [h](ui::Component*) { h(); }; };
+    auto f3 = [](ui::Control* c, ui::Control* botao) {
+        c->OnKeyDown = [botao](ui::Component*, int& key, unsigned) {
+            if (key == 114 && botao->Enabled() && botao->OnClick) botao->Click();
+        };
+    };
+    saida(edtTipoImposto, [this] { edtTipoImpostoExit(); });
+    f3(edtTipoImposto, btnTipoImposto);
+    saida(edtTipoServico, [this] { edtTipoServicoExit(); });
+    f3(edtTipoServico, btnTipoServico);
+    for (ui::DBEdit* e : {edtPrevBaseCalculo, edtPrincipalSub, edt15Anos, edt20anos, edt25Anos})
+        saida(e, [this] { edtPrevBaseCalculoExit(); });
+    for (ui::DBEdit* e : {edtPrincipalAliq, edtAliq15Anos, edtAliq20Anos, edtAliq25Anos})
+        saida(e, [this] { edtPrincipalAliqExit(); });
+    saida(edtPrincipalRetApurada, [this] { edtPrincipalRetApuradaExit(); });
+    saida(edtAdicionalApurada, [this] { edtAdicionalApuradaExit(); });
+    chkPossuiContribuicao->OnClick = [this](ui::Component*) { chkPossuiContribuicaoClick(); };
+    liberaPrincipal_->OnClick = [this](ui::Component*) { chkLiberaRetencaoPrincipalClick(); };
+    liberaAdicional_->OnClick = [this](ui::Component*) { chkLiberaRetencaoAdicionalClick(); };
+    aba->OnShow = [this](ui::Component*) { tbPrevidenciaShow(); };
+    HabilitaPrevidencia(false);
+}
+
+}  // namespace invoices

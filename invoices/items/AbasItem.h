@@ -1,0 +1,103 @@
+#pragma once
+// The tabs both item forms carry alike: each form derives from the tab's class, keeps its own names for
+// what the tab's controls are called on its screen (a profile) and answers the few questions the tab
+// asks of it (its item row, the invoice, the edit state, the save in place).
+//
+// The "Previdência" tab: the social-security withholding's tax type and service classification, the
+// principal and additional retentions computed by the database package (each can be released for
+// typing), their totals, and the legal processes by which amounts are not withheld, entered in their
+// own dialog after the item is saved in place.
+#include <functional>
+#include <string>
+
+#include "platform/data/DataSet.h"
+#include "platform/ui/DBChoices.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/DBText.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/StdControls.h"
+
+namespace invoices {
+
+// Saves the item row in place before its child rows are written: the item query's BeforePost is taken
+// off (kept in `guardado`) while `grava` runs, then put back and the row taken into editing again,
+// also when the save fails.
+void GravaItemNoLugar(data::DataSet& itens, data::DataSetEvent& guardado, const std::function<void()>& grava);
+
+// What the generations' withholding tabs call their own.
+struct PerfilPrevidencia {
+    // The retentions' page control and its two pages, and the release box of each retention.
+    const char *paginas, *principal, *adicional, *liberaPrincipal, *liberaAdicional;
+    // The line break inside the unknown-tax-type warning.
+    const char* quebraAvisoTipo;
+    // The look-up buttons put the focus on their edit before the search opens.
+    bool focaAntesDaPesquisa;
+};
+
+class AbaPrevidencia {
+public:
+    void chkPossuiContribuicaoClick();
+    void btnTipoImpostoClick();
+    void edtTipoImpostoExit();
+    void btnTipoServicoClick();
+    void edtTipoServicoExit();
+    void edtPrevBaseCalculoExit();
+    void edtPrincipalAliqExit();
+    void edtPrincipalRetApuradaExit();
+    void edtAdicionalApuradaExit();
+    void chkLiberaRetencaoPrincipalClick();
+    void chkLiberaRetencaoAdicionalClick();
+    void lblPrevProcessoPrincipalClick();
+    void lblPrevProcessoAdicionalClick();
+    void tbPrevidenciaShow();
+    void CalculaRetencaoPrevidencia();
+    void TotalizaRetencaoPrevidencia();
+    void HabilitaPrevidencia(bool flag);
+    // Saves the item in place, opens the processes of the retention `tipo` (0 principal, 1 additional)
+    // and takes their total into `campo`.
+    void AbreProcessosPrevidencia(int tipo, const std::string& campo, double sequencialItem, double empresa);
+    static std::string TipoProcessoPrevidencia(int tipo) { return tipo == 0 ? "P" : "A"; }
+
+    ui::DBCheckBox* chkPossuiContribuicao = nullptr;
+    ui::Panel *pnlPrevClient = nullptr, *pnlTotalPrev = nullptr;
+    ui::DBEdit *edtTipoImposto = nullptr, *edtTipoServico = nullptr, *edtPrevBaseCalculo = nullptr,
+               *edtPrincipalAliq = nullptr, *edtPrincipalSub = nullptr, *edtPrincipalRetApurada = nullptr,
+               *edtPrincipalRetido = nullptr, *edtPrincipalTotal = nullptr, *edt15Anos = nullptr, *edt20anos = nullptr,
+               *edt25Anos = nullptr, *edtAliq15Anos = nullptr, *edtAliq20Anos = nullptr, *edtAliq25Anos = nullptr,
+               *edtAdicionalApurada = nullptr, *edtValorProcessoAdicional = nullptr, *edtAdicionalTotal = nullptr,
+               *edtTotalGeralPrevidencia = nullptr;
+    ui::SpeedButton *btnTipoImposto = nullptr, *btnTipoServico = nullptr;
+    ui::DBText *txtTipoImposto = nullptr, *txtTipoServico = nullptr;
+    ui::Label *lblPrevProcessoPrincipal = nullptr, *lblPrevProcessoAdicional = nullptr;
+
+protected:
+    explicit AbaPrevidencia(const PerfilPrevidencia& perfil) : perfil_(perfil) {}
+    ~AbaPrevidencia() = default;
+
+    // Builds the tab's controls on `aba` of `form` (the box `chkPossuiContribuicao` already made), bound
+    // to `ds`, and wires them; the tab starts disabled.
+    void CriaAbaPrevidencia(ui::Component& form, ui::TabSheet* aba, data::DataSource* ds);
+    // The form's show: the totals, then the boxes' state for the stored flags.
+    void MostraPrevidencia();
+
+    // The controls each form names its own way (by the profile).
+    ui::PageControl* paginasRetencao_ = nullptr;
+    ui::TabSheet *retencaoPrincipal_ = nullptr, *retencaoAdicional_ = nullptr;
+    ui::DBCheckBox *liberaPrincipal_ = nullptr, *liberaAdicional_ = nullptr;
+
+private:
+    // The item row, or null while the form has none.
+    virtual data::DataSet* LinhaPrevidencia() = 0;
+    virtual data::DataSet& NotaPrevidencia() = 0;
+    virtual bool EditandoPrevidencia() = 0;
+    virtual std::string SituacaoPrevidencia() = 0;
+    // The item's "no discount in the taxes" box.
+    virtual bool SemDescontoPrevidencia() = 0;
+    // Saves the item in place before its process rows are written.
+    virtual void GravaAntesDosProcessos() = 0;
+
+    const PerfilPrevidencia& perfil_;
+    ui::Component* form_ = nullptr;
+};
+
+}  // namespace invoices
