@@ -9,6 +9,7 @@
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Processos.h"
 #include "invoices/items/engine/AparenciaImposto.h"
 #include "invoices/items/engine/RetencaoPrevidencia.h"
+#include "platform/data/FormatFloat.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA_Consultas.h"
@@ -29,6 +30,159 @@ void GravaItemNoLugar(data::DataSet& itens, data::DataSetEvent& guardado, const 
         throw;
     }
     devolve();
+}
+
+void PreparaConsultasBens(data::Query& ciap, data::UpdateSQL& atualizaCiap, data::Query& seriePlaca,
+                          data::UpdateSQL& atualizaSeriePlaca, std::function<data::Variant()> sequencialItem) {
+    ciap.SQL().SetText(
+        "SELECT /*PRG #1757*/ C.ID_ITEM_ENTRADA_BEM_CIAP, C.SEQUENCIAL_ITEM_ENTRADA, C.NUMERO_PARCELA, C.VALOR,\n"
+        "       TO_CHAR(ADD_MONTHS(:DATA_AQUISICAO, ROW_NUMBER() OVER (ORDER BY C.NUMERO_PARCELA) - 1), 'YYYY') ANO,\n"
+        "       TO_CHAR(ADD_MONTHS(:DATA_AQUISICAO, ROW_NUMBER() OVER (ORDER BY C.NUMERO_PARCELA) - 1), 'MM') MES,\n"
+        "       (SELECT SUM(T.VALOR) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP T\n"
+        "         WHERE T.SEQUENCIAL_ITEM_ENTRADA = C.SEQUENCIAL_ITEM_ENTRADA) TOTAL_PARCELAS\n"
+        "  FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP C\n"
+        " WHERE C.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA\n"
+        " ORDER BY C.NUMERO_PARCELA");
+    atualizaCiap.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.ITEM_ENTRADA_BEM_CIAP SET VALOR = :VALOR WHERE ID_ITEM_ENTRADA_BEM_CIAP = :OLD_ID_ITEM_ENTRADA_BEM_CIAP");
+    ciap.CachedUpdates = true;
+    ciap.UpdateObject = &atualizaCiap;
+    ciap.AfterOpen = [](data::DataSet& d) {
+        if (data::Field* c = d.FindField("VALOR")) c->DisplayFormat = "R$ ,0.000;-R$ ,0.000";
+    };
+    ciap.AfterPost = [&ciap](data::DataSet&) {
+        ciap.ApplyUpdates();
+        ciap.CommitUpdates();
+    };
+    seriePlaca.SQL().SetText(
+        "SELECT /*PRG #1757*/ ROW_NUMBER() OVER (ORDER BY IB.ID_ITEM_ENTRADA_BEM) SEQ, IB.ID_ITEM_ENTRADA_BEM,\n"
+        "       IB.SEQUENCIAL_ITEM_ENTRADA, IB.ID_BEM, IB.NUMERO_SERIE, IB.NUMERO_PLACA_REGISTRO, B.CODIGO_BEM\n"
+        "  FROM KORVA_MAT.ITEM_ENTRADA_BEM IB LEFT JOIN KORVA_FIS.BEM B ON B.ID_BEM = IB.ID_BEM\n"
+        " WHERE IB.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA\n"
+        " ORDER BY IB.ID_ITEM_ENTRADA_BEM");
+    atualizaSeriePlaca.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.ITEM_ENTRADA_BEM SET ID_ITEM_ENTRADA_BEM = :ID_ITEM_ENTRADA_BEM, SEQUENCIAL_ITEM_ENTRADA ="
+        " :SEQUENCIAL_ITEM_ENTRADA, ID_BEM = :ID_BEM, NUMERO_SERIE = :NUMERO_SERIE, NUMERO_PLACA_REGISTRO ="
+        " :NUMERO_PLACA_REGISTRO WHERE ID_ITEM_ENTRADA_BEM = :OLD_ID_ITEM_ENTRADA_BEM");
+    seriePlaca.CachedUpdates = true;
+    seriePlaca.UpdateObject = &atualizaSeriePlaca;
+    seriePlaca.BeforeInsert = [](data::DataSet&) { ui::Abort(); };
+    seriePlaca.BeforeDelete = [](data::DataSet&) { ui::Abort(); };
+    seriePlaca.BeforePost = [sequencialItem](data::DataSet& d) {
+        d.FieldByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(sequencialItem());
+    };
+    seriePlaca.AfterPost = [&seriePlaca](data::DataSet&) {
+        seriePlaca.ApplyUpdates();
+        seriePlaca.CommitUpdates();
+    };
+}
+
+namespace {
+
+db::Value banco(const data::Field& f) { return f.IsNull() ? db::Value() : db::Value(f.AsFloat()); }
+db::Value textoBanco(const data::Field& f) { return f.IsNull() ? db::Value() : db::Value(f.AsString()); }
+
+}  // namespace
+
+double ProximoCodigoBem(db::Session& s, const PerfilBens& perfil) {
+    const db::Value v = s.scalar(perfil.sqlProximoCodigo);
+    return v.isNull() ? 1 : v.asDouble();
+}
+
+double IdBem(db::Session& s, const PerfilBens& perfil, double codigo, double empresa) {
+    const db::Value v =
+        s.scalar(perfil.sqlIdBem, {{"CODIGO_BEM", db::Value(codigo)}, {"CODIGO_EMPRESA", db::Value(empresa)}});
+    return v.isNull() ? 0 : v.asDouble();
+}
+
+double GeraBensItem(db::Session& s, data::DataSet& i, data::DataSet& nota, const std::string& codigo,
+                    const PerfilBens& perfil) {
+    const db::Value chave = banco(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA"));
+    s.execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM(:SEQUENCIAL_ITEM_ENTRADA, :QUANTIDADE_NEW); END;",
+              {{"SEQUENCIAL_ITEM_ENTRADA", chave}, {"QUANTIDADE_NEW", banco(i.FieldByName("QUANTIDADE_UND"))}});
+    s.execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.EXCLUIR_BEM(:SEQUENCIAL_ITEM_ENTRADA); END;", {{"SEQUENCIAL_ITEM_ENTRADA", chave}});
+    if (s.query(perfil.sqlCodigoDeOutroItem, {{"CODIGO_BEM", db::Value(codigo)}, {"SEQUENCIAL_ITEM_ENTRADA", chave}}).empty())
+        return 0;
+    const double novo = ProximoCodigoBem(s, perfil);
+    auto n = [&](const char* c) { return banco(i.FieldByName(c)); };
+    auto t = [&](const char* c) { return textoBanco(i.FieldByName(c)); };
+    auto codigoBem = [&](const char* c) { return perfil.codigosComoTexto ? t(c) : n(c); };
+    data::Field* agregado = i.FindField("ID_AGREGADO");
+    s.execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.INCLUIR_BEM(:SEQUENCIAL_NOTA_ENTRADA, :QUANTIDADE, :SEQUENCIAL_ITEM_ENTRADA,"
+              " :DESCRICAO_BEM, :COMPLEMENTO_BEM, :ID_CATEGORIA_BEM, :ID_MARCA_BEM, :ID_MODELO_BEM, :VALOR_TOTAL,"
+              " :VALOR_BASE_DEPRECIACAO_BEM, :VIDA_UTIL_BEM, :TAXA_DEPRECIACAO_BEM, :VALOR_DEPRECIACAO_ACUMULADA,"
+              " :CODIGO_OBJETO_CUSTO_BEM, :ID_LOCAL_BEM, :RESPONSAVEL_BEM, :ID_BEM, :OBSERVACAO_LOCAL_BEM,"
+              " :CODIGO_BEM_INICIAL, :VALOR_BASE_CIAP, :CREDITA_PIS, :ALIQUOTA_PIS, :CREDITA_COFINS, :ALIQUOTA_COFINS,"
+              " :ID_AGREGADO, :NUMERO_PARCELA_CIAP_BEM, :VALOR_ORIGINAL_CIAP_BEM); END;",
+              {{"SEQUENCIAL_NOTA_ENTRADA", banco(nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))},
+               {"QUANTIDADE", n("QUANTIDADE_UND")},
+               {"SEQUENCIAL_ITEM_ENTRADA", chave},
+               {"DESCRICAO_BEM", t("DESCRICAO_BEM")},
+               {"COMPLEMENTO_BEM", t("COMPLEMENTO_BEM")},
+               {"ID_CATEGORIA_BEM", n("ID_CATEGORIA_BEM")},
+               {"ID_MARCA_BEM", n("ID_MARCA_BEM")},
+               {"ID_MODELO_BEM", n("ID_MODELO_BEM")},
+               {"VALOR_TOTAL", n("VALOR_UNITARIO_ITEM")},
+               {"VALOR_BASE_DEPRECIACAO_BEM", n("VALOR_BASE_DEPRECIACAO_BEM")},
+               {"VIDA_UTIL_BEM", n("VIDA_UTIL_BEM")},
+               {"TAXA_DEPRECIACAO_BEM", n("TAXA_DEPRECIACAO_BEM")},
+               {"VALOR_DEPRECIACAO_ACUMULADA", n("VALOR_DEPRECIACAO_ACUMULADA")},
+               {"CODIGO_OBJETO_CUSTO_BEM", codigoBem("CODIGO_OBJETO_CUSTO_BEM")},
+               {"ID_LOCAL_BEM", codigoBem("ID_LOCAL_BEM")},
+               {"RESPONSAVEL_BEM", t("RESPONSAVEL_BEM")},
+               {"ID_BEM", n("ID_BEM")},
+               {"OBSERVACAO_LOCAL_BEM", t("OBSERVACAO_LOCAL_BEM")},
+               {"CODIGO_BEM_INICIAL", perfil.codigosComoTexto ? db::Value(data::FormatFloat("0", novo)) : db::Value(novo)},
+               {"VALOR_BASE_CIAP", n("VALOR_BASE_CIAP_BEM")},
+               {"CREDITA_PIS", n("CREDITA_PIS")},
+               {"ALIQUOTA_PIS", n("ALIQUOTA_PIS")},
+               {"CREDITA_COFINS", n("CREDITA_COFINS")},
+               {"ALIQUOTA_COFINS", n("ALIQUOTA_COFINS")},
+               {"ID_AGREGADO", !agregado ? db::Value() : codigoBem("ID_AGREGADO")},
+               {"NUMERO_PARCELA_CIAP_BEM", n("NUMERO_PARCELA_CIAP_BEM")},
+               {"VALOR_ORIGINAL_CIAP_BEM", n("VALOR_ORIGINAL_CIAP_BEM")}});
+    return novo;
+}
+
+void AtualizaBemItem(db::Session& s, data::DataSet& i, const PerfilBens& perfil) {
+    const double idBem = IdBem(s, perfil, apoio::numero(i.FieldByName("CODIGO_BEM_INICIAL")),
+                               apoio::numero(i.FieldByName("CODIGO_EMPRESA")));
+    auto n = [&](const char* c) { return banco(i.FieldByName(c)); };
+    auto t = [&](const char* c) { return textoBanco(i.FieldByName(c)); };
+    auto codigoBem = [&](const char* c) { return perfil.codigosComoTexto ? t(c) : n(c); };
+    s.execute(perfil.sqlAtualizaBem,
+              {{"descricao", t("DESCRICAO_BEM")},
+            {"complemento", t("COMPLEMENTO_BEM")},
+            {"id_categoria", n("ID_CATEGORIA_BEM")},
+            {"id_marca_bem", n("ID_MARCA_BEM")},
+            {"id_modelo_bem", n("ID_MODELO_BEM")},
+            {"valor_aquisicao", n("VALOR_UNITARIO_ITEM")},
+            {"valor_base_depreciacao", n("VALOR_BASE_DEPRECIACAO_BEM")},
+            {"valor_depreciacao_acumulada", n("VALOR_DEPRECIACAO_ACUMULADA")},
+            {"vida_util", n("VIDA_UTIL_BEM")},
+            {"taxa_depreciacao", n("TAXA_DEPRECIACAO_BEM")},
+            {"codigo_objeto_custo", codigoBem("CODIGO_OBJETO_CUSTO_BEM")},
+            {"id_local", codigoBem("ID_LOCAL_BEM")},
+            {"responsavel", t("RESPONSAVEL_BEM")},
+            {"observacao_local", t("OBSERVACAO_LOCAL_BEM")},
+            {"valor_base_ciap", n("VALOR_BASE_CIAP_BEM")},
+            {"credita_pis", n("CREDITA_PIS")},
+            {"aliquota_pis", n("ALIQUOTA_PIS")},
+            {"credita_cofins", n("CREDITA_COFINS")},
+            {"aliquota_cofins", n("ALIQUOTA_COFINS")},
+            {"numero_parcela_ciap", n("NUMERO_PARCELA_CIAP_BEM")},
+            {"valor_original_ciap", n("VALOR_ORIGINAL_CIAP_BEM")},
+            {"id_bem", db::Value(idBem)}});
+}
+
+void GeraParcelasCiap(db::Session& s, data::DataSet& i, double parcelas, double valorParcela) {
+    s.execute(
+        "BEGIN KORVA_MAT.PKG_ITEM_ENTRADA_BEM_CIAP.GERAR_PARCELA_ITEM_ENTRADA(:SEQUENCIAL_ITEM_ENTRADA, :NUMERO_PARCELAS,"
+        " :VALOR_CREDITO, :VALOR_PARCELA); END;",
+        {{"SEQUENCIAL_ITEM_ENTRADA", banco(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA"))},
+         {"NUMERO_PARCELAS", db::Value(parcelas)},
+         {"VALOR_CREDITO", banco(i.FieldByName("VALOR_BASE_CIAP_BEM"))},
+         {"VALOR_PARCELA", db::Value(valorParcela)}});
 }
 
 namespace {

@@ -11,6 +11,9 @@
 #include <string>
 
 #include "platform/data/DataSet.h"
+#include "platform/data/Query.h"
+#include "platform/data/UpdateSQL.h"
+#include "platform/db/Session.h"
 #include "platform/ui/DBChoices.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBText.h"
@@ -23,6 +26,38 @@ namespace invoices {
 // off (kept in `guardado`) while `grava` runs, then put back and the row taken into editing again,
 // also when the save fails.
 void GravaItemNoLugar(data::DataSet& itens, data::DataSetEvent& guardado, const std::function<void()>& grava);
+
+// --- the assets and CIAP of an asset-controlled item ----------------------------------------------
+
+// The item's CIAP instalments (parameters DATA_AQUISICAO and SEQUENCIAL_ITEM_ENTRADA; only VALOR is
+// changed, and each post is applied at once) and its series and plates (parameter
+// SEQUENCIAL_ITEM_ENTRADA; the package makes one row per unit, so rows are neither added nor removed
+// here, and each post is applied at once under the key `sequencialItem` gives).
+void PreparaConsultasBens(data::Query& ciap, data::UpdateSQL& atualizaCiap, data::Query& seriePlaca,
+                          data::UpdateSQL& atualizaSeriePlaca, std::function<data::Variant()> sequencialItem);
+
+// What the generations' asset statements differ in: the cost object, place and aggregate (and the
+// initial code passed to the package) bound as text or as numbers, and the statements' own texts.
+struct PerfilBens {
+    bool codigosComoTexto;
+    // The next asset code over all companies; another item's asset with :CODIGO_BEM (any company,
+    // :SEQUENCIAL_ITEM_ENTRADA the item); the company's asset by :CODIGO_BEM and :CODIGO_EMPRESA; the
+    // update of the asset an edited item created (the parameters of `AtualizaBemItem`).
+    const char *sqlProximoCodigo, *sqlCodigoDeOutroItem, *sqlIdBem, *sqlAtualizaBem;
+};
+
+// The package's unit rows for the item (its own assets removed first); when `codigo` is already another
+// item's asset's, the assets are included under the next free code, which is returned (0 otherwise).
+double GeraBensItem(db::Session& s, data::DataSet& item, data::DataSet& nota, const std::string& codigo,
+                    const PerfilBens& perfil);
+// The next asset code, 1 for none.
+double ProximoCodigoBem(db::Session& s, const PerfilBens& perfil);
+// The asset of the company by its code, 0 for none.
+double IdBem(db::Session& s, const PerfilBens& perfil, double codigo, double empresa);
+// The asset the edited item created (by its initial code and company) takes the item's asset data.
+void AtualizaBemItem(db::Session& s, data::DataSet& item, const PerfilBens& perfil);
+// The package's instalments of the item's CIAP.
+void GeraParcelasCiap(db::Session& s, data::DataSet& item, double parcelas, double valorParcela);
 
 // What the generations' withholding tabs call their own.
 struct PerfilPrevidencia {
