@@ -12,6 +12,8 @@
 #include "platform/data/FormatFloat.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
+#include "invoices/items/engine/FilhosItem.h"
+#include "shell/forms/C_PesquisaGlobal.h"
 #include "shell/U_KORVA_Consultas.h"
 
 namespace invoices {
@@ -530,6 +532,279 @@ void AbaPrevidencia::CriaAbaPrevidencia(ui::Component& form, ui::TabSheet* aba, 
     liberaAdicional_->OnClick = [this](ui::Component*) { chkLiberaRetencaoAdicionalClick(); };
     aba->OnShow = [this](ui::Component*) { tbPrevidenciaShow(); };
     HabilitaPrevidencia(false);
+}
+
+// --- the batches -------------------------------------------------------------------------------------
+
+namespace {
+
+void reabreLotes(data::Query& q, const data::Variant& item) {
+    q.Close();
+    q.ParamByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(item);
+    q.Open();
+}
+
+std::string colunasLote(const PerfilLotes& p, const std::string& item, const std::string& quantidade) {
+    return "L.ID_LOTE_VALIDADE, " + item +
+           " SEQUENCIAL_ITEM_ENTRADA, L.SEQUENCIAL_PRODUTO, P.CODIGO_PRODUTO, P.DESCRICAO,\n"
+           "       U.DESCRICAO DESCRICAO_UNIDADE_MEDIDA, " +
+           quantidade + " QUANTIDADE, L.DATA_VALIDADE, L.NUMERO_LOTE_FABRICA,\n       L.DOCUMENTO, L.REFERENCIA, " +
+           p.colunasFinais + "\n";
+}
+
+const char* const kProdutoUnidade =
+    "  LEFT JOIN KORVA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO\n"
+    "  LEFT JOIN KORVA_MAT.UNIDADE_MEDIDA U ON U.CODIGO_UNIDADE_MEDIDA = P.CODIGO_UNIDADE_MEDIDA\n";
+const char* const kNaoTransferido =
+    "   AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.LOTE_VALIDADE_TRANSFERENCIA T\n"
+    "                    WHERE T.ID_LOTE_VALIDADE = L.ID_LOTE_VALIDADE\n"
+    "                      AND T.SEQUENCIAL_ITEM_ENTRADA = L.SEQUENCIAL_ITEM_ENTRADA)\n";
+
+std::string sqlLotes(const PerfilLotes& p) {
+    return "SELECT /*PRG #1757*/ " + colunasLote(p, "L.SEQUENCIAL_ITEM_ENTRADA", "L.QUANTIDADE") +
+           "  FROM KORVA_MAT.LOTE_VALIDADE L\n" + kProdutoUnidade +
+           " WHERE L.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA\n" + kNaoTransferido + "UNION ALL\nSELECT " +
+           colunasLote(p, p.itemDoLoteTransferido ? "NVL(L.SEQUENCIAL_ITEM_ENTRADA, T.SEQUENCIAL_ITEM_ENTRADA)"
+                                                  : "T.SEQUENCIAL_ITEM_ENTRADA",
+                       "T.QUANTIDADE") +
+           "  FROM KORVA_MAT.LOTE_VALIDADE_TRANSFERENCIA T\n"
+           "  JOIN KORVA_MAT.LOTE_VALIDADE L ON L.ID_LOTE_VALIDADE = T.ID_LOTE_VALIDADE\n" +
+           kProdutoUnidade + " WHERE T.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA" + (p.ordenaPorLote ? "\n ORDER BY 1" : "");
+}
+
+std::string sqlTotalLote(const PerfilLotes& p) {
+    return std::string(
+               "SELECT /*PRG #1757*/ NVL(SUM(KORVA_VEN.PKG_CONTA_CORRENTE_PRODUTO.QUANTIDADE_CONVERTIDA(X.SEQUENCIAL_PRODUTO,\n"
+               "       X.QUANTIDADE)), 0) QUANTIDADE\n"
+               "  FROM (SELECT L.SEQUENCIAL_PRODUTO, L.QUANTIDADE FROM KORVA_MAT.LOTE_VALIDADE L\n"
+               "         WHERE L.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA\n") +
+           (p.totalSemTransferidosDoItem ? "           AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.LOTE_VALIDADE_TRANSFERENCIA T\n"
+                                           "                            WHERE T.ID_LOTE_VALIDADE = L.ID_LOTE_VALIDADE\n"
+                                           "                              AND T.SEQUENCIAL_ITEM_ENTRADA = L.SEQUENCIAL_ITEM_ENTRADA)\n"
+                                         : "") +
+           "        UNION ALL\n"
+           "        SELECT L.SEQUENCIAL_PRODUTO, T.QUANTIDADE FROM KORVA_MAT.LOTE_VALIDADE_TRANSFERENCIA T\n"
+           "          JOIN KORVA_MAT.LOTE_VALIDADE L ON L.ID_LOTE_VALIDADE = T.ID_LOTE_VALIDADE\n"
+           "         WHERE T.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA) X";
+}
+
+int colunaDe(const ui::DBGrid& g, const std::string& caption) {
+    for (std::size_t i = 0; i < g.Columns.size(); ++i)
+        if (g.Columns[i].Caption == caption) return int(i);
+    return -1;
+}
+
+ui::GridColumn colunaLote(const std::string& caption, const std::string& campo, bool somenteLeitura = false) {
+    ui::GridColumn c;
+    c.Caption = caption;
+    c.FieldName = campo;
+    c.ReadOnly = somenteLeitura;
+    return c;
+}
+
+}  // namespace
+
+void AbaLotes::ReabreTotalLote() { reabreLotes(Q_TotalLote, LinhaLotes().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value()); }
+
+bool AbaLotes::AbreLotesDoItem() {
+    data::DataSet& i = LinhaLotes();
+    const data::Variant chave = i.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value();
+    reabreLotes(Q_LoteValidade, chave);
+    if (!Q_LoteValidade.IsEmpty()) return false;
+    motor::ExecutaBlocoConfirmado(Q_LoteValidade.Session(),
+                                  "/*PRG #1757*/ korva_mat.pkg_lote_validade.gera_lote_validade(:sequencial_item,:codigo_material);",
+                                  {{"sequencial_item", db::Value(numero(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA")))},
+                                   {"codigo_material", db::Value(numero(i.FieldByName("CODIGO_MATERIAL")))}});
+    reabreLotes(Q_LoteValidade, chave);
+    ReabreTotalLote();
+    return true;
+}
+
+void AbaLotes::b_AdicionaLoteClick() {
+    AdicionouLote() = true;
+    if (!EditandoLotes()) return;
+    GravaAntesDoLote();
+    LoteValidadeAberto = 1;
+    data::DataSet& item = LinhaLotes();
+    db::Session& s = Q_LoteValidade.Session();
+    const double pares =
+        s.scalar(std::string(perfil_.inicioContaPares) +
+                     " (SELECT COUNT(*) FROM KORVA_VEN.PRODUTO P, KORVA_MAT.MATERIAL M WHERE P.CODIGO_MATERIAL = :M"
+                     "   AND M.CODIGO_MATERIAL = P.CODIGO_MATERIAL AND P.CODIGO_UNIDADE_MEDIDA = M.CODIGO_UNIDADE_MEDIDA"
+                     "   AND P.QUANTIDADE_CAIXA = 1) FROM DUAL",
+                 {{"M", db::Value(numero(item.FieldByName("CODIGO_MATERIAL")))}})
+            .asDouble();
+    data::Variant produto;
+    if (auto* p = shell::forms::F_PesquisaGlobal) {
+        p->Query.Close();
+        p->Query.SQL().SetText(
+            pares <= 1
+                ? "SELECT /*PRG #1757*/ P.CODIGO_PRODUTO \"Código\", P.DESCRICAO \"Descrição\", U.DESCRICAO \"Unidade Medida\"\n"
+                  "  FROM KORVA_VEN.PRODUTO P LEFT JOIN KORVA_MAT.UNIDADE_MEDIDA U ON U.CODIGO_UNIDADE_MEDIDA = P.CODIGO_UNIDADE_MEDIDA\n"
+                  " WHERE P.CODIGO_MATERIAL = :material AND UPPER(P.DESCRICAO) LIKE UPPER(:wordsearch)"
+                : "SELECT /*PRG #1757*/ P.CODIGO_PRODUTO \"Codigo\", P.DESCRICAO \"Descrição\", U.DESCRICAO \"Unidade Medida\"\n"
+                  "  FROM KORVA_VEN.PRODUTO P LEFT JOIN KORVA_MAT.UNIDADE_MEDIDA U ON U.CODIGO_UNIDADE_MEDIDA = P.CODIGO_UNIDADE_MEDIDA\n"
+                  " WHERE P.CODIGO_MATERIAL = :material AND UPPER(P.DESCRICAO) LIKE UPPER(:wordsearch)\n"
+                  "   AND P.CODIGO_UNIDADE_MEDIDA <> (SELECT M.CODIGO_UNIDADE_MEDIDA FROM KORVA_MAT.MATERIAL M\n"
+                  "                                   WHERE M.CODIGO_MATERIAL = :material)");
+        p->Query.ParamByName("material").SetValue(item.FieldByName("CODIGO_MATERIAL").Value());
+        p->ResultField = 1;
+        p->WordSearch = true;
+        produto = p->Open();
+    }
+    if (!produto.IsNull()) {
+        const db::ResultSet r = s.query(
+            "SELECT /*PRG #1757*/ P.SEQUENCIAL_PRODUTO, P.CODIGO_PRODUTO, P.DESCRICAO, U.DESCRICAO,"
+            " KORVA_MAT.SQ_LOTE_VALIDADE.NEXTVAL ID_Lote_Validade\n"
+            "  FROM KORVA_VEN.PRODUTO P LEFT JOIN KORVA_MAT.UNIDADE_MEDIDA U ON U.CODIGO_UNIDADE_MEDIDA = P.CODIGO_UNIDADE_MEDIDA\n"
+            " WHERE P.Codigo_Produto = :1",
+            {{"1", db::Value(produto.AsString())}});
+        if (!r.empty()) {
+            const auto& l = r.rows[0];
+            Q_LoteValidade.Append();
+            Q_LoteValidade.FieldByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(item.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
+            Q_LoteValidade.FieldByName("ID_LOTE_VALIDADE").SetValue(apoio::variante(l[4]));
+            Q_LoteValidade.FieldByName("SEQUENCIAL_PRODUTO").SetValue(apoio::variante(l[0]));
+            Q_LoteValidade.FieldByName("CODIGO_PRODUTO").SetValue(apoio::variante(l[1]));
+            Q_LoteValidade.FieldByName("DESCRICAO").SetValue(apoio::variante(l[2]));
+            Q_LoteValidade.FieldByName("DESCRICAO_UNIDADE_MEDIDA").SetValue(apoio::variante(l[3]));
+            Q_LoteValidade.FieldByName("QUANTIDADE").SetAsFloat(0);
+            Q_LoteValidade.Post();
+            reabreLotes(Q_LoteValidade, item.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
+            if (perfil_.ultimoSoAoAdicionar) {
+                Q_LoteValidade.Last();
+                apoio::focaVisivel(grade_);
+            }
+        }
+    }
+    if (!Q_LoteValidade.IsEmpty()) {
+        if (!perfil_.ultimoSoAoAdicionar) Q_LoteValidade.Last();
+        apoio::focaVisivel(grade_);
+        grade_->SetFocusedColumn(colunaDe(*grade_, "Qtde"));
+    }
+}
+
+void AbaLotes::b_ModificaLoteClick() {
+    AdicionouLote() = false;
+    if (Q_LoteValidade.Active() && !Q_LoteValidade.IsEmpty() && !apoio::editando(Q_LoteValidade)) Q_LoteValidade.Edit();
+}
+
+void AbaLotes::b_ExcluiLoteClick() {
+    if (!Q_LoteValidade.Active() || Q_LoteValidade.IsEmpty()) return;
+    if (ui::MessageDlg("Deseja excluir registro?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes) return;
+    Q_LoteValidade.Delete();
+    ReabreTotalLote();
+}
+
+void AbaLotes::Q_LoteValidadeBeforeInsert() {
+    if (LoteValidadeAberto == 0) ui::Abort();
+}
+
+void AbaLotes::Q_LoteValidadeBeforePost() {
+    data::DataSet& l = Q_LoteValidade;
+    if (!AdicionouLote()) {
+        const data::Field& validade = l.FieldByName("DATA_VALIDADE");
+        const motor::FalhaLote f = motor::ChecaLote(
+            numero(l.FieldByName("QUANTIDADE")),
+            validade.IsNull() ? db::Value() : db::Value::dateTime(validade.AsDateTime().serial),
+            l.FieldByName("NUMERO_LOTE_FABRICA").IsNull() ? "" : l.FieldByName("NUMERO_LOTE_FABRICA").AsString(),
+            shell::DataHoraServidor());
+        if (!f.mensagem.empty()) {
+            ui::MessageDlg(f.mensagem, ui::mtError, {ui::mbOK});
+            if (const int c = colunaDe(*grade_, f.coluna); c >= 0) grade_->SetFocusedColumn(c);
+            ui::Abort();
+        }
+    }
+    if (l.FieldByName("SEQUENCIAL_ITEM_ENTRADA").IsNull()) {
+        ui::MessageDlg("Sequencial Item Entrada não pode ser nulo !", ui::mtError, {ui::mbOK});
+        ui::Abort();
+    }
+}
+
+void AbaLotes::Q_LoteValidadeAfterPost() {
+    data::Query& l = Q_LoteValidade;
+    if (l.FieldByName("CODIGO_PRODUTO").IsNull()) {
+        l.Delete();
+        ui::Abort();
+    }
+    l.ApplyUpdates();
+    l.CommitUpdates();
+    ReabreTotalLote();
+    if (numero(Q_TotalLote.FieldByName("QUANTIDADE")) > numero(LinhaLotes().FieldByName("QUANTIDADE_UND"))) {
+        ui::MessageDlg("Quantidade do Lote não pode ser maior que a Quantidade da Nota !", ui::mtError, {ui::mbOK});
+        ui::Abort();
+    }
+}
+
+bool AbaLotes::SaiColunaLote(const std::string& coluna) {
+    data::Query& l = Q_LoteValidade;
+    if (!l.Active() || l.IsEmpty()) return false;
+    if (coluna == "N° Lote Fábrica" || coluna == "Germinação") {
+        if (l.FieldByName("CODIGO_PRODUTO").IsNull()) {
+            l.Delete();
+            return false;
+        }
+        if (apoio::editando(l)) l.Post();
+        return true;
+    }
+    if ((coluna == "Qtde" || coluna == "Validade") && l.State() == data::DataSetState::Edit &&
+        !l.FieldByName("DATA_VALIDADE").IsNull() && !l.FieldByName("QUANTIDADE").IsNull() &&
+        !l.FieldByName("NUMERO_LOTE_FABRICA").IsNull())
+        l.Post();
+    return true;
+}
+
+void AbaLotes::PreparaLotes(ui::Component& form, ui::TabSheet* aba, ui::DBGrid* grade, ui::Control* adiciona,
+                            ui::Control* modifica, ui::Control* exclui) {
+    grade_ = grade;
+    Q_LoteValidade.SQL().SetText(sqlLotes(perfil_));
+    Q_TotalLote.SQL().SetText(sqlTotalLote(perfil_));
+    Q_TotalLote.AfterOpen = [](data::DataSet& d) {
+        if (data::Field* c = d.FindField("QUANTIDADE")) c->DisplayFormat = "###,###,##0.000";
+    };
+    Upd_LoteValidade.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_PRODUTO, QUANTIDADE,"
+        " DATA_VALIDADE, NUMERO_LOTE_FABRICA, DOCUMENTO, REFERENCIA, REFERENCIA2) VALUES (:ID_LOTE_VALIDADE,"
+        " :SEQUENCIAL_ITEM_ENTRADA, :SEQUENCIAL_PRODUTO, :QUANTIDADE, :DATA_VALIDADE, :NUMERO_LOTE_FABRICA, :DOCUMENTO,"
+        " :REFERENCIA, :REFERENCIA2)");
+    Upd_LoteValidade.DeleteSQL.SetText("DELETE FROM KORVA_MAT.LOTE_VALIDADE WHERE ID_LOTE_VALIDADE = :OLD_ID_LOTE_VALIDADE");
+    Q_LoteValidade.CachedUpdates = true;
+    Q_LoteValidade.UpdateObject = &Upd_LoteValidade;
+    Q_LoteValidade.AfterOpen = [](data::DataSet& d) {
+        if (data::Field* c = d.FindField("QUANTIDADE")) c->DisplayFormat = "###,###,##0.000";
+        if (data::Field* c = d.FindField("DATA_VALIDADE")) c->EditMask = "!99/99/0000;1;_";
+        for (const char* n : {"CODIGO_PRODUTO", "DESCRICAO", "DESCRICAO_UNIDADE_MEDIDA", "SEQUENCIAL_ITEM_ENTRADA"})
+            if (data::Field* c = d.FindField(n)) c->ReadOnly = false;
+    };
+    Q_LoteValidade.AfterInsert = Q_LoteValidade.AfterOpen;
+    Q_LoteValidade.BeforeInsert = [this](data::DataSet&) { Q_LoteValidadeBeforeInsert(); };
+    Q_LoteValidade.BeforePost = [this](data::DataSet&) { Q_LoteValidadeBeforePost(); };
+    Q_LoteValidade.AfterPost = [this](data::DataSet&) { Q_LoteValidadeAfterPost(); };
+    Q_LoteValidade.AfterDelete = [this](data::DataSet&) {
+        Q_LoteValidade.ApplyUpdates();
+        Q_LoteValidade.CommitUpdates();
+    };
+    DS_LoteValidade.SetDataSet(&Q_LoteValidade);
+    DS_TotalLote.SetDataSet(&Q_TotalLote);
+    grade->SetDataSource(&DS_LoteValidade);
+    grade->Columns = {colunaLote("Nº Lote", "ID_LOTE_VALIDADE", true),
+                      colunaLote("Código", "CODIGO_PRODUTO", true),
+                      colunaLote("Produto", "DESCRICAO", true),
+                      colunaLote("Unidade", "DESCRICAO_UNIDADE_MEDIDA", perfil_.unidadeSomenteLeitura),
+                      colunaLote("Qtde", "QUANTIDADE"),
+                      colunaLote("Validade", "DATA_VALIDADE"),
+                      colunaLote("N° Lote Fábrica", "NUMERO_LOTE_FABRICA"),
+                      colunaLote("At./Cert.", "DOCUMENTO"),
+                      colunaLote("Pureza", "REFERENCIA"),
+                      colunaLote("Germinação", "REFERENCIA2")};
+    cria<ui::Label>(&form, "lblTotalLote", aba, "Total do Lote");
+    adiciona->OnClick = [this](ui::Component*) { b_AdicionaLoteClick(); };
+    modifica->OnClick = [this](ui::Component*) { b_ModificaLoteClick(); };
+    exclui->OnClick = [this](ui::Component*) { b_ExcluiLoteClick(); };
+    grade->OnKeyDown = [this, adiciona, exclui](ui::Component*, int& key, unsigned shift) {
+        if (key == 45 && adiciona->Enabled()) b_AdicionaLoteClick();
+        if (key == 46 && (shift & ui::ssCtrl) && exclui->Enabled()) b_ExcluiLoteClick();
+    };
 }
 
 }  // namespace invoices

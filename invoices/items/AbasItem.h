@@ -13,7 +13,9 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Query.h"
 #include "platform/data/UpdateSQL.h"
+#include "platform/data/DataSource.h"
 #include "platform/db/Session.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/DBChoices.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBText.h"
@@ -133,6 +135,72 @@ private:
 
     const PerfilPrevidencia& perfil_;
     ui::Component* form_ = nullptr;
+};
+
+// --- the batches ("Lote Validade") ----------------------------------------------------------------
+
+// What the generations' batch tabs differ in.
+struct PerfilLotes {
+    // The batch columns after L.REFERENCIA, in the screen's order.
+    const char* colunasFinais;
+    // A transferred batch's row names the batch's own item first (else the item it went to).
+    bool itemDoLoteTransferido;
+    // The batches come in the order of their numbers.
+    bool ordenaPorLote;
+    // The total leaves out the item's own batches that were also transferred to it.
+    bool totalSemTransferidosDoItem;
+    // The opening of the count that tells whether the material has more than its own unit's product.
+    const char* inicioContaPares;
+    // The unit column is read-only.
+    bool unidadeSomenteLeitura;
+    // "Adiciona" moves to the last batch (and focuses the grid) only when it added one; otherwise the
+    // grid goes to the last batch whatever the look-up gave.
+    bool ultimoSoAoAdicionar;
+};
+
+// The item's batches: how its units divide into manufacturer batches with product, quantity, validity
+// and batch number. Each batch is written as it is posted or deleted; "Total do Lote" sums the
+// quantities converted to the material's unit and is held against the item's units.
+class AbaLotes {
+public:
+    void b_AdicionaLoteClick();
+    void b_ModificaLoteClick();
+    void b_ExcluiLoteClick();
+    // Rows come only from "Adiciona" (or the tab's opening of a new item).
+    void Q_LoteValidadeBeforeInsert();
+    void Q_LoteValidadeBeforePost();
+    // The batch is written at once; a total above the item's units is reported after it was written
+    // (the close of the item form requires the two to agree).
+    void Q_LoteValidadeAfterPost();
+    // Leaving the grid column of that caption: False when there is no row left to stay on.
+    bool SaiColunaLote(const std::string& coluna);
+    void ReabreTotalLote();
+    // The tab's opening for an item: its batches, proposed by the database when it has none (True then).
+    bool AbreLotesDoItem();
+
+    // 1 once a new item was saved by a change of the lower tab.
+    int LoteValidadeAberto = 0;
+    data::Query Q_LoteValidade{"Q_LoteValidade"}, Q_TotalLote{"Q_TotalLote"};
+    data::UpdateSQL Upd_LoteValidade{"Upd_LoteValidade"};
+    data::DataSource DS_LoteValidade{"DS_LoteValidade"}, DS_TotalLote{"DS_TotalLote"};
+
+protected:
+    explicit AbaLotes(const PerfilLotes& perfil) : perfil_(perfil) {}
+    ~AbaLotes() = default;
+    // The queries, the grid's columns and the buttons' and keys' events, on the form's own grid and
+    // buttons on `aba`.
+    void PreparaLotes(ui::Component& form, ui::TabSheet* aba, ui::DBGrid* grade, ui::Control* adiciona,
+                      ui::Control* modifica, ui::Control* exclui);
+
+private:
+    virtual data::DataSet& LinhaLotes() = 0;
+    virtual bool EditandoLotes() = 0;
+    virtual bool& AdicionouLote() = 0;
+    // Saves the item and takes it back into editing before a batch is added.
+    virtual void GravaAntesDoLote() = 0;
+
+    const PerfilLotes& perfil_;
+    ui::DBGrid* grade_ = nullptr;
 };
 
 }  // namespace invoices

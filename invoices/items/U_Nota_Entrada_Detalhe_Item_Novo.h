@@ -35,7 +35,8 @@ namespace invoices {
 
 class TF_Nota_Entrada_Detalhe_Item_Novo : public shell::forms::TF_DetailGrid2,
                                           public FormularioItemEntrada,
-                                          public AbaPrevidencia {
+                                          public AbaPrevidencia,
+                                          public AbaLotes {
 public:
     TF_Nota_Entrada_Detalhe_Item_Novo(ui::Component* owner, CabecalhoItemEntrada& cabecalho);
     ~TF_Nota_Entrada_Detalhe_Item_Novo() override;
@@ -215,16 +216,14 @@ public:
     int V_CodigoTipoTributacao = 0, V_Diferimento = 0, V_CodigoTipoReducao = 0;
     std::string V_CodigoSituacaoTributaria;
     double qtde_objeto = 0;
-    // The batch list's tag: 1 once a new item was saved by a change of the lower tab.
-    int LoteValidadeAberto = 0;
     // The supplier's entity of the last material exit, for the IPI and PIS/COFINS look-ups.
     int IdEntidadeFornecedor = 0;
 
     // Own data sets.
     data::Query Q_Categoria{"Q_Categoria"}, Q_FormatoICMSSTRetido{"Q_FormatoICMSSTRetido"};
     data::Query Q_Localizacao_Bem{"Q_Localizacao_Bem"}, Q_Bens{"Q_Bens"}, Q_Unidade{"Q_Unidade"};
-    data::Query Q_Objeto_Custo_Empenho{"Q_Objeto_Custo_Empenho"}, Q_LoteValidade{"Q_LoteValidade"};
-    data::Query Q_TotalLote{"Q_TotalLote"}, Q_SeriePlaca{"Q_SeriePlaca"}, Q_Adicao{"Q_Adicao"};
+    data::Query Q_Objeto_Custo_Empenho{"Q_Objeto_Custo_Empenho"};
+    data::Query Q_SeriePlaca{"Q_SeriePlaca"}, Q_Adicao{"Q_Adicao"};
     data::Query Q_Viagem_Despesa{"Q_Viagem_Despesa"}, Q_Total_Custo{"Q_Total_Custo"};
     data::DataSource DS_FormatoICMSSTRetido{"DS_FormatoICMSSTRetido"}, DS_Unidade{"DS_Unidade"};
 
@@ -451,17 +450,8 @@ public:
     // Batches.
     void AbreLoteValidade();
     void ConfiguraLotePorOrigem();
-    void b_AdicionaLoteClick();
-    void b_ModificaLoteClick();
-    void b_ExcluiLoteClick();
-    void Q_LoteValidadeBeforePost();
-    void Q_LoteValidadeAfterPost();
-    void Q_LoteValidadeBeforeInsert();
     // Leaving the batch grid's column of that caption; false refuses the change.
     bool DBGrid2ColExit(const std::string& coluna);
-    void ReabreTotalLote();
-    data::UpdateSQL Upd_LoteValidade{"Upd_LoteValidade"};
-    data::DataSource DS_LoteValidade{"DS_LoteValidade"}, DS_TotalLote{"DS_TotalLote"};
     ui::DBGrid* DBGrid2;
     ui::SpeedButton *b_AdicionaLote, *b_ModificaLote, *b_ExcluiLote;
     // Assets and CIAP.
@@ -559,6 +549,10 @@ private:
     std::string SituacaoPrevidencia() override { return situacao(); }
     bool SemDescontoPrevidencia() override { return cbNaoConsideraDesconto->Checked(); }
     void GravaAntesDosProcessos() override { GravaItemNoLugar(false); }
+    data::DataSet& LinhaLotes() override { return item(); }
+    bool EditandoLotes() override { return emEdicao(); }
+    bool& AdicionouLote() override { return clickAdiciona_; }
+    void GravaAntesDoLote() override;
 };
 
 extern TF_Nota_Entrada_Detalhe_Item_Novo* F_Nota_Entrada_Detalhe_Item_Novo;

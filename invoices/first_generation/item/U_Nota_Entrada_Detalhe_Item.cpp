@@ -28,6 +28,14 @@ namespace {
 const PerfilPrevidencia kPrevidencia{"pgctrlPrevidRetencoes", "tbPrincipal", "tbAdicional", "chkLiberaRetencaoPrincipal",
                                      "chkLiberaRetencaoAdicional", "\r", true};
 
+const PerfilLotes kLotes{"L.ID_ITEM_COMPRA, L.ID_DEVOLUCAO_CLIENTE_ITEM, L.ETIQUETA_IMPRESSA, L.REFERENCIA2",
+                        false,
+                        false,
+                        true,
+                        "SELECT /*PRG #1757*/ (SELECT COUNT(*) FROM KORVA_VEN.PRODUTO P WHERE P.CODIGO_MATERIAL = :M) *",
+                        false,
+                        false};
+
 ui::DBEdit* edit(TF_Nota_Entrada_Detalhe_Item* f, data::DataSource* ds, const std::string& nome, ui::Control* pai,
                  const std::string& coluna) {
     auto* e = cria<ui::DBEdit>(f, nome, pai);
@@ -72,7 +80,7 @@ void reabre(data::Query& q, const char* parametro, const data::Variant& valor) {
 }  // namespace
 
 TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner, TF_Nota_Entrada_Detalhe& cabecalho)
-    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Item"), AbaPrevidencia(kPrevidencia), cabecalho_(cabecalho) {
+    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Item"), AbaPrevidencia(kPrevidencia), AbaLotes(kLotes), cabecalho_(cabecalho) {
     SetName("F_Nota_Entrada_Detalhe_Item");
     SetCaption("Detalhes Item Entrada");
     Width = 800;
@@ -182,9 +190,7 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
     DBGrid1 = cria<ui::DBGrid>(this, "DBGrid1", TabSheet2);
     DBGrid1->SetDataSource(&DS_Objeto_Custo_Empenho);
     TabLoteValidade = cria<ui::TabSheet>(this, "TabLoteValidade", PageControl1, "Lote Validade");
-    DS_LoteValidade.SetDataSet(&Q_LoteValidade);
     DBGridLote = cria<ui::DBGrid>(this, "DBGridLote", TabLoteValidade);
-    DBGridLote->SetDataSource(&DS_LoteValidade);
     btnAdicionaLote = cria<ui::Button>(this, "btnAdicionaLote", TabLoteValidade, "Adiciona");
     btnModificaLote = cria<ui::Button>(this, "btnModificaLote", TabLoteValidade, "Modifica");
     btnExcluiLote = cria<ui::Button>(this, "btnExcluiLote", TabLoteValidade, "Exclui");
@@ -719,15 +725,7 @@ void TF_Nota_Entrada_Detalhe_Item::PageControl1Change(ui::Component*) {
     DBGridLote->SetEnabled(true);
     if (nota().FieldByName("ORIGEM").AsString() != "R")
         for (ui::Button* b : {btnAdicionaLote, btnModificaLote, btnExcluiLote}) b->SetEnabled(true);
-    const data::Variant chave = i.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value();
-    reabre(Q_LoteValidade, "SEQUENCIAL_ITEM_ENTRADA", chave);
-    if (!Q_LoteValidade.IsEmpty()) return;
-    motor::ExecutaBlocoConfirmado(i.Session(),
-                                  "/*PRG #1757*/ korva_mat.pkg_lote_validade.gera_lote_validade(:sequencial_item,:codigo_material);",
-                                  {{"sequencial_item", db::Value(num(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA")))},
-                                   {"codigo_material", db::Value(num(i.FieldByName("CODIGO_MATERIAL")))}});
-    reabre(Q_LoteValidade, "SEQUENCIAL_ITEM_ENTRADA", chave);
-    reabre(Q_TotalLote, "SEQUENCIAL_ITEM_ENTRADA", chave);
+    if (!AbreLotesDoItem()) return;
     if (!Q_LoteValidade.IsEmpty() && DBGridLote->CanFocus()) DBGridLote->SetFocus();
 }
 

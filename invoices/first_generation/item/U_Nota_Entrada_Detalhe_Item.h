@@ -55,7 +55,8 @@ double r2(double x);
 
 class TF_Nota_Entrada_Detalhe_Item : public shell::forms::TF_DetailGrid2,
                                      public FormularioItemPrimeiraGeracao,
-                                     public AbaPrevidencia {
+                                     public AbaPrevidencia,
+                                     public AbaLotes {
 public:
     TF_Nota_Entrada_Detalhe_Item(ui::Component* owner, TF_Nota_Entrada_Detalhe& cabecalho);
     ~TF_Nota_Entrada_Detalhe_Item() override;
@@ -168,8 +169,6 @@ public:
     int plano_contas_unificado = 0;
     bool executaVerificaSituacao = false, vCalculaQtdeEstoque = true, validaBaseCiap = false;
     int V_CodigoTipoTributacao = -1;
-    // 1 once a new item was saved by the tab change (read by the batch tab).
-    int LoteValidadeAberto = 0;
     double valor_total_Old = 0, valor_total_New = 0, valor_unitario_Old = 0, valor_unitario_new = 0,
            desconto_Old = 0, desconto_New = 0, valorDescontoOld = 0, valorDescontoNew = 0, Custo_medio_unit_old = 0,
            Custo_medio_unit_new = 0, Cfop_Old = 0, CFOP_new = 0, Qtde_Old = 0;
@@ -183,10 +182,6 @@ public:
     data::Query Q_Categoria{"Q_Categoria"};
     data::Query Q_Objeto_Custo_Empenho{"Q_Objeto_Custo_Empenho"};
     data::DataSource DS_Objeto_Custo_Empenho{"DS_Objeto_Custo_Empenho"};
-    data::Query Q_LoteValidade{"Q_LoteValidade"};
-    data::UpdateSQL Upd_LoteValidade{"Upd_LoteValidade"};
-    data::DataSource DS_LoteValidade{"DS_LoteValidade"};
-    data::Query Q_TotalLote{"Q_TotalLote"};
     data::Query Q_Bem{"Q_Bem"};
     data::Query Q_SeriePlaca{"Q_SeriePlaca"};
     data::Query Q_Localizacao_Bem{"Q_Localizacao_Bem"};
@@ -409,16 +404,8 @@ public:
     ui::Edit *Edit2 = nullptr, *edtValorParcela = nullptr;
     ui::Label* Label29 = nullptr;
     double valorBaseCiapOld = 0, valorBaseCiapNew = 0;
-    // Batches and validity ("Lote Validade").
-    void b_AdicionaLoteClick();
-    void b_ModificaLoteClick();
-    void b_ExcluiLoteClick();
-    void Q_LoteValidadeBeforeInsert();
-    void Q_LoteValidadeBeforePost();
-    void Q_LoteValidadeAfterPost();
-    // False when the column may not be left.
+    // Batches and validity ("Lote Validade"): the shared tab; leaving a grid column by its index.
     bool DBGrid2ColExit(int coluna);
-    data::DataSource DS_TotalLote{"DS_TotalLote"};
     // Assets and CIAP: creation at the item's post, instalments and their check, the initial code, series.
     bool GerarBemPatrimonio();
     bool ValidaParcelasCiap();
@@ -503,6 +490,10 @@ private:
     std::string SituacaoPrevidencia() override { return situacao(); }
     bool SemDescontoPrevidencia() override;
     void GravaAntesDosProcessos() override { SalvaItemAntesDeDetalhe(); }
+    data::DataSet& LinhaLotes() override { return item(); }
+    bool EditandoLotes() override { return emEdicao(); }
+    bool& AdicionouLote() override { return ClickAdiciona_; }
+    void GravaAntesDoLote() override;
 };
 
 // The factory the header's item buttons use, installed by the area's registration.

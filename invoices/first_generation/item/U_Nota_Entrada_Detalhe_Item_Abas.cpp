@@ -9,7 +9,6 @@ namespace invoices {
 
 void LigaEventosPatrimonio(TF_Nota_Entrada_Detalhe_Item& f);
 void BaseDepreciacaoBem(TF_Nota_Entrada_Detalhe_Item& f);
-void LigaEventosLotes(TF_Nota_Entrada_Detalhe_Item& f);
 void LigaEventosCiap(TF_Nota_Entrada_Detalhe_Item& f);
 void MostraPatrimonio(TF_Nota_Entrada_Detalhe_Item& f);
 void LigaEventosImportacao(TF_Nota_Entrada_Detalhe_Item& f);
@@ -18,7 +17,7 @@ void LigaEventosBensImportacao(TF_Nota_Entrada_Detalhe_Item& f);
 void TF_Nota_Entrada_Detalhe_Item::LigaEventosAbas() {
     CriaAbaPrevidencia(*this, TS_Previdencia, DBEdit1->DataSource());
     LigaEventosPatrimonio(*this);
-    LigaEventosLotes(*this);
+    PreparaLotes(*this, TabLoteValidade, DBGridLote, btnAdicionaLote, btnModificaLote, btnExcluiLote);
     LigaEventosCiap(*this);
     LigaEventosImportacao(*this);
     Ganchos.AoMostrar = [](TF_Nota_Entrada_Detalhe_Item& f) {
@@ -38,6 +37,16 @@ void TF_Nota_Entrada_Detalhe_Item::SalvaItemAntesDeDetalhe() {
         cabecalho_.BeforePostItemEntrada();
         Grava();
     });
+}
+
+void TF_Nota_Entrada_Detalhe_Item::GravaAntesDoLote() {
+    Grava();
+    if (!emEdicao()) item().Edit();
+}
+
+bool TF_Nota_Entrada_Detalhe_Item::DBGrid2ColExit(int coluna) {
+    const bool existe = coluna >= 0 && coluna < int(DBGridLote->Columns.size());
+    return SaiColunaLote(existe ? DBGridLote->Columns[coluna].Caption : std::string());
 }
 
 bool TF_Nota_Entrada_Detalhe_Item::SemDescontoPrevidencia() { return cbNaoConsideraDesconto->Checked(); }
