@@ -18,6 +18,56 @@
 
 namespace invoices {
 
+// --- the generations' profiles ----------------------------------------------------------------------
+
+const PerfilPrevidencia kPrevidenciaPrimeiraGeracao{"pgctrlPrevidRetencoes",      "tbPrincipal", "tbAdicional",
+                                                    "chkLiberaRetencaoPrincipal", "chkLiberaRetencaoAdicional",
+                                                    "\r",                         true};
+const PerfilPrevidencia kPrevidenciaAtual{"PageControlPrev",           "TS_RetencaoPrincipal",      "TS_RetencaoAdicional",
+                                          "cbLiberaRetencaoPrincipal", "cbLiberaRetencaoAdicional", "\r\n",
+                                          false};
+
+const PerfilLotes kLotesPrimeiraGeracao{
+    "L.ID_ITEM_COMPRA, L.ID_DEVOLUCAO_CLIENTE_ITEM, L.ETIQUETA_IMPRESSA, L.REFERENCIA2", false, false, true,
+    "SELECT /*PRG #1757*/ (SELECT COUNT(*) FROM KORVA_VEN.PRODUTO P WHERE P.CODIGO_MATERIAL = :M) *", false, false};
+const PerfilLotes kLotesAtual{
+    "L.REFERENCIA2, L.ID_ITEM_COMPRA, L.ID_DEVOLUCAO_CLIENTE_ITEM, L.ETIQUETA_IMPRESSA", true, true, false,
+    "SELECT (SELECT COUNT(*) FROM KORVA_VEN.PRODUTO P WHERE P.CODIGO_MATERIAL = :M) *", true, true};
+
+const PerfilBens kBensPrimeiraGeracao{
+    false,
+    "SELECT /*PRG #1757*/ DECODE(COUNT(CODIGO_BEM),0,1,MAX(CODIGO_BEM)+1) FROM KORVA_FIS.BEM",
+    "SELECT /*PRG #1757*/ 1 FROM KORVA_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM"
+    "   AND NVL(SEQUENCIAL_ITEM_ENTRADA, -1) <> :SEQUENCIAL_ITEM_ENTRADA",
+    "SELECT /*PRG #1757*/ ID_BEM FROM KORVA_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM AND CODIGO_EMPRESA = :CODIGO_EMPRESA",
+    "UPDATE /*PRG #1757*/ korva_fis.bem SET descricao = :descricao, complemento = :complemento, id_categoria = :id_categoria,"
+    " id_marca_bem = :id_marca_bem, id_modelo_bem = :id_modelo_bem, valor_aquisicao = :valor_aquisicao,"
+    " valor_base_depreciacao = :valor_base_depreciacao, valor_depreciacao_acumulada = :valor_depreciacao_acumulada,"
+    " vida_util = :vida_util, taxa_depreciacao = :taxa_depreciacao, codigo_objeto_custo = :codigo_objeto_custo,"
+    " id_local = :id_local, responsavel = :responsavel, observacao_local = :observacao_local,"
+    " valor_base_ciap = :valor_base_ciap, credita_pis = :credita_pis, aliquota_pis = :aliquota_pis,"
+    " credita_cofins = :credita_cofins, aliquota_cofins = :aliquota_cofins, numero_parcela_ciap = :numero_parcela_ciap,"
+    " valor_original_ciap = :valor_original_ciap"
+    " WHERE id_bem = :id_bem"};
+
+const PerfilBens kBensAtual{
+    true,
+    "SELECT DECODE(COUNT(CODIGO_BEM),0,1,MAX(CODIGO_BEM)+1) PROXIMO FROM KORVA_FIS.BEM",
+    "SELECT 1 FROM KORVA_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM "
+    "   AND NVL(SEQUENCIAL_ITEM_ENTRADA, -1) <> :SEQUENCIAL_ITEM_ENTRADA",
+    "SELECT ID_BEM FROM KORVA_FIS.BEM WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CODIGO_BEM = :CODIGO_BEM",
+    " UPDATE korva_fis.bem SET descricao = :descricao, complemento = :complemento, id_categoria = :id_categoria,"
+    " id_marca_bem = :id_marca_bem, id_modelo_bem = :id_modelo_bem, valor_aquisicao = :valor_aquisicao,"
+    " valor_base_depreciacao = :valor_base_depreciacao, valor_depreciacao_acumulada = :valor_depreciacao_acumulada,"
+    " vida_util = :vida_util, taxa_depreciacao = :taxa_depreciacao, codigo_objeto_custo = :codigo_objeto_custo,"
+    " id_local = :id_local, responsavel = :responsavel, observacao_local = :observacao_local,"
+    " valor_base_ciap = :valor_base_ciap, numero_parcela_ciap = :numero_parcela_ciap,"
+    " valor_original_ciap = :valor_original_ciap, credita_pis = :credita_pis, aliquota_pis = :aliquota_pis,"
+    " credita_cofins = :credita_cofins, aliquota_cofins = :aliquota_cofins"
+    " WHERE id_bem = :id_bem"};
+
+// --- the save in place ----------------------------------------------------------------------------
+
 void GravaItemNoLugar(data::DataSet& itens, data::DataSetEvent& guardado, const std::function<void()>& grava) {
     guardado = itens.BeforePost;
     itens.BeforePost = nullptr;

@@ -203,4 +203,9 @@ private:
     ui::DBGrid* grade_ = nullptr;
 };
 
+// The two generations' profiles: the first generation's and the current item form's.
+extern const PerfilBens kBensPrimeiraGeracao, kBensAtual;
+extern const PerfilPrevidencia kPrevidenciaPrimeiraGeracao, kPrevidenciaAtual;
+extern const PerfilLotes kLotesPrimeiraGeracao, kLotesAtual;
+
 }  // namespace invoices

@@ -47,16 +47,7 @@ ui::DBCheckBox* caixa(TF_Nota_Entrada_Detalhe_Item_Novo* f, data::DataSource* ds
     return c;
 }
 
-const PerfilPrevidencia kPrevidencia{"PageControlPrev",           "TS_RetencaoPrincipal", "TS_RetencaoAdicional",
-                                     "cbLiberaRetencaoPrincipal", "cbLiberaRetencaoAdicional", "\r\n", false};
 
-const PerfilLotes kLotes{"L.REFERENCIA2, L.ID_ITEM_COMPRA, L.ID_DEVOLUCAO_CLIENTE_ITEM, L.ETIQUETA_IMPRESSA",
-                        true,
-                        true,
-                        false,
-                        "SELECT (SELECT COUNT(*) FROM KORVA_VEN.PRODUTO P WHERE P.CODIGO_MATERIAL = :M) *",
-                        true,
-                        true};
 
 ui::TabSheet* aba(TF_Nota_Entrada_Detalhe_Item_Novo* f, const std::string& nome, ui::PageControl* pc,
                   const std::string& caption) {
@@ -164,7 +155,7 @@ void RotulaCampos(TF_Nota_Entrada_Detalhe_Item_Novo& f) {
 
 TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Component* owner,
                                                                      CabecalhoItemEntrada& cabecalho)
-    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Item_Novo"), AbaPrevidencia(kPrevidencia), AbaLotes(kLotes), cabecalho_(cabecalho) {
+    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Item_Novo"), AbaPrevidencia(kPrevidenciaAtual), AbaLotes(kLotesAtual), cabecalho_(cabecalho) {
     SetName("F_Nota_Entrada_Detalhe_Item_Novo");
     SetCaption("Detalhes Item Entrada");
     Width = 800;

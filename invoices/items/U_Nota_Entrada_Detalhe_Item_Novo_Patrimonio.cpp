@@ -47,21 +47,6 @@ ui::DBEdit* edit(Item* f, const std::string& nome, ui::Control* pai, const std::
     return e;
 }
 
-const PerfilBens kBens{
-    true,
-    "SELECT DECODE(COUNT(CODIGO_BEM),0,1,MAX(CODIGO_BEM)+1) PROXIMO FROM KORVA_FIS.BEM",
-    "SELECT 1 FROM KORVA_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM "
-    "   AND NVL(SEQUENCIAL_ITEM_ENTRADA, -1) <> :SEQUENCIAL_ITEM_ENTRADA",
-    "SELECT ID_BEM FROM KORVA_FIS.BEM WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CODIGO_BEM = :CODIGO_BEM",
-    " UPDATE korva_fis.bem SET descricao = :descricao, complemento = :complemento, id_categoria = :id_categoria,"
-    " id_marca_bem = :id_marca_bem, id_modelo_bem = :id_modelo_bem, valor_aquisicao = :valor_aquisicao,"
-    " valor_base_depreciacao = :valor_base_depreciacao, valor_depreciacao_acumulada = :valor_depreciacao_acumulada,"
-    " vida_util = :vida_util, taxa_depreciacao = :taxa_depreciacao, codigo_objeto_custo = :codigo_objeto_custo,"
-    " id_local = :id_local, responsavel = :responsavel, observacao_local = :observacao_local,"
-    " valor_base_ciap = :valor_base_ciap, numero_parcela_ciap = :numero_parcela_ciap,"
-    " valor_original_ciap = :valor_original_ciap, credita_pis = :credita_pis, aliquota_pis = :aliquota_pis,"
-    " credita_cofins = :credita_cofins, aliquota_cofins = :aliquota_cofins"
-    " WHERE id_bem = :id_bem"};
 
 void mostra(std::initializer_list<ui::Control*> controles, bool visivel) {
     for (ui::Control* c : controles) c->SetVisible(visivel);
@@ -200,7 +185,7 @@ void Item::LigaEventosPatrimonio() {
             }
         } reabreSerie{this};
         const double novo = GeraBensItem(Q_CiapBem.Session(), i, nota(),
-                                         codBemNew == 0 ? std::string() : data::FormatFloat("0", codBemNew), kBens);
+                                         codBemNew == 0 ? std::string() : data::FormatFloat("0", codBemNew), kBensAtual);
         if (novo != 0) {
             codBemNew = novo;
             if (emEdicao()) i.FieldByName("CODIGO_BEM_INICIAL").SetAsFloat(codBemNew);
@@ -208,7 +193,7 @@ void Item::LigaEventosPatrimonio() {
     };
 }
 
-double Item::ProximoCodigoBem() { return invoices::ProximoCodigoBem(Q_CiapBem.Session(), kBens); }
+double Item::ProximoCodigoBem() { return invoices::ProximoCodigoBem(Q_CiapBem.Session(), kBensAtual); }
 
 void Item::ConfiguraPatrimonio() {
     const bool retorno = operacaoControlePatrimonial_ == 'R';
@@ -318,10 +303,10 @@ bool Item::validaSomaParcelaCIAPBem() {
     return certo;
 }
 
-void Item::atualizaDadosBemPatrimonio() { AtualizaBemItem(Q_CiapBem.Session(), item(), kBens); }
+void Item::atualizaDadosBemPatrimonio() { AtualizaBemItem(Q_CiapBem.Session(), item(), kBensAtual); }
 
 double Item::retornaIdBem(double CodigoBem, double CodigoEmpresa) {
-    return IdBem(Q_CiapBem.Session(), kBens, CodigoBem, CodigoEmpresa);
+    return IdBem(Q_CiapBem.Session(), kBensAtual, CodigoBem, CodigoEmpresa);
 }
 
 void Item::excluirCiapItem(double sequencialItemEntrada) { motor::ExcluiCiapItem(Q_CiapBem.Session(), sequencialItemEntrada); }

@@ -25,16 +25,7 @@ TF_Nota_Entrada_Detalhe_Item* F_Nota_Entrada_Detalhe_Item = nullptr;
 
 namespace {
 
-const PerfilPrevidencia kPrevidencia{"pgctrlPrevidRetencoes", "tbPrincipal", "tbAdicional", "chkLiberaRetencaoPrincipal",
-                                     "chkLiberaRetencaoAdicional", "\r", true};
 
-const PerfilLotes kLotes{"L.ID_ITEM_COMPRA, L.ID_DEVOLUCAO_CLIENTE_ITEM, L.ETIQUETA_IMPRESSA, L.REFERENCIA2",
-                        false,
-                        false,
-                        true,
-                        "SELECT /*PRG #1757*/ (SELECT COUNT(*) FROM KORVA_VEN.PRODUTO P WHERE P.CODIGO_MATERIAL = :M) *",
-                        false,
-                        false};
 
 ui::DBEdit* edit(TF_Nota_Entrada_Detalhe_Item* f, data::DataSource* ds, const std::string& nome, ui::Control* pai,
                  const std::string& coluna) {
@@ -80,7 +71,7 @@ void reabre(data::Query& q, const char* parametro, const data::Variant& valor) {
 }  // namespace
 
 TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner, TF_Nota_Entrada_Detalhe& cabecalho)
-    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Item"), AbaPrevidencia(kPrevidencia), AbaLotes(kLotes), cabecalho_(cabecalho) {
+    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Item"), AbaPrevidencia(kPrevidenciaPrimeiraGeracao), AbaLotes(kLotesPrimeiraGeracao), cabecalho_(cabecalho) {
     SetName("F_Nota_Entrada_Detalhe_Item");
     SetCaption("Detalhes Item Entrada");
     Width = 800;

@@ -25,21 +25,6 @@ bool criaBens(TF_Nota_Entrada_Detalhe_Item& f) {
            (f.vOperacaoControlePatrimonial() == 'A' || f.vOperacaoControlePatrimonial() == 'T');
 }
 
-const PerfilBens kBens{
-    false,
-    "SELECT /*PRG #1757*/ DECODE(COUNT(CODIGO_BEM),0,1,MAX(CODIGO_BEM)+1) FROM KORVA_FIS.BEM",
-    "SELECT /*PRG #1757*/ 1 FROM KORVA_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM"
-    "   AND NVL(SEQUENCIAL_ITEM_ENTRADA, -1) <> :SEQUENCIAL_ITEM_ENTRADA",
-    "SELECT /*PRG #1757*/ ID_BEM FROM KORVA_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM AND CODIGO_EMPRESA = :CODIGO_EMPRESA",
-    "UPDATE /*PRG #1757*/ korva_fis.bem SET descricao = :descricao, complemento = :complemento, id_categoria = :id_categoria,"
-    " id_marca_bem = :id_marca_bem, id_modelo_bem = :id_modelo_bem, valor_aquisicao = :valor_aquisicao,"
-    " valor_base_depreciacao = :valor_base_depreciacao, valor_depreciacao_acumulada = :valor_depreciacao_acumulada,"
-    " vida_util = :vida_util, taxa_depreciacao = :taxa_depreciacao, codigo_objeto_custo = :codigo_objeto_custo,"
-    " id_local = :id_local, responsavel = :responsavel, observacao_local = :observacao_local,"
-    " valor_base_ciap = :valor_base_ciap, credita_pis = :credita_pis, aliquota_pis = :aliquota_pis,"
-    " credita_cofins = :credita_cofins, aliquota_cofins = :aliquota_cofins, numero_parcela_ciap = :numero_parcela_ciap,"
-    " valor_original_ciap = :valor_original_ciap"
-    " WHERE id_bem = :id_bem"};
 
 void mostra(std::initializer_list<ui::Control*> controles, bool visivel) {
     for (ui::Control* c : controles) c->SetVisible(visivel);
@@ -65,17 +50,17 @@ bool TF_Nota_Entrada_Detalhe_Item::GerarBemPatrimonio() {
             }
         }
     } reabre{this};
-    const double codigo = GeraBensItem(i.Session(), i, nota(), codBemNew, kBens);
+    const double codigo = GeraBensItem(i.Session(), i, nota(), codBemNew, kBensPrimeiraGeracao);
     if (codigo == 0) return true;
     codBemNew = data::FormatFloat("0", codigo);
     if (emEdicao()) i.FieldByName("CODIGO_BEM_INICIAL").SetAsFloat(codigo);
     return true;
 }
 
-void TF_Nota_Entrada_Detalhe_Item::AtualizaBemPatrimonio() { AtualizaBemItem(item().Session(), item(), kBens); }
+void TF_Nota_Entrada_Detalhe_Item::AtualizaBemPatrimonio() { AtualizaBemItem(item().Session(), item(), kBensPrimeiraGeracao); }
 
 double TF_Nota_Entrada_Detalhe_Item::BuscaIdBem(double CodigoBem, double CodigoEmpresa) {
-    return IdBem(item().Session(), kBens, CodigoBem, CodigoEmpresa);
+    return IdBem(item().Session(), kBensPrimeiraGeracao, CodigoBem, CodigoEmpresa);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::ExcluiCiapDoItem(double sequencialItemEntrada) {
@@ -184,7 +169,7 @@ void TF_Nota_Entrada_Detalhe_Item::bGerarParcelasClick() {
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit34Enter() {
     if (DBEdit34->Text().empty() && emEdicao())
-        item().FieldByName("CODIGO_BEM_INICIAL").SetAsFloat(ProximoCodigoBem(item().Session(), kBens));
+        item().FieldByName("CODIGO_BEM_INICIAL").SetAsFloat(ProximoCodigoBem(item().Session(), kBensPrimeiraGeracao));
     codBemOld = codBemNew = item().FieldByName("CODIGO_BEM_INICIAL").AsString();
 }
 
