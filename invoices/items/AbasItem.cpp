@@ -66,6 +66,60 @@ const PerfilBens kBensAtual{
     " credita_cofins = :credita_cofins, aliquota_cofins = :aliquota_cofins"
     " WHERE id_bem = :id_bem"};
 
+// --- the material's look-ups ----------------------------------------------------------------------
+
+void MaterialPeloCodigoFornecedor(data::DataSet& i, data::DataSet& nota, const std::string& codigo, ui::Control* caixas,
+                                  ui::Control* quantidade, ui::Control* material) {
+    data::Query q("Q_MaterialFornecedor");
+    q.SQL().SetText(
+        "SELECT /*PRG #1757*/ M.NOME, M.CODIGO_MATERIAL\n"
+        "FROM KORVA_MAT.MATERIAL M, KORVA_MAT.MATERIAL_FORNECEDOR MF\n"
+        "WHERE MF.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
+        "AND   MF.CODIGO_FORNECEDOR           = :CODIGO_FORNECEDOR\n"
+        "AND   MF.CODIGO_MATERIAL_FORNECEDOR  = :CODIGO_MATERIAL_FORNECEDOR");
+    q.ParamByName("CODIGO_FORNECEDOR").SetValue(nota.FieldByName("CODIGO_FORNECEDOR").Value());
+    q.ParamByName("CODIGO_MATERIAL_FORNECEDOR").SetAsString(codigo);
+    q.Open();
+    if (!q.IsEmpty()) {
+        if (!i.FieldByName("CODIGO_MATERIAL").ReadOnly) {
+            i.FieldByName("NOME_MATERIAL").SetValue(q.FieldByName("NOME").Value());
+            i.FieldByName("CODIGO_MATERIAL").SetValue(q.FieldByName("CODIGO_MATERIAL").Value());
+        }
+        i.FieldByName("CODIGO_MATERIAL_FORNECEDOR").SetAsString(codigo);
+        apoio::foca(caixas->Visible() ? caixas : quantidade);
+    } else {
+        ui::MessageDlg("Código Material Fornecedor não Cadastrado !", ui::mtError, {ui::mbOK});
+        apoio::foca(material);
+    }
+    try {
+        const data::Variant unidade = shell::BuscaValorTabela("KORVA_MAT.Material", "Codigo_Unidade_Medida", "Codigo_Material",
+                                                              i.FieldByName("CODIGO_MATERIAL").Value());
+        i.FieldByName("UNIDADE_ENTRADA").SetValue(unidade);
+        i.FieldByName("DESC_UNIDADE_ENTRADA")
+            .SetValue(shell::BuscaValorTabela("KORVA_MAT.UNIDADE_MEDIDA", "DESCRICAO", "CODIGO_UNIDADE_MEDIDA", unidade));
+        i.FieldByName("CODIGO_MATERIAL_FORNECEDOR").SetAsString(codigo);
+    } catch (const std::exception&) {
+    }
+}
+
+data::Variant PesquisaAlmoxarifadoItem(data::DataSet& item, data::DataSet& nota) {
+    auto* p = shell::forms::F_PesquisaGlobal;
+    if (!p) return {};
+    p->Query.Close();
+    p->Query.SQL().SetText(
+        "SELECT /*PRG #1757*/ A.NOME \"Nome\", A.CODIGO_ALMOXARIFADO \"Código\"\n"
+        "  FROM KORVA_MAT.v_Almoxarifado A, KORVA_MAT.estoque E\n"
+        " WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO\n"
+        "   AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+        "   AND E.ativo = 1\n"
+        "   AND E.CODIGO_MATERIAL = :CODIGO_MATERIAL");
+    p->Query.ParamByName("CODIGO_EMPRESA").SetValue(nota.FieldByName("CODIGO_EMPRESA").Value());
+    p->Query.ParamByName("CODIGO_MATERIAL").SetValue(item.FieldByName("CODIGO_MATERIAL").Value());
+    p->ResultField = 2;
+    p->WordSearch = false;
+    return p->Open();
+}
+
 // --- the save in place ----------------------------------------------------------------------------
 
 void GravaItemNoLugar(data::DataSet& itens, data::DataSetEvent& guardado, const std::function<void()>& grava) {

@@ -29,6 +29,18 @@ namespace invoices {
 // also when the save fails.
 void GravaItemNoLugar(data::DataSet& itens, data::DataSetEvent& guardado, const std::function<void()>& grava);
 
+// --- the material's look-ups ----------------------------------------------------------------------
+
+// The supplier's code of the material ("Código Fabricante"): the material it names takes the item
+// (unless the material is locked) and the focus goes to the boxes' or the quantity's edit; an unknown
+// code is refused back to the material's edit. Then the unit of the item's material becomes its entry
+// unit (a failure there leaves them as they are).
+void MaterialPeloCodigoFornecedor(data::DataSet& item, data::DataSet& nota, const std::string& codigo, ui::Control* caixas,
+                                  ui::Control* quantidade, ui::Control* material);
+// The look-up of the stock rooms of the invoice's company holding the item's material; Null when
+// nothing was chosen.
+data::Variant PesquisaAlmoxarifadoItem(data::DataSet& item, data::DataSet& nota);
+
 // --- the assets and CIAP of an asset-controlled item ----------------------------------------------
 
 // The item's CIAP instalments (parameters DATA_AQUISICAO and SEQUENCIAL_ITEM_ENTRADA; only VALOR is

@@ -657,21 +657,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl1Change() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_almoxarifadoClick() {
     if (DBEdit11->CanFocus()) DBEdit11->SetFocus();
-    auto* p = shell::forms::F_PesquisaGlobal;
-    if (!p) return;
-    p->Query.Close();
-    p->Query.SQL().SetText(
-        "SELECT /*PRG #1757*/ A.NOME \"Nome\", A.CODIGO_ALMOXARIFADO \"Código\"\n"
-        "  FROM KORVA_MAT.v_Almoxarifado A, KORVA_MAT.estoque E\n"
-        " WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO\n"
-        "   AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-        "   AND E.ativo = 1\n"
-        "   AND E.CODIGO_MATERIAL = :CODIGO_MATERIAL");
-    p->Query.ParamByName("CODIGO_EMPRESA").SetValue(nota().FieldByName("CODIGO_EMPRESA").Value());
-    p->Query.ParamByName("CODIGO_MATERIAL").SetValue(item().FieldByName("CODIGO_MATERIAL").Value());
-    p->ResultField = 2;
-    p->WordSearch = false;
-    const data::Variant codigo = p->Open();
+    const data::Variant codigo = PesquisaAlmoxarifadoItem(item(), nota());
     if (codigo.IsNull()) return;
     if (!emEdicao()) item().Edit();
     item().FieldByName("CODIGO_ALMOXARIFADO").SetValue(codigo);
