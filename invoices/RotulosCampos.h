@@ -3,7 +3,9 @@
 // and the page show it. The screens place a label just before the field it names, in the same panel;
 // `ligaRotulos` links each such label to that field, and `rotulo` places a label for a field that had
 // none on the form.
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "platform/ui/Control.h"
 #include "platform/ui/StdControls.h"
@@ -48,5 +50,12 @@ inline void ligaNoPainel(ui::Control* raiz, ui::Control* painel) {
 // Links every label of `form` that points at nothing to the first field after it in its panel that
 // no label names yet.
 inline void ligaRotulos(ui::Control& form) { detalhe::ligaNoPainel(&form, &form); }
+
+// Gives each field of `campos` that no label of `form` names a label of its own with the caption beside
+// it (a field the form does not build is passed over).
+inline void rotulaCampos(ui::Control& form, std::initializer_list<std::pair<ui::Control*, const char*>> campos) {
+    for (auto [campo, caption] : campos)
+        if (campo && !detalhe::temRotulo(&form, campo)) rotulo(&form, "lbl" + campo->Name(), campo, caption);
+}
 
 }  // namespace invoices

@@ -47,6 +47,8 @@ ui::DBCheckBox* caixa(TF_Nota_Entrada_Detalhe_Item_Novo* f, data::DataSource* ds
     return c;
 }
 
+
+
 ui::TabSheet* aba(TF_Nota_Entrada_Detalhe_Item_Novo* f, const std::string& nome, ui::PageControl* pc,
                   const std::string& caption) {
     return cria<ui::TabSheet>(f, nome, pc, caption);
@@ -60,7 +62,8 @@ void habilita(ui::Control* c, bool sim, ui::Color desabilitada = ui::clMenu) {
 
 // The fields the form places without a label of their own get one, and every label names its field.
 void RotulaCampos(TF_Nota_Entrada_Detalhe_Item_Novo& f) {
-    const std::pair<ui::Control*, const char*> campos[] = {
+    ligaRotulos(f);
+    rotulaCampos(f, {
         {f.DBEdit1, "Produto"},
         {f.DBMemo1, "Detalhes"},
         {f.edtNotaRemessa, "Nota Remessa"},
@@ -137,10 +140,7 @@ void RotulaCampos(TF_Nota_Entrada_Detalhe_Item_Novo& f) {
         {f.edtDifaValorICMSDestino, "ICMS UF Destino"},
         {f.edtDifaPercentualPobreza, "% Fundo Pobreza"},
         {f.edtDifaValorCombatePobreza, "Valor Fundo Pobreza"},
-    };
-    ligaRotulos(f);
-    for (auto [campo, caption] : campos)
-        if (campo && !detalhe::temRotulo(&f, campo)) rotulo(&f, "lbl" + campo->Name(), campo, caption);
+    });
     // The look-up buttons carry no picture here, so they say what they look up.
     const std::pair<ui::Control*, const char*> botoes[] = {
         {f.b_fornecedor, "Pesquisa Produto"},      {f.b_almoxarifado, "Pesquisa Almoxarifado"},
@@ -155,7 +155,7 @@ void RotulaCampos(TF_Nota_Entrada_Detalhe_Item_Novo& f) {
 
 TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Component* owner,
                                                                      CabecalhoItemEntrada& cabecalho)
-    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Item_Novo"), cabecalho_(cabecalho) {
+    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Item_Novo"), AbaPrevidencia(kPrevidenciaAtual), AbaLotes(kLotesAtual), cabecalho_(cabecalho) {
     SetName("F_Nota_Entrada_Detalhe_Item_Novo");
     SetCaption("Detalhes Item Entrada");
     Width = 800;
@@ -340,15 +340,6 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
 
     chkPossuiContribuicao = caixa(this, ds, "chkPossuiContribuicao", TS_Previdencia, "PREV_POSSUI_CONTRIBUICAO",
                                   "Possui Retenção da Contribuição Previdenciária");
-    cbLiberaRetencaoPrincipal =
-        caixa(this, ds, "cbLiberaRetencaoPrincipal", TS_Previdencia, "LIBERA_RETENCAO_PRINCIPAL", "Liberar");
-    cbLiberaRetencaoAdicional =
-        caixa(this, ds, "cbLiberaRetencaoAdicional", TS_Previdencia, "LIBERA_RETENCAO_ADICIONAL", "Liberar");
-    lblPrevProcessoPrincipal = cria<ui::Label>(this, "lblPrevProcessoPrincipal", TS_Previdencia, "Detalhes");
-    lblPrevProcessoAdicional = cria<ui::Label>(this, "lblPrevProcessoAdicional", TS_Previdencia, "Detalhes");
-    PageControlPrev = cria<ui::PageControl>(this, "PageControlPrev", TS_Previdencia);
-    TS_RetencaoPrincipal = aba(this, "TS_RetencaoPrincipal", PageControlPrev, "Retenção Principal");
-    TS_RetencaoAdicional = aba(this, "TS_RetencaoAdicional", PageControlPrev, "Retenção Adicional");
 
     PageControl1 = cria<ui::PageControl>(this, "PageControl1", this);
     TabSheet2 = aba(this, "TabSheet2", PageControl1, "Distribuição Financeira");
@@ -666,21 +657,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl1Change() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_almoxarifadoClick() {
     if (DBEdit11->CanFocus()) DBEdit11->SetFocus();
-    auto* p = shell::forms::F_PesquisaGlobal;
-    if (!p) return;
-    p->Query.Close();
-    p->Query.SQL().SetText(
-        "SELECT /*PRG #1757*/ A.NOME \"Nome\", A.CODIGO_ALMOXARIFADO \"Código\"\n"
-        "  FROM KORVA_MAT.v_Almoxarifado A, KORVA_MAT.estoque E\n"
-        " WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO\n"
-        "   AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-        "   AND E.ativo = 1\n"
-        "   AND E.CODIGO_MATERIAL = :CODIGO_MATERIAL");
-    p->Query.ParamByName("CODIGO_EMPRESA").SetValue(nota().FieldByName("CODIGO_EMPRESA").Value());
-    p->Query.ParamByName("CODIGO_MATERIAL").SetValue(item().FieldByName("CODIGO_MATERIAL").Value());
-    p->ResultField = 2;
-    p->WordSearch = false;
-    const data::Variant codigo = p->Open();
+    const data::Variant codigo = PesquisaAlmoxarifadoItem(item(), nota());
     if (codigo.IsNull()) return;
     if (!emEdicao()) item().Edit();
     item().FieldByName("CODIGO_ALMOXARIFADO").SetValue(codigo);

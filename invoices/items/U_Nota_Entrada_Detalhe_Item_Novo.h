@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "invoices/ItemEntradaFormulario.h"
+#include "invoices/items/AbasItem.h"
 #include "invoices/items/engine/SituacaoItem.h"
 #include "invoices/items/U_RegraImpostoEntrada.h"
 #include "platform/data/DataSource.h"
@@ -32,7 +33,10 @@
 
 namespace invoices {
 
-class TF_Nota_Entrada_Detalhe_Item_Novo : public shell::forms::TF_DetailGrid2, public FormularioItemEntrada {
+class TF_Nota_Entrada_Detalhe_Item_Novo : public shell::forms::TF_DetailGrid2,
+                                          public FormularioItemEntrada,
+                                          public AbaPrevidencia,
+                                          public AbaLotes {
 public:
     TF_Nota_Entrada_Detalhe_Item_Novo(ui::Component* owner, CabecalhoItemEntrada& cabecalho);
     ~TF_Nota_Entrada_Detalhe_Item_Novo() override;
@@ -212,16 +216,14 @@ public:
     int V_CodigoTipoTributacao = 0, V_Diferimento = 0, V_CodigoTipoReducao = 0;
     std::string V_CodigoSituacaoTributaria;
     double qtde_objeto = 0;
-    // The batch list's tag: 1 once a new item was saved by a change of the lower tab.
-    int LoteValidadeAberto = 0;
     // The supplier's entity of the last material exit, for the IPI and PIS/COFINS look-ups.
     int IdEntidadeFornecedor = 0;
 
     // Own data sets.
     data::Query Q_Categoria{"Q_Categoria"}, Q_FormatoICMSSTRetido{"Q_FormatoICMSSTRetido"};
     data::Query Q_Localizacao_Bem{"Q_Localizacao_Bem"}, Q_Bens{"Q_Bens"}, Q_Unidade{"Q_Unidade"};
-    data::Query Q_Objeto_Custo_Empenho{"Q_Objeto_Custo_Empenho"}, Q_LoteValidade{"Q_LoteValidade"};
-    data::Query Q_TotalLote{"Q_TotalLote"}, Q_SeriePlaca{"Q_SeriePlaca"}, Q_Adicao{"Q_Adicao"};
+    data::Query Q_Objeto_Custo_Empenho{"Q_Objeto_Custo_Empenho"};
+    data::Query Q_SeriePlaca{"Q_SeriePlaca"}, Q_Adicao{"Q_Adicao"};
     data::Query Q_Viagem_Despesa{"Q_Viagem_Despesa"}, Q_Total_Custo{"Q_Total_Custo"};
     data::DataSource DS_FormatoICMSSTRetido{"DS_FormatoICMSSTRetido"}, DS_Unidade{"DS_Unidade"};
 
@@ -273,11 +275,12 @@ public:
     ui::DBCheckBox* cbLiberaDesoneracao;
     ui::DBCheckBox *cbLiberaBaseIcms, *cbLiberaIcms, *cbLiberaIpi, *cbLiberaPis, *cbLiberaCofins, *cbLiberaIss,
         *CKLIBERABASEDIF;
-    ui::DBCheckBox* chkPossuiContribuicao;
-    ui::DBCheckBox *cbLiberaRetencaoPrincipal, *cbLiberaRetencaoAdicional;
-    ui::Label *lblPrevProcessoPrincipal, *lblPrevProcessoAdicional;
-    ui::PageControl* PageControlPrev;
-    ui::TabSheet *TS_RetencaoPrincipal, *TS_RetencaoAdicional;
+    // The shared social-security tab under this screen's names.
+    ui::DBCheckBox*& cbLiberaRetencaoPrincipal{liberaPrincipal_};
+    ui::DBCheckBox*& cbLiberaRetencaoAdicional{liberaAdicional_};
+    ui::PageControl*& PageControlPrev{paginasRetencao_};
+    ui::TabSheet*& TS_RetencaoPrincipal{retencaoPrincipal_};
+    ui::TabSheet*& TS_RetencaoAdicional{retencaoAdicional_};
     ui::PageControl* PageControl1;
     ui::TabSheet *TabSheet2, *TS_LoteValidade, *TS_Patrimonio, *TS_Importacao;
     ui::SpeedButton *B_ExcluiObjetoCusto, *btnImportarViagem;
@@ -336,25 +339,10 @@ public:
     int exigeBeneficioFiscalIcms(double empresa);
     int possuiBeneficioIcms(const std::string& cst, double empresa);
     void buscaAjusteIcmsDesonerado(const std::string& uf, std::string& codigo, double categoria);
-    // Social security.
-    void calculaRetencaoPrevidencia();
-    void totalizaRetencaoPrevidencia();
-    void habilitaPrevidencia(bool habilita);
-    void abreProcessosRetencao(int tipo, const std::string& coluna, double empresa, double item);
-    void btnTipoImpostoClick();
-    void edtTipoImpostoExit();
-    void btnTipoServicoClick();
-    void edtTipoServicoExit();
-    void chkPossuiContribuicaoClick();
-    void chkLiberaRetencaoPrincipalClick();
-    void chkLiberaRetencaoAdicionalClick();
-    void edtPrevBaseCalculoExit();
-    void edtPrincipalAliqExit();
-    void edtPrincipalRetApuradaExit();
-    void edtAdicionalApuradaExit();
-    void lblPrevProcessoPrincipalClick();
-    void lblPrevProcessoAdicionalClick();
-    void tbPrevidenciaShow();
+    // Social security (the shared tab's routines under this screen's names).
+    void calculaRetencaoPrevidencia() { CalculaRetencaoPrevidencia(); }
+    void totalizaRetencaoPrevidencia() { TotalizaRetencaoPrevidencia(); }
+    void habilitaPrevidencia(bool habilita) { HabilitaPrevidencia(habilita); }
     // Import declaration, additions and intermediary.
     void B_UF_DesembaracaoClick();
     void DBEdit66Exit();
@@ -384,14 +372,6 @@ public:
     double valor_icms_old = 0, valor_icms_new = 0, base_pis_cofins_old = 0, base_pis_cofins_new = 0;
     double aliq_pis_old = 0, aliq_pis_new = 0, aliq_cofins_old = 0, aliq_cofins_new = 0;
     ui::DBEdit* DBEdit46;
-    // Social-security tab.
-    ui::Panel *pnlPrevClient, *pnlTotalPrev;
-    ui::DBEdit *edtTipoImposto, *edtTipoServico, *edtPrevBaseCalculo, *edtPrincipalAliq, *edtPrincipalRetApurada,
-        *edtPrincipalSub, *edtPrincipalRetido, *edtPrincipalTotal, *edt15Anos, *edt20anos, *edt25Anos, *edtAliq15Anos,
-        *edtAliq20Anos, *edtAliq25Anos, *edtAdicionalApurada, *edtValorProcessoAdicional, *edtAdicionalTotal,
-        *edtTotalGeralPrevidencia;
-    ui::SpeedButton *btnTipoImposto, *btnTipoServico;
-    ui::DBText *txtTipoImposto, *txtTipoServico;
     // Import tab.
     ui::PageControl* PageControlImportacao;
     ui::TabSheet *TS_DeclaracaoImportacao, *TS_ValoresImportacao, *TS_Adicao, *TS_Intermediador;
@@ -470,17 +450,8 @@ public:
     // Batches.
     void AbreLoteValidade();
     void ConfiguraLotePorOrigem();
-    void b_AdicionaLoteClick();
-    void b_ModificaLoteClick();
-    void b_ExcluiLoteClick();
-    void Q_LoteValidadeBeforePost();
-    void Q_LoteValidadeAfterPost();
-    void Q_LoteValidadeBeforeInsert();
     // Leaving the batch grid's column of that caption; false refuses the change.
     bool DBGrid2ColExit(const std::string& coluna);
-    void ReabreTotalLote();
-    data::UpdateSQL Upd_LoteValidade{"Upd_LoteValidade"};
-    data::DataSource DS_LoteValidade{"DS_LoteValidade"}, DS_TotalLote{"DS_TotalLote"};
     ui::DBGrid* DBGrid2;
     ui::SpeedButton *b_AdicionaLote, *b_ModificaLote, *b_ExcluiLote;
     // Assets and CIAP.
@@ -571,6 +542,17 @@ private:
     int controlePatrimonial_ = 0;
     char operacaoControlePatrimonial_ = ' ';
     ui::Form* visualizadorCriado_ = nullptr;
+
+    data::DataSet* LinhaPrevidencia() override { return DetailGridBase::MainTable; }
+    data::DataSet& NotaPrevidencia() override { return nota(); }
+    bool EditandoPrevidencia() override { return emEdicao(); }
+    std::string SituacaoPrevidencia() override { return situacao(); }
+    bool SemDescontoPrevidencia() override { return cbNaoConsideraDesconto->Checked(); }
+    void GravaAntesDosProcessos() override { GravaItemNoLugar(false); }
+    data::DataSet& LinhaLotes() override { return item(); }
+    bool EditandoLotes() override { return emEdicao(); }
+    bool& AdicionouLote() override { return clickAdiciona_; }
+    void GravaAntesDoLote() override;
 };
 
 extern TF_Nota_Entrada_Detalhe_Item_Novo* F_Nota_Entrada_Detalhe_Item_Novo;

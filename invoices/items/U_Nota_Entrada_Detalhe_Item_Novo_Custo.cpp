@@ -155,22 +155,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaMaterialPorCusto() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::GravaItemNoLugar(bool editaAntes) {
-    data::Query& itens = cabecalho_.Q_Item_Entrada();
     if (editaAntes && !editando(item())) item().Edit();
-    eventoBefore = itens.BeforePost;
-    itens.BeforePost = nullptr;
-    auto devolve = [&] {
-        itens.BeforePost = eventoBefore;
-        if (!editando(item())) item().Edit();
-    };
-    try {
+    invoices::GravaItemNoLugar(cabecalho_.Q_Item_Entrada(), eventoBefore, [this] {
         cabecalho_.BeforePostItemEntrada();
         Grava();
-    } catch (...) {
-        devolve();
-        throw;
-    }
-    devolve();
+    });
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_add_obj_custo_empenhoClick() {

@@ -226,6 +226,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosImpostos() {
     LigaEventosIva();
 }
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosPrevidencia() {
+    CriaAbaPrevidencia(*this, TS_Previdencia, &cabecalho_.DS_Item_Entrada());
+    Slots["TotaisPrevidencia"] = [this] { TotalizaRetencaoPrevidencia(); };
+    // At the opening a closed invoice's box stops silently, and the opening goes on.
+    Slots["chkPossuiContribuicaoClick"] = [this] {
+        try {
+            chkPossuiContribuicaoClick();
+        } catch (const ui::EAbort&) {
+        }
+    };
+}
+
 double TF_Nota_Entrada_Detalhe_Item_Novo::categoria(const char* coluna) {
     const data::Variant chave = nota().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value();
     if (!Q_Categoria.Active() || Q_Categoria.ParamByName("sequencial_categoria_entrada").Value() != chave) {
@@ -581,37 +593,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Edit1Exit() {
     const std::string codigo = Edit1->Text();
     if (codigo.empty()) return;
     data::DataSet& i = item();
-    data::Query q("Q_MaterialFornecedor");
-    q.SQL().SetText(
-        "SELECT /*PRG #1757*/ M.NOME, M.CODIGO_MATERIAL\n"
-        "FROM KORVA_MAT.MATERIAL M, KORVA_MAT.MATERIAL_FORNECEDOR MF\n"
-        "WHERE MF.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-        "AND   MF.CODIGO_FORNECEDOR           = :CODIGO_FORNECEDOR\n"
-        "AND   MF.CODIGO_MATERIAL_FORNECEDOR  = :CODIGO_MATERIAL_FORNECEDOR");
-    q.ParamByName("CODIGO_FORNECEDOR").SetValue(nota().FieldByName("CODIGO_FORNECEDOR").Value());
-    q.ParamByName("CODIGO_MATERIAL_FORNECEDOR").SetAsString(codigo);
-    q.Open();
-    if (!q.IsEmpty()) {
-        if (!i.FieldByName("CODIGO_MATERIAL").ReadOnly) {
-            i.FieldByName("NOME_MATERIAL").SetValue(q.FieldByName("NOME").Value());
-            i.FieldByName("CODIGO_MATERIAL").SetValue(q.FieldByName("CODIGO_MATERIAL").Value());
-        }
-        i.FieldByName("CODIGO_MATERIAL_FORNECEDOR").SetAsString(codigo);
-        foca(DBEdit19->Visible() ? DBEdit19 : DBEdit13);
-    } else {
-        ui::MessageDlg("Código Material Fornecedor não Cadastrado !", ui::mtError, {ui::mbOK});
-        foca(DBEdit1);
-    }
-    const data::Variant material = i.FieldByName("CODIGO_MATERIAL").Value();
-    try {
-        const data::Variant unidade =
-            shell::BuscaValorTabela("KORVA_MAT.Material", "Codigo_Unidade_Medida", "Codigo_Material", material);
-        i.FieldByName("UNIDADE_ENTRADA").SetValue(unidade);
-        i.FieldByName("DESC_UNIDADE_ENTRADA")
-            .SetValue(shell::BuscaValorTabela("KORVA_MAT.UNIDADE_MEDIDA", "DESCRICAO", "CODIGO_UNIDADE_MEDIDA", unidade));
-        i.FieldByName("codigo_material_fornecedor").SetAsString(codigo);
-    } catch (const std::exception&) {
-    }
+    MaterialPeloCodigoFornecedor(i, nota(), codigo, DBEdit19, DBEdit13, DBEdit1);
     try {
         data::Query f("Q_UnidadeCompra");
         f.SQL().SetText(

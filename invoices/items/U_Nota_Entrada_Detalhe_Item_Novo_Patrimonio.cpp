@@ -29,7 +29,6 @@ using Item = TF_Nota_Entrada_Detalhe_Item_Novo;
 using apoio::numero;
 using apoio::valorBanco;
 
-db::Value textoBanco(const data::Field& f) { return f.IsNull() ? db::Value() : db::Value(f.AsString()); }
 
 using apoio::variante;
 using apoio::editando;
@@ -47,6 +46,7 @@ ui::DBEdit* edit(Item* f, const std::string& nome, ui::Control* pai, const std::
     e->Color_ = ui::clWindow;
     return e;
 }
+
 
 void mostra(std::initializer_list<ui::Control*> controles, bool visivel) {
     for (ui::Control* c : controles) c->SetVisible(visivel);
@@ -106,48 +106,11 @@ void Item::LigaEventosPatrimonio() {
     b_AdicionaHistorico = cria<ui::SpeedButton>(this, "b_AdicionaHistorico", TS_ObjetoCusto, "Adiciona");
     b_ExcluiHistorico = cria<ui::SpeedButton>(this, "b_ExcluiHistorico", TS_ObjetoCusto, "Exclui   ");
 
-    Q_CiapBem.SQL().SetText(
-        "SELECT /*PRG #1757*/ C.ID_ITEM_ENTRADA_BEM_CIAP, C.SEQUENCIAL_ITEM_ENTRADA, C.NUMERO_PARCELA, C.VALOR,\n"
-        "       TO_CHAR(ADD_MONTHS(:DATA_AQUISICAO, ROW_NUMBER() OVER (ORDER BY C.NUMERO_PARCELA) - 1), 'YYYY') ANO,\n"
-        "       TO_CHAR(ADD_MONTHS(:DATA_AQUISICAO, ROW_NUMBER() OVER (ORDER BY C.NUMERO_PARCELA) - 1), 'MM') MES,\n"
-        "       (SELECT SUM(T.VALOR) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP T\n"
-        "         WHERE T.SEQUENCIAL_ITEM_ENTRADA = C.SEQUENCIAL_ITEM_ENTRADA) TOTAL_PARCELAS\n"
-        "  FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP C\n"
-        " WHERE C.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA\n"
-        " ORDER BY C.NUMERO_PARCELA");
-    upd_CiapBem.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.ITEM_ENTRADA_BEM_CIAP SET VALOR = :VALOR WHERE ID_ITEM_ENTRADA_BEM_CIAP = :OLD_ID_ITEM_ENTRADA_BEM_CIAP");
-    Q_CiapBem.CachedUpdates = true;
-    Q_CiapBem.UpdateObject = &upd_CiapBem;
+    PreparaConsultasBens(Q_CiapBem, upd_CiapBem, Q_SeriePlaca, UPD_SeriePlaca,
+                         [this] { return item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value(); });
     Q_CiapBem.BeforeOpen = [this](data::DataSet&) {
         Q_CiapBem.ParamByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
         Q_CiapBem.ParamByName("DATA_AQUISICAO").SetValue(nota().FieldByName("DATA_ENTRADA").Value());
-    };
-    Q_CiapBem.AfterOpen = [](data::DataSet& d) { if (data::Field* f = d.FindField("VALOR")) f->DisplayFormat = "R$ ,0.000;-R$ ,0.000"; };
-    Q_CiapBem.AfterPost = [this](data::DataSet&) {
-        Q_CiapBem.ApplyUpdates();
-        Q_CiapBem.CommitUpdates();
-    };
-    Q_SeriePlaca.SQL().SetText(
-        "SELECT /*PRG #1757*/ ROW_NUMBER() OVER (ORDER BY IB.ID_ITEM_ENTRADA_BEM) SEQ, IB.ID_ITEM_ENTRADA_BEM,\n"
-        "       IB.SEQUENCIAL_ITEM_ENTRADA, IB.ID_BEM, IB.NUMERO_SERIE, IB.NUMERO_PLACA_REGISTRO, B.CODIGO_BEM\n"
-        "  FROM KORVA_MAT.ITEM_ENTRADA_BEM IB LEFT JOIN KORVA_FIS.BEM B ON B.ID_BEM = IB.ID_BEM\n"
-        " WHERE IB.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA\n"
-        " ORDER BY IB.ID_ITEM_ENTRADA_BEM");
-    UPD_SeriePlaca.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.ITEM_ENTRADA_BEM SET ID_ITEM_ENTRADA_BEM = :ID_ITEM_ENTRADA_BEM, SEQUENCIAL_ITEM_ENTRADA ="
-        " :SEQUENCIAL_ITEM_ENTRADA, ID_BEM = :ID_BEM, NUMERO_SERIE = :NUMERO_SERIE, NUMERO_PLACA_REGISTRO ="
-        " :NUMERO_PLACA_REGISTRO WHERE ID_ITEM_ENTRADA_BEM = :OLD_ID_ITEM_ENTRADA_BEM");
-    Q_SeriePlaca.CachedUpdates = true;
-    Q_SeriePlaca.UpdateObject = &UPD_SeriePlaca;
-    Q_SeriePlaca.BeforeInsert = [](data::DataSet&) { ui::Abort(); };
-    Q_SeriePlaca.BeforeDelete = [](data::DataSet&) { ui::Abort(); };
-    Q_SeriePlaca.BeforePost = [this](data::DataSet& d) {
-        d.FieldByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
-    };
-    Q_SeriePlaca.AfterPost = [this](data::DataSet&) {
-        Q_SeriePlaca.ApplyUpdates();
-        Q_SeriePlaca.CommitUpdates();
     };
     Q_Bem.SQL().SetText(
         "SELECT /*PRG# 1757*/ B.*, C.DESCRICAO DESC_CATEGORIA, MA.CODIGO_MARCA_BEM, MA.DESCRICAO DESC_MARCA_BEM,\n"
@@ -221,64 +184,16 @@ void Item::LigaEventosPatrimonio() {
                 }
             }
         } reabreSerie{this};
-        db::Session& s = Q_CiapBem.Session();
-        const db::Value chave = valorBanco(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA"));
-        s.execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM(:SEQUENCIAL_ITEM_ENTRADA, :QUANTIDADE_NEW); END;",
-                  {{"SEQUENCIAL_ITEM_ENTRADA", chave}, {"QUANTIDADE_NEW", valorBanco(i.FieldByName("QUANTIDADE_UND"))}});
-        s.execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.EXCLUIR_BEM(:SEQUENCIAL_ITEM_ENTRADA); END;", {{"SEQUENCIAL_ITEM_ENTRADA", chave}});
-        std::string codigo = codBemNew == 0 ? std::string() : data::FormatFloat("0", codBemNew);
-        if (!s.query("SELECT 1 FROM KORVA_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM "
-                     "   AND NVL(SEQUENCIAL_ITEM_ENTRADA, -1) <> :SEQUENCIAL_ITEM_ENTRADA",
-                     {{"CODIGO_BEM", db::Value(codigo)}, {"SEQUENCIAL_ITEM_ENTRADA", chave}})
-                 .empty()) {
-            codBemNew = ProximoCodigoBem();
-            codigo = data::FormatFloat("0", codBemNew);
-            auto n = [&](const char* c) { return valorBanco(i.FieldByName(c)); };
-            auto t = [&](const char* c) { return textoBanco(i.FieldByName(c)); };
-            data::Field* agregado = i.FindField("ID_AGREGADO");
-            s.execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.INCLUIR_BEM(:SEQUENCIAL_NOTA_ENTRADA, :QUANTIDADE, :SEQUENCIAL_ITEM_ENTRADA,"
-                      " :DESCRICAO_BEM, :COMPLEMENTO_BEM, :ID_CATEGORIA_BEM, :ID_MARCA_BEM, :ID_MODELO_BEM, :VALOR_TOTAL,"
-                      " :VALOR_BASE_DEPRECIACAO_BEM, :VIDA_UTIL_BEM, :TAXA_DEPRECIACAO_BEM, :VALOR_DEPRECIACAO_ACUMULADA,"
-                      " :CODIGO_OBJETO_CUSTO_BEM, :ID_LOCAL_BEM, :RESPONSAVEL_BEM, :ID_BEM, :OBSERVACAO_LOCAL_BEM,"
-                      " :CODIGO_BEM_INICIAL, :VALOR_BASE_CIAP, :CREDITA_PIS, :ALIQUOTA_PIS, :CREDITA_COFINS, :ALIQUOTA_COFINS,"
-                      " :ID_AGREGADO, :NUMERO_PARCELA_CIAP_BEM, :VALOR_ORIGINAL_CIAP_BEM); END;",
-                      {{"SEQUENCIAL_NOTA_ENTRADA", valorBanco(nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA"))},
-                       {"QUANTIDADE", n("QUANTIDADE_UND")},
-                       {"SEQUENCIAL_ITEM_ENTRADA", chave},
-                       {"DESCRICAO_BEM", t("DESCRICAO_BEM")},
-                       {"COMPLEMENTO_BEM", t("COMPLEMENTO_BEM")},
-                       {"ID_CATEGORIA_BEM", n("ID_CATEGORIA_BEM")},
-                       {"ID_MARCA_BEM", n("ID_MARCA_BEM")},
-                       {"ID_MODELO_BEM", n("ID_MODELO_BEM")},
-                       {"VALOR_TOTAL", n("VALOR_UNITARIO_ITEM")},
-                       {"VALOR_BASE_DEPRECIACAO_BEM", n("VALOR_BASE_DEPRECIACAO_BEM")},
-                       {"VIDA_UTIL_BEM", n("VIDA_UTIL_BEM")},
-                       {"TAXA_DEPRECIACAO_BEM", n("TAXA_DEPRECIACAO_BEM")},
-                       {"VALOR_DEPRECIACAO_ACUMULADA", n("VALOR_DEPRECIACAO_ACUMULADA")},
-                       {"CODIGO_OBJETO_CUSTO_BEM", t("CODIGO_OBJETO_CUSTO_BEM")},
-                       {"ID_LOCAL_BEM", t("ID_LOCAL_BEM")},
-                       {"RESPONSAVEL_BEM", t("RESPONSAVEL_BEM")},
-                       {"ID_BEM", n("ID_BEM")},
-                       {"OBSERVACAO_LOCAL_BEM", t("OBSERVACAO_LOCAL_BEM")},
-                       {"CODIGO_BEM_INICIAL", db::Value(codigo)},
-                       {"VALOR_BASE_CIAP", n("VALOR_BASE_CIAP_BEM")},
-                       {"CREDITA_PIS", n("CREDITA_PIS")},
-                       {"ALIQUOTA_PIS", n("ALIQUOTA_PIS")},
-                       {"CREDITA_COFINS", n("CREDITA_COFINS")},
-                       {"ALIQUOTA_COFINS", n("ALIQUOTA_COFINS")},
-                       {"ID_AGREGADO", agregado ? textoBanco(*agregado) : db::Value()},
-                       {"NUMERO_PARCELA_CIAP_BEM", n("NUMERO_PARCELA_CIAP_BEM")},
-                       {"VALOR_ORIGINAL_CIAP_BEM", n("VALOR_ORIGINAL_CIAP_BEM")}});
+        const double novo = GeraBensItem(Q_CiapBem.Session(), i, nota(),
+                                         codBemNew == 0 ? std::string() : data::FormatFloat("0", codBemNew), kBensAtual);
+        if (novo != 0) {
+            codBemNew = novo;
             if (emEdicao()) i.FieldByName("CODIGO_BEM_INICIAL").SetAsFloat(codBemNew);
         }
     };
 }
 
-double Item::ProximoCodigoBem() {
-    const db::Value v = Q_CiapBem.Session().scalar(
-        "SELECT DECODE(COUNT(CODIGO_BEM),0,1,MAX(CODIGO_BEM)+1) PROXIMO FROM KORVA_FIS.BEM");
-    return v.isNull() ? 1 : v.asDouble();
-}
+double Item::ProximoCodigoBem() { return invoices::ProximoCodigoBem(Q_CiapBem.Session(), kBensAtual); }
 
 void Item::ConfiguraPatrimonio() {
     const bool retorno = operacaoControlePatrimonial_ == 'R';
@@ -388,50 +303,10 @@ bool Item::validaSomaParcelaCIAPBem() {
     return certo;
 }
 
-void Item::atualizaDadosBemPatrimonio() {
-    data::DataSet& i = item();
-    const double id = retornaIdBem(numero(i.FieldByName("CODIGO_BEM_INICIAL")), numero(i.FieldByName("CODIGO_EMPRESA")));
-    auto n = [&](const char* c) { return valorBanco(i.FieldByName(c)); };
-    auto t = [&](const char* c) { return textoBanco(i.FieldByName(c)); };
-    Q_CiapBem.Session().execute(
-        " UPDATE korva_fis.bem SET descricao = :descricao, complemento = :complemento, id_categoria = :id_categoria,"
-        " id_marca_bem = :id_marca_bem, id_modelo_bem = :id_modelo_bem, valor_aquisicao = :valor_aquisicao,"
-        " valor_base_depreciacao = :valor_base_depreciacao, valor_depreciacao_acumulada = :valor_depreciacao_acumulada,"
-        " vida_util = :vida_util, taxa_depreciacao = :taxa_depreciacao, codigo_objeto_custo = :codigo_objeto_custo,"
-        " id_local = :id_local, responsavel = :responsavel, observacao_local = :observacao_local,"
-        " valor_base_ciap = :valor_base_ciap, numero_parcela_ciap = :numero_parcela_ciap,"
-        " valor_original_ciap = :valor_original_ciap, credita_pis = :credita_pis, aliquota_pis = :aliquota_pis,"
-        " credita_cofins = :credita_cofins, aliquota_cofins = :aliquota_cofins"
-        " WHERE id_bem = :id_bem",
-        {{"descricao", t("DESCRICAO_BEM")},
-         {"complemento", t("COMPLEMENTO_BEM")},
-         {"id_categoria", n("ID_CATEGORIA_BEM")},
-         {"id_marca_bem", n("ID_MARCA_BEM")},
-         {"id_modelo_bem", n("ID_MODELO_BEM")},
-         {"valor_aquisicao", n("VALOR_UNITARIO_ITEM")},
-         {"valor_base_depreciacao", n("VALOR_BASE_DEPRECIACAO_BEM")},
-         {"valor_depreciacao_acumulada", n("VALOR_DEPRECIACAO_ACUMULADA")},
-         {"vida_util", n("VIDA_UTIL_BEM")},
-         {"taxa_depreciacao", n("TAXA_DEPRECIACAO_BEM")},
-         {"codigo_objeto_custo", t("CODIGO_OBJETO_CUSTO_BEM")},
-         {"id_local", t("ID_LOCAL_BEM")},
-         {"responsavel", t("RESPONSAVEL_BEM")},
-         {"observacao_local", t("OBSERVACAO_LOCAL_BEM")},
-         {"valor_base_ciap", n("VALOR_BASE_CIAP_BEM")},
-         {"numero_parcela_ciap", n("NUMERO_PARCELA_CIAP_BEM")},
-         {"valor_original_ciap", n("VALOR_ORIGINAL_CIAP_BEM")},
-         {"credita_pis", n("CREDITA_PIS")},
-         {"aliquota_pis", n("ALIQUOTA_PIS")},
-         {"credita_cofins", n("CREDITA_COFINS")},
-         {"aliquota_cofins", n("ALIQUOTA_COFINS")},
-         {"id_bem", db::Value(id)}});
-}
+void Item::atualizaDadosBemPatrimonio() { AtualizaBemItem(Q_CiapBem.Session(), item(), kBensAtual); }
 
 double Item::retornaIdBem(double CodigoBem, double CodigoEmpresa) {
-    const db::Value v = Q_CiapBem.Session().scalar(
-        "SELECT ID_BEM FROM KORVA_FIS.BEM WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CODIGO_BEM = :CODIGO_BEM",
-        {{"CODIGO_EMPRESA", db::Value(CodigoEmpresa)}, {"CODIGO_BEM", db::Value(CodigoBem)}});
-    return v.isNull() ? 0 : v.asDouble();
+    return IdBem(Q_CiapBem.Session(), kBensAtual, CodigoBem, CodigoEmpresa);
 }
 
 void Item::excluirCiapItem(double sequencialItemEntrada) { motor::ExcluiCiapItem(Q_CiapBem.Session(), sequencialItemEntrada); }
@@ -535,13 +410,7 @@ void Item::bGerarParcelasClick() {
     gravaItemPatrimonio();
     const double parcelas = numero(i.FieldByName("NUMERO_PARCELA_CIAP_BEM"));
     if (valorParcelaCiap == 0 || !edtValorParcela->Visible()) valorParcelaCiap = numero(i.FieldByName("VALOR_BASE_CIAP_BEM")) / parcelas;
-    Q_CiapBem.Session().execute(
-        "BEGIN KORVA_MAT.PKG_ITEM_ENTRADA_BEM_CIAP.GERAR_PARCELA_ITEM_ENTRADA(:SEQUENCIAL_ITEM_ENTRADA, :NUMERO_PARCELAS,"
-        " :VALOR_CREDITO, :VALOR_PARCELA); END;",
-        {{"SEQUENCIAL_ITEM_ENTRADA", valorBanco(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA"))},
-         {"NUMERO_PARCELAS", db::Value(parcelas)},
-         {"VALOR_CREDITO", valorBanco(i.FieldByName("VALOR_BASE_CIAP_BEM"))},
-         {"VALOR_PARCELA", db::Value(valorParcelaCiap)}});
+    GeraParcelasCiap(Q_CiapBem.Session(), i, parcelas, valorParcelaCiap);
     gravaItemPatrimonio();
     AbreCiapBem();
     if (!Q_CiapBem.IsEmpty()) Q_CiapBem.Edit();

@@ -21,6 +21,7 @@
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Captions.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
 
@@ -243,7 +244,7 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowByCountryStockAndOrigin) {
         // Brazil, a stock note: the ICMS tabs and the credit boxes, quantities kept; a short form.
         f.Estoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
-            EXPECT_FALSE(it.TS_IVA->TabVisible);
+            EXPECT_FALSE(it.TabIVA->TabVisible);
             EXPECT_TRUE(it.TS_ICMS->TabVisible);
             EXPECT_TRUE(it.cbIcms->Visible());
             EXPECT_EQ(it.GroupBox2->Height, 113);
@@ -259,9 +260,9 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowByCountryStockAndOrigin) {
         v.lista->Q_ConfigKorva.Close();
         v.lista->Q_ConfigKorva.Open();
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
-            EXPECT_TRUE(it.TS_IVA->TabVisible);
+            EXPECT_TRUE(it.TabIVA->TabVisible);
             for (ui::TabSheet* t : {it.TS_ICMS, it.TS_ICMSST, it.TS_IPI, it.TS_PISCOFINS, it.TS_ISS}) EXPECT_FALSE(t->TabVisible);
-            EXPECT_EQ(it.PageControl4->ActivePage(), it.TS_IVA);
+            EXPECT_EQ(it.PageControl4->ActivePage(), it.TabIVA);
             for (ui::Control* c : std::initializer_list<ui::Control*>{it.cbIcms, it.cbIpi, it.cbPis, it.cbCofins, it.CBICMSST,
                                                                       it.cbxDifAliquota, it.DBEdit9})
                 EXPECT_FALSE(c->Visible());
@@ -507,7 +508,7 @@ TEST(InvoicesPrimeiraGeracaoItem, CfopExitNeedsCreditBaseAndTypeAndKeepsTheUsers
             dispara([&] { it.DBEdit18Exit(); });
             v.r().FieldByName("EH_FRETE").SetAsFloat(1);
             dispara([&] { it.DBEdit18Exit(); });
-            EXPECT_TRUE(it.TS_DIFAL->TabVisible == false);
+            EXPECT_TRUE(it.tbDifal->TabVisible == false);
             // Letters typed into the ICMS CST are dropped.
             char letra = 'x', digito = '5';
             it.DBEdit20->OnKeyPress(it.DBEdit20, letra);
@@ -782,6 +783,40 @@ TEST(InvoicesPrimeiraGeracaoItem, CreditBaseOfTheCfopAndTheInjunctionsBasesWitho
     v.limpo();
 }
 
+// The rate-difference and DIFAL fields are named by their own labels, on the tabs the screen names.
+TEST(InvoicesPrimeiraGeracaoItem, DifalFieldsCarryTheirCaptionsOnTheNamedTabs) {
+    CenarioItemV1 v;
+    v.insereItem();
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            EXPECT_EQ(it.FindComponent("tbDifal"), it.tbDifal);
+            EXPECT_EQ(it.FindComponent("TabIVA"), it.TabIVA);
+            const std::pair<ui::Control*, const char*> campos[] = {
+                {it.DBEdit37, "Aliq. ICMS Interno"},
+                {it.edtDifaBaseCalcUFTermino, "Base Calc. UF Término"},
+                {it.edtDifaPercentualPartilha, "Percentual Partilha"},
+                {it.edtAliquotaReducaoUfDest, "Alíq. Redução UF Término"},
+                {it.edtDifaAliquotaInterEstadual, "Alíquota InterEstadual"},
+                {it.edtDifaValorICMSInicio, "Valor ICMS Início"},
+                {it.edtDifaValorICMSDestino, "Valor ICMS Término"},
+                {it.edtDifaPercentualPobreza, "% Combate Pobreza"},
+                {it.edtDifaValorCombatePobreza, "Valor Combate Pobreza"},
+                {it.edtDifaAliquotaUFDestino, "Alíquota UF Término"},
+                {it.Edt_AliquotaEstadoOrigem, "Alíquota Origem"},
+            };
+            for (auto [campo, caption] : campos) {
+                EXPECT_EQ(ui::captionOf(*campo), caption) << campo->Name();
+                bool rotulado = false;
+                for (ui::Control* c : campo->Parent()->Controls())
+                    if (auto* l = dynamic_cast<ui::Label*>(c); l && l->FocusControl == campo) rotulado = true;
+                EXPECT_TRUE(rotulado) << campo->Name();
+            }
+            EXPECT_EQ(it.edtDifaBaseCalcUFTermino->Parent(), it.tbDifal);
+        });
+    });
+    v.limpo();
+}
+
 // The DIFAL tab only for CFOPs from other states and abroad; its split for the single-base form with a
 // destination reduction, for the other form when rate plus fund reach 100 %, and without a destination
 // rate.
@@ -798,7 +833,7 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             for (const auto& [cfop, aba] : cfops) {
                 q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(cfop);
                 it.HabilitaAbaDifal();
-                EXPECT_EQ(it.TS_DIFAL->TabVisible, aba) << cfop;
+                EXPECT_EQ(it.tbDifal->TabVisible, aba) << cfop;
             }
             auto taxas = [&](double destino, double inter, double partilha, double pobreza, double reducao) {
                 q.FieldByName("DIFAL_ALIQUOTA_ICMS_DESTINO").SetAsFloat(destino);

@@ -25,6 +25,8 @@ TF_Nota_Entrada_Detalhe_Item* F_Nota_Entrada_Detalhe_Item = nullptr;
 
 namespace {
 
+
+
 ui::DBEdit* edit(TF_Nota_Entrada_Detalhe_Item* f, data::DataSource* ds, const std::string& nome, ui::Control* pai,
                  const std::string& coluna) {
     auto* e = cria<ui::DBEdit>(f, nome, pai);
@@ -69,7 +71,7 @@ void reabre(data::Query& q, const char* parametro, const data::Variant& valor) {
 }  // namespace
 
 TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner, TF_Nota_Entrada_Detalhe& cabecalho)
-    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Item"), cabecalho_(cabecalho) {
+    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Item"), AbaPrevidencia(kPrevidenciaPrimeiraGeracao), AbaLotes(kLotesPrimeiraGeracao), cabecalho_(cabecalho) {
     SetName("F_Nota_Entrada_Detalhe_Item");
     SetCaption("Detalhes Item Entrada");
     Width = 800;
@@ -129,8 +131,8 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
     TS_IPI = cria<ui::TabSheet>(this, "TS_IPI", PageControl4, "IPI");
     TS_PISCOFINS = cria<ui::TabSheet>(this, "TS_PISCOFINS", PageControl4, "PIS/COFINS");
     TS_ISS = cria<ui::TabSheet>(this, "TS_ISS", PageControl4, "ISS");
-    TS_IVA = cria<ui::TabSheet>(this, "TS_IVA", PageControl4, "IVA");
-    TS_DIFAL = cria<ui::TabSheet>(this, "TS_DIFAL", PageControl4, "DIFAL");
+    TabIVA = cria<ui::TabSheet>(this, "TabIVA", PageControl4, "IVA");
+    tbDifal = cria<ui::TabSheet>(this, "tbDifal", PageControl4, "DIFAL");
     TS_Previdencia = cria<ui::TabSheet>(this, "TS_Previdencia", PageControl4, "Previdência");
     DBEdit20 = edit(this, ds, "DBEdit20", TS_ICMS, "CODIGO_SITUACAO_TRIBUTARIA");
     DBEdit4 = edit(this, ds, "DBEdit4", TS_ICMS, "ICMS");
@@ -179,9 +181,7 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
     DBGrid1 = cria<ui::DBGrid>(this, "DBGrid1", TabSheet2);
     DBGrid1->SetDataSource(&DS_Objeto_Custo_Empenho);
     TabLoteValidade = cria<ui::TabSheet>(this, "TabLoteValidade", PageControl1, "Lote Validade");
-    DS_LoteValidade.SetDataSet(&Q_LoteValidade);
     DBGridLote = cria<ui::DBGrid>(this, "DBGridLote", TabLoteValidade);
-    DBGridLote->SetDataSource(&DS_LoteValidade);
     btnAdicionaLote = cria<ui::Button>(this, "btnAdicionaLote", TabLoteValidade, "Adiciona");
     btnModificaLote = cria<ui::Button>(this, "btnModificaLote", TabLoteValidade, "Modifica");
     btnExcluiLote = cria<ui::Button>(this, "btnExcluiLote", TabLoteValidade, "Exclui");
@@ -358,7 +358,7 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
     DBEdit10->Top = estrangeira ? 13 : 80;
     GroupBox2->Height = estrangeira ? 45 : 113;
     for (ui::TabSheet* t : {TS_ICMS, TS_ICMSST, TS_IPI, TS_PISCOFINS, TS_ISS}) t->TabVisible = !estrangeira;
-    TS_IVA->TabVisible = estrangeira;
+    TabIVA->TabVisible = estrangeira;
     // 5.
     if (i.FindField("ALIQUOTAESTADOORIGEM") && i.FieldByName("ALIQUOTA_ESTADO_ORIGEM").IsNull() &&
         num(i.FieldByName("ALIQUOTAESTADOORIGEM")) > 0 && emEdicao())
@@ -503,7 +503,7 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
     }
     // 27.
     if (TabSheet2->TabVisible) PageControl1->SetActivePage(TabSheet2);
-    PageControl4->SetActivePage(estrangeira ? TS_IVA : TS_ICMS);
+    PageControl4->SetActivePage(estrangeira ? TabIVA : TS_ICMS);
     // 28.
     TS_Importacao->TabVisible = categoria("importacao") == 1;
     // 29. A closed note is only looked at.
@@ -716,15 +716,7 @@ void TF_Nota_Entrada_Detalhe_Item::PageControl1Change(ui::Component*) {
     DBGridLote->SetEnabled(true);
     if (nota().FieldByName("ORIGEM").AsString() != "R")
         for (ui::Button* b : {btnAdicionaLote, btnModificaLote, btnExcluiLote}) b->SetEnabled(true);
-    const data::Variant chave = i.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value();
-    reabre(Q_LoteValidade, "SEQUENCIAL_ITEM_ENTRADA", chave);
-    if (!Q_LoteValidade.IsEmpty()) return;
-    motor::ExecutaBlocoConfirmado(i.Session(),
-                                  "/*PRG #1757*/ korva_mat.pkg_lote_validade.gera_lote_validade(:sequencial_item,:codigo_material);",
-                                  {{"sequencial_item", db::Value(num(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA")))},
-                                   {"codigo_material", db::Value(num(i.FieldByName("CODIGO_MATERIAL")))}});
-    reabre(Q_LoteValidade, "SEQUENCIAL_ITEM_ENTRADA", chave);
-    reabre(Q_TotalLote, "SEQUENCIAL_ITEM_ENTRADA", chave);
+    if (!AbreLotesDoItem()) return;
     if (!Q_LoteValidade.IsEmpty() && DBGridLote->CanFocus()) DBGridLote->SetFocus();
 }
 

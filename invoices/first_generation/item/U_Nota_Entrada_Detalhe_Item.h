@@ -16,6 +16,7 @@
 #include <string>
 
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
+#include "invoices/items/AbasItem.h"
 #include "invoices/items/engine/PoliticaGeracao.h"
 #include "invoices/items/engine/SituacaoItem.h"
 #include "platform/data/DataSource.h"
@@ -52,7 +53,10 @@ double TruncaDuasCasas(double x);
 // x formatted "0.00" and read back: halves away from zero on the decimal digits.
 double r2(double x);
 
-class TF_Nota_Entrada_Detalhe_Item : public shell::forms::TF_DetailGrid2, public FormularioItemPrimeiraGeracao {
+class TF_Nota_Entrada_Detalhe_Item : public shell::forms::TF_DetailGrid2,
+                                     public FormularioItemPrimeiraGeracao,
+                                     public AbaPrevidencia,
+                                     public AbaLotes {
 public:
     TF_Nota_Entrada_Detalhe_Item(ui::Component* owner, TF_Nota_Entrada_Detalhe& cabecalho);
     ~TF_Nota_Entrada_Detalhe_Item() override;
@@ -165,8 +169,6 @@ public:
     int plano_contas_unificado = 0;
     bool executaVerificaSituacao = false, vCalculaQtdeEstoque = true, validaBaseCiap = false;
     int V_CodigoTipoTributacao = -1;
-    // 1 once a new item was saved by the tab change (read by the batch tab).
-    int LoteValidadeAberto = 0;
     double valor_total_Old = 0, valor_total_New = 0, valor_unitario_Old = 0, valor_unitario_new = 0,
            desconto_Old = 0, desconto_New = 0, valorDescontoOld = 0, valorDescontoNew = 0, Custo_medio_unit_old = 0,
            Custo_medio_unit_new = 0, Cfop_Old = 0, CFOP_new = 0, Qtde_Old = 0;
@@ -180,10 +182,6 @@ public:
     data::Query Q_Categoria{"Q_Categoria"};
     data::Query Q_Objeto_Custo_Empenho{"Q_Objeto_Custo_Empenho"};
     data::DataSource DS_Objeto_Custo_Empenho{"DS_Objeto_Custo_Empenho"};
-    data::Query Q_LoteValidade{"Q_LoteValidade"};
-    data::UpdateSQL Upd_LoteValidade{"Upd_LoteValidade"};
-    data::DataSource DS_LoteValidade{"DS_LoteValidade"};
-    data::Query Q_TotalLote{"Q_TotalLote"};
     data::Query Q_Bem{"Q_Bem"};
     data::Query Q_SeriePlaca{"Q_SeriePlaca"};
     data::Query Q_Localizacao_Bem{"Q_Localizacao_Bem"};
@@ -234,14 +232,13 @@ public:
     ui::SpeedButton *b_fornecedor, *b_almoxarifado, *b_cfop, *SpeedButton8;
     ui::DBMemo* DBMemo1;
     ui::Edit* Edit1;
-    ui::DBCheckBox *cbTipoAplicacao, *cbIpi, *cbIcms, *cbPis, *cbCofins, *CBICMSST, *cbxDifAliquota,
-        *chkPossuiContribuicao, *cbGerarCIAP;
+    ui::DBCheckBox *cbTipoAplicacao, *cbIpi, *cbIcms, *cbPis, *cbCofins, *CBICMSST, *cbxDifAliquota, *cbGerarCIAP;
     ui::DBText *DBText3, *DBTxtDescUnidadeEntrada, *DBText14, *DBText15;
     ui::Label *Label23, *LabelCustoMedio, *LabelOutrasDespesas, *L_ObservacoesModuloCusto;
     ui::DBLookupComboBox* DBLookupComboBox1;
     ui::GroupBox *GroupBox1, *GroupBox2;
     ui::PageControl *PageControl4, *PageControl1;
-    ui::TabSheet *TS_ICMS, *TS_ICMSST, *TS_IPI, *TS_PISCOFINS, *TS_ISS, *TS_IVA, *TS_DIFAL, *TS_Previdencia;
+    ui::TabSheet *TS_ICMS, *TS_ICMSST, *TS_IPI, *TS_PISCOFINS, *TS_ISS, *TabIVA, *tbDifal, *TS_Previdencia;
     ui::TabSheet *TabSheet2, *TabLoteValidade, *TabSheet1, *TS_Importacao;
     ui::DBGrid *DBGrid1, *DBGridLote;
     ui::Button *btnAdicionaLote, *btnModificaLote, *btnExcluiLote;
@@ -371,39 +368,12 @@ public:
            Qtde_Conv = 0;
 
     // -- lower tabs: withholding, asset fields, batches, import data --
-    // Social-security withholding ("Previdência").
-    void chkPossuiContribuicaoClick();
-    void btnTipoImpostoClick();
-    void edtTipoImpostoExit();
-    void btnTipoServicoClick();
-    void edtTipoServicoExit();
-    void edtPrevBaseCalculoExit();
-    void edtPrincipalAliqExit();
-    void edtPrincipalRetApuradaExit();
-    void edtAdicionalApuradaExit();
-    void chkLiberaRetencaoPrincipalClick();
-    void chkLiberaRetencaoAdicionalClick();
-    void lblPrevProcessoPrincipalClick();
-    void lblPrevProcessoAdicionalClick();
-    void tbPrevidenciaShow();
-    void CalculaRetencaoPrevidencia();
-    void TotalizaRetencaoPrevidencia();
-    void HabilitaPrevidencia(bool flag);
-    void AbreProcessosPrevidencia(int tipo, const std::string& campo, double sequencialItem, double empresa);
-    static std::string TipoProcessoPrevidencia(int tipo) { return tipo == 0 ? "P" : "A"; }
-    ui::Panel *pnlPrevClient = nullptr, *pnlTotalPrev = nullptr;
-    ui::PageControl* pgctrlPrevidRetencoes = nullptr;
-    ui::TabSheet *tbPrincipal = nullptr, *tbAdicional = nullptr;
-    ui::DBEdit *edtTipoImposto = nullptr, *edtTipoServico = nullptr, *edtPrevBaseCalculo = nullptr,
-               *edtPrincipalAliq = nullptr, *edtPrincipalSub = nullptr, *edtPrincipalRetApurada = nullptr,
-               *edtPrincipalRetido = nullptr, *edtPrincipalTotal = nullptr, *edt15Anos = nullptr, *edt20anos = nullptr,
-               *edt25Anos = nullptr, *edtAliq15Anos = nullptr, *edtAliq20Anos = nullptr, *edtAliq25Anos = nullptr,
-               *edtAdicionalApurada = nullptr, *edtValorProcessoAdicional = nullptr, *edtAdicionalTotal = nullptr,
-               *edtTotalGeralPrevidencia = nullptr;
-    ui::SpeedButton *btnTipoImposto = nullptr, *btnTipoServico = nullptr;
-    ui::DBText *txtTipoImposto = nullptr, *txtTipoServico = nullptr;
-    ui::DBCheckBox *chkLiberaRetencaoPrincipal = nullptr, *chkLiberaRetencaoAdicional = nullptr;
-    ui::Label *lblPrevProcessoPrincipal = nullptr, *lblPrevProcessoAdicional = nullptr;
+    // Social-security withholding ("Previdência"): the shared tab under this screen's names.
+    ui::PageControl*& pgctrlPrevidRetencoes{paginasRetencao_};
+    ui::TabSheet*& tbPrincipal{retencaoPrincipal_};
+    ui::TabSheet*& tbAdicional{retencaoAdicional_};
+    ui::DBCheckBox*& chkLiberaRetencaoPrincipal{liberaPrincipal_};
+    ui::DBCheckBox*& chkLiberaRetencaoAdicional{liberaAdicional_};
     // Asset fields, CIAP base, apportionment table, clearance state and remittance note.
     void DBEdit29Exit();
     void DBEdit22Exit();
@@ -434,16 +404,8 @@ public:
     ui::Edit *Edit2 = nullptr, *edtValorParcela = nullptr;
     ui::Label* Label29 = nullptr;
     double valorBaseCiapOld = 0, valorBaseCiapNew = 0;
-    // Batches and validity ("Lote Validade").
-    void b_AdicionaLoteClick();
-    void b_ModificaLoteClick();
-    void b_ExcluiLoteClick();
-    void Q_LoteValidadeBeforeInsert();
-    void Q_LoteValidadeBeforePost();
-    void Q_LoteValidadeAfterPost();
-    // False when the column may not be left.
+    // Batches and validity ("Lote Validade"): the shared tab; leaving a grid column by its index.
     bool DBGrid2ColExit(int coluna);
-    data::DataSource DS_TotalLote{"DS_TotalLote"};
     // Assets and CIAP: creation at the item's post, instalments and their check, the initial code, series.
     bool GerarBemPatrimonio();
     bool ValidaParcelasCiap();
@@ -521,6 +483,17 @@ private:
     // Above 0 while verifica_situacao writes the row: the ICMS value's change handler waits.
     int recalculando = 0;
     void ExitValor(double& antigo, double& novo, const char* coluna);
+
+    data::DataSet* LinhaPrevidencia() override { return DetailGridBase::MainTable ? &item() : nullptr; }
+    data::DataSet& NotaPrevidencia() override { return nota(); }
+    bool EditandoPrevidencia() override { return emEdicao(); }
+    std::string SituacaoPrevidencia() override { return situacao(); }
+    bool SemDescontoPrevidencia() override;
+    void GravaAntesDosProcessos() override { SalvaItemAntesDeDetalhe(); }
+    data::DataSet& LinhaLotes() override { return item(); }
+    bool EditandoLotes() override { return emEdicao(); }
+    bool& AdicionouLote() override { return ClickAdiciona_; }
+    void GravaAntesDoLote() override;
 };
 
 // The factory the header's item buttons use, installed by the area's registration.

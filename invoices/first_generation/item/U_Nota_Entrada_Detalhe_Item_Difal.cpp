@@ -3,6 +3,7 @@
 // tab's split between the states with the poverty fund; the IVA tab of an installation abroad with its
 // rubric; the storage-remittance look-up; the internal rate's exit; the focus of the tax tabs.
 #include "invoices/CriaControle.h"
+#include "invoices/RotulosCampos.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
@@ -43,8 +44,8 @@ void TF_Nota_Entrada_Detalhe_Item::HabilitaAbaDifal() {
     const data::Field& campo = item().FieldByName("CODIGO_NATUREZA_OPERACAO");
     const std::string cfop = campo.IsNull() ? std::string() : std::to_string(static_cast<long long>(campo.AsFloat()));
     const bool difal = !cfop.empty() && (cfop[0] == '2' || cfop[0] == '3');
-    TS_DIFAL->SetEnabled(difal);
-    TS_DIFAL->TabVisible = difal;
+    tbDifal->SetEnabled(difal);
+    tbDifal->TabVisible = difal;
 }
 
 void TF_Nota_Entrada_Detalhe_Item::AtualizaDiferencialAliquota() {
@@ -362,28 +363,41 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventosDifal() {
     Edt_ValorDiferencialAliquota = campo(this, ds, "Edt_ValorDiferencialAliquota", TS_ICMS, "VALOR_DIFERENCIAL_ALIQUOTA");
     Edt_ValorDiferencialAliquota->SetEnabled(false);
     // The DIFAL tab.
-    edtDifaBaseCalcUFTermino = campo(this, ds, "edtDifaBaseCalcUFTermino", TS_DIFAL, "DIFAL_BASE_ICMS_DESTINO");
-    edtDifaAliquotaUFDestino = campo(this, ds, "edtDifaAliquotaUFDestino", TS_DIFAL, "DIFAL_ALIQUOTA_ICMS_DESTINO");
-    edtDifaPercentualPartilha = campo(this, ds, "edtDifaPercentualPartilha", TS_DIFAL, "DIFAL_PERCENTUAL_PARTILHA");
-    edtAliquotaReducaoUfDest = campo(this, ds, "edtAliquotaReducaoUfDest", TS_DIFAL, "DIFAL_ALIQUOTA_REDUCAO_DESTINO");
-    edtDifaAliquotaInterEstadual = campo(this, ds, "edtDifaAliquotaInterEstadual", TS_DIFAL, "DIFAL_ALIQUOTA_INTERESTADUAL");
-    edtDifaValorICMSInicio = campo(this, ds, "edtDifaValorICMSInicio", TS_DIFAL, "DIFAL_VALOR_ICMS_INICIO");
-    edtDifaValorICMSDestino = campo(this, ds, "edtDifaValorICMSDestino", TS_DIFAL, "DIFAL_VALOR_ICMS_DESTINO");
-    edtDifaPercentualPobreza = campo(this, ds, "edtDifaPercentualPobreza", TS_DIFAL, "DIFAL_PERCENTUAL_POBREZA");
-    edtDifaValorCombatePobreza = campo(this, ds, "edtDifaValorCombatePobreza", TS_DIFAL, "DIFAL_VALOR_COMBATE_POBREZA");
-    btnCalculoDifal = cria<ui::Button>(this, "btnCalculoDifal", TS_DIFAL, "Calcular");
+    edtDifaBaseCalcUFTermino = campo(this, ds, "edtDifaBaseCalcUFTermino", tbDifal, "DIFAL_BASE_ICMS_DESTINO");
+    edtDifaAliquotaUFDestino = campo(this, ds, "edtDifaAliquotaUFDestino", tbDifal, "DIFAL_ALIQUOTA_ICMS_DESTINO");
+    edtDifaPercentualPartilha = campo(this, ds, "edtDifaPercentualPartilha", tbDifal, "DIFAL_PERCENTUAL_PARTILHA");
+    edtAliquotaReducaoUfDest = campo(this, ds, "edtAliquotaReducaoUfDest", tbDifal, "DIFAL_ALIQUOTA_REDUCAO_DESTINO");
+    edtDifaAliquotaInterEstadual = campo(this, ds, "edtDifaAliquotaInterEstadual", tbDifal, "DIFAL_ALIQUOTA_INTERESTADUAL");
+    edtDifaValorICMSInicio = campo(this, ds, "edtDifaValorICMSInicio", tbDifal, "DIFAL_VALOR_ICMS_INICIO");
+    edtDifaValorICMSDestino = campo(this, ds, "edtDifaValorICMSDestino", tbDifal, "DIFAL_VALOR_ICMS_DESTINO");
+    edtDifaPercentualPobreza = campo(this, ds, "edtDifaPercentualPobreza", tbDifal, "DIFAL_PERCENTUAL_POBREZA");
+    edtDifaValorCombatePobreza = campo(this, ds, "edtDifaValorCombatePobreza", tbDifal, "DIFAL_VALOR_COMBATE_POBREZA");
+    btnCalculoDifal = cria<ui::Button>(this, "btnCalculoDifal", tbDifal, "Calcular");
     // The IVA tab.
-    cria<ui::Label>(this, "lblRubro", TS_IVA, "Rubro");
-    DBEditRubro = campo(this, ds, "DBEditRubro", TS_IVA, "CODIGO_SITUACAO_TRIBUTARIA");
-    B_Rubro = cria<ui::SpeedButton>(this, "B_Rubro", TS_IVA);
-    DBText20 = cria<ui::DBText>(this, "DBText20", TS_IVA);
+    cria<ui::Label>(this, "lblRubro", TabIVA, "Rubro");
+    DBEditRubro = campo(this, ds, "DBEditRubro", TabIVA, "CODIGO_SITUACAO_TRIBUTARIA");
+    B_Rubro = cria<ui::SpeedButton>(this, "B_Rubro", TabIVA);
+    DBText20 = cria<ui::DBText>(this, "DBText20", TabIVA);
     DBText20->SetDataSource(ds);
     DBText20->SetDataField("DESCRICAO_SITUACAO_TRIBUTARIA");
-    DBEditInciso = campo(this, ds, "DBEditInciso", TS_IVA, "IVA_INCISO");
-    DBEditCasilla = campo(this, ds, "DBEditCasilla", TS_IVA, "IVA_CAIXA");
-    DBEditBaseIVA = campo(this, ds, "DBEditBaseIVA", TS_IVA, "BASE_CALCULO_ICMS");
-    DBEditAliquotaIVA = campo(this, ds, "DBEditAliquotaIVA", TS_IVA, "ICMS");
-    DBEditImpostoIVA = campo(this, ds, "DBEditImpostoIVA", TS_IVA, "VALOR_ICMS_NFE");
+    DBEditInciso = campo(this, ds, "DBEditInciso", TabIVA, "IVA_INCISO");
+    DBEditCasilla = campo(this, ds, "DBEditCasilla", TabIVA, "IVA_CAIXA");
+    DBEditBaseIVA = campo(this, ds, "DBEditBaseIVA", TabIVA, "BASE_CALCULO_ICMS");
+    DBEditAliquotaIVA = campo(this, ds, "DBEditAliquotaIVA", TabIVA, "ICMS");
+    DBEditImpostoIVA = campo(this, ds, "DBEditImpostoIVA", TabIVA, "VALOR_ICMS_NFE");
+    rotulaCampos(*this, {{DBEditBASEDIFERENCIAL, "Base Cálculo"},
+                         {DBEdit45, "Diferencial Aliquota"},
+                         {DBEdit37, "Aliq. ICMS Interno"},
+                         {Edt_AliquotaEstadoOrigem, "Alíquota Origem"},
+                         {edtDifaBaseCalcUFTermino, "Base Calc. UF Término"},
+                         {edtDifaAliquotaUFDestino, "Alíquota UF Término"},
+                         {edtDifaPercentualPartilha, "Percentual Partilha"},
+                         {edtAliquotaReducaoUfDest, "Alíq. Redução UF Término"},
+                         {edtDifaAliquotaInterEstadual, "Alíquota InterEstadual"},
+                         {edtDifaValorICMSInicio, "Valor ICMS Início"},
+                         {edtDifaValorICMSDestino, "Valor ICMS Término"},
+                         {edtDifaPercentualPobreza, "% Combate Pobreza"},
+                         {edtDifaValorCombatePobreza, "Valor Combate Pobreza"}});
     // The storage remittance.
     btnNotaRemessa = cria<ui::SpeedButton>(this, "btnNotaRemessa", pnlNotaSaida);
 
@@ -392,7 +406,7 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventosDifal() {
     saida(DBEditBASEDIFERENCIAL, [this] { DBEditBASEDIFERENCIALExit(); });
     CKLIBERABASEDIF->OnClick = [this](ui::Component*) { CKLIBERABASEDIFClick(); };
     saida(DBEdit45, [this] { DBEdit45Exit(); });
-    TS_DIFAL->OnShow = [this](ui::Component*) { tbDifalShow(); };
+    tbDifal->OnShow = [this](ui::Component*) { tbDifalShow(); };
     btnCalculoDifal->OnClick = [this](ui::Component*) { btnCalculoDifalClick(); };
     saida(edtDifaValorCombatePobreza, [this] { edtDifaValorCombatePobrezaExit(); });
     entrada(DBEdit37, [this] { DBEdit37Enter(); });

@@ -166,39 +166,7 @@ void TF_Nota_Entrada_Detalhe_Item::Edit1Exit() {
     const std::string codigo = Edit1->Text();
     if (codigo.empty() || !emEdicao()) return;
     data::Query& i = item();
-    data::Query q("Q_MaterialFornecedor");
-    q.SQL().SetText(
-        "SELECT /*PRG #1757*/ M.NOME, M.CODIGO_MATERIAL\n"
-        "FROM KORVA_MAT.MATERIAL M, KORVA_MAT.MATERIAL_FORNECEDOR MF\n"
-        "WHERE MF.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-        "AND   MF.CODIGO_FORNECEDOR           = :CODIGO_FORNECEDOR\n"
-        "AND   MF.CODIGO_MATERIAL_FORNECEDOR  = :CODIGO_MATERIAL_FORNECEDOR");
-    q.ParamByName("CODIGO_FORNECEDOR").SetValue(nota().FieldByName("CODIGO_FORNECEDOR").Value());
-    q.ParamByName("CODIGO_MATERIAL_FORNECEDOR").SetAsString(codigo);
-    q.Open();
-    // 1, 2.
-    if (!q.IsEmpty()) {
-        if (!i.FieldByName("CODIGO_MATERIAL").ReadOnly) {
-            i.FieldByName("NOME_MATERIAL").SetValue(q.FieldByName("NOME").Value());
-            i.FieldByName("CODIGO_MATERIAL").SetValue(q.FieldByName("CODIGO_MATERIAL").Value());
-        }
-        i.FieldByName("CODIGO_MATERIAL_FORNECEDOR").SetAsString(codigo);
-        foca(DBEdit19->Visible() ? DBEdit19 : DBEdit13);
-    } else {
-        ui::MessageDlg("Código Material Fornecedor não Cadastrado !", ui::mtError, {ui::mbOK});
-        foca(DBEdit1);
-    }
-    // 3, 4. The unit and the purchase unit; a failure here leaves them as they are.
-    const data::Variant material = i.FieldByName("CODIGO_MATERIAL").Value();
-    try {
-        const data::Variant unidade =
-            shell::BuscaValorTabela("KORVA_MAT.Material", "Codigo_Unidade_Medida", "Codigo_Material", material);
-        i.FieldByName("UNIDADE_ENTRADA").SetValue(unidade);
-        i.FieldByName("DESC_UNIDADE_ENTRADA")
-            .SetValue(shell::BuscaValorTabela("KORVA_MAT.UNIDADE_MEDIDA", "DESCRICAO", "CODIGO_UNIDADE_MEDIDA", unidade));
-        i.FieldByName("CODIGO_MATERIAL_FORNECEDOR").SetAsString(codigo);
-    } catch (const std::exception&) {
-    }
+    MaterialPeloCodigoFornecedor(i, nota(), codigo, DBEdit19, DBEdit13, DBEdit1);
     try {
         data::Query f("F_UNIDADE_COMPRA");
         f.SQL().SetText(
@@ -231,21 +199,7 @@ void TF_Nota_Entrada_Detalhe_Item::Edit1Exit() {
 
 void TF_Nota_Entrada_Detalhe_Item::b_almoxarifadoClick() {
     foca(DBEdit11);
-    auto* p = shell::forms::F_PesquisaGlobal;
-    if (!p) return;
-    p->Query.Close();
-    p->Query.SQL().SetText(
-        "SELECT /*PRG #1757*/ A.NOME \"Nome\", A.CODIGO_ALMOXARIFADO \"Código\"\n"
-        "  FROM KORVA_MAT.v_Almoxarifado A, KORVA_MAT.estoque E\n"
-        " WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO\n"
-        "   AND A.Codigo_Empresa = :CODIGO_EMPRESA\n"
-        "   AND E.ativo = 1\n"
-        "   AND E.codigo_material = :CODIGO_MATERIAL");
-    p->Query.ParamByName("CODIGO_EMPRESA").SetValue(nota().FieldByName("CODIGO_EMPRESA").Value());
-    p->Query.ParamByName("CODIGO_MATERIAL").SetValue(item().FieldByName("CODIGO_MATERIAL").Value());
-    p->ResultField = 2;
-    p->WordSearch = false;
-    const data::Variant codigo = p->Open();
+    const data::Variant codigo = PesquisaAlmoxarifadoItem(item(), nota());
     if (codigo.IsNull()) return;
     if (!emEdicao()) item().Edit();
     item().FieldByName("CODIGO_ALMOXARIFADO").SetValue(codigo);
