@@ -326,6 +326,15 @@ void runAction(ui::Form& form, const Action& a) {
     } else if (verb == "key") {
         const std::string key = a.text("tecla");
         if (key.empty()) throw ui::AgentFailure("a ação key não diz a tecla");
+        // A key pressed in a field is that field's: a person may have clicked into it without typing,
+        // so the module's focus goes there first (its exit and enter handlers run as they would).
+        if (!target.empty()) {
+            auto* ctl = dynamic_cast<ui::Control*>(ui::user::find(form, target));
+            if (!ctl || !ui::user::reachable(ctl)) throw ui::AgentFailure("o controle '" + target + "' está desabilitado ou invisível");
+            if (ctl->CanFocus() && !ctl->Focused()) ui::application().Dispatch(ctl, [ctl] { ctl->SetFocus(); });
+            // The focus handlers may have closed the screen or taken the field away.
+            if (ui::user::find(form, target) != ctl || !ui::user::reachable(ctl) || !ctl->Focused()) return;
+        }
         ui::user::key(form, key);
     } else if (verb == "close") {
         form.Close();

@@ -9,6 +9,7 @@
 //   {"comando": "check" | "button" | "click", "alvo": grid, "linha": 2, "coluna": "MDEDESCRICAO"}
 //   {"comando": "cell", "alvo": grid, "linha": 2, "coluna": field, "texto": "..."}
 //   {"comando": "tab", "alvo": "tsImportacaoXML"}, {"comando": "key", "tecla": "Esc"}, {"comando": "close"}
+//   {"comando": "key", "tecla": "Tab", "alvo": "DBEdit51"}   (the key pressed in that field)
 //   {"comando": "answer", "valor": "Sim"}, {"comando": "cancel"}
 // "versao" is the view the person acted on: an action on a view that has since changed is refused, as
 // is one naming nothing on the screen; the refusal comes back as the reply's "erro" and the same
