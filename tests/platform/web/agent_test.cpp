@@ -247,4 +247,27 @@ TEST_F(BrowserPage, ClosingTheLastPageEndsTheJobAsTheEndOfInputDoes) {
     form->Free();
 }
 
+// A page whose closing note was lost: once none of its requests waits for a view any more, the job
+// ends the same way.
+TEST(BrowserPageSilence, APageThatWentSilentEndsTheJobToo) {
+    auto agent = std::make_unique<web::BrowserAgent>(
+        web::BrowserSettings{0, std::chrono::milliseconds(60000), std::chrono::milliseconds(0)});
+    httplib::Client page("127.0.0.1", agent->port());
+    uitest::TestForm* form = ui::createForm<uitest::TestForm>(&ui::application());
+    std::string failure;
+    std::thread job([&] {
+        try {
+            form->ShowModal();
+        } catch (const ui::AgentFailure& e) {
+            failure = e.what();
+        }
+    });
+    auto r = page.Get(("/estado?p=pagina1&v=-1&t=" + agent->token()).c_str());
+    ASSERT_TRUE(r);
+    job.join();
+    agent.reset();
+    EXPECT_EQ(failure, "a página do navegador foi fechada com a tela TF_Teste à espera de resposta");
+    form->Free();
+}
+
 }  // namespace
