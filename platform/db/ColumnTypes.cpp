@@ -541,7 +541,41 @@ class Shape {
 
 }  // namespace
 
-std::shared_ptr<const BoundColumns> boundColumns(sqlite3* db, const sql::Rewritten& rw) {
+const TableShape& tableShape(Session::Impl& s, const std::string& table) {
+  auto it = s.tableShapes.find(table);
+  if (it != s.tableShapes.end()) return *it->second;
+  auto shape = std::make_shared<TableShape>();
+  // Only the table's own type triggers, in the form that asks whether the session checked: another
+  // trigger may write rows the session never saw.
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(s.db, "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1", -1, &st,
+                     nullptr);
+  sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    const bool asks = text && std::strstr(text, "zv_types_trusted(");
+    if (name == table + "#TYPES_INSERT") shape->insertTyped = asks;
+    else if (name == table + "#TYPES_UPDATE") shape->updateTyped = asks;
+    else shape->otherTriggers = true;
+  }
+  sqlite3_finalize(st);
+  sqlite3_prepare_v2(s.db, "SELECT name, type, dflt_value FROM pragma_table_info(?1)", -1, &st, nullptr);
+  sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    TableShape::Column c;
+    c.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    auto* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    c.rule = parseRule(ruleOf(type ? type : ""));
+    c.hasDefault = sqlite3_column_type(st, 2) != SQLITE_NULL;
+    if (c.hasDefault) c.defaultText = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+    shape->columns.push_back(std::move(c));
+  }
+  sqlite3_finalize(st);
+  return *s.tableShapes.emplace(table, std::move(shape)).first->second;
+}
+
+std::shared_ptr<const BoundColumns> boundColumns(Session::Impl& s, const sql::Rewritten& rw) {
   if (rw.kind != sql::Kind::Dml || rw.params.empty()) return nullptr;
   std::vector<std::pair<std::string, Item>> written;
   std::string table;
@@ -580,39 +614,23 @@ std::shared_ptr<const BoundColumns> boundColumns(sqlite3* db, const sql::Rewritt
     return nullptr;
   }
 
-  // Only the table's own type triggers, in the form that asks whether the session checked: another
-  // trigger may write rows the session never saw.
-  bool typed = false;
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1", -1, &st, nullptr);
-  sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-  bool other = false;
-  const std::string mine = table + (insert ? "#TYPES_INSERT" : "#TYPES_UPDATE");
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-    if (name == mine) typed = text && std::strstr(text, "zv_types_trusted(");
-    else if (name != table + "#TYPES_INSERT" && name != table + "#TYPES_UPDATE") other = true;
-  }
-  sqlite3_finalize(st);
-  if (!typed || other) return nullptr;
+  const TableShape& shape = tableShape(s, table);
+  if (!(insert ? shape.insertTyped : shape.updateTyped) || shape.otherTriggers) return nullptr;
 
   auto b = std::make_shared<BoundColumns>();
   b->table = table;
   std::vector<bool> used(written.size(), false);
-  sqlite3_prepare_v2(db, "SELECT name, type, dflt_value FROM pragma_table_info(?1)", -1, &st, nullptr);
-  sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
   bool ok = true;
-  while (ok && sqlite3_step(st) == SQLITE_ROW) {
-    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    auto* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-    const ColumnRule rule = parseRule(ruleOf(type ? type : ""));
+  for (const TableShape::Column& col : shape.columns) {
+    if (!ok) break;
+    const std::string& name = col.name;
+    const ColumnRule& rule = col.rule;
     std::size_t k = 0;
     while (k < written.size() && !sql::equalsNoCase(written[k].first, name)) ++k;
     if (k == written.size()) {
       // A column the INSERT leaves out takes its default, which must be in form as written.
-      if (!insert || rule.kind == 0 || sqlite3_column_type(st, 2) == SQLITE_NULL) continue;
-      std::string d = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+      if (!insert || rule.kind == 0 || !col.hasDefault) continue;
+      const std::string& d = col.defaultText;
       const Tok kind = !d.empty() && d[0] == '\'' ? Tok::String : Tok::Number;
       ok = literalInForm(rule, kind, d);
       continue;
@@ -626,7 +644,6 @@ std::shared_ptr<const BoundColumns> boundColumns(sqlite3* db, const sql::Rewritt
     if (it.param < 0) ok = literalInForm(rule, it.literal, it.text);
     else if (rule.kind != 0) b->targets.push_back({std::size_t(it.param), rule, name});
   }
-  sqlite3_finalize(st);
   for (bool u : used) ok = ok && u;  // a column the table does not have: SQLite says so
   if (!ok) return nullptr;
   return b;

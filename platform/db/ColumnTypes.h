@@ -38,8 +38,23 @@ struct BoundColumns {
   };
   std::vector<Target> targets;  // in the table's column order
 };
+// A table as the session's checks see it.
+struct TableShape {
+  bool insertTyped = false, updateTyped = false;  // its type triggers ask whether the session checked
+  bool otherTriggers = false;
+  struct Column {
+    std::string name;
+    ColumnRule rule;
+    bool hasDefault = false;
+    std::string defaultText;
+  };
+  std::vector<Column> columns;
+};
+// What the session needs to know of a table to check a statement's values: read once per table and
+// kept until DDL runs (a table made by applyDdl is read as it is made).
+const TableShape& tableShape(Session::Impl& s, const std::string& table);
 // What the session can check of the statement; null when it cannot (the trigger then does it all).
-std::shared_ptr<const BoundColumns> boundColumns(sqlite3* db, const sql::Rewritten& rw);
+std::shared_ptr<const BoundColumns> boundColumns(Session::Impl& s, const sql::Rewritten& rw);
 // Binds every value of the statement, the targets' as their columns keep them; refuses as the trigger
 // would. False, having bound nothing, when a value is of a kind only the trigger converts exactly.
 bool bindColumnValues(const BoundColumns& b, sqlite3_stmt* st, const std::vector<Value>& binds,

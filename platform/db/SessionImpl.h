@@ -22,6 +22,7 @@ int execWaitingOutLocks(sqlite3* db, const char* sql, int maxMs);
 class TableLocks;
 struct ColumnTypeCache;
 struct BoundColumns;
+struct TableShape;
 
 struct Session::Impl {
   Session* self = nullptr;
@@ -77,6 +78,7 @@ struct Session::Impl {
   // The table of the statement running whose bound values the session converted itself: its type
   // trigger need not look (ColumnTypes.h). Null inside any routine the statement calls.
   const std::string* typesTrusted = nullptr;
+  std::unordered_map<std::string, std::shared_ptr<const TableShape>> tableShapes;  // emptied by DDL
   int blockSavepoints = 0;
   bool blockOpenedTransaction = false;  // the outermost block's savepoint began the transaction
 

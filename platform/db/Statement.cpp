@@ -41,7 +41,7 @@ void Statement::Impl::ensurePrepared() {
   generation = s.cacheGeneration;
   if (rw->kind == sql::Kind::Dml) {
     if (!pool->boundRead) {
-      pool->bound = boundColumns(s.db, *rw);
+      pool->bound = boundColumns(s, *rw);
       pool->boundRead = true;
     }
     bound = pool->bound;
@@ -164,6 +164,7 @@ long long Statement::execute() {
     case sql::Kind::LockTable: lockTables(s, *m.rw); return 0;
     case sql::Kind::Ddl: {
       SchemaChangeScope changed;
+      s.impl().tableShapes.clear();
       return run();
     }
     default: break;

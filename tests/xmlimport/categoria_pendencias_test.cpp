@@ -3,26 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "CenarioCategoria.h"
-#include "platform/ui/Abort.h"
+#include "CenarioGravacao.h"
 #include "xmlimport/category/Pendencias.h"
 
 using namespace xmlimport_teste;
 namespace category = xmlimport::category;
 
 namespace {
-
-// The save as the button runs it: nothing when it ended well, "abort" for a stop after a box, else
-// the raised text.
-std::optional<std::string> grava(TF_Mapeamento& f) {
-    try {
-        f.B_GravaClick(nullptr);
-    } catch (const ui::EAbort&) {
-        return "abort";
-    } catch (const std::exception& e) {
-        return std::string(e.what());
-    }
-    return std::nullopt;
-}
 
 TEST(XmlImportCategoriaPendencias, EveryProfileNamesTheRowItCouldNotMapAndWhy) {
     for (Perfil p : kPerfis) {
@@ -56,7 +43,7 @@ TEST(XmlImportCategoriaPendencias, EveryProfileRefusesToSaveAnInvoiceWithoutItem
                                    category::kSemItens + " Nada foi gravado.";
         const bool levanta = p == Perfil::V3N;
         if (!levanta) c.agente.expectMessage(ui::mtInformation, recusa, {ui::mrOk}, ui::mrOk, ".:: Informação ::.");
-        EXPECT_EQ(grava(*f), levanta ? std::optional<std::string>(recusa) : "abort");
+        EXPECT_EQ(CenarioGravacao::grava(*f), levanta ? std::optional<std::string>(recusa) : "abort");
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
         EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA").asInt(), 0);
         EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 0);
