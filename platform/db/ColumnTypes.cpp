@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,34 +12,47 @@
 
 #include "platform/db/Formats.h"
 #include "platform/db/Lexer.h"
+#include "platform/db/Rewrite.h"
 #include "platform/db/SessionImpl.h"
 
 // Every write reaches the tables through SQLite, whatever path it took (a statement, INSERT ... SELECT,
 // an upsert, a block, a cached update), so the column types are kept by the tables themselves: each
-// table gets an AFTER INSERT and an AFTER UPDATE trigger whose condition calls zv_type_check with the
-// new row. The check refuses what no conversion can save (a text longer than its column, a number
-// with too many integer digits) and answers whether a value still has to be converted (a number text,
-// a date text) or rounded to its column's scale; only then the trigger's body rewrites the row's
-// number and date columns through zv_type_fix. A row already in shape costs one function call.
+// table gets an AFTER INSERT and an AFTER UPDATE trigger that hands the new row's rowid to
+// zv_type_row. It reads the row back, refuses what no conversion can save (a text longer than its
+// column, a number with too many integer digits) and, when a value still has to be converted (a number
+// text, a date text) or rounded to its column's scale, writes the row's number and date columns again.
 //
-// The rules of a table travel in the trigger's text ("table|first column|rule|rule|..."), so a table
-// carries them into every file made from it; a session parses each text once and keeps it.
+// The rules of a table travel in the trigger's text ("table|first column|rule:name|..."), so a table
+// carries them into every file made from it; a session parses each text once and keeps it, with the
+// two statements that read and rewrite a row of it.
+//
+// Most writes are INSERT ... VALUES and UPDATE ... SET of bound values (the screens' cached updates,
+// the imports' item rows). For those the session converts and checks the values before it binds them
+// and, while such a statement runs, zv_types_trusted(table) answers 1, so the trigger's condition
+// stops there. What the statement computes itself (INSERT ... SELECT, expressions, blocks) is still
+// the trigger's.
 
 namespace db {
 
 struct ColumnTypeCache {
-  struct Rule {
-    char kind = 0;  // 0 none, 'D' date, 'N' number, 'P' number with precision, 'V' text
-    int precision = 0, scale = 0;
-    double limit = 0;  // 10^(p-s): the first value with too many integer digits
-    double factor = 1;  // 10^s
-    int length = 0;
-  };
+  using Rule = ColumnRule;
   struct Table {
     std::string table;
     int first = 0;  // index of the first column of the call among the table's columns
     std::vector<Rule> rules;
     std::vector<std::string> names;
+    // The written row read back and, when it is out of form, written again (zv_type_row).
+    sqlite3_stmt* select = nullptr;
+    sqlite3_stmt* update = nullptr;
+    std::vector<std::size_t> selected, updated;  // column indexes of each statement's values
+    bool busy = false;
+    Table() = default;
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+    ~Table() {
+      sqlite3_finalize(select);
+      sqlite3_finalize(update);
+    }
   };
   struct Hash {
     using is_transparent = void;
@@ -110,7 +124,7 @@ std::string ruleOf(const std::string& declared) {
   return {};
 }
 
-const ColumnTypeCache::Table& rulesOf(Session::Impl& s, sqlite3_value* text) {
+ColumnTypeCache::Table& rulesOf(Session::Impl& s, sqlite3_value* text) {
   if (!s.columnTypes) s.columnTypes = std::make_shared<ColumnTypeCache>();
   auto* p = reinterpret_cast<const char*>(sqlite3_value_text(text));
   std::string_view key(p ? p : "", p ? std::size_t(sqlite3_value_bytes(text)) : 0);
@@ -140,6 +154,17 @@ const ColumnTypeCache::Table& rulesOf(Session::Impl& s, sqlite3_value* text) {
   throw Error::oracle(1438, "value larger than specified precision allowed for this column");
 }
 
+[[noreturn]] void tooLong(const std::string& qualified, const std::string& column, std::size_t chars, int length) {
+  std::string schema, table = qualified;
+  if (std::size_t dot = table.find('.'); dot != std::string::npos) {
+    schema = table.substr(0, dot);
+    table.erase(0, dot + 1);
+  }
+  std::string where = (schema.empty() ? "" : "\"" + schema + "\".") + "\"" + table + "\".\"" + column + "\"";
+  throw Error::oracle(12899, "value too large for column " + where + " (actual: " + std::to_string(chars) +
+                                 ", maximum: " + std::to_string(length) + ")");
+}
+
 std::size_t characters(const unsigned char* p, int bytes) {
   std::size_t n = 0;
   for (int i = 0; i < bytes; ++i) n += (p[i] & 0xC0) != 0x80;
@@ -157,14 +182,7 @@ bool needsFix(const ColumnTypeCache::Table& t, std::size_t i, sqlite3_value* v) 
       if (bytes <= r.length) return false;
       const std::size_t chars = characters(sqlite3_value_text(v), sqlite3_value_bytes(v));
       if (chars <= std::size_t(r.length)) return false;
-      std::string schema, table = t.table;
-      if (std::size_t dot = table.find('.'); dot != std::string::npos) {
-        schema = table.substr(0, dot);
-        table.erase(0, dot + 1);
-      }
-      std::string where = (schema.empty() ? "" : "\"" + schema + "\".") + "\"" + table + "\".\"" + t.names[i] + "\"";
-      throw Error::oracle(12899, "value too large for column " + where + " (actual: " + std::to_string(chars) +
-                                     ", maximum: " + std::to_string(r.length) + ")");
+      tooLong(t.table, t.names[i], chars, r.length);
     }
     case 'D':
     case 'N':
@@ -199,41 +217,16 @@ void typeCheck(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   }
 }
 
-// The value as the column keeps it: a text read as the session reads numbers and dates, a number
-// rounded half away from zero to the column's scale and refused when it has too many integer digits.
-void typeFix(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  auto* s = static_cast<Session::Impl*>(sqlite3_user_data(ctx));
-  try {
-    auto* rp = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const ColumnTypeCache::Rule r = parseRule(rp ? rp : "");
-    sqlite3_value* v = argv[1];
-    const int type = sqlite3_value_type(v);
-    if (type == SQLITE_NULL || type == SQLITE_BLOB) return sqlite3_result_value(ctx, v);
-    auto text = [&] {
-      auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-      return std::string(p ? p : "", std::size_t(sqlite3_value_bytes(v)));
-    };
-    if (r.kind == 'D') {
-      if (type != SQLITE_TEXT) return sqlite3_result_value(ctx, v);
-      return sqlite3_result_double(ctx, fmt::nlsTextToDate(text(), s->nls));
-    }
-    if (r.kind != 'N' && r.kind != 'P') return sqlite3_result_value(ctx, v);
-    if (r.kind == 'N' && type != SQLITE_TEXT) return sqlite3_result_value(ctx, v);
-    if (r.kind == 'P' && type == SQLITE_INTEGER) {
-      if (std::fabs(double(sqlite3_value_int64(v))) >= r.limit) tooManyDigits();
-      return sqlite3_result_value(ctx, v);
-    }
-    double d = type == SQLITE_TEXT ? fmt::nlsTextToNumber(text(), s->nls) : sqlite3_value_double(v);
-    if (r.kind == 'P') {
-      d = fmt::roundDecimal(d, r.scale);
-      if (d == 0) d = 0;  // no negative zero
-      if (std::fabs(d) >= r.limit) tooManyDigits();
-    }
-    if (d == std::floor(d) && std::fabs(d) < 9e15) sqlite3_result_int64(ctx, std::int64_t(d));
-    else sqlite3_result_double(ctx, d);
-  } catch (...) {
-    reportFunctionError(ctx, s);
+// A number as a column of the rule keeps it once it had to be converted: rounded to the scale (half
+// away from zero) and refused with too many integer digits; whole values as integers.
+Value keptNumber(const ColumnTypeCache::Rule& r, double d) {
+  if (r.kind == 'P') {
+    d = fmt::roundDecimal(d, r.scale);
+    if (d == 0) d = 0;  // no negative zero
+    if (std::fabs(d) >= r.limit) tooManyDigits();
   }
+  if (d == std::floor(d) && std::fabs(d) < 9e15) return Value(std::int64_t(d));
+  return Value(d);
 }
 
 std::string quoted(const std::string& name) {
@@ -248,55 +241,457 @@ std::string literal(const std::string& text) {
   return q + "'";
 }
 
+// The value as the column keeps it, when it differs from the one written: a text read as the session
+// reads numbers and dates, a number rounded half away from zero to the column's scale; refused when it
+// has too many integer digits.
+std::optional<Value> fixedValue(const ColumnTypeCache::Rule& r, sqlite3_value* v, const Nls& nls) {
+  const int type = sqlite3_value_type(v);
+  if (type == SQLITE_NULL || type == SQLITE_BLOB) return std::nullopt;
+  auto text = [&] {
+    auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return std::string(p ? p : "", std::size_t(sqlite3_value_bytes(v)));
+  };
+  if (r.kind == 'D') {
+    if (type != SQLITE_TEXT) return std::nullopt;
+    return Value(fmt::nlsTextToDate(text(), nls));
+  }
+  if (r.kind != 'N' && r.kind != 'P') return std::nullopt;
+  if (r.kind == 'N' && type != SQLITE_TEXT) return std::nullopt;
+  if (r.kind == 'P' && type == SQLITE_INTEGER) {
+    if (std::fabs(double(sqlite3_value_int64(v))) >= r.limit) tooManyDigits();
+    return std::nullopt;
+  }
+  return keptNumber(r, type == SQLITE_TEXT ? fmt::nlsTextToNumber(text(), nls) : sqlite3_value_double(v));
+}
+
+// The one-column form of the triggers of files made before zv_type_row.
+void typeFix(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* s = static_cast<Session::Impl*>(sqlite3_user_data(ctx));
+  try {
+    auto* rp = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const std::optional<Value> f = fixedValue(parseRule(rp ? rp : ""), argv[1], s->nls);
+    if (!f) sqlite3_result_value(ctx, argv[1]);
+    else resultOf(ctx, *f);
+  } catch (...) {
+    reportFunctionError(ctx, s);
+  }
+}
+
+// Who may skip the type triggers while a statement steps; put back when it ends.
+struct Trusting {
+  Session::Impl& s;
+  const std::string* saved;
+  Trusting(Session::Impl& session, const std::string* table) : s(session), saved(session.typesTrusted) {
+    s.typesTrusted = table;
+  }
+  ~Trusting() { s.typesTrusted = saved; }
+};
+
+sqlite3_stmt* prepareRow(Session::Impl& s, const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  const int rc = sqlite3_prepare_v3(s.db, sql.c_str(), int(sql.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(st);
+    throw translateError(s.db, rc, sql);
+  }
+  return st;
+}
+
+// The row just written (its rowid the second argument), checked as a whole and, when a value is out of
+// form, written again with every number and date as its column keeps it. The check refuses first
+// (a text too long, a number with too many integer digits), in column order; the conversions then
+// refuse in column order too.
+void typeRow(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* s = static_cast<Session::Impl*>(sqlite3_user_data(ctx));
+  ColumnTypeCache::Table* t = nullptr;
+  sqlite3_stmt *select = nullptr, *update = nullptr;
+  bool own = false;  // statements of a nested call on the same table, finalized at the end
+  auto done = [&] {
+    if (select) sqlite3_reset(select);
+    if (update) sqlite3_reset(update);
+    if (own) {
+      sqlite3_finalize(select);
+      sqlite3_finalize(update);
+    } else if (t) {
+      t->busy = false;
+    }
+  };
+  try {
+    t = &rulesOf(*s, argv[0]);
+    if (t->selected.empty())
+      for (std::size_t i = 0; i < t->rules.size(); ++i) {
+        if (t->rules[i].kind == 0) continue;
+        t->selected.push_back(i);
+        if (t->rules[i].kind != 'V') t->updated.push_back(i);
+      }
+    auto selectSql = [&] {
+      std::string sql = "SELECT ";
+      for (std::size_t k = 0; k < t->selected.size(); ++k) sql += (k ? ", " : "") + quoted(t->names[t->selected[k]]);
+      return sql + " FROM " + quoted(t->table) + " WHERE rowid = ?1";
+    };
+    auto updateSql = [&] {
+      std::string sql = "UPDATE " + quoted(t->table) + " SET ";
+      for (std::size_t k = 0; k < t->updated.size(); ++k)
+        sql += (k ? ", " : "") + quoted(t->names[t->updated[k]]) + " = ?" + std::to_string(k + 1);
+      return sql + " WHERE rowid = ?" + std::to_string(t->updated.size() + 1);
+    };
+    if (t->busy) {
+      own = true;
+    } else {
+      t->busy = true;
+      if (!t->select) t->select = prepareRow(*s, selectSql());
+      select = t->select;
+    }
+    if (own) select = prepareRow(*s, selectSql());
+    sqlite3_bind_value(select, 1, argv[1]);
+    if (sqlite3_step(select) != SQLITE_ROW) {
+      done();
+      return sqlite3_result_null(ctx);
+    }
+    bool fix = false;
+    for (std::size_t k = 0; k < t->selected.size(); ++k)
+      fix = needsFix(*t, t->selected[k], sqlite3_column_value(select, int(k))) || fix;
+    if (fix && !t->updated.empty()) {
+      if (own) update = prepareRow(*s, updateSql());
+      else update = t->update ? t->update : (t->update = prepareRow(*s, updateSql()));
+      std::size_t k = 0;
+      for (std::size_t j = 0; j < t->updated.size(); ++j) {
+        while (t->selected[k] != t->updated[j]) ++k;
+        sqlite3_value* v = sqlite3_column_value(select, int(k));
+        const std::optional<Value> f = fixedValue(t->rules[t->updated[j]], v, s->nls);
+        if (f) bindValue(update, int(j + 1), *f);
+        else sqlite3_bind_value(update, int(j + 1), v);
+      }
+      sqlite3_bind_value(update, int(t->updated.size() + 1), argv[1]);
+      sqlite3_reset(select);
+      int rc;
+      {
+        // The row is in form now: its own trigger need not read it again.
+        Trusting trusting(*s, &t->table);
+        rc = sqlite3_step(update);
+      }
+      if (rc != SQLITE_DONE) {
+        if (s->pendingError) {
+          Error e = std::move(*s->pendingError);
+          s->pendingError.reset();
+          throw e;
+        }
+        throw translateError(s->db, rc, "UPDATE " + t->table);
+      }
+    }
+    done();
+    sqlite3_result_null(ctx);
+  } catch (...) {
+    done();
+    reportFunctionError(ctx, s);
+  }
+}
+
+// 1 while the session runs a statement on the table whose bound values it has converted itself.
+void typesTrusted(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  auto* s = static_cast<Session::Impl*>(sqlite3_user_data(ctx));
+  const std::string* table = s->typesTrusted;
+  if (!table) return sqlite3_result_int(ctx, 0);
+  auto* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  const std::size_t n = std::size_t(sqlite3_value_bytes(argv[0]));
+  sqlite3_result_int(ctx, p && n == table->size() && std::memcmp(p, table->data(), n) == 0);
+}
+
 }  // namespace
 
 void registerColumnTypeFunctions(sqlite3* db, Session::Impl* s) {
   sqlite3_create_function_v2(db, "zv_type_check", -1, SQLITE_UTF8, s, typeCheck, nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(db, "zv_type_row", 2, SQLITE_UTF8, s, typeRow, nullptr, nullptr, nullptr);
+  // Not deterministic: its answer changes from one run of a statement to the next.
+  sqlite3_create_function_v2(db, "zv_types_trusted", 1, SQLITE_UTF8, s, typesTrusted, nullptr, nullptr, nullptr);
   sqlite3_create_function_v2(db, "zv_type_fix", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, s, typeFix, nullptr, nullptr,
                              nullptr);
 }
 
 std::vector<std::string> columnTypeTriggers(sqlite3* db, const std::string& table) {
-  struct Col {
-    std::string name, rule;
-  };
-  std::vector<Col> cols;
+  std::string rules = table + "|0";
+  bool any = false;
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr);
   sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
   while (sqlite3_step(st) == SQLITE_ROW) {
     auto* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-    cols.push_back({reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), ruleOf(type ? type : "")});
+    const std::string rule = ruleOf(type ? type : "");
+    rules += "|" + rule + ":" + reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    any = any || !rule.empty();
   }
   sqlite3_finalize(st);
-  // SQLite takes at most 127 arguments to a function: long tables are checked in parts.
-  constexpr std::size_t kPerCall = 120;
-  std::string when, set;
-  bool any = false;
-  for (std::size_t first = 0; first < cols.size(); first += kPerCall) {
-    std::string rules = table + "|" + std::to_string(first), args;
-    bool part = false;
-    for (std::size_t i = first; i < cols.size() && i < first + kPerCall; ++i) {
-      const Col& c = cols[i];
-      rules += "|" + c.rule;
-      if (!c.rule.empty() && c.rule[0] == 'V') rules += ":" + c.name;
-      args += ", NEW." + quoted(c.name);
-      part = part || !c.rule.empty();
-      if (!c.rule.empty() && c.rule[0] != 'V')
-        set += std::string(set.empty() ? "" : ", ") + quoted(c.name) + " = zv_type_fix('" + c.rule + "', " +
-               quoted(c.name) + ")";
-    }
-    if (!part) continue;
-    any = true;
-    when += std::string(when.empty() ? "" : " OR ") + "zv_type_check(" + literal(rules) + args + ")";
-  }
   if (!any) return {};
-  const std::string body = set.empty() ? "SELECT NULL" : "UPDATE " + quoted(table) + " SET " + set + " WHERE rowid = NEW.rowid";
+  // The trigger names only NEW.rowid: one that names NEW's columns has SQLite gather all of them for
+  // every row written, and a big body costs its frame on every row, even when its condition is false.
   std::vector<std::string> out;
   for (const char* ev : {"INSERT", "UPDATE"})
     out.push_back("CREATE TRIGGER " + quoted(table + "#TYPES_" + ev) + " AFTER " + ev + " ON " + quoted(table) +
-                  " WHEN " + when + " BEGIN " + body + "; END");
+                  " WHEN zv_types_trusted(" + literal(table) + ") = 0 BEGIN SELECT zv_type_row(" + literal(rules) +
+                  ", NEW.rowid); END");
   return out;
+}
+
+namespace {
+
+using sql::Tok;
+using sql::Token;
+
+// An item written into a column: one bound parameter, or a literal.
+struct Item {
+  long param = -1;
+  Tok literal = Tok::Word;  // Number, String, or Word for NULL
+  std::string text;
+};
+
+std::string unquotedName(const Token& t) {
+  if (!t.is(Tok::Quoted)) return sql::upperAscii(t.text);
+  std::string n;
+  for (std::size_t i = 1; i + 1 < t.text.size(); ++i) {
+    n += t.text[i];
+    if (t.text[i] == '"' && t.text[i + 1] == '"') ++i;
+  }
+  return n;
+}
+
+std::string unquotedString(const std::string& lit) {
+  std::string n;
+  for (std::size_t i = 1; i + 1 < lit.size(); ++i) {
+    n += lit[i];
+    if (lit[i] == '\'' && lit[i + 1] == '\'') ++i;
+  }
+  return n;
+}
+
+// Whether a literal (or a column's default) is stored as it is written under the rule.
+bool literalInForm(const ColumnTypeCache::Rule& r, Tok kind, const std::string& text) {
+  if (r.kind == 0 || (kind == Tok::Word && sql::upperAscii(text) == "NULL")) return true;
+  if (kind == Tok::String) {
+    if (r.kind != 'V') return false;
+    const std::string v = unquotedString(text);
+    return characters(reinterpret_cast<const unsigned char*>(v.data()), int(v.size())) <= std::size_t(r.length);
+  }
+  if (kind != Tok::Number || r.kind == 'V') return false;
+  char* end = nullptr;
+  const double d = std::strtod(text.c_str(), &end);
+  if (!end || *end) return false;
+  if (r.kind != 'P') return true;
+  return std::nearbyint(d * r.factor) / r.factor == d && std::fabs(d) < r.limit;
+}
+
+class Shape {
+ public:
+  explicit Shape(const std::string& text) {
+    for (Token& t : sql::tokenize(text))
+      if (!t.blank()) t_.push_back(std::move(t));
+  }
+  bool word(const char* w) { return i_ < t_.size() && t_[i_].isWord(w) ? (++i_, true) : false; }
+  bool op(const char* o) { return i_ < t_.size() && t_[i_].isOp(o) ? (++i_, true) : false; }
+  bool end() const { return i_ == t_.size(); }
+  bool name(std::string& out) {
+    if (i_ >= t_.size() || !(t_[i_].is(Tok::Quoted) || t_[i_].is(Tok::Word))) return false;
+    out = unquotedName(t_[i_++]);
+    return true;
+  }
+  // A column, qualified or not: its own name.
+  bool column(std::string& out) {
+    if (!name(out)) return false;
+    while (op("."))
+      if (!name(out)) return false;
+    return true;
+  }
+  bool item(Item& it) {
+    if (i_ + 1 < t_.size() && t_[i_].isOp("?") && t_[i_ + 1].is(Tok::Number)) {
+      it.param = std::strtol(t_[i_ + 1].text.c_str(), nullptr, 10) - 1;
+      i_ += 2;
+      return it.param >= 0;
+    }
+    if (i_ >= t_.size()) return false;
+    const Token& t = t_[i_];
+    if (t.is(Tok::Number) || t.is(Tok::String) || t.isWord("NULL")) {
+      it.literal = t.kind;
+      it.text = t.text;
+      ++i_;
+      // "1 + ?2" is no literal.
+      return end() || t_[i_].isOp(",") || t_[i_].isOp(")") || t_[i_].isWord("WHERE");
+    }
+    return false;
+  }
+  // How often each parameter occurs in the whole text.
+  std::vector<int> occurrences(std::size_t params) const {
+    std::vector<int> n(params, 0);
+    for (std::size_t k = 0; k + 1 < t_.size(); ++k)
+      if (t_[k].isOp("?") && t_[k + 1].is(Tok::Number)) {
+        const long p = std::strtol(t_[k + 1].text.c_str(), nullptr, 10) - 1;
+        if (p >= 0 && std::size_t(p) < params) ++n[std::size_t(p)];
+      }
+    return n;
+  }
+  // The rest calls no routine of the module (a quoted name called): a routine may write.
+  bool restCallsNoRoutine() const {
+    for (std::size_t k = i_; k + 1 < t_.size(); ++k)
+      if (t_[k].is(Tok::Quoted) && t_[k + 1].isOp("(")) return false;
+    return true;
+  }
+
+ private:
+  std::vector<Token> t_;
+  std::size_t i_ = 0;
+};
+
+}  // namespace
+
+const TableShape& tableShape(Session::Impl& s, const std::string& table) {
+  auto it = s.tableShapes.find(table);
+  if (it != s.tableShapes.end()) return *it->second;
+  auto shape = std::make_shared<TableShape>();
+  // Only the table's own type triggers, in the form that asks whether the session checked: another
+  // trigger may write rows the session never saw.
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(s.db, "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1", -1, &st,
+                     nullptr);
+  sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    const bool asks = text && std::strstr(text, "zv_types_trusted(");
+    if (name == table + "#TYPES_INSERT") shape->insertTyped = asks;
+    else if (name == table + "#TYPES_UPDATE") shape->updateTyped = asks;
+    else shape->otherTriggers = true;
+  }
+  sqlite3_finalize(st);
+  sqlite3_prepare_v2(s.db, "SELECT name, type, dflt_value FROM pragma_table_info(?1)", -1, &st, nullptr);
+  sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    TableShape::Column c;
+    c.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    auto* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    c.rule = parseRule(ruleOf(type ? type : ""));
+    c.hasDefault = sqlite3_column_type(st, 2) != SQLITE_NULL;
+    if (c.hasDefault) c.defaultText = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+    shape->columns.push_back(std::move(c));
+  }
+  sqlite3_finalize(st);
+  return *s.tableShapes.emplace(table, std::move(shape)).first->second;
+}
+
+std::shared_ptr<const BoundColumns> boundColumns(Session::Impl& s, const sql::Rewritten& rw) {
+  if (rw.kind != sql::Kind::Dml || rw.params.empty()) return nullptr;
+  std::vector<std::pair<std::string, Item>> written;
+  std::string table;
+  bool insert = false;
+  try {
+    Shape sh(rw.text);
+    if (sh.word("INSERT")) {
+      insert = true;
+      if (!sh.word("INTO") || !sh.name(table) || !sh.op("(")) return nullptr;
+      do {
+        written.emplace_back();
+        if (!sh.column(written.back().first)) return nullptr;
+      } while (sh.op(","));
+      if (!sh.op(")") || !sh.word("VALUES") || !sh.op("(")) return nullptr;
+      for (std::size_t k = 0; k < written.size(); ++k)
+        if ((k && !sh.op(",")) || !sh.item(written[k].second)) return nullptr;
+      if (!sh.op(")") || !sh.end()) return nullptr;
+    } else if (sh.word("UPDATE")) {
+      if (!sh.name(table)) return nullptr;
+      std::string alias;
+      if (!sh.word("SET") && !(sh.name(alias) && sh.word("SET"))) return nullptr;
+      do {
+        written.emplace_back();
+        if (!sh.column(written.back().first) || !sh.op("=") || !sh.item(written.back().second)) return nullptr;
+      } while (sh.op(","));
+      if (!sh.end() && !sh.word("WHERE")) return nullptr;
+      if (!sh.restCallsNoRoutine()) return nullptr;
+    } else {
+      return nullptr;
+    }
+    // A converted value must stand for the written column alone, not for a comparison too.
+    const std::vector<int> seen = sh.occurrences(rw.params.size());
+    for (const auto& [c, it] : written)
+      if (it.param >= 0 && (std::size_t(it.param) >= seen.size() || seen[std::size_t(it.param)] != 1)) return nullptr;
+  } catch (const Error&) {
+    return nullptr;
+  }
+
+  const TableShape& shape = tableShape(s, table);
+  if (!(insert ? shape.insertTyped : shape.updateTyped) || shape.otherTriggers) return nullptr;
+
+  auto b = std::make_shared<BoundColumns>();
+  b->table = table;
+  std::vector<bool> used(written.size(), false);
+  bool ok = true;
+  for (const TableShape::Column& col : shape.columns) {
+    if (!ok) break;
+    const std::string& name = col.name;
+    const ColumnRule& rule = col.rule;
+    std::size_t k = 0;
+    while (k < written.size() && !sql::equalsNoCase(written[k].first, name)) ++k;
+    if (k == written.size()) {
+      // A column the INSERT leaves out takes its default, which must be in form as written.
+      if (!insert || rule.kind == 0 || !col.hasDefault) continue;
+      const std::string& d = col.defaultText;
+      const Tok kind = !d.empty() && d[0] == '\'' ? Tok::String : Tok::Number;
+      ok = literalInForm(rule, kind, d);
+      continue;
+    }
+    if (used[k]) {
+      ok = false;
+      break;
+    }
+    used[k] = true;
+    const Item& it = written[k].second;
+    if (it.param < 0) ok = literalInForm(rule, it.literal, it.text);
+    else if (rule.kind != 0) b->targets.push_back({std::size_t(it.param), rule, name});
+  }
+  for (bool u : used) ok = ok && u;  // a column the table does not have: SQLite says so
+  if (!ok) return nullptr;
+  return b;
+}
+
+bool bindColumnValues(const BoundColumns& b, sqlite3_stmt* st, const std::vector<Value>& binds,
+                      std::vector<Value>& scratch) {
+  // What SQLite itself converts on the way in (a number's text into a text column, a text that reads
+  // as a number into a number or date column) is left to the trigger, which sees what SQLite made of it.
+  for (const BoundColumns::Target& t : b.targets) {
+    const ValueType k = binds[t.param].type();
+    if (k == ValueType::Null) continue;
+    if (k == ValueType::Blob) return false;
+    if (t.rule.kind == 'V' ? k != ValueType::Text : k == ValueType::Text) return false;
+    if (k == ValueType::DateTime && t.rule.kind == 'P') return false;
+  }
+  // The trigger's check first, column by column: what no conversion saves.
+  for (const BoundColumns::Target& t : b.targets) {
+    const Value& v = binds[t.param];
+    const ColumnRule& r = t.rule;
+    if (r.kind == 'V' && v.type() == ValueType::Text) {
+      const std::string text = v.asString();
+      if (int(text.size()) <= r.length) continue;
+      const std::size_t chars = characters(reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+      if (chars > std::size_t(r.length)) tooLong(b.table, t.column, chars, r.length);
+    } else if (r.kind == 'P' && v.type() == ValueType::Integer) {
+      if (std::fabs(double(v.asInt())) >= r.limit) tooManyDigits();
+    } else if (r.kind == 'P' && v.type() == ValueType::Float) {
+      const double d = v.asDouble();
+      if (std::nearbyint(d * r.factor) / r.factor == d && std::fabs(d) >= r.limit) tooManyDigits();
+    }
+  }
+  // Then its conversions, column by column.
+  scratch.assign(binds.size(), Value());
+  for (const BoundColumns::Target& t : b.targets) {
+    const Value& v = binds[t.param];
+    const ColumnRule& r = t.rule;
+    const ValueType k = v.type();
+    Value& out = scratch[t.param];
+    if (k == ValueType::Null || r.kind == 'V') continue;
+    if (r.kind == 'P' && k == ValueType::Float) {
+      const double d = v.asDouble();
+      if (std::nearbyint(d * r.factor) / r.factor != d) out = keptNumber(r, d);
+    }
+  }
+  for (std::size_t i = 0; i < binds.size(); ++i)
+    bindValue(st, int(i + 1), scratch[i].isNull() ? binds[i] : scratch[i]);
+  return true;
 }
 
 }  // namespace db

@@ -4,12 +4,61 @@
 // (ORA-01722 and the date errors when it is none), VARCHAR2(n) refuses a longer text (ORA-12899).
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/db/Session.h"
+#include "platform/db/Value.h"
 
 namespace db {
+
+namespace sql {
+struct Rewritten;
+}
+
+// A column's declared type as the tables keep it.
+struct ColumnRule {
+  char kind = 0;  // 0 none, 'D' date, 'N' number, 'P' number with precision, 'V' text
+  int precision = 0, scale = 0;
+  double limit = 0;   // 10^(p-s): the first value with too many integer digits
+  double factor = 1;  // 10^s
+  int length = 0;
+};
+
+// An INSERT ... VALUES or UPDATE ... SET whose written values are each one bound parameter or a
+// literal already in form: the session converts and checks the bound values itself, in the same
+// order and with the same errors as the table's trigger, and tells the trigger it need not look.
+struct BoundColumns {
+  std::string table;  // as stored: "KORVA_MAT.ITEM_ENTRADA"
+  struct Target {
+    std::size_t param;  // index into the statement's binds
+    ColumnRule rule;
+    std::string column;
+  };
+  std::vector<Target> targets;  // in the table's column order
+};
+// A table as the session's checks see it.
+struct TableShape {
+  bool insertTyped = false, updateTyped = false;  // its type triggers ask whether the session checked
+  bool otherTriggers = false;
+  struct Column {
+    std::string name;
+    ColumnRule rule;
+    bool hasDefault = false;
+    std::string defaultText;
+  };
+  std::vector<Column> columns;
+};
+// What the session needs to know of a table to check a statement's values: read once per table and
+// kept until DDL runs (a table made by applyDdl is read as it is made).
+const TableShape& tableShape(Session::Impl& s, const std::string& table);
+// What the session can check of the statement; null when it cannot (the trigger then does it all).
+std::shared_ptr<const BoundColumns> boundColumns(Session::Impl& s, const sql::Rewritten& rw);
+// Binds every value of the statement, the targets' as their columns keep them; refuses as the trigger
+// would. False, having bound nothing, when a value is of a kind only the trigger converts exactly.
+bool bindColumnValues(const BoundColumns& b, sqlite3_stmt* st, const std::vector<Value>& binds,
+                      std::vector<Value>& scratch);
 
 // The functions the tables' type triggers call (zv_type_check, zv_type_fix).
 void registerColumnTypeFunctions(sqlite3* db, Session::Impl* session);

@@ -162,6 +162,11 @@ void applyDdl(Session& s, std::string_view ddl) {
       std::string name = unquotedName(sig[2]);
       if (sig.size() >= 5 && sig[3].isOp(".")) name += "." + unquotedName(sig[4]);
       for (const std::string& trigger : columnTypeTriggers(s.handle(), name)) s.impl().exec(trigger.c_str());
+      // Read as made, for the session's checks of the values written into it.
+      s.impl().tableShapes.erase(name);
+      tableShape(s.impl(), name);
+    } else {
+      s.impl().tableShapes.clear();
     }
   }
 }

@@ -94,6 +94,13 @@ void callRoutine(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
       if (r.params[i].defaultValue) args.push_back(*r.params[i].defaultValue);
       else args.emplace_back();
     }
+    // What the routine writes is not the calling statement's: the type triggers look at it.
+    struct Untrusted {
+      Session::Impl* s;
+      const std::string* saved;
+      ~Untrusted() { s->typesTrusted = saved; }
+    } untrusted{call->session, call->session->typesTrusted};
+    call->session->typesTrusted = nullptr;
     resultOf(ctx, r.body(*call->session->self, args));
   } catch (...) {
     reportFunctionError(ctx, call->session);

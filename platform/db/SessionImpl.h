@@ -21,6 +21,8 @@ int execWaitingOutLocks(sqlite3* db, const char* sql, int maxMs);
 
 class TableLocks;
 struct ColumnTypeCache;
+struct BoundColumns;
+struct TableShape;
 
 struct Session::Impl {
   Session* self = nullptr;
@@ -44,6 +46,8 @@ struct Session::Impl {
     std::shared_ptr<const sql::Rewritten> owner;  // keeps the key alive
     std::vector<sqlite3_stmt*> idle;
     std::shared_ptr<const ColumnInfo> info;
+    std::shared_ptr<const BoundColumns> bound;  // what the session checks of its written values
+    bool boundRead = false;
   };
   std::unordered_map<const sql::Rewritten*, Pool> cache;
   std::uint64_t cacheGeneration = 0;  // changes when the cache is emptied
@@ -71,6 +75,10 @@ struct Session::Impl {
   LockWait lockWait;
   std::unordered_map<std::string, bool> dateColumns;  // "tables\x01COLUMN": declared DATE (emptied with the cache)
   std::shared_ptr<ColumnTypeCache> columnTypes;  // the type rules of the tables written so far
+  // The table of the statement running whose bound values the session converted itself: its type
+  // trigger need not look (ColumnTypes.h). Null inside any routine the statement calls.
+  const std::string* typesTrusted = nullptr;
+  std::unordered_map<std::string, std::shared_ptr<const TableShape>> tableShapes;  // emptied by DDL
   int blockSavepoints = 0;
   bool blockOpenedTransaction = false;  // the outermost block's savepoint began the transaction
 

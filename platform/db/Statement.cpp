@@ -1,5 +1,6 @@
 #include "platform/db/Statement.h"
 
+#include "platform/db/ColumnTypes.h"
 #include "platform/db/Formats.h"
 #include "platform/db/Lexer.h"
 #include "platform/db/Locks.h"
@@ -7,6 +8,23 @@
 #include "platform/db/StatementImpl.h"
 
 namespace db {
+
+namespace {
+
+// Who may skip the type triggers while a statement steps; put back when it ends.
+class TrustScope {
+ public:
+  TrustScope(Session::Impl& s, const std::string* table) : s_(s), saved_(s.typesTrusted) { s.typesTrusted = table; }
+  ~TrustScope() { s_.typesTrusted = saved_; }
+  TrustScope(const TrustScope&) = delete;
+  TrustScope& operator=(const TrustScope&) = delete;
+
+ private:
+  Session::Impl& s_;
+  const std::string* saved_;
+};
+
+}  // namespace
 
 Statement::Impl::~Impl() {
   if (!stmt) return;
@@ -18,12 +36,22 @@ Statement::Impl::~Impl() {
 void Statement::Impl::ensurePrepared() {
   if (stmt) return;
   // Taken after acquiring: a schema change found there empties the cache first.
-  stmt = session->impl().acquire(rw, pool);
-  generation = session->impl().cacheGeneration;
+  Session::Impl& s = session->impl();
+  stmt = s.acquire(rw, pool);
+  generation = s.cacheGeneration;
+  if (rw->kind == sql::Kind::Dml) {
+    if (!pool->boundRead) {
+      pool->bound = boundColumns(s, *rw);
+      pool->boundRead = true;
+    }
+    bound = pool->bound;
+  }
 }
 
 void Statement::Impl::applyBinds() {
-  for (size_t i = 0; i < binds.size(); ++i) bindValue(stmt, int(i + 1), binds[i]);
+  trusted = bound && bindColumnValues(*bound, stmt, binds, scratch);
+  if (!trusted)
+    for (size_t i = 0; i < binds.size(); ++i) bindValue(stmt, int(i + 1), binds[i]);
   // A text compared with a DATE column is a date in the session's format, as Oracle reads it.
   for (auto& d : rw->dateBinds) {
     const Value& v = binds[d.param];
@@ -136,6 +164,7 @@ long long Statement::execute() {
     case sql::Kind::LockTable: lockTables(s, *m.rw); return 0;
     case sql::Kind::Ddl: {
       SchemaChangeScope changed;
+      s.impl().tableShapes.clear();
       return run();
     }
     default: break;
@@ -150,7 +179,10 @@ long long Statement::run() {
   sqlite3_reset(m.stmt);
   m.applyBinds();
   m.state = Impl::State::Fresh;
-  while (m.step() == SQLITE_ROW) m.state = Impl::State::Row;
+  {
+    TrustScope trust(s.impl(), m.trusted ? &m.bound->table : nullptr);
+    while (m.step() == SQLITE_ROW) m.state = Impl::State::Row;
+  }
   m.state = Impl::State::Done;
   long long changed = sqlite3_column_count(m.stmt) == 0 ? sqlite3_changes64(s.handle()) : 0;
   sqlite3_reset(m.stmt);
@@ -159,6 +191,7 @@ long long Statement::run() {
 
 bool Statement::next() {
   Impl& m = *impl_;
+  Session& s = *m.session;
   if (m.rw->kind != sql::Kind::Query && m.rw->kind != sql::Kind::Dml) {
     if (m.state == Impl::State::Fresh) execute();
     m.state = Impl::State::Done;
@@ -171,7 +204,12 @@ bool Statement::next() {
     m.applyBinds();
     m.readColumns();
   }
-  if (m.step() == SQLITE_ROW) {
+  int rc;
+  {
+    TrustScope trust(s.impl(), nullptr);
+    rc = m.step();
+  }
+  if (rc == SQLITE_ROW) {
     m.state = Impl::State::Row;
     return true;
   }

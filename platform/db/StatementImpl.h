@@ -15,6 +15,9 @@ struct Statement::Impl {
   Session::Impl::Pool* pool = nullptr;
   std::uint64_t generation = 0;
   std::shared_ptr<const Session::Impl::ColumnInfo> info;
+  std::shared_ptr<const BoundColumns> bound;  // null: the table's trigger keeps the types alone
+  bool trusted = false;                       // the values bound last were converted by the session
+  std::vector<Value> scratch;
   std::weak_ptr<const bool> alive;  // the session's: a statement may outlive it
   std::uint64_t schema = 0;         // schema and routine generations it was prepared under
   std::uint64_t routines = 0;

@@ -243,6 +243,15 @@ const std::string& pageScript() {
       if (ok) ok.click();
       return;
     }
+    // Tab leaves a field the module's way: what was typed first, then the module moves the focus in
+    // its own tab order (its exit handlers run) and the next view shows where it went.
+    if (ev.key === 'Tab' && !ev.ctrlKey && !ev.altKey && el.dataset && el.dataset.acao === 'type' &&
+        (el.tagName === 'INPUT' || el.tagName === 'SELECT') && telas.contains(el)) {
+      ev.preventDefault();
+      if (el.tagName === 'INPUT' && el.value !== el.defaultValue) digitado(el);
+      enviar({ comando: 'key', tecla: ev.shiftKey ? 'Shift+Tab' : 'Tab', alvo: el.dataset.alvo });
+      return;
+    }
     let tecla = null;
     if (/^F([1-9]|1[0-2])$/.test(ev.key)) tecla = ev.key;
     else if (ev.key === 'Escape') tecla = 'Esc';

@@ -96,6 +96,8 @@ struct BrowserAgent::State {
     std::set<std::string> pages;
     bool pageSeen = false;
     Clock::time_point lastClose{};
+    int polling = 0;                 // requests for the next view waiting now
+    Clock::time_point lastPoll{};    // when a page was last heard of
     // The forms as last drawn. A box raised while the forms are drawn (a screen's handler run by a
     // view) shows over them as they were, once, instead of drawing them again inside the drawing.
     bool drawing = false;
@@ -127,6 +129,7 @@ struct BrowserAgent::State {
         if (!req.has_param("p")) return;
         pages.insert(req.get_param_value("p"));
         pageSeen = true;
+        lastPoll = Clock::now();  // any request of a page is a sign of it
     }
 
     // The main thread: shows a new view and tells whoever waits for it.
@@ -145,8 +148,10 @@ struct BrowserAgent::State {
             {
                 std::unique_lock lk(m);
                 while (queue.empty()) {
-                    if (pageSeen && pages.empty()) {
-                        const auto deadline = lastClose + settings.closeGrace;
+                    if (pageSeen && (pages.empty() || polling == 0)) {
+                        // Closed with its note, or silent since its last view.
+                        const auto deadline =
+                            pages.empty() ? lastClose + settings.closeGrace : lastPoll + settings.silence;
                         if (Clock::now() >= deadline)
                             throw PageClosed("a página do navegador foi fechada com " + waiting + " à espera de resposta");
                         cv.wait_until(lk, deadline);
@@ -206,8 +211,12 @@ struct BrowserAgent::State {
             }
             std::unique_lock lk(m);
             notePage(req);
+            ++polling;
             cv.notify_all();
             cv.wait_for(lk, std::chrono::seconds(20), [&] { return ended || version > after; });
+            --polling;
+            lastPoll = Clock::now();
+            cv.notify_all();
             res.set_content(viewJson(0), "application/json; charset=utf-8");
         });
         server.Post("/acao", [this](const httplib::Request& req, httplib::Response& res) {
@@ -326,6 +335,15 @@ void runAction(ui::Form& form, const Action& a) {
     } else if (verb == "key") {
         const std::string key = a.text("tecla");
         if (key.empty()) throw ui::AgentFailure("a ação key não diz a tecla");
+        // A key pressed in a field is that field's: a person may have clicked into it without typing,
+        // so the module's focus goes there first (its exit and enter handlers run as they would).
+        if (!target.empty()) {
+            auto* ctl = dynamic_cast<ui::Control*>(ui::user::find(form, target));
+            if (!ctl || !ui::user::reachable(ctl)) throw ui::AgentFailure("o controle '" + target + "' está desabilitado ou invisível");
+            if (ctl->CanFocus() && !ctl->Focused()) ui::application().Dispatch(ctl, [ctl] { ctl->SetFocus(); });
+            // The focus handlers may have closed the screen or taken the field away.
+            if (ui::user::find(form, target) != ctl || !ui::user::reachable(ctl) || !ctl->Focused()) return;
+        }
         ui::user::key(form, key);
     } else if (verb == "close") {
         form.Close();

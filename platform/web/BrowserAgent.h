@@ -9,6 +9,7 @@
 //   {"comando": "check" | "button" | "click", "alvo": grid, "linha": 2, "coluna": "MDEDESCRICAO"}
 //   {"comando": "cell", "alvo": grid, "linha": 2, "coluna": field, "texto": "..."}
 //   {"comando": "tab", "alvo": "tsImportacaoXML"}, {"comando": "key", "tecla": "Esc"}, {"comando": "close"}
+//   {"comando": "key", "tecla": "Tab", "alvo": "DBEdit51"}   (the key pressed in that field)
 //   {"comando": "answer", "valor": "Sim"}, {"comando": "cancel"}
 // "versao" is the view the person acted on: an action on a view that has since changed is refused, as
 // is one naming nothing on the screen; the refusal comes back as the reply's "erro" and the same
@@ -20,7 +21,8 @@
 // the agent's own script and style.
 //
 // The job ends as the console's end of input does (an AgentFailure) when the person closes the page's
-// last tab: once no page has been open for `closeGrace` (a reload comes back within it).
+// last tab: once no page has been open for `closeGrace` (a reload comes back within it), or once no
+// page has asked for a view for `silence`.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -32,6 +34,9 @@ namespace web {
 struct BrowserSettings {
     int port = 0;  // 0: a free port
     std::chrono::milliseconds closeGrace{3000};
+    // A page that went without telling (its closing note lost) is gone once it has asked for no view
+    // for this long: an open page always has one request for the next view waiting.
+    std::chrono::milliseconds silence{15000};
 };
 
 class BrowserAgent : public ui::UserAgent {

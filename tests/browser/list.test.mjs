@@ -4,71 +4,21 @@
 //   node tests/browser/list.test.mjs <zarvento-host> <work folder>
 // The work folder gets the database and list.png, the list at 1280x800.
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
-import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 
-const [hostPath, work] = process.argv.slice(2);
-if (!hostPath || !work) {
-  console.error('uso: node list.test.mjs <zarvento-host> <pasta de trabalho>');
-  process.exit(2);
-}
-const chromium = process.env.ZV_CHROMIUM || '/usr/bin/chromium';
-if (!fs.existsSync(chromium)) {
-  console.error(`FALHA: o chromium não está em ${chromium} (scripts/setup instala o pacote chromium do Debian)`);
-  process.exit(1);
-}
-let puppeteer;
-try {
-  puppeteer = (await import('puppeteer-core')).default;
-} catch (e) {
-  console.error('FALHA: puppeteer-core não está instalado em tests/browser/node_modules (scripts/setup o instala): ' + e.message);
-  process.exit(1);
-}
+import { sql, startHost } from './harness.mjs';
 
 const script = '<script>alert(1)</script>';
-fs.rmSync(work, { recursive: true, force: true });
-fs.mkdirSync(work, { recursive: true });
-const db = path.join(work, 'demo.db');
-
 // A supplier whose name is markup: the page must show it as text.
-const sql = spawnSync(hostPath, ['--db', db, 'sql',
-  `UPDATE KORVA_MAT.FORNECEDOR SET RAZAO_SOCIAL = '${script}' WHERE CODIGO_FORNECEDOR = 105`], { encoding: 'utf8' });
-assert.equal(sql.status, 0, sql.stdout + sql.stderr);
-
-const host = spawn(hostPath, ['--db', db, '--browser'], { stdio: ['ignore', 'pipe', 'pipe'] });
-let output = '';
-host.stdout.on('data', (d) => { output += d; });
-host.stderr.on('data', (d) => { output += d; });
-const exited = new Promise((resolve) => host.on('exit', (code) => resolve(code)));
-const address = await new Promise((resolve, reject) => {
-  const timer = setTimeout(() => reject(new Error('o host não imprimiu o endereço:\n' + output)), 30000);
-  const look = () => {
-    const m = output.match(/navegador: abra (http:\/\/127\.0\.0\.1:\d+\/\?t=[0-9a-f]{64})\n/);
-    if (m) {
-      clearTimeout(timer);
-      resolve(m[1]);
-    }
-  };
-  host.stdout.on('data', look);
-  exited.then((code) => reject(new Error(`o host terminou (${code}) antes do endereço:\n` + output)));
+const h = await startHost('list.test.mjs', {
+  prepare: (db) => sql(process.argv[2], db,
+    `UPDATE KORVA_MAT.FORNECEDOR SET RAZAO_SOCIAL = '${script}' WHERE CODIGO_FORNECEDOR = 105`),
 });
-const url = new URL(address);
+const { url, work, step } = h;
+const act = (doIt) => h.act(doIt);
+const versao = () => h.versao();
 const token = url.searchParams.get('t');
-
-let browser;
-let failed = false;
-const step = async (name, body) => {
-  try {
-    await body();
-    console.log('ok   ' + name);
-  } catch (e) {
-    failed = true;
-    console.log('FALHA ' + name + '\n' + (e.stack || e));
-    throw e;
-  }
-};
 
 // A request as another program would send it, with the headers it chooses.
 function raw(method, pathAndQuery, headers = {}, body = '') {
@@ -83,40 +33,20 @@ function raw(method, pathAndQuery, headers = {}, body = '') {
   });
 }
 
-try {
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--no-default-browser-check'],
-    defaultViewport: { width: 1280, height: 800 },
-  });
-  const page = await browser.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push('erro de script: ' + e.message));
-  page.on('dialog', async (d) => {
-    problems.push('o navegador abriu um diálogo: ' + d.message());
-    await d.dismiss();
-  });
-  page.on('requestfailed', (r) => problems.push('pedido falhou: ' + r.url()));
+await h.finish(async () => {
+  const page = await h.newPage();
+  page.on('requestfailed', (r) => h.problems.push('pedido falhou: ' + r.url()));
   // Nothing of the page comes from anywhere but the agent.
   page.on('request', (r) => {
-    if (!r.url().startsWith(url.origin + '/')) problems.push('pedido para fora: ' + r.url());
+    if (!r.url().startsWith(url.origin + '/')) h.problems.push('pedido para fora: ' + r.url());
   });
 
-  const versao = () => page.evaluate(() => Number(document.body.dataset.versao || -1));
-  // Does what a person does and waits for the screen the module shows next.
-  const act = async (doIt) => {
-    const before = await versao();
-    await doIt();
-    await page.waitForFunction((v) => Number(document.body.dataset.versao) > v && !document.body.dataset.ocupado,
-      { timeout: 20000 }, before);
-  };
   const top = 'main#telas > section.tela, dialog.janela[open] > section.tela';
   const column = (grid, field) => page.$$eval(`[data-nome="${grid}"] tbody tr.linha td[data-campo="${field}"]`,
     (tds) => tds.map((td) => (td.querySelector('.texto') || td).textContent.trim()));
 
   await step('a lista abre com as suas linhas', async () => {
-    const response = await page.goto(address);
+    const response = await page.goto(h.address);
     assert.match(response.headers()['content-security-policy'], /default-src 'none'; script-src 'self'; style-src 'self'/);
     await page.waitForSelector('[data-nome="grd_NotasEntrada"] tbody tr.linha');
     assert.equal(await page.$eval('section.tela.ativa .titulo', (e) => e.textContent), 'Notas Entrada');
@@ -267,21 +197,8 @@ try {
 
   await step('fechar a última aba termina a tarefa como o fim da entrada no console', async () => {
     await page.close();
-    const code = await exited;
-    assert.equal(code, 2, output);
-    assert.match(output, /roteiro: a página do navegador foi fechada com a tela TF_Nota_Entrada_Novo à espera de resposta/);
+    const code = await h.exited;
+    assert.equal(code, 2, h.output);
+    assert.match(h.output, /roteiro: a página do navegador foi fechada com a tela TF_Nota_Entrada_Novo à espera de resposta/);
   });
-
-  assert.deepEqual(problems, []);
-} catch (e) {
-  failed = true;
-  if (!String(e.stack || e).includes('AssertionError')) console.log(e.stack || e);
-} finally {
-  if (browser) await browser.close().catch(() => {});
-  if (host.exitCode === null) host.kill();
-}
-if (failed) {
-  console.log('--- saída do host ---\n' + output);
-  process.exit(1);
-}
-console.log('todos os passos passaram');
+});

@@ -1,108 +1,38 @@
 // A new invoice in a real browser, as a person makes one: "Novo" on the current list, the header
-// typed, "Grava"; then a row of the list opened by a double click. The host runs its main job on a
-// fresh demo database under the browser agent; Debian's chromium drives the page.
+// typed, one item with its taxes through the item form, "Grava"; the divergence screen the closing
+// shows left by "Sair"; then a row of the list opened by a double click. The host runs its main job on
+// a fresh demo database under the browser agent; Debian's chromium drives the page.
 //   node tests/browser/road.test.mjs <zarvento-host> <work folder>
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
-import fs from 'node:fs';
-import path from 'node:path';
 
-const [hostPath, work] = process.argv.slice(2);
-if (!hostPath || !work) {
-  console.error('uso: node road.test.mjs <zarvento-host> <pasta de trabalho>');
-  process.exit(2);
-}
-const chromium = process.env.ZV_CHROMIUM || '/usr/bin/chromium';
-if (!fs.existsSync(chromium)) {
-  console.error(`FALHA: o chromium não está em ${chromium} (scripts/setup instala o pacote chromium do Debian)`);
-  process.exit(1);
-}
-let puppeteer;
-try {
-  puppeteer = (await import('puppeteer-core')).default;
-} catch (e) {
-  console.error('FALHA: puppeteer-core não está instalado em tests/browser/node_modules (scripts/setup o instala): ' + e.message);
-  process.exit(1);
-}
+import { startHost } from './harness.mjs';
 
-fs.rmSync(work, { recursive: true, force: true });
-fs.mkdirSync(work, { recursive: true });
-const db = path.join(work, 'demo.db');
+const h = await startHost('road.test.mjs', { viewport: { width: 1280, height: 900 } });
+const { step, alive } = h;
+const act = (doIt) => h.act(doIt);
 
-const host = spawn(hostPath, ['--db', db, '--browser'], { stdio: ['ignore', 'pipe', 'pipe'] });
-let output = '';
-host.stdout.on('data', (d) => { output += d; });
-host.stderr.on('data', (d) => { output += d; });
-let exitCode = null;
-let exitSignal = null;
-const exited = new Promise((resolve) => host.on('exit', (code, signal) => {
-  exitCode = code;
-  exitSignal = signal;
-  resolve(code);
-}));
-const address = await new Promise((resolve, reject) => {
-  const timer = setTimeout(() => reject(new Error('o host não imprimiu o endereço:\n' + output)), 30000);
-  const look = () => {
-    const m = output.match(/navegador: abra (http:\/\/127\.0\.0\.1:\d+\/\?t=[0-9a-f]{64})\n/);
-    if (m) {
-      clearTimeout(timer);
-      resolve(m[1]);
-    }
-  };
-  host.stdout.on('data', look);
-  exited.then((code) => reject(new Error(`o host terminou (${code}) antes do endereço:\n` + output)));
-});
+// Two days before today, as dd/mm/yyyy: an emission the entry of today always follows.
+const anteontem = (() => {
+  const d = new Date(Date.now() - 2 * 86400000);
+  const dois = (n) => String(n).padStart(2, '0');
+  return `${dois(d.getDate())}/${dois(d.getMonth() + 1)}/${d.getFullYear()}`;
+})();
 
-// The stored invoices of a number, read by a second host on the same database file.
-function stored(number) {
-  const r = spawnSync(hostPath, ['--db', db, 'sql',
-    `SELECT COUNT(*) AS N FROM KORVA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = ${number}`], { encoding: 'utf8' });
-  assert.equal(r.status, 0, r.stdout + r.stderr);
-  const m = r.stdout.match(/^\s*(\d+)\s*$/m);
-  assert.ok(m, r.stdout);
-  return Number(m[1]);
-}
+const stored = (number) => h.count(
+  `SELECT COUNT(*) AS N FROM KORVA_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = 1 AND NOTA_ENTRADA = ${number}`);
 
-let browser;
-let failed = false;
-const step = async (name, body) => {
-  try {
-    await body();
-    console.log('ok   ' + name);
-  } catch (e) {
-    failed = true;
-    console.log('FALHA ' + name + '\n' + (e.stack || e));
-    throw e;
-  }
-};
-const alive = () => assert.equal(exitCode === null && exitSignal === null, true,
-  `o host terminou (código ${exitCode}, sinal ${exitSignal})`);
-
-try {
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--no-default-browser-check'],
-    defaultViewport: { width: 1280, height: 900 },
-  });
-  const page = await browser.newPage();
-  const problems = [];
-  page.on('pageerror', (e) => problems.push('erro de script: ' + e.message));
-  page.on('dialog', async (d) => {
-    problems.push('o navegador abriu um diálogo: ' + d.message());
-    await d.dismiss();
-  });
-
-  const versao = () => page.evaluate(() => Number(document.body.dataset.versao || -1));
-  const act = async (doIt) => {
-    const before = await versao();
-    await doIt();
-    await page.waitForFunction((v) => Number(document.body.dataset.versao) > v && !document.body.dataset.ocupado,
-      { timeout: 20000 }, before);
-  };
+await h.finish(async () => {
+  const page = await h.newPage();
   const active = 'section.tela.ativa';
   const screen = () => page.$eval(active, (s) => s.dataset.tela);
   const box = () => page.$('dialog.dialogo[open][data-dialogo="mensagem"]');
+  // Neither a box of the module nor a refusal of the page's last action.
+  const noBox = async () => {
+    const b = await box();
+    assert.equal(b, null, b ? await b.$eval('.texto', (e) => e.textContent) : '');
+    const refusals = await page.$$eval('#aviso:not([hidden]), .aviso-dialogo', (es) => es.map((e) => e.textContent));
+    assert.deepEqual(refusals, []);
+  };
   // Types into a field of the active screen and leaves it, as a person does with Tab.
   const typeInto = async (name, text) => {
     const field = `${active} input[data-nome="${name}"]`;
@@ -112,66 +42,108 @@ try {
       await page.keyboard.type(text);
       await page.keyboard.press('Tab');
     });
-    const b = await box();
-    assert.equal(b, null, b ? await b.$eval('.texto', (e) => e.textContent) : '');
+    await noBox();
   };
+  const press = (name) => act(() => page.click(`${active} [data-nome="${name}"]`));
+  const tab = (name) => act(() => page.click(`${active} [data-acao="tab"][data-alvo="${name}"]`));
 
   await step('a lista abre', async () => {
-    await page.goto(address);
+    await page.goto(h.address);
     await page.waitForSelector('[data-nome="grd_NotasEntrada"] tbody tr.linha');
     assert.equal(await screen(), 'TF_Nota_Entrada_Novo');
   });
 
   await step('"Novo" abre o cabeçalho de uma nota nova, sem caixa e com o host vivo', async () => {
-    await act(() => page.click(`${active} [data-nome="B_Novo"]`));
+    await press('B_Novo');
     await page.waitForSelector(`${active}[data-tela="TF_Nota_Entrada_Detalhe_Novo"]`);
-    assert.equal(await box(), null);
+    await noBox();
     alive();
   });
 
-  await step('o cabeçalho digitado e "Grava" guardam a nota', async () => {
+  await step('o cabeçalho digitado', async () => {
     assert.equal(stored(5001), 0);
     await typeInto('DBEdit28', '4');
-    await typeInto('edtCodigoFornecedor', '101');
+    await typeInto('edtCodigoFornecedor', '102');
     await typeInto('edtNotaEntrada', '5001');
-    await typeInto('edtTotalProdutos', '150');
-    await typeInto('edtValorTotal', '150');
-    await act(() => page.click(`${active} [data-nome="B_Grava"]`));
-    const b = await box();
-    assert.equal(b, null, b ? await b.$eval('.texto', (e) => e.textContent) : '');
+    await typeInto('edtDataEmissao', anteontem);
+    await typeInto('edtTotalProdutos', '1500');
+    await typeInto('edtValorIpi', '75');
+    await typeInto('edtValorTotal', '1575');
+  });
+
+  await step('um item com os seus impostos pelo formulário do item', async () => {
+    await press('b_add_item');
+    await page.waitForSelector(`${active}[data-tela="TF_Nota_Entrada_Detalhe_Item_Novo"]`);
+    await noBox();
+    await typeInto('DBEdit1', '2001');
+    await typeInto('DBEdit13', '60');
+    await typeInto('DBEdit3', '25');
+    await typeInto('DBEdit18', '2556');
+    await typeInto('DBEdit20', '000');
+    await typeInto('DBEdit4', '12');
+    await tab('TS_IPI');
+    await typeInto('DBEdit38', '00');
+    await typeInto('DBEdit5', '5');
+    await tab('TS_PISCOFINS');
+    await typeInto('DBEdit51', '50');
+    await typeInto('DBEdit53', '1,65');
+    await typeInto('DBEdit54', '7,6');
+    await press('B_Grava');
+    await noBox();
+    assert.equal(await screen(), 'TF_Nota_Entrada_Detalhe_Novo');
     alive();
-    assert.equal(stored(5001), 1, output);
+  });
+
+  await step('"Grava" guarda a nota com o seu item', async () => {
+    await press('B_Grava');
+    await noBox();
+    alive();
+    assert.equal(stored(5001), 1, h.output);
+    assert.equal(h.count('SELECT COUNT(*) AS N FROM KORVA_MAT.ITEM_ENTRADA I, KORVA_MAT.NOTA_ENTRADA N'
+      + ' WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.NOTA_ENTRADA = 5001'
+      + ' AND I.CODIGO_MATERIAL = 2001 AND I.QUANTIDADE_CONVERSAO = 60 AND I.VALOR_UNITARIO_ITEM = 25'
+      + " AND I.SITUACAO_TRIBUTARIA_IPI = '00' AND I.IPI = 5 AND I.SITUACAO_TRIBUTARIA_PIS = '50'"), 1, h.output);
   });
 
   await step('um clique duplo numa linha da lista abre a nota', async () => {
-    if ((await screen()) !== 'TF_Nota_Entrada_Novo') {
-      await act(() => page.click(`${active} [data-nome="B_Sair"]`));
-    }
+    if ((await screen()) !== 'TF_Nota_Entrada_Novo') await press('B_Sair');
     assert.equal(await screen(), 'TF_Nota_Entrada_Novo');
     const row = `${active} [data-nome="grd_NotasEntrada"] tbody tr.linha`;
     await act(() => page.click(row, { clickCount: 2 }));
     await page.waitForSelector(`${active}[data-tela="TF_Nota_Entrada_Detalhe_Novo"]`, { timeout: 20000 });
-    await act(() => page.click(`${active} [data-nome="B_Sair"]`));
+    await press('B_Sair');
+    assert.equal(await screen(), 'TF_Nota_Entrada_Novo');
+    alive();
+  });
+
+  await step('"Fechar Nota" de uma nota sem itens mostra as divergências, e "Sair" as fecha', async () => {
+    await typeInto('Word_Search', '1017');
+    await press('btnLocaliza');
+    const row = `${active} [data-nome="grd_NotasEntrada"] tbody tr.linha`;
+    await act(() => page.click(row, { clickCount: 2 }));
+    await page.waitForSelector(`${active}[data-tela="TF_Nota_Entrada_Detalhe_Novo"]`, { timeout: 20000 });
+    await press('b_conferir_nota');
+    await noBox();
+    assert.equal(await screen(), 'TF_Consulta_Divergencia_Detalhe_Novo');
+    const rows = await page.$$eval(`${active} [data-nome="DBGrid1"] tbody tr.linha td`, (tds) => tds.map((td) => td.textContent.trim()));
+    assert.ok(rows.includes('Nota de Entrada sem itens'), rows.join(' | '));
+    await press('B_Sair');
+    await noBox();
+    assert.equal(await screen(), 'TF_Nota_Entrada_Detalhe_Novo');
+    assert.equal(await page.$$eval('[data-tela="TF_Consulta_Divergencia_Detalhe_Novo"]', (s) => s.length), 0);
+    // Esc is the screen's "Sair" too.
+    await press('b_conferir_nota');
+    assert.equal(await screen(), 'TF_Consulta_Divergencia_Detalhe_Novo');
+    await act(() => page.keyboard.press('Escape'));
+    assert.equal(await screen(), 'TF_Nota_Entrada_Detalhe_Novo');
+    await press('B_Sair');
     assert.equal(await screen(), 'TF_Nota_Entrada_Novo');
     alive();
   });
 
   await step('fechar a página termina a tarefa', async () => {
     await page.close();
-    const code = await exited;
-    assert.equal(code, 2, output);
+    const code = await h.exited;
+    assert.equal(code, 2, `sinal ${h.exitSignal}\n` + h.output);
   });
-
-  assert.deepEqual(problems, []);
-} catch (e) {
-  failed = true;
-  if (!String(e.stack || e).includes('AssertionError')) console.log(e.stack || e);
-} finally {
-  if (browser) await browser.close().catch(() => {});
-  if (host.exitCode === null) host.kill();
-}
-if (failed) {
-  console.log('--- saída do host ---\n' + output);
-  process.exit(1);
-}
-console.log('todos os passos passaram');
+});

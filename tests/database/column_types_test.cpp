@@ -110,6 +110,41 @@ TEST_F(DatabaseColumnTypes, StatementsInsertAndUpdate) {
   }, false);
 }
 
+// Statements whose written values the session does not take for its own (a value computed by the
+// statement, a bound value that is compared too) leave the whole row to the table's trigger.
+TEST_F(DatabaseColumnTypes, ValuesTheStatementComputesOrComparesToo) {
+  check("insert computed", [&](const Case& c) {
+    s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, " + std::string(c.column) +
+                    ") VALUES (1, NVL(:V, NULL))",
+                {{"V", c.given}});
+  }, false);
+  check("update compared", [&](const Case& c) {
+    s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET " + std::string(c.column) +
+                    " = :V WHERE SEQUENCIAL_ITEM_ENTRADA = 1 AND :V IS NOT NULL",
+                {{"V", c.given}});
+  }, true);
+}
+
+// A row with a value to round and, far along the table, a text too long: the text is refused, whatever
+// the order of the columns and whoever checks the row.
+TEST_F(DatabaseColumnTypes, ATooLongTextFarAlongTheRowIsRefusedBesideAValueToRound) {
+  const std::string longText(61, 'X');
+  const std::string expected =
+      "ORA-12899: value too large for column \"KORVA_MAT\".\"ITEM_ENTRADA\".\"NUMERO_PLACA_REGISTRO\" (actual: 61, "
+      "maximum: 60)";
+  for (const char* values : {"VALUES (1, :V, :T)", "SELECT 1, :V, :T FROM DUAL"}) {
+    try {
+      s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, VALOR_IPI, NUMERO_PLACA_REGISTRO) " +
+                      std::string(values),
+                  {{"V", 4526.535}, {"T", longText}});
+      ADD_FAILURE() << values << ": stored";
+    } catch (const db::Error& e) {
+      EXPECT_EQ(e.oracleText(), expected) << values;
+    }
+    EXPECT_EQ(s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA").asInt(), 0) << values;
+  }
+}
+
 TEST_F(DatabaseColumnTypes, Blocks) {
   check("block insert", [&](const Case& c) {
     auto st = s().prepare("BEGIN INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, " + std::string(c.column) +

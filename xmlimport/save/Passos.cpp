@@ -1,6 +1,8 @@
 // The save as an ordered list of named steps per profile, its transaction and each profile's wrapping
 // of a failure.
+#include <map>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "invoices/CabecalhoNotaEntrada.h"
@@ -68,7 +70,6 @@ const std::vector<Passo>& passosV3N() {
         {"ChecaCaixasCabecalho", Fase::Antes, ChecaCaixasCabecalho},
         {"ChecaFornecedorTitulos", Fase::Antes, ChecaFornecedorTitulos},
         {"ChecaNotasReferenciadas", Fase::Antes, ChecaNotasReferenciadas},
-        {"ChecaItens", Fase::Antes, ChecaItens},
         {kInicio, Fase::Dentro, nada},
         {"PostaTabelas", Fase::Dentro, PostaTabelas},
         {"ChecaCodigos", Fase::Dentro, ChecaCodigos},
@@ -97,7 +98,6 @@ const std::vector<Passo>& passosV2N() {
         {"PreparaGravacao", Fase::Antes, PreparaGravacao},
         {"ChecaDatas", Fase::Antes, ChecaDatas},
         {"ChecaCategoria", Fase::Antes, ChecaCategoria},
-        {"ChecaItens", Fase::Antes, ChecaItens},
         {kInicio, Fase::Dentro, nada},
         {"PostaTabelas", Fase::Dentro, PostaTabelas},
         {"ChecaCodigos", Fase::Dentro, ChecaCodigos},
@@ -190,7 +190,7 @@ const std::vector<Passo>& passosV1() {
     return p;
 }
 
-const std::vector<Passo>& passos(Perfil perfil) {
+const std::vector<Passo>& proprios(Perfil perfil) {
     switch (perfil) {
         case Perfil::V3N: return passosV3N();
         case Perfil::V2N: return passosV2N();
@@ -200,6 +200,28 @@ const std::vector<Passo>& passos(Perfil perfil) {
     }
     static const std::vector<Passo> nenhum;
     return nenhum;
+}
+
+// An invoice without a single item is no invoice: every profile refuses a grid without rows right
+// after the category (the rows are the category's), before any other check could pass it on.
+std::vector<Passo> comChecaItens(const std::vector<Passo>& lista) {
+    std::vector<Passo> p;
+    for (const Passo& x : lista) {
+        p.push_back(x);
+        if (std::string(x.nome) == "ChecaCategoria") p.push_back({"ChecaItens", Fase::Antes, ChecaItens});
+    }
+    return p;
+}
+
+const std::vector<Passo>& passos(Perfil perfil) {
+    static const std::map<Perfil, std::vector<Passo>> todos = [] {
+        std::map<Perfil, std::vector<Passo>> m;
+        for (Perfil p : engine::TodosPerfis()) m[p] = comChecaItens(proprios(p));
+        return m;
+    }();
+    const auto it = todos.find(perfil);
+    static const std::vector<Passo> nenhum;
+    return it == todos.end() ? nenhum : it->second;
 }
 
 void executa(TF_Mapeamento& tela, const Passo& p) {

@@ -152,6 +152,32 @@ TEST_F(BrowserPage, ActionsRunOnTheScreenAndTheNextViewComesBack) {
     form->Free();
 }
 
+// Tab pressed in a field the person only clicked into: the module's focus goes there first (its exit
+// handler of the field left runs), then on in the tab order, and the next view focuses that field.
+TEST_F(BrowserPage, TabInAFieldLeavesThatFieldTheModulesWay) {
+    uitest::TestForm* form = ui::createForm<uitest::TestForm>(&ui::application());
+    std::vector<std::string> saidas;
+    form->nome->OnExit = [&](ui::Component*) { saidas.push_back("E_Nome"); };
+    form->cidade->OnExit = [&](ui::Component*) { saidas.push_back("E_Cidade"); };
+    run([&] { form->ShowModal(); });
+    long v = shown()["versao"];
+    json view = act({{"comando", "type"}, {"alvo", "E_Nome"}, {"texto", "Ana"}, {"versao", v}});
+    view = act({{"comando", "key"}, {"tecla", "Tab"}, {"alvo", "E_Cidade"}, {"versao", view["versao"]}});
+    EXPECT_FALSE(view.contains("erro")) << view.value("erro", "");
+    EXPECT_EQ(saidas, (std::vector<std::string>{"E_Nome", "E_Cidade"}));
+    {
+        const HtmlDoc d(view["html"].get<std::string>());
+        EXPECT_FALSE(HtmlDoc::has(d.one("//input[@data-nome='E_Cidade']"), "data-foco"));
+        EXPECT_TRUE(HtmlDoc::has(d.one("//*[@data-nome='PageControl1']"), "data-foco")) << "the next in the tab order";
+    }
+    form->cidade->SetEnabled(false);
+    view = act({{"comando", "key"}, {"tecla", "Tab"}, {"alvo", "E_Cidade"}, {"versao", view["versao"]}});
+    EXPECT_NE(view.value("erro", "").find("E_Cidade"), std::string::npos);
+    act({{"comando", "press"}, {"alvo", "B_Cancela"}, {"versao", view["versao"]}});
+    job.join();
+    form->Free();
+}
+
 TEST_F(BrowserPage, AMessageBoxIsAModalDialogThatTakesOnlyItsOwnButtons) {
     int answer = -1;
     run([&] { answer = ui::MessageDlg("Gravar as alterações?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}); });
@@ -217,6 +243,29 @@ TEST_F(BrowserPage, ClosingTheLastPageEndsTheJobAsTheEndOfInputDoes) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 204);
     job.join();
+    EXPECT_EQ(failure, "a página do navegador foi fechada com a tela TF_Teste à espera de resposta");
+    form->Free();
+}
+
+// A page whose closing note was lost: once none of its requests waits for a view any more, the job
+// ends the same way.
+TEST(BrowserPageSilence, APageThatWentSilentEndsTheJobToo) {
+    auto agent = std::make_unique<web::BrowserAgent>(
+        web::BrowserSettings{0, std::chrono::milliseconds(60000), std::chrono::milliseconds(0)});
+    httplib::Client page("127.0.0.1", agent->port());
+    uitest::TestForm* form = ui::createForm<uitest::TestForm>(&ui::application());
+    std::string failure;
+    std::thread job([&] {
+        try {
+            form->ShowModal();
+        } catch (const ui::AgentFailure& e) {
+            failure = e.what();
+        }
+    });
+    auto r = page.Get(("/estado?p=pagina1&v=-1&t=" + agent->token()).c_str());
+    ASSERT_TRUE(r);
+    job.join();
+    agent.reset();
     EXPECT_EQ(failure, "a página do navegador foi fechada com a tela TF_Teste à espera de resposta");
     form->Free();
 }

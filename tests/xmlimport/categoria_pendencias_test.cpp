@@ -1,0 +1,54 @@
+// What every mapping screen says when the category cannot build or map its rows, and the refusal of a
+// save that would store an invoice without a single item.
+#include <gtest/gtest.h>
+
+#include "CenarioCategoria.h"
+#include "CenarioGravacao.h"
+#include "xmlimport/category/Pendencias.h"
+
+using namespace xmlimport_teste;
+namespace category = xmlimport::category;
+
+namespace {
+
+TEST(XmlImportCategoriaPendencias, EveryProfileNamesTheRowItCouldNotMapAndWhy) {
+    for (Perfil p : kPerfis) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioCategoria c;
+        // P1 was never taught for supplier 7 and category 3 has no pair for its CFOP.
+        auto f = c.tela(p, nfeComItens({ItemTeste{}}));
+        c.categoria(*f, "3");
+        ASSERT_EQ(f->RxMemoryData->RecordCount(), 1);
+        const std::string texto = f->lblPendencias->Caption();
+        EXPECT_TRUE(f->lblPendencias->Visible()) << texto;
+        EXPECT_EQ(texto.rfind(category::kTituloPendencias, 0), 0u) << texto;
+        for (const char* parte : {"(P1 - PRODUTO): material não informado (o produto não tem material aprendido para este fornecedor)",
+                                  "CFOP de entrada não informado (a categoria 3 não tem par para o código 6102 do documento)"})
+            EXPECT_NE(texto.find(parte), std::string::npos) << parte << "\n" << texto;
+    }
+}
+
+TEST(XmlImportCategoriaPendencias, EveryProfileRefusesToSaveAnInvoiceWithoutItemsAndStoresNothing) {
+    for (Perfil p : kPerfis) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioCategoria c;
+        auto f = c.tela(p, nfeComItens({}));
+        c.agente.expectMessage(ui::mtInformation, category::kSemItens, {ui::mrOk}, ui::mrOk, "Importação XML");
+        c.categoria(*f, "3");
+        EXPECT_TRUE(f->RxMemoryData->IsEmpty());
+        EXPECT_EQ(f->lblPendencias->Caption(), category::kSemItens);
+
+        const bool atual = p == Perfil::V3N || p == Perfil::V2N;
+        const std::string recusa = std::string(atual ? " - " : "") + "Operação não realizada! A nota não tem itens: " +
+                                   category::kSemItens + " Nada foi gravado.";
+        const bool levanta = p == Perfil::V3N;
+        if (!levanta) c.agente.expectMessage(ui::mtInformation, recusa, {ui::mrOk}, ui::mrOk, ".:: Informação ::.");
+        EXPECT_EQ(CenarioGravacao::grava(*f), levanta ? std::optional<std::string>(recusa) : "abort");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA").asInt(), 0);
+        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 0);
+        EXPECT_FALSE(c.s().inTransaction());
+    }
+}
+
+}  // namespace
