@@ -5,6 +5,7 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -82,6 +83,7 @@ struct BrowserAgent::State {
     int port = 0;
     httplib::Server server;
     std::thread listener;
+    std::atomic<bool> listening{true};  // false once the listener thread has left listen
 
     std::mutex m;
     std::condition_variable cv;
@@ -370,7 +372,10 @@ BrowserAgent::BrowserAgent(BrowserSettings settings) : state_(std::make_unique<S
         s.port = s.server.bind_to_any_port("127.0.0.1");
         if (s.port <= 0) throw std::runtime_error("não há porta livre em 127.0.0.1 para o navegador");
     }
-    s.listener = std::thread([&s] { s.server.listen_after_bind(); });
+    s.listener = std::thread([&s] {
+        s.server.listen_after_bind();
+        s.listening = false;
+    });
     ui::setAgent(this);
 }
 
@@ -381,7 +386,12 @@ BrowserAgent::~BrowserAgent() {
         state_->ended = true;
         state_->cv.notify_all();
     }
-    state_->server.stop();
+    // A stop that comes before the listener has started listening is lost (the server is not running
+    // yet), and the listener would then wait for connections for ever: stop until it has left.
+    while (state_->listening) {
+        state_->server.stop();
+        std::this_thread::yield();
+    }
     if (state_->listener.joinable()) state_->listener.join();
 }
 

@@ -270,4 +270,13 @@ TEST(BrowserPageSilence, APageThatWentSilentEndsTheJobToo) {
     form->Free();
 }
 
+// The host may drop the page again at once (a refused job, an error right after start): the agent
+// ends even when its listener had not started listening yet.
+TEST(BrowserPageLife, AnAgentDroppedRightAfterItIsMadeEnds) {
+    for (int i = 0; i < 50; ++i) {
+        web::BrowserAgent agent(web::BrowserSettings{});
+        EXPECT_GT(agent.port(), 0);
+    }
+}
+
 }  // namespace
