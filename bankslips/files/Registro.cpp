@@ -113,11 +113,11 @@ void acrescenta(std::string& linha, const Campo& c, const Contexto& ctx) {
     }
 }
 
-// Characters of the line from byte `de` on.
-int comprimentoDesde(const std::string& linha, std::size_t de) {
+// Characters (not bytes) of a text in UTF-8.
+int caracteres(std::string_view texto) {
     int n = 0;
-    for (std::size_t i = de; i < linha.size(); ++i)
-        if (!continuacao(linha[i])) ++n;
+    for (const char ch : texto)
+        if (!continuacao(ch)) ++n;
     return n;
 }
 
@@ -163,7 +163,7 @@ std::string Escreve(const Registro& r, const Contexto& c, int Largura) {
                                    std::to_string(proxima));
         const std::size_t antes = linha.size();
         acrescenta(linha, campo, c);
-        if (const int escrito = comprimentoDesde(linha, antes); escrito != campo.Tamanho)
+        if (const int escrito = caracteres(std::string_view(linha).substr(antes)); escrito != campo.Tamanho)
             throw std::logic_error("registro: campo na posição " + std::to_string(campo.Posicao) + " com " +
                                    std::to_string(escrito) + " caracteres em vez de " +
                                    std::to_string(campo.Tamanho));
@@ -193,12 +193,7 @@ void Le(const Registro& r, Contexto& c, const std::string& Linha) {
     }
 }
 
-int Comprimento(const std::string& Linha) {
-    int n = 0;
-    for (const char ch : Linha)
-        if (!continuacao(ch)) ++n;
-    return n;
-}
+int Comprimento(const std::string& Linha) { return caracteres(Linha); }
 
 std::string Trecho(const std::string& Linha, int de, int tam) {
     if (de < 1 || tam <= 0) return {};
