@@ -88,6 +88,7 @@ void loadSchema(db::Session& session) {
     for (const DdlFile& f : ddlFiles()) db::applyDdl(session, f.text);
     routines::createAdvanceLinkTrigger(session);
     routines::createOccurrenceTrigger(session);
+    db::keepTypesByTriggers(session);
     createCatalogViews(session);
     const std::string stamp = "PRAGMA user_version = " + std::to_string(schemaStamp());
     sqlite3_exec(session.handle(), stamp.c_str(), nullptr, nullptr, nullptr);

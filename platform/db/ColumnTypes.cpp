@@ -15,22 +15,24 @@
 #include "platform/db/Rewrite.h"
 #include "platform/db/SessionImpl.h"
 
-// Every write reaches the tables through SQLite, whatever path it took (a statement, INSERT ... SELECT,
-// an upsert, a block, a cached update), so the column types are kept by the tables themselves: each
-// table gets an AFTER INSERT and an AFTER UPDATE trigger that hands the new row's rowid to
-// zv_type_row. It reads the row back, refuses what no conversion can save (a text longer than its
-// column, a number with too many integer digits) and, when a value still has to be converted (a number
-// text, a date text) or rounded to its column's scale, writes the row's number and date columns again.
+// The session puts in form what it writes into a table made by applyDdl (whose text carries
+// kTypesMark). An INSERT ... VALUES or UPDATE ... SET of bound values (the screens' cached updates,
+// the imports' item rows) has its values converted and checked before they are bound, and runs as
+// written. Any other write (values the statement computes, INSERT ... SELECT, upserts, what SQLite
+// converts on the way in) runs with `RETURNING zv_type_row(rules, rowid)` added: for each row written,
+// zv_type_row reads the row back, refuses what no conversion can save (a text longer than its column,
+// a number with too many integer digits) and, when a value still has to be converted (a number text,
+// a date text) or rounded to its column's scale, writes the row's number and date columns again. It
+// runs inside the statement, so a refusal undoes the statement as a whole.
 //
-// The rules of a table travel in the trigger's text ("table|first column|rule:name|..."), so a table
-// carries them into every file made from it; a session parses each text once and keeps it, with the
-// two statements that read and rewrite a row of it.
+// The tables carry no type triggers: SQLite compiles every trigger into each statement written on its
+// table, and a row then pays for it even when the session checked the values itself. Triggers remain
+// only where the session does not see the writes, on the tables the schema's own triggers write
+// (keepTypesByTriggers); they hand the rowid to the same zv_type_row, and stop at once while
+// zv_types_trusted(table) says the session checked the statement's values.
 //
-// Most writes are INSERT ... VALUES and UPDATE ... SET of bound values (the screens' cached updates,
-// the imports' item rows). For those the session converts and checks the values before it binds them
-// and, while such a statement runs, zv_types_trusted(table) answers 1, so the trigger's condition
-// stops there. What the statement computes itself (INSERT ... SELECT, expressions, blocks) is still
-// the trigger's.
+// The rules of a table travel as one text ("table[@schema]|first column|rule:name|..."); a session
+// parses each text once and keeps it, with the two statements that read and rewrite a row of it.
 
 namespace db {
 
@@ -38,6 +40,7 @@ struct ColumnTypeCache {
   using Rule = ColumnRule;
   struct Table {
     std::string table;
+    std::string schema;  // an attached file's ("MASTER"); empty for the session's own
     int first = 0;  // index of the first column of the call among the table's columns
     std::vector<Rule> rules;
     std::vector<std::string> names;
@@ -140,6 +143,10 @@ ColumnTypeCache::Table& rulesOf(Session::Impl& s, sqlite3_value* text) {
     return f;
   };
   t->table = std::string(field());
+  if (std::size_t at = t->table.find('@'); at != std::string::npos) {
+    t->schema = t->table.substr(at + 1);
+    t->table.erase(at);
+  }
   t->first = std::atoi(std::string(field()).c_str());
   while (pos <= key.size()) {
     std::string_view f = field();
@@ -324,13 +331,14 @@ void typeRow(sqlite3_context* ctx, int, sqlite3_value** argv) {
         t->selected.push_back(i);
         if (t->rules[i].kind != 'V') t->updated.push_back(i);
       }
+    auto target = [&] { return (t->schema.empty() ? "" : quoted(t->schema) + ".") + quoted(t->table); };
     auto selectSql = [&] {
       std::string sql = "SELECT ";
       for (std::size_t k = 0; k < t->selected.size(); ++k) sql += (k ? ", " : "") + quoted(t->names[t->selected[k]]);
-      return sql + " FROM " + quoted(t->table) + " WHERE rowid = ?1";
+      return sql + " FROM " + target() + " WHERE rowid = ?1";
     };
     auto updateSql = [&] {
-      std::string sql = "UPDATE " + quoted(t->table) + " SET ";
+      std::string sql = "UPDATE " + target() + " SET ";
       for (std::size_t k = 0; k < t->updated.size(); ++k)
         sql += (k ? ", " : "") + quoted(t->names[t->updated[k]]) + " = ?" + std::to_string(k + 1);
       return sql + " WHERE rowid = ?" + std::to_string(t->updated.size() + 1);
@@ -408,20 +416,9 @@ void registerColumnTypeFunctions(sqlite3* db, Session::Impl* s) {
                              nullptr);
 }
 
-std::vector<std::string> columnTypeTriggers(sqlite3* db, const std::string& table) {
-  std::string rules = table + "|0";
-  bool any = false;
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr);
-  sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    auto* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-    const std::string rule = ruleOf(type ? type : "");
-    rules += "|" + rule + ":" + reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    any = any || !rule.empty();
-  }
-  sqlite3_finalize(st);
-  if (!any) return {};
+std::vector<std::string> columnTypeTriggers(Session::Impl& s, const std::string& table) {
+  const std::string& rules = tableShape(s, table).rules;
+  if (rules.empty()) return {};
   // The trigger names only NEW.rowid: one that names NEW's columns has SQLite gather all of them for
   // every row written, and a big body costs its frame on every row, even when its condition is false.
   std::vector<std::string> out;
@@ -541,38 +538,55 @@ class Shape {
 
 }  // namespace
 
-const TableShape& tableShape(Session::Impl& s, const std::string& table) {
-  auto it = s.tableShapes.find(table);
+const TableShape& tableShape(Session::Impl& s, const std::string& table, const std::string& schema) {
+  const std::string key = schema.empty() ? table : table + "@" + schema;
+  auto it = s.tableShapes.find(key);
   if (it != s.tableShapes.end()) return *it->second;
   auto shape = std::make_shared<TableShape>();
-  // Only the table's own type triggers, in the form that asks whether the session checked: another
-  // trigger may write rows the session never saw.
+  const std::string master = (schema.empty() ? "" : quoted(schema) + ".") + "sqlite_master";
+  // The table's own type triggers, and whether they ask if the session checked: another trigger may
+  // write rows the session never saw.
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(s.db, "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' AND tbl_name = ?1", -1, &st,
-                     nullptr);
+  std::string sql = "SELECT type, name, sql FROM " + master + " WHERE tbl_name = ?1 AND type IN ('table', 'trigger')";
+  sqlite3_prepare_v2(s.db, sql.c_str(), -1, &st, nullptr);
   sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
   while (sqlite3_step(st) == SQLITE_ROW) {
-    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    const std::string_view type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+    if (type == "table") {
+      shape->marked = text && std::strstr(text, kTypesMark);
+      continue;
+    }
     const bool asks = text && std::strstr(text, "zv_types_trusted(");
-    if (name == table + "#TYPES_INSERT") shape->insertTyped = asks;
-    else if (name == table + "#TYPES_UPDATE") shape->updateTyped = asks;
+    if (name == table + "#TYPES_INSERT") shape->insertTriggered = true, shape->insertTyped = asks;
+    else if (name == table + "#TYPES_UPDATE") shape->updateTriggered = true, shape->updateTyped = asks;
     else shape->otherTriggers = true;
   }
   sqlite3_finalize(st);
-  sqlite3_prepare_v2(s.db, "SELECT name, type, dflt_value FROM pragma_table_info(?1)", -1, &st, nullptr);
+  sql = schema.empty() ? "SELECT name, type, dflt_value FROM pragma_table_info(?1)"
+                       : "SELECT name, type, dflt_value FROM pragma_table_info(?1, ?2)";
+  sqlite3_prepare_v2(s.db, sql.c_str(), -1, &st, nullptr);
   sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  if (!schema.empty()) sqlite3_bind_text(st, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
+  // The rules as zv_type_row reads them: "table[@schema]|0|rule:name|...".
+  std::string rules = key + "|0";
+  bool any = false;
   while (sqlite3_step(st) == SQLITE_ROW) {
     TableShape::Column c;
     c.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     auto* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-    c.rule = parseRule(ruleOf(type ? type : ""));
+    const std::string rule = ruleOf(type ? type : "");
+    rules += "|" + rule + ":" + c.name;
+    any = any || !rule.empty();
+    c.rule = parseRule(rule);
     c.hasDefault = sqlite3_column_type(st, 2) != SQLITE_NULL;
     if (c.hasDefault) c.defaultText = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
     shape->columns.push_back(std::move(c));
   }
   sqlite3_finalize(st);
-  return *s.tableShapes.emplace(table, std::move(shape)).first->second;
+  if (any) shape->rules = std::move(rules);
+  return *s.tableShapes.emplace(key, std::move(shape)).first->second;
 }
 
 std::shared_ptr<const BoundColumns> boundColumns(Session::Impl& s, const sql::Rewritten& rw) {
@@ -615,7 +629,10 @@ std::shared_ptr<const BoundColumns> boundColumns(Session::Impl& s, const sql::Re
   }
 
   const TableShape& shape = tableShape(s, table);
-  if (!(insert ? shape.insertTyped : shape.updateTyped) || shape.otherTriggers) return nullptr;
+  if (!shape.keepsTypes() || shape.otherTriggers) return nullptr;
+  // Type triggers of an older form would check the row again whatever the session did.
+  if (insert ? shape.insertTriggered && !shape.insertTyped : shape.updateTriggered && !shape.updateTyped)
+    return nullptr;
 
   auto b = std::make_shared<BoundColumns>();
   b->table = table;
@@ -692,6 +709,73 @@ bool bindColumnValues(const BoundColumns& b, sqlite3_stmt* st, const std::vector
   for (std::size_t i = 0; i < binds.size(); ++i)
     bindValue(st, int(i + 1), scratch[i].isNull() ? binds[i] : scratch[i]);
   return true;
+}
+
+std::string markedForTypes(const std::string& createTable) {
+  std::vector<Token> t = sql::tokenize(createTable);
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i].isWord("AS")) break;  // CREATE TABLE ... AS SELECT: the types are the query's
+    if (t[i].isOp("(")) {
+      t.insert(t.begin() + long(i + 1), Token{Tok::Comment, kTypesMark});
+      return sql::join(t);
+    }
+  }
+  return createTable;
+}
+
+std::shared_ptr<const sql::Rewritten> typedWrite(Session::Impl& s, const sql::Rewritten& rw) {
+  if (rw.kind != sql::Kind::Dml) return nullptr;
+  std::vector<Token> t;
+  try {
+    t = sql::tokenize(rw.text);
+  } catch (const Error&) {
+    return nullptr;
+  }
+  std::vector<std::size_t> sig;  // significant tokens at the statement's own level
+  int depth = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i].blank()) continue;
+    if (t[i].isOp(")")) --depth;
+    if (depth == 0) sig.push_back(i);
+    if (t[i].isOp("(")) ++depth;
+  }
+  // The table written: past a WITH's queries, INSERT [OR ...] INTO t, REPLACE INTO t, UPDATE [OR ...] t.
+  std::size_t k = 0;
+  auto at = [&](std::size_t n) -> const Token* { return n < sig.size() ? &t[sig[n]] : nullptr; };
+  while (at(k) && !at(k)->isWord("INSERT") && !at(k)->isWord("REPLACE") && !at(k)->isWord("UPDATE")) {
+    if (at(k)->isWord("DELETE") || at(k)->isWord("SELECT")) return nullptr;
+    ++k;
+  }
+  if (!at(k)) return nullptr;
+  const bool update = at(k)->isWord("UPDATE");
+  ++k;
+  if (at(k) && at(k)->isWord("OR")) k += 2;
+  if (!update && !(at(k) && at(k++)->isWord("INTO"))) return nullptr;
+  auto isName = [&](std::size_t n) { return at(n) && (at(n)->is(Tok::Quoted) || at(n)->is(Tok::Word)); };
+  if (!isName(k)) return nullptr;
+  std::string schema, table = unquotedName(*at(k));
+  if (at(k + 1) && at(k + 1)->isOp(".") && isName(k + 2)) {
+    schema = table;
+    table = unquotedName(*at(k + 2));
+  }
+  const TableShape& shape = tableShape(s, table, schema);
+  if (!shape.keepsTypes() || shape.rules.empty()) return nullptr;
+  // Where the table's own type triggers do it (files of an older form, tables the schema's triggers
+  // write into), they are left to.
+  if (update ? shape.updateTriggered : shape.insertTriggered && shape.updateTriggered) return nullptr;
+
+  bool returning = false;
+  for (std::size_t n = k; n < sig.size(); ++n) returning = returning || t[sig[n]].isWord("RETURNING");
+  // A trailing semicolon would leave the clause outside the statement compiled.
+  while (!sig.empty() && t[sig.back()].isOp(";")) {
+    t.erase(t.begin() + long(sig.back()));
+    sig.pop_back();
+  }
+  auto typed = std::make_shared<sql::Rewritten>(rw);
+  // A new line ends a comment the text may close with.
+  typed->text = sql::join(t) + (returning ? "\n, " : "\nRETURNING ") + "zv_type_row(" + literal(shape.rules) +
+                ", rowid)";
+  return typed;
 }
 
 }  // namespace db

@@ -38,10 +38,18 @@ struct BoundColumns {
   };
   std::vector<Target> targets;  // in the table's column order
 };
+// What a table made by applyDdl carries in its text: the session keeps its column types.
+inline constexpr const char* kTypesMark = "/* column types kept by the session */";
+// A CREATE TABLE text with kTypesMark in it (unchanged for CREATE TABLE ... AS SELECT).
+std::string markedForTypes(const std::string& createTable);
+
 // A table as the session's checks see it.
 struct TableShape {
-  bool insertTyped = false, updateTyped = false;  // its type triggers ask whether the session checked
+  bool marked = false;                              // its text carries kTypesMark
+  bool insertTriggered = false, updateTriggered = false;  // it has type triggers of its own
+  bool insertTyped = false, updateTyped = false;    // ... which ask whether the session checked
   bool otherTriggers = false;
+  std::string rules;  // the rules zv_type_row reads; empty when no column has a type to keep
   struct Column {
     std::string name;
     ColumnRule rule;
@@ -49,10 +57,12 @@ struct TableShape {
     std::string defaultText;
   };
   std::vector<Column> columns;
+  bool keepsTypes() const { return marked || insertTriggered || updateTriggered; }
 };
 // What the session needs to know of a table to check a statement's values: read once per table and
-// kept until DDL runs (a table made by applyDdl is read as it is made).
-const TableShape& tableShape(Session::Impl& s, const std::string& table);
+// kept until DDL runs (a table made by applyDdl is read as it is made). `schema` names an attached
+// file ("MASTER"); empty for the session's own.
+const TableShape& tableShape(Session::Impl& s, const std::string& table, const std::string& schema = {});
 // What the session can check of the statement; null when it cannot (the trigger then does it all).
 std::shared_ptr<const BoundColumns> boundColumns(Session::Impl& s, const sql::Rewritten& rw);
 // Binds every value of the statement, the targets' as their columns keep them; refuses as the trigger
@@ -60,10 +70,16 @@ std::shared_ptr<const BoundColumns> boundColumns(Session::Impl& s, const sql::Re
 bool bindColumnValues(const BoundColumns& b, sqlite3_stmt* st, const std::vector<Value>& binds,
                       std::vector<Value>& scratch);
 
-// The functions the tables' type triggers call (zv_type_check, zv_type_fix).
+// The write with `RETURNING zv_type_row(...)` added, which puts every row it writes in form (a column
+// more when it returns its own); null when what it writes needs nothing of the session (no table
+// keeping types, or one whose own type triggers do it).
+std::shared_ptr<const sql::Rewritten> typedWrite(Session::Impl& s, const sql::Rewritten& rw);
+
+// The functions that put a written row in form (zv_type_row, zv_types_trusted; zv_type_check and
+// zv_type_fix for the triggers of older files).
 void registerColumnTypeFunctions(sqlite3* db, Session::Impl* session);
 // CREATE TRIGGER statements that keep the declared types of the table's columns (none when no column
 // has a type to keep).
-std::vector<std::string> columnTypeTriggers(sqlite3* db, const std::string& table);
+std::vector<std::string> columnTypeTriggers(Session::Impl& s, const std::string& table);
 
 }  // namespace db

@@ -144,6 +144,7 @@ void ensureSequenceTable(Session& s) {
 
 void applyDdl(Session& s, std::string_view ddl) {
   SchemaChangeScope changed;
+  bool triggers = false;
   for (auto& text : splitStatements(ddl)) {
     auto tokens = sql::tokenize(text);
     std::vector<sql::Token> sig;
@@ -156,19 +157,59 @@ void applyDdl(Session& s, std::string_view ddl) {
     }
     bool table = sig.size() >= 3 && sig[0].isWord("CREATE") && sig[1].isWord("TABLE");
     sql::Rewritten rw = sql::rewriteUncached(table ? primaryKeysNotNull(text) : text);
-    s.impl().exec(rw.text.c_str());
-    if (sig.size() >= 3 && sig[0].isWord("CREATE") && sig[1].isWord("TABLE")) {
+    s.impl().exec((table ? markedForTypes(rw.text) : rw.text).c_str());
+    if (table) {
       // The table's name as stored: one quoted identifier for schema.table.
       std::string name = unquotedName(sig[2]);
       if (sig.size() >= 5 && sig[3].isOp(".")) name += "." + unquotedName(sig[4]);
-      for (const std::string& trigger : columnTypeTriggers(s.handle(), name)) s.impl().exec(trigger.c_str());
       // Read as made, for the session's checks of the values written into it.
       s.impl().tableShapes.erase(name);
       tableShape(s.impl(), name);
     } else {
       s.impl().tableShapes.clear();
+      triggers = triggers || (sig.size() >= 2 && sig[0].isWord("CREATE") &&
+                              (sig[1].isWord("TRIGGER") || (sig.size() >= 4 && sig[3].isWord("TRIGGER"))));
     }
   }
+  if (triggers) keepTypesByTriggers(s);
+}
+
+void keepTypesByTriggers(Session& s) {
+  SchemaChangeScope changed;
+  Session::Impl& m = s.impl();
+  m.tableShapes.clear();
+  // Each trigger's own table and the tables its body writes into.
+  std::vector<std::string> tables;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(m.db, "SELECT tbl_name, sql FROM sqlite_master WHERE type = 'trigger' AND name NOT LIKE '%#TYPES_%'",
+                     -1, &st, nullptr);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+    std::vector<sql::Token> sig;
+    for (auto& t : sql::tokenize(text ? text : ""))
+      if (!t.blank()) sig.push_back(std::move(t));
+    for (std::size_t i = 0; i + 1 < sig.size(); ++i) {
+      std::size_t k = i + 1;
+      if (sig[i].isWord("UPDATE") || sig[i].isWord("INSERT") || sig[i].isWord("REPLACE")) {
+        if (sig[k].isWord("OR")) k += 2;
+        if (!sig[i].isWord("UPDATE") && k < sig.size() && sig[k].isWord("INTO")) ++k;
+      } else if (!sig[i].isWord("INTO")) {
+        continue;
+      }
+      if (k < sig.size() && (sig[k].is(sql::Tok::Quoted) || sig[k].is(sql::Tok::Word)))
+        tables.push_back(unquotedName(sig[k]));
+    }
+  }
+  sqlite3_finalize(st);
+  std::sort(tables.begin(), tables.end());
+  tables.erase(std::unique(tables.begin(), tables.end()), tables.end());
+  for (const std::string& table : tables) {
+    const TableShape& shape = tableShape(m, table);
+    if (!shape.marked || shape.insertTriggered || shape.updateTriggered) continue;
+    for (const std::string& trigger : columnTypeTriggers(m, table)) m.exec(trigger.c_str());
+  }
+  m.tableShapes.clear();
 }
 
 }  // namespace db

@@ -11,5 +11,9 @@ class Session;
 void applyDdl(Session& session, std::string_view ddl);
 // The sequence table behind seq.NEXTVAL (created by applyDdl when needed).
 void ensureSequenceTable(Session& session);
+// The session never sees what a trigger writes: a table the schema's own triggers write into (or that
+// has such a trigger) keeps its column types by type triggers of its own. Run after creating the
+// triggers; applyDdl runs it for the triggers it creates itself.
+void keepTypesByTriggers(Session& session);
 
 }  // namespace db

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/db/DecimalText.h"
 #include "platform/db/Formats.h"
 #include "platform/db/Lexer.h"
 
@@ -54,14 +55,37 @@ double fromDigits(const std::string& digits, int places, bool negative) {
 }
 }  // namespace
 
-double roundDecimal(double v, int places) {
+double roundOnDecimalText(double v, int places) {
   if (!std::isfinite(v) || v == 0) return v;
   if (places < 0) {
     double p = std::pow(10.0, -places);
-    return roundDecimal(v / p, 0) * p;
+    return roundOnDecimalText(v / p, 0) * p;
   }
   if (places > 15) return v;
   return fromDigits(decimalDigits(v, places, false), places, v < 0);
+}
+
+double roundDecimal(double v, int places) {
+  // Most values written are already on their scale or plainly on one side of a half: for those the
+  // scaled double gives the digits the decimal text would, without writing it.
+  static const double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (places < 0 || places > 15 || !std::isfinite(v) || v == 0) return roundOnDecimalText(v, places);
+  const double factor = kPowers[places];
+  const double y = std::fabs(v) * factor;
+  if (y < 1e14) {
+    // On the scale: v is the double nearest to n / 10^places, whose text has at most 15 digits.
+    const double n = std::nearbyint(y);
+    if (n / factor == std::fabs(v)) return v;
+    // Off it: the text's digits differ from the scaled double by less than one part in 10^14 of it
+    // (its 15th digit and the product's rounding); beyond that from a half, the half is not in doubt.
+    const double fraction = y - std::floor(y);
+    if (std::fabs(fraction - 0.5) > y * 1e-14 + 1e-300) {
+      const double rounded = std::floor(y + 0.5) / factor;
+      return v < 0 ? -rounded : rounded;
+    }
+  }
+  return roundOnDecimalText(v, places);
 }
 
 double truncDecimal(double v, int places) {

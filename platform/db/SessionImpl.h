@@ -47,6 +47,7 @@ struct Session::Impl {
     std::vector<sqlite3_stmt*> idle;
     std::shared_ptr<const ColumnInfo> info;
     std::shared_ptr<const BoundColumns> bound;  // what the session checks of its written values
+    std::shared_ptr<const sql::Rewritten> typed;  // the write putting its rows in form (ColumnTypes.h)
     bool boundRead = false;
   };
   std::unordered_map<const sql::Rewritten*, Pool> cache;

@@ -1,5 +1,7 @@
 #include "platform/db/Statement.h"
 
+#include <tuple>
+
 #include "platform/db/ColumnTypes.h"
 #include "platform/db/Formats.h"
 #include "platform/db/Lexer.h"
@@ -27,10 +29,12 @@ class TrustScope {
 }  // namespace
 
 Statement::Impl::~Impl() {
-  if (!stmt) return;
-  // A closed session's connection goes away with its last statement.
-  if (alive.expired()) sqlite3_finalize(stmt);
-  else session->impl().release(pool, generation, stmt);
+  for (auto [st, from, gen] : {std::tuple(stmt, pool, generation), std::tuple(otherStmt, otherPool, otherGeneration)}) {
+    if (!st) continue;
+    // A closed session's connection goes away with its last statement.
+    if (alive.expired()) sqlite3_finalize(st);
+    else session->impl().release(from, gen, st);
+  }
 }
 
 void Statement::Impl::ensurePrepared() {
@@ -42,16 +46,41 @@ void Statement::Impl::ensurePrepared() {
   if (rw->kind == sql::Kind::Dml) {
     if (!pool->boundRead) {
       pool->bound = boundColumns(s, *rw);
+      pool->typed = typedWrite(s, *rw);
       pool->boundRead = true;
     }
     bound = pool->bound;
+    typedRw = pool->typed;
   }
 }
 
+void Statement::Impl::use(bool typed) {
+  if (typed == typedInUse) return;
+  std::swap(stmt, otherStmt);
+  std::swap(pool, otherPool);
+  std::swap(generation, otherGeneration);
+  typedInUse = typed;
+  if (!stmt) {
+    // Prepared the first time it is needed: a write whose values the session always checks never is.
+    Session::Impl& s = session->impl();
+    stmt = s.acquire(typed ? typedRw : rw, pool);
+    generation = s.cacheGeneration;
+  }
+  sqlite3_reset(stmt);
+}
+
+int Statement::Impl::shownColumns() { return sqlite3_column_count(stmt) - (typedInUse ? 1 : 0); }
+
 void Statement::Impl::applyBinds() {
-  trusted = bound && bindColumnValues(*bound, stmt, binds, scratch);
-  if (!trusted)
+  trusted = false;
+  if (bound) {
+    use(false);
+    trusted = bindColumnValues(*bound, stmt, binds, scratch);
+  }
+  if (!trusted) {
+    use(typedRw != nullptr);
     for (size_t i = 0; i < binds.size(); ++i) bindValue(stmt, int(i + 1), binds[i]);
+  }
   // A text compared with a DATE column is a date in the session's format, as Oracle reads it.
   for (auto& d : rw->dateBinds) {
     const Value& v = binds[d.param];
@@ -76,7 +105,7 @@ void Statement::Impl::readColumns() {
     return;
   }
   auto ci = std::make_shared<Session::Impl::ColumnInfo>();
-  int n = sqlite3_column_count(stmt);
+  int n = shownColumns();
   ci->columns.resize(size_t(n));
   ci->dateColumn.assign(size_t(n), 0);
   for (int i = 0; i < n; ++i) {
@@ -184,7 +213,7 @@ long long Statement::run() {
     while (m.step() == SQLITE_ROW) m.state = Impl::State::Row;
   }
   m.state = Impl::State::Done;
-  long long changed = sqlite3_column_count(m.stmt) == 0 ? sqlite3_changes64(s.handle()) : 0;
+  long long changed = m.shownColumns() == 0 ? sqlite3_changes64(s.handle()) : 0;
   sqlite3_reset(m.stmt);
   return changed;
 }
@@ -208,6 +237,8 @@ bool Statement::next() {
   {
     TrustScope trust(s.impl(), nullptr);
     rc = m.step();
+    // The rows the typed form returns are no rows of the statement's own.
+    while (rc == SQLITE_ROW && m.shownColumns() == 0) rc = m.step();
   }
   if (rc == SQLITE_ROW) {
     m.state = Impl::State::Row;
@@ -234,7 +265,7 @@ Session& Statement::session() const { return *impl_->session; }
 bool Statement::isQuery() const {
   if (impl_->rw->kind != sql::Kind::Query && impl_->rw->kind != sql::Kind::Dml) return false;
   impl_->ensurePrepared();
-  return sqlite3_column_count(impl_->stmt) > 0;
+  return impl_->shownColumns() > 0;
 }
 bool Statement::isBlock() const { return impl_->rw->kind == sql::Kind::Block; }
 

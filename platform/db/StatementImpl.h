@@ -15,8 +15,16 @@ struct Statement::Impl {
   Session::Impl::Pool* pool = nullptr;
   std::uint64_t generation = 0;
   std::shared_ptr<const Session::Impl::ColumnInfo> info;
-  std::shared_ptr<const BoundColumns> bound;  // null: the table's trigger keeps the types alone
+  std::shared_ptr<const BoundColumns> bound;  // null: the session cannot check the values it binds
   bool trusted = false;                       // the values bound last were converted by the session
+  // The write that puts its rows in form (ColumnTypes.h), run when the values bound are not checked;
+  // null when the write needs nothing of the session. While it runs, `stmt`, `pool` and `generation`
+  // are its own and `other*` hold the plain statement's (and the other way round).
+  std::shared_ptr<const sql::Rewritten> typedRw;
+  bool typedInUse = false;
+  sqlite3_stmt* otherStmt = nullptr;
+  Session::Impl::Pool* otherPool = nullptr;
+  std::uint64_t otherGeneration = 0;
   std::vector<Value> scratch;
   std::weak_ptr<const bool> alive;  // the session's: a statement may outlive it
   std::uint64_t schema = 0;         // schema and routine generations it was prepared under
@@ -25,6 +33,8 @@ struct Statement::Impl {
   ~Impl();
   void ensurePrepared();
   void applyBinds();
+  void use(bool typed);  // makes the plain or the typed statement the one that runs
+  int shownColumns();    // of the statement running, without the one the typed form adds
   void readColumns();
   int step();  // runs one step, translating errors
 };
