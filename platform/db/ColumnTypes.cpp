@@ -544,13 +544,27 @@ const TableShape& tableShape(Session::Impl& s, const std::string& table, const s
   if (it != s.tableShapes.end()) return *it->second;
   auto shape = std::make_shared<TableShape>();
   const std::string master = (schema.empty() ? "" : quoted(schema) + ".") + "sqlite_master";
+  // A look that fails (a busy or failing disk) is the statement's error and nothing is kept: a shape
+  // read short would leave the table's writes unchecked.
+  sqlite3_stmt* st = nullptr;
+  int rc = SQLITE_OK;
+  auto read = [&](const std::string& sql) {
+    rc = sqlite3_prepare_v2(s.db, sql.c_str(), -1, &st, nullptr);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(st);
+      throw translateError(s.db, rc, sql);
+    }
+  };
+  auto finish = [&](const std::string& sql) {
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) throw translateError(s.db, rc, sql);
+  };
   // The table's own type triggers, and whether they ask if the session checked: another trigger may
   // write rows the session never saw.
-  sqlite3_stmt* st = nullptr;
   std::string sql = "SELECT type, name, sql FROM " + master + " WHERE tbl_name = ?1 AND type IN ('table', 'trigger')";
-  sqlite3_prepare_v2(s.db, sql.c_str(), -1, &st, nullptr);
+  read(sql);
   sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-  while (sqlite3_step(st) == SQLITE_ROW) {
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     const std::string_view type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
     auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
@@ -563,16 +577,16 @@ const TableShape& tableShape(Session::Impl& s, const std::string& table, const s
     else if (name == table + "#TYPES_UPDATE") shape->updateTriggered = true, shape->updateTyped = asks;
     else shape->otherTriggers = true;
   }
-  sqlite3_finalize(st);
+  finish(sql);
   sql = schema.empty() ? "SELECT name, type, dflt_value FROM pragma_table_info(?1)"
                        : "SELECT name, type, dflt_value FROM pragma_table_info(?1, ?2)";
-  sqlite3_prepare_v2(s.db, sql.c_str(), -1, &st, nullptr);
+  read(sql);
   sqlite3_bind_text(st, 1, table.c_str(), -1, SQLITE_TRANSIENT);
   if (!schema.empty()) sqlite3_bind_text(st, 2, schema.c_str(), -1, SQLITE_TRANSIENT);
   // The rules as zv_type_row reads them: "table[@schema]|0|rule:name|...".
   std::string rules = key + "|0";
   bool any = false;
-  while (sqlite3_step(st) == SQLITE_ROW) {
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     TableShape::Column c;
     c.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     auto* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
@@ -584,7 +598,7 @@ const TableShape& tableShape(Session::Impl& s, const std::string& table, const s
     if (c.hasDefault) c.defaultText = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
     shape->columns.push_back(std::move(c));
   }
-  sqlite3_finalize(st);
+  finish(sql);
   if (any) shape->rules = std::move(rules);
   return *s.tableShapes.emplace(key, std::move(shape)).first->second;
 }
@@ -682,7 +696,7 @@ bool bindColumnValues(const BoundColumns& b, sqlite3_stmt* st, const std::vector
     const Value& v = binds[t.param];
     const ColumnRule& r = t.rule;
     if (r.kind == 'V' && v.type() == ValueType::Text) {
-      const std::string text = v.asString();
+      const std::string_view text = v.textView();
       if (int(text.size()) <= r.length) continue;
       const std::size_t chars = characters(reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
       if (chars > std::size_t(r.length)) tooLong(b.table, t.column, chars, r.length);

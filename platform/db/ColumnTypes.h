@@ -1,5 +1,5 @@
 #pragma once
-// Oracle's column types kept by the tables: NUMBER(p,s) rounds to its scale and refuses too many
+// Oracle's column types kept on every write to the tables: NUMBER(p,s) rounds to its scale and refuses too many
 // integer digits (ORA-01438), a NUMBER or DATE column reads a text by the session's NLS settings
 // (ORA-01722 and the date errors when it is none), VARCHAR2(n) refuses a longer text (ORA-12899).
 #include <sqlite3.h>
@@ -28,7 +28,8 @@ struct ColumnRule {
 
 // An INSERT ... VALUES or UPDATE ... SET whose written values are each one bound parameter or a
 // literal already in form: the session converts and checks the bound values itself, in the same
-// order and with the same errors as the table's trigger, and tells the trigger it need not look.
+// order and with the same errors as zv_type_row, and tells a type trigger the table still has that it
+// need not look.
 struct BoundColumns {
   std::string table;  // as stored: "KORVA_MAT.ITEM_ENTRADA"
   struct Target {

@@ -180,10 +180,15 @@ void keepTypesByTriggers(Session& s) {
   m.tableShapes.clear();
   // Each trigger's own table and the tables its body writes into.
   std::vector<std::string> tables;
+  static const char* const kTriggers =
+      "SELECT tbl_name, sql FROM sqlite_master WHERE type = 'trigger' AND name NOT LIKE '%#TYPES_%'";
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(m.db, "SELECT tbl_name, sql FROM sqlite_master WHERE type = 'trigger' AND name NOT LIKE '%#TYPES_%'",
-                     -1, &st, nullptr);
-  while (sqlite3_step(st) == SQLITE_ROW) {
+  int rc = sqlite3_prepare_v2(m.db, kTriggers, -1, &st, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(st);
+    throw translateError(m.db, rc, kTriggers);
+  }
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
     std::vector<sql::Token> sig;
@@ -202,6 +207,7 @@ void keepTypesByTriggers(Session& s) {
     }
   }
   sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) throw translateError(m.db, rc, kTriggers);
   std::sort(tables.begin(), tables.end());
   tables.erase(std::unique(tables.begin(), tables.end()), tables.end());
   for (const std::string& table : tables) {

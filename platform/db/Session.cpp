@@ -33,7 +33,7 @@ void Session::Impl::exec(const char* sql) {
   if (rc != SQLITE_OK) throw translateError(db, rc, sql);
 }
 
-sqlite3_stmt* Session::Impl::acquire(const std::shared_ptr<const sql::Rewritten>& owner, Pool*& pool) {
+Session::Impl::Pool& Session::Impl::poolFor(const std::shared_ptr<const sql::Rewritten>& owner) {
   syncRoutines();
   // Statements prepared before a schema change would still report the old columns until stepped.
   if (std::uint64_t schema = schemaGeneration(); schema != schemaSeen) {
@@ -43,8 +43,14 @@ sqlite3_stmt* Session::Impl::acquire(const std::shared_ptr<const sql::Rewritten>
   const sql::Rewritten& rw = *owner;
   // Texts built with their values written in would keep a pool each for the session's life.
   if (cache.size() >= Session::kPooledTexts && !cache.count(&rw)) clearCache();
-  pool = &cache[&rw];
-  if (!pool->owner) pool->owner = owner;
+  Pool& pool = cache[&rw];
+  if (!pool.owner) pool.owner = owner;
+  return pool;
+}
+
+sqlite3_stmt* Session::Impl::acquire(const std::shared_ptr<const sql::Rewritten>& owner, Pool*& pool) {
+  pool = &poolFor(owner);
+  const sql::Rewritten& rw = *owner;
   if (!pool->idle.empty()) {
     sqlite3_stmt* st = pool->idle.back();
     pool->idle.pop_back();

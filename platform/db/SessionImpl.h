@@ -83,6 +83,8 @@ struct Session::Impl {
   int blockSavepoints = 0;
   bool blockOpenedTransaction = false;  // the outermost block's savepoint began the transaction
 
+  // The text's pool, new when the cache had none (emptied first after a schema change).
+  Pool& poolFor(const std::shared_ptr<const sql::Rewritten>& rw);
   sqlite3_stmt* acquire(const std::shared_ptr<const sql::Rewritten>& rw, Pool*& pool);
   void release(Pool* pool, std::uint64_t generation, sqlite3_stmt* st);
   void clearCache();

@@ -45,7 +45,7 @@ void bindValue(sqlite3_stmt* st, int i, const Value& v) {
     case ValueType::Float:
     case ValueType::DateTime: sqlite3_bind_double(st, i, v.asDouble()); break;
     case ValueType::Text: {
-      std::string s = v.asString();
+      const std::string_view s = v.textView();
       if (s.empty()) sqlite3_bind_null(st, i);
       else sqlite3_bind_text(st, i, s.data(), int(s.size()), SQLITE_TRANSIENT);
       break;

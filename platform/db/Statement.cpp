@@ -41,17 +41,25 @@ void Statement::Impl::ensurePrepared() {
   if (stmt) return;
   // Taken after acquiring: a schema change found there empties the cache first.
   Session::Impl& s = session->impl();
+  if (rw->kind == sql::Kind::Dml) {
+    Session::Impl::Pool& plain = s.poolFor(rw);
+    if (!plain.boundRead) {
+      plain.bound = boundColumns(s, *rw);
+      plain.typed = typedWrite(s, *rw);
+      plain.boundRead = true;
+    }
+    bound = plain.bound;
+    typedRw = plain.typed;
+    // A write whose values the session never checks itself has no use for the plain statement.
+    if (typedRw && !bound) {
+      typedInUse = true;
+      stmt = s.acquire(typedRw, pool);
+      generation = s.cacheGeneration;
+      return;
+    }
+  }
   stmt = s.acquire(rw, pool);
   generation = s.cacheGeneration;
-  if (rw->kind == sql::Kind::Dml) {
-    if (!pool->boundRead) {
-      pool->bound = boundColumns(s, *rw);
-      pool->typed = typedWrite(s, *rw);
-      pool->boundRead = true;
-    }
-    bound = pool->bound;
-    typedRw = pool->typed;
-  }
 }
 
 void Statement::Impl::use(bool typed) {
@@ -84,10 +92,10 @@ void Statement::Impl::applyBinds() {
   // A text compared with a DATE column is a date in the session's format, as Oracle reads it.
   for (auto& d : rw->dateBinds) {
     const Value& v = binds[d.param];
-    if (v.type() != ValueType::Text || v.asString().empty()) continue;
+    if (v.textView().empty()) continue;
     Session::Impl& s = session->impl();
     if (isDateColumn(s, d.tables, d.column))
-      sqlite3_bind_double(stmt, int(d.param + 1), fmt::nlsTextToDate(v.asString(), s.nls));
+      sqlite3_bind_double(stmt, int(d.param + 1), fmt::nlsTextToDate(v.textView(), s.nls));
   }
 }
 

@@ -55,6 +55,12 @@ class Value {
   std::int64_t asInt() const;
   double asDouble() const;  // also the serial of a date-time
   std::string asString() const;
+  // The text itself, without copying it: empty for NULL and for a value that is no text (asString
+  // writes numbers and dates as text; this does not).
+  std::string_view textView() const {
+    const std::string* t = std::get_if<std::string>(&data_);
+    return t ? std::string_view(*t) : std::string_view();
+  }
   double asDateTime() const;  // serial; text is read as a number
   const Blob& asBlob() const;
 

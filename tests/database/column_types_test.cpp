@@ -2,6 +2,9 @@
 // too many integer digits, non-numbers and too long texts refused with Oracle's errors.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -89,6 +92,15 @@ class DatabaseColumnTypes : public ::testing::Test {
         EXPECT_EQ(v.asDouble(), c.stored.asDouble()) << what;  // the exact double
       }
     }
+  }
+  // The rows of a query, one a line, their values as text between bars.
+  std::string rows(const std::string& sql) {
+    std::string out;
+    for (const auto& row : s().query(sql).rows) {
+      for (std::size_t i = 0; i < row.size(); ++i) out += (i ? "|" : "") + row[i].asString();
+      out += "\n";
+    }
+    return out;
   }
   database::TestDatabase t;
 };
@@ -199,6 +211,88 @@ TEST_F(DatabaseColumnTypes, CachedUpdatesApplied) {
       return c.given.type() == db::ValueType::Text && std::string(c.column) != "CODIGO_SITUACAO_TRIBUTARIA";
     });
   }
+}
+
+// Inside an open transaction a refused write undoes itself only: neither the rows it wrote before the
+// refused one nor the writes before it in the transaction.
+TEST_F(DatabaseColumnTypes, ARefusalInsideATransactionUndoesItsStatementOnly) {
+  const char* tooLong =
+      "ORA-12899: value too large for column \"KORVA_MAT\".\"ITEM_ENTRADA\".\"CODIGO_SITUACAO_TRIBUTARIA\" (actual: 6, "
+      "maximum: 3)";
+  s().startTransaction();
+  s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, VALOR_IPI) VALUES (1, 1.5)");
+  s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, VALOR_IPI) VALUES (2, 2.5)");
+  const char* writes[] = {
+      // Row 1 is written and put in form before row 2 is refused.
+      "UPDATE KORVA_MAT.ITEM_ENTRADA SET VALOR_IPI = VALOR_IPI + 0.005, CODIGO_SITUACAO_TRIBUTARIA = "
+      "DECODE(SEQUENCIAL_ITEM_ENTRADA, 2, 'ABCDEF', '060')",
+      "INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, VALOR_IPI, CODIGO_SITUACAO_TRIBUTARIA) "
+      "SELECT SEQUENCIAL_ITEM_ENTRADA + 10, 4526.535, DECODE(SEQUENCIAL_ITEM_ENTRADA, 2, 'ABCDEF', '060') "
+      "FROM KORVA_MAT.ITEM_ENTRADA ORDER BY SEQUENCIAL_ITEM_ENTRADA",
+  };
+  for (const char* write : writes) {
+    try {
+      s().execute(write);
+      ADD_FAILURE() << write << ": stored";
+    } catch (const db::Error& e) {
+      EXPECT_EQ(e.oracleText(), tooLong) << write;
+    }
+    EXPECT_EQ(rows("SELECT SEQUENCIAL_ITEM_ENTRADA, VALOR_IPI, CODIGO_SITUACAO_TRIBUTARIA FROM KORVA_MAT.ITEM_ENTRADA "
+                   "ORDER BY 1"),
+              "1|1.5|\n2|2.5|\n")
+        << write;
+  }
+  s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET VALOR_IPI = VALOR_IPI + 0.005");
+  s().commit();
+  EXPECT_EQ(rows("SELECT VALOR_IPI FROM KORVA_MAT.ITEM_ENTRADA ORDER BY 1"), "1.51\n2.51\n");
+}
+
+// What the schema's own triggers write is kept as well: an occurrence that changes the title writes
+// its complement into the title's number, which holds 20 characters.
+TEST_F(DatabaseColumnTypes, WritesOfTheSchemasOwnTriggers) {
+  s().execute("INSERT INTO KORVA_FIN.OCORRENCIA_PAGAR (ID_OCORRENCIA_PAGAR, CAMPO_MODIFICACAO, ATUALIZA_TITULO) "
+              "VALUES (1, 'U', 1)");
+  s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO) VALUES (7, 'NF 1')");
+  const std::string insert =
+      "INSERT INTO KORVA_FIN.HISTORICO_OCORRENCIA (ID_HISTORICO_OCORRENCIA, SEQUENCIAL_TITULO_PAGAR, "
+      "ID_OCORRENCIA_PAGAR, COMPLEMENTO) VALUES (:ID, 7, 1, :C)";
+  try {
+    s().execute(insert, {{"ID", 1}, {"C", std::string(21, '9')}});
+    ADD_FAILURE() << "stored";
+  } catch (const db::Error& e) {
+    EXPECT_EQ(e.oracleText(),
+              "ORA-12899: value too large for column \"KORVA_FIN\".\"TITULO_PAGAR\".\"NUMERO_TITULO\" (actual: 21, "
+              "maximum: 20)");
+  }
+  EXPECT_EQ(s().scalar("SELECT COUNT(*) FROM KORVA_FIN.HISTORICO_OCORRENCIA").asInt(), 0);
+  EXPECT_EQ(s().scalar("SELECT NUMERO_TITULO FROM KORVA_FIN.TITULO_PAGAR").asString(), "NF 1");
+  s().execute(insert, {{"ID", 2}, {"C", std::string(20, '9')}});
+  EXPECT_EQ(s().scalar("SELECT NUMERO_TITULO FROM KORVA_FIN.TITULO_PAGAR").asString(), std::string(20, '9'));
+}
+
+// A write at a linked file puts the linked file's row in form, and leaves the session's own file alone.
+TEST_F(DatabaseColumnTypes, WritesAtALinkedFile) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("zv_types_link_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string master = (dir / "master.db").string();
+  database::TestDatabase::writeImage(master);
+  {
+    s().attachLink("MASTER", master);
+    s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, VALOR_IPI) VALUES (1, 1)");
+    s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA@MASTER (SEQUENCIAL_ITEM_ENTRADA, VALOR_IPI) VALUES (1, :V)",
+                {{"V", 4526.535}});
+    s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA@MASTER SET CODIGO_EMPRESA = 12.7 WHERE SEQUENCIAL_ITEM_ENTRADA = 1");
+    EXPECT_EQ(rows("SELECT VALOR_IPI, CODIGO_EMPRESA FROM KORVA_MAT.ITEM_ENTRADA@MASTER"), "4526.54|13\n");
+    EXPECT_EQ(rows("SELECT VALOR_IPI, CODIGO_EMPRESA FROM KORVA_MAT.ITEM_ENTRADA"), "1|\n");
+    try {
+      s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA@MASTER SET CODIGO_SITUACAO_TRIBUTARIA = 'ABC' || 'DEF'");
+      ADD_FAILURE() << "stored";
+    } catch (const db::Error& e) {
+      EXPECT_EQ(e.oracleCode(), 12899) << e.what();
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 // The error dialog shows what KORVA.PKG_ERRO.MENSAGEM_ERRO makes of the refusal.
