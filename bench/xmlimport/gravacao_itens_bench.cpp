@@ -142,17 +142,15 @@ void InstrucoesDiretas(benchmark::State& state) {
                           ", " + p.ids + ") VALUES (:C, :DE, :PARA, :ID" + (duas ? ", :ID)" : ")"),
                       {{"C", 3}, {"DE", p.valorDe}, {"PARA", p.valorPara}, {"ID", id}});
         }
-        benchmark::DoNotOptimize(s.query("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO FROM "
-                                         "KORVA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :C",
-                                         {{"C", "000"}}));
-        benchmark::DoNotOptimize(s.query("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI "
-                                         "WHERE CODIGO_SITUACAO_IPI = :C",
-                                         {{"C", "050"}}));
-        benchmark::DoNotOptimize(s.query("SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO FROM "
-                                         "KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE CODIGO_SITUACAO_PIS_COFINS = :C",
-                                         {{"C", "50"}}));
-        benchmark::DoNotOptimize(
-            s.query("SELECT 1 FROM KORVA_MAT.UNIDADE_MEDIDA WHERE CODIGO_UNIDADE_MEDIDA = :U", {{"U", "UN"}}));
+        const std::pair<const char*, const char*> leituras[] = {
+            {"SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA"
+             " WHERE CODIGO_SITUACAO_TRIBUTARIA = :C", "000"},
+            {"SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :C", "050"},
+            {"SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"
+             " WHERE CODIGO_SITUACAO_PIS_COFINS = :C", "50"},
+            {"SELECT 1 FROM KORVA_MAT.UNIDADE_MEDIDA WHERE CODIGO_UNIDADE_MEDIDA = :C", "UN"},
+        };
+        for (const auto& [sql, codigo] : leituras) benchmark::DoNotOptimize(s.query(sql, {{"C", codigo}}));
         for (int i = 0; i < kItens; ++i) {
             const double material = 1000 + i;
             benchmark::DoNotOptimize(s.query(
