@@ -1,11 +1,14 @@
 // The item steps of the save of a mapped 990-item NF-e 4.00 on the current screen (supplier links,
-// merge, learned conversions and codes, item rows), against the same INSERT and UPDATE statements run
-// straight on the session, in the same run; each repetition rolls its writes back. On a shared machine
-// compare medians of interleaved repetitions:
+// merge, learned conversions and codes, item rows), against the statements those steps run, straight
+// on the session, in the same run; each repetition rolls its writes back. Per item: the supplier's
+// link read and written, the unit's factor, the stock room's check and the item row; once per
+// document: each learned pair (looked for, then written) and each tax code and unit read. On a shared
+// machine compare medians of interleaved repetitions:
 //   bench_xmlimport_gravacao_itens --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 
 #include "database/Fixture.h"
 #include "database/FixtureImportacao.h"
@@ -103,14 +106,59 @@ void GravacaoDosItens(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kItens);
 }
 
-// The statements the item steps write for each item, bound directly.
+// The statements the item steps run, bound directly.
 void InstrucoesDiretas(benchmark::State& state) {
     Base& b = base();
     db::Session& s = b.t.session();
     for (auto _ : state) {
         s.startTransaction();
+        // Once per document: the pairs the category learns, the tax codes and the unit.
+        const struct {
+            const char* tabela;
+            const char* de;
+            const char* para;
+            const char* ids;
+            const char* sequencia;
+            db::Value valorDe, valorPara;
+        } pares[] = {
+            {"KORVA_MAT.DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO_DE", "CODIGO_NATUREZA_OPERACAO_PARA",
+             "ID_DEPARA_NATUREZA_OPERACAO", "KORVA_MAT.SQ_DEPARA_NATUREZA_OPERACAO", 6102, 2102},
+            {"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST_DE", "CODIGO_ST_PARA",
+             "ID_DEPARA_ST, ID_DEPARA_SITUACAO_TRIBUTARIA",
+             "KORVA_MAT.SQ_DEPARA_SITUACAO_TRIBUTARIA", db::Value::text("000"), db::Value::text("000")},
+            {"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "CODIGO_SITUACAO_IPI_DE", "CODIGO_SITUACAO_IPI_PARA",
+             "ID_DEPARA_ST_IPI, ID_DEPARA_SITUACAO_TRIBUTARIA_IPI", "KORVA_MAT.SQ_DEPARA_ST_IPI", db::Value::text("050"), db::Value::text("050")},
+            {"KORVA_MAT.DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS_DE", "CODIGO_ST_PIS_COFINS_PARA",
+             "ID_DEPARA_ST_PIS_COFINS", "KORVA_MAT.SQ_DEPARA_ST_PIS_COFINS", db::Value::text("01"), db::Value::text("50")},
+        };
+        for (const auto& p : pares) {
+            benchmark::DoNotOptimize(s.query(std::string("SELECT 1 FROM ") + p.tabela + " WHERE " + p.de +
+                                                 " = :DE AND SEQUENCIAL_CATEGORIA_ENTRADA = :C",
+                                             {{"DE", p.valorDe}, {"C", 3}}));
+            // One id in each of the pair's id columns.
+            const db::Value id = s.scalar(std::string("SELECT ") + p.sequencia + ".NEXTVAL FROM DUAL");
+            const bool duas = std::string_view(p.ids).find(',') != std::string_view::npos;
+            s.execute(std::string("INSERT INTO ") + p.tabela + " (SEQUENCIAL_CATEGORIA_ENTRADA, " + p.de + ", " + p.para +
+                          ", " + p.ids + ") VALUES (:C, :DE, :PARA, :ID" + (duas ? ", :ID)" : ")"),
+                      {{"C", 3}, {"DE", p.valorDe}, {"PARA", p.valorPara}, {"ID", id}});
+        }
+        const std::pair<const char*, const char*> leituras[] = {
+            {"SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA"
+             " WHERE CODIGO_SITUACAO_TRIBUTARIA = :C", "000"},
+            {"SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :C", "050"},
+            {"SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"
+             " WHERE CODIGO_SITUACAO_PIS_COFINS = :C", "50"},
+            {"SELECT 1 FROM KORVA_MAT.UNIDADE_MEDIDA WHERE CODIGO_UNIDADE_MEDIDA = :C", "UN"},
+        };
+        for (const auto& [sql, codigo] : leituras) benchmark::DoNotOptimize(s.query(sql, {{"C", codigo}}));
         for (int i = 0; i < kItens; ++i) {
             const double material = 1000 + i;
+            benchmark::DoNotOptimize(s.query(
+                "SELECT MF.CODIGO_MATERIAL, M.NOME DESCRICAO, MF.CODIGO_MATERIAL_FORNECEDOR, MF.SEQUENCIAL_MATERIAL_FORNECEDOR"
+                " FROM KORVA_MAT.MATERIAL_FORNECEDOR MF, KORVA_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL"
+                " AND MF.CODIGO_MATERIAL = KORVA.SO_NUMERO(:M) AND MF.CODIGO_FORNECEDOR = :F"
+                " ORDER BY MF.SEQUENCIAL_MATERIAL_FORNECEDOR",
+                {{"M", std::to_string(1000 + i)}, {"F", 7}}));
             s.execute(
                 "INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_FORNECEDOR, CODIGO_MATERIAL,"
                 " DESCRICAO, CODIGO_UNIDADE_MEDIDA, CODIGO_MATERIAL_FORNECEDOR) VALUES (KORVA_MAT.SQ_MATERIAL_FORNECEDOR.NEXTVAL,"
@@ -120,18 +168,9 @@ void InstrucoesDiretas(benchmark::State& state) {
             s.execute("UPDATE KORVA_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :F WHERE CODIGO_MATERIAL = :M AND "
                       "CODIGO_UNIDADE_MEDIDA = :U",
                       {{"F", 1}, {"M", material}, {"U", "UN"}});
-            s.execute("UPDATE KORVA_MAT.DEPARA_NATUREZA_OPERACAO SET CODIGO_NATUREZA_OPERACAO_PARA = :P WHERE "
-                      "CODIGO_NATUREZA_OPERACAO_DE = :D AND SEQUENCIAL_CATEGORIA_ENTRADA = :C",
-                      {{"P", 2102}, {"D", 6102}, {"C", 3}});
-            s.execute("UPDATE KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA SET CODIGO_ST_PARA = :P WHERE CODIGO_ST_DE = :D AND "
-                      "SEQUENCIAL_CATEGORIA_ENTRADA = :C",
-                      {{"P", "000"}, {"D", "000"}, {"C", 3}});
-            s.execute("UPDATE KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI SET CODIGO_SITUACAO_IPI_PARA = :P WHERE "
-                      "CODIGO_SITUACAO_IPI_DE = :D AND SEQUENCIAL_CATEGORIA_ENTRADA = :C",
-                      {{"P", "050"}, {"D", "050"}, {"C", 3}});
-            s.execute("UPDATE KORVA_MAT.DEPARA_ST_PIS_COFINS SET CODIGO_ST_PIS_COFINS_PARA = :P WHERE "
-                      "CODIGO_ST_PIS_COFINS_DE = :D AND SEQUENCIAL_CATEGORIA_ENTRADA = :C",
-                      {{"P", "50"}, {"D", "01"}, {"C", 3}});
+            benchmark::DoNotOptimize(
+                s.query("SELECT 1 FROM KORVA_MAT.ESTOQUE WHERE CODIGO_ALMOXARIFADO = :A AND CODIGO_MATERIAL = :M",
+                        {{"A", 1}, {"M", material}}));
             s.execute(
                 "INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_ALMOXARIFADO,"
                 " CODIGO_MATERIAL, QUANTIDADE, VALOR_UNITARIO, IPI, ICMS, CODIGO_UNIDADE_MEDIDA, QUANTIDADE_CONVERSAO,"

@@ -9,6 +9,7 @@
 #include "platform/data/AsciiText.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/FilterExpression.h"
+#include "platform/data/Snapshot.h"
 
 namespace data {
 
@@ -66,23 +67,49 @@ Field& DataSet::Fields(int index) const {
   return *fields_[static_cast<size_t>(index)];
 }
 
-Field* DataSet::FindField(std::string_view name) const {
-  // Screens read the same few names row after row: a small cache keyed by the text's address
-  // avoids hashing them again; the name is still compared, so a reused buffer cannot mislead it.
-  auto slot = ((reinterpret_cast<std::uintptr_t>(name.data()) + name.size()) * 0x9E3779B97F4A7C15ull) >> 58;
-  NameCacheEntry& e = nameCache_[slot];
-  if (e.ptr == name.data() && e.len == name.size() && e.field &&
-      (SameBytes(e.field->name_.data(), name.data(), name.size()) || EqualsNoCase(e.field->name_, name)))
-    return e.field;
-  auto it = byName_.find(UpperText(name));
-  if (it == byName_.end()) return nullptr;
-  e = {name.data(), name.size(), it->second};
+namespace {
+
+// A name the cache below did not hold: found by its upper-case text, then kept in the first of its
+// two slots, the previous one moving to the second, so two names of one screen that share a slot
+// do not keep pushing each other out.
+template <class Map, class Entry>
+[[gnu::noinline]] Field* SearchByName(const Map& byName, Entry* pair, std::size_t first, std::string_view name) {
+  for (std::size_t k : {first, first ^ 1}) {
+    const Entry& e = pair[k];
+    if (e.ptr == name.data() && e.len == name.size() && e.field && EqualsNoCase(e.field->FieldName(), name))
+      return e.field;
+  }
+  auto it = byName.find(UpperText(name));
+  if (it == byName.end()) return nullptr;
+  pair[first ^ 1] = pair[first];
+  pair[first] = {name.data(), name.size(), it->second};
   return it->second;
 }
 
+}  // namespace
+
+Field* DataSet::FindField(std::string_view name) const {
+  // Screens read the same few names row after row: a small cache keyed by the text's address
+  // avoids hashing them again; the name is still compared, so a reused buffer cannot mislead it.
+  const std::size_t slot =
+      ((reinterpret_cast<std::uintptr_t>(name.data()) + name.size()) * 0x9E3779B97F4A7C15ull) >> 58;
+  const NameCacheEntry& e = nameCache_[slot];
+  if (e.ptr == name.data() && e.len == name.size() && e.field &&
+      SameBytes(e.field->name_.data(), name.data(), name.size())) [[likely]]
+    return e.field;
+  return SearchByName(byName_, nameCache_, slot, name);
+}
+
+namespace {
+[[noreturn, gnu::cold, gnu::noinline]] void FieldNotFound(const DataSet& ds, std::string_view name) {
+  throw DataError(ds.DisplayName() + ": Campo '" + std::string(name) + "' não encontrado");
+}
+}  // namespace
+
 Field& DataSet::FieldByName(std::string_view name) const {
-  if (Field* f = FindField(name)) return *f;
-  throw DataError(DisplayName() + ": Campo '" + std::string(name) + "' não encontrado");
+  Field* f = FindField(name);
+  if (!f) [[unlikely]] FieldNotFound(*this, name);
+  return *f;
 }
 
 std::vector<std::string> DataSet::FieldNames() const {
@@ -365,7 +392,7 @@ void DataSet::SetState(DataSetState s) {
     disabledStateChanged_ = true;
     return;
   }
-  for (DataSource* src : std::vector<DataSource*>(sources_)) src->SendStateChange(activeChanged);
+  ForEachAsItStood(sources_, [&](DataSource* src) { src->SendStateChange(activeChanged); });
 }
 
 void DataSet::NotifyStateChange() {
@@ -373,16 +400,16 @@ void DataSet::NotifyStateChange() {
     disabledStateChanged_ = true;
     return;
   }
-  for (DataSource* src : std::vector<DataSource*>(sources_)) src->SendStateChange(false);
+  ForEachAsItStood(sources_, [&](DataSource* src) { src->SendStateChange(false); });
 }
 
 void DataSet::NotifyDataChange(Field* field) {
   if (disableCount_ > 0) return;
-  for (DataSource* src : std::vector<DataSource*>(sources_)) src->SendDataChange(field);
+  ForEachAsItStood(sources_, [&](DataSource* src) { src->SendDataChange(field); });
 }
 
 void DataSet::NotifyUpdateData() {
-  for (DataSource* src : std::vector<DataSource*>(sources_)) src->SendUpdateData();
+  ForEachAsItStood(sources_, [&](DataSource* src) { src->SendUpdateData(); });
 }
 
 void DataSet::EnableControls() {
@@ -390,7 +417,7 @@ void DataSet::EnableControls() {
   if (--disableCount_ > 0) return;
   if (disabledStateChanged_) {
     disabledStateChanged_ = false;
-    for (DataSource* src : std::vector<DataSource*>(sources_)) src->SendStateChange(true);
+    ForEachAsItStood(sources_, [&](DataSource* src) { src->SendStateChange(true); });
   }
   NotifyDataChange(nullptr);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/data/Snapshot.h"
+
 namespace data {
 
 DataLink::~DataLink() { SetDataSource(nullptr); }
@@ -44,22 +46,22 @@ void DataSource::Edit() {
 void DataSource::SendDataChange(Field* field) {
   if (!Enabled) return;
   if (OnDataChange) OnDataChange(*this, field);
-  for (DataLink* l : std::vector<DataLink*>(links_)) l->DataChanged(field);
+  ForEachAsItStood(links_, [&](DataLink* l) { l->DataChanged(field); });
 }
 
 void DataSource::SendStateChange(bool activeChanged) {
   if (!Enabled) return;
   if (OnStateChange) OnStateChange(*this);
-  for (DataLink* l : std::vector<DataLink*>(links_)) {
+  ForEachAsItStood(links_, [&](DataLink* l) {
     if (activeChanged) l->ActiveChanged();
     l->StateChanged();
-  }
+  });
 }
 
 void DataSource::SendUpdateData() {
   if (!Enabled) return;
   if (OnUpdateData) OnUpdateData(*this);
-  for (DataLink* l : std::vector<DataLink*>(links_)) l->UpdateData();
+  ForEachAsItStood(links_, [&](DataLink* l) { l->UpdateData(); });
 }
 
 }  // namespace data

@@ -425,6 +425,28 @@ TEST(XmlImportSaveItens, AutomaticEntryTaxStoresEachItemsOwnIcmsAndItsRules) {
     }
 }
 
+// One statement serves every item of a save: each row gets its own key, the next number of the item
+// sequence in item order, and its own values, with or without automatic entry tax.
+TEST(XmlImportSaveItens, EachItemTakesTheNextKeyOfTheSequenceAndItsOwnValues) {
+    for (bool automatico : {false, true}) {
+        SCOPED_TRACE(automatico ? "automatic" : "manual");
+        CenarioItens c;
+        auto f = c.vazia(Perfil::V3N);
+        c.linha(*f, "10", 100);
+        c.linha(*f, "20", 200);
+        c.linha(*f, "30", 300);
+        f->vImpostoEntradaAutomatico = automatico;
+        const double antes = c.s().scalar("SELECT KORVA_MAT.SQ_ITEM_ENTRADA.NEXTVAL FROM DUAL").asDouble();
+        c.gravaBem(*f);
+        for (int n = 0; n < 3; ++n) {
+            EXPECT_EQ(c.num("SEQUENCIAL_ITEM_ENTRADA", n), antes + 1 + n) << n;
+            EXPECT_EQ(c.num("CODIGO_MATERIAL", n), 10 * (n + 1)) << n;
+            EXPECT_DOUBLE_EQ(c.num("VALOR_MERCADORIA", n), 100.0 * (n + 1)) << n;
+        }
+        EXPECT_EQ(c.s().scalar("SELECT KORVA_MAT.SQ_ITEM_ENTRADA.NEXTVAL FROM DUAL").asDouble(), antes + 4);
+    }
+}
+
 TEST(XmlImportSaveItens, TheSaveLearnsTheCategorysCodesUnderTheKeysTheMappingReads) {
     CenarioItens c;
     auto f = c.vazia(Perfil::V3N);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/data/AsciiText.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -12,6 +13,17 @@
 namespace xmlimport::save::interno {
 
 db::Session& Banco() { return db::database("Data_Base"); }
+
+Preparada::Preparada(std::string_view sql, const std::vector<const char*>& nomes) : st_(Banco().prepare(sql)) {
+    const std::vector<std::string>& parametros = st_.parameterNames();
+    lugares_.reserve(nomes.size());
+    for (const char* nome : nomes) {
+        int lugar = 0;
+        for (std::size_t k = 0; k < parametros.size() && lugar == 0; ++k)
+            if (data::EqualsNoCase(parametros[k], nome)) lugar = static_cast<int>(k) + 1;
+        lugares_.push_back(lugar);
+    }
+}
 
 void Recusa(TF_Mapeamento& tela, const std::string& texto, const std::string& caption) {
     if (Levanta(tela)) throw std::runtime_error(texto);

@@ -2,6 +2,8 @@
 // What the save's files share: the profile's way of refusing, the fields of the item table, numbers
 // of the document's texts and the save's session.
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/data/Field.h"
 #include "platform/db/Session.h"
@@ -19,6 +21,34 @@ inline bool Eh(const TF_Mapeamento& tela, Perfil p) { return tela.perfil().perfi
 inline bool Levanta(const TF_Mapeamento& tela) { return Eh(tela, Perfil::V3N); }
 
 db::Session& Banco();
+
+using Nomes = std::vector<const char*>;
+
+// A statement the save runs once per row: prepared once, its values bound by place. Each name is
+// found among the statement's parameters when it is prepared rather than on every run; a name the
+// text does not use (a value the database computes there) is not bound.
+class Preparada {
+public:
+    Preparada(std::string_view sql, const std::vector<const char*>& nomes);
+    // The value of the i-th name.
+    Preparada& poe(std::size_t i, const db::Value& v) {
+        if (lugares_[i] > 0) st_.bind(lugares_[i], v);
+        return *this;
+    }
+    long long executa() { return st_.execute(); }
+    // A query's first row, read by columns until the next run; false when there is none.
+    bool primeira() {
+        st_.reset();
+        return st_.next();
+    }
+    db::Value coluna(int i) const { return st_.value(i); }
+    // Leaves the read, so the statement holds nothing between rows.
+    void encerra() { st_.reset(); }
+
+private:
+    db::Statement st_;
+    std::vector<int> lugares_;
+};
 
 // Refuses the profile's way: raised (current NF-e 4.00 screen, and every screen in the Multi CT-e
 // batch), else an information box with the caption and a silent abort.

@@ -2,8 +2,10 @@
 // the bases, rates, values and credits of ICMS, ICMS ST, IPI, PIS and COFINS by the taxation type of
 // the mapped codes.
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -65,12 +67,18 @@ Situacao situacao(Situacoes& lidas, const char* sql, const std::string& codigo) 
     return s;
 }
 
-// The statement of an item: the bound columns, then the columns the database computes.
-std::string instrucao(const std::vector<std::pair<std::string, db::Value>>& colunas, const PerfilItens& r) {
+// The statement of an item: the bound columns, then the columns the database computes. Without
+// automatic entry tax nothing reads the item's key before the row is written, so the row takes it
+// from the sequence itself rather than through a statement of its own.
+std::string instrucao(const std::vector<const char*>& colunas, const PerfilItens& r, bool automatico) {
     std::string nomes, valores;
-    for (const auto& [c, v] : colunas) {
-        nomes += (nomes.empty() ? "" : ", ") + c;
-        valores += (valores.empty() ? ":" : ", :") + c;
+    for (const char* c : colunas) {
+        const std::string_view nome = c;
+        if (nome == "TOTAL") continue;  // only a parameter of the computed total
+        nomes += (nomes.empty() ? "" : ", ") + std::string(nome);
+        valores += valores.empty() ? "" : ", ";
+        if (nome == "SEQUENCIAL_ITEM_ENTRADA" && !automatico) valores += "KORVA_MAT.SQ_ITEM_ENTRADA.NEXTVAL";
+        else valores += ":" + std::string(nome);
     }
     nomes += ", VALOR_TOTAL, CODIGO_TIPO_CREDITO, CODIGO_BASE_CREDITO, DESTACA_IPI_BASE_CALCULO_ICMS";
     // The NF-e 4.00 screens add the IPI to the total when it is the goods' value, as it always is here.
@@ -94,10 +102,13 @@ constexpr const char* kZeros[] = {"PERCENTUAL_DESCONTO",     "PERCENTUAL_ACRESCI
                                   "VALOR_ORIGINAL_CIAP_BEM", "DESPESAS_ADUANEIRAS",      "BASE_CALCULO_IMPORTACAO",
                                   "VALOR_IMPOSTO_IMPORTACAO", "IOF",                     "DESCONTO_NOTA"};
 
-// What one save has already read: the tax codes and the units found.
+// What one save has already read: the tax codes and the units found; and the item's statement,
+// prepared for the first item and run for each (its columns are the same for every item of a save).
 struct Lidos {
     Situacoes situacoes;
     std::set<std::string> unidades;
+    std::vector<const char*> colunas;
+    std::optional<interno::Preparada> insercao;
 };
 
 void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a, Lidos& lidos) {
@@ -107,8 +118,9 @@ void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a, Lid
     const double nota = tela.SequencialNotaEntrada;
     const double totalDocumento = interno::NumeroTexto(tela.ValorTotal);
 
-    // The key, the stock room and the unit.
-    const double sequencial = shell::ProximoSequencial("KORVA_MAT.SQ_ITEM_ENTRADA");
+    // The key (taken by the row itself without automatic entry tax), the stock room and the unit.
+    const db::Value sequencial =
+        automatico ? db::Value(shell::ProximoSequencial("KORVA_MAT.SQ_ITEM_ENTRADA")) : db::Value();
     const double codMaterial = Num(a, "ProdutoPara");
     if (!AlmoxarifadoPermitido(tela, Num(a, "CodigoAlmoxarifado"), codMaterial)) ui::Abort();
     const std::string unidade = Txt(a, "UnidadeMaterial");
@@ -149,7 +161,7 @@ void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a, Lid
         d.DespesasAcessoriasNota = liquido != 0 ? despesas : 0;
         d.ValorFrete = frete;
         d.ValorIpiBase = Num(a, "ValorIPI");
-        d.SequencialItemEntrada = sequencial;
+        d.SequencialItemEntrada = sequencial.asDouble();
         d.SequencialNotaEntrada = nota;
         d.CalculaValorIcms = 1;
         d.RecalculaBase = 1;
@@ -235,7 +247,7 @@ void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a, Lid
         return automatico && f ? shell::paraValor(f->Value()) : db::Value();
     };
 
-    std::vector<std::pair<std::string, db::Value>> c = {
+    std::vector<std::pair<const char*, db::Value>> c = {
         {"SEQUENCIAL_ITEM_ENTRADA", sequencial},
         {"SEQUENCIAL_NOTA_ENTRADA", nota},
         {"CODIGO_ALMOXARIFADO", Num(a, "CodigoAlmoxarifado")},
@@ -307,14 +319,15 @@ void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a, Lid
         c.emplace_back("VALOR_ICMS_ST_RETIDO", Num(a, "VALOR_ICMS_ST_RETIDO"));
         c.emplace_back("FORMATO_ICMS_ST_RETIDO", shell::paraValor(a.FieldByName("FORMATO_ICMS_ST_RETIDO").Value()));
     }
-    // TOTAL is only a parameter of the computed total.
-    std::vector<std::pair<std::string, db::Value>> colunas;
-    db::Params p;
-    for (auto& [nome, v] : c) {
-        if (nome != "TOTAL") colunas.emplace_back(nome, v);
-        p.push_back({nome, v});
+    bool mesmas = lidos.insercao && lidos.colunas.size() == c.size();
+    for (std::size_t i = 0; mesmas && i < c.size(); ++i) mesmas = lidos.colunas[i] == c[i].first;
+    if (!mesmas) {
+        lidos.colunas.clear();
+        for (const auto& [nome, v] : c) lidos.colunas.push_back(nome);
+        lidos.insercao.emplace(instrucao(lidos.colunas, r, automatico), lidos.colunas);
     }
-    Banco().execute(instrucao(colunas, r), p);
+    for (std::size_t i = 0; i < c.size(); ++i) lidos.insercao->poe(i, c[i].second);
+    lidos.insercao->executa();
     a.Post();
 
     // A CT-e item teaches its category the parameters of its own component.

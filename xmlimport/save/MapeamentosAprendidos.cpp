@@ -3,6 +3,7 @@
 // supplier's. Every key is the one the category's look-ups read back (category/Pares.h).
 #include <cctype>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 #include <vector>
@@ -84,16 +85,18 @@ const Par kPisCofins{"KORVA_MAT.DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS_DE"
                      "NVL(SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_CATEGORIA_ENTRADA)", "KORVA_MAT.SQ_DEPARA_ST_PIS_COFINS",
                      {"ID_DEPARA_ST_PIS_COFINS"}};
 
-void aprendeConversao(const PerfilItens& r, data::MemTable& g) {
+void aprendeConversao(const PerfilItens& r, data::MemTable& g, std::optional<interno::Preparada>& atualiza) {
     const std::string lida = Txt(g, "UnidadeMedida");
     if (lida.empty()) return;
     const std::string unidade = r.unidadeMaiuscula ? maiuscula(lida) : lida;
     // The pair's factor is updated when the pair exists (the update finds it), else it is missing.
     const double fator = Num(g, "FatorConversao");
-    const long long atualizadas = Banco().execute(
-        "UPDATE KORVA_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :FATOR_CONVERSAO "
-        "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL AND CODIGO_UNIDADE_MEDIDA = :UNIDADE",
-        {{"CODIGO_MATERIAL", Num(g, "ProdutoPara")}, {"UNIDADE", unidade}, {"FATOR_CONVERSAO", fator}});
+    if (!atualiza)
+        atualiza.emplace("UPDATE KORVA_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :FATOR_CONVERSAO "
+                         "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL AND CODIGO_UNIDADE_MEDIDA = :UNIDADE",
+                         interno::Nomes{"CODIGO_MATERIAL", "UNIDADE", "FATOR_CONVERSAO"});
+    const long long atualizadas =
+        atualiza->poe(0, Num(g, "ProdutoPara")).poe(1, db::Value::text(unidade)).poe(2, fator).executa();
     if (atualizadas > 0) return;
     if (r.conversaoObrigatoria)
         throw std::runtime_error("Atenção! Para a conversão de unidade automática é necessário cadastrar o tipo de unidade " +
@@ -122,37 +125,49 @@ void aprendeCodigos(TF_Mapeamento& tela, data::MemTable& g, Escritos& escritos) 
 
 void AprendeMateriaisFornecedor(TF_Mapeamento& tela) {
     data::MemTable& g = *tela.RxMemoryData;
+    // The same three statements for every row: prepared when the first row needs them.
+    std::optional<interno::Preparada> busca, atualiza, insere;
     for (g.First(); !g.Eof(); g.Next()) {
         const std::string de = Txt(g, "ProdutoDe");
         if (shell::SoNumeros(de).empty()) continue;
-        const db::ResultSet r = Banco().query(
-            "SELECT MF.CODIGO_MATERIAL, M.NOME DESCRICAO, MF.CODIGO_MATERIAL_FORNECEDOR, MF.SEQUENCIAL_MATERIAL_FORNECEDOR\n"
-            "FROM KORVA_MAT.MATERIAL_FORNECEDOR MF, KORVA_MAT.MATERIAL M\n"
-            "WHERE M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL\n"
-            "  AND MF.CODIGO_MATERIAL = KORVA.SO_NUMERO(:CODIGO_MATERIAL)\n"
-            "  AND MF.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR\n"
-            "ORDER BY MF.SEQUENCIAL_MATERIAL_FORNECEDOR",
-            {{"CODIGO_MATERIAL", db::Value::text(Txt(g, "ProdutoPara"))}, {"CODIGO_FORNECEDOR", tela.codFornec}});
-        if (!r.empty()) {
-            const auto& l = r.rows.front();
-            const std::string atual = l[2].isNull() ? std::string() : l[2].asString();
-            if (atual != de)
-                Banco().execute(
-                    "UPDATE KORVA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = KORVA.SO_NUMERO(:CODIGO) "
-                    "WHERE SEQUENCIAL_MATERIAL_FORNECEDOR = :SEQUENCIAL",
-                    {{"CODIGO", db::Value::text(de)}, {"SEQUENCIAL", l[3]}});
+        if (!busca)
+            busca.emplace(
+                "SELECT MF.CODIGO_MATERIAL, M.NOME DESCRICAO, MF.CODIGO_MATERIAL_FORNECEDOR, MF.SEQUENCIAL_MATERIAL_FORNECEDOR\n"
+                "FROM KORVA_MAT.MATERIAL_FORNECEDOR MF, KORVA_MAT.MATERIAL M\n"
+                "WHERE M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL\n"
+                "  AND MF.CODIGO_MATERIAL = KORVA.SO_NUMERO(:CODIGO_MATERIAL)\n"
+                "  AND MF.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR\n"
+                "ORDER BY MF.SEQUENCIAL_MATERIAL_FORNECEDOR",
+                interno::Nomes{"CODIGO_MATERIAL", "CODIGO_FORNECEDOR"});
+        busca->poe(0, db::Value::text(Txt(g, "ProdutoPara"))).poe(1, tela.codFornec);
+        if (busca->primeira()) {
+            const db::Value codigo = busca->coluna(2), sequencial = busca->coluna(3);
+            busca->encerra();
+            const std::string atual = codigo.isNull() ? std::string() : codigo.asString();
+            if (atual != de) {
+                if (!atualiza)
+                    atualiza.emplace(
+                        "UPDATE KORVA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = KORVA.SO_NUMERO(:CODIGO) "
+                        "WHERE SEQUENCIAL_MATERIAL_FORNECEDOR = :SEQUENCIAL",
+                        interno::Nomes{"CODIGO", "SEQUENCIAL"});
+                atualiza->poe(0, db::Value::text(de)).poe(1, sequencial).executa();
+            }
             continue;
         }
-        Banco().execute(
-            "INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_FORNECEDOR, CODIGO_MATERIAL,\n"
-            "  DESCRICAO, CODIGO_UNIDADE_MEDIDA, CODIGO_MATERIAL_FORNECEDOR)\n"
-            "VALUES (KORVA_MAT.SQ_MATERIAL_FORNECEDOR.NEXTVAL, :CODIGO_FORNECEDOR, :CODIGO_MATERIAL, :DESCRICAO,\n"
-            "  (SELECT CODIGO_UNIDADE_MEDIDA FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL),\n"
-            "  KORVA.SO_NUMERO(:CODIGO))",
-            {{"CODIGO_FORNECEDOR", tela.codFornec},
-             {"CODIGO_MATERIAL", Num(g, "ProdutoPara")},
-             {"DESCRICAO", db::Value::text(Txt(g, "DescricaoProdutoPara"))},
-             {"CODIGO", db::Value::text(de)}});
+        busca->encerra();
+        if (!insere)
+            insere.emplace(
+                "INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_FORNECEDOR, CODIGO_MATERIAL,\n"
+                "  DESCRICAO, CODIGO_UNIDADE_MEDIDA, CODIGO_MATERIAL_FORNECEDOR)\n"
+                "VALUES (KORVA_MAT.SQ_MATERIAL_FORNECEDOR.NEXTVAL, :CODIGO_FORNECEDOR, :CODIGO_MATERIAL, :DESCRICAO,\n"
+                "  (SELECT CODIGO_UNIDADE_MEDIDA FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL),\n"
+                "  KORVA.SO_NUMERO(:CODIGO))",
+                interno::Nomes{"CODIGO_FORNECEDOR", "CODIGO_MATERIAL", "DESCRICAO", "CODIGO"});
+        insere->poe(0, tela.codFornec)
+            .poe(1, Num(g, "ProdutoPara"))
+            .poe(2, db::Value::text(Txt(g, "DescricaoProdutoPara")))
+            .poe(3, db::Value::text(de))
+            .executa();
     }
 }
 
@@ -160,8 +175,9 @@ void AprendeConversoesECodigos(TF_Mapeamento& tela) {
     const PerfilItens& r = Regras(tela);
     data::MemTable& g = *tela.RxMemoryData;
     Escritos escritos;
+    std::optional<interno::Preparada> conversao;
     for (g.First(); !g.Eof(); g.Next()) {
-        aprendeConversao(r, g);
+        aprendeConversao(r, g, conversao);
         if (!MarcadaAgrupar(g)) aprendeCodigos(tela, g, escritos);
     }
 }

@@ -223,7 +223,7 @@ public:
         const std::string_view expected =
             unbounded && !entry->itemNames[j].empty() ? std::string_view(entry->itemNames[j]) : m.name;
         if (name != expected) continue;
-        if (!rpc_ && nsOf(c) != ((m.flags & kUnqualified) ? std::string_view() : std::string_view(entry->ns)))
+        if (!rpc_ && !inNamespace(c, (m.flags & kUnqualified) ? std::string_view() : std::string_view(entry->ns)))
           continue;
         found = j;
       }
@@ -282,14 +282,32 @@ private:
     std::string_view itemName = s.itemName;
     if (itemName.empty() && !rpc_ && itemEntry) itemName = itemEntry->xmlName;
     const Slot item{s.name, type.itemKind, type.itemType, {}, {}};
+    if (auto* objects = std::get_if<ObjectList>(&list)) {
+      std::size_t count = 0;
+      for (Elem c = firstElement(e); c; c = nextElement(c)) ++count;
+      objects->reserve(objects->size() + count);
+    }
     for (Elem c = firstElement(e); c; c = nextElement(c)) {
-      if (!rpc_ && ((!itemName.empty() && localName(c) != itemName) || nsOf(c) != itemNs)) {
+      if (!rpc_ && ((!itemName.empty() && localName(c) != itemName) || !inNamespace(c, itemNs))) {
         skipped(c, e);
         continue;
       }
       Owned v{value(c, item, depth + 1)};
       appendItem(list, v.release());
     }
+  }
+
+  // Whether an element is in a namespace. The elements of one reply share a few namespace
+  // declarations, so a declaration once found to be that namespace is known again by its address.
+  bool inNamespace(Elem c, std::string_view ns) {
+    const xmlChar* href = c->ns ? c->ns->href : nullptr;
+    if (href && href == knownHref_ && ns.data() == knownNs_.data() && ns.size() == knownNs_.size()) return true;
+    if (nsOf(c) != ns) return false;
+    if (href) {
+      knownHref_ = href;
+      knownNs_ = ns;
+    }
+    return true;
   }
 
   // RPC/encoded: an element with href="#id" stands for the element of that id.
@@ -440,6 +458,8 @@ private:
   std::size_t copied_ = 0;
   std::unordered_map<Elem, std::size_t> weights_;
   bool indexed_ = false;
+  const xmlChar* knownHref_ = nullptr;
+  std::string_view knownNs_;
   std::unordered_map<std::string, Elem> ids_;
 };
 

@@ -7,33 +7,34 @@ namespace {
 std::atomic<long> liveContracts{0};
 }
 
-TRemotable::TRemotable(const TypeInfo& type) : type_(&type), specified_(type.members.size(), false) {
-  values_.reserve(type.members.size());
-  for (const MemberInfo& m : type.members) values_.push_back(defaultValue(m.kind, m.type));
+TRemotable::TRemotable(const TypeInfo& type) : type_(&type) {
+  members_.reserve(type.members.size());
+  for (const MemberInfo& m : type.members) members_.push_back({defaultValue(m.kind, m.type), false});
   ++liveContracts;
 }
 
 TRemotable::~TRemotable() {
   // Arrays of contracts first, then object members, each in member order; the rest goes with the
   // vector. The order is observable through the destructors of the contained objects.
-  for (Value& v : values_)
-    if (std::holds_alternative<ObjectList>(v)) releaseOwned(v);
-  for (Value& v : values_)
-    if (std::holds_alternative<TRemotable*>(v) || std::holds_alternative<TXSDateTime*>(v) ||
+  for (Member& m : members_)
+    if (std::holds_alternative<ObjectList>(m.value)) releaseOwned(m.value);
+  for (Member& m : members_)
+    if (Value& v = m.value; std::holds_alternative<TRemotable*>(v) || std::holds_alternative<TXSDateTime*>(v) ||
         std::holds_alternative<TXSDecimal*>(v))
       releaseOwned(v);
   --liveContracts;
 }
 
 void TRemotable::store(std::size_t i, Value v) {
-  values_.at(i) = std::move(v);
-  specified_[i] = true;
+  Member& m = members_.at(i);
+  m.value = std::move(v);
+  m.specified = true;
 }
 
 Value& TRemotable::slot(std::size_t i) {
-  Value& v = values_.at(i);
-  specified_[i] = true;
-  return v;
+  Member& m = members_.at(i);
+  m.specified = true;
+  return m.value;
 }
 
 long TRemotable::liveInstances() { return liveContracts; }

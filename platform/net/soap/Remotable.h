@@ -76,11 +76,11 @@ public:
   const TypeInfo& soapType() const { return *type_; }
 
   // Generic access, used by the writer and reader; slot i is member i of soapType().members.
-  std::size_t memberCount() const { return values_.size(); }
-  const Value& value(std::size_t i) const { return values_.at(i); }
+  std::size_t memberCount() const { return members_.size(); }
+  const Value& value(std::size_t i) const { return members_.at(i).value; }
   // Stores a value as a setter does: marks the member present, frees nothing.
   void store(std::size_t i, Value v);
-  bool specified(std::size_t i) const { return specified_.at(i); }
+  bool specified(std::size_t i) const { return members_.at(i).specified; }
   // The slot itself, marked present: lets the reader grow a list in place.
   Value& slot(std::size_t i);
 
@@ -90,12 +90,12 @@ public:
 protected:
   template <class T>
   const T& get(std::size_t i) const {
-    return std::get<T>(values_.at(i));
+    return std::get<T>(members_.at(i).value);
   }
   // Mutable access for required members, which have no setter of their own.
   template <class T>
   T& field(std::size_t i) {
-    return std::get<T>(values_.at(i));
+    return std::get<T>(members_.at(i).value);
   }
   template <class T>
   void set(std::size_t i, T v) {
@@ -103,12 +103,12 @@ protected:
   }
   template <class T>
   T* object(std::size_t i) const {
-    return static_cast<T*>(std::get<TRemotable*>(values_.at(i)));
+    return static_cast<T*>(std::get<TRemotable*>(members_.at(i).value));
   }
   void setObject(std::size_t i, TRemotable* v) { store(i, Value(v)); }
   template <class T>
   Items<T> items(std::size_t i) {
-    return Items<T>(*this, i, std::get<ObjectList>(values_.at(i)));
+    return Items<T>(*this, i, std::get<ObjectList>(members_.at(i).value));
   }
   template <class T>
   void setArray(std::size_t i, Array<T> v) {
@@ -117,8 +117,12 @@ protected:
 
 private:
   const TypeInfo* type_;
-  std::vector<Value> values_;
-  std::vector<bool> specified_;
+  // Each member's value beside its presence flag: one allocation per contract.
+  struct Member {
+    Value value;
+    bool specified = false;
+  };
+  std::vector<Member> members_;
 };
 
 template <class T>

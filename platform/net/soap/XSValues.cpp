@@ -33,7 +33,11 @@ int daysIn(int year, int month) {
 
 TXSDateTime::TXSDateTime() : text_("0001-01-01T00:00:00") { ++liveDateTimes; }
 
-TXSDateTime::TXSDateTime(std::string_view text) : TXSDateTime() { setText(text); }
+// Read straight into place: a reply's value needs no default text first. Counted once it is whole.
+TXSDateTime::TXSDateTime(std::string_view text) {
+  setText(text);
+  ++liveDateTimes;
+}
 
 TXSDateTime::TXSDateTime(int year, int month, int day, int hour, int minute, int second, int millisecond)
     : TXSDateTime() {
@@ -112,7 +116,7 @@ void TXSDateTime::setText(std::string_view text) {
   if (p != text.size()) throw bad();
   if (y == 0 || mo < 1 || mo > 12 || d < 1 || d > daysIn(y, mo) || h > 24 || mi > 59 || s > 60) throw bad();
   if (h == 24 && (mi || s || ms)) throw bad();
-  text_ = std::string(text);
+  text_.assign(text.data(), text.size());
   year_ = negative ? -y : y;
   month_ = mo;
   day_ = d;
@@ -126,7 +130,10 @@ void TXSDateTime::setText(std::string_view text) {
 
 TXSDecimal::TXSDecimal() : text_("0") { ++liveDecimals; }
 
-TXSDecimal::TXSDecimal(std::string_view text) : TXSDecimal() { setText(text); }
+TXSDecimal::TXSDecimal(std::string_view text) {
+  setText(text);
+  ++liveDecimals;
+}
 
 TXSDecimal::TXSDecimal(const TXSDecimal& other) : TXSDecimal() { *this = other; }
 
@@ -145,7 +152,7 @@ void TXSDecimal::setText(std::string_view text) {
   }
   if (p != text.size() || intDigits + fracDigits == 0)
     throw ValueError("invalid decimal '" + std::string(text) + "'");
-  text_ = std::string(text);
+  text_.assign(text.data(), text.size());
 }
 
 double TXSDecimal::toDouble() const { return std::strtod(text_.c_str(), nullptr); }

@@ -319,6 +319,49 @@ TEST_F(DataMemTable, DataSourceSeesChangesUnlessDisabled) {
   EXPECT_EQ(rowChanges, 1);
 }
 
+// A change reaches the sources attached when it began: one a handler detaches still hears it, one a
+// handler attaches hears only the next.
+TEST_F(DataMemTable, AChangeReachesTheSourcesAsTheyStoodWhenItBegan) {
+  data::DataSource first("DS_1", &t), second("DS_2", &t), late("DS_3");
+  std::vector<std::string> heard;
+  first.OnDataChange = [&](data::DataSource& s, data::Field*) {
+    heard.push_back(s.Name);
+    second.SetDataSet(nullptr);
+    late.SetDataSet(&t);
+  };
+  second.OnDataChange = late.OnDataChange = [&](data::DataSource& s, data::Field*) { heard.push_back(s.Name); };
+  t.First();
+  EXPECT_EQ(heard, (std::vector<std::string>{"DS_1", "DS_2"}));
+  heard.clear();
+  t.First();
+  EXPECT_EQ(heard, (std::vector<std::string>{"DS_1", "DS_3"}));
+}
+
+// Names are looked up by text, whatever buffer holds them: many names read in turns, and one buffer
+// reused for another name, each find their own field.
+TEST(DataFieldNames, EachTextFindsItsOwnFieldWhateverBufferHoldsIt) {
+  data::MemTable m("M");
+  std::vector<std::string> names;
+  for (int i = 0; i < 150; ++i) names.push_back("Campo" + std::to_string(i));
+  for (const std::string& n : names) m.AddFieldDef(n, FieldType::Integer);
+  m.CreateDataSet();
+  m.Append();
+  for (int i = 0; i < 150; ++i) m.FieldByName(names[static_cast<size_t>(i)]).SetAsInteger(i);
+  m.Post();
+  for (int round = 0; round < 3; ++round)
+    for (int i = 0; i < 150; ++i) {
+      std::string upper = "CAMPO" + std::to_string(i);
+      ASSERT_EQ(m.FieldByName(names[static_cast<size_t>(i)]).AsInteger(), i);
+      ASSERT_EQ(m.FieldByName(upper).AsInteger(), i);
+    }
+  char buffer[8] = "Campo1";
+  EXPECT_EQ(m.FieldByName(buffer).AsInteger(), 1);
+  buffer[5] = '2';
+  EXPECT_EQ(m.FieldByName(buffer).AsInteger(), 2);
+  buffer[5] = 'x';
+  EXPECT_EQ(m.FindField(buffer), nullptr);
+}
+
 TEST_F(DataMemTable, DisplayFormatsAndCalculatedFields) {
   data::MemTable m("M");
   m.AddFieldDef("Valor", FieldType::Float);

@@ -78,6 +78,7 @@ TEST(NetSoapValues, RepliedTextsThatDoNotFitAreErrorsNamingTheElement) {
   }
   EXPECT_EQ(soap::TRemotable::liveInstances(), 0);
   EXPECT_EQ(soap::TXSDateTime::liveInstances(), 0);
+  EXPECT_EQ(soap::TXSDecimal::liveInstances(), 0);
 }
 
 TEST(NetSoapValues, Base64) {
