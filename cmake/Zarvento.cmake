@@ -43,13 +43,14 @@ function(zv_use_tree_paths target)
 endfunction()
 
 # One precompiled header for every test program: GoogleTest, the standard library and the most
-# included platform and database headers (tests/support/Precompiled.h) are parsed once instead of
-# in each of the several hundred test sources. It is built by a program of its own, compiled as every
+# included platform and database headers (tests/support/Precompiled.h), parsed once instead of in
+# each of the several hundred test sources. It is built by a program of its own, compiled as every
 # test program is (an executable's -fPIE, the same definitions), so that each of them can reuse it;
 # GCC refuses a precompiled header built with other code generation flags (-Winvalid-pch, an error
-# here). ZV_TEST_PCH=OFF compiles the tests without it, to check that each source includes what it
-# uses.
-option(ZV_TEST_PCH "Precompile the headers every test program includes" ON)
+# here). Off unless asked for: with GCC 12 loading the 150 MB header cost a test source about as much
+# CPU as parsing its headers did (less user time, three times the system time), so the build was no
+# faster with it; -DZV_TEST_PCH=ON measures it again on another machine or compiler.
+option(ZV_TEST_PCH "Precompile the headers every test program includes" OFF)
 function(zv_use_test_pch target)
   if(NOT ZV_TEST_PCH)
     zv_use_tree_paths(${target})

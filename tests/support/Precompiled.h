@@ -1,8 +1,8 @@
 // What nearly every test source parses before its first test: GoogleTest, the standard library and
-// the platform's database, data set, form and XML headers, with the database stand-in. Precompiled
-// once and put ahead of every test source (zv_use_test_pch in cmake/Zarvento.cmake), so each source
-// pays for loading it instead of parsing all of it again. Each source still includes what it uses:
-// the build without it (ZV_TEST_PCH=OFF) must compile.
+// the platform's database, data set, form and XML headers, with the database stand-in. With
+// ZV_TEST_PCH on it is precompiled once and put ahead of every test source (zv_use_test_pch in
+// cmake/Zarvento.cmake), so each source loads it instead of parsing all of it again. Each source
+// still includes what it uses: the build without it (the default) must compile.
 //
 // Only headers that read no macro a test sets before its includes belong here (cpp-httplib's
 // CPPHTTPLIB_OPENSSL_SUPPORT and qpdf's POINTERHOLDER_TRANSITION are such macros, so neither library
