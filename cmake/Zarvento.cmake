@@ -74,7 +74,8 @@ endfunction()
 # IN puts the sources into the area's one program test_<program> (made by the first zv_test naming
 # it) instead of a program of their own: linking the area's libraries once and starting one binary
 # costs less than doing it for each group of sources. Every group of a program must give it the same
-# TIMEOUT, COST and LABELS, since they apply to all of its tests.
+# TIMEOUT, COST and LABELS, since they apply to all of its tests; a group whose test suite has the
+# name of another group's suite of another fixture keeps a program of its own (GoogleTest fails both).
 function(zv_test name)
   cmake_parse_arguments(ARG "" "IN;TIMEOUT;COST" "SOURCES;DEPS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
