@@ -23,7 +23,10 @@ endfunction()
 # ZV_SOURCE_DIR and ZV_BINARY_DIR in a test or benchmark program: calls into one small library that
 # holds the two paths, so that the programs' own objects do not depend on where the tree was cloned
 # and a fresh clone elsewhere (CI's) reuses them from the compiler cache.
+# DECLARED: the target's precompiled header declares the two functions; a forced include of their
+# declarations ahead of it would keep the compiler from using the precompiled header at all.
 function(zv_use_tree_paths target)
+  cmake_parse_arguments(ARG "DECLARED" "" "" ${ARGN})
   if(NOT TARGET zv_tree_paths)
     set(src ${PROJECT_BINARY_DIR}/generated/tree_paths.cpp)
     file(WRITE ${src}.in
@@ -34,14 +37,47 @@ function(zv_use_tree_paths target)
   endif()
   target_link_libraries(${target} PRIVATE zv_tree_paths)
   target_compile_definitions(${target} PRIVATE "ZV_SOURCE_DIR=zv_source_dir()" "ZV_BINARY_DIR=zv_binary_dir()")
-  target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/cmake/tree_paths.h)
+  if(NOT ARG_DECLARED)
+    target_compile_options(${target} PRIVATE -include ${PROJECT_SOURCE_DIR}/cmake/tree_paths.h)
+  endif()
 endfunction()
 
-# zv_test(<name> SOURCES ... [DEPS ...] [TIMEOUT seconds] [COST n] [LABELS ...]) -> a GoogleTest
-# program whose tests CTest discovers; each test may run TIMEOUT seconds (300 unless given). COST
-# starts the long ones first; LABELS lets a run pick them out or leave them out.
+# One precompiled header for every test program: GoogleTest, the standard library and the most
+# included platform and database headers (tests/support/Precompiled.h), parsed once instead of in
+# each of the several hundred test sources. It is built by a program of its own, compiled as every
+# test program is (an executable's -fPIE, the same definitions), so that each of them can reuse it;
+# GCC refuses a precompiled header built with other code generation flags (-Winvalid-pch, an error
+# here). Off unless asked for: with GCC 12 loading the 150 MB header cost a test source about as much
+# CPU as parsing its headers did (less user time, three times the system time), so the build was no
+# faster with it; -DZV_TEST_PCH=ON measures it again on another machine or compiler.
+option(ZV_TEST_PCH "Precompile the headers every test program includes" OFF)
+function(zv_use_test_pch target)
+  if(NOT ZV_TEST_PCH)
+    zv_use_tree_paths(${target})
+    return()
+  endif()
+  if(NOT TARGET zv_test_pch)
+    add_executable(zv_test_pch ${PROJECT_SOURCE_DIR}/cmake/test_pch_unit.cpp)
+    target_include_directories(zv_test_pch PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(zv_test_pch PRIVATE GTest::gtest_main)
+    zv_use_tree_paths(zv_test_pch DECLARED)
+    target_precompile_headers(zv_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/Precompiled.h)
+  endif()
+  zv_use_tree_paths(${target} DECLARED)
+  target_precompile_headers(${target} REUSE_FROM zv_test_pch)
+endfunction()
+
+# zv_test(<name> [IN <program>] SOURCES ... [DEPS ...] [TIMEOUT seconds] [COST n] [LABELS ...]) -> a
+# GoogleTest program whose tests CTest discovers and lists one by one; each test may run TIMEOUT
+# seconds (300 unless given). COST starts the long ones first; LABELS lets a run pick them out or
+# leave them out.
+# IN puts the sources into the area's one program test_<program> (made by the first zv_test naming
+# it) instead of a program of their own: linking the area's libraries once and starting one binary
+# costs less than doing it for each group of sources. Every group of a program must give it the same
+# TIMEOUT, COST and LABELS, since they apply to all of its tests; a group whose test suite has the
+# name of another group's suite of another fixture keeps a program of its own (GoogleTest fails both).
 function(zv_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;COST" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "IN;TIMEOUT;COST" "SOURCES;DEPS;LABELS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -52,11 +88,28 @@ function(zv_test name)
   if(ARG_LABELS)
     list(APPEND extra LABELS "${ARG_LABELS}")
   endif()
-  add_executable(test_${name} ${ARG_SOURCES})
-  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
-  target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  zv_use_tree_paths(test_${name})
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
+  set(program ${name})
+  if(ARG_IN)
+    set(program ${ARG_IN})
+  endif()
+  set(target test_${program})
+  set(settings "TIMEOUT;${ARG_TIMEOUT};${extra}")
+  if(ARG_IN AND TARGET ${target})
+    get_target_property(made ${target} ZV_TEST_SETTINGS)
+    if(NOT made STREQUAL settings)
+      message(FATAL_ERROR "zv_test(${name} IN ${program}): its TIMEOUT, COST and LABELS (${settings}) "
+        "differ from those test_${program} was made with (${made}); give it a program of its own")
+    endif()
+    target_sources(${target} PRIVATE ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+    return()
+  endif()
+  add_executable(${target} ${ARG_SOURCES})
+  set_property(TARGET ${target} PROPERTY ZV_TEST_SETTINGS "${settings}")
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  zv_use_test_pch(${target})
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${extra})
 endfunction()
 
