@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "invoices/CabecalhoFreteTributos.h"
 #include "invoices/CriaControle.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_ItensApoio.h"
@@ -219,30 +220,10 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao::FormShow(ui::Component* Sender) {
     if (!MainTable) return;
     data::Query& q = *MainTable;
     if (num(q, "CODIGO_TIPO_IMPOSTO") > 0) DBEdit4Exit(DBEdit4);
-    const std::initializer_list<ui::Control*> edicoes{DBEdit4, DBEdit1, DBEdit2, DBEdit3, DBEdit5};
-    if (finalizada()) {
-        // 2.
-        for (ui::MenuItem* m : {Adiciona1, Novo1, Grava1, Modifica1}) m->Enabled = false;
-        B_Novo->SetEnabled(false);
-        B_Grava->SetEnabled(false);
-        for (ui::Control* c : edicoes) habilita(c, false);
-        b_imposto->SetEnabled(false);
-        b_CodigoRetencao->SetEnabled(false);
-        chkLiberadoImposto->SetEnabled(false);
-    } else {
-        // 3.
-        for (ui::MenuItem* m : {Adiciona1, Novo1, Grava1, Modifica1}) m->Enabled = true;
-        B_Novo->SetEnabled(true);
-        B_Grava->SetEnabled(true);
-        for (ui::Control* c : {DBEdit1, DBEdit2, DBEdit3}) habilita(c, true);
-        chkLiberadoImposto->SetEnabled(true);
-        const bool nova = q.State() == data::DataSetState::Insert;
-        habilita(DBEdit4, nova);
-        habilita(DBEdit5, nova);
-        b_imposto->SetEnabled(nova);
-        b_CodigoRetencao->SetEnabled(nova);
-        if (!nova && texto(q, "TIPO_ALIQUOTA_IMP_RETENCAO") == "F") habilita(DBEdit2, false);
-    }
+    // 2. and 3.
+    HabilitaOutraTributacao({DBEdit4, DBEdit1, DBEdit2, DBEdit3, DBEdit5, chkLiberadoImposto, b_imposto, b_CodigoRetencao, B_Novo,
+                             B_Grava, {Adiciona1, Novo1, Grava1, Modifica1}, {Adiciona1, Novo1, Grava1, Modifica1}},
+                            q, finalizada());
     // 4.
     if (DBEdit4->CanFocus())
         DBEdit4->SetFocus();
