@@ -12,8 +12,10 @@
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/DBChoices.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
+#include "shell/U_KORVA.h"
 #include "shell/forms/C_PesquisaGlobal.h"
 
 namespace invoices {
@@ -81,7 +83,9 @@ std::vector<ui::GridColumn> ColunasResumoTributacao() {
             colunaGrade("Valor Imposto", "IMPOSTO_CREDITADO"),  colunaGrade("Observações", "OBSERVACOES")};
 }
 
-void HabilitaOutraTributacao(const ControlesOutraTributacao& c, const data::DataSet& linha, bool finalizada) {
+namespace {
+
+void habilitaOutraTributacao(const ControlesOutraTributacao& c, const data::DataSet& linha, bool finalizada) {
     auto habilita = [](ui::Control* e, bool ativo) {
         e->SetEnabled(ativo);
         e->Color_ = ativo ? ui::clWindow : ui::clMenu;
@@ -111,6 +115,46 @@ void HabilitaOutraTributacao(const ControlesOutraTributacao& c, const data::Data
     c.imposto->SetEnabled(nova);
     c.codigoRetencao->SetEnabled(nova);
     if (!nova && linha.FieldByName("TIPO_ALIQUOTA_IMP_RETENCAO").AsString() == "F") habilita(c.aliquota, false);
+}
+
+}  // namespace
+
+void AbreOutraTributacao(const ControlesOutraTributacao& c, const data::DataSet& linha, bool finalizada,
+                         const std::function<void(ui::Control*)>& focaBase, ValoresOutraTributacao valores) {
+    habilitaOutraTributacao(c, linha, finalizada);
+    if (c.codigo->CanFocus())
+        c.codigo->SetFocus();
+    else
+        focaBase(c.base);
+    auto numero = [&linha](const char* campo) {
+        const data::Field& f = linha.FieldByName(campo);
+        return f.IsNull() ? 0 : f.AsFloat();
+    };
+    valores.baseAntiga = numero("BASE_CALCULO");
+    valores.aliquotaAntiga = numero("ALIQUOTA");
+    valores.baseNova = valores.aliquotaNova = 0;
+}
+
+void NovaLinhaTributacao(data::DataSet& q, const data::DataSet& nota) {
+    q.FieldByName("SEQUENCIAL_TRIBUTACAO_ENTRADA").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_TRIBUTACAO_ENTRADA"));
+    q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    for (const char* c : {"IMPOSTO_CREDITADO", "ALIQUOTA", "BASE_CALCULO", "REDUCAO_BASE_ICMS", "IMPOSTO_CALCULADO"})
+        q.FieldByName(c).SetAsFloat(0);
+    q.FieldByName("ORIGEM").SetAsString("M");
+}
+
+RadiosTributacao CriaRadiosTributacao(ui::Component* dono, ui::Control* pai, data::DataSource* ds) {
+    auto* tipo = cria<ui::DBRadioGroup>(dono, "rtipoimposto", pai, "Tipo Imposto");
+    tipo->Items = {"ICMS", "IPI"};
+    tipo->Values = {"1", "2"};
+    tipo->SetDataSource(ds);
+    tipo->SetDataField("CODIGO_TIPO_IMPOSTO");
+    auto* cx = cria<ui::DBRadioGroup>(dono, "cx", pai, "Tipo");
+    cx->Items = {"Tributado", "Isentas", "Outras", "Diferença", "Substituição Tributária"};
+    cx->Values = {"1", "2", "3", "4", "5"};
+    cx->SetDataSource(ds);
+    cx->SetDataField("CODIGO_TIPO_TRIBUTACAO");
+    return {tipo, cx};
 }
 
 }  // namespace invoices

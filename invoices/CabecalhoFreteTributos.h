@@ -8,6 +8,7 @@
 #include "platform/ui/DBGrid.h"
 
 namespace data {
+class DataSource;
 class Query;
 class UpdateSQL;
 }  // namespace data
@@ -17,7 +18,9 @@ class DataSet;
 }  // namespace data
 
 namespace ui {
+class Component;
 class Control;
+class DBRadioGroup;
 class MenuItem;
 }  // namespace ui
 
@@ -46,8 +49,24 @@ struct ControlesOutraTributacao {
     // The release box is shaded like the edits.
     bool liberadoComoEdicao = false;
 };
-// A finished invoice's row is only read; on an open invoice the tax and the withholding are chosen on
-// a new row only, and a fixed withholding rate is not typed.
-void HabilitaOutraTributacao(const ControlesOutraTributacao& c, const data::DataSet& linha, bool finalizada);
+// Base and rate of the row when the dialog opened, and as the user leaves them.
+struct ValoresOutraTributacao {
+    double &baseAntiga, &aliquotaAntiga, &baseNova, &aliquotaNova;
+};
+// The other-tax dialog as it opens on a row. A finished invoice's row is only read; on an open invoice
+// the tax and the withholding are chosen on a new row only, and a fixed withholding rate is not typed.
+// The focus goes to the tax code, else to the base (through the dialog's own focusing), and the row's
+// base and rate are remembered.
+void AbreOutraTributacao(const ControlesOutraTributacao& c, const data::DataSet& linha, bool finalizada,
+                         const std::function<void(ui::Control*)>& focaBase, ValoresOutraTributacao valores);
+
+// The tax and the kind of taxation of a tax-summary row, as radio groups on pai.
+struct RadiosTributacao {
+    ui::DBRadioGroup *tipoImposto, *tipoTributacao;
+};
+RadiosTributacao CriaRadiosTributacao(ui::Component* dono, ui::Control* pai, data::DataSource* ds);
+
+// A row of the tax summary typed by the user: its key, the invoice, zero values, origin "M".
+void NovaLinhaTributacao(data::DataSet& linha, const data::DataSet& nota);
 
 }  // namespace invoices

@@ -94,16 +94,9 @@ TF_Nota_Entrada_Detalhe_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Tributacao_Novo
         return e;
     };
     DBEdit1 = edita("DBEdit1", "Base Cálculo", "BASE_CALCULO");
-    rtipoimposto = cria<ui::DBRadioGroup>(this, "rtipoimposto", pnlCampos, "Tipo Imposto");
-    rtipoimposto->Items = {"ICMS", "IPI"};
-    rtipoimposto->Values = {"1", "2"};
-    rtipoimposto->SetDataSource(ds);
-    rtipoimposto->SetDataField("CODIGO_TIPO_IMPOSTO");
-    cx = cria<ui::DBRadioGroup>(this, "cx", pnlCampos, "Tipo");
-    cx->Items = {"Tributado", "Isentas", "Outras", "Diferença", "Substituição Tributária"};
-    cx->Values = {"1", "2", "3", "4", "5"};
-    cx->SetDataSource(ds);
-    cx->SetDataField("CODIGO_TIPO_TRIBUTACAO");
+    const RadiosTributacao radios = CriaRadiosTributacao(this, pnlCampos, ds);
+    rtipoimposto = radios.tipoImposto;
+    cx = radios.tipoTributacao;
     DBEdit2 = edita("DBEdit2", "Alíquota", "ALIQUOTA");
     DBEdit3 = edita("DBEdit3", "Valor Imposto", "IMPOSTO_CREDITADO");
     DBEdit4 = edita("DBEdit4", "Alíquota Correspondente", "ALIQUOTA_ICMS_CORRESP");
@@ -240,16 +233,9 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::FormShow(ui::Component* Send
     if (!MainTable) return;
     data::Query& q = *MainTable;
     if (numero(q, "CODIGO_TIPO_IMPOSTO") > 0) DBEdit1Exit(DBEdit1);
-    HabilitaOutraTributacao({DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, chkLiberadoImposto, b_imposto, b_retencao, B_Novo, B_Grava,
-                             {Novo1, Grava1, Adiciona1, Modifica1}, {Novo1, Grava1}, true},
-                            q, notaFinalizada());
-    if (DBEdit1->CanFocus())
-        DBEdit1->SetFocus();
-    else
-        foca(DBEdit2);
-    baseCalculo_Old = numero(q, "BASE_CALCULO");
-    aliquota_Old = numero(q, "ALIQUOTA");
-    baseCalculo_New = aliquota_New = 0;
+    AbreOutraTributacao({DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, chkLiberadoImposto, b_imposto, b_retencao, B_Novo, B_Grava,
+                         {Novo1, Grava1, Adiciona1, Modifica1}, {Novo1, Grava1}, true},
+                        q, notaFinalizada(), foca, {baseCalculo_Old, aliquota_Old, baseCalculo_New, aliquota_New});
     chkLiberadoImpostoClick(chkLiberadoImposto);
 }
 

@@ -317,13 +317,7 @@ void TF_Nota_Entrada_Detalhe::b_exclui_tributacaoClick(ui::Component*) {
     PageControl1Change(PageControl1);
 }
 
-void TF_Nota_Entrada_Detalhe::Q_Grid_TributacaoAfterInsert(data::DataSet& q) {
-    q.FieldByName("SEQUENCIAL_TRIBUTACAO_ENTRADA").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_TRIBUTACAO_ENTRADA"));
-    q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    for (const char* c : {"IMPOSTO_CREDITADO", "ALIQUOTA", "BASE_CALCULO", "REDUCAO_BASE_ICMS", "IMPOSTO_CALCULADO"})
-        q.FieldByName(c).SetAsFloat(0);
-    q.FieldByName("ORIGEM").SetAsString("M");
-}
+void TF_Nota_Entrada_Detalhe::Q_Grid_TributacaoAfterInsert(data::DataSet& q) { NovaLinhaTributacao(q, Registro()); }
 
 void TF_Nota_Entrada_Detalhe::Q_Grid_TributacaoBeforePost(data::DataSet& q) {
     // 1.

@@ -80,16 +80,9 @@ TF_Nota_Entrada_Detalhe_Tributacao::TF_Nota_Entrada_Detalhe_Tributacao(ui::Compo
     SetCaption("Nota Entrada Tributação Detalhe ");
     data::DataSource* ds = cabecalho_ ? &cabecalho_->ds_grid_tributacao : nullptr;
     PnlTributacao = cria<ui::Panel>(this, "PnlTributacao", this);
-    rtipoimposto = cria<ui::DBRadioGroup>(this, "rtipoimposto", PnlTributacao, "Tipo Imposto");
-    rtipoimposto->Items = {"ICMS", "IPI"};
-    rtipoimposto->Values = {"1", "2"};
-    rtipoimposto->SetDataSource(ds);
-    rtipoimposto->SetDataField("CODIGO_TIPO_IMPOSTO");
-    cx = cria<ui::DBRadioGroup>(this, "cx", PnlTributacao, "Tipo");
-    cx->Items = {"Tributado", "Isentas", "Outras", "Diferença", "Substituição Tributária"};
-    cx->Values = {"1", "2", "3", "4", "5"};
-    cx->SetDataSource(ds);
-    cx->SetDataField("CODIGO_TIPO_TRIBUTACAO");
+    const RadiosTributacao radios = CriaRadiosTributacao(this, PnlTributacao, ds);
+    rtipoimposto = radios.tipoImposto;
+    cx = radios.tipoTributacao;
     DBEdit1 = editDe(this, "DBEdit1", PnlTributacao, ds, "Base Cálculo", "BASE_CALCULO");
     DBEdit2 = editDe(this, "DBEdit2", PnlTributacao, ds, "Alíquota", "ALIQUOTA");
     DBEdit3 = editDe(this, "DBEdit3", PnlTributacao, ds, "Valor Imposto", "IMPOSTO_CREDITADO");
@@ -221,18 +214,10 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao::FormShow(ui::Component* Sender) {
     data::Query& q = *MainTable;
     if (num(q, "CODIGO_TIPO_IMPOSTO") > 0) DBEdit4Exit(DBEdit4);
     // 2. and 3.
-    HabilitaOutraTributacao({DBEdit4, DBEdit1, DBEdit2, DBEdit3, DBEdit5, chkLiberadoImposto, b_imposto, b_CodigoRetencao, B_Novo,
-                             B_Grava, {Adiciona1, Novo1, Grava1, Modifica1}, {Adiciona1, Novo1, Grava1, Modifica1}},
-                            q, finalizada());
-    // 4.
-    if (DBEdit4->CanFocus())
-        DBEdit4->SetFocus();
-    else
-        foca(DBEdit1);
-    // 5.
-    baseCalculo_Old = num(q, "BASE_CALCULO");
-    aliquota_Old = num(q, "ALIQUOTA");
-    baseCalculo_New = aliquota_New = 0;
+    // 2. to 5.
+    AbreOutraTributacao({DBEdit4, DBEdit1, DBEdit2, DBEdit3, DBEdit5, chkLiberadoImposto, b_imposto, b_CodigoRetencao, B_Novo,
+                         B_Grava, {Adiciona1, Novo1, Grava1, Modifica1}, {Adiciona1, Novo1, Grava1, Modifica1}},
+                        q, finalizada(), foca, {baseCalculo_Old, aliquota_Old, baseCalculo_New, aliquota_New});
     chkLiberadoImpostoClick(chkLiberadoImposto);
 }
 
