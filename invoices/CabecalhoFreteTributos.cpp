@@ -20,19 +20,23 @@
 
 namespace invoices {
 
+bool EscolheNoRegistro(data::Query& registro, const char* campo, const std::string& sqlPesquisa, bool porPalavra) {
+    auto* p = shell::forms::F_PesquisaGlobal;
+    if (!p) return false;
+    p->Query.SQL().SetText(sqlPesquisa);
+    p->ResultField = 2;
+    p->WordSearch = porPalavra;
+    const data::Variant escolhida = p->Open();
+    if (escolhida.IsNull()) return false;
+    if (!apoio::editando(registro)) registro.Edit();
+    registro.FieldByName(campo).SetValue(escolhida);
+    return true;
+}
+
 void PesquisaTransportadora(data::Query& registro, ui::Control* edit, const std::string& sqlPesquisa,
                             const std::function<void()>& saida) {
     if (edit->CanFocus()) edit->SetFocus();
-    auto* p = shell::forms::F_PesquisaGlobal;
-    if (!p) return;
-    p->Query.SQL().SetText(sqlPesquisa);
-    p->ResultField = 2;
-    p->WordSearch = true;
-    const data::Variant escolhida = p->Open();
-    if (escolhida.IsNull()) return;
-    if (!apoio::editando(registro)) registro.Edit();
-    registro.FieldByName("SEQUENCIAL_TRANSPORTADORA").SetValue(escolhida);
-    saida();
+    if (EscolheNoRegistro(registro, "SEQUENCIAL_TRANSPORTADORA", sqlPesquisa, true)) saida();
 }
 
 void ConfirmaEntradaDoRateio(data::Query& registro, const data::Query& linha, const std::string& sqlNota) {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "invoices/CabecalhoFreteTributos.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
 #include "invoices/ValoresCampo.h"
 #include "platform/db/Session.h"
 #include "shell/U_KORVA.h"
-#include "shell/forms/C_PesquisaGlobal.h"
 
 namespace invoices {
 
@@ -417,16 +417,7 @@ void PesquisaCategoria(CabecalhoCategoria& t, const std::string& sqlPesquisa, ui
     }
     if (!t.DBEdit28->CanFocus()) return;
     t.DBEdit28->SetFocus();
-    auto* p = shell::forms::F_PesquisaGlobal;
-    if (!p) return;
-    p->Query.SQL().SetText(sqlPesquisa);
-    p->ResultField = 2;
-    p->WordSearch = false;
-    const data::Variant escolhida = p->Open();
-    if (escolhida.IsNull()) return;
-    if (!editando(r)) r.Edit();
-    r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetValue(escolhida);
-    saida(Sender);
+    if (EscolheNoRegistro(r, "SEQUENCIAL_CATEGORIA_ENTRADA", sqlPesquisa, false)) saida(Sender);
 }
 
 double ProximoNumeroDevolucao(CabecalhoCategoria& t) {
