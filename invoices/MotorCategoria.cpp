@@ -1,7 +1,9 @@
 #include "invoices/MotorCategoria.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "invoices/CabecalhoFreteTributos.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
 #include "invoices/ValoresCampo.h"
 #include "platform/db/Session.h"
@@ -65,27 +67,7 @@ void numeraDevolucaoPropria(CabecalhoCategoria& t) {
     if (r.FieldByName("NOTA_ENTRADA").IsNull()) {
         r.FieldByName("NOTA_ENTRADA").SetAsFloat(ProximoNumeroDevolucao(t));
         t.numeroDevolucaoAtribuido = true;
-    }
-}
-
-// The defaults of the record's document model (species only for a new invoice); a producer's note
-// takes the company's producer series and species.
-void aplicaPadroesModelo(CabecalhoCategoria& t, bool novo) {
-    data::Query& m = t.EspecieSerieModelo();
-    t.ReabreDaNota(m);
-    data::Query& r = t.Registro();
-    if (!m.IsEmpty()) {
-        const data::Field& serie = m.FieldByName("SERIE_PADRAO");
-        const data::Field& especie = m.FieldByName("ESPECIE_PADRAO");
-        const data::Field& formato = m.FieldByName("FORMATO_SERIE");
-        if (!serie.IsNull()) atribui(r.FieldByName("SERIE"), data::Variant(serie.AsString()));
-        if (novo && !especie.IsNull()) atribui(r.FieldByName("ESPECIE"), especie.Value());
-        if (!formato.IsNull() && !serie.IsNull()) atribui(r.FieldByName("SERIE"), m.FieldByName("SERIE_FORMATADA").Value());
-    }
-    data::Query& p = t.ParametrosEmpresa();
-    if (t.Flags().vNFE_Produtor_Rural_ == 1 && p.Active() && !p.IsEmpty()) {
-        atribui(r.FieldByName("ESPECIE"), p.FieldByName("ESPECIE_NFE_ENT_PRODUTOR_RURAL").Value());
-        atribui(r.FieldByName("SERIE"), p.FieldByName("SERIE_NFE_ENT_PRODUTOR_RURAL").Value());
+        t.DevolucaoNumerada();
     }
 }
 
@@ -107,6 +89,27 @@ void cadaEditTransporte(CabecalhoCategoria& t, F&& f) {
 }
 
 }  // namespace
+
+// The defaults of the record's document model (species only when asked); a producer's note takes the
+// company's producer series and species.
+void AplicaPadroesModelo(CabecalhoCategoria& t, bool novo) {
+    data::Query& m = t.EspecieSerieModelo();
+    t.ReabreDaNota(m);
+    data::Query& r = t.Registro();
+    if (!m.IsEmpty()) {
+        const data::Field& serie = m.FieldByName("SERIE_PADRAO");
+        const data::Field& especie = m.FieldByName("ESPECIE_PADRAO");
+        const data::Field& formato = m.FieldByName("FORMATO_SERIE");
+        if (!serie.IsNull()) atribui(r.FieldByName("SERIE"), data::Variant(serie.AsString()));
+        if (novo && !especie.IsNull()) atribui(r.FieldByName("ESPECIE"), especie.Value());
+        if (!formato.IsNull() && !serie.IsNull()) atribui(r.FieldByName("SERIE"), m.FieldByName("SERIE_FORMATADA").Value());
+    }
+    data::Query& p = t.ParametrosEmpresa();
+    if (t.Flags().vNFE_Produtor_Rural_ == 1 && p.Active() && !p.IsEmpty()) {
+        atribui(r.FieldByName("ESPECIE"), p.FieldByName("ESPECIE_NFE_ENT_PRODUTOR_RURAL").Value());
+        atribui(r.FieldByName("SERIE"), p.FieldByName("SERIE_NFE_ENT_PRODUTOR_RURAL").Value());
+    }
+}
 
 void AplicaCategoria(CabecalhoCategoria& t, ui::Component* Sender) {
     if (t.aplicandoCategoria) return;
@@ -139,15 +142,23 @@ void AplicaCategoria(CabecalhoCategoria& t, ui::Component* Sender) {
     if (!editando(r)) return;
     // 2.
     aba(t.tsDocumentosRelacionados, false);
+    const PerfilCategoria& perfil = t.perfilCategoria;
     // 3. The origin-note number of the record is not the category's complement flag: it stays.
+    bool recusada = false;
     if (novo || F("SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat() != g.v_sequencial_categoria_entrada_old) {
-        const auto permitida = s.query(sql_cabecalho::CategoriaPermitida(), {{"SEQUENCIAL_CATEGORIA_ENTRADA", categoria}});
+        const auto permitida =
+            s.query(perfil.sqlNomeCategoria.empty() ? sql_cabecalho::CategoriaPermitida() : perfil.sqlNomeCategoria,
+                    {{"SEQUENCIAL_CATEGORIA_ENTRADA", categoria}});
         atribui(F("NOME_CATEGORIA"), permitida.empty() ? data::Variant() : variante(permitida.rows[0][0]));
+        recusada = permitida.empty() && perfil.recusadaMantemTela;
     }
     // 4.
-    const auto linha = s.query(sql_cabecalho::CategoriaAplicada(), {{"SEQUENCIAL_CATEGORIA_ENTRADA", categoria}});
-    g.vInformarQtdeAuxMovEstoque_ = 0;
-    if (!linha.empty()) {
+    const auto linha = s.query(perfil.sqlCategoria.empty() ? sql_cabecalho::CategoriaAplicada() : perfil.sqlCategoria,
+                               {{"SEQUENCIAL_CATEGORIA_ENTRADA", categoria}});
+    g.vInformarQtdeAuxMovEstoque_ = !linha.empty() && !recusada && t.CalculoFaturamento() == "METODO_M"
+                                        ? int(linha.at(0, "INFORMAR_QTDE_AUX_MOV_ESTOQUE").asInt())
+                                        : 0;
+    if (!linha.empty() && !recusada) {
         auto C = [&linha](const char* coluna) -> const db::Value& { return linha.at(0, coluna); };
         auto I = [&C](const char* coluna) { return int(C(coluna).asInt()); };
         // 5.
@@ -173,7 +184,7 @@ void AplicaCategoria(CabecalhoCategoria& t, ui::Component* Sender) {
             atribui(F("CODIGO_MODELO_DOCUMENTO"), variante(C("CODIGO_MODELO_DOCUMENTO_EFD")));
             atribui(F("DESCRICAO_MODELO_DOCUMENTO"), variante(C("DESC_MODELO_DOCUMENTO_EFD")));
             atribui(F("ID_MODELO_DOCUMENTO_EFD"), variante(C("ID_MODELO_DOCUMENTO_EFD")));
-            atribui(F("SERIE"), variante(C("SERIE_PADRAO_MODELO")));
+            atribui(F("SERIE"), variante(C(perfil.colunaSeriePadrao.c_str())));
             g.v_codigo_modelo_documento_old = C("CODIGO_MODELO_DOCUMENTO_EFD").asString();
         }
         // 6.
@@ -203,6 +214,7 @@ void AplicaCategoria(CabecalhoCategoria& t, ui::Component* Sender) {
             visivel(t.pnlCustoTopo, true);
             visivel(t.lblUFDestino, true);
             visivel(t.cbUFDestino, true);
+            visivel(t.cbUFDestinoLista, true);
             estados.Close();
             estados.Open();
             if (t.cbUFDestino) {
@@ -213,6 +225,7 @@ void AplicaCategoria(CabecalhoCategoria& t, ui::Component* Sender) {
         } else {
             visivel(t.lblUFDestino, false);
             visivel(t.cbUFDestino, false);
+            visivel(t.cbUFDestinoLista, false);
             estados.Close();
             atribui(F("UF_DESTINO"), data::Variant());
         }
@@ -227,6 +240,7 @@ void AplicaCategoria(CabecalhoCategoria& t, ui::Component* Sender) {
         aba(t.TabSheetEquipamento, I("INFORMAR_EQUIPAMENTO_ITEM") == 1);
         aba(t.TabInvoice, I("UTILIZA_INVOICE") == 1);
         // 12. The first group that applies.
+        ui::Control* regra = t.grpRegraFinanceira ? t.grpRegraFinanceira : t.rgRegraFinanceira;
         if (I("SOLICITAR_BOLETIM_OCORRENCIA") == 1) {
             visivel(t.gbBoletim, true);
             visivel(t.GroupBox1, false);
@@ -234,25 +248,25 @@ void AplicaCategoria(CabecalhoCategoria& t, ui::Component* Sender) {
             g.solicita_boletim_ocorrencia_ = 1;
             g.exige_ordem_abastecimento = 0;
             const data::Variant inicio = shell::LerConfiguracao("INICIO_NOVA_DEV_FINANCEIRA");
-            visivel(t.rgRegraFinanceira, !inicio.IsNull() && !F("DATA_ENTRADA").IsNull() &&
-                                             F("DATA_ENTRADA").AsDateTime().serial >= inicio.AsDateTime().serial);
+            visivel(regra, !inicio.IsNull() && !F("DATA_ENTRADA").IsNull() &&
+                               std::floor(F("DATA_ENTRADA").AsDateTime().serial) >= std::floor(inicio.AsDateTime().serial));
         } else if (I("EXIGE_ORDEM_ABASTECIMENTO") == 1) {
             visivel(t.gbOrdemAbastecimento, true);
-            for (ui::Control* c : std::initializer_list<ui::Control*>{t.gbBoletim, t.rgRegraFinanceira, t.GroupBox1}) visivel(c, false);
+            for (ui::Control* c : std::initializer_list<ui::Control*>{t.gbBoletim, regra, t.GroupBox1}) visivel(c, false);
             g.solicita_boletim_ocorrencia_ = 0;
             g.exige_ordem_abastecimento = 1;
         } else if (I("CONTRATO_DESPESA") == 1) {
             visivel(t.gbContrato, true);
-            for (ui::Control* c : std::initializer_list<ui::Control*>{t.GroupBox1, t.gbBoletim, t.rgRegraFinanceira,
+            for (ui::Control* c : std::initializer_list<ui::Control*>{t.GroupBox1, t.gbBoletim, regra,
                                                                       t.gbOrdemAbastecimento, t.gbCartaFrete, t.gbOrdemCompraAnimais})
                 visivel(c, false);
             g.solicita_boletim_ocorrencia_ = 0;
             g.exige_ordem_abastecimento = 0;
             g.contrato_despesa_ = 1;
         } else {
-            visivel(t.gbContrato, false);
+            if (perfil.regrasOcultamContratoEGado) visivel(t.gbContrato, false);
             visivel(t.GroupBox1, true);
-            for (ui::Control* c : std::initializer_list<ui::Control*>{t.gbBoletim, t.rgRegraFinanceira, t.gbOrdemAbastecimento})
+            for (ui::Control* c : std::initializer_list<ui::Control*>{t.gbBoletim, regra, t.gbOrdemAbastecimento})
                 visivel(c, false);
             g.solicita_boletim_ocorrencia_ = 0;
             g.exige_ordem_abastecimento = 0;
@@ -260,10 +274,10 @@ void AplicaCategoria(CabecalhoCategoria& t, ui::Component* Sender) {
         }
         // 13.
         if (I("EXIGE_ORDEM_COMPRA_ANIMAIS") == 1) {
-            for (ui::Control* c : std::initializer_list<ui::Control*>{t.gbBoletim, t.rgRegraFinanceira, t.GroupBox1}) visivel(c, false);
+            for (ui::Control* c : std::initializer_list<ui::Control*>{t.gbBoletim, regra, t.GroupBox1}) visivel(c, false);
             g.solicita_boletim_ocorrencia_ = 0;
             visivel(t.gbOrdemCompraAnimais, true);
-        } else {
+        } else if (perfil.regrasOcultamContratoEGado) {
             visivel(t.gbOrdemCompraAnimais, false);
         }
         // 14.
@@ -311,7 +325,7 @@ void AplicaCategoria(CabecalhoCategoria& t, ui::Component* Sender) {
                 if (numeradaPelaEmpresa)
                     numeraDevolucaoPropria(t);
                 else if (t.SituacaoGravada() != "F")
-                    aplicaPadroesModelo(t, true);
+                    AplicaPadroesModelo(t, true);
             }
         } else {
             t.HabilitaFornecedorOuCliente(0);
@@ -335,24 +349,25 @@ void AplicaCategoria(CabecalhoCategoria& t, ui::Component* Sender) {
                 atribui(F("SERIE"), parametro(devolucao == 1 ? "SERIE_DEVOLUCAO_SAIDA" : "SERIE_MATERIA_PRIMA"));
                 atribui(F("ESPECIE"), parametro(devolucao == 1 ? "ESPECIE_DEVOLUCAO_SAIDA" : "ESPECIE_MATERIA_PRIMA"));
                 if (g.vNFE_Produtor_Rural_ == 1) tipo = "NEP";
-                F("NOTA_ENTRADA").SetAsFloat(s.scalar("SELECT KORVA_MAT.GERAR_NUMERO_NFE(:E, :T) FROM DUAL",
-                                                      {{"E", valorDe(F("CODIGO_EMPRESA"))}, {"T", tipo}})
-                                                 .asDouble());
+                F("NOTA_ENTRADA").SetAsFloat(t.NumeroNfe(tipo));
                 t.numeroDevolucaoAtribuido = false;
                 atribui(F("ORIGEM"), data::Variant("D"));
             }
             for (ui::Control* c : identidade) habilitado(c, false);
         } else {
-            if (novo) atribui(F("ORIGEM"), data::Variant("M"));
+            if (novo)
+                atribui(F("ORIGEM"), data::Variant(perfil.numeroProprioEhEmissaoPropria && t.numeroDevolucaoAtribuido ? "D" : "M"));
             for (ui::Control* c : identidade) habilitado(c, true);
             // The series a return was numbered in stays: the model's default would number it in another.
-            if (t.SituacaoGravada() != "F" && !numeradaPelaEmpresa) aplicaPadroesModelo(t, novo);
+            if (t.SituacaoGravada() != "F" && !numeradaPelaEmpresa) AplicaPadroesModelo(t, novo);
         }
         // 20.
         aba(t.tsDocumentosRelacionados, I("RELACIONAR_DOCUMENTOS") == 1);
         // 21.
-        visivel(t.gbRecepcaoFisica, I("POSSUI_RECEPCAO_FISICA") == 1 || I("SOLICITAR_BOLETIM_OCORRENCIA") == 1 ||
-                                        I("POSSUI_RECEPCAO_MATERIAL") == 1);
+        const bool recepcao = I("POSSUI_RECEPCAO_FISICA") == 1 || I("SOLICITAR_BOLETIM_OCORRENCIA") == 1 ||
+                              I("POSSUI_RECEPCAO_MATERIAL") == 1;
+        visivel(t.gbRecepcaoFisica, recepcao);
+        t.ColunasRecepcaoFisica(recepcao && I("POSSUI_RECEPCAO_MATERIAL") == 1);
         // 22.
         g.v_nf_importacao_cat108 = importacao == 1 && I("PORTARIA_CAT108_2013") == 1;
     }
@@ -370,28 +385,55 @@ void AplicaCategoria(CabecalhoCategoria& t, ui::Component* Sender) {
     // 27.
     if (novo && F("CODIGO_MODELO_DOCUMENTO").AsString() == "55") atribui(F("ESPECIE"), data::Variant("NFe"));
     // 28.
-    if (Sender && Sender == t.DBEdit28)
-        PrimeiroQuePodeFocar({t.edtCNPJFornecedor, t.edtNotaEntrada, t.edtDocumento, t.edtNumeroComplemento,
-                              t.edtNotaComplemento, t.edtSerieComplemento});
+    if (Sender && Sender == t.DBEdit28) t.FocaAposCategoria();
     // 29.
     t.ExibeDadosEnergia();
     t.exibePageControlInferior();
-    AplicaModalidadeCategoria(t);
+    t.AplicaModalidade();
     g.v_sequencial_categoria_entrada_old = F("SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat();
     t.AtualizaPainelChave();
 }
 
+void CabecalhoCategoria::AplicaModalidade() { AplicaModalidadeCategoria(*this); }
+
+double CabecalhoCategoria::NumeroNfe(const std::string& tipoNota) {
+    data::Query& r = Registro();
+    return r.Session()
+        .scalar("SELECT KORVA_MAT.GERAR_NUMERO_NFE(:E, :T) FROM DUAL", {{"E", valorDe(r.FieldByName("CODIGO_EMPRESA"))}, {"T", tipoNota}})
+        .asDouble();
+}
+
+void CabecalhoCategoria::FocaAposCategoria() {
+    PrimeiroQuePodeFocar({edtCNPJFornecedor, edtNotaEntrada, edtDocumento, edtNumeroComplemento, edtNotaComplemento,
+                          edtSerieComplemento});
+}
+
+void PesquisaCategoria(CabecalhoCategoria& t, const std::string& sqlPesquisa, ui::Component* Sender,
+                       const std::function<void(ui::Component*)>& saida) {
+    data::Query& r = t.Registro();
+    if (editando(r)) {
+        r.FieldByName("CODIGO_FUNCIONARIO").Clear();
+        r.FieldByName("NOME").Clear();
+    }
+    if (!t.DBEdit28->CanFocus()) return;
+    t.DBEdit28->SetFocus();
+    if (EscolheNoRegistro(r, "SEQUENCIAL_CATEGORIA_ENTRADA", sqlPesquisa, false)) saida(Sender);
+}
+
 double ProximoNumeroDevolucao(CabecalhoCategoria& t) {
     data::Query& r = t.Registro();
-    const db::Params p{{"E", valorDe(r.FieldByName("CODIGO_EMPRESA"))},
-                       {"ESP", valorDe(r.FieldByName("ESPECIE"))},
-                       {"S", valorDe(r.FieldByName("SERIE"))}};
-    const double saida = r.Session()
+    return ProximoNumeroDevolucao(r.Session(), valorDe(r.FieldByName("CODIGO_EMPRESA")), valorDe(r.FieldByName("ESPECIE")),
+                                  valorDe(r.FieldByName("SERIE")));
+}
+
+double ProximoNumeroDevolucao(db::Session& s, const db::Value& empresa, const db::Value& especie, const db::Value& serie) {
+    const db::Params p{{"E", empresa}, {"ESP", especie}, {"S", serie}};
+    const double saida = s
                              .scalar("SELECT NVL(MAX(NOTA_SAIDA), 0) FROM KORVA_MAT.NOTA_SAIDA WHERE CODIGO_EMPRESA = :E"
                                      " AND ESPECIE = :ESP AND SERIE = :S",
                                      p)
                              .asDouble();
-    const double entrada = r.Session()
+    const double entrada = s
                                .scalar("SELECT NVL(MAX(NOTA_ENTRADA), 0) FROM KORVA_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = :E"
                                        " AND ESPECIE = :ESP AND SERIE = :S AND ORIGEM = 'D'",
                                        p)

@@ -8,16 +8,9 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA.h"
-#include "shell/forms/C_PesquisaGlobal.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 
 namespace invoices {
-
-namespace {
-
-using apoio::editando;
-
-}  // namespace
 
 // The kind of nature the look-up offers for the company's and the party's states; empty: every
 // entry nature (freight invoices).
@@ -28,23 +21,7 @@ std::string TipoNaturezaPesquisa(const std::string& ufEmpresa, const std::string
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_categoriaClick(ui::Component* Sender) {
-    data::Query& r = Registro();
-    if (editando(r)) {
-        r.FieldByName("CODIGO_FUNCIONARIO").Clear();
-        r.FieldByName("NOME").Clear();
-    }
-    if (!DBEdit28->CanFocus()) return;
-    DBEdit28->SetFocus();
-    auto* p = shell::forms::F_PesquisaGlobal;
-    if (!p) return;
-    p->Query.SQL().SetText(sql_cabecalho::PesquisaCategoria());
-    p->ResultField = 2;
-    p->WordSearch = false;
-    const data::Variant escolhida = p->Open();
-    if (escolhida.IsNull()) return;
-    if (!editando(r)) r.Edit();
-    r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetValue(escolhida);
-    DBEdit28Exit(Sender);
+    PesquisaCategoria(*this, sql_cabecalho::PesquisaCategoria(), Sender, [this](ui::Component* s) { DBEdit28Exit(s); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit28KeyDown(ui::Component*, int& Key, unsigned) {

@@ -10,34 +10,6 @@
 
 namespace invoices {
 
-namespace {
-
-std::string aparado(const std::string& s) {
-    const auto i = s.find_first_not_of(' ');
-    if (i == std::string::npos) return "";
-    return s.substr(i, s.find_last_not_of(' ') - i + 1);
-}
-
-class PainelCabecalho final : public sefaz::PainelChaveSefaz {
-public:
-    explicit PainelCabecalho(TF_Nota_Entrada_Detalhe_Novo& f) : f_(f) {}
-    ui::Label& Rotulo() override { return *f_.LblResultadoSefaz; }
-    ui::Control& IconeOk() override { return *f_.SBResultadoSefazOk; }
-    ui::Control& IconeErro() override { return *f_.SBResultadoSefazErro; }
-    ui::Timer& Temporizador() override { return *f_.TimerSefaz; }
-    std::string ChaveDigitada() override { return f_.Registro().FieldByName("CHAVE_ACESSO_NFE").AsString(); }
-    data::Variant DataEntrada() override { return f_.Registro().FieldByName("DATA_ENTRADA").Value(); }
-    data::Variant DataEmissao() override { return f_.Registro().FieldByName("DATA_EMISSAO").Value(); }
-    sefaz::ParametrosEdoc ConfiguraServidor() override { return f_.configuraServidorDocumentos(); }
-    std::string& ErroChave() override { return f_.ErroChaveAcessoSefaz_; }
-    int& Sincronizado() override { return f_.SincronizaTecnoSpeed; }
-
-private:
-    TF_Nota_Entrada_Detalhe_Novo& f_;
-};
-
-}  // namespace
-
 void TF_Nota_Entrada_Detalhe_Novo::LigaEventosChave() {
     PnConsultaChaveAcesso = cria<ui::Panel>(this, "PnConsultaChaveAcesso", Panel1);
     SBConsultaSEFAZ = cria<ui::SpeedButton>(this, "SBConsultaSEFAZ", PnConsultaChaveAcesso);
@@ -53,7 +25,8 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosChave() {
     PnConsultaChaveAcesso->SetVisible(false);
     TimerSefaz->SetEnabled(false);
     TimerSefaz->OnTimer = [this](ui::Component* s) { TimerSefazTimer(s); };
-    PainelChave = std::make_unique<PainelCabecalho>(*this);
+    PainelChave = std::make_unique<sefaz::PainelChaveTela<TF_Nota_Entrada_Detalhe_Novo>>(
+        *this, [this]() -> data::Query& { return Registro(); }, [this] { return configuraServidorDocumentos(); });
     VerificadorChave = std::make_unique<sefaz::VerificadorChaveSefaz>(*PainelChave, sefaz::RegrasChave::CabecalhoNovo());
     edtChaveAcesso->OnExit = [this](ui::Component* s) { DBEdit_ChaveAcessoNFeExit(s); };
     Ganchos.ExibeChaveAcesso = [](TF_Nota_Entrada_Detalhe_Novo& f) {
@@ -128,7 +101,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit_ChaveAcessoNFeExit(ui::Component*) {
     data::Query& r = Registro();
     const std::string chave = r.FieldByName("CHAVE_ACESSO_NFE").AsString();
     // 1.
-    if (aparado(chave).empty() || r.FieldByName("IMPORTADA").AsInteger() != 0) {
+    if (sefaz::ChaveSemBrancos(chave).empty() || r.FieldByName("IMPORTADA").AsInteger() != 0) {
         ErroChaveAcessoSefaz_ = "N";
         return;
     }

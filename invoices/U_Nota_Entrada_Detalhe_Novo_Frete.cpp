@@ -4,6 +4,7 @@
 
 #include "invoices/CriaControle.h"
 #include "invoices/PassosCabecalho.h"
+#include "invoices/CabecalhoFreteTributos.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/ValoresCampo.h"
 #include "platform/data/FormatFloat.h"
@@ -22,10 +23,6 @@ namespace invoices {
 namespace {
 
 using apoio::editando;
-
-std::string dataTexto(const data::Field& f) {
-    return f.IsNull() ? "" : data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(f.AsDateTime().serial)});
-}
 
 }  // namespace
 
@@ -115,39 +112,15 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Frete_NotaBeforePost(data::DataSet&) {
                        {ui::mbOK});
         ui::Abort();
     }
-    const auto coberta = Registro().Session().query(
-        "SELECT NOTA_ENTRADA, DATA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
-        {{"S", sequencial.AsFloat()}});
-    if (coberta.empty()) return;
-    const data::Field& entradaFrete = Registro().FieldByName("DATA_ENTRADA");
-    const db::Value& entradaCoberta = coberta.rows[0][1];
-    const double frete = entradaFrete.IsNull() ? 0 : std::floor(entradaFrete.AsDateTime().serial);
-    const double outra = entradaCoberta.isNull() ? 0 : std::floor(entradaCoberta.asDouble());
-    if (frete == outra) return;
-    const std::string numeroCoberta = data::FormatFloat("0", coberta.rows[0][0].asDouble());
-    const std::string dataCoberta =
-        entradaCoberta.isNull() ? "" : data::FormatDateTime("dd/mm/yyyy", data::DateTime{outra});
-    if (ui::MessageDlg("A nota entrada " + numeroCoberta + " a qual irá fazer o rateio possui data entrada " + dataCoberta +
-                           " diferente da nota do frete " + dataTexto(entradaFrete) + ", deseja prosseguir ?",
-                       ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
-        ui::Abort();
+    ConfirmaEntradaDoRateio(Registro(), Q_Frete_Nota,
+                            "SELECT NOTA_ENTRADA, DATA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S");
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_transportadoraClick(ui::Component* Sender) {
-    if (edtTransportadora->CanFocus()) edtTransportadora->SetFocus();
-    auto* p = shell::forms::F_PesquisaGlobal;
-    if (!p) return;
-    p->Query.SQL().SetText(
-        "SELECT RAZAO_SOCIAL \"Razão Social\", SEQUENCIAL_TRANSPORTADORA \"Código\" FROM KORVA_VEN.TRANSPORTADORA"
-        " WHERE UPPER(RAZAO_SOCIAL) LIKE :WordSearch ORDER BY RAZAO_SOCIAL");
-    p->ResultField = 2;
-    p->WordSearch = true;
-    const data::Variant escolhida = p->Open();
-    if (escolhida.IsNull()) return;
-    data::Query& r = Registro();
-    if (!editando(r)) r.Edit();
-    r.FieldByName("SEQUENCIAL_TRANSPORTADORA").SetValue(escolhida);
-    DBEdit13Exit(Sender);
+    PesquisaTransportadora(Registro(), edtTransportadora,
+                           "SELECT RAZAO_SOCIAL \"Razão Social\", SEQUENCIAL_TRANSPORTADORA \"Código\" FROM KORVA_VEN.TRANSPORTADORA"
+                           " WHERE UPPER(RAZAO_SOCIAL) LIKE :WordSearch ORDER BY RAZAO_SOCIAL",
+                           [this, Sender] { DBEdit13Exit(Sender); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_NF_OrigemClick(ui::Component*) {

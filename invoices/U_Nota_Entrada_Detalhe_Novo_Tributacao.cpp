@@ -2,6 +2,7 @@
 // hand) and the other taxes typed by hand, with their defaults and checks.
 #include <cmath>
 
+#include "invoices/CabecalhoFreteTributos.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensApoio.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
@@ -66,33 +67,11 @@ namespace itens {
 
 void LigaEventosTributacao(TF_Nota_Entrada_Detalhe_Novo& f) {
     data::Query& g = f.Q_Grid_Tributacao;
-    g.SQL().SetText(sql_itens::GridTributacao());
-    g.CachedUpdates = true;
-    f.UpdateSQL1.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO,"
-        " CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, OBSERVACOES,"
-        " REDUCAO_BASE_ICMS, ID_TRIBUTACAO_BASE, ALIQUOTA_ICMS_CORRESP, ORIGEM)\n"
-        "VALUES (:SEQUENCIAL_TRIBUTACAO_ENTRADA, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_TIPO_IMPOSTO, :CODIGO_TIPO_TRIBUTACAO,"
-        " :CODIGO_NATUREZA_OPERACAO, :BASE_CALCULO, :ALIQUOTA, :IMPOSTO_CREDITADO, :OBSERVACOES, :REDUCAO_BASE_ICMS,"
-        " :ID_TRIBUTACAO_BASE, :ALIQUOTA_ICMS_CORRESP, :ORIGEM)");
-    f.UpdateSQL1.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.TRIBUTACAO_ENTRADA SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,"
-        " CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO = :CODIGO_TIPO_TRIBUTACAO,"
-        " CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO, BASE_CALCULO = :BASE_CALCULO, ALIQUOTA = :ALIQUOTA,"
-        " IMPOSTO_CREDITADO = :IMPOSTO_CREDITADO, OBSERVACOES = :OBSERVACOES, REDUCAO_BASE_ICMS = :REDUCAO_BASE_ICMS,"
-        " IMPOSTO_CALCULADO = :IMPOSTO_CALCULADO, ID_TRIBUTACAO_BASE = :ID_TRIBUTACAO_BASE,"
-        " ALIQUOTA_ICMS_CORRESP = :ALIQUOTA_ICMS_CORRESP\n"
-        "WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA");
-    f.UpdateSQL1.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA");
-    g.UpdateObject = &f.UpdateSQL1;
+    MontaResumoTributacao(g, f.UpdateSQL1);
     g.AfterOpen = [](data::DataSet& d) { formataGrid(d); };
     g.AfterInsert = [&f](data::DataSet& d) { f.Q_Grid_TributacaoAfterInsert(d); };
     g.BeforePost = [&f](data::DataSet& d) { f.Q_Grid_TributacaoBeforePost(d); };
-    f.grdTributacao->Columns = {{"Tipo Imposto", "TIPO_IMPOSTO"},  {"Natureza", "CODIGO_NATUREZA_OPERACAO"},
-                                {"Descrição", "DESCRICAO_NATUREZA_OPERACAO"}, {"Tipo", "TRIBUTACAO"},
-                                {"Base Cálculo", "BASE_CALCULO"},  {"Alíquota", "ALIQUOTA"},
-                                {"Valor Imposto", "IMPOSTO_CREDITADO"}, {"Observações", "OBSERVACOES"}};
+    f.grdTributacao->Columns = ColunasResumoTributacao();
     f.DS_Grid_Tributacao.OnDataChange = [&f](data::DataSource&, data::Field*) {
         data::Query& q = f.Q_Grid_Tributacao;
         if (!q.Active()) return;
@@ -250,13 +229,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_exclui_tributacaoClick(ui::Component*) {
     PageControl1Change(PageControl1);
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::Q_Grid_TributacaoAfterInsert(data::DataSet& q) {
-    q.FieldByName("SEQUENCIAL_TRIBUTACAO_ENTRADA").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_TRIBUTACAO_ENTRADA"));
-    q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    for (const char* c : {"IMPOSTO_CREDITADO", "ALIQUOTA", "BASE_CALCULO", "REDUCAO_BASE_ICMS", "IMPOSTO_CALCULADO"})
-        q.FieldByName(c).SetAsFloat(0);
-    q.FieldByName("ORIGEM").SetAsString("M");
-}
+void TF_Nota_Entrada_Detalhe_Novo::Q_Grid_TributacaoAfterInsert(data::DataSet& q) { NovaLinhaTributacao(q, Registro()); }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Grid_TributacaoBeforePost(data::DataSet& q) {
     // A freight invoice takes no typed main-tax line; a typed line is exempt or other only.

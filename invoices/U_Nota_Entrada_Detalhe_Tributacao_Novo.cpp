@@ -3,6 +3,7 @@
 #include <string>
 
 #include "invoices/ApoioTela.h"
+#include "invoices/CabecalhoFreteTributos.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/data/FormatFloat.h"
@@ -93,16 +94,9 @@ TF_Nota_Entrada_Detalhe_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Tributacao_Novo
         return e;
     };
     DBEdit1 = edita("DBEdit1", "Base Cálculo", "BASE_CALCULO");
-    rtipoimposto = cria<ui::DBRadioGroup>(this, "rtipoimposto", pnlCampos, "Tipo Imposto");
-    rtipoimposto->Items = {"ICMS", "IPI"};
-    rtipoimposto->Values = {"1", "2"};
-    rtipoimposto->SetDataSource(ds);
-    rtipoimposto->SetDataField("CODIGO_TIPO_IMPOSTO");
-    cx = cria<ui::DBRadioGroup>(this, "cx", pnlCampos, "Tipo");
-    cx->Items = {"Tributado", "Isentas", "Outras", "Diferença", "Substituição Tributária"};
-    cx->Values = {"1", "2", "3", "4", "5"};
-    cx->SetDataSource(ds);
-    cx->SetDataField("CODIGO_TIPO_TRIBUTACAO");
+    const RadiosTributacao radios = CriaRadiosTributacao(this, pnlCampos, ds);
+    rtipoimposto = radios.tipoImposto;
+    cx = radios.tipoTributacao;
     DBEdit2 = edita("DBEdit2", "Alíquota", "ALIQUOTA");
     DBEdit3 = edita("DBEdit3", "Valor Imposto", "IMPOSTO_CREDITADO");
     DBEdit4 = edita("DBEdit4", "Alíquota Correspondente", "ALIQUOTA_ICMS_CORRESP");
@@ -239,32 +233,9 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::FormShow(ui::Component* Send
     if (!MainTable) return;
     data::Query& q = *MainTable;
     if (numero(q, "CODIGO_TIPO_IMPOSTO") > 0) DBEdit1Exit(DBEdit1);
-    const std::initializer_list<ui::Control*> edicoes{DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, chkLiberadoImposto};
-    if (notaFinalizada()) {
-        for (ui::Control* c : {static_cast<ui::Control*>(B_Novo), static_cast<ui::Control*>(B_Grava)}) c->SetEnabled(false);
-        for (ui::MenuItem* m : {Novo1, Grava1, Adiciona1, Modifica1}) m->Enabled = false;
-        for (ui::Control* c : edicoes) habilita(c, false);
-        for (ui::Control* c : {static_cast<ui::Control*>(b_imposto), static_cast<ui::Control*>(b_retencao)}) c->SetEnabled(false);
-    } else {
-        for (ui::Control* c : {static_cast<ui::Control*>(B_Novo), static_cast<ui::Control*>(B_Grava)}) c->SetEnabled(true);
-        for (ui::MenuItem* m : {Novo1, Grava1}) m->Enabled = true;
-        for (ui::Control* c : {static_cast<ui::Control*>(DBEdit2), static_cast<ui::Control*>(DBEdit3),
-                               static_cast<ui::Control*>(DBEdit4), static_cast<ui::Control*>(chkLiberadoImposto)})
-            habilita(c, true);
-        const bool nova = q.State() == data::DataSetState::Insert;
-        habilita(DBEdit1, nova);
-        habilita(DBEdit5, nova);
-        b_imposto->SetEnabled(nova);
-        b_retencao->SetEnabled(nova);
-        if (!nova && q.FieldByName("TIPO_ALIQUOTA_IMP_RETENCAO").AsString() == "F") habilita(DBEdit3, false);
-    }
-    if (DBEdit1->CanFocus())
-        DBEdit1->SetFocus();
-    else
-        foca(DBEdit2);
-    baseCalculo_Old = numero(q, "BASE_CALCULO");
-    aliquota_Old = numero(q, "ALIQUOTA");
-    baseCalculo_New = aliquota_New = 0;
+    AbreOutraTributacao({DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, chkLiberadoImposto, b_imposto, b_retencao, B_Novo, B_Grava,
+                         {Novo1, Grava1, Adiciona1, Modifica1}, {Novo1, Grava1}, true},
+                        q, notaFinalizada(), foca, {baseCalculo_Old, aliquota_Old, baseCalculo_New, aliquota_New});
     chkLiberadoImpostoClick(chkLiberadoImposto);
 }
 

@@ -27,6 +27,10 @@
 #include "platform/ui/Timer.h"
 #include "shell/forms/C_DetailGrid2.h"
 
+namespace ui {
+class DBLookupComboBox;
+}  // namespace ui
+
 namespace invoices {
 
 namespace passos {
@@ -41,6 +45,7 @@ class TF_Consulta_Divergencia_Detalhe;
 
 class TF_Nota_Entrada;
 class TF_Nota_Entrada_Detalhe;
+class CategoriaPrimeiraGeracao;
 
 // What the header's other themes do at the points of its life cycle; each does nothing until the
 // unit that builds the theme fills it.
@@ -232,14 +237,19 @@ public:
     void DBEdit7Exit(ui::Component* Sender);
     void DBEdit9Exit(ui::Component* Sender);
     void DBEdit3Exit(ui::Component* Sender);
-    double ProximaNotaPropria(const data::Variant& especie, const data::Variant& serie);
     // A new return numbered by the category exit takes its number again under the numbering lock.
     void AntesSituacaoNfe(data::DataSet& ds, bool novo) override;
-    bool numeroProprioProposto = false;
-    // The category exit moves the focus, which leaves the category edit again: that exit does nothing.
-    bool emSaidaCategoria = false;
     data::Variant especieProposta, serieProposta;
     void AplicaEspecieSerie(bool comEspecie);
+    // The category engine over this form.
+    std::shared_ptr<CategoriaPrimeiraGeracao> Categoria_;
+    friend class CategoriaPrimeiraGeracao;
+    // The destination state of a freight invoice, and the transport controls the category shows.
+    data::Query Q_UF{"Q_UF"};
+    data::DataSource DS_UF{"DS_UF"};
+    ui::Panel *Panel9 = nullptr, *PnlQuantVol = nullptr, *PnlTransporte = nullptr;
+    ui::Label *Label63 = nullptr, *Label16 = nullptr;
+    ui::DBLookupComboBox* DBLookupComboBox1 = nullptr;
     // Transport, reception and freight apportionment.
     void b_transportadoraClick(ui::Component* Sender);
     void DBEdit13Exit(ui::Component* Sender);

@@ -1,10 +1,9 @@
-// The entry category of a first-generation header: its look-up, and the exit of the category edit
-// that reshapes the form (party mode, numbering, tabs, groups, value fields) and sets the form fields
-// the item, payables and occurrence-report code read later; and the value fields and the typed
-// series, which follow two of the category's flags and the document model.
-#include <cmath>
-
+// The entry category of a first-generation header: its look-up and the exit of the category edit run
+// the category engine over this form (party mode, numbering, tabs, groups, value fields, transport,
+// and the form fields the item, payables and occurrence-report code read later); and the value
+// fields and the typed series, which follow two of the category's flags and the document model.
 #include "invoices/CriaControle.h"
+#include "invoices/MotorCategoria.h"
 #include "invoices/PassosCabecalho.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
@@ -19,55 +18,265 @@ using namespace primeira_geracao;
 
 namespace {
 
-// The category's columns the exit reads, in this order.
-const char* const kFlags[] = {"SERVICOS", "FRETE", "ESTOQUE", "LIVRO_FISCAL", "CONTA_DEBITO", "SOLICITA_NUMERO_RECEPCAO",
-                              "EFD_REGISTROC100", "OBJETO_CUSTO_ITEM_NOTA_ENTRADA", "DEVOLUCAO", "IMPRIME_NOTA_DEVOLUCAO",
-                              "INFORMAR_EQUIPAMENTO_ITEM", "NOTA_COMPLEMENTO", "UTILIZA_INVOICE",
-                              "SOLICITAR_BOLETIM_OCORRENCIA", "REGISTRO_88_GRF", "VALIDA_COMISSAO", "VALIDA_COMISSAO_COMPRA",
-                              "VALIDA_FECHAMENTO_FRETE_COMPRA", "IMPORTACAO", "PORTARIA_CAT108_2013",
-                              "EXIGE_ORDEM_COMPRA_ANIMAIS", "RELACIONAR_DOCUMENTOS", "CREDITO_ICMS_ATIVO_PERMANENTE",
-                              "POSSUI_RECEPCAO_FISICA", "UTILIZA_QUANTIDADE_CAIXA", "EXIGE_ORDEM_ABASTECIMENTO",
-                              "INCLUIR_ESC_PIS_COFINS", "POSSUI_RECEPCAO_MATERIAL", "CREDITO_CIAP", "CONTRATO_DESPESA",
-                              "EXIGE_OS_MNT_APLICACAO_DIRETA", "INFORMAR_QTDE_AUX_MOV_ESTOQUE", "OBRIGATORIO_TITULO_PAGAR",
-                              "REALIZAR_APONTAMENTO_RET_REM", "NFE_PRODUTOR_RURAL", "NFE_ESTORNO", "ID_MODELO_DOCUMENTO_EFD"};
+constexpr const char* kFiltroCategoria =
+    " T.ATIVA = 1 AND (T.UTILIZA_PERMISSAO_USUARIO = 0 OR EXISTS (SELECT 1 FROM KORVA_MAT.CATEGORIA_ENTRADA_USUARIO Z"
+    " WHERE Z.SEQUENCIAL_CATEGORIA_ENTRADA = T.SEQUENCIAL_CATEGORIA_ENTRADA AND Z.USUARIO = USER))";
 
-struct Categoria {
-    db::ResultSet linha;
-    int flag(const char* nome) const {
-        for (std::size_t i = 0; i < std::size(kFlags); ++i)
-            if (std::string(kFlags[i]) == nome) {
-                const db::Value& v = linha.rows[0][i];
-                return v.isNull() ? 0 : int(v.asDouble());
-            }
-        return 0;
-    }
-    const db::Value& coluna(std::size_t extra) const { return linha.rows[0][std::size(kFlags) + extra]; }
-};
-
+// The category's columns the exit reads.
 std::string sqlFlags() {
     std::string s = "SELECT /*PRG #1754*/ ";
-    for (const char* f : kFlags) s += std::string("CN.") + f + ", ";
+    for (const char* f :
+         {"SERVICOS", "FRETE", "ESTOQUE", "LIVRO_FISCAL", "CONTA_DEBITO", "SOLICITA_NUMERO_RECEPCAO", "EFD_REGISTROC100",
+          "OBJETO_CUSTO_ITEM_NOTA_ENTRADA", "DEVOLUCAO", "IMPRIME_NOTA_DEVOLUCAO", "INFORMAR_EQUIPAMENTO_ITEM", "NOTA_COMPLEMENTO",
+          "UTILIZA_INVOICE", "SOLICITAR_BOLETIM_OCORRENCIA", "REGISTRO_88_GRF", "VALIDA_COMISSAO", "VALIDA_COMISSAO_COMPRA",
+          "VALIDA_FECHAMENTO_FRETE_COMPRA", "IMPORTACAO", "PORTARIA_CAT108_2013", "EXIGE_ORDEM_COMPRA_ANIMAIS",
+          "RELACIONAR_DOCUMENTOS", "ID_MODELO_DOCUMENTO_EFD", "CREDITO_ICMS_ATIVO_PERMANENTE", "POSSUI_RECEPCAO_FISICA",
+          "UTILIZA_QUANTIDADE_CAIXA", "EXIGE_ORDEM_ABASTECIMENTO", "INCLUIR_ESC_PIS_COFINS", "POSSUI_RECEPCAO_MATERIAL",
+          "CREDITO_CIAP", "CONTRATO_DESPESA", "EXIGE_OS_MNT_APLICACAO_DIRETA", "INFORMAR_QTDE_AUX_MOV_ESTOQUE",
+          "OBRIGATORIO_TITULO_PAGAR", "REALIZAR_APONTAMENTO_RET_REM", "NFE_PRODUTOR_RURAL", "NFE_ESTORNO",
+          "OBRIGATORIO_ORDEM_COMPRA"})
+        s += std::string("CN.") + f + ", ";
     return s +
            "MDE.CODIGO CODIGO_MODELO_DOCUMENTO_EFD, MDE.DESCRICAO DESC_MODELO_DOCUMENTO_EFD,"
            " CASE WHEN MDE.FORMATO_SERIE IS NOT NULL THEN LTRIM(TO_CHAR(TO_NUMBER(MDE.SERIE_PADRAO), MDE.FORMATO_SERIE))"
            " ELSE MDE.SERIE_PADRAO END SERIE_PADRAO"
            " FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA CN"
            " LEFT JOIN KORVA_FIS.MODELO_DOCUMENTO_EFD MDE ON MDE.ID_MODELO_DOCUMENTO_EFD = CN.ID_MODELO_DOCUMENTO_EFD"
-           " WHERE CN.SEQUENCIAL_CATEGORIA_ENTRADA = :CODIGO_CATEGORIA";
-}
-
-constexpr const char* kFiltroCategoria =
-    " T.ATIVA = 1 AND (T.UTILIZA_PERMISSAO_USUARIO = 0 OR EXISTS (SELECT 1 FROM KORVA_MAT.CATEGORIA_ENTRADA_USUARIO Z"
-    " WHERE Z.SEQUENCIAL_CATEGORIA_ENTRADA = T.SEQUENCIAL_CATEGORIA_ENTRADA AND Z.USUARIO = USER))";
-
-void habilitaValor(ui::Control* c, bool sim) {
-    c->SetEnabled(sim);
-    c->Color_ = sim ? ui::clWindow : ui::clMenu;
+           " WHERE CN.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA";
 }
 
 ui::DBEdit* edit(ui::Component& dono, const char* nome) { return dynamic_cast<ui::DBEdit*>(dono.FindComponent(nome)); }
 
 }  // namespace
+
+// The header as the category engine sees it: its controls under the engine's names, its own
+// statements, focus order and hooks, and the form fields the other themes read, carried over to
+// the engine's flags before a run and back after it.
+class CategoriaPrimeiraGeracao final : public CabecalhoCategoria {
+public:
+    explicit CategoriaPrimeiraGeracao(TF_Nota_Entrada_Detalhe& f) : f_(f) {
+        perfilCategoria.sqlCategoria = sqlFlags();
+        perfilCategoria.colunaSeriePadrao = "SERIE_PADRAO";
+        perfilCategoria.sqlNomeCategoria =
+            std::string("SELECT /*PRG #1754*/ T.DESCRICAO FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA T"
+                        " WHERE T.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA AND") +
+            kFiltroCategoria;
+        perfilCategoria.recusadaMantemTela = true;
+        perfilCategoria.numeroProprioEhEmissaoPropria = true;
+        perfilCategoria.regrasOcultamContratoEGado = false;
+    }
+
+    // Runs the engine's step with the form's controls and fields.
+    // A step the running one starts (the focus it moves leaves the category edit again) works on the
+    // flags as they are.
+    template <class Passo>
+    void roda(Passo&& passo) {
+        if (rodando_) {
+            passo(*this);
+            return;
+        }
+        liga();
+        traz();
+        rodando_ = true;
+        struct Devolve {
+            CategoriaPrimeiraGeracao& c;
+            ~Devolve() {
+                c.rodando_ = false;
+                c.leva();
+            }
+        } devolve{*this};
+        passo(*this);
+    }
+
+    data::Query& Registro() const override { return f_.Registro(); }
+    FlagsCategoria& Flags() override { return flags_; }
+    data::Query& ParametrosEmpresa() override { return f_.Q_Parametros; }
+    data::Query& EspecieSerieModelo() override { return f_.Q_EspecieSerie; }
+    data::Query& ModalidadeDaCategoria() override { return f_.Q_ModalidadeTransporte; }
+    data::Query& TiposDeFrete() override { return f_.Q_ModalidadeFrete; }
+    data::Query& EstadosDestino() override { return f_.Q_UF; }
+    void ReabreDaNota(data::Query& q) override {
+        q.Close();
+        const struct {
+            const char* parametro;
+            const char* campo;
+        } ligacoes[] = {{"SEQUENCIAL_NOTA_ENTRADA", "SEQUENCIAL_NOTA_ENTRADA"},
+                        {"CODIGO_EMPRESA", "CODIGO_EMPRESA"},
+                        {"CODIGO", "CODIGO_MODELO_DOCUMENTO"},
+                        {"SEQUENCIAL_CATEGORIA_ENTRADA", "SEQUENCIAL_CATEGORIA_ENTRADA"}};
+        for (const auto& l : ligacoes)
+            if (data::Param* p = q.GetParams().FindParam(l.parametro))
+                if (data::Field* c = Registro().FindField(l.campo)) p->SetValue(c->Value());
+        q.Open();
+    }
+    std::string SituacaoGravada() const override {
+        return f_.lista_ ? f_.lista_->Q_Nota_Entrada.FieldByName("SITUACAO").AsString() : "";
+    }
+    int UtilizaNfe() const override { return f_.lista_ ? f_.lista_->utiliza_nfe : 0; }
+    std::string CalculoFaturamento() const override { return f_.lista_ ? f_.lista_->vCalculoFaturamento : ""; }
+    void HabilitaFornecedorOuCliente(int Tipo) override {
+        const bool cliente = Tipo == 1;
+        f_.Label1->SetCaption(cliente ? "Cliente" : "Fornecedor");
+        f_.DBEdit1->SetDataField(cliente ? "CODIGO_CLIENTE" : "CODIGO_FORNECEDOR");
+        f_.DBEdtCNPJPessoa->SetDataField(cliente ? "CGC_CLIENTE" : "CGC_FORNECEDOR");
+        f_.DBText1->SetDataField(cliente ? "RAZAO_SOCIAL_CLIENTE" : "RAZAO_SOCIAL_FORNECEDOR");
+    }
+    void ExibeChaveAcesso() override { f_.ExibeChaveAcesso(); }
+    void ExibeDadosEnergia() override { f_.configuraNotaEnergia(); }
+    void exibePageControlInferior() override { f_.exibePageControlInferior(); }
+    void AtualizaPainelChave() override { f_.exibeConsultaChaveAcesso(); }
+    void AplicaModalidade() override { f_.aplicaModalidadeCategoria(); }
+    double NumeroNfe(const std::string& tipoNota) override {
+        data::Query& q = f_.Q_NumeroNFe;
+        q.Close();
+        q.ParamByName("CODIGO_EMPRESA").SetValue(Registro().FieldByName("CODIGO_EMPRESA").Value());
+        q.ParamByName("TIPO_NOTA").SetValue(data::Variant(tipoNota));
+        q.Open();
+        return q.FieldByName("NUMERO_NOTA").AsFloat();
+    }
+    void DevolucaoNumerada() override {
+        f_.especieProposta = Registro().FieldByName("ESPECIE").Value();
+        f_.serieProposta = Registro().FieldByName("SERIE").Value();
+    }
+    void ColunasRecepcaoFisica(bool material) override {
+        auto& colunas = f_.grdRecepcaoFisica->Columns;
+        for (std::size_t i = 1; i <= 5; ++i) colunas[i].Visible = !material;
+        for (std::size_t i = 6; i <= 10; ++i) colunas[i].Caption = material ? "Quantidade" : "Kg";
+    }
+    void FocaAposCategoria() override {
+        for (ui::Control* c : std::initializer_list<ui::Control*>{f_.DBEdit4, f_.DBEdit25, f_.DBEdit30, f_.dbNFOrigem,
+                                                                  f_.dbSerieOrigem, f_.DBEdtCNPJPessoa})
+            if (c->CanFocus() && f_.DBEdit28->Focused()) {
+                c->SetFocus();
+                return;
+            }
+    }
+
+private:
+    void liga() {
+        DBEdit28 = f_.DBEdit28;
+        edtCNPJFornecedor = f_.DBEdtCNPJPessoa;
+        edtNotaEntrada = f_.DBEdit4;
+        edtDocumento = f_.DBEdit25;
+        edtNumeroComplemento = f_.DBEdit30;
+        edtEspecie = f_.DBEditEspecie;
+        edtSerie = f_.DBEditSerie;
+        edtNotaComplemento = f_.dbNFOrigem;
+        edtSerieComplemento = f_.dbSerieOrigem;
+        edtTotalProdutos = f_.DBEdit7;
+        DBEdit8 = f_.DBEdit8;
+        edtDespesas = f_.DBEdit9;
+        edtValorServico = f_.DBEdit29;
+        edtValorTotal = f_.DBEdit10;
+        b_add_vencimento = f_.b_add_titulo;
+        b_modifica_vencimento = f_.b_modifica_titulo;
+        b_exclui_vencimento = f_.b_exclui_titulo;
+        AdicionaVencimento1 = f_.AdicionaVencimento1;
+        ModificaVencimento1 = f_.ModificaVencimento1;
+        ExcluiVencimento1 = f_.ExcluiVencimento1;
+        grdTitulos = f_.DBGrid2;
+        tsDocumentosRelacionados = f_.tsDocumentosRelacionados;
+        TabSheetFrete = f_.TabSheetFrete;
+        TabSheetImpostos = f_.TabSheetImpostos;
+        TabSheetEquipamento = f_.TabSheetEquipamento;
+        TabInvoice = f_.TabInvoice;
+        tsContabil = f_.tbsContabil;
+        tsTransporte = f_.tbsTransporte;
+        pnlRecepcao = f_.PnRecepcao;
+        pnlCustoTopo = f_.Panel9;
+        panel_Solicitante = f_.panel_Solicitante;
+        PnlContaCorrente = f_.PnlContaCorrente;
+        Pnl_FechamentoComissaEntidade = f_.Pnl_FechamentoComissaEntidade;
+        lblPnl_FechamentoComissaEntidade = f_.Lb_ComissaoEntidade;
+        lblUFDestino = f_.Label63;
+        cbUFDestinoLista = f_.DBLookupComboBox1;
+        lblNotaComplemento = f_.LblNFOrigem;
+        lblSerieComplemento = f_.LblSerieComplemento;
+        b_nota_complemento = f_.b_NF_Origem;
+        GrIcmsIpi = f_.GrIcmsIpi;
+        GrOutros = f_.GrOutrosImpostos;
+        gbBoletim = f_.GroupBox6;
+        GroupBox1 = f_.GroupBox1;
+        gbOrdemAbastecimento = f_.gbOrdemAbastecimento;
+        gbContrato = f_.grbContratoDespesas;
+        gbCartaFrete = f_.gbCartaFrete;
+        gbOrdemCompraAnimais = f_.groupOrdemCompraAnimais;
+        gbRecepcaoFisica = f_.grpRecepcaoFisica;
+        grpRegraFinanceira = f_.GRB_RegraFinanceira;
+        b_boletim = f_.SpeedButton8;
+        b_exclui_boletim = f_.SpeedButton9;
+        // Transport.
+        pnlTransporte = f_.PnlTransporte;
+        pnlVolumes = f_.PnlQuantVol;
+        lblPlaca = f_.LabelPlaca;
+        edtPlaca = f_.DBEditPlaca;
+        edtUFPlaca = f_.DBEditUFPlaca;
+        edtTransportadora = f_.DBEdit13;
+        txtTransportadora = f_.DBEdit15;
+        lblTransportadora = f_.Label16;
+        btnTransportadora = f_.b_transportadora;
+        lblModalidade = f_.LabelModalidadeTransporte;
+        btnModalidade = f_.b_modalidade;
+        edtModalidade = f_.DBEdit17;
+    }
+    void traz() {
+        FlagsCategoria& g = flags_;
+        g.v_atualiza_boletim = f_.v_atualiza_boletim;
+        g.NFE_transferenciaICMS = f_.NFE_transferenciaICMS;
+        g.NFeEstorno = f_.NFeEstorno;
+        g.FsolicitarBoletimOcorrencia_ = f_.FsolicitarBoletimOcorrencia;
+        g.vInformarQtdeAuxMovEstoque_ = f_.vInformarQtdeAuxMovEstoque;
+        g.vNFE_Produtor_Rural_ = f_.vNFE_Produtor_Rural_;
+        g.utiliza_registroc100 = f_.utiliza_registroc100;
+        g.vObrigatorioTituloPagar = f_.vObrigatorioTituloPagar;
+        g.vRealizaApontamentoRetornoNotaRemessa_ = f_.vRealizaApontamentoRetornoNotaRemessa;
+        g.utilizaQuantidadeCaixa = f_.utilizaQuantidadeCaixa;
+        g.Estoque_ = f_.Estoque;
+        g.v_credito_icms_ativo_permanente = f_.v_credito_icms_ativo_permanente;
+        g.valida_comissao = f_.valida_comissao;
+        g.valida_comissao_compra = f_.valida_comissao_compra;
+        g.valida_fechamento_frete_compra = f_.valida_fechamento_frete_compra;
+        g.solicita_boletim_ocorrencia_ = f_.solicita_boletim_ocorrencia;
+        g.exige_ordem_abastecimento = f_.exige_ordem_abastecimento;
+        g.contrato_despesa_ = f_.contrato_despesa_;
+        g.v_nf_importacao_cat108 = f_.v_nf_importacao_cat108;
+        g.obriga_ordem_compra = f_.obriga_ordem_compra;
+        g.utiliza_workflow = f_.utiliza_workflow;
+        g.v_codigo_modelo_documento_old = f_.v_codigo_modelo_documento_old;
+        g.v_sequencial_categoria_entrada_old = f_.v_sequencial_categoria_entrada_old;
+    }
+    void leva() {
+        const FlagsCategoria& g = flags_;
+        f_.v_atualiza_boletim = g.v_atualiza_boletim;
+        f_.NFE_transferenciaICMS = int(g.NFE_transferenciaICMS);
+        f_.NFeEstorno = int(g.NFeEstorno);
+        f_.FsolicitarBoletimOcorrencia = int(g.FsolicitarBoletimOcorrencia_);
+        f_.vInformarQtdeAuxMovEstoque = g.vInformarQtdeAuxMovEstoque_;
+        f_.vNFE_Produtor_Rural_ = g.vNFE_Produtor_Rural_;
+        f_.utiliza_registroc100 = g.utiliza_registroc100;
+        f_.vObrigatorioTituloPagar = g.vObrigatorioTituloPagar;
+        f_.vRealizaApontamentoRetornoNotaRemessa = g.vRealizaApontamentoRetornoNotaRemessa_;
+        f_.utilizaQuantidadeCaixa = g.utilizaQuantidadeCaixa;
+        f_.Estoque = g.Estoque_;
+        f_.v_credito_icms_ativo_permanente = g.v_credito_icms_ativo_permanente;
+        f_.valida_comissao = g.valida_comissao;
+        f_.valida_comissao_compra = g.valida_comissao_compra;
+        f_.valida_fechamento_frete_compra = g.valida_fechamento_frete_compra;
+        f_.solicita_boletim_ocorrencia = g.solicita_boletim_ocorrencia_;
+        f_.exige_ordem_abastecimento = g.exige_ordem_abastecimento;
+        f_.contrato_despesa_ = g.contrato_despesa_;
+        f_.v_nf_importacao_cat108 = g.v_nf_importacao_cat108;
+        f_.obriga_ordem_compra = g.obriga_ordem_compra;
+        f_.utiliza_workflow = g.utiliza_workflow;
+        f_.v_codigo_modelo_documento_old = g.v_codigo_modelo_documento_old;
+        f_.v_sequencial_categoria_entrada_old = g.v_sequencial_categoria_entrada_old;
+    }
+
+    TF_Nota_Entrada_Detalhe& f_;
+    FlagsCategoria flags_;
+    bool rodando_ = false;
+};
+
 
 void TF_Nota_Entrada_Detalhe::LigaEventosCategoria() {
     DBEdit7 = edit(*this, "DBEditProdutos");
@@ -82,6 +291,32 @@ void TF_Nota_Entrada_Detalhe::LigaEventosCategoria() {
         if (k == ui::VK_F1 + 2 && b_categoria->Enabled()) b_categoria->Click();
     };
     Ganchos.DBEdit28Exit = [](TF_Nota_Entrada_Detalhe& f) { f.DBEdit28Exit(f.DBEdit28); };
+    Categoria_ = std::make_shared<CategoriaPrimeiraGeracao>(*this);
+    data::DataSource* ds = lista_ ? &lista_->DS_Nota_Entrada : nullptr;
+    // The destination state of a freight invoice.
+    Q_UF.SQL().SetText(
+        "SELECT /*PRG #1754*/ UF FROM (SELECT NULL UF, 0 ORDEM FROM DUAL UNION ALL SELECT E.UF, 1 ORDEM FROM KORVA_MAT.ESTADO E)"
+        " ORDER BY ORDEM, UF");
+    DS_UF.SetDataSet(&Q_UF);
+    Panel9 = cria<ui::Panel>(this, "Panel9", GrCusto);
+    Label63 = cria<ui::Label>(this, "Label63", Panel1, "UF Destino");
+    DBLookupComboBox1 = cria<ui::DBLookupComboBox>(this, "DBLookupComboBox1", Panel1);
+    DBLookupComboBox1->SetDataSource(ds);
+    DBLookupComboBox1->SetDataField("UF_DESTINO");
+    DBLookupComboBox1->SetListSource(&DS_UF);
+    DBLookupComboBox1->SetKeyField("UF");
+    DBLookupComboBox1->SetListField("UF");
+    Label63->SetVisible(false);
+    DBLookupComboBox1->SetVisible(false);
+    // The transport tab's carrier label, and the volumes of an import or a reversal note.
+    Label16 = cria<ui::Label>(this, "Label16", panelFrete, "Transportadora");
+    PnlTransporte = panelFrete;
+    PnlQuantVol = cria<ui::Panel>(this, "PnlQuantVol", tbsTransporte);
+    PnlQuantVol->SetVisible(false);
+    cria<ui::Label>(this, "LabelEspecieVolumes", PnlQuantVol, "Espécie Volumes");
+    campoDados(this, "DBEditEspecieVolumes", PnlQuantVol, ds, "ESPECIE_VOLUMES");
+    cria<ui::Label>(this, "LabelQuantidadeVolumes", PnlQuantVol, "Quantidade Volumes");
+    campoDados(this, "DBEditQuantidadeVolumes", PnlQuantVol, ds, "QUANTIDADE_VOLUMES");
     DBEdit7->OnEnter = [this](ui::Component* s) { DBEdit7Enter(s); };
     DBEdit7->OnExit = [this](ui::Component* s) { DBEdit7Exit(s); };
     DBEdit9->OnEnter = [this](ui::Component*) {
@@ -128,340 +363,35 @@ void TF_Nota_Entrada_Detalhe::LigaEventosCategoria() {
 }
 
 void TF_Nota_Entrada_Detalhe::b_categoriaClick(ui::Component* Sender) {
-    data::Query& r = Registro();
-    if (editando(r)) {
-        r.FieldByName("CODIGO_FUNCIONARIO").Clear();
-        r.FieldByName("NOME").Clear();
-    }
-    if (!DBEdit28->CanFocus()) return;
-    DBEdit28->SetFocus();
-    auto* p = shell::forms::F_PesquisaGlobal;
-    if (!p) return;
-    p->Query.SQL().SetText(std::string("SELECT /*PRG #1754*/ T.DESCRICAO \"Descrição\", T.SEQUENCIAL_CATEGORIA_ENTRADA \"Código\""
-                                       " FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA T WHERE") +
-                           kFiltroCategoria);
-    p->ResultField = 2;
-    p->WordSearch = false;
-    const data::Variant v = p->Open();
-    if (v.IsNull()) return;
-    if (!editando(r)) r.Edit();
-    r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetValue(v);
-    DBEdit28Exit(Sender);
+    const std::string pesquisa =
+        std::string("SELECT /*PRG #1754*/ T.DESCRICAO \"Descrição\", T.SEQUENCIAL_CATEGORIA_ENTRADA \"Código\""
+                    " FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA T WHERE") +
+        kFiltroCategoria;
+    Categoria_->roda([&](CabecalhoCategoria& t) {
+        PesquisaCategoria(t, pesquisa, Sender, [this](ui::Component* s) { DBEdit28Exit(s); });
+    });
 }
 
 void TF_Nota_Entrada_Detalhe::DBEdit28Exit(ui::Component* Sender) {
-    if (emSaidaCategoria) return;
-    emSaidaCategoria = true;
-    struct Fim {
-        bool& f;
-        ~Fim() { f = false; }
-    } fim{emSaidaCategoria};
-    data::Query& r = Registro();
-    auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
-    const bool inserindo = r.State() == data::DataSetState::Insert;
-    const db::Value categoria = valorDe(F("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
-    // C1.
-    const auto c1 = r.Session().query(
-        "SELECT /*PRG #1754*/ IMPRIME_NOTA_DEVOLUCAO, NOTA_TRANSFERENCIA_ICMS, NFE_ESTORNO FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
-        " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :CODIGO_CATEGORIA",
-        {{"CODIGO_CATEGORIA", categoria}});
-    if (!c1.empty()) {
-        auto n = [&](std::size_t i) { return c1.rows[0][i].isNull() ? 0 : int(c1.rows[0][i].asDouble()); };
-        v_atualiza_boletim = n(0) == 0;
-        NFE_transferenciaICMS = n(1);
-        NFeEstorno = n(2);
-    }
-    if (!editando(r)) return;
-    // C2.
-    tsDocumentosRelacionados->TabVisible = false;
-    // C3. The category's name; the origin invoice number of the record is left as it is.
-    const double atual = categoria.isNull() ? 0 : categoria.asDouble();
-    if (inserindo || atual != v_sequencial_categoria_entrada_old) {
-        const db::Value nome = r.Session().scalar(
-            std::string("SELECT /*PRG #1754*/ T.DESCRICAO FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA T"
-                        " WHERE T.SEQUENCIAL_CATEGORIA_ENTRADA = :C AND") + kFiltroCategoria,
-            {{"C", categoria}});
-        F("NOME_CATEGORIA").SetValue(nome.isNull() ? data::Variant(std::string()) : variante(nome));
-        if (nome.isNull()) {
-            // An unknown or forbidden category changes nothing else.
-            v_sequencial_categoria_entrada_old = atual;
-            return;
-        }
-    }
-    // C4.
-    Categoria cat{r.Session().query(sqlFlags(), {{"CODIGO_CATEGORIA", categoria}})};
-    const bool existe = !cat.linha.empty();
-    vInformarQtdeAuxMovEstoque =
-        existe && lista_ && lista_->vCalculoFaturamento == "METODO_M" ? cat.flag("INFORMAR_QTDE_AUX_MOV_ESTOQUE") : 0;
-    if (existe) {
-        // C5.
-        vNFE_Produtor_Rural_ = cat.flag("NFE_PRODUTOR_RURAL");
-        utiliza_registroc100 = cat.flag("EFD_REGISTROC100");
-        vObrigatorioTituloPagar = cat.flag("OBRIGATORIO_TITULO_PAGAR");
-        vRealizaApontamentoRetornoNotaRemessa = cat.flag("REALIZAR_APONTAMENTO_RET_REM");
-        utilizaQuantidadeCaixa = cat.flag("UTILIZA_QUANTIDADE_CAIXA");
-        valida_comissao = cat.flag("VALIDA_COMISSAO") == 1;
-        valida_comissao_compra = cat.flag("VALIDA_COMISSAO_COMPRA") == 1;
-        valida_fechamento_frete_compra = cat.flag("VALIDA_FECHAMENTO_FRETE_COMPRA") == 1;
-        FsolicitarBoletimOcorrencia = cat.flag("SOLICITAR_BOLETIM_OCORRENCIA");
-        if (inserindo) {
-            F("EH_FRETE").SetAsFloat(cat.flag("FRETE"));
-            F("CREDITO_CIAP").SetAsFloat(cat.flag("CREDITO_CIAP"));
-            F("EXIGE_OS_MNT_APLICACAO_DIRETA").SetAsFloat(cat.flag("EXIGE_OS_MNT_APLICACAO_DIRETA"));
-        }
-        poe(F("IMPRIME_NOTA"), data::Variant(double(cat.flag("IMPRIME_NOTA_DEVOLUCAO"))));
-        if (inserindo) {
-            F("CODIGO_MODELO_DOCUMENTO").SetValue(variante(cat.coluna(0)));
-            F("DESCRICAO_MODELO_DOCUMENTO").SetValue(variante(cat.coluna(1)));
-            F("ID_MODELO_DOCUMENTO_EFD").SetValue(variante(cat.linha.rows[0][std::size(kFlags) - 1]));
-            F("SERIE").SetValue(variante(cat.coluna(2)));
-            v_codigo_modelo_documento_old = F("CODIGO_MODELO_DOCUMENTO").AsString();
-        }
-        v_credito_icms_ativo_permanente = cat.flag("CREDITO_ICMS_ATIVO_PERMANENTE");
-        auto reabreParametros = [&] {
-            Q_Parametros.Close();
-            Q_Parametros.ParamByName("CODIGO_EMPRESA").SetValue(F("CODIGO_EMPRESA").Value());
-            Q_Parametros.Open();
-        };
-        auto parametro = [&](const char* n) { return Q_Parametros.IsEmpty() ? data::Variant() : Q_Parametros.FieldByName(n).Value(); };
-        if (vNFE_Produtor_Rural_ == 1) {
-            reabreParametros();
-            poe(F("ESPECIE"), parametro("ESPECIE_NFE_ENT_PRODUTOR_RURAL"));
-            poe(F("SERIE"), parametro("SERIE_NFE_ENT_PRODUTOR_RURAL"));
-        }
-        // C6.
-        const bool ativoPermanente = v_credito_icms_ativo_permanente == 1;
-        if (ativoPermanente)
-            for (const char* c : {"TOTAL_PRODUTOS", "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_SERVICO", "VALOR_TOTAL"})
-                F(c).SetAsFloat(0);
-        for (ui::Control* e : {static_cast<ui::Control*>(DBEdit7), static_cast<ui::Control*>(DBEdit8),
-                               static_cast<ui::Control*>(DBEdit9), static_cast<ui::Control*>(DBEdit29),
-                               static_cast<ui::Control*>(DBEdit10)})
-            habilitaValor(e, !ativoPermanente);
-        for (ui::Control* b : {b_add_titulo, b_modifica_titulo, b_exclui_titulo}) b->SetEnabled(!ativoPermanente);
-        DBGrid2->SetEnabled(true);
-        // C7.
-        PnRecepcao->SetVisible(cat.flag("SOLICITA_NUMERO_RECEPCAO") == 1);
-        Estoque = cat.flag("ESTOQUE");
-        TabSheetFrete->TabVisible = false;
-        if (cat.flag("FRETE") != 1 && !F("UF_DESTINO").IsNull()) F("UF_DESTINO").Clear();
-        // C8.
-        const bool livro = cat.flag("LIVRO_FISCAL") == 1, debito = cat.flag("CONTA_DEBITO") == 1;
-        TabSheetImpostos->TabVisible = livro || debito;
-        GrIcmsIpi->SetVisible(livro || cat.flag("INCLUIR_ESC_PIS_COFINS") == 1);
-        GrOutrosImpostos->SetVisible(debito);
-        TabSheetEquipamento->TabVisible = cat.flag("INFORMAR_EQUIPAMENTO_ITEM") == 1;
-        TabInvoice->TabVisible = cat.flag("UTILIZA_INVOICE") == 1;
-        // C9.
-        const bool boletim = cat.flag("SOLICITAR_BOLETIM_OCORRENCIA") == 1;
-        const bool abastecimento = cat.flag("EXIGE_ORDEM_ABASTECIMENTO") == 1;
-        const bool contrato = cat.flag("CONTRATO_DESPESA") == 1;
-        if (boletim) {
-            GroupBox6->SetVisible(true);
-            const data::Variant inicio = shell::LerConfiguracao("INICIO_NOVA_DEV_FINANCEIRA");
-            GRB_RegraFinanceira->SetVisible(!inicio.IsNull() && !F("DATA_ENTRADA").IsNull() &&
-                                            std::floor(F("DATA_ENTRADA").AsDateTime().serial) >=
-                                                std::floor(inicio.AsDateTime().serial));
-            GroupBox1->SetVisible(false);
-            gbOrdemAbastecimento->SetVisible(false);
-            solicita_boletim_ocorrencia = 1;
-            exige_ordem_abastecimento = 0;
-        } else if (abastecimento) {
-            gbOrdemAbastecimento->SetVisible(true);
-            for (ui::Control* g : {static_cast<ui::Control*>(GroupBox6), static_cast<ui::Control*>(GRB_RegraFinanceira),
-                                   static_cast<ui::Control*>(GroupBox1)})
-                g->SetVisible(false);
-            solicita_boletim_ocorrencia = 0;
-            exige_ordem_abastecimento = 1;
-        } else if (contrato) {
-            grbContratoDespesas->SetVisible(true);
-            for (ui::Control* g : {static_cast<ui::Control*>(GroupBox1), static_cast<ui::Control*>(GroupBox6),
-                                   static_cast<ui::Control*>(GRB_RegraFinanceira), static_cast<ui::Control*>(gbOrdemAbastecimento),
-                                   static_cast<ui::Control*>(gbCartaFrete), static_cast<ui::Control*>(groupOrdemCompraAnimais)})
-                g->SetVisible(false);
-            solicita_boletim_ocorrencia = exige_ordem_abastecimento = 0;
-            contrato_despesa_ = 1;
-        } else {
-            GroupBox1->SetVisible(true);
-            for (ui::Control* g : {static_cast<ui::Control*>(GroupBox6), static_cast<ui::Control*>(GRB_RegraFinanceira),
-                                   static_cast<ui::Control*>(gbOrdemAbastecimento)})
-                g->SetVisible(false);
-            solicita_boletim_ocorrencia = exige_ordem_abastecimento = contrato_despesa_ = 0;
-        }
-        if (cat.flag("EXIGE_ORDEM_COMPRA_ANIMAIS") == 1) {
-            for (ui::Control* g : {static_cast<ui::Control*>(GroupBox6), static_cast<ui::Control*>(GRB_RegraFinanceira),
-                                   static_cast<ui::Control*>(GroupBox1)})
-                g->SetVisible(false);
-            solicita_boletim_ocorrencia = 0;
-            groupOrdemCompraAnimais->SetVisible(true);
-        }
-        // C10.
-        const data::Variant custo = shell::LerConfiguracao("UTILIZA_OBJETO_CUSTO_ENTRADA");
-        tbsContabil->TabVisible = !custo.IsNull() && custo.AsFloat() == 1;
-        // C11.
-        const std::string modelo = F("CODIGO_MODELO_DOCUMENTO").AsString();
-        const bool transporteModelo = modelo == "57" || modelo == "63" || modelo == "67";
-        if (cat.flag("REGISTRO_88_GRF") != 1 && cat.flag("IMPORTACAO") != 1 && cat.flag("NFE_ESTORNO") != 1 &&
-            !transporteModelo && NFeEstorno != 1) {
-            tbsTransporte->TabVisible = false;
-            F("PLACA_VEICULO").EditMask = "";
-        } else {
-            tbsTransporte->TabVisible = true;
-            F("PLACA_VEICULO").EditMask = "LLL 0A00";
-        }
-        if (tbsTransporte->TabVisible) {
-            if (!Q_Parametros.Active()) reabreParametros();
-            Q_ModalidadeFrete.Close();
-            Q_ModalidadeFrete.Open();
-        }
-        // C12.
-        const bool devolucao = cat.flag("DEVOLUCAO") == 1;
-        if (inserindo) numeroProprioProposto = false;
-        if (devolucao) {
-            Label1->SetCaption("Cliente");
-            DBEdit1->SetDataField("CODIGO_CLIENTE");
-            DBEdtCNPJPessoa->SetDataField("CGC_CLIENTE");
-            DBText1->SetDataField("RAZAO_SOCIAL_CLIENTE");
-            if (!F("CODIGO_FORNECEDOR").IsNull()) F("CODIGO_FORNECEDOR").Clear();
-            if (inserindo && cat.flag("IMPRIME_NOTA_DEVOLUCAO") == 1) {
-                reabreParametros();
-                if (apoio::numero(Q_Parametros.FieldByName("CONTROLA_NUMERACAO_NOTA")) == 1) {
-                    F("SERIE").SetValue(parametro("SERIE_MATERIA_PRIMA"));
-                    F("ESPECIE").SetValue(parametro("ESPECIE_MATERIA_PRIMA"));
-                    if (vazio(F("NOTA_ENTRADA"))) {
-                        especieProposta = F("ESPECIE").Value();
-                        serieProposta = F("SERIE").Value();
-                        F("NOTA_ENTRADA").SetAsFloat(ProximaNotaPropria(especieProposta, serieProposta));
-                        numeroProprioProposto = true;
-                    }
-                } else if (lista_ && lista_->Q_Nota_Entrada.FieldByName("SITUACAO").AsString() != "F") {
-                    AplicaEspecieSerie(true);
-                }
-            }
-        } else {
-            Label1->SetCaption("Fornecedor");
-            DBEdit1->SetDataField("CODIGO_FORNECEDOR");
-            DBEdtCNPJPessoa->SetDataField("CGC_FORNECEDOR");
-            DBText1->SetDataField("RAZAO_SOCIAL_FORNECEDOR");
-            if (!F("CODIGO_CLIENTE").IsNull()) F("CODIGO_CLIENTE").Clear();
-        }
-        // C13.
-        const bool complemento = cat.flag("NOTA_COMPLEMENTO") == 1;
-        for (ui::Control* c : {static_cast<ui::Control*>(LblNFOrigem), static_cast<ui::Control*>(dbNFOrigem),
-                               static_cast<ui::Control*>(b_NF_Origem), static_cast<ui::Control*>(LblSerieComplemento),
-                               static_cast<ui::Control*>(dbSerieOrigem)})
-            c->SetVisible(complemento);
-        if (!complemento) {
-            if (!F("NOTA_COMPLEMENTO").IsNull()) F("NOTA_COMPLEMENTO").Clear();
-            if (!F("SERIE_COMPLEMENTO").IsNull()) F("SERIE_COMPLEMENTO").Clear();
-        }
-        // C14.
-        const bool propria = lista_ && lista_->utiliza_nfe == 1 && cat.flag("IMPRIME_NOTA_DEVOLUCAO") == 1;
-        if (propria) {
-            reabreParametros();
-            if (inserindo) {
-                const char* tipo = vNFE_Produtor_Rural_ == 1 ? "NEP" : devolucao ? "DS" : "NE";
-                F("SERIE").SetValue(parametro(devolucao ? "SERIE_DEVOLUCAO_SAIDA" : "SERIE_MATERIA_PRIMA"));
-                F("ESPECIE").SetValue(parametro(devolucao ? "ESPECIE_DEVOLUCAO_SAIDA" : "ESPECIE_MATERIA_PRIMA"));
-                Q_NumeroNFe.Close();
-                Q_NumeroNFe.ParamByName("CODIGO_EMPRESA").SetValue(F("CODIGO_EMPRESA").Value());
-                Q_NumeroNFe.ParamByName("TIPO_NOTA").SetValue(data::Variant(std::string(tipo)));
-                Q_NumeroNFe.Open();
-                F("NOTA_ENTRADA").SetValue(Q_NumeroNFe.FieldByName("NUMERO_NOTA").Value());
-                F("ORIGEM").SetAsString("D");
-            }
-        } else {
-            // A number the module proposed counts as the module's, so that the next proposal is past it.
-            if (inserindo) F("ORIGEM").SetAsString(numeroProprioProposto ? "D" : "M");
-            if (lista_ && lista_->Q_Nota_Entrada.FieldByName("SITUACAO").AsString() != "F") AplicaEspecieSerie(inserindo);
-        }
-        for (ui::Control* e : {static_cast<ui::Control*>(DBEditEspecie), static_cast<ui::Control*>(DBEditSerie),
-                               static_cast<ui::Control*>(DBEdit4), static_cast<ui::Control*>(DBEdit25),
-                               static_cast<ui::Control*>(DBEdit30)})
-            e->SetEnabled(!propria);
-        // A note the module issues itself takes no typed access key.
-        const bool emitida = apoio::numero(F("IMPRIME_NOTA")) == 1;
-        DBEdit_ChaveAcessoNFe->SetEnabled(!emitida);
-        DBEdit_ChaveAcessoNFe->Color_ = emitida ? ui::clMenu : ui::clWindow;
-        // C15.
-        tsDocumentosRelacionados->TabVisible = cat.flag("RELACIONAR_DOCUMENTOS") == 1;
-        const bool material = cat.flag("POSSUI_RECEPCAO_MATERIAL") == 1;
-        grpRecepcaoFisica->SetVisible(cat.flag("POSSUI_RECEPCAO_FISICA") == 1 || boletim || material);
-        for (std::size_t i = 1; i <= 5; ++i) grdRecepcaoFisica->Columns[i].Visible = !(grpRecepcaoFisica->Visible() && material);
-        for (std::size_t i = 6; i <= 10; ++i)
-            grdRecepcaoFisica->Columns[i].Caption = grpRecepcaoFisica->Visible() && material ? "Quantidade" : "Kg";
-        // C16.
-        v_nf_importacao_cat108 = cat.flag("IMPORTACAO") == 1 && cat.flag("PORTARIA_CAT108_2013") == 1;
-    }
-    // C17.
-    const db::Value obriga = r.Session().scalar(
-        "SELECT /*PRG #1754*/ OBRIGATORIO_ORDEM_COMPRA FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :C",
-        {{"C", categoria}});
-    if (!obriga.isNull()) obriga_ordem_compra = int(obriga.asDouble());
-    const db::Value workflow = r.Session().scalar(
-        "SELECT /*PRG #1754*/ MAX(NVL(W.ATIVO, 0)) FROM KORVA_GER.GRUPO_WORKFLOW W WHERE W.ID_TABELA_BASE = 1");
-    utiliza_workflow = workflow.isNull() ? 0 : int(workflow.asDouble());
-    panel_Solicitante->SetVisible(utiliza_workflow == 1 && obriga_ordem_compra == 0 && contrato_despesa_ == 0);
-    exibePaineisComissao();
-    if (F("CODIGO_MODELO_DOCUMENTO").AsString() == "55" && inserindo) F("ESPECIE").SetAsString("NFe");
-    // C18.
-    if (Sender == DBEdit28)
-        for (ui::Control* c : {static_cast<ui::Control*>(DBEdit4), static_cast<ui::Control*>(DBEdit25),
-                               static_cast<ui::Control*>(DBEdit30), static_cast<ui::Control*>(dbNFOrigem),
-                               static_cast<ui::Control*>(dbSerieOrigem), static_cast<ui::Control*>(DBEdtCNPJPessoa)})
-            if (c->CanFocus() && DBEdit28->Focused()) {
-                c->SetFocus();
-                break;
-            }
-    // C19.
-    configuraNotaEnergia();
-    exibePageControlInferior();
-    aplicaModalidadeCategoria();
-    v_sequencial_categoria_entrada_old = atual;
-    exibeConsultaChaveAcesso();
+    // A new invoice is numbered as a return again only by a category that numbers it now.
+    if (Registro().State() == data::DataSetState::Insert && !Categoria_->aplicandoCategoria)
+        Categoria_->numeroDevolucaoAtribuido = false;
+    Categoria_->roda([Sender](CabecalhoCategoria& t) { AplicaCategoria(t, Sender); });
 }
 
-// The next own number of a return the module numbers itself: over the company's outgoing notes and
-// its incoming notes it numbered, of the species and series the category gave. The save takes it
-// again under the numbering lock with the same species and series, so that this is only the
-// proposal shown.
-double TF_Nota_Entrada_Detalhe::ProximaNotaPropria(const data::Variant& especie, const data::Variant& serie) {
-    data::Query& r = Registro();
-    return r.Session()
-        .scalar("SELECT /*PRG #1754*/ NVL(MAX(NOTA_SAIDA), 0) + 1 FROM (SELECT NOTA_SAIDA FROM KORVA_MAT.NOTA_SAIDA"
-                " WHERE CODIGO_EMPRESA = :E AND ESPECIE = :ESP AND SERIE = :SER UNION ALL SELECT NOTA_ENTRADA"
-                " FROM KORVA_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = :E AND ESPECIE = :ESP AND SERIE = :SER AND ORIGEM = 'D')",
-                {{"E", valorDe(r.FieldByName("CODIGO_EMPRESA").Value())},
-                 {"ESP", valorDe(especie)},
-                 {"SER", valorDe(serie)}})
-        .asDouble();
-}
-
+// The number a new return took at the category is taken again under the numbering lock, of the
+// species and series the category gave it.
 void TF_Nota_Entrada_Detalhe::AntesSituacaoNfe(data::DataSet& ds, bool novo) {
-    if (!novo || !numeroProprioProposto) return;
-    Registro().Session().execute("BEGIN LOCK TABLE KORVA_MAT.NOTA_SAIDA, KORVA_MAT.NOTA_ENTRADA IN EXCLUSIVE MODE; END;");
-    ds.FieldByName("NOTA_ENTRADA").SetAsFloat(ProximaNotaPropria(especieProposta, serieProposta));
+    if (!novo || !Categoria_->numeroDevolucaoAtribuido) return;
+    db::Session& s = Registro().Session();
+    s.execute("BEGIN LOCK TABLE KORVA_MAT.NOTA_SAIDA, KORVA_MAT.NOTA_ENTRADA IN EXCLUSIVE MODE; END;");
+    ds.FieldByName("NOTA_ENTRADA")
+        .SetAsFloat(ProximoNumeroDevolucao(s, valorDe(Registro().FieldByName("CODIGO_EMPRESA").Value()), valorDe(especieProposta),
+                                           valorDe(serieProposta)));
 }
 
-// Species and series of the document model (the producer's ones for a rural-producer NF-e).
 void TF_Nota_Entrada_Detalhe::AplicaEspecieSerie(bool comEspecie) {
-    data::Query& r = Registro();
-    Q_EspecieSerie.Close();
-    Q_EspecieSerie.ParamByName("CODIGO").SetValue(r.FieldByName("CODIGO_MODELO_DOCUMENTO").Value());
-    Q_EspecieSerie.Open();
-    if (!Q_EspecieSerie.IsEmpty()) {
-        const data::Field& serie = Q_EspecieSerie.FieldByName("SERIE_PADRAO");
-        const data::Field& especie = Q_EspecieSerie.FieldByName("ESPECIE_PADRAO");
-        if (comEspecie && !especie.IsNull()) poe(r.FieldByName("ESPECIE"), especie.Value());
-        if (!serie.IsNull())
-            poe(r.FieldByName("SERIE"), Q_EspecieSerie.FieldByName("FORMATO_SERIE").IsNull()
-                                            ? serie.Value()
-                                            : Q_EspecieSerie.FieldByName("SERIE_FORMATADA").Value());
-    }
-    if (vNFE_Produtor_Rural_ == 1 && !Q_Parametros.IsEmpty()) {
-        poe(r.FieldByName("ESPECIE"), Q_Parametros.FieldByName("ESPECIE_NFE_ENT_PRODUTOR_RURAL").Value());
-        poe(r.FieldByName("SERIE"), Q_Parametros.FieldByName("SERIE_NFE_ENT_PRODUTOR_RURAL").Value());
-    }
+    Categoria_->roda([comEspecie](CabecalhoCategoria& t) { AplicaPadroesModelo(t, comEspecie); });
 }
 
 // Values.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "invoices/U_Nota_Entrada.h"
+#include "invoices/CabecalhoFreteTributos.h"
 #include "invoices/CriaControle.h"
 #include "invoices/ValoresCampo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
@@ -67,26 +68,7 @@ void LigaEventosImpostos(TF_Nota_Entrada_Detalhe& f) {
     f.b_gera_tributacao = cria<ui::SpeedButton>(&f, "b_gera_tributacao", f.GrIcmsIpi, "Processar");
     f.b_gera_tributacao->OnClick = [&f](ui::Component* s) { f.b_gera_tributacaoClick(s); };
     data::Query& g = f.Q_Grid_Tributacao;
-    g.SQL().SetText(sql_itens::GridTributacao());
-    g.CachedUpdates = true;
-    f.UpdateSQL1.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO,"
-        " CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, OBSERVACOES,"
-        " REDUCAO_BASE_ICMS, ID_TRIBUTACAO_BASE, ALIQUOTA_ICMS_CORRESP, ORIGEM)\n"
-        "VALUES (:SEQUENCIAL_TRIBUTACAO_ENTRADA, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_TIPO_IMPOSTO, :CODIGO_TIPO_TRIBUTACAO,"
-        " :CODIGO_NATUREZA_OPERACAO, :BASE_CALCULO, :ALIQUOTA, :IMPOSTO_CREDITADO, :OBSERVACOES, :REDUCAO_BASE_ICMS,"
-        " :ID_TRIBUTACAO_BASE, :ALIQUOTA_ICMS_CORRESP, :ORIGEM)");
-    f.UpdateSQL1.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.TRIBUTACAO_ENTRADA SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,"
-        " CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO = :CODIGO_TIPO_TRIBUTACAO,"
-        " CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO, BASE_CALCULO = :BASE_CALCULO, ALIQUOTA = :ALIQUOTA,"
-        " IMPOSTO_CREDITADO = :IMPOSTO_CREDITADO, OBSERVACOES = :OBSERVACOES, REDUCAO_BASE_ICMS = :REDUCAO_BASE_ICMS,"
-        " IMPOSTO_CALCULADO = :IMPOSTO_CALCULADO, ID_TRIBUTACAO_BASE = :ID_TRIBUTACAO_BASE,"
-        " ALIQUOTA_ICMS_CORRESP = :ALIQUOTA_ICMS_CORRESP\n"
-        "WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA");
-    f.UpdateSQL1.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA");
-    g.UpdateObject = &f.UpdateSQL1;
+    MontaResumoTributacao(g, f.UpdateSQL1);
     g.AfterOpen = [](data::DataSet& d) { formataGrid(d, false); };
     g.AfterInsert = [&f](data::DataSet& d) { f.Q_Grid_TributacaoAfterInsert(d); };
     g.BeforePost = [&f](data::DataSet& d) { f.Q_Grid_TributacaoBeforePost(d); };
@@ -94,10 +76,7 @@ void LigaEventosImpostos(TF_Nota_Entrada_Detalhe& f) {
     f.ds_grid_tributacao.OnDataChange = [&f](data::DataSource&, data::Field*) { f.ds_grid_tributacaoDataChange(); };
     f.DBGrid4 = cria<ui::DBGrid>(&f, "DBGrid4", f.GrIcmsIpi);
     f.DBGrid4->ReadOnly = true;
-    f.DBGrid4->Columns = {colunaGrade("Tipo Imposto", "TIPO_IMPOSTO"),       colunaGrade("Natureza", "CODIGO_NATUREZA_OPERACAO"),
-                          colunaGrade("Descrição", "DESCRICAO_NATUREZA_OPERACAO"), colunaGrade("Tipo", "TRIBUTACAO"),
-                          colunaGrade("Base Cálculo", "BASE_CALCULO"),        colunaGrade("Alíquota", "ALIQUOTA"),
-                          colunaGrade("Valor Imposto", "IMPOSTO_CREDITADO"),  colunaGrade("Observações", "OBSERVACOES")};
+    f.DBGrid4->Columns = ColunasResumoTributacao();
     f.DBGrid4->SetDataSource(&f.ds_grid_tributacao);
     f.DBGrid4->OnClick = [&f](ui::Component* s) { f.DBGrid4CellClick(s); };
     f.DBGrid4->OnKeyPress = [&f](ui::Component*, char& k) {
@@ -338,13 +317,7 @@ void TF_Nota_Entrada_Detalhe::b_exclui_tributacaoClick(ui::Component*) {
     PageControl1Change(PageControl1);
 }
 
-void TF_Nota_Entrada_Detalhe::Q_Grid_TributacaoAfterInsert(data::DataSet& q) {
-    q.FieldByName("SEQUENCIAL_TRIBUTACAO_ENTRADA").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_TRIBUTACAO_ENTRADA"));
-    q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    for (const char* c : {"IMPOSTO_CREDITADO", "ALIQUOTA", "BASE_CALCULO", "REDUCAO_BASE_ICMS", "IMPOSTO_CALCULADO"})
-        q.FieldByName(c).SetAsFloat(0);
-    q.FieldByName("ORIGEM").SetAsString("M");
-}
+void TF_Nota_Entrada_Detalhe::Q_Grid_TributacaoAfterInsert(data::DataSet& q) { NovaLinhaTributacao(q, Registro()); }
 
 void TF_Nota_Entrada_Detalhe::Q_Grid_TributacaoBeforePost(data::DataSet& q) {
     // 1.

@@ -12,39 +12,7 @@
 
 namespace invoices {
 
-namespace {
-
-std::string aparado(const std::string& s) {
-    const auto i = s.find_first_not_of(' ');
-    if (i == std::string::npos) return "";
-    return s.substr(i, s.find_last_not_of(' ') - i + 1);
-}
-
-class PainelPrimeiraGeracao final : public sefaz::PainelChaveSefaz {
-public:
-    PainelPrimeiraGeracao(TF_Nota_Entrada_Detalhe& f, std::function<data::Query&()> registro)
-        : f_(f), registro_(std::move(registro)) {}
-    ui::Label& Rotulo() override { return *f_.LblResultadoSefaz; }
-    ui::Control& IconeOk() override { return *f_.SBResultadoSefazOk; }
-    ui::Control& IconeErro() override { return *f_.SBResultadoSefazErro; }
-    ui::Timer& Temporizador() override { return *f_.TimerSefaz; }
-    std::string ChaveDigitada() override { return registro_().FieldByName("CHAVE_ACESSO_NFE").AsString(); }
-    data::Variant DataEntrada() override { return registro_().FieldByName("DATA_ENTRADA").Value(); }
-    data::Variant DataEmissao() override { return registro_().FieldByName("DATA_EMISSAO").Value(); }
-    sefaz::ParametrosEdoc ConfiguraServidor() override {
-        f_.conectaEdoc();
-        return parametros;
-    }
-    std::string& ErroChave() override { return f_.ErroChaveAcessoSefaz_; }
-    int& Sincronizado() override { return f_.SincronizaTecnoSpeed; }
-    sefaz::ParametrosEdoc parametros;
-
-private:
-    TF_Nota_Entrada_Detalhe& f_;
-    std::function<data::Query&()> registro_;
-};
-
-}  // namespace
+using PainelPrimeiraGeracao = sefaz::PainelChaveTela<TF_Nota_Entrada_Detalhe>;
 
 void TF_Nota_Entrada_Detalhe::MontaConsultaSefaz() {
     SBConsultaSEFAZ->Hint = "Consultar situação da Nota na SEFAZ.";
@@ -60,7 +28,11 @@ void TF_Nota_Entrada_Detalhe::MontaConsultaSefaz() {
     TimerSefaz->SetEnabled(false);
     TimerSefaz->OnTimer = [this](ui::Component* s) { TimerSefazTimer(s); };
     DBEdit_ChaveAcessoNFe->OnExit = [this](ui::Component* s) { DBEdit_ChaveAcessoNFeExit(s); };
-    PainelChave = std::make_shared<PainelPrimeiraGeracao>(*this, [this]() -> data::Query& { return Registro(); });
+    // The parameters conectaEdoc read are kept on the panel.
+    PainelChave = std::make_shared<PainelPrimeiraGeracao>(*this, [this]() -> data::Query& { return Registro(); }, [this] {
+        conectaEdoc();
+        return static_cast<PainelPrimeiraGeracao&>(*PainelChave).parametros;
+    });
     VerificadorChave =
         std::make_shared<sefaz::VerificadorChaveSefaz>(*PainelChave, sefaz::RegrasChave::CabecalhoPrimeiraGeracao());
 }
@@ -122,7 +94,7 @@ void TF_Nota_Entrada_Detalhe::SBSinconizaSEFAZClick(ui::Component*) {
 void TF_Nota_Entrada_Detalhe::DBEdit_ChaveAcessoNFeExit(ui::Component*) {
     const std::string chave = DBEdit_ChaveAcessoNFe->Text();
     // 1.
-    if (aparado(chave).empty()) {
+    if (sefaz::ChaveSemBrancos(chave).empty()) {
         ErroChaveAcessoSefaz_ = "N";
         return;
     }

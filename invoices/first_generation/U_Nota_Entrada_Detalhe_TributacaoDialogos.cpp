@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "invoices/CabecalhoFreteTributos.h"
 #include "invoices/CriaControle.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_ItensApoio.h"
@@ -79,16 +80,9 @@ TF_Nota_Entrada_Detalhe_Tributacao::TF_Nota_Entrada_Detalhe_Tributacao(ui::Compo
     SetCaption("Nota Entrada Tributação Detalhe ");
     data::DataSource* ds = cabecalho_ ? &cabecalho_->ds_grid_tributacao : nullptr;
     PnlTributacao = cria<ui::Panel>(this, "PnlTributacao", this);
-    rtipoimposto = cria<ui::DBRadioGroup>(this, "rtipoimposto", PnlTributacao, "Tipo Imposto");
-    rtipoimposto->Items = {"ICMS", "IPI"};
-    rtipoimposto->Values = {"1", "2"};
-    rtipoimposto->SetDataSource(ds);
-    rtipoimposto->SetDataField("CODIGO_TIPO_IMPOSTO");
-    cx = cria<ui::DBRadioGroup>(this, "cx", PnlTributacao, "Tipo");
-    cx->Items = {"Tributado", "Isentas", "Outras", "Diferença", "Substituição Tributária"};
-    cx->Values = {"1", "2", "3", "4", "5"};
-    cx->SetDataSource(ds);
-    cx->SetDataField("CODIGO_TIPO_TRIBUTACAO");
+    const RadiosTributacao radios = CriaRadiosTributacao(this, PnlTributacao, ds);
+    rtipoimposto = radios.tipoImposto;
+    cx = radios.tipoTributacao;
     DBEdit1 = editDe(this, "DBEdit1", PnlTributacao, ds, "Base Cálculo", "BASE_CALCULO");
     DBEdit2 = editDe(this, "DBEdit2", PnlTributacao, ds, "Alíquota", "ALIQUOTA");
     DBEdit3 = editDe(this, "DBEdit3", PnlTributacao, ds, "Valor Imposto", "IMPOSTO_CREDITADO");
@@ -219,39 +213,11 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao::FormShow(ui::Component* Sender) {
     if (!MainTable) return;
     data::Query& q = *MainTable;
     if (num(q, "CODIGO_TIPO_IMPOSTO") > 0) DBEdit4Exit(DBEdit4);
-    const std::initializer_list<ui::Control*> edicoes{DBEdit4, DBEdit1, DBEdit2, DBEdit3, DBEdit5};
-    if (finalizada()) {
-        // 2.
-        for (ui::MenuItem* m : {Adiciona1, Novo1, Grava1, Modifica1}) m->Enabled = false;
-        B_Novo->SetEnabled(false);
-        B_Grava->SetEnabled(false);
-        for (ui::Control* c : edicoes) habilita(c, false);
-        b_imposto->SetEnabled(false);
-        b_CodigoRetencao->SetEnabled(false);
-        chkLiberadoImposto->SetEnabled(false);
-    } else {
-        // 3.
-        for (ui::MenuItem* m : {Adiciona1, Novo1, Grava1, Modifica1}) m->Enabled = true;
-        B_Novo->SetEnabled(true);
-        B_Grava->SetEnabled(true);
-        for (ui::Control* c : {DBEdit1, DBEdit2, DBEdit3}) habilita(c, true);
-        chkLiberadoImposto->SetEnabled(true);
-        const bool nova = q.State() == data::DataSetState::Insert;
-        habilita(DBEdit4, nova);
-        habilita(DBEdit5, nova);
-        b_imposto->SetEnabled(nova);
-        b_CodigoRetencao->SetEnabled(nova);
-        if (!nova && texto(q, "TIPO_ALIQUOTA_IMP_RETENCAO") == "F") habilita(DBEdit2, false);
-    }
-    // 4.
-    if (DBEdit4->CanFocus())
-        DBEdit4->SetFocus();
-    else
-        foca(DBEdit1);
-    // 5.
-    baseCalculo_Old = num(q, "BASE_CALCULO");
-    aliquota_Old = num(q, "ALIQUOTA");
-    baseCalculo_New = aliquota_New = 0;
+    // 2. and 3.
+    // 2. to 5.
+    AbreOutraTributacao({DBEdit4, DBEdit1, DBEdit2, DBEdit3, DBEdit5, chkLiberadoImposto, b_imposto, b_CodigoRetencao, B_Novo,
+                         B_Grava, {Adiciona1, Novo1, Grava1, Modifica1}, {Adiciona1, Novo1, Grava1, Modifica1}},
+                        q, finalizada(), foca, {baseCalculo_Old, aliquota_Old, baseCalculo_New, aliquota_New});
     chkLiberadoImpostoClick(chkLiberadoImposto);
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/data/FormatSettings.h"
+#include "platform/data/Query.h"
 #include "platform/net/HttpClient.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/Application.h"
@@ -161,6 +162,16 @@ void VerificadorChaveSefaz::TimerSefazTimer() {
     l.SetCaption("");
     l.SetVisible(false);
     l.Font_.color = ui::clWindowText;
+}
+
+std::string PainelChaveRegistro::ChaveDigitada() { return registro_().FieldByName("CHAVE_ACESSO_NFE").AsString(); }
+data::Variant PainelChaveRegistro::DataEntrada() { return registro_().FieldByName("DATA_ENTRADA").Value(); }
+data::Variant PainelChaveRegistro::DataEmissao() { return registro_().FieldByName("DATA_EMISSAO").Value(); }
+
+std::string ChaveSemBrancos(const std::string& chave) {
+    const auto i = chave.find_first_not_of(' ');
+    if (i == std::string::npos) return "";
+    return chave.substr(i, chave.find_last_not_of(' ') - i + 1);
 }
 
 }  // namespace invoices::sefaz

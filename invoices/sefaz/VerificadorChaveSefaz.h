@@ -14,6 +14,10 @@
 #include "platform/net/HttpOptions.h"
 #include "platform/ui/Color.h"
 
+namespace data {
+class Query;
+}  // namespace data
+
 namespace ui {
 class Label;
 class Control;
@@ -41,6 +45,43 @@ public:
     // 1 once a synchronisation was answered in this check.
     virtual int& Sincronizado() = 0;
 };
+
+// A panel reading the key and the dates of the invoice record.
+class PainelChaveRegistro : public PainelChaveSefaz {
+public:
+    explicit PainelChaveRegistro(std::function<data::Query&()> registro) : registro_(std::move(registro)) {}
+    std::string ChaveDigitada() override;
+    data::Variant DataEntrada() override;
+    data::Variant DataEmissao() override;
+
+private:
+    std::function<data::Query&()> registro_;
+};
+
+// The panel of a header form (Tela): its result label, icons and timer, the two fields the check
+// keeps on the form, and the form's own way of reading the server parameters (a reading may keep
+// what it read in parametros).
+template <class Tela>
+class PainelChaveTela final : public PainelChaveRegistro {
+public:
+    PainelChaveTela(Tela& f, std::function<data::Query&()> registro, std::function<ParametrosEdoc()> servidor)
+        : PainelChaveRegistro(std::move(registro)), f_(f), servidor_(std::move(servidor)) {}
+    ui::Label& Rotulo() override { return *f_.LblResultadoSefaz; }
+    ui::Control& IconeOk() override { return *f_.SBResultadoSefazOk; }
+    ui::Control& IconeErro() override { return *f_.SBResultadoSefazErro; }
+    ui::Timer& Temporizador() override { return *f_.TimerSefaz; }
+    ParametrosEdoc ConfiguraServidor() override { return servidor_(); }
+    std::string& ErroChave() override { return f_.ErroChaveAcessoSefaz_; }
+    int& Sincronizado() override { return f_.SincronizaTecnoSpeed; }
+    ParametrosEdoc parametros;
+
+private:
+    Tela& f_;
+    std::function<ParametrosEdoc()> servidor_;
+};
+
+// The typed key without its leading and trailing blanks.
+std::string ChaveSemBrancos(const std::string& chave);
 
 // A reply code of the document server ("138" followed by the delimiter) and what the label says.
 struct RespostaSincronismo {

@@ -628,3 +628,96 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, ImportCheckRefusesTheFirstMissingFieldAn
     });
     v.limpo();
 }
+
+namespace {
+
+// What the category decides on a header, read through that header's own controls.
+struct TelaCategoria {
+    std::function<void(double)> aplica;
+    std::function<std::vector<std::string>()> estados;
+    data::Query* registro;
+    ui::Control *uf, *volumes, *transportadora, *adicionaBoletim, *excluiBoletim, *solicitante;
+};
+
+void categoriasDeTransporteEBoletim(db::Session& s) {
+    s.execute("INSERT INTO KORVA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, ATIVA, DEVOLUCAO,"
+              " IMPRIME_NOTA_DEVOLUCAO, NOTA_COMPLEMENTO, UTILIZA_PERMISSAO_USUARIO, ID_MODELO_DOCUMENTO_EFD, FRETE, IMPORTACAO,"
+              " SOLICITAR_BOLETIM_OCORRENCIA, OBRIGATORIO_ORDEM_COMPRA) VALUES"
+              " (60, 'FRETE CTE', 1, 0, 0, 0, 0, 57, 1, 0, 0, 0), (61, 'IMPORTACAO', 1, 0, 0, 0, 0, 55, 0, 1, 0, 0),"
+              " (62, 'DEVOLUCAO COM BOLETIM', 1, 0, 0, 0, 0, 55, 0, 0, 1, 0), (63, 'FRETE NFE', 1, 0, 0, 0, 0, 55, 1, 0, 0, 0),"
+              " (64, 'COMPRA', 1, 0, 0, 0, 0, 55, 0, 0, 0, 0)");
+}
+
+void verificaCategoria(db::Session& s, const TelaCategoria& t) {
+    // A freight CT-e: the destination state among the states and an empty entry, the carrier on the transport tab.
+    t.aplica(60);
+    EXPECT_TRUE(t.uf->Visible());
+    EXPECT_EQ(t.estados(), (std::vector<std::string>{"", "MT", "PR", "RS", "SP"}));
+    EXPECT_TRUE(t.transportadora->Visible());
+    t.registro->FieldByName("UF_DESTINO").SetAsString("PR");
+    // A freight NF-e has no transport tab: the carrier controls go.
+    t.aplica(63);
+    EXPECT_TRUE(t.uf->Visible());
+    EXPECT_FALSE(t.transportadora->Visible());
+    // An import: the volumes; no destination state.
+    t.aplica(61);
+    EXPECT_FALSE(t.uf->Visible());
+    EXPECT_TRUE(t.registro->FieldByName("UF_DESTINO").IsNull());
+    EXPECT_TRUE(t.volumes->Visible());
+    EXPECT_TRUE(t.transportadora->Visible());
+    // Occurrence reports enable their buttons; an ordinary purchase disables them.
+    t.aplica(62);
+    EXPECT_FALSE(t.volumes->Visible());
+    EXPECT_TRUE(t.adicionaBoletim->Enabled());
+    EXPECT_TRUE(t.excluiBoletim->Enabled());
+    t.aplica(64);
+    EXPECT_FALSE(t.adicionaBoletim->Enabled());
+    EXPECT_FALSE(t.excluiBoletim->Enabled());
+    EXPECT_FALSE(t.solicitante->Visible());
+    // An unknown category still runs the closing steps: with the approval workflow on, the requester shows.
+    s.execute("INSERT INTO KORVA_GER.GRUPO_WORKFLOW (ID_GRUPO_WORKFLOW, ID_TABELA_BASE, DESCRICAO, ATIVO) VALUES (1, 1, 'NOTAS', 1)");
+    t.aplica(999);
+    EXPECT_TRUE(t.solicitante->Visible());
+    EXPECT_EQ(t.registro->FieldByName("NOME_CATEGORIA").AsString(), "");
+    s.execute("DELETE FROM KORVA_GER.GRUPO_WORKFLOW");
+}
+
+}  // namespace
+
+TEST(InvoicesPrimeiraGeracaoIdentidade, CategoryStateVolumesCarrierAndReportButtonsInBothGenerations) {
+    {
+        SCOPED_TRACE("first generation");
+        CenarioV1 v;
+        categoriasDeTransporteEBoletim(v.s());
+        v.novo([&](TF_Nota_Entrada_Detalhe& f) {
+            verificaCategoria(v.s(), {[&](double c) {
+                                          v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(c);
+                                          f.DBEdit28Exit(f.DBEdit28);
+                                      },
+                                      [&] {
+                                          std::vector<std::string> l;
+                                          for (f.Q_UF.First(); !f.Q_UF.Eof(); f.Q_UF.Next())
+                                              l.push_back(f.Q_UF.FieldByName("UF").AsString());
+                                          return l;
+                                      },
+                                      &v.r(), f.DBLookupComboBox1, f.PnlQuantVol, f.DBEdit13, f.SpeedButton8, f.SpeedButton9,
+                                      f.panel_Solicitante});
+            EXPECT_EQ(f.DBLookupComboBox1->ListSource(), &f.DS_UF);
+        });
+        v.limpo();
+    }
+    {
+        SCOPED_TRACE("current");
+        CenarioCabecalho k;
+        categoriasDeTransporteEBoletim(k.s());
+        k.novo([&](invoices::TF_Nota_Entrada_Detalhe_Novo& f) {
+            verificaCategoria(k.s(), {[&](double c) {
+                                          f.Registro().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(c);
+                                          f.DBEdit28Exit(f.DBEdit28);
+                                      },
+                                      [&] { return f.cbUFDestino->Items; }, &f.Registro(), f.cbUFDestino, f.pnlVolumes,
+                                      f.edtTransportadora, f.b_boletim, f.b_exclui_boletim, f.panel_Solicitante});
+        });
+        EXPECT_TRUE(k.c.agente.done());
+    }
+}
