@@ -174,7 +174,7 @@ db::Value credor(db::Session& s, data::DataSet& r) {
 // The carrier's rule: one stored title per instalment, all in one transaction, the shares taken of the
 // remaining value and the last one what the others left. A carrier without instalment rows gives one
 // title of the whole remaining value, due on the entry date.
-void geraParcelasTransportadora(TelaTitulos& t, const PerfilTitulos& p, const db::Value& fornecedor, const db::Value& local,
+void geraParcelasTransportadora(const TelaTitulos& t, const PerfilTitulos& p, const db::Value& fornecedor, const db::Value& local,
                                 double resto, double retido) {
     data::Query& r = t.registro;
     db::Session& s = r.Session();
@@ -251,7 +251,7 @@ void geraParcelasTransportadora(TelaTitulos& t, const PerfilTitulos& p, const db
 }
 
 // One title prepared here and completed by the user in the payables forms (or stored at once).
-void preparaTituloUnico(TelaTitulos& t, const PerfilTitulos& p, const db::Value& fornecedor, const db::Value& local, double resto,
+void preparaTituloUnico(const TelaTitulos& t, const PerfilTitulos& p, const db::Value& fornecedor, const db::Value& local, double resto,
                         double retido) {
     if (!FormulariosTituloPagarInstalados()) throw std::runtime_error(kTituloPagarIndisponivel);
     data::Query& r = t.registro;
@@ -408,7 +408,7 @@ void ReabreDaNota(data::Query& registro, data::Query& q, const char* parametro) 
     q.Open();
 }
 
-bool GeraTituloFreteAutomatico(TelaTitulos& t, const PerfilTitulos& p) {
+bool GeraTituloFreteAutomatico(const TelaTitulos& t, const PerfilTitulos& p) {
     ReabreDaNota(t.registro, t.transportadora, p.parametroTransportadora);
     return !t.transportadora.IsEmpty() && t.transportadora.FieldByName("GERA_TITULO_FRETE_AUTO").AsInteger() != 0;
 }
@@ -464,7 +464,7 @@ std::string VencimentoCondicao(data::Query& registro, bool porOrdemCompra, const
     return data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(data.asDateTime())});
 }
 
-void Adiciona(TelaTitulos& t, const PerfilTitulos& p) {
+void Adiciona(const TelaTitulos& t, const PerfilTitulos& p) {
     t.verificaDivergencia();
     if (p.limpaVencimentoAoAdicionar) t.insereDataVencimento.clear();
     if (!t.adiciona->Enabled()) return;
@@ -531,7 +531,7 @@ void Adiciona(TelaTitulos& t, const PerfilTitulos& p) {
     t.habilitaCampos();
 }
 
-void Modifica(TelaTitulos& t, const PerfilTitulos& p) {
+void Modifica(const TelaTitulos& t, const PerfilTitulos& p) {
     if (!t.modifica->Enabled() || !t.titulos.Active() || t.titulos.IsEmpty()) return;
     if (!FormulariosTituloPagarInstalados()) throw std::runtime_error(kTituloPagarIndisponivel);
     t.flag = "Modifica";
@@ -544,14 +544,14 @@ void Modifica(TelaTitulos& t, const PerfilTitulos& p) {
     ReabreDaNota(t.registro, t.titulos);
 }
 
-void Exclui(TelaTitulos& t, const PerfilTitulos& p) {
+void Exclui(const TelaTitulos& t, const PerfilTitulos& p) {
     if (!t.exclui->Enabled() || !t.titulos.Active() || t.titulos.IsEmpty()) return;
     data::Query& r = t.registro;
     db::Session& s = r.Session();
     const db::Value nota(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat());
     t.exclui->SetEnabled(false);
     struct Reabilita {
-        TelaTitulos& t;
+        const TelaTitulos& t;
         ~Reabilita() {
             if (t.titulos.Active() && !t.titulos.IsEmpty() && t.creditoAtivoPermanente == 0) t.exclui->SetEnabled(true);
         }
@@ -614,7 +614,7 @@ void Exclui(TelaTitulos& t, const PerfilTitulos& p) {
     t.habilitaCampos();
 }
 
-void BotoesAposRolagem(TelaTitulos& t, data::DataSet& titulos, bool livre) {
+void BotoesAposRolagem(const TelaTitulos& t, data::DataSet& titulos, bool livre) {
     if (titulos.IsEmpty()) {
         t.modifica->SetEnabled(false);
         t.exclui->SetEnabled(false);
@@ -630,7 +630,7 @@ void BotoesAposRolagem(TelaTitulos& t, data::DataSet& titulos, bool livre) {
     menu(t.menuExclui, livre && !imposto);
 }
 
-void ControlaBotoes(TelaTitulos& t, int obrigatorioTituloPagar, int contratoDespesa) {
+void ControlaBotoes(const TelaTitulos& t, int obrigatorioTituloPagar, int contratoDespesa) {
     if (obrigatorioTituloPagar == 2) {
         t.botoes(false);
         return;

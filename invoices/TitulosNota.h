@@ -78,19 +78,19 @@ std::vector<ui::GridColumn> Colunas();
 // Re-reads a dataset of the invoice with its key bound to `parametro`.
 void ReabreDaNota(data::Query& registro, data::Query& q, const char* parametro = "SEQUENCIAL_NOTA_ENTRADA");
 
-bool GeraTituloFreteAutomatico(TelaTitulos& t, const PerfilTitulos& p);
+bool GeraTituloFreteAutomatico(const TelaTitulos& t, const PerfilTitulos& p);
 bool ValidaImpostosRetidos(data::Query& registro, double nota);
 // The first due date of the payment condition of the invoice's purchase orders (`porOrdemCompra`) or
 // of the sales orders listed under key 70, as day/month/year text; empty when there is none.
 std::string VencimentoCondicao(data::Query& registro, bool porOrdemCompra, const PerfilTitulos& p);
 
-void Adiciona(TelaTitulos& t, const PerfilTitulos& p);
-void Modifica(TelaTitulos& t, const PerfilTitulos& p);
-void Exclui(TelaTitulos& t, const PerfilTitulos& p);
+void Adiciona(const TelaTitulos& t, const PerfilTitulos& p);
+void Modifica(const TelaTitulos& t, const PerfilTitulos& p);
+void Exclui(const TelaTitulos& t, const PerfilTitulos& p);
 
 // Nothing moves on a closed invoice; a withheld-tax title is changed but never removed.
-void BotoesAposRolagem(TelaTitulos& t, data::DataSet& titulos, bool livre);
+void BotoesAposRolagem(const TelaTitulos& t, data::DataSet& titulos, bool livre);
 // The category's rule: 2 keeps all buttons off; an expense-contract invoice only changes its titles.
-void ControlaBotoes(TelaTitulos& t, int obrigatorioTituloPagar, int contratoDespesa);
+void ControlaBotoes(const TelaTitulos& t, int obrigatorioTituloPagar, int contratoDespesa);
 
 }  // namespace invoices::titulos

@@ -97,14 +97,12 @@ titulos::TelaTitulos TF_Nota_Entrada_Detalhe_Novo::TelaDosTitulos() {
 void TF_Nota_Entrada_Detalhe_Novo::Q_Titulo_PagarAfterOpen(data::DataSet& ds) { titulos::FormataValores(ds); }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Titulo_PagarAfterScroll(data::DataSet& ds) {
-    if (!RegistroAtual() || Registro().FieldByName("SITUACAO").AsString() == "F") return;
-    titulos::TelaTitulos t = TelaDosTitulos();
-    titulos::BotoesAposRolagem(t, ds, v_credito_icms_ativo_permanente == 0);
+    if (RegistroAtual() && Registro().FieldByName("SITUACAO").AsString() != "F")
+        titulos::BotoesAposRolagem(TelaDosTitulos(), ds, v_credito_icms_ativo_permanente == 0);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::controlaBotoesTitulosPagar() {
-    titulos::TelaTitulos t = TelaDosTitulos();
-    titulos::ControlaBotoes(t, vObrigatorioTituloPagar, contrato_despesa_);
+    titulos::ControlaBotoes(TelaDosTitulos(), vObrigatorioTituloPagar, contrato_despesa_);
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::Valida_GeracaoTitPagar_ImpostosRetidos(double Sequencial_Nota_Entrada) {
@@ -115,15 +113,9 @@ void TF_Nota_Entrada_Detalhe_Novo::VencimentoCondicaoPagamento(int Origem, std::
     Vencimento = titulos::VencimentoCondicao(Registro(), Origem == 1, kPerfilTitulos);
 }
 
-bool TF_Nota_Entrada_Detalhe_Novo::GeraTituloFreteAutomatico() {
-    titulos::TelaTitulos t = TelaDosTitulos();
-    return titulos::GeraTituloFreteAutomatico(t, kPerfilTitulos);
-}
+bool TF_Nota_Entrada_Detalhe_Novo::GeraTituloFreteAutomatico() { return titulos::GeraTituloFreteAutomatico(TelaDosTitulos(), kPerfilTitulos); }
 
-void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(ui::Component*) {
-    titulos::TelaTitulos t = TelaDosTitulos();
-    titulos::Adiciona(t, kPerfilTitulos);
-}
+void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(ui::Component*) { titulos::Adiciona(TelaDosTitulos(), kPerfilTitulos); }
 
 // The list's removal without the question, in one transaction, for a title the user never saved.
 void TF_Nota_Entrada_Detalhe_Novo::RemoveTituloGuardado(double chave) {
@@ -150,14 +142,8 @@ void TF_Nota_Entrada_Detalhe_Novo::view_Titulo_PagarDblClick(ui::Component* Send
     if (b_modifica_vencimento->Enabled()) b_modifica_vencimentoClick(Sender);
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::b_modifica_vencimentoClick(ui::Component*) {
-    titulos::TelaTitulos t = TelaDosTitulos();
-    titulos::Modifica(t, kPerfilTitulos);
-}
+void TF_Nota_Entrada_Detalhe_Novo::b_modifica_vencimentoClick(ui::Component*) { titulos::Modifica(TelaDosTitulos(), kPerfilTitulos); }
 
-void TF_Nota_Entrada_Detalhe_Novo::b_exclui_vencimentoClick(ui::Component*) {
-    titulos::TelaTitulos t = TelaDosTitulos();
-    titulos::Exclui(t, kPerfilTitulos);
-}
+void TF_Nota_Entrada_Detalhe_Novo::b_exclui_vencimentoClick(ui::Component*) { titulos::Exclui(TelaDosTitulos(), kPerfilTitulos); }
 
 }  // namespace invoices

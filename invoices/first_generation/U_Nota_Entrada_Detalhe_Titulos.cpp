@@ -222,35 +222,27 @@ void TF_Nota_Entrada_Detalhe::BotoesTitulos(bool habilitado) {
         if (m) m->Enabled = habilitado;
 }
 
+// The three buttons, their checks and their states run the titles both headers share.
+void TF_Nota_Entrada_Detalhe::b_add_vencimentoClick(ui::Component*) { titulos::Adiciona(TelaDosTitulos(), kPerfilTitulos); }
+void TF_Nota_Entrada_Detalhe::b_modifica_vencimentoClick(ui::Component*) { titulos::Modifica(TelaDosTitulos(), kPerfilTitulos); }
+void TF_Nota_Entrada_Detalhe::b_exclui_vencimentoClick(ui::Component*) { titulos::Exclui(TelaDosTitulos(), kPerfilTitulos); }
+bool TF_Nota_Entrada_Detalhe::GeraTituloFreteAutomatico() { return titulos::GeraTituloFreteAutomatico(TelaDosTitulos(), kPerfilTitulos); }
+bool TF_Nota_Entrada_Detalhe::Valida_GeracaoTitPagar_ImpostosRetidos(double Sequencial_Nota_Entrada) {
+    return titulos::ValidaImpostosRetidos(Registro(), Sequencial_Nota_Entrada);
+}
+void TF_Nota_Entrada_Detalhe::buscaVencimentoCondicaoPagamento(bool PorOrdemCompra, std::string& DataVencimento) {
+    DataVencimento = titulos::VencimentoCondicao(Registro(), PorOrdemCompra, kPerfilTitulos);
+}
+void TF_Nota_Entrada_Detalhe::controlaBotoesTitulosPagar() {
+    titulos::ControlaBotoes(TelaDosTitulos(), vObrigatorioTituloPagar, contrato_despesa_);
+}
+
+// A list approved by the approval rule keeps its titles as they are.
 void TF_Nota_Entrada_Detalhe::Q_Titulo_PagarAfterScroll(data::DataSet& ds) {
     if (!MainTable && !lista_) return;
     if (!Registro().Active() || Registro().IsEmpty() || Registro().FieldByName("SITUACAO").AsString() == "F") return;
     const bool livre = v_credito_icms_ativo_permanente == 0 && !(lista_ && lista_->v_AprovacaoTituloPagar);
-    titulos::TelaTitulos t = TelaDosTitulos();
-    titulos::BotoesAposRolagem(t, ds, livre);
-}
-
-void TF_Nota_Entrada_Detalhe::controlaBotoesTitulosPagar() {
-    titulos::TelaTitulos t = TelaDosTitulos();
-    titulos::ControlaBotoes(t, vObrigatorioTituloPagar, contrato_despesa_);
-}
-
-bool TF_Nota_Entrada_Detalhe::Valida_GeracaoTitPagar_ImpostosRetidos(double Sequencial_Nota_Entrada) {
-    return titulos::ValidaImpostosRetidos(Registro(), Sequencial_Nota_Entrada);
-}
-
-void TF_Nota_Entrada_Detalhe::buscaVencimentoCondicaoPagamento(bool PorOrdemCompra, std::string& DataVencimento) {
-    DataVencimento = titulos::VencimentoCondicao(Registro(), PorOrdemCompra, kPerfilTitulos);
-}
-
-bool TF_Nota_Entrada_Detalhe::GeraTituloFreteAutomatico() {
-    titulos::TelaTitulos t = TelaDosTitulos();
-    return titulos::GeraTituloFreteAutomatico(t, kPerfilTitulos);
-}
-
-void TF_Nota_Entrada_Detalhe::b_add_vencimentoClick(ui::Component*) {
-    titulos::TelaTitulos t = TelaDosTitulos();
-    titulos::Adiciona(t, kPerfilTitulos);
+    titulos::BotoesAposRolagem(TelaDosTitulos(), ds, livre);
 }
 
 void TF_Nota_Entrada_Detalhe::RemoveTituloGuardado(double chave) {
@@ -265,16 +257,6 @@ void TF_Nota_Entrada_Detalhe::RemoveTituloGuardado(double chave) {
         if (propria && s.inTransaction()) s.rollback();
         throw;
     }
-}
-
-void TF_Nota_Entrada_Detalhe::b_modifica_vencimentoClick(ui::Component*) {
-    titulos::TelaTitulos t = TelaDosTitulos();
-    titulos::Modifica(t, kPerfilTitulos);
-}
-
-void TF_Nota_Entrada_Detalhe::b_exclui_vencimentoClick(ui::Component*) {
-    titulos::TelaTitulos t = TelaDosTitulos();
-    titulos::Exclui(t, kPerfilTitulos);
 }
 
 void TF_Nota_Entrada_Detalhe::Verifica_Vencimento() {
