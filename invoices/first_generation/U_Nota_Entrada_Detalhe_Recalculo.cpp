@@ -84,6 +84,8 @@ void TF_Nota_Entrada_Detalhe::RecalculaImpostoItens() {
         " VALOR_ICMS_NFE, DESCONTO_NOTA, DESPESAS_ACESSORIAS FROM KORVA_MAT.ITEM_ENTRADA"
         " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY SEQUENCIAL_ITEM_ENTRADA",
         {{"SEQUENCIAL_NOTA_ENTRADA", nota}});
+    // The page's items are read again whether the recalculation went through or not.
+    const auto reabreItens = [this, &q] { ReabreComNota(q); };
     linhas::EmTransacao(
         s,
         [&] {
@@ -140,8 +142,8 @@ void TF_Nota_Entrada_Detalhe::RecalculaImpostoItens() {
             // 6. The summary regenerated inside the same transaction.
             RegeneraTributacao(false);
         },
-        [&] { ReabreComNota(q); });
-    ReabreComNota(q);
+        reabreItens);
+    reabreItens();
     CarregaTributacao(b_gera_tributacao);
     old_total_produtos = new_total_produtos;
     old_descontos = new_descontos;
