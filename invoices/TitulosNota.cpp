@@ -9,6 +9,7 @@
 #include "invoices/FormulariosTituloPagar.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "invoices/ValoresCampo.h"
+#include "platform/data/DbValues.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
@@ -28,17 +29,10 @@ using apoio::variante;
 
 double round2(double v) { return shell::ArredondaValor(2, v); }
 
-db::Value valorDe(const data::Variant& v) {
-    switch (v.Type()) {
-        case data::VarType::Null: return {};
-        case data::VarType::Boolean: return db::Value(std::int64_t(v.AsBoolean()));
-        case data::VarType::Integer: return db::Value(std::int64_t(v.AsInteger()));
-        case data::VarType::Float: return db::Value(v.AsFloat());
-        case data::VarType::DateTime: return db::Value::dateTime(v.AsDateTime().serial);
-        case data::VarType::String: return db::Value(v.AsString());
-    }
-    return {};
-}
+db::Value valorDe(const data::Variant& v) { return data::ToDbValue(v); }
+
+// A sum the database gives for the invoice `N`, 0 when there is nothing to sum.
+double somaDaNota(db::Session& s, const char* sql, const db::Value& nota) { return s.scalar(sql, {{"N", nota}}).asDouble(); }
 
 void aviso(const std::string& texto) {
     ui::MessageDlg(texto, ui::mtWarning, {ui::mbOK});
@@ -490,8 +484,7 @@ void Adiciona(const TelaTitulos& t, const PerfilTitulos& p) {
     // The supplier's advances, offered while the invoice is not covered by them.
     const double total = F("VALOR_TOTAL").AsFloat();
     const double vinculado =
-        s.scalar("SELECT NVL(SUM(VN.VALOR_PAGO), 0) FROM KORVA_MAT.VENCIMENTOS_NOTA VN WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :N", {{"N", nota}})
-            .asDouble();
+        somaDaNota(s, "SELECT NVL(SUM(VN.VALOR_PAGO), 0) FROM KORVA_MAT.VENCIMENTOS_NOTA VN WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :N", nota);
     if (total > vinculado) {
         ui::Freed<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento> adiantamento(
             ui::createForm<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento>(&ui::application()));
@@ -501,22 +494,22 @@ void Adiciona(const TelaTitulos& t, const PerfilTitulos& p) {
         if (!adiantamento->Q_Titulo_Adiantamento.IsEmpty()) adiantamento->ShowModal();
     }
     // What is left after the advances linked (read after the dialog), and what the invoice withholds.
-    const double ligado = s.scalar(
-                              " SELECT /*PRG #1754*/ NVL(SUM(VN.VALOR_PAGO),0) VALOR  FROM KORVA_MAT.VENCIMENTOS_NOTA VN, KORVA_FIN.TITULO_PAGAR T\n"
-                              "WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :N AND T.SEQUENCIAL_TITULO_PAGAR = VN.SEQUENCIAL_TITULO_PAGAR\n"
-                              " AND T.SEQUENCIAL_TRIBUTACAO_ENTRADA IS NULL",
-                              {{"N", nota}})
-                              .asDouble();
+    const double ligado = somaDaNota(
+        s,
+        " SELECT /*PRG #1754*/ NVL(SUM(VN.VALOR_PAGO),0) VALOR  FROM KORVA_MAT.VENCIMENTOS_NOTA VN, KORVA_FIN.TITULO_PAGAR T\n"
+        "WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :N AND T.SEQUENCIAL_TITULO_PAGAR = VN.SEQUENCIAL_TITULO_PAGAR\n"
+        " AND T.SEQUENCIAL_TRIBUTACAO_ENTRADA IS NULL",
+        nota);
     if (ligado == 0 && total == 0) aviso("Atenção! Não é possível adicionar título, pois o valor total da nota é igual a zero!");
     if (total < ligado)
         aviso("Atenção! Não é possível adicionar título, pois a somatória dos títulos é superior ao valor total da nota!");
     const double resto = total - ligado;
-    const double retido = s.scalar(
-                              "SELECT /*PRG #1754*/ NVL(SUM(T.IMPOSTO_CREDITADO), 0) FROM KORVA_MAT.TRIBUTACAO_ENTRADA T, KORVA_FIS.TIPO_IMPOSTO I\n"
-                              "WHERE T.SEQUENCIAL_NOTA_ENTRADA = :N AND I.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO AND I.RETENCAO_FONTE = 1\n"
-                              " AND (((I.GERA_TITULO_PAGAR = 1) AND (I.CONSIDERA_VALOR_FINANCEIRO = 1)) OR (I.GERA_TITULO_PAGAR = 0))",
-                              {{"N", nota}})
-                              .asDouble();
+    const double retido = somaDaNota(
+        s,
+        "SELECT /*PRG #1754*/ NVL(SUM(T.IMPOSTO_CREDITADO), 0) FROM KORVA_MAT.TRIBUTACAO_ENTRADA T, KORVA_FIS.TIPO_IMPOSTO I\n"
+        "WHERE T.SEQUENCIAL_NOTA_ENTRADA = :N AND I.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO AND I.RETENCAO_FONTE = 1\n"
+        " AND (((I.GERA_TITULO_PAGAR = 1) AND (I.CONSIDERA_VALOR_FINANCEIRO = 1)) OR (I.GERA_TITULO_PAGAR = 0))",
+        nota);
     if (round2(resto) - round2(retido) > 0) {
         const db::Value local = empresaLocal(s, r, p);
         const db::Value pagador = credor(s, r);

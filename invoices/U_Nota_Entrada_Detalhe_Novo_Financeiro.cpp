@@ -69,28 +69,11 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosFinanceiro() {
 }
 
 titulos::TelaTitulos TF_Nota_Entrada_Detalhe_Novo::TelaDosTitulos() {
-    return {Registro(),
-            TF_DetailGrid2::MainTable,
-            Q_Titulo_Pagar,
-            Q_VerificaTransportadora,
-            Q_Empenho,
-            Q_BO,
-            Q_Ordem_Compra_Entregue,
-            b_add_vencimento,
-            b_modifica_vencimento,
-            b_exclui_vencimento,
-            ModificaVencimento1,
-            ExcluiVencimento1,
-            flag,
-            InsereDataVencimentoTitulo,
-            nao_gravou_detalhe,
-            v_credito_icms_ativo_permanente,
-            edtCodigoFornecedor->Text(),
-            [this] { verificaDivergenciaRateioItem(); },
-            [this] { SalvaRegistroEmEdicao(); },
-            [this] { habilitaDesabilitaCampos(); },
-            [this](bool h) { BotoesVencimento(*this, h); },
-            [this](double chave) { RemoveTituloGuardado(chave); },
+    return {Registro(), TF_DetailGrid2::MainTable, Q_Titulo_Pagar, Q_VerificaTransportadora, Q_Empenho, Q_BO, Q_Ordem_Compra_Entregue,
+            b_add_vencimento, b_modifica_vencimento, b_exclui_vencimento, ModificaVencimento1, ExcluiVencimento1, flag,
+            InsereDataVencimentoTitulo, nao_gravou_detalhe, v_credito_icms_ativo_permanente, edtCodigoFornecedor->Text(),
+            [this] { verificaDivergenciaRateioItem(); }, [this] { SalvaRegistroEmEdicao(); }, [this] { habilitaDesabilitaCampos(); },
+            [this](bool h) { BotoesVencimento(*this, h); }, [this](double chave) { RemoveTituloGuardado(chave); },
             [this] { ModoImportacaoXML() = false; }};
 }
 

@@ -129,34 +129,17 @@ void TF_Nota_Entrada_Detalhe::LigaEventosTitulos() {
 }
 
 titulos::TelaTitulos TF_Nota_Entrada_Detalhe::TelaDosTitulos() {
-    return {Registro(),
-            MainTable,
-            Q_Titulo_Pagar,
-            Q_VerificaTransportadora,
-            Q_Empenho,
-            Q_BO,
-            Q_Ordem_Compra_Entregue,
-            b_add_titulo,
-            b_modifica_titulo,
-            b_exclui_titulo,
-            ModificaVencimento1,
-            ExcluiVencimento1,
-            flag,
-            InsereDataVencimentoTitulo,
-            nao_gravou_detalhe,
-            v_credito_icms_ativo_permanente,
-            DBEdit1->Text(),
-            [this] { verificaDivergenciaRateioItem(); },
-            [this] {
-                data::Query& r = Registro();
-                if (!emEdicao(r)) r.Edit();
-                Grava();
-                if (!emEdicao(r)) r.Edit();
-            },
-            [this] { habilitaDesabilitaCampos(); },
-            [this](bool h) { BotoesTitulos(h); },
-            [this](double chave) { RemoveTituloGuardado(chave); },
-            {}};
+    const auto grava = [this] {
+        data::Query& r = Registro();
+        if (!emEdicao(r)) r.Edit();
+        Grava();
+        if (!emEdicao(r)) r.Edit();
+    };
+    return {Registro(), MainTable, Q_Titulo_Pagar, Q_VerificaTransportadora, Q_Empenho, Q_BO, Q_Ordem_Compra_Entregue, b_add_titulo,
+            b_modifica_titulo, b_exclui_titulo, ModificaVencimento1, ExcluiVencimento1, flag, InsereDataVencimentoTitulo,
+            nao_gravou_detalhe, v_credito_icms_ativo_permanente, DBEdit1->Text(), [this] { verificaDivergenciaRateioItem(); }, grava,
+            [this] { habilitaDesabilitaCampos(); }, [this](bool h) { BotoesTitulos(h); },
+            [this](double chave) { RemoveTituloGuardado(chave); }, {}};
 }
 
 void TF_Nota_Entrada_Detalhe::Q_Titulo_PagarAfterOpen(data::DataSet& ds) { titulos::FormataValores(ds); }
