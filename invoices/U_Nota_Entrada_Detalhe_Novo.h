@@ -30,6 +30,9 @@ namespace invoices {
 namespace passos {
 struct NotaContrato;
 }  // namespace passos
+namespace titulos {
+struct TelaTitulos;
+}  // namespace titulos
 
 class TF_Nota_Entrada_Novo;
 class TF_Nota_Entrada_Detalhe_Novo;
@@ -296,10 +299,8 @@ public:
     void controlaBotoesTitulosPagar();
     // The carrier's freight rule makes the invoice's titles by itself.
     bool GeraTituloFreteAutomatico();
-    void GeraParcelasTransportadora(const db::Value& fornecedor, const db::Value& empresaLocal, const db::Value& indice,
-                                    double resto, double retido);
-    void PreparaTituloUnico(const db::Value& fornecedor, const db::Value& empresaLocal, double resto, double retido);
     void RemoveTituloGuardado(double chave);
+    titulos::TelaTitulos TelaDosTitulos();
     void LigaEventosCusto();
     void LigaEventosContrato();
     void b_modalidadeClick(ui::Component* Sender);

@@ -7,6 +7,7 @@
 
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/RegrasSituacaoCabecalho.h"
+#include "invoices/SaidaCabecalho.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
@@ -59,19 +60,8 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick(ui::Component* Sender) {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::B_NovoClick(ui::Component* Sender) {
-    data::Query& r = Registro();
-    const std::string situacao = r.FieldByName("SITUACAO").AsString();
-    if (situacao != "F" && situacao != "C" && situacao != "R") {
-        edtCodigoFornecedor->SetEnabled(true);
-        edtCNPJFornecedor->SetEnabled(true);
-        if (edtCNPJFornecedor->CanFocus()) edtCNPJFornecedor->SetFocus();
-        Edit1->SetText("");
-        if (r.FieldByName("DATA_BAIXA_DIVERGENCIA").IsNull() && b_conferir_nota->Enabled()) b_conferir_notaClick(b_conferir_nota);
-        if (r.FieldByName("SITUACAO").AsString() == "D") {
-            if (!editando(r)) r.Edit();
-            ui::Abort();
-        }
-    }
+    saida::ReabreParteParaNovo(Registro(), edtCodigoFornecedor, edtCNPJFornecedor, edtCNPJFornecedor, Edit1, b_conferir_nota->Enabled(),
+                               [this] { b_conferir_notaClick(b_conferir_nota); });
     ativaDesativaTela(true);
     TF_DetailGrid2::B_NovoClick(Sender);
     edtEmpresa->Color_ = ui::clWindow;
@@ -79,24 +69,8 @@ void TF_Nota_Entrada_Detalhe_Novo::B_NovoClick(ui::Component* Sender) {
 
 void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::Component* Sender, ui::CloseAction& Action) {
     data::Query& r = Registro();
-    // 1. An invoice without export-invoice lines counts as their sum 0.
-    if (TabInvoice->TabVisible) {
-        const double invoices = valor_total_invoice.IsNull() ? 0 : valor_total_invoice.AsFloat();
-        if (invoices != r.FieldByName("VALOR_TOTAL").AsFloat() &&
-            ui::MessageDlg("A soma das despesas por Invoices deverá ser igual ao Valor total da Nota! Deseja continuar?",
-                           ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes) {
-            Action = ui::caNone;
-            return;
-        }
-    }
-    // 2.
-    if (r.FieldByName("SITUACAO").AsString() == "D" &&
-        ui::MessageDlg("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?", ui::mtConfirmation,
-                       {ui::mbYes, ui::mbNo}) != ui::mrYes) {
-        Action = ui::caNone;
-        if (!editando(r)) r.Edit();
-        return;
-    }
+    // 1., 2.
+    if (!saida::ConfirmaSaida(r, TabInvoice->TabVisible, valor_total_invoice, Action)) return;
     // 3.
     TF_DetailGrid2::FormClose(Sender, Action);
     // 4.

@@ -1,6 +1,7 @@
 // Foreign trade on the header: the invoice's expenses split over export invoices (the "Invoices" tab,
 // one line per export invoice, each written as it is posted), and the import-declaration data every
 // item of an import invoice must carry.
+#include "invoices/LinhasNota.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensApoio.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
@@ -14,40 +15,11 @@ namespace invoices {
 
 using namespace itens;
 
-namespace {
-
-// The line's pending change is written now, by itself, outside the invoice's save.
-void gravaLinha(data::Query& q) {
-    db::Session& s = q.Session();
-    const bool propria = !s.inTransaction();
-    if (propria) s.startTransaction();
-    try {
-        q.ApplyUpdates();
-        if (propria) s.commit();
-    } catch (...) {
-        if (propria && s.inTransaction()) s.rollback();
-        throw;
-    }
-    q.CommitUpdates();
-}
-
-}  // namespace
-
 namespace itens {
 
 void LigaEventosInvoice(TF_Nota_Entrada_Detalhe_Novo& f) {
     data::Query& q = f.Q_NotaEntradaInvoice;
-    q.SQL().SetText(sql_itens::NotaEntradaInvoice());
-    q.CachedUpdates = true;
-    f.Upd_NotaEntradaInvoice.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE, VALOR)\n"
-        "VALUES (:ID_NOTA_ENTRADA_INVOICE, :SEQUENCIAL_NOTA_ENTRADA, :ID_INVOICE, :VALOR)");
-    f.Upd_NotaEntradaInvoice.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.NOTA_ENTRADA_INVOICE SET ID_INVOICE = :ID_INVOICE, VALOR = :VALOR\n"
-        "WHERE ID_NOTA_ENTRADA_INVOICE = :OLD_ID_NOTA_ENTRADA_INVOICE");
-    f.Upd_NotaEntradaInvoice.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_INVOICE WHERE ID_NOTA_ENTRADA_INVOICE = :OLD_ID_NOTA_ENTRADA_INVOICE");
-    q.UpdateObject = &f.Upd_NotaEntradaInvoice;
+    linhas::PreparaInvoices(q, f.Upd_NotaEntradaInvoice, sql_itens::NotaEntradaInvoice());
     q.AfterOpen = [&f](data::DataSet& d) {
         if (data::Field* v = d.FindField("VALOR")) v->DisplayFormat = "###,###,##0.00";
         f.SomaInvoices();
@@ -101,12 +73,12 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaInvoiceBeforePost(data::DataSet&
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaInvoiceAfterPost(data::DataSet&) {
-    gravaLinha(Q_NotaEntradaInvoice);
+    linhas::GravaPendentes(Q_NotaEntradaInvoice);
     SomaInvoices();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaInvoiceAfterDelete(data::DataSet&) {
-    gravaLinha(Q_NotaEntradaInvoice);
+    linhas::GravaPendentes(Q_NotaEntradaInvoice);
     SomaInvoices();
 }
 

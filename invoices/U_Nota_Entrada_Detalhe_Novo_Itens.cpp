@@ -3,6 +3,7 @@
 // selection boxes, and the services other tabs call (composite items, unit-cost refresh).
 #include <stdexcept>
 
+#include "invoices/LinhasNota.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensApoio.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
@@ -240,16 +241,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterPost(data::DataSet& ds) {
     db::Session& s = q.Session();
     const db::Value nota = valor(Registro(), "SEQUENCIAL_NOTA_ENTRADA");
     // 1. The item is stored now, not with the header's save.
-    const bool propria = !s.inTransaction();
-    if (propria) s.startTransaction();
-    try {
-        q.ApplyUpdates();
-        if (propria) s.commit();
-    } catch (...) {
-        if (propria && s.inTransaction()) s.rollback();
-        throw;
-    }
-    q.CommitUpdates();
+    linhas::GravaPendentes(q);
     // 2.
     if (!DBEdit8->Enabled() && F_Nota_Entrada_Detalhe_Item_Novo)
         F_Nota_Entrada_Detalhe_Item_Novo->configurarCampoDesconto(0, 0, "S");

@@ -5,6 +5,8 @@
 namespace invoices::sql_itens {
 
 std::string ItemEntrada();
+// The item form's withholding totals and the descriptions of its tax type and service class.
+std::string ColunasRetencaoItem();
 // One row when the invoice has an item whose material belongs to a composite product (parameter S).
 std::string ItensCompostos();
 std::string ItemNota();

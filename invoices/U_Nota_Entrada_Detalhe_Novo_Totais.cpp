@@ -3,6 +3,7 @@
 // and the gate that keeps payables from being added while an item's cost-object lines diverge.
 #include <string>
 
+#include "invoices/LinhasNota.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensApoio.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
@@ -19,27 +20,14 @@ using namespace itens;
 
 void TF_Nota_Entrada_Detalhe_Novo::Valor_Total(ui::Component*) {
     // An import invoice under CAT 108/2013 keeps the total that was typed.
-    if (v_nf_importacao_cat108) return;
-    data::Query& n = Registro();
-    if (!emEdicao(n)) n.Edit();
-    // An empty value counts as 0; any other failure reaches the error dialog and the total stays as it was.
-    const double total = num(n, "TOTAL_PRODUTOS") - num(n, "DESCONTOS") + num(n, "FRETE") + num(n, "DESPESAS_ACESSORIAS") +
-                         num(n, "VALOR_IPI") + num(n, "SUBSTITUICAO_ICMS") + num(n, "VALOR_SERVICO");
-    n.FieldByName("VALOR_TOTAL").SetAsFloat(total);
+    if (!v_nf_importacao_cat108) linhas::CalculaValorTotal(Registro());
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::AtualizaValorNota() {
-    data::Query& n = Registro();
-    const auto somas = n.Session().query(
-        "SELECT NVL(SUM(VALOR_ICMS_ST), 0), NVL(SUM(VALOR_FRETE), 0), NVL(SUM(VALOR_IMPOSTO_IMPORTACAO), 0)"
-        " FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
-        {{"S", valor(n, "SEQUENCIAL_NOTA_ENTRADA")}});
-    if (!emEdicao(n)) n.Edit();
-    n.FieldByName("SUBSTITUICAO_ICMS").SetAsFloat(somas.rows[0][0].asDouble());
-    n.FieldByName("FRETE").SetAsFloat(somas.rows[0][1].asDouble());
-    n.FieldByName("VALOR_IMPOSTO_IMPORTACAO").SetAsFloat(somas.rows[0][2].asDouble());
-    Grava();
-    if (!emEdicao(n)) n.Edit();
+    linhas::AtualizaValoresDosItens(Registro(),
+                                    "SELECT NVL(SUM(VALOR_ICMS_ST), 0), NVL(SUM(VALOR_FRETE), 0), NVL(SUM(VALOR_IMPOSTO_IMPORTACAO), 0)"
+                                    " FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
+                                    "S", [this] { Grava(); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::PesoNota() {
@@ -108,9 +96,7 @@ void TF_Nota_Entrada_Detalhe_Novo::rateiaDescontoDespesaItens() {
             .asDouble();
     const double descontoNota = descontoItens == 0 ? num(n, "DESCONTOS") : 0;
     // 2., 3. One transaction: a failure on any item leaves every item as it was.
-    const bool propria = !s.inTransaction();
-    if (propria) s.startTransaction();
-    try {
+    linhas::EmTransacao(s, [&] {
         for (q.First(); !q.Eof(); q.Next()) {
             double aliquota = num(q, "ICMS"), reducao = num(q, "REDUCAO_ICMS"), base = num(q, "BASE_CALCULO_ICMS");
             shell::TDadosCalculoIcms d;
@@ -145,11 +131,7 @@ void TF_Nota_Entrada_Detalhe_Novo::rateiaDescontoDespesaItens() {
                        {"NEW_DESPESAS_ACESSORIAS", d.DespesasAcessoriasItem}});
         }
         acertaDiferencaRateioItens(num(n, "DESCONTOS"), num(n, "DESPESAS_ACESSORIAS"), num(n, "SEQUENCIAL_NOTA_ENTRADA"));
-        if (propria) s.commit();
-    } catch (...) {
-        if (propria && s.inTransaction()) s.rollback();
-        throw;
-    }
+    });
     // 4.
     ReabreDaNota(q);
     b_gera_tributacaoClick(btnProcessar);

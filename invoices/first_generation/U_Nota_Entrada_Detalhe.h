@@ -36,6 +36,9 @@ namespace invoices {
 namespace passos {
 struct NotaContrato;
 }  // namespace passos
+namespace titulos {
+struct TelaTitulos;
+}  // namespace titulos
 
 namespace sefaz {
 class PainelChaveSefaz;
@@ -666,9 +669,8 @@ public:
 private:
     void buscaVencimentoCondicaoPagamento(bool PorOrdemCompra, std::string& DataVencimento);
     bool GeraTituloFreteAutomatico();
-    void GeraParcelasTransportadora(const db::Value& fornecedor, const db::Value& empresaLocal, double resto, double retido);
-    void PreparaTituloUnico(const db::Value& fornecedor, const db::Value& empresaLocal, double resto, double retido);
     void RemoveTituloGuardado(double chave);
+    titulos::TelaTitulos TelaDosTitulos();
     void BotoesTitulos(bool habilitado);
     bool bloqueiaDataBoletim(ui::DBDateEdit* edit, const std::string& campo, bool& travada);
 

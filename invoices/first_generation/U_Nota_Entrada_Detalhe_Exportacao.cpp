@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "invoices/CriaControle.h"
+#include "invoices/LinhasNota.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
@@ -16,38 +17,9 @@ namespace invoices {
 
 using namespace primeira_geracao;
 
-namespace {
-
-// The row's pending change is written now, by itself, in its own transaction unless one is open.
-void gravaLinha(data::Query& q) {
-    db::Session& s = q.Session();
-    const bool propria = !s.inTransaction();
-    if (propria) s.startTransaction();
-    try {
-        q.ApplyUpdates();
-        if (propria) s.commit();
-    } catch (...) {
-        if (propria && s.inTransaction()) s.rollback();
-        throw;
-    }
-    q.CommitUpdates();
-}
-
-}  // namespace
-
 void TF_Nota_Entrada_Detalhe::LigaEventosExportacao() {
     data::Query& q = Q_NotaEntradaInvoice;
-    q.SQL().SetText("SELECT * FROM(" + sql_itens::NotaEntradaInvoice() + ")");
-    q.CachedUpdates = true;
-    Upd_NotaEntradaInvoice.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE, VALOR)"
-        " VALUES (:ID_NOTA_ENTRADA_INVOICE, :SEQUENCIAL_NOTA_ENTRADA, :ID_INVOICE, :VALOR)");
-    Upd_NotaEntradaInvoice.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.NOTA_ENTRADA_INVOICE SET ID_INVOICE = :ID_INVOICE, VALOR = :VALOR"
-        " WHERE ID_NOTA_ENTRADA_INVOICE = :OLD_ID_NOTA_ENTRADA_INVOICE");
-    Upd_NotaEntradaInvoice.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_INVOICE WHERE ID_NOTA_ENTRADA_INVOICE = :OLD_ID_NOTA_ENTRADA_INVOICE");
-    q.UpdateObject = &Upd_NotaEntradaInvoice;
+    linhas::PreparaInvoices(q, Upd_NotaEntradaInvoice, "SELECT * FROM(" + sql_itens::NotaEntradaInvoice() + ")");
     DS_NotaEntradaInvoice.SetDataSet(&q);
     q.AfterOpen = [this](data::DataSet& d) {
         if (data::Field* v = d.FindField("VALOR")) v->DisplayFormat = "###,###,##0.00";
@@ -59,11 +31,11 @@ void TF_Nota_Entrada_Detalhe::LigaEventosExportacao() {
     };
     q.BeforePost = [this](data::DataSet& d) { Q_NotaEntradaInvoiceBeforePost(d); };
     q.AfterPost = [this](data::DataSet&) {
-        gravaLinha(Q_NotaEntradaInvoice);
+        linhas::GravaPendentes(Q_NotaEntradaInvoice);
         SomaInvoices();
     };
     q.AfterDelete = [this](data::DataSet&) {
-        gravaLinha(Q_NotaEntradaInvoice);
+        linhas::GravaPendentes(Q_NotaEntradaInvoice);
         SomaInvoices();
     };
     Q_Invoice.SQL().SetText(sql_itens::Invoice());

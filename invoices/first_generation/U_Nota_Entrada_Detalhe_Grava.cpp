@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "invoices/ReclassificacaoWebhook.h"
+#include "invoices/SaidaCabecalho.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
@@ -80,20 +81,9 @@ void TF_Nota_Entrada_Detalhe::enviaReclassificacaoWebhook(bool Exclusao) {
 }
 
 void TF_Nota_Entrada_Detalhe::B_NovoClick(ui::Component* Sender) {
-    data::Query& r = Registro();
     // 1.
-    if (!fechadaCanceladaDenegada(r.FieldByName("SITUACAO").AsString())) {
-        DBEdit1->SetEnabled(true);
-        DBEdtCNPJPessoa->SetEnabled(true);
-        if (DBEdit1->CanFocus()) DBEdit1->SetFocus();
-        Edit1->SetText("");
-        if (r.FieldByName("DATA_BAIXA_DIVERGENCIA").IsNull() && b_conferir_nota->Enabled()) b_conferir_notaClick(b_conferir_nota);
-        // An invoice the closing left with divergences stays on screen.
-        if (r.FieldByName("SITUACAO").AsString() == "D") {
-            if (!editando(r)) r.Edit();
-            ui::Abort();
-        }
-    }
+    saida::ReabreParteParaNovo(Registro(), DBEdit1, DBEdtCNPJPessoa, DBEdit1, Edit1, b_conferir_nota->Enabled(),
+                               [this] { b_conferir_notaClick(b_conferir_nota); });
     // 2.
     ativaDesativaTela(true);
     TF_DetailGrid2::B_NovoClick(Sender);
@@ -102,24 +92,8 @@ void TF_Nota_Entrada_Detalhe::B_NovoClick(ui::Component* Sender) {
 
 void TF_Nota_Entrada_Detalhe::FormClose(ui::Component* Sender, ui::CloseAction& Action) {
     data::Query& r = Registro();
-    // 1. An invoice without export-invoice lines counts as their sum 0.
-    if (TabInvoice->TabVisible) {
-        const double invoices = valor_total_invoice.IsNull() ? 0 : valor_total_invoice.AsFloat();
-        if (invoices != r.FieldByName("VALOR_TOTAL").AsFloat() &&
-            ui::MessageDlg("A soma das despesas por Invoices deverá ser igual ao Valor total da Nota! Deseja continuar?",
-                           ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes) {
-            Action = ui::caNone;
-            return;
-        }
-    }
-    // 2.
-    if (r.FieldByName("SITUACAO").AsString() == "D" &&
-        ui::MessageDlg("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?", ui::mtConfirmation,
-                       {ui::mbYes, ui::mbNo}) != ui::mrYes) {
-        Action = ui::caNone;
-        if (!editando(r)) r.Edit();
-        return;
-    }
+    // 1., 2.
+    if (!saida::ConfirmaSaida(r, TabInvoice->TabVisible, valor_total_invoice, Action)) return;
     // 3.
     TF_DetailGrid2::FormClose(Sender, Action);
     // 4. The list shows what was saved (what was not saved has been given up by now).

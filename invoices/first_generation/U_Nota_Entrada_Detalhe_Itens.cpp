@@ -4,6 +4,7 @@
 // and the invoice values derived from the items (total, item sums, weights).
 #include <stdexcept>
 
+#include "invoices/LinhasNota.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
@@ -73,7 +74,8 @@ const FormatoItem kFormatosItem[] = {
 
 // The invoice's items with what the page and the item form show beside the stored columns. The stored
 // NOME_MATERIAL and NOME_ALMOXARIFADO come with I.*; the release flags come again under NVL as "...1".
-constexpr const char* kSqlItemEntrada =
+std::string sqlItemEntrada() {
+    return std::string(
     "SELECT /*PRG #1754*/ I.*, I.CODIGO_MATERIAL \"MATERIAL.CODIGO_MATERIAL\", I.CODIGO_ALMOXARIFADO \"A.CODIGO_ALMOXARIFADO\",\n"
     " I.CODIGO_UNIDADE_MEDIDA \"UM.CODIGO_UNIDADE_MEDIDA\", I.VALOR_TOTAL \"I.VALOR_TOTAL\",\n"
     " M.CODIGO_UNIDADE_MEDIDA UNIDADE_ESTOQUE,\n"
@@ -84,19 +86,9 @@ constexpr const char* kSqlItemEntrada =
     " N.FRETE FRETE_NOTA,\n"
     " (SELECT B.CODIGO_BEM FROM KORVA_FIS.BEM B WHERE B.ID_BEM = I.ID_AGREGADO) CODIGO_AGREGADO,\n"
     " (SELECT B.DESCRICAO FROM KORVA_FIS.BEM B WHERE B.ID_BEM = I.ID_AGREGADO) DESC_AGREGADO,\n"
-    " MB.CODIGO_MARCA_BEM, MO.CODIGO_MODELO_BEM,\n"
+    " MB.CODIGO_MARCA_BEM, MO.CODIGO_MODELO_BEM,\n") +
     // The item form's withholding totals and the descriptions of its asset, withholding and clearance codes.
-    " (SELECT NVL(SUM(P.VALOR), 0) FROM KORVA_MAT.ITEM_ENTRADA_PROCESSO P\n"
-    "   WHERE P.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA AND P.TIPO = 'P') PREV_VALOR_PROCESSO_PRINCIPAL,\n"
-    " (SELECT NVL(SUM(P.VALOR), 0) FROM KORVA_MAT.ITEM_ENTRADA_PROCESSO P\n"
-    "   WHERE P.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA AND P.TIPO = 'A') PREV_VALOR_PROCESSO_ADICIONAL,\n"
-    " 0 PREV_TOTAL_PRINCIPAL, 0 PREV_TOTAL_ADICIONAL, 0 PREV_TOTAL_GERAL,\n"
-    " (SELECT T.DESCRICAO FROM KORVA_FIS.TIPO_IMPOSTO T WHERE T.CODIGO_TIPO_IMPOSTO = I.CODIGO_TIPO_IMPOSTO)"
-    " DESCRICAO_TIPO_IMPOSTO,\n"
-    " (SELECT T.PERMITIR_ALIQUOTAS_DIVERSAS FROM KORVA_FIS.TIPO_IMPOSTO T WHERE T.CODIGO_TIPO_IMPOSTO = I.CODIGO_TIPO_IMPOSTO)"
-    " PERMITIR_ALIQUOTAS_DIVERSAS,\n"
-    " (SELECT S.DESCRICAO FROM KORVA_FIS.V_REINF_CLASSIFICACAO_SERVICOS S WHERE S.CODIGO = I.CODIGO_TIPO_SERVICO)"
-    " DESCRICAO_TIPO_SERVICO,\n"
+    sql_itens::ColunasRetencaoItem() +
     " MB.DESCRICAO DESC_MARCA_BEM, MO.DESCRICAO DESC_MODELO_BEM,\n"
     " (SELECT C.DESCRICAO FROM KORVA_FIS.CATEGORIA C WHERE C.ID_CATEGORIA = I.ID_CATEGORIA_BEM) DESC_CATEGORIA,\n"
     " (SELECT O.DESCRICAO FROM KORVA_GER.OBJETO_CUSTO O WHERE O.CODIGO_OBJETO_CUSTO = I.CODIGO_OBJETO_CUSTO_BEM)"
@@ -120,6 +112,7 @@ constexpr const char* kSqlItemEntrada =
     " LEFT JOIN KORVA_FIS.MODELO_BEM MO ON MO.ID_MODELO_BEM = I.ID_MODELO_BEM\n"
     "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
     "ORDER BY I.SEQUENCIAL_ITEM_ENTRADA";
+}
 
 void clica(ui::Control* botao, bool soHabilitado) {
     if (!botao || (soHabilitado && !botao->Enabled())) return;
@@ -134,7 +127,7 @@ void CriaDialogosTributacao(TF_Nota_Entrada_Detalhe& f);
 
 void TF_Nota_Entrada_Detalhe::LigaEventosItens() {
     data::Query& q = Q_Item_Entrada;
-    q.SQL().SetText(kSqlItemEntrada);
+    q.SQL().SetText(sqlItemEntrada());
     q.CachedUpdates = true;
     PreencheAtualizacaoItemEntrada(Upd_Item_Entrada);
     q.UpdateObject = &Upd_Item_Entrada;
@@ -334,17 +327,7 @@ void TF_Nota_Entrada_Detalhe::Q_Item_EntradaAfterPost(data::DataSet&) {
     data::Query& q = Q_Item_Entrada;
     FormularioItemPrimeiraGeracao* item = F_Nota_Entrada_Detalhe_Item.get();
     // 1. Written now, inside the transaction of the item form's save when there is one.
-    db::Session& s = q.Session();
-    const bool propria = !s.inTransaction();
-    if (propria) s.startTransaction();
-    try {
-        q.ApplyUpdates();
-        if (propria) s.commit();
-    } catch (...) {
-        if (propria && s.inTransaction()) s.rollback();
-        throw;
-    }
-    q.CommitUpdates();
+    linhas::GravaPendentes(q);
     // 2.
     if (item && !DBEdit8->Enabled()) item->configurarCampoDesconto(0, 0, "S");
     // 3.
@@ -577,27 +560,15 @@ bool TF_Nota_Entrada_Detalhe::existemItensCompostos() {
 }
 
 void TF_Nota_Entrada_Detalhe::Valor_Total(ui::Component*) {
-    if (v_nf_importacao_cat108) return;
-    data::Query& n = Registro();
-    if (!emEdicao(n)) n.Edit();
-    // Empty values count as 0; any other failure reaches the error dialog and the stored total stays.
-    const double total = num(n, "TOTAL_PRODUTOS") - num(n, "DESCONTOS") + num(n, "FRETE") + num(n, "DESPESAS_ACESSORIAS") +
-                         num(n, "VALOR_IPI") + num(n, "SUBSTITUICAO_ICMS") + num(n, "VALOR_SERVICO");
-    n.FieldByName("VALOR_TOTAL").SetAsFloat(total);
+    if (!v_nf_importacao_cat108) linhas::CalculaValorTotal(Registro());
 }
 
 void TF_Nota_Entrada_Detalhe::AtualizaValorNota() {
-    data::Query& n = Registro();
-    const auto somas = n.Session().query(
+    linhas::AtualizaValoresDosItens(
+        Registro(),
         "SELECT /*PRG #1754*/ nvl(SUM(t.valor_icms_st),0), nvl(SUM(t.valor_frete),0), nvl(SUM(t.valor_imposto_importacao),0)"
         " FROM KORVA_MAT.ITEM_ENTRADA t WHERE t.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
-        {{"SEQUENCIAL_NOTA_ENTRADA", valor(n, "SEQUENCIAL_NOTA_ENTRADA")}});
-    if (!emEdicao(n)) n.Edit();
-    n.FieldByName("SUBSTITUICAO_ICMS").SetAsFloat(somas.rows[0][0].asDouble());
-    n.FieldByName("FRETE").SetAsFloat(somas.rows[0][1].asDouble());
-    n.FieldByName("VALOR_IMPOSTO_IMPORTACAO").SetAsFloat(somas.rows[0][2].asDouble());
-    Grava();
-    if (!emEdicao(n)) n.Edit();
+        "SEQUENCIAL_NOTA_ENTRADA", [this] { Grava(); });
 }
 
 void TF_Nota_Entrada_Detalhe::DBEdit27Exit(ui::Component* Sender) {

@@ -3,6 +3,7 @@
 // ValidaAlmoxarifado. The first refusal shows its message and ends the post.
 #include <stdexcept>
 
+#include "invoices/ChecagemItemNota.h"
 #include "invoices/ImportacaoXml.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/ValoresCampo.h"
@@ -335,37 +336,10 @@ void TF_Nota_Entrada_Detalhe::BeforePostItemEntrada() {
             }
             ui::Abort();
         };
-        if (!st.isNull() && st.asDouble() == 1) {
-            if (num(q, "BASE_CALCULO_ICMS_ST") == 0) falta("Informe Base Calculo ICMS ST ", "DbEdtBaseCalculoAproveitamentoICMSST");
-            if (num(q, "ALIQUOTA_ICMS_ST") == 0) falta("Informe Aliquota ICMS ST ", "DbEdtAliquotaAproveitamentoICMSST");
-            if (num(q, "VALOR_ICMS_ST") == 0) falta("Informe Valor ICMS ST ", "DbEdtValorAproveitamentoICMSST");
-            F("FORMATO_ICMS_ST_RETIDO").Clear();
-            for (const char* c : {"BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO"})
-                F(c).SetAsFloat(0);
-        } else {
-            for (const char* c : {"BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST"}) F(c).SetAsFloat(0);
-            const double formato = num(q, "FORMATO_ICMS_ST_RETIDO");
-            if (formato == 2 || F("VALOR_ICMS_ST").IsNull()) F("VALOR_ICMS_ST").SetAsFloat(0);
-            const bool comFormato = !F("FORMATO_ICMS_ST_RETIDO").IsNull() && (formato == 1 || formato == 2);
-            if (num(q, "VALOR_ICMS_ST") > 0 && !comFormato)
-                falta("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o valor de ICMS ST, é Obrigatório Informar o "
-                      "Formato!",
-                      "DBLCBFormatoICMSST");
-            if (formato == 2 && (num(q, "BASE_CALCULO_ICMS_ST_RETIDO") == 0 || num(q, "ALIQUOTA_ICMS_ST_RETIDO") == 0))
-                falta("Quando ICMS ST Sem Aproveitamento de Crédito e Formato ICMS/ST Apurado no Momento da Entrada no "
-                      "Estabecimento, é Obrigatório Informar Base de Calculo, Aliquota e Valor!",
-                      "DBLCBFormatoICMSST");
-            if (comFormato && num(q, "VALOR_ICMS_ST_RETIDO") == 0)
-                falta("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o Formato, é Obrigatório Informar o valor de "
-                      "ICMS ST!",
-                      "DBLCBFormatoICMSST");
-        }
+        checagem::ChecaIcmsSt(q, !st.isNull() && st.asDouble() == 1, {"DbEdtBaseCalculoAproveitamentoICMSST", "DbEdtAliquotaAproveitamentoICMSST", "DbEdtValorAproveitamentoICMSST"}, falta);
     }
     // 6.
-    F("SITUACAO_TRIBUTARIA_COFINS").SetValue(F("SITUACAO_TRIBUTARIA_PIS").Value());
-    F("ALIQUOTA_PIS").SetValue(F("ALIQUOTA_PERCENTUAL_PIS").Value());
-    F("ALIQUOTA_COFINS").SetValue(F("ALIQUOTA_PERCENTUAL_COFINS").Value());
-    if (num(q, "VALOR_ICMS_DESTACADO_NFE") == 0) F("BASE_CALCULO_COFINS").SetValue(F("BASE_CALCULO_PIS").Value());
+    checagem::CofinsSegueOPis(q);
 }
 
 bool TF_Nota_Entrada_Detalhe::Verifica_RateioItem() {

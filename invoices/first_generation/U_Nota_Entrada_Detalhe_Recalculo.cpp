@@ -5,6 +5,7 @@
 // were.
 #include <string>
 
+#include "invoices/LinhasNota.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_ItensApoio.h"
 #include "platform/data/FormatFloat.h"
@@ -83,68 +84,66 @@ void TF_Nota_Entrada_Detalhe::RecalculaImpostoItens() {
         " VALOR_ICMS_NFE, DESCONTO_NOTA, DESPESAS_ACESSORIAS FROM KORVA_MAT.ITEM_ENTRADA"
         " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY SEQUENCIAL_ITEM_ENTRADA",
         {{"SEQUENCIAL_NOTA_ENTRADA", nota}});
-    const bool propria = !s.inTransaction();
-    if (propria) s.startTransaction();
-    try {
-        for (const auto& linha : itens.rows) {
-            const auto n = [&linha](int i) { return linha[std::size_t(i)].isNull() ? 0.0 : linha[std::size_t(i)].asDouble(); };
-            // a.
-            const double descontoItens =
-                s.scalar("select nvl(sum(valor_desconto_item),0) desc_item from korva_mat.item_entrada"
-                         " where sequencial_nota_entrada = :sequencial_nota_entrada",
-                         {{"sequencial_nota_entrada", nota}})
-                    .asDouble();
-            // b.
-            const std::string cst = linha[9].isNull() ? std::string() : linha[9].asString();
-            const double transferencia = NFE_transferenciaICMS == 1 && cst == "090" ? 1 : 0;
-            // c.
-            double aliquota = n(1), reducao = n(2), base = n(3);
-            shell::TDadosCalculoIcms d;
-            d.DescontosNota = descontoItens == 0 ? num(r, "DESCONTOS") : 0;
-            d.ValorMercadoria = n(4);
-            d.TotalProdutosNota = num(r, "TOTAL_PRODUTOS") + num(r, "VALOR_SERVICO");
-            d.DespesasAcessoriasNota = num(r, "DESPESAS_ACESSORIAS");
-            d.ValorFrete = n(5);
-            d.ValorIpiBase = n(7) == 1 ? n(6) : 0;
-            d.CodigoTipoTributacao = n(8);
-            d.AjustaDiferencaRateio = 0;
-            d.ValorIcmsNfe = n(11);
-            d.RecalculaBase = 1;
-            d.CalculaValorIcms = 1;
-            d.SequencialNotaEntrada = num(r, "SEQUENCIAL_NOTA_ENTRADA");
-            d.SequencialItemEntrada = n(0);
-            d.NaoConsideraDesconto = n(10);
-            d.IcmsSomenteValor = transferencia;
-            shell::CalculaIcmsItem(aliquota, reducao, base, d);
-            // d.
-            const db::Value& item = linha[0];
-            s.execute("BEGIN\n UPDATE KORVA_MAT.item_entrada SET despesas_acessorias = :despesas_acessorias,"
-                      " acrescimo_nota = :despesas_acessorias, icms = :icms, reducao_icms = :reducao_icms,"
-                      " base_calculo_icms = :base_calculo_icms, valor_icms_nfe = :valor_icms_nfe,"
-                      " tributacao_alterada_manual = :tributacao_alterada_manual, desconto_nota = :desconto_nota,"
-                      " LIBERADO_VALOR_ICMS_NFE = 0, LIBERADO_VALOR_IPI_NFE = 0, LIBERADO_VALOR_PIS_NFE = 0,"
-                      " LIBERADO_VALOR_COFINS_NFE = 0, LIBERADO_VALOR_ISS = 0"
-                      " WHERE sequencial_item_entrada = :sequencial_item_entrada;\nEND;",
-                      {{"despesas_acessorias", d.DespesasAcessoriasItem}, {"icms", aliquota}, {"reducao_icms", reducao},
-                       {"base_calculo_icms", base}, {"valor_icms_nfe", d.ValorIcmsNfe}, {"tributacao_alterada_manual", 0},
-                       {"desconto_nota", d.DescontoNotaItem}, {"sequencial_item_entrada", item}});
-            // e. The old shares as the item held them before this recalculation.
-            s.execute("BEGIN\n KORVA_MAT.PKG_ITEM_ENTRADA.atualizar_distribuicao_financ(:SEQUENCIAL_ITEM_ENTRADA, :OLD_DESCONTO_NOTA,"
-                      " :OLD_DESPESAS_ACESSORIAS, :NEW_DESCONTO_NOTA, :NEW_DESPESAS_ACESSORIAS); \nEND;",
-                      {{"SEQUENCIAL_ITEM_ENTRADA", item}, {"OLD_DESCONTO_NOTA", n(12)}, {"OLD_DESPESAS_ACESSORIAS", n(13)},
-                       {"NEW_DESCONTO_NOTA", d.DescontoNotaItem}, {"NEW_DESPESAS_ACESSORIAS", d.DespesasAcessoriasItem}});
-        }
-        // 5.
-        AjustaDiferencaRateio(num(r, "SEQUENCIAL_NOTA_ENTRADA"), num(r, "DESPESAS_ACESSORIAS"), num(r, "DESCONTOS"));
-        // 6. The summary regenerated inside the same transaction.
-        RegeneraTributacao(false);
-        if (propria && s.inTransaction()) s.commit();
-    } catch (...) {
-        if (propria && s.inTransaction()) s.rollback();
-        ReabreComNota(q);
-        throw;
-    }
-    ReabreComNota(q);
+    // The page's items are read again whether the recalculation went through or not.
+    const auto reabreItens = [this, &q] { ReabreComNota(q); };
+    linhas::EmTransacao(
+        s,
+        [&] {
+            for (const auto& linha : itens.rows) {
+                const auto n = [&linha](int i) { return linha[std::size_t(i)].isNull() ? 0.0 : linha[std::size_t(i)].asDouble(); };
+                // a.
+                const double descontoItens =
+                    s.scalar("select nvl(sum(valor_desconto_item),0) desc_item from korva_mat.item_entrada"
+                             " where sequencial_nota_entrada = :sequencial_nota_entrada",
+                             {{"sequencial_nota_entrada", nota}})
+                        .asDouble();
+                // b.
+                const std::string cst = linha[9].isNull() ? std::string() : linha[9].asString();
+                const double transferencia = NFE_transferenciaICMS == 1 && cst == "090" ? 1 : 0;
+                // c.
+                double aliquota = n(1), reducao = n(2), base = n(3);
+                shell::TDadosCalculoIcms d;
+                d.DescontosNota = descontoItens == 0 ? num(r, "DESCONTOS") : 0;
+                d.ValorMercadoria = n(4);
+                d.TotalProdutosNota = num(r, "TOTAL_PRODUTOS") + num(r, "VALOR_SERVICO");
+                d.DespesasAcessoriasNota = num(r, "DESPESAS_ACESSORIAS");
+                d.ValorFrete = n(5);
+                d.ValorIpiBase = n(7) == 1 ? n(6) : 0;
+                d.CodigoTipoTributacao = n(8);
+                d.AjustaDiferencaRateio = 0;
+                d.ValorIcmsNfe = n(11);
+                d.RecalculaBase = 1;
+                d.CalculaValorIcms = 1;
+                d.SequencialNotaEntrada = num(r, "SEQUENCIAL_NOTA_ENTRADA");
+                d.SequencialItemEntrada = n(0);
+                d.NaoConsideraDesconto = n(10);
+                d.IcmsSomenteValor = transferencia;
+                shell::CalculaIcmsItem(aliquota, reducao, base, d);
+                // d.
+                const db::Value& item = linha[0];
+                s.execute("BEGIN\n UPDATE KORVA_MAT.item_entrada SET despesas_acessorias = :despesas_acessorias,"
+                          " acrescimo_nota = :despesas_acessorias, icms = :icms, reducao_icms = :reducao_icms,"
+                          " base_calculo_icms = :base_calculo_icms, valor_icms_nfe = :valor_icms_nfe,"
+                          " tributacao_alterada_manual = :tributacao_alterada_manual, desconto_nota = :desconto_nota,"
+                          " LIBERADO_VALOR_ICMS_NFE = 0, LIBERADO_VALOR_IPI_NFE = 0, LIBERADO_VALOR_PIS_NFE = 0,"
+                          " LIBERADO_VALOR_COFINS_NFE = 0, LIBERADO_VALOR_ISS = 0"
+                          " WHERE sequencial_item_entrada = :sequencial_item_entrada;\nEND;",
+                          {{"despesas_acessorias", d.DespesasAcessoriasItem}, {"icms", aliquota}, {"reducao_icms", reducao},
+                           {"base_calculo_icms", base}, {"valor_icms_nfe", d.ValorIcmsNfe}, {"tributacao_alterada_manual", 0},
+                           {"desconto_nota", d.DescontoNotaItem}, {"sequencial_item_entrada", item}});
+                // e. The old shares as the item held them before this recalculation.
+                s.execute("BEGIN\n KORVA_MAT.PKG_ITEM_ENTRADA.atualizar_distribuicao_financ(:SEQUENCIAL_ITEM_ENTRADA, :OLD_DESCONTO_NOTA,"
+                          " :OLD_DESPESAS_ACESSORIAS, :NEW_DESCONTO_NOTA, :NEW_DESPESAS_ACESSORIAS); \nEND;",
+                          {{"SEQUENCIAL_ITEM_ENTRADA", item}, {"OLD_DESCONTO_NOTA", n(12)}, {"OLD_DESPESAS_ACESSORIAS", n(13)},
+                           {"NEW_DESCONTO_NOTA", d.DescontoNotaItem}, {"NEW_DESPESAS_ACESSORIAS", d.DespesasAcessoriasItem}});
+            }
+            // 5.
+            AjustaDiferencaRateio(num(r, "SEQUENCIAL_NOTA_ENTRADA"), num(r, "DESPESAS_ACESSORIAS"), num(r, "DESCONTOS"));
+            // 6. The summary regenerated inside the same transaction.
+            RegeneraTributacao(false);
+        },
+        reabreItens);
+    reabreItens();
     CarregaTributacao(b_gera_tributacao);
     old_total_produtos = new_total_produtos;
     old_descontos = new_descontos;

@@ -1154,3 +1154,50 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AnOrderForAnInvoiceWithItemsIsAddedOnlyAfte
     EXPECT_EQ(ordensDaNota(k), 0);
     k.limpo();
 }
+
+// Both headers write the carrier's instalments through one step; how the withheld taxes come off
+// them is each generation's own: spread by share in the current header, off the last instalment in
+// the first generation.
+TEST(TitulosCompartilhados, CarrierInstalmentsOfEachGeneration) {
+    struct Caso {
+        const char* nome;
+        bool primeiraGeracao;
+        double total;
+        std::vector<double> percentuais;
+        double retido;
+        std::vector<double> valores;
+    };
+    const Caso casos[] = {
+        {"atual, sem retenção", false, 100.01, {30, 30, 40}, 0, {30, 30, 40.01}},
+        {"primeira geração, sem retenção", true, 100.01, {30, 30, 40}, 0, {30, 30, 40.01}},
+        {"atual, retenção repartida", false, 100, {50, 50}, 10, {45, 45}},
+        {"primeira geração, retenção na última", true, 100, {50, 50}, 10, {50, 40}},
+    };
+    const auto valores = [](db::Session& s) {
+        std::vector<double> v;
+        for (const auto& l :
+             s.query("SELECT VALOR FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 1 ORDER BY DATA_VENCIMENTO").rows)
+            v.push_back(std::round(l[0].asDouble() * 100) / 100);
+        return v;
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.primeiraGeracao) {
+            CenarioTitulosV1 k(c.total);
+            k.regraTransportadora(c.percentuais, "T");
+            if (c.retido > 0) k.retencao(c.retido, 0);
+            k.financeiro([](TF_Nota_Entrada_Detalhe& f) { ui::user::press(f, "b_add_titulo"); });
+            EXPECT_EQ(valores(k.s()), c.valores);
+            k.limpo();
+        } else {
+            CenarioFinanceiro k(c.total);
+            FormulariosFalsos formularios;
+            k.regraTransportadora(c.percentuais, "T");
+            if (c.retido > 0) k.retencao(c.retido, 0);
+            k.financeiro([](invoices::TF_Nota_Entrada_Detalhe_Novo& f) { ui::user::press(f, "b_add_vencimento"); });
+            EXPECT_EQ(valores(k.s()), c.valores);
+            EXPECT_TRUE(formularios.chamadas.empty());
+            EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+        }
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+// What both invoice headers do alike with the rows under an invoice and with the invoice's totals:
+// a row's pending change written at once, the export invoices' list, the total recomputed from its
+// parts and the values the items carry up to the invoice.
+#include <functional>
+#include <string>
+
+#include "invoices/ValoresCampo.h"
+#include "platform/data/Query.h"
+#include "platform/data/UpdateSQL.h"
+#include "platform/db/Session.h"
+
+namespace invoices::linhas {
+
+// `corpo` runs in its own transaction unless one is open (then it belongs to that one). A failure
+// undoes the own transaction, runs `aoFalhar` and goes on to the caller.
+inline void EmTransacao(db::Session& s, const std::function<void()>& corpo, const std::function<void()>& aoFalhar = {}) {
+    const bool propria = !s.inTransaction();
+    if (propria) s.startTransaction();
+    try {
+        corpo();
+        if (propria && s.inTransaction()) s.commit();
+    } catch (...) {
+        if (propria && s.inTransaction()) s.rollback();
+        if (aoFalhar) aoFalhar();
+        throw;
+    }
+}
+
+// The dataset's pending changes are written now, by themselves.
+inline void GravaPendentes(data::Query& q) {
+    EmTransacao(q.Session(), [&q] { q.ApplyUpdates(); });
+    q.CommitUpdates();
+}
+
+// The export invoices an expense invoice is split over, one row each, written as it is posted.
+inline void PreparaInvoices(data::Query& q, data::UpdateSQL& u, const std::string& sql) {
+    q.SQL().SetText(sql);
+    q.CachedUpdates = true;
+    u.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE, VALOR)\n"
+        "VALUES (:ID_NOTA_ENTRADA_INVOICE, :SEQUENCIAL_NOTA_ENTRADA, :ID_INVOICE, :VALOR)");
+    u.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.NOTA_ENTRADA_INVOICE SET ID_INVOICE = :ID_INVOICE, VALOR = :VALOR\n"
+        "WHERE ID_NOTA_ENTRADA_INVOICE = :OLD_ID_NOTA_ENTRADA_INVOICE");
+    u.DeleteSQL.SetText("DELETE FROM KORVA_MAT.NOTA_ENTRADA_INVOICE WHERE ID_NOTA_ENTRADA_INVOICE = :OLD_ID_NOTA_ENTRADA_INVOICE");
+    q.UpdateObject = &u;
+}
+
+// The invoice's total from its parts, the record put in edit first. An empty value counts as 0; any
+// other failure reaches the error dialog and the total stays as it was.
+inline void CalculaValorTotal(data::Query& n) {
+    if (!apoio::editando(n)) n.Edit();
+    const auto parte = [&n](const char* campo) {
+        const data::Field* f = n.FindField(campo);
+        return f && !f->IsNull() ? f->AsFloat() : 0.0;
+    };
+    const double total = parte("TOTAL_PRODUTOS") - parte("DESCONTOS") + parte("FRETE") + parte("DESPESAS_ACESSORIAS") +
+                         parte("VALOR_IPI") + parte("SUBSTITUICAO_ICMS") + parte("VALOR_SERVICO");
+    n.FieldByName("VALOR_TOTAL").SetAsFloat(total);
+}
+
+// The items' ST, freight and import-tax sums written into the invoice, which is saved and left in edit.
+// `sql` reads the three sums with the invoice key under `parametro`.
+inline void AtualizaValoresDosItens(data::Query& n, const std::string& sql, const char* parametro, const std::function<void()>& grava) {
+    const auto somas = n.Session().query(sql, {{parametro, apoio::valorBanco(n.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))}});
+    if (!apoio::editando(n)) n.Edit();
+    n.FieldByName("SUBSTITUICAO_ICMS").SetAsFloat(somas.rows[0][0].asDouble());
+    n.FieldByName("FRETE").SetAsFloat(somas.rows[0][1].asDouble());
+    n.FieldByName("VALOR_IMPOSTO_IMPORTACAO").SetAsFloat(somas.rows[0][2].asDouble());
+    grava();
+    if (!apoio::editando(n)) n.Edit();
+}
+
+}  // namespace invoices::linhas
