@@ -15,6 +15,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Anexos.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_Documento_Referenciados.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Documentos.h"
 #include "platform/db/Session.h"
 #include "platform/sys/Shell.h"
@@ -257,11 +258,11 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnAssetNoItemCostObjectUsesIsRefusedAndTheObse
 
 namespace {
 
-using Dlg = invoices::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
+using Dlg = invoices::TF_Nota_entrada_Detalhe_Documento_Referenciados;
 
 // A new related-document row of invoice 1 through the page's "Adiciona"; `turno` runs in the dialog.
 void adiciona(CenarioDocs& t, TF_Nota_Entrada_Detalhe& f, const std::function<void(Dlg&, data::Query&)>& turno) {
-    t.c.agente.expectForm("TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo", [&](ui::Form&) {
+    t.c.agente.expectForm("TF_Nota_entrada_Detalhe_Documento_Referenciados", [&](ui::Form&) {
         ASSERT_NE(f.F_Nota_entrada_Detalhe_Documento_Referenciados, nullptr);
         Dlg& d = *f.F_Nota_entrada_Detalhe_Documento_Referenciados;
         d.SetActiveControl(nullptr);
