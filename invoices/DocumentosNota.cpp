@@ -190,6 +190,39 @@ void DialogoOrdemCompra::GeraItens(const std::function<void()>& grava) const {
 
 // --- related documents ---
 
+void LigaDocumentosRelacionados(data::Query& linhas, data::UpdateSQL& upd, std::function<void(data::DataSet&)> aposInserir,
+                                std::function<void(data::DataSet&)> antesGravar) {
+    linhas.Close();
+    linhas.SQL().SetText(doc::SqlDocumentosRelacionados());
+    linhas.CachedUpdates = true;
+    upd.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA_RELACIONADA,"
+        " NOTA_SAIDA_RELACIONADA, ID_NOTA_FISCAL_PRODUTOR, TIPO, ID_RECEBIMENTO_GADO, VALOR_RATEIO, SEQUENCIAL_ROMANEIO,"
+        " NP_MODELO_DOCUMENTO_FISCAL, NP_ESPECIE, NP_CHAVE_ACESSO, NP_NUMERO_NOTA_FISCAL_PRODUTOR, NP_SERIE, NP_ID_PROPRIEDADE_RURAL,"
+        " NP_ID_ENTIDADE, NP_DATA_EMISSAO, ID_CTE)\n"
+        "VALUES (:ID_NOTA_ENTRADA_DOCUMENTOS, :SEQUENCIAL_NOTA_ENTRADA, DECODE(:NOTA_ENTRADA_RELACIONADA, 0, NULL, :NOTA_ENTRADA_RELACIONADA),"
+        " DECODE(:NOTA_SAIDA_RELACIONADA, 0, NULL, :NOTA_SAIDA_RELACIONADA), :ID_NOTA_FISCAL_PRODUTOR, :TIPO_LINHA, :ID_RECEBIMENTO_GADO,"
+        " :VALOR_RATEIO, :SEQUENCIAL_ROMANEIO,"
+        " DECODE(:TIPO_LINHA, 'P', :NP_MODELO_DOCUMENTO_FISCAL, NULL), DECODE(:TIPO_LINHA, 'P', :ESPECIE, NULL), DECODE(:TIPO_LINHA, 'P', :CHAVE_ACESSO, NULL),"
+        " DECODE(:TIPO_LINHA, 'P', :NUMERO_DOCUMENTO, NULL), DECODE(:TIPO_LINHA, 'P', :SERIE, NULL), DECODE(:TIPO_LINHA, 'P', :NP_ID_PROPRIEDADE_RURAL, NULL),"
+        " DECODE(:TIPO_LINHA, 'P', :NP_ID_ENTIDADE, NULL), DECODE(:TIPO_LINHA, 'P', :DATA_EMISSAO, NULL), :ID_CTE)");
+    upd.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS SET NOTA_ENTRADA_RELACIONADA = DECODE(:NOTA_ENTRADA_RELACIONADA, 0, NULL, :NOTA_ENTRADA_RELACIONADA),"
+        " NOTA_SAIDA_RELACIONADA = DECODE(:NOTA_SAIDA_RELACIONADA, 0, NULL, :NOTA_SAIDA_RELACIONADA),"
+        " ID_NOTA_FISCAL_PRODUTOR = :ID_NOTA_FISCAL_PRODUTOR, ID_RECEBIMENTO_GADO = :ID_RECEBIMENTO_GADO, VALOR_RATEIO = :VALOR_RATEIO,"
+        " SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,"
+        " NP_MODELO_DOCUMENTO_FISCAL = DECODE(TIPO, 'P', :NP_MODELO_DOCUMENTO_FISCAL, NULL), NP_ESPECIE = DECODE(TIPO, 'P', :ESPECIE, NULL),"
+        " NP_CHAVE_ACESSO = DECODE(TIPO, 'P', :CHAVE_ACESSO, NULL), NP_NUMERO_NOTA_FISCAL_PRODUTOR = DECODE(TIPO, 'P', :NUMERO_DOCUMENTO, NULL),"
+        " NP_SERIE = DECODE(TIPO, 'P', :SERIE, NULL), NP_ID_PROPRIEDADE_RURAL = DECODE(TIPO, 'P', :NP_ID_PROPRIEDADE_RURAL, NULL),"
+        " NP_ID_ENTIDADE = DECODE(TIPO, 'P', :NP_ID_ENTIDADE, NULL), NP_DATA_EMISSAO = DECODE(TIPO, 'P', :DATA_EMISSAO, NULL), ID_CTE = :ID_CTE\n"
+        "WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :OLD_ID_NOTA_ENTRADA_DOCUMENTOS");
+    upd.DeleteSQL.SetText("DELETE FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :OLD_ID_NOTA_ENTRADA_DOCUMENTOS");
+    linhas.UpdateObject = &upd;
+    linhas.AfterOpen = [](data::DataSet& ds) { RegrasDocumentosRelacionados::AposAbrir(ds); };
+    linhas.AfterInsert = std::move(aposInserir);
+    linhas.BeforePost = std::move(antesGravar);
+}
+
 const PerfilDocumentosRelacionados& PerfilDocumentosNovo() {
     static const PerfilDocumentosRelacionados p{"KORVA_MAT.SQ_NOTA_ENTRADA_DOCUMENTOS", false, false, false, false};
     return p;
@@ -379,6 +412,24 @@ bool comLinha(const data::Query& q) { return q.Active() && !q.IsEmpty(); }
 bool daNota(const data::Query& anexos) { return anexos.FieldByName("TIPO").AsString() == "N"; }
 
 }  // namespace
+
+void LigaAnexosNota(data::Query& anexos, data::UpdateSQL& upd, std::function<void(data::DataSet&)> aposRolar,
+                    std::function<void(data::DataSet&)> aposInserir, std::function<void(data::DataSet&)> antesGravar) {
+    anexos.Close();
+    anexos.SQL().SetText(doc::SqlAnexosNota());
+    anexos.CachedUpdates = true;
+    upd.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_ANEXOS (DESCRICAO, NOME_ARQUIVO, ID_NOTA_ENTRADA_ANEXOS, SEQUENCIAL_NOTA_ENTRADA)"
+        " VALUES (:DESCRICAO, :NOME_ARQUIVO, :ID_NOTA_ENTRADA_ANEXOS, :SEQUENCIAL_NOTA_ENTRADA)");
+    upd.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.NOTA_ENTRADA_ANEXOS SET DESCRICAO = :DESCRICAO, NOME_ARQUIVO = :NOME_ARQUIVO"
+        " WHERE ID_NOTA_ENTRADA_ANEXOS = :OLD_ID_NOTA_ENTRADA_ANEXOS");
+    upd.DeleteSQL.SetText("DELETE FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE ID_NOTA_ENTRADA_ANEXOS = :OLD_ID_NOTA_ENTRADA_ANEXOS");
+    anexos.UpdateObject = &upd;
+    anexos.AfterScroll = std::move(aposRolar);
+    anexos.AfterInsert = std::move(aposInserir);
+    anexos.BeforePost = std::move(antesGravar);
+}
 
 void PaginaAnexos::Adiciona() const {
     if (!adiciona->Enabled()) return;

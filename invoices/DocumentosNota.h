@@ -73,6 +73,11 @@ struct PerfilDocumentosRelacionados {
     bool romaneioSemRateio;
 };
 
+// The rows' statements (the producer-note columns written for a typed producer note only, 0 standing
+// for no related note) and events.
+void LigaDocumentosRelacionados(data::Query& linhas, data::UpdateSQL& upd, std::function<void(data::DataSet&)> aposInserir,
+                                std::function<void(data::DataSet&)> antesGravar);
+
 const PerfilDocumentosRelacionados& PerfilDocumentosNovo();
 const PerfilDocumentosRelacionados& PerfilDocumentosPrimeiraGeracao();
 
@@ -93,6 +98,10 @@ struct RegrasDocumentosRelacionados {
     // not wanted.
     bool AntesGravar(data::DataSet& ds, const std::function<void()>& validaRateio) const;
 };
+
+// The attachment rows' statements and events.
+void LigaAnexosNota(data::Query& anexos, data::UpdateSQL& upd, std::function<void(data::DataSet&)> aposRolar,
+                    std::function<void(data::DataSet&)> aposInserir, std::function<void(data::DataSet&)> antesGravar);
 
 // The attachment page: rows of the invoice ("N") and of its payables, only the invoice's own changed here.
 struct PaginaAnexos {

@@ -115,37 +115,9 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosDocumentos() {
     Ganchos.AtualizaBotaoHistoricoOC = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.AtualizaBotaoHistoricoOC(); };
 
     // --- related documents ---
-    q_DocumentosRelacionados.Close();
-    q_DocumentosRelacionados.SQL().SetText(doc::SqlDocumentosRelacionados());
-    q_DocumentosRelacionados.CachedUpdates = true;
-    // The producer-note columns are written for a typed producer note only; 0 stands for no related note.
-    UPD_DocumentosRelacionados.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA_RELACIONADA,"
-        " NOTA_SAIDA_RELACIONADA, ID_NOTA_FISCAL_PRODUTOR, TIPO, ID_RECEBIMENTO_GADO, VALOR_RATEIO, SEQUENCIAL_ROMANEIO,"
-        " NP_MODELO_DOCUMENTO_FISCAL, NP_ESPECIE, NP_CHAVE_ACESSO, NP_NUMERO_NOTA_FISCAL_PRODUTOR, NP_SERIE, NP_ID_PROPRIEDADE_RURAL,"
-        " NP_ID_ENTIDADE, NP_DATA_EMISSAO, ID_CTE)\n"
-        "VALUES (:ID_NOTA_ENTRADA_DOCUMENTOS, :SEQUENCIAL_NOTA_ENTRADA, DECODE(:NOTA_ENTRADA_RELACIONADA, 0, NULL, :NOTA_ENTRADA_RELACIONADA),"
-        " DECODE(:NOTA_SAIDA_RELACIONADA, 0, NULL, :NOTA_SAIDA_RELACIONADA), :ID_NOTA_FISCAL_PRODUTOR, :TIPO_LINHA, :ID_RECEBIMENTO_GADO,"
-        " :VALOR_RATEIO, :SEQUENCIAL_ROMANEIO,"
-        " DECODE(:TIPO_LINHA, 'P', :NP_MODELO_DOCUMENTO_FISCAL, NULL), DECODE(:TIPO_LINHA, 'P', :ESPECIE, NULL), DECODE(:TIPO_LINHA, 'P', :CHAVE_ACESSO, NULL),"
-        " DECODE(:TIPO_LINHA, 'P', :NUMERO_DOCUMENTO, NULL), DECODE(:TIPO_LINHA, 'P', :SERIE, NULL), DECODE(:TIPO_LINHA, 'P', :NP_ID_PROPRIEDADE_RURAL, NULL),"
-        " DECODE(:TIPO_LINHA, 'P', :NP_ID_ENTIDADE, NULL), DECODE(:TIPO_LINHA, 'P', :DATA_EMISSAO, NULL), :ID_CTE)");
-    UPD_DocumentosRelacionados.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS SET NOTA_ENTRADA_RELACIONADA = DECODE(:NOTA_ENTRADA_RELACIONADA, 0, NULL, :NOTA_ENTRADA_RELACIONADA),"
-        " NOTA_SAIDA_RELACIONADA = DECODE(:NOTA_SAIDA_RELACIONADA, 0, NULL, :NOTA_SAIDA_RELACIONADA),"
-        " ID_NOTA_FISCAL_PRODUTOR = :ID_NOTA_FISCAL_PRODUTOR, ID_RECEBIMENTO_GADO = :ID_RECEBIMENTO_GADO, VALOR_RATEIO = :VALOR_RATEIO,"
-        " SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,"
-        " NP_MODELO_DOCUMENTO_FISCAL = DECODE(TIPO, 'P', :NP_MODELO_DOCUMENTO_FISCAL, NULL), NP_ESPECIE = DECODE(TIPO, 'P', :ESPECIE, NULL),"
-        " NP_CHAVE_ACESSO = DECODE(TIPO, 'P', :CHAVE_ACESSO, NULL), NP_NUMERO_NOTA_FISCAL_PRODUTOR = DECODE(TIPO, 'P', :NUMERO_DOCUMENTO, NULL),"
-        " NP_SERIE = DECODE(TIPO, 'P', :SERIE, NULL), NP_ID_PROPRIEDADE_RURAL = DECODE(TIPO, 'P', :NP_ID_PROPRIEDADE_RURAL, NULL),"
-        " NP_ID_ENTIDADE = DECODE(TIPO, 'P', :NP_ID_ENTIDADE, NULL), NP_DATA_EMISSAO = DECODE(TIPO, 'P', :DATA_EMISSAO, NULL), ID_CTE = :ID_CTE\n"
-        "WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :OLD_ID_NOTA_ENTRADA_DOCUMENTOS");
-    UPD_DocumentosRelacionados.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :OLD_ID_NOTA_ENTRADA_DOCUMENTOS");
-    q_DocumentosRelacionados.UpdateObject = &UPD_DocumentosRelacionados;
-    q_DocumentosRelacionados.AfterOpen = [this](data::DataSet& ds) { q_DocumentosRelacionadosAfterOpen(ds); };
-    q_DocumentosRelacionados.AfterInsert = [this](data::DataSet& ds) { q_DocumentosRelacionadosAfterInsert(ds); };
-    q_DocumentosRelacionados.BeforePost = [this](data::DataSet& ds) { q_DocumentosRelacionadosBeforePost(ds); };
+    LigaDocumentosRelacionados(
+        q_DocumentosRelacionados, UPD_DocumentosRelacionados, [this](data::DataSet& ds) { q_DocumentosRelacionadosAfterInsert(ds); },
+        [this](data::DataSet& ds) { q_DocumentosRelacionadosBeforePost(ds); });
     Q_TipoDocRelacionados.Close();
     Q_TipoDocRelacionados.SQL().SetText(std::string(doc::kTiposDocumentosRelacionados) +
                                         " UNION ALL SELECT NULL, NULL FROM DUAL WHERE :SEQUENCIAL_NOTA_ENTRADA IS NULL AND 1 = 0");
@@ -174,21 +146,9 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosDocumentos() {
     b_delDocumentosRelacionados->OnClick = [this](ui::Component* s) { b_delDocumentosRelacionadosClick(s); };
 
     // --- attachments ---
-    Q_NotaEntradaAnexos.Close();
-    Q_NotaEntradaAnexos.SQL().SetText(doc::SqlAnexosNota());
-    Q_NotaEntradaAnexos.CachedUpdates = true;
-    UPD_NotaEntradaAnexos.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_ANEXOS (DESCRICAO, NOME_ARQUIVO, ID_NOTA_ENTRADA_ANEXOS, SEQUENCIAL_NOTA_ENTRADA)"
-        " VALUES (:DESCRICAO, :NOME_ARQUIVO, :ID_NOTA_ENTRADA_ANEXOS, :SEQUENCIAL_NOTA_ENTRADA)");
-    UPD_NotaEntradaAnexos.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.NOTA_ENTRADA_ANEXOS SET DESCRICAO = :DESCRICAO, NOME_ARQUIVO = :NOME_ARQUIVO"
-        " WHERE ID_NOTA_ENTRADA_ANEXOS = :OLD_ID_NOTA_ENTRADA_ANEXOS");
-    UPD_NotaEntradaAnexos.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE ID_NOTA_ENTRADA_ANEXOS = :OLD_ID_NOTA_ENTRADA_ANEXOS");
-    Q_NotaEntradaAnexos.UpdateObject = &UPD_NotaEntradaAnexos;
-    Q_NotaEntradaAnexos.AfterScroll = [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterScroll(ds); };
-    Q_NotaEntradaAnexos.AfterInsert = [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterInsert(ds); };
-    Q_NotaEntradaAnexos.BeforePost = [this](data::DataSet& ds) { Q_NotaEntradaAnexosBeforePost(ds); };
+    LigaAnexosNota(
+        Q_NotaEntradaAnexos, UPD_NotaEntradaAnexos, [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterScroll(ds); },
+        [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterInsert(ds); }, [this](data::DataSet& ds) { Q_NotaEntradaAnexosBeforePost(ds); });
     grdAnexos->Columns = {{"Origem", "ORIGEM"}, {"Descrição", "DESCRICAO"}, {"Arquivo", "NOME_ARQUIVO"}};
     grdAnexos->OnCellClick = [this](ui::DBGrid& g, int, int coluna) {
         if (coluna == 2) cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(&g);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "invoices/FechamentoNota.h"
 #include "invoices/U_Consulta_Divergencia.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
@@ -179,18 +180,8 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
             F("IMPORTADA").SetAsInteger(0);
         }
     }
-    // 12.
-    const data::Variant kept[] = {F("SITUACAO").Value(), F("DESCRICAO_SITUACAO").Value(),
-                                  F("USUARIO_BAIXA_DIVERGENCIA").Value(), F("DATA_BAIXA_DIVERGENCIA").Value(),
-                                  F("JUSTIFICATIVA_BAIXA_DIVERGEN").Value()};
-    const char* const keptNames[] = {"SITUACAO", "DESCRICAO_SITUACAO", "USUARIO_BAIXA_DIVERGENCIA",
-                                     "DATA_BAIXA_DIVERGENCIA", "JUSTIFICATIVA_BAIXA_DIVERGEN"};
-    // The action's writes (the validation's divergences, the titles' item list, the return batches,
-    // the physical reception) and the save of the status are one transaction: a failure anywhere
-    // leaves the invoice and all of them as they were.
-    const bool propria = !s.inTransaction();
-    if (propria) s.startTransaction();
-    try {
+    // 12. (the status the invoice had is kept by the save)
+    GravacaoFechamento{r, EnviaWebHooks, [this] { Grava(); }}.Executa([&] {
         // 11.
         const bool comLotes = preparaLotesDevolucao(s, chave);
         if (comLotes)
@@ -212,12 +203,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
                       " WHERE NUMERO_NOTA_ENTRADA = :NOTA_ENTRADA AND SERIE = :SERIE;\n"
                       " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
                       {{"NOTA_ENTRADA", valor(F("NOTA_ENTRADA"))}, {"SERIE", valor(F("SERIE"))}});
-            if (!editando(r)) r.Edit();
-            F("SITUACAO").SetAsString("A");
-            F("DESCRICAO_SITUACAO").SetAsString("Aberta");
-            F("USUARIO_BAIXA_DIVERGENCIA").Clear();
-            F("DATA_BAIXA_DIVERGENCIA").Clear();
-            F("JUSTIFICATIVA_BAIXA_DIVERGEN").Clear();
+            ReabreNota(r);
             Tipo_Operacao = "D";
             EnviaWebHooks = "S";
         } else {
@@ -226,34 +212,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
             Verifica_Divergencia();
             Tipo_Operacao = "I";
         }
-        // 15. The save commits the action's transaction; when it fails, all of the action went back with
-        // it and the kept status is stored again.
-        if (!editando(r)) r.Edit();
-        try {
-            Grava();
-            if (!editando(r)) r.Edit();
-        } catch (...) {
-            const std::exception_ptr primeiro = std::current_exception();
-            if (propria && s.inTransaction()) s.rollback();
-            if (!editando(r)) r.Edit();
-            if (!kept[0].IsNull() && !kept[0].AsString().empty())
-                for (int i = 0; i < 5; ++i) F(keptNames[i]).SetValue(kept[i]);
-            EnviaWebHooks = "N";
-            Grava();
-            if (!editando(r)) r.Edit();
-            std::rethrow_exception(primeiro);
-        }
-    } catch (...) {
-        // A failure before the save (a refusal, the validation) leaves nothing written and the
-        // screen with the status it had.
-        if (propria && s.inTransaction()) s.rollback();
-        EnviaWebHooks = "N";
-        if (!kept[0].IsNull() && !kept[0].AsString().empty() && F("SITUACAO").AsString() != kept[0].AsString()) {
-            if (!editando(r)) r.Edit();
-            for (int i = 0; i < 5; ++i) F(keptNames[i]).SetValue(kept[i]);
-        }
-        throw;
-    }
+    });
     shell::LimpaClausulaIn(80);
     // 16.
     RecarregaAposFechamento();

@@ -35,20 +35,9 @@ void informa(const std::string& texto, ui::DialogKind tipo = ui::mtInformation) 
 
 void TF_Nota_Entrada_Detalhe::LigaEventosAnexos1G() {
     // --- attachments ---
-    Q_NotaEntradaAnexos.SQL().SetText(doc::SqlAnexosNota());
-    Q_NotaEntradaAnexos.CachedUpdates = true;
-    UPD_NotaEntradaAnexos.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_ANEXOS (DESCRICAO, NOME_ARQUIVO, ID_NOTA_ENTRADA_ANEXOS, SEQUENCIAL_NOTA_ENTRADA)"
-        " VALUES (:DESCRICAO, :NOME_ARQUIVO, :ID_NOTA_ENTRADA_ANEXOS, :SEQUENCIAL_NOTA_ENTRADA)");
-    UPD_NotaEntradaAnexos.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.NOTA_ENTRADA_ANEXOS SET DESCRICAO = :DESCRICAO, NOME_ARQUIVO = :NOME_ARQUIVO"
-        " WHERE ID_NOTA_ENTRADA_ANEXOS = :OLD_ID_NOTA_ENTRADA_ANEXOS");
-    UPD_NotaEntradaAnexos.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE ID_NOTA_ENTRADA_ANEXOS = :OLD_ID_NOTA_ENTRADA_ANEXOS");
-    Q_NotaEntradaAnexos.UpdateObject = &UPD_NotaEntradaAnexos;
-    Q_NotaEntradaAnexos.AfterScroll = [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterScroll(ds); };
-    Q_NotaEntradaAnexos.AfterInsert = [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterInsert(ds); };
-    Q_NotaEntradaAnexos.BeforePost = [this](data::DataSet& ds) { Q_NotaEntradaAnexosBeforePost(ds); };
+    LigaAnexosNota(
+        Q_NotaEntradaAnexos, UPD_NotaEntradaAnexos, [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterScroll(ds); },
+        [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterInsert(ds); }, [this](data::DataSet& ds) { Q_NotaEntradaAnexosBeforePost(ds); });
     DS_NotaEntradaAnexos.SetDataSet(&Q_NotaEntradaAnexos);
     Panel26 = cria<ui::Panel>(this, "Panel26", tabAnexos);
     B_AdicionaAnexos = cria<ui::SpeedButton>(this, "B_AdicionaAnexos", Panel26, "Adiciona");

@@ -1,10 +1,11 @@
 // Closing and reopening an invoice on the first-generation header: the checks in their order, the
 // database's validation that gives the status, the save with the status put back when it fails, and
 // what the screen reloads afterwards. The writes beside the invoice (the return batches, the item list
-// of the payables, the physical reception) are made only once the action went through.
+// of the payables, the physical reception) are committed with the save, or not at all.
 #include <stdexcept>
 
 #include "invoices/CriaControle.h"
+#include "invoices/FechamentoNota.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Consulta_Divergencia_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
@@ -169,67 +170,46 @@ void TF_Nota_Entrada_Detalhe::ConfereNota() {
             F("IMPORTADA").SetAsInteger(0);
         }
     }
-    // 10.
-    const char* const lembrados[] = {"SITUACAO", "DESCRICAO_SITUACAO", "USUARIO_BAIXA_DIVERGENCIA", "DATA_BAIXA_DIVERGENCIA",
-                                     "JUSTIFICATIVA_BAIXA_DIVERGEN"};
-    data::Variant antes[5];
-    for (int i = 0; i < 5; ++i) antes[i] = F(lembrados[i]).Value();
-    // 11-12. Every check runs before anything is written.
-    if (fechar) {
-        if (verificaInventarioFechado("Fechar")) ui::Abort();
-        Verifica_Divergencia();
-        Tipo_Operacao = "I";
-    } else {
-        if (verificaInventarioFechado("Reabrir")) ui::Abort();
-        if (verificaApuracaoFechada(chave)) ui::Abort();
-        Q_ParametrosFinanceiro.Close();
-        Q_ParametrosFinanceiro.ParamByName("codigo_empresa").SetValue(F("CODIGO_EMPRESA").Value());
-        Q_ParametrosFinanceiro.Open();
-        if (verificaAprovacaoTitulos()) ui::Abort();
-        if (!editando(r)) r.Edit();
-        F("SITUACAO").SetAsString("A");
-        F("DESCRICAO_SITUACAO").SetAsString("Aberta");
-        F("USUARIO_BAIXA_DIVERGENCIA").Clear();
-        F("DATA_BAIXA_DIVERGENCIA").Clear();
-        F("JUSTIFICATIVA_BAIXA_DIVERGEN").Clear();
-        Tipo_Operacao = "D";
-        EnviaWebHooks = "S";
-    }
-    // 13.
-    if (!editando(r)) r.Edit();
-    try {
-        Grava();
-        if (!editando(r)) r.Edit();
-    } catch (...) {
-        const std::exception_ptr primeiro = std::current_exception();
-        if (!editando(r)) r.Edit();
-        if (!antes[0].IsNull() && !antes[0].AsString().empty())
-            for (int i = 0; i < 5; ++i) F(lembrados[i]).SetValue(antes[i]);
-        EnviaWebHooks = "N";
-        Grava();
-        if (!editando(r)) r.Edit();
-        std::rethrow_exception(primeiro);
-    }
-    // 9 and R3-R5, now that the action went through.
-    const bool comLotes = preparaLotesDevolucao(s, chave);
-    if (fechar) {
-        if (comLotes)
-            s.execute("BEGIN\n UPDATE KORVA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = SYSDATE, USUARIO_FIM_PROCESSO = USER\n"
-                      "  WHERE ID_LOTE_DEVOLUCAO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 80);\nEND;");
-    } else {
-        s.execute("BEGIN\n KORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
-                  " KORVA_FIN.PKG_TITULO_PAGAR.APAGAR_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA);\n"
-                  " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
-                  {{"SEQUENCIAL_NOTA", chave}});
-        if (comLotes)
-            s.execute("BEGIN\n UPDATE KORVA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL\n"
-                      "  WHERE ID_LOTE_DEVOLUCAO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 80);\nEND;");
-        s.execute("BEGIN\n UPDATE KORVA_VEN.RECEPCAO_PRODUTO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL\n"
-                  "  WHERE NUMERO_NOTA_ENTRADA = :NOTA_ENTRADA AND SERIE = :SERIE;\n"
-                  " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
-                  {{"NOTA_ENTRADA", valor(F("NOTA_ENTRADA")).isNull() ? db::Value() : db::Value(F("NOTA_ENTRADA").AsFloat())},
-                   {"SERIE", db::Value(F("SERIE").AsString())}});
-    }
+    // 10. (the status the invoice had is kept by the save)
+    bool comLotes = false;
+    GravacaoFechamento{r, EnviaWebHooks, [this] { Grava(); }}.Executa([&] {
+        // 11-12. Every check runs before anything is written.
+        if (fechar) {
+            if (verificaInventarioFechado("Fechar")) ui::Abort();
+            Verifica_Divergencia();
+            Tipo_Operacao = "I";
+        } else {
+            if (verificaInventarioFechado("Reabrir")) ui::Abort();
+            if (verificaApuracaoFechada(chave)) ui::Abort();
+            Q_ParametrosFinanceiro.Close();
+            Q_ParametrosFinanceiro.ParamByName("codigo_empresa").SetValue(F("CODIGO_EMPRESA").Value());
+            Q_ParametrosFinanceiro.Open();
+            if (verificaAprovacaoTitulos()) ui::Abort();
+            ReabreNota(r);
+            Tipo_Operacao = "D";
+            EnviaWebHooks = "S";
+        }
+        // 9 and R3-R5, committed with the save.
+        comLotes = preparaLotesDevolucao(s, chave);
+        if (fechar) {
+            if (comLotes)
+                s.execute("BEGIN\n UPDATE KORVA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = SYSDATE, USUARIO_FIM_PROCESSO = USER\n"
+                          "  WHERE ID_LOTE_DEVOLUCAO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 80);\nEND;");
+        } else {
+            s.execute("BEGIN\n KORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
+                      " KORVA_FIN.PKG_TITULO_PAGAR.APAGAR_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA);\n"
+                      " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
+                      {{"SEQUENCIAL_NOTA", chave}});
+            if (comLotes)
+                s.execute("BEGIN\n UPDATE KORVA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL\n"
+                          "  WHERE ID_LOTE_DEVOLUCAO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 80);\nEND;");
+            s.execute("BEGIN\n UPDATE KORVA_VEN.RECEPCAO_PRODUTO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL\n"
+                      "  WHERE NUMERO_NOTA_ENTRADA = :NOTA_ENTRADA AND SERIE = :SERIE;\n"
+                      " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
+                      {{"NOTA_ENTRADA", valor(F("NOTA_ENTRADA")).isNull() ? db::Value() : db::Value(F("NOTA_ENTRADA").AsFloat())},
+                       {"SERIE", db::Value(F("SERIE").AsString())}});
+        }
+    });
     if (comLotes) shell::LimpaClausulaIn(80);
     // 14.
     CarregaConferencia();
