@@ -61,6 +61,19 @@ void exigeDireitoDistribuicao(db::Session& s, const std::string& texto) {
 
 }  // namespace
 
+void ExigeDataCustoEGravaPendente(data::Query& nota, const std::function<void()>& grava, const char* configuracao) {
+    const data::Variant desde = shell::LerConfiguracao(configuracao);
+    const data::Field& entrada = nota.FieldByName("DATA_ENTRADA");
+    if (!desde.IsNull() && !entrada.IsNull() && desde.AsDateTime().serial > entrada.AsDateTime().serial) {
+        ui::MessageDlg("Data de Entrada menor que a Data do Sistema de Custo!!!", ui::mtWarning, {ui::mbOK});
+        ui::Abort();
+    }
+    if (editando(nota)) {
+        grava();
+        if (!editando(nota)) nota.Edit();
+    }
+}
+
 void PaginaDistribuicao::Liga(data::UpdateSQL& upd, std::function<void(data::DataSet&)> aposInserir,
                               std::function<void(data::DataSet&)> antesGravar, std::function<void(data::DataSet&)> aposAbrir,
                               std::function<void(data::DataSet&)> aposRolar, std::function<void(data::DataSet&)> totalAposAbrir) const {
@@ -130,19 +143,8 @@ void PaginaDistribuicao::TotalAposAbrir(data::DataSet& ds, const BotoesTitulosDi
 
 void PaginaDistribuicao::Adiciona() const {
     if (!adiciona->Enabled()) return;
-    data::Query& r = nota();
-    // 1.
-    const data::Variant desde = shell::LerConfiguracao("DATA_SISTEMA_CUSTO_NE");
-    if (!desde.IsNull() && !r.FieldByName("DATA_ENTRADA").IsNull() &&
-        desde.AsDateTime().serial > r.FieldByName("DATA_ENTRADA").AsDateTime().serial) {
-        ui::MessageDlg("Data de Entrada menor que a Data do Sistema de Custo!!!", ui::mtWarning, {ui::mbOK});
-        ui::Abort();
-    }
-    // 2.
-    if (editando(r)) {
-        grava();
-        if (!editando(r)) r.Edit();
-    }
+    // 1. - 2.
+    ExigeDataCustoEGravaPendente(nota(), grava);
     // 3.
     reabre(total);
     if (!total.IsEmpty() && total.FieldByName("A_DISTRIBUIR").AsFloat() == 0 && total.FieldByName("VALOR_DISTRIBUIDO").AsFloat() > 0) {

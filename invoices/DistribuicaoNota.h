@@ -15,6 +15,11 @@ namespace invoices {
 
 class LinhaCustoNota;
 
+// A distribution starts only on an invoice entered from the cost system's date on (the setting
+// `configuracao` holds it); the header's pending changes are saved first. Aborts after the box.
+void ExigeDataCustoEGravaPendente(data::Query& nota, const std::function<void()>& grava,
+                                  const char* configuracao = "DATA_SISTEMA_CUSTO_NE");
+
 // Approved or visaed titles keep their distribution from a user without ALTERAR_DISTRIBUICAO; every
 // title of the invoice is looked at, wherever the title list stands. Aborts after `texto`.
 void VerificaTitulosAprovados(data::Query& nota, const std::string& texto);

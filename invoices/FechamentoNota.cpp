@@ -1,7 +1,9 @@
 #include "invoices/FechamentoNota.h"
 
+#include <cmath>
 #include <exception>
 
+#include "invoices/U_Consulta_Divergencia.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -17,7 +19,67 @@ bool editando(const data::DataSet& ds) {
     return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
 }
 
+constexpr ui::Color kAzulSelecao = ui::RGB(10, 36, 106);
+
+void formata(data::Query& q, std::initializer_list<const char*> campos, const char* formato) {
+    for (const char* c : campos)
+        if (data::Field* f = q.FindField(c)) f->DisplayFormat = formato;
+}
+
 }  // namespace
+
+void RecepcaoFisicaDetalheAposAbrir(data::Query& mestre, data::Query& detalhe, ui::DBGrid* grade) {
+    formata(detalhe,
+            {"PESO_NOTA", "PESO_RECEPCAO", "PESO_REFATURAMENTO", "PESO_DEVOLUCAO", "PESO_COMPLEMENTO", "QTDE_AJUSTE_ENTRADA",
+             "QTDE_AJUSTE_SAIDA"},
+            "#,###,###,##0.000");
+    formata(detalhe, {"QTDE_NOTA", "QTDE_RECEPCAO", "QTDE_DEVOLUCAO", "QTDE_COMPLEMENTO"}, "#,###,###,##0.00");
+    formata(detalhe, {"QTDE_REFATURAMENTO"}, "#,###,###,##0");
+    if (!mestre.Active() || mestre.IsEmpty()) return;
+    const int linhas = grade->RowCount();
+    for (int linha = 1; linha <= linhas; ++linha) {
+        try {
+            if (mestre.Active() && detalhe.Active() && !detalhe.IsEmpty() && grade->HasDetails(linha)) grade->Expand(linha);
+        } catch (const std::exception&) {
+        }
+    }
+    mestre.First();
+}
+
+void MontaGradeRecepcaoFisica(ui::DBGrid& grade, std::vector<ui::GridColumn> produto) {
+    grade.Bands = {"Produto", "Nota Fiscal", "Recepção", "Refaturamento", "Ajus.Entrada(-)", "Ajus.Saída(+)",
+                   "NF Saída", "NF Compl.", "NF Dev.", "Diferença"};
+    const char* const campos[][2] = {{"QTDE_NOTA", "PESO_NOTA"},
+                                     {"QTDE_RECEPCAO", "PESO_RECEPCAO"},
+                                     {"QTDE_REFATURAMENTO", "PESO_REFATURAMENTO"},
+                                     {"AJUSTE_ENTRADA_PC", "AJUSTE_ENTRADA"},
+                                     {"AJUSTE_SAIDA_PC", "AJUSTE_SAIDA"},
+                                     {"QUANTIDADE_SAIDA", "PESO_SAIDA"},
+                                     {"QTDE_NF_COMPLEMENTO", "PESO_NF_COMPLEMENTO"},
+                                     {"QTDE_NF_DEVOLUCAO", "PESO_NF_DEVOLUCAO"},
+                                     {"DIFERENCA_QTDE", "DIFERENCA_PESO"}};
+    int banda = 1;
+    for (const auto& par : campos) {
+        for (int i = 0; i < 2; ++i) {
+            ui::GridColumn c{i == 0 ? "Pç" : "Kg", par[i]};
+            c.BandIndex = banda;
+            produto.push_back(c);
+        }
+        ++banda;
+    }
+    grade.Columns = std::move(produto);
+}
+
+void PintaLinhaConferencia(ui::DBGrid& grade, ui::CellDraw& cell) {
+    if (cell.Selected) {
+        cell.Font.color = ui::clWhite;
+        cell.Background = kAzulSelecao;
+        return;
+    }
+    data::DataSet* ds = grade.DataSet();
+    const data::Field* tipo = ds ? ds->FindField("TIPO") : nullptr;
+    cell.Font.color = tipo && tipo->AsString() == "O" ? ui::clRed : ui::clBlack;
+}
 
 void GravacaoFechamento::Executa(const std::function<void()>& acao) const {
     data::Query& r = nota;
@@ -57,6 +119,89 @@ void GravacaoFechamento::Executa(const std::function<void()>& acao) const {
         }
         throw;
     }
+}
+
+void AplicaValorBoletim(data::Query& nota, double valorBO, const db::Value& cliente, bool adiciona, bool comBoletins,
+                        const std::function<void()>& clienteSai) {
+    auto F = [&nota](const char* n) -> data::Field& { return nota.FieldByName(n); };
+    if (!editando(nota)) nota.Edit();
+    const auto centavos = [](double x) { return std::round(x * 100.0) / 100.0; };
+    if (adiciona && comBoletins) {
+        F("TOTAL_PRODUTOS").SetAsFloat(centavos(F("TOTAL_PRODUTOS").AsFloat() + valorBO));
+        F("VALOR_TOTAL").SetAsFloat(F("TOTAL_PRODUTOS").AsFloat());
+    } else if (adiciona) {
+        if (!cliente.isNull()) {
+            F("CODIGO_CLIENTE").SetAsFloat(cliente.asDouble());
+            clienteSai();
+        }
+        if (F("DATA_EMISSAO").IsNull()) F("DATA_EMISSAO").SetAsDateTime(data::DateTime{std::floor(shell::DataHoraServidor())});
+        F("TOTAL_PRODUTOS").SetAsFloat(valorBO);
+        F("VALOR_TOTAL").SetAsFloat(valorBO);
+    } else {
+        F("TOTAL_PRODUTOS").SetAsFloat(centavos(F("TOTAL_PRODUTOS").AsFloat() - valorBO));
+        F("VALOR_TOTAL").SetAsFloat(F("TOTAL_PRODUTOS").AsFloat());
+    }
+}
+
+void ValidaNotaFechamento(db::Session& s, double chave) {
+    const db::Params pChave{{"SEQUENCIAL_NOTA", chave}};
+    s.execute("BEGIN\n KORVA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);\nEND;", pChave);
+    s.execute("BEGIN\n KORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
+              " KORVA_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA);\n"
+              " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
+              pChave);
+}
+
+void SituacaoValidacao(data::Query& nota, bool obrigatoria, bool advertencia, const std::function<void()>& fechada) {
+    if (!editando(nota)) nota.Edit();
+    auto status = [&nota](const char* codigo, const char* texto) {
+        nota.FieldByName("SITUACAO").SetAsString(codigo);
+        nota.FieldByName("DESCRICAO_SITUACAO").SetAsString(texto);
+    };
+    if (obrigatoria) {
+        status("D", "DIVERGÊNCIAS");
+    } else if (advertencia) {
+        status("V", "ADVERTÊNCIAS");
+    } else {
+        status("F", "FECHADA");
+        fechada();
+    }
+}
+
+void BotoesBaixaAposValidacao(data::Query& nota, ui::Control* baixar, ui::Control* reabrir, ui::MenuItem* menuBaixar,
+                              ui::MenuItem* menuReabrir) {
+    const bool advertencias = nota.FieldByName("SITUACAO").AsString() == "V";
+    baixar->SetEnabled(advertencias && !reabrir->Enabled());
+    menuBaixar->Enabled = advertencias;
+    menuReabrir->Enabled = false;
+}
+
+bool RecusaInventarioFechado(const std::string& acao, const db::ResultSet& inventarios) {
+    if (inventarios.empty()) return false;
+    ui::MessageDlg("Atenção! Não é possível " + acao + " a Nota pois existe o Inventário " + inventarios.rows[0][0].asString() +
+                       " finalizado com data posterior a data de Entrada da Nota.",
+                   ui::mtError, {ui::mbOK});
+    return true;
+}
+
+bool RecusaApuracaoFechada(bool icms, bool pis) {
+    const char* texto =
+        icms && pis ? "Não é possível reabrir a nota porque as Apurações ICMS/IPI e PIS/COFINS deste período já estão fechadas. "
+                      "Por favor, reabra as apurações para prosseguir com a reabertura da Nota!"
+        : icms ? "Não é possível reabrir a nota porque a Apuração ICMS/IPI deste período já está fechada. Por favor, reabra a "
+                 "apuração para prosseguir com a reabertura da Nota!"
+        : pis ? "Não é possível reabrir a nota porque a Apuração PIS/COFINS deste período já está fechada. Por favor, reabra a "
+                "apuração para prosseguir com a reabertura da Nota!"
+              : nullptr;
+    if (!texto) return false;
+    ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
+    return true;
+}
+
+void AvisaTitulosAprovados() {
+    ui::MessageDlg("Os títulos a pagar dessa nota já passaram por aprovação financeira! Por favor efetue o cancelamento da "
+                   "aprovação para depois reabrir a nota!",
+                   ui::mtError, {ui::mbOK});
 }
 
 void ReabreNota(data::Query& nota) {
@@ -138,7 +283,7 @@ void BaixaDivergencias::Executa() const {
     // 6.
     advertenciaObrigatoria();
     std::string justificativa;
-    if (pedeJustificativa(justificativa)) {
+    if (PedeJustificativa(justificativa)) {
         const auto agora = s.query("SELECT /*PRG #1754*/ user,\n       sysdate\n  FROM DUAL");
         if (!editando(r)) r.Edit();
         F("USUARIO_BAIXA_DIVERGENCIA").SetAsString(agora.rows[0][0].asString());

@@ -40,22 +40,7 @@ int TF_Nota_Entrada_Detalhe_Novo::FormaBaixarDivergencia() {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_baixarClick(ui::Component*) {
-    BaixaDivergencias{Registro(),
-                      Q_PermissaoBaixarDivergencias,
-                      &ui::application(),
-                      EnviaWebHooks,
-                      Tipo_Operacao,
-                      PerfilBaixaNovo(),
-                      [this] { ReabreDaNota(Q_Divergencias); },
-                      Q_Divergencias,
-                      [this] { return FormaBaixarDivergencia(); },
-                      [this] { verificaAdvertencia(); },
-                      [this] { verificaWorkflow(); },
-                      [this] { verificaAdvertenciaObrigatoria(); },
-                      [this] { Grava(); },
-                      [this](std::string& j) { return PedeJustificativa(j); },
-                      [this](bool b) { ativaDesativaTela(b); }}
-        .Executa();
+    BaixaDivergenciasDe(*this, Registro(), &ui::application(), PerfilBaixaNovo(), [this] { ReabreDaNota(Q_Divergencias); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertencia() {

@@ -244,11 +244,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia() {
     const double chave = ChaveFechamento();
     const db::Params pChave{{"SEQUENCIAL_NOTA", chave}};
     // 1-2.
-    s.execute("BEGIN\n KORVA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);\nEND;", pChave);
-    s.execute("BEGIN\n KORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
-              " KORVA_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA);\n"
-              " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
-              pChave);
+    ValidaNotaFechamento(s, chave);
     // 3.
     const auto conta = [&](const char* tipo) {
         return s.scalar(std::string("SELECT /*PRG #1754*/ COUNT(*) TOTAL\n"
@@ -271,37 +267,21 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia() {
         }
     }
     // 5-6.
-    if (!editando(r)) r.Edit();
-    auto status = [&r](const char* codigo, const char* texto) {
-        r.FieldByName("SITUACAO").SetAsString(codigo);
-        r.FieldByName("DESCRICAO_SITUACAO").SetAsString(texto);
-    };
-    if (O > 0) {
-        status("D", "DIVERGÊNCIAS");
-    } else if (advertencia) {
-        status("V", "ADVERTÊNCIAS");
-    } else {
-        status("F", "FECHADA");
+    SituacaoValidacao(r, O > 0, advertencia, [this] {
         ReabreDaNota(Q_Compra);
         EnviaWebHooks = "S";
-    }
+    });
     // 7.
     if (O > 0 || advertencia) {
         if (ModoImportacaoXML()) {
             encontrouDivergencia = true;
         } else if (auto* d = dynamic_cast<TF_Consulta_Divergencia_Detalhe_Novo*>(F_Consulta_Divergencia_Detalhe_Novo)) {
-            d->Q_Compra.Close();
-            d->Q_Compra.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(data::Variant(chave));
-            d->Q_Compra.Open();
-            d->ShowModal();
+            MostraDivergencias(*d, chave);
         }
     }
     ReabreDaNota(Q_Compra);
     // 8.
-    const bool advertencias = r.FieldByName("SITUACAO").AsString() == "V";
-    b_baixar->SetEnabled(advertencias && !b_reabrir->Enabled());
-    BaixarDivergncias1->Enabled = advertencias;
-    ReabrirDivergncias1->Enabled = false;
+    BotoesBaixaAposValidacao(r, b_baixar, b_reabrir, BaixarDivergncias1, ReabrirDivergncias1);
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::verificaInventarioFechado(const std::string& Acao) {
@@ -333,11 +313,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::verificaInventarioFechado(const std::string& 
         "   AND C.ATUALIZA_ESTOQUE_ENTRADA = 'N'\n" +
             regra + " ORDER BY I.ID_INVENTARIO",
         {{"SEQUENCIAL_NOTA", ChaveFechamento()}});
-    if (inventarios.empty()) return false;
-    ui::MessageDlg("Atenção! Não é possível " + Acao + " a Nota pois existe o Inventário " + inventarios.rows[0][0].asString() +
-                       " finalizado com data posterior a data de Entrada da Nota.",
-                   ui::mtError, {ui::mbOK});
-    return true;
+    return RecusaInventarioFechado(Acao, inventarios);
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::verificaApuracaoFechada(double SequencialNota) {
@@ -354,17 +330,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::verificaApuracaoFechada(double SequencialNota
         "  FROM DUAL",
         {{"SEQUENCIAL_NOTA", SequencialNota}});
     const bool icms = c.rows[0][0].asInt() > 0, pis = c.rows[0][1].asInt() > 0;
-    const char* texto =
-        icms && pis ? "Não é possível reabrir a nota porque as Apurações ICMS/IPI e PIS/COFINS deste período já estão fechadas. "
-                      "Por favor, reabra as apurações para prosseguir com a reabertura da Nota!"
-        : icms ? "Não é possível reabrir a nota porque a Apuração ICMS/IPI deste período já está fechada. Por favor, reabra a "
-                 "apuração para prosseguir com a reabertura da Nota!"
-        : pis ? "Não é possível reabrir a nota porque a Apuração PIS/COFINS deste período já está fechada. Por favor, reabra a "
-                "apuração para prosseguir com a reabertura da Nota!"
-              : nullptr;
-    if (!texto) return false;
-    ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
-    return true;
+    return RecusaApuracaoFechada(icms, pis);
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::verificaAprovacaoTitulos() {
@@ -418,9 +384,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::verificaAprovacaoTitulos() {
     }
     shell::LimpaClausulaIn(10);
     if (!recusa) return false;
-    ui::MessageDlg("Os títulos a pagar dessa nota já passaram por aprovação financeira! Por favor efetue o cancelamento da "
-                   "aprovação para depois reabrir a nota!",
-                   ui::mtError, {ui::mbOK});
+    AvisaTitulosAprovados();
     return true;
 }
 

@@ -32,25 +32,10 @@ int TF_Nota_Entrada_Detalhe::FormaBaixarDivergencia() {
 }
 
 void TF_Nota_Entrada_Detalhe::b_baixarClick(ui::Component*) {
-    BaixaDivergencias{Registro(),
-                      Q_PermissaoBaixarDivergencias,
-                      this,
-                      EnviaWebHooks,
-                      Tipo_Operacao,
-                      PerfilBaixaPrimeiraGeracao(),
-                      [this] {
-                          Q_Divergencias.Close();
-                          Q_Divergencias.Open();
-                      },
-                      Q_Divergencias,
-                      [this] { return FormaBaixarDivergencia(); },
-                      [this] { verificaAdvertencia(); },
-                      [this] { verificaWorkflow(); },
-                      [this] { verificaAdvertenciaObrigatoria(); },
-                      [this] { Grava(); },
-                      [this](std::string& j) { return PedeJustificativa(j); },
-                      [this](bool b) { ativaDesativaTela(b); }}
-        .Executa();
+    BaixaDivergenciasDe(*this, Registro(), this, PerfilBaixaPrimeiraGeracao(), [this] {
+        Q_Divergencias.Close();
+        Q_Divergencias.Open();
+    });
 }
 
 void TF_Nota_Entrada_Detalhe::verificaAdvertencia() {

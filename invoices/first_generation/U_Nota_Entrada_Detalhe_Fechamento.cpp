@@ -233,11 +233,7 @@ void TF_Nota_Entrada_Detalhe::Verifica_Divergencia() {
     const double chave = r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
     const db::Params pChave{{"SEQUENCIAL_NOTA", chave}};
     // 1-2.
-    s.execute("BEGIN\n KORVA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);\nEND;", pChave);
-    s.execute("BEGIN\n KORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
-              " KORVA_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA);\n"
-              " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
-              pChave);
+    ValidaNotaFechamento(s, chave);
     // 3.
     const auto conta = [&](const char* tipo) {
         return s.scalar("SELECT /*PRG #1754*/ COUNT(*) TOTAL\n"
@@ -248,37 +244,20 @@ void TF_Nota_Entrada_Detalhe::Verifica_Divergencia() {
                    .asInt() > 0;
     };
     const bool obrigatoria = conta("O"), advertencia = conta("A");
-    // 4.
-    if (!editando(r)) r.Edit();
-    // 5.
-    auto status = [&r](const char* codigo, const char* texto) {
-        r.FieldByName("SITUACAO").SetAsString(codigo);
-        r.FieldByName("DESCRICAO_SITUACAO").SetAsString(texto);
-    };
-    if (obrigatoria) {
-        status("D", "DIVERGÊNCIAS");
-    } else if (advertencia) {
-        status("V", "ADVERTÊNCIAS");
-    } else {
-        status("F", "FECHADA");
+    // 4-5.
+    SituacaoValidacao(r, obrigatoria, advertencia, [this] {
         ReabreComNota(Q_Compra);
         EnviaWebHooks = "S";
-    }
+    });
     // 6.
     if (obrigatoria || advertencia) {
         if (F_Consulta_Divergencia_Detalhe) {
-            F_Consulta_Divergencia_Detalhe->Q_Compra.Close();
-            F_Consulta_Divergencia_Detalhe->Q_Compra.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(data::Variant(chave));
-            F_Consulta_Divergencia_Detalhe->Q_Compra.Open();
-            F_Consulta_Divergencia_Detalhe->ShowModal();
+            MostraDivergencias(*F_Consulta_Divergencia_Detalhe, chave);
         }
         ReabreComNota(Q_Compra);
     }
     // 7.
-    const bool advertencias = r.FieldByName("SITUACAO").AsString() == "V";
-    b_baixar->SetEnabled(advertencias && !b_reabrir->Enabled());
-    BaixarDivergencias1->Enabled = advertencias;
-    ReabrirDivergencias1->Enabled = false;
+    BotoesBaixaAposValidacao(r, b_baixar, b_reabrir, BaixarDivergencias1, ReabrirDivergencias1);
 }
 
 bool TF_Nota_Entrada_Detalhe::verificaInventarioFechado(const std::string& Acao) {
@@ -316,11 +295,7 @@ bool TF_Nota_Entrada_Detalhe::verificaInventarioFechado(const std::string& Acao)
         "   AND NE.SEQUENCIAL_NOTA_ENTRADA = :P_SEQUENCIAL_NOTA_ENTRADA\n" +
             regra + " ORDER BY IP.ID_INVENTARIO",
         {{"P_SEQUENCIAL_NOTA_ENTRADA", Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}});
-    if (inventarios.empty()) return false;
-    ui::MessageDlg("Atenção! Não é possível " + Acao + " a Nota pois existe o Inventário " + inventarios.rows[0][0].asString() +
-                       " finalizado com data posterior a data de Entrada da Nota.",
-                   ui::mtError, {ui::mbOK});
-    return true;
+    return RecusaInventarioFechado(Acao, inventarios);
 }
 
 bool TF_Nota_Entrada_Detalhe::verificaApuracaoFechada(double SequencialNota) {
@@ -341,17 +316,7 @@ bool TF_Nota_Entrada_Detalhe::verificaApuracaoFechada(double SequencialNota) {
         "  FROM DUAL",
         {{"SEQUENCIAL_NOTA_ENTRADA", SequencialNota}, {"CODIGO_EMPRESA", valor(Registro().FieldByName("CODIGO_EMPRESA"))}});
     const bool icms = c.rows[0][0].asInt() > 0, pis = c.rows[0][1].asInt() > 0;
-    const char* texto =
-        icms && pis ? "Não é possível reabrir a nota porque as Apurações ICMS/IPI e PIS/COFINS deste período já estão fechadas. "
-                      "Por favor, reabra as apurações para prosseguir com a reabertura da Nota!"
-        : icms ? "Não é possível reabrir a nota porque a Apuração ICMS/IPI deste período já está fechada. Por favor, reabra a "
-                 "apuração para prosseguir com a reabertura da Nota!"
-        : pis ? "Não é possível reabrir a nota porque a Apuração PIS/COFINS deste período já está fechada. Por favor, reabra a "
-                "apuração para prosseguir com a reabertura da Nota!"
-              : nullptr;
-    if (!texto) return false;
-    ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
-    return true;
+    return RecusaApuracaoFechada(icms, pis);
 }
 
 void TF_Nota_Entrada_Detalhe::verificaRegraFinanceira() {
@@ -421,9 +386,7 @@ bool TF_Nota_Entrada_Detalhe::verificaAprovacaoTitulos() {
     shell::LimpaClausulaIn(10);
     if (!recusa) return false;
     // 7.
-    ui::MessageDlg("Os títulos a pagar dessa nota já passaram por aprovação financeira! Por favor efetue o cancelamento da "
-                   "aprovação para depois reabrir a nota!",
-                   ui::mtError, {ui::mbOK});
+    AvisaTitulosAprovados();
     return true;
 }
 
