@@ -55,6 +55,17 @@ const char* const kVariasOrdens =
 
 }  // namespace
 
+std::function<void()> GravaPendente(data::Query& nota, std::function<void()> grava, bool sempre) {
+    return [&nota, grava = std::move(grava), sempre] {
+        if (!editando(nota)) {
+            if (!sempre) return;
+            nota.Edit();
+        }
+        grava();
+        if (!editando(nota)) nota.Edit();
+    };
+}
+
 // --- delivered purchase orders ---
 
 void LigaOrdensEntregues(data::Query& ordens, data::UpdateSQL& upd, std::function<data::Query&()> nota,
@@ -237,6 +248,14 @@ void RegrasDocumentosRelacionados::AposAbrir(data::DataSet& ds) {
     for (const char* f : {"VALOR_TOTAL", "VALOR_FRETE", "VALOR_RATEIO"})
         if (data::Field* c = ds.FindField(f)) c->DisplayFormat = "0.00";
     if (data::Field* c = ds.FindField("CHAVE_ACESSO")) c->EditMask = "99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_";
+}
+
+bool RegrasDocumentosRelacionados::RecusaAlterarInconsistencia(const data::Query& nota, const data::Query& linhas) {
+    if (linhas.FieldByName("TIPO").AsString() != "Inconsistência" || nota.State() != data::DataSetState::Edit) return false;
+    ui::MessageDlg("Operação Não Permitida! Não é possível alterar este registro pois não foi encontrado no sistema após a"
+                   " importação!Por favor, exclua e lance-o novamente!",
+                   ui::mtWarning, {ui::mbOK});
+    return true;
 }
 
 void RegrasDocumentosRelacionados::AposInserir(data::DataSet& ds, const std::function<double()>& pendente) const {
@@ -521,6 +540,40 @@ void PaginaHistoricoBem::AntesGravar(const data::Query& nota, data::DataSet& ds,
         ui::Abort();
     }
     ds.FieldByName("OBSERVACAO").SetAsString(doc::PrimeirosCaracteres(ds.FieldByName("OBSERVACOES").AsString(), 40));
+}
+
+bool PaginaHistoricoBem::PesquisaBem(const data::Query& nota, data::Query& historico, ui::Control* bem) {
+    if (bem && bem->CanFocus()) bem->SetFocus();
+    auto* p = shell::forms::F_PesquisaGlobal;
+    if (!p) return false;
+    p->Query.Close();
+    p->Query.SQL().SetText(doc::SqlPesquisaBensNota());
+    p->Query.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    p->ResultField = 1;
+    p->WordSearch = true;
+    const data::Variant escolhido = p->Open();
+    if (escolhido.IsNull()) return false;
+    if (!editando(historico)) historico.Edit();
+    // A numeric code goes in as its digits.
+    historico.FieldByName("CODIGO_BEM")
+        .SetAsString(escolhido.Type() == data::VarType::String ? escolhido.AsString() : apoio::textoNumero(escolhido.AsFloat()));
+    return true;
+}
+
+void PaginaHistoricoBem::SaiBem(const data::Query& nota, data::Query& historico, ui::DBEdit* bem, bool idComoTexto) {
+    const auto achado = doc::BemDaNota(historico.Session(), chave(nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA")), bem->Text());
+    if (!achado) {
+        informa("Bem Inválido! Não existe lançamento para o mesmo nesta nota !");
+        if (bem->CanFocus()) bem->SetFocus();
+        ui::Abort();
+    }
+    if (!editando(historico)) historico.Edit();
+    historico.FieldByName("CODIGO_BEM").SetAsString(achado->codigo);
+    if (idComoTexto)
+        historico.FieldByName("ID_BEM").SetAsString(apoio::textoNumero(achado->idBem));
+    else
+        historico.FieldByName("ID_BEM").SetAsFloat(achado->idBem);
+    historico.FieldByName("DESCRICAO").SetAsString(achado->descricao);
 }
 
 }  // namespace invoices

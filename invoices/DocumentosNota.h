@@ -27,6 +27,9 @@ namespace invoices {
 
 class TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
 
+// The header's pending changes saved first, the record left in edit; `sempre` saves it unchanged too.
+std::function<void()> GravaPendente(data::Query& nota, std::function<void()> grava, bool sempre = false);
+
 // --- delivered purchase orders ---
 
 // The list's statements and events; `nota` gives the invoice record, `antesGravar` is the header's
@@ -88,6 +91,9 @@ struct RegrasDocumentosRelacionados {
     const PerfilDocumentosRelacionados& perfil;
 
     static void AposAbrir(data::DataSet& ds);
+    // A row the import could not find in the system is not changed while the invoice is being
+    // edited: answers true after the warning.
+    static bool RecusaAlterarInconsistencia(const data::Query& nota, const data::Query& linhas);
     // `pendente` gives the invoice value not yet shared (asked only under a manual share).
     void AposInserir(data::DataSet& ds, const std::function<double()>& pendente) const;
     double SequencialNota(int tipo_nota) const;
@@ -139,6 +145,11 @@ struct PaginaHistoricoBem {
     // The asset must be one the invoice bought: by its cost objects when `bemDoObjetoCusto`, else by its
     // asset rows. `bem` is the dialog's asset edit, focused on a refusal.
     static void AntesGravar(const data::Query& nota, data::DataSet& ds, bool bemDoObjetoCusto, ui::Control* bem);
+    // The note dialog's asset edit `bem`: the look-up of the invoice's assets (answers whether one was
+    // chosen, then in the row), and its exit, which fills the asset's code, id and description or
+    // refuses an asset the invoice did not buy.
+    static bool PesquisaBem(const data::Query& nota, data::Query& historico, ui::Control* bem);
+    static void SaiBem(const data::Query& nota, data::Query& historico, ui::DBEdit* bem, bool idComoTexto);
 };
 
 }  // namespace invoices

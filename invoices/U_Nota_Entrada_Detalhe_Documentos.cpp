@@ -34,10 +34,6 @@ TF_Nota_Entrada_Detalhe_Novo& cabecalho() {
 
 double chave(const data::Field& f) { return f.IsNull() || f.AsString().empty() ? 0 : f.AsFloat(); }
 
-void foca(ui::Control* c) {
-    if (c && c->CanFocus()) c->SetFocus();
-}
-
 ui::DBEdit* edita(ui::Component* owner, const std::string& nome, ui::Control* pai, data::DataSource* ds, const std::string& campo,
                   bool somenteLeitura = false) {
     return campoDados(owner, nome, pai, ds, campo, somenteLeitura);
@@ -168,34 +164,11 @@ void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::FormShow(ui::Component*
 }
 
 void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::b_equipamentoClick(ui::Component* Sender) {
-    foca(DBEdit4);
-    auto* p = shell::forms::F_PesquisaGlobal;
-    if (!p) return;
-    p->Query.Close();
-    p->Query.SQL().SetText(doc::SqlPesquisaBensNota());
-    p->Query.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(cab_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    p->ResultField = 1;
-    p->WordSearch = true;
-    const data::Variant escolhido = p->Open();
-    if (escolhido.IsNull()) return;
-    data::Query& h = cab_.Q_HistoricoEquip;
-    if (!editando(h)) h.Edit();
-    h.FieldByName("CODIGO_BEM").SetAsString(escolhido.AsString());
-    DBEdit4Exit(Sender);
+    if (PaginaHistoricoBem::PesquisaBem(cab_.Registro(), cab_.Q_HistoricoEquip, DBEdit4)) DBEdit4Exit(Sender);
 }
 
 void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::DBEdit4Exit(ui::Component*) {
-    data::Query& h = cab_.Q_HistoricoEquip;
-    const auto bem = doc::BemDaNota(h.Session(), chave(cab_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA")), DBEdit4->Text());
-    if (!bem) {
-        ui::MessageDlg("Bem Inválido! Não existe lançamento para o mesmo nesta nota !", ui::mtInformation, {ui::mbOK});
-        foca(DBEdit4);
-        ui::Abort();
-    }
-    if (!editando(h)) h.Edit();
-    h.FieldByName("CODIGO_BEM").SetAsString(bem->codigo);
-    h.FieldByName("ID_BEM").SetAsFloat(bem->idBem);
-    h.FieldByName("DESCRICAO").SetAsString(bem->descricao);
+    PaginaHistoricoBem::SaiBem(cab_.Registro(), cab_.Q_HistoricoEquip, DBEdit4, false);
 }
 
 void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::DBEdit4KeyDown(ui::Component*, int& Key, unsigned) {

@@ -444,12 +444,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_addDocumentosRelacionadosClick(ui::Componen
 void TF_Nota_Entrada_Detalhe_Novo::B_modificaRefClick(ui::Component*) {
     if (!B_modificaRef->Enabled() || !q_DocumentosRelacionados.Active() || q_DocumentosRelacionados.IsEmpty()) return;
     data::Query& r = Registro();
-    if (q_DocumentosRelacionados.FieldByName("TIPO").AsString() == "Inconsistência" && r.State() == data::DataSetState::Edit) {
-        ui::MessageDlg("Operação Não Permitida! Não é possível alterar este registro pois não foi encontrado no sistema após a"
-                       " importação!Por favor, exclua e lance-o novamente!",
-                       ui::mtWarning, {ui::mbOK});
-        return;
-    }
+    if (RegrasDocumentosRelacionados::RecusaAlterarInconsistencia(r, q_DocumentosRelacionados)) return;
     const double linha = chave(q_DocumentosRelacionados.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS"));
     SalvaRegistroEmEdicao();
     ReabreDaNota(q_DocumentosRelacionados);
@@ -490,12 +485,7 @@ PaginaAnexos paginaAnexos(TF_Nota_Entrada_Detalhe_Novo& f) {
             f.b_add_anexo,
             f.b_modifica_anexo,
             f.b_exclui_anexo,
-            [&f] {
-                data::Query& r = f.Registro();
-                if (!editando(r)) return;
-                f.Grava();
-                if (!editando(r)) r.Edit();
-            },
+            [&f] { GravaPendente(f.Registro(), [&f] { f.Grava(); })(); },
             [&f](data::Query& q) { f.ReabreDaNota(q); }};
 }
 

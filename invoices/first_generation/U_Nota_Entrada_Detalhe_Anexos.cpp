@@ -25,12 +25,6 @@ namespace doc = documentos;
 
 double chave(const data::Field& f) { return f.IsNull() || f.AsString().empty() ? 0 : f.AsFloat(); }
 
-void foca(ui::Control* c) {
-    if (c && c->CanFocus()) c->SetFocus();
-}
-
-void informa(const std::string& texto, ui::DialogKind tipo = ui::mtInformation) { ui::MessageDlg(texto, tipo, {ui::mbOK}); }
-
 }  // namespace
 
 void TF_Nota_Entrada_Detalhe::LigaEventosAnexos1G() {
@@ -121,12 +115,7 @@ PaginaAnexos paginaAnexos(TF_Nota_Entrada_Detalhe& f) {
             f.B_AdicionaAnexos,
             f.B_ModificaAnexos,
             f.B_ExcluiAnexos,
-            [&f] {
-                data::Query& r = f.RegistroNota();
-                if (!editando(r)) return;
-                f.Grava();
-                if (!editando(r)) r.Edit();
-            },
+            GravaPendente(f.RegistroNota(), [&f] { f.Grava(); }),
             [&f](data::Query& q) { f.ReabreDaNota(q); }};
 }
 
@@ -137,12 +126,7 @@ PaginaHistoricoBem paginaHistorico(TF_Nota_Entrada_Detalhe& f) {
             f.b_AdicionaHistorico,
             f.b_ModificaHist,
             f.b_ExcluiHistorico,
-            [&f] {
-                data::Query& r = f.RegistroNota();
-                if (!editando(r)) r.Edit();
-                f.Grava();
-                if (!editando(r)) r.Edit();
-            },
+            GravaPendente(f.RegistroNota(), [&f] { f.Grava(); }, true),
             [&f](data::Query& q) { f.ReabreDaNota(q); }};
 }
 
@@ -215,34 +199,11 @@ TF_Nota_Entrada_Detalhe_Historico_Equipamento::TF_Nota_Entrada_Detalhe_Historico
 }
 
 void TF_Nota_Entrada_Detalhe_Historico_Equipamento::b_equipamentoClick(ui::Component* Sender) {
-    foca(DBEdit4);
-    auto* p = shell::forms::F_PesquisaGlobal;
-    if (!p) return;
-    p->Query.Close();
-    p->Query.SQL().SetText(doc::SqlPesquisaBensNota());
-    p->Query.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(cab_.RegistroNota().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    p->ResultField = 1;
-    p->WordSearch = true;
-    const data::Variant escolhido = p->Open();
-    if (escolhido.IsNull()) return;
-    data::Query& h = cab_.Q_HistoricoEquip;
-    if (!editando(h)) h.Edit();
-    h.FieldByName("CODIGO_BEM").SetAsString(texto(escolhido));
-    DBEdit4Exit(Sender);
+    if (PaginaHistoricoBem::PesquisaBem(cab_.RegistroNota(), cab_.Q_HistoricoEquip, DBEdit4)) DBEdit4Exit(Sender);
 }
 
 void TF_Nota_Entrada_Detalhe_Historico_Equipamento::DBEdit4Exit(ui::Component*) {
-    data::Query& h = cab_.Q_HistoricoEquip;
-    const auto bem = doc::BemDaNota(h.Session(), chave(cab_.RegistroNota().FieldByName("SEQUENCIAL_NOTA_ENTRADA")), DBEdit4->Text());
-    if (!bem) {
-        informa("Bem Inválido! Não existe lançamento para o mesmo nesta nota !");
-        foca(DBEdit4);
-        ui::Abort();
-    }
-    if (!editando(h)) h.Edit();
-    h.FieldByName("CODIGO_BEM").SetAsString(bem->codigo);
-    h.FieldByName("ID_BEM").SetAsString(apoio::textoNumero(bem->idBem));
-    h.FieldByName("DESCRICAO").SetAsString(bem->descricao);
+    PaginaHistoricoBem::SaiBem(cab_.RegistroNota(), cab_.Q_HistoricoEquip, DBEdit4, true);
 }
 
 void TF_Nota_Entrada_Detalhe_Historico_Equipamento::DBEdit4KeyDown(ui::Component*, int& Key, unsigned) {

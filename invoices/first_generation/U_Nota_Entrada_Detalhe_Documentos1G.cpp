@@ -240,12 +240,7 @@ void TF_Nota_Entrada_Detalhe::b_addDocumentosRelacionadosClick(ui::Component*) {
 void TF_Nota_Entrada_Detalhe::B_modificaRefClick(ui::Component*) {
     if (!B_modificaRef->Enabled() || !q_DocumentosRelacionados.Active() || q_DocumentosRelacionados.IsEmpty()) return;
     data::Query& r = Registro();
-    if (q_DocumentosRelacionados.FieldByName("TIPO").AsString() == "Inconsistência" && r.State() == data::DataSetState::Edit) {
-        ui::MessageDlg("Operação Não Permitida! Não é possível alterar este registro pois não foi encontrado no sistema após a"
-                       " importação!Por favor, exclua e lance-o novamente!",
-                       ui::mtWarning, {ui::mbOK});
-        return;
-    }
+    if (RegrasDocumentosRelacionados::RecusaAlterarInconsistencia(r, q_DocumentosRelacionados)) return;
     const double linha = chave(q_DocumentosRelacionados.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS"));
     if (!editando(r)) r.Edit();
     Grava();
