@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "invoices/CriaControle.h"
+#include "invoices/DocumentosNota.h"
 #include "invoices/SubformulariosCabecalho.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
@@ -32,14 +33,6 @@ TF_Nota_Entrada_Detalhe_Novo& cabecalho() {
 }
 
 double chave(const data::Field& f) { return f.IsNull() || f.AsString().empty() ? 0 : f.AsFloat(); }
-
-void foca(ui::Control* c) {
-    if (c && c->CanFocus()) c->SetFocus();
-}
-
-std::string dia(const db::Value& v) {
-    return v.isNull() ? "" : data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(v.asDouble())});
-}
 
 ui::DBEdit* edita(ui::Component* owner, const std::string& nome, ui::Control* pai, data::DataSource* ds, const std::string& campo,
                   bool somenteLeitura = false) {
@@ -74,9 +67,11 @@ TF_Nota_Entrada_Detalhe_Ordem_Novo::TF_Nota_Entrada_Detalhe_Ordem_Novo(ui::Compo
     B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
 }
 
-void TF_Nota_Entrada_Detalhe_Ordem_Novo::LimpaRotulos() {
-    for (ui::Label* l : {lblData, lblProcesso, lblValor}) l->SetCaption("");
+DialogoOrdemCompra TF_Nota_Entrada_Detalhe_Ordem_Novo::Ordem() {
+    return {cab_.Registro(), cab_.Q_Ordem_Compra_Entregue, DBEdit1, lblData, lblProcesso, lblValor, false};
 }
+
+void TF_Nota_Entrada_Detalhe_Ordem_Novo::LimpaRotulos() { Ordem().LimpaRotulos(); }
 
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::FormShow(ui::Component* Sender) {
     FirstTabField = DBEdit1;
@@ -85,63 +80,14 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::FormShow(ui::Component* Sender) {
 }
 
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::b_pesquisaClick(ui::Component* Sender) {
-    auto* p = shell::forms::F_PesquisaGlobal;
-    if (!p) return;
-    p->Query.Close();
-    p->Query.SQL().SetText(doc::SqlPesquisaOrdensCompra());
-    p->Query.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(cab_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    p->ResultField = 2;
-    p->WordSearch = false;
-    p->Width = 750;
-    const data::Variant escolhida = p->Open();
-    if (escolhida.IsNull()) return;
-    data::Query& q = cab_.Q_Ordem_Compra_Entregue;
-    if (!editando(q)) q.Edit();
-    q.FieldByName("NUMERO_ORDEM").SetAsString(escolhida.AsString());
-    DBEdit1Exit(Sender);
+    if (Ordem().Pesquisa()) DBEdit1Exit(Sender);
 }
 
-void TF_Nota_Entrada_Detalhe_Ordem_Novo::DBEdit1Exit(ui::Component*) {
-    data::Query& q = cab_.Q_Ordem_Compra_Entregue;
-    if (!q.Active()) return;
-    const std::string texto = DBEdit1->Text();
-    if (!shell::TrimTexto(texto).empty()) {
-        if (!editando(q)) q.Edit();
-        q.FieldByName("NUMERO_ORDEM").SetAsString(texto);
-    }
-    const std::string numero = q.FieldByName("NUMERO_ORDEM").AsString();
-    if (shell::TrimTexto(numero).empty()) return;
-    const auto ordem = doc::LocalizaOrdem(cab_.Registro().Session(), chave(cab_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA")),
-                                          numero, true);
-    if (!ordem) {
-        ui::MessageDlg("Ordem de Compra não cadastrada ou já baixada!", ui::mtWarning, {ui::mbOK});
-        if (!editando(q)) q.Edit();
-        q.FieldByName("NUMERO_ORDEM").Clear();
-        return;
-    }
-    lblData->SetCaption(dia(ordem->dataEmissao));
-    lblProcesso->SetCaption(ordem->processo.isNull() ? "" : ordem->processo.asString());
-    lblValor->SetCaption(ordem->valor.isNull() ? "" : data::FormatFloat("###,###,##0.00", ordem->valor.asDouble()));
-    if (!editando(q)) q.Edit();
-    q.FieldByName("ANO_ORDEM_COMPRA").SetAsFloat(ordem->anoOrdemCompra);
-    q.FieldByName("NUMERO_ORDEM_COMPRA").SetAsFloat(ordem->numeroOrdemCompra);
-}
+void TF_Nota_Entrada_Detalhe_Ordem_Novo::DBEdit1Exit(ui::Component*) { Ordem().SaiNumero(); }
 
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::GeraItemEntrada() {
     if (cab_.GERAR_ITEM_ENTRADA != 1 || !cab_.TabSheetItens->TabVisible) return;
-    data::Query& q = cab_.Q_Ordem_Compra_Entregue;
-    if (editando(q)) {
-        Grava();
-        q.Edit();
-    }
-    db::Session& s = q.Session();
-    try {
-        doc::GeraItemEntradaOrdem(s, chave(cab_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA")), chave(q.FieldByName("ANO_ORDEM_COMPRA")),
-                                  chave(q.FieldByName("NUMERO_ORDEM_COMPRA")));
-    } catch (...) {
-        if (s.inTransaction()) s.rollback();
-        throw;
-    }
+    Ordem().GeraItens([this] { Grava(); });
     cab_.ReabreDaNota(cab_.Q_Item_Entrada());
     cab_.atualizaDados();
 }
@@ -184,56 +130,11 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_NovoClick(ui::Component* Sender) {
 // --- the attachment dialog ---
 
 TF_Nota_Entrada_Detalhe_Anexos_Novo::TF_Nota_Entrada_Detalhe_Anexos_Novo(ui::Component* owner)
-    : TF_DetailGrid5(owner, "TF_Nota_Entrada_Detalhe_Anexos_Novo"), cab_(cabecalho()) {
-    SetCaption("Detalhes Anexos");
-    data::DataSource* ds = &cab_.DS_NotaEntradaAnexos;
-    cria<ui::Label>(this, "Label1", this, "Arquivo");
-    edtArquivo = edita(this, "edtArquivo", this, ds, "NOME_ARQUIVO", true);
-    edtArquivo->TabStop = true;
-    B_Anexo = cria<ui::SpeedButton>(this, "B_Anexo", this);
-    OpenDialog1 = ui::make<ui::OpenDialog>(this, "OpenDialog1");
-    OpenDialog1->Filter = "*.*";
-    cria<ui::Label>(this, "Label2", this, "Descrição");
-    edtDescricao = cria<ui::DBMemo>(this, "edtDescricao", this);
-    edtDescricao->SetDataSource(ds);
-    edtDescricao->SetDataField("DESCRICAO");
-    edtDescricao->MaxLength = 250;
-    OnShow = [this](ui::Component* s) { FormShow(s); };
-    B_Anexo->OnClick = [this](ui::Component* s) { B_AnexoClick(s); };
-    edtArquivo->OnKeyDown = [this](ui::Component* s, int& k, unsigned sh) { edtArquivoKeyDown(s, k, sh); };
-    B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
-}
-
-void TF_Nota_Entrada_Detalhe_Anexos_Novo::FormShow(ui::Component* Sender) {
-    arquivoAnexado.clear();
-    FirstTabField = edtArquivo;
-    TF_DetailGrid5::FormShow(Sender);
-    // The chosen file goes into the row inside the save's transaction; one that cannot be read undoes the row.
-    OnCommit = [this](bool excluindo) {
-        if (excluindo || arquivoAnexado.empty()) return;
-        doc::GravaArquivoAnexo(cab_.Q_NotaEntradaAnexos.Session(), chave(cab_.Q_NotaEntradaAnexos.FieldByName("ID_NOTA_ENTRADA_ANEXOS")),
-                               arquivoAnexado);
-        arquivoAnexado.clear();
+    : TF_DialogoAnexo(owner, "TF_Nota_Entrada_Detalhe_Anexos_Novo", &cabecalho().DS_NotaEntradaAnexos, cabecalho().Q_NotaEntradaAnexos,
+                      {"Detalhes Anexos", "Label1", "Label2", "OpenDialog1", true}) {
+    gravaArquivo = [](data::Query& anexos, const std::string& arquivo) {
+        doc::GravaArquivoAnexo(anexos.Session(), chave(anexos.FieldByName("ID_NOTA_ENTRADA_ANEXOS")), arquivo);
     };
-    foca(edtArquivo);
-}
-
-void TF_Nota_Entrada_Detalhe_Anexos_Novo::B_NovoClick(ui::Component* Sender) {
-    foca(edtArquivo);
-    TF_DetailGrid5::B_NovoClick(Sender);
-}
-
-void TF_Nota_Entrada_Detalhe_Anexos_Novo::B_AnexoClick(ui::Component*) {
-    if (!OpenDialog1->Execute()) return;
-    arquivoAnexado = OpenDialog1->FileName;
-    data::Query& a = cab_.Q_NotaEntradaAnexos;
-    if (!editando(a)) a.Edit();
-    a.FieldByName("NOME_ARQUIVO").SetAsString(std::filesystem::path(arquivoAnexado).filename().string());
-    foca(edtDescricao);
-}
-
-void TF_Nota_Entrada_Detalhe_Anexos_Novo::edtArquivoKeyDown(ui::Component*, int& Key, unsigned) {
-    if (Key == ui::VK_F1 + 2) B_Anexo->Click();
 }
 
 // --- the asset history form ---
@@ -263,34 +164,11 @@ void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::FormShow(ui::Component*
 }
 
 void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::b_equipamentoClick(ui::Component* Sender) {
-    foca(DBEdit4);
-    auto* p = shell::forms::F_PesquisaGlobal;
-    if (!p) return;
-    p->Query.Close();
-    p->Query.SQL().SetText(doc::SqlPesquisaBensNota());
-    p->Query.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(cab_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    p->ResultField = 1;
-    p->WordSearch = true;
-    const data::Variant escolhido = p->Open();
-    if (escolhido.IsNull()) return;
-    data::Query& h = cab_.Q_HistoricoEquip;
-    if (!editando(h)) h.Edit();
-    h.FieldByName("CODIGO_BEM").SetAsString(escolhido.AsString());
-    DBEdit4Exit(Sender);
+    if (PaginaHistoricoBem::PesquisaBem(cab_.Registro(), cab_.Q_HistoricoEquip, DBEdit4)) DBEdit4Exit(Sender);
 }
 
 void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::DBEdit4Exit(ui::Component*) {
-    data::Query& h = cab_.Q_HistoricoEquip;
-    const auto bem = doc::BemDaNota(h.Session(), chave(cab_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA")), DBEdit4->Text());
-    if (!bem) {
-        ui::MessageDlg("Bem Inválido! Não existe lançamento para o mesmo nesta nota !", ui::mtInformation, {ui::mbOK});
-        foca(DBEdit4);
-        ui::Abort();
-    }
-    if (!editando(h)) h.Edit();
-    h.FieldByName("CODIGO_BEM").SetAsString(bem->codigo);
-    h.FieldByName("ID_BEM").SetAsFloat(bem->idBem);
-    h.FieldByName("DESCRICAO").SetAsString(bem->descricao);
+    PaginaHistoricoBem::SaiBem(cab_.Registro(), cab_.Q_HistoricoEquip, DBEdit4, false);
 }
 
 void TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::DBEdit4KeyDown(ui::Component*, int& Key, unsigned) {

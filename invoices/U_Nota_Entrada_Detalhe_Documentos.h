@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "payables/DialogoAnexo.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
 #include "platform/data/Variant.h"
@@ -20,6 +21,7 @@
 namespace invoices {
 
 class TF_Nota_Entrada_Detalhe_Novo;
+struct DialogoOrdemCompra;
 
 // "Detalhes Ordem Compra": one delivered purchase order of the invoice.
 class TF_Nota_Entrada_Detalhe_Ordem_Novo : public shell::forms::TF_DetailGrid2 {
@@ -40,26 +42,14 @@ public:
 
 private:
     TF_Nota_Entrada_Detalhe_Novo& cab_;
+    // The number step the first-generation dialog runs as well.
+    DialogoOrdemCompra Ordem();
 };
 
 // "Detalhes Anexos": one file attached to the invoice.
-class TF_Nota_Entrada_Detalhe_Anexos_Novo : public shell::forms::TF_DetailGrid5 {
+class TF_Nota_Entrada_Detalhe_Anexos_Novo : public payables::TF_DialogoAnexo {
 public:
     explicit TF_Nota_Entrada_Detalhe_Anexos_Novo(ui::Component* owner);
-    void FormShow(ui::Component* Sender);
-    void B_NovoClick(ui::Component* Sender);
-    void B_AnexoClick(ui::Component* Sender);
-    void edtArquivoKeyDown(ui::Component* Sender, int& Key, unsigned Shift);
-
-    // The full path of the file chosen during the current run; empty when none.
-    std::string arquivoAnexado;
-    ui::DBEdit* edtArquivo;
-    ui::SpeedButton* B_Anexo;
-    ui::OpenDialog* OpenDialog1;
-    ui::DBMemo* edtDescricao;
-
-private:
-    TF_Nota_Entrada_Detalhe_Novo& cab_;
 };
 
 // "Detalhes Histórico do Equipamento": one note on an asset the invoice bought.
@@ -174,6 +164,11 @@ public:
     data::Query Q_BuscaNota{"Q_BuscaNota"};
     data::Query Q_modeloDocumentoFiscal{"Q_modeloDocumentoFiscal"};
     data::DataSource ds_modeloDocumentoFiscal{"ds_modeloDocumentoFiscal"};
+
+protected:
+    // A screen's own dialog of the same rules, under its own class and form names.
+    TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo(ui::Component* owner, FonteDocumentosRelacionados fonte,
+                                                         const std::string& classe, const std::string& nome);
 
 private:
     FonteDocumentosRelacionados fonte_;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "invoices/FechamentoNota.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
@@ -301,20 +302,8 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaConferencia() {
     gbRecepcaoFisica->SetVisible(true);
     grd_RecepcaoFisica = view_RecepcaoFisica;
     grd_RecepcaoFisica->SetDataSource(&DS_DivergenciaRecepcaoFisica);
-    grd_RecepcaoFisica->Bands = {"Produto", "Nota Fiscal", "Recepção", "Refaturamento", "Ajus.Entrada(-)", "Ajus.Saída(+)",
-                                 "NF Saída", "NF Compl.", "NF Dev.", "Diferença"};
-    grd_RecepcaoFisica->Columns = {
-        coluna("Código", "CODIGO_MATERIAL", 0),       coluna("Produto", "PRODUTO", 0, v_larguracoluna),
-        coluna("Und", "UNIDADE", 0),                   coluna("Tolerância", "TOLERANCIA_DESC", 0),
-        coluna("Pç", "QTDE_NOTA", 1),                  coluna("Kg", "PESO_NOTA", 1),
-        coluna("Pç", "QTDE_RECEPCAO", 2),              coluna("Kg", "PESO_RECEPCAO", 2),
-        coluna("Pç", "QTDE_REFATURAMENTO", 3),         coluna("Kg", "PESO_REFATURAMENTO", 3),
-        coluna("Pç", "AJUSTE_ENTRADA_PC", 4),          coluna("Kg", "AJUSTE_ENTRADA", 4),
-        coluna("Pç", "AJUSTE_SAIDA_PC", 5),            coluna("Kg", "AJUSTE_SAIDA", 5),
-        coluna("Pç", "QUANTIDADE_SAIDA", 6),           coluna("Kg", "PESO_SAIDA", 6),
-        coluna("Pç", "QTDE_NF_COMPLEMENTO", 7),        coluna("Kg", "PESO_NF_COMPLEMENTO", 7),
-        coluna("Pç", "QTDE_NF_DEVOLUCAO", 8),          coluna("Kg", "PESO_NF_DEVOLUCAO", 8),
-        coluna("Pç", "DIFERENCA_QTDE", 9),             coluna("Kg", "DIFERENCA_PESO", 9)};
+    MontaGradeRecepcaoFisica(*grd_RecepcaoFisica, {coluna("Código", "CODIGO_MATERIAL", 0), coluna("Produto", "PRODUTO", 0, v_larguracoluna),
+                                                   coluna("Und", "UNIDADE", 0), coluna("Tolerância", "TOLERANCIA_DESC", 0)});
     ui::GridLevel detalhe;
     detalhe.Name = "lvl_RecepcaoFisica2";
     detalhe.DataSource = &DS_DivergenciaRecepcaoFisicaDet;
@@ -470,41 +459,14 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DivergenciaRecepcaoFisicaAfterOpen(data::Da
     grd_RecepcaoFisica->ApplyBestFit();
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::Q_DivergenciaRecepcaoFisicaDetAfterOpen(data::DataSet&) {
-    data::Query& q = Q_DivergenciaRecepcaoFisicaDet;
-    formata(q, {"PESO_NOTA", "PESO_RECEPCAO", "PESO_REFATURAMENTO", "PESO_DEVOLUCAO", "PESO_COMPLEMENTO",
-                "QTDE_AJUSTE_ENTRADA", "QTDE_AJUSTE_SAIDA"},
-            "#,###,###,##0.000");
-    formata(q, {"QTDE_NOTA", "QTDE_RECEPCAO", "QTDE_DEVOLUCAO", "QTDE_COMPLEMENTO"}, "#,###,###,##0.00");
-    formata(q, {"QTDE_REFATURAMENTO"}, "#,###,###,##0");
-    ExpandeRecepcaoFisica();
-}
+void TF_Nota_Entrada_Detalhe_Novo::Q_DivergenciaRecepcaoFisicaDetAfterOpen(data::DataSet&) { ExpandeRecepcaoFisica(); }
 
-// Every master row with detail rows is expanded; a row that fails is passed over.
 void TF_Nota_Entrada_Detalhe_Novo::ExpandeRecepcaoFisica() {
-    data::Query& m = Q_DivergenciaRecepcaoFisica;
-    if (!m.Active() || m.IsEmpty()) return;
-    const int linhas = grd_RecepcaoFisica->RowCount();
-    for (int linha = 1; linha <= linhas; ++linha) {
-        try {
-            if (m.Active() && Q_DivergenciaRecepcaoFisicaDet.Active() && !Q_DivergenciaRecepcaoFisicaDet.IsEmpty() &&
-                grd_RecepcaoFisica->HasDetails(linha))
-                grd_RecepcaoFisica->Expand(linha);
-        } catch (const std::exception&) {
-        }
-    }
-    m.First();
+    RecepcaoFisicaDetalheAposAbrir(Q_DivergenciaRecepcaoFisica, Q_DivergenciaRecepcaoFisicaDet, grd_RecepcaoFisica);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::view_ConferenciaCustomDrawCell(ui::DBGrid& grid, ui::CellDraw& cell) {
-    if (cell.Selected) {
-        cell.Font.color = ui::clWhite;
-        cell.Background = kAzulSelecao;
-        return;
-    }
-    data::DataSet* ds = grid.DataSet();
-    const data::Field* tipo = ds ? ds->FindField("TIPO") : nullptr;
-    cell.Font.color = tipo && tipo->AsString() == "O" ? ui::clRed : ui::clBlack;
+    PintaLinhaConferencia(grid, cell);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::RecepcaoFisicaDBDifPesoCustomDrawCell(ui::DBGrid& grid, ui::CellDraw& cell) {

@@ -6,6 +6,7 @@
 
 #include "invoices/CriaControle.h"
 #include "invoices/DistribuicaoCusto.h"
+#include "invoices/DistribuicaoNota.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
@@ -33,24 +34,18 @@ namespace {
 
 using apoio::editando;
 
-void informa(const std::string& texto) {
-    ui::MessageDlg(texto, ui::mtInformation, {ui::mbOK});
-    ui::Abort();
-}
-
-
-// The employee row of the database user: no row reads as "not allowed" for the first flag and as
-// "allowed" for the second, which only a row can take away.
-db::Value direitoFuncionario(db::Session& s, const char* coluna, const char* marca) {
-    return s.scalar(std::string("SELECT ") + marca + " NVL(" + coluna + ", 0) FROM KORVA_RH.FUNCIONARIO WHERE USERNAME = USER");
-}
-
-// The distribution takes effect from the configured date on: empty means it applies to no invoice.
-bool custoVigente(data::DataSet& nota, bool* configurada = nullptr) {
-    const data::Variant desde = shell::LerConfiguracao("DATA_SISTEMA_CUSTO_NE");
-    if (configurada) *configurada = !desde.IsNull();
-    const data::Field& entrada = nota.FieldByName("DATA_ENTRADA");
-    return !desde.IsNull() && !entrada.IsNull() && desde.AsDateTime().serial <= entrada.AsDateTime().serial;
+PaginaDistribuicao paginaCusto(TF_Nota_Entrada_Detalhe_Novo& f) {
+    return {f.Q_DistribuicaoCusto,
+            f.Q_Total_Custo,
+            f.Q_validaAlteracaoDistribuicao,
+            f.FormularioCusto(),
+            f.b_add_custo,
+            f.b_modifica_custo,
+            f.b_exclui_custo,
+            f.ExcluiCusto1,
+            [&f]() -> data::Query& { return f.Registro(); },
+            [&f](data::Query& q) { f.ReabreDaNota(q); },
+            [&f] { f.Grava(); }};
 }
 
 }  // namespace
@@ -66,30 +61,11 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosCusto() {
         F_Nota_Entrada_Detalhe_Custo_Novo = ui::createForm<TF_Nota_Entrada_Detalhe_Custo_Novo>(this, *this);
     }
 
-    Q_DistribuicaoCusto.CachedUpdates = true;
-    Upd_DistribuicaoCusto.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPENHO,\n"
-        " CODIGO_OBJETO_CUSTO, CODIGO_CONTA_CONTABIL, VALOR, ORIGEM)\n"
-        "VALUES (:ID_NOTA_ENTRADA_CUSTO, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_EMPENHO, :CODIGO_OBJETO_CUSTO, :CODIGO_CONTA_CONTABIL,\n"
-        " :VALOR, :ORIGEM)");
-    Upd_DistribuicaoCusto.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.NOTA_ENTRADA_CUSTO SET CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO = :CODIGO_EMPENHO,\n"
-        " CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL, VALOR = :VALOR\n"
-        "WHERE ID_NOTA_ENTRADA_CUSTO = :OLD_ID_NOTA_ENTRADA_CUSTO");
-    Upd_DistribuicaoCusto.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE ID_NOTA_ENTRADA_CUSTO = :OLD_ID_NOTA_ENTRADA_CUSTO");
-    Q_DistribuicaoCusto.UpdateObject = &Upd_DistribuicaoCusto;
-    Q_DistribuicaoCusto.AfterInsert = [this](data::DataSet& ds) { Q_DistribuicaoCustoAfterInsert(ds); };
-    Q_DistribuicaoCusto.BeforePost = [this](data::DataSet& ds) { Q_DistribuicaoCustoBeforePost(ds); };
-    Q_DistribuicaoCusto.AfterOpen = [this](data::DataSet& ds) { Q_DistribuicaoCustoAfterOpen(ds); };
-    Q_DistribuicaoCusto.AfterScroll = [this](data::DataSet& ds) { Q_DistribuicaoCustoAfterScroll(ds); };
-    Q_Total_Custo.AfterOpen = [this](data::DataSet& ds) { Q_Total_CustoAfterOpen(ds); };
+    paginaCusto(*this).Liga(
+        Upd_DistribuicaoCusto, [this](data::DataSet& ds) { Q_DistribuicaoCustoAfterInsert(ds); },
+        [this](data::DataSet& ds) { Q_DistribuicaoCustoBeforePost(ds); }, [this](data::DataSet& ds) { Q_DistribuicaoCustoAfterOpen(ds); },
+        [this](data::DataSet& ds) { Q_DistribuicaoCustoAfterScroll(ds); }, [this](data::DataSet& ds) { Q_Total_CustoAfterOpen(ds); });
     DS_Total_Custo.SetDataSet(&Q_Total_Custo);
-    Q_validaAlteracaoDistribuicao.SQL().SetText(
-        "SELECT /*PRG #1754*/ COUNT(*) QTDE FROM KORVA_MAT.NOTA_ENTRADA_CUSTO C\n"
-        "WHERE C.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND C.CODIGO_EMPENHO = :CODIGO_EMPENHO\n"
-        " AND EXISTS (SELECT 1 FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O\n"
-        "              WHERE O.SEQUENCIAL_NOTA_ENTRADA = C.SEQUENCIAL_NOTA_ENTRADA AND O.CODIGO_EMPENHO = C.CODIGO_EMPENHO)");
 
     grdCusto->Footer = {{"VALOR", ui::SummaryKind::Sum, "#,##0.00"}};
     b_add_custo->OnClick = [this](ui::Component* s) { b_AdicionaCustoClick(s); };
@@ -129,13 +105,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosCusto() {
     };
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoAfterInsert(data::DataSet& ds) {
-    ds.FieldByName("ID_NOTA_ENTRADA_CUSTO").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_NOTA_ENTRADA_CUSTO"));
-    ds.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    ds.FieldByName("ORIGEM").SetAsString("M");
-    ReabreDaNota(Q_Total_Custo);
-    ds.FieldByName("VALOR").SetValue(Q_Total_Custo.IsEmpty() ? data::Variant(0.0) : Q_Total_Custo.FieldByName("A_DISTRIBUIR").Value());
-}
+void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoAfterInsert(data::DataSet& ds) { paginaCusto(*this).AposInserir(ds); }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoAfterOpen(data::DataSet& ds) {
     if (data::Field* v = ds.FindField("VALOR")) v->DisplayFormat = ",0.00";
@@ -148,134 +118,30 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoAfterOpen(data::DataSet& d
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoAfterScroll(data::DataSet& ds) {
-    if (!RegistroAtual() || Registro().FieldByName("SITUACAO").AsString() == "F") return;
-    ReabreDaNota(Q_Total_Custo);
-    const bool manual = ds.IsEmpty() || ds.FieldByName("ORIGEM").AsString() != "A";
-    b_exclui_custo->SetEnabled(manual);
-    ExcluiCusto1->Enabled = manual;
+    if (!RegistroAtual()) return;
+    paginaCusto(*this).AposRolar(ds);
 }
 
-// The due-date buttons follow the distribution once it applies: no title while value is left to
-// distribute.
 void TF_Nota_Entrada_Detalhe_Novo::Q_Total_CustoAfterOpen(data::DataSet& ds) {
-    for (const char* c : {"VALOR_DISTRIBUIDO", "A_DISTRIBUIR"})
-        if (data::Field* f = ds.FindField(c)) f->DisplayFormat = ",0.00";
-    if (!RegistroAtual() || !custoVigente(Registro())) return;
-    const double resta = ds.IsEmpty() ? 0 : ds.FieldByName("A_DISTRIBUIR").AsFloat();
-    grdTitulos->SetEnabled(true);
-    if (resta != 0) {
-        BotoesVencimento(*this, false);
+    if (!RegistroAtual()) {
+        for (const char* c : {"VALOR_DISTRIBUIDO", "A_DISTRIBUIR"})
+            if (data::Field* f = ds.FindField(c)) f->DisplayFormat = ",0.00";
         return;
     }
-    const bool fixo = v_credito_icms_ativo_permanente != 0;
-    if (Registro().FieldByName("SITUACAO").AsString() != "F" && vObrigatorioTituloPagar != 2) {
-        BotoesVencimento(*this, !fixo);
-    } else {
-        BotoesVencimento(*this, false);
-        b_modifica_vencimento->SetEnabled(!fixo);
-        ModificaVencimento1->Enabled = !fixo;
-    }
+    paginaCusto(*this).TotalAposAbrir(
+        ds, {grdTitulos, [this](bool b) { BotoesVencimento(*this, b); }, b_modifica_vencimento, ModificaVencimento1,
+             v_credito_icms_ativo_permanente != 0, vObrigatorioTituloPagar});
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::b_AdicionaCustoClick(ui::Component*) {
-    if (!b_add_custo->Enabled()) return;
-    data::Query& r = Registro();
-    // 1.
-    const data::Variant desde = shell::LerConfiguracao("DATA_SISTEMA_CUSTO_NE");
-    if (!desde.IsNull() && !r.FieldByName("DATA_ENTRADA").IsNull() &&
-        desde.AsDateTime().serial > r.FieldByName("DATA_ENTRADA").AsDateTime().serial) {
-        ui::MessageDlg("Data de Entrada menor que a Data do Sistema de Custo!!!", ui::mtWarning, {ui::mbOK});
-        ui::Abort();
-    }
-    // 2.
-    if (editando(r)) {
-        Grava();
-        if (!editando(r)) r.Edit();
-    }
-    // 3.
-    ReabreDaNota(Q_Total_Custo);
-    if (!Q_Total_Custo.IsEmpty() && Q_Total_Custo.FieldByName("A_DISTRIBUIR").AsFloat() == 0 &&
-        Q_Total_Custo.FieldByName("VALOR_DISTRIBUIDO").AsFloat() > 0) {
-        ui::MessageDlg("Não há mais Saldo a ser Distribuído!!!", ui::mtWarning, {ui::mbOK});
-        ui::Abort();
-    }
-    // 4.
-    if (!Q_DistribuicaoCusto.Active()) ReabreDaNota(Q_DistribuicaoCusto);
-    FormularioCusto()->NovoRegistro(Q_DistribuicaoCusto);
-    ReabreDaNota(Q_Total_Custo);
-}
+void TF_Nota_Entrada_Detalhe_Novo::b_AdicionaCustoClick(ui::Component*) { paginaCusto(*this).Adiciona(); }
 
-// Approved or visaed titles keep their distribution from a user without ALTERAR_DISTRIBUICAO; every
-// title of the invoice is looked at, wherever the title list stands.
-void TF_Nota_Entrada_Detalhe_Novo::VerificaTitulosAprovados(const std::string& texto) {
-    const data::Variant aprovacao = shell::LerConfiguracao("APROVACAO_PAGAMENTO");
-    if (aprovacao.IsNull() || aprovacao.AsFloat() != 1) return;
-    db::Session& s = Registro().Session();
-    const db::Value bloqueados =
-        s.scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = :N"
-                 " AND T.SITUACAO_APROVACAO IN ('A', 'V') AND NVL(T.ORIGEM, ' ') <> 'P'",
-                 {{"N", Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}});
-    if (bloqueados.asInt() == 0) return;
-    const db::Value altera = direitoFuncionario(s, "ALTERAR_DISTRIBUICAO", "/*PRG #4044*/");
-    if (!altera.isNull() && altera.asInt() == 0) informa(texto);
-}
+void TF_Nota_Entrada_Detalhe_Novo::VerificaTitulosAprovados(const std::string& texto) { invoices::VerificaTitulosAprovados(Registro(), texto); }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_ModificaCustoClick(ui::Component*) {
-    if (!Q_DistribuicaoCusto.Active() || Q_DistribuicaoCusto.IsEmpty()) return;
-    data::Query& r = Registro();
-    db::Session& s = r.Session();
-    // 1.
-    ReabreDaNota(Q_validaAlteracaoDistribuicao);
-    Q_validaAlteracaoDistribuicao.Close();
-    Q_validaAlteracaoDistribuicao.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    Q_validaAlteracaoDistribuicao.ParamByName("CODIGO_EMPENHO").SetValue(Q_DistribuicaoCusto.FieldByName("CODIGO_EMPENHO").Value());
-    Q_validaAlteracaoDistribuicao.Open();
-    if (Q_validaAlteracaoDistribuicao.FieldByName("QTDE").AsInteger() > 0)
-        informa("Não é permitido alterar esta Distribuição Financeira pois ela é proveniente da distribuição do item. "
-                "Por favor, altere a distribuição pelo item !");
-    // 2.
-    if (Q_DistribuicaoCusto.FieldByName("ORIGEM").AsString() == "A")
-        informa("Não é permitido alterar esta Distribuição Financeira pois ela é proveniente da distribuição do item.\r"
-                "Caso deseje alterá-lo, verifique as configurações de Conta Contábil e Objeto de Custo do Material!");
-    // 3.
-    if (!b_modifica_custo->Enabled()) return;
-    ModoImportacaoXML() = false;
-    // 4.
-    const db::Value permite = direitoFuncionario(s, "PERMITE_EXCLUIR_DISTRIB_FIN", "/*PRG #4050*/");
-    if (permite.isNull() || permite.asInt() == 0) informa("Usuário não possui permissão para alterar a Distribuição Financeira !");
-    // 5.
-    VerificaTitulosAprovados("Usuário não possui permissão para alterar a Distribuição Financeira de Títulos Aprovados ou Vistados !");
-    // 6. / 7.
-    TF_Nota_Entrada_Detalhe_Custo_Novo* linha = FormularioCusto();
-    try {
-        if (editando(r) && r.FieldByName("SITUACAO").AsString() != "F") {
-            Grava();
-            if (!editando(r)) r.Edit();
-        }
-    } catch (const data::EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        ui::MessageDlgCaption("Atenção", e.what(), ui::mtWarning, {ui::mbOK});
-        if (editando(r)) r.Cancel();
-        r.Edit();
-    }
-    linha->vchecaFormShow = false;
-    linha->AlteraRegistro(Q_DistribuicaoCusto);
-    ReabreDaNota(Q_Total_Custo);
+    paginaCusto(*this).Modifica([this] { ModoImportacaoXML() = false; });
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::b_ExcluiCustoClick(ui::Component*) {
-    if (!b_exclui_custo->Enabled() || !Q_DistribuicaoCusto.Active() || Q_DistribuicaoCusto.IsEmpty()) return;
-    db::Session& s = Registro().Session();
-    // 1.
-    const db::Value permite = direitoFuncionario(s, "PERMITE_EXCLUIR_DISTRIB_FIN", "/*PRG #4050*/");
-    if (permite.isNull() || permite.asInt() == 0) informa("Usuário não possui permissão para excluir a Distribuição Financeira !");
-    // 2.
-    VerificaTitulosAprovados("Usuário não possui permissão para excluir a Distribuição Financeira de Títulos Aprovados ou Vistados !");
-    // 3.
-    FormularioCusto()->ExcluiRegistro(Q_DistribuicaoCusto);
-    ReabreDaNota(Q_Total_Custo);
-}
+void TF_Nota_Entrada_Detalhe_Novo::b_ExcluiCustoClick(ui::Component*) { paginaCusto(*this).Exclui(); }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost(data::DataSet& ds) {
     ChecaLinhaCusto(ds, Registro(), FormularioCusto(), plano_contas_unificado_, Q_ContaContabil);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "invoices/DistribuicaoNota.h"
+#include "invoices/FechamentoNota.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/ValoresCampo.h"
@@ -237,7 +239,6 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton9Click(ui::Component*) {
 void TF_Nota_Entrada_Detalhe_Novo::PreencherDados(double BO, bool Adiciona) {
     data::Query& r = Registro();
     db::Session& s = r.Session();
-    auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
     const auto v = s.query(
         "SELECT /*PRG #1754*/ SUM(X.VALOR) VALOR, X.SEQUENCIAL_NOTA_SAIDA, X.SEQUENCIAL_PEDIDO, X.CODIGO_CLIENTE\n"
         "  FROM (SELECT ROUND(SUM(CASE WHEN NVL(I.CODIGO_UNIDADE_MEDIDA, 'KG') = 'KG' THEN NVL(I.PESO, 0)\n"
@@ -254,24 +255,8 @@ void TF_Nota_Entrada_Detalhe_Novo::PreencherDados(double BO, bool Adiciona) {
         " GROUP BY X.SEQUENCIAL_NOTA_SAIDA, X.SEQUENCIAL_PEDIDO, X.CODIGO_CLIENTE",
         {{"BO", BO}});
     if (v.empty()) throw std::runtime_error("O B.O. " + textoNumero(BO) + " não tem itens.");
-    const double valorBO = v.rows[0][0].asDouble();
-    if (!editando(r)) r.Edit();
-    const auto centavos = [](double x) { return std::round(x * 100.0) / 100.0; };
-    if (Adiciona && !Q_BO.IsEmpty()) {
-        F("TOTAL_PRODUTOS").SetAsFloat(centavos(F("TOTAL_PRODUTOS").AsFloat() + valorBO));
-        F("VALOR_TOTAL").SetAsFloat(F("TOTAL_PRODUTOS").AsFloat());
-    } else if (Adiciona) {
-        if (!v.rows[0][3].isNull()) {
-            F("CODIGO_CLIENTE").SetAsFloat(v.rows[0][3].asDouble());
-            DBEdit1Exit(edtCodigoFornecedor);
-        }
-        if (F("DATA_EMISSAO").IsNull()) F("DATA_EMISSAO").SetAsDateTime(data::DateTime{std::floor(shell::DataHoraServidor())});
-        F("TOTAL_PRODUTOS").SetAsFloat(valorBO);
-        F("VALOR_TOTAL").SetAsFloat(valorBO);
-    } else {
-        F("TOTAL_PRODUTOS").SetAsFloat(centavos(F("TOTAL_PRODUTOS").AsFloat() - valorBO));
-        F("VALOR_TOTAL").SetAsFloat(F("TOTAL_PRODUTOS").AsFloat());
-    }
+    AplicaValorBoletim(r, v.rows[0][0].asDouble(), v.rows[0][3], Adiciona, !Q_BO.IsEmpty(),
+                       [this] { DBEdit1Exit(edtCodigoFornecedor); });
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::NovaDevolucaoFinanceiraAtiva() {
@@ -348,16 +333,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Edit2KeyDown(ui::Component*, int& Key, unsign
 
 void TF_Nota_Entrada_Detalhe_Novo::SpeedButton3Click(ui::Component*) {
     data::Query& r = Registro();
-    const data::Variant custo = shell::LerConfiguracao("DATA_SISTEMA_CUSTO_NE");
-    const data::Field& entrada = r.FieldByName("DATA_ENTRADA");
-    if (!custo.IsNull() && !entrada.IsNull() && custo.AsDateTime().serial > entrada.AsDateTime().serial) {
-        ui::MessageDlg("Data de Entrada menor que a Data do Sistema de Custo!!!", ui::mtWarning, {ui::mbOK});
-        ui::Abort();
-    }
-    if (editando(r)) {
-        Grava();
-        if (!editando(r)) r.Edit();
-    }
+    ExigeDataCustoEGravaPendente(r, [this] { Grava(); });
     const std::string texto = Edit2->Text();
     if (texto.empty()) return;
     char* fim = nullptr;

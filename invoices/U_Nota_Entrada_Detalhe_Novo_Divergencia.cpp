@@ -2,6 +2,7 @@
 // through the approval workflow, whose pending request locks the header until it is decided.
 #include <memory>
 
+#include "invoices/FechamentoNota.h"
 #include "invoices/PassosCabecalho.h"
 #include "invoices/U_Consulta_Divergencia.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
@@ -39,79 +40,7 @@ int TF_Nota_Entrada_Detalhe_Novo::FormaBaixarDivergencia() {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_baixarClick(ui::Component*) {
-    data::Query& r = Registro();
-    db::Session& s = r.Session();
-    auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
-    // 1.
-    EnviaWebHooks = "N";
-    // 2.
-    ReabreDaNota(Q_Divergencias);
-    const data::Variant versao = shell::LerConfiguracao("VERSAO_CONTROLE_ESTOQUE");
-    if (!Q_Divergencias.IsEmpty() && !versao.IsNull() && int(versao.AsFloat()) == 2) {
-        ui::MessageDlg("Não é possível baixar divergências do tipo Recepção Física.", ui::mtWarning, {ui::mbOK});
-        ui::Abort();
-    }
-    // 3. A second user on the company's list confirms the release.
-    const auto permite = s.query("SELECT NVL(PERMITE_BAIXAR_DIVERGENCIA_NE, 0) FROM KORVA_MAT.PARAMETRO_MATERIAIS"
-                                 " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA",
-                                 {{"CODIGO_EMPRESA", F("CODIGO_EMPRESA").AsFloat()}});
-    if (!permite.empty() && permite.rows[0][0].asInt() == 1) {
-        bool liberado = false;
-        try {
-            ui::Freed<shell::forms::TF_Login_Confirmacao> login(
-                ui::createForm<shell::forms::TF_Login_Confirmacao>(&ui::application()));
-            shell::forms::F_Login_Confirmacao = login.get();
-            login->ShowModal();
-            shell::forms::F_Login_Confirmacao = nullptr;
-            if (login->conectou) {
-                Q_PermissaoBaixarDivergencias.SQL().SetText("SELECT *\n"
-                                                            "  FROM KORVA_MAT.PARAMETRO_MATERIAIS_USUARIO_CP\n"
-                                                            " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
-                                                            "   AND USUARIO = TRIM(UPPER(:USUARIO))");
-                Q_PermissaoBaixarDivergencias.Close();
-                Q_PermissaoBaixarDivergencias.ParamByName("CODIGO_EMPRESA").SetValue(F("CODIGO_EMPRESA").Value());
-                Q_PermissaoBaixarDivergencias.ParamByName("USUARIO").SetValue(data::Variant(login->current_user));
-                Q_PermissaoBaixarDivergencias.Open();
-                const bool temPermissao = !Q_PermissaoBaixarDivergencias.IsEmpty();
-                Q_PermissaoBaixarDivergencias.Close();
-                if (!temPermissao)
-                    ui::MessageDlg("ATENÇÃO! Usuário sem permissão para Baixar Divergência!\rVerifique em Parâmetros de "
-                                   "Materiais, aba Compras, sub-aba Usuários!",
-                                   ui::mtWarning, {ui::mbOK});
-                liberado = temPermissao;
-            }
-        } catch (const std::exception&) {
-            shell::forms::F_Login_Confirmacao = nullptr;
-            liberado = false;
-        }
-        if (!liberado) ui::Abort();
-    }
-    // 4-5.
-    if (FormaBaixarDivergencia() != 0) {
-        verificaAdvertencia();
-        verificaWorkflow();
-        return;
-    }
-    // 6.
-    verificaAdvertenciaObrigatoria();
-    std::string justificativa;
-    if (PedeJustificativa(justificativa)) {
-        const auto agora = s.query("SELECT /*PRG #1754*/ user,\n       sysdate\n  FROM DUAL");
-        if (!editando(r)) r.Edit();
-        F("USUARIO_BAIXA_DIVERGENCIA").SetAsString(agora.rows[0][0].asString());
-        F("DATA_BAIXA_DIVERGENCIA").SetAsDateTime(data::DateTime{agora.rows[0][1].asDouble()});
-        F("JUSTIFICATIVA_BAIXA_DIVERGEN").SetAsString(justificativa);
-        F("DESCRICAO_SITUACAO").SetAsString("FECHADA");
-        F("SITUACAO").SetAsString("F");
-        EnviaWebHooks = "S";
-        Tipo_Operacao = "I";
-        if (editando(r)) {
-            Grava();
-            if (!editando(r)) r.Edit();
-        }
-    }
-    const std::string situacao = F("SITUACAO").AsString();
-    if (situacao != "F" && situacao != "C" && situacao != "R") ativaDesativaTela(true);
+    BaixaDivergenciasDe(*this, Registro(), &ui::application(), PerfilBaixaNovo(), [this] { ReabreDaNota(Q_Divergencias); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertencia() {

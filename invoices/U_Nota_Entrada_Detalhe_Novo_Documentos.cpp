@@ -5,6 +5,7 @@
 #include <string>
 
 #include "invoices/CriaControle.h"
+#include "invoices/DocumentosNota.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
@@ -32,22 +33,16 @@ void informa(const std::string& texto, ui::DialogKind tipo = ui::mtInformation) 
 
 double chave(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
 
-std::optional<double> opcional(const data::Field* f) {
-    if (!f || f->IsNull() || f->AsString().empty()) return std::nullopt;
-    return f->AsFloat();
-}
-
-std::optional<double> opcional(const data::Variant& v) {
-    if (v.IsNull()) return std::nullopt;
-    return v.AsFloat();
-}
-
 // The look-up text with the invoice's numbers in place of its named values (numbers read from the
 // record, never typed text).
 std::string comNumeros(std::string sql, std::initializer_list<std::pair<std::string, double>> valores) {
     for (const auto& [nome, v] : valores)
         for (auto p = sql.find(nome); p != std::string::npos; p = sql.find(nome, p)) sql.replace(p, nome.size(), data::FormatFloat("0", v));
     return sql;
+}
+
+RegrasDocumentosRelacionados regrasDocumentos(TF_Nota_Entrada_Detalhe_Novo& f) {
+    return {f.Registro(), f.q_DocumentosRelacionados, f.F_Documento_Referenciados, PerfilDocumentosNovo()};
 }
 
 ui::DBGrid* gradeDoc(ui::Component* owner, const std::string& nome, ui::Control* pai, data::DataSource* ds,
@@ -63,36 +58,9 @@ ui::DBGrid* gradeDoc(ui::Component* owner, const std::string& nome, ui::Control*
 
 void TF_Nota_Entrada_Detalhe_Novo::LigaEventosDocumentos() {
     // --- purchase orders ---
-    Q_Ordem_Compra_Entregue.Close();
-    Q_Ordem_Compra_Entregue.SQL().SetText(doc::SqlOrdemCompraEntregue());
-    Q_Ordem_Compra_Entregue.CachedUpdates = true;
-    Upd_Ordem_Compra_Entregue.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA,"
-        " NUMERO_ORDEM_COMPRA) VALUES (KORVA_MAT.SQ_ORDEM_COMPRA_ENTREGUE.NEXTVAL, :SEQUENCIAL_NOTA_ENTRADA, :ANO_ORDEM_COMPRA,"
-        " :NUMERO_ORDEM_COMPRA)");
-    Upd_Ordem_Compra_Entregue.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.ORDEM_COMPRA_ENTREGUE SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,"
-        " ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA"
-        " WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND (ANO_ORDEM_COMPRA IS NULL OR ANO_ORDEM_COMPRA = :OLD_ANO_ORDEM_COMPRA)"
-        " AND NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA");
-    Upd_Ordem_Compra_Entregue.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA"
-        " AND (ANO_ORDEM_COMPRA IS NULL OR ANO_ORDEM_COMPRA = :OLD_ANO_ORDEM_COMPRA) AND NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA");
-    Q_Ordem_Compra_Entregue.UpdateObject = &Upd_Ordem_Compra_Entregue;
-    Q_Ordem_Compra_Entregue.AfterOpen = [this](data::DataSet&) {
-        if (data::Field* v = Q_Ordem_Compra_Entregue.FindField("VALOR_TOTAL")) v->DisplayFormat = "###,###,##0.00";
-    };
-    Q_Ordem_Compra_Entregue.AfterInsert = [this](data::DataSet& ds) {
-        ds.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    };
-    Q_Ordem_Compra_Entregue.BeforePost = [this](data::DataSet& ds) { Q_Ordem_Compra_EntregueBeforePost(ds); };
-    // Each post and delete of the list is stored at once.
-    const auto guarda = [this](data::DataSet&) {
-        Q_Ordem_Compra_Entregue.ApplyUpdates();
-        Q_Ordem_Compra_Entregue.CommitUpdates();
-    };
-    Q_Ordem_Compra_Entregue.AfterPost = guarda;
-    Q_Ordem_Compra_Entregue.AfterDelete = guarda;
+    LigaOrdensEntregues(
+        Q_Ordem_Compra_Entregue, Upd_Ordem_Compra_Entregue, [this]() -> data::Query& { return Registro(); },
+        [this](data::DataSet& ds) { Q_Ordem_Compra_EntregueBeforePost(ds); });
     grdOrdemCompra = gradeDoc(this, "grdOrdemCompra", GroupBox1, &DS_Ordem_Compra_Entregue,
                            {{"Ano", "ANO_ORDEM_COMPRA"}, {"Número", "NUMERO_ORDEM"}, {"Conta Contábil", "CODIGO_EMPENHO"},
                             {"Prazo Pagamento", "PRAZO_PAGAMENTO"}});
@@ -147,37 +115,9 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosDocumentos() {
     Ganchos.AtualizaBotaoHistoricoOC = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.AtualizaBotaoHistoricoOC(); };
 
     // --- related documents ---
-    q_DocumentosRelacionados.Close();
-    q_DocumentosRelacionados.SQL().SetText(doc::SqlDocumentosRelacionados());
-    q_DocumentosRelacionados.CachedUpdates = true;
-    // The producer-note columns are written for a typed producer note only; 0 stands for no related note.
-    UPD_DocumentosRelacionados.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA_RELACIONADA,"
-        " NOTA_SAIDA_RELACIONADA, ID_NOTA_FISCAL_PRODUTOR, TIPO, ID_RECEBIMENTO_GADO, VALOR_RATEIO, SEQUENCIAL_ROMANEIO,"
-        " NP_MODELO_DOCUMENTO_FISCAL, NP_ESPECIE, NP_CHAVE_ACESSO, NP_NUMERO_NOTA_FISCAL_PRODUTOR, NP_SERIE, NP_ID_PROPRIEDADE_RURAL,"
-        " NP_ID_ENTIDADE, NP_DATA_EMISSAO, ID_CTE)\n"
-        "VALUES (:ID_NOTA_ENTRADA_DOCUMENTOS, :SEQUENCIAL_NOTA_ENTRADA, DECODE(:NOTA_ENTRADA_RELACIONADA, 0, NULL, :NOTA_ENTRADA_RELACIONADA),"
-        " DECODE(:NOTA_SAIDA_RELACIONADA, 0, NULL, :NOTA_SAIDA_RELACIONADA), :ID_NOTA_FISCAL_PRODUTOR, :TIPO_LINHA, :ID_RECEBIMENTO_GADO,"
-        " :VALOR_RATEIO, :SEQUENCIAL_ROMANEIO,"
-        " DECODE(:TIPO_LINHA, 'P', :NP_MODELO_DOCUMENTO_FISCAL, NULL), DECODE(:TIPO_LINHA, 'P', :ESPECIE, NULL), DECODE(:TIPO_LINHA, 'P', :CHAVE_ACESSO, NULL),"
-        " DECODE(:TIPO_LINHA, 'P', :NUMERO_DOCUMENTO, NULL), DECODE(:TIPO_LINHA, 'P', :SERIE, NULL), DECODE(:TIPO_LINHA, 'P', :NP_ID_PROPRIEDADE_RURAL, NULL),"
-        " DECODE(:TIPO_LINHA, 'P', :NP_ID_ENTIDADE, NULL), DECODE(:TIPO_LINHA, 'P', :DATA_EMISSAO, NULL), :ID_CTE)");
-    UPD_DocumentosRelacionados.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS SET NOTA_ENTRADA_RELACIONADA = DECODE(:NOTA_ENTRADA_RELACIONADA, 0, NULL, :NOTA_ENTRADA_RELACIONADA),"
-        " NOTA_SAIDA_RELACIONADA = DECODE(:NOTA_SAIDA_RELACIONADA, 0, NULL, :NOTA_SAIDA_RELACIONADA),"
-        " ID_NOTA_FISCAL_PRODUTOR = :ID_NOTA_FISCAL_PRODUTOR, ID_RECEBIMENTO_GADO = :ID_RECEBIMENTO_GADO, VALOR_RATEIO = :VALOR_RATEIO,"
-        " SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,"
-        " NP_MODELO_DOCUMENTO_FISCAL = DECODE(TIPO, 'P', :NP_MODELO_DOCUMENTO_FISCAL, NULL), NP_ESPECIE = DECODE(TIPO, 'P', :ESPECIE, NULL),"
-        " NP_CHAVE_ACESSO = DECODE(TIPO, 'P', :CHAVE_ACESSO, NULL), NP_NUMERO_NOTA_FISCAL_PRODUTOR = DECODE(TIPO, 'P', :NUMERO_DOCUMENTO, NULL),"
-        " NP_SERIE = DECODE(TIPO, 'P', :SERIE, NULL), NP_ID_PROPRIEDADE_RURAL = DECODE(TIPO, 'P', :NP_ID_PROPRIEDADE_RURAL, NULL),"
-        " NP_ID_ENTIDADE = DECODE(TIPO, 'P', :NP_ID_ENTIDADE, NULL), NP_DATA_EMISSAO = DECODE(TIPO, 'P', :DATA_EMISSAO, NULL), ID_CTE = :ID_CTE\n"
-        "WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :OLD_ID_NOTA_ENTRADA_DOCUMENTOS");
-    UPD_DocumentosRelacionados.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :OLD_ID_NOTA_ENTRADA_DOCUMENTOS");
-    q_DocumentosRelacionados.UpdateObject = &UPD_DocumentosRelacionados;
-    q_DocumentosRelacionados.AfterOpen = [this](data::DataSet& ds) { q_DocumentosRelacionadosAfterOpen(ds); };
-    q_DocumentosRelacionados.AfterInsert = [this](data::DataSet& ds) { q_DocumentosRelacionadosAfterInsert(ds); };
-    q_DocumentosRelacionados.BeforePost = [this](data::DataSet& ds) { q_DocumentosRelacionadosBeforePost(ds); };
+    LigaDocumentosRelacionados(
+        q_DocumentosRelacionados, UPD_DocumentosRelacionados, [this](data::DataSet& ds) { q_DocumentosRelacionadosAfterInsert(ds); },
+        [this](data::DataSet& ds) { q_DocumentosRelacionadosBeforePost(ds); });
     Q_TipoDocRelacionados.Close();
     Q_TipoDocRelacionados.SQL().SetText(std::string(doc::kTiposDocumentosRelacionados) +
                                         " UNION ALL SELECT NULL, NULL FROM DUAL WHERE :SEQUENCIAL_NOTA_ENTRADA IS NULL AND 1 = 0");
@@ -206,21 +146,9 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosDocumentos() {
     b_delDocumentosRelacionados->OnClick = [this](ui::Component* s) { b_delDocumentosRelacionadosClick(s); };
 
     // --- attachments ---
-    Q_NotaEntradaAnexos.Close();
-    Q_NotaEntradaAnexos.SQL().SetText(doc::SqlAnexosNota());
-    Q_NotaEntradaAnexos.CachedUpdates = true;
-    UPD_NotaEntradaAnexos.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_ANEXOS (DESCRICAO, NOME_ARQUIVO, ID_NOTA_ENTRADA_ANEXOS, SEQUENCIAL_NOTA_ENTRADA)"
-        " VALUES (:DESCRICAO, :NOME_ARQUIVO, :ID_NOTA_ENTRADA_ANEXOS, :SEQUENCIAL_NOTA_ENTRADA)");
-    UPD_NotaEntradaAnexos.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.NOTA_ENTRADA_ANEXOS SET DESCRICAO = :DESCRICAO, NOME_ARQUIVO = :NOME_ARQUIVO"
-        " WHERE ID_NOTA_ENTRADA_ANEXOS = :OLD_ID_NOTA_ENTRADA_ANEXOS");
-    UPD_NotaEntradaAnexos.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE ID_NOTA_ENTRADA_ANEXOS = :OLD_ID_NOTA_ENTRADA_ANEXOS");
-    Q_NotaEntradaAnexos.UpdateObject = &UPD_NotaEntradaAnexos;
-    Q_NotaEntradaAnexos.AfterScroll = [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterScroll(ds); };
-    Q_NotaEntradaAnexos.AfterInsert = [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterInsert(ds); };
-    Q_NotaEntradaAnexos.BeforePost = [this](data::DataSet& ds) { Q_NotaEntradaAnexosBeforePost(ds); };
+    LigaAnexosNota(
+        Q_NotaEntradaAnexos, UPD_NotaEntradaAnexos, [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterScroll(ds); },
+        [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterInsert(ds); }, [this](data::DataSet& ds) { Q_NotaEntradaAnexosBeforePost(ds); });
     grdAnexos->Columns = {{"Origem", "ORIGEM"}, {"Descrição", "DESCRICAO"}, {"Arquivo", "NOME_ARQUIVO"}};
     grdAnexos->OnCellClick = [this](ui::DBGrid& g, int, int coluna) {
         if (coluna == 2) cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(&g);
@@ -295,57 +223,14 @@ void TF_Nota_Entrada_Detalhe_Novo::b_exclui_ordemClick(ui::Component*) {
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Ordem_Compra_EntregueBeforePost(data::DataSet& ds) {
     data::Query& r = Registro();
-    db::Session& s = r.Session();
-    const double nota = chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"));
-    const std::string numero = shell::TrimTexto(ds.FieldByName("NUMERO_ORDEM").AsString());
-    const bool varias = doc::PermiteVariasOrdens(s, chave(r.FieldByName("CODIGO_EMPRESA")));
-    if (!varias && doc::PossuiOrdemEntregue(s, nota) && !numero.empty()) {
-        informa("Operação não permitida! Está configurado nos Parâmetros Nota Entrada que não permite Várias Ordens de Compra"
-                " para a mesma nota fiscal. Por favor verifique.",
-                ui::mtError);
-        ui::Abort();
-    }
-    if (numero.empty()) ui::Abort();
-    const auto ordem = doc::LocalizaOrdem(s, nota, numero, false);
-    if (!ordem) {
-        informa("Ordem compra inexistente ou não pertence ao mesmo fornecedor da nota !", ui::mtError);
-        ui::Abort();
-    }
-    ds.FieldByName("NUMERO_ORDEM_COMPRA").SetAsFloat(ordem->numeroOrdemCompra);
-    ds.FieldByName("ANO_ORDEM_COMPRA").SetAsFloat(ordem->anoOrdemCompra);
-    ds.FieldByName("CODIGO_EMPENHO").SetValue(apoio::variante(ordem->codigoEmpenho));
-    ds.FieldByName("PRAZO_PAGAMENTO").SetValue(apoio::variante(ordem->prazoPagamento));
-    const auto validar = s.scalar("SELECT NVL(VALIDAR_EMISSAO_ORDEM_COMPRA, 0) FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
-                                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :C",
-                                  {{"C", chave(r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA"))}});
-    const data::Field& emissao = r.FieldByName("DATA_EMISSAO");
-    if (!validar.isNull() && validar.asInt() == 1 && !emissao.IsNull() && !ordem->dataEmissao.isNull() &&
-        std::floor(emissao.AsDateTime().serial) < std::floor(ordem->dataEmissao.asDouble())) {
-        const auto dia = [](double serial) { return data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(serial)}); };
-        informa("A emissão da ordem compra (" + dia(ordem->dataEmissao.asDouble()) + ") não pode ser maior que a emissão da nota (" +
-                    dia(emissao.AsDateTime().serial) + ") !",
-                ui::mtError);
-        ui::Abort();
-    }
+    const auto validar = r.Session().scalar("SELECT NVL(VALIDAR_EMISSAO_ORDEM_COMPRA, 0) FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
+                                            " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :C",
+                                            {{"C", chave(r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA"))}});
+    OrdemEntregueAntesGravar(r, ds, !validar.isNull() && validar.asInt() == 1);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::atualizaDados() {
-    data::Query& r = Registro();
-    const doc::TotaisOrdens t = doc::TotaisDasOrdens(r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA")));
-    if (!editando(r)) r.Edit();
-    r.FieldByName("TOTAL_PRODUTOS").SetAsFloat(t.produtos);
-    r.FieldByName("VALOR_SERVICO").SetAsFloat(t.servicos);
-    r.FieldByName("VALOR_IPI").SetAsFloat(t.ipi);
-    const double produtos = r.FieldByName("TOTAL_PRODUTOS").AsFloat();
-    const double servicos = r.FieldByName("VALOR_SERVICO").AsFloat();
-    if ((t.descontos > 0 && produtos > 0) || servicos > 0) {
-        r.FieldByName("DESCONTOS").SetAsFloat(t.descontos);
-        DBEdit8Exit(DBEdit8);
-    }
-    if ((t.acrescimos > 0 && produtos > 0) || servicos > 0) {
-        r.FieldByName("DESPESAS_ACESSORIAS").SetAsFloat(t.acrescimos);
-        DBEdit9Exit(edtDespesas);
-    }
+    AtualizaTotaisOrdens(Registro(), [this] { DBEdit8Exit(DBEdit8); }, [this] { DBEdit9Exit(edtDespesas); });
 }
 
 // --- cattle and fuelling orders ---
@@ -494,30 +379,10 @@ void TF_Nota_Entrada_Detalhe_Novo::checkRateioManualClick(ui::Component*) {
         if (c.FieldName == "VALOR_RATEIO") c.Visible = marcado;
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosAfterOpen(data::DataSet& ds) {
-    for (const char* f : {"VALOR_TOTAL", "VALOR_FRETE", "VALOR_RATEIO"})
-        if (data::Field* c = ds.FindField(f)) c->DisplayFormat = "0.00";
-    if (data::Field* c = ds.FindField("CHAVE_ACESSO")) c->EditMask = "99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_";
-}
+void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosAfterOpen(data::DataSet& ds) { RegrasDocumentosRelacionados::AposAbrir(ds); }
 
 void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosAfterInsert(data::DataSet& ds) {
-    data::Query& r = Registro();
-    ds.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_NOTA_ENTRADA_DOCUMENTOS"));
-    if (r.FieldByName("RATEIO_MANUAL").AsString() == "1") ds.FieldByName("VALOR_RATEIO").SetAsFloat(retornaValorPendenteRel());
-    if (r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString() == "NP") {
-        ds.FieldByName("ESPECIE").SetAsString("NFP");
-        const data::Field& fornecedor = r.FieldByName("CODIGO_FORNECEDOR");
-        const data::Field* propriedade = r.FindField("ID_PROPRIEDADE_RURAL");
-        if (!fornecedor.IsNull() && propriedade && !propriedade->IsNull()) {
-            ds.FieldByName("CODIGO_ENTIDADE").SetValue(fornecedor.Value());
-            if (const data::Field* n = r.FindField("RAZAO_SOCIAL_FORNECEDOR")) ds.FieldByName("CLIENTE_FORNECEDOR").SetValue(n->Value());
-            ds.FieldByName("NP_ID_PROPRIEDADE_RURAL").SetValue(propriedade->Value());
-            if (const data::Field* d = r.FindField("DESC_PROPRIEDADE_RURAL")) ds.FieldByName("DESC_PROPRIEDADE_RURAL").SetValue(d->Value());
-        }
-        ds.FieldByName("DATA_EMISSAO").SetValue(r.FieldByName("DATA_EMISSAO").Value());
-        ds.FieldByName("TIPO_LINHA").SetAsString("P");
-        ds.FieldByName("NP_MODELO_DOCUMENTO_FISCAL").SetAsFloat(4);
-    }
+    regrasDocumentos(*this).AposInserir(ds, [this] { return retornaValorPendenteRel(); });
 }
 
 double TF_Nota_Entrada_Detalhe_Novo::retornaValorPendenteRel() {
@@ -534,145 +399,21 @@ bool TF_Nota_Entrada_Detalhe_Novo::validaValorRateioDocRel() {
                                      chave(q_DocumentosRelacionados.FieldByName("VALOR_RATEIO")));
 }
 
-double TF_Nota_Entrada_Detalhe_Novo::sequencial_nota(int tipo_nota) {
-    data::Query& r = Registro();
-    data::Query& d = q_DocumentosRelacionados;
-    const doc::NotaRelacionadora n{r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))};
-    doc::DadosDocumento dados{d.FieldByName("NUMERO_DOCUMENTO").AsString(), d.FieldByName("SERIE").AsString(),
-                              d.FieldByName("ESPECIE").AsString(), d.FieldByName("CODIGO_FORNECEDOR").AsString(),
-                              opcional(d.FindField("SEQUENCIAL_ROMANEIO"))};
-    return n.sequencial_nota(tipo_nota == 0 ? doc::tn_Entrada : doc::tn_Saida, dados);
-}
+double TF_Nota_Entrada_Detalhe_Novo::sequencial_nota(int tipo_nota) { return regrasDocumentos(*this).SequencialNota(tipo_nota); }
 
 bool TF_Nota_Entrada_Detalhe_Novo::verificaNotaRelacionada(const data::Variant& nota_relacionada) {
-    data::Query& r = Registro();
-    const doc::NotaRelacionadora n{r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))};
-    const bool abaEntrada = F_Documento_Referenciados && F_Documento_Referenciados->pc_Notas->ActivePage() ==
-                                                            F_Documento_Referenciados->ts_nota_entrada;
-    return nota_relacionada.IsNull() || n.verificaNotaRelacionada(abaEntrada, nota_relacionada.AsFloat());
+    return regrasDocumentos(*this).VerificaNotaRelacionada(nota_relacionada);
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::verificaRomaneioRelacionado(const data::Variant& nota_relacionada, const data::Variant& romaneio) {
-    data::Query& r = Registro();
-    const doc::NotaRelacionadora n{r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA")),
-                                   chave(r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA"))};
-    return n.verificaRomaneioRelacionado(opcional(nota_relacionada), opcional(romaneio));
+    return regrasDocumentos(*this).VerificaRomaneioRelacionado(nota_relacionada, romaneio);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosBeforePost(data::DataSet& ds) {
-    data::Query& r = Registro();
-    auto* dlg = F_Documento_Referenciados;
-    // 1.
-    ds.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    ui::TabSheet* aba = dlg ? dlg->pc_Notas->ActivePage() : nullptr;
-    const bool inserindo = ds.State() == data::DataSetState::Insert;
-    const std::string kind = r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString();
-    const doc::NotaRelacionadora nota{r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA")),
-                                      chave(r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA")), r.FieldByName("VALOR_TOTAL").AsFloat()};
-    auto tipo = [&](const char* t) { ds.FieldByName("TIPO_LINHA").SetAsString(t); };
-    bool romaneioEmMassa = false;
-    // 2.
-    if (dlg && aba == dlg->TabCTe && shell::TrimTexto(dlg->edtNumeroCTe->Text()).empty()) {
-        informa("Operação não permitida! CTe não informado!");
-        ui::Abort();
-    }
-    if (dlg && aba == dlg->ts_nota_entrada) {
-        // 3.
-        data::Variant escolhida = dlg->nota_entrada_relacionada;
-        if (shell::TrimTexto(dlg->edt_numero_nota_ne->Text()).empty() && escolhida.IsNull()) {
-            informa("Operação não permitida! Uma nota de entrada deve ser informada!");
-            ui::Abort();
-        }
-        if (escolhida.IsNull()) {
-            const double achada = sequencial_nota(0);
-            if (achada == -1) ui::Abort();
-            escolhida = achada;
-        }
-        if (inserindo && !verificaNotaRelacionada(escolhida)) ui::Abort();
-        tipo("E");
-        if (inserindo) ds.FieldByName("NOTA_ENTRADA_RELACIONADA").SetValue(escolhida);
-        ds.FieldByName("NOTA_SAIDA_RELACIONADA").SetAsFloat(0);
-    } else if (dlg && aba == dlg->ts_nota_saida) {
-        // 4.
-        const std::string romaneio = shell::TrimTexto(dlg->edt_romaneio_ns->Text());
-        const std::string numeroNota = shell::TrimTexto(dlg->edt_numero_nota_ns->Text());
-        if (romaneio.empty() && numeroNota.empty()) {
-            informa("Operação não permitida! Um romaneio ou uma nota de saída deve ser informada!");
-            ui::Abort();
-        }
-        if (!romaneio.empty() && numeroNota.empty()) {
-            if (!nota.relacionaRomaneio(romaneio, opcional(dlg->nota_saida_relacionada))) ui::Abort();
-            romaneioEmMassa = true;
-        } else {
-            data::Variant escolhida = dlg->nota_saida_relacionada;
-            if (escolhida.IsNull()) {
-                const double achada = sequencial_nota(1);
-                if (achada == -1) ui::Abort();
-                escolhida = achada;
-            }
-            if (!verificaNotaRelacionada(escolhida)) ui::Abort();
-            if (!verificaRomaneioRelacionado(escolhida, data::Variant())) ui::Abort();
-            tipo("S");
-            ds.FieldByName("NOTA_SAIDA_RELACIONADA").SetValue(escolhida);
-            ds.FieldByName("NOTA_ENTRADA_RELACIONADA").SetAsFloat(0);
-        }
-    } else {
-        // 5.
-        if (!ds.FieldByName("ID_NOTA_FISCAL_PRODUTOR").IsNull()) {
-            tipo("R");
-            ds.FieldByName("NOTA_ENTRADA_RELACIONADA").SetAsFloat(0);
-            ds.FieldByName("NOTA_SAIDA_RELACIONADA").SetAsFloat(0);
-        }
-    }
-    // 6.
-    if (r.FieldByName("RATEIO_MANUAL").AsString() == "1") {
-        const data::Field& rateio = ds.FieldByName("VALOR_RATEIO");
-        if (rateio.IsNull() || rateio.AsFloat() == 0) {
-            informa("Atenção! Quando a opção Rateio Manual estiver selecionada para os documentos referenciados é obrigatório"
-                    " preencher o Valor de Rateio!",
-                    ui::mtError);
-            ui::Abort();
-        }
+    // A whole loading list leaves the typed row behind: the dialog's save removes it.
+    regrasDocumentos(*this).AntesGravar(ds, [this] {
         if (!validaValorRateioDocRel()) ui::Abort();
-    }
-    // 7.
-    if (kind != "NP") {
-        ds.FieldByName("NP_ID_PROPRIEDADE_RURAL").Clear();
-        ds.FieldByName("NP_MODELO_DOCUMENTO_FISCAL").Clear();
-    } else {
-        doc::NotaProdutor np{opcional(ds.FindField("CODIGO_ENTIDADE")),
-                             opcional(ds.FindField("NP_ID_PROPRIEDADE_RURAL")),
-                             opcional(ds.FindField("NP_MODELO_DOCUMENTO_FISCAL")),
-                             ds.FieldByName("ESPECIE").AsString(),
-                             ds.FieldByName("NUMERO_DOCUMENTO").AsString(),
-                             ds.FieldByName("SERIE").AsString(),
-                             ds.FieldByName("CHAVE_ACESSO").AsString(),
-                             ds.FieldByName("DATA_EMISSAO").IsNull()
-                                 ? std::nullopt
-                                 : std::optional<double>(ds.FieldByName("DATA_EMISSAO").AsDateTime().serial),
-                             std::nullopt};
-        if (dlg && dlg->AdrockDBDateTimeEdit2->Field() && !dlg->AdrockDBDateTimeEdit2->Field()->IsNull())
-            np.dataDialogo = dlg->AdrockDBDateTimeEdit2->Field()->AsDateTime().serial;
-        else
-            np.dataDialogo = np.dataEmissao;
-        bool limpa = false;
-        if (!doc::ChecaNotaProdutor(r.Session(), np, limpa)) {
-            if (limpa) ds.FieldByName("NP_ID_PROPRIEDADE_RURAL").Clear();
-            ui::Abort();
-        }
-        tipo("P");
-    }
-    // A row that would be stored with no kind is never listed again: refused instead.
-    if (!romaneioEmMassa && ds.FieldByName("TIPO_LINHA").AsString().empty()) {
-        informa(dlg && aba == dlg->TabNFP  ? "Operação não permitida! Uma nota fiscal de produtor deve ser informada!"
-                : dlg && aba == dlg->TabCTe ? "Operação não permitida! CTe não localizado!"
-                                            : "Operação não permitida! O documento informado não foi localizado. Por favor, verifique os dados!");
-        ui::Abort();
-    }
-    if (romaneioEmMassa) {
-        // The rows of the list are in; the row being entered is left out (the dialog removes it).
-        tipo("S");
-    }
+    });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_addDocumentosRelacionadosClick(ui::Component*) {
@@ -703,12 +444,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_addDocumentosRelacionadosClick(ui::Componen
 void TF_Nota_Entrada_Detalhe_Novo::B_modificaRefClick(ui::Component*) {
     if (!B_modificaRef->Enabled() || !q_DocumentosRelacionados.Active() || q_DocumentosRelacionados.IsEmpty()) return;
     data::Query& r = Registro();
-    if (q_DocumentosRelacionados.FieldByName("TIPO").AsString() == "Inconsistência" && r.State() == data::DataSetState::Edit) {
-        ui::MessageDlg("Operação Não Permitida! Não é possível alterar este registro pois não foi encontrado no sistema após a"
-                       " importação!Por favor, exclua e lance-o novamente!",
-                       ui::mtWarning, {ui::mbOK});
-        return;
-    }
+    if (RegrasDocumentosRelacionados::RecusaAlterarInconsistencia(r, q_DocumentosRelacionados)) return;
     const double linha = chave(q_DocumentosRelacionados.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS"));
     SalvaRegistroEmEdicao();
     ReabreDaNota(q_DocumentosRelacionados);
@@ -741,112 +477,63 @@ void TF_Nota_Entrada_Detalhe_Novo::b_delDocumentosRelacionadosClick(ui::Componen
 
 // --- attachments ---
 
-void TF_Nota_Entrada_Detalhe_Novo::B_AdicionaAnexosClick(ui::Component*) {
-    if (!b_add_anexo->Enabled()) return;
-    data::Query& r = Registro();
-    if (editando(r)) {
-        Grava();
-        if (!editando(r)) r.Edit();
-    }
-    if (!Q_NotaEntradaAnexos.Active()) ReabreDaNota(Q_NotaEntradaAnexos);
-    if (auto* f = dynamic_cast<shell::forms::TF_DetailGrid5*>(F_Nota_Entrada_Detalhe_Anexos_Novo)) f->NovoRegistro(Q_NotaEntradaAnexos);
+namespace {
+
+PaginaAnexos paginaAnexos(TF_Nota_Entrada_Detalhe_Novo& f) {
+    return {f.Q_NotaEntradaAnexos,
+            dynamic_cast<shell::forms::TF_DetailGrid5*>(f.F_Nota_Entrada_Detalhe_Anexos_Novo),
+            f.b_add_anexo,
+            f.b_modifica_anexo,
+            f.b_exclui_anexo,
+            [&f] { GravaPendente(f.Registro(), [&f] { f.Grava(); })(); },
+            [&f](data::Query& q) { f.ReabreDaNota(q); }};
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::B_ModificaAnexosClick(ui::Component*) {
-    if (!b_modifica_anexo->Enabled() || !Q_NotaEntradaAnexos.Active() || Q_NotaEntradaAnexos.IsEmpty()) return;
-    // A title's attachment belongs to the title.
-    if (Q_NotaEntradaAnexos.FieldByName("TIPO").AsString() != "N") return;
-    data::Query& r = Registro();
-    if (editando(r)) {
-        Grava();
-        if (!editando(r)) r.Edit();
-    }
-    if (auto* f = dynamic_cast<shell::forms::TF_DetailGrid5*>(F_Nota_Entrada_Detalhe_Anexos_Novo)) f->AlteraRegistro(Q_NotaEntradaAnexos);
+PaginaHistoricoBem paginaHistorico(TF_Nota_Entrada_Detalhe_Novo& f) {
+    return {f.Q_HistoricoEquip,
+            dynamic_cast<shell::forms::TF_DetailGrid2*>(f.F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo),
+            f.b_AdicionaHistorico,
+            f.b_ModificaHist,
+            f.b_ExcluiHistorico,
+            {},
+            [&f](data::Query& q) { f.ReabreDaNota(q); }};
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::B_ExcluiAnexosClick(ui::Component*) {
-    if (!b_exclui_anexo->Enabled() || !Q_NotaEntradaAnexos.Active() || Q_NotaEntradaAnexos.IsEmpty()) return;
-    if (Q_NotaEntradaAnexos.FieldByName("TIPO").AsString() != "N") return;
-    data::Query& r = Registro();
-    if (editando(r)) {
-        Grava();
-        if (!editando(r)) r.Edit();
-    }
-    if (auto* f = dynamic_cast<shell::forms::TF_DetailGrid5*>(F_Nota_Entrada_Detalhe_Anexos_Novo)) f->ExcluiRegistro(Q_NotaEntradaAnexos);
-}
+}  // namespace
 
-void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaAnexosAfterScroll(data::DataSet& ds) {
-    if (!RegistroAtual()) return;
-    const std::string situacao = Registro().FieldByName("SITUACAO").AsString();
-    if (situacao == "F" || situacao == "C" || situacao == "R") return;
-    const bool daNota = !ds.IsEmpty() && ds.FieldByName("TIPO").AsString() == "N";
-    b_modifica_anexo->SetEnabled(daNota);
-    b_exclui_anexo->SetEnabled(daNota);
-}
+void TF_Nota_Entrada_Detalhe_Novo::B_AdicionaAnexosClick(ui::Component*) { paginaAnexos(*this).Adiciona(); }
 
-void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaAnexosAfterInsert(data::DataSet& ds) {
-    const double id = shell::ProximoSequencial("KORVA_MAT.SQ_NOTA_ENTRADA_ANEXOS");
-    ds.FieldByName("ID_NOTA_ENTRADA_ANEXOS").SetAsFloat(id);
-    ds.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    ds.FieldByName("TIPO").SetAsString("N");
-    ds.FieldByName("ORIGEM").SetAsString("Nota Entrada");
-    ds.FieldByName("ID_ANEXO").SetAsFloat(id);
-}
+void TF_Nota_Entrada_Detalhe_Novo::B_ModificaAnexosClick(ui::Component*) { paginaAnexos(*this).Modifica(); }
 
-void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaAnexosBeforePost(data::DataSet& ds) {
-    if (shell::TrimTexto(ds.FieldByName("NOME_ARQUIVO").AsString()).empty()) {
-        informa("OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique.", ui::mtError);
-        ui::Abort();
-    }
-    if (shell::TrimTexto(ds.FieldByName("DESCRICAO").AsString()).empty()) {
-        informa("OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique.", ui::mtError);
-        ui::Abort();
-    }
-}
+void TF_Nota_Entrada_Detalhe_Novo::B_ExcluiAnexosClick(ui::Component*) { paginaAnexos(*this).Exclui(); }
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaAnexosAfterScroll(data::DataSet& ds) { paginaAnexos(*this).AposRolar(RegistroAtual(), ds); }
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaAnexosAfterInsert(data::DataSet& ds) { PaginaAnexos::AposInserir(Registro(), ds); }
+
+void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaAnexosBeforePost(data::DataSet& ds) { PaginaAnexos::AntesGravar(ds); }
 
 void TF_Nota_Entrada_Detalhe_Novo::cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(ui::Component*) {
-    if (!Q_NotaEntradaAnexos.Active() || Q_NotaEntradaAnexos.IsEmpty()) return;
-    doc::AbreAnexoNota(Registro().Session(), Q_NotaEntradaAnexos.FieldByName("TIPO").AsString(),
-                       chave(Q_NotaEntradaAnexos.FieldByName("ID_ANEXO")));
+    paginaAnexos(*this).Abre(Registro());
 }
 
 // --- asset history ---
 
 void TF_Nota_Entrada_Detalhe_Novo::b_AdicionaHistoricoClick(ui::Component*) {
-    if (!b_AdicionaHistorico->Enabled()) return;
-    SalvaRegistroEmEdicao();
-    if (!Q_HistoricoEquip.Active()) ReabreDaNota(Q_HistoricoEquip);
-    if (auto* f = dynamic_cast<shell::forms::TF_DetailGrid2*>(F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo))
-        f->NovoRegistro(Q_HistoricoEquip);
+    PaginaHistoricoBem p = paginaHistorico(*this);
+    p.gravaNota = [this] { SalvaRegistroEmEdicao(); };
+    p.Adiciona();
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::b_ModificaHistClick(ui::Component*) {
-    if (!b_ModificaHist->Enabled() || !Q_HistoricoEquip.Active() || Q_HistoricoEquip.IsEmpty()) return;
-    if (auto* f = dynamic_cast<shell::forms::TF_DetailGrid2*>(F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo))
-        f->AlteraRegistro(Q_HistoricoEquip);
-    ReabreDaNota(Q_HistoricoEquip);
-}
+void TF_Nota_Entrada_Detalhe_Novo::b_ModificaHistClick(ui::Component*) { paginaHistorico(*this).Modifica(); }
 
-void TF_Nota_Entrada_Detalhe_Novo::b_ExcluiHistoricoClick(ui::Component*) {
-    if (!b_ExcluiHistorico->Enabled() || !Q_HistoricoEquip.Active() || Q_HistoricoEquip.IsEmpty()) return;
-    if (auto* f = dynamic_cast<shell::forms::TF_DetailGrid2*>(F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo))
-        f->ExcluiRegistro(Q_HistoricoEquip);
-}
+void TF_Nota_Entrada_Detalhe_Novo::b_ExcluiHistoricoClick(ui::Component*) { paginaHistorico(*this).Exclui(); }
 
-void TF_Nota_Entrada_Detalhe_Novo::Q_HistoricoEquipAfterInsert(data::DataSet& ds) {
-    ds.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    ds.FieldByName("ID_HISTORICO_NOTA_EQUIPAMENTO").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_HISTORICO_NOTA_EQUIPAMENTO"));
-}
+void TF_Nota_Entrada_Detalhe_Novo::Q_HistoricoEquipAfterInsert(data::DataSet& ds) { PaginaHistoricoBem::AposInserir(Registro(), ds); }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_HistoricoEquipBeforePost(data::DataSet& ds) {
-    const data::Field& bem = ds.FieldByName("ID_BEM");
-    if (bem.IsNull() || !doc::BemIdDaNota(Registro().Session(), chave(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA")), bem.AsFloat())) {
-        informa("Bem Inválido! Não existe lançamentos para o mesmo nesta nota !");
-        if (auto* f = dynamic_cast<TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo*>(F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo))
-            if (f->DBEdit4->CanFocus()) f->DBEdit4->SetFocus();
-        ui::Abort();
-    }
-    ds.FieldByName("OBSERVACAO").SetAsString(doc::PrimeirosCaracteres(ds.FieldByName("OBSERVACOES").AsString(), 40));
+    auto* f = dynamic_cast<TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo*>(F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo);
+    PaginaHistoricoBem::AntesGravar(Registro(), ds, false, f ? f->DBEdit4 : nullptr);
 }
 
 }  // namespace invoices

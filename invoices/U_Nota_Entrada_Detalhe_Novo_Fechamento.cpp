@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "invoices/FechamentoNota.h"
 #include "invoices/U_Consulta_Divergencia.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
@@ -179,18 +180,8 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
             F("IMPORTADA").SetAsInteger(0);
         }
     }
-    // 12.
-    const data::Variant kept[] = {F("SITUACAO").Value(), F("DESCRICAO_SITUACAO").Value(),
-                                  F("USUARIO_BAIXA_DIVERGENCIA").Value(), F("DATA_BAIXA_DIVERGENCIA").Value(),
-                                  F("JUSTIFICATIVA_BAIXA_DIVERGEN").Value()};
-    const char* const keptNames[] = {"SITUACAO", "DESCRICAO_SITUACAO", "USUARIO_BAIXA_DIVERGENCIA",
-                                     "DATA_BAIXA_DIVERGENCIA", "JUSTIFICATIVA_BAIXA_DIVERGEN"};
-    // The action's writes (the validation's divergences, the titles' item list, the return batches,
-    // the physical reception) and the save of the status are one transaction: a failure anywhere
-    // leaves the invoice and all of them as they were.
-    const bool propria = !s.inTransaction();
-    if (propria) s.startTransaction();
-    try {
+    // 12. (the status the invoice had is kept by the save)
+    GravacaoFechamento{r, EnviaWebHooks, [this] { Grava(); }}.Executa([&] {
         // 11.
         const bool comLotes = preparaLotesDevolucao(s, chave);
         if (comLotes)
@@ -212,12 +203,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
                       " WHERE NUMERO_NOTA_ENTRADA = :NOTA_ENTRADA AND SERIE = :SERIE;\n"
                       " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
                       {{"NOTA_ENTRADA", valor(F("NOTA_ENTRADA"))}, {"SERIE", valor(F("SERIE"))}});
-            if (!editando(r)) r.Edit();
-            F("SITUACAO").SetAsString("A");
-            F("DESCRICAO_SITUACAO").SetAsString("Aberta");
-            F("USUARIO_BAIXA_DIVERGENCIA").Clear();
-            F("DATA_BAIXA_DIVERGENCIA").Clear();
-            F("JUSTIFICATIVA_BAIXA_DIVERGEN").Clear();
+            ReabreNota(r);
             Tipo_Operacao = "D";
             EnviaWebHooks = "S";
         } else {
@@ -226,34 +212,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
             Verifica_Divergencia();
             Tipo_Operacao = "I";
         }
-        // 15. The save commits the action's transaction; when it fails, all of the action went back with
-        // it and the kept status is stored again.
-        if (!editando(r)) r.Edit();
-        try {
-            Grava();
-            if (!editando(r)) r.Edit();
-        } catch (...) {
-            const std::exception_ptr primeiro = std::current_exception();
-            if (propria && s.inTransaction()) s.rollback();
-            if (!editando(r)) r.Edit();
-            if (!kept[0].IsNull() && !kept[0].AsString().empty())
-                for (int i = 0; i < 5; ++i) F(keptNames[i]).SetValue(kept[i]);
-            EnviaWebHooks = "N";
-            Grava();
-            if (!editando(r)) r.Edit();
-            std::rethrow_exception(primeiro);
-        }
-    } catch (...) {
-        // A failure before the save (a refusal, the validation) leaves nothing written and the
-        // screen with the status it had.
-        if (propria && s.inTransaction()) s.rollback();
-        EnviaWebHooks = "N";
-        if (!kept[0].IsNull() && !kept[0].AsString().empty() && F("SITUACAO").AsString() != kept[0].AsString()) {
-            if (!editando(r)) r.Edit();
-            for (int i = 0; i < 5; ++i) F(keptNames[i]).SetValue(kept[i]);
-        }
-        throw;
-    }
+    });
     shell::LimpaClausulaIn(80);
     // 16.
     RecarregaAposFechamento();
@@ -285,11 +244,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia() {
     const double chave = ChaveFechamento();
     const db::Params pChave{{"SEQUENCIAL_NOTA", chave}};
     // 1-2.
-    s.execute("BEGIN\n KORVA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);\nEND;", pChave);
-    s.execute("BEGIN\n KORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
-              " KORVA_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA);\n"
-              " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
-              pChave);
+    ValidaNotaFechamento(s, chave);
     // 3.
     const auto conta = [&](const char* tipo) {
         return s.scalar(std::string("SELECT /*PRG #1754*/ COUNT(*) TOTAL\n"
@@ -312,37 +267,21 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia() {
         }
     }
     // 5-6.
-    if (!editando(r)) r.Edit();
-    auto status = [&r](const char* codigo, const char* texto) {
-        r.FieldByName("SITUACAO").SetAsString(codigo);
-        r.FieldByName("DESCRICAO_SITUACAO").SetAsString(texto);
-    };
-    if (O > 0) {
-        status("D", "DIVERGÊNCIAS");
-    } else if (advertencia) {
-        status("V", "ADVERTÊNCIAS");
-    } else {
-        status("F", "FECHADA");
+    SituacaoValidacao(r, O > 0, advertencia, [this] {
         ReabreDaNota(Q_Compra);
         EnviaWebHooks = "S";
-    }
+    });
     // 7.
     if (O > 0 || advertencia) {
         if (ModoImportacaoXML()) {
             encontrouDivergencia = true;
         } else if (auto* d = dynamic_cast<TF_Consulta_Divergencia_Detalhe_Novo*>(F_Consulta_Divergencia_Detalhe_Novo)) {
-            d->Q_Compra.Close();
-            d->Q_Compra.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(data::Variant(chave));
-            d->Q_Compra.Open();
-            d->ShowModal();
+            MostraDivergencias(*d, chave);
         }
     }
     ReabreDaNota(Q_Compra);
     // 8.
-    const bool advertencias = r.FieldByName("SITUACAO").AsString() == "V";
-    b_baixar->SetEnabled(advertencias && !b_reabrir->Enabled());
-    BaixarDivergncias1->Enabled = advertencias;
-    ReabrirDivergncias1->Enabled = false;
+    BotoesBaixaAposValidacao(r, b_baixar, b_reabrir, BaixarDivergncias1, ReabrirDivergncias1);
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::verificaInventarioFechado(const std::string& Acao) {
@@ -374,11 +313,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::verificaInventarioFechado(const std::string& 
         "   AND C.ATUALIZA_ESTOQUE_ENTRADA = 'N'\n" +
             regra + " ORDER BY I.ID_INVENTARIO",
         {{"SEQUENCIAL_NOTA", ChaveFechamento()}});
-    if (inventarios.empty()) return false;
-    ui::MessageDlg("Atenção! Não é possível " + Acao + " a Nota pois existe o Inventário " + inventarios.rows[0][0].asString() +
-                       " finalizado com data posterior a data de Entrada da Nota.",
-                   ui::mtError, {ui::mbOK});
-    return true;
+    return RecusaInventarioFechado(Acao, inventarios);
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::verificaApuracaoFechada(double SequencialNota) {
@@ -395,17 +330,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::verificaApuracaoFechada(double SequencialNota
         "  FROM DUAL",
         {{"SEQUENCIAL_NOTA", SequencialNota}});
     const bool icms = c.rows[0][0].asInt() > 0, pis = c.rows[0][1].asInt() > 0;
-    const char* texto =
-        icms && pis ? "Não é possível reabrir a nota porque as Apurações ICMS/IPI e PIS/COFINS deste período já estão fechadas. "
-                      "Por favor, reabra as apurações para prosseguir com a reabertura da Nota!"
-        : icms ? "Não é possível reabrir a nota porque a Apuração ICMS/IPI deste período já está fechada. Por favor, reabra a "
-                 "apuração para prosseguir com a reabertura da Nota!"
-        : pis ? "Não é possível reabrir a nota porque a Apuração PIS/COFINS deste período já está fechada. Por favor, reabra a "
-                "apuração para prosseguir com a reabertura da Nota!"
-              : nullptr;
-    if (!texto) return false;
-    ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
-    return true;
+    return RecusaApuracaoFechada(icms, pis);
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::verificaAprovacaoTitulos() {
@@ -459,9 +384,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::verificaAprovacaoTitulos() {
     }
     shell::LimpaClausulaIn(10);
     if (!recusa) return false;
-    ui::MessageDlg("Os títulos a pagar dessa nota já passaram por aprovação financeira! Por favor efetue o cancelamento da "
-                   "aprovação para depois reabrir a nota!",
-                   ui::mtError, {ui::mbOK});
+    AvisaTitulosAprovados();
     return true;
 }
 

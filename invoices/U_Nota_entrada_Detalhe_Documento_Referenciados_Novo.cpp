@@ -94,6 +94,13 @@ TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Do
     Monta();
 }
 
+TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo(
+    ui::Component* owner, FonteDocumentosRelacionados fonte, const std::string& classe, const std::string& nome)
+    : TF_DetailGrid5(owner, classe), fonte_(std::move(fonte)) {
+    SetName(nome);
+    Monta();
+}
+
 data::Query& TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::registro() {
     data::Query* r = fonte_.registro ? fonte_.registro() : nullptr;
     if (!r) throw std::logic_error("Documentos relacionados sem nota");

@@ -119,53 +119,9 @@ std::string AbreAnexo(double id, bool daNota) {
 // --- the attachment form ---
 
 TF_Titulo_Pagar_Detalhe_Anexos::TF_Titulo_Pagar_Detalhe_Anexos(ui::Component* owner, TF_Titulo_Pagar_Detalhe& detalhe)
-    : TF_DetailGrid5(owner, "TF_Titulo_Pagar_Detalhe_Anexos"), detalhe_(detalhe) {
+    : TF_DialogoAnexo(owner, "TF_Titulo_Pagar_Detalhe_Anexos", &detalhe.DS_TituloPagarAnexos, detalhe.Q_TituloPagarAnexos,
+                      {"Título Pagar Detalhe Anexos", "Label1", "Label2", "OpenDialogAnexo", true}) {
     SetName("F_Titulo_Pagar_Detalhe_Anexos");
-    SetCaption("Título Pagar Detalhe Anexos");
-    data::DataSource* ds = &detalhe.DS_TituloPagarAnexos;
-    cria<ui::Label>(this, "Label1", this, "Arquivo");
-    edtArquivo = cria<ui::DBEdit>(this, "edtArquivo", this);
-    edtArquivo->SetDataSource(ds);
-    edtArquivo->SetDataField("NOME_ARQUIVO");
-    edtArquivo->ReadOnly = true;
-    edtArquivo->Color_ = ui::clMenu;
-    B_Anexo = cria<ui::SpeedButton>(this, "B_Anexo", this);
-    OpenDialogAnexo = ui::make<ui::OpenDialog>(this, "OpenDialogAnexo");
-    OpenDialogAnexo->Filter = "*.*";
-    cria<ui::Label>(this, "Label2", this, "Descrição");
-    edtDescricao = cria<ui::DBMemo>(this, "edtDescricao", this);
-    edtDescricao->SetDataSource(ds);
-    edtDescricao->SetDataField("DESCRICAO");
-    edtDescricao->MaxLength = 250;
-
-    OnShow = [this](ui::Component* s) { FormShow(s); };
-    B_Anexo->OnClick = [this](ui::Component* s) { B_AnexoClick(s); };
-    edtArquivo->OnKeyDown = [this](ui::Component* s, int& k, unsigned sh) { edtArquivoKeyDown(s, k, sh); };
-    B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
-}
-
-void TF_Titulo_Pagar_Detalhe_Anexos::FormShow(ui::Component* sender) {
-    arquivoAnexado.clear();
-    FirstTabField = edtArquivo;
-    TF_DetailGrid5::FormShow(sender);
-}
-
-void TF_Titulo_Pagar_Detalhe_Anexos::B_AnexoClick(ui::Component*) {
-    if (!OpenDialogAnexo->Execute()) return;
-    arquivoAnexado = OpenDialogAnexo->FileName;
-    focaSePuder(edtDescricao);
-    data::Query& a = detalhe_.Q_TituloPagarAnexos;
-    if (!emEdicao(a)) a.Edit();
-    a.FieldByName("NOME_ARQUIVO").SetAsString(std::filesystem::path(arquivoAnexado).filename().string());
-}
-
-void TF_Titulo_Pagar_Detalhe_Anexos::edtArquivoKeyDown(ui::Component*, int& key, unsigned) {
-    if (key == 114) B_Anexo->Click();
-}
-
-void TF_Titulo_Pagar_Detalhe_Anexos::B_NovoClick(ui::Component* sender) {
-    focaSePuder(edtArquivo);
-    TF_DetailGrid5::B_NovoClick(sender);
 }
 
 // --- the invoice's attachments ---

@@ -5,6 +5,7 @@
 // of a stored file. The detail form's own handlers of the tab are in the unit's .cpp.
 #include <string>
 
+#include "payables/DialogoAnexo.h"
 #include "payables/DialogosTitulo.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
@@ -19,25 +20,9 @@ namespace payables {
 
 class TF_Titulo_Pagar_Detalhe;
 
-class TF_Titulo_Pagar_Detalhe_Anexos : public shell::forms::TF_DetailGrid5 {
+class TF_Titulo_Pagar_Detalhe_Anexos : public TF_DialogoAnexo {
 public:
     TF_Titulo_Pagar_Detalhe_Anexos(ui::Component* owner, TF_Titulo_Pagar_Detalhe& detalhe);
-
-    void FormShow(ui::Component* sender);
-    void B_AnexoClick(ui::Component* sender);
-    void edtArquivoKeyDown(ui::Component* sender, int& key, unsigned shift);
-    void B_NovoClick(ui::Component* sender);
-
-    // The full path of the file chosen since the form was last shown; empty when none.
-    std::string arquivoAnexado;
-
-    ui::DBEdit* edtArquivo;
-    ui::SpeedButton* B_Anexo;
-    ui::OpenDialog* OpenDialogAnexo;
-    ui::DBMemo* edtDescricao;
-
-private:
-    TF_Titulo_Pagar_Detalhe& detalhe_;
 };
 
 class TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada : public shell::forms::TF_Single_Form5 {

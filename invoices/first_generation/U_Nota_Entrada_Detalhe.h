@@ -646,7 +646,7 @@ public:
     ui::DBGrid *cxGridDocRelacionados = nullptr, *cxGridAnexos = nullptr, *DBGrid9 = nullptr;
     ui::PopupMenu *PopupMenu13 = nullptr, *PopupMenu14 = nullptr, *PopupMenu9 = nullptr;
     // The related-document dialog while it is open (one per add or modify).
-    class TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* F_Nota_entrada_Detalhe_Documento_Referenciados = nullptr;
+    class TF_Nota_entrada_Detalhe_Documento_Referenciados* F_Nota_entrada_Detalhe_Documento_Referenciados = nullptr;
     // The attachment and equipment-history dialogs, owned by the header.
     class TF_Nota_Entrada_Detalhe_Anexos* F_Nota_Entrada_Detalhe_Anexos = nullptr;
     class TF_Nota_Entrada_Detalhe_Historico_Equipamento* F_Nota_Entrada_Detalhe_Historico_Equipamento = nullptr;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "invoices/CriaControle.h"
+#include "invoices/DocumentosNota.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/documents/AnexosNota.h"
 #include "invoices/documents/OrdensNota.h"
@@ -24,30 +25,13 @@ namespace doc = documentos;
 
 double chave(const data::Field& f) { return f.IsNull() || f.AsString().empty() ? 0 : f.AsFloat(); }
 
-void foca(ui::Control* c) {
-    if (c && c->CanFocus()) c->SetFocus();
-}
-
-void informa(const std::string& texto, ui::DialogKind tipo = ui::mtInformation) { ui::MessageDlg(texto, tipo, {ui::mbOK}); }
-
 }  // namespace
 
 void TF_Nota_Entrada_Detalhe::LigaEventosAnexos1G() {
     // --- attachments ---
-    Q_NotaEntradaAnexos.SQL().SetText(doc::SqlAnexosNota());
-    Q_NotaEntradaAnexos.CachedUpdates = true;
-    UPD_NotaEntradaAnexos.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_ANEXOS (DESCRICAO, NOME_ARQUIVO, ID_NOTA_ENTRADA_ANEXOS, SEQUENCIAL_NOTA_ENTRADA)"
-        " VALUES (:DESCRICAO, :NOME_ARQUIVO, :ID_NOTA_ENTRADA_ANEXOS, :SEQUENCIAL_NOTA_ENTRADA)");
-    UPD_NotaEntradaAnexos.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.NOTA_ENTRADA_ANEXOS SET DESCRICAO = :DESCRICAO, NOME_ARQUIVO = :NOME_ARQUIVO"
-        " WHERE ID_NOTA_ENTRADA_ANEXOS = :OLD_ID_NOTA_ENTRADA_ANEXOS");
-    UPD_NotaEntradaAnexos.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE ID_NOTA_ENTRADA_ANEXOS = :OLD_ID_NOTA_ENTRADA_ANEXOS");
-    Q_NotaEntradaAnexos.UpdateObject = &UPD_NotaEntradaAnexos;
-    Q_NotaEntradaAnexos.AfterScroll = [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterScroll(ds); };
-    Q_NotaEntradaAnexos.AfterInsert = [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterInsert(ds); };
-    Q_NotaEntradaAnexos.BeforePost = [this](data::DataSet& ds) { Q_NotaEntradaAnexosBeforePost(ds); };
+    LigaAnexosNota(
+        Q_NotaEntradaAnexos, UPD_NotaEntradaAnexos, [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterScroll(ds); },
+        [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterInsert(ds); }, [this](data::DataSet& ds) { Q_NotaEntradaAnexosBeforePost(ds); });
     DS_NotaEntradaAnexos.SetDataSet(&Q_NotaEntradaAnexos);
     Panel26 = cria<ui::Panel>(this, "Panel26", tabAnexos);
     B_AdicionaAnexos = cria<ui::SpeedButton>(this, "B_AdicionaAnexos", Panel26, "Adiciona");
@@ -125,167 +109,69 @@ void TF_Nota_Entrada_Detalhe::LigaEventosAnexos1G() {
 
 namespace {
 
-// The header saved first when it has pending changes, left in edit state.
-void gravaPendente(TF_Nota_Entrada_Detalhe& f) {
-    data::Query& r = f.RegistroNota();
-    if (!editando(r)) return;
-    f.Grava();
-    if (!editando(r)) r.Edit();
+PaginaAnexos paginaAnexos(TF_Nota_Entrada_Detalhe& f) {
+    return {f.Q_NotaEntradaAnexos,
+            f.F_Nota_Entrada_Detalhe_Anexos,
+            f.B_AdicionaAnexos,
+            f.B_ModificaAnexos,
+            f.B_ExcluiAnexos,
+            GravaPendente(f.RegistroNota(), [&f] { f.Grava(); }),
+            [&f](data::Query& q) { f.ReabreDaNota(q); }};
+}
+
+// The invoice is stored before a note refers to it.
+PaginaHistoricoBem paginaHistorico(TF_Nota_Entrada_Detalhe& f) {
+    return {f.Q_HistoricoEquip,
+            f.F_Nota_Entrada_Detalhe_Historico_Equipamento,
+            f.b_AdicionaHistorico,
+            f.b_ModificaHist,
+            f.b_ExcluiHistorico,
+            GravaPendente(f.RegistroNota(), [&f] { f.Grava(); }, true),
+            [&f](data::Query& q) { f.ReabreDaNota(q); }};
 }
 
 }  // namespace
 
-void TF_Nota_Entrada_Detalhe::B_AdicionaAnexosClick(ui::Component*) {
-    if (!B_AdicionaAnexos->Enabled()) return;
-    gravaPendente(*this);
-    if (!Q_NotaEntradaAnexos.Active()) ReabreComNota(Q_NotaEntradaAnexos);
-    F_Nota_Entrada_Detalhe_Anexos->NovoRegistro(Q_NotaEntradaAnexos);
-}
+void TF_Nota_Entrada_Detalhe::B_AdicionaAnexosClick(ui::Component*) { paginaAnexos(*this).Adiciona(); }
 
-void TF_Nota_Entrada_Detalhe::B_ModificaAnexosClick(ui::Component*) {
-    if (!B_ModificaAnexos->Enabled() || !Q_NotaEntradaAnexos.Active() || Q_NotaEntradaAnexos.IsEmpty()) return;
-    // A payable's attachment belongs to the payable.
-    if (Q_NotaEntradaAnexos.FieldByName("TIPO").AsString() != "N") return;
-    gravaPendente(*this);
-    F_Nota_Entrada_Detalhe_Anexos->AlteraRegistro(Q_NotaEntradaAnexos);
-}
+void TF_Nota_Entrada_Detalhe::B_ModificaAnexosClick(ui::Component*) { paginaAnexos(*this).Modifica(); }
 
-void TF_Nota_Entrada_Detalhe::B_ExcluiAnexosClick(ui::Component*) {
-    if (!B_ExcluiAnexos->Enabled() || !Q_NotaEntradaAnexos.Active() || Q_NotaEntradaAnexos.IsEmpty()) return;
-    if (Q_NotaEntradaAnexos.FieldByName("TIPO").AsString() != "N") return;
-    gravaPendente(*this);
-    F_Nota_Entrada_Detalhe_Anexos->ExcluiRegistro(Q_NotaEntradaAnexos);
-}
+void TF_Nota_Entrada_Detalhe::B_ExcluiAnexosClick(ui::Component*) { paginaAnexos(*this).Exclui(); }
 
-void TF_Nota_Entrada_Detalhe::Q_NotaEntradaAnexosAfterScroll(data::DataSet& ds) {
-    const std::string situacao = Registro().FieldByName("SITUACAO").AsString();
-    if (situacao == "F" || situacao == "C" || situacao == "R") return;
-    const bool daNota = !ds.IsEmpty() && ds.FieldByName("TIPO").AsString() == "N";
-    B_ModificaAnexos->SetEnabled(daNota);
-    B_ExcluiAnexos->SetEnabled(daNota);
-}
+void TF_Nota_Entrada_Detalhe::Q_NotaEntradaAnexosAfterScroll(data::DataSet& ds) { paginaAnexos(*this).AposRolar(&Registro(), ds); }
 
-void TF_Nota_Entrada_Detalhe::Q_NotaEntradaAnexosAfterInsert(data::DataSet& ds) {
-    const double id = shell::ProximoSequencial("KORVA_MAT.SQ_NOTA_ENTRADA_ANEXOS");
-    ds.FieldByName("ID_NOTA_ENTRADA_ANEXOS").SetAsFloat(id);
-    ds.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    ds.FieldByName("TIPO").SetAsString("N");
-    ds.FieldByName("ORIGEM").SetAsString("Nota Entrada");
-    ds.FieldByName("ID_ANEXO").SetAsFloat(id);
-}
+void TF_Nota_Entrada_Detalhe::Q_NotaEntradaAnexosAfterInsert(data::DataSet& ds) { PaginaAnexos::AposInserir(Registro(), ds); }
 
-void TF_Nota_Entrada_Detalhe::Q_NotaEntradaAnexosBeforePost(data::DataSet& ds) {
-    if (shell::TrimTexto(ds.FieldByName("NOME_ARQUIVO").AsString()).empty()) {
-        informa("OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique.", ui::mtError);
-        ui::Abort();
-    }
-    if (shell::TrimTexto(ds.FieldByName("DESCRICAO").AsString()).empty()) {
-        informa("OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique.", ui::mtError);
-        ui::Abort();
-    }
-}
+void TF_Nota_Entrada_Detalhe::Q_NotaEntradaAnexosBeforePost(data::DataSet& ds) { PaginaAnexos::AntesGravar(ds); }
 
-// The stored file goes to a folder of its own inside the user's private temporary folder, under a
-// plain file name, and the shell opens it once.
 void TF_Nota_Entrada_Detalhe::cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(ui::Component*) {
-    if (!Q_NotaEntradaAnexos.Active() || Q_NotaEntradaAnexos.IsEmpty()) return;
-    doc::AbreAnexoNota(Registro().Session(), Q_NotaEntradaAnexos.FieldByName("TIPO").AsString(),
-                       chave(Q_NotaEntradaAnexos.FieldByName("ID_ANEXO")));
+    paginaAnexos(*this).Abre(Registro());
 }
 
 // --- equipment history ---
 
-void TF_Nota_Entrada_Detalhe::b_AdicionaHistoricoClick(ui::Component*) {
-    if (!b_AdicionaHistorico->Enabled()) return;
-    // The invoice is stored before a note refers to it.
-    data::Query& r = Registro();
-    if (!editando(r)) r.Edit();
-    Grava();
-    if (!editando(r)) r.Edit();
-    if (!Q_HistoricoEquip.Active()) ReabreComNota(Q_HistoricoEquip);
-    F_Nota_Entrada_Detalhe_Historico_Equipamento->NovoRegistro(Q_HistoricoEquip);
-}
+void TF_Nota_Entrada_Detalhe::b_AdicionaHistoricoClick(ui::Component*) { paginaHistorico(*this).Adiciona(); }
 
-void TF_Nota_Entrada_Detalhe::b_ModificaHistClick(ui::Component*) {
-    if (!b_ModificaHist->Enabled() || !Q_HistoricoEquip.Active() || Q_HistoricoEquip.IsEmpty()) return;
-    F_Nota_Entrada_Detalhe_Historico_Equipamento->AlteraRegistro(Q_HistoricoEquip);
-    ReabreComNota(Q_HistoricoEquip);
-}
+void TF_Nota_Entrada_Detalhe::b_ModificaHistClick(ui::Component*) { paginaHistorico(*this).Modifica(); }
 
-void TF_Nota_Entrada_Detalhe::b_ExcluiHistoricoClick(ui::Component*) {
-    if (!b_ExcluiHistorico->Enabled() || !Q_HistoricoEquip.Active() || Q_HistoricoEquip.IsEmpty()) return;
-    F_Nota_Entrada_Detalhe_Historico_Equipamento->ExcluiRegistro(Q_HistoricoEquip);
-}
+void TF_Nota_Entrada_Detalhe::b_ExcluiHistoricoClick(ui::Component*) { paginaHistorico(*this).Exclui(); }
 
-void TF_Nota_Entrada_Detalhe::Q_HistoricoEquipAfterInsert(data::DataSet& ds) {
-    ds.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    ds.FieldByName("ID_HISTORICO_NOTA_EQUIPAMENTO").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_HISTORICO_NOTA_EQUIPAMENTO"));
-}
+void TF_Nota_Entrada_Detalhe::Q_HistoricoEquipAfterInsert(data::DataSet& ds) { PaginaHistoricoBem::AposInserir(Registro(), ds); }
 
+// The asset is checked against the invoice's cost objects.
 void TF_Nota_Entrada_Detalhe::Q_HistoricoEquipBeforePost(data::DataSet& ds) {
-    const data::Field& bem = ds.FieldByName("ID_BEM");
-    if (vazio(bem) || !doc::BemIdDaNota(Registro().Session(), chave(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA")), bem.AsFloat(), true)) {
-        informa("Bem Inválido! Não existe lançamentos para o mesmo nesta nota !");
-        foca(F_Nota_Entrada_Detalhe_Historico_Equipamento->DBEdit4);
-        ui::Abort();
-    }
-    ds.FieldByName("OBSERVACAO").SetAsString(doc::PrimeirosCaracteres(ds.FieldByName("OBSERVACOES").AsString(), 40));
+    PaginaHistoricoBem::AntesGravar(Registro(), ds, true, F_Nota_Entrada_Detalhe_Historico_Equipamento->DBEdit4);
 }
 
 // --- the attachment dialog ---
 
 TF_Nota_Entrada_Detalhe_Anexos::TF_Nota_Entrada_Detalhe_Anexos(ui::Component* owner, TF_Nota_Entrada_Detalhe& cab)
-    : TF_DetailGrid5(owner, "TF_Nota_Entrada_Detalhe_Anexos"), cab_(cab) {
+    : TF_DialogoAnexo(owner, "TF_Nota_Entrada_Detalhe_Anexos", &cab.DS_NotaEntradaAnexos, cab.Q_NotaEntradaAnexos,
+                      {"Detalhes Anexos", "LabelArquivo", "LabelDescricao", "OpenDialogAnexo", false}) {
     SetName("F_Nota_Entrada_Detalhe_Anexos");
-    SetCaption("Detalhes Anexos");
-    data::DataSource* ds = &cab_.DS_NotaEntradaAnexos;
-    cria<ui::Label>(this, "LabelArquivo", this, "Arquivo");
-    edtArquivo = campoDados(this, "edtArquivo", this, ds, "NOME_ARQUIVO", true);
-    edtArquivo->Color_ = ui::clMenu;
-    B_Anexo = cria<ui::SpeedButton>(this, "B_Anexo", this);
-    OpenDialogAnexo = ui::make<ui::OpenDialog>(this, "OpenDialogAnexo");
-    OpenDialogAnexo->Filter = "*.*";
-    cria<ui::Label>(this, "LabelDescricao", this, "Descrição");
-    edtDescricao = cria<ui::DBMemo>(this, "edtDescricao", this);
-    edtDescricao->SetDataSource(ds);
-    edtDescricao->SetDataField("DESCRICAO");
-    edtDescricao->MaxLength = 250;
-    OnShow = [this](ui::Component* s) { FormShow(s); };
-    B_Anexo->OnClick = [this](ui::Component* s) { B_AnexoClick(s); };
-    edtArquivo->OnKeyDown = [this](ui::Component* s, int& k, unsigned sh) { edtArquivoKeyDown(s, k, sh); };
-    B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
-}
-
-void TF_Nota_Entrada_Detalhe_Anexos::FormShow(ui::Component* Sender) {
-    arquivoAnexado.clear();
-    foca(edtArquivo);
-    TF_DetailGrid5::FormShow(Sender);
-    // The chosen file's bytes go into the row inside the save's transaction: a file that cannot be
-    // read leaves no row behind, and a save without a new file keeps the stored bytes.
-    OnCommit = [this](bool excluindo) {
-        if (excluindo || arquivoAnexado.empty()) return;
-        data::Query& a = cab_.Q_NotaEntradaAnexos;
-        doc::GravaArquivoAnexo(a.Session(), chave(a.FieldByName("ID_NOTA_ENTRADA_ANEXOS")), arquivoAnexado);
-        arquivoAnexado.clear();
+    gravaArquivo = [](data::Query& anexos, const std::string& arquivo) {
+        doc::GravaArquivoAnexo(anexos.Session(), chave(anexos.FieldByName("ID_NOTA_ENTRADA_ANEXOS")), arquivo);
     };
-}
-
-void TF_Nota_Entrada_Detalhe_Anexos::B_AnexoClick(ui::Component*) {
-    if (!OpenDialogAnexo->Execute()) return;
-    arquivoAnexado = OpenDialogAnexo->FileName;
-    data::Query& a = cab_.Q_NotaEntradaAnexos;
-    if (!editando(a)) a.Edit();
-    a.FieldByName("NOME_ARQUIVO").SetAsString(std::filesystem::path(arquivoAnexado).filename().string());
-    foca(edtDescricao);
-}
-
-void TF_Nota_Entrada_Detalhe_Anexos::edtArquivoKeyDown(ui::Component*, int& Key, unsigned) {
-    if (Key == 114) B_Anexo->Click();
-}
-
-void TF_Nota_Entrada_Detalhe_Anexos::B_NovoClick(ui::Component* Sender) {
-    foca(edtArquivo);
-    TF_DetailGrid5::B_NovoClick(Sender);
 }
 
 // --- the equipment-history dialog ---
@@ -313,34 +199,11 @@ TF_Nota_Entrada_Detalhe_Historico_Equipamento::TF_Nota_Entrada_Detalhe_Historico
 }
 
 void TF_Nota_Entrada_Detalhe_Historico_Equipamento::b_equipamentoClick(ui::Component* Sender) {
-    foca(DBEdit4);
-    auto* p = shell::forms::F_PesquisaGlobal;
-    if (!p) return;
-    p->Query.Close();
-    p->Query.SQL().SetText(doc::SqlPesquisaBensNota());
-    p->Query.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(cab_.RegistroNota().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    p->ResultField = 1;
-    p->WordSearch = true;
-    const data::Variant escolhido = p->Open();
-    if (escolhido.IsNull()) return;
-    data::Query& h = cab_.Q_HistoricoEquip;
-    if (!editando(h)) h.Edit();
-    h.FieldByName("CODIGO_BEM").SetAsString(texto(escolhido));
-    DBEdit4Exit(Sender);
+    if (PaginaHistoricoBem::PesquisaBem(cab_.RegistroNota(), cab_.Q_HistoricoEquip, DBEdit4)) DBEdit4Exit(Sender);
 }
 
 void TF_Nota_Entrada_Detalhe_Historico_Equipamento::DBEdit4Exit(ui::Component*) {
-    data::Query& h = cab_.Q_HistoricoEquip;
-    const auto bem = doc::BemDaNota(h.Session(), chave(cab_.RegistroNota().FieldByName("SEQUENCIAL_NOTA_ENTRADA")), DBEdit4->Text());
-    if (!bem) {
-        informa("Bem Inválido! Não existe lançamento para o mesmo nesta nota !");
-        foca(DBEdit4);
-        ui::Abort();
-    }
-    if (!editando(h)) h.Edit();
-    h.FieldByName("CODIGO_BEM").SetAsString(bem->codigo);
-    h.FieldByName("ID_BEM").SetAsString(apoio::textoNumero(bem->idBem));
-    h.FieldByName("DESCRICAO").SetAsString(bem->descricao);
+    PaginaHistoricoBem::SaiBem(cab_.RegistroNota(), cab_.Q_HistoricoEquip, DBEdit4, true);
 }
 
 void TF_Nota_Entrada_Detalhe_Historico_Equipamento::DBEdit4KeyDown(ui::Component*, int& Key, unsigned) {

@@ -4,6 +4,7 @@
 // freed with the header.
 #include <string>
 
+#include "payables/DialogoAnexo.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBText.h"
 #include "platform/ui/Dialogs.h"
@@ -15,23 +16,9 @@ namespace invoices {
 
 class TF_Nota_Entrada_Detalhe;
 
-class TF_Nota_Entrada_Detalhe_Anexos : public shell::forms::TF_DetailGrid5 {
+class TF_Nota_Entrada_Detalhe_Anexos : public payables::TF_DialogoAnexo {
 public:
     TF_Nota_Entrada_Detalhe_Anexos(ui::Component* owner, TF_Nota_Entrada_Detalhe& cab);
-    void FormShow(ui::Component* Sender);
-    void B_AnexoClick(ui::Component* Sender);
-    void edtArquivoKeyDown(ui::Component* Sender, int& Key, unsigned Shift);
-    void B_NovoClick(ui::Component* Sender);
-
-    // The full path of the file chosen in this showing; empty when none.
-    std::string arquivoAnexado;
-    ui::DBEdit* edtArquivo;
-    ui::SpeedButton* B_Anexo;
-    ui::DBMemo* edtDescricao;
-    ui::OpenDialog* OpenDialogAnexo;
-
-private:
-    TF_Nota_Entrada_Detalhe& cab_;
 };
 
 class TF_Nota_Entrada_Detalhe_Historico_Equipamento : public shell::forms::TF_DetailGrid2 {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string>
 
+#include "invoices/DistribuicaoNota.h"
+#include "invoices/FechamentoNota.h"
 #include "invoices/CriaControle.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
@@ -219,25 +221,8 @@ void TF_Nota_Entrada_Detalhe::PreencherDados(double BO, bool Adiciona) {
         " GROUP BY X.SEQUENCIAL_NOTA_SAIDA, X.SEQUENCIAL_PEDIDO, X.CODIGO_CLIENTE",
         {{"BO", BO}});
     if (v.empty()) throw std::runtime_error("O B.O. " + data::FormatFloat("0", BO) + " não tem itens.");
-    const double valorBO = v.rows[0][0].isNull() ? 0 : v.rows[0][0].asDouble();
-    if (!editando(r)) r.Edit();
-    const auto centavos = [](double x) { return std::round(x * 100.0) / 100.0; };
-    const bool comBoletins = Q_BO.Active() && !Q_BO.IsEmpty();
-    if (Adiciona && comBoletins) {
-        F("TOTAL_PRODUTOS").SetAsFloat(centavos(F("TOTAL_PRODUTOS").AsFloat() + valorBO));
-        F("VALOR_TOTAL").SetAsFloat(F("TOTAL_PRODUTOS").AsFloat());
-    } else if (Adiciona) {
-        if (!v.rows[0][3].isNull()) {
-            F("CODIGO_CLIENTE").SetAsFloat(v.rows[0][3].asDouble());
-            DBEdit1Exit(DBEdit1);
-        }
-        if (F("DATA_EMISSAO").IsNull()) F("DATA_EMISSAO").SetAsDateTime(data::DateTime{std::floor(shell::DataHoraServidor())});
-        F("TOTAL_PRODUTOS").SetAsFloat(valorBO);
-        F("VALOR_TOTAL").SetAsFloat(valorBO);
-    } else {
-        F("TOTAL_PRODUTOS").SetAsFloat(centavos(F("TOTAL_PRODUTOS").AsFloat() - valorBO));
-        F("VALOR_TOTAL").SetAsFloat(F("TOTAL_PRODUTOS").AsFloat());
-    }
+    AplicaValorBoletim(r, v.rows[0][0].isNull() ? 0 : v.rows[0][0].asDouble(), v.rows[0][3], Adiciona, Q_BO.Active() && !Q_BO.IsEmpty(),
+                       [this] { DBEdit1Exit(DBEdit1); });
 }
 
 void TF_Nota_Entrada_Detalhe::PesquisaBO(double BO) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "invoices/FechamentoNota.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
@@ -274,20 +275,8 @@ void TF_Nota_Entrada_Detalhe::MontaConferencia() {
     cxGrdRecepcaoFisica = cria<ui::DBGrid>(this, "cxGrdRecepcaoFisica", grpRecepcaoFisica);
     cxGrdRecepcaoFisica->ReadOnly = true;
     cxGrdRecepcaoFisica->SetDataSource(&DS_DivergenciaRecepcaoFisica);
-    cxGrdRecepcaoFisica->Bands = {"Produto",         "Nota Fiscal",   "Recepção", "Refaturamento", "Ajus.Entrada(-)",
-                                  "Ajus.Saída(+)",   "NF Saída",      "NF Compl.", "NF Dev.",      "Diferença"};
-    cxGrdRecepcaoFisica->Columns = {
-        coluna("Código", "CODIGO_MATERIAL", 0),     coluna("Descrição", "DESCRICAO_MATERIAL", 0),
-        coluna("Tolerância", "TOLERANCIA_DESC", 0), coluna("Und", "UNIDADE_ENTRADA", 0),
-        coluna("Pç", "QTDE_NOTA", 1),               coluna("Kg", "PESO_NOTA", 1),
-        coluna("Pç", "QTDE_RECEPCAO", 2),           coluna("Kg", "PESO_RECEPCAO", 2),
-        coluna("Pç", "QTDE_REFATURAMENTO", 3),      coluna("Kg", "PESO_REFATURAMENTO", 3),
-        coluna("Pç", "AJUSTE_ENTRADA_PC", 4),       coluna("Kg", "AJUSTE_ENTRADA", 4),
-        coluna("Pç", "AJUSTE_SAIDA_PC", 5),         coluna("Kg", "AJUSTE_SAIDA", 5),
-        coluna("Pç", "QUANTIDADE_SAIDA", 6),        coluna("Kg", "PESO_SAIDA", 6),
-        coluna("Pç", "QTDE_NF_COMPLEMENTO", 7),     coluna("Kg", "PESO_NF_COMPLEMENTO", 7),
-        coluna("Pç", "QTDE_NF_DEVOLUCAO", 8),       coluna("Kg", "PESO_NF_DEVOLUCAO", 8),
-        coluna("Pç", "DIFERENCA_QTDE", 9),          coluna("Kg", "DIFERENCA_PESO", 9)};
+    MontaGradeRecepcaoFisica(*cxGrdRecepcaoFisica, {coluna("Código", "CODIGO_MATERIAL", 0), coluna("Descrição", "DESCRICAO_MATERIAL", 0),
+                                                    coluna("Tolerância", "TOLERANCIA_DESC", 0), coluna("Und", "UNIDADE_ENTRADA", 0)});
     ui::GridLevel detalhe;
     detalhe.Name = "cxGridDBRecepcaoFisicaDet";
     detalhe.DataSource = &DS_DivergenciaRecepcaoFisicaDet;
@@ -329,34 +318,11 @@ void TF_Nota_Entrada_Detalhe::Q_DivergenciaRecepcaoFisicaAfterOpen(data::DataSet
 }
 
 void TF_Nota_Entrada_Detalhe::Q_DivergenciaRecepcaoFisicaDetAfterOpen(data::DataSet&) {
-    data::Query& q = Q_DivergenciaRecepcaoFisicaDet;
-    formata(q, {"PESO_NOTA", "PESO_RECEPCAO", "PESO_REFATURAMENTO", "PESO_DEVOLUCAO", "PESO_COMPLEMENTO", "QTDE_AJUSTE_ENTRADA",
-                "QTDE_AJUSTE_SAIDA"},
-            "#,###,###,##0.000");
-    formata(q, {"QTDE_NOTA", "QTDE_RECEPCAO", "QTDE_DEVOLUCAO", "QTDE_COMPLEMENTO"}, "#,###,###,##0.00");
-    formata(q, {"QTDE_REFATURAMENTO"}, "#,###,###,##0");
-    // Every master row with components is expanded; a row that fails is passed over.
-    data::Query& m = Q_DivergenciaRecepcaoFisica;
-    if (!m.Active() || m.IsEmpty()) return;
-    const int linhas = cxGrdRecepcaoFisica->RowCount();
-    for (int linha = 1; linha <= linhas; ++linha) {
-        try {
-            if (m.Active() && !q.IsEmpty() && cxGrdRecepcaoFisica->HasDetails(linha)) cxGrdRecepcaoFisica->Expand(linha);
-        } catch (const std::exception&) {
-        }
-    }
-    m.First();
+    RecepcaoFisicaDetalheAposAbrir(Q_DivergenciaRecepcaoFisica, Q_DivergenciaRecepcaoFisicaDet, cxGrdRecepcaoFisica);
 }
 
 void TF_Nota_Entrada_Detalhe::cxGrdConferenciaDBTableView1CustomDrawCell(ui::DBGrid& grid, ui::CellDraw& cell) {
-    if (cell.Selected) {
-        cell.Font.color = ui::clWhite;
-        cell.Background = kAzulSelecao;
-        return;
-    }
-    data::DataSet* d = grid.DataSet();
-    const data::Field* tipo = d ? d->FindField("TIPO") : nullptr;
-    cell.Font.color = tipo && tipo->AsString() == "O" ? ui::clRed : ui::clBlack;
+    PintaLinhaConferencia(grid, cell);
 }
 
 void TF_Nota_Entrada_Detalhe::RecepcaoFisicaDBDifPesoCustomDrawCell(ui::DBGrid& grid, ui::CellDraw& cell) {

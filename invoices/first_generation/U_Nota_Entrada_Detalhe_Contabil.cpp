@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "invoices/DistribuicaoNota.h"
+#include "invoices/FechamentoNota.h"
 #include "invoices/CriaControle.h"
 #include "invoices/DistribuicaoCusto.h"
 #include "invoices/U_Nota_Entrada.h"
@@ -235,16 +237,7 @@ void TF_Nota_Entrada_Detalhe::Edit2Exit(ui::Component*) {
 
 void TF_Nota_Entrada_Detalhe::SpeedButton3Click(ui::Component*) {
     data::Query& r = Registro();
-    const data::Variant custo = shell::LerConfiguracao("Data_Sistema_Custo_NE");
-    const data::Field& entrada = r.FieldByName("DATA_ENTRADA");
-    if (!custo.IsNull() && !entrada.IsNull() && custo.AsDateTime().serial > entrada.AsDateTime().serial) {
-        ui::MessageDlg("Data de Entrada menor que a Data do Sistema de Custo!!!", ui::mtWarning, {ui::mbOK});
-        ui::Abort();
-    }
-    if (editando(r)) {
-        Grava();
-        if (!editando(r)) r.Edit();
-    }
+    ExigeDataCustoEGravaPendente(r, [this] { Grava(); }, "Data_Sistema_Custo_NE");
     double tabela = 0;
     if (!numeroDigitado(Edit2->Text(), tabela)) return;
     const data::Variant descricao =

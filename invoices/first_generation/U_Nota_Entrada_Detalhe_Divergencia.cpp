@@ -1,6 +1,7 @@
 // The write-off of an invoice's divergences on the first-generation header: directly, with a
 // justification that closes the invoice, or through the approval workflow, whose pending request
 // locks the header until it is decided.
+#include "invoices/FechamentoNota.h"
 #include "invoices/PassosCabecalho.h"
 #include "invoices/U_Consulta_Divergencia.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
@@ -31,75 +32,10 @@ int TF_Nota_Entrada_Detalhe::FormaBaixarDivergencia() {
 }
 
 void TF_Nota_Entrada_Detalhe::b_baixarClick(ui::Component*) {
-    data::Query& r = Registro();
-    db::Session& s = r.Session();
-    auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
-    // 1.
-    EnviaWebHooks = "N";
-    // 2.
-    Q_Divergencias.Close();
-    Q_Divergencias.Open();
-    const data::Variant versao = shell::LerConfiguracao("VERSAO_CONTROLE_ESTOQUE");
-    if (!Q_Divergencias.IsEmpty() && !versao.IsNull() && int(versao.AsFloat()) == 2) {
-        ui::MessageDlg("Não é possível baixar divergências do tipo Recepção Física.", ui::mtWarning, {ui::mbOK});
-        ui::Abort();
-    }
-    // 3. A database login of a user on the company's list confirms the write-off.
-    const auto permite = s.query("SELECT PERMITE_BAIXAR_DIVERGENCIA_NE \n"
-                                 "  FROM KORVA_MAT.PARAMETRO_MATERIAIS \n"
-                                 " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA ",
-                                 {{"CODIGO_EMPRESA", valorDe(F("CODIGO_EMPRESA").Value())}});
-    if (!permite.empty() && !permite.rows[0][0].isNull() && permite.rows[0][0].asDouble() == 1) {
-        bool liberado = false;
-        try {
-            ui::Freed<shell::forms::TF_Login_Confirmacao> login(ui::createForm<shell::forms::TF_Login_Confirmacao>(this));
-            shell::forms::F_Login_Confirmacao = login.get();
-            login->ShowModal();
-            shell::forms::F_Login_Confirmacao = nullptr;
-            if (login->conectou) {
-                Q_PermissaoBaixarDivergencias.Close();
-                Q_PermissaoBaixarDivergencias.ParamByName("CODIGO_EMPRESA").SetValue(F("CODIGO_EMPRESA").Value());
-                Q_PermissaoBaixarDivergencias.ParamByName("USUARIO").SetValue(data::Variant(login->Usuario->Text()));
-                Q_PermissaoBaixarDivergencias.Open();
-                liberado = !Q_PermissaoBaixarDivergencias.IsEmpty();
-                Q_PermissaoBaixarDivergencias.Close();
-                if (!liberado)
-                    ui::MessageDlg("ATENÇÃO! Usuário sem permissão para Baixar Divergência!\rVerifique em Parâmetros de "
-                                   "Materiais, aba Compras, sub-aba Usuários!",
-                                   ui::mtWarning, {ui::mbOK});
-            }
-        } catch (const std::exception&) {
-            shell::forms::F_Login_Confirmacao = nullptr;
-            liberado = false;
-        }
-        if (!liberado) ui::Abort();
-    }
-    // 4-5.
-    if (FormaBaixarDivergencia() != 0) {
-        verificaAdvertencia();
-        verificaWorkflow();
-        return;
-    }
-    // 6.
-    verificaAdvertenciaObrigatoria();
-    std::string justificativa;
-    if (PedeJustificativa(justificativa)) {
-        const auto agora = s.query("SELECT /*PRG #1754*/ user,\n       sysdate\n  FROM DUAL");
-        if (!editando(r)) r.Edit();
-        F("USUARIO_BAIXA_DIVERGENCIA").SetAsString(agora.rows[0][0].asString());
-        F("DATA_BAIXA_DIVERGENCIA").SetAsDateTime(data::DateTime{agora.rows[0][1].asDouble()});
-        F("JUSTIFICATIVA_BAIXA_DIVERGEN").SetAsString(justificativa);
-        F("DESCRICAO_SITUACAO").SetAsString("FECHADA");
-        F("SITUACAO").SetAsString("F");
-        EnviaWebHooks = "S";
-        Tipo_Operacao = "I";
-        if (editando(r)) {
-            Grava();
-            if (!editando(r)) r.Edit();
-        }
-    }
-    const std::string situacao = F("SITUACAO").AsString();
-    if (situacao != "F" && situacao != "C" && situacao != "R") ativaDesativaTela(true);
+    BaixaDivergenciasDe(*this, Registro(), this, PerfilBaixaPrimeiraGeracao(), [this] {
+        Q_Divergencias.Close();
+        Q_Divergencias.Open();
+    });
 }
 
 void TF_Nota_Entrada_Detalhe::verificaAdvertencia() {

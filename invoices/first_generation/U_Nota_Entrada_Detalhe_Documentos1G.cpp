@@ -5,6 +5,7 @@
 #include <string>
 
 #include "invoices/CriaControle.h"
+#include "invoices/DocumentosNota.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
 #include "invoices/documents/AnexosNota.h"
@@ -13,6 +14,7 @@
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Anexos.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_Documento_Referenciados.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Documentos.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -27,21 +29,14 @@ namespace {
 using namespace primeira_geracao;
 namespace doc = documentos;
 
-void informa(const std::string& texto, ui::DialogKind tipo = ui::mtInformation) { ui::MessageDlg(texto, tipo, {ui::mbOK}); }
-
 double chave(const data::Field& f) { return f.IsNull() || f.AsString().empty() ? 0 : f.AsFloat(); }
 
-std::optional<double> opcional(const data::Field* f) {
-    if (!f || f->IsNull() || f->AsString().empty()) return std::nullopt;
-    return f->AsFloat();
-}
-
-std::optional<double> opcional(const data::Variant& v) {
-    if (v.IsNull()) return std::nullopt;
-    return v.AsFloat();
-}
-
 const char* const kTiposDoc[] = {"NE", "NS", "RG", "NP", "CT"};
+
+RegrasDocumentosRelacionados regrasDocumentos(TF_Nota_Entrada_Detalhe& f) {
+    return {f.RegistroNota(), f.q_DocumentosRelacionados, f.F_Nota_entrada_Detalhe_Documento_Referenciados,
+            PerfilDocumentosPrimeiraGeracao()};
+}
 
 bool umDe(const std::string& v, std::initializer_list<const char*> lista) {
     for (const char* l : lista)
@@ -53,36 +48,9 @@ bool umDe(const std::string& v, std::initializer_list<const char*> lista) {
 
 void TF_Nota_Entrada_Detalhe::LigaEventosDocumentos1G() {
     // --- related documents ---
-    q_DocumentosRelacionados.SQL().SetText(doc::SqlDocumentosRelacionados());
-    q_DocumentosRelacionados.CachedUpdates = true;
-    // The producer-note columns are written for a typed producer note only; 0 stands for no related note.
-    UPD_DocumentosRelacionados.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA_RELACIONADA,"
-        " NOTA_SAIDA_RELACIONADA, ID_NOTA_FISCAL_PRODUTOR, TIPO, ID_RECEBIMENTO_GADO, VALOR_RATEIO, SEQUENCIAL_ROMANEIO,"
-        " NP_MODELO_DOCUMENTO_FISCAL, NP_ESPECIE, NP_CHAVE_ACESSO, NP_NUMERO_NOTA_FISCAL_PRODUTOR, NP_SERIE, NP_ID_PROPRIEDADE_RURAL,"
-        " NP_ID_ENTIDADE, NP_DATA_EMISSAO, ID_CTE)\n"
-        "VALUES (:ID_NOTA_ENTRADA_DOCUMENTOS, :SEQUENCIAL_NOTA_ENTRADA, DECODE(:NOTA_ENTRADA_RELACIONADA, 0, NULL, :NOTA_ENTRADA_RELACIONADA),"
-        " DECODE(:NOTA_SAIDA_RELACIONADA, 0, NULL, :NOTA_SAIDA_RELACIONADA), :ID_NOTA_FISCAL_PRODUTOR, :TIPO_LINHA, :ID_RECEBIMENTO_GADO,"
-        " :VALOR_RATEIO, :SEQUENCIAL_ROMANEIO,"
-        " DECODE(:TIPO_LINHA, 'P', :NP_MODELO_DOCUMENTO_FISCAL, NULL), DECODE(:TIPO_LINHA, 'P', :ESPECIE, NULL), DECODE(:TIPO_LINHA, 'P', :CHAVE_ACESSO, NULL),"
-        " DECODE(:TIPO_LINHA, 'P', :NUMERO_DOCUMENTO, NULL), DECODE(:TIPO_LINHA, 'P', :SERIE, NULL), DECODE(:TIPO_LINHA, 'P', :NP_ID_PROPRIEDADE_RURAL, NULL),"
-        " DECODE(:TIPO_LINHA, 'P', :NP_ID_ENTIDADE, NULL), DECODE(:TIPO_LINHA, 'P', :DATA_EMISSAO, NULL), :ID_CTE)");
-    UPD_DocumentosRelacionados.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS SET NOTA_ENTRADA_RELACIONADA = DECODE(:NOTA_ENTRADA_RELACIONADA, 0, NULL, :NOTA_ENTRADA_RELACIONADA),"
-        " NOTA_SAIDA_RELACIONADA = DECODE(:NOTA_SAIDA_RELACIONADA, 0, NULL, :NOTA_SAIDA_RELACIONADA),"
-        " ID_NOTA_FISCAL_PRODUTOR = :ID_NOTA_FISCAL_PRODUTOR, ID_RECEBIMENTO_GADO = :ID_RECEBIMENTO_GADO, VALOR_RATEIO = :VALOR_RATEIO,"
-        " SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO,"
-        " NP_MODELO_DOCUMENTO_FISCAL = DECODE(TIPO, 'P', :NP_MODELO_DOCUMENTO_FISCAL, NULL), NP_ESPECIE = DECODE(TIPO, 'P', :ESPECIE, NULL),"
-        " NP_CHAVE_ACESSO = DECODE(TIPO, 'P', :CHAVE_ACESSO, NULL), NP_NUMERO_NOTA_FISCAL_PRODUTOR = DECODE(TIPO, 'P', :NUMERO_DOCUMENTO, NULL),"
-        " NP_SERIE = DECODE(TIPO, 'P', :SERIE, NULL), NP_ID_PROPRIEDADE_RURAL = DECODE(TIPO, 'P', :NP_ID_PROPRIEDADE_RURAL, NULL),"
-        " NP_ID_ENTIDADE = DECODE(TIPO, 'P', :NP_ID_ENTIDADE, NULL), NP_DATA_EMISSAO = DECODE(TIPO, 'P', :DATA_EMISSAO, NULL), ID_CTE = :ID_CTE\n"
-        "WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :OLD_ID_NOTA_ENTRADA_DOCUMENTOS");
-    UPD_DocumentosRelacionados.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :OLD_ID_NOTA_ENTRADA_DOCUMENTOS");
-    q_DocumentosRelacionados.UpdateObject = &UPD_DocumentosRelacionados;
-    q_DocumentosRelacionados.AfterOpen = [this](data::DataSet& ds) { q_DocumentosRelacionadosAfterOpen(ds); };
-    q_DocumentosRelacionados.AfterInsert = [this](data::DataSet& ds) { q_DocumentosRelacionadosAfterInsert(ds); };
-    q_DocumentosRelacionados.BeforePost = [this](data::DataSet& ds) { q_DocumentosRelacionadosBeforePost(ds); };
+    LigaDocumentosRelacionados(
+        q_DocumentosRelacionados, UPD_DocumentosRelacionados, [this](data::DataSet& ds) { q_DocumentosRelacionadosAfterInsert(ds); },
+        [this](data::DataSet& ds) { q_DocumentosRelacionadosBeforePost(ds); });
     DS_DocumentosRelacionados.SetDataSet(&q_DocumentosRelacionados);
     Q_TipoDocRelacionados.SQL().SetText(doc::kTiposDocumentosRelacionados);
 
@@ -191,181 +159,26 @@ void TF_Nota_Entrada_Detalhe::ExibeDocumentosRelacionados() {
     }
 }
 
-void TF_Nota_Entrada_Detalhe::q_DocumentosRelacionadosAfterOpen(data::DataSet& ds) {
-    for (const char* f : {"VALOR_TOTAL", "VALOR_FRETE", "VALOR_RATEIO"})
-        if (data::Field* c = ds.FindField(f)) c->DisplayFormat = "0.00";
-    if (data::Field* c = ds.FindField("CHAVE_ACESSO")) c->EditMask = "99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_";
-}
+void TF_Nota_Entrada_Detalhe::q_DocumentosRelacionadosAfterOpen(data::DataSet& ds) { RegrasDocumentosRelacionados::AposAbrir(ds); }
 
 void TF_Nota_Entrada_Detalhe::q_DocumentosRelacionadosAfterInsert(data::DataSet& ds) {
-    data::Query& r = Registro();
-    // 1.
-    ds.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS").SetAsFloat(shell::ProximoSequencial("korva_mat.sq_nota_entrada_documentos"));
-    // 2.
-    if (r.FieldByName("RATEIO_MANUAL").AsString() == "1") ds.FieldByName("VALOR_RATEIO").SetAsFloat(retornaValorPendenteRel());
-    // 3.
-    if (r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString() != "NP") return;
-    ds.FieldByName("ESPECIE").SetAsString("NFP");
-    const data::Field& fornecedor = r.FieldByName("CODIGO_FORNECEDOR");
-    const data::Field& propriedade = r.FieldByName("ID_PROPRIEDADE_RURAL");
-    if (fornecedor.IsNull() || propriedade.IsNull()) {
-        for (const char* c : {"CODIGO_FORNECEDOR", "CLIENTE_FORNECEDOR", "NP_ID_PROPRIEDADE_RURAL", "DESC_PROPRIEDADE_RURAL"})
-            ds.FieldByName(c).Clear();
-    } else {
-        ds.FieldByName("CODIGO_ENTIDADE").SetValue(fornecedor.Value());
-        ds.FieldByName("CLIENTE_FORNECEDOR").SetValue(r.FieldByName("RAZAO_SOCIAL_FORNECEDOR").Value());
-        ds.FieldByName("NP_ID_PROPRIEDADE_RURAL").SetValue(propriedade.Value());
-        ds.FieldByName("DESC_PROPRIEDADE_RURAL").SetValue(r.FieldByName("DESC_PROPRIEDADE_RURAL").Value());
-    }
-    ds.FieldByName("DATA_EMISSAO").SetValue(r.FieldByName("DATA_EMISSAO").Value());
-    ds.FieldByName("TIPO_LINHA").SetAsString("P");
-    ds.FieldByName("NP_MODELO_DOCUMENTO_FISCAL").SetAsFloat(4);
+    regrasDocumentos(*this).AposInserir(ds, [this] { return retornaValorPendenteRel(); });
 }
 
-double TF_Nota_Entrada_Detalhe::sequencial_nota(int tipo_nota) {
-    data::Query& r = Registro();
-    data::Query& d = q_DocumentosRelacionados;
-    const doc::NotaRelacionadora n{r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))};
-    const doc::DadosDocumento dados{d.FieldByName("NUMERO_DOCUMENTO").AsString(), d.FieldByName("SERIE").AsString(),
-                                    d.FieldByName("ESPECIE").AsString(), d.FieldByName("CODIGO_FORNECEDOR").AsString(),
-                                    opcional(d.FindField("SEQUENCIAL_ROMANEIO"))};
-    return n.sequencial_nota(tipo_nota == 0 ? doc::tn_Entrada : doc::tn_Saida, dados);
-}
+double TF_Nota_Entrada_Detalhe::sequencial_nota(int tipo_nota) { return regrasDocumentos(*this).SequencialNota(tipo_nota); }
 
 bool TF_Nota_Entrada_Detalhe::verificaNotaRelacionada(const data::Variant& nota_relacionada) {
-    data::Query& r = Registro();
-    const doc::NotaRelacionadora n{r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))};
-    auto* dlg = F_Nota_entrada_Detalhe_Documento_Referenciados;
-    const bool abaEntrada = dlg && dlg->pc_Notas->ActivePage() == dlg->ts_nota_entrada;
-    return nota_relacionada.IsNull() || n.verificaNotaRelacionada(abaEntrada, nota_relacionada.AsFloat());
+    return regrasDocumentos(*this).VerificaNotaRelacionada(nota_relacionada);
 }
 
-// An outgoing invoice (or a loading list's) already on another incoming invoice is refused unless the
-// category allows relating a loading list more than once.
 bool TF_Nota_Entrada_Detalhe::verificaRomaneioRelacionado(const data::Variant& nota_relacionada, const data::Variant& romaneio) {
-    data::Query& r = Registro();
-    const doc::NotaRelacionadora n{r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA")),
-                                   chave(r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA"))};
-    return n.verificaRomaneioRelacionado(opcional(nota_relacionada), opcional(romaneio));
+    return regrasDocumentos(*this).VerificaRomaneioRelacionado(nota_relacionada, romaneio);
 }
 
 void TF_Nota_Entrada_Detalhe::q_DocumentosRelacionadosBeforePost(data::DataSet& ds) {
-    data::Query& r = Registro();
-    auto* dlg = F_Nota_entrada_Detalhe_Documento_Referenciados;
-    // 1.
-    ds.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    ui::TabSheet* aba = dlg ? dlg->pc_Notas->ActivePage() : nullptr;
-    const bool inserindo = ds.State() == data::DataSetState::Insert;
-    const std::string kind = r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString();
-    const doc::NotaRelacionadora nota{r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA")),
-                                      chave(r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA")), r.FieldByName("VALOR_TOTAL").AsFloat()};
-    auto tipo = [&](const char* t) { ds.FieldByName("TIPO_LINHA").SetAsString(t); };
-    bool romaneioEmMassa = false;
-    // 2.
-    if (dlg && aba == dlg->TabCTe && shell::TrimTexto(dlg->edtNumeroCTe->Text()).empty()) {
-        informa("Operação não permitida! CTe não informado!");
-        ui::Abort();
-    }
-    if (dlg && aba == dlg->ts_nota_entrada) {
-        // 3.
-        data::Variant escolhida = dlg->nota_entrada_relacionada;
-        if (shell::TrimTexto(dlg->edt_numero_nota_ne->Text()).empty() && escolhida.IsNull()) {
-            informa("Operação não permitida! Uma nota de entrada deve ser informada!");
-            ui::Abort();
-        }
-        if (escolhida.IsNull()) {
-            const double achada = sequencial_nota(0);
-            if (achada == -1) ui::Abort();
-            escolhida = achada;
-            dlg->nota_entrada_relacionada = escolhida;
-        }
-        if (inserindo && !verificaNotaRelacionada(escolhida)) ui::Abort();
-        tipo("E");
-        if (inserindo) ds.FieldByName("NOTA_ENTRADA_RELACIONADA").SetValue(escolhida);
-        ds.FieldByName("NOTA_SAIDA_RELACIONADA").SetAsFloat(0);
-    } else if (dlg && aba == dlg->ts_nota_saida) {
-        // 4.
-        const std::string romaneio = shell::TrimTexto(dlg->edt_romaneio_ns->Text());
-        const std::string numeroNota = shell::TrimTexto(dlg->edt_numero_nota_ns->Text());
-        if (romaneio.empty() && numeroNota.empty()) {
-            informa("Operação não permitida! Um romaneio ou uma nota de saída deve ser informada!");
-            ui::Abort();
-        }
-        if (!romaneio.empty() && numeroNota.empty()) {
-            // One row per available outgoing invoice of the list; the row typed here is not stored.
-            if (!nota.relacionaRomaneio(romaneio, opcional(dlg->nota_saida_relacionada))) ui::Abort();
-            romaneioEmMassa = true;
-        } else {
-            data::Variant escolhida = dlg->nota_saida_relacionada;
-            if (escolhida.IsNull()) {
-                const double achada = sequencial_nota(1);
-                if (achada == -1) ui::Abort();
-                escolhida = achada;
-                dlg->nota_saida_relacionada = escolhida;
-            }
-            if (inserindo && !verificaNotaRelacionada(escolhida)) ui::Abort();
-            if (!verificaRomaneioRelacionado(escolhida, data::Variant())) ui::Abort();
-            tipo("S");
-            ds.FieldByName("NOTA_SAIDA_RELACIONADA").SetValue(escolhida);
-            ds.FieldByName("NOTA_ENTRADA_RELACIONADA").SetAsFloat(0);
-        }
-    } else if (!ds.FieldByName("ID_NOTA_FISCAL_PRODUTOR").IsNull()) {
-        // 5.
-        tipo("R");
-        ds.FieldByName("NOTA_ENTRADA_RELACIONADA").SetAsFloat(0);
-        ds.FieldByName("NOTA_SAIDA_RELACIONADA").SetAsFloat(0);
-    }
-    // 6.
-    if (!romaneioEmMassa && r.FieldByName("RATEIO_MANUAL").AsString() == "1") {
-        const data::Field& rateio = ds.FieldByName("VALOR_RATEIO");
-        if (rateio.IsNull() || rateio.AsFloat() == 0) {
-            informa("Atenção! Quando a opção Rateio Manual estiver selecionada para os documentos referenciados é obrigatório"
-                    " preencher o Valor de Rateio!",
-                    ui::mtError);
-            ui::Abort();
-        }
-        validaValorRateioDocRel(ds);
-    }
-    // 7.
-    if (kind != "NP") {
-        ds.FieldByName("NP_ID_PROPRIEDADE_RURAL").Clear();
-        ds.FieldByName("NP_MODELO_DOCUMENTO_FISCAL").Clear();
-    } else {
-        doc::NotaProdutor np{opcional(ds.FindField("CODIGO_ENTIDADE")),
-                             opcional(ds.FindField("NP_ID_PROPRIEDADE_RURAL")),
-                             opcional(ds.FindField("NP_MODELO_DOCUMENTO_FISCAL")),
-                             ds.FieldByName("ESPECIE").AsString(),
-                             ds.FieldByName("NUMERO_DOCUMENTO").AsString(),
-                             ds.FieldByName("SERIE").AsString(),
-                             ds.FieldByName("CHAVE_ACESSO").AsString(),
-                             ds.FieldByName("DATA_EMISSAO").IsNull()
-                                 ? std::nullopt
-                                 : std::optional<double>(ds.FieldByName("DATA_EMISSAO").AsDateTime().serial),
-                             std::nullopt};
-        if (dlg && dlg->AdrockDBDateTimeEdit2->Field() && !dlg->AdrockDBDateTimeEdit2->Field()->IsNull())
-            np.dataDialogo = dlg->AdrockDBDateTimeEdit2->Field()->AsDateTime().serial;
-        else
-            np.dataDialogo = np.dataEmissao;
-        bool limpa = false;
-        if (!doc::ChecaNotaProdutor(r.Session(), np, limpa)) {
-            if (limpa) ds.FieldByName("NP_ID_PROPRIEDADE_RURAL").Clear();
-            ui::Abort();
-        }
-        tipo("P");
-    }
-    if (romaneioEmMassa) {
-        // The list's rows are in; the row typed in the dialog is dropped when the save commits.
-        tipo("S");
+    // The list's rows are in; the row typed in the dialog is dropped when the save commits.
+    if (regrasDocumentos(*this).AntesGravar(ds, [this, &ds] { validaValorRateioDocRel(ds); }))
         linhaRomaneioDescartada = chave(ds.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS"));
-        return;
-    }
-    // A row stored with no kind would never be listed again: refused instead.
-    if (ds.FieldByName("TIPO_LINHA").AsString().empty()) {
-        informa(dlg && aba == dlg->TabNFP  ? "Operação não permitida! Uma nota fiscal de produtor deve ser informada!"
-                : dlg && aba == dlg->TabCTe ? "Operação não permitida! CTe não localizado!"
-                                            : "Operação não permitida! O documento informado não foi localizado. Por favor, verifique os dados!");
-        ui::Abort();
-    }
 }
 
 namespace {
@@ -373,10 +186,10 @@ namespace {
 // The related-document dialog on this header's rows, released when the action ends.
 struct DialogoDocumentos {
     TF_Nota_Entrada_Detalhe& f;
-    TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* d;
+    TF_Nota_entrada_Detalhe_Documento_Referenciados* d;
     explicit DialogoDocumentos(TF_Nota_Entrada_Detalhe& cab)
         : f(cab),
-          d(ui::createForm<TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo>(
+          d(ui::createForm<TF_Nota_entrada_Detalhe_Documento_Referenciados>(
               nullptr, FonteDocumentosRelacionados{&cab.DS_DocumentosRelacionados, &cab.q_DocumentosRelacionados,
                                                    [&cab]() -> data::Query* { return &cab.RegistroNota(); }, false})) {
         f.F_Nota_entrada_Detalhe_Documento_Referenciados = d;
@@ -427,12 +240,7 @@ void TF_Nota_Entrada_Detalhe::b_addDocumentosRelacionadosClick(ui::Component*) {
 void TF_Nota_Entrada_Detalhe::B_modificaRefClick(ui::Component*) {
     if (!B_modificaRef->Enabled() || !q_DocumentosRelacionados.Active() || q_DocumentosRelacionados.IsEmpty()) return;
     data::Query& r = Registro();
-    if (q_DocumentosRelacionados.FieldByName("TIPO").AsString() == "Inconsistência" && r.State() == data::DataSetState::Edit) {
-        ui::MessageDlg("Operação Não Permitida! Não é possível alterar este registro pois não foi encontrado no sistema após a"
-                       " importação!Por favor, exclua e lance-o novamente!",
-                       ui::mtWarning, {ui::mbOK});
-        return;
-    }
+    if (RegrasDocumentosRelacionados::RecusaAlterarInconsistencia(r, q_DocumentosRelacionados)) return;
     const double linha = chave(q_DocumentosRelacionados.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS"));
     if (!editando(r)) r.Edit();
     Grava();

@@ -1,10 +1,11 @@
 // Closing and reopening an invoice on the first-generation header: the checks in their order, the
 // database's validation that gives the status, the save with the status put back when it fails, and
 // what the screen reloads afterwards. The writes beside the invoice (the return batches, the item list
-// of the payables, the physical reception) are made only once the action went through.
+// of the payables, the physical reception) are committed with the save, or not at all.
 #include <stdexcept>
 
 #include "invoices/CriaControle.h"
+#include "invoices/FechamentoNota.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Consulta_Divergencia_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
@@ -169,67 +170,46 @@ void TF_Nota_Entrada_Detalhe::ConfereNota() {
             F("IMPORTADA").SetAsInteger(0);
         }
     }
-    // 10.
-    const char* const lembrados[] = {"SITUACAO", "DESCRICAO_SITUACAO", "USUARIO_BAIXA_DIVERGENCIA", "DATA_BAIXA_DIVERGENCIA",
-                                     "JUSTIFICATIVA_BAIXA_DIVERGEN"};
-    data::Variant antes[5];
-    for (int i = 0; i < 5; ++i) antes[i] = F(lembrados[i]).Value();
-    // 11-12. Every check runs before anything is written.
-    if (fechar) {
-        if (verificaInventarioFechado("Fechar")) ui::Abort();
-        Verifica_Divergencia();
-        Tipo_Operacao = "I";
-    } else {
-        if (verificaInventarioFechado("Reabrir")) ui::Abort();
-        if (verificaApuracaoFechada(chave)) ui::Abort();
-        Q_ParametrosFinanceiro.Close();
-        Q_ParametrosFinanceiro.ParamByName("codigo_empresa").SetValue(F("CODIGO_EMPRESA").Value());
-        Q_ParametrosFinanceiro.Open();
-        if (verificaAprovacaoTitulos()) ui::Abort();
-        if (!editando(r)) r.Edit();
-        F("SITUACAO").SetAsString("A");
-        F("DESCRICAO_SITUACAO").SetAsString("Aberta");
-        F("USUARIO_BAIXA_DIVERGENCIA").Clear();
-        F("DATA_BAIXA_DIVERGENCIA").Clear();
-        F("JUSTIFICATIVA_BAIXA_DIVERGEN").Clear();
-        Tipo_Operacao = "D";
-        EnviaWebHooks = "S";
-    }
-    // 13.
-    if (!editando(r)) r.Edit();
-    try {
-        Grava();
-        if (!editando(r)) r.Edit();
-    } catch (...) {
-        const std::exception_ptr primeiro = std::current_exception();
-        if (!editando(r)) r.Edit();
-        if (!antes[0].IsNull() && !antes[0].AsString().empty())
-            for (int i = 0; i < 5; ++i) F(lembrados[i]).SetValue(antes[i]);
-        EnviaWebHooks = "N";
-        Grava();
-        if (!editando(r)) r.Edit();
-        std::rethrow_exception(primeiro);
-    }
-    // 9 and R3-R5, now that the action went through.
-    const bool comLotes = preparaLotesDevolucao(s, chave);
-    if (fechar) {
-        if (comLotes)
-            s.execute("BEGIN\n UPDATE KORVA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = SYSDATE, USUARIO_FIM_PROCESSO = USER\n"
-                      "  WHERE ID_LOTE_DEVOLUCAO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 80);\nEND;");
-    } else {
-        s.execute("BEGIN\n KORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
-                  " KORVA_FIN.PKG_TITULO_PAGAR.APAGAR_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA);\n"
-                  " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
-                  {{"SEQUENCIAL_NOTA", chave}});
-        if (comLotes)
-            s.execute("BEGIN\n UPDATE KORVA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL\n"
-                      "  WHERE ID_LOTE_DEVOLUCAO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 80);\nEND;");
-        s.execute("BEGIN\n UPDATE KORVA_VEN.RECEPCAO_PRODUTO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL\n"
-                  "  WHERE NUMERO_NOTA_ENTRADA = :NOTA_ENTRADA AND SERIE = :SERIE;\n"
-                  " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
-                  {{"NOTA_ENTRADA", valor(F("NOTA_ENTRADA")).isNull() ? db::Value() : db::Value(F("NOTA_ENTRADA").AsFloat())},
-                   {"SERIE", db::Value(F("SERIE").AsString())}});
-    }
+    // 10. (the status the invoice had is kept by the save)
+    bool comLotes = false;
+    GravacaoFechamento{r, EnviaWebHooks, [this] { Grava(); }}.Executa([&] {
+        // 11-12. Every check runs before anything is written.
+        if (fechar) {
+            if (verificaInventarioFechado("Fechar")) ui::Abort();
+            Verifica_Divergencia();
+            Tipo_Operacao = "I";
+        } else {
+            if (verificaInventarioFechado("Reabrir")) ui::Abort();
+            if (verificaApuracaoFechada(chave)) ui::Abort();
+            Q_ParametrosFinanceiro.Close();
+            Q_ParametrosFinanceiro.ParamByName("codigo_empresa").SetValue(F("CODIGO_EMPRESA").Value());
+            Q_ParametrosFinanceiro.Open();
+            if (verificaAprovacaoTitulos()) ui::Abort();
+            ReabreNota(r);
+            Tipo_Operacao = "D";
+            EnviaWebHooks = "S";
+        }
+        // 9 and R3-R5, committed with the save.
+        comLotes = preparaLotesDevolucao(s, chave);
+        if (fechar) {
+            if (comLotes)
+                s.execute("BEGIN\n UPDATE KORVA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = SYSDATE, USUARIO_FIM_PROCESSO = USER\n"
+                          "  WHERE ID_LOTE_DEVOLUCAO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 80);\nEND;");
+        } else {
+            s.execute("BEGIN\n KORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
+                      " KORVA_FIN.PKG_TITULO_PAGAR.APAGAR_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA);\n"
+                      " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
+                      {{"SEQUENCIAL_NOTA", chave}});
+            if (comLotes)
+                s.execute("BEGIN\n UPDATE KORVA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL\n"
+                          "  WHERE ID_LOTE_DEVOLUCAO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 80);\nEND;");
+            s.execute("BEGIN\n UPDATE KORVA_VEN.RECEPCAO_PRODUTO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL\n"
+                      "  WHERE NUMERO_NOTA_ENTRADA = :NOTA_ENTRADA AND SERIE = :SERIE;\n"
+                      " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
+                      {{"NOTA_ENTRADA", valor(F("NOTA_ENTRADA")).isNull() ? db::Value() : db::Value(F("NOTA_ENTRADA").AsFloat())},
+                       {"SERIE", db::Value(F("SERIE").AsString())}});
+        }
+    });
     if (comLotes) shell::LimpaClausulaIn(80);
     // 14.
     CarregaConferencia();
@@ -253,11 +233,7 @@ void TF_Nota_Entrada_Detalhe::Verifica_Divergencia() {
     const double chave = r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
     const db::Params pChave{{"SEQUENCIAL_NOTA", chave}};
     // 1-2.
-    s.execute("BEGIN\n KORVA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);\nEND;", pChave);
-    s.execute("BEGIN\n KORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
-              " KORVA_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA);\n"
-              " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
-              pChave);
+    ValidaNotaFechamento(s, chave);
     // 3.
     const auto conta = [&](const char* tipo) {
         return s.scalar("SELECT /*PRG #1754*/ COUNT(*) TOTAL\n"
@@ -268,37 +244,20 @@ void TF_Nota_Entrada_Detalhe::Verifica_Divergencia() {
                    .asInt() > 0;
     };
     const bool obrigatoria = conta("O"), advertencia = conta("A");
-    // 4.
-    if (!editando(r)) r.Edit();
-    // 5.
-    auto status = [&r](const char* codigo, const char* texto) {
-        r.FieldByName("SITUACAO").SetAsString(codigo);
-        r.FieldByName("DESCRICAO_SITUACAO").SetAsString(texto);
-    };
-    if (obrigatoria) {
-        status("D", "DIVERGÊNCIAS");
-    } else if (advertencia) {
-        status("V", "ADVERTÊNCIAS");
-    } else {
-        status("F", "FECHADA");
+    // 4-5.
+    SituacaoValidacao(r, obrigatoria, advertencia, [this] {
         ReabreComNota(Q_Compra);
         EnviaWebHooks = "S";
-    }
+    });
     // 6.
     if (obrigatoria || advertencia) {
         if (F_Consulta_Divergencia_Detalhe) {
-            F_Consulta_Divergencia_Detalhe->Q_Compra.Close();
-            F_Consulta_Divergencia_Detalhe->Q_Compra.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(data::Variant(chave));
-            F_Consulta_Divergencia_Detalhe->Q_Compra.Open();
-            F_Consulta_Divergencia_Detalhe->ShowModal();
+            MostraDivergencias(*F_Consulta_Divergencia_Detalhe, chave);
         }
         ReabreComNota(Q_Compra);
     }
     // 7.
-    const bool advertencias = r.FieldByName("SITUACAO").AsString() == "V";
-    b_baixar->SetEnabled(advertencias && !b_reabrir->Enabled());
-    BaixarDivergencias1->Enabled = advertencias;
-    ReabrirDivergencias1->Enabled = false;
+    BotoesBaixaAposValidacao(r, b_baixar, b_reabrir, BaixarDivergencias1, ReabrirDivergencias1);
 }
 
 bool TF_Nota_Entrada_Detalhe::verificaInventarioFechado(const std::string& Acao) {
@@ -336,11 +295,7 @@ bool TF_Nota_Entrada_Detalhe::verificaInventarioFechado(const std::string& Acao)
         "   AND NE.SEQUENCIAL_NOTA_ENTRADA = :P_SEQUENCIAL_NOTA_ENTRADA\n" +
             regra + " ORDER BY IP.ID_INVENTARIO",
         {{"P_SEQUENCIAL_NOTA_ENTRADA", Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}});
-    if (inventarios.empty()) return false;
-    ui::MessageDlg("Atenção! Não é possível " + Acao + " a Nota pois existe o Inventário " + inventarios.rows[0][0].asString() +
-                       " finalizado com data posterior a data de Entrada da Nota.",
-                   ui::mtError, {ui::mbOK});
-    return true;
+    return RecusaInventarioFechado(Acao, inventarios);
 }
 
 bool TF_Nota_Entrada_Detalhe::verificaApuracaoFechada(double SequencialNota) {
@@ -361,17 +316,7 @@ bool TF_Nota_Entrada_Detalhe::verificaApuracaoFechada(double SequencialNota) {
         "  FROM DUAL",
         {{"SEQUENCIAL_NOTA_ENTRADA", SequencialNota}, {"CODIGO_EMPRESA", valor(Registro().FieldByName("CODIGO_EMPRESA"))}});
     const bool icms = c.rows[0][0].asInt() > 0, pis = c.rows[0][1].asInt() > 0;
-    const char* texto =
-        icms && pis ? "Não é possível reabrir a nota porque as Apurações ICMS/IPI e PIS/COFINS deste período já estão fechadas. "
-                      "Por favor, reabra as apurações para prosseguir com a reabertura da Nota!"
-        : icms ? "Não é possível reabrir a nota porque a Apuração ICMS/IPI deste período já está fechada. Por favor, reabra a "
-                 "apuração para prosseguir com a reabertura da Nota!"
-        : pis ? "Não é possível reabrir a nota porque a Apuração PIS/COFINS deste período já está fechada. Por favor, reabra a "
-                "apuração para prosseguir com a reabertura da Nota!"
-              : nullptr;
-    if (!texto) return false;
-    ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
-    return true;
+    return RecusaApuracaoFechada(icms, pis);
 }
 
 void TF_Nota_Entrada_Detalhe::verificaRegraFinanceira() {
@@ -441,9 +386,7 @@ bool TF_Nota_Entrada_Detalhe::verificaAprovacaoTitulos() {
     shell::LimpaClausulaIn(10);
     if (!recusa) return false;
     // 7.
-    ui::MessageDlg("Os títulos a pagar dessa nota já passaram por aprovação financeira! Por favor efetue o cancelamento da "
-                   "aprovação para depois reabrir a nota!",
-                   ui::mtError, {ui::mbOK});
+    AvisaTitulosAprovados();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "invoices/CriaControle.h"
+#include "invoices/DocumentosNota.h"
 #include "invoices/DistribuicaoCusto.h"
 #include "invoices/ValoresCampo.h"
 #include "invoices/documents/OrdensNota.h"
@@ -29,8 +30,6 @@ namespace doc = documentos;
 using apoio::editando;
 
 double chave(const data::Field& f) { return f.IsNull() || f.AsString().empty() ? 0 : f.AsFloat(); }
-
-std::string dia(double serial) { return data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(serial)}); }
 
 const char* const kVariasOrdens =
     "Operação não permitida! Está configurado nos Parâmetros Nota Entrada que não permite Várias Ordens de Compra para a mesma "
@@ -69,9 +68,11 @@ TF_Nota_Entrada_Detalhe_Ordem::TF_Nota_Entrada_Detalhe_Ordem(ui::Component* owne
     B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
 }
 
-void TF_Nota_Entrada_Detalhe_Ordem::LimpaRotulos() {
-    for (ui::Label* l : {Edit1, Edit2, Edit4}) l->SetCaption("");
+DialogoOrdemCompra TF_Nota_Entrada_Detalhe_Ordem::Ordem() {
+    return {cab_.RegistroNota(), cab_.Q_Ordem_Compra_Entregue, DBEdit1, Edit1, Edit2, Edit4, true};
 }
+
+void TF_Nota_Entrada_Detalhe_Ordem::LimpaRotulos() { Ordem().LimpaRotulos(); }
 
 bool TF_Nota_Entrada_Detalhe_Ordem::GeracaoLigada() const {
     return cab_.GERAR_ITEM_ENTRADA == 1 && cab_.TabSheetItens->TabVisible;
@@ -85,79 +86,20 @@ void TF_Nota_Entrada_Detalhe_Ordem::FormShow(ui::Component* Sender) {
 
 void TF_Nota_Entrada_Detalhe_Ordem::b_pesquisaClick(ui::Component* Sender) {
     if (DBEdit1->CanFocus()) DBEdit1->SetFocus();
-    auto* p = shell::forms::F_PesquisaGlobal;
-    if (!p) return;
-    p->Query.Close();
-    p->Query.SQL().SetText(doc::SqlPesquisaOrdensCompra());
-    p->Query.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(cab_.RegistroNota().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    p->ResultField = 2;
-    p->WordSearch = false;
-    p->Width = 750;
-    const data::Variant escolhida = p->Open();
-    if (escolhida.IsNull()) return;
-    data::Query& q = cab_.Q_Ordem_Compra_Entregue;
-    if (!editando(q)) q.Edit();
-    q.FieldByName("NUMERO_ORDEM").SetAsString(escolhida.AsString());
-    DBEdit1Exit(Sender);
+    if (Ordem().Pesquisa()) DBEdit1Exit(Sender);
 }
 
-void TF_Nota_Entrada_Detalhe_Ordem::DBEdit1Exit(ui::Component*) {
-    data::Query& q = cab_.Q_Ordem_Compra_Entregue;
-    if (!q.Active() || !editando(q)) return;
-    const std::string texto = DBEdit1->Text();
-    if (!texto.empty()) q.FieldByName("NUMERO_ORDEM").SetAsString(texto);
-    const std::string numero = q.FieldByName("NUMERO_ORDEM").AsString();
-    if (shell::TrimTexto(numero).empty()) return;
-    const auto ordem = doc::LocalizaOrdem(cab_.RegistroNota().Session(), chave(cab_.RegistroNota().FieldByName("SEQUENCIAL_NOTA_ENTRADA")),
-                                          numero, true);
-    if (!ordem) {
-        ui::MessageDlg("Ordem de Compra não cadastrada ou já baixada!", ui::mtWarning, {ui::mbOK});
-        q.FieldByName("NUMERO_ORDEM").Clear();
-        return;
-    }
-    Edit1->SetCaption(ordem->dataEmissao.isNull() ? "" : dia(ordem->dataEmissao.asDouble()));
-    Edit2->SetCaption(ordem->processo.isNull() ? "" : ordem->processo.asString());
-    Edit4->SetCaption(ordem->valor.isNull() ? "" : data::FormatFloat("###,###,##0.00", ordem->valor.asDouble()));
-    q.FieldByName("ANO_ORDEM_COMPRA").SetAsFloat(ordem->anoOrdemCompra);
-    q.FieldByName("NUMERO_ORDEM_COMPRA").SetAsFloat(ordem->numeroOrdemCompra);
-}
+void TF_Nota_Entrada_Detalhe_Ordem::DBEdit1Exit(ui::Component*) { Ordem().SaiNumero(); }
 
 void TF_Nota_Entrada_Detalhe_Ordem::GeraItemEntrada() {
     if (!GeracaoLigada()) return;
-    data::Query& q = cab_.Q_Ordem_Compra_Entregue;
-    if (editando(q)) {
-        Grava();
-        q.Edit();
-    }
-    db::Session& s = q.Session();
-    try {
-        doc::GeraItemEntradaOrdem(s, chave(cab_.RegistroNota().FieldByName("SEQUENCIAL_NOTA_ENTRADA")),
-                                  chave(q.FieldByName("ANO_ORDEM_COMPRA")), chave(q.FieldByName("NUMERO_ORDEM_COMPRA")));
-    } catch (...) {
-        if (s.inTransaction()) s.rollback();
-        throw;
-    }
+    Ordem().GeraItens([this] { Grava(); });
     cab_.ReabreDaNota(cab_.Q_Item_Entrada);
     atualizaDados();
 }
 
 void TF_Nota_Entrada_Detalhe_Ordem::atualizaDados() {
-    data::Query& r = cab_.RegistroNota();
-    const doc::TotaisOrdens t = doc::TotaisDasOrdens(r.Session(), chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA")));
-    if (!editando(r)) r.Edit();
-    r.FieldByName("TOTAL_PRODUTOS").SetAsFloat(t.produtos);
-    r.FieldByName("VALOR_SERVICO").SetAsFloat(t.servicos);
-    r.FieldByName("VALOR_IPI").SetAsFloat(t.ipi);
-    const double produtos = r.FieldByName("TOTAL_PRODUTOS").AsFloat();
-    const double servicos = r.FieldByName("VALOR_SERVICO").AsFloat();
-    if ((t.descontos > 0 && produtos > 0) || servicos > 0) {
-        r.FieldByName("DESCONTOS").SetAsFloat(t.descontos);
-        cab_.DBEdit8Exit(nullptr);
-    }
-    if ((t.acrescimos > 0 && produtos > 0) || servicos > 0) {
-        r.FieldByName("DESPESAS_ACESSORIAS").SetAsFloat(t.acrescimos);
-        cab_.DBEdit9Exit(nullptr);
-    }
+    AtualizaTotaisOrdens(cab_.RegistroNota(), [this] { cab_.DBEdit8Exit(nullptr); }, [this] { cab_.DBEdit9Exit(nullptr); });
 }
 
 void TF_Nota_Entrada_Detalhe_Ordem::B_GravaClick(ui::Component*) {
@@ -199,37 +141,10 @@ void TF_Nota_Entrada_Detalhe_Ordem::B_NovoClick(ui::Component* Sender) {
 // --- the header's purchase orders ---
 
 void TF_Nota_Entrada_Detalhe::LigaEventosOrdens() {
-    Q_Ordem_Compra_Entregue.Close();
-    Q_Ordem_Compra_Entregue.SQL().SetText(documentos::SqlOrdemCompraEntregue());
-    Q_Ordem_Compra_Entregue.CachedUpdates = true;
+    LigaOrdensEntregues(
+        Q_Ordem_Compra_Entregue, Upd_Ordem_Compra_Entregue, [this]() -> data::Query& { return RegistroNota(); },
+        [this](data::DataSet& ds) { Q_Ordem_Compra_EntregueBeforePost(ds); });
     DS_Ordem_Compra_Entregue.SetDataSet(&Q_Ordem_Compra_Entregue);
-    Upd_Ordem_Compra_Entregue.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA,"
-        " NUMERO_ORDEM_COMPRA) VALUES (KORVA_MAT.SQ_ORDEM_COMPRA_ENTREGUE.NEXTVAL, :SEQUENCIAL_NOTA_ENTRADA, :ANO_ORDEM_COMPRA,"
-        " :NUMERO_ORDEM_COMPRA)");
-    Upd_Ordem_Compra_Entregue.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.ORDEM_COMPRA_ENTREGUE SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,"
-        " ANO_ORDEM_COMPRA = :ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA = :NUMERO_ORDEM_COMPRA"
-        " WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA AND (ANO_ORDEM_COMPRA IS NULL OR ANO_ORDEM_COMPRA = :OLD_ANO_ORDEM_COMPRA)"
-        " AND NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA");
-    Upd_Ordem_Compra_Entregue.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA"
-        " AND (ANO_ORDEM_COMPRA IS NULL OR ANO_ORDEM_COMPRA = :OLD_ANO_ORDEM_COMPRA) AND NUMERO_ORDEM_COMPRA = :OLD_NUMERO_ORDEM_COMPRA");
-    Q_Ordem_Compra_Entregue.UpdateObject = &Upd_Ordem_Compra_Entregue;
-    Q_Ordem_Compra_Entregue.AfterOpen = [this](data::DataSet&) {
-        if (data::Field* v = Q_Ordem_Compra_Entregue.FindField("VALOR_TOTAL")) v->DisplayFormat = "###,###,##0.00";
-    };
-    Q_Ordem_Compra_Entregue.AfterInsert = [this](data::DataSet& ds) {
-        ds.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(RegistroNota().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    };
-    Q_Ordem_Compra_Entregue.BeforePost = [this](data::DataSet& ds) { Q_Ordem_Compra_EntregueBeforePost(ds); };
-    // Each post and delete of the list is stored at once.
-    const auto guarda = [this](data::DataSet&) {
-        Q_Ordem_Compra_Entregue.ApplyUpdates();
-        Q_Ordem_Compra_Entregue.CommitUpdates();
-    };
-    Q_Ordem_Compra_Entregue.AfterPost = guarda;
-    Q_Ordem_Compra_Entregue.AfterDelete = guarda;
     DBGrid1 = cria<ui::DBGrid>(this, "DBGrid1", GroupBox1);
     DBGrid1->ReadOnly = true;
     DBGrid1->Columns = {colunaGrade("Ano", "ANO_ORDEM_COMPRA"), colunaGrade("Número", "NUMERO_ORDEM_COMPRA"),
@@ -336,30 +251,7 @@ void TF_Nota_Entrada_Detalhe::b_exclui_ordemClick(ui::Component*) {
 }
 
 void TF_Nota_Entrada_Detalhe::Q_Ordem_Compra_EntregueBeforePost(data::DataSet& ds) {
-    data::Query& r = RegistroNota();
-    db::Session& s = r.Session();
-    const double nota = chave(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"));
-    const std::string numero = ds.FieldByName("NUMERO_ORDEM").AsString();
-    // 1.
-    if (!documentos::PermiteVariasOrdens(s, chave(r.FieldByName("CODIGO_EMPRESA"))) && documentos::PossuiOrdemEntregue(s, nota) &&
-        !ds.FieldByName("NUMERO_ORDEM").IsNull() && !numero.empty())
-        erro(kVariasOrdens);
-    // 2.
-    if (shell::TrimTexto(numero).empty()) ui::Abort();
-    // 3. / 4.
-    const auto ordem = documentos::LocalizaOrdem(s, nota, numero, false);
-    if (!ordem) erro("Ordem compra inexistente ou não pertence ao mesmo fornecedor da nota !");
-    // 5.
-    ds.FieldByName("NUMERO_ORDEM_COMPRA").SetAsFloat(ordem->numeroOrdemCompra);
-    ds.FieldByName("ANO_ORDEM_COMPRA").SetAsFloat(ordem->anoOrdemCompra);
-    if (data::Field* e = ds.FindField("CODIGO_EMPENHO")) e->SetValue(apoio::variante(ordem->codigoEmpenho));
-    if (data::Field* p = ds.FindField("PRAZO_PAGAMENTO")) p->SetValue(apoio::variante(ordem->prazoPagamento));
-    // 6.
-    const data::Field& emissao = r.FieldByName("DATA_EMISSAO");
-    if (validar_emissao_compra() && !emissao.IsNull() && !ordem->dataEmissao.isNull() &&
-        std::floor(ordem->dataEmissao.asDouble()) > std::floor(emissao.AsDateTime().serial))
-        erro("A emissão da ordem compra (" + dia(ordem->dataEmissao.asDouble()) + ") não pode ser maior que a emissão da nota (" +
-             dia(emissao.AsDateTime().serial) + ") !");
+    OrdemEntregueAntesGravar(RegistroNota(), ds, validar_emissao_compra());
 }
 
 // --- cattle purchase orders ---

@@ -9,6 +9,7 @@
 namespace invoices {
 
 class TF_Nota_Entrada_Detalhe;
+struct DialogoOrdemCompra;
 
 class TF_Nota_Entrada_Detalhe_Ordem : public shell::forms::TF_DetailGrid2 {
 public:
@@ -30,6 +31,7 @@ public:
 private:
     void LimpaRotulos();
     bool GeracaoLigada() const;
+    DialogoOrdemCompra Ordem();
     TF_Nota_Entrada_Detalhe& cab_;
 };
 

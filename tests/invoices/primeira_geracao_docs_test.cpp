@@ -10,11 +10,14 @@
 #include <sys/stat.h>
 
 #include "CenarioNotaEntrada.h"
+#include "invoices/DocumentosNota.h"
 #include "invoices/ReclassificacaoWebhook.h"
+#include "invoices/documents/DocumentosRelacionados.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Anexos.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_Documento_Referenciados.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Documentos.h"
 #include "platform/db/Session.h"
 #include "platform/sys/Shell.h"
@@ -257,11 +260,11 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnAssetNoItemCostObjectUsesIsRefusedAndTheObse
 
 namespace {
 
-using Dlg = invoices::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo;
+using Dlg = invoices::TF_Nota_entrada_Detalhe_Documento_Referenciados;
 
 // A new related-document row of invoice 1 through the page's "Adiciona"; `turno` runs in the dialog.
 void adiciona(CenarioDocs& t, TF_Nota_Entrada_Detalhe& f, const std::function<void(Dlg&, data::Query&)>& turno) {
-    t.c.agente.expectForm("TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo", [&](ui::Form&) {
+    t.c.agente.expectForm("TF_Nota_entrada_Detalhe_Documento_Referenciados", [&](ui::Form&) {
         ASSERT_NE(f.F_Nota_entrada_Detalhe_Documento_Referenciados, nullptr);
         Dlg& d = *f.F_Nota_entrada_Detalhe_Documento_Referenciados;
         d.SetActiveControl(nullptr);
@@ -571,4 +574,66 @@ TEST(InvoicesPrimeiraGeracaoDocs, ACardPaidReportForcesTheRefundRuleAndLocksTheC
         },
         23);
     t.confere();
+}
+
+TEST(InvoicesPrimeiraGeracaoDocs, TheHeaderOpensItsOwnRelatedDocumentDialogWithTheSharedCaptionsAndModels) {
+    CenarioDocs t;
+    t.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NP', RATEIO_MANUAL = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+        adiciona(t, f, [&](Dlg& d, data::Query& l) {
+            EXPECT_EQ(d.ClassName(), "TF_Nota_entrada_Detalhe_Documento_Referenciados");
+            EXPECT_EQ(d.Name(), "F_Nota_entrada_Detalhe_Documento_Referenciados");
+            EXPECT_EQ(d.Caption(), "Detalhes Documentos Relacionados");
+            std::vector<std::string> abas;
+            for (ui::TabSheet* a : {d.ts_nota_entrada, d.ts_nota_saida, d.TabNFP, d.TabNP, d.TabCTe}) abas.push_back(a->Caption());
+            EXPECT_EQ(abas, (std::vector<std::string>{"Nota Entrada", "Nota Saída", "Recebimento de Gado", "Nota Fiscal Produtor", "CT-e"}));
+            EXPECT_TRUE(d.TabNP->TabVisible);
+            EXPECT_FALSE(d.ts_nota_entrada->TabVisible);
+            std::vector<std::string> modelos;
+            for (d.Q_modeloDocumentoFiscal.First(); !d.Q_modeloDocumentoFiscal.Eof(); d.Q_modeloDocumentoFiscal.Next())
+                modelos.push_back(d.Q_modeloDocumentoFiscal.FieldByName("MODELO_DOCUMENTO_FISCAL").AsString() + " " +
+                                  d.Q_modeloDocumentoFiscal.FieldByName("DESCRICAO_DOCUMENTO_FISCAL").AsString());
+            EXPECT_EQ(modelos, (std::vector<std::string>{"1 1B - Nota Fiscal Avulsa", "4 04 - Nota Fiscal de Produtor",
+                                                         "5 55 - Nota Fiscal Eletrônica", "6 01 - Nota Fiscal Modelo 1",
+                                                         "7 GTA - Guia Trânsito Animal"}));
+            EXPECT_EQ(d.SpeedButton3->Hint, "Pesquisa Proprietários");
+            EXPECT_EQ(d.SpeedButton12->Hint, "Pesquisa Propriedades Rurais");
+            // A new producer note starts as "NFP" of model 4.
+            EXPECT_EQ(l.FieldByName("ESPECIE").AsString(), "NFP");
+            EXPECT_EQ(l.FieldByName("NP_MODELO_DOCUMENTO_FISCAL").AsFloat(), 4);
+        });
+    });
+    t.confere();
+}
+
+// The rows' shared rules under each header's profile: an invoice with no rural property gives the
+// first generation's producer-note row an empty producer, the current screens' the supplier as typed.
+TEST(InvoicesPrimeiraGeracaoDocs, AProducerNoteRowWithoutThePropertyStartsEmptyOnlyUnderTheFirstGenerationsProfile) {
+    CenarioDocs t;
+    db::Session& s = t.s();
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NP', RATEIO_MANUAL = 0, ID_PROPRIEDADE_RURAL = NULL"
+              " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    struct Caso {
+        const invoices::PerfilDocumentosRelacionados& perfil;
+        bool produtorVazio;
+    };
+    for (const Caso& caso : {Caso{invoices::PerfilDocumentosPrimeiraGeracao(), true}, Caso{invoices::PerfilDocumentosNovo(), false}}) {
+        data::Query nota{"Q_Nota"}, linhas{"q_DocumentosRelacionados"};
+        nota.SQL().SetText("SELECT N.*, 'PRODUTOR' RAZAO_SOCIAL_FORNECEDOR, CAST(NULL AS VARCHAR(60)) DESC_PROPRIEDADE_RURAL"
+                           " FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = 1");
+        nota.Open();
+        linhas.SQL().SetText(invoices::documentos::SqlDocumentosRelacionados());
+        linhas.CachedUpdates = true;
+        linhas.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(data::Variant(1.0));
+        linhas.Open();
+        linhas.Insert();
+        linhas.FieldByName("CODIGO_FORNECEDOR").SetAsString("123");
+        const invoices::RegrasDocumentosRelacionados regras{nota, linhas, nullptr, caso.perfil};
+        regras.AposInserir(linhas, [] { return 0.0; });
+        EXPECT_EQ(linhas.FieldByName("CODIGO_FORNECEDOR").IsNull(), caso.produtorVazio);
+        EXPECT_EQ(linhas.FieldByName("ESPECIE").AsString(), "NFP");
+        EXPECT_EQ(linhas.FieldByName("TIPO_LINHA").AsString(), "P");
+        EXPECT_GT(linhas.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS").AsFloat(), 0);
+        linhas.Cancel();
+    }
 }

@@ -1,0 +1,214 @@
+#include "invoices/DistribuicaoNota.h"
+
+#include <exception>
+
+#include "invoices/LinhaCustoNota.h"
+#include "platform/data/DataSet.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA.h"
+
+namespace invoices {
+
+namespace {
+
+bool editando(const data::DataSet& ds) {
+    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
+}
+
+[[noreturn]] void informa(const std::string& texto) {
+    ui::MessageDlg(texto, ui::mtInformation, {ui::mbOK});
+    ui::Abort();
+}
+
+// The employee row of the database user: no row reads as "not allowed" for the first flag and as
+// "allowed" for the second, which only a row can take away.
+db::Value direitoFuncionario(db::Session& s, const char* coluna, const char* marca) {
+    return s.scalar(std::string("SELECT ") + marca + " NVL(" + coluna + ", 0) FROM KORVA_RH.FUNCIONARIO WHERE USERNAME = USER");
+}
+
+// The distribution takes effect from the configured date on: empty means it applies to no invoice.
+bool custoVigente(data::DataSet& nota) {
+    const data::Variant desde = shell::LerConfiguracao("DATA_SISTEMA_CUSTO_NE");
+    const data::Field& entrada = nota.FieldByName("DATA_ENTRADA");
+    return !desde.IsNull() && !entrada.IsNull() && desde.AsDateTime().serial <= entrada.AsDateTime().serial;
+}
+
+bool comNota(data::Query& nota) { return nota.Active() && !nota.IsEmpty(); }
+
+}  // namespace
+
+void VerificaTitulosAprovados(data::Query& nota, const std::string& texto) {
+    const data::Variant aprovacao = shell::LerConfiguracao("APROVACAO_PAGAMENTO");
+    if (aprovacao.IsNull() || aprovacao.AsFloat() != 1) return;
+    db::Session& s = nota.Session();
+    const db::Value bloqueados =
+        s.scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = :N"
+                 " AND T.SITUACAO_APROVACAO IN ('A', 'V') AND NVL(T.ORIGEM, ' ') <> 'P'",
+                 {{"N", nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}});
+    if (bloqueados.asInt() == 0) return;
+    const db::Value altera = direitoFuncionario(s, "ALTERAR_DISTRIBUICAO", "/*PRG #4044*/");
+    if (!altera.isNull() && altera.asInt() == 0) informa(texto);
+}
+
+namespace {
+
+void exigeDireitoDistribuicao(db::Session& s, const std::string& texto) {
+    const db::Value permite = direitoFuncionario(s, "PERMITE_EXCLUIR_DISTRIB_FIN", "/*PRG #4050*/");
+    if (permite.isNull() || permite.asInt() == 0) informa(texto);
+}
+
+}  // namespace
+
+void ExigeDataCustoEGravaPendente(data::Query& nota, const std::function<void()>& grava, const char* configuracao) {
+    const data::Variant desde = shell::LerConfiguracao(configuracao);
+    const data::Field& entrada = nota.FieldByName("DATA_ENTRADA");
+    if (!desde.IsNull() && !entrada.IsNull() && desde.AsDateTime().serial > entrada.AsDateTime().serial) {
+        ui::MessageDlg("Data de Entrada menor que a Data do Sistema de Custo!!!", ui::mtWarning, {ui::mbOK});
+        ui::Abort();
+    }
+    if (editando(nota)) {
+        grava();
+        if (!editando(nota)) nota.Edit();
+    }
+}
+
+void PaginaDistribuicao::Liga(data::UpdateSQL& upd, std::function<void(data::DataSet&)> aposInserir,
+                              std::function<void(data::DataSet&)> antesGravar, std::function<void(data::DataSet&)> aposAbrir,
+                              std::function<void(data::DataSet&)> aposRolar, std::function<void(data::DataSet&)> totalAposAbrir) const {
+    linhas.CachedUpdates = true;
+    upd.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPENHO,\n"
+        " CODIGO_OBJETO_CUSTO, CODIGO_CONTA_CONTABIL, VALOR, ORIGEM)\n"
+        "VALUES (:ID_NOTA_ENTRADA_CUSTO, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_EMPENHO, :CODIGO_OBJETO_CUSTO, :CODIGO_CONTA_CONTABIL,\n"
+        " :VALOR, :ORIGEM)");
+    upd.ModifySQL.SetText(
+        "UPDATE KORVA_MAT.NOTA_ENTRADA_CUSTO SET CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO = :CODIGO_EMPENHO,\n"
+        " CODIGO_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL, VALOR = :VALOR\n"
+        "WHERE ID_NOTA_ENTRADA_CUSTO = :OLD_ID_NOTA_ENTRADA_CUSTO");
+    upd.DeleteSQL.SetText("DELETE FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE ID_NOTA_ENTRADA_CUSTO = :OLD_ID_NOTA_ENTRADA_CUSTO");
+    linhas.UpdateObject = &upd;
+    linhas.AfterInsert = std::move(aposInserir);
+    linhas.BeforePost = std::move(antesGravar);
+    linhas.AfterOpen = std::move(aposAbrir);
+    linhas.AfterScroll = std::move(aposRolar);
+    total.AfterOpen = std::move(totalAposAbrir);
+    validaAlteracao.SQL().SetText(
+        "SELECT /*PRG #1754*/ COUNT(*) QTDE FROM KORVA_MAT.NOTA_ENTRADA_CUSTO C\n"
+        "WHERE C.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND C.CODIGO_EMPENHO = :CODIGO_EMPENHO\n"
+        " AND EXISTS (SELECT 1 FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O\n"
+        "              WHERE O.SEQUENCIAL_NOTA_ENTRADA = C.SEQUENCIAL_NOTA_ENTRADA AND O.CODIGO_EMPENHO = C.CODIGO_EMPENHO)");
+}
+
+void PaginaDistribuicao::AposInserir(data::DataSet& ds) const {
+    ds.FieldByName("ID_NOTA_ENTRADA_CUSTO").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_NOTA_ENTRADA_CUSTO"));
+    ds.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    ds.FieldByName("ORIGEM").SetAsString("M");
+    reabre(total);
+    ds.FieldByName("VALOR").SetValue(total.IsEmpty() ? data::Variant(0.0) : total.FieldByName("A_DISTRIBUIR").Value());
+}
+
+void PaginaDistribuicao::AposRolar(data::DataSet& ds) const {
+    data::Query& r = nota();
+    if (!comNota(r) || r.FieldByName("SITUACAO").AsString() == "F") return;
+    reabre(total);
+    const bool manual = ds.IsEmpty() || ds.FieldByName("ORIGEM").AsString() != "A";
+    exclui->SetEnabled(manual);
+    if (menuExclui) menuExclui->Enabled = manual;
+}
+
+// The due-date buttons follow the distribution once it applies: no title while value is left to
+// distribute.
+void PaginaDistribuicao::TotalAposAbrir(data::DataSet& ds, const BotoesTitulosDistribuicao& titulos) const {
+    for (const char* c : {"VALOR_DISTRIBUIDO", "A_DISTRIBUIR"})
+        if (data::Field* f = ds.FindField(c)) f->DisplayFormat = ",0.00";
+    data::Query& r = nota();
+    if (!comNota(r) || !custoVigente(r)) return;
+    const double resta = ds.IsEmpty() ? 0 : ds.FieldByName("A_DISTRIBUIR").AsFloat();
+    titulos.grade->SetEnabled(true);
+    if (resta != 0) {
+        titulos.todos(false);
+        return;
+    }
+    const bool fixo = titulos.creditoAtivoPermanente;
+    if (r.FieldByName("SITUACAO").AsString() != "F" && titulos.obrigatorioTituloPagar != 2) {
+        titulos.todos(!fixo);
+    } else {
+        titulos.todos(false);
+        titulos.modifica->SetEnabled(!fixo);
+        if (titulos.menuModifica) titulos.menuModifica->Enabled = !fixo;
+    }
+}
+
+void PaginaDistribuicao::Adiciona() const {
+    if (!adiciona->Enabled()) return;
+    // 1. - 2.
+    ExigeDataCustoEGravaPendente(nota(), grava);
+    // 3.
+    reabre(total);
+    if (!total.IsEmpty() && total.FieldByName("A_DISTRIBUIR").AsFloat() == 0 && total.FieldByName("VALOR_DISTRIBUIDO").AsFloat() > 0) {
+        ui::MessageDlg("Não há mais Saldo a ser Distribuído!!!", ui::mtWarning, {ui::mbOK});
+        ui::Abort();
+    }
+    // 4.
+    if (!linhas.Active()) reabre(linhas);
+    dialogo->NovoRegistro(linhas);
+    reabre(total);
+}
+
+void PaginaDistribuicao::Modifica(const std::function<void()>& antes) const {
+    if (!linhas.Active() || linhas.IsEmpty()) return;
+    data::Query& r = nota();
+    db::Session& s = r.Session();
+    // 1.
+    reabre(validaAlteracao);
+    validaAlteracao.Close();
+    validaAlteracao.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    validaAlteracao.ParamByName("CODIGO_EMPENHO").SetValue(linhas.FieldByName("CODIGO_EMPENHO").Value());
+    validaAlteracao.Open();
+    if (validaAlteracao.FieldByName("QTDE").AsInteger() > 0)
+        informa("Não é permitido alterar esta Distribuição Financeira pois ela é proveniente da distribuição do item. "
+                "Por favor, altere a distribuição pelo item !");
+    // 2.
+    if (linhas.FieldByName("ORIGEM").AsString() == "A")
+        informa("Não é permitido alterar esta Distribuição Financeira pois ela é proveniente da distribuição do item.\r"
+                "Caso deseje alterá-lo, verifique as configurações de Conta Contábil e Objeto de Custo do Material!");
+    // 3.
+    if (!modifica->Enabled()) return;
+    if (antes) antes();
+    // 4.
+    exigeDireitoDistribuicao(s, "Usuário não possui permissão para alterar a Distribuição Financeira !");
+    // 5.
+    VerificaTitulosAprovados(r, "Usuário não possui permissão para alterar a Distribuição Financeira de Títulos Aprovados ou Vistados !");
+    // 6. / 7.
+    try {
+        if (editando(r) && r.FieldByName("SITUACAO").AsString() != "F") {
+            grava();
+            if (!editando(r)) r.Edit();
+        }
+    } catch (const data::EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ui::MessageDlgCaption("Atenção", e.what(), ui::mtWarning, {ui::mbOK});
+        if (editando(r)) r.Cancel();
+        r.Edit();
+    }
+    dialogo->vchecaFormShow = false;
+    dialogo->AlteraRegistro(linhas);
+    reabre(total);
+}
+
+void PaginaDistribuicao::Exclui() const {
+    if (!exclui->Enabled() || !linhas.Active() || linhas.IsEmpty()) return;
+    data::Query& r = nota();
+    // 1.
+    exigeDireitoDistribuicao(r.Session(), "Usuário não possui permissão para excluir a Distribuição Financeira !");
+    // 2.
+    VerificaTitulosAprovados(r, "Usuário não possui permissão para excluir a Distribuição Financeira de Títulos Aprovados ou Vistados !");
+    // 3.
+    dialogo->ExcluiRegistro(linhas);
+    reabre(total);
+}
+
+}  // namespace invoices

@@ -1,0 +1,63 @@
+#pragma once
+// The cost distribution page both invoice headers run: the lines' statements, a new line's defaults,
+// the totals that lock the payables buttons until the whole value is distributed, and adding,
+// changing and deleting lines with their permission checks. Each header hands its record, datasets,
+// line dialog and buttons.
+#include <functional>
+#include <string>
+
+#include "platform/data/Query.h"
+#include "platform/data/UpdateSQL.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Menus.h"
+
+namespace invoices {
+
+class LinhaCustoNota;
+
+// A distribution starts only on an invoice entered from the cost system's date on (the setting
+// `configuracao` holds it); the header's pending changes are saved first. Aborts after the box.
+void ExigeDataCustoEGravaPendente(data::Query& nota, const std::function<void()>& grava,
+                                  const char* configuracao = "DATA_SISTEMA_CUSTO_NE");
+
+// Approved or visaed titles keep their distribution from a user without ALTERAR_DISTRIBUICAO; every
+// title of the invoice is looked at, wherever the title list stands. Aborts after `texto`.
+void VerificaTitulosAprovados(data::Query& nota, const std::string& texto);
+
+// The payables controls the distribution's total enables.
+struct BotoesTitulosDistribuicao {
+    ui::Control* grade;
+    std::function<void(bool)> todos;
+    ui::Control* modifica;
+    ui::MenuItem* menuModifica;
+    bool creditoAtivoPermanente;
+    int obrigatorioTituloPagar;
+};
+
+struct PaginaDistribuicao {
+    data::Query& linhas;
+    data::Query& total;
+    data::Query& validaAlteracao;
+    LinhaCustoNota* dialogo;
+    ui::Control *adiciona, *modifica, *exclui;
+    ui::MenuItem* menuExclui;
+    std::function<data::Query&()> nota;
+    std::function<void(data::Query&)> reabre;
+    std::function<void()> grava;
+
+    // The lines' statements and events (`aposAbrir` is each header's own).
+    void Liga(data::UpdateSQL& upd, std::function<void(data::DataSet&)> aposInserir, std::function<void(data::DataSet&)> antesGravar,
+              std::function<void(data::DataSet&)> aposAbrir, std::function<void(data::DataSet&)> aposRolar,
+              std::function<void(data::DataSet&)> totalAposAbrir) const;
+    // A new line takes what is left to distribute.
+    void AposInserir(data::DataSet& ds) const;
+    // Only a line typed by hand can be deleted.
+    void AposRolar(data::DataSet& ds) const;
+    void TotalAposAbrir(data::DataSet& ds, const BotoesTitulosDistribuicao& titulos) const;
+    void Adiciona() const;
+    // `antes` runs once the line may be changed, before the header is saved.
+    void Modifica(const std::function<void()>& antes) const;
+    void Exclui() const;
+};
+
+}  // namespace invoices

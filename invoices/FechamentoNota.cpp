@@ -1,0 +1,305 @@
+#include "invoices/FechamentoNota.h"
+
+#include <cmath>
+#include <exception>
+
+#include "invoices/U_Consulta_Divergencia.h"
+#include "platform/data/DataSet.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA.h"
+#include "shell/forms/U_Login_Confirmacao.h"
+
+namespace invoices {
+
+namespace {
+
+bool editando(const data::DataSet& ds) {
+    return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;
+}
+
+constexpr ui::Color kAzulSelecao = ui::RGB(10, 36, 106);
+
+void formata(data::Query& q, std::initializer_list<const char*> campos, const char* formato) {
+    for (const char* c : campos)
+        if (data::Field* f = q.FindField(c)) f->DisplayFormat = formato;
+}
+
+}  // namespace
+
+void RecepcaoFisicaDetalheAposAbrir(data::Query& mestre, data::Query& detalhe, ui::DBGrid* grade) {
+    formata(detalhe,
+            {"PESO_NOTA", "PESO_RECEPCAO", "PESO_REFATURAMENTO", "PESO_DEVOLUCAO", "PESO_COMPLEMENTO", "QTDE_AJUSTE_ENTRADA",
+             "QTDE_AJUSTE_SAIDA"},
+            "#,###,###,##0.000");
+    formata(detalhe, {"QTDE_NOTA", "QTDE_RECEPCAO", "QTDE_DEVOLUCAO", "QTDE_COMPLEMENTO"}, "#,###,###,##0.00");
+    formata(detalhe, {"QTDE_REFATURAMENTO"}, "#,###,###,##0");
+    if (!mestre.Active() || mestre.IsEmpty()) return;
+    const int linhas = grade->RowCount();
+    for (int linha = 1; linha <= linhas; ++linha) {
+        try {
+            if (mestre.Active() && detalhe.Active() && !detalhe.IsEmpty() && grade->HasDetails(linha)) grade->Expand(linha);
+        } catch (const std::exception&) {
+        }
+    }
+    mestre.First();
+}
+
+void MontaGradeRecepcaoFisica(ui::DBGrid& grade, std::vector<ui::GridColumn> produto) {
+    grade.Bands = {"Produto", "Nota Fiscal", "Recepção", "Refaturamento", "Ajus.Entrada(-)", "Ajus.Saída(+)",
+                   "NF Saída", "NF Compl.", "NF Dev.", "Diferença"};
+    const char* const campos[][2] = {{"QTDE_NOTA", "PESO_NOTA"},
+                                     {"QTDE_RECEPCAO", "PESO_RECEPCAO"},
+                                     {"QTDE_REFATURAMENTO", "PESO_REFATURAMENTO"},
+                                     {"AJUSTE_ENTRADA_PC", "AJUSTE_ENTRADA"},
+                                     {"AJUSTE_SAIDA_PC", "AJUSTE_SAIDA"},
+                                     {"QUANTIDADE_SAIDA", "PESO_SAIDA"},
+                                     {"QTDE_NF_COMPLEMENTO", "PESO_NF_COMPLEMENTO"},
+                                     {"QTDE_NF_DEVOLUCAO", "PESO_NF_DEVOLUCAO"},
+                                     {"DIFERENCA_QTDE", "DIFERENCA_PESO"}};
+    int banda = 1;
+    for (const auto& par : campos) {
+        for (int i = 0; i < 2; ++i) {
+            ui::GridColumn c{i == 0 ? "Pç" : "Kg", par[i]};
+            c.BandIndex = banda;
+            produto.push_back(c);
+        }
+        ++banda;
+    }
+    grade.Columns = std::move(produto);
+}
+
+void PintaLinhaConferencia(ui::DBGrid& grade, ui::CellDraw& cell) {
+    if (cell.Selected) {
+        cell.Font.color = ui::clWhite;
+        cell.Background = kAzulSelecao;
+        return;
+    }
+    data::DataSet* ds = grade.DataSet();
+    const data::Field* tipo = ds ? ds->FindField("TIPO") : nullptr;
+    cell.Font.color = tipo && tipo->AsString() == "O" ? ui::clRed : ui::clBlack;
+}
+
+void GravacaoFechamento::Executa(const std::function<void()>& acao) const {
+    data::Query& r = nota;
+    db::Session& s = r.Session();
+    auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
+    const char* const nomes[] = {"SITUACAO", "DESCRICAO_SITUACAO", "USUARIO_BAIXA_DIVERGENCIA", "DATA_BAIXA_DIVERGENCIA",
+                                 "JUSTIFICATIVA_BAIXA_DIVERGEN"};
+    data::Variant antes[5];
+    for (int i = 0; i < 5; ++i) antes[i] = F(nomes[i]).Value();
+    const bool comSituacao = !antes[0].IsNull() && !antes[0].AsString().empty();
+    const bool propria = !s.inTransaction();
+    if (propria) s.startTransaction();
+    try {
+        acao();
+        // The save commits the action's transaction.
+        if (!editando(r)) r.Edit();
+        try {
+            grava();
+            if (!editando(r)) r.Edit();
+        } catch (...) {
+            const std::exception_ptr primeiro = std::current_exception();
+            if (propria && s.inTransaction()) s.rollback();
+            if (!editando(r)) r.Edit();
+            if (comSituacao)
+                for (int i = 0; i < 5; ++i) F(nomes[i]).SetValue(antes[i]);
+            enviaWebHooks = "N";
+            grava();
+            if (!editando(r)) r.Edit();
+            std::rethrow_exception(primeiro);
+        }
+    } catch (...) {
+        if (propria && s.inTransaction()) s.rollback();
+        enviaWebHooks = "N";
+        if (comSituacao && F("SITUACAO").AsString() != antes[0].AsString()) {
+            if (!editando(r)) r.Edit();
+            for (int i = 0; i < 5; ++i) F(nomes[i]).SetValue(antes[i]);
+        }
+        throw;
+    }
+}
+
+void AplicaValorBoletim(data::Query& nota, double valorBO, const db::Value& cliente, bool adiciona, bool comBoletins,
+                        const std::function<void()>& clienteSai) {
+    auto F = [&nota](const char* n) -> data::Field& { return nota.FieldByName(n); };
+    if (!editando(nota)) nota.Edit();
+    const auto centavos = [](double x) { return std::round(x * 100.0) / 100.0; };
+    if (adiciona && comBoletins) {
+        F("TOTAL_PRODUTOS").SetAsFloat(centavos(F("TOTAL_PRODUTOS").AsFloat() + valorBO));
+        F("VALOR_TOTAL").SetAsFloat(F("TOTAL_PRODUTOS").AsFloat());
+    } else if (adiciona) {
+        if (!cliente.isNull()) {
+            F("CODIGO_CLIENTE").SetAsFloat(cliente.asDouble());
+            clienteSai();
+        }
+        if (F("DATA_EMISSAO").IsNull()) F("DATA_EMISSAO").SetAsDateTime(data::DateTime{std::floor(shell::DataHoraServidor())});
+        F("TOTAL_PRODUTOS").SetAsFloat(valorBO);
+        F("VALOR_TOTAL").SetAsFloat(valorBO);
+    } else {
+        F("TOTAL_PRODUTOS").SetAsFloat(centavos(F("TOTAL_PRODUTOS").AsFloat() - valorBO));
+        F("VALOR_TOTAL").SetAsFloat(F("TOTAL_PRODUTOS").AsFloat());
+    }
+}
+
+void ValidaNotaFechamento(db::Session& s, double chave) {
+    const db::Params pChave{{"SEQUENCIAL_NOTA", chave}};
+    s.execute("BEGIN\n KORVA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);\nEND;", pChave);
+    s.execute("BEGIN\n KORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
+              " KORVA_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA);\n"
+              " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
+              pChave);
+}
+
+void SituacaoValidacao(data::Query& nota, bool obrigatoria, bool advertencia, const std::function<void()>& fechada) {
+    if (!editando(nota)) nota.Edit();
+    auto status = [&nota](const char* codigo, const char* texto) {
+        nota.FieldByName("SITUACAO").SetAsString(codigo);
+        nota.FieldByName("DESCRICAO_SITUACAO").SetAsString(texto);
+    };
+    if (obrigatoria) {
+        status("D", "DIVERGÊNCIAS");
+    } else if (advertencia) {
+        status("V", "ADVERTÊNCIAS");
+    } else {
+        status("F", "FECHADA");
+        fechada();
+    }
+}
+
+void BotoesBaixaAposValidacao(data::Query& nota, ui::Control* baixar, ui::Control* reabrir, ui::MenuItem* menuBaixar,
+                              ui::MenuItem* menuReabrir) {
+    const bool advertencias = nota.FieldByName("SITUACAO").AsString() == "V";
+    baixar->SetEnabled(advertencias && !reabrir->Enabled());
+    menuBaixar->Enabled = advertencias;
+    menuReabrir->Enabled = false;
+}
+
+bool RecusaInventarioFechado(const std::string& acao, const db::ResultSet& inventarios) {
+    if (inventarios.empty()) return false;
+    ui::MessageDlg("Atenção! Não é possível " + acao + " a Nota pois existe o Inventário " + inventarios.rows[0][0].asString() +
+                       " finalizado com data posterior a data de Entrada da Nota.",
+                   ui::mtError, {ui::mbOK});
+    return true;
+}
+
+bool RecusaApuracaoFechada(bool icms, bool pis) {
+    const char* texto =
+        icms && pis ? "Não é possível reabrir a nota porque as Apurações ICMS/IPI e PIS/COFINS deste período já estão fechadas. "
+                      "Por favor, reabra as apurações para prosseguir com a reabertura da Nota!"
+        : icms ? "Não é possível reabrir a nota porque a Apuração ICMS/IPI deste período já está fechada. Por favor, reabra a "
+                 "apuração para prosseguir com a reabertura da Nota!"
+        : pis ? "Não é possível reabrir a nota porque a Apuração PIS/COFINS deste período já está fechada. Por favor, reabra a "
+                "apuração para prosseguir com a reabertura da Nota!"
+              : nullptr;
+    if (!texto) return false;
+    ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
+    return true;
+}
+
+void AvisaTitulosAprovados() {
+    ui::MessageDlg("Os títulos a pagar dessa nota já passaram por aprovação financeira! Por favor efetue o cancelamento da "
+                   "aprovação para depois reabrir a nota!",
+                   ui::mtError, {ui::mbOK});
+}
+
+void ReabreNota(data::Query& nota) {
+    if (!editando(nota)) nota.Edit();
+    nota.FieldByName("SITUACAO").SetAsString("A");
+    nota.FieldByName("DESCRICAO_SITUACAO").SetAsString("Aberta");
+    nota.FieldByName("USUARIO_BAIXA_DIVERGENCIA").Clear();
+    nota.FieldByName("DATA_BAIXA_DIVERGENCIA").Clear();
+    nota.FieldByName("JUSTIFICATIVA_BAIXA_DIVERGEN").Clear();
+}
+
+const PerfilBaixaDivergencias& PerfilBaixaNovo() {
+    static const PerfilBaixaDivergencias p{
+        "SELECT NVL(PERMITE_BAIXAR_DIVERGENCIA_NE, 0) FROM KORVA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA",
+        "SELECT *\n"
+        "  FROM KORVA_MAT.PARAMETRO_MATERIAIS_USUARIO_CP\n"
+        " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+        "   AND USUARIO = TRIM(UPPER(:USUARIO))",
+        false};
+    return p;
+}
+
+const PerfilBaixaDivergencias& PerfilBaixaPrimeiraGeracao() {
+    static const PerfilBaixaDivergencias p{"SELECT PERMITE_BAIXAR_DIVERGENCIA_NE \n"
+                                           "  FROM KORVA_MAT.PARAMETRO_MATERIAIS \n"
+                                           " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA ",
+                                           nullptr, true};
+    return p;
+}
+
+void BaixaDivergencias::Executa() const {
+    data::Query& r = nota;
+    db::Session& s = r.Session();
+    auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
+    // 1.
+    enviaWebHooks = "N";
+    // 2.
+    reabreDivergencias();
+    const data::Variant versao = shell::LerConfiguracao("VERSAO_CONTROLE_ESTOQUE");
+    if (!divergencias.IsEmpty() && !versao.IsNull() && int(versao.AsFloat()) == 2) {
+        ui::MessageDlg("Não é possível baixar divergências do tipo Recepção Física.", ui::mtWarning, {ui::mbOK});
+        ui::Abort();
+    }
+    // 3. A second user on the company's list confirms the write-off.
+    const auto permite = s.query(perfil.sqlPermiteBaixar, {{"CODIGO_EMPRESA", F("CODIGO_EMPRESA").AsFloat()}});
+    if (!permite.empty() && !permite.rows[0][0].isNull() && permite.rows[0][0].asDouble() == 1) {
+        bool liberado = false;
+        try {
+            ui::Freed<shell::forms::TF_Login_Confirmacao> login(ui::createForm<shell::forms::TF_Login_Confirmacao>(donoLogin));
+            shell::forms::F_Login_Confirmacao = login.get();
+            login->ShowModal();
+            shell::forms::F_Login_Confirmacao = nullptr;
+            if (login->conectou) {
+                if (perfil.sqlUsuarioPermitido) permissao.SQL().SetText(perfil.sqlUsuarioPermitido);
+                permissao.Close();
+                permissao.ParamByName("CODIGO_EMPRESA").SetValue(F("CODIGO_EMPRESA").Value());
+                permissao.ParamByName("USUARIO").SetValue(
+                    data::Variant(perfil.usuarioDigitado ? login->Usuario->Text() : login->current_user));
+                permissao.Open();
+                liberado = !permissao.IsEmpty();
+                permissao.Close();
+                if (!liberado)
+                    ui::MessageDlg("ATENÇÃO! Usuário sem permissão para Baixar Divergência!\rVerifique em Parâmetros de "
+                                   "Materiais, aba Compras, sub-aba Usuários!",
+                                   ui::mtWarning, {ui::mbOK});
+            }
+        } catch (const std::exception&) {
+            shell::forms::F_Login_Confirmacao = nullptr;
+            liberado = false;
+        }
+        if (!liberado) ui::Abort();
+    }
+    // 4-5.
+    if (forma() != 0) {
+        advertencia();
+        workflow();
+        return;
+    }
+    // 6.
+    advertenciaObrigatoria();
+    std::string justificativa;
+    if (PedeJustificativa(justificativa)) {
+        const auto agora = s.query("SELECT /*PRG #1754*/ user,\n       sysdate\n  FROM DUAL");
+        if (!editando(r)) r.Edit();
+        F("USUARIO_BAIXA_DIVERGENCIA").SetAsString(agora.rows[0][0].asString());
+        F("DATA_BAIXA_DIVERGENCIA").SetAsDateTime(data::DateTime{agora.rows[0][1].asDouble()});
+        F("JUSTIFICATIVA_BAIXA_DIVERGEN").SetAsString(justificativa);
+        F("DESCRICAO_SITUACAO").SetAsString("FECHADA");
+        F("SITUACAO").SetAsString("F");
+        enviaWebHooks = "S";
+        tipoOperacao = "I";
+        if (editando(r)) {
+            grava();
+            if (!editando(r)) r.Edit();
+        }
+    }
+    const std::string situacao = F("SITUACAO").AsString();
+    if (situacao != "F" && situacao != "C" && situacao != "R") ativaTela(true);
+}
+
+}  // namespace invoices

@@ -1,0 +1,121 @@
+#pragma once
+// Steps of closing an invoice that both headers run: the save of a closing or reopening with what it
+// writes beside the invoice, and writing its divergences off (directly, with a justification that
+// closes the invoice, or through the approval workflow). Each header hands its
+// record, datasets and its own steps around them, and a profile for the few ways its screens differ.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/data/Query.h"
+#include "platform/db/Session.h"
+#include "platform/db/Value.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/Component.h"
+#include "platform/ui/DBGrid.h"
+
+namespace invoices {
+
+// The closing's or reopening's writes (the validation's divergences, the titles' item list, the
+// return batches, the physical reception) and the save of the status are one transaction: a failure
+// anywhere leaves the invoice and all of them as they were. When the save itself fails, the status
+// the invoice had is stored again; a failure before it leaves the screen with the status it had.
+struct GravacaoFechamento {
+    data::Query& nota;
+    std::string& enviaWebHooks;
+    std::function<void()> grava;
+
+    // `acao` runs the action's checks and writes inside the transaction, before the save.
+    void Executa(const std::function<void()>& acao) const;
+};
+
+// The conference page: the physical reception's detail rows with their formats, every master row
+// with detail rows expanded (a row that fails is passed over); the conference grid's selected row in
+// white on blue and an occurrence row ("O") in red.
+void RecepcaoFisicaDetalheAposAbrir(data::Query& mestre, data::Query& detalhe, ui::DBGrid* grade);
+void PintaLinhaConferencia(ui::DBGrid& grade, ui::CellDraw& cell);
+// The physical reception grid: its bands, then the screen's product columns followed by the pieces
+// and kilos of each band.
+void MontaGradeRecepcaoFisica(ui::DBGrid& grade, std::vector<ui::GridColumn> produto);
+
+// A return's bulletin added to or taken from the invoice: its value `valorBO` goes into the products
+// and the total; the first bulletin also brings its customer (then `clienteSai` runs the customer's
+// exit rule) and, when none is typed, today's emission date from the server.
+void AplicaValorBoletim(data::Query& nota, double valorBO, const db::Value& cliente, bool adiciona, bool comBoletins,
+                        const std::function<void()>& clienteSai);
+
+// The closing's validation in the database: the invoice's divergences, then its titles' item list.
+void ValidaNotaFechamento(db::Session& s, double chave);
+// The validation's outcome on the record: "D" with mandatory divergences, "V" with warnings only,
+// else "F" (closed; `fechada` runs then).
+void SituacaoValidacao(data::Query& nota, bool obrigatoria, bool advertencia, const std::function<void()>& fechada);
+// The divergences' query of the dialog `d`, shown for the invoice `chave`.
+template <class Dialogo>
+void MostraDivergencias(Dialogo& d, double chave) {
+    d.Q_Compra.Close();
+    d.Q_Compra.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(data::Variant(chave));
+    d.Q_Compra.Open();
+    d.ShowModal();
+}
+// After the validation, warnings alone can be written off (not while a workflow request is reopened).
+void BotoesBaixaAposValidacao(data::Query& nota, ui::Control* baixar, ui::Control* reabrir, ui::MenuItem* menuBaixar,
+                              ui::MenuItem* menuReabrir);
+// The refusals' boxes; each answers whether it refused.
+bool RecusaInventarioFechado(const std::string& acao, const db::ResultSet& inventarios);
+bool RecusaApuracaoFechada(bool icms, bool pis);
+void AvisaTitulosAprovados();
+
+// The reopened invoice's status, with its divergence write-off cleared.
+void ReabreNota(data::Query& nota);
+
+struct PerfilBaixaDivergencias {
+    // The company's flag that asks a second user to confirm.
+    const char* sqlPermiteBaixar;
+    // The statement of the users allowed to confirm; nullptr when the screen's query holds it already.
+    const char* sqlUsuarioPermitido;
+    // The confirming user is the one typed in the login box, else the one it connected as.
+    bool usuarioDigitado;
+};
+
+const PerfilBaixaDivergencias& PerfilBaixaNovo();
+const PerfilBaixaDivergencias& PerfilBaixaPrimeiraGeracao();
+
+struct BaixaDivergencias {
+    data::Query& nota;
+    data::Query& permissao;
+    ui::Component* donoLogin;
+    std::string& enviaWebHooks;
+    std::string& tipoOperacao;
+    const PerfilBaixaDivergencias& perfil;
+    std::function<void()> reabreDivergencias;
+    data::Query& divergencias;
+    std::function<int()> forma;
+    std::function<void()> advertencia, workflow, advertenciaObrigatoria, grava;
+    std::function<void(bool)> ativaTela;
+
+    void Executa() const;
+};
+
+// The write-off on a header's own members of the same names.
+template <class Cabecalho>
+void BaixaDivergenciasDe(Cabecalho& f, data::Query& nota, ui::Component* donoLogin, const PerfilBaixaDivergencias& perfil,
+                         std::function<void()> reabreDivergencias) {
+    BaixaDivergencias{nota,
+                      f.Q_PermissaoBaixarDivergencias,
+                      donoLogin,
+                      f.EnviaWebHooks,
+                      f.Tipo_Operacao,
+                      perfil,
+                      std::move(reabreDivergencias),
+                      f.Q_Divergencias,
+                      [&f] { return f.FormaBaixarDivergencia(); },
+                      [&f] { f.verificaAdvertencia(); },
+                      [&f] { f.verificaWorkflow(); },
+                      [&f] { f.verificaAdvertenciaObrigatoria(); },
+                      [&f] { f.Grava(); },
+                      [&f](bool b) { f.ativaDesativaTela(b); }}
+        .Executa();
+}
+
+}  // namespace invoices
