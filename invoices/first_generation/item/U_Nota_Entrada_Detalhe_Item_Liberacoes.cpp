@@ -8,6 +8,7 @@
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "invoices/items/PassosItem.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
 #include "invoices/items/engine/LiberacaoImposto.h"
 #include "invoices/items/engine/SituacaoItem.h"
@@ -451,17 +452,11 @@ void TF_Nota_Entrada_Detalhe_Item::HabilitaObservacaoIcms(bool habilita) {
 }
 
 void TF_Nota_Entrada_Detalhe_Item::b_cst_obsicmsClick() {
-    foca(DBEditCSTOBS);
-    auto* p = shell::forms::F_PesquisaGlobal2;
-    if (!p) return;
-    const data::Variant cst = p->Open(
-        "SELECT /*PRG #1757*/ Descricao \"Descrição\", Codigo_situacao_tributaria \"Código\"\n"
-        "  FROM KORVA_FIS.Situacao_Tributaria\n ORDER BY Descricao",
-        2, 1, 1, shell::forms::pgWordSearch);
-    if (cst.IsNull()) return;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName("IMPRIME_OBS_CST_ICMS_NOTA").SetValue(cst);
-    DBEditCSTOBSExit();
+    if (EscolheNoItem(DBEditCSTOBS, item(),
+                      "SELECT /*PRG #1757*/ Descricao \"Descrição\", Codigo_situacao_tributaria \"Código\"\n"
+                      "  FROM KORVA_FIS.Situacao_Tributaria\n ORDER BY Descricao",
+                      2, 1, {"IMPRIME_OBS_CST_ICMS_NOTA"}))
+        DBEditCSTOBSExit();
 }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEditCSTOBSExit() {
@@ -479,77 +474,20 @@ void TF_Nota_Entrada_Detalhe_Item::DBEditCSTOBSExit() {
 
 // --- PIS/COFINS credit base and type ---------------------------------------------------------------------
 
-namespace {
-
-// The codes the CFOP allows, from the look-up; the CFOP goes in as a number.
-data::Variant escolheCredito(const std::string& tabela, const std::string& ligacao, double cfop) {
-    auto* p = shell::forms::F_PesquisaGlobal2;
-    if (!p) return {};
-    const data::DataSetEvent antes = p->Query.BeforeOpen;
-    p->Query.BeforeOpen = [p, cfop](data::DataSet&) { p->Query.ParamByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(cfop); };
-    data::Variant v;
-    try {
-        v = p->Open("SELECT /*PRG #1757*/ t.codigo_credito \"Código\", t.descricao \"Descrição\"\n"
-                    "  FROM " + tabela + " t, " + ligacao + " tc\n"
-                    " WHERE t.codigo_credito = tc." + (ligacao.find("base") != std::string::npos ? "codigo_base_credito" : "codigo_tipo_credito") +
-                    "\n   AND tc.codigo_natureza_operacao = :CODIGO_NATUREZA_OPERACAO\n ORDER BY t.codigo_credito",
-                    1, 1, 1, shell::forms::pgWordSearch);
-    } catch (...) {
-        p->Query.BeforeOpen = antes;
-        throw;
-    }
-    p->Query.BeforeOpen = antes;
-    return v;
-}
-
-}  // namespace
-
 void TF_Nota_Entrada_Detalhe_Item::b_base_creditoClick() {
-    foca(DBEdit49);
-    const data::Variant v = escolheCredito("korva_fis.base_credito_pis_cofins", "korva_fis.base_credito_cfop",
-                                           num(item().FieldByName("CODIGO_NATUREZA_OPERACAO")));
-    if (v.IsNull()) return;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName("CODIGO_BASE_CREDITO").SetValue(v);
-    DBEdit49Exit();
+    if (EscolheCreditoPisCofins(CreditoPisCofins::Base, DBEdit49, item(), kCreditoPrimeiraGeracao)) DBEdit49Exit();
 }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit49Exit() {
-    data::Query& i = item();
-    if (!emEdicao()) return;
-    if (i.FieldByName("CODIGO_BASE_CREDITO").AsString().empty()) {
-        i.FieldByName("DESCRICAO_BASE_CREDITO").Clear();
-        return;
-    }
-    if (!invoices::validaBaseCreditoPisCofins(*DBText14, num(i.FieldByName("CODIGO_NATUREZA_OPERACAO")),
-                                              i.FieldByName("CODIGO_BASE_CREDITO").Value())) {
-        foca(DBEdit49);
-        ui::Abort();
-    }
+    ConfereCreditoPisCofins(CreditoPisCofins::Base, *DBText14, DBEdit49, item(), kCreditoPrimeiraGeracao);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::b_tipo_creditoClick() {
-    foca(DBEdit50);
-    const data::Variant v = escolheCredito("korva_fis.tipo_credito_pis_cofins", "korva_fis.tipo_credito_cfop",
-                                           num(item().FieldByName("CODIGO_NATUREZA_OPERACAO")));
-    if (v.IsNull()) return;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName("CODIGO_TIPO_CREDITO").SetValue(v);
-    DBEdit50Exit();
+    if (EscolheCreditoPisCofins(CreditoPisCofins::Tipo, DBEdit50, item(), kCreditoPrimeiraGeracao)) DBEdit50Exit();
 }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit50Exit() {
-    data::Query& i = item();
-    if (!emEdicao()) return;
-    if (i.FieldByName("CODIGO_TIPO_CREDITO").AsString().empty()) {
-        i.FieldByName("DESCRICAO_TIPO_CREDITO").Clear();
-        return;
-    }
-    if (!invoices::validaTipoCreditoPisCofins(*DBText15, num(i.FieldByName("CODIGO_NATUREZA_OPERACAO")),
-                                              i.FieldByName("CODIGO_TIPO_CREDITO").Value())) {
-        foca(DBEdit50);
-        ui::Abort();
-    }
+    ConfereCreditoPisCofins(CreditoPisCofins::Tipo, *DBText15, DBEdit50, item(), kCreditoPrimeiraGeracao);
 }
 
 int TF_Nota_Entrada_Detalhe_Item::LiminarExcluirIcmsBasePis(double codigo_fornecedor) {
