@@ -491,6 +491,48 @@ void MostraBemDoItem(data::Query& bem, data::DataSet& item, std::initializer_lis
         if (data::Field* f = item.FindField(c); f && !f->ReadOnly) f->SetValue(bem.FieldByName(c).Value());
 }
 
+// --- PIS/COFINS rates ---------------------------------------------------------------------------
+
+double AliquotaObservacaoItem(double imposto, double cfop, double empresa) {
+    try {
+        data::Query q("Q_ObservacaoImposto");
+        q.SQL().SetText(
+            "SELECT /*PRG #1757*/ obs.Aliquota FROM KORVA_MAT.observacao_imposto obs "
+            " WHERE obs.sequencial_natureza_operacao = :sequencial_natureza_operacao "
+            "   AND obs.codigo_tipo_imposto = :codigo_tipo_imposto "
+            "   AND nvl(obs.codigo_empresa, :codigo_empresa) = :codigo_empresa");
+        q.ParamByName("sequencial_natureza_operacao").SetAsFloat(cfop);
+        q.ParamByName("codigo_tipo_imposto").SetAsFloat(imposto);
+        q.ParamByName("codigo_empresa").SetAsFloat(empresa);
+        q.Open();
+        return q.IsEmpty() ? 0 : num(q.FieldByName("Aliquota"));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+double AliquotaPisCofinsItem(data::DataSet& item, int imposto) {
+    double presumido = 0;
+    try {
+        data::Query q("Q_CreditoPresumido");
+        q.SQL().SetText(
+            "SELECT /*PRG #1757*/ NVL(cp.credito_presumido_pis_cofins,cm.credito_presumido_pis_cofins) CREDITO\n"
+            "  FROM KORVA_MAT.MATERIAL m\n"
+            "  LEFT JOIN KORVA_VEN.PRODUTO p ON p.codigo_material = m.codigo_material\n"
+            "  LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL cp ON cp.id_classificacao_fiscal = p.id_classificacao_fiscal\n"
+            "  LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL cm ON cm.id_classificacao_fiscal = m.id_classificacao_fiscal\n"
+            " WHERE m.codigo_material = :codigo_material");
+        q.ParamByName("codigo_material").SetAsFloat(num(item.FieldByName("CODIGO_MATERIAL")));
+        q.Open();
+        if (!q.IsEmpty()) presumido = num(q.FieldByName("CREDITO")) / 100;
+    } catch (const std::exception&) {
+        presumido = 0;
+    }
+    const double aliquota = AliquotaObservacaoItem(imposto, num(item.FieldByName("CODIGO_NATUREZA_OPERACAO")),
+                                                   num(item.FieldByName("CODIGO_EMPRESA")));
+    return presumido > 0 ? presumido * aliquota / 100 : aliquota / 100;
+}
+
 // --- the IPI value typed by hand -----------------------------------------------------------------
 
 motor::FlagsSituacao FlagsValorIpi(bool mudou, ui::DBCheckBox& baseIcms, ui::DBCheckBox& icms, ui::DBCheckBox& ipi,

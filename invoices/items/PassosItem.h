@@ -152,6 +152,15 @@ std::string SituacaoMaterial(const std::string& material);
 void MostraBemDoItem(data::Query& bem, data::DataSet& item, std::initializer_list<const char*> diretos,
                      std::initializer_list<const char*> descricoes);
 
+// --- PIS/COFINS rates ---------------------------------------------------------------------------
+
+// The rate of tax `imposto` (3 PIS, 4 COFINS) the CFOP's tax observations give the company (a rate of no
+// company serves every company); 0 for none and on any error.
+double AliquotaObservacaoItem(double imposto, double cfop, double empresa);
+// The item's PIS/COFINS rate as a fraction: the observation's rate, scaled by the material's presumed
+// credit (its product's fiscal classification first) when there is one; a failing read counts as 0.
+double AliquotaPisCofinsItem(data::DataSet& item, int imposto);
+
 // --- the IPI value typed by hand -----------------------------------------------------------------
 
 // After the IPI value's exit: a changed value lets the three release boxes go (`libera`), and the

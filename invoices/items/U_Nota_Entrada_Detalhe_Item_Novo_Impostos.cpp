@@ -306,30 +306,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::configurarCampoDesconto(double sequencia
 }
 
 double TF_Nota_Entrada_Detalhe_Item_Novo::BuscaAliquotaPisCofins(data::DataSet& QueryItem, int Imposto) {
-    double presumido = 0;
-    try {
-        data::Query q("Q_CreditoPresumido");
-        q.SQL().SetText(
-            "SELECT /*PRG #1757*/ NVL(cp.credito_presumido_pis_cofins,cm.credito_presumido_pis_cofins) CREDITO\n"
-            "  FROM KORVA_MAT.MATERIAL m\n"
-            "  LEFT JOIN KORVA_VEN.PRODUTO p ON p.codigo_material = m.codigo_material\n"
-            "  LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL cp ON cp.id_classificacao_fiscal = p.id_classificacao_fiscal\n"
-            "  LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL cm ON cm.id_classificacao_fiscal = m.id_classificacao_fiscal\n"
-            " WHERE m.codigo_material = :codigo_material");
-        q.ParamByName("codigo_material").SetAsFloat(numero(QueryItem.FieldByName("CODIGO_MATERIAL")));
-        q.Open();
-        if (!q.IsEmpty()) presumido = numero(q.FieldByName("CREDITO")) / 100;
-    } catch (const std::exception&) {
-        presumido = 0;
-    }
-    double aliquota = 0;
-    try {
-        aliquota = BuscaAliquotaObservacaoImposto(Imposto, numero(QueryItem.FieldByName("CODIGO_NATUREZA_OPERACAO")),
-                                                  numero(QueryItem.FieldByName("CODIGO_EMPRESA")));
-    } catch (const std::exception&) {
-        aliquota = 0;
-    }
-    return presumido > 0 ? presumido * aliquota / 100 : aliquota / 100;
+    return AliquotaPisCofinsItem(QueryItem, Imposto);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::BuscaAliquotaPisCofins(int imposto) {

@@ -448,21 +448,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::MaterialFamiliaCombustivel() {
 }
 
 double TF_Nota_Entrada_Detalhe_Item_Novo::BuscaAliquotaObservacaoImposto(double tipoImposto, double cfop, double empresa) {
-    try {
-        data::Query q("Q_ObservacaoImposto");
-        q.SQL().SetText(
-            "SELECT /*PRG #1757*/ obs.Aliquota FROM KORVA_MAT.observacao_imposto obs "
-            " WHERE obs.sequencial_natureza_operacao = :sequencial_natureza_operacao "
-            "   AND obs.codigo_tipo_imposto = :codigo_tipo_imposto "
-            "   AND nvl(obs.codigo_empresa, :codigo_empresa) = :codigo_empresa");
-        q.ParamByName("sequencial_natureza_operacao").SetAsFloat(cfop);
-        q.ParamByName("codigo_tipo_imposto").SetAsFloat(tipoImposto);
-        q.ParamByName("codigo_empresa").SetAsFloat(empresa);
-        q.Open();
-        return q.IsEmpty() ? 0 : numero(q.FieldByName("Aliquota"));
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return AliquotaObservacaoItem(tipoImposto, cfop, empresa);
 }
 
 bool TF_Nota_Entrada_Detalhe_Item_Novo::MarcaDifalAutomatico(double empresa) {

@@ -565,16 +565,8 @@ void TF_Nota_Entrada_Detalhe_Item::FormClose(ui::Component*, ui::CloseAction& Ac
         return;
     }
     // 3, 4.
-    const FechaItem fecha{this,
-                          i,
-                          nota(),
-                          situacao(),
-                          Q_TotalLote,
-                          Q_LoteValidade,
-                          [this] { Grava(); },
-                          [this] { Cancela(); },
-                          [this] { return cabecalho_.Verifica_RateioItem(); },
-                          false};
+    const FechaItem fecha{this, i, nota(), situacao(), Q_TotalLote, Q_LoteValidade, [this] { Grava(); },
+                          [this] { Cancela(); }, [this] { return cabecalho_.Verifica_RateioItem(); }, false};
     if (!FechaLotesItem(fecha) || !FechaAlteracoesItem(fecha)) {
         Action = ui::caNone;
         return;
@@ -754,5 +746,51 @@ void InstalaItemPrimeiraGeracao() {
         return f;
     });
 }
+
+// --- the lower tabs and the "Previdência" tax tab: each unit creates its controls and wires its handlers
+// here, and fills the form's hooks (the show's own steps, the asset depreciation base).
+void LigaEventosPatrimonio(TF_Nota_Entrada_Detalhe_Item& f);
+void BaseDepreciacaoBem(TF_Nota_Entrada_Detalhe_Item& f);
+void LigaEventosCiap(TF_Nota_Entrada_Detalhe_Item& f);
+void MostraPatrimonio(TF_Nota_Entrada_Detalhe_Item& f);
+void LigaEventosImportacao(TF_Nota_Entrada_Detalhe_Item& f);
+void LigaEventosBensImportacao(TF_Nota_Entrada_Detalhe_Item& f);
+
+void TF_Nota_Entrada_Detalhe_Item::LigaEventosAbas() {
+    CriaAbaPrevidencia(*this, TS_Previdencia, DBEdit1->DataSource());
+    LigaEventosPatrimonio(*this);
+    PreparaLotes(*this, TabLoteValidade, DBGridLote, btnAdicionaLote, btnModificaLote, btnExcluiLote);
+    LigaEventosCiap(*this);
+    LigaEventosImportacao(*this);
+    Ganchos.AoMostrar = [](TF_Nota_Entrada_Detalhe_Item& f) {
+        f.MostraPrevidencia();
+        MostraPatrimonio(f);
+    };
+    Ganchos.Base_Depreciacao_Bem = [](TF_Nota_Entrada_Detalhe_Item& f) { BaseDepreciacaoBem(f); };
+    LigaEventosBensImportacao(*this);
+    // The financial distribution chains its own show steps to the ones above.
+    LigaEventosObjetoCusto();
+}
+
+// The item is saved first with the header's item rules but without its own BeforePost, so that the
+// child rows belong to a stored item.
+void TF_Nota_Entrada_Detalhe_Item::SalvaItemAntesDeDetalhe() {
+    GravaItemNoLugar(item(), eventoBefore, [this] {
+        cabecalho_.BeforePostItemEntrada();
+        Grava();
+    });
+}
+
+void TF_Nota_Entrada_Detalhe_Item::GravaAntesDoLote() {
+    Grava();
+    if (!emEdicao()) item().Edit();
+}
+
+bool TF_Nota_Entrada_Detalhe_Item::DBGrid2ColExit(int coluna) {
+    const bool existe = coluna >= 0 && coluna < int(DBGridLote->Columns.size());
+    return SaiColunaLote(existe ? DBGridLote->Columns[coluna].Caption : std::string());
+}
+
+bool TF_Nota_Entrada_Detalhe_Item::SemDescontoPrevidencia() { return cbNaoConsideraDesconto->Checked(); }
 
 }  // namespace invoices

@@ -347,47 +347,29 @@ void TF_Nota_Entrada_Detalhe_Item::MarcaDiferencialAliquota() {
     item().FieldByName("CREDITA_DIFERENCIAL_ALIQUOTA").SetAsFloat(marca ? 1 : 0);
 }
 
-// Database errors reach the error dialog; only a missing row gives the default.
+// A missing row, or any error reading it, gives the default.
 int TF_Nota_Entrada_Detalhe_Item::CategoriaCreditaIcms(double categoria) {
-    data::Query q("Q_CategoriaCredita");
-    q.SQL().SetText(
-        "Select /*PRG #1754*/ credita_ipi, credita_icms from korva_mat.categoria_nota_entrada\n"
-        " where sequencial_categoria_entrada = :sequencial_categoria_entrada");
-    q.ParamByName("sequencial_categoria_entrada").SetAsFloat(categoria);
-    q.Open();
-    if (q.IsEmpty()) return 1;
-    return int(num(q.FieldByName("credita_icms")));
+    try {
+        data::Query q("Q_CategoriaCredita");
+        q.SQL().SetText(
+            "Select /*PRG #1754*/ credita_ipi, credita_icms from korva_mat.categoria_nota_entrada\n"
+            " where sequencial_categoria_entrada = :sequencial_categoria_entrada");
+        q.ParamByName("sequencial_categoria_entrada").SetAsFloat(categoria);
+        q.Open();
+        if (q.IsEmpty()) return 1;
+        return int(num(q.FieldByName("credita_icms")));
+    } catch (const std::exception&) {
+        return 1;
+    }
 }
 
+// A failing read gives 0, as the presumed credit's does.
 double TF_Nota_Entrada_Detalhe_Item::AliquotaObservacaoImposto(double imposto, double cfop, double empresa) {
-    data::Query q("Q_AliquotaObservacao");
-    q.SQL().SetText(
-        "SELECT /*PRG #1757*/ obs.Aliquota FROM korva_mat.observacao_imposto obs\n"
-        " WHERE obs.sequencial_natureza_operacao = :cfop\n"
-        "   AND obs.codigo_tipo_imposto = :imposto\n"
-        "   AND nvl(obs.codigo_empresa, :codigo_empresa) = :codigo_empresa");
-    q.ParamByName("cfop").SetAsFloat(cfop);
-    q.ParamByName("imposto").SetAsFloat(imposto);
-    q.ParamByName("codigo_empresa").SetAsFloat(empresa);
-    q.Open();
-    return q.IsEmpty() ? 0 : num(q.FieldByName("Aliquota"));
+    return AliquotaObservacaoItem(imposto, cfop, empresa);
 }
 
 double TF_Nota_Entrada_Detalhe_Item::BuscaAliquotaPisCofins(data::DataSet& QueryItem, int Imposto) {
-    data::Query q("Q_CreditoPresumido");
-    q.SQL().SetText(
-        "SELECT /*PRG #1757*/ NVL(cp.credito_presumido_pis_cofins,cm.credito_presumido_pis_cofins) CREDITO\n"
-        "  FROM KORVA_MAT.MATERIAL m\n"
-        "  LEFT JOIN KORVA_VEN.PRODUTO p ON p.codigo_material = m.codigo_material\n"
-        "  LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL cp ON cp.id_classificacao_fiscal = p.id_classificacao_fiscal\n"
-        "  LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL cm ON cm.id_classificacao_fiscal = m.id_classificacao_fiscal\n"
-        " WHERE m.codigo_material = :codigo_material");
-    q.ParamByName("codigo_material").SetAsFloat(num(QueryItem.FieldByName("CODIGO_MATERIAL")));
-    q.Open();
-    const double presumido = q.IsEmpty() ? 0 : num(q.FieldByName("CREDITO")) / 100;
-    const double aliquota = AliquotaObservacaoImposto(Imposto, num(QueryItem.FieldByName("CODIGO_NATUREZA_OPERACAO")),
-                                                      num(QueryItem.FieldByName("CODIGO_EMPRESA")));
-    return presumido > 0 ? presumido * aliquota / 100 : aliquota / 100;
+    return AliquotaPisCofinsItem(QueryItem, Imposto);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::BuscaAliquotaPisCofins(int imposto) {
