@@ -9,6 +9,7 @@
 #include "invoices/CriaControle.h"
 #include "invoices/RotulosCampos.h"
 #include "invoices/items/LocalizacaoBem.h"
+#include "invoices/items/PassosItem.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
@@ -26,28 +27,6 @@ namespace invoices {
 TF_Nota_Entrada_Detalhe_Item_Novo* F_Nota_Entrada_Detalhe_Item_Novo = nullptr;
 
 namespace {
-
-ui::DBEdit* edit(TF_Nota_Entrada_Detalhe_Item_Novo* f, data::DataSource* ds, const std::string& nome,
-                 ui::Control* pai, const std::string& coluna) {
-    auto* e = cria<ui::DBEdit>(f, nome, pai);
-    e->SetDataSource(ds);
-    e->SetDataField(coluna);
-    e->TabStop = true;
-    e->Color_ = ui::clWindow;
-    return e;
-}
-
-ui::DBCheckBox* caixa(TF_Nota_Entrada_Detalhe_Item_Novo* f, data::DataSource* ds, const std::string& nome,
-                      ui::Control* pai, const std::string& coluna, const std::string& caption) {
-    auto* c = cria<ui::DBCheckBox>(f, nome, pai, caption);
-    c->SetDataSource(ds);
-    c->SetDataField(coluna);
-    c->ValueChecked = "1";
-    c->ValueUnchecked = "0";
-    return c;
-}
-
-
 
 ui::TabSheet* aba(TF_Nota_Entrada_Detalhe_Item_Novo* f, const std::string& nome, ui::PageControl* pc,
                   const std::string& caption) {
@@ -165,66 +144,39 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     Panel1 = cria<ui::Panel>(this, "Panel1", this);
     pnlCodigo = cria<ui::Panel>(this, "pnlCodigo", Panel1);
     pnlProduto = cria<ui::Panel>(this, "pnlProduto", pnlCodigo);
-    DBEdit1 = edit(this, ds, "DBEdit1", pnlProduto, "CODIGO_MATERIAL");
+    DBEdit1 = campoItem(this, ds, "DBEdit1", pnlProduto, "CODIGO_MATERIAL");
     b_fornecedor = cria<ui::SpeedButton>(this, "b_fornecedor", pnlProduto);
-    DBText1 = cria<ui::DBText>(this, "DBText1", pnlProduto);
-    DBText1->SetDataSource(ds);
-    DBText1->SetDataField("NOME_MATERIAL");
+    DBText1 = textoItem(this, ds, "DBText1", pnlProduto, "NOME_MATERIAL");
     DBMemo1 = cria<ui::DBMemo>(this, "DBMemo1", pnlProduto);
     DBMemo1->SetDataSource(ds);
     DBMemo1->SetDataField("DETALHES");
     DBMemo1->MaxLength = 255;
     pnlNotaSaida = cria<ui::Panel>(this, "pnlNotaSaida", pnlCodigo);
-    edtNotaRemessa = edit(this, ds, "edtNotaRemessa", pnlNotaSaida, "NOTA_REMESSA");
+    edtNotaRemessa = campoItem(this, ds, "edtNotaRemessa", pnlNotaSaida, "NOTA_REMESSA");
     btnNotaRemessa = cria<ui::SpeedButton>(this, "btnNotaRemessa", pnlNotaSaida);
     pnlFabricante = cria<ui::Panel>(this, "pnlFabricante", pnlCodigo);
     pnlAplicacaoDireta = cria<ui::Panel>(this, "pnlAplicacaoDireta", pnlCodigo);
-    DBCheckBoxAplicacaoDireta = caixa(this, ds, "DBCheckBoxAplicacaoDireta", pnlAplicacaoDireta, "APLICACAO_DIRETA",
+    DBCheckBoxAplicacaoDireta = caixaItem(this, ds, "DBCheckBoxAplicacaoDireta", pnlAplicacaoDireta, "APLICACAO_DIRETA",
                                       "Aplicação Direta");
     Edit1 = cria<ui::Edit>(this, "Edit1", pnlFabricante);
 
     pnlValores = cria<ui::Panel>(this, "pnlValores", Panel1);
-    DBEdit11 = edit(this, ds, "DBEdit11", pnlValores, "CODIGO_ALMOXARIFADO");
-    b_almoxarifado = cria<ui::SpeedButton>(this, "b_almoxarifado", pnlValores);
-    DBText2 = cria<ui::DBText>(this, "DBText2", pnlValores);
-    DBText2->SetDataSource(ds);
-    DBText2->SetDataField("NOME_ALMOXARIFADO");
+    CriaValoresItem(this, ds, pnlValores, true, "CODIGO_MATERIAL");
+    DBText2 = textoItem(this, ds, "DBText2", pnlValores, "NOME_ALMOXARIFADO");
     lblQuantidadeCaixa = cria<ui::Label>(this, "lblQuantidadeCaixa", pnlValores, "Qtde Caixas");
-    DBEdit19 = edit(this, ds, "DBEdit19", pnlValores, "QUANTIDADE_CAIXA");
-    DBEdit13 = edit(this, ds, "DBEdit13", pnlValores, "QUANTIDADE_CONVERSAO");
-    DBLookupComboBox1 = cria<ui::DBLookupComboBox>(this, "DBLookupComboBox1", pnlValores);
-    DBLookupComboBox1->SetDataSource(ds);
-    DBLookupComboBox1->SetDataField("CODIGO_UNIDADE_MEDIDA");
-    DS_Unidade.SetDataSet(&Q_Unidade);
-    DBLookupComboBox1->SetListSource(&DS_Unidade);
-    DBLookupComboBox1->SetKeyField("CODIGO_UNIDADE_MEDIDA");
-    DBLookupComboBox1->SetListField("DESCRICAO");
-    DBTxtQdtEstoque = edit(this, ds, "DBTxtQdtEstoque", pnlValores, "QUANTIDADE_UND");
-    DBText3 = cria<ui::DBText>(this, "DBText3", pnlValores);
-    DBText3->SetDataSource(ds);
-    DBText3->SetDataField("DESC_UNIDADE_ENTRADA");
-    DBEdit3 = edit(this, ds, "DBEdit3", pnlValores, "VALOR_UNITARIO_ITEM");
-    DBEdit12 = edit(this, ds, "DBEdit12", pnlValores, "PERCENTUAL_DESCONTO_ITEM");
-    DBEdit17 = edit(this, ds, "DBEdit17", pnlValores, "VALOR_DESCONTO_ITEM");
-    DBEdit14 = edit(this, ds, "DBEdit14", pnlValores, "VALOR_MERCADORIA");
-    DBEdit15 = edit(this, ds, "DBEdit15", pnlValores, "VALOR_IPI");
-    cbNaoConsideraDesconto = caixa(this, ds, "cbNaoConsideraDesconto", pnlValores, "NAO_CONSIDERA_DESCONTO",
+    DBText3 = textoItem(this, ds, "DBText3", pnlValores, "DESC_UNIDADE_ENTRADA");
+    cbNaoConsideraDesconto = caixaItem(this, ds, "cbNaoConsideraDesconto", pnlValores, "NAO_CONSIDERA_DESCONTO",
                                    "Não Considerar Desconto nos Impostos");
 
     gbEstoque = cria<ui::GroupBox>(this, "gbEstoque", Panel1, "Estoque");
     gbEstoque->Height = 89;
     lblCustoMedio = cria<ui::Label>(this, "lblCustoMedio", gbEstoque, "Custo Médio Unit.");
-    DBEdit10 = edit(this, ds, "DBEdit10", gbEstoque, "VALOR_UNITARIO");
+    DBEdit10 = campoItem(this, ds, "DBEdit10", gbEstoque, "VALOR_UNITARIO");
     DBEdit10->ReadOnly = true;
-    cbIcms = caixa(this, ds, "cbIcms", gbEstoque, "CREDITA_ICMS", "ICMS (-)");
-    cbIpi = caixa(this, ds, "cbIpi", gbEstoque, "CREDITA_IPI", "IPI (-)");
-    cbPis = caixa(this, ds, "cbPis", gbEstoque, "CREDITA_PIS", "PIS (-)");
-    cbCofins = caixa(this, ds, "cbCofins", gbEstoque, "CREDITA_COFINS", "COFINS (-)");
-    CBICMSST = caixa(this, ds, "CBICMSST", gbEstoque, "CREDITA_ICMS_ST", "ICMS ST (+)");
-    cbxDifAliquota = caixa(this, ds, "cbxDifAliquota", gbEstoque, "CREDITA_DIFERENCIAL_ALIQUOTA", "DIF (+)");
+    CriaCreditosItem(this, ds, gbEstoque, false);
 
     gbTributacao = cria<ui::GroupBox>(this, "gbTributacao", Panel1, "Tributação");
-    DBEdit18 = edit(this, ds, "DBEdit18", gbTributacao, "CODIGO_NATUREZA_OPERACAO");
+    DBEdit18 = campoItem(this, ds, "DBEdit18", gbTributacao, "CODIGO_NATUREZA_OPERACAO");
     b_cfop = cria<ui::SpeedButton>(this, "b_cfop", gbTributacao);
     edtDescricaoCfop = cria<ui::Edit>(this, "edtDescricaoCfop", gbTributacao);
 
@@ -238,51 +190,51 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     TS_DIFAL = aba(this, "TS_DIFAL", PageControl2, "DIFAL");
     TS_Previdencia = aba(this, "TS_Previdencia", PageControl2, "Previdência");
 
-    DBEdit20 = edit(this, ds, "DBEdit20", TS_ICMS, "CODIGO_SITUACAO_TRIBUTARIA");
+    DBEdit20 = campoItem(this, ds, "DBEdit20", TS_ICMS, "CODIGO_SITUACAO_TRIBUTARIA");
     b_STributaria = cria<ui::SpeedButton>(this, "b_STributaria", TS_ICMS);
     edtDescricaoCst = cria<ui::Edit>(this, "edtDescricaoCst", TS_ICMS);
-    DBEdit4 = edit(this, ds, "DBEdit4", TS_ICMS, "ICMS");
-    DBEdit16 = edit(this, ds, "DBEdit16", TS_ICMS, "REDUCAO_ICMS");
-    DBEdit43 = edit(this, ds, "DBEdit43", TS_ICMS, "BASE_CALCULO_ICMS");
-    DBEdit44 = edit(this, ds, "DBEdit44", TS_ICMS, "VALOR_ICMS_NFE");
-    DBEditBASEDIFERENCIAL = edit(this, ds, "DBEditBASEDIFERENCIAL", TS_ICMS, "BASE_DIFERENCIAL_ALIQUOTA");
-    edtIcmsDiferido = edit(this, ds, "edtIcmsDiferido", TS_ICMS, "ICMS_DIFERIDO");
-    DBEdit45 = edit(this, ds, "DBEdit45", TS_ICMS, "DIFERENCIAL_ALIQUOTA");
-    DBEdit37 = edit(this, ds, "DBEdit37", TS_ICMS, "ALIQUOTA_ICMS_INTERNO");
-    edtValorDiferencialAliquota = edit(this, ds, "edtValorDiferencialAliquota", TS_ICMS, "VALOR_DIFERENCIAL_ALIQUOTA");
-    Edt_AliquotaEstadoOrigem = edit(this, ds, "Edt_AliquotaEstadoOrigem", TS_ICMS, "ALIQUOTA_ESTADO_ORIGEM");
-    Edt_ValorIcmsDestacadoNfe = edit(this, ds, "Edt_ValorIcmsDestacadoNfe", TS_ICMS, "VALOR_ICMS_DESTACADO_NFE");
-    chkObsLivros = caixa(this, ds, "chkObsLivros", TS_ICMS, "IMPRIME_OBS_LIVROS", "Observação nos Livros");
-    edtObsCst = edit(this, ds, "edtObsCst", TS_ICMS, "IMPRIME_OBS_CST_ICMS_NOTA");
-    edtObsAliquota = edit(this, ds, "edtObsAliquota", TS_ICMS, "IMPRIME_OBS_ALIQUOTA_ICMS");
-    edtObsReducao = edit(this, ds, "edtObsReducao", TS_ICMS, "IMPRIME_OBS_ALIQUOTA_REDUCAO");
-    edtObsBase = edit(this, ds, "edtObsBase", TS_ICMS, "IMPRIME_OBS_BASE_CALCULO_ICMS");
-    edtObsValor = edit(this, ds, "edtObsValor", TS_ICMS, "IMPRIME_OBS_VALOR_ICMS");
+    DBEdit4 = campoItem(this, ds, "DBEdit4", TS_ICMS, "ICMS");
+    DBEdit16 = campoItem(this, ds, "DBEdit16", TS_ICMS, "REDUCAO_ICMS");
+    DBEdit43 = campoItem(this, ds, "DBEdit43", TS_ICMS, "BASE_CALCULO_ICMS");
+    DBEdit44 = campoItem(this, ds, "DBEdit44", TS_ICMS, "VALOR_ICMS_NFE");
+    DBEditBASEDIFERENCIAL = campoItem(this, ds, "DBEditBASEDIFERENCIAL", TS_ICMS, "BASE_DIFERENCIAL_ALIQUOTA");
+    edtIcmsDiferido = campoItem(this, ds, "edtIcmsDiferido", TS_ICMS, "ICMS_DIFERIDO");
+    DBEdit45 = campoItem(this, ds, "DBEdit45", TS_ICMS, "DIFERENCIAL_ALIQUOTA");
+    DBEdit37 = campoItem(this, ds, "DBEdit37", TS_ICMS, "ALIQUOTA_ICMS_INTERNO");
+    edtValorDiferencialAliquota = campoItem(this, ds, "edtValorDiferencialAliquota", TS_ICMS, "VALOR_DIFERENCIAL_ALIQUOTA");
+    Edt_AliquotaEstadoOrigem = campoItem(this, ds, "Edt_AliquotaEstadoOrigem", TS_ICMS, "ALIQUOTA_ESTADO_ORIGEM");
+    Edt_ValorIcmsDestacadoNfe = campoItem(this, ds, "Edt_ValorIcmsDestacadoNfe", TS_ICMS, "VALOR_ICMS_DESTACADO_NFE");
+    chkObsLivros = caixaItem(this, ds, "chkObsLivros", TS_ICMS, "IMPRIME_OBS_LIVROS", "Observação nos Livros");
+    edtObsCst = campoItem(this, ds, "edtObsCst", TS_ICMS, "IMPRIME_OBS_CST_ICMS_NOTA");
+    edtObsAliquota = campoItem(this, ds, "edtObsAliquota", TS_ICMS, "IMPRIME_OBS_ALIQUOTA_ICMS");
+    edtObsReducao = campoItem(this, ds, "edtObsReducao", TS_ICMS, "IMPRIME_OBS_ALIQUOTA_REDUCAO");
+    edtObsBase = campoItem(this, ds, "edtObsBase", TS_ICMS, "IMPRIME_OBS_BASE_CALCULO_ICMS");
+    edtObsValor = campoItem(this, ds, "edtObsValor", TS_ICMS, "IMPRIME_OBS_VALOR_ICMS");
     b_cst_obsicms = cria<ui::SpeedButton>(this, "b_cst_obsicms", TS_ICMS);
     edtDescricaoCstObs = cria<ui::Edit>(this, "edtDescricaoCstObs", TS_ICMS);
-    edtAliquotaDesoneracao = edit(this, ds, "edtAliquotaDesoneracao", TS_ICMS, "ALIQUOTA_DESONERACAO");
-    edtValorDesoneracao = edit(this, ds, "edtValorDesoneracao", TS_ICMS, "VALOR_DESONERACAO");
-    cbLiberaDesoneracao = caixa(this, ds, "cbLiberaDesoneracao", TS_ICMS, "LIBERA_VALOR_DESONERACAO1", "Liberar");
-    cbLiberaBaseIcms = caixa(this, ds, "cbLiberaBaseIcms", TS_ICMS, "TRIBUTACAO_ALTERADA_MANUAL", "Liberar");
-    cbLiberaIcms = caixa(this, ds, "cbLiberaIcms", TS_ICMS, "LIBERADO_VALOR_ICMS_NFE1", "Liberar");
-    CKLIBERABASEDIF = caixa(this, ds, "CKLIBERABASEDIF", TS_ICMS, "LIBERA_BASE_DIF_ALIQUOTA", "Liberar");
+    edtAliquotaDesoneracao = campoItem(this, ds, "edtAliquotaDesoneracao", TS_ICMS, "ALIQUOTA_DESONERACAO");
+    edtValorDesoneracao = campoItem(this, ds, "edtValorDesoneracao", TS_ICMS, "VALOR_DESONERACAO");
+    cbLiberaDesoneracao = caixaItem(this, ds, "cbLiberaDesoneracao", TS_ICMS, "LIBERA_VALOR_DESONERACAO1", "Liberar");
+    cbLiberaBaseIcms = caixaItem(this, ds, "cbLiberaBaseIcms", TS_ICMS, "TRIBUTACAO_ALTERADA_MANUAL", "Liberar");
+    cbLiberaIcms = caixaItem(this, ds, "cbLiberaIcms", TS_ICMS, "LIBERADO_VALOR_ICMS_NFE1", "Liberar");
+    CKLIBERABASEDIF = caixaItem(this, ds, "CKLIBERABASEDIF", TS_ICMS, "LIBERA_BASE_DIF_ALIQUOTA", "Liberar");
 
     gbAproveitamentoCredito = cria<ui::GroupBox>(this, "gbAproveitamentoCredito", TS_ICMSST, "Aproveitamento de Crédito");
     gbSemAproveitamentoCredito =
         cria<ui::GroupBox>(this, "gbSemAproveitamentoCredito", TS_ICMSST, "Sem Aproveitamento de Crédito");
     DbEdtBaseAproveitamentoICMSST =
-        edit(this, ds, "DbEdtBaseAproveitamentoICMSST", gbAproveitamentoCredito, "BASE_CALCULO_ICMS_ST");
+        campoItem(this, ds, "DbEdtBaseAproveitamentoICMSST", gbAproveitamentoCredito, "BASE_CALCULO_ICMS_ST");
     DbEdtAliquotaRedAproveitamentoICMSST =
-        edit(this, ds, "DbEdtAliquotaRedAproveitamentoICMSST", gbAproveitamentoCredito, "ALIQUOTA_REDUCAO_ICMS_ST");
+        campoItem(this, ds, "DbEdtAliquotaRedAproveitamentoICMSST", gbAproveitamentoCredito, "ALIQUOTA_REDUCAO_ICMS_ST");
     DbEdtAliquotaAproveitamentoICMSST =
-        edit(this, ds, "DbEdtAliquotaAproveitamentoICMSST", gbAproveitamentoCredito, "ALIQUOTA_ICMS_ST");
+        campoItem(this, ds, "DbEdtAliquotaAproveitamentoICMSST", gbAproveitamentoCredito, "ALIQUOTA_ICMS_ST");
     DbEdtValorAproveitamentoICMSST =
-        edit(this, ds, "DbEdtValorAproveitamentoICMSST", gbAproveitamentoCredito, "VALOR_ICMS_ST");
-    DbEdtBaseICMSSTRetido = edit(this, ds, "DbEdtBaseICMSSTRetido", gbSemAproveitamentoCredito, "BASE_CALCULO_ICMS_ST_RETIDO");
-    DbEdtAliquotaICMSSTRetido = edit(this, ds, "DbEdtAliquotaICMSSTRetido", gbSemAproveitamentoCredito, "ALIQUOTA_ICMS_ST_RETIDO");
+        campoItem(this, ds, "DbEdtValorAproveitamentoICMSST", gbAproveitamentoCredito, "VALOR_ICMS_ST");
+    DbEdtBaseICMSSTRetido = campoItem(this, ds, "DbEdtBaseICMSSTRetido", gbSemAproveitamentoCredito, "BASE_CALCULO_ICMS_ST_RETIDO");
+    DbEdtAliquotaICMSSTRetido = campoItem(this, ds, "DbEdtAliquotaICMSSTRetido", gbSemAproveitamentoCredito, "ALIQUOTA_ICMS_ST_RETIDO");
     DbEdtAliquotaRedICMSSTRetido =
-        edit(this, ds, "DbEdtAliquotaRedICMSSTRetido", gbSemAproveitamentoCredito, "ALIQUOTA_RED_ICMS_ST_RETIDO");
-    DbEdtValorICMSSTRetido = edit(this, ds, "DbEdtValorICMSSTRetido", gbSemAproveitamentoCredito, "VALOR_ICMS_ST");
+        campoItem(this, ds, "DbEdtAliquotaRedICMSSTRetido", gbSemAproveitamentoCredito, "ALIQUOTA_RED_ICMS_ST_RETIDO");
+    DbEdtValorICMSSTRetido = campoItem(this, ds, "DbEdtValorICMSSTRetido", gbSemAproveitamentoCredito, "VALOR_ICMS_ST");
     DBLCBFormatoICMSST = cria<ui::DBLookupComboBox>(this, "DBLCBFormatoICMSST", gbSemAproveitamentoCredito);
     DBLCBFormatoICMSST->SetDataSource(ds);
     DBLCBFormatoICMSST->SetDataField("FORMATO_ICMS_ST_RETIDO");
@@ -291,54 +243,50 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     DBLCBFormatoICMSST->SetKeyField("CODIGO");
     DBLCBFormatoICMSST->SetListField("DESCRICAO");
 
-    DBEdit38 = edit(this, ds, "DBEdit38", TS_IPI, "SITUACAO_TRIBUTARIA_IPI");
+    DBEdit38 = campoItem(this, ds, "DBEdit38", TS_IPI, "SITUACAO_TRIBUTARIA_IPI");
     SpeedButton11 = cria<ui::SpeedButton>(this, "SpeedButton11", TS_IPI);
     edtDescricaoCstIpi = cria<ui::Edit>(this, "edtDescricaoCstIpi", TS_IPI);
-    DBEdit5 = edit(this, ds, "DBEdit5", TS_IPI, "IPI");
-    DBEdit47 = edit(this, ds, "DBEdit47", TS_IPI, "BASE_CALCULO_IPI");
-    DBEdit48 = edit(this, ds, "DBEdit48", TS_IPI, "VALOR_IPI_NFE");
-    cbLiberaIpi = caixa(this, ds, "cbLiberaIpi", TS_IPI, "LIBERADO_VALOR_IPI_NFE1", "Liberar");
+    DBEdit5 = campoItem(this, ds, "DBEdit5", TS_IPI, "IPI");
+    DBEdit47 = campoItem(this, ds, "DBEdit47", TS_IPI, "BASE_CALCULO_IPI");
+    DBEdit48 = campoItem(this, ds, "DBEdit48", TS_IPI, "VALOR_IPI_NFE");
+    cbLiberaIpi = caixaItem(this, ds, "cbLiberaIpi", TS_IPI, "LIBERADO_VALOR_IPI_NFE1", "Liberar");
 
-    DBEdit49 = edit(this, ds, "DBEdit49", TS_PISCOFINS, "CODIGO_BASE_CREDITO");
+    DBEdit49 = campoItem(this, ds, "DBEdit49", TS_PISCOFINS, "CODIGO_BASE_CREDITO");
     b_base_credito = cria<ui::SpeedButton>(this, "b_base_credito", TS_PISCOFINS);
     edtDescricaoBaseCredito = cria<ui::Edit>(this, "edtDescricaoBaseCredito", TS_PISCOFINS);
-    DBEdit50 = edit(this, ds, "DBEdit50", TS_PISCOFINS, "CODIGO_TIPO_CREDITO");
+    DBEdit50 = campoItem(this, ds, "DBEdit50", TS_PISCOFINS, "CODIGO_TIPO_CREDITO");
     b_tipo_credito = cria<ui::SpeedButton>(this, "b_tipo_credito", TS_PISCOFINS);
     edtDescricaoTipoCredito = cria<ui::Edit>(this, "edtDescricaoTipoCredito", TS_PISCOFINS);
-    DBEdit51 = edit(this, ds, "DBEdit51", TS_PISCOFINS, "SITUACAO_TRIBUTARIA_PIS");
+    DBEdit51 = campoItem(this, ds, "DBEdit51", TS_PISCOFINS, "SITUACAO_TRIBUTARIA_PIS");
     b_sit_pis_cofins = cria<ui::SpeedButton>(this, "b_sit_pis_cofins", TS_PISCOFINS);
     edtDescricaoCstPis = cria<ui::Edit>(this, "edtDescricaoCstPis", TS_PISCOFINS);
-    DBEdit52 = edit(this, ds, "DBEdit52", TS_PISCOFINS, "BASE_CALCULO_PIS");
-    DBEdit53 = edit(this, ds, "DBEdit53", TS_PISCOFINS, "ALIQUOTA_PERCENTUAL_PIS");
-    DBEdit56 = edit(this, ds, "DBEdit56", TS_PISCOFINS, "VALOR_PIS_NFE");
-    Edt_BaseCalculoCofins = edit(this, ds, "Edt_BaseCalculoCofins", TS_PISCOFINS, "BASE_CALCULO_COFINS");
-    DBEdit54 = edit(this, ds, "DBEdit54", TS_PISCOFINS, "ALIQUOTA_PERCENTUAL_COFINS");
-    DBEdit57 = edit(this, ds, "DBEdit57", TS_PISCOFINS, "VALOR_COFINS_NFE");
-    DBText14 = cria<ui::DBText>(this, "DBText14", TS_PISCOFINS);
-    DBText14->SetDataSource(ds);
-    DBText14->SetDataField("DESCRICAO_BASE_CREDITO");
-    DBText15 = cria<ui::DBText>(this, "DBText15", TS_PISCOFINS);
-    DBText15->SetDataSource(ds);
-    DBText15->SetDataField("DESCRICAO_TIPO_CREDITO");
-    DBEdit55 = edit(this, ds, "DBEdit55", TS_PISCOFINS, "CREDITO_PRESUMIDO_PIS_COFINS");
-    cbLiberaPis = caixa(this, ds, "cbLiberaPis", TS_PISCOFINS, "LIBERADO_VALOR_PIS_NFE1", "Liberar");
-    cbLiberaCofins = caixa(this, ds, "cbLiberaCofins", TS_PISCOFINS, "LIBERADO_VALOR_COFINS_NFE1", "Liberar");
-    DBEdit58 = edit(this, ds, "DBEdit58", TS_ISS, "BASE_CALCULO_ISS");
-    DBEdit59 = edit(this, ds, "DBEdit59", TS_ISS, "ALIQUOTA_ISS");
-    DBEdit60 = edit(this, ds, "DBEdit60", TS_ISS, "VALOR_ISS");
-    cbLiberaIss = caixa(this, ds, "cbLiberaIss", TS_ISS, "LIBERADO_VALOR_ISS1", "Liberar");
-    edtDifaBaseCalcUFTermino = edit(this, ds, "edtDifaBaseCalcUFTermino", TS_DIFAL, "DIFAL_BASE_ICMS_DESTINO");
-    edtDifaAliquotaUFDestino = edit(this, ds, "edtDifaAliquotaUFDestino", TS_DIFAL, "DIFAL_ALIQUOTA_ICMS_DESTINO");
-    edtDifaPercentualPartilha = edit(this, ds, "edtDifaPercentualPartilha", TS_DIFAL, "DIFAL_PERCENTUAL_PARTILHA");
-    edtAliquotaReducaoUfDest = edit(this, ds, "edtAliquotaReducaoUfDest", TS_DIFAL, "DIFAL_ALIQUOTA_REDUCAO_DESTINO");
-    edtDifaAliquotaInterEstadual = edit(this, ds, "edtDifaAliquotaInterEstadual", TS_DIFAL, "DIFAL_ALIQUOTA_INTERESTADUAL");
-    edtDifaValorICMSInicio = edit(this, ds, "edtDifaValorICMSInicio", TS_DIFAL, "DIFAL_VALOR_ICMS_INICIO");
-    edtDifaValorICMSDestino = edit(this, ds, "edtDifaValorICMSDestino", TS_DIFAL, "DIFAL_VALOR_ICMS_DESTINO");
-    edtDifaPercentualPobreza = edit(this, ds, "edtDifaPercentualPobreza", TS_DIFAL, "DIFAL_PERCENTUAL_POBREZA");
-    edtDifaValorCombatePobreza = edit(this, ds, "edtDifaValorCombatePobreza", TS_DIFAL, "DIFAL_VALOR_COMBATE_POBREZA");
+    DBEdit52 = campoItem(this, ds, "DBEdit52", TS_PISCOFINS, "BASE_CALCULO_PIS");
+    DBEdit53 = campoItem(this, ds, "DBEdit53", TS_PISCOFINS, "ALIQUOTA_PERCENTUAL_PIS");
+    DBEdit56 = campoItem(this, ds, "DBEdit56", TS_PISCOFINS, "VALOR_PIS_NFE");
+    Edt_BaseCalculoCofins = campoItem(this, ds, "Edt_BaseCalculoCofins", TS_PISCOFINS, "BASE_CALCULO_COFINS");
+    DBEdit54 = campoItem(this, ds, "DBEdit54", TS_PISCOFINS, "ALIQUOTA_PERCENTUAL_COFINS");
+    DBEdit57 = campoItem(this, ds, "DBEdit57", TS_PISCOFINS, "VALOR_COFINS_NFE");
+    DBText14 = textoItem(this, ds, "DBText14", TS_PISCOFINS, "DESCRICAO_BASE_CREDITO");
+    DBText15 = textoItem(this, ds, "DBText15", TS_PISCOFINS, "DESCRICAO_TIPO_CREDITO");
+    DBEdit55 = campoItem(this, ds, "DBEdit55", TS_PISCOFINS, "CREDITO_PRESUMIDO_PIS_COFINS");
+    cbLiberaPis = caixaItem(this, ds, "cbLiberaPis", TS_PISCOFINS, "LIBERADO_VALOR_PIS_NFE1", "Liberar");
+    cbLiberaCofins = caixaItem(this, ds, "cbLiberaCofins", TS_PISCOFINS, "LIBERADO_VALOR_COFINS_NFE1", "Liberar");
+    DBEdit58 = campoItem(this, ds, "DBEdit58", TS_ISS, "BASE_CALCULO_ISS");
+    DBEdit59 = campoItem(this, ds, "DBEdit59", TS_ISS, "ALIQUOTA_ISS");
+    DBEdit60 = campoItem(this, ds, "DBEdit60", TS_ISS, "VALOR_ISS");
+    cbLiberaIss = caixaItem(this, ds, "cbLiberaIss", TS_ISS, "LIBERADO_VALOR_ISS1", "Liberar");
+    edtDifaBaseCalcUFTermino = campoItem(this, ds, "edtDifaBaseCalcUFTermino", TS_DIFAL, "DIFAL_BASE_ICMS_DESTINO");
+    edtDifaAliquotaUFDestino = campoItem(this, ds, "edtDifaAliquotaUFDestino", TS_DIFAL, "DIFAL_ALIQUOTA_ICMS_DESTINO");
+    edtDifaPercentualPartilha = campoItem(this, ds, "edtDifaPercentualPartilha", TS_DIFAL, "DIFAL_PERCENTUAL_PARTILHA");
+    edtAliquotaReducaoUfDest = campoItem(this, ds, "edtAliquotaReducaoUfDest", TS_DIFAL, "DIFAL_ALIQUOTA_REDUCAO_DESTINO");
+    edtDifaAliquotaInterEstadual = campoItem(this, ds, "edtDifaAliquotaInterEstadual", TS_DIFAL, "DIFAL_ALIQUOTA_INTERESTADUAL");
+    edtDifaValorICMSInicio = campoItem(this, ds, "edtDifaValorICMSInicio", TS_DIFAL, "DIFAL_VALOR_ICMS_INICIO");
+    edtDifaValorICMSDestino = campoItem(this, ds, "edtDifaValorICMSDestino", TS_DIFAL, "DIFAL_VALOR_ICMS_DESTINO");
+    edtDifaPercentualPobreza = campoItem(this, ds, "edtDifaPercentualPobreza", TS_DIFAL, "DIFAL_PERCENTUAL_POBREZA");
+    edtDifaValorCombatePobreza = campoItem(this, ds, "edtDifaValorCombatePobreza", TS_DIFAL, "DIFAL_VALOR_COMBATE_POBREZA");
     btnCalcularDifal = cria<ui::Button>(this, "btnCalcularDifal", TS_DIFAL, "Calcular");
 
-    chkPossuiContribuicao = caixa(this, ds, "chkPossuiContribuicao", TS_Previdencia, "PREV_POSSUI_CONTRIBUICAO",
+    chkPossuiContribuicao = caixaItem(this, ds, "chkPossuiContribuicao", TS_Previdencia, "PREV_POSSUI_CONTRIBUICAO",
                                   "Possui Retenção da Contribuição Previdenciária");
 
     PageControl1 = cria<ui::PageControl>(this, "PageControl1", this);
@@ -356,7 +304,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     TS_ObjetoCusto = aba(this, "TS_ObjetoCusto", PageControlBem, "Objeto Custo");
     TS_SeriePlaca = aba(this, "TS_SeriePlaca", PageControlBem, "Série e Placa (Registro)");
     TS_CIAP = aba(this, "TS_CIAP", PageControlBem, "CIAP");
-    cbGerarCIAP = caixa(this, ds, "cbGerarCIAP", TS_CIAP, "GERAR_CIAP_BEM", "Gerar CIAP");
+    cbGerarCIAP = caixaItem(this, ds, "cbGerarCIAP", TS_CIAP, "GERAR_CIAP_BEM", "Gerar CIAP");
     PopupLocalizacao = ui::make<ui::PopupMenu>(this, "PopupLocalizacao");
     AdicionaLocalizacao = PopupLocalizacao->AddItem(this, "AdicionaLocalizacao", "Adiciona", "");
     ExcluiLocalizacao = PopupLocalizacao->AddItem(this, "ExcluiLocalizacao", "Exclui", "");
@@ -377,12 +325,6 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
         "SELECT NULL CODIGO, '' DESCRICAO FROM DUAL\n"
         "UNION ALL\n"
         "SELECT CODIGO, DESCRICAO FROM KORVA_FIS.VW_FORMATO_ICMS_ST_RETIDO");
-    Q_Unidade.SQL().SetText(
-        "SELECT /*PRG #1757*/ U.CODIGO_UNIDADE_MEDIDA, U.DESCRICAO\n"
-        "  FROM KORVA_MAT.Unidade_Medida U, KORVA_MAT.Conversao_Unidade C\n"
-        " WHERE C.CODIGO_UNIDADE_MEDIDA = U.CODIGO_UNIDADE_MEDIDA\n"
-        "   AND C.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-        " ORDER BY U.CODIGO_UNIDADE_MEDIDA");
     Q_Localizacao_Bem.SQL().SetText(
         "SELECT /*PRG #1757*/ l.id_localizacao_bem, l.codigo_objeto_custo, l.quantidade\n"
         "  FROM KORVA_FIS.LOCALIZACAO_BEM l\n"
@@ -490,41 +432,14 @@ double TF_Nota_Entrada_Detalhe_Item_Novo::paisEmpresa() {
 // --- new, save, leave, close ---------------------------------------------------------------------
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_NovoClick(ui::Component* sender) {
-    Novo = true;
-    cbGerarCIAP->Tag = 0;
-    try {
-        DetailGridBase::B_NovoClick(sender);
-    } catch (...) {
-        Novo = false;
-        throw;
-    }
-    Novo = false;
-    DBEdit11->SetEnabled(true);
-    b_almoxarifado->SetEnabled(true);
-    item().FieldByName("CODIGO_MATERIAL").ReadOnly = false;
-    b_fornecedor->SetEnabled(true);
+    NovoItem(Novo, *cbGerarCIAP, [this, sender] { DetailGridBase::B_NovoClick(sender); }, item(),
+             {DBEdit11, b_almoxarifado, b_fornecedor});
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick(ui::Component* sender) {
     Slot("Valor_Total");
     Valor_Unitario();
-    data::Query& totalCusto = cabecalho_.Consulta("Q_Total_Custo");
-    if (totalCusto.SQL().Count() > 0) {
-        totalCusto.Close();
-        if (data::Param* p = totalCusto.GetParams().FindParam("sequencial_nota_entrada"))
-            p->SetValue(nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-        totalCusto.Open();
-    }
-    if (chkPossuiContribuicao->Checked()) {
-        const double tipoImposto = item().FieldByName("CODIGO_TIPO_IMPOSTO").AsFloat();
-        const double tipoServico = item().FieldByName("CODIGO_TIPO_SERVICO").AsFloat();
-        if (tipoImposto == 0 || tipoServico == 0) {
-            ui::MessageDlg("Atenção! Esta Nota exige que seja informado o Tipo Imposto e Tipo Serviço do item da Nota de "
-                           "Entrada!",
-                           ui::mtWarning, {ui::mbOK});
-            ui::Abort();
-        }
-    }
+    ConfereAntesDeGravarItem(item(), nota(), cabecalho_.Consulta("Q_Total_Custo"), chkPossuiContribuicao->Checked());
     ValidaNotaAlmoxarifado();
     DetailGridBase::B_GravaClick(sender);
 }
@@ -556,66 +471,19 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(ui::Component*, ui::CloseActio
         }
         DistribuiObjetosCusto();
     }
-    const std::string s = situacao();
-    if (item().FieldByName("UTILIZA_LOTE_VALIDADE").AsString() == "S" &&
-        nota().FieldByName("TRANSFERENCIA").AsFloat() == 0 && s != "C" && s != "R") {
-        Q_TotalLote.Close();
-        Q_TotalLote.ParamByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
-        Q_TotalLote.Open();
-        if (Q_TotalLote.FieldByName("QUANTIDADE").AsFloat() != item().FieldByName("QUANTIDADE_UND").AsFloat()) {
-            ui::MessageDlg("Quantidade da Nota divergente da Quantidade do Lote!", ui::mtError, {ui::mbOK});
-            if (!emEdicao()) item().Edit();
-            action = ui::caNone;
-            return;
-        }
-        if (Q_LoteValidade.Active() && (Q_LoteValidade.State() == data::DataSetState::Edit ||
-                                        Q_LoteValidade.State() == data::DataSetState::Insert))
-            Q_LoteValidade.Post();
-        cabecalho_.Q_Item_Entrada().Session().execute(
-            "DELETE /*PRG #1757*/ FROM KORVA_MAT.LOTE_VALIDADE "
-            " WHERE QUANTIDADE = 0 "
-            "   AND SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA ",
-            {{"SEQUENCIAL_ITEM_ENTRADA", db::Value(item().FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat())}});
-    }
-    if (item().UpdatesPending() || emEdicao()) {
-        const int r = ui::MessageDlg("Dados alterados. Deseja gravar o registro?", ui::mtConfirmation,
-                                     {ui::mbYes, ui::mbNo, ui::mbCancel});
-        if (r == ui::mrCancel) {
-            action = ui::caNone;
-            return;
-        }
-        if (r == ui::mrYes) {
-            bool gravou = false;
-            ui::application().Dispatch(this, [&] {
-                Grava();
-                gravou = true;
-            });
-            if (!gravou) {
-                action = ui::caNone;
-                return;
-            }
-        } else {
-            const bool pendente = item().UpdatesPending();
-            if (pendente || item().State() == data::DataSetState::Edit) {
-                data::Query cat("Q_CategoriaNota");
-                cat.SQL().SetText(
-                    "select /*PRG #1757*/ * from korva_mat.categoria_nota_entrada where sequencial_categoria_entrada = "
-                    ":sequencial_categoria_entrada");
-                cat.ParamByName("sequencial_categoria_entrada")
-                    .SetValue(nota().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
-                cat.Open();
-                const bool custoPorItem = !cat.IsEmpty() && cat.FieldByName("objeto_custo_item_nota_entrada").AsFloat() == 1;
-                if ((custoPorItem || item().FieldByName("APLICACAO_DIRETA").AsFloat() == 1) &&
-                    !cabecalho_.Verifica_RateioItem()) {
-                    if (!emEdicao()) item().Edit();
-                    action = ui::caNone;
-                    return;
-                }
-            }
-            if (!pendente && item().State() == data::DataSetState::Insert) item().FieldByName("CODIGO_MATERIAL").Clear();
-            if (emEdicao()) item().Cancel();
-            Cancela();
-        }
+    const FechaItem fecha{this,
+                          *DetailGridBase::MainTable,
+                          nota(),
+                          situacao(),
+                          Q_TotalLote,
+                          Q_LoteValidade,
+                          [this] { Grava(); },
+                          [this] { Cancela(); },
+                          [this] { return cabecalho_.Verifica_RateioItem(); },
+                          true};
+    if (!FechaLotesItem(fecha) || !FechaAlteracoesItem(fecha)) {
+        action = ui::caNone;
+        return;
     }
     cbGerarCIAP->Tag = 0;
 }
@@ -742,47 +610,11 @@ namespace {
 
 // The storage remittances issued to the customer whose entity is the invoice's supplier, holding a
 // product of the material.
-const char* const kNotasRemessa =
-    "  FROM KORVA_MAT.NOTA_SAIDA NS, KORVA_VEN.CATEGORIA_PEDIDO CP, KORVA_FIN.CLIENTE C, KORVA_MAT.FORNECEDOR F,\n"
-    "       KORVA_VEN.ITEM_SAIDA_PRODUTO ISP, KORVA_VEN.PRODUTO P\n"
-    " WHERE NS.SITUACAO = 'I'\n"
-    "   AND CP.SEQUENCIAL_CATEGORIA_PEDIDO = NS.SEQUENCIAL_CATEGORIA_PEDIDO\n"
-    "   AND CP.REMESSA_ARMAZENAGEM = 1\n"
-    "   AND C.CODIGO_CLIENTE = NS.CODIGO_CLIENTE\n"
-    "   AND C.ID_ENTIDADE = F.ID_ENTIDADE\n"
-    "   AND F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR\n"
-    "   AND ISP.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA\n"
-    "   AND P.CODIGO_PRODUTO = ISP.CODIGO_PRODUTO\n"
-    "   AND P.CODIGO_MATERIAL = :CODIGO_MATERIAL\n";
-
 }  // namespace
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::btnNotaRemessaClick() {
-    if (!btnNotaRemessa->Enabled()) return;
-    if (edtNotaRemessa->CanFocus()) edtNotaRemessa->SetFocus();
-    auto* p = shell::forms::F_PesquisaGlobal2;
-    if (!p) return;
-    const data::Variant fornecedor = nota().FieldByName("CODIGO_FORNECEDOR").Value();
-    const data::Variant material = item().FieldByName("CODIGO_MATERIAL").Value();
-    auto antes = p->Query.BeforeOpen;
-    p->Query.BeforeOpen = [&](data::DataSet&) {
-        p->Query.ParamByName("CODIGO_FORNECEDOR").SetValue(fornecedor);
-        p->Query.ParamByName("CODIGO_MATERIAL").SetValue(material);
-    };
-    data::Variant nota;
-    try {
-        nota = p->Open(std::string("SELECT DISTINCT NS.NOTA_SAIDA \"Nota Saída\", NS.DATA_SAIDA \"Data Saída\"\n") +
-                           kNotasRemessa + " ORDER BY NS.DATA_SAIDA",
-                       1, 1, 1, shell::forms::pgWordSearch);
-    } catch (...) {
-        p->Query.BeforeOpen = antes;
-        throw;
-    }
-    p->Query.BeforeOpen = antes;
-    if (nota.IsNull()) return;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName("NOTA_REMESSA").SetValue(nota);
-    edtNotaRemessaExit();
+    if (btnNotaRemessa->Enabled() && EscolheNotaRemessa(edtNotaRemessa, item(), nota(), "", false))
+        edtNotaRemessaExit();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::edtNotaRemessaExit() {
@@ -792,7 +624,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::edtNotaRemessaExit() {
         return;
     }
     data::Query q("Q_NotaRemessa");
-    q.SQL().SetText(std::string("SELECT NS.SEQUENCIAL_NOTA_SAIDA\n") + kNotasRemessa + "   AND NS.NOTA_SAIDA = :1");
+    q.SQL().SetText(std::string("SELECT NS.SEQUENCIAL_NOTA_SAIDA\n") + kNotasRemessaItem + "   AND NS.NOTA_SAIDA = :1");
     q.ParamByName("CODIGO_FORNECEDOR").SetValue(nota().FieldByName("CODIGO_FORNECEDOR").Value());
     q.ParamByName("CODIGO_MATERIAL").SetValue(item().FieldByName("CODIGO_MATERIAL").Value());
     q.ParamByName("1").SetAsString(texto);

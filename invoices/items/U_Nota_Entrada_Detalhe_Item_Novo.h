@@ -16,6 +16,7 @@
 
 #include "invoices/ItemEntradaFormulario.h"
 #include "invoices/items/AbasItem.h"
+#include "invoices/items/PassosItem.h"
 #include "invoices/items/engine/SituacaoItem.h"
 #include "invoices/items/U_RegraImpostoEntrada.h"
 #include "platform/data/DataSource.h"
@@ -36,7 +37,8 @@ namespace invoices {
 class TF_Nota_Entrada_Detalhe_Item_Novo : public shell::forms::TF_DetailGrid2,
                                           public FormularioItemEntrada,
                                           public AbaPrevidencia,
-                                          public AbaLotes {
+                                          public AbaLotes,
+                                          public ValoresItem {
 public:
     TF_Nota_Entrada_Detalhe_Item_Novo(ui::Component* owner, CabecalhoItemEntrada& cabecalho);
     ~TF_Nota_Entrada_Detalhe_Item_Novo() override;
@@ -221,26 +223,23 @@ public:
 
     // Own data sets.
     data::Query Q_Categoria{"Q_Categoria"}, Q_FormatoICMSSTRetido{"Q_FormatoICMSSTRetido"};
-    data::Query Q_Localizacao_Bem{"Q_Localizacao_Bem"}, Q_Bens{"Q_Bens"}, Q_Unidade{"Q_Unidade"};
+    data::Query Q_Localizacao_Bem{"Q_Localizacao_Bem"}, Q_Bens{"Q_Bens"};
     data::Query Q_Objeto_Custo_Empenho{"Q_Objeto_Custo_Empenho"};
     data::Query Q_SeriePlaca{"Q_SeriePlaca"}, Q_Adicao{"Q_Adicao"};
     data::Query Q_Viagem_Despesa{"Q_Viagem_Despesa"}, Q_Total_Custo{"Q_Total_Custo"};
-    data::DataSource DS_FormatoICMSSTRetido{"DS_FormatoICMSSTRetido"}, DS_Unidade{"DS_Unidade"};
+    data::DataSource DS_FormatoICMSSTRetido{"DS_FormatoICMSSTRetido"};
 
     // Controls the Parts name.
     ui::Panel *Panel1, *pnlCodigo, *pnlValores, *pnlProduto, *pnlNotaSaida, *pnlFabricante, *pnlAplicacaoDireta;
-    ui::DBEdit *DBEdit1, *DBEdit11, *DBEdit19, *DBEdit13, *DBTxtQdtEstoque, *DBEdit3, *DBEdit12, *DBEdit17,
-        *DBEdit14, *DBEdit15, *DBEdit10, *edtNotaRemessa;
+    ui::DBEdit *DBEdit1, *DBEdit10, *edtNotaRemessa;
     ui::Edit* Edit1;
     ui::DBCheckBox* cbNaoConsideraDesconto;
     ui::DBText *DBText1, *DBText2, *DBText3;
     ui::DBMemo* DBMemo1;
     ui::DBCheckBox* DBCheckBoxAplicacaoDireta;
-    ui::SpeedButton *b_fornecedor, *b_almoxarifado, *btnNotaRemessa, *btnVisualizaRegrasImpostos;
+    ui::SpeedButton *b_fornecedor, *btnNotaRemessa, *btnVisualizaRegrasImpostos;
     ui::Label *lblQuantidadeCaixa, *lblCustoMedio;
-    ui::DBLookupComboBox* DBLookupComboBox1;
     ui::GroupBox *gbEstoque, *gbTributacao;
-    ui::DBCheckBox *cbIcms, *cbIpi, *cbPis, *cbCofins, *CBICMSST, *cbxDifAliquota;
     ui::DBEdit* DBEdit18;
     ui::SpeedButton* b_cfop;
     ui::Edit* edtDescricaoCfop;
@@ -520,7 +519,6 @@ private:
     void EscreveRegraIpi(const TRetornaRegra& r);
     void EscreveRegraPisCofins(const TRetornaRegra& r);
     void DistribuiObjetosCusto();
-    void AlmoxarifadoPadrao();
     std::vector<ui::Control*> ControlesRegra();
     std::vector<ui::Control*> CaixasCredito();
     // The form's side of the recomputation and the release steps of the value exits.

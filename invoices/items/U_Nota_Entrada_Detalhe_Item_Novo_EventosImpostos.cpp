@@ -5,6 +5,7 @@
 #include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
+#include "invoices/items/PassosItem.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/items/engine/LiberacaoImposto.h"
 #include "platform/ui/Abort.h"
@@ -277,17 +278,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::CBICMSSTClick() { cbCreditoClick(*CBICMS
 // --- IPI -----------------------------------------------------------------------------------------
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton11Click() {
-    foca(DBEdit38);
-    auto* p = shell::forms::F_PesquisaGlobal2;
-    if (!p) return;
-    const data::Variant cst = p->Open(
-        "SELECT /*PRG #1757*/ Descricao \"Descrição\", Codigo_situacao_ipi \"Código\"\n"
-        "  FROM KORVA_FIS.Situacao_Tributaria_ipi\n WHERE OPERACAO = 'E'\n ORDER BY Descricao",
-        2, 1, 1, shell::forms::pgWordSearch);
-    if (cst.IsNull()) return;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName("SITUACAO_TRIBUTARIA_IPI").SetValue(cst);
-    DBEdit38Exit();
+    if (EscolheNoItem(DBEdit38, item(),
+                      "SELECT /*PRG #1757*/ Descricao \"Descrição\", Codigo_situacao_ipi \"Código\"\n"
+                      "  FROM KORVA_FIS.Situacao_Tributaria_ipi\n WHERE OPERACAO = 'E'\n ORDER BY Descricao",
+                      2, 1, {"SITUACAO_TRIBUTARIA_IPI"}))
+        DBEdit38Exit();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Enter() {

@@ -6,6 +6,7 @@
 #include "invoices/items/AdicoesItem.h"
 #include "invoices/items/PesquisasPatrimonio.h"
 #include "invoices/items/U_NotaEntradaDetalheItemAdicao_Novo.h"
+#include "invoices/items/PassosItem.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/items/engine/ImportacaoItem.h"
 #include "shell/U_KORVA_Consultas.h"
@@ -26,14 +27,7 @@ void grava(data::DataSet& ds, const char* coluna, const data::Variant& v) {
 // --- declaration ---------------------------------------------------------------------------------
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_UF_DesembaracaoClick() {
-    foca(DBEdit66);
-    auto* p = shell::forms::F_PesquisaGlobal2;
-    if (!p) return;
-    const data::Variant uf = p->Open(pesquisas::kUfsDesembaraco, 1, 2, 1, shell::forms::pgWordSearch);
-    if (uf.IsNull()) return;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName("UF_DESEMBARACO").SetValue(uf);
-    DBEdit66Exit();
+    if (EscolheNoItem(DBEdit66, item(), pesquisas::kUfsDesembaraco, 1, 2, {"UF_DESEMBARACO"})) DBEdit66Exit();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit66Exit() {
@@ -49,14 +43,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit66Exit() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_exportadorClick() {
-    foca(DBEdtExportador);
-    auto* p = shell::forms::F_PesquisaGlobal2;
-    if (!p) return;
-    const data::Variant codigo = p->Open(kPesquisaFornecedorAtivo, 1, 2, 1, shell::forms::pgWordSearch);
-    if (codigo.IsNull()) return;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName("CODIGO_FORNECEDOR_EXPORTADOR").SetValue(codigo);
-    DBEdtExportadorExit();
+    if (EscolheNoItem(DBEdtExportador, item(), kPesquisaFornecedorAtivo, 1, 2, {"CODIGO_FORNECEDOR_EXPORTADOR"}))
+        DBEdtExportadorExit();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdtExportadorExit() {
@@ -110,15 +98,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::rgTipoIntermediadorClick() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_IntermediadorClick() {
-    foca(DBIntermediador);
-    auto* p = shell::forms::F_PesquisaGlobal2;
-    if (!p) return;
-    const data::Variant entidade =
-        p->Open("select e.id_entidade, e.nome  from korva_ven.entidade e  order by e.nome ", 1, 1, 1, shell::forms::pgWordSearch);
-    if (entidade.IsNull()) return;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName("IMPORT_ID_ENTIDADE_INTER").SetValue(entidade);
-    DBIntermediadorExit();
+    if (EscolheNoItem(DBIntermediador, item(), "select e.id_entidade, e.nome  from korva_ven.entidade e  order by e.nome ", 1,
+                      1, {"IMPORT_ID_ENTIDADE_INTER"}))
+        DBIntermediadorExit();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBIntermediadorExit() {

@@ -5,6 +5,7 @@
 
 #include "invoices/ApoioTela.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
+#include "invoices/items/PassosItem.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/items/engine/DifalItem.h"
 #include "invoices/items/engine/LinhaImposto.h"
@@ -305,30 +306,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::configurarCampoDesconto(double sequencia
 }
 
 double TF_Nota_Entrada_Detalhe_Item_Novo::BuscaAliquotaPisCofins(data::DataSet& QueryItem, int Imposto) {
-    double presumido = 0;
-    try {
-        data::Query q("Q_CreditoPresumido");
-        q.SQL().SetText(
-            "SELECT /*PRG #1757*/ NVL(cp.credito_presumido_pis_cofins,cm.credito_presumido_pis_cofins) CREDITO\n"
-            "  FROM KORVA_MAT.MATERIAL m\n"
-            "  LEFT JOIN KORVA_VEN.PRODUTO p ON p.codigo_material = m.codigo_material\n"
-            "  LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL cp ON cp.id_classificacao_fiscal = p.id_classificacao_fiscal\n"
-            "  LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL cm ON cm.id_classificacao_fiscal = m.id_classificacao_fiscal\n"
-            " WHERE m.codigo_material = :codigo_material");
-        q.ParamByName("codigo_material").SetAsFloat(numero(QueryItem.FieldByName("CODIGO_MATERIAL")));
-        q.Open();
-        if (!q.IsEmpty()) presumido = numero(q.FieldByName("CREDITO")) / 100;
-    } catch (const std::exception&) {
-        presumido = 0;
-    }
-    double aliquota = 0;
-    try {
-        aliquota = BuscaAliquotaObservacaoImposto(Imposto, numero(QueryItem.FieldByName("CODIGO_NATUREZA_OPERACAO")),
-                                                  numero(QueryItem.FieldByName("CODIGO_EMPRESA")));
-    } catch (const std::exception&) {
-        aliquota = 0;
-    }
-    return presumido > 0 ? presumido * aliquota / 100 : aliquota / 100;
+    return AliquotaPisCofinsItem(QueryItem, Imposto);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::BuscaAliquotaPisCofins(int imposto) {
@@ -460,15 +438,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit15Exit() {
     Valor_Total();
     Valor_Unitario();
     valor_ipi_New = numero(item().FieldByName("VALOR_IPI"));
-    const bool mudou = valor_ipi_New != valor_ipi_Old;
-    if (mudou)
-        for (ui::DBCheckBox* c : {cbLiberaBaseIcms, cbLiberaIcms, cbLiberaIpi}) Libera(*c);
-    motor::FlagsSituacao f;
-    f.atualiza_base = !cbLiberaBaseIcms->Checked();
-    f.atualiza_valor_imposto = !cbLiberaIcms->Checked();
-    f.atualiza_base_ipi = mudou;
-    f.atualiza_valor_ipi = !cbLiberaIpi->Checked();
-    Recalcula(f);
+    Recalcula(FlagsValorIpi(valor_ipi_New != valor_ipi_Old, *cbLiberaBaseIcms, *cbLiberaIcms, *cbLiberaIpi,
+                            [this](ui::DBCheckBox& c) { Libera(c); }));
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit4Enter() {
@@ -734,17 +705,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit() {
 
 // The ICMS CSTs offered by description; the chosen one goes into the column.
 bool TF_Nota_Entrada_Detalhe_Item_Novo::EscolheCstIcms(ui::Control* edit, const char* coluna) {
-    foca(edit);
-    auto* p = shell::forms::F_PesquisaGlobal2;
-    if (!p) return false;
-    const data::Variant cst =
-        p->Open("SELECT /*PRG #1757*/ Descricao \"Descrição\", Codigo_situacao_tributaria \"Código\"\n"
-                "  FROM KORVA_FIS.Situacao_Tributaria\n ORDER BY Descricao",
-                2, 1, 1, shell::forms::pgWordSearch);
-    if (cst.IsNull()) return false;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName(coluna).SetValue(cst);
-    return true;
+    return EscolheNoItem(edit, item(),
+                         "SELECT /*PRG #1757*/ Descricao \"Descrição\", Codigo_situacao_tributaria \"Código\"\n"
+                         "  FROM KORVA_FIS.Situacao_Tributaria\n ORDER BY Descricao",
+                         2, 1, {coluna});
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_STributariaClick() {

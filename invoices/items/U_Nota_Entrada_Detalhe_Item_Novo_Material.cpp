@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "invoices/ApoioTela.h"
+#include "invoices/items/PassosItem.h"
 #include "invoices/items/U_MsgRegraNaoLocalizada.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
@@ -252,197 +253,28 @@ int entidadeFornecedor(data::DataSet& nota) {
 }  // namespace
 
 std::string TF_Nota_Entrada_Detalhe_Item_Novo::BuscaSituacaoMaterial(const std::string& material) {
-    data::Query q("Q_SituacaoMaterial");
-    q.SQL().SetText("SELECT SITUACAO FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL");
-    q.ParamByName("CODIGO_MATERIAL").SetAsString(material);
-    q.Open();
-    return q.IsEmpty() ? "" : q.FieldByName("SITUACAO").AsString();
-}
-
-void TF_Nota_Entrada_Detalhe_Item_Novo::AlmoxarifadoPadrao() {
-    data::DataSet& i = item();
-    const data::Variant material = i.FieldByName("CODIGO_MATERIAL").Value();
-    const data::Variant empresa = nota().FieldByName("CODIGO_EMPRESA").Value();
-    data::Query q("Q_AlmoxarifadoMaterial");
-    q.SQL().SetText(
-        " SELECT /*PRG #1757*/ nvl(M.CODIGO_ALMOXARIFADO,-1)CODIGO_ALMOXARIFADO"
-        "   FROM KORVA_MAT.MATERIAL M, KORVA_MAT.v_almoxarifado A "
-        "  WHERE A.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO "
-        "    AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA "
-        "    AND M.CODIGO_MATERIAL = :CODIGO_MATERIAL ");
-    q.ParamByName("CODIGO_EMPRESA").SetValue(empresa);
-    q.ParamByName("CODIGO_MATERIAL").SetValue(material);
-    q.Open();
-    if (!q.IsEmpty() && q.Fields(0).AsFloat() != -1) {
-        i.FieldByName("CODIGO_ALMOXARIFADO").SetValue(q.Fields(0).Value());
-        DBEdit11Exit();
-        return;
-    }
-    data::Query e("Q_AlmoxarifadoEstoque");
-    e.SQL().SetText(
-        "SELECT NVL(MIN(E.CODIGO_ALMOXARIFADO), (SELECT M.CODIGO_ALMOXARIFADO FROM KORVA_MAT.MATERIAL M "
-        "                                          WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL)) CODIGO_ALMOXARIFADO"
-        "  FROM KORVA_MAT.ESTOQUE E, KORVA_MAT.v_almoxarifado A "
-        " WHERE A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO "
-        "   AND E.CODIGO_MATERIAL = :CODIGO_MATERIAL "
-        "   AND e.ativo = '1' "
-        "   AND NVL(A.CODIGO_EMPRESA, :CODIGO_EMPRESA) = :CODIGO_EMPRESA ");
-    e.ParamByName("CODIGO_EMPRESA").SetValue(empresa);
-    e.ParamByName("CODIGO_MATERIAL").SetValue(material);
-    e.Open();
-    if (e.IsEmpty() || e.Fields(0).IsNull()) {
-        ui::MessageDlg("Este material não possui almoxarifado !", ui::mtError, {ui::mbOK});
-        foca(DBEdit1);
-        ui::Abort();
-    }
-    i.FieldByName("CODIGO_ALMOXARIFADO").SetValue(e.Fields(0).Value());
-    DBEdit11Exit();
+    return SituacaoMaterial(material);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::PassoMaterial(bool& abortou) {
-    data::DataSet& i = item();
-    data::DataSet& n = nota();
-    const std::string codigo = i.FieldByName("CODIGO_MATERIAL").AsString();
-    {
-        data::Query q("Q_Material");
-        q.SQL().SetText("SELECT 1 FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :P_CODIGO_MATERIAL");
-        q.ParamByName("P_CODIGO_MATERIAL").SetAsString(codigo);
-        q.Open();
-        if (q.IsEmpty()) {
-            ui::MessageDlg("Código Informado não é um material cadastrado!", ui::mtError, {ui::mbOK});
-            foca(DBEdit1);
-            abortou = true;
-            ui::Abort();
-        }
-    }
-    if (BuscaSituacaoMaterial(codigo) == "B")
-        ui::MessageDlg("Código informado pertence a um material Bloqueado, verifique!", ui::mtInformation, {ui::mbOK});
-    IdEntidadeFornecedor = entidadeFornecedor(n);
-
-    data::Query m("Q_DadosMaterial");
-    m.SQL().SetText(
-        "SELECT /*PRG #1757*/ M.NOME, M.CODIGO_UNIDADE_MEDIDA, M.DESTACA_IPI_BASE_CALCULO_ICMS, M.ID_CLASSIFICACAO_FISCAL,\n"
-        "       KORVA.SO_NUMERO(CF.CODIGO_NCM) NCM, CF.CODIGO_NCM,\n"
-        "       (SELECT DECODE(COUNT(*), 0, 0, 1) FROM KORVA_VEN.PRODUTO P, KORVA_VEN.COMPOSICAO C\n"
-        "         WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND C.CODIGO_PRODUTO = P.CODIGO_PRODUTO) POSSUI_COMPOSICAO,\n"
-        "       (SELECT MIN(P.DESC_EXPORTACAO) FROM KORVA_VEN.PRODUTO P, KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI,\n"
-        "               KORVA_VEN.BOLETIM_OCORRENCIA_DEV B, KORVA_VEN.CONTAINER CT, KORVA_VEN.CONTAINER_PRODUTO CP,\n"
-        "               KORVA_MAT.NOTA_ENTRADA N\n"
-        "         WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND BI.CODIGO_PRODUTO = P.CODIGO_PRODUTO\n"
-        "           AND BI.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV\n"
-        "           AND B.ID_BOLETIM_OCORRENCIA_DEV = BI.ID_BOLETIM_OCORRENCIA_DEV\n"
-        "           AND CT.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO\n"
-        "           AND CP.ID_CONTAINER = CT.ID_CONTAINER AND CP.CODIGO_PRODUTO = P.CODIGO_PRODUTO\n"
-        "           AND N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) DESC_EXPORTACAO,\n"
-        "       (SELECT MIN(P.DESCRICAO_FATURAMENTO) FROM KORVA_VEN.PRODUTO P, KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI,\n"
-        "               KORVA_MAT.NOTA_ENTRADA N\n"
-        "         WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND BI.CODIGO_PRODUTO = P.CODIGO_PRODUTO\n"
-        "           AND BI.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV\n"
-        "           AND N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) DESCRICAO_FATURAMENTO\n"
-        "  FROM KORVA_MAT.MATERIAL M, KORVA_FIS.CLASSIFICACAO_FISCAL CF\n"
-        " WHERE CF.ID_CLASSIFICACAO_FISCAL (+) = M.ID_CLASSIFICACAO_FISCAL\n"
-        "   AND M.CODIGO_MATERIAL = :CODIGO_MATERIAL");
-    m.ParamByName("CODIGO_MATERIAL").SetAsString(codigo);
-    m.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(n.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    m.Open();
-    if (!m.IsEmpty()) {
-        data::Query& bo = cabecalho_.Consulta("Q_BO");
-        const bool boletim = bo.Active() && !bo.IsEmpty() && bo.FindField("ID_BOLETIM_OCORRENCIA_DEV") &&
-                             numero(bo.FieldByName("ID_BOLETIM_OCORRENCIA_DEV")) > 0;
-        std::string nome = m.FieldByName("NOME").AsString();
-        if (boletim && !m.FieldByName("DESC_EXPORTACAO").AsString().empty())
-            nome = m.FieldByName("DESC_EXPORTACAO").AsString();
-        else if (boletim && !m.FieldByName("DESCRICAO_FATURAMENTO").AsString().empty())
-            nome = m.FieldByName("DESCRICAO_FATURAMENTO").AsString();
-        i.FieldByName("NOME_MATERIAL").SetAsString(nome);
-        const data::Variant unidade = m.FieldByName("CODIGO_UNIDADE_MEDIDA").Value();
-        i.FieldByName("UNIDADE_ENTRADA").SetValue(unidade);
-        i.FieldByName("DESC_UNIDADE_ENTRADA")
-            .SetValue(shell::BuscaValorTabela("KORVA_MAT.UNIDADE_MEDIDA", "DESCRICAO", "CODIGO_UNIDADE_MEDIDA", unidade));
-        for (const char* c : {"DESTACA_IPI_BASE_CALCULO_ICMS", "CODIGO_NCM", "NCM", "POSSUI_COMPOSICAO",
-                              "ID_CLASSIFICACAO_FISCAL"})
-            i.FieldByName(c).SetValue(m.FieldByName(c).Value());
-        i.FieldByName("QUANTIDADE_CAIXA").DisplayFormat = numero(m.FieldByName("POSSUI_COMPOSICAO")) == 1 ? ",0.00" : ",0";
-    }
-    if (paisEmpresa() == 5860) {
-        data::Query iva("Q_Iva");
-        iva.SQL().SetText(
-            " SELECT M.IVA_CODIGO_CFOP, M.IVA_RUBRO, M.IVA_INCISO, M.IVA_CAIXA, M.IVA_ALIQUOTA FROM KORVA_MAT.MATERIAL M"
-            "  WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL AND M.IVA_CODIGO_CFOP IS NOT NULL AND M.IVA_RUBRO IS NOT NULL"
-            "    AND M.IVA_INCISO IS NOT NULL AND M.IVA_CAIXA IS NOT NULL AND M.IVA_ALIQUOTA IS NOT NULL");
-        iva.ParamByName("CODIGO_MATERIAL").SetAsString(codigo);
-        iva.Open();
-        if (!iva.IsEmpty()) {
-            i.FieldByName("CODIGO_NATUREZA_OPERACAO").SetValue(iva.FieldByName("IVA_CODIGO_CFOP").Value());
-            i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetValue(iva.FieldByName("IVA_RUBRO").Value());
-            i.FieldByName("IVA_INCISO").SetValue(iva.FieldByName("IVA_INCISO").Value());
-            i.FieldByName("IVA_CAIXA").SetValue(iva.FieldByName("IVA_CAIXA").Value());
-            i.FieldByName("ICMS").SetValue(iva.FieldByName("IVA_ALIQUOTA").Value());
-            DBEdit18Exit();
-            Slot("edtIvaRubroExit");
-            DBEdit18->SetEnabled(false);
-            b_cfop->SetEnabled(false);
-            // The material's IVA parameters stand; the tab keeps them locked.
-            for (ui::Control* c : std::initializer_list<ui::Control*>{DBEditRubro, B_Rubro, DBEditInciso, DBEditCasilla,
-                                                                      DBEditBaseIVA, DBEditAliquotaIVA, DBEditImpostoIVA})
-                c->SetEnabled(false);
-        } else {
-            ui::MessageDlg("ATENÇÃO! \rO Produto informado " + codigo + " - " + i.FieldByName("NOME_MATERIAL").AsString() +
-                               "\r" + " não possui Parametros IVA cadastrado para o mesmo! Por favor, verifique!",
-                           ui::mtError, {ui::mbOK});
-            foca(DBEdit1);
-        }
-    }
-    try {
-        data::StoredProc unidade("F_UNIDADE_COMPRA");
-        unidade.StoredProcName = "KORVA_MAT.F_UNIDADE_COMPRA";
-        unidade.Prepare();
-        unidade.ParamByName("SEQUENCIAL_NOTA_ENTRADA#").SetAsInteger(std::int64_t(numero(n.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))));
-        unidade.ParamByName("CODIGO_MATERIAL#").SetAsInteger(std::int64_t(numero(i.FieldByName("CODIGO_MATERIAL"))));
-        unidade.ExecProc();
-        if (i.FieldByName("CODIGO_UNIDADE_MEDIDA").AsString().empty())
-            i.FieldByName("CODIGO_UNIDADE_MEDIDA").SetValue(unidade.ParamByName("Result").Value());
-    } catch (const std::exception&) {
-        // The unit stays as it was; the user picks it.
-    }
-    Q_Unidade.Close();
-    Q_Unidade.ParamByName("CODIGO_MATERIAL").SetValue(i.FieldByName("CODIGO_MATERIAL").Value());
-    Q_Unidade.Open();
-    const bool novoItem = i.State() == data::DataSetState::Insert;
-    if (novoItem && numero(i.FieldByName("CODIGO_MATERIAL")) != 0) {
-        AlmoxarifadoPadrao();
-        data::Query d("Q_DescontoCusto");
-        d.SQL().SetText(
-            "select /*PRG #1757*/ p.substituicao_pis_cofins, c.desconto_automatico_custo, c.percentual_desconto_custo "
-            "  from KORVA_VEN.PRODUTO p, KORVA_MAT.MATERIAL m, KORVA_MAT.parametro_materiais c "
-            " where p.codigo_material = m.codigo_material "
-            "   and p.codigo_unidade_medida = m.codigo_unidade_medida "
-            "   and m.codigo_material = :codigo_material "
-            "   and c.codigo_empresa = :codigo_empresa ");
-        d.ParamByName("codigo_material").SetAsString(codigo);
-        d.ParamByName("codigo_empresa").SetValue(n.FieldByName("CODIGO_EMPRESA").Value());
-        d.Open();
-        if (!d.IsEmpty() && numero(d.FieldByName("desconto_automatico_custo")) == 1)
-            i.FieldByName("PERCENTUAL_DESCONTO")
-                .SetAsFloat(numero(d.FieldByName("substituicao_pis_cofins")) != 0
-                                ? 0
-                                : numero(d.FieldByName("percentual_desconto_custo")));
-    }
-    if (emEdicao() && numero(n.FieldByName("TRANSFERENCIA")) == 0) {
-        data::Query l("Q_LoteMaterial");
-        l.SQL().SetText(
-            "SELECT /*PRG #1757*/ UTILIZA_LOTE_VALIDADE, TIPO_MATERIAL, APLICACAO_DIRETA FROM KORVA_MAT.MATERIAL "
-            " WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL");
-        l.ParamByName("CODIGO_MATERIAL").SetAsString(codigo);
-        l.Open();
-        if (!l.IsEmpty()) {
-            const data::Variant lote = l.FieldByName("UTILIZA_LOTE_VALIDADE").Value();
-            TS_LoteValidade->TabVisible = !lote.IsNull() && lote.AsString() == "S";
-            i.FieldByName("UTILIZA_LOTE_VALIDADE").SetValue(lote);
-            if (l.FieldByName("TIPO_MATERIAL").AsString() == "S") i.FieldByName("APLICACAO_DIRETA").SetAsFloat(1);
-        }
-        DBCheckBoxAplicacaoDireta->SetEnabled(numero(i.FieldByName("APLICACAO_DIRETA")) != 1);
-    }
+    abortou = true;
+    PassoMaterialItem passo{item(),
+                            nota(),
+                            cabecalho_.Consulta("Q_BO"),
+                            Q_Unidade,
+                            "CODIGO_MATERIAL",
+                            DBEdit1,
+                            paisEmpresa() == 5860,
+                            [this] { DBEdit18Exit(); },
+                            [this] { Slot("edtIvaRubroExit"); },
+                            {DBEdit18, b_cfop, DBEditRubro, B_Rubro, DBEditInciso, DBEditCasilla, DBEditBaseIVA,
+                             DBEditAliquotaIVA, DBEditImpostoIVA},
+                            [this] { DBEdit11Exit(); },
+                            [this](bool lotes) { TS_LoteValidade->TabVisible = lotes; },
+                            DBCheckBoxAplicacaoDireta,
+                            [this] { IdEntidadeFornecedor = entidadeFornecedor(nota()); }};
+    invoices::PassoMaterial(passo);
+    abortou = false;
 }
 
 // False when a rule is missing: the box was shown and the rule fields cleared.
@@ -529,64 +361,19 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit() {
 // --- the material look-up ------------------------------------------------------------------------
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::CorGridPesquisa(ui::DBGrid& grid, ui::CellDraw& cell) {
-    if (cell.Selected && grid.Focused()) {
-        cell.Font.color = ui::clWhite;
-        return;
-    }
-    for (std::size_t c = 0; c < grid.Columns.size(); ++c)
-        if (grid.Columns[c].FieldName == "Situação" || grid.Columns[c].Caption == "Situação") {
-            if (grid.CellText(cell.Row, int(c)) == "Bloqueado") cell.Font.color = ui::clRed;
-            return;
-        }
+    CorMaterialBloqueado(grid, cell);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_fornecedorClick() {
     foca(DBEdit1);
-    auto* p = shell::forms::F_PesquisaGlobal2;
-    if (!p) return;
-    const data::Variant fornecedor = nota().FieldByName("CODIGO_FORNECEDOR").Value();
-    const data::Variant utiliza = shell::LerConfiguracao("utiliza_material_fornecedor");
-    const bool porFornecedor = !utiliza.IsNull() && utiliza.AsFloat() == 1 && !fornecedor.IsNull() && fornecedor.AsFloat() != 0;
-    const std::string situacao =
-        " CASE M.SITUACAO WHEN 'D' THEN 'Desbloqueado' WHEN 'B' THEN 'Bloqueado' END \"Situação\"";
-    std::string sql;
-    if (porFornecedor)
-        sql = "SELECT M.NOME \"Nome\", M.CODIGO_MATERIAL \"Código\", MF.CODIGO_MATERIAL_FORNECEDOR \"Código Fornecedor\","
-              " P.CODIGO_PRODUTO \"Código Produto\"," +
-              situacao +
-              "  FROM KORVA_MAT.MATERIAL M, KORVA_MAT.MATERIAL_FORNECEDOR MF, KORVA_VEN.PRODUTO P"
-              " WHERE MF.CODIGO_MATERIAL (+) = M.CODIGO_MATERIAL"
-              "   AND P.CODIGO_MATERIAL (+) = M.CODIGO_MATERIAL"
-              "   AND NVL(MF.CODIGO_FORNECEDOR, :CODIGO_FORNECEDOR) = :CODIGO_FORNECEDOR";
-    else
-        sql = "SELECT M.NOME \"Nome\", M.CODIGO_MATERIAL \"Código\", P.CODIGO_PRODUTO \"Código Produto\"," + situacao +
-              "  FROM KORVA_MAT.MATERIAL M, KORVA_VEN.PRODUTO P"
-              " WHERE P.CODIGO_MATERIAL (+) = M.CODIGO_MATERIAL";
+    if (!shell::forms::F_PesquisaGlobal2) return;
     if (!Q_Categoria.Active()) {
         Q_Categoria.ParamByName("sequencial_categoria_entrada")
             .SetValue(nota().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
         Q_Categoria.Open();
     }
-    if (!Q_Categoria.IsEmpty() && numero(Q_Categoria.FieldByName("solicitar_boletim_ocorrencia")) == 1)
-        sql += " AND EXISTS (SELECT 1 FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM I, KORVA_VEN.PRODUTO P   "
-               "              WHERE P.CODIGO_PRODUTO = I.CODIGO_PRODUTO AND P.CODIGO_MATERIAL = M.CODIGO_MATERIAL)";
-    auto antesAbrir = p->Query.BeforeOpen;
-    auto antesCor = p->DBGrid1->OnCustomDrawCell;
-    if (porFornecedor)
-        p->Query.BeforeOpen = [p, fornecedor](data::DataSet&) {
-            p->Query.ParamByName("CODIGO_FORNECEDOR").SetValue(fornecedor);
-        };
-    p->DBGrid1->OnCustomDrawCell = [this](ui::DBGrid& g, ui::CellDraw& c) { CorGridPesquisa(g, c); };
-    data::Variant codigo;
-    try {
-        codigo = p->Open(sql, 2, 1, 1, shell::forms::pgWordSearch);
-    } catch (...) {
-        p->Query.BeforeOpen = antesAbrir;
-        p->DBGrid1->OnCustomDrawCell = antesCor;
-        throw;
-    }
-    p->Query.BeforeOpen = antesAbrir;
-    p->DBGrid1->OnCustomDrawCell = antesCor;
+    const data::Variant codigo = PesquisaMaterialItem(
+        nota(), !Q_Categoria.IsEmpty() && numero(Q_Categoria.FieldByName("solicitar_boletim_ocorrencia")) == 1, "");
     if (codigo.IsNull()) return;
     data::Field& material = item().FieldByName("CODIGO_MATERIAL");
     if (!material.ReadOnly) {
@@ -661,21 +448,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::MaterialFamiliaCombustivel() {
 }
 
 double TF_Nota_Entrada_Detalhe_Item_Novo::BuscaAliquotaObservacaoImposto(double tipoImposto, double cfop, double empresa) {
-    try {
-        data::Query q("Q_ObservacaoImposto");
-        q.SQL().SetText(
-            "SELECT /*PRG #1757*/ obs.Aliquota FROM KORVA_MAT.observacao_imposto obs "
-            " WHERE obs.sequencial_natureza_operacao = :sequencial_natureza_operacao "
-            "   AND obs.codigo_tipo_imposto = :codigo_tipo_imposto "
-            "   AND nvl(obs.codigo_empresa, :codigo_empresa) = :codigo_empresa");
-        q.ParamByName("sequencial_natureza_operacao").SetAsFloat(cfop);
-        q.ParamByName("codigo_tipo_imposto").SetAsFloat(tipoImposto);
-        q.ParamByName("codigo_empresa").SetAsFloat(empresa);
-        q.Open();
-        return q.IsEmpty() ? 0 : numero(q.FieldByName("Aliquota"));
-    } catch (const std::exception&) {
-        return 0;
-    }
+    return AliquotaObservacaoItem(tipoImposto, cfop, empresa);
 }
 
 bool TF_Nota_Entrada_Detalhe_Item_Novo::MarcaDifalAutomatico(double empresa) {

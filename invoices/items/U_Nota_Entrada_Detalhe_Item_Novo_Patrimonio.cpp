@@ -9,6 +9,7 @@
 #include "invoices/CriaControle.h"
 #include "invoices/items/LocalizacaoBem.h"
 #include "invoices/items/PesquisasPatrimonio.h"
+#include "invoices/items/PassosItem.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/items/engine/FilhosItem.h"
 #include "platform/data/FormatFloat.h"
@@ -483,24 +484,8 @@ void Item::DBEdit24Exit() {
 }
 
 void Item::DBEdit29Exit() {
-    data::DataSet& i = item();
-    if (i.FieldByName("CODIGO_BEM").IsNull()) return;
-    reabre(Q_Bem, {{"CODIGO_BEM", data::Variant(i.FieldByName("CODIGO_BEM").AsString())}});
-    if (Q_Bem.IsEmpty() || !emEdicao()) return;
-    const std::pair<const char*, const char*> copia[] = {
-        {"DESCRICAO_BEM", "DESCRICAO"},          {"ID_BEM", "ID_BEM"},
-        {"COMPLEMENTO_BEM", "COMPLEMENTO"},      {"ID_CATEGORIA_BEM", "ID_CATEGORIA"},
-        {"ID_MARCA_BEM", "ID_MARCA_BEM"},        {"ID_MODELO_BEM", "ID_MODELO_BEM"},
-        {"NUMERO_SERIE_BEM", "NUMERO_SERIE"},    {"VALOR_BASE_DEPRECIACAO_BEM", "VALOR_BASE_DEPRECIACAO"},
-        {"VIDA_UTIL_BEM", "VIDA_UTIL"},          {"TAXA_DEPRECIACAO_BEM", "TAXA_DEPRECIACAO"},
-        {"VALOR_DEPRECIACAO_ACUMULADA", "VALOR_DEPRECIACAO_ACUMULADA"},
-        {"CODIGO_OBJETO_CUSTO_BEM", "CODIGO_OBJETO_CUSTO"}, {"ID_LOCAL_BEM", "ID_LOCAL"},
-        {"RESPONSAVEL_BEM", "RESPONSAVEL"},      {"CODIGO_MARCA_BEM", "CODIGO_MARCA_BEM"},
-        {"CODIGO_MODELO_BEM", "CODIGO_MODELO_BEM"}};
-    for (const auto& [destino, origem] : copia)
-        if (data::Field* f = i.FindField(destino)) f->SetValue(Q_Bem.FieldByName(origem).Value());
-    for (const char* c : {"DESC_CATEGORIA", "DESC_MARCA_BEM", "DESC_MODELO_BEM", "DESC_OBJETO_CUSTO", "DESC_LOCAL"})
-        descricao(i, c, Q_Bem.FieldByName(c).Value());
+    MostraBemDoItem(Q_Bem, item(), {"CODIGO_MARCA_BEM", "CODIGO_MODELO_BEM"},
+                    {"DESC_CATEGORIA", "DESC_MARCA_BEM", "DESC_MODELO_BEM", "DESC_OBJETO_CUSTO", "DESC_LOCAL"});
 }
 
 void Item::DBEdit23Exit() {

@@ -3,6 +3,7 @@
 // each change taking back the releases and having the recomputation refresh the values.
 #include "invoices/ApoioTela.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
+#include "invoices/items/PassosItem.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/items/engine/LiberacaoImposto.h"
 #include "platform/ui/Abort.h"
@@ -16,98 +17,34 @@ namespace {
 using apoio::numero;
 using apoio::foca;
 
-// A look-up of the credit codes allowed for the item's CFOP, the CFOP bound as a parameter.
-data::Variant pesquisaCreditoDoCfop(const std::string& sql, const data::Variant& cfop) {
-    auto* p = shell::forms::F_PesquisaGlobal2;
-    if (!p) return {};
-    auto antes = p->Query.BeforeOpen;
-    p->Query.BeforeOpen = [&](data::DataSet&) { p->Query.ParamByName("codigo_natureza_operacao").SetValue(cfop); };
-    data::Variant r;
-    try {
-        r = p->Open(sql, 1, 2, 1, shell::forms::pgWordSearch);
-    } catch (...) {
-        p->Query.BeforeOpen = antes;
-        throw;
-    }
-    p->Query.BeforeOpen = antes;
-    return r;
-}
-
 }  // namespace
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_base_creditoClick() {
-    foca(DBEdit49);
-    const data::Variant codigo = pesquisaCreditoDoCfop(
-        "SELECT /*PRG #1757*/ t.codigo_credito \"Código\", t.descricao \"Descrição\"\n"
-        "  FROM korva_fis.base_credito_pis_cofins t, korva_fis.base_credito_cfop tc\n"
-        " WHERE t.codigo_credito = tc.codigo_base_credito\n"
-        "   AND tc.codigo_natureza_operacao = :codigo_natureza_operacao\n"
-        " ORDER BY t.codigo_credito",
-        item().FieldByName("CODIGO_NATUREZA_OPERACAO").Value());
-    if (codigo.IsNull()) return;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName("CODIGO_BASE_CREDITO").SetValue(codigo);
-    DBEdit49Exit();
+    if (EscolheCreditoPisCofins(CreditoPisCofins::Base, DBEdit49, item(), kCreditoAtual)) DBEdit49Exit();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit49Exit() {
     Traco("DBEdit49Exit");
-    data::DataSet& i = item();
-    if (i.FieldByName("CODIGO_BASE_CREDITO").IsNull()) {
-        if (emEdicao()) i.FieldByName("DESCRICAO_BASE_CREDITO").Clear();
-        return;
-    }
-    if (!invoices::validaBaseCreditoPisCofins(*DBText14, numero(i.FieldByName("CODIGO_NATUREZA_OPERACAO")),
-                                              i.FieldByName("CODIGO_BASE_CREDITO").Value())) {
-        foca(DBEdit49);
-        ui::Abort();
-    }
+    ConfereCreditoPisCofins(CreditoPisCofins::Base, *DBText14, DBEdit49, item(), kCreditoAtual);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_tipo_creditoClick() {
-    foca(DBEdit50);
-    const data::Variant codigo = pesquisaCreditoDoCfop(
-        "SELECT /*PRG #1757*/ t.codigo_credito \"Código\", t.descricao \"Descrição\"\n"
-        "  FROM korva_fis.tipo_credito_pis_cofins t, korva_fis.tipo_credito_cfop tc\n"
-        " WHERE t.codigo_credito = tc.codigo_tipo_credito\n"
-        "   AND tc.codigo_natureza_operacao = :codigo_natureza_operacao\n"
-        " ORDER BY t.codigo_credito",
-        item().FieldByName("CODIGO_NATUREZA_OPERACAO").Value());
-    if (codigo.IsNull()) return;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName("CODIGO_TIPO_CREDITO").SetValue(codigo);
-    DBEdit50Exit();
+    if (EscolheCreditoPisCofins(CreditoPisCofins::Tipo, DBEdit50, item(), kCreditoAtual)) DBEdit50Exit();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit50Exit() {
     Traco("DBEdit50Exit");
-    data::DataSet& i = item();
-    if (i.FieldByName("CODIGO_TIPO_CREDITO").IsNull()) {
-        if (emEdicao()) i.FieldByName("DESCRICAO_TIPO_CREDITO").Clear();
-        return;
-    }
-    if (!invoices::validaTipoCreditoPisCofins(*DBText15, numero(i.FieldByName("CODIGO_NATUREZA_OPERACAO")),
-                                              i.FieldByName("CODIGO_TIPO_CREDITO").Value())) {
-        foca(DBEdit50);
-        ui::Abort();
-    }
+    ConfereCreditoPisCofins(CreditoPisCofins::Tipo, *DBText15, DBEdit50, item(), kCreditoAtual);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_sit_pis_cofinsClick() {
-    foca(DBEdit51);
-    auto* p = shell::forms::F_PesquisaGlobal2;
-    if (!p) return;
-    const data::Variant cst = p->Open(
-        "SELECT /*PRG #4489*/ cst.codigo_situacao_pis_cofins \"Código\", cst.descricao \"Descrição\"\n"
-        "  FROM korva_fis.situacao_tributaria_pis_cofins cst\n"
-        " WHERE cst.operacao = 'E'\n"
-        " ORDER BY cst.codigo_situacao_pis_cofins",
-        1, 2, 1, shell::forms::pgWordSearch);
-    if (cst.IsNull()) return;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName("SITUACAO_TRIBUTARIA_PIS").SetValue(cst);
-    item().FieldByName("SITUACAO_TRIBUTARIA_COFINS").SetValue(cst);
-    DBEdit51Exit();
+    if (EscolheNoItem(DBEdit51, item(),
+                      "SELECT /*PRG #4489*/ cst.codigo_situacao_pis_cofins \"Código\", cst.descricao \"Descrição\"\n"
+                      "  FROM korva_fis.situacao_tributaria_pis_cofins cst\n"
+                      " WHERE cst.operacao = 'E'\n"
+                      " ORDER BY cst.codigo_situacao_pis_cofins",
+                      1, 2, {"SITUACAO_TRIBUTARIA_PIS", "SITUACAO_TRIBUTARIA_COFINS"}))
+        DBEdit51Exit();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Enter() {

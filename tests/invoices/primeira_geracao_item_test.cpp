@@ -1284,3 +1284,22 @@ TEST(InvoicesPrimeiraGeracaoItem, CfopLookUpByTheStatesOfCompanyAndSupplier) {
     shell::forms::F_PesquisaGlobal2 = nullptr;
     v.limpo();
 }
+
+// Saving an item first rereads the header's distribution totals of the invoice, as the current form does.
+TEST(InvoicesPrimeiraGeracaoItem, SaveRereadsTheHeadersCostTotalOfTheInvoice) {
+    CenarioItemV1 v;
+    v.insereItem();
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(
+            f,
+            [&](TF_Nota_Entrada_Detalhe_Item& it) {
+                f.Q_Total_Custo.Close();
+                dispara([&] { it.B_GravaClick(it.B_Grava); });
+                EXPECT_TRUE(f.Q_Total_Custo.Active());
+                EXPECT_DOUBLE_EQ(f.Q_Total_Custo.ParamByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), kNota);
+            },
+            false);
+    });
+    v.limpo();
+}

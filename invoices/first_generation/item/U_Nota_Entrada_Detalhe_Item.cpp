@@ -9,6 +9,7 @@
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/items/PassosItem.h"
 #include "invoices/items/engine/FilhosItem.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/db/Session.h"
@@ -26,26 +27,6 @@ TF_Nota_Entrada_Detalhe_Item* F_Nota_Entrada_Detalhe_Item = nullptr;
 namespace {
 
 
-
-ui::DBEdit* edit(TF_Nota_Entrada_Detalhe_Item* f, data::DataSource* ds, const std::string& nome, ui::Control* pai,
-                 const std::string& coluna) {
-    auto* e = cria<ui::DBEdit>(f, nome, pai);
-    e->SetDataSource(ds);
-    e->SetDataField(coluna);
-    e->TabStop = true;
-    e->Color_ = ui::clWindow;
-    return e;
-}
-
-ui::DBCheckBox* caixa(TF_Nota_Entrada_Detalhe_Item* f, data::DataSource* ds, const std::string& nome, ui::Control* pai,
-                      const std::string& coluna, const std::string& caption) {
-    auto* c = cria<ui::DBCheckBox>(f, nome, pai, caption);
-    c->SetDataSource(ds);
-    c->SetDataField(coluna);
-    c->ValueChecked = "1";
-    c->ValueUnchecked = "0";
-    return c;
-}
 
 void habilita(ui::Control* c, bool sim) {
     c->SetEnabled(sim);
@@ -82,7 +63,7 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
     Panel1 = cria<ui::Panel>(this, "Panel1", this);
     pnlCodigo = cria<ui::Panel>(this, "pnlCodigo", Panel1);
     pnlCodigoProduto = cria<ui::Panel>(this, "pnlCodigoProduto", pnlCodigo);
-    DBEdit1 = edit(this, ds, "DBEdit1", pnlCodigoProduto, "CODIGO_MATERIAL");
+    DBEdit1 = campoItem(this, ds, "DBEdit1", pnlCodigoProduto, "CODIGO_MATERIAL");
     b_fornecedor = cria<ui::SpeedButton>(this, "b_fornecedor", pnlCodigoProduto);
     DBMemo1 = cria<ui::DBMemo>(this, "DBMemo1", pnlCodigoProduto);
     DBMemo1->SetDataSource(ds);
@@ -91,39 +72,19 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
     pnlFabricante = cria<ui::Panel>(this, "pnlFabricante", pnlCodigo);
     Edit1 = cria<ui::Edit>(this, "Edit1", pnlFabricante);
     pnlAplicacaoDireta = cria<ui::Panel>(this, "pnlAplicacaoDireta", pnlCodigo);
-    cbTipoAplicacao = caixa(this, ds, "cbTipoAplicacao", pnlAplicacaoDireta, "APLICACAO_DIRETA", "Aplicação Direta");
+    cbTipoAplicacao = caixaItem(this, ds, "cbTipoAplicacao", pnlAplicacaoDireta, "APLICACAO_DIRETA", "Aplicação Direta");
     pnlNotaSaida = cria<ui::Panel>(this, "pnlNotaSaida", pnlCodigo);
-    edtNotaRemessa = edit(this, ds, "edtNotaRemessa", pnlNotaSaida, "NOTA_REMESSA");
+    edtNotaRemessa = campoItem(this, ds, "edtNotaRemessa", pnlNotaSaida, "NOTA_REMESSA");
 
     pnlValores = cria<ui::Panel>(this, "pnlValores", Panel1);
-    DBEdit11 = edit(this, ds, "DBEdit11", pnlValores, "CODIGO_ALMOXARIFADO");
-    b_almoxarifado = cria<ui::SpeedButton>(this, "b_almoxarifado", pnlValores);
-    DBText3 = cria<ui::DBText>(this, "DBText3", pnlValores);
-    DBText3->SetDataSource(ds);
-    DBText3->SetDataField("NOME_ALMOXARIFADO");
+    CriaValoresItem(this, ds, pnlValores, false, "material");
+    DBText3 = textoItem(this, ds, "DBText3", pnlValores, "NOME_ALMOXARIFADO");
     Label23 = cria<ui::Label>(this, "Label23", pnlValores, "Quantidade Caixas / Peças");
-    DBEdit19 = edit(this, ds, "DBEdit19", pnlValores, "QUANTIDADE_CAIXA");
-    DBEdit13 = edit(this, ds, "DBEdit13", pnlValores, "QUANTIDADE_CONVERSAO");
-    DBLookupComboBox1 = cria<ui::DBLookupComboBox>(this, "DBLookupComboBox1", pnlValores);
-    DBLookupComboBox1->SetDataSource(ds);
-    DBLookupComboBox1->SetDataField("CODIGO_UNIDADE_MEDIDA");
-    DS_Unidade.SetDataSet(&Q_Unidade);
-    DBLookupComboBox1->SetListSource(&DS_Unidade);
-    DBLookupComboBox1->SetKeyField("CODIGO_UNIDADE_MEDIDA");
-    DBLookupComboBox1->SetListField("DESCRICAO");
-    DBTxtQdtEstoque = edit(this, ds, "DBTxtQdtEstoque", pnlValores, "QUANTIDADE_UND");
-    DBTxtDescUnidadeEntrada = cria<ui::DBText>(this, "DBTxtDescUnidadeEntrada", pnlValores);
-    DBTxtDescUnidadeEntrada->SetDataSource(ds);
-    DBTxtDescUnidadeEntrada->SetDataField("DESC_UNIDADE_ENTRADA");
-    DBEdit3 = edit(this, ds, "DBEdit3", pnlValores, "VALOR_UNITARIO_ITEM");
-    DBEdit14 = edit(this, ds, "DBEdit14", pnlValores, "VALOR_MERCADORIA");
-    DBEdit15 = edit(this, ds, "DBEdit15", pnlValores, "VALOR_IPI");
-    DBEdit12 = edit(this, ds, "DBEdit12", pnlValores, "PERCENTUAL_DESCONTO_ITEM");
-    DBEdit17 = edit(this, ds, "DBEdit17", pnlValores, "VALOR_DESCONTO_ITEM");
-    DBEdit46 = edit(this, ds, "DBEdit46", pnlValores, "VALOR_FRETE");
+    DBTxtDescUnidadeEntrada = textoItem(this, ds, "DBTxtDescUnidadeEntrada", pnlValores, "DESC_UNIDADE_ENTRADA");
+    DBEdit46 = campoItem(this, ds, "DBEdit46", pnlValores, "VALOR_FRETE");
 
     GroupBox1 = cria<ui::GroupBox>(this, "GroupBox1", Panel1, "Tributação");
-    DBEdit18 = edit(this, ds, "DBEdit18", GroupBox1, "CODIGO_NATUREZA_OPERACAO");
+    DBEdit18 = campoItem(this, ds, "DBEdit18", GroupBox1, "CODIGO_NATUREZA_OPERACAO");
     b_cfop = cria<ui::SpeedButton>(this, "b_cfop", GroupBox1);
     PageControl4 = cria<ui::PageControl>(this, "PageControl4", GroupBox1);
     TS_ICMS = cria<ui::TabSheet>(this, "TS_ICMS", PageControl4, "ICMS");
@@ -134,41 +95,32 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
     TabIVA = cria<ui::TabSheet>(this, "TabIVA", PageControl4, "IVA");
     tbDifal = cria<ui::TabSheet>(this, "tbDifal", PageControl4, "DIFAL");
     TS_Previdencia = cria<ui::TabSheet>(this, "TS_Previdencia", PageControl4, "Previdência");
-    DBEdit20 = edit(this, ds, "DBEdit20", TS_ICMS, "CODIGO_SITUACAO_TRIBUTARIA");
-    DBEdit4 = edit(this, ds, "DBEdit4", TS_ICMS, "ICMS");
-    DBEdit16 = edit(this, ds, "DBEdit16", TS_ICMS, "REDUCAO_ICMS");
-    DBEdit44 = edit(this, ds, "DBEdit44", TS_ICMS, "VALOR_ICMS_NFE");
-    DBEdit37 = edit(this, ds, "DBEdit37", TS_ICMS, "ALIQUOTA_ICMS_INTERNO");
-    edtIcmsDestacado = edit(this, ds, "edtIcmsDestacado", TS_ICMS, "VALOR_ICMS_DESTACADO_NFE");
-    DBEdit38 = edit(this, ds, "DBEdit38", TS_IPI, "SITUACAO_TRIBUTARIA_IPI");
-    DBEdit5 = edit(this, ds, "DBEdit5", TS_IPI, "IPI");
-    DBEdit48 = edit(this, ds, "DBEdit48", TS_IPI, "VALOR_IPI_NFE");
-    DBEdit51 = edit(this, ds, "DBEdit51", TS_PISCOFINS, "SITUACAO_TRIBUTARIA_PIS");
-    DBEdit53 = edit(this, ds, "DBEdit53", TS_PISCOFINS, "ALIQUOTA_PERCENTUAL_PIS");
-    DBEdit56 = edit(this, ds, "DBEdit56", TS_PISCOFINS, "VALOR_PIS_NFE");
-    DBEdit54 = edit(this, ds, "DBEdit54", TS_PISCOFINS, "ALIQUOTA_PERCENTUAL_COFINS");
-    DBEdit57 = edit(this, ds, "DBEdit57", TS_PISCOFINS, "VALOR_COFINS_NFE");
-    DBText14 = cria<ui::DBText>(this, "DBText14", TS_PISCOFINS);
-    DBText14->SetDataSource(ds);
-    DBText14->SetDataField("DESCRICAO_BASE_CREDITO");
-    DBText15 = cria<ui::DBText>(this, "DBText15", TS_PISCOFINS);
-    DBText15->SetDataSource(ds);
-    DBText15->SetDataField("DESCRICAO_TIPO_CREDITO");
-    chkPossuiContribuicao = caixa(this, ds, "chkPossuiContribuicao", TS_Previdencia, "PREV_POSSUI_CONTRIBUICAO",
+    DBEdit20 = campoItem(this, ds, "DBEdit20", TS_ICMS, "CODIGO_SITUACAO_TRIBUTARIA");
+    DBEdit4 = campoItem(this, ds, "DBEdit4", TS_ICMS, "ICMS");
+    DBEdit16 = campoItem(this, ds, "DBEdit16", TS_ICMS, "REDUCAO_ICMS");
+    DBEdit44 = campoItem(this, ds, "DBEdit44", TS_ICMS, "VALOR_ICMS_NFE");
+    DBEdit37 = campoItem(this, ds, "DBEdit37", TS_ICMS, "ALIQUOTA_ICMS_INTERNO");
+    edtIcmsDestacado = campoItem(this, ds, "edtIcmsDestacado", TS_ICMS, "VALOR_ICMS_DESTACADO_NFE");
+    DBEdit38 = campoItem(this, ds, "DBEdit38", TS_IPI, "SITUACAO_TRIBUTARIA_IPI");
+    DBEdit5 = campoItem(this, ds, "DBEdit5", TS_IPI, "IPI");
+    DBEdit48 = campoItem(this, ds, "DBEdit48", TS_IPI, "VALOR_IPI_NFE");
+    DBEdit51 = campoItem(this, ds, "DBEdit51", TS_PISCOFINS, "SITUACAO_TRIBUTARIA_PIS");
+    DBEdit53 = campoItem(this, ds, "DBEdit53", TS_PISCOFINS, "ALIQUOTA_PERCENTUAL_PIS");
+    DBEdit56 = campoItem(this, ds, "DBEdit56", TS_PISCOFINS, "VALOR_PIS_NFE");
+    DBEdit54 = campoItem(this, ds, "DBEdit54", TS_PISCOFINS, "ALIQUOTA_PERCENTUAL_COFINS");
+    DBEdit57 = campoItem(this, ds, "DBEdit57", TS_PISCOFINS, "VALOR_COFINS_NFE");
+    DBText14 = textoItem(this, ds, "DBText14", TS_PISCOFINS, "DESCRICAO_BASE_CREDITO");
+    DBText15 = textoItem(this, ds, "DBText15", TS_PISCOFINS, "DESCRICAO_TIPO_CREDITO");
+    chkPossuiContribuicao = caixaItem(this, ds, "chkPossuiContribuicao", TS_Previdencia, "PREV_POSSUI_CONTRIBUICAO",
                                   "Possui Retenção da Contribuição Previdenciária");
 
     GroupBox2 = cria<ui::GroupBox>(this, "GroupBox2", Panel1, "Estoque");
     GroupBox2->Height = 113;
-    cbIpi = caixa(this, ds, "cbIpi", GroupBox2, "CREDITA_IPI", "IPI (-)");
-    cbIcms = caixa(this, ds, "cbIcms", GroupBox2, "CREDITA_ICMS", "ICMS (-)");
-    cbPis = caixa(this, ds, "cbPis", GroupBox2, "CREDITA_PIS", "PIS (-)");
-    cbCofins = caixa(this, ds, "cbCofins", GroupBox2, "CREDITA_COFINS", "COFINS (-)");
-    CBICMSST = caixa(this, ds, "CBICMSST", GroupBox2, "CREDITA_ICMS_ST", "ICMS ST (+)");
-    cbxDifAliquota = caixa(this, ds, "cbxDifAliquota", GroupBox2, "CREDITA_DIFERENCIAL_ALIQUOTA", "DIF (+)");
+    CriaCreditosItem(this, ds, GroupBox2, true);
     LabelOutrasDespesas = cria<ui::Label>(this, "LabelOutrasDespesas", GroupBox2, "Outras Despesas");
-    DBEdit9 = edit(this, ds, "DBEdit9", GroupBox2, "VALOR_ACRESCIMO");
+    DBEdit9 = campoItem(this, ds, "DBEdit9", GroupBox2, "VALOR_ACRESCIMO");
     LabelCustoMedio = cria<ui::Label>(this, "LabelCustoMedio", GroupBox2, "Custo Médio Unitário");
-    DBEdit10 = edit(this, ds, "DBEdit10", GroupBox2, "VALOR_UNITARIO");
+    DBEdit10 = campoItem(this, ds, "DBEdit10", GroupBox2, "VALOR_UNITARIO");
     DBEdit10->ReadOnly = true;
     DBEdit10->SetEnabled(false);
     L_ObservacoesModuloCusto =
@@ -186,13 +138,13 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
     btnModificaLote = cria<ui::Button>(this, "btnModificaLote", TabLoteValidade, "Modifica");
     btnExcluiLote = cria<ui::Button>(this, "btnExcluiLote", TabLoteValidade, "Exclui");
     TabSheet1 = cria<ui::TabSheet>(this, "TabSheet1", PageControl1, "Patrimônio");
-    DBEdit34 = edit(this, ds, "DBEdit34", TabSheet1, "CODIGO_BEM_INICIAL");
-    DBEdit29 = edit(this, ds, "DBEdit29", TabSheet1, "CODIGO_BEM");
+    DBEdit34 = campoItem(this, ds, "DBEdit34", TabSheet1, "CODIGO_BEM_INICIAL");
+    DBEdit29 = campoItem(this, ds, "DBEdit29", TabSheet1, "CODIGO_BEM");
     SpeedButton8 = cria<ui::SpeedButton>(this, "SpeedButton8", TabSheet1);
-    cbGerarCIAP = caixa(this, ds, "cbGerarCIAP", TabSheet1, "GERAR_CIAP_BEM", "Gerar CIAP");
+    cbGerarCIAP = caixaItem(this, ds, "cbGerarCIAP", TabSheet1, "GERAR_CIAP_BEM", "Gerar CIAP");
     TS_Importacao = cria<ui::TabSheet>(this, "TS_Importacao", PageControl1, "Importação");
-    DBIntermediador = edit(this, ds, "DBIntermediador", TS_Importacao, "IMPORT_ID_ENTIDADE_INTER");
-    DBEdit66 = edit(this, ds, "DBEdit66", TS_Importacao, "UF_DESEMBARACO");
+    DBIntermediador = campoItem(this, ds, "DBIntermediador", TS_Importacao, "IMPORT_ID_ENTIDADE_INTER");
+    DBEdit66 = campoItem(this, ds, "DBEdit66", TS_Importacao, "UF_DESEMBARACO");
 
     Q_Categoria.SQL().SetText(
         "select /*PRG# 1757*/ controle_patrimonial, operacao_controle_patrimonial, solicitar_boletim_ocorrencia,\n"
@@ -200,12 +152,6 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
         "       utiliza_quantidade_caixa\n"
         "  from korva_mat.categoria_nota_entrada\n"
         " where sequencial_categoria_entrada = :sequencial_categoria_entrada");
-    Q_Unidade.SQL().SetText(
-        "SELECT /*PRG #1757*/ U.CODIGO_UNIDADE_MEDIDA, U.DESCRICAO\n"
-        "  FROM KORVA_MAT.Unidade_Medida U, KORVA_MAT.Conversao_Unidade C\n"
-        " WHERE C.CODIGO_UNIDADE_MEDIDA = U.CODIGO_UNIDADE_MEDIDA\n"
-        "   AND C.CODIGO_MATERIAL = :material\n"
-        " ORDER BY U.CODIGO_UNIDADE_MEDIDA");
     Q_Objeto_Custo_Empenho.SQL().SetText(
         "SELECT /*PRG #1757*/ o.* FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA o\n"
         " WHERE o.sequencial_nota_entrada = :SEQUENCIAL_NOTA_ENTRADA\n"
@@ -584,34 +530,14 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
 // --- new, save, leave, close -----------------------------------------------------------------------
 
 void TF_Nota_Entrada_Detalhe_Item::B_NovoClick(ui::Component* Sender) {
-    Novo = true;
-    cbGerarCIAP->Tag = 0;
-    try {
-        DetailGridBase::B_NovoClick(Sender);
-    } catch (...) {
-        Novo = false;
-        throw;
-    }
-    Novo = false;
-    DBEdit11->SetEnabled(true);
-    b_almoxarifado->SetEnabled(true);
-    item().FieldByName("CODIGO_MATERIAL").ReadOnly = false;
-    b_fornecedor->SetEnabled(true);
+    NovoItem(Novo, *cbGerarCIAP, [this, Sender] { DetailGridBase::B_NovoClick(Sender); }, item(),
+             {DBEdit11, b_almoxarifado, b_fornecedor});
 }
 
 void TF_Nota_Entrada_Detalhe_Item::B_GravaClick(ui::Component* Sender) {
     Valor_Total();
     Valor_Unitario();
-    if (chkPossuiContribuicao->Checked()) {
-        const double tipoImposto = num(item().FieldByName("CODIGO_TIPO_IMPOSTO"));
-        const double tipoServico = num(item().FieldByName("CODIGO_TIPO_SERVICO"));
-        if (tipoImposto == 0 || tipoServico == 0) {
-            ui::MessageDlg("Atenção! Esta Nota exige que seja informado o Tipo Imposto e Tipo Serviço do item da Nota de "
-                           "Entrada!",
-                           ui::mtWarning, {ui::mbOK});
-            ui::Abort();
-        }
-    }
+    ConfereAntesDeGravarItem(item(), nota(), cabecalho_.Q_Total_Custo, chkPossuiContribuicao->Checked());
     DetailGridBase::B_GravaClick(Sender);
 }
 
@@ -638,63 +564,12 @@ void TF_Nota_Entrada_Detalhe_Item::FormClose(ui::Component*, ui::CloseAction& Ac
         Action = ui::caNone;
         return;
     }
-    // 3.
-    const std::string sit = situacao();
-    if (i.FieldByName("UTILIZA_LOTE_VALIDADE").AsString() == "S" && num(nota().FieldByName("TRANSFERENCIA")) == 0 &&
-        sit != "C" && sit != "R") {
-        reabre(Q_TotalLote, "SEQUENCIAL_ITEM_ENTRADA", i.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
-        if (num(Q_TotalLote.FieldByName("QUANTIDADE")) != num(i.FieldByName("QUANTIDADE_UND"))) {
-            ui::MessageDlg("Quantidade da Nota divergente da Quantidade do Lote!", ui::mtError, {ui::mbOK});
-            if (!emEdicao()) i.Edit();
-            Action = ui::caNone;
-            return;
-        }
-        if (Q_LoteValidade.Active() &&
-            (Q_LoteValidade.State() == data::DataSetState::Edit || Q_LoteValidade.State() == data::DataSetState::Insert))
-            Q_LoteValidade.Post();
-        i.Session().execute(
-            "DELETE /*PRG #1757*/ FROM KORVA_MAT.LOTE_VALIDADE "
-            " WHERE QUANTIDADE = 0 "
-            "   AND SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA ",
-            {{"SEQUENCIAL_ITEM_ENTRADA", db::Value(num(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA")))}});
-    }
-    // 4.
-    if (i.UpdatesPending() || emEdicao()) {
-        const int r = ui::MessageDlg("Dados alterados. Deseja gravar o registro?", ui::mtConfirmation,
-                                     {ui::mbYes, ui::mbNo, ui::mbCancel});
-        if (r == ui::mrCancel) {
-            Action = ui::caNone;
-            return;
-        }
-        if (r == ui::mrYes) {
-            bool gravou = false;
-            ui::application().Dispatch(this, [&] {
-                Grava();
-                gravou = true;
-            });
-            if (!gravou) {
-                Action = ui::caNone;
-                return;
-            }
-        } else {
-            if (i.UpdatesPending() || i.State() == data::DataSetState::Edit) {
-                data::Query cat("Q_CategoriaNota");
-                cat.SQL().SetText(
-                    "select /*PRG #1757*/ * from korva_mat.categoria_nota_entrada where sequencial_categoria_entrada = "
-                    ":sequencial_categoria_entrada");
-                cat.ParamByName("sequencial_categoria_entrada")
-                    .SetValue(nota().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
-                cat.Open();
-                const bool custoPorItem = !cat.IsEmpty() && num(cat.FieldByName("objeto_custo_item_nota_entrada")) == 1;
-                if ((custoPorItem || num(i.FieldByName("APLICACAO_DIRETA")) == 1) && !cabecalho_.Verifica_RateioItem()) {
-                    if (!emEdicao()) i.Edit();
-                    Action = ui::caNone;
-                    return;
-                }
-            }
-            if (emEdicao()) i.Cancel();
-            Cancela();
-        }
+    // 3, 4.
+    const FechaItem fecha{this, i, nota(), situacao(), Q_TotalLote, Q_LoteValidade, [this] { Grava(); },
+                          [this] { Cancela(); }, [this] { return cabecalho_.Verifica_RateioItem(); }, false};
+    if (!FechaLotesItem(fecha) || !FechaAlteracoesItem(fecha)) {
+        Action = ui::caNone;
+        return;
     }
     // 5.
     cbGerarCIAP->Tag = 0;
@@ -871,5 +746,51 @@ void InstalaItemPrimeiraGeracao() {
         return f;
     });
 }
+
+// --- the lower tabs and the "Previdência" tax tab: each unit creates its controls and wires its handlers
+// here, and fills the form's hooks (the show's own steps, the asset depreciation base).
+void LigaEventosPatrimonio(TF_Nota_Entrada_Detalhe_Item& f);
+void BaseDepreciacaoBem(TF_Nota_Entrada_Detalhe_Item& f);
+void LigaEventosCiap(TF_Nota_Entrada_Detalhe_Item& f);
+void MostraPatrimonio(TF_Nota_Entrada_Detalhe_Item& f);
+void LigaEventosImportacao(TF_Nota_Entrada_Detalhe_Item& f);
+void LigaEventosBensImportacao(TF_Nota_Entrada_Detalhe_Item& f);
+
+void TF_Nota_Entrada_Detalhe_Item::LigaEventosAbas() {
+    CriaAbaPrevidencia(*this, TS_Previdencia, DBEdit1->DataSource());
+    LigaEventosPatrimonio(*this);
+    PreparaLotes(*this, TabLoteValidade, DBGridLote, btnAdicionaLote, btnModificaLote, btnExcluiLote);
+    LigaEventosCiap(*this);
+    LigaEventosImportacao(*this);
+    Ganchos.AoMostrar = [](TF_Nota_Entrada_Detalhe_Item& f) {
+        f.MostraPrevidencia();
+        MostraPatrimonio(f);
+    };
+    Ganchos.Base_Depreciacao_Bem = [](TF_Nota_Entrada_Detalhe_Item& f) { BaseDepreciacaoBem(f); };
+    LigaEventosBensImportacao(*this);
+    // The financial distribution chains its own show steps to the ones above.
+    LigaEventosObjetoCusto();
+}
+
+// The item is saved first with the header's item rules but without its own BeforePost, so that the
+// child rows belong to a stored item.
+void TF_Nota_Entrada_Detalhe_Item::SalvaItemAntesDeDetalhe() {
+    GravaItemNoLugar(item(), eventoBefore, [this] {
+        cabecalho_.BeforePostItemEntrada();
+        Grava();
+    });
+}
+
+void TF_Nota_Entrada_Detalhe_Item::GravaAntesDoLote() {
+    Grava();
+    if (!emEdicao()) item().Edit();
+}
+
+bool TF_Nota_Entrada_Detalhe_Item::DBGrid2ColExit(int coluna) {
+    const bool existe = coluna >= 0 && coluna < int(DBGridLote->Columns.size());
+    return SaiColunaLote(existe ? DBGridLote->Columns[coluna].Caption : std::string());
+}
+
+bool TF_Nota_Entrada_Detalhe_Item::SemDescontoPrevidencia() { return cbNaoConsideraDesconto->Checked(); }
 
 }  // namespace invoices

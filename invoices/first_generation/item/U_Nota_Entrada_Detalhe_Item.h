@@ -17,6 +17,7 @@
 
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "invoices/items/AbasItem.h"
+#include "invoices/items/PassosItem.h"
 #include "invoices/items/engine/PoliticaGeracao.h"
 #include "invoices/items/engine/SituacaoItem.h"
 #include "platform/data/DataSource.h"
@@ -56,7 +57,8 @@ double r2(double x);
 class TF_Nota_Entrada_Detalhe_Item : public shell::forms::TF_DetailGrid2,
                                      public FormularioItemPrimeiraGeracao,
                                      public AbaPrevidencia,
-                                     public AbaLotes {
+                                     public AbaLotes,
+                                     public ValoresItem {
 public:
     TF_Nota_Entrada_Detalhe_Item(ui::Component* owner, TF_Nota_Entrada_Detalhe& cabecalho);
     ~TF_Nota_Entrada_Detalhe_Item() override;
@@ -177,8 +179,6 @@ public:
     data::DataSetEvent eventoBefore, eventoAfter;
 
     // Datasets.
-    data::Query Q_Unidade{"Q_Unidade"};
-    data::DataSource DS_Unidade{"DS_Unidade"};
     data::Query Q_Categoria{"Q_Categoria"};
     data::Query Q_Objeto_Custo_Empenho{"Q_Objeto_Custo_Empenho"};
     data::DataSource DS_Objeto_Custo_Empenho{"DS_Objeto_Custo_Empenho"};
@@ -225,17 +225,15 @@ public:
 
     // Controls.
     ui::Panel *Panel1, *pnlCodigo, *pnlFabricante, *pnlAplicacaoDireta, *pnlNotaSaida, *pnlCodigoProduto, *pnlValores;
-    ui::DBEdit *DBEdit1, *DBEdit11, *DBEdit19, *DBEdit13, *DBTxtQdtEstoque, *DBEdit3, *DBEdit14, *DBEdit15, *DBEdit12,
-        *DBEdit17, *DBEdit46, *DBEdit9, *DBEdit10, *DBEdit18, *edtNotaRemessa, *DBEdit29, *DBEdit34, *DBEdit16,
+    ui::DBEdit *DBEdit1, *DBEdit46, *DBEdit9, *DBEdit10, *DBEdit18, *edtNotaRemessa, *DBEdit29, *DBEdit34, *DBEdit16,
         *DBEdit37, *DBEdit66, *DBIntermediador, *DBEdit4, *DBEdit44, *DBEdit5, *DBEdit48, *DBEdit53, *DBEdit54,
         *DBEdit56, *DBEdit57, *DBEdit20, *DBEdit38, *DBEdit51, *edtIcmsDestacado;
-    ui::SpeedButton *b_fornecedor, *b_almoxarifado, *b_cfop, *SpeedButton8;
+    ui::SpeedButton *b_fornecedor, *b_cfop, *SpeedButton8;
     ui::DBMemo* DBMemo1;
     ui::Edit* Edit1;
-    ui::DBCheckBox *cbTipoAplicacao, *cbIpi, *cbIcms, *cbPis, *cbCofins, *CBICMSST, *cbxDifAliquota, *cbGerarCIAP;
+    ui::DBCheckBox *cbTipoAplicacao, *cbGerarCIAP;
     ui::DBText *DBText3, *DBTxtDescUnidadeEntrada, *DBText14, *DBText15;
     ui::Label *Label23, *LabelCustoMedio, *LabelOutrasDespesas, *L_ObservacoesModuloCusto;
-    ui::DBLookupComboBox* DBLookupComboBox1;
     ui::GroupBox *GroupBox1, *GroupBox2;
     ui::PageControl *PageControl4, *PageControl1;
     ui::TabSheet *TS_ICMS, *TS_ICMSST, *TS_IPI, *TS_PISCOFINS, *TS_ISS, *TabIVA, *tbDifal, *TS_Previdencia;

@@ -7,6 +7,7 @@
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "invoices/items/PassosItem.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
 #include "invoices/items/engine/DifalItem.h"
 #include "platform/ui/Abort.h"
@@ -207,17 +208,11 @@ void TF_Nota_Entrada_Detalhe_Item::DBEditImpostoIVAExit() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item::B_RubroClick() {
-    foca(DBEditRubro);
-    auto* p = shell::forms::F_PesquisaGlobal2;
-    if (!p) return;
-    const data::Variant cst = p->Open(
-        "SELECT /*PRG #1757*/ Descricao \"Descrição\", Codigo_situacao_tributaria \"Código\"\n"
-        "  FROM KORVA_FIS.Situacao_Tributaria\n ORDER BY Descricao",
-        2, 1, 1, shell::forms::pgWordSearch);
-    if (cst.IsNull()) return;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetValue(cst);
-    DBEditRubroExit();
+    if (EscolheNoItem(DBEditRubro, item(),
+                      "SELECT /*PRG #1757*/ Descricao \"Descrição\", Codigo_situacao_tributaria \"Código\"\n"
+                      "  FROM KORVA_FIS.Situacao_Tributaria\n ORDER BY Descricao",
+                      2, 1, {"CODIGO_SITUACAO_TRIBUTARIA"}))
+        DBEditRubroExit();
 }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEditRubroEnter() { sit_trib_Old = item().FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(); }
@@ -274,44 +269,10 @@ void TF_Nota_Entrada_Detalhe_Item::DBEditRubroExit() {
 // --- the storage remittance --------------------------------------------------------------------------
 
 void TF_Nota_Entrada_Detalhe_Item::btnNotaRemessaClick() {
-    if (!btnNotaRemessa->Enabled()) return;
-    foca(edtNotaRemessa);
-    auto* p = shell::forms::F_PesquisaGlobal2;
-    if (!p) return;
     // The supplier and the material reach the look-up as bound numbers.
-    const double fornecedor = num(nota().FieldByName("CODIGO_FORNECEDOR"));
-    const double material = num(item().FieldByName("CODIGO_MATERIAL"));
-    const data::DataSetEvent antes = p->Query.BeforeOpen;
-    p->Query.BeforeOpen = [p, fornecedor, material](data::DataSet&) {
-        p->Query.ParamByName("CODIGO_FORNECEDOR").SetAsFloat(fornecedor);
-        p->Query.ParamByName("CODIGO_MATERIAL").SetAsFloat(material);
-    };
-    data::Variant numero;
-    try {
-        numero = p->Open(
-            "SELECT /*PRG #1757*/ DISTINCT NS.NOTA_SAIDA \"Nota Saída\", NS.DATA_SAIDA \"Data Saída\"\n"
-            "  FROM KORVA_MAT.NOTA_SAIDA NS, KORVA_VEN.CATEGORIA_PEDIDO CP, KORVA_FIN.CLIENTE C, KORVA_MAT.FORNECEDOR F,\n"
-            "       KORVA_VEN.ITEM_SAIDA_PRODUTO ISP, KORVA_VEN.PRODUTO P\n"
-            " WHERE NS.SITUACAO = 'I'\n"
-            "   AND CP.SEQUENCIAL_CATEGORIA_PEDIDO = NS.SEQUENCIAL_CATEGORIA_PEDIDO\n"
-            "   AND CP.REMESSA_ARMAZENAGEM = 1\n"
-            "   AND C.CODIGO_CLIENTE = NS.CODIGO_CLIENTE\n"
-            "   AND C.ID_ENTIDADE = F.ID_ENTIDADE\n"
-            "   AND F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR\n"
-            "   AND ISP.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA\n"
-            "   AND P.CODIGO_PRODUTO = ISP.CODIGO_PRODUTO\n"
-            "   AND P.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-            " ORDER BY NS.DATA_SAIDA",
-            1, 1, 1, shell::forms::pgWordSearch);
-    } catch (...) {
-        p->Query.BeforeOpen = antes;
-        throw;
-    }
-    p->Query.BeforeOpen = antes;
-    if (numero.IsNull()) return;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName("NOTA_REMESSA").SetValue(numero);
-    if (edtNotaRemessa->OnExit) edtNotaRemessa->OnExit(edtNotaRemessa);
+    if (btnNotaRemessa->Enabled() && EscolheNotaRemessa(edtNotaRemessa, item(), nota(), "/*PRG #1757*/ ", true) &&
+        edtNotaRemessa->OnExit)
+        edtNotaRemessa->OnExit(edtNotaRemessa);
 }
 
 // --- the tax tabs' focus -----------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "invoices/items/PassosItem.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
 #include "invoices/items/engine/LiberacaoImposto.h"
 #include "invoices/items/engine/SituacaoItem.h"
@@ -451,17 +452,11 @@ void TF_Nota_Entrada_Detalhe_Item::HabilitaObservacaoIcms(bool habilita) {
 }
 
 void TF_Nota_Entrada_Detalhe_Item::b_cst_obsicmsClick() {
-    foca(DBEditCSTOBS);
-    auto* p = shell::forms::F_PesquisaGlobal2;
-    if (!p) return;
-    const data::Variant cst = p->Open(
-        "SELECT /*PRG #1757*/ Descricao \"Descrição\", Codigo_situacao_tributaria \"Código\"\n"
-        "  FROM KORVA_FIS.Situacao_Tributaria\n ORDER BY Descricao",
-        2, 1, 1, shell::forms::pgWordSearch);
-    if (cst.IsNull()) return;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName("IMPRIME_OBS_CST_ICMS_NOTA").SetValue(cst);
-    DBEditCSTOBSExit();
+    if (EscolheNoItem(DBEditCSTOBS, item(),
+                      "SELECT /*PRG #1757*/ Descricao \"Descrição\", Codigo_situacao_tributaria \"Código\"\n"
+                      "  FROM KORVA_FIS.Situacao_Tributaria\n ORDER BY Descricao",
+                      2, 1, {"IMPRIME_OBS_CST_ICMS_NOTA"}))
+        DBEditCSTOBSExit();
 }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEditCSTOBSExit() {
@@ -479,77 +474,20 @@ void TF_Nota_Entrada_Detalhe_Item::DBEditCSTOBSExit() {
 
 // --- PIS/COFINS credit base and type ---------------------------------------------------------------------
 
-namespace {
-
-// The codes the CFOP allows, from the look-up; the CFOP goes in as a number.
-data::Variant escolheCredito(const std::string& tabela, const std::string& ligacao, double cfop) {
-    auto* p = shell::forms::F_PesquisaGlobal2;
-    if (!p) return {};
-    const data::DataSetEvent antes = p->Query.BeforeOpen;
-    p->Query.BeforeOpen = [p, cfop](data::DataSet&) { p->Query.ParamByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(cfop); };
-    data::Variant v;
-    try {
-        v = p->Open("SELECT /*PRG #1757*/ t.codigo_credito \"Código\", t.descricao \"Descrição\"\n"
-                    "  FROM " + tabela + " t, " + ligacao + " tc\n"
-                    " WHERE t.codigo_credito = tc." + (ligacao.find("base") != std::string::npos ? "codigo_base_credito" : "codigo_tipo_credito") +
-                    "\n   AND tc.codigo_natureza_operacao = :CODIGO_NATUREZA_OPERACAO\n ORDER BY t.codigo_credito",
-                    1, 1, 1, shell::forms::pgWordSearch);
-    } catch (...) {
-        p->Query.BeforeOpen = antes;
-        throw;
-    }
-    p->Query.BeforeOpen = antes;
-    return v;
-}
-
-}  // namespace
-
 void TF_Nota_Entrada_Detalhe_Item::b_base_creditoClick() {
-    foca(DBEdit49);
-    const data::Variant v = escolheCredito("korva_fis.base_credito_pis_cofins", "korva_fis.base_credito_cfop",
-                                           num(item().FieldByName("CODIGO_NATUREZA_OPERACAO")));
-    if (v.IsNull()) return;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName("CODIGO_BASE_CREDITO").SetValue(v);
-    DBEdit49Exit();
+    if (EscolheCreditoPisCofins(CreditoPisCofins::Base, DBEdit49, item(), kCreditoPrimeiraGeracao)) DBEdit49Exit();
 }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit49Exit() {
-    data::Query& i = item();
-    if (!emEdicao()) return;
-    if (i.FieldByName("CODIGO_BASE_CREDITO").AsString().empty()) {
-        i.FieldByName("DESCRICAO_BASE_CREDITO").Clear();
-        return;
-    }
-    if (!invoices::validaBaseCreditoPisCofins(*DBText14, num(i.FieldByName("CODIGO_NATUREZA_OPERACAO")),
-                                              i.FieldByName("CODIGO_BASE_CREDITO").Value())) {
-        foca(DBEdit49);
-        ui::Abort();
-    }
+    ConfereCreditoPisCofins(CreditoPisCofins::Base, *DBText14, DBEdit49, item(), kCreditoPrimeiraGeracao);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::b_tipo_creditoClick() {
-    foca(DBEdit50);
-    const data::Variant v = escolheCredito("korva_fis.tipo_credito_pis_cofins", "korva_fis.tipo_credito_cfop",
-                                           num(item().FieldByName("CODIGO_NATUREZA_OPERACAO")));
-    if (v.IsNull()) return;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName("CODIGO_TIPO_CREDITO").SetValue(v);
-    DBEdit50Exit();
+    if (EscolheCreditoPisCofins(CreditoPisCofins::Tipo, DBEdit50, item(), kCreditoPrimeiraGeracao)) DBEdit50Exit();
 }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit50Exit() {
-    data::Query& i = item();
-    if (!emEdicao()) return;
-    if (i.FieldByName("CODIGO_TIPO_CREDITO").AsString().empty()) {
-        i.FieldByName("DESCRICAO_TIPO_CREDITO").Clear();
-        return;
-    }
-    if (!invoices::validaTipoCreditoPisCofins(*DBText15, num(i.FieldByName("CODIGO_NATUREZA_OPERACAO")),
-                                              i.FieldByName("CODIGO_TIPO_CREDITO").Value())) {
-        foca(DBEdit50);
-        ui::Abort();
-    }
+    ConfereCreditoPisCofins(CreditoPisCofins::Tipo, *DBText15, DBEdit50, item(), kCreditoPrimeiraGeracao);
 }
 
 int TF_Nota_Entrada_Detalhe_Item::LiminarExcluirIcmsBasePis(double codigo_fornecedor) {
@@ -567,26 +505,6 @@ void TF_Nota_Entrada_Detalhe_Item::CalculaBasePisCofinsSemIcms(double valor_merc
 
 namespace {
 
-ui::DBEdit* campo(TF_Nota_Entrada_Detalhe_Item* f, data::DataSource* ds, const std::string& nome, ui::Control* pai,
-                  const std::string& coluna) {
-    auto* e = cria<ui::DBEdit>(f, nome, pai);
-    e->SetDataSource(ds);
-    e->SetDataField(coluna);
-    e->TabStop = true;
-    e->Color_ = ui::clWindow;
-    return e;
-}
-
-ui::DBCheckBox* caixa(TF_Nota_Entrada_Detalhe_Item* f, data::DataSource* ds, const std::string& nome, ui::Control* pai,
-                      const std::string& coluna, const std::string& caption) {
-    auto* c = cria<ui::DBCheckBox>(f, nome, pai, caption);
-    c->SetDataSource(ds);
-    c->SetDataField(coluna);
-    c->ValueChecked = "1";
-    c->ValueUnchecked = "0";
-    return c;
-}
-
 void entrada(ui::Control* c, std::function<void()> h) { c->OnEnter = [h](ui::Component*) { h(); }; }
 void saida(ui::Control* c, std::function<void()> h) { c->OnExit = [h](ui::Component*) { h(); }; }
 void f3(ui::Control* c, ui::Control* botao) {
@@ -600,31 +518,29 @@ void f3(ui::Control* c, ui::Control* botao) {
 void TF_Nota_Entrada_Detalhe_Item::LigaEventosImpostos() {
     data::DataSource* ds = &cabecalho_.DS_Item_Entrada;
     // ICMS.
-    DBEdit43 = campo(this, ds, "DBEdit43", TS_ICMS, "BASE_CALCULO_ICMS");
-    chkLiberadaBaseICMS = caixa(this, ds, "chkLiberadaBaseICMS", TS_ICMS, "TRIBUTACAO_ALTERADA_MANUAL", "");
-    chkLiberadoICMS = caixa(this, ds, "chkLiberadoICMS", TS_ICMS, "LIBERADO_VALOR_ICMS_NFE1", "");
-    edtIcmsDiferido = campo(this, ds, "edtIcmsDiferido", TS_ICMS, "ICMS_DIFERIDO");
+    DBEdit43 = campoItem(this, ds, "DBEdit43", TS_ICMS, "BASE_CALCULO_ICMS");
+    chkLiberadaBaseICMS = caixaItem(this, ds, "chkLiberadaBaseICMS", TS_ICMS, "TRIBUTACAO_ALTERADA_MANUAL", "");
+    chkLiberadoICMS = caixaItem(this, ds, "chkLiberadoICMS", TS_ICMS, "LIBERADO_VALOR_ICMS_NFE1", "");
+    edtIcmsDiferido = campoItem(this, ds, "edtIcmsDiferido", TS_ICMS, "ICMS_DIFERIDO");
     cbNaoConsideraDesconto =
-        caixa(this, ds, "cbNaoConsideraDesconto", TS_ICMS, "NAO_CONSIDERA_DESCONTO", "Não Considerar Desconto nos Impostos");
+        caixaItem(this, ds, "cbNaoConsideraDesconto", TS_ICMS, "NAO_CONSIDERA_DESCONTO", "Não Considerar Desconto nos Impostos");
     b_STributaria = cria<ui::SpeedButton>(this, "b_STributaria", TS_ICMS);
     GPObsIcms = cria<ui::GroupBox>(this, "GPObsIcms", TS_ICMS, "Observação nos Livros");
-    dbCheckImprimeObsLivros = caixa(this, ds, "dbCheckImprimeObsLivros", GPObsIcms, "IMPRIME_OBS_LIVROS", "Imprime na OBS. dos Livros");
-    DBEditCSTOBS = campo(this, ds, "DBEditCSTOBS", GPObsIcms, "IMPRIME_OBS_CST_ICMS_NOTA");
+    dbCheckImprimeObsLivros = caixaItem(this, ds, "dbCheckImprimeObsLivros", GPObsIcms, "IMPRIME_OBS_LIVROS", "Imprime na OBS. dos Livros");
+    DBEditCSTOBS = campoItem(this, ds, "DBEditCSTOBS", GPObsIcms, "IMPRIME_OBS_CST_ICMS_NOTA");
     b_cst_obsicms = cria<ui::SpeedButton>(this, "b_cst_obsicms", GPObsIcms);
-    DBTextCSTOBS = cria<ui::DBText>(this, "DBTextCSTOBS", GPObsIcms);
-    DBTextCSTOBS->SetDataSource(ds);
-    DBTextCSTOBS->SetDataField("DESC_CST_OBS_ICMS");
-    DBEditObsBase = campo(this, ds, "DBEditObsBase", GPObsIcms, "IMPRIME_OBS_BASE_CALCULO_ICMS");
-    DBEditObsValor = campo(this, ds, "DBEditObsValor", GPObsIcms, "IMPRIME_OBS_VALOR_ICMS");
-    DBEditObsAliquota = campo(this, ds, "DBEditObsAliquota", GPObsIcms, "IMPRIME_OBS_ALIQUOTA_ICMS");
-    DBEditObsReducao = campo(this, ds, "DBEditObsReducao", GPObsIcms, "IMPRIME_OBS_ALIQUOTA_REDUCAO");
+    DBTextCSTOBS = textoItem(this, ds, "DBTextCSTOBS", GPObsIcms, "DESC_CST_OBS_ICMS");
+    DBEditObsBase = campoItem(this, ds, "DBEditObsBase", GPObsIcms, "IMPRIME_OBS_BASE_CALCULO_ICMS");
+    DBEditObsValor = campoItem(this, ds, "DBEditObsValor", GPObsIcms, "IMPRIME_OBS_VALOR_ICMS");
+    DBEditObsAliquota = campoItem(this, ds, "DBEditObsAliquota", GPObsIcms, "IMPRIME_OBS_ALIQUOTA_ICMS");
+    DBEditObsReducao = campoItem(this, ds, "DBEditObsReducao", GPObsIcms, "IMPRIME_OBS_ALIQUOTA_REDUCAO");
     // ICMS ST with and without credit.
     GBAproveitamentoCreditoICMSST = cria<ui::GroupBox>(this, "GBAproveitamentoCreditoICMSST", TS_ICMSST, "Aproveitamento de Crédito");
-    DbEdtBaseAproveitamentoICMSST = campo(this, ds, "DbEdtBaseAproveitamentoICMSST", GBAproveitamentoCreditoICMSST, "BASE_CALCULO_ICMS_ST");
-    DbEdtAliquotaAproveitamentoICMSST = campo(this, ds, "DbEdtAliquotaAproveitamentoICMSST", GBAproveitamentoCreditoICMSST, "ALIQUOTA_ICMS_ST");
+    DbEdtBaseAproveitamentoICMSST = campoItem(this, ds, "DbEdtBaseAproveitamentoICMSST", GBAproveitamentoCreditoICMSST, "BASE_CALCULO_ICMS_ST");
+    DbEdtAliquotaAproveitamentoICMSST = campoItem(this, ds, "DbEdtAliquotaAproveitamentoICMSST", GBAproveitamentoCreditoICMSST, "ALIQUOTA_ICMS_ST");
     DbEdtReducaoAproveitamentoICMSST =
-        campo(this, ds, "DbEdtReducaoAproveitamentoICMSST", GBAproveitamentoCreditoICMSST, "ALIQUOTA_REDUCAO_ICMS_ST");
-    DbEdtValorAproveitamentoICMSST = campo(this, ds, "DbEdtValorAproveitamentoICMSST", GBAproveitamentoCreditoICMSST, "VALOR_ICMS_ST");
+        campoItem(this, ds, "DbEdtReducaoAproveitamentoICMSST", GBAproveitamentoCreditoICMSST, "ALIQUOTA_REDUCAO_ICMS_ST");
+    DbEdtValorAproveitamentoICMSST = campoItem(this, ds, "DbEdtValorAproveitamentoICMSST", GBAproveitamentoCreditoICMSST, "VALOR_ICMS_ST");
     GBSemAproveitamentoCreditoICMSST =
         cria<ui::GroupBox>(this, "GBSemAproveitamentoCreditoICMSST", TS_ICMSST, "Sem Aproveitamento de Crédito");
     DBLCBFormatoICMSST = cria<ui::DBLookupComboBox>(this, "DBLCBFormatoICMSST", GBSemAproveitamentoCreditoICMSST);
@@ -638,30 +554,30 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventosImpostos() {
         "SELECT /*PRG #1757*/ NULL CODIGO, '' DESCRICAO FROM DUAL\n"
         "UNION ALL\n"
         "SELECT F.CODIGO, F.DESCRICAO FROM KORVA_FIS.VW_FORMATO_ICMS_ST_RETIDO F");
-    DbEdtBaseICMSSTRetido = campo(this, ds, "DbEdtBaseICMSSTRetido", GBSemAproveitamentoCreditoICMSST, "BASE_CALCULO_ICMS_ST_RETIDO");
-    DbEdtAliquotaICMSSTRetido = campo(this, ds, "DbEdtAliquotaICMSSTRetido", GBSemAproveitamentoCreditoICMSST, "ALIQUOTA_ICMS_ST_RETIDO");
-    DbEdtReducaoICMSSTRetido = campo(this, ds, "DbEdtReducaoICMSSTRetido", GBSemAproveitamentoCreditoICMSST, "ALIQUOTA_RED_ICMS_ST_RETIDO");
-    DbEdtValorICMSSTRetido = campo(this, ds, "DbEdtValorICMSSTRetido", GBSemAproveitamentoCreditoICMSST, "VALOR_ICMS_ST_RETIDO");
+    DbEdtBaseICMSSTRetido = campoItem(this, ds, "DbEdtBaseICMSSTRetido", GBSemAproveitamentoCreditoICMSST, "BASE_CALCULO_ICMS_ST_RETIDO");
+    DbEdtAliquotaICMSSTRetido = campoItem(this, ds, "DbEdtAliquotaICMSSTRetido", GBSemAproveitamentoCreditoICMSST, "ALIQUOTA_ICMS_ST_RETIDO");
+    DbEdtReducaoICMSSTRetido = campoItem(this, ds, "DbEdtReducaoICMSSTRetido", GBSemAproveitamentoCreditoICMSST, "ALIQUOTA_RED_ICMS_ST_RETIDO");
+    DbEdtValorICMSSTRetido = campoItem(this, ds, "DbEdtValorICMSSTRetido", GBSemAproveitamentoCreditoICMSST, "VALOR_ICMS_ST_RETIDO");
     // IPI.
-    DBEdit47 = campo(this, ds, "DBEdit47", TS_IPI, "BASE_CALCULO_IPI");
-    chkLiberadoIPI = caixa(this, ds, "chkLiberadoIPI", TS_IPI, "LIBERADO_VALOR_IPI_NFE1", "");
+    DBEdit47 = campoItem(this, ds, "DBEdit47", TS_IPI, "BASE_CALCULO_IPI");
+    chkLiberadoIPI = caixaItem(this, ds, "chkLiberadoIPI", TS_IPI, "LIBERADO_VALOR_IPI_NFE1", "");
     SpeedButton11 = cria<ui::SpeedButton>(this, "SpeedButton11", TS_IPI);
     // PIS/COFINS with the credit base and type.
-    DBEdit52 = campo(this, ds, "DBEdit52", TS_PISCOFINS, "BASE_CALCULO_PIS");
-    Edt_BaseCalculoCofins = campo(this, ds, "Edt_BaseCalculoCofins", TS_PISCOFINS, "BASE_CALCULO_COFINS");
-    chkLiberadoPIS = caixa(this, ds, "chkLiberadoPIS", TS_PISCOFINS, "LIBERADO_VALOR_PIS_NFE1", "");
-    chkLiberadoCOFINS = caixa(this, ds, "chkLiberadoCOFINS", TS_PISCOFINS, "LIBERADO_VALOR_COFINS_NFE1", "");
+    DBEdit52 = campoItem(this, ds, "DBEdit52", TS_PISCOFINS, "BASE_CALCULO_PIS");
+    Edt_BaseCalculoCofins = campoItem(this, ds, "Edt_BaseCalculoCofins", TS_PISCOFINS, "BASE_CALCULO_COFINS");
+    chkLiberadoPIS = caixaItem(this, ds, "chkLiberadoPIS", TS_PISCOFINS, "LIBERADO_VALOR_PIS_NFE1", "");
+    chkLiberadoCOFINS = caixaItem(this, ds, "chkLiberadoCOFINS", TS_PISCOFINS, "LIBERADO_VALOR_COFINS_NFE1", "");
     b_sit_pis_cofins = cria<ui::SpeedButton>(this, "b_sit_pis_cofins", TS_PISCOFINS);
-    DBEdit49 = campo(this, ds, "DBEdit49", TS_PISCOFINS, "CODIGO_BASE_CREDITO");
+    DBEdit49 = campoItem(this, ds, "DBEdit49", TS_PISCOFINS, "CODIGO_BASE_CREDITO");
     b_base_credito = cria<ui::SpeedButton>(this, "b_base_credito", TS_PISCOFINS);
-    DBEdit50 = campo(this, ds, "DBEdit50", TS_PISCOFINS, "CODIGO_TIPO_CREDITO");
+    DBEdit50 = campoItem(this, ds, "DBEdit50", TS_PISCOFINS, "CODIGO_TIPO_CREDITO");
     b_tipo_credito = cria<ui::SpeedButton>(this, "b_tipo_credito", TS_PISCOFINS);
-    DBEdit55 = campo(this, ds, "DBEdit55", TS_PISCOFINS, "CREDITO_PRESUMIDO_PIS_COFINS");
+    DBEdit55 = campoItem(this, ds, "DBEdit55", TS_PISCOFINS, "CREDITO_PRESUMIDO_PIS_COFINS");
     // ISS.
-    DBEdit58 = campo(this, ds, "DBEdit58", TS_ISS, "BASE_CALCULO_ISS");
-    DBEdit59 = campo(this, ds, "DBEdit59", TS_ISS, "ALIQUOTA_ISS");
-    DBEdit60 = campo(this, ds, "DBEdit60", TS_ISS, "VALOR_ISS");
-    chkLiberadoISS = caixa(this, ds, "chkLiberadoISS", TS_ISS, "LIBERADO_VALOR_ISS1", "");
+    DBEdit58 = campoItem(this, ds, "DBEdit58", TS_ISS, "BASE_CALCULO_ISS");
+    DBEdit59 = campoItem(this, ds, "DBEdit59", TS_ISS, "ALIQUOTA_ISS");
+    DBEdit60 = campoItem(this, ds, "DBEdit60", TS_ISS, "VALOR_ISS");
+    chkLiberadoISS = caixaItem(this, ds, "chkLiberadoISS", TS_ISS, "LIBERADO_VALOR_ISS1", "");
 
     for (ui::DBCheckBox* c : {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoPIS, chkLiberadoCOFINS, chkLiberadoISS}) {
         c->TabStop = false;

@@ -10,6 +10,7 @@
 #include "invoices/CriaControle.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "invoices/items/PassosItem.h"
 #include "invoices/items/PesquisasPatrimonio.h"
 #include "invoices/items/engine/FilhosItem.h"
 #include "platform/data/FormatFloat.h"
@@ -59,26 +60,9 @@ const char* const kNotasRemessa =
 // --- the asset and its data ---------------------------------------------------------------------------
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit29Exit() {
-    data::Query& i = item();
-    if (i.FieldByName("CODIGO_BEM").IsNull()) return;
-    Q_Bem.Close();
-    Q_Bem.ParamByName("CODIGO_BEM").SetValue(data::Variant(i.FieldByName("CODIGO_BEM").AsString()));
-    Q_Bem.Open();
-    if (Q_Bem.IsEmpty() || !emEdicao()) return;
-    const std::pair<const char*, const char*> copia[] = {
-        {"DESCRICAO_BEM", "DESCRICAO"},          {"ID_BEM", "ID_BEM"},
-        {"COMPLEMENTO_BEM", "COMPLEMENTO"},      {"ID_CATEGORIA_BEM", "ID_CATEGORIA"},
-        {"ID_MARCA_BEM", "ID_MARCA_BEM"},        {"ID_MODELO_BEM", "ID_MODELO_BEM"},
-        {"NUMERO_SERIE_BEM", "NUMERO_SERIE"},    {"VALOR_BASE_DEPRECIACAO_BEM", "VALOR_BASE_DEPRECIACAO"},
-        {"VIDA_UTIL_BEM", "VIDA_UTIL"},          {"TAXA_DEPRECIACAO_BEM", "TAXA_DEPRECIACAO"},
-        {"VALOR_DEPRECIACAO_ACUMULADA", "VALOR_DEPRECIACAO_ACUMULADA"},
-        {"CODIGO_OBJETO_CUSTO_BEM", "CODIGO_OBJETO_CUSTO"}, {"ID_LOCAL_BEM", "ID_LOCAL"},
-        {"RESPONSAVEL_BEM", "RESPONSAVEL"}};
-    for (const auto& [destino, origem] : copia)
-        if (data::Field* f = i.FindField(destino)) f->SetValue(Q_Bem.FieldByName(origem).Value());
-    for (const char* c : {"DESC_CATEGORIA", "CODIGO_MARCA_BEM", "DESC_MARCA_BEM", "CODIGO_MODELO_BEM", "DESC_MODELO_BEM",
-                          "DESC_OBJETO_CUSTO", "DESC_LOCAL"})
-        descricao(i, c, Q_Bem.FieldByName(c).Value());
+    MostraBemDoItem(Q_Bem, item(), {},
+                    {"DESC_CATEGORIA", "CODIGO_MARCA_BEM", "DESC_MARCA_BEM", "CODIGO_MODELO_BEM", "DESC_MODELO_BEM",
+                     "DESC_OBJETO_CUSTO", "DESC_LOCAL"});
 }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit22Exit() {

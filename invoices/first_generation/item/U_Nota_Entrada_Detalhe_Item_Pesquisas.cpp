@@ -9,6 +9,7 @@
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "invoices/items/PassosItem.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -27,32 +28,9 @@ void foca(ui::Control* c) {
     if (c->CanFocus()) c->SetFocus();
 }
 
-// Runs the word-search look-up with the parameters bound by `liga` before its query opens.
-data::Variant pesquisa(const std::string& sql, int coluna, const std::function<void(data::Query&)>& liga = {},
-                       std::function<void(ui::DBGrid&, ui::CellDraw&)> cor = {}) {
-    auto* p = shell::forms::F_PesquisaGlobal2;
-    if (!p) return {};
-    const data::DataSetEvent antes = p->Query.BeforeOpen;
-    auto corAntes = p->DBGrid1->OnCustomDrawCell;
-    if (liga) p->Query.BeforeOpen = [p, liga](data::DataSet&) { liga(p->Query); };
-    if (cor) p->DBGrid1->OnCustomDrawCell = std::move(cor);
-    data::Variant v;
-    try {
-        v = p->Open(sql, coluna, 1, 1, shell::forms::pgWordSearch);
-    } catch (...) {
-        p->Query.BeforeOpen = antes;
-        p->DBGrid1->OnCustomDrawCell = corAntes;
-        throw;
-    }
-    p->Query.BeforeOpen = antes;
-    p->DBGrid1->OnCustomDrawCell = corAntes;
-    return v;
-}
-
 }  // namespace
 
 void TF_Nota_Entrada_Detalhe_Item::b_cfopClick() {
-    foca(DBEdit18);
     data::Query& n = nota();
     std::string filtro;
     if (num(n.FieldByName("EH_FRETE")) != 1) {
@@ -62,97 +40,46 @@ void TF_Nota_Entrada_Detalhe_Item::b_cfopClick() {
                  : ufParceiro == "EX"     ? "   AND TIPO_NATUREZA = 'EI'\n"
                                           : "   AND TIPO_NATUREZA = 'FE'\n";
     }
-    const data::Variant cfop = pesquisa(
-        "SELECT /*PRG #1757*/ NOME \"Descrição\", CODIGO_NATUREZA_OPERACAO \"Código\"\n"
-        "  FROM KORVA_MAT.NATUREZA_OPERACAO\n WHERE OPERACAO = 'E'\n" +
-            filtro + " ORDER BY NOME",
-        2);
-    if (cfop.IsNull()) return;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName("CODIGO_NATUREZA_OPERACAO").SetValue(cfop);
-    DBEdit18Exit();
+    if (EscolheNoItem(DBEdit18, item(),
+                      "SELECT /*PRG #1757*/ NOME \"Descrição\", CODIGO_NATUREZA_OPERACAO \"Código\"\n"
+                      "  FROM KORVA_MAT.NATUREZA_OPERACAO\n WHERE OPERACAO = 'E'\n" +
+                          filtro + " ORDER BY NOME",
+                      2, 1, {"CODIGO_NATUREZA_OPERACAO"}))
+        DBEdit18Exit();
 }
 
 void TF_Nota_Entrada_Detalhe_Item::b_STributariaClick() {
-    foca(DBEdit20);
-    const data::Variant cst = pesquisa(
-        "SELECT /*PRG #1757*/ Descricao \"Descrição\", Codigo_situacao_tributaria \"Código\"\n"
-        "  FROM KORVA_FIS.Situacao_Tributaria\n ORDER BY Descricao",
-        2);
-    if (cst.IsNull()) return;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetValue(cst);
-    DBEdit20Exit();
+    if (EscolheNoItem(DBEdit20, item(),
+                      "SELECT /*PRG #1757*/ Descricao \"Descrição\", Codigo_situacao_tributaria \"Código\"\n"
+                      "  FROM KORVA_FIS.Situacao_Tributaria\n ORDER BY Descricao",
+                      2, 1, {"CODIGO_SITUACAO_TRIBUTARIA"}))
+        DBEdit20Exit();
 }
 
 void TF_Nota_Entrada_Detalhe_Item::SpeedButton11Click() {
-    foca(DBEdit38);
-    const data::Variant cst = pesquisa(
-        "SELECT /*PRG #1757*/ Descricao \"Descrição\", Codigo_situacao_ipi \"Código\"\n"
-        "  FROM KORVA_FIS.Situacao_Tributaria_ipi\n WHERE OPERACAO = 'E'\n ORDER BY Descricao",
-        2);
-    if (cst.IsNull()) return;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName("SITUACAO_TRIBUTARIA_IPI").SetValue(cst);
-    DBEdit38Exit();
+    if (EscolheNoItem(DBEdit38, item(),
+                      "SELECT /*PRG #1757*/ Descricao \"Descrição\", Codigo_situacao_ipi \"Código\"\n"
+                      "  FROM KORVA_FIS.Situacao_Tributaria_ipi\n WHERE OPERACAO = 'E'\n ORDER BY Descricao",
+                      2, 1, {"SITUACAO_TRIBUTARIA_IPI"}))
+        DBEdit38Exit();
 }
 
 void TF_Nota_Entrada_Detalhe_Item::b_sit_pis_cofinsClick() {
-    foca(DBEdit51);
-    const data::Variant cst = pesquisa(
-        "SELECT /*PRG #4489*/ codigo_situacao_pis_cofins \"Código\", descricao \"Descrição\"\n"
-        "  FROM korva_fis.situacao_tributaria_pis_cofins\n WHERE operacao = 'E'\n ORDER BY codigo_situacao_pis_cofins",
-        1);
-    if (cst.IsNull()) return;
-    if (!emEdicao()) item().Edit();
-    item().FieldByName("SITUACAO_TRIBUTARIA_PIS").SetValue(cst);
-    item().FieldByName("SITUACAO_TRIBUTARIA_COFINS").SetValue(cst);
-    DBEdit51Exit();
+    if (EscolheNoItem(DBEdit51, item(),
+                      "SELECT /*PRG #4489*/ codigo_situacao_pis_cofins \"Código\", descricao \"Descrição\"\n"
+                      "  FROM korva_fis.situacao_tributaria_pis_cofins\n WHERE operacao = 'E'\n ORDER BY codigo_situacao_pis_cofins",
+                      1, 1, {"SITUACAO_TRIBUTARIA_PIS", "SITUACAO_TRIBUTARIA_COFINS"}))
+        DBEdit51Exit();
 }
 
 // --- the material ------------------------------------------------------------------------------------
 
-// A blocked material's row is drawn red; the selected cell of the focused grid white.
-void TF_Nota_Entrada_Detalhe_Item::CorGridPesquisa(ui::DBGrid& grid, ui::CellDraw& cell) {
-    if (cell.Selected && grid.Focused()) {
-        cell.Font.color = ui::clWhite;
-        return;
-    }
-    for (std::size_t c = 0; c < grid.Columns.size(); ++c)
-        if (grid.Columns[c].FieldName == "Situação" || grid.Columns[c].Caption == "Situação") {
-            if (grid.CellText(cell.Row, int(c)) == "Bloqueado") cell.Font.color = ui::clRed;
-            return;
-        }
-}
+void TF_Nota_Entrada_Detalhe_Item::CorGridPesquisa(ui::DBGrid& grid, ui::CellDraw& cell) { CorMaterialBloqueado(grid, cell); }
 
 void TF_Nota_Entrada_Detalhe_Item::b_fornecedorClick() {
     foca(DBEdit1);
-    const data::Variant fornecedor = nota().FieldByName("CODIGO_FORNECEDOR").Value();
-    const data::Variant utiliza = shell::LerConfiguracao("utiliza_material_fornecedor");
-    const bool porFornecedor = !utiliza.IsNull() && utiliza.AsFloat() == 1 && !fornecedor.IsNull() && fornecedor.AsFloat() != 0;
-    const std::string situacaoColuna = " CASE M.SITUACAO WHEN 'D' THEN 'Desbloqueado' WHEN 'B' THEN 'Bloqueado' END \"Situação\"";
-    std::string sql;
-    if (porFornecedor)
-        // The supplier's own materials and the ones no supplier codes.
-        sql = "SELECT /*PRG #1757*/ M.NOME \"Nome\", M.CODIGO_MATERIAL \"Código\", MF.CODIGO_MATERIAL_FORNECEDOR \"Código Fornecedor\","
-              " P.CODIGO_PRODUTO \"Código Produto\"," +
-              situacaoColuna +
-              "  FROM KORVA_MAT.MATERIAL M, KORVA_MAT.MATERIAL_FORNECEDOR MF, KORVA_VEN.PRODUTO P"
-              " WHERE MF.CODIGO_MATERIAL (+) = M.CODIGO_MATERIAL"
-              "   AND P.CODIGO_MATERIAL (+) = M.CODIGO_MATERIAL"
-              "   AND NVL(MF.CODIGO_FORNECEDOR, :CODIGO_FORNECEDOR) = :CODIGO_FORNECEDOR";
-    else
-        sql = "SELECT /*PRG #1757*/ M.NOME \"Nome\", M.CODIGO_MATERIAL \"Código\", P.CODIGO_PRODUTO \"Código Produto\"," +
-              situacaoColuna +
-              "  FROM KORVA_MAT.MATERIAL M, KORVA_VEN.PRODUTO P"
-              " WHERE P.CODIGO_MATERIAL (+) = M.CODIGO_MATERIAL";
-    if (categoria("solicitar_boletim_ocorrencia") == 1)
-        sql += " AND EXISTS (SELECT 1 FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM I, KORVA_VEN.PRODUTO P   "
-               "              WHERE P.CODIGO_PRODUTO = I.CODIGO_PRODUTO AND P.CODIGO_MATERIAL = M.CODIGO_MATERIAL)";
-    std::function<void(data::Query&)> liga;
-    if (porFornecedor) liga = [fornecedor](data::Query& q) { q.ParamByName("CODIGO_FORNECEDOR").SetValue(fornecedor); };
     const data::Variant codigo =
-        pesquisa(sql, 2, liga, [this](ui::DBGrid& g, ui::CellDraw& c) { CorGridPesquisa(g, c); });
+        PesquisaMaterialItem(nota(), categoria("solicitar_boletim_ocorrencia") == 1, "/*PRG #1757*/ ");
     if (codigo.IsNull()) return;
     data::Field& material = item().FieldByName("CODIGO_MATERIAL");
     if (material.ReadOnly) return;

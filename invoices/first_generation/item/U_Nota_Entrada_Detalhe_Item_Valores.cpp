@@ -8,6 +8,7 @@
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "invoices/items/PassosItem.h"
 #include "invoices/items/engine/DifalItem.h"
 #include "invoices/items/engine/SituacaoItem.h"
 #include "invoices/items/engine/ValoresItem.h"
@@ -207,14 +208,8 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit15Exit() {
     Valor_Total();
     Valor_Unitario();
     valor_ipi_New = num(i.FieldByName("VALOR_IPI"));
-    const bool mudou = valor_ipi_New != valor_ipi_Old;
-    if (mudou)
-        for (ui::DBCheckBox* c : {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI}) Libera(*c);
-    motor::FlagsSituacao flags;
-    flags.atualiza_base = !chkLiberadaBaseICMS->Checked();
-    flags.atualiza_valor_imposto = !chkLiberadoICMS->Checked();
-    flags.atualiza_base_ipi = mudou;
-    flags.atualiza_valor_ipi = !chkLiberadoIPI->Checked();
+    const motor::FlagsSituacao flags = FlagsValorIpi(valor_ipi_New != valor_ipi_Old, *chkLiberadaBaseICMS, *chkLiberadoICMS,
+                                                     *chkLiberadoIPI, [this](ui::DBCheckBox& c) { Libera(c); });
     verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
                       i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), flags);
     valor_ipi_Old = valor_ipi_New;
@@ -265,197 +260,31 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit9Exit(ui::Component*) { Valor_Unitario(
 // --- material ----------------------------------------------------------------------------------------
 
 std::string TF_Nota_Entrada_Detalhe_Item::SituacaoMaterial(double material) {
-    const data::Variant v =
-        shell::BuscaValorTabela("KORVA_MAT.MATERIAL", "SITUACAO", "CODIGO_MATERIAL", data::Variant(material));
-    return v.IsNull() ? std::string() : v.AsString();
+    char texto[32];
+    std::snprintf(texto, sizeof texto, "%.0f", material);
+    return invoices::SituacaoMaterial(texto);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit1Exit(ui::Component*) {
     data::Query& i = item();
-    data::Query& n = nota();
     const bool novo = i.State() == data::DataSetState::Insert;
-    if (!i.FieldByName("CODIGO_MATERIAL").IsNull() && emEdicao() && shell::DataSetModificado(&i)) {
-        const double material = num(i.FieldByName("CODIGO_MATERIAL"));
-        // 1.
-        data::Query existe("Q_ExisteMaterial");
-        existe.SQL().SetText("SELECT 1 FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :P_CODIGO_MATERIAL");
-        existe.ParamByName("P_CODIGO_MATERIAL").SetAsString(i.FieldByName("CODIGO_MATERIAL").AsString());
-        existe.Open();
-        if (existe.IsEmpty()) {
-            ui::MessageDlg("Código Informado não é um material cadastrado!", ui::mtError, {ui::mbOK});
-            foca(DBEdit1);
-            ui::Abort();
-        }
-        // 2.
-        if (SituacaoMaterial(material) == "B")
-            ui::MessageDlg("Código informado pertence a um material Bloqueado, verifique!", ui::mtInformation, {ui::mbOK});
-        // 3.
-        data::Query dados("Q_DadosMaterial");
-        dados.SQL().SetText(
-            "SELECT /*PRG #1757*/ M.NOME, M.CODIGO_UNIDADE_MEDIDA, M.DESTACA_IPI_BASE_CALCULO_ICMS, M.ID_CLASSIFICACAO_FISCAL,\n"
-            "       KORVA.SO_NUMERO(CF.CODIGO_NCM) NCM, CF.CODIGO_NCM, M.UTILIZA_LOTE_VALIDADE, M.TIPO_MATERIAL,\n"
-            "       NVL(M.APLICACAO_DIRETA,0) APLICACAO_DIRETA,\n"
-            "       (SELECT DECODE(COUNT(*), 0, 0, 1) FROM KORVA_VEN.PRODUTO P, KORVA_VEN.COMPOSICAO C\n"
-            "         WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND C.CODIGO_PRODUTO_PAI = P.CODIGO_PRODUTO) POSSUI_COMPOSICAO,\n"
-            "       (SELECT MIN(P.DESC_EXPORTACAO) FROM KORVA_VEN.PRODUTO P, KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI,\n"
-            "               KORVA_MAT.NOTA_ENTRADA N\n"
-            "         WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND BI.CODIGO_PRODUTO = P.CODIGO_PRODUTO\n"
-            "           AND BI.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV\n"
-            "           AND N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) DESC_EXPORTACAO,\n"
-            "       (SELECT MIN(P.DESCRICAO_FATURAMENTO) FROM KORVA_VEN.PRODUTO P, KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI,\n"
-            "               KORVA_MAT.NOTA_ENTRADA N\n"
-            "         WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND BI.CODIGO_PRODUTO = P.CODIGO_PRODUTO\n"
-            "           AND BI.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV\n"
-            "           AND N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) DESCRICAO_FATURAMENTO\n"
-            "  FROM KORVA_MAT.MATERIAL M, KORVA_FIS.CLASSIFICACAO_FISCAL CF\n"
-            " WHERE CF.ID_CLASSIFICACAO_FISCAL (+) = M.ID_CLASSIFICACAO_FISCAL\n"
-            "   AND M.CODIGO_MATERIAL = :CODIGO_MATERIAL");
-        dados.ParamByName("CODIGO_MATERIAL").SetAsFloat(material);
-        dados.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(n.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-        dados.Open();
-        if (!dados.IsEmpty()) {
-            // An occurrence report's note names the item as the report's product does.
-            data::Query& bo = cabecalho_.Q_BO;
-            const bool boletim = bo.Active() && !bo.IsEmpty() && bo.FindField("ID_BOLETIM_OCORRENCIA_DEV") &&
-                                 num(bo.FieldByName("ID_BOLETIM_OCORRENCIA_DEV")) > 0;
-            std::string nome = dados.FieldByName("NOME").AsString();
-            if (boletim && !dados.FieldByName("DESC_EXPORTACAO").AsString().empty())
-                nome = dados.FieldByName("DESC_EXPORTACAO").AsString();
-            else if (boletim && !dados.FieldByName("DESCRICAO_FATURAMENTO").AsString().empty())
-                nome = dados.FieldByName("DESCRICAO_FATURAMENTO").AsString();
-            if (data::Field* f = i.FindField("NOME_MATERIAL")) f->SetAsString(nome);
-            const std::string unidade = dados.FieldByName("CODIGO_UNIDADE_MEDIDA").AsString();
-            if (data::Field* f = i.FindField("UNIDADE_ENTRADA")) f->SetAsString(unidade);
-            if (data::Field* f = i.FindField("DESC_UNIDADE_ENTRADA")) {
-                const data::Variant d = shell::BuscaValorTabela("KORVA_MAT.UNIDADE_MEDIDA", "DESCRICAO",
-                                                                "CODIGO_UNIDADE_MEDIDA", data::Variant(unidade));
-                f->SetAsString(d.IsNull() ? std::string() : d.AsString());
-            }
-            for (const char* c : {"DESTACA_IPI_BASE_CALCULO_ICMS", "CODIGO_NCM", "NCM", "POSSUI_COMPOSICAO", "ID_CLASSIFICACAO_FISCAL"})
-                if (data::Field* f = i.FindField(c)) f->SetValue(dados.FieldByName(c).Value());
-            if (data::Field* f = i.FindField("QUANTIDADE_CAIXA"))
-                f->DisplayFormat = num(dados.FieldByName("POSSUI_COMPOSICAO")) != 0 ? ",0.00" : ",0";
-        }
-        // 4. Abroad the material's IVA parameters give CFOP, rubric and rate, and those edits lock.
-        if (paisEmpresa() == 5860) {
-            data::Query iva("Q_ParametrosIva");
-            iva.SQL().SetText(
-                "SELECT /*PRG #1757*/ M.IVA_CODIGO_CFOP, M.IVA_RUBRO, M.IVA_INCISO, M.IVA_CAIXA, M.IVA_ALIQUOTA\n"
-                "  FROM KORVA_MAT.MATERIAL M\n"
-                " WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-                "   AND M.IVA_CODIGO_CFOP IS NOT NULL AND M.IVA_RUBRO IS NOT NULL AND M.IVA_INCISO IS NOT NULL\n"
-                "   AND M.IVA_CAIXA IS NOT NULL AND M.IVA_ALIQUOTA IS NOT NULL");
-            iva.ParamByName("CODIGO_MATERIAL").SetAsFloat(material);
-            iva.Open();
-            if (!iva.IsEmpty()) {
-                i.FieldByName("CODIGO_NATUREZA_OPERACAO").SetValue(iva.FieldByName("IVA_CODIGO_CFOP").Value());
-                i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetValue(iva.FieldByName("IVA_RUBRO").Value());
-                i.FieldByName("IVA_INCISO").SetValue(iva.FieldByName("IVA_INCISO").Value());
-                i.FieldByName("IVA_CAIXA").SetValue(iva.FieldByName("IVA_CAIXA").Value());
-                i.FieldByName("ICMS").SetValue(iva.FieldByName("IVA_ALIQUOTA").Value());
-                DBEdit18Exit();
-                DBEditRubroExit();
-                for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit18, b_cfop, DBEditRubro, B_Rubro, DBEditInciso,
-                                                                          DBEditCasilla, DBEditBaseIVA, DBEditAliquotaIVA,
-                                                                          DBEditImpostoIVA})
-                    c->SetEnabled(false);
-            } else {
-                ui::MessageDlg("ATENÇÃO! \rO Produto informado " + i.FieldByName("CODIGO_MATERIAL").AsString() + " - " +
-                                   i.FieldByName("NOME_MATERIAL").AsString() +
-                                   "\r não possui Parametros IVA cadastrado para o mesmo! Por favor, verifique!",
-                               ui::mtError, {ui::mbOK});
-                foca(DBEdit1);
-            }
-        }
-        // 5. The note's purchase unit; the function's failure leaves the unit as it is.
-        if (i.FieldByName("CODIGO_UNIDADE_MEDIDA").IsNull()) {
-            try {
-                data::Query u("F_UNIDADE_COMPRA");
-                u.SQL().SetText(
-                    "SELECT /*PRG #1757*/ KORVA_MAT.F_UNIDADE_COMPRA(:SEQUENCIAL_NOTA_ENTRADA, :CODIGO_MATERIAL) UNIDADE "
-                    "FROM DUAL");
-                u.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(num(n.FieldByName("SEQUENCIAL_NOTA_ENTRADA")));
-                u.ParamByName("CODIGO_MATERIAL").SetAsFloat(material);
-                u.Open();
-                if (!u.IsEmpty() && !u.FieldByName("UNIDADE").IsNull())
-                    i.FieldByName("CODIGO_UNIDADE_MEDIDA").SetAsString(u.FieldByName("UNIDADE").AsString());
-            } catch (const std::exception&) {
-            }
-        }
-        // 6.
-        Q_Unidade.Close();
-        Q_Unidade.ParamByName("material").SetAsFloat(material);
-        Q_Unidade.Open();
-        // 7. A new item's stock room: the material's own one in the company, else its lowest active one.
-        if (novo && material != 0) {
-            const double empresa = num(n.FieldByName("CODIGO_EMPRESA"));
-            data::Query proprio("Q_AlmoxarifadoMaterial");
-            proprio.SQL().SetText(
-                "SELECT /*PRG #1757*/ nvl(M.CODIGO_ALMOXARIFADO,-1) CODIGO_ALMOXARIFADO\n"
-                "  FROM KORVA_MAT.MATERIAL M, KORVA_MAT.v_almoxarifado A\n"
-                " WHERE A.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO\n"
-                "   AND M.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-                "   AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA");
-            proprio.ParamByName("CODIGO_MATERIAL").SetAsFloat(material);
-            proprio.ParamByName("CODIGO_EMPRESA").SetAsFloat(empresa);
-            proprio.Open();
-            if (!proprio.IsEmpty()) {
-                const double a = num(proprio.FieldByName("CODIGO_ALMOXARIFADO"));
-                if (a != -1) {
-                    i.FieldByName("CODIGO_ALMOXARIFADO").SetAsFloat(a);
-                    DBEdit11Exit(DBEdit11);
-                }
-            } else {
-                data::Query ativo("Q_AlmoxarifadoAtivo");
-                ativo.SQL().SetText(
-                    "SELECT /*PRG #1757*/ NVL(MIN(e.codigo_almoxarifado), MAX(m.codigo_almoxarifado)) CODIGO_ALMOXARIFADO\n"
-                    "  FROM KORVA_MAT.MATERIAL m\n"
-                    "  LEFT JOIN KORVA_MAT.estoque e ON e.codigo_material = m.codigo_material AND e.ativo = '1'\n"
-                    "   AND EXISTS (SELECT 1 FROM KORVA_MAT.ALMOXARIFADO a WHERE a.codigo_almoxarifado = e.codigo_almoxarifado\n"
-                    "                  AND (a.codigo_empresa = :CODIGO_EMPRESA OR a.codigo_empresa IS NULL))\n"
-                    " WHERE m.codigo_material = :CODIGO_MATERIAL");
-                ativo.ParamByName("CODIGO_MATERIAL").SetAsFloat(material);
-                ativo.ParamByName("CODIGO_EMPRESA").SetAsFloat(empresa);
-                ativo.Open();
-                if (ativo.IsEmpty() || ativo.FieldByName("CODIGO_ALMOXARIFADO").IsNull()) {
-                    ui::MessageDlg("Este material não possui almoxarifado !", ui::mtError, {ui::mbOK});
-                    foca(DBEdit1);
-                    ui::Abort();
-                }
-                i.FieldByName("CODIGO_ALMOXARIFADO").SetAsFloat(num(ativo.FieldByName("CODIGO_ALMOXARIFADO")));
-                DBEdit11Exit(DBEdit11);
-            }
-        }
-        // 8. A new item's cost discount, from the company's material parameters unless the product replaces
-        // PIS/COFINS.
-        if (novo) {
-            data::Query custo("Q_DescontoCusto");
-            custo.SQL().SetText(
-                "SELECT /*PRG #1757*/ NVL(p.substituicao_pis_cofins,0) substituicao_pis_cofins, c.desconto_automatico_custo,\n"
-                "       c.percentual_desconto_custo\n"
-                "  FROM KORVA_MAT.MATERIAL m, KORVA_VEN.produto p, KORVA_MAT.parametro_materiais c\n"
-                " WHERE p.codigo_material = m.codigo_material\n"
-                "   AND p.codigo_unidade_medida = m.codigo_unidade_medida\n"
-                "   AND m.codigo_material = :codigo_material\n"
-                "   AND c.codigo_empresa = :codigo_empresa");
-            custo.ParamByName("codigo_material").SetAsFloat(material);
-            custo.ParamByName("codigo_empresa").SetAsFloat(num(n.FieldByName("CODIGO_EMPRESA")));
-            custo.Open();
-            if (!custo.IsEmpty() && num(custo.FieldByName("desconto_automatico_custo")) == 1)
-                i.FieldByName("percentual_desconto")
-                    .SetAsFloat(num(custo.FieldByName("substituicao_pis_cofins")) != 0
-                                    ? 0
-                                    : num(custo.FieldByName("percentual_desconto_custo")));
-        }
-        // 9.
-        if (num(n.FieldByName("TRANSFERENCIA")) == 0 && !dados.IsEmpty()) {
-            const std::string lote = dados.FieldByName("UTILIZA_LOTE_VALIDADE").AsString();
-            TabLoteValidade->TabVisible = lote == "S";
-            i.FieldByName("UTILIZA_LOTE_VALIDADE").SetAsString(lote);
-            if (dados.FieldByName("TIPO_MATERIAL").AsString() == "S") i.FieldByName("APLICACAO_DIRETA").SetAsFloat(1);
-            cbTipoAplicacao->SetEnabled(num(i.FieldByName("APLICACAO_DIRETA")) != 1);
-        }
-    }
+    // 1 to 9, the same steps as the current item form's.
+    if (!i.FieldByName("CODIGO_MATERIAL").IsNull() && emEdicao() && shell::DataSetModificado(&i))
+        PassoMaterial({i,
+                       nota(),
+                       cabecalho_.Q_BO,
+                       Q_Unidade,
+                       "material",
+                       DBEdit1,
+                       paisEmpresa() == 5860,
+                       [this] { DBEdit18Exit(); },
+                       [this] { DBEditRubroExit(); },
+                       {DBEdit18, b_cfop, DBEditRubro, B_Rubro, DBEditInciso, DBEditCasilla, DBEditBaseIVA, DBEditAliquotaIVA,
+                        DBEditImpostoIVA},
+                       [this] { DBEdit11Exit(DBEdit11); },
+                       [this](bool lotes) { TabLoteValidade->TabVisible = lotes; },
+                       cbTipoAplicacao,
+                       {}});
     // 10.
     VerificaAplicacaoDireta();
     AjustaForm();
@@ -518,47 +347,29 @@ void TF_Nota_Entrada_Detalhe_Item::MarcaDiferencialAliquota() {
     item().FieldByName("CREDITA_DIFERENCIAL_ALIQUOTA").SetAsFloat(marca ? 1 : 0);
 }
 
-// Database errors reach the error dialog; only a missing row gives the default.
+// A missing row, or any error reading it, gives the default.
 int TF_Nota_Entrada_Detalhe_Item::CategoriaCreditaIcms(double categoria) {
-    data::Query q("Q_CategoriaCredita");
-    q.SQL().SetText(
-        "Select /*PRG #1754*/ credita_ipi, credita_icms from korva_mat.categoria_nota_entrada\n"
-        " where sequencial_categoria_entrada = :sequencial_categoria_entrada");
-    q.ParamByName("sequencial_categoria_entrada").SetAsFloat(categoria);
-    q.Open();
-    if (q.IsEmpty()) return 1;
-    return int(num(q.FieldByName("credita_icms")));
+    try {
+        data::Query q("Q_CategoriaCredita");
+        q.SQL().SetText(
+            "Select /*PRG #1754*/ credita_ipi, credita_icms from korva_mat.categoria_nota_entrada\n"
+            " where sequencial_categoria_entrada = :sequencial_categoria_entrada");
+        q.ParamByName("sequencial_categoria_entrada").SetAsFloat(categoria);
+        q.Open();
+        if (q.IsEmpty()) return 1;
+        return int(num(q.FieldByName("credita_icms")));
+    } catch (const std::exception&) {
+        return 1;
+    }
 }
 
+// A failing read gives 0, as the presumed credit's does.
 double TF_Nota_Entrada_Detalhe_Item::AliquotaObservacaoImposto(double imposto, double cfop, double empresa) {
-    data::Query q("Q_AliquotaObservacao");
-    q.SQL().SetText(
-        "SELECT /*PRG #1757*/ obs.Aliquota FROM korva_mat.observacao_imposto obs\n"
-        " WHERE obs.sequencial_natureza_operacao = :cfop\n"
-        "   AND obs.codigo_tipo_imposto = :imposto\n"
-        "   AND nvl(obs.codigo_empresa, :codigo_empresa) = :codigo_empresa");
-    q.ParamByName("cfop").SetAsFloat(cfop);
-    q.ParamByName("imposto").SetAsFloat(imposto);
-    q.ParamByName("codigo_empresa").SetAsFloat(empresa);
-    q.Open();
-    return q.IsEmpty() ? 0 : num(q.FieldByName("Aliquota"));
+    return AliquotaObservacaoItem(imposto, cfop, empresa);
 }
 
 double TF_Nota_Entrada_Detalhe_Item::BuscaAliquotaPisCofins(data::DataSet& QueryItem, int Imposto) {
-    data::Query q("Q_CreditoPresumido");
-    q.SQL().SetText(
-        "SELECT /*PRG #1757*/ NVL(cp.credito_presumido_pis_cofins,cm.credito_presumido_pis_cofins) CREDITO\n"
-        "  FROM KORVA_MAT.MATERIAL m\n"
-        "  LEFT JOIN KORVA_VEN.PRODUTO p ON p.codigo_material = m.codigo_material\n"
-        "  LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL cp ON cp.id_classificacao_fiscal = p.id_classificacao_fiscal\n"
-        "  LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL cm ON cm.id_classificacao_fiscal = m.id_classificacao_fiscal\n"
-        " WHERE m.codigo_material = :codigo_material");
-    q.ParamByName("codigo_material").SetAsFloat(num(QueryItem.FieldByName("CODIGO_MATERIAL")));
-    q.Open();
-    const double presumido = q.IsEmpty() ? 0 : num(q.FieldByName("CREDITO")) / 100;
-    const double aliquota = AliquotaObservacaoImposto(Imposto, num(QueryItem.FieldByName("CODIGO_NATUREZA_OPERACAO")),
-                                                      num(QueryItem.FieldByName("CODIGO_EMPRESA")));
-    return presumido > 0 ? presumido * aliquota / 100 : aliquota / 100;
+    return AliquotaPisCofinsItem(QueryItem, Imposto);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::BuscaAliquotaPisCofins(int imposto) {

@@ -1,0 +1,640 @@
+#include "invoices/items/PassosItem.h"
+
+#include <cstdint>
+#include <exception>
+
+#include "invoices/CriaControle.h"
+#include "invoices/items/U_NotaEntradaRotinas.h"
+#include "platform/data/StoredProc.h"
+#include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA_Consultas.h"
+#include "shell/forms/C_PesquisaGlobal2.h"
+
+namespace invoices {
+
+namespace {
+
+double num(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
+
+void foca(ui::Control* c) {
+    if (c && c->CanFocus()) c->SetFocus();
+}
+
+bool emEdicao(const data::DataSet& d) {
+    const auto st = d.State();
+    return st == data::DataSetState::Edit || st == data::DataSetState::Insert;
+}
+
+}  // namespace
+
+ui::DBEdit* campoItem(ui::Component* form, data::DataSource* ds, const std::string& nome, ui::Control* pai,
+                      const std::string& coluna) {
+    auto* e = cria<ui::DBEdit>(form, nome, pai);
+    e->SetDataSource(ds);
+    e->SetDataField(coluna);
+    e->TabStop = true;
+    e->Color_ = ui::clWindow;
+    return e;
+}
+
+ui::DBCheckBox* caixaItem(ui::Component* form, data::DataSource* ds, const std::string& nome, ui::Control* pai,
+                          const std::string& coluna, const std::string& caption) {
+    auto* c = cria<ui::DBCheckBox>(form, nome, pai, caption);
+    c->SetDataSource(ds);
+    c->SetDataField(coluna);
+    c->ValueChecked = "1";
+    c->ValueUnchecked = "0";
+    return c;
+}
+
+ui::DBText* textoItem(ui::Component* form, data::DataSource* ds, const std::string& nome, ui::Control* pai,
+                      const std::string& coluna) {
+    auto* t = cria<ui::DBText>(form, nome, pai);
+    t->SetDataSource(ds);
+    t->SetDataField(coluna);
+    return t;
+}
+
+void ValoresItem::CriaValoresItem(ui::Component* form, data::DataSource* ds, ui::Control* painel, bool descontosAntes,
+                                  const char* parametroMaterial) {
+    DBEdit11 = campoItem(form, ds, "DBEdit11", painel, "CODIGO_ALMOXARIFADO");
+    b_almoxarifado = cria<ui::SpeedButton>(form, "b_almoxarifado", painel);
+    DBEdit19 = campoItem(form, ds, "DBEdit19", painel, "QUANTIDADE_CAIXA");
+    DBEdit13 = campoItem(form, ds, "DBEdit13", painel, "QUANTIDADE_CONVERSAO");
+    DBLookupComboBox1 = cria<ui::DBLookupComboBox>(form, "DBLookupComboBox1", painel);
+    DBLookupComboBox1->SetDataSource(ds);
+    DBLookupComboBox1->SetDataField("CODIGO_UNIDADE_MEDIDA");
+    DS_Unidade.SetDataSet(&Q_Unidade);
+    DBLookupComboBox1->SetListSource(&DS_Unidade);
+    DBLookupComboBox1->SetKeyField("CODIGO_UNIDADE_MEDIDA");
+    DBLookupComboBox1->SetListField("DESCRICAO");
+    DBTxtQdtEstoque = campoItem(form, ds, "DBTxtQdtEstoque", painel, "QUANTIDADE_UND");
+    DBEdit3 = campoItem(form, ds, "DBEdit3", painel, "VALOR_UNITARIO_ITEM");
+    auto descontos = [&] {
+        DBEdit12 = campoItem(form, ds, "DBEdit12", painel, "PERCENTUAL_DESCONTO_ITEM");
+        DBEdit17 = campoItem(form, ds, "DBEdit17", painel, "VALOR_DESCONTO_ITEM");
+    };
+    if (descontosAntes) descontos();
+    DBEdit14 = campoItem(form, ds, "DBEdit14", painel, "VALOR_MERCADORIA");
+    DBEdit15 = campoItem(form, ds, "DBEdit15", painel, "VALOR_IPI");
+    if (!descontosAntes) descontos();
+    Q_Unidade.SQL().SetText(std::string("SELECT /*PRG #1757*/ U.CODIGO_UNIDADE_MEDIDA, U.DESCRICAO\n"
+                                        "  FROM KORVA_MAT.Unidade_Medida U, KORVA_MAT.Conversao_Unidade C\n"
+                                        " WHERE C.CODIGO_UNIDADE_MEDIDA = U.CODIGO_UNIDADE_MEDIDA\n"
+                                        "   AND C.CODIGO_MATERIAL = :") +
+                            parametroMaterial + "\n ORDER BY U.CODIGO_UNIDADE_MEDIDA");
+}
+
+void ValoresItem::CriaCreditosItem(ui::Component* form, data::DataSource* ds, ui::Control* grupo, bool ipiPrimeiro) {
+    auto ipi = [&] { cbIpi = caixaItem(form, ds, "cbIpi", grupo, "CREDITA_IPI", "IPI (-)"); };
+    if (ipiPrimeiro) ipi();
+    cbIcms = caixaItem(form, ds, "cbIcms", grupo, "CREDITA_ICMS", "ICMS (-)");
+    if (!ipiPrimeiro) ipi();
+    cbPis = caixaItem(form, ds, "cbPis", grupo, "CREDITA_PIS", "PIS (-)");
+    cbCofins = caixaItem(form, ds, "cbCofins", grupo, "CREDITA_COFINS", "COFINS (-)");
+    CBICMSST = caixaItem(form, ds, "CBICMSST", grupo, "CREDITA_ICMS_ST", "ICMS ST (+)");
+    cbxDifAliquota = caixaItem(form, ds, "cbxDifAliquota", grupo, "CREDITA_DIFERENCIAL_ALIQUOTA", "DIF (+)");
+}
+
+data::Variant PesquisaItem(const std::string& sql, int resultado, int padrao, const std::function<void(data::Query&)>& liga,
+                           std::function<void(ui::DBGrid&, ui::CellDraw&)> cor) {
+    auto* p = shell::forms::F_PesquisaGlobal2;
+    if (!p) return {};
+    const data::DataSetEvent antes = p->Query.BeforeOpen;
+    auto corAntes = p->DBGrid1->OnCustomDrawCell;
+    if (liga) p->Query.BeforeOpen = [p, liga](data::DataSet&) { liga(p->Query); };
+    if (cor) p->DBGrid1->OnCustomDrawCell = std::move(cor);
+    struct Devolve {
+        shell::forms::TF_PesquisaGlobal2* p;
+        const data::DataSetEvent& antes;
+        decltype(corAntes)& cor;
+        ~Devolve() {
+            p->Query.BeforeOpen = antes;
+            p->DBGrid1->OnCustomDrawCell = cor;
+        }
+    } devolve{p, antes, corAntes};
+    return p->Open(sql, resultado, padrao, 1, shell::forms::pgWordSearch);
+}
+
+bool EscolheNoItem(ui::Control* edit, data::DataSet& item, const std::string& sql, int resultado, int padrao,
+                   std::initializer_list<const char*> colunas, const std::function<void(data::Query&)>& liga) {
+    foca(edit);
+    const data::Variant v = PesquisaItem(sql, resultado, padrao, liga);
+    if (v.IsNull()) return false;
+    if (!emEdicao(item)) item.Edit();
+    for (const char* c : colunas) item.FieldByName(c).SetValue(v);
+    return true;
+}
+
+void CorMaterialBloqueado(ui::DBGrid& grid, ui::CellDraw& cell) {
+    if (cell.Selected && grid.Focused()) {
+        cell.Font.color = ui::clWhite;
+        return;
+    }
+    for (std::size_t c = 0; c < grid.Columns.size(); ++c)
+        if (grid.Columns[c].FieldName == "Situação" || grid.Columns[c].Caption == "Situação") {
+            if (grid.CellText(cell.Row, int(c)) == "Bloqueado") cell.Font.color = ui::clRed;
+            return;
+        }
+}
+
+data::Variant PesquisaMaterialItem(data::DataSet& nota, bool doBoletim, const std::string& marca) {
+    const data::Variant fornecedor = nota.FieldByName("CODIGO_FORNECEDOR").Value();
+    const data::Variant utiliza = shell::LerConfiguracao("utiliza_material_fornecedor");
+    const bool porFornecedor = !utiliza.IsNull() && utiliza.AsFloat() == 1 && !fornecedor.IsNull() && fornecedor.AsFloat() != 0;
+    const std::string situacao = " CASE M.SITUACAO WHEN 'D' THEN 'Desbloqueado' WHEN 'B' THEN 'Bloqueado' END \"Situação\"";
+    std::string sql = "SELECT " + marca;
+    if (porFornecedor)
+        // The supplier's own materials and the ones no supplier codes.
+        sql += "M.NOME \"Nome\", M.CODIGO_MATERIAL \"Código\", MF.CODIGO_MATERIAL_FORNECEDOR \"Código Fornecedor\","
+               " P.CODIGO_PRODUTO \"Código Produto\"," +
+               situacao +
+               "  FROM KORVA_MAT.MATERIAL M, KORVA_MAT.MATERIAL_FORNECEDOR MF, KORVA_VEN.PRODUTO P"
+               " WHERE MF.CODIGO_MATERIAL (+) = M.CODIGO_MATERIAL"
+               "   AND P.CODIGO_MATERIAL (+) = M.CODIGO_MATERIAL"
+               "   AND NVL(MF.CODIGO_FORNECEDOR, :CODIGO_FORNECEDOR) = :CODIGO_FORNECEDOR";
+    else
+        sql += "M.NOME \"Nome\", M.CODIGO_MATERIAL \"Código\", P.CODIGO_PRODUTO \"Código Produto\"," + situacao +
+               "  FROM KORVA_MAT.MATERIAL M, KORVA_VEN.PRODUTO P"
+               " WHERE P.CODIGO_MATERIAL (+) = M.CODIGO_MATERIAL";
+    if (doBoletim)
+        sql += " AND EXISTS (SELECT 1 FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM I, KORVA_VEN.PRODUTO P   "
+               "              WHERE P.CODIGO_PRODUTO = I.CODIGO_PRODUTO AND P.CODIGO_MATERIAL = M.CODIGO_MATERIAL)";
+    std::function<void(data::Query&)> liga;
+    if (porFornecedor) liga = [fornecedor](data::Query& q) { q.ParamByName("CODIGO_FORNECEDOR").SetValue(fornecedor); };
+    return PesquisaItem(sql, 2, 1, liga, CorMaterialBloqueado);
+}
+
+const char* const kNotasRemessaItem =
+    "  FROM KORVA_MAT.NOTA_SAIDA NS, KORVA_VEN.CATEGORIA_PEDIDO CP, KORVA_FIN.CLIENTE C, KORVA_MAT.FORNECEDOR F,\n"
+    "       KORVA_VEN.ITEM_SAIDA_PRODUTO ISP, KORVA_VEN.PRODUTO P\n"
+    " WHERE NS.SITUACAO = 'I'\n"
+    "   AND CP.SEQUENCIAL_CATEGORIA_PEDIDO = NS.SEQUENCIAL_CATEGORIA_PEDIDO\n"
+    "   AND CP.REMESSA_ARMAZENAGEM = 1\n"
+    "   AND C.CODIGO_CLIENTE = NS.CODIGO_CLIENTE\n"
+    "   AND C.ID_ENTIDADE = F.ID_ENTIDADE\n"
+    "   AND F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR\n"
+    "   AND ISP.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA\n"
+    "   AND P.CODIGO_PRODUTO = ISP.CODIGO_PRODUTO\n"
+    "   AND P.CODIGO_MATERIAL = :CODIGO_MATERIAL\n";
+
+bool EscolheNotaRemessa(ui::Control* edit, data::DataSet& item, data::DataSet& nota, const std::string& marca,
+                        bool comoNumeros) {
+    data::Variant fornecedor = nota.FieldByName("CODIGO_FORNECEDOR").Value();
+    data::Variant material = item.FieldByName("CODIGO_MATERIAL").Value();
+    if (comoNumeros) {
+        fornecedor = data::Variant(num(nota.FieldByName("CODIGO_FORNECEDOR")));
+        material = data::Variant(num(item.FieldByName("CODIGO_MATERIAL")));
+    }
+    return EscolheNoItem(edit, item,
+                         "SELECT " + marca + "DISTINCT NS.NOTA_SAIDA \"Nota Saída\", NS.DATA_SAIDA \"Data Saída\"\n" +
+                             kNotasRemessaItem + " ORDER BY NS.DATA_SAIDA",
+                         1, 1, {"NOTA_REMESSA"}, [fornecedor, material](data::Query& q) {
+                             q.ParamByName("CODIGO_FORNECEDOR").SetValue(fornecedor);
+                             q.ParamByName("CODIGO_MATERIAL").SetValue(material);
+                         });
+}
+
+// --- PIS/COFINS credit codes ---------------------------------------------------------------------
+
+const PerfilCreditoPisCofins kCreditoPrimeiraGeracao{1, true, true};
+const PerfilCreditoPisCofins kCreditoAtual{2, false, false};
+
+namespace {
+
+struct Credito {
+    const char *tabela, *ligacao, *codigo, *descricao;
+};
+
+Credito credito(CreditoPisCofins qual) {
+    return qual == CreditoPisCofins::Base
+               ? Credito{"base_credito_pis_cofins", "base_credito_cfop tc\n WHERE t.codigo_credito = tc.codigo_base_credito",
+                         "CODIGO_BASE_CREDITO", "DESCRICAO_BASE_CREDITO"}
+               : Credito{"tipo_credito_pis_cofins", "tipo_credito_cfop tc\n WHERE t.codigo_credito = tc.codigo_tipo_credito",
+                         "CODIGO_TIPO_CREDITO", "DESCRICAO_TIPO_CREDITO"};
+}
+
+}  // namespace
+
+bool EscolheCreditoPisCofins(CreditoPisCofins qual, ui::Control* edit, data::DataSet& item,
+                             const PerfilCreditoPisCofins& perfil) {
+    const Credito c = credito(qual);
+    const data::Field& cfop = item.FieldByName("CODIGO_NATUREZA_OPERACAO");
+    const data::Variant valor = perfil.cfopComoNumero ? data::Variant(num(cfop)) : cfop.Value();
+    return EscolheNoItem(edit, item,
+                         std::string("SELECT /*PRG #1757*/ t.codigo_credito \"Código\", t.descricao \"Descrição\"\n"
+                                     "  FROM korva_fis.") +
+                             c.tabela + " t, korva_fis." + c.ligacao +
+                             "\n   AND tc.codigo_natureza_operacao = :codigo_natureza_operacao\n ORDER BY t.codigo_credito",
+                         1, perfil.colunaPesquisada, {c.codigo},
+                         [valor](data::Query& q) { q.ParamByName("codigo_natureza_operacao").SetValue(valor); });
+}
+
+void ConfereCreditoPisCofins(CreditoPisCofins qual, ui::DBText& descricao, ui::Control* edit, data::DataSet& item,
+                             const PerfilCreditoPisCofins& perfil) {
+    const Credito c = credito(qual);
+    if (perfil.confereSoEmEdicao && !emEdicao(item)) return;
+    const data::Field& codigo = item.FieldByName(c.codigo);
+    if (codigo.IsNull() || codigo.AsString().empty()) {
+        if (emEdicao(item)) item.FieldByName(c.descricao).Clear();
+        return;
+    }
+    const double cfop = num(item.FieldByName("CODIGO_NATUREZA_OPERACAO"));
+    const bool aceito = qual == CreditoPisCofins::Base ? validaBaseCreditoPisCofins(descricao, cfop, codigo.Value())
+                                                       : validaTipoCreditoPisCofins(descricao, cfop, codigo.Value());
+    if (!aceito) {
+        foca(edit);
+        ui::Abort();
+    }
+}
+
+// --- the material's data -------------------------------------------------------------------------
+
+std::string SituacaoMaterial(const std::string& material) {
+    data::Query q("Q_SituacaoMaterial");
+    q.SQL().SetText("SELECT SITUACAO FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL");
+    q.ParamByName("CODIGO_MATERIAL").SetAsString(material);
+    q.Open();
+    return q.IsEmpty() ? "" : q.FieldByName("SITUACAO").AsString();
+}
+
+namespace {
+
+void dadosDoMaterial(const PassoMaterialItem& p, const std::string& codigo) {
+    data::DataSet& i = p.item;
+    data::Query m("Q_DadosMaterial");
+    m.SQL().SetText(
+        "SELECT /*PRG #1757*/ M.NOME, M.CODIGO_UNIDADE_MEDIDA, M.DESTACA_IPI_BASE_CALCULO_ICMS, M.ID_CLASSIFICACAO_FISCAL,\n"
+        "       KORVA.SO_NUMERO(CF.CODIGO_NCM) NCM, CF.CODIGO_NCM,\n"
+        "       (SELECT DECODE(COUNT(*), 0, 0, 1) FROM KORVA_VEN.PRODUTO P, KORVA_VEN.COMPOSICAO C\n"
+        "         WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND C.CODIGO_PRODUTO = P.CODIGO_PRODUTO) POSSUI_COMPOSICAO,\n"
+        "       (SELECT MIN(P.DESC_EXPORTACAO) FROM KORVA_VEN.PRODUTO P, KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI,\n"
+        "               KORVA_VEN.BOLETIM_OCORRENCIA_DEV B, KORVA_VEN.CONTAINER CT, KORVA_VEN.CONTAINER_PRODUTO CP,\n"
+        "               KORVA_MAT.NOTA_ENTRADA N\n"
+        "         WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND BI.CODIGO_PRODUTO = P.CODIGO_PRODUTO\n"
+        "           AND BI.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV\n"
+        "           AND B.ID_BOLETIM_OCORRENCIA_DEV = BI.ID_BOLETIM_OCORRENCIA_DEV\n"
+        "           AND CT.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO\n"
+        "           AND CP.ID_CONTAINER = CT.ID_CONTAINER AND CP.CODIGO_PRODUTO = P.CODIGO_PRODUTO\n"
+        "           AND N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) DESC_EXPORTACAO,\n"
+        "       (SELECT MIN(P.DESCRICAO_FATURAMENTO) FROM KORVA_VEN.PRODUTO P, KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI,\n"
+        "               KORVA_MAT.NOTA_ENTRADA N\n"
+        "         WHERE P.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND BI.CODIGO_PRODUTO = P.CODIGO_PRODUTO\n"
+        "           AND BI.ID_BOLETIM_OCORRENCIA_DEV = N.ID_BOLETIM_OCORRENCIA_DEV\n"
+        "           AND N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA) DESCRICAO_FATURAMENTO\n"
+        "  FROM KORVA_MAT.MATERIAL M, KORVA_FIS.CLASSIFICACAO_FISCAL CF\n"
+        " WHERE CF.ID_CLASSIFICACAO_FISCAL (+) = M.ID_CLASSIFICACAO_FISCAL\n"
+        "   AND M.CODIGO_MATERIAL = :CODIGO_MATERIAL");
+    m.ParamByName("CODIGO_MATERIAL").SetAsString(codigo);
+    m.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(p.nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    m.Open();
+    if (m.IsEmpty()) return;
+    data::DataSet& bo = p.boletim;
+    const bool boletim = bo.Active() && !bo.IsEmpty() && bo.FindField("ID_BOLETIM_OCORRENCIA_DEV") &&
+                         num(bo.FieldByName("ID_BOLETIM_OCORRENCIA_DEV")) > 0;
+    std::string nome = m.FieldByName("NOME").AsString();
+    if (boletim && !m.FieldByName("DESC_EXPORTACAO").AsString().empty())
+        nome = m.FieldByName("DESC_EXPORTACAO").AsString();
+    else if (boletim && !m.FieldByName("DESCRICAO_FATURAMENTO").AsString().empty())
+        nome = m.FieldByName("DESCRICAO_FATURAMENTO").AsString();
+    // The item query of either generation may leave some of these out.
+    auto poe = [&i](const char* coluna, const data::Variant& v) {
+        if (data::Field* f = i.FindField(coluna)) f->SetValue(v);
+    };
+    poe("NOME_MATERIAL", data::Variant(nome));
+    const data::Variant unidade = m.FieldByName("CODIGO_UNIDADE_MEDIDA").Value();
+    poe("UNIDADE_ENTRADA", unidade);
+    poe("DESC_UNIDADE_ENTRADA", shell::BuscaValorTabela("KORVA_MAT.UNIDADE_MEDIDA", "DESCRICAO", "CODIGO_UNIDADE_MEDIDA", unidade));
+    for (const char* c : {"DESTACA_IPI_BASE_CALCULO_ICMS", "CODIGO_NCM", "NCM", "POSSUI_COMPOSICAO", "ID_CLASSIFICACAO_FISCAL"})
+        poe(c, m.FieldByName(c).Value());
+    if (data::Field* f = i.FindField("QUANTIDADE_CAIXA"))
+        f->DisplayFormat = num(m.FieldByName("POSSUI_COMPOSICAO")) != 0 ? ",0.00" : ",0";
+}
+
+void parametrosIva(const PassoMaterialItem& p, const std::string& codigo) {
+    data::DataSet& i = p.item;
+    data::Query iva("Q_Iva");
+    iva.SQL().SetText(
+        " SELECT M.IVA_CODIGO_CFOP, M.IVA_RUBRO, M.IVA_INCISO, M.IVA_CAIXA, M.IVA_ALIQUOTA FROM KORVA_MAT.MATERIAL M"
+        "  WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL AND M.IVA_CODIGO_CFOP IS NOT NULL AND M.IVA_RUBRO IS NOT NULL"
+        "    AND M.IVA_INCISO IS NOT NULL AND M.IVA_CAIXA IS NOT NULL AND M.IVA_ALIQUOTA IS NOT NULL");
+    iva.ParamByName("CODIGO_MATERIAL").SetAsString(codigo);
+    iva.Open();
+    if (iva.IsEmpty()) {
+        ui::MessageDlg("ATENÇÃO! \rO Produto informado " + codigo + " - " + i.FieldByName("NOME_MATERIAL").AsString() +
+                           "\r" + " não possui Parametros IVA cadastrado para o mesmo! Por favor, verifique!",
+                       ui::mtError, {ui::mbOK});
+        foca(p.material);
+        return;
+    }
+    i.FieldByName("CODIGO_NATUREZA_OPERACAO").SetValue(iva.FieldByName("IVA_CODIGO_CFOP").Value());
+    i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetValue(iva.FieldByName("IVA_RUBRO").Value());
+    i.FieldByName("IVA_INCISO").SetValue(iva.FieldByName("IVA_INCISO").Value());
+    i.FieldByName("IVA_CAIXA").SetValue(iva.FieldByName("IVA_CAIXA").Value());
+    i.FieldByName("ICMS").SetValue(iva.FieldByName("IVA_ALIQUOTA").Value());
+    if (p.saiCfop) p.saiCfop();
+    if (p.saiRubrica) p.saiRubrica();
+    // The material's IVA parameters stand: nobody types over them.
+    for (ui::Control* c : p.travadosPeloIva) c->SetEnabled(false);
+}
+
+void unidadeDeCompra(const PassoMaterialItem& p) {
+    data::DataSet& i = p.item;
+    try {
+        data::StoredProc unidade("F_UNIDADE_COMPRA");
+        unidade.StoredProcName = "KORVA_MAT.F_UNIDADE_COMPRA";
+        unidade.Prepare();
+        unidade.ParamByName("SEQUENCIAL_NOTA_ENTRADA#").SetAsInteger(std::int64_t(num(p.nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))));
+        unidade.ParamByName("CODIGO_MATERIAL#").SetAsInteger(std::int64_t(num(i.FieldByName("CODIGO_MATERIAL"))));
+        unidade.ExecProc();
+        if (i.FieldByName("CODIGO_UNIDADE_MEDIDA").AsString().empty())
+            i.FieldByName("CODIGO_UNIDADE_MEDIDA").SetValue(unidade.ParamByName("Result").Value());
+    } catch (const std::exception&) {
+        // The unit stays as it was; the user picks it.
+    }
+}
+
+void almoxarifadoPadrao(const PassoMaterialItem& p) {
+    data::DataSet& i = p.item;
+    const data::Variant material = i.FieldByName("CODIGO_MATERIAL").Value();
+    const data::Variant empresa = p.nota.FieldByName("CODIGO_EMPRESA").Value();
+    data::Query q("Q_AlmoxarifadoMaterial");
+    q.SQL().SetText(
+        " SELECT /*PRG #1757*/ nvl(M.CODIGO_ALMOXARIFADO,-1)CODIGO_ALMOXARIFADO"
+        "   FROM KORVA_MAT.MATERIAL M, KORVA_MAT.v_almoxarifado A "
+        "  WHERE A.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO "
+        "    AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA "
+        "    AND M.CODIGO_MATERIAL = :CODIGO_MATERIAL ");
+    q.ParamByName("CODIGO_EMPRESA").SetValue(empresa);
+    q.ParamByName("CODIGO_MATERIAL").SetValue(material);
+    q.Open();
+    if (!q.IsEmpty()) {
+        // The join leaves no -1 behind; a row that had one would set nothing.
+        if (q.Fields(0).AsFloat() == -1) return;
+        i.FieldByName("CODIGO_ALMOXARIFADO").SetValue(q.Fields(0).Value());
+        if (p.saiAlmoxarifado) p.saiAlmoxarifado();
+        return;
+    }
+    data::Query e("Q_AlmoxarifadoEstoque");
+    e.SQL().SetText(
+        "SELECT NVL(MIN(E.CODIGO_ALMOXARIFADO), (SELECT M.CODIGO_ALMOXARIFADO FROM KORVA_MAT.MATERIAL M "
+        "                                          WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL)) CODIGO_ALMOXARIFADO"
+        "  FROM KORVA_MAT.ESTOQUE E, KORVA_MAT.v_almoxarifado A "
+        " WHERE A.CODIGO_ALMOXARIFADO = E.CODIGO_ALMOXARIFADO "
+        "   AND E.CODIGO_MATERIAL = :CODIGO_MATERIAL "
+        "   AND e.ativo = '1' "
+        "   AND NVL(A.CODIGO_EMPRESA, :CODIGO_EMPRESA) = :CODIGO_EMPRESA ");
+    e.ParamByName("CODIGO_EMPRESA").SetValue(empresa);
+    e.ParamByName("CODIGO_MATERIAL").SetValue(material);
+    e.Open();
+    if (e.IsEmpty() || e.Fields(0).IsNull()) {
+        ui::MessageDlg("Este material não possui almoxarifado !", ui::mtError, {ui::mbOK});
+        foca(p.material);
+        ui::Abort();
+    }
+    i.FieldByName("CODIGO_ALMOXARIFADO").SetValue(e.Fields(0).Value());
+    if (p.saiAlmoxarifado) p.saiAlmoxarifado();
+}
+
+void descontoDeCusto(const PassoMaterialItem& p, const std::string& codigo) {
+    data::Query d("Q_DescontoCusto");
+    d.SQL().SetText(
+        "select /*PRG #1757*/ p.substituicao_pis_cofins, c.desconto_automatico_custo, c.percentual_desconto_custo "
+        "  from KORVA_VEN.PRODUTO p, KORVA_MAT.MATERIAL m, KORVA_MAT.parametro_materiais c "
+        " where p.codigo_material = m.codigo_material "
+        "   and p.codigo_unidade_medida = m.codigo_unidade_medida "
+        "   and m.codigo_material = :codigo_material "
+        "   and c.codigo_empresa = :codigo_empresa ");
+    d.ParamByName("codigo_material").SetAsString(codigo);
+    d.ParamByName("codigo_empresa").SetValue(p.nota.FieldByName("CODIGO_EMPRESA").Value());
+    d.Open();
+    if (!d.IsEmpty() && num(d.FieldByName("desconto_automatico_custo")) == 1)
+        p.item.FieldByName("PERCENTUAL_DESCONTO")
+            .SetAsFloat(num(d.FieldByName("substituicao_pis_cofins")) != 0 ? 0 : num(d.FieldByName("percentual_desconto_custo")));
+}
+
+void lotesEServico(const PassoMaterialItem& p, const std::string& codigo) {
+    data::DataSet& i = p.item;
+    data::Query l("Q_LoteMaterial");
+    l.SQL().SetText(
+        "SELECT /*PRG #1757*/ UTILIZA_LOTE_VALIDADE, TIPO_MATERIAL, APLICACAO_DIRETA FROM KORVA_MAT.MATERIAL "
+        " WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL");
+    l.ParamByName("CODIGO_MATERIAL").SetAsString(codigo);
+    l.Open();
+    if (!l.IsEmpty()) {
+        const data::Variant lote = l.FieldByName("UTILIZA_LOTE_VALIDADE").Value();
+        if (p.mostraLotes) p.mostraLotes(!lote.IsNull() && lote.AsString() == "S");
+        i.FieldByName("UTILIZA_LOTE_VALIDADE").SetValue(lote);
+        if (l.FieldByName("TIPO_MATERIAL").AsString() == "S") i.FieldByName("APLICACAO_DIRETA").SetAsFloat(1);
+    }
+    p.aplicacaoDireta->SetEnabled(num(i.FieldByName("APLICACAO_DIRETA")) != 1);
+}
+
+}  // namespace
+
+void PassoMaterial(const PassoMaterialItem& p) {
+    data::DataSet& i = p.item;
+    const std::string codigo = i.FieldByName("CODIGO_MATERIAL").AsString();
+    {
+        data::Query q("Q_Material");
+        q.SQL().SetText("SELECT 1 FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :P_CODIGO_MATERIAL");
+        q.ParamByName("P_CODIGO_MATERIAL").SetAsString(codigo);
+        q.Open();
+        if (q.IsEmpty()) {
+            ui::MessageDlg("Código Informado não é um material cadastrado!", ui::mtError, {ui::mbOK});
+            foca(p.material);
+            ui::Abort();
+        }
+    }
+    if (SituacaoMaterial(codigo) == "B")
+        ui::MessageDlg("Código informado pertence a um material Bloqueado, verifique!", ui::mtInformation, {ui::mbOK});
+    if (p.materialConhecido) p.materialConhecido();
+    dadosDoMaterial(p, codigo);
+    if (p.estrangeira) parametrosIva(p, codigo);
+    unidadeDeCompra(p);
+    p.unidades.Close();
+    p.unidades.ParamByName(p.parametroUnidades).SetValue(i.FieldByName("CODIGO_MATERIAL").Value());
+    p.unidades.Open();
+    if (i.State() == data::DataSetState::Insert && num(i.FieldByName("CODIGO_MATERIAL")) != 0) {
+        almoxarifadoPadrao(p);
+        descontoDeCusto(p, codigo);
+    }
+    if (emEdicao(i) && num(p.nota.FieldByName("TRANSFERENCIA")) == 0) lotesEServico(p, codigo);
+}
+
+// --- the asset -----------------------------------------------------------------------------------
+
+void MostraBemDoItem(data::Query& bem, data::DataSet& item, std::initializer_list<const char*> diretos,
+                     std::initializer_list<const char*> descricoes) {
+    if (item.FieldByName("CODIGO_BEM").IsNull()) return;
+    bem.Close();
+    bem.ParamByName("CODIGO_BEM").SetValue(data::Variant(item.FieldByName("CODIGO_BEM").AsString()));
+    bem.Open();
+    if (bem.IsEmpty() || !emEdicao(item)) return;
+    const std::pair<const char*, const char*> copia[] = {
+        {"DESCRICAO_BEM", "DESCRICAO"},          {"ID_BEM", "ID_BEM"},
+        {"COMPLEMENTO_BEM", "COMPLEMENTO"},      {"ID_CATEGORIA_BEM", "ID_CATEGORIA"},
+        {"ID_MARCA_BEM", "ID_MARCA_BEM"},        {"ID_MODELO_BEM", "ID_MODELO_BEM"},
+        {"NUMERO_SERIE_BEM", "NUMERO_SERIE"},    {"VALOR_BASE_DEPRECIACAO_BEM", "VALOR_BASE_DEPRECIACAO"},
+        {"VIDA_UTIL_BEM", "VIDA_UTIL"},          {"TAXA_DEPRECIACAO_BEM", "TAXA_DEPRECIACAO"},
+        {"VALOR_DEPRECIACAO_ACUMULADA", "VALOR_DEPRECIACAO_ACUMULADA"},
+        {"CODIGO_OBJETO_CUSTO_BEM", "CODIGO_OBJETO_CUSTO"}, {"ID_LOCAL_BEM", "ID_LOCAL"},
+        {"RESPONSAVEL_BEM", "RESPONSAVEL"}};
+    for (const auto& [destino, origem] : copia)
+        if (data::Field* f = item.FindField(destino)) f->SetValue(bem.FieldByName(origem).Value());
+    for (const char* c : diretos)
+        if (data::Field* f = item.FindField(c)) f->SetValue(bem.FieldByName(c).Value());
+    for (const char* c : descricoes)
+        if (data::Field* f = item.FindField(c); f && !f->ReadOnly) f->SetValue(bem.FieldByName(c).Value());
+}
+
+// --- PIS/COFINS rates ---------------------------------------------------------------------------
+
+double AliquotaObservacaoItem(double imposto, double cfop, double empresa) {
+    try {
+        data::Query q("Q_ObservacaoImposto");
+        q.SQL().SetText(
+            "SELECT /*PRG #1757*/ obs.Aliquota FROM KORVA_MAT.observacao_imposto obs "
+            " WHERE obs.sequencial_natureza_operacao = :sequencial_natureza_operacao "
+            "   AND obs.codigo_tipo_imposto = :codigo_tipo_imposto "
+            "   AND nvl(obs.codigo_empresa, :codigo_empresa) = :codigo_empresa");
+        q.ParamByName("sequencial_natureza_operacao").SetAsFloat(cfop);
+        q.ParamByName("codigo_tipo_imposto").SetAsFloat(imposto);
+        q.ParamByName("codigo_empresa").SetAsFloat(empresa);
+        q.Open();
+        return q.IsEmpty() ? 0 : num(q.FieldByName("Aliquota"));
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+double AliquotaPisCofinsItem(data::DataSet& item, int imposto) {
+    double presumido = 0;
+    try {
+        data::Query q("Q_CreditoPresumido");
+        q.SQL().SetText(
+            "SELECT /*PRG #1757*/ NVL(cp.credito_presumido_pis_cofins,cm.credito_presumido_pis_cofins) CREDITO\n"
+            "  FROM KORVA_MAT.MATERIAL m\n"
+            "  LEFT JOIN KORVA_VEN.PRODUTO p ON p.codigo_material = m.codigo_material\n"
+            "  LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL cp ON cp.id_classificacao_fiscal = p.id_classificacao_fiscal\n"
+            "  LEFT JOIN KORVA_FIS.CLASSIFICACAO_FISCAL cm ON cm.id_classificacao_fiscal = m.id_classificacao_fiscal\n"
+            " WHERE m.codigo_material = :codigo_material");
+        q.ParamByName("codigo_material").SetAsFloat(num(item.FieldByName("CODIGO_MATERIAL")));
+        q.Open();
+        if (!q.IsEmpty()) presumido = num(q.FieldByName("CREDITO")) / 100;
+    } catch (const std::exception&) {
+        presumido = 0;
+    }
+    const double aliquota = AliquotaObservacaoItem(imposto, num(item.FieldByName("CODIGO_NATUREZA_OPERACAO")),
+                                                   num(item.FieldByName("CODIGO_EMPRESA")));
+    return presumido > 0 ? presumido * aliquota / 100 : aliquota / 100;
+}
+
+// --- the IPI value typed by hand -----------------------------------------------------------------
+
+motor::FlagsSituacao FlagsValorIpi(bool mudou, ui::DBCheckBox& baseIcms, ui::DBCheckBox& icms, ui::DBCheckBox& ipi,
+                                   const std::function<void(ui::DBCheckBox&)>& libera) {
+    if (mudou)
+        for (ui::DBCheckBox* c : {&baseIcms, &icms, &ipi}) libera(*c);
+    motor::FlagsSituacao f;
+    f.atualiza_base = !baseIcms.Checked();
+    f.atualiza_valor_imposto = !icms.Checked();
+    f.atualiza_base_ipi = mudou;
+    f.atualiza_valor_ipi = !ipi.Checked();
+    return f;
+}
+
+// --- new and save ------------------------------------------------------------------------------
+
+void NovoItem(bool& novo, ui::Component& caixaCiap, const std::function<void()>& herdado, data::DataSet& item,
+              std::initializer_list<ui::Control*> abertos) {
+    novo = true;
+    caixaCiap.Tag = 0;
+    try {
+        herdado();
+    } catch (...) {
+        novo = false;
+        throw;
+    }
+    novo = false;
+    for (ui::Control* c : abertos) c->SetEnabled(true);
+    item.FieldByName("CODIGO_MATERIAL").ReadOnly = false;
+}
+
+void ConfereAntesDeGravarItem(data::DataSet& item, data::DataSet& nota, data::Query& totalCusto, bool comRetencao) {
+    if (totalCusto.SQL().Count() > 0) {
+        totalCusto.Close();
+        if (data::Param* p = totalCusto.GetParams().FindParam("sequencial_nota_entrada"))
+            p->SetValue(nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+        totalCusto.Open();
+    }
+    if (comRetencao && (num(item.FieldByName("CODIGO_TIPO_IMPOSTO")) == 0 || num(item.FieldByName("CODIGO_TIPO_SERVICO")) == 0)) {
+        ui::MessageDlg("Atenção! Esta Nota exige que seja informado o Tipo Imposto e Tipo Serviço do item da Nota de Entrada!",
+                       ui::mtWarning, {ui::mbOK});
+        ui::Abort();
+    }
+}
+
+// --- the close -----------------------------------------------------------------------------------
+
+bool FechaLotesItem(const FechaItem& f) {
+    data::Query& i = f.item;
+    if (i.FieldByName("UTILIZA_LOTE_VALIDADE").AsString() != "S" || num(f.nota.FieldByName("TRANSFERENCIA")) != 0 ||
+        f.situacao == "C" || f.situacao == "R")
+        return true;
+    f.totalLote.Close();
+    f.totalLote.ParamByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
+    f.totalLote.Open();
+    if (num(f.totalLote.FieldByName("QUANTIDADE")) != num(i.FieldByName("QUANTIDADE_UND"))) {
+        ui::MessageDlg("Quantidade da Nota divergente da Quantidade do Lote!", ui::mtError, {ui::mbOK});
+        if (!emEdicao(i)) i.Edit();
+        return false;
+    }
+    if (f.lotes.Active() && emEdicao(f.lotes)) f.lotes.Post();
+    i.Session().execute(
+        "DELETE /*PRG #1757*/ FROM KORVA_MAT.LOTE_VALIDADE "
+        " WHERE QUANTIDADE = 0 "
+        "   AND SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA ",
+        {{"SEQUENCIAL_ITEM_ENTRADA", db::Value(num(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA")))}});
+    return true;
+}
+
+bool FechaAlteracoesItem(const FechaItem& f) {
+    data::DataSet& i = f.item;
+    if (!i.UpdatesPending() && !emEdicao(i)) return true;
+    const int r = ui::MessageDlg("Dados alterados. Deseja gravar o registro?", ui::mtConfirmation,
+                                 {ui::mbYes, ui::mbNo, ui::mbCancel});
+    if (r == ui::mrCancel) return false;
+    if (r == ui::mrYes) {
+        bool gravou = false;
+        ui::application().Dispatch(f.form, [&] {
+            f.grava();
+            gravou = true;
+        });
+        return gravou;
+    }
+    const bool pendente = i.UpdatesPending();
+    if (pendente || i.State() == data::DataSetState::Edit) {
+        data::Query cat("Q_CategoriaNota");
+        cat.SQL().SetText(
+            "select /*PRG #1757*/ * from korva_mat.categoria_nota_entrada where sequencial_categoria_entrada = "
+            ":sequencial_categoria_entrada");
+        cat.ParamByName("sequencial_categoria_entrada").SetValue(f.nota.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
+        cat.Open();
+        const bool custoPorItem = !cat.IsEmpty() && num(cat.FieldByName("objeto_custo_item_nota_entrada")) == 1;
+        if ((custoPorItem || num(i.FieldByName("APLICACAO_DIRETA")) == 1) && !f.rateioConfere()) {
+            if (!emEdicao(i)) i.Edit();
+            return false;
+        }
+    }
+    if (f.limpaMaterialDoNovoDescartado && !pendente && i.State() == data::DataSetState::Insert)
+        i.FieldByName("CODIGO_MATERIAL").Clear();
+    if (emEdicao(i)) i.Cancel();
+    f.cancela();
+    return true;
+}
+
+}  // namespace invoices

@@ -1,0 +1,209 @@
+#pragma once
+// The steps both item forms run alike, each form handing in its own controls: the look-ups that write
+// a chosen code into the item, the PIS/COFINS credit codes of the item's CFOP, the material's own data
+// taken into the item when its code changes, the asset's data, and the close's question over pending
+// changes.
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "invoices/items/engine/SituacaoItem.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Query.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/DBChoices.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/StdControls.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBLookupComboBox.h"
+#include "platform/ui/DBText.h"
+#include "platform/data/DataSource.h"
+
+namespace invoices {
+
+// --- the controls both forms carry alike ---------------------------------------------------------
+
+// A data-aware edit on the item's column, a box on it ("1" checked, "0" not), a text showing it.
+ui::DBEdit* campoItem(ui::Component* form, data::DataSource* ds, const std::string& nome, ui::Control* pai,
+                      const std::string& coluna);
+ui::DBCheckBox* caixaItem(ui::Component* form, data::DataSource* ds, const std::string& nome, ui::Control* pai,
+                          const std::string& coluna, const std::string& caption);
+ui::DBText* textoItem(ui::Component* form, data::DataSource* ds, const std::string& nome, ui::Control* pai,
+                      const std::string& coluna);
+
+// The stock room, quantities and values of the item, its unit list, and the stock-credit boxes, under
+// the names both forms give them.
+class ValoresItem {
+public:
+    ui::DBEdit *DBEdit11 = nullptr, *DBEdit19 = nullptr, *DBEdit13 = nullptr, *DBTxtQdtEstoque = nullptr, *DBEdit3 = nullptr,
+               *DBEdit14 = nullptr, *DBEdit15 = nullptr, *DBEdit12 = nullptr, *DBEdit17 = nullptr;
+    ui::SpeedButton* b_almoxarifado = nullptr;
+    ui::DBLookupComboBox* DBLookupComboBox1 = nullptr;
+    ui::DBCheckBox *cbIcms = nullptr, *cbIpi = nullptr, *cbPis = nullptr, *cbCofins = nullptr, *CBICMSST = nullptr,
+                   *cbxDifAliquota = nullptr;
+    // The units the material converts to, by the material parameter the form names.
+    data::Query Q_Unidade{"Q_Unidade"};
+    data::DataSource DS_Unidade{"DS_Unidade"};
+
+protected:
+    ValoresItem() = default;
+    ~ValoresItem() = default;
+    // The edits on `painel` in the screen's tab order: the discounts after the goods and IPI values, or
+    // before them.
+    void CriaValoresItem(ui::Component* form, data::DataSource* ds, ui::Control* painel, bool descontosAntes,
+                         const char* parametroMaterial);
+    // The stock-credit boxes on `grupo`, "IPI (-)" first or "ICMS (-)" first.
+    void CriaCreditosItem(ui::Component* form, data::DataSource* ds, ui::Control* grupo, bool ipiPrimeiro);
+};
+
+// --- look-ups ------------------------------------------------------------------------------------
+
+// The global word search over `sql` giving back the column `resultado` (`padrao` the column searched
+// first); `liga` binds the statement's parameters as it opens and `cor` paints its cells. The look-up's
+// own events come back afterwards, also when it fails.
+data::Variant PesquisaItem(const std::string& sql, int resultado, int padrao = 1,
+                           const std::function<void(data::Query&)>& liga = {},
+                           std::function<void(ui::DBGrid&, ui::CellDraw&)> cor = {});
+
+// `edit` takes the focus, the look-up runs and its choice goes into each of `colunas` of the item, the
+// row taken into editing first. False when nothing was chosen; on True the caller runs the edit's exit.
+bool EscolheNoItem(ui::Control* edit, data::DataSet& item, const std::string& sql, int resultado, int padrao,
+                   std::initializer_list<const char*> colunas, const std::function<void(data::Query&)>& liga = {});
+
+// A blocked material's row of the material look-up is drawn red; the selected cell of the focused grid
+// white.
+void CorMaterialBloqueado(ui::DBGrid& grid, ui::CellDraw& cell);
+// The material look-up (blocked ones in red): with the setting "utiliza_material_fornecedor" on and a
+// supplier on the invoice, the supplier's own codes and the materials no supplier codes; with
+// `doBoletim` only materials of an occurrence report. `marca` follows the statement's SELECT.
+data::Variant PesquisaMaterialItem(data::DataSet& nota, bool doBoletim, const std::string& marca);
+
+// The storage remittances (issued notes of a storage-remittance order category) to the invoice's
+// supplier carrying the item's material: the statement's FROM and WHERE, its parameters
+// :CODIGO_FORNECEDOR and :CODIGO_MATERIAL.
+extern const char* const kNotasRemessaItem;
+// The remittance look-up into the item's NOTA_REMESSA; `marca` follows the SELECT, and the supplier and
+// material are bound as numbers or as the fields hold them. True when one was chosen.
+bool EscolheNotaRemessa(ui::Control* edit, data::DataSet& item, data::DataSet& nota, const std::string& marca,
+                        bool comoNumeros);
+
+// --- PIS/COFINS credit codes of the item's CFOP ----------------------------------------------------
+
+enum class CreditoPisCofins { Base, Tipo };
+
+// What the generations' credit edits differ in.
+struct PerfilCreditoPisCofins {
+    // The look-up's column searched first.
+    int colunaPesquisada;
+    // The CFOP is bound as a number (an empty one as 0) rather than as the field holds it.
+    bool cfopComoNumero;
+    // A typed code is checked only while the item is being edited.
+    bool confereSoEmEdicao;
+};
+extern const PerfilCreditoPisCofins kCreditoPrimeiraGeracao, kCreditoAtual;
+
+// The look-up of the base (CODIGO_BASE_CREDITO) or type (CODIGO_TIPO_CREDITO) codes the item's CFOP
+// allows; True when one was written into the item.
+bool EscolheCreditoPisCofins(CreditoPisCofins qual, ui::Control* edit, data::DataSet& item,
+                             const PerfilCreditoPisCofins& perfil);
+// The exit of the credit edit: an empty code clears its description; a code the CFOP does not allow is
+// refused (the edit keeps the focus and the action stops).
+void ConfereCreditoPisCofins(CreditoPisCofins qual, ui::DBText& descricao, ui::Control* edit, data::DataSet& item,
+                             const PerfilCreditoPisCofins& perfil);
+
+// --- the material's data -------------------------------------------------------------------------
+
+// The material edit's step when the item's material changed, in the form's own controls.
+struct PassoMaterialItem {
+    data::DataSet& item;
+    data::DataSet& nota;
+    // The header's occurrence reports of the invoice.
+    data::DataSet& boletim;
+    // The unit list and the name of its material parameter.
+    data::Query& unidades;
+    const char* parametroUnidades;
+    ui::Control* material;
+    // The company is abroad (country 5860): the material's IVA parameters give CFOP, rubric and rate.
+    bool estrangeira;
+    // The exits the IVA parameters run, and the controls they lock.
+    std::function<void()> saiCfop, saiRubrica;
+    std::vector<ui::Control*> travadosPeloIva;
+    // The stock room's exit; the batch tab's visibility; the direct-application box.
+    std::function<void()> saiAlmoxarifado;
+    std::function<void(bool)> mostraLotes;
+    ui::Control* aplicacaoDireta;
+    // Runs once the material is known to exist (the current form finds the supplier's entity there).
+    std::function<void()> materialConhecido;
+};
+// An unknown material is refused (focus to the material edit, the action stops); a blocked one is told
+// and goes on. Then the item takes the material's name (an occurrence report's descriptions first),
+// unit, NCM and composition, the IVA parameters abroad, the purchase unit, a new item its default stock
+// room and automatic cost discount, and, outside a transfer, the material's batch and service flags.
+void PassoMaterial(const PassoMaterialItem& passo);
+// The material's SITUACAO, empty for none.
+std::string SituacaoMaterial(const std::string& material);
+
+// --- the asset -----------------------------------------------------------------------------------
+
+// The asset typed into CODIGO_BEM: `bem` (KORVA_FIS.BEM by :CODIGO_BEM) is reopened for it and, while
+// the item is edited, fills the item's asset fields that its query carries; `diretos` are further
+// columns of the same name on both sides, `descricoes` such columns left alone where read-only.
+void MostraBemDoItem(data::Query& bem, data::DataSet& item, std::initializer_list<const char*> diretos,
+                     std::initializer_list<const char*> descricoes);
+
+// --- PIS/COFINS rates ---------------------------------------------------------------------------
+
+// The rate of tax `imposto` (3 PIS, 4 COFINS) the CFOP's tax observations give the company (a rate of no
+// company serves every company); 0 for none and on any error.
+double AliquotaObservacaoItem(double imposto, double cfop, double empresa);
+// The item's PIS/COFINS rate as a fraction: the observation's rate, scaled by the material's presumed
+// credit (its product's fiscal classification first) when there is one; a failing read counts as 0.
+double AliquotaPisCofinsItem(data::DataSet& item, int imposto);
+
+// --- the IPI value typed by hand -----------------------------------------------------------------
+
+// After the IPI value's exit: a changed value lets the three release boxes go (`libera`), and the
+// recomputation takes the base and value of ICMS unless released, the IPI base when it changed and the
+// IPI value unless released.
+motor::FlagsSituacao FlagsValorIpi(bool mudou, ui::DBCheckBox& baseIcms, ui::DBCheckBox& icms, ui::DBCheckBox& ipi,
+                                   const std::function<void(ui::DBCheckBox&)>& libera);
+
+// --- new and save ------------------------------------------------------------------------------
+
+// "Novo": `novo` holds while the framework saves, inserts and shows again (`herdado`; cleared also when
+// that fails), the CIAP box's Tag starts at 0, and afterwards the stock room, the material (its field
+// writable again) and their look-ups are open.
+void NovoItem(bool& novo, ui::Component& caixaCiap, const std::function<void()>& herdado, data::DataSet& item,
+              std::initializer_list<ui::Control*> abertos);
+// The save button's own steps before the framework's save: the header's note cost total is reopened for
+// the invoice (when it has its statement), and an item marked with social-security withholding must
+// carry its tax and service types, else "Atenção! ..." and the save stops with the form open.
+void ConfereAntesDeGravarItem(data::DataSet& item, data::DataSet& nota, data::Query& totalCusto, bool comRetencao);
+
+// --- the close -----------------------------------------------------------------------------------
+
+// What the close of an item form works on.
+struct FechaItem {
+    ui::Component* form;
+    data::Query& item;
+    data::DataSet& nota;
+    std::string situacao;
+    data::Query& totalLote;
+    data::DataSet& lotes;
+    std::function<void()> grava, cancela;
+    // The header's check of the item's cost apportionment (it tells the user).
+    std::function<bool()> rateioConfere;
+    // A new item answered No loses its material before it is discarded.
+    bool limpaMaterialDoNovoDescartado;
+};
+// A batch-controlled item of a live, non-transfer invoice closes only with its batch total equal to its
+// stock quantity; then a batch being edited is posted and the item's empty batches are removed at once.
+// False keeps the form open.
+bool FechaLotesItem(const FechaItem& f);
+// Pending changes ask "Dados alterados. Deseja gravar o registro?": Cancel, or a failed save, keeps the
+// form open (False); No discards them, unless a changed item of a cost-apportioned category or of direct
+// application fails the header's apportionment check.
+bool FechaAlteracoesItem(const FechaItem& f);
+
+}  // namespace invoices
