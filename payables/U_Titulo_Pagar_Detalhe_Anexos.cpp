@@ -148,6 +148,27 @@ void TF_Titulo_Pagar_Detalhe_Anexos::FormShow(ui::Component* sender) {
     arquivoAnexado.clear();
     FirstTabField = edtArquivo;
     TF_DetailGrid5::FormShow(sender);
+    // The file's bytes go into the row the save has just written, inside the save's transaction.
+    OnCommit = [this](bool excluindo) {
+        if (excluindo || arquivoAnexado.empty()) return;
+        data::Query& a = detalhe_.Q_TituloPagarAnexos;
+        a.Session().execute(
+            "UPDATE KORVA_FIN.TITULO_PAGAR_ANEXOS\n   SET ARQUIVO = :ARQUIVO\nWHERE ID_TITULO_PAGAR_ANEXOS = :ID_TITULO_PAGAR_ANEXOS",
+            {{"ARQUIVO", db::Value::blob(bytes_)}, {"ID_TITULO_PAGAR_ANEXOS", num(a.FieldByName("ID_TITULO_PAGAR_ANEXOS").Value())}});
+    };
+}
+
+void TF_Titulo_Pagar_Detalhe_Anexos::Grava() {
+    TF_DetailGrid5::Grava();
+    arquivoAnexado.clear();
+    bytes_.clear();
+}
+
+void TF_Titulo_Pagar_Detalhe_Anexos::LeArquivo() {
+    if (arquivoAnexado.empty()) return;
+    std::ifstream in(arquivoAnexado, std::ios::binary);
+    if (!in) throw std::runtime_error("Não foi possível abrir o arquivo " + arquivoAnexado);
+    bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void TF_Titulo_Pagar_Detalhe_Anexos::B_AnexoClick(ui::Component*) {
@@ -271,25 +292,10 @@ void TF_Titulo_Pagar_Detalhe::Q_TituloPagarAnexosBeforePost(data::DataSet& ds) {
         recusa("OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique.", ui::mtError);
 }
 
-// The row and its file go in the same transaction (the record form's save): the chosen file is read
-// first, so a file that cannot be read stores nothing.
-void TF_Titulo_Pagar_Detalhe::Q_TituloPagarAnexosAfterPost(data::DataSet& ds) {
-    TF_Titulo_Pagar_Detalhe_Anexos* forma = FormaAnexos(*this);
-    const std::string arquivo = forma ? forma->arquivoAnexado : "";
-    db::Blob bytes;
-    if (!arquivo.empty()) {
-        std::ifstream in(arquivo, std::ios::binary);
-        if (!in) throw std::runtime_error("Não foi possível abrir o arquivo " + arquivo);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    Q_TituloPagarAnexos.ApplyUpdates();
-    Q_TituloPagarAnexos.CommitUpdates();
-    if (arquivo.empty()) return;
-    db::database("Data_Base")
-        .execute("UPDATE KORVA_FIN.TITULO_PAGAR_ANEXOS\n   SET ARQUIVO = :ARQUIVO\nWHERE ID_TITULO_PAGAR_ANEXOS = :ID_TITULO_PAGAR_ANEXOS",
-                 {{"ARQUIVO", db::Value::blob(std::move(bytes))},
-                  {"ID_TITULO_PAGAR_ANEXOS", num(ds.FieldByName("ID_TITULO_PAGAR_ANEXOS").Value())}});
-    forma->arquivoAnexado.clear();
+// The chosen file is read when the row is posted, so a file that cannot be read stores nothing; the
+// record form's save writes the row and then its bytes in one transaction.
+void TF_Titulo_Pagar_Detalhe::Q_TituloPagarAnexosAfterPost(data::DataSet&) {
+    if (TF_Titulo_Pagar_Detalhe_Anexos* forma = FormaAnexos(*this)) forma->LeArquivo();
 }
 
 void InstalaAnexos() {

@@ -8,6 +8,7 @@
 #include "payables/DialogosTitulo.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
+#include "platform/db/Value.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
@@ -27,6 +28,11 @@ public:
     void B_AnexoClick(ui::Component* sender);
     void edtArquivoKeyDown(ui::Component* sender, int& key, unsigned shift);
     void B_NovoClick(ui::Component* sender);
+    // The base's save; the chosen file is forgotten only once the row and its bytes are committed, so
+    // a save that failed stores them both when it is made again.
+    void Grava() override;
+    // Reads the chosen file (none: nothing); a file that cannot be read raises before anything is written.
+    void LeArquivo();
 
     // The full path of the file chosen since the form was last shown; empty when none.
     std::string arquivoAnexado;
@@ -38,6 +44,7 @@ public:
 
 private:
     TF_Titulo_Pagar_Detalhe& detalhe_;
+    db::Blob bytes_;  // the chosen file as read when the row was posted
 };
 
 class TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada : public shell::forms::TF_Single_Form5 {

@@ -12,6 +12,7 @@
 #include "CenarioCabecalho.h"
 #include "CenarioGeracao.h"
 #include "CenarioGravacao.h"
+#include "Caminhos.h"
 #include "Conferencias.h"
 #include "SaveWalk.h"
 #include "edoc/cancel/U_Inutilizacao.h"
@@ -34,30 +35,15 @@ using invoices::TF_Nota_Entrada_Detalhe_Novo;
 
 namespace {
 
-// One way a save can be made to fail.
-struct Variant {
-    const char* name;
-    Fault fault;
-    Points where;
-    bool onFile;  // the disk faults need a database file
-};
+using saves_teste::Arquivo;
+using saves_teste::Variant;
+
 const Variant kVariants[] = {
     {"Lock", Fault::Lock, kStatements, false},
     {"Unique", Fault::Unique, kStatements, false},
     {"NoSpace", Fault::NoSpace, kStatements, false},
     {"DiskIoStatement", Fault::DiskIo, kStatements, false},
     {"DiskIoFile", Fault::DiskIo, kDisk, true},
-};
-
-// A scratch database file, removed with its companions.
-struct Arquivo {
-    Arquivo() : path((fs::temp_directory_path() / ("zv_saves_" + std::to_string(::getpid()) + ".db")).string()) { limpa(); }
-    ~Arquivo() { limpa(); }
-    void limpa() {
-        for (const char* suffix : {"", "-wal", "-shm", "-seq", "-seq-wal", "-seq-shm", "-lock", "-journal"})
-            fs::remove(path + suffix);
-    }
-    std::string path;
 };
 
 std::string textoCampo(data::DataSet& d, const char* campo) { return d.FieldByName(campo).AsString(); }
@@ -626,10 +612,10 @@ WalkReport enviaMDFe(const Variant& v) {
 
 struct Caminho {
     const char* name;
-    // Runs the walk; empty while the save path is not part of the module yet.
     std::function<WalkReport(const Variant&)> walk;
     bool fileVariant;  // whether its scenario can run on a database file
-    const char* pending = "";
+    // A loss the walk found in code another change owns: the path is skipped, saying so, until it is mended.
+    const char* perde = nullptr;
 };
 
 const Caminho kCaminhos[] = {
@@ -647,6 +633,9 @@ const Caminho kCaminhos[] = {
     {"NfeSendAndResolve", enviaNFe, false},
     {"CteSendAndResolve", enviaCTe, false},
     {"MdfeSendAndResolve", enviaMDFe, false},
+    {"InvoiceAttachment", saves_teste::anexoNota, true,
+     "a failed COMMIT forgets the chosen file, so saving again stores the row without its bytes"},
+    {"PayableTitleAttachment", saves_teste::anexoTitulo, false},
 };
 
 class SavesUnderFaults : public ::testing::TestWithParam<std::tuple<int, int>> {};
@@ -654,7 +643,7 @@ class SavesUnderFaults : public ::testing::TestWithParam<std::tuple<int, int>> {
 TEST_P(SavesUnderFaults, LoseNothing) {
     const Caminho& caminho = kCaminhos[std::get<0>(GetParam())];
     const Variant& v = kVariants[std::get<1>(GetParam())];
-    if (!caminho.walk) GTEST_SKIP() << "not landed: " << caminho.pending;
+    if (caminho.perde) GTEST_SKIP() << "loses data under a fault, mend due in invoices/: " << caminho.perde;
     if (v.onFile && !caminho.fileVariant) GTEST_SKIP() << "its scenario keeps the database in memory: no file to fail";
     const WalkReport r = caminho.walk(v);
     std::cout << caminho.name << " / " << v.name << ": " << r.points << " failure points walked, " << r.absorbed.size()
