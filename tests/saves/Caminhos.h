@@ -7,6 +7,8 @@
 #include <string>
 
 #include "SaveWalk.h"
+#include "platform/ui/Actions.h"
+#include "shell/forms/C_DetailGridBase.h"
 
 namespace saves_teste {
 
@@ -34,9 +36,39 @@ struct Arquivo {
 
 using zvtest::faults::WalkReport;
 
+// The save of a record dialog, as the user presses its Grava: it went through when the dialog
+// closed; after a failure the dialog's row must still be in edit, `tela` saying what else must still
+// be on screen, and `gravado` what must be stored after the save.
+inline zvtest::faults::Attempt gravaRegistro(db::Session& s, shell::forms::DetailGridBase& d, data::Query& q,
+                                             std::function<std::string()> tela, std::function<std::string()> gravado) {
+    zvtest::faults::Attempt a;
+    a.session = &s;
+    a.save = [&d] { ui::user::press(d, "B_Grava"); };
+    a.saved = [&d] { return d.ModalResult() != ui::mrNone; };
+    a.screen = [&q, tela]() -> std::string {
+        if (q.State() != data::DataSetState::Edit && q.State() != data::DataSetState::Insert) return "the row is no longer in edit";
+        return tela();
+    };
+    a.stored = [&s, gravado]() -> std::string {
+        zvtest::faults::Pause quiet;
+        if (std::string r = gravado(); !r.empty()) return r;
+        return s.inTransaction() ? "the end of its transaction" : "";
+    };
+    return a;
+}
+
+// A walk that found a loss leaves the dialog open: it goes without its values.
+inline void fechaSemGravar(shell::forms::DetailGridBase& d) {
+    if (d.ModalResult() != ui::mrNone) return;
+    d.Cancela();
+    d.Close();
+}
+
 // The invoice header's record forms: an attachment of the invoice, a related document, a cost line,
 // an advance linked and unlinked, an occurrence bulletin linked and unlinked.
 WalkReport anexoNota(const Variant& v);
 WalkReport anexoTitulo(const Variant& v);
+WalkReport linhaCustoNota(const Variant& v);
+WalkReport linhaCustoItem(const Variant& v);
 
 }  // namespace saves_teste

@@ -42,14 +42,7 @@ std::string anexoGravado(db::Session& s, const std::string& tabela, const std::s
     if (r.rows[0][2].isNull()) return "the file's bytes";
     const db::Blob& b = r.rows[0][2].asBlob();
     if (std::string(b.begin(), b.end()) != std::string(kConteudo, sizeof kConteudo - 1)) return "the file's whole bytes";
-    if (s.inTransaction()) return "the end of its transaction";
     return "";
-}
-
-// A walk that found a loss leaves the dialog open: it goes without its values.
-void fecha(shell::forms::TF_DetailGrid5& d) {
-    d.Cancela();
-    d.Close();
 }
 
 }  // namespace
@@ -73,21 +66,16 @@ WalkReport anexoNota(const Variant& v) {
                 k.c.agente.expectFile(ui::FileDialogKind::Open, escolhido.caminho);
                 ui::user::press(d, "B_Anexo");
                 q.FieldByName("DESCRICAO").SetAsString("CONTRATO");
-                Attempt a;
-                a.session = &k.s();
-                a.save = [&] { ui::user::press(d, "B_Grava"); };
-                a.saved = [&] { return d.ModalResult() != ui::mrNone; };
-                a.screen = [&]() -> std::string {
-                    if (q.State() != data::DataSetState::Edit && q.State() != data::DataSetState::Insert)
-                        return "the attachment is no longer being edited";
-                    if (q.FieldByName("NOME_ARQUIVO").AsString() != "contrato.pdf" || q.FieldByName("DESCRICAO").AsString() != "CONTRATO")
-                        return "the typed values are gone";
-                    if (d.arquivoAnexado != escolhido.caminho) return "the chosen file is forgotten";
-                    return "";
-                };
-                a.stored = [&] { return anexoGravado(k.s(), "KORVA_MAT.NOTA_ENTRADA_ANEXOS", "CONTRATO"); };
+                Attempt a = gravaRegistro(
+                    k.s(), d, q,
+                    [&]() -> std::string {
+                        if (q.FieldByName("NOME_ARQUIVO").AsString() != "contrato.pdf" || q.FieldByName("DESCRICAO").AsString() != "CONTRATO")
+                            return "the typed values are gone";
+                        return d.arquivoAnexado == escolhido.caminho ? "" : "the chosen file is forgotten";
+                    },
+                    [&] { return anexoGravado(k.s(), "KORVA_MAT.NOTA_ENTRADA_ANEXOS", "CONTRATO"); });
                 body(a);
-                if (!a.saved()) fecha(d);
+                fechaSemGravar(d);
             });
             d.NovoRegistro(q);
         });
@@ -112,21 +100,16 @@ WalkReport anexoTitulo(const Variant& v) {
             a_.edtDescricao->TypeText("Contrato");
             c.agente.expectFile(ui::FileDialogKind::Open, escolhido.caminho);
             a_.B_Anexo->Click();
-            Attempt a;
-            a.session = &c.s();
-            a.save = [&] { ui::user::press(a_, "B_Grava"); };
-            a.saved = [&] { return a_.ModalResult() != ui::mrNone; };
-            a.screen = [&]() -> std::string {
-                if (q.State() != data::DataSetState::Edit && q.State() != data::DataSetState::Insert)
-                    return "the attachment is no longer being edited";
-                if (q.FieldByName("NOME_ARQUIVO").AsString() != "contrato.pdf" || q.FieldByName("DESCRICAO").AsString() != "Contrato")
-                    return "the typed values are gone";
-                if (a_.arquivoAnexado != escolhido.caminho) return "the chosen file is forgotten";
-                return "";
-            };
-            a.stored = [&] { return anexoGravado(c.s(), "KORVA_FIN.TITULO_PAGAR_ANEXOS", "Contrato"); };
+            Attempt a = gravaRegistro(
+                c.s(), a_, q,
+                [&]() -> std::string {
+                    if (q.FieldByName("NOME_ARQUIVO").AsString() != "contrato.pdf" || q.FieldByName("DESCRICAO").AsString() != "Contrato")
+                        return "the typed values are gone";
+                    return a_.arquivoAnexado == escolhido.caminho ? "" : "the chosen file is forgotten";
+                },
+                [&] { return anexoGravado(c.s(), "KORVA_FIN.TITULO_PAGAR_ANEXOS", "Contrato"); });
             body(a);
-            if (!a.saved()) fecha(a_);
+            fechaSemGravar(a_);
         });
         d.B_AdicionaAnexosClick(nullptr);
     });

@@ -636,6 +636,8 @@ const Caminho kCaminhos[] = {
     {"InvoiceAttachment", saves_teste::anexoNota, true,
      "a failed COMMIT forgets the chosen file, so saving again stores the row without its bytes"},
     {"PayableTitleAttachment", saves_teste::anexoTitulo, false},
+    {"InvoiceCostLine", saves_teste::linhaCustoNota, false},
+    {"ItemCostLine", saves_teste::linhaCustoItem, false},
 };
 
 class SavesUnderFaults : public ::testing::TestWithParam<std::tuple<int, int>> {};
