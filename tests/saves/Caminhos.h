@@ -68,6 +68,11 @@ inline void fechaSemGravar(shell::forms::DetailGridBase& d) {
 // an advance linked and unlinked, an occurrence bulletin linked and unlinked.
 WalkReport anexoNota(const Variant& v);
 WalkReport anexoTitulo(const Variant& v);
+WalkReport documentoRelacionado(const Variant& v);
+WalkReport vinculaAdiantamento(const Variant& v);
+WalkReport desvinculaAdiantamento(const Variant& v);
+WalkReport vinculaBoletim(const Variant& v);
+WalkReport desvinculaBoletim(const Variant& v);
 WalkReport linhaCustoNota(const Variant& v);
 WalkReport linhaCustoItem(const Variant& v);
 

@@ -638,6 +638,15 @@ const Caminho kCaminhos[] = {
     {"PayableTitleAttachment", saves_teste::anexoTitulo, false},
     {"InvoiceCostLine", saves_teste::linhaCustoNota, false},
     {"ItemCostLine", saves_teste::linhaCustoItem, false},
+    {"RelatedDocument", saves_teste::documentoRelacionado, false},
+    {"AdvanceLinking", saves_teste::vinculaAdiantamento, false},
+    {"AdvanceUnlinking", saves_teste::desvinculaAdiantamento, false,
+     "the title is freed and its due-date row deleted in two statements without a transaction: a failure between them"
+     " leaves the title free with the invoice's due-date row still there"},
+    {"BulletinLinking", saves_teste::vinculaBoletim, false},
+    {"BulletinUnlinking", saves_teste::desvinculaBoletim, false,
+     "a failure after the invoice's values were reduced links the bulletin again but leaves the reduced values on screen,"
+     " to be saved with the invoice"},
 };
 
 class SavesUnderFaults : public ::testing::TestWithParam<std::tuple<int, int>> {};
