@@ -643,6 +643,9 @@ const Caminho kCaminhos[] = {
     {"AdvanceUnlinking", saves_teste::desvinculaAdiantamento, false,
      "the title is freed and its due-date row deleted in two statements without a transaction: a failure between them"
      " leaves the title free with the invoice's due-date row still there"},
+    {"PaymentModality", [](const Variant& v) { return saves_teste::modalidadePagamento(v, false); }, false},
+    {"PaymentModalityReturnMode", [](const Variant& v) { return saves_teste::modalidadePagamento(v, true); }, false},
+    {"BankRegister", saves_teste::bancoNovo, false},
     {"BulletinLinking", saves_teste::vinculaBoletim, false},
     {"BulletinUnlinking", saves_teste::desvinculaBoletim, false,
      "a failure after the invoice's values were reduced links the bulletin again but leaves the reduced values on screen,"
