@@ -26,6 +26,7 @@
 #include "tests/edoc/cte_Cenario.h"
 #include "tests/edoc/mdfe_aba_Cenario.h"
 #include "tests/edoc/nfe_Cenario.h"
+#include "tests/edoc/nfse_Cenario.h"
 #include "tests/support/LoopbackServer.h"
 
 namespace fs = std::filesystem;
@@ -504,6 +505,9 @@ struct Documento {
     int id;
     std::function<void(Cenario&)> prepara;  // the document in typing and the server's replies
     std::function<void(Cenario&)> envia, resolve;
+    // What the server's authorisation carries.
+    const char* protocolo = "135240000005";
+    const char* autorizacao = "05/03/2024 10:15:30";
 };
 
 template <class Cenario>
@@ -546,7 +550,7 @@ WalkReport enviaDocumento(const Variant& v, const Documento<Cenario>& d) {
         a.stored = [&]() -> std::string {
             faults::Pause quiet;
             const auto r = e.c.s().query("SELECT NUMERO_PROTOCOLO, TO_CHAR(DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS')" + onde);
-            if (r.rows[0][0].asString() != "135240000005" || r.rows[0][1].asString() != "05/03/2024 10:15:30")
+            if (r.rows[0][0].asString() != d.protocolo || r.rows[0][1].asString() != d.autorizacao)
                 return "the protocol and the authorisation's date";
             if (e.c.s().inTransaction()) return "the end of its transaction";
             return "";
@@ -610,6 +614,24 @@ WalkReport enviaMDFe(const Variant& v) {
             }});
 }
 
+// The batch's reply names no handle, so the note waits in processing; the user then resolves it, and
+// the resolve finds it by its RPS.
+WalkReport enviaNFSe(const Variant& v) {
+    using edoctest::CicloNFSe;
+    return enviaDocumento<CicloNFSe>(v, {"KORVA_NFE.NOTA_FISCAL", "ID_NOTA_FISCAL", 45,
+                                         [](CicloNFSe& e) {
+                                             e.nota(45, "D");
+                                             e.respostaEnvio = "|sem handle\r\n";
+                                             e.porRps["45/1"] = e.linha("45", "AUTORIZADA");
+                                         },
+                                         [](CicloNFSe& e) {
+                                             e.f->enviarNFSeFacade(e.seleciona({45}));
+                                             e.f->resolverNFSeFacade(e.seleciona({45}));
+                                         },
+                                         [](CicloNFSe& e) { e.f->resolverNFSeFacade(e.seleciona({45})); }, "PROT45",
+                                         "05/03/2024 14:31:00"});
+}
+
 struct Caminho {
     const char* name;
     std::function<WalkReport(const Variant&)> walk;
@@ -633,6 +655,7 @@ const Caminho kCaminhos[] = {
     {"NfeSendAndResolve", enviaNFe, false},
     {"CteSendAndResolve", enviaCTe, false},
     {"MdfeSendAndResolve", enviaMDFe, false},
+    {"NfseSendAndResolve", enviaNFSe, false},
     {"InvoiceAttachment", saves_teste::anexoNota, true,
      "a failed COMMIT forgets the chosen file, so saving again stores the row without its bytes"},
     {"PayableTitleAttachment", saves_teste::anexoTitulo, false},
