@@ -75,6 +75,7 @@ WalkReport vinculaBoletim(const Variant& v);
 WalkReport desvinculaBoletim(const Variant& v);
 WalkReport linhaCustoNota(const Variant& v);
 WalkReport linhaCustoItem(const Variant& v);
+WalkReport cancelaNFe(const Variant& v);
 // The payables' registers.
 WalkReport modalidadePagamento(const Variant& v, bool devolucao);
 WalkReport bancoNovo(const Variant& v);
