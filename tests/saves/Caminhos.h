@@ -76,6 +76,7 @@ WalkReport desvinculaBoletim(const Variant& v);
 WalkReport linhaCustoNota(const Variant& v);
 WalkReport linhaCustoItem(const Variant& v);
 WalkReport cancelaNFe(const Variant& v);
+WalkReport numeraDunavel(const Variant& v);
 // The payables' registers.
 WalkReport modalidadePagamento(const Variant& v, bool devolucao);
 WalkReport bancoNovo(const Variant& v);

@@ -657,6 +657,7 @@ const Caminho kCaminhos[] = {
     {"MdfeSendAndResolve", enviaMDFe, false},
     {"NfseSendAndResolve", enviaNFSe, false},
     {"NfeCancellation", saves_teste::cancelaNFe, false},
+    {"DunavelPrintNumbering", saves_teste::numeraDunavel, false},
     {"InvoiceAttachment", saves_teste::anexoNota, true,
      "a failed COMMIT forgets the chosen file, so saving again stores the row without its bytes"},
     {"PayableTitleAttachment", saves_teste::anexoTitulo, false},
