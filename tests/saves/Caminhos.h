@@ -77,6 +77,8 @@ WalkReport linhaCustoNota(const Variant& v);
 WalkReport linhaCustoItem(const Variant& v);
 WalkReport cancelaNFe(const Variant& v);
 WalkReport numeraDunavel(const Variant& v);
+// The first-generation invoice forms.
+WalkReport cabecalhoPrimeiraGeracao(const Variant& v);
 // The payables' registers.
 WalkReport modalidadePagamento(const Variant& v, bool devolucao);
 WalkReport bancoNovo(const Variant& v);

@@ -658,6 +658,7 @@ const Caminho kCaminhos[] = {
     {"NfseSendAndResolve", enviaNFSe, false},
     {"NfeCancellation", saves_teste::cancelaNFe, false},
     {"DunavelPrintNumbering", saves_teste::numeraDunavel, false},
+    {"FirstGenerationHeaderSave", saves_teste::cabecalhoPrimeiraGeracao, true},
     {"InvoiceAttachment", saves_teste::anexoNota, true,
      "a failed COMMIT forgets the chosen file, so saving again stores the row without its bytes"},
     {"PayableTitleAttachment", saves_teste::anexoTitulo, false},
