@@ -316,12 +316,13 @@ void salvaMapeamento(xmlimport::engine::TF_Mapeamento& f, Attempt& a) {
     };
 }
 
-// The current NF-e 4.00 screen with an NF-e of one mapped row and one title.
-WalkReport salvaXmlNfe(const Variant& v) {
+// An NF-e 4.00 screen (the current one, or the first generation's) with an NF-e of one mapped row
+// and one title.
+WalkReport salvaXmlNfe(const Variant& v, xmlimport::engine::Perfil perfil) {
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
         xmlimport_teste::CenarioGravacao c;
         RespondeSim sim;
-        auto f = c.pronta(xmlimport::engine::Perfil::V3N);
+        auto f = c.pronta(perfil);
         xmlimport_teste::CenarioGravacao::titulo(*f, 200);
         Attempt a;
         a.session = &c.s();
@@ -648,7 +649,8 @@ const Caminho kCaminhos[] = {
     {"ItemSave", salvaItem, false},
     {"PayableTitle", salvaTitulo, false},
     {"PayableInstalments", salvaParcelas, false},
-    {"XmlImportNfe", salvaXmlNfe, false},
+    {"XmlImportNfe", [](const Variant& v) { return salvaXmlNfe(v, xmlimport::engine::Perfil::V3N); }, false},
+    {"FirstGenerationXmlImportNfe", [](const Variant& v) { return salvaXmlNfe(v, xmlimport::engine::Perfil::V3); }, false},
     {"XmlImportCteWithTitles", salvaXmlCteComTitulos, false},
     {"SlipRunOfThree", salvaBoletos, true},
     {"NumberRangeVoiding", inutilizaFaixa, false},
