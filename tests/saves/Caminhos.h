@@ -79,6 +79,7 @@ WalkReport cancelaNFe(const Variant& v);
 WalkReport numeraDunavel(const Variant& v);
 // The first-generation invoice forms.
 WalkReport cabecalhoPrimeiraGeracao(const Variant& v);
+WalkReport itemPrimeiraGeracao(const Variant& v);
 // The payables' registers.
 WalkReport modalidadePagamento(const Variant& v, bool devolucao);
 WalkReport bancoNovo(const Variant& v);
