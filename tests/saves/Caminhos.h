@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Conferencias.h"
 #include "SaveWalk.h"
 #include "platform/ui/Actions.h"
 #include "shell/forms/C_DetailGridBase.h"
@@ -35,6 +36,16 @@ struct Arquivo {
 };
 
 using zvtest::faults::WalkReport;
+
+// A user who says Yes to every question and plays `tela` on the forms shown (none: refused).
+struct Usuario : RespondeSim {
+    std::function<void(ui::Form&)> tela;
+    bool modalTurn(ui::Form& f) override {
+        if (!tela) return false;
+        tela(f);
+        return true;
+    }
+};
 
 // The save of a record dialog, as the user presses its Grava: it went through when the dialog
 // closed; after a failure the dialog's row must still be in edit, `tela` saying what else must still
@@ -74,6 +85,8 @@ WalkReport desvinculaAdiantamento(const Variant& v);
 WalkReport vinculaBoletim(const Variant& v);
 WalkReport desvinculaBoletim(const Variant& v);
 WalkReport linhaCustoNota(const Variant& v);
+// The inbox: a recipient manifest event sent for a marked key.
+WalkReport eventoManifesto(const Variant& v);
 WalkReport linhaCustoItem(const Variant& v);
 WalkReport cancelaNFe(const Variant& v);
 WalkReport numeraDunavel(const Variant& v);

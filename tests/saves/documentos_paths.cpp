@@ -15,20 +15,6 @@ using invoices::TF_Nota_Entrada_Detalhe_Novo;
 
 namespace saves_teste {
 
-namespace {
-
-// A user who says Yes to every question and plays `tela` on the forms shown (none: refused).
-struct Usuario : RespondeSim {
-    std::function<void(ui::Form&)> tela;
-    bool modalTurn(ui::Form& f) override {
-        if (!tela) return false;
-        tela(f);
-        return true;
-    }
-};
-
-}  // namespace
-
 // Invoice 1 refers to invoice 2, typed in the related-documents dialog.
 WalkReport documentoRelacionado(const Variant& v) {
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {

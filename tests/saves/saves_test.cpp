@@ -674,6 +674,7 @@ const Caminho kCaminhos[] = {
     {"AdvanceUnlinking", saves_teste::desvinculaAdiantamento, false,
      "the title is freed and its due-date row deleted in two statements without a transaction: a failure between them"
      " leaves the title free with the invoice's due-date row still there"},
+    {"ManifestEvent", saves_teste::eventoManifesto, false},
     {"PaymentModality", [](const Variant& v) { return saves_teste::modalidadePagamento(v, false); }, false},
     {"PaymentModalityReturnMode", [](const Variant& v) { return saves_teste::modalidadePagamento(v, true); }, false},
     {"BankRegister", saves_teste::bancoNovo, false},
