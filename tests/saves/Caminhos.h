@@ -68,6 +68,25 @@ inline zvtest::faults::Attempt gravaRegistro(db::Session& s, shell::forms::Detai
     return a;
 }
 
+// What the header walks type into open invoice 1, and the checks that it is still on screen (in edit)
+// or stored.
+inline void digitaCabecalho(data::DataSet& r) {
+    r.FieldByName("OBSERVACOES").SetAsString("digitada");
+    r.FieldByName("VALOR_TOTAL").SetAsFloat(1234.5);
+}
+inline std::string cabecalhoNaTela(data::DataSet& r) {
+    if (r.State() != data::DataSetState::Edit) return "the invoice is no longer in edit";
+    if (r.FieldByName("OBSERVACOES").AsString() != "digitada" || r.FieldByName("VALOR_TOTAL").AsFloat() != 1234.5)
+        return "the typed values are gone";
+    return "";
+}
+inline std::string cabecalhoGravado(db::Session& s) {
+    zvtest::faults::Pause quiet;
+    const auto r = s.query("SELECT OBSERVACOES, VALOR_TOTAL FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    if (r.rows[0][0].asString() != "digitada" || r.rows[0][1].asDouble() != 1234.5) return "the typed values";
+    return s.inTransaction() ? "the end of its transaction" : "";
+}
+
 // A walk that found a loss leaves the dialog open: it goes without its values.
 inline void fechaSemGravar(shell::forms::DetailGridBase& d) {
     if (d.ModalResult() != ui::mrNone) return;

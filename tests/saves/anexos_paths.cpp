@@ -45,6 +45,20 @@ std::string anexoGravado(db::Session& s, const std::string& tabela, const std::s
     return "";
 }
 
+// The attachment dialog's save: after a failure the row still holds the file's name and the typed
+// description and the dialog the chosen file (`naTela`); after the save the row and the bytes are stored.
+Attempt gravaAnexo(db::Session& s, shell::forms::DetailGridBase& d, data::Query& q, const std::string& naTela,
+                   const std::string& caminho, const std::string& tabela, const std::string& descricao) {
+    return gravaRegistro(
+        s, d, q,
+        [&q, &naTela, caminho, descricao]() -> std::string {
+            if (q.FieldByName("NOME_ARQUIVO").AsString() != "contrato.pdf" || q.FieldByName("DESCRICAO").AsString() != descricao)
+                return "the typed values are gone";
+            return naTela == caminho ? "" : "the chosen file is forgotten";
+        },
+        [&s, tabela, descricao] { return anexoGravado(s, tabela, descricao); });
+}
+
 }  // namespace
 
 // A new attachment of an open invoice, from the header's record dialog.
@@ -66,14 +80,7 @@ WalkReport anexoNota(const Variant& v) {
                 k.c.agente.expectFile(ui::FileDialogKind::Open, escolhido.caminho);
                 ui::user::press(d, "B_Anexo");
                 q.FieldByName("DESCRICAO").SetAsString("CONTRATO");
-                Attempt a = gravaRegistro(
-                    k.s(), d, q,
-                    [&]() -> std::string {
-                        if (q.FieldByName("NOME_ARQUIVO").AsString() != "contrato.pdf" || q.FieldByName("DESCRICAO").AsString() != "CONTRATO")
-                            return "the typed values are gone";
-                        return d.arquivoAnexado == escolhido.caminho ? "" : "the chosen file is forgotten";
-                    },
-                    [&] { return anexoGravado(k.s(), "KORVA_MAT.NOTA_ENTRADA_ANEXOS", "CONTRATO"); });
+                Attempt a = gravaAnexo(k.s(), d, q, d.arquivoAnexado, escolhido.caminho, "KORVA_MAT.NOTA_ENTRADA_ANEXOS", "CONTRATO");
                 body(a);
                 fechaSemGravar(d);
             });
@@ -100,14 +107,7 @@ WalkReport anexoTitulo(const Variant& v) {
             a_.edtDescricao->TypeText("Contrato");
             c.agente.expectFile(ui::FileDialogKind::Open, escolhido.caminho);
             a_.B_Anexo->Click();
-            Attempt a = gravaRegistro(
-                c.s(), a_, q,
-                [&]() -> std::string {
-                    if (q.FieldByName("NOME_ARQUIVO").AsString() != "contrato.pdf" || q.FieldByName("DESCRICAO").AsString() != "Contrato")
-                        return "the typed values are gone";
-                    return a_.arquivoAnexado == escolhido.caminho ? "" : "the chosen file is forgotten";
-                },
-                [&] { return anexoGravado(c.s(), "KORVA_FIN.TITULO_PAGAR_ANEXOS", "Contrato"); });
+            Attempt a = gravaAnexo(c.s(), a_, q, a_.arquivoAnexado, escolhido.caminho, "KORVA_FIN.TITULO_PAGAR_ANEXOS", "Contrato");
             body(a);
             fechaSemGravar(a_);
         });

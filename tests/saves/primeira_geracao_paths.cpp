@@ -67,24 +67,13 @@ WalkReport cabecalhoPrimeiraGeracao(const Variant& v) {
             // has its own tests.
             f.Ganchos.ConfereNota = [](TF_Nota_Entrada_Detalhe&) {};
             data::Query& r = f.RegistroNota();
-            r.FieldByName("OBSERVACOES").SetAsString("digitada");
-            r.FieldByName("VALOR_TOTAL").SetAsFloat(1234.5);
+            digitaCabecalho(r);
             Attempt a;
             a.session = &c.s();
             a.save = [&] { ui::user::press(f, "B_Grava"); };
             a.saved = [&] { return f.ModalResult() != ui::mrNone; };
-            a.screen = [&]() -> std::string {
-                if (r.State() != data::DataSetState::Edit) return "the invoice is no longer in edit";
-                if (r.FieldByName("OBSERVACOES").AsString() != "digitada" || r.FieldByName("VALOR_TOTAL").AsFloat() != 1234.5)
-                    return "the typed values are gone";
-                return "";
-            };
-            a.stored = [&]() -> std::string {
-                faults::Pause quiet;
-                const auto q = c.s().query("SELECT OBSERVACOES, VALOR_TOTAL FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-                if (q.rows[0][0].asString() != "digitada" || q.rows[0][1].asDouble() != 1234.5) return "the typed values";
-                return c.s().inTransaction() ? "the end of its transaction" : "";
-            };
+            a.screen = [&] { return cabecalhoNaTela(r); };
+            a.stored = [&] { return cabecalhoGravado(c.s()); };
             body(a);
         });
     });

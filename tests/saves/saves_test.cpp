@@ -72,8 +72,7 @@ WalkReport salvaCabecalho(const Variant& v, bool webhook) {
             // runs first in statements of their own, has its own tests.
             f.Ganchos.Verifica_Divergencia = {};
             f.Ganchos.ConfereNota = {};
-            f.Registro().FieldByName("OBSERVACOES").SetAsString("digitada");
-            f.Registro().FieldByName("VALOR_TOTAL").SetAsFloat(1234.5);
+            saves_teste::digitaCabecalho(f.Registro());
             Attempt a;
             a.session = &k.s();
             a.save = [&] {
@@ -84,20 +83,10 @@ WalkReport salvaCabecalho(const Variant& v, bool webhook) {
                 ui::user::press(f, "B_Grava");
             };
             a.saved = [&] { return f.ModalResult() != ui::mrNone; };
-            a.screen = [&]() -> std::string {
-                if (!f.Visible()) return "the header closed";
-                if (f.Registro().State() != data::DataSetState::Edit) return "the invoice is no longer in edit";
-                if (textoCampo(f.Registro(), "OBSERVACOES") != "digitada" || f.Registro().FieldByName("VALOR_TOTAL").AsFloat() != 1234.5)
-                    return "the typed values are gone";
-                return "";
-            };
+            a.screen = [&]() -> std::string { return f.Visible() ? saves_teste::cabecalhoNaTela(f.Registro()) : "the header closed"; };
             a.stored = [&]() -> std::string {
-                faults::Pause quiet;
-                const auto r = k.s().query("SELECT OBSERVACOES, VALOR_TOTAL FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-                if (r.rows[0][0].asString() != "digitada" || r.rows[0][1].asDouble() != 1234.5) return "the typed values";
-                if (k.s().inTransaction()) return "the end of its transaction";
-                if (webhook && posts == 0) return "the webhook's post";
-                return "";
+                if (std::string r = saves_teste::cabecalhoGravado(k.s()); !r.empty()) return r;
+                return webhook && posts == 0 ? "the webhook's post" : "";
             };
             body(a);
         });
