@@ -41,9 +41,13 @@ void TF_DialogoAnexo::FormShow(ui::Component* Sender) {
         OnCommit = [this](bool excluindo) {
             if (excluindo || arquivoAnexado.empty()) return;
             gravaArquivo(anexos_, arquivoAnexado);
-            arquivoAnexado.clear();
         };
     focaSePuder(edtArquivo);
+}
+
+void TF_DialogoAnexo::Grava() {
+    TF_DetailGrid5::Grava();
+    arquivoAnexado.clear();
 }
 
 void TF_DialogoAnexo::B_AnexoClick(ui::Component*) {

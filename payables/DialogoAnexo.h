@@ -33,6 +33,9 @@ public:
     void B_AnexoClick(ui::Component* Sender);
     void edtArquivoKeyDown(ui::Component* Sender, int& Key, unsigned Shift);
     void B_NovoClick(ui::Component* Sender);
+    // The base's save; the chosen file is forgotten only once the row and its bytes are committed, so
+    // a save that failed stores them both when it is made again.
+    void Grava() override;
 
     // The full path of the file chosen since the form was last shown; empty when none.
     std::string arquivoAnexado;

@@ -122,6 +122,19 @@ TF_Titulo_Pagar_Detalhe_Anexos::TF_Titulo_Pagar_Detalhe_Anexos(ui::Component* ow
     : TF_DialogoAnexo(owner, "TF_Titulo_Pagar_Detalhe_Anexos", &detalhe.DS_TituloPagarAnexos, detalhe.Q_TituloPagarAnexos,
                       {"Título Pagar Detalhe Anexos", "Label1", "Label2", "OpenDialogAnexo", true}) {
     SetName("F_Titulo_Pagar_Detalhe_Anexos");
+    // The file's bytes go into the row the save has just written, inside the save's transaction.
+    gravaArquivo = [this](data::Query& a, const std::string&) {
+        a.Session().execute(
+            "UPDATE KORVA_FIN.TITULO_PAGAR_ANEXOS\n   SET ARQUIVO = :ARQUIVO\nWHERE ID_TITULO_PAGAR_ANEXOS = :ID_TITULO_PAGAR_ANEXOS",
+            {{"ARQUIVO", db::Value::blob(bytes_)}, {"ID_TITULO_PAGAR_ANEXOS", num(a.FieldByName("ID_TITULO_PAGAR_ANEXOS").Value())}});
+    };
+}
+
+void TF_Titulo_Pagar_Detalhe_Anexos::LeArquivo() {
+    if (arquivoAnexado.empty()) return;
+    std::ifstream in(arquivoAnexado, std::ios::binary);
+    if (!in) throw std::runtime_error("Não foi possível abrir o arquivo " + arquivoAnexado);
+    bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // --- the invoice's attachments ---
@@ -229,23 +242,10 @@ void TF_Titulo_Pagar_Detalhe::Q_TituloPagarAnexosBeforePost(data::DataSet& ds) {
 
 // The row and its file go in the same transaction (the record form's save): the chosen file is read
 // first, so a file that cannot be read stores nothing.
-void TF_Titulo_Pagar_Detalhe::Q_TituloPagarAnexosAfterPost(data::DataSet& ds) {
-    TF_Titulo_Pagar_Detalhe_Anexos* forma = FormaAnexos(*this);
-    const std::string arquivo = forma ? forma->arquivoAnexado : "";
-    db::Blob bytes;
-    if (!arquivo.empty()) {
-        std::ifstream in(arquivo, std::ios::binary);
-        if (!in) throw std::runtime_error("Não foi possível abrir o arquivo " + arquivo);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    Q_TituloPagarAnexos.ApplyUpdates();
-    Q_TituloPagarAnexos.CommitUpdates();
-    if (arquivo.empty()) return;
-    db::database("Data_Base")
-        .execute("UPDATE KORVA_FIN.TITULO_PAGAR_ANEXOS\n   SET ARQUIVO = :ARQUIVO\nWHERE ID_TITULO_PAGAR_ANEXOS = :ID_TITULO_PAGAR_ANEXOS",
-                 {{"ARQUIVO", db::Value::blob(std::move(bytes))},
-                  {"ID_TITULO_PAGAR_ANEXOS", num(ds.FieldByName("ID_TITULO_PAGAR_ANEXOS").Value())}});
-    forma->arquivoAnexado.clear();
+// The chosen file is read when the row is posted, so a file that cannot be read stores nothing; the
+// record form's save writes the row and then its bytes in one transaction.
+void TF_Titulo_Pagar_Detalhe::Q_TituloPagarAnexosAfterPost(data::DataSet&) {
+    if (TF_Titulo_Pagar_Detalhe_Anexos* forma = FormaAnexos(*this)) forma->LeArquivo();
 }
 
 void InstalaAnexos() {

@@ -7,6 +7,7 @@
 
 #include "payables/DialogoAnexo.h"
 #include "payables/DialogosTitulo.h"
+#include "platform/db/Value.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
 #include "platform/ui/DBControls.h"
@@ -23,6 +24,12 @@ class TF_Titulo_Pagar_Detalhe;
 class TF_Titulo_Pagar_Detalhe_Anexos : public TF_DialogoAnexo {
 public:
     TF_Titulo_Pagar_Detalhe_Anexos(ui::Component* owner, TF_Titulo_Pagar_Detalhe& detalhe);
+
+    // Reads the chosen file (none: nothing); a file that cannot be read raises before anything is written.
+    void LeArquivo();
+
+private:
+    db::Blob bytes_;  // the chosen file as read when the row was posted
 };
 
 class TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada : public shell::forms::TF_Single_Form5 {

@@ -147,12 +147,11 @@ void TF_eDoc::cancelarNFeManager(const std::string& chave_acesso, double id_nota
             s.rollback();
             exibirLog("", corLogVerde);
         } else {
+            // The cancelled state with its protocol joins the database cancellation's transaction, so
+            // neither is stored without the other; a failure leaves the note in processing for Resolve.
+            if (!nfse) gravarCancelamentoNFe(id_nota, chave_acesso, R.protocoloCancelamento, R.dataCancelamento, false);
             s.commit();
-            if (!nfse) {
-                // The database cancellation already ran inside the transaction just committed.
-                gravarCancelamentoNFe(id_nota, chave_acesso, R.protocoloCancelamento, R.dataCancelamento, false);
-                cancelarFaturamentoSupplierPay(id_nota);
-            }
+            if (!nfse) cancelarFaturamentoSupplierPay(id_nota);
             exibirLog("", corLogVerde);
         }
         exibirLog(retornoCancelamentoNFe, corLogVerde);

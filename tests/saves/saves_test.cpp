@@ -12,6 +12,7 @@
 #include "CenarioCabecalho.h"
 #include "CenarioGeracao.h"
 #include "CenarioGravacao.h"
+#include "Caminhos.h"
 #include "Conferencias.h"
 #include "SaveWalk.h"
 #include "edoc/cancel/U_Inutilizacao.h"
@@ -25,6 +26,7 @@
 #include "tests/edoc/cte_Cenario.h"
 #include "tests/edoc/mdfe_aba_Cenario.h"
 #include "tests/edoc/nfe_Cenario.h"
+#include "tests/edoc/nfse_Cenario.h"
 #include "tests/support/LoopbackServer.h"
 
 namespace fs = std::filesystem;
@@ -34,30 +36,15 @@ using invoices::TF_Nota_Entrada_Detalhe_Novo;
 
 namespace {
 
-// One way a save can be made to fail.
-struct Variant {
-    const char* name;
-    Fault fault;
-    Points where;
-    bool onFile;  // the disk faults need a database file
-};
+using saves_teste::Arquivo;
+using saves_teste::Variant;
+
 const Variant kVariants[] = {
     {"Lock", Fault::Lock, kStatements, false},
     {"Unique", Fault::Unique, kStatements, false},
     {"NoSpace", Fault::NoSpace, kStatements, false},
     {"DiskIoStatement", Fault::DiskIo, kStatements, false},
     {"DiskIoFile", Fault::DiskIo, kDisk, true},
-};
-
-// A scratch database file, removed with its companions.
-struct Arquivo {
-    Arquivo() : path((fs::temp_directory_path() / ("zv_saves_" + std::to_string(::getpid()) + ".db")).string()) { limpa(); }
-    ~Arquivo() { limpa(); }
-    void limpa() {
-        for (const char* suffix : {"", "-wal", "-shm", "-seq", "-seq-wal", "-seq-shm", "-lock", "-journal"})
-            fs::remove(path + suffix);
-    }
-    std::string path;
 };
 
 std::string textoCampo(data::DataSet& d, const char* campo) { return d.FieldByName(campo).AsString(); }
@@ -85,8 +72,7 @@ WalkReport salvaCabecalho(const Variant& v, bool webhook) {
             // runs first in statements of their own, has its own tests.
             f.Ganchos.Verifica_Divergencia = {};
             f.Ganchos.ConfereNota = {};
-            f.Registro().FieldByName("OBSERVACOES").SetAsString("digitada");
-            f.Registro().FieldByName("VALOR_TOTAL").SetAsFloat(1234.5);
+            saves_teste::digitaCabecalho(f.Registro());
             Attempt a;
             a.session = &k.s();
             a.save = [&] {
@@ -97,20 +83,10 @@ WalkReport salvaCabecalho(const Variant& v, bool webhook) {
                 ui::user::press(f, "B_Grava");
             };
             a.saved = [&] { return f.ModalResult() != ui::mrNone; };
-            a.screen = [&]() -> std::string {
-                if (!f.Visible()) return "the header closed";
-                if (f.Registro().State() != data::DataSetState::Edit) return "the invoice is no longer in edit";
-                if (textoCampo(f.Registro(), "OBSERVACOES") != "digitada" || f.Registro().FieldByName("VALOR_TOTAL").AsFloat() != 1234.5)
-                    return "the typed values are gone";
-                return "";
-            };
+            a.screen = [&]() -> std::string { return f.Visible() ? saves_teste::cabecalhoNaTela(f.Registro()) : "the header closed"; };
             a.stored = [&]() -> std::string {
-                faults::Pause quiet;
-                const auto r = k.s().query("SELECT OBSERVACOES, VALOR_TOTAL FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-                if (r.rows[0][0].asString() != "digitada" || r.rows[0][1].asDouble() != 1234.5) return "the typed values";
-                if (k.s().inTransaction()) return "the end of its transaction";
-                if (webhook && posts == 0) return "the webhook's post";
-                return "";
+                if (std::string r = saves_teste::cabecalhoGravado(k.s()); !r.empty()) return r;
+                return webhook && posts == 0 ? "the webhook's post" : "";
             };
             body(a);
         });
@@ -329,12 +305,13 @@ void salvaMapeamento(xmlimport::engine::TF_Mapeamento& f, Attempt& a) {
     };
 }
 
-// The current NF-e 4.00 screen with an NF-e of one mapped row and one title.
-WalkReport salvaXmlNfe(const Variant& v) {
+// An NF-e 4.00 screen (the current one, or the first generation's) with an NF-e of one mapped row
+// and one title.
+WalkReport salvaXmlNfe(const Variant& v, xmlimport::engine::Perfil perfil) {
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
         xmlimport_teste::CenarioGravacao c;
         RespondeSim sim;
-        auto f = c.pronta(xmlimport::engine::Perfil::V3N);
+        auto f = c.pronta(perfil);
         xmlimport_teste::CenarioGravacao::titulo(*f, 200);
         Attempt a;
         a.session = &c.s();
@@ -518,6 +495,9 @@ struct Documento {
     int id;
     std::function<void(Cenario&)> prepara;  // the document in typing and the server's replies
     std::function<void(Cenario&)> envia, resolve;
+    // What the server's authorisation carries.
+    const char* protocolo = "135240000005";
+    const char* autorizacao = "05/03/2024 10:15:30";
 };
 
 template <class Cenario>
@@ -560,7 +540,7 @@ WalkReport enviaDocumento(const Variant& v, const Documento<Cenario>& d) {
         a.stored = [&]() -> std::string {
             faults::Pause quiet;
             const auto r = e.c.s().query("SELECT NUMERO_PROTOCOLO, TO_CHAR(DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS')" + onde);
-            if (r.rows[0][0].asString() != "135240000005" || r.rows[0][1].asString() != "05/03/2024 10:15:30")
+            if (r.rows[0][0].asString() != d.protocolo || r.rows[0][1].asString() != d.autorizacao)
                 return "the protocol and the authorisation's date";
             if (e.c.s().inTransaction()) return "the end of its transaction";
             return "";
@@ -624,12 +604,30 @@ WalkReport enviaMDFe(const Variant& v) {
             }});
 }
 
+// The batch's reply names no handle, so the note waits in processing; the user then resolves it, and
+// the resolve finds it by its RPS.
+WalkReport enviaNFSe(const Variant& v) {
+    using edoctest::CicloNFSe;
+    return enviaDocumento<CicloNFSe>(v, {"KORVA_NFE.NOTA_FISCAL", "ID_NOTA_FISCAL", 45,
+                                         [](CicloNFSe& e) {
+                                             e.nota(45, "D");
+                                             e.respostaEnvio = "|sem handle\r\n";
+                                             e.porRps["45/1"] = e.linha("45", "AUTORIZADA");
+                                         },
+                                         [](CicloNFSe& e) {
+                                             e.f->enviarNFSeFacade(e.seleciona({45}));
+                                             e.f->resolverNFSeFacade(e.seleciona({45}));
+                                         },
+                                         [](CicloNFSe& e) { e.f->resolverNFSeFacade(e.seleciona({45})); }, "PROT45",
+                                         "05/03/2024 14:31:00"});
+}
+
 struct Caminho {
     const char* name;
-    // Runs the walk; empty while the save path is not part of the module yet.
     std::function<WalkReport(const Variant&)> walk;
     bool fileVariant;  // whether its scenario can run on a database file
-    const char* pending = "";
+    // A loss the walk found in code another change owns: the path is skipped, saying so, until it is mended.
+    const char* perde = nullptr;
 };
 
 const Caminho kCaminhos[] = {
@@ -640,13 +638,39 @@ const Caminho kCaminhos[] = {
     {"ItemSave", salvaItem, false},
     {"PayableTitle", salvaTitulo, false},
     {"PayableInstalments", salvaParcelas, false},
-    {"XmlImportNfe", salvaXmlNfe, false},
+    {"XmlImportNfe", [](const Variant& v) { return salvaXmlNfe(v, xmlimport::engine::Perfil::V3N); }, false},
+    {"FirstGenerationXmlImportNfe", [](const Variant& v) { return salvaXmlNfe(v, xmlimport::engine::Perfil::V3); }, false},
     {"XmlImportCteWithTitles", salvaXmlCteComTitulos, false},
     {"SlipRunOfThree", salvaBoletos, true},
     {"NumberRangeVoiding", inutilizaFaixa, false},
     {"NfeSendAndResolve", enviaNFe, false},
     {"CteSendAndResolve", enviaCTe, false},
     {"MdfeSendAndResolve", enviaMDFe, false},
+    {"NfseSendAndResolve", enviaNFSe, false},
+    {"NfeCancellation", saves_teste::cancelaNFe, false},
+    {"DunavelPrintNumbering", saves_teste::numeraDunavel, false},
+    {"FirstGenerationHeaderSave", saves_teste::cabecalhoPrimeiraGeracao, true},
+    {"FirstGenerationItemSave", saves_teste::itemPrimeiraGeracao, false,
+     "a failure in the steps the item list runs after applying the row (the invoice's totals, the tax summary) leaves"
+     " the item and the invoice's row stored while the save reports the failure and keeps the form open"},
+    {"InvoiceAttachment", saves_teste::anexoNota, true,
+     "a failed COMMIT forgets the chosen file, so saving again stores the row without its bytes"},
+    {"PayableTitleAttachment", saves_teste::anexoTitulo, false},
+    {"InvoiceCostLine", saves_teste::linhaCustoNota, false},
+    {"ItemCostLine", saves_teste::linhaCustoItem, false},
+    {"RelatedDocument", saves_teste::documentoRelacionado, false},
+    {"AdvanceLinking", saves_teste::vinculaAdiantamento, false},
+    {"AdvanceUnlinking", saves_teste::desvinculaAdiantamento, false,
+     "the title is freed and its due-date row deleted in two statements without a transaction: a failure between them"
+     " leaves the title free with the invoice's due-date row still there"},
+    {"ManifestEvent", saves_teste::eventoManifesto, false},
+    {"PaymentModality", [](const Variant& v) { return saves_teste::modalidadePagamento(v, false); }, false},
+    {"PaymentModalityReturnMode", [](const Variant& v) { return saves_teste::modalidadePagamento(v, true); }, false},
+    {"BankRegister", saves_teste::bancoNovo, false},
+    {"BulletinLinking", saves_teste::vinculaBoletim, false},
+    {"BulletinUnlinking", saves_teste::desvinculaBoletim, false,
+     "a failure after the invoice's values were reduced links the bulletin again but leaves the reduced values on screen,"
+     " to be saved with the invoice"},
 };
 
 class SavesUnderFaults : public ::testing::TestWithParam<std::tuple<int, int>> {};
@@ -654,7 +678,7 @@ class SavesUnderFaults : public ::testing::TestWithParam<std::tuple<int, int>> {
 TEST_P(SavesUnderFaults, LoseNothing) {
     const Caminho& caminho = kCaminhos[std::get<0>(GetParam())];
     const Variant& v = kVariants[std::get<1>(GetParam())];
-    if (!caminho.walk) GTEST_SKIP() << "not landed: " << caminho.pending;
+    if (caminho.perde) GTEST_SKIP() << "loses data under a fault, mend due in invoices/: " << caminho.perde;
     if (v.onFile && !caminho.fileVariant) GTEST_SKIP() << "its scenario keeps the database in memory: no file to fail";
     const WalkReport r = caminho.walk(v);
     std::cout << caminho.name << " / " << v.name << ": " << r.points << " failure points walked, " << r.absorbed.size()

@@ -1,0 +1,149 @@
+// The first-generation invoice forms walked through every failure point: an open invoice changed and
+// saved from the first-generation list, and one of its items changed and saved in the item form.
+#include <memory>
+
+#include "CenarioNotaEntrada.h"
+#include "Caminhos.h"
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/ReclassificacaoWebhook.h"
+#include "invoices/first_generation/ItemPrimeiraGeracao.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "platform/ui/Application.h"
+
+using namespace zvtest::faults;
+namespace faults = zvtest::faults;
+using invoices::TF_Nota_Entrada_Detalhe;
+
+namespace saves_teste {
+
+namespace {
+
+// The first-generation list on the demo database, every status shown; `turno` runs in the header
+// opened by Altera on the invoice, which is then closed without saving if the turn left it open.
+void alteraPrimeiraGeracao(invoices_teste::Cenario& c, double sequencial, const std::function<void(TF_Nota_Entrada_Detalhe&)>& turno) {
+    c.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0");
+    invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+    struct Devolve {
+        invoices::TF_Nota_Entrada* lista;
+        ~Devolve() {
+            lista->Free();
+            invoices::F_Nota_Entrada = nullptr;
+            invoices::InstalaFabricaCabecalhoDetalhe({});
+        }
+    } devolve{invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr)};
+    invoices::TF_Nota_Entrada& lista = *devolve.lista;
+    lista.Show();
+    for (ui::CheckBox* b : {lista.CkbAbertas, lista.CkbAdvertencia, lista.CkbDivergentes, lista.CkbCanceladas, lista.CkbDenegadas,
+                            lista.CkbFechadas})
+        b->SetChecked(true);
+    lista.DataInicialEd->SetDate(c.s().now() - 400);
+    lista.b_executaClick(nullptr);
+    if (!lista.Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(sequencial))) return;
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
+        TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
+        if (lista.Q_Nota_Entrada.State() == data::DataSetState::Browse) lista.Q_Nota_Entrada.Edit();
+        turno(f);
+        if (f.ModalResult() != ui::mrNone) return;
+        data::Query& r = lista.Q_Nota_Entrada;
+        if (r.State() != data::DataSetState::Browse) r.Cancel();
+        if (r.UpdatesPending()) r.CancelUpdates();
+        f.Close();
+    });
+    ui::application().Dispatch(lista.B_Altera, [&] { lista.B_Altera->Click(); });
+}
+
+}  // namespace
+
+WalkReport cabecalhoPrimeiraGeracao(const Variant& v) {
+    if (v.onFile) installDiskShim();
+    return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
+        Arquivo arquivo;
+        std::unique_ptr<invoices_teste::Cenario> cenario = v.onFile ? std::make_unique<invoices_teste::Cenario>(arquivo.path, false, false)
+                                                                    : std::make_unique<invoices_teste::Cenario>(false);
+        invoices_teste::Cenario& c = *cenario;
+        alteraPrimeiraGeracao(c, 1, [&](TF_Nota_Entrada_Detalhe& f) {
+            // The walk is about the save's own transaction: the closing, which the save runs first,
+            // has its own tests.
+            f.Ganchos.ConfereNota = [](TF_Nota_Entrada_Detalhe&) {};
+            data::Query& r = f.RegistroNota();
+            digitaCabecalho(r);
+            Attempt a;
+            a.session = &c.s();
+            a.save = [&] { ui::user::press(f, "B_Grava"); };
+            a.saved = [&] { return f.ModalResult() != ui::mrNone; };
+            a.screen = [&] { return cabecalhoNaTela(r); };
+            a.stored = [&] { return cabecalhoGravado(c.s()); };
+            body(a);
+        });
+    });
+}
+
+// Item 8701 of open invoice 1 (10 kg of salt at 10.00) gets its quantity and details typed and is saved.
+WalkReport itemPrimeiraGeracao(const Variant& v) {
+    return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
+        invoices_teste::Cenario c(false);
+        invoices::InstalaItemPrimeiraGeracao();
+        struct Devolve {
+            ~Devolve() {
+                invoices::InstalaPostReclassificacao({});
+                invoices::InstalaFabricaItemPrimeiraGeracao({});
+            }
+        } devolve;
+        for (const char* sql :
+             {"UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', IMPORTADA = 0, SEQUENCIAL_CATEGORIA_ENTRADA = 1, TOTAL_PRODUTOS = 100,"
+              " DESCONTOS = 0, FRETE = 0, DESPESAS_ACESSORIAS = 0, VALOR_IPI = 0, SUBSTITUICAO_ICMS = 0, VALOR_SERVICO = 0,"
+              " VALOR_TOTAL = 100 WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+              "INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO) VALUES (8701, 'SAL GROSSO', 'KG', 'A')",
+              "INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (8701, 'CENTRAL', NULL)",
+              "INSERT INTO KORVA_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (8701, 8701, '1')",
+              "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
+              " TRIBUTADO_ALIQUOTA_ZERO) VALUES ('003', 'OUTRAS', 'E', 2, 0), ('49', 'OUTRAS', 'E', 2, 0)",
+              "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO,"
+              " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES ('70', 'SEM CREDITO', 'E', 2, 0, 1)",
+              "INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO,"
+              " QUANTIDADE_CONVERSAO, QUANTIDADE_UND, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA) VALUES (8701, 1, 8701, 8701, 10, 10, 10, 100)"})
+            c.s().execute(sql);
+        alteraPrimeiraGeracao(c, 1, [&](TF_Nota_Entrada_Detalhe& f) {
+            data::Query& q = f.Q_Item_Entrada;
+            q.Close();
+            q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(1);
+            q.Open();
+            if (!q.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(8701.0))) return;
+            c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& tela) {
+                auto& it = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Item&>(tela);
+                q.FieldByName("QUANTIDADE_UND").SetAsFloat(10);
+                q.FieldByName("DETALHES").SetAsString("SACOS DE 25 KG");
+                Attempt a;
+                a.session = &c.s();
+                a.save = [&] {
+                    try {
+                        it.B_GravaClick(it.B_Grava);
+                    } catch (const std::exception&) {
+                        // The error dialog's part.
+                    }
+                };
+                a.saved = [&] { return it.ModalResult() != ui::mrNone; };
+                a.screen = [&]() -> std::string {
+                    if (q.State() != data::DataSetState::Edit) return "the item is no longer in edit";
+                    return q.FieldByName("DETALHES").AsString() == "SACOS DE 25 KG" ? "" : "the typed values are gone";
+                };
+                a.stored = [&]() -> std::string {
+                    faults::Pause quiet;
+                    if (c.s().scalar("SELECT DETALHES FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8701").asString() !=
+                        "SACOS DE 25 KG")
+                        return "the typed details";
+                    return c.s().inTransaction() ? "the end of its transaction" : "";
+                };
+                body(a);
+                if (it.ModalResult() != ui::mrNone) return;
+                q.Cancel();
+                if (q.UpdatesPending()) q.CancelUpdates();
+                it.Close();
+            });
+            f.ItemForm()->AlteraRegistro(q);
+        });
+    });
+}
+
+}  // namespace saves_teste
