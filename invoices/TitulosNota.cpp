@@ -7,6 +7,7 @@
 
 #include "invoices/CriaControle.h"
 #include "invoices/FormulariosTituloPagar.h"
+#include "invoices/LinhasNota.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "invoices/ValoresCampo.h"
 #include "platform/data/DbValues.h"
@@ -579,15 +580,19 @@ void Exclui(const TelaTitulos& t, const PerfilTitulos& p) {
         if (p.perguntaDesvinculo && origem == "A" &&
             ui::MessageDlg("Deseja DESVINCULAR o título de adiantamento da Nota?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
             return;
-        s.execute("Update Korva_Fin.Titulo_Pagar set sequencial_nota_entrada = null  WHERE SEQUENCIAL_TITULO_PAGAR = :T", {{"T", chave}});
-        if (p.perguntaDesvinculo)
-            s.execute(
-                "DELETE FROM korva_mat.vencimentos_nota WHERE SEQUENCIAL_NOTA_ENTRADA = :N AND CODIGO_FORNECEDOR = :F"
-                " AND SEQUENCIAL_TITULO_PAGAR = :T",
-                {{"N", nota}, {"F", valorDe(r.FieldByName("CODIGO_FORNECEDOR").Value())}, {"T", chave}});
-        else
-            s.execute("DELETE FROM korva_mat.vencimentos_nota WHERE SEQUENCIAL_NOTA_ENTRADA = :N AND SEQUENCIAL_TITULO_PAGAR = :T",
-                      {{"N", nota}, {"T", chave}});
+        // Freed and taken off the invoice's due dates together: a title free with its due-date row left
+        // behind would be paid twice.
+        linhas::EmTransacao(s, [&] {
+            s.execute("Update Korva_Fin.Titulo_Pagar set sequencial_nota_entrada = null  WHERE SEQUENCIAL_TITULO_PAGAR = :T", {{"T", chave}});
+            if (p.perguntaDesvinculo)
+                s.execute(
+                    "DELETE FROM korva_mat.vencimentos_nota WHERE SEQUENCIAL_NOTA_ENTRADA = :N AND CODIGO_FORNECEDOR = :F"
+                    " AND SEQUENCIAL_TITULO_PAGAR = :T",
+                    {{"N", nota}, {"F", valorDe(r.FieldByName("CODIGO_FORNECEDOR").Value())}, {"T", chave}});
+            else
+                s.execute("DELETE FROM korva_mat.vencimentos_nota WHERE SEQUENCIAL_NOTA_ENTRADA = :N AND SEQUENCIAL_TITULO_PAGAR = :T",
+                          {{"N", nota}, {"T", chave}});
+        });
         ReabreDaNota(r, t.titulos);
         return;
     }

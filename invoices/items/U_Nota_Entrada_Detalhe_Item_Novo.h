@@ -229,7 +229,7 @@ public:
     data::Query Q_Viagem_Despesa{"Q_Viagem_Despesa"}, Q_Total_Custo{"Q_Total_Custo"};
     data::DataSource DS_FormatoICMSSTRetido{"DS_FormatoICMSSTRetido"};
 
-    // Controls the Parts name.
+    // The form's own controls, by the names its handlers use.
     ui::Panel *Panel1, *pnlCodigo, *pnlValores, *pnlProduto, *pnlNotaSaida, *pnlFabricante, *pnlAplicacaoDireta;
     ui::DBEdit *DBEdit1, *DBEdit10, *edtNotaRemessa;
     ui::Edit* Edit1;

@@ -653,16 +653,13 @@ const Caminho kCaminhos[] = {
     {"FirstGenerationItemSave", saves_teste::itemPrimeiraGeracao, false,
      "a failure in the steps the item list runs after applying the row (the invoice's totals, the tax summary) leaves"
      " the item and the invoice's row stored while the save reports the failure and keeps the form open"},
-    {"InvoiceAttachment", saves_teste::anexoNota, true,
-     "a failed COMMIT forgets the chosen file, so saving again stores the row without its bytes"},
+    {"InvoiceAttachment", saves_teste::anexoNota, true},
     {"PayableTitleAttachment", saves_teste::anexoTitulo, false},
     {"InvoiceCostLine", saves_teste::linhaCustoNota, false},
     {"ItemCostLine", saves_teste::linhaCustoItem, false},
     {"RelatedDocument", saves_teste::documentoRelacionado, false},
     {"AdvanceLinking", saves_teste::vinculaAdiantamento, false},
-    {"AdvanceUnlinking", saves_teste::desvinculaAdiantamento, false,
-     "the title is freed and its due-date row deleted in two statements without a transaction: a failure between them"
-     " leaves the title free with the invoice's due-date row still there"},
+    {"AdvanceUnlinking", saves_teste::desvinculaAdiantamento, false},
     {"ManifestEvent", saves_teste::eventoManifesto, false},
     {"PaymentModality", [](const Variant& v) { return saves_teste::modalidadePagamento(v, false); }, false},
     {"PaymentModalityReturnMode", [](const Variant& v) { return saves_teste::modalidadePagamento(v, true); }, false},
