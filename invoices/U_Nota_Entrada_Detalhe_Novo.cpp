@@ -112,12 +112,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(ui::Component* owner)
     SetCaption("Detalhes Nota Entrada");
     MontaSql();
     MontaControles();
-    OnCreate = [this](ui::Component* s) { FormCreate(s); };
-    OnShow = [this](ui::Component* s) { FormShow(s); };
-    OnClose = [this](ui::Component* s, ui::CloseAction& a) { FormClose(s, a); };
-    OnDestroy = [this](ui::Component* s) { FormDestroy(s); };
-    B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
-    B_Grava->OnClick = [this](ui::Component* s) { B_GravaClick(s); };
+    LigaCicloDeVida(*this);
     F_Nota_Entrada_Detalhe_Novo = this;
 }
 
@@ -384,15 +379,8 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTransporte() {
 void TF_Nota_Entrada_Detalhe_Novo::MontaAbas() {
     PageControl1 = cria<ui::PageControl>(this, "PageControl1", this);
     PageControl1->OnChange = [this](ui::Component* s) { PageControl1Change(s); };
-    TabSheetItens = cria<ui::TabSheet>(this, "TabSheetItens", PageControl1, "I&tens");
-    TabSheetImpostos = cria<ui::TabSheet>(this, "TabSheetImpostos", PageControl1, "Imp&ostos");
-    TabSheetFrete = cria<ui::TabSheet>(this, "TabSheetFrete", PageControl1, "Rateio de Frete");
-    TabSheetCusto = cria<ui::TabSheet>(this, "TabSheetCusto", PageControl1, "Fin&anceiro");
-    TabSheetEquipamento = cria<ui::TabSheet>(this, "TabSheetEquipamento", PageControl1, "Histórico do Bem");
-    TabInvoice = cria<ui::TabSheet>(this, "TabInvoice", PageControl1, "Invoices");
-    tsDocumentosRelacionados = cria<ui::TabSheet>(this, "tsDocumentosRelacionados", PageControl1, "Documentos Relacionados");
-    tabAnexos = cria<ui::TabSheet>(this, "tabAnexos", PageControl1, "Anexos");
-    TabSheetConferencia = cria<ui::TabSheet>(this, "TabSheetConferencia", PageControl1, "Conferência");
+    CriaAbasNota(this, PageControl1, *this, TabSheetImpostos, TabSheetFrete, TabSheetEquipamento, TabInvoice,
+                 tsDocumentosRelacionados);
     PageControl1->SetActivePage(TabSheetItens);
     // Tabs of categories that ask for them.
     for (ui::TabSheet* t : {TabSheetFrete, TabSheetEquipamento, TabInvoice, tsDocumentosRelacionados}) t->TabVisible = false;

@@ -11,6 +11,7 @@
 
 #include "invoices/CabecalhoNotaEntrada.h"
 #include "invoices/ItemEntradaFormulario.h"
+#include "invoices/MembrosCabecalho.h"
 #include "invoices/MotorCategoria.h"
 #include "invoices/sefaz/VerificadorChaveSefaz.h"
 #include "platform/data/DataSource.h"
@@ -26,13 +27,6 @@
 #include "shell/forms/C_DetailGrid2.h"
 
 namespace invoices {
-
-namespace passos {
-struct NotaContrato;
-}  // namespace passos
-namespace titulos {
-struct TelaTitulos;
-}  // namespace titulos
 
 class TF_Nota_Entrada_Novo;
 class TF_Nota_Entrada_Detalhe_Novo;
@@ -58,7 +52,8 @@ struct GanchosCabecalho {
 class TF_Nota_Entrada_Detalhe_Novo : public shell::forms::TF_DetailGrid2,
                                      public CabecalhoNotaEntrada,
                                      public CabecalhoItemEntrada,
-                                     public CabecalhoCategoria {
+                                     public CabecalhoCategoria,
+                                     public MembrosCabecalhoNota {
 public:
     // owner: the incoming-invoice list, whose DS_Nota_Entrada the data controls are bound to.
     explicit TF_Nota_Entrada_Detalhe_Novo(ui::Component* owner);
@@ -145,12 +140,8 @@ public:
     // The grid's footer sum of the export-invoice lines, kept in valor_total_invoice.
     void SomaInvoices();
     void validaDadosImportacao();
-    data::UpdateSQL UpdateSQL1{"UpdateSQL1"}, Upd_Outra_Tributacao{"Upd_Outra_Tributacao"},
-        Upd_NotaEntradaInvoice{"Upd_NotaEntradaInvoice"};
-    data::Query Q_ItemNota{"Q_ItemNota"}, Q_Invoice{"Q_Invoice"};
     ui::SpeedButton *b_MarcarTodos = nullptr, *b_DesmarcarTodos = nullptr;
-    ui::PopupMenu *PopupMenuItens = nullptr, *PopupMenu5 = nullptr, *PopupMenu11 = nullptr;
-    ui::MenuItem *Adiciona3 = nullptr, *Modifica3 = nullptr, *Exclui3 = nullptr, *MenuItem1 = nullptr, *MenuItem3 = nullptr;
+    ui::PopupMenu *PopupMenuItens = nullptr, *PopupMenu11 = nullptr;
     // Header fields: document identity, parties, values, and the key's tax-authority status.
     void LigaEventosCampos();
     void LigaEventosChave();
@@ -160,8 +151,6 @@ public:
     void Q_Frete_NotaBeforePost(data::DataSet& DataSet);
     void b_transportadoraClick(ui::Component* Sender);
     void b_NF_OrigemClick(ui::Component* Sender);
-    data::UpdateSQL Upd_Frete_Nota{"Upd_Frete_Nota"};
-    ui::SpeedButton *B_Adiciona_Nota = nullptr, *B_Exclui_Nota = nullptr;
     void DBEdtModeloDocumentoExit(ui::Component* Sender);
     void DBEdit_ChaveAcessoNFeExit(ui::Component* Sender);
     void DBEdit3Exit(ui::Component* Sender);
@@ -204,7 +193,6 @@ public:
     void DBEdit19Exit(ui::Component* Sender);
     void DBEdit22Exit(ui::Component* Sender);
     void SpeedButton7Click(ui::Component* Sender);
-    ui::SpeedButton *b_solicitante = nullptr, *SpeedButton7 = nullptr;
     bool consultaChaveAtiva();
     void exibeConsultaChaveAcesso();
     sefaz::ParametrosEdoc configuraServidorDocumentos();
@@ -214,15 +202,10 @@ public:
     void SBSinconizaSEFAZClick(ui::Component* Sender);
     void TimerSefazTimer(ui::Component* Sender);
     std::string retornaSituacaoNfe(double sequencial_nota);
-    ui::Panel *PnConsultaChaveAcesso = nullptr;
-    ui::SpeedButton *SBConsultaSEFAZ = nullptr, *SBSinconizaSEFAZ = nullptr, *SBResultadoSefazOk = nullptr,
-                    *SBResultadoSefazErro = nullptr;
-    ui::Edit *edtCodTransparente = nullptr, *edtCNPJTransparente = nullptr;
     ui::DBEdit *edtPropriedade = nullptr, *edtRecepcao = nullptr, *edtEmpenho = nullptr, *edtObjetoCusto = nullptr;
     ui::SpeedButton* b_propriedade = nullptr;
     std::unique_ptr<sefaz::PainelChaveSefaz> PainelChave;
     std::unique_ptr<sefaz::VerificadorChaveSefaz> VerificadorChave;
-    std::string ServerURL;
     // The party edit being left: the issuer is read by its code or by its CNPJ.
     ui::Control* ctrl = nullptr;
     // The note's total and the items' share of discount and expenses (the items' theme installs them).
@@ -332,12 +315,6 @@ public:
     static std::string SqlPesquisaContrato();
     // The contract and closing fields as the shared steps take them.
     passos::NotaContrato Contrato();
-    data::Query Q_VerificaTransportadora{"Q_VerificaTransportadora"}, Q_Empenho{"Q_Empenho"},
-        Q_validaAlteracaoDistribuicao{"Q_validaAlteracaoDistribuicao"};
-    data::UpdateSQL Upd_Titulo_Pagar{"Upd_Titulo_Pagar"}, Upd_DistribuicaoCusto{"Upd_DistribuicaoCusto"};
-    data::DataSource DS_Total_Custo{"DS_Total_Custo"};
-    ui::DBEdit *DBE_ComissaoEntidade = nullptr, *DBContaCorrente = nullptr, *DBEdit23 = nullptr, *DBEdit24 = nullptr;
-    ui::SpeedButton *b_comissaoentidade = nullptr, *SbtContaCorrente = nullptr, *b_empenho = nullptr, *b_objeto_custo = nullptr;
     // The header as the payables forms read it while it exists (type-erased: the payables side's own).
     std::shared_ptr<void> CabecalhoAbertoPagar;
 
@@ -355,38 +332,20 @@ public:
 
     // Datasets.
     data::Query Q_Item_Entrada_{"Q_Item_Entrada"};
-    data::UpdateSQL Upd_Item_Entrada{"Upd_Item_Entrada"};
     data::DataSource DS_Item_Entrada_{"DS_Item_Entrada"};
-    data::Query Q_Parametros{"Q_Parametros"}, Q_NotaEntradaAnexos{"Q_NotaEntradaAnexos"},
-        Q_Ordem_Compra_Entregue{"Q_Ordem_Compra_Entregue"}, Q_Titulo_Pagar{"Q_Titulo_Pagar"}, Q_Frete_Nota{"Q_Frete_Nota"},
-        Q_Grid_Tributacao{"Q_Grid_Tributacao"}, qryTipoLigacao{"qryTipoLigacao"}, qryGrupoTensao{"qryGrupoTensao"},
-        Q_Outra_Tributacao{"Q_Outra_Tributacao"}, Q_DistribuicaoCusto{"Q_DistribuicaoCusto"},
-        q_DocumentosRelacionados{"q_DocumentosRelacionados"}, Q_TipoDocRelacionados{"Q_TipoDocRelacionados"},
-        Q_Total_Custo{"Q_Total_Custo"}, Q_NotaEntradaInvoice{"Q_NotaEntradaInvoice"},
-        Q_VerificaNotasReferenciadas{"Q_VerificaNotasReferenciadas"}, Q_EspecieSerie{"Q_EspecieSerie"},
-        Q_BO{"Q_BO"}, Q_OrdemAbastecimento{"Q_OrdemAbastecimento"}, qryOrdCompAnimais{"qryOrdCompAnimais"},
-        Q_CartaFrete{"Q_CartaFrete"}, Q_Compra{"Q_Compra"}, Q_DivergenciaRecepcaoFisica{"Q_DivergenciaRecepcaoFisica"},
-        Q_DivergenciaRecepcaoFisicaDet{"Q_DivergenciaRecepcaoFisicaDet"}, Q_HistoricoEquip{"Q_HistoricoEquip"},
-        Q_ItemPedidoBO{"Q_ItemPedidoBO"}, Q_ContaContabil{"Q_ContaContabil"}, Q_Estado{"Q_Estado"},
-        Q_TipoFrete{"Q_TipoFrete"}, Q_ModalidadeTransporte{"Q_ModalidadeTransporte"};
-    data::DataSource DS_TipoFrete{"DS_TipoFrete"}, DS_CartaFrete{"DS_CartaFrete"};
-    data::DataSource DS_Titulo_Pagar{"DS_Titulo_Pagar"}, DS_Grid_Tributacao{"DS_Grid_Tributacao"},
-        DS_Outra_Tributacao{"DS_Outra_Tributacao"}, DS_DistribuicaoCusto{"DS_DistribuicaoCusto"},
-        DS_Frete_Nota{"DS_Frete_Nota"}, DS_DocumentosRelacionados{"DS_DocumentosRelacionados"},
-        DS_NotaEntradaAnexos{"DS_NotaEntradaAnexos"}, DS_HistoricoEquip{"DS_HistoricoEquip"},
-        DS_NotaEntradaInvoice{"DS_NotaEntradaInvoice"}, DS_Compra{"DS_Compra"}, DS_Ordem_Compra_Entregue{"DS_Ordem_Compra_Entregue"};
+    data::Query Q_Estado{"Q_Estado"}, Q_TipoFrete{"Q_TipoFrete"};
+    data::DataSource DS_TipoFrete{"DS_TipoFrete"};
+    data::DataSource DS_Grid_Tributacao{"DS_Grid_Tributacao"};
 
     // Top area.
     ui::Panel *pnTopoEsquerdo, *pnlPropriedadeRural, *pnlPesos, *pnlEnergia, *pnlObjetoCusto;
-    ui::Label *lblFornecedor, *lblA, *lblDocumento, *Label32, *LblResultadoSefaz;
+    ui::Label *lblFornecedor, *lblA, *lblDocumento, *Label32;
     ui::DBEdit *edtCodigoFornecedor, *edtRazaoSocial, *edtEmpresa, *edtNomeCategoria, *edtIndice, *edtModelo,
                *edtChaveAcesso, *edtSolicitante, *edtValorIpi;
     ui::DBDateEdit *edtDataEntrada, *edtDataEmissao;
-    ui::SpeedButton *b_categoria, *b_indice, *b_empresa, *b_fornecedor;
-    ui::DBEdit *edtContrato, *edtParcela;
+    ui::SpeedButton *b_indice;
     ui::DBDateEdit *edtDataVencimento;
-    ui::SpeedButton *btnContrato, *btnParcela, *b_add_ordem, *b_exclui_ordem, *b_add_ordem_animais,
-                    *b_exclui_ordem_animais;
+    ui::SpeedButton *b_add_ordem_animais, *b_exclui_ordem_animais;
 
     // Lower page control: transport, accounting, energy.
     ui::Panel *pnlPageControl2;
@@ -395,48 +354,29 @@ public:
 
     // Main page control.
     ui::PageControl *PageControl1;
-    ui::TabSheet *TabSheetItens, *TabSheetCusto, *tabAnexos, *TabSheetConferencia;
     ui::PageControl *pgcConferencia;
     ui::TabSheet *tbsDivergenciaNota, *tbsDivergenciaCompra, *tbsDivergenciaResolvida;
-    ui::Panel *Panel7, *Panel8, *Panel13, *Panel12, *panelFrete, *Panel26, *Panel22, *pnlCusto;
-    ui::GroupBox *gbPesquisaItem, *GrCusto;
+    ui::Panel *Panel7, *Panel8, *Panel13, *Panel12, *pnlCusto;
+    ui::GroupBox *gbPesquisaItem;
     ui::ComboBox *cbCampoPesq;
     ui::Edit *edtPesq;
     ui::ComboBox *Edit1;
-    ui::SpeedButton *SpeedButton1;
     ui::Button *btnProcessar;
     ui::DBGrid *grdItens, *grdTributacao, *grdOutraTributacao, *grdFrete, *grdCusto, *grdEquipamento, *grdInvoice,
                *grdDocumentos, *grdAnexos, *view_Conferencia, *view_RecepcaoFisica, *view_RecepcaoFisicaDet;
     ui::Label *L_Empenho;
     ui::ComboBox *cbTipoDocRelacionado;
     ui::CheckBox *chkRateioManual;
-    ui::SpeedButton *b_add_item, *b_modifica_item, *b_exclui_item, *b_add_tributacao, *b_exclui_tributacao,
-                    *b_add_outra, *b_modifica_outra, *b_exclui_outra, *b_add_custo, *b_modifica_custo, *b_exclui_custo,
-                    *b_add_anexo, *b_modifica_anexo, *b_exclui_anexo;
+    ui::SpeedButton *b_add_outra, *b_modifica_outra, *b_exclui_outra, *b_add_anexo, *b_modifica_anexo, *b_exclui_anexo;
 
     // Tool bar and menus.
-    ui::SpeedButton *b_conferir_nota, *btnProtocolo, *b_EnviarAnalise, *b_baixar, *b_reabrir, *btnHistoricoOC;
-    ui::MenuItem *FecharNota1, *Protocolo1, *BaixarDivergncias1, *ReabrirDivergncias1, *ExcluiCusto1;
+    ui::SpeedButton *b_EnviarAnalise, *btnHistoricoOC;
+    ui::MenuItem *BaixarDivergncias1, *ReabrirDivergncias1, *ExcluiCusto1;
     ui::Timer *TimerSefaz;
 
     // Form fields.
-    double numero_antigo = 0;
-    std::string Usuario, Log_Korva;
-    int auxT = 0;
-    int v_larguracoluna = 193;
-    int tamanho_form = 0;
-    double codigo_fornecedor_pesquisa_lupa = 0;
     bool vSelecao = false;
-    bool V_Carrega_CPF_CNPJ = false;
-    bool nao_gravou_detalhe = false;
-    int GERAR_ITEM_ENTRADA = 0;
-    int quebraPeso = 0;
-    double v_codigo_cliente_old = 0, v_codigo_fornecedor_old = 0;
-    std::string vCGCFornecedorold;
-    std::string ErroChaveAcessoSefaz_ = "N", v_ChaveAcessoNfe;
-    int SincronizaTecnoSpeed = 0;
     bool ChaveAcessoHabilitada_ = true;
-    int plano_contas_unificado_ = 0;
     bool valida_ordem_compra_animais_ = false;
 
     // -- closing, conference, divergence release and returns --
@@ -493,23 +433,18 @@ public:
     void cbCampoPesqClick(ui::Component* Sender);
     void cbCampoPesqKeyPress(ui::Component* Sender, char& Key);
     void edtPesqChange(ui::Component* Sender);
-    data::Query Q_DivergenciaCompra{"Q_DivergenciaCompra"}, Q_ItensOcorencias{"Q_ItensOcorencias"},
-        Q_Protocolo{"Q_Protocolo"}, Q_Divergencias{"Q_Divergencias"}, qryWorkflow{"qryWorkflow"},
-        Q_PermissaoBaixarDivergencias{"Q_PermissaoBaixarDivergencias"};
-    data::DataSource DS_DivergenciaCompra{"DS_DivergenciaCompra"}, DS_ItensOcorencias{"DS_ItensOcorencias"},
-        DS_DivergenciaRecepcaoFisica{"DS_DivergenciaRecepcaoFisica"},
-        DS_DivergenciaRecepcaoFisicaDet{"DS_DivergenciaRecepcaoFisicaDet"}, DS_BO{"DS_BO"};
+    data::Query Q_DivergenciaCompra{"Q_DivergenciaCompra"}, Q_ItensOcorencias{"Q_ItensOcorencias"};
+    data::DataSource DS_DivergenciaCompra{"DS_DivergenciaCompra"}, DS_ItensOcorencias{"DS_ItensOcorencias"};
     ui::GroupBox* gbRecepcaoFisicaDetalhe = nullptr;
     ui::DBGrid *grd_Conferencia = nullptr, *grd_DivergenciaCompra = nullptr, *grd_ItensOcorencias = nullptr,
                *grd_RecepcaoFisica = nullptr, *grdBO = nullptr;
     ui::DBMemo* memoComoResolver = nullptr;
-    ui::Panel *Panel36 = nullptr, *pnlWorkflow = nullptr;
+    ui::Panel *Panel36 = nullptr;
     ui::Label *lblDataBaixa = nullptr, *lblUsuarioBaixa = nullptr, *lblDataWorkflow = nullptr,
               *lblUsuarioWorkflow = nullptr, *lblSituacaoWorkflow = nullptr, *lblOcorrenciaCompra = nullptr;
     ui::Memo *memoJustificativaBaixa = nullptr, *memoJustificativaWorkflow = nullptr;
     ui::Edit* Edit2 = nullptr;
     ui::Label* Label39 = nullptr;
-    ui::SpeedButton *SpeedButton2 = nullptr, *SpeedButton3 = nullptr, *SpeedButton4 = nullptr, *SpeedButton6 = nullptr;
     ui::MenuItem *AdicionaOrdem1 = nullptr, *ExcluiOrdem1 = nullptr, *AdicionaTitulo2 = nullptr, *ModificaTitulo2 = nullptr, *ExcluiTitulo2 = nullptr,
                  *AdicionaFrete4 = nullptr, *ExcluiFrete4 = nullptr, *AdicionaOutra5 = nullptr, *ModificaOutra5 = nullptr, *ExcluiOutra5 = nullptr;
     bool itemRecepcaoSelect = false;
@@ -527,12 +462,10 @@ public:
     void btnExcluiOrdemAbastecimentoClick(ui::Component* Sender);
     void b_Historico_OCClick(ui::Component* Sender);
     void AtualizaBotaoHistoricoOC();
-    data::UpdateSQL Upd_Ordem_Compra_Entregue{"Upd_Ordem_Compra_Entregue"}, Upd_OrdCompAnimais{"Upd_OrdCompAnimais"};
+    data::UpdateSQL Upd_OrdCompAnimais{"Upd_OrdCompAnimais"};
     data::Query Q_ItensOrdemCompra{"Q_ItensOrdemCompra"};
-    data::DataSource DS_OrdCompAnimais{"DS_OrdCompAnimais"}, DS_OrdemAbastecimento{"DS_OrdemAbastecimento"},
-        DS_ItensOrdemCompra{"DS_ItensOrdemCompra"};
+    data::DataSource DS_OrdCompAnimais{"DS_OrdCompAnimais"}, DS_ItensOrdemCompra{"DS_ItensOrdemCompra"};
     ui::DBGrid *grdOrdemCompra = nullptr, *grdOrdemCompraAnimais = nullptr, *grdOrdemAbastecimento = nullptr;
-    ui::SpeedButton *btnAdicionaOrdemAbastecimento = nullptr, *btnExcluiOrdemAbastecimento = nullptr;
     // Related documents.
     void b_addDocumentosRelacionadosClick(ui::Component* Sender);
     void B_modificaRefClick(ui::Component* Sender);
@@ -550,8 +483,6 @@ public:
     bool validaValorRateioDocRel();
     // Kind and manual apportionment are locked while the invoice has related documents.
     void AplicaEstadoDocumentos();
-    data::UpdateSQL UPD_DocumentosRelacionados{"UPD_DocumentosRelacionados"};
-    ui::SpeedButton *b_addDocumentosRelacionados = nullptr, *B_modificaRef = nullptr, *b_delDocumentosRelacionados = nullptr;
     // The dialog of the row being entered (only while it is open).
     class TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* F_Documento_Referenciados = nullptr;
     // Attachments.
@@ -562,15 +493,12 @@ public:
     void Q_NotaEntradaAnexosAfterInsert(data::DataSet& DataSet);
     void Q_NotaEntradaAnexosBeforePost(data::DataSet& DataSet);
     void cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(ui::Component* Sender);
-    data::UpdateSQL UPD_NotaEntradaAnexos{"UPD_NotaEntradaAnexos"};
     // Asset history.
     void b_AdicionaHistoricoClick(ui::Component* Sender);
     void b_ModificaHistClick(ui::Component* Sender);
     void b_ExcluiHistoricoClick(ui::Component* Sender);
     void Q_HistoricoEquipAfterInsert(data::DataSet& DataSet);
     void Q_HistoricoEquipBeforePost(data::DataSet& DataSet);
-    data::UpdateSQL Upd_HistoricoEquip{"Upd_HistoricoEquip"};
-    ui::SpeedButton *b_AdicionaHistorico = nullptr, *b_ModificaHist = nullptr, *b_ExcluiHistorico = nullptr;
 
 private:
     void MontaControles();

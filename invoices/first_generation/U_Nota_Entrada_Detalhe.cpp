@@ -52,12 +52,7 @@ TF_Nota_Entrada_Detalhe::TF_Nota_Entrada_Detalhe(ui::Component* owner)
     LigaEventosItens();
     LigaEventosTitulos();
     LigaEventosDocumentos1G();
-    OnCreate = [this](ui::Component* s) { FormCreate(s); };
-    OnShow = [this](ui::Component* s) { FormShow(s); };
-    OnClose = [this](ui::Component* s, ui::CloseAction& a) { FormClose(s, a); };
-    OnDestroy = [this](ui::Component* s) { FormDestroy(s); };
-    B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
-    B_Grava->OnClick = [this](ui::Component* s) { B_GravaClick(s); };
+    LigaCicloDeVida(*this);
     F_Nota_Entrada_Detalhe = this;
 }
 
@@ -85,22 +80,12 @@ void TF_Nota_Entrada_Detalhe::MontaSql() {
         " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA");
     Q_ContaContabil.SQL().SetText(shell::kSqlContaContabil);
     Q_NumeroNFe.SQL().SetText("SELECT /*PRG #1753*/ KORVA_MAT.GERAR_NUMERO_NFE(:CODIGO_EMPRESA,:TIPO_NOTA) NUMERO_NOTA FROM DUAL");
-    // The cattle purchase orders of the invoice come with the orders' unit; until then the invoice has none.
-    qryOrdCompAnimais.SQL().SetText(
-        "SELECT /*PRG #1754*/ 0 ID_ORDEM_COMPRA_GADO, :SEQUENCIAL_NOTA_ENTRADA SEQUENCIAL_NOTA_ENTRADA FROM DUAL WHERE 1 = 0");
-    qryTipoLigacao.SQL().SetText("SELECT /*PRG #1754*/ CODIGO, DESCRICAO FROM KORVA_FIS.V_TIPO_LIGACAO ORDER BY CODIGO");
-    qryGrupoTensao.SQL().SetText("SELECT /*PRG #1754*/ CODIGO, DESCRICAO FROM KORVA_FIS.V_GRUPO_TENSAO ORDER BY CODIGO");
-    Q_ModalidadeTransporte.SQL().SetText(
-        "SELECT /*PRG #1754*/ C.TIPO_FRETE, C.ID_MODALIDADE_TRANSPORTE, M.CODIGO_MODALIDADE_TRANSPORTE"
-        " FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA C"
-        " LEFT JOIN KORVA_MAT.MODALIDADE_TRANSPORTE M ON M.ID_MODALIDADE_TRANSPORTE = C.ID_MODALIDADE_TRANSPORTE"
-        " WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA");
-    Q_ModalidadeFrete.SQL().SetText(
-        "SELECT /*PRG #1754*/ M.* FROM KORVA_FIS.MODALIDADE_FRETE_NFE M"
-        " WHERE (TO_NUMBER(NVL(:VERSAO_XML_NFE, '3.10')) > 3 OR M.CODIGO IN (0, 1, 2, 3, 4, 9)) ORDER BY M.CODIGO");
-    Q_EspecieSerie.SQL().SetText(
-        "SELECT /*PRG #1754*/ M.ESPECIE_PADRAO, M.SERIE_PADRAO, M.FORMATO_SERIE FROM KORVA_FIS.MODELO_DOCUMENTO_EFD M"
-        " WHERE M.CODIGO = :CODIGO");
+    // The energy combos and the category's modalities read as the current header reads them; the
+    // cattle orders, the freight modalities and the document model's defaults get their statements
+    // with the steps that open them.
+    qryTipoLigacao.SQL().SetText(sql_cabecalho::TipoLigacao());
+    qryGrupoTensao.SQL().SetText(sql_cabecalho::GrupoTensao());
+    Q_ModalidadeTransporte.SQL().SetText(sql_cabecalho::ModalidadeTransporte());
     Q_Compra.SQL().SetText(
         "SELECT /*PRG #1754*/ D.DESCRICAO OCORRENCIA, D.VALOR_A, D.VALOR_B, D.TIPO FROM KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA D"
         " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
@@ -179,16 +164,9 @@ void TF_Nota_Entrada_Detalhe::MontaAbas() {
     data::DataSource* ds = lista_ ? &lista_->DS_Nota_Entrada : nullptr;
     PageControl1 = cria<ui::PageControl>(this, "PageControl1", this);
     TabSheetDados = cria<ui::TabSheet>(this, "TabSheetDados", PageControl1, "&Dados");
-    TabSheetItens = cria<ui::TabSheet>(this, "TabSheetItens", PageControl1, "I&tens");
-    TabSheetImpostos = cria<ui::TabSheet>(this, "TabSheetImpostos", PageControl1, "Imp&ostos");
-    TabSheetFrete = cria<ui::TabSheet>(this, "TabSheetFrete", PageControl1, "Rateio de Frete");
-    TabSheetCusto = cria<ui::TabSheet>(this, "TabSheetCusto", PageControl1, "Fin&anceiro");
-    TabSheetEquipamento = cria<ui::TabSheet>(this, "TabSheetEquipamento", PageControl1, "Histórico do Bem");
-    TabInvoice = cria<ui::TabSheet>(this, "TabInvoice", PageControl1, "Invoices");
+    CriaAbasNota(this, PageControl1, *this, TabSheetImpostos, TabSheetFrete, TabSheetEquipamento, TabInvoice,
+                 tsDocumentosRelacionados);
     TabInvoice->TabVisible = false;
-    tsDocumentosRelacionados = cria<ui::TabSheet>(this, "tsDocumentosRelacionados", PageControl1, "Documentos Relacionados");
-    tabAnexos = cria<ui::TabSheet>(this, "tabAnexos", PageControl1, "Anexos");
-    TabSheetConferencia = cria<ui::TabSheet>(this, "TabSheetConferencia", PageControl1, "Conferência");
 
     Panel24 = cria<ui::Panel>(this, "Panel24", TabSheetDados);
     Panel24->OnExit = [](ui::Component*) {};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "invoices/CabecalhoNotaEntradaDetalhe.h"
+#include "invoices/MembrosCabecalho.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
@@ -32,13 +33,6 @@ class DBLookupComboBox;
 }  // namespace ui
 
 namespace invoices {
-
-namespace passos {
-struct NotaContrato;
-}  // namespace passos
-namespace titulos {
-struct TelaTitulos;
-}  // namespace titulos
 
 namespace sefaz {
 class PainelChaveSefaz;
@@ -63,7 +57,9 @@ struct GanchosDetalhe {
     std::function<bool(TF_Nota_Entrada_Detalhe&)> ConsultaChaveAplica;
 };
 
-class TF_Nota_Entrada_Detalhe : public shell::forms::TF_DetailGrid2, public CabecalhoNotaEntradaDetalhe {
+class TF_Nota_Entrada_Detalhe : public shell::forms::TF_DetailGrid2,
+                                public CabecalhoNotaEntradaDetalhe,
+                                public MembrosCabecalhoNota {
 public:
     // owner: the first-generation list, whose DS_Nota_Entrada the data controls are bound to.
     explicit TF_Nota_Entrada_Detalhe(ui::Component* owner);
@@ -132,37 +128,23 @@ public:
     // Datasets.
     data::Query Q_Item_Entrada{"Q_Item_Entrada"};
     data::DataSource DS_Item_Entrada{"DS_Item_Entrada"};
-    data::Query Q_Titulo_Pagar{"Q_Titulo_Pagar"};
-    data::DataSource DS_Titulo_Pagar{"DS_Titulo_Pagar"};
-    data::Query Q_Ordem_Compra_Entregue{"Q_Ordem_Compra_Entregue"};
-    data::Query Q_Parametros{"Q_Parametros"};
-    data::Query Q_ContaContabil{"Q_ContaContabil"};
     data::Query Q_NumeroNFe{"Q_NumeroNFe"};
-    data::Query qryOrdCompAnimais{"qryOrdCompAnimais"};
-    data::Query qryTipoLigacao{"qryTipoLigacao"};
-    data::Query qryGrupoTensao{"qryGrupoTensao"};
-    data::Query Q_ModalidadeTransporte{"Q_ModalidadeTransporte"};
     data::Query Q_ModalidadeFrete{"Q_ModalidadeFrete"};
-    data::Query Q_EspecieSerie{"Q_EspecieSerie"};
-    data::Query Q_Compra{"Q_Compra"};
 
     // Tool bar and menu.
-    ui::SpeedButton *b_conferir_nota, *b_baixar, *b_reabrir, *btnProtocolo;
-    ui::MenuItem *FecharNota1, *BaixarDivergencias1, *ReabrirDivergencias1, *Protocolo1;
+    ui::MenuItem *BaixarDivergencias1, *ReabrirDivergencias1;
     // Identity panel.
-    ui::Panel *Panel1, *Panel11, *PnlControleTimbrado, *Panel19, *Panel25, *PnChaveAcesso, *PnConsultaChaveAcesso,
-        *panel_propriedade;
-    ui::Label *Label1, *Label29, *LblResultadoSefaz;
+    ui::Panel *Panel1, *Panel11, *PnlControleTimbrado, *Panel19, *Panel25, *PnChaveAcesso, *panel_propriedade;
+    ui::Label *Label1, *Label29;
     ui::DBEdit *DBEdit5, *DBEdit28, *DBEdit1, *DBEdtCNPJPessoa, *DBEdit4, *DBEdit25, *DBEdit30, *dbNFOrigem, *dbSerieOrigem,
         *DBEdit_ChaveAcessoNFe;
-    ui::Edit *edtCodTransparente, *edtCNPJTransparente, *Edit1;
-    ui::SpeedButton *b_empresa, *b_categoria, *SBConsultaSEFAZ, *SBSinconizaSEFAZ;
+    ui::Edit *Edit1;
     // Tabs.
     ui::PageControl* PageControl1;
-    ui::TabSheet *TabSheetDados, *TabSheetItens, *TabSheetImpostos, *TabSheetFrete, *TabSheetCusto, *TabSheetEquipamento,
-        *TabInvoice, *tsDocumentosRelacionados, *tabAnexos, *TabSheetConferencia;
+    ui::TabSheet *TabSheetDados, *TabSheetImpostos, *TabSheetFrete, *TabSheetEquipamento, *TabInvoice,
+        *tsDocumentosRelacionados;
     // Data tab: values, the lower page control and the groups beside it.
-    ui::Panel *Panel24, *PnlDados, *PnlPeso, *panelFrete, *panel_Solicitante, *PnRecepcao;
+    ui::Panel *Panel24, *PnlDados, *PnlPeso, *panel_Solicitante, *PnRecepcao;
     ui::DBEdit *DBEdit31, *DBEditSerie, *DBEditEspecie, *DBEditModelo, *DBEdit26, *DBEdit27, *DBEdit29, *DBEditTotal,
         *DBEdit17;
     ui::DBDateEdit *DBDateEntrada, *DBDateEmissao;
@@ -173,40 +155,25 @@ public:
     ui::DBEdit *DBEditPlaca, *DBEditUFPlaca;
     ui::DBComboBox* DBComboModalidadeFrete;
     ui::Panel *PnlModalidadeFrete, *PnlModalidadeTransporte;
-    ui::GroupBox *GroupBox1, *GroupBox6, *GrCusto;
+    ui::GroupBox *GroupBox1, *GroupBox6;
     ui::DBGrid *DBGrid3, *DBGrid2;
-    ui::SpeedButton *b_add_item, *b_modifica_item, *b_exclui_item, *b_add_titulo, *b_modifica_titulo, *b_exclui_titulo;
+    ui::SpeedButton *b_add_titulo, *b_modifica_titulo, *b_exclui_titulo;
     ui::Timer* TimerSefaz;
 
     // Own fields.
     std::string Tipo_Operacao = "N";
     std::string EnviaWebHooks = "N";
-    std::string ErroChaveAcessoSefaz_ = "N";
-    std::string v_ChaveAcessoNfe;
-    int SincronizaTecnoSpeed = 0;
-    bool V_Carrega_CPF_CNPJ = false;
-    std::string vCGCFornecedorold;
-    double v_codigo_cliente_old = 0, v_codigo_fornecedor_old = 0;
     std::string v_codigo_modelo_documento_old;
     double v_sequencial_categoria_entrada_old = 0;
     int v_credito_icms_ativo_permanente = 0;
-    int v_larguracoluna = 193;
     double new_despesas_acessorias = 0, old_despesas_acessorias = 0, new_total_produtos = 0, old_total_produtos = 0,
            new_descontos = 0, old_descontos = 0;
-    double codigo_fornecedor_pesquisa_lupa = 0;
-    int GERAR_ITEM_ENTRADA = 0;
     int solicita_boletim_ocorrencia = 0, exige_ordem_abastecimento = 0, obriga_ordem_compra = 0, contrato_despesa_ = 0,
         utiliza_registroc100 = 0, vObrigatorioTituloPagar = 0, vRealizaApontamentoRetornoNotaRemessa = 0;
     bool valida_comissao = false, valida_comissao_compra = false, valida_fechamento_frete_compra = false;
     bool valida_ordem_compra_animais_ = true;
     int utiliza_workflow = 0;
-    int plano_contas_unificado_ = 0;
-    int vNFE_Produtor_Rural_ = 0, quebraPeso = 0, utilizaQuantidadeCaixa = 0;
-    int auxT = 0;
-    double numero_antigo = 0;
-    std::string Log_Korva, Usuario;
-    bool nao_gravou_detalhe = false;
-    int tamanho_form = 0;
+    int vNFE_Produtor_Rural_ = 0, utilizaQuantidadeCaixa = 0;
     data::Variant valor_total_invoice;
 
     // -- identity, category, transport, freight apportionment and export invoices --
@@ -277,21 +244,7 @@ public:
     // The freight-note dialog (TF_Nota_Entrada_Frete), made in LigaEventosIdentidade.
     shell::forms::TF_DetailGrid2* F_Nota_Entrada_Frete = nullptr;
 
-    data::Query Q_Frete_Nota{"Q_Frete_Nota"};
-    data::UpdateSQL Upd_Frete_Nota{"Upd_Frete_Nota"};
-    data::DataSource DS_Frete_Nota{"DS_Frete_Nota"};
-    data::Query Q_NotaEntradaInvoice{"Q_NotaEntradaInvoice"};
-    data::UpdateSQL Upd_NotaEntradaInvoice{"Upd_NotaEntradaInvoice"};
-    data::DataSource DS_NotaEntradaInvoice{"DS_NotaEntradaInvoice"};
-    data::Query Q_Invoice{"Q_Invoice"};
-    data::Query Q_BO{"Q_BO"};
-    // The invoice's freight letter, shown in gbCartaFrete.
-    data::Query Q_CartaFrete{"Q_CartaFrete"};
-    data::DataSource DS_CartaFrete{"DS_CartaFrete"};
-
-    ui::SpeedButton *b_fornecedor, *b_NF_Origem, *b_propriedade, *b_solicitante, *btnCidadeOrigem, *btnCidadeDestino,
-        *SpeedButton1, *b_transportadora, *b_modalidade, *SpeedButton7, *B_Adiciona_Nota, *B_Exclui_Nota, *SpeedButton4,
-        *SpeedButton6;
+    ui::SpeedButton *b_NF_Origem, *b_propriedade, *btnCidadeOrigem, *btnCidadeDestino, *b_transportadora, *b_modalidade;
     ui::DBText* DBText1;
     ui::Label *LblNFOrigem, *LblSerieComplemento;
     ui::DBEdit *DBEdit32, *DBETimbrado, *DBEdit11, *DBEdit19, *DBEdit22, *DBEdit13, *DBEdit15, *DBEdit16;
@@ -344,27 +297,16 @@ public:
     void conectaEdoc();
     void sincronizaSefaz();
     void consultaSituacaoSefaz();
-    std::string ServerURL;
     std::shared_ptr<sefaz::PainelChaveSefaz> PainelChave;
     std::shared_ptr<sefaz::VerificadorChaveSefaz> VerificadorChave;
 
-    data::Query Q_Divergencias{"Q_Divergencias"};
-    data::Query Q_DivergenciaRecepcaoFisica{"Q_DivergenciaRecepcaoFisica"};
-    data::Query Q_DivergenciaRecepcaoFisicaDet{"Q_DivergenciaRecepcaoFisicaDet"};
-    data::Query Q_PermissaoBaixarDivergencias{"Q_PermissaoBaixarDivergencias"};
-    data::Query Q_Protocolo{"Q_Protocolo"};
     data::Query Q_ParametrosFinanceiro{"Q_ParametrosFinanceiro"};
-    data::Query qryWorkflow{"qryWorkflow"};
-    data::DataSource DS_Compra{"DS_Compra"};
-    data::DataSource DS_DivergenciaRecepcaoFisica{"DS_DivergenciaRecepcaoFisica"};
-    data::DataSource DS_DivergenciaRecepcaoFisicaDet{"DS_DivergenciaRecepcaoFisicaDet"};
     data::DataSource DS_Protocolo{"DS_Protocolo"};
     data::DataSource dsWorkflow{"dsWorkflow"};
-    ui::Panel *pnlWorkflow = nullptr, *Panel14 = nullptr;
+    ui::Panel *Panel14 = nullptr;
     ui::DBGrid *cxGrdConferencia = nullptr, *cxGrdRecepcaoFisica = nullptr, *grdWorkflow = nullptr;
     ui::DBMemo *mmResolucaoDivergecia = nullptr, *DBMemoJustificativa = nullptr;
     ui::DBRadioGroup* cxDB_RegraFinanceira = nullptr;
-    ui::SpeedButton *SBResultadoSefazOk = nullptr, *SBResultadoSefazErro = nullptr;
     TF_Consulta_Divergencia_Detalhe* F_Consulta_Divergencia_Detalhe = nullptr;
     // The line the payment protocol's report hides its cut line on (the band's print count).
     int contagemProtocolo = 0;
@@ -435,28 +377,17 @@ public:
     } GanchosAbasItens;
     // The operation codes of the tax summary offered in Edit1 (in the order the database gave them).
     std::vector<std::string> Edit1Itens;
-    data::UpdateSQL Upd_Item_Entrada{"Upd_Item_Entrada"};
     data::Query Q_VerificaLoteValidade{"Q_VerificaLoteValidade"};
-    data::Query Q_ItemPedidoBO{"Q_ItemPedidoBO"};
-    data::Query Q_Grid_Tributacao{"Q_Grid_Tributacao"};
-    data::UpdateSQL UpdateSQL1{"UpdateSQL1"};
     data::DataSource ds_grid_tributacao{"ds_grid_tributacao"};
-    data::Query Q_Outra_Tributacao{"Q_Outra_Tributacao"};
-    data::UpdateSQL Upd_Outra_Tributacao{"Upd_Outra_Tributacao"};
-    data::DataSource DS_Outra_Tributacao{"DS_Outra_Tributacao"};
-    data::Query Q_VerificaNotasReferenciadas{"Q_VerificaNotasReferenciadas"};
-    data::Query Q_ItemNota{"Q_ItemNota"};
     ui::SpeedButton *B_SelecionarTodos = nullptr, *b_gera_tributacao = nullptr, *b_adiciona_tributacao = nullptr,
-                    *b_exclui_tributacao = nullptr, *b_add_tributacao = nullptr, *b_modifica_tributacao = nullptr,
-                    *b_del_tributacao = nullptr;
+                    *b_modifica_tributacao = nullptr, *b_del_tributacao = nullptr;
     ui::ComboBox* cbCampoPesq = nullptr;
     ui::Edit* edtPesq = nullptr;
     ui::Label* Label32 = nullptr;
     ui::Panel* Panel13 = nullptr;
     ui::DBGrid *DBGrid4 = nullptr, *DBGrid5 = nullptr;
-    ui::PopupMenu *PopupMenu4 = nullptr, *PopupMenu5 = nullptr, *PopupMenu7 = nullptr;
-    ui::MenuItem *Adiciona3 = nullptr, *Modifica3 = nullptr, *Exclui3 = nullptr, *Seleciona1 = nullptr, *MenuItem1 = nullptr,
-                 *MenuItem3 = nullptr, *Adiciona5 = nullptr, *Modifica5 = nullptr, *Exclui5 = nullptr;
+    ui::PopupMenu *PopupMenu4 = nullptr, *PopupMenu7 = nullptr;
+    ui::MenuItem *Seleciona1 = nullptr, *Adiciona5 = nullptr, *Modifica5 = nullptr, *Exclui5 = nullptr;
 
     // -- payables, their financial fields and the date locks of occurrence reports --
     void LigaEventosTitulos();
@@ -481,9 +412,6 @@ public:
     bool entradaTravadaBoletim = false, emissaoTravadaBoletim = false;
     std::string flag;
     std::string InsereDataVencimentoTitulo;
-    data::Query Q_VerificaTransportadora{"Q_VerificaTransportadora"};
-    data::Query Q_Empenho{"Q_Empenho"};
-    data::UpdateSQL Upd_Titulo_Pagar{"Upd_Titulo_Pagar"};
     ui::PopupMenu* PopupMenuTitulos = nullptr;
     ui::MenuItem *AdicionaVencimento1 = nullptr, *ModificaVencimento1 = nullptr, *ExcluiVencimento1 = nullptr;
     // What the payables forms read of this header while it exists.
@@ -493,10 +421,7 @@ public:
     void b_add_ordemClick(ui::Component* Sender);
     void b_exclui_ordemClick(ui::Component* Sender);
     void Q_Ordem_Compra_EntregueBeforePost(data::DataSet& DataSet);
-    data::DataSource DS_Ordem_Compra_Entregue{"DS_Ordem_Compra_Entregue"};
-    data::UpdateSQL Upd_Ordem_Compra_Entregue{"Upd_Ordem_Compra_Entregue"};
     ui::DBGrid* DBGrid1 = nullptr;
-    ui::SpeedButton *b_add_ordem = nullptr, *b_exclui_ordem = nullptr;
     shell::forms::TF_DetailGrid2* F_Nota_Entrada_Detalhe_Ordem = nullptr;
     ui::PopupMenu* PopupMenuOrdem = nullptr;
     // Cattle purchase orders and fuel-supply orders, each link written at once by its own statement.
@@ -509,11 +434,8 @@ public:
     void Q_OrdemAbastecimentoAfterOpen(data::DataSet& DataSet);
     data::UpdateSQL updOrdCompAnimais{"updOrdCompAnimais"};
     data::DataSource dsOrdCompAnimais{"dsOrdCompAnimais"};
-    data::Query Q_OrdemAbastecimento{"Q_OrdemAbastecimento"};
-    data::DataSource DS_OrdemAbastecimento{"DS_OrdemAbastecimento"};
     ui::DBGrid *grdOrdCompAnimais = nullptr, *gridOrdemAbastecimento = nullptr;
-    ui::SpeedButton *btnAdicionaOc = nullptr, *btnExcluiOc = nullptr, *btnAdicionaOrdemAbastecimento = nullptr,
-                    *btnExcluiOrdemAbastecimento = nullptr;
+    ui::SpeedButton *btnAdicionaOc = nullptr, *btnExcluiOc = nullptr;
     ui::PopupMenu *PopupMenuOrdCompAnimais = nullptr, *PopupMenuOrdemAbastecimento = nullptr;
     // Contract-expense instalment, commission and freight closings, currency index.
     void LigaEventosContrato();
@@ -527,9 +449,7 @@ public:
     void DBContaCorrenteExit(ui::Component* Sender);
     void b_comissaoentidadeClick(ui::Component* Sender);
     void DBE_ComissaoEntidadeExit(ui::Component* Sender);
-    ui::DBEdit *edtContrato = nullptr, *edtParcela = nullptr, *DBContaCorrente = nullptr, *DBE_ComissaoEntidade = nullptr;
     ui::DBDateEdit* edtDataVencimento = nullptr;
-    ui::SpeedButton *btnContrato = nullptr, *btnParcela = nullptr, *SbtContaCorrente = nullptr, *b_comissaoentidade = nullptr;
     ui::Label* txtValor = nullptr;
     ui::Panel *PnlContaCorrente = nullptr, *Pnl_FechamentoComissaEntidade = nullptr;
     // Financial distribution of the invoice and its row dialog (TF_Nota_Entrada_Detalhe_Custo).
@@ -544,14 +464,7 @@ public:
     // The invoice's value not yet apportioned over its related documents, and the check of one share.
     double retornaValorPendenteRel();
     void validaValorRateioDocRel(data::DataSet& documento);
-    data::Query Q_DistribuicaoCusto{"Q_DistribuicaoCusto"};
-    data::UpdateSQL Upd_DistribuicaoCusto{"Upd_DistribuicaoCusto"};
-    data::DataSource DS_DistribuicaoCusto{"DS_DistribuicaoCusto"};
-    data::Query Q_Total_Custo{"Q_Total_Custo"};
-    data::DataSource DS_Total_Custo{"DS_Total_Custo"};
-    data::Query Q_validaAlteracaoDistribuicao{"Q_validaAlteracaoDistribuicao"};
     ui::DBGrid* DBGrid8 = nullptr;
-    ui::SpeedButton *b_add_custo = nullptr, *b_modifica_custo = nullptr, *b_exclui_custo = nullptr;
     ui::PopupMenu* PopupMenuCusto = nullptr;
     ui::MenuItem *MenuItem2 = nullptr, *MenuItem4 = nullptr, *MenuItem5 = nullptr;
     class TF_Nota_Entrada_Detalhe_Custo* F_Nota_Entrada_Detalhe_Custo = nullptr;
@@ -563,15 +476,12 @@ public:
     void b_objeto_custoClick(ui::Component* Sender);
     void DBEdit24Exit(ui::Component* Sender);
     void AplicaContaContabilCabecalho(const shell::ContaContabil& conta);
-    ui::DBEdit *DBEdit23 = nullptr, *DBEdit24 = nullptr;
-    ui::SpeedButton *b_empenho = nullptr, *b_objeto_custo = nullptr;
     ui::Label* LabelEmpenho = nullptr;
     // The distribution taken at once from an apportionment table.
     void SpeedButton2Click(ui::Component* Sender);
     void Edit2Exit(ui::Component* Sender);
     void SpeedButton3Click(ui::Component* Sender);
     ui::Edit* Edit2 = nullptr;
-    ui::SpeedButton *SpeedButton2 = nullptr, *SpeedButton3 = nullptr;
     ui::Label* Label39 = nullptr;
     // The kind of the related documents and their manual shares; the controls are those of the
     // related-documents page ("dbcomboTipo", "checkRateioManual", "cxGridDocRelacionados"), whose
@@ -626,21 +536,9 @@ public:
     void b_ExcluiHistoricoClick(ui::Component* Sender);
     void Q_HistoricoEquipAfterInsert(data::DataSet& DataSet);
     void Q_HistoricoEquipBeforePost(data::DataSet& DataSet);
-    data::Query q_DocumentosRelacionados{"q_DocumentosRelacionados"};
-    data::UpdateSQL UPD_DocumentosRelacionados{"UPD_DocumentosRelacionados"};
-    data::DataSource DS_DocumentosRelacionados{"DS_DocumentosRelacionados"};
-    data::Query Q_TipoDocRelacionados{"Q_TipoDocRelacionados"};
-    data::Query Q_NotaEntradaAnexos{"Q_NotaEntradaAnexos"};
-    data::UpdateSQL UPD_NotaEntradaAnexos{"UPD_NotaEntradaAnexos"};
-    data::DataSource DS_NotaEntradaAnexos{"DS_NotaEntradaAnexos"};
-    data::Query Q_HistoricoEquip{"Q_HistoricoEquip"};
-    data::UpdateSQL Upd_HistoricoEquip{"Upd_HistoricoEquip"};
-    data::DataSource DS_HistoricoEquip{"DS_HistoricoEquip"};
-    ui::Panel *Panel22 = nullptr, *pnlTipoDocsRel = nullptr, *Panel26 = nullptr, *Panel17 = nullptr;
-    ui::SpeedButton *b_addDocumentosRelacionados = nullptr, *b_delDocumentosRelacionados = nullptr, *B_modificaRef = nullptr,
-                    *B_ModeloDocumento = nullptr, *B_AdicionaAnexos = nullptr, *B_ModificaAnexos = nullptr,
-                    *B_ExcluiAnexos = nullptr, *b_AdicionaHistorico = nullptr, *b_ModificaHist = nullptr,
-                    *b_ExcluiHistorico = nullptr;
+    ui::Panel *pnlTipoDocsRel = nullptr, *Panel17 = nullptr;
+    ui::SpeedButton *B_ModeloDocumento = nullptr, *B_AdicionaAnexos = nullptr, *B_ModificaAnexos = nullptr,
+                    *B_ExcluiAnexos = nullptr;
     ui::DBComboBox* dbcomboTipo = nullptr;
     ui::DBCheckBox* checkRateioManual = nullptr;
     ui::DBGrid *cxGridDocRelacionados = nullptr, *cxGridAnexos = nullptr, *DBGrid9 = nullptr;
@@ -659,7 +557,6 @@ public:
     void PreencherDados(double BO, bool Adiciona);
     // Refuses (after its message) a report an open invoice already holds.
     void PesquisaBO(double BO);
-    data::DataSource DS_BO{"DS_BO"};
     ui::DBGrid* DBGrid10 = nullptr;
     ui::SpeedButton *SpeedButton8 = nullptr, *SpeedButton9 = nullptr;
     ui::PopupMenu* PopupMenu10 = nullptr;

@@ -27,6 +27,18 @@ void habilita(ui::Control* c, bool sim) {
     c->Color_ = sim ? ui::clWindow : ui::clMenu;
 }
 
+// Reopens the lists of the invoice its pages show. A list whose page has not set it up has nothing to
+// show yet and stays as it is.
+void reabreListas(data::Query& r, std::initializer_list<data::Query*> listas) {
+    const data::Variant nota = r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value();
+    for (data::Query* q : listas) {
+        if (q->SQL().Count() == 0) continue;
+        q->Close();
+        if (data::Param* p = q->GetParams().FindParam("SEQUENCIAL_NOTA_ENTRADA")) p->SetValue(nota);
+        q->Open();
+    }
+}
+
 }  // namespace
 
 void TF_Nota_Entrada_Detalhe::LeFlagsCategoria() {
@@ -81,14 +93,24 @@ void TF_Nota_Entrada_Detalhe::FormShow(ui::Component* Sender) {
     Q_Parametros.ParamByName("CODIGO_EMPRESA").SetValue(r.FieldByName("CODIGO_EMPRESA").Value());
     Q_Parametros.Open();
     for (data::Query* q : {&Q_Ordem_Compra_Entregue, &Q_Titulo_Pagar, &Q_Item_Entrada}) ReabreComNota(*q);
+    reabreListas(r, {&Q_NotaEntradaAnexos, &Q_Frete_Nota});
     for (data::Query* q : {&qryTipoLigacao, &qryGrupoTensao}) {
         q->Close();
         q->Open();
     }
     configuraNotaEnergia();
+    // 9.
+    reabreListas(r, {&Q_DistribuicaoCusto, &q_DocumentosRelacionados, &Q_TipoDocRelacionados});
     // 10.
     const std::string situacao = r.FieldByName("SITUACAO").AsString();
     shell::HabilitaControles(*tsDocumentosRelacionados, situacao != "F" && situacao != "C");
+    // 11. A row the distribution made by itself is not deleted by hand.
+    const bool custoAutomatico = Q_DistribuicaoCusto.Active() && !Q_DistribuicaoCusto.IsEmpty() &&
+                                 Q_DistribuicaoCusto.FieldByName("ORIGEM").AsString() == "A";
+    if (b_exclui_custo) b_exclui_custo->SetEnabled(!custoAutomatico);
+    if (MenuItem5) MenuItem5->Enabled = !custoAutomatico;
+    // 12.
+    reabreListas(r, {&Q_Total_Custo, &Q_NotaEntradaInvoice});
     // 14.
     PageControl1->SetActivePage(TabSheetDados);
     // 15.
@@ -172,6 +194,7 @@ void TF_Nota_Entrada_Detalhe::FormShow(ui::Component* Sender) {
     // 27.
     exibePaineisComissao();
     // 28.
+    reabreListas(r, {&Q_BO});
     ReabreComNota(Q_OrdemAbastecimento);
     ReabreComNota(qryOrdCompAnimais);
     valida_ordem_compra_animais_ = true;
@@ -189,6 +212,7 @@ void TF_Nota_Entrada_Detalhe::FormShow(ui::Component* Sender) {
         r.FieldByName("NOTA_ENTRADA").EditMask.clear();
     }
     // 32.
+    reabreListas(r, {&Q_VerificaNotasReferenciadas});
     passos::MostraCartaFrete(r, Q_CartaFrete, gbCartaFrete);
     // 33.
     if (Ganchos.AtualizaPlaceholders) Ganchos.AtualizaPlaceholders(*this);
@@ -201,6 +225,7 @@ void TF_Nota_Entrada_Detalhe::FormShow(ui::Component* Sender) {
     Q_EspecieSerie.Close();
     Q_EspecieSerie.ParamByName("CODIGO").SetValue(r.FieldByName("CODIGO_MODELO_DOCUMENTO").Value());
     Q_EspecieSerie.Open();
+    Panel24->SetCaption("");
     // 36.
     AplicaRegraFinanceiraCartao();
     // 37.
@@ -210,6 +235,8 @@ void TF_Nota_Entrada_Detalhe::FormShow(ui::Component* Sender) {
     ErroChaveAcessoSefaz_ = "N";
     v_ChaveAcessoNfe.clear();
     SincronizaTecnoSpeed = 0;
+    for (ui::Control* marca : {static_cast<ui::Control*>(SBResultadoSefazOk), static_cast<ui::Control*>(SBResultadoSefazErro)})
+        if (marca) marca->SetVisible(false);
     SBConsultaSEFAZ->SetEnabled(false);
     SBSinconizaSEFAZ->SetEnabled(false);
     // 39.

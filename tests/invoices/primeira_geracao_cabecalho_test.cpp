@@ -574,3 +574,45 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, ShowFollowsTheCompanysCountry) {
         EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
     }
 }
+
+// The show sequence reads again the lists of the invoice the pages show (its occurrence reports, the
+// distribution and its totals, freight notes, related documents), locks the delete of a distribution
+// row the system made, clears the values panel's caption and hides both key marks of the last query.
+TEST(InvoicesPrimeiraGeracaoCabecalho, ShowReadsTheInvoicesListsAndLocksTheDeleteOfAnAutomaticDistribution) {
+    struct Caso {
+        const char* origem;
+        bool exclui;
+    };
+    for (const Caso& k : {Caso{"A", false}, Caso{"M", true}}) {
+        SCOPED_TRACE(k.origem);
+        CenarioCabecalhoV1 v;
+        v.c.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, VALOR, ORIGEM)"
+                        " VALUES (9701, 1, 40, :O)",
+                        {{"O", k.origem}});
+        v.c.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA, OPERACAO)"
+                        " VALUES (9702, 1, 'P')");
+        // What the last showing left on the screen.
+        v.altera(2, [&](TF_Nota_Entrada_Detalhe& f) {
+            f.SBResultadoSefazOk->SetVisible(true);
+            f.SBResultadoSefazErro->SetVisible(true);
+            f.Panel24->SetCaption("Panel24");
+        });
+        v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+            for (data::Query* q : {&f.Q_Frete_Nota, &f.q_DocumentosRelacionados, &f.Q_TipoDocRelacionados,
+                                   &f.Q_VerificaNotasReferenciadas})
+                EXPECT_TRUE(q->Active()) << q->DisplayName();
+            ASSERT_TRUE(f.Q_BO.Active());
+            EXPECT_EQ(f.Q_BO.FieldByName("ID_BOLETIM_OCORRENCIA_DEV").AsFloat(), 9702);
+            ASSERT_TRUE(f.Q_DistribuicaoCusto.Active());
+            EXPECT_EQ(f.Q_DistribuicaoCusto.RecordCount(), 1);
+            ASSERT_TRUE(f.Q_Total_Custo.Active());
+            EXPECT_EQ(f.Q_Total_Custo.FieldByName("VALOR_DISTRIBUIDO").AsFloat(), 40);
+            EXPECT_EQ(f.b_exclui_custo->Enabled(), k.exclui);
+            EXPECT_EQ(f.MenuItem5->Enabled, k.exclui);
+            EXPECT_EQ(f.Panel24->Caption(), "");
+            EXPECT_FALSE(f.SBResultadoSefazOk->Visible());
+            EXPECT_FALSE(f.SBResultadoSefazErro->Visible());
+        });
+        EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+    }
+}
