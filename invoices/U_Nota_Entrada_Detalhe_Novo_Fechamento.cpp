@@ -266,22 +266,16 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia() {
             advertencia = true;
         }
     }
-    // 5-6.
-    SituacaoValidacao(r, O > 0, advertencia, [this] {
-        ReabreDaNota(Q_Compra);
-        EnviaWebHooks = "S";
-    });
-    // 7.
-    if (O > 0 || advertencia) {
-        if (ModoImportacaoXML()) {
-            encontrouDivergencia = true;
-        } else if (auto* d = dynamic_cast<TF_Consulta_Divergencia_Detalhe_Novo*>(F_Consulta_Divergencia_Detalhe_Novo)) {
-            MostraDivergencias(*d, chave);
-        }
-    }
-    ReabreDaNota(Q_Compra);
-    // 8.
-    BotoesBaixaAposValidacao(r, b_baixar, b_reabrir, BaixarDivergncias1, ReabrirDivergncias1);
+    // 5-8.
+    DesfechoValidacao(
+        r, O > 0, advertencia, EnviaWebHooks, [this] { ReabreDaNota(Q_Compra); },
+        [&] {
+            if (ModoImportacaoXML())
+                encontrouDivergencia = true;
+            else if (auto* d = dynamic_cast<TF_Consulta_Divergencia_Detalhe_Novo*>(F_Consulta_Divergencia_Detalhe_Novo))
+                MostraDivergencias(*d, chave);
+        },
+        b_baixar, b_reabrir, BaixarDivergncias1, ReabrirDivergncias1);
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::verificaInventarioFechado(const std::string& Acao) {

@@ -244,20 +244,13 @@ void TF_Nota_Entrada_Detalhe::Verifica_Divergencia() {
                    .asInt() > 0;
     };
     const bool obrigatoria = conta("O"), advertencia = conta("A");
-    // 4-5.
-    SituacaoValidacao(r, obrigatoria, advertencia, [this] {
-        ReabreComNota(Q_Compra);
-        EnviaWebHooks = "S";
-    });
-    // 6.
-    if (obrigatoria || advertencia) {
-        if (F_Consulta_Divergencia_Detalhe) {
-            MostraDivergencias(*F_Consulta_Divergencia_Detalhe, chave);
-        }
-        ReabreComNota(Q_Compra);
-    }
-    // 7.
-    BotoesBaixaAposValidacao(r, b_baixar, b_reabrir, BaixarDivergencias1, ReabrirDivergencias1);
+    // 4-7.
+    DesfechoValidacao(
+        r, obrigatoria, advertencia, EnviaWebHooks, [this] { ReabreComNota(Q_Compra); },
+        [&] {
+            if (F_Consulta_Divergencia_Detalhe) MostraDivergencias(*F_Consulta_Divergencia_Detalhe, chave);
+        },
+        b_baixar, b_reabrir, BaixarDivergencias1, ReabrirDivergencias1);
 }
 
 bool TF_Nota_Entrada_Detalhe::verificaInventarioFechado(const std::string& Acao) {
