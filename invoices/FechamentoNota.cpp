@@ -310,6 +310,12 @@ void BotoesBaixaAposValidacao(data::Query& nota, ui::Control* baixar, ui::Contro
     menuReabrir->Enabled = false;
 }
 
+bool VerificaInventarioFechado(const std::string& acao, const char* regraFechar, const char* regraReabrir,
+                               const std::function<db::ResultSet(const std::string&)>& consulta) {
+    if (acao != "Fechar" && acao != "Reabrir") return false;
+    return RecusaInventarioFechado(acao, consulta(acao == "Fechar" ? regraFechar : regraReabrir));
+}
+
 bool RecusaInventarioFechado(const std::string& acao, const db::ResultSet& inventarios) {
     if (inventarios.empty()) return false;
     ui::MessageDlg("Atenção! Não é possível " + acao + " a Nota pois existe o Inventário " + inventarios.rows[0][0].asString() +

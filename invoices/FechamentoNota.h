@@ -102,6 +102,10 @@ void DesfechoValidacao(data::Query& nota, bool obrigatoria, bool advertencia, st
                        ui::Control* reabrir, ui::MenuItem* menuBaixar, ui::MenuItem* menuReabrir);
 // The refusals' boxes; each answers whether it refused.
 bool RecusaInventarioFechado(const std::string& acao, const db::ResultSet& inventarios);
+// The closed inventories the invoice's items fall in: `consulta` runs the header's statement with the
+// rule of the action ("Fechar" or "Reabrir"; another action checks nothing); refused after the box.
+bool VerificaInventarioFechado(const std::string& acao, const char* regraFechar, const char* regraReabrir,
+                               const std::function<db::ResultSet(const std::string&)>& consulta);
 bool RecusaApuracaoFechada(bool icms, bool pis);
 void AvisaTitulosAprovados();
 
