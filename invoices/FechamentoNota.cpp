@@ -310,10 +310,70 @@ void BotoesBaixaAposValidacao(data::Query& nota, ui::Control* baixar, ui::Contro
     menuReabrir->Enabled = false;
 }
 
-bool VerificaInventarioFechado(const std::string& acao, const char* regraFechar, const char* regraReabrir,
-                               const std::function<db::ResultSet(const std::string&)>& consulta) {
+bool VerificaInventarioFechado(db::Session& s, const std::string& acao, const PerfilInventario& perfil, double chave) {
     if (acao != "Fechar" && acao != "Reabrir") return false;
-    return RecusaInventarioFechado(acao, consulta(acao == "Fechar" ? regraFechar : regraReabrir));
+    const auto inventarios = s.query(std::string(perfil.consulta) + (acao == "Fechar" ? perfil.regraFechar : perfil.regraReabrir) +
+                                         perfil.ordem,
+                                     {{perfil.parametro, chave}});
+    return RecusaInventarioFechado(acao, inventarios);
+}
+
+const PerfilInventario& PerfilInventarioNovo() {
+    static const PerfilInventario p{
+        "   AND ((PP.UTILIZA_DATA_BASE_INVENTARIO = 1 AND N.DATA_ENTRADA < TRUNC(I.DATA_BASE_ESTOQUE))\n"
+        "     OR (NVL(PP.UTILIZA_DATA_BASE_INVENTARIO, 0) = 0 AND N.DATA_ENTRADA < TRUNC(I.DATA_FIM_CONTAGEM)))\n",
+        "   AND ((PP.UTILIZA_DATA_BASE_INVENTARIO = 1 AND N.DATA_ENTRADA <= I.DATA_BASE_ESTOQUE)\n"
+        "     OR (NVL(PP.UTILIZA_DATA_BASE_INVENTARIO, 0) = 0 AND N.DATA_ENTRADA < TRUNC(I.DATA_FIM_CONTAGEM))\n"
+        "     OR (NVL(PP.UTILIZA_DATA_BASE_INVENTARIO, 0) = 0 AND N.DATA_ENTRADA = TRUNC(I.DATA_CRIACAO)\n"
+        "         AND I.DATA_CRIACAO <= I.DATA_FIM_CONTAGEM))\n",
+        "SELECT /*PRG #1754*/ DISTINCT I.ID_INVENTARIO\n"
+        "  FROM KORVA_PCP.INVENTARIO I\n"
+        "  JOIN KORVA_PCP.INVENTARIO_PRODUTO IP ON IP.ID_INVENTARIO = I.ID_INVENTARIO\n"
+        "  JOIN KORVA_VEN.PRODUTO P ON P.CODIGO_PRODUTO = IP.SEQUENCIAL_PRODUTO\n"
+        "  JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL\n"
+        "  JOIN KORVA_MAT.ITEM_ENTRADA IE ON IE.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
+        "  JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = IE.SEQUENCIAL_NOTA_ENTRADA\n"
+        "  JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA\n"
+        "  JOIN KORVA_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO\n"
+        "                               AND A.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
+        "  JOIN KORVA_PCP.PARAMETROS PP ON PP.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
+        " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA\n"
+        "   AND I.SITUACAO = 2\n"
+        "   AND C.ATUALIZA_ESTOQUE_ENTRADA = 'N'\n",
+        " ORDER BY I.ID_INVENTARIO", "SEQUENCIAL_NOTA"};
+    return p;
+}
+
+const PerfilInventario& PerfilInventarioPrimeiraGeracao() {
+    static const PerfilInventario p{
+        "   AND ((P.UTILIZA_DATA_BASE_INVENTARIO = 1 AND NE.DATA_ENTRADA < TRUNC(I.DATA_BASE_ESTOQUE))\n"
+        "     OR (P.UTILIZA_DATA_BASE_INVENTARIO = 0 AND NE.DATA_ENTRADA < TRUNC(I.DATA_FIM_CONTAGEM)))\n",
+        "   AND ((P.UTILIZA_DATA_BASE_INVENTARIO = 1 AND NE.DATA_ENTRADA <= I.DATA_BASE_ESTOQUE)\n"
+        "     OR (P.UTILIZA_DATA_BASE_INVENTARIO = 0 AND NE.DATA_ENTRADA < TRUNC(I.DATA_FIM_CONTAGEM))\n"
+        "     OR (P.UTILIZA_DATA_BASE_INVENTARIO = 0 AND NE.DATA_ENTRADA = TRUNC(NE.DATA_CRIACAO)\n"
+        "         AND NE.DATA_CRIACAO <= I.DATA_FIM_CONTAGEM))\n",
+        "SELECT /*PRG #1754*/ DISTINCT IP.ID_INVENTARIO\n"
+        "  FROM KORVA_MAT.NOTA_ENTRADA NE, KORVA_MAT.ITEM_ENTRADA IE, KORVA_VEN.PRODUTO PR, KORVA_MAT.MATERIAL MA,\n"
+        "       KORVA_PCP.INVENTARIO_PRODUTO IP, KORVA_PCP.INVENTARIO I, KORVA_MAT.ALMOXARIFADO AL,\n"
+        "       KORVA_MAT.CATEGORIA_NOTA_ENTRADA CN, KORVA_PCP.PARAMETROS P, KORVA_PCP.OPERACAO_INVENTARIO O\n"
+        " WHERE IE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA\n"
+        "   AND PR.CODIGO_MATERIAL = IE.CODIGO_MATERIAL\n"
+        "   AND MA.CODIGO_MATERIAL = PR.CODIGO_MATERIAL\n"
+        "   AND IP.SEQUENCIAL_PRODUTO = PR.CODIGO_PRODUTO\n"
+        "   AND I.ID_INVENTARIO = IP.ID_INVENTARIO\n"
+        "   AND AL.CODIGO_EMPRESA = NE.CODIGO_EMPRESA\n"
+        "   AND P.CODIGO_EMPRESA = NE.CODIGO_EMPRESA\n"
+        "   AND AL.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO\n"
+        "   AND CN.SEQUENCIAL_CATEGORIA_ENTRADA = NE.SEQUENCIAL_CATEGORIA_ENTRADA\n"
+        "   AND CN.ATUALIZA_ESTOQUE_ENTRADA = 'N'\n"
+        "   AND O.CODIGO_OPERACAO = I.CODIGO_OPERACAO\n"
+        "   AND O.TIPO_OPERACAO = 'C'\n"
+        "   AND O.REALIZAR_CONTAGEM_ENDERECO = 0\n"
+        "   AND O.REALIZAR_CONTAGEM_PALLET = 0\n"
+        "   AND I.SITUACAO = 2\n"
+        "   AND NE.SEQUENCIAL_NOTA_ENTRADA = :P_SEQUENCIAL_NOTA_ENTRADA\n",
+        " ORDER BY IP.ID_INVENTARIO", "P_SEQUENCIAL_NOTA_ENTRADA"};
+    return p;
 }
 
 bool RecusaInventarioFechado(const std::string& acao, const db::ResultSet& inventarios) {

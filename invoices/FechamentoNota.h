@@ -102,10 +102,16 @@ void DesfechoValidacao(data::Query& nota, bool obrigatoria, bool advertencia, st
                        ui::Control* reabrir, ui::MenuItem* menuBaixar, ui::MenuItem* menuReabrir);
 // The refusals' boxes; each answers whether it refused.
 bool RecusaInventarioFechado(const std::string& acao, const db::ResultSet& inventarios);
-// The closed inventories the invoice's items fall in: `consulta` runs the header's statement with the
-// rule of the action ("Fechar" or "Reabrir"; another action checks nothing); refused after the box.
-bool VerificaInventarioFechado(const std::string& acao, const char* regraFechar, const char* regraReabrir,
-                               const std::function<db::ResultSet(const std::string&)>& consulta);
+// The closed inventories the invoice `chave`'s items fall in, by the header's own statement and its
+// rule for the action ("Fechar" or "Reabrir"; another action checks nothing); refused after the box.
+struct PerfilInventario {
+    const char *regraFechar, *regraReabrir;
+    // The statement before the rule, its ordering after it, and the name of its invoice parameter.
+    const char *consulta, *ordem, *parametro;
+};
+const PerfilInventario& PerfilInventarioNovo();
+const PerfilInventario& PerfilInventarioPrimeiraGeracao();
+bool VerificaInventarioFechado(db::Session& s, const std::string& acao, const PerfilInventario& perfil, double chave);
 bool RecusaApuracaoFechada(bool icms, bool pis);
 void AvisaTitulosAprovados();
 

@@ -279,33 +279,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia() {
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::verificaInventarioFechado(const std::string& Acao) {
-    return VerificaInventarioFechado(
-        Acao,
-        "   AND ((PP.UTILIZA_DATA_BASE_INVENTARIO = 1 AND N.DATA_ENTRADA < TRUNC(I.DATA_BASE_ESTOQUE))\n"
-        "     OR (NVL(PP.UTILIZA_DATA_BASE_INVENTARIO, 0) = 0 AND N.DATA_ENTRADA < TRUNC(I.DATA_FIM_CONTAGEM)))\n",
-        "   AND ((PP.UTILIZA_DATA_BASE_INVENTARIO = 1 AND N.DATA_ENTRADA <= I.DATA_BASE_ESTOQUE)\n"
-        "     OR (NVL(PP.UTILIZA_DATA_BASE_INVENTARIO, 0) = 0 AND N.DATA_ENTRADA < TRUNC(I.DATA_FIM_CONTAGEM))\n"
-        "     OR (NVL(PP.UTILIZA_DATA_BASE_INVENTARIO, 0) = 0 AND N.DATA_ENTRADA = TRUNC(I.DATA_CRIACAO)\n"
-        "         AND I.DATA_CRIACAO <= I.DATA_FIM_CONTAGEM))\n",
-        [this](const std::string& regra) {
-            return Registro().Session().query(
-                "SELECT /*PRG #1754*/ DISTINCT I.ID_INVENTARIO\n"
-                "  FROM KORVA_PCP.INVENTARIO I\n"
-                "  JOIN KORVA_PCP.INVENTARIO_PRODUTO IP ON IP.ID_INVENTARIO = I.ID_INVENTARIO\n"
-                "  JOIN KORVA_VEN.PRODUTO P ON P.CODIGO_PRODUTO = IP.SEQUENCIAL_PRODUTO\n"
-                "  JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL\n"
-                "  JOIN KORVA_MAT.ITEM_ENTRADA IE ON IE.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-                "  JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = IE.SEQUENCIAL_NOTA_ENTRADA\n"
-                "  JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA\n"
-                "  JOIN KORVA_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO\n"
-                "                               AND A.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
-                "  JOIN KORVA_PCP.PARAMETROS PP ON PP.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
-                " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA\n"
-                "   AND I.SITUACAO = 2\n"
-                "   AND C.ATUALIZA_ESTOQUE_ENTRADA = 'N'\n" +
-                    regra + " ORDER BY I.ID_INVENTARIO",
-                {{"SEQUENCIAL_NOTA", ChaveFechamento()}});
-        });
+    return VerificaInventarioFechado(Registro().Session(), Acao, PerfilInventarioNovo(), ChaveFechamento());
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::verificaApuracaoFechada(double SequencialNota) {

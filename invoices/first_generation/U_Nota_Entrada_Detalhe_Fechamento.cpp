@@ -254,39 +254,8 @@ void TF_Nota_Entrada_Detalhe::Verifica_Divergencia() {
 }
 
 bool TF_Nota_Entrada_Detalhe::verificaInventarioFechado(const std::string& Acao) {
-    return VerificaInventarioFechado(
-        Acao,
-        "   AND ((P.UTILIZA_DATA_BASE_INVENTARIO = 1 AND NE.DATA_ENTRADA < TRUNC(I.DATA_BASE_ESTOQUE))\n"
-        "     OR (P.UTILIZA_DATA_BASE_INVENTARIO = 0 AND NE.DATA_ENTRADA < TRUNC(I.DATA_FIM_CONTAGEM)))\n",
-        "   AND ((P.UTILIZA_DATA_BASE_INVENTARIO = 1 AND NE.DATA_ENTRADA <= I.DATA_BASE_ESTOQUE)\n"
-        "     OR (P.UTILIZA_DATA_BASE_INVENTARIO = 0 AND NE.DATA_ENTRADA < TRUNC(I.DATA_FIM_CONTAGEM))\n"
-        "     OR (P.UTILIZA_DATA_BASE_INVENTARIO = 0 AND NE.DATA_ENTRADA = TRUNC(NE.DATA_CRIACAO)\n"
-        "         AND NE.DATA_CRIACAO <= I.DATA_FIM_CONTAGEM))\n",
-        [this](const std::string& regra) {
-            return Registro().Session().query(
-                "SELECT /*PRG #1754*/ DISTINCT IP.ID_INVENTARIO\n"
-                "  FROM KORVA_MAT.NOTA_ENTRADA NE, KORVA_MAT.ITEM_ENTRADA IE, KORVA_VEN.PRODUTO PR, KORVA_MAT.MATERIAL MA,\n"
-                "       KORVA_PCP.INVENTARIO_PRODUTO IP, KORVA_PCP.INVENTARIO I, KORVA_MAT.ALMOXARIFADO AL,\n"
-                "       KORVA_MAT.CATEGORIA_NOTA_ENTRADA CN, KORVA_PCP.PARAMETROS P, KORVA_PCP.OPERACAO_INVENTARIO O\n"
-                " WHERE IE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA\n"
-                "   AND PR.CODIGO_MATERIAL = IE.CODIGO_MATERIAL\n"
-                "   AND MA.CODIGO_MATERIAL = PR.CODIGO_MATERIAL\n"
-                "   AND IP.SEQUENCIAL_PRODUTO = PR.CODIGO_PRODUTO\n"
-                "   AND I.ID_INVENTARIO = IP.ID_INVENTARIO\n"
-                "   AND AL.CODIGO_EMPRESA = NE.CODIGO_EMPRESA\n"
-                "   AND P.CODIGO_EMPRESA = NE.CODIGO_EMPRESA\n"
-                "   AND AL.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO\n"
-                "   AND CN.SEQUENCIAL_CATEGORIA_ENTRADA = NE.SEQUENCIAL_CATEGORIA_ENTRADA\n"
-                "   AND CN.ATUALIZA_ESTOQUE_ENTRADA = 'N'\n"
-                "   AND O.CODIGO_OPERACAO = I.CODIGO_OPERACAO\n"
-                "   AND O.TIPO_OPERACAO = 'C'\n"
-                "   AND O.REALIZAR_CONTAGEM_ENDERECO = 0\n"
-                "   AND O.REALIZAR_CONTAGEM_PALLET = 0\n"
-                "   AND I.SITUACAO = 2\n"
-                "   AND NE.SEQUENCIAL_NOTA_ENTRADA = :P_SEQUENCIAL_NOTA_ENTRADA\n" +
-                    regra + " ORDER BY IP.ID_INVENTARIO",
-                {{"P_SEQUENCIAL_NOTA_ENTRADA", Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}});
-        });
+    return VerificaInventarioFechado(Registro().Session(), Acao, PerfilInventarioPrimeiraGeracao(),
+                                     Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat());
 }
 
 bool TF_Nota_Entrada_Detalhe::verificaApuracaoFechada(double SequencialNota) {
