@@ -10,6 +10,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/ValoresCampo.h"
+#include "platform/data/DbValues.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -32,17 +33,6 @@ std::string maiusculas(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     return s;
-}
-
-db::Value valor(const data::Field& f) {
-    if (f.IsNull()) return {};
-    switch (f.DataType()) {
-        case data::FieldType::String:
-        case data::FieldType::Memo: return db::Value(f.AsString());
-        case data::FieldType::Date:
-        case data::FieldType::DateTime: return db::Value::dateTime(f.AsDateTime().serial);
-        default: return db::Value(f.AsFloat());
-    }
 }
 
 void erro(const std::string& texto) {
@@ -202,7 +192,8 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
             s.execute("BEGIN\n UPDATE KORVA_VEN.RECEPCAO_PRODUTO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL"
                       " WHERE NUMERO_NOTA_ENTRADA = :NOTA_ENTRADA AND SERIE = :SERIE;\n"
                       " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
-                      {{"NOTA_ENTRADA", valor(F("NOTA_ENTRADA"))}, {"SERIE", valor(F("SERIE"))}});
+                      {{"NOTA_ENTRADA", data::ToDbValue(F("NOTA_ENTRADA").Value())},
+                       {"SERIE", data::ToDbValue(F("SERIE").Value())}});
             ReabreNota(r);
             Tipo_Operacao = "D";
             EnviaWebHooks = "S";
@@ -308,7 +299,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::verificaAprovacaoTitulos() {
     // 1.
     const auto p = s.query("SELECT /*PRG #1754*/ NVL(APROVA_TITULO_FECHAMENTO_NOTA, 0), NVL(PERMITE_APROVACAO_CRIADOR, 0)\n"
                            "  FROM KORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA",
-                           {{"CODIGO_EMPRESA", valor(r.FieldByName("CODIGO_EMPRESA"))}});
+                           {{"CODIGO_EMPRESA", data::ToDbValue(r.FieldByName("CODIGO_EMPRESA").Value())}});
     const auto aprovaFechamento = p.empty() ? 0 : p.rows[0][0].asInt();
     const auto aprovacaoCriador = p.empty() ? 0 : p.rows[0][1].asInt();
     // 2.

@@ -11,6 +11,7 @@
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
 #include "platform/data/FormatFloat.h"
+#include "platform/data/DbValues.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -25,17 +26,6 @@ namespace {
 int configuracaoInteira(const char* coluna) {
     const data::Variant v = shell::LerConfiguracao(coluna);
     return v.IsNull() ? 0 : int(v.AsFloat());
-}
-
-db::Value valor(const data::Field& f) {
-    if (f.IsNull()) return {};
-    switch (f.DataType()) {
-        case data::FieldType::String:
-        case data::FieldType::Memo: return db::Value(f.AsString());
-        case data::FieldType::Date:
-        case data::FieldType::DateTime: return db::Value::dateTime(f.AsDateTime().serial);
-        default: return db::Value(f.AsFloat());
-    }
 }
 
 [[noreturn]] void recusaBox(const std::string& texto, ui::DialogKind tipo) {
@@ -206,7 +196,7 @@ void TF_Nota_Entrada_Detalhe::ConfereNota() {
             s.execute("BEGIN\n UPDATE KORVA_VEN.RECEPCAO_PRODUTO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL\n"
                       "  WHERE NUMERO_NOTA_ENTRADA = :NOTA_ENTRADA AND SERIE = :SERIE;\n"
                       " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
-                      {{"NOTA_ENTRADA", valor(F("NOTA_ENTRADA")).isNull() ? db::Value() : db::Value(F("NOTA_ENTRADA").AsFloat())},
+                      {{"NOTA_ENTRADA", F("NOTA_ENTRADA").IsNull() ? db::Value() : db::Value(F("NOTA_ENTRADA").AsFloat())},
                        {"SERIE", db::Value(F("SERIE").AsString())}});
         }
     });
@@ -274,7 +264,8 @@ bool TF_Nota_Entrada_Detalhe::verificaApuracaoFechada(double SequencialNota) {
         "     AND N.DATA_ENTRADA BETWEEN A.DATA_INICIAL AND A.DATA_FINAL AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
         "     AND A.DATA_FECHAMENTO IS NOT NULL) APURACAO_PIS_COFINS\n"
         "  FROM DUAL",
-        {{"SEQUENCIAL_NOTA_ENTRADA", SequencialNota}, {"CODIGO_EMPRESA", valor(Registro().FieldByName("CODIGO_EMPRESA"))}});
+        {{"SEQUENCIAL_NOTA_ENTRADA", SequencialNota},
+         {"CODIGO_EMPRESA", data::ToDbValue(Registro().FieldByName("CODIGO_EMPRESA").Value())}});
     const bool icms = c.rows[0][0].asInt() > 0, pis = c.rows[0][1].asInt() > 0;
     return RecusaApuracaoFechada(icms, pis);
 }
@@ -374,9 +365,9 @@ void TF_Nota_Entrada_Detalhe::verificaDivergenciaRateioItem() {
             const double distribuido =
                 s.scalar("SELECT NVL(SUM(VALOR),0) TOTAL FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA"
                          " WHERE SEQUENCIAL_NOTA_ENTRADA = :S AND CODIGO_MATERIAL = :M AND CODIGO_ALMOXARIFADO = :A",
-                         {{"S", valor(itens.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))},
-                          {"M", valor(itens.FieldByName("CODIGO_MATERIAL"))},
-                          {"A", valor(itens.FieldByName("CODIGO_ALMOXARIFADO"))}})
+                         {{"S", data::ToDbValue(itens.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value())},
+                          {"M", data::ToDbValue(itens.FieldByName("CODIGO_MATERIAL").Value())},
+                          {"A", data::ToDbValue(itens.FieldByName("CODIGO_ALMOXARIFADO").Value())}})
                     .asDouble();
             // 4. An item of value 0 is compared as "0,00" too.
             if (data::FormatFloat("##,###,###,##0.00", esperado) != data::FormatFloat("##,###,###,##0.00", distribuido))
