@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "invoices/DistribuicaoCusto.h"
 #include "invoices/LinhaCustoNota.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/Session.h"
@@ -209,6 +210,28 @@ void PaginaDistribuicao::Exclui() const {
     // 3.
     dialogo->ExcluiRegistro(linhas);
     reabre(total);
+}
+
+void AplicaContaContabilNota(data::Query& r, const shell::ContaContabil& conta, ui::Control* botaoObjeto, ui::DBEdit* objeto) {
+    if (!r.Active() || r.IsEmpty()) return;
+    if (r.State() != data::DataSetState::Edit && r.State() != data::DataSetState::Insert) r.Edit();
+    const auto trava = [botaoObjeto, objeto](bool livre) {
+        if (botaoObjeto) botaoObjeto->SetEnabled(livre);
+        if (objeto) objeto->ReadOnly = !livre;
+    };
+    data::Field* descricao = r.FindField("DESCRICAO_OBJETO_CUSTO");
+    if (conta.possui_centro_custo == 1 && conta.possui_objeto_custo == 1) {
+        const data::Variant codigo = distribuicao::Variante(conta.codigo_objeto_custo);
+        r.FieldByName("CODIGO_OBJETO_CUSTO").SetValue(codigo);
+        if (descricao) descricao->SetValue(shell::BuscaValorTabela("KORVA_GER.OBJETO_CUSTO", "DESCRICAO", "CODIGO_OBJETO_CUSTO", codigo));
+        trava(false);
+    } else if (conta.possui_centro_custo != 0) {
+        if (r.FieldByName("SITUACAO").AsString() != "F") trava(true);
+    } else {
+        r.FieldByName("CODIGO_OBJETO_CUSTO").Clear();
+        if (descricao) descricao->Clear();
+        trava(false);
+    }
 }
 
 }  // namespace invoices

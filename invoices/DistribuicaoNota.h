@@ -9,7 +9,9 @@
 #include "platform/data/Query.h"
 #include "platform/data/UpdateSQL.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/DBControls.h"
 #include "platform/ui/Menus.h"
+#include "shell/ContaContabil.h"
 
 namespace invoices {
 
@@ -23,6 +25,12 @@ void ExigeDataCustoEGravaPendente(data::Query& nota, const std::function<void()>
 // Approved or visaed titles keep their distribution from a user without ALTERAR_DISTRIBUICAO; every
 // title of the invoice is looked at, wherever the title list stands. Aborts after `texto`.
 void VerificaTitulosAprovados(data::Query& nota, const std::string& texto);
+
+// The invoice's own account: one with a cost centre and a single cost object fills that object and
+// locks it; another with a cost centre leaves it free (unless the invoice is closed); one without a
+// cost centre (or not found for the invoice's company) clears and locks it.
+void AplicaContaContabilNota(data::Query& nota, const shell::ContaContabil& conta, ui::Control* botaoObjeto,
+                             ui::DBEdit* objeto);
 
 // The payables controls the distribution's total enables.
 struct BotoesTitulosDistribuicao {

@@ -6,10 +6,12 @@
 #include "invoices/U_Consulta_Divergencia.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/Session.h"
+#include "platform/print/DataSetSource.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA.h"
 #include "shell/forms/U_Login_Confirmacao.h"
+#include "shell/forms/U_Preview.h"
 
 namespace invoices {
 
@@ -143,6 +145,126 @@ void AplicaValorBoletim(data::Query& nota, double valorBO, const db::Value& clie
     }
 }
 
+namespace {
+
+void ligaBoletim(db::Session& s, double bo, double nota, bool marca) {
+    s.execute(std::string("UPDATE KORVA_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA") +
+                  (marca ? ", NOTA_ENTRADA = 1" : "") +
+                  " WHERE ID_BOLETIM_OCORRENCIA_DEV = :ID_BOLETIM_OCORRENCIA_DEV AND OPERACAO <> 'R'",
+              {{"SEQUENCIAL_NOTA_ENTRADA", nota}, {"ID_BOLETIM_OCORRENCIA_DEV", bo}});
+}
+
+void desligaBoletim(db::Session& s, double bo, bool marca) {
+    s.execute(std::string("UPDATE KORVA_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = NULL") +
+                  (marca ? ", NOTA_ENTRADA = 0" : "") +
+                  " WHERE ID_BOLETIM_OCORRENCIA_DEV = :ID_BOLETIM_OCORRENCIA_DEV AND OPERACAO <> 'R'",
+              {{"ID_BOLETIM_OCORRENCIA_DEV", bo}});
+}
+
+// The invoice's products and total as they were before a bulletin changed them.
+struct ValoresNota {
+    explicit ValoresNota(data::Query& n)
+        : nota(n), produtos(n.FieldByName("TOTAL_PRODUTOS").Value()), total(n.FieldByName("VALOR_TOTAL").Value()) {}
+    void Repoe() const {
+        if (!editando(nota)) nota.Edit();
+        nota.FieldByName("TOTAL_PRODUTOS").SetValue(produtos);
+        nota.FieldByName("VALOR_TOTAL").SetValue(total);
+    }
+    data::Query& nota;
+    data::Variant produtos, total;
+};
+
+}  // namespace
+
+void TelaBoletins::Vincula(double bo) const {
+    db::Session& s = nota.Session();
+    const ValoresNota antes(nota);
+    try {
+        reabre();
+        const bool primeiro = boletins.IsEmpty();
+        if (!editando(nota)) nota.Edit();
+        preenche(bo, true);
+        if (primeiro) {
+            if (!editando(nota)) nota.Edit();
+            grava();
+            if (!editando(nota)) nota.Edit();
+        }
+        ligaBoletim(s, bo, nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), marca);
+        reabre();
+    } catch (const std::exception& e) {
+        // The values first: they are back on screen even when freeing the bulletin fails too.
+        antes.Repoe();
+        desligaBoletim(s, bo, marca);
+        // A save that stopped after its own message needs no second one.
+        if (!dynamic_cast<const ui::EAbort*>(&e))
+            ui::MessageDlg(std::string("Problemas ao adicionar o B.O.! ") + e.what(), ui::mtError, {ui::mbOK});
+    }
+}
+
+void TelaBoletins::Desvincula(double bo, bool pergunta) const {
+    db::Session& s = nota.Session();
+    const ValoresNota antes(nota);
+    bool desligado = false;
+    try {
+        if (bo != 0 && pergunta &&
+            ui::MessageDlg("Deseja excluir o registro selecionado?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) == ui::mrYes) {
+            desligaBoletim(s, bo, marca);
+            desligado = true;
+            if (!editando(nota)) nota.Edit();
+            preenche(bo, false);
+        }
+        reabre();
+        regraCartao();
+    } catch (const ui::EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // Linked again, the bulletin's value stays in the invoice: the values the failure left
+        // reduced on screen would otherwise be saved with it.
+        if (desligado) antes.Repoe();
+        if (bo != 0) ligaBoletim(s, bo, nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), marca);
+        // The list shows the bulletin again, so that the user can unlink it once more.
+        try {
+            reabre();
+        } catch (const std::exception&) {
+        }
+        ui::MessageDlg(std::string("Problemas ao excluir o B.O.! ") + e.what(), ui::mtError, {ui::mbOK});
+    }
+}
+
+void ImprimeProtocolo(data::Query& protocolo, const std::function<void(data::Query&)>& reabre, ui::Component* dono,
+                      const std::function<void(print::Report&)>& monta) {
+    reabre(protocolo);
+    struct Fecha {
+        data::Query& q;
+        ~Fecha() { q.Close(); }
+    } fecha{protocolo};
+    protocolo.Last();
+    protocolo.First();
+    if (protocolo.IsEmpty()) {
+        ui::MessageDlg("Não existe Protocolo a ser impresso!", ui::mtWarning, {ui::mbOK});
+        return;
+    }
+    print::DataSetSource fonte(protocolo);
+    print::Report ppProtocolo;
+    ppProtocolo.name = "ppProtocolo";
+    ppProtocolo.title = "Protocolo de Pagamento";
+    ppProtocolo.page = print::PageSetup::A4();
+    ppProtocolo.data = &fonte;
+    monta(ppProtocolo);
+    ui::Freed<shell::forms::TF_Preview> previa(ui::createForm<shell::forms::TF_Preview>(dono));
+    previa->Execute(ppProtocolo);
+}
+
+void BandaProtocolo(print::Band& b, data::Query& protocolo, int& contagem, const std::vector<const char*>& vendedor,
+                    const std::vector<const char*>& banco) {
+    ++contagem;
+    b.Find("ppLine1")->visible = contagem != 2;
+    const bool comVendedor = !protocolo.FieldByName("NOME_VENDEDOR_FAV").AsString().empty();
+    for (const char* e : vendedor) b.Find(e)->visible = comVendedor;
+    const bool comBanco = !protocolo.FieldByName("BANCO_FAV").AsString().empty();
+    for (const char* e : banco) b.Find(e)->visible = comBanco;
+}
+
 void ValidaNotaFechamento(db::Session& s, double chave) {
     const db::Params pChave{{"SEQUENCIAL_NOTA", chave}};
     s.execute("BEGIN\n KORVA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);\nEND;", pChave);
@@ -168,12 +290,90 @@ void SituacaoValidacao(data::Query& nota, bool obrigatoria, bool advertencia, co
     }
 }
 
+void DesfechoValidacao(data::Query& nota, bool obrigatoria, bool advertencia, std::string& enviaWebHooks,
+                       const std::function<void()>& reabreCompra, const std::function<void()>& mostra, ui::Control* baixar,
+                       ui::Control* reabrir, ui::MenuItem* menuBaixar, ui::MenuItem* menuReabrir) {
+    SituacaoValidacao(nota, obrigatoria, advertencia, [&] {
+        reabreCompra();
+        enviaWebHooks = "S";
+    });
+    if (obrigatoria || advertencia) mostra();
+    reabreCompra();
+    BotoesBaixaAposValidacao(nota, baixar, reabrir, menuBaixar, menuReabrir);
+}
+
 void BotoesBaixaAposValidacao(data::Query& nota, ui::Control* baixar, ui::Control* reabrir, ui::MenuItem* menuBaixar,
                               ui::MenuItem* menuReabrir) {
     const bool advertencias = nota.FieldByName("SITUACAO").AsString() == "V";
     baixar->SetEnabled(advertencias && !reabrir->Enabled());
     menuBaixar->Enabled = advertencias;
     menuReabrir->Enabled = false;
+}
+
+bool VerificaInventarioFechado(db::Session& s, const std::string& acao, const PerfilInventario& perfil, double chave) {
+    if (acao != "Fechar" && acao != "Reabrir") return false;
+    const auto inventarios = s.query(std::string(perfil.consulta) + (acao == "Fechar" ? perfil.regraFechar : perfil.regraReabrir) +
+                                         perfil.ordem,
+                                     {{perfil.parametro, chave}});
+    return RecusaInventarioFechado(acao, inventarios);
+}
+
+const PerfilInventario& PerfilInventarioNovo() {
+    static const PerfilInventario p{
+        "   AND ((PP.UTILIZA_DATA_BASE_INVENTARIO = 1 AND N.DATA_ENTRADA < TRUNC(I.DATA_BASE_ESTOQUE))\n"
+        "     OR (NVL(PP.UTILIZA_DATA_BASE_INVENTARIO, 0) = 0 AND N.DATA_ENTRADA < TRUNC(I.DATA_FIM_CONTAGEM)))\n",
+        "   AND ((PP.UTILIZA_DATA_BASE_INVENTARIO = 1 AND N.DATA_ENTRADA <= I.DATA_BASE_ESTOQUE)\n"
+        "     OR (NVL(PP.UTILIZA_DATA_BASE_INVENTARIO, 0) = 0 AND N.DATA_ENTRADA < TRUNC(I.DATA_FIM_CONTAGEM))\n"
+        "     OR (NVL(PP.UTILIZA_DATA_BASE_INVENTARIO, 0) = 0 AND N.DATA_ENTRADA = TRUNC(I.DATA_CRIACAO)\n"
+        "         AND I.DATA_CRIACAO <= I.DATA_FIM_CONTAGEM))\n",
+        "SELECT /*PRG #1754*/ DISTINCT I.ID_INVENTARIO\n"
+        "  FROM KORVA_PCP.INVENTARIO I\n"
+        "  JOIN KORVA_PCP.INVENTARIO_PRODUTO IP ON IP.ID_INVENTARIO = I.ID_INVENTARIO\n"
+        "  JOIN KORVA_VEN.PRODUTO P ON P.CODIGO_PRODUTO = IP.SEQUENCIAL_PRODUTO\n"
+        "  JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL\n"
+        "  JOIN KORVA_MAT.ITEM_ENTRADA IE ON IE.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
+        "  JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = IE.SEQUENCIAL_NOTA_ENTRADA\n"
+        "  JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA\n"
+        "  JOIN KORVA_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO\n"
+        "                               AND A.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
+        "  JOIN KORVA_PCP.PARAMETROS PP ON PP.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
+        " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA\n"
+        "   AND I.SITUACAO = 2\n"
+        "   AND C.ATUALIZA_ESTOQUE_ENTRADA = 'N'\n",
+        " ORDER BY I.ID_INVENTARIO", "SEQUENCIAL_NOTA"};
+    return p;
+}
+
+const PerfilInventario& PerfilInventarioPrimeiraGeracao() {
+    static const PerfilInventario p{
+        "   AND ((P.UTILIZA_DATA_BASE_INVENTARIO = 1 AND NE.DATA_ENTRADA < TRUNC(I.DATA_BASE_ESTOQUE))\n"
+        "     OR (P.UTILIZA_DATA_BASE_INVENTARIO = 0 AND NE.DATA_ENTRADA < TRUNC(I.DATA_FIM_CONTAGEM)))\n",
+        "   AND ((P.UTILIZA_DATA_BASE_INVENTARIO = 1 AND NE.DATA_ENTRADA <= I.DATA_BASE_ESTOQUE)\n"
+        "     OR (P.UTILIZA_DATA_BASE_INVENTARIO = 0 AND NE.DATA_ENTRADA < TRUNC(I.DATA_FIM_CONTAGEM))\n"
+        "     OR (P.UTILIZA_DATA_BASE_INVENTARIO = 0 AND NE.DATA_ENTRADA = TRUNC(NE.DATA_CRIACAO)\n"
+        "         AND NE.DATA_CRIACAO <= I.DATA_FIM_CONTAGEM))\n",
+        "SELECT /*PRG #1754*/ DISTINCT IP.ID_INVENTARIO\n"
+        "  FROM KORVA_MAT.NOTA_ENTRADA NE, KORVA_MAT.ITEM_ENTRADA IE, KORVA_VEN.PRODUTO PR, KORVA_MAT.MATERIAL MA,\n"
+        "       KORVA_PCP.INVENTARIO_PRODUTO IP, KORVA_PCP.INVENTARIO I, KORVA_MAT.ALMOXARIFADO AL,\n"
+        "       KORVA_MAT.CATEGORIA_NOTA_ENTRADA CN, KORVA_PCP.PARAMETROS P, KORVA_PCP.OPERACAO_INVENTARIO O\n"
+        " WHERE IE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA\n"
+        "   AND PR.CODIGO_MATERIAL = IE.CODIGO_MATERIAL\n"
+        "   AND MA.CODIGO_MATERIAL = PR.CODIGO_MATERIAL\n"
+        "   AND IP.SEQUENCIAL_PRODUTO = PR.CODIGO_PRODUTO\n"
+        "   AND I.ID_INVENTARIO = IP.ID_INVENTARIO\n"
+        "   AND AL.CODIGO_EMPRESA = NE.CODIGO_EMPRESA\n"
+        "   AND P.CODIGO_EMPRESA = NE.CODIGO_EMPRESA\n"
+        "   AND AL.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO\n"
+        "   AND CN.SEQUENCIAL_CATEGORIA_ENTRADA = NE.SEQUENCIAL_CATEGORIA_ENTRADA\n"
+        "   AND CN.ATUALIZA_ESTOQUE_ENTRADA = 'N'\n"
+        "   AND O.CODIGO_OPERACAO = I.CODIGO_OPERACAO\n"
+        "   AND O.TIPO_OPERACAO = 'C'\n"
+        "   AND O.REALIZAR_CONTAGEM_ENDERECO = 0\n"
+        "   AND O.REALIZAR_CONTAGEM_PALLET = 0\n"
+        "   AND I.SITUACAO = 2\n"
+        "   AND NE.SEQUENCIAL_NOTA_ENTRADA = :P_SEQUENCIAL_NOTA_ENTRADA\n",
+        " ORDER BY IP.ID_INVENTARIO", "P_SEQUENCIAL_NOTA_ENTRADA"};
+    return p;
 }
 
 bool RecusaInventarioFechado(const std::string& acao, const db::ResultSet& inventarios) {

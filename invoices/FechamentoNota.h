@@ -10,6 +10,7 @@
 #include "platform/data/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/Value.h"
+#include "platform/print/Report.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Component.h"
@@ -45,6 +46,38 @@ void MontaGradeRecepcaoFisica(ui::DBGrid& grade, std::vector<ui::GridColumn> pro
 void AplicaValorBoletim(data::Query& nota, double valorBO, const db::Value& cliente, bool adiciona, bool comBoletins,
                         const std::function<void()>& clienteSai);
 
+// A return's bulletins on a header's screen: the invoice, its bulletins' list, whether linking marks
+// the bulletin as invoiced (a category whose company prints no return note of its own), and the
+// header's own steps: the list read again, the bulletin's value applied (`preenche`, added or taken
+// off), the card-paid rule and the header's save.
+struct TelaBoletins {
+    data::Query& nota;
+    data::Query& boletins;
+    bool marca;
+    std::function<void()> reabre;
+    std::function<void(double, bool)> preenche;
+    std::function<void()> regraCartao;
+    std::function<void()> grava;
+
+    // Bulletin `bo` linked; the first bulletin saves the invoice before it is linked. A failure
+    // frees the bulletin again, puts the invoice's values back and says so.
+    void Vincula(double bo) const;
+    // The current bulletin `bo` (0: none) unlinked when `pergunta` and the user confirms, the list
+    // read again either way. A failure links it again with the invoice's values as they were, and
+    // says so.
+    void Desvincula(double bo, bool pergunta) const;
+};
+
+// The invoice's payment protocol, a band a title, in the preview owned by `dono`: `reabre` reads its
+// titles for the invoice (none: a warning and nothing printed); `monta` lays the report out; the
+// titles are closed again however it ends.
+void ImprimeProtocolo(data::Query& protocolo, const std::function<void(data::Query&)>& reabre, ui::Component* dono,
+                      const std::function<void(print::Report&)>& monta);
+// One title's band: the cut line "ppLine1" hidden under the second title (`contagem` counts them),
+// the seller's elements shown with a seller, the payee bank's with a bank.
+void BandaProtocolo(print::Band& b, data::Query& protocolo, int& contagem, const std::vector<const char*>& vendedor,
+                    const std::vector<const char*>& banco);
+
 // The closing's validation in the database: the invoice's divergences, then its titles' item list.
 void ValidaNotaFechamento(db::Session& s, double chave);
 // The validation's outcome on the record: "D" with mandatory divergences, "V" with warnings only,
@@ -61,8 +94,24 @@ void MostraDivergencias(Dialogo& d, double chave) {
 // After the validation, warnings alone can be written off (not while a workflow request is reopened).
 void BotoesBaixaAposValidacao(data::Query& nota, ui::Control* baixar, ui::Control* reabrir, ui::MenuItem* menuBaixar,
                               ui::MenuItem* menuReabrir);
+// What follows the validation: its outcome on the record (a closed invoice reads its purchases
+// again and sends its webhooks), the divergences shown by `mostra` when there are any, the purchases
+// read again, the write-off buttons.
+void DesfechoValidacao(data::Query& nota, bool obrigatoria, bool advertencia, std::string& enviaWebHooks,
+                       const std::function<void()>& reabreCompra, const std::function<void()>& mostra, ui::Control* baixar,
+                       ui::Control* reabrir, ui::MenuItem* menuBaixar, ui::MenuItem* menuReabrir);
 // The refusals' boxes; each answers whether it refused.
 bool RecusaInventarioFechado(const std::string& acao, const db::ResultSet& inventarios);
+// The closed inventories the invoice `chave`'s items fall in, by the header's own statement and its
+// rule for the action ("Fechar" or "Reabrir"; another action checks nothing); refused after the box.
+struct PerfilInventario {
+    const char *regraFechar, *regraReabrir;
+    // The statement before the rule, its ordering after it, and the name of its invoice parameter.
+    const char *consulta, *ordem, *parametro;
+};
+const PerfilInventario& PerfilInventarioNovo();
+const PerfilInventario& PerfilInventarioPrimeiraGeracao();
+bool VerificaInventarioFechado(db::Session& s, const std::string& acao, const PerfilInventario& perfil, double chave);
 bool RecusaApuracaoFechada(bool icms, bool pis);
 void AvisaTitulosAprovados();
 

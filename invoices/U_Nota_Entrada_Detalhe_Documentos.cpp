@@ -43,19 +43,19 @@ ui::DBEdit* edita(ui::Component* owner, const std::string& nome, ui::Control* pa
 
 // --- the order dialog ---
 
-TF_Nota_Entrada_Detalhe_Ordem_Novo::TF_Nota_Entrada_Detalhe_Ordem_Novo(ui::Component* owner)
-    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Ordem_Novo"), cab_(cabecalho()) {
+TF_DialogoOrdemCompra::TF_DialogoOrdemCompra(ui::Component* owner, const PerfilDialogoOrdem& perfil, CabecalhoOrdem cabecalho)
+    : TF_DetailGrid2(owner, perfil.classe), perfil_(perfil), cab_(std::move(cabecalho)) {
+    if (perfil.nome) SetName(perfil.nome);
     SetCaption("Detalhes Ordem Compra");
-    data::DataSource* ds = &cab_.DS_Ordem_Compra_Entregue;
     cria<ui::Label>(this, "Label1", this, "Ordem Compra");
-    DBEdit1 = edita(this, "DBEdit1", this, ds, "NUMERO_ORDEM");
+    DBEdit1 = edita(this, "DBEdit1", this, cab_.fonte, "NUMERO_ORDEM");
     b_pesquisa = cria<ui::SpeedButton>(this, "b_pesquisa", this);
     cria<ui::Label>(this, "Label2", this, "Data");
-    lblData = cria<ui::Label>(this, "lblData", this);
+    data_ = cria<ui::Label>(this, perfil.rotuloData, this);
     cria<ui::Label>(this, "Label3", this, "Processo Compra");
-    lblProcesso = cria<ui::Label>(this, "lblProcesso", this);
+    processo_ = cria<ui::Label>(this, perfil.rotuloProcesso, this);
     cria<ui::Label>(this, "Label4", this, "Valor");
-    lblValor = cria<ui::Label>(this, "lblValor", this);
+    valor_ = cria<ui::Label>(this, perfil.rotuloValor, this);
     DBEdit1->OnExit = [this](ui::Component* s) { DBEdit1Exit(s); };
     DBEdit1->OnKeyDown = [this](ui::Component* s, int& k, unsigned) {
         if (k == ui::VK_F1 + 2) b_pesquisa->Click();
@@ -67,35 +67,34 @@ TF_Nota_Entrada_Detalhe_Ordem_Novo::TF_Nota_Entrada_Detalhe_Ordem_Novo(ui::Compo
     B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
 }
 
-DialogoOrdemCompra TF_Nota_Entrada_Detalhe_Ordem_Novo::Ordem() {
-    return {cab_.Registro(), cab_.Q_Ordem_Compra_Entregue, DBEdit1, lblData, lblProcesso, lblValor, false};
+DialogoOrdemCompra TF_DialogoOrdemCompra::Ordem() {
+    return {cab_.nota(), cab_.ordens, DBEdit1, data_, processo_, valor_, perfil_.soEmEdicao};
 }
 
-void TF_Nota_Entrada_Detalhe_Ordem_Novo::LimpaRotulos() { Ordem().LimpaRotulos(); }
+void TF_DialogoOrdemCompra::LimpaRotulos() { Ordem().LimpaRotulos(); }
 
-void TF_Nota_Entrada_Detalhe_Ordem_Novo::FormShow(ui::Component* Sender) {
+void TF_DialogoOrdemCompra::FormShow(ui::Component* Sender) {
     FirstTabField = DBEdit1;
     TF_DetailGrid2::FormShow(Sender);
     LimpaRotulos();
 }
 
-void TF_Nota_Entrada_Detalhe_Ordem_Novo::b_pesquisaClick(ui::Component* Sender) {
+void TF_DialogoOrdemCompra::b_pesquisaClick(ui::Component* Sender) {
+    if (perfil_.focaAntesDaPesquisa && DBEdit1->CanFocus()) DBEdit1->SetFocus();
     if (Ordem().Pesquisa()) DBEdit1Exit(Sender);
 }
 
-void TF_Nota_Entrada_Detalhe_Ordem_Novo::DBEdit1Exit(ui::Component*) { Ordem().SaiNumero(); }
+void TF_DialogoOrdemCompra::DBEdit1Exit(ui::Component*) { Ordem().SaiNumero(); }
 
-void TF_Nota_Entrada_Detalhe_Ordem_Novo::GeraItemEntrada() {
-    if (cab_.GERAR_ITEM_ENTRADA != 1 || !cab_.TabSheetItens->TabVisible) return;
+void TF_DialogoOrdemCompra::GeraItemEntrada() {
+    if (!cab_.geracaoLigada()) return;
     Ordem().GeraItens([this] { Grava(); });
-    cab_.ReabreDaNota(cab_.Q_Item_Entrada());
-    cab_.atualizaDados();
+    cab_.itensGerados();
 }
 
-void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_GravaClick(ui::Component*) {
+void TF_DialogoOrdemCompra::B_GravaClick(ui::Component*) {
     LimpaRotulos();
-    data::Query& q = cab_.Q_Ordem_Compra_Entregue;
-    if (shell::TrimTexto(q.FieldByName("NUMERO_ORDEM").AsString()).empty()) {
+    if (shell::TrimTexto(cab_.ordens.FieldByName("NUMERO_ORDEM").AsString()).empty()) {
         ui::MessageDlg("Ordem de Compra inválida!", ui::mtInformation, {ui::mbOK});
         return;
     }
@@ -103,15 +102,18 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_GravaClick(ui::Component*) {
     Close();
 }
 
-void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_NovoClick(ui::Component* Sender) {
+// The next order: the one on screen is saved first, and its items come under the same condition as
+// with "Grava"; a save the row checks refuse generates nothing.
+void TF_DialogoOrdemCompra::B_NovoClick(ui::Component* Sender) {
     LimpaRotulos();
-    data::Query& q = cab_.Q_Ordem_Compra_Entregue;
+    data::Query& q = cab_.ordens;
     const double ano = chave(q.FieldByName("ANO_ORDEM_COMPRA")), ordem = chave(q.FieldByName("NUMERO_ORDEM_COMPRA"));
-    const double nota = chave(cab_.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA"));
+    const double nota = chave(cab_.nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA"));
     TF_DetailGrid2::B_NovoClick(Sender);
-    // Like "Grava", the items of the order just saved come only when the configuration asks for them.
-    if (editando(q) && shell::TrimTexto(q.FieldByName("NUMERO_ORDEM").AsString()).empty() && ordem != 0 &&
-        cab_.GERAR_ITEM_ENTRADA == 1 && cab_.TabSheetItens->TabVisible) {
+    if (!editando(q) || !shell::TrimTexto(q.FieldByName("NUMERO_ORDEM").AsString()).empty() || ordem == 0) return;
+    const bool gera = cab_.geracaoLigada();
+    if (!gera && !perfil_.reabreSemGeracao) return;
+    if (gera) {
         db::Session& s = q.Session();
         try {
             doc::GeraItemEntradaOrdem(s, nota, ano, ordem);
@@ -119,13 +121,34 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_NovoClick(ui::Component* Sender) {
             if (s.inTransaction()) s.rollback();
             throw;
         }
-        q.Cancel();
-        cab_.ReabreDaNota(q);
-        cab_.ReabreDaNota(cab_.Q_Item_Entrada());
-        cab_.atualizaDados();
-        q.Insert();
     }
+    q.Cancel();
+    cab_.reabre(q);
+    cab_.itensGerados();
+    q.Insert();
 }
+
+namespace {
+
+const PerfilDialogoOrdem kPerfilOrdemNovo{"TF_Nota_Entrada_Detalhe_Ordem_Novo", nullptr, "lblData", "lblProcesso", "lblValor",
+                                          false, false, false};
+
+CabecalhoOrdem ordensDe(TF_Nota_Entrada_Detalhe_Novo& c) {
+    return {[&c]() -> data::Query& { return c.Registro(); },
+            c.Q_Ordem_Compra_Entregue,
+            &c.DS_Ordem_Compra_Entregue,
+            [&c] { return c.GERAR_ITEM_ENTRADA == 1 && c.TabSheetItens->TabVisible; },
+            [&c](data::Query& q) { c.ReabreDaNota(q); },
+            [&c] {
+                c.ReabreDaNota(c.Q_Item_Entrada());
+                c.atualizaDados();
+            }};
+}
+
+}  // namespace
+
+TF_Nota_Entrada_Detalhe_Ordem_Novo::TF_Nota_Entrada_Detalhe_Ordem_Novo(ui::Component* owner)
+    : TF_DialogoOrdemCompra(owner, kPerfilOrdemNovo, ordensDe(cabecalho())), lblData(data_), lblProcesso(processo_), lblValor(valor_) {}
 
 // --- the attachment dialog ---
 

@@ -23,10 +23,37 @@ namespace invoices {
 class TF_Nota_Entrada_Detalhe_Novo;
 struct DialogoOrdemCompra;
 
-// "Detalhes Ordem Compra": one delivered purchase order of the invoice.
-class TF_Nota_Entrada_Detalhe_Ordem_Novo : public shell::forms::TF_DetailGrid2 {
+// "Detalhes Ordem Compra": one delivered purchase order of the invoice, picked by its number; when
+// the system is set up for it the invoice's items are generated from the order's pending items and
+// the order totals come into the header. Both headers run it; a profile keeps their differences.
+struct PerfilDialogoOrdem {
+    const char* classe;
+    const char* nome;  // the form's own name; nullptr: none
+    // The captions of the order's date, purchase process and value.
+    const char *rotuloData, *rotuloProcesso, *rotuloValor;
+    // The typed number is taken only while the row is being edited.
+    bool soEmEdicao;
+    // The number's edit takes the focus before the look-up opens.
+    bool focaAntesDaPesquisa;
+    // "Novo" reads the orders again after the row it saved even when no items are generated.
+    bool reabreSemGeracao;
+};
+
+// What the dialog uses of its header.
+struct CabecalhoOrdem {
+    std::function<data::Query&()> nota;
+    data::Query& ordens;
+    data::DataSource* fonte;
+    // The configuration asks for the order's items and the items tab shows.
+    std::function<bool()> geracaoLigada;
+    std::function<void(data::Query&)> reabre;
+    // The items read again and the order totals taken into the header.
+    std::function<void()> itensGerados;
+};
+
+class TF_DialogoOrdemCompra : public shell::forms::TF_DetailGrid2 {
 public:
-    explicit TF_Nota_Entrada_Detalhe_Ordem_Novo(ui::Component* owner);
+    TF_DialogoOrdemCompra(ui::Component* owner, const PerfilDialogoOrdem& perfil, CabecalhoOrdem cabecalho);
     void FormShow(ui::Component* Sender);
     void b_pesquisaClick(ui::Component* Sender);
     void DBEdit1Exit(ui::Component* Sender);
@@ -38,12 +65,20 @@ public:
 
     ui::DBEdit* DBEdit1;
     ui::SpeedButton* b_pesquisa;
-    ui::Label *lblData, *lblProcesso, *lblValor;
+
+protected:
+    ui::Label *data_, *processo_, *valor_;
 
 private:
-    TF_Nota_Entrada_Detalhe_Novo& cab_;
-    // The number step the first-generation dialog runs as well.
     DialogoOrdemCompra Ordem();
+    const PerfilDialogoOrdem& perfil_;
+    CabecalhoOrdem cab_;
+};
+
+class TF_Nota_Entrada_Detalhe_Ordem_Novo : public TF_DialogoOrdemCompra {
+public:
+    explicit TF_Nota_Entrada_Detalhe_Ordem_Novo(ui::Component* owner);
+    ui::Label *lblData, *lblProcesso, *lblValor;
 };
 
 // "Detalhes Anexos": one file attached to the invoice.

@@ -554,65 +554,43 @@ void TF_Nota_Entrada_Detalhe_Novo::b_EnviarAnaliseClick(ui::Component*) {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::btnProtocoloClick(ui::Component*) {
-    ReabreDaNota(Q_Protocolo);
-    struct Fecha {
-        data::Query& q;
-        ~Fecha() { q.Close(); }
-    } fecha{Q_Protocolo};
-    Q_Protocolo.Last();
-    Q_Protocolo.First();
-    if (Q_Protocolo.IsEmpty()) {
-        ui::MessageDlg("Não existe Protocolo a ser impresso!", ui::mtWarning, {ui::mbOK});
-        return;
-    }
     const bool paraguai = lista_ && lista_->codigo_pais_empresa == 5860;
-    print::DataSetSource fonte(Q_Protocolo);
-    print::Report ppProtocolo;
-    ppProtocolo.name = "ppProtocolo";
-    ppProtocolo.title = "Protocolo de Pagamento";
-    ppProtocolo.page = print::PageSetup::A4();
-    ppProtocolo.data = &fonte;
-    auto& titulo = ppProtocolo.AddBand(print::BandKind::Title, 40, "ppTitleBand1");
-    titulo.Add(print::Element::Label("Protocolo de Pagamento", 0, 0, 718, 24).Named("lblTitulo").Bold().Aligned(print::Align::Center));
-    auto& det = ppProtocolo.AddBand(print::BandKind::Detail, 150, "ppDetailBand1");
-    det.Add(print::Element::Line(0, 0, 718, 1).Named("ppLine1"));
-    det.Add(print::Element::Label("Fornecedor:", 0, 4, 80));
-    det.Add(print::Element::DataText("CNPJ", 80, 4, 140));
-    det.Add(print::Element::DataText("RAZAO_SOCIAL", 220, 4, 300));
-    det.Add(print::Element::DataText("ENDERECO1", 80, 22, 440));
-    det.Add(print::Element::Label("Nota:", 0, 40, 80));
-    det.Add(print::Element::DataText("ESPECIE", 80, 40, 50));
-    det.Add(print::Element::Label("", 130, 40, 120).Named("lblNota"));
-    det.Add(print::Element::DataText("DATA_ENTRADA", 250, 40, 80, "dd/mm/yyyy"));
-    det.Add(print::Element::DataText("CATEGORIA", 330, 40, 300));
-    det.Add(print::Element::Label("Título:", 0, 58, 80));
-    det.Add(print::Element::Label("", 80, 58, 140).Named("lblTitulo"));
-    det.Add(print::Element::DataText("DATA_VENCIMENTO", 220, 58, 80, "dd/mm/yyyy"));
-    det.Add(print::Element::DataText("VALOR_TITULO", 300, 58, 100, "#,##0.00").Aligned(print::Align::Right));
-    det.Add(print::Element::DataText("VALOR_NOTA", 400, 58, 100, "#,##0.00").Aligned(print::Align::Right));
-    det.Add(print::Element::DataText("OBSERVACAO", 0, 76, 718));
-    det.Add(print::Element::Label("Vendedor:", 0, 94, 80).Named("lblVendedor"));
-    det.Add(print::Element::DataText("NOME_VENDEDOR_FAV", 80, 94, 300).Named("dbVendedor"));
-    det.Add(print::Element::DataText("BANCO_FAV", 0, 112, 240).Named("dbBanco"));
-    det.Add(print::Element::DataText("AGENCIA_FAV", 240, 112, 80).Named("dbAgencia"));
-    det.Add(print::Element::DataText("CONTA_FAV", 320, 112, 120).Named("dbConta"));
     int contagem = 0;
-    det.beforePrint = [&, paraguai](print::Band& b) {
-        ++contagem;
-        b.Find("ppLine1")->visible = contagem != 2;
-        const std::string nota = Q_Protocolo.FieldByName("NOTA_ENTRADA").AsString();
-        const std::string titulo = Q_Protocolo.FieldByName("TITULO").AsString();
-        b.Find("lblNota")->text = paraguai ? data::FormatMaskText("000-###-#######;0;_", nota) : nota;
-        b.Find("lblTitulo")->text = paraguai ? data::FormatMaskText("000-###-#######-#;0;", titulo) : numeroTitulo(titulo);
-        const bool vendedor = !Q_Protocolo.FieldByName("NOME_VENDEDOR_FAV").AsString().empty();
-        b.Find("lblVendedor")->visible = vendedor;
-        b.Find("dbVendedor")->visible = vendedor;
-        const bool banco = !Q_Protocolo.FieldByName("BANCO_FAV").AsString().empty();
-        for (const char* e : {"dbBanco", "dbAgencia", "dbConta"}) b.Find(e)->visible = banco;
-        return true;
-    };
-    ui::Freed<shell::forms::TF_Preview> previa(ui::createForm<shell::forms::TF_Preview>(&ui::application()));
-    previa->Execute(ppProtocolo);
+    ImprimeProtocolo(Q_Protocolo, [this](data::Query& q) { ReabreDaNota(q); }, &ui::application(),
+                     [&](print::Report& ppProtocolo) {
+        auto& titulo = ppProtocolo.AddBand(print::BandKind::Title, 40, "ppTitleBand1");
+        titulo.Add(print::Element::Label("Protocolo de Pagamento", 0, 0, 718, 24).Named("lblTitulo").Bold().Aligned(print::Align::Center));
+        auto& det = ppProtocolo.AddBand(print::BandKind::Detail, 150, "ppDetailBand1");
+        det.Add(print::Element::Line(0, 0, 718, 1).Named("ppLine1"));
+        det.Add(print::Element::Label("Fornecedor:", 0, 4, 80));
+        det.Add(print::Element::DataText("CNPJ", 80, 4, 140));
+        det.Add(print::Element::DataText("RAZAO_SOCIAL", 220, 4, 300));
+        det.Add(print::Element::DataText("ENDERECO1", 80, 22, 440));
+        det.Add(print::Element::Label("Nota:", 0, 40, 80));
+        det.Add(print::Element::DataText("ESPECIE", 80, 40, 50));
+        det.Add(print::Element::Label("", 130, 40, 120).Named("lblNota"));
+        det.Add(print::Element::DataText("DATA_ENTRADA", 250, 40, 80, "dd/mm/yyyy"));
+        det.Add(print::Element::DataText("CATEGORIA", 330, 40, 300));
+        det.Add(print::Element::Label("Título:", 0, 58, 80));
+        det.Add(print::Element::Label("", 80, 58, 140).Named("lblTitulo"));
+        det.Add(print::Element::DataText("DATA_VENCIMENTO", 220, 58, 80, "dd/mm/yyyy"));
+        det.Add(print::Element::DataText("VALOR_TITULO", 300, 58, 100, "#,##0.00").Aligned(print::Align::Right));
+        det.Add(print::Element::DataText("VALOR_NOTA", 400, 58, 100, "#,##0.00").Aligned(print::Align::Right));
+        det.Add(print::Element::DataText("OBSERVACAO", 0, 76, 718));
+        det.Add(print::Element::Label("Vendedor:", 0, 94, 80).Named("lblVendedor"));
+        det.Add(print::Element::DataText("NOME_VENDEDOR_FAV", 80, 94, 300).Named("dbVendedor"));
+        det.Add(print::Element::DataText("BANCO_FAV", 0, 112, 240).Named("dbBanco"));
+        det.Add(print::Element::DataText("AGENCIA_FAV", 240, 112, 80).Named("dbAgencia"));
+        det.Add(print::Element::DataText("CONTA_FAV", 320, 112, 120).Named("dbConta"));
+        det.beforePrint = [&, paraguai](print::Band& b) {
+            BandaProtocolo(b, Q_Protocolo, contagem, {"lblVendedor", "dbVendedor"}, {"dbBanco", "dbAgencia", "dbConta"});
+            const std::string nota = Q_Protocolo.FieldByName("NOTA_ENTRADA").AsString();
+            const std::string titulo = Q_Protocolo.FieldByName("TITULO").AsString();
+            b.Find("lblNota")->text = paraguai ? data::FormatMaskText("000-###-#######;0;_", nota) : nota;
+            b.Find("lblTitulo")->text = paraguai ? data::FormatMaskText("000-###-#######-#;0;", titulo) : numeroTitulo(titulo);
+            return true;
+        };
+                     });
 }
 
 }  // namespace invoices

@@ -147,29 +147,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost(data::DataSet& 
     ChecaLinhaCusto(ds, Registro(), FormularioCusto(), plano_contas_unificado_, Q_ContaContabil);
 }
 
-// The invoice's own account rule: an account with one cost object fills and locks it, one without a
-// cost centre clears it.
 void TF_Nota_Entrada_Detalhe_Novo::AplicaContaContabilNota(const shell::ContaContabil& conta) {
-    data::Query& r = Registro();
-    if (!r.Active() || r.IsEmpty()) return;
-    if (!editando(r)) r.Edit();
-    const auto trava = [this](bool livre) {
-        if (b_objeto_custo) b_objeto_custo->SetEnabled(livre);
-        if (DBEdit24) DBEdit24->ReadOnly = !livre;
-    };
-    if (conta.possui_centro_custo == 1 && conta.possui_objeto_custo == 1) {
-        r.FieldByName("CODIGO_OBJETO_CUSTO").SetValue(dc::Variante(conta.codigo_objeto_custo));
-        if (data::Field* d = r.FindField("DESCRICAO_OBJETO_CUSTO"))
-            d->SetValue(shell::BuscaValorTabela("KORVA_GER.OBJETO_CUSTO", "DESCRICAO", "CODIGO_OBJETO_CUSTO",
-                                                dc::Variante(conta.codigo_objeto_custo)));
-        trava(false);
-    } else if (conta.possui_centro_custo != 0) {
-        if (r.FieldByName("SITUACAO").AsString() != "F") trava(true);
-    } else {
-        r.FieldByName("CODIGO_OBJETO_CUSTO").Clear();
-        if (data::Field* d = r.FindField("DESCRICAO_OBJETO_CUSTO")) d->Clear();
-        trava(false);
-    }
+    invoices::AplicaContaContabilNota(Registro(), conta, b_objeto_custo, DBEdit24);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_empenhoClick(ui::Component*) {

@@ -56,6 +56,12 @@ std::string sqlBO() {
            " ORDER BY 1";
 }
 
+TelaBoletins boletins(TF_Nota_Entrada_Detalhe_Novo& f) {
+    return {f.Registro(), f.Q_BO, f.v_atualiza_boletim, [&f] { f.ReabreDaNota(f.Q_BO); },
+            [&f](double bo, bool adiciona) { f.PreencherDados(bo, adiciona); }, [&f] { f.AplicaRegraFinanceiraCartao(); },
+            [&f] { f.Grava(); }};
+}
+
 }  // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::MontaDevolucao() {
@@ -160,33 +166,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton8Click(ui::Component*) {
             ui::Abort();
         }
         // 4.
-        const data::Variant totalProdutos = F("TOTAL_PRODUTOS").Value(), valorTotal = F("VALOR_TOTAL").Value();
-        try {
-            ReabreDaNota(Q_BO);
-            const bool temBoletins = !Q_BO.IsEmpty();
-            if (!editando(r)) r.Edit();
-            PreencherDados(bo, true);
-            if (!temBoletins) {
-                if (!editando(r)) r.Edit();
-                Grava();
-                if (!editando(r)) r.Edit();
-            }
-            s.execute(std::string("UPDATE KORVA_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = :S") +
-                          (v_atualiza_boletim ? ", NOTA_ENTRADA = 1" : "") +
-                          " WHERE ID_BOLETIM_OCORRENCIA_DEV = :BO AND OPERACAO <> 'R'",
-                      {{"S", F("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}, {"BO", bo}});
-            ReabreDaNota(Q_BO);
-        } catch (const std::exception& e) {
-            s.execute(std::string("UPDATE KORVA_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = NULL") +
-                          (v_atualiza_boletim ? ", NOTA_ENTRADA = 0" : "") + " WHERE ID_BOLETIM_OCORRENCIA_DEV = :BO",
-                      {{"BO", bo}});
-            if (!editando(r)) r.Edit();
-            F("TOTAL_PRODUTOS").SetValue(totalProdutos);
-            F("VALOR_TOTAL").SetValue(valorTotal);
-            // A save that stopped after its own message needs no second one.
-            if (!dynamic_cast<const ui::EAbort*>(&e))
-                ui::MessageDlg(std::string("Problemas ao adicionar o B.O.! ") + e.what(), ui::mtError, {ui::mbOK});
-        }
+        boletins(*this).Vincula(bo);
     }
     // 5.
     AtualizaValorNota();
@@ -209,29 +189,9 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaRegraFinanceiraCartao() {
 
 void TF_Nota_Entrada_Detalhe_Novo::SpeedButton9Click(ui::Component*) {
     if (!b_exclui_boletim->Enabled()) return;
-    data::Query& r = Registro();
-    db::Session& s = r.Session();
     // The bulletin the grid shows as current: reading the list again first would land on its first row.
     if (!Q_BO.Active() || Q_BO.IsEmpty()) return;
-    const double bo = Q_BO.FieldByName("ID_BOLETIM_OCORRENCIA_DEV").AsFloat();
-    try {
-        if (ui::MessageDlg("Deseja excluir o registro selecionado?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) == ui::mrYes) {
-            s.execute(std::string("UPDATE KORVA_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = NULL") +
-                          (v_atualiza_boletim ? ", NOTA_ENTRADA = 0" : "") + " WHERE ID_BOLETIM_OCORRENCIA_DEV = :BO",
-                      {{"BO", bo}});
-            if (!editando(r)) r.Edit();
-            PreencherDados(bo, false);
-        }
-        ReabreDaNota(Q_BO);
-        AplicaRegraFinanceiraCartao();
-    } catch (const ui::EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        s.execute(std::string("UPDATE KORVA_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = :S") +
-                      (v_atualiza_boletim ? ", NOTA_ENTRADA = 1" : "") + " WHERE ID_BOLETIM_OCORRENCIA_DEV = :BO",
-                  {{"S", r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}, {"BO", bo}});
-        ui::MessageDlg(std::string("Problemas ao excluir o B.O.! ") + e.what(), ui::mtError, {ui::mbOK});
-    }
+    boletins(*this).Desvincula(Q_BO.FieldByName("ID_BOLETIM_OCORRENCIA_DEV").AsFloat(), true);
 }
 
 // The bulletin's value: per item its weight (a unit of "KG", or none) or its quantity times its unit

@@ -10,6 +10,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/ValoresCampo.h"
+#include "platform/data/DbValues.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -32,17 +33,6 @@ std::string maiusculas(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     return s;
-}
-
-db::Value valor(const data::Field& f) {
-    if (f.IsNull()) return {};
-    switch (f.DataType()) {
-        case data::FieldType::String:
-        case data::FieldType::Memo: return db::Value(f.AsString());
-        case data::FieldType::Date:
-        case data::FieldType::DateTime: return db::Value::dateTime(f.AsDateTime().serial);
-        default: return db::Value(f.AsFloat());
-    }
 }
 
 void erro(const std::string& texto) {
@@ -202,7 +192,8 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
             s.execute("BEGIN\n UPDATE KORVA_VEN.RECEPCAO_PRODUTO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL"
                       " WHERE NUMERO_NOTA_ENTRADA = :NOTA_ENTRADA AND SERIE = :SERIE;\n"
                       " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
-                      {{"NOTA_ENTRADA", valor(F("NOTA_ENTRADA"))}, {"SERIE", valor(F("SERIE"))}});
+                      {{"NOTA_ENTRADA", data::ToDbValue(F("NOTA_ENTRADA").Value())},
+                       {"SERIE", data::ToDbValue(F("SERIE").Value())}});
             ReabreNota(r);
             Tipo_Operacao = "D";
             EnviaWebHooks = "S";
@@ -266,54 +257,20 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia() {
             advertencia = true;
         }
     }
-    // 5-6.
-    SituacaoValidacao(r, O > 0, advertencia, [this] {
-        ReabreDaNota(Q_Compra);
-        EnviaWebHooks = "S";
-    });
-    // 7.
-    if (O > 0 || advertencia) {
-        if (ModoImportacaoXML()) {
-            encontrouDivergencia = true;
-        } else if (auto* d = dynamic_cast<TF_Consulta_Divergencia_Detalhe_Novo*>(F_Consulta_Divergencia_Detalhe_Novo)) {
-            MostraDivergencias(*d, chave);
-        }
-    }
-    ReabreDaNota(Q_Compra);
-    // 8.
-    BotoesBaixaAposValidacao(r, b_baixar, b_reabrir, BaixarDivergncias1, ReabrirDivergncias1);
+    // 5-8.
+    DesfechoValidacao(
+        r, O > 0, advertencia, EnviaWebHooks, [this] { ReabreDaNota(Q_Compra); },
+        [&] {
+            if (ModoImportacaoXML())
+                encontrouDivergencia = true;
+            else if (auto* d = dynamic_cast<TF_Consulta_Divergencia_Detalhe_Novo*>(F_Consulta_Divergencia_Detalhe_Novo))
+                MostraDivergencias(*d, chave);
+        },
+        b_baixar, b_reabrir, BaixarDivergncias1, ReabrirDivergncias1);
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::verificaInventarioFechado(const std::string& Acao) {
-    std::string regra;
-    if (Acao == "Fechar")
-        regra = "   AND ((PP.UTILIZA_DATA_BASE_INVENTARIO = 1 AND N.DATA_ENTRADA < TRUNC(I.DATA_BASE_ESTOQUE))\n"
-                "     OR (NVL(PP.UTILIZA_DATA_BASE_INVENTARIO, 0) = 0 AND N.DATA_ENTRADA < TRUNC(I.DATA_FIM_CONTAGEM)))\n";
-    else if (Acao == "Reabrir")
-        regra = "   AND ((PP.UTILIZA_DATA_BASE_INVENTARIO = 1 AND N.DATA_ENTRADA <= I.DATA_BASE_ESTOQUE)\n"
-                "     OR (NVL(PP.UTILIZA_DATA_BASE_INVENTARIO, 0) = 0 AND N.DATA_ENTRADA < TRUNC(I.DATA_FIM_CONTAGEM))\n"
-                "     OR (NVL(PP.UTILIZA_DATA_BASE_INVENTARIO, 0) = 0 AND N.DATA_ENTRADA = TRUNC(I.DATA_CRIACAO)\n"
-                "         AND I.DATA_CRIACAO <= I.DATA_FIM_CONTAGEM))\n";
-    else
-        return false;
-    const auto inventarios = Registro().Session().query(
-        "SELECT /*PRG #1754*/ DISTINCT I.ID_INVENTARIO\n"
-        "  FROM KORVA_PCP.INVENTARIO I\n"
-        "  JOIN KORVA_PCP.INVENTARIO_PRODUTO IP ON IP.ID_INVENTARIO = I.ID_INVENTARIO\n"
-        "  JOIN KORVA_VEN.PRODUTO P ON P.CODIGO_PRODUTO = IP.SEQUENCIAL_PRODUTO\n"
-        "  JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL\n"
-        "  JOIN KORVA_MAT.ITEM_ENTRADA IE ON IE.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-        "  JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = IE.SEQUENCIAL_NOTA_ENTRADA\n"
-        "  JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA\n"
-        "  JOIN KORVA_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO\n"
-        "                               AND A.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
-        "  JOIN KORVA_PCP.PARAMETROS PP ON PP.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
-        " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA\n"
-        "   AND I.SITUACAO = 2\n"
-        "   AND C.ATUALIZA_ESTOQUE_ENTRADA = 'N'\n" +
-            regra + " ORDER BY I.ID_INVENTARIO",
-        {{"SEQUENCIAL_NOTA", ChaveFechamento()}});
-    return RecusaInventarioFechado(Acao, inventarios);
+    return VerificaInventarioFechado(Registro().Session(), Acao, PerfilInventarioNovo(), ChaveFechamento());
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::verificaApuracaoFechada(double SequencialNota) {
@@ -342,7 +299,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::verificaAprovacaoTitulos() {
     // 1.
     const auto p = s.query("SELECT /*PRG #1754*/ NVL(APROVA_TITULO_FECHAMENTO_NOTA, 0), NVL(PERMITE_APROVACAO_CRIADOR, 0)\n"
                            "  FROM KORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA",
-                           {{"CODIGO_EMPRESA", valor(r.FieldByName("CODIGO_EMPRESA"))}});
+                           {{"CODIGO_EMPRESA", data::ToDbValue(r.FieldByName("CODIGO_EMPRESA").Value())}});
     const auto aprovaFechamento = p.empty() ? 0 : p.rows[0][0].asInt();
     const auto aprovacaoCriador = p.empty() ? 0 : p.rows[0][1].asInt();
     // 2.

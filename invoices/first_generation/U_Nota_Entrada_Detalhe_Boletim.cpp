@@ -79,18 +79,10 @@ void aplicaRegraCartao(TF_Nota_Entrada_Detalhe& f) {
     regra->SetEnabled(false);
 }
 
-void ligaBoletim(db::Session& s, double bo, double nota, bool marca) {
-    s.execute(std::string("UPDATE KORVA_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA") +
-                  (marca ? ", NOTA_ENTRADA = 1" : "") +
-                  " WHERE ID_BOLETIM_OCORRENCIA_DEV = :ID_BOLETIM_OCORRENCIA_DEV AND OPERACAO <> 'R'",
-              {{"SEQUENCIAL_NOTA_ENTRADA", nota}, {"ID_BOLETIM_OCORRENCIA_DEV", bo}});
-}
-
-void desligaBoletim(db::Session& s, double bo, bool marca) {
-    s.execute(std::string("UPDATE KORVA_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = NULL") +
-                  (marca ? ", NOTA_ENTRADA = 0" : "") +
-                  " WHERE ID_BOLETIM_OCORRENCIA_DEV = :ID_BOLETIM_OCORRENCIA_DEV AND OPERACAO <> 'R'",
-              {{"ID_BOLETIM_OCORRENCIA_DEV", bo}});
+TelaBoletins boletins(TF_Nota_Entrada_Detalhe& f) {
+    return {f.RegistroNota(), f.Q_BO, f.v_atualiza_boletim, [&f] { f.ReabreDaNota(f.Q_BO); },
+            [&f](double bo, bool adiciona) { f.PreencherDados(bo, adiciona); }, [&f] { aplicaRegraCartao(f); },
+            [&f] { f.Grava(); }};
 }
 
 }  // namespace
@@ -141,29 +133,8 @@ void TF_Nota_Entrada_Detalhe::SpeedButton8Click(ui::Component*) {
                            {ui::mbOK});
             return;
         }
-        // 4.
-        const data::Variant totalProdutos = F("TOTAL_PRODUTOS").Value(), valorTotal = F("VALOR_TOTAL").Value();
-        try {
-            if (!Q_BO.Active()) ReabreComNota(Q_BO);
-            const bool primeiro = Q_BO.IsEmpty();
-            PreencherDados(bo, true);
-            if (primeiro) {
-                if (!editando(r)) r.Edit();
-                Grava();
-                if (!editando(r)) r.Edit();
-            }
-            ligaBoletim(s, bo, F("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), v_atualiza_boletim);
-            ReabreComNota(Q_BO);
-        } catch (const std::exception& e) {
-            // 5.
-            desligaBoletim(s, bo, v_atualiza_boletim);
-            if (!editando(r)) r.Edit();
-            F("TOTAL_PRODUTOS").SetValue(totalProdutos);
-            F("VALOR_TOTAL").SetValue(valorTotal);
-            // A save that stopped after its own message needs no second one.
-            if (!dynamic_cast<const ui::EAbort*>(&e))
-                ui::MessageDlg(std::string("Problemas ao adicionar o B.O.! ") + e.what(), ui::mtError, {ui::mbOK});
-        }
+        // 4-5.
+        boletins(*this).Vincula(bo);
     }
     // 6.
     AtualizaValorNota();
@@ -174,27 +145,9 @@ void TF_Nota_Entrada_Detalhe::SpeedButton8Click(ui::Component*) {
 
 void TF_Nota_Entrada_Detalhe::SpeedButton9Click(ui::Component*) {
     if (!SpeedButton9->Enabled()) return;
-    data::Query& r = Registro();
-    db::Session& s = r.Session();
     if (!Q_BO.Active()) ReabreComNota(Q_BO);
     const double bo = Q_BO.IsEmpty() ? 0 : Q_BO.FieldByName("ID_BOLETIM_OCORRENCIA_DEV").AsFloat();
-    try {
-        // 1.
-        if (bo != 0 && linhasSelecionadasBO < 2 &&
-            ui::MessageDlg("Deseja excluir o registro selecionado?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) == ui::mrYes) {
-            desligaBoletim(s, bo, v_atualiza_boletim);
-            PreencherDados(bo, false);
-        }
-        // 2.
-        ReabreComNota(Q_BO);
-        aplicaRegraCartao(*this);
-    } catch (const ui::EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        // 3.
-        if (bo != 0) ligaBoletim(s, bo, r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), v_atualiza_boletim);
-        ui::MessageDlg(std::string("Problemas ao excluir o B.O.! ") + e.what(), ui::mtError, {ui::mbOK});
-    }
+    boletins(*this).Desvincula(bo, linhasSelecionadasBO < 2);
 }
 
 // The report's value: per item its weight (no unit or "KG") or its quantity times its unit value,

@@ -3,6 +3,7 @@
 // components of a composed product below it), and the payment protocol of a closed invoice.
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "invoices/FechamentoNota.h"
 #include "invoices/CriaControle.h"
@@ -342,121 +343,97 @@ void TF_Nota_Entrada_Detalhe::RecepcaoFisicaDBDifPesoCustomDrawCell(ui::DBGrid& 
 }
 
 void TF_Nota_Entrada_Detalhe::btnProtocoloClick(ui::Component*) {
-    // 1.
-    ReabreComNota(Q_Protocolo);
-    struct Fecha {
-        data::Query& q;
-        ~Fecha() { q.Close(); }
-    } fecha{Q_Protocolo};
-    Q_Protocolo.Last();
-    Q_Protocolo.First();
-    // 3.
-    if (Q_Protocolo.IsEmpty()) {
-        ui::MessageDlg("Não existe Protocolo a ser impresso!", ui::mtWarning, {ui::mbOK});
-        return;
-    }
-    // 2.
-    print::DataSetSource fonte(Q_Protocolo);
-    print::Report ppProtocolo;
-    ppProtocolo.name = "ppProtocolo";
-    ppProtocolo.title = "Protocolo de Pagamento";
-    ppProtocolo.page = print::PageSetup::A4();
-    ppProtocolo.data = &fonte;
     std::string mascaraNota, mascaraTitulo;
-    ppProtocolo.beforePrint = [&](print::Report&) {
-        data::Query* config = lista_ ? &lista_->Q_ConfigKorva : nullptr;
-        if (!config) return;
-        if (!config->Active()) config->Open();
-        if (config->IsEmpty()) return;
-        // Elsewhere the stored texts print as they are.
-        if (config->FieldByName("CODIGO_PAIS_EMPRESA").AsInteger() == 5860) {
-            mascaraNota = "000-###-#######;0;_";
-            mascaraTitulo = "000-###-#######-#;0;";
+    // 1-3.
+    ImprimeProtocolo(Q_Protocolo, [this](data::Query& q) { ReabreComNota(q); }, this, [&](print::Report& ppProtocolo) {
+        ppProtocolo.beforePrint = [&](print::Report&) {
+            data::Query* config = lista_ ? &lista_->Q_ConfigKorva : nullptr;
+            if (!config) return;
+            if (!config->Active()) config->Open();
+            if (config->IsEmpty()) return;
+            // Elsewhere the stored texts print as they are.
+            if (config->FieldByName("CODIGO_PAIS_EMPRESA").AsInteger() == 5860) {
+                mascaraNota = "000-###-#######;0;_";
+                mascaraTitulo = "000-###-#######-#;0;";
+            }
+        };
+        auto& det = ppProtocolo.AddBand(print::BandKind::Detail, 358, "ppDetailBand1");
+        auto rotulo = [&det](const char* texto, double x, double y, double w) { det.Add(print::Element::Label(texto, x, y, w)); };
+        auto campo = [&det](const char* nome, double x, double y, double w, const char* formato = "") {
+            return &det.Add(print::Element::DataText(nome, x, y, w, formato).Named(std::string("db") + nome));
+        };
+        det.Add(print::Element::Box(0, 0, 718, 340).Named("ppShape1"));
+        det.Add(print::Element::Label("Protocolo de Pagamento", 4, 4, 220, 20).Named("lblProtocolo").Bold());
+        rotulo("Chave:", 230, 4, 40);
+        campo("CHAVE", 270, 4, 80);
+        campo("CODIGO_ESPECIE", 360, 4, 50)->font.bold = true;
+        det.Add(print::Element::Label("", 410, 4, 150).Named("lblTitulo").Bold());
+        rotulo("Vencimento:", 570, 4, 70);
+        campo("DATA_VENCIMENTO", 640, 4, 74, "dd/mm/yyyy")->font.bold = true;
+        rotulo("CNPJ:", 4, 30, 70);
+        campo("CNPJ_FORNECEDOR", 74, 30, 200);
+        rotulo("Fornecedor:", 4, 48, 70);
+        campo("RAZAO_SOCIAL_FORNECEDOR", 74, 48, 380);
+        campo("FANTASIA_FORNECEDOR", 74, 66, 380);
+        campo("ENDERECO_FORNECEDOR1", 74, 84, 380);
+        campo("ENDERECO_FORNECEDOR2", 74, 102, 380);
+        rotulo("Emissão:", 470, 30, 90);
+        campo("DATA_EMISSAO", 560, 30, 150, "dd/mm/yyyy");
+        rotulo("Empresa:", 470, 48, 90);
+        campo("CODIGO_EMPRESA", 560, 48, 150);
+        rotulo("Empresa Local", 470, 66, 90);
+        campo("CODIGO_EMPRESA_LOCAL", 560, 66, 150);
+        rotulo("Banco:", 470, 84, 90);
+        campo("CODIGO_BANCO", 560, 84, 150);
+        rotulo("Número Boleto:", 470, 102, 90);
+        campo("NUMERO_TITULO_BANCO", 560, 102, 150);
+        rotulo("Nota Entrada:", 4, 130, 80);
+        campo("ESPECIE", 84, 130, 40);
+        det.Add(print::Element::Label("", 124, 130, 140).Named("lblNota"));
+        rotulo("Data Entrada:", 270, 130, 80);
+        campo("DATA_ENTRADA_NOTA", 350, 130, 80, "dd/mm/yyyy");
+        rotulo("Categoria:", 4, 148, 80);
+        campo("CATEGORIA_NOTA", 84, 148, 380);
+        rotulo("Valor Nota:", 4, 166, 80);
+        campo("VALOR_NOTA", 84, 166, 120, "#,0.00;(#,0.00)")->align = print::Align::Right;
+        auto* valorTitulo = campo("VALOR_TITULO", 560, 140, 150, "#,0.00;(#,0.00)");
+        valorTitulo->font.bold = true;
+        valorTitulo->align = print::Align::Right;
+        rotulo("Observações", 4, 190, 100);
+        det.Add(print::Element::Memo("OBSERVACAO", 4, 208, 400, 60).Named("dbOBSERVACAO"));
+        det.Add(print::Element::Label("Vendedor:", 420, 190, 70).Named("lblVendedor"));
+        campo("NOME_VENDEDOR_FAV", 490, 190, 220);
+        const std::vector<const char*> regiaoBanco{"lblBancoFav",      "dbBANCO_FAV",          "lblAgenciaFav",
+                                                   "dbCODIGO_AGENCIA_FAV", "lblDigitoAgencia", "dbDIGITO_AGENCIA_FAV",
+                                                   "lblContaFav",      "dbCONTA_CORRENTE_FORNECEDOR_FAV",
+                                                   "lblDigitoConta",   "dbDIGITO_CONTA_CORRENTE_FAV"};
+        det.Add(print::Element::Label("Banco:", 420, 208, 50).Named(regiaoBanco[0]));
+        campo("BANCO_FAV", 470, 208, 240);
+        det.Add(print::Element::Label("Agência:", 420, 226, 50).Named(regiaoBanco[2]));
+        campo("CODIGO_AGENCIA_FAV", 470, 226, 80);
+        det.Add(print::Element::Label("Dígito:", 560, 226, 40).Named(regiaoBanco[4]));
+        campo("DIGITO_AGENCIA_FAV", 600, 226, 30);
+        det.Add(print::Element::Label("Conta:", 420, 244, 50).Named(regiaoBanco[6]));
+        campo("CONTA_CORRENTE_FORNECEDOR_FAV", 470, 244, 80);
+        det.Add(print::Element::Label("Dígito:", 560, 244, 40).Named(regiaoBanco[8]));
+        campo("DIGITO_CONTA_CORRENTE_FAV", 600, 244, 30);
+        double x = 20;
+        for (const char* assinatura : {"Recepção", "Conferência", "Autorização"}) {
+            det.Add(print::Element::Line(x, 300, 200, 1));
+            det.Add(print::Element::Label(assinatura, x, 304, 200).Aligned(print::Align::Center));
+            x += 230;
         }
-    };
-    auto& det = ppProtocolo.AddBand(print::BandKind::Detail, 358, "ppDetailBand1");
-    auto rotulo = [&det](const char* texto, double x, double y, double w) { det.Add(print::Element::Label(texto, x, y, w)); };
-    auto campo = [&det](const char* nome, double x, double y, double w, const char* formato = "") {
-        return &det.Add(print::Element::DataText(nome, x, y, w, formato).Named(std::string("db") + nome));
-    };
-    det.Add(print::Element::Box(0, 0, 718, 340).Named("ppShape1"));
-    det.Add(print::Element::Label("Protocolo de Pagamento", 4, 4, 220, 20).Named("lblProtocolo").Bold());
-    rotulo("Chave:", 230, 4, 40);
-    campo("CHAVE", 270, 4, 80);
-    campo("CODIGO_ESPECIE", 360, 4, 50)->font.bold = true;
-    det.Add(print::Element::Label("", 410, 4, 150).Named("lblTitulo").Bold());
-    rotulo("Vencimento:", 570, 4, 70);
-    campo("DATA_VENCIMENTO", 640, 4, 74, "dd/mm/yyyy")->font.bold = true;
-    rotulo("CNPJ:", 4, 30, 70);
-    campo("CNPJ_FORNECEDOR", 74, 30, 200);
-    rotulo("Fornecedor:", 4, 48, 70);
-    campo("RAZAO_SOCIAL_FORNECEDOR", 74, 48, 380);
-    campo("FANTASIA_FORNECEDOR", 74, 66, 380);
-    campo("ENDERECO_FORNECEDOR1", 74, 84, 380);
-    campo("ENDERECO_FORNECEDOR2", 74, 102, 380);
-    rotulo("Emissão:", 470, 30, 90);
-    campo("DATA_EMISSAO", 560, 30, 150, "dd/mm/yyyy");
-    rotulo("Empresa:", 470, 48, 90);
-    campo("CODIGO_EMPRESA", 560, 48, 150);
-    rotulo("Empresa Local", 470, 66, 90);
-    campo("CODIGO_EMPRESA_LOCAL", 560, 66, 150);
-    rotulo("Banco:", 470, 84, 90);
-    campo("CODIGO_BANCO", 560, 84, 150);
-    rotulo("Número Boleto:", 470, 102, 90);
-    campo("NUMERO_TITULO_BANCO", 560, 102, 150);
-    rotulo("Nota Entrada:", 4, 130, 80);
-    campo("ESPECIE", 84, 130, 40);
-    det.Add(print::Element::Label("", 124, 130, 140).Named("lblNota"));
-    rotulo("Data Entrada:", 270, 130, 80);
-    campo("DATA_ENTRADA_NOTA", 350, 130, 80, "dd/mm/yyyy");
-    rotulo("Categoria:", 4, 148, 80);
-    campo("CATEGORIA_NOTA", 84, 148, 380);
-    rotulo("Valor Nota:", 4, 166, 80);
-    campo("VALOR_NOTA", 84, 166, 120, "#,0.00;(#,0.00)")->align = print::Align::Right;
-    auto* valorTitulo = campo("VALOR_TITULO", 560, 140, 150, "#,0.00;(#,0.00)");
-    valorTitulo->font.bold = true;
-    valorTitulo->align = print::Align::Right;
-    rotulo("Observações", 4, 190, 100);
-    det.Add(print::Element::Memo("OBSERVACAO", 4, 208, 400, 60).Named("dbOBSERVACAO"));
-    det.Add(print::Element::Label("Vendedor:", 420, 190, 70).Named("lblVendedor"));
-    campo("NOME_VENDEDOR_FAV", 490, 190, 220);
-    const char* const regiaoBanco[] = {"lblBancoFav", "dbBANCO_FAV", "lblAgenciaFav", "dbCODIGO_AGENCIA_FAV", "lblDigitoAgencia",
-                                       "dbDIGITO_AGENCIA_FAV", "lblContaFav", "dbCONTA_CORRENTE_FORNECEDOR_FAV", "lblDigitoConta",
-                                       "dbDIGITO_CONTA_CORRENTE_FAV"};
-    det.Add(print::Element::Label("Banco:", 420, 208, 50).Named(regiaoBanco[0]));
-    campo("BANCO_FAV", 470, 208, 240);
-    det.Add(print::Element::Label("Agência:", 420, 226, 50).Named(regiaoBanco[2]));
-    campo("CODIGO_AGENCIA_FAV", 470, 226, 80);
-    det.Add(print::Element::Label("Dígito:", 560, 226, 40).Named(regiaoBanco[4]));
-    campo("DIGITO_AGENCIA_FAV", 600, 226, 30);
-    det.Add(print::Element::Label("Conta:", 420, 244, 50).Named(regiaoBanco[6]));
-    campo("CONTA_CORRENTE_FORNECEDOR_FAV", 470, 244, 80);
-    det.Add(print::Element::Label("Dígito:", 560, 244, 40).Named(regiaoBanco[8]));
-    campo("DIGITO_CONTA_CORRENTE_FAV", 600, 244, 30);
-    double x = 20;
-    for (const char* assinatura : {"Recepção", "Conferência", "Autorização"}) {
-        det.Add(print::Element::Line(x, 300, 200, 1));
-        det.Add(print::Element::Label(assinatura, x, 304, 200).Aligned(print::Align::Center));
-        x += 230;
-    }
-    det.Add(print::Element::Line(0, 354, 718, 1).Named("ppLine1"));
-    contagemProtocolo = 0;
-    det.beforePrint = [&, regiaoBanco](print::Band& b) {
-        ++contagemProtocolo;
-        b.Find("ppLine1")->visible = contagemProtocolo != 2;
-        const std::string nota = Q_Protocolo.FieldByName("NOTA_ENTRADA").AsString();
-        const std::string titulo = Q_Protocolo.FieldByName("TITULO").AsString();
-        b.Find("lblNota")->text = mascaraNota.empty() ? nota : data::FormatMaskText(mascaraNota, nota);
-        b.Find("lblTitulo")->text = mascaraTitulo.empty() ? titulo : data::FormatMaskText(mascaraTitulo, titulo);
-        const bool vendedor = !Q_Protocolo.FieldByName("NOME_VENDEDOR_FAV").AsString().empty();
-        b.Find("lblVendedor")->visible = vendedor;
-        b.Find("dbNOME_VENDEDOR_FAV")->visible = vendedor;
-        const bool banco = !Q_Protocolo.FieldByName("BANCO_FAV").AsString().empty();
-        for (const char* e : regiaoBanco) b.Find(e)->visible = banco;
-        return true;
-    };
-    ui::Freed<shell::forms::TF_Preview> previa(ui::createForm<shell::forms::TF_Preview>(this));
-    previa->Execute(ppProtocolo);
+        det.Add(print::Element::Line(0, 354, 718, 1).Named("ppLine1"));
+        contagemProtocolo = 0;
+        det.beforePrint = [&, regiaoBanco](print::Band& b) {
+            BandaProtocolo(b, Q_Protocolo, contagemProtocolo, {"lblVendedor", "dbNOME_VENDEDOR_FAV"}, regiaoBanco);
+            const std::string nota = Q_Protocolo.FieldByName("NOTA_ENTRADA").AsString();
+            const std::string titulo = Q_Protocolo.FieldByName("TITULO").AsString();
+            b.Find("lblNota")->text = mascaraNota.empty() ? nota : data::FormatMaskText(mascaraNota, nota);
+            b.Find("lblTitulo")->text = mascaraTitulo.empty() ? titulo : data::FormatMaskText(mascaraTitulo, titulo);
+            return true;
+        };
+    });
 }
 
 }  // namespace invoices

@@ -110,31 +110,8 @@ void TF_Nota_Entrada_Detalhe::LigaEventosContabil() {
 
 // -- the invoice's account and cost object --
 
-// Filled and locked for an account with a cost centre and exactly one cost object, free for another
-// account with a cost centre (unless the invoice is closed), cleared and locked for an account
-// without one (or one not found for the invoice's company).
 void TF_Nota_Entrada_Detalhe::AplicaContaContabilCabecalho(const shell::ContaContabil& conta) {
-    data::Query& r = Registro();
-    if (!r.Active() || r.IsEmpty()) return;
-    if (!editando(r)) r.Edit();
-    const auto trava = [this](bool livre) {
-        if (b_objeto_custo) b_objeto_custo->SetEnabled(livre);
-        if (DBEdit24) DBEdit24->ReadOnly = !livre;
-    };
-    data::Field* descricao = r.FindField("DESCRICAO_OBJETO_CUSTO");
-    if (conta.possui_centro_custo == 1 && conta.possui_objeto_custo == 1) {
-        r.FieldByName("CODIGO_OBJETO_CUSTO").SetValue(dc::Variante(conta.codigo_objeto_custo));
-        if (descricao)
-            descricao->SetValue(shell::BuscaValorTabela("KORVA_GER.OBJETO_CUSTO", "DESCRICAO", "CODIGO_OBJETO_CUSTO",
-                                                        dc::Variante(conta.codigo_objeto_custo)));
-        trava(false);
-    } else if (conta.possui_centro_custo != 0) {
-        if (r.FieldByName("SITUACAO").AsString() != "F") trava(true);
-    } else {
-        r.FieldByName("CODIGO_OBJETO_CUSTO").Clear();
-        if (descricao) descricao->Clear();
-        trava(false);
-    }
+    invoices::AplicaContaContabilNota(Registro(), conta, b_objeto_custo, DBEdit24);
 }
 
 void TF_Nota_Entrada_Detalhe::b_empenhoClick(ui::Component*) {

@@ -11,6 +11,7 @@
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
 #include "platform/data/FormatFloat.h"
+#include "platform/data/DbValues.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -25,17 +26,6 @@ namespace {
 int configuracaoInteira(const char* coluna) {
     const data::Variant v = shell::LerConfiguracao(coluna);
     return v.IsNull() ? 0 : int(v.AsFloat());
-}
-
-db::Value valor(const data::Field& f) {
-    if (f.IsNull()) return {};
-    switch (f.DataType()) {
-        case data::FieldType::String:
-        case data::FieldType::Memo: return db::Value(f.AsString());
-        case data::FieldType::Date:
-        case data::FieldType::DateTime: return db::Value::dateTime(f.AsDateTime().serial);
-        default: return db::Value(f.AsFloat());
-    }
 }
 
 [[noreturn]] void recusaBox(const std::string& texto, ui::DialogKind tipo) {
@@ -206,7 +196,7 @@ void TF_Nota_Entrada_Detalhe::ConfereNota() {
             s.execute("BEGIN\n UPDATE KORVA_VEN.RECEPCAO_PRODUTO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL\n"
                       "  WHERE NUMERO_NOTA_ENTRADA = :NOTA_ENTRADA AND SERIE = :SERIE;\n"
                       " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
-                      {{"NOTA_ENTRADA", valor(F("NOTA_ENTRADA")).isNull() ? db::Value() : db::Value(F("NOTA_ENTRADA").AsFloat())},
+                      {{"NOTA_ENTRADA", F("NOTA_ENTRADA").IsNull() ? db::Value() : db::Value(F("NOTA_ENTRADA").AsFloat())},
                        {"SERIE", db::Value(F("SERIE").AsString())}});
         }
     });
@@ -244,58 +234,18 @@ void TF_Nota_Entrada_Detalhe::Verifica_Divergencia() {
                    .asInt() > 0;
     };
     const bool obrigatoria = conta("O"), advertencia = conta("A");
-    // 4-5.
-    SituacaoValidacao(r, obrigatoria, advertencia, [this] {
-        ReabreComNota(Q_Compra);
-        EnviaWebHooks = "S";
-    });
-    // 6.
-    if (obrigatoria || advertencia) {
-        if (F_Consulta_Divergencia_Detalhe) {
-            MostraDivergencias(*F_Consulta_Divergencia_Detalhe, chave);
-        }
-        ReabreComNota(Q_Compra);
-    }
-    // 7.
-    BotoesBaixaAposValidacao(r, b_baixar, b_reabrir, BaixarDivergencias1, ReabrirDivergencias1);
+    // 4-7.
+    DesfechoValidacao(
+        r, obrigatoria, advertencia, EnviaWebHooks, [this] { ReabreComNota(Q_Compra); },
+        [&] {
+            if (F_Consulta_Divergencia_Detalhe) MostraDivergencias(*F_Consulta_Divergencia_Detalhe, chave);
+        },
+        b_baixar, b_reabrir, BaixarDivergencias1, ReabrirDivergencias1);
 }
 
 bool TF_Nota_Entrada_Detalhe::verificaInventarioFechado(const std::string& Acao) {
-    std::string regra;
-    if (Acao == "Fechar")
-        regra = "   AND ((P.UTILIZA_DATA_BASE_INVENTARIO = 1 AND NE.DATA_ENTRADA < TRUNC(I.DATA_BASE_ESTOQUE))\n"
-                "     OR (P.UTILIZA_DATA_BASE_INVENTARIO = 0 AND NE.DATA_ENTRADA < TRUNC(I.DATA_FIM_CONTAGEM)))\n";
-    else if (Acao == "Reabrir")
-        regra = "   AND ((P.UTILIZA_DATA_BASE_INVENTARIO = 1 AND NE.DATA_ENTRADA <= I.DATA_BASE_ESTOQUE)\n"
-                "     OR (P.UTILIZA_DATA_BASE_INVENTARIO = 0 AND NE.DATA_ENTRADA < TRUNC(I.DATA_FIM_CONTAGEM))\n"
-                "     OR (P.UTILIZA_DATA_BASE_INVENTARIO = 0 AND NE.DATA_ENTRADA = TRUNC(NE.DATA_CRIACAO)\n"
-                "         AND NE.DATA_CRIACAO <= I.DATA_FIM_CONTAGEM))\n";
-    else
-        return false;
-    const auto inventarios = Registro().Session().query(
-        "SELECT /*PRG #1754*/ DISTINCT IP.ID_INVENTARIO\n"
-        "  FROM KORVA_MAT.NOTA_ENTRADA NE, KORVA_MAT.ITEM_ENTRADA IE, KORVA_VEN.PRODUTO PR, KORVA_MAT.MATERIAL MA,\n"
-        "       KORVA_PCP.INVENTARIO_PRODUTO IP, KORVA_PCP.INVENTARIO I, KORVA_MAT.ALMOXARIFADO AL,\n"
-        "       KORVA_MAT.CATEGORIA_NOTA_ENTRADA CN, KORVA_PCP.PARAMETROS P, KORVA_PCP.OPERACAO_INVENTARIO O\n"
-        " WHERE IE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA\n"
-        "   AND PR.CODIGO_MATERIAL = IE.CODIGO_MATERIAL\n"
-        "   AND MA.CODIGO_MATERIAL = PR.CODIGO_MATERIAL\n"
-        "   AND IP.SEQUENCIAL_PRODUTO = PR.CODIGO_PRODUTO\n"
-        "   AND I.ID_INVENTARIO = IP.ID_INVENTARIO\n"
-        "   AND AL.CODIGO_EMPRESA = NE.CODIGO_EMPRESA\n"
-        "   AND P.CODIGO_EMPRESA = NE.CODIGO_EMPRESA\n"
-        "   AND AL.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO\n"
-        "   AND CN.SEQUENCIAL_CATEGORIA_ENTRADA = NE.SEQUENCIAL_CATEGORIA_ENTRADA\n"
-        "   AND CN.ATUALIZA_ESTOQUE_ENTRADA = 'N'\n"
-        "   AND O.CODIGO_OPERACAO = I.CODIGO_OPERACAO\n"
-        "   AND O.TIPO_OPERACAO = 'C'\n"
-        "   AND O.REALIZAR_CONTAGEM_ENDERECO = 0\n"
-        "   AND O.REALIZAR_CONTAGEM_PALLET = 0\n"
-        "   AND I.SITUACAO = 2\n"
-        "   AND NE.SEQUENCIAL_NOTA_ENTRADA = :P_SEQUENCIAL_NOTA_ENTRADA\n" +
-            regra + " ORDER BY IP.ID_INVENTARIO",
-        {{"P_SEQUENCIAL_NOTA_ENTRADA", Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}});
-    return RecusaInventarioFechado(Acao, inventarios);
+    return VerificaInventarioFechado(Registro().Session(), Acao, PerfilInventarioPrimeiraGeracao(),
+                                     Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat());
 }
 
 bool TF_Nota_Entrada_Detalhe::verificaApuracaoFechada(double SequencialNota) {
@@ -314,7 +264,8 @@ bool TF_Nota_Entrada_Detalhe::verificaApuracaoFechada(double SequencialNota) {
         "     AND N.DATA_ENTRADA BETWEEN A.DATA_INICIAL AND A.DATA_FINAL AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
         "     AND A.DATA_FECHAMENTO IS NOT NULL) APURACAO_PIS_COFINS\n"
         "  FROM DUAL",
-        {{"SEQUENCIAL_NOTA_ENTRADA", SequencialNota}, {"CODIGO_EMPRESA", valor(Registro().FieldByName("CODIGO_EMPRESA"))}});
+        {{"SEQUENCIAL_NOTA_ENTRADA", SequencialNota},
+         {"CODIGO_EMPRESA", data::ToDbValue(Registro().FieldByName("CODIGO_EMPRESA").Value())}});
     const bool icms = c.rows[0][0].asInt() > 0, pis = c.rows[0][1].asInt() > 0;
     return RecusaApuracaoFechada(icms, pis);
 }
@@ -414,9 +365,9 @@ void TF_Nota_Entrada_Detalhe::verificaDivergenciaRateioItem() {
             const double distribuido =
                 s.scalar("SELECT NVL(SUM(VALOR),0) TOTAL FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA"
                          " WHERE SEQUENCIAL_NOTA_ENTRADA = :S AND CODIGO_MATERIAL = :M AND CODIGO_ALMOXARIFADO = :A",
-                         {{"S", valor(itens.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))},
-                          {"M", valor(itens.FieldByName("CODIGO_MATERIAL"))},
-                          {"A", valor(itens.FieldByName("CODIGO_ALMOXARIFADO"))}})
+                         {{"S", data::ToDbValue(itens.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value())},
+                          {"M", data::ToDbValue(itens.FieldByName("CODIGO_MATERIAL").Value())},
+                          {"A", data::ToDbValue(itens.FieldByName("CODIGO_ALMOXARIFADO").Value())}})
                     .asDouble();
             // 4. An item of value 0 is compared as "0,00" too.
             if (data::FormatFloat("##,###,###,##0.00", esperado) != data::FormatFloat("##,###,###,##0.00", distribuido))

@@ -44,98 +44,31 @@ void erro(const std::string& texto) {
 
 // --- the dialog ---
 
+namespace {
+
+const PerfilDialogoOrdem kPerfilOrdem{"TF_Nota_Entrada_Detalhe_Ordem", "F_Nota_Entrada_Detalhe_Ordem", "Edit1", "Edit2", "Edit4",
+                                      true, true, true};
+
+CabecalhoOrdem ordensDe(TF_Nota_Entrada_Detalhe& c, TF_Nota_Entrada_Detalhe_Ordem& dialogo) {
+    return {[&c]() -> data::Query& { return c.RegistroNota(); },
+            c.Q_Ordem_Compra_Entregue,
+            &c.DS_Ordem_Compra_Entregue,
+            [&c] { return c.GERAR_ITEM_ENTRADA == 1 && c.TabSheetItens->TabVisible; },
+            [&c](data::Query& q) { c.ReabreDaNota(q); },
+            [&c, &dialogo] {
+                c.ReabreDaNota(c.Q_Item_Entrada);
+                dialogo.atualizaDados();
+            }};
+}
+
+}  // namespace
+
 TF_Nota_Entrada_Detalhe_Ordem::TF_Nota_Entrada_Detalhe_Ordem(ui::Component* owner, TF_Nota_Entrada_Detalhe& cabecalho)
-    : TF_DetailGrid2(owner, "TF_Nota_Entrada_Detalhe_Ordem"), cab_(cabecalho) {
-    SetName("F_Nota_Entrada_Detalhe_Ordem");
-    SetCaption("Detalhes Ordem Compra");
-    cria<ui::Label>(this, "Label1", this, "Ordem Compra");
-    DBEdit1 = campoDados(this, "DBEdit1", this, &cab_.DS_Ordem_Compra_Entregue, "NUMERO_ORDEM");
-    b_pesquisa = cria<ui::SpeedButton>(this, "b_pesquisa", this);
-    cria<ui::Label>(this, "Label2", this, "Data");
-    Edit1 = cria<ui::Label>(this, "Edit1", this);
-    cria<ui::Label>(this, "Label3", this, "Processo Compra");
-    Edit2 = cria<ui::Label>(this, "Edit2", this);
-    cria<ui::Label>(this, "Label4", this, "Valor");
-    Edit4 = cria<ui::Label>(this, "Edit4", this);
-    DBEdit1->OnExit = [this](ui::Component* s) { DBEdit1Exit(s); };
-    DBEdit1->OnKeyDown = [this](ui::Component* s, int& k, unsigned) {
-        if (k == 114) b_pesquisa->Click();
-        if (k == ui::VK_RETURN) DBEdit1Exit(s);
-    };
-    b_pesquisa->OnClick = [this](ui::Component* s) { b_pesquisaClick(s); };
-    OnShow = [this](ui::Component* s) { FormShow(s); };
-    B_Grava->OnClick = [this](ui::Component* s) { B_GravaClick(s); };
-    B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
-}
-
-DialogoOrdemCompra TF_Nota_Entrada_Detalhe_Ordem::Ordem() {
-    return {cab_.RegistroNota(), cab_.Q_Ordem_Compra_Entregue, DBEdit1, Edit1, Edit2, Edit4, true};
-}
-
-void TF_Nota_Entrada_Detalhe_Ordem::LimpaRotulos() { Ordem().LimpaRotulos(); }
-
-bool TF_Nota_Entrada_Detalhe_Ordem::GeracaoLigada() const {
-    return cab_.GERAR_ITEM_ENTRADA == 1 && cab_.TabSheetItens->TabVisible;
-}
-
-void TF_Nota_Entrada_Detalhe_Ordem::FormShow(ui::Component* Sender) {
-    FirstTabField = DBEdit1;
-    TF_DetailGrid2::FormShow(Sender);
-    LimpaRotulos();
-}
-
-void TF_Nota_Entrada_Detalhe_Ordem::b_pesquisaClick(ui::Component* Sender) {
-    if (DBEdit1->CanFocus()) DBEdit1->SetFocus();
-    if (Ordem().Pesquisa()) DBEdit1Exit(Sender);
-}
-
-void TF_Nota_Entrada_Detalhe_Ordem::DBEdit1Exit(ui::Component*) { Ordem().SaiNumero(); }
-
-void TF_Nota_Entrada_Detalhe_Ordem::GeraItemEntrada() {
-    if (!GeracaoLigada()) return;
-    Ordem().GeraItens([this] { Grava(); });
-    cab_.ReabreDaNota(cab_.Q_Item_Entrada);
-    atualizaDados();
-}
+    : TF_DialogoOrdemCompra(owner, kPerfilOrdem, ordensDe(cabecalho, *this)), Edit1(data_), Edit2(processo_), Edit4(valor_),
+      cab_(cabecalho) {}
 
 void TF_Nota_Entrada_Detalhe_Ordem::atualizaDados() {
     AtualizaTotaisOrdens(cab_.RegistroNota(), [this] { cab_.DBEdit8Exit(nullptr); }, [this] { cab_.DBEdit9Exit(nullptr); });
-}
-
-void TF_Nota_Entrada_Detalhe_Ordem::B_GravaClick(ui::Component*) {
-    LimpaRotulos();
-    data::Query& q = cab_.Q_Ordem_Compra_Entregue;
-    if (q.FieldByName("NUMERO_ORDEM").IsNull() || q.FieldByName("NUMERO_ORDEM").AsString().empty()) {
-        ui::MessageDlg("Ordem de Compra inválida!", ui::mtInformation, {ui::mbOK});
-        return;
-    }
-    GeraItemEntrada();
-    Close();
-}
-
-// The next order: the one on screen is saved first, and its items come under the same condition as
-// with "Grava"; a save the row checks refuse generates nothing.
-void TF_Nota_Entrada_Detalhe_Ordem::B_NovoClick(ui::Component* Sender) {
-    LimpaRotulos();
-    data::Query& q = cab_.Q_Ordem_Compra_Entregue;
-    const double ano = chave(q.FieldByName("ANO_ORDEM_COMPRA")), ordem = chave(q.FieldByName("NUMERO_ORDEM_COMPRA"));
-    const double nota = chave(cab_.RegistroNota().FieldByName("SEQUENCIAL_NOTA_ENTRADA"));
-    TF_DetailGrid2::B_NovoClick(Sender);
-    if (!editando(q) || !q.FieldByName("NUMERO_ORDEM").IsNull() || ordem == 0) return;
-    if (GeracaoLigada()) {
-        db::Session& s = q.Session();
-        try {
-            doc::GeraItemEntradaOrdem(s, nota, ano, ordem);
-        } catch (...) {
-            if (s.inTransaction()) s.rollback();
-            throw;
-        }
-    }
-    q.Cancel();
-    cab_.ReabreDaNota(q);
-    cab_.ReabreDaNota(cab_.Q_Item_Entrada);
-    atualizaDados();
-    q.Insert();
 }
 
 // --- the header's purchase orders ---

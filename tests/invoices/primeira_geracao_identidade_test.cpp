@@ -721,3 +721,80 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CategoryStateVolumesCarrierAndReportButt
         EXPECT_TRUE(k.c.agente.done());
     }
 }
+
+namespace {
+
+// Return invoice 23 with its only bulletin, 9100 worth 29.00, linked; its category asks for bulletins
+// and issues no return note of its own.
+void boletimVinculado(db::Session& s) {
+    for (const char* sql : {
+             "UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITAR_BOLETIM_OCORRENCIA = 1, IMPRIME_NOTA_DEVOLUCAO = 0"
+             " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
+             " WHERE SEQUENCIAL_NOTA_ENTRADA = 23)",
+             "UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', IMPORTADA = 0, TOTAL_PRODUTOS = 29, VALOR_TOTAL = 29"
+             " WHERE SEQUENCIAL_NOTA_ENTRADA = 23",
+             "INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO, OPERACAO, DATA,"
+             " GERA_RECEPCAO_FISICA, CODIGO_CLIENTE, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA)"
+             " VALUES (9100, 9100, 'P', SYSDATE, 0, 501, 1, 23, 1)",
+             "INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, CODIGO_CLIENTE) VALUES (9100, 1, 501)",
+             "INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, CODIGO_CLIENTE, CODIGO_EMPRESA, SEQUENCIAL_PEDIDO)"
+             " VALUES (9100, 9100, 501, 1, 9100)",
+             "INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, CODIGO_PRODUTO, CODIGO_UNIDADE_MEDIDA,"
+             " QUANTIDADE, PESO, VALOR_UNITARIO) VALUES (9100, 1, 'KG', 2, 10, 2.5), (9100, 2, 'UN', 3, 0, 1.333)",
+             "CREATE TABLE KORVA_FIN.ESPECIE_COBRANCA_GUARDADA AS SELECT * FROM KORVA_FIN.ESPECIE_COBRANCA",
+         })
+        s.execute(sql);
+}
+
+struct TelaBoletim {
+    data::Query& registro;
+    data::Query& boletins;
+    ui::Control* regra;  // the financial-rule group, shown so that the card-sale test runs
+    std::function<void()> exclui;
+};
+
+// The card-sale test after the bulletin was unlinked and the invoice's value taken off fails: the
+// bulletin is linked again and the invoice keeps its value on screen, to be saved whole.
+void desvinculoFalho(Cenario& c, const TelaBoletim& t) {
+    db::Session& s = c.s();
+    t.regra->SetVisible(true);
+    s.execute("DROP TABLE KORVA_FIN.ESPECIE_COBRANCA");
+    c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir o registro selecionado?", {mrYes, mrNo}, mrYes);
+    c.agente.expectMessage(ui::mtError, "Problemas ao excluir o B.O.! ORA-00942: table or view does not exist", {mrOk}, mrOk);
+    t.exclui();
+    s.execute("CREATE TABLE KORVA_FIN.ESPECIE_COBRANCA AS SELECT * FROM KORVA_FIN.ESPECIE_COBRANCA_GUARDADA");
+    EXPECT_DOUBLE_EQ(t.registro.FieldByName("TOTAL_PRODUTOS").AsFloat(), 29.0);
+    EXPECT_DOUBLE_EQ(t.registro.FieldByName("VALOR_TOTAL").AsFloat(), 29.0);
+    const auto b = s.query("SELECT SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV"
+                           " WHERE ID_BOLETIM_OCORRENCIA_DEV = 9100");
+    EXPECT_EQ(b.rows[0][0].asInt(), 23);
+    EXPECT_EQ(b.rows[0][1].asInt(), 1);
+    ASSERT_TRUE(t.boletins.Active());
+    EXPECT_EQ(t.boletins.RecordCount(), 1) << "listed again, to be unlinked once more";
+}
+
+}  // namespace
+
+TEST(InvoicesPrimeiraGeracaoIdentidade, AFailedBulletinUnlinkingKeepsTheBulletinAndTheInvoicesValueInBothGenerations) {
+    {
+        SCOPED_TRACE("first generation");
+        CenarioV1 v;
+        boletimVinculado(v.s());
+        v.altera(23, [&](TF_Nota_Entrada_Detalhe& f) {
+            f.SpeedButton9->SetEnabled(true);
+            desvinculoFalho(v.c, {v.r(), f.Q_BO, f.GRB_RegraFinanceira, [&] { f.SpeedButton9Click(f.SpeedButton9); }});
+        });
+        v.limpo();
+    }
+    {
+        SCOPED_TRACE("current");
+        CenarioCabecalho k;
+        boletimVinculado(k.s());
+        k.altera(23, [&](invoices::TF_Nota_Entrada_Detalhe_Novo& f) {
+            ASSERT_TRUE(f.b_exclui_boletim->Enabled());
+            desvinculoFalho(k.c, {f.Registro(), f.Q_BO, f.rgRegraFinanceira, [&] { f.SpeedButton9Click(f.b_exclui_boletim); }});
+        });
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures()) << testing::PrintToString(k.c.agente.pending());
+        EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+    }
+}

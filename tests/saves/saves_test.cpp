@@ -665,9 +665,7 @@ const Caminho kCaminhos[] = {
     {"PaymentModalityReturnMode", [](const Variant& v) { return saves_teste::modalidadePagamento(v, true); }, false},
     {"BankRegister", saves_teste::bancoNovo, false},
     {"BulletinLinking", saves_teste::vinculaBoletim, false},
-    {"BulletinUnlinking", saves_teste::desvinculaBoletim, false,
-     "a failure after the invoice's values were reduced links the bulletin again but leaves the reduced values on screen,"
-     " to be saved with the invoice"},
+    {"BulletinUnlinking", saves_teste::desvinculaBoletim, false},
 };
 
 class SavesUnderFaults : public ::testing::TestWithParam<std::tuple<int, int>> {};
