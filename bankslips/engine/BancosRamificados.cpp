@@ -12,7 +12,7 @@ namespace {
 using namespace receitas;
 
 constexpr Membro NN = Membro::NossoNumero, Cart = Membro::Carteira, Ag = Membro::CodigoAgencia,
-                 DigAg = Membro::DigitoAgencia, Conta = Membro::NumeroConta, DigConta = Membro::DigitoConta,
+                 Conta = Membro::NumeroConta, DigConta = Membro::DigitoConta,
                  Ced = Membro::CodigoCedente, DigCed = Membro::DigitoCodigoCedente;
 
 std::string correspondente(const TgbTitulo& t) { return Aparado(t.Cedente.ContaBancaria.BancoCorrespondente); }

@@ -1,6 +1,8 @@
 // The conversion of a data-set row into a JSON object through a map.
 #include "bankslips/registration/UDeDadosParaJSON.h"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/data/FormatFloat.h"

@@ -25,7 +25,7 @@ using TMapaJSON = std::vector<TDeDadosParaJSON>;
 
 }  // namespace bankslips::registration
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace data {
 class DataSet;

@@ -1,5 +1,7 @@
 #include "integrations/console/DataSetJson.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cctype>
 #include <cmath>
 #include <stdexcept>

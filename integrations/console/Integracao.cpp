@@ -1,5 +1,7 @@
 #include "integrations/console/Integracao.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cctype>
 #include <stdexcept>
 

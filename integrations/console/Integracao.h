@@ -2,7 +2,7 @@
 // What every client of the integration console shares: the operation letters, the outcome of an
 // exchange by its HTTP status, the error object that stands in for a reply that never came, and the
 // head of a webhook document.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 

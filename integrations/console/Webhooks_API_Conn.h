@@ -9,6 +9,8 @@
 // The look-ups of the API run on its own connection; the resource look-ups, the sequence and the log
 // run on the module's session, the log through its surviving writes: they stay when the caller rolls
 // its transaction back, never commit it, and a later exchange of the same open transaction sees them.
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <string>
 

@@ -21,7 +21,6 @@
 #include "integrations/console/Integracao.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
-#include "platform/net/Json.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/DBText.h"

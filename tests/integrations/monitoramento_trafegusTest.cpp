@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "integrations/console/ConexaoPropria.h"
 #include "integrations/monitoring/RegistroRavexTrafegus.h"
 #include "tests/integrations/monitoramento_Cenario.h"

@@ -1,6 +1,7 @@
 // The reclassification webhook of an incoming note: the document that reaches the peer, the notes
 // that send nothing, the operation words and the converter's kinds.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <utility>
