@@ -83,7 +83,7 @@ void Statement::Impl::applyBinds() {
   trusted = false;
   if (bound) {
     use(false);
-    trusted = bindColumnValues(*bound, stmt, binds, scratch);
+    trusted = bindColumnValues(*bound, stmt, binds);
   }
   if (!trusted) {
     use(typedRw != nullptr);
