@@ -41,6 +41,11 @@ class RowStore {
   std::uint32_t AddRow() {
     std::size_t k = rows_ * columns_, end = k + columns_;
     if (end > cellCapacity_) AddCellPages(end);
+    if (columns_ && (k >> kCellShift) == ((end - 1) >> kCellShift)) {
+      // A Null cell is all zero bytes: a row within one page is cleared at once.
+      std::memset(&cellPages_[k >> kCellShift][k & kCellMask], 0, columns_ * sizeof(Cell));
+      return static_cast<std::uint32_t>(rows_++);
+    }
     for (; k < end; ++k) {
       Cell& c = cellPages_[k >> kCellShift][k & kCellMask];
       c.i = 0;
@@ -66,6 +71,15 @@ class RowStore {
     std::size_t k = static_cast<std::size_t>(row) * columns_ + col;
     return cellPages_[k >> kCellShift][k & kCellMask];
   }
+  // The cells of a row when they lie in one page, else nullptr (then At and the setters serve): a
+  // loader filling a whole row writes them in place.
+  Cell* RowCells(std::uint32_t row) {
+    std::size_t k = static_cast<std::size_t>(row) * columns_;
+    if (!columns_ || (k >> kCellShift) != ((k + columns_ - 1) >> kCellShift)) return nullptr;
+    return &cellPages_[k >> kCellShift][k & kCellMask];
+  }
+  // A text kept in the store's pages for a cell written in place; "" for an empty one.
+  const char* KeepText(std::string_view v) { return v.empty() ? "" : CopyText(v); }
   static std::string_view TextOf(const Cell& c) { return {c.text, c.len}; }
   static Variant ToVariant(const Cell& c);
   Variant Get(std::uint32_t row, std::size_t col) const { return ToVariant(At(row, col)); }
