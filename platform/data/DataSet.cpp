@@ -54,9 +54,9 @@ namespace {
 
 // A name the inline look did not answer: looked for in the four slots of its group (a name whose own
 // slot another holds lives in one of the others, and one spelled in another case is compared so),
-// else found by its upper-case text and kept in its own slot, the name there moving to a free slot
-// of the group or to the next one. Several names of one screen that share a slot so never push
-// each other out to the map.
+// else found by its upper-case text and kept in its own slot, the name there moving beside it when
+// that slot is free, else to another free slot of the group or to the next one. Several names of
+// one screen that share a slot so never push each other out to the map.
 template <class Map, class Entry>
 [[gnu::noinline]] Field* SearchByName(const Map& byName, Entry* cache, std::size_t first, std::string_view name) {
   const std::size_t group = first & ~std::size_t{3};
@@ -68,12 +68,15 @@ template <class Map, class Entry>
   }
   auto it = byName.find(UpperText(name));
   if (it == byName.end()) return nullptr;
-  std::size_t to = group + ((first + 1) & 3);
-  for (std::size_t k = group; k < group + 4; ++k)
-    if (k != first && !cache[k].field) {
-      to = k;
-      break;
-    }
+  std::size_t to = first ^ 1;
+  if (cache[to].field) {
+    to = group + ((first + 1) & 3);
+    for (std::size_t k = group; k < group + 4; ++k)
+      if (k != first && !cache[k].field) {
+        to = k;
+        break;
+      }
+  }
   cache[to] = cache[first];
   cache[first] = {name.data(), name.size(), it->second};
   return it->second;

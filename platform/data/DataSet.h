@@ -295,10 +295,12 @@ class DataSet {
   // The cache is keyed by the text's address; the name is still compared, so a reused buffer
   // cannot mislead it.
   Field* CachedField(std::string_view name) const {
-    const NameCacheEntry& e = nameCache_[NameSlot(name)];
-    if (e.ptr == name.data() && e.len == name.size() && e.field &&
-        SameBytes(e.field->name_.data(), name.data(), name.size()))
-      return e.field;
+    // A name whose own slot another holds is mostly in the slot beside it.
+    const std::size_t slot = NameSlot(name);
+    for (const NameCacheEntry* e : {&nameCache_[slot], &nameCache_[slot ^ 1]})
+      if (e->ptr == name.data() && e->len == name.size() && e->field &&
+          SameBytes(e->field->name_.data(), name.data(), name.size()))
+        return e->field;
     return nullptr;
   }
   Field& SearchedField(std::string_view name) const;

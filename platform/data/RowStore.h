@@ -103,11 +103,32 @@ class RowStore {
   const char* CopyText(std::string_view v) {
     if (v.size() <= kBigText && byteUsed_ + v.size() <= kPageBytes) {
       char* at = bytePages_.back() + byteUsed_;
-      std::memcpy(at, v.data(), v.size());
+      CopyBytes(at, v.data(), v.size());
       byteUsed_ += v.size();
       return at;
     }
     return CopyTextElsewhere(v);
+  }
+  // Short texts (codes, flags, series) are most of a result's: copied without a library call, by
+  // two overlapping moves that stay within the text's own bytes.
+  static void CopyBytes(char* to, const char* from, std::size_t n) {
+    if (n >= 8 && n <= 16) return Overlapping<std::uint64_t>(to, from, n);
+    if (n >= 4 && n < 8) return Overlapping<std::uint32_t>(to, from, n);
+    if (n > 0 && n < 4) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+      return;
+    }
+    std::memcpy(to, from, n);
+  }
+  template <class Word>
+  static void Overlapping(char* to, const char* from, std::size_t n) {
+    Word head, tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
   }
   const char* CopyTextElsewhere(std::string_view v);  // on a new page, or alone when long
   void AddCellPages(std::size_t cells);

@@ -246,7 +246,7 @@ bool Statement::next() {
     TrustScope trust(s.impl(), nullptr);
     rc = m.step();
     // The rows the typed form returns are no rows of the statement's own.
-    while (rc == SQLITE_ROW && m.shownColumns() == 0) rc = m.step();
+    while (rc == SQLITE_ROW && m.typedInUse && m.shownColumns() == 0) rc = m.step();
   }
   if (rc == SQLITE_ROW) {
     m.state = Impl::State::Row;
