@@ -2,8 +2,10 @@
 // on raw SQLite over the same database in the same run. On a shared machine compare medians of
 // interleaved repetitions:
 //   bench_data_walk --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true
-// One walk of each is a function of its own, for an instruction count of it alone:
-//   valgrind --tool=callgrind --toggle-collect='*WalkByName*' bench_data_walk --benchmark_filter=QueryByName$
+// One walk of each is a function of its own, for an instruction count of it alone (RawWalk,
+// StatementWalk, OpenRows; the two walks by name run in Walk<...>, named after their caller):
+//   valgrind --tool=callgrind --toggle-collect='*Walk<*WalkByName*' bench_data_walk \
+//     --benchmark_filter='QueryByName$' --benchmark_min_time=0.000000001
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -81,7 +83,9 @@ void RawSqlite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-[[gnu::noinline]] void WalkByName(db::Session& s) {
+// Opens the query and walks it, every number read by name and the texts as `textBytes` reads them.
+template <class TextBytes>
+void Walk(db::Session& s, TextBytes textBytes) {
   data::Query q("Q_Bench", s);
   q.SQL().Add(kSelect);
   q.Open();
@@ -91,11 +95,17 @@ void RawSqlite(benchmark::State& state) {
     sum += q.FieldByName("SEQUENCIAL").AsFloat() + q.FieldByName("NUMERO").AsFloat() +
            q.FieldByName("VALOR").AsFloat() + q.FieldByName("PESO").AsFloat() +
            q.FieldByName("EMISSAO").AsDateTime().serial + q.FieldByName("ENTRADA").AsDateTime().serial;
-    chars += q.FieldByName("SERIE").AsString().size() + q.FieldByName("FORNECEDOR").AsString().size() +
-             q.FieldByName("CIDADE").AsString().size() + q.FieldByName("SITUACAO").AsString().size();
+    chars += textBytes(q);
   }
   benchmark::DoNotOptimize(sum);
   benchmark::DoNotOptimize(chars);
+}
+
+[[gnu::noinline]] void WalkByName(db::Session& s) {
+  Walk(s, [](data::Query& q) {
+    return q.FieldByName("SERIE").AsString().size() + q.FieldByName("FORNECEDOR").AsString().size() +
+           q.FieldByName("CIDADE").AsString().size() + q.FieldByName("SITUACAO").AsString().size();
+  });
 }
 
 void QueryByName(benchmark::State& state) {
@@ -125,20 +135,12 @@ void SessionStatement(benchmark::State& state) {
 
 // Reading by reference (Value()) instead of text copies, as grids and reports do.
 [[gnu::noinline]] void WalkByValues(db::Session& s) {
-  data::Query q("Q_Bench", s);
-  q.SQL().Add(kSelect);
-  q.Open();
-  double sum = 0;
-  size_t chars = 0;
-  for (q.First(); !q.Eof(); q.Next()) {
-    sum += q.FieldByName("SEQUENCIAL").AsFloat() + q.FieldByName("NUMERO").AsFloat() +
-           q.FieldByName("VALOR").AsFloat() + q.FieldByName("PESO").AsFloat() +
-           q.FieldByName("EMISSAO").AsDateTime().serial + q.FieldByName("ENTRADA").AsDateTime().serial;
+  Walk(s, [](data::Query& q) {
+    size_t chars = 0;
     for (const char* name : {"SERIE", "FORNECEDOR", "CIDADE", "SITUACAO"})
       if (const std::string* text = q.FieldByName(name).Value().StringPtr()) chars += text->size();
-  }
-  benchmark::DoNotOptimize(sum);
-  benchmark::DoNotOptimize(chars);
+    return chars;
+  });
 }
 
 void QueryByNameValues(benchmark::State& state) {
