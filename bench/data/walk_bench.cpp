@@ -2,6 +2,10 @@
 // on raw SQLite over the same database in the same run. On a shared machine compare medians of
 // interleaved repetitions:
 //   bench_data_walk --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true
+// One walk of each is a function of its own, for an instruction count of it alone (RawWalk,
+// StatementWalk, OpenRows; the two walks by name run in Walk<...>, named after their caller):
+//   valgrind --tool=callgrind --toggle-collect='*Walk<*WalkByName*' bench_data_walk \
+//     --benchmark_filter='QueryByName$' --benchmark_min_time=0.000000001
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -53,98 +57,108 @@ db::Session& Database() {
   return *s;
 }
 
+[[gnu::noinline]] void RawWalk(sqlite3* h) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(h,
+                     "SELECT SEQUENCIAL, NUMERO, SERIE, FORNECEDOR, CIDADE, SITUACAO, VALOR, PESO, EMISSAO, "
+                     "ENTRADA FROM \"KORVA_MAT.BENCH_NOTA\"",
+                     -1, &st, nullptr);
+  double sum = 0;
+  size_t chars = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    for (int c : {0, 1, 6, 7, 8, 9}) sum += sqlite3_column_double(st, c);
+    for (int c : {2, 3, 4, 5}) {
+      const unsigned char* t = sqlite3_column_text(st, c);
+      chars += t ? static_cast<size_t>(sqlite3_column_bytes(st, c)) : 0;
+    }
+  }
+  sqlite3_finalize(st);
+  benchmark::DoNotOptimize(sum);
+  benchmark::DoNotOptimize(chars);
+}
+
 void RawSqlite(benchmark::State& state) {
   sqlite3* h = Database().handle();
-  for (auto _ : state) {
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h,
-                       "SELECT SEQUENCIAL, NUMERO, SERIE, FORNECEDOR, CIDADE, SITUACAO, VALOR, PESO, EMISSAO, "
-                       "ENTRADA FROM \"KORVA_MAT.BENCH_NOTA\"",
-                       -1, &st, nullptr);
-    double sum = 0;
-    size_t chars = 0;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-      for (int c : {0, 1, 6, 7, 8, 9}) sum += sqlite3_column_double(st, c);
-      for (int c : {2, 3, 4, 5}) {
-        const unsigned char* t = sqlite3_column_text(st, c);
-        chars += t ? static_cast<size_t>(sqlite3_column_bytes(st, c)) : 0;
-      }
-    }
-    sqlite3_finalize(st);
-    benchmark::DoNotOptimize(sum);
-    benchmark::DoNotOptimize(chars);
-  }
+  for (auto _ : state) RawWalk(h);
   state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// Opens the query and walks it, every number read by name and the texts as `textBytes` reads them.
+template <class TextBytes>
+void Walk(db::Session& s, TextBytes textBytes) {
+  data::Query q("Q_Bench", s);
+  q.SQL().Add(kSelect);
+  q.Open();
+  double sum = 0;
+  size_t chars = 0;
+  for (q.First(); !q.Eof(); q.Next()) {
+    sum += q.FieldByName("SEQUENCIAL").AsFloat() + q.FieldByName("NUMERO").AsFloat() +
+           q.FieldByName("VALOR").AsFloat() + q.FieldByName("PESO").AsFloat() +
+           q.FieldByName("EMISSAO").AsDateTime().serial + q.FieldByName("ENTRADA").AsDateTime().serial;
+    chars += textBytes(q);
+  }
+  benchmark::DoNotOptimize(sum);
+  benchmark::DoNotOptimize(chars);
+}
+
+[[gnu::noinline]] void WalkByName(db::Session& s) {
+  Walk(s, [](data::Query& q) {
+    return q.FieldByName("SERIE").AsString().size() + q.FieldByName("FORNECEDOR").AsString().size() +
+           q.FieldByName("CIDADE").AsString().size() + q.FieldByName("SITUACAO").AsString().size();
+  });
 }
 
 void QueryByName(benchmark::State& state) {
   db::Session& s = Database();
-  for (auto _ : state) {
-    data::Query q("Q_Bench", s);
-    q.SQL().Add(kSelect);
-    q.Open();
-    double sum = 0;
-    size_t chars = 0;
-    for (q.First(); !q.Eof(); q.Next()) {
-      sum += q.FieldByName("SEQUENCIAL").AsFloat() + q.FieldByName("NUMERO").AsFloat() +
-             q.FieldByName("VALOR").AsFloat() + q.FieldByName("PESO").AsFloat() +
-             q.FieldByName("EMISSAO").AsDateTime().serial + q.FieldByName("ENTRADA").AsDateTime().serial;
-      chars += q.FieldByName("SERIE").AsString().size() + q.FieldByName("FORNECEDOR").AsString().size() +
-               q.FieldByName("CIDADE").AsString().size() + q.FieldByName("SITUACAO").AsString().size();
-    }
-    benchmark::DoNotOptimize(sum);
-    benchmark::DoNotOptimize(chars);
-  }
+  for (auto _ : state) WalkByName(s);
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 // The same walk through the database layer alone (statement stepping and typed values).
+[[gnu::noinline]] void StatementWalk(db::Session& s) {
+  db::Statement st = s.prepare(kSelect);
+  double sum = 0;
+  size_t chars = 0;
+  while (st.next()) {
+    for (int c : {0, 1, 6, 7, 8, 9}) sum += st.value(c).asDouble();
+    for (int c : {2, 3, 4, 5}) chars += st.value(c).asString().size();
+  }
+  benchmark::DoNotOptimize(sum);
+  benchmark::DoNotOptimize(chars);
+}
+
 void SessionStatement(benchmark::State& state) {
   db::Session& s = Database();
-  for (auto _ : state) {
-    db::Statement st = s.prepare(kSelect);
-    double sum = 0;
-    size_t chars = 0;
-    while (st.next()) {
-      for (int c : {0, 1, 6, 7, 8, 9}) sum += st.value(c).asDouble();
-      for (int c : {2, 3, 4, 5}) chars += st.value(c).asString().size();
-    }
-    benchmark::DoNotOptimize(sum);
-    benchmark::DoNotOptimize(chars);
-  }
+  for (auto _ : state) StatementWalk(s);
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
 // Reading by reference (Value()) instead of text copies, as grids and reports do.
+[[gnu::noinline]] void WalkByValues(db::Session& s) {
+  Walk(s, [](data::Query& q) {
+    size_t chars = 0;
+    for (const char* name : {"SERIE", "FORNECEDOR", "CIDADE", "SITUACAO"})
+      if (const std::string* text = q.FieldByName(name).Value().StringPtr()) chars += text->size();
+    return chars;
+  });
+}
+
 void QueryByNameValues(benchmark::State& state) {
   db::Session& s = Database();
-  for (auto _ : state) {
-    data::Query q("Q_Bench", s);
-    q.SQL().Add(kSelect);
-    q.Open();
-    double sum = 0;
-    size_t chars = 0;
-    for (q.First(); !q.Eof(); q.Next()) {
-      sum += q.FieldByName("SEQUENCIAL").AsFloat() + q.FieldByName("NUMERO").AsFloat() +
-             q.FieldByName("VALOR").AsFloat() + q.FieldByName("PESO").AsFloat() +
-             q.FieldByName("EMISSAO").AsDateTime().serial + q.FieldByName("ENTRADA").AsDateTime().serial;
-      for (const char* name : {"SERIE", "FORNECEDOR", "CIDADE", "SITUACAO"})
-        if (const std::string* text = q.FieldByName(name).Value().StringPtr()) chars += text->size();
-    }
-    benchmark::DoNotOptimize(sum);
-    benchmark::DoNotOptimize(chars);
-  }
+  for (auto _ : state) WalkByValues(s);
   state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+[[gnu::noinline]] void OpenRows(db::Session& s) {
+  data::Query q("Q_Bench", s);
+  q.SQL().Add(kSelect);
+  q.Open();
+  benchmark::DoNotOptimize(q.RecordCount());
 }
 
 void QueryOpenOnly(benchmark::State& state) {
   db::Session& s = Database();
-  for (auto _ : state) {
-    data::Query q("Q_Bench", s);
-    q.SQL().Add(kSelect);
-    q.Open();
-    benchmark::DoNotOptimize(q.RecordCount());
-  }
+  for (auto _ : state) OpenRows(s);
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 

@@ -43,20 +43,46 @@ std::vector<Row> rows(bool rounded) {
   return out;
 }
 
+// One iteration each, kept out of line so that an instruction count can be taken on it alone
+// (valgrind --tool=callgrind --toggle-collect='*SessionRows*').
+[[gnu::noinline]] void SessionRows(db::Session& s, const std::vector<Row>& data) {
+  s.startTransaction();
+  db::Statement st = s.prepare(kInsert);
+  for (const Row& row : data) {
+    st.reset();
+    for (std::size_t c = 0; c < row.values.size(); ++c) st.bind(int(c + 1), row.values[c]);
+    st.execute();
+  }
+  s.rollback();
+}
+
+[[gnu::noinline]] void RawRows(sqlite3* db, sqlite3_stmt* st, const std::vector<Row>& data) {
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  for (const Row& row : data) {
+    sqlite3_reset(st);
+    for (std::size_t c = 0; c < row.values.size(); ++c) {
+      const db::Value& v = row.values[c];
+      const int k = int(c + 1);
+      switch (v.type()) {
+        case db::ValueType::Integer: sqlite3_bind_int64(st, k, v.asInt()); break;
+        case db::ValueType::Float: sqlite3_bind_double(st, k, v.asDouble()); break;
+        case db::ValueType::Text: {
+          const std::string text = v.asString();
+          sqlite3_bind_text(st, k, text.data(), int(text.size()), SQLITE_TRANSIENT);
+          break;
+        }
+        default: sqlite3_bind_null(st, k);
+      }
+    }
+    sqlite3_step(st);
+  }
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 void SessionInsert(benchmark::State& state, bool rounded) {
   database::TestDatabase t;
-  db::Session& s = t.session();
   const std::vector<Row> data = rows(rounded);
-  for (auto _ : state) {
-    s.startTransaction();
-    db::Statement st = s.prepare(kInsert);
-    for (const Row& row : data) {
-      st.reset();
-      for (std::size_t c = 0; c < row.values.size(); ++c) st.bind(int(c + 1), row.values[c]);
-      st.execute();
-    }
-    s.rollback();
-  }
+  for (auto _ : state) SessionRows(t.session(), data);
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
@@ -68,28 +94,7 @@ void RawInsert(benchmark::State& state, bool rounded) {
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
   const std::vector<Row> data = rows(rounded);
-  for (auto _ : state) {
-    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const Row& row : data) {
-      sqlite3_reset(st);
-      for (std::size_t c = 0; c < row.values.size(); ++c) {
-        const db::Value& v = row.values[c];
-        const int k = int(c + 1);
-        switch (v.type()) {
-          case db::ValueType::Integer: sqlite3_bind_int64(st, k, v.asInt()); break;
-          case db::ValueType::Float: sqlite3_bind_double(st, k, v.asDouble()); break;
-          case db::ValueType::Text: {
-            const std::string text = v.asString();
-            sqlite3_bind_text(st, k, text.data(), int(text.size()), SQLITE_TRANSIENT);
-            break;
-          }
-          default: sqlite3_bind_null(st, k);
-        }
-      }
-      sqlite3_step(st);
-    }
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
+  for (auto _ : state) RawRows(db, st, data);
   sqlite3_finalize(st);
   state.SetItemsProcessed(state.iterations() * kRows);
 }

@@ -19,23 +19,6 @@ void Fire(const DataSetEvent& e, DataSet& ds) {
   if (e) e(ds);
 }
 
-// Equal bytes of a short name without a library call: two overlapping words cover the name.
-template <class Word>
-bool SameWords(const char* a, const char* b, std::size_t n) {
-  Word x, y, u, v;
-  std::memcpy(&x, a, sizeof x);
-  std::memcpy(&y, b, sizeof y);
-  std::memcpy(&u, a + n - sizeof u, sizeof u);
-  std::memcpy(&v, b + n - sizeof v, sizeof v);
-  return x == y && u == v;
-}
-
-bool SameBytes(const char* a, const char* b, std::size_t n) {
-  if (n >= 8 && n <= 16) return SameWords<std::uint64_t>(a, b, n);
-  if (n >= 4 && n < 8) return SameWords<std::uint32_t>(a, b, n);
-  return std::memcmp(a, b, n) == 0;
-}
-
 const Variant& NullVariant() {
   static const Variant v;
   return v;
@@ -69,35 +52,42 @@ Field& DataSet::Fields(int index) const {
 
 namespace {
 
-// A name the cache below did not hold: found by its upper-case text, then kept in the first of its
-// two slots, the previous one moving to the second, so two names of one screen that share a slot
-// do not keep pushing each other out.
+// A name the inline look did not answer: looked for in the four slots of its group (a name whose own
+// slot another holds lives in one of the others, and one spelled in another case is compared so),
+// else found by its upper-case text and kept in its own slot, the name there moving beside it when
+// that slot is free, else to another free slot of the group or to the next one. Several names of
+// one screen that share a slot so never push each other out to the map.
 template <class Map, class Entry>
-[[gnu::noinline]] Field* SearchByName(const Map& byName, Entry* pair, std::size_t first, std::string_view name) {
-  for (std::size_t k : {first, first ^ 1}) {
-    const Entry& e = pair[k];
-    if (e.ptr == name.data() && e.len == name.size() && e.field && EqualsNoCase(e.field->FieldName(), name))
+[[gnu::noinline]] Field* SearchByName(const Map& byName, Entry* cache, std::size_t first, std::string_view name) {
+  const std::size_t group = first & ~std::size_t{3};
+  for (std::size_t k = group; k < group + 4; ++k) {
+    const Entry& e = cache[k];
+    if (e.ptr == name.data() && e.len == name.size() && e.field &&
+        (e.field->FieldName() == name || EqualsNoCase(e.field->FieldName(), name)))
       return e.field;
   }
   auto it = byName.find(UpperText(name));
   if (it == byName.end()) return nullptr;
-  pair[first ^ 1] = pair[first];
-  pair[first] = {name.data(), name.size(), it->second};
+  std::size_t to = first ^ 1;
+  if (cache[to].field) {
+    to = group + ((first + 1) & 3);
+    for (std::size_t k = group; k < group + 4; ++k)
+      if (k != first && !cache[k].field) {
+        to = k;
+        break;
+      }
+  }
+  cache[to] = cache[first];
+  cache[first] = {name.data(), name.size(), it->second};
   return it->second;
 }
 
 }  // namespace
 
 Field* DataSet::FindField(std::string_view name) const {
-  // Screens read the same few names row after row: a small cache keyed by the text's address
-  // avoids hashing them again; the name is still compared, so a reused buffer cannot mislead it.
-  const std::size_t slot =
-      ((reinterpret_cast<std::uintptr_t>(name.data()) + name.size()) * 0x9E3779B97F4A7C15ull) >> 58;
-  const NameCacheEntry& e = nameCache_[slot];
-  if (e.ptr == name.data() && e.len == name.size() && e.field &&
-      SameBytes(e.field->name_.data(), name.data(), name.size())) [[likely]]
-    return e.field;
-  return SearchByName(byName_, nameCache_, slot, name);
+  if (Field* f = CachedField(name)) [[likely]]
+    return f;
+  return SearchByName(byName_, nameCache_, NameSlot(name), name);
 }
 
 namespace {
@@ -106,8 +96,8 @@ namespace {
 }
 }  // namespace
 
-Field& DataSet::FieldByName(std::string_view name) const {
-  Field* f = FindField(name);
+Field& DataSet::SearchedField(std::string_view name) const {
+  Field* f = SearchByName(byName_, nameCache_, NameSlot(name), name);
   if (!f) [[unlikely]] FieldNotFound(*this, name);
   return *f;
 }

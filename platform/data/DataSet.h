@@ -19,6 +19,7 @@
 // cache; ApplyUpdates writes it (inside the caller's transaction), CommitUpdates empties it,
 // CancelUpdates brings the read values back.
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -78,8 +79,14 @@ class DataSet {
   // Fields.
   int FieldCount() const { return static_cast<int>(fields_.size()); }
   Field& Fields(int index) const;
-  Field& FieldByName(std::string_view name) const;  // any case; unknown names raise naming the dataset
-  Field* FindField(std::string_view name) const;    // nullptr when absent
+  // Any case; unknown names raise naming the dataset. A name read again from the same text is
+  // answered from a small cache without a call (loops and screens read the same few names row
+  // after row).
+  Field& FieldByName(std::string_view name) const {
+    if (Field* f = CachedField(name)) [[likely]] return *f;
+    return SearchedField(name);
+  }
+  Field* FindField(std::string_view name) const;  // nullptr when absent
   std::vector<std::string> FieldNames() const;
   // Fields declared before opening keep their events and properties; a calculated field gets its
   // value from OnCalcFields.
@@ -267,6 +274,36 @@ class DataSet {
     Field* field = nullptr;
   };
   mutable NameCacheEntry nameCache_[64];
+  static std::size_t NameSlot(std::string_view name) {
+    return ((reinterpret_cast<std::uintptr_t>(name.data()) + name.size()) * 0x9E3779B97F4A7C15ull) >> 58;
+  }
+  // Equal bytes of a short name without a library call: two overlapping words cover the name.
+  static bool SameBytes(const char* a, const char* b, std::size_t n) {
+    if (n >= 8 && n <= 16) return SameWords<std::uint64_t>(a, b, n);
+    if (n >= 4 && n < 8) return SameWords<std::uint32_t>(a, b, n);
+    return std::memcmp(a, b, n) == 0;
+  }
+  template <class Word>
+  static bool SameWords(const char* a, const char* b, std::size_t n) {
+    Word x, y, u, v;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    std::memcpy(&u, a + n - sizeof u, sizeof u);
+    std::memcpy(&v, b + n - sizeof v, sizeof v);
+    return x == y && u == v;
+  }
+  // The cache is keyed by the text's address; the name is still compared, so a reused buffer
+  // cannot mislead it.
+  Field* CachedField(std::string_view name) const {
+    // A name whose own slot another holds is mostly in the slot beside it.
+    const std::size_t slot = NameSlot(name);
+    for (const NameCacheEntry* e : {&nameCache_[slot], &nameCache_[slot ^ 1]})
+      if (e->ptr == name.data() && e->len == name.size() && e->field &&
+          SameBytes(e->field->name_.data(), name.data(), name.size()))
+        return e->field;
+    return nullptr;
+  }
+  Field& SearchedField(std::string_view name) const;
 
   Overlay& MutableOverlay(Handle h);
   UpdateStatus StatusOf(Handle h) const {

@@ -26,18 +26,52 @@ bool Field::IsNull() const {
   return raw.cell ? raw.cell->tag == VarType::Null : raw.value->IsNull();
 }
 
+namespace {
+
+// The reads below that no stored cell answers, kept out of their callers so that the cell's own
+// path stays a short leaf.
+[[gnu::noinline]] std::string TextOfValue(const Field& f) {
+  const Variant& v = f.Value();
+  if (const std::string* s = v.StringPtr()) return *s;
+  if (v.IsNull()) return {};
+  if (f.DataType() == FieldType::Date) return FormatDateTime(AppFormatSettings().ShortDateFormat, v.AsDateTime());
+  if (f.DataType() == FieldType::Time) return FormatDateTime(AppFormatSettings().LongTimeFormat, v.AsDateTime());
+  return v.AsString();
+}
+
+[[gnu::noinline]] double FloatOfValue(const Field& f) {
+  try {
+    return f.Value().AsFloat();
+  } catch (const ConversionError&) {
+    throw ConversionError("'" + f.Value().AsString() + "' não é um valor numérico válido para o campo '" + f.FieldName() + "'");
+  }
+}
+
+[[gnu::noinline]] std::int64_t IntegerOfValue(const Field& f) {
+  try {
+    return f.Value().AsInteger();
+  } catch (const ConversionError&) {
+    throw ConversionError("'" + f.Value().AsString() + "' não é um valor inteiro válido para o campo '" + f.FieldName() + "'");
+  }
+}
+
+[[gnu::noinline]] DateTime DateOfValue(const Field& f) {
+  try {
+    return f.Value().AsDateTime();
+  } catch (const ConversionError&) {
+    throw ConversionError("'" + f.Value().AsString() + "' não é uma data válida para o campo '" + f.FieldName() + "'");
+  }
+}
+
+}  // namespace
+
 std::string Field::AsString() const {
   auto raw = owner_->CurrentRaw(index_);
   if (raw.cell) {
     if (raw.cell->tag == VarType::String) return std::string(RowStore::TextOf(*raw.cell));
     if (raw.cell->tag == VarType::Null) return {};
   }
-  const Variant& v = Value();
-  if (const std::string* s = v.StringPtr()) return *s;
-  if (v.IsNull()) return {};
-  if (type_ == FieldType::Date) return FormatDateTime(AppFormatSettings().ShortDateFormat, v.AsDateTime());
-  if (type_ == FieldType::Time) return FormatDateTime(AppFormatSettings().LongTimeFormat, v.AsDateTime());
-  return v.AsString();
+  return TextOfValue(*this);
 }
 
 double Field::AsFloat() const {
@@ -50,11 +84,7 @@ double Field::AsFloat() const {
       default: break;
     }
   }
-  try {
-    return Value().AsFloat();
-  } catch (const ConversionError&) {
-    throw ConversionError("'" + Value().AsString() + "' não é um valor numérico válido para o campo '" + name_ + "'");
-  }
+  return FloatOfValue(*this);
 }
 
 std::int64_t Field::AsInteger() const {
@@ -67,11 +97,7 @@ std::int64_t Field::AsInteger() const {
       default: break;
     }
   }
-  try {
-    return Value().AsInteger();
-  } catch (const ConversionError&) {
-    throw ConversionError("'" + Value().AsString() + "' não é um valor inteiro válido para o campo '" + name_ + "'");
-  }
+  return IntegerOfValue(*this);
 }
 
 bool Field::AsBoolean() const { return Value().AsBoolean(); }
@@ -86,11 +112,7 @@ DateTime Field::AsDateTime() const {
       default: break;
     }
   }
-  try {
-    return Value().AsDateTime();
-  } catch (const ConversionError&) {
-    throw ConversionError("'" + Value().AsString() + "' não é uma data válida para o campo '" + name_ + "'");
-  }
+  return DateOfValue(*this);
 }
 
 std::string Field::DisplayText() const {

@@ -1,6 +1,8 @@
 #include "platform/data/Query.h"
 
+#include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "platform/data/AsciiText.h"
 #include "platform/data/DataSource.h"
@@ -69,6 +71,59 @@ std::string SingleTable(std::string_view sql) {
     }
   }
   return {};
+}
+
+// A cell of the engine's row written straight into the stored row, for the kinds a typed column
+// mostly holds: its text, its number. False for the others, which ReadCell converts.
+bool KeptInPlace(RowStore& store, Cell& c, FieldType type, const db::RowCell& v) {
+  switch (type) {
+    case FieldType::String:
+    case FieldType::Memo:
+      if (v.type != db::ValueType::Text) return false;
+      c.text = store.KeepText({v.text, v.size});
+      c.len = v.size;
+      c.tag = VarType::String;
+      return true;
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+      if (v.type == db::ValueType::Float) c.f = v.number;
+      else if (v.type == db::ValueType::Integer) c.f = static_cast<double>(v.integer);
+      else return false;
+      c.tag = type == FieldType::Float || type == FieldType::Currency || type == FieldType::BCD ? VarType::Float
+                                                                                                : VarType::DateTime;
+      return true;
+    default: return false;
+  }
+}
+
+// Any cell of the current row as its column's type keeps it.
+void ReadCell(const db::Statement& st, RowStore& store, std::uint32_t row, size_t i, FieldType type) {
+  const int c = static_cast<int>(i);
+  // Typed columns read the engine's cell directly; the others go through a database value.
+  switch (type) {
+    case FieldType::String:
+    case FieldType::Memo:
+      // An empty text reads as NULL, as the database keeps no empty text.
+      if (std::string_view t = st.text(c); !t.empty()) store.SetText(row, i, t);
+      break;
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
+      // NULL and empty texts read 0, so only a 0 needs the second look.
+      if (double d = st.number(c); d != 0 || !st.isNull(c)) store.SetFloat(row, i, d);
+      break;
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+      if (double d = st.number(c); d != 0 || !st.isNull(c)) store.SetDate(row, i, d);
+      break;
+    case FieldType::Unknown: store.Set(row, i, FromDbValue(st.value(c))); break;
+    default: store.Set(row, i, FromDbValue(st.value(c), type)); break;
+  }
 }
 
 }  // namespace
@@ -197,31 +252,16 @@ void Query::OpenCursor() {
     if (types[i] == FieldType::Unknown) untyped.push_back(static_cast<int>(i));
   }
   RowStore& store = LoadedRows();
+  std::vector<db::RowCell> cells(std::max(n, static_cast<size_t>(st.columnCount())));
   for (; more; more = st.next()) {
     const std::uint32_t row = AddLoadedRow();
+    st.readRow(cells.data());
+    Cell* in = store.RowCells(row);
     for (size_t i = 0; i < n; ++i) {
-      const int c = static_cast<int>(i);
-      // Typed columns read the engine's cell directly; the others go through a database value.
-      switch (types[i]) {
-        case FieldType::String:
-        case FieldType::Memo:
-          // An empty text reads as NULL, as the database keeps no empty text.
-          if (std::string_view t = st.text(c); !t.empty()) store.SetText(row, i, t);
-          break;
-        case FieldType::Float:
-        case FieldType::Currency:
-        case FieldType::BCD:
-          // NULL and empty texts read 0, so only a 0 needs the second look.
-          if (double d = st.number(c); d != 0 || !st.isNull(c)) store.SetFloat(row, i, d);
-          break;
-        case FieldType::Date:
-        case FieldType::Time:
-        case FieldType::DateTime:
-          if (double d = st.number(c); d != 0 || !st.isNull(c)) store.SetDate(row, i, d);
-          break;
-        case FieldType::Unknown: store.Set(row, i, FromDbValue(st.value(c))); break;
-        default: store.Set(row, i, FromDbValue(st.value(c), types[i])); break;
-      }
+      const db::RowCell& v = cells[i];
+      // The row starts all Null, and an empty text reads as NULL, as the database keeps no empty text.
+      if (v.type == db::ValueType::Null || (v.type == db::ValueType::Text && v.size == 0)) continue;
+      if (!in || !KeptInPlace(store, in[i], types[i], v)) ReadCell(st, store, row, i, types[i]);
     }
   }
 

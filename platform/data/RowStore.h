@@ -41,6 +41,11 @@ class RowStore {
   std::uint32_t AddRow() {
     std::size_t k = rows_ * columns_, end = k + columns_;
     if (end > cellCapacity_) AddCellPages(end);
+    if (columns_ && (k >> kCellShift) == ((end - 1) >> kCellShift)) {
+      // A Null cell is all zero bytes: a row within one page is cleared at once.
+      std::memset(&cellPages_[k >> kCellShift][k & kCellMask], 0, columns_ * sizeof(Cell));
+      return static_cast<std::uint32_t>(rows_++);
+    }
     for (; k < end; ++k) {
       Cell& c = cellPages_[k >> kCellShift][k & kCellMask];
       c.i = 0;
@@ -66,6 +71,15 @@ class RowStore {
     std::size_t k = static_cast<std::size_t>(row) * columns_ + col;
     return cellPages_[k >> kCellShift][k & kCellMask];
   }
+  // The cells of a row when they lie in one page, else nullptr (then At and the setters serve): a
+  // loader filling a whole row writes them in place.
+  Cell* RowCells(std::uint32_t row) {
+    std::size_t k = static_cast<std::size_t>(row) * columns_;
+    if (!columns_ || (k >> kCellShift) != ((k + columns_ - 1) >> kCellShift)) return nullptr;
+    return &cellPages_[k >> kCellShift][k & kCellMask];
+  }
+  // A text kept in the store's pages for a cell written in place; "" for an empty one.
+  const char* KeepText(std::string_view v) { return v.empty() ? "" : CopyText(v); }
   static std::string_view TextOf(const Cell& c) { return {c.text, c.len}; }
   static Variant ToVariant(const Cell& c);
   Variant Get(std::uint32_t row, std::size_t col) const { return ToVariant(At(row, col)); }
@@ -89,11 +103,32 @@ class RowStore {
   const char* CopyText(std::string_view v) {
     if (v.size() <= kBigText && byteUsed_ + v.size() <= kPageBytes) {
       char* at = bytePages_.back() + byteUsed_;
-      std::memcpy(at, v.data(), v.size());
+      CopyBytes(at, v.data(), v.size());
       byteUsed_ += v.size();
       return at;
     }
     return CopyTextElsewhere(v);
+  }
+  // Short texts (codes, flags, series) are most of a result's: copied without a library call, by
+  // two overlapping moves that stay within the text's own bytes.
+  static void CopyBytes(char* to, const char* from, std::size_t n) {
+    if (n >= 8 && n <= 16) return Overlapping<std::uint64_t>(to, from, n);
+    if (n >= 4 && n < 8) return Overlapping<std::uint32_t>(to, from, n);
+    if (n > 0 && n < 4) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+      return;
+    }
+    std::memcpy(to, from, n);
+  }
+  template <class Word>
+  static void Overlapping(char* to, const char* from, std::size_t n) {
+    Word head, tail;
+    std::memcpy(&head, from, sizeof head);
+    std::memcpy(&tail, from + n - sizeof tail, sizeof tail);
+    std::memcpy(to, &head, sizeof head);
+    std::memcpy(to + n - sizeof tail, &tail, sizeof tail);
   }
   const char* CopyTextElsewhere(std::string_view v);  // on a new page, or alone when long
   void AddCellPages(std::size_t cells);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/db/DecimalText.h"
 #include "platform/db/Formats.h"
 #include "platform/db/Lexer.h"
 #include "platform/db/Rewrite.h"
@@ -178,6 +179,9 @@ std::size_t characters(const unsigned char* p, int bytes) {
   return n;
 }
 
+// A value already on the column's scale is the double nearest to n / 10^s.
+bool onScale(const ColumnRule& r, double d) { return fmt::nearestWhole(d * r.factor) / r.factor == d; }
+
 // Whether the value of a column with this rule must still be rewritten; refuses what cannot be.
 bool needsFix(const ColumnTypeCache::Table& t, std::size_t i, sqlite3_value* v) {
   const ColumnTypeCache::Rule& r = t.rules[i];
@@ -201,8 +205,7 @@ bool needsFix(const ColumnTypeCache::Table& t, std::size_t i, sqlite3_value* v) 
       }
       if (type == SQLITE_FLOAT) {
         const double d = sqlite3_value_double(v);
-        // A value already on the column's scale is the double nearest to n / 10^s.
-        if (std::nearbyint(d * r.factor) / r.factor != d) return true;
+        if (!onScale(r, d)) return true;
         if (std::fabs(d) >= r.limit) tooManyDigits();
         return false;
       }
@@ -225,14 +228,22 @@ void typeCheck(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 // A number as a column of the rule keeps it once it had to be converted: rounded to the scale (half
-// away from zero) and refused with too many integer digits; whole values as integers.
-Value keptNumber(const ColumnTypeCache::Rule& r, double d) {
+// away from zero) and refused with too many integer digits.
+double keptDouble(const ColumnRule& r, double d) {
   if (r.kind == 'P') {
     d = fmt::roundDecimal(d, r.scale);
     if (d == 0) d = 0;  // no negative zero
     if (std::fabs(d) >= r.limit) tooManyDigits();
   }
-  if (d == std::floor(d) && std::fabs(d) < 9e15) return Value(std::int64_t(d));
+  return d;
+}
+
+// ... whole values as integers.
+bool keptWhole(double d) { return d == std::floor(d) && std::fabs(d) < 9e15; }
+
+Value keptNumber(const ColumnTypeCache::Rule& r, double d) {
+  d = keptDouble(r, d);
+  if (keptWhole(d)) return Value(std::int64_t(d));
   return Value(d);
 }
 
@@ -677,11 +688,14 @@ std::shared_ptr<const BoundColumns> boundColumns(Session::Impl& s, const sql::Re
   }
   for (bool u : used) ok = ok && u;  // a column the table does not have: SQLite says so
   if (!ok) return nullptr;
+  std::vector<bool> target(rw.params.size(), false);
+  for (const BoundColumns::Target& t : b->targets) target[t.param] = true;
+  for (std::size_t i = 0; i < target.size(); ++i)
+    if (!target[i]) b->others.push_back(i);
   return b;
 }
 
-bool bindColumnValues(const BoundColumns& b, sqlite3_stmt* st, const std::vector<Value>& binds,
-                      std::vector<Value>& scratch) {
+bool bindColumnValues(const BoundColumns& b, sqlite3_stmt* st, const std::vector<Value>& binds) {
   // What SQLite itself converts on the way in (a number's text into a text column, a text that reads
   // as a number into a number or date column) is left to the trigger, which sees what SQLite made of it.
   for (const BoundColumns::Target& t : b.targets) {
@@ -704,24 +718,28 @@ bool bindColumnValues(const BoundColumns& b, sqlite3_stmt* st, const std::vector
       if (std::fabs(double(v.asInt())) >= r.limit) tooManyDigits();
     } else if (r.kind == 'P' && v.type() == ValueType::Float) {
       const double d = v.asDouble();
-      if (std::nearbyint(d * r.factor) / r.factor == d && std::fabs(d) >= r.limit) tooManyDigits();
+      if (std::fabs(d) >= r.limit && onScale(r, d)) tooManyDigits();
     }
   }
-  // Then its conversions, column by column.
-  scratch.assign(binds.size(), Value());
+  // Then its conversions, column by column, each value bound as its column keeps it. A refusal
+  // leaves the statement half bound, which is never stepped: the next run binds every value again.
   for (const BoundColumns::Target& t : b.targets) {
     const Value& v = binds[t.param];
-    const ColumnRule& r = t.rule;
-    const ValueType k = v.type();
-    Value& out = scratch[t.param];
-    if (k == ValueType::Null || r.kind == 'V') continue;
-    if (r.kind == 'P' && k == ValueType::Float) {
+    const int at = int(t.param + 1);
+    if (t.rule.kind == 'P' && v.type() == ValueType::Float) {
       const double d = v.asDouble();
-      if (std::nearbyint(d * r.factor) / r.factor != d) out = keptNumber(r, d);
+      if (onScale(t.rule, d)) {
+        sqlite3_bind_double(st, at, d);
+      } else if (const double kept = keptDouble(t.rule, d); keptWhole(kept)) {
+        sqlite3_bind_int64(st, at, std::int64_t(kept));
+      } else {
+        sqlite3_bind_double(st, at, kept);
+      }
+    } else {
+      bindValue(st, at, v);
     }
   }
-  for (std::size_t i = 0; i < binds.size(); ++i)
-    bindValue(st, int(i + 1), scratch[i].isNull() ? binds[i] : scratch[i]);
+  for (std::size_t i : b.others) bindValue(st, int(i + 1), binds[i]);
   return true;
 }
 

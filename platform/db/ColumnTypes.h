@@ -37,7 +37,8 @@ struct BoundColumns {
     ColumnRule rule;
     std::string column;
   };
-  std::vector<Target> targets;  // in the table's column order
+  std::vector<Target> targets;     // in the table's column order
+  std::vector<std::size_t> others;  // the statement's other binds: bound as they are
 };
 // What a table made by applyDdl carries in its text: the session keeps its column types.
 inline constexpr const char* kTypesMark = "/* column types kept by the session */";
@@ -68,8 +69,7 @@ const TableShape& tableShape(Session::Impl& s, const std::string& table, const s
 std::shared_ptr<const BoundColumns> boundColumns(Session::Impl& s, const sql::Rewritten& rw);
 // Binds every value of the statement, the targets' as their columns keep them; refuses as the trigger
 // would. False, having bound nothing, when a value is of a kind only the trigger converts exactly.
-bool bindColumnValues(const BoundColumns& b, sqlite3_stmt* st, const std::vector<Value>& binds,
-                      std::vector<Value>& scratch);
+bool bindColumnValues(const BoundColumns& b, sqlite3_stmt* st, const std::vector<Value>& binds);
 
 // The write with `RETURNING zv_type_row(...)` added, which puts every row it writes in form (a column
 // more when it returns its own); null when what it writes needs nothing of the session (no table

@@ -75,7 +75,7 @@ double roundDecimal(double v, int places) {
   const double y = std::fabs(v) * factor;
   if (y < 1e14) {
     // On the scale: v is the double nearest to n / 10^places, whose text has at most 15 digits.
-    const double n = std::nearbyint(y);
+    const double n = nearestWhole(y);
     if (n / factor == std::fabs(v)) return v;
     // Off it: the text's digits differ from the scaled double by less than one part in 10^14 of it
     // (its 15th digit and the product's rounding); beyond that from a half, the half is not in doubt.

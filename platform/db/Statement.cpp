@@ -83,7 +83,7 @@ void Statement::Impl::applyBinds() {
   trusted = false;
   if (bound) {
     use(false);
-    trusted = bindColumnValues(*bound, stmt, binds, scratch);
+    trusted = bindColumnValues(*bound, stmt, binds);
   }
   if (!trusted) {
     use(typedRw != nullptr);
@@ -246,7 +246,7 @@ bool Statement::next() {
     TrustScope trust(s.impl(), nullptr);
     rc = m.step();
     // The rows the typed form returns are no rows of the statement's own.
-    while (rc == SQLITE_ROW && m.shownColumns() == 0) rc = m.step();
+    while (rc == SQLITE_ROW && m.typedInUse && m.shownColumns() == 0) rc = m.step();
   }
   if (rc == SQLITE_ROW) {
     m.state = Impl::State::Row;
@@ -358,6 +358,46 @@ std::string_view Statement::text(int column) const {
   if (!v || sqlite3_value_type(v) == SQLITE_NULL) return {};
   auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
   return p ? std::string_view(p, size_t(sqlite3_value_bytes(v))) : std::string_view();
+}
+
+void Statement::readRow(RowCell* out) const {
+  impl_->readColumns();
+  const Impl& m = *impl_;
+  const std::size_t n = m.info->columns.size();
+  if (m.state != Impl::State::Row) {
+    for (std::size_t c = 0; c < n; ++c) out[c] = RowCell{};
+    return;
+  }
+  // One engine call per cell; the type and the bytes are then read off the value itself.
+  for (std::size_t c = 0; c < n; ++c) {
+    sqlite3_value* v = sqlite3_column_value(m.stmt, int(c));
+    RowCell& o = out[c];
+    o.size = 0;
+    switch (sqlite3_value_type(v)) {
+      case SQLITE_INTEGER:
+        o.type = ValueType::Integer;
+        o.integer = sqlite3_value_int64(v);
+        break;
+      case SQLITE_FLOAT:
+        o.type = ValueType::Float;
+        o.number = sqlite3_value_double(v);
+        break;
+      case SQLITE_TEXT:
+        o.type = ValueType::Text;
+        o.text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        o.size = std::uint32_t(sqlite3_value_bytes(v));
+        break;
+      case SQLITE_BLOB:
+        o.type = ValueType::Blob;
+        o.bytes = sqlite3_value_blob(v);
+        o.size = std::uint32_t(sqlite3_value_bytes(v));
+        break;
+      default:
+        o.type = ValueType::Null;
+        o.integer = 0;
+        break;
+    }
+  }
 }
 
 const std::string& Statement::sql() const { return impl_->rw->original; }

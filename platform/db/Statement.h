@@ -1,5 +1,6 @@
 #pragma once
 // A prepared statement of a session: SQL (rewritten from Oracle's dialect) or an anonymous block.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +11,19 @@
 namespace db {
 
 class Session;
+
+// A cell of the current row as the engine holds it: a text or blob points into the engine's own
+// memory, valid until the statement steps again.
+struct RowCell {
+  ValueType type;  // Null, Integer, Float, Text or Blob (dates are numbers here)
+  std::uint32_t size;  // bytes of a text or blob
+  union {
+    std::int64_t integer;
+    double number;
+    const char* text;
+    const void* bytes;
+  };
+};
 
 struct Column {
   std::string name;          // upper-case unless the alias was quoted
@@ -56,6 +70,9 @@ class Statement {
   bool isNull(int column) const;
   double number(int column) const;  // NULL reads 0; text is converted as Oracle converts it
   std::string_view text(int column) const;  // numbers as the engine writes them
+  // The whole current row in one call, for loops copying many rows: `out` has room for
+  // columnCount() cells; all Null with no current row.
+  void readRow(RowCell* out) const;
 
   const std::string& sql() const;  // the text as written by the caller
 

@@ -25,7 +25,6 @@ struct Statement::Impl {
   sqlite3_stmt* otherStmt = nullptr;
   Session::Impl::Pool* otherPool = nullptr;
   std::uint64_t otherGeneration = 0;
-  std::vector<Value> scratch;
   std::weak_ptr<const bool> alive;  // the session's: a statement may outlive it
   std::uint64_t schema = 0;         // schema and routine generations it was prepared under
   std::uint64_t routines = 0;

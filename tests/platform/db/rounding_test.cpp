@@ -55,4 +55,19 @@ TEST(DecimalRounding, HalvesTheirNeighboursAndProducts) {
   }
 }
 
+// The whole number the quick paths take for std::nearbyint, to the bit: halves go to the even
+// neighbour, a negative fraction keeps its sign (-0.3 -> -0), large values stay as they are.
+TEST(DecimalRounding, NearestWholeIsNearbyint) {
+  const double kValues[] = {0.5,  1.5,  2.5,  -0.5, -1.5, -2.5,  0.3,   -0.3,  0.49999999999999994,
+                            -0.49999999999999994, 452653.5, 452653.49999999994, 1e14 + 0.5, 4503599627370495.5,
+                            4503599627370496.0,   -4503599627370497.0, 1e300, -1e-300, 5e-324, 0.0, -0.0};
+  for (double v : kValues) EXPECT_EQ(bits(db::fmt::nearestWhole(v)), bits(std::nearbyint(v))) << std::hexfloat << v;
+  std::mt19937_64 random(111);
+  std::uniform_real_distribution<double> any(-1e7, 1e7);
+  for (int i = 0; i < 100000; ++i) {
+    const double v = any(random) / (i % 5 + 1);
+    EXPECT_EQ(bits(db::fmt::nearestWhole(v)), bits(std::nearbyint(v))) << std::hexfloat << v;
+  }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/db/Ddl.h"
@@ -47,6 +48,43 @@ TEST_F(DbSession, BindsValuesAndColumns) {
   EXPECT_EQ(st.value("n").asInt(), 77);
   EXPECT_EQ(st.value(3), db::Value::dateTime(45000));
   EXPECT_FALSE(st.next());
+}
+
+// A whole row read in one call gives each cell as value() gives it, with texts and blobs in place,
+// and nothing from before the first row or after the last.
+TEST_F(DbSession, ARowReadAtOnceGivesEachCellAsItsValue) {
+  auto st = s.prepare(
+      "SELECT 7, 2.5, 'AÇÃO', NULL, :B, -9007199254740993 FROM DUAL UNION ALL "
+      "SELECT 0, -0.125, 'x', 'y', NULL, 1 FROM DUAL");
+  st.bind("B", db::Value::blob({0, 0xFF}));
+  std::vector<db::RowCell> cells(6);
+  st.readRow(cells.data());
+  for (const db::RowCell& c : cells) EXPECT_EQ(c.type, db::ValueType::Null);
+  int rows = 0;
+  while (st.next()) {
+    ++rows;
+    st.readRow(cells.data());
+    for (int c = 0; c < 6; ++c) {
+      SCOPED_TRACE(std::to_string(rows) + "/" + std::to_string(c));
+      const db::Value v = st.value(c);
+      const db::RowCell& cell = cells[size_t(c)];
+      ASSERT_EQ(cell.type, v.type());
+      switch (cell.type) {
+        case db::ValueType::Integer: EXPECT_EQ(cell.integer, v.asInt()); break;
+        case db::ValueType::Float: EXPECT_EQ(cell.number, v.asDouble()); break;
+        case db::ValueType::Text: EXPECT_EQ(std::string(cell.text, cell.size), v.asString()); break;
+        case db::ValueType::Blob: {
+          const auto* b = static_cast<const std::uint8_t*>(cell.bytes);
+          EXPECT_EQ(db::Blob(b, b + cell.size), v.asBlob());
+          break;
+        }
+        default: break;
+      }
+    }
+  }
+  EXPECT_EQ(rows, 2);
+  st.readRow(cells.data());
+  for (const db::RowCell& c : cells) EXPECT_EQ(c.type, db::ValueType::Null);
 }
 
 TEST_F(DbSession, SequenceGivesNextNumbersAndUnknownOnesFail) {
