@@ -114,6 +114,21 @@ std::string sqlItemEntrada() {
     "ORDER BY I.SEQUENCIAL_ITEM_ENTRADA";
 }
 
+// The invoice's row written inside the transaction its caller has open (the item form's save): that
+// transaction's commit or rollback decides. A failure leaves the row in edit, as the header's own
+// save does.
+void gravaNaTransacao(data::Query& r, const std::function<void(bool)>& aoGravar) {
+    try {
+        r.Post();
+        r.ApplyUpdates();
+        if (aoGravar) aoGravar(false);
+    } catch (...) {
+        if (!emEdicao(r)) r.Edit();
+        throw;
+    }
+    r.CommitUpdates();
+}
+
 void clica(ui::Control* botao, bool soHabilitado) {
     if (!botao || (soHabilitado && !botao->Enabled())) return;
     if (botao->OnClick) botao->OnClick(botao);
@@ -326,6 +341,9 @@ void TF_Nota_Entrada_Detalhe::RegeneraTributacao(bool comCommit) {
 void TF_Nota_Entrada_Detalhe::Q_Item_EntradaAfterPost(data::DataSet&) {
     data::Query& q = Q_Item_Entrada;
     FormularioItemPrimeiraGeracao* item = F_Nota_Entrada_Detalhe_Item.get();
+    // The item form's save has its transaction open: the invoice's values and its tax summary go into
+    // it too, so that a failure anywhere leaves the item, the invoice and the summary as they were.
+    const bool naGravacaoDoItem = q.Session().inTransaction();
     // 1. Written now, inside the transaction of the item form's save when there is one.
     linhas::GravaPendentes(q);
     // 2.
@@ -343,7 +361,7 @@ void TF_Nota_Entrada_Detalhe::Q_Item_EntradaAfterPost(data::DataSet&) {
     // 5.
     DBDateEntrada->SetEnabled(dataEntradaLiberada(Registro()));
     // 6.
-    RegeneraTributacao();
+    RegeneraTributacao(!naGravacaoDoItem);
     // 7.
     if (item) {
         data::Query& placa = item->Consulta("Q_SeriePlaca");
@@ -568,7 +586,10 @@ void TF_Nota_Entrada_Detalhe::AtualizaValorNota() {
         Registro(),
         "SELECT /*PRG #1754*/ nvl(SUM(t.valor_icms_st),0), nvl(SUM(t.valor_frete),0), nvl(SUM(t.valor_imposto_importacao),0)"
         " FROM KORVA_MAT.ITEM_ENTRADA t WHERE t.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
-        "SEQUENCIAL_NOTA_ENTRADA", [this] { Grava(); });
+        "SEQUENCIAL_NOTA_ENTRADA", [this] {
+            if (Registro().Session().inTransaction()) gravaNaTransacao(Registro(), OnCommit);
+            else Grava();
+        });
 }
 
 void TF_Nota_Entrada_Detalhe::DBEdit27Exit(ui::Component* Sender) {
