@@ -2,8 +2,14 @@
 // Item checks both invoice headers run alike before an item is stored.
 #include <array>
 #include <functional>
+#include <string>
 
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensApoio.h"
 #include "platform/data/Query.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/StdControls.h"
+#include "shell/U_KORVA_Controles.h"
 
 namespace invoices::checagem {
 
@@ -50,6 +56,72 @@ inline void CofinsSegueOPis(data::Query& q) {
     F("ALIQUOTA_COFINS").SetValue(F("ALIQUOTA_PERCENTUAL_COFINS").Value());
     const data::Field* destacado = q.FindField("VALOR_ICMS_DESTACADO_NFE");
     if (!destacado || destacado->IsNull() || destacado->AsFloat() == 0) F("BASE_CALCULO_COFINS").SetValue(F("BASE_CALCULO_PIS").Value());
+}
+
+// The item's CIAP value and its book notes. Without CIAP the original value is 0; with the asset
+// control an acquisition or a return takes the CIAP base, a transfer needs its original value, above
+// the base while it has fewer than 48 instalments. Printing the supplier's ICMS in the books needs
+// all five of its fields.
+inline void ChecaCiapEObservacoes(data::Query& q, FormularioItemEntrada& item) {
+    const auto F = [&q](const char* n) -> data::Field& { return q.FieldByName(n); };
+    const auto num = [&q](const char* n) { return itens::num(q, n); };
+    const auto refusa = [](const char* texto) {
+        itens::recusa(texto, ui::mtError);
+        ui::Abort();
+    };
+    if (num("GERAR_CIAP_BEM") != 1) {
+        F("VALOR_ORIGINAL_CIAP_BEM").SetAsFloat(0);
+    } else if (item.controle_patrimonial() == 1) {
+        const char operacao = item.vOperacaoControlePatrimonial();
+        if (operacao == 'A' || operacao == 'R') {
+            F("VALOR_ORIGINAL_CIAP_BEM").SetValue(F("VALOR_BASE_CIAP_BEM").Value());
+        } else if (operacao == 'T') {
+            if (num("VALOR_ORIGINAL_CIAP_BEM") == 0) refusa("Por Favor Informe o Valor Original do CIAP!");
+            if (num("NUMERO_PARCELA_CIAP_BEM") < 48 && num("VALOR_BASE_CIAP_BEM") >= num("VALOR_ORIGINAL_CIAP_BEM")) {
+                F("VALOR_ORIGINAL_CIAP_BEM").SetAsFloat(0);
+                refusa("O Valor Original do CIAP tem que ser maior que o Valor Base do Ciap, pois a Quantidade de Parcelas é "
+                       "menor que 48. Por Favor Verifique!");
+            }
+        }
+    }
+    if (num("IMPRIME_OBS_LIVROS") == 1)
+        for (const char* c : {"IMPRIME_OBS_CST_ICMS_NOTA", "IMPRIME_OBS_ALIQUOTA_ICMS", "IMPRIME_OBS_ALIQUOTA_REDUCAO",
+                              "IMPRIME_OBS_BASE_CALCULO_ICMS", "IMPRIME_OBS_VALOR_ICMS"})
+            if (itens::nulo(q, c)) {
+                ui::MessageDlg("Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os campos referente "
+                               "ao ICMS da nota do fornecedor!",
+                               ui::mtError, {ui::mbOK});
+                ui::Abort();
+            }
+}
+
+// The item's stock room for the invoice's company (`valida` answers its name, empty after its own
+// message), the intermediary an import on another's account or by order needs, and the shipping
+// invoice a category that records returns by shipping invoice needs (any other drops it).
+inline void ChecaAlmoxarifadoIntermediadorRemessa(data::Query& q, const data::DataSet& nota, FormularioItemEntrada& item,
+                                                 const std::function<std::string(double, double, double)>& valida,
+                                                 bool apontaRetornoRemessa) {
+    const std::string almoxarifado =
+        valida(itens::num(q, "CODIGO_ALMOXARIFADO"), itens::num(nota, "CODIGO_EMPRESA"), itens::num(q, "CODIGO_MATERIAL"));
+    if (almoxarifado.empty()) ui::Abort();
+    q.FieldByName("NOME_ALMOXARIFADO").SetAsString(almoxarifado);
+    if (auto* tipo = dynamic_cast<ui::RadioGroup*>(itens::controleItem(item, "rgTipoIntermediador"));
+        tipo && (tipo->ItemIndex() == 1 || tipo->ItemIndex() == 2) && itens::nulo(q, "IMPORT_ID_ENTIDADE_INTER")) {
+        ui::MessageDlg("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!", ui::mtWarning,
+                       {ui::mbOK});
+        itens::focaItem(item, "DBIntermediador");
+        ui::Abort();
+    }
+    if (!apontaRetornoRemessa) {
+        q.FieldByName("SEQUENCIAL_NOTA_SAIDA").Clear();
+        return;
+    }
+    if (itens::num(q, "SEQUENCIAL_NOTA_SAIDA") != 0) return;
+    ui::MessageDlg("Operação não permitida! A Categoria Nota Entrada está configurada para Realizar apontamento de "
+                   "Retorno por Nota de Remessa, portanto, torna-se obrigatório o preenchimento da Nota Remessa!",
+                   ui::mtError, {ui::mbOK});
+    if (ui::Control* c = itens::controleItem(item, "edtNotaRemessa")) shell::FocaCampo(*c);
+    ui::Abort();
 }
 
 }  // namespace invoices::checagem

@@ -164,37 +164,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost(data::DataSet& ds) {
         }
         quebraPeso = int(motivo.rows[0][0].asInt());
     }
-    // 14.
-    if (num(q, "GERAR_CIAP_BEM") != 1) {
-        F("VALOR_ORIGINAL_CIAP_BEM").SetAsFloat(0);
-    } else if (item.controle_patrimonial() == 1) {
-        const char operacao = item.vOperacaoControlePatrimonial();
-        if (operacao == 'A' || operacao == 'R') {
-            F("VALOR_ORIGINAL_CIAP_BEM").SetValue(F("VALOR_BASE_CIAP_BEM").Value());
-        } else if (operacao == 'T') {
-            if (num(q, "VALOR_ORIGINAL_CIAP_BEM") == 0) {
-                recusa("Por Favor Informe o Valor Original do CIAP!", ui::mtError);
-                ui::Abort();
-            }
-            if (num(q, "NUMERO_PARCELA_CIAP_BEM") < 48 && num(q, "VALOR_BASE_CIAP_BEM") >= num(q, "VALOR_ORIGINAL_CIAP_BEM")) {
-                F("VALOR_ORIGINAL_CIAP_BEM").SetAsFloat(0);
-                recusa("O Valor Original do CIAP tem que ser maior que o Valor Base do Ciap, pois a Quantidade de Parcelas é "
-                       "menor que 48. Por Favor Verifique!",
-                       ui::mtError);
-                ui::Abort();
-            }
-        }
-    }
-    // 15.
-    if (num(q, "IMPRIME_OBS_LIVROS") == 1)
-        for (const char* c : {"IMPRIME_OBS_CST_ICMS_NOTA", "IMPRIME_OBS_ALIQUOTA_ICMS", "IMPRIME_OBS_ALIQUOTA_REDUCAO",
-                              "IMPRIME_OBS_BASE_CALCULO_ICMS", "IMPRIME_OBS_VALOR_ICMS"})
-            if (nulo(q, c)) {
-                ui::MessageDlg("Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os campos referente "
-                               "ao ICMS da nota do fornecedor!",
-                               ui::mtError, {ui::mbOK});
-                ui::Abort();
-            }
+    // 14., 15.
+    checagem::ChecaCiapEObservacoes(q, item);
     // 16.
     if (quebraPeso == 0 && utilizaQuantidadeCaixa == 1) {
         bool aplica = vInformarQtdeAuxMovEstoque_ != 1;
@@ -212,31 +183,10 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost(data::DataSet& ds) {
             ui::Abort();
         }
     }
-    // 17.
-    const std::string almoxarifado =
-        ValidaAlmoxarifado(num(q, "CODIGO_ALMOXARIFADO"), num(n, "CODIGO_EMPRESA"), num(q, "CODIGO_MATERIAL"));
-    if (almoxarifado.empty()) ui::Abort();
-    F("NOME_ALMOXARIFADO").SetAsString(almoxarifado);
-    // 18.
-    if (auto* tipo = dynamic_cast<ui::RadioGroup*>(controleItem(item, "rgTipoIntermediador"));
-        tipo && (tipo->ItemIndex() == 1 || tipo->ItemIndex() == 2) && nulo(q, "IMPORT_ID_ENTIDADE_INTER")) {
-        ui::MessageDlg("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!", ui::mtWarning,
-                       {ui::mbOK});
-        focaItem(item, "DBIntermediador");
-        ui::Abort();
-    }
-    // 19.
-    if (vRealizaApontamentoRetornoNotaRemessa_ == 1) {
-        if (num(q, "SEQUENCIAL_NOTA_SAIDA") == 0) {
-            ui::MessageDlg("Operação não permitida! A Categoria Nota Entrada está configurada para Realizar apontamento de "
-                           "Retorno por Nota de Remessa, portanto, torna-se obrigatório o preenchimento da Nota Remessa!",
-                           ui::mtError, {ui::mbOK});
-            if (ui::Control* c = controleItem(item, "edtNotaRemessa")) shell::FocaCampo(*c);
-            ui::Abort();
-        }
-    } else {
-        F("SEQUENCIAL_NOTA_SAIDA").Clear();
-    }
+    // 17. to 19.
+    checagem::ChecaAlmoxarifadoIntermediadorRemessa(
+        q, n, item, [this](double a, double e, double m) { return ValidaAlmoxarifado(a, e, m); },
+        vRealizaApontamentoRetornoNotaRemessa_ == 1);
     // 20. A new CFOP gives a new DIEF operation unless the user chose one in the same edit.
     const data::Field& cfop = F("CODIGO_NATUREZA_OPERACAO");
     const data::Field& dief = F("OPERACAO_ST_DIEF");

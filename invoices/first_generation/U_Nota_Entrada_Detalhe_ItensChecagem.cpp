@@ -165,32 +165,8 @@ void TF_Nota_Entrada_Detalhe::Q_Item_EntradaBeforePost(data::DataSet&) {
         if (motivo.empty()) recusaItem("O Material deverá pertencer ao Boletim de Ocorrência selecionado! ", ui::mtError);
         quebraPeso = motivo.rows[0][0].isNull() ? 0 : int(motivo.rows[0][0].asDouble());
     }
-    // 14.
-    if (num(q, "GERAR_CIAP_BEM") != 1) {
-        F("VALOR_ORIGINAL_CIAP_BEM").SetAsFloat(0);
-    } else if (item.controle_patrimonial() == 1) {
-        const char operacao = item.vOperacaoControlePatrimonial();
-        if (operacao == 'A' || operacao == 'R') {
-            F("VALOR_ORIGINAL_CIAP_BEM").SetValue(F("VALOR_BASE_CIAP_BEM").Value());
-        } else if (operacao == 'T') {
-            if (num(q, "VALOR_ORIGINAL_CIAP_BEM") == 0) recusaItem("Por Favor Informe o Valor Original do CIAP!", ui::mtError);
-            if (num(q, "NUMERO_PARCELA_CIAP_BEM") < 48 && num(q, "VALOR_BASE_CIAP_BEM") >= num(q, "VALOR_ORIGINAL_CIAP_BEM")) {
-                ui::MessageDlg("O Valor Original do CIAP tem que ser maior que o Valor Base do Ciap, pois a Quantidade de Parcelas "
-                               "é menor que 48. Por Favor Verifique!",
-                               ui::mtError, {ui::mbOK});
-                F("VALOR_ORIGINAL_CIAP_BEM").SetAsFloat(0);
-                ui::Abort();
-            }
-        }
-    }
-    // 15.
-    if (num(q, "IMPRIME_OBS_LIVROS") == 1)
-        for (const char* c : {"IMPRIME_OBS_CST_ICMS_NOTA", "IMPRIME_OBS_ALIQUOTA_ICMS", "IMPRIME_OBS_ALIQUOTA_REDUCAO",
-                              "IMPRIME_OBS_BASE_CALCULO_ICMS", "IMPRIME_OBS_VALOR_ICMS"})
-            if (F(c).IsNull())
-                recusaItem("Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os campos referente ao "
-                           "ICMS da nota do fornecedor!",
-                           ui::mtError);
+    // 14., 15.
+    checagem::ChecaCiapEObservacoes(q, item);
     // 16.
     if (quebraPeso == 0 && utilizaQuantidadeCaixa == 1) {
         bool aplica = true;
@@ -205,31 +181,10 @@ void TF_Nota_Entrada_Detalhe::Q_Item_EntradaBeforePost(data::DataSet&) {
                            : "A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!",
                        ui::mtError);
     }
-    // 17.
-    const std::string almoxarifado =
-        ValidaAlmoxarifado(num(q, "CODIGO_ALMOXARIFADO"), num(n, "CODIGO_EMPRESA"), num(q, "CODIGO_MATERIAL"));
-    if (almoxarifado.empty()) ui::Abort();
-    F("NOME_ALMOXARIFADO").SetAsString(almoxarifado);
-    // 18.
-    if (auto* tipo = dynamic_cast<ui::RadioGroup*>(controleItem(item, "rgTipoIntermediador"));
-        tipo && (tipo->ItemIndex() == 1 || tipo->ItemIndex() == 2) && nulo(q, "IMPORT_ID_ENTIDADE_INTER")) {
-        ui::MessageDlg("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!", ui::mtWarning,
-                       {ui::mbOK});
-        focaItem(item, "DBIntermediador");
-        ui::Abort();
-    }
-    // 19.
-    if (vRealizaApontamentoRetornoNotaRemessa == 1) {
-        if (num(q, "SEQUENCIAL_NOTA_SAIDA") == 0) {
-            ui::MessageDlg("Operação não permitida! A Categoria Nota Entrada está configurada para Realizar apontamento de "
-                           "Retorno por Nota de Remessa, portanto, torna-se obrigatório o preenchimento da Nota Remessa!",
-                           ui::mtError, {ui::mbOK});
-            focaCampoItem(item, "edtNotaRemessa");
-            ui::Abort();
-        }
-    } else {
-        F("SEQUENCIAL_NOTA_SAIDA").Clear();
-    }
+    // 17. to 19.
+    checagem::ChecaAlmoxarifadoIntermediadorRemessa(
+        q, n, item, [this](double a, double e, double m) { return ValidaAlmoxarifado(a, e, m); },
+        vRealizaApontamentoRetornoNotaRemessa == 1);
     // 20.
     const auto semNulo = [](const data::Variant& v) { return v.IsNull() ? 0.0 : v.AsFloat(); };
     const data::Field& cfop = F("CODIGO_NATUREZA_OPERACAO");
