@@ -20,11 +20,11 @@
 
 namespace invoices {
 
-bool EscolheNoRegistro(data::Query& registro, const char* campo, const std::string& sqlPesquisa, bool porPalavra) {
+bool EscolheNoRegistro(data::Query& registro, const char* campo, const std::string& sqlPesquisa, bool porPalavra, int coluna) {
     auto* p = shell::forms::F_PesquisaGlobal;
     if (!p) return false;
     p->Query.SQL().SetText(sqlPesquisa);
-    p->ResultField = 2;
+    p->ResultField = coluna;
     p->WordSearch = porPalavra;
     const data::Variant escolhida = p->Open();
     if (escolhida.IsNull()) return false;

@@ -26,9 +26,10 @@ class MenuItem;
 
 namespace invoices {
 
-// The global search over sqlPesquisa (the code in its column 2): a choice is written into campo of the
-// record, put in edit state for it; false when the user chose nothing.
-bool EscolheNoRegistro(data::Query& registro, const char* campo, const std::string& sqlPesquisa, bool porPalavra);
+// The global search over sqlPesquisa (the code in its column `coluna`): a choice is written into campo
+// of the record, put in edit state for it; false when the user chose nothing.
+bool EscolheNoRegistro(data::Query& registro, const char* campo, const std::string& sqlPesquisa, bool porPalavra,
+                       int coluna = 2);
 
 // Focuses the carrier edit, lets the user choose over sqlPesquisa (the code in column 2, word search)
 // and writes the chosen carrier into the invoice record before its exit runs.
