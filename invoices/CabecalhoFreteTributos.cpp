@@ -139,6 +139,20 @@ void AbreOutraTributacao(const ControlesOutraTributacao& c, const data::DataSet&
     valores.baseNova = valores.aliquotaNova = 0;
 }
 
+void PadraoLinhaTributacao(data::Query* linha) {
+    if (!linha || !apoio::editando(*linha)) return;
+    const double imposto = apoio::numero(linha->FieldByName("CODIGO_TIPO_IMPOSTO"));
+    if (imposto == 1 || imposto == 2) return;
+    linha->FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(1);
+    linha->FieldByName("CODIGO_TIPO_TRIBUTACAO").SetAsFloat(1);
+}
+
+void ImpostoDaLinhaTributacao(data::Query* linha) {
+    if (!linha || !apoio::editando(*linha)) return;
+    linha->FieldByName("IMPOSTO_CREDITADO")
+        .SetAsFloat(apoio::numero(linha->FieldByName("BASE_CALCULO")) * apoio::numero(linha->FieldByName("ALIQUOTA")) / 100);
+}
+
 void NovaLinhaTributacao(data::DataSet& q, const data::DataSet& nota) {
     q.FieldByName("SEQUENCIAL_TRIBUTACAO_ENTRADA").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_TRIBUTACAO_ENTRADA"));
     q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());

@@ -71,6 +71,12 @@ struct RadiosTributacao {
 };
 RadiosTributacao CriaRadiosTributacao(ui::Component* dono, ui::Control* pai, data::DataSource* ds);
 
+// A tax-summary row shown in its dialog while being edited: a tax other than ICMS or IPI starts as ICMS
+// with the first kind of taxation.
+void PadraoLinhaTributacao(data::Query* linha);
+// The row's credited tax from its base and rate, while it is being edited.
+void ImpostoDaLinhaTributacao(data::Query* linha);
+
 // A row of the tax summary typed by the user: its key, the invoice, zero values, origin "M".
 void NovaLinhaTributacao(data::DataSet& linha, const data::DataSet& nota);
 

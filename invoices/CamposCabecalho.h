@@ -11,6 +11,7 @@
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/DBControls.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA.h"
 
@@ -147,6 +148,42 @@ inline void BuscaCliente(data::Query& r, bool porCnpj, bool cnpjVazioNulo,
         F("CGC_CLIENTE").SetValue(apoio::variante(l[3]));
     else
         F("CGC_CLIENTE").SetAsString(l[3].isNull() ? "" : l[3].asString());
+}
+
+// The transparent "Código" and "CNPJ" marks show while both party edits are empty and neither has the
+// focus.
+inline void MarcasDaParte(const data::DataSet& r, const ui::DBEdit* codigo, const ui::DBEdit* cnpj, ui::Control* marcaCodigo,
+                          ui::Control* marcaCnpj) {
+    const auto vazio = [&r](const ui::DBEdit* e) {
+        const data::Field& f = r.FieldByName(e->DataField());
+        return f.IsNull() || f.AsString().empty();
+    };
+    const bool vazios = vazio(codigo) && vazio(cnpj) && !codigo->Focused() && !cnpj->Focused();
+    marcaCodigo->SetVisible(vazios);
+    marcaCnpj->SetVisible(vazios);
+}
+
+// Whether the party has a rural property: the supplier's (`sqlFornecedor`) while the code edit
+// `codigo` is bound to the supplier, else the customer's (`sqlCliente`); both bind the code as :C.
+inline bool TemPropriedadeRural(const data::Query& r, const ui::DBEdit* codigo, const char* sqlFornecedor, const char* sqlCliente) {
+    const bool fornecedor = codigo->DataField() == "CODIGO_FORNECEDOR";
+    const data::Field& parte = r.FieldByName(fornecedor ? "CODIGO_FORNECEDOR" : "CODIGO_CLIENTE");
+    return !r.Session().scalar(fornecedor ? sqlFornecedor : sqlCliente, {{"C", data::ToDbValue(parte.Value())}}).isNull();
+}
+
+// The rural property typed into the invoice: `sql` reads its state and description (bound as :P);
+// an empty property clears the description.
+inline void SaiDaPropriedade(data::Query& r, const char* sql) {
+    if (!apoio::editando(r)) return;
+    const data::Field& propriedade = r.FieldByName("ID_PROPRIEDADE_RURAL");
+    if (propriedade.IsNull() || propriedade.AsString().empty()) {
+        r.FieldByName("DESC_PROPRIEDADE_RURAL").Clear();
+        return;
+    }
+    const auto p = r.Session().query(sql, {{"P", data::ToDbValue(propriedade.Value())}});
+    if (p.empty()) return;
+    r.FieldByName("UF_CLIENTE_FORNECEDOR").SetValue(apoio::variante(p.rows[0][0]));
+    r.FieldByName("DESC_PROPRIEDADE_RURAL").SetValue(apoio::variante(p.rows[0][1]));
 }
 
 }  // namespace invoices::campos

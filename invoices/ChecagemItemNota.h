@@ -5,7 +5,10 @@
 #include <string>
 
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensApoio.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/data/Query.h"
+#include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdControls.h"
@@ -122,6 +125,60 @@ inline void ChecaAlmoxarifadoIntermediadorRemessa(data::Query& q, const data::Da
                    ui::mtError, {ui::mbOK});
     if (ui::Control* c = itens::controleItem(item, "edtNotaRemessa")) shell::FocaCampo(*c);
     ui::Abort();
+}
+
+// The cost-object split of the item (`total`, and `quantidade` of maintenance orders) against the
+// item's value with its share of the invoice's discount, its freight, its expenses and the retained ST
+// when it has no ST of its own, compared as texts. A difference is only a warning, answered without
+// it (false) while `calaNaImportacao` (the XML mapping dialog is showing); a split whose maintenance
+// quantity differs from the item's is refused when the invoice asks for orders on direct
+// application and is not closed.
+inline bool ConfereRateioItem(const data::DataSet& q, const data::DataSet& n, double total, double quantidade,
+                              bool calaNaImportacao) {
+    const auto num = [](const data::DataSet& d, const char* c) { return itens::num(d, c); };
+    const std::string S = data::FormatFloat("##,###,###,##0.00", total);
+    double esperado = num(q, "VALOR_TOTAL");
+    if (num(n, "DESCONTOS") > 0 && num(n, "TOTAL_PRODUTOS") + num(n, "VALOR_SERVICO") > 0) esperado -= num(q, "DESCONTO_NOTA");
+    esperado += num(q, "VALOR_FRETE") + num(q, "DESPESAS_ACESSORIAS");
+    if (num(q, "VALOR_ICMS_ST") <= 0) esperado += num(q, "VALOR_ICMS_ST_RETIDO");
+    const std::string T = num(q, "VALOR_TOTAL") != 0 ? data::FormatFloat("##,###,###,##0.00", esperado) : std::string();
+    if (T != S) {
+        if (calaNaImportacao) return false;
+        ui::MessageDlg("O total do rateio custo ( " + S + " ) não confere com o \r\nvalor da nota ( " + T + " ) !", ui::mtWarning,
+                       {ui::mbOK});
+        return true;
+    }
+    const data::Field* situacao = n.FindField("SITUACAO");
+    if (num(q, "QUANTIDADE_CONVERSAO") == quantidade || num(n, "EXIGE_OS_MNT_APLICACAO_DIRETA") != 1 ||
+        (situacao && situacao->AsString() == "F"))
+        return true;
+    ui::MessageDlg("A quantidade ( " + data::FloatToStr(quantidade) +
+                       " ) da ordem de serviço na distribuição não confere com a \r\nquantidade do item ( " +
+                       data::FloatToStr(num(q, "QUANTIDADE_CONVERSAO")) + " ) ! Por Favor verifique!",
+                   ui::mtError, {ui::mbOK});
+    return false;
+}
+
+// The stock room read for the item (its name, code and whether it is active for the material): its
+// name, or an empty text after the refusal's message. `nuloDesativa`: a stock room without the flag
+// counts as inactive.
+inline std::string NomeAlmoxarifado(const db::ResultSet& r, double almoxarifado, double empresa, double material,
+                                    bool nuloDesativa) {
+    if (r.empty()) {
+        ui::MessageDlg("ATENÇÃO: O almoxarifado " + data::FloatToStr(almoxarifado) + " não pertence a empresa " +
+                           data::FloatToStr(empresa) + ", ou não pertence ao material " + data::FloatToStr(material) +
+                           "! Por favor, verifique! ",
+                       ui::mtError, {ui::mbOK});
+        return "";
+    }
+    const db::Value& ativo = r.rows[0][2];
+    if (ativo.isNull() ? nuloDesativa : ativo.asString() == "0") {
+        ui::MessageDlg("Operação não permitida! Almoxarifado " + data::FloatToStr(almoxarifado) + " desativado para o Material " +
+                           data::FloatToStr(material) + "! Verifique o cadastro de Materiais!",
+                       ui::mtError, {ui::mbOK});
+        return "";
+    }
+    return r.rows[0][0].asString();
 }
 
 }  // namespace invoices::checagem

@@ -397,29 +397,17 @@ void TF_Nota_Entrada_Detalhe_Novo::PreencheTransportadoraEmitente() {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::AlternaCamposTransparentes() {
-    data::Query& r = Registro();
-    const bool vazios = vazio(r.FieldByName(edtCodigoFornecedor->DataField())) &&
-                        vazio(r.FieldByName(edtCNPJFornecedor->DataField())) && !edtCodigoFornecedor->Focused() &&
-                        !edtCNPJFornecedor->Focused();
-    edtCodTransparente->SetVisible(vazios);
-    edtCNPJTransparente->SetVisible(vazios);
+    campos::MarcasDaParte(Registro(), edtCodigoFornecedor, edtCNPJFornecedor, edtCodTransparente, edtCNPJTransparente);
     VerificaPropriedadeRural();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::VerificaPropriedadeRural() {
-    data::Query& r = Registro();
-    db::Value existe;
-    if (edtCodigoFornecedor->DataField() == "CODIGO_FORNECEDOR")
-        existe = r.Session().scalar(
-            "SELECT MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
-            " ON PR.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.CODIGO_FORNECEDOR = :C",
-            {{"C", valorDe(r.FieldByName("CODIGO_FORNECEDOR").Value())}});
-    else
-        existe = r.Session().scalar(
-            "SELECT MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_FIN.CLIENTE C JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
-            " ON PR.ID_ENTIDADE = C.ID_ENTIDADE WHERE C.CODIGO_CLIENTE = :C",
-            {{"C", valorDe(r.FieldByName("CODIGO_CLIENTE").Value())}});
-    ExibePropriedadeRural(!existe.isNull());
+    ExibePropriedadeRural(campos::TemPropriedadeRural(
+        Registro(), edtCodigoFornecedor,
+        "SELECT MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
+        " ON PR.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.CODIGO_FORNECEDOR = :C",
+        "SELECT MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_FIN.CLIENTE C JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
+        " ON PR.ID_ENTIDADE = C.ID_ENTIDADE WHERE C.CODIGO_CLIENTE = :C"));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::ExibePropriedadeRural(bool Value) {
@@ -435,18 +423,8 @@ void TF_Nota_Entrada_Detalhe_Novo::ExibePropriedadeRural(bool Value) {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit32Exit(ui::Component*) {
-    data::Query& r = Registro();
-    if (!editando(r)) return;
-    if (vazio(r.FieldByName("ID_PROPRIEDADE_RURAL"))) {
-        r.FieldByName("DESC_PROPRIEDADE_RURAL").Clear();
-        return;
-    }
-    const auto p = r.Session().query(
-        "SELECT UF, DESCRICAO FROM KORVA_VEN.V_PROPRIEDADE_RURAL WHERE ID_PROPRIEDADE_RURAL = :P",
-        {{"P", valorDe(r.FieldByName("ID_PROPRIEDADE_RURAL").Value())}});
-    if (p.empty()) return;
-    r.FieldByName("UF_CLIENTE_FORNECEDOR").SetValue(variante(p.rows[0][0]));
-    r.FieldByName("DESC_PROPRIEDADE_RURAL").SetValue(variante(p.rows[0][1]));
+    campos::SaiDaPropriedade(Registro(),
+                             "SELECT UF, DESCRICAO FROM KORVA_VEN.V_PROPRIEDADE_RURAL WHERE ID_PROPRIEDADE_RURAL = :P");
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_empresaClick(ui::Component* Sender) {

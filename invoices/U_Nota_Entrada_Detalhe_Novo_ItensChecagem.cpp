@@ -36,8 +36,6 @@ std::string texto(const data::DataSet& q, const char* campo) {
 
 double variante(const data::Variant& v) { return v.IsNull() ? 0.0 : v.AsFloat(); }
 
-std::string geral(double v) { return data::FloatToStr(v); }
-
 // The item form's controls shown for an ST refusal: its ICMS ST tab, then the edit of what is missing.
 void mostraSt(FormularioItemEntrada& item, const char* controle) {
     mostraAbaItem(item, "TSICMSST");
@@ -324,37 +322,19 @@ bool TF_Nota_Entrada_Detalhe_Novo::Verifica_RateioItem() {
                               " FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S"
                               " AND CODIGO_MATERIAL = :M AND CODIGO_ALMOXARIFADO = :A",
                               {{"S", nota}, {"M", material}, {"A", almoxarifado}});
-    const std::string S = data::FormatFloat("##,###,###,##0.00", soma.rows[0][0].asDouble());
     // 2.
     if (num(q, "VALOR_MERCADORIA") == 0) {
         if (linhas && !linhas->IsEmpty())
-            ui::MessageDlg("O total do rateio custo ( " + S + " ) não confere com o \r\nvalor da nota ( 0,00 ) !", ui::mtWarning,
-                           {ui::mbOK});
+            ui::MessageDlg("O total do rateio custo ( " + data::FormatFloat("##,###,###,##0.00", soma.rows[0][0].asDouble()) +
+                               " ) não confere com o \r\nvalor da nota ( 0,00 ) !",
+                           ui::mtWarning, {ui::mbOK});
         return true;
     }
-    // 3.
-    double total = num(q, "VALOR_TOTAL");
-    if (!(num(n, "DESCONTOS") <= 0 || num(n, "TOTAL_PRODUTOS") + num(n, "VALOR_SERVICO") <= 0)) total -= num(q, "DESCONTO_NOTA");
-    total += num(q, "VALOR_FRETE") + num(q, "DESPESAS_ACESSORIAS");
-    if (num(q, "VALOR_ICMS_ST") <= 0) total += num(q, "VALOR_ICMS_ST_RETIDO");
-    const std::string T = num(q, "VALOR_TOTAL") != 0 ? data::FormatFloat("##,###,###,##0.00", total) : std::string();
-    // 4., 5.
-    if (T != S) {
-        const bool dialogo = F_Nota_Entrada && F_Nota_Entrada->F_Dados_XML && F_Nota_Entrada->F_Dados_XML->Tela() &&
-                             F_Nota_Entrada->F_Dados_XML->Tela()->Showing();
-        if (dialogo && !ModoImportacaoXML()) return false;
-        ui::MessageDlg("O total do rateio custo ( " + S + " ) não confere com o \r\nvalor da nota ( " + T + " ) !", ui::mtWarning,
-                       {ui::mbOK});
-        return true;
-    }
-    // 6.
-    const double Q = soma.rows[0][1].asDouble();
-    if (num(q, "QUANTIDADE_CONVERSAO") == Q || num(n, "EXIGE_OS_MNT_APLICACAO_DIRETA") != 1 || texto(n, "SITUACAO") == "F")
-        return true;
-    ui::MessageDlg("A quantidade ( " + geral(Q) + " ) da ordem de serviço na distribuição não confere com a \r\nquantidade do item ( " +
-                       geral(num(q, "QUANTIDADE_CONVERSAO")) + " ) ! Por Favor verifique!",
-                   ui::mtError, {ui::mbOK});
-    return false;
+    // 3. to 6.
+    const bool dialogo = F_Nota_Entrada && F_Nota_Entrada->F_Dados_XML && F_Nota_Entrada->F_Dados_XML->Tela() &&
+                         F_Nota_Entrada->F_Dados_XML->Tela()->Showing();
+    return checagem::ConfereRateioItem(q, n, soma.rows[0][0].asDouble(), soma.rows[0][1].asDouble(),
+                                       dialogo && !ModoImportacaoXML());
 }
 
 std::string TF_Nota_Entrada_Detalhe_Novo::ValidaAlmoxarifado(double almoxarifado, double empresa, double material) {
@@ -364,19 +344,7 @@ std::string TF_Nota_Entrada_Detalhe_Novo::ValidaAlmoxarifado(double almoxarifado
         "WHERE A.Codigo_Almoxarifado = E.Codigo_Almoxarifado AND A.Codigo_Almoxarifado = :ALMOXARIFADO\n"
         " AND (A.Codigo_Empresa = :EMPRESA OR A.Codigo_Empresa IS NULL) AND E.Codigo_Material = :MATERIAL",
         {{"ALMOXARIFADO", almoxarifado}, {"EMPRESA", empresa}, {"MATERIAL", material}});
-    if (r.empty()) {
-        ui::MessageDlg("ATENÇÃO: O almoxarifado " + geral(almoxarifado) + " não pertence a empresa " + geral(empresa) +
-                           ", ou não pertence ao material " + geral(material) + "! Por favor, verifique! ",
-                       ui::mtError, {ui::mbOK});
-        return "";
-    }
-    if (r.rows[0][2].isNull() || r.rows[0][2].asString() == "0") {
-        ui::MessageDlg("Operação não permitida! Almoxarifado " + geral(almoxarifado) + " desativado para o Material " +
-                           geral(material) + "! Verifique o cadastro de Materiais!",
-                       ui::mtError, {ui::mbOK});
-        return "";
-    }
-    return r.rows[0][0].asString();
+    return checagem::NomeAlmoxarifado(r, almoxarifado, empresa, material, true);
 }
 
 }  // namespace invoices

@@ -296,29 +296,18 @@ void TF_Nota_Entrada_Detalhe::carregaDadosCliente() {
 }
 
 void TF_Nota_Entrada_Detalhe::AtualizaPlaceholders() {
-    data::Query& r = Registro();
-    if (!r.Active()) return;
-    const bool vazios = vazio(r.FieldByName(DBEdit1->DataField())) && vazio(r.FieldByName(DBEdtCNPJPessoa->DataField())) &&
-                        !DBEdit1->Focused() && !DBEdtCNPJPessoa->Focused();
-    edtCodTransparente->SetVisible(vazios);
-    edtCNPJTransparente->SetVisible(vazios);
+    if (!Registro().Active()) return;
+    campos::MarcasDaParte(Registro(), DBEdit1, DBEdtCNPJPessoa, edtCodTransparente, edtCNPJTransparente);
     verificaPropriedadeRural();
 }
 
 void TF_Nota_Entrada_Detalhe::verificaPropriedadeRural() {
-    data::Query& r = Registro();
-    db::Value existe;
-    if (DBEdit1->DataField() == "CODIGO_FORNECEDOR")
-        existe = r.Session().scalar(
-            "SELECT /*PRG #1754*/ MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
-            " ON PR.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.CODIGO_FORNECEDOR = :C",
-            {{"C", valorDe(r.FieldByName("CODIGO_FORNECEDOR").Value())}});
-    else
-        existe = r.Session().scalar(
-            "SELECT /*PRG #6753*/ MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_FIN.CLIENTE C JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
-            " ON PR.ID_ENTIDADE = C.ID_ENTIDADE WHERE C.CODIGO_CLIENTE = :C",
-            {{"C", valorDe(r.FieldByName("CODIGO_CLIENTE").Value())}});
-    exibePropriedadeRural(!existe.isNull());
+    exibePropriedadeRural(campos::TemPropriedadeRural(
+        Registro(), DBEdit1,
+        "SELECT /*PRG #1754*/ MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
+        " ON PR.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.CODIGO_FORNECEDOR = :C",
+        "SELECT /*PRG #6753*/ MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_FIN.CLIENTE C JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
+        " ON PR.ID_ENTIDADE = C.ID_ENTIDADE WHERE C.CODIGO_CLIENTE = :C"));
 }
 
 void TF_Nota_Entrada_Detalhe::exibePropriedadeRural(bool Visivel) {
@@ -339,22 +328,12 @@ void TF_Nota_Entrada_Detalhe::exibePropriedadeRural(bool Visivel) {
 }
 
 void TF_Nota_Entrada_Detalhe::DBEdit32Exit(ui::Component*) {
-    data::Query& r = Registro();
-    if (!editando(r)) return;
-    if (vazio(r.FieldByName("ID_PROPRIEDADE_RURAL"))) {
-        r.FieldByName("DESC_PROPRIEDADE_RURAL").Clear();
-        return;
-    }
-    const auto p = r.Session().query(
-        "SELECT /*PRG #6753*/ C.UF, P.DESCRICAO FROM KORVA_VEN.V_PROPRIEDADE_RURAL P"
-        // The view carries no postcode: the property's own row has it.
-        " LEFT JOIN KORVA_PEC.PROPRIEDADE_RURAL PP ON PP.ID_PROPRIEDADE_RURAL = P.ID_PROPRIEDADE_RURAL"
-        " LEFT JOIN KORVA_FIN.CEP CE ON CE.CEP = PP.CEP LEFT JOIN KORVA_FIN.CIDADE C ON C.ID_CIDADE = CE.ID_CIDADE"
-        " WHERE P.ID_PROPRIEDADE_RURAL = :P",
-        {{"P", valorDe(r.FieldByName("ID_PROPRIEDADE_RURAL").Value())}});
-    if (p.empty()) return;
-    r.FieldByName("UF_CLIENTE_FORNECEDOR").SetValue(variante(p.rows[0][0]));
-    r.FieldByName("DESC_PROPRIEDADE_RURAL").SetValue(variante(p.rows[0][1]));
+    campos::SaiDaPropriedade(Registro(),
+                             "SELECT /*PRG #6753*/ C.UF, P.DESCRICAO FROM KORVA_VEN.V_PROPRIEDADE_RURAL P"
+                             // The view carries no postcode: the property's own row has it.
+                             " LEFT JOIN KORVA_PEC.PROPRIEDADE_RURAL PP ON PP.ID_PROPRIEDADE_RURAL = P.ID_PROPRIEDADE_RURAL"
+                             " LEFT JOIN KORVA_FIN.CEP CE ON CE.CEP = PP.CEP LEFT JOIN KORVA_FIN.CIDADE C ON C.ID_CIDADE = CE.ID_CIDADE"
+                             " WHERE P.ID_PROPRIEDADE_RURAL = :P");
 }
 
 // Stamped paper: a foreign party takes any number, another needs a registered one.

@@ -23,8 +23,6 @@ using namespace primeira_geracao_itens;
 
 namespace {
 
-std::string geral(double v) { return data::FloatToStr(v); }
-
 template <class T>
 T& controleDoItem(FormularioItemEntrada& item, const char* nome) {
     auto* c = dynamic_cast<T*>(controleItem(item, nome));
@@ -330,36 +328,16 @@ bool TF_Nota_Entrada_Detalhe::Verifica_RateioItem() {
                            ui::mtWarning, {ui::mbOK});
         return true;
     }
-    // 3.
-    double esperado = num(q, "VALOR_TOTAL");
-    if (num(n, "DESCONTOS") > 0 && num(n, "TOTAL_PRODUTOS") + num(n, "VALOR_SERVICO") > 0) esperado -= num(q, "DESCONTO_NOTA");
-    esperado += num(q, "VALOR_FRETE") + num(q, "DESPESAS_ACESSORIAS");
-    if (num(q, "VALOR_ICMS_ST") <= 0) esperado += num(q, "VALOR_ICMS_ST_RETIDO");
-    const std::string T = num(q, "VALOR_TOTAL") != 0 ? data::FormatFloat(formato, esperado) : std::string();
     // 4.
     const auto soma = s.query(std::string("SELECT /*PRG #1754*/ NVL(SUM(VALOR),0) TOTAL, SUM(nvl(QUANTIDADE_OS_MANUTENCAO,0))"
                                           " QUANTIDADE_OS_MANUTENCAO FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA ") +
                                   onde,
                               chave);
-    const std::string S = data::FormatFloat(formato, soma.rows[0][0].asDouble());
-    // 5.
-    if (T != S) {
-        TF_Nota_Entrada* lista = F_Nota_Entrada;
-        const bool importando = lista && lista->F_Dados_XML && lista->F_Dados_XML->Tela() && lista->F_Dados_XML->Tela()->Showing();
-        if (importando) return false;
-        ui::MessageDlg("O total do rateio custo ( " + S + " ) não confere com o \r\nvalor da nota ( " + T + " ) !", ui::mtWarning,
-                       {ui::mbOK});
-        return true;
-    }
-    // 6.
-    const double quantidade = soma.rows[0][1].isNull() ? 0 : soma.rows[0][1].asDouble();
-    if (num(q, "QUANTIDADE_CONVERSAO") != quantidade && num(n, "EXIGE_OS_MNT_APLICACAO_DIRETA") == 1 && texto(n, "SITUACAO") != "F") {
-        ui::MessageDlg("A quantidade ( " + geral(quantidade) + " ) da ordem de serviço na distribuição não confere com a \r\n"
-                       "quantidade do item ( " + geral(num(q, "QUANTIDADE_CONVERSAO")) + " ) ! Por Favor verifique!",
-                       ui::mtError, {ui::mbOK});
-        return false;
-    }
-    return true;
+    // 3., 5., 6.
+    TF_Nota_Entrada* lista = F_Nota_Entrada;
+    const bool importando = lista && lista->F_Dados_XML && lista->F_Dados_XML->Tela() && lista->F_Dados_XML->Tela()->Showing();
+    return checagem::ConfereRateioItem(q, n, soma.rows[0][0].asDouble(), soma.rows[0][1].isNull() ? 0 : soma.rows[0][1].asDouble(),
+                                       importando);
 }
 
 std::string TF_Nota_Entrada_Detalhe::ValidaAlmoxarifado(double codigo_almoxarifado, double codigo_empresa, double codigo_material) {
@@ -369,19 +347,7 @@ std::string TF_Nota_Entrada_Detalhe::ValidaAlmoxarifado(double codigo_almoxarifa
         "WHERE A.Codigo_Almoxarifado = E.Codigo_Almoxarifado AND (A.codigo_empresa = :codigo_empresa OR A.codigo_empresa IS NULL)\n"
         " AND E.codigo_material = :codigo_material AND A.Codigo_Almoxarifado = :codigo_almoxarifado",
         {{"codigo_empresa", codigo_empresa}, {"codigo_material", codigo_material}, {"codigo_almoxarifado", codigo_almoxarifado}});
-    if (r.empty()) {
-        ui::MessageDlg("ATENÇÃO: O almoxarifado " + geral(codigo_almoxarifado) + " não pertence a empresa " + geral(codigo_empresa) +
-                           ", ou não pertence ao material " + geral(codigo_material) + "! Por favor, verifique! ",
-                       ui::mtError, {ui::mbOK});
-        return "";
-    }
-    if (!r.rows[0][2].isNull() && r.rows[0][2].asString() == "0") {
-        ui::MessageDlg("Operação não permitida! Almoxarifado " + geral(codigo_almoxarifado) + " desativado para o Material " +
-                           geral(codigo_material) + "! Verifique o cadastro de Materiais!",
-                       ui::mtError, {ui::mbOK});
-        return "";
-    }
-    return r.rows[0][0].asString();
+    return checagem::NomeAlmoxarifado(r, codigo_almoxarifado, codigo_empresa, codigo_material, false);
 }
 
 }  // namespace invoices
