@@ -20,11 +20,11 @@
 
 namespace invoices {
 
-bool EscolheNoRegistro(data::Query& registro, const char* campo, const std::string& sqlPesquisa, bool porPalavra) {
+bool EscolheNoRegistro(data::Query& registro, const char* campo, const std::string& sqlPesquisa, bool porPalavra, int coluna) {
     auto* p = shell::forms::F_PesquisaGlobal;
     if (!p) return false;
     p->Query.SQL().SetText(sqlPesquisa);
-    p->ResultField = 2;
+    p->ResultField = coluna;
     p->WordSearch = porPalavra;
     const data::Variant escolhida = p->Open();
     if (escolhida.IsNull()) return false;
@@ -137,6 +137,20 @@ void AbreOutraTributacao(const ControlesOutraTributacao& c, const data::DataSet&
     valores.baseAntiga = numero("BASE_CALCULO");
     valores.aliquotaAntiga = numero("ALIQUOTA");
     valores.baseNova = valores.aliquotaNova = 0;
+}
+
+void PadraoLinhaTributacao(data::Query* linha) {
+    if (!linha || !apoio::editando(*linha)) return;
+    const double imposto = apoio::numero(linha->FieldByName("CODIGO_TIPO_IMPOSTO"));
+    if (imposto == 1 || imposto == 2) return;
+    linha->FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(1);
+    linha->FieldByName("CODIGO_TIPO_TRIBUTACAO").SetAsFloat(1);
+}
+
+void ImpostoDaLinhaTributacao(data::Query* linha) {
+    if (!linha || !apoio::editando(*linha)) return;
+    linha->FieldByName("IMPOSTO_CREDITADO")
+        .SetAsFloat(apoio::numero(linha->FieldByName("BASE_CALCULO")) * apoio::numero(linha->FieldByName("ALIQUOTA")) / 100);
 }
 
 void NovaLinhaTributacao(data::DataSet& q, const data::DataSet& nota) {

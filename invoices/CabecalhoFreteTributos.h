@@ -26,9 +26,10 @@ class MenuItem;
 
 namespace invoices {
 
-// The global search over sqlPesquisa (the code in its column 2): a choice is written into campo of the
-// record, put in edit state for it; false when the user chose nothing.
-bool EscolheNoRegistro(data::Query& registro, const char* campo, const std::string& sqlPesquisa, bool porPalavra);
+// The global search over sqlPesquisa (the code in its column `coluna`): a choice is written into campo
+// of the record, put in edit state for it; false when the user chose nothing.
+bool EscolheNoRegistro(data::Query& registro, const char* campo, const std::string& sqlPesquisa, bool porPalavra,
+                       int coluna = 2);
 
 // Focuses the carrier edit, lets the user choose over sqlPesquisa (the code in column 2, word search)
 // and writes the chosen carrier into the invoice record before its exit runs.
@@ -69,6 +70,12 @@ struct RadiosTributacao {
     ui::DBRadioGroup *tipoImposto, *tipoTributacao;
 };
 RadiosTributacao CriaRadiosTributacao(ui::Component* dono, ui::Control* pai, data::DataSource* ds);
+
+// A tax-summary row shown in its dialog while being edited: a tax other than ICMS or IPI starts as ICMS
+// with the first kind of taxation.
+void PadraoLinhaTributacao(data::Query* linha);
+// The row's credited tax from its base and rate, while it is being edited.
+void ImpostoDaLinhaTributacao(data::Query* linha);
 
 // A row of the tax summary typed by the user: its key, the invoice, zero values, origin "M".
 void NovaLinhaTributacao(data::DataSet& linha, const data::DataSet& nota);

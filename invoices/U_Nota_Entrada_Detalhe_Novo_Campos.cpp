@@ -2,6 +2,8 @@
 // (issuer by code or CNPJ, company, rural property) and its values and coded look-up fields.
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 
+#include "invoices/CabecalhoFreteTributos.h"
+#include "invoices/CamposCabecalho.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/ValoresCampo.h"
@@ -52,9 +54,6 @@ std::string citado(const std::string& s) {
     if (edit && edit->CanFocus()) edit->SetFocus();
     ui::Abort();
 }
-
-constexpr const char* kFornecedorInativo =
-    "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ";
 
 }  // namespace
 
@@ -299,77 +298,31 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Change(ui::Component*) {
 
 void TF_Nota_Entrada_Detalhe_Novo::BuscaFornecedor() {
     data::Query& r = Registro();
-    if (!editando(r)) return;
-    auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
-    const std::string codigoTexto = F("CODIGO_FORNECEDOR").AsString();
-    if (codigoTexto == vCGCFornecedorold && codigoTexto != "0" && !codigoTexto.empty()) return;
-    // 1.
-    for (const char* c : {"CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "CODIGO_CLIENTE_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR",
-                          "UF_CLIENTE_FORNECEDOR", "ID_CONTRATO", "DESCRICAO_CONTRATO", "VALOR_TITULO", "NUMERO_TITULO",
-                          "VENCIMENTO_PARCELA"})
-        F(c).Clear();
-    // 2.
-    const bool porCnpj = ctrl == edtCNPJFornecedor || ctrl == edtCNPJTransparente;
-    const db::Value codigo = porCnpj ? db::Value(0.0) : valorDe(F("CODIGO_FORNECEDOR").Value());
-    const db::Value cnpj = porCnpj ? valorDe(F("CGC_FORNECEDOR").Value()) : db::Value();
-    const auto achados = r.Session().query(
-        "SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR"
-        " WHERE CODIGO_FORNECEDOR = :CODIGO OR CGC = :CGC ORDER BY CODIGO_FORNECEDOR",
-        {{"CODIGO", codigo}, {"CGC", cnpj}});
-    // 3.
-    for (const char* c : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR", "CODIGO_CLIENTE_FORNECEDOR",
-                          "UF_CLIENTE_FORNECEDOR", "CGC_FORNECEDOR"})
-        F(c).Clear();
-    // 4.
-    if (achados.empty()) return;
-    auto ativo = [&](const db::Value& entidade) {
-        return shell::EntidadeAtiva(entidade.isNull() ? 0 : entidade.asDouble()) != 0;
-    };
-    data::Variant escolhido;
-    if (achados.rows.size() == 1) {
-        // 5.
-        const auto& l = achados.rows[0];
-        if (!ativo(l[4])) recusa(nullptr, kFornecedorInativo, ui::mtError);
-        escolhido = variante(l[0]);
-        F("CODIGO_FORNECEDOR").SetValue(escolhido);
-        F("CODIGO_CLIENTE_FORNECEDOR").SetValue(escolhido);
-        F("RAZAO_SOCIAL_FORNECEDOR").SetValue(variante(l[1]));
-        F("NOME_CLIENTE_FORNECEDOR").SetValue(variante(l[1]));
-        F("UF_CLIENTE_FORNECEDOR").SetValue(variante(l[3]));
-        F("CGC_FORNECEDOR").SetValue(variante(l[2]));
-    } else {
-        // 6. The supplier chosen among those of the CNPJ passes the same activity check.
-        const std::string cgc = achados.rows[0][2].asString();
-        data::Variant uf, nome;
-        EscolheFornecedorCNPJ(cgc, escolhido, uf, nome);
-        if (!escolhido.IsNull()) {
-            const data::Variant entidade =
-                shell::BuscaValorTabela("KORVA_MAT.FORNECEDOR", "ID_ENTIDADE", "CODIGO_FORNECEDOR", escolhido);
-            if (!ativo(valorDe(entidade))) recusa(nullptr, kFornecedorInativo, ui::mtError);
-        }
-        F("CODIGO_FORNECEDOR").SetValue(escolhido);
-        F("CODIGO_CLIENTE_FORNECEDOR").SetValue(escolhido);
-        F("RAZAO_SOCIAL_FORNECEDOR").SetValue(nome);
-        F("NOME_CLIENTE_FORNECEDOR").SetValue(nome);
-        F("UF_CLIENTE_FORNECEDOR").SetValue(uf);
-        F("CGC_FORNECEDOR").SetAsString(cgc);
-    }
-    // 7.
-    const auto extra = r.Session().query(
-        "SELECT PA.CODIGO_PAIS, EN.TIPO_ENTIDADE, MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_MAT.FORNECEDOR F"
-        " LEFT JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR ON PR.ID_ENTIDADE = F.ID_ENTIDADE"
-        " JOIN KORVA_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE"
-        " LEFT JOIN KORVA_FIS.PAIS PA ON PA.ID_PAIS = F.ID_PAIS"
-        " WHERE F.CODIGO_FORNECEDOR = :C GROUP BY PA.CODIGO_PAIS, EN.TIPO_ENTIDADE",
-        {{"C", valorDe(escolhido)}});
-    if (extra.empty()) return;
-    const auto& e = extra.rows[0];
-    ExibePropriedadeRural(!e[2].isNull());
-    F("PLACA_VEICULO").EditMask = !e[0].isNull() && e[0].asDouble() == 55 ? "LLL 0A00" : "";
-    const bool estrangeiro = !e[1].isNull() && e[1].asString() == "E";
-    const std::string mascara = estrangeiro || !lista_ ? std::string() : lista_->mascara_numero_documento;
-    F("NOTA_ENTRADA").DisplayFormat = mascara;
-    F("NOTA_ENTRADA").EditMask = mascara;
+    db::Session& s = r.Session();
+    campos::BuscaFornecedor{
+        ctrl == edtCNPJFornecedor || ctrl == edtCNPJTransparente,
+        [&s](const db::Value& codigo, const db::Value& cnpj) {
+            return s.query("SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR"
+                           " WHERE CODIGO_FORNECEDOR = :CODIGO OR CGC = :CGC ORDER BY CODIGO_FORNECEDOR",
+                           {{"CODIGO", codigo}, {"CGC", cnpj}});
+        },
+        [this](const std::string& cgc) {
+            data::Variant codigo, uf, nome;
+            EscolheFornecedorCNPJ(cgc, codigo, uf, nome);
+            return codigo;
+        },
+        [&s](const db::Value& fornecedor) {
+            return s.query(
+                "SELECT PA.CODIGO_PAIS, EN.TIPO_ENTIDADE, MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_MAT.FORNECEDOR F"
+                " LEFT JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR ON PR.ID_ENTIDADE = F.ID_ENTIDADE"
+                " JOIN KORVA_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE"
+                " LEFT JOIN KORVA_FIS.PAIS PA ON PA.ID_PAIS = F.ID_PAIS"
+                " WHERE F.CODIGO_FORNECEDOR = :C GROUP BY PA.CODIGO_PAIS, EN.TIPO_ENTIDADE",
+                {{"C", fornecedor}});
+        },
+        [this](bool visivel) { ExibePropriedadeRural(visivel); },
+        [this] { return lista_ ? lista_->mascara_numero_documento : std::string(); }}
+        .Executa(r, vCGCFornecedorold);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::EscolheFornecedorCNPJ(const std::string& cnpj, data::Variant& codigo, data::Variant& uf,
@@ -391,36 +344,14 @@ void TF_Nota_Entrada_Detalhe_Novo::EscolheFornecedorCNPJ(const std::string& cnpj
 void TF_Nota_Entrada_Detalhe_Novo::BuscaCliente() {
     if (!V_Carrega_CPF_CNPJ) return;
     data::Query& r = Registro();
-    auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
-    // 1.
-    for (const char* c : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR", "CODIGO_CLIENTE_FORNECEDOR",
-                          "UF_CLIENTE_FORNECEDOR"})
-        F(c).Clear();
-    // 2.
-    const bool porCnpj = ctrl == edtCNPJFornecedor || ctrl == edtCNPJTransparente;
-    const db::Value codigo = porCnpj ? db::Value(0.0) : valorDe(F("CODIGO_CLIENTE").Value());
-    const db::Value cnpj = porCnpj ? valorDe(F("CGC_CLIENTE").Value()) : db::Value();
-    const auto achados = r.Session().query(
-        "SELECT CODIGO_CLIENTE, RAZAO_SOCIAL, UF, CGC, ID_ENTIDADE FROM KORVA_FIN.CLIENTE"
-        " WHERE CODIGO_CLIENTE = :CODIGO OR CGC = :CGC ORDER BY CODIGO_CLIENTE",
-        {{"CODIGO", codigo}, {"CGC", cnpj}});
-    // 3.
-    if (!achados.empty()) {
-        const auto& l = achados.rows[0];
-        if (shell::EntidadeAtiva(l[4].isNull() ? 0 : l[4].asDouble()) == 0)
-            recusa(nullptr, "Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
-                   ui::mtError);
-        F("CODIGO_CLIENTE").SetValue(variante(l[0]));
-        F("CODIGO_CLIENTE_FORNECEDOR").SetValue(variante(l[0]));
-        F("RAZAO_SOCIAL_CLIENTE").SetValue(variante(l[1]));
-        F("NOME_CLIENTE_FORNECEDOR").SetValue(variante(l[1]));
-        F("UF_CLIENTE_FORNECEDOR").SetValue(variante(l[2]));
-        F("CGC_CLIENTE").SetAsString(l[3].isNull() ? "" : l[3].asString());
-    } else {
-        for (const char* c : {"CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "NOME_CLIENTE_FORNECEDOR", "CODIGO_CLIENTE_FORNECEDOR",
-                              "UF_CLIENTE_FORNECEDOR", "CGC_CLIENTE"})
-            F(c).Clear();
-    }
+    db::Session& s = r.Session();
+    // 1. to 3.
+    campos::BuscaCliente(r, ctrl == edtCNPJFornecedor || ctrl == edtCNPJTransparente, false,
+                         [&s](const db::Value& codigo, const db::Value& cnpj) {
+                             return s.query("SELECT CODIGO_CLIENTE, RAZAO_SOCIAL, UF, CGC, ID_ENTIDADE FROM KORVA_FIN.CLIENTE"
+                                            " WHERE CODIGO_CLIENTE = :CODIGO OR CGC = :CGC ORDER BY CODIGO_CLIENTE",
+                                            {{"CODIGO", codigo}, {"CGC", cnpj}});
+                         });
     // 4.
     VerificaPropriedadeRural();
 }
@@ -466,29 +397,17 @@ void TF_Nota_Entrada_Detalhe_Novo::PreencheTransportadoraEmitente() {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::AlternaCamposTransparentes() {
-    data::Query& r = Registro();
-    const bool vazios = vazio(r.FieldByName(edtCodigoFornecedor->DataField())) &&
-                        vazio(r.FieldByName(edtCNPJFornecedor->DataField())) && !edtCodigoFornecedor->Focused() &&
-                        !edtCNPJFornecedor->Focused();
-    edtCodTransparente->SetVisible(vazios);
-    edtCNPJTransparente->SetVisible(vazios);
+    campos::MarcasDaParte(Registro(), edtCodigoFornecedor, edtCNPJFornecedor, edtCodTransparente, edtCNPJTransparente);
     VerificaPropriedadeRural();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::VerificaPropriedadeRural() {
-    data::Query& r = Registro();
-    db::Value existe;
-    if (edtCodigoFornecedor->DataField() == "CODIGO_FORNECEDOR")
-        existe = r.Session().scalar(
-            "SELECT MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
-            " ON PR.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.CODIGO_FORNECEDOR = :C",
-            {{"C", valorDe(r.FieldByName("CODIGO_FORNECEDOR").Value())}});
-    else
-        existe = r.Session().scalar(
-            "SELECT MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_FIN.CLIENTE C JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
-            " ON PR.ID_ENTIDADE = C.ID_ENTIDADE WHERE C.CODIGO_CLIENTE = :C",
-            {{"C", valorDe(r.FieldByName("CODIGO_CLIENTE").Value())}});
-    ExibePropriedadeRural(!existe.isNull());
+    ExibePropriedadeRural(campos::TemPropriedadeRural(
+        Registro(), edtCodigoFornecedor,
+        "SELECT MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
+        " ON PR.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.CODIGO_FORNECEDOR = :C",
+        "SELECT MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_FIN.CLIENTE C JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
+        " ON PR.ID_ENTIDADE = C.ID_ENTIDADE WHERE C.CODIGO_CLIENTE = :C"));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::ExibePropriedadeRural(bool Value) {
@@ -504,59 +423,30 @@ void TF_Nota_Entrada_Detalhe_Novo::ExibePropriedadeRural(bool Value) {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit32Exit(ui::Component*) {
-    data::Query& r = Registro();
-    if (!editando(r)) return;
-    if (vazio(r.FieldByName("ID_PROPRIEDADE_RURAL"))) {
-        r.FieldByName("DESC_PROPRIEDADE_RURAL").Clear();
-        return;
-    }
-    const auto p = r.Session().query(
-        "SELECT UF, DESCRICAO FROM KORVA_VEN.V_PROPRIEDADE_RURAL WHERE ID_PROPRIEDADE_RURAL = :P",
-        {{"P", valorDe(r.FieldByName("ID_PROPRIEDADE_RURAL").Value())}});
-    if (p.empty()) return;
-    r.FieldByName("UF_CLIENTE_FORNECEDOR").SetValue(variante(p.rows[0][0]));
-    r.FieldByName("DESC_PROPRIEDADE_RURAL").SetValue(variante(p.rows[0][1]));
+    campos::SaiDaPropriedade(Registro(),
+                             "SELECT UF, DESCRICAO FROM KORVA_VEN.V_PROPRIEDADE_RURAL WHERE ID_PROPRIEDADE_RURAL = :P");
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_empresaClick(ui::Component* Sender) {
     if (edtEmpresa->CanFocus()) edtEmpresa->SetFocus();
-    auto* p = shell::forms::F_PesquisaGlobal;
-    if (!p) return;
-    p->Query.SQL().SetText(
-        "SELECT CODIGO_EMPRESA \"Código Empresa\", RAZAO_SOCIAL \"Razão Social\" FROM KORVA_FIS.EMPRESA"
-        " WHERE KORVA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1");
-    p->ResultField = 1;
-    p->WordSearch = false;
-    const data::Variant escolhida = p->Open();
-    if (escolhida.IsNull()) return;
-    data::Query& r = Registro();
-    if (!editando(r)) r.Edit();
-    r.FieldByName("CODIGO_EMPRESA").SetValue(escolhida);
-    DBEdit5Exit(Sender);
+    if (EscolheNoRegistro(Registro(), "CODIGO_EMPRESA",
+                          "SELECT CODIGO_EMPRESA \"Código Empresa\", RAZAO_SOCIAL \"Razão Social\" FROM KORVA_FIS.EMPRESA"
+                          " WHERE KORVA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1",
+                          false, 1))
+        DBEdit5Exit(Sender);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit5Exit(ui::Component*) {
-    data::Query& r = Registro();
-    if (!editando(r)) return;
-    const auto e = r.Session().query(
+    campos::SaiDaEmpresa(
+        Registro(), edtEmpresa,
         "SELECT E.RAZAO_SOCIAL, E.UF, P.CODIGO_PAIS FROM KORVA_FIS.EMPRESA E LEFT JOIN KORVA_FIS.PAIS P ON P.ID_PAIS = E.ID_PAIS"
         " WHERE E.CODIGO_EMPRESA = :E AND KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1",
-        {{"E", valorDe(r.FieldByName("CODIGO_EMPRESA").Value())}});
-    if (e.empty()) {
-        ui::MessageDlg("Empresa não permitida ou não cadastrada!", ui::mtError, {ui::mbOK});
-        r.FieldByName("CODIGO_EMPRESA").Clear();
-        if (edtEmpresa->CanFocus()) edtEmpresa->SetFocus();
-        ui::Abort();
-    }
-    r.FieldByName("RAZAO_SOCIAL_EMPRESA").SetValue(variante(e.rows[0][0]));
-    r.FieldByName("UF_EMPRESA").SetValue(variante(e.rows[0][1]));
-    r.FieldByName("CODIGO_PAIS").SetValue(variante(e.rows[0][2]));
-    exibeConsultaChaveAcesso();
-    if (!vazio(r.FieldByName("CHAVE_ACESSO_NFE"))) {
-        v_ChaveAcessoNfe.clear();
-        ErroChaveAcessoSefaz_ = "N";
-        DBEdit_ChaveAcessoNFeExit(edtChaveAcesso);
-    }
+        [this] { exibeConsultaChaveAcesso(); },
+        [this] {
+            v_ChaveAcessoNfe.clear();
+            ErroChaveAcessoSefaz_ = "N";
+            DBEdit_ChaveAcessoNFeExit(edtChaveAcesso);
+        });
 }
 
 }  // namespace invoices

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "invoices/LinhasNota.h"
+#include "invoices/ListaItensNota.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensApoio.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
@@ -162,62 +163,25 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterInsert(data::DataSet&) {
     F("SEQUENCIAL_NOTA_ENTRADA").SetValue(n.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
     F("SEQUENCIAL_ITEM_ENTRADA").SetAsFloat(shell::ProximoSequencial("korva_mat.sq_item_entrada"));
     // 4.
-    for (const char* c :
-         {"VALOR_UNITARIO_ITEM", "PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM", "VALOR_MERCADORIA", "APLICACAO_DIRETA",
-          "VALOR_BASE_DEPRECIACAO_BEM", "VIDA_UTIL_BEM", "TAXA_DEPRECIACAO_BEM", "VALOR_DEPRECIACAO_ACUMULADA",
-          "VALOR_BASE_CIAP_BEM", "VALOR_ORIGINAL_CIAP_BEM", "GERAR_CIAP_BEM", "CREDITA_ICMS_ST", "BASE_CALCULO_ICMS_ST",
-          "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST", "VALOR_ICMS_ST", "DESPESAS_ACESSORIAS", "TRIBUTACAO_ALTERADA_MANUAL",
-          "ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PERCENTUAL_COFINS", "CREDITO_PRESUMIDO_PIS_COFINS", "VALOR_PIS_NFE",
-          "VALOR_COFINS_NFE", "BASE_CALCULO_PIS", "BASE_CALCULO_COFINS", "VALOR_ISS", "ALIQUOTA_ISS", "BASE_CALCULO_ISS",
-          "BASE_CALCULO_IMPORTACAO", "VALOR_IMPOSTO_IMPORTACAO", "DESPESAS_ADUANEIRAS", "IOF", "DESTACA_IPI_BASE_CALCULO_ICMS",
-          "DESCONTO_NOTA", "VALOR_ICMS_ST_RETIDO", "IMPRIME_OBS_LIVROS", "IMPORT_VALOR_ADICIONAL_RENOV",
-          "NAO_CONSIDERA_DESCONTO", "LIBERADO_VALOR_ICMS_NFE1", "LIBERADO_VALOR_IPI_NFE1", "LIBERADO_VALOR_PIS_NFE1",
-          "LIBERADO_VALOR_COFINS_NFE1", "LIBERADO_VALOR_ISS1", "LIBERA_RETENCAO_PRINCIPAL", "LIBERA_RETENCAO_ADICIONAL",
-          "BASE_DIFERENCIAL_ALIQUOTA", "LIBERA_BASE_DIF_ALIQUOTA", "ICMS_DIFERIDO", "ALIQUOTA_DESONERACAO",
-          "VALOR_DESONERACAO", "LIBERA_VALOR_DESONERACAO1", "VALOR_ICMS_DESTACADO_NFE", "ALIQUOTA_ESTADO_ORIGEM",
-          "VALOR_DIFERENCIAL_ALIQUOTA", "PREV_POSSUI_CONTRIBUICAO"})
-        if (data::Field* f = q.FindField(c)) f->SetAsFloat(0);
-    for (const char* c : {"CALCULAR_DEPRECIACAO", "TPVIA_TRANSPORTE_INTERMEDIARIO", "IMPORT_TIPO_INTERMEDIADOR"})
-        F(c).SetAsFloat(1);
+    lista_itens::ZeraItemNovo(q, {"ALIQUOTA_DESONERACAO", "VALOR_DESONERACAO", "LIBERA_VALOR_DESONERACAO1", "PREV_POSSUI_CONTRIBUICAO"});
     // 5.
     F("CREDITA_DIFERENCIAL_ALIQUOTA").SetAsFloat(cat.empty() || cat.rows[0][2].isNull() ? 0 : cat.rows[0][2].asDouble());
     // 6.
     const double paisEmpresa = lista_ ? lista_->codigo_pais_empresa : 0;
     if (num(n, "CODIGO_PAIS") != 55 && paisEmpresa != 5860) F("SITUACAO_TRIBUTARIA_IPI").SetAsString("003");
     // 7.
-    if (num(n, "IMPORTACAO") == 1) {
-        F("TIPO_DI").SetAsFloat(0);
-        if (item)
-            if (auto* r = dynamic_cast<ui::RadioGroup*>(controleItem(*item, "cxDBRadioGroup2"))) r->SetItemIndex(0);
-    }
+    lista_itens::ImportacaoItemNovo(q, n, item);
     // 8.
     const auto ultimo = s.query("SELECT CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA FROM KORVA_MAT.ITEM_ENTRADA"
                                 " WHERE SEQUENCIAL_NOTA_ENTRADA = :S ORDER BY SEQUENCIAL_ITEM_ENTRADA DESC",
                                 {{"S", nota}});
-    if (!ultimo.empty()) {
-        if (!ultimo.rows[0][0].isNull()) {
-            F("CODIGO_NATUREZA_OPERACAO").SetAsFloat(ultimo.rows[0][0].asDouble());
-            if (item) item->DBEdit18Exit();
-        }
-        if (!ultimo.rows[0][1].isNull()) F("CODIGO_SITUACAO_TRIBUTARIA").SetAsString(ultimo.rows[0][1].asString());
-    }
+    lista_itens::CopiaUltimoItem(q, ultimo, item);
     // 9.
     F("SITUACAO_TRIBUTARIA_PIS").SetAsString("70");
     F("SITUACAO_TRIBUTARIA_COFINS").SetAsString("70");
     if (paisEmpresa == 5860) F("SITUACAO_TRIBUTARIA_IPI").SetAsString("003");
     // 10.
-    if (item) {
-        if (auto* e = dynamic_cast<ui::DBEdit*>(controleItem(*item, "DBEdit1"))) {
-            e->ReadOnly = false;
-            e->SetEnabled(true);
-            e->Color_ = ui::clWindow;
-        }
-        if (ui::Control* b = controleItem(*item, "b_fornecedor")) b->SetEnabled(true);
-        auto* tipo = dynamic_cast<ui::RadioGroup*>(controleItem(*item, "rgTipoIntermediador"));
-        const bool intermediador = tipo && (tipo->ItemIndex() == 1 || tipo->ItemIndex() == 2);
-        for (const char* c : {"lblIntermediador", "DBIntermediador", "btnIntermediador", "edtIntermediador"})
-            if (ui::Control* k = controleItem(*item, c)) k->SetVisible(intermediador);
-    }
+    lista_itens::MaterialDoItemNovo(item, {"lblIntermediador", "DBIntermediador", "btnIntermediador", "edtIntermediador"});
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterEdit(data::DataSet& q) {
@@ -242,37 +206,18 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterPost(data::DataSet& ds) {
     const db::Value nota = valor(Registro(), "SEQUENCIAL_NOTA_ENTRADA");
     // 1. The item is stored now, not with the header's save.
     linhas::GravaPendentes(q);
-    // 2.
-    if (!DBEdit8->Enabled() && F_Nota_Entrada_Detalhe_Item_Novo)
-        F_Nota_Entrada_Detalhe_Item_Novo->configurarCampoDesconto(0, 0, "S");
-    // 3.
-    AtualizaValorNota();
-    Valor_Total(this);
-    // 4.
-    if (F_Nota_Entrada_Detalhe_Item_Novo) {
-        const bool grade = configuracaoInteira("COMPRA_GRADE") == 1;
-        if (auto* e = dynamic_cast<ui::DBEdit*>(controleItem(*F_Nota_Entrada_Detalhe_Item_Novo, "DBEdit1"))) e->ReadOnly = !grade;
-        if (ui::Control* b = controleItem(*F_Nota_Entrada_Detalhe_Item_Novo, "b_fornecedor")) b->SetEnabled(grade);
-    }
-    // 5.
-    aplicaDataCusto(*this);
-    // 6.
-    s.execute("delete /*PRG# 4488*/ korva_mat.tributacao_entrada where SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
-              "  and nvl(origem,'A') = 'A' ",
-              {{"SEQUENCIAL_NOTA_ENTRADA", nota}});
-    s.execute("BEGIN\n korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota);\n  COMMIT; \nEND;",
-              {{"sequencial_nota", nota}});
-    // 7.
-    if (F_Nota_Entrada_Detalhe_Item_Novo) {
-        data::Query& placa = F_Nota_Entrada_Detalhe_Item_Novo->Consulta("Q_SeriePlaca");
-        if (!placa.SQL().Text().empty()) {
-            placa.Close();
-            if (data::Param* p = placa.GetParams().FindParam("SEQUENCIAL_ITEM_ENTRADA"))
-                p->SetValue(q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
-            placa.Open();
-        }
-    }
-    AtualizaValorNota();
+    // 2. to 7.
+    lista_itens::AposGravarItem{
+        F_Nota_Entrada_Detalhe_Item_Novo.get(), !DBEdit8->Enabled(), false, configuracaoInteira("COMPRA_GRADE") == 1,
+        [this] { AtualizaValorNota(); }, [this] { Valor_Total(this); }, [this] { aplicaDataCusto(*this); },
+        [&] {
+            s.execute("delete /*PRG# 4488*/ korva_mat.tributacao_entrada where SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
+                      "  and nvl(origem,'A') = 'A' ",
+                      {{"SEQUENCIAL_NOTA_ENTRADA", nota}});
+            s.execute("BEGIN\n korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota);\n  COMMIT; \nEND;",
+                      {{"sequencial_nota", nota}});
+        }}
+        .Executa(q);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_add_itemClick(ui::Component*) {
@@ -400,32 +345,26 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforeDelete(data::DataSet& q) 
     const db::Value item = valor(q, "SEQUENCIAL_ITEM_ENTRADA");
     // 1.
     vSelecao = false;
-    // 2.
-    if (!s.scalar("SELECT 1 FROM KORVA_MAT.LOTE_VALIDADE WHERE SEQUENCIAL_ITEM_ENTRADA = :I AND ETIQUETA_IMPRESSA = 1",
-                  {{"I", item}})
-             .isNull() &&
-        ui::MessageDlg("Atenção!Existem etiquetas impressas para o lote de validade!Se confirmar a exclusão as etiquetas "
-                       "deverão ser substituídas!Deseja continuar?",
-                       ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
-        ui::Abort();
-    // 3.
-    if (!s.scalar("SELECT 1 FROM KORVA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE WHERE CODIGO_MATERIAL = :M"
-                  " AND SEQUENCIAL_NOTA_ENTRADA = :S",
-                  {{"M", valor(q, "CODIGO_MATERIAL")}, {"S", valor(Registro(), "SEQUENCIAL_NOTA_ENTRADA")}})
-             .isNull() &&
-        ui::MessageDlg("Atenção! Este item possui ajuste de recepção física, e caso seja excluído o ajuste será excluído "
-                       "também. Deseja Continuar?",
-                       ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
-        ui::Abort();
-    // 4. Inside the deletion's transaction (see b_exclui_itemClick).
-    for (const char* tabela : {"KORVA_MAT.ITEM_ENTRADA_ADICAO", "KORVA_MAT.ITEM_ENTRADA_BEM", "KORVA_FIS.LOCALIZACAO_BEM"})
-        s.execute(std::string("DELETE FROM ") + tabela + " WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", item}});
-    if (F_Nota_Entrada_Detalhe_Item_Novo) F_Nota_Entrada_Detalhe_Item_Novo->excluirCiapItem(num(q, "SEQUENCIAL_ITEM_ENTRADA"));
-    // 5.
-    if (!DBEdit8->Enabled() && F_Nota_Entrada_Detalhe_Item_Novo) {
-        const data::Variant antigo = q.FieldByName("VALOR_DESCONTO_ITEM").OldValue();
-        F_Nota_Entrada_Detalhe_Item_Novo->configurarCampoDesconto(0, -(antigo.IsNull() ? 0 : antigo.AsFloat()), "S");
-    }
+    // 2. to 5.
+    lista_itens::AntesDeExcluirItem{
+        F_Nota_Entrada_Detalhe_Item_Novo.get(), !DBEdit8->Enabled(),
+        [&] {
+            return !s.scalar("SELECT 1 FROM KORVA_MAT.LOTE_VALIDADE WHERE SEQUENCIAL_ITEM_ENTRADA = :I AND ETIQUETA_IMPRESSA = 1",
+                             {{"I", item}})
+                        .isNull();
+        },
+        [&] {
+            return !s.scalar("SELECT 1 FROM KORVA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE WHERE CODIGO_MATERIAL = :M"
+                             " AND SEQUENCIAL_NOTA_ENTRADA = :S",
+                             {{"M", valor(q, "CODIGO_MATERIAL")}, {"S", valor(Registro(), "SEQUENCIAL_NOTA_ENTRADA")}})
+                        .isNull();
+        },
+        // Inside the deletion's transaction (see b_exclui_itemClick).
+        [&] {
+            for (const char* tabela : {"KORVA_MAT.ITEM_ENTRADA_ADICAO", "KORVA_MAT.ITEM_ENTRADA_BEM", "KORVA_FIS.LOCALIZACAO_BEM"})
+                s.execute(std::string("DELETE FROM ") + tabela + " WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", item}});
+        }}
+        .Executa(q);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterDelete(data::DataSet& q) {
@@ -435,15 +374,18 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterDelete(data::DataSet& q) {
 
 void TF_Nota_Entrada_Detalhe_Novo::ExcluiTitulosDifal(double CodigoEmpresa, double SequencialNota) {
     db::Session& s = Q_Item_Entrada_.Session();
-    const db::Value gera = s.scalar("SELECT NVL(GERAR_TITULO_PAGAR_DIFAL, 0) FROM KORVA_MAT.PARAMETRO_MATERIAIS"
-                                    " WHERE CODIGO_EMPRESA = :E",
-                                    {{"E", CodigoEmpresa}});
-    if (gera.isNull() || gera.asDouble() != 1) return;
-    s.execute("DELETE FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :S AND SEQUENCIAL_TRIBUTACAO_ENTRADA IN"
-              " (SELECT T.SEQUENCIAL_TRIBUTACAO_ENTRADA FROM KORVA_MAT.TRIBUTACAO_ENTRADA T"
-              "  WHERE T.SEQUENCIAL_NOTA_ENTRADA = :S AND T.CODIGO_TIPO_TRIBUTACAO = 4"
-              "  AND T.DIFERENCIAL_ALIQUOTA IS NOT NULL AND T.CODIGO_TIPO_IMPOSTO = 1)",
-              {{"S", SequencialNota}});
+    lista_itens::ExcluiTitulosDifal(
+        [&] {
+            return s.scalar("SELECT NVL(GERAR_TITULO_PAGAR_DIFAL, 0) FROM KORVA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :E",
+                            {{"E", CodigoEmpresa}});
+        },
+        [&] {
+            s.execute("DELETE FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :S AND SEQUENCIAL_TRIBUTACAO_ENTRADA IN"
+                      " (SELECT T.SEQUENCIAL_TRIBUTACAO_ENTRADA FROM KORVA_MAT.TRIBUTACAO_ENTRADA T"
+                      "  WHERE T.SEQUENCIAL_NOTA_ENTRADA = :S AND T.CODIGO_TIPO_TRIBUTACAO = 4"
+                      "  AND T.DIFERENCIAL_ALIQUOTA IS NOT NULL AND T.CODIGO_TIPO_IMPOSTO = 1)",
+                      {{"S", SequencialNota}});
+        });
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::existemItensCompostos() {

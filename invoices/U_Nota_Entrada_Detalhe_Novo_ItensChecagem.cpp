@@ -36,8 +36,6 @@ std::string texto(const data::DataSet& q, const char* campo) {
 
 double variante(const data::Variant& v) { return v.IsNull() ? 0.0 : v.AsFloat(); }
 
-std::string geral(double v) { return data::FloatToStr(v); }
-
 // The item form's controls shown for an ST refusal: its ICMS ST tab, then the edit of what is missing.
 void mostraSt(FormularioItemEntrada& item, const char* controle) {
     mostraAbaItem(item, "TSICMSST");
@@ -164,37 +162,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost(data::DataSet& ds) {
         }
         quebraPeso = int(motivo.rows[0][0].asInt());
     }
-    // 14.
-    if (num(q, "GERAR_CIAP_BEM") != 1) {
-        F("VALOR_ORIGINAL_CIAP_BEM").SetAsFloat(0);
-    } else if (item.controle_patrimonial() == 1) {
-        const char operacao = item.vOperacaoControlePatrimonial();
-        if (operacao == 'A' || operacao == 'R') {
-            F("VALOR_ORIGINAL_CIAP_BEM").SetValue(F("VALOR_BASE_CIAP_BEM").Value());
-        } else if (operacao == 'T') {
-            if (num(q, "VALOR_ORIGINAL_CIAP_BEM") == 0) {
-                recusa("Por Favor Informe o Valor Original do CIAP!", ui::mtError);
-                ui::Abort();
-            }
-            if (num(q, "NUMERO_PARCELA_CIAP_BEM") < 48 && num(q, "VALOR_BASE_CIAP_BEM") >= num(q, "VALOR_ORIGINAL_CIAP_BEM")) {
-                F("VALOR_ORIGINAL_CIAP_BEM").SetAsFloat(0);
-                recusa("O Valor Original do CIAP tem que ser maior que o Valor Base do Ciap, pois a Quantidade de Parcelas é "
-                       "menor que 48. Por Favor Verifique!",
-                       ui::mtError);
-                ui::Abort();
-            }
-        }
-    }
-    // 15.
-    if (num(q, "IMPRIME_OBS_LIVROS") == 1)
-        for (const char* c : {"IMPRIME_OBS_CST_ICMS_NOTA", "IMPRIME_OBS_ALIQUOTA_ICMS", "IMPRIME_OBS_ALIQUOTA_REDUCAO",
-                              "IMPRIME_OBS_BASE_CALCULO_ICMS", "IMPRIME_OBS_VALOR_ICMS"})
-            if (nulo(q, c)) {
-                ui::MessageDlg("Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os campos referente "
-                               "ao ICMS da nota do fornecedor!",
-                               ui::mtError, {ui::mbOK});
-                ui::Abort();
-            }
+    // 14., 15.
+    checagem::ChecaCiapEObservacoes(q, item);
     // 16.
     if (quebraPeso == 0 && utilizaQuantidadeCaixa == 1) {
         bool aplica = vInformarQtdeAuxMovEstoque_ != 1;
@@ -212,31 +181,10 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost(data::DataSet& ds) {
             ui::Abort();
         }
     }
-    // 17.
-    const std::string almoxarifado =
-        ValidaAlmoxarifado(num(q, "CODIGO_ALMOXARIFADO"), num(n, "CODIGO_EMPRESA"), num(q, "CODIGO_MATERIAL"));
-    if (almoxarifado.empty()) ui::Abort();
-    F("NOME_ALMOXARIFADO").SetAsString(almoxarifado);
-    // 18.
-    if (auto* tipo = dynamic_cast<ui::RadioGroup*>(controleItem(item, "rgTipoIntermediador"));
-        tipo && (tipo->ItemIndex() == 1 || tipo->ItemIndex() == 2) && nulo(q, "IMPORT_ID_ENTIDADE_INTER")) {
-        ui::MessageDlg("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!", ui::mtWarning,
-                       {ui::mbOK});
-        focaItem(item, "DBIntermediador");
-        ui::Abort();
-    }
-    // 19.
-    if (vRealizaApontamentoRetornoNotaRemessa_ == 1) {
-        if (num(q, "SEQUENCIAL_NOTA_SAIDA") == 0) {
-            ui::MessageDlg("Operação não permitida! A Categoria Nota Entrada está configurada para Realizar apontamento de "
-                           "Retorno por Nota de Remessa, portanto, torna-se obrigatório o preenchimento da Nota Remessa!",
-                           ui::mtError, {ui::mbOK});
-            if (ui::Control* c = controleItem(item, "edtNotaRemessa")) shell::FocaCampo(*c);
-            ui::Abort();
-        }
-    } else {
-        F("SEQUENCIAL_NOTA_SAIDA").Clear();
-    }
+    // 17. to 19.
+    checagem::ChecaAlmoxarifadoIntermediadorRemessa(
+        q, n, item, [this](double a, double e, double m) { return ValidaAlmoxarifado(a, e, m); },
+        vRealizaApontamentoRetornoNotaRemessa_ == 1);
     // 20. A new CFOP gives a new DIEF operation unless the user chose one in the same edit.
     const data::Field& cfop = F("CODIGO_NATUREZA_OPERACAO");
     const data::Field& dief = F("OPERACAO_ST_DIEF");
@@ -374,37 +322,19 @@ bool TF_Nota_Entrada_Detalhe_Novo::Verifica_RateioItem() {
                               " FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S"
                               " AND CODIGO_MATERIAL = :M AND CODIGO_ALMOXARIFADO = :A",
                               {{"S", nota}, {"M", material}, {"A", almoxarifado}});
-    const std::string S = data::FormatFloat("##,###,###,##0.00", soma.rows[0][0].asDouble());
     // 2.
     if (num(q, "VALOR_MERCADORIA") == 0) {
         if (linhas && !linhas->IsEmpty())
-            ui::MessageDlg("O total do rateio custo ( " + S + " ) não confere com o \r\nvalor da nota ( 0,00 ) !", ui::mtWarning,
-                           {ui::mbOK});
+            ui::MessageDlg("O total do rateio custo ( " + data::FormatFloat("##,###,###,##0.00", soma.rows[0][0].asDouble()) +
+                               " ) não confere com o \r\nvalor da nota ( 0,00 ) !",
+                           ui::mtWarning, {ui::mbOK});
         return true;
     }
-    // 3.
-    double total = num(q, "VALOR_TOTAL");
-    if (!(num(n, "DESCONTOS") <= 0 || num(n, "TOTAL_PRODUTOS") + num(n, "VALOR_SERVICO") <= 0)) total -= num(q, "DESCONTO_NOTA");
-    total += num(q, "VALOR_FRETE") + num(q, "DESPESAS_ACESSORIAS");
-    if (num(q, "VALOR_ICMS_ST") <= 0) total += num(q, "VALOR_ICMS_ST_RETIDO");
-    const std::string T = num(q, "VALOR_TOTAL") != 0 ? data::FormatFloat("##,###,###,##0.00", total) : std::string();
-    // 4., 5.
-    if (T != S) {
-        const bool dialogo = F_Nota_Entrada && F_Nota_Entrada->F_Dados_XML && F_Nota_Entrada->F_Dados_XML->Tela() &&
-                             F_Nota_Entrada->F_Dados_XML->Tela()->Showing();
-        if (dialogo && !ModoImportacaoXML()) return false;
-        ui::MessageDlg("O total do rateio custo ( " + S + " ) não confere com o \r\nvalor da nota ( " + T + " ) !", ui::mtWarning,
-                       {ui::mbOK});
-        return true;
-    }
-    // 6.
-    const double Q = soma.rows[0][1].asDouble();
-    if (num(q, "QUANTIDADE_CONVERSAO") == Q || num(n, "EXIGE_OS_MNT_APLICACAO_DIRETA") != 1 || texto(n, "SITUACAO") == "F")
-        return true;
-    ui::MessageDlg("A quantidade ( " + geral(Q) + " ) da ordem de serviço na distribuição não confere com a \r\nquantidade do item ( " +
-                       geral(num(q, "QUANTIDADE_CONVERSAO")) + " ) ! Por Favor verifique!",
-                   ui::mtError, {ui::mbOK});
-    return false;
+    // 3. to 6.
+    const bool dialogo = F_Nota_Entrada && F_Nota_Entrada->F_Dados_XML && F_Nota_Entrada->F_Dados_XML->Tela() &&
+                         F_Nota_Entrada->F_Dados_XML->Tela()->Showing();
+    return checagem::ConfereRateioItem(q, n, soma.rows[0][0].asDouble(), soma.rows[0][1].asDouble(),
+                                       dialogo && !ModoImportacaoXML());
 }
 
 std::string TF_Nota_Entrada_Detalhe_Novo::ValidaAlmoxarifado(double almoxarifado, double empresa, double material) {
@@ -414,19 +344,7 @@ std::string TF_Nota_Entrada_Detalhe_Novo::ValidaAlmoxarifado(double almoxarifado
         "WHERE A.Codigo_Almoxarifado = E.Codigo_Almoxarifado AND A.Codigo_Almoxarifado = :ALMOXARIFADO\n"
         " AND (A.Codigo_Empresa = :EMPRESA OR A.Codigo_Empresa IS NULL) AND E.Codigo_Material = :MATERIAL",
         {{"ALMOXARIFADO", almoxarifado}, {"EMPRESA", empresa}, {"MATERIAL", material}});
-    if (r.empty()) {
-        ui::MessageDlg("ATENÇÃO: O almoxarifado " + geral(almoxarifado) + " não pertence a empresa " + geral(empresa) +
-                           ", ou não pertence ao material " + geral(material) + "! Por favor, verifique! ",
-                       ui::mtError, {ui::mbOK});
-        return "";
-    }
-    if (r.rows[0][2].isNull() || r.rows[0][2].asString() == "0") {
-        ui::MessageDlg("Operação não permitida! Almoxarifado " + geral(almoxarifado) + " desativado para o Material " +
-                           geral(material) + "! Verifique o cadastro de Materiais!",
-                       ui::mtError, {ui::mbOK});
-        return "";
-    }
-    return r.rows[0][0].asString();
+    return checagem::NomeAlmoxarifado(r, almoxarifado, empresa, material, true);
 }
 
 }  // namespace invoices

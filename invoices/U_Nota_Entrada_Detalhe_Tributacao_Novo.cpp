@@ -124,13 +124,7 @@ TF_Nota_Entrada_Detalhe_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Tributacao_Novo
 void TF_Nota_Entrada_Detalhe_Tributacao_Novo::FormShow(ui::Component* Sender) {
     FirstTabField = DBEdit1;
     TF_DetailGrid2::FormShow(Sender);
-    if (MainTable && editando(MainTable)) {
-        const double imposto = numero(*MainTable, "CODIGO_TIPO_IMPOSTO");
-        if (imposto != 1 && imposto != 2) {
-            MainTable->FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(1);
-            MainTable->FieldByName("CODIGO_TIPO_TRIBUTACAO").SetAsFloat(1);
-        }
-    }
+    PadraoLinhaTributacao(MainTable);
     HabilitaCampos();
 }
 
@@ -152,11 +146,7 @@ void TF_Nota_Entrada_Detalhe_Tributacao_Novo::HabilitaCampos() {
 
 void TF_Nota_Entrada_Detalhe_Tributacao_Novo::rtipoimpostoClick(ui::Component*) { HabilitaCampos(); }
 
-void TF_Nota_Entrada_Detalhe_Tributacao_Novo::DBEdit2Exit(ui::Component*) {
-    if (!editando(MainTable)) return;
-    MainTable->FieldByName("IMPOSTO_CREDITADO")
-        .SetAsFloat(numero(*MainTable, "BASE_CALCULO") * numero(*MainTable, "ALIQUOTA") / 100);
-}
+void TF_Nota_Entrada_Detalhe_Tributacao_Novo::DBEdit2Exit(ui::Component*) { ImpostoDaLinhaTributacao(MainTable); }
 
 void TF_Nota_Entrada_Detalhe_Tributacao_Novo::cxExit(ui::Component*) {
     TF_Nota_Entrada_Detalhe_Novo* h = cabecalho();

@@ -2,6 +2,8 @@
 // by code or CNPJ, the rural property, the stamped-paper number, the origin invoice of a complement,
 // the requester, the freight cities and the CFOP picker of the tax summary. Every exit that changes
 // the record acts only while the record is being edited.
+#include "invoices/CabecalhoFreteTributos.h"
+#include "invoices/CamposCabecalho.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
@@ -18,9 +20,6 @@ namespace invoices {
 using namespace primeira_geracao;
 
 namespace {
-
-constexpr const char* kFornecedorInativo =
-    "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ";
 
 void teclaF3(ui::Control* edit, ui::SpeedButton* botao) {
     edit->OnKeyDown = [botao](ui::Component*, int& k, unsigned) {
@@ -132,44 +131,25 @@ void TF_Nota_Entrada_Detalhe::b_empresaClick(ui::Component* Sender) {
     // The screen state may enable the button again; a stored invoice's company still stays as it is.
     if (!DBEdit5->Enabled()) return;
     if (DBEdit5->CanFocus()) DBEdit5->SetFocus();
-    auto* p = shell::forms::F_PesquisaGlobal;
-    if (!p) return;
-    p->Query.SQL().SetText(
-        "SELECT /*PRG #1754*/ CODIGO_EMPRESA \"Código Empresa\", RAZAO_SOCIAL \"Razão Social\" FROM KORVA_FIS.EMPRESA"
-        " WHERE KORVA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1");
-    p->ResultField = 1;
-    p->WordSearch = false;
-    const data::Variant v = p->Open();
-    if (v.IsNull()) return;
-    data::Query& r = Registro();
-    if (!editando(r)) r.Edit();
-    r.FieldByName("CODIGO_EMPRESA").SetValue(v);
-    DBEdit5Exit(Sender);
+    if (EscolheNoRegistro(Registro(), "CODIGO_EMPRESA",
+                          "SELECT /*PRG #1754*/ CODIGO_EMPRESA \"Código Empresa\", RAZAO_SOCIAL \"Razão Social\" FROM KORVA_FIS.EMPRESA"
+                          " WHERE KORVA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1",
+                          false, 1))
+        DBEdit5Exit(Sender);
 }
 
 void TF_Nota_Entrada_Detalhe::DBEdit5Exit(ui::Component*) {
-    data::Query& r = Registro();
-    if (!editando(r)) return;
-    const auto e = r.Session().query(
+    campos::SaiDaEmpresa(
+        Registro(), DBEdit5,
         "SELECT /*PRG #1754*/ E.RAZAO_SOCIAL, E.UF, P.CODIGO_PAIS FROM KORVA_FIS.EMPRESA E"
         " LEFT JOIN KORVA_FIS.PAIS P ON P.ID_PAIS = E.ID_PAIS"
         " WHERE E.CODIGO_EMPRESA = :E AND KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1",
-        {{"E", valorDe(r.FieldByName("CODIGO_EMPRESA").Value())}});
-    if (e.empty()) {
-        ui::MessageDlg("Empresa não permitida ou não cadastrada!", ui::mtError, {ui::mbOK});
-        r.FieldByName("CODIGO_EMPRESA").Clear();
-        if (DBEdit5->CanFocus()) DBEdit5->SetFocus();
-        ui::Abort();
-    }
-    r.FieldByName("RAZAO_SOCIAL_EMPRESA").SetValue(variante(e.rows[0][0]));
-    r.FieldByName("UF_EMPRESA").SetValue(variante(e.rows[0][1]));
-    r.FieldByName("CODIGO_PAIS").SetValue(variante(e.rows[0][2]));
-    exibeConsultaChaveAcesso();
-    if (!vazio(r.FieldByName("CHAVE_ACESSO_NFE"))) {
-        v_ChaveAcessoNfe.clear();
-        ErroChaveAcessoSefaz_ = "N";
-        if (DBEdit_ChaveAcessoNFe->OnExit) DBEdit_ChaveAcessoNFe->OnExit(DBEdit_ChaveAcessoNFe);
-    }
+        [this] { exibeConsultaChaveAcesso(); },
+        [this] {
+            v_ChaveAcessoNfe.clear();
+            ErroChaveAcessoSefaz_ = "N";
+            if (DBEdit_ChaveAcessoNFe->OnExit) DBEdit_ChaveAcessoNFe->OnExit(DBEdit_ChaveAcessoNFe);
+        });
 }
 
 // Supplier or customer.
@@ -257,48 +237,21 @@ void TF_Nota_Entrada_Detalhe::DBEdtCNPJPessoaExit(ui::Component*) {
 
 void TF_Nota_Entrada_Detalhe::carregaDadosFornecedor() {
     data::Query& r = Registro();
-    if (!editando(r)) return;
-    auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
-    const std::string codigoTexto = F("CODIGO_FORNECEDOR").AsString();
-    if (codigoTexto == vCGCFornecedorold && !codigoTexto.empty() && F("CODIGO_FORNECEDOR").AsFloat() != 0) return;
-    // 1.
-    for (const char* c : {"CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "CODIGO_CLIENTE_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR",
-                          "UF_CLIENTE_FORNECEDOR", "ID_CONTRATO", "DESCRICAO_CONTRATO", "VALOR_TITULO", "NUMERO_TITULO",
-                          "VENCIMENTO_PARCELA"})
-        F(c).Clear();
-    // 2.
-    const bool porCnpj = ctrl == DBEdtCNPJPessoa || ctrl == edtCNPJTransparente;
-    const db::Value codigo = porCnpj ? db::Value(0.0) : valorDe(F("CODIGO_FORNECEDOR").Value());
-    const db::Value cnpj = porCnpj ? valorDe(F("CGC_FORNECEDOR").Value()) : db::Value();
-    const auto achados = r.Session().query(
-        "SELECT /*PRG #1754*/ codigo_fornecedor, Razao_Social, CGC, UF, ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR "
-        " WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR     OR CGC = :CGC_FORNECEDOR ORDER BY CODIGO_FORNECEDOR",
-        {{"CODIGO_FORNECEDOR", codigo}, {"CGC_FORNECEDOR", cnpj}});
-    // 3.
-    for (const char* c : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR", "CODIGO_CLIENTE_FORNECEDOR",
-                          "UF_CLIENTE_FORNECEDOR", "CGC_FORNECEDOR"})
-        F(c).Clear();
-    // 4.
-    if (achados.empty()) return;
-    auto ativo = [](const db::Value& entidade) { return shell::EntidadeAtiva(entidade.isNull() ? 0 : entidade.asDouble()) != 0; };
-    data::Variant escolhido;
-    if (achados.rows.size() == 1) {
-        const auto& l = achados.rows[0];
-        if (!ativo(l[4])) recusa(nullptr, kFornecedorInativo, ui::mtError);
-        escolhido = variante(l[0]);
-        F("CODIGO_FORNECEDOR").SetValue(escolhido);
-        F("CODIGO_CLIENTE_FORNECEDOR").SetValue(escolhido);
-        F("RAZAO_SOCIAL_FORNECEDOR").SetValue(variante(l[1]));
-        F("NOME_CLIENTE_FORNECEDOR").SetValue(variante(l[1]));
-        F("UF_CLIENTE_FORNECEDOR").SetValue(variante(l[3]));
-        F("CGC_FORNECEDOR").SetValue(variante(l[2]));
-    } else {
-        // One CNPJ, several supplier codes: the user picks one, which passes the same activity check.
-        const std::string cgc = achados.rows[0][2].asString();
-        auto* p = shell::forms::F_PesquisaGlobal5;
-        if (p) {
+    db::Session& s = r.Session();
+    campos::BuscaFornecedor{
+        ctrl == DBEdtCNPJPessoa || ctrl == edtCNPJTransparente,
+        [&s](const db::Value& codigo, const db::Value& cnpj) {
+            return s.query("SELECT /*PRG #1754*/ codigo_fornecedor, Razao_Social, CGC, UF, ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR "
+                           " WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR     OR CGC = :CGC_FORNECEDOR ORDER BY CODIGO_FORNECEDOR",
+                           {{"CODIGO_FORNECEDOR", codigo}, {"CGC_FORNECEDOR", cnpj}});
+        },
+        // One CNPJ, several supplier codes: the user picks one.
+        [](const std::string& cgc) {
+            auto* p = shell::forms::F_PesquisaGlobal5;
+            if (!p) return data::Variant();
             auto antes = p->Query.BeforeOpen;
             p->Query.BeforeOpen = [p, cgc](data::DataSet&) { p->Query.ParamByName("CGC").SetValue(data::Variant(cgc)); };
+            data::Variant escolhido;
             try {
                 escolhido = p->Open(
                     "SELECT /*PRG #1754*/ F.CODIGO_FORNECEDOR \"Código\", F.RAZAO_SOCIAL \"Razão Social\", F.ENDERECO \"Endereço\","
@@ -309,98 +262,52 @@ void TF_Nota_Entrada_Detalhe::carregaDadosFornecedor() {
                 throw;
             }
             p->Query.BeforeOpen = antes;
-        }
-        data::Variant nome, uf;
-        if (!escolhido.IsNull()) {
-            const data::Variant entidade =
-                shell::BuscaValorTabela("KORVA_MAT.FORNECEDOR", "ID_ENTIDADE", "CODIGO_FORNECEDOR", escolhido);
-            if (!ativo(valorDe(entidade))) recusa(nullptr, kFornecedorInativo, ui::mtError);
-            nome = shell::BuscaValorTabela("KORVA_MAT.FORNECEDOR", "RAZAO_SOCIAL", "CODIGO_FORNECEDOR", escolhido);
-            uf = shell::BuscaValorTabela("KORVA_MAT.FORNECEDOR", "UF", "CODIGO_FORNECEDOR", escolhido);
-        }
-        F("CODIGO_FORNECEDOR").SetValue(escolhido);
-        F("CODIGO_CLIENTE_FORNECEDOR").SetValue(escolhido);
-        F("RAZAO_SOCIAL_FORNECEDOR").SetValue(nome);
-        F("NOME_CLIENTE_FORNECEDOR").SetValue(nome);
-        F("UF_CLIENTE_FORNECEDOR").SetValue(uf);
-        F("CGC_FORNECEDOR").SetAsString(cgc);
-    }
-    // 5. to 8.
-    const auto extra = r.Session().query(
-        "SELECT /*PRG #1754*/ P.CODIGO_PAIS, E.TIPO_ENTIDADE, MAX(PR.ID_PROPRIEDADE_RURAL) PROPRIEDADE_RURAL"
-        " FROM KORVA_MAT.FORNECEDOR F LEFT JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR ON PR.ID_ENTIDADE = F.ID_ENTIDADE"
-        " JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE LEFT JOIN KORVA_FIS.PAIS P ON P.ID_PAIS = F.ID_PAIS"
-        " WHERE F.CODIGO_FORNECEDOR = :C GROUP BY P.CODIGO_PAIS, E.TIPO_ENTIDADE",
-        {{"C", valorDe(escolhido)}});
-    if (extra.empty()) return;
-    const auto& e = extra.rows[0];
-    exibePropriedadeRural(!e[2].isNull());
-    F("PLACA_VEICULO").EditMask = !e[0].isNull() && e[0].asDouble() == 55 ? "LLL 0A00" : "";
-    const bool estrangeiro = !e[1].isNull() && e[1].asString() == "E";
-    std::string mascara;
-    if (!estrangeiro && lista_ && lista_->Q_NotaEntradaParametro.Active() && !lista_->Q_NotaEntradaParametro.IsEmpty())
-        if (const data::Field* m = lista_->Q_NotaEntradaParametro.FindField("MASCARA_NUMERO_DOCUMENTO")) mascara = m->AsString();
-    F("NOTA_ENTRADA").DisplayFormat = mascara;
-    F("NOTA_ENTRADA").EditMask = mascara;
+            return escolhido;
+        },
+        // 5. to 8.
+        [&s](const db::Value& fornecedor) {
+            return s.query(
+                "SELECT /*PRG #1754*/ P.CODIGO_PAIS, E.TIPO_ENTIDADE, MAX(PR.ID_PROPRIEDADE_RURAL) PROPRIEDADE_RURAL"
+                " FROM KORVA_MAT.FORNECEDOR F LEFT JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR ON PR.ID_ENTIDADE = F.ID_ENTIDADE"
+                " JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE LEFT JOIN KORVA_FIS.PAIS P ON P.ID_PAIS = F.ID_PAIS"
+                " WHERE F.CODIGO_FORNECEDOR = :C GROUP BY P.CODIGO_PAIS, E.TIPO_ENTIDADE",
+                {{"C", fornecedor}});
+        },
+        [this](bool visivel) { exibePropriedadeRural(visivel); },
+        [this] {
+            if (lista_ && lista_->Q_NotaEntradaParametro.Active() && !lista_->Q_NotaEntradaParametro.IsEmpty())
+                if (const data::Field* m = lista_->Q_NotaEntradaParametro.FindField("MASCARA_NUMERO_DOCUMENTO")) return m->AsString();
+            return std::string();
+        }}
+        .Executa(r, vCGCFornecedorold);
 }
 
 void TF_Nota_Entrada_Detalhe::carregaDadosCliente() {
     if (!V_Carrega_CPF_CNPJ) return;
     data::Query& r = Registro();
-    auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
-    for (const char* c : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "NOME_CLIENTE_FORNECEDOR", "CODIGO_CLIENTE_FORNECEDOR",
-                          "UF_CLIENTE_FORNECEDOR"})
-        F(c).Clear();
-    const bool porCnpj = ctrl == DBEdtCNPJPessoa || ctrl == edtCNPJTransparente;
-    const db::Value codigo = porCnpj ? db::Value(0.0) : valorDe(F("CODIGO_CLIENTE").Value());
-    const db::Value cnpj = porCnpj ? valorDe(F("CGC_CLIENTE").Value()) : db::Value();
-    const auto achados = r.Session().query(
-        "SELECT /*PRG #1754*/ codigo_cliente, Razao_Social, UF, cgc, id_entidade FROM KORVA_FIN.CLIENTE  "
-        " WHERE CODIGO_CLIENTE = :codigo_cliente     OR CGC = :CGC_CLIENTE ORDER BY CODIGO_CLIENTE",
-        {{"codigo_cliente", codigo}, {"CGC_CLIENTE", cnpj}});
-    if (!achados.empty()) {
-        const auto& l = achados.rows[0];
-        if (shell::EntidadeAtiva(l[4].isNull() ? 0 : l[4].asDouble()) == 0)
-            recusa(nullptr, "Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
-                   ui::mtError);
-        F("CODIGO_CLIENTE").SetValue(variante(l[0]));
-        F("CODIGO_CLIENTE_FORNECEDOR").SetValue(variante(l[0]));
-        F("RAZAO_SOCIAL_CLIENTE").SetValue(variante(l[1]));
-        F("NOME_CLIENTE_FORNECEDOR").SetValue(variante(l[1]));
-        F("UF_CLIENTE_FORNECEDOR").SetValue(variante(l[2]));
-        F("CGC_CLIENTE").SetValue(variante(l[3]));
-    } else {
-        for (const char* c : {"CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "NOME_CLIENTE_FORNECEDOR", "CODIGO_CLIENTE_FORNECEDOR",
-                              "UF_CLIENTE_FORNECEDOR", "CGC_CLIENTE"})
-            F(c).Clear();
-    }
+    db::Session& s = r.Session();
+    campos::BuscaCliente(r, ctrl == DBEdtCNPJPessoa || ctrl == edtCNPJTransparente, true,
+                         [&s](const db::Value& codigo, const db::Value& cnpj) {
+                             return s.query("SELECT /*PRG #1754*/ codigo_cliente, Razao_Social, UF, cgc, id_entidade FROM KORVA_FIN.CLIENTE  "
+                                            " WHERE CODIGO_CLIENTE = :codigo_cliente     OR CGC = :CGC_CLIENTE ORDER BY CODIGO_CLIENTE",
+                                            {{"codigo_cliente", codigo}, {"CGC_CLIENTE", cnpj}});
+                         });
     verificaPropriedadeRural();
 }
 
 void TF_Nota_Entrada_Detalhe::AtualizaPlaceholders() {
-    data::Query& r = Registro();
-    if (!r.Active()) return;
-    const bool vazios = vazio(r.FieldByName(DBEdit1->DataField())) && vazio(r.FieldByName(DBEdtCNPJPessoa->DataField())) &&
-                        !DBEdit1->Focused() && !DBEdtCNPJPessoa->Focused();
-    edtCodTransparente->SetVisible(vazios);
-    edtCNPJTransparente->SetVisible(vazios);
+    if (!Registro().Active()) return;
+    campos::MarcasDaParte(Registro(), DBEdit1, DBEdtCNPJPessoa, edtCodTransparente, edtCNPJTransparente);
     verificaPropriedadeRural();
 }
 
 void TF_Nota_Entrada_Detalhe::verificaPropriedadeRural() {
-    data::Query& r = Registro();
-    db::Value existe;
-    if (DBEdit1->DataField() == "CODIGO_FORNECEDOR")
-        existe = r.Session().scalar(
-            "SELECT /*PRG #1754*/ MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
-            " ON PR.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.CODIGO_FORNECEDOR = :C",
-            {{"C", valorDe(r.FieldByName("CODIGO_FORNECEDOR").Value())}});
-    else
-        existe = r.Session().scalar(
-            "SELECT /*PRG #6753*/ MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_FIN.CLIENTE C JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
-            " ON PR.ID_ENTIDADE = C.ID_ENTIDADE WHERE C.CODIGO_CLIENTE = :C",
-            {{"C", valorDe(r.FieldByName("CODIGO_CLIENTE").Value())}});
-    exibePropriedadeRural(!existe.isNull());
+    exibePropriedadeRural(campos::TemPropriedadeRural(
+        Registro(), DBEdit1,
+        "SELECT /*PRG #1754*/ MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
+        " ON PR.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.CODIGO_FORNECEDOR = :C",
+        "SELECT /*PRG #6753*/ MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_FIN.CLIENTE C JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
+        " ON PR.ID_ENTIDADE = C.ID_ENTIDADE WHERE C.CODIGO_CLIENTE = :C"));
 }
 
 void TF_Nota_Entrada_Detalhe::exibePropriedadeRural(bool Visivel) {
@@ -421,22 +328,12 @@ void TF_Nota_Entrada_Detalhe::exibePropriedadeRural(bool Visivel) {
 }
 
 void TF_Nota_Entrada_Detalhe::DBEdit32Exit(ui::Component*) {
-    data::Query& r = Registro();
-    if (!editando(r)) return;
-    if (vazio(r.FieldByName("ID_PROPRIEDADE_RURAL"))) {
-        r.FieldByName("DESC_PROPRIEDADE_RURAL").Clear();
-        return;
-    }
-    const auto p = r.Session().query(
-        "SELECT /*PRG #6753*/ C.UF, P.DESCRICAO FROM KORVA_VEN.V_PROPRIEDADE_RURAL P"
-        // The view carries no postcode: the property's own row has it.
-        " LEFT JOIN KORVA_PEC.PROPRIEDADE_RURAL PP ON PP.ID_PROPRIEDADE_RURAL = P.ID_PROPRIEDADE_RURAL"
-        " LEFT JOIN KORVA_FIN.CEP CE ON CE.CEP = PP.CEP LEFT JOIN KORVA_FIN.CIDADE C ON C.ID_CIDADE = CE.ID_CIDADE"
-        " WHERE P.ID_PROPRIEDADE_RURAL = :P",
-        {{"P", valorDe(r.FieldByName("ID_PROPRIEDADE_RURAL").Value())}});
-    if (p.empty()) return;
-    r.FieldByName("UF_CLIENTE_FORNECEDOR").SetValue(variante(p.rows[0][0]));
-    r.FieldByName("DESC_PROPRIEDADE_RURAL").SetValue(variante(p.rows[0][1]));
+    campos::SaiDaPropriedade(Registro(),
+                             "SELECT /*PRG #6753*/ C.UF, P.DESCRICAO FROM KORVA_VEN.V_PROPRIEDADE_RURAL P"
+                             // The view carries no postcode: the property's own row has it.
+                             " LEFT JOIN KORVA_PEC.PROPRIEDADE_RURAL PP ON PP.ID_PROPRIEDADE_RURAL = P.ID_PROPRIEDADE_RURAL"
+                             " LEFT JOIN KORVA_FIN.CEP CE ON CE.CEP = PP.CEP LEFT JOIN KORVA_FIN.CIDADE C ON C.ID_CIDADE = CE.ID_CIDADE"
+                             " WHERE P.ID_PROPRIEDADE_RURAL = :P");
 }
 
 // Stamped paper: a foreign party takes any number, another needs a registered one.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "invoices/LinhasNota.h"
+#include "invoices/ListaItensNota.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
@@ -112,6 +113,21 @@ std::string sqlItemEntrada() {
     " LEFT JOIN KORVA_FIS.MODELO_BEM MO ON MO.ID_MODELO_BEM = I.ID_MODELO_BEM\n"
     "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
     "ORDER BY I.SEQUENCIAL_ITEM_ENTRADA";
+}
+
+// The invoice's row written inside the transaction its caller has open (the item form's save): that
+// transaction's commit or rollback decides. A failure leaves the row in edit, as the header's own
+// save does.
+void gravaNaTransacao(data::Query& r, const std::function<void(bool)>& aoGravar) {
+    try {
+        r.Post();
+        r.ApplyUpdates();
+        if (aoGravar) aoGravar(false);
+    } catch (...) {
+        if (!emEdicao(r)) r.Edit();
+        throw;
+    }
+    r.CommitUpdates();
 }
 
 void clica(ui::Control* botao, bool soHabilitado) {
@@ -232,73 +248,32 @@ void TF_Nota_Entrada_Detalhe::Q_Item_EntradaAfterInsert(data::DataSet&) {
     F("CREDITA_COFINS").SetAsFloat(0);
     F("SEQUENCIAL_NOTA_ENTRADA").SetValue(n.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
     F("SEQUENCIAL_ITEM_ENTRADA").SetAsFloat(shell::ProximoSequencial("korva_mat.sq_item_entrada"));
-    // 4.
-    for (const char* c :
-         {"VALOR_UNITARIO_ITEM", "PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM", "VALOR_MERCADORIA", "APLICACAO_DIRETA",
-          "VALOR_BASE_DEPRECIACAO_BEM", "VIDA_UTIL_BEM", "TAXA_DEPRECIACAO_BEM", "VALOR_DEPRECIACAO_ACUMULADA",
-          "VALOR_BASE_CIAP_BEM", "VALOR_ORIGINAL_CIAP_BEM", "GERAR_CIAP_BEM", "CREDITA_ICMS_ST", "BASE_CALCULO_ICMS_ST",
-          "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST", "VALOR_ICMS_ST", "DESPESAS_ACESSORIAS", "TRIBUTACAO_ALTERADA_MANUAL",
-          "ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PERCENTUAL_COFINS", "CREDITO_PRESUMIDO_PIS_COFINS", "VALOR_PIS_NFE",
-          "VALOR_COFINS_NFE", "BASE_CALCULO_PIS", "BASE_CALCULO_COFINS", "VALOR_ISS", "ALIQUOTA_ISS", "BASE_CALCULO_ISS",
-          "BASE_CALCULO_IMPORTACAO", "VALOR_IMPOSTO_IMPORTACAO", "DESPESAS_ADUANEIRAS", "IOF", "DESTACA_IPI_BASE_CALCULO_ICMS",
-          "DESCONTO_NOTA", "VALOR_ICMS_ST_RETIDO", "IMPRIME_OBS_LIVROS"})
-        if (data::Field* f = q.FindField(c)) f->SetAsFloat(0);
-    F("CALCULAR_DEPRECIACAO").SetAsFloat(1);
-    F("TPVIA_TRANSPORTE_INTERMEDIARIO").SetAsFloat(1);
+    // 4., 6.
+    lista_itens::ZeraItemNovo(q);
     // 5.
     const data::Variant difal = shell::BuscaValorTabela("KORVA_MAT.CATEGORIA_NOTA_ENTRADA", "CREDITA_DIFERENCIAL_ALIQUOTA",
                                                         "SEQUENCIAL_CATEGORIA_ENTRADA",
                                                         n.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
     F("CREDITA_DIFERENCIAL_ALIQUOTA").SetValue(difal.IsNull() ? data::Variant() : data::Variant(difal.AsFloat()));
-    // 6.
-    F("IMPORT_VALOR_ADICIONAL_RENOV").SetAsFloat(0);
-    F("IMPORT_TIPO_INTERMEDIADOR").SetAsFloat(1);
-    F("NAO_CONSIDERA_DESCONTO").SetAsFloat(0);
-    for (const char* c : {"LIBERADO_VALOR_ICMS_NFE1", "LIBERADO_VALOR_IPI_NFE1", "LIBERADO_VALOR_PIS_NFE1",
-                          "LIBERADO_VALOR_COFINS_NFE1", "LIBERADO_VALOR_ISS1", "LIBERA_RETENCAO_PRINCIPAL",
-                          "LIBERA_RETENCAO_ADICIONAL", "BASE_DIFERENCIAL_ALIQUOTA", "LIBERA_BASE_DIF_ALIQUOTA", "ICMS_DIFERIDO",
-                          "VALOR_ICMS_DESTACADO_NFE", "ALIQUOTA_ESTADO_ORIGEM", "VALOR_DIFERENCIAL_ALIQUOTA"})
-        if (data::Field* f = q.FindField(c)) f->SetAsFloat(0);
     // 7.
     const double paisDaEmpresa = paisEmpresa();
     if (num(n, "CODIGO_PAIS") != 55 && paisDaEmpresa != 5860) F("SITUACAO_TRIBUTARIA_IPI").SetAsString("003");
     // 8.
-    if (num(n, "IMPORTACAO") == 1) {
-        F("TIPO_DI").SetAsFloat(0);
-        if (item)
-            if (auto* r = dynamic_cast<ui::RadioGroup*>(controleItem(*item, "cxDBRadioGroup2"))) r->SetItemIndex(0);
-    }
+    lista_itens::ImportacaoItemNovo(q, n, item);
     // 9. The invoice's last item gives its CFOP and ICMS CST.
     const auto ultimo = s.query(
         "SELECT /*PRG #1754*/ CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA FROM KORVA_MAT.ITEM_ENTRADA \n"
         " WHERE SEQUENCIAL_ITEM_ENTRADA = (SELECT MAX(X.SEQUENCIAL_ITEM_ENTRADA) FROM KORVA_MAT.ITEM_ENTRADA X"
         " WHERE X.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)",
         {{"SEQUENCIAL_NOTA_ENTRADA", nota}});
-    if (!ultimo.empty()) {
-        if (!ultimo.rows[0][0].isNull()) {
-            F("CODIGO_NATUREZA_OPERACAO").SetAsFloat(ultimo.rows[0][0].asDouble());
-            if (item) item->DBEdit18Exit();
-        }
-        if (!ultimo.rows[0][1].isNull()) F("CODIGO_SITUACAO_TRIBUTARIA").SetAsString(ultimo.rows[0][1].asString());
-    }
+    lista_itens::CopiaUltimoItem(q, ultimo, item);
     // 10.
     F("SITUACAO_TRIBUTARIA_PIS").SetAsFloat(70);
     F("SITUACAO_TRIBUTARIA_COFINS").SetAsFloat(70);
     if (paisDaEmpresa == 5860) F("SITUACAO_TRIBUTARIA_IPI").SetAsString("003");
     F("PREV_POSSUI_CONTRIBUICAO").SetAsFloat(0);
     // 11.
-    if (item) {
-        if (auto* e = dynamic_cast<ui::DBEdit*>(controleItem(*item, "DBEdit1"))) {
-            e->ReadOnly = false;
-            e->SetEnabled(true);
-            e->Color_ = ui::clWindow;
-        }
-        if (ui::Control* b = controleItem(*item, "b_fornecedor")) b->SetEnabled(true);
-        auto* tipo = dynamic_cast<ui::RadioGroup*>(controleItem(*item, "rgTipoIntermediador"));
-        const bool intermediador = tipo && (tipo->ItemIndex() == 1 || tipo->ItemIndex() == 2);
-        for (const char* c : {"lbIntermediador", "DBIntermediador", "b_Intermediador", "DBTxtIntermediador"})
-            if (ui::Control* k = controleItem(*item, c)) k->SetVisible(intermediador);
-    }
+    lista_itens::MaterialDoItemNovo(item, {"lbIntermediador", "DBIntermediador", "b_Intermediador", "DBTxtIntermediador"});
 }
 
 void TF_Nota_Entrada_Detalhe::Q_Item_EntradaAfterEdit(data::DataSet& q) {
@@ -326,36 +301,22 @@ void TF_Nota_Entrada_Detalhe::RegeneraTributacao(bool comCommit) {
 void TF_Nota_Entrada_Detalhe::Q_Item_EntradaAfterPost(data::DataSet&) {
     data::Query& q = Q_Item_Entrada;
     FormularioItemPrimeiraGeracao* item = F_Nota_Entrada_Detalhe_Item.get();
+    // The item form's save has its transaction open: the invoice's values and its tax summary go into
+    // it too, so that a failure anywhere leaves the item, the invoice and the summary as they were.
+    const bool naGravacaoDoItem = q.Session().inTransaction();
     // 1. Written now, inside the transaction of the item form's save when there is one.
     linhas::GravaPendentes(q);
-    // 2.
-    if (item && !DBEdit8->Enabled()) item->configurarCampoDesconto(0, 0, "S");
-    // 3.
-    AtualizaValorNota();
-    Valor_Total(nullptr);
-    // 4.
-    if (item) {
-        const data::Variant grade = shell::LerConfiguracao("COMPRA_GRADE");
-        const bool compraGrade = !grade.IsNull() && grade.AsFloat() == 1;
-        if (auto* e = dynamic_cast<ui::DBEdit*>(controleItem(*item, "DBEdit1"))) e->ReadOnly = compraGrade;
-        if (ui::Control* b = controleItem(*item, "b_fornecedor")) b->SetEnabled(!compraGrade);
-    }
-    // 5.
-    DBDateEntrada->SetEnabled(dataEntradaLiberada(Registro()));
-    // 6.
-    RegeneraTributacao();
-    // 7.
-    if (item) {
-        data::Query& placa = item->Consulta("Q_SeriePlaca");
-        if (!placa.SQL().Text().empty()) {
-            placa.Close();
-            if (data::Param* p = placa.GetParams().FindParam("SEQUENCIAL_ITEM_ENTRADA"))
-                p->SetValue(q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
-            placa.Open();
-        }
-    }
-    // 8.
-    AtualizaValorNota();
+    // 2. to 8.
+    const data::Variant grade = shell::LerConfiguracao("COMPRA_GRADE");
+    lista_itens::AposGravarItem{item,
+                                !DBEdit8->Enabled(),
+                                true,
+                                !grade.IsNull() && grade.AsFloat() == 1,
+                                [this] { AtualizaValorNota(); },
+                                [this] { Valor_Total(nullptr); },
+                                [this] { DBDateEntrada->SetEnabled(dataEntradaLiberada(Registro())); },
+                                [this, naGravacaoDoItem] { RegeneraTributacao(!naGravacaoDoItem); }}
+        .Executa(q);
 }
 
 void TF_Nota_Entrada_Detalhe::b_add_itemClick(ui::Component*) {
@@ -504,37 +465,29 @@ void TF_Nota_Entrada_Detalhe::edtPesqChange(ui::Component*) {
 void TF_Nota_Entrada_Detalhe::Q_Item_EntradaBeforeDelete(data::DataSet& q) {
     db::Session& s = Q_Item_Entrada.Session();
     const db::Value item = valor(q, "SEQUENCIAL_ITEM_ENTRADA");
-    // 1.
-    Q_VerificaLoteValidade.Close();
-    Q_VerificaLoteValidade.ParamByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
-    Q_VerificaLoteValidade.Open();
-    if (!Q_VerificaLoteValidade.IsEmpty() &&
-        ui::MessageDlg("Atenção!Existem etiquetas impressas para o lote de validade!Se confirmar a exclusão as etiquetas "
-                       "deverão ser substituídas!Deseja continuar?",
-                       ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
-        ui::Abort();
-    // 2.
-    if (!s.scalar("select /*PRG #1754*/ 1 from korva_mat.conta_corrente_estoque_ajuste where codigo_material = :codigo_material"
-                  " and sequencial_nota_entrada = :sequencial_nota_entrada",
-                  {{"codigo_material", valor(q, "CODIGO_MATERIAL")},
-                   {"sequencial_nota_entrada", valor(Registro(), "SEQUENCIAL_NOTA_ENTRADA")}})
-             .isNull() &&
-        ui::MessageDlg("Atenção! Este item possui ajuste de recepção física, e caso seja excluído o ajuste será excluído "
-                       "também. Deseja Continuar?",
-                       ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
-        ui::Abort();
-    // 3. The dependent rows go in the deletion's own transaction (no commit of their own).
-    for (const char* tabela : {"KORVA_MAT.ITEM_ENTRADA_ADICAO", "KORVA_MAT.ITEM_ENTRADA_BEM", "KORVA_FIS.LOCALIZACAO_BEM"})
-        s.execute(std::string("BEGIN\n DELETE FROM ") + tabela +
-                      " WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA;\nEND;",
-                  {{"SEQUENCIAL_ITEM_ENTRADA", item}});
-    if (FormularioItemPrimeiraGeracao* f = F_Nota_Entrada_Detalhe_Item.get())
-        f->excluirCiapItem(num(q, "SEQUENCIAL_ITEM_ENTRADA"));
-    // 4.
-    if (F_Nota_Entrada_Detalhe_Item && !DBEdit8->Enabled()) {
-        const data::Variant antigo = q.FieldByName("VALOR_DESCONTO_ITEM").OldValue();
-        F_Nota_Entrada_Detalhe_Item->configurarCampoDesconto(0, -(antigo.IsNull() ? 0 : antigo.AsFloat()), "S");
-    }
+    lista_itens::AntesDeExcluirItem{
+        F_Nota_Entrada_Detalhe_Item.get(), F_Nota_Entrada_Detalhe_Item && !DBEdit8->Enabled(),
+        [&] {
+            Q_VerificaLoteValidade.Close();
+            Q_VerificaLoteValidade.ParamByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
+            Q_VerificaLoteValidade.Open();
+            return !Q_VerificaLoteValidade.IsEmpty();
+        },
+        [&] {
+            return !s.scalar("select /*PRG #1754*/ 1 from korva_mat.conta_corrente_estoque_ajuste where codigo_material = "
+                             ":codigo_material and sequencial_nota_entrada = :sequencial_nota_entrada",
+                             {{"codigo_material", valor(q, "CODIGO_MATERIAL")},
+                              {"sequencial_nota_entrada", valor(Registro(), "SEQUENCIAL_NOTA_ENTRADA")}})
+                        .isNull();
+        },
+        // The dependent rows go in the deletion's own transaction (no commit of their own).
+        [&] {
+            for (const char* tabela : {"KORVA_MAT.ITEM_ENTRADA_ADICAO", "KORVA_MAT.ITEM_ENTRADA_BEM", "KORVA_FIS.LOCALIZACAO_BEM"})
+                s.execute(std::string("BEGIN\n DELETE FROM ") + tabela +
+                              " WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA;\nEND;",
+                          {{"SEQUENCIAL_ITEM_ENTRADA", item}});
+        }}
+        .Executa(q);
 }
 
 void TF_Nota_Entrada_Detalhe::Q_Item_EntradaAfterDelete(data::DataSet& q) {
@@ -544,15 +497,19 @@ void TF_Nota_Entrada_Detalhe::Q_Item_EntradaAfterDelete(data::DataSet& q) {
 
 void TF_Nota_Entrada_Detalhe::ExcluiTitulosDifal(double SequencialNotaEntrada, double CodigoEmpresa) {
     db::Session& s = Q_Item_Entrada.Session();
-    const db::Value gera = s.scalar("select /*PRG #1754*/ nvl(pm.gerar_titulo_pagar_difal,0)gerar_titulo_pagar_difal"
-                                    " from korva_mat.parametro_materiais pm where pm.codigo_empresa = :codigo_empresa",
-                                    {{"codigo_empresa", CodigoEmpresa}});
-    if (gera.isNull() || gera.asDouble() != 1) return;
-    s.execute("delete /*PRG #1754*/ from korva_fin.titulo_pagar tp where tp.sequencial_nota_entrada = :sequencial_nota_entrada"
-              " and tp.sequencial_tributacao_entrada in (select te.sequencial_tributacao_entrada"
-              " from korva_mat.tributacao_entrada te where te.sequencial_nota_entrada = :sequencial_nota_entrada"
-              " and te.codigo_tipo_tributacao = 4 and te.diferencial_aliquota is not null and te.codigo_tipo_imposto = 1)",
-              {{"sequencial_nota_entrada", SequencialNotaEntrada}});
+    lista_itens::ExcluiTitulosDifal(
+        [&] {
+            return s.scalar("select /*PRG #1754*/ nvl(pm.gerar_titulo_pagar_difal,0)gerar_titulo_pagar_difal"
+                            " from korva_mat.parametro_materiais pm where pm.codigo_empresa = :codigo_empresa",
+                            {{"codigo_empresa", CodigoEmpresa}});
+        },
+        [&] {
+            s.execute("delete /*PRG #1754*/ from korva_fin.titulo_pagar tp where tp.sequencial_nota_entrada = :sequencial_nota_entrada"
+                      " and tp.sequencial_tributacao_entrada in (select te.sequencial_tributacao_entrada"
+                      " from korva_mat.tributacao_entrada te where te.sequencial_nota_entrada = :sequencial_nota_entrada"
+                      " and te.codigo_tipo_tributacao = 4 and te.diferencial_aliquota is not null and te.codigo_tipo_imposto = 1)",
+                      {{"sequencial_nota_entrada", SequencialNotaEntrada}});
+        });
 }
 
 bool TF_Nota_Entrada_Detalhe::existemItensCompostos() {
@@ -568,7 +525,10 @@ void TF_Nota_Entrada_Detalhe::AtualizaValorNota() {
         Registro(),
         "SELECT /*PRG #1754*/ nvl(SUM(t.valor_icms_st),0), nvl(SUM(t.valor_frete),0), nvl(SUM(t.valor_imposto_importacao),0)"
         " FROM KORVA_MAT.ITEM_ENTRADA t WHERE t.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
-        "SEQUENCIAL_NOTA_ENTRADA", [this] { Grava(); });
+        "SEQUENCIAL_NOTA_ENTRADA", [this] {
+            if (Registro().Session().inTransaction()) gravaNaTransacao(Registro(), OnCommit);
+            else Grava();
+        });
 }
 
 void TF_Nota_Entrada_Detalhe::DBEdit27Exit(ui::Component* Sender) {

@@ -23,8 +23,6 @@ using namespace primeira_geracao_itens;
 
 namespace {
 
-std::string geral(double v) { return data::FloatToStr(v); }
-
 template <class T>
 T& controleDoItem(FormularioItemEntrada& item, const char* nome) {
     auto* c = dynamic_cast<T*>(controleItem(item, nome));
@@ -165,32 +163,8 @@ void TF_Nota_Entrada_Detalhe::Q_Item_EntradaBeforePost(data::DataSet&) {
         if (motivo.empty()) recusaItem("O Material deverá pertencer ao Boletim de Ocorrência selecionado! ", ui::mtError);
         quebraPeso = motivo.rows[0][0].isNull() ? 0 : int(motivo.rows[0][0].asDouble());
     }
-    // 14.
-    if (num(q, "GERAR_CIAP_BEM") != 1) {
-        F("VALOR_ORIGINAL_CIAP_BEM").SetAsFloat(0);
-    } else if (item.controle_patrimonial() == 1) {
-        const char operacao = item.vOperacaoControlePatrimonial();
-        if (operacao == 'A' || operacao == 'R') {
-            F("VALOR_ORIGINAL_CIAP_BEM").SetValue(F("VALOR_BASE_CIAP_BEM").Value());
-        } else if (operacao == 'T') {
-            if (num(q, "VALOR_ORIGINAL_CIAP_BEM") == 0) recusaItem("Por Favor Informe o Valor Original do CIAP!", ui::mtError);
-            if (num(q, "NUMERO_PARCELA_CIAP_BEM") < 48 && num(q, "VALOR_BASE_CIAP_BEM") >= num(q, "VALOR_ORIGINAL_CIAP_BEM")) {
-                ui::MessageDlg("O Valor Original do CIAP tem que ser maior que o Valor Base do Ciap, pois a Quantidade de Parcelas "
-                               "é menor que 48. Por Favor Verifique!",
-                               ui::mtError, {ui::mbOK});
-                F("VALOR_ORIGINAL_CIAP_BEM").SetAsFloat(0);
-                ui::Abort();
-            }
-        }
-    }
-    // 15.
-    if (num(q, "IMPRIME_OBS_LIVROS") == 1)
-        for (const char* c : {"IMPRIME_OBS_CST_ICMS_NOTA", "IMPRIME_OBS_ALIQUOTA_ICMS", "IMPRIME_OBS_ALIQUOTA_REDUCAO",
-                              "IMPRIME_OBS_BASE_CALCULO_ICMS", "IMPRIME_OBS_VALOR_ICMS"})
-            if (F(c).IsNull())
-                recusaItem("Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os campos referente ao "
-                           "ICMS da nota do fornecedor!",
-                           ui::mtError);
+    // 14., 15.
+    checagem::ChecaCiapEObservacoes(q, item);
     // 16.
     if (quebraPeso == 0 && utilizaQuantidadeCaixa == 1) {
         bool aplica = true;
@@ -205,31 +179,10 @@ void TF_Nota_Entrada_Detalhe::Q_Item_EntradaBeforePost(data::DataSet&) {
                            : "A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!",
                        ui::mtError);
     }
-    // 17.
-    const std::string almoxarifado =
-        ValidaAlmoxarifado(num(q, "CODIGO_ALMOXARIFADO"), num(n, "CODIGO_EMPRESA"), num(q, "CODIGO_MATERIAL"));
-    if (almoxarifado.empty()) ui::Abort();
-    F("NOME_ALMOXARIFADO").SetAsString(almoxarifado);
-    // 18.
-    if (auto* tipo = dynamic_cast<ui::RadioGroup*>(controleItem(item, "rgTipoIntermediador"));
-        tipo && (tipo->ItemIndex() == 1 || tipo->ItemIndex() == 2) && nulo(q, "IMPORT_ID_ENTIDADE_INTER")) {
-        ui::MessageDlg("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!", ui::mtWarning,
-                       {ui::mbOK});
-        focaItem(item, "DBIntermediador");
-        ui::Abort();
-    }
-    // 19.
-    if (vRealizaApontamentoRetornoNotaRemessa == 1) {
-        if (num(q, "SEQUENCIAL_NOTA_SAIDA") == 0) {
-            ui::MessageDlg("Operação não permitida! A Categoria Nota Entrada está configurada para Realizar apontamento de "
-                           "Retorno por Nota de Remessa, portanto, torna-se obrigatório o preenchimento da Nota Remessa!",
-                           ui::mtError, {ui::mbOK});
-            focaCampoItem(item, "edtNotaRemessa");
-            ui::Abort();
-        }
-    } else {
-        F("SEQUENCIAL_NOTA_SAIDA").Clear();
-    }
+    // 17. to 19.
+    checagem::ChecaAlmoxarifadoIntermediadorRemessa(
+        q, n, item, [this](double a, double e, double m) { return ValidaAlmoxarifado(a, e, m); },
+        vRealizaApontamentoRetornoNotaRemessa == 1);
     // 20.
     const auto semNulo = [](const data::Variant& v) { return v.IsNull() ? 0.0 : v.AsFloat(); };
     const data::Field& cfop = F("CODIGO_NATUREZA_OPERACAO");
@@ -375,36 +328,16 @@ bool TF_Nota_Entrada_Detalhe::Verifica_RateioItem() {
                            ui::mtWarning, {ui::mbOK});
         return true;
     }
-    // 3.
-    double esperado = num(q, "VALOR_TOTAL");
-    if (num(n, "DESCONTOS") > 0 && num(n, "TOTAL_PRODUTOS") + num(n, "VALOR_SERVICO") > 0) esperado -= num(q, "DESCONTO_NOTA");
-    esperado += num(q, "VALOR_FRETE") + num(q, "DESPESAS_ACESSORIAS");
-    if (num(q, "VALOR_ICMS_ST") <= 0) esperado += num(q, "VALOR_ICMS_ST_RETIDO");
-    const std::string T = num(q, "VALOR_TOTAL") != 0 ? data::FormatFloat(formato, esperado) : std::string();
     // 4.
     const auto soma = s.query(std::string("SELECT /*PRG #1754*/ NVL(SUM(VALOR),0) TOTAL, SUM(nvl(QUANTIDADE_OS_MANUTENCAO,0))"
                                           " QUANTIDADE_OS_MANUTENCAO FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA ") +
                                   onde,
                               chave);
-    const std::string S = data::FormatFloat(formato, soma.rows[0][0].asDouble());
-    // 5.
-    if (T != S) {
-        TF_Nota_Entrada* lista = F_Nota_Entrada;
-        const bool importando = lista && lista->F_Dados_XML && lista->F_Dados_XML->Tela() && lista->F_Dados_XML->Tela()->Showing();
-        if (importando) return false;
-        ui::MessageDlg("O total do rateio custo ( " + S + " ) não confere com o \r\nvalor da nota ( " + T + " ) !", ui::mtWarning,
-                       {ui::mbOK});
-        return true;
-    }
-    // 6.
-    const double quantidade = soma.rows[0][1].isNull() ? 0 : soma.rows[0][1].asDouble();
-    if (num(q, "QUANTIDADE_CONVERSAO") != quantidade && num(n, "EXIGE_OS_MNT_APLICACAO_DIRETA") == 1 && texto(n, "SITUACAO") != "F") {
-        ui::MessageDlg("A quantidade ( " + geral(quantidade) + " ) da ordem de serviço na distribuição não confere com a \r\n"
-                       "quantidade do item ( " + geral(num(q, "QUANTIDADE_CONVERSAO")) + " ) ! Por Favor verifique!",
-                       ui::mtError, {ui::mbOK});
-        return false;
-    }
-    return true;
+    // 3., 5., 6.
+    TF_Nota_Entrada* lista = F_Nota_Entrada;
+    const bool importando = lista && lista->F_Dados_XML && lista->F_Dados_XML->Tela() && lista->F_Dados_XML->Tela()->Showing();
+    return checagem::ConfereRateioItem(q, n, soma.rows[0][0].asDouble(), soma.rows[0][1].isNull() ? 0 : soma.rows[0][1].asDouble(),
+                                       importando);
 }
 
 std::string TF_Nota_Entrada_Detalhe::ValidaAlmoxarifado(double codigo_almoxarifado, double codigo_empresa, double codigo_material) {
@@ -414,19 +347,7 @@ std::string TF_Nota_Entrada_Detalhe::ValidaAlmoxarifado(double codigo_almoxarifa
         "WHERE A.Codigo_Almoxarifado = E.Codigo_Almoxarifado AND (A.codigo_empresa = :codigo_empresa OR A.codigo_empresa IS NULL)\n"
         " AND E.codigo_material = :codigo_material AND A.Codigo_Almoxarifado = :codigo_almoxarifado",
         {{"codigo_empresa", codigo_empresa}, {"codigo_material", codigo_material}, {"codigo_almoxarifado", codigo_almoxarifado}});
-    if (r.empty()) {
-        ui::MessageDlg("ATENÇÃO: O almoxarifado " + geral(codigo_almoxarifado) + " não pertence a empresa " + geral(codigo_empresa) +
-                           ", ou não pertence ao material " + geral(codigo_material) + "! Por favor, verifique! ",
-                       ui::mtError, {ui::mbOK});
-        return "";
-    }
-    if (!r.rows[0][2].isNull() && r.rows[0][2].asString() == "0") {
-        ui::MessageDlg("Operação não permitida! Almoxarifado " + geral(codigo_almoxarifado) + " desativado para o Material " +
-                           geral(codigo_material) + "! Verifique o cadastro de Materiais!",
-                       ui::mtError, {ui::mbOK});
-        return "";
-    }
-    return r.rows[0][0].asString();
+    return checagem::NomeAlmoxarifado(r, codigo_almoxarifado, codigo_empresa, codigo_material, false);
 }
 
 }  // namespace invoices

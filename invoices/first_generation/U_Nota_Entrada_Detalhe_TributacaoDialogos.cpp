@@ -104,13 +104,7 @@ TF_Nota_Entrada_Detalhe_Tributacao::TF_Nota_Entrada_Detalhe_Tributacao(ui::Compo
 void TF_Nota_Entrada_Detalhe_Tributacao::FormShow(ui::Component* Sender) {
     FirstTabField = DBEdit1;
     TF_DetailGrid2::FormShow(Sender);
-    if (MainTable && emEdicao(*MainTable)) {
-        const double imposto = num(*MainTable, "CODIGO_TIPO_IMPOSTO");
-        if (imposto != 1 && imposto != 2) {
-            MainTable->FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(1);
-            MainTable->FieldByName("CODIGO_TIPO_TRIBUTACAO").SetAsFloat(1);
-        }
-    }
+    PadraoLinhaTributacao(MainTable);
     HabilitaDesabilita();
 }
 
@@ -137,10 +131,7 @@ void TF_Nota_Entrada_Detalhe_Tributacao::HabilitaDesabilita() {
 
 void TF_Nota_Entrada_Detalhe_Tributacao::rtipoimpostoClick(ui::Component*) { HabilitaDesabilita(); }
 
-void TF_Nota_Entrada_Detalhe_Tributacao::DBEdit2Exit(ui::Component*) {
-    if (!MainTable || !emEdicao(*MainTable)) return;
-    MainTable->FieldByName("IMPOSTO_CREDITADO").SetAsFloat(num(*MainTable, "ALIQUOTA") * num(*MainTable, "BASE_CALCULO") / 100);
-}
+void TF_Nota_Entrada_Detalhe_Tributacao::DBEdit2Exit(ui::Component*) { ImpostoDaLinhaTributacao(MainTable); }
 
 void TF_Nota_Entrada_Detalhe_Tributacao::cxExit(ui::Component*) {
     if (!cabecalho_ || !cabecalho_->MainTable || !MainTable || MainTable->State() != data::DataSetState::Insert) return;

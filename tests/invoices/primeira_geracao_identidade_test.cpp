@@ -798,3 +798,55 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, AFailedBulletinUnlinkingKeepsTheBulletin
         EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
     }
 }
+
+// The stock room of an item for the invoice's company: both headers answer its name while it is active
+// for the material and refuse it, with the same message, when it is not; a stock room without the flag
+// is refused by the current header only.
+TEST(InvoicesPrimeiraGeracaoIdentidade, TheItemsStockRoomIsRefusedWhenInactiveAndWithoutTheFlagOnlyInTheCurrentGeneration) {
+    const std::string desativado = "Operação não permitida! Almoxarifado 8701 desativado para o Material 8701! Verifique o "
+                                   "cadastro de Materiais!";
+    const std::string alheio = "ATENÇÃO: O almoxarifado 8702 não pertence a empresa 1, ou não pertence ao material 8701! Por "
+                               "favor, verifique! ";
+    struct Caso {
+        const char* ativo;  // the stock room's flag for the material (nullptr: none)
+        bool primeira;
+        double almoxarifado;
+        const char* nome;  // what the check answers
+        const std::string* mensagem;
+    };
+    const Caso casos[] = {
+        {"1", true, 8701, "CENTRAL", nullptr},     {"1", false, 8701, "CENTRAL", nullptr},
+        {"0", true, 8701, "", &desativado},        {"0", false, 8701, "", &desativado},
+        {nullptr, true, 8701, "CENTRAL", nullptr}, {nullptr, false, 8701, "", &desativado},
+        {"1", true, 8702, "", &alheio},            {"1", false, 8702, "", &alheio},
+    };
+    const auto cadastra = [](db::Session& s, const char* ativo) {
+        s.execute("INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (8701, 'CENTRAL', NULL),"
+                  " (8702, 'OUTRA', 2)");
+        s.execute("INSERT INTO KORVA_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (8701, 8701, :A), (8702, 8701, '1')",
+                  {{"A", ativo ? db::Value(std::string(ativo)) : db::Value()}});
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::string(k.primeira ? "first generation, " : "current, ") + (k.ativo ? k.ativo : "no flag") + ", " +
+                     std::to_string(int(k.almoxarifado)));
+        const auto confere = [&](ui::ScriptedAgent& agente, const std::function<std::string(double, double, double)>& valida) {
+            if (k.mensagem) agente.expectMessage(ui::mtError, *k.mensagem, {mrOk}, mrOk);
+            EXPECT_EQ(valida(k.almoxarifado, 1, 8701), k.nome);
+        };
+        if (k.primeira) {
+            CenarioV1 v;
+            cadastra(v.s(), k.ativo);
+            v.novo([&](TF_Nota_Entrada_Detalhe& f) {
+                confere(v.c.agente, [&](double a, double e, double m) { return f.ValidaAlmoxarifado(a, e, m); });
+            });
+            v.limpo();
+        } else {
+            CenarioCabecalho c;
+            cadastra(c.s(), k.ativo);
+            c.novo([&](invoices::TF_Nota_Entrada_Detalhe_Novo& f) {
+                confere(c.c.agente, [&](double a, double e, double m) { return f.ValidaAlmoxarifado(a, e, m); });
+            });
+            EXPECT_TRUE(c.c.agente.done());
+        }
+    }
+}

@@ -81,8 +81,12 @@ WalkReport cabecalhoPrimeiraGeracao(const Variant& v) {
 
 // Item 8701 of open invoice 1 (10 kg of salt at 10.00) gets its quantity and details typed and is saved.
 WalkReport itemPrimeiraGeracao(const Variant& v) {
+    if (v.onFile) installDiskShim();
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
-        invoices_teste::Cenario c(false);
+        Arquivo arquivo;
+        std::unique_ptr<invoices_teste::Cenario> cenario = v.onFile ? std::make_unique<invoices_teste::Cenario>(arquivo.path, false, false)
+                                                                    : std::make_unique<invoices_teste::Cenario>(false);
+        invoices_teste::Cenario& c = *cenario;
         invoices::InstalaItemPrimeiraGeracao();
         struct Devolve {
             ~Devolve() {

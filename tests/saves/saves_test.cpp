@@ -650,9 +650,7 @@ const Caminho kCaminhos[] = {
     {"NfeCancellation", saves_teste::cancelaNFe, false},
     {"DunavelPrintNumbering", saves_teste::numeraDunavel, false},
     {"FirstGenerationHeaderSave", saves_teste::cabecalhoPrimeiraGeracao, true},
-    {"FirstGenerationItemSave", saves_teste::itemPrimeiraGeracao, false,
-     "a failure in the steps the item list runs after applying the row (the invoice's totals, the tax summary) leaves"
-     " the item and the invoice's row stored while the save reports the failure and keeps the form open"},
+    {"FirstGenerationItemSave", saves_teste::itemPrimeiraGeracao, true},
     {"InvoiceAttachment", saves_teste::anexoNota, true},
     {"PayableTitleAttachment", saves_teste::anexoTitulo, false},
     {"InvoiceCostLine", saves_teste::linhaCustoNota, false},
