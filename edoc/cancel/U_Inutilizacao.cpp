@@ -216,6 +216,17 @@ void InutilizacaoBase::gravaAceita(const UltimaInutilizacao& u) {
 
 void InutilizacaoBase::enviaEGrava(const std::string& faixa, const std::function<std::string()>& envia,
                                    const std::function<void(const std::string&)>& grava, char skipTo) {
+    try {
+        enviaEGravaFaixa(faixa, envia, grava, skipTo);
+    } catch (const ui::AgentFailure&) {
+        throw;
+    } catch (const std::exception& e) {
+        ui::MessageDlg(kErroEnvio + std::string(e.what()), ui::mtError, {ui::mbOK});
+    }
+}
+
+void InutilizacaoBase::enviaEGravaFaixa(const std::string& faixa, const std::function<std::string()>& envia,
+                                        const std::function<void(const std::string&)>& grava, char skipTo) {
     auto& guardadas = aceitasNaoGravadas();
     const auto it = guardadas.find(faixa);
     std::string retorno;
@@ -333,38 +344,33 @@ void TF_Inutilizacao_eDoc::inutiliza() {
 void TF_Inutilizacao_eDoc::EnviaInutilizacao(const std::string& faixaInicial, const std::string& faixaFinal,
                                              const std::string& empresa, const std::string& serie,
                                              const std::string& motivo) {
-    try {
-        const std::string faixa = (tipoNFSe() != 0 ? "nfse|" : "nfe|") + empresa + "|" + serie + "|" + faixaInicial + "|" + faixaFinal;
-        enviaEGrava(
-            faixa,
-            [&] {
-                db::Session& banco = Q_inutilizacaoEdoc.Session();
-                const db::ResultSet p = banco.query(
-                    "SELECT P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_USUARIO, P.EDOC_SENHA, KORVA.SO_NUMERO(E.CGC) CNPJ,"
-                    " TO_CHAR(SYSDATE, 'YY') ANO FROM KORVA_NFE.PARAMETROS P"
-                    " JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA WHERE P.CODIGO_EMPRESA = :EMPRESA",
-                    {{"EMPRESA", empresa}});
-                if (p.empty()) throw FalhaEnvio("Parâmetros não cadastrados para empresa " + empresa + "! Por Favor verifique!");
-                const auto& l = p.rows.front();
-                const std::string grupo = texto(l[2]), cnpj = texto(l[5]);
-                const std::string ano = std::to_string(std::stoi(texto(l[6]).empty() ? "0" : texto(l[6])));
-                const std::string url = server::montaServerURL(texto(l[0]), texto(l[1])) +
-                                        (tipoNFSe() != 0 ? "/ManagerAPIWeb/nfse/inutiliza" : "/ManagerAPIWeb/nfe/inutiliza");
-                const std::string corpo = net::formEncode({{"Grupo", grupo},
-                                                           {"CNPJ", cnpj},
-                                                           {"Ano", ano},
-                                                           {"Serie", serie},
-                                                           {"NFIni", faixaInicial},
-                                                           {"NFFin", faixaFinal},
-                                                           {"Justificativa", motivo}});
-                return posta(url, cookie(cnpj, grupo, texto(l[3]), texto(l[4])), corpo);
-            },
-            [this](const std::string& retorno) { validaRetornoInutilizacao(retorno); }, ',');
-    } catch (const ui::AgentFailure&) {
-        throw;
-    } catch (const std::exception& e) {
-        ui::MessageDlg(kErroEnvio + std::string(e.what()), ui::mtError, {ui::mbOK});
-    }
+    const std::string faixa =
+        std::string(tipoNFSe() != 0 ? "nfse|" : "nfe|") + empresa + "|" + serie + "|" + faixaInicial + "|" + faixaFinal;
+    enviaEGrava(
+        faixa,
+        [&] {
+            db::Session& banco = Q_inutilizacaoEdoc.Session();
+            const db::ResultSet p = banco.query(
+                "SELECT P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_USUARIO, P.EDOC_SENHA, KORVA.SO_NUMERO(E.CGC) CNPJ,"
+                " TO_CHAR(SYSDATE, 'YY') ANO FROM KORVA_NFE.PARAMETROS P"
+                " JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA WHERE P.CODIGO_EMPRESA = :EMPRESA",
+                {{"EMPRESA", empresa}});
+            if (p.empty()) throw FalhaEnvio("Parâmetros não cadastrados para empresa " + empresa + "! Por Favor verifique!");
+            const auto& l = p.rows.front();
+            const std::string grupo = texto(l[2]), cnpj = texto(l[5]);
+            const std::string ano = std::to_string(std::stoi(texto(l[6]).empty() ? "0" : texto(l[6])));
+            const std::string url = server::montaServerURL(texto(l[0]), texto(l[1])) +
+                                    (tipoNFSe() != 0 ? "/ManagerAPIWeb/nfse/inutiliza" : "/ManagerAPIWeb/nfe/inutiliza");
+            const std::string corpo = net::formEncode({{"Grupo", grupo},
+                                                       {"CNPJ", cnpj},
+                                                       {"Ano", ano},
+                                                       {"Serie", serie},
+                                                       {"NFIni", faixaInicial},
+                                                       {"NFFin", faixaFinal},
+                                                       {"Justificativa", motivo}});
+            return posta(url, cookie(cnpj, grupo, texto(l[3]), texto(l[4])), corpo);
+        },
+        [this](const std::string& retorno) { validaRetornoInutilizacao(retorno); }, ',');
 }
 
 void TF_Inutilizacao_eDoc::validaRetornoInutilizacao(const std::string& retorno) {
@@ -558,43 +564,37 @@ void TF_Inutilizacao_CTe::inutiliza() {
 void TF_Inutilizacao_CTe::EnviaInutilizacao(const std::string& faixaInicial, const std::string& faixaFinal,
                                             const std::string& empresa, const std::string& serie,
                                             const std::string& motivo) {
-    try {
-        const double emitente = Q_inutilizacaoCTe.FieldByName("ID_ENTIDADE_EMIT").AsFloat();
-        const std::string faixa =
-            "cte|" + empresa + "|" + data::FormatFloat("0", emitente) + "|" + serie + "|" + faixaInicial + "|" + faixaFinal;
-        enviaEGrava(
-            faixa,
-            [&] {
-                db::Session& banco = Q_inutilizacaoCTe.Session();
-                const db::ResultSet p = banco.query(
-                    "SELECT P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_USUARIO, P.EDOC_SENHA,"
-                    " KORVA.SO_NUMERO(EN.CPF_CNPJ) CNPJ, TO_CHAR(SYSDATE, 'YY') ANO"
-                    " FROM KORVA_NFE.PARAMETROS P, KORVA_VEN.ENTIDADE EN"
-                    " WHERE P.CODIGO_EMPRESA = :EMPRESA AND EN.ID_ENTIDADE = :EMIT",
-                    {{"EMPRESA", empresa}, {"EMIT", emitente}});
-                if (p.empty()) {
-                    ui::MessageDlg("Parâmetros não cadastrados para empresa " + empresa + "! Por Favor verifique!",
-                                   ui::mtError, {ui::mbOK});
-                    throw FalhaEnvio("Parâmetros não cadastrados para empresa " + empresa + "! Por Favor verifique!");
-                }
-                const auto& l = p.rows.front();
-                const std::string grupo = texto(l[2]), cnpj = texto(l[5]);
-                const std::string ano = std::to_string(std::stoi(texto(l[6]).empty() ? "0" : texto(l[6])));
-                const net::FormFields linhas = {{"Ano", ano},     {"cnpj", cnpj},       {"Serie", serie},
-                                                {"CTIni", faixaInicial}, {"CTFin", faixaFinal}, {"Justificativa", motivo}};
-                std::string arquivo;
-                for (const auto& [n, v] : linhas) arquivo += n + "=" + v + "\r\n";
-                net::FormFields campos = linhas;
-                campos.emplace_back("arquivo", net::urlEncode(arquivo));
-                const std::string url = server::montaServerURL(texto(l[0]), texto(l[1])) + "/ManagerAPIWeb/cte/inutiliza";
-                return posta(url, cookie(cnpj, grupo, texto(l[3]), texto(l[4])), net::formEncode(campos));
-            },
-            [this](const std::string& retorno) { validaRetornoInutilizacao(retorno); }, ' ');
-    } catch (const ui::AgentFailure&) {
-        throw;
-    } catch (const std::exception& e) {
-        ui::MessageDlg(kErroEnvio + std::string(e.what()), ui::mtError, {ui::mbOK});
-    }
+    const double emitente = Q_inutilizacaoCTe.FieldByName("ID_ENTIDADE_EMIT").AsFloat();
+    const std::string faixa =
+        "cte|" + empresa + "|" + data::FormatFloat("0", emitente) + "|" + serie + "|" + faixaInicial + "|" + faixaFinal;
+    enviaEGrava(
+        faixa,
+        [&] {
+            db::Session& banco = Q_inutilizacaoCTe.Session();
+            const db::ResultSet p = banco.query(
+                "SELECT P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_USUARIO, P.EDOC_SENHA,"
+                " KORVA.SO_NUMERO(EN.CPF_CNPJ) CNPJ, TO_CHAR(SYSDATE, 'YY') ANO"
+                " FROM KORVA_NFE.PARAMETROS P, KORVA_VEN.ENTIDADE EN"
+                " WHERE P.CODIGO_EMPRESA = :EMPRESA AND EN.ID_ENTIDADE = :EMIT",
+                {{"EMPRESA", empresa}, {"EMIT", emitente}});
+            if (p.empty()) {
+                ui::MessageDlg("Parâmetros não cadastrados para empresa " + empresa + "! Por Favor verifique!",
+                               ui::mtError, {ui::mbOK});
+                throw FalhaEnvio("Parâmetros não cadastrados para empresa " + empresa + "! Por Favor verifique!");
+            }
+            const auto& l = p.rows.front();
+            const std::string grupo = texto(l[2]), cnpj = texto(l[5]);
+            const std::string ano = std::to_string(std::stoi(texto(l[6]).empty() ? "0" : texto(l[6])));
+            const net::FormFields linhas = {{"Ano", ano},     {"cnpj", cnpj},       {"Serie", serie},
+                                            {"CTIni", faixaInicial}, {"CTFin", faixaFinal}, {"Justificativa", motivo}};
+            std::string arquivo;
+            for (const auto& [n, v] : linhas) arquivo += n + "=" + v + "\r\n";
+            net::FormFields campos = linhas;
+            campos.emplace_back("arquivo", net::urlEncode(arquivo));
+            const std::string url = server::montaServerURL(texto(l[0]), texto(l[1])) + "/ManagerAPIWeb/cte/inutiliza";
+            return posta(url, cookie(cnpj, grupo, texto(l[3]), texto(l[4])), net::formEncode(campos));
+        },
+        [this](const std::string& retorno) { validaRetornoInutilizacao(retorno); }, ' ');
 }
 
 void TF_Inutilizacao_CTe::validaRetornoInutilizacao(const std::string& retorno) {

@@ -64,14 +64,16 @@ protected:
     // Stores the accepted row (protocol, post, apply, commit) and shows the reply message.
     void gravaAceita(const UltimaInutilizacao& u);
     // Voids `faixa` (`envia` posts it and returns the reply, which must be an acceptance) and stores it
-    // (`grava`). A reply whose row failed to store is kept for that range: the next attempt on the same
-    // range stores it without sending it again, and the failure's text says so.
+    // (`grava`); a failure ends in the error box. A reply whose row failed to store is kept for that
+    // range: the next attempt on the same range stores it without sending it again, and the box says so.
     void enviaEGrava(const std::string& faixa, const std::function<std::string()>& envia,
                      const std::function<void(const std::string&)>& grava, char skipTo);
     std::string campo(const char* nome) const;
     static net::HttpOptions opcoesHttp();
 
 private:
+    void enviaEGravaFaixa(const std::string& faixa, const std::function<std::string()>& envia,
+                          const std::function<void(const std::string&)>& grava, char skipTo);
     std::string faixaEmGravacao_;  // the range whose accepted reply gravaAceita stores
 };
 

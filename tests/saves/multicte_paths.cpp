@@ -12,7 +12,6 @@
 #include "caixa_entrada_tela_falsa.h"
 #include "database/FixtureImportacao.h"
 #include "database/demo/DemoData.h"
-#include "invoices/RegistroArea.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Application.h"
 #include "xmlimport/RegistroArea.h"
@@ -43,6 +42,10 @@ std::string comoEmitido(std::string xml) {
     return xml;
 }
 
+// The demo company's Multi CTe tab on the list, with the carrier as a supplier, the freight material
+// the category's learned components map to, its automatic tax rules, and the NF-e each CT-e carried.
+// The header is the list's stand-in: the import's completion closes the invoice through it, a closing
+// walked on its own.
 struct MultiCte {
     invoices_teste::Cenario c;
     invoices::TF_Nota_Entrada_Novo* f = nullptr;
@@ -232,6 +235,7 @@ WalkReport importaMultiCte(const Variant& v) {
                 if (!sit.importado) return false;
             return true;
         };
+        // The tab shows each row's text and invoice as stored: what `consistent` checks.
         a.screen = [] { return std::string(); };
         a.consistent = [&]() -> std::string {
             zvtest::faults::Pause quiet;
