@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <stdexcept>
 
 #include "edoc/server/DocServerClient.h"
+#include "platform/data/FormatFloat.h"
 #include "platform/db/Session.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/Url.h"
@@ -34,6 +36,11 @@ UltimaInutilizacao& ultimaCTe() {
 std::optional<net::HttpOptions>& opcoes() {
     static std::optional<net::HttpOptions> o;
     return o;
+}
+// The server's accepted replies whose rows are not stored yet, by the range they voided.
+std::map<std::string, std::string>& aceitasNaoGravadas() {
+    static std::map<std::string, std::string> m;
+    return m;
 }
 
 const char* const kErroEnvio = "Problemas ao inutilizar faixa de numeração!\r";
@@ -198,12 +205,50 @@ void InutilizacaoBase::gravaAceita(const UltimaInutilizacao& u) {
         Q_Edicao->Post();
         Q_Edicao->ApplyUpdates();
         banco.commit();
+        aceitasNaoGravadas().erase(faixaEmGravacao_);
         Q_Edicao->CommitUpdates();
     } catch (...) {
         if (banco.inTransaction()) banco.rollback();
         throw;
     }
     ui::MessageDlg(u.retorno, ui::mtInformation, {ui::mbOK});
+}
+
+void InutilizacaoBase::enviaEGrava(const std::string& faixa, const std::function<std::string()>& envia,
+                                   const std::function<void(const std::string&)>& grava, char skipTo) {
+    try {
+        enviaEGravaFaixa(faixa, envia, grava, skipTo);
+    } catch (const ui::AgentFailure&) {
+        throw;
+    } catch (const std::exception& e) {
+        ui::MessageDlg(kErroEnvio + std::string(e.what()), ui::mtError, {ui::mbOK});
+    }
+}
+
+void InutilizacaoBase::enviaEGravaFaixa(const std::string& faixa, const std::function<std::string()>& envia,
+                                        const std::function<void(const std::string&)>& grava, char skipTo) {
+    auto& guardadas = aceitasNaoGravadas();
+    const auto it = guardadas.find(faixa);
+    std::string retorno;
+    if (it != guardadas.end()) {
+        retorno = it->second;
+    } else {
+        retorno = envia();
+        validaException(retorno);
+        // The server refuses a range voided twice: its reply is kept until the row holds its protocol.
+        guardadas[faixa] = retorno;
+    }
+    faixaEmGravacao_ = faixa;
+    try {
+        grava(retorno);
+    } catch (const ui::AgentFailure&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (!guardadas.count(faixa)) throw;  // stored: what failed came after
+        throw FalhaEnvio(std::string(e.what()) + "\rA faixa já foi inutilizada no servidor (protocolo " +
+                         separaRetorno(retorno, skipTo).protocolo +
+                         "): Inutilizar novamente grava a faixa com esse protocolo, sem reenviá-la.");
+    }
 }
 
 // -- NF-e and NFS-e ----------------------------------------------------------------------------------
@@ -299,34 +344,33 @@ void TF_Inutilizacao_eDoc::inutiliza() {
 void TF_Inutilizacao_eDoc::EnviaInutilizacao(const std::string& faixaInicial, const std::string& faixaFinal,
                                              const std::string& empresa, const std::string& serie,
                                              const std::string& motivo) {
-    try {
-        db::Session& banco = Q_inutilizacaoEdoc.Session();
-        const db::ResultSet p = banco.query(
-            "SELECT P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_USUARIO, P.EDOC_SENHA, KORVA.SO_NUMERO(E.CGC) CNPJ,"
-            " TO_CHAR(SYSDATE, 'YY') ANO FROM KORVA_NFE.PARAMETROS P"
-            " JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA WHERE P.CODIGO_EMPRESA = :EMPRESA",
-            {{"EMPRESA", empresa}});
-        if (p.empty()) throw FalhaEnvio("Parâmetros não cadastrados para empresa " + empresa + "! Por Favor verifique!");
-        const auto& l = p.rows.front();
-        const std::string grupo = texto(l[2]), cnpj = texto(l[5]);
-        const std::string ano = std::to_string(std::stoi(texto(l[6]).empty() ? "0" : texto(l[6])));
-        const std::string url = server::montaServerURL(texto(l[0]), texto(l[1])) +
-                                (tipoNFSe() != 0 ? "/ManagerAPIWeb/nfse/inutiliza" : "/ManagerAPIWeb/nfe/inutiliza");
-        const std::string corpo = net::formEncode({{"Grupo", grupo},
-                                                   {"CNPJ", cnpj},
-                                                   {"Ano", ano},
-                                                   {"Serie", serie},
-                                                   {"NFIni", faixaInicial},
-                                                   {"NFFin", faixaFinal},
-                                                   {"Justificativa", motivo}});
-        const std::string retorno = posta(url, cookie(cnpj, grupo, texto(l[3]), texto(l[4])), corpo);
-        validaException(retorno);
-        validaRetornoInutilizacao(retorno);
-    } catch (const ui::AgentFailure&) {
-        throw;
-    } catch (const std::exception& e) {
-        ui::MessageDlg(kErroEnvio + std::string(e.what()), ui::mtError, {ui::mbOK});
-    }
+    const std::string faixa =
+        std::string(tipoNFSe() != 0 ? "nfse|" : "nfe|") + empresa + "|" + serie + "|" + faixaInicial + "|" + faixaFinal;
+    enviaEGrava(
+        faixa,
+        [&] {
+            db::Session& banco = Q_inutilizacaoEdoc.Session();
+            const db::ResultSet p = banco.query(
+                "SELECT P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_USUARIO, P.EDOC_SENHA, KORVA.SO_NUMERO(E.CGC) CNPJ,"
+                " TO_CHAR(SYSDATE, 'YY') ANO FROM KORVA_NFE.PARAMETROS P"
+                " JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA WHERE P.CODIGO_EMPRESA = :EMPRESA",
+                {{"EMPRESA", empresa}});
+            if (p.empty()) throw FalhaEnvio("Parâmetros não cadastrados para empresa " + empresa + "! Por Favor verifique!");
+            const auto& l = p.rows.front();
+            const std::string grupo = texto(l[2]), cnpj = texto(l[5]);
+            const std::string ano = std::to_string(std::stoi(texto(l[6]).empty() ? "0" : texto(l[6])));
+            const std::string url = server::montaServerURL(texto(l[0]), texto(l[1])) +
+                                    (tipoNFSe() != 0 ? "/ManagerAPIWeb/nfse/inutiliza" : "/ManagerAPIWeb/nfe/inutiliza");
+            const std::string corpo = net::formEncode({{"Grupo", grupo},
+                                                       {"CNPJ", cnpj},
+                                                       {"Ano", ano},
+                                                       {"Serie", serie},
+                                                       {"NFIni", faixaInicial},
+                                                       {"NFFin", faixaFinal},
+                                                       {"Justificativa", motivo}});
+            return posta(url, cookie(cnpj, grupo, texto(l[3]), texto(l[4])), corpo);
+        },
+        [this](const std::string& retorno) { validaRetornoInutilizacao(retorno); }, ',');
 }
 
 void TF_Inutilizacao_eDoc::validaRetornoInutilizacao(const std::string& retorno) {
@@ -520,37 +564,37 @@ void TF_Inutilizacao_CTe::inutiliza() {
 void TF_Inutilizacao_CTe::EnviaInutilizacao(const std::string& faixaInicial, const std::string& faixaFinal,
                                             const std::string& empresa, const std::string& serie,
                                             const std::string& motivo) {
-    try {
-        db::Session& banco = Q_inutilizacaoCTe.Session();
-        const db::ResultSet p = banco.query(
-            "SELECT P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_USUARIO, P.EDOC_SENHA,"
-            " KORVA.SO_NUMERO(EN.CPF_CNPJ) CNPJ, TO_CHAR(SYSDATE, 'YY') ANO"
-            " FROM KORVA_NFE.PARAMETROS P, KORVA_VEN.ENTIDADE EN"
-            " WHERE P.CODIGO_EMPRESA = :EMPRESA AND EN.ID_ENTIDADE = :EMIT",
-            {{"EMPRESA", empresa}, {"EMIT", Q_inutilizacaoCTe.FieldByName("ID_ENTIDADE_EMIT").AsFloat()}});
-        if (p.empty()) {
-            ui::MessageDlg("Parâmetros não cadastrados para empresa " + empresa + "! Por Favor verifique!",
-                           ui::mtError, {ui::mbOK});
-            throw FalhaEnvio("Parâmetros não cadastrados para empresa " + empresa + "! Por Favor verifique!");
-        }
-        const auto& l = p.rows.front();
-        const std::string grupo = texto(l[2]), cnpj = texto(l[5]);
-        const std::string ano = std::to_string(std::stoi(texto(l[6]).empty() ? "0" : texto(l[6])));
-        const net::FormFields linhas = {{"Ano", ano},     {"cnpj", cnpj},       {"Serie", serie},
-                                        {"CTIni", faixaInicial}, {"CTFin", faixaFinal}, {"Justificativa", motivo}};
-        std::string arquivo;
-        for (const auto& [n, v] : linhas) arquivo += n + "=" + v + "\r\n";
-        net::FormFields campos = linhas;
-        campos.emplace_back("arquivo", net::urlEncode(arquivo));
-        const std::string url = server::montaServerURL(texto(l[0]), texto(l[1])) + "/ManagerAPIWeb/cte/inutiliza";
-        const std::string retorno = posta(url, cookie(cnpj, grupo, texto(l[3]), texto(l[4])), net::formEncode(campos));
-        validaException(retorno);
-        validaRetornoInutilizacao(retorno);
-    } catch (const ui::AgentFailure&) {
-        throw;
-    } catch (const std::exception& e) {
-        ui::MessageDlg(kErroEnvio + std::string(e.what()), ui::mtError, {ui::mbOK});
-    }
+    const double emitente = Q_inutilizacaoCTe.FieldByName("ID_ENTIDADE_EMIT").AsFloat();
+    const std::string faixa =
+        "cte|" + empresa + "|" + data::FormatFloat("0", emitente) + "|" + serie + "|" + faixaInicial + "|" + faixaFinal;
+    enviaEGrava(
+        faixa,
+        [&] {
+            db::Session& banco = Q_inutilizacaoCTe.Session();
+            const db::ResultSet p = banco.query(
+                "SELECT P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_USUARIO, P.EDOC_SENHA,"
+                " KORVA.SO_NUMERO(EN.CPF_CNPJ) CNPJ, TO_CHAR(SYSDATE, 'YY') ANO"
+                " FROM KORVA_NFE.PARAMETROS P, KORVA_VEN.ENTIDADE EN"
+                " WHERE P.CODIGO_EMPRESA = :EMPRESA AND EN.ID_ENTIDADE = :EMIT",
+                {{"EMPRESA", empresa}, {"EMIT", emitente}});
+            if (p.empty()) {
+                ui::MessageDlg("Parâmetros não cadastrados para empresa " + empresa + "! Por Favor verifique!",
+                               ui::mtError, {ui::mbOK});
+                throw FalhaEnvio("Parâmetros não cadastrados para empresa " + empresa + "! Por Favor verifique!");
+            }
+            const auto& l = p.rows.front();
+            const std::string grupo = texto(l[2]), cnpj = texto(l[5]);
+            const std::string ano = std::to_string(std::stoi(texto(l[6]).empty() ? "0" : texto(l[6])));
+            const net::FormFields linhas = {{"Ano", ano},     {"cnpj", cnpj},       {"Serie", serie},
+                                            {"CTIni", faixaInicial}, {"CTFin", faixaFinal}, {"Justificativa", motivo}};
+            std::string arquivo;
+            for (const auto& [n, v] : linhas) arquivo += n + "=" + v + "\r\n";
+            net::FormFields campos = linhas;
+            campos.emplace_back("arquivo", net::urlEncode(arquivo));
+            const std::string url = server::montaServerURL(texto(l[0]), texto(l[1])) + "/ManagerAPIWeb/cte/inutiliza";
+            return posta(url, cookie(cnpj, grupo, texto(l[3]), texto(l[4])), net::formEncode(campos));
+        },
+        [this](const std::string& retorno) { validaRetornoInutilizacao(retorno); }, ' ');
 }
 
 void TF_Inutilizacao_CTe::validaRetornoInutilizacao(const std::string& retorno) {

@@ -4,6 +4,7 @@
 // TF_Inutilizacao_CTe ("Inutilização CTe", per issuing carrier, history in KORVA_FIS.CTE_INUTILIZACAO).
 // Each edits one new row in a cached insert; "&Inutilizar" checks it, posts the range to the document
 // server and, only when the server accepted it, stores the row with the server's protocol.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -62,8 +63,18 @@ protected:
     std::string posta(const std::string& url, const std::string& cookieValor, const std::string& corpo);
     // Stores the accepted row (protocol, post, apply, commit) and shows the reply message.
     void gravaAceita(const UltimaInutilizacao& u);
+    // Voids `faixa` (`envia` posts it and returns the reply, which must be an acceptance) and stores it
+    // (`grava`); a failure ends in the error box. A reply whose row failed to store is kept for that
+    // range: the next attempt on the same range stores it without sending it again, and the box says so.
+    void enviaEGrava(const std::string& faixa, const std::function<std::string()>& envia,
+                     const std::function<void(const std::string&)>& grava, char skipTo);
     std::string campo(const char* nome) const;
     static net::HttpOptions opcoesHttp();
+
+private:
+    void enviaEGravaFaixa(const std::string& faixa, const std::function<std::string()>& envia,
+                          const std::function<void(const std::string&)>& grava, char skipTo);
+    std::string faixaEmGravacao_;  // the range whose accepted reply gravaAceita stores
 };
 
 class TF_Inutilizacao_eDoc : public InutilizacaoBase {

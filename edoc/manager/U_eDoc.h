@@ -269,7 +269,8 @@ public:
     void tratarRetornoNFe(TRetornoManager& Retorno, bool reenviarEPEC);
     void exibirRetornoDocumento(const TRetornoManager& Retorno, const std::string& tipo);
     void setarSituacaoNFeProcessamento(double id_nota);
-    void setarSituacaoNFeAutorizada(const TRetornoManager& Retorno);
+    // With `xml`, the authorised XML is written in the same statement as the status.
+    void setarSituacaoNFeAutorizada(const TRetornoManager& Retorno, const std::optional<std::string>& xml = std::nullopt);
     void setarSituacaoNFeDigitacao(double id_nota);
     void setarSituacaoNFeDenegada(double id_nota);
     void validarRegraTransportadora(double id_nota);

@@ -338,8 +338,9 @@ TRetornoManager lerRetornoEnvio(double id_nota, bool consultarPorChave,
 void TF_eDoc::tratarRetornoNFe(TRetornoManager& R, bool reenviarEPEC) {
     const double id = R.id_documento;
     if (R.situacao == "A") {
-        setarSituacaoNFeAutorizada(R);
-        server::gravarXMLNFe(cliente(), R);
+        // The XML is read first and written in the status's own block: a note is never stored
+        // authorised without the XML the server gave for it.
+        setarSituacaoNFeAutorizada(R, server::xmlAutorizadoNFe(cliente(), R));
     } else if (R.situacao == "G") {
         setarSituacaoNFeDenegada(id);
     } else if (R.situacao == "C") {
@@ -386,13 +387,14 @@ void TF_eDoc::setarSituacaoNFeProcessamento(double id) {
           {{"ID_NOTA_FISCAL", id}}, "Problemas ao setar a NFe em processamento\r");
 }
 
-void TF_eDoc::setarSituacaoNFeAutorizada(const TRetornoManager& R) {
+void TF_eDoc::setarSituacaoNFeAutorizada(const TRetornoManager& R, const std::optional<std::string>& xml) {
     if (R.situacao != "A") return;
-    bloco("BEGIN\n  UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A',"
-          " DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'), NUMERO_PROTOCOLO = :PROTOCOLO"
-          " WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;\n  COMMIT;\nEND;",
-          {{"DATA_AUTORIZACAO", R.dataAutorizacao}, {"PROTOCOLO", R.protocolo}, {"ID_NOTA_FISCAL", R.id_documento}},
-          "Problemas ao setar a NFe para Autorizada\r");
+    db::Params valores{{"DATA_AUTORIZACAO", R.dataAutorizacao}, {"PROTOCOLO", R.protocolo}, {"ID_NOTA_FISCAL", R.id_documento}};
+    if (xml) valores.push_back({"ARQUIVO_NFE", *xml});
+    bloco(std::string("BEGIN\n  UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A',"
+                      " DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'), NUMERO_PROTOCOLO = :PROTOCOLO") +
+              (xml ? ", ARQUIVO_NFE = :ARQUIVO_NFE" : "") + " WHERE ID_NOTA_FISCAL = :ID_NOTA_FISCAL;\n  COMMIT;\nEND;",
+          valores, "Problemas ao setar a NFe para Autorizada\r");
 }
 
 void TF_eDoc::setarSituacaoNFeDigitacao(double id) {

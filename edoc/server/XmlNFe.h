@@ -1,5 +1,8 @@
 #pragma once
 // The authorised XML of an NF-e, kept on its row of KORVA_NFE.NOTA_FISCAL.
+#include <optional>
+#include <string>
+
 #include "edoc/Registros.h"
 #include "edoc/server/DocServerClient.h"
 
@@ -10,5 +13,7 @@ namespace edoc::server {
 // error or cannot be asked, nothing is stored, a red line naming the key goes to the log and the
 // result is false.
 bool gravarXMLNFe(DocServerClient& cliente, const TRetornoManager& retorno);
+// The XML gravarXMLNFe stores, read without storing it: nullopt (the log told why) when there is none.
+std::optional<std::string> xmlAutorizadoNFe(DocServerClient& cliente, const TRetornoManager& retorno);
 
 }  // namespace edoc::server

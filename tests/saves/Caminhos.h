@@ -112,6 +112,11 @@ WalkReport numeraDunavel(const Variant& v);
 // The first-generation invoice forms.
 WalkReport cabecalhoPrimeiraGeracao(const Variant& v);
 WalkReport itemPrimeiraGeracao(const Variant& v);
+// The titles the first-generation header's add writes at once: the carrier's instalments, or one
+// title inserted automatically.
+WalkReport titulosPrimeiraGeracao(const Variant& v, bool transportadora);
+// The Multi CTe tab's import of two freight documents, one press each.
+WalkReport importaMultiCte(const Variant& v);
 // The payables' registers.
 WalkReport modalidadePagamento(const Variant& v, bool devolucao);
 WalkReport bancoNovo(const Variant& v);

@@ -1,7 +1,11 @@
 // The first-generation invoice forms walked through every failure point: an open invoice changed and
-// saved from the first-generation list, and one of its items changed and saved in the item form.
+// saved from the first-generation list, one of its items changed and saved in the item form, and the
+// titles its add writes at once.
+#include <cmath>
 #include <memory>
+#include <vector>
 
+#include "CenarioFinanceiro.h"
 #include "CenarioNotaEntrada.h"
 #include "Caminhos.h"
 #include "invoices/U_Nota_Entrada.h"
@@ -146,6 +150,67 @@ WalkReport itemPrimeiraGeracao(const Variant& v) {
                 it.Close();
             });
             f.ItemForm()->AlteraRegistro(q);
+        });
+    });
+}
+
+// Invoice 1's add of titles from the first-generation header's payables tab, where it writes them at
+// once: the carrier's rule of three instalments (30/30/40 of 100.01, the first approved), or the
+// automatic insert of one title of 1000 with the cost row of the invoice's purchase order.
+WalkReport titulosPrimeiraGeracao(const Variant& v, bool transportadora) {
+    return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
+        invoices_teste::CenarioFinanceiro k(transportadora ? 100.01 : 1000);
+        invoices_teste::FormulariosFalsos formularios;
+        formularios.resposta.nao_gravou = false;
+        if (transportadora) {
+            k.regraTransportadora({30, 30, 40}, "S");
+        } else {
+            for (const char* sql :
+                 {"UPDATE KORVA.CONFIG_KORVA SET INSERE_TITULO_AUTOMATICO_NF = 1, DATA_SISTEMA_CUSTO_NE = TO_DATE('2000-01-01', 'YYYY-MM-DD')",
+                  "UPDATE KORVA_FIS.EMPRESA SET CODIGO_OBJETO_CUSTO = 9 WHERE CODIGO_EMPRESA = 1",
+                  "INSERT INTO KORVA_MAT.ORDEM_COMPRA (NUMERO_ORDEM_COMPRA, ANO_ORDEM_COMPRA, CODIGO_FORNECEDOR, CODIGO_EMPENHO,"
+                  " VALOR_TOTAL, CODIGO_INDICE) VALUES (501, 2026, 102, 3101, 500, 1)",
+                  "INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA,"
+                  " NUMERO_ORDEM_COMPRA) VALUES (9501, 1, 2026, 501)",
+                  "INSERT INTO KORVA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, VALOR, ORIGEM)"
+                  " VALUES (9502, 1, 1000, 'M')"})
+                k.s().execute(sql);
+        }
+        const std::vector<double> valores = transportadora ? std::vector<double>{30, 30, 40.01} : std::vector<double>{1000};
+        auto gravados = [&]() -> std::string {
+            faults::Pause quiet;
+            const auto r = k.s().query(
+                "SELECT T.VALOR, NVL(T.SITUACAO_APROVACAO, ' '), (SELECT SUM(C.VALOR) FROM KORVA_FIN.CUSTO_TITULO_PAGAR C"
+                " WHERE C.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) FROM KORVA_FIN.TITULO_PAGAR T"
+                " WHERE T.SEQUENCIAL_NOTA_ENTRADA = 1 ORDER BY T.DATA_VENCIMENTO, T.SEQUENCIAL_TITULO_PAGAR");
+            if (r.rows.size() != valores.size()) return "its " + std::to_string(valores.size()) + " titles";
+            for (std::size_t i = 0; i < valores.size(); ++i)
+                if (std::round(r.rows[i][0].asDouble() * 100) != std::round(valores[i] * 100)) return "the titles' values";
+            if (transportadora && r.rows[0][1].asString() != "A") return "the first instalment's approval";
+            if (!transportadora && (r.rows[0][2].isNull() || r.rows[0][2].asDouble() != 500)) return "the title's cost row";
+            return "";
+        };
+        alteraPrimeiraGeracao(k.c, 1, [&](TF_Nota_Entrada_Detalhe& f) {
+            ui::user::tab(f, "TabSheetCusto");
+            Attempt a;
+            a.session = &k.s();
+            a.save = [&] {
+                try {
+                    ui::user::press(f, "b_add_titulo");
+                } catch (const std::exception&) {
+                    // The error dialog's part.
+                }
+            };
+            a.saved = [&] {
+                faults::Pause quiet;
+                return k.contaTitulos() == static_cast<long long>(valores.size());
+            };
+            a.screen = [&]() -> std::string { return f.Visible() ? "" : "the header closed"; };
+            a.stored = [&]() -> std::string {
+                if (std::string r = gravados(); !r.empty()) return r;
+                return k.s().inTransaction() ? "the end of its transaction" : "";
+            };
+            body(a);
         });
     });
 }

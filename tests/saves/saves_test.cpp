@@ -422,7 +422,8 @@ WalkReport salvaBoletos(const Variant& v) {
     });
 }
 
-// ---- A number range voided at the document server: the range stored with the protocol it got. ----
+// ---- A number range voided at the document server: the range stored with the protocol it got, the
+// range sent once. ----
 
 WalkReport inutilizaFaixa(const Variant& v) {
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
@@ -440,7 +441,13 @@ WalkReport inutilizaFaixa(const Variant& v) {
         p.porta = server.port();
         c.empresa(1, p);
         c.s().setCompany(1);
-        server.reply("POST", "/ManagerAPIWeb/nfe/inutiliza", {200, "135240000012345|102|Inutilizacao homologada, ok"});
+        // As the tax authority does, the server voids a range once: a second send of it is refused, so
+        // a retry must store the protocol it gave the first time.
+        int envios = 0;
+        server.handle("POST", "/ManagerAPIWeb/nfe/inutiliza", [&](const zvtest::Request&) -> zvtest::Reply {
+            if (envios++ == 0) return {200, "135240000012345|102|Inutilizacao homologada, ok"};
+            return {200, "0|256|Rejeicao: Uma NF-e da faixa ja esta inutilizada na Base de dados da SEFAZ"};
+        });
         RespondeSim sim;
         ui::Freed<edoc::cancel::TF_Inutilizacao_eDoc> f(ui::createForm<edoc::cancel::TF_Inutilizacao_eDoc>(nullptr));
         f->setarTipoInutilizacao(0);
@@ -498,6 +505,8 @@ struct Documento {
     // What the server's authorisation carries.
     const char* protocolo = "135240000005";
     const char* autorizacao = "05/03/2024 10:15:30";
+    // The column of the authorised XML, for a document stored with it in the same write as its status.
+    const char* xml = nullptr;
 };
 
 template <class Cenario>
@@ -535,6 +544,8 @@ WalkReport enviaDocumento(const Variant& v, const Documento<Cenario>& d) {
             const std::string sit = r.rows[0][0].asString();
             if (sit != "D" && sit != "P" && sit != "A") return "the document left in state " + sit;
             if (sit == "A" && (r.rows[0][1].isNull() || r.rows[0][2].isNull())) return "the document authorised without its protocol";
+            if (sit == "A" && d.xml && e.c.s().scalar(std::string("SELECT COUNT(*)") + onde + " AND " + d.xml + " IS NOT NULL").asInt() == 0)
+                return "the document authorised without its XML";
             return "";
         };
         a.stored = [&]() -> std::string {
@@ -542,6 +553,8 @@ WalkReport enviaDocumento(const Variant& v, const Documento<Cenario>& d) {
             const auto r = e.c.s().query("SELECT NUMERO_PROTOCOLO, TO_CHAR(DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS')" + onde);
             if (r.rows[0][0].asString() != d.protocolo || r.rows[0][1].asString() != d.autorizacao)
                 return "the protocol and the authorisation's date";
+            if (d.xml && e.c.s().scalar(std::string("SELECT COUNT(*)") + onde + " AND " + d.xml + " IS NOT NULL").asInt() == 0)
+                return "the authorised XML";
             if (e.c.s().inTransaction()) return "the end of its transaction";
             return "";
         };
@@ -567,9 +580,12 @@ WalkReport enviaNFe(const Variant& v) {
                 lote["xmldestinatario"] = "XXXXXXXXX<nfeProc versao=\"4.00\"><NFe/></nfeProc>";
                 e.lote = {e.linhaLote(lote)};
                 e.porChave[edoctest::chaveNFe(5)] = e.linhaChave(autorizada(edoctest::chaveNFe(5), "5", "numero"));
+                // The key consult carries no XML: the resolve asks for it.
+                e.manager.reply("GET", "/ManagerAPIWeb/nfe/xml", "<nfeProc versao=\"4.00\"><NFe/></nfeProc>");
             },
             [](CenarioNFe& e) { e.f->enviarNFeFacade(e.seleciona({5})); },
-            [](CenarioNFe& e) { e.f->resolverNFeFacade(e.seleciona({5})); }});
+            [](CenarioNFe& e) { e.f->resolverNFeFacade(e.seleciona({5})); }, "135240000005", "05/03/2024 10:15:30",
+            "ARQUIVO_NFE"});
 }
 
 WalkReport enviaCTe(const Variant& v) {
@@ -641,6 +657,7 @@ const Caminho kCaminhos[] = {
     {"XmlImportNfe", [](const Variant& v) { return salvaXmlNfe(v, xmlimport::engine::Perfil::V3N); }, false},
     {"FirstGenerationXmlImportNfe", [](const Variant& v) { return salvaXmlNfe(v, xmlimport::engine::Perfil::V3); }, false},
     {"XmlImportCteWithTitles", salvaXmlCteComTitulos, false},
+    {"MultiCteImportOfTwo", saves_teste::importaMultiCte, false},
     {"SlipRunOfThree", salvaBoletos, true},
     {"NumberRangeVoiding", inutilizaFaixa, false},
     {"NfeSendAndResolve", enviaNFe, false},
@@ -651,6 +668,10 @@ const Caminho kCaminhos[] = {
     {"DunavelPrintNumbering", saves_teste::numeraDunavel, false},
     {"FirstGenerationHeaderSave", saves_teste::cabecalhoPrimeiraGeracao, true},
     {"FirstGenerationItemSave", saves_teste::itemPrimeiraGeracao, true},
+    {"FirstGenerationCarrierInstalments", [](const Variant& v) { return saves_teste::titulosPrimeiraGeracao(v, true); }, false},
+    {"FirstGenerationAutomaticTitle", [](const Variant& v) { return saves_teste::titulosPrimeiraGeracao(v, false); }, false,
+     "the title stored at once is committed before its cost row is written: a failure there (points 84 to 91) leaves the"
+     " title without its cost row, and adding again makes a second title of the whole value"},
     {"InvoiceAttachment", saves_teste::anexoNota, true},
     {"PayableTitleAttachment", saves_teste::anexoTitulo, false},
     {"InvoiceCostLine", saves_teste::linhaCustoNota, false},

@@ -229,11 +229,31 @@ void executa(TF_Mapeamento& tela, const Passo& p) {
     else tela.Dispara(p.nome);
 }
 
-// A failure inside the protected block, as the profile reports it.
-[[noreturn]] void relata(TF_Mapeamento& tela, const std::exception& e) {
+// Whether the invoice the save made is stored: its completion commits before it goes on, so a failure
+// there comes after the invoice is in the database.
+bool notaGravada(TF_Mapeamento& tela) {
+    if (tela.SequencialNotaEntrada <= 0) return false;
+    try {
+        return Banco()
+                   .scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :N",
+                           {{"N", tela.SequencialNotaEntrada}})
+                   .asInt() > 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// A failure inside the protected block, as the profile reports it. `concluindo`: it came in the steps
+// after the transaction's own.
+[[noreturn]] void relata(TF_Mapeamento& tela, const std::exception& e, bool concluindo) {
     switch (tela.perfil().perfil) {
         case Perfil::V3N: throw std::runtime_error("Erro ao importar nota " + tela.NumeroNota + " - " + e.what());
-        case Perfil::V2N: throw std::runtime_error(std::string("Importação não realizada!\r\r") + e.what());
+        case Perfil::V2N:
+            // "Not imported" for an invoice that is stored would have it imported twice: a failure of
+            // the completion names the invoice, as the current NF-e 4.00 screen does.
+            if (concluindo && notaGravada(tela))
+                throw std::runtime_error("Erro ao importar nota " + tela.NumeroNota + " - " + e.what());
+            throw std::runtime_error(std::string("Importação não realizada!\r\r") + e.what());
         default: throw;
     }
 }
@@ -255,16 +275,18 @@ void B_GravaClick(TF_Mapeamento& tela) {
     if (Eh(tela, Perfil::V2N) && !invoices::F_Nota_Entrada_Novo)
         throw std::runtime_error("Importação não realizada! A lista de Notas de Entrada deve estar aberta.");
     db::Session& s = Banco();
+    bool concluindo = false;
     try {
         // A transaction the caller left open is joined; the save commits it.
         if (!s.inTransaction()) s.startTransaction();
         for (; i < lista.size() && lista[i].fase == Fase::Dentro; ++i) executa(tela, lista[i]);
         // After the commit nothing is rolled back; the current screens still report the failure
         // their way, the first generation as it is.
+        concluindo = true;
         for (; i < lista.size(); ++i) executa(tela, lista[i]);
     } catch (const std::exception& e) {
         if (s.inTransaction()) s.rollback();
-        relata(tela, e);
+        relata(tela, e, concluindo);
     }
 }
 

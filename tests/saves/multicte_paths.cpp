@@ -1,0 +1,257 @@
+// The Multi CTe tab's import of two freight documents through the real mapping screens: a CT-e 3.00
+// (the current NF-e 4.00 / CT-e 3.00 screen) and a CT-e 4.00 (the NF-e 3.10 / CT-e 2.00 screen), each
+// imported with its own press of "Importar Multi CTe".
+#include <sqlite3.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "CenarioNotaEntrada.h"
+#include "Caminhos.h"
+#include "caixa_entrada_tela_falsa.h"
+#include "database/FixtureImportacao.h"
+#include "database/demo/DemoData.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/ui/Application.h"
+#include "xmlimport/RegistroArea.h"
+#include "xmlimport/engine/Ganchos.h"
+
+using namespace zvtest::faults;
+
+namespace saves_teste {
+
+namespace {
+
+struct Documento {
+    const char* arquivo;
+    const char* chave;
+    std::vector<const char*> notas;  // the keys of the NF-e it carried, entered and closed before
+};
+const Documento kDocumentos[] = {
+    {"cte300_normal.xml", "51240344555666000172570010000007891000007895",
+     {"51240377888999000166550010000004561000004567", "51240377888999000166550010000004571000004578"}},
+    {"cte400_normal.xml", "51250344555666000172570010000007901000007901", {"51250377888999000166550010000004581000004589"}}};
+
+// The document as a carrier sends it for a haul from MT to GO: the interstate CFOP of its route, and
+// billed by its invoice alone (the screens make a title of every element from the invoice on, so its
+// instalments would be titles over the document's total).
+std::string comoEmitido(std::string xml) {
+    for (std::size_t a; (a = xml.find("<dup>")) != std::string::npos;) xml.erase(a, xml.find("</dup>", a) + 6 - a);
+    if (const std::size_t a = xml.find("<CFOP>5353</CFOP>"); a != std::string::npos) xml.replace(a + 6, 4, "6353");
+    return xml;
+}
+
+// The demo company's Multi CTe tab on the list, with the carrier as a supplier, the freight material
+// the category's learned components map to, its automatic tax rules, and the NF-e each CT-e carried.
+// The header is the list's stand-in: the import's completion closes the invoice through it, a closing
+// walked on its own.
+struct MultiCte {
+    invoices_teste::Cenario c;
+    invoices::TF_Nota_Entrada_Novo* f = nullptr;
+    std::vector<double> ids;
+    MultiCte() {
+        xmlimport::RegistraArea();
+        auto& s = c.s();
+        // The demo's tax codes, natures, stock rooms and title species.
+        database::loadDemoRoad(s);
+        database::Fixture fx(s);
+        database::FixtureImportacao(fx)
+            .fornecedor(2796, "ABATEDOURO GOIANO LTDA", "44555666000172", "MT")
+            .material(2797, "FRETE SOBRE COMPRAS", "UN");
+        fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", 2797}});
+        fx.row("KORVA_MAT.CONVERSAO_UNIDADE",
+               {{"CODIGO_MATERIAL", 2797}, {"CODIGO_UNIDADE_MEDIDA", "UN"}, {"FATOR_CONVERSAO", 1}, {"UNIDADE_DEFAULT", 1}});
+        // The freight category's learned CT-e components and its automatic tax rules for MT to SP.
+        int parametro = 2790;
+        for (const char* componente : {"FRETE", "FRETE PESO", "PEDAGIO"})
+            fx.row("KORVA_MAT.PARAMETRO_IMPORT_XML_CTE", {{"ID_PARAMETRO_IMPORT_XML_CTE", ++parametro},
+                                                           {"SEQUENCIAL_CATEGORIA_ENTRADA", 2},
+                                                           {"CODIGO_MATERIAL", 2797},
+                                                           {"UNIDADE_MEDIDA", "UN"},
+                                                           {"MATERIAL_DESCRICAO_DE", componente},
+                                                           {"CST_ICMS", "000"},
+                                                           {"CST_IPI", "49"},
+                                                           {"CST_PIS_COFINS", "50"}});
+        fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_ICMS", {{"ID_PARAMETRO_IMP_ENT_ICMS", 2791}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 2},
+                                                     {"UF_ORIGEM", "MT"}, {"UF_DESTINO", "SP"},
+                                                     {"CODIGO_NATUREZA_OPERACAO", 2353}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"},
+                                                     {"ALIQUOTA", 12}, {"ALIQUOTA_REDUCAO", 0}});
+        fx.row("KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", {{"ID_DEPARA_SITUACAO_TRIBUTARIA", 2791}, {"CODIGO_ST_DE", "00"},
+                                                         {"CODIGO_ST_PARA", "000"}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 2}});
+        fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_IPI", {{"ID_PARAMETRO_IMP_ENT_IPI", 2791}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 2},
+                                                    {"CODIGO_SITUACAO_TRIBUTARIA", "49"}, {"ALIQUOTA", 0}});
+        fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_PISCOFINS", {{"ID_PARAMETRO_IMP_ENT_PISCOFINS", 2791}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 2},
+                                                          {"CODIGO_SITUACAO_TRIBUTARIA", "50"}, {"ALIQUOTA_PIS", 1.65},
+                                                          {"ALIQUOTA_COFINS", 7.6}});
+        int carregada = 2780;
+        const auto linhas = s.query("SELECT ID_ITEM_MULTICTE FROM KORVA_VEN.ITEM_MULTICTE ORDER BY ID_ITEM_MULTICTE DESC");
+        for (std::size_t i = 0; i < std::size(kDocumentos); ++i) {
+            const double id = linhas.rows.at(i)[0].asDouble();
+            ids.push_back(id);
+            s.execute("UPDATE KORVA_VEN.ITEM_MULTICTE SET CTE_XML = :X, CTE_CHAVE_ACESSO = :K WHERE ID_ITEM_MULTICTE = :I",
+                      {{"X", comoEmitido(invoices_teste::fixtureXml(kDocumentos[i].arquivo))}, {"K", kDocumentos[i].chave}, {"I", id}});
+            for (const char* nota : kDocumentos[i].notas)
+                fx.row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", ++carregada},
+                                                  {"CODIGO_EMPRESA", 1},
+                                                  {"NOTA_ENTRADA", std::stoi(std::string(nota + 25, 9))},
+                                                  {"SITUACAO", "F"},
+                                                  {"CHAVE_ACESSO_NFE", nota}});
+        }
+        s.execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_IMPOSTO_ENTRADA_AUTO = :D",
+                  {{"D", db::Value::dateTime(std::floor(s.scalar("SELECT MIN(CTE_DATA_EMISSAO) FROM KORVA_VEN.ITEM_MULTICTE").asDouble()))}});
+        f = c.abre();
+        invoices::F_Nota_Entrada_Novo = f;
+        f->pgPrincipal->SelectTab(f->tsMultiCte);
+    }
+    ~MultiCte() {
+        invoices::F_Nota_Entrada_Novo = nullptr;
+        c.fecha();
+        xmlimport::engine::RemoveGanchos();
+        invoices::InstalaFabricaTelaMapeamentoXml({});
+        invoices::InstalaFabricaCabecalho({});
+        invoices::ModoImportacaoXML() = false;
+        invoices::ModoImportacaoMultiCTe() = false;
+    }
+    void importa(double id) {
+        // A search that failed left the tab empty: the user searches again.
+        if (!f->Q_MultiCTE.Active()) f->btnLocalizaClick(nullptr);
+        if (!f->Q_MultiCTE.Locate("ID_ITEM_MULTICTE", {data::Variant(id)})) throw std::runtime_error("no row");
+        ui::application().Dispatch(f->btnImportarMultiCTE, [this] { f->btnImportarMultiCTE->Click(); });
+    }
+    std::string erro(double id) {
+        const db::Value v = c.s().scalar("SELECT CTE_LOG_ERROS FROM KORVA_VEN.ITEM_MULTICTE WHERE ID_ITEM_MULTICTE = :I", {{"I", id}});
+        return v.isNull() ? std::string() : v.asString();
+    }
+};
+
+// The rows of every table that refer to an invoice, counted per table: what the import wrote for it.
+using Forma = std::map<std::string, long long>;
+Forma forma(db::Session& s, const db::Value& nota) {
+    Forma f;
+    std::vector<std::string> tabelas;
+    {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(s.handle(),
+                           "SELECT m.name FROM sqlite_master m, pragma_table_info(m.name) c"
+                           " WHERE m.type = 'table' AND c.name = 'SEQUENCIAL_NOTA_ENTRADA' AND m.name <> 'KORVA_MAT.NOTA_ENTRADA'",
+                           -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) tabelas.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    for (const std::string& t : tabelas)
+        if (const long long n = s.scalar("SELECT COUNT(*) FROM " + t + " WHERE SEQUENCIAL_NOTA_ENTRADA = :N", {{"N", nota}}).asInt())
+            f[t] = n;
+    if (const long long n = s.scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR C, KORVA_FIN.TITULO_PAGAR T"
+                                     " WHERE T.SEQUENCIAL_TITULO_PAGAR = C.SEQUENCIAL_TITULO_PAGAR AND T.SEQUENCIAL_NOTA_ENTRADA = :N",
+                                     {{"N", nota}})
+                                .asInt())
+        f["KORVA_FIN.CUSTO_TITULO_PAGAR"] = n;
+    for (const char* coluna : {"VALOR_TOTAL", "ARQUIVO_XML"})
+        if (s.scalar(std::string("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE ") + coluna + " IS NOT NULL AND SEQUENCIAL_NOTA_ENTRADA = :N",
+                     {{"N", nota}})
+                .asInt())
+            f[coluna] = 1;
+    return f;
+}
+
+std::string texto(const Forma& f) {
+    std::string t;
+    for (const auto& [tabela, n] : f) t += " " + tabela + "=" + std::to_string(n);
+    return t;
+}
+
+// How each document's invoice stands: not there (""), whole, or what is wrong with it.
+struct Situacao {
+    bool importado = false;
+    std::string problema;
+};
+
+// What a fault-free import writes for each document.
+const std::vector<Forma>& referencia();
+
+struct Importacao : MultiCte {
+    std::vector<Situacao> situacoes() {
+        zvtest::faults::Pause quiet;
+        std::vector<Situacao> r;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            Situacao sit;
+            const auto notas = c.s().query("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K",
+                                           {{"K", kDocumentos[i].chave}});
+            const std::string nome = std::string("document ") + kDocumentos[i].arquivo;
+            sit.importado = !notas.rows.empty();
+            if (notas.rows.size() > 1) sit.problema = nome + " imported twice";
+            else if (sit.importado && !referencia().empty() && forma(c.s(), notas.rows[0][0]) != referencia()[i])
+                sit.problema = nome + " stored partly:" + texto(forma(c.s(), notas.rows[0][0])) + " instead of" + texto(referencia()[i]);
+            else if (!sit.importado && erro(ids[i]).empty()) sit.problema = nome + " not imported, and its row does not say why";
+            else if (sit.importado && !erro(ids[i]).empty() && erro(ids[i]).rfind("Erro ao importar nota ", 0) != 0)
+                sit.problema = nome + " imported, while its row says it was not: " + erro(ids[i]);
+            r.push_back(sit);
+        }
+        return r;
+    }
+    // Imports the documents that have no invoice, as the user does from their rows.
+    void importaPendentes() {
+        std::vector<bool> feitos;
+        {
+            zvtest::faults::Pause quiet;
+            for (const Situacao& sit : situacoes()) feitos.push_back(sit.importado);
+        }
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (!feitos[i]) importa(ids[i]);
+    }
+};
+
+const std::vector<Forma>& referencia() {
+    static const std::vector<Forma> r = [] {
+        std::vector<Forma> formas;
+        MultiCte m;
+        RespondeSim sim;
+        for (std::size_t i = 0; i < m.ids.size(); ++i) {
+            m.importa(m.ids[i]);
+            const auto nota = m.c.s().query("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K",
+                                            {{"K", kDocumentos[i].chave}});
+            formas.push_back(nota.rows.size() == 1 ? forma(m.c.s(), nota.rows[0][0]) : Forma{});
+        }
+        return formas;
+    }();
+    return r;
+}
+
+}  // namespace
+
+// Both documents imported, one press each; after a failure every document is imported whole or not at
+// all, the row of one not imported says why, and importing the rows left imports them.
+WalkReport importaMultiCte(const Variant& v) {
+    return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
+        referencia();
+        Importacao m;
+        RespondeSim sim;
+        Attempt a;
+        a.session = &m.c.s();
+        a.save = [&] { m.importaPendentes(); };
+        a.saved = [&] {
+            for (const Situacao& sit : m.situacoes())
+                if (!sit.importado) return false;
+            return true;
+        };
+        // The tab shows each row's text and invoice as stored: what `consistent` checks.
+        a.screen = [] { return std::string(); };
+        a.consistent = [&]() -> std::string {
+            zvtest::faults::Pause quiet;
+            if (m.c.s().inTransaction()) return "a transaction left open";
+            for (const Situacao& sit : m.situacoes())
+                if (!sit.problema.empty()) return sit.problema;
+            return "";
+        };
+        a.stored = [&]() -> std::string {
+            if (std::string r = a.consistent(); !r.empty()) return r;
+            for (const Forma& f : referencia())
+                if (f.empty()) return "the fault-free import's invoices";
+            return "";
+        };
+        body(a);
+    });
+}
+
+}  // namespace saves_teste
