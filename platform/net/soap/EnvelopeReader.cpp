@@ -350,7 +350,8 @@ private:
     std::string_view itemName = s.itemName;
     if (itemName.empty() && !rpc_ && itemEntry) itemName = itemEntry->xmlName;
     const Slot item{s.name, type.itemKind, type.itemType, {}, {}};
-    if (auto* objects = std::get_if<ObjectList>(&list)) {
+    auto* objects = std::get_if<ObjectList>(&list);
+    if (objects) {
       std::size_t count = 0;
       for (Elem c = firstElement(e); c; c = nextElement(c)) ++count;
       objects->reserve(objects->size() + count);
@@ -364,6 +365,11 @@ private:
           skipped(c, e);
           continue;
         }
+      }
+      if (objects && item.kind == Kind::Object) {
+        Value v = value(c, item, depth + 1);
+        objects->push_back(std::get<TRemotable*>(v));  // within the room made above: cannot fail
+        continue;
       }
       Owned v{value(c, item, depth + 1)};
       appendItem(list, v.release());
