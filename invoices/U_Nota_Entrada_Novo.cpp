@@ -10,7 +10,6 @@
 #include "invoices/ServicosVizinhos.h"
 #include "invoices/SituacaoTelas.h"
 #include "invoices/U_Nota_Entrada_Novo_Sql.h"
-#include "platform/data/SameText.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
@@ -439,14 +438,12 @@ bool TF_Nota_Entrada_Novo::AplicaPesquisa(data::Query& q, const std::string& sql
     q.Close();
     // The text changes only with the field and operator (the value is bound), so a repeated kind of search
     // keeps the parsed statement.
-    auto usaTexto = [&q](const std::string& alvo) {
-        if (!data::SameText(q.SQL(), alvo)) q.SQL().SetText(alvo);
-    };
+    auto usaTexto = [&](const std::string& filtro) { pesquisas_[aba].Aplica(q, sqlBase, filtro); };
     std::string texto = Word_Search->Text();
     while (!texto.empty() && texto.back() == ' ') texto.pop_back();
     while (!texto.empty() && texto.front() == ' ') texto.erase(0, 1);
     if (texto.empty()) {
-        usaTexto(sqlBase);
+        usaTexto({});
         return true;
     }
     if (texto.size() > kMaximoPesquisa) {
@@ -455,7 +452,7 @@ bool TF_Nota_Entrada_Novo::AplicaPesquisa(data::Query& q, const std::string& sql
                                   std::to_string(kMaximoPesquisa) + ".",
                               ui::mtInformation, {ui::mbOK});
         if (Word_Search->CanFocus()) Word_Search->SetFocus();
-        usaTexto(sqlBase);
+        usaTexto({});
         return false;
     }
     const int campo = std::max(0, ComboCampo->ItemIndex());
@@ -465,7 +462,7 @@ bool TF_Nota_Entrada_Novo::AplicaPesquisa(data::Query& q, const std::string& sql
                               "Conteúdo digitado é inválido para pesquisar o campo \"" + ComboCampo->Items[std::size_t(campo)] + "\".",
                               ui::mtInformation, {ui::mbOK});
         if (Word_Search->CanFocus()) Word_Search->SetFocus();
-        usaTexto(sqlBase);
+        usaTexto({});
         return false;
     }
     if (campo == 1 || campo == 3) texto = soDigitos(texto);
@@ -479,7 +476,7 @@ bool TF_Nota_Entrada_Novo::AplicaPesquisa(data::Query& q, const std::string& sql
         condicao = (op.empty() ? "=" : op) + " :WP_PESQUISA";
         valor = (campo == 0 || campo == 2) ? data::Variant(valorNumero) : data::Variant(texto);
     }
-    usaTexto(shell::SubstituiTexto(sqlBase, "/*FILTRO*/", std::string(kFragmentos[campo][aba]) + condicao));
+    usaTexto(kFragmentos[campo][aba] + condicao);
     q.ParamByName("WP_PESQUISA").SetValue(valor);
     return true;
 }

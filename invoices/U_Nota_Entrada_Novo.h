@@ -197,6 +197,7 @@ public:
 
 private:
     BlocoDataLista blocos_;
+    TextoPesquisa pesquisas_[3];  // one per tab: list, inbox, Multi CTe
     void MontaControles();
     void MontaMenu();
     void MontaSql();

@@ -77,10 +77,12 @@ const std::string& replyBytes() {
   return reply;
 }
 
+// The options the safe parser reads a reply with (blanks kept, no network, errors not printed).
 void BM_LibxmlParse(benchmark::State& state) {
   const std::string& bytes = replyBytes();
   for (auto _ : state) {
-    xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, XML_PARSE_NONET);
+    xmlDoc* doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     benchmark::DoNotOptimize(doc);
     xmlFreeDoc(doc);
   }

@@ -4,6 +4,7 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -155,6 +156,20 @@ std::size_t crowdedTag(std::string_view text, int limit) {
   return std::string_view::npos;
 }
 
+// A start tag counted over the limit holds at least `limit` '=' signs: every name counted before the
+// last one was followed by its value. A text with fewer (a SOAP reply has a handful, in its namespace
+// declarations) can hold no such tag, and one search for the sign costs far less than the scan.
+bool fewerEqualSigns(std::string_view text, int limit) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  for (int seen = 0; seen < limit; ++seen) {
+    p = static_cast<const char*>(std::memchr(p, '=', static_cast<std::size_t>(end - p)));
+    if (!p) return true;
+    ++p;
+  }
+  return false;
+}
+
 int lineAt(std::string_view text, std::size_t offset) {
   int line = 1;
   for (std::size_t i = 0; i < offset && i < text.size(); ++i)
@@ -180,10 +195,11 @@ _xmlDoc* parseSafely(std::string_view text, const ParseOptions& options) {
     throw ParseError("The document has " + std::to_string(text.size()) + " bytes, more than the " +
                          std::to_string(options.maxDocumentBytes) + " allowed (maxDocumentBytes)",
                      0, {});
-  if (const std::size_t at = crowdedTag(text, options.maxAttributes); at != std::string_view::npos) {
-    const int line = lineAt(text, at);
-    throw ParseError(tooManyAttributes(options.maxAttributes), line, lineOf(text, line));
-  }
+  if (!fewerEqualSigns(text, options.maxAttributes))
+    if (const std::size_t at = crowdedTag(text, options.maxAttributes); at != std::string_view::npos) {
+      const int line = lineAt(text, at);
+      throw ParseError(tooManyAttributes(options.maxAttributes), line, lineOf(text, line));
+    }
   std::unique_ptr<xmlParserCtxt, CtxtFree> ctxt(xmlNewParserCtxt());
   if (!ctxt) throw Error("Out of memory creating the XML parser");
   Guard guard;

@@ -159,6 +159,58 @@ TEST(InvoicesLista, TheKeySearchReadsByIndexNotByScan) {
         for (const auto& p : passos) EXPECT_FALSE(p == varre || p.rfind(varre + " ", 0) == 0) << p;
 }
 
+// The search text is kept between searches of one kind; a search of another kind, or a list whose
+// query was handed another text meanwhile, runs its own.
+TEST(InvoicesLista, EachSearchRunsItsOwnTextWhateverRanBefore) {
+    Cenario c;
+    auto* f = c.abre();
+    const std::string chave = c.s().scalar("SELECT CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 14").asString();
+    f->btnLocalizaClick(nullptr);
+    const auto listadas = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
+    ASSERT_FALSE(listadas.empty());
+    const std::string listada = listadas.front();
+    const std::string documento =
+        c.s().scalar("SELECT NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = " + listada).asString();
+    const std::string outra = c.s().scalar("SELECT CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA <> 14"
+                                           " AND CHAVE_ACESSO_NFE IS NOT NULL ORDER BY SEQUENCIAL_NOTA_ENTRADA").asString();
+    ASSERT_NE(chave, outra);
+    const std::string sequencialOutra =
+        c.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :c", {{"c", outra}}).asString();
+    struct Passo {
+        const char* rotulo;
+        int campo;
+        std::string texto;
+        bool outroTexto;  // the query is handed a text of its own before the search
+        std::string esperado;
+    };
+    const Passo passos[] = {
+        {"the key", 1, chave, false, "14"},
+        {"another key, the same kind of search", 1, outra, false, sequencialOutra},
+        {"the key after the query took another text", 1, chave, true, "14"},
+        {"a listed note's document number", 0, documento, false, listada},
+        {"the key again", 1, chave, false, "14"},
+    };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.rotulo);
+        f->ComboCampo->Select(p.campo);
+        f->Word_Search->SetText(p.texto);
+        if (p.outroTexto) {
+            f->Q_Nota_Entrada.Close();
+            f->Q_Nota_Entrada.SQL().SetText("SELECT * FROM KORVA_MAT.NOTA_ENTRADA N WHERE 1 = 0");
+        }
+        f->btnLocalizaClick(nullptr);
+        const auto achadas = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
+        if (p.campo == 1)
+            EXPECT_EQ(achadas, std::vector<std::string>{p.esperado});
+        else
+            EXPECT_TRUE(contem(achadas, p.esperado));
+        for (const auto& n : p.campo == 0 ? achadas : std::vector<std::string>{})
+            EXPECT_EQ(c.s().scalar("SELECT NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = " + n).asString(),
+                      documento);
+    }
+    EXPECT_TRUE(c.erros.empty()) << c.erros.front();
+}
+
 TEST(InvoicesLista, NovoRefusesAllCompanies) {
     Cenario c;
     auto* f = c.abre();

@@ -39,14 +39,24 @@ Elem nextElement(Elem e) {
   return nullptr;
 }
 
-std::optional<std::string_view> attribute(Elem e, const char* name, const char* ns) {
-  // Most elements carry no attribute at all; only a document type could still lend them defaults.
-  if (!e->properties && (!e->doc || !e->doc->intSubset)) return std::nullopt;
+// Whether the element's name is the text given, without measuring the name first.
+bool sameName(const xmlChar* name, std::string_view expected) {
+  const char* n = reinterpret_cast<const char*>(name);
+  return std::strncmp(n, expected.data(), expected.size()) == 0 && n[expected.size()] == '\0';
+}
+
+std::optional<std::string_view> attributeOf(Elem e, const char* name, const char* ns) {
   xmlAttr* a = xmlHasNsProp(e, reinterpret_cast<const xmlChar*>(name), reinterpret_cast<const xmlChar*>(ns));
   if (!a) return std::nullopt;
   if (a->children && a->children->type == XML_TEXT_NODE && !a->children->next && a->children->content)
     return std::string_view(reinterpret_cast<const char*>(a->children->content));
   return std::string_view();
+}
+
+inline std::optional<std::string_view> attribute(Elem e, const char* name, const char* ns) {
+  // Most elements carry no attribute at all; only a document type could still lend them defaults.
+  if (!e->properties && (!e->doc || !e->doc->intSubset)) return std::nullopt;
+  return attributeOf(e, name, ns);
 }
 
 // Nearly every value is an element holding one text node: its text is read where the tree keeps it.
@@ -78,10 +88,18 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
+// Whether a value holds objects of its own to free.
+bool ownsObjects(const Value& v) {
+  return std::holds_alternative<TRemotable*>(v) || std::holds_alternative<ObjectList>(v) ||
+         std::holds_alternative<TXSDateTime*>(v) || std::holds_alternative<TXSDecimal*>(v);
+}
+
 // Frees what a value under construction holds if reading fails before it is handed on.
 struct Owned {
   Value v;
-  ~Owned() { releaseOwned(v); }
+  ~Owned() {
+    if (ownsObjects(v)) releaseOwned(v);
+  }
   Value release() {
     Value out = std::move(v);
     v = std::monostate();
@@ -169,7 +187,7 @@ public:
   bool nilAt(Elem e, int depth) { return isNil(follow(e, depth, false)); }
 
   Value value(Elem e, const Slot& s, int depth = 0) {
-    e = follow(e, depth);
+    if (rpc_) e = follow(e, depth);
     const bool nil = isNil(e);
     switch (s.kind) {
       case Kind::String: return nil ? std::string() : text(e);
@@ -208,24 +226,18 @@ public:
     if (!s.type || s.type->form != TypeForm::Class || !s.type->create)
       throw ReplyError("element " + std::string(localName(e)) + " has no contract type to read into");
     const TypeInfo& type = *s.type;
-    const TypeEntry* entry = types_.find(type);
-    if (!entry) throw Error(std::string("type ") + type.name + " is not registered");
+    ContractRead& read = contractRead(type);
     std::unique_ptr<TRemotable> obj(type.create());
-    const std::size_t count = type.members.size();
+    const std::size_t count = read.members.size();
     std::size_t hint = 0;
     for (Elem c = firstElement(e); c; c = nextElement(c)) {
-      const std::string_view name = localName(c);
       std::size_t found = count;
-      for (std::size_t k = 0; k < count && found == count; ++k) {
-        const std::size_t j = (hint + k) % count;
-        const MemberInfo& m = type.members[j];
-        const bool unbounded = m.kind == Kind::Array && (m.flags & kUnbounded);
-        const std::string_view expected =
-            unbounded && !entry->itemNames[j].empty() ? std::string_view(entry->itemNames[j]) : m.name;
-        if (name != expected) continue;
-        if (!rpc_ && !inNamespace(c, (m.flags & kUnqualified) ? std::string_view() : std::string_view(entry->ns)))
-          continue;
-        found = j;
+      for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t j = hint + k < count ? hint + k : hint + k - count;
+        if (matches(c, read.members[j])) {
+          found = j;
+          break;
+        }
       }
       if (found == count) {
         skipped(c, e);
@@ -233,16 +245,19 @@ public:
       }
       hint = found;
       const MemberInfo& m = type.members[found];
+      const MemberRead& r = read.members[found];
       if (nilMeansAbsent(m.kind) && nilAt(c, depth + 1)) continue;
-      if (m.kind == Kind::Array && (m.flags & kUnbounded)) {
+      if (r.unbounded) {
         if (!m.type || m.type->form != TypeForm::Array) throw Error(std::string(m.name) + " has no array type");
-        Owned item{value(c, Slot{m.name, m.type->itemKind, m.type->itemType, {}, {}}, depth + 1)};
+        Owned item{value(c, r.slot, depth + 1)};
         appendItem(obj->slot(found), item.release());
         continue;
       }
-      Owned v{value(c, Slot{m.name, m.kind, m.type, entry->itemNames[found], entry->ns}, depth + 1)};
-      Owned replaced{obj->value(found)};  // a repeated element replaces what was read before
-      obj->store(found, v.release());
+      // Nothing between the read and the store can fail, so the value goes straight to its slot.
+      Value v = value(c, r.slot, depth + 1);
+      Value& held = obj->slot(found);
+      if (ownsObjects(held)) releaseOwned(held);  // a repeated element replaces what was read before
+      held = std::move(v);
     }
     return obj.release();
   }
@@ -270,6 +285,59 @@ private:
         list);
   }
 
+  // How one contract type's elements are matched and read, worked out once per reply rather than
+  // once per element. The elements of a reply share a few names and namespace declarations, so a
+  // name or namespace once found to be a member's is known again by its address.
+  struct MemberRead {
+    std::string_view element;  // the member's name, or its items' for an unbounded list
+    std::string_view ns;       // expected, document style
+    bool unbounded;
+    Slot slot;
+    const xmlChar* seenName = nullptr;
+    const xmlChar* seenHref = nullptr;
+  };
+  struct ContractRead {
+    std::vector<MemberRead> members;
+  };
+
+  ContractRead& contractRead(const TypeInfo& type) {
+    if (&type == lastType_) return *lastRead_;
+    auto it = reads_.find(&type);
+    if (it == reads_.end()) {
+      const TypeEntry* entry = types_.find(type);
+      if (!entry) throw Error(std::string("type ") + type.name + " is not registered");
+      ContractRead read;
+      read.members.reserve(type.members.size());
+      for (std::size_t j = 0; j < type.members.size(); ++j) {
+        const MemberInfo& m = type.members[j];
+        const bool unbounded = m.kind == Kind::Array && (m.flags & kUnbounded);
+        const std::string_view element =
+            unbounded && !entry->itemNames[j].empty() ? std::string_view(entry->itemNames[j]) : m.name;
+        const std::string_view ns = (m.flags & kUnqualified) ? std::string_view() : std::string_view(entry->ns);
+        const Slot slot = unbounded ? Slot{m.name, m.type ? m.type->itemKind : m.kind, m.type ? m.type->itemType : nullptr, {}, {}}
+                                    : Slot{m.name, m.kind, m.type, entry->itemNames[j], entry->ns};
+        read.members.push_back(MemberRead{element, ns, unbounded, slot});
+      }
+      it = reads_.emplace(&type, std::move(read)).first;
+    }
+    lastType_ = &type;
+    lastRead_ = &it->second;
+    return it->second;
+  }
+
+  bool matches(Elem c, MemberRead& m) {
+    if (c->name != m.seenName) {
+      if (!sameName(c->name, m.element)) return false;
+      m.seenName = c->name;
+    }
+    if (rpc_) return true;
+    const xmlChar* href = c->ns ? c->ns->href : nullptr;
+    if (href && href == m.seenHref) return true;
+    if (nsOf(c) != m.ns) return false;
+    m.seenHref = href;
+    return true;
+  }
+
   void arrayItems(Elem e, const Slot& s, Value& list, int depth) {
     if (!s.type || s.type->form != TypeForm::Array)
       throw ReplyError("element " + std::string(localName(e)) + " has no array type to read into");
@@ -282,14 +350,25 @@ private:
     std::string_view itemName = s.itemName;
     if (itemName.empty() && !rpc_ && itemEntry) itemName = itemEntry->xmlName;
     const Slot item{s.name, type.itemKind, type.itemType, {}, {}};
-    if (auto* objects = std::get_if<ObjectList>(&list)) {
+    auto* objects = std::get_if<ObjectList>(&list);
+    if (objects) {
       std::size_t count = 0;
       for (Elem c = firstElement(e); c; c = nextElement(c)) ++count;
       objects->reserve(objects->size() + count);
     }
+    const xmlChar* seenItem = nullptr;
     for (Elem c = firstElement(e); c; c = nextElement(c)) {
-      if (!rpc_ && ((!itemName.empty() && localName(c) != itemName) || !inNamespace(c, itemNs))) {
-        skipped(c, e);
+      if (!rpc_) {
+        const bool named = itemName.empty() || c->name == seenItem || sameName(c->name, itemName);
+        if (named) seenItem = c->name;
+        if (!named || !inNamespace(c, itemNs)) {
+          skipped(c, e);
+          continue;
+        }
+      }
+      if (objects && item.kind == Kind::Object) {
+        Value v = value(c, item, depth + 1);
+        objects->push_back(std::get<TRemotable*>(v));  // within the room made above: cannot fail
         continue;
       }
       Owned v{value(c, item, depth + 1)};
@@ -311,8 +390,9 @@ private:
   }
 
   // RPC/encoded: an element with href="#id" stands for the element of that id.
-  Elem follow(Elem e, int depth, bool reading = true) {
-    if (!rpc_) return e;
+  Elem follow(Elem e, int depth, bool reading = true) { return rpc_ ? followReferences(e, depth, reading) : e; }
+
+  Elem followReferences(Elem e, int depth, bool reading) {
     for (int hops = 0;; ++hops) {
       auto href = attribute(e, "href", nullptr);
       if (!href) return e;
@@ -461,6 +541,9 @@ private:
   const xmlChar* knownHref_ = nullptr;
   std::string_view knownNs_;
   std::unordered_map<std::string, Elem> ids_;
+  std::unordered_map<const TypeInfo*, ContractRead> reads_;
+  const TypeInfo* lastType_ = nullptr;
+  ContractRead* lastRead_ = nullptr;
 };
 
 }  // namespace

@@ -7,9 +7,8 @@ namespace {
 std::atomic<long> liveContracts{0};
 }
 
-TRemotable::TRemotable(const TypeInfo& type) : type_(&type) {
-  members_.reserve(type.members.size());
-  for (const MemberInfo& m : type.members) members_.push_back({defaultValue(m.kind, m.type), false});
+TRemotable::TRemotable(const TypeInfo& type) : type_(&type), members_(type.members.size()) {
+  for (std::size_t i = 0; i < members_.size(); ++i) setDefault(members_[i].value, type.members[i].kind, type.members[i].type);
   ++liveContracts;
 }
 

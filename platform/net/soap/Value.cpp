@@ -5,31 +5,37 @@
 
 namespace soap {
 
-Value defaultValue(Kind kind, const TypeInfo* type) {
+void setDefault(Value& v, Kind kind, const TypeInfo* type) {
   switch (kind) {
-    case Kind::String: return std::string();
+    case Kind::String: v.emplace<std::string>(); return;
     case Kind::Int:
-    case Kind::Enum: return std::int32_t{0};
-    case Kind::Long: return std::int64_t{0};
-    case Kind::Double: return 0.0;
-    case Kind::Boolean: return false;
-    case Kind::DateTime: return static_cast<TXSDateTime*>(nullptr);
-    case Kind::Decimal: return static_cast<TXSDecimal*>(nullptr);
-    case Kind::Variant: return Value(std::in_place_type<Variant>);
-    case Kind::Bytes: return Bytes();
-    case Kind::Object: return static_cast<TRemotable*>(nullptr);
+    case Kind::Enum: v.emplace<std::int32_t>(0); return;
+    case Kind::Long: v.emplace<std::int64_t>(0); return;
+    case Kind::Double: v.emplace<double>(0.0); return;
+    case Kind::Boolean: v.emplace<bool>(false); return;
+    case Kind::DateTime: v.emplace<TXSDateTime*>(nullptr); return;
+    case Kind::Decimal: v.emplace<TXSDecimal*>(nullptr); return;
+    case Kind::Variant: v.emplace<Variant>(); return;
+    case Kind::Bytes: v.emplace<Bytes>(); return;
+    case Kind::Object: v.emplace<TRemotable*>(nullptr); return;
     case Kind::Array:
       switch (type ? type->itemKind : Kind::String) {
-        case Kind::Object: return ObjectList();
+        case Kind::Object: v.emplace<ObjectList>(); return;
         case Kind::Int:
-        case Kind::Enum: return std::vector<std::int32_t>();
-        case Kind::Long: return std::vector<std::int64_t>();
-        case Kind::Double: return std::vector<double>();
-        case Kind::Variant: return std::vector<Variant>();
-        default: return std::vector<std::string>();
+        case Kind::Enum: v.emplace<std::vector<std::int32_t>>(); return;
+        case Kind::Long: v.emplace<std::vector<std::int64_t>>(); return;
+        case Kind::Double: v.emplace<std::vector<double>>(); return;
+        case Kind::Variant: v.emplace<std::vector<Variant>>(); return;
+        default: v.emplace<std::vector<std::string>>(); return;
       }
   }
-  return std::monostate();
+  v.emplace<std::monostate>();
+}
+
+Value defaultValue(Kind kind, const TypeInfo* type) {
+  Value v;
+  setDefault(v, kind, type);
+  return v;
 }
 
 void releaseOwned(Value& value) {

@@ -34,6 +34,8 @@ using Value = std::variant<std::monostate, std::string, std::int32_t, std::int64
 
 // The empty value of a kind: "", 0, false, null object, empty array. type is needed for arrays.
 Value defaultValue(Kind kind, const TypeInfo* type);
+// Makes v the empty value of a kind in place.
+void setDefault(Value& v, Kind kind, const TypeInfo* type);
 
 // Frees what an owned value holds (objects, value objects, array items of contracts) and empties it.
 void releaseOwned(Value& value);

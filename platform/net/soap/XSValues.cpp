@@ -1,7 +1,6 @@
 #include "platform/net/soap/XSValues.h"
 
 #include <atomic>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,11 +10,14 @@ namespace {
 std::atomic<long> liveDateTimes{0};
 std::atomic<long> liveDecimals{0};
 
+// The ten digits of the lexical forms, in every locale (as isdigit), without a call per character.
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 bool digits(std::string_view s, std::size_t at, std::size_t count, int& out) {
   if (at + count > s.size()) return false;
   int v = 0;
   for (std::size_t i = at; i < at + count; ++i) {
-    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
+    if (!isDigit(s[i])) return false;
     v = v * 10 + (s[i] - '0');
   }
   out = v;
@@ -66,7 +68,7 @@ void TXSDateTime::setText(std::string_view text) {
     ++p;
   }
   std::size_t yearDigits = 0;
-  while (p + yearDigits < text.size() && std::isdigit(static_cast<unsigned char>(text[p + yearDigits])))
+  while (p + yearDigits < text.size() && isDigit(text[p + yearDigits]))
     ++yearDigits;
   int y, mo, d, h, mi, s;
   if (yearDigits < 4 || yearDigits > 9 || !digits(text, p, yearDigits, y)) throw bad();
@@ -86,7 +88,7 @@ void TXSDateTime::setText(std::string_view text) {
     ++p;
     std::size_t n = 0;
     int scale = 100;
-    while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) {
+    while (p < text.size() && isDigit(text[p])) {
       ms += (text[p] - '0') * scale;
       scale /= 10;
       ++p;
@@ -145,10 +147,10 @@ void TXSDecimal::setText(std::string_view text) {
   std::size_t p = 0;
   if (p < text.size() && (text[p] == '+' || text[p] == '-')) ++p;
   std::size_t intDigits = 0, fracDigits = 0;
-  while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) ++p, ++intDigits;
+  while (p < text.size() && isDigit(text[p])) ++p, ++intDigits;
   if (p < text.size() && text[p] == '.') {
     ++p;
-    while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) ++p, ++fracDigits;
+    while (p < text.size() && isDigit(text[p])) ++p, ++fracDigits;
   }
   if (p != text.size() || intDigits + fracDigits == 0)
     throw ValueError("invalid decimal '" + std::string(text) + "'");
