@@ -169,6 +169,51 @@ double AliquotaPisCofinsItem(data::DataSet& item, int imposto);
 motor::FlagsSituacao FlagsValorIpi(bool mudou, ui::DBCheckBox& baseIcms, ui::DBCheckBox& icms, ui::DBCheckBox& ipi,
                                    const std::function<void(ui::DBCheckBox&)>& libera);
 
+// --- direct application ------------------------------------------------------------------------
+
+// An approved purchase-order item of the material delivered on the invoice.
+bool OrdemCompraEntregueItem(double material, double sequencialNota);
+// The direct-application box `caixa` against the item's material: a product cannot be of direct
+// application (message, `desfaz` takes the mark back, the action stops); a material no delivered order
+// covers takes its own flag, a flag of 1 locking the box. `ordemEntregue` is the form's order test.
+void AplicacaoDiretaItem(data::DataSet& item, data::DataSet& nota, ui::Control& caixa, bool marcada,
+                         const std::function<void()>& desfaz, const std::function<bool(double, double)>& ordemEntregue);
+
+// --- the release boxes of the computed tax values ------------------------------------------------
+
+// A form's release boxes with the edits they open and the edits whose looks the tax's routine sets.
+// The relief's box and value are the current form's only (null in the first generation).
+struct CaixasLiberacaoItem {
+    ui::DBCheckBox *baseIcms, *icms, *ipi, *iss, *pis, *cofins, *desoneracao;
+    // The values each box releases: DBEdit43, DBEdit44, DBEdit48, DBEdit60, DBEdit56, DBEdit57, and the relief's.
+    ui::DBEdit *valorBaseIcms, *valorIcms, *valorIpi, *valorIss, *valorPis, *valorCofins, *valorDesoneracao;
+    // The rates the routines open and close: ICMS DBEdit4, IPI DBEdit5 (also what the IPI box opens), PIS
+    // DBEdit53, COFINS DBEdit54; the ISS base and rate DBEdit58 and DBEdit59.
+    ui::DBEdit *aliquotaIcms, *aliquotaIpi, *aliquotaPis, *aliquotaCofins, *baseIss, *aliquotaIss;
+};
+
+// One click of a release box, and what the generations differ in around it.
+struct CliqueLiberacaoItem {
+    const CaixasLiberacaoItem& caixas;
+    data::DataSet& item;
+    data::DataSet& nota;
+    // The category's ICMS transfer and special regime flags the ICMS routine is given.
+    double transferenciaIcms, regimeEspecial;
+    // The box is the user's own click.
+    std::function<bool(ui::DBCheckBox&)> peloUsuario;
+    // The released value takes the focus.
+    bool focaValor;
+    // An IPI or PIS/COFINS code that is registered but no entry code also keeps its value locked.
+    bool soCodigoDeEntrada;
+    // The edit a box closes also turns its font grey.
+    bool fechaEmCinza;
+    std::function<void(const motor::FlagsSituacao&)> recalcula;
+    // The automatic-rule refresh, when the form has one for this click.
+    std::function<void()> atualizaRegras;
+};
+// The shared release handler over the form's boxes, for the box `caixa` (told by its data field).
+void LiberaImpostoItem(const CliqueLiberacaoItem& clique, ui::DBCheckBox& caixa);
+
 // --- new and save ------------------------------------------------------------------------------
 
 // "Novo": `novo` holds while the framework saves, inserts and shows again (`herdado`; cleared also when
