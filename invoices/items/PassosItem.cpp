@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <stdexcept>
 
 #include "invoices/CriaControle.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
@@ -98,6 +99,16 @@ void ValoresItem::CriaCreditosItem(ui::Component* form, data::DataSource* ds, ui
     cbCofins = caixaItem(form, ds, "cbCofins", grupo, "CREDITA_COFINS", "COFINS (-)");
     CBICMSST = caixaItem(form, ds, "CBICMSST", grupo, "CREDITA_ICMS_ST", "ICMS ST (+)");
     cbxDifAliquota = caixaItem(form, ds, "cbxDifAliquota", grupo, "CREDITA_DIFERENCIAL_ALIQUOTA", "DIF (+)");
+}
+
+data::Query& ConsultaItem(const ConsultasItem& c, const std::string& nome, const char* forma) {
+    const std::pair<const char*, data::Query*> consultas[] = {
+        {"Q_Categoria", &c.categoria}, {"Q_TotalLote", &c.totalLote},       {"Q_Bem", &c.bem},
+        {"Q_Bens", &c.bens},           {"Q_SeriePlaca", &c.seriePlaca},     {"Q_Objeto_Custo_Empenho", &c.objetoCusto},
+        {"Q_LoteValidade", &c.lotes},  {"Q_Localizacao_Bem", &c.localizacao}, {"Q_Unidade", &c.unidade}};
+    for (const auto& [n, q] : consultas)
+        if (nome == n) return *q;
+    throw std::invalid_argument(std::string(forma) + " não tem a consulta " + nome);
 }
 
 data::Variant PesquisaItem(const std::string& sql, int resultado, int padrao, const std::function<void(data::Query&)>& liga,

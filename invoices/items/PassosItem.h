@@ -57,6 +57,14 @@ protected:
     void CriaCreditosItem(ui::Component* form, data::DataSource* ds, ui::Control* grupo, bool ipiPrimeiro);
 };
 
+// The query the header asks of an item form by its name (Q_Categoria, Q_TotalLote, Q_Bem, Q_Bens,
+// Q_SeriePlaca, Q_Objeto_Custo_Empenho, Q_LoteValidade, Q_Localizacao_Bem, Q_Unidade); any other name
+// is a fault of the caller, told with the form's name.
+struct ConsultasItem {
+    data::Query &categoria, &totalLote, &bem, &bens, &seriePlaca, &objetoCusto, &lotes, &localizacao, &unidade;
+};
+data::Query& ConsultaItem(const ConsultasItem& consultas, const std::string& nome, const char* forma);
+
 // --- look-ups ------------------------------------------------------------------------------------
 
 // The global word search over `sql` giving back the column `resultado` (`padrao` the column searched

@@ -237,13 +237,9 @@ double TF_Nota_Entrada_Detalhe_Item::categoria(const char* coluna) {
 }
 
 data::Query& TF_Nota_Entrada_Detalhe_Item::Consulta(const std::string& nome) {
-    const std::pair<const char*, data::Query*> consultas[] = {
-        {"Q_Categoria", &Q_Categoria}, {"Q_TotalLote", &Q_TotalLote},   {"Q_Bem", &Q_Bem},
-        {"Q_Bens", &Q_Bens},           {"Q_SeriePlaca", &Q_SeriePlaca}, {"Q_Objeto_Custo_Empenho", &Q_Objeto_Custo_Empenho},
-        {"Q_LoteValidade", &Q_LoteValidade}, {"Q_Localizacao_Bem", &Q_Localizacao_Bem}, {"Q_Unidade", &Q_Unidade}};
-    for (const auto& [n, q] : consultas)
-        if (nome == n) return *q;
-    throw std::invalid_argument("TF_Nota_Entrada_Detalhe_Item não tem a consulta " + nome);
+    return ConsultaItem({Q_Categoria, Q_TotalLote, Q_Bem, Q_Bens, Q_SeriePlaca, Q_Objeto_Custo_Empenho, Q_LoteValidade,
+                         Q_Localizacao_Bem, Q_Unidade},
+                        nome, "TF_Nota_Entrada_Detalhe_Item");
 }
 
 // --- show ------------------------------------------------------------------------------------------
