@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "invoices/CriaControle.h"
+#include "invoices/items/AbasItem.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
 #include "invoices/items/engine/LiberacaoImposto.h"
 #include "platform/data/StoredProc.h"
@@ -561,6 +562,24 @@ motor::FlagsSituacao FlagsValorIpi(bool mudou, ui::DBCheckBox& baseIcms, ui::DBC
 
 // --- new and save ------------------------------------------------------------------------------
 
+void DetalhesSoDeServico(ui::Control& detalhes, data::DataSet& item) {
+    const data::Variant tipo = shell::BuscaValorTabela("KORVA_MAT.MATERIAL", "TIPO_MATERIAL", "CODIGO_MATERIAL",
+                                                       item.FieldByName("CODIGO_MATERIAL").Value());
+    const bool servico = !tipo.IsNull() && tipo.AsString() == "S";
+    detalhes.SetEnabled(servico);
+    detalhes.Color_ = servico ? ui::clWindow : ui::clMenu;
+}
+
+void AbreLotesCaixasEOrigem(const AberturaLotesItem& a) {
+    a.lotes.MostraLotesNaAbertura(a.abaLotes, a.item, a.nota, a.situacao);
+    a.rotuloCaixas.SetVisible(a.contaCaixas);
+    a.caixas.SetVisible(a.contaCaixas);
+    const bool retorno = a.nota.FieldByName("ORIGEM").AsString() == "R";
+    a.painel.SetEnabled(!retorno);
+    a.distribuicao.SetEnabled(!retorno);
+    if (a.editando) DetalhesSoDeServico(a.detalhes, a.item);
+}
+
 // --- direct application --------------------------------------------------------------------------
 
 bool OrdemCompraEntregueItem(double material, double sequencialNota) {
@@ -579,8 +598,7 @@ bool OrdemCompraEntregueItem(double material, double sequencialNota) {
     return !q.IsEmpty();
 }
 
-void AplicacaoDiretaItem(data::DataSet& item, data::DataSet& nota, ui::Control& caixa, bool marcada,
-                         const std::function<void()>& desfaz, const std::function<bool(double, double)>& ordemEntregue) {
+void AplicacaoDiretaItem(data::DataSet& item, data::DataSet& nota, ui::DBCheckBox& caixa, bool primeiraGeracao) {
     data::Query q("Q_AplicacaoDireta");
     q.SQL().SetText(
         "SELECT /*PRG #1757*/ nvl(APLICACAO_DIRETA,0)APLICACAO_DIRETA, TIPO_MATERIAL FROM KORVA_MAT.Material\n"
@@ -589,15 +607,24 @@ void AplicacaoDiretaItem(data::DataSet& item, data::DataSet& nota, ui::Control& 
     q.Open();
     if (q.IsEmpty()) return;
     const std::string tipo = q.FieldByName("TIPO_MATERIAL").AsString();
-    if (tipo == "P" && marcada) {
+    if (tipo == "P" && caixa.Checked()) {
         ui::MessageDlg("ATENÇÃO! Não é possível selecionar a opção Aplicação Direta pois se trata de um produto e "
                        "Aplicação Direta somente é permitido para Material e Serviço. Por favor verifique.",
                        ui::mtError, {ui::mbOK});
-        desfaz();
+        if (primeiraGeracao) {
+            if (emEdicao(item)) item.FieldByName("APLICACAO_DIRETA").SetAsFloat(0);
+            const ui::NotifyEvent clique = caixa.OnClick;
+            caixa.OnClick = nullptr;
+            caixa.SetChecked(false);
+            caixa.OnClick = clique;
+        } else {
+            if (!emEdicao(item)) item.Edit();
+            item.FieldByName("APLICACAO_DIRETA").SetAsFloat(0);
+        }
         ui::Abort();
     }
     if (tipo == "M" && emEdicao(item) &&
-        !ordemEntregue(num(item.FieldByName("CODIGO_MATERIAL")), num(nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA")))) {
+        !OrdemCompraEntregueItem(num(item.FieldByName("CODIGO_MATERIAL")), num(nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA")))) {
         const bool propria = num(q.FieldByName("APLICACAO_DIRETA")) == 1;
         if (propria) item.FieldByName("APLICACAO_DIRETA").SetAsFloat(1);
         caixa.SetEnabled(!propria);

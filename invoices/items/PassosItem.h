@@ -18,9 +18,12 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBLookupComboBox.h"
 #include "platform/ui/DBText.h"
+#include "platform/ui/PageControl.h"
 #include "platform/data/DataSource.h"
 
 namespace invoices {
+
+class AbaLotes;
 
 // --- the controls both forms carry alike ---------------------------------------------------------
 
@@ -177,15 +180,34 @@ double AliquotaPisCofinsItem(data::DataSet& item, int imposto);
 motor::FlagsSituacao FlagsValorIpi(bool mudou, ui::DBCheckBox& baseIcms, ui::DBCheckBox& icms, ui::DBCheckBox& ipi,
                                    const std::function<void(ui::DBCheckBox&)>& libera);
 
+// The item's details memo is typed only for a service (the material's TIPO_MATERIAL 'S').
+void DetalhesSoDeServico(ui::Control& detalhes, data::DataSet& item);
+
+// The opening's steps after the cost tab: the batch tab (`lotes`), the box quantity shown for a category
+// that counts boxes, a note of origin 'R' locking the upper panel and the cost tab, and, for an item
+// being edited, the details memo open only for a service.
+struct AberturaLotesItem {
+    AbaLotes& lotes;
+    ui::TabSheet& abaLotes;
+    data::DataSet& item;
+    data::DataSet& nota;
+    const std::string& situacao;
+    // The item was in edit (not insert) at the opening.
+    bool editando;
+    bool contaCaixas;
+    ui::Control &rotuloCaixas, &caixas, &painel, &distribuicao, &detalhes;
+};
+void AbreLotesCaixasEOrigem(const AberturaLotesItem& a);
+
 // --- direct application ------------------------------------------------------------------------
 
 // An approved purchase-order item of the material delivered on the invoice.
 bool OrdemCompraEntregueItem(double material, double sequencialNota);
-// The direct-application box `caixa` against the item's material: a product cannot be of direct
-// application (message, `desfaz` takes the mark back, the action stops); a material no delivered order
-// covers takes its own flag, a flag of 1 locking the box. `ordemEntregue` is the form's order test.
-void AplicacaoDiretaItem(data::DataSet& item, data::DataSet& nota, ui::Control& caixa, bool marcada,
-                         const std::function<void()>& desfaz, const std::function<bool(double, double)>& ordemEntregue);
+// The direct-application box against the item's material: a product cannot be of direct application
+// (message, the mark taken back, the action stops): the first generation takes the box back without
+// its click and the flag only while the row is edited, the current form puts the row into editing and
+// clears the flag. A material no delivered order covers takes its own flag, a flag of 1 locking the box.
+void AplicacaoDiretaItem(data::DataSet& item, data::DataSet& nota, ui::DBCheckBox& caixa, bool primeiraGeracao);
 
 // --- the release boxes of the computed tax values ------------------------------------------------
 

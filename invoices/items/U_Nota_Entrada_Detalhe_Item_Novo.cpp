@@ -630,13 +630,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::ExisteOrdemCompraEntregue(double materia
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaAplicacaoDireta() {
-    AplicacaoDiretaItem(
-        item(), nota(), *DBCheckBoxAplicacaoDireta, DBCheckBoxAplicacaoDireta->Checked(),
-        [this] {
-            if (!emEdicao()) item().Edit();
-            item().FieldByName("APLICACAO_DIRETA").SetAsFloat(0);
-        },
-        [this](double material, double nota) { return ExisteOrdemCompraEntregue(material, nota); });
+    AplicacaoDiretaItem(item(), nota(), *DBCheckBoxAplicacaoDireta, false);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaObservacaoLivros(bool Habilita) {

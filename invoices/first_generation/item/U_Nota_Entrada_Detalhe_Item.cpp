@@ -386,39 +386,11 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
         TabSheet2->TabVisible = cbTipoAplicacao->Checked();
         if (TabSheet2->TabVisible) TabSheet2Show();
     }
-    // 20.
-    const bool lote = i.FieldByName("UTILIZA_LOTE_VALIDADE").AsString() == "S" && num(n.FieldByName("TRANSFERENCIA")) == 0 &&
-                      sit != "C" && sit != "R";
-    TabLoteValidade->TabVisible = lote;
-    reabre(Q_LoteValidade, "SEQUENCIAL_ITEM_ENTRADA", i.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
-    reabre(Q_TotalLote, "SEQUENCIAL_ITEM_ENTRADA", i.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
+    // 20 to 23. A note of origin 'R' lets only the batch validity change.
     ClickAdiciona_ = false;
-    // 21.
-    const bool caixas = categoria("utiliza_quantidade_caixa") == 1;
-    Label23->SetVisible(caixas);
-    DBEdit19->SetVisible(caixas);
-    // 22. A note of origin 'R' lets only the batch validity change.
-    const bool origemR = n.FieldByName("ORIGEM").AsString() == "R";
-    Panel1->SetEnabled(!origemR);
-    TabSheet2->SetEnabled(!origemR);
-    btnAdicionaLote->SetEnabled(!origemR);
-    btnExcluiLote->SetEnabled(!origemR);
-    btnModificaLote->SetEnabled(true);
-    Upd_LoteValidade.ModifySQL.SetText(
-        origemR ? "UPDATE /*PRG #1757*/ KORVA_MAT.LOTE_VALIDADE\n"
-                  "   SET DATA_VALIDADE = :DATA_VALIDADE\n"
-                  " WHERE ID_LOTE_VALIDADE = :OLD_ID_LOTE_VALIDADE"
-                : "UPDATE /*PRG #1757*/ KORVA_MAT.LOTE_VALIDADE\n"
-                  "   SET SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO, QUANTIDADE = :QUANTIDADE,\n"
-                  "       DATA_VALIDADE = :DATA_VALIDADE, NUMERO_LOTE_FABRICA = :NUMERO_LOTE_FABRICA,\n"
-                  "       DOCUMENTO = :DOCUMENTO, REFERENCIA = :REFERENCIA, REFERENCIA2 = :REFERENCIA2\n"
-                  " WHERE ID_LOTE_VALIDADE = :OLD_ID_LOTE_VALIDADE");
-    // 23. Only a service has its details typed.
-    if (i.State() == data::DataSetState::Edit) {
-        const data::Variant tipo = shell::BuscaValorTabela("KORVA_MAT.MATERIAL", "TIPO_MATERIAL", "CODIGO_MATERIAL",
-                                                           i.FieldByName("CODIGO_MATERIAL").Value());
-        habilita(DBMemo1, !tipo.IsNull() && tipo.AsString() == "S");
-    }
+    AbreLotesCaixasEOrigem({*this, *TabLoteValidade, i, n, sit, i.State() == data::DataSetState::Edit,
+                            categoria("utiliza_quantidade_caixa") == 1, *Label23,
+                            *DBEdit19, *Panel1, *TabSheet2, *DBMemo1});
     // 24.
     VerificaAplicacaoDireta();
     // 25.
@@ -641,13 +613,7 @@ bool TF_Nota_Entrada_Detalhe_Item::ExisteOrdemCompraAprovada(double material, do
 }
 
 void TF_Nota_Entrada_Detalhe_Item::VerificaAplicacaoDireta() {
-    AplicacaoDiretaItem(
-        item(), nota(), *cbTipoAplicacao, cbTipoAplicacao->Checked(),
-        [this] {
-            if (emEdicao()) item().FieldByName("APLICACAO_DIRETA").SetAsFloat(0);
-            marcaSemEvento(cbTipoAplicacao, false);
-        },
-        [this](double material, double nota) { return ExisteOrdemCompraAprovada(material, nota); });
+    AplicacaoDiretaItem(item(), nota(), *cbTipoAplicacao, true);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::cbTipoAplicacaoClick(ui::Component*) {
