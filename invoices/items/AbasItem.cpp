@@ -29,10 +29,24 @@ const PerfilPrevidencia kPrevidenciaAtual{"PageControlPrev",           "TS_Reten
 
 const PerfilLotes kLotesPrimeiraGeracao{
     "L.ID_ITEM_COMPRA, L.ID_DEVOLUCAO_CLIENTE_ITEM, L.ETIQUETA_IMPRESSA, L.REFERENCIA2", false, false, true,
-    "SELECT /*PRG #1757*/ (SELECT COUNT(*) FROM KORVA_VEN.PRODUTO P WHERE P.CODIGO_MATERIAL = :M) *", false, false};
+    "SELECT /*PRG #1757*/ (SELECT COUNT(*) FROM KORVA_VEN.PRODUTO P WHERE P.CODIGO_MATERIAL = :M) *", false, false, false,
+    "UPDATE /*PRG #1757*/ KORVA_MAT.LOTE_VALIDADE\n"
+    "   SET DATA_VALIDADE = :DATA_VALIDADE\n"
+    " WHERE ID_LOTE_VALIDADE = :OLD_ID_LOTE_VALIDADE",
+    "UPDATE /*PRG #1757*/ KORVA_MAT.LOTE_VALIDADE\n"
+    "   SET SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO, QUANTIDADE = :QUANTIDADE,\n"
+    "       DATA_VALIDADE = :DATA_VALIDADE, NUMERO_LOTE_FABRICA = :NUMERO_LOTE_FABRICA,\n"
+    "       DOCUMENTO = :DOCUMENTO, REFERENCIA = :REFERENCIA, REFERENCIA2 = :REFERENCIA2\n"
+    " WHERE ID_LOTE_VALIDADE = :OLD_ID_LOTE_VALIDADE",
+    false};
 const PerfilLotes kLotesAtual{
     "L.REFERENCIA2, L.ID_ITEM_COMPRA, L.ID_DEVOLUCAO_CLIENTE_ITEM, L.ETIQUETA_IMPRESSA", true, true, false,
-    "SELECT (SELECT COUNT(*) FROM KORVA_VEN.PRODUTO P WHERE P.CODIGO_MATERIAL = :M) *", true, true};
+    "SELECT (SELECT COUNT(*) FROM KORVA_VEN.PRODUTO P WHERE P.CODIGO_MATERIAL = :M) *", true, true, true,
+    "UPDATE KORVA_MAT.LOTE_VALIDADE SET DATA_VALIDADE = :DATA_VALIDADE WHERE ID_LOTE_VALIDADE = :OLD_ID_LOTE_VALIDADE",
+    "UPDATE KORVA_MAT.LOTE_VALIDADE SET SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO, QUANTIDADE = :QUANTIDADE,"
+    " DATA_VALIDADE = :DATA_VALIDADE, NUMERO_LOTE_FABRICA = :NUMERO_LOTE_FABRICA, DOCUMENTO = :DOCUMENTO,"
+    " REFERENCIA = :REFERENCIA, REFERENCIA2 = :REFERENCIA2 WHERE ID_LOTE_VALIDADE = :OLD_ID_LOTE_VALIDADE",
+    true};
 
 const PerfilBens kBensPrimeiraGeracao{
     false,
@@ -861,6 +875,9 @@ bool AbaLotes::SaiColunaLote(const std::string& coluna) {
 void AbaLotes::PreparaLotes(ui::Component& form, ui::TabSheet* aba, ui::DBGrid* grade, ui::Control* adiciona,
                             ui::Control* modifica, ui::Control* exclui) {
     grade_ = grade;
+    adiciona_ = adiciona;
+    modifica_ = modifica;
+    exclui_ = exclui;
     Q_LoteValidade.SQL().SetText(sqlLotes(perfil_));
     Q_TotalLote.SQL().SetText(sqlTotalLote(perfil_));
     Q_TotalLote.AfterOpen = [](data::DataSet& d) {
@@ -909,6 +926,33 @@ void AbaLotes::PreparaLotes(ui::Component& form, ui::TabSheet* aba, ui::DBGrid* 
         if (key == 45 && adiciona->Enabled()) b_AdicionaLoteClick();
         if (key == 46 && (shift & ui::ssCtrl) && exclui->Enabled()) b_ExcluiLoteClick();
     };
+}
+
+void AbaLotes::MostraLotesNaAbertura(ui::TabSheet& aba, data::DataSet& item, data::DataSet& nota,
+                                     const std::string& situacao) {
+    const data::Field& transferencia = nota.FieldByName("TRANSFERENCIA");
+    aba.TabVisible = item.FieldByName("UTILIZA_LOTE_VALIDADE").AsString() == "S" &&
+                     (transferencia.IsNull() || transferencia.AsFloat() == 0) && situacao != "C" &&
+                     situacao != "R" && !(perfil_.ocultaEmAnalise && situacao == "O");
+    const data::Variant chave = item.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value();
+    for (data::Query* q : {&Q_LoteValidade, &Q_TotalLote}) {
+        q->Close();
+        if (data::Param* p = q->GetParams().FindParam("SEQUENCIAL_ITEM_ENTRADA")) p->SetValue(chave);
+        q->Open();
+    }
+    LotesPorOrigem(nota.FieldByName("ORIGEM").AsString() == "R");
+}
+
+void AbaLotes::LotesPorOrigem(bool retorno) {
+    Upd_LoteValidade.ModifySQL.SetText(retorno ? perfil_.sqlAlteraValidade : perfil_.sqlAlteraLote);
+    if (adiciona_) adiciona_->SetEnabled(!retorno);
+    if (exclui_) exclui_->SetEnabled(!retorno);
+    if (modifica_) modifica_->SetEnabled(true);
+    if (!perfil_.travaColunasNoRetorno || !grade_) return;
+    for (ui::GridColumn& c : grade_->Columns)
+        if (c.Caption != "Validade" && c.FieldName != "ID_LOTE_VALIDADE" && c.FieldName != "CODIGO_PRODUTO" &&
+            c.FieldName != "DESCRICAO" && c.FieldName != "DESCRICAO_UNIDADE_MEDIDA")
+            c.ReadOnly = retorno;
 }
 
 }  // namespace invoices

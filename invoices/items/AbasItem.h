@@ -168,6 +168,12 @@ struct PerfilLotes {
     // "Adiciona" moves to the last batch (and focuses the grid) only when it added one; otherwise the
     // grid goes to the last batch whatever the look-up gave.
     bool ultimoSoAoAdicionar;
+    // The batch tab is hidden also while the invoice awaits analysis ('O').
+    bool ocultaEmAnalise;
+    // A batch's update when only its validity may change, and when all of it may.
+    const char *sqlAlteraValidade, *sqlAlteraLote;
+    // In a return note every grid column but the validity and the descriptions is read-only.
+    bool travaColunasNoRetorno;
 };
 
 // The item's batches: how its units divide into manufacturer batches with product, quantity, validity
@@ -189,6 +195,11 @@ public:
     void ReabreTotalLote();
     // The tab's opening for an item: its batches, proposed by the database when it has none (True then).
     bool AbreLotesDoItem();
+    // At the form's opening: the tab shown for a batch-controlled material of a live invoice outside a
+    // transfer, the batches and their total reopened for the item; a note of origin 'R' lets only the
+    // batches' validity change.
+    void MostraLotesNaAbertura(ui::TabSheet& aba, data::DataSet& item, data::DataSet& nota, const std::string& situacao);
+    void LotesPorOrigem(bool retorno);
 
     // 1 once a new item was saved by a change of the lower tab.
     int LoteValidadeAberto = 0;
@@ -213,6 +224,7 @@ private:
 
     const PerfilLotes& perfil_;
     ui::DBGrid* grade_ = nullptr;
+    ui::Control *adiciona_ = nullptr, *modifica_ = nullptr, *exclui_ = nullptr;
 };
 
 // The two generations' profiles: the first generation's and the current item form's.

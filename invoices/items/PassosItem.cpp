@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <exception>
+#include <stdexcept>
 
 #include "invoices/CriaControle.h"
+#include "invoices/items/AbasItem.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
+#include "invoices/items/engine/LiberacaoImposto.h"
 #include "platform/data/StoredProc.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -97,6 +100,16 @@ void ValoresItem::CriaCreditosItem(ui::Component* form, data::DataSource* ds, ui
     cbCofins = caixaItem(form, ds, "cbCofins", grupo, "CREDITA_COFINS", "COFINS (-)");
     CBICMSST = caixaItem(form, ds, "CBICMSST", grupo, "CREDITA_ICMS_ST", "ICMS ST (+)");
     cbxDifAliquota = caixaItem(form, ds, "cbxDifAliquota", grupo, "CREDITA_DIFERENCIAL_ALIQUOTA", "DIF (+)");
+}
+
+data::Query& ConsultaItem(const ConsultasItem& c, const std::string& nome, const char* forma) {
+    const std::pair<const char*, data::Query*> consultas[] = {
+        {"Q_Categoria", &c.categoria}, {"Q_TotalLote", &c.totalLote},       {"Q_Bem", &c.bem},
+        {"Q_Bens", &c.bens},           {"Q_SeriePlaca", &c.seriePlaca},     {"Q_Objeto_Custo_Empenho", &c.objetoCusto},
+        {"Q_LoteValidade", &c.lotes},  {"Q_Localizacao_Bem", &c.localizacao}, {"Q_Unidade", &c.unidade}};
+    for (const auto& [n, q] : consultas)
+        if (nome == n) return *q;
+    throw std::invalid_argument(std::string(forma) + " não tem a consulta " + nome);
 }
 
 data::Variant PesquisaItem(const std::string& sql, int resultado, int padrao, const std::function<void(data::Query&)>& liga,
@@ -548,6 +561,221 @@ motor::FlagsSituacao FlagsValorIpi(bool mudou, ui::DBCheckBox& baseIcms, ui::DBC
 }
 
 // --- new and save ------------------------------------------------------------------------------
+
+void DetalhesSoDeServico(ui::Control& detalhes, data::DataSet& item) {
+    const data::Variant tipo = shell::BuscaValorTabela("KORVA_MAT.MATERIAL", "TIPO_MATERIAL", "CODIGO_MATERIAL",
+                                                       item.FieldByName("CODIGO_MATERIAL").Value());
+    const bool servico = !tipo.IsNull() && tipo.AsString() == "S";
+    detalhes.SetEnabled(servico);
+    detalhes.Color_ = servico ? ui::clWindow : ui::clMenu;
+}
+
+void AbreLotesCaixasEOrigem(const AberturaLotesItem& a) {
+    a.lotes.MostraLotesNaAbertura(a.abaLotes, a.item, a.nota, a.situacao);
+    a.rotuloCaixas.SetVisible(a.contaCaixas);
+    a.caixas.SetVisible(a.contaCaixas);
+    const bool retorno = a.nota.FieldByName("ORIGEM").AsString() == "R";
+    a.painel.SetEnabled(!retorno);
+    a.distribuicao.SetEnabled(!retorno);
+    if (a.editando) DetalhesSoDeServico(a.detalhes, a.item);
+}
+
+// --- direct application --------------------------------------------------------------------------
+
+bool OrdemCompraEntregueItem(double material, double sequencialNota) {
+    data::Query q("Q_OrdemCompraEntregue");
+    q.SQL().SetText(
+        "SELECT /*PRG #1757*/ 1 EXISTE\n"
+        "  FROM KORVA_MAT.V_ORDEM_COMPRA_ENTREGUE OCE, KORVA_MAT.ITEM_COMPRA IC\n"
+        " WHERE IC.NUMERO_ORDEM_COMPRA = OCE.NUMERO_ORDEM_COMPRA\n"
+        "   AND IC.ANO_ORDEM_COMPRA = OCE.ANO_ORDEM_COMPRA\n"
+        "   AND IC.APROVADO = 1\n"
+        "   AND IC.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
+        "   AND OCE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
+    q.ParamByName("CODIGO_MATERIAL").SetAsFloat(material);
+    q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(sequencialNota);
+    q.Open();
+    return !q.IsEmpty();
+}
+
+void AplicacaoDiretaItem(data::DataSet& item, data::DataSet& nota, ui::DBCheckBox& caixa, bool primeiraGeracao) {
+    data::Query q("Q_AplicacaoDireta");
+    q.SQL().SetText(
+        "SELECT /*PRG #1757*/ nvl(APLICACAO_DIRETA,0)APLICACAO_DIRETA, TIPO_MATERIAL FROM KORVA_MAT.Material\n"
+        " WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL");
+    q.ParamByName("CODIGO_MATERIAL").SetAsFloat(num(item.FieldByName("CODIGO_MATERIAL")));
+    q.Open();
+    if (q.IsEmpty()) return;
+    const std::string tipo = q.FieldByName("TIPO_MATERIAL").AsString();
+    if (tipo == "P" && caixa.Checked()) {
+        ui::MessageDlg("ATENÇÃO! Não é possível selecionar a opção Aplicação Direta pois se trata de um produto e "
+                       "Aplicação Direta somente é permitido para Material e Serviço. Por favor verifique.",
+                       ui::mtError, {ui::mbOK});
+        if (primeiraGeracao) {
+            if (emEdicao(item)) item.FieldByName("APLICACAO_DIRETA").SetAsFloat(0);
+            const ui::NotifyEvent clique = caixa.OnClick;
+            caixa.OnClick = nullptr;
+            caixa.SetChecked(false);
+            caixa.OnClick = clique;
+        } else {
+            if (!emEdicao(item)) item.Edit();
+            item.FieldByName("APLICACAO_DIRETA").SetAsFloat(0);
+        }
+        ui::Abort();
+    }
+    if (tipo == "M" && emEdicao(item) &&
+        !OrdemCompraEntregueItem(num(item.FieldByName("CODIGO_MATERIAL")), num(nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA")))) {
+        const bool propria = num(q.FieldByName("APLICACAO_DIRETA")) == 1;
+        if (propria) item.FieldByName("APLICACAO_DIRETA").SetAsFloat(1);
+        caixa.SetEnabled(!propria);
+    }
+}
+
+// --- the release boxes ---------------------------------------------------------------------------
+
+namespace {
+
+using motor::CaixaLiberacao;
+
+class TelaLiberacaoItem : public motor::TelaLiberacao {
+public:
+    explicit TelaLiberacaoItem(const CliqueLiberacaoItem& c) : c_(c), f_(c.caixas) {}
+
+    bool EmEdicao() override { return emEdicao(c_.item); }
+    bool Marcada(CaixaLiberacao c) override { return caixa(c)->Checked(); }
+    void GravaFlag(CaixaLiberacao c, bool marcada) override {
+        c_.item.FieldByName(caixa(c)->DataField()).SetAsFloat(marcada ? 1 : 0);
+    }
+    void Desmarca(CaixaLiberacao c) override {
+        ui::DBCheckBox* b = caixa(c);
+        if (b->Checked()) b->SetChecked(false);
+        if (EmEdicao()) c_.item.FieldByName(b->DataField()).SetAsFloat(0);
+    }
+    bool ClicadaPeloUsuario(CaixaLiberacao c) override { return c_.peloUsuario && c_.peloUsuario(*caixa(c)); }
+    bool TemCst(CaixaLiberacao c) override {
+        const data::Field& campo = c_.item.FieldByName(colunaCst(c));
+        return !campo.IsNull() && !campo.AsString().empty();
+    }
+    bool BaseEAliquotaIss() override {
+        return num(c_.item.FieldByName("BASE_CALCULO_ISS")) > 0 && num(c_.item.FieldByName("ALIQUOTA_ISS")) > 0;
+    }
+    void Fecha(CaixaLiberacao c) override {
+        ui::DBEdit* e = edicaoAberta(c);
+        e->ReadOnly = true;
+        e->Color_ = ui::clBtnFace;
+        if (c_.fechaEmCinza) e->Font_.color = ui::clGray;
+    }
+    void Abre(CaixaLiberacao c) override { edicaoAberta(c)->ReadOnly = false; }
+    void Aparencia(CaixaLiberacao c) override {
+        // A code that cannot be used is reported once, by its own edit's exit: here its value only stays
+        // locked.
+        if (!codigoUsavel(c)) {
+            ui::DBEdit* e = edicaoValor(c);
+            e->ReadOnly = true;
+            e->Color_ = ui::clBtnFace;
+            e->Font_.color = ui::clGray;
+            return;
+        }
+        data::DataSet& i = c_.item;
+        switch (c) {
+            case CaixaLiberacao::BaseIcms: habilitaCampoLiberado(*f_.valorBaseIcms, f_.baseIcms); break;
+            case CaixaLiberacao::Icms:
+                validaSituacaoTributariaIcms(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), false, *f_.aliquotaIcms,
+                                             c_.transferenciaIcms, *f_.valorIcms, f_.icms,
+                                             c_.nota.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsString(), c_.regimeEspecial);
+                break;
+            case CaixaLiberacao::Ipi:
+                validaSituacaoTributariaIpi(i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(), false, *f_.aliquotaIpi,
+                                            *f_.valorIpi, f_.ipi);
+                break;
+            case CaixaLiberacao::Iss: habilitaLiberacao(*f_.baseIss, *f_.aliquotaIss, *f_.valorIss, f_.iss); break;
+            case CaixaLiberacao::Pis:
+            case CaixaLiberacao::Cofins:
+                validaSituacaoTributariaPisCofins(i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), false, *f_.aliquotaPis,
+                                                  *f_.valorPis, *f_.aliquotaCofins, *f_.valorCofins, f_.pis, f_.cofins);
+                break;
+            case CaixaLiberacao::Desoneracao: {
+                if (!f_.desoneracao || !f_.valorDesoneracao) break;
+                habilitaCampoLiberado(*f_.valorDesoneracao, f_.desoneracao);
+                const bool marcada = f_.desoneracao->Checked();
+                f_.valorDesoneracao->SetEnabled(marcada);
+                f_.valorDesoneracao->Color_ = marcada ? motor::kCorLiberado : ui::clBtnFace;
+                f_.valorDesoneracao->Font_.color = marcada ? ui::clBlack : ui::clGray;
+                break;
+            }
+            case CaixaLiberacao::Outra: break;
+        }
+    }
+    void Foca(CaixaLiberacao c) override {
+        if (c_.focaValor) foca(edicaoValor(c));
+    }
+    void Recalcula(const motor::FlagsSituacao& flags) override { c_.recalcula(flags); }
+    void AtualizaRegras() override {
+        if (c_.atualizaRegras) c_.atualizaRegras();
+    }
+
+private:
+    static const char* colunaCst(CaixaLiberacao c) {
+        return c == CaixaLiberacao::Ipi                                   ? "SITUACAO_TRIBUTARIA_IPI"
+               : c == CaixaLiberacao::Pis || c == CaixaLiberacao::Cofins ? "SITUACAO_TRIBUTARIA_PIS"
+                                                                          : "CODIGO_SITUACAO_TRIBUTARIA";
+    }
+    // The tax's code is registered (for IPI and PIS/COFINS an entry code where the profile asks it).
+    bool codigoUsavel(CaixaLiberacao c) {
+        const char* tabela = nullptr;
+        const char* chave = nullptr;
+        bool entrada = c_.soCodigoDeEntrada;
+        switch (c) {
+            case CaixaLiberacao::Icms:
+                tabela = "KORVA_FIS.SITUACAO_TRIBUTARIA", chave = "CODIGO_SITUACAO_TRIBUTARIA";
+                entrada = false;
+                break;
+            case CaixaLiberacao::Ipi: tabela = "KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", chave = "CODIGO_SITUACAO_IPI"; break;
+            case CaixaLiberacao::Pis:
+            case CaixaLiberacao::Cofins:
+                tabela = "KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", chave = "CODIGO_SITUACAO_PIS_COFINS";
+                break;
+            default: return true;
+        }
+        const data::Variant v = shell::BuscaValorTabela(tabela, entrada ? "OPERACAO" : chave, chave,
+                                                        data::Variant(c_.item.FieldByName(colunaCst(c)).AsString()));
+        return !v.IsNull() && (!entrada || v.AsString() == "E");
+    }
+    ui::DBCheckBox* caixa(CaixaLiberacao c) {
+        switch (c) {
+            case CaixaLiberacao::BaseIcms: return f_.baseIcms;
+            case CaixaLiberacao::Icms: return f_.icms;
+            case CaixaLiberacao::Ipi: return f_.ipi;
+            case CaixaLiberacao::Iss: return f_.iss;
+            case CaixaLiberacao::Pis: return f_.pis;
+            case CaixaLiberacao::Cofins: return f_.cofins;
+            default: return f_.desoneracao ? f_.desoneracao : f_.cofins;
+        }
+    }
+    ui::DBEdit* edicaoValor(CaixaLiberacao c) {
+        switch (c) {
+            case CaixaLiberacao::BaseIcms: return f_.valorBaseIcms;
+            case CaixaLiberacao::Icms: return f_.valorIcms;
+            case CaixaLiberacao::Ipi: return f_.valorIpi;
+            case CaixaLiberacao::Iss: return f_.valorIss;
+            case CaixaLiberacao::Pis: return f_.valorPis;
+            case CaixaLiberacao::Cofins: return f_.valorCofins;
+            default: return f_.valorDesoneracao ? f_.valorDesoneracao : f_.valorCofins;
+        }
+    }
+    // The IPI box opens and closes the rate edit; the others their value edit.
+    ui::DBEdit* edicaoAberta(CaixaLiberacao c) { return c == CaixaLiberacao::Ipi ? f_.aliquotaIpi : edicaoValor(c); }
+
+    const CliqueLiberacaoItem& c_;
+    const CaixasLiberacaoItem& f_;
+};
+
+}  // namespace
+
+void LiberaImpostoItem(const CliqueLiberacaoItem& clique, ui::DBCheckBox& caixa) {
+    TelaLiberacaoItem tela(clique);
+    motor::LiberaImposto(tela, motor::CaixaPorCampo(caixa.DataField()));
+}
 
 void NovoItem(bool& novo, ui::Component& caixaCiap, const std::function<void()>& herdado, data::DataSet& item,
               std::initializer_list<ui::Control*> abertos) {

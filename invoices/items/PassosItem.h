@@ -18,9 +18,12 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBLookupComboBox.h"
 #include "platform/ui/DBText.h"
+#include "platform/ui/PageControl.h"
 #include "platform/data/DataSource.h"
 
 namespace invoices {
+
+class AbaLotes;
 
 // --- the controls both forms carry alike ---------------------------------------------------------
 
@@ -56,6 +59,14 @@ protected:
     // The stock-credit boxes on `grupo`, "IPI (-)" first or "ICMS (-)" first.
     void CriaCreditosItem(ui::Component* form, data::DataSource* ds, ui::Control* grupo, bool ipiPrimeiro);
 };
+
+// The query the header asks of an item form by its name (Q_Categoria, Q_TotalLote, Q_Bem, Q_Bens,
+// Q_SeriePlaca, Q_Objeto_Custo_Empenho, Q_LoteValidade, Q_Localizacao_Bem, Q_Unidade); any other name
+// is a fault of the caller, told with the form's name.
+struct ConsultasItem {
+    data::Query &categoria, &totalLote, &bem, &bens, &seriePlaca, &objetoCusto, &lotes, &localizacao, &unidade;
+};
+data::Query& ConsultaItem(const ConsultasItem& consultas, const std::string& nome, const char* forma);
 
 // --- look-ups ------------------------------------------------------------------------------------
 
@@ -168,6 +179,70 @@ double AliquotaPisCofinsItem(data::DataSet& item, int imposto);
 // IPI value unless released.
 motor::FlagsSituacao FlagsValorIpi(bool mudou, ui::DBCheckBox& baseIcms, ui::DBCheckBox& icms, ui::DBCheckBox& ipi,
                                    const std::function<void(ui::DBCheckBox&)>& libera);
+
+// The item's details memo is typed only for a service (the material's TIPO_MATERIAL 'S').
+void DetalhesSoDeServico(ui::Control& detalhes, data::DataSet& item);
+
+// The opening's steps after the cost tab: the batch tab (`lotes`), the box quantity shown for a category
+// that counts boxes, a note of origin 'R' locking the upper panel and the cost tab, and, for an item
+// being edited, the details memo open only for a service.
+struct AberturaLotesItem {
+    AbaLotes& lotes;
+    ui::TabSheet& abaLotes;
+    data::DataSet& item;
+    data::DataSet& nota;
+    const std::string& situacao;
+    // The item was in edit (not insert) at the opening.
+    bool editando;
+    bool contaCaixas;
+    ui::Control &rotuloCaixas, &caixas, &painel, &distribuicao, &detalhes;
+};
+void AbreLotesCaixasEOrigem(const AberturaLotesItem& a);
+
+// --- direct application ------------------------------------------------------------------------
+
+// An approved purchase-order item of the material delivered on the invoice.
+bool OrdemCompraEntregueItem(double material, double sequencialNota);
+// The direct-application box against the item's material: a product cannot be of direct application
+// (message, the mark taken back, the action stops): the first generation takes the box back without
+// its click and the flag only while the row is edited, the current form puts the row into editing and
+// clears the flag. A material no delivered order covers takes its own flag, a flag of 1 locking the box.
+void AplicacaoDiretaItem(data::DataSet& item, data::DataSet& nota, ui::DBCheckBox& caixa, bool primeiraGeracao);
+
+// --- the release boxes of the computed tax values ------------------------------------------------
+
+// A form's release boxes with the edits they open and the edits whose looks the tax's routine sets.
+// The relief's box and value are the current form's only (null in the first generation).
+struct CaixasLiberacaoItem {
+    ui::DBCheckBox *baseIcms, *icms, *ipi, *iss, *pis, *cofins, *desoneracao;
+    // The values each box releases: DBEdit43, DBEdit44, DBEdit48, DBEdit60, DBEdit56, DBEdit57, and the relief's.
+    ui::DBEdit *valorBaseIcms, *valorIcms, *valorIpi, *valorIss, *valorPis, *valorCofins, *valorDesoneracao;
+    // The rates the routines open and close: ICMS DBEdit4, IPI DBEdit5 (also what the IPI box opens), PIS
+    // DBEdit53, COFINS DBEdit54; the ISS base and rate DBEdit58 and DBEdit59.
+    ui::DBEdit *aliquotaIcms, *aliquotaIpi, *aliquotaPis, *aliquotaCofins, *baseIss, *aliquotaIss;
+};
+
+// One click of a release box, and what the generations differ in around it.
+struct CliqueLiberacaoItem {
+    const CaixasLiberacaoItem& caixas;
+    data::DataSet& item;
+    data::DataSet& nota;
+    // The category's ICMS transfer and special regime flags the ICMS routine is given.
+    double transferenciaIcms, regimeEspecial;
+    // The box is the user's own click.
+    std::function<bool(ui::DBCheckBox&)> peloUsuario;
+    // The released value takes the focus.
+    bool focaValor;
+    // An IPI or PIS/COFINS code that is registered but no entry code also keeps its value locked.
+    bool soCodigoDeEntrada;
+    // The edit a box closes also turns its font grey.
+    bool fechaEmCinza;
+    std::function<void(const motor::FlagsSituacao&)> recalcula;
+    // The automatic-rule refresh, when the form has one for this click.
+    std::function<void()> atualizaRegras;
+};
+// The shared release handler over the form's boxes, for the box `caixa` (told by its data field).
+void LiberaImpostoItem(const CliqueLiberacaoItem& clique, ui::DBCheckBox& caixa);
 
 // --- new and save ------------------------------------------------------------------------------
 

@@ -325,18 +325,8 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
         "SELECT NULL CODIGO, '' DESCRICAO FROM DUAL\n"
         "UNION ALL\n"
         "SELECT CODIGO, DESCRICAO FROM KORVA_FIS.VW_FORMATO_ICMS_ST_RETIDO");
-    Q_Localizacao_Bem.SQL().SetText(
-        "SELECT /*PRG #1757*/ l.id_localizacao_bem, l.codigo_objeto_custo, l.quantidade\n"
-        "  FROM KORVA_FIS.LOCALIZACAO_BEM l\n"
-        " WHERE l.sequencial_item_entrada = :sequencial_item_entrada");
     Q_Bens.SQL().SetText(
         "SELECT /*PRG #1757*/ b.id_bem FROM KORVA_FIS.bem b WHERE b.sequencial_item_entrada = :sequencial_item_entrada");
-    Q_LoteValidade.SQL().SetText(
-        "SELECT /*PRG #1757*/ L.* FROM KORVA_MAT.LOTE_VALIDADE L WHERE L.SEQUENCIAL_ITEM_ENTRADA = "
-        ":SEQUENCIAL_ITEM_ENTRADA");
-    Q_TotalLote.SQL().SetText(
-        "SELECT /*PRG #1757*/ NVL(SUM(L.QUANTIDADE),0) QUANTIDADE FROM KORVA_MAT.LOTE_VALIDADE L\n"
-        " WHERE L.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA");
 
     B_Novo->OnClick = [this](ui::Component* s) { B_NovoClick(s); };
     B_Grava->OnClick = [this](ui::Component* s) { B_GravaClick(s); };
@@ -398,13 +388,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Slot(const std::string& nome) {
 }
 
 data::Query& TF_Nota_Entrada_Detalhe_Item_Novo::Consulta(const std::string& nome) {
-    const std::pair<const char*, data::Query*> consultas[] = {
-        {"Q_Categoria", &Q_Categoria},   {"Q_TotalLote", &Q_TotalLote}, {"Q_Bem", &Q_Bem},
-        {"Q_Bens", &Q_Bens},             {"Q_SeriePlaca", &Q_SeriePlaca}, {"Q_Objeto_Custo_Empenho", &Q_Objeto_Custo_Empenho},
-        {"Q_LoteValidade", &Q_LoteValidade}, {"Q_Localizacao_Bem", &Q_Localizacao_Bem}, {"Q_Unidade", &Q_Unidade}};
-    for (const auto& [n, q] : consultas)
-        if (nome == n) return *q;
-    throw std::invalid_argument("TF_Nota_Entrada_Detalhe_Item_Novo não tem a consulta " + nome);
+    return ConsultaItem({Q_Categoria, Q_TotalLote, Q_Bem, Q_Bens, Q_SeriePlaca, Q_Objeto_Custo_Empenho, Q_LoteValidade,
+                         Q_Localizacao_Bem, Q_Unidade},
+                        nome, "TF_Nota_Entrada_Detalhe_Item_Novo");
 }
 
 bool TF_Nota_Entrada_Detalhe_Item_Novo::GerarBem() {
@@ -640,48 +626,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::edtNotaRemessaExit() {
 // --- direct application and enabling helpers ------------------------------------------------------
 
 bool TF_Nota_Entrada_Detalhe_Item_Novo::ExisteOrdemCompraEntregue(double material, double nota) {
-    data::Query q("Q_ExisteOrdemCompraEntregue");
-    q.SQL().SetText(
-        "SELECT /*PRG #1757*/ 1 EXISTE\n"
-        "  FROM KORVA_MAT.V_ORDEM_COMPRA_ENTREGUE OCE, KORVA_MAT.ITEM_COMPRA IC\n"
-        " WHERE IC.NUMERO_ORDEM_COMPRA = OCE.NUMERO_ORDEM_COMPRA\n"
-        "   AND IC.ANO_ORDEM_COMPRA = OCE.ANO_ORDEM_COMPRA\n"
-        "   AND IC.APROVADO             = 1\n"
-        "   AND IC.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-        "   AND OCE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
-    q.ParamByName("CODIGO_MATERIAL").SetAsFloat(material);
-    q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(nota);
-    q.Open();
-    return !q.IsEmpty();
+    return OrdemCompraEntregueItem(material, nota);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::VerificaAplicacaoDireta() {
-    data::Query q("Q_AplicacaoDireta");
-    q.SQL().SetText(
-        "SELECT /*PRG #1757*/ nvl(APLICACAO_DIRETA,0)APLICACAO_DIRETA, TIPO_MATERIAL FROM KORVA_MAT.Material\n"
-        " WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL");
-    q.ParamByName("CODIGO_MATERIAL").SetValue(item().FieldByName("CODIGO_MATERIAL").Value());
-    q.Open();
-    if (q.IsEmpty()) return;
-    const std::string tipo = q.FieldByName("TIPO_MATERIAL").AsString();
-    if (tipo == "P" && DBCheckBoxAplicacaoDireta->Checked()) {
-        ui::MessageDlg("ATENÇÃO! Não é possível selecionar a opção Aplicação Direta pois se trata de um produto e "
-                       "Aplicação Direta somente é permitido para Material e Serviço. Por favor verifique.",
-                       ui::mtError, {ui::mbOK});
-        if (!emEdicao()) item().Edit();
-        item().FieldByName("APLICACAO_DIRETA").SetAsFloat(0);
-        ui::Abort();
-    }
-    if (tipo == "M" && emEdicao() &&
-        !ExisteOrdemCompraEntregue(item().FieldByName("CODIGO_MATERIAL").AsFloat(),
-                                   nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat())) {
-        if (q.FieldByName("APLICACAO_DIRETA").AsFloat() == 1) {
-            item().FieldByName("APLICACAO_DIRETA").SetAsFloat(1);
-            DBCheckBoxAplicacaoDireta->SetEnabled(false);
-        } else {
-            DBCheckBoxAplicacaoDireta->SetEnabled(true);
-        }
-    }
+    AplicacaoDiretaItem(item(), nota(), *DBCheckBoxAplicacaoDireta, false);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaObservacaoLivros(bool Habilita) {

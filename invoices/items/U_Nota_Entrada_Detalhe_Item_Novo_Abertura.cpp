@@ -210,27 +210,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(ui::Component* sender) {
     // 21
     TabSheet2->TabVisible = categoria("objeto_custo_item_nota_entrada") != 0 || DBCheckBoxAplicacaoDireta->Checked();
     if (TabSheet2->TabVisible) Slot("TabSheet2Show");
-    // 22
-    TS_LoteValidade->TabVisible = i.FieldByName("UTILIZA_LOTE_VALIDADE").AsString() == "S" &&
-                                  n.FieldByName("TRANSFERENCIA").AsFloat() == 0 && s != "C" && s != "R" && s != "O";
-    reabre(Q_LoteValidade, {{"SEQUENCIAL_ITEM_ENTRADA", i.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value()}});
-    reabre(Q_TotalLote, {{"SEQUENCIAL_ITEM_ENTRADA", i.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value()}});
+    // 22 to 25
     clickAdiciona_ = false;
-    // 23
-    const bool caixas = categoria("utiliza_quantidade_caixa") == 1;
-    lblQuantidadeCaixa->SetVisible(caixas);
-    DBEdit19->SetVisible(caixas);
-    // 24
-    const bool retorno = n.FieldByName("ORIGEM").AsString() == "R";
-    Panel1->SetEnabled(!retorno);
-    TabSheet2->SetEnabled(!retorno);
-    Slot("ConfiguraLotePorOrigem");
-    // 25
-    if (editando) {
-        const data::Variant tipo = shell::BuscaValorTabela("KORVA_MAT.MATERIAL", "TIPO_MATERIAL", "CODIGO_MATERIAL",
-                                                           i.FieldByName("CODIGO_MATERIAL").Value());
-        habilita(DBMemo1, !tipo.IsNull() && tipo.AsString() == "S");
-    }
+    AbreLotesCaixasEOrigem({*this, *TS_LoteValidade, i, n, s, editando, categoria("utiliza_quantidade_caixa") == 1,
+                            *lblQuantidadeCaixa, *DBEdit19, *Panel1, *TabSheet2, *DBMemo1});
     // 26
     pnlNotaSaida->SetVisible(cabecalho_.vRealizaApontamentoRetornoNotaRemessa() == 1);
     ui::Control* ultimo = pnlNotaSaida->Visible() ? pnlNotaSaida : pnlProduto;

@@ -28,174 +28,26 @@ void ligaSaida(ui::Control* c, std::function<void()> h) { c->OnExit = [h](ui::Co
 
 // --- the release boxes -----------------------------------------------------------------------------
 
-namespace {
-
-using motor::CaixaLiberacao;
-
-class TelaLiberacaoForm : public motor::TelaLiberacao {
-public:
-    TelaLiberacaoForm(TF_Nota_Entrada_Detalhe_Item_Novo& f, data::DataSet& item, data::DataSet& nota, bool peloUsuario,
-                      std::function<double(const char*)> categoria, std::function<void(const motor::FlagsSituacao&)> recalcula)
-        : f_(f),
-          item_(item),
-          nota_(nota),
-          peloUsuario_(peloUsuario),
-          categoria_(std::move(categoria)),
-          recalcula_(std::move(recalcula)) {}
-
-    bool EmEdicao() override {
-        const auto st = item_.State();
-        return st == data::DataSetState::Edit || st == data::DataSetState::Insert;
-    }
-    bool Marcada(CaixaLiberacao c) override { return caixa(c)->Checked(); }
-    void GravaFlag(CaixaLiberacao c, bool marcada) override {
-        item_.FieldByName(caixa(c)->DataField()).SetAsFloat(marcada ? 1 : 0);
-    }
-    void Desmarca(CaixaLiberacao c) override {
-        ui::DBCheckBox* b = caixa(c);
-        if (b->Checked()) b->SetChecked(false);
-        if (EmEdicao()) item_.FieldByName(b->DataField()).SetAsFloat(0);
-    }
-    bool ClicadaPeloUsuario(CaixaLiberacao c) override {
-        ui::Form* tela = caixa(c)->ParentForm();
-        return tela && tela->ActiveControl() == caixa(c);
-    }
-    bool TemCst(CaixaLiberacao c) override {
-        const char* coluna = c == CaixaLiberacao::Ipi                                   ? "SITUACAO_TRIBUTARIA_IPI"
-                             : c == CaixaLiberacao::Pis || c == CaixaLiberacao::Cofins ? "SITUACAO_TRIBUTARIA_PIS"
-                                                                                        : "CODIGO_SITUACAO_TRIBUTARIA";
-        const data::Field& campo = item_.FieldByName(coluna);
-        return !campo.IsNull() && !campo.AsString().empty();
-    }
-    bool BaseEAliquotaIss() override {
-        return numero(item_.FieldByName("BASE_CALCULO_ISS")) > 0 && numero(item_.FieldByName("ALIQUOTA_ISS")) > 0;
-    }
-    void Fecha(CaixaLiberacao c) override {
-        ui::DBEdit* e = edicaoAberta(c);
-        e->ReadOnly = true;
-        e->Color_ = ui::clBtnFace;
-    }
-    void Abre(CaixaLiberacao c) override { edicaoAberta(c)->ReadOnly = false; }
-    void Aparencia(CaixaLiberacao c) override {
-        if (!codigoDeEntrada(c)) {
-            naoLiberado(edicaoValor(c));
-            return;
-        }
-        switch (c) {
-            case CaixaLiberacao::BaseIcms: habilitaCampoLiberado(*f_.DBEdit43, f_.cbLiberaBaseIcms); break;
-            case CaixaLiberacao::Icms:
-                validaSituacaoTributariaIcms(item_.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), false, *f_.DBEdit4,
-                                             categoria_("NOTA_TRANSFERENCIA_ICMS"), *f_.DBEdit44, f_.cbLiberaIcms,
-                                             nota_.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsString(),
-                                             categoria_("POSSUI_REGIME_ESPECIAL"));
-                break;
-            case CaixaLiberacao::Ipi:
-                validaSituacaoTributariaIpi(item_.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(), false, *f_.DBEdit5,
-                                            *f_.DBEdit48, f_.cbLiberaIpi);
-                break;
-            case CaixaLiberacao::Iss: habilitaLiberacao(*f_.DBEdit58, *f_.DBEdit59, *f_.DBEdit60, f_.cbLiberaIss); break;
-            case CaixaLiberacao::Pis:
-            case CaixaLiberacao::Cofins:
-                validaSituacaoTributariaPisCofins(item_.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), false, *f_.DBEdit53,
-                                                  *f_.DBEdit56, *f_.DBEdit54, *f_.DBEdit57, f_.cbLiberaPis, f_.cbLiberaCofins);
-                break;
-            case CaixaLiberacao::Desoneracao: {
-                habilitaCampoLiberado(*f_.edtValorDesoneracao, f_.cbLiberaDesoneracao);
-                const bool marcada = f_.cbLiberaDesoneracao->Checked();
-                f_.edtValorDesoneracao->SetEnabled(marcada);
-                f_.edtValorDesoneracao->Color_ = marcada ? motor::kCorLiberado : ui::clBtnFace;
-                f_.edtValorDesoneracao->Font_.color = marcada ? ui::clBlack : ui::clGray;
-                break;
-            }
-            case CaixaLiberacao::Outra: break;
-        }
-    }
-    // Only a click of the user moves the focus and re-decides the automatic rules: a box another handler
-    // (or the opening) changes leaves the focus where it is, and the controls a rule left open for
-    // manual entry stay open.
-    void Foca(CaixaLiberacao c) override {
-        if (peloUsuario_) foca(edicaoValor(c));
-    }
-    void Recalcula(const motor::FlagsSituacao& flags) override { recalcula_(flags); }
-    void AtualizaRegras() override {
-        if (peloUsuario_) f_.VerificaImpostoEntradaAutomatico();
-    }
-
-private:
-    // A CST that is not registered, or no entry code, is reported by its own edit; the box only keeps
-    // its value closed.
-    bool codigoDeEntrada(CaixaLiberacao c) {
-        const char* tabela = nullptr;
-        const char* chave = nullptr;
-        const char* coluna = nullptr;
-        bool entrada = true;
-        switch (c) {
-            case CaixaLiberacao::Icms:
-                tabela = "KORVA_FIS.SITUACAO_TRIBUTARIA", chave = "CODIGO_SITUACAO_TRIBUTARIA", coluna = "CODIGO_SITUACAO_TRIBUTARIA";
-                entrada = false;
-                break;
-            case CaixaLiberacao::Ipi:
-                tabela = "KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", chave = "CODIGO_SITUACAO_IPI", coluna = "SITUACAO_TRIBUTARIA_IPI";
-                break;
-            case CaixaLiberacao::Pis:
-            case CaixaLiberacao::Cofins:
-                tabela = "KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", chave = "CODIGO_SITUACAO_PIS_COFINS",
-                coluna = "SITUACAO_TRIBUTARIA_PIS";
-                break;
-            default: return true;
-        }
-        const data::Variant v = shell::BuscaValorTabela(tabela, entrada ? "OPERACAO" : chave, chave,
-                                                        data::Variant(item_.FieldByName(coluna).AsString()));
-        return !v.IsNull() && (!entrada || v.AsString() == "E");
-    }
-    static void naoLiberado(ui::DBEdit* e) {
-        e->ReadOnly = true;
-        e->Color_ = ui::clBtnFace;
-        e->Font_.color = ui::clGray;
-    }
-    ui::DBCheckBox* caixa(CaixaLiberacao c) {
-        switch (c) {
-            case CaixaLiberacao::BaseIcms: return f_.cbLiberaBaseIcms;
-            case CaixaLiberacao::Icms: return f_.cbLiberaIcms;
-            case CaixaLiberacao::Ipi: return f_.cbLiberaIpi;
-            case CaixaLiberacao::Iss: return f_.cbLiberaIss;
-            case CaixaLiberacao::Pis: return f_.cbLiberaPis;
-            case CaixaLiberacao::Cofins: return f_.cbLiberaCofins;
-            default: return f_.cbLiberaDesoneracao;
-        }
-    }
-    ui::DBEdit* edicaoValor(CaixaLiberacao c) {
-        switch (c) {
-            case CaixaLiberacao::BaseIcms: return f_.DBEdit43;
-            case CaixaLiberacao::Icms: return f_.DBEdit44;
-            case CaixaLiberacao::Ipi: return f_.DBEdit48;
-            case CaixaLiberacao::Iss: return f_.DBEdit60;
-            case CaixaLiberacao::Pis: return f_.DBEdit56;
-            case CaixaLiberacao::Cofins: return f_.DBEdit57;
-            default: return f_.edtValorDesoneracao;
-        }
-    }
-    // The IPI box opens and closes the rate edit; the others their value edit.
-    ui::DBEdit* edicaoAberta(CaixaLiberacao c) { return c == CaixaLiberacao::Ipi ? f_.DBEdit5 : edicaoValor(c); }
-
-    TF_Nota_Entrada_Detalhe_Item_Novo& f_;
-    data::DataSet& item_;
-    data::DataSet& nota_;
-    bool peloUsuario_;
-    std::function<double(const char*)> categoria_;
-    std::function<void(const motor::FlagsSituacao&)> recalcula_;
-};
-
-}  // namespace
-
 void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoICMSClick(ui::Component* Sender) {
     auto* caixa = dynamic_cast<ui::DBCheckBox*>(Sender);
     // A disabled box is changed only by the routine that closed it, which has set its looks.
     if (!caixa || !caixa->Enabled() || !DetailGridBase::MainTable) return;
-    TelaLiberacaoForm tela(
-        *this, item(), nota(), ActiveControl() == caixa, [this](const char* c) { return categoria(c); },
-        [this](const motor::FlagsSituacao& f) { Recalcula(f); });
-    motor::LiberaImposto(tela, motor::CaixaPorCampo(caixa->DataField()));
+    // Only a click of the user moves the focus and re-decides the automatic rules: a box another handler
+    // (or the opening) changes leaves the focus where it is, and the controls a rule left open for
+    // manual entry stay open.
+    const bool peloUsuario = ActiveControl() == caixa;
+    const CaixasLiberacaoItem caixas{cbLiberaBaseIcms, cbLiberaIcms, cbLiberaIpi, cbLiberaIss, cbLiberaPis, cbLiberaCofins,
+                                     cbLiberaDesoneracao, DBEdit43, DBEdit44, DBEdit48, DBEdit60, DBEdit56, DBEdit57,
+                                     edtValorDesoneracao, DBEdit4, DBEdit5, DBEdit53, DBEdit54, DBEdit58, DBEdit59};
+    std::function<void()> regras;
+    if (peloUsuario) regras = [this] { VerificaImpostoEntradaAutomatico(); };
+    LiberaImpostoItem({caixas, item(), nota(), categoria("NOTA_TRANSFERENCIA_ICMS"), categoria("POSSUI_REGIME_ESPECIAL"),
+                       [](ui::DBCheckBox& b) {
+                           ui::Form* tela = b.ParentForm();
+                           return tela && tela->ActiveControl() == &b;
+                       },
+                       peloUsuario, true, false, [this](const motor::FlagsSituacao& f) { Recalcula(f); }, regras},
+                      *caixa);
 }
 
 // --- ICMS ----------------------------------------------------------------------------------------

@@ -18,22 +18,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosLotes() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::ConfiguraLotePorOrigem() {
-    const bool retorno = nota().FieldByName("ORIGEM").AsString() == "R";
-    if (retorno)
-        Upd_LoteValidade.ModifySQL.SetText(
-            "UPDATE KORVA_MAT.LOTE_VALIDADE SET DATA_VALIDADE = :DATA_VALIDADE WHERE ID_LOTE_VALIDADE = :OLD_ID_LOTE_VALIDADE");
-    else
-        Upd_LoteValidade.ModifySQL.SetText(
-            "UPDATE KORVA_MAT.LOTE_VALIDADE SET SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO, QUANTIDADE = :QUANTIDADE,"
-            " DATA_VALIDADE = :DATA_VALIDADE, NUMERO_LOTE_FABRICA = :NUMERO_LOTE_FABRICA, DOCUMENTO = :DOCUMENTO,"
-            " REFERENCIA = :REFERENCIA, REFERENCIA2 = :REFERENCIA2 WHERE ID_LOTE_VALIDADE = :OLD_ID_LOTE_VALIDADE");
-    b_AdicionaLote->SetEnabled(!retorno);
-    b_ExcluiLote->SetEnabled(!retorno);
-    b_ModificaLote->SetEnabled(true);
-    for (ui::GridColumn& c : DBGrid2->Columns)
-        if (c.Caption != "Validade" && c.FieldName != "ID_LOTE_VALIDADE" && c.FieldName != "CODIGO_PRODUTO" &&
-            c.FieldName != "DESCRICAO" && c.FieldName != "DESCRICAO_UNIDADE_MEDIDA")
-            c.ReadOnly = retorno;
+    LotesPorOrigem(nota().FieldByName("ORIGEM").AsString() == "R");
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::AbreLoteValidade() {

@@ -157,18 +157,6 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
         " WHERE o.sequencial_nota_entrada = :SEQUENCIAL_NOTA_ENTRADA\n"
         "   AND o.codigo_material = :MATERIAL\n"
         "   AND o.codigo_almoxarifado = :ALMOXARIFADO");
-    Q_LoteValidade.SQL().SetText(
-        "SELECT /*PRG #1757*/ L.* FROM KORVA_MAT.LOTE_VALIDADE L WHERE L.SEQUENCIAL_ITEM_ENTRADA = "
-        ":SEQUENCIAL_ITEM_ENTRADA");
-    Q_TotalLote.SQL().SetText(
-        "SELECT /*PRG #1757*/ NVL(SUM(L.QUANTIDADE),0) QUANTIDADE FROM KORVA_MAT.LOTE_VALIDADE L\n"
-        " WHERE L.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA");
-    Q_Localizacao_Bem.SQL().SetText(
-        "SELECT /*PRG #1757*/ l.id_localizacao_bem, l.codigo_objeto_custo, l.quantidade\n"
-        "  FROM KORVA_FIS.LOCALIZACAO_BEM l\n"
-        " WHERE l.sequencial_item_entrada = :sequencial_item_entrada");
-    Q_Bens.SQL().SetText(
-        "SELECT /*PRG #1757*/ b.id_bem FROM KORVA_FIS.bem b WHERE b.sequencial_item_entrada = :sequencial_item_entrada");
     Q_Bem.SQL().SetText("SELECT /*PRG# 1757*/ b.* FROM KORVA_FIS.BEM b WHERE b.codigo_bem = :CODIGO_BEM");
     Q_SeriePlaca.SQL().SetText(
         "SELECT /*PRG #1757*/ b.* FROM KORVA_MAT.ITEM_ENTRADA_BEM b WHERE b.sequencial_item_entrada = "
@@ -249,13 +237,9 @@ double TF_Nota_Entrada_Detalhe_Item::categoria(const char* coluna) {
 }
 
 data::Query& TF_Nota_Entrada_Detalhe_Item::Consulta(const std::string& nome) {
-    const std::pair<const char*, data::Query*> consultas[] = {
-        {"Q_Categoria", &Q_Categoria}, {"Q_TotalLote", &Q_TotalLote},   {"Q_Bem", &Q_Bem},
-        {"Q_Bens", &Q_Bens},           {"Q_SeriePlaca", &Q_SeriePlaca}, {"Q_Objeto_Custo_Empenho", &Q_Objeto_Custo_Empenho},
-        {"Q_LoteValidade", &Q_LoteValidade}, {"Q_Localizacao_Bem", &Q_Localizacao_Bem}, {"Q_Unidade", &Q_Unidade}};
-    for (const auto& [n, q] : consultas)
-        if (nome == n) return *q;
-    throw std::invalid_argument("TF_Nota_Entrada_Detalhe_Item não tem a consulta " + nome);
+    return ConsultaItem({Q_Categoria, Q_TotalLote, Q_Bem, Q_Bens, Q_SeriePlaca, Q_Objeto_Custo_Empenho, Q_LoteValidade,
+                         Q_Localizacao_Bem, Q_Unidade},
+                        nome, "TF_Nota_Entrada_Detalhe_Item");
 }
 
 // --- show ------------------------------------------------------------------------------------------
@@ -402,39 +386,11 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
         TabSheet2->TabVisible = cbTipoAplicacao->Checked();
         if (TabSheet2->TabVisible) TabSheet2Show();
     }
-    // 20.
-    const bool lote = i.FieldByName("UTILIZA_LOTE_VALIDADE").AsString() == "S" && num(n.FieldByName("TRANSFERENCIA")) == 0 &&
-                      sit != "C" && sit != "R";
-    TabLoteValidade->TabVisible = lote;
-    reabre(Q_LoteValidade, "SEQUENCIAL_ITEM_ENTRADA", i.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
-    reabre(Q_TotalLote, "SEQUENCIAL_ITEM_ENTRADA", i.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value());
+    // 20 to 23. A note of origin 'R' lets only the batch validity change.
     ClickAdiciona_ = false;
-    // 21.
-    const bool caixas = categoria("utiliza_quantidade_caixa") == 1;
-    Label23->SetVisible(caixas);
-    DBEdit19->SetVisible(caixas);
-    // 22. A note of origin 'R' lets only the batch validity change.
-    const bool origemR = n.FieldByName("ORIGEM").AsString() == "R";
-    Panel1->SetEnabled(!origemR);
-    TabSheet2->SetEnabled(!origemR);
-    btnAdicionaLote->SetEnabled(!origemR);
-    btnExcluiLote->SetEnabled(!origemR);
-    btnModificaLote->SetEnabled(true);
-    Upd_LoteValidade.ModifySQL.SetText(
-        origemR ? "UPDATE /*PRG #1757*/ KORVA_MAT.LOTE_VALIDADE\n"
-                  "   SET DATA_VALIDADE = :DATA_VALIDADE\n"
-                  " WHERE ID_LOTE_VALIDADE = :OLD_ID_LOTE_VALIDADE"
-                : "UPDATE /*PRG #1757*/ KORVA_MAT.LOTE_VALIDADE\n"
-                  "   SET SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO, QUANTIDADE = :QUANTIDADE,\n"
-                  "       DATA_VALIDADE = :DATA_VALIDADE, NUMERO_LOTE_FABRICA = :NUMERO_LOTE_FABRICA,\n"
-                  "       DOCUMENTO = :DOCUMENTO, REFERENCIA = :REFERENCIA, REFERENCIA2 = :REFERENCIA2\n"
-                  " WHERE ID_LOTE_VALIDADE = :OLD_ID_LOTE_VALIDADE");
-    // 23. Only a service has its details typed.
-    if (i.State() == data::DataSetState::Edit) {
-        const data::Variant tipo = shell::BuscaValorTabela("KORVA_MAT.MATERIAL", "TIPO_MATERIAL", "CODIGO_MATERIAL",
-                                                           i.FieldByName("CODIGO_MATERIAL").Value());
-        habilita(DBMemo1, !tipo.IsNull() && tipo.AsString() == "S");
-    }
+    AbreLotesCaixasEOrigem({*this, *TabLoteValidade, i, n, sit, i.State() == data::DataSetState::Edit,
+                            categoria("utiliza_quantidade_caixa") == 1, *Label23,
+                            *DBEdit19, *Panel1, *TabSheet2, *DBMemo1});
     // 24.
     VerificaAplicacaoDireta();
     // 25.
@@ -653,48 +609,11 @@ void TF_Nota_Entrada_Detalhe_Item::GravaItemParcial() {
 // --- direct application ----------------------------------------------------------------------------
 
 bool TF_Nota_Entrada_Detalhe_Item::ExisteOrdemCompraAprovada(double material, double sequencialNota) {
-    data::Query q("Q_OrdemCompraAprovada");
-    q.SQL().SetText(
-        "SELECT /*PRG #1757*/ 1 EXISTE\n"
-        "  FROM KORVA_MAT.V_ORDEM_COMPRA_ENTREGUE V, KORVA_MAT.ITEM_COMPRA IC\n"
-        " WHERE V.NUMERO_ORDEM_COMPRA = IC.NUMERO_ORDEM_COMPRA\n"
-        "   AND V.ANO_ORDEM_COMPRA = IC.ANO_ORDEM_COMPRA\n"
-        "   AND IC.APROVADO = 1\n"
-        "   AND IC.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-        "   AND V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA");
-    q.ParamByName("CODIGO_MATERIAL").SetAsFloat(material);
-    q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(sequencialNota);
-    q.Open();
-    return !q.IsEmpty();
+    return OrdemCompraEntregueItem(material, sequencialNota);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::VerificaAplicacaoDireta() {
-    data::Query& i = item();
-    data::Query q("Q_MaterialAplicacao");
-    q.SQL().SetText(
-        "SELECT /*PRG #1757*/ nvl(APLICACAO_DIRETA,0)APLICACAO_DIRETA, TIPO_MATERIAL FROM KORVA_MAT.Material\n"
-        " WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL");
-    q.ParamByName("CODIGO_MATERIAL").SetAsFloat(num(i.FieldByName("CODIGO_MATERIAL")));
-    q.Open();
-    if (q.IsEmpty()) return;
-    const std::string tipo = q.FieldByName("TIPO_MATERIAL").AsString();
-    if (tipo == "P" && cbTipoAplicacao->Checked()) {
-        ui::MessageDlg("ATENÇÃO! Não é possível selecionar a opção Aplicação Direta pois se trata de um produto e "
-                       "Aplicação Direta somente é permitido para Material e Serviço. Por favor verifique.",
-                       ui::mtError, {ui::mbOK});
-        if (emEdicao()) i.FieldByName("APLICACAO_DIRETA").SetAsFloat(0);
-        marcaSemEvento(cbTipoAplicacao, false);
-        ui::Abort();
-    }
-    if (tipo == "M" && emEdicao() &&
-        !ExisteOrdemCompraAprovada(num(i.FieldByName("CODIGO_MATERIAL")), num(nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA")))) {
-        if (num(q.FieldByName("APLICACAO_DIRETA")) == 1) {
-            i.FieldByName("APLICACAO_DIRETA").SetAsFloat(1);
-            cbTipoAplicacao->SetEnabled(false);
-        } else {
-            cbTipoAplicacao->SetEnabled(true);
-        }
-    }
+    AplicacaoDiretaItem(item(), nota(), *cbTipoAplicacao, true);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::cbTipoAplicacaoClick(ui::Component*) {

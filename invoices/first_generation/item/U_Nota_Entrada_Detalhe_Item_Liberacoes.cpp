@@ -21,147 +21,9 @@ namespace invoices {
 
 namespace {
 
-using motor::CaixaLiberacao;
-
 double num(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
 
-void foca(ui::Control* c) {
-    if (c->CanFocus()) c->SetFocus();
-}
-
 bool usavel(const ui::Control* c) { return c->Enabled() && !c->ReadOnly; }
-
-// The form's boxes and edits behind the shared release handler of the item tax engine.
-class TelaLiberacaoV1 : public motor::TelaLiberacao {
-public:
-    // `clicada`: the box the user clicked (the form's active control when the click came), or none.
-    TelaLiberacaoV1(TF_Nota_Entrada_Detalhe_Item& f, data::DataSet& item, data::DataSet& nota, double transferencia,
-                    const ui::Control* clicada, std::function<void(const motor::FlagsSituacao&)> recalcula)
-        : f_(f),
-          item_(item),
-          nota_(nota),
-          transferencia_(transferencia),
-          clicada_(clicada),
-          recalcula_(std::move(recalcula)) {}
-
-    bool EmEdicao() override {
-        const auto st = item_.State();
-        return st == data::DataSetState::Edit || st == data::DataSetState::Insert;
-    }
-    bool Marcada(CaixaLiberacao c) override { return caixa(c)->Checked(); }
-    void GravaFlag(CaixaLiberacao c, bool marcada) override {
-        item_.FieldByName(caixa(c)->DataField()).SetAsFloat(marcada ? 1 : 0);
-    }
-    void Desmarca(CaixaLiberacao c) override {
-        ui::DBCheckBox* b = caixa(c);
-        if (b->Checked()) b->SetChecked(false);
-        if (EmEdicao()) item_.FieldByName(b->DataField()).SetAsFloat(0);
-    }
-    // Taken when the click came: focusing the released edit must not turn it into a programmatic one.
-    bool ClicadaPeloUsuario(CaixaLiberacao c) override { return clicada_ && clicada_ == caixa(c); }
-    bool TemCst(CaixaLiberacao c) override {
-        const char* coluna = c == CaixaLiberacao::Ipi                                   ? "SITUACAO_TRIBUTARIA_IPI"
-                             : c == CaixaLiberacao::Pis || c == CaixaLiberacao::Cofins ? "SITUACAO_TRIBUTARIA_PIS"
-                                                                                        : "CODIGO_SITUACAO_TRIBUTARIA";
-        const data::Field& campo = item_.FieldByName(coluna);
-        return !campo.IsNull() && !campo.AsString().empty();
-    }
-    bool BaseEAliquotaIss() override {
-        return num(item_.FieldByName("BASE_CALCULO_ISS")) > 0 && num(item_.FieldByName("ALIQUOTA_ISS")) > 0;
-    }
-    void Fecha(CaixaLiberacao c) override {
-        ui::DBEdit* e = edicaoAberta(c);
-        e->ReadOnly = true;
-        e->Color_ = ui::clBtnFace;
-        e->Font_.color = ui::clGray;
-    }
-    void Abre(CaixaLiberacao c) override { edicaoAberta(c)->ReadOnly = false; }
-    void Aparencia(CaixaLiberacao c) override {
-        // An unregistered code is reported once, by its own edit's exit: here its value only stays locked.
-        if (!codigoRegistrado(c)) {
-            ui::DBEdit* e = edicaoValor(c);
-            e->ReadOnly = true;
-            e->Color_ = ui::clBtnFace;
-            e->Font_.color = ui::clGray;
-            return;
-        }
-        switch (c) {
-            case CaixaLiberacao::BaseIcms: habilitaCampoLiberado(*f_.DBEdit43, f_.chkLiberadaBaseICMS); break;
-            case CaixaLiberacao::Icms:
-                validaSituacaoTributariaIcms(item_.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), false, *f_.DBEdit4,
-                                             transferencia_, *f_.DBEdit44, f_.chkLiberadoICMS,
-                                             nota_.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsString(), 0);
-                break;
-            case CaixaLiberacao::Ipi:
-                validaSituacaoTributariaIpi(item_.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(), false, *f_.DBEdit5,
-                                            *f_.DBEdit48, f_.chkLiberadoIPI);
-                break;
-            case CaixaLiberacao::Iss: habilitaLiberacao(*f_.DBEdit58, *f_.DBEdit59, *f_.DBEdit60, f_.chkLiberadoISS); break;
-            case CaixaLiberacao::Pis:
-            case CaixaLiberacao::Cofins:
-                validaSituacaoTributariaPisCofins(item_.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), false,
-                                                  *f_.DBEdit53, *f_.DBEdit56, *f_.DBEdit54, *f_.DBEdit57, f_.chkLiberadoPIS,
-                                                  f_.chkLiberadoCOFINS);
-                break;
-            default: break;
-        }
-    }
-    void Foca(CaixaLiberacao c) override { foca(edicaoValor(c)); }
-    void Recalcula(const motor::FlagsSituacao& flags) override { recalcula_(flags); }
-    // This generation has no entry-tax rules.
-    void AtualizaRegras() override {}
-
-private:
-    bool codigoRegistrado(CaixaLiberacao c) {
-        const char* tabela = nullptr;
-        const char* chave = nullptr;
-        const char* coluna = nullptr;
-        switch (c) {
-            case CaixaLiberacao::Icms:
-                tabela = "KORVA_FIS.SITUACAO_TRIBUTARIA", chave = "CODIGO_SITUACAO_TRIBUTARIA", coluna = "CODIGO_SITUACAO_TRIBUTARIA";
-                break;
-            case CaixaLiberacao::Ipi:
-                tabela = "KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", chave = "CODIGO_SITUACAO_IPI", coluna = "SITUACAO_TRIBUTARIA_IPI";
-                break;
-            case CaixaLiberacao::Pis:
-            case CaixaLiberacao::Cofins:
-                tabela = "KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", chave = "CODIGO_SITUACAO_PIS_COFINS",
-                coluna = "SITUACAO_TRIBUTARIA_PIS";
-                break;
-            default: return true;
-        }
-        return !shell::BuscaValorTabela(tabela, chave, chave, data::Variant(item_.FieldByName(coluna).AsString())).IsNull();
-    }
-    ui::DBCheckBox* caixa(CaixaLiberacao c) {
-        switch (c) {
-            case CaixaLiberacao::BaseIcms: return f_.chkLiberadaBaseICMS;
-            case CaixaLiberacao::Icms: return f_.chkLiberadoICMS;
-            case CaixaLiberacao::Ipi: return f_.chkLiberadoIPI;
-            case CaixaLiberacao::Iss: return f_.chkLiberadoISS;
-            case CaixaLiberacao::Pis: return f_.chkLiberadoPIS;
-            default: return f_.chkLiberadoCOFINS;
-        }
-    }
-    ui::DBEdit* edicaoValor(CaixaLiberacao c) {
-        switch (c) {
-            case CaixaLiberacao::BaseIcms: return f_.DBEdit43;
-            case CaixaLiberacao::Icms: return f_.DBEdit44;
-            case CaixaLiberacao::Ipi: return f_.DBEdit48;
-            case CaixaLiberacao::Iss: return f_.DBEdit60;
-            case CaixaLiberacao::Pis: return f_.DBEdit56;
-            default: return f_.DBEdit57;
-        }
-    }
-    // The IPI box opens and closes the rate edit; the others their value edit.
-    ui::DBEdit* edicaoAberta(CaixaLiberacao c) { return c == CaixaLiberacao::Ipi ? f_.DBEdit5 : edicaoValor(c); }
-
-    TF_Nota_Entrada_Detalhe_Item& f_;
-    data::DataSet& item_;
-    data::DataSet& nota_;
-    double transferencia_;
-    const ui::Control* clicada_;
-    std::function<void(const motor::FlagsSituacao&)> recalcula_;
-};
 
 }  // namespace
 
@@ -171,12 +33,20 @@ void TF_Nota_Entrada_Detalhe_Item::chkLiberadoICMSClick(ui::Component* Sender) {
     auto* caixa = dynamic_cast<ui::DBCheckBox*>(Sender);
     if (!caixa || !DetailGridBase::MainTable || !item().Active()) return;
     data::Query& i = item();
+    // Taken when the click came: focusing the released edit must not turn it into a programmatic one.
     const ui::Control* clicada = ActiveControl() == caixa ? caixa : nullptr;
-    TelaLiberacaoV1 tela(*this, i, nota(), categoria("nota_transferencia_icms"), clicada, [this, &i](const motor::FlagsSituacao& f) {
-        verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
-                          i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), f);
-    });
-    motor::LiberaImposto(tela, motor::CaixaPorCampo(caixa->DataField()));
+    const CaixasLiberacaoItem caixas{chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoISS, chkLiberadoPIS,
+                                     chkLiberadoCOFINS, nullptr, DBEdit43, DBEdit44, DBEdit48, DBEdit60, DBEdit56, DBEdit57,
+                                     nullptr, DBEdit4, DBEdit5, DBEdit53, DBEdit54, DBEdit58, DBEdit59};
+    LiberaImpostoItem({caixas, i, nota(), categoria("nota_transferencia_icms"), 0,
+                       [clicada](ui::DBCheckBox& b) { return clicada == &b; }, true, false, true,
+                       [this, &i](const motor::FlagsSituacao& f) {
+                           verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(),
+                                             i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
+                                             i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), f);
+                       },
+                       {}},
+                      *caixa);
 }
 
 // A checked box is unchecked (its click relocks the edit); an unchecked one has the handler refresh

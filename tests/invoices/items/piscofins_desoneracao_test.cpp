@@ -92,6 +92,38 @@ TEST(ItensPisCofins, TheCstSetsAndLocksTheStockCreditsAndCopiesItsBaseFlags) {
     }
 }
 
+// A code of no default rates (as code 50 of the demo company): its rate edits open only when the CST
+// edit is left, and until rates are typed the save's check refuses; a not-taxed code keeps them closed
+// and passes.
+TEST(ItensPisCofins, ATaxedCstOpensTheRatesWhenItsEditIsLeftAndTheSaveWantsThemTyped) {
+    struct Caso {
+        const char* cst;
+        bool abertas, gravaSemAliquotas;
+    };
+    for (const Caso& k : {Caso{"50", true, false}, Caso{"70", false, true}}) {
+        CenarioImpostos c;
+        c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
+        c.fixture.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS",
+                      {{"CODIGO_SITUACAO_PIS_COFINS", "70"}, {"DESCRICAO", "SEM DIREITO A CREDITO"}, {"OPERACAO", "E"},
+                       {"CODIGO_TIPO_TRIBUTACAO", 2}, {"TRIBUTADO_ALIQUOTA_ZERO", 0}, {"INCIDE_CUSTO_MEDIO", 1}});
+        c.abre(itemPis("70"));
+        auto& f = c.tela();
+        ASSERT_FALSE(f.DBEdit53->Enabled()) << k.cst;
+        f.DBEdit51Enter();
+        c.campo("SITUACAO_TRIBUTARIA_PIS").SetAsString(k.cst);
+        // Typed, not yet left: nothing has run.
+        EXPECT_FALSE(f.DBEdit53->Enabled()) << k.cst;
+        f.DBEdit51Exit();
+        EXPECT_EQ(f.DBEdit53->Enabled(), k.abertas) << k.cst;
+        EXPECT_EQ(f.DBEdit54->Enabled(), k.abertas) << k.cst;
+        if (!k.gravaSemAliquotas)
+            c.agente.expectMessage(ui::mtError, "A alíquota de PIS/Cofins deve ser maior que zero. Por favor verifique!",
+                                   {mrOk}, mrOk);
+        EXPECT_EQ(f.validaSituacaoTributariaPisCofins(k.cst, true), k.gravaSemAliquotas) << k.cst;
+        EXPECT_TRUE(c.agente.done()) << k.cst;
+    }
+}
+
 TEST(ItensPisCofins, ACreditBaseTheCfopDoesNotAllowIsRefused) {
     CenarioImpostos c;
     codigosPis(c);
