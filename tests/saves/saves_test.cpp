@@ -671,9 +671,7 @@ const Caminho kCaminhos[] = {
      "a failure in the steps the item list runs after applying the row (the invoice's totals, the tax summary) leaves"
      " the item and the invoice's row stored while the save reports the failure and keeps the form open"},
     {"FirstGenerationCarrierInstalments", [](const Variant& v) { return saves_teste::titulosPrimeiraGeracao(v, true); }, false},
-    {"FirstGenerationAutomaticTitle", [](const Variant& v) { return saves_teste::titulosPrimeiraGeracao(v, false); }, false,
-     "the title stored at once is committed before its cost row is written: a failure there (points 84 to 91) leaves the"
-     " title without its cost row, and adding again makes a second title of the whole value"},
+    {"FirstGenerationAutomaticTitle", [](const Variant& v) { return saves_teste::titulosPrimeiraGeracao(v, false); }, false},
     {"InvoiceAttachment", saves_teste::anexoNota, true},
     {"PayableTitleAttachment", saves_teste::anexoTitulo, false},
     {"InvoiceCostLine", saves_teste::linhaCustoNota, false},
