@@ -13,6 +13,7 @@
 #include "platform/data/DbValues.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/data/FormatSettings.h"
+#include "platform/db/Error.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
@@ -39,6 +40,9 @@ void aviso(const std::string& texto) {
     ui::MessageDlg(texto, ui::mtWarning, {ui::mbOK});
     ui::Abort();
 }
+
+// A title stored at once whose writing failed: nothing of it stays, and the invoice's values are kept.
+const char* const kTituloNaoGravado = "Não foi possível gravar o título a pagar! Nada foi gravado; adicione o título novamente.";
 
 void informa(const std::string& texto) { ui::MessageDlg(texto, ui::mtInformation, {ui::mbOK}); }
 
@@ -333,15 +337,33 @@ void preparaTituloUnico(const TelaTitulos& t, const PerfilTitulos& p, const db::
             q.Cancel();
             return;
         }
-        const bool propria = !s.inTransaction();
-        if (propria) s.startTransaction();
+        // The title and its cost row are stored together: a title committed without it would be taken
+        // for complete, and adding again would make a second title of the whole value.
+        const data::Variant desde = shell::LerConfiguracao("DATA_SISTEMA_CUSTO_NE");
+        const bool custo = !desde.IsNull() && !F("DATA_ENTRADA").IsNull() &&
+                           std::floor(desde.AsDateTime().serial) <= F("DATA_ENTRADA").AsDateTime().serial && total > 0;
         try {
-            q.Post();
-            q.ApplyUpdates();
-            if (propria) s.commit();
-        } catch (...) {
-            if (propria && s.inTransaction()) s.rollback();
-            throw;
+            linhas::EmTransacao(s, [&] {
+                q.Post();
+                q.ApplyUpdates();
+                if (custo)
+                    s.execute(
+                        "INSERT INTO KORVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, sequencial_titulo_pagar, codigo_objeto_custo,\n"
+                        " codigo_empenho, valor)\n"
+                        "SELECT /*+RULE*/ KORVA_FIN.SQ_CUSTO_TITULO_PAGAR.NEXTVAL, :T, EM.CODIGO_OBJETO_CUSTO, OC.CODIGO_EMPENHO,\n"
+                        " ROUND(((OC.VALOR_TOTAL * DECODE(NVL(KORVA_FIN.VALOR_INDICE(OC.CODIGO_INDICE, NF.DATA_EMISSAO), 0), 0, 1,\n"
+                        "   KORVA_FIN.VALOR_INDICE(OC.CODIGO_INDICE, NF.DATA_EMISSAO))) / NF.VALOR_TOTAL) * TP.VALOR, 2)\n"
+                        "FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE OE, KORVA_MAT.ORDEM_COMPRA OC, KORVA_FIN.TITULO_PAGAR TP,\n"
+                        " KORVA_MAT.NOTA_ENTRADA NF, KORVA_FIS.EMPRESA EM\n"
+                        "WHERE OE.SEQUENCIAL_NOTA_ENTRADA = :N AND OC.NUMERO_ORDEM_COMPRA = OE.NUMERO_ORDEM_COMPRA\n"
+                        " AND TP.SEQUENCIAL_TITULO_PAGAR = :T AND NF.SEQUENCIAL_NOTA_ENTRADA = OE.SEQUENCIAL_NOTA_ENTRADA\n"
+                        " AND EM.CODIGO_EMPRESA = NF.CODIGO_EMPRESA AND EM.CODIGO_OBJETO_CUSTO IS NOT NULL\n"
+                        " AND OC.CODIGO_EMPENHO IS NOT NULL AND ROWNUM = 1",
+                        {{"T", chave}, {"N", nota}});
+            });
+        } catch (const db::Error& e) {
+            ui::MessageDlg(std::string(kTituloNaoGravado) + "\r" + e.oracleText(), ui::mtError, {ui::mbOK});
+            ui::Abort();
         }
         q.CommitUpdates();
         guardado = chave;
@@ -349,22 +371,6 @@ void preparaTituloUnico(const TelaTitulos& t, const PerfilTitulos& p, const db::
         q.ParamByName("CHAVE").SetValue(data::Variant(chave));
         q.Open();
         q.Edit();
-        const data::Variant desde = shell::LerConfiguracao("DATA_SISTEMA_CUSTO_NE");
-        if (!desde.IsNull() && !F("DATA_ENTRADA").IsNull() &&
-            std::floor(desde.AsDateTime().serial) <= F("DATA_ENTRADA").AsDateTime().serial && total > 0)
-            s.execute(
-                "INSERT INTO KORVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, sequencial_titulo_pagar, codigo_objeto_custo,\n"
-                " codigo_empenho, valor)\n"
-                "SELECT /*+RULE*/ KORVA_FIN.SQ_CUSTO_TITULO_PAGAR.NEXTVAL, :T, EM.CODIGO_OBJETO_CUSTO, OC.CODIGO_EMPENHO,\n"
-                " ROUND(((OC.VALOR_TOTAL * DECODE(NVL(KORVA_FIN.VALOR_INDICE(OC.CODIGO_INDICE, NF.DATA_EMISSAO), 0), 0, 1,\n"
-                "   KORVA_FIN.VALOR_INDICE(OC.CODIGO_INDICE, NF.DATA_EMISSAO))) / NF.VALOR_TOTAL) * TP.VALOR, 2)\n"
-                "FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE OE, KORVA_MAT.ORDEM_COMPRA OC, KORVA_FIN.TITULO_PAGAR TP,\n"
-                " KORVA_MAT.NOTA_ENTRADA NF, KORVA_FIS.EMPRESA EM\n"
-                "WHERE OE.SEQUENCIAL_NOTA_ENTRADA = :N AND OC.NUMERO_ORDEM_COMPRA = OE.NUMERO_ORDEM_COMPRA\n"
-                " AND TP.SEQUENCIAL_TITULO_PAGAR = :T AND NF.SEQUENCIAL_NOTA_ENTRADA = OE.SEQUENCIAL_NOTA_ENTRADA\n"
-                " AND EM.CODIGO_EMPRESA = NF.CODIGO_EMPRESA AND EM.CODIGO_OBJETO_CUSTO IS NOT NULL\n"
-                " AND OC.CODIGO_EMPENHO IS NOT NULL AND ROWNUM = 1",
-                {{"T", chave}, {"N", nota}});
     });
     // A title stored before the detail form opened goes again, with its cost rows, when the user discarded it.
     if (guardado != 0 && res.nao_gravou) t.removeGuardado(guardado);

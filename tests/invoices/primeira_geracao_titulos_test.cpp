@@ -232,10 +232,10 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheProposedTitleCarriesTheRemainingValueLes
     k.limpo();
 }
 
-TEST(InvoicesPrimeiraGeracaoTitulos, AutomaticInsertStoresTheTitleAtOnceWithTheCostRowOfTheFirstOrder) {
-    CenarioTitulosV1 k(1000);
-    FormulariosFalsos formularios;
-    formularios.resposta.nao_gravou = false;
+namespace {
+
+// Titles stored at once, with a cost row from the invoice's first purchase order.
+void tituloAutomatico(CenarioTitulosV1& k) {
     for (const char* sql : {
              "UPDATE KORVA.CONFIG_KORVA SET INSERE_TITULO_AUTOMATICO_NF = 1, DATA_SISTEMA_CUSTO_NE = TO_DATE('2000-01-01', 'YYYY-MM-DD')",
              "UPDATE KORVA_FIS.EMPRESA SET CODIGO_OBJETO_CUSTO = 9 WHERE CODIGO_EMPRESA = 1",
@@ -247,16 +247,57 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AutomaticInsertStoresTheTitleAtOnceWithTheC
              "INSERT INTO KORVA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, VALOR, ORIGEM) VALUES (9502, 1, 1000, 'M')",
          })
         k.s().execute(sql);
+}
+
+const char* const kSqlCustoDosTitulos =
+    "SELECT C.CODIGO_OBJETO_CUSTO, C.CODIGO_EMPENHO, C.VALOR FROM KORVA_FIN.CUSTO_TITULO_PAGAR C, KORVA_FIN.TITULO_PAGAR T"
+    " WHERE T.SEQUENCIAL_TITULO_PAGAR = C.SEQUENCIAL_TITULO_PAGAR AND T.SEQUENCIAL_NOTA_ENTRADA = 1";
+
+}  // namespace
+
+TEST(InvoicesPrimeiraGeracaoTitulos, AutomaticInsertStoresTheTitleAtOnceWithTheCostRowOfTheFirstOrder) {
+    CenarioTitulosV1 k(1000);
+    FormulariosFalsos formularios;
+    formularios.resposta.nao_gravou = false;
+    tituloAutomatico(k);
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) { ui::user::press(f, "b_add_titulo"); });
     ASSERT_EQ(k.contaTitulos(), 1);
     EXPECT_DOUBLE_EQ(k.s().scalar("SELECT VALOR FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asDouble(), 1000);
-    const db::ResultSet custo = k.s().query(
-        "SELECT C.CODIGO_OBJETO_CUSTO, C.CODIGO_EMPENHO, C.VALOR FROM KORVA_FIN.CUSTO_TITULO_PAGAR C, KORVA_FIN.TITULO_PAGAR T"
-        " WHERE T.SEQUENCIAL_TITULO_PAGAR = C.SEQUENCIAL_TITULO_PAGAR AND T.SEQUENCIAL_NOTA_ENTRADA = 1");
+    const db::ResultSet custo = k.s().query(kSqlCustoDosTitulos);
     ASSERT_EQ(custo.rows.size(), 1u);
     EXPECT_EQ(custo.rows[0][0].asInt(), 9);
     EXPECT_EQ(custo.rows[0][1].asInt(), 3101);
     EXPECT_DOUBLE_EQ(custo.rows[0][2].asDouble(), 500);  // order 500 of an invoice of 1000, on a title of 1000
+    k.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoTitulos, AnAutomaticTitleWhoseCostRowFailsIsNotStoredSaysSoAndTheNextAddStoresOneWhole) {
+    CenarioTitulosV1 k(1000);
+    FormulariosFalsos formularios;
+    formularios.resposta.nao_gravou = false;
+    tituloAutomatico(k);
+    k.falhaEm("FALHA_CUSTO", "BEFORE INSERT ON \"KORVA_FIN.CUSTO_TITULO_PAGAR\"");
+    std::string razao;
+    try {
+        k.s().execute("INSERT INTO KORVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, VALOR) VALUES (0, 0, 0)");
+    } catch (const db::Error& e) {
+        razao = e.oracleText();
+    }
+    ASSERT_FALSE(razao.empty());
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        k.c.agente.expectMessage(
+            ui::mtError, "Não foi possível gravar o título a pagar! Nada foi gravado; adicione o título novamente.\r" + razao, {mrOk},
+            mrOk);
+        ui::user::press(f, "b_add_titulo");
+        EXPECT_EQ(k.contaTitulos(), 0);
+        EXPECT_TRUE(f.Visible());
+        ASSERT_EQ(sqlite3_exec(k.s().handle(), "DROP TRIGGER FALHA_CUSTO", nullptr, nullptr, nullptr), SQLITE_OK);
+        ui::user::press(f, "b_add_titulo");
+    });
+    ASSERT_EQ(k.contaTitulos(), 1);
+    const db::ResultSet custo = k.s().query(kSqlCustoDosTitulos);
+    ASSERT_EQ(custo.rows.size(), 1u);
+    EXPECT_DOUBLE_EQ(custo.rows[0][2].asDouble(), 500);
     k.limpo();
 }
 

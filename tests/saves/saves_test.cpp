@@ -669,9 +669,7 @@ const Caminho kCaminhos[] = {
     {"FirstGenerationHeaderSave", saves_teste::cabecalhoPrimeiraGeracao, true},
     {"FirstGenerationItemSave", saves_teste::itemPrimeiraGeracao, true},
     {"FirstGenerationCarrierInstalments", [](const Variant& v) { return saves_teste::titulosPrimeiraGeracao(v, true); }, false},
-    {"FirstGenerationAutomaticTitle", [](const Variant& v) { return saves_teste::titulosPrimeiraGeracao(v, false); }, false,
-     "the title stored at once is committed before its cost row is written: a failure there (points 84 to 91) leaves the"
-     " title without its cost row, and adding again makes a second title of the whole value"},
+    {"FirstGenerationAutomaticTitle", [](const Variant& v) { return saves_teste::titulosPrimeiraGeracao(v, false); }, false},
     {"InvoiceAttachment", saves_teste::anexoNota, true},
     {"PayableTitleAttachment", saves_teste::anexoTitulo, false},
     {"InvoiceCostLine", saves_teste::linhaCustoNota, false},
