@@ -4,8 +4,8 @@
 //   bench_data_walk --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true
 // One walk of each is a function of its own, for an instruction count of it alone (RawWalk,
 // StatementWalk, OpenRows; the two walks by name run in Walk<...>, named after their caller):
-//   valgrind --tool=callgrind --toggle-collect='*Walk<*WalkByName*' bench_data_walk \
-//     --benchmark_filter='QueryByName$' --benchmark_min_time=0.000000001
+//   valgrind --tool=callgrind --toggle-collect='*Walk<*WalkByName*' bench_data_walk
+//     --benchmark_filter='QueryByName$' --benchmark_min_time=0.000000001   (one command line)
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
