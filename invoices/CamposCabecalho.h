@@ -283,6 +283,59 @@ inline void SaiDaPropriedade(data::Query& r, const PerfilCampos& perfil) {
     r.FieldByName("DESC_PROPRIEDADE_RURAL").SetValue(apoio::variante(p.rows[0][1]));
 }
 
+// A refused exit: the warning, the focus back into the edit, and a silent stop.
+[[noreturn]] inline void recusaNoEdit(ui::Control* edit, const std::string& texto, ui::DialogKind tipo = ui::mtWarning) {
+    ui::MessageDlg(texto, tipo, {ui::mbOK});
+    if (edit && edit->CanFocus()) edit->SetFocus();
+    ui::Abort();
+}
+
+// The carrier typed into the invoice, while its look-up is enabled: none clears its name; `sql` (the
+// code bound as `parametro`) reads its name, plate, plate state and entity by those column names. An
+// unknown carrier is refused, an inactive one after its data is taken.
+inline void SaiDaTransportadora(data::Query& r, ui::Control* edit, bool habilitada, const char* sql, const char* parametro) {
+    if (!apoio::editando(r) || !habilitada) return;
+    const data::Field& codigo = r.FieldByName("SEQUENCIAL_TRANSPORTADORA");
+    if (codigo.IsNull() || codigo.AsFloat() <= 0) {
+        r.FieldByName("RAZAO_SOCIAL").Clear();
+        return;
+    }
+    const auto t = r.Session().query(sql, {{parametro, codigo.AsFloat()}});
+    if (t.empty()) recusaNoEdit(edit, "Tranportadora não encontrada ou não cadastrada!");
+    for (const char* c : {"PLACA_VEICULO", "UF_PLACA", "RAZAO_SOCIAL"}) r.FieldByName(c).SetValue(apoio::variante(t.at(0, c)));
+    const db::Value& entidade = t.at(0, "ID_ENTIDADE");
+    if (shell::EntidadeAtiva(entidade.isNull() ? 0 : entidade.asDouble()) == 0)
+        recusaNoEdit(edit, "Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! ",
+                     ui::mtError);
+}
+
+// The transport modality typed into the invoice: none clears it (the plate edits keep their
+// visibility); `sql` (the code bound as :C) reads its id, description and plate flag; an unknown one
+// is refused; the plate edits show as the modality asks (`exibePlaca`). `placaNulaZero`: a modality
+// without the flag stores 0 rather than Null.
+inline void SaiDaModalidade(data::Query& r, ui::Control* edit, const char* sql, bool placaNulaZero,
+                            const std::function<void(bool)>& exibePlaca) {
+    if (!apoio::editando(r)) return;
+    const std::string codigo = r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").AsString();
+    if (codigo.empty()) {
+        r.FieldByName("ID_MODALIDADE_TRANSPORTE").Clear();
+        r.FieldByName("DESCRICAO_MODALIDADE_TRANSP").Clear();
+        r.FieldByName("UTILIZA_PLACA").SetAsInteger(0);
+        return;
+    }
+    const auto m = r.Session().query(sql, {{"C", codigo}});
+    if (m.empty()) recusaNoEdit(edit, "Modalidade de Transporte não encontrada!");
+    r.FieldByName("ID_MODALIDADE_TRANSPORTE").SetValue(apoio::variante(m.rows[0][0]));
+    r.FieldByName("DESCRICAO_MODALIDADE_TRANSP").SetValue(apoio::variante(m.rows[0][1]));
+    const db::Value& utiliza = m.rows[0][2];
+    const bool placa = !utiliza.isNull() && utiliza.asDouble() == 1;
+    if (placaNulaZero)
+        r.FieldByName("UTILIZA_PLACA").SetAsFloat(placa ? 1 : 0);
+    else
+        r.FieldByName("UTILIZA_PLACA").SetValue(apoio::variante(utiliza));
+    exibePlaca(placa);
+}
+
 // What the party's exit asks of its header: the supplier's and the customer's look-up, the carrier
 // that follows a changed party, and the end that runs even after a refusal.
 struct PassosSaidaParte {

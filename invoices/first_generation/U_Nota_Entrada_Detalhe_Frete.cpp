@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "invoices/CabecalhoFreteTributos.h"
+#include "invoices/CamposCabecalho.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/ValoresCampo.h"
@@ -153,24 +154,10 @@ void TF_Nota_Entrada_Detalhe::b_transportadoraClick(ui::Component* Sender) {
 }
 
 void TF_Nota_Entrada_Detalhe::DBEdit13Exit(ui::Component*) {
-    data::Query& r = Registro();
-    if (!editando(r) || !b_transportadora->Enabled()) return;
-    const data::Field& codigo = r.FieldByName("SEQUENCIAL_TRANSPORTADORA");
-    if (codigo.IsNull() || codigo.AsFloat() <= 0) {
-        r.FieldByName("RAZAO_SOCIAL").Clear();
-        return;
-    }
-    const auto t = r.Session().query(
-        "SELECT /*PRG #1754*/ PLACA_VEICULO, UF_PLACA, ID_ENTIDADE, RAZAO_SOCIAL FROM KORVA_VEN.TRANSPORTADORA"
-        " WHERE SEQUENCIAL_TRANSPORTADORA = :S",
-        {{"S", codigo.AsFloat()}});
-    if (t.empty()) recusa(DBEdit13, "Tranportadora não encontrada ou não cadastrada!");
-    r.FieldByName("PLACA_VEICULO").SetValue(variante(t.rows[0][0]));
-    r.FieldByName("UF_PLACA").SetValue(variante(t.rows[0][1]));
-    r.FieldByName("RAZAO_SOCIAL").SetValue(variante(t.rows[0][3]));
-    if (shell::EntidadeAtiva(t.rows[0][2].isNull() ? 0 : t.rows[0][2].asDouble()) == 0)
-        recusa(DBEdit13, "Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! ",
-               ui::mtError);
+    campos::SaiDaTransportadora(Registro(), DBEdit13, b_transportadora->Enabled(),
+                                "SELECT /*PRG #1754*/ PLACA_VEICULO, UF_PLACA, ID_ENTIDADE, RAZAO_SOCIAL FROM KORVA_VEN.TRANSPORTADORA"
+                                " WHERE SEQUENCIAL_TRANSPORTADORA = :S",
+                                "S");
 }
 
 void TF_Nota_Entrada_Detalhe::b_modalidadeClick(ui::Component* Sender) {
@@ -191,25 +178,10 @@ void TF_Nota_Entrada_Detalhe::b_modalidadeClick(ui::Component* Sender) {
 }
 
 void TF_Nota_Entrada_Detalhe::DBEdit17Exit(ui::Component*) {
-    data::Query& r = Registro();
-    if (!editando(r)) return;
-    const data::Field& codigo = r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE");
-    if (vazio(codigo)) {
-        r.FieldByName("ID_MODALIDADE_TRANSPORTE").Clear();
-        r.FieldByName("DESCRICAO_MODALIDADE_TRANSP").Clear();
-        r.FieldByName("UTILIZA_PLACA").SetAsFloat(0);
-        return;
-    }
-    const auto m = r.Session().query(
-        "SELECT /*PRG #1754*/ ID_MODALIDADE_TRANSPORTE, DESCRICAO, UTILIZA_PLACA FROM KORVA_MAT.MODALIDADE_TRANSPORTE"
-        " WHERE CODIGO_MODALIDADE_TRANSPORTE = :C",
-        {{"C", codigo.AsString()}});
-    if (m.empty()) recusa(DBEdit17, "Modalidade de Transporte não encontrada!");
-    r.FieldByName("ID_MODALIDADE_TRANSPORTE").SetValue(variante(m.rows[0][0]));
-    r.FieldByName("DESCRICAO_MODALIDADE_TRANSP").SetValue(variante(m.rows[0][1]));
-    const bool placa = !m.rows[0][2].isNull() && m.rows[0][2].asDouble() == 1;
-    r.FieldByName("UTILIZA_PLACA").SetAsFloat(placa ? 1 : 0);
-    exibePlacaVeiculo(placa);
+    campos::SaiDaModalidade(Registro(), DBEdit17,
+                            "SELECT /*PRG #1754*/ ID_MODALIDADE_TRANSPORTE, DESCRICAO, UTILIZA_PLACA FROM KORVA_MAT.MODALIDADE_TRANSPORTE"
+                            " WHERE CODIGO_MODALIDADE_TRANSPORTE = :C",
+                            true, [this](bool placa) { exibePlacaVeiculo(placa); });
 }
 
 // A reception must be of the invoice's company and creditor, with no invoice of its number and
