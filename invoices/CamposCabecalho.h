@@ -336,6 +336,26 @@ inline void SaiDaModalidade(data::Query& r, ui::Control* edit, const char* sql, 
     exibePlaca(placa);
 }
 
+// The product reception typed into the invoice: `sql` counts the receptions it may take, binding the
+// reception (:R), the company (:E), the invoice (:SEQ), the header's own `params` and whether the reception is new to the invoice (bound as `nomeNova`: a new record, or
+// another reception than the stored one). None refuses it: the reception is cleared and the edit
+// takes the focus again.
+inline void SaiDaRecepcao(data::Query& r, ui::Control* edit, const char* sql, db::Params params, const char* nomeNova) {
+    data::Field& recepcao = r.FieldByName("ID_RECEPCAO_PRODUTO");
+    if (recepcao.IsNull()) return;
+    const bool nova = r.State() == data::DataSetState::Insert ||
+                      (r.State() == data::DataSetState::Edit && recepcao.OldValue() != recepcao.Value());
+    params.push_back({nomeNova, db::Value(nova ? 1.0 : 0.0)});
+    params.push_back({"R", data::ToDbValue(recepcao.Value())});
+    params.push_back({"E", data::ToDbValue(r.FieldByName("CODIGO_EMPRESA").Value())});
+    params.push_back({"SEQ", data::ToDbValue(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value())});
+    if (r.Session().scalar(sql, params).asDouble() > 0) return;
+    ui::MessageDlg("Recepção do Produto não informada no Sistema!", ui::mtWarning, {ui::mbOK});
+    if (apoio::editando(r)) recepcao.Clear();
+    if (edit->CanFocus()) edit->SetFocus();
+    ui::Abort();
+}
+
 // What the party's exit asks of its header: the supplier's and the customer's look-up, the carrier
 // that follows a changed party, and the end that runs even after a refusal.
 struct PassosSaidaParte {

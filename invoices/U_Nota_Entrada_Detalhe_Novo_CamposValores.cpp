@@ -87,28 +87,15 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit17Exit(ui::Component*) {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit(ui::Component*) {
-    data::Query& r = Registro();
-    data::Field& recepcao = r.FieldByName("ID_RECEPCAO_PRODUTO");
-    if (recepcao.IsNull()) return;
-    const bool alterada = r.State() == data::DataSetState::Insert ||
-                          (r.State() == data::DataSetState::Edit && recepcao.OldValue() != recepcao.Value());
-    const db::Value valida = r.Session().scalar(
+    campos::SaiDaRecepcao(
+        Registro(), edtRecepcao,
         "SELECT COUNT(*) FROM KORVA_VEN.RECEPCAO_PRODUTO RP WHERE RP.ID_RECEPCAO_PRODUTO = :R AND RP.CODIGO_EMPRESA = :E"
         " AND RP.ID_ENTIDADE = (SELECT F.ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = :F)"
         " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.NOTA_ENTRADA = RP.NUMERO_NOTA_ENTRADA"
         " AND N.SERIE = RP.SERIE AND N.SEQUENCIAL_NOTA_ENTRADA <> NVL(:SEQ, 0))"
         " AND (:ALTERADA = 0 OR NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N2"
         " WHERE N2.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO AND N2.SEQUENCIAL_NOTA_ENTRADA <> NVL(:SEQ, 0)))",
-        {{"R", valorDe(recepcao)},
-         {"E", valorDe(r.FieldByName("CODIGO_EMPRESA"))},
-         {"F", valorDe(r.FieldByName("CODIGO_FORNECEDOR"))},
-         {"SEQ", valorDe(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))},
-         {"ALTERADA", alterada ? 1 : 0}});
-    if (valida.asDouble() > 0) return;
-    ui::MessageDlg("Recepção do Produto não informada no Sistema!", ui::mtWarning, {ui::mbOK});
-    if (editando(r)) recepcao.Clear();
-    if (edtRecepcao->CanFocus()) edtRecepcao->SetFocus();
-    ui::Abort();
+        {{"F", valorDe(Registro().FieldByName("CODIGO_FORNECEDOR"))}}, "ALTERADA");
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit23Exit(ui::Component*) {

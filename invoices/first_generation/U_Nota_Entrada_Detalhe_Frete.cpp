@@ -187,28 +187,15 @@ void TF_Nota_Entrada_Detalhe::DBEdit17Exit(ui::Component*) {
 // A reception must be of the invoice's company and creditor, with no invoice of its number and
 // series; a new one, or another one than the stored, must also be held by no other invoice.
 void TF_Nota_Entrada_Detalhe::DBEdit16Exit(ui::Component*) {
-    data::Query& r = Registro();
-    data::Field& recepcao = r.FieldByName("ID_RECEPCAO_PRODUTO");
-    if (recepcao.IsNull()) return;
-    const bool nova = r.State() == data::DataSetState::Insert ||
-                      (r.State() == data::DataSetState::Edit && recepcao.OldValue() != recepcao.Value());
-    const db::Value valida = r.Session().scalar(
+    campos::SaiDaRecepcao(
+        Registro(), DBEdit16,
         "SELECT /*PRG #1754*/ COUNT(*) FROM KORVA_VEN.RECEPCAO_PRODUTO RP WHERE RP.ID_RECEPCAO_PRODUTO = :R"
         " AND RP.CODIGO_EMPRESA = :E AND RP.ID_ENTIDADE = :ENT"
         " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.NOTA_ENTRADA = RP.NUMERO_NOTA_ENTRADA"
         " AND N.SERIE = RP.SERIE AND N.SEQUENCIAL_NOTA_ENTRADA <> NVL(:SEQ, 0))"
         " AND (:NOVA = 0 OR NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N2"
         " WHERE N2.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO AND N2.SEQUENCIAL_NOTA_ENTRADA <> NVL(:SEQ, 0)))",
-        {{"R", valorDe(recepcao.Value())},
-         {"E", valorDe(r.FieldByName("CODIGO_EMPRESA").Value())},
-         {"ENT", entidadeCredora(r)},
-         {"SEQ", valorDe(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value())},
-         {"NOVA", nova ? 1 : 0}});
-    if (valida.asDouble() > 0) return;
-    ui::MessageDlg("Recepção do Produto não informada no Sistema!", ui::mtWarning, {ui::mbOK});
-    if (editando(r)) recepcao.Clear();
-    if (DBEdit16->CanFocus()) DBEdit16->SetFocus();
-    ui::Abort();
+        {{"ENT", entidadeCredora(Registro())}}, "NOVA");
 }
 
 void TF_Nota_Entrada_Detalhe::B_Adiciona_NotaClick(ui::Component*) {
