@@ -40,6 +40,15 @@ struct PerfilCampos {
     const char* ufPropriedade;
     // A customer without a CNPJ leaves the field Null rather than empty.
     bool cnpjVazioNulo;
+    // The carrier's name, plate, plate state and entity (binds the code as `parametroTransportadora`).
+    const char *transportadora, *parametroTransportadora;
+    // The transport modality's id, description and plate flag (binds :C); `placaNulaZero`: a modality
+    // without the flag stores 0 rather than Null.
+    const char* modalidade;
+    bool placaNulaZero;
+    // How many receptions the invoice may take (see SaiDaRecepcao), and the name it binds the
+    // reception's newness as.
+    const char *recepcao, *recepcaoNova;
 };
 
 inline const PerfilCampos& PerfilCamposNovo() {
@@ -65,7 +74,19 @@ inline const PerfilCampos& PerfilCamposNovo() {
         " ON PR.ID_ENTIDADE = C.ID_ENTIDADE WHERE C.CODIGO_CLIENTE = :C",
         "SELECT UF, DESCRICAO FROM KORVA_VEN.V_PROPRIEDADE_RURAL WHERE ID_PROPRIEDADE_RURAL = :P",
         nullptr,
-        false};
+        false,
+        "SELECT RAZAO_SOCIAL, PLACA_VEICULO, UF_PLACA, ID_ENTIDADE FROM KORVA_VEN.TRANSPORTADORA WHERE SEQUENCIAL_TRANSPORTADORA = :T",
+        "T",
+        "SELECT ID_MODALIDADE_TRANSPORTE, DESCRICAO, UTILIZA_PLACA FROM KORVA_MAT.MODALIDADE_TRANSPORTE"
+        " WHERE CODIGO_MODALIDADE_TRANSPORTE = :C",
+        false,
+        "SELECT COUNT(*) FROM KORVA_VEN.RECEPCAO_PRODUTO RP WHERE RP.ID_RECEPCAO_PRODUTO = :R AND RP.CODIGO_EMPRESA = :E"
+        " AND RP.ID_ENTIDADE = (SELECT F.ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = :F)"
+        " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.NOTA_ENTRADA = RP.NUMERO_NOTA_ENTRADA"
+        " AND N.SERIE = RP.SERIE AND N.SEQUENCIAL_NOTA_ENTRADA <> NVL(:SEQ, 0))"
+        " AND (:ALTERADA = 0 OR NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N2"
+        " WHERE N2.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO AND N2.SEQUENCIAL_NOTA_ENTRADA <> NVL(:SEQ, 0)))",
+        "ALTERADA"};
     return p;
 }
 
@@ -99,7 +120,21 @@ inline const PerfilCampos& PerfilCamposPrimeiraGeracao() {
         " LEFT JOIN KORVA_PEC.PROPRIEDADE_RURAL PP ON PP.ID_PROPRIEDADE_RURAL = P.ID_PROPRIEDADE_RURAL"
         " LEFT JOIN KORVA_FIN.CEP CE ON CE.CEP = PP.CEP LEFT JOIN KORVA_FIN.CIDADE C ON C.ID_CIDADE = CE.ID_CIDADE"
         " WHERE P.ID_PROPRIEDADE_RURAL = :P",
-        true};
+        true,
+        "SELECT /*PRG #1754*/ PLACA_VEICULO, UF_PLACA, ID_ENTIDADE, RAZAO_SOCIAL FROM KORVA_VEN.TRANSPORTADORA"
+        " WHERE SEQUENCIAL_TRANSPORTADORA = :S",
+        "S",
+        "SELECT /*PRG #1754*/ ID_MODALIDADE_TRANSPORTE, DESCRICAO, UTILIZA_PLACA FROM KORVA_MAT.MODALIDADE_TRANSPORTE"
+        " WHERE CODIGO_MODALIDADE_TRANSPORTE = :C",
+        true,
+        // The creditor's entity is bound as :ENT.
+        "SELECT /*PRG #1754*/ COUNT(*) FROM KORVA_VEN.RECEPCAO_PRODUTO RP WHERE RP.ID_RECEPCAO_PRODUTO = :R"
+        " AND RP.CODIGO_EMPRESA = :E AND RP.ID_ENTIDADE = :ENT"
+        " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.NOTA_ENTRADA = RP.NUMERO_NOTA_ENTRADA"
+        " AND N.SERIE = RP.SERIE AND N.SEQUENCIAL_NOTA_ENTRADA <> NVL(:SEQ, 0))"
+        " AND (:NOVA = 0 OR NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N2"
+        " WHERE N2.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO AND N2.SEQUENCIAL_NOTA_ENTRADA <> NVL(:SEQ, 0)))",
+        "NOVA"};
     return p;
 }
 
@@ -290,17 +325,17 @@ inline void SaiDaPropriedade(data::Query& r, const PerfilCampos& perfil) {
     ui::Abort();
 }
 
-// The carrier typed into the invoice, while its look-up is enabled: none clears its name; `sql` (the
-// code bound as `parametro`) reads its name, plate, plate state and entity by those column names. An
-// unknown carrier is refused, an inactive one after its data is taken.
-inline void SaiDaTransportadora(data::Query& r, ui::Control* edit, bool habilitada, const char* sql, const char* parametro) {
+// The carrier typed into the invoice, while its look-up is enabled: none clears its name; its name,
+// plate, plate state and entity are read by those column names. An unknown carrier is refused, an
+// inactive one after its data is taken.
+inline void SaiDaTransportadora(data::Query& r, ui::Control* edit, bool habilitada, const PerfilCampos& p) {
     if (!apoio::editando(r) || !habilitada) return;
     const data::Field& codigo = r.FieldByName("SEQUENCIAL_TRANSPORTADORA");
     if (codigo.IsNull() || codigo.AsFloat() <= 0) {
         r.FieldByName("RAZAO_SOCIAL").Clear();
         return;
     }
-    const auto t = r.Session().query(sql, {{parametro, codigo.AsFloat()}});
+    const auto t = r.Session().query(p.transportadora, {{p.parametroTransportadora, codigo.AsFloat()}});
     if (t.empty()) recusaNoEdit(edit, "Tranportadora não encontrada ou não cadastrada!");
     for (const char* c : {"PLACA_VEICULO", "UF_PLACA", "RAZAO_SOCIAL"}) r.FieldByName(c).SetValue(apoio::variante(t.at(0, c)));
     const db::Value& entidade = t.at(0, "ID_ENTIDADE");
@@ -310,11 +345,8 @@ inline void SaiDaTransportadora(data::Query& r, ui::Control* edit, bool habilita
 }
 
 // The transport modality typed into the invoice: none clears it (the plate edits keep their
-// visibility); `sql` (the code bound as :C) reads its id, description and plate flag; an unknown one
-// is refused; the plate edits show as the modality asks (`exibePlaca`). `placaNulaZero`: a modality
-// without the flag stores 0 rather than Null.
-inline void SaiDaModalidade(data::Query& r, ui::Control* edit, const char* sql, bool placaNulaZero,
-                            const std::function<void(bool)>& exibePlaca) {
+// visibility); an unknown one is refused; the plate edits show as the modality asks (`exibePlaca`).
+inline void SaiDaModalidade(data::Query& r, ui::Control* edit, const PerfilCampos& p, const std::function<void(bool)>& exibePlaca) {
     if (!apoio::editando(r)) return;
     const std::string codigo = r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").AsString();
     if (codigo.empty()) {
@@ -323,33 +355,33 @@ inline void SaiDaModalidade(data::Query& r, ui::Control* edit, const char* sql, 
         r.FieldByName("UTILIZA_PLACA").SetAsInteger(0);
         return;
     }
-    const auto m = r.Session().query(sql, {{"C", codigo}});
+    const auto m = r.Session().query(p.modalidade, {{"C", codigo}});
     if (m.empty()) recusaNoEdit(edit, "Modalidade de Transporte não encontrada!");
     r.FieldByName("ID_MODALIDADE_TRANSPORTE").SetValue(apoio::variante(m.rows[0][0]));
     r.FieldByName("DESCRICAO_MODALIDADE_TRANSP").SetValue(apoio::variante(m.rows[0][1]));
     const db::Value& utiliza = m.rows[0][2];
     const bool placa = !utiliza.isNull() && utiliza.asDouble() == 1;
-    if (placaNulaZero)
+    if (p.placaNulaZero)
         r.FieldByName("UTILIZA_PLACA").SetAsFloat(placa ? 1 : 0);
     else
         r.FieldByName("UTILIZA_PLACA").SetValue(apoio::variante(utiliza));
     exibePlaca(placa);
 }
 
-// The product reception typed into the invoice: `sql` counts the receptions it may take, binding the
-// reception (:R), the company (:E), the invoice (:SEQ), the header's own `params` and whether the reception is new to the invoice (bound as `nomeNova`: a new record, or
-// another reception than the stored one). None refuses it: the reception is cleared and the edit
-// takes the focus again.
-inline void SaiDaRecepcao(data::Query& r, ui::Control* edit, const char* sql, db::Params params, const char* nomeNova) {
+// The product reception typed into the invoice: the profile's statement counts the receptions it may
+// take, binding the reception (:R), the company (:E), the invoice (:SEQ), the header's own `params`
+// and whether the reception is new to the invoice (a new record, or another reception than the stored
+// one). None refuses it: the reception is cleared and the edit takes the focus again.
+inline void SaiDaRecepcao(data::Query& r, ui::Control* edit, const PerfilCampos& p, db::Params params) {
     data::Field& recepcao = r.FieldByName("ID_RECEPCAO_PRODUTO");
     if (recepcao.IsNull()) return;
     const bool nova = r.State() == data::DataSetState::Insert ||
                       (r.State() == data::DataSetState::Edit && recepcao.OldValue() != recepcao.Value());
-    params.push_back({nomeNova, db::Value(nova ? 1.0 : 0.0)});
+    params.push_back({p.recepcaoNova, db::Value(nova ? 1.0 : 0.0)});
     params.push_back({"R", data::ToDbValue(recepcao.Value())});
     params.push_back({"E", data::ToDbValue(r.FieldByName("CODIGO_EMPRESA").Value())});
     params.push_back({"SEQ", data::ToDbValue(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value())});
-    if (r.Session().scalar(sql, params).asDouble() > 0) return;
+    if (r.Session().scalar(p.recepcao, params).asDouble() > 0) return;
     ui::MessageDlg("Recepção do Produto não informada no Sistema!", ui::mtWarning, {ui::mbOK});
     if (apoio::editando(r)) recepcao.Clear();
     if (edit->CanFocus()) edit->SetFocus();

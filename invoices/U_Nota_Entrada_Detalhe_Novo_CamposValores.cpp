@@ -72,30 +72,18 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit9Exit(ui::Component*) {
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit13Exit(ui::Component*) {
     // 1. to 3.
-    campos::SaiDaTransportadora(Registro(), edtTransportadora, btnTransportadora->Enabled(),
-                                "SELECT RAZAO_SOCIAL, PLACA_VEICULO, UF_PLACA, ID_ENTIDADE FROM KORVA_VEN.TRANSPORTADORA"
-                                " WHERE SEQUENCIAL_TRANSPORTADORA = :T",
-                                "T");
+    campos::SaiDaTransportadora(Registro(), edtTransportadora, btnTransportadora->Enabled(), campos::PerfilCamposNovo());
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit17Exit(ui::Component*) {
     // 1. The plate edits keep their visibility; 2.
-    campos::SaiDaModalidade(Registro(), edtModalidade,
-                            "SELECT ID_MODALIDADE_TRANSPORTE, DESCRICAO, UTILIZA_PLACA FROM KORVA_MAT.MODALIDADE_TRANSPORTE"
-                            " WHERE CODIGO_MODALIDADE_TRANSPORTE = :C",
-                            false, [this](bool placa) { exibePlacaVeiculo(placa); });
+    campos::SaiDaModalidade(Registro(), edtModalidade, campos::PerfilCamposNovo(),
+                            [this](bool placa) { exibePlacaVeiculo(placa); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit(ui::Component*) {
-    campos::SaiDaRecepcao(
-        Registro(), edtRecepcao,
-        "SELECT COUNT(*) FROM KORVA_VEN.RECEPCAO_PRODUTO RP WHERE RP.ID_RECEPCAO_PRODUTO = :R AND RP.CODIGO_EMPRESA = :E"
-        " AND RP.ID_ENTIDADE = (SELECT F.ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = :F)"
-        " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.NOTA_ENTRADA = RP.NUMERO_NOTA_ENTRADA"
-        " AND N.SERIE = RP.SERIE AND N.SEQUENCIAL_NOTA_ENTRADA <> NVL(:SEQ, 0))"
-        " AND (:ALTERADA = 0 OR NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N2"
-        " WHERE N2.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO AND N2.SEQUENCIAL_NOTA_ENTRADA <> NVL(:SEQ, 0)))",
-        {{"F", valorDe(Registro().FieldByName("CODIGO_FORNECEDOR"))}}, "ALTERADA");
+    campos::SaiDaRecepcao(Registro(), edtRecepcao, campos::PerfilCamposNovo(),
+                          {{"F", valorDe(Registro().FieldByName("CODIGO_FORNECEDOR"))}});
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit23Exit(ui::Component*) {

@@ -155,9 +155,7 @@ void TF_Nota_Entrada_Detalhe::b_transportadoraClick(ui::Component* Sender) {
 
 void TF_Nota_Entrada_Detalhe::DBEdit13Exit(ui::Component*) {
     campos::SaiDaTransportadora(Registro(), DBEdit13, b_transportadora->Enabled(),
-                                "SELECT /*PRG #1754*/ PLACA_VEICULO, UF_PLACA, ID_ENTIDADE, RAZAO_SOCIAL FROM KORVA_VEN.TRANSPORTADORA"
-                                " WHERE SEQUENCIAL_TRANSPORTADORA = :S",
-                                "S");
+                                campos::PerfilCamposPrimeiraGeracao());
 }
 
 void TF_Nota_Entrada_Detalhe::b_modalidadeClick(ui::Component* Sender) {
@@ -178,24 +176,15 @@ void TF_Nota_Entrada_Detalhe::b_modalidadeClick(ui::Component* Sender) {
 }
 
 void TF_Nota_Entrada_Detalhe::DBEdit17Exit(ui::Component*) {
-    campos::SaiDaModalidade(Registro(), DBEdit17,
-                            "SELECT /*PRG #1754*/ ID_MODALIDADE_TRANSPORTE, DESCRICAO, UTILIZA_PLACA FROM KORVA_MAT.MODALIDADE_TRANSPORTE"
-                            " WHERE CODIGO_MODALIDADE_TRANSPORTE = :C",
-                            true, [this](bool placa) { exibePlacaVeiculo(placa); });
+    campos::SaiDaModalidade(Registro(), DBEdit17, campos::PerfilCamposPrimeiraGeracao(),
+                            [this](bool placa) { exibePlacaVeiculo(placa); });
 }
 
 // A reception must be of the invoice's company and creditor, with no invoice of its number and
 // series; a new one, or another one than the stored, must also be held by no other invoice.
 void TF_Nota_Entrada_Detalhe::DBEdit16Exit(ui::Component*) {
-    campos::SaiDaRecepcao(
-        Registro(), DBEdit16,
-        "SELECT /*PRG #1754*/ COUNT(*) FROM KORVA_VEN.RECEPCAO_PRODUTO RP WHERE RP.ID_RECEPCAO_PRODUTO = :R"
-        " AND RP.CODIGO_EMPRESA = :E AND RP.ID_ENTIDADE = :ENT"
-        " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.NOTA_ENTRADA = RP.NUMERO_NOTA_ENTRADA"
-        " AND N.SERIE = RP.SERIE AND N.SEQUENCIAL_NOTA_ENTRADA <> NVL(:SEQ, 0))"
-        " AND (:NOVA = 0 OR NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N2"
-        " WHERE N2.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO AND N2.SEQUENCIAL_NOTA_ENTRADA <> NVL(:SEQ, 0)))",
-        {{"ENT", entidadeCredora(Registro())}}, "NOVA");
+    campos::SaiDaRecepcao(Registro(), DBEdit16, campos::PerfilCamposPrimeiraGeracao(),
+                          {{"ENT", entidadeCredora(Registro())}});
 }
 
 void TF_Nota_Entrada_Detalhe::B_Adiciona_NotaClick(ui::Component*) {
