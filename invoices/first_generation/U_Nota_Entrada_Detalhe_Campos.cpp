@@ -78,19 +78,11 @@ void TF_Nota_Entrada_Detalhe::LigaEventosIdentidade() {
     DBEdit11->OnExit = [this](ui::Component* s) { DBEdit11Exit(s); };
     b_solicitante = cria<ui::SpeedButton>(this, "b_solicitante", panel_Solicitante);
     b_solicitante->OnClick = [this](ui::Component*) {
-        auto* p = shell::forms::F_PesquisaGlobal;
-        if (!p) return;
-        p->Query.SQL().SetText(
-            "SELECT /*PRG #1754*/ F.NOME \"Nome\", F.CODIGO_FUNCIONARIO \"Código\" FROM KORVA_RH.FUNCIONARIO F"
-            " JOIN KORVA_VEN.V_ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.NOME LIKE :wordsearch");
-        p->ResultField = 2;
-        p->WordSearch = true;
-        const data::Variant v = p->Open();
-        if (v.IsNull()) return;
-        data::Query& r = Registro();
-        if (!editando(r)) r.Edit();
-        r.FieldByName("CODIGO_FUNCIONARIO").SetValue(v);
-        DBEdit11Exit(DBEdit11);
+        if (EscolheNoRegistro(Registro(), "CODIGO_FUNCIONARIO",
+                              "SELECT /*PRG #1754*/ F.NOME \"Nome\", F.CODIGO_FUNCIONARIO \"Código\" FROM KORVA_RH.FUNCIONARIO F"
+                              " JOIN KORVA_VEN.V_ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.NOME LIKE :wordsearch",
+                              true, 2))
+            DBEdit11Exit(DBEdit11);
     };
     teclaF3(DBEdit11, b_solicitante);
     // Freight cities.

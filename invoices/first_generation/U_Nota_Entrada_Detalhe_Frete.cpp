@@ -160,19 +160,11 @@ void TF_Nota_Entrada_Detalhe::DBEdit13Exit(ui::Component*) {
 
 void TF_Nota_Entrada_Detalhe::b_modalidadeClick(ui::Component* Sender) {
     if (DBEdit17->CanFocus()) DBEdit17->SetFocus();
-    auto* p = shell::forms::F_PesquisaGlobal;
-    if (!p) return;
-    p->Query.SQL().SetText(
-        "SELECT /*PRG#4407*/ codigo_modalidade_transporte \"Código\", descricao \"Descrição\" FROM KORVA_MAT.MODALIDADE_TRANSPORTE"
-        " WHERE descricao like :wordsearch");
-    p->ResultField = 1;
-    p->WordSearch = true;
-    const data::Variant v = p->Open();
-    if (v.IsNull()) return;
-    data::Query& r = Registro();
-    if (!editando(r)) r.Edit();
-    r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").SetValue(v);
-    DBEdit17Exit(Sender);
+    if (EscolheNoRegistro(Registro(), "CODIGO_MODALIDADE_TRANSPORTE",
+                          "SELECT /*PRG#4407*/ codigo_modalidade_transporte \"Código\", descricao \"Descrição\""
+                          " FROM KORVA_MAT.MODALIDADE_TRANSPORTE WHERE descricao like :wordsearch",
+                          true, 1))
+        DBEdit17Exit(Sender);
 }
 
 void TF_Nota_Entrada_Detalhe::DBEdit17Exit(ui::Component*) {
