@@ -12,6 +12,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdControls.h"
+#include "shell/U_KORVA_Consultas.h"
 #include "shell/U_KORVA_Controles.h"
 
 namespace invoices::checagem {
@@ -179,6 +180,254 @@ inline std::string NomeAlmoxarifado(const db::ResultSet& r, double almoxarifado,
         return "";
     }
     return r.rows[0][0].asString();
+}
+
+// A statement of an item check and the names of the values it binds, in the order the check passes
+// them: each header writes its own text.
+template <std::size_t N>
+struct Consulta {
+    const char* sql;
+    std::array<const char*, N> nomes;
+
+    db::Params liga(const std::array<db::Value, N>& valores) const {
+        db::Params p;
+        for (std::size_t i = 0; i < N; ++i) p.push_back({nomes[i], valores[i]});
+        return p;
+    }
+};
+
+// How a header shows a check's message: the current one raises the import's text instead during the
+// unattended Multi CTe import.
+using Recusa = void (*)(const std::string& texto, ui::DialogKind tipo);
+inline void mostraRecusa(const std::string& texto, ui::DialogKind tipo) { ui::MessageDlg(texto, tipo, {ui::mbOK}); }
+
+// What the item checks of the two headers do differently: their statements' texts, the item form's
+// ICMS ST edits, how a refusal is shown, and three small rules each header keeps.
+struct PerfilChecagemItem {
+    Consulta<3> conversao;     // material, quantity, unit
+    Consulta<2> modelo;        // the asset model's code, the brand's id
+    Consulta<1> st;            // the item's tax situation
+    Consulta<2> quebraPeso;    // invoice, material
+    Consulta<3> almoxarifado;  // stock room, company, material
+    std::array<const char*, 3> controlesSt;
+    Recusa recusa;
+    // The aggregated asset's description is cleared to Null rather than to an empty text.
+    bool agregadoVazioNulo;
+    // The split lines' material, stock room and invoice count only when there is a line.
+    bool rateioSoComLinhas;
+    // A stock room without the active flag counts as inactive.
+    bool almoxarifadoNuloDesativa;
+};
+
+inline const PerfilChecagemItem& PerfilChecagemNovo() {
+    static const PerfilChecagemItem p{
+        {"SELECT KORVA_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA(:M, :Q, :U) FROM DUAL", {"M", "Q", "U"}},
+        {"SELECT ID_MODELO_BEM FROM KORVA_FIS.MODELO_BEM WHERE CODIGO_MODELO_BEM = :C AND ID_MARCA_BEM = :M", {"C", "M"}},
+        {"SELECT SUBSTITUICAO_TRIBUTARIA FROM KORVA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :C", {"C"}},
+        {"SELECT NVL(M.QUEBRA_PESO, 0) FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI\n"
+         " JOIN KORVA_VEN.PRODUTO P ON P.CODIGO_PRODUTO = BI.CODIGO_PRODUTO\n"
+         " LEFT JOIN KORVA_VEN.MOTIVO_DEVOLUCAO_VENDA M ON M.ID_MOTIVO_DEVOLUCAO_VENDA = BI.ID_MOTIVO_DEVOLUCAO_VENDA\n"
+         " JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV B ON B.ID_BOLETIM_OCORRENCIA_DEV = BI.ID_BOLETIM_OCORRENCIA_DEV\n"
+         "WHERE B.SEQUENCIAL_NOTA_ENTRADA = :N AND NVL(B.OPERACAO, ' ') <> 'R' AND P.CODIGO_MATERIAL = :M\n"
+         "ORDER BY B.ID_BOLETIM_OCORRENCIA_DEV",
+         {"N", "M"}},
+        {"SELECT /*PRG# 1707*/ A.Nome, A.Codigo_Almoxarifado, E.ativo\n"
+         "FROM KORVA_MAT.v_Almoxarifado A, KORVA_MAT.estoque E\n"
+         "WHERE A.Codigo_Almoxarifado = E.Codigo_Almoxarifado AND A.Codigo_Almoxarifado = :ALMOXARIFADO\n"
+         " AND (A.Codigo_Empresa = :EMPRESA OR A.Codigo_Empresa IS NULL) AND E.Codigo_Material = :MATERIAL",
+         {"ALMOXARIFADO", "EMPRESA", "MATERIAL"}},
+        {"DBEdit40", "DBEdit41", "DBEdit43"},
+        &itens::recusa,
+        true,
+        true,
+        true};
+    return p;
+}
+
+inline const PerfilChecagemItem& PerfilChecagemPrimeiraGeracao() {
+    static const PerfilChecagemItem p{
+        {"SELECT /*PRG #1754*/ KORVA_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA(:MATERIAL,:QUANTIDADE,:UNIDADE) QTDE FROM DUAL ",
+         {"MATERIAL", "QUANTIDADE", "UNIDADE"}},
+        {"SELECT /*PRG #1754*/ ID_MODELO_BEM FROM KORVA_FIS.MODELO_BEM"
+         " WHERE CODIGO_MODELO_BEM = :CODIGO_MODELO_BEM AND ID_MARCA_BEM = :ID_MARCA_BEM",
+         {"CODIGO_MODELO_BEM", "ID_MARCA_BEM"}},
+        {"select st.substituicao_tributaria from korva_fis.situacao_tributaria st where st.codigo_situacao_tributaria = :codigo",
+         {"codigo"}},
+        {"SELECT /*PRG #1754*/ M.QUEBRA_PESO FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM I, KORVA_VEN.BOLETIM_OCORRENCIA_DEV B,\n"
+         " KORVA_VEN.PRODUTO P, KORVA_VEN.MOTIVO_DEVOLUCAO_VENDA M\n"
+         "WHERE M.ID_MOTIVO_DEVOLUCAO_VENDA = I.ID_MOTIVO_DEVOLUCAO_VENDA AND P.CODIGO_PRODUTO = I.CODIGO_PRODUTO\n"
+         " AND B.ID_BOLETIM_OCORRENCIA_DEV = I.ID_BOLETIM_OCORRENCIA_DEV\n"
+         " AND P.CODIGO_MATERIAL = :CODIGO_MATERIAL AND B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
+         {"SEQUENCIAL_NOTA_ENTRADA", "CODIGO_MATERIAL"}},
+        {"SELECT /*PRG# 1707*/ A.Nome, A.Codigo_Almoxarifado, E.ativo \n"
+         "FROM KORVA_MAT.v_Almoxarifado A, korva_mat.estoque E\n"
+         "WHERE A.Codigo_Almoxarifado = E.Codigo_Almoxarifado AND (A.codigo_empresa = :codigo_empresa OR A.codigo_empresa IS NULL)\n"
+         " AND E.codigo_material = :codigo_material AND A.Codigo_Almoxarifado = :codigo_almoxarifado",
+         {"codigo_almoxarifado", "codigo_empresa", "codigo_material"}},
+        {"DbEdtBaseCalculoAproveitamentoICMSST", "DbEdtAliquotaAproveitamentoICMSST", "DbEdtValorAproveitamentoICMSST"},
+        &mostraRecusa,
+        false,
+        false,
+        false};
+    return p;
+}
+
+// An item cleared abroad ("EX") is refused on the import tab; then the item form works out the unit
+// cost and the three tax situations.
+inline void ChecaDesembaracoESituacoes(data::Query& q, FormularioItemEntrada& item, const PerfilChecagemItem& p) {
+    const auto texto = [&q](const char* c) {
+        const data::Field* f = q.FindField(c);
+        return f && !f->IsNull() ? f->AsString() : std::string();
+    };
+    if (texto("UF_DESEMBARACO") == "EX") {
+        p.recusa("UF do desembaraço deve ser diferente de EX!", ui::mtWarning);
+        itens::mostraAbaItem(item, "TS_Importacao");
+        itens::focaItem(item, "DBEdit66");
+        ui::Abort();
+    }
+    item.Valor_Unitario();
+    item.verifica_situacao(texto("CODIGO_SITUACAO_TRIBUTARIA"), texto("SITUACAO_TRIBUTARIA_IPI"), texto("SITUACAO_TRIBUTARIA_PIS"), 0,
+                           0);
+}
+
+// The aggregated asset's description and id, read by its code through the item form's `Q_Bem`. No
+// code clears both.
+inline void AgregadoDoItem(data::Query& q, FormularioItemEntrada& item, const PerfilChecagemItem& p) {
+    const bool vazioNulo = p.agregadoVazioNulo;
+    data::Field* agregado = q.FindField("CODIGO_AGREGADO");
+    if (!agregado) return;
+    data::Field* descricao = q.FindField("DESC_AGREGADO");
+    if (agregado->IsNull()) {
+        if (descricao && vazioNulo) descricao->Clear();
+        if (descricao && !vazioNulo) descricao->SetAsString("");
+        q.FieldByName("ID_AGREGADO").Clear();
+        return;
+    }
+    data::Query& bem = item.Consulta("Q_Bem");
+    bem.Close();
+    bem.ParamByName("CODIGO_BEM").SetValue(agregado->Value());
+    bem.Open();
+    if (bem.IsEmpty()) return;
+    if (descricao) descricao->SetValue(bem.FieldByName("DESCRICAO").Value());
+    q.FieldByName("ID_AGREGADO").SetValue(bem.FieldByName("ID_BEM").Value());
+}
+
+// The weight-break flag of the occurrence bulletin's reason for the item's material, 0 when the invoice
+// asks for no bulletin (`comBoletim`). A material outside the bulletins is refused.
+inline int QuebraPesoDoBoletim(const data::Query& q, const data::DataSet& n, bool comBoletim, const PerfilChecagemItem& p) {
+    if (!comBoletim) return 0;
+    const Consulta<2>& sql = p.quebraPeso;
+    const auto motivo =
+        q.Session().query(sql.sql, sql.liga({itens::valor(n, "SEQUENCIAL_NOTA_ENTRADA"), itens::valor(q, "CODIGO_MATERIAL")}));
+    if (motivo.empty()) {
+        p.recusa("O Material deverá pertencer ao Boletim de Ocorrência selecionado! ", ui::mtError);
+        ui::Abort();
+    }
+    const db::Value& quebra = motivo.rows[0][0];
+    return quebra.isNull() ? 0 : int(quebra.asDouble());
+}
+
+// The item's stock unit cost, after its share of the invoice's discount, is never negative.
+inline void ChecaCustoUnitario(const data::DataSet& q, const PerfilChecagemItem& p) {
+    if (itens::num(q, "VALOR_UNITARIO") >= 0) return;
+    p.recusa("O Custo Médio Unitário não pode ficar negativo!  Por favor, verifique se o o valor de desconto do item não "
+             "está maior que o Total de Produtos/Serviços!",
+             ui::mtWarning);
+    ui::Abort();
+}
+
+// The ICMS ST check of an item whose category does not reimburse the ST (`semRessarcimento`), by
+// whether the item's tax situation carries the credit; a missing value is shown on the item form's
+// ICMS ST tab. Then COFINS follows PIS.
+inline void ChecaStECofins(data::Query& q, FormularioItemEntrada* item, bool semRessarcimento, const PerfilChecagemItem& p) {
+    if (semRessarcimento) {
+        const db::Value credito = q.Session().scalar(p.st.sql, p.st.liga({itens::valor(q, "CODIGO_SITUACAO_TRIBUTARIA")}));
+        ChecaIcmsSt(q, !credito.isNull() && credito.asDouble() == 1, p.controlesSt, [item](const char* texto, const char* controle) {
+            ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
+            if (item) {
+                itens::mostraAbaItem(*item, "TSICMSST");
+                itens::focaItem(*item, controle);
+            }
+            ui::Abort();
+        });
+    }
+    CofinsSegueOPis(q);
+}
+
+// The item's completion before it is stored: the stock quantity converted from the purchase unit, the
+// lot quantity (`loteDivergente` answers a difference with the invoice's), the asset's brand and model
+// ids and, on the item form with asset control, the asset edits and the depreciation and CIAP base.
+// `item` is null when the header has no item form open.
+inline void CompletaItem(data::Query& q, FormularioItemEntrada* item, const PerfilChecagemItem& t,
+                         const std::function<void()>& loteDivergente) {
+    db::Session& s = q.Session();
+    auto F = [&q](const char* c) -> data::Field& { return q.FieldByName(c); };
+    const db::Value unidade = itens::nulo(q, "UNIDADE_ENTRADA") ? db::Value() : db::Value(F("UNIDADE_ENTRADA").AsString());
+    const db::Value convertida =
+        s.scalar(t.conversao.sql, t.conversao.liga({itens::valor(q, "CODIGO_MATERIAL"), itens::valor(q, "QUANTIDADE_UND"), unidade}));
+    if (!convertida.isNull() && convertida.asDouble() > 0)
+        F("QUANTIDADE").SetAsFloat(convertida.asDouble());
+    else
+        F("QUANTIDADE").SetValue(F("QUANTIDADE_CONVERSAO").Value());
+    const data::Variant lote =
+        shell::BuscaValorTabela("KORVA_MAT.MATERIAL", "UTILIZA_LOTE_VALIDADE", "CODIGO_MATERIAL", F("CODIGO_MATERIAL").Value());
+    if (item && !lote.IsNull() && lote.AsString() == "S" && q.State() == data::DataSetState::Edit && !item->ClickAdiciona()) {
+        data::Query& total = item->Consulta("Q_TotalLote");
+        total.Close();
+        total.ParamByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(F("SEQUENCIAL_ITEM_ENTRADA").Value());
+        total.Open();
+        if (itens::num(q, "QUANTIDADE_UND") != itens::num(total, "QUANTIDADE")) loteDivergente();
+    }
+    // The brand's id is bound into the model's look-up: no brand finds no model.
+    if (!itens::nulo(q, "CODIGO_MARCA_BEM"))
+        F("ID_MARCA_BEM").SetValue(
+            shell::BuscaValorTabela("KORVA_FIS.MARCA_BEM", "ID_MARCA_BEM", "CODIGO_MARCA_BEM", F("CODIGO_MARCA_BEM").Value()));
+    if (!itens::nulo(q, "CODIGO_MODELO_BEM")) {
+        const db::Value modelo = s.scalar(t.modelo.sql, t.modelo.liga({itens::valor(q, "CODIGO_MODELO_BEM"), itens::valor(q, "ID_MARCA_BEM")}));
+        if (modelo.isNull())
+            F("ID_MODELO_BEM").Clear();
+        else
+            F("ID_MODELO_BEM").SetAsFloat(modelo.asDouble());
+    }
+    if (!item || item->controle_patrimonial() != 1) return;
+    const bool semBem = itens::nulo(q, "CODIGO_BEM");
+    for (const char* c : {"DBEdit29", "SpeedButton8"})
+        if (ui::Control* k = itens::controleItem(*item, c)) {
+            k->SetEnabled(semBem);
+            k->Color_ = semBem ? ui::clWindow : ui::clMenu;
+        }
+    if (!itens::nulo(q, "ID_CATEGORIA_BEM"))
+        F("CALCULAR_DEPRECIACAO").SetValue(
+            shell::BuscaValorTabela("KORVA_FIS.CATEGORIA", "CALCULAR_DEPRECIACAO", "ID_CATEGORIA", F("ID_CATEGORIA_BEM").Value()));
+    if (itens::num(q, "GERAR_CIAP_BEM") == 0) F("VALOR_BASE_CIAP_BEM").SetAsFloat(0);
+}
+
+// What the cost-object split of the item is summed by: the material, stock room and invoice of the
+// item form's split lines while their query is open, else the item's own; `linhas` is that query, or
+// null.
+struct ChaveRateio {
+    db::Value material, almoxarifado, nota;
+    data::Query* linhas = nullptr;
+};
+
+inline ChaveRateio ChaveDoRateio(const data::DataSet& q, FormularioItemEntrada* item, const PerfilChecagemItem& p) {
+    ChaveRateio c{itens::valor(q, "CODIGO_MATERIAL"), itens::valor(q, "CODIGO_ALMOXARIFADO"), itens::valor(q, "SEQUENCIAL_NOTA_ENTRADA")};
+    if (!item) return c;
+    data::Query& oc = item->Consulta("Q_Objeto_Custo_Empenho");
+    if (!oc.Active()) return c;
+    c.linhas = &oc;
+    if (p.rateioSoComLinhas && oc.IsEmpty()) return c;
+    c.material = itens::valor(oc, "CODIGO_MATERIAL");
+    c.almoxarifado = itens::valor(oc, "CODIGO_ALMOXARIFADO");
+    c.nota = itens::valor(oc, "SEQUENCIAL_NOTA_ENTRADA");
+    return c;
+}
+
+// The stock room's name for the item, or an empty text after the refusal's message.
+inline std::string ValidaAlmoxarifado(db::Session& s, const PerfilChecagemItem& p, double almoxarifado, double empresa,
+                                      double material) {
+    const auto r = s.query(p.almoxarifado.sql, p.almoxarifado.liga({db::Value(almoxarifado), db::Value(empresa), db::Value(material)}));
+    return NomeAlmoxarifado(r, almoxarifado, empresa, material, p.almoxarifadoNuloDesativa);
 }
 
 }  // namespace invoices::checagem

@@ -450,6 +450,35 @@ void LigaAnexosNota(data::Query& anexos, data::UpdateSQL& upd, std::function<voi
     anexos.BeforePost = std::move(antesGravar);
 }
 
+void LigaHistoricoEquipamentoNota(data::Query& historico, data::UpdateSQL& upd, bool primeiraGeracao,
+                                  std::function<void(data::DataSet&)> aposInserir, std::function<void(data::DataSet&)> antesGravar) {
+    historico.Close();
+    historico.SQL().SetText(doc::SqlHistoricoEquipamento());
+    historico.CachedUpdates = true;
+    if (primeiraGeracao) {
+        upd.InsertSQL.SetText(
+            "INSERT INTO korva_mat.historico_nota_equipamento (id_historico_nota_equipamento, id_bem, sequencial_nota_entrada, observacoes)"
+            " VALUES (:ID_HISTORICO_NOTA_EQUIPAMENTO, :ID_BEM, :SEQUENCIAL_NOTA_ENTRADA, :OBSERVACOES)");
+        upd.ModifySQL.SetText(
+            "UPDATE korva_mat.historico_nota_equipamento SET id_bem = :ID_BEM, observacoes = :OBSERVACOES"
+            " WHERE id_historico_nota_equipamento = :OLD_ID_HISTORICO_NOTA_EQUIPAMENTO");
+        upd.DeleteSQL.SetText(
+            "DELETE FROM korva_mat.historico_nota_equipamento WHERE id_historico_nota_equipamento = :OLD_ID_HISTORICO_NOTA_EQUIPAMENTO");
+    } else {
+        upd.InsertSQL.SetText(
+            "INSERT INTO KORVA_MAT.HISTORICO_NOTA_EQUIPAMENTO (ID_HISTORICO_NOTA_EQUIPAMENTO, ID_BEM, SEQUENCIAL_NOTA_ENTRADA, OBSERVACOES)"
+            " VALUES (:ID_HISTORICO_NOTA_EQUIPAMENTO, :ID_BEM, :SEQUENCIAL_NOTA_ENTRADA, :OBSERVACOES)");
+        upd.ModifySQL.SetText(
+            "UPDATE KORVA_MAT.HISTORICO_NOTA_EQUIPAMENTO SET ID_BEM = :ID_BEM, OBSERVACOES = :OBSERVACOES"
+            " WHERE ID_HISTORICO_NOTA_EQUIPAMENTO = :OLD_ID_HISTORICO_NOTA_EQUIPAMENTO");
+        upd.DeleteSQL.SetText(
+            "DELETE FROM KORVA_MAT.HISTORICO_NOTA_EQUIPAMENTO WHERE ID_HISTORICO_NOTA_EQUIPAMENTO = :OLD_ID_HISTORICO_NOTA_EQUIPAMENTO");
+    }
+    historico.UpdateObject = &upd;
+    historico.AfterInsert = std::move(aposInserir);
+    historico.BeforePost = std::move(antesGravar);
+}
+
 void PaginaAnexos::Adiciona() const {
     if (!adiciona->Enabled()) return;
     gravaPendente();

@@ -109,6 +109,10 @@ struct RegrasDocumentosRelacionados {
 void LigaAnexosNota(data::Query& anexos, data::UpdateSQL& upd, std::function<void(data::DataSet&)> aposRolar,
                     std::function<void(data::DataSet&)> aposInserir, std::function<void(data::DataSet&)> antesGravar);
 
+// The asset-history rows' statements, each header's own update texts (`primeiraGeracao`), and events.
+void LigaHistoricoEquipamentoNota(data::Query& historico, data::UpdateSQL& upd, bool primeiraGeracao,
+                                  std::function<void(data::DataSet&)> aposInserir, std::function<void(data::DataSet&)> antesGravar);
+
 // The attachment page: rows of the invoice ("N") and of its payables, only the invoice's own changed here.
 struct PaginaAnexos {
     data::Query& anexos;

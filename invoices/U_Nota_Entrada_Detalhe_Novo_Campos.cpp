@@ -241,41 +241,9 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Enter(ui::Component*) {
 namespace {
 
 void saiDaParte(TF_Nota_Entrada_Detalhe_Novo& f, ui::DBEdit* deixado, ui::DBEdit* outro) {
-    data::Query& r = f.Registro();
-    auto fim = [&] {
-        f.vCGCFornecedorold = r.FieldByName("CODIGO_FORNECEDOR").AsString();
-        f.AlternaCamposTransparentes();
-    };
-    try {
-        if (editando(r)) {
-            // 2.
-            if (vazio(r.FieldByName(deixado->DataField()))) r.FieldByName(outro->DataField()).Clear();
-            // 3.
-            f.ctrl = deixado;
-            if (f.edtCodigoFornecedor->DataField() == "CODIGO_FORNECEDOR")
-                f.BuscaFornecedor();
-            else
-                f.BuscaCliente();
-            // 4.
-            if (!r.FieldByName("ID_PROPRIEDADE_RURAL").IsNull()) {
-                const data::Variant uf = shell::BuscaValorTabela("KORVA_VEN.V_PROPRIEDADE_RURAL", "UF", "ID_PROPRIEDADE_RURAL",
-                                                                 r.FieldByName("ID_PROPRIEDADE_RURAL").Value());
-                if (!uf.IsNull()) r.FieldByName("UF_CLIENTE_FORNECEDOR").SetValue(uf);
-            }
-            // 5.
-            if (r.FieldByName("CODIGO_CLIENTE").AsFloat() != f.v_codigo_cliente_old ||
-                r.FieldByName("CODIGO_FORNECEDOR").AsFloat() != f.v_codigo_fornecedor_old) {
-                f.PreencheTransportadoraEmitente();
-                f.v_codigo_cliente_old = r.FieldByName("CODIGO_CLIENTE").AsFloat();
-                f.v_codigo_fornecedor_old = r.FieldByName("CODIGO_FORNECEDOR").AsFloat();
-            }
-        }
-    } catch (...) {
-        fim();
-        throw;
-    }
-    // 6.
-    fim();
+    campos::SaiDaParte(f, f.Registro(), deixado, outro, f.edtCodigoFornecedor, f.ctrl, campos::PerfilCamposNovo(),
+                       {[&f] { f.BuscaFornecedor(); }, [&f] { f.BuscaCliente(); }, [&f] { f.PreencheTransportadoraEmitente(); },
+                        [&f] { f.AlternaCamposTransparentes(); }});
 }
 
 }  // namespace
@@ -298,30 +266,14 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Change(ui::Component*) {
 
 void TF_Nota_Entrada_Detalhe_Novo::BuscaFornecedor() {
     data::Query& r = Registro();
-    db::Session& s = r.Session();
-    campos::BuscaFornecedor{
-        ctrl == edtCNPJFornecedor || ctrl == edtCNPJTransparente,
-        [&s](const db::Value& codigo, const db::Value& cnpj) {
-            return s.query("SELECT CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR"
-                           " WHERE CODIGO_FORNECEDOR = :CODIGO OR CGC = :CGC ORDER BY CODIGO_FORNECEDOR",
-                           {{"CODIGO", codigo}, {"CGC", cnpj}});
-        },
-        [this](const std::string& cgc) {
-            data::Variant codigo, uf, nome;
-            EscolheFornecedorCNPJ(cgc, codigo, uf, nome);
-            return codigo;
-        },
-        [&s](const db::Value& fornecedor) {
-            return s.query(
-                "SELECT PA.CODIGO_PAIS, EN.TIPO_ENTIDADE, MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_MAT.FORNECEDOR F"
-                " LEFT JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR ON PR.ID_ENTIDADE = F.ID_ENTIDADE"
-                " JOIN KORVA_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE"
-                " LEFT JOIN KORVA_FIS.PAIS PA ON PA.ID_PAIS = F.ID_PAIS"
-                " WHERE F.CODIGO_FORNECEDOR = :C GROUP BY PA.CODIGO_PAIS, EN.TIPO_ENTIDADE",
-                {{"C", fornecedor}});
-        },
-        [this](bool visivel) { ExibePropriedadeRural(visivel); },
-        [this] { return lista_ ? lista_->mascara_numero_documento : std::string(); }}
+    campos::BuscaFornecedor{ctrl == edtCNPJFornecedor || ctrl == edtCNPJTransparente, campos::PerfilCamposNovo(),
+                            [this](const std::string& cgc) {
+                                data::Variant codigo, uf, nome;
+                                EscolheFornecedorCNPJ(cgc, codigo, uf, nome);
+                                return codigo;
+                            },
+                            [this](bool visivel) { ExibePropriedadeRural(visivel); },
+                            [this] { return lista_ ? lista_->mascara_numero_documento : std::string(); }}
         .Executa(r, vCGCFornecedorold);
 }
 
@@ -342,18 +294,9 @@ void TF_Nota_Entrada_Detalhe_Novo::EscolheFornecedorCNPJ(const std::string& cnpj
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::BuscaCliente() {
-    if (!V_Carrega_CPF_CNPJ) return;
-    data::Query& r = Registro();
-    db::Session& s = r.Session();
-    // 1. to 3.
-    campos::BuscaCliente(r, ctrl == edtCNPJFornecedor || ctrl == edtCNPJTransparente, false,
-                         [&s](const db::Value& codigo, const db::Value& cnpj) {
-                             return s.query("SELECT CODIGO_CLIENTE, RAZAO_SOCIAL, UF, CGC, ID_ENTIDADE FROM KORVA_FIN.CLIENTE"
-                                            " WHERE CODIGO_CLIENTE = :CODIGO OR CGC = :CGC ORDER BY CODIGO_CLIENTE",
-                                            {{"CODIGO", codigo}, {"CGC", cnpj}});
-                         });
-    // 4.
-    VerificaPropriedadeRural();
+    // 1. to 3., then 4.
+    const bool porCnpj = ctrl == edtCNPJFornecedor || ctrl == edtCNPJTransparente;
+    if (campos::BuscaCliente(*this, Registro(), porCnpj, campos::PerfilCamposNovo())) VerificaPropriedadeRural();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::PreencheTransportadoraEmitente() {
@@ -402,12 +345,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AlternaCamposTransparentes() {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::VerificaPropriedadeRural() {
-    ExibePropriedadeRural(campos::TemPropriedadeRural(
-        Registro(), edtCodigoFornecedor,
-        "SELECT MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
-        " ON PR.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.CODIGO_FORNECEDOR = :C",
-        "SELECT MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_FIN.CLIENTE C JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
-        " ON PR.ID_ENTIDADE = C.ID_ENTIDADE WHERE C.CODIGO_CLIENTE = :C"));
+    ExibePropriedadeRural(campos::TemPropriedadeRural(Registro(), edtCodigoFornecedor, campos::PerfilCamposNovo()));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::ExibePropriedadeRural(bool Value) {
@@ -423,30 +361,16 @@ void TF_Nota_Entrada_Detalhe_Novo::ExibePropriedadeRural(bool Value) {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit32Exit(ui::Component*) {
-    campos::SaiDaPropriedade(Registro(),
-                             "SELECT UF, DESCRICAO FROM KORVA_VEN.V_PROPRIEDADE_RURAL WHERE ID_PROPRIEDADE_RURAL = :P");
+    campos::SaiDaPropriedade(Registro(), campos::PerfilCamposNovo());
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_empresaClick(ui::Component* Sender) {
-    if (edtEmpresa->CanFocus()) edtEmpresa->SetFocus();
-    if (EscolheNoRegistro(Registro(), "CODIGO_EMPRESA",
-                          "SELECT CODIGO_EMPRESA \"Código Empresa\", RAZAO_SOCIAL \"Razão Social\" FROM KORVA_FIS.EMPRESA"
-                          " WHERE KORVA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1",
-                          false, 1))
-        DBEdit5Exit(Sender);
+    if (campos::EscolheEmpresa(Registro(), edtEmpresa, campos::PerfilCamposNovo())) DBEdit5Exit(Sender);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit5Exit(ui::Component*) {
-    campos::SaiDaEmpresa(
-        Registro(), edtEmpresa,
-        "SELECT E.RAZAO_SOCIAL, E.UF, P.CODIGO_PAIS FROM KORVA_FIS.EMPRESA E LEFT JOIN KORVA_FIS.PAIS P ON P.ID_PAIS = E.ID_PAIS"
-        " WHERE E.CODIGO_EMPRESA = :E AND KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1",
-        [this] { exibeConsultaChaveAcesso(); },
-        [this] {
-            v_ChaveAcessoNfe.clear();
-            ErroChaveAcessoSefaz_ = "N";
-            DBEdit_ChaveAcessoNFeExit(edtChaveAcesso);
-        });
+    campos::SaiDaEmpresa(*this, Registro(), edtEmpresa, campos::PerfilCamposNovo(), [this] { exibeConsultaChaveAcesso(); },
+                         [this] { DBEdit_ChaveAcessoNFeExit(edtChaveAcesso); });
 }
 
 }  // namespace invoices

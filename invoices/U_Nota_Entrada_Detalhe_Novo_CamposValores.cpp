@@ -2,6 +2,7 @@
 // (carrier, transport modality, product reception, commitment, cost object).
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 
+#include "invoices/CamposCabecalho.h"
 #include "invoices/ValoresCampo.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -70,77 +71,19 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit9Exit(ui::Component*) {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit13Exit(ui::Component*) {
-    data::Query& r = Registro();
-    if (!editando(r) || !btnTransportadora->Enabled()) return;
-    data::Field& codigo = r.FieldByName("SEQUENCIAL_TRANSPORTADORA");
-    // 1.
-    if (codigo.IsNull() || codigo.AsFloat() <= 0) {
-        r.FieldByName("RAZAO_SOCIAL").Clear();
-        return;
-    }
-    // 2.
-    const auto t = r.Session().query(
-        "SELECT RAZAO_SOCIAL, PLACA_VEICULO, UF_PLACA, ID_ENTIDADE FROM KORVA_VEN.TRANSPORTADORA"
-        " WHERE SEQUENCIAL_TRANSPORTADORA = :T",
-        {{"T", codigo.AsFloat()}});
-    if (t.empty()) recusa(edtTransportadora, "Tranportadora não encontrada ou não cadastrada!");
-    const auto& l = t.rows[0];
-    r.FieldByName("PLACA_VEICULO").SetValue(variante(l[1]));
-    r.FieldByName("UF_PLACA").SetValue(variante(l[2]));
-    r.FieldByName("RAZAO_SOCIAL").SetValue(variante(l[0]));
-    // 3.
-    if (shell::EntidadeAtiva(l[3].isNull() ? 0 : l[3].asDouble()) == 0)
-        recusa(edtTransportadora,
-               "Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! ",
-               ui::mtError);
+    // 1. to 3.
+    campos::SaiDaTransportadora(Registro(), edtTransportadora, btnTransportadora->Enabled(), campos::PerfilCamposNovo());
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit17Exit(ui::Component*) {
-    data::Query& r = Registro();
-    if (!editando(r)) return;
-    const std::string texto = r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").AsString();
-    // 1. The plate edits keep their visibility.
-    if (texto.empty()) {
-        r.FieldByName("ID_MODALIDADE_TRANSPORTE").Clear();
-        r.FieldByName("DESCRICAO_MODALIDADE_TRANSP").Clear();
-        r.FieldByName("UTILIZA_PLACA").SetAsInteger(0);
-        return;
-    }
-    // 2.
-    const auto m = r.Session().query(
-        "SELECT ID_MODALIDADE_TRANSPORTE, DESCRICAO, UTILIZA_PLACA FROM KORVA_MAT.MODALIDADE_TRANSPORTE"
-        " WHERE CODIGO_MODALIDADE_TRANSPORTE = :C",
-        {{"C", texto}});
-    if (m.empty()) recusa(edtModalidade, "Modalidade de Transporte não encontrada!");
-    r.FieldByName("ID_MODALIDADE_TRANSPORTE").SetValue(variante(m.rows[0][0]));
-    r.FieldByName("DESCRICAO_MODALIDADE_TRANSP").SetValue(variante(m.rows[0][1]));
-    r.FieldByName("UTILIZA_PLACA").SetValue(variante(m.rows[0][2]));
-    exibePlacaVeiculo(!m.rows[0][2].isNull() && m.rows[0][2].asDouble() == 1);
+    // 1. The plate edits keep their visibility; 2.
+    campos::SaiDaModalidade(Registro(), edtModalidade, campos::PerfilCamposNovo(),
+                            [this](bool placa) { exibePlacaVeiculo(placa); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit(ui::Component*) {
-    data::Query& r = Registro();
-    data::Field& recepcao = r.FieldByName("ID_RECEPCAO_PRODUTO");
-    if (recepcao.IsNull()) return;
-    const bool alterada = r.State() == data::DataSetState::Insert ||
-                          (r.State() == data::DataSetState::Edit && recepcao.OldValue() != recepcao.Value());
-    const db::Value valida = r.Session().scalar(
-        "SELECT COUNT(*) FROM KORVA_VEN.RECEPCAO_PRODUTO RP WHERE RP.ID_RECEPCAO_PRODUTO = :R AND RP.CODIGO_EMPRESA = :E"
-        " AND RP.ID_ENTIDADE = (SELECT F.ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = :F)"
-        " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.NOTA_ENTRADA = RP.NUMERO_NOTA_ENTRADA"
-        " AND N.SERIE = RP.SERIE AND N.SEQUENCIAL_NOTA_ENTRADA <> NVL(:SEQ, 0))"
-        " AND (:ALTERADA = 0 OR NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N2"
-        " WHERE N2.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO AND N2.SEQUENCIAL_NOTA_ENTRADA <> NVL(:SEQ, 0)))",
-        {{"R", valorDe(recepcao)},
-         {"E", valorDe(r.FieldByName("CODIGO_EMPRESA"))},
-         {"F", valorDe(r.FieldByName("CODIGO_FORNECEDOR"))},
-         {"SEQ", valorDe(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))},
-         {"ALTERADA", alterada ? 1 : 0}});
-    if (valida.asDouble() > 0) return;
-    ui::MessageDlg("Recepção do Produto não informada no Sistema!", ui::mtWarning, {ui::mbOK});
-    if (editando(r)) recepcao.Clear();
-    if (edtRecepcao->CanFocus()) edtRecepcao->SetFocus();
-    ui::Abort();
+    campos::SaiDaRecepcao(Registro(), edtRecepcao, campos::PerfilCamposNovo(),
+                          {{"F", valorDe(Registro().FieldByName("CODIGO_FORNECEDOR"))}});
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit23Exit(ui::Component*) {

@@ -161,20 +161,9 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosDocumentos() {
     b_exclui_anexo->OnClick = [this](ui::Component* s) { B_ExcluiAnexosClick(s); };
 
     // --- asset history ---
-    Q_HistoricoEquip.Close();
-    Q_HistoricoEquip.SQL().SetText(doc::SqlHistoricoEquipamento());
-    Q_HistoricoEquip.CachedUpdates = true;
-    Upd_HistoricoEquip.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.HISTORICO_NOTA_EQUIPAMENTO (ID_HISTORICO_NOTA_EQUIPAMENTO, ID_BEM, SEQUENCIAL_NOTA_ENTRADA, OBSERVACOES)"
-        " VALUES (:ID_HISTORICO_NOTA_EQUIPAMENTO, :ID_BEM, :SEQUENCIAL_NOTA_ENTRADA, :OBSERVACOES)");
-    Upd_HistoricoEquip.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.HISTORICO_NOTA_EQUIPAMENTO SET ID_BEM = :ID_BEM, OBSERVACOES = :OBSERVACOES"
-        " WHERE ID_HISTORICO_NOTA_EQUIPAMENTO = :OLD_ID_HISTORICO_NOTA_EQUIPAMENTO");
-    Upd_HistoricoEquip.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.HISTORICO_NOTA_EQUIPAMENTO WHERE ID_HISTORICO_NOTA_EQUIPAMENTO = :OLD_ID_HISTORICO_NOTA_EQUIPAMENTO");
-    Q_HistoricoEquip.UpdateObject = &Upd_HistoricoEquip;
-    Q_HistoricoEquip.AfterInsert = [this](data::DataSet& ds) { Q_HistoricoEquipAfterInsert(ds); };
-    Q_HistoricoEquip.BeforePost = [this](data::DataSet& ds) { Q_HistoricoEquipBeforePost(ds); };
+    LigaHistoricoEquipamentoNota(Q_HistoricoEquip, Upd_HistoricoEquip, false,
+                                 [this](data::DataSet& ds) { Q_HistoricoEquipAfterInsert(ds); },
+                                 [this](data::DataSet& ds) { Q_HistoricoEquipBeforePost(ds); });
     grdEquipamento->Columns = {{"Bem", "CODIGO_BEM"}, {"Descrição", "DESCRICAO"}, {"Observação", "OBSERVACAO"}};
     b_AdicionaHistorico = cria<ui::SpeedButton>(this, "b_AdicionaHistorico", TabSheetEquipamento, "Adiciona");
     b_AdicionaHistorico->Hint = "Adiciona registro ";

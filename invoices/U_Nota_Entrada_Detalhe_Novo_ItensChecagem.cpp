@@ -36,12 +36,6 @@ std::string texto(const data::DataSet& q, const char* campo) {
 
 double variante(const data::Variant& v) { return v.IsNull() ? 0.0 : v.AsFloat(); }
 
-// The item form's controls shown for an ST refusal: its ICMS ST tab, then the edit of what is missing.
-void mostraSt(FormularioItemEntrada& item, const char* controle) {
-    mostraAbaItem(item, "TSICMSST");
-    focaItem(item, controle);
-}
-
 }  // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost(data::DataSet& ds) {
@@ -95,17 +89,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost(data::DataSet& ds) {
         item.atualizaDadosBemPatrimonio();
     else
         item.GerarBem();
-    // 6.
-    if (texto(q, "UF_DESEMBARACO") == "EX") {
-        recusa("UF do desembaraço deve ser diferente de EX!", ui::mtWarning);
-        mostraAbaItem(item, "TS_Importacao");
-        focaItem(item, "DBEdit66");
-        ui::Abort();
-    }
-    // 7.
-    item.Valor_Unitario();
-    item.verifica_situacao(texto(q, "CODIGO_SITUACAO_TRIBUTARIA"), texto(q, "SITUACAO_TRIBUTARIA_IPI"),
-                           texto(q, "SITUACAO_TRIBUTARIA_PIS"), 0, 0);
+    // 6., 7.
+    checagem::ChecaDesembaracoESituacoes(q, item, checagem::PerfilChecagemNovo());
     // 8.
     const data::Variant objetoCusto =
         shell::BuscaValorTabela("KORVA_MAT.CATEGORIA_NOTA_ENTRADA", "OBJETO_CUSTO_ITEM_NOTA_ENTRADA",
@@ -115,53 +100,18 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost(data::DataSet& ds) {
         ui::Abort();
     }
     // 9.
-    if (data::Field* agregado = q.FindField("CODIGO_AGREGADO")) {
-        data::Field* descricao = q.FindField("DESC_AGREGADO");
-        if (agregado->IsNull()) {
-            if (descricao) descricao->Clear();
-            F("ID_AGREGADO").Clear();
-        } else {
-            data::Query& bem = item.Consulta("Q_Bem");
-            bem.Close();
-            bem.ParamByName("CODIGO_BEM").SetValue(agregado->Value());
-            bem.Open();
-            if (!bem.IsEmpty()) {
-                if (descricao) descricao->SetValue(bem.FieldByName("DESCRICAO").Value());
-                F("ID_AGREGADO").SetValue(bem.FieldByName("ID_BEM").Value());
-            }
-        }
-    }
+    checagem::AgregadoDoItem(q, item, checagem::PerfilChecagemNovo());
     // 10.
     const data::Variant importacao = shell::BuscaValorTabela("KORVA_MAT.CATEGORIA_NOTA_ENTRADA", "NVL(IMPORTACAO, 0)",
                                                              "SEQUENCIAL_CATEGORIA_ENTRADA",
                                                              n.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
     if (variante(importacao) == 1) validaDadosImportacao();
     // 11.
-    if (num(q, "VALOR_UNITARIO") < 0) {
-        recusa("O Custo Médio Unitário não pode ficar negativo!  Por favor, verifique se o o valor de desconto do item não "
-               "está maior que o Total de Produtos/Serviços!",
-               ui::mtWarning);
-        ui::Abort();
-    }
+    checagem::ChecaCustoUnitario(q, checagem::PerfilChecagemNovo());
     // 12.
     BeforePostItemEntrada();
     // 13.
-    quebraPeso = 0;
-    if (solicita_boletim_ocorrencia_ == 1) {
-        const auto motivo = s.query(
-            "SELECT NVL(M.QUEBRA_PESO, 0) FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI\n"
-            " JOIN KORVA_VEN.PRODUTO P ON P.CODIGO_PRODUTO = BI.CODIGO_PRODUTO\n"
-            " LEFT JOIN KORVA_VEN.MOTIVO_DEVOLUCAO_VENDA M ON M.ID_MOTIVO_DEVOLUCAO_VENDA = BI.ID_MOTIVO_DEVOLUCAO_VENDA\n"
-            " JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV B ON B.ID_BOLETIM_OCORRENCIA_DEV = BI.ID_BOLETIM_OCORRENCIA_DEV\n"
-            "WHERE B.SEQUENCIAL_NOTA_ENTRADA = :N AND NVL(B.OPERACAO, ' ') <> 'R' AND P.CODIGO_MATERIAL = :M\n"
-            "ORDER BY B.ID_BOLETIM_OCORRENCIA_DEV",
-            {{"N", valor(n, "SEQUENCIAL_NOTA_ENTRADA")}, {"M", valor(q, "CODIGO_MATERIAL")}});
-        if (motivo.empty()) {
-            recusa("O Material deverá pertencer ao Boletim de Ocorrência selecionado! ", ui::mtError);
-            ui::Abort();
-        }
-        quebraPeso = int(motivo.rows[0][0].asInt());
-    }
+    quebraPeso = checagem::QuebraPesoDoBoletim(q, n, solicita_boletim_ocorrencia_ == 1, checagem::PerfilChecagemNovo());
     // 14., 15.
     checagem::ChecaCiapEObservacoes(q, item);
     // 16.
@@ -222,26 +172,10 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost(data::DataSet& ds) {
 void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada() {
     data::Query& q = Q_Item_Entrada_;
     data::Query& n = Registro();
-    db::Session& s = q.Session();
-    auto F = [&q](const char* c) -> data::Field& { return q.FieldByName(c); };
     FormularioItemEntrada& item = *F_Nota_Entrada_Detalhe_Item_Novo;
-    // 1.
-    const db::Value convertida =
-        s.scalar("SELECT KORVA_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA(:M, :Q, :U) FROM DUAL",
-                 {{"M", valor(q, "CODIGO_MATERIAL")}, {"Q", valor(q, "QUANTIDADE_UND")}, {"U", valor(q, "UNIDADE_ENTRADA")}});
-    if (!convertida.isNull() && convertida.asDouble() > 0)
-        F("QUANTIDADE").SetAsFloat(convertida.asDouble());
-    else
-        F("QUANTIDADE").SetValue(F("QUANTIDADE_CONVERSAO").Value());
-    // 2.
-    const data::Variant lote =
-        shell::BuscaValorTabela("KORVA_MAT.MATERIAL", "UTILIZA_LOTE_VALIDADE", "CODIGO_MATERIAL", F("CODIGO_MATERIAL").Value());
-    if (!lote.IsNull() && lote.AsString() == "S" && q.State() == data::DataSetState::Edit && !item.ClickAdiciona()) {
-        data::Query& total = item.Consulta("Q_TotalLote");
-        total.Close();
-        total.ParamByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(F("SEQUENCIAL_ITEM_ENTRADA").Value());
-        total.Open();
-        if (num(q, "QUANTIDADE_UND") != num(total, "QUANTIDADE")) {
+    // 1. to 4.
+    checagem::CompletaItem(q, &item, checagem::PerfilChecagemNovo(),
+        [this, &q] {
             if (!ModoImportacaoMultiCTe()) {
                 ui::MessageDlg("Quantidade da Nota divergente da Quantidade do Lote!", ui::mtError, {ui::mbOK});
                 if (!emEdicao(q)) q.Edit();
@@ -252,51 +186,12 @@ void TF_Nota_Entrada_Detalhe_Novo::BeforePostItemEntrada() {
                 l && l->Q_MultiCTE.Active() && !l->Q_MultiCTE.IsEmpty())
                 l->GravaLogErroMultiCTE(l->Q_MultiCTE.FieldByName("PROTOCOLO_INTEGRACAO").AsString(),
                                         "Multi CTe importado com inconsistências.");
-        }
-    }
-    // 3. The brand's id is bound: an item without a brand finds no model.
-    if (!nulo(q, "CODIGO_MARCA_BEM"))
-        F("ID_MARCA_BEM").SetValue(shell::BuscaValorTabela("KORVA_FIS.MARCA_BEM", "ID_MARCA_BEM", "CODIGO_MARCA_BEM",
-                                                           F("CODIGO_MARCA_BEM").Value()));
-    if (!nulo(q, "CODIGO_MODELO_BEM")) {
-        const db::Value modelo = s.scalar("SELECT ID_MODELO_BEM FROM KORVA_FIS.MODELO_BEM WHERE CODIGO_MODELO_BEM = :C"
-                                          " AND ID_MARCA_BEM = :M",
-                                          {{"C", valor(q, "CODIGO_MODELO_BEM")}, {"M", valor(q, "ID_MARCA_BEM")}});
-        if (modelo.isNull())
-            F("ID_MODELO_BEM").Clear();
-        else
-            F("ID_MODELO_BEM").SetAsFloat(modelo.asDouble());
-    }
-    // 4.
-    if (item.controle_patrimonial() == 1) {
-        const bool semBem = nulo(q, "CODIGO_BEM");
-        for (const char* c : {"DBEdit29", "SpeedButton8"})
-            if (ui::Control* k = controleItem(item, c)) {
-                k->SetEnabled(semBem);
-                k->Color_ = semBem ? ui::clWindow : ui::clMenu;
-            }
-        if (!nulo(q, "ID_CATEGORIA_BEM"))
-            F("CALCULAR_DEPRECIACAO").SetValue(shell::BuscaValorTabela("KORVA_FIS.CATEGORIA", "CALCULAR_DEPRECIACAO",
-                                                                       "ID_CATEGORIA", F("ID_CATEGORIA_BEM").Value()));
-        if (num(q, "GERAR_CIAP_BEM") == 0) F("VALOR_BASE_CIAP_BEM").SetAsFloat(0);
-    }
-    // 5.
+        });
+    // 5., 6.
     const data::Variant ressarcimento =
         shell::BuscaValorTabela("KORVA_MAT.CATEGORIA_NOTA_ENTRADA", "NVL(RESSARCIMENTO_ST, 0)", "SEQUENCIAL_CATEGORIA_ENTRADA",
                                 n.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
-    if (variante(ressarcimento) == 0) {
-        const db::Value st = s.scalar("SELECT SUBSTITUICAO_TRIBUTARIA FROM KORVA_FIS.SITUACAO_TRIBUTARIA"
-                                      " WHERE CODIGO_SITUACAO_TRIBUTARIA = :C",
-                                      {{"C", valor(q, "CODIGO_SITUACAO_TRIBUTARIA")}});
-        auto falta = [&](const char* texto, const char* controle) {
-            ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
-            mostraSt(item, controle);
-            ui::Abort();
-        };
-        checagem::ChecaIcmsSt(q, !st.isNull() && st.asDouble() == 1, {"DBEdit40", "DBEdit41", "DBEdit43"}, falta);
-    }
-    // 6.
-    checagem::CofinsSegueOPis(q);
+    checagem::ChecaStECofins(q, &item, variante(ressarcimento) == 0, checagem::PerfilChecagemNovo());
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::Verifica_RateioItem() {
@@ -304,27 +199,14 @@ bool TF_Nota_Entrada_Detalhe_Novo::Verifica_RateioItem() {
     data::Query& n = Registro();
     db::Session& s = q.Session();
     // 1.
-    db::Value material = valor(q, "CODIGO_MATERIAL"), almoxarifado = valor(q, "CODIGO_ALMOXARIFADO"),
-              nota = valor(q, "SEQUENCIAL_NOTA_ENTRADA");
-    data::Query* linhas = nullptr;
-    if (F_Nota_Entrada_Detalhe_Item_Novo) {
-        data::Query& oc = F_Nota_Entrada_Detalhe_Item_Novo->Consulta("Q_Objeto_Custo_Empenho");
-        if (oc.Active()) {
-            linhas = &oc;
-            if (!oc.IsEmpty()) {
-                material = valor(oc, "CODIGO_MATERIAL");
-                almoxarifado = valor(oc, "CODIGO_ALMOXARIFADO");
-                nota = valor(oc, "SEQUENCIAL_NOTA_ENTRADA");
-            }
-        }
-    }
+    const checagem::ChaveRateio c = checagem::ChaveDoRateio(q, F_Nota_Entrada_Detalhe_Item_Novo.get(), checagem::PerfilChecagemNovo());
     const auto soma = s.query("SELECT NVL(SUM(VALOR), 0), NVL(SUM(NVL(QUANTIDADE_OS_MANUTENCAO, 0)), 0)"
                               " FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S"
                               " AND CODIGO_MATERIAL = :M AND CODIGO_ALMOXARIFADO = :A",
-                              {{"S", nota}, {"M", material}, {"A", almoxarifado}});
+                              {{"S", c.nota}, {"M", c.material}, {"A", c.almoxarifado}});
     // 2.
     if (num(q, "VALOR_MERCADORIA") == 0) {
-        if (linhas && !linhas->IsEmpty())
+        if (c.linhas && !c.linhas->IsEmpty())
             ui::MessageDlg("O total do rateio custo ( " + data::FormatFloat("##,###,###,##0.00", soma.rows[0][0].asDouble()) +
                                " ) não confere com o \r\nvalor da nota ( 0,00 ) !",
                            ui::mtWarning, {ui::mbOK});
@@ -338,13 +220,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::Verifica_RateioItem() {
 }
 
 std::string TF_Nota_Entrada_Detalhe_Novo::ValidaAlmoxarifado(double almoxarifado, double empresa, double material) {
-    const auto r = Q_Item_Entrada_.Session().query(
-        "SELECT /*PRG# 1707*/ A.Nome, A.Codigo_Almoxarifado, E.ativo\n"
-        "FROM KORVA_MAT.v_Almoxarifado A, KORVA_MAT.estoque E\n"
-        "WHERE A.Codigo_Almoxarifado = E.Codigo_Almoxarifado AND A.Codigo_Almoxarifado = :ALMOXARIFADO\n"
-        " AND (A.Codigo_Empresa = :EMPRESA OR A.Codigo_Empresa IS NULL) AND E.Codigo_Material = :MATERIAL",
-        {{"ALMOXARIFADO", almoxarifado}, {"EMPRESA", empresa}, {"MATERIAL", material}});
-    return checagem::NomeAlmoxarifado(r, almoxarifado, empresa, material, true);
+    return checagem::ValidaAlmoxarifado(Q_Item_Entrada_.Session(), checagem::PerfilChecagemNovo(), almoxarifado, empresa, material);
 }
 
 }  // namespace invoices

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "invoices/CabecalhoFreteTributos.h"
+#include "invoices/DialogosTributacao.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensApoio.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
@@ -25,18 +26,6 @@ void formataGrid(data::DataSet& q) {
         if (data::Field* f = q.FindField(c)) f->DisplayFormat = "#,###,###,##0.00";
     for (const char* c : {"ALIQUOTA", "ALIQUOTA_ICMS_CORRESP"})
         if (data::Field* f = q.FindField(c)) f->DisplayFormat = "#,###,###,##0.0000";
-}
-
-void formataOutra(data::DataSet& q) {
-    for (const char* c : {"BASE_CALCULO", "IMPOSTO_CREDITADO"})
-        if (data::Field* f = q.FindField(c)) {
-            f->DisplayFormat = "##,###,##0.00";
-            f->EditMask.clear();
-        }
-    if (data::Field* f = q.FindField("ALIQUOTA")) {
-        f->DisplayFormat = "##,###,##0.0000";
-        f->EditMask.clear();
-    }
 }
 
 double numeroDoCombo(const ui::ComboBox& c) {
@@ -90,30 +79,7 @@ void LigaEventosTributacao(TF_Nota_Entrada_Detalhe_Novo& f) {
         }
     };
 
-    data::Query& o = f.Q_Outra_Tributacao;
-    o.SQL().SetText(sql_itens::OutraTributacao());
-    o.CachedUpdates = true;
-    f.Upd_Outra_Tributacao.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO,"
-        " CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, DESTACADO,"
-        " ID_TIPO_RETENCAO_IRRF, LIBERADO_IMPOSTO_CREDITADO, ORIGEM)\n"
-        "VALUES (:SEQUENCIAL_TRIBUTACAO_ENTRADA, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_TIPO_IMPOSTO, 1, :CODIGO_NATUREZA_OPERACAO,"
-        " NVL(:BASE_CALCULO, 0), NVL(:ALIQUOTA, 0), NVL(:IMPOSTO_CREDITADO, 0), :DESTACADO, :ID_TIPO_RETENCAO_IRRF,"
-        " :LIBERADO_IMPOSTO_CREDITADO, 'M')");
-    f.Upd_Outra_Tributacao.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.TRIBUTACAO_ENTRADA SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,"
-        " CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO, BASE_CALCULO = NVL(:BASE_CALCULO, 0), ALIQUOTA = NVL(:ALIQUOTA, 0),"
-        " IMPOSTO_CREDITADO = NVL(:IMPOSTO_CREDITADO, 0), DESTACADO = :DESTACADO, ID_TIPO_RETENCAO_IRRF = :ID_TIPO_RETENCAO_IRRF,"
-        " LIBERADO_IMPOSTO_CREDITADO = :LIBERADO_IMPOSTO_CREDITADO\n"
-        "WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA");
-    f.Upd_Outra_Tributacao.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA");
-    o.UpdateObject = &f.Upd_Outra_Tributacao;
-    o.AfterOpen = [](data::DataSet& d) { formataOutra(d); };
-    o.AfterInsert = [&f](data::DataSet& d) { f.Q_Outra_TributacaoAfterInsert(d); };
-    o.BeforePost = [&f](data::DataSet& d) { f.Q_Outra_TributacaoBeforePost(d); };
-    o.AfterPost = [&f](data::DataSet& d) { f.Q_Outra_TributacaoAfterPost(d); };
-    o.AfterScroll = [&f](data::DataSet& d) { f.Q_Outra_TributacaoAfterScroll(d); };
+    dialogos_tributacao::LigaLinhasOutraTributacao(f, sql_itens::OutraTributacao(), dialogos_tributacao::PerfilImpostosNovo());
     f.grdOutraTributacao->Columns = {{"Imposto", "NOME_IMPOSTO"}, {"Base Cálculo", "BASE_CALCULO"},
                                      {"Alíquota", "ALIQUOTA"}, {"Valor", "IMPOSTO_CREDITADO"}};
 
@@ -146,12 +112,8 @@ void LigaEventosTributacao(TF_Nota_Entrada_Detalhe_Novo& f) {
 
 data::Variant TF_Nota_Entrada_Detalhe_Novo::Observacao_Imposto(double CFOP, double Tipo_Imposto, double Tipo_Tributacao,
                                                                double Codigo_empresa) {
-    const db::Value o = Registro().Session().scalar(
-        "SELECT OBSERVACAO FROM KORVA_MAT.OBSERVACAO_IMPOSTO WHERE SEQUENCIAL_NATUREZA_OPERACAO = :CFOP"
-        " AND CODIGO_TIPO_IMPOSTO = :IMPOSTO AND CODIGO_TIPO_TRIBUTACAO = :TRIBUTACAO"
-        " AND (CODIGO_EMPRESA = :EMPRESA OR CODIGO_EMPRESA IS NULL)",
-        {{"CFOP", CFOP}, {"IMPOSTO", Tipo_Imposto}, {"TRIBUTACAO", Tipo_Tributacao}, {"EMPRESA", Codigo_empresa}});
-    return o.isNull() ? data::Variant(std::string()) : data::Variant(o.asString());
+    return dialogos_tributacao::ObservacaoImposto(Registro().Session(), dialogos_tributacao::PerfilImpostosNovo(), CFOP, Tipo_Imposto,
+                                                  Tipo_Tributacao, Codigo_empresa);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_gera_tributacaoClick(ui::Component*) {
@@ -196,12 +158,7 @@ void TF_Nota_Entrada_Detalhe_Novo::GeraTributacaoNaAba() {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_adiciona_tributacaoClick(ui::Component*) {
-    if (!b_add_tributacao->Enabled()) return;
-    if (Edit1->Text().empty()) {
-        ui::MessageDlg("Informe a Natureza de Operação!", ui::mtError, {ui::mbOK});
-        if (Edit1->CanFocus()) Edit1->SetFocus();
-        return;
-    }
+    if (!dialogos_tributacao::PodeAdicionarLinha(b_add_tributacao, Edit1, Edit1->Text())) return;
     data::Query& n = Registro();
     if (!emEdicao(n)) n.Edit();
     Grava();
@@ -283,73 +240,17 @@ void TF_Nota_Entrada_Detalhe_Novo::b_exclui_outraClick(ui::Component*) {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Outra_TributacaoAfterInsert(data::DataSet& q) {
-    const db::Value seq =
-        Registro().Session().scalar("SELECT /*PRG #1754*/ KORVA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL ");
-    q.FieldByName("SEQUENCIAL_TRIBUTACAO_ENTRADA").SetAsFloat(seq.asDouble());
-    q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    if (!Edit1->Text().empty()) q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(numeroDoCombo(*Edit1));
-    q.FieldByName("DESTACADO").SetAsFloat(1);
-    q.FieldByName("LIBERADO_IMPOSTO_CREDITADO").SetAsFloat(0);
+    dialogos_tributacao::NovaLinhaOutraTributacao(q, Registro(), !Edit1->Text().empty(), numeroDoCombo(*Edit1));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Outra_TributacaoBeforePost(data::DataSet& q) {
     data::Query& n = Registro();
-    db::Session& s = n.Session();
-    ui::Form* dialogoOutra = F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo;
-    auto focaDialogo = [dialogoOutra](const char* nome) {
-        if (!dialogoOutra) return;
-        if (auto* c = dynamic_cast<ui::Control*>(dialogoOutra->FindComponent(nome)); c && c->CanFocus()) c->SetFocus();
-    };
-    // 1.
+    // 1. to 5.
     const data::Variant pais = shell::BuscaValorTabela(
         "KORVA_FIS.EMPRESA E JOIN KORVA_FIS.PAIS P ON P.ID_PAIS = E.ID_PAIS", "P.CODIGO_PAIS", "E.CODIGO_EMPRESA",
         n.FieldByName("CODIGO_EMPRESA").Value());
-    const double codigoPais = pais.IsNull() ? 0 : pais.AsFloat();
-    if (s.scalar(sql_itens::TipoImpostoPermitido(codigoPais == 55, num(n, "EH_FRETE") != 0),
-                 {{"CODIGO_PAIS", codigoPais}, {"CODIGO_TIPO_IMPOSTO", valor(q, "CODIGO_TIPO_IMPOSTO")},
-                  {"CATEGORIA", valor(n, "SEQUENCIAL_CATEGORIA_ENTRADA")}})
-            .isNull()) {
-        ui::MessageDlg("Tipo imposto inválido !", ui::mtError, {ui::mbOK});
-        focaDialogo("DBEdit1");
-        ui::Abort();
-    }
-    const auto tipo = s.query("SELECT NVL(RETENCAO_FONTE, 0), NVL(BASE_CALCULO_CUMULATIVA, 0), NVL(INCLUIR_DIRF, 0)"
-                              " FROM KORVA_FIS.TIPO_IMPOSTO WHERE CODIGO_TIPO_IMPOSTO = :T",
-                              {{"T", valor(q, "CODIGO_TIPO_IMPOSTO")}});
-    // 2.
-    if (tipo.rows[0][0].asDouble() == 1) q.FieldByName("DESTACADO").SetAsFloat(0);
-    // 3.
-    ui::Control* painel = dialogoOutra ? dynamic_cast<ui::Control*>(dialogoOutra->FindComponent("pnlCodigoRetencao")) : nullptr;
-    if (painel && painel->Visible() && nulo(q, "CODIGO_RETENCAO")) {
-        ui::MessageDlg("Atenção! É obrigatório informar o Código de Retenção. Por favor verifique.", ui::mtWarning, {ui::mbOK});
-        ui::Abort();
-    }
-    // 4.
-    if (nulo(q, "CODIGO_RETENCAO")) {
-        q.FieldByName("ID_TIPO_RETENCAO_IRRF").Clear();
-    } else {
-        const db::Value id = s.scalar("SELECT R.ID_TIPO_RETENCAO_IRRF FROM KORVA_FIS.TIPO_IMPOSTO_RET_PERMITIDO P"
-                                      " JOIN KORVA_FIS.TIPO_RETENCAO_IRRF R ON R.ID_TIPO_RETENCAO_IRRF = P.ID_TIPO_RETENCAO_IRRF"
-                                      " WHERE R.CODIGO_RETENCAO = :C AND P.CODIGO_TIPO_IMPOSTO = :T",
-                                      {{"C", valor(q, "CODIGO_RETENCAO")}, {"T", valor(q, "CODIGO_TIPO_IMPOSTO")}});
-        if (id.isNull()) {
-            ui::MessageDlg("Atenção! Este tipo de retenção não é permitido para este imposto! Verifique o cadastro de Tipo "
-                           "Imposto!",
-                           ui::mtWarning, {ui::mbOK});
-            ui::Abort();
-        }
-        q.FieldByName("ID_TIPO_RETENCAO_IRRF").SetAsFloat(id.asDouble());
-    }
-    // 5. Compared in cents, ties to even as the processor rounds.
-    const double base = data::RedondaValores(num(q, "BASE_CALCULO"), 2);
-    const double total = data::RedondaValores(num(n, "VALOR_TOTAL"), 2);
-    if (tipo.rows[0][1].asDouble() == 0 && base > total) {
-        ui::MessageBox("ATENÇÃO: a base de cálculo informada (" + data::FormatFloat("#.00########", base) +
-                           ") está maior que o total da nota (" + data::FormatFloat("#.00########", total) + ")",
-                       "Atenção", ui::MB_ICONWARNING);
-        focaDialogo("DBEdit2");
-        ui::Abort();
-    }
+    dialogos_tributacao::ChecaLinhaOutraTributacao(q, n, F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo, pais.IsNull() ? 0 : pais.AsFloat(),
+                                                   dialogos_tributacao::PerfilImpostosNovo());
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Outra_TributacaoAfterPost(data::DataSet&) {

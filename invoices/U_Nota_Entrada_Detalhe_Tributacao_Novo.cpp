@@ -5,6 +5,7 @@
 #include "invoices/ApoioTela.h"
 #include "invoices/CabecalhoFreteTributos.h"
 #include "invoices/CriaControle.h"
+#include "invoices/DialogosTributacao.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/db/Session.h"
@@ -17,25 +18,15 @@ namespace invoices {
 
 namespace {
 
-constexpr ui::Color kAmareloClaro = ui::RGB(255, 255, 128);
+using namespace dialogos_tributacao;
 
 TF_Nota_Entrada_Detalhe_Novo* cabecalho() {
     return F_Nota_Entrada_Detalhe_Novo && F_Nota_Entrada_Detalhe_Novo->RegistroAtual() ? F_Nota_Entrada_Detalhe_Novo : nullptr;
 }
 
-double numero(const data::DataSet& q, const char* campo) {
-    const data::Field* f = q.FindField(campo);
-    return !f || f->IsNull() ? 0 : f->AsFloat();
-}
-
 double numeroDoCabecalho(const char* campo) {
     TF_Nota_Entrada_Detalhe_Novo* h = cabecalho();
     return h ? numero(h->Registro(), campo) : 0;
-}
-
-std::string situacaoDaNota() {
-    TF_Nota_Entrada_Detalhe_Novo* h = cabecalho();
-    return h ? h->Registro().FieldByName("SITUACAO").AsString() : "";
 }
 
 // The nature of operation in the tax tab's combo (0 when empty or not a number).
@@ -51,30 +42,9 @@ double naturezaDoCombo() {
 
 bool editando(const data::DataSet* q) { return q && apoio::editando(*q); }
 
-// Raised while its scope runs: a handler that sets one returns at once when re-entered.
-class Reentrada {
-public:
-    explicit Reentrada(bool& marca) : marca_(marca) { marca_ = true; }
-    ~Reentrada() { marca_ = false; }
-    Reentrada(const Reentrada&) = delete;
-    Reentrada& operator=(const Reentrada&) = delete;
-
-private:
-    bool& marca_;
-};
-
-void habilita(ui::Control* c, bool ativo) {
-    c->SetEnabled(ativo);
-    c->Color_ = ativo ? ui::clWindow : ui::clMenu;
-}
-
 using apoio::foca;
 
 std::string inteiro(double v) { return data::FormatFloat("0", v); }
-
-// The kinds an invoice may take as other taxes: a freight invoice none of ICMS and IPI, any other
-// none of the main taxes.
-const char* restricaoDeTipos(bool frete) { return frete ? "NOT IN (1,2) " : "NOT IN (1,2,3,4,8,11)"; }
 
 }  // namespace
 
@@ -86,12 +56,7 @@ TF_Nota_Entrada_Detalhe_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Tributacao_Novo
     data::DataSource* ds = F_Nota_Entrada_Detalhe_Novo ? &F_Nota_Entrada_Detalhe_Novo->DS_Grid_Tributacao : nullptr;
     pnlCampos = cria<ui::Panel>(this, "pnlCampos", this);
     auto edita = [&](const char* nome, const char* rotulo, const char* campo) {
-        cria<ui::Label>(this, std::string("Label_") + nome, pnlCampos, rotulo);
-        auto* e = cria<ui::DBEdit>(this, nome, pnlCampos);
-        e->SetDataSource(ds);
-        e->SetDataField(campo);
-        e->TabStop = true;
-        return e;
+        return editDe(this, nome, pnlCampos, ds, rotulo, campo);
     };
     DBEdit1 = edita("DBEdit1", "Base Cálculo", "BASE_CALCULO");
     const RadiosTributacao radios = CriaRadiosTributacao(this, pnlCampos, ds);
@@ -122,10 +87,7 @@ TF_Nota_Entrada_Detalhe_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Tributacao_Novo
 }
 
 void TF_Nota_Entrada_Detalhe_Tributacao_Novo::FormShow(ui::Component* Sender) {
-    FirstTabField = DBEdit1;
-    TF_DetailGrid2::FormShow(Sender);
-    PadraoLinhaTributacao(MainTable);
-    HabilitaCampos();
+    MostraLinhaTributacao(*this, DBEdit1, Sender, [this] { HabilitaCampos(); });
 }
 
 void TF_Nota_Entrada_Detalhe_Tributacao_Novo::HabilitaCampos() {
@@ -169,12 +131,7 @@ TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Outra_Tri
     SetCaption("Detalhes Imposto");
     data::DataSource* ds = F_Nota_Entrada_Detalhe_Novo ? &F_Nota_Entrada_Detalhe_Novo->DS_Outra_Tributacao : nullptr;
     auto edita = [&](const char* nome, ui::Control* pai, const char* rotulo, const char* campo) {
-        if (*rotulo) cria<ui::Label>(this, std::string("Label_") + nome, pai, rotulo);
-        auto* e = cria<ui::DBEdit>(this, nome, pai);
-        e->SetDataSource(ds);
-        e->SetDataField(campo);
-        e->TabStop = true;
-        return e;
+        return editDe(this, nome, pai, ds, rotulo, campo);
     };
     auto texto = [&](const char* nome, ui::Control* pai, const char* campo) {
         auto* t = cria<ui::DBText>(this, nome, pai);
@@ -192,12 +149,7 @@ TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Outra_Tri
     DBEdit2 = edita("DBEdit2", this, "Base Cálculo", "BASE_CALCULO");
     DBEdit3 = edita("DBEdit3", this, "Alíquota", "ALIQUOTA");
     DBEdit4 = edita("DBEdit4", this, "Valor", "IMPOSTO_CREDITADO");
-    chkLiberadoImposto = cria<ui::DBCheckBox>(this, "chkLiberadoImposto", this);
-    chkLiberadoImposto->SetDataSource(ds);
-    chkLiberadoImposto->SetDataField("LIBERADO_IMPOSTO_CREDITADO");
-    chkLiberadoImposto->ValueChecked = "1";
-    chkLiberadoImposto->ValueUnchecked = "0";
-    chkLiberadoImposto->Hint = "Alterar o valor do imposto";
+    chkLiberadoImposto = CriaCaixaLiberado(this, this, ds);
     chkLiberadoImposto->ShowHint = true;
 
     OnShow = [this](ui::Component* s) { FormShow(s); };
@@ -213,16 +165,13 @@ TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::TF_Nota_Entrada_Detalhe_Outra_Tri
 }
 
 bool TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::notaFinalizada() const {
-    const std::string s = situacaoDaNota();
-    return s == "F" || s == "C";
+    const TF_Nota_Entrada_Detalhe_Novo* h = cabecalho();
+    return NotaFinalizada(h ? &h->Registro() : nullptr);
 }
 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::FormShow(ui::Component* Sender) {
-    FirstTabField = DBEdit1;
-    TF_DetailGrid2::FormShow(Sender);
-    if (!MainTable) return;
+    if (!MostraOutraTributacao(*this, DBEdit1, Sender, [this] { DBEdit1Exit(DBEdit1); })) return;
     data::Query& q = *MainTable;
-    if (numero(q, "CODIGO_TIPO_IMPOSTO") > 0) DBEdit1Exit(DBEdit1);
     AbreOutraTributacao({DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5, chkLiberadoImposto, b_imposto, b_retencao, B_Novo, B_Grava,
                          {Novo1, Grava1, Adiciona1, Modifica1}, {Novo1, Grava1}, true},
                         q, notaFinalizada(), foca, {baseCalculo_Old, aliquota_Old, baseCalculo_New, aliquota_New});
@@ -234,45 +183,8 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit1Exit(ui::Component*) 
     // Moving the focus from here runs this exit once more: that one has nothing to do.
     if (!h || !MainTable || saindoDoCodigo_) return;
     Reentrada r(saindoDoCodigo_);
-    data::Query& q = *MainTable;
     DBEdit1->UpdateRecord();
-    const bool frete = numero(h->Registro(), "EH_FRETE") != 0;
-    const auto tipo = q.Session().query(
-        std::string("SELECT /*PRG #1754*/ T.DESCRICAO, T.RETENCAO_FONTE, T.INCLUIR_DIRF, T.TIPO_ALIQUOTA_IMP_RETENCAO,"
-                    " T.ALIQUOTA_FIXA_IMP_RETENCAO, NVL(T.PERMITIR_TODAS_CATEGORIAS, 1) PERMITIR_TODAS_CATEGORIAS,"
-                    " (SELECT COUNT(*) FROM KORVA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA C"
-                    "  WHERE C.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO AND C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA)"
-                    " POSSUI_CATEGORIA FROM KORVA_FIS.TIPO_IMPOSTO T WHERE T.CODIGO_TIPO_IMPOSTO = :CODIGO"
-                    " AND T.CODIGO_TIPO_IMPOSTO ") +
-            restricaoDeTipos(frete),
-        {{"CODIGO", numero(q, "CODIGO_TIPO_IMPOSTO")},
-         {"CATEGORIA", numero(h->Registro(), "SEQUENCIAL_CATEGORIA_ENTRADA")}});
-    bool dirf = false;
-    if (!tipo.empty()) {
-        const auto& r = tipo.rows[0];
-        if (editando(&q)) q.FieldByName("NOME_IMPOSTO").SetAsString(r[0].asString());
-        if (r[5].asDouble() != 1 && r[6].asDouble() == 0) {
-            ui::MessageDlg("Atenção! Este tipo de imposto não é permitido para esta operação de entrada! Verifique o "
-                           "cadastro de Tipo Imposto!",
-                           ui::mtWarning, {ui::mbOK});
-            return;
-        }
-        if (r[3].asString() == "F") {
-            habilita(DBEdit3, false);
-            if (editando(&q)) q.FieldByName("ALIQUOTA").SetAsFloat(r[4].isNull() ? 0 : r[4].asDouble());
-        } else {
-            habilita(DBEdit3, !notaFinalizada());
-        }
-        dirf = !r[2].isNull() && r[2].asDouble() == 1;
-    }
-    pnlCodigoRetencao->SetVisible(dirf);
-    const bool caixaFocada = ActiveControl() == chkLiberadoImposto;
-    if (!dirf) {
-        if (editando(&q)) q.FieldByName("CODIGO_RETENCAO").Clear();
-        if (!caixaFocada) foca(DBEdit2);
-    } else if (!caixaFocada) {
-        foca(DBEdit5);
-    }
+    SaiDoTipoImposto(*MainTable, h->Registro(), controles(), notaFinalizada(), ActiveControl() == chkLiberadoImposto, foca, PerfilOutraTributacaoNovo());
 }
 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit1KeyDown(ui::Component*, int& Key, unsigned) {
@@ -306,24 +218,8 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::b_impostoClick(ui::Component
 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit5Exit(ui::Component*) {
     if (!MainTable) return;
-    data::Query& q = *MainTable;
     DBEdit5->UpdateRecord();
-    if (numero(q, "CODIGO_RETENCAO") <= 0) {
-        ui::MessageDlg("Atenção! Código Retenção não localizado. Por favor verifique.", ui::mtWarning, {ui::mbOK});
-        return;
-    }
-    const auto r = q.Session().query(
-        "SELECT R.DESCRICAO FROM KORVA_FIS.TIPO_IMPOSTO_RET_PERMITIDO P"
-        " JOIN KORVA_FIS.TIPO_RETENCAO_IRRF R ON R.ID_TIPO_RETENCAO_IRRF = P.ID_TIPO_RETENCAO_IRRF"
-        " WHERE R.CODIGO_RETENCAO = :C AND P.CODIGO_TIPO_IMPOSTO = :T",
-        {{"C", numero(q, "CODIGO_RETENCAO")}, {"T", numero(q, "CODIGO_TIPO_IMPOSTO")}});
-    if (r.empty()) {
-        ui::MessageDlg("Atenção! Este tipo de retenção não é permitido para este imposto! Verifique o cadastro de Tipo "
-                       "Imposto!",
-                       ui::mtWarning, {ui::mbOK});
-        return;
-    }
-    if (editando(&q)) q.FieldByName("DESCRICAO_CODIGO_RETENCAO").SetAsString(r.rows[0][0].asString());
+    SaiDoCodigoRetencao(*MainTable, PerfilOutraTributacaoNovo());
 }
 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit5KeyDown(ui::Component*, int& Key, unsigned) {
@@ -345,10 +241,7 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::b_retencaoClick(ui::Componen
 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::recalculaValor() {
     if (!editando(MainTable)) return;
-    data::Query& q = *MainTable;
-    const double aliquota = numero(q, "ALIQUOTA");
-    if (aliquota != 0 && !chkLiberadoImposto->Checked())
-        q.FieldByName("IMPOSTO_CREDITADO").SetAsFloat(aliquota / 100 * numero(q, "BASE_CALCULO"));
+    RecalculaValor(*MainTable, chkLiberadoImposto);
 }
 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::desmarcaLiberado() {
@@ -376,15 +269,7 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit3Exit(ui::Component*) 
 }
 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::chkLiberadoImpostoClick(ui::Component*) {
-    if (!editando(MainTable)) return;
-    const bool liberado = chkLiberadoImposto->Checked();
-    MainTable->FieldByName("LIBERADO_IMPOSTO_CREDITADO").SetAsFloat(liberado ? 1 : 0);
-    DBEdit4->ReadOnly = !liberado;
-    DBEdit4->Color_ = liberado ? kAmareloClaro : ui::clBtnFace;
-    if (liberado)
-        foca(DBEdit4);
-    else
-        recalculaValor();
+    if (editando(MainTable)) ClicaLiberado(*MainTable, controles(), foca);
 }
 
 ui::Form* CriaNotaEntradaDetalheTributacaoNovo() { return ui::createForm<TF_Nota_Entrada_Detalhe_Tributacao_Novo>(nullptr); }

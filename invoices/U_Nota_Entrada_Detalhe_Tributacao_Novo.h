@@ -2,6 +2,7 @@
 // The record forms of the tax tab's lines: a main-tax line (ICMS or IPI per nature of operation, typed
 // lines exempt or other only) and an other-tax line (withholdings and similar, with their withholding
 // code, fixed rates and a value the user may take over).
+#include "invoices/DialogosTributacao.h"
 #include "platform/ui/DBChoices.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBText.h"
@@ -60,6 +61,8 @@ private:
     // A changed base or rate hands the value back to the computation.
     void desmarcaLiberado();
     bool notaFinalizada() const;
+    // The controls the shared exits address.
+    dialogos_tributacao::CamposOutraTributacao controles() { return {DBEdit3, DBEdit2, DBEdit5, pnlCodigoRetencao, chkLiberadoImposto, DBEdit4}; }
     bool saindoDoCodigo_ = false;
 };
 

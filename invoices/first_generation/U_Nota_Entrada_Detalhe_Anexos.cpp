@@ -62,19 +62,9 @@ void TF_Nota_Entrada_Detalhe::LigaEventosAnexos1G() {
     };
 
     // --- equipment history ---
-    Q_HistoricoEquip.SQL().SetText(doc::SqlHistoricoEquipamento());
-    Q_HistoricoEquip.CachedUpdates = true;
-    Upd_HistoricoEquip.InsertSQL.SetText(
-        "INSERT INTO korva_mat.historico_nota_equipamento (id_historico_nota_equipamento, id_bem, sequencial_nota_entrada, observacoes)"
-        " VALUES (:ID_HISTORICO_NOTA_EQUIPAMENTO, :ID_BEM, :SEQUENCIAL_NOTA_ENTRADA, :OBSERVACOES)");
-    Upd_HistoricoEquip.ModifySQL.SetText(
-        "UPDATE korva_mat.historico_nota_equipamento SET id_bem = :ID_BEM, observacoes = :OBSERVACOES"
-        " WHERE id_historico_nota_equipamento = :OLD_ID_HISTORICO_NOTA_EQUIPAMENTO");
-    Upd_HistoricoEquip.DeleteSQL.SetText(
-        "DELETE FROM korva_mat.historico_nota_equipamento WHERE id_historico_nota_equipamento = :OLD_ID_HISTORICO_NOTA_EQUIPAMENTO");
-    Q_HistoricoEquip.UpdateObject = &Upd_HistoricoEquip;
-    Q_HistoricoEquip.AfterInsert = [this](data::DataSet& ds) { Q_HistoricoEquipAfterInsert(ds); };
-    Q_HistoricoEquip.BeforePost = [this](data::DataSet& ds) { Q_HistoricoEquipBeforePost(ds); };
+    LigaHistoricoEquipamentoNota(Q_HistoricoEquip, Upd_HistoricoEquip, true,
+                                 [this](data::DataSet& ds) { Q_HistoricoEquipAfterInsert(ds); },
+                                 [this](data::DataSet& ds) { Q_HistoricoEquipBeforePost(ds); });
     DS_HistoricoEquip.SetDataSet(&Q_HistoricoEquip);
     DBGrid9 = cria<ui::DBGrid>(this, "DBGrid9", TabSheetEquipamento);
     DBGrid9->ReadOnly = true;

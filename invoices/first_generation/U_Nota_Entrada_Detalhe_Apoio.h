@@ -4,6 +4,7 @@
 #include <string>
 
 #include "invoices/ValoresCampo.h"
+#include "platform/data/DbValues.h"
 #include "platform/data/Field.h"
 #include "platform/data/Variant.h"
 #include "platform/db/Value.h"
@@ -18,17 +19,7 @@ using apoio::variante;
 
 inline bool vazio(const data::Field& f) { return f.IsNull() || f.AsString().empty(); }
 
-inline db::Value valorDe(const data::Variant& v) {
-    switch (v.Type()) {
-        case data::VarType::Null: return {};
-        case data::VarType::Boolean: return db::Value(std::int64_t(v.AsBoolean()));
-        case data::VarType::Integer: return db::Value(std::int64_t(v.AsInteger()));
-        case data::VarType::Float: return db::Value(v.AsFloat());
-        case data::VarType::DateTime: return db::Value::dateTime(v.AsDateTime().serial);
-        case data::VarType::String: return db::Value(v.AsString());
-    }
-    return {};
-}
+inline db::Value valorDe(const data::Variant& v) { return data::ToDbValue(v); }
 
 // Writes the value only when it differs, so that laying out a stored record leaves it unmodified.
 inline void poe(data::Field& f, const data::Variant& v) {

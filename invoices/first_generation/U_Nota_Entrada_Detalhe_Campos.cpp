@@ -78,19 +78,11 @@ void TF_Nota_Entrada_Detalhe::LigaEventosIdentidade() {
     DBEdit11->OnExit = [this](ui::Component* s) { DBEdit11Exit(s); };
     b_solicitante = cria<ui::SpeedButton>(this, "b_solicitante", panel_Solicitante);
     b_solicitante->OnClick = [this](ui::Component*) {
-        auto* p = shell::forms::F_PesquisaGlobal;
-        if (!p) return;
-        p->Query.SQL().SetText(
-            "SELECT /*PRG #1754*/ F.NOME \"Nome\", F.CODIGO_FUNCIONARIO \"Código\" FROM KORVA_RH.FUNCIONARIO F"
-            " JOIN KORVA_VEN.V_ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.NOME LIKE :wordsearch");
-        p->ResultField = 2;
-        p->WordSearch = true;
-        const data::Variant v = p->Open();
-        if (v.IsNull()) return;
-        data::Query& r = Registro();
-        if (!editando(r)) r.Edit();
-        r.FieldByName("CODIGO_FUNCIONARIO").SetValue(v);
-        DBEdit11Exit(DBEdit11);
+        if (EscolheNoRegistro(Registro(), "CODIGO_FUNCIONARIO",
+                              "SELECT /*PRG #1754*/ F.NOME \"Nome\", F.CODIGO_FUNCIONARIO \"Código\" FROM KORVA_RH.FUNCIONARIO F"
+                              " JOIN KORVA_VEN.V_ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.NOME LIKE :wordsearch",
+                              true, 2))
+            DBEdit11Exit(DBEdit11);
     };
     teclaF3(DBEdit11, b_solicitante);
     // Freight cities.
@@ -130,26 +122,14 @@ void TF_Nota_Entrada_Detalhe::LigaEventosIdentidade() {
 void TF_Nota_Entrada_Detalhe::b_empresaClick(ui::Component* Sender) {
     // The screen state may enable the button again; a stored invoice's company still stays as it is.
     if (!DBEdit5->Enabled()) return;
-    if (DBEdit5->CanFocus()) DBEdit5->SetFocus();
-    if (EscolheNoRegistro(Registro(), "CODIGO_EMPRESA",
-                          "SELECT /*PRG #1754*/ CODIGO_EMPRESA \"Código Empresa\", RAZAO_SOCIAL \"Razão Social\" FROM KORVA_FIS.EMPRESA"
-                          " WHERE KORVA.PERMISSAO_EMPRESA(CODIGO_EMPRESA) = 1",
-                          false, 1))
-        DBEdit5Exit(Sender);
+    if (campos::EscolheEmpresa(Registro(), DBEdit5, campos::PerfilCamposPrimeiraGeracao())) DBEdit5Exit(Sender);
 }
 
 void TF_Nota_Entrada_Detalhe::DBEdit5Exit(ui::Component*) {
-    campos::SaiDaEmpresa(
-        Registro(), DBEdit5,
-        "SELECT /*PRG #1754*/ E.RAZAO_SOCIAL, E.UF, P.CODIGO_PAIS FROM KORVA_FIS.EMPRESA E"
-        " LEFT JOIN KORVA_FIS.PAIS P ON P.ID_PAIS = E.ID_PAIS"
-        " WHERE E.CODIGO_EMPRESA = :E AND KORVA.PERMISSAO_EMPRESA(E.CODIGO_EMPRESA) = 1",
-        [this] { exibeConsultaChaveAcesso(); },
-        [this] {
-            v_ChaveAcessoNfe.clear();
-            ErroChaveAcessoSefaz_ = "N";
-            if (DBEdit_ChaveAcessoNFe->OnExit) DBEdit_ChaveAcessoNFe->OnExit(DBEdit_ChaveAcessoNFe);
-        });
+    campos::SaiDaEmpresa(*this, Registro(), DBEdit5, campos::PerfilCamposPrimeiraGeracao(), [this] { exibeConsultaChaveAcesso(); },
+                         [this] {
+                             if (DBEdit_ChaveAcessoNFe->OnExit) DBEdit_ChaveAcessoNFe->OnExit(DBEdit_ChaveAcessoNFe);
+                         });
 }
 
 // Supplier or customer.
@@ -192,40 +172,15 @@ void TF_Nota_Entrada_Detalhe::b_fornecedorClick(ui::Component*) {
 namespace {
 
 void saiDaParte(TF_Nota_Entrada_Detalhe& f, data::Query& r, ui::DBEdit* deixado, ui::DBEdit* outro) {
-    auto fim = [&] {
-        f.vCGCFornecedorold = r.FieldByName("CODIGO_FORNECEDOR").AsString();
-        f.codigo_fornecedor_pesquisa_lupa = 0;
-        f.AtualizaPlaceholders();
-    };
-    try {
-        if (editando(r)) {
-            if (vazio(r.FieldByName(deixado->DataField()))) r.FieldByName(outro->DataField()).Clear();
-            f.ctrl = deixado;
-            if (f.DBEdit1->DataField() == "CODIGO_FORNECEDOR")
-                f.carregaDadosFornecedor();
-            else
-                f.carregaDadosCliente();
-            if (!r.FieldByName("ID_PROPRIEDADE_RURAL").IsNull()) {
-                const db::Value uf = r.Session().scalar(
-                    "SELECT /*PRG #6753*/ C.UF FROM KORVA_VEN.V_PROPRIEDADE_RURAL P"
-                    " LEFT JOIN KORVA_PEC.PROPRIEDADE_RURAL PP ON PP.ID_PROPRIEDADE_RURAL = P.ID_PROPRIEDADE_RURAL"
-                    " LEFT JOIN KORVA_FIN.CEP CE ON CE.CEP = PP.CEP LEFT JOIN KORVA_FIN.CIDADE C ON C.ID_CIDADE = CE.ID_CIDADE"
-                    " WHERE P.ID_PROPRIEDADE_RURAL = :P",
-                    {{"P", valorDe(r.FieldByName("ID_PROPRIEDADE_RURAL").Value())}});
-                r.FieldByName("UF_CLIENTE_FORNECEDOR").SetValue(variante(uf));
-            }
-            if (r.FieldByName("CODIGO_CLIENTE").AsFloat() != f.v_codigo_cliente_old ||
-                r.FieldByName("CODIGO_FORNECEDOR").AsFloat() != f.v_codigo_fornecedor_old) {
-                if (f.AtualizaTransportadoraCte) f.AtualizaTransportadoraCte(f);
-            }
-            f.v_codigo_cliente_old = r.FieldByName("CODIGO_CLIENTE").AsFloat();
-            f.v_codigo_fornecedor_old = r.FieldByName("CODIGO_FORNECEDOR").AsFloat();
-        }
-    } catch (...) {
-        fim();
-        throw;
-    }
-    fim();
+    campos::SaiDaParte(f, r, deixado, outro, f.DBEdit1, f.ctrl, campos::PerfilCamposPrimeiraGeracao(),
+                       {[&f] { f.carregaDadosFornecedor(); }, [&f] { f.carregaDadosCliente(); },
+                        [&f] {
+                            if (f.AtualizaTransportadoraCte) f.AtualizaTransportadoraCte(f);
+                        },
+                        [&f] {
+                            f.codigo_fornecedor_pesquisa_lupa = 0;
+                            f.AtualizaPlaceholders();
+                        }});
 }
 
 }  // namespace
@@ -237,14 +192,8 @@ void TF_Nota_Entrada_Detalhe::DBEdtCNPJPessoaExit(ui::Component*) {
 
 void TF_Nota_Entrada_Detalhe::carregaDadosFornecedor() {
     data::Query& r = Registro();
-    db::Session& s = r.Session();
     campos::BuscaFornecedor{
-        ctrl == DBEdtCNPJPessoa || ctrl == edtCNPJTransparente,
-        [&s](const db::Value& codigo, const db::Value& cnpj) {
-            return s.query("SELECT /*PRG #1754*/ codigo_fornecedor, Razao_Social, CGC, UF, ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR "
-                           " WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR     OR CGC = :CGC_FORNECEDOR ORDER BY CODIGO_FORNECEDOR",
-                           {{"CODIGO_FORNECEDOR", codigo}, {"CGC_FORNECEDOR", cnpj}});
-        },
+        ctrl == DBEdtCNPJPessoa || ctrl == edtCNPJTransparente, campos::PerfilCamposPrimeiraGeracao(),
         // One CNPJ, several supplier codes: the user picks one.
         [](const std::string& cgc) {
             auto* p = shell::forms::F_PesquisaGlobal5;
@@ -264,15 +213,6 @@ void TF_Nota_Entrada_Detalhe::carregaDadosFornecedor() {
             p->Query.BeforeOpen = antes;
             return escolhido;
         },
-        // 5. to 8.
-        [&s](const db::Value& fornecedor) {
-            return s.query(
-                "SELECT /*PRG #1754*/ P.CODIGO_PAIS, E.TIPO_ENTIDADE, MAX(PR.ID_PROPRIEDADE_RURAL) PROPRIEDADE_RURAL"
-                " FROM KORVA_MAT.FORNECEDOR F LEFT JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR ON PR.ID_ENTIDADE = F.ID_ENTIDADE"
-                " JOIN KORVA_VEN.ENTIDADE E ON E.ID_ENTIDADE = F.ID_ENTIDADE LEFT JOIN KORVA_FIS.PAIS P ON P.ID_PAIS = F.ID_PAIS"
-                " WHERE F.CODIGO_FORNECEDOR = :C GROUP BY P.CODIGO_PAIS, E.TIPO_ENTIDADE",
-                {{"C", fornecedor}});
-        },
         [this](bool visivel) { exibePropriedadeRural(visivel); },
         [this] {
             if (lista_ && lista_->Q_NotaEntradaParametro.Active() && !lista_->Q_NotaEntradaParametro.IsEmpty())
@@ -283,16 +223,9 @@ void TF_Nota_Entrada_Detalhe::carregaDadosFornecedor() {
 }
 
 void TF_Nota_Entrada_Detalhe::carregaDadosCliente() {
-    if (!V_Carrega_CPF_CNPJ) return;
-    data::Query& r = Registro();
-    db::Session& s = r.Session();
-    campos::BuscaCliente(r, ctrl == DBEdtCNPJPessoa || ctrl == edtCNPJTransparente, true,
-                         [&s](const db::Value& codigo, const db::Value& cnpj) {
-                             return s.query("SELECT /*PRG #1754*/ codigo_cliente, Razao_Social, UF, cgc, id_entidade FROM KORVA_FIN.CLIENTE  "
-                                            " WHERE CODIGO_CLIENTE = :codigo_cliente     OR CGC = :CGC_CLIENTE ORDER BY CODIGO_CLIENTE",
-                                            {{"codigo_cliente", codigo}, {"CGC_CLIENTE", cnpj}});
-                         });
-    verificaPropriedadeRural();
+    if (campos::BuscaCliente(*this, Registro(), ctrl == DBEdtCNPJPessoa || ctrl == edtCNPJTransparente,
+                             campos::PerfilCamposPrimeiraGeracao()))
+        verificaPropriedadeRural();
 }
 
 void TF_Nota_Entrada_Detalhe::AtualizaPlaceholders() {
@@ -302,12 +235,7 @@ void TF_Nota_Entrada_Detalhe::AtualizaPlaceholders() {
 }
 
 void TF_Nota_Entrada_Detalhe::verificaPropriedadeRural() {
-    exibePropriedadeRural(campos::TemPropriedadeRural(
-        Registro(), DBEdit1,
-        "SELECT /*PRG #1754*/ MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
-        " ON PR.ID_ENTIDADE = F.ID_ENTIDADE WHERE F.CODIGO_FORNECEDOR = :C",
-        "SELECT /*PRG #6753*/ MAX(PR.ID_PROPRIEDADE_RURAL) FROM KORVA_FIN.CLIENTE C JOIN KORVA_VEN.V_PROPRIEDADE_RURAL PR"
-        " ON PR.ID_ENTIDADE = C.ID_ENTIDADE WHERE C.CODIGO_CLIENTE = :C"));
+    exibePropriedadeRural(campos::TemPropriedadeRural(Registro(), DBEdit1, campos::PerfilCamposPrimeiraGeracao()));
 }
 
 void TF_Nota_Entrada_Detalhe::exibePropriedadeRural(bool Visivel) {
@@ -328,12 +256,7 @@ void TF_Nota_Entrada_Detalhe::exibePropriedadeRural(bool Visivel) {
 }
 
 void TF_Nota_Entrada_Detalhe::DBEdit32Exit(ui::Component*) {
-    campos::SaiDaPropriedade(Registro(),
-                             "SELECT /*PRG #6753*/ C.UF, P.DESCRICAO FROM KORVA_VEN.V_PROPRIEDADE_RURAL P"
-                             // The view carries no postcode: the property's own row has it.
-                             " LEFT JOIN KORVA_PEC.PROPRIEDADE_RURAL PP ON PP.ID_PROPRIEDADE_RURAL = P.ID_PROPRIEDADE_RURAL"
-                             " LEFT JOIN KORVA_FIN.CEP CE ON CE.CEP = PP.CEP LEFT JOIN KORVA_FIN.CIDADE C ON C.ID_CIDADE = CE.ID_CIDADE"
-                             " WHERE P.ID_PROPRIEDADE_RURAL = :P");
+    campos::SaiDaPropriedade(Registro(), campos::PerfilCamposPrimeiraGeracao());
 }
 
 // Stamped paper: a foreign party takes any number, another needs a registered one.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "invoices/CabecalhoFreteTributos.h"
+#include "invoices/CamposCabecalho.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/ValoresCampo.h"
@@ -153,90 +154,29 @@ void TF_Nota_Entrada_Detalhe::b_transportadoraClick(ui::Component* Sender) {
 }
 
 void TF_Nota_Entrada_Detalhe::DBEdit13Exit(ui::Component*) {
-    data::Query& r = Registro();
-    if (!editando(r) || !b_transportadora->Enabled()) return;
-    const data::Field& codigo = r.FieldByName("SEQUENCIAL_TRANSPORTADORA");
-    if (codigo.IsNull() || codigo.AsFloat() <= 0) {
-        r.FieldByName("RAZAO_SOCIAL").Clear();
-        return;
-    }
-    const auto t = r.Session().query(
-        "SELECT /*PRG #1754*/ PLACA_VEICULO, UF_PLACA, ID_ENTIDADE, RAZAO_SOCIAL FROM KORVA_VEN.TRANSPORTADORA"
-        " WHERE SEQUENCIAL_TRANSPORTADORA = :S",
-        {{"S", codigo.AsFloat()}});
-    if (t.empty()) recusa(DBEdit13, "Tranportadora não encontrada ou não cadastrada!");
-    r.FieldByName("PLACA_VEICULO").SetValue(variante(t.rows[0][0]));
-    r.FieldByName("UF_PLACA").SetValue(variante(t.rows[0][1]));
-    r.FieldByName("RAZAO_SOCIAL").SetValue(variante(t.rows[0][3]));
-    if (shell::EntidadeAtiva(t.rows[0][2].isNull() ? 0 : t.rows[0][2].asDouble()) == 0)
-        recusa(DBEdit13, "Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! ",
-               ui::mtError);
+    campos::SaiDaTransportadora(Registro(), DBEdit13, b_transportadora->Enabled(),
+                                campos::PerfilCamposPrimeiraGeracao());
 }
 
 void TF_Nota_Entrada_Detalhe::b_modalidadeClick(ui::Component* Sender) {
     if (DBEdit17->CanFocus()) DBEdit17->SetFocus();
-    auto* p = shell::forms::F_PesquisaGlobal;
-    if (!p) return;
-    p->Query.SQL().SetText(
-        "SELECT /*PRG#4407*/ codigo_modalidade_transporte \"Código\", descricao \"Descrição\" FROM KORVA_MAT.MODALIDADE_TRANSPORTE"
-        " WHERE descricao like :wordsearch");
-    p->ResultField = 1;
-    p->WordSearch = true;
-    const data::Variant v = p->Open();
-    if (v.IsNull()) return;
-    data::Query& r = Registro();
-    if (!editando(r)) r.Edit();
-    r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").SetValue(v);
-    DBEdit17Exit(Sender);
+    if (EscolheNoRegistro(Registro(), "CODIGO_MODALIDADE_TRANSPORTE",
+                          "SELECT /*PRG#4407*/ codigo_modalidade_transporte \"Código\", descricao \"Descrição\""
+                          " FROM KORVA_MAT.MODALIDADE_TRANSPORTE WHERE descricao like :wordsearch",
+                          true, 1))
+        DBEdit17Exit(Sender);
 }
 
 void TF_Nota_Entrada_Detalhe::DBEdit17Exit(ui::Component*) {
-    data::Query& r = Registro();
-    if (!editando(r)) return;
-    const data::Field& codigo = r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE");
-    if (vazio(codigo)) {
-        r.FieldByName("ID_MODALIDADE_TRANSPORTE").Clear();
-        r.FieldByName("DESCRICAO_MODALIDADE_TRANSP").Clear();
-        r.FieldByName("UTILIZA_PLACA").SetAsFloat(0);
-        return;
-    }
-    const auto m = r.Session().query(
-        "SELECT /*PRG #1754*/ ID_MODALIDADE_TRANSPORTE, DESCRICAO, UTILIZA_PLACA FROM KORVA_MAT.MODALIDADE_TRANSPORTE"
-        " WHERE CODIGO_MODALIDADE_TRANSPORTE = :C",
-        {{"C", codigo.AsString()}});
-    if (m.empty()) recusa(DBEdit17, "Modalidade de Transporte não encontrada!");
-    r.FieldByName("ID_MODALIDADE_TRANSPORTE").SetValue(variante(m.rows[0][0]));
-    r.FieldByName("DESCRICAO_MODALIDADE_TRANSP").SetValue(variante(m.rows[0][1]));
-    const bool placa = !m.rows[0][2].isNull() && m.rows[0][2].asDouble() == 1;
-    r.FieldByName("UTILIZA_PLACA").SetAsFloat(placa ? 1 : 0);
-    exibePlacaVeiculo(placa);
+    campos::SaiDaModalidade(Registro(), DBEdit17, campos::PerfilCamposPrimeiraGeracao(),
+                            [this](bool placa) { exibePlacaVeiculo(placa); });
 }
 
 // A reception must be of the invoice's company and creditor, with no invoice of its number and
 // series; a new one, or another one than the stored, must also be held by no other invoice.
 void TF_Nota_Entrada_Detalhe::DBEdit16Exit(ui::Component*) {
-    data::Query& r = Registro();
-    data::Field& recepcao = r.FieldByName("ID_RECEPCAO_PRODUTO");
-    if (recepcao.IsNull()) return;
-    const bool nova = r.State() == data::DataSetState::Insert ||
-                      (r.State() == data::DataSetState::Edit && recepcao.OldValue() != recepcao.Value());
-    const db::Value valida = r.Session().scalar(
-        "SELECT /*PRG #1754*/ COUNT(*) FROM KORVA_VEN.RECEPCAO_PRODUTO RP WHERE RP.ID_RECEPCAO_PRODUTO = :R"
-        " AND RP.CODIGO_EMPRESA = :E AND RP.ID_ENTIDADE = :ENT"
-        " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.NOTA_ENTRADA = RP.NUMERO_NOTA_ENTRADA"
-        " AND N.SERIE = RP.SERIE AND N.SEQUENCIAL_NOTA_ENTRADA <> NVL(:SEQ, 0))"
-        " AND (:NOVA = 0 OR NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N2"
-        " WHERE N2.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO AND N2.SEQUENCIAL_NOTA_ENTRADA <> NVL(:SEQ, 0)))",
-        {{"R", valorDe(recepcao.Value())},
-         {"E", valorDe(r.FieldByName("CODIGO_EMPRESA").Value())},
-         {"ENT", entidadeCredora(r)},
-         {"SEQ", valorDe(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value())},
-         {"NOVA", nova ? 1 : 0}});
-    if (valida.asDouble() > 0) return;
-    ui::MessageDlg("Recepção do Produto não informada no Sistema!", ui::mtWarning, {ui::mbOK});
-    if (editando(r)) recepcao.Clear();
-    if (DBEdit16->CanFocus()) DBEdit16->SetFocus();
-    ui::Abort();
+    campos::SaiDaRecepcao(Registro(), DBEdit16, campos::PerfilCamposPrimeiraGeracao(),
+                          {{"ENT", entidadeCredora(Registro())}});
 }
 
 void TF_Nota_Entrada_Detalhe::B_Adiciona_NotaClick(ui::Component*) {

@@ -7,6 +7,7 @@
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/CabecalhoFreteTributos.h"
 #include "invoices/CriaControle.h"
+#include "invoices/DialogosTributacao.h"
 #include "invoices/ValoresCampo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
@@ -95,37 +96,8 @@ void LigaEventosImpostos(TF_Nota_Entrada_Detalhe& f) {
     f.DBGrid4->PopupMenu = f.PopupMenu5;
 
     // Other taxes.
-    data::Query& o = f.Q_Outra_Tributacao;
-    o.SQL().SetText(sql_itens::OutraTributacao());
-    o.CachedUpdates = true;
-    f.Upd_Outra_Tributacao.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO,"
-        " CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, DESTACADO,"
-        " ID_TIPO_RETENCAO_IRRF, LIBERADO_IMPOSTO_CREDITADO)\n"
-        "VALUES (:SEQUENCIAL_TRIBUTACAO_ENTRADA, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_TIPO_IMPOSTO, 1, :CODIGO_NATUREZA_OPERACAO,"
-        " DECODE(:BASE_CALCULO,NULL,0,:BASE_CALCULO), DECODE(:ALIQUOTA,NULL,0,:ALIQUOTA),"
-        " DECODE(:IMPOSTO_CREDITADO,NULL,0,:IMPOSTO_CREDITADO), :DESTACADO, :ID_TIPO_RETENCAO_IRRF, :LIBERADO_IMPOSTO_CREDITADO)");
-    f.Upd_Outra_Tributacao.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.TRIBUTACAO_ENTRADA SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA,"
-        " CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO, BASE_CALCULO = DECODE(:BASE_CALCULO,NULL,0,:BASE_CALCULO),"
-        " ALIQUOTA = DECODE(:ALIQUOTA,NULL,0,:ALIQUOTA), IMPOSTO_CREDITADO = DECODE(:IMPOSTO_CREDITADO,NULL,0,:IMPOSTO_CREDITADO),"
-        " DESTACADO = :DESTACADO, ID_TIPO_RETENCAO_IRRF = :ID_TIPO_RETENCAO_IRRF,"
-        " LIBERADO_IMPOSTO_CREDITADO = :LIBERADO_IMPOSTO_CREDITADO\n"
-        "WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA");
-    f.Upd_Outra_Tributacao.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = :OLD_SEQUENCIAL_TRIBUTACAO_ENTRADA");
-    o.UpdateObject = &f.Upd_Outra_Tributacao;
-    o.AfterOpen = [](data::DataSet& d) {
-        for (const char* c : {"BASE_CALCULO", "IMPOSTO_CREDITADO", "ALIQUOTA"})
-            if (data::Field* campo = d.FindField(c)) {
-                campo->DisplayFormat = std::string(c) == "ALIQUOTA" ? "##,###,##0.0000" : "##,###,##0.00";
-                campo->EditMask.clear();
-            }
-    };
-    o.AfterInsert = [&f](data::DataSet& d) { f.Q_Outra_TributacaoAfterInsert(d); };
-    o.BeforePost = [&f](data::DataSet& d) { f.Q_Outra_TributacaoBeforePost(d); };
-    o.AfterPost = [&f](data::DataSet& d) { f.Q_Outra_TributacaoAfterPost(d); };
-    o.AfterScroll = [&f](data::DataSet& d) { f.Q_Outra_TributacaoAfterScroll(d); };
+    data::Query& o = dialogos_tributacao::LigaLinhasOutraTributacao(f, sql_itens::OutraTributacao(),
+                                                                     dialogos_tributacao::PerfilImpostosPrimeiraGeracao());
     f.DS_Outra_Tributacao.SetDataSet(&o);
     f.DBGrid5 = cria<ui::DBGrid>(&f, "DBGrid5", f.GrOutrosImpostos);
     f.DBGrid5->ReadOnly = true;
@@ -287,12 +259,7 @@ void TF_Nota_Entrada_Detalhe::b_gera_tributacaoClick(ui::Component*) {
 }
 
 void TF_Nota_Entrada_Detalhe::b_adiciona_tributacaoClick(ui::Component*) {
-    if (!b_adiciona_tributacao->Enabled()) return;
-    if (Edit1->Text().empty()) {
-        ui::MessageDlg("Informe a Natureza de Operação!", ui::mtError, {ui::mbOK});
-        if (Edit1->CanFocus()) Edit1->SetFocus();
-        return;
-    }
+    if (!dialogos_tributacao::PodeAdicionarLinha(b_adiciona_tributacao, Edit1, Edit1->Text())) return;
     if (!F_Nota_Entrada_Detalhe_Tributacao) throw std::runtime_error(TextoSubdialogoIndisponivel("TF_Nota_Entrada_Detalhe_Tributacao"));
     data::Query& r = Registro();
     if (!emEdicao(r)) r.Edit();
@@ -354,12 +321,8 @@ void TF_Nota_Entrada_Detalhe::ds_grid_tributacaoDataChange() {
 
 data::Variant TF_Nota_Entrada_Detalhe::Observacao_Imposto(double CFOP, double Tipo_Imposto, double Tipo_Tributacao,
                                                           double Codigo_empresa) {
-    const db::Value o = Registro().Session().scalar(
-        "SELECT /*PRG #1754*/ OBSERVACAO FROM KORVA_MAT.OBSERVACAO_IMPOSTO WHERE SEQUENCIAL_NATUREZA_OPERACAO = :CFOP"
-        " AND CODIGO_TIPO_IMPOSTO = :TIPO_IMPOSTO AND CODIGO_TIPO_TRIBUTACAO = :TIPO_TRIBUTACAO"
-        " AND NVL(CODIGO_EMPRESA,:CODIGO_EMPRESA) = :CODIGO_EMPRESA",
-        {{"CFOP", CFOP}, {"TIPO_IMPOSTO", Tipo_Imposto}, {"TIPO_TRIBUTACAO", Tipo_Tributacao}, {"CODIGO_EMPRESA", Codigo_empresa}});
-    return data::Variant(o.isNull() ? std::string() : o.asString());
+    return dialogos_tributacao::ObservacaoImposto(Registro().Session(), dialogos_tributacao::PerfilImpostosPrimeiraGeracao(), CFOP, Tipo_Imposto,
+                                                  Tipo_Tributacao, Codigo_empresa);
 }
 
 void TF_Nota_Entrada_Detalhe::b_add_tributacaoClick(ui::Component*) {
@@ -384,12 +347,7 @@ void TF_Nota_Entrada_Detalhe::b_del_tributacaoClick(ui::Component*) {
 }
 
 void TF_Nota_Entrada_Detalhe::Q_Outra_TributacaoAfterInsert(data::DataSet& q) {
-    q.FieldByName("SEQUENCIAL_TRIBUTACAO_ENTRADA")
-        .SetAsFloat(Registro().Session().scalar("SELECT /*PRG #1754*/ KORVA_MAT.SQ_TRIBUTACAO_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL ").asDouble());
-    q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    if (!Edit1->Text().empty()) q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(numeroDe(Edit1->Text()));
-    q.FieldByName("DESTACADO").SetAsFloat(1);
-    q.FieldByName("LIBERADO_IMPOSTO_CREDITADO").SetAsFloat(0);
+    dialogos_tributacao::NovaLinhaOutraTributacao(q, Registro(), !Edit1->Text().empty(), numeroDe(Edit1->Text()));
 }
 
 void TF_Nota_Entrada_Detalhe::Q_Outra_TributacaoAfterScroll(data::DataSet& q) {
@@ -400,77 +358,10 @@ void TF_Nota_Entrada_Detalhe::Q_Outra_TributacaoAfterScroll(data::DataSet& q) {
 }
 
 void TF_Nota_Entrada_Detalhe::Q_Outra_TributacaoBeforePost(data::DataSet& q) {
-    data::Query& r = Registro();
-    db::Session& s = r.Session();
-    ui::Form* dialogo = F_Nota_Entrada_Detalhe_Outra_Tributacao;
-    const auto foca = [dialogo](const char* nome) {
-        if (!dialogo) return;
-        auto* c = dynamic_cast<ui::Control*>(dialogo->FindComponent(nome));
-        if (!c || !c->CanFocus()) return;
-        try {
-            c->SetFocus();
-        } catch (const ui::Error&) {
-            // The dialog is not on screen: nothing to focus.
-        }
-    };
-    // 1.
-    const double pais = Q_Outra_Tributacao.ParamByName("CODIGO_PAIS").IsNull() ? 0 : Q_Outra_Tributacao.ParamByName("CODIGO_PAIS").AsFloat();
-    std::string sql =
-        "SELECT /*PRG #1754*/ 1  FROM KORVA_FIS.PAIS PA, KORVA_FIS.PAIS_TIPO_IMPOSTO PT, KORVA_FIS.TIPO_IMPOSTO T\n"
-        " WHERE PA.ID_PAIS = PT.ID_PAIS AND PT.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO\n"
-        "   AND T.ENTRADA              = 1\n"
-        "   AND PA.CODIGO_PAIS = :CODIGO_PAIS AND T.CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO\n"
-        "   AND (NVL(T.PERMITIR_TODAS_CATEGORIAS, 1) = 1 OR EXISTS (SELECT 1 FROM KORVA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA C\n"
-        "        WHERE C.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO AND C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA))";
-    if (pais == 55)
-        sql += num(r, "EH_FRETE") != 0 ? "\n   AND T.CODIGO_TIPO_IMPOSTO NOT IN (1,2,3,4,8)" : "\n   AND T.CODIGO_TIPO_IMPOSTO NOT IN (1,2,3,4,8,11)";
-    if (s.scalar(sql, {{"CODIGO_PAIS", pais}, {"CODIGO_TIPO_IMPOSTO", valor(q, "CODIGO_TIPO_IMPOSTO")},
-                       {"CATEGORIA", valor(r, "SEQUENCIAL_CATEGORIA_ENTRADA")}})
-            .isNull()) {
-        ui::MessageDlg("Tipo imposto inválido !", ui::mtError, {ui::mbOK});
-        foca("DBEdit4");
-        ui::Abort();
-    }
-    // 2.
-    const auto tipo = s.query("SELECT RETENCAO_FONTE, BASE_CALCULO_CUMULATIVA FROM KORVA_FIS.TIPO_IMPOSTO"
-                              " WHERE CODIGO_TIPO_IMPOSTO = :C",
-                              {{"C", valor(q, "CODIGO_TIPO_IMPOSTO")}});
-    const double retencao = tipo.empty() || tipo.rows[0][0].isNull() ? 0 : tipo.rows[0][0].asDouble();
-    const double cumulativa = tipo.empty() || tipo.rows[0][1].isNull() ? 0 : tipo.rows[0][1].asDouble();
-    if (retencao == 1) q.FieldByName("DESTACADO").SetAsFloat(0);
-    // 3.
-    const auto* painel = dialogo ? dynamic_cast<ui::Control*>(dialogo->FindComponent("PanelCodigoRetencao")) : nullptr;
-    if (painel && painel->Visible() && nulo(q, "CODIGO_RETENCAO")) {
-        ui::MessageDlg("Atenção! É obrigatório informar o Código de Retenção. Por favor verifique.", ui::mtWarning, {ui::mbOK});
-        ui::Abort();
-    }
-    // 4.
-    if (nulo(q, "CODIGO_RETENCAO")) {
-        q.FieldByName("ID_TIPO_RETENCAO_IRRF").Clear();
-    } else {
-        const auto ret = s.query("SELECT TRI.ID_TIPO_RETENCAO_IRRF, TRI.DESCRICAO FROM KORVA_FIS.TIPO_IMPOSTO_RET_PERMITIDO TIRP,"
-                                 " KORVA_FIS.TIPO_RETENCAO_IRRF TRI WHERE TIRP.ID_TIPO_RETENCAO_IRRF = TRI.ID_TIPO_RETENCAO_IRRF"
-                                 " AND TRI.CODIGO_RETENCAO = :CODIGO_RETENCAO AND TIRP.CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO",
-                                 {{"CODIGO_RETENCAO", valor(q, "CODIGO_RETENCAO")}, {"CODIGO_TIPO_IMPOSTO", valor(q, "CODIGO_TIPO_IMPOSTO")}});
-        if (ret.empty()) {
-            ui::MessageDlg("Atenção! Este tipo de retenção não é permitido para este imposto! Verifique o cadastro de Tipo Imposto!",
-                           ui::mtWarning, {ui::mbOK});
-            ui::Abort();
-        }
-        q.FieldByName("ID_TIPO_RETENCAO_IRRF").SetAsFloat(ret.rows[0][0].asDouble());
-    }
-    // 5. Both values rounded to cents before they are compared.
-    if (cumulativa == 0) {
-        const auto centavos = [](double v) { return std::nearbyint(v * 100.0) / 100.0; };
-        const double total = num(r, "VALOR_TOTAL"), base = num(q, "BASE_CALCULO");
-        if (centavos(total) < centavos(base)) {
-            ui::MessageDlg("ATENÇÃO: a base de cálculo informada (" + data::FormatFloat("#.00########", base) +
-                               ") está maior que o total da nota (" + data::FormatFloat("#.00########", total) + ")",
-                           ui::mtWarning, {ui::mbOK});
-            foca("DBEdit1");
-            ui::Abort();
-        }
-    }
+    // 1. The country is the one the rows' query was opened with.
+    const data::Param& pais = Q_Outra_Tributacao.ParamByName("CODIGO_PAIS");
+    dialogos_tributacao::ChecaLinhaOutraTributacao(q, Registro(), F_Nota_Entrada_Detalhe_Outra_Tributacao,
+                                                   pais.IsNull() ? 0 : pais.AsFloat(), dialogos_tributacao::PerfilImpostosPrimeiraGeracao());
 }
 
 void TF_Nota_Entrada_Detalhe::Q_Outra_TributacaoAfterPost(data::DataSet&) {

@@ -101,17 +101,8 @@ void TF_Nota_Entrada_Detalhe::Q_Item_EntradaBeforePost(data::DataSet&) {
         item.atualizaDadosBemPatrimonio();
     else if (q.State() == data::DataSetState::Insert)
         item.GerarBem();
-    // 5.
-    if (texto(q, "UF_DESEMBARACO") == "EX") {
-        ui::MessageDlg("UF do desembaraço deve ser diferente de EX!", ui::mtWarning, {ui::mbOK});
-        mostraAbaItem(item, "TS_Importacao");
-        focaItem(item, "DBEdit66");
-        ui::Abort();
-    }
-    // 6., 7.
-    item.Valor_Unitario();
-    item.verifica_situacao(texto(q, "CODIGO_SITUACAO_TRIBUTARIA"), texto(q, "SITUACAO_TRIBUTARIA_IPI"),
-                           texto(q, "SITUACAO_TRIBUTARIA_PIS"), 0, 0);
+    // 5. to 7.
+    checagem::ChecaDesembaracoESituacoes(q, item, checagem::PerfilChecagemPrimeiraGeracao());
     // 8.
     const auto cat = s.query("select /*PRG #1754*/ * from korva_mat.categoria_nota_entrada"
                              " where sequencial_categoria_entrada = :sequencial_categoria_entrada",
@@ -128,41 +119,15 @@ void TF_Nota_Entrada_Detalhe::Q_Item_EntradaBeforePost(data::DataSet&) {
         ui::Abort();
     }
     // 9.
-    if (nulo(q, "CODIGO_AGREGADO")) {
-        F("DESC_AGREGADO").SetAsString("");
-        F("ID_AGREGADO").Clear();
-    } else {
-        data::Query& bem = item.Consulta("Q_Bem");
-        bem.Close();
-        bem.ParamByName("CODIGO_BEM").SetValue(F("CODIGO_AGREGADO").Value());
-        bem.Open();
-        if (!bem.IsEmpty()) {
-            F("DESC_AGREGADO").SetValue(bem.FieldByName("DESCRICAO").Value());
-            F("ID_AGREGADO").SetValue(bem.FieldByName("ID_BEM").Value());
-        }
-    }
+    checagem::AgregadoDoItem(q, item, checagem::PerfilChecagemPrimeiraGeracao());
     // 10.
     if (!cat.empty() && importacao == 1) validaDadosImportacao();
     // 11.
-    if (num(q, "VALOR_UNITARIO") < 0)
-        recusaItem("O Custo Médio Unitário não pode ficar negativo!  Por favor, verifique se o o valor de desconto do item não "
-                   "está maior que o Total de Produtos/Serviços!",
-                   ui::mtWarning);
+    checagem::ChecaCustoUnitario(q, checagem::PerfilChecagemPrimeiraGeracao());
     // 12.
     BeforePostItemEntrada();
     // 13.
-    quebraPeso = 0;
-    if (solicita_boletim_ocorrencia == 1) {
-        const auto motivo = s.query(
-            "SELECT /*PRG #1754*/ M.QUEBRA_PESO FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM I, KORVA_VEN.BOLETIM_OCORRENCIA_DEV B,\n"
-            " KORVA_VEN.PRODUTO P, KORVA_VEN.MOTIVO_DEVOLUCAO_VENDA M\n"
-            "WHERE M.ID_MOTIVO_DEVOLUCAO_VENDA = I.ID_MOTIVO_DEVOLUCAO_VENDA AND P.CODIGO_PRODUTO = I.CODIGO_PRODUTO\n"
-            " AND B.ID_BOLETIM_OCORRENCIA_DEV = I.ID_BOLETIM_OCORRENCIA_DEV\n"
-            " AND P.CODIGO_MATERIAL = :CODIGO_MATERIAL AND B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
-            {{"CODIGO_MATERIAL", valor(q, "CODIGO_MATERIAL")}, {"SEQUENCIAL_NOTA_ENTRADA", valor(n, "SEQUENCIAL_NOTA_ENTRADA")}});
-        if (motivo.empty()) recusaItem("O Material deverá pertencer ao Boletim de Ocorrência selecionado! ", ui::mtError);
-        quebraPeso = motivo.rows[0][0].isNull() ? 0 : int(motivo.rows[0][0].asDouble());
-    }
+    quebraPeso = checagem::QuebraPesoDoBoletim(q, n, solicita_boletim_ocorrencia == 1, checagem::PerfilChecagemPrimeiraGeracao());
     // 14., 15.
     checagem::ChecaCiapEObservacoes(q, item);
     // 16.
@@ -220,79 +185,19 @@ void TF_Nota_Entrada_Detalhe::Q_Item_EntradaBeforePost(data::DataSet&) {
 void TF_Nota_Entrada_Detalhe::BeforePostItemEntrada() {
     data::Query& q = Q_Item_Entrada;
     db::Session& s = q.Session();
-    auto F = [&q](const char* c) -> data::Field& { return q.FieldByName(c); };
     FormularioItemPrimeiraGeracao* item = ItemForm();
-    // 1.
-    const db::Value convertida = s.scalar(
-        "SELECT /*PRG #1754*/ KORVA_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA(:MATERIAL,:QUANTIDADE,:UNIDADE) QTDE"
-        " FROM DUAL ",
-        {{"MATERIAL", valor(q, "CODIGO_MATERIAL")},
-         {"QUANTIDADE", valor(q, "QUANTIDADE_UND")},
-         {"UNIDADE", nulo(q, "UNIDADE_ENTRADA") ? db::Value() : db::Value(texto(q, "UNIDADE_ENTRADA"))}});
-    if (!convertida.isNull() && convertida.asDouble() > 0)
-        F("QUANTIDADE").SetAsFloat(convertida.asDouble());
-    else
-        F("QUANTIDADE").SetValue(F("QUANTIDADE_CONVERSAO").Value());
-    // 2.
-    const data::Variant lote =
-        shell::BuscaValorTabela("KORVA_MAT.MATERIAL", "UTILIZA_LOTE_VALIDADE", "CODIGO_MATERIAL", F("CODIGO_MATERIAL").Value());
-    if (item && !lote.IsNull() && lote.AsString() == "S" && q.State() == data::DataSetState::Edit && !item->ClickAdiciona()) {
-        data::Query& total = item->Consulta("Q_TotalLote");
-        total.Close();
-        total.ParamByName("SEQUENCIAL_ITEM_ENTRADA").SetValue(F("SEQUENCIAL_ITEM_ENTRADA").Value());
-        total.Open();
-        if (num(q, "QUANTIDADE_UND") != num(total, "QUANTIDADE")) {
-            ui::MessageDlg("Quantidade da Nota divergente da Quantidade do Lote!", ui::mtError, {ui::mbOK});
-            if (!emEdicao(q)) q.Edit();
-            ui::Abort();
-        }
-    }
-    // 3. The brand's id is bound into the model's look-up: no brand finds no model.
-    if (!nulo(q, "CODIGO_MARCA_BEM"))
-        F("ID_MARCA_BEM").SetValue(shell::BuscaValorTabela("KORVA_FIS.MARCA_BEM", "ID_MARCA_BEM", "CODIGO_MARCA_BEM",
-                                                           F("CODIGO_MARCA_BEM").Value()));
-    if (!nulo(q, "CODIGO_MODELO_BEM")) {
-        const db::Value modelo = s.scalar("SELECT /*PRG #1754*/ ID_MODELO_BEM FROM KORVA_FIS.MODELO_BEM"
-                                          " WHERE CODIGO_MODELO_BEM = :CODIGO_MODELO_BEM AND ID_MARCA_BEM = :ID_MARCA_BEM",
-                                          {{"CODIGO_MODELO_BEM", valor(q, "CODIGO_MODELO_BEM")}, {"ID_MARCA_BEM", valor(q, "ID_MARCA_BEM")}});
-        if (modelo.isNull())
-            F("ID_MODELO_BEM").Clear();
-        else
-            F("ID_MODELO_BEM").SetAsFloat(modelo.asDouble());
-    }
-    // 4.
-    if (item && item->controle_patrimonial() == 1) {
-        const bool semBem = nulo(q, "CODIGO_BEM");
-        for (const char* c : {"DBEdit29", "SpeedButton8"})
-            if (ui::Control* k = controleItem(*item, c)) {
-                k->SetEnabled(semBem);
-                k->Color_ = semBem ? ui::clWindow : ui::clMenu;
-            }
-        if (!nulo(q, "ID_CATEGORIA_BEM"))
-            F("CALCULAR_DEPRECIACAO").SetValue(shell::BuscaValorTabela("KORVA_FIS.CATEGORIA", "CALCULAR_DEPRECIACAO",
-                                                                       "ID_CATEGORIA", F("ID_CATEGORIA_BEM").Value()));
-        if (num(q, "GERAR_CIAP_BEM") == 0) F("VALOR_BASE_CIAP_BEM").SetAsFloat(0);
-    }
-    // 5.
+    // 1. to 4.
+    checagem::CompletaItem(q, item, checagem::PerfilChecagemPrimeiraGeracao(),
+                           [&q] {
+                               ui::MessageDlg("Quantidade da Nota divergente da Quantidade do Lote!", ui::mtError, {ui::mbOK});
+                               if (!emEdicao(q)) q.Edit();
+                               ui::Abort();
+                           });
+    // 5., 6.
     const db::Value ressarcimento = s.scalar("select ressarcimento_st from korva_mat.categoria_nota_entrada "
                                              " where sequencial_categoria_entrada = :sequencial",
                                              {{"sequencial", DBEdit28->Text()}});
-    if (!ressarcimento.isNull() && ressarcimento.asDouble() == 0) {
-        const db::Value st = s.scalar("select st.substituicao_tributaria from korva_fis.situacao_tributaria st"
-                                      " where st.codigo_situacao_tributaria = :codigo",
-                                      {{"codigo", texto(q, "CODIGO_SITUACAO_TRIBUTARIA")}});
-        auto falta = [&](const char* mensagem, const char* controle) {
-            ui::MessageDlg(mensagem, ui::mtError, {ui::mbOK});
-            if (item) {
-                mostraAbaItem(*item, "TSICMSST");
-                focaItem(*item, controle);
-            }
-            ui::Abort();
-        };
-        checagem::ChecaIcmsSt(q, !st.isNull() && st.asDouble() == 1, {"DbEdtBaseCalculoAproveitamentoICMSST", "DbEdtAliquotaAproveitamentoICMSST", "DbEdtValorAproveitamentoICMSST"}, falta);
-    }
-    // 6.
-    checagem::CofinsSegueOPis(q);
+    checagem::ChecaStECofins(q, item, !ressarcimento.isNull() && ressarcimento.asDouble() == 0, checagem::PerfilChecagemPrimeiraGeracao());
 }
 
 bool TF_Nota_Entrada_Detalhe::Verifica_RateioItem() {
@@ -300,19 +205,8 @@ bool TF_Nota_Entrada_Detalhe::Verifica_RateioItem() {
     data::Query& n = Registro();
     db::Session& s = q.Session();
     // 1.
-    db::Value material = valor(q, "CODIGO_MATERIAL"), almoxarifado = valor(q, "CODIGO_ALMOXARIFADO"),
-              nota = valor(q, "SEQUENCIAL_NOTA_ENTRADA");
-    data::Query* linhas = nullptr;
-    if (FormularioItemPrimeiraGeracao* item = F_Nota_Entrada_Detalhe_Item.get()) {
-        data::Query& oc = item->Consulta("Q_Objeto_Custo_Empenho");
-        if (oc.Active()) {
-            linhas = &oc;
-            material = valor(oc, "CODIGO_MATERIAL");
-            almoxarifado = valor(oc, "CODIGO_ALMOXARIFADO");
-            nota = valor(oc, "SEQUENCIAL_NOTA_ENTRADA");
-        }
-    }
-    const db::Params chave{{"sequencial_nota_entrada", nota}, {"codigo_material", material}, {"codigo_almoxarifado", almoxarifado}};
+    const checagem::ChaveRateio c = checagem::ChaveDoRateio(q, F_Nota_Entrada_Detalhe_Item.get(), checagem::PerfilChecagemPrimeiraGeracao());
+    const db::Params chave{{"sequencial_nota_entrada", c.nota}, {"codigo_material", c.material}, {"codigo_almoxarifado", c.almoxarifado}};
     const char* const onde =
         " WHERE SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada AND CODIGO_MATERIAL = :codigo_material"
         " AND CODIGO_ALMOXARIFADO = :codigo_almoxarifado";
@@ -323,7 +217,7 @@ bool TF_Nota_Entrada_Detalhe::Verifica_RateioItem() {
             s.scalar(std::string("SELECT /*PRG #1754*/ NVL(SUM(VALOR),0) TOTAL FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA ") + onde,
                      chave)
                 .asDouble();
-        if (linhas && !linhas->IsEmpty())
+        if (c.linhas && !c.linhas->IsEmpty())
             ui::MessageDlg("O total do rateio custo ( " + data::FormatFloat(formato, total) + " ) não confere com o \r\nvalor da nota ( 0,00 ) !",
                            ui::mtWarning, {ui::mbOK});
         return true;
@@ -341,13 +235,7 @@ bool TF_Nota_Entrada_Detalhe::Verifica_RateioItem() {
 }
 
 std::string TF_Nota_Entrada_Detalhe::ValidaAlmoxarifado(double codigo_almoxarifado, double codigo_empresa, double codigo_material) {
-    const auto r = Registro().Session().query(
-        "SELECT /*PRG# 1707*/ A.Nome, A.Codigo_Almoxarifado, E.ativo \n"
-        "FROM KORVA_MAT.v_Almoxarifado A, korva_mat.estoque E\n"
-        "WHERE A.Codigo_Almoxarifado = E.Codigo_Almoxarifado AND (A.codigo_empresa = :codigo_empresa OR A.codigo_empresa IS NULL)\n"
-        " AND E.codigo_material = :codigo_material AND A.Codigo_Almoxarifado = :codigo_almoxarifado",
-        {{"codigo_empresa", codigo_empresa}, {"codigo_material", codigo_material}, {"codigo_almoxarifado", codigo_almoxarifado}});
-    return checagem::NomeAlmoxarifado(r, codigo_almoxarifado, codigo_empresa, codigo_material, false);
+    return checagem::ValidaAlmoxarifado(Registro().Session(), checagem::PerfilChecagemPrimeiraGeracao(), codigo_almoxarifado, codigo_empresa, codigo_material);
 }
 
 }  // namespace invoices

@@ -4,6 +4,7 @@
 
 #include "invoices/CabecalhoFreteTributos.h"
 #include "invoices/CriaControle.h"
+#include "invoices/DialogosTributacao.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_ItensApoio.h"
 #include "platform/db/Session.h"
@@ -18,10 +19,7 @@ using namespace primeira_geracao_itens;
 
 namespace {
 
-void habilita(ui::Control* c, bool ativo) {
-    c->SetEnabled(ativo);
-    c->Color_ = ativo ? ui::clWindow : ui::clMenu;
-}
+using namespace dialogos_tributacao;
 
 // A focus the dialog cannot take (it is not on screen) is given up.
 void foca(ui::Control* c) {
@@ -39,31 +37,6 @@ double numeroDe(const std::string& t) {
         return 0;
     }
 }
-
-class Reentrada {
-public:
-    explicit Reentrada(bool& marca) : marca_(marca) { marca_ = true; }
-    ~Reentrada() { marca_ = false; }
-    Reentrada(const Reentrada&) = delete;
-    Reentrada& operator=(const Reentrada&) = delete;
-
-private:
-    bool& marca_;
-};
-
-ui::DBEdit* editDe(ui::Component* dono, const char* nome, ui::Control* pai, data::DataSource* ds, const char* rotulo,
-                   const char* campo) {
-    if (*rotulo) cria<ui::Label>(dono, std::string("Label_") + nome, pai, rotulo);
-    auto* e = cria<ui::DBEdit>(dono, nome, pai);
-    e->SetDataSource(ds);
-    e->SetDataField(campo);
-    e->TabStop = true;
-    return e;
-}
-
-// The tax types an other-tax row may take: none of ICMS and IPI on a freight invoice, none of the main
-// taxes otherwise.
-const char* restricao(bool frete) { return frete ? " NOT IN (1,2)" : " NOT IN (1,2,3,4,8,11)"; }
 
 }  // namespace
 
@@ -102,10 +75,7 @@ TF_Nota_Entrada_Detalhe_Tributacao::TF_Nota_Entrada_Detalhe_Tributacao(ui::Compo
 }
 
 void TF_Nota_Entrada_Detalhe_Tributacao::FormShow(ui::Component* Sender) {
-    FirstTabField = DBEdit1;
-    TF_DetailGrid2::FormShow(Sender);
-    PadraoLinhaTributacao(MainTable);
-    HabilitaDesabilita();
+    MostraLinhaTributacao(*this, DBEdit1, Sender, [this] { HabilitaDesabilita(); });
 }
 
 void TF_Nota_Entrada_Detalhe_Tributacao::HabilitaDesabilita() {
@@ -168,12 +138,7 @@ TF_Nota_Entrada_Detalhe_Outra_Tributacao::TF_Nota_Entrada_Detalhe_Outra_Tributac
     DBEdit1 = editDe(this, "DBEdit1", this, ds, "Base Cálculo", "BASE_CALCULO");
     DBEdit2 = editDe(this, "DBEdit2", this, ds, "Alíquota", "ALIQUOTA");
     DBEdit3 = editDe(this, "DBEdit3", this, ds, "Valor", "IMPOSTO_CREDITADO");
-    chkLiberadoImposto = cria<ui::DBCheckBox>(this, "chkLiberadoImposto", this);
-    chkLiberadoImposto->SetDataSource(ds);
-    chkLiberadoImposto->SetDataField("LIBERADO_IMPOSTO_CREDITADO");
-    chkLiberadoImposto->ValueChecked = "1";
-    chkLiberadoImposto->ValueUnchecked = "0";
-    chkLiberadoImposto->Hint = "Alterar o valor do imposto";
+    chkLiberadoImposto = CriaCaixaLiberado(this, this, ds);
     chkLiberadoImposto->TabStop = false;
     OnShow = [this](ui::Component* s) { FormShow(s); };
     DBEdit4->OnExit = [this](ui::Component* s) { DBEdit4Exit(s); };
@@ -192,19 +157,13 @@ TF_Nota_Entrada_Detalhe_Outra_Tributacao::TF_Nota_Entrada_Detalhe_Outra_Tributac
 }
 
 bool TF_Nota_Entrada_Detalhe_Outra_Tributacao::finalizada() const {
-    if (!cabecalho_ || !cabecalho_->MainTable) return false;
-    const std::string s = texto(*cabecalho_->MainTable, "SITUACAO");
-    return s == "F" || s == "C";
+    return NotaFinalizada(cabecalho_ ? cabecalho_->MainTable : nullptr);
 }
 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao::FormShow(ui::Component* Sender) {
     // 1.
-    FirstTabField = DBEdit4;
-    TF_DetailGrid2::FormShow(Sender);
-    if (!MainTable) return;
+    if (!MostraOutraTributacao(*this, DBEdit4, Sender, [this] { DBEdit4Exit(DBEdit4); })) return;
     data::Query& q = *MainTable;
-    if (num(q, "CODIGO_TIPO_IMPOSTO") > 0) DBEdit4Exit(DBEdit4);
-    // 2. and 3.
     // 2. to 5.
     AbreOutraTributacao({DBEdit4, DBEdit1, DBEdit2, DBEdit3, DBEdit5, chkLiberadoImposto, b_imposto, b_CodigoRetencao, B_Novo,
                          B_Grava, {Adiciona1, Novo1, Grava1, Modifica1}, {Adiciona1, Novo1, Grava1, Modifica1}},
@@ -227,7 +186,7 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao::b_impostoClick(ui::Component*) {
                     " AND (NVL(t.PERMITIR_TODAS_CATEGORIAS, 1) = 1 OR EXISTS (SELECT 1 FROM KORVA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA c\n"
                     "  WHERE c.codigo_tipo_imposto = t.codigo_tipo_imposto AND c.sequencial_categoria_entrada = :categoria))\n"
                     " AND t.codigo_tipo_imposto") +
-        restricao(num(n, "EH_FRETE") != 0));
+        (num(n, "EH_FRETE") != 0 ? " NOT IN (1,2)" : " NOT IN (1,2,3,4,8,11)"));
     p->Query.ParamByName("codigo_pais").SetAsFloat(pais.IsNull() ? 0 : pais.AsFloat());
     p->Query.ParamByName("categoria").SetAsFloat(num(n, "SEQUENCIAL_CATEGORIA_ENTRADA"));
     p->ResultField = 1;
@@ -241,47 +200,9 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao::b_impostoClick(ui::Component*) {
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao::DBEdit4Exit(ui::Component*) {
     if (!MainTable || !cabecalho_ || !cabecalho_->MainTable || saindo_) return;
     Reentrada r(saindo_);
-    data::Query& q = *MainTable;
-    data::Query& n = *cabecalho_->MainTable;
     DBEdit4->UpdateRecord();
-    const auto tipo = q.Session().query(
-        std::string("SELECT /*PRG #1754*/ T.DESCRICAO, T.RETENCAO_FONTE, T.INCLUIR_DIRF, T.TIPO_ALIQUOTA_IMP_RETENCAO,"
-                    " T.ALIQUOTA_FIXA_IMP_RETENCAO, NVL(T.PERMITIR_TODAS_CATEGORIAS, 1) PERMITIR_TODAS_CATEGORIAS,"
-                    " (SELECT COUNT(*) FROM KORVA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA C"
-                    "  WHERE C.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO AND C.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA)"
-                    " POSSUI_CATEGORIA FROM KORVA_FIS.TIPO_IMPOSTO T WHERE T.CODIGO_TIPO_IMPOSTO = :CODIGO"
-                    " AND T.CODIGO_TIPO_IMPOSTO") +
-            restricao(num(n, "EH_FRETE") != 0),
-        {{"CODIGO", num(q, "CODIGO_TIPO_IMPOSTO")}, {"CATEGORIA", num(n, "SEQUENCIAL_CATEGORIA_ENTRADA")}});
-    bool dirf = false;
-    if (!tipo.empty()) {
-        const auto& t = tipo.rows[0];
-        // 1.
-        if (emEdicao(q)) q.FieldByName("NOME_IMPOSTO").SetAsString(t[0].isNull() ? "" : t[0].asString());
-        // 2.
-        if (t[5].asDouble() != 1 && t[6].asDouble() == 0) {
-            ui::MessageDlg("Atenção! Este tipo de imposto não é permitido para esta operação de entrada! Verifique o cadastro "
-                           "de Tipo Imposto!",
-                           ui::mtWarning, {ui::mbOK});
-            ui::Abort();
-        }
-        // 3.
-        if (!t[3].isNull() && t[3].asString() == "F") {
-            habilita(DBEdit2, false);
-            if (emEdicao(q)) q.FieldByName("ALIQUOTA").SetAsFloat(t[4].isNull() ? 0 : t[4].asDouble());
-        } else if (!finalizada()) {
-            habilita(DBEdit2, true);
-        }
-        dirf = !t[2].isNull() && t[2].asDouble() == 1;
-    }
-    const bool caixa = ActiveControl() == chkLiberadoImposto;
-    PanelCodigoRetencao->SetVisible(dirf);
-    if (!dirf) {
-        if (emEdicao(q)) q.FieldByName("CODIGO_RETENCAO").Clear();
-        if (!caixa) foca(DBEdit1);
-    } else if (!caixa) {
-        foca(DBEdit5);
-    }
+    SaiDoTipoImposto(*MainTable, *cabecalho_->MainTable, controles(), finalizada(), ActiveControl() == chkLiberadoImposto, foca,
+                     PerfilOutraTributacaoPrimeiraGeracao());
 }
 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao::b_CodigoRetencaoClick(ui::Component*) {
@@ -305,30 +226,11 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao::b_CodigoRetencaoClick(ui::Compone
 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao::DBEdit5Exit(ui::Component*) {
     if (!MainTable || !emEdicao(*MainTable)) return;
-    data::Query& q = *MainTable;
     DBEdit5->UpdateRecord();
-    if (num(q, "CODIGO_RETENCAO") == 0) {
-        ui::MessageDlg("Atenção! Código Retenção não localizado. Por favor verifique.", ui::mtWarning, {ui::mbOK});
-        ui::Abort();
-    }
-    const auto r = q.Session().query(
-        "SELECT TRI.ID_TIPO_RETENCAO_IRRF, TRI.DESCRICAO FROM KORVA_FIS.TIPO_IMPOSTO_RET_PERMITIDO TIRP,"
-        " KORVA_FIS.TIPO_RETENCAO_IRRF TRI WHERE TIRP.ID_TIPO_RETENCAO_IRRF = TRI.ID_TIPO_RETENCAO_IRRF"
-        " AND TRI.CODIGO_RETENCAO = :CODIGO_RETENCAO AND TIRP.CODIGO_TIPO_IMPOSTO = :CODIGO_TIPO_IMPOSTO",
-        {{"CODIGO_RETENCAO", valor(q, "CODIGO_RETENCAO")}, {"CODIGO_TIPO_IMPOSTO", valor(q, "CODIGO_TIPO_IMPOSTO")}});
-    if (r.empty()) {
-        ui::MessageDlg("Atenção! Este tipo de retenção não é permitido para este imposto! Verifique o cadastro de Tipo Imposto!",
-                       ui::mtWarning, {ui::mbOK});
-        ui::Abort();
-    }
-    q.FieldByName("DESCRICAO_CODIGO_RETENCAO").SetAsString(r.rows[0][1].isNull() ? "" : r.rows[0][1].asString());
+    SaiDoCodigoRetencao(*MainTable, PerfilOutraTributacaoPrimeiraGeracao());
 }
 
-void TF_Nota_Entrada_Detalhe_Outra_Tributacao::recalcula() {
-    data::Query& q = *MainTable;
-    if (num(q, "ALIQUOTA") != 0 && !chkLiberadoImposto->Checked())
-        q.FieldByName("IMPOSTO_CREDITADO").SetAsFloat(num(q, "ALIQUOTA") / 100 * num(q, "BASE_CALCULO"));
-}
+void TF_Nota_Entrada_Detalhe_Outra_Tributacao::recalcula() { RecalculaValor(*MainTable, chkLiberadoImposto); }
 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao::saiValor(const char* campo, double& antigo, double& novo) {
     if (!MainTable || !emEdicao(*MainTable)) return;
@@ -346,15 +248,7 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao::DBEdit1Exit(ui::Component*) { sai
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao::DBEdit2Exit(ui::Component*) { saiValor("ALIQUOTA", aliquota_Old, aliquota_New); }
 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao::chkLiberadoImpostoClick(ui::Component*) {
-    if (!MainTable || !emEdicao(*MainTable)) return;
-    const bool marcado = chkLiberadoImposto->Checked();
-    MainTable->FieldByName("LIBERADO_IMPOSTO_CREDITADO").SetAsFloat(marcado ? 1 : 0);
-    DBEdit3->ReadOnly = !marcado;
-    DBEdit3->Color_ = marcado ? ui::RGB(255, 255, 128) : ui::clBtnFace;
-    if (marcado)
-        foca(DBEdit3);
-    else
-        recalcula();
+    if (MainTable && emEdicao(*MainTable)) ClicaLiberado(*MainTable, controles(), foca);
 }
 
 }  // namespace invoices

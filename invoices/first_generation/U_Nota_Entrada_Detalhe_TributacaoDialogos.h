@@ -3,6 +3,7 @@
 // (only exempt and other rows are typed by hand) and an other-tax row (withholdings and the like, with
 // the withholding code, fixed rates and a value the user may take over). Both edit the header's own
 // datasets (Q_Grid_Tributacao, Q_Outra_Tributacao); the header's record rules check the posts.
+#include "invoices/DialogosTributacao.h"
 #include "platform/ui/DBChoices.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBText.h"
@@ -59,6 +60,8 @@ private:
     void saiValor(const char* campo, double& antigo, double& novo);
     void recalcula();
     bool finalizada() const;
+    // The controls the shared exits address.
+    dialogos_tributacao::CamposOutraTributacao controles() { return {DBEdit2, DBEdit1, DBEdit5, PanelCodigoRetencao, chkLiberadoImposto, DBEdit3}; }
     TF_Nota_Entrada_Detalhe* cabecalho_;
     bool saindo_ = false;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CenarioItensCabecalho.h"
+#include "invoices/DialogosTributacao.h"
 #include "invoices/SubformulariosCabecalho.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "platform/db/Session.h"
@@ -242,3 +243,91 @@ TEST(InvoicesCabecalhoTributacaoDialogos, AClosedInvoicesOtherTaxesAreOnlyShown)
 }
 
 }  // namespace
+
+// The withholding code's exit and the other-tax row's checks are one rule for both headers: the
+// current dialog only ends the exit on a refused code and also refuses a negative one, the first
+// generation stops with an abort; the current tax page tells a base above the invoice's total in a
+// message box, the first generation in a dialog box.
+TEST(InvoicesCabecalhoTributacaoDialogos, TheOtherTaxRulesRunUnderEachHeadersProfile) {
+    namespace dt = invoices::dialogos_tributacao;
+    const std::string naoLocalizado = "Atenção! Código Retenção não localizado. Por favor verifique.";
+    const std::string naoPermitido =
+        "Atenção! Este tipo de retenção não é permitido para este imposto! Verifique o cadastro de Tipo Imposto!";
+    struct Caso {
+        const char* nome;
+        const dt::PerfilOutraTributacao& perfil;
+        double codigo;
+        std::string mensagem;  // empty: accepted
+        bool aborta;
+    };
+    const Caso casos[] = {
+        {"current, no code", dt::PerfilOutraTributacaoNovo(), 0, naoLocalizado, false},
+        {"first, no code", dt::PerfilOutraTributacaoPrimeiraGeracao(), 0, naoLocalizado, true},
+        {"current, negative code", dt::PerfilOutraTributacaoNovo(), -5, naoLocalizado, false},
+        {"first, negative code", dt::PerfilOutraTributacaoPrimeiraGeracao(), -5, naoPermitido, true},
+        {"current, code of another tax", dt::PerfilOutraTributacaoNovo(), 5952, naoPermitido, false},
+        {"first, code of another tax", dt::PerfilOutraTributacaoPrimeiraGeracao(), 5952, naoPermitido, true},
+        {"current, permitted code", dt::PerfilOutraTributacaoNovo(), 1708, "", false},
+        {"first, permitted code", dt::PerfilOutraTributacaoPrimeiraGeracao(), 1708, "", false},
+    };
+    CenarioOutros k;
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        data::Query& o = f.Q_Outra_Tributacao;
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            o.Append();
+            o.FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(21);
+            o.FieldByName("CODIGO_RETENCAO").SetAsFloat(c.codigo);
+            if (!c.mensagem.empty()) k.c.agente.expectMessage(ui::mtWarning, c.mensagem, {mrOk}, mrOk);
+            bool abortou = false;
+            try {
+                dt::SaiDoCodigoRetencao(o, c.perfil);
+            } catch (const ui::EAbort&) {
+                abortou = true;
+            }
+            EXPECT_EQ(abortou, c.aborta);
+            EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+            EXPECT_EQ(o.FieldByName("DESCRICAO_CODIGO_RETENCAO").AsString(), c.mensagem.empty() ? "SERVICOS PROFISSIONAIS" : "");
+            o.Cancel();
+        }
+
+        // A base above the invoice's total (1000), in each header's box.
+        struct CasoBase {
+            const char* nome;
+            const dt::PerfilImpostos& perfil;
+            double base;
+            bool caixaDeMensagem;  // else a dialog box; neither when accepted
+            bool recusa;
+        };
+        const CasoBase bases[] = {
+            {"current, above", dt::PerfilImpostosNovo(), 1000.01, true, true},
+            {"first, above", dt::PerfilImpostosPrimeiraGeracao(), 1000.01, false, true},
+            {"current, equal", dt::PerfilImpostosNovo(), 1000, false, false},
+            {"first, equal", dt::PerfilImpostosPrimeiraGeracao(), 1000, false, false},
+        };
+        const std::string acima = "ATENÇÃO: a base de cálculo informada (1000,01) está maior que o total da nota (1000,00)";
+        for (const CasoBase& c : bases) {
+            SCOPED_TRACE(c.nome);
+            o.Append();
+            o.FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(20);
+            o.FieldByName("BASE_CALCULO").SetAsFloat(c.base);
+            const std::size_t antes = k.c.agente.shown().size();
+            if (c.recusa) k.c.agente.expectMessage(ui::mtWarning, acima, {mrOk}, mrOk);
+            bool abortou = false;
+            try {
+                dt::ChecaLinhaOutraTributacao(o, f.Registro(), nullptr, 1058, c.perfil);
+            } catch (const ui::EAbort&) {
+                abortou = true;
+            }
+            EXPECT_EQ(abortou, c.recusa);
+            EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+            // The message box carries its own caption; the dialog box the application's.
+            if (c.recusa) {
+                ASSERT_EQ(k.c.agente.shown().size(), antes + 1);
+                EXPECT_EQ(k.c.agente.shown().back().caption == "Atenção", c.caixaDeMensagem);
+            }
+            o.Cancel();
+        }
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
