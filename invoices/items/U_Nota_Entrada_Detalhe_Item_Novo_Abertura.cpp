@@ -2,6 +2,7 @@
 // enabled or read-only, in the order the form has always run its steps.
 #include <cmath>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/ValoresCampo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/data/Rounding.h"
@@ -13,10 +14,7 @@ namespace invoices {
 
 namespace {
 
-void habilita(ui::Control* c, bool sim, ui::Color desabilitada = ui::clMenu) {
-    c->SetEnabled(sim);
-    c->Color_ = sim ? ui::clWindow : desabilitada;
-}
+using apoio::habilita;
 
 using apoio::numero;
 using apoio::reabre;
