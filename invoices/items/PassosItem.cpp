@@ -667,15 +667,6 @@ public:
     }
     void Abre(CaixaLiberacao c) override { edicaoAberta(c)->ReadOnly = false; }
     void Aparencia(CaixaLiberacao c) override {
-        // A code that cannot be used is reported once, by its own edit's exit: here its value only stays
-        // locked.
-        if (!codigoUsavel(c)) {
-            ui::DBEdit* e = edicaoValor(c);
-            e->ReadOnly = true;
-            e->Color_ = ui::clBtnFace;
-            e->Font_.color = ui::clGray;
-            return;
-        }
         data::DataSet& i = c_.item;
         switch (c) {
             case CaixaLiberacao::BaseIcms: habilitaCampoLiberado(*f_.valorBaseIcms, f_.baseIcms); break;
@@ -704,6 +695,14 @@ public:
                 break;
             }
             case CaixaLiberacao::Outra: break;
+        }
+        // The check above has told the user of a code that cannot be used; its value stays locked, as the
+        // check leaves the looks alone then.
+        if (!codigoUsavel(c)) {
+            ui::DBEdit* e = edicaoValor(c);
+            e->ReadOnly = true;
+            e->Color_ = ui::clBtnFace;
+            e->Font_.color = ui::clGray;
         }
     }
     void Foca(CaixaLiberacao c) override {

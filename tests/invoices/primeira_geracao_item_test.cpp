@@ -287,9 +287,9 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowByCountryStockAndOrigin) {
         v.r().FieldByName("ORIGEM").SetAsString("R");
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             EXPECT_FALSE(it.Panel1->Enabled());
-            EXPECT_FALSE(it.btnAdicionaLote->Enabled());
-            EXPECT_FALSE(it.btnExcluiLote->Enabled());
-            EXPECT_TRUE(it.btnModificaLote->Enabled());
+            EXPECT_FALSE(it.b_AdicionaLote->Enabled());
+            EXPECT_FALSE(it.b_ExcluiLote->Enabled());
+            EXPECT_TRUE(it.b_ModificaLote->Enabled());
             const std::string texto = it.Upd_LoteValidade.ModifySQL.Text();
             EXPECT_NE(texto.find("SET DATA_VALIDADE = :DATA_VALIDADE"), std::string::npos);
             EXPECT_EQ(texto.find("QUANTIDADE"), std::string::npos);
@@ -556,8 +556,11 @@ TEST(InvoicesPrimeiraGeracaoItem, IcmsCstChangeTicksTheStockCreditsOnceAndTheCod
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 0);
             // An unknown code is refused on the ICMS tab.
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("999");
-            v.c.agente.expectMessage(ui::mtError, "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!",
-                                     {ui::mrOk}, ui::mrOk);
+            // Told by the release box the change takes back, then by the exit's own check.
+            for (int vez = 0; vez < 2; ++vez)
+                v.c.agente.expectMessage(ui::mtError,
+                                         "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!",
+                                         {ui::mrOk}, ui::mrOk);
             dispara([&] { it.DBEdit20Exit(); });
             EXPECT_EQ(it.PageControl4->ActivePage(), it.TS_ICMS);
         });
@@ -860,6 +863,16 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), 16500);
             EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_INICIO"), 0);
             EXPECT_EQ(q.FieldByName("FORMA_CALCULO_DIFAL").AsString(), "D");
+            // A destination rate above 100 % grosses up by itself: 792 / (1 - 1.2); exactly 100 % keeps the
+            // reduced base, 1000 - 120 less 10 %.
+            const std::pair<double, double> acima[] = {{120, -3960}, {100, 792}};
+            for (const auto& [destino, base] : acima) {
+                taxas(destino, 12, 100, 0, 10);
+                it.btnCalculoDifalClick();
+                EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), base) << destino;
+                EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), data::RedondaValores(destino / 100 * base, 2) - 120)
+                    << destino;
+            }
             // No destination rate: the four values go and the user is told.
             taxas(0, 12, 100, 2, 0);
             v.c.agente.expectMessage(ui::mtWarning, "A Alíquota UF Término não foi informada.\rPor Favor Verifique!",
@@ -1300,6 +1313,50 @@ TEST(InvoicesPrimeiraGeracaoItem, SaveRereadsTheHeadersCostTotalOfTheInvoice) {
                 EXPECT_DOUBLE_EQ(f.Q_Total_Custo.ParamByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), kNota);
             },
             false);
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItem, AnUnknownCstEndsItsExitOnItsTabWithoutRefusingTheExit) {
+    CenarioItemV1 v;
+    struct Caso {
+        const char* campo;
+        const char* descricao;  // null where this generation's item query has no description column
+        const char* mensagem;
+        int vezes;  // the release boxes the change takes back tell it too, before the exit's own check
+        void (TF_Nota_Entrada_Detalhe_Item::*saida)();
+        ui::TabSheet* TF_Nota_Entrada_Detalhe_Item::*aba;
+    };
+    const Caso casos[] = {
+        {"CODIGO_SITUACAO_TRIBUTARIA", "DESCRICAO_SITUACAO_TRIBUTARIA",
+         "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!", 2, &TF_Nota_Entrada_Detalhe_Item::DBEdit20Exit,
+         &TF_Nota_Entrada_Detalhe_Item::TS_ICMS},
+        {"SITUACAO_TRIBUTARIA_IPI", nullptr,
+         "Código Situação Tributária de IPI não cadastrado. Por Favor verifique!", 2, &TF_Nota_Entrada_Detalhe_Item::DBEdit38Exit,
+         &TF_Nota_Entrada_Detalhe_Item::TS_IPI},
+        {"SITUACAO_TRIBUTARIA_PIS", nullptr,
+         "Código Situação Tributária de PIS/Cofins não cadastrado. Por Favor verifique!", 3,
+         &TF_Nota_Entrada_Detalhe_Item::DBEdit51Exit, &TF_Nota_Entrada_Detalhe_Item::TS_PISCOFINS},
+    };
+    v.insereItem();
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            for (const Caso& k : casos) {
+                SCOPED_TRACE(k.campo);
+                it.PageControl4->SetActivePage(it.TS_ISS);
+                if (k.descricao) q.FieldByName(k.descricao).SetAsString("ANTERIOR");
+                q.FieldByName(k.campo).SetAsString("987");
+                for (int vez = 0; vez < k.vezes; ++vez) v.c.agente.expectMessage(ui::mtError, k.mensagem, {ui::mrOk}, ui::mrOk);
+                EXPECT_NO_THROW((it.*k.saida)());
+                EXPECT_TRUE(v.c.agente.done());
+                EXPECT_EQ(it.PageControl4->ActivePage(), it.*k.aba);
+                // Nothing after the check ran: the description is the one the row had.
+                if (k.descricao) {
+                    EXPECT_EQ(q.FieldByName(k.descricao).AsString(), "ANTERIOR");
+                }
+            }
+        });
     });
     v.limpo();
 }

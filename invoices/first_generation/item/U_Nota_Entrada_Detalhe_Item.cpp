@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
@@ -28,10 +29,7 @@ namespace {
 
 
 
-void habilita(ui::Control* c, bool sim) {
-    c->SetEnabled(sim);
-    c->Color_ = sim ? ui::clWindow : ui::clMenu;
-}
+using apoio::habilita;
 
 double num(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
 
@@ -133,10 +131,10 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
     DBGrid1 = cria<ui::DBGrid>(this, "DBGrid1", TabSheet2);
     DBGrid1->SetDataSource(&DS_Objeto_Custo_Empenho);
     TabLoteValidade = cria<ui::TabSheet>(this, "TabLoteValidade", PageControl1, "Lote Validade");
-    DBGridLote = cria<ui::DBGrid>(this, "DBGridLote", TabLoteValidade);
-    btnAdicionaLote = cria<ui::Button>(this, "btnAdicionaLote", TabLoteValidade, "Adiciona");
-    btnModificaLote = cria<ui::Button>(this, "btnModificaLote", TabLoteValidade, "Modifica");
-    btnExcluiLote = cria<ui::Button>(this, "btnExcluiLote", TabLoteValidade, "Exclui");
+    DBGrid2 = cria<ui::DBGrid>(this, "DBGrid2", TabLoteValidade);
+    b_AdicionaLote = cria<ui::Button>(this, "b_AdicionaLote", TabLoteValidade, "Adiciona");
+    b_ModificaLote = cria<ui::Button>(this, "b_ModificaLote", TabLoteValidade, "Modifica");
+    b_ExcluiLote = cria<ui::Button>(this, "b_ExcluiLote", TabLoteValidade, "Exclui");
     TabSheet1 = cria<ui::TabSheet>(this, "TabSheet1", PageControl1, "Patrimônio");
     DBEdit34 = campoItem(this, ds, "DBEdit34", TabSheet1, "CODIGO_BEM_INICIAL");
     DBEdit29 = campoItem(this, ds, "DBEdit29", TabSheet1, "CODIGO_BEM");
@@ -152,15 +150,7 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
         "       utiliza_quantidade_caixa\n"
         "  from korva_mat.categoria_nota_entrada\n"
         " where sequencial_categoria_entrada = :sequencial_categoria_entrada");
-    Q_Objeto_Custo_Empenho.SQL().SetText(
-        "SELECT /*PRG #1757*/ o.* FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA o\n"
-        " WHERE o.sequencial_nota_entrada = :SEQUENCIAL_NOTA_ENTRADA\n"
-        "   AND o.codigo_material = :MATERIAL\n"
-        "   AND o.codigo_almoxarifado = :ALMOXARIFADO");
     Q_Bem.SQL().SetText("SELECT /*PRG# 1757*/ b.* FROM KORVA_FIS.BEM b WHERE b.codigo_bem = :CODIGO_BEM");
-    Q_SeriePlaca.SQL().SetText(
-        "SELECT /*PRG #1757*/ b.* FROM KORVA_MAT.ITEM_ENTRADA_BEM b WHERE b.sequencial_item_entrada = "
-        ":SEQUENCIAL_ITEM_ENTRADA");
 
     LigaEventos();
     LigaEventosValores();
@@ -544,11 +534,11 @@ void TF_Nota_Entrada_Detalhe_Item::PageControl1Change(ui::Component*) {
     if (PageControl1->ActivePage() != TabLoteValidade || i.FieldByName("UTILIZA_LOTE_VALIDADE").AsString() != "S" ||
         num(nota().FieldByName("TRANSFERENCIA")) != 0 || sit == "C" || sit == "R")
         return;
-    DBGridLote->SetEnabled(true);
+    DBGrid2->SetEnabled(true);
     if (nota().FieldByName("ORIGEM").AsString() != "R")
-        for (ui::Button* b : {btnAdicionaLote, btnModificaLote, btnExcluiLote}) b->SetEnabled(true);
+        for (ui::Button* b : {b_AdicionaLote, b_ModificaLote, b_ExcluiLote}) b->SetEnabled(true);
     if (!AbreLotesDoItem()) return;
-    if (!Q_LoteValidade.IsEmpty() && DBGridLote->CanFocus()) DBGridLote->SetFocus();
+    if (!Q_LoteValidade.IsEmpty() && DBGrid2->CanFocus()) DBGrid2->SetFocus();
 }
 
 // --- place on the screen ---------------------------------------------------------------------------
@@ -678,7 +668,7 @@ void LigaEventosBensImportacao(TF_Nota_Entrada_Detalhe_Item& f);
 void TF_Nota_Entrada_Detalhe_Item::LigaEventosAbas() {
     CriaAbaPrevidencia(*this, TS_Previdencia, DBEdit1->DataSource());
     LigaEventosPatrimonio(*this);
-    PreparaLotes(*this, TabLoteValidade, DBGridLote, btnAdicionaLote, btnModificaLote, btnExcluiLote);
+    PreparaLotes(*this, TabLoteValidade, DBGrid2, b_AdicionaLote, b_ModificaLote, b_ExcluiLote);
     LigaEventosCiap(*this);
     LigaEventosImportacao(*this);
     Ganchos.AoMostrar = [](TF_Nota_Entrada_Detalhe_Item& f) {
@@ -706,8 +696,8 @@ void TF_Nota_Entrada_Detalhe_Item::GravaAntesDoLote() {
 }
 
 bool TF_Nota_Entrada_Detalhe_Item::DBGrid2ColExit(int coluna) {
-    const bool existe = coluna >= 0 && coluna < int(DBGridLote->Columns.size());
-    return SaiColunaLote(existe ? DBGridLote->Columns[coluna].Caption : std::string());
+    const bool existe = coluna >= 0 && coluna < int(DBGrid2->Columns.size());
+    return SaiColunaLote(existe ? DBGrid2->Columns[coluna].Caption : std::string());
 }
 
 bool TF_Nota_Entrada_Detalhe_Item::SemDescontoPrevidencia() { return cbNaoConsideraDesconto->Checked(); }

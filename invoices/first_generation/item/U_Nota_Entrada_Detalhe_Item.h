@@ -238,8 +238,8 @@ public:
     ui::PageControl *PageControl4, *PageControl1;
     ui::TabSheet *TS_ICMS, *TS_ICMSST, *TS_IPI, *TS_PISCOFINS, *TS_ISS, *TabIVA, *tbDifal, *TS_Previdencia;
     ui::TabSheet *TabSheet2, *TabLoteValidade, *TabSheet1, *TS_Importacao;
-    ui::DBGrid *DBGrid1, *DBGridLote;
-    ui::Button *btnAdicionaLote, *btnModificaLote, *btnExcluiLote;
+    ui::DBGrid *DBGrid1, *DBGrid2;
+    ui::Button *b_AdicionaLote, *b_ModificaLote, *b_ExcluiLote;
 
     // -- tax tabs: manual values, stock credits, PIS/COFINS credit, DIFAL, IVA, rubric, look-ups --
     // The release boxes' shared click handler and the reset of one box, or of all six, after a driver
@@ -389,6 +389,8 @@ public:
     void SpeedButton5Click();
     void DBEdit66Exit();
     void edtNotaRemessaExit();
+    // F3 looks the remittance up; the look-up itself asks whether its button is enabled.
+    void edtNotaRemessaKeyDown(int& key);
     void cbNumeroParcelaChange();
     void SalvaItemAntesDeDetalhe();
     ui::DBEdit *DBEdit22 = nullptr, *DBEdit25 = nullptr, *DBEdit24 = nullptr, *DBEdit23 = nullptr, *DBEdit28 = nullptr,

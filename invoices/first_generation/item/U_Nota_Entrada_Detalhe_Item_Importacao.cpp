@@ -122,9 +122,8 @@ void LigaEventosImportacao(TF_Nota_Entrada_Detalhe_Item& f) {
     };
     bIntermediador->OnClick = [t](ui::Component*) {
         apoio::foca(t->DBIntermediador);
-        const data::Variant v = apoio::pesquisa(
-            "select e.id_entidade, e.nome  from korva_ven.entidade e  where upper(e.nome) like upper(:wordsearch) order by e.nome ",
-            1, 2);
+        const data::Variant v =
+            apoio::pesquisa("select e.id_entidade, e.nome  from korva_ven.entidade e  order by e.nome ", 1, 2);
         if (v.IsNull()) return;
         data::Query& i = *t->MainTable();
         if (!editando(i)) i.Edit();
