@@ -84,8 +84,8 @@ ListaDespesaViagem::ListaDespesaViagem(ui::Component* owner, const std::string& 
     // A mark posted through the grid moves the total.
     Q_ViagemDespesa.AfterPost = [this](data::DataSet&) { ds_ViagemDespesaUpdateData(); };
 
-    cxGrid1DBBandedTableView1 = cria<ui::DBGrid>(this, "cxGrid1DBBandedTableView1", this);
-    Grid = cxGrid1DBBandedTableView1;
+    grdClientes = cria<ui::DBGrid>(this, "grdClientes", this);
+    Grid = grdClientes;
     Grid->SetDataSource(&ds_ViagemDespesa);
     ui::GridColumn marca = coluna("Selecionado", "SELECIONADO");
     marca.CheckBox = true;

@@ -598,6 +598,19 @@ bool OrdemCompraEntregueItem(double material, double sequencialNota) {
     return !q.IsEmpty();
 }
 
+void ValoresItem::AparenciaQuantidadeEstoque(bool derivada, bool fontePadrao) {
+    ui::DBEdit& e = *DBTxtQdtEstoque;
+    e.ReadOnly = derivada;
+    e.TabStop = !derivada;
+    e.Color_ = derivada ? ui::clBtnFace : ui::clWindow;
+    if (!derivada && fontePadrao) {
+        e.Font_ = ui::Font{};
+        return;
+    }
+    e.Font_.color = derivada ? ui::clNavy : ui::clWindowText;
+    e.Font_.bold = derivada;
+}
+
 void AplicacaoDiretaItem(data::DataSet& item, data::DataSet& nota, ui::DBCheckBox& caixa, bool primeiraGeracao) {
     data::Query q("Q_AplicacaoDireta");
     q.SQL().SetText(

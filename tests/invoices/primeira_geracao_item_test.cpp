@@ -5,6 +5,7 @@
 // complementary notes; the material, discount and CFOP exits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Captions.h"
+#include "platform/ui/DBChoices.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
 
@@ -1356,6 +1358,62 @@ TEST(InvoicesPrimeiraGeracaoItem, AnUnknownCstEndsItsExitOnItsTabWithoutRefusing
                     EXPECT_EQ(q.FieldByName(k.descricao).AsString(), "ANTERIOR");
                 }
             }
+        });
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItem, TheImportTabKeepsTheDeclarationItsValuesTheIntermediaryAndTheAdditionsOnTheirOwnSubTabs) {
+    CenarioItemV1 v;
+    v.insereItem();
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            const std::vector<std::string> abas = {"Declaração de Importação", "Valores", "Intermediador", "Adição"};
+            std::vector<std::string> vistas;
+            for (ui::TabSheet* a : {it.TS_DeclaracaoImportacao, it.TS_ValoresImportacao, it.TS_Intermediador, it.TS_Adicao}) {
+                ASSERT_NE(a, nullptr);
+                EXPECT_EQ(a->Parent(), it.PageControlImportacao);
+                vistas.push_back(a->Caption());
+            }
+            std::sort(vistas.begin(), vistas.end());
+            std::vector<std::string> esperadas = abas;
+            std::sort(esperadas.begin(), esperadas.end());
+            EXPECT_EQ(vistas, esperadas);
+            struct Caso {
+                const char* nome;
+                ui::TabSheet* aba;
+                const char* coluna;
+            };
+            const Caso casos[] = {
+                {"DBEditNumeroDI", it.TS_DeclaracaoImportacao, "NUMERO_DI"},
+                {"DBEditAtoDrawback", it.TS_DeclaracaoImportacao, "NUMERO_ACDRAW"},
+                {"DBEditDataRegistroDI", it.TS_DeclaracaoImportacao, "DATA_REGISTRO_DI"},
+                {"DBEdit66", it.TS_DeclaracaoImportacao, "UF_DESEMBARACO"},
+                {"DBEditLocalDesembaraco", it.TS_DeclaracaoImportacao, "LOCAL_DESEMBARACO"},
+                {"DBEditDataDesembaraco", it.TS_DeclaracaoImportacao, "DATA_DESEMBARACO"},
+                {"DBEdtExportador", it.TS_DeclaracaoImportacao, "CODIGO_FORNECEDOR_EXPORTADOR"},
+                {"DBEditBaseImportacao", it.TS_ValoresImportacao, "BASE_CALCULO_IMPORTACAO"},
+                {"DBEditDespesasAduaneiras", it.TS_ValoresImportacao, "DESPESAS_ADUANEIRAS"},
+                {"DBEditImpostoImportacao", it.TS_ValoresImportacao, "VALOR_IMPOSTO_IMPORTACAO"},
+                {"DBEditIOF", it.TS_ValoresImportacao, "IOF"},
+                {"DBIntermediador", it.TS_Intermediador, "IMPORT_ID_ENTIDADE_INTER"},
+                {"DBEditValorAdicionalRenov", it.TS_Intermediador, "IMPORT_VALOR_ADICIONAL_RENOV"},
+            };
+            for (const Caso& k : casos) {
+                auto* e = dynamic_cast<ui::DBEdit*>(it.FindComponent(k.nome));
+                ASSERT_NE(e, nullptr) << k.nome;
+                EXPECT_EQ(e->Parent(), k.aba) << k.nome;
+                EXPECT_EQ(e->DataField(), k.coluna) << k.nome;
+            }
+            auto* tipo = dynamic_cast<ui::DBRadioGroup*>(it.FindComponent("rgTipoDI"));
+            ASSERT_NE(tipo, nullptr);
+            EXPECT_EQ(tipo->Parent(), it.TS_DeclaracaoImportacao);
+            EXPECT_EQ(tipo->DataField(), "TIPO_DI");
+            EXPECT_EQ(tipo->Items, (std::vector<std::string>{"Declaração de Importação", "Declaração Simplificada de Importação"}));
+            EXPECT_EQ(tipo->Values, (std::vector<std::string>{"0", "1"}));
+            auto* adicoes = dynamic_cast<ui::Control*>(it.FindComponent("gbAdicao"));
+            ASSERT_NE(adicoes, nullptr);
+            EXPECT_EQ(adicoes->Parent(), it.TS_Adicao);
         });
     });
     v.limpo();

@@ -92,13 +92,13 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
     TS_ISS = cria<ui::TabSheet>(this, "TS_ISS", PageControl4, "ISS");
     TabIVA = cria<ui::TabSheet>(this, "TabIVA", PageControl4, "IVA");
     tbDifal = cria<ui::TabSheet>(this, "tbDifal", PageControl4, "DIFAL");
-    TS_Previdencia = cria<ui::TabSheet>(this, "TS_Previdencia", PageControl4, "Previdência");
+    tbPrevidencia = cria<ui::TabSheet>(this, "tbPrevidencia", PageControl4, "Previdência");
     DBEdit20 = campoItem(this, ds, "DBEdit20", TS_ICMS, "CODIGO_SITUACAO_TRIBUTARIA");
     DBEdit4 = campoItem(this, ds, "DBEdit4", TS_ICMS, "ICMS");
     DBEdit16 = campoItem(this, ds, "DBEdit16", TS_ICMS, "REDUCAO_ICMS");
     DBEdit44 = campoItem(this, ds, "DBEdit44", TS_ICMS, "VALOR_ICMS_NFE");
     DBEdit37 = campoItem(this, ds, "DBEdit37", TS_ICMS, "ALIQUOTA_ICMS_INTERNO");
-    edtIcmsDestacado = campoItem(this, ds, "edtIcmsDestacado", TS_ICMS, "VALOR_ICMS_DESTACADO_NFE");
+    Edt_ValorIcmsDestacadoNfe = campoItem(this, ds, "Edt_ValorIcmsDestacadoNfe", TS_ICMS, "VALOR_ICMS_DESTACADO_NFE");
     DBEdit38 = campoItem(this, ds, "DBEdit38", TS_IPI, "SITUACAO_TRIBUTARIA_IPI");
     DBEdit5 = campoItem(this, ds, "DBEdit5", TS_IPI, "IPI");
     DBEdit48 = campoItem(this, ds, "DBEdit48", TS_IPI, "VALOR_IPI_NFE");
@@ -109,7 +109,7 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
     DBEdit57 = campoItem(this, ds, "DBEdit57", TS_PISCOFINS, "VALOR_COFINS_NFE");
     DBText14 = textoItem(this, ds, "DBText14", TS_PISCOFINS, "DESCRICAO_BASE_CREDITO");
     DBText15 = textoItem(this, ds, "DBText15", TS_PISCOFINS, "DESCRICAO_TIPO_CREDITO");
-    chkPossuiContribuicao = caixaItem(this, ds, "chkPossuiContribuicao", TS_Previdencia, "PREV_POSSUI_CONTRIBUICAO",
+    chkPossuiContribuicao = caixaItem(this, ds, "chkPossuiContribuicao", tbPrevidencia, "PREV_POSSUI_CONTRIBUICAO",
                                   "Possui Retenção da Contribuição Previdenciária");
 
     GroupBox2 = cria<ui::GroupBox>(this, "GroupBox2", Panel1, "Estoque");
@@ -141,8 +141,14 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
     SpeedButton8 = cria<ui::SpeedButton>(this, "SpeedButton8", TabSheet1);
     cbGerarCIAP = caixaItem(this, ds, "cbGerarCIAP", TabSheet1, "GERAR_CIAP_BEM", "Gerar CIAP");
     TS_Importacao = cria<ui::TabSheet>(this, "TS_Importacao", PageControl1, "Importação");
-    DBIntermediador = campoItem(this, ds, "DBIntermediador", TS_Importacao, "IMPORT_ID_ENTIDADE_INTER");
-    DBEdit66 = campoItem(this, ds, "DBEdit66", TS_Importacao, "UF_DESEMBARACO");
+    PageControlImportacao = cria<ui::PageControl>(this, "PageControlImportacao", TS_Importacao);
+    TS_DeclaracaoImportacao =
+        cria<ui::TabSheet>(this, "TS_DeclaracaoImportacao", PageControlImportacao, "Declaração de Importação");
+    TS_ValoresImportacao = cria<ui::TabSheet>(this, "TS_ValoresImportacao", PageControlImportacao, "Valores");
+    TS_Intermediador = cria<ui::TabSheet>(this, "TS_Intermediador", PageControlImportacao, "Intermediador");
+    TS_Adicao = cria<ui::TabSheet>(this, "TS_Adicao", PageControlImportacao, "Adição");
+    DBIntermediador = campoItem(this, ds, "DBIntermediador", TS_Intermediador, "IMPORT_ID_ENTIDADE_INTER");
+    DBEdit66 = campoItem(this, ds, "DBEdit66", TS_DeclaracaoImportacao, "UF_DESEMBARACO");
 
     Q_Categoria.SQL().SetText(
         "select /*PRG# 1757*/ controle_patrimonial, operacao_controle_patrimonial, solicitar_boletim_ocorrencia,\n"
@@ -434,23 +440,12 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
     // The tabs' own steps (withholding, assets, batches, import).
     if (Ganchos.AoMostrar) Ganchos.AoMostrar(*this);
     // 33. The stock quantity: derived (shown as a label) or typed.
-    if (cabecalho_.vInformarQtdeAuxMovEstoque != 1 || sondaComLinhas) {
-        DBTxtQdtEstoque->ReadOnly = true;
-        DBTxtQdtEstoque->TabStop = false;
-        DBTxtQdtEstoque->Color_ = ui::clBtnFace;
-        DBTxtQdtEstoque->Font_.color = ui::clNavy;
-        DBTxtQdtEstoque->Font_.bold = true;
-        vCalculaQtdeEstoque = true;
-    } else {
-        DBTxtQdtEstoque->ReadOnly = false;
-        DBTxtQdtEstoque->TabStop = true;
-        DBTxtQdtEstoque->Color_ = ui::clWindow;
-        DBTxtQdtEstoque->Font_.color = ui::clWindowText;
-        DBTxtQdtEstoque->Font_.bold = false;
+    vCalculaQtdeEstoque = cabecalho_.vInformarQtdeAuxMovEstoque != 1 || sondaComLinhas;
+    AparenciaQuantidadeEstoque(vCalculaQtdeEstoque, false);
+    if (!vCalculaQtdeEstoque) {
         Label23->SetVisible(false);
         DBEdit19->SetVisible(false);
         if (emEdicao()) i.FieldByName("QUANTIDADE_CAIXA").Clear();
-        vCalculaQtdeEstoque = false;
     }
     // 34. The release boxes and the DIFAL base box refresh their edits.
     for (ui::DBCheckBox* c : {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoPIS, chkLiberadoCOFINS, chkLiberadoISS})
@@ -666,7 +661,7 @@ void LigaEventosImportacao(TF_Nota_Entrada_Detalhe_Item& f);
 void LigaEventosBensImportacao(TF_Nota_Entrada_Detalhe_Item& f);
 
 void TF_Nota_Entrada_Detalhe_Item::LigaEventosAbas() {
-    CriaAbaPrevidencia(*this, TS_Previdencia, DBEdit1->DataSource());
+    CriaAbaPrevidencia(*this, tbPrevidencia, DBEdit1->DataSource());
     LigaEventosPatrimonio(*this);
     PreparaLotes(*this, TabLoteValidade, DBGrid2, b_AdicionaLote, b_ModificaLote, b_ExcluiLote);
     LigaEventosCiap(*this);

@@ -227,7 +227,7 @@ public:
     ui::Panel *Panel1, *pnlCodigo, *pnlFabricante, *pnlAplicacaoDireta, *pnlNotaSaida, *pnlCodigoProduto, *pnlValores;
     ui::DBEdit *DBEdit1, *DBEdit46, *DBEdit9, *DBEdit10, *DBEdit18, *edtNotaRemessa, *DBEdit29, *DBEdit34, *DBEdit16,
         *DBEdit37, *DBEdit66, *DBIntermediador, *DBEdit4, *DBEdit44, *DBEdit5, *DBEdit48, *DBEdit53, *DBEdit54,
-        *DBEdit56, *DBEdit57, *DBEdit20, *DBEdit38, *DBEdit51, *edtIcmsDestacado;
+        *DBEdit56, *DBEdit57, *DBEdit20, *DBEdit38, *DBEdit51, *Edt_ValorIcmsDestacadoNfe;
     ui::SpeedButton *b_fornecedor, *b_cfop, *SpeedButton8;
     ui::DBMemo* DBMemo1;
     ui::Edit* Edit1;
@@ -236,8 +236,12 @@ public:
     ui::Label *Label23, *LabelCustoMedio, *LabelOutrasDespesas, *L_ObservacoesModuloCusto;
     ui::GroupBox *GroupBox1, *GroupBox2;
     ui::PageControl *PageControl4, *PageControl1;
-    ui::TabSheet *TS_ICMS, *TS_ICMSST, *TS_IPI, *TS_PISCOFINS, *TS_ISS, *TabIVA, *tbDifal, *TS_Previdencia;
+    ui::TabSheet *TS_ICMS, *TS_ICMSST, *TS_IPI, *TS_PISCOFINS, *TS_ISS, *TabIVA, *tbDifal, *tbPrevidencia;
     ui::TabSheet *TabSheet2, *TabLoteValidade, *TabSheet1, *TS_Importacao;
+    // The import tab's sub-tabs: the declaration, its values, the additions and the intermediary.
+    ui::PageControl* PageControlImportacao = nullptr;
+    ui::TabSheet *TS_DeclaracaoImportacao = nullptr, *TS_ValoresImportacao = nullptr, *TS_Adicao = nullptr,
+                 *TS_Intermediador = nullptr;
     ui::DBGrid *DBGrid1, *DBGrid2;
     ui::Button *b_AdicionaLote, *b_ModificaLote, *b_ExcluiLote;
 

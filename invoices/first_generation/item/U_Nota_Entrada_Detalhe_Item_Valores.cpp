@@ -319,9 +319,9 @@ void TF_Nota_Entrada_Detalhe_Item::verificaBoletimNotaEntrada() {
 void TF_Nota_Entrada_Detalhe_Item::HabilitaIcmsDestacado(int codigo) {
     const std::string s = situacao();
     const bool habilitado = !(s == "C" || s == "F" || s == "R") && codigo >= 0 && codigo != 1;
-    edtIcmsDestacado->SetEnabled(habilitado);
-    edtIcmsDestacado->ReadOnly = !habilitado;
-    edtIcmsDestacado->Color_ = habilitado ? ui::clWindow : ui::clMenu;
+    Edt_ValorIcmsDestacadoNfe->SetEnabled(habilitado);
+    Edt_ValorIcmsDestacadoNfe->ReadOnly = !habilitado;
+    Edt_ValorIcmsDestacadoNfe->Color_ = habilitado ? ui::clWindow : ui::clMenu;
 }
 
 bool TF_Nota_Entrada_Detalhe_Item::MarcarDifalAutomatico(double empresa) {
