@@ -1418,3 +1418,20 @@ TEST(InvoicesPrimeiraGeracaoItem, TheImportTabKeepsTheDeclarationItsValuesTheInt
     });
     v.limpo();
 }
+
+TEST(InvoicesPrimeiraGeracaoItem, TheIcmsCodeEditTakesDigitsAndBackspaceOnly) {
+    CenarioItemV1 v;
+    v.insereItem();
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            for (const auto& [tecla, fica] : {std::pair{'a', false}, std::pair{'5', true}, std::pair{'\b', true},
+                                              std::pair{'\r', false}, std::pair{' ', false}}) {
+                char k = tecla;
+                ASSERT_TRUE(it.DBEdit20->OnKeyPress);
+                it.DBEdit20->OnKeyPress(it.DBEdit20, k);
+                EXPECT_EQ(k != 0, fica) << int(tecla);
+            }
+        });
+    });
+    v.limpo();
+}

@@ -178,20 +178,28 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventos() {
     OnMove = [this](ui::Component*) { WMMove(); };
     cbTipoAplicacao->OnClick = [this](ui::Component* s) { cbTipoAplicacaoClick(s); };
     PageControl1->OnChange = [this](ui::Component* s) { PageControl1Change(s); };
-    DBEdit18->OnEnter = [this](ui::Component*) { Cfop_Old = num(item().FieldByName("CODIGO_NATUREZA_OPERACAO")); };
+    DBEdit18->OnEnter = [this](ui::Component*) { DBEdit18Enter(); };
     DBEdit18->OnExit = [this](ui::Component*) { DBEdit18Exit(); };
-    DBEdit20->OnEnter = [this](ui::Component*) { sit_trib_Old = item().FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(); };
+    DBEdit20->OnEnter = [this](ui::Component*) { DBEdit20Enter(); };
     DBEdit20->OnExit = [this](ui::Component*) { DBEdit20Exit(); };
-    DBEdit38->OnEnter = [this](ui::Component*) { sitTribIPIOld = item().FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(); };
+    DBEdit20->OnKeyPress = [this](ui::Component*, char& key) { DBEdit20KeyPress(key); };
+    DBEdit38->OnEnter = [this](ui::Component*) { DBEdit38Enter(); };
     DBEdit38->OnExit = [this](ui::Component*) { DBEdit38Exit(); };
-    DBEdit51->OnEnter = [this](ui::Component*) {
-        sit_trib_pis_cofins_old = item().FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString();
-    };
+    DBEdit51->OnEnter = [this](ui::Component*) { DBEdit51Enter(); };
     DBEdit51->OnExit = [this](ui::Component*) { DBEdit51Exit(); };
-    DBEdit20->OnKeyPress = [](ui::Component*, char& key) {
-        // The ICMS CST takes digits only.
-        if (key >= 32 && (key < '0' || key > '9')) key = 0;
-    };
+}
+
+// The codes as the user found them, against which the exits tell a change.
+void TF_Nota_Entrada_Detalhe_Item::DBEdit18Enter() { Cfop_Old = num(item().FieldByName("CODIGO_NATUREZA_OPERACAO")); }
+void TF_Nota_Entrada_Detalhe_Item::DBEdit20Enter() { sit_trib_Old = item().FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(); }
+void TF_Nota_Entrada_Detalhe_Item::DBEdit38Enter() { sitTribIPIOld = item().FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(); }
+void TF_Nota_Entrada_Detalhe_Item::DBEdit51Enter() {
+    sit_trib_pis_cofins_old = item().FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString();
+}
+
+// The ICMS code takes digits and backspace only.
+void TF_Nota_Entrada_Detalhe_Item::DBEdit20KeyPress(char& key) {
+    if (!((key >= '0' && key <= '9') || key == '\b')) key = 0;
 }
 
 void TF_Nota_Entrada_Detalhe_Item::FormCreate(ui::Component* Sender) { DetailGridBase::FormCreate(Sender); }

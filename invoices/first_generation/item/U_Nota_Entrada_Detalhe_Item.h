@@ -93,6 +93,11 @@ public:
                            const motor::FlagsSituacao& flags);
     void DBEdit18Exit() override;
     // The ICMS, IPI and PIS/COFINS situation-code exits.
+    void DBEdit18Enter();
+    void DBEdit20Enter();
+    void DBEdit38Enter();
+    void DBEdit51Enter();
+    void DBEdit20KeyPress(char& key);
     void DBEdit20Exit();
     void DBEdit38Exit();
     void DBEdit51Exit();
