@@ -1,6 +1,6 @@
 #pragma once
-// What the screens of this area share around their controls: moving the focus, and the global search
-// opened with bound parameters.
+// What the screens of this area share around their controls: opening or closing an edit, moving the
+// focus, and the global search opened with bound parameters.
 #include <string>
 
 #include "invoices/ValoresCampo.h"
@@ -9,6 +9,12 @@
 #include "shell/forms/C_PesquisaGlobal2.h"
 
 namespace invoices::apoio {
+
+// A closed edit is greyed so that the user sees at once which values are his to type.
+inline void habilita(ui::Control* c, bool sim, ui::Color desabilitada = ui::clMenu) {
+    c->SetEnabled(sim);
+    c->Color_ = sim ? ui::clWindow : desabilitada;
+}
 
 // The focus moves where the control can take it.
 inline void foca(ui::Control* c) {

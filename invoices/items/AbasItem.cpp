@@ -154,15 +154,15 @@ void GravaItemNoLugar(data::DataSet& itens, data::DataSetEvent& guardado, const 
 
 void PreparaConsultasBens(data::Query& ciap, data::UpdateSQL& atualizaCiap, data::Query& seriePlaca,
                           data::UpdateSQL& atualizaSeriePlaca, std::function<data::Variant()> sequencialItem) {
+    // Instalment n falls n - 1 months after the entry: the rows are read in instalment order.
     ciap.SQL().SetText(
-        "SELECT /*PRG #1757*/ C.ID_ITEM_ENTRADA_BEM_CIAP, C.SEQUENCIAL_ITEM_ENTRADA, C.NUMERO_PARCELA, C.VALOR,\n"
-        "       TO_CHAR(ADD_MONTHS(:DATA_AQUISICAO, ROW_NUMBER() OVER (ORDER BY C.NUMERO_PARCELA) - 1), 'YYYY') ANO,\n"
-        "       TO_CHAR(ADD_MONTHS(:DATA_AQUISICAO, ROW_NUMBER() OVER (ORDER BY C.NUMERO_PARCELA) - 1), 'MM') MES,\n"
-        "       (SELECT SUM(T.VALOR) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP T\n"
-        "         WHERE T.SEQUENCIAL_ITEM_ENTRADA = C.SEQUENCIAL_ITEM_ENTRADA) TOTAL_PARCELAS\n"
-        "  FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP C\n"
-        " WHERE C.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA\n"
-        " ORDER BY C.NUMERO_PARCELA");
+        "SELECT /*PRG #1757*/ I.ID_ITEM_ENTRADA_BEM_CIAP, I.SEQUENCIAL_ITEM_ENTRADA, I.NUMERO_PARCELA, I.VALOR,\n"
+        "       TO_CHAR(ADD_MONTHS(:DATA_AQUISICAO, (ROWNUM - 1)), 'YYYY') ANO,\n"
+        "       TO_CHAR(ADD_MONTHS(:DATA_AQUISICAO, (ROWNUM - 1)), 'MM') MES,\n"
+        "       SUM(I.VALOR) OVER() TOTAL_PARCELAS\n"
+        "  FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP I\n"
+        " WHERE I.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA\n"
+        " ORDER BY I.NUMERO_PARCELA");
     atualizaCiap.ModifySQL.SetText(
         "UPDATE KORVA_MAT.ITEM_ENTRADA_BEM_CIAP SET VALOR = :VALOR WHERE ID_ITEM_ENTRADA_BEM_CIAP = :OLD_ID_ITEM_ENTRADA_BEM_CIAP");
     ciap.CachedUpdates = true;
@@ -175,15 +175,22 @@ void PreparaConsultasBens(data::Query& ciap, data::UpdateSQL& atualizaCiap, data
         ciap.CommitUpdates();
     };
     seriePlaca.SQL().SetText(
-        "SELECT /*PRG #1757*/ ROW_NUMBER() OVER (ORDER BY IB.ID_ITEM_ENTRADA_BEM) SEQ, IB.ID_ITEM_ENTRADA_BEM,\n"
-        "       IB.SEQUENCIAL_ITEM_ENTRADA, IB.ID_BEM, IB.NUMERO_SERIE, IB.NUMERO_PLACA_REGISTRO, B.CODIGO_BEM\n"
-        "  FROM KORVA_MAT.ITEM_ENTRADA_BEM IB LEFT JOIN KORVA_FIS.BEM B ON B.ID_BEM = IB.ID_BEM\n"
-        " WHERE IB.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA\n"
+        "SELECT /*PRG #1757*/ ROWNUM SEQ, IB.ID_ITEM_ENTRADA_BEM, IB.SEQUENCIAL_ITEM_ENTRADA, IB.ID_BEM, IB.NUMERO_SERIE,\n"
+        "       IB.NUMERO_PLACA_REGISTRO, B.CODIGO_BEM\n"
+        "  FROM KORVA_MAT.ITEM_ENTRADA_BEM IB, KORVA_FIS.BEM B\n"
+        " WHERE IB.ID_BEM = B.ID_BEM (+)\n"
+        "   AND IB.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA\n"
         " ORDER BY IB.ID_ITEM_ENTRADA_BEM");
+    atualizaSeriePlaca.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.ITEM_ENTRADA_BEM (ID_ITEM_ENTRADA_BEM, SEQUENCIAL_ITEM_ENTRADA, ID_BEM, NUMERO_SERIE,"
+        " NUMERO_PLACA_REGISTRO) VALUES (:ID_ITEM_ENTRADA_BEM, :SEQUENCIAL_ITEM_ENTRADA, :ID_BEM, :NUMERO_SERIE,"
+        " :NUMERO_PLACA_REGISTRO)");
     atualizaSeriePlaca.ModifySQL.SetText(
         "UPDATE KORVA_MAT.ITEM_ENTRADA_BEM SET ID_ITEM_ENTRADA_BEM = :ID_ITEM_ENTRADA_BEM, SEQUENCIAL_ITEM_ENTRADA ="
         " :SEQUENCIAL_ITEM_ENTRADA, ID_BEM = :ID_BEM, NUMERO_SERIE = :NUMERO_SERIE, NUMERO_PLACA_REGISTRO ="
         " :NUMERO_PLACA_REGISTRO WHERE ID_ITEM_ENTRADA_BEM = :OLD_ID_ITEM_ENTRADA_BEM");
+    atualizaSeriePlaca.DeleteSQL.SetText(
+        "DELETE FROM KORVA_MAT.ITEM_ENTRADA_BEM WHERE ID_ITEM_ENTRADA_BEM = :OLD_ID_ITEM_ENTRADA_BEM");
     seriePlaca.CachedUpdates = true;
     seriePlaca.UpdateObject = &atualizaSeriePlaca;
     seriePlaca.BeforeInsert = [](data::DataSet&) { ui::Abort(); };
@@ -798,7 +805,7 @@ void AbaLotes::b_AdicionaLoteClick() {
     if (!Q_LoteValidade.IsEmpty()) {
         if (!perfil_.ultimoSoAoAdicionar) Q_LoteValidade.Last();
         apoio::focaVisivel(grade_);
-        grade_->SetFocusedColumn(colunaDe(*grade_, "Qtde"));
+        focaColunaLote(colunaDe(*grade_, "Qtde"));
     }
 }
 
@@ -829,7 +836,7 @@ void AbaLotes::Q_LoteValidadeBeforePost() {
             shell::DataHoraServidor());
         if (!f.mensagem.empty()) {
             ui::MessageDlg(f.mensagem, ui::mtError, {ui::mbOK});
-            if (const int c = colunaDe(*grade_, f.coluna); c >= 0) grade_->SetFocusedColumn(c);
+            if (const int c = colunaDe(*grade_, f.coluna); c >= 0) focaColunaLote(c);
             ui::Abort();
         }
     }
@@ -922,10 +929,42 @@ void AbaLotes::PreparaLotes(ui::Component& form, ui::TabSheet* aba, ui::DBGrid* 
     adiciona->OnClick = [this](ui::Component*) { b_AdicionaLoteClick(); };
     modifica->OnClick = [this](ui::Component*) { b_ModificaLoteClick(); };
     exclui->OnClick = [this](ui::Component*) { b_ExcluiLoteClick(); };
-    grade->OnKeyDown = [this, adiciona, exclui](ui::Component*, int& key, unsigned shift) {
-        if (key == 45 && adiciona->Enabled()) b_AdicionaLoteClick();
-        if (key == 46 && (shift & ui::ssCtrl) && exclui->Enabled()) b_ExcluiLoteClick();
+    PopupMenu3 = ui::make<ui::PopupMenu>(&form, "PopupMenu3");
+    Adiciona2 = PopupMenu3->AddItem(&form, "Adiciona2", "Adiciona", "Ins", [this](ui::Component*) { Adiciona2Click(); });
+    Exclui2 = PopupMenu3->AddItem(&form, "Exclui2", "Exclui", "Ctrl+Del", [this](ui::Component*) { Exclui2Click(); });
+    grade->PopupMenu = PopupMenu3;
+    // A column is left only when its row allows it: the move is taken back and stops there.
+    grade->OnFocusedItemChanged = [this](ui::DBGrid& g, int anterior, int) {
+        if (movendoColuna_ || anterior < 0 || anterior >= int(g.Columns.size())) return;
+        try {
+            if (SaiColunaLote(g.Columns[anterior].Caption)) return;
+        } catch (const ui::EAbort&) {
+            focaColunaLote(anterior);
+            throw;
+        }
+        focaColunaLote(anterior);
+        ui::Abort();
     };
+}
+
+void AbaLotes::focaColunaLote(int coluna) {
+    const bool antes = movendoColuna_;
+    movendoColuna_ = true;
+    try {
+        grade_->SetFocusedColumn(coluna);
+    } catch (...) {
+        movendoColuna_ = antes;
+        throw;
+    }
+    movendoColuna_ = antes;
+}
+
+void AbaLotes::Adiciona2Click() {
+    if (adiciona_ && adiciona_->Enabled()) b_AdicionaLoteClick();
+}
+
+void AbaLotes::Exclui2Click() {
+    if (exclui_ && exclui_->Enabled()) b_ExcluiLoteClick();
 }
 
 void AbaLotes::MostraLotesNaAbertura(ui::TabSheet& aba, data::DataSet& item, data::DataSet& nota,

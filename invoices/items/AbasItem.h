@@ -19,6 +19,7 @@
 #include "platform/ui/DBChoices.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBText.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
 
@@ -203,6 +204,11 @@ public:
 
     // 1 once a new item was saved by a change of the lower tab.
     int LoteValidadeAberto = 0;
+    // The grid's menu: "Adiciona" (Ins) and "Exclui" (Ctrl+Del), each while its button is enabled.
+    ui::PopupMenu* PopupMenu3 = nullptr;
+    ui::MenuItem *Adiciona2 = nullptr, *Exclui2 = nullptr;
+    void Adiciona2Click();
+    void Exclui2Click();
     data::Query Q_LoteValidade{"Q_LoteValidade"}, Q_TotalLote{"Q_TotalLote"};
     data::UpdateSQL Upd_LoteValidade{"Upd_LoteValidade"};
     data::DataSource DS_LoteValidade{"DS_LoteValidade"}, DS_TotalLote{"DS_TotalLote"};
@@ -222,8 +228,12 @@ private:
     // Saves the item and takes it back into editing before a batch is added.
     virtual void GravaAntesDoLote() = 0;
 
+    // The grid's column moved by these steps themselves, which leaves no column in the user's sense.
+    void focaColunaLote(int coluna);
+
     const PerfilLotes& perfil_;
     ui::DBGrid* grade_ = nullptr;
+    bool movendoColuna_ = false;
     ui::Control *adiciona_ = nullptr, *modifica_ = nullptr, *exclui_ = nullptr;
 };
 

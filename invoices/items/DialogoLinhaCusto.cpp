@@ -83,6 +83,13 @@ data::Variant pesquisa(const std::string& sql, int resultado, const db::Params& 
 
 }  // namespace
 
+namespace {
+
+// The rows of the "Destino" group.
+constexpr int kLinhaConta = 16, kAlturaLinha = 30;
+
+}  // namespace
+
 Dialogo::DialogoLinhaCusto(ui::Component* owner, const std::string& classe, std::unique_ptr<ItemLinhaCusto> item)
     : TF_DetailGrid2(owner, classe), item_(std::move(item)) {
     SetCaption("Detalhes da Distribuição Financeira");
@@ -114,6 +121,7 @@ Dialogo::DialogoLinhaCusto(ui::Component* owner, const std::string& classe, std:
     cria<ui::Label>(this, "lblKMAtual", gpbFrotas, "KM Atual");
     edtKMAtual = campoDados(this, "edtKMAtual", gpbFrotas, ds, "KM_ATUAL");
     grpManutencaoIndustrial = cria<ui::GroupBox>(this, "grpManutencaoIndustrial", this, "Manutenção Industrial");
+    grpManutencaoIndustrial->Height = 65;
     cria<ui::Label>(this, "lblQTOS", grpManutencaoIndustrial, "Quantidade");
     DBEditQTOS = campoDados(this, "DBEditQTOS", grpManutencaoIndustrial, ds, "QUANTIDADE_OS_MANUTENCAO");
     cria<ui::Label>(this, "lblNROS", grpManutencaoIndustrial, "Ordem Serviço");
@@ -121,6 +129,7 @@ Dialogo::DialogoLinhaCusto(ui::Component* owner, const std::string& classe, std:
     b_pesquisaOrdemServicoFrotas = cria<ui::SpeedButton>(this, "b_pesquisaOrdemServicoFrotas", grpManutencaoIndustrial);
     txtOrdemIndustrial = campoDados(this, "txtOrdemIndustrial", grpManutencaoIndustrial, ds, "DESC_ORDEM_SERVICO", true);
     gpOrdemServicoFrotas = cria<ui::GroupBox>(this, "gpOrdemServicoFrotas", this, "Ordem de Serviço Frotas");
+    gpOrdemServicoFrotas->Height = 65;
     cria<ui::Label>(this, "lblQTOSFrotas", gpOrdemServicoFrotas, "Quantidade");
     DBEdit5 = campoDados(this, "DBEdit5", gpOrdemServicoFrotas, ds, "QUANTIDADE_OS_MANUTENCAO");
     cria<ui::Label>(this, "lblNROSFrotas", gpOrdemServicoFrotas, "Ordem Serviço");
@@ -212,11 +221,25 @@ void Dialogo::FormShow(ui::Component* Sender) {
     const bool informa = !Q_INFORMAR_EQUIPAMENTO.IsEmpty() && Q_INFORMAR_EQUIPAMENTO.FieldByName("INFORMAR_EQUIPAMENTO").AsFloat() == 1;
     for (ui::Control* c : std::initializer_list<ui::Control*>{lblBem, DBEdit4, b_equipamento, txtBem}) c->SetVisible(informa);
     GroupBox1->Height = informa ? 110 : 80;
+    const bool bemNoMeio = item_->BemEntreContaEObjeto();
+    if (bemNoMeio) {
+        // Account first; the asset line below it when asked for, the cost-object line in the next free row.
+        auto linha = [](std::initializer_list<ui::Control*> controles, int topo) {
+            for (ui::Control* c : controles) c->Top = topo;
+        };
+        linha({lblConta, DBEdit2, b_empenho, txtEmpenho}, kLinhaConta);
+        linha({lblBem, DBEdit4, b_equipamento, txtBem}, kLinhaConta + kAlturaLinha);
+        linha({lblObjetoCusto, DBEdit1, b_objeto_custo, txtObjetoCusto}, kLinhaConta + (informa ? 2 : 1) * kAlturaLinha);
+        DBEdit2->SetTabOrder(0);
+        if (informa) DBEdit4->SetTabOrder(1);
+        DBEdit1->SetTabOrder(informa ? 2 : 1);
+    }
     // 4.
     if (l.State() == data::DataSetState::Edit && plano_contas_unificado == 1) verifica_conta_contabil(valorBanco(l.FieldByName("CODIGO_EMPENHO")));
     // 5.
     const bool frotas = informa && item_->MaterialCombustivel();
     gpbFrotas->SetVisible(frotas);
+    gpbFrotas->Top = informa ? 245 : 215;
     Height = frotas ? 352 : 276;
     // 6.
     Trava(false);
@@ -227,6 +250,7 @@ void Dialogo::FormShow(ui::Component* Sender) {
         const std::string tipo = Q_INFORMAR_EQUIPAMENTO.FieldByName("TIPO_OS_APLICACAO_DIRETA").AsString();
         if (tipo == "M") {
             grpManutencaoIndustrial->SetVisible(true);
+            if (bemNoMeio) Height = Height + grpManutencaoIndustrial->Height;
             if (l.State() == data::DataSetState::Insert) {
                 data::Query& os = item_->OrdensServicoDaNota();
                 os.Close();
@@ -241,6 +265,7 @@ void Dialogo::FormShow(ui::Component* Sender) {
             }
         } else if (tipo == "F") {
             gpOrdemServicoFrotas->SetVisible(true);
+            if (bemNoMeio) Height = Height + gpOrdemServicoFrotas->Height;
         }
     }
     // 8.

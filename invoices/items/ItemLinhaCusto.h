@@ -30,6 +30,9 @@ public:
     virtual bool MaterialCombustivel() = 0;
     // The line's value as the dialog opens (0 for an empty value), for the forms that keep it.
     virtual void ValorAoAbrir(double /*valor*/) {}
+    // The first generation's layout: the asset line between the account and the cost object (also in
+    // the tab order), and the dialog growing by the service-order group it shows.
+    virtual bool BemEntreContaEObjeto() { return false; }
 };
 
 }  // namespace invoices

@@ -29,6 +29,7 @@ std::string apara(const std::string& t) {
 }
 
 using apoio::valorBanco;
+using apoio::variante;
 
 }  // namespace
 
@@ -83,8 +84,8 @@ ListaDespesaViagem::ListaDespesaViagem(ui::Component* owner, const std::string& 
     // A mark posted through the grid moves the total.
     Q_ViagemDespesa.AfterPost = [this](data::DataSet&) { ds_ViagemDespesaUpdateData(); };
 
-    cxGrid1DBBandedTableView1 = cria<ui::DBGrid>(this, "cxGrid1DBBandedTableView1", this);
-    Grid = cxGrid1DBBandedTableView1;
+    grdClientes = cria<ui::DBGrid>(this, "grdClientes", this);
+    Grid = grdClientes;
     Grid->SetDataSource(&ds_ViagemDespesa);
     ui::GridColumn marca = coluna("Selecionado", "SELECIONADO");
     marca.CheckBox = true;
@@ -222,6 +223,7 @@ void ListaDespesaViagem::edPesquisaExit() {
 
 void ListaDespesaViagem::btnGravarClick() {
     data::DataSet& d = Q_ViagemDespesa;
+    db::Session& s = Q_ViagemDespesa.Session();
     // The list closes whether the save went through or not; on a failure it closes in the handler, so
     // that closing never runs while the stack unwinds.
     bool desligou = false;
@@ -229,6 +231,9 @@ void ListaDespesaViagem::btnGravarClick() {
         if (desligou) Q_ViagemDespesa.EnableControls();
         Close();
     };
+    // Lines and links are written together or not at all: a line left without its link would let the
+    // expense be imported a second time.
+    const bool propria = !s.inTransaction();
     try {
         if (d.State() == data::DataSetState::Edit) d.Post();
         d.DisableControls();
@@ -241,10 +246,22 @@ void ListaDespesaViagem::btnGravarClick() {
                                 valorBanco(d.FieldByName("CODIGO_CONTA_CONTABIL")), valorBanco(d.FieldByName("DESPESA_VALOR")),
                                 valorBanco(d.FieldByName("ID_BEM")), valorBanco(d.FieldByName("QUANTIDADE"))});
         }
+        if (propria) s.startTransaction();
         motor::LinhaDataSet item(item_());
-        motor::GravaDespesasViagem(Q_ViagemDespesa.Session(), item, marcadas);
-        d.CancelUpdates();
+        for (const motor::DespesaViagem& despesa : marcadas) {
+            const double linha = motor::InsereLinhaDespesaViagem(s, item, despesa);
+            // The expense's link waits in the list's cache and is written with the others at the end.
+            if (!d.Locate("ID_CTE_VIAGEM_DESPESA", variante(despesa.id_cte_viagem_despesa))) continue;
+            d.Edit();
+            d.FieldByName("ID_OBJETO_CUSTO_ITEM_ENTRADA").SetAsFloat(linha);
+            d.Post();
+        }
+        d.ApplyUpdates();
+        if (propria) s.commit();
+        d.CommitUpdates();
     } catch (...) {
+        if (propria && s.inTransaction()) s.rollback();
+        d.CancelUpdates();
         fecha();
         throw;
     }

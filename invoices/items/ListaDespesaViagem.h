@@ -38,7 +38,7 @@ public:
     ui::ComboBox *ComboCampo, *ComboBox2;
     ui::Edit* edPesquisa;
     ui::SpeedButton *btnLocalizar, *btnMarcarTodosImportar, *btnDesmarcarTodosImportar, *btnInverterTodosImportar, *btnGravar;
-    ui::DBGrid* cxGrid1DBBandedTableView1;
+    ui::DBGrid* grdClientes;
     ui::Label* lblTotal;
 
 private:

@@ -598,6 +598,19 @@ bool OrdemCompraEntregueItem(double material, double sequencialNota) {
     return !q.IsEmpty();
 }
 
+void ValoresItem::AparenciaQuantidadeEstoque(bool derivada, bool fontePadrao) {
+    ui::DBEdit& e = *DBTxtQdtEstoque;
+    e.ReadOnly = derivada;
+    e.TabStop = !derivada;
+    e.Color_ = derivada ? ui::clBtnFace : ui::clWindow;
+    if (!derivada && fontePadrao) {
+        e.Font_ = ui::Font{};
+        return;
+    }
+    e.Font_.color = derivada ? ui::clNavy : ui::clWindowText;
+    e.Font_.bold = derivada;
+}
+
 void AplicacaoDiretaItem(data::DataSet& item, data::DataSet& nota, ui::DBCheckBox& caixa, bool primeiraGeracao) {
     data::Query q("Q_AplicacaoDireta");
     q.SQL().SetText(
@@ -667,15 +680,6 @@ public:
     }
     void Abre(CaixaLiberacao c) override { edicaoAberta(c)->ReadOnly = false; }
     void Aparencia(CaixaLiberacao c) override {
-        // A code that cannot be used is reported once, by its own edit's exit: here its value only stays
-        // locked.
-        if (!codigoUsavel(c)) {
-            ui::DBEdit* e = edicaoValor(c);
-            e->ReadOnly = true;
-            e->Color_ = ui::clBtnFace;
-            e->Font_.color = ui::clGray;
-            return;
-        }
         data::DataSet& i = c_.item;
         switch (c) {
             case CaixaLiberacao::BaseIcms: habilitaCampoLiberado(*f_.valorBaseIcms, f_.baseIcms); break;
@@ -704,6 +708,14 @@ public:
                 break;
             }
             case CaixaLiberacao::Outra: break;
+        }
+        // The check above has told the user of a code that cannot be used; its value stays locked, as the
+        // check leaves the looks alone then.
+        if (!codigoUsavel(c)) {
+            ui::DBEdit* e = edicaoValor(c);
+            e->ReadOnly = true;
+            e->Color_ = ui::clBtnFace;
+            e->Font_.color = ui::clGray;
         }
     }
     void Foca(CaixaLiberacao c) override {

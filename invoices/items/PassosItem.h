@@ -58,6 +58,9 @@ protected:
                          const char* parametroMaterial);
     // The stock-credit boxes on `grupo`, "IPI (-)" first or "ICMS (-)" first.
     void CriaCreditosItem(ui::Component* form, data::DataSource* ds, ui::Control* grupo, bool ipiPrimeiro);
+    // The stock quantity derived from the purchase reads as a bold navy label; a typed one as a plain
+    // edit, with the whole font back to the default (`fontePadrao`) or only its colour and weight.
+    void AparenciaQuantidadeEstoque(bool derivada, bool fontePadrao);
 };
 
 // The query the header asks of an item form by its name (Q_Categoria, Q_TotalLote, Q_Bem, Q_Bens,

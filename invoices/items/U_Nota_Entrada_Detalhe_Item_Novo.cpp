@@ -6,6 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
 #include "invoices/RotulosCampos.h"
 #include "invoices/items/LocalizacaoBem.h"
@@ -33,10 +34,7 @@ ui::TabSheet* aba(TF_Nota_Entrada_Detalhe_Item_Novo* f, const std::string& nome,
     return cria<ui::TabSheet>(f, nome, pc, caption);
 }
 
-void habilita(ui::Control* c, bool sim, ui::Color desabilitada = ui::clMenu) {
-    c->SetEnabled(sim);
-    c->Color_ = sim ? ui::clWindow : desabilitada;
-}
+using apoio::habilita;
 
 
 // The fields the form places without a label of their own get one, and every label names its field.

@@ -2,6 +2,7 @@
 // enabled or read-only, in the order the form has always run its steps.
 #include <cmath>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/ValoresCampo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/data/Rounding.h"
@@ -13,10 +14,7 @@ namespace invoices {
 
 namespace {
 
-void habilita(ui::Control* c, bool sim, ui::Color desabilitada = ui::clMenu) {
-    c->SetEnabled(sim);
-    c->Color_ = sim ? ui::clWindow : desabilitada;
-}
+using apoio::habilita;
 
 using apoio::numero;
 using apoio::reabre;
@@ -291,27 +289,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(ui::Component* sender) {
     old_total_item = new_total_item = novoItem ? 0 : numero(i.FieldByName("VALOR_MERCADORIA"));
     btnImportarViagem->SetEnabled(B_ExcluiObjetoCusto->Enabled());
     // 40
-    if (cabecalho_.vInformarQtdeAuxMovEstoque() != 1 || comItensBoletim) {
+    vCalculaQtdeEstoque = cabecalho_.vInformarQtdeAuxMovEstoque() != 1 || comItensBoletim;
+    AparenciaQuantidadeEstoque(vCalculaQtdeEstoque, true);
+    if (vCalculaQtdeEstoque) {
         DBTxtQdtEstoque->Top = DBText3->Top;
         DBTxtQdtEstoque->Height = DBText3->Height;
-        DBTxtQdtEstoque->ReadOnly = true;
-        DBTxtQdtEstoque->TabStop = false;
-        DBTxtQdtEstoque->Color_ = ui::clBtnFace;
-        DBTxtQdtEstoque->Font_.color = ui::clNavy;
-        DBTxtQdtEstoque->Font_.bold = true;
-        vCalculaQtdeEstoque = true;
     } else {
         DBTxtQdtEstoque->Top = DBText3->Top - 4;
         DBTxtQdtEstoque->Height = 21;
-        DBTxtQdtEstoque->ReadOnly = false;
-        DBTxtQdtEstoque->TabStop = true;
-        DBTxtQdtEstoque->Color_ = ui::clWindow;
-        DBTxtQdtEstoque->Font_ = ui::Font{};
         lblQuantidadeCaixa->SetVisible(false);
         DBEdit19->SetVisible(false);
         if (emEdicao()) i.FieldByName("QUANTIDADE_CAIXA").Clear();
         qtde_caixas_Old = qtde_caixas_New = 0;
-        vCalculaQtdeEstoque = false;
     }
     // 41
     Slot("LiberaValorClick");

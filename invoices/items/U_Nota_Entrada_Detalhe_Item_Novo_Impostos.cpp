@@ -25,10 +25,7 @@ namespace {
 
 using apoio::numero;
 
-void habilita(ui::Control* c, bool sim, ui::Color desabilitada = ui::clMenu) {
-    c->SetEnabled(sim);
-    c->Color_ = sim ? ui::clWindow : desabilitada;
-}
+using apoio::habilita;
 
 using apoio::foca;
 using apoio::editando;

@@ -501,3 +501,24 @@ TEST(PrimeiraGeracaoItemBens, AnAdditionNeedsANumberAndAnActiveManufacturerAndTh
     });
     v.limpo();
 }
+
+TEST(PrimeiraGeracaoItemBens, GerarCiapOpensTheInstalmentGridWithItsValueColumnEditableOnlyForAChosenCount) {
+    for (const auto& [modo, editavel] : {std::pair<const char*, bool>{"A", false}, {"T", true}}) {
+        SCOPED_TRACE(modo);
+        CenarioBens v(modo);
+        v.insereItem({{"QUANTIDADE_UND", 2}, {"QUANTIDADE_CONVERSAO", 2}});
+        v.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
+            ASSERT_FALSE(it.cbGerarCIAP->Checked());
+            // The opposite of what the click must leave, so that each is seen set by it.
+            it.cxgCiap->SetEnabled(false);
+            it.cxgCiap->Columns[3].ReadOnly = editavel;
+            it.cbGerarCIAP->Click();
+            EXPECT_TRUE(it.cxgCiap->Enabled());
+            EXPECT_EQ(it.cxgCiap->Columns[3].Caption, "Valor");
+            EXPECT_EQ(it.cxgCiap->Columns[3].ReadOnly, !editavel);
+            it.cbGerarCIAP->Click();
+            EXPECT_FALSE(it.cxgCiap->Enabled());
+        });
+        v.limpo();
+    }
+}

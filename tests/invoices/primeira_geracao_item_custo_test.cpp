@@ -290,6 +290,16 @@ TEST(PrimeiraGeracaoItemCusto, TheDialogFollowsTheCategoryAndRefusesWrittenOffAs
             EXPECT_TRUE(d.DBEdit4->Visible());
             EXPECT_TRUE(d.gpbFrotas->Visible());
             EXPECT_TRUE(d.grpManutencaoIndustrial->Visible());
+            // The asset line sits between the account and the cost object, in place and in tab order; the
+            // fuel group below it; the order's group lengthens the dialog.
+            EXPECT_LT(d.DBEdit2->Top, d.DBEdit4->Top);
+            EXPECT_LT(d.DBEdit4->Top, d.DBEdit1->Top);
+            EXPECT_LT(d.DBEdit2->TabOrder(), d.DBEdit4->TabOrder());
+            EXPECT_LT(d.DBEdit4->TabOrder(), d.DBEdit1->TabOrder());
+            EXPECT_EQ(d.GroupBox1->Height, 110);
+            EXPECT_EQ(d.gpbFrotas->Top, 245);
+            EXPECT_EQ(d.Height, 352 + d.grpManutencaoIndustrial->Height);
+            EXPECT_GT(d.grpManutencaoIndustrial->Height, 0);
             // A new line takes the invoice's only order and the item's quantity.
             EXPECT_DOUBLE_EQ(l.FieldByName("NUM_OS_MANUTENCAO_INDUSTRIAL").AsFloat(), 70);
             EXPECT_EQ(l.FieldByName("DESC_ORDEM_SERVICO").AsString(), "TROCA DE BOMBA");

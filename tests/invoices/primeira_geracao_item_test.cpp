@@ -5,6 +5,7 @@
 // complementary notes; the material, discount and CFOP exits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -22,6 +23,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Captions.h"
+#include "platform/ui/DBChoices.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
 
@@ -287,9 +289,9 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowByCountryStockAndOrigin) {
         v.r().FieldByName("ORIGEM").SetAsString("R");
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             EXPECT_FALSE(it.Panel1->Enabled());
-            EXPECT_FALSE(it.btnAdicionaLote->Enabled());
-            EXPECT_FALSE(it.btnExcluiLote->Enabled());
-            EXPECT_TRUE(it.btnModificaLote->Enabled());
+            EXPECT_FALSE(it.b_AdicionaLote->Enabled());
+            EXPECT_FALSE(it.b_ExcluiLote->Enabled());
+            EXPECT_TRUE(it.b_ModificaLote->Enabled());
             const std::string texto = it.Upd_LoteValidade.ModifySQL.Text();
             EXPECT_NE(texto.find("SET DATA_VALIDADE = :DATA_VALIDADE"), std::string::npos);
             EXPECT_EQ(texto.find("QUANTIDADE"), std::string::npos);
@@ -556,8 +558,11 @@ TEST(InvoicesPrimeiraGeracaoItem, IcmsCstChangeTicksTheStockCreditsOnceAndTheCod
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 0);
             // An unknown code is refused on the ICMS tab.
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("999");
-            v.c.agente.expectMessage(ui::mtError, "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!",
-                                     {ui::mrOk}, ui::mrOk);
+            // Told by the release box the change takes back, then by the exit's own check.
+            for (int vez = 0; vez < 2; ++vez)
+                v.c.agente.expectMessage(ui::mtError,
+                                         "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!",
+                                         {ui::mrOk}, ui::mrOk);
             dispara([&] { it.DBEdit20Exit(); });
             EXPECT_EQ(it.PageControl4->ActivePage(), it.TS_ICMS);
         });
@@ -860,6 +865,16 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), 16500);
             EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_INICIO"), 0);
             EXPECT_EQ(q.FieldByName("FORMA_CALCULO_DIFAL").AsString(), "D");
+            // A destination rate above 100 % grosses up by itself: 792 / (1 - 1.2); exactly 100 % keeps the
+            // reduced base, 1000 - 120 less 10 %.
+            const std::pair<double, double> acima[] = {{120, -3960}, {100, 792}};
+            for (const auto& [destino, base] : acima) {
+                taxas(destino, 12, 100, 0, 10);
+                it.btnCalculoDifalClick();
+                EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), base) << destino;
+                EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), data::RedondaValores(destino / 100 * base, 2) - 120)
+                    << destino;
+            }
             // No destination rate: the four values go and the user is told.
             taxas(0, 12, 100, 2, 0);
             v.c.agente.expectMessage(ui::mtWarning, "A Alíquota UF Término não foi informada.\rPor Favor Verifique!",
@@ -1300,6 +1315,123 @@ TEST(InvoicesPrimeiraGeracaoItem, SaveRereadsTheHeadersCostTotalOfTheInvoice) {
                 EXPECT_DOUBLE_EQ(f.Q_Total_Custo.ParamByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), kNota);
             },
             false);
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItem, AnUnknownCstEndsItsExitOnItsTabWithoutRefusingTheExit) {
+    CenarioItemV1 v;
+    struct Caso {
+        const char* campo;
+        const char* descricao;  // null where this generation's item query has no description column
+        const char* mensagem;
+        int vezes;  // the release boxes the change takes back tell it too, before the exit's own check
+        void (TF_Nota_Entrada_Detalhe_Item::*saida)();
+        ui::TabSheet* TF_Nota_Entrada_Detalhe_Item::*aba;
+    };
+    const Caso casos[] = {
+        {"CODIGO_SITUACAO_TRIBUTARIA", "DESCRICAO_SITUACAO_TRIBUTARIA",
+         "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!", 2, &TF_Nota_Entrada_Detalhe_Item::DBEdit20Exit,
+         &TF_Nota_Entrada_Detalhe_Item::TS_ICMS},
+        {"SITUACAO_TRIBUTARIA_IPI", nullptr,
+         "Código Situação Tributária de IPI não cadastrado. Por Favor verifique!", 2, &TF_Nota_Entrada_Detalhe_Item::DBEdit38Exit,
+         &TF_Nota_Entrada_Detalhe_Item::TS_IPI},
+        {"SITUACAO_TRIBUTARIA_PIS", nullptr,
+         "Código Situação Tributária de PIS/Cofins não cadastrado. Por Favor verifique!", 3,
+         &TF_Nota_Entrada_Detalhe_Item::DBEdit51Exit, &TF_Nota_Entrada_Detalhe_Item::TS_PISCOFINS},
+    };
+    v.insereItem();
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            for (const Caso& k : casos) {
+                SCOPED_TRACE(k.campo);
+                it.PageControl4->SetActivePage(it.TS_ISS);
+                if (k.descricao) q.FieldByName(k.descricao).SetAsString("ANTERIOR");
+                q.FieldByName(k.campo).SetAsString("987");
+                for (int vez = 0; vez < k.vezes; ++vez) v.c.agente.expectMessage(ui::mtError, k.mensagem, {ui::mrOk}, ui::mrOk);
+                EXPECT_NO_THROW((it.*k.saida)());
+                EXPECT_TRUE(v.c.agente.done());
+                EXPECT_EQ(it.PageControl4->ActivePage(), it.*k.aba);
+                // Nothing after the check ran: the description is the one the row had.
+                if (k.descricao) {
+                    EXPECT_EQ(q.FieldByName(k.descricao).AsString(), "ANTERIOR");
+                }
+            }
+        });
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItem, TheImportTabKeepsTheDeclarationItsValuesTheIntermediaryAndTheAdditionsOnTheirOwnSubTabs) {
+    CenarioItemV1 v;
+    v.insereItem();
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            const std::vector<std::string> abas = {"Declaração de Importação", "Valores", "Intermediador", "Adição"};
+            std::vector<std::string> vistas;
+            for (ui::TabSheet* a : {it.TS_DeclaracaoImportacao, it.TS_ValoresImportacao, it.TS_Intermediador, it.TS_Adicao}) {
+                ASSERT_NE(a, nullptr);
+                EXPECT_EQ(a->Parent(), it.PageControlImportacao);
+                vistas.push_back(a->Caption());
+            }
+            std::sort(vistas.begin(), vistas.end());
+            std::vector<std::string> esperadas = abas;
+            std::sort(esperadas.begin(), esperadas.end());
+            EXPECT_EQ(vistas, esperadas);
+            struct Caso {
+                const char* nome;
+                ui::TabSheet* aba;
+                const char* coluna;
+            };
+            const Caso casos[] = {
+                {"DBEditNumeroDI", it.TS_DeclaracaoImportacao, "NUMERO_DI"},
+                {"DBEditAtoDrawback", it.TS_DeclaracaoImportacao, "NUMERO_ACDRAW"},
+                {"DBEditDataRegistroDI", it.TS_DeclaracaoImportacao, "DATA_REGISTRO_DI"},
+                {"DBEdit66", it.TS_DeclaracaoImportacao, "UF_DESEMBARACO"},
+                {"DBEditLocalDesembaraco", it.TS_DeclaracaoImportacao, "LOCAL_DESEMBARACO"},
+                {"DBEditDataDesembaraco", it.TS_DeclaracaoImportacao, "DATA_DESEMBARACO"},
+                {"DBEdtExportador", it.TS_DeclaracaoImportacao, "CODIGO_FORNECEDOR_EXPORTADOR"},
+                {"DBEditBaseImportacao", it.TS_ValoresImportacao, "BASE_CALCULO_IMPORTACAO"},
+                {"DBEditDespesasAduaneiras", it.TS_ValoresImportacao, "DESPESAS_ADUANEIRAS"},
+                {"DBEditImpostoImportacao", it.TS_ValoresImportacao, "VALOR_IMPOSTO_IMPORTACAO"},
+                {"DBEditIOF", it.TS_ValoresImportacao, "IOF"},
+                {"DBIntermediador", it.TS_Intermediador, "IMPORT_ID_ENTIDADE_INTER"},
+                {"DBEditValorAdicionalRenov", it.TS_Intermediador, "IMPORT_VALOR_ADICIONAL_RENOV"},
+            };
+            for (const Caso& k : casos) {
+                auto* e = dynamic_cast<ui::DBEdit*>(it.FindComponent(k.nome));
+                ASSERT_NE(e, nullptr) << k.nome;
+                EXPECT_EQ(e->Parent(), k.aba) << k.nome;
+                EXPECT_EQ(e->DataField(), k.coluna) << k.nome;
+            }
+            auto* tipo = dynamic_cast<ui::DBRadioGroup*>(it.FindComponent("rgTipoDI"));
+            ASSERT_NE(tipo, nullptr);
+            EXPECT_EQ(tipo->Parent(), it.TS_DeclaracaoImportacao);
+            EXPECT_EQ(tipo->DataField(), "TIPO_DI");
+            EXPECT_EQ(tipo->Items, (std::vector<std::string>{"Declaração de Importação", "Declaração Simplificada de Importação"}));
+            EXPECT_EQ(tipo->Values, (std::vector<std::string>{"0", "1"}));
+            auto* adicoes = dynamic_cast<ui::Control*>(it.FindComponent("gbAdicao"));
+            ASSERT_NE(adicoes, nullptr);
+            EXPECT_EQ(adicoes->Parent(), it.TS_Adicao);
+        });
+    });
+    v.limpo();
+}
+
+TEST(InvoicesPrimeiraGeracaoItem, TheIcmsCodeEditTakesDigitsAndBackspaceOnly) {
+    CenarioItemV1 v;
+    v.insereItem();
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            for (const auto& [tecla, fica] : {std::pair{'a', false}, std::pair{'5', true}, std::pair{'\b', true},
+                                              std::pair{'\r', false}, std::pair{' ', false}}) {
+                char k = tecla;
+                ASSERT_TRUE(it.DBEdit20->OnKeyPress);
+                it.DBEdit20->OnKeyPress(it.DBEdit20, k);
+                EXPECT_EQ(k != 0, fica) << int(tecla);
+            }
+        });
     });
     v.limpo();
 }

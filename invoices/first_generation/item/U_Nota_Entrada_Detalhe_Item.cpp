@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
@@ -28,10 +29,7 @@ namespace {
 
 
 
-void habilita(ui::Control* c, bool sim) {
-    c->SetEnabled(sim);
-    c->Color_ = sim ? ui::clWindow : ui::clMenu;
-}
+using apoio::habilita;
 
 double num(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
 
@@ -94,13 +92,13 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
     TS_ISS = cria<ui::TabSheet>(this, "TS_ISS", PageControl4, "ISS");
     TabIVA = cria<ui::TabSheet>(this, "TabIVA", PageControl4, "IVA");
     tbDifal = cria<ui::TabSheet>(this, "tbDifal", PageControl4, "DIFAL");
-    TS_Previdencia = cria<ui::TabSheet>(this, "TS_Previdencia", PageControl4, "Previdência");
+    tbPrevidencia = cria<ui::TabSheet>(this, "tbPrevidencia", PageControl4, "Previdência");
     DBEdit20 = campoItem(this, ds, "DBEdit20", TS_ICMS, "CODIGO_SITUACAO_TRIBUTARIA");
     DBEdit4 = campoItem(this, ds, "DBEdit4", TS_ICMS, "ICMS");
     DBEdit16 = campoItem(this, ds, "DBEdit16", TS_ICMS, "REDUCAO_ICMS");
     DBEdit44 = campoItem(this, ds, "DBEdit44", TS_ICMS, "VALOR_ICMS_NFE");
     DBEdit37 = campoItem(this, ds, "DBEdit37", TS_ICMS, "ALIQUOTA_ICMS_INTERNO");
-    edtIcmsDestacado = campoItem(this, ds, "edtIcmsDestacado", TS_ICMS, "VALOR_ICMS_DESTACADO_NFE");
+    Edt_ValorIcmsDestacadoNfe = campoItem(this, ds, "Edt_ValorIcmsDestacadoNfe", TS_ICMS, "VALOR_ICMS_DESTACADO_NFE");
     DBEdit38 = campoItem(this, ds, "DBEdit38", TS_IPI, "SITUACAO_TRIBUTARIA_IPI");
     DBEdit5 = campoItem(this, ds, "DBEdit5", TS_IPI, "IPI");
     DBEdit48 = campoItem(this, ds, "DBEdit48", TS_IPI, "VALOR_IPI_NFE");
@@ -111,7 +109,7 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
     DBEdit57 = campoItem(this, ds, "DBEdit57", TS_PISCOFINS, "VALOR_COFINS_NFE");
     DBText14 = textoItem(this, ds, "DBText14", TS_PISCOFINS, "DESCRICAO_BASE_CREDITO");
     DBText15 = textoItem(this, ds, "DBText15", TS_PISCOFINS, "DESCRICAO_TIPO_CREDITO");
-    chkPossuiContribuicao = caixaItem(this, ds, "chkPossuiContribuicao", TS_Previdencia, "PREV_POSSUI_CONTRIBUICAO",
+    chkPossuiContribuicao = caixaItem(this, ds, "chkPossuiContribuicao", tbPrevidencia, "PREV_POSSUI_CONTRIBUICAO",
                                   "Possui Retenção da Contribuição Previdenciária");
 
     GroupBox2 = cria<ui::GroupBox>(this, "GroupBox2", Panel1, "Estoque");
@@ -133,18 +131,24 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
     DBGrid1 = cria<ui::DBGrid>(this, "DBGrid1", TabSheet2);
     DBGrid1->SetDataSource(&DS_Objeto_Custo_Empenho);
     TabLoteValidade = cria<ui::TabSheet>(this, "TabLoteValidade", PageControl1, "Lote Validade");
-    DBGridLote = cria<ui::DBGrid>(this, "DBGridLote", TabLoteValidade);
-    btnAdicionaLote = cria<ui::Button>(this, "btnAdicionaLote", TabLoteValidade, "Adiciona");
-    btnModificaLote = cria<ui::Button>(this, "btnModificaLote", TabLoteValidade, "Modifica");
-    btnExcluiLote = cria<ui::Button>(this, "btnExcluiLote", TabLoteValidade, "Exclui");
+    DBGrid2 = cria<ui::DBGrid>(this, "DBGrid2", TabLoteValidade);
+    b_AdicionaLote = cria<ui::Button>(this, "b_AdicionaLote", TabLoteValidade, "Adiciona");
+    b_ModificaLote = cria<ui::Button>(this, "b_ModificaLote", TabLoteValidade, "Modifica");
+    b_ExcluiLote = cria<ui::Button>(this, "b_ExcluiLote", TabLoteValidade, "Exclui");
     TabSheet1 = cria<ui::TabSheet>(this, "TabSheet1", PageControl1, "Patrimônio");
     DBEdit34 = campoItem(this, ds, "DBEdit34", TabSheet1, "CODIGO_BEM_INICIAL");
     DBEdit29 = campoItem(this, ds, "DBEdit29", TabSheet1, "CODIGO_BEM");
     SpeedButton8 = cria<ui::SpeedButton>(this, "SpeedButton8", TabSheet1);
     cbGerarCIAP = caixaItem(this, ds, "cbGerarCIAP", TabSheet1, "GERAR_CIAP_BEM", "Gerar CIAP");
     TS_Importacao = cria<ui::TabSheet>(this, "TS_Importacao", PageControl1, "Importação");
-    DBIntermediador = campoItem(this, ds, "DBIntermediador", TS_Importacao, "IMPORT_ID_ENTIDADE_INTER");
-    DBEdit66 = campoItem(this, ds, "DBEdit66", TS_Importacao, "UF_DESEMBARACO");
+    PageControlImportacao = cria<ui::PageControl>(this, "PageControlImportacao", TS_Importacao);
+    TS_DeclaracaoImportacao =
+        cria<ui::TabSheet>(this, "TS_DeclaracaoImportacao", PageControlImportacao, "Declaração de Importação");
+    TS_ValoresImportacao = cria<ui::TabSheet>(this, "TS_ValoresImportacao", PageControlImportacao, "Valores");
+    TS_Intermediador = cria<ui::TabSheet>(this, "TS_Intermediador", PageControlImportacao, "Intermediador");
+    TS_Adicao = cria<ui::TabSheet>(this, "TS_Adicao", PageControlImportacao, "Adição");
+    DBIntermediador = campoItem(this, ds, "DBIntermediador", TS_Intermediador, "IMPORT_ID_ENTIDADE_INTER");
+    DBEdit66 = campoItem(this, ds, "DBEdit66", TS_DeclaracaoImportacao, "UF_DESEMBARACO");
 
     Q_Categoria.SQL().SetText(
         "select /*PRG# 1757*/ controle_patrimonial, operacao_controle_patrimonial, solicitar_boletim_ocorrencia,\n"
@@ -152,15 +156,7 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
         "       utiliza_quantidade_caixa\n"
         "  from korva_mat.categoria_nota_entrada\n"
         " where sequencial_categoria_entrada = :sequencial_categoria_entrada");
-    Q_Objeto_Custo_Empenho.SQL().SetText(
-        "SELECT /*PRG #1757*/ o.* FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA o\n"
-        " WHERE o.sequencial_nota_entrada = :SEQUENCIAL_NOTA_ENTRADA\n"
-        "   AND o.codigo_material = :MATERIAL\n"
-        "   AND o.codigo_almoxarifado = :ALMOXARIFADO");
     Q_Bem.SQL().SetText("SELECT /*PRG# 1757*/ b.* FROM KORVA_FIS.BEM b WHERE b.codigo_bem = :CODIGO_BEM");
-    Q_SeriePlaca.SQL().SetText(
-        "SELECT /*PRG #1757*/ b.* FROM KORVA_MAT.ITEM_ENTRADA_BEM b WHERE b.sequencial_item_entrada = "
-        ":SEQUENCIAL_ITEM_ENTRADA");
 
     LigaEventos();
     LigaEventosValores();
@@ -182,20 +178,28 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventos() {
     OnMove = [this](ui::Component*) { WMMove(); };
     cbTipoAplicacao->OnClick = [this](ui::Component* s) { cbTipoAplicacaoClick(s); };
     PageControl1->OnChange = [this](ui::Component* s) { PageControl1Change(s); };
-    DBEdit18->OnEnter = [this](ui::Component*) { Cfop_Old = num(item().FieldByName("CODIGO_NATUREZA_OPERACAO")); };
+    DBEdit18->OnEnter = [this](ui::Component*) { DBEdit18Enter(); };
     DBEdit18->OnExit = [this](ui::Component*) { DBEdit18Exit(); };
-    DBEdit20->OnEnter = [this](ui::Component*) { sit_trib_Old = item().FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(); };
+    DBEdit20->OnEnter = [this](ui::Component*) { DBEdit20Enter(); };
     DBEdit20->OnExit = [this](ui::Component*) { DBEdit20Exit(); };
-    DBEdit38->OnEnter = [this](ui::Component*) { sitTribIPIOld = item().FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(); };
+    DBEdit20->OnKeyPress = [this](ui::Component*, char& key) { DBEdit20KeyPress(key); };
+    DBEdit38->OnEnter = [this](ui::Component*) { DBEdit38Enter(); };
     DBEdit38->OnExit = [this](ui::Component*) { DBEdit38Exit(); };
-    DBEdit51->OnEnter = [this](ui::Component*) {
-        sit_trib_pis_cofins_old = item().FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString();
-    };
+    DBEdit51->OnEnter = [this](ui::Component*) { DBEdit51Enter(); };
     DBEdit51->OnExit = [this](ui::Component*) { DBEdit51Exit(); };
-    DBEdit20->OnKeyPress = [](ui::Component*, char& key) {
-        // The ICMS CST takes digits only.
-        if (key >= 32 && (key < '0' || key > '9')) key = 0;
-    };
+}
+
+// The codes as the user found them, against which the exits tell a change.
+void TF_Nota_Entrada_Detalhe_Item::DBEdit18Enter() { Cfop_Old = num(item().FieldByName("CODIGO_NATUREZA_OPERACAO")); }
+void TF_Nota_Entrada_Detalhe_Item::DBEdit20Enter() { sit_trib_Old = item().FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(); }
+void TF_Nota_Entrada_Detalhe_Item::DBEdit38Enter() { sitTribIPIOld = item().FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(); }
+void TF_Nota_Entrada_Detalhe_Item::DBEdit51Enter() {
+    sit_trib_pis_cofins_old = item().FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString();
+}
+
+// The ICMS code takes digits and backspace only.
+void TF_Nota_Entrada_Detalhe_Item::DBEdit20KeyPress(char& key) {
+    if (!((key >= '0' && key <= '9') || key == '\b')) key = 0;
 }
 
 void TF_Nota_Entrada_Detalhe_Item::FormCreate(ui::Component* Sender) { DetailGridBase::FormCreate(Sender); }
@@ -444,23 +448,12 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
     // The tabs' own steps (withholding, assets, batches, import).
     if (Ganchos.AoMostrar) Ganchos.AoMostrar(*this);
     // 33. The stock quantity: derived (shown as a label) or typed.
-    if (cabecalho_.vInformarQtdeAuxMovEstoque != 1 || sondaComLinhas) {
-        DBTxtQdtEstoque->ReadOnly = true;
-        DBTxtQdtEstoque->TabStop = false;
-        DBTxtQdtEstoque->Color_ = ui::clBtnFace;
-        DBTxtQdtEstoque->Font_.color = ui::clNavy;
-        DBTxtQdtEstoque->Font_.bold = true;
-        vCalculaQtdeEstoque = true;
-    } else {
-        DBTxtQdtEstoque->ReadOnly = false;
-        DBTxtQdtEstoque->TabStop = true;
-        DBTxtQdtEstoque->Color_ = ui::clWindow;
-        DBTxtQdtEstoque->Font_.color = ui::clWindowText;
-        DBTxtQdtEstoque->Font_.bold = false;
+    vCalculaQtdeEstoque = cabecalho_.vInformarQtdeAuxMovEstoque != 1 || sondaComLinhas;
+    AparenciaQuantidadeEstoque(vCalculaQtdeEstoque, false);
+    if (!vCalculaQtdeEstoque) {
         Label23->SetVisible(false);
         DBEdit19->SetVisible(false);
         if (emEdicao()) i.FieldByName("QUANTIDADE_CAIXA").Clear();
-        vCalculaQtdeEstoque = false;
     }
     // 34. The release boxes and the DIFAL base box refresh their edits.
     for (ui::DBCheckBox* c : {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoPIS, chkLiberadoCOFINS, chkLiberadoISS})
@@ -544,11 +537,11 @@ void TF_Nota_Entrada_Detalhe_Item::PageControl1Change(ui::Component*) {
     if (PageControl1->ActivePage() != TabLoteValidade || i.FieldByName("UTILIZA_LOTE_VALIDADE").AsString() != "S" ||
         num(nota().FieldByName("TRANSFERENCIA")) != 0 || sit == "C" || sit == "R")
         return;
-    DBGridLote->SetEnabled(true);
+    DBGrid2->SetEnabled(true);
     if (nota().FieldByName("ORIGEM").AsString() != "R")
-        for (ui::Button* b : {btnAdicionaLote, btnModificaLote, btnExcluiLote}) b->SetEnabled(true);
+        for (ui::Button* b : {b_AdicionaLote, b_ModificaLote, b_ExcluiLote}) b->SetEnabled(true);
     if (!AbreLotesDoItem()) return;
-    if (!Q_LoteValidade.IsEmpty() && DBGridLote->CanFocus()) DBGridLote->SetFocus();
+    if (!Q_LoteValidade.IsEmpty() && DBGrid2->CanFocus()) DBGrid2->SetFocus();
 }
 
 // --- place on the screen ---------------------------------------------------------------------------
@@ -676,9 +669,9 @@ void LigaEventosImportacao(TF_Nota_Entrada_Detalhe_Item& f);
 void LigaEventosBensImportacao(TF_Nota_Entrada_Detalhe_Item& f);
 
 void TF_Nota_Entrada_Detalhe_Item::LigaEventosAbas() {
-    CriaAbaPrevidencia(*this, TS_Previdencia, DBEdit1->DataSource());
+    CriaAbaPrevidencia(*this, tbPrevidencia, DBEdit1->DataSource());
     LigaEventosPatrimonio(*this);
-    PreparaLotes(*this, TabLoteValidade, DBGridLote, btnAdicionaLote, btnModificaLote, btnExcluiLote);
+    PreparaLotes(*this, TabLoteValidade, DBGrid2, b_AdicionaLote, b_ModificaLote, b_ExcluiLote);
     LigaEventosCiap(*this);
     LigaEventosImportacao(*this);
     Ganchos.AoMostrar = [](TF_Nota_Entrada_Detalhe_Item& f) {
@@ -706,8 +699,8 @@ void TF_Nota_Entrada_Detalhe_Item::GravaAntesDoLote() {
 }
 
 bool TF_Nota_Entrada_Detalhe_Item::DBGrid2ColExit(int coluna) {
-    const bool existe = coluna >= 0 && coluna < int(DBGridLote->Columns.size());
-    return SaiColunaLote(existe ? DBGridLote->Columns[coluna].Caption : std::string());
+    const bool existe = coluna >= 0 && coluna < int(DBGrid2->Columns.size());
+    return SaiColunaLote(existe ? DBGrid2->Columns[coluna].Caption : std::string());
 }
 
 bool TF_Nota_Entrada_Detalhe_Item::SemDescontoPrevidencia() { return cbNaoConsideraDesconto->Checked(); }

@@ -93,6 +93,11 @@ public:
                            const motor::FlagsSituacao& flags);
     void DBEdit18Exit() override;
     // The ICMS, IPI and PIS/COFINS situation-code exits.
+    void DBEdit18Enter();
+    void DBEdit20Enter();
+    void DBEdit38Enter();
+    void DBEdit51Enter();
+    void DBEdit20KeyPress(char& key);
     void DBEdit20Exit();
     void DBEdit38Exit();
     void DBEdit51Exit();
@@ -227,7 +232,7 @@ public:
     ui::Panel *Panel1, *pnlCodigo, *pnlFabricante, *pnlAplicacaoDireta, *pnlNotaSaida, *pnlCodigoProduto, *pnlValores;
     ui::DBEdit *DBEdit1, *DBEdit46, *DBEdit9, *DBEdit10, *DBEdit18, *edtNotaRemessa, *DBEdit29, *DBEdit34, *DBEdit16,
         *DBEdit37, *DBEdit66, *DBIntermediador, *DBEdit4, *DBEdit44, *DBEdit5, *DBEdit48, *DBEdit53, *DBEdit54,
-        *DBEdit56, *DBEdit57, *DBEdit20, *DBEdit38, *DBEdit51, *edtIcmsDestacado;
+        *DBEdit56, *DBEdit57, *DBEdit20, *DBEdit38, *DBEdit51, *Edt_ValorIcmsDestacadoNfe;
     ui::SpeedButton *b_fornecedor, *b_cfop, *SpeedButton8;
     ui::DBMemo* DBMemo1;
     ui::Edit* Edit1;
@@ -236,10 +241,14 @@ public:
     ui::Label *Label23, *LabelCustoMedio, *LabelOutrasDespesas, *L_ObservacoesModuloCusto;
     ui::GroupBox *GroupBox1, *GroupBox2;
     ui::PageControl *PageControl4, *PageControl1;
-    ui::TabSheet *TS_ICMS, *TS_ICMSST, *TS_IPI, *TS_PISCOFINS, *TS_ISS, *TabIVA, *tbDifal, *TS_Previdencia;
+    ui::TabSheet *TS_ICMS, *TS_ICMSST, *TS_IPI, *TS_PISCOFINS, *TS_ISS, *TabIVA, *tbDifal, *tbPrevidencia;
     ui::TabSheet *TabSheet2, *TabLoteValidade, *TabSheet1, *TS_Importacao;
-    ui::DBGrid *DBGrid1, *DBGridLote;
-    ui::Button *btnAdicionaLote, *btnModificaLote, *btnExcluiLote;
+    // The import tab's sub-tabs: the declaration, its values, the additions and the intermediary.
+    ui::PageControl* PageControlImportacao = nullptr;
+    ui::TabSheet *TS_DeclaracaoImportacao = nullptr, *TS_ValoresImportacao = nullptr, *TS_Adicao = nullptr,
+                 *TS_Intermediador = nullptr;
+    ui::DBGrid *DBGrid1, *DBGrid2;
+    ui::Button *b_AdicionaLote, *b_ModificaLote, *b_ExcluiLote;
 
     // -- tax tabs: manual values, stock credits, PIS/COFINS credit, DIFAL, IVA, rubric, look-ups --
     // The release boxes' shared click handler and the reset of one box, or of all six, after a driver
@@ -389,6 +398,8 @@ public:
     void SpeedButton5Click();
     void DBEdit66Exit();
     void edtNotaRemessaExit();
+    // F3 looks the remittance up; the look-up itself asks whether its button is enabled.
+    void edtNotaRemessaKeyDown(int& key);
     void cbNumeroParcelaChange();
     void SalvaItemAntesDeDetalhe();
     ui::DBEdit *DBEdit22 = nullptr, *DBEdit25 = nullptr, *DBEdit24 = nullptr, *DBEdit23 = nullptr, *DBEdit28 = nullptr,

@@ -38,7 +38,7 @@ void TF_Nota_Entrada_Detalhe_Item::SpeedButton14Click() {
 
 void LigaEventosAdicoes(TF_Nota_Entrada_Detalhe_Item& f) {
     TF_Nota_Entrada_Detalhe_Item* t = &f;
-    auto* grupo = cria<ui::GroupBox>(&f, "gbAdicao", f.TS_Importacao, "Adição");
+    auto* grupo = cria<ui::GroupBox>(&f, "gbAdicao", f.TS_Adicao, "Adição");
     f.DS_Adicao.SetDataSet(&f.Q_Adicao);
     f.cxGrid2 = cria<ui::DBGrid>(&f, "cxGrid2", grupo);
     f.cxGrid2->SetDataSource(&f.DS_Adicao);

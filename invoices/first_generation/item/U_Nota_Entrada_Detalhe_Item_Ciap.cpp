@@ -101,7 +101,11 @@ void TF_Nota_Entrada_Detalhe_Item::cbGerarCIAPClick() {
     const bool marcado = cbGerarCIAP->Checked();
     if (marcado && emEdicao()) {
         mostra({DBValorCredito, dbeValorOriginalCiap, bGerarParcelas}, true);
-        if (vOperacaoControlePatrimonial() == 'T') {
+        cxgCiap->SetEnabled(true);
+        // Only the chosen count ("T") has instalment values of the user's; the 48 of "A" are computed.
+        const bool escolhidas = vOperacaoControlePatrimonial() == 'T';
+        cxgCiap->Columns[3].ReadOnly = !escolhidas;
+        if (escolhidas) {
             mostra({cbNumeroParcela, edtValorParcela}, true);
             i.FieldByName("NUMERO_PARCELA_CIAP_BEM").Clear();
             cbNumeroParcela->SetItemIndex(0);
@@ -126,6 +130,7 @@ void TF_Nota_Entrada_Detalhe_Item::cbGerarCIAPClick() {
             ExcluiCiapDoItem(num(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA")));
         }
         Q_CiapBem.Close();
+        cxgCiap->SetEnabled(false);
     }
     if (emEdicao() && Ganchos.Base_Depreciacao_Bem) Ganchos.Base_Depreciacao_Bem(*this);
 }

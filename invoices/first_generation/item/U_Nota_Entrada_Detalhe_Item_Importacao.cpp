@@ -74,37 +74,64 @@ void rgViaTransporteIntermediadorClick(TF_Nota_Entrada_Detalhe_Item& f) {
 
 void LigaEventosImportacao(TF_Nota_Entrada_Detalhe_Item& f) {
     data::DataSource* ds = f.DBEdit1->DataSource();
-    ui::TabSheet* aba = f.TS_Importacao;
-    auto edit = [&](const std::string& nome, const std::string& coluna) {
+    ui::TabSheet* di = f.TS_DeclaracaoImportacao;
+    ui::TabSheet* in = f.TS_Intermediador;
+    auto edit = [&](const std::string& nome, ui::TabSheet* aba, const std::string& coluna) {
         auto* e = cria<ui::DBEdit>(&f, nome, aba);
         e->SetDataSource(ds);
         e->SetDataField(coluna);
         return e;
     };
-    auto* exportador = edit("DBEdtExportador", "CODIGO_FORNECEDOR_EXPORTADOR");
-    auto* bExportador = cria<ui::SpeedButton>(&f, "B_exportador", aba);
-    auto* txtExportador = cria<ui::DBText>(&f, "DBTxtEsportador", aba);
+    auto* tipoDi = cria<ui::DBRadioGroup>(&f, "rgTipoDI", di, "Tipo DI");
+    tipoDi->SetDataSource(ds);
+    tipoDi->SetDataField("TIPO_DI");
+    tipoDi->Items = {"Declaração de Importação", "Declaração Simplificada de Importação"};
+    tipoDi->Values = {"0", "1"};
+    // The declaration's and its values' plain edits, each with its label.
+    struct Simples {
+        ui::TabSheet* aba;
+        const char *nome, *rotulo, *coluna;
+    };
+    for (const Simples& c : {Simples{di, "DBEditNumeroDI", "Número DI", "NUMERO_DI"},
+                             Simples{di, "DBEditAtoDrawback", "Ato Concessório Drawback", "NUMERO_ACDRAW"},
+                             Simples{di, "DBEditDataRegistroDI", "Data Registro DI", "DATA_REGISTRO_DI"},
+                             Simples{di, "DBEditLocalDesembaraco", "Local Desembaraço", "LOCAL_DESEMBARACO"},
+                             Simples{di, "DBEditDataDesembaraco", "Data Desembaraço", "DATA_DESEMBARACO"},
+                             Simples{f.TS_ValoresImportacao, "DBEditBaseImportacao", "Base Cálculo Imposto",
+                                     "BASE_CALCULO_IMPORTACAO"},
+                             Simples{f.TS_ValoresImportacao, "DBEditDespesasAduaneiras", "Despesas Aduaneiras",
+                                     "DESPESAS_ADUANEIRAS"},
+                             Simples{f.TS_ValoresImportacao, "DBEditImpostoImportacao", "Valor Imposto Importação",
+                                     "VALOR_IMPOSTO_IMPORTACAO"},
+                             Simples{f.TS_ValoresImportacao, "DBEditIOF", "Valor IOF", "IOF"}}) {
+        cria<ui::Label>(&f, std::string("lbl") + (c.nome + 6), c.aba, c.rotulo);
+        edit(c.nome, c.aba, c.coluna);
+    }
+    cria<ui::Label>(&f, "lblExportador", di, "Exportador");
+    auto* exportador = edit("DBEdtExportador", di, "CODIGO_FORNECEDOR_EXPORTADOR");
+    auto* bExportador = cria<ui::SpeedButton>(&f, "B_exportador", di);
+    auto* txtExportador = cria<ui::DBText>(&f, "DBTxtEsportador", di);
     txtExportador->SetDataSource(ds);
     txtExportador->SetDataField("RAZAO_FORNECEDOR_EXPORTADOR");
-    cria<ui::Label>(&f, "lblIntermediador", aba, "Intermediador");
-    auto* bIntermediador = cria<ui::SpeedButton>(&f, "b_Intermediador", aba);
-    auto* txtIntermediador = cria<ui::DBText>(&f, "DBTxtIntermediador", aba);
+    cria<ui::Label>(&f, "lblIntermediador", in, "Intermediador");
+    auto* bIntermediador = cria<ui::SpeedButton>(&f, "b_Intermediador", in);
+    auto* txtIntermediador = cria<ui::DBText>(&f, "DBTxtIntermediador", in);
     txtIntermediador->SetDataSource(ds);
     txtIntermediador->SetDataField("NOME_INTERMEDIADOR");
-    auto* tipo = cria<ui::DBRadioGroup>(&f, "rgTipoIntermediador", aba);
+    auto* tipo = cria<ui::DBRadioGroup>(&f, "rgTipoIntermediador", in);
     tipo->SetDataSource(ds);
     tipo->SetDataField("IMPORT_TIPO_INTERMEDIADOR");
     tipo->Items = {"Importação por conta própria", "Importação por conta e ordem", "Importação por encomenda"};
     tipo->Values = {"1", "2", "3"};
-    auto* via = cria<ui::DBRadioGroup>(&f, "rgViaTransporteIntermediador", aba);
+    auto* via = cria<ui::DBRadioGroup>(&f, "rgViaTransporteIntermediador", in);
     via->SetDataSource(ds);
     via->SetDataField("TPVIA_TRANSPORTE_INTERMEDIARIO");
     via->Items = {"Marítima",  "Fluvial",     "Lacustre",      "Aérea",         "Postar",   "Ferroviária", "Rodoviária",
                   "Conduto / Rede Transmissão", "Meios Próprios", "Entrada / Saída Ficta", "Courier", "Em mãos",
                   "Por reboque"};
     for (int n = 1; n <= 13; ++n) via->Values.push_back(std::to_string(n));
-    cria<ui::Label>(&f, "lblValorAdicionalRenov", aba, "Valor Adicional Renovação M. Mercante");
-    edit("DBEditValorAdicionalRenov", "IMPORT_VALOR_ADICIONAL_RENOV");
+    cria<ui::Label>(&f, "lblValorAdicionalRenov", in, "Valor Adicional Renovação M. Mercante");
+    edit("DBEditValorAdicionalRenov", in, "IMPORT_VALOR_ADICIONAL_RENOV");
 
     TF_Nota_Entrada_Detalhe_Item* t = &f;
     exportador->OnExit = [t](ui::Component*) { DBEdtExportadorExit(*t); };
@@ -122,9 +149,8 @@ void LigaEventosImportacao(TF_Nota_Entrada_Detalhe_Item& f) {
     };
     bIntermediador->OnClick = [t](ui::Component*) {
         apoio::foca(t->DBIntermediador);
-        const data::Variant v = apoio::pesquisa(
-            "select e.id_entidade, e.nome  from korva_ven.entidade e  where upper(e.nome) like upper(:wordsearch) order by e.nome ",
-            1, 2);
+        const data::Variant v =
+            apoio::pesquisa("select e.id_entidade, e.nome  from korva_ven.entidade e  order by e.nome ", 1, 2);
         if (v.IsNull()) return;
         data::Query& i = *t->MainTable();
         if (!editando(i)) i.Edit();

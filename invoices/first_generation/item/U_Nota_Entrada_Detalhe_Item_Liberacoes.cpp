@@ -473,8 +473,8 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventosImpostos() {
     DBEdit44->OnChange = [this](ui::Component*) {
         if (recalculando == 0 && DetailGridBase::MainTable && item().Active() && Showing()) AtualizaIcmsDestacado();
     };
-    entrada(edtIcmsDestacado, [this] { Edt_ValorIcmsDestacadoNfeEnter(); });
-    saida(edtIcmsDestacado, [this] { Edt_ValorIcmsDestacadoNfeExit(); });
+    entrada(Edt_ValorIcmsDestacadoNfe, [this] { Edt_ValorIcmsDestacadoNfeEnter(); });
+    saida(Edt_ValorIcmsDestacadoNfe, [this] { Edt_ValorIcmsDestacadoNfeExit(); });
     saida(edtIcmsDiferido, [this] { edtIcmsDiferidoExit(); });
     DBLCBFormatoICMSST->OnCloseUp = [this](ui::Component*) { DBLCBFormatoICMSSTCloseUp(); };
     saida(DbEdtValorICMSSTRetido, [this] { DbEdtValorSAproveitamentoICMSSTExit(); });

@@ -9,6 +9,7 @@
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item_Despesa.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe.h"
+#include "invoices/items/PesquisasPatrimonio.h"
 #include "invoices/items/engine/FilhosItem.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -240,10 +241,7 @@ int TF_Nota_Entrada_Detalhe_Item::referenciada() {
 
 void TF_Nota_Entrada_Detalhe_Item::SpeedButton7Click() {
     apoio::foca(DBEdit23);
-    const data::Variant v = apoio::pesquisa(
-        "SELECT /*PRG# 1757*/ O.DESCRICAO \"Objeto Custo\", O.CODIGO_OBJETO_CUSTO \"Código\" FROM KORVA_GER.OBJETO_CUSTO O\n"
-        " WHERE O.ATIVO = 1 AND UPPER(O.DESCRICAO) LIKE UPPER(:wordsearch)",
-        2, 1);
+    const data::Variant v = apoio::pesquisa(pesquisas::kObjetosCustoAtivos, 2, 1);
     if (v.IsNull()) return;
     if (!emEdicao()) item().Edit();
     item().FieldByName("CODIGO_OBJETO_CUSTO_BEM").SetValue(v);

@@ -23,6 +23,7 @@ public:
     int NotasReferenciadas() override { return i_.referenciada(); }
     bool MaterialCombustivel() override { return i_.MaterialFamiliaCombustivel(); }
     void ValorAoAbrir(double valor) override { i_.ValorAntigo = valor; }
+    bool BemEntreContaEObjeto() override { return true; }
 
 private:
     TF_Nota_Entrada_Detalhe_Item& i_;

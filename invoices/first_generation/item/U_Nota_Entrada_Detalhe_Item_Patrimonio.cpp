@@ -316,7 +316,7 @@ void LigaEventosPatrimonio(TF_Nota_Entrada_Detalhe_Item& f) {
     f.Label29 = cria<ui::Label>(&f, "Label29", d, "");
     f.SpeedButton1 = cria<ui::SpeedButton>(&f, "SpeedButton1", d);
     f.SpeedButton2 = cria<ui::SpeedButton>(&f, "SpeedButton2", d);
-    f.B_UF_Desembaracao = cria<ui::SpeedButton>(&f, "B_UF_Desembaracao", f.TS_Importacao);
+    f.B_UF_Desembaracao = cria<ui::SpeedButton>(&f, "B_UF_Desembaracao", f.TS_DeclaracaoImportacao);
 
     f.Q_Bem.SQL().SetText(
         "SELECT /*PRG# 1757*/ B.ID_BEM, B.DESCRICAO, B.COMPLEMENTO, B.ID_CATEGORIA, B.ID_MARCA_BEM, B.ID_MODELO_BEM,\n"

@@ -202,7 +202,11 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventosPesquisas() {
     Edit1->OnExit = [this](ui::Component*) { Edit1Exit(); };
     b_almoxarifado->OnClick = [this](ui::Component*) { b_almoxarifadoClick(); };
     f3(DBEdit11, b_almoxarifado);
-    f3(edtNotaRemessa, btnNotaRemessa);
+    edtNotaRemessa->OnKeyDown = [this](ui::Component*, int& key, unsigned) { edtNotaRemessaKeyDown(key); };
+}
+
+void TF_Nota_Entrada_Detalhe_Item::edtNotaRemessaKeyDown(int& key) {
+    if (key == 114) btnNotaRemessa->Click();
 }
 
 }  // namespace invoices

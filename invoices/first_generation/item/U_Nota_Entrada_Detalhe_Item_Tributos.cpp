@@ -287,9 +287,11 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit20Exit() {
     } else if (!invoices::validaSituacaoTributariaIcms(cst, false, *DBEdit4, transferencia, *DBEdit44, chkLiberadoICMS,
                                                        textoCfop(num(nota().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA"))), 0) &&
                paisEmpresa() != 5860) {
+        // An unknown code only ends the exit, without recomputing: the user may still leave the edit,
+        // and the code's own tab shows where to mend it.
         PageControl4->SetActivePage(TS_ICMS);
         if (DBEdit20->CanFocus()) DBEdit20->SetFocus();
-        ui::Abort();
+        return;
     }
     // 5.
     const data::Variant descricao = shell::BuscaValorTabela("Korva_fis.Situacao_tributaria", "descricao",
@@ -359,7 +361,7 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit38Exit() {
     if (!invoices::validaSituacaoTributariaIpi(cst, false, *DBEdit5, *DBEdit48, chkLiberadoIPI) && paisEmpresa() != 5860) {
         PageControl4->SetActivePage(TS_IPI);
         if (DBEdit38->CanFocus()) DBEdit38->SetFocus();
-        ui::Abort();
+        return;
     }
     const data::Variant descricao = shell::BuscaValorTabela("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", "DESCRICAO",
                                                             "CODIGO_SITUACAO_IPI", data::Variant(cst));
@@ -389,7 +391,7 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit51Exit() {
         paisEmpresa() != 5860) {
         PageControl4->SetActivePage(TS_PISCOFINS);
         if (DBEdit51->CanFocus()) DBEdit51->SetFocus();
-        ui::Abort();
+        return;
     }
     const data::Variant descricao = shell::BuscaValorTabela("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", "Descricao",
                                                             "CODIGO_SITUACAO_PIS_COFINS", data::Variant(cst),

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "invoices/U_Nota_Entrada.h"
+#include "invoices/ApoioTela.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 #include "invoices/items/PassosItem.h"
@@ -24,14 +25,8 @@ namespace {
 
 double num(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
 
-void habilita(ui::Control* c, bool sim) {
-    c->SetEnabled(sim);
-    c->Color_ = sim ? ui::clWindow : ui::clMenu;
-}
-
-void foca(ui::Control* c) {
-    if (c->CanFocus()) c->SetFocus();
-}
+using apoio::foca;
+using apoio::habilita;
 
 }  // namespace
 
@@ -324,9 +319,9 @@ void TF_Nota_Entrada_Detalhe_Item::verificaBoletimNotaEntrada() {
 void TF_Nota_Entrada_Detalhe_Item::HabilitaIcmsDestacado(int codigo) {
     const std::string s = situacao();
     const bool habilitado = !(s == "C" || s == "F" || s == "R") && codigo >= 0 && codigo != 1;
-    edtIcmsDestacado->SetEnabled(habilitado);
-    edtIcmsDestacado->ReadOnly = !habilitado;
-    edtIcmsDestacado->Color_ = habilitado ? ui::clWindow : ui::clMenu;
+    Edt_ValorIcmsDestacadoNfe->SetEnabled(habilitado);
+    Edt_ValorIcmsDestacadoNfe->ReadOnly = !habilitado;
+    Edt_ValorIcmsDestacadoNfe->Color_ = habilitado ? ui::clWindow : ui::clMenu;
 }
 
 bool TF_Nota_Entrada_Detalhe_Item::MarcarDifalAutomatico(double empresa) {

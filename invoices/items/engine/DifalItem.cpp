@@ -64,8 +64,8 @@ bool CalculaPartilhaDifal(Linha& item, const std::string& forma) {
         if (reducao > 0) g = RV(g - reducao * g / 100);
         double j = (pobreza + destino) / 100;
         if (j >= 1 && destino < 100) j = destino / 100;
-        // A destination rate of 100 % or more leaves nothing to gross up by.
-        const double L = j < 1 ? RV(g / (1 - j)) : g;
+        // A rate of exactly 100 % would divide by zero: that base is left as it is, not grossed up.
+        const double L = j != 1 ? RV(g / (1 - j)) : g;
         item.Grava("DIFAL_BASE_ICMS_DESTINO", L);
         total = RV(j * L) - w;
     }

@@ -148,44 +148,28 @@ bool MaterialFamiliaCombustivel(db::Session& s, const db::Value& codigo_material
                 .empty();
 }
 
-std::vector<double> GravaDespesasViagem(db::Session& s, const Linha& item, const std::vector<DespesaViagem>& despesas) {
-    std::vector<double> chaves;
-    if (despesas.empty()) return chaves;
-    const bool propria = !s.inTransaction();
-    if (propria) s.startTransaction();
-    try {
-        for (const DespesaViagem& d : despesas) {
-            const double id = s.scalar("SELECT korva_mat.Sq_Objeto_Custo_Item_Entrada.NEXTVAL FROM DUAL").asDouble();
-            const db::Value empenho =
-                d.codigo_conta_contabil.isNull()
-                    ? db::Value()
-                    : s.scalar("SELECT CODIGO_EMPENHO FROM KORVA_GER.EMPENHO WHERE CODIGO_CONTA_CONTABIL = :1",
-                               {{"1", db::Value(d.codigo_conta_contabil.asString())}});
-            auto texto = [](const db::Value& v) { return v.isNull() ? db::Value() : db::Value(v.asString()); };
-            s.execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
-                      " CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR, ID_BEM, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO,"
-                      " QUANTIDADE_COMBUSTIVEL) VALUES (:ID, :NOTA, :OBJETO, :EMPENHO, :VALOR, :BEM, :MATERIAL,"
-                      " :ALMOXARIFADO, :QUANTIDADE)",
-                      {{"ID", texto(db::Value(id))},
-                       {"NOTA", texto(db::Value(item.Numero("SEQUENCIAL_NOTA_ENTRADA")))},
-                       {"OBJETO", texto(d.codigo_objeto_custo)},
-                       {"EMPENHO", texto(empenho)},
-                       {"VALOR", texto(d.despesa_valor)},
-                       {"BEM", texto(d.id_bem)},
-                       {"MATERIAL", texto(db::Value(item.Numero("CODIGO_MATERIAL")))},
-                       {"ALMOXARIFADO", texto(db::Value(item.Numero("CODIGO_ALMOXARIFADO")))},
-                       {"QUANTIDADE", texto(d.quantidade)}});
-            s.execute("UPDATE korva_fis.cte_viagem_despesa d SET id_objeto_custo_item_entrada = :ID"
-                      " WHERE id_cte_viagem_despesa = :DESPESA",
-                      {{"ID", id}, {"DESPESA", d.id_cte_viagem_despesa}});
-            chaves.push_back(id);
-        }
-        if (propria) s.commit();
-    } catch (...) {
-        if (propria && s.inTransaction()) s.rollback();
-        throw;
-    }
-    return chaves;
+double InsereLinhaDespesaViagem(db::Session& s, const Linha& item, const DespesaViagem& d) {
+    const double id = s.scalar("SELECT korva_mat.Sq_Objeto_Custo_Item_Entrada.NEXTVAL FROM DUAL").asDouble();
+    const db::Value empenho =
+        d.codigo_conta_contabil.isNull()
+            ? db::Value()
+            : s.scalar("SELECT CODIGO_EMPENHO FROM KORVA_GER.EMPENHO WHERE CODIGO_CONTA_CONTABIL = :1",
+                       {{"1", db::Value(d.codigo_conta_contabil.asString())}});
+    auto texto = [](const db::Value& v) { return v.isNull() ? db::Value() : db::Value(v.asString()); };
+    s.execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+              " CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR, ID_BEM, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO,"
+              " QUANTIDADE_COMBUSTIVEL) VALUES (:ID, :NOTA, :OBJETO, :EMPENHO, :VALOR, :BEM, :MATERIAL,"
+              " :ALMOXARIFADO, :QUANTIDADE)",
+              {{"ID", texto(db::Value(id))},
+               {"NOTA", texto(db::Value(item.Numero("SEQUENCIAL_NOTA_ENTRADA")))},
+               {"OBJETO", texto(d.codigo_objeto_custo)},
+               {"EMPENHO", texto(empenho)},
+               {"VALOR", texto(d.despesa_valor)},
+               {"BEM", texto(d.id_bem)},
+               {"MATERIAL", texto(db::Value(item.Numero("CODIGO_MATERIAL")))},
+               {"ALMOXARIFADO", texto(db::Value(item.Numero("CODIGO_ALMOXARIFADO")))},
+               {"QUANTIDADE", texto(d.quantidade)}});
+    return id;
 }
 
 void DesvinculaDespesaViagem(db::Session& s, const db::Value& id_cte_viagem_despesa) {

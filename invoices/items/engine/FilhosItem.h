@@ -52,9 +52,9 @@ bool MaterialFamiliaCombustivel(db::Session& s, const db::Value& codigo_material
 struct DespesaViagem {
     db::Value id_cte_viagem_despesa, codigo_objeto_custo, codigo_conta_contabil, despesa_valor, id_bem, quantidade;
 };
-// One cost line of the item per expense, each linked to its expense, in one transaction (or inside the
-// caller's): a failure leaves neither lines nor links. Returns the new lines' keys.
-std::vector<double> GravaDespesasViagem(db::Session& s, const Linha& item, const std::vector<DespesaViagem>& despesas);
+// The item's cost line of one expense, inserted at once; its key is returned for the expense's link,
+// which the caller writes.
+double InsereLinhaDespesaViagem(db::Session& s, const Linha& item, const DespesaViagem& despesa);
 // The expense goes back to the ones the import lists.
 void DesvinculaDespesaViagem(db::Session& s, const db::Value& id_cte_viagem_despesa);
 

@@ -170,6 +170,9 @@ TEST(ItensCst, Cst090OnATransferCategoryOpensRateAndBaseWithoutTheCheck) {
     f.DBEdit43->SetEnabled(false);
     f.DBEdit20Enter();
     c.campo("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("090");  // not even registered
+    // Only the release box, taken back by the change, reports the code: the exit itself does not check it.
+    c.agente.expectMessage(ui::mtError, "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!", {mrOk},
+                           mrOk);
     f.DBEdit20Exit();
     EXPECT_TRUE(c.agente.done());
     EXPECT_TRUE(f.DBEdit4->Enabled());
@@ -181,8 +184,10 @@ TEST(ItensCst, Cst090OnATransferCategoryOpensRateAndBaseWithoutTheCheck) {
     f.Consulta("Q_Categoria").Close();
     f.PageControl2->SetActivePage(f.TS_IPI);
     c.campo("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("091");
-    c.agente.expectMessage(ui::mtError, "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!", {mrOk},
-                           mrOk);
+    // Told by the release box the change takes back, then by the exit's own check.
+    for (int vez = 0; vez < 2; ++vez)
+        c.agente.expectMessage(ui::mtError, "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!", {mrOk},
+                               mrOk);
     f.DBEdit20Exit();
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(f.PageControl2->ActivePage(), f.TS_ICMS);

@@ -131,8 +131,10 @@ TEST(ItensEdicoesImpostos, ARefusedIpiCstKeepsTheUserOnTheIpiTab) {
         f.DBEdit38Enter();
         c.campo("SITUACAO_TRIBUTARIA_IPI").SetAsString("99");
         f.Chamadas.clear();
-        c.agente.expectMessage(ui::mtError, "Código Situação Tributária de IPI não cadastrado. Por Favor verifique!", {mrOk},
-                               mrOk);
+        // Told by the release box the change takes back, then by the exit's own check.
+        for (int vez = 0; vez < 2; ++vez)
+            c.agente.expectMessage(ui::mtError, "Código Situação Tributária de IPI não cadastrado. Por Favor verifique!",
+                                   {mrOk}, mrOk);
         f.DBEdit38Exit();
         EXPECT_TRUE(c.agente.done()) << pais;
         const bool recalculou = std::find(f.Chamadas.begin(), f.Chamadas.end(), "verifica_situacao") != f.Chamadas.end();

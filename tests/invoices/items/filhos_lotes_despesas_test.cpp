@@ -83,6 +83,74 @@ TEST(ItensLote, TheFirstOpeningProposesTheBatchesOnceAndTheChecksFollowModifica)
     EXPECT_EQ(c.s().scalar("SELECT NUMERO_LOTE_FABRICA FROM KORVA_MAT.LOTE_VALIDADE").asString(), "L1");
 }
 
+// Moving between the grid's columns runs the column exit: each case leaves column `de` for the next one.
+TEST(ItensLote, LeavingABatchGridColumnPostsACompleteRowAndKeepsTheFocusWhereNoRowIsLeft) {
+    struct Caso {
+        const char* nome;
+        int de;
+        bool semProduto;  // the row has lost its product
+        bool completa;    // quantity, validity and batch number filled
+        bool sai;         // the focus moves on
+        bool gravou;      // the row's quantity 7 is written
+    };
+    const Caso casos[] = {
+        {"Qtde of a complete row in edit: posted", 4, false, true, true, true},
+        {"Qtde of an incomplete row: stays in edit", 4, false, false, true, false},
+        {"N\u00b0 Lote F\u00e1brica without a product: the row goes and the focus stays", 6, true, true, false, false},
+        {"Germina\u00e7\u00e3o of a complete row: posted", 9, false, true, true, true},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        CenarioLote c;
+        c.abreItem(c.chave);
+        auto& f = c.tela();
+        f.AbreLoteValidade();
+        ASSERT_EQ(c.lotes().RecordCount(), 1);
+        f.b_ModificaLoteClick();
+        c.lotes().FieldByName("QUANTIDADE").SetAsFloat(7);
+        c.lotes().FieldByName("DATA_VALIDADE").SetAsDateTime(data::DateTime{shell::DataHoraServidor() + 30});
+        if (k.completa) c.lotes().FieldByName("NUMERO_LOTE_FABRICA").SetAsString("L7");
+        else c.lotes().FieldByName("NUMERO_LOTE_FABRICA").Clear();
+        if (k.semProduto) c.lotes().FieldByName("CODIGO_PRODUTO").Clear();
+        f.DBGrid2->SetFocusedColumn(k.de);
+        const int proxima = k.de == 9 ? 8 : k.de + 1;
+        if (k.sai) {
+            f.DBGrid2->SetFocusedColumn(proxima);
+            EXPECT_EQ(f.DBGrid2->FocusedColumn(), proxima);
+        } else {
+            EXPECT_THROW(f.DBGrid2->SetFocusedColumn(proxima), ui::EAbort);
+            EXPECT_EQ(f.DBGrid2->FocusedColumn(), k.de);
+        }
+        EXPECT_EQ(c.lotes().State() == data::DataSetState::Edit, !k.gravou && !k.semProduto);
+        if (k.semProduto) {
+            EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.LOTE_VALIDADE").asInt(), 0);
+        } else {
+            EXPECT_DOUBLE_EQ(c.gravado("QUANTIDADE"), k.gravou ? 7 : 10);
+        }
+        EXPECT_TRUE(c.agente.done());
+    }
+}
+
+TEST(ItensLote, TheGridsMenuAddsAndDeletesOnlyWhileItsButtonIsEnabled) {
+    CenarioLote c;
+    c.abreItem(c.chave);
+    auto& f = c.tela();
+    f.AbreLoteValidade();
+    ASSERT_NE(f.PopupMenu3, nullptr);
+    EXPECT_EQ(f.DBGrid2->PopupMenu, f.PopupMenu3);
+    EXPECT_EQ(f.Adiciona2->ShortCut_, ui::TextToShortCut("Ins"));
+    EXPECT_EQ(f.Exclui2->ShortCut_, ui::TextToShortCut("Ctrl+Del"));
+    // A disabled button: the menu does nothing.
+    f.b_ExcluiLote->SetEnabled(false);
+    f.Exclui2->Click();
+    EXPECT_TRUE(c.agente.done());
+    f.b_ExcluiLote->SetEnabled(true);
+    c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
+    f.Exclui2->Click();
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.LOTE_VALIDADE").asInt(), 0);
+}
+
 TEST(ItensLote, AnInvoiceOfOriginRChangesOnlyTheValidity) {
     CenarioLote c;
     c.nota({{"ORIGEM", "R"}});
@@ -237,4 +305,37 @@ TEST(ItensDespesa, SavingMakesOneLinkedLinePerMarkAndAFailureLeavesNeitherLinesN
         EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIS.CTE_VIAGEM_DESPESA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA IS NOT NULL").asDouble(), 1);
         EXPECT_FALSE(c.s().inTransaction());
     }
+}
+
+TEST(ItensDespesa, TheLinksWaitInTheListsCacheAndItsUpdateObjectWritesThemAtTheEnd) {
+    CenarioDespesa c;
+    c.marca(70);
+    c.marca(74);
+    // A value typed in the list becomes the line's value; the expense keeps its own.
+    data::Query& q = c.lista->Q_ViagemDespesa;
+    ASSERT_TRUE(q.Locate("ID_CTE_VIAGEM_DESPESA", data::Variant(74.0)));
+    q.Edit();
+    q.FieldByName("DESPESA_VALOR").SetAsFloat(9.5);
+    q.Post();
+    c.lista->btnGravarClick();
+    EXPECT_FALSE(q.UpdatesPending());
+    for (double despesa : {70.0, 74.0}) {
+        ASSERT_TRUE(q.Locate("ID_CTE_VIAGEM_DESPESA", data::Variant(despesa))) << despesa;
+        const double linha = q.FieldByName("ID_OBJETO_CUSTO_ITEM_ENTRADA").AsFloat();
+        EXPECT_GT(linha, 0) << despesa;
+        EXPECT_DOUBLE_EQ(c.s().scalar("SELECT ID_OBJETO_CUSTO_ITEM_ENTRADA FROM KORVA_FIS.CTE_VIAGEM_DESPESA"
+                                      " WHERE ID_CTE_VIAGEM_DESPESA = :D",
+                                      {{"D", despesa}})
+                             .asDouble(),
+                         linha)
+            << despesa;
+    }
+    EXPECT_DOUBLE_EQ(c.s().scalar("SELECT DESPESA_VALOR FROM KORVA_FIS.CTE_VIAGEM_DESPESA WHERE ID_CTE_VIAGEM_DESPESA = 74")
+                         .asDouble(),
+                     10.5);
+    EXPECT_DOUBLE_EQ(c.s().scalar("SELECT O.VALOR FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O JOIN KORVA_FIS.CTE_VIAGEM_DESPESA D"
+                                  " ON D.ID_OBJETO_CUSTO_ITEM_ENTRADA = O.ID_OBJETO_CUSTO_ITEM_ENTRADA"
+                                  " WHERE D.ID_CTE_VIAGEM_DESPESA = 74")
+                         .asDouble(),
+                     9.5);
 }
