@@ -1,5 +1,5 @@
 // The current invoice header's items list walked through every failure point: an item of open
-// invoice 1 changed in the real item form, or a new one typed there, and saved; the item, the
+// invoice 1 retyped in the real item form, or a new one typed there, and saved; the item, the
 // invoice's values and its tax summary are written in the item's one transaction.
 #include <memory>
 
@@ -43,7 +43,8 @@ WalkReport itemCabecalho(const Variant& v, bool novo) {
         if (!novo)
             k.s().execute(
                 "INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO,"
-                " QUANTIDADE_CONVERSAO, QUANTIDADE_UND, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA) VALUES (8701, 1, 8701, 8701, 10, 10, 10, 100)");
+                " QUANTIDADE, QUANTIDADE_CONVERSAO, QUANTIDADE_UND, VALOR_UNITARIO, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, VALOR_TOTAL)"
+                " VALUES (8701, 1, 8701, 8701, 10, 10, 10, 10, 10, 100, 100)");
         k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
             f.PageControl1->SelectTab(f.TabSheetItens);
             f.PageControl1Change(f.PageControl1);
@@ -51,12 +52,10 @@ WalkReport itemCabecalho(const Variant& v, bool novo) {
             if (!novo && !q.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(8701.0))) return;
             k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form& tela) {
                 auto& it = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Item_Novo&>(tela);
-                if (novo) {
+                if (novo)
                     for (const char* campo : {"CODIGO_MATERIAL", "CODIGO_ALMOXARIFADO"}) q.FieldByName(campo).SetAsFloat(8701);
-                    for (const char* campo : {"QUANTIDADE_CONVERSAO", "VALOR_UNITARIO_ITEM"}) q.FieldByName(campo).SetAsFloat(10);
-                    q.FieldByName("VALOR_MERCADORIA").SetAsFloat(100);
-                }
-                q.FieldByName("QUANTIDADE_UND").SetAsFloat(10);
+                for (const char* campo : {"QUANTIDADE_CONVERSAO", "QUANTIDADE_UND", "VALOR_UNITARIO_ITEM"}) q.FieldByName(campo).SetAsFloat(10);
+                q.FieldByName("VALOR_MERCADORIA").SetAsFloat(100);
                 q.FieldByName("DETALHES").SetAsString("SACOS DE 25 KG");
                 const double sequencial = q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat();
                 Attempt a;
