@@ -77,6 +77,22 @@ inline void MaterialDoItemNovo(FormularioItemEntrada* item, std::initializer_lis
         if (ui::Control* k = itens::controleItem(*item, c)) k->SetVisible(mostra);
 }
 
+// The invoice's row written inside the transaction its caller has open (an item form's save): that
+// transaction's commit or rollback decides, and a rollback gives the row's change back to its cache.
+// `aoGravar` is the header's commit hook. A failure leaves the row in edit, as the header's own save
+// does.
+inline void GravaNotaNaTransacao(data::Query& r, const std::function<void(bool)>& aoGravar) {
+    try {
+        r.Post();
+        r.ApplyUpdates();
+        if (aoGravar) aoGravar(false);
+    } catch (...) {
+        if (r.State() != data::DataSetState::Edit && r.State() != data::DataSetState::Insert) r.Edit();
+        throw;
+    }
+    r.CommitUpdates();
+}
+
 // What an item's post runs after the row is written, in its order; each header gives its own steps.
 struct AposGravarItem {
     FormularioItemEntrada* item;

@@ -204,7 +204,11 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterPost(data::DataSet& ds) {
     if (!(num(q, "VALOR_UNITARIO_ITEM") > 0) || !(num(q, "VALOR_MERCADORIA") > 0)) return;
     db::Session& s = q.Session();
     const db::Value nota = valor(Registro(), "SEQUENCIAL_NOTA_ENTRADA");
-    // 1. The item is stored now, not with the header's save.
+    // The item form's save has its transaction open: the invoice's values and its tax summary go into
+    // it too, so that a failure anywhere leaves the item, the invoice and the summary as they were.
+    const bool naGravacaoDoItem = s.inTransaction();
+    // 1. The item is stored now, not with the header's save (inside the item form's transaction when
+    // there is one).
     linhas::GravaPendentes(q);
     // 2. to 7.
     lista_itens::AposGravarItem{
@@ -214,7 +218,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterPost(data::DataSet& ds) {
             s.execute("delete /*PRG# 4488*/ korva_mat.tributacao_entrada where SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
                       "  and nvl(origem,'A') = 'A' ",
                       {{"SEQUENCIAL_NOTA_ENTRADA", nota}});
-            s.execute("BEGIN\n korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota);\n  COMMIT; \nEND;",
+            s.execute(naGravacaoDoItem ? "BEGIN\n korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota);\nEND;"
+                                       : "BEGIN\n korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota);\n  COMMIT; \nEND;",
                       {{"sequencial_nota", nota}});
         }}
         .Executa(q);

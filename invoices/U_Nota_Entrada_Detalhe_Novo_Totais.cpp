@@ -4,6 +4,7 @@
 #include <string>
 
 #include "invoices/LinhasNota.h"
+#include "invoices/ListaItensNota.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensApoio.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
@@ -27,7 +28,11 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaValorNota() {
     linhas::AtualizaValoresDosItens(Registro(),
                                     "SELECT NVL(SUM(VALOR_ICMS_ST), 0), NVL(SUM(VALOR_FRETE), 0), NVL(SUM(VALOR_IMPOSTO_IMPORTACAO), 0)"
                                     " FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
-                                    "S", [this] { Grava(); });
+                                    "S", [this] {
+                                        // Inside an item form's save the invoice's totals go into its transaction.
+                                        if (Registro().Session().inTransaction()) lista_itens::GravaNotaNaTransacao(Registro(), OnCommit);
+                                        else Grava();
+                                    });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::PesoNota() {

@@ -115,21 +115,6 @@ std::string sqlItemEntrada() {
     "ORDER BY I.SEQUENCIAL_ITEM_ENTRADA";
 }
 
-// The invoice's row written inside the transaction its caller has open (the item form's save): that
-// transaction's commit or rollback decides. A failure leaves the row in edit, as the header's own
-// save does.
-void gravaNaTransacao(data::Query& r, const std::function<void(bool)>& aoGravar) {
-    try {
-        r.Post();
-        r.ApplyUpdates();
-        if (aoGravar) aoGravar(false);
-    } catch (...) {
-        if (!emEdicao(r)) r.Edit();
-        throw;
-    }
-    r.CommitUpdates();
-}
-
 void clica(ui::Control* botao, bool soHabilitado) {
     if (!botao || (soHabilitado && !botao->Enabled())) return;
     if (botao->OnClick) botao->OnClick(botao);
@@ -526,7 +511,7 @@ void TF_Nota_Entrada_Detalhe::AtualizaValorNota() {
         "SELECT /*PRG #1754*/ nvl(SUM(t.valor_icms_st),0), nvl(SUM(t.valor_frete),0), nvl(SUM(t.valor_imposto_importacao),0)"
         " FROM KORVA_MAT.ITEM_ENTRADA t WHERE t.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
         "SEQUENCIAL_NOTA_ENTRADA", [this] {
-            if (Registro().Session().inTransaction()) gravaNaTransacao(Registro(), OnCommit);
+            if (Registro().Session().inTransaction()) lista_itens::GravaNotaNaTransacao(Registro(), OnCommit);
             else Grava();
         });
 }

@@ -40,6 +40,7 @@ DataSet::DataSet(std::string name) : Name(std::move(name)) {}
 
 DataSet::~DataSet() {
   for (DataSource* s : sources_) s->dataSet_ = nullptr;
+  for (UpdatesJournal* j = UpdatesJournal::Open(); j; j = j->outer_) j->Forget(this);
 }
 
 // ---- fields ---------------------------------------------------------------------------------
@@ -751,12 +752,67 @@ void DataSet::ApplyUpdates() {
 void DataSet::CommitUpdates() {
   RequireActive(*this);
   if (overlays_.empty()) return;
+  if (UpdatesJournal* j = UpdatesJournal::Open()) {
+    UpdatesJournal::Emptied e{this, generation_, {}};
+    for (size_t i = 0; i < records_.size(); ++i) {
+      const Overlay* o = OverlayOf(records_[i]);
+      if (!o || o->status == UpdateStatus::Unmodified) continue;
+      const bool deleted = o->status == UpdateStatus::Deleted;
+      e.rows.push_back({records_[i], o->status, o->old ? *o->old : std::vector<Variant>{},
+                        deleted ? o->values : std::vector<Variant>{}, i});
+    }
+    if (!e.rows.empty()) j->emptied_.push_back(std::move(e));
+  }
   std::erase_if(records_, [this](Handle h) { return StatusOf(h) == UpdateStatus::Deleted; });
   std::erase_if(overlays_, [](const auto& e) { return e.second.status == UpdateStatus::Deleted; });
   for (auto& [h, o] : overlays_) {
     o.status = UpdateStatus::Unmodified;
     o.old.reset();
   }
+}
+
+// ---- the journal of emptied caches ----------------------------------------------------------
+
+
+namespace {
+thread_local UpdatesJournal* innermostJournal = nullptr;
+}  // namespace
+
+UpdatesJournal::UpdatesJournal() : outer_(innermostJournal) { innermostJournal = this; }
+
+UpdatesJournal::~UpdatesJournal() { innermostJournal = outer_; }
+
+UpdatesJournal* UpdatesJournal::Open() { return innermostJournal; }
+
+void UpdatesJournal::Forget(const DataSet* d) {
+  std::erase_if(emptied_, [d](const Emptied& e) { return e.dataSet == d; });
+}
+
+void UpdatesJournal::Restore() {
+  for (auto e = emptied_.rbegin(); e != emptied_.rend(); ++e) {
+    DataSet& d = *e->dataSet;
+    // Read again since: its rows are what the database holds now.
+    if (!d.Active() || d.generation_ != e->generation) continue;
+    for (Row& r : e->rows) {
+      if (r.status == UpdateStatus::Deleted) {
+        if (d.IndexInRecords(r.handle) >= 0) continue;
+        const std::size_t at = std::min(r.at, d.records_.size());
+        d.records_.insert(d.records_.begin() + static_cast<std::ptrdiff_t>(at), r.handle);
+        DataSet::Overlay& o = d.overlays_[r.handle];
+        o.values = r.values;
+        o.old = std::make_unique<std::vector<Variant>>(r.old);
+        o.status = UpdateStatus::Deleted;
+        continue;
+      }
+      auto it = d.overlays_.find(r.handle);
+      // A row deleted since keeps that deletion.
+      if (it == d.overlays_.end() || it->second.status == UpdateStatus::Deleted) continue;
+      it->second.status = r.status;
+      if (r.status == UpdateStatus::Modified) it->second.old = std::make_unique<std::vector<Variant>>(r.old);
+      else it->second.old.reset();
+    }
+  }
+  emptied_.clear();
 }
 
 void DataSet::CancelUpdates() {

@@ -38,6 +38,8 @@ namespace data {
 
 class DataSource;
 class FilterExpression;
+class DataSet;
+class UpdatesJournal;
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
@@ -203,6 +205,7 @@ class DataSet {
   // Field access used by Field.
   friend class Field;
   friend class DataSource;
+  friend class UpdatesJournal;
   const Variant& CurrentValue(int index) const;
   // The current value undecoded: a stored cell when the row is as read, else the value.
   struct CurrentRef {
@@ -349,5 +352,39 @@ class DataSet {
 };
 
 const char* DataSetStateName(DataSetState s);
+
+// The caches CommitUpdates empties while a transaction may still be rolled back. While a journal is
+// open (the innermost one of the thread), every dataset's CommitUpdates keeps in it what it emptied;
+// Restore() puts it all back, latest first, so that after a rollback each dataset holds its changes
+// pending as before its first apply (inserted rows as inserts, modified rows with the values read,
+// deleted rows as deletes) and an apply in the next transaction writes them again. Closing the
+// journal without Restore() forgets what it kept: its transaction committed.
+class UpdatesJournal {
+ public:
+  UpdatesJournal();
+  ~UpdatesJournal();
+  UpdatesJournal(const UpdatesJournal&) = delete;
+  UpdatesJournal& operator=(const UpdatesJournal&) = delete;
+  void Restore();
+
+ private:
+  friend class DataSet;
+  struct Row {
+    std::uint32_t handle;
+    UpdateStatus status;
+    std::vector<Variant> old;     // the values read, for a modified or deleted row
+    std::vector<Variant> values;  // a deleted row's, which the commit dropped
+    std::size_t at;               // a deleted row's place among the dataset's rows
+  };
+  struct Emptied {
+    DataSet* dataSet;
+    std::uint32_t generation;
+    std::vector<Row> rows;
+  };
+  static UpdatesJournal* Open();
+  void Forget(const DataSet* d);
+  std::vector<Emptied> emptied_;
+  UpdatesJournal* outer_;
+};
 
 }  // namespace data

@@ -114,6 +114,10 @@ void DetailGridBase::Cancela() { MainTable->CancelUpdates(); }
 void DetailGridBase::Transacao(const std::function<void()>& muda, bool excluindo, const std::function<void()>& desfaz) {
     db::Session& banco = MainTable->Session();
     if (!banco.inTransaction()) banco.startTransaction();
+    // The steps of a save (an item's post, the invoice's totals) apply and empty other caches inside
+    // this transaction: a rollback must give them their pending changes back, or saving again would
+    // write nothing of what the rollback undid.
+    data::UpdatesJournal aplicados;
     try {
         muda();
         MainTable->ApplyUpdates();
@@ -121,6 +125,7 @@ void DetailGridBase::Transacao(const std::function<void()>& muda, bool excluindo
         if (banco.inTransaction()) banco.commit();
     } catch (...) {
         if (banco.inTransaction()) banco.rollback();
+        aplicados.Restore();
         desfaz();
         throw;
     }

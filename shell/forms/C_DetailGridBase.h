@@ -67,7 +67,8 @@ protected:
     // The delete protocol once the question was answered with Yes.
     void ExcluiConfirmado(data::Query& MTable);
     // The cached-update transaction: the change, apply, the commit hook, commit; on an error roll
-    // back, undo, raise again; after the commit the cache is emptied.
+    // back, give every cache emptied inside it its pending changes back, undo, raise again; after
+    // the commit the cache is emptied.
     void Transacao(const std::function<void()>& muda, bool excluindo, const std::function<void()>& desfaz);
     std::string TextoExcluir() const;
     std::string TextoGravar() const;

@@ -111,7 +111,10 @@ WalkReport cancelaNFe(const Variant& v);
 WalkReport numeraDunavel(const Variant& v);
 // The first-generation invoice forms.
 WalkReport cabecalhoPrimeiraGeracao(const Variant& v);
-WalkReport itemPrimeiraGeracao(const Variant& v);
+// An item edited or a new one (`novo`) saved in the first-generation item form.
+WalkReport itemPrimeiraGeracao(const Variant& v, bool novo);
+// An item edited or a new one (`novo`) saved in the current header's item form.
+WalkReport itemCabecalho(const Variant& v, bool novo);
 // The titles the first-generation header's add writes at once: the carrier's instalments, or one
 // title inserted automatically.
 WalkReport titulosPrimeiraGeracao(const Variant& v, bool transportadora);

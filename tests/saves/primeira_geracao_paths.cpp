@@ -83,8 +83,9 @@ WalkReport cabecalhoPrimeiraGeracao(const Variant& v) {
     });
 }
 
-// Item 8701 of open invoice 1 (10 kg of salt at 10.00) gets its quantity and details typed and is saved.
-WalkReport itemPrimeiraGeracao(const Variant& v) {
+// On open invoice 1 (total 100): item 8701 (10 kg of salt at 10.00) gets its quantity and details
+// typed and is saved, or a new item of that salt, typed whole, is saved.
+WalkReport itemPrimeiraGeracao(const Variant& v, bool novo) {
     if (v.onFile) installDiskShim();
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
         Arquivo arquivo;
@@ -108,20 +109,28 @@ WalkReport itemPrimeiraGeracao(const Variant& v) {
               "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
               " TRIBUTADO_ALIQUOTA_ZERO) VALUES ('003', 'OUTRAS', 'E', 2, 0), ('49', 'OUTRAS', 'E', 2, 0)",
               "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO,"
-              " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES ('70', 'SEM CREDITO', 'E', 2, 0, 1)",
-              "INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO,"
-              " QUANTIDADE_CONVERSAO, QUANTIDADE_UND, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA) VALUES (8701, 1, 8701, 8701, 10, 10, 10, 100)"})
+              " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES ('70', 'SEM CREDITO', 'E', 2, 0, 1)"})
             c.s().execute(sql);
+        if (!novo)
+            c.s().execute(
+                "INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO,"
+                " QUANTIDADE_CONVERSAO, QUANTIDADE_UND, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA) VALUES (8701, 1, 8701, 8701, 10, 10, 10, 100)");
         alteraPrimeiraGeracao(c, 1, [&](TF_Nota_Entrada_Detalhe& f) {
             data::Query& q = f.Q_Item_Entrada;
             q.Close();
             q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(1);
             q.Open();
-            if (!q.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(8701.0))) return;
+            if (!novo && !q.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(8701.0))) return;
             c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& tela) {
                 auto& it = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Item&>(tela);
+                if (novo)
+                    for (const char* campo : {"CODIGO_MATERIAL", "CODIGO_ALMOXARIFADO"}) q.FieldByName(campo).SetAsFloat(8701);
+                if (novo)
+                    for (const char* campo : {"QUANTIDADE_CONVERSAO", "VALOR_UNITARIO_ITEM"}) q.FieldByName(campo).SetAsFloat(10);
+                if (novo) q.FieldByName("VALOR_MERCADORIA").SetAsFloat(100);
                 q.FieldByName("QUANTIDADE_UND").SetAsFloat(10);
                 q.FieldByName("DETALHES").SetAsString("SACOS DE 25 KG");
+                const double sequencial = q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat();
                 Attempt a;
                 a.session = &c.s();
                 a.save = [&] {
@@ -133,13 +142,19 @@ WalkReport itemPrimeiraGeracao(const Variant& v) {
                 };
                 a.saved = [&] { return it.ModalResult() != ui::mrNone; };
                 a.screen = [&]() -> std::string {
-                    if (q.State() != data::DataSetState::Edit) return "the item is no longer in edit";
+                    if (q.State() != data::DataSetState::Edit && q.State() != data::DataSetState::Insert)
+                        return "the item is no longer in edit";
                     return q.FieldByName("DETALHES").AsString() == "SACOS DE 25 KG" ? "" : "the typed values are gone";
                 };
-                a.stored = [&]() -> std::string {
+                a.stored = [&, sequencial]() -> std::string {
                     faults::Pause quiet;
-                    if (c.s().scalar("SELECT DETALHES FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8701").asString() !=
-                        "SACOS DE 25 KG")
+                    const auto r = c.s().query(
+                        "SELECT DETALHES, CODIGO_MATERIAL, QUANTIDADE_UND FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+                    if (r.rows.size() != 1) return "its one item row";
+                    if (c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :S", {{"S", sequencial}})
+                            .asInt() != 1)
+                        return "the item under its sequence number";
+                    if (r.rows[0][0].asString() != "SACOS DE 25 KG" || r.rows[0][1].asDouble() != 8701 || r.rows[0][2].asDouble() != 10)
                         return "the typed details";
                     return c.s().inTransaction() ? "the end of its transaction" : "";
                 };
@@ -149,7 +164,8 @@ WalkReport itemPrimeiraGeracao(const Variant& v) {
                 if (q.UpdatesPending()) q.CancelUpdates();
                 it.Close();
             });
-            f.ItemForm()->AlteraRegistro(q);
+            if (novo) f.ItemForm()->NovoRegistro(q);
+            else f.ItemForm()->AlteraRegistro(q);
         });
     });
 }

@@ -1,0 +1,100 @@
+// The current invoice header's items list walked through every failure point: an item of open
+// invoice 1 retyped in the real item form, or a new one typed there, and saved; the item, the
+// invoice's values and its tax summary are written in the item's one transaction.
+#include <memory>
+
+#include "CenarioCabecalho.h"
+#include "Caminhos.h"
+#include "invoices/ItemEntradaFormulario.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+
+using namespace zvtest::faults;
+namespace faults = zvtest::faults;
+using invoices::TF_Nota_Entrada_Detalhe_Novo;
+
+namespace saves_teste {
+
+WalkReport itemCabecalho(const Variant& v, bool novo) {
+    if (v.onFile) installDiskShim();
+    return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
+        Arquivo arquivo;
+        // The real item form, as the module's area installs it.
+        invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
+        struct Devolve {
+            ~Devolve() { invoices::InstalaFabricaFormularioItem({}); }
+        } devolve;
+        std::unique_ptr<invoices_teste::CenarioCabecalho> cenario =
+            v.onFile ? std::make_unique<invoices_teste::CenarioCabecalho>(arquivo.path, false)
+                     : std::make_unique<invoices_teste::CenarioCabecalho>();
+        invoices_teste::CenarioCabecalho& k = *cenario;
+        for (const char* sql :
+             {"UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', IMPORTADA = 0, SEQUENCIAL_CATEGORIA_ENTRADA = 1, TOTAL_PRODUTOS = 100,"
+              " DESCONTOS = 0, FRETE = 0, DESPESAS_ACESSORIAS = 0, VALOR_IPI = 0, SUBSTITUICAO_ICMS = 0, VALOR_SERVICO = 0,"
+              " VALOR_TOTAL = 100 WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+              "INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO) VALUES (8701, 'SAL GROSSO', 'KG', 'A')",
+              "INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (8701, 'CENTRAL', NULL)",
+              "INSERT INTO KORVA_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (8701, 8701, '1')",
+              "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
+              " TRIBUTADO_ALIQUOTA_ZERO) VALUES ('003', 'OUTRAS', 'E', 2, 0), ('49', 'OUTRAS', 'E', 2, 0)",
+              "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO,"
+              " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES ('70', 'SEM CREDITO', 'E', 2, 0, 1)"})
+            k.s().execute(sql);
+        if (!novo)
+            k.s().execute(
+                "INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO,"
+                " QUANTIDADE, QUANTIDADE_CONVERSAO, QUANTIDADE_UND, VALOR_UNITARIO, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, VALOR_TOTAL)"
+                " VALUES (8701, 1, 8701, 8701, 10, 10, 10, 10, 10, 100, 100)");
+        k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            f.PageControl1->SelectTab(f.TabSheetItens);
+            f.PageControl1Change(f.PageControl1);
+            data::Query& q = f.Q_Item_Entrada();
+            if (!novo && !q.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(8701.0))) return;
+            k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form& tela) {
+                auto& it = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Item_Novo&>(tela);
+                if (novo)
+                    for (const char* campo : {"CODIGO_MATERIAL", "CODIGO_ALMOXARIFADO"}) q.FieldByName(campo).SetAsFloat(8701);
+                for (const char* campo : {"QUANTIDADE_CONVERSAO", "QUANTIDADE_UND", "VALOR_UNITARIO_ITEM"}) q.FieldByName(campo).SetAsFloat(10);
+                q.FieldByName("VALOR_MERCADORIA").SetAsFloat(100);
+                q.FieldByName("DETALHES").SetAsString("SACOS DE 25 KG");
+                const double sequencial = q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat();
+                Attempt a;
+                a.session = &k.s();
+                a.save = [&] {
+                    try {
+                        it.B_GravaClick(it.B_Grava);
+                    } catch (const std::exception&) {
+                        // The error dialog's part.
+                    }
+                };
+                a.saved = [&] { return it.ModalResult() != ui::mrNone; };
+                a.screen = [&]() -> std::string {
+                    if (q.State() != data::DataSetState::Edit && q.State() != data::DataSetState::Insert)
+                        return "the item is no longer in edit";
+                    return q.FieldByName("DETALHES").AsString() == "SACOS DE 25 KG" ? "" : "the typed values are gone";
+                };
+                a.stored = [&, sequencial]() -> std::string {
+                    faults::Pause quiet;
+                    const auto r = k.s().query(
+                        "SELECT DETALHES, CODIGO_MATERIAL, QUANTIDADE_UND FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+                    if (r.rows.size() != 1) return "its one item row";
+                    if (k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :S", {{"S", sequencial}})
+                            .asInt() != 1)
+                        return "the item under its sequence number";
+                    if (r.rows[0][0].asString() != "SACOS DE 25 KG" || r.rows[0][1].asDouble() != 8701 || r.rows[0][2].asDouble() != 10)
+                        return "the typed details";
+                    return k.s().inTransaction() ? "the end of its transaction" : "";
+                };
+                body(a);
+                if (it.ModalResult() != ui::mrNone) return;
+                q.Cancel();
+                if (q.UpdatesPending()) q.CancelUpdates();
+                it.Close();
+            });
+            if (novo) f.F_Nota_Entrada_Detalhe_Item_Novo->NovoRegistro(q);
+            else f.F_Nota_Entrada_Detalhe_Item_Novo->AlteraRegistro(q);
+        });
+    });
+}
+
+}  // namespace saves_teste
