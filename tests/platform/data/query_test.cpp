@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -10,6 +12,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
 #include "platform/data/StoredProc.h"
+#include "platform/data/Strings.h"
 #include "platform/db/Routines.h"
 
 namespace {
@@ -188,6 +191,32 @@ TEST_F(DataQueryCached, AbortInAnyBeforeEventKeepsStateAndWritesNothing) {
   q.BeforeOpen = [](data::DataSet&) { data::Abort(); };
   EXPECT_THROW(q.Open(), data::EAbort);
   EXPECT_FALSE(q.Active());
+}
+
+// A holder that saw a list's lines compares the version instead: every change must give a number
+// that neither this list nor any other ever had.
+TEST(DataStrings, EveryChangeGivesTheListAVersionNoListHadBefore) {
+  data::Strings a, b;
+  EXPECT_EQ(a.Version(), 0u);
+  std::vector<std::uint64_t> seen{0};
+  const std::vector<std::function<void()>> changes = {
+      [&] { a.Add("SELECT 1"); },    [&] { b.Add("SELECT 1"); },       [&] { a.Insert(0, "--"); },
+      [&] { a.Set(1, "SELECT 2"); }, [&] { a.Delete(0); },              [&] { b.Assign(a); },
+      [&] { a.SetText("X\nY"); },   [&] { a.SetText("X\nY"); },        [&] { a.Clear(); }};
+  for (size_t i = 0; i < changes.size(); ++i) {
+    const std::uint64_t before[] = {a.Version(), b.Version()};
+    changes[i]();
+    const std::uint64_t after[] = {a.Version(), b.Version()};
+    for (int k = 0; k < 2; ++k) {
+      if (after[k] == before[k]) continue;
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), after[k]), 0) << "change " << i;
+      seen.push_back(after[k]);
+    }
+  }
+  EXPECT_EQ(seen.size(), changes.size() + 1);
+  const std::uint64_t cleared = a.Version();
+  a.Clear();  // already empty: nothing changes
+  EXPECT_EQ(a.Version(), cleared);
 }
 
 TEST(DataQueryParams, NamesPositionsAndLiteralColons) {
