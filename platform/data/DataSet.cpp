@@ -552,6 +552,18 @@ void DataSet::Last() {
 }
 
 int DataSet::MoveBy(int distance) {
+  // A step through rows as read, with nobody to tell: a loop's Next is only the cursor's move.
+  if (state_ == DataSetState::Browse && sources_.empty() && !BeforeScroll && !AfterScroll && !OnCalcFields &&
+      cur_ >= 0 && distance == 1) {
+    if (cur_ + 1 < static_cast<int>(view_.size())) {
+      ++cur_;
+      eof_ = bof_ = false;
+      return 1;
+    }
+    eof_ = true;
+    bof_ = false;
+    return 0;
+  }
   RequireActive(*this);
   CheckBrowseMode();
   Fire(BeforeScroll, *this);

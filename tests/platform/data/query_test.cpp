@@ -346,6 +346,48 @@ TEST_F(DataQueryFixture, LocateOverAJoinIsPartialAndCaseInsensitive) {
   EXPECT_EQ(twice.FieldNames(), (std::vector<std::string>{"CODIGO_MATERIAL", "CODIGO_MATERIAL_1"}));
 }
 
+// Next with nobody listening moves the cursor alone; with listeners it also scrolls and notifies.
+// Either way the rows, RecNo, Eof and Bof step alike, and a Next past the last row stays on it.
+TEST_F(DataQueryFixture, NextStepsAlikeWithAndWithoutListeners) {
+  struct Step {
+    int moved, recNo;
+    bool eof, bof;
+    long long key;
+  };
+  auto walk = [&](bool listened) {
+    data::Query q("Q_Nota");
+    q.SQL().Add("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA ORDER BY 1");
+    int scrolls = 0;
+    if (listened) q.AfterScroll = [&scrolls](data::DataSet&) { ++scrolls; };
+    q.Open();
+    std::vector<Step> steps;
+    for (int i = 0; i < 4; ++i) {
+      const int moved = q.MoveBy(1);
+      steps.push_back({moved, q.RecNo(), q.Eof(), q.Bof(), q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsInteger()});
+    }
+    q.First();
+    q.Next();
+    steps.push_back({0, q.RecNo(), q.Eof(), q.Bof(), q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsInteger()});
+    if (listened) {
+      EXPECT_EQ(scrolls, 1 + 4 + 2);
+    }
+    return steps;
+  };
+  const Step expected[] = {{1, 2, false, false, 2}, {1, 3, false, false, 3}, {0, 3, true, false, 3},
+                           {0, 3, true, false, 3},  {0, 2, false, false, 2}};
+  for (bool listened : {false, true}) {
+    const std::vector<Step> steps = walk(listened);
+    ASSERT_EQ(steps.size(), std::size(expected));
+    for (size_t i = 0; i < steps.size(); ++i) {
+      EXPECT_EQ(steps[i].moved, expected[i].moved) << listened << " step " << i;
+      EXPECT_EQ(steps[i].recNo, expected[i].recNo) << listened << " step " << i;
+      EXPECT_EQ(steps[i].eof, expected[i].eof) << listened << " step " << i;
+      EXPECT_EQ(steps[i].bof, expected[i].bof) << listened << " step " << i;
+      EXPECT_EQ(steps[i].key, expected[i].key) << listened << " step " << i;
+    }
+  }
+}
+
 TEST_F(DataQueryFixture, FilterAndReopenKeepingTheBookmarkedRow) {
   data::Query q("Q_Nota");
   q.SQL().Add("SELECT SEQUENCIAL_NOTA_ENTRADA, SITUACAO FROM KORVA_MAT.NOTA_ENTRADA ORDER BY 1");
