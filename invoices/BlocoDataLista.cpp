@@ -12,6 +12,7 @@ void TextoLinhas::Define(std::string texto) {
     linhas.SetText(texto);
     linhas_ = linhas.Lines();
     texto_ = std::move(texto);
+    conferida_ = false;
 }
 
 void BlocoDataLista::Aplica(data::Query& q, bool dataLigada) {

@@ -2,6 +2,7 @@
 // The incoming-invoice lists carry a key block (/*CHAVE(I)*/ ... /*CHAVE(F)*/) that always stays on
 // and a date block (/*DATA(I)*/ ... /*DATA(F)*/) that each opening switches. Rewriting the text
 // drops the query's prepared statement, so a text that already has the blocks as wanted is left alone.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,16 +11,25 @@
 namespace invoices {
 
 // A query text beside the lines a query's SQL keeps of it: whether the query still holds the text
-// is a comparison of lines, without splitting the text again on every search.
+// is a comparison of lines, without splitting the text again on every search, and once the lines
+// were found equal, a comparison of the list's version until the list changes.
 class TextoLinhas {
 public:
     void Define(std::string texto);
     const std::string& Texto() const { return texto_; }
-    bool Em(const data::Strings& sql) const { return sql.Lines() == linhas_; }
+    bool Em(const data::Strings& sql) const {
+        if (conferida_ && sql.Version() == versao_) return true;
+        if (sql.Lines() != linhas_) return false;
+        conferida_ = true;
+        versao_ = sql.Version();
+        return true;
+    }
 
 private:
     std::string texto_;
     std::vector<std::string> linhas_;
+    mutable bool conferida_ = false;
+    mutable std::uint64_t versao_ = 0;
 };
 
 class BlocoDataLista {

@@ -112,6 +112,7 @@ std::vector<std::string> DataSet::FieldNames() const {
 Field& DataSet::AddField(std::string name, FieldType type, int size, FieldKind kind) {
   if (Active()) throw DataError(DisplayName() + ": não é possível definir campos com o DataSet aberto");
   if (FindField(name)) throw DataError(DisplayName() + ": Campo '" + name + "' já existe");
+  fieldsFrom_.reset();
   fields_.push_back(std::make_unique<Field>(*this, std::move(name), type, size, kind));
   declared_.push_back(1);
   Field* f = fields_.back().get();
@@ -129,19 +130,34 @@ bool DataSet::SameResultFields(const std::vector<ColumnDef>& columns) const {
   return true;
 }
 
-void DataSet::DefineFields(const std::vector<ColumnDef>& columns) {
-  if (SameResultFields(columns)) {
-    // The fields of the last open in the same order: they stay where they are, with their names.
-    for (size_t i = 0; i < columns.size(); ++i) {
-      Field& f = *fields_[i];
-      if (!declared_[i] || f.type_ == FieldType::Unknown) {
-        f.type_ = columns[i].type;
-        f.size_ = columns[i].size;
-      }
+// The fields of the last open in the same order: they stay where they are, with their names.
+void DataSet::KeepResultFields(const std::vector<ColumnDef>& columns) {
+  for (size_t i = 0; i < columns.size(); ++i) {
+    Field& f = *fields_[i];
+    if (!declared_[i] || f.type_ == FieldType::Unknown) {
+      f.type_ = columns[i].type;
+      f.size_ = columns[i].size;
     }
-    store_.Reset(fields_.size());
-    slots_.assign(fields_.size(), Variant());
-    slotRow_.assign(fields_.size(), kNoRow);
+  }
+  store_.Reset(fields_.size());
+  // A slot is read only for the row slotRow_ names, so the values (and their text buffers) stay.
+  if (slots_.size() != fields_.size()) slots_.assign(fields_.size(), Variant());
+  slotRow_.assign(fields_.size(), kNoRow);
+}
+
+void DataSet::DefineFields(const std::shared_ptr<const ResultLayout>& layout) {
+  if (layout && layout == fieldsFrom_) {
+    KeepResultFields(layout->columns);
+    return;
+  }
+  DefineFields(layout->columns);
+  fieldsFrom_ = layout;
+}
+
+void DataSet::DefineFields(const std::vector<ColumnDef>& columns) {
+  fieldsFrom_.reset();
+  if (SameResultFields(columns)) {
+    KeepResultFields(columns);
     return;
   }
   std::vector<std::unique_ptr<Field>> next;
@@ -225,6 +241,52 @@ void DataSet::RetypeField(int index, FieldType type, int size) {
     }
   for (auto& [h, o] : overlays_)
     if (i < o.values.size()) o.values[i] = f.Coerce(o.values[i]);
+  if (i < slotRow_.size()) slotRow_[i] = kNoRow;
+}
+
+void DataSet::TypeFieldByValues(int index) {
+  const size_t i = static_cast<size_t>(index);
+  FieldType t = FieldType::Unknown;
+  int size = 1;
+  // Values of each kind: when all are of the kind the field takes, none needs converting.
+  size_t texts = 0, dates = 0, numbers = 0, others = 0;
+  for (std::uint32_t r = 0; r < store_.Rows(); ++r) {
+    const Cell& v = store_.At(r, i);
+    if (v.tag == VarType::Null) continue;
+    FieldType vt = v.tag == VarType::String     ? FieldType::String
+                   : v.tag == VarType::DateTime ? FieldType::DateTime
+                                                : FieldType::Float;
+    if (t == FieldType::Unknown || (t != vt && vt == FieldType::String)) t = vt;
+    switch (v.tag) {
+      case VarType::String:
+        ++texts;
+        size = std::max(size, static_cast<int>(v.len));
+        break;
+      case VarType::DateTime: ++dates; break;
+      case VarType::Float:
+      case VarType::Integer: ++numbers; break;
+      default: ++others; break;
+    }
+  }
+  if (t == FieldType::Unknown) {
+    t = FieldType::String;
+    size = 255;
+  }
+  const int typedSize = t == FieldType::String ? size : 0;
+  const bool asTaken = (t == FieldType::String && dates + numbers + others == 0) ||
+                       (t == FieldType::DateTime && texts + numbers + others == 0) ||
+                       (t == FieldType::Float && texts + dates + others == 0);
+  if (!asTaken || !overlays_.empty()) {
+    RetypeField(index, t, typedSize);
+    return;
+  }
+  // Whole numbers become the field's floats in their cells; texts and dates stay as they are.
+  if (t == FieldType::Float)
+    for (std::uint32_t r = 0; r < store_.Rows(); ++r)
+      if (const Cell& v = store_.At(r, i); v.tag == VarType::Integer) store_.SetFloat(r, i, static_cast<double>(v.i));
+  Field& f = *fields_[i];
+  f.type_ = t;
+  f.size_ = typedSize;
   if (i < slotRow_.size()) slotRow_[i] = kNoRow;
 }
 
@@ -491,6 +553,18 @@ void DataSet::Last() {
 }
 
 int DataSet::MoveBy(int distance) {
+  // A step through rows as read, with nobody to tell: a loop's Next is only the cursor's move.
+  if (state_ == DataSetState::Browse && sources_.empty() && !BeforeScroll && !AfterScroll && !OnCalcFields &&
+      cur_ >= 0 && distance == 1) {
+    if (cur_ + 1 < static_cast<int>(view_.size())) {
+      ++cur_;
+      eof_ = bof_ = false;
+      return 1;
+    }
+    eof_ = true;
+    bof_ = false;
+    return 0;
+  }
   RequireActive(*this);
   CheckBrowseMode();
   Fire(BeforeScroll, *this);

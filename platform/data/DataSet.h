@@ -191,7 +191,13 @@ class DataSet {
   // kept, others created), then add rows already converted to the fields' types.
   using ColumnDef = data::ColumnDef;
   void DefineFields(const std::vector<ColumnDef>& columns);
+  // The same for a layout kept across opens (a query's, per text): fields laid out from this very
+  // layout by the last call, and not changed since, are kept as they are without looking at them
+  // again by name.
+  void DefineFields(const std::shared_ptr<const ResultLayout>& layout);
   bool SameResultFields(const std::vector<ColumnDef>& columns) const;
+  // The type the open fields are read with (as DefineFields left them); index in range.
+  FieldType LoadType(std::size_t index) const { return fields_[index]->type_; }
   void ReserveRows(std::size_t n) { records_.reserve(n); }
   void AppendLoadedRow(std::vector<Variant> values);
   // A row of Nulls in the store, filled by the caller through LoadedRows().
@@ -199,6 +205,9 @@ class DataSet {
   RowStore& LoadedRows() { return store_; }
   // Changes a field's type after the rows are loaded (columns typed by their values).
   void RetypeField(int index, FieldType type, int size);
+  // Types a field that nothing else typed by the loaded values: texts when any is a text (as long
+  // as the longest), else dates or numbers as the first value is; texts of 255 when all are Null.
+  void TypeFieldByValues(int index);
   std::size_t LoadedRowCount() const { return store_.Rows(); }
   void ClearRows();
 
@@ -266,10 +275,13 @@ class DataSet {
                   LocateOptions options) const;
   void RegisterSource(DataSource* s);
   void UnregisterSource(DataSource* s);
+  void KeepResultFields(const std::vector<ColumnDef>& columns);
 
   DataSetState state_ = DataSetState::Inactive;
   std::vector<std::unique_ptr<Field>> fields_;
   std::vector<char> declared_;  // field declared by AddField (kept and required on open)
+  // The layout the fields were last laid out from; reset by any other change of the field list.
+  std::shared_ptr<const ResultLayout> fieldsFrom_;
   std::unordered_map<std::string, Field*> byName_;  // upper-case name
   struct NameCacheEntry {
     const char* ptr = nullptr;

@@ -244,11 +244,11 @@ void Query::OpenCursor() {
   if (!prepared.layout) prepared.layout = LayoutOf(p.text, st.columns(), Session());
   layout_ = prepared.layout;
   const size_t n = layout_->columns.size();
-  DefineFields(layout_->columns);
+  DefineFields(layout_);
   std::vector<int> untyped;
   std::vector<FieldType> types(n);
   for (size_t i = 0; i < n; ++i) {
-    types[i] = Fields(static_cast<int>(i)).DataType();
+    types[i] = LoadType(i);
     if (types[i] == FieldType::Unknown) untyped.push_back(static_cast<int>(i));
   }
   RowStore& store = LoadedRows();
@@ -266,24 +266,7 @@ void Query::OpenCursor() {
   }
 
   // Columns nothing else typed: the values decide (numbers are floats, as the database's NUMBER).
-  for (int i : untyped) {
-    FieldType t = FieldType::Unknown;
-    int size = 1;
-    for (std::uint32_t r = 0; r < store.Rows(); ++r) {
-      const Cell& v = store.At(r, static_cast<size_t>(i));
-      if (v.tag == VarType::Null) continue;
-      FieldType vt = v.tag == VarType::String     ? FieldType::String
-                     : v.tag == VarType::DateTime ? FieldType::DateTime
-                                                  : FieldType::Float;
-      if (t == FieldType::Unknown || (t != vt && vt == FieldType::String)) t = vt;
-      if (v.tag == VarType::String) size = std::max(size, static_cast<int>(v.len));
-    }
-    if (t == FieldType::Unknown) {
-      t = FieldType::String;
-      size = 255;
-    }
-    RetypeField(i, t, t == FieldType::String ? size : 0);
-  }
+  for (int i : untyped) TypeFieldByValues(i);
 }
 
 void Query::ExecSQL() {

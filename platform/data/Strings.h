@@ -1,6 +1,8 @@
 #pragma once
 // A list of text lines (the original's string lists): the SQL of queries and update objects.
 // Any change calls OnChange, which a query uses to close itself and re-read its parameters.
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -67,13 +69,21 @@ class Strings {
     Changed();
   }
 
+  // A number that changes with every change of the lines, never given to two lists or two states
+  // of one list: a holder of a text it knows the list holds compares this instead of the lines.
+  // 0 for a list never changed, which is empty.
+  std::uint64_t Version() const { return version_; }
+
   std::function<void()> OnChange;
 
  private:
   void Changed() {
+    version_ = nextVersion_.fetch_add(1, std::memory_order_relaxed) + 1;
     if (OnChange) OnChange();
   }
+  static inline std::atomic<std::uint64_t> nextVersion_{0};
   std::vector<std::string> lines_;
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace data

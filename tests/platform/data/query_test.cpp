@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -10,6 +12,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
 #include "platform/data/StoredProc.h"
+#include "platform/data/Strings.h"
 #include "platform/db/Routines.h"
 
 namespace {
@@ -190,6 +193,32 @@ TEST_F(DataQueryCached, AbortInAnyBeforeEventKeepsStateAndWritesNothing) {
   EXPECT_FALSE(q.Active());
 }
 
+// A holder that saw a list's lines compares the version instead: every change must give a number
+// that neither this list nor any other ever had.
+TEST(DataStrings, EveryChangeGivesTheListAVersionNoListHadBefore) {
+  data::Strings a, b;
+  EXPECT_EQ(a.Version(), 0u);
+  std::vector<std::uint64_t> seen{0};
+  const std::vector<std::function<void()>> changes = {
+      [&] { a.Add("SELECT 1"); },    [&] { b.Add("SELECT 1"); },       [&] { a.Insert(0, "--"); },
+      [&] { a.Set(1, "SELECT 2"); }, [&] { a.Delete(0); },              [&] { b.Assign(a); },
+      [&] { a.SetText("X\nY"); },   [&] { a.SetText("X\nY"); },        [&] { a.Clear(); }};
+  for (size_t i = 0; i < changes.size(); ++i) {
+    const std::uint64_t before[] = {a.Version(), b.Version()};
+    changes[i]();
+    const std::uint64_t after[] = {a.Version(), b.Version()};
+    for (int k = 0; k < 2; ++k) {
+      if (after[k] == before[k]) continue;
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), after[k]), 0) << "change " << i;
+      seen.push_back(after[k]);
+    }
+  }
+  EXPECT_EQ(seen.size(), changes.size() + 1);
+  const std::uint64_t cleared = a.Version();
+  a.Clear();  // already empty: nothing changes
+  EXPECT_EQ(a.Version(), cleared);
+}
+
 TEST(DataQueryParams, NamesPositionsAndLiteralColons) {
   struct Case {
     const char* sql;
@@ -315,6 +344,48 @@ TEST_F(DataQueryFixture, LocateOverAJoinIsPartialAndCaseInsensitive) {
   twice.SQL().Add("SELECT I.CODIGO_MATERIAL, M.CODIGO_MATERIAL FROM KORVA_MAT.ITEM_ENTRADA I, KORVA_MAT.MATERIAL M");
   twice.Open();
   EXPECT_EQ(twice.FieldNames(), (std::vector<std::string>{"CODIGO_MATERIAL", "CODIGO_MATERIAL_1"}));
+}
+
+// Next with nobody listening moves the cursor alone; with listeners it also scrolls and notifies.
+// Either way the rows, RecNo, Eof and Bof step alike, and a Next past the last row stays on it.
+TEST_F(DataQueryFixture, NextStepsAlikeWithAndWithoutListeners) {
+  struct Step {
+    int moved, recNo;
+    bool eof, bof;
+    long long key;
+  };
+  auto walk = [&](bool listened) {
+    data::Query q("Q_Nota");
+    q.SQL().Add("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA ORDER BY 1");
+    int scrolls = 0;
+    if (listened) q.AfterScroll = [&scrolls](data::DataSet&) { ++scrolls; };
+    q.Open();
+    std::vector<Step> steps;
+    for (int i = 0; i < 4; ++i) {
+      const int moved = q.MoveBy(1);
+      steps.push_back({moved, q.RecNo(), q.Eof(), q.Bof(), q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsInteger()});
+    }
+    q.First();
+    q.Next();
+    steps.push_back({0, q.RecNo(), q.Eof(), q.Bof(), q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsInteger()});
+    if (listened) {
+      EXPECT_EQ(scrolls, 1 + 4 + 2);
+    }
+    return steps;
+  };
+  const Step expected[] = {{1, 2, false, false, 2}, {1, 3, false, false, 3}, {0, 3, true, false, 3},
+                           {0, 3, true, false, 3},  {0, 2, false, false, 2}};
+  for (bool listened : {false, true}) {
+    const std::vector<Step> steps = walk(listened);
+    ASSERT_EQ(steps.size(), std::size(expected));
+    for (size_t i = 0; i < steps.size(); ++i) {
+      EXPECT_EQ(steps[i].moved, expected[i].moved) << listened << " step " << i;
+      EXPECT_EQ(steps[i].recNo, expected[i].recNo) << listened << " step " << i;
+      EXPECT_EQ(steps[i].eof, expected[i].eof) << listened << " step " << i;
+      EXPECT_EQ(steps[i].bof, expected[i].bof) << listened << " step " << i;
+      EXPECT_EQ(steps[i].key, expected[i].key) << listened << " step " << i;
+    }
+  }
 }
 
 TEST_F(DataQueryFixture, FilterAndReopenKeepingTheBookmarkedRow) {

@@ -223,4 +223,64 @@ TEST_F(DataQueryFixture, RepeatedExecSqlBindsEachRunAnew) {
   }
 }
 
+TEST_F(DataQueryFixture, AFieldDeclaredBetweenOpensOfOneTextIsLaidOutAgain) {
+  data::Query q("Q_Notas");
+  q.SQL().SetText(kNotas);
+  q.ParamByName("SITUACAO").SetAsString("P");
+  q.Open();
+  data::Field* valor = &q.FieldByName("VALOR_TOTAL");
+  q.Close();
+  q.AddField("METADE", data::FieldType::Float, 0, data::FieldKind::Calculated);
+  q.Open();
+  EXPECT_EQ(&q.FieldByName("VALOR_TOTAL"), valor);
+  EXPECT_EQ(q.FieldCount(), 5);
+  EXPECT_EQ(q.Fields(4).FieldName(), "METADE");
+  q.Close();
+  // A data field the result does not have fails the open, as on a first open of the text.
+  q.AddField("NAO_EXISTE", data::FieldType::String, 10);
+  try {
+    q.Open();
+    ADD_FAILURE() << "opened without its declared field";
+  } catch (const data::DataError& e) {
+    EXPECT_NE(std::string(e.what()).find("Campo 'NAO_EXISTE' não encontrado"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(q.Active());
+}
+
+// A column the text does not type takes its type from each open's values, whatever the last open's
+// values made of the same field.
+TEST_F(DataQueryFixture, AColumnTypedByItsValuesFollowsEachOpen) {
+  data::Query q("Q_Valor");
+  q.SQL().SetText(
+      "SELECT SEQUENCIAL_NOTA_ENTRADA, (SELECT MAX(V) FROM (SELECT DECODE(:K, 1, 'ABC', 2, 7, 3, 2.5, 5, 'ABCDEF') V "
+      "FROM DUAL)) X FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+  struct Case {
+    int key;
+    const char* text;
+    data::FieldType type;
+    int size;
+    data::VarType stored;
+  };
+  const Case cases[] = {
+      {1, "ABC", data::FieldType::String, 3, data::VarType::String},
+      {2, "7", data::FieldType::Float, 0, data::VarType::Float},
+      {3, "2,5", data::FieldType::Float, 0, data::VarType::Float},
+      {4, "", data::FieldType::String, 255, data::VarType::Null},
+      {5, "ABCDEF", data::FieldType::String, 6, data::VarType::String},
+      {2, "7", data::FieldType::Float, 0, data::VarType::Float},
+  };
+  data::Field* x = nullptr;
+  for (const Case& c : cases) {
+    q.Close();
+    q.ParamByName("K").SetAsInteger(c.key);
+    q.Open();
+    if (!x) x = &q.FieldByName("X");
+    ASSERT_EQ(&q.FieldByName("X"), x);
+    EXPECT_EQ(x->DataType(), c.type) << c.key;
+    EXPECT_EQ(x->Size(), c.size) << c.key;
+    EXPECT_EQ(x->Value().Type(), c.stored) << c.key;
+    EXPECT_EQ(x->AsString(), c.text) << c.key;
+  }
+}
+
 }  // namespace
