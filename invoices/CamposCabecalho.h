@@ -17,6 +17,7 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
 
 namespace invoices::campos {
 
@@ -433,6 +434,25 @@ inline void SaiDaParte(MembrosCabecalhoNota& m, data::Query& r, ui::DBEdit* deix
         throw;
     }
     fim();
+}
+
+// A freight city chosen in its look-up (each header's statement) goes into the edit's column, and the
+// edit's exit names it.
+inline void EscolheCidade(data::Query& r, ui::DBEdit* edit, const char* sql) {
+    if (edit->CanFocus()) edit->SetFocus();
+    auto* p = shell::forms::F_PesquisaGlobal5;
+    if (!p) return;
+    const data::Variant escolhida = p->Open(sql, 1, 2, 1, shell::forms::pgWordSearch);
+    if (escolhida.IsNull()) return;
+    if (!apoio::editando(r)) r.Edit();
+    r.FieldByName(edit->DataField()).SetValue(escolhida);
+    if (edit->OnExit) edit->OnExit(edit);
+}
+
+inline void NomeiaCidade(data::Query& r, const char* campo, const char* descricao) {
+    if (!apoio::editando(r)) return;
+    r.FieldByName(descricao).SetValue(
+        shell::BuscaValorTabela("KORVA_FIN.CIDADE", "DESCRICAO", "ID_CIDADE", r.FieldByName(campo).Value()));
 }
 
 }  // namespace invoices::campos

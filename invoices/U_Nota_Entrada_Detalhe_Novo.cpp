@@ -2,6 +2,7 @@
 // the item form and the save checks ask of it.
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 
+#include "invoices/ControlesCabecalho.h"
 #include "invoices/CriaControle.h"
 #include "invoices/RotulosCampos.h"
 #include "invoices/SubformulariosCabecalho.h"
@@ -19,25 +20,6 @@ namespace invoices {
 TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo = nullptr;
 
 namespace {
-
-ui::DBEdit* campo(ui::Component* owner, const std::string& nome, ui::Control* pai, data::DataSource* ds,
-                  const std::string& field) {
-    auto* e = cria<ui::DBEdit>(owner, nome, pai);
-    e->SetDataSource(ds);
-    e->SetDataField(field);
-    e->TabStop = true;
-    e->Color_ = ui::clWindow;
-    return e;
-}
-
-ui::DBDateEdit* data_(ui::Component* owner, const std::string& nome, ui::Control* pai, data::DataSource* ds,
-                      const std::string& field) {
-    auto* e = cria<ui::DBDateEdit>(owner, nome, pai);
-    e->SetDataSource(ds);
-    e->SetDataField(field);
-    e->TabStop = true;
-    return e;
-}
 
 ui::DBGrid* grade(ui::Component* owner, const std::string& nome, ui::Control* pai, data::DataSource* ds,
                   std::vector<ui::GridColumn> colunas) {
@@ -214,72 +196,61 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTopo() {
     Panel1 = cria<ui::Panel>(this, "Panel1", this);
     pnTopoEsquerdo = cria<ui::Panel>(this, "pnTopoEsquerdo", Panel1);
     lblFornecedor = cria<ui::Label>(this, "lblFornecedor", pnTopoEsquerdo, "Fornecedor");
-    edtCodigoFornecedor = campo(this, "edtCodigoFornecedor", pnTopoEsquerdo, ds, "CODIGO_FORNECEDOR");
-    edtCNPJFornecedor = campo(this, "edtCNPJFornecedor", pnTopoEsquerdo, ds, "CGC_FORNECEDOR");
-    edtRazaoSocial = campo(this, "edtRazaoSocial", pnTopoEsquerdo, ds, "RAZAO_SOCIAL_FORNECEDOR");
+    edtCodigoFornecedor = campoDados(this, "edtCodigoFornecedor", pnTopoEsquerdo, ds, "CODIGO_FORNECEDOR");
+    edtCNPJFornecedor = campoDados(this, "edtCNPJFornecedor", pnTopoEsquerdo, ds, "CGC_FORNECEDOR");
+    edtRazaoSocial = campoDados(this, "edtRazaoSocial", pnTopoEsquerdo, ds, "RAZAO_SOCIAL_FORNECEDOR");
     edtRazaoSocial->ReadOnly = true;
     b_fornecedor = cria<ui::SpeedButton>(this, "b_fornecedor", pnTopoEsquerdo);
-    cria<ui::Label>(this, "lblEmpresa", pnTopoEsquerdo, "Empresa");
-    edtEmpresa = campo(this, "edtEmpresa", pnTopoEsquerdo, ds, "CODIGO_EMPRESA");
+    edtEmpresa = campoRotulado(this, "lblEmpresa", "Empresa", "edtEmpresa", pnTopoEsquerdo, ds, "CODIGO_EMPRESA");
     b_empresa = cria<ui::SpeedButton>(this, "b_empresa", pnTopoEsquerdo);
-    cria<ui::Label>(this, "lblCategoria", pnTopoEsquerdo, "Categoria");
-    DBEdit28 = campo(this, "DBEdit28", pnTopoEsquerdo, ds, "SEQUENCIAL_CATEGORIA_ENTRADA");
+    DBEdit28 =
+        campoRotulado(this, "lblCategoria", "Categoria", "DBEdit28", pnTopoEsquerdo, ds, "SEQUENCIAL_CATEGORIA_ENTRADA");
     DBEdit28->OnExit = [this](ui::Component* s) { DBEdit28Exit(s); };
     DBEdit28->OnKeyDown = [this](ui::Component* s, int& k, unsigned sh) { DBEdit28KeyDown(s, k, sh); };
     b_categoria = cria<ui::SpeedButton>(this, "b_categoria", pnTopoEsquerdo);
     b_categoria->OnClick = [this](ui::Component* s) { b_categoriaClick(s); };
-    edtNomeCategoria = campo(this, "edtNomeCategoria", pnTopoEsquerdo, ds, "NOME_CATEGORIA");
+    edtNomeCategoria = campoDados(this, "edtNomeCategoria", pnTopoEsquerdo, ds, "NOME_CATEGORIA");
     edtNomeCategoria->ReadOnly = true;
-    cria<ui::Label>(this, "lblIndice", pnTopoEsquerdo, "Moeda");
-    edtIndice = campo(this, "edtIndice", pnTopoEsquerdo, ds, "CODIGO_INDICE");
+    edtIndice = campoRotulado(this, "lblIndice", "Moeda", "edtIndice", pnTopoEsquerdo, ds, "CODIGO_INDICE");
     b_indice = cria<ui::SpeedButton>(this, "b_indice", pnTopoEsquerdo);
 
-    cria<ui::Label>(this, "lblNotaEntrada", Panel1, "Número");
-    edtNotaEntrada = campo(this, "edtNotaEntrada", Panel1, ds, "NOTA_ENTRADA");
+    edtNotaEntrada = campoRotulado(this, "lblNotaEntrada", "Número", "edtNotaEntrada", Panel1, ds, "NOTA_ENTRADA");
     lblDocumento = cria<ui::Label>(this, "lblDocumento", Panel1, "Documento");
-    edtDocumento = campo(this, "edtDocumento", Panel1, ds, "DOCUMENTO");
+    edtDocumento = campoDados(this, "edtDocumento", Panel1, ds, "DOCUMENTO");
     lblA = cria<ui::Label>(this, "lblA", Panel1, "a");
-    edtNumeroComplemento = campo(this, "edtNumeroComplemento", Panel1, ds, "NUMERO_COMPLEMENTO");
+    edtNumeroComplemento = campoDados(this, "edtNumeroComplemento", Panel1, ds, "NUMERO_COMPLEMENTO");
     edtNotaEntrada->SetTabOrder(2);
     edtDocumento->Left = 240;
     edtDocumento->SetTabOrder(3);
     edtNumeroComplemento->Left = 316;
     edtNumeroComplemento->SetTabOrder(4);
-    cria<ui::Label>(this, "lblEspecie", Panel1, "Espécie");
-    edtEspecie = campo(this, "edtEspecie", Panel1, ds, "ESPECIE");
-    cria<ui::Label>(this, "lblSerie", Panel1, "Série");
-    edtSerie = campo(this, "edtSerie", Panel1, ds, "SERIE");
-    cria<ui::Label>(this, "lblModelo", Panel1, "Modelo");
-    edtModelo = campo(this, "edtModelo", Panel1, ds, "CODIGO_MODELO_DOCUMENTO");
-    cria<ui::Label>(this, "lblChaveAcesso", Panel1, "Chave de Acesso");
-    edtChaveAcesso = campo(this, "edtChaveAcesso", Panel1, ds, "CHAVE_ACESSO_NFE");
+    edtEspecie = campoRotulado(this, "lblEspecie", "Espécie", "edtEspecie", Panel1, ds, "ESPECIE");
+    edtSerie = campoRotulado(this, "lblSerie", "Série", "edtSerie", Panel1, ds, "SERIE");
+    edtModelo = campoRotulado(this, "lblModelo", "Modelo", "edtModelo", Panel1, ds, "CODIGO_MODELO_DOCUMENTO");
+    edtChaveAcesso =
+        campoRotulado(this, "lblChaveAcesso", "Chave de Acesso", "edtChaveAcesso", Panel1, ds, "CHAVE_ACESSO_NFE");
     imgChaveValidaSefaz = cria<ui::Image>(this, "imgChaveValidaSefaz", Panel1);
     imgChaveValidaSefaz->SetVisible(false);
-    cria<ui::Label>(this, "lblDataEntrada", Panel1, "Entrada");
-    edtDataEntrada = data_(this, "edtDataEntrada", Panel1, ds, "DATA_ENTRADA");
-    cria<ui::Label>(this, "lblDataEmissao", Panel1, "Emissão");
-    edtDataEmissao = data_(this, "edtDataEmissao", Panel1, ds, "DATA_EMISSAO");
+    edtDataEntrada = dataRotulada(this, "lblDataEntrada", "Entrada", "edtDataEntrada", Panel1, ds, "DATA_ENTRADA");
+    edtDataEmissao = dataRotulada(this, "lblDataEmissao", "Emissão", "edtDataEmissao", Panel1, ds, "DATA_EMISSAO");
     lblNotaComplemento = cria<ui::Label>(this, "lblNotaComplemento", Panel1, "NF Origem");
-    edtNotaComplemento = campo(this, "edtNotaComplemento", Panel1, ds, "NOTA_COMPLEMENTO");
+    edtNotaComplemento = campoDados(this, "edtNotaComplemento", Panel1, ds, "NOTA_COMPLEMENTO");
     b_nota_complemento = cria<ui::SpeedButton>(this, "b_nota_complemento", Panel1);
     lblSerieComplemento = cria<ui::Label>(this, "lblSerieComplemento", Panel1, "Série Origem");
-    edtSerieComplemento = campo(this, "edtSerieComplemento", Panel1, ds, "SERIE_COMPLEMENTO");
+    edtSerieComplemento = campoDados(this, "edtSerieComplemento", Panel1, ds, "SERIE_COMPLEMENTO");
     for (ui::Control* c : std::initializer_list<ui::Control*>{lblNotaComplemento, edtNotaComplemento, b_nota_complemento,
                                                               lblSerieComplemento, edtSerieComplemento})
         c->SetVisible(false);
 
-    cria<ui::Label>(this, "lblTotalProdutos", Panel1, "Total Produtos");
-    edtTotalProdutos = campo(this, "edtTotalProdutos", Panel1, ds, "TOTAL_PRODUTOS");
-    cria<ui::Label>(this, "lblDescontos", Panel1, "Descontos");
-    DBEdit8 = campo(this, "DBEdit8", Panel1, ds, "DESCONTOS");
-    cria<ui::Label>(this, "lblDespesas", Panel1, "Despesas Acessórias");
-    edtDespesas = campo(this, "edtDespesas", Panel1, ds, "DESPESAS_ACESSORIAS");
-    cria<ui::Label>(this, "lblValorServico", Panel1, "Valor Serviço");
-    edtValorServico = campo(this, "edtValorServico", Panel1, ds, "VALOR_SERVICO");
-    cria<ui::Label>(this, "lblValorTotal", Panel1, "Valor Total");
-    edtValorTotal = campo(this, "edtValorTotal", Panel1, ds, "VALOR_TOTAL");
-    cria<ui::Label>(this, "lblValorIpi", Panel1, "Valor IPI");
-    edtValorIpi = campo(this, "edtValorIpi", Panel1, ds, "VALOR_IPI");
+    edtTotalProdutos =
+        campoRotulado(this, "lblTotalProdutos", "Total Produtos", "edtTotalProdutos", Panel1, ds, "TOTAL_PRODUTOS");
+    DBEdit8 = campoRotulado(this, "lblDescontos", "Descontos", "DBEdit8", Panel1, ds, "DESCONTOS");
+    edtDespesas =
+        campoRotulado(this, "lblDespesas", "Despesas Acessórias", "edtDespesas", Panel1, ds, "DESPESAS_ACESSORIAS");
+    edtValorServico =
+        campoRotulado(this, "lblValorServico", "Valor Serviço", "edtValorServico", Panel1, ds, "VALOR_SERVICO");
+    edtValorTotal = campoRotulado(this, "lblValorTotal", "Valor Total", "edtValorTotal", Panel1, ds, "VALOR_TOTAL");
+    edtValorIpi = campoRotulado(this, "lblValorIpi", "Valor IPI", "edtValorIpi", Panel1, ds, "VALOR_IPI");
     lblUFDestino = cria<ui::Label>(this, "lblUFDestino", Panel1, "UF Destino");
     cbUFDestino = cria<ui::DBComboBox>(this, "cbUFDestino", Panel1);
     cbUFDestino->SetDataSource(ds);
@@ -288,8 +259,8 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTopo() {
     cbUFDestino->SetVisible(false);
 
     panel_Solicitante = cria<ui::Panel>(this, "panel_Solicitante", Panel1);
-    cria<ui::Label>(this, "lblSolicitante", panel_Solicitante, "Solicitante");
-    edtSolicitante = campo(this, "edtSolicitante", panel_Solicitante, ds, "CODIGO_FUNCIONARIO");
+    edtSolicitante =
+        campoRotulado(this, "lblSolicitante", "Solicitante", "edtSolicitante", panel_Solicitante, ds, "CODIGO_FUNCIONARIO");
     panel_Solicitante->SetVisible(false);
     pnlRecepcao = cria<ui::Panel>(this, "pnlRecepcao", Panel1);
     pnlRecepcao->SetVisible(false);
@@ -303,11 +274,11 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTopo() {
     pnlObjetoCusto = cria<ui::Panel>(this, "pnlObjetoCusto", Panel1);
 
     gbContrato = cria<ui::GroupBox>(this, "gbContrato", Panel1, "Contrato");
-    edtContrato = campo(this, "edtContrato", gbContrato, ds, "ID_CONTRATO");
+    edtContrato = campoDados(this, "edtContrato", gbContrato, ds, "ID_CONTRATO");
     btnContrato = cria<ui::SpeedButton>(this, "btnContrato", gbContrato);
-    edtParcela = campo(this, "edtParcela", gbContrato, ds, "NUMERO_TITULO");
+    edtParcela = campoDados(this, "edtParcela", gbContrato, ds, "NUMERO_TITULO");
     btnParcela = cria<ui::SpeedButton>(this, "btnParcela", gbContrato);
-    edtDataVencimento = data_(this, "edtDataVencimento", gbContrato, ds, "VENCIMENTO_PARCELA");
+    edtDataVencimento = campoData(this, "edtDataVencimento", gbContrato, ds, "VENCIMENTO_PARCELA");
     gbContrato->SetVisible(false);
     gbCartaFrete = cria<ui::GroupBox>(this, "gbCartaFrete", Panel1, "Carta Frete");
     gbCartaFrete->SetVisible(false);
@@ -348,30 +319,30 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTransporte() {
     cbTipoFrete->SetDataField("TIPO_FRETE");
     pnlModalidade = cria<ui::Panel>(this, "pnlModalidade", pnlTransporte);
     lblModalidade = cria<ui::Label>(this, "lblModalidade", pnlModalidade, "Modalidade Transporte");
-    edtModalidade = campo(this, "edtModalidade", pnlModalidade, ds, "CODIGO_MODALIDADE_TRANSPORTE");
+    edtModalidade = campoDados(this, "edtModalidade", pnlModalidade, ds, "CODIGO_MODALIDADE_TRANSPORTE");
     edtModalidade->OnExit = [this](ui::Component*) { SaidaModalidade(); };
     btnModalidade = cria<ui::SpeedButton>(this, "btnModalidade", pnlModalidade);
     txtModalidade = cria<ui::Label>(this, "txtModalidade", pnlModalidade);
     lblTransportadora = cria<ui::Label>(this, "lblTransportadora", pnlTransporte, "Transportadora");
-    edtTransportadora = campo(this, "edtTransportadora", pnlTransporte, ds, "SEQUENCIAL_TRANSPORTADORA");
+    edtTransportadora = campoDados(this, "edtTransportadora", pnlTransporte, ds, "SEQUENCIAL_TRANSPORTADORA");
     btnTransportadora = cria<ui::SpeedButton>(this, "btnTransportadora", pnlTransporte);
     txtTransportadora = cria<ui::Label>(this, "txtTransportadora", pnlTransporte);
     lblPlaca = cria<ui::Label>(this, "lblPlaca", pnlTransporte, "Placa Veículo / UF");
-    edtPlaca = campo(this, "edtPlaca", pnlTransporte, ds, "PLACA_VEICULO");
-    edtUFPlaca = campo(this, "edtUFPlaca", pnlTransporte, ds, "UF_PLACA");
+    edtPlaca = campoDados(this, "edtPlaca", pnlTransporte, ds, "PLACA_VEICULO");
+    edtUFPlaca = campoDados(this, "edtUFPlaca", pnlTransporte, ds, "UF_PLACA");
     lblCidadeOrigem = cria<ui::Label>(this, "lblCidadeOrigem", pnlTransporte, "Município Origem");
-    edtCidadeOrigem = campo(this, "edtCidadeOrigem", pnlTransporte, ds, "ORIGEM_FRETE");
+    edtCidadeOrigem = campoDados(this, "edtCidadeOrigem", pnlTransporte, ds, "ORIGEM_FRETE");
     btnCidadeOrigem = cria<ui::SpeedButton>(this, "btnCidadeOrigem", pnlTransporte);
     txtCidadeOrigem = cria<ui::Label>(this, "txtCidadeOrigem", pnlTransporte);
     lblCidadeDestino = cria<ui::Label>(this, "lblCidadeDestino", pnlTransporte, "Município Destino");
-    edtCidadeDestino = campo(this, "edtCidadeDestino", pnlTransporte, ds, "DESTINO_FRETE");
+    edtCidadeDestino = campoDados(this, "edtCidadeDestino", pnlTransporte, ds, "DESTINO_FRETE");
     btnCidadeDestino = cria<ui::SpeedButton>(this, "btnCidadeDestino", pnlTransporte);
     txtCidadeDestino = cria<ui::Label>(this, "txtCidadeDestino", pnlTransporte);
     pnlVolumes = cria<ui::Panel>(this, "pnlVolumes", pnlTransporte);
     lblEspecieVolumes = cria<ui::Label>(this, "lblEspecieVolumes", pnlVolumes, "Espécie Volumes");
-    edtEspecieVolumes = campo(this, "edtEspecieVolumes", pnlVolumes, ds, "ESPECIE_VOLUMES");
+    edtEspecieVolumes = campoDados(this, "edtEspecieVolumes", pnlVolumes, ds, "ESPECIE_VOLUMES");
     lblQuantidadeVolumes = cria<ui::Label>(this, "lblQuantidadeVolumes", pnlVolumes, "Quantidade Volumes");
-    edtQuantidadeVolumes = campo(this, "edtQuantidadeVolumes", pnlVolumes, ds, "QUANTIDADE_VOLUMES");
+    edtQuantidadeVolumes = campoDados(this, "edtQuantidadeVolumes", pnlVolumes, ds, "QUANTIDADE_VOLUMES");
     pnlEnergia = cria<ui::Panel>(this, "pnlEnergia", tsEnergia);
     tsEnergia->TabVisible = false;
 }
@@ -543,16 +514,8 @@ void TF_Nota_Entrada_Detalhe_Novo::HabilitaFornecedorOuCliente(int Tipo) {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::BloqueiaCategoriaEmpresa(bool categoria, bool empresa) {
-    if (categoria) {
-        DBEdit28->SetEnabled(false);
-        b_categoria->SetEnabled(false);
-        DBEdit28->Color_ = ui::clMenu;
-    }
-    if (empresa) {
-        edtEmpresa->SetEnabled(false);
-        b_empresa->SetEnabled(false);
-        edtEmpresa->Color_ = ui::clMenu;
-    }
+    if (categoria) TravaCampoCabecalho(DBEdit28, b_categoria);
+    if (empresa) TravaCampoCabecalho(edtEmpresa, b_empresa);
 }
 
 shell::ContaContabil TF_Nota_Entrada_Detalhe_Novo::verifica_conta_contabil(const db::Value& codigo_empenho) {
@@ -572,11 +535,7 @@ int TF_Nota_Entrada_Detalhe_Novo::QuantidadeOrdensCompraAnimais() const {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Foca(const std::string& controle) {
-    ui::Control* c = controle == "Modelo"       ? static_cast<ui::Control*>(edtModelo)
-                     : controle == "Chave"      ? edtChaveAcesso
-                     : controle == "Serie"      ? edtSerie
-                     : controle == "Fornecedor" ? edtCodigoFornecedor
-                                                : nullptr;
+    ui::Control* c = CampoAFocar(controle, edtModelo, edtChaveAcesso, edtSerie, edtCodigoFornecedor);
     if (c && c->CanFocus()) c->SetFocus();
 }
 

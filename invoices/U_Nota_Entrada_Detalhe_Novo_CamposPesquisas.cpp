@@ -1,5 +1,6 @@
 // The look-ups of the header's coded fields (issuer, rural property, currency, requester, freight
 // cities, product reception), their F3 keys, and the exits that only name what was chosen.
+#include "invoices/CamposCabecalho.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/ValoresCampo.h"
@@ -173,33 +174,16 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit11Exit(ui::Component*) {
 
 namespace {
 
-void pesquisaCidade(TF_Nota_Entrada_Detalhe_Novo& f, ui::DBEdit* edit, const char* campo) {
-    if (edit->CanFocus()) edit->SetFocus();
-    auto* p = shell::forms::F_PesquisaGlobal5;
-    if (!p) return;
-    const data::Variant escolhida =
-        p->Open("SELECT ID_CIDADE \"Código\", DESCRICAO \"Cidade\", UF \"UF\" FROM KORVA_FIN.CIDADE", 1, 2, 1,
-                shell::forms::pgWordSearch);
-    if (escolhida.IsNull()) return;
-    escreve(f.Registro(), campo, escolhida);
-    if (edit->OnExit) edit->OnExit(edit);
-}
-
-void nomeiaCidade(TF_Nota_Entrada_Detalhe_Novo& f, const char* campo, const char* descricao) {
-    data::Query& r = f.Registro();
-    if (!editando(r)) return;
-    r.FieldByName(descricao).SetValue(
-        shell::BuscaValorTabela("KORVA_FIN.cidade", "descricao", "id_cidade", r.FieldByName(campo).Value()));
-}
+const char* const kCidades = "SELECT ID_CIDADE \"Código\", DESCRICAO \"Cidade\", UF \"UF\" FROM KORVA_FIN.CIDADE";
 
 }  // namespace
 
-void TF_Nota_Entrada_Detalhe_Novo::btnCidadeOrigemClick(ui::Component*) { pesquisaCidade(*this, edtCidadeOrigem, "ORIGEM_FRETE"); }
+void TF_Nota_Entrada_Detalhe_Novo::btnCidadeOrigemClick(ui::Component*) { campos::EscolheCidade(Registro(), edtCidadeOrigem, kCidades); }
 void TF_Nota_Entrada_Detalhe_Novo::btnCidadeDestinoClick(ui::Component*) {
-    pesquisaCidade(*this, edtCidadeDestino, "DESTINO_FRETE");
+    campos::EscolheCidade(Registro(), edtCidadeDestino, kCidades);
 }
-void TF_Nota_Entrada_Detalhe_Novo::DBEdit19Exit(ui::Component*) { nomeiaCidade(*this, "ORIGEM_FRETE", "CID_ORIG_DESC"); }
-void TF_Nota_Entrada_Detalhe_Novo::DBEdit22Exit(ui::Component*) { nomeiaCidade(*this, "DESTINO_FRETE", "CID_DEST_DESC"); }
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit19Exit(ui::Component*) { campos::NomeiaCidade(Registro(), "ORIGEM_FRETE", "CID_ORIG_DESC"); }
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit22Exit(ui::Component*) { campos::NomeiaCidade(Registro(), "DESTINO_FRETE", "CID_DEST_DESC"); }
 
 void TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click(ui::Component* Sender) {
     auto* p = shell::forms::F_PesquisaGlobal5;

@@ -2,6 +2,7 @@
 // editable, and what each tab loads when it is shown.
 #include <cmath>
 
+#include "invoices/ControlesCabecalho.h"
 #include "invoices/RegrasSituacaoCabecalho.h"
 #include "invoices/PassosCabecalho.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
@@ -274,26 +275,9 @@ void TF_Nota_Entrada_Detalhe_Novo::ReabreGridTributacao() {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::AplicaConfiguracoes() {
-    const bool complemento = configuracaoInteira("VISUALIZA_NUMERO_COMPLEMENTO") == 1;
-    edtNumeroComplemento->SetVisible(complemento);
-    lblA->SetVisible(complemento);
-    if (configuracaoInteira("DOCUMENTO_NOTA_ENTRADA") == 1) {
-        edtDocumento->SetVisible(true);
-        lblDocumento->SetVisible(true);
-        edtDocumento->Left = 240;
-        edtDocumento->SetTabOrder(3);
-        edtNumeroComplemento->Left = 316;
-        edtNumeroComplemento->SetTabOrder(4);
-        lblA->SetVisible(edtNumeroComplemento->Visible());
-    } else {
-        edtDocumento->SetVisible(false);
-        lblDocumento->SetVisible(false);
-        lblA->SetVisible(false);
-        edtNumeroComplemento->Left = 240;
-        edtNumeroComplemento->SetTabOrder(3);
-        edtDocumento->Left = 316;
-        edtDocumento->SetTabOrder(4);
-    }
+    ArrumaDocumentoComplemento(configuracaoInteira("VISUALIZA_NUMERO_COMPLEMENTO") == 1,
+                               configuracaoInteira("DOCUMENTO_NOTA_ENTRADA") == 1, edtDocumento, lblDocumento,
+                               edtNumeroComplemento, lblA);
     tsContabil->TabVisible = configuracaoInteira("UTILIZA_OBJETO_CUSTO_ENTRADA") == 1;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "invoices/ControlesCabecalho.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
@@ -117,11 +118,9 @@ void TF_Nota_Entrada_Detalhe::MontaTopo() {
     data::DataSource* ds = lista_ ? &lista_->DS_Nota_Entrada : nullptr;
     Panel1 = cria<ui::Panel>(this, "Panel1", this);
     Panel11 = cria<ui::Panel>(this, "Panel11", Panel1);
-    cria<ui::Label>(this, "LabelEmpresa", Panel11, "Empresa");
-    DBEdit5 = campoDados(this, "DBEdit5", Panel11, ds, "CODIGO_EMPRESA");
+    DBEdit5 = campoRotulado(this, "LabelEmpresa", "Empresa", "DBEdit5", Panel11, ds, "CODIGO_EMPRESA");
     b_empresa = cria<ui::SpeedButton>(this, "b_empresa", Panel11);
-    cria<ui::Label>(this, "LabelCategoria", Panel11, "Categoria");
-    DBEdit28 = campoDados(this, "DBEdit28", Panel11, ds, "SEQUENCIAL_CATEGORIA_ENTRADA");
+    DBEdit28 = campoRotulado(this, "LabelCategoria", "Categoria", "DBEdit28", Panel11, ds, "SEQUENCIAL_CATEGORIA_ENTRADA");
     DBEdit28->OnExit = [this](ui::Component*) {
         if (Ganchos.DBEdit28Exit) Ganchos.DBEdit28Exit(*this);
     };
@@ -134,8 +133,7 @@ void TF_Nota_Entrada_Detalhe::MontaTopo() {
             vCGCFornecedorold = Registro().FieldByName("CODIGO_FORNECEDOR").AsString();
             if (Ganchos.AtualizaPlaceholders) Ganchos.AtualizaPlaceholders(*this);
         };
-    cria<ui::Label>(this, "LabelNumero", Panel11, "Número");
-    DBEdit4 = campoDados(this, "DBEdit4", Panel11, ds, "NOTA_ENTRADA");
+    DBEdit4 = campoRotulado(this, "LabelNumero", "Número", "DBEdit4", Panel11, ds, "NOTA_ENTRADA");
     DBEdit25 = campoDados(this, "DBEdit25", Panel11, ds, "DOCUMENTO");
     Label29 = cria<ui::Label>(this, "Label29", Panel11, "Complemento");
     DBEdit30 = campoDados(this, "DBEdit30", Panel11, ds, "NUMERO_COMPLEMENTO");
@@ -150,8 +148,8 @@ void TF_Nota_Entrada_Detalhe::MontaTopo() {
     Panel19 = cria<ui::Panel>(this, "Panel19", Panel1);
     Panel25 = cria<ui::Panel>(this, "Panel25", Panel19);
     PnChaveAcesso = cria<ui::Panel>(this, "PnChaveAcesso", Panel25);
-    cria<ui::Label>(this, "LabelChave", PnChaveAcesso, "Chave de Acesso");
-    DBEdit_ChaveAcessoNFe = campoDados(this, "DBEdit_ChaveAcessoNFe", PnChaveAcesso, ds, "CHAVE_ACESSO_NFE");
+    DBEdit_ChaveAcessoNFe =
+        campoRotulado(this, "LabelChave", "Chave de Acesso", "DBEdit_ChaveAcessoNFe", PnChaveAcesso, ds, "CHAVE_ACESSO_NFE");
     PnConsultaChaveAcesso = cria<ui::Panel>(this, "PnConsultaChaveAcesso", Panel25);
     SBConsultaSEFAZ = cria<ui::SpeedButton>(this, "SBConsultaSEFAZ", PnConsultaChaveAcesso, "Consulta SEFAZ");
     SBSinconizaSEFAZ = cria<ui::SpeedButton>(this, "SBSinconizaSEFAZ", PnConsultaChaveAcesso, "Sincroniza SEFAZ");
@@ -171,39 +169,22 @@ void TF_Nota_Entrada_Detalhe::MontaAbas() {
     Panel24 = cria<ui::Panel>(this, "Panel24", TabSheetDados);
     Panel24->OnExit = [](ui::Component*) {};
     PnlDados = cria<ui::Panel>(this, "PnlDados", Panel24);
-    cria<ui::Label>(this, "LabelMoeda", PnlDados, "Moeda");
-    DBEdit31 = campoDados(this, "DBEdit31", PnlDados, ds, "CODIGO_INDICE");
+    DBEdit31 = campoRotulado(this, "LabelMoeda", "Moeda", "DBEdit31", PnlDados, ds, "CODIGO_INDICE");
     b_moeda = cria<ui::SpeedButton>(this, "b_moeda", PnlDados);
-    cria<ui::Label>(this, "LabelModelo", PnlDados, "Modelo");
-    DBEditModelo = campoDados(this, "DBEditModelo", PnlDados, ds, "CODIGO_MODELO_DOCUMENTO");
-    cria<ui::Label>(this, "LabelSerie", PnlDados, "Série");
-    DBEditSerie = campoDados(this, "DBEditSerie", PnlDados, ds, "SERIE");
-    cria<ui::Label>(this, "LabelEspecie", PnlDados, "Espécie");
-    DBEditEspecie = campoDados(this, "DBEditEspecie", PnlDados, ds, "ESPECIE");
-    cria<ui::Label>(this, "LabelEntrada", PnlDados, "Entrada");
-    DBDateEntrada = cria<ui::DBDateEdit>(this, "DBDateEntrada", PnlDados);
-    DBDateEntrada->SetDataSource(ds);
-    DBDateEntrada->SetDataField("DATA_ENTRADA");
-    cria<ui::Label>(this, "LabelEmissao", PnlDados, "Emissão");
-    DBDateEmissao = cria<ui::DBDateEdit>(this, "DBDateEmissao", PnlDados);
-    DBDateEmissao->SetDataSource(ds);
-    DBDateEmissao->SetDataField("DATA_EMISSAO");
+    DBEditModelo = campoRotulado(this, "LabelModelo", "Modelo", "DBEditModelo", PnlDados, ds, "CODIGO_MODELO_DOCUMENTO");
+    DBEditSerie = campoRotulado(this, "LabelSerie", "Série", "DBEditSerie", PnlDados, ds, "SERIE");
+    DBEditEspecie = campoRotulado(this, "LabelEspecie", "Espécie", "DBEditEspecie", PnlDados, ds, "ESPECIE");
+    DBDateEntrada = dataRotulada(this, "LabelEntrada", "Entrada", "DBDateEntrada", PnlDados, ds, "DATA_ENTRADA");
+    DBDateEmissao = dataRotulada(this, "LabelEmissao", "Emissão", "DBDateEmissao", PnlDados, ds, "DATA_EMISSAO");
     const char* const valores[][3] = {{"DBEditProdutos", "Produtos", "TOTAL_PRODUTOS"},
                                       {"DBEditDescontos", "Descontos", "DESCONTOS"},
                                       {"DBEditFrete", "Frete", "FRETE"},
                                       {"DBEditDespesas", "Despesas", "DESPESAS_ACESSORIAS"}};
-    for (const auto& v : valores) {
-        cria<ui::Label>(this, std::string("Label") + v[0], PnlDados, v[1]);
-        campoDados(this, v[0], PnlDados, ds, v[2]);
-    }
-    cria<ui::Label>(this, "LabelIPI", PnlDados, "IPI");
-    DBEdit27 = campoDados(this, "DBEdit27", PnlDados, ds, "VALOR_IPI");
-    cria<ui::Label>(this, "LabelICMSST", PnlDados, "ICMS ST");
-    DBEdit26 = campoDados(this, "DBEdit26", PnlDados, ds, "SUBSTITUICAO_ICMS");
-    cria<ui::Label>(this, "LabelServicos", PnlDados, "Serviços");
-    DBEdit29 = campoDados(this, "DBEdit29", PnlDados, ds, "VALOR_SERVICO");
-    cria<ui::Label>(this, "LabelTotal", PnlDados, "Total");
-    DBEditTotal = campoDados(this, "DBEditTotal", PnlDados, ds, "VALOR_TOTAL");
+    for (const auto& v : valores) campoRotulado(this, std::string("Label") + v[0], v[1], v[0], PnlDados, ds, v[2]);
+    DBEdit27 = campoRotulado(this, "LabelIPI", "IPI", "DBEdit27", PnlDados, ds, "VALOR_IPI");
+    DBEdit26 = campoRotulado(this, "LabelICMSST", "ICMS ST", "DBEdit26", PnlDados, ds, "SUBSTITUICAO_ICMS");
+    DBEdit29 = campoRotulado(this, "LabelServicos", "Serviços", "DBEdit29", PnlDados, ds, "VALOR_SERVICO");
+    DBEditTotal = campoRotulado(this, "LabelTotal", "Total", "DBEditTotal", PnlDados, ds, "VALOR_TOTAL");
     PnlPeso = cria<ui::Panel>(this, "PnlPeso", TabSheetDados);
 
     PageControl2 = cria<ui::PageControl>(this, "PageControl2", TabSheetDados);
@@ -312,11 +293,7 @@ shell::ContaContabil TF_Nota_Entrada_Detalhe::verifica_conta_contabil(const db::
 
 void TF_Nota_Entrada_Detalhe::Foca(const std::string& controle) {
     PageControl1->SetActivePage(TabSheetDados);
-    ui::Control* c = controle == "Modelo"       ? static_cast<ui::Control*>(DBEditModelo)
-                     : controle == "Chave"      ? DBEdit_ChaveAcessoNFe
-                     : controle == "Serie"      ? DBEditSerie
-                     : controle == "Fornecedor" ? DBEdit1
-                                                : nullptr;
+    ui::Control* c = CampoAFocar(controle, DBEditModelo, DBEdit_ChaveAcessoNFe, DBEditSerie, DBEdit1);
     if (c && c->CanFocus()) c->SetFocus();
 }
 
@@ -335,16 +312,8 @@ void TF_Nota_Entrada_Detalhe::PreparaAltera() {
 }
 
 void TF_Nota_Entrada_Detalhe::BloqueiaCategoriaEmpresa(bool categoria, bool empresa) {
-    if (categoria) {
-        DBEdit28->SetEnabled(false);
-        DBEdit28->Color_ = ui::clMenu;
-        b_categoria->SetEnabled(false);
-    }
-    if (empresa) {
-        DBEdit5->SetEnabled(false);
-        DBEdit5->Color_ = ui::clMenu;
-        b_empresa->SetEnabled(false);
-    }
+    if (categoria) TravaCampoCabecalho(DBEdit28, b_categoria);
+    if (empresa) TravaCampoCabecalho(DBEdit5, b_empresa);
 }
 
 bool TF_Nota_Entrada_Detalhe::validar_emissao_compra() {

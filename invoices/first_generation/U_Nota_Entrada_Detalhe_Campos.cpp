@@ -94,17 +94,8 @@ void TF_Nota_Entrada_Detalhe::LigaEventosIdentidade() {
     btnCidadeDestino = cria<ui::SpeedButton>(this, "btnCidadeDestino", panelFrete);
     for (auto [botao, edit] : {std::pair{btnCidadeOrigem, DBEdit19}, {btnCidadeDestino, DBEdit22}}) {
         botao->OnClick = [this, edit = edit](ui::Component*) {
-            if (edit->CanFocus()) edit->SetFocus();
-            auto* p = shell::forms::F_PesquisaGlobal5;
-            if (!p) return;
-            const data::Variant v = p->Open(
-                "SELECT /*PRG #1754*/ ID_CIDADE \"Código\", DESCRICAO \"Cidade\", UF \"UF\" FROM KORVA_FIN.CIDADE", 1, 2, 1,
-                shell::forms::pgWordSearch);
-            if (v.IsNull()) return;
-            data::Query& r = Registro();
-            if (!editando(r)) r.Edit();
-            r.FieldByName(edit->DataField()).SetValue(v);
-            if (edit->OnExit) edit->OnExit(edit);
+            campos::EscolheCidade(Registro(), edit,
+                                  "SELECT /*PRG #1754*/ ID_CIDADE \"Código\", DESCRICAO \"Cidade\", UF \"UF\" FROM KORVA_FIN.CIDADE");
         };
         teclaF3(edit, botao);
     }
@@ -357,19 +348,8 @@ void TF_Nota_Entrada_Detalhe::DBEdit11Exit(ui::Component*) {
                ui::mtError);
 }
 
-void TF_Nota_Entrada_Detalhe::DBEdit19Exit(ui::Component*) {
-    data::Query& r = Registro();
-    if (!editando(r)) return;
-    r.FieldByName("CID_ORIG_DESC").SetValue(
-        shell::BuscaValorTabela("KORVA_FIN.CIDADE", "DESCRICAO", "ID_CIDADE", r.FieldByName("ORIGEM_FRETE").Value()));
-}
-
-void TF_Nota_Entrada_Detalhe::DBEdit22Exit(ui::Component*) {
-    data::Query& r = Registro();
-    if (!editando(r)) return;
-    r.FieldByName("CID_DEST_DESC").SetValue(
-        shell::BuscaValorTabela("KORVA_FIN.CIDADE", "DESCRICAO", "ID_CIDADE", r.FieldByName("DESTINO_FRETE").Value()));
-}
+void TF_Nota_Entrada_Detalhe::DBEdit19Exit(ui::Component*) { campos::NomeiaCidade(Registro(), "ORIGEM_FRETE", "CID_ORIG_DESC"); }
+void TF_Nota_Entrada_Detalhe::DBEdit22Exit(ui::Component*) { campos::NomeiaCidade(Registro(), "DESTINO_FRETE", "CID_DEST_DESC"); }
 
 // The CFOP picker offers the natures that fit where the party is: freight notes all entry natures,
 // then same state, other state, abroad.

@@ -3,6 +3,7 @@
 // that follow the document model and the category.
 #include <cmath>
 
+#include "invoices/ControlesCabecalho.h"
 #include "invoices/PassosCabecalho.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/U_Nota_Entrada.h"
@@ -114,24 +115,8 @@ void TF_Nota_Entrada_Detalhe::FormShow(ui::Component* Sender) {
     // 14.
     PageControl1->SetActivePage(TabSheetDados);
     // 15.
-    const bool complemento = configuracao("VISUALIZA_NUMERO_COMPLEMENTO") == 1;
-    DBEdit30->SetVisible(complemento);
-    Label29->SetVisible(complemento);
-    if (configuracao("Documento_Nota_Entrada") == 1) {
-        DBEdit25->SetVisible(true);
-        DBEdit25->Left = 240;
-        DBEdit25->SetTabOrder(3);
-        DBEdit30->Left = 316;
-        DBEdit30->SetTabOrder(4);
-        Label29->SetVisible(DBEdit30->Visible());
-    } else {
-        DBEdit25->SetVisible(false);
-        Label29->SetVisible(false);
-        DBEdit30->Left = 240;
-        DBEdit30->SetTabOrder(3);
-        DBEdit25->Left = 316;
-        DBEdit25->SetTabOrder(4);
-    }
+    ArrumaDocumentoComplemento(configuracao("VISUALIZA_NUMERO_COMPLEMENTO") == 1, configuracao("Documento_Nota_Entrada") == 1,
+                               DBEdit25, nullptr, DBEdit30, Label29);
     tbsContabil->TabVisible = configuracao("Utiliza_Objeto_Custo_Entrada") == 1;
     // 16.
     const bool origemR = r.FieldByName("ORIGEM").AsString() == "R";

@@ -187,6 +187,33 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, StatusDecidesEditableOrReadOnlyAndTheButt
     EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
 }
 
+// The document edit and the complement trade places and tab stops by the two settings; the "a"
+// between them shows only with both.
+TEST(InvoicesPrimeiraGeracaoCabecalho, ShowSettingsPlaceTheDocumentAndTheComplement) {
+    struct Caso {
+        int documento, complemento;
+        bool documentoVisivel, complementoVisivel, rotuloA;
+        int esquerdaDocumento, ordemDocumento, esquerdaComplemento, ordemComplemento;
+    };
+    CenarioCabecalhoV1 v;
+    for (const Caso& k : {Caso{1, 1, true, true, true, 240, 3, 316, 4}, Caso{1, 0, true, false, false, 240, 3, 316, 4},
+                          Caso{0, 1, false, true, false, 316, 4, 240, 3}, Caso{0, 0, false, false, false, 316, 4, 240, 3}}) {
+        SCOPED_TRACE(testing::Message() << k.documento << k.complemento);
+        v.c.s().execute("UPDATE KORVA.CONFIG_KORVA SET DOCUMENTO_NOTA_ENTRADA = :D, VISUALIZA_NUMERO_COMPLEMENTO = :C",
+                        {{"D", k.documento}, {"C", k.complemento}});
+        v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+            EXPECT_EQ(f.DBEdit25->Visible(), k.documentoVisivel);
+            EXPECT_EQ(f.DBEdit30->Visible(), k.complementoVisivel);
+            EXPECT_EQ(f.Label29->Visible(), k.rotuloA);
+            EXPECT_EQ(f.DBEdit25->Left, k.esquerdaDocumento);
+            EXPECT_EQ(f.DBEdit25->TabOrder(), k.ordemDocumento);
+            EXPECT_EQ(f.DBEdit30->Left, k.esquerdaComplemento);
+            EXPECT_EQ(f.DBEdit30->TabOrder(), k.ordemComplemento);
+        });
+    }
+    EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+}
+
 TEST(InvoicesPrimeiraGeracaoCabecalho, OneItemOrPayableLocksTheInvoicesIdentity) {
     CenarioCabecalhoV1 v;
     auto identidade = [](TF_Nota_Entrada_Detalhe& f) {
@@ -506,6 +533,56 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, TheFreightLetterGroupShowsItsCteAndLetter
     }
     EXPECT_TRUE(v1->c.erros.empty()) << v1->c.erros.front();
     EXPECT_TRUE(atual->c.erros.empty()) << atual->c.erros.front();
+}
+
+// The freight-city look-ups of both headers: the city chosen goes into the invoice and its name beside
+// it; a cancelled look-up changes nothing.
+TEST(InvoicesPrimeiraGeracaoCabecalho, AFreightCityChosenInItsLookUpIsWrittenAndNamedInBothGenerations) {
+    struct Lido {
+        data::Variant origem, destino;
+        std::string nomeOrigem, nomeDestino;
+    };
+    auto escolhe = [](ui::Form& f, data::Query& r, Cenario& c) {
+        Pesquisa5 pesquisa;
+        c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) {
+            ASSERT_TRUE(static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query.Locate("Código", data::Variant(4106902.0)));
+            ui::user::press(d, "B_OK");
+        });
+        f.Find<ui::SpeedButton>("btnCidadeDestino").Click();
+        c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) { ui::user::press(d, "B_Cancela"); });
+        f.Find<ui::SpeedButton>("btnCidadeOrigem").Click();
+        return Lido{r.FieldByName("ORIGEM_FRETE").Value(), r.FieldByName("DESTINO_FRETE").Value(),
+                    r.FieldByName("CID_ORIG_DESC").AsString(), r.FieldByName("CID_DEST_DESC").AsString()};
+    };
+    auto prepara = [](db::Session& s) {
+        s.execute("INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF) VALUES (4106902, 'CURITIBA', 'PR')");
+        s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ORIGEM_FRETE = NULL, DESTINO_FRETE = NULL");
+    };
+    auto confere = [](const Lido& l, Cenario& c) {
+        EXPECT_TRUE(l.origem.IsNull());
+        EXPECT_EQ(l.nomeOrigem, "");
+        EXPECT_EQ(l.destino.AsFloat(), 4106902);
+        EXPECT_EQ(l.nomeDestino, "CURITIBA");
+        EXPECT_TRUE(c.erros.empty()) << c.erros.front();
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    };
+    // One generation's scenario after the other: each opens its own list on its own database.
+    {
+        SCOPED_TRACE("first generation");
+        CenarioCabecalhoV1 v1;
+        prepara(v1.c.s());
+        Lido l;
+        v1.altera(1, [&](TF_Nota_Entrada_Detalhe& f) { l = escolhe(f, v1.r(), v1.c); });
+        confere(l, v1.c);
+    }
+    {
+        SCOPED_TRACE("current");
+        CenarioCabecalho atual;
+        prepara(atual.s());
+        Lido l;
+        atual.altera(1, [&](invoices::TF_Nota_Entrada_Detalhe_Novo& f) { l = escolhe(f, f.Registro(), atual.c); });
+        confere(l, atual.c);
+    }
 }
 
 // Invoice 1 carries the key of supplier 102 (CNPJ 23456789000110). On a rural property without a CNPJ

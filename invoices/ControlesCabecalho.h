@@ -1,0 +1,66 @@
+#pragma once
+// What both invoice headers do alike with their own controls: each passes its edits by its names.
+#include <string>
+
+#include "invoices/CriaControle.h"
+#include "platform/ui/Control.h"
+
+namespace invoices {
+
+// A caption and the data box it names, in that order in `pai`.
+inline ui::DBEdit* campoRotulado(ui::Component* owner, const std::string& rotulo, const std::string& caption,
+                                 const std::string& nome, ui::Control* pai, data::DataSource* ds, const std::string& coluna) {
+    cria<ui::Label>(owner, rotulo, pai, caption);
+    return campoDados(owner, nome, pai, ds, coluna);
+}
+
+inline ui::DBDateEdit* campoData(ui::Component* owner, const std::string& nome, ui::Control* pai, data::DataSource* ds,
+                                 const std::string& coluna) {
+    auto* e = cria<ui::DBDateEdit>(owner, nome, pai);
+    e->SetDataSource(ds);
+    e->SetDataField(coluna);
+    return e;
+}
+
+inline ui::DBDateEdit* dataRotulada(ui::Component* owner, const std::string& rotulo, const std::string& caption,
+                                    const std::string& nome, ui::Control* pai, data::DataSource* ds, const std::string& coluna) {
+    cria<ui::Label>(owner, rotulo, pai, caption);
+    return campoData(owner, nome, pai, ds, coluna);
+}
+
+// The document number and the complement share the two places after the invoice number: the one the
+// setting shows takes the first place and the first tab stop. `rotuloDocumento` may be absent.
+inline void ArrumaDocumentoComplemento(bool mostraComplemento, bool mostraDocumento, ui::Control* documento,
+                                       ui::Control* rotuloDocumento, ui::Control* complemento, ui::Control* rotuloA) {
+    complemento->SetVisible(mostraComplemento);
+    rotuloA->SetVisible(mostraComplemento);
+    ui::Control* primeiro = mostraDocumento ? documento : complemento;
+    ui::Control* segundo = mostraDocumento ? complemento : documento;
+    documento->SetVisible(mostraDocumento);
+    if (rotuloDocumento) rotuloDocumento->SetVisible(mostraDocumento);
+    if (!mostraDocumento) rotuloA->SetVisible(false);
+    primeiro->Left = 240;
+    primeiro->SetTabOrder(3);
+    segundo->Left = 316;
+    segundo->SetTabOrder(4);
+    if (mostraDocumento) rotuloA->SetVisible(complemento->Visible());
+}
+
+// A saved invoice keeps its company or category: the edit greys and its look-up closes.
+inline void TravaCampoCabecalho(ui::Control* campo, ui::Control* pesquisa) {
+    campo->SetEnabled(false);
+    campo->Color_ = ui::clMenu;
+    pesquisa->SetEnabled(false);
+}
+
+// The control a save check sends the user back to, by the name the checks give it.
+inline ui::Control* CampoAFocar(const std::string& controle, ui::Control* modelo, ui::Control* chave, ui::Control* serie,
+                                ui::Control* fornecedor) {
+    return controle == "Modelo"       ? modelo
+           : controle == "Chave"      ? chave
+           : controle == "Serie"      ? serie
+           : controle == "Fornecedor" ? fornecedor
+                                      : nullptr;
+}
+
+}  // namespace invoices
