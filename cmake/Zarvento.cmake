@@ -60,11 +60,91 @@ function(zv_use_test_pch target)
     add_executable(zv_test_pch ${PROJECT_SOURCE_DIR}/cmake/test_pch_unit.cpp)
     target_include_directories(zv_test_pch PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(zv_test_pch PRIVATE GTest::gtest_main)
+    target_compile_options(zv_test_pch PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
     zv_use_tree_paths(zv_test_pch DECLARED)
     target_precompile_headers(zv_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/Precompiled.h)
   endif()
   zv_use_tree_paths(${target} DECLARED)
   target_precompile_headers(${target} REUSE_FROM zv_test_pch)
+endfunction()
+
+# Test sources are compiled several to a unit (ZV_TEST_UNITY_BATCH of them; 1 compiles each on its
+# own): most of a test source's compile time goes to the form and platform headers it includes,
+# parsed once per unit instead of once per source. A program's sources, from all of its groups, are
+# gathered and written into units at the end of the folder that made the program. The units include
+# the sources by paths relative to the build folder, not absolute ones (CMake's own UNITY_BUILD writes
+# those), so that a fresh clone built in its build/ hashes them alike and reuses the objects from the
+# compiler cache. A source whose file-local names clash with another's of its unit is marked
+# SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt and compiled on its own. A source named by
+# several groups of one program goes in once.
+set(ZV_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together in one unit (1: each on its own)")
+function(zv_test_units target)
+  get_target_property(done ${target} ZV_TEST_UNITS)
+  get_target_property(pending ${target} ZV_TEST_PENDING)
+  foreach(var done pending)
+    if(NOT ${var})
+      set(${var})
+    endif()
+  endforeach()
+  foreach(src IN LISTS ARGN)
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(abs IN_LIST done)
+      continue()
+    endif()
+    list(APPEND done ${abs})
+    get_source_file_property(alone ${src} SKIP_UNITY_BUILD_INCLUSION)
+    if(ZV_TEST_UNITY_BATCH LESS_EQUAL 1 OR alone OR NOT abs MATCHES "\\.(cpp|cc|cxx)$")
+      target_sources(${target} PRIVATE ${abs})
+      # It keeps its place in the count, so that marking one source leaves the other units as they were
+      # (and in the compiler cache).
+      list(APPEND pending "-")
+    else()
+      list(APPEND pending ${abs})
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY ZV_TEST_UNITS "${done}")
+  set_property(TARGET ${target} PROPERTY ZV_TEST_PENDING "${pending}")
+  get_target_property(written ${target} ZV_TEST_WRITTEN)
+  if(written)
+    # A group added from a later folder than the program's own: its sources get units of their own.
+    zv_test_write_units(${target})
+  endif()
+endfunction()
+
+function(zv_test_write_units target)
+  get_target_property(pending ${target} ZV_TEST_PENDING)
+  get_target_property(dir ${target} ZV_TEST_UNIT_DIR)
+  get_target_property(index ${target} ZV_TEST_UNIT_COUNT)
+  set(batch)
+  set(count 0)
+  foreach(abs IN LISTS pending)
+    if(NOT abs STREQUAL "-")
+      file(RELATIVE_PATH rel ${dir} ${abs})
+      string(APPEND batch "#include \"${rel}\"\n")
+    endif()
+    math(EXPR count "${count} + 1")
+    if(count EQUAL ZV_TEST_UNITY_BATCH)
+      if(batch)
+        zv_test_unit_write(${target} ${dir}/${target}_${index}.cpp "${batch}")
+      endif()
+      set(batch)
+      set(count 0)
+      math(EXPR index "${index} + 1")
+    endif()
+  endforeach()
+  if(batch)
+    zv_test_unit_write(${target} ${dir}/${target}_${index}.cpp "${batch}")
+    math(EXPR index "${index} + 1")
+  endif()
+  set_property(TARGET ${target} PROPERTY ZV_TEST_UNIT_COUNT ${index})
+  set_property(TARGET ${target} PROPERTY ZV_TEST_PENDING "")
+  set_property(TARGET ${target} PROPERTY ZV_TEST_WRITTEN TRUE)
+endfunction()
+
+function(zv_test_unit_write target file content)
+  # Written only when its content changes, so that reconfiguring rebuilds nothing.
+  file(CONFIGURE OUTPUT ${file} CONTENT "// Made by zv_test: test sources compiled as one unit.\n${content}" @ONLY)
+  target_sources(${target} PRIVATE ${file})
 endfunction()
 
 # zv_test(<name> [IN <program>] SOURCES ... [DEPS ...] [TIMEOUT seconds] [COST n] [LABELS ...]) -> a
@@ -100,11 +180,21 @@ function(zv_test name)
       message(FATAL_ERROR "zv_test(${name} IN ${program}): its TIMEOUT, COST and LABELS (${settings}) "
         "differ from those test_${program} was made with (${made}); give it a program of its own")
     endif()
-    target_sources(${target} PRIVATE ${ARG_SOURCES})
+    zv_test_units(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_DEPS})
     return()
   endif()
-  add_executable(${target} ${ARG_SOURCES})
+  add_executable(${target})
+  set_target_properties(${target} PROPERTIES ZV_TEST_UNIT_DIR ${CMAKE_CURRENT_BINARY_DIR}/unity
+    ZV_TEST_UNIT_COUNT 0)
+  zv_test_units(${target} ${ARG_SOURCES})
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL zv_test_write_units [[${target}]])")
+  # The test programs need not be fast, only correct: -O1 costs them a sixth less compile CPU than
+  # the libraries' -O2, and the libraries under test keep the code generation they ship with.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
+  # GCC takes a source included into a unit for a header, and warns of a fixture in an anonymous
+  # namespace as a base of the tests' classes, which is how every test source declares its own.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   set_property(TARGET ${target} PROPERTY ZV_TEST_SETTINGS "${settings}")
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
