@@ -109,6 +109,41 @@ WalkReport eventoManifesto(const Variant& v);
 WalkReport linhaCustoItem(const Variant& v);
 WalkReport cancelaNFe(const Variant& v);
 WalkReport numeraDunavel(const Variant& v);
+// The attempt of an item form's save on invoice 1: "Grava" pressed; after a failure the item stays in
+// edit with its typed details; after a success the invoice's one item is stored whole under its
+// sequence number and no transaction is left open.
+template <class FormularioItem>
+zvtest::faults::Attempt gravacaoItem(db::Session& s, FormularioItem& it, data::Query& q) {
+    const double sequencial = q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat();
+    zvtest::faults::Attempt a;
+    a.session = &s;
+    a.save = [&it] {
+        try {
+            it.B_GravaClick(it.B_Grava);
+        } catch (const std::exception&) {
+            // The error dialog's part.
+        }
+    };
+    a.saved = [&it] { return it.ModalResult() != ui::mrNone; };
+    a.screen = [&q]() -> std::string {
+        if (q.State() != data::DataSetState::Edit && q.State() != data::DataSetState::Insert)
+            return "the item is no longer in edit";
+        return q.FieldByName("DETALHES").AsString() == "SACOS DE 25 KG" ? "" : "the typed values are gone";
+    };
+    a.stored = [&s, sequencial]() -> std::string {
+        zvtest::faults::Pause quiet;
+        const auto r =
+            s.query("SELECT DETALHES, CODIGO_MATERIAL, QUANTIDADE_UND FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        if (r.rows.size() != 1) return "its one item row";
+        if (s.scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :S", {{"S", sequencial}}).asInt() != 1)
+            return "the item under its sequence number";
+        if (r.rows[0][0].asString() != "SACOS DE 25 KG" || r.rows[0][1].asDouble() != 8701 || r.rows[0][2].asDouble() != 10)
+            return "the typed details";
+        return s.inTransaction() ? "the end of its transaction" : "";
+    };
+    return a;
+}
+
 // The first-generation invoice forms.
 WalkReport cabecalhoPrimeiraGeracao(const Variant& v);
 // An item edited or a new one (`novo`) saved in the first-generation item form.

@@ -57,34 +57,7 @@ WalkReport itemCabecalho(const Variant& v, bool novo) {
                 for (const char* campo : {"QUANTIDADE_CONVERSAO", "QUANTIDADE_UND", "VALOR_UNITARIO_ITEM"}) q.FieldByName(campo).SetAsFloat(10);
                 q.FieldByName("VALOR_MERCADORIA").SetAsFloat(100);
                 q.FieldByName("DETALHES").SetAsString("SACOS DE 25 KG");
-                const double sequencial = q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat();
-                Attempt a;
-                a.session = &k.s();
-                a.save = [&] {
-                    try {
-                        it.B_GravaClick(it.B_Grava);
-                    } catch (const std::exception&) {
-                        // The error dialog's part.
-                    }
-                };
-                a.saved = [&] { return it.ModalResult() != ui::mrNone; };
-                a.screen = [&]() -> std::string {
-                    if (q.State() != data::DataSetState::Edit && q.State() != data::DataSetState::Insert)
-                        return "the item is no longer in edit";
-                    return q.FieldByName("DETALHES").AsString() == "SACOS DE 25 KG" ? "" : "the typed values are gone";
-                };
-                a.stored = [&, sequencial]() -> std::string {
-                    faults::Pause quiet;
-                    const auto r = k.s().query(
-                        "SELECT DETALHES, CODIGO_MATERIAL, QUANTIDADE_UND FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-                    if (r.rows.size() != 1) return "its one item row";
-                    if (k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :S", {{"S", sequencial}})
-                            .asInt() != 1)
-                        return "the item under its sequence number";
-                    if (r.rows[0][0].asString() != "SACOS DE 25 KG" || r.rows[0][1].asDouble() != 8701 || r.rows[0][2].asDouble() != 10)
-                        return "the typed details";
-                    return k.s().inTransaction() ? "the end of its transaction" : "";
-                };
+                Attempt a = gravacaoItem(k.s(), it, q);
                 body(a);
                 if (it.ModalResult() != ui::mrNone) return;
                 q.Cancel();
