@@ -2,7 +2,8 @@
 """Prints the benchmarks of one scripts/bench run with their ratios against their counterparts.
 
 Arguments: the pairs table, the folder of the run's JSON files (one per program), and "true" for a
-smoke run (times printed, no ratio judged). Exits 1 when a paired benchmark or its counterpart did not
+smoke run (times printed, no ratio judged). A benchmark that times its own counterpart inside each
+iteration carries the ratio as its counter "razao" and is printed with it. Exits 1 when a paired benchmark or its counterpart did not
 run, so that a renamed benchmark does not silently lose its ratio.
 """
 import json
@@ -40,12 +41,15 @@ def main():
             status = 1
             continue
         times = {}
+        own = {}
         order = []
         for b in data.get("benchmarks", []):
             if b.get("run_type") == "aggregate":
                 continue
             scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
             times[b["name"]] = b["real_time"] * scale
+            if "razao" in b:
+                own[b["name"]] = b["razao"]
             order.append(b["name"])
         print(f"{program}:")
         wanted = pairs.get(program, {})
@@ -64,6 +68,8 @@ def main():
                 else:
                     line += f"   (its counterpart {wanted[base]} did not run)"
                     status = 1
+            elif full in own:
+                line += f"   {own[full]:6.2f}x its own counterpart, timed in each iteration"
             print(line)
         for base in sorted(set(wanted) - seen):
             if not any(split_name(n)[0] == base for n in order):
