@@ -847,7 +847,6 @@ void DataSet::CommitUpdates() {
 
 // ---- the journal of emptied caches ----------------------------------------------------------
 
-
 namespace {
 thread_local UpdatesJournal* innermostJournal = nullptr;
 }  // namespace
