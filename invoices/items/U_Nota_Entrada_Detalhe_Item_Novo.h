@@ -16,6 +16,7 @@
 
 #include "invoices/ItemEntradaFormulario.h"
 #include "invoices/items/AbasItem.h"
+#include "invoices/items/MembrosItem.h"
 #include "invoices/items/PassosItem.h"
 #include "invoices/items/engine/SituacaoItem.h"
 #include "invoices/items/U_RegraImpostoEntrada.h"
@@ -38,7 +39,8 @@ class TF_Nota_Entrada_Detalhe_Item_Novo : public shell::forms::TF_DetailGrid2,
                                           public FormularioItemEntrada,
                                           public AbaPrevidencia,
                                           public AbaLotes,
-                                          public ValoresItem {
+                                          public ValoresItem,
+                                          public MembrosItem {
 public:
     TF_Nota_Entrada_Detalhe_Item_Novo(ui::Component* owner, CabecalhoItemEntrada& cabecalho);
     ~TF_Nota_Entrada_Detalhe_Item_Novo() override;
@@ -192,100 +194,54 @@ public:
     const motor::PoliticaGeracao* Politica;
 
     // Form state.
-    double valor_total_Old = 0, valor_total_New = 0, valor_frete_Old = 0, valor_frete_New = 0;
-    double quantidade_Old = 0, quantidade_new = 0, valor_unitario_Old = 0, valor_unitario_new = 0;
-    double valor_ipi_Old = 0, valor_ipi_New = 0, desconto_Old = 0, desconto_New = 0;
-    double qtde_caixas_Old = 0, qtde_caixas_New = 0, base_Old = 0, base_New = 0, aliq_Old = 0, aliq_New = 0;
-    double aliq_red_Old = 0, aliq_red_New = 0, qtd_compra_old = 0, qtd_compra_new = 0;
-    double qtd_estoque_old = 0, qtd_estoque_new = 0;
-    std::string sit_trib_Old, sit_trib_New, sit_trib_pis_cofins_old, sit_trib_pis_cofins_new, sitTribIPIOld,
-        sitTribIPINew;
-    double aliq_IPI_Old = 0, aliq_IPI_New = 0, Base_Calculo_Cofins_old = 0, Base_Calculo_Cofins_new = 0;
-    double Valor_Icms_Destacado_Nfe_Old = 0, Valor_Icms_Destacado_Nfe_New = 0;
+    double qtde_caixas_Old = 0, qtde_caixas_New = 0, qtd_compra_new = 0;
     bool vHabilitaCheck = false;
     int V_Codigo_TipoTributacao = 0;
-    double valorDescontoOld = 0, valorDescontoNew = 0, valorBaseCiapOld = 0, valorBaseCiapNew = 0;
-    double Custo_medio_unit_old = 0, Custo_medio_unit_new = 0, aliq_Desoneracao_Old = 0, aliq_Desoneracao_New = 0;
-    double aliq_estado_origem_old = 0, aliq_estado_origem_new = 0, aliq_icms_interno_old = 0,
-           aliq_icms_interno_new = 0;
-    double Cfop_Old = 0, CFOP_new = 0, codBemOld = 0, codBemNew = 0, old_total_item = 0, new_total_item = 0;
-    double Qtde_Old = 0, ValorUnitarioAntigo = 0, ValorAntigo = 0, Qtde_Conv = 0;
-    std::string UNIDADE_MEDIDA_OLD;
-    bool Novo = false, executaVerificaSituacao = false, vCalculaQtdeEstoque = true, validaBaseCiap = true;
+    double aliq_Desoneracao_Old = 0, aliq_Desoneracao_New = 0;
+    double codBemOld = 0, codBemNew = 0, old_total_item = 0, new_total_item = 0;
+    double ValorUnitarioAntigo = 0;
+    bool Novo = false, validaBaseCiap = true;
     bool vImpostoEntradaAutomatico = false;
     data::Variant vDataImpostoEntradaAutomatico;
-    int plano_contas_unificado = 0;
     int V_CodigoTipoTributacao = 0, V_Diferimento = 0, V_CodigoTipoReducao = 0;
     std::string V_CodigoSituacaoTributaria;
     double qtde_objeto = 0;
     // The supplier's entity of the last material exit, for the IPI and PIS/COFINS look-ups.
     int IdEntidadeFornecedor = 0;
 
-    // Own data sets.
-    data::Query Q_Categoria{"Q_Categoria"}, Q_FormatoICMSSTRetido{"Q_FormatoICMSSTRetido"};
-    data::Query Q_Localizacao_Bem{"Q_Localizacao_Bem"}, Q_Bens{"Q_Bens"};
-    data::Query Q_Objeto_Custo_Empenho{"Q_Objeto_Custo_Empenho"};
-    data::Query Q_SeriePlaca{"Q_SeriePlaca"}, Q_Adicao{"Q_Adicao"};
-    data::Query Q_Viagem_Despesa{"Q_Viagem_Despesa"}, Q_Total_Custo{"Q_Total_Custo"};
-    data::DataSource DS_FormatoICMSSTRetido{"DS_FormatoICMSSTRetido"};
-
     // The form's own controls, by the names its handlers use.
-    ui::Panel *Panel1, *pnlCodigo, *pnlValores, *pnlProduto, *pnlNotaSaida, *pnlFabricante, *pnlAplicacaoDireta;
-    ui::DBEdit *DBEdit1, *DBEdit10, *edtNotaRemessa;
-    ui::Edit* Edit1;
-    ui::DBCheckBox* cbNaoConsideraDesconto;
-    ui::DBText *DBText1, *DBText2, *DBText3;
-    ui::DBMemo* DBMemo1;
+    ui::Panel* pnlProduto;
+    ui::DBText *DBText1, *DBText2;
     ui::DBCheckBox* DBCheckBoxAplicacaoDireta;
-    ui::SpeedButton *b_fornecedor, *btnNotaRemessa, *btnVisualizaRegrasImpostos;
+    ui::SpeedButton* btnVisualizaRegrasImpostos;
     ui::Label *lblQuantidadeCaixa, *lblCustoMedio;
     ui::GroupBox *gbEstoque, *gbTributacao;
-    ui::DBEdit* DBEdit18;
-    ui::SpeedButton* b_cfop;
     ui::Edit* edtDescricaoCfop;
     ui::PageControl* PageControl2;
-    ui::TabSheet *TS_ICMS, *TS_ICMSST, *TS_IPI, *TS_PISCOFINS, *TS_ISS, *TS_IVA, *TS_DIFAL, *TS_Previdencia;
-    ui::DBEdit *DBEdit20, *DBEdit4, *DBEdit16, *edtIcmsDiferido, *DBEdit45, *DBEdit37, *Edt_AliquotaEstadoOrigem,
-        *Edt_ValorIcmsDestacadoNfe, *edtValorDiferencialAliquota, *DbEdtAliquotaRedAproveitamentoICMSST, *DbEdtAliquotaAproveitamentoICMSST;
-    ui::DBEdit *DBEdit43, *DBEdit44, *DBEditBASEDIFERENCIAL;
+    ui::TabSheet *TS_IVA, *TS_DIFAL, *TS_Previdencia;
+    ui::DBEdit *edtValorDiferencialAliquota, *DbEdtAliquotaRedAproveitamentoICMSST;
     ui::GroupBox *gbAproveitamentoCredito, *gbSemAproveitamentoCredito;
-    ui::DBEdit *DbEdtBaseAproveitamentoICMSST, *DbEdtValorAproveitamentoICMSST, *DbEdtBaseICMSSTRetido,
-        *DbEdtAliquotaICMSSTRetido, *DbEdtAliquotaRedICMSSTRetido, *DbEdtValorICMSSTRetido;
-    ui::DBEdit *edtDifaBaseCalcUFTermino, *edtDifaAliquotaUFDestino, *edtDifaPercentualPartilha, *edtAliquotaReducaoUfDest,
-        *edtDifaAliquotaInterEstadual, *edtDifaValorICMSInicio, *edtDifaValorICMSDestino, *edtDifaPercentualPobreza,
-        *edtDifaValorCombatePobreza;
+    ui::DBEdit* DbEdtAliquotaRedICMSSTRetido;
     ui::Button* btnCalcularDifal;
-    ui::SpeedButton* b_STributaria;
     ui::Edit* edtDescricaoCst;
-    ui::DBLookupComboBox* DBLCBFormatoICMSST;
-    ui::DBEdit *DBEdit38, *DBEdit5, *DBEdit47, *DBEdit48;
-    ui::SpeedButton* SpeedButton11;
     ui::Edit* edtDescricaoCstIpi;
-    ui::DBEdit *DBEdit49, *DBEdit50, *DBEdit51, *DBEdit52, *DBEdit53, *DBEdit54, *DBEdit55, *DBEdit56, *DBEdit57,
-        *Edt_BaseCalculoCofins, *DBEdit58, *DBEdit59, *DBEdit60;
-    ui::DBText *DBText14, *DBText15;
-    ui::SpeedButton *b_base_credito, *b_tipo_credito, *b_sit_pis_cofins;
     ui::Edit *edtDescricaoBaseCredito, *edtDescricaoTipoCredito, *edtDescricaoCstPis;
     ui::DBCheckBox* chkObsLivros;
     ui::DBEdit *edtObsCst, *edtObsAliquota, *edtObsReducao, *edtObsBase, *edtObsValor;
-    ui::SpeedButton* b_cst_obsicms;
     ui::Edit* edtDescricaoCstObs;
     ui::DBEdit *edtAliquotaDesoneracao, *edtValorDesoneracao;
     ui::DBCheckBox* cbLiberaDesoneracao;
-    ui::DBCheckBox *cbLiberaBaseIcms, *cbLiberaIcms, *cbLiberaIpi, *cbLiberaPis, *cbLiberaCofins, *cbLiberaIss,
-        *CKLIBERABASEDIF;
+    ui::DBCheckBox *cbLiberaBaseIcms, *cbLiberaIcms, *cbLiberaIpi, *cbLiberaPis, *cbLiberaCofins, *cbLiberaIss;
     // The shared social-security tab under this screen's names.
     ui::DBCheckBox*& cbLiberaRetencaoPrincipal{liberaPrincipal_};
     ui::DBCheckBox*& cbLiberaRetencaoAdicional{liberaAdicional_};
     ui::PageControl*& PageControlPrev{paginasRetencao_};
     ui::TabSheet*& TS_RetencaoPrincipal{retencaoPrincipal_};
     ui::TabSheet*& TS_RetencaoAdicional{retencaoAdicional_};
-    ui::PageControl* PageControl1;
-    ui::TabSheet *TabSheet2, *TS_LoteValidade, *TS_Patrimonio, *TS_Importacao;
+    ui::TabSheet *TS_LoteValidade, *TS_Patrimonio;
     ui::SpeedButton *B_ExcluiObjetoCusto, *btnImportarViagem;
     ui::PageControl* PageControlBem;
     ui::TabSheet *TS_BemGeral, *TS_Depreciacao, *TS_Agregado, *TS_ObjetoCusto, *TS_SeriePlaca, *TS_CIAP, *TS_BemAtivo;
-    ui::DBCheckBox* cbGerarCIAP;
     ui::MenuItem *AdicionaLocalizacao, *ExcluiLocalizacao;
     ui::PopupMenu* PopupLocalizacao;
 
@@ -367,34 +323,19 @@ public:
     void DBEditImpostoIVAEnter();
     void DBEditImpostoIVAExit();
 
-    double base_ipi_old = 0, base_ipi_New = 0, base_iss_old = 0, base_iss_new = 0, aliq_iss_old = 0, aliq_iss_new = 0;
-    double valor_icms_old = 0, valor_icms_new = 0, base_pis_cofins_old = 0, base_pis_cofins_new = 0;
-    double aliq_pis_old = 0, aliq_pis_new = 0, aliq_cofins_old = 0, aliq_cofins_new = 0;
-    ui::DBEdit* DBEdit46;
     // Import tab.
-    ui::PageControl* PageControlImportacao;
-    ui::TabSheet *TS_DeclaracaoImportacao, *TS_ValoresImportacao, *TS_Adicao, *TS_Intermediador;
     ui::DBRadioGroup* rgTipoDI;
-    ui::DBEdit *DBEditNumeroDI, *DBEditAtoDrawback, *DBEditDataRegistroDI, *DBEdit66, *DBEditLocalDesembaraco,
+    ui::DBEdit *DBEditNumeroDI, *DBEditAtoDrawback, *DBEditDataRegistroDI, *DBEditLocalDesembaraco,
         *DBEditDataDesembaraco, *DBEdtExportador, *DBEditBaseImportacao, *DBEditDespesasAduaneiras,
         *DBEditImpostoImportacao, *DBEditIOF;
-    ui::SpeedButton *B_UF_Desembaracao, *B_exportador, *SpeedButton12, *SpeedButton13, *SpeedButton14;
+    ui::SpeedButton* B_exportador;
     ui::DBText *DBTextUfDesembaraco, *DBTextExportador;
     ui::DBGrid* DBGridAdicao;
-    data::DataSource DS_Adicao{"DS_Adicao"};
-    data::UpdateSQL Upd_Adiciao{"Upd_Adiciao"};
     ui::DBRadioGroup *rgTipoIntermediador, *rgViaTransporteIntermediador;
     ui::Label *lblIntermediador, *lblValorAdicionalRenovacao;
-    ui::DBEdit *DBIntermediador, *DBEValorAdicionalRenovacao;
+    ui::DBEdit* DBEValorAdicionalRenovacao;
     ui::SpeedButton* b_Intermediador;
     ui::DBText* DBTxtIntermediador;
-    // IVA tab.
-    ui::DBEdit *DBEditRubro, *DBEditInciso, *DBEditCasilla, *DBEditBaseIVA, *DBEditAliquotaIVA, *DBEditImpostoIVA;
-    ui::SpeedButton* B_Rubro;
-    ui::DBText* DBText20;
-    // (The header's item BeforePost kept while the item is saved in place: eventoBefore, below.)
-    // Above 0 while the recomputation runs: the values it writes start no rule of their own.
-    int recalculando = 0;
     // Build the controls of the tax tabs and wire their events.
     void LigaEventosEdicoesImpostos();
     void LigaEventosPisCofins();
@@ -432,26 +373,14 @@ public:
     void LocalizacaoRodape(double soma);
     // The invoice's referenced kind, from the header's kept query (0 when it has none).
     int referenciada();
-    data::UpdateSQL UPD_Objeto_Custo_Empenho{"UPD_Objeto_Custo_Empenho"};
-    data::DataSource DS_Objeto_Custo_Empenho{"DS_Objeto_Custo_Empenho"}, DS_Total_Custo{"DS_Total_Custo"};
-    data::DataSource DS_Localizacao_Bem{"DS_Localizacao_Bem"};
-    data::Query Q_VerificaOrdemServicoIndustrial{"Q_VerificaOrdemServicoIndustrial"};
-    ui::DBGrid *cxGridDistribuicaoDBTableView1, *cxGridLocalizacao;
-    ui::SpeedButton *b_add_obj_custo_empenho, *b_modify_obj_custo_empenho, *b_exc_obj_custo_empenho, *btnDespesa;
-    // The distribution grid's menu is the form's PopupMenu2 (Adiciona1, Modifica1, Exclui1) and this.
-    ui::MenuItem* Despesa1;
+    ui::DBGrid* cxGridLocalizacao;
     ui::Panel* Panel5;
-    ui::Edit* Edit2;
-    ui::SpeedButton *SpeedButton1, *SpeedButton2;
-    ui::Label* Label29;
-    data::DataSetEvent eventoBefore, eventoAfter;
     class TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo* ObjetoCustoDetalhe = nullptr;
     // Batches.
     void AbreLoteValidade();
     void ConfiguraLotePorOrigem();
     // Leaving the batch grid's column of that caption; false refuses the change.
     bool DBGrid2ColExit(const std::string& coluna);
-    ui::DBGrid* DBGrid2;
     ui::SpeedButton *b_AdicionaLote, *b_ModificaLote, *b_ExcluiLote;
     // Assets and CIAP.
     void gravaItemPatrimonio();
@@ -490,18 +419,11 @@ public:
     void b_AdicionaHistoricoClick();
     void b_ExcluiHistoricoClick();
     double ProximoCodigoBem();
-    data::Query Q_CiapBem{"Q_CiapBem"}, Q_Bem{"Q_Bem"};
-    data::UpdateSQL upd_CiapBem{"upd_CiapBem"}, UPD_SeriePlaca{"UPD_SeriePlaca"}, Upd_Localizacao_Bem{"Upd_Localizacao_Bem"};
-    data::DataSource DS_CiapBem{"DS_CiapBem"}, DS_SeriePlaca{"DS_SeriePlaca"};
     ui::DBGrid *GridCiap, *GridSeriePlaca;
-    ui::DBEdit *DBEdit34, *DBValorCredito, *DBValorOriginal, *DBEdit31, *DBEdit32, *DBEdit22, *DBEdit25, *DBEdit24,
-        *DBEdit29, *DBEdit23, *DBEdit28, *DBEdit35, *DBEditResponsavel;
-    ui::ComboBox* cbNumeroParcela;
-    ui::Edit* edtValorParcela;
+    ui::DBEdit *DBValorOriginal, *DBEdit32, *DBEditResponsavel;
     ui::Label *lblValorCredito, *lblValorOriginal, *lblNumeroParcela, *lblValorParcela;
     ui::Button* bGerarParcelas;
     ui::SpeedButton *b_bem, *b_agregado, *b_objetoCustoBem, *b_local, *b_responsavel, *b_categoria, *b_marca, *b_modelo;
-    ui::SpeedButton *b_AdicionaHistorico, *b_ExcluiHistorico;
     double valorParcelaCiap = 0;
 
 private:

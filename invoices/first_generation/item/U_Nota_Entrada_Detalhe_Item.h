@@ -17,6 +17,7 @@
 
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "invoices/items/AbasItem.h"
+#include "invoices/items/MembrosItem.h"
 #include "invoices/items/PassosItem.h"
 #include "invoices/items/engine/PoliticaGeracao.h"
 #include "invoices/items/engine/SituacaoItem.h"
@@ -58,7 +59,8 @@ class TF_Nota_Entrada_Detalhe_Item : public shell::forms::TF_DetailGrid2,
                                      public FormularioItemPrimeiraGeracao,
                                      public AbaPrevidencia,
                                      public AbaLotes,
-                                     public ValoresItem {
+                                     public ValoresItem,
+                                     public MembrosItem {
 public:
     TF_Nota_Entrada_Detalhe_Item(ui::Component* owner, TF_Nota_Entrada_Detalhe& cabecalho);
     ~TF_Nota_Entrada_Detalhe_Item() override;
@@ -170,27 +172,9 @@ public:
     GanchosItem Ganchos;
 
     // Public state.
-    bool Novo = false;
-    double ValorAntigo = 0;
     data::Variant qtde_objeto;
-    int plano_contas_unificado = 0;
-    bool executaVerificaSituacao = false, vCalculaQtdeEstoque = true, validaBaseCiap = false;
+    bool Novo = false, validaBaseCiap = false;
     int V_CodigoTipoTributacao = -1;
-    double valor_total_Old = 0, valor_total_New = 0, valor_unitario_Old = 0, valor_unitario_new = 0,
-           desconto_Old = 0, desconto_New = 0, valorDescontoOld = 0, valorDescontoNew = 0, Custo_medio_unit_old = 0,
-           Custo_medio_unit_new = 0, Cfop_Old = 0, CFOP_new = 0, Qtde_Old = 0;
-    std::string UNIDADE_MEDIDA_OLD, sit_trib_Old, sit_trib_New, sitTribIPIOld, sitTribIPINew, sit_trib_pis_cofins_old,
-        sit_trib_pis_cofins_new;
-    data::DataSetEvent eventoBefore, eventoAfter;
-
-    // Datasets.
-    data::Query Q_Categoria{"Q_Categoria"};
-    data::Query Q_Objeto_Custo_Empenho{"Q_Objeto_Custo_Empenho"};
-    data::DataSource DS_Objeto_Custo_Empenho{"DS_Objeto_Custo_Empenho"};
-    data::Query Q_Bem{"Q_Bem"};
-    data::Query Q_SeriePlaca{"Q_SeriePlaca"};
-    data::Query Q_Localizacao_Bem{"Q_Localizacao_Bem"};
-    data::Query Q_Bens{"Q_Bens"};
 
     // -- financial distribution: the cost lines, their dialog, the totals and the trip-expense import --
     void LigaEventosObjetoCusto();
@@ -217,37 +201,20 @@ public:
     data::Query& ItemCorrente() { return item(); }
     data::Query& NotaCorrente() { return nota(); }
     double ValorUnitarioAntigo = 0;
-    data::UpdateSQL UPD_Objeto_Custo_Empenho{"UPD_Objeto_Custo_Empenho"};
-    data::Query Q_Total_Custo{"Q_Total_Custo"}, Q_Viagem_Despesa{"Q_Viagem_Despesa"},
-        Q_VerificaOrdemServicoIndustrial{"Q_VerificaOrdemServicoIndustrial"};
-    data::DataSource DS_Total_Custo{"DS_Total_Custo"};
-    ui::DBGrid* cxGridDistribuicaoDBTableView1 = nullptr;
-    ui::SpeedButton *b_add_obj_custo_empenho = nullptr, *b_modify_obj_custo_empenho = nullptr,
-                    *b_exc_obj_custo_empenho = nullptr, *btnDespesa = nullptr;
-    // The framework's PopupMenu2 (Adiciona1, Modifica1, Exclui1) is the grid's menu, with this entry added.
-    ui::MenuItem* Despesa1 = nullptr;
     class TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe* ObjetoCustoDetalhe = nullptr;
 
     // Controls.
-    ui::Panel *Panel1, *pnlCodigo, *pnlFabricante, *pnlAplicacaoDireta, *pnlNotaSaida, *pnlCodigoProduto, *pnlValores;
-    ui::DBEdit *DBEdit1, *DBEdit46, *DBEdit9, *DBEdit10, *DBEdit18, *edtNotaRemessa, *DBEdit29, *DBEdit34, *DBEdit16,
-        *DBEdit37, *DBEdit66, *DBIntermediador, *DBEdit4, *DBEdit44, *DBEdit5, *DBEdit48, *DBEdit53, *DBEdit54,
-        *DBEdit56, *DBEdit57, *DBEdit20, *DBEdit38, *DBEdit51, *Edt_ValorIcmsDestacadoNfe;
-    ui::SpeedButton *b_fornecedor, *b_cfop, *SpeedButton8;
-    ui::DBMemo* DBMemo1;
-    ui::Edit* Edit1;
-    ui::DBCheckBox *cbTipoAplicacao, *cbGerarCIAP;
-    ui::DBText *DBText3, *DBTxtDescUnidadeEntrada, *DBText14, *DBText15;
+    ui::Panel* pnlCodigoProduto;
+    ui::DBEdit* DBEdit9;
+    ui::SpeedButton* SpeedButton8;
+    ui::DBCheckBox* cbTipoAplicacao;
+    ui::DBText* DBTxtDescUnidadeEntrada;
     ui::Label *Label23, *LabelCustoMedio, *LabelOutrasDespesas, *L_ObservacoesModuloCusto;
     ui::GroupBox *GroupBox1, *GroupBox2;
-    ui::PageControl *PageControl4, *PageControl1;
-    ui::TabSheet *TS_ICMS, *TS_ICMSST, *TS_IPI, *TS_PISCOFINS, *TS_ISS, *TabIVA, *tbDifal, *tbPrevidencia;
-    ui::TabSheet *TabSheet2, *TabLoteValidade, *TabSheet1, *TS_Importacao;
-    // The import tab's sub-tabs: the declaration, its values, the additions and the intermediary.
-    ui::PageControl* PageControlImportacao = nullptr;
-    ui::TabSheet *TS_DeclaracaoImportacao = nullptr, *TS_ValoresImportacao = nullptr, *TS_Adicao = nullptr,
-                 *TS_Intermediador = nullptr;
-    ui::DBGrid *DBGrid1, *DBGrid2;
+    ui::PageControl* PageControl4;
+    ui::TabSheet *TabIVA, *tbDifal, *tbPrevidencia;
+    ui::TabSheet *TabLoteValidade, *TabSheet1;
+    ui::DBGrid* DBGrid1;
     ui::Button *b_AdicionaLote, *b_ModificaLote, *b_ExcluiLote;
 
     // -- tax tabs: manual values, stock credits, PIS/COFINS credit, DIFAL, IVA, rubric, look-ups --
@@ -346,33 +313,12 @@ public:
     bool ValidaNotaAlmoxarifado();
 
     ui::DBCheckBox *chkLiberadaBaseICMS, *chkLiberadoICMS, *chkLiberadoIPI, *chkLiberadoPIS, *chkLiberadoCOFINS,
-        *chkLiberadoISS, *CKLIBERABASEDIF, *dbCheckImprimeObsLivros, *cbNaoConsideraDesconto;
-    ui::DBEdit *DBEdit43, *DBEdit47, *DBEdit52, *Edt_BaseCalculoCofins, *DBEdit58, *DBEdit59, *DBEdit60, *edtIcmsDiferido,
-        *DbEdtBaseAproveitamentoICMSST, *DbEdtAliquotaAproveitamentoICMSST, *DbEdtReducaoAproveitamentoICMSST,
-        *DbEdtValorAproveitamentoICMSST, *DbEdtBaseICMSSTRetido, *DbEdtAliquotaICMSSTRetido, *DbEdtReducaoICMSSTRetido,
-        *DbEdtValorICMSSTRetido, *DBEditCSTOBS, *DBEditObsBase, *DBEditObsValor, *DBEditObsAliquota, *DBEditObsReducao,
-        *DBEdit49, *DBEdit50, *DBEdit55, *DBEditBASEDIFERENCIAL, *DBEdit45, *Edt_AliquotaEstadoOrigem,
-        *Edt_ValorDiferencialAliquota, *edtDifaBaseCalcUFTermino, *edtDifaAliquotaUFDestino, *edtDifaPercentualPartilha,
-        *edtAliquotaReducaoUfDest, *edtDifaAliquotaInterEstadual, *edtDifaValorICMSInicio, *edtDifaValorICMSDestino,
-        *edtDifaPercentualPobreza, *edtDifaValorCombatePobreza, *DBEditBaseIVA, *DBEditAliquotaIVA, *DBEditImpostoIVA,
-        *DBEditInciso, *DBEditCasilla, *DBEditRubro;
-    ui::SpeedButton *b_cst_obsicms, *b_base_credito, *b_tipo_credito, *B_Rubro, *btnNotaRemessa, *b_STributaria,
-        *SpeedButton11, *b_sit_pis_cofins;
+        *chkLiberadoISS, *dbCheckImprimeObsLivros;
+    ui::DBEdit *DbEdtReducaoAproveitamentoICMSST, *DbEdtReducaoICMSSTRetido, *DBEditCSTOBS, *DBEditObsBase,
+        *DBEditObsValor, *DBEditObsAliquota, *DBEditObsReducao, *Edt_ValorDiferencialAliquota;
     ui::Button* btnCalculoDifal;
-    ui::DBLookupComboBox* DBLCBFormatoICMSST;
     ui::GroupBox *GBAproveitamentoCreditoICMSST, *GBSemAproveitamentoCreditoICMSST, *GPObsIcms;
-    ui::DBText *DBTextCSTOBS, *DBText20;
-    data::Query Q_FormatoICMSSTRetido{"Q_FormatoICMSSTRetido"};
-    data::DataSource DS_FormatoICMSSTRetido{"DS_FormatoICMSSTRetido"};
-    double base_Old = 0, base_New = 0, aliq_Old = 0, aliq_New = 0, aliq_red_Old = 0, aliq_red_New = 0, valor_icms_old = 0,
-           valor_icms_new = 0, base_ipi_old = 0, base_ipi_New = 0, aliq_IPI_Old = 0, aliq_IPI_New = 0,
-           base_pis_cofins_old = 0, base_pis_cofins_new = 0, Base_Calculo_Cofins_old = 0, Base_Calculo_Cofins_new = 0,
-           aliq_pis_old = 0, aliq_pis_new = 0, aliq_cofins_old = 0, aliq_cofins_new = 0, base_iss_old = 0, base_iss_new = 0,
-           aliq_iss_old = 0, aliq_iss_new = 0, valor_frete_Old = 0, valor_frete_New = 0, quantidade_Old = 0,
-           quantidade_new = 0, qtd_compra_old = 0, qtd_estoque_old = 0, qtd_estoque_new = 0,
-           Valor_Icms_Destacado_Nfe_Old = 0, Valor_Icms_Destacado_Nfe_New = 0, valor_ipi_Old = 0, valor_ipi_New = 0,
-           aliq_estado_origem_old = 0, aliq_estado_origem_new = 0, aliq_icms_interno_old = 0, aliq_icms_interno_new = 0,
-           Qtde_Conv = 0;
+    ui::DBText* DBTextCSTOBS;
 
     // -- lower tabs: withholding, asset fields, batches, import data --
     // Social-security withholding ("Previdência"): the shared tab under this screen's names.
@@ -402,17 +348,10 @@ public:
     void edtNotaRemessaKeyDown(int& key);
     void cbNumeroParcelaChange();
     void SalvaItemAntesDeDetalhe();
-    ui::DBEdit *DBEdit22 = nullptr, *DBEdit25 = nullptr, *DBEdit24 = nullptr, *DBEdit23 = nullptr, *DBEdit28 = nullptr,
-               *DBEdit33 = nullptr, *DBEdit27 = nullptr, *DBEdit31 = nullptr, *DBValorCredito = nullptr,
-               *dbeValorOriginalCiap = nullptr;
+    ui::DBEdit *DBEdit33 = nullptr, *DBEdit27 = nullptr, *dbeValorOriginalCiap = nullptr;
     ui::SpeedButton *SpeedButton3 = nullptr, *B_Marca = nullptr, *SpeedButton4 = nullptr, *SpeedButton7 = nullptr,
-                    *SpeedButton5 = nullptr, *SpeedButton6 = nullptr, *SpeedButton1 = nullptr, *SpeedButton2 = nullptr,
-                    *B_UF_Desembaracao = nullptr;
+                    *SpeedButton5 = nullptr, *SpeedButton6 = nullptr;
     ui::TabSheet* TabSheet4 = nullptr;
-    ui::ComboBox* cbNumeroParcela = nullptr;
-    ui::Edit *Edit2 = nullptr, *edtValorParcela = nullptr;
-    ui::Label* Label29 = nullptr;
-    double valorBaseCiapOld = 0, valorBaseCiapNew = 0;
     // Batches and validity ("Lote Validade"): the shared tab; leaving a grid column by its index.
     bool DBGrid2ColExit(int coluna);
     // Assets and CIAP: creation at the item's post, instalments and their check, the initial code, series.
@@ -428,10 +367,7 @@ public:
     void DBEdit34Exit();
     void DBEdit35Exit();
     void AbreCiapBem();
-    data::Query Q_CiapBem{"Q_CiapBem"};
-    data::UpdateSQL upd_CiapBem{"upd_CiapBem"}, UPD_SeriePlaca{"UPD_SeriePlaca"};
     ui::SpeedButton* bGerarParcelas = nullptr;
-    ui::DBEdit* DBEdit35 = nullptr;
     std::string codBemOld, codBemNew;
     // -- assets by cost object, aggregate, series and CIAP grids, import additions, asset look-ups --
     // Sub-tabs of "Patrimônio"; the location grid ("Objeto Custo"), whose rows are written at once.
@@ -460,13 +396,8 @@ public:
     ui::TabSheet *tsSeriePlaca = nullptr, *TabSheet5 = nullptr, *TabSheet9 = nullptr, *TabSheet8 = nullptr,
                  *tsCiap = nullptr, *TabSheet6 = nullptr, *TabSheet7 = nullptr;
     ui::DBGrid *cxGrid1 = nullptr, *dbgSeriePlaca = nullptr, *cxgCiap = nullptr, *cxGrid2 = nullptr;
-    ui::SpeedButton *b_AdicionaHistorico = nullptr, *b_ExcluiHistorico = nullptr, *SpeedButton9 = nullptr,
-                    *SpeedButton12 = nullptr, *SpeedButton13 = nullptr, *SpeedButton14 = nullptr;
+    ui::SpeedButton* SpeedButton9 = nullptr;
     ui::MenuItem *Adiciona3 = nullptr, *Exclui3 = nullptr;
-    data::DataSource DS_Localizacao_Bem{"DS_Localizacao_Bem"}, DS_SeriePlaca{"DS_SeriePlaca"}, DS_CiapBem{"DS_CiapBem"},
-        DS_Adicao{"DS_Adicao"};
-    data::UpdateSQL Upd_Localizacao_Bem{"Upd_Localizacao_Bem"}, Upd_Adiciao{"Upd_Adiciao"};
-    data::Query Q_Adicao{"Q_Adicao"};
 
 private:
     TF_Nota_Entrada_Detalhe& cabecalho_;
@@ -489,8 +420,6 @@ private:
     void LigaEventosImpostos();
     void LigaEventosDifal();
     void LigaEventosPesquisas();
-    // Above 0 while verifica_situacao writes the row: the ICMS value's change handler waits.
-    int recalculando = 0;
     void ExitValor(double& antigo, double& novo, const char* coluna);
 
     data::DataSet* LinhaPrevidencia() override { return DetailGridBase::MainTable ? &item() : nullptr; }
