@@ -877,4 +877,82 @@ bool FechaAlteracoesItem(const FechaItem& f) {
     return true;
 }
 
+// --- the exits of the tax edits ------------------------------------------------------------------
+
+motor::FlagsSituacao FlagsTodosImpostos(const CaixasLiberacaoItem& caixas, bool mudou) {
+    motor::FlagsSituacao f;
+    f.atualiza_base = !caixas.baseIcms->Checked();
+    f.atualiza_valor_imposto = !caixas.icms->Checked();
+    f.atualiza_base_ipi = f.atualiza_base_pis_cofins = f.atualiza_base_iss = mudou;
+    f.atualiza_valor_ipi = !caixas.ipi->Checked();
+    f.atualiza_valor_pis = !caixas.pis->Checked();
+    f.atualiza_valor_cofins = !caixas.cofins->Checked();
+    f.atualiza_valor_iss = !caixas.iss->Checked();
+    return f;
+}
+
+namespace {
+
+// One edit's column and the boxes its change takes back, in their order.
+struct RegraEdicaoImposto {
+    const char* coluna;
+    std::vector<ui::DBCheckBox*> liberadas;
+};
+
+RegraEdicaoImposto regraEdicao(const CaixasLiberacaoItem& c, EdicaoImposto e) {
+    switch (e) {
+        case EdicaoImposto::BaseIcms: return {"BASE_CALCULO_ICMS", {c.icms, c.pis, c.cofins}};
+        case EdicaoImposto::ReducaoIcms: return {"REDUCAO_ICMS", {c.icms}};
+        case EdicaoImposto::BaseIpi: return {"BASE_CALCULO_IPI", {c.ipi}};
+        case EdicaoImposto::BasePis: return {"BASE_CALCULO_PIS", {c.pis, c.cofins}};
+        case EdicaoImposto::BaseCofins: return {"BASE_CALCULO_COFINS", {c.cofins}};
+        case EdicaoImposto::AliquotaPis: return {"ALIQUOTA_PERCENTUAL_PIS", {c.pis}};
+        case EdicaoImposto::AliquotaCofins: return {"ALIQUOTA_PERCENTUAL_COFINS", {c.cofins}};
+        case EdicaoImposto::BaseIss: return {"BASE_CALCULO_ISS", {c.iss}};
+        case EdicaoImposto::AliquotaIss: return {"ALIQUOTA_ISS", {c.iss}};
+        case EdicaoImposto::Frete: return {"VALOR_FRETE", {c.baseIcms, c.icms, c.ipi, c.cofins, c.pis, c.iss}};
+        case EdicaoImposto::IcmsDestacado: return {"VALOR_ICMS_DESTACADO_NFE", {}};
+    }
+    throw std::logic_error("edição de imposto desconhecida");
+}
+
+}  // namespace
+
+bool SaiEdicaoImposto(const EdicoesImpostoItem& form, EdicaoImposto edicao, double antes, double& depois) {
+    const CaixasLiberacaoItem& c = form.caixas;
+    const RegraEdicaoImposto regra = regraEdicao(c, edicao);
+    depois = num(form.item.FieldByName(regra.coluna));
+    const bool mudou = motor::MudouValor(antes, depois);
+    if (!mudou && edicao == EdicaoImposto::IcmsDestacado) return false;
+    if (mudou)
+        for (ui::DBCheckBox* caixa : regra.liberadas) form.libera(*caixa);
+    motor::FlagsSituacao f;
+    switch (edicao) {
+        case EdicaoImposto::BaseIcms:
+            f.atualiza_valor_imposto = !c.icms->Checked();
+            f.atualiza_base_pis_cofins = f.atualiza_valor_pis = f.atualiza_valor_cofins = mudou;
+            break;
+        case EdicaoImposto::ReducaoIcms:
+            f.atualiza_base = !c.baseIcms->Checked();
+            f.atualiza_valor_imposto = !c.icms->Checked();
+            break;
+        case EdicaoImposto::BaseIpi: f.atualiza_valor_ipi = !c.ipi->Checked(); break;
+        case EdicaoImposto::IcmsDestacado:
+            f.atualiza_base_pis_cofins = true;
+            [[fallthrough]];
+        case EdicaoImposto::BasePis:
+        case EdicaoImposto::BaseCofins:
+            f.atualiza_valor_pis = !c.pis->Checked();
+            f.atualiza_valor_cofins = !c.cofins->Checked();
+            break;
+        case EdicaoImposto::AliquotaPis: f.atualiza_valor_pis = !c.pis->Checked(); break;
+        case EdicaoImposto::AliquotaCofins: f.atualiza_valor_cofins = !c.cofins->Checked(); break;
+        case EdicaoImposto::BaseIss:
+        case EdicaoImposto::AliquotaIss: f.atualiza_valor_iss = !c.iss->Checked(); break;
+        case EdicaoImposto::Frete: f = FlagsTodosImpostos(c, mudou); break;
+    }
+    form.recalcula(f);
+    return mudou;
+}
+
 }  // namespace invoices

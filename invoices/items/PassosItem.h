@@ -247,6 +247,43 @@ struct CliqueLiberacaoItem {
 // The shared release handler over the form's boxes, for the box `caixa` (told by its data field).
 void LiberaImpostoItem(const CliqueLiberacaoItem& clique, ui::DBCheckBox& caixa);
 
+// --- the exits of the tax edits ------------------------------------------------------------------
+
+// The edits whose exit compares their value with the one they held on entry: the ICMS base
+// (`DBEdit43`) and reduction (`DBEdit16`), the IPI base (`DBEdit47`), the PIS and COFINS bases
+// (`DBEdit52`, `Edt_BaseCalculoCofins`) and rates (`DBEdit53`, `DBEdit54`), the ISS base and rate
+// (`DBEdit58`, `DBEdit59`), the freight (`DBEdit46`) and the ICMS highlighted on the NF-e.
+enum class EdicaoImposto {
+    BaseIcms,
+    ReducaoIcms,
+    BaseIpi,
+    BasePis,
+    BaseCofins,
+    AliquotaPis,
+    AliquotaCofins,
+    BaseIss,
+    AliquotaIss,
+    Frete,
+    IcmsDestacado
+};
+
+// What a form's tax-edit exits work on: its item row, its release boxes, how it takes a box back and
+// how it recomputes the taxes with the item's own three codes.
+struct EdicoesImpostoItem {
+    data::DataSet& item;
+    CaixasLiberacaoItem caixas;
+    std::function<void(ui::DBCheckBox&)> libera;
+    std::function<void(const motor::FlagsSituacao&)> recalcula;
+};
+// The exit of `edicao`: `depois` takes the edit's column (empty counting as 0); when it differs from
+// `antes` the release boxes that depend on the edit are taken back, one by one; then the taxes are
+// recomputed with the edit's flags, read after the boxes were taken back. The highlighted ICMS does
+// nothing at all when unchanged. True when the value changed.
+bool SaiEdicaoImposto(const EdicoesImpostoItem& form, EdicaoImposto edicao, double antes, double& depois);
+// The flags of the exits that drive every tax (freight, quantity, the item's values): each value and
+// the ICMS base unless released, the IPI, PIS/COFINS and ISS bases when the value `mudou`.
+motor::FlagsSituacao FlagsTodosImpostos(const CaixasLiberacaoItem& caixas, bool mudou);
+
 // --- new and save ------------------------------------------------------------------------------
 
 // "Novo": `novo` holds while the framework saves, inserts and shows again (`herdado`; cleared also when

@@ -458,6 +458,9 @@ private:
     std::string FormaDifalItem();
     bool EscolheCstIcms(ui::Control* edit, const char* coluna);
     motor::FlagsSituacao FlagsA(bool mudou);
+    // The release boxes with the edits they open; a tax edit's exit over them.
+    CaixasLiberacaoItem caixasLiberacao();
+    bool SaiImposto(EdicaoImposto edicao, double antes, double& depois);
     bool clickAdiciona_ = false;
     int controlePatrimonial_ = 0;
     char operacaoControlePatrimonial_ = ' ';

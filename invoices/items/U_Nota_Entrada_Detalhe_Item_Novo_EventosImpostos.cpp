@@ -36,12 +36,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoICMSClick(ui::Component* Send
     // (or the opening) changes leaves the focus where it is, and the controls a rule left open for
     // manual entry stay open.
     const bool peloUsuario = ActiveControl() == caixa;
-    const CaixasLiberacaoItem caixas{cbLiberaBaseIcms, cbLiberaIcms, cbLiberaIpi, cbLiberaIss, cbLiberaPis, cbLiberaCofins,
-                                     cbLiberaDesoneracao, DBEdit43, DBEdit44, DBEdit48, DBEdit60, DBEdit56, DBEdit57,
-                                     edtValorDesoneracao, DBEdit4, DBEdit5, DBEdit53, DBEdit54, DBEdit58, DBEdit59};
     std::function<void()> regras;
     if (peloUsuario) regras = [this] { VerificaImpostoEntradaAutomatico(); };
-    LiberaImpostoItem({caixas, item(), nota(), categoria("NOTA_TRANSFERENCIA_ICMS"), categoria("POSSUI_REGIME_ESPECIAL"),
+    LiberaImpostoItem({caixasLiberacao(), item(), nota(), categoria("NOTA_TRANSFERENCIA_ICMS"), categoria("POSSUI_REGIME_ESPECIAL"),
                        [](ui::DBCheckBox& b) {
                            ui::Form* tela = b.ParentForm();
                            return tela && tela->ActiveControl() == &b;
@@ -50,19 +47,24 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoICMSClick(ui::Component* Send
                       *caixa);
 }
 
+CaixasLiberacaoItem TF_Nota_Entrada_Detalhe_Item_Novo::caixasLiberacao() {
+    return {cbLiberaBaseIcms, cbLiberaIcms, cbLiberaIpi, cbLiberaIss, cbLiberaPis, cbLiberaCofins, cbLiberaDesoneracao,
+            DBEdit43, DBEdit44, DBEdit48, DBEdit60, DBEdit56, DBEdit57, edtValorDesoneracao, DBEdit4, DBEdit5, DBEdit53,
+            DBEdit54, DBEdit58, DBEdit59};
+}
+
+bool TF_Nota_Entrada_Detalhe_Item_Novo::SaiImposto(EdicaoImposto edicao, double antes, double& depois) {
+    return SaiEdicaoImposto({item(), caixasLiberacao(), [this](ui::DBCheckBox& c) { Libera(c); },
+                             [this](const motor::FlagsSituacao& f) { Recalcula(f); }},
+                            edicao, antes, depois);
+}
+
 // --- ICMS ----------------------------------------------------------------------------------------
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit43Enter() { base_Old = numero(item().FieldByName("BASE_CALCULO_ICMS")); }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit43Exit() {
-    base_New = numero(item().FieldByName("BASE_CALCULO_ICMS"));
-    const bool mudou = motor::MudouValor(base_Old, base_New);
-    if (mudou)
-        for (ui::DBCheckBox* c : {cbLiberaIcms, cbLiberaPis, cbLiberaCofins}) Libera(*c);
-    motor::FlagsSituacao f;
-    f.atualiza_valor_imposto = !cbLiberaIcms->Checked();
-    f.atualiza_base_pis_cofins = f.atualiza_valor_pis = f.atualiza_valor_cofins = mudou;
-    Recalcula(f);
+    SaiImposto(EdicaoImposto::BaseIcms, base_Old, base_New);
     if (emEdicao()) atualizaDiferencialAliquota();
 }
 
@@ -73,14 +75,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit16Enter() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit16Exit() {
     Traco("DBEdit16Exit");
-    aliq_red_New = numero(item().FieldByName("REDUCAO_ICMS"));
-    const bool mudou = motor::MudouValor(aliq_red_Old, aliq_red_New);
-    if (mudou) Libera(*cbLiberaIcms);
-    motor::FlagsSituacao f;
-    f.atualiza_base = !cbLiberaBaseIcms->Checked();
-    f.atualiza_valor_imposto = !cbLiberaIcms->Checked();
-    Recalcula(f);
-    if (mudou) calculaDesoneracaoIcms();
+    if (SaiImposto(EdicaoImposto::ReducaoIcms, aliq_red_Old, aliq_red_New)) calculaDesoneracaoIcms();
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit44Enter() { valor_icms_old = numero(item().FieldByName("VALOR_ICMS_NFE")); }
@@ -171,11 +166,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Exit() {
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit47Enter() { base_ipi_old = numero(item().FieldByName("BASE_CALCULO_IPI")); }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit47Exit() {
-    base_ipi_New = numero(item().FieldByName("BASE_CALCULO_IPI"));
-    if (motor::MudouValor(base_ipi_old, base_ipi_New)) Libera(*cbLiberaIpi);
-    motor::FlagsSituacao f;
-    f.atualiza_valor_ipi = !cbLiberaIpi->Checked();
-    Recalcula(f);
+    SaiImposto(EdicaoImposto::BaseIpi, base_ipi_old, base_ipi_New);
 }
 
 // --- ISS -----------------------------------------------------------------------------------------
@@ -183,21 +174,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit47Exit() {
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit58Enter() { base_iss_old = numero(item().FieldByName("BASE_CALCULO_ISS")); }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit58Exit() {
-    base_iss_new = numero(item().FieldByName("BASE_CALCULO_ISS"));
-    if (motor::MudouValor(base_iss_old, base_iss_new)) Libera(*cbLiberaIss);
-    motor::FlagsSituacao f;
-    f.atualiza_valor_iss = !cbLiberaIss->Checked();
-    Recalcula(f);
+    SaiImposto(EdicaoImposto::BaseIss, base_iss_old, base_iss_new);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit59Enter() { aliq_iss_old = numero(item().FieldByName("ALIQUOTA_ISS")); }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit59Exit() {
-    aliq_iss_new = numero(item().FieldByName("ALIQUOTA_ISS"));
-    if (motor::MudouValor(aliq_iss_old, aliq_iss_new)) Libera(*cbLiberaIss);
-    motor::FlagsSituacao f;
-    f.atualiza_valor_iss = !cbLiberaIss->Checked();
-    Recalcula(f);
+    SaiImposto(EdicaoImposto::AliquotaIss, aliq_iss_old, aliq_iss_new);
 }
 
 // --- freight, boxes per piece, quantity, DIFAL difference ------------------------------------------
@@ -208,10 +191,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit46Exit() {
     if (!usavel(DBEdit46)) return;
     Valor_Total();
     Valor_Unitario();
-    valor_frete_New = numero(item().FieldByName("VALOR_FRETE"));
-    const bool mudou = motor::MudouValor(valor_frete_Old, valor_frete_New);
-    if (mudou) LiberaSeis(false);
-    RecalculaA(mudou);
+    SaiImposto(EdicaoImposto::Frete, valor_frete_Old, valor_frete_New);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit19Enter() { qtde_caixas_Old = numero(item().FieldByName("QUANTIDADE_CAIXA")); }

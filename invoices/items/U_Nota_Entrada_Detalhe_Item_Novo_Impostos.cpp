@@ -337,17 +337,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LiberaSeis(bool desoneracao) {
 }
 
 motor::FlagsSituacao TF_Nota_Entrada_Detalhe_Item_Novo::FlagsA(bool mudou) {
-    motor::FlagsSituacao f;
-    f.atualiza_base = !cbLiberaBaseIcms->Checked();
-    f.atualiza_valor_imposto = !cbLiberaIcms->Checked();
-    f.atualiza_base_ipi = mudou;
-    f.atualiza_valor_ipi = !cbLiberaIpi->Checked();
-    f.atualiza_base_pis_cofins = mudou;
-    f.atualiza_base_iss = mudou;
-    f.atualiza_valor_pis = !cbLiberaPis->Checked();
-    f.atualiza_valor_cofins = !cbLiberaCofins->Checked();
-    f.atualiza_valor_iss = !cbLiberaIss->Checked();
-    return f;
+    return FlagsTodosImpostos(caixasLiberacao(), mudou);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Recalcula(const motor::FlagsSituacao& flags) {
@@ -510,12 +500,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_BaseCalculoCofinsEnter() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_BaseCalculoCofinsExit() {
-    Base_Calculo_Cofins_new = numero(item().FieldByName("BASE_CALCULO_COFINS"));
-    if (Base_Calculo_Cofins_new != Base_Calculo_Cofins_old) Libera(*cbLiberaCofins);
-    motor::FlagsSituacao f;
-    f.atualiza_valor_pis = !cbLiberaPis->Checked();
-    f.atualiza_valor_cofins = !cbLiberaCofins->Checked();
-    Recalcula(f);
+    SaiImposto(EdicaoImposto::BaseCofins, Base_Calculo_Cofins_old, Base_Calculo_Cofins_new);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_ValorIcmsDestacadoNfeEnter() {
@@ -523,13 +508,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_ValorIcmsDestacadoNfeEnter() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_ValorIcmsDestacadoNfeExit() {
-    Valor_Icms_Destacado_Nfe_New = numero(item().FieldByName("VALOR_ICMS_DESTACADO_NFE"));
-    if (Valor_Icms_Destacado_Nfe_New == Valor_Icms_Destacado_Nfe_Old) return;
-    motor::FlagsSituacao f;
-    f.atualiza_base_pis_cofins = true;
-    f.atualiza_valor_pis = !cbLiberaPis->Checked();
-    f.atualiza_valor_cofins = !cbLiberaCofins->Checked();
-    Recalcula(f);
+    SaiImposto(EdicaoImposto::IcmsDestacado, Valor_Icms_Destacado_Nfe_Old, Valor_Icms_Destacado_Nfe_New);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::edtIcmsDiferidoExit() {

@@ -117,15 +117,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit() {
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit52Enter() { base_pis_cofins_old = numero(item().FieldByName("BASE_CALCULO_PIS")); }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit52Exit() {
-    base_pis_cofins_new = numero(item().FieldByName("BASE_CALCULO_PIS"));
-    if (motor::MudouValor(base_pis_cofins_old, base_pis_cofins_new)) {
-        Libera(*cbLiberaPis);
-        Libera(*cbLiberaCofins);
-    }
-    motor::FlagsSituacao f;
-    f.atualiza_valor_pis = !cbLiberaPis->Checked();
-    f.atualiza_valor_cofins = !cbLiberaCofins->Checked();
-    Recalcula(f);
+    SaiImposto(EdicaoImposto::BasePis, base_pis_cofins_old, base_pis_cofins_new);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit53Enter() {
@@ -135,11 +127,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit53Enter() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit53Exit() {
     Traco("DBEdit53Exit");
-    aliq_pis_new = numero(item().FieldByName("ALIQUOTA_PERCENTUAL_PIS"));
-    if (motor::MudouValor(aliq_pis_old, aliq_pis_new)) Libera(*cbLiberaPis);
-    motor::FlagsSituacao f;
-    f.atualiza_valor_pis = !cbLiberaPis->Checked();
-    Recalcula(f);
+    SaiImposto(EdicaoImposto::AliquotaPis, aliq_pis_old, aliq_pis_new);
     Valor_Unitario();
 }
 
@@ -150,11 +138,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit54Enter() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit54Exit() {
     Traco("DBEdit54Exit");
-    aliq_cofins_new = numero(item().FieldByName("ALIQUOTA_PERCENTUAL_COFINS"));
-    if (motor::MudouValor(aliq_cofins_old, aliq_cofins_new)) Libera(*cbLiberaCofins);
-    motor::FlagsSituacao f;
-    f.atualiza_valor_cofins = !cbLiberaCofins->Checked();
-    Recalcula(f);
+    SaiImposto(EdicaoImposto::AliquotaCofins, aliq_cofins_old, aliq_cofins_new);
     Valor_Unitario();
 }
 

@@ -421,6 +421,9 @@ private:
     void LigaEventosDifal();
     void LigaEventosPesquisas();
     void ExitValor(double& antigo, double& novo, const char* coluna);
+    // The release boxes with the edits they open; a tax edit's exit over them.
+    CaixasLiberacaoItem caixasLiberacao();
+    bool SaiImposto(EdicaoImposto edicao, double antes, double& depois);
 
     data::DataSet* LinhaPrevidencia() override { return DetailGridBase::MainTable ? &item() : nullptr; }
     data::DataSet& NotaPrevidencia() override { return nota(); }

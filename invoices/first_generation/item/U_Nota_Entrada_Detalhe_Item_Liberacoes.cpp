@@ -35,10 +35,7 @@ void TF_Nota_Entrada_Detalhe_Item::chkLiberadoICMSClick(ui::Component* Sender) {
     data::Query& i = item();
     // Taken when the click came: focusing the released edit must not turn it into a programmatic one.
     const ui::Control* clicada = ActiveControl() == caixa ? caixa : nullptr;
-    const CaixasLiberacaoItem caixas{chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoISS, chkLiberadoPIS,
-                                     chkLiberadoCOFINS, nullptr, DBEdit43, DBEdit44, DBEdit48, DBEdit60, DBEdit56, DBEdit57,
-                                     nullptr, DBEdit4, DBEdit5, DBEdit53, DBEdit54, DBEdit58, DBEdit59};
-    LiberaImpostoItem({caixas, i, nota(), categoria("nota_transferencia_icms"), 0,
+    LiberaImpostoItem({caixasLiberacao(), i, nota(), categoria("nota_transferencia_icms"), 0,
                        [clicada](ui::DBCheckBox& b) { return clicada == &b; }, true, false, true,
                        [this, &i](const motor::FlagsSituacao& f) {
                            verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(),
@@ -47,6 +44,12 @@ void TF_Nota_Entrada_Detalhe_Item::chkLiberadoICMSClick(ui::Component* Sender) {
                        },
                        {}},
                       *caixa);
+}
+
+CaixasLiberacaoItem TF_Nota_Entrada_Detalhe_Item::caixasLiberacao() {
+    return {chkLiberadaBaseICMS, chkLiberadoICMS, chkLiberadoIPI, chkLiberadoISS, chkLiberadoPIS, chkLiberadoCOFINS, nullptr,
+            DBEdit43, DBEdit44, DBEdit48, DBEdit60, DBEdit56, DBEdit57, nullptr, DBEdit4, DBEdit5, DBEdit53, DBEdit54,
+            DBEdit58, DBEdit59};
 }
 
 // A checked box is unchecked (its click relocks the edit); an unchecked one has the handler refresh
@@ -81,29 +84,23 @@ void recalcula(TF_Nota_Entrada_Detalhe_Item& f, data::DataSet& i, const motor::F
 
 }  // namespace
 
+bool TF_Nota_Entrada_Detalhe_Item::SaiImposto(EdicaoImposto edicao, double antes, double& depois) {
+    return SaiEdicaoImposto({item(), caixasLiberacao(), [this](ui::DBCheckBox& c) { Libera(c); },
+                             [this](const motor::FlagsSituacao& f) { recalcula(*this, item(), f); }},
+                            edicao, antes, depois);
+}
+
 void TF_Nota_Entrada_Detalhe_Item::DBEdit43Enter() { base_Old = num(item().FieldByName("BASE_CALCULO_ICMS")); }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit43Exit() {
-    base_New = num(item().FieldByName("BASE_CALCULO_ICMS"));
-    const bool mudou = base_New != base_Old;
-    if (mudou)
-        for (ui::DBCheckBox* c : {chkLiberadoICMS, chkLiberadoPIS, chkLiberadoCOFINS}) Libera(*c);
-    motor::FlagsSituacao f;
-    f.atualiza_valor_imposto = !chkLiberadoICMS->Checked();
-    f.atualiza_base_pis_cofins = f.atualiza_valor_pis = f.atualiza_valor_cofins = mudou;
-    recalcula(*this, item(), f);
+    SaiImposto(EdicaoImposto::BaseIcms, base_Old, base_New);
     if (emEdicao()) CalculaDiferencialAliquotaItem();
 }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit16Enter() { aliq_red_Old = num(item().FieldByName("REDUCAO_ICMS")); }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit16Exit() {
-    aliq_red_New = num(item().FieldByName("REDUCAO_ICMS"));
-    if (aliq_red_New != aliq_red_Old) Libera(*chkLiberadoICMS);
-    motor::FlagsSituacao f;
-    f.atualiza_valor_imposto = !chkLiberadoICMS->Checked();
-    f.atualiza_base = !chkLiberadaBaseICMS->Checked();
-    recalcula(*this, item(), f);
+    SaiImposto(EdicaoImposto::ReducaoIcms, aliq_red_Old, aliq_red_New);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit44Enter() { valor_icms_old = num(item().FieldByName("VALOR_ICMS_NFE")); }
@@ -131,13 +128,7 @@ void TF_Nota_Entrada_Detalhe_Item::Edt_ValorIcmsDestacadoNfeEnter() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item::Edt_ValorIcmsDestacadoNfeExit() {
-    Valor_Icms_Destacado_Nfe_New = num(item().FieldByName("VALOR_ICMS_DESTACADO_NFE"));
-    if (Valor_Icms_Destacado_Nfe_New == Valor_Icms_Destacado_Nfe_Old) return;
-    motor::FlagsSituacao f;
-    f.atualiza_base_pis_cofins = true;
-    f.atualiza_valor_pis = !chkLiberadoPIS->Checked();
-    f.atualiza_valor_cofins = !chkLiberadoCOFINS->Checked();
-    recalcula(*this, item(), f);
+    SaiImposto(EdicaoImposto::IcmsDestacado, Valor_Icms_Destacado_Nfe_Old, Valor_Icms_Destacado_Nfe_New);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::edtIcmsDiferidoExit() {
@@ -163,24 +154,12 @@ void TF_Nota_Entrada_Detalhe_Item::DbEdtValorSAproveitamentoICMSSTExit() {
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit47Enter() { base_ipi_old = num(item().FieldByName("BASE_CALCULO_IPI")); }
 
-void TF_Nota_Entrada_Detalhe_Item::DBEdit47Exit() {
-    base_ipi_New = num(item().FieldByName("BASE_CALCULO_IPI"));
-    if (base_ipi_New != base_ipi_old) Libera(*chkLiberadoIPI);
-    motor::FlagsSituacao f;
-    f.atualiza_valor_ipi = !chkLiberadoIPI->Checked();
-    recalcula(*this, item(), f);
-}
+void TF_Nota_Entrada_Detalhe_Item::DBEdit47Exit() { SaiImposto(EdicaoImposto::BaseIpi, base_ipi_old, base_ipi_New); }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit52Enter() { base_pis_cofins_old = num(item().FieldByName("BASE_CALCULO_PIS")); }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit52Exit() {
-    base_pis_cofins_new = num(item().FieldByName("BASE_CALCULO_PIS"));
-    if (base_pis_cofins_new != base_pis_cofins_old)
-        for (ui::DBCheckBox* c : {chkLiberadoPIS, chkLiberadoCOFINS}) Libera(*c);
-    motor::FlagsSituacao f;
-    f.atualiza_valor_pis = !chkLiberadoPIS->Checked();
-    f.atualiza_valor_cofins = !chkLiberadoCOFINS->Checked();
-    recalcula(*this, item(), f);
+    SaiImposto(EdicaoImposto::BasePis, base_pis_cofins_old, base_pis_cofins_new);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::Edt_BaseCalculoCofinsEnter() {
@@ -188,57 +167,32 @@ void TF_Nota_Entrada_Detalhe_Item::Edt_BaseCalculoCofinsEnter() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item::Edt_BaseCalculoCofinsExit() {
-    Base_Calculo_Cofins_new = num(item().FieldByName("BASE_CALCULO_COFINS"));
-    if (Base_Calculo_Cofins_new != Base_Calculo_Cofins_old) Libera(*chkLiberadoCOFINS);
-    motor::FlagsSituacao f;
-    f.atualiza_valor_pis = !chkLiberadoPIS->Checked();
-    f.atualiza_valor_cofins = !chkLiberadoCOFINS->Checked();
-    recalcula(*this, item(), f);
+    SaiImposto(EdicaoImposto::BaseCofins, Base_Calculo_Cofins_old, Base_Calculo_Cofins_new);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit53Enter() { aliq_pis_old = num(item().FieldByName("ALIQUOTA_PERCENTUAL_PIS")); }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit53Exit() {
-    aliq_pis_new = num(item().FieldByName("ALIQUOTA_PERCENTUAL_PIS"));
-    if (aliq_pis_new != aliq_pis_old) Libera(*chkLiberadoPIS);
-    motor::FlagsSituacao f;
-    f.atualiza_valor_pis = !chkLiberadoPIS->Checked();
-    recalcula(*this, item(), f);
+    SaiImposto(EdicaoImposto::AliquotaPis, aliq_pis_old, aliq_pis_new);
     Valor_Unitario();
 }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit54Enter() { aliq_cofins_old = num(item().FieldByName("ALIQUOTA_PERCENTUAL_COFINS")); }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit54Exit() {
-    aliq_cofins_new = num(item().FieldByName("ALIQUOTA_PERCENTUAL_COFINS"));
-    if (aliq_cofins_new != aliq_cofins_old) Libera(*chkLiberadoCOFINS);
-    motor::FlagsSituacao f;
-    f.atualiza_valor_cofins = !chkLiberadoCOFINS->Checked();
-    recalcula(*this, item(), f);
+    SaiImposto(EdicaoImposto::AliquotaCofins, aliq_cofins_old, aliq_cofins_new);
     Valor_Unitario();
 }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit58Enter() { base_iss_old = num(item().FieldByName("BASE_CALCULO_ISS")); }
 
-void TF_Nota_Entrada_Detalhe_Item::DBEdit58Exit() {
-    base_iss_new = num(item().FieldByName("BASE_CALCULO_ISS"));
-    if (base_iss_new != base_iss_old) Libera(*chkLiberadoISS);
-    motor::FlagsSituacao f;
-    f.atualiza_valor_iss = !chkLiberadoISS->Checked();
-    recalcula(*this, item(), f);
-}
+void TF_Nota_Entrada_Detalhe_Item::DBEdit58Exit() { SaiImposto(EdicaoImposto::BaseIss, base_iss_old, base_iss_new); }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit59Enter() { aliq_iss_old = num(item().FieldByName("ALIQUOTA_ISS")); }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit59Exit() {
-    aliq_iss_new = num(item().FieldByName("ALIQUOTA_ISS"));
-    if (aliq_iss_new != aliq_iss_old) Libera(*chkLiberadoISS);
-    motor::FlagsSituacao f;
-    f.atualiza_valor_iss = !chkLiberadoISS->Checked();
-    recalcula(*this, item(), f);
+    SaiImposto(EdicaoImposto::AliquotaIss, aliq_iss_old, aliq_iss_new);
 }
-
-motor::FlagsSituacao FlagsCompletas(const TF_Nota_Entrada_Detalhe_Item& f, bool mudou);
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit46Enter() { valor_frete_Old = num(item().FieldByName("VALOR_FRETE")); }
 
@@ -247,10 +201,7 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit46Exit() {
     if (!usavel(DBEdit46) || !emEdicao()) return;
     Valor_Total();
     Valor_Unitario();
-    valor_frete_New = num(item().FieldByName("VALOR_FRETE"));
-    const bool mudou = valor_frete_New != valor_frete_Old;
-    if (mudou) LiberaSeis();
-    recalcula(*this, item(), FlagsCompletas(*this, mudou));
+    SaiImposto(EdicaoImposto::Frete, valor_frete_Old, valor_frete_New);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit13Enter() {
@@ -281,7 +232,7 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit13Exit() {
     qtd_estoque_new = num(i.FieldByName("QUANTIDADE_UND"));
     const bool mudou = quantidade_new != quantidade_Old;
     if (mudou) LiberaSeis();
-    recalcula(*this, i, FlagsCompletas(*this, mudou));
+    recalcula(*this, i, FlagsTodosImpostos(caixasLiberacao(), mudou));
     MostraAbaAgregado();
     // A second exit of the unit combo without a new change leaves the boxes alone.
     quantidade_Old = quantidade_new;

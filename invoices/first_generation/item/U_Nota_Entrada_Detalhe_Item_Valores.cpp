@@ -107,21 +107,6 @@ bool TF_Nota_Entrada_Detalhe_Item::configurarCampoDesconto(double sequencial_ite
     return true;
 }
 
-// The flags of a value that drives every tax: a released value is kept, the bases follow a change.
-motor::FlagsSituacao FlagsCompletas(const TF_Nota_Entrada_Detalhe_Item& f, bool mudou) {
-    motor::FlagsSituacao flags;
-    flags.atualiza_base = !f.chkLiberadaBaseICMS->Checked();
-    flags.atualiza_valor_imposto = !f.chkLiberadoICMS->Checked();
-    flags.atualiza_base_ipi = mudou;
-    flags.atualiza_valor_ipi = !f.chkLiberadoIPI->Checked();
-    flags.atualiza_base_pis_cofins = mudou;
-    flags.atualiza_base_iss = mudou;
-    flags.atualiza_valor_pis = !f.chkLiberadoPIS->Checked();
-    flags.atualiza_valor_cofins = !f.chkLiberadoCOFINS->Checked();
-    flags.atualiza_valor_iss = !f.chkLiberadoISS->Checked();
-    return flags;
-}
-
 // A value exit: the boxes of manual values start over on a change, then the taxes follow.
 void TF_Nota_Entrada_Detalhe_Item::ExitValor(double& antigo, double& novo, const char* coluna) {
     novo = num(item().FieldByName(coluna));
@@ -129,7 +114,8 @@ void TF_Nota_Entrada_Detalhe_Item::ExitValor(double& antigo, double& novo, const
     if (mudou) LiberaSeis();
     verifica_situacao(item().FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(),
                       item().FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
-                      item().FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), FlagsCompletas(*this, mudou));
+                      item().FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(),
+                      FlagsTodosImpostos(caixasLiberacao(), mudou));
     antigo = novo;
 }
 
