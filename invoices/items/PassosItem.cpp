@@ -877,6 +877,33 @@ bool FechaAlteracoesItem(const FechaItem& f) {
     return true;
 }
 
+// --- the observation in the fiscal books ----------------------------------------------------------
+
+void ObservacaoLivrosAposCst(const ObservacaoLivrosItem& o, const std::string& antigo, const std::string& novo) {
+    if (o.fechada) {
+        o.caixa.SetEnabled(false);
+        return;
+    }
+    o.caixa.SetEnabled(o.habilita);
+    if (novo == antigo) return;
+    if (antigo.empty()) {
+        o.clique();
+        return;
+    }
+    auto tipoDe = [](const std::string& c) {
+        const data::Variant t = shell::BuscaValorTabela("Korva_fis.Situacao_tributaria", "codigo_tipo_tributacao",
+                                                        "codigo_situacao_tributaria", data::Variant(c));
+        return t.IsNull() ? std::string() : t.AsString();
+    };
+    const std::string velho = tipoDe(antigo), atual = tipoDe(novo);
+    if (velho != "1" && atual == "1") {
+        o.marca(o.habilita);
+        o.clique();
+    } else if (velho == "1" && atual != "1") {
+        o.clique();
+    }
+}
+
 // --- the exits of the tax edits ------------------------------------------------------------------
 
 motor::FlagsSituacao FlagsTodosImpostos(const CaixasLiberacaoItem& caixas, bool mudou) {

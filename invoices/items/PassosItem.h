@@ -247,6 +247,23 @@ struct CliqueLiberacaoItem {
 // The shared release handler over the form's boxes, for the box `caixa` (told by its data field).
 void LiberaImpostoItem(const CliqueLiberacaoItem& clique, ui::DBCheckBox& caixa);
 
+// --- the observation in the fiscal books ----------------------------------------------------------
+
+// The books observation's box after the ICMS code (or the rubric abroad) was left.
+struct ObservacaoLivrosItem {
+    ui::DBCheckBox& caixa;
+    // The invoice is closed ('F'): the box stays disabled and nothing else happens.
+    bool fechada;
+    // The box is open, and is what a code that starts levying ICMS marks.
+    bool habilita;
+    // Marks the box's column; runs the box's handler (which opens or closes the observation group).
+    std::function<void(bool)> marca;
+    std::function<void()> clique;
+};
+// From `antigo` to `novo`: a first code has the handler refresh the group; a code that starts levying
+// ICMS (tax type 1 of KORVA_FIS.Situacao_Tributaria) marks the box first, one that stops refreshes it.
+void ObservacaoLivrosAposCst(const ObservacaoLivrosItem& o, const std::string& antigo, const std::string& novo);
+
 // --- the exits of the tax edits ------------------------------------------------------------------
 
 // The edits whose exit compares their value with the one they held on entry: the ICMS base

@@ -124,6 +124,8 @@ public:
     void cbCreditoClick(ui::DBCheckBox& caixa, const char* coluna);
     void cbTipoAplicacaoClick();
     void dbCheckImprimeObsLivrosClick();
+    // The books observation's box after a code change, open as `habilita` (see ObservacaoLivrosAposCst).
+    ObservacaoLivrosItem observacaoLivros(bool habilita);
     void b_cst_obsicmsClick();
     void DBEditCSTOBSExit();
     void PageControl4Change();

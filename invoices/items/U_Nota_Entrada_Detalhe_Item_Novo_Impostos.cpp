@@ -740,24 +740,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit() {
     const data::Variant tipoNovo = tipoDe(cst);
     const std::optional<double> tipo = tipoNovo.IsNull() ? std::nullopt : data::TryStrToFloat(tipoNovo.AsString());
     V_CodigoTipoTributacao = tipo ? int(*tipo) : 0;
-    if (situacao() != "F") {
-        chkObsLivros->SetEnabled(!vHabilitaCheck);
-        if (mudou && !sit_trib_Old.empty()) {
-            const data::Variant velho = tipoDe(sit_trib_Old);
-            const std::string tipoVelhoTexto = velho.IsNull() ? "" : velho.AsString();
-            const std::string tipoNovoTexto = tipoNovo.IsNull() ? "" : tipoNovo.AsString();
-            if (tipoVelhoTexto != "1" && tipoNovoTexto == "1") {
-                marca(*chkObsLivros, !vHabilitaCheck);
-                dbCheckImprimeObsLivrosClick();
-            } else if (tipoVelhoTexto == "1" && tipoNovoTexto != "1") {
-                dbCheckImprimeObsLivrosClick();
-            }
-        } else if (sit_trib_Old.empty()) {
-            dbCheckImprimeObsLivrosClick();
-        }
-    } else {
-        chkObsLivros->SetEnabled(false);
-    }
+    ObservacaoLivrosAposCst(observacaoLivros(!vHabilitaCheck), sit_trib_Old, cst);
     if (mudou && emEdicao()) i.FieldByName("VALOR_ICMS_DESTACADO_NFE").SetAsFloat(0);
     motor::FlagsSituacao f;
     f.atualiza_valor_imposto = !cbLiberaIcms->Checked();
@@ -861,6 +844,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::cbTipoAplicacaoClick() {
         }
     }
     AjustaForm();
+}
+
+ObservacaoLivrosItem TF_Nota_Entrada_Detalhe_Item_Novo::observacaoLivros(bool habilita) {
+    return {*chkObsLivros, situacao() == "F", habilita, [this](bool marcada) { marca(*chkObsLivros, marcada); },
+            [this] { dbCheckImprimeObsLivrosClick(); }};
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::dbCheckImprimeObsLivrosClick() {

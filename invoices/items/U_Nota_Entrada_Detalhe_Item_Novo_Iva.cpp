@@ -36,28 +36,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEditRubroExit() {
     sit_trib_New = codigo;
     const bool mudou = sit_trib_New != sit_trib_Old;
     // The books observation follows the IVA rate edit as the ICMS one follows the ICMS rate.
-    const bool aliquotaFechada = !DBEditAliquotaIVA->Enabled();
-    if (situacao() != "F") {
-        chkObsLivros->SetEnabled(aliquotaFechada);
-        auto tipoDe = [](const std::string& c) {
-            const data::Variant t = shell::BuscaValorTabela("KORVA_fis.Situacao_tributaria", "codigo_tipo_tributacao",
-                                                            "codigo_situacao_tributaria", data::Variant(c));
-            return t.IsNull() ? std::string() : t.AsString();
-        };
-        if (mudou && !sit_trib_Old.empty()) {
-            const std::string velho = tipoDe(sit_trib_Old), novo = tipoDe(codigo);
-            if (velho != "1" && novo == "1") {
-                if (emEdicao()) i.FieldByName(chkObsLivros->DataField()).SetAsFloat(aliquotaFechada ? 1 : 0);
-                dbCheckImprimeObsLivrosClick();
-            } else if (velho == "1" && novo != "1") {
-                dbCheckImprimeObsLivrosClick();
-            }
-        } else if (sit_trib_Old.empty()) {
-            dbCheckImprimeObsLivrosClick();
-        }
-    } else {
-        chkObsLivros->SetEnabled(false);
-    }
+    ObservacaoLivrosItem observacao = observacaoLivros(!DBEditAliquotaIVA->Enabled());
+    observacao.marca = [this](bool marcada) {
+        if (emEdicao()) item().FieldByName(chkObsLivros->DataField()).SetAsFloat(marcada ? 1 : 0);
+    };
+    ObservacaoLivrosAposCst(observacao, sit_trib_Old, codigo);
     motor::FlagsSituacao f;
     if (mudou || DBEditInciso->CanFocus()) f.atualiza_base = f.atualiza_valor_imposto = true;
     Recalcula(f);

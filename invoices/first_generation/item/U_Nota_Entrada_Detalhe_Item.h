@@ -264,6 +264,8 @@ public:
     void cbNaoConsideraDescontoClick();
     void dbCheckImprimeObsLivrosClick();
     void HabilitaObservacaoIcms(bool habilita);
+    // The box after a code change, open as `habilita` (see ObservacaoLivrosAposCst).
+    ObservacaoLivrosItem observacaoLivros(bool habilita);
     void b_cst_obsicmsClick();
     void DBEditCSTOBSExit();
     // PIS/COFINS credit base and type; the injunction's exclusion of the highlighted ICMS.

@@ -234,30 +234,7 @@ void TF_Nota_Entrada_Detalhe_Item::DBEditRubroExit() {
     sit_trib_New = codigo;
     const bool mudou = sit_trib_New != sit_trib_Old;
     // 3. The observation in the books follows the IVA rate edit.
-    if (situacao() != "F") {
-        const bool aliquotaFechada = !DBEditAliquotaIVA->Enabled();
-        dbCheckImprimeObsLivros->SetEnabled(aliquotaFechada);
-        if (mudou) {
-            if (sit_trib_Old.empty()) {
-                dbCheckImprimeObsLivrosClick();
-            } else {
-                auto tipoDe = [](const std::string& c) {
-                    const data::Variant t = shell::BuscaValorTabela("Korva_fis.Situacao_tributaria", "codigo_tipo_tributacao",
-                                                                    "codigo_situacao_tributaria", data::Variant(c));
-                    return t.IsNull() ? std::string() : t.AsString();
-                };
-                const std::string velho = tipoDe(sit_trib_Old), novo = tipoDe(codigo);
-                if (velho != "1" && novo == "1") {
-                    if (emEdicao()) i.FieldByName("IMPRIME_OBS_LIVROS").SetAsFloat(aliquotaFechada ? 1 : 0);
-                    dbCheckImprimeObsLivrosClick();
-                } else if (velho == "1" && novo != "1") {
-                    dbCheckImprimeObsLivrosClick();
-                }
-            }
-        }
-    } else {
-        dbCheckImprimeObsLivros->SetEnabled(false);
-    }
+    ObservacaoLivrosAposCst(observacaoLivros(!DBEditAliquotaIVA->Enabled()), sit_trib_Old, codigo);
     // 4, 5.
     motor::FlagsSituacao f;
     f.atualiza_base = f.atualiza_valor_imposto = mudou || DBEditInciso->CanFocus();

@@ -255,6 +255,14 @@ void TF_Nota_Entrada_Detalhe_Item::dbCheckImprimeObsLivrosClick() {
     HabilitaObservacaoIcms(dbCheckImprimeObsLivros->Checked());
 }
 
+ObservacaoLivrosItem TF_Nota_Entrada_Detalhe_Item::observacaoLivros(bool habilita) {
+    return {*dbCheckImprimeObsLivros, situacao() == "F", habilita,
+            [this](bool marcada) {
+                if (emEdicao()) item().FieldByName("IMPRIME_OBS_LIVROS").SetAsFloat(marcada ? 1 : 0);
+            },
+            [this] { dbCheckImprimeObsLivrosClick(); }};
+}
+
 void TF_Nota_Entrada_Detalhe_Item::HabilitaObservacaoIcms(bool habilita) {
     for (ui::Control* c : std::initializer_list<ui::Control*>{DBEditObsAliquota, DBEditCSTOBS, DBEditObsReducao, DBEditObsBase,
                                                               DBEditObsValor}) {

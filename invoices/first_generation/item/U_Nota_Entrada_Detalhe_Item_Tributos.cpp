@@ -301,31 +301,8 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit20Exit() {
     const data::Variant tipo = shell::BuscaValorTabela("Korva_fis.Situacao_tributaria", "codigo_tipo_tributacao",
                                                        "codigo_situacao_tributaria", data::Variant(cst));
     V_CodigoTipoTributacao = tipo.IsNull() ? 0 : int(tipo.AsFloat());
-    // 6. The observation in the books.
-    if (situacao() == "F") {
-        dbCheckImprimeObsLivros->SetEnabled(false);
-    } else {
-        const bool aliquotaFechada = !DBEdit4->Enabled();
-        dbCheckImprimeObsLivros->SetEnabled(aliquotaFechada);
-        if (mudou) {
-            if (sit_trib_Old.empty()) {
-                dbCheckImprimeObsLivrosClick();
-            } else {
-                auto tipoDe = [](const std::string& c) {
-                    const data::Variant t = shell::BuscaValorTabela("Korva_fis.Situacao_tributaria", "codigo_tipo_tributacao",
-                                                                    "codigo_situacao_tributaria", data::Variant(c));
-                    return t.IsNull() ? std::string() : t.AsString();
-                };
-                const std::string velho = tipoDe(sit_trib_Old), novo = tipoDe(cst);
-                if (velho != "1" && novo == "1") {
-                    i.FieldByName("IMPRIME_OBS_LIVROS").SetAsFloat(aliquotaFechada ? 1 : 0);
-                    dbCheckImprimeObsLivrosClick();
-                } else if (velho == "1" && novo != "1") {
-                    dbCheckImprimeObsLivrosClick();
-                }
-            }
-        }
-    }
+    // 6. The observation in the books, open while the rate is closed.
+    ObservacaoLivrosAposCst(observacaoLivros(!DBEdit4->Enabled()), sit_trib_Old, cst);
     // 7.
     if (mudou) i.FieldByName("VALOR_ICMS_DESTACADO_NFE").SetAsFloat(0);
     // 8, 9.
