@@ -1,6 +1,7 @@
 #include "invoices/items/PassosItem.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <stdexcept>
 
@@ -875,6 +876,151 @@ bool FechaAlteracoesItem(const FechaItem& f) {
     if (emEdicao(i)) i.Cancel();
     f.cancela();
     return true;
+}
+
+// --- the IPI and PIS/COFINS codes' exits ----------------------------------------------------------
+
+const PerfilSaidaCst kCstPrimeiraGeracao{
+    true, true,
+    "SELECT /*PRG #1757*/ S.CODIGO_TIPO_TRIBUTACAO, NVL(S.INCIDE_CUSTO_MEDIO,0) INCIDE_CUSTO_MEDIO,\n"
+    "       CASE WHEN NVL(E.INCIDENCIA_TRIB_PIS_COFINS,1) = 1 THEN S.ALIQ_PIS_NAO_CUMULATIVO ELSE S.ALIQ_PIS_CUMULATIVO END"
+    " ALIQ_PIS_DEFAULT,\n"
+    "       CASE WHEN NVL(E.INCIDENCIA_TRIB_PIS_COFINS,1) = 1 THEN S.ALIQ_COFINS_NAO_CUMULATIVO ELSE"
+    " S.ALIQ_COFINS_CUMULATIVO END ALIQ_COFINS_DEFAULT,\n"
+    "       NVL(S.POSSUI_EXCECAO_BASE_PIS_COFINS,0) POSSUI_EXCECAO_BASE_PIS_COFINS,\n"
+    "       NVL(S.DEDUZ_ICMS_BASE_PIS,0) DEDUZ_ICMS_BASE_PIS, NVL(S.DEDUZ_ICMS_BASE_COFINS,0) DEDUZ_ICMS_BASE_COFINS,\n"
+    "       NVL(S.DEDUZ_FECP_BASE_PIS,0) DEDUZ_FECP_BASE_PIS, NVL(S.DEDUZ_FECP_BASE_COFINS,0) DEDUZ_FECP_BASE_COFINS\n"
+    "  FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS S, KORVA_FIS.EMPRESA E\n"
+    " WHERE S.CODIGO_SITUACAO_PIS_COFINS = :CODIGO\n"
+    "   AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA",
+    false};
+
+const PerfilSaidaCst kCstAtual{
+    false, false,
+    "SELECT /*PRG #1757*/ S.CODIGO_TIPO_TRIBUTACAO, NVL(S.INCIDE_CUSTO_MEDIO,0) INCIDE_CUSTO_MEDIO,\n"
+    "       DECODE(NVL(E.INCIDENCIA_TRIB_PIS_COFINS, 1), 1, S.ALIQ_PIS_NAO_CUMULATIVO, S.ALIQ_PIS_CUMULATIVO) ALIQ_PIS_DEFAULT,\n"
+    "       DECODE(NVL(E.INCIDENCIA_TRIB_PIS_COFINS, 1), 1, S.ALIQ_COFINS_NAO_CUMULATIVO, S.ALIQ_COFINS_CUMULATIVO) "
+    "ALIQ_COFINS_DEFAULT,\n"
+    "       NVL(S.POSSUI_EXCECAO_BASE_PIS_COFINS,0) POSSUI_EXCECAO_BASE_PIS_COFINS,\n"
+    "       NVL(S.DEDUZ_ICMS_BASE_PIS,0) DEDUZ_ICMS_BASE_PIS, NVL(S.DEDUZ_ICMS_BASE_COFINS,0) DEDUZ_ICMS_BASE_COFINS,\n"
+    "       NVL(S.DEDUZ_FECP_BASE_PIS,0) DEDUZ_FECP_BASE_PIS, NVL(S.DEDUZ_FECP_BASE_COFINS,0) DEDUZ_FECP_BASE_COFINS\n"
+    "  FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS S, KORVA_FIS.EMPRESA E\n"
+    " WHERE S.CODIGO_SITUACAO_PIS_COFINS = :CODIGO\n"
+    "   AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA",
+    true};
+
+namespace {
+
+bool editando(const data::DataSet& d) {
+    return d.State() == data::DataSetState::Edit || d.State() == data::DataSetState::Insert;
+}
+
+// A value the database gave written into the item's column, by the profile.
+void escreve(data::Field& campo, const data::Variant& valor, const PerfilSaidaCst& perfil) {
+    if (perfil.comoNumeros)
+        campo.SetAsFloat(valor.IsNull() ? 0 : valor.AsFloat());
+    else
+        campo.SetValue(valor);
+}
+
+void escreveDescricao(data::Field& campo, const data::Variant& valor, const PerfilSaidaCst& perfil) {
+    if (perfil.comoNumeros)
+        campo.SetAsString(valor.IsNull() ? std::string() : valor.AsString());
+    else
+        campo.SetValue(valor);
+}
+
+// The steps both code exits open with: the code (empty clears the description and ends), the releases
+// a change takes back, the refusal. False when the exit ends there.
+bool abreSaidaCst(const SaidaCstItem& s, const char* descricao, const std::string& cst, bool mudou,
+                  std::initializer_list<ui::DBCheckBox*> liberadas, const std::function<bool()>& valida) {
+    data::Field* d = s.item.FindField(descricao);
+    if (cst.empty()) {
+        if (d && editando(s.item)) d->Clear();
+        return false;
+    }
+    if (mudou)
+        for (ui::DBCheckBox* c : liberadas) s.libera(*c);
+    if (!valida() && !s.estrangeira) {
+        s.paginas.SetActivePage(&s.aba);
+        if (s.edit->CanFocus()) s.edit->SetFocus();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void SaiCstIpi(const SaidaCstItem& s, const PerfilSaidaCst& perfil, const std::string& antigo, std::string& novo) {
+    if (perfil.soEmEdicao && !editando(s.item)) return;
+    const std::string cst = s.item.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString();
+    novo = cst;
+    const bool mudou = novo != antigo;
+    const CaixasLiberacaoItem& c = s.caixas;
+    if (!abreSaidaCst(s, "DESCRICAO_SITUACAO_IPI", cst, mudou, {c.ipi}, [&] {
+            return validaSituacaoTributariaIpi(cst, false, *c.aliquotaIpi, *c.valorIpi, c.ipi);
+        }))
+        return;
+    if (data::Field* d = s.item.FindField("DESCRICAO_SITUACAO_IPI"); d && editando(s.item))
+        escreveDescricao(*d,
+                         shell::BuscaValorTabela("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", "DESCRICAO", "CODIGO_SITUACAO_IPI",
+                                                 data::Variant(cst)),
+                         perfil);
+    motor::FlagsSituacao f;
+    f.atualiza_base_ipi = mudou;
+    f.atualiza_valor_ipi = !c.ipi->Checked();
+    s.recalcula(f);
+}
+
+void SaiCstPisCofins(const SaidaCstItem& s, const PerfilSaidaCst& perfil, ui::DBCheckBox& creditoPis,
+                     ui::DBCheckBox& creditoCofins, const std::string& antigo, std::string& novo) {
+    data::DataSet& i = s.item;
+    if (perfil.soEmEdicao && !editando(i)) return;
+    const std::string cst = i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString();
+    const bool mudou = cst != antigo;
+    if (!cst.empty()) novo = cst;
+    const CaixasLiberacaoItem& c = s.caixas;
+    if (!abreSaidaCst(s, "DESCRICAO_SITUACAO_PIS_COFINS", cst, mudou, {c.pis, c.cofins},
+                      [&] {
+                          return validaSituacaoTributariaPisCofins(cst, false, *c.aliquotaPis, *c.valorPis,
+                                                                   *c.aliquotaCofins, *c.valorCofins, c.pis, c.cofins);
+                      }))
+        return;
+    if (data::Field* d = i.FindField("DESCRICAO_SITUACAO_PIS_COFINS"); d && editando(i))
+        escreveDescricao(*d,
+                         shell::BuscaValorTabela("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", "Descricao",
+                                                 "CODIGO_SITUACAO_PIS_COFINS", data::Variant(cst), " OPERACAO = 'E' "),
+                         perfil);
+    data::Query q("Q_AtributosCstPisCofins");
+    q.SQL().SetText(perfil.sqlAtributosPisCofins);
+    if (perfil.comoNumeros) {
+        q.ParamByName("CODIGO").SetAsFloat(std::atof(cst.c_str()));
+        q.ParamByName("CODIGO_EMPRESA").SetAsFloat(num(s.nota.FieldByName("CODIGO_EMPRESA")));
+    } else {
+        q.ParamByName("CODIGO").SetAsString(cst);
+        q.ParamByName("CODIGO_EMPRESA").SetValue(s.nota.FieldByName("CODIGO_EMPRESA").Value());
+    }
+    q.Open();
+    if (!q.IsEmpty() && editando(i)) {
+        const bool credita = num(q.FieldByName("CODIGO_TIPO_TRIBUTACAO")) == 1 && num(q.FieldByName("INCIDE_CUSTO_MEDIO")) == 1;
+        for (ui::DBCheckBox* caixa : {&creditoPis, &creditoCofins}) {
+            i.FieldByName(caixa->DataField()).SetAsFloat(credita ? 1 : 0);
+            if (perfil.clicaCaixasCredito && caixa->OnClick) caixa->OnClick(caixa);
+            caixa->SetEnabled(false);
+        }
+        for (const char* coluna : {"POSSUI_EXCECAO_BASE_PIS_COFINS", "DEDUZ_ICMS_BASE_PIS", "DEDUZ_ICMS_BASE_COFINS",
+                                   "DEDUZ_FECP_BASE_PIS", "DEDUZ_FECP_BASE_COFINS"})
+            if (data::Field* f = i.FindField(coluna)) escreve(*f, q.FieldByName(coluna).Value(), perfil);
+        if (mudou) {
+            escreve(i.FieldByName("ALIQUOTA_PERCENTUAL_PIS"), q.FieldByName("ALIQ_PIS_DEFAULT").Value(), perfil);
+            escreve(i.FieldByName("ALIQUOTA_PERCENTUAL_COFINS"), q.FieldByName("ALIQ_COFINS_DEFAULT").Value(), perfil);
+        }
+    }
+    motor::FlagsSituacao f;
+    f.atualiza_base_pis_cofins = mudou;
+    f.atualiza_valor_pis = !c.pis->Checked();
+    f.atualiza_valor_cofins = !c.cofins->Checked();
+    s.recalcula(f);
 }
 
 // --- the observation in the fiscal books ----------------------------------------------------------

@@ -247,6 +247,46 @@ struct CliqueLiberacaoItem {
 // The shared release handler over the form's boxes, for the box `caixa` (told by its data field).
 void LiberaImpostoItem(const CliqueLiberacaoItem& clique, ui::DBCheckBox& caixa);
 
+// --- the IPI and PIS/COFINS codes' exits ----------------------------------------------------------
+
+// What the generations' code exits differ in.
+struct PerfilSaidaCst {
+    // The exit acts only while the item is edited; otherwise it runs in any state and writes only then.
+    bool soEmEdicao;
+    // The code and the company are bound as numbers, and what the database gives is written as numbers
+    // (empty as 0) and descriptions as text (empty for none), rather than as it comes.
+    bool comoNumeros;
+    // The PIS/COFINS code's attributes with the company regime's default rates (:CODIGO, :CODIGO_EMPRESA).
+    const char* sqlAtributosPisCofins;
+    // The stock-credit boxes the PIS/COFINS code sets have their click handlers run.
+    bool clicaCaixasCredito;
+};
+extern const PerfilSaidaCst kCstPrimeiraGeracao, kCstAtual;
+
+// A form's side of the code exits: its rows, its release boxes and the edits they release, how it
+// takes a box back and recomputes, and where a refused code sends the user.
+struct SaidaCstItem {
+    data::DataSet& item;
+    data::DataSet& nota;
+    CaixasLiberacaoItem caixas;
+    std::function<void(ui::DBCheckBox&)> libera;
+    std::function<void(const motor::FlagsSituacao&)> recalcula;
+    // The company is abroad (country 5860): a refused code goes on.
+    bool estrangeira;
+    ui::PageControl& paginas;
+    ui::TabSheet& aba;
+    ui::Control* edit;
+};
+// The IPI code (SITUACAO_TRIBUTARIA_IPI) left: `novo` takes it; an empty code clears its description; a
+// changed one takes the IPI release back; a refused one brings its tab forward and focuses the edit;
+// otherwise its description is written and the IPI recomputed (its base when the code changed).
+void SaiCstIpi(const SaidaCstItem& s, const PerfilSaidaCst& perfil, const std::string& antigo, std::string& novo);
+// The PIS/COFINS code (SITUACAO_TRIBUTARIA_PIS) left, as the IPI's; while the item is edited the code's
+// attributes also set the PIS and COFINS stock credits (locked), the base-exception flags and, when the
+// code changed, the default rates; then PIS and COFINS are recomputed (their bases when it changed).
+void SaiCstPisCofins(const SaidaCstItem& s, const PerfilSaidaCst& perfil, ui::DBCheckBox& creditoPis,
+                     ui::DBCheckBox& creditoCofins, const std::string& antigo, std::string& novo);
+
 // --- the observation in the fiscal books ----------------------------------------------------------
 
 // The books observation's box after the ICMS code (or the rubric abroad) was left.

@@ -463,6 +463,8 @@ private:
     // The release boxes with the edits they open; a tax edit's exit over them.
     CaixasLiberacaoItem caixasLiberacao();
     bool SaiImposto(EdicaoImposto edicao, double antes, double& depois);
+    // The IPI and PIS/COFINS code exits on this form, a refusal going to `aba` and `edit`.
+    SaidaCstItem saidaCst(ui::TabSheet& aba, ui::Control* edit);
     bool clickAdiciona_ = false;
     int controlePatrimonial_ = 0;
     char operacaoControlePatrimonial_ = ' ';

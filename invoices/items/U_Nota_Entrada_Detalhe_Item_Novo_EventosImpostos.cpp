@@ -137,30 +137,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Enter() {
     sitTribIPIOld = item().FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString();
 }
 
+SaidaCstItem TF_Nota_Entrada_Detalhe_Item_Novo::saidaCst(ui::TabSheet& aba, ui::Control* edit) {
+    return {item(), nota(), caixasLiberacao(), [this](ui::DBCheckBox& c) { Libera(c); },
+            [this](const motor::FlagsSituacao& f) { Recalcula(f); }, paisEmpresa() == 5860, *PageControl2, aba, edit};
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Exit() {
     Traco("DBEdit38Exit");
-    data::DataSet& i = item();
-    const std::string cst = i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString();
-    sitTribIPINew = cst;
-    data::Field* descricao = i.FindField("DESCRICAO_SITUACAO_IPI");
-    if (cst.empty()) {
-        if (descricao && emEdicao()) descricao->Clear();
-        return;
-    }
-    const bool mudou = sitTribIPINew != sitTribIPIOld;
-    if (mudou) Libera(*cbLiberaIpi);
-    if (!invoices::validaSituacaoTributariaIpi(cst, false, *DBEdit5, *DBEdit48, cbLiberaIpi) && paisEmpresa() != 5860) {
-        PageControl2->SetActivePage(TS_IPI);
-        foca(DBEdit38);
-        return;
-    }
-    if (descricao && emEdicao())
-        descricao->SetValue(shell::BuscaValorTabela("KORVA_FIS.Situacao_Tributaria_ipi", "DESCRICAO", "codigo_situacao_ipi",
-                                                    data::Variant(cst)));
-    motor::FlagsSituacao f;
-    f.atualiza_base_ipi = mudou;
-    f.atualiza_valor_ipi = !cbLiberaIpi->Checked();
-    Recalcula(f);
+    SaiCstIpi(saidaCst(*TS_IPI, DBEdit38), kCstAtual, sitTribIPIOld, sitTribIPINew);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit47Enter() { base_ipi_old = numero(item().FieldByName("BASE_CALCULO_IPI")); }

@@ -54,64 +54,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Enter() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit() {
     Traco("DBEdit51Exit");
-    data::DataSet& i = item();
-    const std::string cst = i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString();
-    data::Field* descricao = i.FindField("DESCRICAO_SITUACAO_PIS_COFINS");
-    if (cst.empty()) {
-        if (descricao && emEdicao()) descricao->Clear();
-        return;
-    }
-    sit_trib_pis_cofins_new = cst;
-    const bool mudou = sit_trib_pis_cofins_new != sit_trib_pis_cofins_old;
-    if (mudou) {
-        Libera(*cbLiberaPis);
-        Libera(*cbLiberaCofins);
-    }
-    if (!invoices::validaSituacaoTributariaPisCofins(cst, false, *DBEdit53, *DBEdit56, *DBEdit54, *DBEdit57, cbLiberaPis,
-                                                     cbLiberaCofins) &&
-        paisEmpresa() != 5860) {
-        PageControl2->SetActivePage(TS_PISCOFINS);
-        foca(DBEdit51);
-        return;
-    }
-    if (descricao && emEdicao())
-        descricao->SetValue(shell::BuscaValorTabela("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", "Descricao",
-                                                    "CODIGO_SITUACAO_PIS_COFINS", data::Variant(cst), " OPERACAO = 'E' "));
-    data::Query q("Q_AtributosCstPisCofins");
-    q.SQL().SetText(
-        "SELECT /*PRG #1757*/ S.CODIGO_TIPO_TRIBUTACAO, NVL(S.INCIDE_CUSTO_MEDIO,0) INCIDE_CUSTO_MEDIO,\n"
-        "       DECODE(NVL(E.INCIDENCIA_TRIB_PIS_COFINS, 1), 1, S.ALIQ_PIS_NAO_CUMULATIVO, S.ALIQ_PIS_CUMULATIVO) ALIQ_PIS_DEFAULT,\n"
-        "       DECODE(NVL(E.INCIDENCIA_TRIB_PIS_COFINS, 1), 1, S.ALIQ_COFINS_NAO_CUMULATIVO, S.ALIQ_COFINS_CUMULATIVO) "
-        "ALIQ_COFINS_DEFAULT,\n"
-        "       NVL(S.POSSUI_EXCECAO_BASE_PIS_COFINS,0) POSSUI_EXCECAO_BASE_PIS_COFINS,\n"
-        "       NVL(S.DEDUZ_ICMS_BASE_PIS,0) DEDUZ_ICMS_BASE_PIS, NVL(S.DEDUZ_ICMS_BASE_COFINS,0) DEDUZ_ICMS_BASE_COFINS,\n"
-        "       NVL(S.DEDUZ_FECP_BASE_PIS,0) DEDUZ_FECP_BASE_PIS, NVL(S.DEDUZ_FECP_BASE_COFINS,0) DEDUZ_FECP_BASE_COFINS\n"
-        "  FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS S, KORVA_FIS.EMPRESA E\n"
-        " WHERE S.CODIGO_SITUACAO_PIS_COFINS = :CODIGO\n"
-        "   AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA");
-    q.ParamByName("CODIGO").SetAsString(cst);
-    q.ParamByName("CODIGO_EMPRESA").SetValue(nota().FieldByName("CODIGO_EMPRESA").Value());
-    q.Open();
-    if (!q.IsEmpty() && emEdicao()) {
-        const bool custo = numero(q.FieldByName("CODIGO_TIPO_TRIBUTACAO")) == 1 && numero(q.FieldByName("INCIDE_CUSTO_MEDIO")) == 1;
-        for (ui::DBCheckBox* c : {cbPis, cbCofins}) {
-            i.FieldByName(c->DataField()).SetAsFloat(custo ? 1 : 0);
-            if (c->OnClick) c->OnClick(c);
-            c->SetEnabled(false);
-        }
-        for (const char* c : {"POSSUI_EXCECAO_BASE_PIS_COFINS", "DEDUZ_ICMS_BASE_PIS", "DEDUZ_ICMS_BASE_COFINS",
-                              "DEDUZ_FECP_BASE_PIS", "DEDUZ_FECP_BASE_COFINS"})
-            i.FieldByName(c).SetValue(q.FieldByName(c).Value());
-        if (mudou) {
-            i.FieldByName("ALIQUOTA_PERCENTUAL_PIS").SetValue(q.FieldByName("ALIQ_PIS_DEFAULT").Value());
-            i.FieldByName("ALIQUOTA_PERCENTUAL_COFINS").SetValue(q.FieldByName("ALIQ_COFINS_DEFAULT").Value());
-        }
-    }
-    motor::FlagsSituacao f;
-    f.atualiza_base_pis_cofins = mudou;
-    f.atualiza_valor_pis = !cbLiberaPis->Checked();
-    f.atualiza_valor_cofins = !cbLiberaCofins->Checked();
-    Recalcula(f);
+    SaiCstPisCofins(saidaCst(*TS_PISCOFINS, DBEdit51), kCstAtual, *cbPis, *cbCofins, sit_trib_pis_cofins_old,
+                    sit_trib_pis_cofins_new);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit52Enter() { base_pis_cofins_old = numero(item().FieldByName("BASE_CALCULO_PIS")); }

@@ -426,6 +426,8 @@ private:
     // The release boxes with the edits they open; a tax edit's exit over them.
     CaixasLiberacaoItem caixasLiberacao();
     bool SaiImposto(EdicaoImposto edicao, double antes, double& depois);
+    // The IPI and PIS/COFINS code exits on this form, a refusal going to `aba` and `edit`.
+    SaidaCstItem saidaCst(ui::TabSheet& aba, ui::Control* edit);
 
     data::DataSet* LinhaPrevidencia() override { return DetailGridBase::MainTable ? &item() : nullptr; }
     data::DataSet& NotaPrevidencia() override { return nota(); }

@@ -324,94 +324,24 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit20Exit() {
     }
 }
 
+SaidaCstItem TF_Nota_Entrada_Detalhe_Item::saidaCst(ui::TabSheet& aba, ui::Control* edit) {
+    return {item(), nota(), caixasLiberacao(), [this](ui::DBCheckBox& c) { Libera(c); },
+            [this](const motor::FlagsSituacao& f) {
+                data::Query& i = item();
+                verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(),
+                                  i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
+                                  i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), f);
+            },
+            paisEmpresa() == 5860, *PageControl4, aba, edit};
+}
+
 void TF_Nota_Entrada_Detalhe_Item::DBEdit38Exit() {
-    data::Query& i = item();
-    if (!emEdicao()) return;
-    const std::string cst = i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString();
-    sitTribIPINew = cst;
-    if (cst.empty()) {
-        if (data::Field* f = i.FindField("DESCRICAO_SITUACAO_IPI")) f->Clear();
-        return;
-    }
-    const bool mudou = sitTribIPINew != sitTribIPIOld;
-    if (mudou) Libera(*chkLiberadoIPI);
-    if (!invoices::validaSituacaoTributariaIpi(cst, false, *DBEdit5, *DBEdit48, chkLiberadoIPI) && paisEmpresa() != 5860) {
-        PageControl4->SetActivePage(TS_IPI);
-        if (DBEdit38->CanFocus()) DBEdit38->SetFocus();
-        return;
-    }
-    const data::Variant descricao = shell::BuscaValorTabela("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", "DESCRICAO",
-                                                            "CODIGO_SITUACAO_IPI", data::Variant(cst));
-    if (data::Field* f = i.FindField("DESCRICAO_SITUACAO_IPI"))
-        f->SetAsString(descricao.IsNull() ? std::string() : descricao.AsString());
-    motor::FlagsSituacao flags;
-    flags.atualiza_valor_ipi = !chkLiberadoIPI->Checked();
-    flags.atualiza_base_ipi = mudou;
-    verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), cst,
-                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), flags);
+    SaiCstIpi(saidaCst(*TS_IPI, DBEdit38), kCstPrimeiraGeracao, sitTribIPIOld, sitTribIPINew);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit51Exit() {
-    data::Query& i = item();
-    if (!emEdicao()) return;
-    const std::string cst = i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString();
-    if (cst.empty()) {
-        if (data::Field* f = i.FindField("DESCRICAO_SITUACAO_PIS_COFINS")) f->Clear();
-        return;
-    }
-    sit_trib_pis_cofins_new = cst;
-    const bool mudou = sit_trib_pis_cofins_new != sit_trib_pis_cofins_old;
-    if (mudou)
-        for (ui::DBCheckBox* c : {chkLiberadoPIS, chkLiberadoCOFINS}) Libera(*c);
-    if (!invoices::validaSituacaoTributariaPisCofins(cst, false, *DBEdit53, *DBEdit56, *DBEdit54, *DBEdit57, chkLiberadoPIS,
-                                                     chkLiberadoCOFINS) &&
-        paisEmpresa() != 5860) {
-        PageControl4->SetActivePage(TS_PISCOFINS);
-        if (DBEdit51->CanFocus()) DBEdit51->SetFocus();
-        return;
-    }
-    const data::Variant descricao = shell::BuscaValorTabela("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", "Descricao",
-                                                            "CODIGO_SITUACAO_PIS_COFINS", data::Variant(cst),
-                                                            " OPERACAO = 'E' ");
-    if (data::Field* f = i.FindField("DESCRICAO_SITUACAO_PIS_COFINS"))
-        f->SetAsString(descricao.IsNull() ? std::string() : descricao.AsString());
-    // The code's credit flags, exception flags and, on a change, the company regime's default rates.
-    data::Query q("Q_SituacaoPisCofins");
-    q.SQL().SetText(
-        "SELECT /*PRG #1757*/ S.CODIGO_TIPO_TRIBUTACAO, NVL(S.INCIDE_CUSTO_MEDIO,0) INCIDE_CUSTO_MEDIO,\n"
-        "       CASE WHEN NVL(E.INCIDENCIA_TRIB_PIS_COFINS,1) = 1 THEN S.ALIQ_PIS_NAO_CUMULATIVO ELSE S.ALIQ_PIS_CUMULATIVO END"
-        " ALIQ_PIS_DEFAULT,\n"
-        "       CASE WHEN NVL(E.INCIDENCIA_TRIB_PIS_COFINS,1) = 1 THEN S.ALIQ_COFINS_NAO_CUMULATIVO ELSE"
-        " S.ALIQ_COFINS_CUMULATIVO END ALIQ_COFINS_DEFAULT,\n"
-        "       NVL(S.POSSUI_EXCECAO_BASE_PIS_COFINS,0) POSSUI_EXCECAO_BASE_PIS_COFINS,\n"
-        "       NVL(S.DEDUZ_ICMS_BASE_PIS,0) DEDUZ_ICMS_BASE_PIS, NVL(S.DEDUZ_ICMS_BASE_COFINS,0) DEDUZ_ICMS_BASE_COFINS,\n"
-        "       NVL(S.DEDUZ_FECP_BASE_PIS,0) DEDUZ_FECP_BASE_PIS, NVL(S.DEDUZ_FECP_BASE_COFINS,0) DEDUZ_FECP_BASE_COFINS\n"
-        "  FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS S, KORVA_FIS.EMPRESA E\n"
-        " WHERE S.CODIGO_SITUACAO_PIS_COFINS = :CODIGO\n"
-        "   AND E.CODIGO_EMPRESA = :CODIGO_EMPRESA");
-    q.ParamByName("CODIGO").SetAsFloat(std::atof(cst.c_str()));
-    q.ParamByName("CODIGO_EMPRESA").SetAsFloat(num(nota().FieldByName("CODIGO_EMPRESA")));
-    q.Open();
-    if (!q.IsEmpty()) {
-        const bool credita = num(q.FieldByName("CODIGO_TIPO_TRIBUTACAO")) == 1 && num(q.FieldByName("INCIDE_CUSTO_MEDIO")) == 1;
-        for (ui::DBCheckBox* c : {cbPis, cbCofins}) {
-            i.FieldByName(c->DataField()).SetAsFloat(credita ? 1 : 0);
-            c->SetEnabled(false);
-        }
-        for (const char* c : {"POSSUI_EXCECAO_BASE_PIS_COFINS", "DEDUZ_ICMS_BASE_PIS", "DEDUZ_ICMS_BASE_COFINS",
-                              "DEDUZ_FECP_BASE_PIS", "DEDUZ_FECP_BASE_COFINS"})
-            if (data::Field* f = i.FindField(c)) f->SetAsFloat(num(q.FieldByName(c)));
-        if (mudou) {
-            i.FieldByName("ALIQUOTA_PERCENTUAL_PIS").SetAsFloat(num(q.FieldByName("ALIQ_PIS_DEFAULT")));
-            i.FieldByName("ALIQUOTA_PERCENTUAL_COFINS").SetAsFloat(num(q.FieldByName("ALIQ_COFINS_DEFAULT")));
-        }
-    }
-    motor::FlagsSituacao flags;
-    flags.atualiza_valor_pis = !chkLiberadoPIS->Checked();
-    flags.atualiza_valor_cofins = !chkLiberadoCOFINS->Checked();
-    flags.atualiza_base_pis_cofins = mudou;
-    verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(),
-                      i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(), cst, flags);
+    SaiCstPisCofins(saidaCst(*TS_PISCOFINS, DBEdit51), kCstPrimeiraGeracao, *cbPis, *cbCofins, sit_trib_pis_cofins_old,
+                    sit_trib_pis_cofins_new);
 }
 
 }  // namespace invoices
