@@ -878,6 +878,101 @@ bool FechaAlteracoesItem(const FechaItem& f) {
     return true;
 }
 
+// --- the CFOP's exit -----------------------------------------------------------------------------
+
+const PerfilCfopItem kCfopPrimeiraGeracao{
+    "SELECT /*PRG# 6775*/ X.CODIGO_BASE_CREDITO, BC.DESCRICAO DESCRICAO_BASE_CREDITO,\n"
+    "       X.CODIGO_TIPO_CREDITO, TC.DESCRICAO DESCRICAO_TIPO_CREDITO\n"
+    "  FROM (SELECT (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KORVA_FIS.BASE_CREDITO_CFOP B\n"
+    "                 WHERE B.CODIGO_NATUREZA_OPERACAO = N.CODIGO_NATUREZA_OPERACAO) CODIGO_BASE_CREDITO,\n"
+    "               (SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KORVA_FIS.TIPO_CREDITO_CFOP T\n"
+    "                 WHERE T.CODIGO_NATUREZA_OPERACAO = N.CODIGO_NATUREZA_OPERACAO) CODIGO_TIPO_CREDITO\n"
+    "          FROM KORVA_MAT.NATUREZA_OPERACAO N\n"
+    "         WHERE N.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO) X\n"
+    "  LEFT JOIN KORVA_FIS.BASE_CREDITO_PIS_COFINS BC ON BC.CODIGO_CREDITO = X.CODIGO_BASE_CREDITO\n"
+    "  LEFT JOIN KORVA_FIS.TIPO_CREDITO_PIS_COFINS TC ON TC.CODIGO_CREDITO = X.CODIGO_TIPO_CREDITO\n"
+    " WHERE X.CODIGO_BASE_CREDITO IS NOT NULL OR X.CODIGO_TIPO_CREDITO IS NOT NULL\n"
+    " ORDER BY X.CODIGO_BASE_CREDITO, X.CODIGO_TIPO_CREDITO",
+    "SELECT /*PRG #1757*/ TIPO_NATUREZA, NOME FROM KORVA_MAT.NATUREZA_OPERACAO\n"
+    " WHERE CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO",
+    false};
+
+const PerfilCfopItem kCfopAtual{
+    "SELECT /*PRG# 6775*/ B.CODIGO_BASE_CREDITO, T.CODIGO_TIPO_CREDITO,\n"
+    "       BC.DESCRICAO DESCRICAO_BASE_CREDITO, TC.DESCRICAO DESCRICAO_TIPO_CREDITO\n"
+    "  FROM KORVA_MAT.NATUREZA_OPERACAO N\n"
+    "  LEFT JOIN (SELECT CODIGO_NATUREZA_OPERACAO, MIN(CODIGO_BASE_CREDITO) CODIGO_BASE_CREDITO\n"
+    "               FROM KORVA_FIS.BASE_CREDITO_CFOP GROUP BY CODIGO_NATUREZA_OPERACAO) B\n"
+    "         ON B.CODIGO_NATUREZA_OPERACAO = N.CODIGO_NATUREZA_OPERACAO\n"
+    "  LEFT JOIN (SELECT CODIGO_NATUREZA_OPERACAO, MIN(CODIGO_TIPO_CREDITO) CODIGO_TIPO_CREDITO\n"
+    "               FROM KORVA_FIS.TIPO_CREDITO_CFOP GROUP BY CODIGO_NATUREZA_OPERACAO) T\n"
+    "         ON T.CODIGO_NATUREZA_OPERACAO = N.CODIGO_NATUREZA_OPERACAO\n"
+    "  LEFT JOIN KORVA_FIS.BASE_CREDITO_PIS_COFINS BC ON BC.CODIGO_CREDITO = B.CODIGO_BASE_CREDITO\n"
+    "  LEFT JOIN KORVA_FIS.TIPO_CREDITO_PIS_COFINS TC ON TC.CODIGO_CREDITO = T.CODIGO_TIPO_CREDITO\n"
+    " WHERE N.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO\n"
+    "   AND (B.CODIGO_BASE_CREDITO IS NOT NULL OR T.CODIGO_TIPO_CREDITO IS NOT NULL)",
+    "SELECT /*PRG #1757*/ N.TIPO_NATUREZA, N.NOME FROM KORVA_MAT.NATUREZA_OPERACAO N\n"
+    " WHERE N.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO",
+    true};
+
+namespace {
+
+[[noreturn]] void recusaCfop(ui::Control* edit, const std::string& texto) {
+    ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
+    if (edit->CanFocus()) edit->SetFocus();
+    ui::Abort();
+}
+
+}  // namespace
+
+void ConfereCfopItem(data::DataSet& i, data::DataSet& n, ui::Control* edit, const PerfilCfopItem& perfil, double cfop,
+                     const std::string& texto, bool mudou, bool estrangeira) {
+    if (!estrangeira) {
+        if (!validaCfopEntrada(cfop)) {
+            if (edit->CanFocus()) edit->SetFocus();
+            ui::Abort();
+        }
+        data::Query b("Q_BaseCreditoCFOP");
+        b.SQL().SetText(perfil.sqlCreditos);
+        b.ParamByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(cfop);
+        b.Open();
+        if (!emEdicao(i)) i.Edit();
+        if (b.IsEmpty() || b.FieldByName("CODIGO_BASE_CREDITO").IsNull() || b.FieldByName("CODIGO_TIPO_CREDITO").IsNull()) {
+            for (const char* c : {"CODIGO_BASE_CREDITO", "DESCRICAO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "DESCRICAO_TIPO_CREDITO"})
+                if (data::Field* f = i.FindField(c)) f->Clear();
+            recusaCfop(edit, "É necessário parametrizar a Base de Crédito e o Tipo de Crédito no cadastro de Natureza de "
+                             "Operação, para o CFOP " + texto + "! Por favor, verifique!");
+        }
+        for (const char* qual : {"BASE", "TIPO"}) {
+            const std::string codigo = std::string("CODIGO_") + qual + "_CREDITO", descricao = std::string("DESCRICAO_") + qual + "_CREDITO";
+            if (!mudou && !i.FieldByName(codigo).IsNull()) continue;
+            i.FieldByName(codigo).SetValue(b.FieldByName(codigo).Value());
+            if (data::Field* f = i.FindField(descricao)) f->SetValue(b.FieldByName(descricao).Value());
+        }
+    }
+    data::Query natureza("Q_Natureza");
+    natureza.SQL().SetText(perfil.sqlNatureza);
+    natureza.ParamByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(cfop);
+    natureza.Open();
+    if (natureza.IsEmpty()) recusaCfop(edit, "CFOP inexistente !");
+    if (num(n.FieldByName("EH_FRETE")) != 0) return;
+    const std::string tipo = natureza.FieldByName("TIPO_NATUREZA").AsString();
+    const std::string ufEmpresa = n.FieldByName("UF_EMPRESA").AsString();
+    const std::string ufParceiro = n.FieldByName("UF_CLIENTE_FORNECEDOR").AsString();
+    if (!estrangeira) {
+        if (ufEmpresa == ufParceiro && tipo != "DE") recusaCfop(edit, "Não pode utilizar este CFOP, pois não é de Dentro do Estado!");
+        if (ufParceiro == "EX" && tipo != "EI") recusaCfop(edit, "Não pode utilizar esta CFOP, pois não é Exportação/Importação !");
+        if (ufEmpresa != ufParceiro && ufParceiro != "EX" && tipo != "FE")
+            recusaCfop(edit, "Não pode utilizar este CFOP, pois não é Fora do Estado!");
+    }
+    if (perfil.editaParaNome) {
+        if (!emEdicao(i)) i.Edit();
+        i.FieldByName("DESCRICAO_NATUREZA_OPERACAO").SetValue(natureza.FieldByName("NOME").Value());
+    } else if (emEdicao(i)) {
+        if (data::Field* f = i.FindField("DESCRICAO_NATUREZA_OPERACAO")) f->SetAsString(natureza.FieldByName("NOME").AsString());
+    }
+}
+
 // --- the IPI and PIS/COFINS codes' exits ----------------------------------------------------------
 
 const PerfilSaidaCst kCstPrimeiraGeracao{
@@ -911,10 +1006,6 @@ const PerfilSaidaCst kCstAtual{
 
 namespace {
 
-bool editando(const data::DataSet& d) {
-    return d.State() == data::DataSetState::Edit || d.State() == data::DataSetState::Insert;
-}
-
 // A value the database gave written into the item's column, by the profile.
 void escreve(data::Field& campo, const data::Variant& valor, const PerfilSaidaCst& perfil) {
     if (perfil.comoNumeros)
@@ -936,7 +1027,7 @@ bool abreSaidaCst(const SaidaCstItem& s, const char* descricao, const std::strin
                   std::initializer_list<ui::DBCheckBox*> liberadas, const std::function<bool()>& valida) {
     data::Field* d = s.item.FindField(descricao);
     if (cst.empty()) {
-        if (d && editando(s.item)) d->Clear();
+        if (d && emEdicao(s.item)) d->Clear();
         return false;
     }
     if (mudou)
@@ -952,7 +1043,7 @@ bool abreSaidaCst(const SaidaCstItem& s, const char* descricao, const std::strin
 }  // namespace
 
 void SaiCstIpi(const SaidaCstItem& s, const PerfilSaidaCst& perfil, const std::string& antigo, std::string& novo) {
-    if (perfil.soEmEdicao && !editando(s.item)) return;
+    if (perfil.soEmEdicao && !emEdicao(s.item)) return;
     const std::string cst = s.item.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString();
     novo = cst;
     const bool mudou = novo != antigo;
@@ -961,7 +1052,7 @@ void SaiCstIpi(const SaidaCstItem& s, const PerfilSaidaCst& perfil, const std::s
             return validaSituacaoTributariaIpi(cst, false, *c.aliquotaIpi, *c.valorIpi, c.ipi);
         }))
         return;
-    if (data::Field* d = s.item.FindField("DESCRICAO_SITUACAO_IPI"); d && editando(s.item))
+    if (data::Field* d = s.item.FindField("DESCRICAO_SITUACAO_IPI"); d && emEdicao(s.item))
         escreveDescricao(*d,
                          shell::BuscaValorTabela("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", "DESCRICAO", "CODIGO_SITUACAO_IPI",
                                                  data::Variant(cst)),
@@ -975,7 +1066,7 @@ void SaiCstIpi(const SaidaCstItem& s, const PerfilSaidaCst& perfil, const std::s
 void SaiCstPisCofins(const SaidaCstItem& s, const PerfilSaidaCst& perfil, ui::DBCheckBox& creditoPis,
                      ui::DBCheckBox& creditoCofins, const std::string& antigo, std::string& novo) {
     data::DataSet& i = s.item;
-    if (perfil.soEmEdicao && !editando(i)) return;
+    if (perfil.soEmEdicao && !emEdicao(i)) return;
     const std::string cst = i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString();
     const bool mudou = cst != antigo;
     if (!cst.empty()) novo = cst;
@@ -986,7 +1077,7 @@ void SaiCstPisCofins(const SaidaCstItem& s, const PerfilSaidaCst& perfil, ui::DB
                                                                    *c.aliquotaCofins, *c.valorCofins, c.pis, c.cofins);
                       }))
         return;
-    if (data::Field* d = i.FindField("DESCRICAO_SITUACAO_PIS_COFINS"); d && editando(i))
+    if (data::Field* d = i.FindField("DESCRICAO_SITUACAO_PIS_COFINS"); d && emEdicao(i))
         escreveDescricao(*d,
                          shell::BuscaValorTabela("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", "Descricao",
                                                  "CODIGO_SITUACAO_PIS_COFINS", data::Variant(cst), " OPERACAO = 'E' "),
@@ -1001,7 +1092,7 @@ void SaiCstPisCofins(const SaidaCstItem& s, const PerfilSaidaCst& perfil, ui::DB
         q.ParamByName("CODIGO_EMPRESA").SetValue(s.nota.FieldByName("CODIGO_EMPRESA").Value());
     }
     q.Open();
-    if (!q.IsEmpty() && editando(i)) {
+    if (!q.IsEmpty() && emEdicao(i)) {
         const bool credita = num(q.FieldByName("CODIGO_TIPO_TRIBUTACAO")) == 1 && num(q.FieldByName("INCIDE_CUSTO_MEDIO")) == 1;
         for (ui::DBCheckBox* caixa : {&creditoPis, &creditoCofins}) {
             i.FieldByName(caixa->DataField()).SetAsFloat(credita ? 1 : 0);

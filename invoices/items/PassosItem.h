@@ -247,6 +247,25 @@ struct CliqueLiberacaoItem {
 // The shared release handler over the form's boxes, for the box `caixa` (told by its data field).
 void LiberaImpostoItem(const CliqueLiberacaoItem& clique, ui::DBCheckBox& caixa);
 
+// --- the CFOP's exit -----------------------------------------------------------------------------
+
+// What the generations' CFOP exits differ in: the statements of the CFOP's first credit base and type
+// (with their descriptions) and of its kind and name (:CODIGO_NATUREZA_OPERACAO), and whether the name
+// is written only into an item being edited or puts the item into editing.
+struct PerfilCfopItem {
+    const char *sqlCreditos, *sqlNatureza;
+    bool editaParaNome;
+};
+extern const PerfilCfopItem kCfopPrimeiraGeracao, kCfopAtual;
+
+// The checks of the CFOP `cfop` (`texto` in the messages) the user left in `edit`, each refusal with
+// its message, the focus back on the edit and the action stopped: a company at home needs an entry
+// CFOP with a credit base and type, which a changed CFOP (`mudou`) or an item without them takes; the
+// CFOP must exist and, outside a freight note and at home, be of the kind the states of the company and
+// the partner ask ("DE", "FE", "EI"); then the item takes its name.
+void ConfereCfopItem(data::DataSet& item, data::DataSet& nota, ui::Control* edit, const PerfilCfopItem& perfil,
+                     double cfop, const std::string& texto, bool mudou, bool estrangeira);
+
 // --- the IPI and PIS/COFINS codes' exits ----------------------------------------------------------
 
 // What the generations' code exits differ in.

@@ -39,12 +39,6 @@ void marca(ui::DBCheckBox& c, bool marcada) {
         c.SetChecked(marcada);
 }
 
-void refusa(ui::Control* foco, const std::string& texto) {
-    ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
-    foca(foco);
-    ui::Abort();
-}
-
 std::string aparado(const std::string& s) {
     const auto i = s.find_first_not_of(' ');
     if (i == std::string::npos) return "";
@@ -612,68 +606,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit18Exit() {
         if (emEdicao()) i.FieldByName("CODIGO_NATUREZA_OPERACAO").Clear();
         ui::Abort();
     }
-    const std::string cfopTexto = data::FloatToStr(CFOP_new);
-    if (paisEmpresa() != 5860) {
-        if (!invoices::validaCfopEntrada(CFOP_new)) {
-            foca(DBEdit18);
-            ui::Abort();
-        }
-        data::Query q("Q_BaseCreditoCFOP");
-        q.SQL().SetText(
-            "SELECT /*PRG# 6775*/ B.CODIGO_BASE_CREDITO, T.CODIGO_TIPO_CREDITO,\n"
-            "       BC.DESCRICAO DESCRICAO_BASE_CREDITO, TC.DESCRICAO DESCRICAO_TIPO_CREDITO\n"
-            "  FROM KORVA_MAT.NATUREZA_OPERACAO N\n"
-            "  LEFT JOIN (SELECT CODIGO_NATUREZA_OPERACAO, MIN(CODIGO_BASE_CREDITO) CODIGO_BASE_CREDITO\n"
-            "               FROM KORVA_FIS.BASE_CREDITO_CFOP GROUP BY CODIGO_NATUREZA_OPERACAO) B\n"
-            "         ON B.CODIGO_NATUREZA_OPERACAO = N.CODIGO_NATUREZA_OPERACAO\n"
-            "  LEFT JOIN (SELECT CODIGO_NATUREZA_OPERACAO, MIN(CODIGO_TIPO_CREDITO) CODIGO_TIPO_CREDITO\n"
-            "               FROM KORVA_FIS.TIPO_CREDITO_CFOP GROUP BY CODIGO_NATUREZA_OPERACAO) T\n"
-            "         ON T.CODIGO_NATUREZA_OPERACAO = N.CODIGO_NATUREZA_OPERACAO\n"
-            "  LEFT JOIN KORVA_FIS.BASE_CREDITO_PIS_COFINS BC ON BC.CODIGO_CREDITO = B.CODIGO_BASE_CREDITO\n"
-            "  LEFT JOIN KORVA_FIS.TIPO_CREDITO_PIS_COFINS TC ON TC.CODIGO_CREDITO = T.CODIGO_TIPO_CREDITO\n"
-            " WHERE N.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO\n"
-            "   AND (B.CODIGO_BASE_CREDITO IS NOT NULL OR T.CODIGO_TIPO_CREDITO IS NOT NULL)");
-        q.ParamByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(CFOP_new);
-        q.Open();
-        if (!emEdicao()) i.Edit();
-        if (q.IsEmpty() || q.FieldByName("CODIGO_BASE_CREDITO").IsNull() || q.FieldByName("CODIGO_TIPO_CREDITO").IsNull()) {
-            for (const char* c : {"CODIGO_BASE_CREDITO", "DESCRICAO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "DESCRICAO_TIPO_CREDITO"})
-                i.FieldByName(c).Clear();
-            refusa(DBEdit18, "É necessário parametrizar a Base de Crédito e o Tipo de Crédito no cadastro de Natureza de "
-                             "Operação, para o CFOP " + cfopTexto + "! Por favor, verifique!");
-        }
-        const bool mudou = Cfop_Old != CFOP_new;
-        if (mudou || i.FieldByName("CODIGO_BASE_CREDITO").IsNull()) {
-            i.FieldByName("CODIGO_BASE_CREDITO").SetValue(q.FieldByName("CODIGO_BASE_CREDITO").Value());
-            i.FieldByName("DESCRICAO_BASE_CREDITO").SetValue(q.FieldByName("DESCRICAO_BASE_CREDITO").Value());
-        }
-        if (mudou || i.FieldByName("CODIGO_TIPO_CREDITO").IsNull()) {
-            i.FieldByName("CODIGO_TIPO_CREDITO").SetValue(q.FieldByName("CODIGO_TIPO_CREDITO").Value());
-            i.FieldByName("DESCRICAO_TIPO_CREDITO").SetValue(q.FieldByName("DESCRICAO_TIPO_CREDITO").Value());
-        }
-    }
-    data::Query natureza("Q_Natureza");
-    natureza.SQL().SetText(
-        "SELECT /*PRG #1757*/ N.TIPO_NATUREZA, N.NOME FROM KORVA_MAT.NATUREZA_OPERACAO N\n"
-        " WHERE N.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO");
-    natureza.ParamByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(CFOP_new);
-    natureza.Open();
-    if (natureza.IsEmpty()) refusa(DBEdit18, "CFOP inexistente !");
-    if (numero(n.FieldByName("EH_FRETE")) == 0) {
-        const std::string tipo = natureza.FieldByName("TIPO_NATUREZA").AsString();
-        const std::string ufEmpresa = n.FieldByName("UF_EMPRESA").AsString();
-        const std::string ufFornecedor = n.FieldByName("UF_CLIENTE_FORNECEDOR").AsString();
-        if (paisEmpresa() != 5860) {
-            if (ufEmpresa == ufFornecedor && tipo != "DE")
-                refusa(DBEdit18, "Não pode utilizar este CFOP, pois não é de Dentro do Estado!");
-            if (ufFornecedor == "EX" && tipo != "EI")
-                refusa(DBEdit18, "Não pode utilizar esta CFOP, pois não é Exportação/Importação !");
-            if (ufEmpresa != ufFornecedor && ufFornecedor != "EX" && tipo != "FE")
-                refusa(DBEdit18, "Não pode utilizar este CFOP, pois não é Fora do Estado!");
-        }
-        if (!emEdicao()) i.Edit();
-        i.FieldByName("DESCRICAO_NATUREZA_OPERACAO").SetValue(natureza.FieldByName("NOME").Value());
-    }
+    ConfereCfopItem(i, n, DBEdit18, kCfopAtual, CFOP_new, data::FloatToStr(CFOP_new), Cfop_Old != CFOP_new,
+                    paisEmpresa() == 5860);
     Valor_Unitario();
 }
 

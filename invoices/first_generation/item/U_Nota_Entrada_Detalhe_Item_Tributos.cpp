@@ -1,8 +1,6 @@
 // The first-generation item's CFOP and tax situation codes: the tax validators the header's item save
 // runs, the CFOP exit with its credit base and type, and the tax recomputation verifica_situacao on the
 // item tax engine (no entry-tax rules, no ICMS relief, no rounding inside).
-#include <cstdlib>
-
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
@@ -185,77 +183,9 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit18Exit() {
         if (emEdicao()) campo.Clear();
         ui::Abort();
     }
-    const double cfop = CFOP_new;
-    const bool estrangeira = paisEmpresa() == 5860;
-    auto recusa = [this](const std::string& texto) {
-        ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
-        if (DBEdit18->CanFocus()) DBEdit18->SetFocus();
-        ui::Abort();
-    };
-    // 3.
-    if (!estrangeira) {
-        if (!invoices::validaCfopEntrada(cfop)) {
-            if (DBEdit18->CanFocus()) DBEdit18->SetFocus();
-            ui::Abort();
-        }
-        data::Query b("Q_BaseCreditoCFOP");
-        b.SQL().SetText(
-            "SELECT /*PRG# 6775*/ X.CODIGO_BASE_CREDITO, BC.DESCRICAO DESCRICAO_BASE_CREDITO,\n"
-            "       X.CODIGO_TIPO_CREDITO, TC.DESCRICAO DESCRICAO_TIPO_CREDITO\n"
-            "  FROM (SELECT (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KORVA_FIS.BASE_CREDITO_CFOP B\n"
-            "                 WHERE B.CODIGO_NATUREZA_OPERACAO = N.CODIGO_NATUREZA_OPERACAO) CODIGO_BASE_CREDITO,\n"
-            "               (SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KORVA_FIS.TIPO_CREDITO_CFOP T\n"
-            "                 WHERE T.CODIGO_NATUREZA_OPERACAO = N.CODIGO_NATUREZA_OPERACAO) CODIGO_TIPO_CREDITO\n"
-            "          FROM KORVA_MAT.NATUREZA_OPERACAO N\n"
-            "         WHERE N.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO) X\n"
-            "  LEFT JOIN KORVA_FIS.BASE_CREDITO_PIS_COFINS BC ON BC.CODIGO_CREDITO = X.CODIGO_BASE_CREDITO\n"
-            "  LEFT JOIN KORVA_FIS.TIPO_CREDITO_PIS_COFINS TC ON TC.CODIGO_CREDITO = X.CODIGO_TIPO_CREDITO\n"
-            " WHERE X.CODIGO_BASE_CREDITO IS NOT NULL OR X.CODIGO_TIPO_CREDITO IS NOT NULL\n"
-            " ORDER BY X.CODIGO_BASE_CREDITO, X.CODIGO_TIPO_CREDITO");
-        b.ParamByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(cfop);
-        b.Open();
-        if (b.IsEmpty() || b.FieldByName("CODIGO_BASE_CREDITO").IsNull() || b.FieldByName("CODIGO_TIPO_CREDITO").IsNull()) {
-            if (!emEdicao()) i.Edit();
-            for (const char* c : {"CODIGO_BASE_CREDITO", "DESCRICAO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "DESCRICAO_TIPO_CREDITO"})
-                if (data::Field* f = i.FindField(c)) f->Clear();
-            recusa("É necessário parametrizar a Base de Crédito e o Tipo de Crédito no cadastro de Natureza de Operação, "
-                   "para o CFOP " + textoCfop(cfop) + "! Por favor, verifique!");
-        }
-        if (!emEdicao()) i.Edit();
-        const bool mudou = Cfop_Old != CFOP_new;
-        if (mudou || i.FieldByName("CODIGO_BASE_CREDITO").IsNull()) {
-            i.FieldByName("CODIGO_BASE_CREDITO").SetValue(b.FieldByName("CODIGO_BASE_CREDITO").Value());
-            if (data::Field* f = i.FindField("DESCRICAO_BASE_CREDITO"))
-                f->SetValue(b.FieldByName("DESCRICAO_BASE_CREDITO").Value());
-        }
-        if (mudou || i.FieldByName("CODIGO_TIPO_CREDITO").IsNull()) {
-            i.FieldByName("CODIGO_TIPO_CREDITO").SetValue(b.FieldByName("CODIGO_TIPO_CREDITO").Value());
-            if (data::Field* f = i.FindField("DESCRICAO_TIPO_CREDITO"))
-                f->SetValue(b.FieldByName("DESCRICAO_TIPO_CREDITO").Value());
-        }
-    }
-    // 4.
-    data::Query natureza("Q_Natureza");
-    natureza.SQL().SetText(
-        "SELECT /*PRG #1757*/ TIPO_NATUREZA, NOME FROM KORVA_MAT.NATUREZA_OPERACAO\n"
-        " WHERE CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO");
-    natureza.ParamByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(cfop);
-    natureza.Open();
-    if (natureza.IsEmpty()) recusa("CFOP inexistente !");
-    if (num(n.FieldByName("EH_FRETE")) == 0) {
-        const std::string tipo = natureza.FieldByName("TIPO_NATUREZA").AsString();
-        const std::string ufEmpresa = n.FieldByName("UF_EMPRESA").AsString();
-        const std::string ufParceiro = n.FieldByName("UF_CLIENTE_FORNECEDOR").AsString();
-        if (!estrangeira) {
-            if (ufEmpresa == ufParceiro && tipo != "DE") recusa("Não pode utilizar este CFOP, pois não é de Dentro do Estado!");
-            if (ufParceiro == "EX" && tipo != "EI") recusa("Não pode utilizar esta CFOP, pois não é Exportação/Importação !");
-            if (ufEmpresa != ufParceiro && tipo != "FE" && ufParceiro != "EX")
-                recusa("Não pode utilizar este CFOP, pois não é Fora do Estado!");
-        }
-        if (emEdicao())
-            if (data::Field* f = i.FindField("DESCRICAO_NATUREZA_OPERACAO"))
-                f->SetAsString(natureza.FieldByName("NOME").AsString());
-    }
+    // 3, 4.
+    ConfereCfopItem(i, n, DBEdit18, kCfopPrimeiraGeracao, CFOP_new, textoCfop(CFOP_new), Cfop_Old != CFOP_new,
+                    paisEmpresa() == 5860);
     // 5.
     Valor_Unitario();
     Cfop_Old = CFOP_new;
