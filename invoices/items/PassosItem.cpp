@@ -103,6 +103,31 @@ void ValoresItem::CriaCreditosItem(ui::Component* form, data::DataSource* ds, ui
     cbxDifAliquota = caixaItem(form, ds, "cbxDifAliquota", grupo, "CREDITA_DIFERENCIAL_ALIQUOTA", "DIF (+)");
 }
 
+void ValoresItem::LigaCreditosItem(std::function<data::DataSet*()> linhaEmEdicao, std::function<void()> custo) {
+    linhaCredito_ = std::move(linhaEmEdicao);
+    custoCredito_ = std::move(custo);
+    const std::pair<ui::DBCheckBox*, void (ValoresItem::*)()> caixas[] = {
+        {cbIcms, &ValoresItem::cbIcmsClick},   {cbIpi, &ValoresItem::cbIpiClick},
+        {cbPis, &ValoresItem::cbPisClick},     {cbCofins, &ValoresItem::cbCofinsClick},
+        {CBICMSST, &ValoresItem::CBICMSSTClick}, {cbxDifAliquota, &ValoresItem::cbxDifAliquotaClick}};
+    for (const auto& [caixa, clique] : caixas)
+        caixa->OnClick = [this, clique = clique](ui::Component*) { (this->*clique)(); };
+}
+
+void ValoresItem::creditoEstoque(ui::DBCheckBox& caixa) {
+    data::DataSet* linha = linhaCredito_ ? linhaCredito_() : nullptr;
+    if (!linha) return;
+    linha->FieldByName(caixa.DataField()).SetAsFloat(caixa.Checked() ? 1 : 0);
+    custoCredito_();
+}
+
+void ValoresItem::cbIcmsClick() { creditoEstoque(*cbIcms); }
+void ValoresItem::cbIpiClick() { creditoEstoque(*cbIpi); }
+void ValoresItem::cbPisClick() { creditoEstoque(*cbPis); }
+void ValoresItem::cbCofinsClick() { creditoEstoque(*cbCofins); }
+void ValoresItem::CBICMSSTClick() { creditoEstoque(*CBICMSST); }
+void ValoresItem::cbxDifAliquotaClick() { creditoEstoque(*cbxDifAliquota); }
+
 data::Query& ConsultaItem(const ConsultasItem& c, const std::string& nome, const char* forma) {
     const std::pair<const char*, data::Query*> consultas[] = {
         {"Q_Categoria", &c.categoria}, {"Q_TotalLote", &c.totalLote},       {"Q_Bem", &c.bem},

@@ -48,6 +48,14 @@ public:
     // The units the material converts to, by the material parameter the form names.
     data::Query Q_Unidade{"Q_Unidade"};
     data::DataSource DS_Unidade{"DS_Unidade"};
+    // The stock-credit boxes' clicks: while the item is edited the box's column takes 1 or 0 and the
+    // average cost is recomputed.
+    void cbIcmsClick();
+    void cbIpiClick();
+    void cbPisClick();
+    void cbCofinsClick();
+    void CBICMSSTClick();
+    void cbxDifAliquotaClick();
 
 protected:
     ValoresItem() = default;
@@ -58,9 +66,17 @@ protected:
                          const char* parametroMaterial);
     // The stock-credit boxes on `grupo`, "IPI (-)" first or "ICMS (-)" first.
     void CriaCreditosItem(ui::Component* form, data::DataSource* ds, ui::Control* grupo, bool ipiPrimeiro);
+    // The boxes' clicks wired to their handlers: `linhaEmEdicao` gives the item row while it is edited
+    // (null otherwise), `custo` recomputes the average cost.
+    void LigaCreditosItem(std::function<data::DataSet*()> linhaEmEdicao, std::function<void()> custo);
     // The stock quantity derived from the purchase reads as a bold navy label; a typed one as a plain
     // edit, with the whole font back to the default (`fontePadrao`) or only its colour and weight.
     void AparenciaQuantidadeEstoque(bool derivada, bool fontePadrao);
+
+private:
+    void creditoEstoque(ui::DBCheckBox& caixa);
+    std::function<data::DataSet*()> linhaCredito_;
+    std::function<void()> custoCredito_;
 };
 
 // The query the header asks of an item form by its name (Q_Categoria, Q_TotalLote, Q_Bem, Q_Bens,

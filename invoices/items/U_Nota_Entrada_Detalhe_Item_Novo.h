@@ -111,7 +111,6 @@ public:
     void Edt_ValorIcmsDestacadoNfeExit();
     void edtIcmsDiferidoExit();
     void cbNaoConsideraDescontoClick();
-    void cbxDifAliquotaClick();
     void Edit1Exit();
 
     // CFOP, ICMS CST, stock credits, direct application, books observation.
@@ -121,7 +120,6 @@ public:
     void DBEdit20Enter();
     void DBEdit20Exit();
     void DBEdit20KeyPress(char& key);
-    void cbCreditoClick(ui::DBCheckBox& caixa, const char* coluna);
     void cbTipoAplicacaoClick();
     void dbCheckImprimeObsLivrosClick();
     // The books observation's box after a code change, open as `habilita` (see ObservacaoLivrosAposCst).
@@ -259,7 +257,6 @@ public:
     void RegraValorIcms();
     void DbEdtValorSAproveitamentoICMSSTExit();
     void DBLCBFormatoICMSSTCloseUp();
-    void CBICMSSTClick();
     void SpeedButton11Click();
     void DBEdit38Enter();
     void DBEdit38Exit();

@@ -120,8 +120,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBLCBFormatoICMSSTCloseUp() {
     DbEdtValorSAproveitamentoICMSSTExit();
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::CBICMSSTClick() { cbCreditoClick(*CBICMSST, "CREDITA_ICMS_ST"); }
-
 // --- IPI -----------------------------------------------------------------------------------------
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton11Click() {

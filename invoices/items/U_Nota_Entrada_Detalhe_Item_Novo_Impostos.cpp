@@ -161,7 +161,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosImpostos() {
     saida(Edt_ValorIcmsDestacadoNfe, [this] { Edt_ValorIcmsDestacadoNfeExit(); });
     saida(edtIcmsDiferido, [this] { edtIcmsDiferidoExit(); });
     clique(cbNaoConsideraDesconto, [this] { cbNaoConsideraDescontoClick(); });
-    clique(cbxDifAliquota, [this] { cbxDifAliquotaClick(); });
     saida(Edit1, [this] { Edit1Exit(); });
 
     entrada(DBEdit18, [this] { DBEdit18Enter(); });
@@ -173,11 +172,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosImpostos() {
     f3(DBEdit20, b_STributaria);
     DBEdit20->OnKeyPress = [this](ui::Component*, char& key) { DBEdit20KeyPress(key); };
     clique(b_STributaria, [this] { b_STributariaClick(); });
-    clique(cbIcms, [this] { cbCreditoClick(*cbIcms, "CREDITA_ICMS"); });
-    clique(cbIpi, [this] { cbCreditoClick(*cbIpi, "CREDITA_IPI"); });
-    clique(cbPis, [this] { cbCreditoClick(*cbPis, "CREDITA_PIS"); });
-    clique(cbCofins, [this] { cbCreditoClick(*cbCofins, "CREDITA_COFINS"); });
-    clique(CBICMSST, [this] { cbCreditoClick(*CBICMSST, "CREDITA_ICMS_ST"); });
+    LigaCreditosItem([this] { return emEdicao() ? &item() : nullptr; }, [this] { Valor_Unitario(); });
     clique(chkObsLivros, [this] { dbCheckImprimeObsLivrosClick(); });
     clique(b_cst_obsicms, [this] { b_cst_obsicmsClick(); });
     saida(edtObsCst, [this] { DBEditCSTOBSExit(); });
@@ -524,12 +519,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::cbNaoConsideraDescontoClick() {
     Recalcula(f);
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::cbxDifAliquotaClick() {
-    if (!emEdicao()) return;
-    item().FieldByName("CREDITA_DIFERENCIAL_ALIQUOTA").SetAsFloat(cbxDifAliquota->Checked() ? 1 : 0);
-    Valor_Unitario();
-}
-
 void TF_Nota_Entrada_Detalhe_Item_Novo::Edit1Exit() {
     const std::string codigo = Edit1->Text();
     if (codigo.empty()) return;
@@ -728,12 +717,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const std::string& sit
 }
 
 // --- stock credits, direct application, books observation, tabs ------------------------------------
-
-void TF_Nota_Entrada_Detalhe_Item_Novo::cbCreditoClick(ui::DBCheckBox& caixa, const char* coluna) {
-    if (!emEdicao()) return;
-    item().FieldByName(coluna).SetAsFloat(caixa.Checked() ? 1 : 0);
-    Valor_Unitario();
-}
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::cbTipoAplicacaoClick() {
     data::DataSet& i = item();

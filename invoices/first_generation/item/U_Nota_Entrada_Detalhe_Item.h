@@ -223,8 +223,6 @@ public:
     void chkLiberadoICMSClick(ui::Component* Sender);
     void Libera(ui::DBCheckBox& caixa);
     void LiberaSeis();
-    // A stock-credit box writes its column and recomputes the average cost.
-    void CaixaCreditoClick(ui::DBCheckBox& caixa);
     void DBEdit43Enter();
     void DBEdit43Exit();
     void DBEdit16Enter();
@@ -383,6 +381,9 @@ public:
     void MostraAbaAgregado();
     // The close's location step: false keeps the form open; otherwise the assets take their cost objects.
     bool FechaLocalizacao();
+    // The import tab's exporter and intermediary look-ups.
+    void B_exportadorClick();
+    void b_IntermediadorClick();
     // Additions of the import declaration.
     void AbreAdicao();
     void SpeedButton12Click();

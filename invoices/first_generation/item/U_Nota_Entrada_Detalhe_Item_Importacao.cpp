@@ -72,6 +72,28 @@ void rgViaTransporteIntermediadorClick(TF_Nota_Entrada_Detalhe_Item& f) {
     if (!maritima && editando(i)) i.FieldByName("IMPORT_VALOR_ADICIONAL_RENOV").SetAsFloat(0);
 }
 
+// The exporter's look-up: an active supplier into the item, then the exporter's exit.
+void TF_Nota_Entrada_Detalhe_Item::B_exportadorClick() {
+    apoio::foca(&Find<ui::DBEdit>("DBEdtExportador"));
+    const data::Variant v = apoio::pesquisa(kFornecedores, 1, 2);
+    if (v.IsNull()) return;
+    data::Query& i = *MainTable();
+    if (!editando(i)) i.Edit();
+    i.FieldByName("CODIGO_FORNECEDOR_EXPORTADOR").SetValue(v);
+    DBEdtExportadorExit(*this);
+}
+
+// The intermediary's look-up: any entity into the item, then the intermediary's exit.
+void TF_Nota_Entrada_Detalhe_Item::b_IntermediadorClick() {
+    apoio::foca(DBIntermediador);
+    const data::Variant v = apoio::pesquisa("select e.id_entidade, e.nome  from korva_ven.entidade e  order by e.nome ", 1, 2);
+    if (v.IsNull()) return;
+    data::Query& i = *MainTable();
+    if (!editando(i)) i.Edit();
+    i.FieldByName("IMPORT_ID_ENTIDADE_INTER").SetValue(v);
+    DBIntermediadorExit(*this);
+}
+
 void LigaEventosImportacao(TF_Nota_Entrada_Detalhe_Item& f) {
     data::DataSource* ds = f.DBEdit1->DataSource();
     ui::TabSheet* di = f.TS_DeclaracaoImportacao;
@@ -138,25 +160,8 @@ void LigaEventosImportacao(TF_Nota_Entrada_Detalhe_Item& f) {
     f.DBIntermediador->OnExit = [t](ui::Component*) { DBIntermediadorExit(*t); };
     tipo->OnClick = [t](ui::Component*) { rgTipoIntermediadorClick(*t); };
     via->OnClick = [t](ui::Component*) { rgViaTransporteIntermediadorClick(*t); };
-    bExportador->OnClick = [t, exportador](ui::Component*) {
-        apoio::foca(exportador);
-        const data::Variant v = apoio::pesquisa(kFornecedores, 1, 2);
-        if (v.IsNull()) return;
-        data::Query& i = *t->MainTable();
-        if (!editando(i)) i.Edit();
-        i.FieldByName("CODIGO_FORNECEDOR_EXPORTADOR").SetValue(v);
-        DBEdtExportadorExit(*t);
-    };
-    bIntermediador->OnClick = [t](ui::Component*) {
-        apoio::foca(t->DBIntermediador);
-        const data::Variant v =
-            apoio::pesquisa("select e.id_entidade, e.nome  from korva_ven.entidade e  order by e.nome ", 1, 2);
-        if (v.IsNull()) return;
-        data::Query& i = *t->MainTable();
-        if (!editando(i)) i.Edit();
-        i.FieldByName("IMPORT_ID_ENTIDADE_INTER").SetValue(v);
-        DBIntermediadorExit(*t);
-    };
+    bExportador->OnClick = [t](ui::Component*) { t->B_exportadorClick(); };
+    bIntermediador->OnClick = [t](ui::Component*) { t->b_IntermediadorClick(); };
     auto f3 = [](ui::Control* c, ui::Control* botao) {
         c->OnKeyDown = [botao](ui::Component*, int& key, unsigned) {
             if (key == 114 && botao->Enabled() && botao->OnClick) botao->Click();

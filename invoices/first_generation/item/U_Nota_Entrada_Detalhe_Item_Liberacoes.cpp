@@ -66,12 +66,6 @@ void TF_Nota_Entrada_Detalhe_Item::LiberaSeis() {
         Libera(*c);
 }
 
-void TF_Nota_Entrada_Detalhe_Item::CaixaCreditoClick(ui::DBCheckBox& caixa) {
-    if (!DetailGridBase::MainTable || !emEdicao()) return;
-    item().FieldByName(caixa.DataField()).SetAsFloat(caixa.Checked() ? 1 : 0);
-    Valor_Unitario();
-}
-
 // --- the tax edits ---------------------------------------------------------------------------------
 
 namespace {
@@ -414,8 +408,8 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventosImpostos() {
         c->Hint = c == chkLiberadaBaseICMS ? "Alterar o valor da base de cálculo" : "Alterar o valor do imposto";
         c->OnClick = [this](ui::Component* s) { chkLiberadoICMSClick(s); };
     }
-    for (ui::DBCheckBox* c : {cbIcms, cbIpi, cbPis, cbCofins, CBICMSST, cbxDifAliquota})
-        c->OnClick = [this, c](ui::Component*) { CaixaCreditoClick(*c); };
+    LigaCreditosItem([this] { return DetailGridBase::MainTable && emEdicao() ? &item() : nullptr; },
+                     [this] { Valor_Unitario(); });
     cbNaoConsideraDesconto->OnClick = [this](ui::Component*) { cbNaoConsideraDescontoClick(); };
     dbCheckImprimeObsLivros->OnClick = [this](ui::Component*) { dbCheckImprimeObsLivrosClick(); };
     b_cst_obsicms->OnClick = [this](ui::Component*) { b_cst_obsicmsClick(); };
