@@ -7,8 +7,11 @@
 
 #include "invoices/CriaControle.h"
 #include "invoices/items/AbasItem.h"
+#include "invoices/items/MembrosItem.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
+#include "invoices/items/engine/DifalItem.h"
 #include "invoices/items/engine/LiberacaoImposto.h"
+#include "invoices/items/engine/LinhaImposto.h"
 #include "platform/data/StoredProc.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -101,6 +104,32 @@ void ValoresItem::CriaCreditosItem(ui::Component* form, data::DataSource* ds, ui
     cbCofins = caixaItem(form, ds, "cbCofins", grupo, "CREDITA_COFINS", "COFINS (-)");
     CBICMSST = caixaItem(form, ds, "CBICMSST", grupo, "CREDITA_ICMS_ST", "ICMS ST (+)");
     cbxDifAliquota = caixaItem(form, ds, "cbxDifAliquota", grupo, "CREDITA_DIFERENCIAL_ALIQUOTA", "DIF (+)");
+}
+
+void MembrosItem::GuardaValoresDoItem(data::DataSet& i) {
+    struct Par {
+        const char* coluna;
+        double *antigo, *novo;
+    };
+    for (const Par& p : {Par{"VALOR_MERCADORIA", &valor_total_Old, &valor_total_New},
+                         Par{"VALOR_UNITARIO_ITEM", &valor_unitario_Old, &valor_unitario_new},
+                         Par{"PERCENTUAL_DESCONTO_ITEM", &desconto_Old, &desconto_New},
+                         Par{"VALOR_DESCONTO_ITEM", &valorDescontoOld, &valorDescontoNew},
+                         Par{"VALOR_UNITARIO", &Custo_medio_unit_old, &Custo_medio_unit_new},
+                         Par{"VALOR_IPI", &valor_ipi_Old, &valor_ipi_New},
+                         Par{"VALOR_FRETE", &valor_frete_Old, &valor_frete_New},
+                         Par{"QUANTIDADE_CONVERSAO", &quantidade_Old, &quantidade_new},
+                         Par{"BASE_CALCULO_ICMS", &base_Old, &base_New},
+                         Par{"ICMS", &aliq_Old, &aliq_New},
+                         Par{"REDUCAO_ICMS", &aliq_red_Old, &aliq_red_New},
+                         Par{"ALIQUOTA_ESTADO_ORIGEM", &aliq_estado_origem_old, &aliq_estado_origem_new},
+                         Par{"ALIQUOTA_ICMS_INTERNO", &aliq_icms_interno_old, &aliq_icms_interno_new}})
+        *p.antigo = *p.novo = num(i.FieldByName(p.coluna));
+    qtd_compra_old = quantidade_Old;
+    qtd_estoque_old = num(i.FieldByName("QUANTIDADE_UND"));
+    sit_trib_Old = sit_trib_New = i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString();
+    sitTribIPIOld = sitTribIPINew = i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString();
+    sit_trib_pis_cofins_old = sit_trib_pis_cofins_new = i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString();
 }
 
 void ValoresItem::LigaCreditosItem(std::function<data::DataSet*()> linhaEmEdicao, std::function<void()> custo) {
@@ -1137,6 +1166,79 @@ void SaiCstPisCofins(const SaidaCstItem& s, const PerfilSaidaCst& perfil, ui::DB
     f.atualiza_valor_pis = !c.pis->Checked();
     f.atualiza_valor_cofins = !c.cofins->Checked();
     s.recalcula(f);
+}
+
+// --- the DIFAL ------------------------------------------------------------------------------------
+
+std::string FormaDifalDoItem(data::DataSet& i, data::DataSet& n, int solicitaBoletim) {
+    if (solicitaBoletim == 1) return i.FieldByName("FORMA_CALCULO_DIFAL").AsString();
+    auto numNota = [&n](const char* coluna) {
+        data::Field* f = n.FindField(coluna);
+        return f ? num(*f) : 0.0;
+    };
+    auto textoNota = [&n](const char* coluna) {
+        data::Field* f = n.FindField(coluna);
+        return f ? f->AsString() : std::string();
+    };
+    std::string forma;
+    return formaCalculoDifal(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), textoNota("UF_CLIENTE_FORNECEDOR"),
+                             textoNota("UF_EMPRESA"), numNota("CODIGO_FORNECEDOR"), num(i.FieldByName("CODIGO_MATERIAL")),
+                             numNota("SEQUENCIAL_CATEGORIA_ENTRADA"), numNota("NATUREZA_ESTABELECIMENTO"),
+                             numNota("ENQUADRAMENTO"), num(i.FieldByName("ID_CLASSIFICACAO_FISCAL")),
+                             num(i.FieldByName("CODIGO_NATUREZA_OPERACAO")), numNota("DATA_ENTRADA"), forma);
+}
+
+void AtualizaDifalItem(data::DataSet& i, data::DataSet& n, int solicitaBoletim, bool liberaBase) {
+    if (!emEdicao(i)) return;
+    const std::string forma = FormaDifalDoItem(i, n, solicitaBoletim);
+    if (solicitaBoletim != 1) i.FieldByName("FORMA_CALCULO_DIFAL").SetAsString(forma);
+    if (num(i.FieldByName("VALOR_MERCADORIA")) <= 0) return;
+    double valor = 0, base = 0;
+    calculaDifal(forma, valor, base, num(i.FieldByName("BASE_CALCULO_ICMS")), num(i.FieldByName("DIFERENCIAL_ALIQUOTA")),
+                 num(i.FieldByName("ALIQUOTA_ESTADO_ORIGEM")), num(i.FieldByName("ALIQUOTA_ICMS_INTERNO")),
+                 liberaBase ? 1 : 0, num(i.FieldByName("BASE_DIFERENCIAL_ALIQUOTA")));
+    i.FieldByName("VALOR_DIFERENCIAL_ALIQUOTA").SetAsFloat(valor);
+    i.FieldByName("BASE_DIFERENCIAL_ALIQUOTA").SetAsFloat(base);
+}
+
+void PartilhaDifalItem(data::DataSet& i, data::DataSet& n, int solicitaBoletim, bool editaAntes, const char* aviso,
+                       ui::Control* aliquotaDestino) {
+    if (!editaAntes && !emEdicao(i)) return;
+    const std::string forma = FormaDifalDoItem(i, n, solicitaBoletim);
+    // A failure gets the form written in the handler, not while the stack unwinds.
+    auto grava = [&] {
+        if (emEdicao(i)) i.FieldByName("FORMA_CALCULO_DIFAL").SetAsString(forma);
+    };
+    try {
+        if (!emEdicao(i)) i.Edit();
+        motor::LinhaDataSet linha(i);
+        if (!motor::CalculaPartilhaDifal(linha, forma)) {
+            ui::MessageDlg(aviso, ui::mtWarning, {ui::mbOK});
+            foca(aliquotaDestino);
+        }
+    } catch (...) {
+        grava();
+        throw;
+    }
+    grava();
+}
+
+void AbaDifalPeloCfop(ui::TabSheet& aba, const std::string& cfop) {
+    const bool difal = !cfop.empty() && (cfop[0] == '2' || cfop[0] == '3');
+    aba.SetEnabled(difal);
+    aba.TabVisible = difal;
+}
+
+void BasesSemPobrezaItem(data::DataSet& i, data::DataSet& n, const CaixasLiberacaoItem& caixas,
+                         const std::function<void(const motor::FlagsSituacao&)>& recalcula) {
+    if (motor::LiminarExcluirIcmsBasePis(num(n.FieldByName("CODIGO_FORNECEDOR"))) != 1 ||
+        num(i.FieldByName("VALOR_ICMS_DESTACADO_NFE")) <= 0)
+        return;
+    motor::FlagsSituacao f;
+    f.atualiza_base_pis_cofins = true;
+    f.atualiza_valor_pis = !caixas.pis->Checked();
+    f.atualiza_valor_cofins = !caixas.cofins->Checked();
+    recalcula(f);
 }
 
 // --- the observation in the fiscal books ----------------------------------------------------------

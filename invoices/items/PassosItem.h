@@ -322,6 +322,28 @@ void SaiCstIpi(const SaidaCstItem& s, const PerfilSaidaCst& perfil, const std::s
 void SaiCstPisCofins(const SaidaCstItem& s, const PerfilSaidaCst& perfil, ui::DBCheckBox& creditoPis,
                      ui::DBCheckBox& creditoCofins, const std::string& antigo, std::string& novo);
 
+// --- the DIFAL ------------------------------------------------------------------------------------
+
+// The item's DIFAL form: kept as stored when the header asks for an occurrence report, else decided by
+// the entry rules, the fiscal class's exception or the supplier (an invoice column the list does not
+// carry counting as 0 or empty).
+std::string FormaDifalDoItem(data::DataSet& item, data::DataSet& nota, int solicitaBoletim);
+// While the item is edited: its DIFAL form is written (unless kept for the occurrence report) and, with
+// a positive goods value, the rate difference's base and value by that form (`liberaBase`, the base
+// box, keeping a typed base).
+void AtualizaDifalItem(data::DataSet& item, data::DataSet& nota, int solicitaBoletim, bool liberaBase);
+// The DIFAL tab's split between the states by the item's form, the form written whatever way the split
+// ends; a missing destination rate is told (`aviso`) and focuses `aliquotaDestino`. An item not being
+// edited is put into editing when `editaAntes`, else nothing happens.
+void PartilhaDifalItem(data::DataSet& item, data::DataSet& nota, int solicitaBoletim, bool editaAntes,
+                       const char* aviso, ui::Control* aliquotaDestino);
+// The DIFAL tab is enabled and shown only for a CFOP from another state or from abroad (2 or 3 first).
+void AbaDifalPeloCfop(ui::TabSheet& aba, const std::string& cfop);
+// The poverty-fund value's exit: a supplier with the injunction and a highlighted ICMS has the PIS and
+// COFINS bases taken again, and their values unless released.
+void BasesSemPobrezaItem(data::DataSet& item, data::DataSet& nota, const CaixasLiberacaoItem& caixas,
+                         const std::function<void(const motor::FlagsSituacao&)>& recalcula);
+
 // --- the observation in the fiscal books ----------------------------------------------------------
 
 // The books observation's box after the ICMS code (or the rubric abroad) was left.

@@ -454,7 +454,6 @@ private:
     void RecalculaA(bool mudou);
     // The recomputation on the item's own three CSTs.
     void Recalcula(const motor::FlagsSituacao& flags);
-    std::string FormaDifalItem();
     bool EscolheCstIcms(ui::Control* edit, const char* coluna);
     motor::FlagsSituacao FlagsA(bool mudou);
     // The release boxes with the edits they open; a tax edit's exit over them.

@@ -91,27 +91,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(ui::Component* sender) {
         emEdicao())
         i.FieldByName("ALIQUOTA_ESTADO_ORIGEM").SetAsFloat(origemCalculada->AsFloat());
     // 7
-    valor_total_Old = valor_total_New = numero(i.FieldByName("VALOR_MERCADORIA"));
-    valor_frete_Old = valor_frete_New = numero(i.FieldByName("VALOR_FRETE"));
-    quantidade_Old = quantidade_new = numero(i.FieldByName("QUANTIDADE_CONVERSAO"));
-    valor_unitario_Old = valor_unitario_new = numero(i.FieldByName("VALOR_UNITARIO_ITEM"));
-    valor_ipi_Old = valor_ipi_New = numero(i.FieldByName("VALOR_IPI"));
-    desconto_Old = desconto_New = numero(i.FieldByName("PERCENTUAL_DESCONTO_ITEM"));
+    GuardaValoresDoItem(i);
     qtde_caixas_Old = qtde_caixas_New = numero(i.FieldByName("QUANTIDADE_CAIXA"));
-    base_Old = base_New = numero(i.FieldByName("BASE_CALCULO_ICMS"));
-    aliq_Old = aliq_New = numero(i.FieldByName("ICMS"));
-    aliq_red_Old = aliq_red_New = numero(i.FieldByName("REDUCAO_ICMS"));
-    qtd_compra_old = numero(i.FieldByName("QUANTIDADE_CONVERSAO"));
-    qtd_estoque_old = numero(i.FieldByName("QUANTIDADE_UND"));
-    sit_trib_Old = sit_trib_New = i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString();
-    sit_trib_pis_cofins_old = sit_trib_pis_cofins_new = i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString();
-    sitTribIPIOld = sitTribIPINew = i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString();
-    valorDescontoOld = valorDescontoNew = numero(i.FieldByName("VALOR_DESCONTO_ITEM"));
     valorBaseCiapOld = valorBaseCiapNew = numero(i.FieldByName("VALOR_BASE_CIAP_BEM"));
-    Custo_medio_unit_old = Custo_medio_unit_new = numero(i.FieldByName("VALOR_UNITARIO"));
     aliq_Desoneracao_Old = aliq_Desoneracao_New = numero(i.FieldByName("ALIQUOTA_DESONERACAO"));
-    aliq_estado_origem_old = aliq_estado_origem_new = numero(i.FieldByName("ALIQUOTA_ESTADO_ORIGEM"));
-    aliq_icms_interno_old = aliq_icms_interno_new = numero(i.FieldByName("ALIQUOTA_ICMS_INTERNO"));
     // 8
     data::Field* tipoTributacao = i.FindField("CODIGO_TIPO_TRIBUTACAO");
     V_CodigoTipoTributacao = sit_trib_Old.empty() ? -1 : (tipoTributacao ? int(numero(*tipoTributacao)) : 0);

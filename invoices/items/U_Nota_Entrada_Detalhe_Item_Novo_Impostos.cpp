@@ -801,32 +801,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl4Change() {
 
 // --- DIFAL ---------------------------------------------------------------------------------------
 
-// The header of an occurrence report keeps the form stored on the item; otherwise it is looked up.
-std::string TF_Nota_Entrada_Detalhe_Item_Novo::FormaDifalItem() {
-    data::DataSet& i = item();
-    if (cabecalho_.solicita_boletim_ocorrencia() == 1) return i.FieldByName("FORMA_CALCULO_DIFAL").AsString();
-    data::DataSet& n = nota();
-    std::string forma;
-    return formaCalculoDifal(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(),
-                             n.FieldByName("UF_CLIENTE_FORNECEDOR").AsString(), n.FieldByName("UF_EMPRESA").AsString(),
-                             numero(n.FieldByName("CODIGO_FORNECEDOR")), numero(i.FieldByName("CODIGO_MATERIAL")),
-                             numero(n.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA")),
-                             numero(n.FieldByName("NATUREZA_ESTABELECIMENTO")), numero(n.FieldByName("ENQUADRAMENTO")),
-                             numero(i.FieldByName("ID_CLASSIFICACAO_FISCAL")),
-                             numero(i.FieldByName("CODIGO_NATUREZA_OPERACAO")), numero(n.FieldByName("DATA_ENTRADA")), forma);
-}
-
 void TF_Nota_Entrada_Detalhe_Item_Novo::atualizaDiferencialAliquota() {
-    data::DataSet& i = item();
-    const std::string forma = FormaDifalItem();
-    if (cabecalho_.solicita_boletim_ocorrencia() != 1 && editando(i)) i.FieldByName("FORMA_CALCULO_DIFAL").SetAsString(forma);
-    if (numero(i.FieldByName("VALOR_MERCADORIA")) <= 0 || !editando(i)) return;
-    double valor = 0, base = 0;
-    calculaDifal(forma, valor, base, numero(i.FieldByName("BASE_CALCULO_ICMS")), numero(i.FieldByName("DIFERENCIAL_ALIQUOTA")),
-                 numero(i.FieldByName("ALIQUOTA_ESTADO_ORIGEM")), numero(i.FieldByName("ALIQUOTA_ICMS_INTERNO")),
-                 CKLIBERABASEDIF->Checked() ? 1 : 0, numero(i.FieldByName("BASE_DIFERENCIAL_ALIQUOTA")));
-    i.FieldByName("VALOR_DIFERENCIAL_ALIQUOTA").SetAsFloat(valor);
-    i.FieldByName("BASE_DIFERENCIAL_ALIQUOTA").SetAsFloat(base);
+    AtualizaDifalItem(item(), nota(), cabecalho_.solicita_boletim_ocorrencia(), CKLIBERABASEDIF->Checked());
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::calculaDiferencialAliquota() {
@@ -857,32 +833,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::CKLIBERABASEDIFClick() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::configuraAbaDifal() {
     Traco("configuraAbaDifal");
-    const std::string cfop = DetailGridBase::MainTable ? item().FieldByName("CODIGO_NATUREZA_OPERACAO").AsString() : "";
-    const bool difal = !cfop.empty() && std::string("2,3").find(cfop[0]) != std::string::npos;
-    TS_DIFAL->SetEnabled(difal);
-    TS_DIFAL->TabVisible = difal;
+    AbaDifalPeloCfop(*TS_DIFAL, DetailGridBase::MainTable ? item().FieldByName("CODIGO_NATUREZA_OPERACAO").AsString() : "");
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::calculaDifalItem() {
-    data::DataSet& i = item();
-    const std::string forma = FormaDifalItem();
-    // The form is written when the computation ends, also when it ends early or fails; a failure gets
-    // its write in the handler, not while the stack unwinds.
-    auto grava = [&] {
-        if (editando(i)) i.FieldByName("FORMA_CALCULO_DIFAL").SetAsString(forma);
-    };
-    try {
-        if (!editando(i)) i.Edit();
-        motor::LinhaDataSet linha(i);
-        if (!motor::CalculaPartilhaDifal(linha, forma)) {
-            ui::MessageDlg(motor::kAliquotaUfTerminoFalta, ui::mtWarning, {ui::mbOK});
-            foca(edtDifaAliquotaUFDestino);
-        }
-    } catch (...) {
-        grava();
-        throw;
-    }
-    grava();
+    PartilhaDifalItem(item(), nota(), cabecalho_.solicita_boletim_ocorrencia(), true, motor::kAliquotaUfTerminoFalta,
+                      edtDifaAliquotaUFDestino);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::btnCalcularDifalClick() {
@@ -891,15 +847,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::btnCalcularDifalClick() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::edtDifaValorCombatePobrezaExit() {
-    data::DataSet& i = item();
-    if (liminarExcluirIcmsBasePis(numero(nota().FieldByName("CODIGO_FORNECEDOR"))) != 1 ||
-        numero(i.FieldByName("VALOR_ICMS_DESTACADO_NFE")) <= 0)
-        return;
-    motor::FlagsSituacao f;
-    f.atualiza_base_pis_cofins = true;
-    f.atualiza_valor_pis = !cbLiberaPis->Checked();
-    f.atualiza_valor_cofins = !cbLiberaCofins->Checked();
-    Recalcula(f);
+    BasesSemPobrezaItem(item(), nota(), caixasLiberacao(), [this](const motor::FlagsSituacao& f) { Recalcula(f); });
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit37Enter() {

@@ -298,24 +298,9 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
         num(i.FieldByName("ALIQUOTAESTADOORIGEM")) > 0 && emEdicao())
         i.FieldByName("ALIQUOTA_ESTADO_ORIGEM").SetAsFloat(num(i.FieldByName("ALIQUOTAESTADOORIGEM")));
     // 6. Snapshot of the old/new pairs.
-    valor_total_Old = valor_total_New = num(i.FieldByName("VALOR_MERCADORIA"));
-    valor_unitario_Old = valor_unitario_new = num(i.FieldByName("VALOR_UNITARIO_ITEM"));
-    desconto_Old = desconto_New = num(i.FieldByName("PERCENTUAL_DESCONTO_ITEM"));
-    valorDescontoOld = valorDescontoNew = num(i.FieldByName("VALOR_DESCONTO_ITEM"));
-    Custo_medio_unit_old = Custo_medio_unit_new = num(i.FieldByName("VALOR_UNITARIO"));
-    sit_trib_Old = sit_trib_New = i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString();
-    sitTribIPIOld = sitTribIPINew = i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString();
-    sit_trib_pis_cofins_old = sit_trib_pis_cofins_new = i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString();
-    valor_ipi_Old = valor_ipi_New = num(i.FieldByName("VALOR_IPI"));
-    valor_frete_Old = valor_frete_New = num(i.FieldByName("VALOR_FRETE"));
-    quantidade_Old = quantidade_new = qtd_compra_old = num(i.FieldByName("QUANTIDADE_CONVERSAO"));
-    qtd_estoque_old = qtd_estoque_new = num(i.FieldByName("QUANTIDADE_UND"));
-    base_Old = base_New = num(i.FieldByName("BASE_CALCULO_ICMS"));
-    aliq_Old = aliq_New = num(i.FieldByName("ICMS"));
-    aliq_red_Old = aliq_red_New = num(i.FieldByName("REDUCAO_ICMS"));
+    GuardaValoresDoItem(i);
+    qtd_estoque_new = qtd_estoque_old;
     aliq_IPI_Old = aliq_IPI_New = num(i.FieldByName("IPI"));
-    aliq_estado_origem_old = aliq_estado_origem_new = num(i.FieldByName("ALIQUOTA_ESTADO_ORIGEM"));
-    aliq_icms_interno_old = aliq_icms_interno_new = num(i.FieldByName("ALIQUOTA_ICMS_INTERNO"));
     // 7.
     V_CodigoTipoTributacao = i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString().empty()
                                  ? -1

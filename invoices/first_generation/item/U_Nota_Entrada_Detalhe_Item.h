@@ -429,6 +429,8 @@ private:
     bool SaiImposto(EdicaoImposto edicao, double antes, double& depois);
     // The IPI and PIS/COFINS code exits on this form, a refusal going to `aba` and `edit`.
     SaidaCstItem saidaCst(ui::TabSheet& aba, ui::Control* edit);
+    // The recomputation on the item's own three codes.
+    void Recalcula(const motor::FlagsSituacao& flags);
 
     data::DataSet* LinhaPrevidencia() override { return DetailGridBase::MainTable ? &item() : nullptr; }
     data::DataSet& NotaPrevidencia() override { return nota(); }

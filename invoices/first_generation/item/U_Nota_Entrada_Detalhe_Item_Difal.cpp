@@ -25,16 +25,6 @@ void foca(ui::Control* c) {
     if (c->CanFocus()) c->SetFocus();
 }
 
-// A column of the invoice row, 0 or empty when the list does not carry it.
-double numNota(data::DataSet& n, const char* coluna) {
-    data::Field* f = n.FindField(coluna);
-    return f ? num(*f) : 0;
-}
-std::string textoNota(data::DataSet& n, const char* coluna) {
-    data::Field* f = n.FindField(coluna);
-    return f ? f->AsString() : std::string();
-}
-
 const char* const kAliquotaUfTerminoFalta = "A Alíquota UF Término não foi informada.\rPor Favor Verifique!";
 
 }  // namespace
@@ -43,10 +33,7 @@ const char* const kAliquotaUfTerminoFalta = "A Alíquota UF Término não foi in
 
 void TF_Nota_Entrada_Detalhe_Item::HabilitaAbaDifal() {
     const data::Field& campo = item().FieldByName("CODIGO_NATUREZA_OPERACAO");
-    const std::string cfop = campo.IsNull() ? std::string() : std::to_string(static_cast<long long>(campo.AsFloat()));
-    const bool difal = !cfop.empty() && (cfop[0] == '2' || cfop[0] == '3');
-    tbDifal->SetEnabled(difal);
-    tbDifal->TabVisible = difal;
+    AbaDifalPeloCfop(*tbDifal, campo.IsNull() ? std::string() : std::to_string(static_cast<long long>(campo.AsFloat())));
 }
 
 void TF_Nota_Entrada_Detalhe_Item::AtualizaDiferencialAliquota() {
@@ -69,51 +56,16 @@ void TF_Nota_Entrada_Detalhe_Item::VerificaDiferencialAliquota() {
     CalculaDiferencialAliquotaItem();
 }
 
-namespace {
-
-// The item's DIFAL form: kept as stored when the header asks for an occurrence report, else decided by
-// the entry rules, the fiscal class's exception or the supplier.
-std::string formaDifal(data::DataSet& i, data::DataSet& n, int solicitaBoletim) {
-    if (solicitaBoletim == 1) return i.FieldByName("FORMA_CALCULO_DIFAL").AsString();
-    std::string forma;
-    return formaCalculoDifal(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), textoNota(n, "UF_CLIENTE_FORNECEDOR"),
-                             textoNota(n, "UF_EMPRESA"), numNota(n, "CODIGO_FORNECEDOR"), num(i.FieldByName("CODIGO_MATERIAL")),
-                             numNota(n, "SEQUENCIAL_CATEGORIA_ENTRADA"), numNota(n, "NATUREZA_ESTABELECIMENTO"),
-                             numNota(n, "ENQUADRAMENTO"), num(i.FieldByName("ID_CLASSIFICACAO_FISCAL")),
-                             num(i.FieldByName("CODIGO_NATUREZA_OPERACAO")), numNota(n, "DATA_ENTRADA"), forma);
-}
-
-}  // namespace
-
 void TF_Nota_Entrada_Detalhe_Item::CalculaDiferencialAliquotaItem() {
-    if (!DetailGridBase::MainTable || !emEdicao()) return;
-    data::Query& i = item();
-    const std::string forma = formaDifal(i, nota(), cabecalho_.solicita_boletim_ocorrencia);
-    if (cabecalho_.solicita_boletim_ocorrencia != 1) i.FieldByName("FORMA_CALCULO_DIFAL").SetAsString(forma);
-    if (num(i.FieldByName("VALOR_MERCADORIA")) <= 0) return;
-    double valor = 0, base = 0;
-    calculaDifal(forma, valor, base, num(i.FieldByName("BASE_CALCULO_ICMS")), num(i.FieldByName("DIFERENCIAL_ALIQUOTA")),
-                 num(i.FieldByName("ALIQUOTA_ESTADO_ORIGEM")), num(i.FieldByName("ALIQUOTA_ICMS_INTERNO")),
-                 CKLIBERABASEDIF->Checked() ? 1 : 0, num(i.FieldByName("BASE_DIFERENCIAL_ALIQUOTA")));
-    i.FieldByName("VALOR_DIFERENCIAL_ALIQUOTA").SetAsFloat(valor);
-    i.FieldByName("BASE_DIFERENCIAL_ALIQUOTA").SetAsFloat(base);
+    if (!DetailGridBase::MainTable) return;
+    AtualizaDifalItem(item(), nota(), cabecalho_.solicita_boletim_ocorrencia, CKLIBERABASEDIF->Checked());
 }
 
 // The DIFAL tab's "Calcular": the split between the states; the DIFAL form is stored whatever path.
 void TF_Nota_Entrada_Detalhe_Item::calculaDifalItem() {
-    if (!DetailGridBase::MainTable || !emEdicao()) return;
-    data::Query& i = item();
-    const std::string forma = formaDifal(i, nota(), cabecalho_.solicita_boletim_ocorrencia);
-    struct Grava {
-        data::Query& i;
-        const std::string& forma;
-        ~Grava() { i.FieldByName("FORMA_CALCULO_DIFAL").SetAsString(forma); }
-    } grava{i, forma};
-    motor::LinhaDataSet linha(i);
-    if (!motor::CalculaPartilhaDifal(linha, forma)) {
-        ui::MessageDlg(kAliquotaUfTerminoFalta, ui::mtWarning, {ui::mbOK});
-        foca(edtDifaAliquotaUFDestino);
-    }
+    if (!DetailGridBase::MainTable) return;
+    PartilhaDifalItem(item(), nota(), cabecalho_.solicita_boletim_ocorrencia, false, kAliquotaUfTerminoFalta,
+                      edtDifaAliquotaUFDestino);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::Edt_AliquotaEstadoOrigemEnter() {
@@ -151,16 +103,7 @@ void TF_Nota_Entrada_Detalhe_Item::btnCalculoDifalClick() {
 
 // The poverty-fund value may leave the PIS/COFINS bases of a supplier with the injunction.
 void TF_Nota_Entrada_Detalhe_Item::edtDifaValorCombatePobrezaExit() {
-    data::Query& i = item();
-    if (LiminarExcluirIcmsBasePis(num(nota().FieldByName("CODIGO_FORNECEDOR"))) != 1 ||
-        num(i.FieldByName("VALOR_ICMS_DESTACADO_NFE")) <= 0)
-        return;
-    motor::FlagsSituacao f;
-    f.atualiza_base_pis_cofins = true;
-    f.atualiza_valor_pis = !chkLiberadoPIS->Checked();
-    f.atualiza_valor_cofins = !chkLiberadoCOFINS->Checked();
-    verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
-                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), f);
+    BasesSemPobrezaItem(item(), nota(), caixasLiberacao(), [this](const motor::FlagsSituacao& f) { Recalcula(f); });
 }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit37Enter() { aliq_icms_interno_old = num(item().FieldByName("ALIQUOTA_ICMS_INTERNO")); }

@@ -80,7 +80,7 @@ void recalcula(TF_Nota_Entrada_Detalhe_Item& f, data::DataSet& i, const motor::F
 
 bool TF_Nota_Entrada_Detalhe_Item::SaiImposto(EdicaoImposto edicao, double antes, double& depois) {
     return SaiEdicaoImposto({item(), caixasLiberacao(), [this](ui::DBCheckBox& c) { Libera(c); },
-                             [this](const motor::FlagsSituacao& f) { recalcula(*this, item(), f); }},
+                             [this](const motor::FlagsSituacao& f) { Recalcula(f); }},
                             edicao, antes, depois);
 }
 

@@ -256,13 +256,13 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit20Exit() {
 
 SaidaCstItem TF_Nota_Entrada_Detalhe_Item::saidaCst(ui::TabSheet& aba, ui::Control* edit) {
     return {item(), nota(), caixasLiberacao(), [this](ui::DBCheckBox& c) { Libera(c); },
-            [this](const motor::FlagsSituacao& f) {
-                data::Query& i = item();
-                verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(),
-                                  i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
-                                  i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), f);
-            },
-            paisEmpresa() == 5860, *PageControl4, aba, edit};
+            [this](const motor::FlagsSituacao& f) { Recalcula(f); }, paisEmpresa() == 5860, *PageControl4, aba, edit};
+}
+
+void TF_Nota_Entrada_Detalhe_Item::Recalcula(const motor::FlagsSituacao& flags) {
+    data::Query& i = item();
+    verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
+                      i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), flags);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::DBEdit38Exit() {
