@@ -132,6 +132,8 @@ struct MembrosItem {
     // The show's starting point of the pairs both forms keep: old and new take the item's values (the
     // purchase quantity also as `qtd_compra_old`, the stock quantity as `qtd_estoque_old`).
     void GuardaValoresDoItem(data::DataSet& item);
+    // The tax tab `aba` brought forward focuses its first edit (the code's, or the ST rate's).
+    void FocaAbaImposto(const ui::TabSheet* aba);
 
 protected:
     MembrosItem() = default;

@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
 #include "invoices/items/AbasItem.h"
 #include "invoices/items/MembrosItem.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA_Consultas.h"
+#include "shell/U_KORVA_Controles.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
 
 namespace invoices {
@@ -130,6 +132,16 @@ void MembrosItem::GuardaValoresDoItem(data::DataSet& i) {
     sit_trib_Old = sit_trib_New = i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString();
     sitTribIPIOld = sitTribIPINew = i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString();
     sit_trib_pis_cofins_old = sit_trib_pis_cofins_new = i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString();
+}
+
+void MembrosItem::FocaAbaImposto(const ui::TabSheet* aba) {
+    const std::pair<ui::TabSheet*, ui::Control*> principais[] = {{TS_ICMS, DBEdit20},
+                                                                {TS_ICMSST, DbEdtAliquotaAproveitamentoICMSST},
+                                                                {TS_IPI, DBEdit38},
+                                                                {TS_PISCOFINS, DBEdit51},
+                                                                {TS_ISS, DBEdit58}};
+    for (const auto& [principal, edit] : principais)
+        if (aba == principal) foca(edit);
 }
 
 void ValoresItem::LigaCreditosItem(std::function<data::DataSet*()> linhaEmEdicao, std::function<void()> custo) {
@@ -699,6 +711,46 @@ void AplicacaoDiretaItem(data::DataSet& item, data::DataSet& nota, ui::DBCheckBo
     }
 }
 
+namespace {
+
+// The item's cost lines removed at once, in each generation's statement.
+const char* const kExcluiLinhasPrimeiraGeracao =
+    "BEGIN\n  Delete /*PRG #1757*/ from korva_mat.objeto_custo_item_entrada\n"
+    " where sequencial_nota_entrada = :sequencial_nota_entrada\n"
+    "   and codigo_material = :codigo_material\n"
+    "   and codigo_almoxarifado = :codigo_almoxarifado; Commit; END;";
+const char* const kExcluiLinhasAtual =
+    "BEGIN\n"
+    "  Delete /*PRG #1757*/ from korva_mat.objeto_custo_item_entrada\n"
+    "   where sequencial_nota_entrada = :sequencial_nota_entrada\n"
+    "     and codigo_material = :codigo_material\n"
+    "     and codigo_almoxarifado = :codigo_almoxarifado;\n"
+    "  Commit;\n"
+    "END;";
+
+}  // namespace
+
+void AbaAplicacaoDiretaItem(db::Session& s, data::DataSet& i, data::DataSet& n, bool porCategoria, bool marcada,
+                            ui::TabSheet& aba, ui::Control* detalhes, data::Query& linhas,
+                            const std::function<void()>& mostra, bool primeiraGeracao) {
+    if (porCategoria || marcada) {
+        aba.TabVisible = true;
+        mostra();
+        if (!porCategoria) apoio::habilita(detalhes, true);
+        return;
+    }
+    aba.TabVisible = false;
+    apoio::habilita(detalhes, false);
+    s.execute(primeiraGeracao ? kExcluiLinhasPrimeiraGeracao : kExcluiLinhasAtual,
+              {{"sequencial_nota_entrada", db::Value(num(n.FieldByName("SEQUENCIAL_NOTA_ENTRADA")))},
+               {"codigo_material", db::Value(num(i.FieldByName("CODIGO_MATERIAL")))},
+               {"codigo_almoxarifado", db::Value(num(i.FieldByName("CODIGO_ALMOXARIFADO")))}});
+    if (primeiraGeracao || linhas.SQL().Count() > 0) {
+        linhas.Close();
+        linhas.Open();
+    }
+}
+
 // --- the release boxes ---------------------------------------------------------------------------
 
 namespace {
@@ -1239,6 +1291,34 @@ void BasesSemPobrezaItem(data::DataSet& i, data::DataSet& n, const CaixasLiberac
     f.atualiza_valor_pis = !caixas.pis->Checked();
     f.atualiza_valor_cofins = !caixas.cofins->Checked();
     recalcula(f);
+}
+
+// --- small steps of the tax tabs --------------------------------------------------------------------
+
+void RegraValorIcmsItem(data::DataSet& i, data::DataSet& n, int tipoTributacao, const CaixasLiberacaoItem& caixas,
+                        const std::function<void(const motor::FlagsSituacao&)>& recalcula) {
+    if (!emEdicao(i)) return;
+    if (tipoTributacao == 1) i.FieldByName("VALOR_ICMS_DESTACADO_NFE").SetValue(i.FieldByName("VALOR_ICMS_NFE").Value());
+    motor::FlagsSituacao f;
+    f.atualiza_base_pis_cofins = motor::LiminarExcluirIcmsBasePis(num(n.FieldByName("CODIGO_FORNECEDOR"))) == 1;
+    f.atualiza_valor_pis = !caixas.pis->Checked();
+    f.atualiza_valor_cofins = !caixas.cofins->Checked();
+    recalcula(f);
+}
+
+void RetidoNoValorSt(data::DataSet& i) {
+    const double formato = num(i.FieldByName("FORMATO_ICMS_ST_RETIDO"));
+    if ((formato == 1 || formato == 2) && emEdicao(i))
+        i.FieldByName("VALOR_ICMS_ST").SetValue(i.FieldByName("VALOR_ICMS_ST_RETIDO").Value());
+}
+
+void EdicaoDiferimentoItem(data::DataSet& i, ui::DBEdit& diferido, const std::string& cst, int diferimento) {
+    if (emEdicao(i)) {
+        shell::HabilitaCampoDiferimento(cst, diferido, diferimento);
+    } else {
+        diferido.SetEnabled(diferimento == 1);
+        diferido.Color_ = diferimento == 1 ? ui::clWhite : ui::clMenu;
+    }
 }
 
 // --- the observation in the fiscal books ----------------------------------------------------------

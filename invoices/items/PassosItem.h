@@ -11,6 +11,7 @@
 #include "invoices/items/engine/SituacaoItem.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Query.h"
+#include "platform/db/Session.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/DBChoices.h"
 #include "platform/ui/DBControls.h"
@@ -227,6 +228,13 @@ bool OrdemCompraEntregueItem(double material, double sequencialNota);
 // its click and the flag only while the row is edited, the current form puts the row into editing and
 // clears the flag. A material no delivered order covers takes its own flag, a flag of 1 locking the box.
 void AplicacaoDiretaItem(data::DataSet& item, data::DataSet& nota, ui::DBCheckBox& caixa, bool primeiraGeracao);
+// The distribution tab after the box changed: shown (and refreshed by `mostra`) for a category that
+// distributes every item's cost or with the box `marcada`, the details memo open then; otherwise hidden,
+// the details closed and the item's cost lines deleted at once, their list reopened (the current form
+// only when the list has its statement), on the item's session `s`.
+void AbaAplicacaoDiretaItem(db::Session& s, data::DataSet& item, data::DataSet& nota, bool porCategoria, bool marcada,
+                            ui::TabSheet& aba, ui::Control* detalhes, data::Query& linhas,
+                            const std::function<void()>& mostra, bool primeiraGeracao);
 
 // --- the release boxes of the computed tax values ------------------------------------------------
 
@@ -343,6 +351,19 @@ void AbaDifalPeloCfop(ui::TabSheet& aba, const std::string& cfop);
 // COFINS bases taken again, and their values unless released.
 void BasesSemPobrezaItem(data::DataSet& item, data::DataSet& nota, const CaixasLiberacaoItem& caixas,
                          const std::function<void(const motor::FlagsSituacao&)>& recalcula);
+
+// --- small steps of the tax tabs --------------------------------------------------------------------
+
+// The ICMS value rule (its exit on a change, its every change): while the item is edited a taxed ICMS
+// code (`tipoTributacao` 1) highlights the ICMS of the NF-e, then PIS and COFINS are recomputed unless
+// released, their bases for a supplier with the injunction.
+void RegraValorIcmsItem(data::DataSet& item, data::DataSet& nota, int tipoTributacao, const CaixasLiberacaoItem& caixas,
+                        const std::function<void(const motor::FlagsSituacao&)>& recalcula);
+// Formats 1 and 2 of the retained ICMS ST make the retained value the item's ST value.
+void RetidoNoValorSt(data::DataSet& item);
+// The deferred ICMS edit for the code's deferral: while the item is edited by the code's own rule,
+// otherwise open (white) only for a deferral of 1.
+void EdicaoDiferimentoItem(data::DataSet& item, ui::DBEdit& diferido, const std::string& cst, int diferimento);
 
 // --- the observation in the fiscal books ----------------------------------------------------------
 

@@ -93,23 +93,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit44Change() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::RegraValorIcms() {
-    if (!DetailGridBase::MainTable || !emEdicao()) return;
-    data::DataSet& i = item();
-    if (V_CodigoTipoTributacao == 1) i.FieldByName("VALOR_ICMS_DESTACADO_NFE").SetValue(i.FieldByName("VALOR_ICMS_NFE").Value());
-    motor::FlagsSituacao f;
-    f.atualiza_base_pis_cofins = liminarExcluirIcmsBasePis(numero(nota().FieldByName("CODIGO_FORNECEDOR"))) == 1;
-    f.atualiza_valor_pis = !cbLiberaPis->Checked();
-    f.atualiza_valor_cofins = !cbLiberaCofins->Checked();
-    Recalcula(f);
+    if (!DetailGridBase::MainTable) return;
+    RegraValorIcmsItem(item(), nota(), V_CodigoTipoTributacao, caixasLiberacao(),
+                       [this](const motor::FlagsSituacao& f) { Recalcula(f); });
 }
 
 // --- ICMS ST -------------------------------------------------------------------------------------
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DbEdtValorSAproveitamentoICMSSTExit() {
-    data::DataSet& i = item();
-    const double formato = numero(i.FieldByName("FORMATO_ICMS_ST_RETIDO"));
-    if ((formato == 1 || formato == 2) && emEdicao())
-        i.FieldByName("VALOR_ICMS_ST").SetValue(i.FieldByName("VALOR_ICMS_ST_RETIDO").Value());
+    RetidoNoValorSt(item());
     Valor_Total();
     Valor_Unitario();
 }

@@ -94,12 +94,7 @@ public:
             habilita(e, abreRetido);
     }
     void EdicaoDiferimento(const std::string& cst, int diferimento) override {
-        if (editando(f_.item())) {
-            shell::HabilitaCampoDiferimento(cst, *f_.edtIcmsDiferido, diferimento);
-        } else {
-            f_.edtIcmsDiferido->SetEnabled(diferimento == 1);
-            f_.edtIcmsDiferido->Color_ = diferimento == 1 ? ui::clWhite : ui::clMenu;
-        }
+        EdicaoDiferimentoItem(f_.item(), *f_.edtIcmsDiferido, cst, diferimento);
     }
     void CaixasCredito(bool icms, bool st, bool ipi, bool pisCofins) override {
         const std::pair<ui::DBCheckBox*, bool> caixas[] = {
@@ -733,32 +728,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::cbTipoAplicacaoClick() {
     }
     if (Visible()) {
         VerificaAplicacaoDireta();
-        if (categoria("objeto_custo_item_nota_entrada") != 0) {
-            TabSheet2->TabVisible = true;
-            Slot("TabSheet2Show");
-        } else if (DBCheckBoxAplicacaoDireta->Checked()) {
-            TabSheet2->TabVisible = true;
-            Slot("TabSheet2Show");
-            habilita(DBMemo1, true);
-        } else {
-            TabSheet2->TabVisible = false;
-            habilita(DBMemo1, false);
-            cabecalho_.Q_Item_Entrada().Session().execute(
-                "BEGIN\n"
-                "  Delete /*PRG #1757*/ from korva_mat.objeto_custo_item_entrada\n"
-                "   where sequencial_nota_entrada = :sequencial_nota_entrada\n"
-                "     and codigo_material = :codigo_material\n"
-                "     and codigo_almoxarifado = :codigo_almoxarifado;\n"
-                "  Commit;\n"
-                "END;",
-                {{"sequencial_nota_entrada", db::Value(numero(nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA")))},
-                 {"codigo_material", db::Value(numero(i.FieldByName("CODIGO_MATERIAL")))},
-                 {"codigo_almoxarifado", db::Value(numero(i.FieldByName("CODIGO_ALMOXARIFADO")))}});
-            if (Q_Objeto_Custo_Empenho.SQL().Count() > 0) {
-                Q_Objeto_Custo_Empenho.Close();
-                Q_Objeto_Custo_Empenho.Open();
-            }
-        }
+        AbaAplicacaoDiretaItem(cabecalho_.Q_Item_Entrada().Session(), i, nota(),
+                               categoria("objeto_custo_item_nota_entrada") != 0, DBCheckBoxAplicacaoDireta->Checked(),
+                               *TabSheet2, DBMemo1, Q_Objeto_Custo_Empenho, [this] { Slot("TabSheet2Show"); }, false);
     }
     AjustaForm();
 }
@@ -789,15 +761,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEditCSTOBSExit() {
                                               data::Variant(cst)));
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl4Change() {
-    const std::pair<ui::TabSheet*, ui::Control*> principais[] = {{TS_ICMS, DBEdit20},
-                                                                {TS_ICMSST, DbEdtAliquotaAproveitamentoICMSST},
-                                                                {TS_IPI, DBEdit38},
-                                                                {TS_PISCOFINS, DBEdit51},
-                                                                {TS_ISS, DBEdit58}};
-    for (const auto& [aba, edit] : principais)
-        if (PageControl2->ActivePage() == aba) foca(edit);
-}
+void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl4Change() { FocaAbaImposto(PageControl2->ActivePage()); }
 
 // --- DIFAL ---------------------------------------------------------------------------------------
 

@@ -610,27 +610,9 @@ void TF_Nota_Entrada_Detalhe_Item::cbTipoAplicacaoClick(ui::Component*) {
     if (!Showing()) return;
     if (emEdicao()) i.FieldByName("APLICACAO_DIRETA").SetAsFloat(cbTipoAplicacao->Checked() ? 1 : 0);
     VerificaAplicacaoDireta();
-    if (categoria("objeto_custo_item_nota_entrada") != 0) {
-        TabSheet2->TabVisible = true;
-        TabSheet2Show();
-    } else if (cbTipoAplicacao->Checked()) {
-        TabSheet2->TabVisible = true;
-        TabSheet2Show();
-        habilita(DBMemo1, true);
-    } else {
-        TabSheet2->TabVisible = false;
-        habilita(DBMemo1, false);
-        i.Session().execute(
-            "BEGIN\n  Delete /*PRG #1757*/ from korva_mat.objeto_custo_item_entrada\n"
-            " where sequencial_nota_entrada = :sequencial_nota_entrada\n"
-            "   and codigo_material = :codigo_material\n"
-            "   and codigo_almoxarifado = :codigo_almoxarifado; Commit; END;",
-            {{"sequencial_nota_entrada", db::Value(num(nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA")))},
-             {"codigo_material", db::Value(num(i.FieldByName("CODIGO_MATERIAL")))},
-             {"codigo_almoxarifado", db::Value(num(i.FieldByName("CODIGO_ALMOXARIFADO")))}});
-        Q_Objeto_Custo_Empenho.Close();
-        Q_Objeto_Custo_Empenho.Open();
-    }
+    AbaAplicacaoDiretaItem(i.Session(), i, nota(), categoria("objeto_custo_item_nota_entrada") != 0,
+                           cbTipoAplicacao->Checked(), *TabSheet2, DBMemo1, Q_Objeto_Custo_Empenho,
+                           [this] { TabSheet2Show(); }, true);
     AjustaForm();
 }
 

@@ -197,16 +197,7 @@ void TF_Nota_Entrada_Detalhe_Item::btnNotaRemessaClick() {
 
 // --- the tax tabs' focus -----------------------------------------------------------------------------
 
-void TF_Nota_Entrada_Detalhe_Item::PageControl4Change() {
-    const ui::TabSheet* aba = PageControl4->ActivePage();
-    ui::Control* alvo = aba == TS_ICMS         ? static_cast<ui::Control*>(DBEdit20)
-                        : aba == TS_ICMSST     ? static_cast<ui::Control*>(DbEdtAliquotaAproveitamentoICMSST)
-                        : aba == TS_IPI        ? static_cast<ui::Control*>(DBEdit38)
-                        : aba == TS_PISCOFINS  ? static_cast<ui::Control*>(DBEdit51)
-                        : aba == TS_ISS        ? static_cast<ui::Control*>(DBEdit58)
-                                               : nullptr;
-    if (alvo) foca(alvo);
-}
+void TF_Nota_Entrada_Detalhe_Item::PageControl4Change() { FocaAbaImposto(PageControl4->ActivePage()); }
 
 // --- controls and wiring ---------------------------------------------------------------------------------
 

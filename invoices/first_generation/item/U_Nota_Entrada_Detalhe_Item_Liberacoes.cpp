@@ -68,16 +68,6 @@ void TF_Nota_Entrada_Detalhe_Item::LiberaSeis() {
 
 // --- the tax edits ---------------------------------------------------------------------------------
 
-namespace {
-
-// Recomputes with the item's own three codes.
-void recalcula(TF_Nota_Entrada_Detalhe_Item& f, data::DataSet& i, const motor::FlagsSituacao& flags) {
-    f.verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
-                        i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), flags);
-}
-
-}  // namespace
-
 bool TF_Nota_Entrada_Detalhe_Item::SaiImposto(EdicaoImposto edicao, double antes, double& depois) {
     return SaiEdicaoImposto({item(), caixasLiberacao(), [this](ui::DBCheckBox& c) { Libera(c); },
                              [this](const motor::FlagsSituacao& f) { Recalcula(f); }},
@@ -107,14 +97,9 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit44Exit() {
 // A taxed ICMS code highlights the ICMS of the NF-e; the PIS/COFINS follow (their bases under the
 // injunction).
 void TF_Nota_Entrada_Detalhe_Item::AtualizaIcmsDestacado() {
-    if (!DetailGridBase::MainTable || !emEdicao()) return;
-    data::Query& i = item();
-    if (V_CodigoTipoTributacao == 1) i.FieldByName("VALOR_ICMS_DESTACADO_NFE").SetValue(i.FieldByName("VALOR_ICMS_NFE").Value());
-    motor::FlagsSituacao f;
-    f.atualiza_valor_pis = !chkLiberadoPIS->Checked();
-    f.atualiza_valor_cofins = !chkLiberadoCOFINS->Checked();
-    f.atualiza_base_pis_cofins = LiminarExcluirIcmsBasePis(num(nota().FieldByName("CODIGO_FORNECEDOR"))) == 1;
-    recalcula(*this, i, f);
+    if (!DetailGridBase::MainTable) return;
+    RegraValorIcmsItem(item(), nota(), V_CodigoTipoTributacao, caixasLiberacao(),
+                       [this](const motor::FlagsSituacao& f) { Recalcula(f); });
 }
 
 void TF_Nota_Entrada_Detalhe_Item::Edt_ValorIcmsDestacadoNfeEnter() {
@@ -128,20 +113,16 @@ void TF_Nota_Entrada_Detalhe_Item::Edt_ValorIcmsDestacadoNfeExit() {
 void TF_Nota_Entrada_Detalhe_Item::edtIcmsDiferidoExit() {
     motor::FlagsSituacao f;
     f.atualiza_valor_imposto = !chkLiberadoICMS->Checked();
-    recalcula(*this, item(), f);
+    Recalcula(f);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::DBLCBFormatoICMSSTCloseUp() {
-    recalcula(*this, item(), motor::FlagsSituacao{});
+    Recalcula(motor::FlagsSituacao{});
     DbEdtValorSAproveitamentoICMSSTExit();
 }
 
-// Formats 1 and 2 of the retained ST make the retained value the item's ST value.
 void TF_Nota_Entrada_Detalhe_Item::DbEdtValorSAproveitamentoICMSSTExit() {
-    data::Query& i = item();
-    const double formato = num(i.FieldByName("FORMATO_ICMS_ST_RETIDO"));
-    if ((formato == 1 || formato == 2) && emEdicao())
-        i.FieldByName("VALOR_ICMS_ST").SetValue(i.FieldByName("VALOR_ICMS_ST_RETIDO").Value());
+    RetidoNoValorSt(item());
     Valor_Total();
     Valor_Unitario();
 }
@@ -226,7 +207,7 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit13Exit() {
     qtd_estoque_new = num(i.FieldByName("QUANTIDADE_UND"));
     const bool mudou = quantidade_new != quantidade_Old;
     if (mudou) LiberaSeis();
-    recalcula(*this, i, FlagsTodosImpostos(caixasLiberacao(), mudou));
+    Recalcula(FlagsTodosImpostos(caixasLiberacao(), mudou));
     MostraAbaAgregado();
     // A second exit of the unit combo without a new change leaves the boxes alone.
     quantidade_Old = quantidade_new;
@@ -239,7 +220,7 @@ void TF_Nota_Entrada_Detalhe_Item::cbNaoConsideraDescontoClick() {
     f.pergunta = f.atualiza_base = f.atualiza_valor_imposto = f.atualiza_base_ipi = f.atualiza_valor_ipi =
         f.atualiza_base_pis_cofins = f.atualiza_base_iss = f.atualiza_valor_pis = f.atualiza_valor_cofins =
             f.atualiza_valor_iss = true;
-    recalcula(*this, item(), f);
+    Recalcula(f);
 }
 
 // --- the observation in the fiscal books -------------------------------------------------------------

@@ -58,13 +58,7 @@ public:
         cor(f_.DbEdtValorICMSSTRetido, !comCredito, ui::clMenu);
     }
     void EdicaoDiferimento(const std::string& cst, int diferimento) override {
-        const auto st = item_.State();
-        if (st == data::DataSetState::Edit || st == data::DataSetState::Insert) {
-            shell::HabilitaCampoDiferimento(cst, *f_.edtIcmsDiferido, diferimento);
-        } else {
-            f_.edtIcmsDiferido->SetEnabled(diferimento == 1);
-            f_.edtIcmsDiferido->Color_ = diferimento == 1 ? ui::clWhite : ui::clMenu;
-        }
+        EdicaoDiferimentoItem(item_, *f_.edtIcmsDiferido, cst, diferimento);
     }
     // MarcaCreditosEstoque: the stock-credit boxes by the codes; ICMS also by the category.
     void CaixasCredito(bool icms, bool st, bool ipi, bool pisCofins) override {
