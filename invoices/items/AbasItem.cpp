@@ -6,6 +6,7 @@
 
 #include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
+#include "invoices/items/PassosItem.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Processos.h"
 #include "invoices/items/engine/AparenciaImposto.h"
 #include "invoices/items/engine/RetencaoPrevidencia.h"
@@ -636,22 +637,16 @@ void AbaPrevidencia::CriaAbaPrevidencia(ui::Component& form, ui::TabSheet* aba, 
         l->Font_.color = ui::clBlue;
     }
 
-    auto saida = [](ui::Control* c, std::function<void()> h) { c->OnExit = [h](ui::Component*) { h(); }; };
-    auto f3 = [](ui::Control* c, ui::Control* botao) {
-        c->OnKeyDown = [botao](ui::Component*, int& key, unsigned) {
-            if (key == 114 && botao->Enabled() && botao->OnClick) botao->Click();
-        };
-    };
-    saida(edtTipoImposto, [this] { edtTipoImpostoExit(); });
-    f3(edtTipoImposto, btnTipoImposto);
-    saida(edtTipoServico, [this] { edtTipoServicoExit(); });
-    f3(edtTipoServico, btnTipoServico);
+    AoSair(edtTipoImposto, [this] { edtTipoImpostoExit(); });
+    F3Clica(edtTipoImposto, btnTipoImposto, true);
+    AoSair(edtTipoServico, [this] { edtTipoServicoExit(); });
+    F3Clica(edtTipoServico, btnTipoServico, true);
     for (ui::DBEdit* e : {edtPrevBaseCalculo, edtPrincipalSub, edt15Anos, edt20anos, edt25Anos})
-        saida(e, [this] { edtPrevBaseCalculoExit(); });
+        AoSair(e, [this] { edtPrevBaseCalculoExit(); });
     for (ui::DBEdit* e : {edtPrincipalAliq, edtAliq15Anos, edtAliq20Anos, edtAliq25Anos})
-        saida(e, [this] { edtPrincipalAliqExit(); });
-    saida(edtPrincipalRetApurada, [this] { edtPrincipalRetApuradaExit(); });
-    saida(edtAdicionalApurada, [this] { edtAdicionalApuradaExit(); });
+        AoSair(e, [this] { edtPrincipalAliqExit(); });
+    AoSair(edtPrincipalRetApurada, [this] { edtPrincipalRetApuradaExit(); });
+    AoSair(edtAdicionalApurada, [this] { edtAdicionalApuradaExit(); });
     chkPossuiContribuicao->OnClick = [this](ui::Component*) { chkPossuiContribuicaoClick(); };
     liberaPrincipal_->OnClick = [this](ui::Component*) { chkLiberaRetencaoPrincipalClick(); };
     liberaAdicional_->OnClick = [this](ui::Component*) { chkLiberaRetencaoAdicionalClick(); };

@@ -334,14 +334,10 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     OnMove = [this](ui::Component*) { WMMove(); };
 
     DBEdit1->OnExit = [this](ui::Component*) { DBEdit1Exit(); };
-    DBEdit1->OnKeyDown = [this](ui::Component*, int& key, unsigned) {
-        if (key == 114 && b_fornecedor->Enabled()) b_fornecedor->Click();
-    };
+    F3Clica(DBEdit1, b_fornecedor);
     b_fornecedor->OnClick = [this](ui::Component*) { b_fornecedorClick(); };
     DBEdit11->OnExit = [this](ui::Component*) { DBEdit11Exit(); };
-    DBEdit11->OnKeyDown = [this](ui::Component*, int& key, unsigned) {
-        if (key == 114 && b_almoxarifado->Enabled()) b_almoxarifado->Click();
-    };
+    F3Clica(DBEdit11, b_almoxarifado);
     b_almoxarifado->OnClick = [this](ui::Component*) { b_almoxarifadoClick(); };
     edtNotaRemessa->OnExit = [this](ui::Component*) { edtNotaRemessaExit(); };
     edtNotaRemessa->OnKeyDown = [this](ui::Component*, int& key, unsigned) {

@@ -112,9 +112,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosFilhos() {
     SpeedButton1->OnClick = [this](ui::Component*) { SpeedButton1Click(); };
     SpeedButton2->OnClick = [this](ui::Component*) { SpeedButton2Click(); };
     Edit2->OnExit = [this](ui::Component*) { Edit2Exit(); };
-    Edit2->OnKeyDown = [this](ui::Component*, int& key, unsigned) {
-        if (key == 114 && SpeedButton1->Enabled()) SpeedButton1->Click();
-    };
+    F3Clica(Edit2, SpeedButton1);
 
     // The asset-location grid (its rows are written at once).
     DS_Localizacao_Bem.SetDataSet(&Q_Localizacao_Bem);

@@ -21,8 +21,6 @@ using apoio::foca;
 
 bool usavel(const ui::Control* c) { return c->Enabled() && !c->ReadOnly; }
 
-void ligaEntrada(ui::Control* c, std::function<void()> h) { c->OnEnter = [h](ui::Component*) { h(); }; }
-void ligaSaida(ui::Control* c, std::function<void()> h) { c->OnExit = [h](ui::Component*) { h(); }; }
 
 }  // namespace
 
@@ -195,34 +193,32 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosEdicoesImpostos() {
     DBEdit46->SetDataField("VALOR_FRETE");
     DBEdit46->TabStop = true;
     DBEdit46->Color_ = ui::clWindow;
-    ligaEntrada(DBEdit43, [this] { DBEdit43Enter(); });
-    ligaSaida(DBEdit43, [this] { DBEdit43Exit(); });
-    ligaEntrada(DBEdit16, [this] { DBEdit16Enter(); });
-    ligaSaida(DBEdit16, [this] { DBEdit16Exit(); });
-    ligaEntrada(DBEdit44, [this] { DBEdit44Enter(); });
-    ligaSaida(DBEdit44, [this] { DBEdit44Exit(); });
+    AoEntrar(DBEdit43, [this] { DBEdit43Enter(); });
+    AoSair(DBEdit43, [this] { DBEdit43Exit(); });
+    AoEntrar(DBEdit16, [this] { DBEdit16Enter(); });
+    AoSair(DBEdit16, [this] { DBEdit16Exit(); });
+    AoEntrar(DBEdit44, [this] { DBEdit44Enter(); });
+    AoSair(DBEdit44, [this] { DBEdit44Exit(); });
     DBEdit44->OnChange = [this](ui::Component*) { DBEdit44Change(); };
-    ligaSaida(DbEdtValorICMSSTRetido, [this] { DbEdtValorSAproveitamentoICMSSTExit(); });
-    ligaSaida(DbEdtValorAproveitamentoICMSST, [this] { DbEdtValorSAproveitamentoICMSSTExit(); });
+    AoSair(DbEdtValorICMSSTRetido, [this] { DbEdtValorSAproveitamentoICMSSTExit(); });
+    AoSair(DbEdtValorAproveitamentoICMSST, [this] { DbEdtValorSAproveitamentoICMSSTExit(); });
     DBLCBFormatoICMSST->OnCloseUp = [this](ui::Component*) { DBLCBFormatoICMSSTCloseUp(); };
-    ligaEntrada(DBEdit38, [this] { DBEdit38Enter(); });
-    ligaSaida(DBEdit38, [this] { DBEdit38Exit(); });
-    DBEdit38->OnKeyDown = [this](ui::Component*, int& key, unsigned) {
-        if (key == 114 && SpeedButton11->Enabled()) SpeedButton11->Click();
-    };
+    AoEntrar(DBEdit38, [this] { DBEdit38Enter(); });
+    AoSair(DBEdit38, [this] { DBEdit38Exit(); });
+    F3Clica(DBEdit38, SpeedButton11);
     SpeedButton11->OnClick = [this](ui::Component*) { SpeedButton11Click(); };
-    ligaEntrada(DBEdit47, [this] { DBEdit47Enter(); });
-    ligaSaida(DBEdit47, [this] { DBEdit47Exit(); });
-    ligaEntrada(DBEdit58, [this] { DBEdit58Enter(); });
-    ligaSaida(DBEdit58, [this] { DBEdit58Exit(); });
-    ligaEntrada(DBEdit59, [this] { DBEdit59Enter(); });
-    ligaSaida(DBEdit59, [this] { DBEdit59Exit(); });
-    ligaEntrada(DBEdit46, [this] { DBEdit46Enter(); });
-    ligaSaida(DBEdit46, [this] { DBEdit46Exit(); });
-    ligaEntrada(DBEdit19, [this] { DBEdit19Enter(); });
-    ligaSaida(DBEdit19, [this] { DBEdit19Exit(); });
-    ligaEntrada(DBEdit13, [this] { DBEdit13Enter(); });
-    ligaSaida(DBEdit45, [this] { DBEdit45Exit(); });
+    AoEntrar(DBEdit47, [this] { DBEdit47Enter(); });
+    AoSair(DBEdit47, [this] { DBEdit47Exit(); });
+    AoEntrar(DBEdit58, [this] { DBEdit58Enter(); });
+    AoSair(DBEdit58, [this] { DBEdit58Exit(); });
+    AoEntrar(DBEdit59, [this] { DBEdit59Enter(); });
+    AoSair(DBEdit59, [this] { DBEdit59Exit(); });
+    AoEntrar(DBEdit46, [this] { DBEdit46Enter(); });
+    AoSair(DBEdit46, [this] { DBEdit46Exit(); });
+    AoEntrar(DBEdit19, [this] { DBEdit19Enter(); });
+    AoSair(DBEdit19, [this] { DBEdit19Exit(); });
+    AoEntrar(DBEdit13, [this] { DBEdit13Enter(); });
+    AoSair(DBEdit45, [this] { DBEdit45Exit(); });
 
     // The release boxes: no caption, no tab stop, one handler.
     for (ui::DBCheckBox* c : {cbLiberaBaseIcms, cbLiberaIcms, cbLiberaIpi, cbLiberaPis, cbLiberaCofins, cbLiberaIss,

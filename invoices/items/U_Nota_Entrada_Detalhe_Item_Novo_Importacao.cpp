@@ -246,21 +246,16 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosImportacao() {
     lblValorAdicionalRenovacao->SetVisible(false);
     DBEValorAdicionalRenovacao->SetVisible(false);
 
-    auto f3 = [](ui::Control* c, ui::Control* botao) {
-        c->OnKeyDown = [botao](ui::Component*, int& key, unsigned) {
-            if (key == 114 && botao->Enabled()) botao->Click();
-        };
-    };
     B_UF_Desembaracao->OnClick = [this](ui::Component*) { B_UF_DesembaracaoClick(); };
     DBEdit66->OnExit = [this](ui::Component*) { DBEdit66Exit(); };
-    f3(DBEdit66, B_UF_Desembaracao);
+    F3Clica(DBEdit66, B_UF_Desembaracao);
     B_exportador->OnClick = [this](ui::Component*) { B_exportadorClick(); };
     DBEdtExportador->OnExit = [this](ui::Component*) { DBEdtExportadorExit(); };
-    f3(DBEdtExportador, B_exportador);
+    F3Clica(DBEdtExportador, B_exportador);
     rgTipoIntermediador->OnClick = [this](ui::Component*) { rgTipoIntermediadorClick(); };
     b_Intermediador->OnClick = [this](ui::Component*) { b_IntermediadorClick(); };
     DBIntermediador->OnExit = [this](ui::Component*) { DBIntermediadorExit(); };
-    f3(DBIntermediador, b_Intermediador);
+    F3Clica(DBIntermediador, b_Intermediador);
     rgViaTransporteIntermediador->OnClick = [this](ui::Component*) { rgViaTransporteIntermediadorClick(); };
 
     Slots["AbreAdicao"] = [this] { AbreAdicao(); };

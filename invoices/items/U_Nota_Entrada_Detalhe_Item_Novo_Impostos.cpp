@@ -124,62 +124,55 @@ private:
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosImpostos() {
     Politica = &motor::PoliticaAtual();
-    auto saida = [](ui::Control* c, std::function<void()> h) { c->OnExit = [h](ui::Component*) { h(); }; };
-    auto entrada = [](ui::Control* c, std::function<void()> h) { c->OnEnter = [h](ui::Component*) { h(); }; };
     auto clique = [](ui::Control* c, std::function<void()> h) { c->OnClick = [h](ui::Component*) { h(); }; };
-    auto f3 = [](ui::Control* c, ui::Control* botao) {
-        c->OnKeyDown = [botao](ui::Component*, int& key, unsigned) {
-            if (key == 114 && botao->Enabled()) botao->Click();
-        };
-    };
-    entrada(DBEdit3, [this] { DBEdit3Enter(); });
-    saida(DBEdit3, [this] { DBEdit3Exit(); });
-    entrada(DBEdit12, [this] { DBEdit12Enter(); });
-    saida(DBEdit12, [this] { DBEdit12Exit(); });
-    entrada(DBEdit17, [this] { DBEdit17Enter(); });
-    saida(DBEdit17, [this] { DBEdit17Exit(); });
-    entrada(DBEdit14, [this] { DBEdit14Enter(); });
-    saida(DBEdit14, [this] { DBEdit14Exit(); });
-    entrada(DBEdit15, [this] { DBEdit15Enter(); });
-    saida(DBEdit15, [this] { DBEdit15Exit(); });
-    entrada(DBEdit4, [this] { DBEdit4Enter(); });
-    saida(DBEdit4, [this] { DBEdit4Exit(); });
-    entrada(DBEdit5, [this] { DBEdit5Enter(); });
-    saida(DBEdit5, [this] { DBEdit5Exit(); });
-    entrada(edtAliquotaDesoneracao, [this] { Edt_AliquotaDesoneracaoEnter(); });
-    saida(edtAliquotaDesoneracao, [this] { Edt_AliquotaDesoneracaoExit(); });
-    entrada(Edt_AliquotaEstadoOrigem, [this] { Edt_AliquotaEstadoOrigemEnter(); });
-    saida(Edt_AliquotaEstadoOrigem, [this] { Edt_AliquotaEstadoOrigemExit(); });
-    entrada(Edt_BaseCalculoCofins, [this] { Edt_BaseCalculoCofinsEnter(); });
-    saida(Edt_BaseCalculoCofins, [this] { Edt_BaseCalculoCofinsExit(); });
-    entrada(Edt_ValorIcmsDestacadoNfe, [this] { Edt_ValorIcmsDestacadoNfeEnter(); });
-    saida(Edt_ValorIcmsDestacadoNfe, [this] { Edt_ValorIcmsDestacadoNfeExit(); });
-    saida(edtIcmsDiferido, [this] { edtIcmsDiferidoExit(); });
+    AoEntrar(DBEdit3, [this] { DBEdit3Enter(); });
+    AoSair(DBEdit3, [this] { DBEdit3Exit(); });
+    AoEntrar(DBEdit12, [this] { DBEdit12Enter(); });
+    AoSair(DBEdit12, [this] { DBEdit12Exit(); });
+    AoEntrar(DBEdit17, [this] { DBEdit17Enter(); });
+    AoSair(DBEdit17, [this] { DBEdit17Exit(); });
+    AoEntrar(DBEdit14, [this] { DBEdit14Enter(); });
+    AoSair(DBEdit14, [this] { DBEdit14Exit(); });
+    AoEntrar(DBEdit15, [this] { DBEdit15Enter(); });
+    AoSair(DBEdit15, [this] { DBEdit15Exit(); });
+    AoEntrar(DBEdit4, [this] { DBEdit4Enter(); });
+    AoSair(DBEdit4, [this] { DBEdit4Exit(); });
+    AoEntrar(DBEdit5, [this] { DBEdit5Enter(); });
+    AoSair(DBEdit5, [this] { DBEdit5Exit(); });
+    AoEntrar(edtAliquotaDesoneracao, [this] { Edt_AliquotaDesoneracaoEnter(); });
+    AoSair(edtAliquotaDesoneracao, [this] { Edt_AliquotaDesoneracaoExit(); });
+    AoEntrar(Edt_AliquotaEstadoOrigem, [this] { Edt_AliquotaEstadoOrigemEnter(); });
+    AoSair(Edt_AliquotaEstadoOrigem, [this] { Edt_AliquotaEstadoOrigemExit(); });
+    AoEntrar(Edt_BaseCalculoCofins, [this] { Edt_BaseCalculoCofinsEnter(); });
+    AoSair(Edt_BaseCalculoCofins, [this] { Edt_BaseCalculoCofinsExit(); });
+    AoEntrar(Edt_ValorIcmsDestacadoNfe, [this] { Edt_ValorIcmsDestacadoNfeEnter(); });
+    AoSair(Edt_ValorIcmsDestacadoNfe, [this] { Edt_ValorIcmsDestacadoNfeExit(); });
+    AoSair(edtIcmsDiferido, [this] { edtIcmsDiferidoExit(); });
     clique(cbNaoConsideraDesconto, [this] { cbNaoConsideraDescontoClick(); });
-    saida(Edit1, [this] { Edit1Exit(); });
+    AoSair(Edit1, [this] { Edit1Exit(); });
 
-    entrada(DBEdit18, [this] { DBEdit18Enter(); });
-    saida(DBEdit18, [this] { DBEdit18Exit(); });
-    f3(DBEdit18, b_cfop);
+    AoEntrar(DBEdit18, [this] { DBEdit18Enter(); });
+    AoSair(DBEdit18, [this] { DBEdit18Exit(); });
+    F3Clica(DBEdit18, b_cfop);
     clique(b_cfop, [this] { b_cfopClick(); });
-    entrada(DBEdit20, [this] { DBEdit20Enter(); });
-    saida(DBEdit20, [this] { DBEdit20Exit(); });
-    f3(DBEdit20, b_STributaria);
+    AoEntrar(DBEdit20, [this] { DBEdit20Enter(); });
+    AoSair(DBEdit20, [this] { DBEdit20Exit(); });
+    F3Clica(DBEdit20, b_STributaria);
     DBEdit20->OnKeyPress = [this](ui::Component*, char& key) { DBEdit20KeyPress(key); };
     clique(b_STributaria, [this] { b_STributariaClick(); });
     LigaCreditosItem([this] { return emEdicao() ? &item() : nullptr; }, [this] { Valor_Unitario(); });
     clique(chkObsLivros, [this] { dbCheckImprimeObsLivrosClick(); });
     clique(b_cst_obsicms, [this] { b_cst_obsicmsClick(); });
-    saida(edtObsCst, [this] { DBEditCSTOBSExit(); });
-    f3(edtObsCst, b_cst_obsicms);
+    AoSair(edtObsCst, [this] { DBEditCSTOBSExit(); });
+    F3Clica(edtObsCst, b_cst_obsicms);
     PageControl2->OnChange = [this](ui::Component*) { PageControl4Change(); };
 
-    entrada(DBEdit37, [this] { DBEdit37Enter(); });
-    saida(DBEdit37, [this] { DBEdit37Exit(); });
-    saida(DBEditBASEDIFERENCIAL, [this] { DBEditBASEDIFERENCIALExit(); });
+    AoEntrar(DBEdit37, [this] { DBEdit37Enter(); });
+    AoSair(DBEdit37, [this] { DBEdit37Exit(); });
+    AoSair(DBEditBASEDIFERENCIAL, [this] { DBEditBASEDIFERENCIALExit(); });
     clique(CKLIBERABASEDIF, [this] { CKLIBERABASEDIFClick(); });
     clique(btnCalcularDifal, [this] { btnCalcularDifalClick(); });
-    saida(edtDifaValorCombatePobreza, [this] { edtDifaValorCombatePobrezaExit(); });
+    AoSair(edtDifaValorCombatePobreza, [this] { edtDifaValorCombatePobrezaExit(); });
     TS_DIFAL->OnShow = [this](ui::Component*) { foca(edtDifaBaseCalcUFTermino); };
 
     // The handlers the form's other steps run by name.

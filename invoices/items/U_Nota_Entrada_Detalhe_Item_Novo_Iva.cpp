@@ -107,20 +107,16 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosIva() {
     cria<ui::Label>(this, "lblImpostoIVA", TS_IVA, "Valor Imposto");
     DBEditImpostoIVA = campo("DBEditImpostoIVA", "VALOR_ICMS_NFE");
 
-    auto entrada = [](ui::Control* c, std::function<void()> h) { c->OnEnter = [h](ui::Component*) { h(); }; };
-    auto saida = [](ui::Control* c, std::function<void()> h) { c->OnExit = [h](ui::Component*) { h(); }; };
     B_Rubro->OnClick = [this](ui::Component*) { B_RubroClick(); };
-    entrada(DBEditRubro, [this] { DBEditRubroEnter(); });
-    saida(DBEditRubro, [this] { DBEditRubroExit(); });
-    DBEditRubro->OnKeyDown = [this](ui::Component*, int& key, unsigned) {
-        if (key == 114 && B_Rubro->Enabled()) B_Rubro->Click();
-    };
-    entrada(DBEditBaseIVA, [this] { DBEditBaseIVAEnter(); });
-    saida(DBEditBaseIVA, [this] { DBEditBaseIVAExit(); });
-    entrada(DBEditAliquotaIVA, [this] { DBEditAliquotaIVAEnter(); });
-    saida(DBEditAliquotaIVA, [this] { DBEditAliquotaIVAExit(); });
-    entrada(DBEditImpostoIVA, [this] { DBEditImpostoIVAEnter(); });
-    saida(DBEditImpostoIVA, [this] { DBEditImpostoIVAExit(); });
+    AoEntrar(DBEditRubro, [this] { DBEditRubroEnter(); });
+    AoSair(DBEditRubro, [this] { DBEditRubroExit(); });
+    F3Clica(DBEditRubro, B_Rubro);
+    AoEntrar(DBEditBaseIVA, [this] { DBEditBaseIVAEnter(); });
+    AoSair(DBEditBaseIVA, [this] { DBEditBaseIVAExit(); });
+    AoEntrar(DBEditAliquotaIVA, [this] { DBEditAliquotaIVAEnter(); });
+    AoSair(DBEditAliquotaIVA, [this] { DBEditAliquotaIVAExit(); });
+    AoEntrar(DBEditImpostoIVA, [this] { DBEditImpostoIVAEnter(); });
+    AoSair(DBEditImpostoIVA, [this] { DBEditImpostoIVAExit(); });
     Slots["edtIvaRubroExit"] = [this] { DBEditRubroExit(); };
 }
 

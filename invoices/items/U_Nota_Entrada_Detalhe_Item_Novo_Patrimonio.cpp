@@ -152,9 +152,7 @@ void Item::LigaEventosPatrimonio() {
         ui::SpeedButton* b = par.first;
         auto handler = par.second;
         b->OnClick = [this, handler](ui::Component*) { (this->*handler)(); };
-        e->OnKeyDown = [b](ui::Component*, int& key, unsigned) {
-            if (key == 114 && b->Enabled()) b->Click();
-        };
+        F3Clica(e, b);
     }
     b_AdicionaHistorico->OnClick = [this](ui::Component*) { b_AdicionaHistoricoClick(); };
     b_ExcluiHistorico->OnClick = [this](ui::Component*) { b_ExcluiHistoricoClick(); };

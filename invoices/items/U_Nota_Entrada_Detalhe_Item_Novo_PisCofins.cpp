@@ -87,29 +87,22 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit54Exit() {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosPisCofins() {
-    auto entrada = [](ui::Control* c, std::function<void()> h) { c->OnEnter = [h](ui::Component*) { h(); }; };
-    auto saida = [](ui::Control* c, std::function<void()> h) { c->OnExit = [h](ui::Component*) { h(); }; };
-    auto f3 = [](ui::Control* c, ui::Control* botao) {
-        c->OnKeyDown = [botao](ui::Component*, int& key, unsigned) {
-            if (key == 114 && botao->Enabled()) botao->Click();
-        };
-    };
     b_base_credito->OnClick = [this](ui::Component*) { b_base_creditoClick(); };
-    saida(DBEdit49, [this] { DBEdit49Exit(); });
-    f3(DBEdit49, b_base_credito);
+    AoSair(DBEdit49, [this] { DBEdit49Exit(); });
+    F3Clica(DBEdit49, b_base_credito);
     b_tipo_credito->OnClick = [this](ui::Component*) { b_tipo_creditoClick(); };
-    saida(DBEdit50, [this] { DBEdit50Exit(); });
-    f3(DBEdit50, b_tipo_credito);
+    AoSair(DBEdit50, [this] { DBEdit50Exit(); });
+    F3Clica(DBEdit50, b_tipo_credito);
     b_sit_pis_cofins->OnClick = [this](ui::Component*) { b_sit_pis_cofinsClick(); };
-    entrada(DBEdit51, [this] { DBEdit51Enter(); });
-    saida(DBEdit51, [this] { DBEdit51Exit(); });
-    f3(DBEdit51, b_sit_pis_cofins);
-    entrada(DBEdit52, [this] { DBEdit52Enter(); });
-    saida(DBEdit52, [this] { DBEdit52Exit(); });
-    entrada(DBEdit53, [this] { DBEdit53Enter(); });
-    saida(DBEdit53, [this] { DBEdit53Exit(); });
-    entrada(DBEdit54, [this] { DBEdit54Enter(); });
-    saida(DBEdit54, [this] { DBEdit54Exit(); });
+    AoEntrar(DBEdit51, [this] { DBEdit51Enter(); });
+    AoSair(DBEdit51, [this] { DBEdit51Exit(); });
+    F3Clica(DBEdit51, b_sit_pis_cofins);
+    AoEntrar(DBEdit52, [this] { DBEdit52Enter(); });
+    AoSair(DBEdit52, [this] { DBEdit52Exit(); });
+    AoEntrar(DBEdit53, [this] { DBEdit53Enter(); });
+    AoSair(DBEdit53, [this] { DBEdit53Exit(); });
+    AoEntrar(DBEdit54, [this] { DBEdit54Enter(); });
+    AoSair(DBEdit54, [this] { DBEdit54Exit(); });
     // The rule writing runs them by name.
     Slots["DBEdit49Exit"] = [this] { DBEdit49Exit(); };
     Slots["DBEdit50Exit"] = [this] { DBEdit50Exit(); };

@@ -213,8 +213,6 @@ ui::DBEdit* campo(TF_Nota_Entrada_Detalhe_Item* f, data::DataSource* ds, const s
     return e;
 }
 
-void entrada(ui::Control* c, std::function<void()> h) { c->OnEnter = [h](ui::Component*) { h(); }; }
-void saida(ui::Control* c, std::function<void()> h) { c->OnExit = [h](ui::Component*) { h(); }; }
 
 }  // namespace
 
@@ -273,28 +271,26 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventosDifal() {
     // The storage remittance.
     btnNotaRemessa = cria<ui::SpeedButton>(this, "btnNotaRemessa", pnlNotaSaida);
 
-    entrada(Edt_AliquotaEstadoOrigem, [this] { Edt_AliquotaEstadoOrigemEnter(); });
-    saida(Edt_AliquotaEstadoOrigem, [this] { Edt_AliquotaEstadoOrigemExit(); });
-    saida(DBEditBASEDIFERENCIAL, [this] { DBEditBASEDIFERENCIALExit(); });
+    AoEntrar(Edt_AliquotaEstadoOrigem, [this] { Edt_AliquotaEstadoOrigemEnter(); });
+    AoSair(Edt_AliquotaEstadoOrigem, [this] { Edt_AliquotaEstadoOrigemExit(); });
+    AoSair(DBEditBASEDIFERENCIAL, [this] { DBEditBASEDIFERENCIALExit(); });
     CKLIBERABASEDIF->OnClick = [this](ui::Component*) { CKLIBERABASEDIFClick(); };
-    saida(DBEdit45, [this] { DBEdit45Exit(); });
+    AoSair(DBEdit45, [this] { DBEdit45Exit(); });
     tbDifal->OnShow = [this](ui::Component*) { tbDifalShow(); };
     btnCalculoDifal->OnClick = [this](ui::Component*) { btnCalculoDifalClick(); };
-    saida(edtDifaValorCombatePobreza, [this] { edtDifaValorCombatePobrezaExit(); });
-    entrada(DBEdit37, [this] { DBEdit37Enter(); });
-    saida(DBEdit37, [this] { DBEdit37Exit(); });
-    entrada(DBEditBaseIVA, [this] { DBEditBaseIVAEnter(); });
-    saida(DBEditBaseIVA, [this] { DBEditBaseIVAExit(); });
-    entrada(DBEditAliquotaIVA, [this] { DBEditAliquotaIVAEnter(); });
-    saida(DBEditAliquotaIVA, [this] { DBEditAliquotaIVAExit(); });
-    entrada(DBEditImpostoIVA, [this] { DBEditImpostoIVAEnter(); });
-    saida(DBEditImpostoIVA, [this] { DBEditImpostoIVAExit(); });
+    AoSair(edtDifaValorCombatePobreza, [this] { edtDifaValorCombatePobrezaExit(); });
+    AoEntrar(DBEdit37, [this] { DBEdit37Enter(); });
+    AoSair(DBEdit37, [this] { DBEdit37Exit(); });
+    AoEntrar(DBEditBaseIVA, [this] { DBEditBaseIVAEnter(); });
+    AoSair(DBEditBaseIVA, [this] { DBEditBaseIVAExit(); });
+    AoEntrar(DBEditAliquotaIVA, [this] { DBEditAliquotaIVAEnter(); });
+    AoSair(DBEditAliquotaIVA, [this] { DBEditAliquotaIVAExit(); });
+    AoEntrar(DBEditImpostoIVA, [this] { DBEditImpostoIVAEnter(); });
+    AoSair(DBEditImpostoIVA, [this] { DBEditImpostoIVAExit(); });
     B_Rubro->OnClick = [this](ui::Component*) { B_RubroClick(); };
-    entrada(DBEditRubro, [this] { DBEditRubroEnter(); });
-    saida(DBEditRubro, [this] { DBEditRubroExit(); });
-    DBEditRubro->OnKeyDown = [this](ui::Component*, int& key, unsigned) {
-        if (key == 114 && B_Rubro->Enabled()) B_Rubro->Click();
-    };
+    AoEntrar(DBEditRubro, [this] { DBEditRubroEnter(); });
+    AoSair(DBEditRubro, [this] { DBEditRubroExit(); });
+    F3Clica(DBEditRubro, B_Rubro);
     btnNotaRemessa->OnClick = [this](ui::Component*) { btnNotaRemessaClick(); };
     PageControl4->OnChange = [this](ui::Component*) { PageControl4Change(); };
 }

@@ -162,13 +162,8 @@ void LigaEventosImportacao(TF_Nota_Entrada_Detalhe_Item& f) {
     via->OnClick = [t](ui::Component*) { rgViaTransporteIntermediadorClick(*t); };
     bExportador->OnClick = [t](ui::Component*) { t->B_exportadorClick(); };
     bIntermediador->OnClick = [t](ui::Component*) { t->b_IntermediadorClick(); };
-    auto f3 = [](ui::Control* c, ui::Control* botao) {
-        c->OnKeyDown = [botao](ui::Component*, int& key, unsigned) {
-            if (key == 114 && botao->Enabled() && botao->OnClick) botao->Click();
-        };
-    };
-    f3(exportador, bExportador);
-    f3(f.DBIntermediador, bIntermediador);
+    F3Clica(exportador, bExportador, true);
+    F3Clica(f.DBIntermediador, bIntermediador, true);
 }
 
 }  // namespace invoices

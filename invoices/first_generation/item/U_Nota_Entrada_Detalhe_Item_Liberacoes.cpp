@@ -307,18 +307,6 @@ void TF_Nota_Entrada_Detalhe_Item::CalculaBasePisCofinsSemIcms(double valor_merc
 
 // --- controls and wiring ---------------------------------------------------------------------------------
 
-namespace {
-
-void entrada(ui::Control* c, std::function<void()> h) { c->OnEnter = [h](ui::Component*) { h(); }; }
-void saida(ui::Control* c, std::function<void()> h) { c->OnExit = [h](ui::Component*) { h(); }; }
-void f3(ui::Control* c, ui::Control* botao) {
-    c->OnKeyDown = [botao](ui::Component*, int& key, unsigned) {
-        if (key == 114 && botao->Enabled()) botao->Click();
-    };
-}
-
-}  // namespace
-
 void TF_Nota_Entrada_Detalhe_Item::LigaEventosImpostos() {
     data::DataSource* ds = &cabecalho_.DS_Item_Entrada;
     // ICMS.
@@ -394,52 +382,52 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventosImpostos() {
     cbNaoConsideraDesconto->OnClick = [this](ui::Component*) { cbNaoConsideraDescontoClick(); };
     dbCheckImprimeObsLivros->OnClick = [this](ui::Component*) { dbCheckImprimeObsLivrosClick(); };
     b_cst_obsicms->OnClick = [this](ui::Component*) { b_cst_obsicmsClick(); };
-    saida(DBEditCSTOBS, [this] { DBEditCSTOBSExit(); });
-    f3(DBEditCSTOBS, b_cst_obsicms);
+    AoSair(DBEditCSTOBS, [this] { DBEditCSTOBSExit(); });
+    F3Clica(DBEditCSTOBS, b_cst_obsicms);
 
-    entrada(DBEdit43, [this] { DBEdit43Enter(); });
-    saida(DBEdit43, [this] { DBEdit43Exit(); });
-    entrada(DBEdit16, [this] { DBEdit16Enter(); });
-    saida(DBEdit16, [this] { DBEdit16Exit(); });
-    entrada(DBEdit44, [this] { DBEdit44Enter(); });
-    saida(DBEdit44, [this] { DBEdit44Exit(); });
+    AoEntrar(DBEdit43, [this] { DBEdit43Enter(); });
+    AoSair(DBEdit43, [this] { DBEdit43Exit(); });
+    AoEntrar(DBEdit16, [this] { DBEdit16Enter(); });
+    AoSair(DBEdit16, [this] { DBEdit16Exit(); });
+    AoEntrar(DBEdit44, [this] { DBEdit44Enter(); });
+    AoSair(DBEdit44, [this] { DBEdit44Exit(); });
     // A change the recomputation writes itself does not start it again.
     DBEdit44->OnChange = [this](ui::Component*) {
         if (recalculando == 0 && DetailGridBase::MainTable && item().Active() && Showing()) AtualizaIcmsDestacado();
     };
-    entrada(Edt_ValorIcmsDestacadoNfe, [this] { Edt_ValorIcmsDestacadoNfeEnter(); });
-    saida(Edt_ValorIcmsDestacadoNfe, [this] { Edt_ValorIcmsDestacadoNfeExit(); });
-    saida(edtIcmsDiferido, [this] { edtIcmsDiferidoExit(); });
+    AoEntrar(Edt_ValorIcmsDestacadoNfe, [this] { Edt_ValorIcmsDestacadoNfeEnter(); });
+    AoSair(Edt_ValorIcmsDestacadoNfe, [this] { Edt_ValorIcmsDestacadoNfeExit(); });
+    AoSair(edtIcmsDiferido, [this] { edtIcmsDiferidoExit(); });
     DBLCBFormatoICMSST->OnCloseUp = [this](ui::Component*) { DBLCBFormatoICMSSTCloseUp(); };
-    saida(DbEdtValorICMSSTRetido, [this] { DbEdtValorSAproveitamentoICMSSTExit(); });
-    saida(DbEdtValorAproveitamentoICMSST, [this] { DbEdtValorSAproveitamentoICMSSTExit(); });
-    entrada(DBEdit47, [this] { DBEdit47Enter(); });
-    saida(DBEdit47, [this] { DBEdit47Exit(); });
-    entrada(DBEdit52, [this] { DBEdit52Enter(); });
-    saida(DBEdit52, [this] { DBEdit52Exit(); });
-    entrada(Edt_BaseCalculoCofins, [this] { Edt_BaseCalculoCofinsEnter(); });
-    saida(Edt_BaseCalculoCofins, [this] { Edt_BaseCalculoCofinsExit(); });
-    entrada(DBEdit53, [this] { DBEdit53Enter(); });
-    saida(DBEdit53, [this] { DBEdit53Exit(); });
-    entrada(DBEdit54, [this] { DBEdit54Enter(); });
-    saida(DBEdit54, [this] { DBEdit54Exit(); });
-    entrada(DBEdit58, [this] { DBEdit58Enter(); });
-    saida(DBEdit58, [this] { DBEdit58Exit(); });
-    entrada(DBEdit59, [this] { DBEdit59Enter(); });
-    saida(DBEdit59, [this] { DBEdit59Exit(); });
-    entrada(DBEdit46, [this] { DBEdit46Enter(); });
-    saida(DBEdit46, [this] { DBEdit46Exit(); });
-    entrada(DBEdit13, [this] { DBEdit13Enter(); });
-    saida(DBEdit13, [this] { DBEdit13Exit(); });
-    saida(DBLookupComboBox1, [this] { DBEdit13Exit(); });
+    AoSair(DbEdtValorICMSSTRetido, [this] { DbEdtValorSAproveitamentoICMSSTExit(); });
+    AoSair(DbEdtValorAproveitamentoICMSST, [this] { DbEdtValorSAproveitamentoICMSSTExit(); });
+    AoEntrar(DBEdit47, [this] { DBEdit47Enter(); });
+    AoSair(DBEdit47, [this] { DBEdit47Exit(); });
+    AoEntrar(DBEdit52, [this] { DBEdit52Enter(); });
+    AoSair(DBEdit52, [this] { DBEdit52Exit(); });
+    AoEntrar(Edt_BaseCalculoCofins, [this] { Edt_BaseCalculoCofinsEnter(); });
+    AoSair(Edt_BaseCalculoCofins, [this] { Edt_BaseCalculoCofinsExit(); });
+    AoEntrar(DBEdit53, [this] { DBEdit53Enter(); });
+    AoSair(DBEdit53, [this] { DBEdit53Exit(); });
+    AoEntrar(DBEdit54, [this] { DBEdit54Enter(); });
+    AoSair(DBEdit54, [this] { DBEdit54Exit(); });
+    AoEntrar(DBEdit58, [this] { DBEdit58Enter(); });
+    AoSair(DBEdit58, [this] { DBEdit58Exit(); });
+    AoEntrar(DBEdit59, [this] { DBEdit59Enter(); });
+    AoSair(DBEdit59, [this] { DBEdit59Exit(); });
+    AoEntrar(DBEdit46, [this] { DBEdit46Enter(); });
+    AoSair(DBEdit46, [this] { DBEdit46Exit(); });
+    AoEntrar(DBEdit13, [this] { DBEdit13Enter(); });
+    AoSair(DBEdit13, [this] { DBEdit13Exit(); });
+    AoSair(DBLookupComboBox1, [this] { DBEdit13Exit(); });
     DBLookupComboBox1->OnCloseUp = [this](ui::Component*) { DBEdit13Exit(); };
     DBLookupComboBox1->OnKeyUp = [this](ui::Component*, int&, unsigned) { DBEdit13Exit(); };
     b_base_credito->OnClick = [this](ui::Component*) { b_base_creditoClick(); };
-    saida(DBEdit49, [this] { DBEdit49Exit(); });
-    f3(DBEdit49, b_base_credito);
+    AoSair(DBEdit49, [this] { DBEdit49Exit(); });
+    F3Clica(DBEdit49, b_base_credito);
     b_tipo_credito->OnClick = [this](ui::Component*) { b_tipo_creditoClick(); };
-    saida(DBEdit50, [this] { DBEdit50Exit(); });
-    f3(DBEdit50, b_tipo_credito);
+    AoSair(DBEdit50, [this] { DBEdit50Exit(); });
+    F3Clica(DBEdit50, b_tipo_credito);
 
     LigaEventosDifal();
     LigaEventosPesquisas();

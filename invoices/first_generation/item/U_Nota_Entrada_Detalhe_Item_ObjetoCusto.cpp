@@ -106,9 +106,7 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventosObjetoCusto() {
 
     // The asset tab's cost object.
     SpeedButton7->OnClick = [this](ui::Component*) { SpeedButton7Click(); };
-    DBEdit23->OnKeyDown = [this](ui::Component*, int& key, unsigned) {
-        if (key == 114 && SpeedButton7->Enabled()) SpeedButton7->Click();
-    };
+    F3Clica(DBEdit23, SpeedButton7);
 
     ObjetoCustoDetalhe = ui::createForm<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe>(this, *this);
     // The show reopens the lines; their expenses and the totals follow.

@@ -333,32 +333,26 @@ void LigaEventosPatrimonio(TF_Nota_Entrada_Detalhe_Item& f) {
         " WHERE B.CODIGO_BEM = :CODIGO_BEM");
 
     TF_Nota_Entrada_Detalhe_Item* t = &f;
-    auto saida = [](ui::Control* c, std::function<void()> h) { c->OnExit = [h](ui::Component*) { h(); }; };
-    auto f3 = [](ui::Control* c, ui::Control* botao, bool soHabilitado) {
-        c->OnKeyDown = [botao, soHabilitado](ui::Component*, int& key, unsigned) {
-            if (key == 114 && (!soHabilitado || botao->Enabled()) && botao->OnClick) botao->Click();
-        };
-    };
-    saida(f.DBEdit29, [t] { t->DBEdit29Exit(); });
-    saida(f.DBEdit22, [t] { t->DBEdit22Exit(); });
-    saida(f.DBEdit31, [t] { t->DBEdit31Exit(); });
-    saida(f.DBEdit25, [t] { t->DBEdit25Exit(); });
-    saida(f.DBEdit24, [t] { t->DBEdit24Exit(); });
-    saida(f.DBEdit23, [t] { t->DBEdit23Exit(); });
-    saida(f.DBEdit28, [t] { t->DBEdit28Exit(); });
-    saida(f.DBValorCredito, [t] { t->DBValorCreditoExit(); });
+    AoSair(f.DBEdit29, [t] { t->DBEdit29Exit(); });
+    AoSair(f.DBEdit22, [t] { t->DBEdit22Exit(); });
+    AoSair(f.DBEdit31, [t] { t->DBEdit31Exit(); });
+    AoSair(f.DBEdit25, [t] { t->DBEdit25Exit(); });
+    AoSair(f.DBEdit24, [t] { t->DBEdit24Exit(); });
+    AoSair(f.DBEdit23, [t] { t->DBEdit23Exit(); });
+    AoSair(f.DBEdit28, [t] { t->DBEdit28Exit(); });
+    AoSair(f.DBValorCredito, [t] { t->DBValorCreditoExit(); });
     f.DBValorCredito->OnEnter = [t](ui::Component*) { t->DBValorCreditoEnter(); };
-    saida(f.DBEdit66, [t] { t->DBEdit66Exit(); });
-    saida(f.edtNotaRemessa, [t] { t->edtNotaRemessaExit(); });
-    saida(f.Edit2, [t] { t->Edit2Exit(); });
+    AoSair(f.DBEdit66, [t] { t->DBEdit66Exit(); });
+    AoSair(f.edtNotaRemessa, [t] { t->edtNotaRemessaExit(); });
+    AoSair(f.Edit2, [t] { t->Edit2Exit(); });
     f.cbNumeroParcela->OnChange = [t](ui::Component*) { t->cbNumeroParcelaChange(); };
     f.SpeedButton1->OnClick = [t](ui::Component*) { t->SpeedButton1Click(); };
     f.SpeedButton2->OnClick = [t](ui::Component*) { t->SpeedButton2Click(); };
     f.SpeedButton4->OnClick = [t](ui::Component*) { t->SpeedButton4Click(); };
     f.SpeedButton5->OnClick = [t](ui::Component*) { t->SpeedButton5Click(); };
-    f3(f.DBEdit24, f.SpeedButton4, true);
-    f3(f.DBEdit28, f.SpeedButton5, true);
-    f3(f.Edit2, f.SpeedButton1, true);
+    F3Clica(f.DBEdit24, f.SpeedButton4, true);
+    F3Clica(f.DBEdit28, f.SpeedButton5, true);
+    F3Clica(f.Edit2, f.SpeedButton1, true);
 }
 
 }  // namespace invoices

@@ -178,30 +178,20 @@ bool TF_Nota_Entrada_Detalhe_Item::ValidaNotaAlmoxarifado() {
 
 // --- wiring --------------------------------------------------------------------------------------------
 
-namespace {
-
-void f3(ui::Control* c, ui::Control* botao) {
-    c->OnKeyDown = [botao](ui::Component*, int& key, unsigned) {
-        if (key == 114 && botao->Enabled()) botao->Click();
-    };
-}
-
-}  // namespace
-
 void TF_Nota_Entrada_Detalhe_Item::LigaEventosPesquisas() {
     b_cfop->OnClick = [this](ui::Component*) { b_cfopClick(); };
-    f3(DBEdit18, b_cfop);
+    F3Clica(DBEdit18, b_cfop);
     b_STributaria->OnClick = [this](ui::Component*) { b_STributariaClick(); };
-    f3(DBEdit20, b_STributaria);
+    F3Clica(DBEdit20, b_STributaria);
     SpeedButton11->OnClick = [this](ui::Component*) { SpeedButton11Click(); };
-    f3(DBEdit38, SpeedButton11);
+    F3Clica(DBEdit38, SpeedButton11);
     b_sit_pis_cofins->OnClick = [this](ui::Component*) { b_sit_pis_cofinsClick(); };
-    f3(DBEdit51, b_sit_pis_cofins);
+    F3Clica(DBEdit51, b_sit_pis_cofins);
     b_fornecedor->OnClick = [this](ui::Component*) { b_fornecedorClick(); };
-    f3(DBEdit1, b_fornecedor);
+    F3Clica(DBEdit1, b_fornecedor);
     Edit1->OnExit = [this](ui::Component*) { Edit1Exit(); };
     b_almoxarifado->OnClick = [this](ui::Component*) { b_almoxarifadoClick(); };
-    f3(DBEdit11, b_almoxarifado);
+    F3Clica(DBEdit11, b_almoxarifado);
     edtNotaRemessa->OnKeyDown = [this](ui::Component*, int& key, unsigned) { edtNotaRemessaKeyDown(key); };
 }
 

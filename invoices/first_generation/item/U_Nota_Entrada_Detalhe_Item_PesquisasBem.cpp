@@ -68,9 +68,7 @@ void LigaEventosPesquisasBem(Item& f) {
         ui::SpeedButton* b = par.first;
         auto handler = par.second;
         b->OnClick = [t, handler](ui::Component*) { (t->*handler)(); };
-        edit->OnKeyDown = [b](ui::Component*, int& key, unsigned) {
-            if (key == 114 && b->Enabled()) b->Click();
-        };
+        F3Clica(edit, b);
     }
 }
 
