@@ -320,11 +320,13 @@ const Variant& DataSet::ValueOf(Handle h, int index) const {
     slots_.resize(store_.Columns());
     slotRow_.resize(store_.Columns(), kNoRow);
   }
-  if (slotRow_[i] != h) {
-    store_.Load(h, i, slots_[i]);
-    slotRow_[i] = h;
-  }
+  if (slotRow_[i] != h) FillSlot(h, i);
   return slots_[i];
+}
+
+void DataSet::FillSlot(Handle h, size_t i) const {
+  store_.Load(h, i, slots_[i]);
+  slotRow_[i] = h;
 }
 
 void DataSet::LoadRowValues(Handle h, std::vector<Variant>& into) const {
