@@ -642,7 +642,7 @@ void DataSet::StartEditBuffer(Handle from) {
 
 void DataSet::EndEdit() {
   if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
-    editBuf_.clear();
+    // The buffer is read only while editing; its values stay for the next edit to write over.
     editWritten_.clear();
     modified_ = false;
     insertAt_ = -1;
@@ -723,16 +723,19 @@ void DataSet::Post() {
   } else {
     Handle h = view_[static_cast<size_t>(cur_)];
     if (!CachedUpdates) {
-      WriteRecord(WriteKind::Modify, editBuf_, RowValues(h));
+      // A changed row's values are handed as they are; a stored row's are decoded.
+      const Overlay* was = OverlayOf(h);
+      if (was && was->values.size() == fields_.size()) WriteRecord(WriteKind::Modify, editBuf_, was->values);
+      else WriteRecord(WriteKind::Modify, editBuf_, RowValues(h));
     } else if (StatusOf(h) == UpdateStatus::Unmodified) {
       Overlay& o = MutableOverlay(h);
       o.old = std::make_unique<std::vector<Variant>>(o.values);
       o.status = UpdateStatus::Modified;
     }
-    MutableOverlay(h).values = std::move(editBuf_);
+    // The buffer takes the values it replaces: the next edit copies a row into their texts' room.
+    std::swap(MutableOverlay(h).values, editBuf_);
   }
   EndEdit();
-  editBuf_.clear();
   SetState(DataSetState::Browse);
   SyncEofBof();
   CalcFields();
