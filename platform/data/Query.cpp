@@ -271,12 +271,17 @@ void Query::OpenCursor() {
   for (; more; more = st.next()) {
     const std::uint32_t row = AddLoadedRow();
     st.readRow(cells.data());
-    Cell* in = store.RowCells(row);
-    for (size_t i = 0; i < n; ++i) {
-      const db::RowCell& v = cells[i];
-      // The row starts all Null, and an empty text reads as NULL, as the database keeps no empty text.
-      if (v.type == db::ValueType::Null || (v.type == db::ValueType::Text && v.size == 0)) continue;
-      if (!in || !KeptInPlace(store, in[i], loads[i], v)) ReadCell(st, store, row, i, types[i]);
+    // The row starts all Null, and an empty text reads as NULL, as the database keeps no empty text.
+    auto stored = [](const db::RowCell& v) {
+      return v.type != db::ValueType::Null && (v.type != db::ValueType::Text || v.size != 0);
+    };
+    if (Cell* in = store.RowCells(row)) {
+      for (size_t i = 0; i < n; ++i)
+        if (stored(cells[i]) && !KeptInPlace(store, in[i], loads[i], cells[i])) ReadCell(st, store, row, i, types[i]);
+    } else {
+      // A row across two pages of cells (one in thousands) is written cell by cell.
+      for (size_t i = 0; i < n; ++i)
+        if (stored(cells[i])) ReadCell(st, store, row, i, types[i]);
     }
   }
 
