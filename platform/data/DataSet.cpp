@@ -709,7 +709,11 @@ void DataSet::Post() {
       throw DataError(DisplayName() + ": O campo '" + f->GetDisplayLabel() + "' deve ter um valor");
   }
   if (state_ == DataSetState::Insert) {
-    if (!CachedUpdates) WriteRecord(WriteKind::Insert, editBuf_, std::vector<Variant>(fields_.size()));
+    if (!CachedUpdates) {
+      // An inserted row had no values before: the same row of Nulls serves every insert.
+      if (nullRow_.size() != fields_.size()) nullRow_.assign(fields_.size(), Variant());
+      WriteRecord(WriteKind::Insert, editBuf_, nullRow_);
+    }
     Handle raw = nextHandle_++;
     Overlay& o = overlays_[raw];
     o.values = std::move(editBuf_);

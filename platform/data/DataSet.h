@@ -366,6 +366,7 @@ class DataSet {
   std::vector<Variant> filterRow_;  // a stored row as the filter text sees it
 
   std::vector<Variant> editBuf_;
+  std::vector<Variant> nullRow_;  // the values before an insert, for WriteRecord
   std::vector<char> editWritten_;
   int insertAt_ = -1;  // view position of the row being inserted
   bool modified_ = false;
