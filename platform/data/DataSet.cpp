@@ -320,11 +320,13 @@ const Variant& DataSet::ValueOf(Handle h, int index) const {
     slots_.resize(store_.Columns());
     slotRow_.resize(store_.Columns(), kNoRow);
   }
-  if (slotRow_[i] != h) {
-    store_.Load(h, i, slots_[i]);
-    slotRow_[i] = h;
-  }
+  if (slotRow_[i] != h) FillSlot(h, i);
   return slots_[i];
+}
+
+void DataSet::FillSlot(Handle h, size_t i) const {
+  store_.Load(h, i, slots_[i]);
+  slotRow_[i] = h;
 }
 
 void DataSet::LoadRowValues(Handle h, std::vector<Variant>& into) const {
@@ -640,7 +642,7 @@ void DataSet::StartEditBuffer(Handle from) {
 
 void DataSet::EndEdit() {
   if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
-    editBuf_.clear();
+    // The buffer is read only while editing; its values stay for the next edit to write over.
     editWritten_.clear();
     modified_ = false;
     insertAt_ = -1;
@@ -707,7 +709,11 @@ void DataSet::Post() {
       throw DataError(DisplayName() + ": O campo '" + f->GetDisplayLabel() + "' deve ter um valor");
   }
   if (state_ == DataSetState::Insert) {
-    if (!CachedUpdates) WriteRecord(WriteKind::Insert, editBuf_, std::vector<Variant>(fields_.size()));
+    if (!CachedUpdates) {
+      // An inserted row had no values before: the same row of Nulls serves every insert.
+      if (nullRow_.size() != fields_.size()) nullRow_.assign(fields_.size(), Variant());
+      WriteRecord(WriteKind::Insert, editBuf_, nullRow_);
+    }
     Handle raw = nextHandle_++;
     Overlay& o = overlays_[raw];
     o.values = std::move(editBuf_);
@@ -721,16 +727,19 @@ void DataSet::Post() {
   } else {
     Handle h = view_[static_cast<size_t>(cur_)];
     if (!CachedUpdates) {
-      WriteRecord(WriteKind::Modify, editBuf_, RowValues(h));
+      // A changed row's values are handed as they are; a stored row's are decoded.
+      const Overlay* was = OverlayOf(h);
+      if (was && was->values.size() == fields_.size()) WriteRecord(WriteKind::Modify, editBuf_, was->values);
+      else WriteRecord(WriteKind::Modify, editBuf_, RowValues(h));
     } else if (StatusOf(h) == UpdateStatus::Unmodified) {
       Overlay& o = MutableOverlay(h);
       o.old = std::make_unique<std::vector<Variant>>(o.values);
       o.status = UpdateStatus::Modified;
     }
-    MutableOverlay(h).values = std::move(editBuf_);
+    // The buffer takes the values it replaces: the next edit copies a row into their texts' room.
+    std::swap(MutableOverlay(h).values, editBuf_);
   }
   EndEdit();
-  editBuf_.clear();
   SetState(DataSetState::Browse);
   SyncEofBof();
   CalcFields();

@@ -222,14 +222,33 @@ class DataSet {
     const Cell* cell;
   };
   CurrentRef CurrentRaw(int index) const {
-    // Browsing rows as read, the common case of grids, reports and loops, is answered here.
+    if (const Cell* c = StoredCell(index)) return {nullptr, c};
+    return CurrentRawOther(index);
+  }
+  // Browsing rows as read, the common case of grids, reports and loops: the current row's stored
+  // cell; nullptr in every other case.
+  const Cell* StoredCell(int index) const {
     size_t i = static_cast<size_t>(index);
     if (filterRec_ == kNoRow && state_ == DataSetState::Browse && cur_ >= 0 && overlays_.empty()) {
       Handle h = view_[static_cast<size_t>(cur_)];
-      if (h < store_.Rows() && i < store_.Columns()) return {nullptr, &store_.At(h, i)};
+      if (h < store_.Rows() && i < store_.Columns()) return &store_.At(h, i);
     }
-    return CurrentRawOther(index);
+    return nullptr;
   }
+  // The same for the current row's value: the column's decoded slot, filled when it holds another
+  // row; nullptr when the current row is no stored row as read.
+  const Variant* StoredValue(int index) const {
+    size_t i = static_cast<size_t>(index);
+    if (filterRec_ == kNoRow && state_ == DataSetState::Browse && cur_ >= 0 && overlays_.empty()) {
+      Handle h = view_[static_cast<size_t>(cur_)];
+      if (h < store_.Rows() && i < store_.Columns() && i < slotRow_.size()) {
+        if (slotRow_[i] != h) FillSlot(h, i);
+        return &slots_[i];
+      }
+    }
+    return nullptr;
+  }
+  void FillSlot(std::uint32_t row, size_t index) const;
   CurrentRef CurrentRawOther(int index) const;
   Variant OldValueOf(int index) const;
   void SetFieldValue(Field& field, Variant value);
@@ -347,6 +366,7 @@ class DataSet {
   std::vector<Variant> filterRow_;  // a stored row as the filter text sees it
 
   std::vector<Variant> editBuf_;
+  std::vector<Variant> nullRow_;  // the values before an insert, for WriteRecord
   std::vector<char> editWritten_;
   int insertAt_ = -1;  // view position of the row being inserted
   bool modified_ = false;
@@ -364,6 +384,52 @@ class DataSet {
 };
 
 const char* DataSetStateName(DataSetState s);
+
+// The reads of Field answered by a stored cell; the rest is in Field.cpp.
+
+inline const Variant& Field::Value() const {
+  if (const Variant* v = owner_->StoredValue(index_)) return *v;
+  return ValueOfOther();
+}
+
+inline bool Field::IsNull() const {
+  if (const Cell* c = owner_->StoredCell(index_)) return c->tag == VarType::Null;
+  return NullOfValue();
+}
+
+inline std::string Field::AsString() const {
+  if (const Cell* c = owner_->StoredCell(index_)) {
+    if (c->tag == VarType::String) return std::string(c->text, c->len);
+    if (c->tag == VarType::Null) return {};
+  }
+  return TextOfValue();
+}
+
+inline double Field::AsFloat() const {
+  if (const Cell* c = owner_->StoredCell(index_)) {
+    if (c->tag == VarType::Float || c->tag == VarType::DateTime) return c->f;
+    if (c->tag == VarType::Integer) return static_cast<double>(c->i);
+    if (c->tag == VarType::Null) return 0;
+  }
+  return FloatOfValue();
+}
+
+inline std::int64_t Field::AsInteger() const {
+  if (const Cell* c = owner_->StoredCell(index_)) {
+    if (c->tag == VarType::Integer) return c->i;
+    if (c->tag == VarType::Null) return 0;
+  }
+  return IntegerOfValue();
+}
+
+inline DateTime Field::AsDateTime() const {
+  if (const Cell* c = owner_->StoredCell(index_)) {
+    if (c->tag == VarType::Float || c->tag == VarType::DateTime) return DateTime{c->f};
+    if (c->tag == VarType::Integer) return DateTime{static_cast<double>(c->i)};
+    if (c->tag == VarType::Null) return DateTime{};
+  }
+  return DateOfValue();
+}
 
 // The caches CommitUpdates empties while a transaction may still be rolled back. While a journal is
 // open (the innermost one of the thread), every dataset's CommitUpdates keeps in it what it emptied;

@@ -16,22 +16,19 @@ namespace data {
 Field::Field(DataSet& owner, std::string name, FieldType type, int size, FieldKind kind)
     : owner_(&owner), name_(std::move(name)), type_(type), size_(size), kind_(kind) {}
 
-const Variant& Field::Value() const { return owner_->CurrentValue(index_); }
+const Variant& Field::ValueOfOther() const { return owner_->CurrentValue(index_); }
 
 // The reads below take numbers and texts straight from a stored cell; every other case goes
 // through the value, so conversions stay those of Variant.
 
-bool Field::IsNull() const {
+bool Field::NullOfValue() const {
   auto raw = owner_->CurrentRaw(index_);
   return raw.cell ? raw.cell->tag == VarType::Null : raw.value->IsNull();
 }
 
 namespace {
 
-// The reads below that no stored cell answers, kept out of their callers so that the cell's own
-// path stays a short leaf.
-[[gnu::noinline]] std::string TextOfValue(const Field& f) {
-  const Variant& v = f.Value();
+std::string TextOfVariant(const Field& f, const Variant& v) {
   if (const std::string* s = v.StringPtr()) return *s;
   if (v.IsNull()) return {};
   if (f.DataType() == FieldType::Date) return FormatDateTime(AppFormatSettings().ShortDateFormat, v.AsDateTime());
@@ -39,42 +36,18 @@ namespace {
   return v.AsString();
 }
 
-[[gnu::noinline]] double FloatOfValue(const Field& f) {
-  try {
-    return f.Value().AsFloat();
-  } catch (const ConversionError&) {
-    throw ConversionError("'" + f.Value().AsString() + "' não é um valor numérico válido para o campo '" + f.FieldName() + "'");
-  }
-}
-
-[[gnu::noinline]] std::int64_t IntegerOfValue(const Field& f) {
-  try {
-    return f.Value().AsInteger();
-  } catch (const ConversionError&) {
-    throw ConversionError("'" + f.Value().AsString() + "' não é um valor inteiro válido para o campo '" + f.FieldName() + "'");
-  }
-}
-
-[[gnu::noinline]] DateTime DateOfValue(const Field& f) {
-  try {
-    return f.Value().AsDateTime();
-  } catch (const ConversionError&) {
-    throw ConversionError("'" + f.Value().AsString() + "' não é uma data válida para o campo '" + f.FieldName() + "'");
-  }
-}
-
 }  // namespace
 
-std::string Field::AsString() const {
+std::string Field::TextOfValue() const {
   auto raw = owner_->CurrentRaw(index_);
   if (raw.cell) {
     if (raw.cell->tag == VarType::String) return std::string(RowStore::TextOf(*raw.cell));
     if (raw.cell->tag == VarType::Null) return {};
   }
-  return TextOfValue(*this);
+  return TextOfVariant(*this, Value());
 }
 
-double Field::AsFloat() const {
+double Field::FloatOfValue() const {
   if (const Cell* c = owner_->CurrentRaw(index_).cell) {
     switch (c->tag) {
       case VarType::Float:
@@ -84,10 +57,14 @@ double Field::AsFloat() const {
       default: break;
     }
   }
-  return FloatOfValue(*this);
+  try {
+    return Value().AsFloat();
+  } catch (const ConversionError&) {
+    throw ConversionError("'" + Value().AsString() + "' não é um valor numérico válido para o campo '" + name_ + "'");
+  }
 }
 
-std::int64_t Field::AsInteger() const {
+std::int64_t Field::IntegerOfValue() const {
   if (const Cell* c = owner_->CurrentRaw(index_).cell) {
     switch (c->tag) {
       case VarType::Float:
@@ -97,12 +74,14 @@ std::int64_t Field::AsInteger() const {
       default: break;
     }
   }
-  return IntegerOfValue(*this);
+  try {
+    return Value().AsInteger();
+  } catch (const ConversionError&) {
+    throw ConversionError("'" + Value().AsString() + "' não é um valor inteiro válido para o campo '" + name_ + "'");
+  }
 }
 
-bool Field::AsBoolean() const { return Value().AsBoolean(); }
-
-DateTime Field::AsDateTime() const {
+DateTime Field::DateOfValue() const {
   if (const Cell* c = owner_->CurrentRaw(index_).cell) {
     switch (c->tag) {
       case VarType::Float:
@@ -112,8 +91,14 @@ DateTime Field::AsDateTime() const {
       default: break;
     }
   }
-  return DateOfValue(*this);
+  try {
+    return Value().AsDateTime();
+  } catch (const ConversionError&) {
+    throw ConversionError("'" + Value().AsString() + "' não é uma data válida para o campo '" + name_ + "'");
+  }
 }
+
+bool Field::AsBoolean() const { return Value().AsBoolean(); }
 
 std::string Field::DisplayText() const {
   std::string text;

@@ -55,14 +55,16 @@ class Field {
   const std::string& GetDisplayLabel() const { return DisplayLabel.empty() ? name_ : DisplayLabel; }
 
   // Reading the current record.
-  const Variant& Value() const;
-  bool IsNull() const;
+  // The typed reads of a stored cell are inline (DataSet.h, which this header includes at its end):
+  // loops read them row after row; every other case goes through the value, out of line.
+  inline const Variant& Value() const;
+  inline bool IsNull() const;
   Variant AsVariant() const { return Value(); }
-  std::string AsString() const;
-  double AsFloat() const;
-  std::int64_t AsInteger() const;
+  inline std::string AsString() const;
+  inline double AsFloat() const;
+  inline std::int64_t AsInteger() const;
   bool AsBoolean() const;
-  DateTime AsDateTime() const;
+  inline DateTime AsDateTime() const;
   std::string DisplayText() const;  // through DisplayFormat, EditMask or OnGetText
   std::string Text() const;         // the edit text: through EditFormat / EditMask
 
@@ -92,6 +94,13 @@ class Field {
 
  private:
   friend class DataSet;
+  // What the inline reads hand on when no stored cell answers them.
+  const Variant& ValueOfOther() const;
+  bool NullOfValue() const;
+  std::string TextOfValue() const;
+  double FloatOfValue() const;
+  std::int64_t IntegerOfValue() const;
+  DateTime DateOfValue() const;
   DataSet* owner_;
   std::string name_;
   FieldType type_;
@@ -101,3 +110,6 @@ class Field {
 };
 
 }  // namespace data
+
+// The inline reads need the dataset's definition.
+#include "platform/data/DataSet.h"

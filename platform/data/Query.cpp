@@ -73,31 +73,44 @@ std::string SingleTable(std::string_view sql) {
   return {};
 }
 
-// A cell of the engine's row written straight into the stored row, for the kinds a typed column
-// mostly holds: its text, its number. False for the others, which ReadCell converts.
-bool KeptInPlace(RowStore& store, Cell& c, FieldType type, const db::RowCell& v) {
+// How a column's cells are stored while loading: the kinds a typed column mostly holds (its texts,
+// its numbers) are written straight into the stored row; the others go through ReadCell.
+enum class Load : unsigned char { Text, Number, Date, Other };
+
+Load LoadOf(FieldType type) {
   switch (type) {
     case FieldType::String:
-    case FieldType::Memo:
+    case FieldType::Memo: return Load::Text;
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD: return Load::Number;
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime: return Load::Date;
+    default: return Load::Other;
+  }
+}
+
+// Writes an engine's cell into its stored cell when its column's kind keeps it so; false leaves it
+// to ReadCell.
+inline bool KeptInPlace(RowStore& store, Cell& c, Load load, const db::RowCell& v) {
+  switch (load) {
+    case Load::Text:
       if (v.type != db::ValueType::Text) return false;
       c.text = store.KeepText({v.text, v.size});
       c.len = v.size;
       c.tag = VarType::String;
       return true;
-    case FieldType::Float:
-    case FieldType::Currency:
-    case FieldType::BCD:
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::DateTime:
+    case Load::Number:
+    case Load::Date:
       if (v.type == db::ValueType::Float) c.f = v.number;
       else if (v.type == db::ValueType::Integer) c.f = static_cast<double>(v.integer);
       else return false;
-      c.tag = type == FieldType::Float || type == FieldType::Currency || type == FieldType::BCD ? VarType::Float
-                                                                                                : VarType::DateTime;
+      c.tag = load == Load::Number ? VarType::Float : VarType::DateTime;
       return true;
-    default: return false;
+    case Load::Other: break;
   }
+  return false;
 }
 
 // Any cell of the current row as its column's type keeps it.
@@ -247,8 +260,10 @@ void Query::OpenCursor() {
   DefineFields(layout_);
   std::vector<int> untyped;
   std::vector<FieldType> types(n);
+  std::vector<Load> loads(n);
   for (size_t i = 0; i < n; ++i) {
     types[i] = LoadType(i);
+    loads[i] = LoadOf(types[i]);
     if (types[i] == FieldType::Unknown) untyped.push_back(static_cast<int>(i));
   }
   RowStore& store = LoadedRows();
@@ -256,12 +271,17 @@ void Query::OpenCursor() {
   for (; more; more = st.next()) {
     const std::uint32_t row = AddLoadedRow();
     st.readRow(cells.data());
-    Cell* in = store.RowCells(row);
-    for (size_t i = 0; i < n; ++i) {
-      const db::RowCell& v = cells[i];
-      // The row starts all Null, and an empty text reads as NULL, as the database keeps no empty text.
-      if (v.type == db::ValueType::Null || (v.type == db::ValueType::Text && v.size == 0)) continue;
-      if (!in || !KeptInPlace(store, in[i], types[i], v)) ReadCell(st, store, row, i, types[i]);
+    // The row starts all Null, and an empty text reads as NULL, as the database keeps no empty text.
+    auto stored = [](const db::RowCell& v) {
+      return v.type != db::ValueType::Null && (v.type != db::ValueType::Text || v.size != 0);
+    };
+    if (Cell* in = store.RowCells(row)) {
+      for (size_t i = 0; i < n; ++i)
+        if (stored(cells[i]) && !KeptInPlace(store, in[i], loads[i], cells[i])) ReadCell(st, store, row, i, types[i]);
+    } else {
+      // A row across two pages of cells (one in thousands) is written cell by cell.
+      for (size_t i = 0; i < n; ++i)
+        if (stored(cells[i])) ReadCell(st, store, row, i, types[i]);
     }
   }
 

@@ -69,8 +69,17 @@ Variant RowStore::ToVariant(const Cell& c) {
 void RowStore::Load(std::uint32_t row, std::size_t col, Variant& into) const {
   const Cell& c = At(row, col);
   if (c.tag == VarType::String) {
-    if (std::string* s = std::get_if<std::string>(&into.v_)) s->assign(c.text, c.len);
-    else into.v_.emplace<std::string>(c.text, c.len);
+    if (std::string* s = std::get_if<std::string>(&into.v_)) {
+      // A text no longer than the one it replaces (most of a column's are as long) is written over it.
+      if (c.len <= s->size()) {
+        CopyBytes(s->data(), c.text, c.len);
+        s->resize(c.len);
+      } else {
+        s->assign(c.text, c.len);
+      }
+    } else {
+      into.v_.emplace<std::string>(c.text, c.len);
+    }
     return;
   }
   into = ToVariant(c);
