@@ -9,6 +9,7 @@
 #include "platform/data/Query.h"
 #include "platform/data/UpdateSQL.h"
 #include "platform/db/Session.h"
+#include "platform/ui/Control.h"
 
 namespace invoices::linhas {
 
@@ -46,6 +47,42 @@ inline void PreparaInvoices(data::Query& q, data::UpdateSQL& u, const std::strin
     u.DeleteSQL.SetText("DELETE FROM KORVA_MAT.NOTA_ENTRADA_INVOICE WHERE ID_NOTA_ENTRADA_INVOICE = :OLD_ID_NOTA_ENTRADA_INVOICE");
     q.UpdateObject = &u;
 }
+
+// How a header's export-invoice rows differ: the sequence of a new row's key, the warning of an
+// export invoice the invoice already has in another row, and whether the rows' sum is compared with
+// the invoice's total in cents, as the footer shows them.
+struct PerfilInvoices {
+    const char* sequencia;
+    const char* mensagemRepetida;
+    bool emCentavos;
+};
+const PerfilInvoices& PerfilInvoicesNovo();
+const PerfilInvoices& PerfilInvoicesPrimeiraGeracao();
+
+// A new row takes the invoice's key and its own key from the sequence.
+void NovaLinhaInvoice(data::DataSet& linha, data::Query& nota, const PerfilInvoices& perfil);
+// The export invoice `id` chosen for the current row (nothing chosen: nothing happens), with its
+// number, sales order, description and company read by `invoice`.
+void EscolheInvoice(data::Query& linhas, data::Query& invoice, const data::Variant& id);
+// An export invoice the invoice already has in another stored row is refused with the warning: the
+// row is dropped (a new one) or returns to what is stored, and the post is aborted silently.
+void RecusaInvoiceRepetida(data::Query& nota, data::DataSet& linha, const PerfilInvoices& perfil);
+// The rows' sum of VALOR; above 0 and above the invoice's total it is reported with an error box and
+// `grade` takes the focus when it can.
+double SomaInvoices(data::Query& linhas, data::Query& nota, ui::Control* grade, const PerfilInvoices& perfil);
+
+// One import-declaration value an import item must carry: its column, the warning, the item form's
+// inner tab and control that take the user there, and whether 0 counts as missing.
+struct ExigenciaImportacao {
+    const char* campo;
+    const char* mensagem;
+    const char* aba;
+    const char* controle;
+    bool zeroFalta;
+};
+// The values in their order; the first missing (Null or an empty text; spaces pass) is refused with
+// its warning, `foca` takes the user to its control and the save is aborted silently.
+void ValidaDadosImportacao(const data::DataSet& item, const std::function<void(const ExigenciaImportacao&)>& foca);
 
 // The invoice's total from its parts, the record put in edit first. An empty value counts as 0; any
 // other failure reaches the error dialog and the total stays as it was.

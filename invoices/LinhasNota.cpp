@@ -1,0 +1,114 @@
+// The export-invoice rows both headers keep under an expense invoice, and the import-declaration
+// values an import item must carry.
+#include "invoices/LinhasNota.h"
+
+#include <cmath>
+
+#include "platform/data/DbValues.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/U_KORVA.h"
+
+namespace invoices::linhas {
+
+const PerfilInvoices& PerfilInvoicesNovo() {
+    static const PerfilInvoices p{
+        "KORVA_MAT.SQ_NOTA_ENTRADA_INVOICE",
+        "Operação não permitida ! Selecione uma invoice que não esteja relacionada para esta Nota de Entrada !", false};
+    return p;
+}
+
+const PerfilInvoices& PerfilInvoicesPrimeiraGeracao() {
+    static const PerfilInvoices p{
+        "korva_mat.sq_nota_entrada_invoice",
+        "OPeração não permitida ! Selecione uma invoice que não esteja relacionada para esta Nota de Entrada !", true};
+    return p;
+}
+
+void NovaLinhaInvoice(data::DataSet& linha, data::Query& nota, const PerfilInvoices& perfil) {
+    linha.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    linha.FieldByName("ID_NOTA_ENTRADA_INVOICE").SetAsFloat(shell::ProximoSequencial(perfil.sequencia));
+}
+
+void EscolheInvoice(data::Query& linhas, data::Query& invoice, const data::Variant& id) {
+    if (id.IsNull()) return;
+    if (!apoio::editando(linhas)) linhas.Edit();
+    linhas.FieldByName("ID_INVOICE").SetValue(id);
+    invoice.Close();
+    invoice.ParamByName("ID_INVOICE").SetValue(id);
+    invoice.Open();
+    for (const char* c : {"NUMERO_INVOICE", "ID_ORDEM_VENDA", "DESCRICAO", "CODIGO_EMPRESA"})
+        linhas.FieldByName(c).SetValue(invoice.IsEmpty() ? data::Variant() : invoice.FieldByName(c).Value());
+}
+
+void RecusaInvoiceRepetida(data::Query& nota, data::DataSet& linha, const PerfilInvoices& perfil) {
+    if (!linha.FindField("ID_INVOICE")) return;
+    const bool repetida = !nota.Session()
+                               .query("SELECT /*PRG #1754*/ 1 FROM KORVA_MAT.NOTA_ENTRADA_INVOICE NEI"
+                                      " WHERE NEI.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada"
+                                      " AND NEI.ID_INVOICE = :id_invoice AND NEI.ID_NOTA_ENTRADA_INVOICE <> :id_nota_entrada_invoice",
+                                      {{"sequencial_nota_entrada", data::ToDbValue(nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value())},
+                                       {"id_invoice", data::ToDbValue(linha.FieldByName("ID_INVOICE").Value())},
+                                       {"id_nota_entrada_invoice", data::ToDbValue(linha.FieldByName("ID_NOTA_ENTRADA_INVOICE").Value())}})
+                               .empty();
+    if (!repetida) return;
+    ui::MessageDlg(perfil.mensagemRepetida, ui::mtWarning, {ui::mbOK});
+    // A new row is dropped, a changed one returns to what is stored.
+    linha.Cancel();
+    ui::Abort();
+}
+
+double SomaInvoices(data::Query& linhas, data::Query& nota, ui::Control* grade, const PerfilInvoices& perfil) {
+    const auto numero = [](const data::Field* f) { return f && !f->IsNull() ? f->AsFloat() : 0.0; };
+    double soma = 0;
+    if (linhas.Active()) {
+        const data::Bookmark aqui = linhas.GetBookmark();
+        linhas.DisableControls();
+        for (linhas.First(); !linhas.Eof(); linhas.Next()) soma += numero(linhas.FindField("VALOR"));
+        if (aqui) linhas.GotoBookmark(aqui);
+        linhas.EnableControls();
+    }
+    double comparada = soma, limite = numero(nota.FindField("VALOR_TOTAL"));
+    if (perfil.emCentavos) {
+        comparada = std::round(comparada * 100);
+        limite = std::round(limite * 100);
+    }
+    if (comparada > 0 && comparada > limite) {
+        ui::MessageDlg("A soma das despesas por Invoice não pode ultrapassar o Valor Total da Nota! ", ui::mtError, {ui::mbOK});
+        if (grade && grade->CanFocus()) grade->SetFocus();
+    }
+    return soma;
+}
+
+void ValidaDadosImportacao(const data::DataSet& item, const std::function<void(const ExigenciaImportacao&)>& foca) {
+    static const ExigenciaImportacao exigencias[] = {
+        {"TIPO_DI", "Para nota de importação é necessário informar o Tipo DI!", "TabSheet3", "cxDBRadioGroup2", false},
+        {"NUMERO_DI", "Para nota de importação é necessário informar o Número DI!", "TabSheet3", "DBEdit62", false},
+        {"DATA_REGISTRO_DI", "Para nota de importação é necessário informar a Data Registro DI!", "TabSheet3", "cxDBDateEdit1",
+         false},
+        {"ID_ENTIDADE_EXPORTADOR", "Código do exportador incorreto ou não informado!", "TabSheet3", "DBEdtExportador", false},
+        {"UF_DESEMBARACO", "Para nota de importação é necessário informar a UF Desembaraço!", "TabSheet3", "DBEdit66", false},
+        {"LOCAL_DESEMBARACO", "Para nota de importação é necessário informar o Local Desembaraço!", "TabSheet3", "DBEdit67",
+         false},
+        {"DATA_DESEMBARACO", "Para nota de importação é necessário informar a Data Desembaraco!", "TabSheet3", "cxDBDateEdit2",
+         false},
+        {"BASE_CALCULO_IMPORTACAO",
+         "Para nota de importação é necessário informar a base de Cálculo do Imposto de Importação!", "TabSheet11", "DBEdit26",
+         true},
+        {"DESPESAS_ADUANEIRAS", "Para nota de importação é necessário informar o valor de despesas aduaneiras!", "TabSheet11",
+         "DBEdit36", false},
+        {"IOF", "Para nota de importação é necessário informar o imposto sobre operações financeiras (IOF)!", "TabSheet11",
+         "DBEdit64", false},
+    };
+    for (const ExigenciaImportacao& e : exigencias) {
+        const data::Field& f = item.FieldByName(e.campo);
+        // Customs expenses and IOF may be 0; only the import base may not.
+        const bool falta = f.IsNull() || f.AsString().empty() || (e.zeroFalta && f.AsFloat() == 0);
+        if (!falta) continue;
+        ui::MessageDlg(e.mensagem, ui::mtWarning, {ui::mbOK});
+        if (foca) foca(e);
+        ui::Abort();
+    }
+}
+
+}  // namespace invoices::linhas
