@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/CabecalhoFreteTributos.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
@@ -40,10 +41,7 @@ private:
     bool& marca_;
 };
 
-inline void habilita(ui::Control* c, bool ativo) {
-    c->SetEnabled(ativo);
-    c->Color_ = ativo ? ui::clWindow : ui::clMenu;
-}
+using apoio::habilita;
 
 // A labelled data edit of the dialog (no label for an empty caption).
 inline ui::DBEdit* editDe(ui::Component* dono, const char* nome, ui::Control* pai, data::DataSource* ds, const char* rotulo,

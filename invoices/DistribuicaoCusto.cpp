@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/data/DbValues.h"
 #include "platform/data/AsciiText.h"
 
 namespace invoices::distribuicao {
@@ -74,17 +75,7 @@ db::Params Usados(const std::string& sql, const db::Params& todos) {
     return usados;
 }
 
-db::Value ValorBanco(const data::Variant& v) {
-    switch (v.Type()) {
-        case data::VarType::Null: return {};
-        case data::VarType::Boolean: return db::Value(std::int64_t(v.AsBoolean()));
-        case data::VarType::Integer: return db::Value(std::int64_t(v.AsInteger()));
-        case data::VarType::Float: return db::Value(v.AsFloat());
-        case data::VarType::DateTime: return db::Value::dateTime(v.AsDateTime().serial);
-        case data::VarType::String: return db::Value(v.AsString());
-    }
-    return {};
-}
+db::Value ValorBanco(const data::Variant& v) { return data::ToDbValue(v); }
 
 data::Variant Variante(const db::Value& v) {
     switch (v.type()) {

@@ -3,6 +3,7 @@
 // selection boxes, and the services other tabs call (composite items, unit-cost refresh).
 #include <stdexcept>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/LinhasNota.h"
 #include "invoices/ListaItensNota.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
@@ -27,10 +28,7 @@ bool soSelecao(const data::DataSet& q) {
     return f->OldValue() != f->Value();
 }
 
-int configuracaoInteira(const char* coluna) {
-    const data::Variant v = shell::LerConfiguracao(coluna);
-    return v.IsNull() ? 0 : int(v.AsFloat());
-}
+using apoio::configuracaoInteira;
 
 void formata(data::DataSet& q, std::initializer_list<const char*> campos, const char* formato) {
     for (const char* c : campos)
