@@ -8,6 +8,7 @@
 #include "platform/data/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/StdControls.h"
+#include "platform/ui/Types.h"
 
 namespace db {
 class Session;
@@ -70,6 +71,38 @@ void ClicaComissaoEntidade(NotaContrato& n);
 void SaiComissaoEntidade(NotaContrato& n);
 void ClicaContaCorrente(NotaContrato& n);
 void SaiContaCorrente(NotaContrato& n);
+
+// One of the steps above on the header's contract fields as they are now.
+template <class Cabecalho>
+void Passo(Cabecalho& f, void (*passo)(NotaContrato&)) {
+    NotaContrato n = f.Contrato();
+    passo(n);
+}
+
+// The contract and closing fields' events, on the header's handlers of the same names. F3 in an edit
+// clicks its look-up while the look-up is enabled; with `f3SoHabilitadoFechamentos` false, F3 clicks
+// the two closings' look-ups also when they are not.
+template <class Cabecalho>
+void LigaEventos(Cabecalho& f, bool f3SoHabilitadoFechamentos) {
+    const auto f3 = [](ui::Control* edit, ui::SpeedButton* botao, bool soHabilitado) {
+        edit->OnKeyDown = [botao, soHabilitado](ui::Component*, int& Key, unsigned) {
+            if (Key == ui::VK_F1 + 2 && (!soHabilitado || botao->Enabled())) botao->Click();
+        };
+    };
+    f.btnContrato->OnClick = [&f](ui::Component* s) { f.btnContratoClick(s); };
+    f.edtContrato->OnExit = [&f](ui::Component* s) { f.edtContratoExit(s); };
+    f3(f.edtContrato, f.btnContrato, true);
+    f.btnParcela->OnClick = [&f](ui::Component* s) { f.btnParcelaClick(s); };
+    f.edtParcela->OnExit = [&f](ui::Component* s) { f.edtParcelaExit(s); };
+    f3(f.edtParcela, f.btnParcela, true);
+    f.edtDataVencimento->OnExit = [&f](ui::Component* s) { f.edtDataVencimentoExit(s); };
+    f.b_comissaoentidade->OnClick = [&f](ui::Component* s) { f.b_comissaoentidadeClick(s); };
+    f.DBE_ComissaoEntidade->OnExit = [&f](ui::Component* s) { f.DBE_ComissaoEntidadeExit(s); };
+    f3(f.DBE_ComissaoEntidade, f.b_comissaoentidade, f3SoHabilitadoFechamentos);
+    f.SbtContaCorrente->OnClick = [&f](ui::Component* s) { f.SbtContaCorrenteClick(s); };
+    f.DBContaCorrente->OnExit = [&f](ui::Component* s) { f.DBContaCorrenteExit(s); };
+    f3(f.DBContaCorrente, f.SbtContaCorrente, f3SoHabilitadoFechamentos);
+}
 }  // namespace contrato
 
 // The divergences of the invoice: the database validation, the warning write-off through the
