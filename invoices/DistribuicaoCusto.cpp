@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "platform/data/DbValues.h"
 #include "platform/data/AsciiText.h"
+#include "platform/data/DbValues.h"
 
 namespace invoices::distribuicao {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
+#include "invoices/ValoresCampo.h"
 #include "invoices/documents/AnexosNota.h"
 #include "invoices/documents/DocumentosRelacionados.h"
 #include "invoices/documents/OrdensNota.h"
-#include "invoices/ValoresCampo.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -67,6 +67,19 @@ std::function<void()> GravaPendente(data::Query& nota, std::function<void()> gra
 }
 
 // --- delivered purchase orders ---
+
+void LigaOrdensGado(data::Query& ordens, data::UpdateSQL& upd, const char* modifica) {
+    ordens.Close();
+    ordens.SQL().SetText(doc::SqlOrdensCompraGado());
+    ordens.CachedUpdates = true;
+    upd.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO (ID_NOTA_ENTRADA_ORD_COMP_GADO, SEQUENCIAL_NOTA_ENTRADA,"
+        " ID_ORDEM_COMPRA_GADO) VALUES (:ID_NOTA_ENTRADA_ORD_COMP_GADO, :SEQUENCIAL_NOTA_ENTRADA, :ID_ORDEM_COMPRA_GADO)");
+    upd.ModifySQL.SetText(modifica);
+    upd.DeleteSQL.SetText(
+        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE ID_NOTA_ENTRADA_ORD_COMP_GADO = :OLD_ID_NOTA_ENTRADA_ORD_COMP_GADO");
+    ordens.UpdateObject = &upd;
+}
 
 void LigaOrdensEntregues(data::Query& ordens, data::UpdateSQL& upd, std::function<data::Query&()> nota,
                          std::function<void(data::DataSet&)> antesGravar) {

@@ -36,6 +36,9 @@ std::function<void()> GravaPendente(data::Query& nota, std::function<void()> gra
 // check of a row. Each post and delete is stored at once.
 void LigaOrdensEntregues(data::Query& ordens, data::UpdateSQL& upd, std::function<data::Query&()> nota,
                          std::function<void(data::DataSet&)> antesGravar);
+// The cattle purchase orders linked to the invoice, one row each, kept until each is written;
+// `modifica` is the header's update statement.
+void LigaOrdensGado(data::Query& ordens, data::UpdateSQL& upd, const char* modifica);
 // The order typed on the row must be the supplier's, not delivered yet, at most one per invoice when
 // the company says so and, when `validaEmissao`, not issued after the invoice. Aborts on a refusal.
 void OrdemEntregueAntesGravar(data::Query& nota, data::DataSet& ds, bool validaEmissao);

@@ -12,10 +12,10 @@
 #include "platform/db/Session.h"
 #include "platform/db/Value.h"
 #include "platform/print/Report.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/Menus.h"
 #include "platform/ui/Component.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Menus.h"
 
 namespace invoices {
 

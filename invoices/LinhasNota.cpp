@@ -11,6 +11,26 @@
 
 namespace invoices::linhas {
 
+void PreparaFretes(data::Query& q, data::UpdateSQL& u, const std::string& sql, const char* modifica,
+                   const std::function<data::Query&()>& nota) {
+    q.SQL().SetText(sql);
+    q.CachedUpdates = true;
+    u.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.FRETE_NOTA_ENTRADA (SEQUENCIAL_FRETE_NOTA_ENTRADA, SEQUENCIAL_NOTA_FRETE, SEQUENCIAL_NOTA_ENTRADA)"
+        " VALUES (:SEQUENCIAL_FRETE_NOTA_ENTRADA, :SEQUENCIAL_NOTA_FRETE, :SEQUENCIAL_NOTA_ENTRADA)");
+    u.ModifySQL.SetText(modifica);
+    u.DeleteSQL.SetText(
+        "DELETE FROM KORVA_MAT.FRETE_NOTA_ENTRADA WHERE SEQUENCIAL_FRETE_NOTA_ENTRADA = :OLD_SEQUENCIAL_FRETE_NOTA_ENTRADA");
+    q.UpdateObject = &u;
+    q.AfterOpen = [&q](data::DataSet&) {
+        if (data::Field* v = q.FindField("VALOR_TOTAL")) v->DisplayFormat = "###,###,##0.00";
+    };
+    q.AfterInsert = [&q, nota](data::DataSet&) {
+        q.FieldByName("SEQUENCIAL_FRETE_NOTA_ENTRADA").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_FRETE_NOTA_ENTRADA"));
+        q.FieldByName("SEQUENCIAL_NOTA_FRETE").SetValue(nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    };
+}
+
 const PerfilInvoices& PerfilInvoicesNovo() {
     static const PerfilInvoices p{
         "KORVA_MAT.SQ_NOTA_ENTRADA_INVOICE",

@@ -48,6 +48,12 @@ inline void PreparaInvoices(data::Query& q, data::UpdateSQL& u, const std::strin
     q.UpdateObject = &u;
 }
 
+// The invoices a freight invoice's freight is apportioned over, one row each, kept until the header
+// writes them: `sql` reads them, `modifica` is the header's update statement. After opening the
+// value is formatted; a new row takes its key from the sequence and the freight invoice's key.
+void PreparaFretes(data::Query& q, data::UpdateSQL& u, const std::string& sql, const char* modifica,
+                   const std::function<data::Query&()>& nota);
+
 // How a header's export-invoice rows differ: the sequence of a new row's key, the warning of an
 // export invoice the invoice already has in another row, and whether the rows' sum is compared with
 // the invoice's total in cents, as the footer shows them.

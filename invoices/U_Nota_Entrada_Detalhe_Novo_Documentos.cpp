@@ -70,18 +70,9 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosDocumentos() {
     b_exclui_ordem->OnClick = [this](ui::Component* s) { b_exclui_ordemClick(s); };
 
     // --- cattle orders ---
-    qryOrdCompAnimais.Close();
-    qryOrdCompAnimais.SQL().SetText(doc::SqlOrdensCompraGado());
-    qryOrdCompAnimais.CachedUpdates = true;
-    Upd_OrdCompAnimais.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO (ID_NOTA_ENTRADA_ORD_COMP_GADO, SEQUENCIAL_NOTA_ENTRADA,"
-        " ID_ORDEM_COMPRA_GADO) VALUES (:ID_NOTA_ENTRADA_ORD_COMP_GADO, :SEQUENCIAL_NOTA_ENTRADA, :ID_ORDEM_COMPRA_GADO)");
-    Upd_OrdCompAnimais.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO SET ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO"
-        " WHERE ID_NOTA_ENTRADA_ORD_COMP_GADO = :OLD_ID_NOTA_ENTRADA_ORD_COMP_GADO");
-    Upd_OrdCompAnimais.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE ID_NOTA_ENTRADA_ORD_COMP_GADO = :OLD_ID_NOTA_ENTRADA_ORD_COMP_GADO");
-    qryOrdCompAnimais.UpdateObject = &Upd_OrdCompAnimais;
+    LigaOrdensGado(qryOrdCompAnimais, Upd_OrdCompAnimais,
+                   "UPDATE KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO SET ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO"
+                   " WHERE ID_NOTA_ENTRADA_ORD_COMP_GADO = :OLD_ID_NOTA_ENTRADA_ORD_COMP_GADO");
     qryOrdCompAnimais.AfterOpen = [this](data::DataSet&) {
         if (data::Field* v = qryOrdCompAnimais.FindField("VALOR_TOTAL")) v->DisplayFormat = "###,###,##0.00";
     };

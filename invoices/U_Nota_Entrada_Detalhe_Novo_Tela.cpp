@@ -4,8 +4,8 @@
 
 #include "invoices/ApoioTela.h"
 #include "invoices/ControlesCabecalho.h"
-#include "invoices/RegrasSituacaoCabecalho.h"
 #include "invoices/PassosCabecalho.h"
+#include "invoices/RegrasSituacaoCabecalho.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
 #include "invoices/U_Nota_Entrada_Novo.h"

@@ -6,8 +6,8 @@
 #include "invoices/ApoioTela.h"
 #include "invoices/ControlesCabecalho.h"
 #include "invoices/PassosCabecalho.h"
-#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "platform/db/Session.h"
 #include "shell/U_KORVA.h"
 
