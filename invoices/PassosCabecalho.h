@@ -2,11 +2,13 @@
 // The steps both invoice headers take alike, each built once and given what its header names apart
 // (its controls, its datasets, a caption or a format) by the caller.
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/Types.h"
 
@@ -113,6 +115,19 @@ void ValidaNota(db::Session& s, double nota);
 void AdvertenciaPeloWorkflow(data::Query& r, const std::function<bool(std::string&)>& pedeJustificativa,
                              const std::function<void()>& grava);
 void AdvertenciaObrigatoria(data::Query& r);
+
+// The company's way of writing divergences off: 0 directly, else through the approval workflow.
+int FormaBaixar(data::Query& r);
+// The write-off controls of that way: directly, the reopen button hidden and off, the protocol button
+// in its place and the release panel shown; through the workflow, the workflow panel instead.
+void MostraFormaBaixa(bool workflow, ui::Control* reabrir, ui::Control* protocolo, ui::MenuItem* menuReabrir,
+                      ui::Control* painelBaixa, ui::Control* painelWorkflow);
+// A pending or endorsed request locks the form: the closing and write-off menus off, the reopen one
+// on; every edit, memo, combo and date box (`form`'s own components) off and greyed, the radio groups
+// of the classes in `radios` off, and of the buttons (`botao` tells them) only `livres` stay on.
+void TravaPeloWorkflow(ui::Component& form, std::initializer_list<const char*> radios,
+                       const std::function<bool(ui::Component*)>& botao, std::initializer_list<const ui::Component*> livres,
+                       ui::MenuItem* fechar, ui::MenuItem* baixar, ui::MenuItem* menuReabrir);
 }  // namespace divergencia
 
 }  // namespace invoices::passos
