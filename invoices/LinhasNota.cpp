@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/data/DbValues.h"
+#include "platform/data/FormatFloat.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA.h"
@@ -98,6 +99,49 @@ double SomaInvoices(data::Query& linhas, data::Query& nota, ui::Control* grade, 
         if (grade && grade->CanFocus()) grade->SetFocus();
     }
     return soma;
+}
+
+bool ItemComDivergenciaRateio(data::Query& nota, const data::DataSet& item, bool zeroSemValor) {
+    const auto num = [](const data::DataSet& d, const char* c) {
+        const data::Field* f = d.FindField(c);
+        return f && !f->IsNull() ? f->AsFloat() : 0.0;
+    };
+    double esperado = num(item, "VALOR_TOTAL");
+    if (num(nota, "DESCONTOS") > 0 && num(nota, "TOTAL_PRODUTOS") + num(nota, "VALOR_SERVICO") > 0)
+        esperado -= num(item, "DESCONTO_NOTA");
+    esperado += num(item, "VALOR_FRETE") + num(item, "DESPESAS_ACESSORIAS");
+    const double distribuido =
+        nota.Session()
+            .scalar("SELECT NVL(SUM(VALOR),0) TOTAL FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA"
+                    " WHERE SEQUENCIAL_NOTA_ENTRADA = :S AND CODIGO_MATERIAL = :M AND CODIGO_ALMOXARIFADO = :A",
+                    {{"S", data::ToDbValue(item.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value())},
+                     {"M", data::ToDbValue(item.FieldByName("CODIGO_MATERIAL").Value())},
+                     {"A", data::ToDbValue(item.FieldByName("CODIGO_ALMOXARIFADO").Value())}})
+            .asDouble();
+    const std::string formato = "##,###,###,##0.00";
+    const std::string valor = zeroSemValor && num(item, "VALOR_TOTAL") == 0 ? std::string() : data::FormatFloat(formato, esperado);
+    return valor != data::FormatFloat(formato, distribuido);
+}
+
+void VerificaDivergenciaRateio(data::Query& nota, data::Query& itens, bool zeroSemValor) {
+    const auto objeto = nota.Session().query(
+        "SELECT /*PRG #1754*/ NVL(OBJETO_CUSTO_ITEM_NOTA_ENTRADA, 0) FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
+        " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :C",
+        {{"C", data::ToDbValue(nota.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value())}});
+    const bool porCategoria = !objeto.empty() && objeto.rows[0][0].asInt() == 1;
+    std::string codigos;
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        const data::Field* direta = itens.FindField("APLICACAO_DIRETA");
+        if ((porCategoria || (direta && !direta->IsNull() && direta->AsFloat() == 1)) &&
+            ItemComDivergenciaRateio(nota, itens, zeroSemValor))
+            codigos += (codigos.empty() ? "" : ",") + itens.FieldByName("CODIGO_MATERIAL").AsString();
+    }
+    itens.First();
+    if (codigos.empty()) return;
+    ui::MessageDlg("Existem os itens (" + codigos +
+                       ") com divergência de rateio de custo. Necessário ajustar antes de adicionar os títulos a pagar!",
+                   ui::mtInformation, {ui::mbOK});
+    ui::Abort();
 }
 
 void ValidaDadosImportacao(const data::DataSet& item, const std::function<void(const ExigenciaImportacao&)>& foca) {

@@ -90,6 +90,15 @@ struct ExigenciaImportacao {
 // its warning, `foca` takes the user to its control and the save is aborted silently.
 void ValidaDadosImportacao(const data::DataSet& item, const std::function<void(const ExigenciaImportacao&)>& foca);
 
+// Whether the current item's cost-object split differs from its value: its total, less its share of
+// the invoice's discount when the invoice has a discount and products or services, plus its freight
+// and expenses, compared in cents as the screen shows them. With `zeroSemValor` an item of value 0 has
+// no value to compare and always differs.
+bool ItemComDivergenciaRateio(data::Query& nota, const data::DataSet& item, bool zeroSemValor);
+// The items whose split differs (every item under a category that splits cost per item, else those of
+// direct application) are refused, by their codes, before titles are added to the invoice.
+void VerificaDivergenciaRateio(data::Query& nota, data::Query& itens, bool zeroSemValor);
+
 // The invoice's total from its parts, the record put in edit first. An empty value counts as 0; any
 // other failure reaches the error dialog and the total stays as it was.
 inline void CalculaValorTotal(data::Query& n) {

@@ -204,38 +204,13 @@ void TF_Nota_Entrada_Detalhe_Novo::acertaDiferencaRateioItens(double Desconto, d
     }
 }
 
+// An item of value 0 has no value to compare its split with.
 bool TF_Nota_Entrada_Detalhe_Novo::ItemComDivergenciaRateio() {
-    data::Query& q = Q_Item_Entrada_;
-    data::Query& n = Registro();
-    double total = num(q, "VALOR_TOTAL");
-    if (!(num(n, "DESCONTOS") <= 0 || num(n, "TOTAL_PRODUTOS") + num(n, "VALOR_SERVICO") <= 0)) total -= num(q, "DESCONTO_NOTA");
-    total += num(q, "VALOR_FRETE") + num(q, "DESPESAS_ACESSORIAS");
-    const std::string T = num(q, "VALOR_TOTAL") != 0 ? data::FormatFloat("##,###,###,##0.00", total) : std::string();
-    const double soma = q.Session()
-                            .scalar("SELECT NVL(SUM(VALOR), 0) FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S"
-                                    " AND CODIGO_MATERIAL = :M AND CODIGO_ALMOXARIFADO = :A",
-                                    {{"S", valor(q, "SEQUENCIAL_NOTA_ENTRADA")}, {"M", valor(q, "CODIGO_MATERIAL")},
-                                     {"A", valor(q, "CODIGO_ALMOXARIFADO")}})
-                            .asDouble();
-    return T != data::FormatFloat("##,###,###,##0.00", soma);
+    return linhas::ItemComDivergenciaRateio(Registro(), Q_Item_Entrada_, true);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::verificaDivergenciaRateioItem() {
-    data::Query& q = Q_Item_Entrada_;
-    const data::Variant categoria =
-        shell::BuscaValorTabela("KORVA_MAT.CATEGORIA_NOTA_ENTRADA", "OBJETO_CUSTO_ITEM_NOTA_ENTRADA",
-                                "SEQUENCIAL_CATEGORIA_ENTRADA", Registro().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
-    const bool porCategoria = !categoria.IsNull() && categoria.AsFloat() == 1;
-    std::string codigos;
-    for (q.First(); !q.Eof(); q.Next())
-        if ((porCategoria || num(q, "APLICACAO_DIRETA") == 1) && ItemComDivergenciaRateio())
-            codigos += (codigos.empty() ? "" : ",") + q.FieldByName("CODIGO_MATERIAL").AsString();
-    q.First();
-    if (codigos.empty()) return;
-    ui::MessageDlg("Existem os itens (" + codigos +
-                       ") com divergência de rateio de custo. Necessário ajustar antes de adicionar os títulos a pagar!",
-                   ui::mtInformation, {ui::mbOK});
-    ui::Abort();
+    linhas::VerificaDivergenciaRateio(Registro(), Q_Item_Entrada_, true);
 }
 
 }  // namespace invoices

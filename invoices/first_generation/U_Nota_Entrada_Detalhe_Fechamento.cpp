@@ -7,6 +7,7 @@
 #include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
 #include "invoices/FechamentoNota.h"
+#include "invoices/LinhasNota.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Consulta_Divergencia_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
@@ -205,46 +206,10 @@ bool TF_Nota_Entrada_Detalhe::verificaAprovacaoTitulos() {
                                     PerfilFechamentoPrimeiraGeracao());
 }
 
+// An item of value 0 is compared as "0,00" too.
 void TF_Nota_Entrada_Detalhe::verificaDivergenciaRateioItem() {
-    data::Query& r = Registro();
-    db::Session& s = r.Session();
-    data::Query& itens = Q_Item_Entrada;
-    if (!itens.Active()) ReabreComNota(itens);
-    // 1. The category's cost-object switch (the same for every item).
-    const auto objeto = s.query("SELECT /*PRG #1754*/ NVL(OBJETO_CUSTO_ITEM_NOTA_ENTRADA, 0) FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA"
-                                " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :C",
-                                {{"C", r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat()}});
-    const bool objetoCategoria = !objeto.empty() && objeto.rows[0][0].asInt() == 1;
-    const double descontos = r.FieldByName("DESCONTOS").AsFloat();
-    const double produtosServicos = r.FieldByName("TOTAL_PRODUTOS").AsFloat() + r.FieldByName("VALOR_SERVICO").AsFloat();
-    std::string codigos;
-    itens.First();
-    while (!itens.Eof()) {
-        if (objetoCategoria || itens.FieldByName("APLICACAO_DIRETA").AsInteger() == 1) {
-            // 2.
-            const double total = itens.FieldByName("VALOR_TOTAL").AsFloat();
-            double esperado = descontos <= 0 || produtosServicos <= 0 ? total : total - itens.FieldByName("DESCONTO_NOTA").AsFloat();
-            esperado += itens.FieldByName("VALOR_FRETE").AsFloat() + itens.FieldByName("DESPESAS_ACESSORIAS").AsFloat();
-            // 3.
-            const double distribuido =
-                s.scalar("SELECT NVL(SUM(VALOR),0) TOTAL FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA"
-                         " WHERE SEQUENCIAL_NOTA_ENTRADA = :S AND CODIGO_MATERIAL = :M AND CODIGO_ALMOXARIFADO = :A",
-                         {{"S", data::ToDbValue(itens.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value())},
-                          {"M", data::ToDbValue(itens.FieldByName("CODIGO_MATERIAL").Value())},
-                          {"A", data::ToDbValue(itens.FieldByName("CODIGO_ALMOXARIFADO").Value())}})
-                    .asDouble();
-            // 4. An item of value 0 is compared as "0,00" too.
-            if (data::FormatFloat("##,###,###,##0.00", esperado) != data::FormatFloat("##,###,###,##0.00", distribuido))
-                codigos += (codigos.empty() ? "" : ",") + itens.FieldByName("CODIGO_MATERIAL").AsString();
-        }
-        itens.Next();
-    }
-    // 5.
-    itens.First();
-    if (!codigos.empty())
-        recusaBox("Existem os itens (" + codigos +
-                      ") com divergência de rateio de custo. Necessário ajustar antes de adicionar os títulos a pagar!",
-                  ui::mtInformation);
+    if (!Q_Item_Entrada.Active()) ReabreComNota(Q_Item_Entrada);
+    linhas::VerificaDivergenciaRateio(Registro(), Q_Item_Entrada, false);
 }
 
 }  // namespace invoices
