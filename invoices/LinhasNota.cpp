@@ -101,6 +101,54 @@ double SomaInvoices(data::Query& linhas, data::Query& nota, ui::Control* grade, 
     return soma;
 }
 
+bool ConfirmaRecalculo(data::Query& nota, const RateioNota& rateio, ui::Control* produtos, const char* sqlManual,
+                       const char* parametro) {
+    const auto num = [&nota](const char* c) {
+        const data::Field* f = nota.FindField(c);
+        return f && !f->IsNull() ? f->AsFloat() : 0.0;
+    };
+    if (rateio.novasDespesas > 0 && rateio.novoProdutos == 0 && num("VALOR_SERVICO") == 0) {
+        ui::MessageDlg("Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!", ui::mtError, {ui::mbOK});
+        if (produtos->CanFocus()) produtos->SetFocus();
+        ui::Abort();
+    }
+    if (rateio.novoProdutos == rateio.antigoProdutos && rateio.novosDescontos == rateio.antigosDescontos &&
+        rateio.novasDespesas == rateio.antigasDespesas)
+        return false;
+    if (rateio.novasDespesas <= 0 && rateio.antigasDespesas <= 0 && rateio.novosDescontos <= 0 && rateio.antigosDescontos <= 0)
+        return false;
+    const auto manual = nota.Session().query(sqlManual, {{parametro, data::ToDbValue(nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value())}});
+    if (manual.rows[0][1].asInt() == 0) return false;
+    if (manual.rows[0][0].asDouble() != 1 ||
+        ui::MessageDlg("Existem tributações que foram alteradas manualmente, devido a essa alteração as tributações serão "
+                       "reprocessadas e as alterações manuais serão perdidas, deseja continuar?",
+                       ui::mtWarning, {ui::mbYes, ui::mbNo}) == ui::mrYes)
+        return true;
+    if (!apoio::editando(nota)) nota.Edit();
+    nota.FieldByName("TOTAL_PRODUTOS").SetAsFloat(rateio.antigoProdutos);
+    nota.FieldByName("DESCONTOS").SetAsFloat(rateio.antigosDescontos);
+    nota.FieldByName("DESPESAS_ACESSORIAS").SetAsFloat(rateio.antigasDespesas);
+    rateio.novoProdutos = rateio.antigoProdutos;
+    rateio.novosDescontos = rateio.antigosDescontos;
+    rateio.novasDespesas = rateio.antigasDespesas;
+    return false;
+}
+
+void CorrigeValoresUnitarios(data::Query& nota, data::Query& corrigidos, double chave) {
+    const data::Field* descontos = nota.FindField("DESCONTOS");
+    if (!descontos || descontos->IsNull() || descontos->AsFloat() <= 0) return;
+    corrigidos.Close();
+    corrigidos.ParamByName("DESCONTO_NOTA").SetAsFloat(descontos->AsFloat());
+    corrigidos.ParamByName("TOTAL_PRODUTOS").SetAsFloat(apoio::numero(nota.FieldByName("TOTAL_PRODUTOS")));
+    corrigidos.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(chave);
+    corrigidos.Open();
+    for (corrigidos.First(); !corrigidos.Eof(); corrigidos.Next())
+        nota.Session().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET VALOR_UNITARIO = :V WHERE SEQUENCIAL_ITEM_ENTRADA = :I",
+                               {{"V", data::ToDbValue(corrigidos.FieldByName("VALOR_UNITARIO_CORRIGIDO").Value())},
+                                {"I", data::ToDbValue(corrigidos.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value())}});
+    corrigidos.Close();
+}
+
 bool ItemComDivergenciaRateio(data::Query& nota, const data::DataSet& item, bool zeroSemValor) {
     const auto num = [](const data::DataSet& d, const char* c) {
         const data::Field* f = d.FindField(c);

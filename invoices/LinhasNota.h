@@ -90,6 +90,33 @@ struct ExigenciaImportacao {
 // its warning, `foca` takes the user to its control and the save is aborted silently.
 void ValidaDadosImportacao(const data::DataSet& item, const std::function<void(const ExigenciaImportacao&)>& foca);
 
+// The invoice's products, discounts and expenses the items' taxes were last spread with, and the
+// ones typed since (the header's fields of those names).
+struct RateioNota {
+    double &novoProdutos, &antigoProdutos, &novosDescontos, &antigosDescontos, &novasDespesas, &antigasDespesas;
+
+    template <class Cabecalho>
+    static RateioNota De(Cabecalho& f) {
+        return {f.new_total_produtos, f.old_total_produtos, f.new_descontos,
+                f.old_descontos,      f.new_despesas_acessorias, f.old_despesas_acessorias};
+    }
+    // The typed values are the ones spread now.
+    void Espalhado() const {
+        antigoProdutos = novoProdutos;
+        antigosDescontos = novosDescontos;
+        antigasDespesas = novasDespesas;
+    }
+};
+// Whether the items' taxes are spread again. Expenses need a products (or services) value: refused,
+// `produtos` takes the focus. Nothing changed, nothing to spread or no item: no. Items whose taxes were
+// changed by hand (`sqlManual` reads their most and their count under `parametro`) ask first, and a
+// No puts the values spread before back on the invoice.
+bool ConfirmaRecalculo(data::Query& nota, const RateioNota& rateio, ui::Control* produtos, const char* sqlManual,
+                       const char* parametro);
+// The items' unit values corrected for the invoice's discount, as `corrigidos` (the header's
+// Q_ItemNota) reads them, when the invoice has one.
+void CorrigeValoresUnitarios(data::Query& nota, data::Query& corrigidos, double chave);
+
 // Whether the current item's cost-object split differs from its value: its total, less its share of
 // the invoice's discount when the invoice has a discount and products or services, plus its freight
 // and expenses, compared in cents as the screen shows them. With `zeroSemValor` an item of value 0 has

@@ -54,38 +54,12 @@ void TF_Nota_Entrada_Detalhe_Novo::PesoNota() {
 
 void TF_Nota_Entrada_Detalhe_Novo::RecalculaImpostoItens() {
     data::Query& n = Registro();
-    // 1.
-    if (new_despesas_acessorias > 0 && new_total_produtos == 0 && num(n, "VALOR_SERVICO") == 0) {
-        ui::MessageDlg("Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!", ui::mtError,
-                       {ui::mbOK});
-        if (edtTotalProdutos->CanFocus()) edtTotalProdutos->SetFocus();
-        ui::Abort();
-    }
-    // 2.
-    if (new_total_produtos == old_total_produtos && new_descontos == old_descontos &&
-        new_despesas_acessorias == old_despesas_acessorias)
-        return;
-    if (new_despesas_acessorias <= 0 && old_despesas_acessorias <= 0 && new_descontos <= 0 && old_descontos <= 0) return;
-    // 3.
-    const auto manual = n.Session().query(
-        "SELECT MAX(NVL(TRIBUTACAO_ALTERADA_MANUAL, 0)), COUNT(TRIBUTACAO_ALTERADA_MANUAL) FROM KORVA_MAT.ITEM_ENTRADA"
-        " WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
-        {{"S", valor(n, "SEQUENCIAL_NOTA_ENTRADA")}});
-    if (manual.rows[0][1].asInt() == 0) return;
-    if (manual.rows[0][0].asDouble() == 0 ||
-        ui::MessageDlg("Existem tributações que foram alteradas manualmente, devido a essa alteração as tributações serão "
-                       "reprocessadas e as alterações manuais serão perdidas, deseja continuar?",
-                       ui::mtWarning, {ui::mbYes, ui::mbNo}) == ui::mrYes) {
+    // 1-3.
+    if (linhas::ConfirmaRecalculo(n, linhas::RateioNota::De(*this), edtTotalProdutos,
+                                  "SELECT MAX(NVL(TRIBUTACAO_ALTERADA_MANUAL, 0)), COUNT(TRIBUTACAO_ALTERADA_MANUAL)"
+                                  " FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
+                                  "S"))
         rateiaDescontoDespesaItens();
-        return;
-    }
-    if (!emEdicao(n)) n.Edit();
-    n.FieldByName("TOTAL_PRODUTOS").SetAsFloat(old_total_produtos);
-    n.FieldByName("DESCONTOS").SetAsFloat(old_descontos);
-    n.FieldByName("DESPESAS_ACESSORIAS").SetAsFloat(old_despesas_acessorias);
-    new_total_produtos = old_total_produtos;
-    new_descontos = old_descontos;
-    new_despesas_acessorias = old_despesas_acessorias;
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::rateiaDescontoDespesaItens() {
@@ -141,9 +115,7 @@ void TF_Nota_Entrada_Detalhe_Novo::rateiaDescontoDespesaItens() {
     ReabreDaNota(q);
     b_gera_tributacaoClick(btnProcessar);
     // 5.
-    old_total_produtos = new_total_produtos;
-    old_descontos = new_descontos;
-    old_despesas_acessorias = new_despesas_acessorias;
+    linhas::RateioNota::De(*this).Espalhado();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::acertaDiferencaRateioItens(double Desconto, double Despesas, double SequencialNota) {
@@ -191,17 +163,7 @@ void TF_Nota_Entrada_Detalhe_Novo::acertaDiferencaRateioItens(double Desconto, d
         }
     }
     // 4.
-    if (num(n, "DESCONTOS") > 0) {
-        Q_ItemNota.Close();
-        Q_ItemNota.ParamByName("DESCONTO_NOTA").SetAsFloat(num(n, "DESCONTOS"));
-        Q_ItemNota.ParamByName("TOTAL_PRODUTOS").SetAsFloat(num(n, "TOTAL_PRODUTOS"));
-        Q_ItemNota.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(SequencialNota);
-        Q_ItemNota.Open();
-        for (Q_ItemNota.First(); !Q_ItemNota.Eof(); Q_ItemNota.Next())
-            s.execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET VALOR_UNITARIO = :V WHERE SEQUENCIAL_ITEM_ENTRADA = :I",
-                      {{"V", valor(Q_ItemNota, "VALOR_UNITARIO_CORRIGIDO")}, {"I", valor(Q_ItemNota, "SEQUENCIAL_ITEM_ENTRADA")}});
-        Q_ItemNota.Close();
-    }
+    linhas::CorrigeValoresUnitarios(n, Q_ItemNota, SequencialNota);
 }
 
 // An item of value 0 has no value to compare its split with.
