@@ -3,6 +3,7 @@
 // (tab "Rateio de Frete"), each row typed in the freight-note dialog TF_Nota_Entrada_Frete.
 #include <cmath>
 
+#include "invoices/DistribuicaoCusto.h"
 #include "invoices/CabecalhoFreteTributos.h"
 #include "invoices/CamposCabecalho.h"
 #include "invoices/CriaControle.h"
@@ -83,25 +84,19 @@ void TF_Nota_Entrada_Detalhe::LigaEventosFrete() {
         data::Query& r = Registro();
         const db::Value entidade = entidadeCredora(r);
         const data::Variant empresa = r.FieldByName("CODIGO_EMPRESA").Value();
-        auto antes = p->Query.BeforeOpen;
-        p->Query.BeforeOpen = [p, entidade, empresa](data::DataSet&) {
-            p->Query.ParamByName("EMPRESA").SetValue(empresa);
-            p->Query.ParamByName("ENTIDADE").SetValue(variante(entidade));
-        };
-        data::Variant v;
-        try {
-            v = p->Open("SELECT /*PRG #1754*/ RP.ID_RECEPCAO_PRODUTO \"Código Recepção\", RP.DATA_RECEPCAO \"Data\","
-                        " RP.NUMERO_ROMANEIO \"Nº Romaneio\" FROM KORVA_VEN.RECEPCAO_PRODUTO RP"
-                        " WHERE RP.CODIGO_EMPRESA = :EMPRESA AND RP.ID_ENTIDADE = :ENTIDADE"
-                        " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.NOTA_ENTRADA = RP.NUMERO_NOTA_ENTRADA"
-                        " AND N.SERIE = RP.SERIE)"
-                        " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N2 WHERE N2.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO)",
-                        1, 1, 1, shell::forms::pgWordSearch);
-        } catch (...) {
-            p->Query.BeforeOpen = antes;
-            throw;
-        }
-        p->Query.BeforeOpen = antes;
+        const data::Variant v = distribuicao::Pesquisa(
+            *p,
+            [p] {
+                return p->Open(
+                    "SELECT /*PRG #1754*/ RP.ID_RECEPCAO_PRODUTO \"Código Recepção\", RP.DATA_RECEPCAO \"Data\","
+                    " RP.NUMERO_ROMANEIO \"Nº Romaneio\" FROM KORVA_VEN.RECEPCAO_PRODUTO RP"
+                    " WHERE RP.CODIGO_EMPRESA = :EMPRESA AND RP.ID_ENTIDADE = :ENTIDADE"
+                    " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.NOTA_ENTRADA = RP.NUMERO_NOTA_ENTRADA"
+                    " AND N.SERIE = RP.SERIE)"
+                    " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N2 WHERE N2.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO)",
+                    1, 1, 1, shell::forms::pgWordSearch);
+            },
+            {{"EMPRESA", empresa}, {"ENTIDADE", variante(entidade)}});
         if (v.IsNull()) return;
         if (!editando(r)) r.Edit();
         r.FieldByName("ID_RECEPCAO_PRODUTO").SetValue(v);
