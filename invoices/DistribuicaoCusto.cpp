@@ -42,19 +42,24 @@ std::string ObjetoDoUsuario(const std::string& objeto) {
 
 data::Variant Pesquisa(shell::forms::PesquisaGlobalBase& p, const std::function<data::Variant()>& abre,
                        const std::map<std::string, data::Variant>& parametros) {
-    auto antes = p.Query.BeforeOpen;
-    p.Query.BeforeOpen = [&p, parametros](data::DataSet&) {
+    return Pesquisa(p.Query, abre, parametros);
+}
+
+data::Variant Pesquisa(data::Query& consulta, const std::function<data::Variant()>& abre,
+                       const std::map<std::string, data::Variant>& parametros) {
+    auto antes = consulta.BeforeOpen;
+    consulta.BeforeOpen = [&consulta, parametros](data::DataSet&) {
         for (const auto& [nome, valor] : parametros)
-            if (data::Param* prm = p.Query.GetParams().FindParam(nome)) prm->SetValue(valor);
+            if (data::Param* prm = consulta.GetParams().FindParam(nome)) prm->SetValue(valor);
     };
     data::Variant r;
     try {
         r = abre();
     } catch (...) {
-        p.Query.BeforeOpen = antes;
+        consulta.BeforeOpen = antes;
         throw;
     }
-    p.Query.BeforeOpen = antes;
+    consulta.BeforeOpen = antes;
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "invoices/CriaControle.h"
+#include "invoices/DistribuicaoNota.h"
 #include "invoices/DocumentosNota.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
@@ -328,24 +329,8 @@ void TF_Nota_Entrada_Detalhe_Novo::dbcomboTipoCloseUp(ui::Component*) {
         if (!editando(r)) r.Edit();
         r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").SetAsString(kTiposDoc[escolhido]);
     }
-    const std::string tipo = r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString();
-    if (tipo != "NE") {
-        chkRateioManual->SetVisible(false);
-        chkRateioManual->SetEnabled(false);
-        if (r.FieldByName("RATEIO_MANUAL").AsString() != "0") {
-            if (!editando(r)) r.Edit();
-            r.FieldByName("RATEIO_MANUAL").SetAsFloat(0);
-        }
-        if (chkRateioManual->Checked()) chkRateioManual->SetChecked(false);
-    } else {
-        chkRateioManual->SetVisible(true);
-        chkRateioManual->SetEnabled(!(q_DocumentosRelacionados.Active() && !q_DocumentosRelacionados.IsEmpty()));
-    }
-    const data::Field* frete = r.FindField("EH_FRETE");
-    const data::Field* fechamento = Q_Parametros.Active() ? Q_Parametros.FindField("FECHAMENTO_FRETE_FATURAMENTO") : nullptr;
-    const bool mostraFrete = tipo == "NS" && frete && frete->AsInteger() == 1 && fechamento && fechamento->AsInteger() == 1;
-    for (ui::GridColumn& c : grdDocumentos->Columns)
-        if (c.FieldName == "VALOR_FRETE") c.Visible = mostraFrete;
+    AplicaTipoDocumentosRelacionados(r, chkRateioManual, !(q_DocumentosRelacionados.Active() && !q_DocumentosRelacionados.IsEmpty()),
+                                     grdDocumentos, Q_Parametros);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::checkRateioManualClick(ui::Component*) {
