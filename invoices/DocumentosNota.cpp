@@ -263,6 +263,44 @@ void RegrasDocumentosRelacionados::AposAbrir(data::DataSet& ds) {
     if (data::Field* c = ds.FindField("CHAVE_ACESSO")) c->EditMask = "99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_";
 }
 
+void AcoesDocumentosRelacionados::roda(bool nova) const {
+    try {
+        dialogo(nova);
+    } catch (...) {
+        reabre(linhas);
+        exibe();
+        throw;
+    }
+    reabre(linhas);
+    exibe();
+}
+
+void AcoesDocumentosRelacionados::Adiciona(const ui::Control& botao) const {
+    if (!botao.Enabled()) return;
+    GravaPendente(nota, grava)();
+    reabre(linhas);
+    roda(true);
+}
+
+void AcoesDocumentosRelacionados::Modifica(const ui::Control& botao) const {
+    if (!botao.Enabled() || !linhas.Active() || linhas.IsEmpty()) return;
+    if (RegrasDocumentosRelacionados::RecusaAlterarInconsistencia(nota, linhas)) return;
+    const double linha = chave(linhas.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS"));
+    GravaPendente(nota, grava, true)();
+    reabre(linhas);
+    linhas.Locate("ID_NOTA_ENTRADA_DOCUMENTOS", data::Variant(linha));
+    roda(false);
+}
+
+void AcoesDocumentosRelacionados::Exclui(const ui::Control& botao) const {
+    if (!botao.Enabled() || !linhas.Active() || linhas.IsEmpty()) return;
+    if (ui::MessageDlg("Confirma exclusão do registro?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes) return;
+    nota.Session().execute("DELETE FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :ID",
+                           {{"ID", chave(linhas.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS"))}});
+    reabre(linhas);
+    exibe();
+}
+
 bool RegrasDocumentosRelacionados::RecusaAlterarInconsistencia(const data::Query& nota, const data::Query& linhas) {
     if (linhas.FieldByName("TIPO").AsString() != "Inconsistência" || nota.State() != data::DataSetState::Edit) return false;
     ui::MessageDlg("Operação Não Permitida! Não é possível alterar este registro pois não foi encontrado no sistema após a"

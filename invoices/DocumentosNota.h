@@ -108,6 +108,26 @@ struct RegrasDocumentosRelacionados {
     bool AntesGravar(data::DataSet& ds, const std::function<void()>& validaRateio) const;
 };
 
+// The related-document page's buttons: a row added or changed in the header's dialog (`dialogo` runs
+// it over the rows, for a new row or the current one), a row deleted after the question; the rows
+// reopened and the page shown again after each, also when the dialog fails. The header's pending
+// changes are saved first (before a change, also when there are none).
+struct AcoesDocumentosRelacionados {
+    data::Query& nota;
+    data::Query& linhas;
+    std::function<void()> grava;
+    std::function<void(data::Query&)> reabre;
+    std::function<void()> exibe;
+    std::function<void(bool nova)> dialogo;
+
+    void Adiciona(const ui::Control& botao) const;
+    void Modifica(const ui::Control& botao) const;
+    void Exclui(const ui::Control& botao) const;
+
+private:
+    void roda(bool nova) const;
+};
+
 // The attachment rows' statements and events.
 void LigaAnexosNota(data::Query& anexos, data::UpdateSQL& upd, std::function<void(data::DataSet&)> aposRolar,
                     std::function<void(data::DataSet&)> aposInserir, std::function<void(data::DataSet&)> antesGravar);

@@ -381,63 +381,37 @@ void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosBeforePost(data::Data
     });
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::b_addDocumentosRelacionadosClick(ui::Component*) {
-    if (!b_addDocumentosRelacionados->Enabled()) return;
-    data::Query& r = Registro();
-    if (editando(r)) {
-        Grava();
-        if (!editando(r)) r.Edit();
-    }
-    ReabreDaNota(q_DocumentosRelacionados);
-    auto* dlg = ui::createForm<TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo>(nullptr, *this);
-    F_Documento_Referenciados = dlg;
-    try {
-        dlg->NovoRegistro(q_DocumentosRelacionados);
-    } catch (...) {
-        F_Documento_Referenciados = nullptr;
-        dlg->Free();
-        ReabreDaNota(q_DocumentosRelacionados);
-        AplicaEstadoDocumentos();
-        throw;
-    }
-    F_Documento_Referenciados = nullptr;
-    dlg->Free();
-    ReabreDaNota(q_DocumentosRelacionados);
-    AplicaEstadoDocumentos();
+namespace {
+
+AcoesDocumentosRelacionados acoesDocumentos(TF_Nota_Entrada_Detalhe_Novo& f) {
+    return {f.Registro(), f.q_DocumentosRelacionados, [&f] { f.Grava(); }, [&f](data::Query& q) { f.ReabreDaNota(q); },
+            [&f] { f.AplicaEstadoDocumentos(); },
+            [&f](bool nova) {
+                auto* dlg = ui::createForm<TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo>(nullptr, f);
+                f.F_Documento_Referenciados = dlg;
+                struct Libera {
+                    TF_Nota_Entrada_Detalhe_Novo& f;
+                    TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* dlg;
+                    ~Libera() {
+                        f.F_Documento_Referenciados = nullptr;
+                        dlg->Free();
+                    }
+                } libera{f, dlg};
+                if (nova) dlg->NovoRegistro(f.q_DocumentosRelacionados);
+                else dlg->AlteraRegistro(f.q_DocumentosRelacionados);
+            }};
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::B_modificaRefClick(ui::Component*) {
-    if (!B_modificaRef->Enabled() || !q_DocumentosRelacionados.Active() || q_DocumentosRelacionados.IsEmpty()) return;
-    data::Query& r = Registro();
-    if (RegrasDocumentosRelacionados::RecusaAlterarInconsistencia(r, q_DocumentosRelacionados)) return;
-    const double linha = chave(q_DocumentosRelacionados.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS"));
-    SalvaRegistroEmEdicao();
-    ReabreDaNota(q_DocumentosRelacionados);
-    q_DocumentosRelacionados.Locate("ID_NOTA_ENTRADA_DOCUMENTOS", data::Variant(linha));
-    auto* dlg = ui::createForm<TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo>(nullptr, *this);
-    F_Documento_Referenciados = dlg;
-    try {
-        dlg->AlteraRegistro(q_DocumentosRelacionados);
-    } catch (...) {
-        F_Documento_Referenciados = nullptr;
-        dlg->Free();
-        ReabreDaNota(q_DocumentosRelacionados);
-        AplicaEstadoDocumentos();
-        throw;
-    }
-    F_Documento_Referenciados = nullptr;
-    dlg->Free();
-    ReabreDaNota(q_DocumentosRelacionados);
-    AplicaEstadoDocumentos();
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::b_addDocumentosRelacionadosClick(ui::Component*) {
+    acoesDocumentos(*this).Adiciona(*b_addDocumentosRelacionados);
 }
+
+void TF_Nota_Entrada_Detalhe_Novo::B_modificaRefClick(ui::Component*) { acoesDocumentos(*this).Modifica(*B_modificaRef); }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_delDocumentosRelacionadosClick(ui::Component*) {
-    if (!b_delDocumentosRelacionados->Enabled() || !q_DocumentosRelacionados.Active() || q_DocumentosRelacionados.IsEmpty()) return;
-    if (ui::MessageDlg("Confirma exclusão do registro?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes) return;
-    Registro().Session().execute("DELETE FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :ID",
-                                 {{"ID", chave(q_DocumentosRelacionados.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS"))}});
-    ReabreDaNota(q_DocumentosRelacionados);
-    AplicaEstadoDocumentos();
+    acoesDocumentos(*this).Exclui(*b_delDocumentosRelacionados);
 }
 
 // --- attachments ---
