@@ -286,14 +286,14 @@ void SaiDoObjetoCustoNota(data::Query& nota, ui::Control* edit) {
     if (ativo.IsNull() || ativo.AsFloat() == 0) recusaCampo(edit, "Objeto de Custo não esta Ativo!!");
 }
 
-void SaiDaTabelaRateio(data::Query& nota, ui::Edit* edit, ui::Label* rotulo) {
+std::string DescricaoTabelaRateio(double tabela) {
+    const data::Variant d = shell::BuscaValorTabela("KORVA_GER.TABELA_RATEIO", "DESCRICAO", "ID_TABELA_RATEIO", data::Variant(tabela));
+    return d.IsNull() ? std::string() : d.AsString();
+}
+
+void SaiDaTabelaRateio(ui::Edit* edit, ui::Label* rotulo) {
     double tabela = 0;
-    if (!numeroDigitado(edit->Text(), tabela)) {
-        rotulo->SetCaption("");
-        return;
-    }
-    const auto d = nota.Session().query("SELECT DESCRICAO FROM KORVA_GER.TABELA_RATEIO WHERE ID_TABELA_RATEIO = :T", {{"T", tabela}});
-    rotulo->SetCaption(d.empty() || d.rows[0][0].isNull() ? "" : d.rows[0][0].asString());
+    rotulo->SetCaption(numeroDigitado(edit->Text(), tabela) ? DescricaoTabelaRateio(tabela) : std::string());
 }
 
 bool IncluiRateioDaTabela(data::Query& nota, ui::Edit* edit, const std::function<std::string(double)>& descricao,

@@ -44,7 +44,8 @@ void SaiDoEmpenhoNota(data::Query& nota, ui::Control* edit, bool unificado, cons
 void SaiDoObjetoCustoNota(data::Query& nota, ui::Control* edit);
 
 // The apportionment table typed in `edit`: its description on `rotulo`; any text but a number shows none.
-void SaiDaTabelaRateio(data::Query& nota, ui::Edit* edit, ui::Label* rotulo);
+void SaiDaTabelaRateio(ui::Edit* edit, ui::Label* rotulo);
+std::string DescricaoTabelaRateio(double tabela);
 // The distribution taken at once from the table typed in `edit`, once the user agrees to the table
 // `descricao` names; `sqlInclui` runs with :p_id_tabela_rateio and :p_sequencial_nota_entrada.
 // Returns whether it ran (the header then reopens its lines).

@@ -274,7 +274,7 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton2Click(ui::Component*) {
     Edit2Exit(Edit2);
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::Edit2Exit(ui::Component*) { SaiDaTabelaRateio(Registro(), Edit2, Label39); }
+void TF_Nota_Entrada_Detalhe_Novo::Edit2Exit(ui::Component*) { SaiDaTabelaRateio(Edit2, Label39); }
 
 void TF_Nota_Entrada_Detalhe_Novo::Edit2KeyDown(ui::Component*, int& Key, unsigned) {
     if (Key == 114) SpeedButton2Click(SpeedButton2);  // F3

@@ -149,15 +149,11 @@ void TF_Nota_Entrada_Detalhe::SpeedButton2Click(ui::Component*) {
     Edit2Exit(Edit2);
 }
 
-void TF_Nota_Entrada_Detalhe::Edit2Exit(ui::Component*) { SaiDaTabelaRateio(Registro(), Edit2, Label39); }
+void TF_Nota_Entrada_Detalhe::Edit2Exit(ui::Component*) { SaiDaTabelaRateio(Edit2, Label39); }
 
 void TF_Nota_Entrada_Detalhe::SpeedButton3Click(ui::Component*) {
     ExigeDataCustoEGravaPendente(Registro(), [this] { Grava(); }, "Data_Sistema_Custo_NE");
-    const auto descricao = [](double tabela) {
-        const data::Variant d = shell::BuscaValorTabela("KORVA_GER.TABELA_RATEIO", "DESCRICAO", "ID_TABELA_RATEIO", data::Variant(tabela));
-        return d.IsNull() ? std::string() : d.AsString();
-    };
-    if (IncluiRateioDaTabela(Registro(), Edit2, descricao,
+    if (IncluiRateioDaTabela(Registro(), Edit2, DescricaoTabelaRateio,
                              "BEGIN\n korva_ger.pkg_tabela_rateio_item.incluir_nota_entrada_custo(:p_id_tabela_rateio,"
                              " :p_sequencial_nota_entrada);\n COMMIT;\nEND;"))
         ReabreDaNota(Q_DistribuicaoCusto);
