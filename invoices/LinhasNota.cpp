@@ -3,7 +3,9 @@
 #include "invoices/LinhasNota.h"
 
 #include <cmath>
+#include <cstdlib>
 
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensApoio.h"
 #include "platform/data/DbValues.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/ui/Abort.h"
@@ -221,6 +223,41 @@ void ValidaDadosImportacao(const data::DataSet& item, const std::function<void(c
         if (foca) foca(e);
         ui::Abort();
     }
+}
+
+void PesoNota(data::Query& n, bool edita) {
+    const auto pesos = n.Session().query(
+        "SELECT /*PRG #1754*/ NVL(SUM(LIQUIDO), 0), NVL(SUM(LIQUIDO + TARA), 0) FROM (\n"
+        " SELECT CASE WHEN I.CODIGO_UNIDADE_MEDIDA = 'KG' THEN NVL(I.QUANTIDADE, 0)\n"
+        "  WHEN NVL(P.APURACAO_QUANTIDADE_EXPEDIDA, 0) = 0 THEN NVL(NVL(I.QUANTIDADE_CAIXA, I.QUANTIDADE), 0) * NVL(P.PESO_LIQUIDO, 0)\n"
+        "  ELSE NVL(I.QUANTIDADE, 0) END LIQUIDO,\n"
+        "  NVL(P.QUANTIDADE_EMBALAGEM, 1) * NVL(P.EMBALAGEM_INDIVIDUAL, 0) + NVL(E.PESO, 0) + NVL(P.EMBALAGEM_COLETIVA, 0) TARA\n"
+        " FROM KORVA_MAT.ITEM_ENTRADA I\n"
+        "  JOIN KORVA_VEN.PRODUTO P ON P.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
+        "  LEFT JOIN KORVA_VEN.EMBALAGEM E ON E.ID_EMBALAGEM = P.ID_EMBALAGEM\n"
+        " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :S)",
+        {{"S", itens::valor(n, "SEQUENCIAL_NOTA_ENTRADA")}});
+    if (edita && n.State() != data::DataSetState::Edit && n.State() != data::DataSetState::Insert) n.Edit();
+    n.FieldByName("PESO_LIQUIDO").SetAsFloat(pesos.rows[0][0].asDouble());
+    n.FieldByName("PESO_BRUTO").SetAsFloat(pesos.rows[0][1].asDouble());
+}
+
+void PesquisaItem(data::Query& itens, const data::Query& nota, int campo, ui::Edit& edit, const char* colunaNome) {
+    const std::string texto = edit.Text();
+    if (texto.empty() || !itens.Active()) return;
+    const data::Variant sequencial = nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value();
+    const data::LocateOptions opcoes = data::loCaseInsensitive | data::loPartialKey;
+    if (campo != 0) {
+        itens.Locate(std::string("SEQUENCIAL_NOTA_ENTRADA;") + colunaNome, {sequencial, data::Variant(texto)}, opcoes);
+        return;
+    }
+    char* fim = nullptr;
+    const double codigo = std::strtod(texto.c_str(), &fim);
+    if (fim == texto.c_str() || *fim != '\0') {
+        edit.SetText("");
+        return;
+    }
+    itens.Locate("SEQUENCIAL_NOTA_ENTRADA;CODIGO_MATERIAL", {sequencial, data::Variant(codigo)}, opcoes);
 }
 
 }  // namespace invoices::linhas

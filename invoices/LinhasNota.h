@@ -10,6 +10,7 @@
 #include "platform/data/UpdateSQL.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/StdControls.h"
 
 namespace invoices::linhas {
 
@@ -150,5 +151,14 @@ inline void AtualizaValoresDosItens(data::Query& n, const std::string& sql, cons
     grava();
     if (!apoio::editando(n)) n.Edit();
 }
+
+// The invoice's net and gross weights from its items: an item in KG weighs its quantity, one whose
+// product counts no shipped quantity its boxes (else its quantity) times the product's net weight;
+// the packing's tare comes on top for the gross. `edita` puts the record in edit first.
+void PesoNota(data::Query& nota, bool edita);
+
+// The items searched as the user types, within the invoice, partial and case-insensitive: for `campo`
+// 0 by material code (text other than a number clears the edit), else by `colunaNome`.
+void PesquisaItem(data::Query& itens, const data::Query& nota, int campo, ui::Edit& edit, const char* colunaNome);
 
 }  // namespace invoices::linhas

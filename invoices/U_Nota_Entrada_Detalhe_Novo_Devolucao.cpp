@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "invoices/DistribuicaoNota.h"
+#include "invoices/LinhasNota.h"
 #include "invoices/FechamentoNota.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
@@ -296,23 +297,8 @@ void TF_Nota_Entrada_Detalhe_Novo::cbCampoPesqClick(ui::Component*) {
 void TF_Nota_Entrada_Detalhe_Novo::cbCampoPesqKeyPress(ui::Component*, char& Key) { Key = 0; }
 
 void TF_Nota_Entrada_Detalhe_Novo::edtPesqChange(ui::Component*) {
-    const std::string texto = edtPesq->Text();
-    const int campo = cbCampoPesq->ItemIndex();
-    if (texto.empty() || campo < 0 || !Q_Item_Entrada_.Active()) return;
-    const data::Variant nota = Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value();
-    if (campo == 0) {
-        char* fim = nullptr;
-        const double codigo = std::strtod(texto.c_str(), &fim);
-        if (fim == texto.c_str() || *fim != '\0') {
-            edtPesq->SetText("");
-            return;
-        }
-        Q_Item_Entrada_.Locate("SEQUENCIAL_NOTA_ENTRADA;CODIGO_MATERIAL", {nota, data::Variant(codigo)},
-                               data::loCaseInsensitive | data::loPartialKey);
-    } else {
-        Q_Item_Entrada_.Locate("SEQUENCIAL_NOTA_ENTRADA;DESCRICAO_MATERIAL", {nota, data::Variant(texto)},
-                               data::loCaseInsensitive | data::loPartialKey);
-    }
+    if (cbCampoPesq->ItemIndex() >= 0)
+        linhas::PesquisaItem(Q_Item_Entrada_, Registro(), cbCampoPesq->ItemIndex(), *edtPesq, "DESCRICAO_MATERIAL");
 }
 
 }  // namespace invoices

@@ -35,22 +35,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaValorNota() {
                                     });
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::PesoNota() {
-    data::Query& n = Registro();
-    const auto pesos = n.Session().query(
-        "SELECT NVL(SUM(LIQUIDO), 0), NVL(SUM(LIQUIDO + TARA), 0) FROM (\n"
-        " SELECT CASE WHEN I.CODIGO_UNIDADE_MEDIDA = 'KG' THEN NVL(I.QUANTIDADE, 0)\n"
-        "  WHEN NVL(P.APURACAO_QUANTIDADE_EXPEDIDA, 0) = 0 THEN NVL(NVL(I.QUANTIDADE_CAIXA, I.QUANTIDADE), 0) * NVL(P.PESO_LIQUIDO, 0)\n"
-        "  ELSE NVL(I.QUANTIDADE, 0) END LIQUIDO,\n"
-        "  NVL(P.QUANTIDADE_EMBALAGEM, 1) * NVL(P.EMBALAGEM_INDIVIDUAL, 0) + NVL(E.PESO, 0) + NVL(P.EMBALAGEM_COLETIVA, 0) TARA\n"
-        " FROM KORVA_MAT.ITEM_ENTRADA I\n"
-        "  JOIN KORVA_VEN.PRODUTO P ON P.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
-        "  LEFT JOIN KORVA_VEN.EMBALAGEM E ON E.ID_EMBALAGEM = P.ID_EMBALAGEM\n"
-        " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :S)",
-        {{"S", valor(n, "SEQUENCIAL_NOTA_ENTRADA")}});
-    n.FieldByName("PESO_LIQUIDO").SetAsFloat(pesos.rows[0][0].asDouble());
-    n.FieldByName("PESO_BRUTO").SetAsFloat(pesos.rows[0][1].asDouble());
-}
+void TF_Nota_Entrada_Detalhe_Novo::PesoNota() { linhas::PesoNota(Registro(), false); }
 
 void TF_Nota_Entrada_Detalhe_Novo::RecalculaImpostoItens() {
     data::Query& n = Registro();
