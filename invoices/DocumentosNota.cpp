@@ -81,6 +81,16 @@ void LigaOrdensGado(data::Query& ordens, data::UpdateSQL& upd, const char* modif
     ordens.UpdateObject = &upd;
 }
 
+void RemoveOrdemAbastecimento(data::Query& nota, data::Query& ordens, const std::function<void(data::Query&)>& reabre) {
+    if (!ordens.Active() || ordens.IsEmpty()) return;
+    if (ui::MessageDlg("Deseja remover a Ordem de Abastecimento selecionada?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
+        return;
+    nota.Session().execute(
+        "UPDATE KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = NULL WHERE ID_CTE_VIAGEM_ABASTECIMENTO = :ID",
+        {{"ID", chave(ordens.FieldByName("ID_CTE_VIAGEM_ABASTECIMENTO"))}});
+    reabre(ordens);
+}
+
 void LigaOrdensEntregues(data::Query& ordens, data::UpdateSQL& upd, std::function<data::Query&()> nota,
                          std::function<void(data::DataSet&)> antesGravar) {
     ordens.Close();

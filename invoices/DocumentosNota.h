@@ -46,6 +46,10 @@ void OrdemEntregueAntesGravar(data::Query& nota, data::DataSet& ds, bool validaE
 // by its field's exit rule.
 void AtualizaTotaisOrdens(data::Query& nota, const std::function<void()>& descontos, const std::function<void()>& acrescimos);
 
+// The fuel-supply order of the current row leaves the invoice once the user agrees; the list is read
+// again.
+void RemoveOrdemAbastecimento(data::Query& nota, data::Query& ordens, const std::function<void(data::Query&)>& reabre);
+
 // The order dialog's number field and its three captions.
 struct DialogoOrdemCompra {
     data::Query& nota;

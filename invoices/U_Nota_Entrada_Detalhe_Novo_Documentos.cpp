@@ -273,13 +273,7 @@ void TF_Nota_Entrada_Detalhe_Novo::btnAdicionaOrdemAbastecimentoClick(ui::Compon
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::btnExcluiOrdemAbastecimentoClick(ui::Component*) {
-    if (!Q_OrdemAbastecimento.Active() || Q_OrdemAbastecimento.IsEmpty()) return;
-    if (ui::MessageDlg("Deseja remover a Ordem de Abastecimento selecionada?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
-        return;
-    Registro().Session().execute(
-        "UPDATE KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = NULL WHERE ID_CTE_VIAGEM_ABASTECIMENTO = :ID",
-        {{"ID", chave(Q_OrdemAbastecimento.FieldByName("ID_CTE_VIAGEM_ABASTECIMENTO"))}});
-    ReabreDaNota(Q_OrdemAbastecimento);
+    RemoveOrdemAbastecimento(Registro(), Q_OrdemAbastecimento, [this](data::Query& q) { ReabreDaNota(q); });
 }
 
 // --- order-item history ---

@@ -277,15 +277,7 @@ void TF_Nota_Entrada_Detalhe::btnAdicionaOrdemAbastecimentoClick(ui::Component*)
 }
 
 void TF_Nota_Entrada_Detalhe::btnExcluiOrdemAbastecimentoClick(ui::Component*) {
-    if (!Q_OrdemAbastecimento.Active() || Q_OrdemAbastecimento.IsEmpty()) return;
-    if (ui::MessageDlg("Deseja remover a Ordem de Abastecimento selecionada?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) !=
-        ui::mrYes)
-        return;
-    RegistroNota().Session().execute(
-        "UPDATE KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = NULL"
-        " WHERE ID_CTE_VIAGEM_ABASTECIMENTO = :ID_CTE_VIAGEM_ABASTECIMENTO",
-        {{"ID_CTE_VIAGEM_ABASTECIMENTO", chave(Q_OrdemAbastecimento.FieldByName("ID_CTE_VIAGEM_ABASTECIMENTO"))}});
-    ReabreDaNota(Q_OrdemAbastecimento);
+    RemoveOrdemAbastecimento(RegistroNota(), Q_OrdemAbastecimento, [this](data::Query& q) { ReabreDaNota(q); });
 }
 
 }  // namespace invoices
