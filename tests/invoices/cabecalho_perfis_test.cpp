@@ -1,15 +1,20 @@
 // The rules both invoice headers share, each run under both headers' profiles from one table: the
-// export invoices' sum against the invoice's total and a repeated export invoice, and the payables'
-// approval that refuses a reopening.
+// export invoices' sum against the invoice's total, a repeated export invoice, the payables' approval
+// that refuses a reopening, and what the related documents' kind shows.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "CenarioNotaEntrada.h"
+#include "invoices/DistribuicaoNota.h"
 #include "invoices/FechamentoNota.h"
 #include "invoices/LinhasNota.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/StdControls.h"
 
 using namespace invoices_teste;
 using ui::mrOk;
@@ -137,4 +142,44 @@ TEST(InvoicesCabecalhoPerfis, ApprovedPayablesRefuseTheReopeningUnderBothHeaders
             EXPECT_TRUE(c.s().query("SELECT 1 FROM KORVA.CLAUSULA_IN WHERE CHAVE = 10").empty());
             EXPECT_TRUE(c.agente.done());
         }
+}
+
+// The related documents' kind: the manual share only for incoming invoices (the first generation
+// leaves its box free there, the current header locks it once there are rows), cleared for any other
+// kind; the freight column only for outgoing invoices on a freight invoice whose company closes
+// freight from billing.
+TEST(InvoicesCabecalhoPerfis, TheRelatedDocumentsKindGivesTheManualShareAndTheFreightColumnUnderEachHeadersRule) {
+    struct Caso {
+        const char* tipo;
+        bool manualLivre;
+        bool manualVisivel, manualHabilitado, freteVisivel;
+        double rateio;
+    };
+    const Caso casos[] = {
+        {"NE", true, true, true, false, 1},  {"NE", false, true, false, false, 1},
+        {"NS", true, false, false, true, 0}, {"NS", false, false, false, true, 0},
+        {"CT", true, false, false, false, 0},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(testing::Message() << caso.tipo << " " << caso.manualLivre);
+        Cenario c;
+        data::Query nota{"Q_Nota"}, parametros{"Q_Parametros"};
+        nota.SQL().SetText(std::string("SELECT '") + caso.tipo + "' TIPO_DOCUMENTOS_RELACIONADOS, 1 RATEIO_MANUAL, 1 EH_FRETE FROM DUAL");
+        nota.CachedUpdates = true;
+        nota.Open();
+        parametros.SQL().SetText("SELECT 1 FECHAMENTO_FRETE_FATURAMENTO FROM DUAL");
+        parametros.Open();
+        ui::Form* form = ui::createForm<ui::Form>(&ui::application(), "TF_Tipo");
+        auto* manual = ui::make<ui::CheckBox>(form, "checkRateioManual", form);
+        manual->SetChecked(true);
+        auto* grade = ui::make<ui::DBGrid>(form, "grdDocumentos", form);
+        grade->Columns = {{"Valor Frete", "VALOR_FRETE"}, {"Rateio", "VALOR_RATEIO"}};
+        invoices::AplicaTipoDocumentosRelacionados(nota, manual, caso.manualLivre, grade, parametros);
+        EXPECT_EQ(manual->Visible(), caso.manualVisivel);
+        EXPECT_EQ(manual->Enabled(), caso.manualHabilitado);
+        EXPECT_EQ(manual->Checked(), caso.rateio == 1);
+        EXPECT_DOUBLE_EQ(nota.FieldByName("RATEIO_MANUAL").AsFloat(), caso.rateio);
+        EXPECT_EQ(grade->Columns[0].Visible, caso.freteVisivel);
+        form->Free();
+    }
 }
