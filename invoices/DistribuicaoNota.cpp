@@ -296,11 +296,11 @@ void SaiDaTabelaRateio(ui::Edit* edit, ui::Label* rotulo) {
     rotulo->SetCaption(numeroDigitado(edit->Text(), tabela) ? DescricaoTabelaRateio(tabela) : std::string());
 }
 
-bool IncluiRateioDaTabela(data::Query& nota, ui::Edit* edit, const std::function<std::string(double)>& descricao,
-                          const char* sqlInclui) {
+bool IncluiRateioDaTabela(data::Query& nota, ui::Edit* edit, const ui::Label* rotulo, const char* sqlInclui) {
     double tabela = 0;
     if (!numeroDigitado(edit->Text(), tabela)) return false;
-    if (ui::MessageDlg("Deseja incluir a Distribuição Financeira com base na Tabela " + descricao(tabela) + "?", ui::mtConfirmation,
+    const std::string descricao = rotulo ? rotulo->Caption() : DescricaoTabelaRateio(tabela);
+    if (ui::MessageDlg("Deseja incluir a Distribuição Financeira com base na Tabela " + descricao + "?", ui::mtConfirmation,
                        {ui::mbYes, ui::mbNo}) != ui::mrYes)
         return false;
     nota.Session().execute(sqlInclui, {{"p_id_tabela_rateio", tabela},

@@ -47,10 +47,10 @@ void SaiDoObjetoCustoNota(data::Query& nota, ui::Control* edit);
 void SaiDaTabelaRateio(ui::Edit* edit, ui::Label* rotulo);
 std::string DescricaoTabelaRateio(double tabela);
 // The distribution taken at once from the table typed in `edit`, once the user agrees to the table
-// `descricao` names; `sqlInclui` runs with :p_id_tabela_rateio and :p_sequencial_nota_entrada.
-// Returns whether it ran (the header then reopens its lines).
-bool IncluiRateioDaTabela(data::Query& nota, ui::Edit* edit, const std::function<std::string(double)>& descricao,
-                          const char* sqlInclui);
+// named by `rotulo` (without one, by the table's description); `sqlInclui` runs with
+// :p_id_tabela_rateio and :p_sequencial_nota_entrada. Returns whether it ran (the header then reopens
+// its lines).
+bool IncluiRateioDaTabela(data::Query& nota, ui::Edit* edit, const ui::Label* rotulo, const char* sqlInclui);
 
 // The related documents' kind: manual shares only for "NE" (another kind clears them; `manualLivre`
 // says whether the box may be changed under "NE"); the freight column of `grade` only for "NS" on a

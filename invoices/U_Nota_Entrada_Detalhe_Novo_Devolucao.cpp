@@ -283,7 +283,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Edit2KeyDown(ui::Component*, int& Key, unsign
 
 void TF_Nota_Entrada_Detalhe_Novo::SpeedButton3Click(ui::Component*) {
     ExigeDataCustoEGravaPendente(Registro(), [this] { Grava(); });
-    if (IncluiRateioDaTabela(Registro(), Edit2, [this](double) { return Label39->Caption(); },
+    if (IncluiRateioDaTabela(Registro(), Edit2, Label39,
                              "BEGIN\n KORVA_GER.pkg_tabela_rateio_item.incluir_nota_entrada_custo(p_id_tabela_rateio => :p_id_tabela_rateio,"
                              " p_sequencial_nota_entrada => :p_sequencial_nota_entrada);\n commit;\nEND;"))
         ReabreDaNota(Q_DistribuicaoCusto);

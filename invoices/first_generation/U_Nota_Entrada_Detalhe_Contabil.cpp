@@ -153,7 +153,7 @@ void TF_Nota_Entrada_Detalhe::Edit2Exit(ui::Component*) { SaiDaTabelaRateio(Edit
 
 void TF_Nota_Entrada_Detalhe::SpeedButton3Click(ui::Component*) {
     ExigeDataCustoEGravaPendente(Registro(), [this] { Grava(); }, "Data_Sistema_Custo_NE");
-    if (IncluiRateioDaTabela(Registro(), Edit2, DescricaoTabelaRateio,
+    if (IncluiRateioDaTabela(Registro(), Edit2, nullptr,
                              "BEGIN\n korva_ger.pkg_tabela_rateio_item.incluir_nota_entrada_custo(:p_id_tabela_rateio,"
                              " :p_sequencial_nota_entrada);\n COMMIT;\nEND;"))
         ReabreDaNota(Q_DistribuicaoCusto);
