@@ -1,11 +1,12 @@
 #pragma once
-// What the screens of this area share around their controls: opening or closing an edit, moving the
-// focus, and the global search opened with bound parameters.
+// What the screens of this area share around their controls: opening or closing an edit, a setting
+// read, moving the focus, and the global search opened with bound parameters.
 #include <string>
 
 #include "invoices/ValoresCampo.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Control.h"
+#include "shell/U_KORVA_Consultas.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
 
 namespace invoices::apoio {
@@ -14,6 +15,12 @@ namespace invoices::apoio {
 inline void habilita(ui::Control* c, bool sim, ui::Color desabilitada = ui::clMenu) {
     c->SetEnabled(sim);
     c->Color_ = sim ? ui::clWindow : desabilitada;
+}
+
+// A whole-number setting of the system's configuration; an empty one is 0.
+inline int configuracaoInteira(const char* coluna) {
+    const data::Variant v = shell::LerConfiguracao(coluna);
+    return v.IsNull() ? 0 : int(v.AsFloat());
 }
 
 // The focus moves where the control can take it.

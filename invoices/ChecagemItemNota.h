@@ -2,6 +2,7 @@
 // Item checks both invoice headers run alike before an item is stored.
 #include <array>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensApoio.h"
@@ -53,6 +54,34 @@ inline void ChecaIcmsSt(data::Query& q, bool comCredito, const std::array<const 
 }
 
 // COFINS follows PIS: its tax situation, its rate and, unless the NF-e gave the item's ICMS, its base.
+// An item that moves stock, or is bought against an order or a contract (`exigida`), needs a stock
+// quantity, unless the category is of a complement or an ICMS transfer; the quantity takes the focus.
+// During the unattended Multi CTe import (`multiCte`) the import's text is raised instead.
+inline void ChecaQuantidadeEstoque(data::Query& q, FormularioItemEntrada& item, bool exigida, bool multiCte) {
+    if (itens::num(q, "QUANTIDADE_UND") > 0 || !exigida) return;
+    data::Query& cat = item.Consulta("Q_Categoria");
+    const bool comCategoria = cat.Active() && !cat.IsEmpty();
+    if (comCategoria && (itens::num(cat, "NOTA_COMPLEMENTO") != 0 || itens::num(cat, "NOTA_TRANSFERENCIA_ICMS") != 0)) return;
+    if (multiCte) throw std::runtime_error(itens::kMultiCteInconsistente);
+    ui::MessageDlg("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator de "
+                   "conversão(Cadastro do Material) da unidade de medida informada!",
+                   ui::mtError, {ui::mbOK});
+    itens::focaItem(item, "DBEdit13");
+    ui::Abort();
+}
+
+// The deferred ICMS share lies between 0 and 100%.
+inline void ChecaIcmsDiferido(data::Query& q, bool multiCte) {
+    const double diferido = itens::num(q, "ICMS_DIFERIDO");
+    if (diferido <= 100 && diferido >= 0) return;
+    if (multiCte) throw std::runtime_error(itens::kMultiCteInconsistente);
+    ui::MessageBox(diferido > 100 ? "Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"
+                                  : "Atenção! O Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%. Por favor "
+                                    "verifique!",
+                   "Atenção", ui::MB_ICONERROR);
+    ui::Abort();
+}
+
 inline void CofinsSegueOPis(data::Query& q) {
     const auto F = [&q](const char* n) -> data::Field& { return q.FieldByName(n); };
     F("SITUACAO_TRIBUTARIA_COFINS").SetValue(F("SITUACAO_TRIBUTARIA_PIS").Value());

@@ -1,9 +1,14 @@
 #pragma once
 // What both invoice headers do alike with their own controls: each passes its edits by its names.
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "invoices/CriaControle.h"
+#include "invoices/MembrosCabecalho.h"
+#include "invoices/sefaz/ParametrosEdoc.h"
 #include "platform/ui/Control.h"
+#include "shell/U_KORVA.h"
 
 namespace invoices {
 
@@ -61,6 +66,46 @@ inline ui::Control* CampoAFocar(const std::string& controle, ui::Control* modelo
            : controle == "Serie"      ? serie
            : controle == "Fornecedor" ? fornecedor
                                       : nullptr;
+}
+
+// Before the key is asked about or synchronised again, the result icons and the label are cleared.
+inline void LimpaResultadoSefaz(MembrosCabecalhoNota& m) {
+    m.SBResultadoSefazOk->SetVisible(false);
+    m.SBResultadoSefazErro->SetVisible(false);
+    m.LblResultadoSefaz->SetCaption("");
+    m.LblResultadoSefaz->SetVisible(false);
+}
+
+// The access key may be typed only on an invoice the company does not print whose document model is
+// electronic; a closed edit is greyed. Answers whether it is open.
+inline bool HabilitaChaveAcesso(data::Query& nota, ui::Control* chave) {
+    const data::Variant modelo = nota.FieldByName("ID_MODELO_DOCUMENTO_EFD").Value();
+    const data::Variant eletronico =
+        modelo.IsNull() ? data::Variant()
+                        : shell::BuscaValorTabela("KORVA_FIS.MODELO_DOCUMENTO_EFD", "ELETRONICO", "ID_MODELO_DOCUMENTO_EFD", modelo);
+    const bool habilita = nota.FieldByName("IMPRIME_NOTA").AsInteger() == 0 && !eletronico.IsNull() && eletronico.AsFloat() == 1;
+    chave->SetEnabled(habilita);
+    chave->Color_ = habilita ? ui::clWindow : ui::clMenu;
+    return habilita;
+}
+
+// The current company's document-server parameters, with the server's address kept in ServerURL. The
+// label names the last one missing, and the request is refused; `limpaRotulo` clears the label when
+// none is missing.
+inline sefaz::ParametrosEdoc LeServidorDocumentos(MembrosCabecalhoNota& m, db::Session& s, bool limpaRotulo) {
+    sefaz::ParametrosEdoc p = sefaz::LeParametrosEdoc(s, shell::EmpresaAtual().AsFloat());
+    const std::vector<std::string> faltas = p.Faltas();
+    if (!faltas.empty()) {
+        m.LblResultadoSefaz->Font_.color = ui::clRed;
+        m.LblResultadoSefaz->SetCaption(faltas.back());
+        throw std::runtime_error("Atenção! Host não configurado para CNPJ " + p.cnpj);
+    }
+    if (limpaRotulo) {
+        m.LblResultadoSefaz->SetCaption("");
+        m.LblResultadoSefaz->Font_.color = ui::clBtnFace;
+    }
+    m.ServerURL = sefaz::UrlServidorDocumentos(p);
+    return p;
 }
 
 }  // namespace invoices

@@ -8,19 +8,20 @@
 #include <cmath>
 #include <string>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/CabecalhoFreteTributos.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
 #include "invoices/ValoresCampo.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/DbValues.h"
+#include "platform/data/FormatFloat.h"
 #include "platform/data/Query.h"
+#include "platform/data/Rounding.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/DBChoices.h"
-#include "platform/data/FormatFloat.h"
-#include "platform/data/Rounding.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdControls.h"
@@ -40,10 +41,7 @@ private:
     bool& marca_;
 };
 
-inline void habilita(ui::Control* c, bool ativo) {
-    c->SetEnabled(ativo);
-    c->Color_ = ativo ? ui::clWindow : ui::clMenu;
-}
+using apoio::habilita;
 
 // A labelled data edit of the dialog (no label for an empty caption).
 inline ui::DBEdit* editDe(ui::Component* dono, const char* nome, ui::Control* pai, data::DataSource* ds, const char* rotulo,

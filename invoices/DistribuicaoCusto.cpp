@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/data/AsciiText.h"
+#include "platform/data/DbValues.h"
 
 namespace invoices::distribuicao {
 
@@ -41,19 +42,24 @@ std::string ObjetoDoUsuario(const std::string& objeto) {
 
 data::Variant Pesquisa(shell::forms::PesquisaGlobalBase& p, const std::function<data::Variant()>& abre,
                        const std::map<std::string, data::Variant>& parametros) {
-    auto antes = p.Query.BeforeOpen;
-    p.Query.BeforeOpen = [&p, parametros](data::DataSet&) {
+    return Pesquisa(p.Query, abre, parametros);
+}
+
+data::Variant Pesquisa(data::Query& consulta, const std::function<data::Variant()>& abre,
+                       const std::map<std::string, data::Variant>& parametros) {
+    auto antes = consulta.BeforeOpen;
+    consulta.BeforeOpen = [&consulta, parametros](data::DataSet&) {
         for (const auto& [nome, valor] : parametros)
-            if (data::Param* prm = p.Query.GetParams().FindParam(nome)) prm->SetValue(valor);
+            if (data::Param* prm = consulta.GetParams().FindParam(nome)) prm->SetValue(valor);
     };
     data::Variant r;
     try {
         r = abre();
     } catch (...) {
-        p.Query.BeforeOpen = antes;
+        consulta.BeforeOpen = antes;
         throw;
     }
-    p.Query.BeforeOpen = antes;
+    consulta.BeforeOpen = antes;
     return r;
 }
 
@@ -74,17 +80,7 @@ db::Params Usados(const std::string& sql, const db::Params& todos) {
     return usados;
 }
 
-db::Value ValorBanco(const data::Variant& v) {
-    switch (v.Type()) {
-        case data::VarType::Null: return {};
-        case data::VarType::Boolean: return db::Value(std::int64_t(v.AsBoolean()));
-        case data::VarType::Integer: return db::Value(std::int64_t(v.AsInteger()));
-        case data::VarType::Float: return db::Value(v.AsFloat());
-        case data::VarType::DateTime: return db::Value::dateTime(v.AsDateTime().serial);
-        case data::VarType::String: return db::Value(v.AsString());
-    }
-    return {};
-}
+db::Value ValorBanco(const data::Variant& v) { return data::ToDbValue(v); }
 
 data::Variant Variante(const db::Value& v) {
     switch (v.type()) {

@@ -26,6 +26,9 @@ std::string ObjetoDoUsuario(const std::string& objeto);
 // A generic look-up whose SQL reads the given parameters; Null on cancel.
 data::Variant Pesquisa(shell::forms::PesquisaGlobalBase& p, const std::function<data::Variant()>& abre,
                        const std::map<std::string, data::Variant>& parametros);
+// The same over any look-up dialog's query.
+data::Variant Pesquisa(data::Query& consulta, const std::function<data::Variant()>& abre,
+                       const std::map<std::string, data::Variant>& parametros);
 
 // The parameters `sql` names (":NAME", any case): the conditions above come and go with the invoice.
 db::Params Usados(const std::string& sql, const db::Params& todos);

@@ -1,5 +1,6 @@
 #include "invoices/DistribuicaoNota.h"
 
+#include <cstdlib>
 #include <exception>
 
 #include "invoices/DistribuicaoCusto.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA.h"
+#include "shell/U_KORVA_Consultas.h"
 
 namespace invoices {
 
@@ -232,6 +234,106 @@ void AplicaContaContabilNota(data::Query& r, const shell::ContaContabil& conta, 
         if (descricao) descricao->Clear();
         trava(false);
     }
+}
+
+namespace {
+
+[[noreturn]] void recusaCampo(ui::Control* edit, const std::string& texto) {
+    ui::MessageDlg(texto, ui::mtWarning, {ui::mbOK});
+    if (edit && edit->CanFocus()) edit->SetFocus();
+    ui::Abort();
+}
+
+bool vazio(const data::Field& f) { return f.IsNull() || f.AsString().empty(); }
+
+// A number typed whole into a plain edit.
+bool numeroDigitado(const std::string& texto, double& numero) {
+    if (texto.empty()) return false;
+    char* fim = nullptr;
+    numero = std::strtod(texto.c_str(), &fim);
+    return fim && *fim == '\0';
+}
+
+void descricao(data::Query& nota, const char* campo, const data::Variant& v) {
+    if (data::Field* d = nota.FindField(campo)) d->SetValue(v);
+}
+
+}  // namespace
+
+void SaiDoEmpenhoNota(data::Query& nota, ui::Control* edit, bool unificado, const std::function<void(const db::Value&)>& conta,
+                      const char* sqlEmpenho) {
+    if (!editando(nota)) return;
+    data::Field& codigo = nota.FieldByName("CODIGO_EMPENHO");
+    descricao(nota, "DESCRICAO_EMPENHO", shell::BuscaValorTabela("KORVA_GER.Empenho", "Descricao", "Codigo_Empenho", codigo.Value()));
+    if (vazio(codigo)) return;
+    const db::Value chave = distribuicao::ValorBanco(codigo.Value());
+    if (unificado) conta(chave);
+    const db::ResultSet e = nota.Session().query(sqlEmpenho, {{"CODIGO_EMPENHO", chave}});
+    if (e.empty()) return;
+    if (!e.rows[0][0].isNull() && e.rows[0][0].asDouble() == 0)
+        recusaCampo(edit, unificado ? "Conta Contábil Desativada!!" : "Empenho Desativado!!");
+    if (!e.rows[0][1].isNull() && e.rows[0][1].asDouble() == 0)
+        recusaCampo(edit, unificado ? "Conta Contábil não ativada para Financeiro!!" : "Empenho não ativado para Financeiro!!");
+}
+
+void SaiDoObjetoCustoNota(data::Query& nota, ui::Control* edit) {
+    if (!editando(nota)) return;
+    data::Field& codigo = nota.FieldByName("CODIGO_OBJETO_CUSTO");
+    descricao(nota, "DESCRICAO_OBJETO_CUSTO",
+              shell::BuscaValorTabela("KORVA_GER.Objeto_Custo", "Descricao", "Codigo_Objeto_Custo", codigo.Value()));
+    if (vazio(codigo)) return;
+    const data::Variant ativo = shell::BuscaValorTabela("KORVA_GER.Objeto_Custo", "Ativo", "Codigo_Objeto_Custo", codigo.Value());
+    if (ativo.IsNull() || ativo.AsFloat() == 0) recusaCampo(edit, "Objeto de Custo não esta Ativo!!");
+}
+
+std::string DescricaoTabelaRateio(double tabela) {
+    const data::Variant d = shell::BuscaValorTabela("KORVA_GER.TABELA_RATEIO", "DESCRICAO", "ID_TABELA_RATEIO", data::Variant(tabela));
+    return d.IsNull() ? std::string() : d.AsString();
+}
+
+void SaiDaTabelaRateio(ui::Edit* edit, ui::Label* rotulo) {
+    double tabela = 0;
+    rotulo->SetCaption(numeroDigitado(edit->Text(), tabela) ? DescricaoTabelaRateio(tabela) : std::string());
+}
+
+bool IncluiRateioDaTabela(data::Query& nota, ui::Edit* edit, const ui::Label* rotulo, const char* sqlInclui) {
+    double tabela = 0;
+    if (!numeroDigitado(edit->Text(), tabela)) return false;
+    const std::string descricao = rotulo ? rotulo->Caption() : DescricaoTabelaRateio(tabela);
+    if (ui::MessageDlg("Deseja incluir a Distribuição Financeira com base na Tabela " + descricao + "?", ui::mtConfirmation,
+                       {ui::mbYes, ui::mbNo}) != ui::mrYes)
+        return false;
+    nota.Session().execute(sqlInclui, {{"p_id_tabela_rateio", tabela},
+                                       {"p_sequencial_nota_entrada", nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}});
+    return true;
+}
+
+void AplicaTipoDocumentosRelacionados(data::Query& nota, ui::Control* manual, bool manualLivre, ui::DBGrid* grade,
+                                      data::Query& parametros) {
+    const std::string tipo = nota.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString();
+    if (tipo != "NE") {
+        if (manual) {
+            manual->SetVisible(false);
+            manual->SetEnabled(false);
+        }
+        data::Field& rateio = nota.FieldByName("RATEIO_MANUAL");
+        if (rateio.IsNull() || rateio.AsFloat() != 0) {
+            if (!editando(nota)) nota.Edit();
+            rateio.SetAsFloat(0);
+        }
+        if (auto* caixa = dynamic_cast<ui::CheckBox*>(manual); caixa && caixa->Checked()) caixa->SetChecked(false);
+    } else if (manual) {
+        manual->SetVisible(true);
+        manual->SetEnabled(manualLivre);
+    }
+    if (!grade) return;
+    const data::Field* frete = nota.FindField("EH_FRETE");
+    const data::Field* fechamento =
+        parametros.Active() && !parametros.IsEmpty() ? parametros.FindField("FECHAMENTO_FRETE_FATURAMENTO") : nullptr;
+    const bool mostraFrete = tipo == "NS" && frete && !frete->IsNull() && frete->AsFloat() == 1 && fechamento && !fechamento->IsNull() &&
+                             fechamento->AsFloat() == 1;
+    for (ui::GridColumn& c : grade->Columns)
+        if (c.FieldName == "VALOR_FRETE") c.Visible = mostraFrete;
 }
 
 }  // namespace invoices

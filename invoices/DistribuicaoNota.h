@@ -10,7 +10,9 @@
 #include "platform/data/UpdateSQL.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/DBControls.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/StdControls.h"
 #include "shell/ContaContabil.h"
 
 namespace invoices {
@@ -31,6 +33,30 @@ void VerificaTitulosAprovados(data::Query& nota, const std::string& texto);
 // cost centre (or not found for the invoice's company) clears and locks it.
 void AplicaContaContabilNota(data::Query& nota, const shell::ContaContabil& conta, ui::Control* botaoObjeto,
                              ui::DBEdit* objeto);
+
+// The header's commitment (with the unified chart, account) edit left: its description shown, the
+// account rule run through `conta` with the unified chart, then an inactive code, or one not open to
+// the financial module, refused with focus back on `edit`. A code the commitments do not know passes.
+// `sqlEmpenho` reads ATIVO and TIPO_EMPENHO_FINANCEIRO of :CODIGO_EMPENHO.
+void SaiDoEmpenhoNota(data::Query& nota, ui::Control* edit, bool unificado, const std::function<void(const db::Value&)>& conta,
+                      const char* sqlEmpenho);
+// The header's cost-object edit left: its description shown, an inactive or unknown one refused.
+void SaiDoObjetoCustoNota(data::Query& nota, ui::Control* edit);
+
+// The apportionment table typed in `edit`: its description on `rotulo`; any text but a number shows none.
+void SaiDaTabelaRateio(ui::Edit* edit, ui::Label* rotulo);
+std::string DescricaoTabelaRateio(double tabela);
+// The distribution taken at once from the table typed in `edit`, once the user agrees to the table
+// named by `rotulo` (without one, by the table's description); `sqlInclui` runs with
+// :p_id_tabela_rateio and :p_sequencial_nota_entrada. Returns whether it ran (the header then reopens
+// its lines).
+bool IncluiRateioDaTabela(data::Query& nota, ui::Edit* edit, const ui::Label* rotulo, const char* sqlInclui);
+
+// The related documents' kind: manual shares only for "NE" (another kind clears them; `manualLivre`
+// says whether the box may be changed under "NE"); the freight column of `grade` only for "NS" on a
+// freight invoice whose company (`parametros`, open) closes freight from billing.
+void AplicaTipoDocumentosRelacionados(data::Query& nota, ui::Control* manual, bool manualLivre, ui::DBGrid* grade,
+                                      data::Query& parametros);
 
 // The payables controls the distribution's total enables.
 struct BotoesTitulosDistribuicao {

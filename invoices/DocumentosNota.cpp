@@ -5,10 +5,10 @@
 #include <string>
 
 #include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
+#include "invoices/ValoresCampo.h"
 #include "invoices/documents/AnexosNota.h"
 #include "invoices/documents/DocumentosRelacionados.h"
 #include "invoices/documents/OrdensNota.h"
-#include "invoices/ValoresCampo.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -67,6 +67,29 @@ std::function<void()> GravaPendente(data::Query& nota, std::function<void()> gra
 }
 
 // --- delivered purchase orders ---
+
+void LigaOrdensGado(data::Query& ordens, data::UpdateSQL& upd, const char* modifica) {
+    ordens.Close();
+    ordens.SQL().SetText(doc::SqlOrdensCompraGado());
+    ordens.CachedUpdates = true;
+    upd.InsertSQL.SetText(
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO (ID_NOTA_ENTRADA_ORD_COMP_GADO, SEQUENCIAL_NOTA_ENTRADA,"
+        " ID_ORDEM_COMPRA_GADO) VALUES (:ID_NOTA_ENTRADA_ORD_COMP_GADO, :SEQUENCIAL_NOTA_ENTRADA, :ID_ORDEM_COMPRA_GADO)");
+    upd.ModifySQL.SetText(modifica);
+    upd.DeleteSQL.SetText(
+        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE ID_NOTA_ENTRADA_ORD_COMP_GADO = :OLD_ID_NOTA_ENTRADA_ORD_COMP_GADO");
+    ordens.UpdateObject = &upd;
+}
+
+void RemoveOrdemAbastecimento(data::Query& nota, data::Query& ordens, const std::function<void(data::Query&)>& reabre) {
+    if (!ordens.Active() || ordens.IsEmpty()) return;
+    if (ui::MessageDlg("Deseja remover a Ordem de Abastecimento selecionada?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
+        return;
+    nota.Session().execute(
+        "UPDATE KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = NULL WHERE ID_CTE_VIAGEM_ABASTECIMENTO = :ID",
+        {{"ID", chave(ordens.FieldByName("ID_CTE_VIAGEM_ABASTECIMENTO"))}});
+    reabre(ordens);
+}
 
 void LigaOrdensEntregues(data::Query& ordens, data::UpdateSQL& upd, std::function<data::Query&()> nota,
                          std::function<void(data::DataSet&)> antesGravar) {
@@ -248,6 +271,44 @@ void RegrasDocumentosRelacionados::AposAbrir(data::DataSet& ds) {
     for (const char* f : {"VALOR_TOTAL", "VALOR_FRETE", "VALOR_RATEIO"})
         if (data::Field* c = ds.FindField(f)) c->DisplayFormat = "0.00";
     if (data::Field* c = ds.FindField("CHAVE_ACESSO")) c->EditMask = "99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_";
+}
+
+void AcoesDocumentosRelacionados::roda(bool nova) const {
+    try {
+        dialogo(nova);
+    } catch (...) {
+        reabre(linhas);
+        exibe();
+        throw;
+    }
+    reabre(linhas);
+    exibe();
+}
+
+void AcoesDocumentosRelacionados::Adiciona(const ui::Control& botao) const {
+    if (!botao.Enabled()) return;
+    GravaPendente(nota, grava)();
+    reabre(linhas);
+    roda(true);
+}
+
+void AcoesDocumentosRelacionados::Modifica(const ui::Control& botao) const {
+    if (!botao.Enabled() || !linhas.Active() || linhas.IsEmpty()) return;
+    if (RegrasDocumentosRelacionados::RecusaAlterarInconsistencia(nota, linhas)) return;
+    const double linha = chave(linhas.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS"));
+    GravaPendente(nota, grava, true)();
+    reabre(linhas);
+    linhas.Locate("ID_NOTA_ENTRADA_DOCUMENTOS", data::Variant(linha));
+    roda(false);
+}
+
+void AcoesDocumentosRelacionados::Exclui(const ui::Control& botao) const {
+    if (!botao.Enabled() || !linhas.Active() || linhas.IsEmpty()) return;
+    if (ui::MessageDlg("Confirma exclusão do registro?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes) return;
+    nota.Session().execute("DELETE FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :ID",
+                           {{"ID", chave(linhas.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS"))}});
+    reabre(linhas);
+    exibe();
 }
 
 bool RegrasDocumentosRelacionados::RecusaAlterarInconsistencia(const data::Query& nota, const data::Query& linhas) {

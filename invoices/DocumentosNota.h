@@ -36,12 +36,19 @@ std::function<void()> GravaPendente(data::Query& nota, std::function<void()> gra
 // check of a row. Each post and delete is stored at once.
 void LigaOrdensEntregues(data::Query& ordens, data::UpdateSQL& upd, std::function<data::Query&()> nota,
                          std::function<void(data::DataSet&)> antesGravar);
+// The cattle purchase orders linked to the invoice, one row each, kept until each is written;
+// `modifica` is the header's update statement.
+void LigaOrdensGado(data::Query& ordens, data::UpdateSQL& upd, const char* modifica);
 // The order typed on the row must be the supplier's, not delivered yet, at most one per invoice when
 // the company says so and, when `validaEmissao`, not issued after the invoice. Aborts on a refusal.
 void OrdemEntregueAntesGravar(data::Query& nota, data::DataSet& ds, bool validaEmissao);
 // The products, services and tax the orders' items bring; discounts and expenses too, each followed
 // by its field's exit rule.
 void AtualizaTotaisOrdens(data::Query& nota, const std::function<void()>& descontos, const std::function<void()>& acrescimos);
+
+// The fuel-supply order of the current row leaves the invoice once the user agrees; the list is read
+// again.
+void RemoveOrdemAbastecimento(data::Query& nota, data::Query& ordens, const std::function<void(data::Query&)>& reabre);
 
 // The order dialog's number field and its three captions.
 struct DialogoOrdemCompra {
@@ -103,6 +110,26 @@ struct RegrasDocumentosRelacionados {
     // whole loading list was related, whose rows are in already: the row typed in the dialog is then
     // not wanted.
     bool AntesGravar(data::DataSet& ds, const std::function<void()>& validaRateio) const;
+};
+
+// The related-document page's buttons: a row added or changed in the header's dialog (`dialogo` runs
+// it over the rows, for a new row or the current one), a row deleted after the question; the rows
+// reopened and the page shown again after each, also when the dialog fails. The header's pending
+// changes are saved first (before a change, also when there are none).
+struct AcoesDocumentosRelacionados {
+    data::Query& nota;
+    data::Query& linhas;
+    std::function<void()> grava;
+    std::function<void(data::Query&)> reabre;
+    std::function<void()> exibe;
+    std::function<void(bool nova)> dialogo;
+
+    void Adiciona(const ui::Control& botao) const;
+    void Modifica(const ui::Control& botao) const;
+    void Exclui(const ui::Control& botao) const;
+
+private:
+    void roda(bool nova) const;
 };
 
 // The attachment rows' statements and events.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/U_Consulta_Divergencia.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/Session.h"
@@ -402,6 +403,258 @@ void AvisaTitulosAprovados() {
     ui::MessageDlg("Os títulos a pagar dessa nota já passaram por aprovação financeira! Por favor efetue o cancelamento da "
                    "aprovação para depois reabrir a nota!",
                    ui::mtError, {ui::mbOK});
+}
+
+const PerfilFechamentoNota& PerfilFechamentoNovo() {
+    static const PerfilFechamentoNota p{
+        "SELECT /*PRG #1754*/ NVL(B.GERA_RECEPCAO_FISICA, 0), NVL(M.QUEBRA_PESO, 0)\n"
+        "  FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV B\n"
+        "  LEFT JOIN KORVA_VEN.MOTIVO_DEVOLUCAO_VENDA M ON M.ID_MOTIVO_DEVOLUCAO_VENDA = B.CODIGO_MOTIVO_DEVOLUCAO_VENDA\n"
+        " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA\n"
+        " ORDER BY B.ID_BOLETIM_OCORRENCIA_DEV",
+        "SELECT COUNT(*) FROM TABLE(KORVA_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(:SEQUENCIAL_NOTA))"
+        " WHERE DIFERENCA_AJUSTE_MANUAL >= 1",
+        true,
+        "SELECT /*PRG #1754*/ NF.SITUACAO situacao_devolucao\n"
+        "  FROM KORVA_MAT.ENTRADA_NOTA_DEVOLUCAO END_\n"
+        "  JOIN KORVA_MAT.NOTA_DEVOLUCAO ND ON ND.ID_NOTA_DEVOLUCAO = END_.ID_NOTA_DEVOLUCAO\n"
+        "  JOIN KORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = ND.SEQUENCIAL_NOTA_SAIDA\n"
+        "  JOIN KORVA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL\n"
+        " WHERE END_.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA\n"
+        " ORDER BY END_.ID_ENTRADA_NOTA_DEVOLUCAO",
+        "SEQUENCIAL_NOTA",
+        "SELECT /*PRG #1754*/ DISTINCT L.ID_LOTE_DEVOLUCAO\n"
+        "  FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV B\n"
+        "  JOIN KORVA_VEN.LOTE_DEVOLUCAO L ON L.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV\n"
+        " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA",
+        "SEQUENCIAL_NOTA",
+        true,
+        "UPDATE KORVA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = SYSDATE, USUARIO_FIM_PROCESSO = USER\n"
+        " WHERE ID_LOTE_DEVOLUCAO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 80)",
+        "UPDATE KORVA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL\n"
+        " WHERE ID_LOTE_DEVOLUCAO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 80)",
+        "BEGIN\n UPDATE KORVA_VEN.RECEPCAO_PRODUTO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL"
+        " WHERE NUMERO_NOTA_ENTRADA = :NOTA_ENTRADA AND SERIE = :SERIE;\n"
+        " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
+        "SELECT /*PRG #1754*/\n"
+        " (SELECT COUNT(*) FROM KORVA_FIS.V_NOTA_ENTRADA_ICMS V\n"
+        "    JOIN KORVA_FIS.APURACAO_ICMS A ON A.CODIGO_EMPRESA = V.CODIGO_EMPRESA\n"
+        "     AND TRUNC(V.DATA_ENTRADA) BETWEEN A.DATA_INICIAL AND A.DATA_FINAL AND A.DATA_FECHAMENTO IS NOT NULL\n"
+        "   WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA) APURACAO_ICMS_IPI,\n"
+        " (SELECT COUNT(*) FROM KORVA_FIS.V_NOTA_ENTRADA_PIS_COFINS V\n"
+        "    JOIN KORVA_FIS.APURACAO_PIS_COFINS A ON A.CODIGO_EMPRESA = V.CODIGO_EMPRESA\n"
+        "     AND TRUNC(V.DATA_ENTRADA) BETWEEN A.DATA_INICIAL AND A.DATA_FINAL AND A.DATA_FECHAMENTO IS NOT NULL\n"
+        "   WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA) APURACAO_PIS_COFINS\n"
+        "  FROM DUAL",
+        "SELECT /*PRG #1754*/ T.SEQUENCIAL_TITULO_PAGAR, NVL(E.NECESSITA_APROVACAO, 0), T.SITUACAO_APROVACAO\n"
+        "  FROM KORVA_FIN.TITULO_PAGAR T\n"
+        "  LEFT JOIN KORVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
+        " WHERE (T.SEQUENCIAL_TITULO_PAGAR IN (SELECT V.SEQUENCIAL_TITULO_PAGAR FROM KORVA_MAT.VENCIMENTOS_NOTA V\n"
+        "                                       WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA)\n"
+        "     OR (NOT EXISTS (SELECT 1 FROM KORVA_MAT.VENCIMENTOS_NOTA V WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA)\n"
+        "         AND T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA))\n"
+        "   AND NVL(T.SITUACAO_APROVACAO, ' ') <> 'C'\n"
+        "   AND NVL(T.ORIGEM, ' ') NOT IN ('A', 'T')",
+        1,
+        2,
+        nullptr,
+        "SELECT /*PRG #1754*/ COUNT(*)\n"
+        "  FROM KORVA_FIN.TITULO_PAGAR T\n"
+        "  JOIN KORVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
+        "  JOIN KORVA_GER.TIPO_ALCADA TA ON TA.ID_TIPO_ALCADA = E.ID_TIPO_ALCADA\n"
+        "  JOIN KORVA_GER.ALCADA AL ON AL.ID_TIPO_ALCADA = TA.ID_TIPO_ALCADA\n"
+        "  JOIN KORVA_GER.ALCADA_HIERARQUIA H ON H.ID_ALCADA = AL.ID_ALCADA\n"
+        "  JOIN KORVA_RH.FUNCIONARIO FU ON FU.CODIGO_FUNCIONARIO = H.CODIGO_FUNCIONARIO AND FU.USERNAME = USER\n"
+        " WHERE H.TIPO IN ('V', 'A')\n"
+        "   AND T.SEQUENCIAL_TITULO_PAGAR IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 10)",
+        true};
+    return p;
+}
+
+const PerfilFechamentoNota& PerfilFechamentoPrimeiraGeracao() {
+    static const PerfilFechamentoNota p{
+        "SELECT /*PRG #1754*/ B.GERA_RECEPCAO_FISICA, M.QUEBRA_PESO\n"
+        "  FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV B\n"
+        "  JOIN KORVA_VEN.MOTIVO_DEVOLUCAO_VENDA M ON M.ID_MOTIVO_DEVOLUCAO_VENDA = B.CODIGO_MOTIVO_DEVOLUCAO_VENDA\n"
+        " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA\n"
+        " ORDER BY B.ID_BOLETIM_OCORRENCIA_DEV",
+        "SELECT /*PRG #1754*/ 1 FROM TABLE(KORVA_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(:SEQUENCIAL_NOTA)) PPL\n"
+        " WHERE PPL.DIFERENCA_AJUSTE_MANUAL >= 1",
+        false,
+        "SELECT /*PRG #1754*/ nfe.situacao situacao_devolucao\n"
+        "  FROM KORVA_MAT.ENTRADA_NOTA_DEVOLUCAO e, KORVA_MAT.NOTA_DEVOLUCAO ne, KORVA_MAT.NOTA_SAIDA ns,\n"
+        "       KORVA_NFE.NOTA_FISCAL nfe\n"
+        " WHERE e.sequencial_nota_entrada = :seq_nota_entrada\n"
+        "   AND ne.id_nota_devolucao = e.id_nota_devolucao\n"
+        "   AND ne.sequencial_nota_saida = ns.sequencial_nota_saida\n"
+        "   AND ns.id_nota_fiscal = nfe.id_nota_fiscal",
+        "seq_nota_entrada",
+        "SELECT /*PRG #1754*/ L.ID_LOTE_DEVOLUCAO\n"
+        "  FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV B, KORVA_MAT.NOTA_SAIDA NS, KORVA_VEN.LOTE_DEVOLUCAO L\n"
+        " WHERE NS.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO\n"
+        "   AND L.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV\n"
+        "   AND B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
+        "SEQUENCIAL_NOTA_ENTRADA",
+        false,
+        "BEGIN\n UPDATE KORVA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = SYSDATE, USUARIO_FIM_PROCESSO = USER\n"
+        "  WHERE ID_LOTE_DEVOLUCAO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 80);\nEND;",
+        "BEGIN\n UPDATE KORVA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL\n"
+        "  WHERE ID_LOTE_DEVOLUCAO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 80);\nEND;",
+        "BEGIN\n UPDATE KORVA_VEN.RECEPCAO_PRODUTO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL\n"
+        "  WHERE NUMERO_NOTA_ENTRADA = :NOTA_ENTRADA AND SERIE = :SERIE;\n"
+        " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
+        "SELECT /*PRG #1754*/\n"
+        " (SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA I, KORVA_MAT.NOTA_ENTRADA N, KORVA_FIS.V_NOTA_ENTRADA_ICMS V,\n"
+        "         KORVA_FIS.APURACAO_ICMS A\n"
+        "   WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA\n"
+        "     AND V.ID_ITEM_NOTA = I.SEQUENCIAL_ITEM_ENTRADA\n"
+        "     AND N.DATA_ENTRADA BETWEEN A.DATA_INICIAL AND A.DATA_FINAL AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+        "     AND A.DATA_FECHAMENTO IS NOT NULL) APURACAO_ICMS_IPI,\n"
+        " (SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA I, KORVA_MAT.NOTA_ENTRADA N, KORVA_FIS.V_NOTA_ENTRADA_PIS_COFINS V,\n"
+        "         KORVA_FIS.APURACAO_PIS_COFINS A\n"
+        "   WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA\n"
+        "     AND V.ID_ITEM_NOTA = I.SEQUENCIAL_ITEM_ENTRADA\n"
+        "     AND N.DATA_ENTRADA BETWEEN A.DATA_INICIAL AND A.DATA_FINAL AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
+        "     AND A.DATA_FECHAMENTO IS NOT NULL) APURACAO_PIS_COFINS\n"
+        "  FROM DUAL",
+        "SELECT /*PRG #1754*/ t.sequencial_titulo_pagar, t.sequencial_especie_titulo,\n"
+        "       nvl(e.Necessita_Aprovacao,0) Necessita_Aprovacao\n"
+        "  FROM KORVA_FIN.TITULO_PAGAR t\n"
+        "  JOIN KORVA_MAT.VENCIMENTOS_NOTA v ON v.sequencial_titulo_pagar = t.sequencial_titulo_pagar\n"
+        "  LEFT JOIN KORVA_FIN.ESPECIE_TITULO e ON e.sequencial_especie_titulo = t.sequencial_especie_titulo\n"
+        " WHERE v.sequencial_nota_entrada = :SEQUENCIAL_NOTA\n"
+        "   AND nvl(t.situacao_aprovacao, ' ') <> 'C'\n"
+        "   AND nvl(t.origem, ' ') not in ('A', 'T')\n"
+        "UNION\n"
+        "SELECT t.sequencial_titulo_pagar, t.sequencial_especie_titulo, nvl(e.Necessita_Aprovacao,0) Necessita_Aprovacao\n"
+        "  FROM KORVA_FIN.TITULO_PAGAR t\n"
+        "  LEFT JOIN KORVA_FIN.ESPECIE_TITULO e ON e.sequencial_especie_titulo = t.sequencial_especie_titulo\n"
+        " WHERE t.sequencial_nota_entrada = :SEQUENCIAL_NOTA\n"
+        "   AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.VENCIMENTOS_NOTA v WHERE v.sequencial_nota_entrada = :SEQUENCIAL_NOTA)\n"
+        "   AND nvl(t.situacao_aprovacao, ' ') <> 'C'\n"
+        "   AND nvl(t.origem, ' ') not in ('A', 'T')",
+        2,
+        -1,
+        "SELECT /*PRG #1754*/ COUNT(*) FROM KORVA_FIN.TITULO_PAGAR t\n"
+        " WHERE t.sequencial_titulo_pagar IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 10)\n"
+        "   AND t.situacao_aprovacao IN ('V','A')",
+        "SELECT /*DB#376*/ h.tipo\n"
+        "  FROM korva_fin.titulo_pagar t, korva_fin.especie_titulo e, korva_ger.tipo_alcada ta,\n"
+        "       korva_ger.alcada a, korva_ger.alcada_hierarquia h, korva_rh.funcionario f\n"
+        " WHERE e.sequencial_especie_titulo = t.sequencial_especie_titulo\n"
+        "   AND ta.id_tipo_alcada = e.id_tipo_alcada\n"
+        "   AND a.id_tipo_alcada = ta.id_tipo_alcada\n"
+        "   AND h.id_alcada = a.id_alcada\n"
+        "   AND f.codigo_funcionario = h.codigo_funcionario\n"
+        "   AND f.username = USER\n"
+        "   AND h.tipo IN ('V', 'A')\n"
+        "   AND t.sequencial_titulo_pagar IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 10)",
+        false};
+    return p;
+}
+
+bool QuebraPesoExcedida(db::Session& s, double chave, const data::Query& parametros, const PerfilFechamentoNota& perfil) {
+    const db::Params pChave{{"SEQUENCIAL_NOTA", chave}};
+    const auto bo = s.query(perfil.boletim, pChave);
+    const data::Field* limite =
+        parametros.Active() && !parametros.IsEmpty() ? parametros.FindField("LIMITE_QUEBRA_PESO") : nullptr;
+    if (bo.empty() || bo.rows[0][0].asInt() != 0 || bo.rows[0][1].asInt() != 1 || !limite || limite->AsFloat() <= 0)
+        return false;
+    const auto diferencas = s.query(perfil.diferencaRecepcao, pChave);
+    return perfil.recepcaoConta ? diferencas.rows[0][0].asInt() > 0 : !diferencas.empty();
+}
+
+void RecusaImportadaApi(data::Query& nota) {
+    if (nota.FieldByName("IMPORTACAO_ZARVENTO_API").IsNull()) return;
+    ui::MessageDlg("Esse Documento foi importado pela API Contábil e não pode ser Reaberto! Para manutenção utilizar o cadastro de "
+                   "Manutenção Nota Entrada! ",
+                   ui::mtError, {ui::mbOK});
+    ui::Abort();
+}
+
+void RecusaGeradaAutomaticamente(data::Query& nota) {
+    if (nota.FieldByName("ORIGEM").AsString() != "A") return;
+    ui::MessageDlg("Essa Nota de Entrada foi gerada automaticamente pelo sistema e não poderá ser reaberta. Por favor Verifique.",
+                   ui::mtWarning, {ui::mbOK});
+    ui::Abort();
+}
+
+void VerificaNotaDevolucao(data::Query& nota, double chave, const PerfilFechamentoNota& perfil) {
+    const auto devolucao = nota.Session().query(perfil.devolucao, {{perfil.parametroDevolucao, chave}});
+    if (devolucao.empty()) return;
+    const std::string situacao = devolucao.rows[0][0].asString();
+    if (situacao != "C" && nota.FieldByName("SITUACAO").AsString() == "F") {
+        ui::MessageDlg("Atenção! Não é possivel reabrir a Nota, pois a mesma esta vinculada a uma Nota de Devolução. \r\n"
+                       "Por favor, verifique!",
+                       ui::mtError, {ui::mbOK});
+        ui::Abort();
+    }
+    if (situacao == "C") {
+        if (!editando(nota)) nota.Edit();
+        nota.FieldByName("IMPORTADA").SetAsInteger(0);
+    }
+}
+
+bool PreparaLotesDevolucao(db::Session& s, double chave, const PerfilFechamentoNota& perfil) {
+    if (perfil.limpaSemLotes) shell::LimpaClausulaIn(80);
+    const auto lotes = s.query(perfil.lotes, {{perfil.parametroLotes, chave}});
+    if (lotes.empty()) return false;
+    if (!perfil.limpaSemLotes) shell::LimpaClausulaIn(80);
+    for (const auto& l : lotes.rows) shell::InsereClausulaIn(80, data::Variant(l[0].asDouble()));
+    return true;
+}
+
+void FinalizaLotesDevolucao(db::Session& s, const PerfilFechamentoNota& perfil) { s.execute(perfil.fimLotes); }
+
+void EscritasReabertura(db::Session& s, double chave, bool comLotes, const db::Params& recepcao,
+                        const PerfilFechamentoNota& perfil) {
+    s.execute("BEGIN\n KORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
+              " KORVA_FIN.PKG_TITULO_PAGAR.APAGAR_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA);\n"
+              " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
+              {{"SEQUENCIAL_NOTA", chave}});
+    if (comLotes) s.execute(perfil.reaberturaLotes);
+    s.execute(perfil.recepcao, recepcao);
+}
+
+bool VerificaApuracaoFechada(db::Session& s, const PerfilFechamentoNota& perfil, const db::Params& parametros) {
+    const auto c = s.query(perfil.apuracao, parametros);
+    return RecusaApuracaoFechada(c.rows[0][0].asInt() > 0, c.rows[0][1].asInt() > 0);
+}
+
+bool VerificaAprovacaoTitulos(data::Query& nota, double chave, const std::function<std::pair<int, int>()>& parametros,
+                              const PerfilFechamentoNota& perfil) {
+    const std::string origem = nota.FieldByName("ORIGEM").AsString();
+    if (apoio::configuracaoInteira("APROVACAO_PAGAMENTO") != 1 || !(origem == "M" || origem == "D" || origem == "R"))
+        return false;
+    db::Session& s = nota.Session();
+    const auto [aprovaFechamento, aprovacaoCriador] = parametros();
+    // The titles under IN-list key 10, whether any needs approval and whether any is approved.
+    shell::LimpaClausulaIn(10);
+    const auto titulos = s.query(perfil.titulos, {{"SEQUENCIAL_NOTA", chave}});
+    bool necessita = false, aprovado = false;
+    for (const auto& t : titulos.rows) {
+        shell::InsereClausulaIn(10, data::Variant(t[0].asDouble()));
+        necessita = necessita || t[perfil.colunaNecessita].asInt() == 1;
+        if (perfil.colunaSituacao >= 0) {
+            const std::string situacao = t[perfil.colunaSituacao].asString();
+            aprovado = aprovado || situacao == "V" || situacao == "A";
+        }
+    }
+    if (titulos.empty()) return false;
+    if (perfil.colunaSituacao < 0) aprovado = s.scalar(perfil.aprovados).asInt() > 0;
+    // Refused when nothing may need approval but a title is approved, or when the creator may approve
+    // a title that needs it but the user has no authority over the approved titles.
+    bool recusa = false;
+    if (aprovaFechamento == 0 && aprovacaoCriador == 0 && !necessita) {
+        recusa = aprovado;
+    } else if (aprovaFechamento == 0 && aprovacaoCriador == 1 && necessita && aprovado) {
+        const auto alcada = s.query(perfil.alcada);
+        recusa = perfil.alcadaConta ? alcada.rows[0][0].asInt() == 0 : alcada.empty();
+    }
+    shell::LimpaClausulaIn(10);
+    if (!recusa) return false;
+    AvisaTitulosAprovados();
+    return true;
 }
 
 void ReabreNota(data::Query& nota) {

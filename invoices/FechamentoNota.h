@@ -5,16 +5,17 @@
 // record, datasets and its own steps around them, and a profile for the few ways its screens differ.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/data/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/Value.h"
 #include "platform/print/Report.h"
-#include "platform/ui/Control.h"
-#include "platform/ui/Menus.h"
 #include "platform/ui/Component.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Menus.h"
 
 namespace invoices {
 
@@ -114,6 +115,70 @@ const PerfilInventario& PerfilInventarioPrimeiraGeracao();
 bool VerificaInventarioFechado(db::Session& s, const std::string& acao, const PerfilInventario& perfil, double chave);
 bool RecusaApuracaoFechada(bool icms, bool pis);
 void AvisaTitulosAprovados();
+
+// How a header's closing and reopening read and write the database.
+struct PerfilFechamentoNota {
+    // A customer return's first bulletin (asks for a physical reception, its reason breaks weight) and
+    // the physical reception's manual differences of 1 or more (rows, or with `recepcaoConta` a count),
+    // both under :SEQUENCIAL_NOTA.
+    const char* boletim;
+    const char* diferencaRecepcao;
+    bool recepcaoConta;
+    // The status of the outgoing return NF-e tied to the invoice, under `parametroDevolucao`.
+    const char* devolucao;
+    const char* parametroDevolucao;
+    // The return batches of the invoice's bulletins under `parametroLotes`; `limpaSemLotes` empties
+    // IN-list key 80 also when there are none.
+    const char* lotes;
+    const char* parametroLotes;
+    bool limpaSemLotes;
+    // The batches of IN-list key 80 finished, and reopened; the physical reception reopened under
+    // :NOTA_ENTRADA and :SERIE.
+    const char* fimLotes;
+    const char* reaberturaLotes;
+    const char* recepcao;
+    // The two counts of the invoice's items in a closed tax period (ICMS/IPI, then PIS/COFINS).
+    const char* apuracao;
+    // The invoice's payable titles under :SEQUENCIAL_NOTA: the key in column 0, whether its kind needs
+    // approval in `colunaNecessita`, its approval status in `colunaSituacao` (-1: the titles put under
+    // IN-list key 10 are counted by `aprovados` instead).
+    const char* titulos;
+    int colunaNecessita, colunaSituacao;
+    const char* aprovados;
+    // The current user's approval authority over the titles of IN-list key 10: rows, or (`alcadaConta`)
+    // a count of them.
+    const char* alcada;
+    bool alcadaConta;
+};
+const PerfilFechamentoNota& PerfilFechamentoNovo();
+const PerfilFechamentoNota& PerfilFechamentoPrimeiraGeracao();
+// A customer return whose weight loss goes beyond the company's limit (LIMITE_QUEBRA_PESO of
+// `parametros`): its first bulletin asks for no physical reception, its reason breaks weight, and the
+// reception shows a manual difference.
+bool QuebraPesoExcedida(db::Session& s, double chave, const data::Query& parametros, const PerfilFechamentoNota& perfil);
+// Both actions are refused for an invoice the accounting API imported.
+void RecusaImportadaApi(data::Query& nota);
+// Both actions are refused for an invoice the system generated.
+void RecusaGeradaAutomaticamente(data::Query& nota);
+// An outgoing return NF-e tied to the invoice: while it is not cancelled a closed invoice is not
+// reopened; a cancelled one takes the invoice's IMPORTADA mark off.
+void VerificaNotaDevolucao(data::Query& nota, double chave, const PerfilFechamentoNota& perfil);
+// The return batches of the invoice staged under IN-list key 80; false when there are none.
+bool PreparaLotesDevolucao(db::Session& s, double chave, const PerfilFechamentoNota& perfil);
+// The staged batches finished by a closing.
+void FinalizaLotesDevolucao(db::Session& s, const PerfilFechamentoNota& perfil);
+// The reopening's writes beside the invoice: the titles' item list taken off, the staged batches
+// (`comLotes`) and the physical reception (`recepcao` binds its number and series) open again.
+void EscritasReabertura(db::Session& s, double chave, bool comLotes, const db::Params& recepcao,
+                        const PerfilFechamentoNota& perfil);
+// The closed tax period refused with its box; `parametros` bind the header's statement.
+bool VerificaApuracaoFechada(db::Session& s, const PerfilFechamentoNota& perfil, const db::Params& parametros);
+// The reopening refused, after the box, when the invoice's payables went through a financial approval
+// the company does not let a reopening undo: only with payment approval configured and an invoice of
+// origin "M", "D" or "R"; `parametros` gives the company's approve-at-closing and creator-may-approve
+// flags.
+bool VerificaAprovacaoTitulos(data::Query& nota, double chave, const std::function<std::pair<int, int>()>& parametros,
+                              const PerfilFechamentoNota& perfil);
 
 // The reopened invoice's status, with its divergence write-off cleared.
 void ReabreNota(data::Query& nota);

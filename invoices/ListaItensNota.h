@@ -165,4 +165,34 @@ inline void ExcluiTitulosDifal(const std::function<db::Value()>& gera, const std
     exclui();
 }
 
+// The statements of an item's deletion alike in both headers: whether the item's material has a
+// physical-reception adjustment on the invoice, and the item's dependent rows (not committed here).
+inline bool ItemComAjusteRecepcao(db::Session& s, const db::Value& material, const db::Value& nota) {
+    return !s.scalar("SELECT 1 FROM KORVA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE WHERE CODIGO_MATERIAL = :M AND SEQUENCIAL_NOTA_ENTRADA = :S",
+                     {{"M", material}, {"S", nota}})
+                .isNull();
+}
+
+inline void ApagaDependentesItem(db::Session& s, const db::Value& item) {
+    for (const char* tabela : {"KORVA_MAT.ITEM_ENTRADA_ADICAO", "KORVA_MAT.ITEM_ENTRADA_BEM", "KORVA_FIS.LOCALIZACAO_BEM"})
+        s.execute(std::string("DELETE FROM ") + tabela + " WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", item}});
+}
+
+// The invoice's DIFAL payables (ICMS rows of taxation type 4 with a rate difference), when the company
+// generates them.
+inline void ExcluiTitulosDifal(db::Session& s, double empresa, double nota) {
+    ExcluiTitulosDifal(
+        [&] {
+            return s.scalar("SELECT NVL(GERAR_TITULO_PAGAR_DIFAL, 0) FROM KORVA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :E",
+                            {{"E", empresa}});
+        },
+        [&] {
+            s.execute("DELETE FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :S AND SEQUENCIAL_TRIBUTACAO_ENTRADA IN"
+                      " (SELECT T.SEQUENCIAL_TRIBUTACAO_ENTRADA FROM KORVA_MAT.TRIBUTACAO_ENTRADA T"
+                      "  WHERE T.SEQUENCIAL_NOTA_ENTRADA = :S AND T.CODIGO_TIPO_TRIBUTACAO = 4"
+                      "  AND T.DIFERENCIAL_ALIQUOTA IS NOT NULL AND T.CODIGO_TIPO_IMPOSTO = 1)",
+                      {{"S", nota}});
+        });
+}
+
 }  // namespace invoices::lista_itens

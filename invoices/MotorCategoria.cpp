@@ -6,6 +6,7 @@
 #include "invoices/CabecalhoFreteTributos.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
 #include "invoices/ValoresCampo.h"
+#include "platform/data/DbValues.h"
 #include "platform/db/Session.h"
 #include "shell/U_KORVA.h"
 
@@ -15,18 +16,7 @@ namespace {
 
 using apoio::editando;
 
-db::Value valorDe(const data::Field& f) {
-    const data::Variant v = f.Value();
-    switch (v.Type()) {
-        case data::VarType::Null: return {};
-        case data::VarType::Boolean: return db::Value(std::int64_t(v.AsBoolean()));
-        case data::VarType::Integer: return db::Value(std::int64_t(v.AsInteger()));
-        case data::VarType::Float: return db::Value(v.AsFloat());
-        case data::VarType::DateTime: return db::Value::dateTime(v.AsDateTime().serial);
-        case data::VarType::String: return db::Value(v.AsString());
-    }
-    return {};
-}
+db::Value valorDe(const data::Field& f) { return data::ToDbValue(f.Value()); }
 
 using apoio::variante;
 

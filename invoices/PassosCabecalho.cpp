@@ -1,5 +1,6 @@
 #include "invoices/PassosCabecalho.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -372,6 +373,54 @@ bool doTipo(db::Session& s, double nota, const char* tipo) {
 }
 
 }  // namespace
+
+int FormaBaixar(data::Query& r) {
+    const auto c = r.Session().query("select FORMA_BAIXAR_DIVERGENCIA         \n"
+                                     " from KORVA_MAT.NOTA_ENTRADA_PARAMETROS \n"
+                                     "where CODIGO_EMPRESA =:codigo_empresa   ",
+                                     {{"codigo_empresa", apoio::valorBanco(r.FieldByName("CODIGO_EMPRESA"))}});
+    return c.empty() || c.rows[0][0].isNull() ? 0 : int(c.rows[0][0].asInt());
+}
+
+void MostraFormaBaixa(bool workflow, ui::Control* reabrir, ui::Control* protocolo, ui::MenuItem* menuReabrir,
+                      ui::Control* painelBaixa, ui::Control* painelWorkflow) {
+    if (!workflow) {
+        reabrir->SetEnabled(false);
+        reabrir->SetVisible(false);
+        menuReabrir->Enabled = false;
+    } else {
+        reabrir->SetVisible(true);
+    }
+    protocolo->Left = workflow ? 646 : 510;
+    if (painelBaixa) painelBaixa->SetVisible(!workflow);
+    if (painelWorkflow) painelWorkflow->SetVisible(workflow);
+}
+
+void TravaPeloWorkflow(ui::Component& form, std::initializer_list<const char*> radios,
+                       const std::function<bool(ui::Component*)>& botao, std::initializer_list<const ui::Component*> livres,
+                       ui::MenuItem* fechar, ui::MenuItem* baixar, ui::MenuItem* menuReabrir) {
+    fechar->Enabled = false;
+    baixar->Enabled = false;
+    menuReabrir->Enabled = true;
+    const auto em = [](std::initializer_list<const char*> classes, const std::string& classe) {
+        for (const char* c : classes)
+            if (classe == c) return true;
+        return false;
+    };
+    for (ui::Component* c : form.Components()) {
+        auto* ctl = dynamic_cast<ui::Control*>(c);
+        if (!ctl) continue;
+        const std::string classe = c->ClassName();
+        if (em({"TDBEdit", "TDBMemo", "TEdit", "TDBLookupComboBox", "TDBComboBox", "TComboBox", "TDBDateEdit"}, classe)) {
+            ctl->SetEnabled(false);
+            ctl->Color_ = ui::clMenu;
+        } else if (em(radios, classe)) {
+            ctl->SetEnabled(false);
+        } else if (botao(c)) {
+            ctl->SetEnabled(std::find(livres.begin(), livres.end(), c) != livres.end());
+        }
+    }
+}
 
 void ValidaNota(db::Session& s, double nota) {
     s.execute("BEGIN\n KORVA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);\nEND;", {{"SEQUENCIAL_NOTA", nota}});

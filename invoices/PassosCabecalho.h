@@ -2,12 +2,15 @@
 // The steps both invoice headers take alike, each built once and given what its header names apart
 // (its controls, its datasets, a caption or a format) by the caller.
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/StdControls.h"
+#include "platform/ui/Types.h"
 
 namespace db {
 class Session;
@@ -70,6 +73,38 @@ void ClicaComissaoEntidade(NotaContrato& n);
 void SaiComissaoEntidade(NotaContrato& n);
 void ClicaContaCorrente(NotaContrato& n);
 void SaiContaCorrente(NotaContrato& n);
+
+// One of the steps above on the header's contract fields as they are now.
+template <class Cabecalho>
+void Passo(Cabecalho& f, void (*passo)(NotaContrato&)) {
+    NotaContrato n = f.Contrato();
+    passo(n);
+}
+
+// The contract and closing fields' events, on the header's handlers of the same names. F3 in an edit
+// clicks its look-up while the look-up is enabled; with `f3SoHabilitadoFechamentos` false, F3 clicks
+// the two closings' look-ups also when they are not.
+template <class Cabecalho>
+void LigaEventos(Cabecalho& f, bool f3SoHabilitadoFechamentos) {
+    const auto f3 = [](ui::Control* edit, ui::SpeedButton* botao, bool soHabilitado) {
+        edit->OnKeyDown = [botao, soHabilitado](ui::Component*, int& Key, unsigned) {
+            if (Key == ui::VK_F1 + 2 && (!soHabilitado || botao->Enabled())) botao->Click();
+        };
+    };
+    f.btnContrato->OnClick = [&f](ui::Component* s) { f.btnContratoClick(s); };
+    f.edtContrato->OnExit = [&f](ui::Component* s) { f.edtContratoExit(s); };
+    f3(f.edtContrato, f.btnContrato, true);
+    f.btnParcela->OnClick = [&f](ui::Component* s) { f.btnParcelaClick(s); };
+    f.edtParcela->OnExit = [&f](ui::Component* s) { f.edtParcelaExit(s); };
+    f3(f.edtParcela, f.btnParcela, true);
+    f.edtDataVencimento->OnExit = [&f](ui::Component* s) { f.edtDataVencimentoExit(s); };
+    f.b_comissaoentidade->OnClick = [&f](ui::Component* s) { f.b_comissaoentidadeClick(s); };
+    f.DBE_ComissaoEntidade->OnExit = [&f](ui::Component* s) { f.DBE_ComissaoEntidadeExit(s); };
+    f3(f.DBE_ComissaoEntidade, f.b_comissaoentidade, f3SoHabilitadoFechamentos);
+    f.SbtContaCorrente->OnClick = [&f](ui::Component* s) { f.SbtContaCorrenteClick(s); };
+    f.DBContaCorrente->OnExit = [&f](ui::Component* s) { f.DBContaCorrenteExit(s); };
+    f3(f.DBContaCorrente, f.SbtContaCorrente, f3SoHabilitadoFechamentos);
+}
 }  // namespace contrato
 
 // The divergences of the invoice: the database validation, the warning write-off through the
@@ -80,6 +115,19 @@ void ValidaNota(db::Session& s, double nota);
 void AdvertenciaPeloWorkflow(data::Query& r, const std::function<bool(std::string&)>& pedeJustificativa,
                              const std::function<void()>& grava);
 void AdvertenciaObrigatoria(data::Query& r);
+
+// The company's way of writing divergences off: 0 directly, else through the approval workflow.
+int FormaBaixar(data::Query& r);
+// The write-off controls of that way: directly, the reopen button hidden and off, the protocol button
+// in its place and the release panel shown; through the workflow, the workflow panel instead.
+void MostraFormaBaixa(bool workflow, ui::Control* reabrir, ui::Control* protocolo, ui::MenuItem* menuReabrir,
+                      ui::Control* painelBaixa, ui::Control* painelWorkflow);
+// A pending or endorsed request locks the form: the closing and write-off menus off, the reopen one
+// on; every edit, memo, combo and date box (`form`'s own components) off and greyed, the radio groups
+// of the classes in `radios` off, and of the buttons (`botao` tells them) only `livres` stay on.
+void TravaPeloWorkflow(ui::Component& form, std::initializer_list<const char*> radios,
+                       const std::function<bool(ui::Component*)>& botao, std::initializer_list<const ui::Component*> livres,
+                       ui::MenuItem* fechar, ui::MenuItem* baixar, ui::MenuItem* menuReabrir);
 }  // namespace divergencia
 
 }  // namespace invoices::passos

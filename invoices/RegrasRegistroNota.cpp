@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "platform/data/DbValues.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -38,18 +39,7 @@ std::string aparado(std::string s) {
     ui::Abort();
 }
 
-db::Value valor(const data::Field& f) {
-    const data::Variant v = f.Value();
-    switch (v.Type()) {
-        case data::VarType::Null: return {};
-        case data::VarType::Boolean: return db::Value(std::int64_t(v.AsBoolean()));
-        case data::VarType::Integer: return db::Value(std::int64_t(v.AsInteger()));
-        case data::VarType::Float: return db::Value(v.AsFloat());
-        case data::VarType::DateTime: return db::Value::dateTime(v.AsDateTime().serial);
-        case data::VarType::String: return db::Value(v.AsString());
-    }
-    return {};
-}
+db::Value valor(const data::Field& f) { return data::ToDbValue(f.Value()); }
 
 bool vazio(const data::Field& f) { return f.IsNull() || aparado(f.AsString()).empty(); }
 bool numeroTexto(const std::string& s, double& v) {

@@ -1,3 +1,4 @@
+#include "invoices/ApoioTela.h"
 #include "invoices/TitulosNota.h"
 
 #include <algorithm>
@@ -50,10 +51,7 @@ bool situacaoFechada(const std::string& situacao) {
     return !situacao.empty() && (situacao[0] == 'C' || situacao[0] == 'F' || situacao[0] == 'R');
 }
 
-int configuracaoInteira(const char* coluna) {
-    const data::Variant v = shell::LerConfiguracao(coluna);
-    return v.IsNull() ? 0 : int(v.AsFloat());
-}
+using apoio::configuracaoInteira;
 
 std::string numeroTexto(double v) { return data::FormatFloat("0.##########", v); }
 

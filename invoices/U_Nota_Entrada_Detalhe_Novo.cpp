@@ -10,6 +10,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/items/ColunasItemEntrada.h"
+#include "platform/data/DbValues.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Dialogs.h"
@@ -75,17 +76,7 @@ std::vector<ui::GridColumn> ColunasGradeItens() {
     return v;
 }
 
-db::Value valorDe(const data::Variant& v) {
-    switch (v.Type()) {
-        case data::VarType::Null: return {};
-        case data::VarType::Boolean: return db::Value(std::int64_t(v.AsBoolean()));
-        case data::VarType::Integer: return db::Value(std::int64_t(v.AsInteger()));
-        case data::VarType::Float: return db::Value(v.AsFloat());
-        case data::VarType::DateTime: return db::Value::dateTime(v.AsDateTime().serial);
-        case data::VarType::String: return db::Value(v.AsString());
-    }
-    return {};
-}
+db::Value valorDe(const data::Variant& v) { return data::ToDbValue(v); }
 
 }  // namespace
 

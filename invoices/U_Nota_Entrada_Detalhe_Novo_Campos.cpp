@@ -7,6 +7,7 @@
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/ValoresCampo.h"
+#include "platform/data/DbValues.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -28,17 +29,7 @@ bool umDe(const std::string& s, std::initializer_list<const char*> codigos) {
 
 bool vazio(const data::Field& f) { return f.IsNull() || f.AsString().empty(); }
 
-db::Value valorDe(const data::Variant& v) {
-    switch (v.Type()) {
-        case data::VarType::Null: return {};
-        case data::VarType::Boolean: return db::Value(std::int64_t(v.AsBoolean()));
-        case data::VarType::Integer: return db::Value(std::int64_t(v.AsInteger()));
-        case data::VarType::Float: return db::Value(v.AsFloat());
-        case data::VarType::DateTime: return db::Value::dateTime(v.AsDateTime().serial);
-        case data::VarType::String: return db::Value(v.AsString());
-    }
-    return {};
-}
+db::Value valorDe(const data::Variant& v) { return data::ToDbValue(v); }
 
 using apoio::variante;
 

@@ -3,6 +3,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "invoices/CamposCabecalho.h"
+#include "invoices/DistribuicaoNota.h"
 #include "invoices/ValoresCampo.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -87,33 +88,10 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit16Exit(ui::Component*) {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit23Exit(ui::Component*) {
-    data::Query& r = Registro();
-    if (!editando(r)) return;
-    data::Field& codigo = r.FieldByName("CODIGO_EMPENHO");
-    r.FieldByName("DESCRICAO_EMPENHO").SetValue(
-        shell::BuscaValorTabela("KORVA_GER.Empenho", "Descricao", "Codigo_Empenho", codigo.Value()));
-    if (codigo.IsNull() || codigo.AsString().empty()) return;
-    const bool unificado = plano_contas_unificado_ == 1;
-    if (unificado) verifica_conta_contabil(valorDe(codigo));
-    const auto e = r.Session().query("SELECT ATIVO, TIPO_EMPENHO_FINANCEIRO FROM KORVA_GER.EMPENHO WHERE CODIGO_EMPENHO = :C",
-                                     {{"C", valorDe(codigo)}});
-    if (e.empty()) return;
-    if (!e.rows[0][0].isNull() && e.rows[0][0].asDouble() == 0)
-        recusa(edtEmpenho, unificado ? "Conta Contábil Desativada!!" : "Empenho Desativado!!");
-    if (!e.rows[0][1].isNull() && e.rows[0][1].asDouble() == 0)
-        recusa(edtEmpenho,
-               unificado ? "Conta Contábil não ativada para Financeiro!!" : "Empenho não ativado para Financeiro!!");
+    SaiDoEmpenhoNota(Registro(), edtEmpenho, plano_contas_unificado_ == 1, [this](const db::Value& e) { verifica_conta_contabil(e); },
+                     "SELECT ATIVO, TIPO_EMPENHO_FINANCEIRO FROM KORVA_GER.EMPENHO WHERE CODIGO_EMPENHO = :CODIGO_EMPENHO");
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::DBEdit24Exit(ui::Component*) {
-    data::Query& r = Registro();
-    if (!editando(r)) return;
-    data::Field& codigo = r.FieldByName("CODIGO_OBJETO_CUSTO");
-    r.FieldByName("DESCRICAO_OBJETO_CUSTO").SetValue(
-        shell::BuscaValorTabela("KORVA_GER.Objeto_Custo", "Descricao", "Codigo_Objeto_Custo", codigo.Value()));
-    if (codigo.IsNull() || codigo.AsString().empty()) return;
-    const data::Variant ativo = shell::BuscaValorTabela("KORVA_GER.Objeto_Custo", "Ativo", "Codigo_Objeto_Custo", codigo.Value());
-    if (ativo.IsNull() || ativo.AsFloat() == 0) recusa(edtObjetoCusto, "Objeto de Custo não esta Ativo!!");
-}
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit24Exit(ui::Component*) { SaiDoObjetoCustoNota(Registro(), edtObjetoCusto); }
 
 }  // namespace invoices

@@ -2,6 +2,7 @@
 // through the shared key checker with this header's panel, reply texts and key rules.
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 
+#include "invoices/ControlesCabecalho.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/sefaz/ParametrosEdoc.h"
@@ -30,15 +31,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosChave() {
     VerificadorChave = std::make_unique<sefaz::VerificadorChaveSefaz>(*PainelChave, sefaz::RegrasChave::CabecalhoNovo());
     edtChaveAcesso->OnExit = [this](ui::Component* s) { DBEdit_ChaveAcessoNFeExit(s); };
     Ganchos.ExibeChaveAcesso = [](TF_Nota_Entrada_Detalhe_Novo& f) {
-        data::Query& r = f.Registro();
-        const data::Variant eletronico = shell::BuscaValorTabela("KORVA_FIS.MODELO_DOCUMENTO_EFD", "ELETRONICO",
-                                                                 "ID_MODELO_DOCUMENTO_EFD",
-                                                                 r.FieldByName("ID_MODELO_DOCUMENTO_EFD").Value());
-        const bool habilita = r.FieldByName("IMPRIME_NOTA").AsInteger() == 0 && !eletronico.IsNull() &&
-                              eletronico.AsFloat() == 1;
-        f.edtChaveAcesso->SetEnabled(habilita);
-        f.edtChaveAcesso->Color_ = habilita ? ui::clWindow : ui::clMenu;
-        f.ChaveAcessoHabilitada_ = habilita;
+        f.ChaveAcessoHabilitada_ = HabilitaChaveAcesso(f.Registro(), f.edtChaveAcesso);
     };
     Ganchos.PreparaPainelChave = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.exibeConsultaChaveAcesso(); };
     Ganchos.AtualizaPainelChave = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.exibeConsultaChaveAcesso(); };
@@ -64,17 +57,7 @@ void TF_Nota_Entrada_Detalhe_Novo::exibeConsultaChaveAcesso() {
 }
 
 sefaz::ParametrosEdoc TF_Nota_Entrada_Detalhe_Novo::configuraServidorDocumentos() {
-    const sefaz::ParametrosEdoc p = sefaz::LeParametrosEdoc(Registro().Session(), shell::EmpresaAtual().AsFloat());
-    const std::vector<std::string> faltas = p.Faltas();
-    if (faltas.empty()) {
-        LblResultadoSefaz->SetCaption("");
-        LblResultadoSefaz->Font_.color = ui::clBtnFace;
-        ServerURL = sefaz::UrlServidorDocumentos(p);
-        return p;
-    }
-    LblResultadoSefaz->Font_.color = ui::clRed;
-    LblResultadoSefaz->SetCaption(faltas.back());
-    throw std::runtime_error("Atenção! Host não configurado para CNPJ " + p.cnpj);
+    return LeServidorDocumentos(*this, Registro().Session(), true);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::sincronizaSefaz() { VerificadorChave->sincronizaSefaz(); }
@@ -82,18 +65,12 @@ void TF_Nota_Entrada_Detalhe_Novo::consultaSituacaoSefaz() { VerificadorChave->c
 void TF_Nota_Entrada_Detalhe_Novo::TimerSefazTimer(ui::Component*) { VerificadorChave->TimerSefazTimer(); }
 
 void TF_Nota_Entrada_Detalhe_Novo::SBConsultaSEFAZClick(ui::Component*) {
-    SBResultadoSefazOk->SetVisible(false);
-    SBResultadoSefazErro->SetVisible(false);
-    LblResultadoSefaz->SetCaption("");
-    LblResultadoSefaz->SetVisible(false);
+    LimpaResultadoSefaz(*this);
     consultaSituacaoSefaz();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::SBSinconizaSEFAZClick(ui::Component*) {
-    SBResultadoSefazOk->SetVisible(false);
-    SBResultadoSefazErro->SetVisible(false);
-    LblResultadoSefaz->SetCaption("");
-    LblResultadoSefaz->SetVisible(false);
+    LimpaResultadoSefaz(*this);
     sincronizaSefaz();
 }
 

@@ -16,6 +16,7 @@
 
 namespace invoices {
 
+namespace contrato = passos::contrato;
 
 std::string TF_Nota_Entrada_Detalhe_Novo::SqlPesquisaContrato() { return passos::contrato::SqlPesquisaContrato(); }
 
@@ -25,18 +26,6 @@ passos::NotaContrato TF_Nota_Entrada_Detalhe_Novo::Contrato() {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::LigaEventosContrato() {
-    const auto f3 = [](ui::DBEdit* edit, ui::SpeedButton* botao) {
-        edit->OnKeyDown = [botao](ui::Component*, int& Key, unsigned) {
-            if (Key == ui::VK_F1 + 2 && botao->Enabled()) botao->Click();
-        };
-    };
-    btnContrato->OnClick = [this](ui::Component* s) { btnContratoClick(s); };
-    edtContrato->OnExit = [this](ui::Component* s) { edtContratoExit(s); };
-    f3(edtContrato, btnContrato);
-    btnParcela->OnClick = [this](ui::Component* s) { btnParcelaClick(s); };
-    edtParcela->OnExit = [this](ui::Component* s) { edtParcelaExit(s); };
-    f3(edtParcela, btnParcela);
-    edtDataVencimento->OnExit = [this](ui::Component* s) { edtDataVencimentoExit(s); };
     btnModalidade->OnClick = [this](ui::Component* s) { b_modalidadeClick(s); };
     Ganchos.SaidaParcelaContrato = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.edtParcelaExit(f.edtParcela); };
 
@@ -52,58 +41,26 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosContrato() {
     b_comissaoentidade = cria<ui::SpeedButton>(this, "b_comissaoentidade", Pnl_FechamentoComissaEntidade);
     DBContaCorrente = edita("DBContaCorrente", PnlContaCorrente, "ID_CONTA_CORRENTE_AGENTE");
     SbtContaCorrente = cria<ui::SpeedButton>(this, "SbtContaCorrente", PnlContaCorrente);
-    b_comissaoentidade->OnClick = [this](ui::Component* s) { b_comissaoentidadeClick(s); };
-    DBE_ComissaoEntidade->OnExit = [this](ui::Component* s) { DBE_ComissaoEntidadeExit(s); };
-    f3(DBE_ComissaoEntidade, b_comissaoentidade);
-    SbtContaCorrente->OnClick = [this](ui::Component* s) { SbtContaCorrenteClick(s); };
-    DBContaCorrente->OnExit = [this](ui::Component* s) { DBContaCorrenteExit(s); };
-    f3(DBContaCorrente, SbtContaCorrente);
+    contrato::LigaEventos(*this, true);
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::btnContratoClick(ui::Component*) {
-    auto n = Contrato();
-    passos::contrato::ClicaContrato(n);
-}
+void TF_Nota_Entrada_Detalhe_Novo::btnContratoClick(ui::Component*) { contrato::Passo(*this, contrato::ClicaContrato); }
 
-void TF_Nota_Entrada_Detalhe_Novo::edtContratoExit(ui::Component*) {
-    auto n = Contrato();
-    passos::contrato::SaiContrato(n);
-}
+void TF_Nota_Entrada_Detalhe_Novo::edtContratoExit(ui::Component*) { contrato::Passo(*this, contrato::SaiContrato); }
 
-void TF_Nota_Entrada_Detalhe_Novo::btnParcelaClick(ui::Component*) {
-    auto n = Contrato();
-    passos::contrato::ClicaParcela(n);
-}
+void TF_Nota_Entrada_Detalhe_Novo::btnParcelaClick(ui::Component*) { contrato::Passo(*this, contrato::ClicaParcela); }
 
-void TF_Nota_Entrada_Detalhe_Novo::edtParcelaExit(ui::Component*) {
-    auto n = Contrato();
-    passos::contrato::SaiParcela(n);
-}
+void TF_Nota_Entrada_Detalhe_Novo::edtParcelaExit(ui::Component*) { contrato::Passo(*this, contrato::SaiParcela); }
 
-void TF_Nota_Entrada_Detalhe_Novo::edtDataVencimentoExit(ui::Component*) {
-    auto n = Contrato();
-    passos::contrato::SaiVencimento(n);
-}
+void TF_Nota_Entrada_Detalhe_Novo::edtDataVencimentoExit(ui::Component*) { contrato::Passo(*this, contrato::SaiVencimento); }
 
-void TF_Nota_Entrada_Detalhe_Novo::b_comissaoentidadeClick(ui::Component*) {
-    auto n = Contrato();
-    passos::contrato::ClicaComissaoEntidade(n);
-}
+void TF_Nota_Entrada_Detalhe_Novo::b_comissaoentidadeClick(ui::Component*) { contrato::Passo(*this, contrato::ClicaComissaoEntidade); }
 
-void TF_Nota_Entrada_Detalhe_Novo::DBE_ComissaoEntidadeExit(ui::Component*) {
-    auto n = Contrato();
-    passos::contrato::SaiComissaoEntidade(n);
-}
+void TF_Nota_Entrada_Detalhe_Novo::DBE_ComissaoEntidadeExit(ui::Component*) { contrato::Passo(*this, contrato::SaiComissaoEntidade); }
 
-void TF_Nota_Entrada_Detalhe_Novo::SbtContaCorrenteClick(ui::Component*) {
-    auto n = Contrato();
-    passos::contrato::ClicaContaCorrente(n);
-}
+void TF_Nota_Entrada_Detalhe_Novo::SbtContaCorrenteClick(ui::Component*) { contrato::Passo(*this, contrato::ClicaContaCorrente); }
 
-void TF_Nota_Entrada_Detalhe_Novo::DBContaCorrenteExit(ui::Component*) {
-    auto n = Contrato();
-    passos::contrato::SaiContaCorrente(n);
-}
+void TF_Nota_Entrada_Detalhe_Novo::DBContaCorrenteExit(ui::Component*) { contrato::Passo(*this, contrato::SaiContaCorrente); }
 
 // The transport modality picked in the global look-up goes through the modality edit's own exit,
 // which looks the code up and fills the rest of the invoice's modality.

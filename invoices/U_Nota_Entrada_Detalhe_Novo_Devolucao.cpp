@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "invoices/DistribuicaoNota.h"
+#include "invoices/LinhasNota.h"
 #include "invoices/FechamentoNota.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
@@ -274,39 +275,18 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton2Click(ui::Component*) {
     Edit2Exit(Edit2);
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::Edit2Exit(ui::Component*) {
-    const std::string texto = Edit2->Text();
-    char* fim = nullptr;
-    const double id = std::strtod(texto.c_str(), &fim);
-    if (texto.empty() || (fim && *fim != '\0')) {
-        Label39->SetCaption("");
-        return;
-    }
-    const auto d = Registro().Session().query("SELECT DESCRICAO FROM KORVA_GER.TABELA_RATEIO WHERE ID_TABELA_RATEIO = :T",
-                                              {{"T", id}});
-    Label39->SetCaption(d.empty() ? "" : d.rows[0][0].asString());
-}
+void TF_Nota_Entrada_Detalhe_Novo::Edit2Exit(ui::Component*) { SaiDaTabelaRateio(Edit2, Label39); }
 
 void TF_Nota_Entrada_Detalhe_Novo::Edit2KeyDown(ui::Component*, int& Key, unsigned) {
     if (Key == 114) SpeedButton2Click(SpeedButton2);  // F3
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::SpeedButton3Click(ui::Component*) {
-    data::Query& r = Registro();
-    ExigeDataCustoEGravaPendente(r, [this] { Grava(); });
-    const std::string texto = Edit2->Text();
-    if (texto.empty()) return;
-    char* fim = nullptr;
-    const double tabela = std::strtod(texto.c_str(), &fim);
-    if (fim && *fim != '\0') return;
-    if (ui::MessageDlg("Deseja incluir a Distribuição Financeira com base na Tabela " + Label39->Caption() + "?",
-                       ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
-        return;
-    r.Session().execute("BEGIN\n KORVA_GER.pkg_tabela_rateio_item.incluir_nota_entrada_custo(p_id_tabela_rateio => :p_id_tabela_rateio,"
-                        " p_sequencial_nota_entrada => :p_sequencial_nota_entrada);\n commit;\nEND;",
-                        {{"p_id_tabela_rateio", tabela},
-                         {"p_sequencial_nota_entrada", r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}});
-    ReabreDaNota(Q_DistribuicaoCusto);
+    ExigeDataCustoEGravaPendente(Registro(), [this] { Grava(); });
+    if (IncluiRateioDaTabela(Registro(), Edit2, Label39,
+                             "BEGIN\n KORVA_GER.pkg_tabela_rateio_item.incluir_nota_entrada_custo(p_id_tabela_rateio => :p_id_tabela_rateio,"
+                             " p_sequencial_nota_entrada => :p_sequencial_nota_entrada);\n commit;\nEND;"))
+        ReabreDaNota(Q_DistribuicaoCusto);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::cbCampoPesqClick(ui::Component*) {
@@ -317,23 +297,8 @@ void TF_Nota_Entrada_Detalhe_Novo::cbCampoPesqClick(ui::Component*) {
 void TF_Nota_Entrada_Detalhe_Novo::cbCampoPesqKeyPress(ui::Component*, char& Key) { Key = 0; }
 
 void TF_Nota_Entrada_Detalhe_Novo::edtPesqChange(ui::Component*) {
-    const std::string texto = edtPesq->Text();
-    const int campo = cbCampoPesq->ItemIndex();
-    if (texto.empty() || campo < 0 || !Q_Item_Entrada_.Active()) return;
-    const data::Variant nota = Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value();
-    if (campo == 0) {
-        char* fim = nullptr;
-        const double codigo = std::strtod(texto.c_str(), &fim);
-        if (fim == texto.c_str() || *fim != '\0') {
-            edtPesq->SetText("");
-            return;
-        }
-        Q_Item_Entrada_.Locate("SEQUENCIAL_NOTA_ENTRADA;CODIGO_MATERIAL", {nota, data::Variant(codigo)},
-                               data::loCaseInsensitive | data::loPartialKey);
-    } else {
-        Q_Item_Entrada_.Locate("SEQUENCIAL_NOTA_ENTRADA;DESCRICAO_MATERIAL", {nota, data::Variant(texto)},
-                               data::loCaseInsensitive | data::loPartialKey);
-    }
+    if (cbCampoPesq->ItemIndex() >= 0)
+        linhas::PesquisaItem(Q_Item_Entrada_, Registro(), cbCampoPesq->ItemIndex(), *edtPesq, "DESCRICAO_MATERIAL");
 }
 
 }  // namespace invoices

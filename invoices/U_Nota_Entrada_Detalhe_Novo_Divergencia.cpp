@@ -27,17 +27,9 @@ std::string apara(std::string s) {
     return s.substr(i);
 }
 
-
-
 }  // namespace
 
-int TF_Nota_Entrada_Detalhe_Novo::FormaBaixarDivergencia() {
-    const auto c = Registro().Session().query("select FORMA_BAIXAR_DIVERGENCIA         \n"
-                                              " from KORVA_MAT.NOTA_ENTRADA_PARAMETROS \n"
-                                              "where CODIGO_EMPRESA =:codigo_empresa   ",
-                                              {{"codigo_empresa", Registro().FieldByName("CODIGO_EMPRESA").AsFloat()}});
-    return c.empty() || c.rows[0][0].isNull() ? 0 : int(c.rows[0][0].asInt());
-}
+int TF_Nota_Entrada_Detalhe_Novo::FormaBaixarDivergencia() { return passos::divergencia::FormaBaixar(Registro()); }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_baixarClick(ui::Component*) {
     BaixaDivergenciasDe(*this, Registro(), &ui::application(), PerfilBaixaNovo(), [this] { ReabreDaNota(Q_Divergencias); });
@@ -58,21 +50,10 @@ void TF_Nota_Entrada_Detalhe_Novo::b_reabrirClick(ui::Component*) {
 void TF_Nota_Entrada_Detalhe_Novo::verificaWorkflow() {
     if (!RegistroAtual()) return;
     data::Query& r = Registro();
-    // 1-2.
-    if (FormaBaixarDivergencia() == 0) {
-        b_reabrir->SetEnabled(false);
-        b_reabrir->SetVisible(false);
-        btnProtocolo->Left = 510;
-        ReabrirDivergncias1->Enabled = false;
-        if (Panel36) Panel36->SetVisible(true);
-        if (pnlWorkflow) pnlWorkflow->SetVisible(false);
-        return;
-    }
-    // 3. The request the workflow decides is the latest one.
-    btnProtocolo->Left = 646;
-    b_reabrir->SetVisible(true);
-    if (Panel36) Panel36->SetVisible(false);
-    if (pnlWorkflow) pnlWorkflow->SetVisible(true);
+    // 1-3. The request the workflow decides is the latest one.
+    const bool workflow = FormaBaixarDivergencia() != 0;
+    passos::divergencia::MostraFormaBaixa(workflow, b_reabrir, btnProtocolo, ReabrirDivergncias1, Panel36, pnlWorkflow);
+    if (!workflow) return;
     qryWorkflow.SQL().SetText("SELECT W.DATA,\n"
                               "       W.USUARIO,\n"
                               "       CASE SITUACAO\n"
@@ -101,23 +82,10 @@ void TF_Nota_Entrada_Detalhe_Novo::verificaWorkflow() {
     const bool inserindo = r.State() == data::DataSetState::Insert;
     // 5.
     if (situacao == "Pendente" || situacao == "Vistado") {
-        FecharNota1->Enabled = false;
-        BaixarDivergncias1->Enabled = false;
-        ReabrirDivergncias1->Enabled = true;
-        for (ui::Component* c : Components()) {
-            const std::string classe = c->ClassName();
-            auto* ctl = dynamic_cast<ui::Control*>(c);
-            if (!ctl) continue;
-            if (classe == "TDBEdit" || classe == "TDBLookupComboBox" || classe == "TDBMemo" || classe == "TDBComboBox" ||
-                classe == "TDBDateEdit" || classe == "TComboBox" || classe == "TEdit") {
-                ctl->SetEnabled(false);
-                ctl->Color_ = ui::clMenu;
-            } else if (classe == "TDBRadioGroup") {
-                ctl->SetEnabled(false);
-            } else if (classe == b_reabrir->ClassName()) {
-                ctl->SetEnabled(c == B_Novo || c == B_Grava || c == B_Sair || c == b_reabrir);
-            }
-        }
+        const std::string classeBotao = b_reabrir->ClassName();
+        passos::divergencia::TravaPeloWorkflow(
+            *this, {"TDBRadioGroup"}, [&classeBotao](ui::Component* c) { return c->ClassName() == classeBotao; },
+            {B_Novo, B_Grava, B_Sair, b_reabrir}, FecharNota1, BaixarDivergncias1, ReabrirDivergncias1);
         return;
     }
     if (situacao == "Aprovado") return;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "invoices/CriaControle.h"
+#include "invoices/DistribuicaoNota.h"
 #include "invoices/DocumentosNota.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
@@ -70,18 +71,9 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosDocumentos() {
     b_exclui_ordem->OnClick = [this](ui::Component* s) { b_exclui_ordemClick(s); };
 
     // --- cattle orders ---
-    qryOrdCompAnimais.Close();
-    qryOrdCompAnimais.SQL().SetText(doc::SqlOrdensCompraGado());
-    qryOrdCompAnimais.CachedUpdates = true;
-    Upd_OrdCompAnimais.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO (ID_NOTA_ENTRADA_ORD_COMP_GADO, SEQUENCIAL_NOTA_ENTRADA,"
-        " ID_ORDEM_COMPRA_GADO) VALUES (:ID_NOTA_ENTRADA_ORD_COMP_GADO, :SEQUENCIAL_NOTA_ENTRADA, :ID_ORDEM_COMPRA_GADO)");
-    Upd_OrdCompAnimais.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO SET ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO"
-        " WHERE ID_NOTA_ENTRADA_ORD_COMP_GADO = :OLD_ID_NOTA_ENTRADA_ORD_COMP_GADO");
-    Upd_OrdCompAnimais.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE ID_NOTA_ENTRADA_ORD_COMP_GADO = :OLD_ID_NOTA_ENTRADA_ORD_COMP_GADO");
-    qryOrdCompAnimais.UpdateObject = &Upd_OrdCompAnimais;
+    LigaOrdensGado(qryOrdCompAnimais, Upd_OrdCompAnimais,
+                   "UPDATE KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO SET ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO"
+                   " WHERE ID_NOTA_ENTRADA_ORD_COMP_GADO = :OLD_ID_NOTA_ENTRADA_ORD_COMP_GADO");
     qryOrdCompAnimais.AfterOpen = [this](data::DataSet&) {
         if (data::Field* v = qryOrdCompAnimais.FindField("VALOR_TOTAL")) v->DisplayFormat = "###,###,##0.00";
     };
@@ -281,13 +273,7 @@ void TF_Nota_Entrada_Detalhe_Novo::btnAdicionaOrdemAbastecimentoClick(ui::Compon
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::btnExcluiOrdemAbastecimentoClick(ui::Component*) {
-    if (!Q_OrdemAbastecimento.Active() || Q_OrdemAbastecimento.IsEmpty()) return;
-    if (ui::MessageDlg("Deseja remover a Ordem de Abastecimento selecionada?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
-        return;
-    Registro().Session().execute(
-        "UPDATE KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = NULL WHERE ID_CTE_VIAGEM_ABASTECIMENTO = :ID",
-        {{"ID", chave(Q_OrdemAbastecimento.FieldByName("ID_CTE_VIAGEM_ABASTECIMENTO"))}});
-    ReabreDaNota(Q_OrdemAbastecimento);
+    RemoveOrdemAbastecimento(Registro(), Q_OrdemAbastecimento, [this](data::Query& q) { ReabreDaNota(q); });
 }
 
 // --- order-item history ---
@@ -337,24 +323,8 @@ void TF_Nota_Entrada_Detalhe_Novo::dbcomboTipoCloseUp(ui::Component*) {
         if (!editando(r)) r.Edit();
         r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").SetAsString(kTiposDoc[escolhido]);
     }
-    const std::string tipo = r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString();
-    if (tipo != "NE") {
-        chkRateioManual->SetVisible(false);
-        chkRateioManual->SetEnabled(false);
-        if (r.FieldByName("RATEIO_MANUAL").AsString() != "0") {
-            if (!editando(r)) r.Edit();
-            r.FieldByName("RATEIO_MANUAL").SetAsFloat(0);
-        }
-        if (chkRateioManual->Checked()) chkRateioManual->SetChecked(false);
-    } else {
-        chkRateioManual->SetVisible(true);
-        chkRateioManual->SetEnabled(!(q_DocumentosRelacionados.Active() && !q_DocumentosRelacionados.IsEmpty()));
-    }
-    const data::Field* frete = r.FindField("EH_FRETE");
-    const data::Field* fechamento = Q_Parametros.Active() ? Q_Parametros.FindField("FECHAMENTO_FRETE_FATURAMENTO") : nullptr;
-    const bool mostraFrete = tipo == "NS" && frete && frete->AsInteger() == 1 && fechamento && fechamento->AsInteger() == 1;
-    for (ui::GridColumn& c : grdDocumentos->Columns)
-        if (c.FieldName == "VALOR_FRETE") c.Visible = mostraFrete;
+    AplicaTipoDocumentosRelacionados(r, chkRateioManual, !(q_DocumentosRelacionados.Active() && !q_DocumentosRelacionados.IsEmpty()),
+                                     grdDocumentos, Q_Parametros);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::checkRateioManualClick(ui::Component*) {
@@ -405,63 +375,37 @@ void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosBeforePost(data::Data
     });
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::b_addDocumentosRelacionadosClick(ui::Component*) {
-    if (!b_addDocumentosRelacionados->Enabled()) return;
-    data::Query& r = Registro();
-    if (editando(r)) {
-        Grava();
-        if (!editando(r)) r.Edit();
-    }
-    ReabreDaNota(q_DocumentosRelacionados);
-    auto* dlg = ui::createForm<TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo>(nullptr, *this);
-    F_Documento_Referenciados = dlg;
-    try {
-        dlg->NovoRegistro(q_DocumentosRelacionados);
-    } catch (...) {
-        F_Documento_Referenciados = nullptr;
-        dlg->Free();
-        ReabreDaNota(q_DocumentosRelacionados);
-        AplicaEstadoDocumentos();
-        throw;
-    }
-    F_Documento_Referenciados = nullptr;
-    dlg->Free();
-    ReabreDaNota(q_DocumentosRelacionados);
-    AplicaEstadoDocumentos();
+namespace {
+
+AcoesDocumentosRelacionados acoesDocumentos(TF_Nota_Entrada_Detalhe_Novo& f) {
+    return {f.Registro(), f.q_DocumentosRelacionados, [&f] { f.Grava(); }, [&f](data::Query& q) { f.ReabreDaNota(q); },
+            [&f] { f.AplicaEstadoDocumentos(); },
+            [&f](bool nova) {
+                auto* dlg = ui::createForm<TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo>(nullptr, f);
+                f.F_Documento_Referenciados = dlg;
+                struct Libera {
+                    TF_Nota_Entrada_Detalhe_Novo& f;
+                    TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* dlg;
+                    ~Libera() {
+                        f.F_Documento_Referenciados = nullptr;
+                        dlg->Free();
+                    }
+                } libera{f, dlg};
+                if (nova) dlg->NovoRegistro(f.q_DocumentosRelacionados);
+                else dlg->AlteraRegistro(f.q_DocumentosRelacionados);
+            }};
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::B_modificaRefClick(ui::Component*) {
-    if (!B_modificaRef->Enabled() || !q_DocumentosRelacionados.Active() || q_DocumentosRelacionados.IsEmpty()) return;
-    data::Query& r = Registro();
-    if (RegrasDocumentosRelacionados::RecusaAlterarInconsistencia(r, q_DocumentosRelacionados)) return;
-    const double linha = chave(q_DocumentosRelacionados.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS"));
-    SalvaRegistroEmEdicao();
-    ReabreDaNota(q_DocumentosRelacionados);
-    q_DocumentosRelacionados.Locate("ID_NOTA_ENTRADA_DOCUMENTOS", data::Variant(linha));
-    auto* dlg = ui::createForm<TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo>(nullptr, *this);
-    F_Documento_Referenciados = dlg;
-    try {
-        dlg->AlteraRegistro(q_DocumentosRelacionados);
-    } catch (...) {
-        F_Documento_Referenciados = nullptr;
-        dlg->Free();
-        ReabreDaNota(q_DocumentosRelacionados);
-        AplicaEstadoDocumentos();
-        throw;
-    }
-    F_Documento_Referenciados = nullptr;
-    dlg->Free();
-    ReabreDaNota(q_DocumentosRelacionados);
-    AplicaEstadoDocumentos();
+}  // namespace
+
+void TF_Nota_Entrada_Detalhe_Novo::b_addDocumentosRelacionadosClick(ui::Component*) {
+    acoesDocumentos(*this).Adiciona(*b_addDocumentosRelacionados);
 }
+
+void TF_Nota_Entrada_Detalhe_Novo::B_modificaRefClick(ui::Component*) { acoesDocumentos(*this).Modifica(*B_modificaRef); }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_delDocumentosRelacionadosClick(ui::Component*) {
-    if (!b_delDocumentosRelacionados->Enabled() || !q_DocumentosRelacionados.Active() || q_DocumentosRelacionados.IsEmpty()) return;
-    if (ui::MessageDlg("Confirma exclusão do registro?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes) return;
-    Registro().Session().execute("DELETE FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE ID_NOTA_ENTRADA_DOCUMENTOS = :ID",
-                                 {{"ID", chave(q_DocumentosRelacionados.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS"))}});
-    ReabreDaNota(q_DocumentosRelacionados);
-    AplicaEstadoDocumentos();
+    acoesDocumentos(*this).Exclui(*b_delDocumentosRelacionados);
 }
 
 // --- attachments ---

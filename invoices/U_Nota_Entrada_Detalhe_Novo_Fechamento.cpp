@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/FechamentoNota.h"
 #include "invoices/U_Consulta_Divergencia.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
@@ -22,10 +23,7 @@ namespace {
 
 using apoio::editando;
 
-int configuracaoInteira(const char* coluna) {
-    const data::Variant v = shell::LerConfiguracao(coluna);
-    return v.IsNull() ? 0 : int(v.AsFloat());
-}
+using apoio::configuracaoInteira;
 
 using apoio::textoNumero;
 
@@ -38,24 +36,6 @@ std::string maiusculas(std::string s) {
 void erro(const std::string& texto) {
     ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
     ui::Abort();
-}
-
-void aviso(const std::string& texto) {
-    ui::MessageDlg(texto, ui::mtWarning, {ui::mbOK});
-    ui::Abort();
-}
-
-// The return batches reached from the invoice's occurrence bulletins, staged under IN-list key 80.
-bool preparaLotesDevolucao(db::Session& s, double chave) {
-    shell::LimpaClausulaIn(80);
-    const auto lotes = s.query(
-        "SELECT /*PRG #1754*/ DISTINCT L.ID_LOTE_DEVOLUCAO\n"
-        "  FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV B\n"
-        "  JOIN KORVA_VEN.LOTE_DEVOLUCAO L ON L.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV\n"
-        " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA",
-        {{"SEQUENCIAL_NOTA", chave}});
-    for (const auto& l : lotes.rows) shell::InsereClausulaIn(80, data::Variant(l[0].asDouble()));
-    return !lotes.empty();
 }
 
 }  // namespace
@@ -113,19 +93,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
     // 3. A customer return whose weight break goes beyond the limit of the physical reception.
     if (fechar && gbBoletim->Visible()) {
         ReabreDaNota(Q_Parametros);
-        const auto bo = s.query(
-            "SELECT /*PRG #1754*/ NVL(B.GERA_RECEPCAO_FISICA, 0), NVL(M.QUEBRA_PESO, 0)\n"
-            "  FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV B\n"
-            "  LEFT JOIN KORVA_VEN.MOTIVO_DEVOLUCAO_VENDA M ON M.ID_MOTIVO_DEVOLUCAO_VENDA = B.CODIGO_MOTIVO_DEVOLUCAO_VENDA\n"
-            " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA\n"
-            " ORDER BY B.ID_BOLETIM_OCORRENCIA_DEV",
-            pChave);
-        const data::Field* limite = Q_Parametros.Active() ? Q_Parametros.FindField("LIMITE_QUEBRA_PESO") : nullptr;
-        if (!bo.empty() && bo.rows[0][0].asInt() == 0 && bo.rows[0][1].asInt() == 1 && limite && limite->AsFloat() > 0 &&
-            s.scalar("SELECT COUNT(*) FROM TABLE(KORVA_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA(:SEQUENCIAL_NOTA))"
-                     " WHERE DIFERENCA_AJUSTE_MANUAL >= 1",
-                     pChave)
-                    .asInt() > 0) {
+        if (QuebraPesoExcedida(s, chave, Q_Parametros, PerfilFechamentoNovo())) {
             if (importacao)
                 encontrouDivergencia = true;
             else
@@ -133,9 +101,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
         }
     }
     // 4.
-    if (!F("IMPORTACAO_ZARVENTO_API").IsNull())
-        erro("Esse Documento foi importado pela API Contábil e não pode ser Reaberto! Para manutenção utilizar o cadastro de "
-             "Manutenção Nota Entrada! ");
+    RecusaImportadaApi(r);
     // 5.
     ValidaRegraFinanceira();
     // 6.
@@ -148,52 +114,23 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
     // 8.
     if (F("IMPORTADA").AsInteger() == 1) b_gera_tributacaoClick(b_conferir_nota);
     // 9.
-    if (F("ORIGEM").AsString() == "A")
-        aviso("Essa Nota de Entrada foi gerada automaticamente pelo sistema e não poderá ser reaberta. Por favor Verifique.");
+    RecusaGeradaAutomaticamente(r);
     // 10. An outgoing return NF-e tied to the invoice.
-    const auto devolucao = s.query(
-        "SELECT /*PRG #1754*/ NF.SITUACAO situacao_devolucao\n"
-        "  FROM KORVA_MAT.ENTRADA_NOTA_DEVOLUCAO END_\n"
-        "  JOIN KORVA_MAT.NOTA_DEVOLUCAO ND ON ND.ID_NOTA_DEVOLUCAO = END_.ID_NOTA_DEVOLUCAO\n"
-        "  JOIN KORVA_MAT.NOTA_SAIDA NS ON NS.SEQUENCIAL_NOTA_SAIDA = ND.SEQUENCIAL_NOTA_SAIDA\n"
-        "  JOIN KORVA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = NS.ID_NOTA_FISCAL\n"
-        " WHERE END_.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA\n"
-        " ORDER BY END_.ID_ENTRADA_NOTA_DEVOLUCAO",
-        pChave);
-    if (!devolucao.empty()) {
-        const std::string sit = devolucao.rows[0][0].asString();
-        if (sit != "C" && F("SITUACAO").AsString() == "F")
-            erro("Atenção! Não é possivel reabrir a Nota, pois a mesma esta vinculada a uma Nota de Devolução. \r\nPor favor, "
-                 "verifique!");
-        if (sit == "C") {
-            if (!editando(r)) r.Edit();
-            F("IMPORTADA").SetAsInteger(0);
-        }
-    }
+    VerificaNotaDevolucao(r, chave, PerfilFechamentoNovo());
     // 12. (the status the invoice had is kept by the save)
     GravacaoFechamento{r, EnviaWebHooks, [this] { Grava(); }}.Executa([&] {
         // 11.
-        const bool comLotes = preparaLotesDevolucao(s, chave);
-        if (comLotes)
-            s.execute("UPDATE KORVA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = SYSDATE, USUARIO_FIM_PROCESSO = USER\n"
-                      " WHERE ID_LOTE_DEVOLUCAO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 80)");
+        const bool comLotes = PreparaLotesDevolucao(s, chave, PerfilFechamentoNovo());
+        if (comLotes) FinalizaLotesDevolucao(s, PerfilFechamentoNovo());
         if (!fechar) {
             // 13. Every check of the reopening runs before anything of it is written.
             if (verificaInventarioFechado("Reabrir")) ui::Abort();
             if (verificaApuracaoFechada(chave)) ui::Abort();
             if (verificaAprovacaoTitulos()) ui::Abort();
-            s.execute("BEGIN\n KORVA.PKG_RPL.ENABLE_REPLICATION_MODE;\n"
-                      " KORVA_FIN.PKG_TITULO_PAGAR.APAGAR_ITENS_OBS_TITULO(:SEQUENCIAL_NOTA);\n"
-                      " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
-                      pChave);
-            if (comLotes)
-                s.execute("UPDATE KORVA_VEN.LOTE_DEVOLUCAO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL\n"
-                          " WHERE ID_LOTE_DEVOLUCAO IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 80)");
-            s.execute("BEGIN\n UPDATE KORVA_VEN.RECEPCAO_PRODUTO SET DATA_FIM_PROCESSO = NULL, USUARIO_FIM_PROCESSO = NULL"
-                      " WHERE NUMERO_NOTA_ENTRADA = :NOTA_ENTRADA AND SERIE = :SERIE;\n"
-                      " KORVA.PKG_RPL.DISABLE_REPLICATION_MODE;\nEND;",
-                      {{"NOTA_ENTRADA", data::ToDbValue(F("NOTA_ENTRADA").Value())},
-                       {"SERIE", data::ToDbValue(F("SERIE").Value())}});
+            EscritasReabertura(s, chave, comLotes,
+                               {{"NOTA_ENTRADA", data::ToDbValue(F("NOTA_ENTRADA").Value())},
+                                {"SERIE", data::ToDbValue(F("SERIE").Value())}},
+                               PerfilFechamentoNovo());
             ReabreNota(r);
             Tipo_Operacao = "D";
             EnviaWebHooks = "S";
@@ -274,75 +211,21 @@ bool TF_Nota_Entrada_Detalhe_Novo::verificaInventarioFechado(const std::string& 
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::verificaApuracaoFechada(double SequencialNota) {
-    const auto c = Registro().Session().query(
-        "SELECT /*PRG #1754*/\n"
-        " (SELECT COUNT(*) FROM KORVA_FIS.V_NOTA_ENTRADA_ICMS V\n"
-        "    JOIN KORVA_FIS.APURACAO_ICMS A ON A.CODIGO_EMPRESA = V.CODIGO_EMPRESA\n"
-        "     AND TRUNC(V.DATA_ENTRADA) BETWEEN A.DATA_INICIAL AND A.DATA_FINAL AND A.DATA_FECHAMENTO IS NOT NULL\n"
-        "   WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA) APURACAO_ICMS_IPI,\n"
-        " (SELECT COUNT(*) FROM KORVA_FIS.V_NOTA_ENTRADA_PIS_COFINS V\n"
-        "    JOIN KORVA_FIS.APURACAO_PIS_COFINS A ON A.CODIGO_EMPRESA = V.CODIGO_EMPRESA\n"
-        "     AND TRUNC(V.DATA_ENTRADA) BETWEEN A.DATA_INICIAL AND A.DATA_FINAL AND A.DATA_FECHAMENTO IS NOT NULL\n"
-        "   WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA) APURACAO_PIS_COFINS\n"
-        "  FROM DUAL",
-        {{"SEQUENCIAL_NOTA", SequencialNota}});
-    const bool icms = c.rows[0][0].asInt() > 0, pis = c.rows[0][1].asInt() > 0;
-    return RecusaApuracaoFechada(icms, pis);
+    return VerificaApuracaoFechada(Registro().Session(), PerfilFechamentoNovo(), {{"SEQUENCIAL_NOTA", SequencialNota}});
 }
 
+// The company's flags are read from its financial parameters.
 bool TF_Nota_Entrada_Detalhe_Novo::verificaAprovacaoTitulos() {
     data::Query& r = Registro();
-    const std::string origem = r.FieldByName("ORIGEM").AsString();
-    if (configuracaoInteira("APROVACAO_PAGAMENTO") != 1 || !(origem == "M" || origem == "D" || origem == "R")) return false;
-    db::Session& s = r.Session();
-    const double chave = ChaveFechamento();
-    // 1.
-    const auto p = s.query("SELECT /*PRG #1754*/ NVL(APROVA_TITULO_FECHAMENTO_NOTA, 0), NVL(PERMITE_APROVACAO_CRIADOR, 0)\n"
-                           "  FROM KORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA",
-                           {{"CODIGO_EMPRESA", data::ToDbValue(r.FieldByName("CODIGO_EMPRESA").Value())}});
-    const auto aprovaFechamento = p.empty() ? 0 : p.rows[0][0].asInt();
-    const auto aprovacaoCriador = p.empty() ? 0 : p.rows[0][1].asInt();
-    // 2.
-    shell::LimpaClausulaIn(10);
-    const auto titulos = s.query(
-        "SELECT /*PRG #1754*/ T.SEQUENCIAL_TITULO_PAGAR, NVL(E.NECESSITA_APROVACAO, 0), T.SITUACAO_APROVACAO\n"
-        "  FROM KORVA_FIN.TITULO_PAGAR T\n"
-        "  LEFT JOIN KORVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
-        " WHERE (T.SEQUENCIAL_TITULO_PAGAR IN (SELECT V.SEQUENCIAL_TITULO_PAGAR FROM KORVA_MAT.VENCIMENTOS_NOTA V\n"
-        "                                       WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA)\n"
-        "     OR (NOT EXISTS (SELECT 1 FROM KORVA_MAT.VENCIMENTOS_NOTA V WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA)\n"
-        "         AND T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA))\n"
-        "   AND NVL(T.SITUACAO_APROVACAO, ' ') <> 'C'\n"
-        "   AND NVL(T.ORIGEM, ' ') NOT IN ('A', 'T')",
-        {{"SEQUENCIAL_NOTA", chave}});
-    bool necessita = false, aprovado = false;
-    for (const auto& t : titulos.rows) {
-        shell::InsereClausulaIn(10, data::Variant(t[0].asDouble()));
-        necessita = necessita || t[1].asInt() == 1;
-        const std::string sit = t[2].asString();
-        aprovado = aprovado || sit == "V" || sit == "A";
-    }
-    // 4.
-    bool recusa = false;
-    if (aprovaFechamento == 0 && aprovacaoCriador == 0 && !necessita && aprovado) {
-        recusa = true;
-    } else if (aprovaFechamento == 0 && aprovacaoCriador == 1 && necessita && aprovado) {
-        const auto alcada = s.scalar(
-            "SELECT /*PRG #1754*/ COUNT(*)\n"
-            "  FROM KORVA_FIN.TITULO_PAGAR T\n"
-            "  JOIN KORVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
-            "  JOIN KORVA_GER.TIPO_ALCADA TA ON TA.ID_TIPO_ALCADA = E.ID_TIPO_ALCADA\n"
-            "  JOIN KORVA_GER.ALCADA AL ON AL.ID_TIPO_ALCADA = TA.ID_TIPO_ALCADA\n"
-            "  JOIN KORVA_GER.ALCADA_HIERARQUIA H ON H.ID_ALCADA = AL.ID_ALCADA\n"
-            "  JOIN KORVA_RH.FUNCIONARIO FU ON FU.CODIGO_FUNCIONARIO = H.CODIGO_FUNCIONARIO AND FU.USERNAME = USER\n"
-            " WHERE H.TIPO IN ('V', 'A')\n"
-            "   AND T.SEQUENCIAL_TITULO_PAGAR IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 10)");
-        recusa = alcada.asInt() == 0;
-    }
-    shell::LimpaClausulaIn(10);
-    if (!recusa) return false;
-    AvisaTitulosAprovados();
-    return true;
+    const auto parametros = [&r]() -> std::pair<int, int> {
+        const auto p = r.Session().query(
+            "SELECT /*PRG #1754*/ NVL(APROVA_TITULO_FECHAMENTO_NOTA, 0), NVL(PERMITE_APROVACAO_CRIADOR, 0)\n"
+            "  FROM KORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA",
+            {{"CODIGO_EMPRESA", data::ToDbValue(r.FieldByName("CODIGO_EMPRESA").Value())}});
+        if (p.empty()) return {0, 0};
+        return {int(p.rows[0][0].asInt()), int(p.rows[0][1].asInt())};
+    };
+    return VerificaAprovacaoTitulos(r, ChaveFechamento(), parametros, PerfilFechamentoNovo());
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::LigaEventosFechamento() {

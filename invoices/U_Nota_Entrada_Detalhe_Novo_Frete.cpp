@@ -2,9 +2,10 @@
 // the company's layout offers, the freight letter, and the carrier and origin-invoice look-ups.
 #include <cmath>
 
-#include "invoices/CriaControle.h"
-#include "invoices/PassosCabecalho.h"
 #include "invoices/CabecalhoFreteTributos.h"
+#include "invoices/CriaControle.h"
+#include "invoices/LinhasNota.h"
+#include "invoices/PassosCabecalho.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/ValoresCampo.h"
 #include "platform/data/FormatFloat.h"
@@ -28,32 +29,19 @@ using apoio::editando;
 
 void TF_Nota_Entrada_Detalhe_Novo::LigaEventosFrete() {
     Q_Frete_Nota.Close();
-    Q_Frete_Nota.SQL().SetText(
+    linhas::PreparaFretes(
+        Q_Frete_Nota, Upd_Frete_Nota,
         "SELECT /*PRG #1754*/ FN.SEQUENCIAL_FRETE_NOTA_ENTRADA, FN.SEQUENCIAL_NOTA_FRETE, FN.SEQUENCIAL_NOTA_ENTRADA,\n"
         " N.NOTA_ENTRADA, N.SERIE, N.ESPECIE, N.DATA_ENTRADA, N.VALOR_TOTAL, F.RAZAO_SOCIAL, F.CODIGO_FORNECEDOR\n"
         "FROM KORVA_MAT.FRETE_NOTA_ENTRADA FN\n"
         " JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = FN.SEQUENCIAL_NOTA_ENTRADA\n"
         " JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR\n"
         "WHERE FN.SEQUENCIAL_NOTA_FRETE = :SEQUENCIAL_NOTA_ENTRADA\n"
-        "ORDER BY FN.SEQUENCIAL_FRETE_NOTA_ENTRADA");
-    Q_Frete_Nota.CachedUpdates = true;
-    Upd_Frete_Nota.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.FRETE_NOTA_ENTRADA (SEQUENCIAL_FRETE_NOTA_ENTRADA, SEQUENCIAL_NOTA_FRETE, SEQUENCIAL_NOTA_ENTRADA)"
-        " VALUES (:SEQUENCIAL_FRETE_NOTA_ENTRADA, :SEQUENCIAL_NOTA_FRETE, :SEQUENCIAL_NOTA_ENTRADA)");
-    Upd_Frete_Nota.ModifySQL.SetText(
+        "ORDER BY FN.SEQUENCIAL_FRETE_NOTA_ENTRADA",
         "UPDATE KORVA_MAT.FRETE_NOTA_ENTRADA SET SEQUENCIAL_FRETE_NOTA_ENTRADA = :SEQUENCIAL_FRETE_NOTA_ENTRADA,"
         " SEQUENCIAL_NOTA_FRETE = :SEQUENCIAL_NOTA_FRETE, SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
-        " WHERE SEQUENCIAL_FRETE_NOTA_ENTRADA = :OLD_SEQUENCIAL_FRETE_NOTA_ENTRADA");
-    Upd_Frete_Nota.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.FRETE_NOTA_ENTRADA WHERE SEQUENCIAL_FRETE_NOTA_ENTRADA = :OLD_SEQUENCIAL_FRETE_NOTA_ENTRADA");
-    Q_Frete_Nota.UpdateObject = &Upd_Frete_Nota;
-    Q_Frete_Nota.AfterOpen = [this](data::DataSet&) {
-        if (data::Field* v = Q_Frete_Nota.FindField("VALOR_TOTAL")) v->DisplayFormat = "###,###,##0.00";
-    };
-    Q_Frete_Nota.AfterInsert = [this](data::DataSet&) {
-        Q_Frete_Nota.FieldByName("SEQUENCIAL_FRETE_NOTA_ENTRADA").SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_FRETE_NOTA_ENTRADA"));
-        Q_Frete_Nota.FieldByName("SEQUENCIAL_NOTA_FRETE").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    };
+        " WHERE SEQUENCIAL_FRETE_NOTA_ENTRADA = :OLD_SEQUENCIAL_FRETE_NOTA_ENTRADA",
+        [this]() -> data::Query& { return Registro(); });
     Q_Frete_Nota.BeforePost = [this](data::DataSet& ds) { Q_Frete_NotaBeforePost(ds); };
     grdFrete->Columns = {{"Esp.", "ESPECIE"},        {"Nota Entrada", "NOTA_ENTRADA"}, {"Série", "SERIE"},
                          {"Fornecedor", "CODIGO_FORNECEDOR"}, {"Razão Social", "RAZAO_SOCIAL"}, {"Valor", "VALOR_TOTAL"}};

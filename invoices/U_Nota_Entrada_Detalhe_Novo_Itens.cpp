@@ -3,6 +3,7 @@
 // selection boxes, and the services other tabs call (composite items, unit-cost refresh).
 #include <stdexcept>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/LinhasNota.h"
 #include "invoices/ListaItensNota.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
@@ -27,10 +28,7 @@ bool soSelecao(const data::DataSet& q) {
     return f->OldValue() != f->Value();
 }
 
-int configuracaoInteira(const char* coluna) {
-    const data::Variant v = shell::LerConfiguracao(coluna);
-    return v.IsNull() ? 0 : int(v.AsFloat());
-}
+using apoio::configuracaoInteira;
 
 void formata(data::DataSet& q, std::initializer_list<const char*> campos, const char* formato) {
     for (const char* c : campos)
@@ -358,17 +356,9 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforeDelete(data::DataSet& q) 
                              {{"I", item}})
                         .isNull();
         },
-        [&] {
-            return !s.scalar("SELECT 1 FROM KORVA_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE WHERE CODIGO_MATERIAL = :M"
-                             " AND SEQUENCIAL_NOTA_ENTRADA = :S",
-                             {{"M", valor(q, "CODIGO_MATERIAL")}, {"S", valor(Registro(), "SEQUENCIAL_NOTA_ENTRADA")}})
-                        .isNull();
-        },
+        [&] { return lista_itens::ItemComAjusteRecepcao(s, valor(q, "CODIGO_MATERIAL"), valor(Registro(), "SEQUENCIAL_NOTA_ENTRADA")); },
         // Inside the deletion's transaction (see b_exclui_itemClick).
-        [&] {
-            for (const char* tabela : {"KORVA_MAT.ITEM_ENTRADA_ADICAO", "KORVA_MAT.ITEM_ENTRADA_BEM", "KORVA_FIS.LOCALIZACAO_BEM"})
-                s.execute(std::string("DELETE FROM ") + tabela + " WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", item}});
-        }}
+        [&] { lista_itens::ApagaDependentesItem(s, item); }}
         .Executa(q);
 }
 
@@ -378,19 +368,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterDelete(data::DataSet& q) {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::ExcluiTitulosDifal(double CodigoEmpresa, double SequencialNota) {
-    db::Session& s = Q_Item_Entrada_.Session();
-    lista_itens::ExcluiTitulosDifal(
-        [&] {
-            return s.scalar("SELECT NVL(GERAR_TITULO_PAGAR_DIFAL, 0) FROM KORVA_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :E",
-                            {{"E", CodigoEmpresa}});
-        },
-        [&] {
-            s.execute("DELETE FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :S AND SEQUENCIAL_TRIBUTACAO_ENTRADA IN"
-                      " (SELECT T.SEQUENCIAL_TRIBUTACAO_ENTRADA FROM KORVA_MAT.TRIBUTACAO_ENTRADA T"
-                      "  WHERE T.SEQUENCIAL_NOTA_ENTRADA = :S AND T.CODIGO_TIPO_TRIBUTACAO = 4"
-                      "  AND T.DIFERENCIAL_ALIQUOTA IS NOT NULL AND T.CODIGO_TIPO_IMPOSTO = 1)",
-                      {{"S", SequencialNota}});
-        });
+    lista_itens::ExcluiTitulosDifal(Q_Item_Entrada_.Session(), CodigoEmpresa, SequencialNota);
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::existemItensCompostos() {

@@ -47,32 +47,13 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost(data::DataSet& ds) {
     if (soSelecao(ds) || vSelecao || nulo(q, "CODIGO_MATERIAL")) return;
     FormularioItemEntrada& item = *F_Nota_Entrada_Detalhe_Item_Novo;
     // 2.
-    if (num(q, "QUANTIDADE_UND") <= 0 && (Estoque_ != 0 || obriga_ordem_compra != 0 || contrato_despesa_ != 0)) {
-        data::Query& cat = item.Consulta("Q_Categoria");
-        const bool comCategoria = cat.Active() && !cat.IsEmpty();
-        const bool complemento = comCategoria && num(cat, "NOTA_COMPLEMENTO") != 0;
-        const bool transferencia = comCategoria && num(cat, "NOTA_TRANSFERENCIA_ICMS") != 0;
-        if (!complemento && !transferencia) {
-            recusa("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator de "
-                   "conversão(Cadastro do Material) da unidade de medida informada!",
-                   ui::mtError);
-            focaItem(item, "DBEdit13");
-            ui::Abort();
-        }
-    }
+    checagem::ChecaQuantidadeEstoque(q, item, Estoque_ != 0 || obriga_ordem_compra != 0 || contrato_despesa_ != 0,
+                                     ModoImportacaoMultiCTe());
     // 3.
     if (num(n, "CODIGO_PAIS") == 55) {
         const double cfop = num(q, "CODIGO_NATUREZA_OPERACAO");
         if (!ModoImportacaoMultiCTe() && !item.validaCfopEntrada(cfop)) ui::Abort();
-        const double diferido = num(q, "ICMS_DIFERIDO");
-        if (diferido > 100 || diferido < 0) {
-            if (ModoImportacaoMultiCTe()) throw std::runtime_error(kMultiCteInconsistente);
-            ui::MessageBox(diferido > 100 ? "Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"
-                                          : "Atenção! O Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%. Por favor "
-                                            "verifique!",
-                           "Atenção", ui::MB_ICONERROR);
-            ui::Abort();
-        }
+        checagem::ChecaIcmsDiferido(q, ModoImportacaoMultiCTe());
         if (!item.validaBaseCreditoPisCofins(cfop, F("CODIGO_BASE_CREDITO").Value())) ui::Abort();
         if (!item.validaTipoCreditoPisCofins(cfop, F("CODIGO_TIPO_CREDITO").Value())) ui::Abort();
         if (!item.validaSituacaoTributariaIcms(texto(q, "CODIGO_SITUACAO_TRIBUTARIA"), true, num(n, "SEQUENCIAL_CATEGORIA_ENTRADA"),

@@ -2,9 +2,10 @@
 // editable, and what each tab loads when it is shown.
 #include <cmath>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/ControlesCabecalho.h"
-#include "invoices/RegrasSituacaoCabecalho.h"
 #include "invoices/PassosCabecalho.h"
+#include "invoices/RegrasSituacaoCabecalho.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
@@ -20,10 +21,7 @@ namespace {
 bool inserindo(const data::DataSet& ds) { return ds.State() == data::DataSetState::Insert; }
 using apoio::editando;
 
-int configuracaoInteira(const char* coluna) {
-    const data::Variant v = shell::LerConfiguracao(coluna);
-    return v.IsNull() ? 0 : int(v.AsFloat());
-}
+using apoio::configuracaoInteira;
 
 bool umDe(const std::string& s, std::initializer_list<const char*> codigos) {
     for (const char* c : codigos)

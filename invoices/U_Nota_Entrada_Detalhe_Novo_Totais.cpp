@@ -35,57 +35,16 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaValorNota() {
                                     });
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::PesoNota() {
-    data::Query& n = Registro();
-    const auto pesos = n.Session().query(
-        "SELECT NVL(SUM(LIQUIDO), 0), NVL(SUM(LIQUIDO + TARA), 0) FROM (\n"
-        " SELECT CASE WHEN I.CODIGO_UNIDADE_MEDIDA = 'KG' THEN NVL(I.QUANTIDADE, 0)\n"
-        "  WHEN NVL(P.APURACAO_QUANTIDADE_EXPEDIDA, 0) = 0 THEN NVL(NVL(I.QUANTIDADE_CAIXA, I.QUANTIDADE), 0) * NVL(P.PESO_LIQUIDO, 0)\n"
-        "  ELSE NVL(I.QUANTIDADE, 0) END LIQUIDO,\n"
-        "  NVL(P.QUANTIDADE_EMBALAGEM, 1) * NVL(P.EMBALAGEM_INDIVIDUAL, 0) + NVL(E.PESO, 0) + NVL(P.EMBALAGEM_COLETIVA, 0) TARA\n"
-        " FROM KORVA_MAT.ITEM_ENTRADA I\n"
-        "  JOIN KORVA_VEN.PRODUTO P ON P.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
-        "  LEFT JOIN KORVA_VEN.EMBALAGEM E ON E.ID_EMBALAGEM = P.ID_EMBALAGEM\n"
-        " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :S)",
-        {{"S", valor(n, "SEQUENCIAL_NOTA_ENTRADA")}});
-    n.FieldByName("PESO_LIQUIDO").SetAsFloat(pesos.rows[0][0].asDouble());
-    n.FieldByName("PESO_BRUTO").SetAsFloat(pesos.rows[0][1].asDouble());
-}
+void TF_Nota_Entrada_Detalhe_Novo::PesoNota() { linhas::PesoNota(Registro(), false); }
 
 void TF_Nota_Entrada_Detalhe_Novo::RecalculaImpostoItens() {
     data::Query& n = Registro();
-    // 1.
-    if (new_despesas_acessorias > 0 && new_total_produtos == 0 && num(n, "VALOR_SERVICO") == 0) {
-        ui::MessageDlg("Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!", ui::mtError,
-                       {ui::mbOK});
-        if (edtTotalProdutos->CanFocus()) edtTotalProdutos->SetFocus();
-        ui::Abort();
-    }
-    // 2.
-    if (new_total_produtos == old_total_produtos && new_descontos == old_descontos &&
-        new_despesas_acessorias == old_despesas_acessorias)
-        return;
-    if (new_despesas_acessorias <= 0 && old_despesas_acessorias <= 0 && new_descontos <= 0 && old_descontos <= 0) return;
-    // 3.
-    const auto manual = n.Session().query(
-        "SELECT MAX(NVL(TRIBUTACAO_ALTERADA_MANUAL, 0)), COUNT(TRIBUTACAO_ALTERADA_MANUAL) FROM KORVA_MAT.ITEM_ENTRADA"
-        " WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
-        {{"S", valor(n, "SEQUENCIAL_NOTA_ENTRADA")}});
-    if (manual.rows[0][1].asInt() == 0) return;
-    if (manual.rows[0][0].asDouble() == 0 ||
-        ui::MessageDlg("Existem tributações que foram alteradas manualmente, devido a essa alteração as tributações serão "
-                       "reprocessadas e as alterações manuais serão perdidas, deseja continuar?",
-                       ui::mtWarning, {ui::mbYes, ui::mbNo}) == ui::mrYes) {
+    // 1-3.
+    if (linhas::ConfirmaRecalculo(n, linhas::RateioNota::De(*this), edtTotalProdutos,
+                                  "SELECT MAX(NVL(TRIBUTACAO_ALTERADA_MANUAL, 0)), COUNT(TRIBUTACAO_ALTERADA_MANUAL)"
+                                  " FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
+                                  "S"))
         rateiaDescontoDespesaItens();
-        return;
-    }
-    if (!emEdicao(n)) n.Edit();
-    n.FieldByName("TOTAL_PRODUTOS").SetAsFloat(old_total_produtos);
-    n.FieldByName("DESCONTOS").SetAsFloat(old_descontos);
-    n.FieldByName("DESPESAS_ACESSORIAS").SetAsFloat(old_despesas_acessorias);
-    new_total_produtos = old_total_produtos;
-    new_descontos = old_descontos;
-    new_despesas_acessorias = old_despesas_acessorias;
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::rateiaDescontoDespesaItens() {
@@ -141,9 +100,7 @@ void TF_Nota_Entrada_Detalhe_Novo::rateiaDescontoDespesaItens() {
     ReabreDaNota(q);
     b_gera_tributacaoClick(btnProcessar);
     // 5.
-    old_total_produtos = new_total_produtos;
-    old_descontos = new_descontos;
-    old_despesas_acessorias = new_despesas_acessorias;
+    linhas::RateioNota::De(*this).Espalhado();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::acertaDiferencaRateioItens(double Desconto, double Despesas, double SequencialNota) {
@@ -191,51 +148,16 @@ void TF_Nota_Entrada_Detalhe_Novo::acertaDiferencaRateioItens(double Desconto, d
         }
     }
     // 4.
-    if (num(n, "DESCONTOS") > 0) {
-        Q_ItemNota.Close();
-        Q_ItemNota.ParamByName("DESCONTO_NOTA").SetAsFloat(num(n, "DESCONTOS"));
-        Q_ItemNota.ParamByName("TOTAL_PRODUTOS").SetAsFloat(num(n, "TOTAL_PRODUTOS"));
-        Q_ItemNota.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(SequencialNota);
-        Q_ItemNota.Open();
-        for (Q_ItemNota.First(); !Q_ItemNota.Eof(); Q_ItemNota.Next())
-            s.execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET VALOR_UNITARIO = :V WHERE SEQUENCIAL_ITEM_ENTRADA = :I",
-                      {{"V", valor(Q_ItemNota, "VALOR_UNITARIO_CORRIGIDO")}, {"I", valor(Q_ItemNota, "SEQUENCIAL_ITEM_ENTRADA")}});
-        Q_ItemNota.Close();
-    }
+    linhas::CorrigeValoresUnitarios(n, Q_ItemNota, SequencialNota);
 }
 
+// An item of value 0 has no value to compare its split with.
 bool TF_Nota_Entrada_Detalhe_Novo::ItemComDivergenciaRateio() {
-    data::Query& q = Q_Item_Entrada_;
-    data::Query& n = Registro();
-    double total = num(q, "VALOR_TOTAL");
-    if (!(num(n, "DESCONTOS") <= 0 || num(n, "TOTAL_PRODUTOS") + num(n, "VALOR_SERVICO") <= 0)) total -= num(q, "DESCONTO_NOTA");
-    total += num(q, "VALOR_FRETE") + num(q, "DESPESAS_ACESSORIAS");
-    const std::string T = num(q, "VALOR_TOTAL") != 0 ? data::FormatFloat("##,###,###,##0.00", total) : std::string();
-    const double soma = q.Session()
-                            .scalar("SELECT NVL(SUM(VALOR), 0) FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S"
-                                    " AND CODIGO_MATERIAL = :M AND CODIGO_ALMOXARIFADO = :A",
-                                    {{"S", valor(q, "SEQUENCIAL_NOTA_ENTRADA")}, {"M", valor(q, "CODIGO_MATERIAL")},
-                                     {"A", valor(q, "CODIGO_ALMOXARIFADO")}})
-                            .asDouble();
-    return T != data::FormatFloat("##,###,###,##0.00", soma);
+    return linhas::ItemComDivergenciaRateio(Registro(), Q_Item_Entrada_, true);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::verificaDivergenciaRateioItem() {
-    data::Query& q = Q_Item_Entrada_;
-    const data::Variant categoria =
-        shell::BuscaValorTabela("KORVA_MAT.CATEGORIA_NOTA_ENTRADA", "OBJETO_CUSTO_ITEM_NOTA_ENTRADA",
-                                "SEQUENCIAL_CATEGORIA_ENTRADA", Registro().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value());
-    const bool porCategoria = !categoria.IsNull() && categoria.AsFloat() == 1;
-    std::string codigos;
-    for (q.First(); !q.Eof(); q.Next())
-        if ((porCategoria || num(q, "APLICACAO_DIRETA") == 1) && ItemComDivergenciaRateio())
-            codigos += (codigos.empty() ? "" : ",") + q.FieldByName("CODIGO_MATERIAL").AsString();
-    q.First();
-    if (codigos.empty()) return;
-    ui::MessageDlg("Existem os itens (" + codigos +
-                       ") com divergência de rateio de custo. Necessário ajustar antes de adicionar os títulos a pagar!",
-                   ui::mtInformation, {ui::mbOK});
-    ui::Abort();
+    linhas::VerificaDivergenciaRateio(Registro(), Q_Item_Entrada_, true);
 }
 
 }  // namespace invoices

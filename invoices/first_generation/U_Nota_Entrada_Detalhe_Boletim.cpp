@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "invoices/DistribuicaoCusto.h"
 #include "invoices/DistribuicaoNota.h"
 #include "invoices/FechamentoNota.h"
 #include "invoices/CriaControle.h"
@@ -94,31 +95,19 @@ void TF_Nota_Entrada_Detalhe::SpeedButton8Click(ui::Component*) {
     // 1. The customer's code and CNPJ are bound; a report another open invoice holds is not offered.
     data::Variant escolhido;
     if (auto* p = shell::forms::F_PesquisaGlobal5) {
-        const db::Params parametros{{"CODIGO_EMPRESA", valorDe(F("CODIGO_EMPRESA").Value())},
-                                    {"CODIGO_CLIENTE", valorDe(F("CODIGO_CLIENTE").Value())},
-                                    {"CGC_CLIENTE", valorDe(F("CGC_CLIENTE").Value())},
-                                    {"SEQUENCIAL_NOTA_ENTRADA", valorDe(F("SEQUENCIAL_NOTA_ENTRADA").Value())}};
-        auto antes = p->Query.BeforeOpen;
-        p->Query.BeforeOpen = [p, parametros](data::DataSet&) {
-            for (const db::Param& prm : parametros)
-                if (data::Param* q = p->Query.GetParams().FindParam(prm.name)) q->SetValue(variante(prm.value));
-        };
-        try {
-            escolhido = p->Open(
-                "SELECT o.Id_Boletim_Ocorrencia_Dev \"Número\", o.DATA \"Data\", o.sequencial_pedido \"Pedido\","
-                " decode(o.gera_recepcao_fisica, 1, 'Sim', 'Não') \"Efetuar Devolução Física\","
-                " c.codigo_cliente \"Código\", c.razao_social \"Cliente\"\n"
-                "  FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV o JOIN KORVA_FIN.CLIENTE c ON c.codigo_cliente = o.codigo_cliente\n"
-                " WHERE o.nota_entrada = 0 AND o.operacao <> 'R' AND o.codigo_empresa = :CODIGO_EMPRESA\n"
-                "   AND (c.CODIGO_CLIENTE = :CODIGO_CLIENTE OR c.cgc_matriz = :CGC_CLIENTE)\n"
-                "   AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA n WHERE n.sequencial_nota_entrada = o.sequencial_nota_entrada"
-                " AND n.sequencial_nota_entrada <> NVL(:SEQUENCIAL_NOTA_ENTRADA, -1) AND NVL(n.situacao, ' ') NOT IN ('C', 'R'))",
-                1, 1, 1, shell::forms::pgWordSearch);
-        } catch (...) {
-            p->Query.BeforeOpen = antes;
-            throw;
-        }
-        p->Query.BeforeOpen = antes;
+        const std::string sql =
+            "SELECT o.Id_Boletim_Ocorrencia_Dev \"Número\", o.DATA \"Data\", o.sequencial_pedido \"Pedido\","
+            " decode(o.gera_recepcao_fisica, 1, 'Sim', 'Não') \"Efetuar Devolução Física\","
+            " c.codigo_cliente \"Código\", c.razao_social \"Cliente\"\n"
+            "  FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV o JOIN KORVA_FIN.CLIENTE c ON c.codigo_cliente = o.codigo_cliente\n"
+            " WHERE o.nota_entrada = 0 AND o.operacao <> 'R' AND o.codigo_empresa = :CODIGO_EMPRESA\n"
+            "   AND (c.CODIGO_CLIENTE = :CODIGO_CLIENTE OR c.cgc_matriz = :CGC_CLIENTE)\n"
+            "   AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA n WHERE n.sequencial_nota_entrada = o.sequencial_nota_entrada"
+            " AND n.sequencial_nota_entrada <> NVL(:SEQUENCIAL_NOTA_ENTRADA, -1) AND NVL(n.situacao, ' ') NOT IN ('C', 'R'))";
+        std::map<std::string, data::Variant> parametros;
+        for (const char* c : {"CODIGO_EMPRESA", "CODIGO_CLIENTE", "CGC_CLIENTE", "SEQUENCIAL_NOTA_ENTRADA"})
+            parametros[c] = variante(valorDe(F(c).Value()));
+        escolhido = distribuicao::Pesquisa(*p, [&] { return p->Open(sql, 1, 1, 1, shell::forms::pgWordSearch); }, parametros);
     }
     if (!escolhido.IsNull()) {
         const double bo = escolhido.AsFloat();

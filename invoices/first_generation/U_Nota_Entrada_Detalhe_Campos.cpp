@@ -2,6 +2,7 @@
 // by code or CNPJ, the rural property, the stamped-paper number, the origin invoice of a complement,
 // the requester, the freight cities and the CFOP picker of the tax summary. Every exit that changes
 // the record acts only while the record is being edited.
+#include "invoices/DistribuicaoCusto.h"
 #include "invoices/CabecalhoFreteTributos.h"
 #include "invoices/CamposCabecalho.h"
 #include "invoices/CriaControle.h"
@@ -189,20 +190,14 @@ void TF_Nota_Entrada_Detalhe::carregaDadosFornecedor() {
         [](const std::string& cgc) {
             auto* p = shell::forms::F_PesquisaGlobal5;
             if (!p) return data::Variant();
-            auto antes = p->Query.BeforeOpen;
-            p->Query.BeforeOpen = [p, cgc](data::DataSet&) { p->Query.ParamByName("CGC").SetValue(data::Variant(cgc)); };
-            data::Variant escolhido;
-            try {
-                escolhido = p->Open(
-                    "SELECT /*PRG #1754*/ F.CODIGO_FORNECEDOR \"Código\", F.RAZAO_SOCIAL \"Razão Social\", F.ENDERECO \"Endereço\","
-                    " F.UF \"UF\" FROM KORVA_MAT.FORNECEDOR F WHERE F.CGC = :CGC",
-                    1, 2, 3, shell::forms::pgWordSearch);
-            } catch (...) {
-                p->Query.BeforeOpen = antes;
-                throw;
-            }
-            p->Query.BeforeOpen = antes;
-            return escolhido;
+            return distribuicao::Pesquisa(
+                *p,
+                [p] {
+                    return p->Open("SELECT /*PRG #1754*/ F.CODIGO_FORNECEDOR \"Código\", F.RAZAO_SOCIAL \"Razão Social\","
+                                   " F.ENDERECO \"Endereço\", F.UF \"UF\" FROM KORVA_MAT.FORNECEDOR F WHERE F.CGC = :CGC",
+                                   1, 2, 3, shell::forms::pgWordSearch);
+                },
+                {{"CGC", data::Variant(cgc)}});
         },
         [this](bool visivel) { exibePropriedadeRural(visivel); },
         [this] {
@@ -309,19 +304,10 @@ void TF_Nota_Entrada_Detalhe::b_NF_OrigemClick(ui::Component*) {
     if (comParte)
         sql += cliente ? " AND TO_CHAR(NVL(N.CODIGO_CLIENTE,N.CODIGO_FORNECEDOR)) = :PARTE"
                        : " AND TO_CHAR(NVL(N.CODIGO_FORNECEDOR,N.CODIGO_CLIENTE)) = :PARTE";
-    auto antes = p->Query.BeforeOpen;
-    p->Query.BeforeOpen = [p, empresa, parte, comParte](data::DataSet&) {
-        p->Query.ParamByName("CODIGO_EMPRESA").SetValue(empresa);
-        if (comParte) p->Query.ParamByName("PARTE").SetValue(data::Variant(parte));
-    };
-    data::Variant chave;
-    try {
-        chave = p->Open(sql, 5, 1, 1, shell::forms::pgWordSearch);
-    } catch (...) {
-        p->Query.BeforeOpen = antes;
-        throw;
-    }
-    p->Query.BeforeOpen = antes;
+    std::map<std::string, data::Variant> parametros{{"CODIGO_EMPRESA", empresa}};
+    if (comParte) parametros["PARTE"] = data::Variant(parte);
+    const data::Variant chave =
+        distribuicao::Pesquisa(*p, [&] { return p->Open(sql, 5, 1, 1, shell::forms::pgWordSearch); }, parametros);
     if (chave.IsNull()) return;
     const auto o = r.Session().query(
         "SELECT /*PRG #1754*/ NOTA_ENTRADA, SERIE, CODIGO_CLIENTE, NVL(CODIGO_FORNECEDOR, CODIGO_CLIENTE)"

@@ -29,22 +29,6 @@ bool editando(const data::DataSet& d) {
     return d.State() == data::DataSetState::Edit || d.State() == data::DataSetState::Insert;
 }
 
-void recusa(ui::Control* foco, const std::string& texto) {
-    ui::MessageDlg(texto, ui::mtWarning, {ui::mbOK});
-    if (foco && foco->CanFocus()) foco->SetFocus();
-    ui::Abort();
-}
-
-bool vazio(const data::Field& f) { return f.IsNull() || f.AsString().empty(); }
-
-// A whole number typed into a plain edit; nothing for any other text.
-bool numeroDigitado(const std::string& texto, double& numero) {
-    if (texto.empty()) return false;
-    char* fim = nullptr;
-    numero = std::strtod(texto.c_str(), &fim);
-    return fim && *fim == '\0';
-}
-
 // The look-up of the first search dialog over `sql`, its parameters bound; Null on cancel.
 data::Variant pesquisaGlobal(const std::string& sql, int resultado, const std::map<std::string, data::Variant>& parametros) {
     auto* p = shell::forms::F_PesquisaGlobal;
@@ -53,20 +37,7 @@ data::Variant pesquisaGlobal(const std::string& sql, int resultado, const std::m
     p->Query.SQL().SetText(sql);
     p->ResultField = resultado;
     p->WordSearch = false;
-    auto antes = p->Query.BeforeOpen;
-    p->Query.BeforeOpen = [p, parametros](data::DataSet&) {
-        for (const auto& [nome, valor] : parametros)
-            if (data::Param* prm = p->Query.GetParams().FindParam(nome)) prm->SetValue(valor);
-    };
-    data::Variant escolhido;
-    try {
-        escolhido = p->Open();
-    } catch (...) {
-        p->Query.BeforeOpen = antes;
-        throw;
-    }
-    p->Query.BeforeOpen = antes;
-    return escolhido;
+    return dc::Pesquisa(p->Query, [p] { return p->Open(); }, parametros);
 }
 
 }  // namespace
@@ -131,25 +102,11 @@ void TF_Nota_Entrada_Detalhe::b_empenhoClick(ui::Component*) {
     DBEdit23Exit(DBEdit23);
 }
 
-// A code the commitments do not know passes; an inactive one, or one not open to the financial
-// module, is refused.
 void TF_Nota_Entrada_Detalhe::DBEdit23Exit(ui::Component*) {
-    data::Query& r = Registro();
-    if (!editando(r)) return;
-    data::Field& codigo = r.FieldByName("CODIGO_EMPENHO");
-    if (data::Field* d = r.FindField("DESCRICAO_EMPENHO"))
-        d->SetValue(shell::BuscaValorTabela("KORVA_ger.Empenho", "Descricao", "Codigo_Empenho", codigo.Value()));
-    if (vazio(codigo)) return;
-    const bool unificado = plano_contas_unificado_ == 1;
-    if (unificado) AplicaContaContabilCabecalho(verifica_conta_contabil(dc::ValorBanco(codigo.Value())));
-    const db::ResultSet e = r.Session().query(
-        "SELECT /*PRG #1754*/ ATIVO, TIPO_EMPENHO_FINANCEIRO FROM KORVA_GER.EMPENHO WHERE CODIGO_EMPENHO = :CODIGO_EMPENHO",
-        {{"CODIGO_EMPENHO", dc::ValorBanco(codigo.Value())}});
-    if (e.empty()) return;
-    if (!e.rows[0][0].isNull() && e.rows[0][0].asDouble() == 0)
-        recusa(DBEdit23, unificado ? "Conta Contábil Desativada!!" : "Empenho Desativado!!");
-    if (!e.rows[0][1].isNull() && e.rows[0][1].asDouble() == 0)
-        recusa(DBEdit23, unificado ? "Conta Contábil não ativada para Financeiro!!" : "Empenho não ativado para Financeiro!!");
+    SaiDoEmpenhoNota(
+        Registro(), DBEdit23, plano_contas_unificado_ == 1,
+        [this](const db::Value& e) { AplicaContaContabilCabecalho(verifica_conta_contabil(e)); },
+        "SELECT /*PRG #1754*/ ATIVO, TIPO_EMPENHO_FINANCEIRO FROM KORVA_GER.EMPENHO WHERE CODIGO_EMPENHO = :CODIGO_EMPENHO");
 }
 
 void TF_Nota_Entrada_Detalhe::b_objeto_custoClick(ui::Component*) {
@@ -176,16 +133,7 @@ void TF_Nota_Entrada_Detalhe::b_objeto_custoClick(ui::Component*) {
     DBEdit24Exit(DBEdit24);
 }
 
-void TF_Nota_Entrada_Detalhe::DBEdit24Exit(ui::Component*) {
-    data::Query& r = Registro();
-    if (!editando(r)) return;
-    data::Field& codigo = r.FieldByName("CODIGO_OBJETO_CUSTO");
-    if (data::Field* d = r.FindField("DESCRICAO_OBJETO_CUSTO"))
-        d->SetValue(shell::BuscaValorTabela("KORVA_GER.Objeto_Custo", "Descricao", "Codigo_Objeto_Custo", codigo.Value()));
-    if (vazio(codigo)) return;
-    const data::Variant ativo = shell::BuscaValorTabela("KORVA_GER.Objeto_Custo", "Ativo", "Codigo_Objeto_Custo", codigo.Value());
-    if (ativo.IsNull() || ativo.AsFloat() == 0) recusa(DBEdit24, "Objeto de Custo não esta Ativo!!");
-}
+void TF_Nota_Entrada_Detalhe::DBEdit24Exit(ui::Component*) { SaiDoObjetoCustoNota(Registro(), DBEdit24); }
 
 // -- the apportionment table --
 
@@ -201,68 +149,26 @@ void TF_Nota_Entrada_Detalhe::SpeedButton2Click(ui::Component*) {
     Edit2Exit(Edit2);
 }
 
-// The table's description beside its number; any other text shows none.
-void TF_Nota_Entrada_Detalhe::Edit2Exit(ui::Component*) {
-    double tabela = 0;
-    if (!numeroDigitado(Edit2->Text(), tabela)) {
-        Label39->SetCaption("");
-        return;
-    }
-    const data::Variant d = shell::BuscaValorTabela("KORVA_GER.TABELA_RATEIO", "DESCRICAO", "ID_TABELA_RATEIO", data::Variant(tabela));
-    Label39->SetCaption(d.IsNull() ? "" : d.AsString());
-}
+void TF_Nota_Entrada_Detalhe::Edit2Exit(ui::Component*) { SaiDaTabelaRateio(Edit2, Label39); }
 
 void TF_Nota_Entrada_Detalhe::SpeedButton3Click(ui::Component*) {
-    data::Query& r = Registro();
-    ExigeDataCustoEGravaPendente(r, [this] { Grava(); }, "Data_Sistema_Custo_NE");
-    double tabela = 0;
-    if (!numeroDigitado(Edit2->Text(), tabela)) return;
-    const data::Variant descricao =
-        shell::BuscaValorTabela("KORVA_GER.TABELA_RATEIO", "DESCRICAO", "ID_TABELA_RATEIO", data::Variant(tabela));
-    if (ui::MessageDlg("Deseja incluir a Distribuição Financeira com base na Tabela " + (descricao.IsNull() ? "" : descricao.AsString()) +
-                           "?",
-                       ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes)
-        return;
-    r.Session().execute(
-        "BEGIN\n korva_ger.pkg_tabela_rateio_item.incluir_nota_entrada_custo(:p_id_tabela_rateio, :p_sequencial_nota_entrada);\n"
-        " COMMIT;\nEND;",
-        {{"p_id_tabela_rateio", tabela}, {"p_sequencial_nota_entrada", r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}});
-    ReabreDaNota(Q_DistribuicaoCusto);
+    ExigeDataCustoEGravaPendente(Registro(), [this] { Grava(); }, "Data_Sistema_Custo_NE");
+    if (IncluiRateioDaTabela(Registro(), Edit2, nullptr,
+                             "BEGIN\n korva_ger.pkg_tabela_rateio_item.incluir_nota_entrada_custo(:p_id_tabela_rateio,"
+                             " :p_sequencial_nota_entrada);\n COMMIT;\nEND;"))
+        ReabreDaNota(Q_DistribuicaoCusto);
 }
 
 // -- the related documents' kind and manual shares --
 
 void TF_Nota_Entrada_Detalhe::dbcomboTipoCloseUp(ui::Component*) {
     data::Query& r = Registro();
-    const std::string tipo = r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString();
-    auto* manual = dynamic_cast<ui::Control*>(FindComponent("checkRateioManual"));
-    if (tipo != "NE") {
-        if (manual) {
-            manual->SetVisible(false);
-            manual->SetEnabled(false);
-        }
-        data::Field& rateio = r.FieldByName("RATEIO_MANUAL");
-        if (rateio.IsNull() || rateio.AsFloat() != 0) {
-            if (!editando(r)) r.Edit();
-            rateio.SetAsFloat(0);
-        }
-        if (auto* caixa = dynamic_cast<ui::CheckBox*>(manual); caixa && caixa->Checked()) caixa->SetChecked(false);
-    } else if (manual) {
-        manual->SetVisible(true);
-        manual->SetEnabled(true);
+    auto* grade = dynamic_cast<ui::DBGrid*>(FindComponent("cxGridDocRelacionados"));
+    if (grade && !Q_Parametros.Active()) {
+        Q_Parametros.ParamByName("CODIGO_EMPRESA").SetValue(r.FieldByName("CODIGO_EMPRESA").Value());
+        Q_Parametros.Open();
     }
-    if (auto* grade = dynamic_cast<ui::DBGrid*>(FindComponent("cxGridDocRelacionados"))) {
-        const data::Field* frete = r.FindField("EH_FRETE");
-        if (!Q_Parametros.Active()) {
-            Q_Parametros.ParamByName("CODIGO_EMPRESA").SetValue(r.FieldByName("CODIGO_EMPRESA").Value());
-            Q_Parametros.Open();
-        }
-        const data::Field* fechamento = Q_Parametros.IsEmpty() ? nullptr : Q_Parametros.FindField("FECHAMENTO_FRETE_FATURAMENTO");
-        const bool mostraFrete = tipo == "NS" && frete && !frete->IsNull() && frete->AsFloat() == 1 && fechamento &&
-                                 !fechamento->IsNull() && fechamento->AsFloat() == 1;
-        for (ui::GridColumn& c : grade->Columns)
-            if (c.FieldName == "VALOR_FRETE") c.Visible = mostraFrete;
-    }
+    AplicaTipoDocumentosRelacionados(r, dynamic_cast<ui::Control*>(FindComponent("checkRateioManual")), true, grade, Q_Parametros);
 }
 
 void TF_Nota_Entrada_Detalhe::checkRateioManualClick(ui::Component* Sender) {

@@ -20,6 +20,7 @@ namespace invoices {
 namespace {
 
 using apoio::editando;
+namespace contrato = passos::contrato;
 
 }  // namespace
 
@@ -36,11 +37,6 @@ passos::NotaContrato TF_Nota_Entrada_Detalhe::Contrato() {
 
 void TF_Nota_Entrada_Detalhe::LigaEventosContrato() {
     data::DataSource* ds = lista_ ? &lista_->DS_Nota_Entrada : nullptr;
-    const auto f3 = [](ui::DBEdit* edit, ui::SpeedButton* botao, bool soHabilitado) {
-        edit->OnKeyDown = [botao, soHabilitado](ui::Component*, int& Key, unsigned) {
-            if (Key == 114 && (!soHabilitado || botao->Enabled())) botao->Click();
-        };
-    };
     edtContrato = campoDados(this, "edtContrato", grbContratoDespesas, ds, "ID_CONTRATO");
     btnContrato = cria<ui::SpeedButton>(this, "btnContrato", grbContratoDespesas);
     edtParcela = campoDados(this, "edtParcela", grbContratoDespesas, ds, "NUMERO_TITULO");
@@ -49,13 +45,6 @@ void TF_Nota_Entrada_Detalhe::LigaEventosContrato() {
     edtDataVencimento->SetDataSource(ds);
     edtDataVencimento->SetDataField("VENCIMENTO_PARCELA");
     txtValor = cria<ui::Label>(this, "txtValor", grbContratoDespesas);
-    btnContrato->OnClick = [this](ui::Component* s) { btnContratoClick(s); };
-    edtContrato->OnExit = [this](ui::Component* s) { edtContratoExit(s); };
-    f3(edtContrato, btnContrato, true);
-    btnParcela->OnClick = [this](ui::Component* s) { btnParcelaClick(s); };
-    edtParcela->OnExit = [this](ui::Component* s) { edtParcelaExit(s); };
-    f3(edtParcela, btnParcela, true);
-    edtDataVencimento->OnExit = [this](ui::Component* s) { edtDataVencimentoExit(s); };
 
     PnlContaCorrente = cria<ui::Panel>(this, "PnlContaCorrente", TabSheetDados);
     cria<ui::Label>(this, "LabelContaCorrente", PnlContaCorrente, "Fechamento Comissão Venda");
@@ -65,12 +54,8 @@ void TF_Nota_Entrada_Detalhe::LigaEventosContrato() {
     Lb_ComissaoEntidade = cria<ui::Label>(this, "Lb_ComissaoEntidade", Pnl_FechamentoComissaEntidade, "Fechamento Comissão Compra");
     DBE_ComissaoEntidade = campoDados(this, "DBE_ComissaoEntidade", Pnl_FechamentoComissaEntidade, ds, "ID_CONTA_CORRENTE_ENTIDADE");
     b_comissaoentidade = cria<ui::SpeedButton>(this, "b_comissaoentidade", Pnl_FechamentoComissaEntidade);
-    SbtContaCorrente->OnClick = [this](ui::Component* s) { SbtContaCorrenteClick(s); };
-    DBContaCorrente->OnExit = [this](ui::Component* s) { DBContaCorrenteExit(s); };
-    f3(DBContaCorrente, SbtContaCorrente, false);
-    b_comissaoentidade->OnClick = [this](ui::Component* s) { b_comissaoentidadeClick(s); };
-    DBE_ComissaoEntidade->OnExit = [this](ui::Component* s) { DBE_ComissaoEntidadeExit(s); };
-    f3(DBE_ComissaoEntidade, b_comissaoentidade, false);
+    // F3 clicks the closings' look-ups also while they are disabled.
+    contrato::LigaEventos(*this, false);
     DBEdit31->OnExit = [this](ui::Component* s) { DBEdit31Exit(s); };
 }
 
@@ -81,49 +66,22 @@ void TF_Nota_Entrada_Detalhe::DBEdit31Exit(ui::Component*) {
         d->SetValue(shell::BuscaValorTabela("korva_fin.indice", "descricao", "codigo_indice", r.FieldByName("CODIGO_INDICE").Value()));
 }
 
-void TF_Nota_Entrada_Detalhe::btnContratoClick(ui::Component*) {
-    auto n = Contrato();
-    passos::contrato::ClicaContrato(n);
-}
+void TF_Nota_Entrada_Detalhe::btnContratoClick(ui::Component*) { contrato::Passo(*this, contrato::ClicaContrato); }
 
-void TF_Nota_Entrada_Detalhe::edtContratoExit(ui::Component*) {
-    auto n = Contrato();
-    passos::contrato::SaiContrato(n);
-}
+void TF_Nota_Entrada_Detalhe::edtContratoExit(ui::Component*) { contrato::Passo(*this, contrato::SaiContrato); }
 
-void TF_Nota_Entrada_Detalhe::btnParcelaClick(ui::Component*) {
-    auto n = Contrato();
-    passos::contrato::ClicaParcela(n);
-}
+void TF_Nota_Entrada_Detalhe::btnParcelaClick(ui::Component*) { contrato::Passo(*this, contrato::ClicaParcela); }
 
-void TF_Nota_Entrada_Detalhe::edtParcelaExit(ui::Component*) {
-    auto n = Contrato();
-    passos::contrato::SaiParcela(n);
-}
+void TF_Nota_Entrada_Detalhe::edtParcelaExit(ui::Component*) { contrato::Passo(*this, contrato::SaiParcela); }
 
-void TF_Nota_Entrada_Detalhe::edtDataVencimentoExit(ui::Component*) {
-    auto n = Contrato();
-    passos::contrato::SaiVencimento(n);
-}
+void TF_Nota_Entrada_Detalhe::edtDataVencimentoExit(ui::Component*) { contrato::Passo(*this, contrato::SaiVencimento); }
 
-void TF_Nota_Entrada_Detalhe::b_comissaoentidadeClick(ui::Component*) {
-    auto n = Contrato();
-    passos::contrato::ClicaComissaoEntidade(n);
-}
+void TF_Nota_Entrada_Detalhe::b_comissaoentidadeClick(ui::Component*) { contrato::Passo(*this, contrato::ClicaComissaoEntidade); }
 
-void TF_Nota_Entrada_Detalhe::DBE_ComissaoEntidadeExit(ui::Component*) {
-    auto n = Contrato();
-    passos::contrato::SaiComissaoEntidade(n);
-}
+void TF_Nota_Entrada_Detalhe::DBE_ComissaoEntidadeExit(ui::Component*) { contrato::Passo(*this, contrato::SaiComissaoEntidade); }
 
-void TF_Nota_Entrada_Detalhe::SbtContaCorrenteClick(ui::Component*) {
-    auto n = Contrato();
-    passos::contrato::ClicaContaCorrente(n);
-}
+void TF_Nota_Entrada_Detalhe::SbtContaCorrenteClick(ui::Component*) { contrato::Passo(*this, contrato::ClicaContaCorrente); }
 
-void TF_Nota_Entrada_Detalhe::DBContaCorrenteExit(ui::Component*) {
-    auto n = Contrato();
-    passos::contrato::SaiContaCorrente(n);
-}
+void TF_Nota_Entrada_Detalhe::DBContaCorrenteExit(ui::Component*) { contrato::Passo(*this, contrato::SaiContaCorrente); }
 
 }  // namespace invoices

@@ -17,19 +17,7 @@ namespace invoices {
 
 using namespace primeira_geracao;
 
-namespace {
-
-
-
-}  // namespace
-
-int TF_Nota_Entrada_Detalhe::FormaBaixarDivergencia() {
-    const auto c = Registro().Session().query("select FORMA_BAIXAR_DIVERGENCIA         \n"
-                                              " from KORVA_MAT.NOTA_ENTRADA_PARAMETROS \n"
-                                              "where CODIGO_EMPRESA =:codigo_empresa   ",
-                                              {{"codigo_empresa", valorDe(Registro().FieldByName("CODIGO_EMPRESA").Value())}});
-    return c.empty() || c.rows[0][0].isNull() ? 0 : int(c.rows[0][0].asInt());
-}
+int TF_Nota_Entrada_Detalhe::FormaBaixarDivergencia() { return passos::divergencia::FormaBaixar(Registro()); }
 
 void TF_Nota_Entrada_Detalhe::b_baixarClick(ui::Component*) {
     BaixaDivergenciasDe(*this, Registro(), this, PerfilBaixaPrimeiraGeracao(), [this] {
@@ -53,21 +41,10 @@ void TF_Nota_Entrada_Detalhe::b_reabrirClick(ui::Component*) {
 void TF_Nota_Entrada_Detalhe::verificaWorkflow() {
     data::Query& r = Registro();
     if (!r.Active()) return;
-    // 1-2.
-    if (FormaBaixarDivergencia() == 0) {
-        b_reabrir->SetEnabled(false);
-        b_reabrir->SetVisible(false);
-        btnProtocolo->Left = 510;
-        ReabrirDivergencias1->Enabled = false;
-        Panel14->SetVisible(true);
-        pnlWorkflow->SetVisible(false);
-        return;
-    }
-    // 3. The request the workflow decides on is the latest one.
-    btnProtocolo->Left = 646;
-    b_reabrir->SetVisible(true);
-    Panel14->SetVisible(false);
-    pnlWorkflow->SetVisible(true);
+    // 1-3. The request the workflow decides on is the latest one.
+    const bool workflow = FormaBaixarDivergencia() != 0;
+    passos::divergencia::MostraFormaBaixa(workflow, b_reabrir, btnProtocolo, ReabrirDivergencias1, Panel14, pnlWorkflow);
+    if (!workflow) return;
     ReabreComNota(qryWorkflow);
     // 4.
     if (b_conferir_nota->Caption() != "&Fechar Nota") {
@@ -79,23 +56,9 @@ void TF_Nota_Entrada_Detalhe::verificaWorkflow() {
     if (situacao == "Aprovado") return;
     const bool inserindo = r.State() == data::DataSetState::Insert;
     if (situacao == "Pendente" || situacao == "Vistado") {
-        FecharNota1->Enabled = false;
-        BaixarDivergencias1->Enabled = false;
-        ReabrirDivergencias1->Enabled = true;
-        for (ui::Component* c : Components()) {
-            auto* ctl = dynamic_cast<ui::Control*>(c);
-            if (!ctl) continue;
-            const std::string classe = c->ClassName();
-            if (classe == "TDBEdit" || classe == "TDBMemo" || classe == "TEdit" || classe == "TDBLookupComboBox" ||
-                classe == "TDBComboBox" || classe == "TComboBox" || classe == "TDBDateEdit") {
-                ctl->SetEnabled(false);
-                ctl->Color_ = ui::clMenu;
-            } else if (classe == "TcxDBRadioGroup" || classe == "TDBRadioGroup") {
-                ctl->SetEnabled(false);
-            } else if (dynamic_cast<ui::SpeedButton*>(c)) {
-                ctl->SetEnabled(c == B_Novo || c == B_Grava || c == B_Sair || c == b_reabrir);
-            }
-        }
+        const auto botao = [](ui::Component* c) { return dynamic_cast<ui::SpeedButton*>(c) != nullptr; };
+        passos::divergencia::TravaPeloWorkflow(*this, {"TcxDBRadioGroup", "TDBRadioGroup"}, botao, {B_Novo, B_Grava, B_Sair, b_reabrir},
+                                               FecharNota1, BaixarDivergencias1, ReabrirDivergencias1);
         return;
     }
     // No request, or a rejected one: the form is free again.

@@ -210,65 +210,26 @@ struct DialogoDocumentos {
     }
 };
 
+AcoesDocumentosRelacionados acoesDocumentos(TF_Nota_Entrada_Detalhe& f) {
+    return {f.RegistroNota(), f.q_DocumentosRelacionados, [&f] { f.Grava(); }, [&f](data::Query& q) { f.ReabreDaNota(q); },
+            [&f] { f.ExibeDocumentosRelacionados(); },
+            [&f](bool nova) {
+                DialogoDocumentos dlg(f);
+                if (nova) dlg.d->NovoRegistro(f.q_DocumentosRelacionados);
+                else dlg.d->AlteraRegistro(f.q_DocumentosRelacionados);
+            }};
+}
+
 }  // namespace
 
 void TF_Nota_Entrada_Detalhe::b_addDocumentosRelacionadosClick(ui::Component*) {
-    if (!b_addDocumentosRelacionados->Enabled()) return;
-    data::Query& r = Registro();
-    // 1.
-    if (editando(r)) {
-        Grava();
-        if (!editando(r)) r.Edit();
-    }
-    ReabreComNota(q_DocumentosRelacionados);
-    {
-        // 2., 4.
-        DialogoDocumentos dlg(*this);
-        try {
-            dlg.d->NovoRegistro(q_DocumentosRelacionados);
-        } catch (...) {
-            ReabreComNota(q_DocumentosRelacionados);
-            ExibeDocumentosRelacionados();
-            throw;
-        }
-    }
-    // 3.
-    ReabreComNota(q_DocumentosRelacionados);
-    ExibeDocumentosRelacionados();
+    acoesDocumentos(*this).Adiciona(*b_addDocumentosRelacionados);
 }
 
-void TF_Nota_Entrada_Detalhe::B_modificaRefClick(ui::Component*) {
-    if (!B_modificaRef->Enabled() || !q_DocumentosRelacionados.Active() || q_DocumentosRelacionados.IsEmpty()) return;
-    data::Query& r = Registro();
-    if (RegrasDocumentosRelacionados::RecusaAlterarInconsistencia(r, q_DocumentosRelacionados)) return;
-    const double linha = chave(q_DocumentosRelacionados.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS"));
-    if (!editando(r)) r.Edit();
-    Grava();
-    if (!editando(r)) r.Edit();
-    ReabreComNota(q_DocumentosRelacionados);
-    q_DocumentosRelacionados.Locate("ID_NOTA_ENTRADA_DOCUMENTOS", data::Variant(linha));
-    {
-        DialogoDocumentos dlg(*this);
-        try {
-            dlg.d->AlteraRegistro(q_DocumentosRelacionados);
-        } catch (...) {
-            ReabreComNota(q_DocumentosRelacionados);
-            ExibeDocumentosRelacionados();
-            throw;
-        }
-    }
-    ReabreComNota(q_DocumentosRelacionados);
-    ExibeDocumentosRelacionados();
-}
+void TF_Nota_Entrada_Detalhe::B_modificaRefClick(ui::Component*) { acoesDocumentos(*this).Modifica(*B_modificaRef); }
 
 void TF_Nota_Entrada_Detalhe::b_delDocumentosRelacionadosClick(ui::Component*) {
-    if (!b_delDocumentosRelacionados->Enabled() || !q_DocumentosRelacionados.Active() || q_DocumentosRelacionados.IsEmpty()) return;
-    if (ui::MessageDlg("Confirma exclusão do registro?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes) return;
-    Registro().Session().execute(
-        "DELETE FROM korva_mat.nota_entrada_documentos WHERE id_nota_entrada_documentos = :ID_NOTA_ENTRADA_DOCUMENTOS",
-        {{"ID_NOTA_ENTRADA_DOCUMENTOS", chave(q_DocumentosRelacionados.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS"))}});
-    ReabreComNota(q_DocumentosRelacionados);
-    ExibeDocumentosRelacionados();
+    acoesDocumentos(*this).Exclui(*b_delDocumentosRelacionados);
 }
 
 // --- document model ---

@@ -1,7 +1,6 @@
 // Foreign trade on the first-generation header: an expense invoice split over export invoices (tab
 // "Invoices", each row written to the database as it is posted or deleted), and the import
 // declaration data every item of an import invoice must carry before it is saved.
-#include <cmath>
 #include <cstdio>
 
 #include "invoices/CriaControle.h"
@@ -25,10 +24,7 @@ void TF_Nota_Entrada_Detalhe::LigaEventosExportacao() {
         if (data::Field* v = d.FindField("VALOR")) v->DisplayFormat = "###,###,##0.00";
         SomaInvoices();
     };
-    q.AfterInsert = [this](data::DataSet& d) {
-        d.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-        d.FieldByName("ID_NOTA_ENTRADA_INVOICE").SetAsFloat(shell::ProximoSequencial("korva_mat.sq_nota_entrada_invoice"));
-    };
+    q.AfterInsert = [this](data::DataSet& d) { linhas::NovaLinhaInvoice(d, Registro(), linhas::PerfilInvoicesPrimeiraGeracao()); };
     q.BeforePost = [this](data::DataSet& d) { Q_NotaEntradaInvoiceBeforePost(d); };
     q.AfterPost = [this](data::DataSet&) {
         linhas::GravaPendentes(Q_NotaEntradaInvoice);
@@ -88,89 +84,27 @@ void TF_Nota_Entrada_Detalhe::SpeedButton6Click(ui::Component*) {
 
 // The invoice-number cell's look-up: the chosen export invoice with its sales order.
 void TF_Nota_Entrada_Detalhe::EscolheInvoice(const data::Variant& id_invoice) {
-    if (id_invoice.IsNull()) return;
-    data::Query& q = Q_NotaEntradaInvoice;
-    if (!editando(q)) q.Edit();
-    q.FieldByName("ID_INVOICE").SetValue(id_invoice);
-    Q_Invoice.Close();
-    Q_Invoice.ParamByName("ID_INVOICE").SetValue(id_invoice);
-    Q_Invoice.Open();
-    for (const char* c : {"NUMERO_INVOICE", "ID_ORDEM_VENDA", "DESCRICAO", "CODIGO_EMPRESA"})
-        q.FieldByName(c).SetValue(Q_Invoice.IsEmpty() ? data::Variant() : Q_Invoice.FieldByName(c).Value());
+    linhas::EscolheInvoice(Q_NotaEntradaInvoice, Q_Invoice, id_invoice);
 }
 
 void TF_Nota_Entrada_Detalhe::Q_NotaEntradaInvoiceBeforePost(data::DataSet& q) {
-    if (!TabInvoice->TabVisible) return;
-    const bool repetida = !Registro()
-                               .Session()
-                               .query("SELECT /*PRG #1754*/ 1 FROM KORVA_MAT.NOTA_ENTRADA_INVOICE NEI"
-                                      " WHERE NEI.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada"
-                                      " AND NEI.ID_INVOICE = :id_invoice AND NEI.ID_NOTA_ENTRADA_INVOICE <> :id_nota_entrada_invoice",
-                                      {{"sequencial_nota_entrada", valorDe(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value())},
-                                       {"id_invoice", valorDe(q.FieldByName("ID_INVOICE").Value())},
-                                       {"id_nota_entrada_invoice", valorDe(q.FieldByName("ID_NOTA_ENTRADA_INVOICE").Value())}})
-                               .empty();
-    if (!repetida) return;
-    ui::MessageDlg("OPeração não permitida ! Selecione uma invoice que não esteja relacionada para esta Nota de Entrada !",
-                   ui::mtWarning, {ui::mbOK});
-    // The offending row goes: a new one is dropped, a changed one returns to what is stored.
-    q.Cancel();
-    ui::Abort();
+    if (TabInvoice->TabVisible) linhas::RecusaInvoiceRepetida(Registro(), q, linhas::PerfilInvoicesPrimeiraGeracao());
 }
 
 std::string TF_Nota_Entrada_Detalhe::SomaInvoices() {
-    data::Query& q = Q_NotaEntradaInvoice;
-    double soma = 0;
-    if (q.Active()) {
-        const data::Bookmark aqui = q.GetBookmark();
-        q.DisableControls();
-        for (q.First(); !q.Eof(); q.Next()) soma += apoio::numero(q.FieldByName("VALOR"));
-        if (aqui) q.GotoBookmark(aqui);
-        q.EnableControls();
-    }
+    const double soma = linhas::SomaInvoices(Q_NotaEntradaInvoice, Registro(), cxGrid1, linhas::PerfilInvoicesPrimeiraGeracao());
     valor_total_invoice = data::Variant(soma);
-    // Compared in cents, as the footer shows them.
-    const double centavos = std::round(soma * 100), total = std::round(apoio::numero(Registro().FieldByName("VALOR_TOTAL")) * 100);
-    if (centavos > 0 && centavos > total) {
-        ui::MessageDlg("A soma das despesas por Invoice não pode ultrapassar o Valor Total da Nota! ", ui::mtError, {ui::mbOK});
-        if (cxGrid1->CanFocus()) cxGrid1->SetFocus();
-    }
     char b[32];
     std::snprintf(b, sizeof b, "%.2f", soma);
     return b;
 }
 
-// The import declaration data of the current item, in this order; the first one missing is
-// refused and its control in the item form gets the focus. Customs expenses and IOF may be 0.
+// The import declaration data of the current item; the control of the first one missing in the
+// item form gets the focus.
 void TF_Nota_Entrada_Detalhe::validaDadosImportacao() {
-    struct Exigencia {
-        const char* campo;
-        const char* mensagem;
-        const char* controle;
-        bool zeroFalta;
-    };
-    static const Exigencia exigencias[] = {
-        {"TIPO_DI", "Para nota de importação é necessário informar o Tipo DI!", "cxDBRadioGroup2", false},
-        {"NUMERO_DI", "Para nota de importação é necessário informar o Número DI!", "DBEdit62", false},
-        {"DATA_REGISTRO_DI", "Para nota de importação é necessário informar a Data Registro DI!", "cxDBDateEdit1", false},
-        {"ID_ENTIDADE_EXPORTADOR", "Código do exportador incorreto ou não informado!", "DBEdtExportador", false},
-        {"UF_DESEMBARACO", "Para nota de importação é necessário informar a UF Desembaraço!", "DBEdit66", false},
-        {"LOCAL_DESEMBARACO", "Para nota de importação é necessário informar o Local Desembaraço!", "DBEdit67", false},
-        {"DATA_DESEMBARACO", "Para nota de importação é necessário informar a Data Desembaraco!", "cxDBDateEdit2", false},
-        {"BASE_CALCULO_IMPORTACAO", "Para nota de importação é necessário informar a base de Cálculo do Imposto de Importação!",
-         "DBEdit26", true},
-        {"DESPESAS_ADUANEIRAS", "Para nota de importação é necessário informar o valor de despesas aduaneiras!", "DBEdit36",
-         false},
-        {"IOF", "Para nota de importação é necessário informar o imposto sobre operações financeiras (IOF)!", "DBEdit64", false},
-    };
-    for (const Exigencia& e : exigencias) {
-        const data::Field& f = Q_Item_Entrada.FieldByName(e.campo);
-        const bool falta = f.IsNull() || f.AsString().empty() || (e.zeroFalta && f.AsFloat() == 0);
-        if (!falta) continue;
-        ui::MessageDlg(e.mensagem, ui::mtWarning, {ui::mbOK});
+    linhas::ValidaDadosImportacao(Q_Item_Entrada, [this](const linhas::ExigenciaImportacao& e) {
         if (FocaControleItem) FocaControleItem(e.controle);
-        ui::Abort();
-    }
+    });
 }
 
 }  // namespace invoices

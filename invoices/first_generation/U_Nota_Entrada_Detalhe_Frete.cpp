@@ -3,9 +3,11 @@
 // (tab "Rateio de Frete"), each row typed in the freight-note dialog TF_Nota_Entrada_Frete.
 #include <cmath>
 
+#include "invoices/DistribuicaoCusto.h"
 #include "invoices/CabecalhoFreteTributos.h"
 #include "invoices/CamposCabecalho.h"
 #include "invoices/CriaControle.h"
+#include "invoices/LinhasNota.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/ValoresCampo.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
@@ -82,57 +84,37 @@ void TF_Nota_Entrada_Detalhe::LigaEventosFrete() {
         data::Query& r = Registro();
         const db::Value entidade = entidadeCredora(r);
         const data::Variant empresa = r.FieldByName("CODIGO_EMPRESA").Value();
-        auto antes = p->Query.BeforeOpen;
-        p->Query.BeforeOpen = [p, entidade, empresa](data::DataSet&) {
-            p->Query.ParamByName("EMPRESA").SetValue(empresa);
-            p->Query.ParamByName("ENTIDADE").SetValue(variante(entidade));
-        };
-        data::Variant v;
-        try {
-            v = p->Open("SELECT /*PRG #1754*/ RP.ID_RECEPCAO_PRODUTO \"Código Recepção\", RP.DATA_RECEPCAO \"Data\","
-                        " RP.NUMERO_ROMANEIO \"Nº Romaneio\" FROM KORVA_VEN.RECEPCAO_PRODUTO RP"
-                        " WHERE RP.CODIGO_EMPRESA = :EMPRESA AND RP.ID_ENTIDADE = :ENTIDADE"
-                        " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.NOTA_ENTRADA = RP.NUMERO_NOTA_ENTRADA"
-                        " AND N.SERIE = RP.SERIE)"
-                        " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N2 WHERE N2.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO)",
-                        1, 1, 1, shell::forms::pgWordSearch);
-        } catch (...) {
-            p->Query.BeforeOpen = antes;
-            throw;
-        }
-        p->Query.BeforeOpen = antes;
+        const data::Variant v = distribuicao::Pesquisa(
+            *p,
+            [p] {
+                return p->Open(
+                    "SELECT /*PRG #1754*/ RP.ID_RECEPCAO_PRODUTO \"Código Recepção\", RP.DATA_RECEPCAO \"Data\","
+                    " RP.NUMERO_ROMANEIO \"Nº Romaneio\" FROM KORVA_VEN.RECEPCAO_PRODUTO RP"
+                    " WHERE RP.CODIGO_EMPRESA = :EMPRESA AND RP.ID_ENTIDADE = :ENTIDADE"
+                    " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.NOTA_ENTRADA = RP.NUMERO_NOTA_ENTRADA"
+                    " AND N.SERIE = RP.SERIE)"
+                    " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N2 WHERE N2.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO)",
+                    1, 1, 1, shell::forms::pgWordSearch);
+            },
+            {{"EMPRESA", empresa}, {"ENTIDADE", variante(entidade)}});
         if (v.IsNull()) return;
         if (!editando(r)) r.Edit();
         r.FieldByName("ID_RECEPCAO_PRODUTO").SetValue(v);
         DBEdit16Exit(DBEdit16);
     };
     // Freight apportionment.
-    Q_Frete_Nota.SQL().SetText(
+    linhas::PreparaFretes(
+        Q_Frete_Nota, Upd_Frete_Nota,
         "SELECT /*PRG #1754*/ A.*, N.NOTA_ENTRADA, N.SERIE, N.ESPECIE, N.DATA_ENTRADA, N.VALOR_TOTAL, F.RAZAO_SOCIAL,"
         " F.CODIGO_FORNECEDOR FROM KORVA_MAT.FRETE_NOTA_ENTRADA A"
         " LEFT JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = A.SEQUENCIAL_NOTA_ENTRADA"
         " LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"
-        " WHERE A.SEQUENCIAL_NOTA_FRETE = :SEQUENCIAL_NOTA_ENTRADA ORDER BY A.SEQUENCIAL_FRETE_NOTA_ENTRADA");
-    Q_Frete_Nota.CachedUpdates = true;
-    Upd_Frete_Nota.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.FRETE_NOTA_ENTRADA (SEQUENCIAL_FRETE_NOTA_ENTRADA, SEQUENCIAL_NOTA_FRETE, SEQUENCIAL_NOTA_ENTRADA)"
-        " VALUES (:SEQUENCIAL_FRETE_NOTA_ENTRADA, :SEQUENCIAL_NOTA_FRETE, :SEQUENCIAL_NOTA_ENTRADA)");
-    Upd_Frete_Nota.ModifySQL.SetText(
+        " WHERE A.SEQUENCIAL_NOTA_FRETE = :SEQUENCIAL_NOTA_ENTRADA ORDER BY A.SEQUENCIAL_FRETE_NOTA_ENTRADA",
         "UPDATE KORVA_MAT.FRETE_NOTA_ENTRADA SET SEQUENCIAL_NOTA_FRETE = :SEQUENCIAL_NOTA_FRETE,"
         " SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
-        " WHERE SEQUENCIAL_FRETE_NOTA_ENTRADA = :OLD_SEQUENCIAL_FRETE_NOTA_ENTRADA");
-    Upd_Frete_Nota.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.FRETE_NOTA_ENTRADA WHERE SEQUENCIAL_FRETE_NOTA_ENTRADA = :OLD_SEQUENCIAL_FRETE_NOTA_ENTRADA");
-    Q_Frete_Nota.UpdateObject = &Upd_Frete_Nota;
+        " WHERE SEQUENCIAL_FRETE_NOTA_ENTRADA = :OLD_SEQUENCIAL_FRETE_NOTA_ENTRADA",
+        [this]() -> data::Query& { return Registro(); });
     DS_Frete_Nota.SetDataSet(&Q_Frete_Nota);
-    Q_Frete_Nota.AfterOpen = [this](data::DataSet&) {
-        if (data::Field* v = Q_Frete_Nota.FindField("VALOR_TOTAL")) v->DisplayFormat = "###,###,##0.00";
-    };
-    Q_Frete_Nota.AfterInsert = [this](data::DataSet&) {
-        Q_Frete_Nota.FieldByName("SEQUENCIAL_FRETE_NOTA_ENTRADA")
-            .SetAsFloat(shell::ProximoSequencial("KORVA_MAT.SQ_FRETE_NOTA_ENTRADA"));
-        Q_Frete_Nota.FieldByName("SEQUENCIAL_NOTA_FRETE").SetValue(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    };
     Q_Frete_Nota.BeforePost = [this](data::DataSet& d) { Q_Frete_NotaBeforePost(d); };
     DBGrid6 = cria<ui::DBGrid>(this, "DBGrid6", TabSheetFrete);
     DBGrid6->ReadOnly = true;

@@ -17,9 +17,7 @@ namespace invoices {
 
 namespace {
 
-bool editando(const data::DataSet& q) {
-    return q.State() == data::DataSetState::Edit || q.State() == data::DataSetState::Insert;
-}
+using apoio::editando;
 
 bool fechadaCanceladaDenegada(const std::string& s) { return s == "F" || s == "C" || s == "R"; }
 

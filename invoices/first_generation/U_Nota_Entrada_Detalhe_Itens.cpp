@@ -426,25 +426,7 @@ void TF_Nota_Entrada_Detalhe::cbCampoPesqClick(ui::Component*) {
 }
 
 void TF_Nota_Entrada_Detalhe::edtPesqChange(ui::Component*) {
-    const std::string t = edtPesq->Text();
-    data::Query& q = Q_Item_Entrada;
-    if (t.empty() || !q.Active()) return;
-    const data::Variant nota = Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value();
-    const data::LocateOptions opcoes = data::loCaseInsensitive | data::loPartialKey;
-    if (cbCampoPesq->ItemIndex() == 0) {
-        double codigo = 0;
-        try {
-            size_t usados = 0;
-            codigo = std::stod(t, &usados);
-            if (usados != t.size()) throw std::invalid_argument(t);
-        } catch (const std::exception&) {
-            edtPesq->SetText("");
-            return;
-        }
-        q.Locate("SEQUENCIAL_NOTA_ENTRADA;CODIGO_MATERIAL", {nota, data::Variant(codigo)}, opcoes);
-    } else {
-        q.Locate("SEQUENCIAL_NOTA_ENTRADA;NOME_MATERIAL", {nota, data::Variant(t)}, opcoes);
-    }
+    linhas::PesquisaItem(Q_Item_Entrada, Registro(), cbCampoPesq->ItemIndex(), *edtPesq, "NOME_MATERIAL");
 }
 
 void TF_Nota_Entrada_Detalhe::Q_Item_EntradaBeforeDelete(data::DataSet& q) {
@@ -458,20 +440,9 @@ void TF_Nota_Entrada_Detalhe::Q_Item_EntradaBeforeDelete(data::DataSet& q) {
             Q_VerificaLoteValidade.Open();
             return !Q_VerificaLoteValidade.IsEmpty();
         },
-        [&] {
-            return !s.scalar("select /*PRG #1754*/ 1 from korva_mat.conta_corrente_estoque_ajuste where codigo_material = "
-                             ":codigo_material and sequencial_nota_entrada = :sequencial_nota_entrada",
-                             {{"codigo_material", valor(q, "CODIGO_MATERIAL")},
-                              {"sequencial_nota_entrada", valor(Registro(), "SEQUENCIAL_NOTA_ENTRADA")}})
-                        .isNull();
-        },
+        [&] { return lista_itens::ItemComAjusteRecepcao(s, valor(q, "CODIGO_MATERIAL"), valor(Registro(), "SEQUENCIAL_NOTA_ENTRADA")); },
         // The dependent rows go in the deletion's own transaction (no commit of their own).
-        [&] {
-            for (const char* tabela : {"KORVA_MAT.ITEM_ENTRADA_ADICAO", "KORVA_MAT.ITEM_ENTRADA_BEM", "KORVA_FIS.LOCALIZACAO_BEM"})
-                s.execute(std::string("BEGIN\n DELETE FROM ") + tabela +
-                              " WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA;\nEND;",
-                          {{"SEQUENCIAL_ITEM_ENTRADA", item}});
-        }}
+        [&] { lista_itens::ApagaDependentesItem(s, item); }}
         .Executa(q);
 }
 
@@ -481,20 +452,7 @@ void TF_Nota_Entrada_Detalhe::Q_Item_EntradaAfterDelete(data::DataSet& q) {
 }
 
 void TF_Nota_Entrada_Detalhe::ExcluiTitulosDifal(double SequencialNotaEntrada, double CodigoEmpresa) {
-    db::Session& s = Q_Item_Entrada.Session();
-    lista_itens::ExcluiTitulosDifal(
-        [&] {
-            return s.scalar("select /*PRG #1754*/ nvl(pm.gerar_titulo_pagar_difal,0)gerar_titulo_pagar_difal"
-                            " from korva_mat.parametro_materiais pm where pm.codigo_empresa = :codigo_empresa",
-                            {{"codigo_empresa", CodigoEmpresa}});
-        },
-        [&] {
-            s.execute("delete /*PRG #1754*/ from korva_fin.titulo_pagar tp where tp.sequencial_nota_entrada = :sequencial_nota_entrada"
-                      " and tp.sequencial_tributacao_entrada in (select te.sequencial_tributacao_entrada"
-                      " from korva_mat.tributacao_entrada te where te.sequencial_nota_entrada = :sequencial_nota_entrada"
-                      " and te.codigo_tipo_tributacao = 4 and te.diferencial_aliquota is not null and te.codigo_tipo_imposto = 1)",
-                      {{"sequencial_nota_entrada", SequencialNotaEntrada}});
-        });
+    lista_itens::ExcluiTitulosDifal(Q_Item_Entrada.Session(), CodigoEmpresa, SequencialNotaEntrada);
 }
 
 bool TF_Nota_Entrada_Detalhe::existemItensCompostos() {
@@ -520,22 +478,6 @@ void TF_Nota_Entrada_Detalhe::DBEdit27Exit(ui::Component* Sender) {
     if (emEdicao(Registro())) Valor_Total(Sender);
 }
 
-void TF_Nota_Entrada_Detalhe::PesoNota() {
-    data::Query& n = Registro();
-    const auto pesos = n.Session().query(
-        "SELECT /*PRG #1754*/ NVL(SUM(LIQUIDO), 0), NVL(SUM(LIQUIDO + TARA), 0) FROM (\n"
-        " SELECT CASE WHEN I.CODIGO_UNIDADE_MEDIDA = 'KG' THEN NVL(I.QUANTIDADE, 0)\n"
-        "  WHEN NVL(P.APURACAO_QUANTIDADE_EXPEDIDA, 0) = 0 THEN NVL(NVL(I.QUANTIDADE_CAIXA, I.QUANTIDADE), 0) * NVL(P.PESO_LIQUIDO, 0)\n"
-        "  ELSE NVL(I.QUANTIDADE, 0) END LIQUIDO,\n"
-        "  NVL(P.QUANTIDADE_EMBALAGEM, 1) * NVL(P.EMBALAGEM_INDIVIDUAL, 0) + NVL(EM.PESO, 0) + NVL(P.EMBALAGEM_COLETIVA, 0) TARA\n"
-        " FROM KORVA_MAT.ITEM_ENTRADA I\n"
-        "  JOIN KORVA_VEN.PRODUTO P ON P.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
-        "  LEFT JOIN KORVA_VEN.EMBALAGEM EM ON EM.ID_EMBALAGEM = P.ID_EMBALAGEM\n"
-        " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)",
-        {{"SEQUENCIAL_NOTA_ENTRADA", valor(n, "SEQUENCIAL_NOTA_ENTRADA")}});
-    if (!emEdicao(n)) n.Edit();
-    n.FieldByName("PESO_LIQUIDO").SetAsFloat(pesos.rows[0][0].asDouble());
-    n.FieldByName("PESO_BRUTO").SetAsFloat(pesos.rows[0][1].asDouble());
-}
+void TF_Nota_Entrada_Detalhe::PesoNota() { linhas::PesoNota(Registro(), true); }
 
 }  // namespace invoices

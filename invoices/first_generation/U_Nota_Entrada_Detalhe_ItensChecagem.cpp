@@ -54,29 +54,12 @@ void TF_Nota_Entrada_Detalhe::Q_Item_EntradaBeforePost(data::DataSet&) {
     FormularioItemPrimeiraGeracao& item = *formulario;
     const data::Variant categoria = n.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").Value();
     // 1.
-    if (num(q, "QUANTIDADE_UND") <= 0 && (Estoque != 0 || obriga_ordem_compra != 0 || contrato_despesa_ != 0)) {
-        data::Query& cat = item.Consulta("Q_Categoria");
-        const bool comCategoria = cat.Active() && !cat.IsEmpty();
-        if (!(comCategoria && num(cat, "NOTA_COMPLEMENTO") != 0) && !(comCategoria && num(cat, "NOTA_TRANSFERENCIA_ICMS") != 0)) {
-            ui::MessageDlg("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator de "
-                           "conversão(Cadastro do Material) da unidade de medida informada!",
-                           ui::mtError, {ui::mbOK});
-            focaItem(item, "DBEdit13");
-            ui::Abort();
-        }
-    }
+    checagem::ChecaQuantidadeEstoque(q, item, Estoque != 0 || obriga_ordem_compra != 0 || contrato_despesa_ != 0, false);
     // 2. Domestic fiscal data; each validator shows its own message.
     if (num(n, "CODIGO_PAIS") == 55) {
         const double cfop = num(q, "CODIGO_NATUREZA_OPERACAO");
         if (!validaCfopEntrada(cfop)) ui::Abort();
-        const double diferido = num(q, "ICMS_DIFERIDO");
-        if (diferido > 100 || diferido < 0) {
-            ui::MessageBox(diferido > 100 ? "Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"
-                                          : "Atenção! O Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%. Por favor "
-                                            "verifique!",
-                           "Atenção", ui::MB_ICONERROR);
-            ui::Abort();
-        }
+        checagem::ChecaIcmsDiferido(q, false);
         if (!validaBaseCreditoPisCofins(controleDoItem<ui::DBText>(item, "DBText14"), cfop, F("CODIGO_BASE_CREDITO").Value()))
             ui::Abort();
         if (!validaTipoCreditoPisCofins(controleDoItem<ui::DBText>(item, "DBText15"), cfop, F("CODIGO_TIPO_CREDITO").Value()))

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "invoices/CriaControle.h"
-#include "invoices/DocumentosNota.h"
 #include "invoices/DistribuicaoCusto.h"
+#include "invoices/DocumentosNota.h"
 #include "invoices/ValoresCampo.h"
 #include "invoices/documents/OrdensNota.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
@@ -95,19 +95,10 @@ void TF_Nota_Entrada_Detalhe::LigaEventosOrdens() {
     DialogosProprios.emplace_back(F_Nota_Entrada_Detalhe_Ordem);
 
     // Cattle purchase orders.
-    qryOrdCompAnimais.Close();
-    qryOrdCompAnimais.SQL().SetText(doc::SqlOrdensCompraGado());
-    qryOrdCompAnimais.CachedUpdates = true;
-    updOrdCompAnimais.InsertSQL.SetText(
-        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO (ID_NOTA_ENTRADA_ORD_COMP_GADO, SEQUENCIAL_NOTA_ENTRADA,"
-        " ID_ORDEM_COMPRA_GADO) VALUES (:ID_NOTA_ENTRADA_ORD_COMP_GADO, :SEQUENCIAL_NOTA_ENTRADA, :ID_ORDEM_COMPRA_GADO)");
-    updOrdCompAnimais.ModifySQL.SetText(
-        "UPDATE KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO SET ID_NOTA_ENTRADA_ORD_COMP_GADO = :ID_NOTA_ENTRADA_ORD_COMP_GADO,"
-        " SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA, ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO"
-        " WHERE ID_NOTA_ENTRADA_ORD_COMP_GADO = :OLD_ID_NOTA_ENTRADA_ORD_COMP_GADO");
-    updOrdCompAnimais.DeleteSQL.SetText(
-        "DELETE FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE ID_NOTA_ENTRADA_ORD_COMP_GADO = :OLD_ID_NOTA_ENTRADA_ORD_COMP_GADO");
-    qryOrdCompAnimais.UpdateObject = &updOrdCompAnimais;
+    LigaOrdensGado(qryOrdCompAnimais, updOrdCompAnimais,
+                   "UPDATE KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO SET ID_NOTA_ENTRADA_ORD_COMP_GADO = :ID_NOTA_ENTRADA_ORD_COMP_GADO,"
+                   " SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA, ID_ORDEM_COMPRA_GADO = :ID_ORDEM_COMPRA_GADO"
+                   " WHERE ID_NOTA_ENTRADA_ORD_COMP_GADO = :OLD_ID_NOTA_ENTRADA_ORD_COMP_GADO");
     qryOrdCompAnimais.AfterOpen = [this](data::DataSet& ds) { qryOrdCompAnimaisAfterOpen(ds); };
     qryOrdCompAnimais.AfterInsert = [this](data::DataSet& ds) { qryOrdCompAnimaisAfterInsert(ds); };
     dsOrdCompAnimais.SetDataSet(&qryOrdCompAnimais);
@@ -286,15 +277,7 @@ void TF_Nota_Entrada_Detalhe::btnAdicionaOrdemAbastecimentoClick(ui::Component*)
 }
 
 void TF_Nota_Entrada_Detalhe::btnExcluiOrdemAbastecimentoClick(ui::Component*) {
-    if (!Q_OrdemAbastecimento.Active() || Q_OrdemAbastecimento.IsEmpty()) return;
-    if (ui::MessageDlg("Deseja remover a Ordem de Abastecimento selecionada?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) !=
-        ui::mrYes)
-        return;
-    RegistroNota().Session().execute(
-        "UPDATE KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO SET SEQUENCIAL_NOTA_ENTRADA = NULL"
-        " WHERE ID_CTE_VIAGEM_ABASTECIMENTO = :ID_CTE_VIAGEM_ABASTECIMENTO",
-        {{"ID_CTE_VIAGEM_ABASTECIMENTO", chave(Q_OrdemAbastecimento.FieldByName("ID_CTE_VIAGEM_ABASTECIMENTO"))}});
-    ReabreDaNota(Q_OrdemAbastecimento);
+    RemoveOrdemAbastecimento(RegistroNota(), Q_OrdemAbastecimento, [this](data::Query& q) { ReabreDaNota(q); });
 }
 
 }  // namespace invoices

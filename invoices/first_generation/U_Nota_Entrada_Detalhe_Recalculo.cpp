@@ -46,36 +46,13 @@ void TF_Nota_Entrada_Detalhe::RecalculaImpostoItens() {
     data::Query& r = Registro();
     db::Session& s = r.Session();
     const db::Value nota = valor(r, "SEQUENCIAL_NOTA_ENTRADA");
-    // 1.
-    if (new_despesas_acessorias > 0 && new_total_produtos == 0 && num(r, "VALOR_SERVICO") == 0) {
-        ui::MessageDlg("Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!", ui::mtError, {ui::mbOK});
-        if (DBEdit7->CanFocus()) DBEdit7->SetFocus();
-        ui::Abort();
-    }
-    // 2.
-    if (new_total_produtos == old_total_produtos && new_descontos == old_descontos &&
-        new_despesas_acessorias == old_despesas_acessorias)
+    // 1-3.
+    if (!linhas::ConfirmaRecalculo(r, linhas::RateioNota::De(*this), DBEdit7,
+                                   " SELECT /*PRG #1754*/ MAX(nvl(tributacao_alterada_manual,0)) tributacao_alterada_manual, "
+                                   "COUNT(tributacao_alterada_manual) qtd_itens FROM KORVA_MAT.ITEM_ENTRADA"
+                                   " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
+                                   "SEQUENCIAL_NOTA_ENTRADA"))
         return;
-    if (new_despesas_acessorias <= 0 && old_despesas_acessorias <= 0 && new_descontos <= 0 && old_descontos <= 0) return;
-    // 3.
-    const auto manual = s.query(" SELECT /*PRG #1754*/ MAX(nvl(tributacao_alterada_manual,0)) tributacao_alterada_manual, "
-                                "COUNT(tributacao_alterada_manual) qtd_itens FROM KORVA_MAT.ITEM_ENTRADA"
-                                " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
-                                {{"SEQUENCIAL_NOTA_ENTRADA", nota}});
-    if (manual.rows[0][1].asInt() == 0) return;
-    if (manual.rows[0][0].asDouble() == 1 &&
-        ui::MessageDlg("Existem tributações que foram alteradas manualmente, devido a essa alteração as tributações serão "
-                       "reprocessadas e as alterações manuais serão perdidas, deseja continuar?",
-                       ui::mtWarning, {ui::mbYes, ui::mbNo}) != ui::mrYes) {
-        if (!emEdicao(r)) r.Edit();
-        r.FieldByName("TOTAL_PRODUTOS").SetAsFloat(old_total_produtos);
-        r.FieldByName("DESCONTOS").SetAsFloat(old_descontos);
-        r.FieldByName("DESPESAS_ACESSORIAS").SetAsFloat(old_despesas_acessorias);
-        new_total_produtos = old_total_produtos;
-        new_descontos = old_descontos;
-        new_despesas_acessorias = old_despesas_acessorias;
-        return;
-    }
     // 4. The items' own columns, read once (the page's query, with its look-ups, is reopened after).
     data::Query& q = Q_Item_Entrada;
     const auto itens = s.query(
@@ -145,9 +122,7 @@ void TF_Nota_Entrada_Detalhe::RecalculaImpostoItens() {
         reabreItens);
     reabreItens();
     CarregaTributacao(b_gera_tributacao);
-    old_total_produtos = new_total_produtos;
-    old_descontos = new_descontos;
-    old_despesas_acessorias = new_despesas_acessorias;
+    linhas::RateioNota::De(*this).Espalhado();
 }
 
 void TF_Nota_Entrada_Detalhe::AjustaDiferencaRateio(double SequencialNotaEntrada, double DespesasAcessorias, double Descontos) {
@@ -195,19 +170,7 @@ void TF_Nota_Entrada_Detalhe::AjustaDiferencaRateio(double SequencialNotaEntrada
                       {{"DIFERENCA", rateio.rows[0][0]}, {"ID_OBJETO", rateio.rows[0][1]}});
     }
     // 4.
-    if (num(r, "DESCONTOS") > 0) {
-        Q_ItemNota.Close();
-        Q_ItemNota.ParamByName("DESCONTO_NOTA").SetAsFloat(num(r, "DESCONTOS"));
-        Q_ItemNota.ParamByName("TOTAL_PRODUTOS").SetAsFloat(num(r, "TOTAL_PRODUTOS"));
-        Q_ItemNota.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(SequencialNotaEntrada);
-        Q_ItemNota.Open();
-        for (Q_ItemNota.First(); !Q_ItemNota.Eof(); Q_ItemNota.Next())
-            s.execute(" UPDATE KORVA_MAT.ITEM_ENTRADA     SET VALOR_UNITARIO = :VALOR_UNITARIO "
-                      " WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA",
-                      {{"VALOR_UNITARIO", valor(Q_ItemNota, "VALOR_UNITARIO_CORRIGIDO")},
-                       {"SEQUENCIAL_ITEM_ENTRADA", valor(Q_ItemNota, "SEQUENCIAL_ITEM_ENTRADA")}});
-        Q_ItemNota.Close();
-    }
+    linhas::CorrigeValoresUnitarios(r, Q_ItemNota, SequencialNotaEntrada);
 }
 
 }  // namespace invoices

@@ -1,8 +1,7 @@
 // The typed NF-e access key of the first-generation header: whether it may be typed, and its status
 // at the tax authority, checked through the shared key checker with this header's panel, its reply
 // texts ("138" asks to repeat, "137" is done) and its rule that only a key of digits is asked about.
-#include <stdexcept>
-
+#include "invoices/ControlesCabecalho.h"
 #include "invoices/CriaControle.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/sefaz/ParametrosEdoc.h"
@@ -46,28 +45,11 @@ bool TF_Nota_Entrada_Detalhe::utilizaConsultaChaveSefaz() {
     return !c.empty() && c.rows[0][0].asDouble() > 0;
 }
 
-void TF_Nota_Entrada_Detalhe::ExibeChaveAcesso() {
-    data::Query& r = Registro();
-    const data::Variant modelo = r.FieldByName("ID_MODELO_DOCUMENTO_EFD").Value();
-    const data::Variant eletronico =
-        modelo.IsNull() ? data::Variant()
-                        : shell::BuscaValorTabela("KORVA_FIS.MODELO_DOCUMENTO_EFD", "ELETRONICO", "ID_MODELO_DOCUMENTO_EFD", modelo);
-    const bool habilita = r.FieldByName("IMPRIME_NOTA").AsInteger() == 0 && !eletronico.IsNull() && eletronico.AsFloat() == 1;
-    DBEdit_ChaveAcessoNFe->SetEnabled(habilita);
-    DBEdit_ChaveAcessoNFe->Color_ = habilita ? ui::clWindow : ui::clMenu;
-}
+void TF_Nota_Entrada_Detalhe::ExibeChaveAcesso() { HabilitaChaveAcesso(Registro(), DBEdit_ChaveAcessoNFe); }
 
-// Reads the company's document-server parameters; the label names the last one missing.
+// Reads the company's document-server parameters, kept on the panel.
 void TF_Nota_Entrada_Detalhe::conectaEdoc() {
-    auto& painel = static_cast<PainelPrimeiraGeracao&>(*PainelChave);
-    painel.parametros = sefaz::LeParametrosEdoc(Registro().Session(), shell::EmpresaAtual().AsFloat());
-    const std::vector<std::string> faltas = painel.parametros.Faltas();
-    if (!faltas.empty()) {
-        LblResultadoSefaz->Font_.color = ui::clRed;
-        LblResultadoSefaz->SetCaption(faltas.back());
-        throw std::runtime_error("Atenção! Host não configurado para CNPJ " + painel.parametros.cnpj);
-    }
-    ServerURL = sefaz::UrlServidorDocumentos(painel.parametros);
+    static_cast<PainelPrimeiraGeracao&>(*PainelChave).parametros = LeServidorDocumentos(*this, Registro().Session(), false);
 }
 
 void TF_Nota_Entrada_Detalhe::sincronizaSefaz() { VerificadorChave->sincronizaSefaz(); }
@@ -76,18 +58,12 @@ void TF_Nota_Entrada_Detalhe::TimerSefazTimer(ui::Component*) { VerificadorChave
 
 // Each button does what its hint says: the first queries the key's status, the second synchronises.
 void TF_Nota_Entrada_Detalhe::SBConsultaSEFAZClick(ui::Component*) {
-    SBResultadoSefazOk->SetVisible(false);
-    SBResultadoSefazErro->SetVisible(false);
-    LblResultadoSefaz->SetCaption("");
-    LblResultadoSefaz->SetVisible(false);
+    LimpaResultadoSefaz(*this);
     consultaSituacaoSefaz();
 }
 
 void TF_Nota_Entrada_Detalhe::SBSinconizaSEFAZClick(ui::Component*) {
-    SBResultadoSefazOk->SetVisible(false);
-    SBResultadoSefazErro->SetVisible(false);
-    LblResultadoSefaz->SetCaption("");
-    LblResultadoSefaz->SetVisible(false);
+    LimpaResultadoSefaz(*this);
     sincronizaSefaz();
 }
 

@@ -3,10 +3,11 @@
 // that follow the document model and the category.
 #include <cmath>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/ControlesCabecalho.h"
 #include "invoices/PassosCabecalho.h"
-#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "platform/db/Session.h"
 #include "shell/U_KORVA.h"
 
@@ -14,19 +15,9 @@ namespace invoices {
 
 namespace {
 
-int configuracao(const char* coluna) {
-    const data::Variant v = shell::LerConfiguracao(coluna);
-    return v.IsNull() ? 0 : int(v.AsFloat());
-}
-
-bool editando(const data::DataSet& q) {
-    return q.State() == data::DataSetState::Edit || q.State() == data::DataSetState::Insert;
-}
-
-void habilita(ui::Control* c, bool sim) {
-    c->SetEnabled(sim);
-    c->Color_ = sim ? ui::clWindow : ui::clMenu;
-}
+using apoio::configuracaoInteira;
+using apoio::editando;
+using apoio::habilita;
 
 // Reopens the lists of the invoice its pages show. A list whose page has not set it up has nothing to
 // show yet and stays as it is.
@@ -88,7 +79,7 @@ void TF_Nota_Entrada_Detalhe::FormShow(ui::Component* Sender) {
     // 4.
     B_SelecionarTodos->SetCaption("Se&leciona \r\nTudo");
     // 5.
-    GERAR_ITEM_ENTRADA = configuracao("GERAR_ITEM_ENTRADA");
+    GERAR_ITEM_ENTRADA = configuracaoInteira("GERAR_ITEM_ENTRADA");
     // 6.
     Q_Parametros.Close();
     Q_Parametros.ParamByName("CODIGO_EMPRESA").SetValue(r.FieldByName("CODIGO_EMPRESA").Value());
@@ -115,9 +106,9 @@ void TF_Nota_Entrada_Detalhe::FormShow(ui::Component* Sender) {
     // 14.
     PageControl1->SetActivePage(TabSheetDados);
     // 15.
-    ArrumaDocumentoComplemento(configuracao("VISUALIZA_NUMERO_COMPLEMENTO") == 1, configuracao("Documento_Nota_Entrada") == 1,
-                               DBEdit25, nullptr, DBEdit30, Label29);
-    tbsContabil->TabVisible = configuracao("Utiliza_Objeto_Custo_Entrada") == 1;
+    ArrumaDocumentoComplemento(configuracaoInteira("VISUALIZA_NUMERO_COMPLEMENTO") == 1,
+                               configuracaoInteira("Documento_Nota_Entrada") == 1, DBEdit25, nullptr, DBEdit30, Label29);
+    tbsContabil->TabVisible = configuracaoInteira("Utiliza_Objeto_Custo_Entrada") == 1;
     // 16.
     const bool origemR = r.FieldByName("ORIGEM").AsString() == "R";
     for (ui::Control* b : {b_add_titulo, b_modifica_titulo, b_exclui_titulo})
@@ -159,7 +150,7 @@ void TF_Nota_Entrada_Detalhe::FormShow(ui::Component* Sender) {
                             std::floor(custo.AsDateTime().serial) <= r.FieldByName("DATA_ENTRADA").AsDateTime().serial);
     }
     // 22.
-    plano_contas_unificado_ = configuracao("plano_contas_unificado");
+    plano_contas_unificado_ = configuracaoInteira("plano_contas_unificado");
     if (plano_contas_unificado_ == 1 && r.State() == data::DataSetState::Edit) {
         const data::Variant e = r.FieldByName("CODIGO_EMPENHO").Value();
         AplicaContaContabilCabecalho(verifica_conta_contabil(e.IsNull() ? db::Value() : db::Value(e.AsFloat())));
