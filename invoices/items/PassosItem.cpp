@@ -1,5 +1,6 @@
 #include "invoices/items/PassosItem.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -18,6 +19,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Screen.h"
 #include "shell/U_KORVA_Consultas.h"
 #include "shell/U_KORVA_Controles.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
@@ -1388,6 +1390,15 @@ RegraEdicaoImposto regraEdicao(const CaixasLiberacaoItem& c, EdicaoImposto e) {
 }
 
 }  // namespace
+
+void MantemNaTela(ui::Control& form, int margem, bool naOrigem) {
+    const ui::Screen& tela = ui::screen();
+    const auto dentro = [naOrigem](int posicao) { return naOrigem ? std::max(posicao, 0) : posicao; };
+    form.Left = std::max(form.Left, 0);
+    form.Top = std::max(form.Top, 0);
+    if (form.Left + form.Width > tela.Width) form.Left = dentro(tela.Width - form.Width);
+    if (form.Top + form.Height + margem > tela.Height) form.Top = dentro(tela.Height - form.Height - margem);
+}
 
 bool SaiEdicaoImposto(const EdicoesImpostoItem& form, EdicaoImposto edicao, double antes, double& depois) {
     const CaixasLiberacaoItem& c = form.caixas;

@@ -402,6 +402,11 @@ enum class EdicaoImposto {
     IcmsDestacado
 };
 
+// Keeps a form on the screen: not left of or above its origin, its right edge inside the screen and
+// its bottom `margem` pixels above the screen's. With `naOrigem` a form larger than the screen stays
+// at the origin instead of going past it.
+void MantemNaTela(ui::Control& form, int margem, bool naOrigem);
+
 // What a form's tax-edit exits work on: its item row, its release boxes, how it takes a box back and
 // how it recomputes the taxes with the item's own three codes.
 struct EdicoesImpostoItem {

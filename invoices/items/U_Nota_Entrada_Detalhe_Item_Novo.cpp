@@ -474,19 +474,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AjustaForm() {
     const bool alta = TabSheet2->TabVisible || TS_LoteValidade->TabVisible || TS_Patrimonio->TabVisible ||
                       TS_Importacao->TabVisible;
     Height = alta ? 742 : 515;
-    const ui::Screen& tela = ui::screen();
-    Left = std::max(Left, 0);
-    Top = std::max(Top, 0);
-    if (Left + Width > tela.Width) Left = std::max(tela.Width - Width, 0);
-    if (Top + Height > tela.Height - 30) Top = std::max(tela.Height - 30 - Height, 0);
+    MantemNaTela(*this, 30, true);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::WMMove() {
-    const ui::Screen& tela = ui::screen();
-    Left = std::max(Left, 0);
-    Top = std::max(Top, 0);
-    if (Left + Width > tela.Width) Left = std::max(tela.Width - Width, 0);
-    if (Top + Height > tela.Height) Top = std::max(tela.Height - Height, 0);
+    MantemNaTela(*this, 0, true);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl1Change() {

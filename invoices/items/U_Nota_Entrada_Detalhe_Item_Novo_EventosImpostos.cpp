@@ -193,32 +193,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosEdicoesImpostos() {
     DBEdit46->SetDataField("VALOR_FRETE");
     DBEdit46->TabStop = true;
     DBEdit46->Color_ = ui::clWindow;
-    AoEntrar(DBEdit43, [this] { DBEdit43Enter(); });
-    AoSair(DBEdit43, [this] { DBEdit43Exit(); });
-    AoEntrar(DBEdit16, [this] { DBEdit16Enter(); });
-    AoSair(DBEdit16, [this] { DBEdit16Exit(); });
-    AoEntrar(DBEdit44, [this] { DBEdit44Enter(); });
-    AoSair(DBEdit44, [this] { DBEdit44Exit(); });
     DBEdit44->OnChange = [this](ui::Component*) { DBEdit44Change(); };
-    AoSair(DbEdtValorICMSSTRetido, [this] { DbEdtValorSAproveitamentoICMSSTExit(); });
-    AoSair(DbEdtValorAproveitamentoICMSST, [this] { DbEdtValorSAproveitamentoICMSSTExit(); });
     DBLCBFormatoICMSST->OnCloseUp = [this](ui::Component*) { DBLCBFormatoICMSSTCloseUp(); };
     AoEntrar(DBEdit38, [this] { DBEdit38Enter(); });
     AoSair(DBEdit38, [this] { DBEdit38Exit(); });
     F3Clica(DBEdit38, SpeedButton11);
     SpeedButton11->OnClick = [this](ui::Component*) { SpeedButton11Click(); };
-    AoEntrar(DBEdit47, [this] { DBEdit47Enter(); });
-    AoSair(DBEdit47, [this] { DBEdit47Exit(); });
-    AoEntrar(DBEdit58, [this] { DBEdit58Enter(); });
-    AoSair(DBEdit58, [this] { DBEdit58Exit(); });
-    AoEntrar(DBEdit59, [this] { DBEdit59Enter(); });
-    AoSair(DBEdit59, [this] { DBEdit59Exit(); });
-    AoEntrar(DBEdit46, [this] { DBEdit46Enter(); });
-    AoSair(DBEdit46, [this] { DBEdit46Exit(); });
     AoEntrar(DBEdit19, [this] { DBEdit19Enter(); });
     AoSair(DBEdit19, [this] { DBEdit19Exit(); });
     AoEntrar(DBEdit13, [this] { DBEdit13Enter(); });
-    AoSair(DBEdit45, [this] { DBEdit45Exit(); });
 
     // The release boxes: no caption, no tab stop, one handler.
     for (ui::DBCheckBox* c : {cbLiberaBaseIcms, cbLiberaIcms, cbLiberaIpi, cbLiberaPis, cbLiberaCofins, cbLiberaIss,

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "invoices/ApoioTela.h"
+#include "invoices/items/LigacoesItem.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
 #include "invoices/items/PassosItem.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -141,13 +142,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosImpostos() {
     AoSair(DBEdit5, [this] { DBEdit5Exit(); });
     AoEntrar(edtAliquotaDesoneracao, [this] { Edt_AliquotaDesoneracaoEnter(); });
     AoSair(edtAliquotaDesoneracao, [this] { Edt_AliquotaDesoneracaoExit(); });
-    AoEntrar(Edt_AliquotaEstadoOrigem, [this] { Edt_AliquotaEstadoOrigemEnter(); });
-    AoSair(Edt_AliquotaEstadoOrigem, [this] { Edt_AliquotaEstadoOrigemExit(); });
-    AoEntrar(Edt_BaseCalculoCofins, [this] { Edt_BaseCalculoCofinsEnter(); });
-    AoSair(Edt_BaseCalculoCofins, [this] { Edt_BaseCalculoCofinsExit(); });
-    AoEntrar(Edt_ValorIcmsDestacadoNfe, [this] { Edt_ValorIcmsDestacadoNfeEnter(); });
-    AoSair(Edt_ValorIcmsDestacadoNfe, [this] { Edt_ValorIcmsDestacadoNfeExit(); });
-    AoSair(edtIcmsDiferido, [this] { edtIcmsDiferidoExit(); });
     clique(cbNaoConsideraDesconto, [this] { cbNaoConsideraDescontoClick(); });
     AoSair(Edit1, [this] { Edit1Exit(); });
 
@@ -167,12 +161,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosImpostos() {
     F3Clica(edtObsCst, b_cst_obsicms);
     PageControl2->OnChange = [this](ui::Component*) { PageControl4Change(); };
 
-    AoEntrar(DBEdit37, [this] { DBEdit37Enter(); });
-    AoSair(DBEdit37, [this] { DBEdit37Exit(); });
-    AoSair(DBEditBASEDIFERENCIAL, [this] { DBEditBASEDIFERENCIALExit(); });
     clique(CKLIBERABASEDIF, [this] { CKLIBERABASEDIFClick(); });
     clique(btnCalcularDifal, [this] { btnCalcularDifalClick(); });
-    AoSair(edtDifaValorCombatePobreza, [this] { edtDifaValorCombatePobrezaExit(); });
     TS_DIFAL->OnShow = [this](ui::Component*) { foca(edtDifaBaseCalcUFTermino); };
 
     // The handlers the form's other steps run by name.
@@ -199,6 +189,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosImpostos() {
     LigaEventosPrevidencia();
     LigaEventosImportacao();
     LigaEventosIva();
+    LigaEdicoesImpostoItem(*this);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosPrevidencia() {

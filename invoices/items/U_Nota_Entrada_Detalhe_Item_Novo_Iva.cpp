@@ -108,15 +108,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosIva() {
     DBEditImpostoIVA = campo("DBEditImpostoIVA", "VALOR_ICMS_NFE");
 
     B_Rubro->OnClick = [this](ui::Component*) { B_RubroClick(); };
-    AoEntrar(DBEditRubro, [this] { DBEditRubroEnter(); });
-    AoSair(DBEditRubro, [this] { DBEditRubroExit(); });
     F3Clica(DBEditRubro, B_Rubro);
-    AoEntrar(DBEditBaseIVA, [this] { DBEditBaseIVAEnter(); });
-    AoSair(DBEditBaseIVA, [this] { DBEditBaseIVAExit(); });
-    AoEntrar(DBEditAliquotaIVA, [this] { DBEditAliquotaIVAEnter(); });
-    AoSair(DBEditAliquotaIVA, [this] { DBEditAliquotaIVAExit(); });
-    AoEntrar(DBEditImpostoIVA, [this] { DBEditImpostoIVAEnter(); });
-    AoSair(DBEditImpostoIVA, [this] { DBEditImpostoIVAExit(); });
     Slots["edtIvaRubroExit"] = [this] { DBEditRubroExit(); };
 }
 

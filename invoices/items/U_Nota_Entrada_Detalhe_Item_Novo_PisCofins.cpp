@@ -88,21 +88,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit54Exit() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosPisCofins() {
     b_base_credito->OnClick = [this](ui::Component*) { b_base_creditoClick(); };
-    AoSair(DBEdit49, [this] { DBEdit49Exit(); });
     F3Clica(DBEdit49, b_base_credito);
     b_tipo_credito->OnClick = [this](ui::Component*) { b_tipo_creditoClick(); };
-    AoSair(DBEdit50, [this] { DBEdit50Exit(); });
     F3Clica(DBEdit50, b_tipo_credito);
     b_sit_pis_cofins->OnClick = [this](ui::Component*) { b_sit_pis_cofinsClick(); };
     AoEntrar(DBEdit51, [this] { DBEdit51Enter(); });
     AoSair(DBEdit51, [this] { DBEdit51Exit(); });
     F3Clica(DBEdit51, b_sit_pis_cofins);
-    AoEntrar(DBEdit52, [this] { DBEdit52Enter(); });
-    AoSair(DBEdit52, [this] { DBEdit52Exit(); });
-    AoEntrar(DBEdit53, [this] { DBEdit53Enter(); });
-    AoSair(DBEdit53, [this] { DBEdit53Exit(); });
-    AoEntrar(DBEdit54, [this] { DBEdit54Enter(); });
-    AoSair(DBEdit54, [this] { DBEdit54Exit(); });
     // The rule writing runs them by name.
     Slots["DBEdit49Exit"] = [this] { DBEdit49Exit(); };
     Slots["DBEdit50Exit"] = [this] { DBEdit50Exit(); };

@@ -535,19 +535,11 @@ void TF_Nota_Entrada_Detalhe_Item::AjustaForm() {
     const bool alta = TabSheet2->TabVisible || TabLoteValidade->TabVisible || TabSheet1->TabVisible ||
                       TS_Importacao->TabVisible;
     Height = alta ? 742 : 510;
-    const ui::Screen& tela = ui::screen();
-    Left = std::max(Left, 0);
-    Top = std::max(Top, 0);
-    if (Left + Width > tela.Width) Left = tela.Width - Width;
-    if (Top + Height + 30 > tela.Height) Top = tela.Height - Height - 30;
+    MantemNaTela(*this, 30, false);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::WMMove() {
-    const ui::Screen& tela = ui::screen();
-    Left = std::max(Left, 0);
-    Top = std::max(Top, 0);
-    if (Left + Width > tela.Width) Left = tela.Width - Width;
-    if (Top + Height > tela.Height) Top = tela.Height - Height;
+    MantemNaTela(*this, 0, false);
 }
 
 // --- intermediate save -----------------------------------------------------------------------------

@@ -271,25 +271,10 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventosDifal() {
     // The storage remittance.
     btnNotaRemessa = cria<ui::SpeedButton>(this, "btnNotaRemessa", pnlNotaSaida);
 
-    AoEntrar(Edt_AliquotaEstadoOrigem, [this] { Edt_AliquotaEstadoOrigemEnter(); });
-    AoSair(Edt_AliquotaEstadoOrigem, [this] { Edt_AliquotaEstadoOrigemExit(); });
-    AoSair(DBEditBASEDIFERENCIAL, [this] { DBEditBASEDIFERENCIALExit(); });
     CKLIBERABASEDIF->OnClick = [this](ui::Component*) { CKLIBERABASEDIFClick(); };
-    AoSair(DBEdit45, [this] { DBEdit45Exit(); });
     tbDifal->OnShow = [this](ui::Component*) { tbDifalShow(); };
     btnCalculoDifal->OnClick = [this](ui::Component*) { btnCalculoDifalClick(); };
-    AoSair(edtDifaValorCombatePobreza, [this] { edtDifaValorCombatePobrezaExit(); });
-    AoEntrar(DBEdit37, [this] { DBEdit37Enter(); });
-    AoSair(DBEdit37, [this] { DBEdit37Exit(); });
-    AoEntrar(DBEditBaseIVA, [this] { DBEditBaseIVAEnter(); });
-    AoSair(DBEditBaseIVA, [this] { DBEditBaseIVAExit(); });
-    AoEntrar(DBEditAliquotaIVA, [this] { DBEditAliquotaIVAEnter(); });
-    AoSair(DBEditAliquotaIVA, [this] { DBEditAliquotaIVAExit(); });
-    AoEntrar(DBEditImpostoIVA, [this] { DBEditImpostoIVAEnter(); });
-    AoSair(DBEditImpostoIVA, [this] { DBEditImpostoIVAExit(); });
     B_Rubro->OnClick = [this](ui::Component*) { B_RubroClick(); };
-    AoEntrar(DBEditRubro, [this] { DBEditRubroEnter(); });
-    AoSair(DBEditRubro, [this] { DBEditRubroExit(); });
     F3Clica(DBEditRubro, B_Rubro);
     btnNotaRemessa->OnClick = [this](ui::Component*) { btnNotaRemessaClick(); };
     PageControl4->OnChange = [this](ui::Component*) { PageControl4Change(); };

@@ -8,6 +8,7 @@
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "invoices/items/LigacoesItem.h"
 #include "invoices/items/PassosItem.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
 #include "invoices/items/engine/LiberacaoImposto.h"
@@ -385,52 +386,24 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventosImpostos() {
     AoSair(DBEditCSTOBS, [this] { DBEditCSTOBSExit(); });
     F3Clica(DBEditCSTOBS, b_cst_obsicms);
 
-    AoEntrar(DBEdit43, [this] { DBEdit43Enter(); });
-    AoSair(DBEdit43, [this] { DBEdit43Exit(); });
-    AoEntrar(DBEdit16, [this] { DBEdit16Enter(); });
-    AoSair(DBEdit16, [this] { DBEdit16Exit(); });
-    AoEntrar(DBEdit44, [this] { DBEdit44Enter(); });
-    AoSair(DBEdit44, [this] { DBEdit44Exit(); });
     // A change the recomputation writes itself does not start it again.
     DBEdit44->OnChange = [this](ui::Component*) {
         if (recalculando == 0 && DetailGridBase::MainTable && item().Active() && Showing()) AtualizaIcmsDestacado();
     };
-    AoEntrar(Edt_ValorIcmsDestacadoNfe, [this] { Edt_ValorIcmsDestacadoNfeEnter(); });
-    AoSair(Edt_ValorIcmsDestacadoNfe, [this] { Edt_ValorIcmsDestacadoNfeExit(); });
-    AoSair(edtIcmsDiferido, [this] { edtIcmsDiferidoExit(); });
     DBLCBFormatoICMSST->OnCloseUp = [this](ui::Component*) { DBLCBFormatoICMSSTCloseUp(); };
-    AoSair(DbEdtValorICMSSTRetido, [this] { DbEdtValorSAproveitamentoICMSSTExit(); });
-    AoSair(DbEdtValorAproveitamentoICMSST, [this] { DbEdtValorSAproveitamentoICMSSTExit(); });
-    AoEntrar(DBEdit47, [this] { DBEdit47Enter(); });
-    AoSair(DBEdit47, [this] { DBEdit47Exit(); });
-    AoEntrar(DBEdit52, [this] { DBEdit52Enter(); });
-    AoSair(DBEdit52, [this] { DBEdit52Exit(); });
-    AoEntrar(Edt_BaseCalculoCofins, [this] { Edt_BaseCalculoCofinsEnter(); });
-    AoSair(Edt_BaseCalculoCofins, [this] { Edt_BaseCalculoCofinsExit(); });
-    AoEntrar(DBEdit53, [this] { DBEdit53Enter(); });
-    AoSair(DBEdit53, [this] { DBEdit53Exit(); });
-    AoEntrar(DBEdit54, [this] { DBEdit54Enter(); });
-    AoSair(DBEdit54, [this] { DBEdit54Exit(); });
-    AoEntrar(DBEdit58, [this] { DBEdit58Enter(); });
-    AoSair(DBEdit58, [this] { DBEdit58Exit(); });
-    AoEntrar(DBEdit59, [this] { DBEdit59Enter(); });
-    AoSair(DBEdit59, [this] { DBEdit59Exit(); });
-    AoEntrar(DBEdit46, [this] { DBEdit46Enter(); });
-    AoSair(DBEdit46, [this] { DBEdit46Exit(); });
     AoEntrar(DBEdit13, [this] { DBEdit13Enter(); });
     AoSair(DBEdit13, [this] { DBEdit13Exit(); });
     AoSair(DBLookupComboBox1, [this] { DBEdit13Exit(); });
     DBLookupComboBox1->OnCloseUp = [this](ui::Component*) { DBEdit13Exit(); };
     DBLookupComboBox1->OnKeyUp = [this](ui::Component*, int&, unsigned) { DBEdit13Exit(); };
     b_base_credito->OnClick = [this](ui::Component*) { b_base_creditoClick(); };
-    AoSair(DBEdit49, [this] { DBEdit49Exit(); });
     F3Clica(DBEdit49, b_base_credito);
     b_tipo_credito->OnClick = [this](ui::Component*) { b_tipo_creditoClick(); };
-    AoSair(DBEdit50, [this] { DBEdit50Exit(); });
     F3Clica(DBEdit50, b_tipo_credito);
 
     LigaEventosDifal();
     LigaEventosPesquisas();
+    LigaEdicoesImpostoItem(*this);
 }
 
 }  // namespace invoices
