@@ -175,7 +175,8 @@ inline bool ItemComAjusteRecepcao(db::Session& s, const db::Value& material, con
 
 inline void ApagaDependentesItem(db::Session& s, const db::Value& item) {
     for (const char* tabela : {"KORVA_MAT.ITEM_ENTRADA_ADICAO", "KORVA_MAT.ITEM_ENTRADA_BEM", "KORVA_FIS.LOCALIZACAO_BEM"})
-        s.execute(std::string("DELETE FROM ") + tabela + " WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", item}});
+        s.execute(std::string("DELETE FROM ") + tabela + " WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA",
+                  {{"SEQUENCIAL_ITEM_ENTRADA", item}});
 }
 
 // The invoice's DIFAL payables (ICMS rows of taxation type 4 with a rate difference), when the company
