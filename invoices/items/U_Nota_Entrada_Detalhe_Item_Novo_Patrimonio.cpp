@@ -328,7 +328,8 @@ void Item::cbGerarCIAPClick() {
             cbNumeroParcela->SetItemIndex(48);
         }
         AbreCiapBem();
-    } else if (!marcado) {
+    } else {
+        // Unchecked, or checked on an item only looked at: the CIAP controls are hidden.
         mostra({lblValorCredito, DBValorCredito, lblValorOriginal, DBValorOriginal, bGerarParcelas, lblNumeroParcela,
                 cbNumeroParcela, lblValorParcela, edtValorParcela},
                false);

@@ -115,7 +115,8 @@ void TF_Nota_Entrada_Detalhe_Item::cbGerarCIAPClick() {
             cbNumeroParcela->SetItemIndex(48);
         }
         AbreCiapBem();
-    } else if (!marcado) {
+    } else {
+        // Unchecked, or checked on an item only looked at: the CIAP controls are hidden.
         mostra({DBValorCredito, dbeValorOriginalCiap, bGerarParcelas, cbNumeroParcela, edtValorParcela}, false);
         edtValorParcela->SetText("0");
         // Only the user's click clears the data: while the form is being set up the tag is 0.

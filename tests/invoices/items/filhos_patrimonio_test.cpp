@@ -203,3 +203,27 @@ TEST(ItensPatrimonio, TheRateGivesTheUsefulLifeAndTheBrandLimitsTheModels) {
     f.DBEdit24Exit();
     EXPECT_EQ(c.campo("ID_MODELO_BEM").AsFloat(), 1);
 }
+
+// An item that generates CIAP, looked at without editing: the box shows it checked, but its controls
+// and the instalment grid stay hidden and closed, and nothing of the item's CIAP is cleared.
+TEST(ItensPatrimonio, ACheckedCiapBoxOnAnItemNotBeingEditedHidesTheCiapControlsAndClearsNothing) {
+    CenarioBem c;
+    c.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET GERAR_CIAP_BEM = 1, VALOR_BASE_CIAP_BEM = 10, NUMERO_PARCELA_CIAP_BEM = 48");
+    c.cabecalho.itens.Close();
+    c.cabecalho.itens.Open();
+    c.abreItem(c.chave);
+    auto& f = c.tela();
+    c.cabecalho.itens.Cancel();
+    ASSERT_TRUE(f.cbGerarCIAP->Checked());
+    f.DBValorCredito->SetVisible(true);
+    f.bGerarParcelas->SetVisible(true);
+    f.GridCiap->SetEnabled(true);
+    f.cbGerarCIAP->Tag = 1;
+    f.cbGerarCIAPClick();
+    EXPECT_FALSE(f.DBValorCredito->Visible());
+    EXPECT_FALSE(f.bGerarParcelas->Visible());
+    EXPECT_FALSE(f.GridCiap->Enabled());
+    EXPECT_FALSE(f.Q_CiapBem.Active());
+    EXPECT_EQ(c.s().scalar("SELECT GERAR_CIAP_BEM FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 1);
+    EXPECT_EQ(c.s().scalar("SELECT VALOR_BASE_CIAP_BEM FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 10);
+}
