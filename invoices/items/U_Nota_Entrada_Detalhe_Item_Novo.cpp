@@ -2,7 +2,6 @@
 // the remittance note, direct application and the enabling helpers of the tabs.
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
-#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -17,7 +16,6 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Screen.h"
 #include "shell/U_KORVA_Consultas.h"
 #include "shell/U_KORVA_Controles.h"
 #include "shell/forms/C_PesquisaGlobal.h"

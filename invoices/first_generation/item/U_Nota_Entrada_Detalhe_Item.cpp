@@ -2,7 +2,6 @@
 // place on the screen, direct application and the intermediate save.
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -17,7 +16,6 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/Screen.h"
 #include "shell/U_KORVA_Consultas.h"
 #include "shell/U_KORVA_Controles.h"
 
