@@ -25,10 +25,7 @@ namespace invoices::checagem {
 inline void ChecaIcmsSt(data::Query& q, bool comCredito, const std::array<const char*, 3>& controles,
                         const std::function<void(const char* texto, const char* controle)>& falta) {
     const auto F = [&q](const char* n) -> data::Field& { return q.FieldByName(n); };
-    const auto num = [&q](const char* n) {
-        const data::Field* f = q.FindField(n);
-        return f && !f->IsNull() ? f->AsFloat() : 0.0;
-    };
+    const auto num = [&q](const char* n) { return itens::num(q, n); };
     if (comCredito) {
         if (num("BASE_CALCULO_ICMS_ST") == 0) falta("Informe Base Calculo ICMS ST ", controles[0]);
         if (num("ALIQUOTA_ICMS_ST") == 0) falta("Informe Aliquota ICMS ST ", controles[1]);

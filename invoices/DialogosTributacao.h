@@ -11,6 +11,7 @@
 #include "invoices/ApoioTela.h"
 #include "invoices/CabecalhoFreteTributos.h"
 #include "invoices/CriaControle.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensApoio.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
 #include "invoices/ValoresCampo.h"
 #include "platform/data/DataSource.h"
@@ -52,11 +53,6 @@ inline ui::DBEdit* editDe(ui::Component* dono, const char* nome, ui::Control* pa
     e->SetDataField(campo);
     e->TabStop = true;
     return e;
-}
-
-inline double numero(const data::DataSet& q, const char* campo) {
-    const data::Field* f = q.FindField(campo);
-    return !f || f->IsNull() ? 0 : f->AsFloat();
 }
 
 // What the two other-tax dialogs do differently.
@@ -119,7 +115,7 @@ bool MostraOutraTributacao(shell::forms::TF_DetailGrid2& d, ui::Control* tipo, u
     d.FirstTabField = tipo;
     d.shell::forms::TF_DetailGrid2::FormShow(sender);
     if (!d.MainTable) return false;
-    if (numero(*d.MainTable, "CODIGO_TIPO_IMPOSTO") > 0) saiDoTipo();
+    if (itens::num(*d.MainTable, "CODIGO_TIPO_IMPOSTO") > 0) saiDoTipo();
     return true;
 }
 
@@ -149,7 +145,7 @@ struct CamposOutraTributacao {
 // other clears it. The focus goes on to the code or the base unless the release box has it.
 inline void SaiDoTipoImposto(data::Query& q, const data::DataSet& nota, const CamposOutraTributacao& c, bool finalizada,
                              bool caixaFocada, void (*foca)(ui::Control*), const PerfilOutraTributacao& p) {
-    const bool frete = numero(nota, "EH_FRETE") != 0;
+    const bool frete = itens::num(nota, "EH_FRETE") != 0;
     const auto tipo = q.Session().query(
         std::string("SELECT /*PRG #1754*/ T.DESCRICAO, T.RETENCAO_FONTE, T.INCLUIR_DIRF, T.TIPO_ALIQUOTA_IMP_RETENCAO,"
                     " T.ALIQUOTA_FIXA_IMP_RETENCAO, NVL(T.PERMITIR_TODAS_CATEGORIAS, 1) PERMITIR_TODAS_CATEGORIAS,"
@@ -159,7 +155,7 @@ inline void SaiDoTipoImposto(data::Query& q, const data::DataSet& nota, const Ca
                     " AND T.CODIGO_TIPO_IMPOSTO") +
             // A freight invoice takes none of ICMS and IPI, any other none of the main taxes.
             (frete ? " NOT IN (1,2)" : " NOT IN (1,2,3,4,8,11)"),
-        {{"CODIGO", numero(q, "CODIGO_TIPO_IMPOSTO")}, {"CATEGORIA", numero(nota, "SEQUENCIAL_CATEGORIA_ENTRADA")}});
+        {{"CODIGO", itens::num(q, "CODIGO_TIPO_IMPOSTO")}, {"CATEGORIA", itens::num(nota, "SEQUENCIAL_CATEGORIA_ENTRADA")}});
     bool dirf = false;
     if (!tipo.empty()) {
         const auto& t = tipo.rows[0];
@@ -191,7 +187,7 @@ inline void SaiDoTipoImposto(data::Query& q, const data::DataSet& nota, const Ca
 // The withholding code left: none, or one the tax type does not allow, is refused; else its
 // description is shown.
 inline void SaiDoCodigoRetencao(data::Query& q, const PerfilOutraTributacao& p) {
-    const double codigo = numero(q, "CODIGO_RETENCAO");
+    const double codigo = itens::num(q, "CODIGO_RETENCAO");
     if (codigo == 0 || (p.retencaoNegativaRecusada && codigo < 0)) {
         ui::MessageDlg("Atenção! Código Retenção não localizado. Por favor verifique.", ui::mtWarning, {ui::mbOK});
         if (p.recusaAborta) paraRecusado();
@@ -212,8 +208,8 @@ inline void SaiDoCodigoRetencao(data::Query& q, const PerfilOutraTributacao& p) 
 
 // The value follows base and rate (rate % of the base) unless the user took it over.
 inline void RecalculaValor(data::Query& q, const ui::DBCheckBox* liberado) {
-    const double aliquota = numero(q, "ALIQUOTA");
-    if (aliquota != 0 && !liberado->Checked()) q.FieldByName("IMPOSTO_CREDITADO").SetAsFloat(aliquota / 100 * numero(q, "BASE_CALCULO"));
+    const double aliquota = itens::num(q, "ALIQUOTA");
+    if (aliquota != 0 && !liberado->Checked()) q.FieldByName("IMPOSTO_CREDITADO").SetAsFloat(aliquota / 100 * itens::num(q, "BASE_CALCULO"));
 }
 
 // The release box clicked: marked, the value edit opens (light yellow) and takes the focus; unmarked,
@@ -395,7 +391,7 @@ inline void ChecaLinhaOutraTributacao(data::DataSet& q, const data::Query& nota,
     };
     const auto valor = [](const data::DataSet& d, const char* c) { return data::ToDbValue(d.FieldByName(c).Value()); };
     const auto nulo = [&q](const char* c) { return q.FieldByName(c).IsNull(); };
-    if (s.scalar(p.sqlTipoPermitido(pais == 55, numero(nota, "EH_FRETE") != 0),
+    if (s.scalar(p.sqlTipoPermitido(pais == 55, itens::num(nota, "EH_FRETE") != 0),
                  {{"CODIGO_PAIS", pais}, {"CODIGO_TIPO_IMPOSTO", valor(q, "CODIGO_TIPO_IMPOSTO")},
                   {"CATEGORIA", valor(nota, "SEQUENCIAL_CATEGORIA_ENTRADA")}})
             .isNull()) {
@@ -424,7 +420,7 @@ inline void ChecaLinhaOutraTributacao(data::DataSet& q, const data::Query& nota,
         q.FieldByName("ID_TIPO_RETENCAO_IRRF").SetAsFloat(ret.rows[0][0].asDouble());
     }
     if (flag(1) != 0) return;
-    const double base = numero(q, "BASE_CALCULO"), total = numero(nota, "VALOR_TOTAL");
+    const double base = itens::num(q, "BASE_CALCULO"), total = itens::num(nota, "VALOR_TOTAL");
     if (p.centavos(base) <= p.centavos(total)) return;
     const double b = p.caixaDeMensagem ? p.centavos(base) : base, t = p.caixaDeMensagem ? p.centavos(total) : total;
     const std::string texto = "ATENÇÃO: a base de cálculo informada (" + data::FormatFloat("#.00########", b) +

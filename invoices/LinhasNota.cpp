@@ -105,10 +105,7 @@ double SomaInvoices(data::Query& linhas, data::Query& nota, ui::Control* grade, 
 
 bool ConfirmaRecalculo(data::Query& nota, const RateioNota& rateio, ui::Control* produtos, const char* sqlManual,
                        const char* parametro) {
-    const auto num = [&nota](const char* c) {
-        const data::Field* f = nota.FindField(c);
-        return f && !f->IsNull() ? f->AsFloat() : 0.0;
-    };
+    const auto num = [&nota](const char* c) { return itens::num(nota, c); };
     if (rateio.novasDespesas > 0 && rateio.novoProdutos == 0 && num("VALOR_SERVICO") == 0) {
         ui::MessageDlg("Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!", ui::mtError, {ui::mbOK});
         if (produtos->CanFocus()) produtos->SetFocus();
@@ -152,10 +149,7 @@ void CorrigeValoresUnitarios(data::Query& nota, data::Query& corrigidos, double 
 }
 
 bool ItemComDivergenciaRateio(data::Query& nota, const data::DataSet& item, bool zeroSemValor) {
-    const auto num = [](const data::DataSet& d, const char* c) {
-        const data::Field* f = d.FindField(c);
-        return f && !f->IsNull() ? f->AsFloat() : 0.0;
-    };
+    using itens::num;
     double esperado = num(item, "VALOR_TOTAL");
     if (num(nota, "DESCONTOS") > 0 && num(nota, "TOTAL_PRODUTOS") + num(nota, "VALOR_SERVICO") > 0)
         esperado -= num(item, "DESCONTO_NOTA");

@@ -26,7 +26,7 @@ TF_Nota_Entrada_Detalhe_Novo* cabecalho() {
 
 double numeroDoCabecalho(const char* campo) {
     TF_Nota_Entrada_Detalhe_Novo* h = cabecalho();
-    return h ? numero(h->Registro(), campo) : 0;
+    return h ? itens::num(h->Registro(), campo) : 0;
 }
 
 // The nature of operation in the tax tab's combo (0 when empty or not a number).
@@ -115,8 +115,8 @@ void TF_Nota_Entrada_Detalhe_Tributacao_Novo::cxExit(ui::Component*) {
     if (!h || !MainTable || MainTable->State() != data::DataSetState::Insert) return;
     cx->UpdateRecord();
     MainTable->FieldByName("OBSERVACOES")
-        .SetValue(h->Observacao_Imposto(naturezaDoCombo(), numero(*MainTable, "CODIGO_TIPO_IMPOSTO"),
-                                        numero(*MainTable, "CODIGO_TIPO_TRIBUTACAO"), numero(h->Registro(), "CODIGO_EMPRESA")));
+        .SetValue(h->Observacao_Imposto(naturezaDoCombo(), itens::num(*MainTable, "CODIGO_TIPO_IMPOSTO"),
+                                        itens::num(*MainTable, "CODIGO_TIPO_TRIBUTACAO"), itens::num(h->Registro(), "CODIGO_EMPRESA")));
 }
 
 void TF_Nota_Entrada_Detalhe_Tributacao_Novo::B_NovoClick(ui::Component* Sender) {
@@ -200,7 +200,7 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::b_impostoClick(ui::Component
     const db::Value pais = n.Session().scalar(
         "SELECT P.CODIGO_PAIS FROM KORVA_FIS.EMPRESA E JOIN KORVA_FIS.PAIS P ON P.ID_PAIS = E.ID_PAIS"
         " WHERE E.CODIGO_EMPRESA = :E",
-        {{"E", numero(n, "CODIGO_EMPRESA")}});
+        {{"E", itens::num(n, "CODIGO_EMPRESA")}});
     const std::string sql =
         "SELECT t.codigo_tipo_imposto \"Código\", t.descricao \"Nome\" FROM KORVA_FIS.TIPO_IMPOSTO t"
         " JOIN KORVA_FIS.PAIS_TIPO_IMPOSTO pt ON pt.codigo_tipo_imposto = t.codigo_tipo_imposto"
@@ -208,8 +208,8 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::b_impostoClick(ui::Component
         " WHERE t.entrada = 1 AND p.codigo_pais = " + inteiro(pais.isNull() ? 0 : pais.asDouble()) +
         " AND (NVL(t.permitir_todas_categorias, 1) = 1 OR EXISTS (SELECT 1 FROM KORVA_FIS.TIPO_IMPOSTO_CATEGORIA_ENTRADA c"
         " WHERE c.codigo_tipo_imposto = t.codigo_tipo_imposto AND c.sequencial_categoria_entrada = " +
-        inteiro(numero(n, "SEQUENCIAL_CATEGORIA_ENTRADA")) + "))" +
-        (numero(n, "EH_FRETE") != 0 ? " AND t.codigo_tipo_imposto not in(1,2)" : " AND t.codigo_tipo_imposto not in(1,2,3,4,8,11)");
+        inteiro(itens::num(n, "SEQUENCIAL_CATEGORIA_ENTRADA")) + "))" +
+        (itens::num(n, "EH_FRETE") != 0 ? " AND t.codigo_tipo_imposto not in(1,2)" : " AND t.codigo_tipo_imposto not in(1,2,3,4,8,11)");
     const data::Variant escolhido = p->Open(sql, 1, 2, 1, shell::forms::pgWordSearch, "Nome");
     if (escolhido.IsNull()) return;
     MainTable->FieldByName("CODIGO_TIPO_IMPOSTO").SetValue(escolhido);
@@ -232,7 +232,7 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::b_retencaoClick(ui::Componen
     const std::string sql =
         "SELECT R.CODIGO_RETENCAO \"Código\", R.DESCRICAO \"Descrição\" FROM KORVA_FIS.TIPO_IMPOSTO_RET_PERMITIDO P"
         " JOIN KORVA_FIS.TIPO_RETENCAO_IRRF R ON R.ID_TIPO_RETENCAO_IRRF = P.ID_TIPO_RETENCAO_IRRF"
-        " WHERE P.CODIGO_TIPO_IMPOSTO = " + inteiro(numero(*MainTable, "CODIGO_TIPO_IMPOSTO")) + " ORDER BY R.CODIGO_RETENCAO";
+        " WHERE P.CODIGO_TIPO_IMPOSTO = " + inteiro(itens::num(*MainTable, "CODIGO_TIPO_IMPOSTO")) + " ORDER BY R.CODIGO_RETENCAO";
     const data::Variant escolhido = p->Open(sql, 1, 2, 1, shell::forms::pgWordSearch, "Código");
     if (escolhido.IsNull()) return;
     MainTable->FieldByName("CODIGO_RETENCAO").SetValue(escolhido);
@@ -253,7 +253,7 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::desmarcaLiberado() {
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit2Exit(ui::Component*) {
     if (!editando(MainTable)) return;
     DBEdit2->UpdateRecord();
-    baseCalculo_New = numero(*MainTable, "BASE_CALCULO");
+    baseCalculo_New = itens::num(*MainTable, "BASE_CALCULO");
     if (baseCalculo_New != baseCalculo_Old) desmarcaLiberado();
     recalculaValor();
     baseCalculo_Old = baseCalculo_New;
@@ -262,7 +262,7 @@ void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit2Exit(ui::Component*) 
 void TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo::DBEdit3Exit(ui::Component*) {
     if (!editando(MainTable)) return;
     DBEdit3->UpdateRecord();
-    aliquota_New = numero(*MainTable, "ALIQUOTA");
+    aliquota_New = itens::num(*MainTable, "ALIQUOTA");
     if (aliquota_New != aliquota_Old) desmarcaLiberado();
     recalculaValor();
     aliquota_Old = aliquota_New;
