@@ -5,6 +5,7 @@
 
 #include "invoices/DistribuicaoCusto.h"
 #include "invoices/LinhaCustoNota.h"
+#include "invoices/ValoresCampo.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -244,7 +245,7 @@ namespace {
     ui::Abort();
 }
 
-bool vazio(const data::Field& f) { return f.IsNull() || f.AsString().empty(); }
+using apoio::vazio;
 
 // A number typed whole into a plain edit.
 bool numeroDigitado(const std::string& texto, double& numero) {

@@ -27,7 +27,7 @@ bool umDe(const std::string& s, std::initializer_list<const char*> codigos) {
     return false;
 }
 
-bool vazio(const data::Field& f) { return f.IsNull() || f.AsString().empty(); }
+using apoio::vazio;
 
 db::Value valorDe(const data::Variant& v) { return data::ToDbValue(v); }
 

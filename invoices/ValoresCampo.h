@@ -18,6 +18,9 @@ namespace invoices::apoio {
 // An empty field counts as zero.
 inline double numero(const data::Field& f) { return f.IsNull() ? 0 : f.AsFloat(); }
 
+// Null or an empty text.
+inline bool vazio(const data::Field& f) { return f.IsNull() || f.AsString().empty(); }
+
 // The field as a bound value: text stays text, everything else goes as a number; empty is Null.
 inline db::Value valorBanco(const data::Field& f) {
     if (f.IsNull()) return {};

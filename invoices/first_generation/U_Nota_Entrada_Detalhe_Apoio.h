@@ -17,7 +17,7 @@ namespace invoices::primeira_geracao {
 using apoio::editando;
 using apoio::variante;
 
-inline bool vazio(const data::Field& f) { return f.IsNull() || f.AsString().empty(); }
+using apoio::vazio;
 
 inline db::Value valorDe(const data::Variant& v) { return data::ToDbValue(v); }
 

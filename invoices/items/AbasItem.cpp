@@ -346,7 +346,7 @@ void liberada(ui::DBEdit* e, bool marcada) {
     e->Font_.color = marcada ? ui::clBlack : ui::clGray;
 }
 
-bool vazio(const data::Field& f) { return f.IsNull() || f.AsString().empty(); }
+using apoio::vazio;
 
 }  // namespace
 
