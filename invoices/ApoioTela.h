@@ -5,11 +5,20 @@
 
 #include "invoices/ValoresCampo.h"
 #include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
 #include "platform/ui/Control.h"
+#include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA_Consultas.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
 
 namespace invoices::apoio {
+
+// A refused exit: the message, the focus back into the edit (none for nullptr), and a silent stop.
+[[noreturn]] inline void recusaNoEdit(ui::Control* edit, const std::string& texto, ui::DialogKind tipo = ui::mtWarning) {
+    ui::MessageDlg(texto, tipo, {ui::mbOK});
+    if (edit && edit->CanFocus()) edit->SetFocus();
+    ui::Abort();
+}
 
 // A closed edit is greyed so that the user sees at once which values are his to type.
 inline void habilita(ui::Control* c, bool sim, ui::Color desabilitada = ui::clMenu) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/CabecalhoFreteTributos.h"
 #include "invoices/MembrosCabecalho.h"
 #include "invoices/ValoresCampo.h"
@@ -319,12 +320,7 @@ inline void SaiDaPropriedade(data::Query& r, const PerfilCampos& perfil) {
     r.FieldByName("DESC_PROPRIEDADE_RURAL").SetValue(apoio::variante(p.rows[0][1]));
 }
 
-// A refused exit: the warning, the focus back into the edit, and a silent stop.
-[[noreturn]] inline void recusaNoEdit(ui::Control* edit, const std::string& texto, ui::DialogKind tipo = ui::mtWarning) {
-    ui::MessageDlg(texto, tipo, {ui::mbOK});
-    if (edit && edit->CanFocus()) edit->SetFocus();
-    ui::Abort();
-}
+using apoio::recusaNoEdit;
 
 // The carrier typed into the invoice, while its look-up is enabled: none clears its name; its name,
 // plate, plate state and entity are read by those column names. An unknown carrier is refused, an

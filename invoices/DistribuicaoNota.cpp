@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/DistribuicaoCusto.h"
 #include "invoices/LinhaCustoNota.h"
 #include "invoices/ValoresCampo.h"
@@ -239,11 +240,6 @@ void AplicaContaContabilNota(data::Query& r, const shell::ContaContabil& conta, 
 
 namespace {
 
-[[noreturn]] void recusaCampo(ui::Control* edit, const std::string& texto) {
-    ui::MessageDlg(texto, ui::mtWarning, {ui::mbOK});
-    if (edit && edit->CanFocus()) edit->SetFocus();
-    ui::Abort();
-}
 
 using apoio::vazio;
 
@@ -272,9 +268,9 @@ void SaiDoEmpenhoNota(data::Query& nota, ui::Control* edit, bool unificado, cons
     const db::ResultSet e = nota.Session().query(sqlEmpenho, {{"CODIGO_EMPENHO", chave}});
     if (e.empty()) return;
     if (!e.rows[0][0].isNull() && e.rows[0][0].asDouble() == 0)
-        recusaCampo(edit, unificado ? "Conta Contábil Desativada!!" : "Empenho Desativado!!");
+        apoio::recusaNoEdit(edit, unificado ? "Conta Contábil Desativada!!" : "Empenho Desativado!!");
     if (!e.rows[0][1].isNull() && e.rows[0][1].asDouble() == 0)
-        recusaCampo(edit, unificado ? "Conta Contábil não ativada para Financeiro!!" : "Empenho não ativado para Financeiro!!");
+        apoio::recusaNoEdit(edit, unificado ? "Conta Contábil não ativada para Financeiro!!" : "Empenho não ativado para Financeiro!!");
 }
 
 void SaiDoObjetoCustoNota(data::Query& nota, ui::Control* edit) {
@@ -284,7 +280,7 @@ void SaiDoObjetoCustoNota(data::Query& nota, ui::Control* edit) {
               shell::BuscaValorTabela("KORVA_GER.Objeto_Custo", "Descricao", "Codigo_Objeto_Custo", codigo.Value()));
     if (vazio(codigo)) return;
     const data::Variant ativo = shell::BuscaValorTabela("KORVA_GER.Objeto_Custo", "Ativo", "Codigo_Objeto_Custo", codigo.Value());
-    if (ativo.IsNull() || ativo.AsFloat() == 0) recusaCampo(edit, "Objeto de Custo não esta Ativo!!");
+    if (ativo.IsNull() || ativo.AsFloat() == 0) apoio::recusaNoEdit(edit, "Objeto de Custo não esta Ativo!!");
 }
 
 std::string DescricaoTabelaRateio(double tabela) {

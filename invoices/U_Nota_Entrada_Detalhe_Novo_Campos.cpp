@@ -40,11 +40,6 @@ std::string citado(const std::string& s) {
 }
 
 // The warning of a refused exit: the focus goes back to the edit and the exit stops.
-[[noreturn]] void recusa(ui::Control* edit, const std::string& texto, ui::DialogKind tipo = ui::mtWarning) {
-    ui::MessageDlg(texto, tipo, {ui::mbOK});
-    if (edit && edit->CanFocus()) edit->SetFocus();
-    ui::Abort();
-}
 
 }  // namespace
 
@@ -147,7 +142,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdtModeloDocumentoExit(ui::Component*) {
         if (m.empty()) {
             r.FieldByName("DESCRICAO_MODELO_DOCUMENTO").Clear();
             r.FieldByName("ID_MODELO_DOCUMENTO_EFD").Clear();
-            recusa(edtModelo, "Modelo do Documento inválido ou não cadastrado!");
+            apoio::recusaNoEdit(edtModelo, "Modelo do Documento inválido ou não cadastrado!");
         }
         // 3.
         r.FieldByName("DESCRICAO_MODELO_DOCUMENTO").SetValue(variante(m.rows[0][0]));

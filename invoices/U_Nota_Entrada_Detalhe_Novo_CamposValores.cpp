@@ -24,11 +24,6 @@ db::Value valorDe(const data::Field& f) {
 
 using apoio::variante;
 
-[[noreturn]] void recusa(ui::Control* edit, const std::string& texto, ui::DialogKind tipo = ui::mtWarning) {
-    ui::MessageDlg(texto, tipo, {ui::mbOK});
-    if (edit && edit->CanFocus()) edit->SetFocus();
-    ui::Abort();
-}
 
 void recalcula(TF_Nota_Entrada_Detalhe_Novo& f, bool total) {
     if (total && f.Registro().FieldByName("TOTAL_PRODUTOS").AsFloat() > 0 && f.Valor_TotalCampos) f.Valor_TotalCampos(f);
@@ -42,7 +37,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Enter(ui::Component*) {
     old_total_produtos = r.FieldByName("TOTAL_PRODUTOS").AsFloat();
     if (FsolicitarBoletimOcorrencia_ != 1) return;
     if (Q_BO.Active() && !Q_BO.IsEmpty())
-        recusa(nullptr, "Não é possível alterar o \"Valor Produtos\", pois existe Boletim de Ocorrencia vinculado na Nota de "
+        apoio::recusaNoEdit(nullptr, "Não é possível alterar o \"Valor Produtos\", pois existe Boletim de Ocorrencia vinculado na Nota de "
                         "Entrada ");
     // Without bulletins the products' value comes from them once they are linked.
     if (editando(r)) r.FieldByName("TOTAL_PRODUTOS").SetAsFloat(0);

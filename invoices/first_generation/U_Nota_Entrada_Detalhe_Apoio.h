@@ -3,6 +3,7 @@
 // refusal of an exit (a message box, the focus back into the edit, a silent abort).
 #include <string>
 
+#include "invoices/ApoioTela.h"
 #include "invoices/ValoresCampo.h"
 #include "platform/data/DbValues.h"
 #include "platform/data/Field.h"
@@ -36,10 +37,6 @@ inline std::string texto(const data::Variant& v) {
     return apoio::textoNumero(v.AsFloat());
 }
 
-[[noreturn]] inline void recusa(ui::Control* edit, const std::string& mensagem, ui::DialogKind tipo = ui::mtWarning) {
-    ui::MessageDlg(mensagem, tipo, {ui::mbOK});
-    if (edit && edit->CanFocus()) edit->SetFocus();
-    ui::Abort();
-}
+using apoio::recusaNoEdit;
 
 }  // namespace invoices::primeira_geracao

@@ -275,7 +275,7 @@ void TF_Nota_Entrada_Detalhe::DBETimbradoExit(ui::Component*) {
         {{"F", valorDe(r.FieldByName("CODIGO_FORNECEDOR").Value())},
          {"CL", valorDe(r.FieldByName("CODIGO_CLIENTE").Value())},
          {"N", valorDe(r.FieldByName("NUMERO_TIMBRADO").Value())}});
-    if (t.empty()) recusa(DBETimbrado, "Número Timbrado inválido ou não cadastrado! Por favor, verifique!", ui::mtError);
+    if (t.empty()) recusaNoEdit(DBETimbrado, "Número Timbrado inválido ou não cadastrado! Por favor, verifique!", ui::mtError);
     r.FieldByName("ID_CONTROLE_TIMBRADO").SetValue(variante(t.rows[0][0]));
     r.FieldByName("DATA_VALIDADE").SetValue(variante(t.rows[0][2]));
 }
@@ -330,7 +330,7 @@ void TF_Nota_Entrada_Detalhe::DBEdit11Exit(ui::Component*) {
     if (nome.IsNull() || nome.AsString().empty()) return;
     const data::Variant entidade = shell::BuscaValorTabela("KORVA_RH.FUNCIONARIO", "ID_ENTIDADE", "CODIGO_FUNCIONARIO", codigo);
     if (shell::EntidadeAtiva(entidade.IsNull() ? 0 : entidade.AsFloat()) == 0)
-        recusa(nullptr, "Atenção! Esse Solicitante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
+        recusaNoEdit(nullptr, "Atenção! Esse Solicitante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
                ui::mtError);
 }
 

@@ -404,7 +404,7 @@ void TF_Nota_Entrada_Detalhe::DBEdit7Enter(ui::Component*) {
     Q_BO.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
     Q_BO.Open();
     if (!Q_BO.IsEmpty())
-        recusa(nullptr,
+        recusaNoEdit(nullptr,
                "Não é possível alterar o \"Valor Produtos\", pois existe Boletim de Ocorrencia vinculado na Nota de Entrada ");
     if (!editando(r)) r.Edit();
     r.FieldByName("TOTAL_PRODUTOS").SetAsFloat(0);

@@ -269,7 +269,7 @@ void TF_Nota_Entrada_Detalhe::DBEdtModeloDocumentoExit(ui::Component*) {
             r.FieldByName("DESCRICAO_MODELO_DOCUMENTO").SetAsString("");
             r.FieldByName("ID_MODELO_DOCUMENTO_EFD").Clear();
             PageControl1->SetActivePage(TabSheetDados);
-            recusa(DBEditModelo, "Modelo do Documento inválido ou não cadastrado!");
+            recusaNoEdit(DBEditModelo, "Modelo do Documento inválido ou não cadastrado!");
         }
         r.FieldByName("DESCRICAO_MODELO_DOCUMENTO").SetValue(variante(m.rows[0][0]));
         r.FieldByName("ID_MODELO_DOCUMENTO_EFD").SetValue(variante(m.rows[0][1]));
