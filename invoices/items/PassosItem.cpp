@@ -1025,11 +1025,7 @@ const PerfilCfopItem kCfopAtual{
 
 namespace {
 
-[[noreturn]] void recusaCfop(ui::Control* edit, const std::string& texto) {
-    ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
-    if (edit->CanFocus()) edit->SetFocus();
-    ui::Abort();
-}
+[[noreturn]] void recusaCfop(ui::Control* edit, const std::string& texto) { apoio::recusaNoEdit(edit, texto, ui::mtError); }
 
 }  // namespace
 
