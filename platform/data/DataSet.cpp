@@ -85,6 +85,18 @@ template <class Map, class Entry>
 
 }  // namespace
 
+const Cell* DataSet::FirstStoredCell(int index) const {
+  size_t i = static_cast<size_t>(index);
+  if (filterRec_ == kNoRow && state_ == DataSetState::Browse && cur_ >= 0 && overlays_.empty()) {
+    Handle h = view_[static_cast<size_t>(cur_)];
+    if (h < store_.Rows() && i < store_.Columns()) {
+      rowCells_ = store_.RowCells(h);
+      return rowCells_ ? rowCells_ + i : &store_.At(h, i);
+    }
+  }
+  return nullptr;
+}
+
 Field* DataSet::FindField(std::string_view name) const {
   if (Field* f = CachedField(name)) [[likely]]
     return f;
@@ -140,6 +152,7 @@ void DataSet::KeepResultFields(const std::vector<ColumnDef>& columns) {
     }
   }
   store_.Reset(fields_.size());
+  ForgetRowCells();
   // A slot is read only for the row slotRow_ names, so the values (and their text buffers) stay.
   if (slots_.size() != fields_.size()) slots_.assign(fields_.size(), Variant());
   slotRow_.assign(fields_.size(), kNoRow);
@@ -210,12 +223,16 @@ void DataSet::DefineFields(const std::vector<ColumnDef>& columns) {
   }
   for (auto& e : nameCache_) e = NameCacheEntry{};
   store_.Reset(fields_.size());
+  ForgetRowCells();
   slots_.assign(fields_.size(), Variant());
   slotRow_.assign(fields_.size(), kNoRow);
 }
 
 std::uint32_t DataSet::AddLoadedRow() {
-  if (store_.Columns() != fields_.size()) store_.Reset(fields_.size());
+  if (store_.Columns() != fields_.size()) {
+    store_.Reset(fields_.size());
+    ForgetRowCells();
+  }
   std::uint32_t row = store_.AddRow();
   records_.push_back(row);
   return row;
@@ -293,12 +310,15 @@ void DataSet::TypeFieldByValues(int index) {
 void DataSet::ClearRows() {
   records_.clear();
   view_.clear();
+  ForgetRowCells();
   overlays_.clear();
   store_.Reset(fields_.size());
+  ForgetRowCells();
   std::fill(slotRow_.begin(), slotRow_.end(), kNoRow);
   nextHandle_ = 0;
   ++generation_;
   cur_ = -1;
+  ForgetRowCells();
   eof_ = bof_ = true;
   editBuf_.clear();
   editWritten_.clear();
@@ -309,6 +329,7 @@ DataSet::Overlay& DataSet::MutableOverlay(Handle h) {
   if (it != overlays_.end()) return it->second;
   Overlay o;
   LoadRowValues(h, o.values);
+  ForgetRowCells();
   return overlays_.emplace(h, std::move(o)).first->second;
 }
 
@@ -443,6 +464,7 @@ void DataSet::SetState(DataSetState s) {
   if (state_ == s) return;
   bool activeChanged = (state_ == DataSetState::Inactive) != (s == DataSetState::Inactive);
   state_ = s;
+  ForgetRowCells();
   if (disableCount_ > 0) {
     disabledStateChanged_ = true;
     return;
@@ -493,6 +515,7 @@ void DataSet::Open() {
     throw;
   }
   cur_ = view_.empty() ? -1 : 0;
+  ForgetRowCells();
   SyncEofBof();
   bof_ = true;
   SetState(DataSetState::Browse);
@@ -518,11 +541,13 @@ void DataSet::Close() {
 void DataSet::SyncEofBof() {
   if (view_.empty()) {
     cur_ = -1;
+    ForgetRowCells();
     eof_ = bof_ = true;
     return;
   }
   if (cur_ >= static_cast<int>(view_.size())) cur_ = static_cast<int>(view_.size()) - 1;
   if (cur_ < 0) cur_ = 0;
+  ForgetRowCells();
   eof_ = bof_ = false;
 }
 
@@ -535,6 +560,7 @@ void DataSet::First() {
   CheckBrowseMode();
   Fire(BeforeScroll, *this);
   cur_ = view_.empty() ? -1 : 0;
+  ForgetRowCells();
   SyncEofBof();
   bof_ = true;
   CalcFields();
@@ -547,6 +573,7 @@ void DataSet::Last() {
   CheckBrowseMode();
   Fire(BeforeScroll, *this);
   cur_ = static_cast<int>(view_.size()) - 1;
+  ForgetRowCells();
   SyncEofBof();
   eof_ = true;
   CalcFields();
@@ -560,6 +587,7 @@ int DataSet::MoveBy(int distance) {
       cur_ >= 0 && distance == 1) {
     if (cur_ + 1 < static_cast<int>(view_.size())) {
       ++cur_;
+      ForgetRowCells();
       eof_ = bof_ = false;
       return 1;
     }
@@ -585,6 +613,7 @@ int DataSet::MoveBy(int distance) {
     }
     moved = target - cur_;
     cur_ = target;
+    ForgetRowCells();
   }
   if (moved != 0) {
     CalcFields();
@@ -604,11 +633,13 @@ int DataSet::RecNo() const {
 
 void DataSet::ReadRow(int recNo) {
   filterRec_ = kNoRow;
+  ForgetRowCells();
   if (recNo <= 0 || recNo == RecNo()) return;
   int index = recNo - 1;
   if (state_ == DataSetState::Insert && recNo > insertAt_ + 1) --index;
   if (index < 0 || index >= static_cast<int>(view_.size())) return;
   filterRec_ = view_[static_cast<size_t>(index)];
+  ForgetRowCells();
 }
 
 void DataSet::SetRecNo(int recNo) {
@@ -621,6 +652,7 @@ void DataSet::DoScrollTo(int index) {
   CheckBrowseMode();
   Fire(BeforeScroll, *this);
   cur_ = index;
+  ForgetRowCells();
   SyncEofBof();
   CalcFields();
   NotifyDataChange(nullptr);
@@ -716,6 +748,7 @@ void DataSet::Post() {
     }
     Handle raw = nextHandle_++;
     Overlay& o = overlays_[raw];
+    ForgetRowCells();
     o.values = std::move(editBuf_);
     if (CachedUpdates) o.status = UpdateStatus::Inserted;
     int at = std::clamp(insertAt_, 0, static_cast<int>(view_.size()));
@@ -723,6 +756,7 @@ void DataSet::Post() {
                                                             : records_.size();
     records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(recordsAt), raw);
     view_.insert(view_.begin() + at, raw);
+    ForgetRowCells();
     cur_ = at;
   } else {
     Handle h = view_[static_cast<size_t>(cur_)];
@@ -780,9 +814,11 @@ void DataSet::Delete() {
     remove = false;
   }
   view_.erase(view_.begin() + cur_);
+  ForgetRowCells();
   if (remove) {
     records_.erase(records_.begin() + IndexInRecords(r));
     overlays_.erase(r);
+    ForgetRowCells();
   }
   SyncEofBof();
   CalcFields();
@@ -881,6 +917,7 @@ void UpdatesJournal::Restore() {
         const std::size_t at = std::min(r.at, d.records_.size());
         d.records_.insert(d.records_.begin() + static_cast<std::ptrdiff_t>(at), r.handle);
         DataSet::Overlay& o = d.overlays_[r.handle];
+        d.ForgetRowCells();
         o.values = r.values;
         o.old = std::make_unique<std::vector<Variant>>(r.old);
         o.status = UpdateStatus::Deleted;
@@ -909,9 +946,11 @@ void DataSet::CancelUpdates() {
     o.status = UpdateStatus::Unmodified;
   }
   view_.clear();
+  ForgetRowCells();
   Refilter(false);
   int at = ViewIndexOfHandle(current);
   cur_ = at >= 0 ? at : 0;
+  ForgetRowCells();
   SyncEofBof();
   CalcAll();
   NotifyDataChange(nullptr);
@@ -928,14 +967,17 @@ bool DataSet::PassesFilter(Handle r) {
   }
   if (OnFilterRecord) {
     filterRec_ = r;
+    ForgetRowCells();
     bool ok = false;
     try {
       ok = OnFilterRecord(*this);
     } catch (...) {
       filterRec_ = kNoRow;
+      ForgetRowCells();
       throw;
     }
     filterRec_ = kNoRow;
+    ForgetRowCells();
     return ok;
   }
   return true;
@@ -946,6 +988,7 @@ void DataSet::Refilter(bool keepCurrent) {
                        ? view_[static_cast<size_t>(cur_)]
                        : kNoRow;
   view_.clear();
+  ForgetRowCells();
   if (!filtered_ && overlays_.empty()) {
     view_.assign(records_.begin(), records_.end());
   } else {
@@ -955,6 +998,7 @@ void DataSet::Refilter(bool keepCurrent) {
   }
   int at = current != kNoRow ? ViewIndexOfHandle(current) : -1;
   cur_ = at >= 0 ? at : (view_.empty() ? -1 : 0);
+  ForgetRowCells();
 }
 
 void DataSet::SetFilter(std::string text) {
@@ -1187,9 +1231,11 @@ void DataSet::CalcAll() {
   int keep = cur_;
   for (size_t i = 0; i < view_.size(); ++i) {
     cur_ = static_cast<int>(i);
+    ForgetRowCells();
     OnCalcFields(*this);
   }
   cur_ = keep;
+  ForgetRowCells();
 }
 
 void DataSet::RegisterSource(DataSource* s) {

@@ -228,13 +228,15 @@ class DataSet {
   // Browsing rows as read, the common case of grids, reports and loops: the current row's stored
   // cell; nullptr in every other case.
   const Cell* StoredCell(int index) const {
-    size_t i = static_cast<size_t>(index);
-    if (filterRec_ == kNoRow && state_ == DataSetState::Browse && cur_ >= 0 && overlays_.empty()) {
-      Handle h = view_[static_cast<size_t>(cur_)];
-      if (h < store_.Rows() && i < store_.Columns()) return &store_.At(h, i);
-    }
-    return nullptr;
+    if (rowCells_ && static_cast<size_t>(index) < store_.Columns()) [[likely]] return rowCells_ + index;
+    return FirstStoredCell(index);
   }
+  // The first read of a row finds its cells, and keeps them for the next reads when they lie in one
+  // page of the store.
+  const Cell* FirstStoredCell(int index) const;
+  // Whatever moves the cursor, changes the state, the rows shown, their overlays or the store, or
+  // points the fields at another row drops the kept cells.
+  void ForgetRowCells() const { rowCells_ = nullptr; }
   // The same for the current row's value: the column's decoded slot, filled when it holds another
   // row; nullptr when the current row is no stored row as read.
   const Variant* StoredValue(int index) const {
@@ -331,10 +333,12 @@ class DataSet {
   Field* CachedField(std::string_view name) const {
     // A name whose own slot another holds is mostly in the slot beside it.
     const std::size_t slot = NameSlot(name);
-    for (const NameCacheEntry* e : {&nameCache_[slot], &nameCache_[slot ^ 1]})
-      if (e->ptr == name.data() && e->len == name.size() && e->field &&
-          SameBytes(e->field->name_.data(), name.data(), name.size()))
-        return e->field;
+    const NameCacheEntry* e = &nameCache_[slot];
+    if (e->ptr != name.data() || e->len != name.size()) [[unlikely]] {
+      e = &nameCache_[slot ^ 1];
+      if (e->ptr != name.data() || e->len != name.size()) return nullptr;
+    }
+    if (e->field && SameBytes(e->field->name_.data(), name.data(), name.size())) [[likely]] return e->field;
     return nullptr;
   }
   Field& SearchedField(std::string_view name) const;
@@ -358,6 +362,7 @@ class DataSet {
   HandleList records_;  // the rows that belong to the dataset, in order, deleted cached ones included
   HandleList view_;     // rows shown: not deleted, passing the filter
   int cur_ = -1;        // index in view_
+  mutable const Cell* rowCells_ = nullptr;  // the current row's cells, as StoredCell keeps them
   bool eof_ = true, bof_ = true;
   Handle nextHandle_ = 0;
   std::uint32_t generation_ = 0;  // per open, so bookmarks of an earlier open never match by handle

@@ -74,6 +74,9 @@ class RowStore {
   // The cells of a row when they lie in one page, else nullptr (then At and the setters serve): a
   // loader filling a whole row writes them in place.
   Cell* RowCells(std::uint32_t row) {
+    return const_cast<Cell*>(static_cast<const RowStore&>(*this).RowCells(row));
+  }
+  const Cell* RowCells(std::uint32_t row) const {
     std::size_t k = static_cast<std::size_t>(row) * columns_;
     if (!columns_ || (k >> kCellShift) != ((k + columns_ - 1) >> kCellShift)) return nullptr;
     return &cellPages_[k >> kCellShift][k & kCellMask];

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,53 @@ TEST_F(DataStore, EditsOverStoredRowsAndAfterReopen) {
   q.CommitUpdates();
   EXPECT_EQ(Text("SELECT SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 2"), "C");
   EXPECT_EQ(q.FieldByName("SITUACAO").OldValue().AsString(), "C");
+}
+
+// The current row's cells are kept between reads of one row: every step that changes what the
+// current row is, or how it reads, must show through the same fields read again.
+TEST_F(DataStore, FieldsReadAgainFollowEveryChangeOfTheCurrentRow) {
+  for (bool cached : {true, false}) {  // cached first: it leaves the database as it was
+    SCOPED_TRACE(cached ? "cached updates" : "direct");
+    data::UpdateSQL upd("UPD_Nota");
+    upd.ModifySQL.Add("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = :SITUACAO WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA");
+    upd.DeleteSQL.Add("DELETE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA");
+    data::Query q("Q_Nota", *session);
+    q.SQL().Add("SELECT SEQUENCIAL_NOTA_ENTRADA, SITUACAO FROM KORVA_MAT.NOTA_ENTRADA ORDER BY 1");
+    q.CachedUpdates = cached;
+    q.UpdateObject = &upd;
+    q.Open();
+    data::Field& seq = q.FieldByName("SEQUENCIAL_NOTA_ENTRADA");
+    data::Field& situacao = q.FieldByName("SITUACAO");
+    auto current = [&] { return seq.AsString() + situacao.AsString(); };
+    const std::pair<std::function<void()>, std::string> steps[] = {
+        {[] {}, "1P"},
+        {[&] { q.Next(); }, "2F"},
+        {[&] { q.Edit(); situacao.SetAsString("E"); }, "2E"},
+        {[&] { q.Cancel(); }, "2F"},
+        {[&] { q.Edit(); situacao.SetAsString("A"); q.Post(); }, "2A"},
+        {[&] { q.Last(); }, "3P"},
+        {[&] { q.Prior(); }, "2A"},
+        {[&] { q.ReadRow(1); }, "1P"},
+        {[&] { q.ReadRow(0); }, "2A"},
+        {[&] { q.SetFilter("SITUACAO = 'P'"); q.SetFiltered(true); }, "1P"},
+        {[&] { q.Next(); }, "3P"},
+        {[&] { q.SetFiltered(false); }, "1P"},
+        {[&] { q.SortOnFields("SITUACAO"); q.First(); }, "2A"},
+        {[&] { q.Insert(); }, ""},
+        {[&] { q.Cancel(); }, "2A"},
+        {[&] { q.SetRecNo(3); }, "3P"},
+        {[&] { q.Delete(); }, "1P"},
+        {[&] { q.First(); }, "2A"},
+    };
+    int n = 0;
+    for (const auto& [step, expected] : steps) {
+      SCOPED_TRACE("step " + std::to_string(++n));
+      step();
+      // Twice: the first read of a row finds its cells, the second is answered from them.
+      EXPECT_EQ(current(), expected);
+      EXPECT_EQ(current(), expected);
+    }
+  }
 }
 
 TEST_F(DataStore, BookmarksOfAnEarlierOpenFindTheRowNotThePlace) {
