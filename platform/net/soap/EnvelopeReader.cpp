@@ -107,6 +107,15 @@ bool ownsObjects(const Value& v) {
          std::holds_alternative<TXSDateTime*>(v) || std::holds_alternative<TXSDecimal*>(v);
 }
 
+// Whether a value holds an object to free now: a null object or an empty list holds none.
+bool holdsObjects(const Value& v) {
+  if (auto* list = std::get_if<ObjectList>(&v)) return !list->empty();
+  if (auto* obj = std::get_if<TRemotable*>(&v)) return *obj;
+  if (auto* dt = std::get_if<TXSDateTime*>(&v)) return *dt;
+  if (auto* dec = std::get_if<TXSDecimal*>(&v)) return *dec;
+  return false;
+}
+
 // Frees what a value under construction holds if reading fails before it is handed on.
 struct Owned {
   Value v;
@@ -257,14 +266,7 @@ public:
     // same one again after an item of an unbounded list.
     std::size_t next = 0;
     for (Elem c = firstElement(e); c; c = nextElement(c)) {
-      std::size_t found = count;
-      for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t j = next + k < count ? next + k : next + k - count;
-        if (matches(c, read.members[j])) {
-          found = j;
-          break;
-        }
-      }
+      const std::size_t found = count && matches(c, read.members[next]) ? next : memberOf(c, read, next);
       if (found == count) {
         skipped(c, e);
         continue;
@@ -281,7 +283,7 @@ public:
         continue;
       }
       Value& held = obj->slot(found);
-      if (ownsObjects(held)) releaseOwned(held);  // a repeated element replaces what was read before
+      if (holdsObjects(held)) releaseOwned(held);  // a repeated element replaces what was read before
       this->read(held, c, r.slot, depth + 1);
     }
     return obj.release();
@@ -348,6 +350,16 @@ private:
     lastType_ = &type;
     lastRead_ = &it->second;
     return it->second;
+  }
+
+  // The member an element stands for, searched from `from` on and round, or the count if none.
+  std::size_t memberOf(Elem c, ContractRead& read, std::size_t from) {
+    const std::size_t count = read.members.size();
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t j = from + k < count ? from + k : from + k - count;
+      if (matches(c, read.members[j])) return j;
+    }
+    return count;
   }
 
   bool matches(Elem c, MemberRead& m) {

@@ -65,10 +65,15 @@ void TXSDateTime::setText(std::string_view text) {
   const char* const end = p + text.size();
   const bool negative = p < end && *p == '-';
   if (negative) ++p;
-  // Four to nine year digits; a tenth ends the count.
+  // Four to nine year digits; a tenth ends the count. Nearly every year has four.
   const char* const yearStart = p;
   int y = 0;
-  while (p < end && isDigit(*p) && p - yearStart < 10) y = y * 10 + (*p++ - '0');
+  if (end - p > 4 && !isDigit(p[4]) && twoDigits(p) >= 0 && twoDigits(p + 2) >= 0) {
+    y = twoDigits(p) * 100 + twoDigits(p + 2);
+    p += 4;
+  } else {
+    while (p < end && isDigit(*p) && p - yearStart < 10) y = y * 10 + (*p++ - '0');
+  }
   if (p - yearStart < 4 || p - yearStart > 9) throw bad();
   // -MM-DDThh:mm:ss, each part at its fixed place.
   if (end - p < 15 || p[0] != '-' || p[3] != '-' || p[6] != 'T' || p[9] != ':' || p[12] != ':') throw bad();
@@ -78,9 +83,13 @@ void TXSDateTime::setText(std::string_view text) {
   p += 15;
   int ms = 0;
   if (p < end && *p == '.') {
+    // Milliseconds are the first three digits of the fraction; any further ones are read past.
     const char* const fraction = ++p;
-    for (int scale = 100; p < end && isDigit(*p); ++p, scale /= 10) ms += (*p - '0') * scale;
+    for (; p < end && isDigit(*p); ++p)
+      if (p - fraction < 3) ms = ms * 10 + (*p - '0');
     if (p == fraction) throw bad();
+    if (p - fraction == 1) ms *= 100;
+    else if (p - fraction == 2) ms *= 10;
   }
   bool zone = false;
   int zoneMinutes = 0;

@@ -52,6 +52,11 @@ TEST(NetSoapValues, LexicalFormsAreChecked) {
   for (const char* bad : {"", ".", "1e5", "1,5", "--1", "1.2.3"})
     EXPECT_THROW(soap::TXSDecimal{bad}, soap::ValueError) << bad;
   EXPECT_EQ(soap::TXSDateTime(2024, 2, 29, 23, 59, 59, 7).text(), "2024-02-29T23:59:59.007");
+  // Milliseconds are the fraction's first three digits, as many as there are.
+  for (const auto& [text, ms] : {std::pair{"2024-02-29T23:59:59.5", 500}, std::pair{"2024-02-29T23:59:59.12", 120},
+                                 std::pair{"2024-02-29T23:59:59.123456Z", 123}, std::pair{"2024-02-29T23:59:59", 0}})
+    EXPECT_EQ(soap::TXSDateTime(text).millisecond(), ms) << text;
+  EXPECT_EQ(soap::TXSDateTime("12024-02-29T23:59:59").year(), 12024);
   // A text of any length is kept as given, a long fraction included.
   const std::string longText = "2024-02-29T23:59:59." + std::string(40, '9') + "-03:00";
   soap::TXSDateTime longOne(longText);
