@@ -1,30 +1,21 @@
 #include "platform/net/soap/Remotable.h"
 
 #include <atomic>
-#include <new>
 
 namespace soap {
 namespace {
 std::atomic<long> liveContracts{0};
 }
 
-TRemotable::Members::Members(const TypeInfo& type) : size_(type.members.size()) {
-  data_ = size_ <= kLocal ? reinterpret_cast<Member*>(local_)
-                          : static_cast<Member*>(::operator new(size_ * sizeof(Member)));
-  // Cannot fail: an empty value allocates nothing.
-  for (std::size_t i = 0; i < size_; ++i) new (data_ + i) Member(type.members[i].kind, type.members[i].type);
+TRemotable::TRemotable(const TypeInfo& type) : type_(&type) {
+  members_.reserve(type.members.size());
+  for (const MemberInfo& m : type.members) members_.emplace_back(m.kind, m.type);
+  ++liveContracts;
 }
-
-TRemotable::Members::~Members() {
-  for (Member& m : *this) m.~Member();
-  if (data_ != reinterpret_cast<Member*>(local_)) ::operator delete(data_);
-}
-
-TRemotable::TRemotable(const TypeInfo& type) : type_(&type), members_(type) { ++liveContracts; }
 
 TRemotable::~TRemotable() {
   // Arrays of contracts first, then object members, each in member order; the rest goes with the
-  // member storage. The order is observable through the destructors of the contained objects.
+  // vector. The order is observable through the destructors of the contained objects.
   for (Member& m : members_)
     if (std::holds_alternative<ObjectList>(m.value)) releaseOwned(m.value);
   for (Member& m : members_)

@@ -29,8 +29,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 namespace soap {
@@ -123,42 +121,14 @@ protected:
 
 private:
   const TypeInfo* type_;
-  // Each member's value beside its presence flag. A member starts as the empty value of its kind.
+  // Each member's value beside its presence flag: one allocation per contract. A member starts
+  // as the empty value of its kind.
   struct Member {
     Member(Kind kind, const TypeInfo* type) : value(defaultValue(kind, type)) {}
     Value value;
     bool specified = false;
   };
-  // The members of a contract of up to kLocal members live in the object itself, so that such a
-  // contract costs one allocation (a reply may hold thousands); a larger one's take one of their own.
-  class Members {
-  public:
-    static constexpr std::size_t kLocal = 8;
-    explicit Members(const TypeInfo& type);
-    ~Members();
-    Members(const Members&) = delete;
-    Members& operator=(const Members&) = delete;
-    std::size_t size() const { return size_; }
-    Member& at(std::size_t i) {
-      check(i);
-      return data_[i];
-    }
-    const Member& at(std::size_t i) const {
-      check(i);
-      return data_[i];
-    }
-    Member* begin() { return data_; }
-    Member* end() { return data_ + size_; }
-
-  private:
-    void check(std::size_t i) const {
-      if (i >= size_) throw std::out_of_range("contract member " + std::to_string(i) + " out of range");
-    }
-    Member* data_;
-    std::size_t size_;
-    alignas(Member) unsigned char local_[kLocal * sizeof(Member)];
-  };
-  Members members_;
+  std::vector<Member> members_;
 };
 
 template <class T>
