@@ -73,6 +73,19 @@ std::string text(Elem e) {
   return xml::Node(e).text();
 }
 
+// The text into a string that already exists (a contract's member), reusing its room.
+void assignText(std::string& out, Elem e) {
+  if (auto t = singleText(e)) out.assign(t->data(), t->size());
+  else out = xml::Node(e).text();
+}
+
+// The alternative a slot holds for its kind, made in place when it holds another.
+template <class T>
+T& holding(Value& v) {
+  if (T* held = std::get_if<T>(&v)) return *held;
+  return v.emplace<T>();
+}
+
 // The text as a view, kept in `held` only when it had to be gathered.
 std::string_view textView(Elem e, std::string& held) {
   if (auto t = singleText(e)) return *t;
@@ -80,11 +93,11 @@ std::string_view textView(Elem e, std::string& held) {
   return held;
 }
 
+bool blank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
 std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\n' || s.front() == '\r' || s.front() == '\t'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' || s.back() == '\t'))
-    s.remove_suffix(1);
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
   return s;
 }
 
@@ -92,6 +105,15 @@ std::string_view trimmed(std::string_view s) {
 bool ownsObjects(const Value& v) {
   return std::holds_alternative<TRemotable*>(v) || std::holds_alternative<ObjectList>(v) ||
          std::holds_alternative<TXSDateTime*>(v) || std::holds_alternative<TXSDecimal*>(v);
+}
+
+// Whether a value holds an object to free now: a null object or an empty list holds none.
+bool holdsObjects(const Value& v) {
+  if (auto* list = std::get_if<ObjectList>(&v)) return !list->empty();
+  if (auto* obj = std::get_if<TRemotable*>(&v)) return *obj;
+  if (auto* dt = std::get_if<TXSDateTime*>(&v)) return *dt;
+  if (auto* dec = std::get_if<TXSDecimal*>(&v)) return *dec;
+  return false;
 }
 
 // Frees what a value under construction holds if reading fails before it is handed on.
@@ -187,65 +209,72 @@ public:
   bool nilAt(Elem e, int depth) { return isNil(follow(e, depth, false)); }
 
   Value value(Elem e, const Slot& s, int depth = 0) {
+    Owned v;
+    read(v.v, e, s, depth);
+    return v.release();
+  }
+
+  // Reads an element's value into a slot that holds the alternative of its kind or owns nothing:
+  // a member's text goes straight into the string its contract already holds, a number into its
+  // place, with no value built and moved on the way.
+  void read(Value& into, Elem e, const Slot& s, int depth) {
     if (rpc_) e = follow(e, depth);
     const bool nil = isNil(e);
     switch (s.kind) {
-      case Kind::String: return nil ? std::string() : text(e);
-      case Kind::Int: return nil ? std::int32_t{0} : integer<std::int32_t>(e);
-      case Kind::Enum: return nil ? std::int32_t{0} : enumeration(e, s);
-      case Kind::Long: return nil ? std::int64_t{0} : integer<std::int64_t>(e);
-      case Kind::Double: return nil ? 0.0 : real(e);
-      case Kind::Boolean: return nil ? false : boolean(e);
-      case Kind::DateTime:
-        if (nil) return static_cast<TXSDateTime*>(nullptr);
-        return convert<TXSDateTime>(e);
-      case Kind::Decimal:
-        if (nil) return static_cast<TXSDecimal*>(nullptr);
-        return convert<TXSDecimal>(e);
-      case Kind::Variant: return nil ? Variant() : variant(e);
+      case Kind::String: {
+        std::string& out = holding<std::string>(into);
+        if (nil) out.clear();
+        else assignText(out, e);
+        return;
+      }
+      case Kind::Int: holding<std::int32_t>(into) = nil ? 0 : integer<std::int32_t>(e); return;
+      case Kind::Enum: holding<std::int32_t>(into) = nil ? 0 : enumeration(e, s); return;
+      case Kind::Long: holding<std::int64_t>(into) = nil ? 0 : integer<std::int64_t>(e); return;
+      case Kind::Double: holding<double>(into) = nil ? 0.0 : real(e); return;
+      case Kind::Boolean: holding<bool>(into) = nil ? false : boolean(e); return;
+      case Kind::DateTime: into = nil ? nullptr : convert<TXSDateTime>(e); return;
+      case Kind::Decimal: into = nil ? nullptr : convert<TXSDecimal>(e); return;
+      case Kind::Variant: into = nil ? Variant() : variant(e); return;
       case Kind::Bytes:
-        if (nil) return Bytes();
+        if (nil) {
+          into = Bytes();
+          return;
+        }
         try {
-          return decodeBase64(text(e));
+          into = decodeBase64(text(e));
         } catch (const ValueError&) {
           throw bad(e, "base64Binary");
         }
-      case Kind::Object:
-        if (nil) return static_cast<TRemotable*>(nullptr);
-        return contract(e, s, depth);
-      case Kind::Array: {
-        Owned list{defaultValue(Kind::Array, s.type)};
-        if (!nil) arrayItems(e, s, list.v, depth);
-        return list.release();
-      }
+        return;
+      case Kind::Object: into = nil ? nullptr : contract(e, s, depth); return;
+      case Kind::Array:
+        setDefault(into, Kind::Array, s.type);
+        if (!nil) arrayItems(e, s, into, depth);
+        return;
     }
-    return std::monostate();
+    into = std::monostate();
   }
 
-  Value contract(Elem e, const Slot& s, int depth) {
+  TRemotable* contract(Elem e, const Slot& s, int depth) {
     if (!s.type || s.type->form != TypeForm::Class || !s.type->create)
       throw ReplyError("element " + std::string(localName(e)) + " has no contract type to read into");
     const TypeInfo& type = *s.type;
     ContractRead& read = contractRead(type);
     std::unique_ptr<TRemotable> obj(type.create());
     const std::size_t count = read.members.size();
-    std::size_t hint = 0;
+    // Members mostly come in their order: the one after the last found is tried first, and the
+    // same one again after an item of an unbounded list.
+    std::size_t next = 0;
     for (Elem c = firstElement(e); c; c = nextElement(c)) {
-      std::size_t found = count;
-      for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t j = hint + k < count ? hint + k : hint + k - count;
-        if (matches(c, read.members[j])) {
-          found = j;
-          break;
-        }
-      }
+      const std::size_t found = count && matches(c, read.members[next]) ? next : memberOf(c, read, next);
       if (found == count) {
         skipped(c, e);
         continue;
       }
-      hint = found;
       const MemberInfo& m = type.members[found];
       const MemberRead& r = read.members[found];
+      if (r.unbounded) next = found;
+      else next = found + 1 == count ? 0 : found + 1;
       if (nilMeansAbsent(m.kind) && nilAt(c, depth + 1)) continue;
       if (r.unbounded) {
         if (!m.type || m.type->form != TypeForm::Array) throw Error(std::string(m.name) + " has no array type");
@@ -253,11 +282,9 @@ public:
         appendItem(obj->slot(found), item.release());
         continue;
       }
-      // Nothing between the read and the store can fail, so the value goes straight to its slot.
-      Value v = value(c, r.slot, depth + 1);
       Value& held = obj->slot(found);
-      if (ownsObjects(held)) releaseOwned(held);  // a repeated element replaces what was read before
-      held = std::move(v);
+      if (holdsObjects(held)) releaseOwned(held);  // a repeated element replaces what was read before
+      this->read(held, c, r.slot, depth + 1);
     }
     return obj.release();
   }
@@ -325,6 +352,16 @@ private:
     return it->second;
   }
 
+  // The member an element stands for, searched from `from` on and round, or the count if none.
+  std::size_t memberOf(Elem c, ContractRead& read, std::size_t from) {
+    const std::size_t count = read.members.size();
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t j = from + k < count ? from + k : from + k - count;
+      if (matches(c, read.members[j])) return j;
+    }
+    return count;
+  }
+
   bool matches(Elem c, MemberRead& m) {
     if (c->name != m.seenName) {
       if (!sameName(c->name, m.element)) return false;
@@ -367,13 +404,18 @@ private:
         }
       }
       if (objects && item.kind == Kind::Object) {
-        Value v = value(c, item, depth + 1);
-        objects->push_back(std::get<TRemotable*>(v));  // within the room made above: cannot fail
+        TRemotable* v = object(c, item, depth + 1);
+        objects->push_back(v);  // within the room made above: cannot fail
         continue;
       }
       Owned v{value(c, item, depth + 1)};
       appendItem(list, v.release());
     }
+  }
+
+  TRemotable* object(Elem e, const Slot& s, int depth) {
+    if (rpc_) e = follow(e, depth);
+    return isNil(e) ? nullptr : contract(e, s, depth);
   }
 
   // Whether an element is in a namespace. The elements of one reply share a few namespace
@@ -641,8 +683,7 @@ TRemotable* readContract(std::string_view xmlText, const TypeInfo& type, const R
   if (!root) throw ReplyError("empty document");
   Reader reader(types, false, root, maxDepth, {}, xmlText.size());
   const TypeEntry* entry = types.find(type);
-  Value v = reader.contract(root, Slot{localName(root), Kind::Object, &type, {}, entry ? entry->ns : ""}, 0);
-  return std::get<TRemotable*>(v);
+  return reader.contract(root, Slot{localName(root), Kind::Object, &type, {}, entry ? entry->ns : ""}, 0);
 }
 
 }  // namespace soap

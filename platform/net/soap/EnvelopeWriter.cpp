@@ -166,7 +166,7 @@ private:
     return s.type->values[static_cast<std::size_t>(ordinal)];
   }
 
-  void simple(const Slot& s, const std::string& text, std::string_view currentNs, const char* xsd) {
+  void simple(const Slot& s, std::string_view text, std::string_view currentNs, const char* xsd) {
     open(s.name, s.ns, currentNs);
     if (rpc_) {
       if (s.kind == Kind::Enum || (s.kind == Kind::Bytes && s.type)) {

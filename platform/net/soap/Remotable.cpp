@@ -7,8 +7,9 @@ namespace {
 std::atomic<long> liveContracts{0};
 }
 
-TRemotable::TRemotable(const TypeInfo& type) : type_(&type), members_(type.members.size()) {
-  for (std::size_t i = 0; i < members_.size(); ++i) setDefault(members_[i].value, type.members[i].kind, type.members[i].type);
+TRemotable::TRemotable(const TypeInfo& type) : type_(&type) {
+  members_.reserve(type.members.size());
+  for (const MemberInfo& m : type.members) members_.emplace_back(m.kind, m.type);
   ++liveContracts;
 }
 
@@ -28,12 +29,6 @@ void TRemotable::store(std::size_t i, Value v) {
   Member& m = members_.at(i);
   m.value = std::move(v);
   m.specified = true;
-}
-
-Value& TRemotable::slot(std::size_t i) {
-  Member& m = members_.at(i);
-  m.specified = true;
-  return m.value;
 }
 
 long TRemotable::liveInstances() { return liveContracts; }

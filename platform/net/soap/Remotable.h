@@ -82,7 +82,11 @@ public:
   void store(std::size_t i, Value v);
   bool specified(std::size_t i) const { return members_.at(i).specified; }
   // The slot itself, marked present: lets the reader grow a list in place.
-  Value& slot(std::size_t i);
+  Value& slot(std::size_t i) {
+    Member& m = members_.at(i);
+    m.specified = true;
+    return m.value;
+  }
 
   // Contracts, value objects included, alive now: for ownership checks in tests.
   static long liveInstances();
@@ -117,8 +121,10 @@ protected:
 
 private:
   const TypeInfo* type_;
-  // Each member's value beside its presence flag: one allocation per contract.
+  // Each member's value beside its presence flag: one allocation per contract. A member starts
+  // as the empty value of its kind.
   struct Member {
+    Member(Kind kind, const TypeInfo* type) : value(defaultValue(kind, type)) {}
     Value value;
     bool specified = false;
   };

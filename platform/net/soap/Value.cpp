@@ -5,38 +5,36 @@
 
 namespace soap {
 
-void setDefault(Value& v, Kind kind, const TypeInfo* type) {
+// Each empty value is made where it is returned: a contract's members are built from these with
+// nothing to clear or move first.
+Value defaultValue(Kind kind, const TypeInfo* type) {
   switch (kind) {
-    case Kind::String: v.emplace<std::string>(); return;
+    case Kind::String: return Value(std::in_place_type<std::string>);
     case Kind::Int:
-    case Kind::Enum: v.emplace<std::int32_t>(0); return;
-    case Kind::Long: v.emplace<std::int64_t>(0); return;
-    case Kind::Double: v.emplace<double>(0.0); return;
-    case Kind::Boolean: v.emplace<bool>(false); return;
-    case Kind::DateTime: v.emplace<TXSDateTime*>(nullptr); return;
-    case Kind::Decimal: v.emplace<TXSDecimal*>(nullptr); return;
-    case Kind::Variant: v.emplace<Variant>(); return;
-    case Kind::Bytes: v.emplace<Bytes>(); return;
-    case Kind::Object: v.emplace<TRemotable*>(nullptr); return;
+    case Kind::Enum: return Value(std::in_place_type<std::int32_t>, 0);
+    case Kind::Long: return Value(std::in_place_type<std::int64_t>, 0);
+    case Kind::Double: return Value(std::in_place_type<double>, 0.0);
+    case Kind::Boolean: return Value(std::in_place_type<bool>, false);
+    case Kind::DateTime: return Value(std::in_place_type<TXSDateTime*>, nullptr);
+    case Kind::Decimal: return Value(std::in_place_type<TXSDecimal*>, nullptr);
+    case Kind::Variant: return Value(std::in_place_type<Variant>);
+    case Kind::Bytes: return Value(std::in_place_type<Bytes>);
+    case Kind::Object: return Value(std::in_place_type<TRemotable*>, nullptr);
     case Kind::Array:
       switch (type ? type->itemKind : Kind::String) {
-        case Kind::Object: v.emplace<ObjectList>(); return;
+        case Kind::Object: return Value(std::in_place_type<ObjectList>);
         case Kind::Int:
-        case Kind::Enum: v.emplace<std::vector<std::int32_t>>(); return;
-        case Kind::Long: v.emplace<std::vector<std::int64_t>>(); return;
-        case Kind::Double: v.emplace<std::vector<double>>(); return;
-        case Kind::Variant: v.emplace<std::vector<Variant>>(); return;
-        default: v.emplace<std::vector<std::string>>(); return;
+        case Kind::Enum: return Value(std::in_place_type<std::vector<std::int32_t>>);
+        case Kind::Long: return Value(std::in_place_type<std::vector<std::int64_t>>);
+        case Kind::Double: return Value(std::in_place_type<std::vector<double>>);
+        case Kind::Variant: return Value(std::in_place_type<std::vector<Variant>>);
+        default: return Value(std::in_place_type<std::vector<std::string>>);
       }
   }
-  v.emplace<std::monostate>();
+  return Value();
 }
 
-Value defaultValue(Kind kind, const TypeInfo* type) {
-  Value v;
-  setDefault(v, kind, type);
-  return v;
-}
+void setDefault(Value& v, Kind kind, const TypeInfo* type) { v = defaultValue(kind, type); }
 
 void releaseOwned(Value& value) {
   if (auto* list = std::get_if<ObjectList>(&value)) {

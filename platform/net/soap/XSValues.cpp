@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace soap {
 namespace {
@@ -13,15 +14,11 @@ std::atomic<long> liveDecimals{0};
 // The ten digits of the lexical forms, in every locale (as isdigit), without a call per character.
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool digits(std::string_view s, std::size_t at, std::size_t count, int& out) {
-  if (at + count > s.size()) return false;
-  int v = 0;
-  for (std::size_t i = at; i < at + count; ++i) {
-    if (!isDigit(s[i])) return false;
-    v = v * 10 + (s[i] - '0');
-  }
-  out = v;
-  return true;
+// Two digits at q, which the caller has made sure are there; -1 when either is no digit.
+int twoDigits(const char* q) {
+  const unsigned tens = static_cast<unsigned char>(q[0]) - unsigned{'0'};
+  const unsigned ones = static_cast<unsigned char>(q[1]) - unsigned{'0'};
+  return tens <= 9 && ones <= 9 ? static_cast<int>(tens * 10 + ones) : -1;
 }
 
 bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
@@ -33,7 +30,10 @@ int daysIn(int year, int month) {
 
 }  // namespace
 
-TXSDateTime::TXSDateTime() : text_("0001-01-01T00:00:00") { ++liveDateTimes; }
+TXSDateTime::TXSDateTime() {
+  setText("0001-01-01T00:00:00");
+  ++liveDateTimes;
+}
 
 // Read straight into place: a reply's value needs no default text first. Counted once it is whole.
 TXSDateTime::TXSDateTime(std::string_view text) {
@@ -61,53 +61,48 @@ long TXSDateTime::liveInstances() { return liveDateTimes; }
 void TXSDateTime::setText(std::string_view text) {
   // [-]YYYY-MM-DDThh:mm:ss[.fff...][Z|(+|-)hh:mm]
   const auto bad = [&] { return ValueError("invalid dateTime '" + std::string(text) + "'"); };
-  std::size_t p = 0;
-  bool negative = false;
-  if (p < text.size() && text[p] == '-') {
-    negative = true;
-    ++p;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  // Four to nine year digits; a tenth ends the count. Nearly every year has four.
+  const char* const yearStart = p;
+  int y = 0;
+  if (end - p > 4 && !isDigit(p[4]) && twoDigits(p) >= 0 && twoDigits(p + 2) >= 0) {
+    y = twoDigits(p) * 100 + twoDigits(p + 2);
+    p += 4;
+  } else {
+    while (p < end && isDigit(*p) && p - yearStart < 10) y = y * 10 + (*p++ - '0');
   }
-  std::size_t yearDigits = 0;
-  while (p + yearDigits < text.size() && isDigit(text[p + yearDigits]))
-    ++yearDigits;
-  int y, mo, d, h, mi, s;
-  if (yearDigits < 4 || yearDigits > 9 || !digits(text, p, yearDigits, y)) throw bad();
-  p += yearDigits;
-  if (p >= text.size() || text[p++] != '-' || !digits(text, p, 2, mo)) throw bad();
-  p += 2;
-  if (p >= text.size() || text[p++] != '-' || !digits(text, p, 2, d)) throw bad();
-  p += 2;
-  if (p >= text.size() || text[p++] != 'T' || !digits(text, p, 2, h)) throw bad();
-  p += 2;
-  if (p >= text.size() || text[p++] != ':' || !digits(text, p, 2, mi)) throw bad();
-  p += 2;
-  if (p >= text.size() || text[p++] != ':' || !digits(text, p, 2, s)) throw bad();
-  p += 2;
+  if (p - yearStart < 4 || p - yearStart > 9) throw bad();
+  // -MM-DDThh:mm:ss, each part at its fixed place.
+  if (end - p < 15 || p[0] != '-' || p[3] != '-' || p[6] != 'T' || p[9] != ':' || p[12] != ':') throw bad();
+  const int mo = twoDigits(p + 1), d = twoDigits(p + 4), h = twoDigits(p + 7), mi = twoDigits(p + 10),
+            s = twoDigits(p + 13);
+  if (mo < 0 || d < 0 || h < 0 || mi < 0 || s < 0) throw bad();
+  p += 15;
   int ms = 0;
-  if (p < text.size() && text[p] == '.') {
-    ++p;
-    std::size_t n = 0;
-    int scale = 100;
-    while (p < text.size() && isDigit(text[p])) {
-      ms += (text[p] - '0') * scale;
-      scale /= 10;
-      ++p;
-      ++n;
-    }
-    if (n == 0) throw bad();
+  if (p < end && *p == '.') {
+    // Milliseconds are the first three digits of the fraction; any further ones are read past.
+    const char* const fraction = ++p;
+    for (; p < end && isDigit(*p); ++p)
+      if (p - fraction < 3) ms = ms * 10 + (*p - '0');
+    if (p == fraction) throw bad();
+    if (p - fraction == 1) ms *= 100;
+    else if (p - fraction == 2) ms *= 10;
   }
   bool zone = false;
   int zoneMinutes = 0;
-  if (p < text.size()) {
+  if (p < end) {
     zone = true;
-    if (text[p] == 'Z') {
+    if (*p == 'Z') {
       ++p;
-    } else if (text[p] == '+' || text[p] == '-') {
-      const int sign = text[p] == '-' ? -1 : 1;
-      int zh, zm;
+    } else if (*p == '+' || *p == '-') {
+      const int sign = *p == '-' ? -1 : 1;
       ++p;
-      if (!digits(text, p, 2, zh) || p + 2 >= text.size() || text[p + 2] != ':' || !digits(text, p + 3, 2, zm))
-        throw bad();
+      if (end - p < 5 || p[2] != ':') throw bad();
+      const int zh = twoDigits(p), zm = twoDigits(p + 3);
+      if (zh < 0 || zm < 0) throw bad();
       p += 5;
       if (zh > 14 || zm > 59) throw bad();
       zoneMinutes = sign * (zh * 60 + zm);
@@ -115,10 +110,16 @@ void TXSDateTime::setText(std::string_view text) {
       throw bad();
     }
   }
-  if (p != text.size()) throw bad();
+  if (p != end) throw bad();
   if (y == 0 || mo < 1 || mo > 12 || d < 1 || d > daysIn(y, mo) || h > 24 || mi > 59 || s > 60) throw bad();
   if (h == 24 && (mi || s || ms)) throw bad();
-  text_.assign(text.data(), text.size());
+  if (text.size() <= kShort) {
+    std::memcpy(short_, text.data(), text.size());
+    shortSize_ = static_cast<std::uint8_t>(text.size());
+    long_.clear();
+  } else {
+    long_.assign(text.data(), text.size());
+  }
   year_ = negative ? -y : y;
   month_ = mo;
   day_ = d;

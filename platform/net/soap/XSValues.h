@@ -5,12 +5,14 @@
 //   auto* d = new soap::TXSDecimal("12345678901234567890.123456");
 //   auto* t = new soap::TXSDateTime("2024-02-29T23:59:59.123-03:00");
 //   t->year(); t->month(); t->hasTimeZone(); t->timeZoneMinutes();    // -180
-//   t->text();                                                         // as given
+//   t->text();                                                         // as given (a view of it)
 //   contract->Valor(d);                                                // the contract owns it now
 //
 // A text that is not of the type's lexical form throws soap::ValueError.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,7 +34,7 @@ public:
   TXSDateTime& operator=(const TXSDateTime& other) = default;
 
   void setText(std::string_view text);           // validates
-  const std::string& text() const { return text_; }
+  std::string_view text() const { return long_.empty() ? std::string_view(short_, shortSize_) : long_; }
   int year() const { return year_; }
   int month() const { return month_; }
   int day() const { return day_; }
@@ -47,7 +49,12 @@ public:
   static long liveInstances();
 
 private:
-  std::string text_;
+  // The text as given: in place when it is as short as nearly every date-time is (a reply holds
+  // thousands of them), else on the heap.
+  static constexpr std::size_t kShort = 40;
+  char short_[kShort] = {};
+  std::uint8_t shortSize_ = 0;
+  std::string long_;
   int year_ = 1, month_ = 1, day_ = 1, hour_ = 0, minute_ = 0, second_ = 0, millisecond_ = 0;
   bool hasZone_ = false;
   int zoneMinutes_ = 0;

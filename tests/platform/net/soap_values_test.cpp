@@ -40,16 +40,30 @@ TEST(NetSoapValues, ExactTextsSurviveTextToValueToText) {
 
 TEST(NetSoapValues, LexicalFormsAreChecked) {
   for (const char* ok : {"2024-02-29T23:59:59", "2024-02-29T23:59:59Z", "1999-12-31T00:00:00.5+14:00",
-                         "2023-01-01T24:00:00", "-0044-03-15T12:00:00"})
+                         "2023-01-01T24:00:00", "-0044-03-15T12:00:00", "123456789-01-01T00:00:00"})
     EXPECT_NO_THROW(soap::TXSDateTime{ok}) << ok;
   for (const char* bad : {"", "2023-02-29T00:00:00", "2024-13-01T00:00:00", "2024-01-01", "2024-01-01T1:00:00",
-                          "2024-01-01T00:00:00+3", "2024-01-01T00:00:00.", "2024-01-01T25:00:00", "24-01-01T00:00:00"})
+                          "2024-01-01T00:00:00+3", "2024-01-01T00:00:00.", "2024-01-01T25:00:00", "24-01-01T00:00:00",
+                          "1234567890-01-01T00:00:00", "2024-01-01X00:00:00", "2024-01-01T00:00:00+03:0",
+                          "2024-01-01T00:00:00+15:00", "2024-01-01T00:00:00Zx"})
     EXPECT_THROW(soap::TXSDateTime{bad}, soap::ValueError) << bad;
   for (const char* ok : {"0", "-1.5", "+.5", "12.", "12345678901234567890.123456"})
     EXPECT_NO_THROW(soap::TXSDecimal{ok}) << ok;
   for (const char* bad : {"", ".", "1e5", "1,5", "--1", "1.2.3"})
     EXPECT_THROW(soap::TXSDecimal{bad}, soap::ValueError) << bad;
   EXPECT_EQ(soap::TXSDateTime(2024, 2, 29, 23, 59, 59, 7).text(), "2024-02-29T23:59:59.007");
+  // Milliseconds are the fraction's first three digits, as many as there are.
+  for (const auto& [text, ms] : {std::pair{"2024-02-29T23:59:59.5", 500}, std::pair{"2024-02-29T23:59:59.12", 120},
+                                 std::pair{"2024-02-29T23:59:59.123456Z", 123}, std::pair{"2024-02-29T23:59:59", 0}})
+    EXPECT_EQ(soap::TXSDateTime(text).millisecond(), ms) << text;
+  EXPECT_EQ(soap::TXSDateTime("12024-02-29T23:59:59").year(), 12024);
+  // A text of any length is kept as given, a long fraction included.
+  const std::string longText = "2024-02-29T23:59:59." + std::string(40, '9') + "-03:00";
+  soap::TXSDateTime longOne(longText);
+  EXPECT_EQ(longOne.text(), longText);
+  EXPECT_EQ(longOne.millisecond(), 999);
+  longOne.setText("2024-02-29T23:59:59Z");
+  EXPECT_EQ(longOne.text(), "2024-02-29T23:59:59Z");
 }
 
 TEST(NetSoapValues, RepliedTextsThatDoNotFitAreErrorsNamingTheElement) {
