@@ -91,6 +91,7 @@ const Cell* DataSet::FirstStoredCell(int index) const {
     Handle h = view_[static_cast<size_t>(cur_)];
     if (h < store_.Rows() && i < store_.Columns()) {
       rowCells_ = store_.RowCells(h);
+      rowOfCells_ = h;
       return rowCells_ ? rowCells_ + i : &store_.At(h, i);
     }
   }

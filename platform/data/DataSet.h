@@ -241,14 +241,10 @@ class DataSet {
   // row; nullptr when the current row is no stored row as read.
   const Variant* StoredValue(int index) const {
     size_t i = static_cast<size_t>(index);
-    if (filterRec_ == kNoRow && state_ == DataSetState::Browse && cur_ >= 0 && overlays_.empty()) {
-      Handle h = view_[static_cast<size_t>(cur_)];
-      if (h < store_.Rows() && i < store_.Columns() && i < slotRow_.size()) {
-        if (slotRow_[i] != h) FillSlot(h, i);
-        return &slots_[i];
-      }
-    }
-    return nullptr;
+    if (!StoredCell(index) || i >= slotRow_.size()) return nullptr;
+    Handle h = rowCells_ ? rowOfCells_ : view_[static_cast<size_t>(cur_)];
+    if (slotRow_[i] != h) FillSlot(h, i);
+    return &slots_[i];
   }
   void FillSlot(std::uint32_t row, size_t index) const;
   CurrentRef CurrentRawOther(int index) const;
@@ -363,6 +359,7 @@ class DataSet {
   HandleList view_;     // rows shown: not deleted, passing the filter
   int cur_ = -1;        // index in view_
   mutable const Cell* rowCells_ = nullptr;  // the current row's cells, as StoredCell keeps them
+  mutable Handle rowOfCells_ = kNoRow;      // and the row they are
   bool eof_ = true, bof_ = true;
   Handle nextHandle_ = 0;
   std::uint32_t generation_ = 0;  // per open, so bookmarks of an earlier open never match by handle
