@@ -43,15 +43,28 @@ def main():
         times = {}
         own = {}
         order = []
+        medians = 0
+        rank = {}
         for b in data.get("benchmarks", []):
-            if b.get("run_type") == "aggregate":
-                continue
             scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
-            times[b["name"]] = b["real_time"] * scale
+            if b.get("run_type") == "aggregate":
+                # Repeated runs: the median of the repetitions stands for the benchmark.
+                if b.get("aggregate_name") != "median":
+                    continue
+                name = b["run_name"]
+                medians = max(medians, int(b.get("repetitions", 0)))
+            else:
+                name = b["name"]
+                if name in times and medians:
+                    continue
+            times[name] = b["real_time"] * scale
             if "razao" in b:
-                own[b["name"]] = b["razao"]
-            order.append(b["name"])
-        print(f"{program}:")
+                own[name] = b["razao"]
+            if name not in order:
+                order.append(name)
+                rank[name] = (b.get("family_index", len(rank)), b.get("per_family_instance_index", 0))
+        order.sort(key=lambda n: rank[n])  # as the program declares them, not as they were interleaved
+        print(f"{program}:" + (f" (medians of {medians} interleaved repetitions)" if medians else ""))
         wanted = pairs.get(program, {})
         seen = set()
         for full in order:
