@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -88,16 +89,18 @@ struct Base {
     }
 };
 
-// One base at a time: the list reaches its database by the registered name.
-std::unique_ptr<Base> atual;
+// One base per size, each built once: interleaved repetitions move between them. The list and
+// what it calls reach their database by the registered name, so that name follows the base in use.
+std::map<int, std::unique_ptr<Base>> bases;
 
 Base& base(int n) {
-    if (!atual || atual->quantidade != n) {
-        atual.reset();
+    std::unique_ptr<Base>& b = bases[n];
+    if (!b) {
         ui::application().SetOnException([](ui::Component*, const std::exception& e) { throw std::runtime_error(e.what()); });
-        atual = std::make_unique<Base>(n);
+        b = std::make_unique<Base>(n);
     }
-    return *atual;
+    db::registerDatabase("Data_Base", b->t.session());
+    return *b;
 }
 
 void bindRaw(sqlite3_stmt* st, int i, const db::Value& v) {
@@ -195,7 +198,6 @@ void ChaveSqlite(benchmark::State& state) {
     sqlite3_finalize(st);
 }
 
-// Sizes in order, each built once.
 BENCHMARK(ChaveTela)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChaveSqlite)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ListaTela)->Arg(200000)->Unit(benchmark::kMillisecond);
@@ -209,6 +211,6 @@ BENCHMARK(ChaveSqlite)->Arg(200000)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    atual.reset();  // the list closes while the routines it calls on destroy are still there
+    bases.clear();  // the lists close while the routines they call on destroy are still there
     benchmark::Shutdown();
 }
