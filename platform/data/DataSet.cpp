@@ -229,14 +229,9 @@ void DataSet::DefineFields(const std::vector<ColumnDef>& columns) {
   slotRow_.assign(fields_.size(), kNoRow);
 }
 
-std::uint32_t DataSet::AddLoadedRow() {
-  if (store_.Columns() != fields_.size()) {
-    store_.Reset(fields_.size());
-    ForgetRowCells();
-  }
-  std::uint32_t row = store_.AddRow();
-  records_.push_back(row);
-  return row;
+void DataSet::ResetStore() {
+  store_.Reset(fields_.size());
+  ForgetRowCells();
 }
 
 void DataSet::AppendLoadedRow(std::vector<Variant> values) {

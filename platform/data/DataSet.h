@@ -201,7 +201,13 @@ class DataSet {
   void ReserveRows(std::size_t n) { records_.reserve(n); }
   void AppendLoadedRow(std::vector<Variant> values);
   // A row of Nulls in the store, filled by the caller through LoadedRows().
-  std::uint32_t AddLoadedRow();
+  std::uint32_t AddLoadedRow() {
+    if (store_.Columns() != fields_.size()) [[unlikely]] ResetStore();
+    const std::uint32_t row = store_.AddRow();
+    records_.push_back(row);
+    return row;
+  }
+  void ResetStore();
   RowStore& LoadedRows() { return store_; }
   // Changes a field's type after the rows are loaded (columns typed by their values).
   void RetypeField(int index, FieldType type, int size);

@@ -92,21 +92,27 @@ Load LoadOf(FieldType type) {
 }
 
 // Writes an engine's cell into its stored cell when its column's kind keeps it so; false leaves it
-// to ReadCell.
+// to ReadCell. An empty text is kept as the row's NULL (the database keeps no empty text).
 inline bool KeptInPlace(RowStore& store, Cell& c, Load load, const db::RowCell& v) {
   switch (load) {
     case Load::Text:
       if (v.type != db::ValueType::Text) return false;
+      if (v.size == 0) return true;
       c.text = store.KeepText({v.text, v.size});
       c.len = v.size;
       c.tag = VarType::String;
       return true;
     case Load::Number:
+      if (v.type == db::ValueType::Float) c.f = v.number;
+      else if (v.type == db::ValueType::Integer) c.f = static_cast<double>(v.integer);
+      else return false;
+      c.tag = VarType::Float;
+      return true;
     case Load::Date:
       if (v.type == db::ValueType::Float) c.f = v.number;
       else if (v.type == db::ValueType::Integer) c.f = static_cast<double>(v.integer);
       else return false;
-      c.tag = load == Load::Number ? VarType::Float : VarType::DateTime;
+      c.tag = VarType::DateTime;
       return true;
     case Load::Other: break;
   }
@@ -277,7 +283,7 @@ void Query::OpenCursor() {
     };
     if (Cell* in = store.RowCells(row)) {
       for (size_t i = 0; i < n; ++i)
-        if (stored(cells[i]) && !KeptInPlace(store, in[i], loads[i], cells[i])) ReadCell(st, store, row, i, types[i]);
+        if (!KeptInPlace(store, in[i], loads[i], cells[i]) && stored(cells[i])) ReadCell(st, store, row, i, types[i]);
     } else {
       // A row across two pages of cells (one in thousands) is written cell by cell.
       for (size_t i = 0; i < n; ++i)
