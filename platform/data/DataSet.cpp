@@ -152,8 +152,7 @@ void DataSet::KeepResultFields(const std::vector<ColumnDef>& columns) {
       f.size_ = columns[i].size;
     }
   }
-  store_.Reset(fields_.size());
-  ForgetRowCells();
+  ResetStore();
   // A slot is read only for the row slotRow_ names, so the values (and their text buffers) stay.
   if (slots_.size() != fields_.size()) slots_.assign(fields_.size(), Variant());
   slotRow_.assign(fields_.size(), kNoRow);
@@ -223,8 +222,7 @@ void DataSet::DefineFields(const std::vector<ColumnDef>& columns) {
     byName_.emplace(UpperText(fields_[i]->name_), fields_[i].get());
   }
   for (auto& e : nameCache_) e = NameCacheEntry{};
-  store_.Reset(fields_.size());
-  ForgetRowCells();
+  ResetStore();
   slots_.assign(fields_.size(), Variant());
   slotRow_.assign(fields_.size(), kNoRow);
 }
@@ -308,13 +306,11 @@ void DataSet::ClearRows() {
   view_.clear();
   ForgetRowCells();
   overlays_.clear();
-  store_.Reset(fields_.size());
-  ForgetRowCells();
+  ResetStore();
   std::fill(slotRow_.begin(), slotRow_.end(), kNoRow);
   nextHandle_ = 0;
   ++generation_;
   cur_ = -1;
-  ForgetRowCells();
   eof_ = bof_ = true;
   editBuf_.clear();
   editWritten_.clear();
@@ -814,7 +810,6 @@ void DataSet::Delete() {
   if (remove) {
     records_.erase(records_.begin() + IndexInRecords(r));
     overlays_.erase(r);
-    ForgetRowCells();
   }
   SyncEofBof();
   CalcFields();

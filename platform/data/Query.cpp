@@ -91,6 +91,15 @@ Load LoadOf(FieldType type) {
   }
 }
 
+// A number or a date as the engine holds it (a float or an integer), under its column's tag.
+inline bool KeptNumber(Cell& c, const db::RowCell& v, VarType tag) {
+  if (v.type == db::ValueType::Float) c.f = v.number;
+  else if (v.type == db::ValueType::Integer) c.f = static_cast<double>(v.integer);
+  else return false;
+  c.tag = tag;
+  return true;
+}
+
 // Writes an engine's cell into its stored cell when its column's kind keeps it so; false leaves it
 // to ReadCell. An empty text is kept as the row's NULL (the database keeps no empty text).
 inline bool KeptInPlace(RowStore& store, Cell& c, Load load, const db::RowCell& v) {
@@ -102,18 +111,8 @@ inline bool KeptInPlace(RowStore& store, Cell& c, Load load, const db::RowCell& 
       c.len = v.size;
       c.tag = VarType::String;
       return true;
-    case Load::Number:
-      if (v.type == db::ValueType::Float) c.f = v.number;
-      else if (v.type == db::ValueType::Integer) c.f = static_cast<double>(v.integer);
-      else return false;
-      c.tag = VarType::Float;
-      return true;
-    case Load::Date:
-      if (v.type == db::ValueType::Float) c.f = v.number;
-      else if (v.type == db::ValueType::Integer) c.f = static_cast<double>(v.integer);
-      else return false;
-      c.tag = VarType::DateTime;
-      return true;
+    case Load::Number: return KeptNumber(c, v, VarType::Float);
+    case Load::Date: return KeptNumber(c, v, VarType::DateTime);
     case Load::Other: break;
   }
   return false;
