@@ -101,12 +101,6 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
-// Whether a value holds objects of its own to free.
-bool ownsObjects(const Value& v) {
-  return std::holds_alternative<TRemotable*>(v) || std::holds_alternative<ObjectList>(v) ||
-         std::holds_alternative<TXSDateTime*>(v) || std::holds_alternative<TXSDecimal*>(v);
-}
-
 // Whether a value holds an object to free now: a null object or an empty list holds none.
 bool holdsObjects(const Value& v) {
   if (auto* list = std::get_if<ObjectList>(&v)) return !list->empty();
@@ -120,7 +114,7 @@ bool holdsObjects(const Value& v) {
 struct Owned {
   Value v;
   ~Owned() {
-    if (ownsObjects(v)) releaseOwned(v);
+    if (holdsObjects(v)) releaseOwned(v);
   }
   Value release() {
     Value out = std::move(v);
