@@ -48,15 +48,14 @@ def main():
         for b in data.get("benchmarks", []):
             scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b.get("time_unit", "ns")]
             if b.get("run_type") == "aggregate":
-                # Repeated runs: the median of the repetitions stands for the benchmark.
+                # Repeated runs: the median of the repetitions stands for the benchmark. The
+                # aggregates follow all the repetitions, so it replaces the last one's time.
                 if b.get("aggregate_name") != "median":
                     continue
                 name = b["run_name"]
                 medians = max(medians, int(b.get("repetitions", 0)))
             else:
                 name = b["name"]
-                if name in times and medians:
-                    continue
             times[name] = b["real_time"] * scale
             if "razao" in b:
                 own[name] = b["razao"]
