@@ -79,7 +79,7 @@ template <class Map, class Entry>
       }
   }
   cache[to] = cache[first];
-  cache[first] = {name.data(), name.size(), it->second};
+  cache[first] = {name.data(), name.size(), it->second, decltype(Entry::words)::Of(name.data(), name.size())};
   return it->second;
 }
 
@@ -615,7 +615,22 @@ int DataSet::MoveBy(int distance) {
   return moved;
 }
 
-void DataSet::Next() { MoveBy(1); }
+void DataSet::Next() {
+  // A step through rows as read, with nobody to tell: a loop's Next is only the cursor's move, and
+  // the kept cells, when the row before had them, move on to the next row's.
+  if (state_ == DataSetState::Browse && sources_.empty() && !BeforeScroll && !AfterScroll && !OnCalcFields &&
+      cur_ >= 0 && cur_ + 1 < static_cast<int>(view_.size())) [[likely]] {
+    ++cur_;
+    eof_ = bof_ = false;
+    if (rowCells_) {
+      const Handle h = view_[static_cast<size_t>(cur_)];
+      rowCells_ = h < store_.Rows() ? store_.RowCells(h) : nullptr;
+      rowOfCells_ = h;
+    }
+    return;
+  }
+  MoveBy(1);
+}
 void DataSet::Prior() { MoveBy(-1); }
 
 int DataSet::RecNo() const {

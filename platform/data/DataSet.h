@@ -207,6 +207,13 @@ class DataSet {
     records_.push_back(row);
     return row;
   }
+  // The same for a loader that writes every cell of the row (RowStore::AddRowToWrite).
+  RowStore::NewRow AddLoadedRowToWrite() {
+    if (store_.Columns() != fields_.size()) [[unlikely]] ResetStore();
+    const RowStore::NewRow row = store_.AddRowToWrite();
+    records_.push_back(row.index);
+    return row;
+  }
   void ResetStore();
   RowStore& LoadedRows() { return store_; }
   // Changes a field's type after the rows are loaded (columns typed by their values).
@@ -241,7 +248,7 @@ class DataSet {
   // page of the store.
   const Cell* FirstStoredCell(int index) const;
   // Whatever moves the cursor, changes the state, the rows shown, their overlays or the store, or
-  // points the fields at another row drops the kept cells.
+  // points the fields at another row drops the kept cells (a loop's quiet Next moves them on).
   void ForgetRowCells() const { rowCells_ = nullptr; }
   // The same for the current row's value: the column's decoded slot, filled when it holds another
   // row; nullptr when the current row is no stored row as read.
@@ -306,32 +313,41 @@ class DataSet {
   // The layout the fields were last laid out from; reset by any other change of the field list.
   std::shared_ptr<const ResultLayout> fieldsFrom_;
   std::unordered_map<std::string, Field*> byName_;  // upper-case name
+  // A name as it was asked for: where its text lies, and that text's bytes then, in two words
+  // that cover a name of up to 16 bytes (a longer one is compared with the field's name).
+  struct NameWords {
+    std::uint64_t head = 0, tail = 0;
+    static NameWords Of(const char* p, std::size_t n) {
+      NameWords w;
+      if (n >= 8) {
+        std::memcpy(&w.head, p, 8);
+        std::memcpy(&w.tail, p + n - 8, 8);
+      } else if (n >= 4) {
+        std::uint32_t h, t;
+        std::memcpy(&h, p, 4);
+        std::memcpy(&t, p + n - 4, 4);
+        w.head = h;
+        w.tail = t;
+      } else if (n > 0) {
+        w.head = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
+                 static_cast<unsigned char>(p[n - 1]) << 16;
+      }
+      return w;
+    }
+    bool operator==(const NameWords&) const = default;
+  };
   struct NameCacheEntry {
     const char* ptr = nullptr;
     std::size_t len = 0;
     Field* field = nullptr;
+    NameWords words;
   };
   mutable NameCacheEntry nameCache_[64];
   static std::size_t NameSlot(std::string_view name) {
     return ((reinterpret_cast<std::uintptr_t>(name.data()) + name.size()) * 0x9E3779B97F4A7C15ull) >> 58;
   }
-  // Equal bytes of a short name without a library call: two overlapping words cover the name.
-  static bool SameBytes(const char* a, const char* b, std::size_t n) {
-    if (n >= 8 && n <= 16) return SameWords<std::uint64_t>(a, b, n);
-    if (n >= 4 && n < 8) return SameWords<std::uint32_t>(a, b, n);
-    return std::memcmp(a, b, n) == 0;
-  }
-  template <class Word>
-  static bool SameWords(const char* a, const char* b, std::size_t n) {
-    Word x, y, u, v;
-    std::memcpy(&x, a, sizeof x);
-    std::memcpy(&y, b, sizeof y);
-    std::memcpy(&u, a + n - sizeof u, sizeof u);
-    std::memcpy(&v, b + n - sizeof v, sizeof v);
-    return x == y && u == v;
-  }
-  // The cache is keyed by the text's address; the name is still compared, so a reused buffer
-  // cannot mislead it.
+  // The cache is keyed by the text's address; its bytes are still compared with those it held when
+  // kept, so a reused buffer cannot mislead it.
   Field* CachedField(std::string_view name) const {
     // A name whose own slot another holds is mostly in the slot beside it.
     const std::size_t slot = NameSlot(name);
@@ -340,8 +356,10 @@ class DataSet {
       e = &nameCache_[slot ^ 1];
       if (e->ptr != name.data() || e->len != name.size()) return nullptr;
     }
-    if (e->field && SameBytes(e->field->name_.data(), name.data(), name.size())) [[likely]] return e->field;
-    return nullptr;
+    if (NameWords::Of(name.data(), name.size()) != e->words) [[unlikely]] return nullptr;
+    if (name.size() > 16 && (!e->field || std::memcmp(e->field->name_.data(), name.data(), name.size()) != 0))
+      [[unlikely]] return nullptr;
+    return e->field;
   }
   Field& SearchedField(std::string_view name) const;
 

@@ -96,17 +96,18 @@ inline bool KeptNumber(Cell& c, const db::RowCell& v, VarType tag) {
   if (v.type == db::ValueType::Float) c.f = v.number;
   else if (v.type == db::ValueType::Integer) c.f = static_cast<double>(v.integer);
   else return false;
+  c.len = 0;
   c.tag = tag;
   return true;
 }
 
-// Writes an engine's cell into its stored cell when its column's kind keeps it so; false leaves it
-// to ReadCell. An empty text is kept as the row's NULL (the database keeps no empty text).
+// Writes an engine's cell, whole, into its stored cell when its column's kind keeps it so; false
+// leaves the cell to the caller (Null, then ReadCell's when stored). An empty text is no stored text:
+// the database keeps none.
 inline bool KeptInPlace(RowStore& store, Cell& c, Load load, const db::RowCell& v) {
   switch (load) {
     case Load::Text:
-      if (v.type != db::ValueType::Text) return false;
-      if (v.size == 0) return true;
+      if (v.type != db::ValueType::Text || v.size == 0) return false;
       c.text = store.KeepText({v.text, v.size});
       c.len = v.size;
       c.tag = VarType::String;
@@ -274,15 +275,19 @@ void Query::OpenCursor() {
   RowStore& store = LoadedRows();
   std::vector<db::RowCell> cells(std::max(n, static_cast<size_t>(st.columnCount())));
   for (; more; more = st.next()) {
-    const std::uint32_t row = AddLoadedRow();
+    const auto [row, in] = AddLoadedRowToWrite();
     st.readRow(cells.data());
-    // The row starts all Null, and an empty text reads as NULL, as the database keeps no empty text.
+    // An empty text reads as NULL, as the database keeps no empty text.
     auto stored = [](const db::RowCell& v) {
       return v.type != db::ValueType::Null && (v.type != db::ValueType::Text || v.size != 0);
     };
-    if (Cell* in = store.RowCells(row)) {
+    if (in) {
+      // Every cell is written: as kept in place, else Null and then through ReadCell.
       for (size_t i = 0; i < n; ++i)
-        if (!KeptInPlace(store, in[i], loads[i], cells[i]) && stored(cells[i])) ReadCell(st, store, row, i, types[i]);
+        if (!KeptInPlace(store, in[i], loads[i], cells[i])) {
+          in[i] = Cell{};
+          if (stored(cells[i])) ReadCell(st, store, row, i, types[i]);
+        }
     } else {
       // A row across two pages of cells (one in thousands) is written cell by cell.
       for (size_t i = 0; i < n; ++i)

@@ -54,6 +54,20 @@ class RowStore {
     }
     return static_cast<std::uint32_t>(rows_++);
   }
+  // Appends a row its loader writes whole: when it lies in one page its cells are handed out
+  // unwritten, for the loader to write every one of them; else they are Null and `cells` is nullptr
+  // (then At and the setters serve).
+  struct NewRow {
+    std::uint32_t index;
+    Cell* cells;
+  };
+  NewRow AddRowToWrite() {
+    std::size_t k = rows_ * columns_, end = k + columns_;
+    if (end > cellCapacity_) AddCellPages(end);
+    if (columns_ && (k >> kCellShift) == ((end - 1) >> kCellShift))
+      return {static_cast<std::uint32_t>(rows_++), &cellPages_[k >> kCellShift][k & kCellMask]};
+    return {AddRow(), nullptr};
+  }
   void SetFloat(std::uint32_t row, std::size_t col, double v) { Put(row, col, VarType::Float).f = v; }
   void SetDate(std::uint32_t row, std::size_t col, double serial) { Put(row, col, VarType::DateTime).f = serial; }
   void SetInteger(std::uint32_t row, std::size_t col, std::int64_t v) { Put(row, col, VarType::Integer).i = v; }

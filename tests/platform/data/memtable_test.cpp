@@ -362,6 +362,35 @@ TEST(DataFieldNames, EachTextFindsItsOwnFieldWhateverBufferHoldsIt) {
   EXPECT_EQ(m.FindField(buffer), nullptr);
 }
 
+// A buffer reused for a name that differs from the one before in any single byte, at any length:
+// the look-up follows the text, never the buffer.
+TEST(DataFieldNames, AReusedBufferFindsTheFieldOfEachByteItHolds) {
+  for (std::size_t length : {1, 2, 3, 4, 5, 8, 9, 15, 16, 17, 25}) {
+    SCOPED_TRACE(length);
+    data::MemTable m("M");
+    const std::string base(length, 'A');
+    std::vector<std::string> names{base};
+    for (std::size_t at = 0; at < length; ++at) names.push_back(std::string(base).replace(at, 1, "B"));
+    for (const std::string& n : names) m.AddFieldDef(n, FieldType::Integer);
+    m.CreateDataSet();
+    m.Append();
+    for (std::size_t i = 0; i < names.size(); ++i) m.FieldByName(names[i]).SetAsInteger(static_cast<int>(i));
+    m.Post();
+    std::string buffer = base;
+    for (std::size_t at = 0; at < length; ++at) {
+      buffer[at] = 'A';
+      ASSERT_EQ(m.FieldByName(buffer).AsInteger(), 0);
+      buffer[at] = 'B';
+      ASSERT_EQ(m.FieldByName(buffer).AsInteger(), static_cast<int>(at + 1));
+      buffer[at] = 'b';  // the same name in another case
+      ASSERT_EQ(m.FieldByName(buffer).AsInteger(), static_cast<int>(at + 1));
+      buffer[at] = 'C';
+      ASSERT_EQ(m.FindField(buffer), nullptr);
+      buffer[at] = 'A';
+    }
+  }
+}
+
 TEST_F(DataMemTable, DisplayFormatsAndCalculatedFields) {
   data::MemTable m("M");
   m.AddFieldDef("Valor", FieldType::Float);
