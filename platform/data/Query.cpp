@@ -74,10 +74,12 @@ std::string SingleTable(std::string_view sql) {
 }
 
 // How a column's cells are stored while loading: the kinds a typed column mostly holds (its texts,
-// its numbers) are written straight into the stored row; the others go through ReadCell.
-enum class Load : unsigned char { Text, Number, Date, Other };
+// its numbers) are written straight into the stored row; the others go through ReadCell. A column
+// the engine reads as dates (declared DATE...) keeps its own reading.
+enum class Load : unsigned char { Text, Number, Date, Integer, Untyped, Other };
 
-Load LoadOf(FieldType type) {
+Load LoadOf(FieldType type, std::string_view declared) {
+  const bool declaredDate = declared.size() >= 4 && EqualsNoCase(declared.substr(0, 4), "DATE");
   switch (type) {
     case FieldType::String:
     case FieldType::Memo: return Load::Text;
@@ -87,6 +89,10 @@ Load LoadOf(FieldType type) {
     case FieldType::Date:
     case FieldType::Time:
     case FieldType::DateTime: return Load::Date;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt: return declaredDate ? Load::Other : Load::Integer;
+    case FieldType::Unknown: return declaredDate ? Load::Other : Load::Untyped;
     default: return Load::Other;
   }
 }
@@ -101,19 +107,35 @@ inline bool KeptNumber(Cell& c, const db::RowCell& v, VarType tag) {
   return true;
 }
 
+inline bool KeptInteger(Cell& c, const db::RowCell& v) {
+  if (v.type != db::ValueType::Integer) return false;
+  c.i = v.integer;
+  c.len = 0;
+  c.tag = VarType::Integer;
+  return true;
+}
+
+inline bool KeptText(RowStore& store, Cell& c, const db::RowCell& v) {
+  if (v.type != db::ValueType::Text || v.size == 0) return false;
+  c.text = store.KeepText({v.text, v.size});
+  c.len = v.size;
+  c.tag = VarType::String;
+  return true;
+}
+
 // Writes an engine's cell, whole, into its stored cell when its column's kind keeps it so; false
 // leaves the cell to the caller (Null, then ReadCell's when stored). An empty text is no stored text:
 // the database keeps none.
 inline bool KeptInPlace(RowStore& store, Cell& c, Load load, const db::RowCell& v) {
   switch (load) {
-    case Load::Text:
-      if (v.type != db::ValueType::Text || v.size == 0) return false;
-      c.text = store.KeepText({v.text, v.size});
-      c.len = v.size;
-      c.tag = VarType::String;
-      return true;
+    case Load::Text: return KeptText(store, c, v);
     case Load::Number: return KeptNumber(c, v, VarType::Float);
     case Load::Date: return KeptNumber(c, v, VarType::DateTime);
+    case Load::Integer: return KeptInteger(c, v);
+    case Load::Untyped:
+      // As the engine holds it: the values type the column once all rows are in.
+      if (v.type == db::ValueType::Float) return KeptNumber(c, v, VarType::Float);
+      return KeptInteger(c, v) || KeptText(store, c, v);
     case Load::Other: break;
   }
   return false;
@@ -267,9 +289,10 @@ void Query::OpenCursor() {
   std::vector<int> untyped;
   std::vector<FieldType> types(n);
   std::vector<Load> loads(n);
+  const std::vector<db::Column>& columns = st.columns();
   for (size_t i = 0; i < n; ++i) {
     types[i] = LoadType(i);
-    loads[i] = LoadOf(types[i]);
+    loads[i] = LoadOf(types[i], i < columns.size() ? std::string_view(columns[i].declaredType) : std::string_view());
     if (types[i] == FieldType::Unknown) untyped.push_back(static_cast<int>(i));
   }
   RowStore& store = LoadedRows();

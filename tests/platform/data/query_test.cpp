@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "QueryFixture.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/DbValues.h"
 #include "platform/data/Query.h"
 #include "platform/data/StoredProc.h"
 #include "platform/data/Strings.h"
@@ -297,6 +299,49 @@ TEST_F(DataQueryFixture, FieldClassesFromDeclaredTypesAndExpressions) {
       EXPECT_EQ(f.Size(), c.size) << c.column << where;
     }
   }
+}
+
+// Columns declared INTEGER and columns no declaration types: each cell reads back as the database
+// layer's own value reads it, rows of every kind (numbers, texts, NULL, an empty text) included.
+TEST_F(DataQueryFixture, IntegerAndUntypedColumnsReadAsTheEngineHoldsThem) {
+  session->execute("CREATE TABLE KORVA_MAT.CONTAGEM (ID INTEGER, QTD INTEGER, QUANDO DATE, MISTO)");
+  session->execute("INSERT INTO KORVA_MAT.CONTAGEM VALUES (1, 7, 45000, 12)");
+  session->execute("INSERT INTO KORVA_MAT.CONTAGEM VALUES (2, NULL, 45001.5, 'doze')");
+  session->execute("INSERT INTO KORVA_MAT.CONTAGEM VALUES (3, 2.6, NULL, 1.25)");
+  session->execute("INSERT INTO KORVA_MAT.CONTAGEM VALUES (4, -3, 45002, '')");
+  session->execute("INSERT INTO KORVA_MAT.CONTAGEM VALUES (5, 0, 45003, NULL)");
+  const char* sql = "SELECT ID, QTD, QUANDO, MISTO, MISTO || '' TEXTO FROM KORVA_MAT.CONTAGEM ORDER BY ID";
+  data::Query q("Q_Contagem");
+  q.SQL().Add(sql);
+  q.Open();
+  db::Statement st = session->prepare(sql);
+  int rows = 0;
+  for (q.First(); !q.Eof(); q.Next(), ++rows) {
+    ASSERT_TRUE(st.next());
+    for (int c = 0; c < q.FieldCount(); ++c) {
+      const data::Field& f = q.Fields(c);
+      SCOPED_TRACE(f.FieldName() + " row " + std::to_string(rows + 1));
+      const db::Value v = st.value(c);
+      if (v.isNull() || (v.type() == db::ValueType::Text && v.asString().empty())) {
+        EXPECT_TRUE(f.IsNull());
+        continue;
+      }
+      switch (f.DataType()) {
+        case data::FieldType::Integer: EXPECT_EQ(f.AsInteger(), std::llround(v.asDouble())); break;
+        case data::FieldType::DateTime: EXPECT_EQ(f.AsDateTime().serial, v.asDouble()); break;
+        case data::FieldType::Float: EXPECT_EQ(f.AsFloat(), v.asDouble()); break;
+        default: EXPECT_EQ(f.AsString(), data::FromDbValue(v).AsString()); break;
+      }
+    }
+  }
+  EXPECT_EQ(rows, 5);
+  EXPECT_FALSE(st.next());
+  EXPECT_STREQ(q.FieldByName("ID").ClassName(), "TIntegerField");
+  EXPECT_STREQ(q.FieldByName("QUANDO").ClassName(), "TDateTimeField");
+  EXPECT_STREQ(q.FieldByName("MISTO").ClassName(), "TStringField");
+  q.First();
+  EXPECT_EQ(q.FieldByName("QTD").AsInteger(), 7);
+  EXPECT_EQ(q.FieldByName("MISTO").AsString(), "12");
 }
 
 TEST_F(DataQueryFixture, CachedQueryOverDualKeepsRowsOnlyInTheClient) {
