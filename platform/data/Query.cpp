@@ -126,19 +126,22 @@ inline bool KeptText(RowStore& store, Cell& c, const db::RowCell& v) {
 // Writes an engine's cell, whole, into its stored cell when its column's kind keeps it so; false
 // leaves the cell to the caller (Null, then ReadCell's when stored). An empty text is no stored text:
 // the database keeps none.
+// The kinds fewer columns are: integers and columns no declaration types.
+bool KeptOtherwise(RowStore& store, Cell& c, Load load, const db::RowCell& v) {
+  if (load == Load::Integer) return KeptInteger(c, v);
+  if (load != Load::Untyped) return false;
+  // As the engine holds it: the values type the column once all rows are in.
+  if (v.type == db::ValueType::Float) return KeptNumber(c, v, VarType::Float);
+  return KeptInteger(c, v) || KeptText(store, c, v);
+}
+
 inline bool KeptInPlace(RowStore& store, Cell& c, Load load, const db::RowCell& v) {
   switch (load) {
     case Load::Text: return KeptText(store, c, v);
     case Load::Number: return KeptNumber(c, v, VarType::Float);
     case Load::Date: return KeptNumber(c, v, VarType::DateTime);
-    case Load::Integer: return KeptInteger(c, v);
-    case Load::Untyped:
-      // As the engine holds it: the values type the column once all rows are in.
-      if (v.type == db::ValueType::Float) return KeptNumber(c, v, VarType::Float);
-      return KeptInteger(c, v) || KeptText(store, c, v);
-    case Load::Other: break;
+    default: return KeptOtherwise(store, c, load, v);
   }
-  return false;
 }
 
 // Any cell of the current row as its column's type keeps it.
