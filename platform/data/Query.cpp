@@ -123,10 +123,7 @@ inline bool KeptText(RowStore& store, Cell& c, const db::RowCell& v) {
   return true;
 }
 
-// Writes an engine's cell, whole, into its stored cell when its column's kind keeps it so; false
-// leaves the cell to the caller (Null, then ReadCell's when stored). An empty text is no stored text:
-// the database keeps none.
-// The kinds fewer columns are: integers and columns no declaration types.
+// The kinds fewer columns are: integers, and columns no declaration types.
 bool KeptOtherwise(RowStore& store, Cell& c, Load load, const db::RowCell& v) {
   if (load == Load::Integer) return KeptInteger(c, v);
   if (load != Load::Untyped) return false;
@@ -135,6 +132,9 @@ bool KeptOtherwise(RowStore& store, Cell& c, Load load, const db::RowCell& v) {
   return KeptInteger(c, v) || KeptText(store, c, v);
 }
 
+// Writes an engine's cell, whole, into its stored cell when its column's kind keeps it so; false
+// leaves the cell to the caller (Null, then ReadCell's when stored). An empty text is no stored text:
+// the database keeps none. The kinds most columns are come first, tested one by one.
 inline bool KeptInPlace(RowStore& store, Cell& c, Load load, const db::RowCell& v) {
   switch (load) {
     case Load::Text: return KeptText(store, c, v);
@@ -308,12 +308,14 @@ void Query::OpenCursor() {
       return v.type != db::ValueType::Null && (v.type != db::ValueType::Text || v.size != 0);
     };
     if (in) {
-      // Every cell is written: as kept in place, else Null and then through ReadCell.
+      // Every cell is written: as kept in place, else Null and then through ReadCell. The fields
+      // after the result's columns (calculated ones) start Null.
       for (size_t i = 0; i < n; ++i)
         if (!KeptInPlace(store, in[i], loads[i], cells[i])) {
           in[i] = Cell{};
           if (stored(cells[i])) ReadCell(st, store, row, i, types[i]);
         }
+      for (size_t i = n; i < store.Columns(); ++i) in[i] = Cell{};
     } else {
       // A row across two pages of cells (one in thousands) is written cell by cell.
       for (size_t i = 0; i < n; ++i)

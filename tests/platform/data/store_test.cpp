@@ -130,6 +130,40 @@ TEST_F(DataStore, ResultsLargerThanAPageReadSortFilterAndReuseMemory) {
   EXPECT_EQ(q.FieldByName("ID").AsInteger(), 70000);
 }
 
+// A calculated field nothing gives a value reads NULL on every row, also when the store's pages
+// come back from an earlier result that filled them with texts and numbers.
+TEST_F(DataStore, CalculatedFieldsNothingFillsReadNullOverReusedPages) {
+  Raw("BEGIN");
+  const std::string name(40, 'n');
+  for (int i = 0; i < 20000; ++i) {
+    const double valor = i * 1.5;
+    InsertAnexo(i, &name, nullptr, &valor);
+  }
+  Raw("COMMIT");
+  const char* sql = "SELECT ID, NOME, VALOR FROM KORVA_MAT.ANEXO ORDER BY ID";
+  for (bool handler : {false, true}) {
+    SCOPED_TRACE(handler ? "with OnCalcFields" : "without OnCalcFields");
+    {
+      data::Query earlier("Q_Antes");
+      earlier.SQL().Add(sql);
+      earlier.Open();
+    }
+    data::Query q("Q_Calc");
+    q.SQL().Add(sql);
+    q.AddField("EXTRA", data::FieldType::String, 20, data::FieldKind::Calculated);
+    q.AddField("DOBRO", data::FieldType::Float, 0, data::FieldKind::Calculated);
+    if (handler) q.OnCalcFields = [](data::DataSet& ds) { ds.FieldByName("DOBRO").SetAsFloat(ds.FieldByName("VALOR").AsFloat() * 2); };
+    q.Open();
+    int rows = 0, wrong = 0;
+    for (q.First(); !q.Eof(); q.Next(), ++rows) {
+      wrong += !q.FieldByName("EXTRA").IsNull() || !q.FieldByName("EXTRA").AsString().empty();
+      wrong += handler ? q.FieldByName("DOBRO").AsFloat() != rows * 3.0 : !q.FieldByName("DOBRO").IsNull();
+    }
+    EXPECT_EQ(rows, 20000);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST_F(DataStore, EditsOverStoredRowsAndAfterReopen) {
   data::UpdateSQL upd("UPD_Nota");
   upd.ModifySQL.Add("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = :SITUACAO WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA");
