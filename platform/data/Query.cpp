@@ -79,7 +79,7 @@ std::string SingleTable(std::string_view sql) {
 enum class Load : unsigned char { Text, Number, Date, Integer, Untyped, Other };
 
 Load LoadOf(FieldType type, std::string_view declared) {
-  const bool declaredDate = declared.size() >= 4 && EqualsNoCase(declared.substr(0, 4), "DATE");
+  auto declaredDate = [declared] { return declared.size() >= 4 && EqualsNoCase(declared.substr(0, 4), "DATE"); };
   switch (type) {
     case FieldType::String:
     case FieldType::Memo: return Load::Text;
@@ -91,8 +91,8 @@ Load LoadOf(FieldType type, std::string_view declared) {
     case FieldType::DateTime: return Load::Date;
     case FieldType::SmallInt:
     case FieldType::Integer:
-    case FieldType::LargeInt: return declaredDate ? Load::Other : Load::Integer;
-    case FieldType::Unknown: return declaredDate ? Load::Other : Load::Untyped;
+    case FieldType::LargeInt: return declaredDate() ? Load::Other : Load::Integer;
+    case FieldType::Unknown: return declaredDate() ? Load::Other : Load::Untyped;
     default: return Load::Other;
   }
 }
