@@ -573,20 +573,30 @@ void DataSet::Last() {
   Fire(AfterScroll, *this);
 }
 
-int DataSet::MoveBy(int distance) {
-  // A step through rows as read, with nobody to tell: a loop's Next is only the cursor's move.
-  if (state_ == DataSetState::Browse && sources_.empty() && !BeforeScroll && !AfterScroll && !OnCalcFields &&
-      cur_ >= 0 && distance == 1) {
-    if (cur_ + 1 < static_cast<int>(view_.size())) {
-      ++cur_;
-      ForgetRowCells();
-      eof_ = bof_ = false;
-      return 1;
+// A step through rows as read, with nobody to tell: a loop's Next is only the cursor's move, and
+// the kept cells, when the row before had them, move on to the next row's. Returns the rows moved,
+// or -1 when the step needs the full move.
+inline int DataSet::QuietStep() {
+  if (state_ != DataSetState::Browse || !sources_.empty() || BeforeScroll || AfterScroll || OnCalcFields || cur_ < 0)
+    return -1;
+  if (cur_ + 1 < static_cast<int>(view_.size())) {
+    ++cur_;
+    eof_ = bof_ = false;
+    if (rowCells_) {
+      const Handle h = view_[static_cast<size_t>(cur_)];
+      rowCells_ = h < store_.Rows() ? store_.RowCells(h) : nullptr;
+      rowOfCells_ = h;
     }
-    eof_ = true;
-    bof_ = false;
-    return 0;
+    return 1;
   }
+  eof_ = true;
+  bof_ = false;
+  return 0;
+}
+
+int DataSet::MoveBy(int distance) {
+  if (distance == 1)
+    if (int moved = QuietStep(); moved >= 0) [[likely]] return moved;
   RequireActive(*this);
   CheckBrowseMode();
   Fire(BeforeScroll, *this);
@@ -616,20 +626,7 @@ int DataSet::MoveBy(int distance) {
 }
 
 void DataSet::Next() {
-  // A step through rows as read, with nobody to tell: a loop's Next is only the cursor's move, and
-  // the kept cells, when the row before had them, move on to the next row's.
-  if (state_ == DataSetState::Browse && sources_.empty() && !BeforeScroll && !AfterScroll && !OnCalcFields &&
-      cur_ >= 0 && cur_ + 1 < static_cast<int>(view_.size())) [[likely]] {
-    ++cur_;
-    eof_ = bof_ = false;
-    if (rowCells_) {
-      const Handle h = view_[static_cast<size_t>(cur_)];
-      rowCells_ = h < store_.Rows() ? store_.RowCells(h) : nullptr;
-      rowOfCells_ = h;
-    }
-    return;
-  }
-  MoveBy(1);
+  if (QuietStep() < 0) [[unlikely]] MoveBy(1);
 }
 void DataSet::Prior() { MoveBy(-1); }
 

@@ -289,6 +289,7 @@ class DataSet {
   }
   void SetState(DataSetState s);
   void DoScrollTo(int index);  // moves the cursor with scroll events
+  int QuietStep();             // Next's move when no event or source is to be told
   void Refilter(bool keepCurrent);
   bool PassesFilter(Handle h);
   void BeginInsert(bool append);
