@@ -75,11 +75,10 @@ std::string SingleTable(std::string_view sql) {
 
 // How a column's cells are stored while loading: the kinds a typed column mostly holds (its texts,
 // its numbers) are written straight into the stored row; the others go through ReadCell. A column
-// the engine reads as dates (declared DATE...) keeps its own reading.
+// the database layer reads as dates keeps that reading.
 enum class Load : unsigned char { Text, Number, Date, Integer, Untyped, Other };
 
-Load LoadOf(FieldType type, std::string_view declared) {
-  auto declaredDate = [declared] { return declared.size() >= 4 && EqualsNoCase(declared.substr(0, 4), "DATE"); };
+Load LoadOf(FieldType type, bool readsDates) {
   switch (type) {
     case FieldType::String:
     case FieldType::Memo: return Load::Text;
@@ -91,8 +90,8 @@ Load LoadOf(FieldType type, std::string_view declared) {
     case FieldType::DateTime: return Load::Date;
     case FieldType::SmallInt:
     case FieldType::Integer:
-    case FieldType::LargeInt: return declaredDate() ? Load::Other : Load::Integer;
-    case FieldType::Unknown: return declaredDate() ? Load::Other : Load::Untyped;
+    case FieldType::LargeInt: return readsDates ? Load::Other : Load::Integer;
+    case FieldType::Unknown: return readsDates ? Load::Other : Load::Untyped;
     default: return Load::Other;
   }
 }
@@ -295,7 +294,7 @@ void Query::OpenCursor() {
   const std::vector<db::Column>& columns = st.columns();
   for (size_t i = 0; i < n; ++i) {
     types[i] = LoadType(i);
-    loads[i] = LoadOf(types[i], i < columns.size() ? std::string_view(columns[i].declaredType) : std::string_view());
+    loads[i] = LoadOf(types[i], i < columns.size() && columns[i].readsDates);
     if (types[i] == FieldType::Unknown) untyped.push_back(static_cast<int>(i));
   }
   RowStore& store = LoadedRows();

@@ -39,7 +39,6 @@ struct Session::Impl {
   std::uint64_t routinesGeneration = ~0ull;
   struct ColumnInfo {
     std::vector<Column> columns;
-    std::vector<char> dateColumn;  // declared DATE: numbers read as date-times
   };
   // Prepared statements per rewritten text, with what their columns are (read once).
   struct Pool {

@@ -115,7 +115,6 @@ void Statement::Impl::readColumns() {
   auto ci = std::make_shared<Session::Impl::ColumnInfo>();
   int n = shownColumns();
   ci->columns.resize(size_t(n));
-  ci->dateColumn.assign(size_t(n), 0);
   for (int i = 0; i < n; ++i) {
     const char* name = sqlite3_column_name(stmt, i);
     const char* decl = sqlite3_column_decltype(stmt, i);
@@ -125,7 +124,7 @@ void Statement::Impl::readColumns() {
       if (q == nm) { keep = true; break; }
     ci->columns[size_t(i)].name = keep ? nm : sql::upperAscii(nm);
     ci->columns[size_t(i)].declaredType = decl ? decl : "";
-    ci->dateColumn[size_t(i)] = decl && sql::equalsNoCase(std::string_view(decl).substr(0, 4), "DATE");
+    ci->columns[size_t(i)].readsDates = decl && sql::equalsNoCase(std::string_view(decl).substr(0, 4), "DATE");
   }
   if (pooled) pool->info = ci;
   info = std::move(ci);
@@ -301,11 +300,11 @@ Value Statement::value(int column) const {
   sqlite3_value* cell = sqlite3_column_value(m.stmt, column);
   switch (sqlite3_value_type(cell)) {
     case SQLITE_INTEGER:
-      if (m.info->dateColumn[size_t(column)]) v = Value::dateTime(double(sqlite3_value_int64(cell)));
+      if (m.info->columns[size_t(column)].readsDates) v = Value::dateTime(double(sqlite3_value_int64(cell)));
       else v = Value(std::int64_t(sqlite3_value_int64(cell)));
       break;
     case SQLITE_FLOAT:
-      if (m.info->dateColumn[size_t(column)]) v = Value::dateTime(sqlite3_value_double(cell));
+      if (m.info->columns[size_t(column)].readsDates) v = Value::dateTime(sqlite3_value_double(cell));
       else v = Value(sqlite3_value_double(cell));
       break;
     case SQLITE_TEXT: {

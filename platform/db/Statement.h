@@ -28,6 +28,7 @@ struct RowCell {
 struct Column {
   std::string name;          // upper-case unless the alias was quoted
   std::string declaredType;  // as the table declares it ("NUMBER(15,2)", "DATE", "VARCHAR2(60)"); empty for expressions
+  bool readsDates = false;   // declared DATE...: value() reads its numbers as date-times
 };
 
 class Statement {
