@@ -37,23 +37,6 @@ class RowStore {
   std::size_t Columns() const { return columns_; }
   std::size_t Rows() const { return rows_; }
 
-  // Appends a row of Nulls and returns its index.
-  std::uint32_t AddRow() {
-    std::size_t k = rows_ * columns_, end = k + columns_;
-    if (end > cellCapacity_) AddCellPages(end);
-    if (columns_ && (k >> kCellShift) == ((end - 1) >> kCellShift)) {
-      // A Null cell is all zero bytes: a row within one page is cleared at once.
-      std::memset(&cellPages_[k >> kCellShift][k & kCellMask], 0, columns_ * sizeof(Cell));
-      return static_cast<std::uint32_t>(rows_++);
-    }
-    for (; k < end; ++k) {
-      Cell& c = cellPages_[k >> kCellShift][k & kCellMask];
-      c.i = 0;
-      c.len = 0;
-      c.tag = VarType::Null;
-    }
-    return static_cast<std::uint32_t>(rows_++);
-  }
   // Appends a row its loader writes whole: when it lies in one page its cells are handed out
   // unwritten, for the loader to write every one of them; else they are Null and `cells` is nullptr
   // (then At and the setters serve).
@@ -66,7 +49,20 @@ class RowStore {
     if (end > cellCapacity_) AddCellPages(end);
     if (columns_ && (k >> kCellShift) == ((end - 1) >> kCellShift))
       return {static_cast<std::uint32_t>(rows_++), &cellPages_[k >> kCellShift][k & kCellMask]};
-    return {AddRow(), nullptr};
+    for (; k < end; ++k) {
+      Cell& c = cellPages_[k >> kCellShift][k & kCellMask];
+      c.i = 0;
+      c.len = 0;
+      c.tag = VarType::Null;
+    }
+    return {static_cast<std::uint32_t>(rows_++), nullptr};
+  }
+  // Appends a row of Nulls and returns its index.
+  std::uint32_t AddRow() {
+    const NewRow row = AddRowToWrite();
+    // A Null cell is all zero bytes: a row within one page is cleared at once.
+    if (row.cells) std::memset(row.cells, 0, columns_ * sizeof(Cell));
+    return row.index;
   }
   void SetFloat(std::uint32_t row, std::size_t col, double v) { Put(row, col, VarType::Float).f = v; }
   void SetDate(std::uint32_t row, std::size_t col, double serial) { Put(row, col, VarType::DateTime).f = serial; }
