@@ -4,7 +4,7 @@
 
 #include "invoices/ControlesCabecalho.h"
 #include "invoices/CriaControle.h"
-#include "invoices/RotulosCampos.h"
+#include "shell/forms/RotulosCampos.h"
 #include "invoices/SubformulariosCabecalho.h"
 #include "invoices/U_Consulta_Divergencia.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
@@ -457,7 +457,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormCreate(ui::Component* Sender) {
     LigaEventosFinanceiro();
     LigaEventosFechamento();
     LigaEventosDocumentos();
-    ligaRotulos(*this);
+    shell::forms::ligaRotulos(*this);
     // The supplier's CNPJ and name (and the placeholders laid over the code and the CNPJ), the category's
     // name, the plate's state and the item search have no label of their own beside the one the first
     // field of their row takes.
@@ -465,7 +465,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormCreate(ui::Component* Sender) {
         {edtCNPJFornecedor, "CNPJ"},       {edtRazaoSocial, "Razão Social"}, {edtNomeCategoria, "Nome Categoria"},
         {edtUFPlaca, "UF Placa"},          {edtPesq, "Pesquisa"},            {cbCampoPesq, "Pesquisar por"},
         {edtCodTransparente, "Código Fornecedor"}, {edtCNPJTransparente, "CNPJ Fornecedor"}};
-    for (auto [campo, caption] : semRotulo) rotulo(this, "lbl_" + campo->Name(), campo, caption);
+    for (auto [campo, caption] : semRotulo) shell::forms::rotulo(this, "lbl_" + campo->Name(), campo, caption);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::FormDestroy(ui::Component*) {

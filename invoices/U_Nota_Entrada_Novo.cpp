@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "invoices/CriaControle.h"
-#include "invoices/RotulosCampos.h"
+#include "shell/forms/RotulosCampos.h"
 #include "invoices/EmpresasCombo.h"
 #include "invoices/ServicosVizinhos.h"
 #include "invoices/SituacaoTelas.h"
@@ -76,10 +76,10 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(ui::Component* owner) : TF_EntryGrid2
     MontaSql();
     LigaEventosGeraNota();
     // The search area's fields are named by labels, the period edits by the labels placed before them.
-    ligaRotulos(*this);
+    shell::forms::ligaRotulos(*this);
     for (auto [campo, caption] : {std::pair<ui::Control*, const char*>{Combo_Empresa, "Empresa"}, {ComboCampo, "Campo"},
                                   {ComboOperador, "Operador"}, {Word_Search, "Pesquisa"}, {DataFinalEd, "Até"}})
-        if (!detalhe::temRotulo(this, campo)) rotulo(this, "lbl_" + campo->Name(), campo, caption);
+        if (!shell::forms::temRotulo(this, campo)) shell::forms::rotulo(this, "lbl_" + campo->Name(), campo, caption);
     OnCreate = [this](ui::Component* s) { FormCreate(s); };
     OnShow = [this](ui::Component* s) { FormShow(s); };
     OnDestroy = [this](ui::Component* s) { FormDestroy(s); };

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "invoices/RotulosCampos.h"
+#include "shell/forms/RotulosCampos.h"
 #include "payables/AuxiliaresTitulo.h"
 #include "payables/CabecalhoNotaAberta.h"
 #include "payables/U_Titulo_Pagar.h"
@@ -233,7 +233,7 @@ void TF_Titulo_Pagar_Detalhe::MontaControles() {
     // Each field is named by its label: the header's and the "Documento" tab's by their captions, the
     // payee's CNPJ by the label beside it.
     lblCNPJ->FocusControl = dbCgcFavorecido;
-    invoices::ligaRotulos(*this);
+    shell::forms::ligaRotulos(*this);
     const std::pair<ui::Control*, const char*> rotulos[] = {
         {DBEdit20, "Empresa"},
         {DBEdit15, "Espécie"},
@@ -269,7 +269,7 @@ void TF_Titulo_Pagar_Detalhe::MontaControles() {
         {dbContaFav, "Conta Corrente"},
     };
     for (auto [campo, caption] : rotulos)
-        if (!invoices::detalhe::temRotulo(this, campo)) invoices::rotulo(this, "lbl_" + campo->Name(), campo, caption);
+        if (!shell::forms::temRotulo(this, campo)) shell::forms::rotulo(this, "lbl_" + campo->Name(), campo, caption);
 }
 
 void TF_Titulo_Pagar_Detalhe::MontaSql() {
@@ -316,7 +316,7 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(ui::Component* sender) {
     // The exchange closing's date and value, placed with the document's read-only values.
     for (auto [campo, caption] : {std::pair<ui::Control*, const char*>{cxDBDateEdit1, "Data Fechamento Câmbio"},
                                   {DBEdit3, "Valor Fechamento Câmbio"}})
-        if (campo && !invoices::detalhe::temRotulo(this, campo)) invoices::rotulo(this, "lbl_" + campo->Name(), campo, caption);
+        if (campo && !shell::forms::temRotulo(this, campo)) shell::forms::rotulo(this, "lbl_" + campo->Name(), campo, caption);
 }
 
 void TF_Titulo_Pagar_Detalhe::FormDestroy(ui::Component*) {

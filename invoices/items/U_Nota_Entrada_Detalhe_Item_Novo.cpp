@@ -7,7 +7,7 @@
 
 #include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
-#include "invoices/RotulosCampos.h"
+#include "shell/forms/RotulosCampos.h"
 #include "invoices/items/LocalizacaoBem.h"
 #include "invoices/items/PassosItem.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
@@ -37,8 +37,8 @@ using apoio::habilita;
 
 // The fields the form places without a label of their own get one, and every label names its field.
 void RotulaCampos(TF_Nota_Entrada_Detalhe_Item_Novo& f) {
-    ligaRotulos(f);
-    rotulaCampos(f, {
+    shell::forms::ligaRotulos(f);
+    shell::forms::rotulaCampos(f, {
         {f.DBEdit1, "Produto"},
         {f.DBMemo1, "Detalhes"},
         {f.edtNotaRemessa, "Nota Remessa"},

@@ -3,7 +3,7 @@
 // tab's split between the states with the poverty fund; the IVA tab of an installation abroad with its
 // rubric; the storage-remittance look-up; the internal rate's exit; the focus of the tax tabs.
 #include "invoices/CriaControle.h"
-#include "invoices/RotulosCampos.h"
+#include "shell/forms/RotulosCampos.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
@@ -255,7 +255,7 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventosDifal() {
     DBEditBaseIVA = campo(this, ds, "DBEditBaseIVA", TabIVA, "BASE_CALCULO_ICMS");
     DBEditAliquotaIVA = campo(this, ds, "DBEditAliquotaIVA", TabIVA, "ICMS");
     DBEditImpostoIVA = campo(this, ds, "DBEditImpostoIVA", TabIVA, "VALOR_ICMS_NFE");
-    rotulaCampos(*this, {{DBEditBASEDIFERENCIAL, "Base Cálculo"},
+    shell::forms::rotulaCampos(*this, {{DBEditBASEDIFERENCIAL, "Base Cálculo"},
                          {DBEdit45, "Diferencial Aliquota"},
                          {DBEdit37, "Aliq. ICMS Interno"},
                          {Edt_AliquotaEstadoOrigem, "Alíquota Origem"},

@@ -10,7 +10,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/StdControls.h"
 
-namespace invoices {
+namespace shell::forms {
 
 // A label with `caption` for `campo`, in the field's own panel.
 inline ui::Label* rotulo(ui::Component* owner, const std::string& nome, ui::Control* campo, const std::string& caption) {
@@ -20,8 +20,7 @@ inline ui::Label* rotulo(ui::Component* owner, const std::string& nome, ui::Cont
     return l;
 }
 
-namespace detalhe {
-
+// Whether some label inside `raiz` names `campo`.
 inline bool temRotulo(const ui::Control* raiz, const ui::Control* campo) {
     for (const ui::Control* c : raiz->Controls()) {
         if (auto* l = dynamic_cast<const ui::Label*>(c); l && l->FocusControl == campo) return true;
@@ -29,6 +28,8 @@ inline bool temRotulo(const ui::Control* raiz, const ui::Control* campo) {
     }
     return false;
 }
+
+namespace detalhe {
 
 inline void ligaNoPainel(ui::Control* raiz, ui::Control* painel) {
     ui::Label* pendente = nullptr;
@@ -55,7 +56,7 @@ inline void ligaRotulos(ui::Control& form) { detalhe::ligaNoPainel(&form, &form)
 // it (a field the form does not build is passed over).
 inline void rotulaCampos(ui::Control& form, std::initializer_list<std::pair<ui::Control*, const char*>> campos) {
     for (auto [campo, caption] : campos)
-        if (campo && !detalhe::temRotulo(&form, campo)) rotulo(&form, "lbl" + campo->Name(), campo, caption);
+        if (campo && !temRotulo(&form, campo)) rotulo(&form, "lbl" + campo->Name(), campo, caption);
 }
 
-}  // namespace invoices
+}  // namespace shell::forms
