@@ -143,9 +143,12 @@ void TF_Titulo_Pagar_Detalhe_Custo::FormShow(ui::Component* sender) {
     B_Novo->SetEnabled(!utiliza_devolucao);
     const data::Variant plano = shell::LerConfiguracao("plano_contas_unificado");
     plano_contas_unificado = plano.IsNull() ? 0 : int(plano.AsFloat());
+    // The one instance serves every row: what an earlier opening locked is undone first, so that the
+    // locks of this opening (the row's origin, the account check) stand.
+    shell::HabilitaControles(*GroupBox1, true);
+    DBEdit1->SetEnabled(true);
     const bool travada = c.FieldByName("ORIGEM").AsString() == "A";
     for (ui::Control* k : std::initializer_list<ui::Control*>{DBEdit3, DBEdit2, b_empenho, b_objeto}) k->SetEnabled(!travada);
-    DBEdit2->ReadOnly = DBEdit3->ReadOnly = false;
     if (Inserindo())
         L_Conta_Contabil->SetCaption("");
     else
@@ -158,16 +161,12 @@ void TF_Titulo_Pagar_Detalhe_Custo::FormShow(ui::Component* sender) {
                                     .scalar("SELECT /*PRG #6101*/ h.valor_n visualiza FROM KORVA_FIS.PARAMETRO_CONTABIL h "
                                             "WHERE h.nome = 'p$_visualiza_historico_titulo_pagar'");
     Panelhistorico->SetVisible(!visualiza.isNull() && visualiza.asDouble() == 1);
-    shell::HabilitaControles(*GroupBox1, true);
-    DBEdit1->SetEnabled(true);
     if (detalhe_.v_nota_entrada_fechado) {
         shell::HabilitaControles(*GroupBox1, false);
         DBEdit1->SetEnabled(false);
         B_Novo->SetEnabled(false);
         B_Grava->SetEnabled(false);
         Grava1->Enabled = false;
-    } else if (travada) {
-        for (ui::Control* k : std::initializer_list<ui::Control*>{DBEdit3, DBEdit2, b_empenho, b_objeto}) k->SetEnabled(false);
     }
 }
 

@@ -35,6 +35,8 @@ using F = TF_Titulo_Pagar_Detalhe_Modalidade;
 namespace {
 
 const char* const kAdvertencia = ".:: Advertência ::.";
+const char* const kDigitoCodigoBarra = "Atenção! Código de Barra Incorreto!\rDígito verificador do Código de Barras não confere!";
+const char* const kDigitoArrecadacao = "Atenção! Dígito Verificador não confere!";
 const char* const kInformeBanco = "Informe o banco do fornecedor/pagamento para continuar!";
 
 // One boleto sheet: its entry, chooser, labels, type edit and look-up, supplier-bank edit and grid
@@ -297,9 +299,8 @@ TCodBarFEBRABAN DecompoeCodigoBarraArrecadacao(F& f, const std::string& codigo) 
     r.Valor = digitos ? std::stod(valor) / 100 : 0;
     r.DataVencimento = vencimentoArrecadacao(f, codigo);
     const int modulo = moduloDe(codigo);
-    const int geral = shell::Modulo10(parte(0, 3) + parte(4, 40), modulo);
-    if (codigo.size() < 4 || geral != digitoLido(codigo[3])) {
-        erro("Atenção! Dígito Verificador não confere!");
+    if (!shell::ValidaCodigoBarrasArrecadacao(codigo)) {
+        erro(kDigitoArrecadacao);
         ui::Abort();
     }
     for (std::string* b : {&r.linhaDigitavelBloco1, &r.linhaDigitavelBloco2, &r.linhaDigitavelBloco3, &r.linhaDigitavelBloco4})
@@ -495,13 +496,19 @@ void entradaExit(F& f, const FolhaBoleto& fo) {
                 erro("Atenção! Linha Digitável Incorreta!\rDac´s da Linha Digitável não conferem!");
                 paraNoControle(e);
             }
+            // The field digits leave the due factor and the value unchecked: the bar code's general
+            // digit covers them.
+            if (!codigoBarraConfere(LinhaDigitavelParaCodigoBarra(entrada))) {
+                erro(kDigitoCodigoBarra);
+                paraNoControle(e);
+            }
         } else {
             if (entrada.size() > 44) {
                 erro("Atenção! Quantidade de dígitos do Código de Barra Incorreta!");
                 paraNoControle(e);
             }
             if (!codigoBarraConfere(entrada)) {
-                erro("Atenção! Código de Barra Incorreto!\rDígito verificador do Código de Barras não confere!");
+                erro(kDigitoCodigoBarra);
                 paraNoControle(e);
             }
         }
@@ -601,6 +608,12 @@ void blocoExit(F& f, const FolhaTributos& t, int bloco) {
     if (todos.size() != 48) return;
     std::string codigo;
     for (int i = 0; i < 4; ++i) codigo += todos.substr(std::size_t(i) * 12, 11);
+    // Each block's digit may agree while the line is wrong: the reference digit is checked before
+    // anything of the line reaches the row.
+    if (!shell::ValidaCodigoBarrasArrecadacao(codigo)) {
+        erro(kDigitoArrecadacao);
+        paraNoControle(e);
+    }
     f.Atribui("CODIGO_BARRA_BOLETO", codigo);
     f.Controle(t.codigoBarra)->SetText(codigo);
     codigoBarraTributosExit(f, t);

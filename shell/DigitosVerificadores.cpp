@@ -62,6 +62,13 @@ bool ValidaLinhaDigitavelBoleto(const std::string& Linha) {
     return true;
 }
 
+bool ValidaCodigoBarrasArrecadacao(const std::string& Codigo) {
+    if (Codigo.size() < 4) return false;
+    const int base = Codigo[2] == '6' || Codigo[2] == '7' ? 10 : 11;
+    const int lido = Codigo[3] >= '0' && Codigo[3] <= '9' ? Codigo[3] - '0' : 0;
+    return Modulo10(Codigo.substr(0, 3) + Codigo.substr(4), base) == lido;
+}
+
 std::string DigitoContaBancaria(const std::string& Numero) {
     const auto d = digitosDe(ZerosEsquerda(Numero, 7));
     static constexpr int pesos[7] = {2, 7, 6, 5, 4, 3, 2};

@@ -10,6 +10,10 @@ namespace shell {
 bool ValidaCodigoBarrasBoleto(const std::string& CodigoBarras);
 // 47 digits without separators; checks the digits of fields 1, 2 and 3. Another length gives False.
 bool ValidaLinhaDigitavelBoleto(const std::string& Linha);
+// A collection bar code (utility and tax bills): position 4 is the reference digit over positions 1-3
+// and 5 onwards, by Modulo10 with base 10 when position 3 is 6 or 7, else base 11. A reference digit
+// that is no digit reads as 0; a code of fewer than 4 characters gives False.
+bool ValidaCodigoBarrasArrecadacao(const std::string& Codigo);
 // Weights 2,7,6,5,4,3,2 over the number padded to 7 digits.
 std::string DigitoContaBancaria(const std::string& Numero);
 // Weights 2..PesoMaximo from the right; Resto gives the plain remainder instead of the digit.

@@ -296,6 +296,46 @@ TEST(PayablesCustoForm, WithTheUnifiedChartAnAccountWithOneObjectFillsAndLocksIt
     q.Cancel();
 }
 
+// Opened on a stored row under the unified chart, the row's account prescribes its cost object: the
+// opening fills it and leaves it locked; a row whose account has none keeps the object open.
+TEST(PayablesCustoForm, AStoredRowUnderTheUnifiedChartOpensWithItsPrescribedObjectLocked) {
+    DialogosArea dialogos;
+    Cenario c;
+    empenhos(c);
+    c.s().execute("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 1");
+    c.fx().row("KORVA_GER.OBJETO_CUSTO", {{"CODIGO_OBJETO_CUSTO", 77}, {"DESCRICAO", "ADMINISTRACAO"}, {"ATIVO", 1}});
+    c.fx().row("KORVA_FIS.CONTA_CONTABIL",
+               {{"CODIGO_CONTA_CONTABIL", 500}, {"CODIGO_EMPRESA", 1}, {"CONTA", "11"}, {"DESCRICAO", "DESPESAS"}, {"POSSUI_CENTRO_CUSTO", 1}});
+    c.fx().row("KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO", {{"CODIGO_CONTA_CONTABIL", 500}, {"CODIGO_OBJETO_CUSTO", 77}});
+    c.fx().row("KORVA_FIS.CONTA_CONTABIL",
+               {{"CODIGO_CONTA_CONTABIL", 502}, {"CODIGO_EMPRESA", 1}, {"CONTA", "12"}, {"DESCRICAO", "OUTRAS"}, {"POSSUI_CENTRO_CUSTO", 1}});
+    const double k = c.titulo({{"VALOR", 1000.0}});
+    custo(c, 1, k, 11, 600);
+    custo(c, 2, k, 12, 400);
+    c.abre(k);
+    reabreCustos(c, k);
+    auto& q = c.detalhe().Q_Custo_Titulo_Pagar;
+    for (bool prescrito : {true, false}) {
+        SCOPED_TRACE(prescrito);
+        ASSERT_TRUE(q.Locate("ID_CUSTO_TITULO_PAGAR", data::Variant(prescrito ? 1.0 : 2.0)));
+        c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
+            auto& t = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo&>(f);
+            EXPECT_EQ(t.Label3->Caption(), "Conta Contábil");
+            EXPECT_EQ(t.DBEdit2->ReadOnly, prescrito);
+            EXPECT_EQ(t.b_objeto->Enabled(), !prescrito);
+            EXPECT_TRUE(t.DBEdit3->Enabled());
+            if (prescrito) {
+                EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_OBJETO_CUSTO").AsFloat(), 77);
+                EXPECT_EQ(q.FieldByName("DESCRICAO_OBJETO_CUSTO").AsString(), "ADMINISTRACAO");
+            }
+            q.Cancel();
+            f.Close();
+        });
+        c.detalhe().Dialogo(payables::DialogoTitulo::Custo)->AlteraRegistro(q);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    }
+}
+
 TEST(PayablesCustoForm, TheAccountIsCheckedAndShownWithItsCodeAndASaveNeedsIt) {
     DialogosArea dialogos;
     Cenario c;

@@ -143,11 +143,22 @@ TEST(PayablesModalidadeCodBar, WrongEntriesAreRefusedWithTheirMessagesAndLeaveTh
     letra[10] = 'A';
     std::string linhaErrada = b.linha;
     linhaErrada[9] = char('0' + (linhaErrada[9] - '0' + 1) % 10);
+    // One wrong digit among the due factor and the value (positions 34-47): the field digits agree,
+    // the bar code's general digit does not. A slip of 0,01 read as 10.000,01, a factor 9712 as 0712.
+    auto troca = [](std::string linha, std::size_t posicao, char digito) {
+        linha[posicao - 1] = digito;
+        return linha;
+    };
+    const std::string umCentavo = boleto("0000000001").linha;
+    const char* const kDigitoGeral = "Atenção! Código de Barra Incorreto!\rDígito verificador do Código de Barras não confere!";
     const Caso casos[] = {
-        {letra, 0, "Atenção! Código de Barra Incorreto!\rDígito verificador do Código de Barras não confere!"},
+        {letra, 0, kDigitoGeral},
         {b.barra + "1", 0, "Atenção! Quantidade de dígitos do Código de Barra Incorreta!"},
         {linhaErrada, 1, "Atenção! Linha Digitável Incorreta!\rDac´s da Linha Digitável não conferem!"},
         {b.linha + "1", 1, "Atenção! Quantidade de dígitos da Linha Digitável Incorreta!"},
+        {troca(umCentavo, 41, '1'), 1, kDigitoGeral},
+        {troca(b.linha, 34, '9'), 1, kDigitoGeral},
+        {troca(b.linha, 47, '6'), 1, kDigitoGeral},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.entrada);
@@ -157,10 +168,19 @@ TEST(PayablesModalidadeCodBar, WrongEntriesAreRefusedWithTheirMessagesAndLeaveTh
         c.f().C<ui::Edit>("edtCodBarSantander")->SetText(k.entrada);
         c.agente.expectMessage(ui::mtError, k.mensagem, {ui::mrOk}, ui::mrOk);
         EXPECT_THROW(sai(c, "edtCodBarSantander"), data::EAbort);
-        EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), "");
-        EXPECT_EQ(c.campo("CAMPO_LIVRE"), "");
+        for (const char* coluna : {"CODIGO_BARRA_BOLETO", "CAMPO_LIVRE", "FATOR_VENCIMENTO", "VALOR_DOCUMENTO"})
+            EXPECT_EQ(c.campo(coluna), "") << coluna;
         EXPECT_TRUE(c.agente.done());
     }
+    // The slip of 0,01 typed right is cut into its value as before.
+    CenarioModalidade c;
+    santander(c);
+    seletor(c, "rgTipoLayoutSantander")->SetItemIndex(1);
+    c.f().C<ui::Edit>("edtCodBarSantander")->SetText(umCentavo);
+    sai(c, "edtCodBarSantander");
+    EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 0.01);
+    EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "1234");
+    EXPECT_TRUE(c.agente.done());
 }
 
 TEST(PayablesModalidadeCodBar, AShortCodeIsRefusedByTheLayoutAndTheRowKeepsItsValues) {
@@ -264,6 +284,48 @@ TEST(PayablesModalidadeCodBar, CollectionCodesAreDecomposedAndTheirBlocksChecked
     c.agente.expectMessage(ui::mtError, "Atenção! Dígito Verificardo não confere!", {ui::mrOk}, ui::mrOk);
     EXPECT_THROW(sai(c, "edtLinDig2SantanderCtaTriComCodigoBarra"), data::EAbort);
     EXPECT_TRUE(c.agente.done());
+}
+
+// A bill's typeable line whose four block digits agree with blocks that carry a wrong value or a wrong
+// reference digit: refused by the reference digit before the row takes anything of it.
+TEST(PayablesModalidadeCodBar, ACollectionLineIsCheckedByItsReferenceDigitBeforeTheRowTakesIt) {
+    const std::string semDv = "818" + std::string("00000015000") + "0001" + "20300520" + "12345678901234567";
+    const int geral = shell::Modulo10(semDv, 11);
+    const std::string certo = semDv.substr(0, 3) + std::to_string(geral) + semDv.substr(3);
+    auto linha = [](const std::string& codigo) {
+        std::string l;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const std::string b = codigo.substr(i * 11, 11);
+            l += b + std::to_string(shell::Modulo10(b, 11));
+        }
+        return l;
+    };
+    std::string outroValor = certo, outraReferencia = certo;
+    outroValor[7] = '9';  // 150,00 becomes 9.150,00
+    outraReferencia[3] = char('0' + (geral + 1) % 10);
+    const char* const blocos[4] = {"edtLinDig1SantanderCtaTriComCodigoBarra", "edtLinDig2SantanderCtaTriComCodigoBarra",
+                                   "edtLinDig3SantanderCtaTriComCodigoBarra", "edtLinDig4SantanderCtaTriComCodigoBarra"};
+    for (const std::string& codigo : {outroValor, outraReferencia, certo}) {
+        SCOPED_TRACE(codigo);
+        CenarioModalidade c;
+        c.nova(33, "11");
+        c.m().FieldByName("VALOR").SetAsFloat(150);
+        seletor(c, "rgTipoLayoutSantanderCtaTriComCodigoBarra")->SetItemIndex(1);
+        const std::string l = linha(codigo);
+        for (std::size_t i = 0; i < 4; ++i) c.f().Controle(blocos[i])->SetText(l.substr(i * 12, 12));
+        if (codigo == certo) {
+            sai(c, blocos[3]);
+            EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), certo);
+            EXPECT_EQ(c.campo("LINHA_DIGITAVEL_BOLETO"), l);
+        } else {
+            c.agente.expectMessage(ui::mtError, "Atenção! Dígito Verificador não confere!", {ui::mrOk}, ui::mrOk);
+            EXPECT_THROW(sai(c, blocos[3]), data::EAbort);
+            EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), "");
+            EXPECT_EQ(c.campo("LINHA_DIGITAVEL_BOLETO"), "");
+        }
+        EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR").AsFloat(), 150);
+        EXPECT_TRUE(c.agente.done());
+    }
 }
 
 TEST(PayablesModalidadeCodBar, CollectionModulusFollowsTheValueIdentifier) {

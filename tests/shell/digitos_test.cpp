@@ -52,6 +52,25 @@ TEST(ShellDigitos, TypeableLineChecksEachField) {
                  ErroConversao);
 }
 
+// A bill's bar code carries its reference digit in position 4; its value identifier (position 3)
+// picks the modulus.
+TEST(ShellDigitos, CollectionBarCodeIsCheckedByItsReferenceDigit) {
+    struct Caso { std::string semDigito; int base; };
+    for (const Caso& c : {Caso{"826" "00000015000" "0001" "20300520" "12345678901234567", 10},
+                          Caso{"818" "00000015000" "0001" "20300520" "12345678901234567", 11}}) {
+        const int digito = Modulo10(c.semDigito, c.base);
+        const std::string codigo = c.semDigito.substr(0, 3) + std::to_string(digito) + c.semDigito.substr(3);
+        EXPECT_TRUE(ValidaCodigoBarrasArrecadacao(codigo)) << codigo;
+        std::string outroValor = codigo;
+        outroValor[8] = outroValor[8] == '9' ? '8' : '9';
+        std::string outraReferencia = codigo;
+        outraReferencia[3] = char('0' + (digito + 1) % 10);
+        EXPECT_FALSE(ValidaCodigoBarrasArrecadacao(outroValor)) << outroValor;
+        EXPECT_FALSE(ValidaCodigoBarrasArrecadacao(outraReferencia)) << outraReferencia;
+    }
+    EXPECT_FALSE(ValidaCodigoBarrasArrecadacao("826"));
+}
+
 TEST(ShellDigitos, Modulo10SkipsSeparatorsWithoutMovingTheWeights) {
     EXPECT_EQ(Modulo10("1.234 5", 10), Modulo10("12345", 10));
     const struct { const char* numero; int base, digito; } casos[] = {
