@@ -27,6 +27,14 @@ using tela::campo;
 using tela::coluna;
 using tela::editando;
 
+// A pop-up entry that clicks `botao` while the button is enabled.
+void clicaBotao(ui::PopupMenu* menu, ui::Component* owner, const std::string& nome, const std::string& caption,
+                const std::string& atalho, ui::SpeedButton* botao) {
+    menu->AddItem(owner, nome, caption, atalho, [botao](ui::Component*) {
+        if (botao->Enabled()) botao->Click();
+    });
+}
+
 // The columns the register writes back; the others of the row are read only.
 constexpr const char* kColunasGravadas[] = {
     "CODIGO_BANCO", "NOME", "HOME_PAGE", "BANCO_CORRESPONDENTE", "REMESSA_PAGAMENTO_ELETRONICO",
@@ -288,6 +296,13 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(ui::Component* owner, TF_Banco& b) : TF_Detai
     B_ModificaTipo = botao(this, "B_ModificaTipo", TabTipos, "Modifica", [this](ui::Component* s) { B_ModificaTipoClick(s); });
     B_ExcluiTipo = botao(this, "B_ExcluiTipo", TabTipos, "Exclui", [this](ui::Component* s) { B_ExcluiTipoClick(s); });
     B_CopiaTipo = botao(this, "B_CopiaTipo", TabTipos, "&Copia", [this](ui::Component* s) { B_CopiaTipoClick(s); });
+    PopupMenuTipos = ui::make<ui::PopupMenu>(this, "PopupMenuTipos");
+    clicaBotao(PopupMenuTipos, this, "AdicionaTipo1", "Adiciona", "Ins", B_AdicionaTipo);
+    clicaBotao(PopupMenuTipos, this, "ModificaTipo1", "Modifica", "Alt+Enter", B_ModificaTipo);
+    clicaBotao(PopupMenuTipos, this, "ExcluiTipo1", "Exclui", "Ctrl+Del", B_ExcluiTipo);
+    PopupMenuTipos->AddItem(this, "NTipos", "-");
+    clicaBotao(PopupMenuTipos, this, "CopiaTipo1", "Cópia", "", B_CopiaTipo);
+    GridTipos->PopupMenu = PopupMenuTipos;
 
     // "Extrato Bancário"
     Q_HistConcBanco.SQL().SetText(
@@ -327,6 +342,11 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(ui::Component* owner, TF_Banco& b) : TF_Detai
     B_ModificaExtrato =
         botao(this, "B_ModificaExtrato", TabExtrato, "&Modifica", [this](ui::Component* s) { B_ModificaExtratoClick(s); });
     B_ExcluiExtrato = botao(this, "B_ExcluiExtrato", TabExtrato, "&Exclui", [this](ui::Component* s) { B_ExcluiExtratoClick(s); });
+    PopupMenuExtrato = ui::make<ui::PopupMenu>(this, "PopupMenuExtrato");
+    clicaBotao(PopupMenuExtrato, this, "AdicionaExtrato1", "Adiciona", "Ins", B_AdicionaExtrato);
+    clicaBotao(PopupMenuExtrato, this, "ModificaExtrato1", "Modifica", "Alt+Enter", B_ModificaExtrato);
+    clicaBotao(PopupMenuExtrato, this, "ExcluiExtrato1", "Exclui", "Ctrl+Del", B_ExcluiExtrato);
+    GridExtrato->PopupMenu = PopupMenuExtrato;
 
     // "Produtos Financeiros"
     Q_ProdutoFinanceiro.SQL().SetText(
@@ -581,11 +601,14 @@ TF_Detalhe_Banco_Cheque::TF_Detalhe_Banco_Cheque(ui::Component* owner, const std
     edtColuna = campo(this, "edtColuna", this, ds, p->coluna, "Coluna");
     if (classe == "TF_Detalhe_Banco_Cheque_Ano") {
         ui::make<ui::Label>(this, "lblCasas", this)->SetCaption("Qtd. Caracteres");
-        cbCasas = ui::make<ui::DBComboBox>(this, "cbCasas", this);
+        Q_Casas.SQL().SetText("SELECT 4 CASAS, '4 - AAAA' DESCRICAO FROM DUAL\n"
+                              "UNION ALL\nSELECT 2 CASAS, '2 - AA' DESCRICAO FROM DUAL");
+        cbCasas = ui::make<ui::DBLookupComboBox>(this, "cbCasas", this);
+        cbCasas->SetListSource(&DS_Casas);
+        cbCasas->SetKeyField("CASAS");
+        cbCasas->SetListField("DESCRICAO");
         cbCasas->SetDataSource(ds);
         cbCasas->SetDataField("ANO_QUANTIDADE_CASAS");
-        cbCasas->Items = {"4", "2"};
-        cbCasas->Style = ui::csDropDownList;
     }
     if (classe == "TF_Detalhe_Banco_Cheque_Vencimento") {
         edtDescricao = campo(this, "edtDescricao", this, ds, "DESCRICAO_VENCIMENTO", "Descrição");
@@ -596,6 +619,10 @@ TF_Detalhe_Banco_Cheque::TF_Detalhe_Banco_Cheque(ui::Component* owner, const std
 }
 
 void TF_Detalhe_Banco_Cheque::FormShow(ui::Component*) {
+    if (cbCasas) {
+        Q_Casas.Close();
+        Q_Casas.Open();
+    }
     if (edtLinha->CanFocus()) edtLinha->SetFocus();
 }
 

@@ -13,7 +13,9 @@
 #include "platform/ui/DBChoices.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBLookupComboBox.h"
 #include "platform/ui/DBText.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
 #include "shell/forms/C_DetailGrid2.h"
@@ -96,12 +98,15 @@ public:
     data::DataSource DS_TipoCodBar{"DS_TipoCodBar", &Q_TipoCodBar};
     ui::DBGrid* GridTipos;
     ui::SpeedButton *B_AdicionaTipo, *B_ModificaTipo, *B_ExcluiTipo, *B_CopiaTipo;
+    // The grid's pop-up menu: each entry clicks its button while that button is enabled.
+    ui::PopupMenu* PopupMenuTipos;
     // "Extrato Bancário"
     data::Query Q_HistConcBanco{"Q_HistConcBanco"};
     data::UpdateSQL Upd_HistConcBanco{"Upd_HistConcBanco"};
     data::DataSource DS_HistConcBanco{"DS_HistConcBanco", &Q_HistConcBanco};
     ui::DBGrid* GridExtrato;
     ui::SpeedButton *B_AdicionaExtrato, *B_ModificaExtrato, *B_ExcluiExtrato;
+    ui::PopupMenu* PopupMenuExtrato;
     // "Produtos Financeiros"
     data::Query Q_ProdutoFinanceiro{"Q_ProdutoFinanceiro"};
     data::UpdateSQL Upd_ProdutoFinanceiro{"Upd_ProdutoFinanceiro"};
@@ -155,7 +160,10 @@ public:
 
     ui::DBEdit *edtLinha, *edtColuna;
     ui::DBEdit* edtDescricao = nullptr;       // due-date dialog: DESCRICAO_VENCIMENTO
-    ui::DBComboBox* cbCasas = nullptr;        // year dialog: ANO_QUANTIDADE_CASAS
+    // Year dialog: ANO_QUANTIDADE_CASAS picked from the two-row list of year digits.
+    ui::DBLookupComboBox* cbCasas = nullptr;
+    data::Query Q_Casas{"Q_Casas"};
+    data::DataSource DS_Casas{"DS_Casas", &Q_Casas};
 };
 
 // The dialog classes of the cheque tab, their captions and columns, in the tab's button order.

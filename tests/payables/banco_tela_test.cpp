@@ -105,6 +105,10 @@ TEST(PayablesBancoTela, ChequePositionsReachTheRowBeforeTheDialogCloses) {
     r.altera341([&](TF_Banco_Detalhe& d) {
         r.c.agente.expectForm("TF_Detalhe_Banco_Cheque_Ano", [](ui::Form& f) {
             EXPECT_EQ(f.Caption(), "Detalhes do Ano...");
+            // The year digits are picked by their meaning and stored as the count.
+            auto& ano = static_cast<payables::TF_Detalhe_Banco_Cheque&>(f);
+            EXPECT_EQ(ano.cbCasas->ListTexts(), (std::vector<std::string>{"4 - AAAA", "2 - AA"}));
+            ui::user::type(f, "cbCasas", "2 - AA");
             ui::user::type(f, "edtLinha", "7");
             entra(f, "edtColuna", "55");  // the line goes in when "&Sair" takes the focus off it
             ui::user::press(f, "B_Sair");
@@ -115,7 +119,37 @@ TEST(PayablesBancoTela, ChequePositionsReachTheRowBeforeTheDialogCloses) {
         ui::user::press(d, "B_Grava");
     });
     EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
-    EXPECT_EQ(r.coluna("SELECT LINHA_ANO || ',' || COLUNA_ANO FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = 341"), "7,55");
+    EXPECT_EQ(r.coluna("SELECT LINHA_ANO || ',' || COLUNA_ANO || ',' || ANO_QUANTIDADE_CASAS FROM KORVA_FIN.BANCO"
+                       " WHERE CODIGO_BANCO = 341"),
+              "7,55,2");
+}
+
+// The pop-up menus of the types and statement lists run the buttons beside them, while those are enabled.
+TEST(PayablesBancoTela, TheListsPopUpMenusRunTheirButtons) {
+    Registro r;
+    r.c.fixture.row("KORVA_FIN.TIPO_CODBAR", {{"ID_TIPO_CODBAR", 7}, {"CODIGO_BANCO", 341}, {"DESCRICAO", "PADRAO"},
+                                              {"CODIGO_BARRA_PADRAO", 1}});
+    r.altera341([&](TF_Banco_Detalhe& d) {
+        auto entradas = [](ui::PopupMenu* m) {
+            std::vector<std::string> t;
+            for (const ui::MenuItem* i : m->Items().Items()) t.push_back(i->Caption + "|" + ui::ShortCutToText(i->ShortCut_));
+            return t;
+        };
+        ASSERT_EQ(d.GridTipos->PopupMenu, d.PopupMenuTipos);
+        EXPECT_EQ(entradas(d.PopupMenuTipos),
+                  (std::vector<std::string>{"Adiciona|Ins", "Modifica|Alt+Enter", "Exclui|Ctrl+Del", "-|", "Cópia|"}));
+        ASSERT_EQ(d.GridExtrato->PopupMenu, d.PopupMenuExtrato);
+        EXPECT_EQ(entradas(d.PopupMenuExtrato), (std::vector<std::string>{"Adiciona|Ins", "Modifica|Alt+Enter", "Exclui|Ctrl+Del"}));
+        r.c.agente.expectForm("TF_Copia_Config_Boleto", [](ui::Form& f) { ui::user::press(f, "B_Cancela"); });
+        d.PopupMenuTipos->Items().Items()[4]->Click();
+        r.c.agente.expectForm("TF_TipoCodBar", [](ui::Form& t) { t.Close(); });
+        d.PopupMenuTipos->Items().Items()[1]->Click();
+        // A disabled button: its entry does nothing.
+        d.B_CopiaTipo->SetEnabled(false);
+        d.PopupMenuTipos->Items().Items()[4]->Click();
+        d.Close();
+    });
+    EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
 }
 
 TEST(PayablesBancoTela, AProductIsLinkedAndUnlinkedAtOnceAndTheLookUpOffersOnlyTheOthers) {
