@@ -322,7 +322,6 @@ E|edtBanrisulDigConta|tabBanrisulContaCorrente|DIGITO_CONTA_FORNECEDOR|Dígito
 N|pnlBanrisulPix|tabBanrisulContaCorrente||
 R|ckb_Banrisul_tipo_chave_pix|pnlBanrisulPix|TIPO_CHAVE|Tipo Chave
 M|edt_Banrisul_chave_pix|pnlBanrisulPix|CHAVE_PIX|Chave Pix
-R|rgpBanrisulTipoContaPix|pnlBanrisulPix|TIPO_CONTA|Tipo Conta
 G|rgpBanrisulTipoLayout|tabBanrisulTT||Layout
 e|edtBanrisulCodBarra|tabBanrisulTT||
 E|edtBanrisulBancoCobranca|tabBanrisulTT|CODIGO_BANCO|Banco

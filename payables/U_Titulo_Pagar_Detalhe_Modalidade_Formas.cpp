@@ -417,8 +417,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ChoiceGroups() {
     chaveV.push_back("05");
     grupo("ckb_Banrisul_tipo_chave_pix", chave, chaveV);
     C<ui::DBRadioGroup>("ckb_Banrisul_tipo_chave_pix")->Columns = 5;
-    const std::vector<std::string> contaPix = {"Conta Corrente", "Conta Pagamento", "Conta Poupança"}, contaPixV = {"01", "02", "03"};
-    grupo("rgpBanrisulTipoContaPix", contaPix, contaPixV);
     grupo("rgpBanrisulCamaraCompensacao", {"DOC", "TED", "PIX"}, {"700", "018", "009"});
     grupo("rgpSofisaCamaraCompensacao", {"DOC", "TED"}, {"700", "018"});
     grupo("RdGCamaraCompensacaoSicoob", {"DOC", "TED"}, {"700", "018"});

@@ -274,7 +274,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::HabilitaCamposBanrisul() {
     if (NoGrupo(codigo, "01, 03, 05, 10, 41, 43, 45")) {
         r.mostra("tabBanrisulContaCorrente");
         camara->SetEnabled(true);
-        for (const char* n : {"pnlBanrisulPix", "ckb_Banrisul_tipo_chave_pix", "rgpBanrisulTipoContaPix"})
+        for (const char* n : {"pnlBanrisulPix", "ckb_Banrisul_tipo_chave_pix", "ckb_Banrisul_tipo_conta_pix"})
             Controle(n)->SetEnabled(false);
         shell::BloqueiaCampo(*Controle("edt_Banrisul_chave_pix"), false);
         for (const char* n : Banrisul().contaEdits) shell::BloqueiaCampo(*Controle(n), true);
@@ -287,7 +287,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::HabilitaCamposBanrisul() {
                 else if (NoGrupo(codigo, "41, 43")) Atribui("CODIGO_COMPENSACAO", "018");
             }
         } else if (NoGrupo(codigo, "45")) {
-            for (const char* n : {"pnlBanrisulPix", "ckb_Banrisul_tipo_chave_pix", "rgpBanrisulTipoContaPix"})
+            for (const char* n : {"pnlBanrisulPix", "ckb_Banrisul_tipo_chave_pix", "ckb_Banrisul_tipo_conta_pix"})
                 Controle(n)->SetEnabled(true);
             shell::BloqueiaCampo(*Controle("edt_Banrisul_chave_pix"), true);
             camara->SetEnabled(false);

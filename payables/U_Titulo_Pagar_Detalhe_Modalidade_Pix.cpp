@@ -76,9 +76,8 @@ void chaveKeyPress(F& f, const LugarPix& l, char& key) {
     if (tipo == 0 && t.size() == 1 && std::isdigit((unsigned char)t[0])) m->SetText("+55" + t);
 }
 
-// False: refused (the message shown, the focus kept in the key). `converte`: a key that passes is
-// put in upper case (the key's own exit; the save and the write-back to the supplier only check).
-bool chaveConfere(F& f, const LugarPix& l, bool converte = true) {
+// False: refused (the message shown, the focus kept in the key); a key that passes is put in upper case.
+bool chaveConfere(F& f, const LugarPix& l) {
     auto* m = f.Controle(l.chave);
     const std::string chave = m->Text();
     const std::string aparada = shell::AparaTexto(chave);
@@ -92,7 +91,7 @@ bool chaveConfere(F& f, const LugarPix& l, bool converte = true) {
         return recusa("O padrão do Tipo Chave E-mail está incorreto\nFavor verificar.");
     if (tipo == 2 && !aparada.empty() && aparada.size() != 14 && aparada.size() != 11)
         return recusa("Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\nFavor verificar.");
-    if (converte && !chave.empty()) {
+    if (!chave.empty()) {
         const std::string alta = maiusculo(chave);
         if (f.Editando()) f.Atribui("CHAVE_PIX", alta);
         if (m->Text() != alta) m->SetText(alta);
@@ -124,7 +123,7 @@ void camaraCompensacaoClick(F& f) {
     auto* camara = f.C<ui::RadioGroup>("rgpBanrisulCamaraCompensacao");
     const bool pix = camara->ItemIndex() == 2;
     if (camara->Enabled()) {
-        for (const char* n : {"pnlBanrisulPix", "ckb_Banrisul_tipo_chave_pix", "rgpBanrisulTipoContaPix", "ckb_Banrisul_tipo_conta_pix"})
+        for (const char* n : {"pnlBanrisulPix", "ckb_Banrisul_tipo_chave_pix", "ckb_Banrisul_tipo_conta_pix"})
             f.Controle(n)->SetEnabled(pix);
         shell::BloqueiaCampo(*f.Controle("edt_Banrisul_chave_pix"), pix);
     }
@@ -170,8 +169,9 @@ void InstalaPix(F& f) {
     }
     for (const char* n : {"rgpBanrisulCamaraCompensacao", "rgpSafraCamaraCompensacao"})
         f.Controle(n)->OnClick = [&f](ui::Component*) { camaraCompensacaoClick(f); };
-    // The save checks the row's key through the Bradesco place, whose controls are bound to the row.
-    f.Encaixes.DBM_chave_pixExit = [&f] { return chaveConfere(f, kLugares[1], false); };
+    // The save runs the Bradesco place's exit, whose controls are bound to the row: the row's key is
+    // checked and upper-cased as leaving the key does.
+    f.Encaixes.DBM_chave_pixExit = [&f] { return chaveConfere(f, kLugares[1]); };
     f.Encaixes.TipoChavePixClick = [&f] { banrisulTipoChaveClick(f); };
 }
 

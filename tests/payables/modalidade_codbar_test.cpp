@@ -394,6 +394,45 @@ TEST(PayablesModalidadeCodBar, BanrisulKeyTypeLocksThePayeeAccount) {
     EXPECT_FALSE(c.f().Controle("btnBanrisulBancoFornecedor")->Enabled());
 }
 
+// The Banrisul PIX panel has one account-type group, bound to the row's account type, opened with the
+// panel by the clearing house "PIX".
+TEST(PayablesModalidadeCodBar, BanrisulsPixPanelHasOneAccountTypeBoundToTheRow) {
+    CenarioModalidade c;
+    c.nova(41, "45");
+    EXPECT_FALSE(c.f().TemControle("rgpBanrisulTipoContaPix"));
+    auto* conta = c.f().C<ui::DBRadioGroup>("ckb_Banrisul_tipo_conta_pix");
+    EXPECT_EQ(conta->DataField(), "TIPO_CONTA");
+    EXPECT_EQ(conta->Items, (std::vector<std::string>{"Conta Corrente", "Conta Pagamento", "Conta Poupança"}));
+    EXPECT_TRUE(conta->Enabled());
+    c.f().Show();
+    ui::user::type(c.f(), "ckb_Banrisul_tipo_conta_pix", "Conta Poupança");
+    conta->UpdateRecord();
+    EXPECT_EQ(c.campo("TIPO_CONTA"), "03");
+    auto* camara = c.f().C<ui::DBRadioGroup>("rgpBanrisulCamaraCompensacao");
+    camara->SetEnabled(true);
+    camara->Select(1);  // TED: the panel and its groups close
+    EXPECT_FALSE(conta->Enabled());
+    camara->Select(2);
+    EXPECT_TRUE(conta->Enabled());
+}
+
+// Saving a PIX transfer runs the key's exit check: a key the row holds in lower case is stored in upper case.
+TEST(PayablesModalidadeCodBar, TheSaveUpperCasesTheKeyAsItsExitDoes) {
+    CenarioModalidade c;
+    c.nova(237, "45");
+    c.f().Show();
+    c.m().FieldByName("TIPO_CHAVE").SetAsString("02");
+    c.m().FieldByName("CHAVE_PIX").SetAsString("fulano@empresa.com");
+    c.m().FieldByName("TIPO_CONTA").SetAsString("01");
+    c.m().FieldByName("FINALIDADE_DOC").SetAsString("07");
+    ui::user::press(c.f(), "B_Grava");
+    EXPECT_EQ(c.s().scalar("SELECT CHAVE_PIX FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = :T",
+                           {{"T", c.chave}})
+                  .asString(),
+              "FULANO@EMPRESA.COM");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
 TEST(PayablesModalidadeCodBar, SettlementBanksPickTheirDefaultType) {
     CenarioModalidade c;
     leiautes(c);  // type 7, default of bank 33

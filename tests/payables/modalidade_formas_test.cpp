@@ -152,7 +152,7 @@ TEST(PayablesModalidadeFormas, SideEffectsOfTheChoices) {
 TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
     const char* const pergunta = "Confirma a atualização dos dados referente \r a banco, agência e conta-corrente no cadastro do fornecedor?";
     {
-        // Bank 341 with "45": only the key type and key.
+        // Bank 341 with "45": only the key type and key, the key upper-cased by its exit check.
         CenarioModalidade c;
         c.nova(341, "45");
         c.m().FieldByName("TIPO_CHAVE").SetAsString("02");
@@ -160,7 +160,7 @@ TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
         c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("111");
         c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
         c.f().B_AtualizaCadFornClick(nullptr);
-        EXPECT_EQ(c.fornecedor("CHAVE_PIX"), "pix@boigordo.com.br");
+        EXPECT_EQ(c.fornecedor("CHAVE_PIX"), "PIX@BOIGORDO.COM.BR");
         EXPECT_EQ(c.fornecedor("TIPO_CHAVE"), "02");
         EXPECT_EQ(c.fornecedor("CONTA_CORRENTE"), "98765");
         EXPECT_TRUE(c.agente.done());
