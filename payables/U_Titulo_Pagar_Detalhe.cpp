@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "shell/forms/RotulosCampos.h"
 #include "payables/AuxiliaresTitulo.h"
 #include "payables/CabecalhoNotaAberta.h"
 #include "payables/U_Titulo_Pagar.h"
@@ -16,6 +15,7 @@
 #include "shell/U_KORVA.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 #include "shell/forms/Direitos.h"
+#include "shell/forms/RotulosCampos.h"
 
 namespace payables {
 
@@ -313,10 +313,14 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(ui::Component* sender) {
     LigaValoresCustosOrigemParcelas();
     LigaAbasHistorico();
     OrigemItemHabilitado[2] = AdiantamentoFornecedorDetalhe;
-    // The exchange closing's date and value, placed with the document's read-only values.
-    for (auto [campo, caption] : {std::pair<ui::Control*, const char*>{cxDBDateEdit1, "Data Fechamento Câmbio"},
+    // The document's read-only values and the exchange closing's date and value.
+    for (auto [campo, caption] : {std::pair<ui::Control*, const char*>{DBText26, "Abatimento"},
+                                  {DBText7, "Valor Atualizado"},
+                                  {cxDBDateEdit1, "Data Fechamento Câmbio"},
                                   {DBEdit3, "Valor Fechamento Câmbio"}})
         if (campo && !shell::forms::temRotulo(this, campo)) shell::forms::rotulo(this, "lbl_" + campo->Name(), campo, caption);
+    // The daily discount runs until the due date: the second caption beside its edit.
+    cria<ui::Label>(this, "lblAteVencimento", DBEdit16->Parent(), "Até Vencimento");
 }
 
 void TF_Titulo_Pagar_Detalhe::FormDestroy(ui::Component*) {

@@ -146,6 +146,7 @@ public:
     ui::DBEdit *dbRazaoFavorecido, *dbCgcFavorecido, *dbBancoFav, *dbAgenciaFav, *dbContaFav;
     // "Modalidade Pagamento".
     ui::DBGrid* DBGrid3;
+    ui::DBText* DBTextValorCarteira;  // the title's portfolio value, beside the modality rows
     ui::SpeedButton *SpeedButton1, *SpeedButton2, *SpeedButton3;
     // "Histórico Pagamento", "Ocorrências", "Anexos".
     ui::DBGrid* DBGrid2;
@@ -239,6 +240,7 @@ public:
     ui::GroupBox *gbNotaEntrada, *gbTipoBaixa;
     ui::Panel* p_Total;
     ui::DBGrid *cxGridNotaEntrada, *cxGridTipoBaixa, *cxGridTitulosAdiantamento;
+    ui::DBText* DBTextTotalPago;  // what the advance titles paid
     ui::SpeedButton *SpeedButton6, *B_AnexosNotaEntrada;
     // Instalments.
     void b_parcelaClick(ui::Component* sender);

@@ -7,6 +7,7 @@
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "shell/U_KORVA.h"
+#include "shell/forms/RotulosCampos.h"
 
 namespace payables {
 
@@ -68,6 +69,8 @@ void TF_Titulo_Pagar_Detalhe::LigaAbasHistorico() {
                         {"Dígito", "DIGITO_AGENCIA_FORNECEDOR", true, 40},
                         {"CC Fornecedor", "CONTA_CORRENTE_FORNECEDOR", true, 90},
                         {"Dígito", "DIGITO_CONTA_FORNECEDOR", true, 40}};
+    DBTextValorCarteira = texto("DBTextValorCarteira", TabSheet4, titulo, "VALOR_CARTEIRA");
+    shell::forms::rotulo(this, "lblValorCarteira", DBTextValorCarteira, "Valor Carteira");
 
     // Occurrences.
     Q_HistoricoOcorrencia.SQL().SetText(

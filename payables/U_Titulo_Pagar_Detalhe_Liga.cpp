@@ -8,6 +8,7 @@
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/ui/DBControls.h"
 #include "shell/U_KORVA.h"
+#include "shell/forms/RotulosCampos.h"
 
 namespace payables {
 
@@ -291,6 +292,7 @@ void TF_Titulo_Pagar_Detalhe::LigaValoresCustosOrigemParcelas() {
                                   {"Data Emissão", "DATA_EMISSAO", true, 80},    {"Categoria", "DESC_CATEGORIA", true, 150},
                                   {"Valor Total", "VALOR_TOTAL", true, 90},      {"Valor Pago", "VALOR_PAGO", true, 90},
                                   {"Valor Adiantamento", "ADIANTAMENTO", true, 90}, {"Ordem Compra", "ORDEM_COMPRA", true, 150}};
+    cxGridNotaEntrada->Footer = {{"VALOR_PAGO", ui::SummaryKind::Sum, ",0.00;,0.00;,0.00"}};
     SpeedButton6 = cria<ui::SpeedButton>(this, "SpeedButton6", gbNotaEntrada, "&Vencimentos");
     SpeedButton6->OnClick = [this](ui::Component* s) { SpeedButton6Click(s); };
     B_AnexosNotaEntrada = cria<ui::SpeedButton>(this, "B_AnexosNotaEntrada", gbNotaEntrada, " &Anexos");
@@ -303,6 +305,7 @@ void TF_Titulo_Pagar_Detalhe::LigaValoresCustosOrigemParcelas() {
     cxGridTipoBaixa->Columns = {{"Chave", "SEQUENCIAL_TITULO_PAGAR", true, 70}, {"Número", "NUMERO_TITULO", true, 90},
                                 {"Fornecedor", "RAZAO_SOCIAL", true, 200},      {"Data Baixa", "DATA_BAIXA", true, 80},
                                 {"Valor Pago", "VALOR_PAGO", true, 90}};
+    cxGridTipoBaixa->Footer = {{"VALOR_PAGO", ui::SummaryKind::Sum, ",0.00"}};
     p_Total = cria<ui::Panel>(this, "p_Total", TabSheet6);
     for (const auto& [nome, caption, campo] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
              {"DBText30", "Valor Título", "VALOR_ADIANTAMENTO"},
@@ -323,6 +326,8 @@ void TF_Titulo_Pagar_Detalhe::LigaValoresCustosOrigemParcelas() {
     cxGridTitulosAdiantamento->Columns = {{"Chave", "SEQUENCIAL_TITULO_PAGAR", true, 70}, {"Número Título", "NUMERO_TITULO", true, 90},
                                           {"Valor Título", "VALOR", true, 90},             {"Data Baixa", "DATA_BAIXA", true, 80},
                                           {"Fornecedor", "RAZAO_SOCIAL", true, 200},       {"Valor Pago", "VALOR_PAGO", true, 90}};
+    DBTextTotalPago = texto("DBTextTotalPago", tabTitulosAdiantamento, &DS_TitulosAdiantamento, "TOTAL_PAGO");
+    shell::forms::rotulo(this, "lblTotalPago", DBTextTotalPago, "Total Pago");
     Q_NotaEntrada.SQL().SetText(sqlNotaEntrada());
     Q_NotaEntrada.BeforeOpen = [this](data::DataSet& d) { Q_NotaEntradaBeforeOpen(d); };
     Q_NotaEntrada.AfterOpen = [this](data::DataSet& d) { Q_NotaEntradaAfterOpen(d); };

@@ -223,6 +223,51 @@ TEST(PayablesAbasModalidade, OpeningTheRowsStoresThePortfolioOnlyForATitleBeingE
                      700);
 }
 
+// What the tabs show of a title that has them: the portfolio value beside the modality rows, the
+// updated value and the daily discount's captions on "Documento", what the advance titles paid, and the
+// invoice grid's paid sum in its footer.
+TEST(PayablesAbasDetalhe, TheDisplaysShowTheirValuesAndTheFooterSumsTheGrid) {
+    DialogosArea dialogos;
+    Cenario c;
+    const double k = c.titulo({{"VALOR", 1000.0}, {"VALOR_CARTEIRA", 1000.0}});
+    linhaModalidade(c, 901, k, 300, {{"CODIGO_BANCO_MODALIDADE", 1}});
+    for (double n : {900.0, 901.0})
+        c.fx().row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", n}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 100},
+                                              {"NOTA_ENTRADA", n + 3000}, {"VALOR_TOTAL", 500.0}});
+    c.fx().row("KORVA_MAT.VENCIMENTOS_NOTA", {{"SEQUENCIAL_NOTA_ENTRADA", 900}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"VALOR_PAGO", 1250.5}});
+    c.fx().row("KORVA_MAT.VENCIMENTOS_NOTA", {{"SEQUENCIAL_NOTA_ENTRADA", 901}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"VALOR_PAGO", 70.0}});
+    for (auto [adiantamento, pago] : {std::pair{c.titulo({{"ORIGEM", "A"}}), 300.0}, std::pair{c.titulo({{"ORIGEM", "A"}}), 200.0}})
+        c.fx().row("KORVA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO", {{"SEQUENCIAL_TITULO_PAGAR", k},
+                                                                {"SEQUENCIAL_TITULO_ADIANTAMENTO", adiantamento},
+                                                                {"CODIGO_FORNECEDOR", 100},
+                                                                {"VALOR_PAGO", pago}});
+    c.abre(k);
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
+        auto& d = dynamic_cast<TF_Titulo_Pagar_Detalhe&>(f);
+        auto rotulo = [&](const char* nome) { return dynamic_cast<ui::Label*>(f.FindComponent(nome)); };
+        struct Caso { const char* rotulo; const char* caption; ui::Control* campo; };
+        for (const Caso& k : {Caso{"lblValorCarteira", "Valor Carteira", d.DBTextValorCarteira},
+                              Caso{"lblTotalPago", "Total Pago", d.DBTextTotalPago},
+                              Caso{"lbl_DBText7", "Valor Atualizado", d.DBText7}}) {
+            ui::Label* l = rotulo(k.rotulo);
+            ASSERT_NE(l, nullptr) << k.rotulo;
+            EXPECT_EQ(l->Caption(), k.caption);
+            EXPECT_EQ(l->FocusControl, k.campo) << k.caption;
+        }
+        EXPECT_EQ(d.DBTextValorCarteira->Text(), d.DBTextValorCarteira->Field()->DisplayText());
+        EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_CARTEIRA").AsFloat(), 700);
+        EXPECT_FALSE(d.DBText7->Text().empty());
+        EXPECT_EQ(d.DBTextTotalPago->Text(), "500,00");
+        ASSERT_NE(rotulo("lblAteVencimento"), nullptr);
+        EXPECT_EQ(rotulo("lblAteVencimento")->Caption(), "Até Vencimento");
+        ASSERT_EQ(d.Q_NotaEntrada.RecordCount(), 2);
+        EXPECT_EQ(d.cxGridNotaEntrada->FooterText(0), "1.320,50");
+        f.Close();
+    });
+    c.browse->B_AlteraClick(nullptr);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
 // --- occurrences ---
 
 namespace {
