@@ -458,10 +458,12 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ChoiceGroups() {
     for (const char* n : {"rgTipoContribuinteUnb", "rgTipoContribuinteItau", "rgTipoContribuinteSantander", "rgSicoobTipoContribuinte",
                           "rgSofisaTipoContribuinte", "rgBanrisulTipoContribuinte"})
         grupo(n, contrib, {"2", "1", "3", "4", "6", "7", "8", "9"});
+    // The FGTS boxes: ticked writes 1; untick writes 0 on the Sicoob, Sofisa and Banrisul sheets and no
+    // value on the Banco do Brasil and Banco Real ones.
     for (const char* n : {"ckPagFGTSBB", "ckPagFGTSReal", "CkBPgtoFGTSSicoob", "cxDBCheckBox1", "cxDBCheckBox2"}) {
         auto* k = C<ui::DBCheckBox>(n);
         k->ValueChecked = "1";
-        k->ValueUnchecked = "0";
+        k->ValueUnchecked = std::string(n).rfind("ckPagFGTS", 0) == 0 ? "" : "0";
         k->ImmediatePost = true;
     }
     for (const char* n : {"rg_Linha_Barra", "rgTipoLayoutHSBC", "rgTipoLayoutBB", "rgTipoLayoutReal", "rgTipoLayoutUnb",

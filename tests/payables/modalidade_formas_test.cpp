@@ -354,6 +354,22 @@ TEST(PayablesModalidadeFormas, GpsListAndFgts) {
     c.f().Controle("CkBPgtoFGTSSicoob")->Click();
     EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "1");
     EXPECT_EQ(c.campo("TIPO_CONTRIBUINTE"), "1");
+    // Unticked, the Sicoob box writes 0.
+    c.f().Controle("CkBPgtoFGTSSicoob")->Click();
+    EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "0");
+}
+
+TEST(PayablesModalidadeFormas, TheBancoDoBrasilAndRealFgtsBoxesWriteNoValueWhenUnticked) {
+    for (auto [banco, caixa] : {std::pair{1, "ckPagFGTSBB"}, std::pair{356, "ckPagFGTSReal"}}) {
+        SCOPED_TRACE(caixa);
+        CenarioModalidade c;
+        c.edita({{"CODIGO_BANCO_MODALIDADE", banco}, {"MODALIDADE_PAGAMENTO", "11"}, {"PAGAMENTO_FGTS", 0}});
+        c.f().MostraTabBanco();
+        c.f().Controle(caixa)->Click();
+        EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "1");
+        c.f().Controle(caixa)->Click();
+        EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "");
+    }
 }
 
 TEST(PayablesModalidadeFormas, ADisabledServiceTypeCannotBePicked) {
