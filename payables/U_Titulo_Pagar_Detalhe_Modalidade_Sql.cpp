@@ -109,8 +109,6 @@ void MontaUpdate(data::UpdateSQL& upd) {
         " WHERE ID_TITULO_PAGAR_MODALIDADE = :OLD_ID_TITULO_PAGAR_MODALIDADE");
 }
 
-// The descriptions the published table gives are quoted for seven codes; the others carry a neutral
-// text naming the code.
 const std::vector<CodigoGps>& CodigosGps() {
     static const std::vector<CodigoGps> v = [] {
         struct Grupo {
@@ -127,17 +125,54 @@ const std::vector<CodigoGps>& CodigosGps() {
             {'8', {6459, 9008, 9016}},
             {'9', {4200, 4308}},
         };
+        // The INSS table's description of each code this list names; a code without one here carries a
+        // neutral text naming the code.
+        static const std::pair<int, const char*> descricoes[] = {
+            {1007, "Contribuinte Individual - Recolhimento Mensal - NIT/PIS/PASEP"},
+            {1104, "Contribuinte Individual - Recolhimento Trimestral - NIT/PIS/PASEP"},
+            {1120, "Contribuinte Individual - Recolhimento Mensal - Com dedução de 45% (Lei nº 9.876/99) - NIT/PIS/PASEP"},
+            {1147, "Contribuinte Individual - Recolhimento Trimestral - Com dedução de 45% (Lei nº 9.876/99) - NIT/PIS/PASEP"},
+            {1406, "Facultativo - Recolhimento Mensal - NIT/PIS/PASEP"},
+            {1457, "Facultativo - Recolhimento Trimestral - NIT/PIS/PASEP"},
+            {1503, "Segurado Especial - Recolhimento Mensal - NIT/PIS/PASEP"},
+            {1554, "Segurado Especial - Recolhimento Trimestral - NIT/PIS/PASEP"},
+            {1600, "Empregado Doméstico - Recolhimento Mensal - NIT/PIS/PASEP"},
+            {1651, "Empregado Doméstico - Recolhimento Trimestral - NIT/PIS/PASEP"},
+            {1708, "Reclamatória Trabalhista - NIT/PIS/PASEP"},
+            {2003, "Simples - CNPJ"},
+            {2100, "Empresas em Geral CNPJ"},
+            {2119, "Empresas em Geral - CNPJ - Recolhimento exclusivo para Outras Entidades (SESC, SESI, SENAI, etc.)"},
+            {2208, "Empresas em Geral CEI"},
+            {2216, "Empresas em Geral - CEI - Recolhimento exclusivo para Outras Entidades (SESC, SESI, SENAI, etc.)"},
+            {2305, "Entidades Filantrópicas com Isenção Total ou Parcial - CNPJ"},
+            {2321, "Entidades Filantrópicas com Isenção Total ou Parcial - CEI"},
+            {2402, "Órgãos do Poder Público - CNPJ"},
+            {2429, "Órgãos do Poder Público - CEI"},
+            {2437, "Órgãos do Poder Público - CNPJ - Recolhimento sobre aquisição de produto rural do Produtor Rural Pessoa Física"},
+            {2445, "Órgãos do Poder Público - CNPJ - Recolhimento sobre contratação de transportador rodoviário autônomo"},
+            {2500, "Recolhimento sobre Receita Bruta de Espetáculos Desportivos e Contratos de Patrocínio - CNPJ"},
+            {2607, "Recolhimento sobre a Comercialização de Produto Rural CNPJ"},
+            {2615, "Recolhimento sobre a Comercialização de Produto Rural - CNPJ - Recolhimento exclusivo para o SENAR"},
+            {2631, "Contribuição retida sobre a NF/Fatura da Empresa Prestadora de Serviço CNPJ"},
+            {2640, "Contribuição retida sobre NF/Fatura da Prestadora de Serviço - CNPJ (Uso exclusivo do Órgão do Poder Público - "
+                   "Administração Direta, Autarquia e Fundação de Direito Público)"},
+            {2658, "Contribuição retida sobre NF/Fatura da Empresa Prestadora de Serviço - CEI"},
+            {2682, "Contribuição retida sobre NF/Fatura da Prestadora de Serviço - CEI (Uso exclusivo do Órgão do Poder Público - "
+                   "Administração Direta, Autarquia e Fundação de Direito Público)"},
+            {2704, "Recolhimento sobre a Comercialização de Produto Rural - CEI"},
+            {2801, "Reclamatória Trabalhista - CEI"},
+            {2909, "Reclamatória Trabalhista - CNPJ"},
+            {2917, "Reclamatória Trabalhista - CNPJ - Recolhimento exclusivo para Outras Entidades (SESC, SESI, SENAI, etc.)"},
+            {3000, "ACAL - CNPJ"},
+            {3107, "ACAL - CEI"},
+            {3204, "ACAL - DEBCAD (Preenchimento exclusivo pelo INSS)"},
+            {4006, "Pagamento de Débito DEBCAD (Preenchimento exclusivo pelo INSS)"},
+            {6106, "Pagamento de Dívida Ativa Parcelamento - Referência (Preenchimento exclusivo pelo INSS)"},
+        };
         auto citada = [](int c) -> const char* {
-            switch (c) {
-                case 1007: return "Contribuinte Individual - Recolhimento Mensal - NIT/PIS/PASEP";
-                case 2100: return "Empresas em Geral CNPJ";
-                case 2208: return "Empresas em Geral CEI";
-                case 2631: return "Contribuição retida sobre a NF/Fatura da Empresa Prestadora de Serviço CNPJ";
-                case 2607: return "Recolhimento sobre a Comercialização de Produto Rural CNPJ";
-                case 4006: return "Pagamento de Débito DEBCAD (Preenchimento exclusivo pelo INSS)";
-                case 6106: return "Pagamento de Dívida Ativa Parcelamento - Referência (Preenchimento exclusivo pelo INSS)";
-                default: return nullptr;
-            }
+            for (const auto& [codigo, descricao] : descricoes)
+                if (codigo == c) return descricao;
+            return nullptr;
         };
         std::vector<CodigoGps> out;
         for (const Grupo& g : grupos)

@@ -1,5 +1,7 @@
 // The payment-form selectors, the listed-modality banks, tax payments and the supplier write-back.
 #include <gtest/gtest.h>
+
+#include <map>
 #include <sqlite3.h>
 
 #include "CenarioModalidade.h"
@@ -333,13 +335,20 @@ TEST(PayablesModalidadeFormas, GpsListAndFgts) {
     ASSERT_NE(payables_teste::hoje(), 0);
     // The GPS list: code 1007 writes "1007", its document type "7".
     bool achou = false;
-    for (auto& r : lista.rows)
+    std::map<std::string, std::string> descricao;
+    for (auto& r : lista.rows) {
+        descricao[r[0].asString()] = r[1].asString();
         if (r[0].asString() == "1007") {
             achou = true;
             EXPECT_EQ(r[2].asString(), "7");
             EXPECT_EQ(r[1].asString(), "Contribuinte Individual - Recolhimento Mensal - NIT/PIS/PASEP");
         }
+    }
     EXPECT_TRUE(achou);
+    // The codes carry the INSS table's descriptions.
+    EXPECT_EQ(descricao["1406"], "Facultativo - Recolhimento Mensal - NIT/PIS/PASEP");
+    EXPECT_EQ(descricao["2119"], "Empresas em Geral - CNPJ - Recolhimento exclusivo para Outras Entidades (SESC, SESI, SENAI, etc.)");
+    EXPECT_EQ(descricao["2909"], "Reclamatória Trabalhista - CNPJ");
     // FGTS checked on a new row sets the contributor type 2; on an edited row leaves it.
     c.m().Cancel();
     // (A tax payment: the box posts the row, and a Sicoob boleto could not be posted without its bar code.)
