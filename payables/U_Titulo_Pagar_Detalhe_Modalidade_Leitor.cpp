@@ -252,6 +252,14 @@ void InstalaLeitor(F& f) {
         f.RegistraControle(l.luz, luz);
         x.luzes.emplace_back(luz, rotulo);
     }
+    // Banrisul's and Sofisa's bills-and-taxes sheets name the reader without a light of their own.
+    for (const auto& [nome, pai] : {std::pair<const char*, const char*>{"lblBanrisulLeitorCodBarraCtaTri",
+                                                                        "tabBanrisulContasTributosComCodigoBarras"},
+                                    {"lblSofisaLeitorCodBarraCtaTri", "tabSofisaContasTributosComCodigoBarras"}}) {
+        auto* r = ui::make<ui::Label>(&f, nome, f.Controle(pai));
+        r->SetCaption("Leitor CodBar");
+        f.RegistraControle(nome, r);
+    }
     sys::SerialPort& porta = x.ComPortLeitor;
     porta.Settings = sys::SerialSettings{};
     porta.OnPacket = [&f](const std::string& pacote) { ComDataPacketLeitorPacket(f, pacote); };

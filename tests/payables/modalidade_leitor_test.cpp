@@ -80,6 +80,13 @@ TEST(PayablesModalidadeLeitor, SettingsAreAppliedAsTheRegisterMeansThem) {
         EXPECT_EQ(porta.Settings.flowControl, sys::FlowControl::None);
     }
     EXPECT_EQ(rotulo(c, "lblCodBarraSantander"), "Leitor CodBar ativado");
+    // The bills-and-taxes sheets of Banrisul and Sofisa name the reader but show no state.
+    for (const char* n : {"lblBanrisulLeitorCodBarraCtaTri", "lblSofisaLeitorCodBarraCtaTri"}) {
+        EXPECT_EQ(rotulo(c, n), "Leitor CodBar") << n;
+        EXPECT_EQ(c.f().Controle(n)->Parent(), c.f().Controle(std::string(n).find("Banrisul") != std::string::npos
+                                                                  ? "tabBanrisulContasTributosComCodigoBarras"
+                                                                  : "tabSofisaContasTributosComCodigoBarras"));
+    }
     EXPECT_TRUE(c.agente.done());
 }
 
