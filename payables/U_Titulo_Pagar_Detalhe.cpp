@@ -150,9 +150,9 @@ void TF_Titulo_Pagar_Detalhe::MontaControles() {
     edmObservacaoPagEletronico->MaxLength = 40;
 
     // "Distribuição Financeira".
-    DBGrid1 = cria<ui::DBGrid>(this, "DBGrid1", TabSheet2);
-    DBGrid1->SetDataSource(&DS_Custo_Titulo_Pagar);
-    DBGrid1->Columns = {{"Objeto Custo", "CODIGO_OBJETO_CUSTO", true, 80}, {"Valor", "VALOR", true, 90},
+    DBGrid2 = cria<ui::DBGrid>(this, "DBGrid2", TabSheet2);
+    DBGrid2->SetDataSource(&DS_Custo_Titulo_Pagar);
+    DBGrid2->Columns = {{"Objeto Custo", "CODIGO_OBJETO_CUSTO", true, 80}, {"Valor", "VALOR", true, 90},
                         {"Empenho", "CODIGO_EMPENHO", true, 90}};
     b_adiciona = cria<ui::SpeedButton>(this, "b_adiciona", TabSheet2, "Ad&iciona");
     b_modifica = cria<ui::SpeedButton>(this, "b_modifica", TabSheet2, "&Modifica");
@@ -190,9 +190,20 @@ void TF_Titulo_Pagar_Detalhe::MontaControles() {
     DBGrid3->OnDblClick = [this](ui::Component* s) {
         if (SpeedButton2->Enabled()) SpeedButton2Click(s);
     };
+    // The lists' pop-up menus click the button beside them while it is enabled.
+    const auto clica = [](ui::SpeedButton* b) {
+        return [b](ui::Component*) {
+            if (b->Enabled()) b->Click();
+        };
+    };
+    PopupMenu3 = ui::make<ui::PopupMenu>(this, "PopupMenu3");
+    Adiciona3 = PopupMenu3->AddItem(this, "Adiciona3", "Ad&iciona", "Ins", clica(SpeedButton1));
+    Modifica3 = PopupMenu3->AddItem(this, "Modifica3", "&Modifica", "Enter", clica(SpeedButton2));
+    Exclui3 = PopupMenu3->AddItem(this, "Exclui3", "Excl&ui", "Ctrl+Del", clica(SpeedButton3));
+    DBGrid3->PopupMenu = PopupMenu3;
 
-    DBGrid2 = cria<ui::DBGrid>(this, "DBGrid2", TabSheet3);
-    DBGrid2->SetDataSource(&DS_Baixa);
+    DBGrid1 = cria<ui::DBGrid>(this, "DBGrid1", TabSheet3);
+    DBGrid1->SetDataSource(&DS_Baixa);
     b_imprimir = cria<ui::SpeedButton>(this, "b_imprimir", TabSheet3, "&Imprimir");
     b_add_ocorrencia = cria<ui::SpeedButton>(this, "b_add_ocorrencia", TabSheet5, "Adiciona");
     b_del_ocorrencia = cria<ui::SpeedButton>(this, "b_del_ocorrencia", TabSheet5, "Exclui");
@@ -408,7 +419,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::Component* sender) {
     Gancho(15);
     // 16: the apportionment table.
     Panel12->SetVisible(plano_contas_unificado == 1);
-    if (DBGrid1->Columns.size() >= 3) DBGrid1->Columns[2].Caption = plano_contas_unificado == 1 ? "Conta Contábil" : "Empenho";
+    if (DBGrid2->Columns.size() >= 3) DBGrid2->Columns[2].Caption = plano_contas_unificado == 1 ? "Conta Contábil" : "Empenho";
     Gancho(16);
     // 17.
     R10();

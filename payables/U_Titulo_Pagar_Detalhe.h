@@ -133,7 +133,7 @@ public:
     ui::TabSheet *tsObservacao, *tsObservacaoPagEletronico;
     ui::DBMemo *edmObservacao, *edmObservacaoPagEletronico;
     // "Distribuição Financeira".
-    ui::DBGrid* DBGrid1;
+    ui::DBGrid* DBGrid2;
     ui::SpeedButton *b_adiciona, *b_modifica, *b_exclui;
     ui::Panel* Panel12;
     ui::Edit* Edit2;
@@ -149,7 +149,7 @@ public:
     ui::DBText* DBTextValorCarteira;  // the title's portfolio value, beside the modality rows
     ui::SpeedButton *SpeedButton1, *SpeedButton2, *SpeedButton3;
     // "Histórico Pagamento", "Ocorrências", "Anexos".
-    ui::DBGrid* DBGrid2;
+    ui::DBGrid* DBGrid1;
     ui::SpeedButton* b_imprimir;
     ui::SpeedButton *b_add_ocorrencia, *b_del_ocorrencia;
     ui::DBGrid* cxGridAnexos;
@@ -277,6 +277,10 @@ public:
     data::Query Q_HistoricoCancelamento{"Q_HistoricoCancelamento"};
     data::DataSource DS_HistoricoCancelamento{"DS_HistoricoCancelamento"};
     ui::DBGrid *DBGrid4, *grdHistorico;
+    ui::PopupMenu* PopupMenu3;
+    ui::MenuItem *Adiciona3, *Modifica3, *Exclui3;
+    ui::PopupMenu* PopupMenu5;
+    ui::MenuItem* Vencimentos1;
     ui::PopupMenu* PopupMenu4;
     ui::MenuItem *Adiciona2, *Exclui2;
     // Attachments.

@@ -181,8 +181,8 @@ void TF_Titulo_Pagar_Detalhe::LigaAbasHistorico() {
     // Payment history, totals, conversions, cancelled electronic payments.
     Q_Baixa.SQL().SetText(SqlHistoricoPagamento());
     Q_Baixa.AfterOpen = [this](data::DataSet& d) { Q_BaixaAfterOpen(d); };
-    DBGrid2->ReadOnly = true;
-    DBGrid2->Columns = {{"Conc.", "CONCILIADO", true, 35},        {"Data", "DATA", true, 70},
+    DBGrid1->ReadOnly = true;
+    DBGrid1->Columns = {{"Conc.", "CONCILIADO", true, 35},        {"Data", "DATA", true, 70},
                         {"Tipo", "CODIGO_TIPO_BAIXA", true, 40},  {"Moeda", "CIFRA", true, 40},
                         {"Bruto", "VALOR_BRUTO", true, 80},       {"Acréscimos", "ACRESCIMOS", true, 80},
                         {"Descontos", "DESCONTOS", true, 80},     {"Líquido", "VALOR_LIQUIDO", true, 80},
@@ -191,10 +191,10 @@ void TF_Titulo_Pagar_Detalhe::LigaAbasHistorico() {
                         {"Situação", "SITUACAO", true, 120},      {"Documento", "DOCUMENTO", true, 120},
                         {"Observações", "OBSERVACAO", true, 200}, {"Usuário", "USUARIO", true, 80},
                         {"Data Criação", "DATA_CRIACAO", true, 110}};
-    DBGrid2->OnCustomDrawCell = [this](ui::DBGrid& g, ui::CellDraw& c) { coresBaixa(g, c, Q_Baixa); };
+    DBGrid1->OnCustomDrawCell = [this](ui::DBGrid& g, ui::CellDraw& c) { coresBaixa(g, c, Q_Baixa); };
     PopupMenu6 = ui::make<ui::PopupMenu>(this, "PopupMenu6");
     MenuItem6 = PopupMenu6->AddItem(this, "MenuItem6", "Imprime", "Ctrl+P", [this](ui::Component* s) { MenuItem6Click(s); });
-    DBGrid2->PopupMenu = PopupMenu6;
+    DBGrid1->PopupMenu = PopupMenu6;
     b_imprimir->SetCaption("Im&prime");
     b_imprimir->Hint = "Imprime Histórico Pagamento";
     b_imprimir->OnClick = [this](ui::Component* s) { b_imprimirClick(s); };

@@ -240,8 +240,6 @@ void TF_Titulo_Pagar_Detalhe::Q_TituloPagarAnexosBeforePost(data::DataSet& ds) {
         recusa("OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique.", ui::mtError);
 }
 
-// The row and its file go in the same transaction (the record form's save): the chosen file is read
-// first, so a file that cannot be read stores nothing.
 // The chosen file is read when the row is posted, so a file that cannot be read stores nothing; the
 // record form's save writes the row and then its bytes in one transaction.
 void TF_Titulo_Pagar_Detalhe::Q_TituloPagarAnexosAfterPost(data::DataSet&) {

@@ -241,10 +241,11 @@ void TF_Titulo_Pagar_Detalhe::LigaValoresCustosOrigemParcelas() {
         " GROUP BY T.VALOR");
     Q_Total_Custo.AfterOpen = [this](data::DataSet& d) { Q_Total_CustoAfterOpen(d); };
     DS_Total_Custo.SetDataSet(&Q_Total_Custo);
-    DBGrid1->Columns = {{"Valor", "VALOR", true, 90}, {"Objeto Custo", "DESCRICAO_OBJETO_CUSTO", true, 200},
+    DBGrid2->Columns = {{"Valor", "VALOR", true, 90}, {"Objeto Custo", "DESCRICAO_OBJETO_CUSTO", true, 200},
                         {"Empenho", "DESCRICAO_EMPENHO", true, 200}};
-    DBGrid1->ReadOnly = true;
-    DBGrid1->OnDblClick = [this](ui::Component* s) { b_modificaClick(s); };
+    DBGrid2->ReadOnly = true;
+    DBGrid2->OnDblClick = [this](ui::Component* s) { b_modificaClick(s); };
+    DBGrid2->PopupMenu = PopupMenu2;
     b_adiciona->SetCaption("A&diciona");
     b_modifica->SetCaption("M&odifica");
     b_exclui->SetCaption("E&xclui");
@@ -295,6 +296,11 @@ void TF_Titulo_Pagar_Detalhe::LigaValoresCustosOrigemParcelas() {
     cxGridNotaEntrada->Footer = {{"VALOR_PAGO", ui::SummaryKind::Sum, ",0.00;,0.00;,0.00"}};
     SpeedButton6 = cria<ui::SpeedButton>(this, "SpeedButton6", gbNotaEntrada, "&Vencimentos");
     SpeedButton6->OnClick = [this](ui::Component* s) { SpeedButton6Click(s); };
+    PopupMenu5 = ui::make<ui::PopupMenu>(this, "PopupMenu5");
+    Vencimentos1 = PopupMenu5->AddItem(this, "Vencimentos1", "&Vencimentos", "Alt+V", [this](ui::Component* s) {
+        if (SpeedButton6->Enabled()) SpeedButton6Click(s);
+    });
+    cxGridNotaEntrada->PopupMenu = PopupMenu5;
     B_AnexosNotaEntrada = cria<ui::SpeedButton>(this, "B_AnexosNotaEntrada", gbNotaEntrada, " &Anexos");
     B_AnexosNotaEntrada->SetEnabled(false);
     gbTipoBaixa = cria<ui::GroupBox>(this, "gbTipoBaixa", TabSheet6, "Tipo Baixa");
@@ -302,6 +308,9 @@ void TF_Titulo_Pagar_Detalhe::LigaValoresCustosOrigemParcelas() {
     cxGridTipoBaixa->ReadOnly = true;
     DS_TipoBaixa.SetDataSet(&Q_TipoBaixa);
     cxGridTipoBaixa->SetDataSource(&DS_TipoBaixa);
+    // A double click on either list of the tab changes the title's current attachment, as on its own tab.
+    for (ui::DBGrid* g : {cxGridNotaEntrada, cxGridTipoBaixa})
+        g->OnDblClick = [this](ui::Component* s) { B_ModificaAnexosClick(s); };
     cxGridTipoBaixa->Columns = {{"Chave", "SEQUENCIAL_TITULO_PAGAR", true, 70}, {"Número", "NUMERO_TITULO", true, 90},
                                 {"Fornecedor", "RAZAO_SOCIAL", true, 200},      {"Data Baixa", "DATA_BAIXA", true, 80},
                                 {"Valor Pago", "VALOR_PAGO", true, 90}};

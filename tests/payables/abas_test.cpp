@@ -268,6 +268,62 @@ TEST(PayablesAbasDetalhe, TheDisplaysShowTheirValuesAndTheFooterSumsTheGrid) {
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
+// The lists of the form: the cost grid and the payment history under their names, the pop-up menus
+// of the cost, modality and invoice lists clicking their buttons while enabled, and a double click
+// on the invoice list changing the title's attachment.
+TEST(PayablesAbasDetalhe, TheListsPopUpMenusAndDoubleClicksRunTheirButtons) {
+    DialogosArea dialogos;
+    Cenario c;
+    const double k = c.titulo();
+    linhaModalidade(c, 901, k, 300, {{"CODIGO_BANCO_MODALIDADE", 1}});
+    c.fx().row("KORVA_FIN.TITULO_PAGAR_ANEXOS", {{"ID_TITULO_PAGAR_ANEXOS", 9}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"DESCRICAO", "boleto"},
+                                                 {"NOME_ARQUIVO", "boleto.pdf"}});
+    c.abre(k);
+    auto& d = c.detalhe();
+    auto entradas = [](ui::PopupMenu* m) {
+        std::vector<std::string> t;
+        for (const ui::MenuItem* i : m->Items().Items()) t.push_back(i->Caption + "|" + ui::ShortCutToText(i->ShortCut_));
+        return t;
+    };
+    EXPECT_EQ(d.DBGrid2->Parent(), d.TabSheet2);
+    EXPECT_EQ(d.DBGrid2->DataSource(), &d.DS_Custo_Titulo_Pagar);
+    EXPECT_EQ(d.DBGrid1->Parent(), d.TabSheet3);
+    EXPECT_EQ(d.DBGrid1->DataSource(), &d.DS_Baixa);
+    ASSERT_EQ(d.DBGrid2->PopupMenu, d.PopupMenu2);
+    EXPECT_EQ(entradas(d.PopupMenu2), (std::vector<std::string>{"&Adiciona|Ins", "&Modifica|Alt+Enter", "&Exclui|Ctrl+Del"}));
+    ASSERT_EQ(d.DBGrid3->PopupMenu, d.PopupMenu3);
+    EXPECT_EQ(entradas(d.PopupMenu3), (std::vector<std::string>{"Ad&iciona|Ins", "&Modifica|Enter", "Excl&ui|Ctrl+Del"}));
+    ASSERT_EQ(d.cxGridNotaEntrada->PopupMenu, d.PopupMenu5);
+    EXPECT_EQ(entradas(d.PopupMenu5), (std::vector<std::string>{"&Vencimentos|Alt+V"}));
+
+    modalidades(c, k);
+    d.SpeedButton3->SetEnabled(false);
+    d.Exclui3->Click();  // a disabled button: nothing
+    d.SpeedButton3->SetEnabled(true);
+    c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrNo);
+    d.Exclui3->Click();
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+
+    d.Q_NotaEntrada.Close();
+    d.Q_NotaEntrada.BeforeOpen = nullptr;
+    d.Q_NotaEntrada.SQL().SetText("SELECT 777 SEQUENCIAL_NOTA_ENTRADA FROM DUAL");
+    d.Q_NotaEntrada.Open();
+    d.SpeedButton6->SetEnabled(false);
+    d.Vencimentos1->Click();
+    d.SpeedButton6->SetEnabled(true);
+    c.agente.expectForm("TF_Titulo_Pagar_Vencimentos_Notas_Entrada", [](ui::Form& f) { f.Close(); });
+    d.Vencimentos1->Click();
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+
+    d.ReabreAnexos();
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Anexos", [](ui::Form& f) {
+        EXPECT_EQ(dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Anexos&>(f).edtDescricao->Text(), "boleto");
+        f.Close();
+    });
+    d.cxGridNotaEntrada->DblClick();
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
 // --- occurrences ---
 
 namespace {
@@ -604,9 +660,9 @@ TEST(PayablesAbasHistorico, EveryBranchWithItsColoursAndTotals) {
     // What is waiting for its approval is not liquidated.
     EXPECT_DOUBLE_EQ(b.FieldByName("VALOR_LIQUIDADO").AsFloat(), 80);
     // A reversal in red, the reversed payment in black.
-    d.DBGrid2->Paint();
-    EXPECT_EQ(d.DBGrid2->CellStyle(2, 0).Font.color, ui::clBlack);
-    EXPECT_EQ(d.DBGrid2->CellStyle(3, 0).Font.color, ui::clRed);
+    d.DBGrid1->Paint();
+    EXPECT_EQ(d.DBGrid1->CellStyle(2, 0).Font.color, ui::clBlack);
+    EXPECT_EQ(d.DBGrid1->CellStyle(3, 0).Font.color, ui::clRed);
 }
 
 TEST(PayablesAbasHistorico, CurrencyPanelsAndConversions) {

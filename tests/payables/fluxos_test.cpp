@@ -194,7 +194,7 @@ TEST(PayablesFluxos, TheShowRunsItsHooksInOrderAndTheApportionmentPanelFollowsTh
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
         auto& d = comoDetalhe(f);
         EXPECT_TRUE(d.Panel12->Visible());
-        EXPECT_EQ(d.DBGrid1->Columns[2].Caption, "Conta Contábil");
+        EXPECT_EQ(d.DBGrid2->Columns[2].Caption, "Conta Contábil");
         EXPECT_EQ(d.plano_contas_unificado, 1);
         f.Close();
     });
