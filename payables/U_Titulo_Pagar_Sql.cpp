@@ -3,6 +3,33 @@
 
 namespace payables::sql {
 
+namespace {
+
+// Bank, agency, account and document of the bank movements that paid the title; payments through
+// different ones read "DIVERSOS" or "DIVERSAS".
+std::string ColunasPagamento() {
+    const std::string de =
+        " FROM KORVA_FIN.PAGAMENTO_TITULO PT, KORVA_FIN.MOVIMENTO_BANCARIO MB, KORVA_FIN.CONTA_CORRENTE CT, KORVA_FIN.AGENCIA AG"
+        " WHERE PT.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
+        " AND MB.SEQUENCIAL_MOVIMENTO_BANCARIO = PT.SEQUENCIAL_MOVIMENTO_BANCARIO"
+        " AND CT.SEQUENCIAL_CONTA_CORRENTE = MB.SEQUENCIAL_CONTA_CORRENTE AND AG.SEQUENCIAL_AGENCIA = CT.SEQUENCIAL_AGENCIA)";
+    const struct {
+        const char* valor;
+        const char* diversos;
+        const char* nome;
+    } colunas[] = {{"AG.CODIGO_BANCO", "DIVERSOS", "Codigo_Banco_Pagamento"},
+                   {"AG.CODIGO_AGENCIA", "DIVERSAS", "Codigo_Agencia_Pagamento"},
+                   {"CT.NUMERO_CONTA", "DIVERSAS", "Numero_Conta_Pagamento"},
+                   {"'(' || MB.ESPECIE || ') ' || MB.DOCUMENTO", "DIVERSOS", "Documento_Pagamento"}};
+    std::string s;
+    for (const auto& c : colunas)
+        s += std::string("       CASE WHEN (SELECT COUNT(DISTINCT ") + c.valor + ")" + de + " > 1 THEN '" + c.diversos +
+             "' ELSE (SELECT TO_CHAR(MAX(" + c.valor + "))" + de + " END " + c.nome + ",\n";
+    return s;
+}
+
+}  // namespace
+
 const std::string& ListaTituloPagar() {
     static const std::string s =
         "SELECT /*PRG #4043*/\n"
@@ -61,6 +88,7 @@ const std::string& ListaTituloPagar() {
         "       TO_CHAR(T.DATA_REDIRECIONAMENTO,'DD/MM/YYYY HH24:MI:SS') DATA_HORA_REDIRECIONAMENTO,\n"
         "       DECODE(T.TIPO_DESCONTO,'P','%','V','$',NULL) DESC_TIPO_DESCONTO,\n"
         "       CASE WHEN (SELECT COUNT(DISTINCT M.DESCRICAO) FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M WHERE M.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) > 1 THEN 'DIVERSAS' ELSE (SELECT MAX(M.DESCRICAO) FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M WHERE M.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) END DESCRICAO_MODALIDADE_PAGAMENTO,\n"
+        + ColunasPagamento() +
         "       (SELECT COUNT(*) FROM KORVA_FIN.CONTRATO_CAMBIO CC WHERE CC.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) CONTRATO_CAMBIO,\n"
         "       (CASE WHEN T.ORIGEM = 'T' THEN NVL((SELECT MAX(CC.VALOR_CAMBIO) FROM KORVA_FIN.CONTRATO_CAMBIO CC WHERE CC.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), KORVA_FIN.VALOR_INDICE(T.CODIGO_INDICE,:HOJE)) ELSE KORVA_FIN.VALOR_INDICE(T.CODIGO_INDICE,:HOJE) END) VALOR_CAMBIO,\n"
         "       KORVA_FIN.VALOR_INDICE(T.CODIGO_INDICE,:HOJE) COTACAO_HOJE,\n"

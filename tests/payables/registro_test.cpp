@@ -78,6 +78,29 @@ TEST(PayablesLista, ComputedColumns) {
     c.fx().row("KORVA_FIN.TITULO_PAGAR_MODALIDADE", {{"ID_TITULO_PAGAR_MODALIDADE", 1}, {"SEQUENCIAL_TITULO_PAGAR", nacional}, {"DESCRICAO", "BOLETO"}});
     c.fx().row("KORVA_FIN.TITULO_PAGAR_MODALIDADE", {{"ID_TITULO_PAGAR_MODALIDADE", 2}, {"SEQUENCIAL_TITULO_PAGAR", nacional}, {"DESCRICAO", "TED"}});
     c.fx().row("KORVA_FIN.TITULO_PAGAR_MODALIDADE", {{"ID_TITULO_PAGAR_MODALIDADE", 3}, {"SEQUENCIAL_TITULO_PAGAR", contrato}, {"DESCRICAO", "TED"}});
+    // Payments: the foreign title through one cheque, the national one through two accounts of one agency.
+    c.fx().row("KORVA_FIN.AGENCIA", {{"SEQUENCIAL_AGENCIA", 1}, {"CODIGO_BANCO", 341}, {"CODIGO_AGENCIA", "0057"}});
+    for (auto [conta, numero] : {std::pair{1, "12345"}, std::pair{2, "67890"}})
+        c.fx().row("KORVA_FIN.CONTA_CORRENTE", {{"SEQUENCIAL_CONTA_CORRENTE", conta}, {"SEQUENCIAL_AGENCIA", 1}, {"NUMERO_CONTA", numero}});
+    const struct {
+        int movimento, conta;
+        const char* documento;
+        double titulo;
+    } pagamentos[] = {{1, 1, "111", estrangeiro}, {2, 1, "222", nacional}, {3, 2, "333", nacional}};
+    for (const auto& p : pagamentos) {
+        c.fx().row("KORVA_FIN.MOVIMENTO_BANCARIO", {{"SEQUENCIAL_MOVIMENTO_BANCARIO", p.movimento}, {"SEQUENCIAL_CONTA_CORRENTE", p.conta},
+                                                    {"DATA", db::Value::dateTime(hoje())}, {"ESPECIE", "CH"}, {"DOCUMENTO", p.documento},
+                                                    {"SITUACAO", "A"}});
+        c.fx().row("KORVA_FIN.PAGAMENTO_TITULO", {{"ID_PAGAMENTO_TITULO", p.movimento}, {"SEQUENCIAL_TITULO_PAGAR", p.titulo},
+                                                  {"DATA_PAGAMENTO", db::Value::dateTime(hoje())}, {"VALOR_BRUTO", 1}, {"VALOR_LIQUIDO", 1},
+                                                  {"SEQUENCIAL_MOVIMENTO_BANCARIO", p.movimento}});
+    }
+    const auto pagamento = [&c] {
+        std::string s;
+        for (const char* n : {"Codigo_Banco_Pagamento", "Codigo_Agencia_Pagamento", "Numero_Conta_Pagamento", "Documento_Pagamento"})
+            s += c.q().FieldByName(n).AsString() + "|";
+        return s;
+    };
 
     c.abre(estrangeiro);
     EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_TITULO").AsFloat(), 520);
@@ -85,7 +108,9 @@ TEST(PayablesLista, ComputedColumns) {
     EXPECT_EQ(c.q().FieldByName("SITUACAO").AsString(), "Vistado");
     EXPECT_EQ(c.q().FieldByName("DESCRICAO_MODALIDADE_PAGAMENTO").AsString(), "");
     EXPECT_EQ(c.q().FieldByName("DESC_TIPO_DESCONTO").AsString(), "%");
+    EXPECT_EQ(pagamento(), "341|0057|12345|(CH) 111|");
     c.abre(contrato);
+    EXPECT_EQ(pagamento(), "||||");
     EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_TITULO").AsFloat(), 400);
     EXPECT_EQ(c.q().FieldByName("SITUACAO").AsString(), "");
     EXPECT_EQ(c.q().FieldByName("DESCRICAO_MODALIDADE_PAGAMENTO").AsString(), "TED");
@@ -94,6 +119,7 @@ TEST(PayablesLista, ComputedColumns) {
     EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_TITULO").AsFloat(), 100);
     EXPECT_EQ(c.q().FieldByName("DESCRICAO_MODALIDADE_PAGAMENTO").AsString(), "DIVERSAS");
     EXPECT_EQ(c.q().FieldByName("DESC_TIPO_DESCONTO").AsString(), "$");
+    EXPECT_EQ(pagamento(), "341|0057|DIVERSAS|DIVERSOS|");
     EXPECT_EQ(c.q().FieldByName("RAZAO_SOCIAL_EMPRESA").AsString(), "EMPRESA 1");
 }
 
