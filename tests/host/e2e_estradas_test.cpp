@@ -5,8 +5,12 @@
 // invoice with its items; a customer print whose totals are the invoice's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -240,6 +244,86 @@ TEST(EstradasDemo, AManagerWithoutItsServerNamesTheAddressInPortuguese) {
         << r.output;
     EXPECT_FALSE(has(r.output, "connection failed")) << r.output;
     EXPECT_FALSE(has(r.output, "Couldn't connect")) << r.output;
+}
+
+}  // namespace
+
+namespace {
+
+std::string formatoBr(double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.2f", v);
+    std::string inteiro = b, dec = inteiro.substr(inteiro.size() - 2);
+    inteiro.resize(inteiro.size() - 3);
+    std::string r;
+    for (std::size_t i = 0; i < inteiro.size(); ++i) {
+        if (i && (inteiro.size() - i) % 3 == 0) r += '.';
+        r += inteiro[i];
+    }
+    return r + "," + dec;
+}
+
+// -- the first-generation list ------------------------------------------------------------------------
+
+TEST(EstradasDemo, TheFirstGenerationListOpensAClosedDemoInvoiceWithItsItems) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "v1");
+    HostRun r = runHost("--db " + banco + " sql \"UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0\"");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    r = roteiro(pasta.caminho, banco, "v1", "pick DBGrid1 2\npress B_Altera\ntab TabSheetItens\npress B_Sair\nclose\n",
+                "open-list-v1");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    // The invoice the header shows, and its item in the grid: material, quantity, unit, value.
+    const std::string marca = "campo DBEdit4: \"";
+    const auto p = r.output.find(marca);
+    ASSERT_NE(p, std::string::npos) << r.output;
+    const std::string numero = r.output.substr(p + marca.size(), r.output.find('"', p + marca.size()) - p - marca.size());
+    auto s = database::openOrCreate(banco);
+    const auto itens = s->query(
+        "SELECT I.CODIGO_MATERIAL, I.UNIDADE_ENTRADA, I.VALOR_TOTAL, N.SITUACAO FROM KORVA_MAT.ITEM_ENTRADA I,"
+        " KORVA_MAT.NOTA_ENTRADA N WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.CODIGO_EMPRESA = 1"
+        " AND N.NOTA_ENTRADA = :N",
+        {{"N", numero}});
+    ASSERT_EQ(itens.rows.size(), 1u) << "invoice " << numero << " has its item";
+    EXPECT_EQ(itens.rows[0][3].asString(), "F") << "a closed invoice";
+    const std::string linha = "| " + itens.rows[0][0].asString() + " ";
+    const auto l = r.output.find(linha, r.output.find("grade DBGrid3"));
+    ASSERT_NE(l, std::string::npos) << r.output;
+    const std::string grade = r.output.substr(l, r.output.find('\n', l) - l);
+    EXPECT_TRUE(has(grade, "| 10,0000")) << grade;
+    EXPECT_TRUE(has(grade, "| " + itens.rows[0][1].asString() + " ")) << grade;
+    EXPECT_TRUE(has(grade, "| " + formatoBr(itens.rows[0][2].asDouble()) + " ")) << grade;
+}
+
+// -- a customer print ---------------------------------------------------------------------------------
+
+// Every closed demo invoice prints with its item, and the totals of the print are the invoice's.
+TEST(EstradasDemo, TheCustomerPrintOfAClosedDemoInvoiceShowsItsItemAndTotals) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "impressao");
+    auto s = database::openOrCreate(banco);
+    const auto notas = s->query(
+        "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.VALOR_TOTAL, N.TOTAL_PRODUTOS, I.CODIGO_MATERIAL FROM KORVA_MAT.NOTA_ENTRADA N,"
+        " KORVA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.CODIGO_EMPRESA = 1"
+        " AND N.SITUACAO = 'F' AND N.ESPECIE = 'NFE' ORDER BY N.SEQUENCIAL_NOTA_ENTRADA DESC");
+    ASSERT_GE(notas.rows.size(), 3u);
+    const auto& n = notas.rows[0];
+    const std::string pdf = (pasta.caminho / "nota.pdf").string();
+    HostRun r = runHost("--db " + banco + " print imprime_nota_entrada_fenvara " + n[0].asString() + " --out " + pdf);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string total = formatoBr(n[1].asDouble()), produtos = formatoBr(n[2].asDouble());
+    EXPECT_TRUE(has(r.output, " " + n[3].asString() + " ")) << "the item's material\n" << r.output;
+    // The two totals lines (figures only, unlike the item's line): products first, the invoice's total last.
+    std::size_t linhasTotais = 0;
+    std::istringstream linhas(r.output);
+    for (std::string linha; std::getline(linhas, linha);)
+        if (linha.size() > total.size() && linha.compare(linha.size() - total.size(), total.size(), total) == 0 &&
+            has(linha, "0,00 ") && std::none_of(linha.begin(), linha.end(), [](unsigned char c) { return std::isalpha(c); })) {
+            ++linhasTotais;
+            EXPECT_TRUE(has(linha, produtos)) << linha;
+        }
+    EXPECT_EQ(linhasTotais, 2u) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(pdf));
 }
 
 }  // namespace
