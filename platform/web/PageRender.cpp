@@ -7,6 +7,7 @@
 #include "platform/ui/Actions.h"
 #include "platform/ui/Captions.h"
 #include "platform/ui/DBLookupComboBox.h"
+#include "platform/ui/DBText.h"
 #include "platform/ui/ExtControls.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/Overlay.h"
@@ -142,6 +143,23 @@ std::string children(const ui::Control& parent, const ui::Font& font) {
             skipped.insert(l);
         }
     }
+    // A label that names no field is the caption of the field right after it, when no label names that
+    // one (a screen that never linked its labels).
+    std::set<const ui::Control*> unlinked;
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+        auto* l = dynamic_cast<ui::Label*>(kids[i]);
+        if (!l || l->FocusControl || dynamic_cast<ui::DBText*>(l) || !l->Showing() || placed(*l) || l->PlainCaption().empty())
+            continue;
+        std::size_t j = i + 1;
+        while (j < kids.size() && !kids[j]->Showing()) ++j;
+        if (j == kids.size()) continue;
+        ui::Control* field = kids[j];
+        if (!field->Editable() || placed(*field) || overlay(*field) || labelOf.count(field) || namedByLabel(formOf(*field), *field))
+            continue;
+        labelOf[field] = l;
+        skipped.insert(l);
+        unlinked.insert(l);
+    }
     std::string out;
     for (std::size_t i = 0; i < kids.size(); ++i) {
         ui::Control& k = *kids[i];
@@ -149,6 +167,7 @@ std::string children(const ui::Control& parent, const ui::Font& font) {
         std::string caption;
         if (auto it = labelOf.find(&k); it != labelOf.end()) {
             caption = controlHtml(*it->second, font);
+            if (unlinked.count(it->second)) caption.insert(std::string("<span").size(), attr("data-para", k.Name()));
         } else if (k.Editable() && !placed(k) && !k.LabelCaption.empty() && !namedByLabel(formOf(k), k)) {
             if (const std::string text = ui::captionOf(k); !text.empty())
                 caption = "<span class=\"rotulo\"" + attr("data-para", k.Name()) + ">" + escaped(text) + "</span>";

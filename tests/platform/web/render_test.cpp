@@ -141,6 +141,9 @@ TEST_F(BrowserRender, EachLabelComesJustBeforeTheFieldItNamesWithItsLookUp) {
     oculto->SetVisible(false);
     auto* semRotulo = ui::make<ui::Edit>(form, "E_Valor", row);
     semRotulo->LabelCaption = "Valor";
+    // A label that names nothing, right before a field no label names.
+    ui::make<ui::Label>(form, "L_Banco", row)->SetCaption("Banco");
+    ui::make<ui::Edit>(form, "E_Banco", row);
     auto* botao = ui::make<ui::Button>(form, "B_Grava", row);
     botao->SetCaption("Grava");
     const auto rotulo = [&](const char* name, const char* caption, ui::Control* field) {
@@ -157,9 +160,10 @@ TEST_F(BrowserRender, EachLabelComesJustBeforeTheFieldItNamesWithItsLookUp) {
     rotulo("L_Lugar", "Lugar", placedField);
 
     const HtmlDoc d(html());
-    EXPECT_EQ(flowOf(d, "Linha"), "[L_Codigo E_Codigo B_Lupa] [L_Nome E_Nome] [(Valor) E_Valor] B_Grava E_Lugar L_Lugar");
+    EXPECT_EQ(flowOf(d, "Linha"), "[L_Codigo E_Codigo B_Lupa] [L_Nome E_Nome] [(Valor) E_Valor] [L_Banco E_Banco] B_Grava E_Lugar L_Lugar");
     EXPECT_EQ(d.attribute("//*[@data-nome='L_Codigo']", "data-para"), "E_Codigo");
     EXPECT_EQ(d.attribute("//span[text()='Valor']", "data-para"), "E_Valor");
+    EXPECT_EQ(d.attribute("//*[@data-nome='L_Banco']", "data-para"), "E_Banco");
     // A button without a caption shows as one, never as an empty box.
     EXPECT_EQ(d.text("//button[@data-nome='B_Lupa']"), "…");
     EXPECT_EQ(d.count("//*[@data-nome='L_Oculto']"), 0u);
