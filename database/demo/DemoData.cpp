@@ -1,4 +1,5 @@
 #include "database/demo/DemoData.h"
+#include "database/demo/DemoFinanceiro.h"
 #include "database/demo/DemoImportacao.h"
 
 #include <cmath>
@@ -52,10 +53,25 @@ std::string pad(long long n, int width) {
 }
 
 // The state's code in access keys (IBGE).
+struct State {
+  const char *uf, *name;
+  int code;
+};
+constexpr State kStates[] = {
+    {"RO", "RONDONIA", 11},          {"AC", "ACRE", 12},           {"AM", "AMAZONAS", 13},
+    {"RR", "RORAIMA", 14},           {"PA", "PARA", 15},           {"AP", "AMAPA", 16},
+    {"TO", "TOCANTINS", 17},         {"MA", "MARANHAO", 21},       {"PI", "PIAUI", 22},
+    {"CE", "CEARA", 23},             {"RN", "RIO GRANDE DO NORTE", 24}, {"PB", "PARAIBA", 25},
+    {"PE", "PERNAMBUCO", 26},        {"AL", "ALAGOAS", 27},        {"SE", "SERGIPE", 28},
+    {"BA", "BAHIA", 29},             {"MG", "MINAS GERAIS", 31},   {"ES", "ESPIRITO SANTO", 32},
+    {"RJ", "RIO DE JANEIRO", 33},    {"SP", "SAO PAULO", 35},      {"PR", "PARANA", 41},
+    {"SC", "SANTA CATARINA", 42},    {"RS", "RIO GRANDE DO SUL", 43}, {"MS", "MATO GROSSO DO SUL", 50},
+    {"MT", "MATO GROSSO", 51},       {"GO", "GOIAS", 52},          {"DF", "DISTRITO FEDERAL", 53},
+};
+
 int stateCode(const std::string& uf) {
-  constexpr std::pair<const char*, int> kStates[] = {{"SP", 35}, {"PR", 41}, {"RS", 43}, {"MT", 51}};
-  for (auto [name, code] : kStates)
-    if (uf == name) return code;
+  for (const State& st : kStates)
+    if (uf == st.uf) return st.code;
   return 35;
 }
 
@@ -113,9 +129,13 @@ void reference(db::Session& s, const std::string& xmlFolder) {
   if (!xmlFolder.empty())
     s.execute("INSERT INTO KORVA_FIS.PARAMETRO_LIVROS (CODIGO_EMPRESA, CAMINHO_BASE) VALUES (:E, :C)",
               {{"E", kDemoCompany}, {"C", xmlFolder}});
-  for (auto [uf, code] : {std::pair{"SP", 35}, {"PR", 41}, {"RS", 43}, {"MT", 51}})
-    s.execute("INSERT INTO KORVA_MAT.ESTADO (UF, NOME, CODIGO_ORGAO_SEFAZ, FUSO_HORARIO) VALUES (:U, :U, :C, '-03:00')",
-              {{"U", uf}, {"C", code}});
+  // The 27 states with their codes at the tax authority; the western ones an hour behind Brasília.
+  for (const State& st : kStates) {
+    const std::string uf = st.uf;
+    const char* fuso = uf == "AC" ? "-05:00" : (uf == "AM" || uf == "RR" || uf == "RO" || uf == "MT" || uf == "MS") ? "-04:00" : "-03:00";
+    s.execute("INSERT INTO KORVA_MAT.ESTADO (UF, NOME, CODIGO_ORGAO_SEFAZ, FUSO_HORARIO) VALUES (:U, :N, :C, :F)",
+              {{"U", uf}, {"N", st.name}, {"C", st.code}, {"F", fuso}});
+  }
   s.execute("INSERT INTO KORVA_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO, DESCRICAO, ELETRONICO,"
             " ESPECIE_PADRAO, SERIE_PADRAO) VALUES (1, '01', 'NOTA FISCAL', 0, 'NF', 1),"
             " (55, '55', 'NOTA FISCAL ELETRONICA', 1, 'NFE', 1), (57, '57', 'CONHECIMENTO DE TRANSPORTE ELETRONICO', 1, 'CTE', 1)");
@@ -370,8 +390,8 @@ void printedNotes(db::Session& s, double today) {
   s.execute("INSERT INTO KORVA_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_NCM, DESCRICAO) VALUES"
             " (1, '01022990', 'BOVINOS VIVOS')");
   s.execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, DESCRICAO, CODIGO_UNIDADE_MEDIDA, SITUACAO,"
-            " ID_CLASSIFICACAO_FISCAL) VALUES (7001, 'BOI GORDO', 'BOI GORDO', 'CB', 'A', 1),"
-            " (7002, 'VACA GORDA', 'VACA GORDA', 'CB', 'A', 1)");
+            " ID_CLASSIFICACAO_FISCAL) VALUES (7001, 'BOI GORDO', 'BOI GORDO', 'CB', 'D', 1),"
+            " (7002, 'VACA GORDA', 'VACA GORDA', 'CB', 'D', 1)");
   s.execute("INSERT INTO KORVA_FIN.ESPECIE_TITULO (SEQUENCIAL_ESPECIE_TITULO, CODIGO_ESPECIE, DESCRICAO)"
             " SELECT 901, 'TIT', 'TITULO' FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM KORVA_FIN.ESPECIE_TITULO"
             " WHERE SEQUENCIAL_ESPECIE_TITULO = 901)");
@@ -480,7 +500,7 @@ void road(db::Session& session, double today) {
     // The item lists show a material by its description, the look-ups by its name.
     s.execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, DESCRICAO, CODIGO_UNIDADE_MEDIDA, SITUACAO,"
               " TIPO_MATERIAL, APLICACAO_DIRETA, UTILIZA_LOTE_VALIDADE, CODIGO_ALMOXARIFADO)"
-              " VALUES (:C, :N, :N, :U, 'A', :T, 0, 'N', :A)",
+              " VALUES (:C, :N, :N, :U, 'D', :T, 0, 'N', :A)",
               {{"C", m.code}, {"N", m.name}, {"U", m.unit}, {"T", m.kind}, {"A", m.room}});
     s.execute("INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO,"
               " UNIDADE_DEFAULT) VALUES (:C, :U, 1, 1)",
@@ -552,6 +572,9 @@ void road(db::Session& session, double today) {
               " VALUES (:C, :D, :O, :T, 0, 1, 1)",
               {{"C", c.code}, {"D", c.name}, {"O", std::atoi(c.code) >= 50 ? "E" : "S"}, {"T", c.kind}});
 
+  // The credit codes' default rates, which an imported item takes with its code.
+  s.execute("UPDATE KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS SET ALIQ_PIS_NAO_CUMULATIVO = 1.65, ALIQ_PIS_CUMULATIVO = 0.65,"
+            " ALIQ_COFINS_NAO_CUMULATIVO = 7.6, ALIQ_COFINS_CUMULATIVO = 3 WHERE CODIGO_SITUACAO_PIS_COFINS IN ('50', '53')");
   // The CFOPs of consumables and of the supplier's side that the pairs below turn into entries.
   struct Nature {
     int code;
@@ -601,7 +624,9 @@ void road(db::Session& session, double today) {
                 " CODIGO_ST_PARA, SEQUENCIAL_CATEGORIA_ENTRADA) VALUES (KORVA_MAT.SQ_DEPARA_SITUACAO_TRIBUTARIA.NEXTVAL,"
                 " :DE, :PARA, :C)",
                 {{"DE", from}, {"PARA", to}, {"C", category}});
-    for (auto [from, to] : {std::pair{"50", "00"}, {"53", "03"}, {"99", "49"}})
+    // The supplier's IPI code as the current import keys it (three digits) and as the first-generation
+    // import reads it from the document (two).
+    for (auto [from, to] : {std::pair{"050", "00"}, {"053", "03"}, {"099", "49"}, {"50", "00"}, {"53", "03"}, {"99", "49"}})
       s.execute("INSERT INTO KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI (ID_DEPARA_SITUACAO_TRIBUTARIA_IPI,"
                 " CODIGO_SITUACAO_IPI_DE, CODIGO_SITUACAO_IPI_PARA, CODIGO_CATEGORIA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA)"
                 " VALUES (KORVA_MAT.SQ_DEPARA_ST_IPI.NEXTVAL, :DE, :PARA, :C, :C)",
@@ -670,6 +695,49 @@ void road(db::Session& session, double today) {
   s.execute("UPDATE KORVA_VEN.TRANSPORTADORA SET ID_ENTIDADE = 70 WHERE SEQUENCIAL_TRANSPORTADORA = 701");
 }
 
+// Every demo invoice of the list gets its item: the goods of its supplier (a freight CT-e its freight
+// service) at the invoice's value, so that an invoice opened from either list shows what it bought.
+void invoiceItems(db::Session& s) {
+  const db::ResultSet notas = s.query(
+      "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.VALOR_TOTAL, N.SEQUENCIAL_CATEGORIA_ENTRADA, NVL(F.UF, C.UF), N.ESPECIE"
+      " FROM KORVA_MAT.NOTA_ENTRADA N LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"
+      " LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE"
+      " WHERE N.CODIGO_EMPRESA = :E AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.ITEM_ENTRADA I"
+      " WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) ORDER BY N.SEQUENCIAL_NOTA_ENTRADA",
+      {{"E", kDemoCompany}});
+  struct Bem {
+    int material;
+    const char* unidade;
+    int almoxarifado;
+  };
+  constexpr Bem kBens[] = {{2003, "KG", 1}, {2001, "UN", 2}, {2002, "KG", 2}, {2004, "LT", 1}, {2005, "PC", 1}};
+  long long item = 96000;
+  for (const auto& r : notas.rows) {
+    const double total = r[1].asDouble();
+    const int categoria = r[2].isNull() ? 1 : int(r[2].asInt());
+    const bool dentro = r[3].asString() == "SP";
+    const bool frete = r[4].asString() == "CTE";
+    const Bem& b = kBens[std::size_t(r[0].asInt()) % 5];
+    const double quantidade = frete ? 1 : 10;
+    const int cfop = frete ? (dentro ? 1353 : 2353) : categoria == 3 ? 1202 : (dentro ? 1101 : 2101);
+    s.execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA,"
+              " CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE_UND, QUANTIDADE_CONVERSAO, CODIGO_UNIDADE_MEDIDA,"
+              " UNIDADE_ENTRADA, VALOR_UNITARIO_ITEM, VALOR_UNITARIO, VALOR_MERCADORIA, VALOR_TOTAL,"
+              " CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, ICMS, VALOR_IPI)"
+              " VALUES (:I, :N, :E, :M, :A, :Q, :Q, :U, :U, :V, :V, :T, :T, :CFOP, '090', 0, 0)",
+              {{"I", ++item},
+               {"N", r[0]},
+               {"E", kDemoCompany},
+               {"M", frete ? 2004 : b.material},
+               {"A", frete ? 1 : b.almoxarifado},
+               {"Q", quantidade},
+               {"U", frete ? "LT" : b.unidade},
+               {"V", total / quantidade},
+               {"T", total},
+               {"CFOP", cfop}});
+  }
+}
+
 }  // namespace
 
 std::string xmlExportFolderBeside(const std::string& databaseFile) {
@@ -683,6 +751,8 @@ void loadDemoRoad(db::Session& session) {
   if (own) session.startTransaction();
   try {
     road(session, std::floor(session.now()));
+    invoiceItems(session);
+    loadDemoFinance(session, std::floor(session.now()));
     if (own) session.commit();
   } catch (...) {
     if (own) session.rollback();

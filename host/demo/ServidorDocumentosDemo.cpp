@@ -1,0 +1,439 @@
+#include "host/demo/ServidorDocumentosDemo.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <sstream>
+#include <stdexcept>
+
+namespace host::demo {
+
+namespace {
+
+constexpr const char* kMarca = " (servidor de demonstração)";
+constexpr const char* kD = "|";
+
+std::string minusculas(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string apara(const std::string& s) {
+    const auto i = s.find_first_not_of(" \t\r\n");
+    if (i == std::string::npos) return "";
+    return s.substr(i, s.find_last_not_of(" \t\r\n") - i + 1);
+}
+
+std::string dataHora(std::chrono::system_clock::time_point t, const char* formato = "%d/%m/%Y %H:%M:%S") {
+    const std::time_t tt = std::chrono::system_clock::to_time_t(t);
+    std::tm d{};
+    localtime_r(&tt, &d);
+    char texto[32];
+    std::strftime(texto, sizeof texto, formato, &d);
+    return texto;
+}
+
+std::string agora() { return dataHora(std::chrono::system_clock::now()); }
+
+// A query value by name, the name compared without case ("ChaveNota" and "chavenota" alike); "" when
+// absent. A key without a value ("?GETVENCIMENTOCERTIFICADO") is present with an empty value.
+bool temParametro(const httplib::Request& req, const std::string& nome) {
+    for (const auto& [n, v] : req.params)
+        if (minusculas(n) == minusculas(nome)) return true;
+    return minusculas(req.target).find(minusculas(nome)) != std::string::npos;
+}
+
+std::string parametro(const httplib::Request& req, const std::string& nome) {
+    for (const auto& [n, v] : req.params)
+        if (minusculas(n) == minusculas(nome)) return v;
+    return "";
+}
+
+std::vector<std::string> separa(const std::string& texto, char sep) {
+    std::vector<std::string> r;
+    std::string atual;
+    for (char c : texto) {
+        if (c == sep) {
+            r.push_back(atual);
+            atual.clear();
+        } else {
+            atual += c;
+        }
+    }
+    r.push_back(atual);
+    return r;
+}
+
+// The 44 digits of an access key in a TX2 value ("NFe3524...", "CTe...") or "".
+std::string chaveDe(const std::string& valor) {
+    std::string digitos;
+    for (char c : valor)
+        if (std::isdigit(static_cast<unsigned char>(c))) digitos += c;
+    return digitos.size() == 44 ? digitos : "";
+}
+
+// The check digit of a 43-digit key (modulo 11, weights 2 to 9 from the right).
+char digitoChave(const std::string& k) {
+    int soma = 0, peso = 2;
+    for (auto it = k.rbegin(); it != k.rend(); ++it) {
+        soma += (*it - '0') * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    return static_cast<char>('0' + (resto < 2 ? 0 : 11 - resto));
+}
+
+std::string preenche(const std::string& s, std::size_t largura) {
+    std::string d;
+    for (char c : s)
+        if (std::isdigit(static_cast<unsigned char>(c))) d += c;
+    if (d.size() > largura) return d.substr(d.size() - largura);
+    return std::string(largura - d.size(), '0') + d;
+}
+
+std::string modeloDoTipo(const std::string& tipo) {
+    if (tipo == "nfce") return "65";
+    if (tipo == "cte") return "57";
+    if (tipo == "mdfe") return "58";
+    return "55";
+}
+
+std::string nomeDoTipo(const std::string& tipo) {
+    if (tipo == "nfce") return "NFC-e";
+    if (tipo == "cte") return "CT-e";
+    if (tipo == "mdfe") return "MDF-e";
+    if (tipo == "nfse") return "NFS-e";
+    return "NF-e";
+}
+
+std::string excecao(const std::string& nome, const std::string& mensagem) {
+    return std::string("EXCEPTION") + kD + nome + kD + mensagem + kMarca;
+}
+
+std::string xmlDocumento(const DocumentoDemo& d) {
+    const std::string nome = nomeDoTipo(d.tipo);
+    if (d.tipo == "cte")
+        return "<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\"><CTe><infCte Id=\"CTe" + d.chave +
+               "\" versao=\"3.00\"><ide><nCT>" + d.numero + "</nCT><serie>" + d.serie +
+               "</serie></ide></infCte></CTe><protCTe versao=\"3.00\"><infProt><tpAmb>2</tpAmb><chCTe>" + d.chave +
+               "</chCTe><nProt>" + d.protocolo + "</nProt><cStat>100</cStat><xMotivo>Autorizado o uso do CT-e" + kMarca +
+               "</xMotivo></infProt></protCTe></cteProc>";
+    if (d.tipo == "mdfe")
+        return "<mdfeProc xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"3.00\"><MDFe><infMDFe Id=\"MDFe" +
+               d.chave + "\" versao=\"3.00\"/></MDFe><protMDFe versao=\"3.00\"><infProt><tpAmb>2</tpAmb><chMDFe>" +
+               d.chave + "</chMDFe><nProt>" + d.protocolo + "</nProt><cStat>100</cStat></infProt></protMDFe></mdfeProc>";
+    return "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe><infNFe Id=\"NFe" + d.chave +
+           "\" versao=\"4.00\"><ide><mod>" + modeloDoTipo(d.tipo) + "</mod><serie>" + d.serie + "</serie><nNF>" +
+           d.numero + "</nNF><tpAmb>2</tpAmb></ide></infNFe></NFe><protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><chNFe>" +
+           d.chave + "</chNFe><dhRecbto>" + d.dataAutorizacao + "</dhRecbto><nProt>" + d.protocolo +
+           "</nProt><cStat>100</cStat><xMotivo>Autorizado o uso da " + nome + kMarca +
+           "</xMotivo></infProt></protNFe></nfeProc>";
+}
+
+// PDF text strings take Latin-1 bytes: the accented letters of the demo's texts become their code.
+std::string textoPdf(const std::string& utf8) {
+    std::string r;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c == 0xC3 && i + 1 < utf8.size()) {
+            r += static_cast<char>((static_cast<unsigned char>(utf8[++i]) & 0x3F) | 0xC0);
+        } else if (c < 0x80) {
+            if (c == '(' || c == ')' || c == '\\') r += '\\';
+            r += static_cast<char>(c);
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+std::string pdfDemonstracao(const std::string& titulo, const std::string& chave) {
+    const std::string conteudo = "BT /F1 16 Tf 60 760 Td (" + textoPdf(titulo) + ") Tj 0 -28 Td /F1 11 Tf (" +
+                                 textoPdf("Chave de acesso: " + chave) + ") Tj 0 -20 Td (" +
+                                 textoPdf("Documento de demonstração, emitido em homologação: sem valor fiscal.") +
+                                 ") Tj ET";
+    std::vector<std::string> objetos = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(conteudo.size()) + " >>\nstream\n" + conteudo + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"};
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> posicoes;
+    for (std::size_t i = 0; i < objetos.size(); ++i) {
+        posicoes.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objetos[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objetos.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t p : posicoes) {
+        char linha[24];
+        std::snprintf(linha, sizeof linha, "%010zu 00000 n \n", p);
+        pdf += linha;
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objetos.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+ServidorDocumentosDemo::ServidorDocumentosDemo() : servidor_(std::make_unique<httplib::Server>()) {}
+
+ServidorDocumentosDemo::~ServidorDocumentosDemo() { para(); }
+
+int ServidorDocumentosDemo::inicia(int porta) {
+    auto trata = [this](const httplib::Request& req, httplib::Response& res) { responde(req, res); };
+    servidor_->Get(R"(/ManagerAPIWeb/.*)", trata);
+    servidor_->Post(R"(/ManagerAPIWeb/.*)", trata);
+    const int p = porta == 0 ? servidor_->bind_to_any_port("127.0.0.1") : (servidor_->bind_to_port("127.0.0.1", porta) ? porta : -1);
+    if (p <= 0) throw std::runtime_error("não foi possível abrir a porta " + std::to_string(porta) + " em 127.0.0.1");
+    porta_ = p;
+    thread_ = std::thread([this] { servidor_->listen_after_bind(); });
+    // The socket listens from the bind on: a request before the thread accepts waits in the backlog.
+    return porta_;
+}
+
+void ServidorDocumentosDemo::para() {
+    if (thread_.joinable()) {
+        servidor_->stop();
+        thread_.join();
+    }
+}
+
+std::vector<DocumentoDemo> ServidorDocumentosDemo::documentos() const {
+    std::lock_guard<std::mutex> l(mutex_);
+    return documentos_;
+}
+
+std::vector<std::string> ServidorDocumentosDemo::pedidos() const {
+    std::lock_guard<std::mutex> l(mutex_);
+    return pedidos_;
+}
+
+std::string ServidorDocumentosDemo::protocoloNovo() {
+    // The protocol of the test environment: "1", the state's code, the year and a sequence.
+    return "135" + dataHora(std::chrono::system_clock::now(), "%y") + preenche(std::to_string(++sequencia_ + 4200), 10);
+}
+
+DocumentoDemo* ServidorDocumentosDemo::acha(const std::string& chave) {
+    for (auto it = documentos_.rbegin(); it != documentos_.rend(); ++it)
+        if (it->chave == chave && !chave.empty()) return &*it;
+    return nullptr;
+}
+
+// A batch in TX2: "NumLote=..." and one block per document between "INCLUIR" and "SALVAR" with its
+// key ("Id_A03=NFe...", or the CT-e's and MDF-e's own Id field), number and series. A block without a
+// key gets one made from its fields, as the server numbers a document it signs.
+std::string ServidorDocumentosDemo::envia(const std::string& tipo, const std::string& arquivo) {
+    std::string lote;
+    std::vector<DocumentoDemo> recebidos;
+    DocumentoDemo atual;
+    bool dentro = false;
+    std::string uf = "35", cnpj, emissao, codigo;
+    std::istringstream in(arquivo);
+    std::string l;
+    while (std::getline(in, l)) {
+        l = apara(l);
+        const std::string m = minusculas(l);
+        if (m == "incluir") {
+            atual = DocumentoDemo{};
+            atual.tipo = tipo;
+            dentro = true;
+            continue;
+        }
+        if (m == "salvar") {
+            if (dentro) {
+                if (atual.chave.empty()) {
+                    const std::string base = preenche(uf, 2) + (emissao.size() >= 7 ? emissao.substr(2, 2) + emissao.substr(5, 2) : dataHora(std::chrono::system_clock::now(), "%y%m")) +
+                                             preenche(cnpj, 14) + modeloDoTipo(tipo) + preenche(atual.serie, 3) +
+                                             preenche(atual.numero, 9) + (atual.epec ? "4" : "1") + preenche(codigo.empty() ? atual.numero : codigo, 8);
+                    atual.chave = base + digitoChave(base);
+                }
+                recebidos.push_back(atual);
+            }
+            dentro = false;
+            continue;
+        }
+        const auto igual = l.find('=');
+        if (igual == std::string::npos) continue;
+        const std::string nome = minusculas(apara(l.substr(0, igual)));
+        const std::string valor = apara(l.substr(igual + 1));
+        if (nome == "numlote") lote = valor;
+        if (!dentro) continue;
+        if (nome.rfind("id_", 0) == 0 && !chaveDe(valor).empty()) atual.chave = chaveDe(valor);
+        else if (nome.rfind("nnf_", 0) == 0 || nome.rfind("nct_", 0) == 0 || nome.rfind("nmdf_", 0) == 0) atual.numero = valor;
+        else if (nome.rfind("serie_", 0) == 0) atual.serie = valor;
+        else if (nome.rfind("tpemis_", 0) == 0) atual.epec = valor == "4";
+        else if (nome.rfind("cuf_", 0) == 0) uf = valor;
+        else if (nome.rfind("cnpj_c02", 0) == 0 || nome.rfind("cnpj_b", 0) == 0) cnpj = valor;
+        else if (nome.rfind("dhemi_", 0) == 0) emissao = valor;
+        else if (nome.rfind("cnf_", 0) == 0 || nome.rfind("cct_", 0) == 0 || nome.rfind("cmdf_", 0) == 0) codigo = valor;
+    }
+    if (recebidos.empty()) return excecao("EspdManTx2Exception", "Nenhum documento encontrado no arquivo TX2 enviado");
+    for (DocumentoDemo& d : recebidos) {
+        d.lote = lote;
+        d.situacao = "AUTORIZADA";
+        d.protocolo = protocoloNovo();
+        d.dataAutorizacao = agora();
+        if (DocumentoDemo* antigo = acha(d.chave)) *antigo = d;
+        else documentos_.push_back(d);
+    }
+    return "OK";
+}
+
+// The fields a consult asks for ("Campos=a,b,c"), in that order, joined by the delimiter.
+std::string ServidorDocumentosDemo::linha(const DocumentoDemo& d, const std::vector<std::string>& campos) const {
+    const std::string nome = nomeDoTipo(d.tipo);
+    std::string motivo;
+    if (d.situacao == "CANCELADA") motivo = "Cancelamento de " + nome + " homologado" + kMarca;
+    else if (d.situacao == "ENCERRADA") motivo = "Encerramento de MDF-e homologado" + std::string(kMarca);
+    else motivo = std::string(d.tipo == "cte" ? "Autorizado o uso do " : "Autorizado o uso da ") + nome +
+                  (d.epec ? " em contingência EPEC" : "") + kMarca;
+    std::string r;
+    for (std::size_t i = 0; i < campos.size(); ++i) {
+        const std::string c = minusculas(campos[i]);
+        std::string v;
+        if (c == "nprotenvio") v = d.protocolo;
+        else if (c == "chave") v = d.chave;
+        else if (c == "cstat") v = d.situacao == "CANCELADA" ? "101" : (d.situacao == "ENCERRADA" ? "132" : "100");
+        else if (c == "xmotivo" || c == "motivo") v = motivo;
+        else if (c == "situacao") v = d.situacao;
+        else if (c == "envemail") v = "0";
+        else if (c == "dtcancelamento") v = d.dataCancelamento;
+        else if (c == "dtautorizacao") v = d.dataAutorizacao;
+        else if (c == "nnf" || c == "numero" || c == "nct" || c == "nmdf") v = d.numero;
+        else if (c == "serie") v = d.serie;
+        else if (c == "nprotcanc") v = d.protocoloCancelamento;
+        else if (c == "dtencerramento") v = d.dataEncerramento;
+        else if (c == "nprotenc") v = d.protocoloEncerramento;
+        else if (c == "nlote") v = d.lote;
+        else if (c == "xmlcancdestinatario" || c == "xmlctecancelamento")
+            v = d.situacao == "CANCELADA" ? "<procEventoNFe versao=\"1.00\"><retEvento><infEvento><chNFe>" + d.chave +
+                                                "</chNFe><nProt>" + d.protocoloCancelamento +
+                                                "</nProt></infEvento></retEvento></procEventoNFe>"
+                                          : "";
+        // The recipient XML is left out: the module fetches it with the XML request.
+        if (i) r += kD;
+        r += v;
+    }
+    return r;
+}
+
+std::string ServidorDocumentosDemo::consulta(const std::string& tipo, const httplib::Request& req) {
+    const std::vector<std::string> campos = separa(parametro(req, "Campos"), ',');
+    const std::string filtro = parametro(req, "Filtro");
+    const auto igual = filtro.find('=');
+    const std::string por = minusculas(filtro.substr(0, igual)), valor = igual == std::string::npos ? "" : filtro.substr(igual + 1);
+    std::string r;
+    for (const DocumentoDemo& d : documentos_) {
+        if (d.tipo != tipo && !(tipo == "nfe" && d.tipo == "nfce") && !(tipo == "nfce" && d.tipo == "nfe")) continue;
+        const bool serve = (por == "lote" && d.lote == valor) || (por == "chave" && d.chave == valor) ||
+                           ((por == "handle" || por == "idintegracao") && d.numero == valor) || por == "cnpj";
+        if (!serve) continue;
+        if (!r.empty()) r += "\r\n";
+        r += linha(d, campos);
+    }
+    if (r.empty())
+        return excecao("EspdManNFeHandleNotFoundException",
+                       "Nenhum documento encontrado para o filtro " + filtro);
+    return r;
+}
+
+void ServidorDocumentosDemo::responde(const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard<std::mutex> trava(mutex_);
+    pedidos_.push_back(req.method + " " + req.path);
+    res.set_header("X-Zarvento-Demo", "servidor de documentos de demonstração");
+    const std::vector<std::string> partes = separa(req.path, '/');  // "", "ManagerAPIWeb", tipo, operação...
+    const std::string tipo = partes.size() > 2 ? minusculas(partes[2]) : "";
+    const std::string operacao = partes.size() > 3 ? minusculas(partes[3]) : "";
+    const std::string nome = nomeDoTipo(tipo);
+    auto texto = [&res](const std::string& corpo) { res.set_content(corpo, "text/plain; charset=utf-8"); };
+
+    // The prints handed out by address.
+    if (tipo == "arquivos" && partes.size() > 3) {
+        const std::string arquivo = partes[3];
+        const auto traco = arquivo.find('-');
+        const std::string chave = arquivo.substr(traco == std::string::npos ? 0 : traco + 1, 44);
+        res.set_content(pdfDemonstracao("DANFE - " + nomeDoTipo(arquivo.substr(0, traco)) + " de demonstração", chave),
+                        "application/pdf");
+        return;
+    }
+    if (tipo == "printmanager") return texto("OK");
+    if (tipo == "mde") {
+        // The supplier's documents are not held here: authorised, not exported.
+        res.status = 202;
+        return texto("Documento autorizado; o XML não está disponível no servidor de demonstração.");
+    }
+    if (operacao == "envia") return texto(envia(tipo, req.has_param("arquivo") ? req.get_param_value("arquivo") : req.body));
+    if (operacao == "consulta" || operacao == "consultaoffline") return texto(consulta(tipo, req));
+    if (operacao == "resolve" || operacao == "descarta" || operacao == "email" || operacao == "inccond") return texto("OK");
+    if (operacao == "status")
+        return texto("[Status]\r\nAMBIENTE=Homologação\r\nMODOATUAL=Normal\r\nSCAN=Servidor de demonstração Ativo\r\n"
+                     "NORMAL=Servidor de demonstração Em operação\r\n[Estatística]\r\nEnviadas=" +
+                     std::to_string(documentos_.size()) + "\r\n");
+    if (operacao == "modo") {
+        if (temParametro(req, "GETVENCIMENTOCERTIFICADO"))
+            return texto(dataHora(std::chrono::system_clock::now() + std::chrono::hours(24 * 365)));
+        if (temParametro(req, "GetConfig")) return texto("NumeroAutomatico=0");
+        if (!parametro(req, "Modo").empty()) return texto("OK");
+        if (req.has_param("ImprimirUnidadeTributada")) return texto("OK");
+        return texto("NORMAL");
+    }
+    const std::string chave = [&] {
+        for (const char* n : {"ChaveNota", "chaveNota", "Chave"}) {
+            const std::string v = parametro(req, n);
+            if (!v.empty()) return v;
+        }
+        return std::string();
+    }();
+    if (operacao == "xml" || operacao == "exportaxml") {
+        if (DocumentoDemo* d = acha(chave)) {
+            res.set_content(xmlDocumento(*d), "application/xml; charset=utf-8");
+            return;
+        }
+        return texto(excecao("EspdManNFeHandleNotFoundException", "Documento " + chave + " não encontrado"));
+    }
+    if (operacao == "imprime") {
+        const std::string url = minusculas(parametro(req, "url"));
+        if (url == "1" || url == "true") {
+            const std::string endereco = req.has_header("Host") ? req.get_header_value("Host") : "127.0.0.1:" + std::to_string(porta_);
+            return texto("http://" + endereco + "/ManagerAPIWeb/arquivos/" + tipo + "-" + chave + ".pdf");
+        }
+        if (minusculas(parametro(req, "ModoImpressao")) == "pdf") {
+            res.set_content(pdfDemonstracao("DANFE - " + nome + " de demonstração", chave), "application/pdf");
+            return;
+        }
+        return texto("OK");  // "printed" on the server's printer: the demo has none
+    }
+    if (operacao == "cancela") {
+        const std::string justificativa = parametro(req, "Justificativa");
+        DocumentoDemo* d = acha(chave);
+        if (!d) return texto(excecao("EspdManNFeHandleNotFoundException", "Documento " + chave + " não encontrado"));
+        // The tax authority's schema: a justification of 15 to 255 characters (counted in characters).
+        std::size_t caracteres = 0;
+        for (unsigned char c : justificativa) caracteres += (c & 0xC0) != 0x80;
+        if (caracteres < 15)
+            return texto(excecao("EspdManCancelamentoException", "Rejeição: Justificativa de cancelamento com menos de 15 caracteres"));
+        d->situacao = "CANCELADA";
+        d->protocoloCancelamento = protocoloNovo();
+        d->dataCancelamento = agora();
+        return texto(std::string("135") + kD + d->protocoloCancelamento + kD + "Evento registrado e vinculado a " + nome + kMarca);
+    }
+    if (operacao == "encerra") {
+        DocumentoDemo* d = acha(chave);
+        if (!d) return texto(excecao("EspdManNFeHandleNotFoundException", "Documento " + chave + " não encontrado"));
+        d->situacao = "ENCERRADA";
+        d->protocoloEncerramento = protocoloNovo();
+        d->dataEncerramento = agora();
+        return texto(std::string("135") + kD + d->protocoloEncerramento + kD + "Evento registrado e vinculado a MDF-e" + kMarca);
+    }
+    if (operacao == "inutiliza")
+        return texto(protocoloNovo() + "|102,Inutilização de número homologado" + kMarca);
+    res.status = 404;
+    texto(excecao("EspdManNotFoundException", "Operação desconhecida: " + req.path));
+}
+
+}  // namespace host::demo

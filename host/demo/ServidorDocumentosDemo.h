@@ -1,0 +1,80 @@
+#pragma once
+// The demo's stand-in for the company's document server ("Manager eDoc"): on 127.0.0.1, it answers
+// the module's requests under "/ManagerAPIWeb/" as the server answers in its test environment
+// (homologação). A sent document is authorised with a protocol number; consults, cancellation,
+// voiding, EPEC, the print (a PDF), the XML export, the certificate's due date and the mode and status
+// requests of NF-e, NFC-e, CT-e, MDF-e and NFS-e answer alike. Every reply says it comes from the demo
+// (the header "X-Zarvento-Demo" and the texts), and nothing leaves the machine.
+//
+//   host::demo::ServidorDocumentosDemo s;
+//   int porta = s.inicia(0);          // a free port
+//   ... KORVA_NFE.PARAMETROS: EDOC_HOST 127.0.0.1, EDOC_PORTA porta ...
+//   s.para();                         // also done by the destructor
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace host::demo {
+
+// What the server holds of one document it received.
+struct DocumentoDemo {
+    std::string tipo;          // "nfe", "nfce", "cte", "mdfe", "nfse"
+    std::string chave;         // the access key (44 digits)
+    std::string numero, serie;
+    std::string situacao;      // AUTORIZADA, CANCELADA, ENCERRADA
+    std::string protocolo, dataAutorizacao;
+    std::string protocoloCancelamento, dataCancelamento;
+    std::string protocoloEncerramento, dataEncerramento;
+    std::string lote;
+    bool epec = false;
+};
+
+class ServidorDocumentosDemo {
+public:
+    ServidorDocumentosDemo();
+    ~ServidorDocumentosDemo();
+    ServidorDocumentosDemo(const ServidorDocumentosDemo&) = delete;
+    ServidorDocumentosDemo& operator=(const ServidorDocumentosDemo&) = delete;
+
+    // Listens on 127.0.0.1 (`porta` 0: a free one) and serves on a thread of its own; the port bound.
+    // Throws std::runtime_error when the port cannot be bound.
+    int inicia(int porta = 0);
+    // Stops serving and waits for the thread.
+    void para();
+    int porta() const { return porta_; }
+
+    // The documents received so far, in the order they came.
+    std::vector<DocumentoDemo> documentos() const;
+    // The requests served so far, as "METHOD path".
+    std::vector<std::string> pedidos() const;
+
+private:
+    void responde(const httplib::Request& req, httplib::Response& res);
+    std::string envia(const std::string& tipo, const std::string& arquivo);
+    std::string consulta(const std::string& tipo, const httplib::Request& req);
+    std::string linha(const DocumentoDemo& d, const std::vector<std::string>& campos) const;
+    DocumentoDemo* acha(const std::string& chave);
+    std::string protocoloNovo();
+
+    std::unique_ptr<httplib::Server> servidor_;
+    std::thread thread_;
+    int porta_ = 0;
+    mutable std::mutex mutex_;
+    std::vector<DocumentoDemo> documentos_;
+    std::vector<std::string> pedidos_;
+    long long sequencia_ = 0;
+};
+
+// A one-page PDF that says it is the demo's print of the document `chave`.
+std::string pdfDemonstracao(const std::string& titulo, const std::string& chave);
+
+}  // namespace host::demo
