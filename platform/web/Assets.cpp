@@ -209,6 +209,12 @@ const std::string& pageScript() {
     if (!el || !telas.contains(el) || el.disabled || terminou) return;
     let comando = el.dataset.acao;
     if (comando === 'type' || comando === 'cell') return;
+    // A choice of a group is typed as its caption, as at the console.
+    if (comando === 'choose') {
+      ev.preventDefault();
+      enviar({ comando: 'type', alvo: el.dataset.alvo, texto: el.dataset.opcao });
+      return;
+    }
     // The second click of a double click on a row opens it, as a double click does on the screen.
     if (comando === 'pick' && ev.detail >= 2) comando = 'dblclick';
     ev.preventDefault();

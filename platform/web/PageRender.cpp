@@ -278,9 +278,15 @@ std::string checkHtml(ui::CheckBox& cb, const ui::Font& inherited, bool radio) {
 std::string radioGroupHtml(ui::RadioGroup& rg, const ui::Font& inherited) {
     std::string out = "<fieldset" + common(rg, "grupo-opcoes", inherited) + disabled(rg) + "><legend>" +
                       escaped(rg.PlainCaption()) + "</legend>";
-    for (std::size_t i = 0; i < rg.Items.size(); ++i)
-        out += "<label class=\"opcao\"><input type=\"radio\" disabled" + std::string(int(i) == rg.ItemIndex() ? " checked" : "") +
-               "><span>" + escaped(rg.Items[i]) + "</span></label>";
+    // A group a person picks from takes a click on a choice as the console's typing of its caption.
+    const bool pickable = rg.Editable() && !rg.ReadOnly;
+    for (std::size_t i = 0; i < rg.Items.size(); ++i) {
+        const bool off = !pickable || !rg.Enabled() || !rg.ItemEnabled(int(i));
+        out += "<label class=\"opcao\"><input type=\"radio\"" +
+               (pickable ? attr("data-acao", "choose") + attr("data-alvo", rg.Name()) + attr("data-opcao", rg.Items[i]) : "") +
+               (off ? " disabled" : "") + std::string(int(i) == rg.ItemIndex() ? " checked" : "") + "><span>" +
+               escaped(rg.Items[i]) + "</span></label>";
+    }
     return out + "</fieldset>";
 }
 
