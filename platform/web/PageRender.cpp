@@ -227,7 +227,8 @@ std::string editHtml(ui::Edit& e, const ui::Font& inherited) {
     // shows whole, as the console prints it.
     std::string width;
     if (e.Width <= 0)
-        if (const std::size_t n = columns(value); n > 16) width = "width:calc(" + std::to_string(n + 1) + "ch + 8px);max-width:100%;";
+        if (const std::size_t n = columns(value); n > 12)
+            width = "width:max(120px, calc(" + std::to_string(n + 3) + "ch + 8px));max-width:100%;";
     return "<input" + common(e, "campo", inherited, width) + attr("type", kind) + attr("value", value) + action("type", e) +
            extra + disabled(e) + ">";
 }

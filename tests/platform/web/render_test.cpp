@@ -185,7 +185,7 @@ TEST_F(BrowserRender, AWordLaidOverAFieldIsItsPlaceholderAndALongValueShowsWhole
     EXPECT_EQ(d.attribute("//input[@data-nome='E_Codigo']", "placeholder"), "Código");
     EXPECT_EQ(d.attribute("//input[@data-nome='E_Codigo']", "value"), "");
     EXPECT_EQ(d.count("//*[@data-nome='E_Marca'] | //*[@data-nome='L_Marca'] | //input[@value='Código']"), 0u);
-    EXPECT_NE(cssOf(d, "E_Chave").find("width:calc(45ch + 8px);"), std::string::npos) << cssOf(d, "E_Chave");
+    EXPECT_NE(cssOf(d, "E_Chave").find("width:max(120px, calc(47ch + 8px));"), std::string::npos) << cssOf(d, "E_Chave");
 
     // The screen hides the word once the field holds a value: the field shows it, nothing else.
     marca->SetVisible(false);
