@@ -178,6 +178,25 @@ await h.finish(async () => {
     alive();
   });
 
+  await step('o cabeçalho de uma nota importada mostra a sua chave de acesso inteira', async () => {
+    await typeInto('Word_Search', '1102');
+    await press('btnLocaliza');
+    await act(() => page.click(`${active} [data-nome="grd_NotasEntrada"] tbody tr.linha`, { clickCount: 2 }));
+    await page.waitForSelector(`${active}[data-tela="TF_Nota_Entrada_Detalhe_Novo"]`);
+    await noBox();
+    await shot('header-importado');
+    const key = await page.$eval(`${active} input[data-nome="edtChaveAcesso"]`,
+      (e) => ({ value: e.value, whole: e.scrollWidth <= e.clientWidth }));
+    assert.equal(key.value.replace(/\D/g, '').length, 44, key.value);
+    assert.ok(key.whole, `a chave "${key.value}" não cabe no seu campo`);
+    await assertLabelsBesideFields(page, 20);
+    // Its divergences make "Sair" ask.
+    await press('B_Sair');
+    assert.deepEqual(await boxButtons(), ['Sim', 'Não']);
+    await answer('Sim');
+    assert.equal(await screen(), 'TF_Nota_Entrada_Novo');
+  });
+
   await step('fechar a página termina a tarefa', async () => {
     await page.close();
     assert.equal(await h.exited, 2, h.output);
