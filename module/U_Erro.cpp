@@ -1,5 +1,6 @@
 #include "module/U_Erro.h"
 
+#include "edoc/server/DocServerClient.h"
 #include "module/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/data/Query.h"
 #include "platform/sys/Clipboard.h"
@@ -47,14 +48,16 @@ TF_Erro::TF_Erro(ui::Component* owner) : ui::Form(owner, "TF_Erro") {
 void TF_Erro::Translate(ui::Component*, const std::exception& E) {
     const std::string mensagem = E.what();
     if (mensagem.find(MarcaContabilizacaoOnline) == std::string::npos) {
-        mostraTraducao(mensagem);
+        // An unreachable document server: the person reads the address, the clipboard takes the library's text too.
+        const auto* falha = dynamic_cast<const edoc::server::FalhaConexaoServidor*>(&E);
+        mostraTraducao(mensagem, falha ? mensagem + "\r\n" + falha->detalheTecnico() : mensagem);
     } else {
         processaContabilizacao();
     }
 }
 
-void TF_Erro::mostraTraducao(const std::string& mensagem) {
-    sMensagemTecnica = mensagem;
+void TF_Erro::mostraTraducao(const std::string& mensagem, const std::string& tecnica) {
+    sMensagemTecnica = tecnica;
     {
         data::Query q("Q_Mensagem");
         q.SQL().Add("select korva.pkg_erro.mensagem_erro(:1) mensagem from dual");

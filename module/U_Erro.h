@@ -29,7 +29,7 @@ public:
     ui::MenuItem* Fechar1;
 
 private:
-    void mostraTraducao(const std::string& mensagem);
+    void mostraTraducao(const std::string& mensagem, const std::string& tecnica);
     void processaContabilizacao();
 };
 

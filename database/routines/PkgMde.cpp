@@ -2,8 +2,9 @@
 // PR_EXECUTAR_MDE reaches the company's document server: a download asks the server for the
 // document's XML and records the outcome in the inbox row's flags; a manifest records the event in the
 // manifest history. MANIFESTO_MDE_INDIVIDUAL declares one event of one key: the stand-in keeps no
-// line to the tax authority, it records the event with the reply the authority gives (registered, or
-// a repeated event refused as a duplicate). The screens read only those flags and rows back.
+// line to the tax authority, it records the event with the reply the authority gives (registered, a
+// repeated event refused as a duplicate, or "Desconhecimento"/"Operação não Realizada" refused for a
+// justification under 15 characters). The screens read only those flags and rows back.
 #include <cctype>
 #include <string>
 
@@ -84,11 +85,19 @@ void download(db::Session& s, const db::Value& company, const std::string& speci
 }
 
 void manifest(db::Session& s, const std::string& key, const std::string& event, const std::string& justification,
-              const db::Value& reply = db::Value()) {
+              const db::Value& reply = db::Value(), bool registered = true) {
   s.execute("INSERT INTO KORVA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA_EVENTO, USUARIO,"
             " JUSTIFICATIVA, WEBSERVICE_RETORNO) VALUES (KORVA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :K, :V, SYSDATE, USER, :J, :R)",
             {{"K", key}, {"V", event}, {"J", justification}, {"R", reply}});
-  s.execute("UPDATE KORVA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA = 'S' WHERE CHAVE = :K", {{"K", key}});
+  if (registered)
+    s.execute("UPDATE KORVA_FIS.MDE_CONSULTARETORNO SET CIENCIAOPERACAO_CONFIRMADA = 'S' WHERE CHAVE = :K", {{"K", key}});
+}
+
+// Characters (UTF-8 code points) of a text, as the authority's schema counts a justification.
+std::size_t characters(const std::string& s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
 }
 
 // The history may hold an event under its numeric or its letter code.
@@ -105,20 +114,28 @@ void individualManifest(db::Session& s, const std::string& event, const std::str
   if (!digitsOnly(key) || key.size() != 44) throw db::Error(20001, "ORA-20001: Chave de acesso inválida: " + key);
   if (*letterCode(event) == '\0') throw db::Error(20001, "ORA-20001: Tipo de manifesto inválido: " + event);
   if (species != "NFE" && species != "CTE") throw db::Error(20001, "ORA-20001: Tipo de consulta inválido: " + species);
+  // An attempt the authority refused is no event of the document: it does not make a later one a repeat.
   const bool repeated =
-      s.scalar("SELECT COUNT(*) FROM KORVA_NFE.HISTORICO_MANIFESTO WHERE CHAVE_ACESSO = :K AND EVENTO IN (:V, :L)",
+      s.scalar("SELECT COUNT(*) FROM KORVA_NFE.HISTORICO_MANIFESTO WHERE CHAVE_ACESSO = :K AND EVENTO IN (:V, :L)"
+               " AND (WEBSERVICE_RETORNO IS NULL OR WEBSERVICE_RETORNO NOT LIKE 'REJEITADA%')",
                {{"K", key}, {"V", event}, {"L", letterCode(event)}})
           .asInt() > 0;
+  const db::Value d = s.scalar("SELECT EDOC_DELIMITADOR FROM KORVA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = :E",
+                               {{"E", company}});
+  const std::string sep = d.isNull() || d.asString().empty() ? "," : d.asString();
+  // "Desconhecimento da Operação" (3) and "Operação não Realizada" (4) carry a justification of 15 to 255
+  // characters in the authority's schema: a shorter one is refused and the event is not registered.
+  const bool justified = event != "3" && event != "4" ? true : characters(trim(justification)) >= 15;
   std::string reply;
-  if (repeated) {
+  if (!justified) {
+    reply = "REJEITADA" + sep + "215" + sep +
+            "Rejeição: Falha no schema XML - a justificativa (xJust) deve ter de 15 a 255 caracteres";
+  } else if (repeated) {
     reply = "573 - Rejeição: Duplicidade de evento";
   } else {
-    const db::Value d = s.scalar("SELECT EDOC_DELIMITADOR FROM KORVA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = :E",
-                                 {{"E", company}});
-    const std::string sep = d.isNull() || d.asString().empty() ? "," : d.asString();
     reply = "AUTORIZADA" + sep + "135" + sep + "Evento registrado e vinculado a " + (species == "CTE" ? "CT-e" : "NF-e");
   }
-  manifest(s, key, event, justification, db::Value(reply));
+  manifest(s, key, event, justification, db::Value(reply), justified && !repeated);
 }
 
 }  // namespace

@@ -176,19 +176,44 @@ std::string DocServerClient::resposta(const net::HttpResponse& r) const {
     return r.body;
 }
 
+net::HttpResponse DocServerClient::pede(const std::function<net::HttpResponse()>& pedido) const {
+    try {
+        return pedido();
+    } catch (const net::ConnectError& e) {
+        sys::log("edoc: " + std::string(e.what()));
+        throw FalhaConexaoServidor(textoFalhaConexao(parametros_.edoc_host, parametros_.edoc_porta), e.url(),
+                                   e.refused(), e.what());
+    } catch (const net::TimeoutError& e) {
+        sys::log("edoc: " + std::string(e.what()));
+        throw FalhaConexaoServidor(textoFalhaConexao(parametros_.edoc_host, parametros_.edoc_porta) +
+                                       " (o servidor não respondeu a tempo)",
+                                   e.url(), false, e.what());
+    }
+}
+
 std::string DocServerClient::get(const std::string& caminho) {
     exigeConexao();
-    return resposta(http_.get(serverUrl_ + caminho));
+    return resposta(pede([&] { return http_.get(serverUrl_ + caminho); }));
 }
 
 std::string DocServerClient::postForm(const std::string& caminho, const net::FormFields& campos) {
     exigeConexao();
-    return resposta(http_.postForm(serverUrl_ + caminho, campos));
+    return resposta(pede([&] { return http_.postForm(serverUrl_ + caminho, campos); }));
 }
 
 std::string DocServerClient::postUmaLinha(const std::string& caminho, const net::FormFields& campos) {
     exigeConexao();
-    return resposta(http_.post(serverUrl_ + caminho, corpoUmaLinha(campos), "application/x-www-form-urlencoded"));
+    return resposta(pede([&] {
+        return http_.post(serverUrl_ + caminho, corpoUmaLinha(campos), "application/x-www-form-urlencoded");
+    }));
+}
+
+std::string textoFalhaConexao(const std::string& host, const std::string& porta) {
+    std::string h = shell::AparaTexto(host);
+    for (const char* esquema : {"http://", "https://"})
+        if (h.rfind(esquema, 0) == 0) h.erase(0, std::string(esquema).size());
+    while (!h.empty() && h.back() == '/') h.pop_back();
+    return "Não foi possível conectar ao servidor de documentos em " + h + ":" + shell::AparaTexto(porta);
 }
 
 std::string DocServerClient::chamar(const Endpoint& e, const Valores& valores) {

@@ -17,10 +17,28 @@
 
 #include "edoc/server/Endpoints.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/HttpError.h"
 #include "platform/sys/Settings.h"
 #include "platform/ui/Color.h"
 
 namespace edoc::server {
+
+// The document server did not answer at its address: the text a person reads names the address in
+// Portuguese; what the HTTP library said stays in `detalheTecnico` (the error dialog's technical text
+// and the log). Still a net::ConnectError, so the callers that tell an unreachable server apart keep
+// doing so.
+class FalhaConexaoServidor : public net::ConnectError {
+public:
+    FalhaConexaoServidor(const std::string& texto, std::string url, bool recusada, std::string detalhe)
+        : net::ConnectError(texto, std::move(url), recusada), detalhe_(std::move(detalhe)) {}
+    const std::string& detalheTecnico() const { return detalhe_; }
+
+private:
+    std::string detalhe_;
+};
+
+// "Não foi possível conectar ao servidor de documentos em HOST:PORTA": the host without its scheme.
+std::string textoFalhaConexao(const std::string& host, const std::string& porta);
 
 // The row of Q_Parametros: the document-server parameters of one company.
 struct ParametrosEDoc {
@@ -87,6 +105,8 @@ private:
     void desconecta();
     void exigeConexao() const;
     std::string resposta(const net::HttpResponse& r) const;
+    // Runs one request; an unreachable or silent server becomes FalhaConexaoServidor.
+    net::HttpResponse pede(const std::function<net::HttpResponse()>& pedido) const;
 
     net::HttpClient http_;
     std::string titulo_;

@@ -154,6 +154,22 @@ void RadioGroup::SetItemEnabled(int i, bool enabled) {
     itemEnabled_[size_t(i)] = enabled;
 }
 
+void RadioGroup::TypeText(const std::string& text) {
+    const auto folded = [](const std::string& t) {
+        std::string out;
+        for (char c : t)
+            if (c != '&') out += char(std::tolower((unsigned char)c));
+        return out;
+    };
+    for (int i = 0; i < int(Items.size()); ++i)
+        if (folded(Items[size_t(i)]) == folded(text)) {
+            if (!ItemEnabled(i)) throw AgentFailure("a opção '" + text + "' do grupo " + Name() + " está desabilitada");
+            if (CanFocus() && !Focused()) SetFocus();
+            return SetItemIndex(i);
+        }
+    throw Error("o grupo " + Name() + " não tem a opção '" + text + "'");
+}
+
 void RadioGroup::SetItemIndex(int i) {
     if (i < -1 || i >= int(Items.size())) throw Error("índice de opção fora dos limites (" + std::to_string(i) + ")");
     if (i == index_) return;

@@ -127,6 +127,9 @@ public:
     // Single choices can be disabled: a user cannot pick a disabled choice (the code still can).
     bool ItemEnabled(int i) const;
     void SetItemEnabled(int i, bool enabled);
+    // A person picks a choice by typing its caption (without "&", any case); OnClick runs.
+    bool Editable() const override { return true; }
+    void TypeText(const std::string& text) override;
 
 private:
     int index_ = -1;
