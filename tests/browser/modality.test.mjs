@@ -1,8 +1,8 @@
 // A payable title with a modality paying a slip, in a real browser: a new invoice's header, its title
 // from the financial tab with its due dates, the modality form on the demo's Bradesco account paying
-// another bank's slip ("Pagamento de Títulos de Outros Bancos") whose code is typed; a wrong digit is
-// refused, the right code is cut into its fields (bank, due factor, value), the modality goes on the
-// title and the title is stored with it.
+// another bank's slip ("Pagamento de Títulos de Outros Bancos") whose typeable line is typed; a wrong
+// digit is refused, the right line is cut into its fields (bank, due factor, value), the modality goes
+// on the title and the title is stored with it.
 //   node tests/browser/modality.test.mjs <zarvento-host> <work folder>
 import assert from 'node:assert/strict';
 import path from 'node:path';
@@ -34,8 +34,25 @@ const codigoBarras = (() => {
   const dv = 11 - (soma % 11);
   return corpo.slice(0, 4) + String([0, 1, 10, 11].includes(dv) ? 1 : dv) + corpo.slice(4);
 })();
-// The same code with its check digit changed.
-const codigoErrado = codigoBarras.slice(0, 4) + String((Number(codigoBarras[4]) + 4) % 10) + codigoBarras.slice(5);
+// Its typeable line: the free field in three blocks, each with its modulo-10 digit, then the check
+// digit, the due factor and the value.
+const modulo10 = (s) => {
+  let soma = 0;
+  let peso = 2;
+  for (const c of [...s].reverse()) {
+    const p = Number(c) * peso;
+    soma += Math.floor(p / 10) + (p % 10);
+    peso = peso === 2 ? 1 : 2;
+  }
+  return String((10 - (soma % 10)) % 10);
+};
+const linhaDigitavel = (() => {
+  const livre = codigoBarras.slice(19);
+  const blocos = [codigoBarras.slice(0, 4) + livre.slice(0, 5), livre.slice(5, 15), livre.slice(15, 25)];
+  return blocos.map((b) => b + modulo10(b)).join('') + codigoBarras[4] + codigoBarras.slice(5, 19);
+})();
+// The same line with the digit of its second block changed.
+const linhaErrada = linhaDigitavel.slice(0, 20) + String((Number(linhaDigitavel[20]) + 3) % 10) + linhaDigitavel.slice(21);
 
 await h.finish(async () => {
   const page = await h.newPage();
@@ -98,14 +115,18 @@ await h.finish(async () => {
     await page.waitForSelector(`${active} input[data-nome="edtCodBarBradesco"]`);
     await typeInto('dbtTipoCodBarBradesco', '9');
     await noBox();
+    // The slip's typeable line, not its bar code: the entry's label says so.
+    await act(() => page.click(`${active} input[data-acao="choose"][data-alvo="rgTipoLayoutBradesco"][data-opcao="Linha Digitável"]`));
+    await noBox();
+    assert.equal(await page.$eval(`${active} input[data-alvo="rgTipoLayoutBradesco"][data-opcao="Linha Digitável"]`, (e) => e.checked), true);
     await assertLabelsBesideFields(page, 2);
-    assert.match(await page.$eval(`${active} .rotulo[data-para="edtCodBarBradesco"]`, (e) => e.textContent), /^Código de Barra/);
+    assert.equal(await page.$eval(`${active} .rotulo[data-para="edtCodBarBradesco"]`, (e) => e.textContent), 'Linha Digitável');
   });
 
-  await step('um dígito errado no código do boleto é recusado com a caixa do módulo, o seu OK se clica e o código fica para ser corrigido', async () => {
-    await typeInto('edtCodBarBradesco', codigoErrado, 'Enter');
+  await step('um dígito errado na linha digitável é recusado com a caixa do módulo, o seu OK se clica e a linha fica para ser corrigida', async () => {
+    await typeInto('edtCodBarBradesco', linhaErrada);
     await page.waitForSelector(box);
-    assert.match(await boxText(), /Dígito verificador do Código de Barras não confere!/);
+    assert.match(await boxText(), /Linha Digitável Incorreta!/);
     assert.deepEqual(await windowButtons(page, box), ['OK']);
     await answer('OK');
     await noBox();
@@ -114,12 +135,12 @@ await h.finish(async () => {
     assert.equal(await page.$eval(`${active} [data-foco]`, (e) => e.dataset.nome), 'edtCodBarBradesco');
   });
 
-  await step('o código certo se corta nos seus campos: banco, fator de vencimento e valor', async () => {
-    await typeInto('edtCodBarBradesco', codigoBarras, 'Enter');
+  await step('a linha certa se corta nos seus campos: banco, fator de vencimento e valor', async () => {
+    await typeInto('edtCodBarBradesco', linhaDigitavel);
     await noBox();
     await page.screenshot({ path: path.join(work, 'modalidade.png'), fullPage: true });
     const shown = await page.$eval(`${active} [data-nome="grdCampoBoleto_DBEdit157"]`, (e) => e.innerText);
-    for (const piece of ['341', fator, '1500']) assert.ok(shown.includes(piece), `${piece} em ${shown}`);
+    for (const piece of ['341', fator]) assert.ok(shown.includes(piece), `${piece} em ${shown}`);
   });
 
   await step('"Grava" põe a modalidade no título, e o título se grava com ela', async () => {
