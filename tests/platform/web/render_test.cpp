@@ -200,19 +200,17 @@ TEST_F(BrowserRender, AWordLaidOverAFieldIsItsPlaceholderAndALongValueShowsWhole
     EXPECT_EQ(HtmlDoc(html()).attribute("//input[@data-nome='E_Marca']", "value"), "Código");
 }
 
-// A group whose choices a person picks (typed as its caption at the console).
-struct PickedGroup : ui::RadioGroup {
-    using ui::RadioGroup::RadioGroup;
-    bool Editable() const override { return true; }
-};
-
 TEST_F(BrowserRender, AGroupAPersonPicksFromOffersItsEnabledChoicesAsTheirCaptions) {
-    auto* layout = ui::make<PickedGroup>(form, "rgLayout", form);
+    auto* layout = ui::make<ui::RadioGroup>(form, "rgLayout", form);
     layout->Items = {"Código de Barras", "Linha Digitável", "Tributos"};
     layout->SetItemIndex(0);
     layout->SetItemEnabled(2, false);
     auto* shown = ui::make<ui::RadioGroup>(form, "rgOrigem", form);
     shown->Items = {"Notas de Entradas"};
+    shown->SetEnabled(false);
+    auto* locked = ui::make<ui::RadioGroup>(form, "rgTipo", form);
+    locked->Items = {"Fornecedores"};
+    locked->ReadOnly = true;
 
     const HtmlDoc d(html());
     const auto choice = [&](int i) { return d.one("//fieldset[@data-nome='rgLayout']/label[" + std::to_string(i) + "]/input"); };
@@ -222,9 +220,10 @@ TEST_F(BrowserRender, AGroupAPersonPicksFromOffersItsEnabledChoicesAsTheirCaptio
     EXPECT_FALSE(HtmlDoc::has(choice(2), "disabled"));
     EXPECT_TRUE(HtmlDoc::has(choice(1), "checked"));
     EXPECT_TRUE(HtmlDoc::has(choice(3), "disabled"));
-    // A group the screen only shows takes no click.
+    // A disabled or read-only group takes no click.
     EXPECT_TRUE(HtmlDoc::has(d.one("//fieldset[@data-nome='rgOrigem']/label/input"), "disabled"));
-    EXPECT_FALSE(HtmlDoc::has(d.one("//fieldset[@data-nome='rgOrigem']/label/input"), "data-acao"));
+    EXPECT_TRUE(HtmlDoc::has(d.one("//fieldset[@data-nome='rgTipo']/label/input"), "disabled"));
+    EXPECT_FALSE(HtmlDoc::has(d.one("//fieldset[@data-nome='rgTipo']/label/input"), "data-acao"));
 }
 
 TEST_F(BrowserRender, TextsFromTheDataAreTextNeverMarkup) {
