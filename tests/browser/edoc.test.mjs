@@ -105,3 +105,4 @@ await h.finish(async () => {
     assert.equal(await h.exited, 2, h.output);
   });
 });
+server.kill();
