@@ -613,28 +613,36 @@ void road(db::Session& session, double today) {
   constexpr Pair kCfopPairs[] = {{1, 5101, 1101}, {1, 6101, 2101}, {1, 5102, 1102}, {1, 6102, 2102},
                                  {2, 5353, 1353}, {2, 6353, 2353}, {4, 5102, 1556}, {4, 6102, 2556},
                                  {4, 5101, 1556}, {4, 6101, 2556}, {6, 5353, 1353}, {6, 6353, 2353}};
+  // The import's data may already hold a category's pair for a code: one pair per code and category.
   for (const Pair& p : kCfopPairs)
     s.execute("INSERT INTO KORVA_MAT.DEPARA_NATUREZA_OPERACAO (ID_DEPARA_NATUREZA_OPERACAO, CODIGO_NATUREZA_OPERACAO_DE,"
-              " CODIGO_NATUREZA_OPERACAO_PARA, SEQUENCIAL_CATEGORIA_ENTRADA) VALUES"
-              " (KORVA_MAT.SQ_DEPARA_NATUREZA_OPERACAO.NEXTVAL, :DE, :PARA, :C)",
+              " CODIGO_NATUREZA_OPERACAO_PARA, SEQUENCIAL_CATEGORIA_ENTRADA) SELECT"
+              " KORVA_MAT.SQ_DEPARA_NATUREZA_OPERACAO.NEXTVAL, :DE, :PARA, :C FROM DUAL WHERE NOT EXISTS (SELECT 1"
+              " FROM KORVA_MAT.DEPARA_NATUREZA_OPERACAO WHERE CODIGO_NATUREZA_OPERACAO_DE = :DE AND"
+              " SEQUENCIAL_CATEGORIA_ENTRADA = :C)",
               {{"DE", p.from}, {"PARA", p.to}, {"C", p.category}});
   for (int category : {1, 4}) {
     for (auto [from, to] : {std::pair{"000", "000"}, {"020", "020"}, {"040", "040"}, {"060", "060"}, {"090", "090"}})
       s.execute("INSERT INTO KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA (ID_DEPARA_SITUACAO_TRIBUTARIA, CODIGO_ST_DE,"
-                " CODIGO_ST_PARA, SEQUENCIAL_CATEGORIA_ENTRADA) VALUES (KORVA_MAT.SQ_DEPARA_SITUACAO_TRIBUTARIA.NEXTVAL,"
-                " :DE, :PARA, :C)",
+                " CODIGO_ST_PARA, SEQUENCIAL_CATEGORIA_ENTRADA) SELECT KORVA_MAT.SQ_DEPARA_SITUACAO_TRIBUTARIA.NEXTVAL,"
+                " :DE, :PARA, :C FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA WHERE"
+                " CODIGO_ST_DE = :DE AND SEQUENCIAL_CATEGORIA_ENTRADA = :C)",
                 {{"DE", from}, {"PARA", to}, {"C", category}});
     // The supplier's IPI code as the current import keys it (three digits) and as the first-generation
     // import reads it from the document (two).
     for (auto [from, to] : {std::pair{"050", "00"}, {"053", "03"}, {"099", "49"}, {"50", "00"}, {"53", "03"}, {"99", "49"}})
       s.execute("INSERT INTO KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI (ID_DEPARA_SITUACAO_TRIBUTARIA_IPI,"
                 " CODIGO_SITUACAO_IPI_DE, CODIGO_SITUACAO_IPI_PARA, CODIGO_CATEGORIA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA)"
-                " VALUES (KORVA_MAT.SQ_DEPARA_ST_IPI.NEXTVAL, :DE, :PARA, :C, :C)",
+                " SELECT KORVA_MAT.SQ_DEPARA_ST_IPI.NEXTVAL, :DE, :PARA, :C, :C FROM DUAL WHERE NOT EXISTS (SELECT 1"
+                " FROM KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI_DE = :DE AND"
+                " SEQUENCIAL_CATEGORIA_ENTRADA = :C)",
                 {{"DE", from}, {"PARA", to}, {"C", category}});
     for (auto [from, to] : {std::pair{"01", "50"}, {"49", "98"}})
       s.execute("INSERT INTO KORVA_MAT.DEPARA_ST_PIS_COFINS (ID_DEPARA_ST_PIS_COFINS, CODIGO_ST_PIS_COFINS_DE,"
                 " CODIGO_ST_PIS_COFINS_PARA, CODIGO_CATEGORIA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA)"
-                " VALUES (KORVA_MAT.SQ_DEPARA_ST_PIS_COFINS.NEXTVAL, :DE, :PARA, :C, :C)",
+                " SELECT KORVA_MAT.SQ_DEPARA_ST_PIS_COFINS.NEXTVAL, :DE, :PARA, :C, :C FROM DUAL WHERE NOT EXISTS"
+                " (SELECT 1 FROM KORVA_MAT.DEPARA_ST_PIS_COFINS WHERE CODIGO_ST_PIS_COFINS_DE = :DE AND"
+                " SEQUENCIAL_CATEGORIA_ENTRADA = :C)",
                 {{"DE", from}, {"PARA", to}, {"C", category}});
   }
 

@@ -183,7 +183,19 @@ void cadastros(db::Session& s) {
                   "ID_DEPARA_NATUREZA_OPERACAO, CODIGO_NATUREZA_OPERACAO_DE, CODIGO_NATUREZA_OPERACAO_PARA,"
                   " SEQUENCIAL_CATEGORIA_ENTRADA",
                   "KORVA_MAT.SQ_DEPARA_NATUREZA_OPERACAO.NEXTVAL, :D, :P, :C", {{"D", de}, {"P", para}, {"C", kCategoria}});
-  // The ICMS, IPI and PIS/COFINS pairs of the category are the road's (loadDemoRoad): one pair per code.
+  insereSeFalta(s, "KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST_DE = '000' AND SEQUENCIAL_CATEGORIA_ENTRADA = :C",
+                "ID_DEPARA_SITUACAO_TRIBUTARIA, CODIGO_ST_DE, CODIGO_ST_PARA, SEQUENCIAL_CATEGORIA_ENTRADA",
+                "KORVA_MAT.SQ_DEPARA_SITUACAO_TRIBUTARIA.NEXTVAL, '000', '00', :C", {{"C", kCategoria}});
+  insereSeFalta(s, "KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI",
+                "CODIGO_SITUACAO_IPI_DE = '053' AND SEQUENCIAL_CATEGORIA_ENTRADA = :C",
+                "ID_DEPARA_SITUACAO_TRIBUTARIA_IPI, CODIGO_SITUACAO_IPI_DE, CODIGO_SITUACAO_IPI_PARA,"
+                " CODIGO_CATEGORIA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA",
+                "KORVA_MAT.SQ_DEPARA_ST_IPI.NEXTVAL, '053', '03', :C, :C", {{"C", kCategoria}});
+  insereSeFalta(s, "KORVA_MAT.DEPARA_ST_PIS_COFINS",
+                "CODIGO_ST_PIS_COFINS_DE = '01' AND SEQUENCIAL_CATEGORIA_ENTRADA = :C",
+                "ID_DEPARA_ST_PIS_COFINS, CODIGO_ST_PIS_COFINS_DE, CODIGO_ST_PIS_COFINS_PARA, CODIGO_CATEGORIA_ENTRADA,"
+                " SEQUENCIAL_CATEGORIA_ENTRADA",
+                "KORVA_MAT.SQ_DEPARA_ST_PIS_COFINS.NEXTVAL, '01', '53', :C, :C", {{"C", kCategoria}});
   // What earlier invoices taught about the suppliers' products.
   for (const Aprendido& a : kAprendidos)
     insereSeFalta(s, "KORVA_MAT.MATERIAL_FORNECEDOR", "CODIGO_FORNECEDOR = :F AND CODIGO_MATERIAL_FORNECEDOR = :P",

@@ -39,20 +39,6 @@ std::string dataHora(std::chrono::system_clock::time_point t, const char* format
 
 std::string agora() { return dataHora(std::chrono::system_clock::now()); }
 
-// A query value by name, the name compared without case ("ChaveNota" and "chavenota" alike); "" when
-// absent. A key without a value ("?GETVENCIMENTOCERTIFICADO") is present with an empty value.
-bool temParametro(const httplib::Request& req, const std::string& nome) {
-    for (const auto& [n, v] : req.params)
-        if (minusculas(n) == minusculas(nome)) return true;
-    return minusculas(req.target).find(minusculas(nome)) != std::string::npos;
-}
-
-std::string parametro(const httplib::Request& req, const std::string& nome) {
-    for (const auto& [n, v] : req.params)
-        if (minusculas(n) == minusculas(nome)) return v;
-    return "";
-}
-
 std::vector<std::string> separa(const std::string& texto, char sep) {
     std::vector<std::string> r;
     std::string atual;
@@ -67,6 +53,44 @@ std::vector<std::string> separa(const std::string& texto, char sep) {
     r.push_back(atual);
     return r;
 }
+
+// A query value by name, the name compared without case ("ChaveNota" and "chavenota" alike); "" when
+// absent. A key without a value ("?GETVENCIMENTOCERTIFICADO") is present with an empty value.
+bool temParametro(const httplib::Request& req, const std::string& nome) {
+    for (const auto& [n, v] : req.params)
+        if (minusculas(n) == minusculas(nome)) return true;
+    return minusculas(req.target).find(minusculas(nome)) != std::string::npos;
+}
+
+std::string decodifica(const std::string& t) {
+    std::string r;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '+') r += ' ';
+        else if (t[i] == '%' && i + 2 < t.size() && std::isxdigit(static_cast<unsigned char>(t[i + 1])) &&
+                 std::isxdigit(static_cast<unsigned char>(t[i + 2]))) {
+            r += static_cast<char>(std::stoi(t.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else r += t[i];
+    }
+    return r;
+}
+
+// A value of the query string as sent: everything after the first "=" of its pair ("Filtro=chave=..."
+// keeps "chave=..."), else a form field of the body.
+std::string parametro(const httplib::Request& req, const std::string& nome) {
+    const auto q = req.target.find('?');
+    if (q != std::string::npos) {
+        for (const std::string& par : separa(req.target.substr(q + 1), '&')) {
+            const auto igual = par.find('=');
+            if (minusculas(decodifica(par.substr(0, igual))) == minusculas(nome))
+                return igual == std::string::npos ? "" : decodifica(par.substr(igual + 1));
+        }
+    }
+    for (const auto& [n, v] : req.params)
+        if (minusculas(n) == minusculas(nome)) return v;
+    return "";
+}
+
 
 // The 44 digits of an access key in a TX2 value ("NFe3524...", "CTe...") or "".
 std::string chaveDe(const std::string& valor) {
@@ -191,8 +215,14 @@ int ServidorDocumentosDemo::inicia(int porta) {
     const int p = porta == 0 ? servidor_->bind_to_any_port("127.0.0.1") : (servidor_->bind_to_port("127.0.0.1", porta) ? porta : -1);
     if (p <= 0) throw std::runtime_error("não foi possível abrir a porta " + std::to_string(porta) + " em 127.0.0.1");
     porta_ = p;
-    thread_ = std::thread([this] { servidor_->listen_after_bind(); });
-    // The socket listens from the bind on: a request before the thread accepts waits in the backlog.
+    terminou_ = false;
+    thread_ = std::thread([this] {
+        servidor_->listen_after_bind();
+        terminou_ = true;
+    });
+    // The socket listens from the bind on (a request waits in the backlog); a stop must find the loop
+    // running, or it would not end it.
+    while (!servidor_->is_running() && !terminou_) std::this_thread::yield();
     return porta_;
 }
 
@@ -311,10 +341,13 @@ std::string ServidorDocumentosDemo::linha(const DocumentoDemo& d, const std::vec
         else if (c == "nprotenc") v = d.protocoloEncerramento;
         else if (c == "nlote") v = d.lote;
         else if (c == "xmlcancdestinatario" || c == "xmlctecancelamento")
-            v = d.situacao == "CANCELADA" ? "<procEventoNFe versao=\"1.00\"><retEvento><infEvento><chNFe>" + d.chave +
-                                                "</chNFe><nProt>" + d.protocoloCancelamento +
-                                                "</nProt></infEvento></retEvento></procEventoNFe>"
-                                          : "";
+            v = d.situacao != "CANCELADA" ? ""
+                : d.tipo == "cte"         ? "<procCancCTe versao=\"3.00\"><retCancCTe><infCanc><tpAmb>2</tpAmb><chCTe>" +
+                                        d.chave + "</chCTe><nProt>" + d.protocoloCancelamento +
+                                        "</nProt><cStat>101</cStat></infCanc></retCancCTe></procCancCTe>"
+                                      : "<procCancNFe versao=\"2.00\"><retCancNFe><infCanc><tpAmb>2</tpAmb><chNFe>" +
+                                        d.chave + "</chNFe><nProt>" + d.protocoloCancelamento +
+                                        "</nProt><cStat>101</cStat></infCanc></retCancNFe></procCancNFe>";
         // The recipient XML is left out: the module fetches it with the XML request.
         if (i) r += kD;
         r += v;
@@ -371,8 +404,8 @@ void ServidorDocumentosDemo::responde(const httplib::Request& req, httplib::Resp
     if (operacao == "consulta" || operacao == "consultaoffline") return texto(consulta(tipo, req));
     if (operacao == "resolve" || operacao == "descarta" || operacao == "email" || operacao == "inccond") return texto("OK");
     if (operacao == "status")
-        return texto("[Status]\r\nAMBIENTE=Homologação\r\nMODOATUAL=Normal\r\nSCAN=Servidor de demonstração Ativo\r\n"
-                     "NORMAL=Servidor de demonstração Em operação\r\n[Estatística]\r\nEnviadas=" +
+        return texto("[Status]\r\nAMBIENTE=Homologação\r\nMODOATUAL=Normal\r\nSCAN=SVAN Ativo (servidor de demonstração)\r\n"
+                     "NORMAL=SP01 Em operação (servidor de demonstração)\r\n[Estatística]\r\nEnviadas=" +
                      std::to_string(documentos_.size()) + "\r\n");
     if (operacao == "modo") {
         if (temParametro(req, "GETVENCIMENTOCERTIFICADO"))

@@ -10,6 +10,7 @@
 //   int porta = s.inicia(0);          // a free port
 //   ... KORVA_NFE.PARAMETROS: EDOC_HOST 127.0.0.1, EDOC_PORTA porta ...
 //   s.para();                         // also done by the destructor
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -67,6 +68,7 @@ private:
 
     std::unique_ptr<httplib::Server> servidor_;
     std::thread thread_;
+    std::atomic<bool> terminou_{false};
     int porta_ = 0;
     mutable std::mutex mutex_;
     std::vector<DocumentoDemo> documentos_;

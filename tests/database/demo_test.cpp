@@ -1,6 +1,9 @@
 // The demo data as the screens check it: every access key agrees with the invoice it stands for.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "database/TestDatabase.h"
 #include "database/demo/DemoData.h"
 #include "shell/U_KORVA_ChaveAcesso.h"
@@ -91,6 +94,75 @@ TEST(DemoData, TheRoadGivesMaterialsTheirStockAndTheUserTheTitleSpecies) {
                            7701, "", why);
   EXPECT_EQ(why, "");
   EXPECT_LT(n.rows[0][1].asDateTime(), n.rows[0][2].asDateTime()) << "emitted before it came in";
+}
+
+}  // namespace
+
+namespace {
+
+long long conta(database::TestDatabase& t, const std::string& sql) { return t->scalar(sql).asInt(); }
+
+// What each road of the demo needs of its rows, as the screens look them up.
+TEST(DemoData, EveryRoadFindsItsRows) {
+  database::TestDatabase t;
+  database::loadDemoData(t.session());
+  database::loadDemoRoad(t.session());
+  EXPECT_EQ(conta(t, "SELECT COUNT(DISTINCT UF) FROM KORVA_MAT.ESTADO"), 27);
+  EXPECT_EQ(conta(t, "SELECT COUNT(*) FROM KORVA_MAT.ESTADO WHERE UF = 'SC' AND CODIGO_ORGAO_SEFAZ = 42"), 1);
+  // The modality's banks: the electronic payment file and its layout, each with one default bar-code
+  // type whose layouts cut a slip's bar code (44) and typeable line (47).
+  for (int banco : {1, 33, 41, 237, 341, 356, 399, 409, 422, 637, 745, 756}) {
+    const std::string b = std::to_string(banco);
+    EXPECT_EQ(conta(t, "SELECT COUNT(*) FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = " + b +
+                           " AND REMESSA_PAGAMENTO_ELETRONICO IS NOT NULL AND TRIM(LEIAUTE_PAGFOR) IS NOT NULL"),
+              1)
+        << b;
+    EXPECT_EQ(conta(t, "SELECT COUNT(*) FROM KORVA_FIN.TIPO_CODBAR WHERE CODIGO_BANCO = " + b + " AND CODIGO_BARRA_PADRAO = 1"), 1)
+        << b;
+    for (auto [tipo, fim] : {std::pair{0, 44}, std::pair{1, 47}})
+      EXPECT_EQ(conta(t, "SELECT MAX(C.POSICAO + C.TAMANHO - 1) FROM KORVA_FIN.V_CONFIG_BOLETO C, KORVA_FIN.TIPO_CODBAR T"
+                         " WHERE T.ID_TIPO_CODBAR = C.ID_TIPO_CODBAR AND T.CODIGO_BARRA_PADRAO = 1 AND T.CODIGO_BANCO = " +
+                         b + " AND C.TIPO = " + std::to_string(tipo)),
+                fim)
+          << b << " kind " << tipo;
+  }
+  // The user adds and changes titles and sees every one of the company's.
+  EXPECT_EQ(conta(t, "SELECT COUNT(*) FROM KORVA.DIREITO_USUARIO WHERE USUARIO = USER AND NO_INSERT = 0 AND NO_UPDATE = 0"), 1);
+  EXPECT_EQ(conta(t, "SELECT COUNT(*) FROM KORVA_RH.FUNCIONARIO WHERE USERNAME = USER AND VISUALIZAR_TITULO_PAGAR = 1"), 1);
+  EXPECT_EQ(conta(t, "SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE CODIGO_EMPRESA_LOCAL IS NULL OR CODIGO_INDICE IS NULL"), 0);
+  // Receivables of an issued invoice with their slip configuration.
+  EXPECT_EQ(conta(t, "SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER T, KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R,"
+                     " KORVA_MAT.NOTA_SAIDA S, KORVA_FIN.CONTA_CORRENTE C, KORVA_FIN.ESPECIE_COBRANCA E"
+                     " WHERE R.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER AND S.SEQUENCIAL_NOTA_SAIDA ="
+                     " R.SEQUENCIAL_NOTA_SAIDA AND S.ID_NOTA_FISCAL IS NOT NULL AND C.SEQUENCIAL_CONTA_CORRENTE ="
+                     " T.SEQUENCIAL_CONTA_CORRENTE AND C.NOSSO_NUMERO_FIM > C.NOSSO_NUMERO_INI AND E.ID_ESPECIE_COBRANCA ="
+                     " T.ID_ESPECIE_COBRANCA AND E.CODIGO_CARTEIRA IS NOT NULL"),
+            2);
+  // The materials are unlocked ("D"), which the mapping screen and the item form both accept.
+  EXPECT_EQ(conta(t, "SELECT COUNT(*) FROM KORVA_MAT.MATERIAL WHERE NVL(SITUACAO, ' ') <> 'D'"), 0);
+  // One pair per supplier code and category.
+  for (const char* sql :
+       {"SELECT COUNT(*) FROM (SELECT 1 FROM KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA GROUP BY CODIGO_ST_DE,"
+        " SEQUENCIAL_CATEGORIA_ENTRADA HAVING COUNT(*) > 1)",
+        "SELECT COUNT(*) FROM (SELECT 1 FROM KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI GROUP BY CODIGO_SITUACAO_IPI_DE,"
+        " SEQUENCIAL_CATEGORIA_ENTRADA HAVING COUNT(*) > 1)",
+        "SELECT COUNT(*) FROM (SELECT 1 FROM KORVA_MAT.DEPARA_ST_PIS_COFINS GROUP BY CODIGO_ST_PIS_COFINS_DE,"
+        " SEQUENCIAL_CATEGORIA_ENTRADA HAVING COUNT(*) > 1)",
+        "SELECT COUNT(*) FROM (SELECT 1 FROM KORVA_MAT.DEPARA_NATUREZA_OPERACAO GROUP BY CODIGO_NATUREZA_OPERACAO_DE,"
+        " SEQUENCIAL_CATEGORIA_ENTRADA HAVING COUNT(*) > 1)"})
+    EXPECT_EQ(conta(t, sql), 0) << sql;
+  // The supplier's IPI code as the current import keys it and as the first-generation import reads it.
+  EXPECT_EQ(conta(t, "SELECT COUNT(*) FROM KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"
+                     " AND CODIGO_SITUACAO_IPI_DE IN ('053', '53')"),
+            2);
+  // Every invoice of the demo company has its items, and their value is the invoice's.
+  EXPECT_EQ(conta(t, "SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.CODIGO_EMPRESA = 1 AND NOT EXISTS (SELECT 1"
+                     " FROM KORVA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"),
+            0);
+  EXPECT_EQ(conta(t, "SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.CODIGO_EMPRESA = 1 AND N.VALOR_TOTAL <>"
+                     " (SELECT SUM(I.VALOR_TOTAL) FROM KORVA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA ="
+                     " N.SEQUENCIAL_NOTA_ENTRADA)"),
+            0);
 }
 
 }  // namespace

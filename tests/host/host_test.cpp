@@ -25,6 +25,7 @@
 #include <sstream>
 
 #include "HostRun.h"
+#include "host/demo/ServidorDocumentosDemo.h"
 #include "Terminal.h"
 #include "database/Database.h"
 #include "database/TestDatabase.h"
@@ -65,7 +66,13 @@ TEST(Host, FreshDatabaseHandOverAndTheListExport) {
 
 TEST(Host, TheDemoScriptRunsToItsEnd) {
     Folder f;
-    HostRun r = runHost("--db " + f.file("demo.db") + " --script " + std::string(ZV_SOURCE_DIR) + "/scripts/demo.script");
+    // As scripts/demo runs it: beside the demo's document server, which the company's setting names.
+    host::demo::ServidorDocumentosDemo servidor;
+    const int porta = servidor.inicia(0);
+    HostRun r = runHost("--db " + f.file("demo.db") + " sql \"UPDATE KORVA_NFE.PARAMETROS SET EDOC_HOST = '127.0.0.1',"
+                        " EDOC_PORTA = " + std::to_string(porta) + " WHERE CODIGO_EMPRESA = 1\"");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    r = runHost("--db " + f.file("demo.db") + " --script " + std::string(ZV_SOURCE_DIR) + "/scripts/demo.script");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(has(r.output, "=== TF_HistoricoManifesto \"Histórico de Manifestação do Destinatário\" ===")) << r.output;
     EXPECT_TRUE(has(r.output, "5.882,40")) << r.output;

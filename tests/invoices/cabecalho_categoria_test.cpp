@@ -3,6 +3,8 @@
 // and the XML import's closing guard.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CenarioCabecalho.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
 #include "platform/ui/Abort.h"
@@ -123,7 +125,11 @@ TEST(InvoicesCabecalhoCategoria, FreightToNonFreightClearsTheDestinationState) {
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         aplica(f, 6);
         EXPECT_TRUE(f.cbUFDestino->Visible());
-        EXPECT_EQ(f.cbUFDestino->Items, (std::vector<std::string>{"", "MT", "PR", "RS", "SP"}));
+        // An empty entry and the country's 27 states in order.
+        ASSERT_EQ(f.cbUFDestino->Items.size(), 28u);
+        EXPECT_EQ(f.cbUFDestino->Items.front(), "");
+        EXPECT_TRUE(std::is_sorted(f.cbUFDestino->Items.begin(), f.cbUFDestino->Items.end()));
+        EXPECT_NE(std::find(f.cbUFDestino->Items.begin(), f.cbUFDestino->Items.end(), "PR"), f.cbUFDestino->Items.end());
         f.Registro().FieldByName("UF_DESTINO").SetAsString("PR");
         aplica(f, 1);
         EXPECT_FALSE(f.cbUFDestino->Visible());

@@ -72,7 +72,7 @@ TEST(InvoicesMotorCategoria, DrivesAHeaderWithOnlySomeControls) {
     EXPECT_EQ(r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").AsString(), "01");
     EXPECT_TRUE(m.tsTransporte->TabVisible);
     EXPECT_TRUE(m.cbUFDestino->Visible());
-    EXPECT_EQ(m.cbUFDestino->Items.size(), 5u);
+    EXPECT_EQ(m.cbUFDestino->Items.size(), 28u);  // an empty entry and the 27 states
     EXPECT_EQ(m.partes, (std::vector<int>{0}));
     EXPECT_EQ(m.saidasModalidade, 1);
     EXPECT_EQ(m.inferior, 1);

@@ -652,7 +652,10 @@ void verificaCategoria(db::Session& s, const TelaCategoria& t) {
     // A freight CT-e: the destination state among the states and an empty entry, the carrier on the transport tab.
     t.aplica(60);
     EXPECT_TRUE(t.uf->Visible());
-    EXPECT_EQ(t.estados(), (std::vector<std::string>{"", "MT", "PR", "RS", "SP"}));
+    std::vector<std::string> estados{""};
+    for (const auto& linha : s.query("SELECT UF FROM KORVA_MAT.ESTADO ORDER BY UF").rows) estados.push_back(linha[0].asString());
+    ASSERT_EQ(estados.size(), 28u);
+    EXPECT_EQ(t.estados(), estados);
     EXPECT_TRUE(t.transportadora->Visible());
     t.registro->FieldByName("UF_DESTINO").SetAsString("PR");
     // A freight NF-e has no transport tab: the carrier controls go.

@@ -1,0 +1,329 @@
+// The roads of the demo beside the typed invoice, each as a person takes it at the console on a fresh
+// demo database through the built host: a payable title paid by a typed slip line through its payment
+// modality; the document manager sending, consulting, printing and cancelling an NF-e against the
+// demo's document server; the manager when no server answers; the first-generation list opening an
+// invoice with its items; a customer print whose totals are the invoice's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HostRun.h"
+#include "database/Database.h"
+#include "host/demo/ServidorDocumentosDemo.h"
+#include "tests/shell/PastaTemporaria.h"
+
+namespace {
+
+using hosttest::has;
+using hosttest::HostRun;
+using hosttest::runHost;
+
+// A fresh demo database in the folder, made by the host as scripts/demo makes it; `porta` points the
+// company's document-server setting at a server on 127.0.0.1 (0: left as the demo has it).
+std::string bancoDemo(const std::filesystem::path& pasta, const std::string& nome, int porta = 0) {
+    const std::string banco = (pasta / (nome + ".db")).string();
+    HostRun r = runHost("--db " + banco + " sql \"SELECT COUNT(*) FROM KORVA_FIS.EMPRESA\"");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    if (porta) {
+        r = runHost("--db " + banco + " sql \"UPDATE KORVA_NFE.PARAMETROS SET EDOC_HOST = '127.0.0.1', EDOC_PORTA = " +
+                    std::to_string(porta) + " WHERE CODIGO_EMPRESA = 1\"");
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+    }
+    return banco;
+}
+
+HostRun roteiro(const std::filesystem::path& pasta, const std::string& banco, const std::string& nome,
+                const std::string& texto, const std::string& extra = "") {
+    const std::string arquivo = (pasta / (nome + ".script")).string();
+    std::ofstream(arquivo) << texto;
+    return runHost("--db " + banco + " --script " + arquivo + (extra.empty() ? "" : " " + extra));
+}
+
+// -- payables: a title paid by a slip of another bank ------------------------------------------------
+
+// Modulo 10 of a field of the typeable line (weights 2 and 1 from the right, digits of a product summed).
+int modulo10(const std::string& s) {
+    int soma = 0, peso = 2;
+    for (auto it = s.rbegin(); it != s.rend(); ++it) {
+        const int p = (*it - '0') * peso;
+        soma += p / 10 + p % 10;
+        peso = 3 - peso;
+    }
+    return (10 - soma % 10) % 10;
+}
+
+// Modulo 11 of the bar code without its check digit (weights 2 to 9; 0, 1 and 10 give 1).
+int modulo11(const std::string& s) {
+    int soma = 0, peso = 2;
+    for (auto it = s.rbegin(); it != s.rend(); ++it) {
+        soma += (*it - '0') * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int r = 11 - soma % 11;
+    return r == 0 || r == 1 || r >= 10 ? 1 : r;
+}
+
+// The typeable line of an Itaú slip of 16.250,00 due on factor 1694 (17/01/2027), built by the
+// FEBRABAN rules: three fields of the free field with their check digits, the general check digit,
+// the factor and the value.
+std::string linhaItau() {
+    const std::string banco = "3419", livre = "1091234567811234123456000", fator = "1694", valor = "0001625000";
+    const int geral = modulo11(banco + fator + valor + livre);
+    const std::string c1 = banco + livre.substr(0, 5), c2 = livre.substr(5, 10), c3 = livre.substr(15, 10);
+    return c1 + std::to_string(modulo10(c1)) + c2 + std::to_string(modulo10(c2)) + c3 + std::to_string(modulo10(c3)) +
+           std::to_string(geral) + fator + valor;
+}
+
+// Invoice 7701, its first title, a new modality paid through Bradesco (CNAB 240) as a slip of another
+// bank (Itaú, 341) typed as its line; the modality, the title and the invoice saved.
+std::string modalidade(const std::string& linha) {
+    return "type Word_Search 7701\n"
+           "press btnLocaliza\n"
+           "pick grd_NotasEntrada 1\n"
+           "press B_Altera\n"
+           "tab TabSheetCusto\n"
+           "press b_modifica_vencimento\n"
+           "tab TabSheet4\n"
+           "press SpeedButton1\n"
+           "type DBEdit2 237\n"
+           "key Tab\n"
+           "type DBCBFormaLancamentoBradesco \"Pagamento de Títulos de Outros Bancos\"\n"
+           "type dbtCodBancoFornBradesco 341\n"
+           "key Tab\n"
+           "type rgTipoLayoutBradesco \"Linha Digitável\"\n"
+           "type edtCodBarBradesco " + linha + "\n"
+           "key Tab\n";
+}
+
+const char* const kGravaModalidade =
+    "press B_Grava\n"
+    "press B_Grava\n"
+    "press B_Grava\n"
+    "close\n"
+    "press B_Sair\n";
+
+TEST(EstradasDemo, APayableTitleIsPaidByATypedSlipLineThroughItsModality) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "modalidade");
+    const std::string linha = linhaItau();
+    ASSERT_EQ(linha.size(), 47u);
+    HostRun r = roteiro(pasta.caminho, banco, "modalidade", modalidade(linha) + kGravaModalidade);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const char* recusa : {"Banco não Localizado", "não possui direitos", "[Erro]", "Incorreta"})
+        EXPECT_FALSE(has(r.output, recusa)) << recusa << "\n" << r.output;
+    // The grid of the slip's fields shows the pieces cut from the line.
+    EXPECT_TRUE(has(r.output, "| Fator de Vencimento      | 1694")) << r.output;
+
+    auto s = database::openOrCreate(banco);
+    const auto m = s->query(
+        "SELECT M.CODIGO_BANCO_MODALIDADE, M.MODALIDADE_PAGAMENTO, M.CODIGO_BANCO_FORNECEDOR, M.ID_TIPO_CODBAR,"
+        " M.CODIGO_BANCO, M.MOEDA, M.FATOR_VENCIMENTO, M.VALOR_DOCUMENTO, M.CAMPO_LIVRE, M.DIGITO_CODIGO_BARRA, M.VALOR"
+        " FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M, KORVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR ="
+        " M.SEQUENCIAL_TITULO_PAGAR AND T.NUMERO_TITULO = '7701/1' AND T.CODIGO_EMPRESA = 1");
+    ASSERT_EQ(m.rows.size(), 1u) << r.output;
+    const auto& l = m.rows[0];
+    EXPECT_EQ(l[0].asInt(), 237);
+    EXPECT_EQ(l[1].asString(), "31") << "a slip of another bank";
+    EXPECT_EQ(l[2].asInt(), 341);
+    EXPECT_EQ(s->scalar("SELECT CODIGO_BANCO FROM KORVA_FIN.TIPO_CODBAR WHERE ID_TIPO_CODBAR = :T", {{"T", l[3]}}).asInt(), 341)
+        << "the issuing bank's default bar-code type";
+    EXPECT_EQ(l[4].asString(), "341");
+    EXPECT_EQ(l[5].asString(), "9");
+    EXPECT_EQ(l[6].asString(), "1694") << "the due date's factor read from the line";
+    EXPECT_DOUBLE_EQ(l[7].asDouble(), 16250) << "the value read from the line";
+    EXPECT_EQ(l[8].asString(), "1091234567811234123456000");
+    EXPECT_EQ(l[9].asString(), linha.substr(32, 1));
+    EXPECT_DOUBLE_EQ(l[10].asDouble(), 16250);
+}
+
+// A line with one digit typed wrong is refused on leaving the entry, and nothing is cut from it.
+TEST(EstradasDemo, ASlipLineWithAWrongDigitIsRefusedAtTheConsole) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "digito");
+    struct Caso {
+        const char* nome;
+        std::size_t posicao;  // 0-based, in the 47 digits
+    };
+    for (const Caso& c : {Caso{"campo 1", 6}, Caso{"campo 3", 26}}) {
+        std::string linha = linhaItau();
+        linha[c.posicao] = linha[c.posicao] == '9' ? '0' : char(linha[c.posicao] + 1);
+        HostRun r = roteiro(pasta.caminho, banco, "digito", modalidade(linha) + "answer OK\nshow\n");
+        EXPECT_TRUE(has(r.output, "Atenção! Linha Digitável Incorreta!")) << c.nome << "\n" << r.output;
+        EXPECT_TRUE(has(r.output, "Dac´s da Linha Digitável não conferem!")) << c.nome;
+        EXPECT_FALSE(has(r.output, "| Fator de Vencimento      | 1694")) << c.nome << ": nothing cut\n" << r.output;
+    }
+    auto s = database::openOrCreate(banco);
+    EXPECT_EQ(s->scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE").asInt(), 0);
+}
+
+// -- the document manager against the demo's document server ------------------------------------------
+
+// Invoice 1068 carries an NF-e of the company's own still in typing; "eDoc" opens the manager on it.
+const char* const kAbreGerenciador =
+    "type Word_Search 1068\n"
+    "press btnLocaliza\n"
+    "pick grd_NotasEntrada 1\n"
+    "press BtneDoc\n";
+
+TEST(EstradasDemo, TheDocumentManagerSendsConsultsPrintsAndCancelsAnNFeAgainstTheDemoServer) {
+    shell::teste::PastaTemporaria pasta;
+    host::demo::ServidorDocumentosDemo servidor;
+    const int porta = servidor.inicia(0);
+    const std::string banco = bancoDemo(pasta.caminho, "edoc", porta);
+    HostRun r = roteiro(pasta.caminho, banco, "edoc",
+                        std::string(kAbreGerenciador) +
+                            "press btnEnvia\n"
+                            "press btnAtualizaStatus\n"
+                            "press btnImprime\n"
+                            "answer OK\n"
+                            "press btnCancela\n"
+                            "answer Sim\n"
+                            "type Justificativa \"Nota emitida em duplicidade por engano\"\n"
+                            "press B_Sair\n"
+                            "press B_Sair\n"
+                            "close\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "NFe: 1068 : Autorizado o uso da NF-e (servidor de demonstração)")) << r.output;
+    EXPECT_TRUE(has(r.output, "campo DBEditSituacao: \"AUTORIZADA\"")) << r.output;
+    EXPECT_TRUE(has(r.output, "Documentos impressos na impressora padrão!")) << r.output;
+    EXPECT_TRUE(has(r.output, "rótulo lblScan \"Ativo (servidor de demonstração)\"")) << r.output;
+    EXPECT_TRUE(has(r.output, "Evento registrado e vinculado a NF-e (servidor de demonstração)")) << r.output;
+    EXPECT_TRUE(has(r.output, "campo DBEditSituacao: \"CANCELADA\"")) << r.output;
+    EXPECT_FALSE(has(r.output, "[Erro]")) << r.output;
+
+    const std::vector<host::demo::DocumentoDemo> docs = servidor.documentos();
+    ASSERT_EQ(docs.size(), 1u);
+    EXPECT_EQ(docs[0].numero, "1068");
+    EXPECT_EQ(docs[0].situacao, "CANCELADA");
+    const std::vector<std::string> pedidos = servidor.pedidos();
+    for (const char* p : {"POST /ManagerAPIWeb/nfe/envia", "GET /ManagerAPIWeb/nfe/consulta", "GET /ManagerAPIWeb/nfe/status",
+                          "GET /ManagerAPIWeb/nfe/imprime", "POST /ManagerAPIWeb/nfe/cancela", "GET /ManagerAPIWeb/nfe/modo"})
+        EXPECT_NE(std::find(pedidos.begin(), pedidos.end(), p), pedidos.end()) << p;
+
+    auto s = database::openOrCreate(banco);
+    const auto n = s->query("SELECT SITUACAO, PROTOCOLO, CHAVE_ACESSO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9004");
+    ASSERT_EQ(n.rows.size(), 1u);
+    EXPECT_EQ(n.rows[0][0].asString(), "C");
+    EXPECT_EQ(n.rows[0][2].asString(), docs[0].chave);
+}
+
+// The demo's print of a document: a PDF the server hands out by address, with the document's key.
+TEST(EstradasDemo, TheDemoServerPrintsAPdfAndMarksItsRepliesAsTheDemos) {
+    const std::string pdf = host::demo::pdfDemonstracao("DANFE - NF-e de demonstração", "35261211222333000181550010000880011000080010");
+    EXPECT_EQ(pdf.rfind("%PDF-1.4", 0), 0u);
+    EXPECT_NE(pdf.find("35261211222333000181550010000880011000080010"), std::string::npos);
+    EXPECT_NE(pdf.find("demonstra\xE7\xE3o"), std::string::npos) << "Latin-1 text of the page";
+    EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
+    const auto xref = pdf.find("\nxref\n");
+    ASSERT_NE(xref, std::string::npos);
+    EXPECT_NE(pdf.find("startxref\n" + std::to_string(xref + 1)), std::string::npos) << "the xref offset is where it says";
+}
+
+// A manager whose server does not answer says so in Portuguese and names the address; the library's
+// English text is not what the person reads.
+TEST(EstradasDemo, AManagerWithoutItsServerNamesTheAddressInPortuguese) {
+    shell::teste::PastaTemporaria pasta;
+    int porta = 0;
+    {
+        host::demo::ServidorDocumentosDemo fechado;
+        porta = fechado.inicia(0);
+    }  // stopped: nothing listens on the port now
+    const std::string banco = bancoDemo(pasta.caminho, "semservidor", porta);
+    HostRun r = roteiro(pasta.caminho, banco, "semservidor", std::string(kAbreGerenciador) + "answer OK\nclose\nclose\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "Não foi possível localizar o certificado digital. Favor verifique o cadastro no Manager eDoc!"))
+        << r.output;
+    EXPECT_TRUE(has(r.output, "Não foi possível conectar ao servidor de documentos em 127.0.0.1:" + std::to_string(porta)))
+        << r.output;
+    EXPECT_FALSE(has(r.output, "connection failed")) << r.output;
+    EXPECT_FALSE(has(r.output, "Couldn't connect")) << r.output;
+}
+
+}  // namespace
+
+namespace {
+
+std::string formatoBr(double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.2f", v);
+    std::string inteiro = b, dec = inteiro.substr(inteiro.size() - 2);
+    inteiro.resize(inteiro.size() - 3);
+    std::string r;
+    for (std::size_t i = 0; i < inteiro.size(); ++i) {
+        if (i && (inteiro.size() - i) % 3 == 0) r += '.';
+        r += inteiro[i];
+    }
+    return r + "," + dec;
+}
+
+// -- the first-generation list ------------------------------------------------------------------------
+
+TEST(EstradasDemo, TheFirstGenerationListOpensAClosedDemoInvoiceWithItsItems) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "v1");
+    HostRun r = runHost("--db " + banco + " sql \"UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0\"");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    r = roteiro(pasta.caminho, banco, "v1", "pick DBGrid1 2\npress B_Altera\ntab TabSheetItens\npress B_Sair\nclose\n",
+                "open-list-v1");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    // The invoice the header shows, and its item in the grid: material, quantity, unit, value.
+    const std::string marca = "campo DBEdit4: \"";
+    const auto p = r.output.find(marca);
+    ASSERT_NE(p, std::string::npos) << r.output;
+    const std::string numero = r.output.substr(p + marca.size(), r.output.find('"', p + marca.size()) - p - marca.size());
+    auto s = database::openOrCreate(banco);
+    const auto itens = s->query(
+        "SELECT I.CODIGO_MATERIAL, I.UNIDADE_ENTRADA, I.VALOR_TOTAL, N.SITUACAO FROM KORVA_MAT.ITEM_ENTRADA I,"
+        " KORVA_MAT.NOTA_ENTRADA N WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.CODIGO_EMPRESA = 1"
+        " AND N.NOTA_ENTRADA = :N",
+        {{"N", numero}});
+    ASSERT_EQ(itens.rows.size(), 1u) << "invoice " << numero << " has its item";
+    EXPECT_EQ(itens.rows[0][3].asString(), "F") << "a closed invoice";
+    const std::string linha = "| " + itens.rows[0][0].asString() + " ";
+    const auto l = r.output.find(linha, r.output.find("grade DBGrid3"));
+    ASSERT_NE(l, std::string::npos) << r.output;
+    const std::string grade = r.output.substr(l, r.output.find('\n', l) - l);
+    EXPECT_TRUE(has(grade, "| 10,0000")) << grade;
+    EXPECT_TRUE(has(grade, "| " + itens.rows[0][1].asString() + " ")) << grade;
+    EXPECT_TRUE(has(grade, "| " + formatoBr(itens.rows[0][2].asDouble()) + " ")) << grade;
+}
+
+// -- a customer print ---------------------------------------------------------------------------------
+
+// Every closed demo invoice prints with its item, and the totals of the print are the invoice's.
+TEST(EstradasDemo, TheCustomerPrintOfAClosedDemoInvoiceShowsItsItemAndTotals) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "impressao");
+    auto s = database::openOrCreate(banco);
+    const auto notas = s->query(
+        "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.VALOR_TOTAL, N.TOTAL_PRODUTOS, I.CODIGO_MATERIAL FROM KORVA_MAT.NOTA_ENTRADA N,"
+        " KORVA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.CODIGO_EMPRESA = 1"
+        " AND N.SITUACAO = 'F' AND N.ESPECIE = 'NFE' ORDER BY N.SEQUENCIAL_NOTA_ENTRADA DESC");
+    ASSERT_GE(notas.rows.size(), 3u);
+    const auto& n = notas.rows[0];
+    const std::string pdf = (pasta.caminho / "nota.pdf").string();
+    HostRun r = runHost("--db " + banco + " print imprime_nota_entrada_fenvara " + n[0].asString() + " --out " + pdf);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string total = formatoBr(n[1].asDouble()), produtos = formatoBr(n[2].asDouble());
+    EXPECT_TRUE(has(r.output, " " + n[3].asString() + " ")) << "the item's material\n" << r.output;
+    // The two totals lines (figures only, unlike the item's line): products first, the invoice's total last.
+    std::size_t linhasTotais = 0;
+    std::istringstream linhas(r.output);
+    for (std::string linha; std::getline(linhas, linha);)
+        if (linha.size() > total.size() && linha.compare(linha.size() - total.size(), total.size(), total) == 0 &&
+            has(linha, "0,00 ") && std::none_of(linha.begin(), linha.end(), [](unsigned char c) { return std::isalpha(c); })) {
+            ++linhasTotais;
+            EXPECT_TRUE(has(linha, produtos)) << linha;
+        }
+    EXPECT_EQ(linhasTotais, 2u) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(pdf));
+}
+
+}  // namespace
