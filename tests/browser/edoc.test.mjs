@@ -1,6 +1,6 @@
 // The document manager in a real browser: the demo's document server on loopback, the demo database
-// pointed at it, a typed NF-e of the list opened in the manager ("eDoc") and sent ("Envia"); each label
-// of the manager beside its field.
+// pointed at it, a typed NF-e of the list opened in the manager ("eDoc"), sent ("Envia") and
+// authorised with a protocol; each label of the manager beside its field.
 //   node tests/browser/edoc.test.mjs <zarvento-host> <work folder>
 // The document server is zarvento-edoc-demo beside the host.
 import assert from 'node:assert/strict';
@@ -85,16 +85,18 @@ await h.finish(async () => {
     assert.ok(shown, 'a chave de acesso não cabe no seu campo');
   });
 
-  await step('"Envia" monta o lote, o servidor recebe a NF-e e o registro mostra o envio', async () => {
+  await step('"Envia" monta o lote e o servidor de demonstração autoriza a NF-e com o seu protocolo', async () => {
     assert.equal(await value('DBEditSituacao'), 'DIGITAÇÃO');
     await press('btnEnvia');
     await noBox();
     const lines = await log();
     assert.ok(lines.includes('NFe 1068 adicionado ao lote.'), lines.join('\n'));
     assert.ok(lines.some((l) => l.startsWith('Enviando Lote')), lines.join('\n'));
-    assert.notEqual(await value('DBEditSituacao'), 'DIGITAÇÃO');
-    assert.notEqual(h.count("SELECT COUNT(*) AS N FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9004 AND SITUACAO <> 'D'"), 0);
-    await page.screenshot({ path: path.join(work, 'edoc-enviada.png'), fullPage: true });
+    assert.ok(lines.some((l) => l.includes('NFe: 1068 : Autorizado o uso da NF-e (servidor de demonstração)')), lines.join('\n'));
+    assert.equal(await value('DBEditSituacao'), 'AUTORIZADA');
+    assert.match(await value('DBEditProtocolo'), /^\d{15} - /);
+    assert.equal(h.count("SELECT COUNT(*) AS N FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9004 AND SITUACAO = 'A'"), 1);
+    await page.screenshot({ path: path.join(work, 'edoc-autorizada.png'), fullPage: true });
     alive();
   });
 
