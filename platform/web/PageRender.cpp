@@ -124,9 +124,9 @@ const ui::Control& formOf(const ui::Control& c) {
 
 // The controls of a parent in the flow. A label that names a field of the same parent (its
 // FocusControl) comes just before that field, wherever the screen made it, and the two stay together
-// on a line with the field's look-up button; a label of a field that is not shown is not shown either.
-// A field no label names shows the caption the screen gives it (LabelCaption) beside it the same way.
-// Placed controls keep their places.
+// on a line with the field's look-up buttons; a label of a field that is not shown is not shown either.
+// A label that names nothing names the field right after it, and a field no label names shows the
+// caption the screen gives it (LabelCaption) beside it, the same way. Placed controls keep their places.
 std::string children(const ui::Control& parent, const ui::Font& font) {
     const std::vector<ui::Control*>& kids = parent.Controls();
     const auto isKid = [&](const ui::Control* c) { return std::find(kids.begin(), kids.end(), c) != kids.end(); };
