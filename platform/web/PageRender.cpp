@@ -241,8 +241,12 @@ std::string memoHtml(ui::Memo& m, const ui::Font& inherited) {
            ">" + escaped(text) + "</textarea>";
 }
 
+// `blank`: the current text is none of the items; the list shows it (as the console does), not to be
+// chosen again, or an empty choice when there is none.
 std::string optionsHtml(const std::vector<std::string>& items, const std::string& current, bool blank) {
-    std::string out = blank ? "<option value=\"\"></option>" : "";
+    std::string out = !blank ? "" : current.empty() ? "<option value=\"\"></option>"
+                                                    : "<option" + attr("value", current) + " selected disabled>" +
+                                                          escaped(current) + "</option>";
     for (const std::string& i : items)
         out += "<option" + attr("value", i) + (i == current ? " selected" : "") + ">" + escaped(i) + "</option>";
     return out;

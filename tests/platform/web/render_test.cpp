@@ -226,6 +226,20 @@ TEST_F(BrowserRender, AGroupAPersonPicksFromOffersItsEnabledChoicesAsTheirCaptio
     EXPECT_FALSE(HtmlDoc::has(d.one("//fieldset[@data-nome='rgTipo']/label/input"), "data-acao"));
 }
 
+TEST_F(BrowserRender, AListShowsItsTextWhenItIsNoneOfItsChoicesAsTheConsoleDoes) {
+    auto* forma = ui::make<ui::ComboBox>(form, "C_Forma", form);
+    forma->Style = ui::csDropDownList;
+    forma->Items = {"Crédito em Conta Corrente\t", "DOC/TED\t"};
+    forma->SetText("Crédito Conta Corrente");
+    const HtmlDoc d(html());
+    const auto first = d.one("//select[@data-nome='C_Forma']/option[1]");
+    EXPECT_EQ(HtmlDoc::text(first), "Crédito Conta Corrente");
+    EXPECT_TRUE(HtmlDoc::has(first, "selected"));
+    // Not a choice to send back: the screen has no such item.
+    EXPECT_TRUE(HtmlDoc::has(first, "disabled"));
+    EXPECT_EQ(d.count("//select[@data-nome='C_Forma']/option"), 3u);
+}
+
 TEST_F(BrowserRender, TextsFromTheDataAreTextNeverMarkup) {
     auto* label = ui::make<ui::Label>(form, "L_Fornecedor", form);
     label->SetCaption(kScript);
