@@ -398,7 +398,9 @@ std::string controlHtml(ui::Control& c, const ui::Font& inherited) {
 }
 
 std::string formHtml(ui::Form& form, bool active) {
-    std::string css = sized(form) ? "width:" + px(form.Width) + ";height:" + px(form.Height) + ";" : "";
+    // The form keeps its size, and grows where what it shows does not fit (the flow takes more room
+    // than the placed form did).
+    std::string css = sized(form) ? "width:" + px(form.Width) + ";min-height:" + px(form.Height) + ";" : "";
     std::string out = "<section" + attr("class", active ? "tela ativa" : "tela") + attr("data-tela", form.ClassName()) +
                       attr("data-nome", form.Name()) + (css.empty() ? "" : attr("data-css", css)) +
                       (active ? "" : " inert") + ">";

@@ -2,8 +2,8 @@
 // the buttons of a window that a click reaches, the notes of the page.
 import assert from 'node:assert/strict';
 
-// The labels of the active screen (and of the window over it) whose nearest box is not the field they
-// name, as "label → nearest (named field)"; with how many labels were looked at.
+// The labels of the active screen whose nearest box is not the field they name, as "label → nearest
+// (named field)", and those whose field lies outside the window; with how many labels were looked at.
 export async function labelsAwayFromTheirFields(page) {
   return page.evaluate(() => {
     const screen = document.querySelector('section.tela.ativa');
@@ -40,6 +40,10 @@ export async function labelsAwayFromTheirFields(page) {
       if (nearest !== field) {
         away.push(`${label.textContent} → ${nearest.dataset.nome} (${label.dataset.para})`);
       }
+      // Inside its window, not cut off below or beside it.
+      const f = field.getBoundingClientRect();
+      const w = screen.getBoundingClientRect();
+      if (f.bottom > w.bottom + 1 || f.right > w.right + 1) away.push(`${label.textContent}: fora da janela`);
     }
     return { away, looked };
   });
