@@ -48,8 +48,9 @@ TF_Erro::TF_Erro(ui::Component* owner) : ui::Form(owner, "TF_Erro") {
 void TF_Erro::Translate(ui::Component*, const std::exception& E) {
     const std::string mensagem = E.what();
     if (mensagem.find(MarcaContabilizacaoOnline) == std::string::npos) {
-        // An unreachable document server: the person reads the address, the clipboard takes the library's text too.
-        const auto* falha = dynamic_cast<const edoc::server::FalhaConexaoServidor*>(&E);
+        // An unreachable or silent document server: the person reads the address, the clipboard takes
+        // the library's text too.
+        const auto* falha = dynamic_cast<const edoc::server::DetalheTecnico*>(&E);
         mostraTraducao(mensagem, falha ? mensagem + "\r\n" + falha->detalheTecnico() : mensagem);
     } else {
         processaContabilizacao();

@@ -185,9 +185,14 @@ net::HttpResponse DocServerClient::pede(const std::function<net::HttpResponse()>
                                    e.refused(), e.what());
     } catch (const net::TimeoutError& e) {
         sys::log("edoc: " + std::string(e.what()));
-        throw FalhaConexaoServidor(textoFalhaConexao(parametros_.edoc_host, parametros_.edoc_porta) +
-                                       " (o servidor não respondeu a tempo)",
-                                   e.url(), false, e.what());
+        // The path without the address, which the text already names.
+        std::string caminho = e.url();
+        const std::size_t esquema = caminho.find("://");
+        const std::size_t barra = caminho.find('/', esquema == std::string::npos ? 0 : esquema + 3);
+        caminho = barra == std::string::npos ? "" : caminho.substr(barra);
+        throw SilencioServidor(textoFalhaConexao(parametros_.edoc_host, parametros_.edoc_porta) +
+                                   " (o servidor não respondeu a tempo" + (caminho.empty() ? "" : " a " + caminho) + ")",
+                               e.url(), e.what());
     }
 }
 

@@ -23,18 +23,32 @@
 
 namespace edoc::server {
 
-// The document server did not answer at its address: the text a person reads names the address in
-// Portuguese; what the HTTP library said stays in `detalheTecnico` (the error dialog's technical text
-// and the log). Still a net::ConnectError, so the callers that tell an unreachable server apart keep
-// doing so.
-class FalhaConexaoServidor : public net::ConnectError {
+// What the HTTP library said of a failed request, kept for the error dialog's technical text and the
+// log while the person reads the Portuguese text.
+class DetalheTecnico {
 public:
-    FalhaConexaoServidor(const std::string& texto, std::string url, bool recusada, std::string detalhe)
-        : net::ConnectError(texto, std::move(url), recusada), detalhe_(std::move(detalhe)) {}
+    explicit DetalheTecnico(std::string detalhe) : detalhe_(std::move(detalhe)) {}
+    virtual ~DetalheTecnico() = default;
     const std::string& detalheTecnico() const { return detalhe_; }
 
 private:
     std::string detalhe_;
+};
+
+// The document server could not be reached at its address: the text names the address in Portuguese.
+// Still a net::ConnectError, so the callers that tell an unreachable server apart keep doing so.
+class FalhaConexaoServidor : public net::ConnectError, public DetalheTecnico {
+public:
+    FalhaConexaoServidor(const std::string& texto, std::string url, bool recusada, std::string detalhe)
+        : net::ConnectError(texto, std::move(url), recusada), DetalheTecnico(std::move(detalhe)) {}
+};
+
+// The document server took the request and did not answer in time: the same text with the path that
+// went unanswered. Still a net::TimeoutError (the request may have reached the server).
+class SilencioServidor : public net::TimeoutError, public DetalheTecnico {
+public:
+    SilencioServidor(const std::string& texto, std::string url, std::string detalhe)
+        : net::TimeoutError(texto, std::move(url)), DetalheTecnico(std::move(detalhe)) {}
 };
 
 // "Não foi possível conectar ao servidor de documentos em HOST:PORTA": the host without its scheme.
@@ -105,7 +119,7 @@ private:
     void desconecta();
     void exigeConexao() const;
     std::string resposta(const net::HttpResponse& r) const;
-    // Runs one request; an unreachable or silent server becomes FalhaConexaoServidor.
+    // Runs one request; an unreachable server becomes FalhaConexaoServidor, a silent one SilencioServidor.
     net::HttpResponse pede(const std::function<net::HttpResponse()>& pedido) const;
 
     net::HttpClient http_;
