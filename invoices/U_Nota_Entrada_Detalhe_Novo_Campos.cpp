@@ -11,6 +11,7 @@
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Overlay.h"
 #include "shell/U_KORVA.h"
 #include "shell/forms/C_PesquisaGlobal.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
@@ -61,6 +62,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosCampos() {
     edtCNPJTransparente = cria<ui::Edit>(this, "edtCNPJTransparente", pnTopoEsquerdo);
     edtCNPJTransparente->SetText("CNPJ");
     for (auto [marca, edit] : {std::pair{edtCodTransparente, edtCodigoFornecedor}, {edtCNPJTransparente, edtCNPJFornecedor}}) {
+        ui::layOver(*marca, *edit);
         marca->TabStop = false;
         marca->OnEnter = [this, marca = marca, edit = edit](ui::Component*) {
             marca->SetVisible(false);

@@ -828,6 +828,8 @@ void InstalaCodigoBarras(F& f) {
             g->SetCaption(" Tipo Lay-Out ");
         }
         f.Controle(fo.rotulo)->SetCaption("Código de Barra");
+        // The label says what the entry takes (bar code or typeable line): it names the entry.
+        if (auto* rotulo = dynamic_cast<ui::Label*>(f.Controle(fo.rotulo))) rotulo->FocusControl = f.Controle(fo.entrada);
         f.Controle(fo.pesquisaTipo)->Hint = "Pesquisa Banco";
         auto* e = f.C<ui::Edit>(fo.entrada);
         e->MaxLength = 47;

@@ -12,6 +12,7 @@
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Overlay.h"
 #include "shell/U_KORVA.h"
 #include "shell/forms/C_PesquisaGlobal.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
@@ -48,6 +49,7 @@ void TF_Nota_Entrada_Detalhe::LigaEventosIdentidade() {
     edtCodTransparente->SetText("Código");
     edtCNPJTransparente->SetText("CNPJ");
     for (auto [marca, edit] : {std::pair{edtCodTransparente, DBEdit1}, {edtCNPJTransparente, DBEdtCNPJPessoa}}) {
+        ui::layOver(*marca, *edit);
         marca->TabStop = false;
         marca->OnEnter = [marca = marca, edit = edit](ui::Component*) {
             marca->SetVisible(false);

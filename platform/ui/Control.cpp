@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "platform/ui/Form.h"
+#include "platform/ui/Overlay.h"
 
 namespace ui {
 
 Control::Control(Component* owner) : Component(owner) {}
 
 Control::~Control() {
+    forgetOverlay(this);
     if (Form* f = ParentForm(); f && f != this) f->forgetControl(this);
     for (Control* c : controls_) c->parent_ = nullptr;
     controls_.clear();

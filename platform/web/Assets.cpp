@@ -26,7 +26,7 @@ body { font-family: 'MS Sans Serif', Tahoma, 'DejaVu Sans', sans-serif; font-siz
 .tela[inert] { filter: grayscale(.3); }
 .barra-titulo { background: linear-gradient(90deg, #0a246a, #a6caf0); color: #fff; font-weight: bold; padding: 3px 4px 3px 8px; display: flex; justify-content: space-between; align-items: center; user-select: none; }
 .barra-titulo .fechar { font: inherit; width: 20px; height: 18px; line-height: 14px; padding: 0; border: 1px solid #fff; background: #f0f0f0; color: #000; cursor: pointer; }
-.cliente, .painel, .controle, .pagina, .grupo { position: relative; display: flex; flex-wrap: wrap; align-items: center; align-content: flex-start; gap: 4px; box-sizing: border-box; }
+.cliente, .painel, .controle, .pagina, .grupo { position: relative; isolation: isolate; display: flex; flex-wrap: wrap; align-items: center; align-content: flex-start; gap: 4px; box-sizing: border-box; }
 .cliente { padding: 4px; flex: 1 1 auto; }
 .painel, .controle, .grupo, .abas, .grade, .registro { flex: 1 1 100%; min-width: 0; }
 .painel { padding: 0; }
@@ -39,6 +39,9 @@ body { font-family: 'MS Sans Serif', Tahoma, 'DejaVu Sans', sans-serif; font-siz
 .guia.atual { background: #fff; font-weight: bold; position: relative; top: 1px; }
 .pagina { border: 1px solid #a0a0a0; background: #fff; padding: 4px; }
 .rotulo { white-space: nowrap; }
+.par { display: inline-flex; align-items: center; gap: 4px; flex: 0 0 auto; max-width: 100%; }
+.par > .rotulo { margin-left: 4px; }
+.campo::placeholder { color: #808080; }
 .campo, .lista, .memo { font: inherit; box-sizing: border-box; border: 1px solid #7a7a7a; padding: 1px 3px; min-height: 20px; }
 .campo { width: 120px; }
 .memo { width: 100%; min-height: 60px; }
@@ -46,6 +49,7 @@ body { font-family: 'MS Sans Serif', Tahoma, 'DejaVu Sans', sans-serif; font-siz
 .botao { font: inherit; min-height: 23px; padding: 2px 10px; border: 1px solid #7a7a7a; border-radius: 2px; background: linear-gradient(#fdfdfd, #e1e1e1); cursor: pointer; }
 .botao.rapido { border-color: transparent; background: transparent; }
 .botao.rapido:hover:not(:disabled) { border-color: #7eb4ea; background: #e5f1fb; }
+.botao.icone, .par > .botao.rapido { min-width: 22px; padding: 2px 4px; border-color: #a0a0a0; background: linear-gradient(#fdfdfd, #e1e1e1); }
 .botao:disabled, .campo:disabled, .lista:disabled { color: #6d6d6d; cursor: default; }
 .caixa, .opcao { display: inline-flex; align-items: center; gap: 3px; white-space: nowrap; }
 .caixa input, .opcao input { margin: 0; }
@@ -68,7 +72,7 @@ body { font-family: 'MS Sans Serif', Tahoma, 'DejaVu Sans', sans-serif; font-siz
 .expansor { font: inherit; padding: 0 3px; line-height: 11px; border: 1px solid #7a7a7a; background: #fff; cursor: pointer; }
 .registro { overflow: auto; min-height: 60px; max-height: 25vh; border: 1px solid #7a7a7a; background: #fff; padding: 2px 4px; font-family: 'DejaVu Sans Mono', monospace; white-space: pre-wrap; }
 .progresso { width: 200px; height: 16px; }
-.imagem { min-width: 16px; min-height: 16px; }
+.imagem { min-width: 16px; min-height: 16px; z-index: -1; pointer-events: none; }
 dialog { padding: 0; }
 dialog::backdrop { background: rgba(0,0,0,.25); }
 dialog.janela { border: none; background: transparent; max-width: 96vw; max-height: 94vh; overflow: auto; }
@@ -150,7 +154,15 @@ const std::string& pageScript() {
       focar();
       document.body.dataset.versao = String(versao);
     }
-    if (daAcao) avisar(v.erro || '');
+    // An action the module did not take (aimed at a screen that had changed, at a control gone out of
+    // reach) leaves the screen as it is: the agent's reason is a technical note for the browser's
+    // console, never a text of the screen.
+    if (daAcao && v.erro) {
+      console.warn('ação não feita: ' + v.erro);
+      document.body.dataset.recusa = v.erro;
+    } else if (daAcao) {
+      delete document.body.dataset.recusa;
+    }
   }
 
   function enviar(acao) {
@@ -197,6 +209,12 @@ const std::string& pageScript() {
     if (!el || !telas.contains(el) || el.disabled || terminou) return;
     let comando = el.dataset.acao;
     if (comando === 'type' || comando === 'cell') return;
+    // A choice of a group is typed as its caption, as at the console.
+    if (comando === 'choose') {
+      ev.preventDefault();
+      enviar({ comando: 'type', alvo: el.dataset.alvo, texto: el.dataset.opcao });
+      return;
+    }
     // The second click of a double click on a row opens it, as a double click does on the screen.
     if (comando === 'pick' && ev.detail >= 2) comando = 'dblclick';
     ev.preventDefault();

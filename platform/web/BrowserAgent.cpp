@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -167,12 +168,15 @@ struct BrowserAgent::State {
                 const auto v = a.body.find("versao");
                 if (v == a.body.end() || !v->is_number_integer() || v->get<long>() == shown) return a;
                 errors[a.id] = "a tela mudou antes desta ação; veja a tela de novo";
+                std::clog << "navegador: ação não feita: " << errors[a.id] << std::endl;
             }
             shown = republish();
         }
     }
 
+    // An action not taken: the page keeps its reason off the screen, the host's log has it.
     void refuse(long id, const std::string& why) {
+        std::clog << "navegador: ação não feita: " << why << std::endl;
         std::lock_guard lk(m);
         errors[id] = why;
     }

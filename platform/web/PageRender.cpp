@@ -1,12 +1,16 @@
 #include "platform/web/PageRender.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "platform/ui/Actions.h"
 #include "platform/ui/Captions.h"
 #include "platform/ui/DBLookupComboBox.h"
+#include "platform/ui/DBText.h"
 #include "platform/ui/ExtControls.h"
 #include "platform/ui/MaskEdit.h"
+#include "platform/ui/Overlay.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
 #include "platform/web/Html.h"
@@ -33,6 +37,13 @@ bool placed(const ui::Control& c) {
 }
 
 std::string px(int v) { return std::to_string(v) + "px"; }
+
+// Characters (UTF-8 code points) of a text.
+std::size_t columns(const std::string& text) {
+    std::size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
 
 // Controls that paint a background of their own even in the button face colour.
 bool paintsBackground(const ui::Control& c) {
@@ -85,10 +96,93 @@ std::string action(const std::string& verb, const ui::Control& c) {
 
 std::string disabled(const ui::Control& c) { return c.Enabled() ? "" : " disabled"; }
 
+// A control the screen lays over a field of the same parent (a placeholder word): the field shows its
+// text, it has no box of its own.
+bool overlay(const ui::Control& c) {
+    const ui::Control* under = ui::laidOn(c);
+    return under && dynamic_cast<const ui::Edit*>(&c) && under->Showing();
+}
+
+// A speed button right after a field: the field's look-up, kept beside it.
+bool lookupButton(const ui::Control& c) { return dynamic_cast<const ui::SpeedButton*>(&c) && !placed(c); }
+
+// Whether a label anywhere on the form points at `c`.
+bool namedByLabel(const ui::Control& root, const ui::Control& c) {
+    for (const ui::Control* k : root.Controls()) {
+        if (auto* l = dynamic_cast<const ui::Label*>(k); l && l->FocusControl == &c && !l->Caption().empty()) return true;
+        if (namedByLabel(*k, c)) return true;
+    }
+    return false;
+}
+
+const ui::Control& formOf(const ui::Control& c) {
+    if (const ui::Form* f = c.ParentForm()) return *f;
+    const ui::Control* r = &c;
+    while (r->Parent()) r = r->Parent();
+    return *r;
+}
+
+// The controls of a parent in the flow. A label that names a field of the same parent (its
+// FocusControl) comes just before that field, wherever the screen made it, and the two stay together
+// on a line with the field's look-up buttons; a label of a field that is not shown is not shown either.
+// A label that names nothing names the field right after it, and a field no label names shows the
+// caption the screen gives it (LabelCaption) beside it, the same way. Placed controls keep their places.
 std::string children(const ui::Control& parent, const ui::Font& font) {
+    const std::vector<ui::Control*>& kids = parent.Controls();
+    const auto isKid = [&](const ui::Control* c) { return std::find(kids.begin(), kids.end(), c) != kids.end(); };
+    std::map<const ui::Control*, ui::Control*> labelOf;
+    std::set<const ui::Control*> skipped;
+    for (ui::Control* k : kids) {
+        auto* l = dynamic_cast<ui::Label*>(k);
+        if (!l || !l->Showing() || placed(*l) || !l->FocusControl || !isKid(l->FocusControl) || l->FocusControl == l) continue;
+        ui::Control* field = l->FocusControl;
+        if (!field->Showing() || overlay(*field)) {
+            skipped.insert(l);
+        } else if (!placed(*field) && !labelOf.count(field)) {
+            labelOf[field] = l;
+            skipped.insert(l);
+        }
+    }
+    // A label that names no field is the caption of the field right after it, when no label names that
+    // one (a screen that never linked its labels).
+    std::set<const ui::Control*> unlinked;
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+        auto* l = dynamic_cast<ui::Label*>(kids[i]);
+        if (!l || l->FocusControl || dynamic_cast<ui::DBText*>(l) || !l->Showing() || placed(*l) || l->PlainCaption().empty())
+            continue;
+        std::size_t j = i + 1;
+        while (j < kids.size() && !kids[j]->Showing()) ++j;
+        if (j == kids.size()) continue;
+        ui::Control* field = kids[j];
+        if (!field->Editable() || placed(*field) || overlay(*field) || labelOf.count(field) || namedByLabel(formOf(*field), *field))
+            continue;
+        labelOf[field] = l;
+        skipped.insert(l);
+        unlinked.insert(l);
+    }
     std::string out;
-    for (ui::Control* k : parent.Controls())
-        if (k->Showing()) out += controlHtml(*k, font);
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+        ui::Control& k = *kids[i];
+        if (!k.Showing() || skipped.count(&k) || overlay(k)) continue;
+        std::string caption;
+        if (auto it = labelOf.find(&k); it != labelOf.end()) {
+            caption = controlHtml(*it->second, font);
+            if (unlinked.count(it->second)) caption.insert(std::string("<span").size(), attr("data-para", k.Name()));
+        } else if (k.Editable() && !placed(k) && !k.LabelCaption.empty() && !namedByLabel(formOf(k), k)) {
+            if (const std::string text = ui::captionOf(k); !text.empty())
+                caption = "<span class=\"rotulo\"" + attr("data-para", k.Name()) + ">" + escaped(text) + "</span>";
+        }
+        if (caption.empty()) {
+            out += controlHtml(k, font);
+            continue;
+        }
+        std::string pair = caption + controlHtml(k, font);
+        while (i + 1 < kids.size() && (!kids[i + 1]->Showing() || lookupButton(*kids[i + 1])) &&
+               !labelOf.count(kids[i + 1])) {
+            if (kids[++i]->Showing()) pair += controlHtml(*kids[i], font);
+        }
+        out += "<span class=\"par\">" + pair + "</span>";
+    }
     return out;
 }
 
@@ -122,8 +216,21 @@ std::string editHtml(ui::Edit& e, const ui::Font& inherited) {
     }
     if (e.MaxLength > 0) extra += attr("maxlength", std::to_string(e.MaxLength));
     if (e.ReadOnly) extra += " readonly";
-    return "<input" + common(e, "campo", inherited) + attr("type", kind) + attr("value", value) + action("type", e) + extra +
-           disabled(e) + ">";
+    // The word the screen lays over the field while it is empty.
+    if (const ui::Control* parent = e.Parent())
+        for (const ui::Control* k : parent->Controls())
+            if (k->Showing() && ui::laidOn(*k) == &e && overlay(*k)) {
+                extra += attr("placeholder", k->Text());
+                break;
+            }
+    // A field the screen gave no width is as wide as what it holds, so a long value (an access key)
+    // shows whole, as the console prints it.
+    std::string width;
+    if (e.Width <= 0)
+        if (const std::size_t n = columns(value); n > 12)
+            width = "width:max(120px, calc(" + std::to_string(n + 3) + "ch + 8px));max-width:100%;";
+    return "<input" + common(e, "campo", inherited, width) + attr("type", kind) + attr("value", value) + action("type", e) +
+           extra + disabled(e) + ">";
 }
 
 std::string memoHtml(ui::Memo& m, const ui::Font& inherited) {
@@ -134,8 +241,12 @@ std::string memoHtml(ui::Memo& m, const ui::Font& inherited) {
            ">" + escaped(text) + "</textarea>";
 }
 
+// `blank`: the current text is none of the items; the list shows it (as the console does), not to be
+// chosen again, or an empty choice when there is none.
 std::string optionsHtml(const std::vector<std::string>& items, const std::string& current, bool blank) {
-    std::string out = blank ? "<option value=\"\"></option>" : "";
+    std::string out = !blank ? "" : current.empty() ? "<option value=\"\"></option>"
+                                                    : "<option" + attr("value", current) + " selected disabled>" +
+                                                          escaped(current) + "</option>";
     for (const std::string& i : items)
         out += "<option" + attr("value", i) + (i == current ? " selected" : "") + ">" + escaped(i) + "</option>";
     return out;
@@ -172,9 +283,15 @@ std::string checkHtml(ui::CheckBox& cb, const ui::Font& inherited, bool radio) {
 std::string radioGroupHtml(ui::RadioGroup& rg, const ui::Font& inherited) {
     std::string out = "<fieldset" + common(rg, "grupo-opcoes", inherited) + disabled(rg) + "><legend>" +
                       escaped(rg.PlainCaption()) + "</legend>";
-    for (std::size_t i = 0; i < rg.Items.size(); ++i)
-        out += "<label class=\"opcao\"><input type=\"radio\" disabled" + std::string(int(i) == rg.ItemIndex() ? " checked" : "") +
-               "><span>" + escaped(rg.Items[i]) + "</span></label>";
+    // A group a person picks from takes a click on a choice as the console's typing of its caption.
+    const bool pickable = rg.Editable() && !rg.ReadOnly;
+    for (std::size_t i = 0; i < rg.Items.size(); ++i) {
+        const bool off = !pickable || !rg.Enabled() || !rg.ItemEnabled(int(i));
+        out += "<label class=\"opcao\"><input type=\"radio\"" +
+               (pickable ? attr("data-acao", "choose") + attr("data-alvo", rg.Name()) + attr("data-opcao", rg.Items[i]) : "") +
+               (off ? " disabled" : "") + std::string(int(i) == rg.ItemIndex() ? " checked" : "") + "><span>" +
+               escaped(rg.Items[i]) + "</span></label>";
+    }
     return out + "</fieldset>";
 }
 
@@ -247,12 +364,21 @@ std::string controlHtml(ui::Control& c, const ui::Font& inherited) {
     if (auto* r = dynamic_cast<ui::RadioGroup*>(&c)) return radioGroupHtml(*r, inherited);
     if (auto* r = dynamic_cast<ui::RadioButton*>(&c)) return checkHtml(*r, inherited, true);
     if (auto* k = dynamic_cast<ui::CheckBox*>(&c)) return checkHtml(*k, inherited, false);
-    if (auto* b = dynamic_cast<ui::Button*>(&c))
-        return "<button type=\"button\"" + common(c, dynamic_cast<ui::SpeedButton*>(b) ? "botao rapido" : "botao", inherited) +
-               action("press", c) + disabled(c) + ">" + escaped(c.PlainCaption()) + "</button>";
-    if (dynamic_cast<ui::Label*>(&c)) {
+    if (auto* b = dynamic_cast<ui::Button*>(&c)) {
+        // A button without a caption had a picture on the screen (a look-up's magnifier): it shows
+        // as an ellipsis, a button a person can see.
+        const std::string caption = c.PlainCaption();
+        return "<button type=\"button\"" +
+               common(c, std::string(dynamic_cast<ui::SpeedButton*>(b) ? "botao rapido" : "botao") + (caption.empty() ? " icone" : ""),
+                      inherited) +
+               action("press", c) + disabled(c) + ">" +
+               escaped(caption.empty() ? "…" : caption) + "</button>";
+    }
+    if (auto* l = dynamic_cast<ui::Label*>(&c)) {
         const std::string text = c.ValueText().empty() ? c.PlainCaption() : c.ValueText();
-        return "<span" + common(c, "rotulo", inherited) + ">" + escaped(text) + "</span>";
+        // The field a label names, for whoever reads the page.
+        const std::string names = l->FocusControl && !l->FocusControl->Name().empty() ? attr("data-para", l->FocusControl->Name()) : "";
+        return "<span" + common(c, "rotulo", inherited) + names + ">" + escaped(text) + "</span>";
     }
     if (auto* m = dynamic_cast<ui::Memo*>(&c)) return memoHtml(*m, inherited);
     if (auto* cb = dynamic_cast<ui::ComboBox*>(&c)) return comboHtml(*cb, inherited);
@@ -272,7 +398,9 @@ std::string controlHtml(ui::Control& c, const ui::Font& inherited) {
 }
 
 std::string formHtml(ui::Form& form, bool active) {
-    std::string css = sized(form) ? "width:" + px(form.Width) + ";height:" + px(form.Height) + ";" : "";
+    // The form keeps its size, and grows where what it shows does not fit (the flow takes more room
+    // than the placed form did).
+    std::string css = sized(form) ? "width:" + px(form.Width) + ";min-height:" + px(form.Height) + ";" : "";
     std::string out = "<section" + attr("class", active ? "tela ativa" : "tela") + attr("data-tela", form.ClassName()) +
                       attr("data-nome", form.Name()) + (css.empty() ? "" : attr("data-css", css)) +
                       (active ? "" : " inert") + ">";

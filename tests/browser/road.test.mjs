@@ -5,9 +5,14 @@
 //   node tests/browser/road.test.mjs <zarvento-host> <work folder>
 import assert from 'node:assert/strict';
 
-import { startHost } from './harness.mjs';
+import { sql, startHost } from './harness.mjs';
 
-const h = await startHost('road.test.mjs', { viewport: { width: 1280, height: 900 } });
+// Invoice 1017 without its items, for the divergences a closing shows.
+const h = await startHost('road.test.mjs', {
+  viewport: { width: 1280, height: 900 },
+  prepare: (db) => sql(process.argv[2], db, 'DELETE FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA IN'
+    + ' (SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = 1 AND NOTA_ENTRADA = 1017)'),
+});
 const { step, alive } = h;
 const act = (doIt) => h.act(doIt);
 

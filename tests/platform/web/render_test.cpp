@@ -7,6 +7,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ExtControls.h"
+#include "platform/ui/Overlay.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
 #include "platform/web/PageRender.h"
@@ -106,6 +107,137 @@ TEST_F(BrowserRender, AFieldCarriesTheCaptionTheConsoleNamesItBy) {
     EXPECT_EQ(d.attribute("//input[@data-nome='DBEdit13']", "title"), "Quantidade");
     EXPECT_EQ(d.attribute("//input[@data-nome='DBEdit14']", "aria-label"), "Valor Total");
     EXPECT_EQ(d.attribute("//input[@data-nome='DBEdit14']", "title"), "Soma dos itens");
+}
+
+// The names of the elements in the flow of a parent, in the page's order, each pair of a label and its
+// field as "[label field ...]".
+std::string flowOf(const HtmlDoc& d, const std::string& parent) {
+    std::string out;
+    for (xmlNodePtr n = d.one("//*[@data-nome='" + parent + "']")->children; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (HtmlDoc::attribute(n, "class") == "par") {
+            out += "[";
+            for (xmlNodePtr k = n->children; k; k = k->next)
+                if (k->type == XML_ELEMENT_NODE) {
+                    const std::string name = HtmlDoc::attribute(k, "data-nome");
+                    out += (out.back() == '[' ? "" : " ") + (name.empty() ? "(" + HtmlDoc::text(k) + ")" : name);
+                }
+            out += "] ";
+        } else {
+            out += HtmlDoc::attribute(n, "data-nome") + " ";
+        }
+    }
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+TEST_F(BrowserRender, EachLabelComesJustBeforeTheFieldItNamesWithItsLookUp) {
+    auto* row = ui::make<ui::Panel>(form, "Linha", form);
+    // Fields first, their labels made at the end of the row (as a screen that names its fields late).
+    auto* codigo = ui::make<ui::Edit>(form, "E_Codigo", row);
+    ui::make<ui::SpeedButton>(form, "B_Lupa", row);
+    auto* nome = ui::make<ui::Edit>(form, "E_Nome", row);
+    auto* oculto = ui::make<ui::Edit>(form, "E_Oculto", row);
+    oculto->SetVisible(false);
+    auto* semRotulo = ui::make<ui::Edit>(form, "E_Valor", row);
+    semRotulo->LabelCaption = "Valor";
+    // A label that names nothing, right before a field no label names.
+    ui::make<ui::Label>(form, "L_Banco", row)->SetCaption("Banco");
+    ui::make<ui::Edit>(form, "E_Banco", row);
+    auto* botao = ui::make<ui::Button>(form, "B_Grava", row);
+    botao->SetCaption("Grava");
+    const auto rotulo = [&](const char* name, const char* caption, ui::Control* field) {
+        auto* l = ui::make<ui::Label>(form, name, row);
+        l->SetCaption(caption);
+        l->FocusControl = field;
+    };
+    rotulo("L_Codigo", "Código", codigo);
+    rotulo("L_Nome", "Nome", nome);
+    rotulo("L_Oculto", "Oculto", oculto);
+    // A label placed by the screen keeps its place.
+    auto* placedField = ui::make<ui::Edit>(form, "E_Lugar", row);
+    placedField->Left = 400, placedField->Top = 2, placedField->Width = 80, placedField->Height = 21;
+    rotulo("L_Lugar", "Lugar", placedField);
+
+    const HtmlDoc d(html());
+    EXPECT_EQ(flowOf(d, "Linha"), "[L_Codigo E_Codigo B_Lupa] [L_Nome E_Nome] [(Valor) E_Valor] [L_Banco E_Banco] B_Grava E_Lugar L_Lugar");
+    EXPECT_EQ(d.attribute("//*[@data-nome='L_Codigo']", "data-para"), "E_Codigo");
+    EXPECT_EQ(d.attribute("//span[text()='Valor']", "data-para"), "E_Valor");
+    EXPECT_EQ(d.attribute("//*[@data-nome='L_Banco']", "data-para"), "E_Banco");
+    // A button without a caption shows as one, never as an empty box.
+    EXPECT_EQ(d.text("//button[@data-nome='B_Lupa']"), "…");
+    EXPECT_EQ(d.count("//*[@data-nome='L_Oculto']"), 0u);
+}
+
+TEST_F(BrowserRender, AWordLaidOverAFieldIsItsPlaceholderAndALongValueShowsWhole) {
+    auto* row = ui::make<ui::Panel>(form, "Linha", form);
+    auto* codigo = ui::make<ui::Edit>(form, "E_Codigo", row);
+    auto* marca = ui::make<ui::Edit>(form, "E_Marca", row);
+    marca->SetText("Código");
+    ui::layOver(*marca, *codigo);
+    auto* l = ui::make<ui::Label>(form, "L_Marca", row);
+    l->SetCaption("Código Fornecedor");
+    l->FocusControl = marca;
+    auto* chave = ui::make<ui::Edit>(form, "E_Chave", row);
+    chave->SetText("41261202345678000190550010000500031000500035");
+
+    HtmlDoc d(html());
+    EXPECT_EQ(d.attribute("//input[@data-nome='E_Codigo']", "placeholder"), "Código");
+    EXPECT_EQ(d.attribute("//input[@data-nome='E_Codigo']", "value"), "");
+    EXPECT_EQ(d.count("//*[@data-nome='E_Marca'] | //*[@data-nome='L_Marca'] | //input[@value='Código']"), 0u);
+    EXPECT_NE(cssOf(d, "E_Chave").find("width:max(120px, calc(47ch + 8px));"), std::string::npos) << cssOf(d, "E_Chave");
+
+    // The screen hides the word once the field holds a value: the field shows it, nothing else.
+    marca->SetVisible(false);
+    codigo->SetText("102");
+    const HtmlDoc after(html());
+    EXPECT_FALSE(HtmlDoc::has(after.one("//input[@data-nome='E_Codigo']"), "placeholder"));
+    EXPECT_EQ(after.count("//*[@data-nome='L_Marca']"), 0u);
+    // Gone with the field it lay over, the word is a box of its own again.
+    codigo->Free();
+    marca->SetVisible(true);
+    EXPECT_EQ(ui::laidOn(*marca), nullptr);
+    EXPECT_EQ(HtmlDoc(html()).attribute("//input[@data-nome='E_Marca']", "value"), "Código");
+}
+
+TEST_F(BrowserRender, AGroupAPersonPicksFromOffersItsEnabledChoicesAsTheirCaptions) {
+    auto* layout = ui::make<ui::RadioGroup>(form, "rgLayout", form);
+    layout->Items = {"Código de Barras", "Linha Digitável", "Tributos"};
+    layout->SetItemIndex(0);
+    layout->SetItemEnabled(2, false);
+    auto* shown = ui::make<ui::RadioGroup>(form, "rgOrigem", form);
+    shown->Items = {"Notas de Entradas"};
+    shown->SetEnabled(false);
+    auto* locked = ui::make<ui::RadioGroup>(form, "rgTipo", form);
+    locked->Items = {"Fornecedores"};
+    locked->ReadOnly = true;
+
+    const HtmlDoc d(html());
+    const auto choice = [&](int i) { return d.one("//fieldset[@data-nome='rgLayout']/label[" + std::to_string(i) + "]/input"); };
+    EXPECT_EQ(HtmlDoc::attribute(choice(2), "data-acao"), "choose");
+    EXPECT_EQ(HtmlDoc::attribute(choice(2), "data-alvo"), "rgLayout");
+    EXPECT_EQ(HtmlDoc::attribute(choice(2), "data-opcao"), "Linha Digitável");
+    EXPECT_FALSE(HtmlDoc::has(choice(2), "disabled"));
+    EXPECT_TRUE(HtmlDoc::has(choice(1), "checked"));
+    EXPECT_TRUE(HtmlDoc::has(choice(3), "disabled"));
+    // A disabled or read-only group takes no click.
+    EXPECT_TRUE(HtmlDoc::has(d.one("//fieldset[@data-nome='rgOrigem']/label/input"), "disabled"));
+    EXPECT_TRUE(HtmlDoc::has(d.one("//fieldset[@data-nome='rgTipo']/label/input"), "disabled"));
+    EXPECT_FALSE(HtmlDoc::has(d.one("//fieldset[@data-nome='rgTipo']/label/input"), "data-acao"));
+}
+
+TEST_F(BrowserRender, AListShowsItsTextWhenItIsNoneOfItsChoicesAsTheConsoleDoes) {
+    auto* forma = ui::make<ui::ComboBox>(form, "C_Forma", form);
+    forma->Style = ui::csDropDownList;
+    forma->Items = {"Crédito em Conta Corrente\t", "DOC/TED\t"};
+    forma->SetText("Crédito Conta Corrente");
+    const HtmlDoc d(html());
+    const auto first = d.one("//select[@data-nome='C_Forma']/option[1]");
+    EXPECT_EQ(HtmlDoc::text(first), "Crédito Conta Corrente");
+    EXPECT_TRUE(HtmlDoc::has(first, "selected"));
+    // Not a choice to send back: the screen has no such item.
+    EXPECT_TRUE(HtmlDoc::has(first, "disabled"));
+    EXPECT_EQ(d.count("//select[@data-nome='C_Forma']/option"), 3u);
 }
 
 TEST_F(BrowserRender, TextsFromTheDataAreTextNeverMarkup) {
