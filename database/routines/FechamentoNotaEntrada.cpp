@@ -100,7 +100,7 @@ std::string texto2(double v) {
 }
 
 // The validation's rules: the items must add up to the products' total (mandatory), an invoice
-// without items is a warning, the payables must not owe more than the invoice's total (mandatory),
+// without items is mandatory when it has a products total and a warning otherwise, the payables must not owe more than the invoice's total (mandatory),
 // and a physical-reception difference beyond the tolerance is mandatory.
 // Pending rows of an earlier run are replaced; resolved rows and rows with an occurrence of the
 // purchasing console stay. An invoice not stored has nothing to validate.
@@ -118,7 +118,11 @@ void validaNota(db::Session& s, const db::Value& nota) {
                                {{"S", nota}});
     const double total = n.rows[0][0].asDouble();
     if (itens.rows[0][0].asInt() == 0) {
-        registraDivergencia(s, nota, "A", "SI", "Nota de Entrada sem itens", db::Value(texto2(total)), db::Value("0"), {});
+        // Products invoiced with no item to carry them cannot be closed (nor written off as a warning);
+        // an invoice without a products total (taxes, services kept off the items) only warns.
+        const bool obrigatoria = std::fabs(db::fmt::roundDecimal(total, 2)) >= 0.005;
+        registraDivergencia(s, nota, obrigatoria ? "O" : "A", "SI", "Nota de Entrada sem itens", db::Value(texto2(total)),
+                            db::Value("0"), {});
     } else {
         const double soma = itens.rows[0][1].asDouble();
         if (std::fabs(db::fmt::roundDecimal(soma - total, 2)) >= 0.005)

@@ -27,6 +27,7 @@ struct UiFieldLimits : ::testing::Test {
                   " DETALHES VARCHAR2(255), ALIQUOTA NUMBER)");
         s.execute("INSERT INTO NOTA VALUES (8801, '1', 1575, 'CAIXAS', 12)");
         q.SQL().SetText("SELECT N.*, UPPER(N.SERIE) SERIE_MAIUSCULA FROM NOTA N");
+        q.CachedUpdates = true;
         q.Open();
         form->Show();
     }
