@@ -311,7 +311,7 @@ TEST(EstradaDesvios, TheFenvaraPrintShowsTheInvoicesIpiAndTotalAndTheNatureApart
     ASSERT_NE(totais, std::string::npos) << r.output;
     const std::string linha60 = r.output.substr(totais + 1, r.output.find('\n', totais + 1) - totais - 1);
     EXPECT_EQ(linha60.substr(69, 5), "75,00") << linha60;
-    EXPECT_EQ(linha60.substr(82), "1.575,00") << linha60;
+    EXPECT_EQ(linha60.substr(81), "  1.575,00") << linha60;
 }
 
 }  // namespace
