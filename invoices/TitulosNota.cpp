@@ -508,7 +508,7 @@ void Adiciona(const TelaTitulos& t, const PerfilTitulos& p) {
     // The invoice's own titles cover it as well, whoever made them (this form, the import, the
     // carrier's rule): what they hold is not proposed again. Titles of withheld taxes stand for the
     // withheld amount, which is taken off below.
-    const double proprios = somaDaNota(
+    const double proprios = !p.restanteContaTitulosDaNota ? 0.0 : somaDaNota(
         s,
         "SELECT NVL(SUM(T.VALOR), 0) FROM KORVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = :N"
         " AND T.SEQUENCIAL_TRIBUTACAO_ENTRADA IS NULL"

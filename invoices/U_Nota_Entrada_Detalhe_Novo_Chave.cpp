@@ -38,7 +38,9 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosChave() {
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::ChaveAcessoHabilitada() const {
-    data::Query& r = const_cast<TF_Nota_Entrada_Detalhe_Novo*>(this)->Registro();
+    // Before the header has stood on a record (the list's own saves) there is nothing to read.
+    if (!TF_DetailGrid2::MainTable) return ChaveAcessoHabilitada_;
+    data::Query& r = *TF_DetailGrid2::MainTable;
     if (!r.Active() || !r.FindField("ID_MODELO_DOCUMENTO_EFD") || !r.FindField("IMPRIME_NOTA")) return ChaveAcessoHabilitada_;
     return ChaveAcessoDigitavel(r);
 }
