@@ -78,12 +78,17 @@ inline void LimpaResultadoSefaz(MembrosCabecalhoNota& m) {
 
 // The access key may be typed only on an invoice the company does not print whose document model is
 // electronic; a closed edit is greyed. Answers whether it is open.
-inline bool HabilitaChaveAcesso(data::Query& nota, ui::Control* chave) {
+// Whether the invoice takes an access key: an electronic document model, not printed by the company.
+inline bool ChaveAcessoDigitavel(data::DataSet& nota) {
     const data::Variant modelo = nota.FieldByName("ID_MODELO_DOCUMENTO_EFD").Value();
     const data::Variant eletronico =
         modelo.IsNull() ? data::Variant()
                         : shell::BuscaValorTabela("KORVA_FIS.MODELO_DOCUMENTO_EFD", "ELETRONICO", "ID_MODELO_DOCUMENTO_EFD", modelo);
-    const bool habilita = nota.FieldByName("IMPRIME_NOTA").AsInteger() == 0 && !eletronico.IsNull() && eletronico.AsFloat() == 1;
+    return nota.FieldByName("IMPRIME_NOTA").AsInteger() == 0 && !eletronico.IsNull() && eletronico.AsFloat() == 1;
+}
+
+inline bool HabilitaChaveAcesso(data::Query& nota, ui::Control* chave) {
+    const bool habilita = ChaveAcessoDigitavel(nota);
     chave->SetEnabled(habilita);
     chave->Color_ = habilita ? ui::clWindow : ui::clMenu;
     return habilita;

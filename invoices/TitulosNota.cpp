@@ -505,10 +505,21 @@ void Adiciona(const TelaTitulos& t, const PerfilTitulos& p) {
         "WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :N AND T.SEQUENCIAL_TITULO_PAGAR = VN.SEQUENCIAL_TITULO_PAGAR\n"
         " AND T.SEQUENCIAL_TRIBUTACAO_ENTRADA IS NULL",
         nota);
-    if (ligado == 0 && total == 0) aviso("Atenção! Não é possível adicionar título, pois o valor total da nota é igual a zero!");
-    if (total < ligado)
+    // The invoice's own titles cover it as well, whoever made them (this form, the import, the
+    // carrier's rule): what they hold is not proposed again. Titles of withheld taxes stand for the
+    // withheld amount, which is taken off below.
+    const double proprios = !p.restanteContaTitulosDaNota ? 0.0 : somaDaNota(
+        s,
+        "SELECT NVL(SUM(T.VALOR), 0) FROM KORVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = :N"
+        " AND T.SEQUENCIAL_TRIBUTACAO_ENTRADA IS NULL"
+        " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.VENCIMENTOS_NOTA VN WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :N"
+        "                  AND VN.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)",
+        nota);
+    const double coberto = ligado + proprios;
+    if (coberto == 0 && total == 0) aviso("Atenção! Não é possível adicionar título, pois o valor total da nota é igual a zero!");
+    if (round2(total) < round2(coberto))
         aviso("Atenção! Não é possível adicionar título, pois a somatória dos títulos é superior ao valor total da nota!");
-    const double resto = total - ligado;
+    const double resto = total - coberto;
     const double retido = somaDaNota(
         s,
         "SELECT /*PRG #1754*/ NVL(SUM(T.IMPOSTO_CREDITADO), 0) FROM KORVA_MAT.TRIBUTACAO_ENTRADA T, KORVA_FIS.TIPO_IMPOSTO I\n"

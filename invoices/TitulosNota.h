@@ -49,6 +49,9 @@ struct PerfilTitulos {
     // After a removal the withheld-tax titles are brought up to date for the removed row's company
     // (first generation) or for the invoice's (current).
     bool impostoPelaEmpresaDoTitulo = false;
+    // The remaining value an add proposes counts the invoice's own titles (current: whoever made
+    // them, this form or the import), or only the advances linked to it (first generation).
+    bool restanteContaTitulosDaNota = true;
 };
 
 // The header's controls, datasets and steps the titles use.

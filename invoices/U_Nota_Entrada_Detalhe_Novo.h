@@ -230,7 +230,9 @@ public:
     int QuantidadeOrdensCompraAnimais() const override;
     std::string CaptionConferirNota() const override { return b_conferir_nota->Caption(); }
     std::string RotuloFornecedorCliente() const override { return lblFornecedor->Caption(); }
-    bool ChaveAcessoHabilitada() const override { return ChaveAcessoHabilitada_; }
+    // Read from the invoice the record stands on now, not remembered from the last one shown: the
+    // import closes an invoice the header never showed.
+    bool ChaveAcessoHabilitada() const override;
     void Foca(const std::string& controle) override;
     void MostraAbaItens() override;
     void b_conferir_notaClick(ui::Component* Sender) override;

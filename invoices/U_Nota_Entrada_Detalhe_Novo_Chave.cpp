@@ -37,6 +37,14 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosChave() {
     Ganchos.AtualizaPainelChave = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.exibeConsultaChaveAcesso(); };
 }
 
+bool TF_Nota_Entrada_Detalhe_Novo::ChaveAcessoHabilitada() const {
+    // Before the header has stood on a record (the list's own saves) there is nothing to read.
+    if (!TF_DetailGrid2::MainTable) return ChaveAcessoHabilitada_;
+    data::Query& r = *TF_DetailGrid2::MainTable;
+    if (!r.Active() || !r.FindField("ID_MODELO_DOCUMENTO_EFD") || !r.FindField("IMPRIME_NOTA")) return ChaveAcessoHabilitada_;
+    return ChaveAcessoDigitavel(r);
+}
+
 bool TF_Nota_Entrada_Detalhe_Novo::consultaChaveAtiva() {
     data::Query& r = Registro();
     if (r.FieldByName("CODIGO_MODELO_DOCUMENTO").AsString() != "55") return false;

@@ -153,6 +153,10 @@ void TF_Nota_Entrada_Detalhe_Novo::RecarregaAposFechamento() {
     if (aberta) {
         ativaDesativaTela(true);
         VerificaPropriedadeRural();
+    } else {
+        // A closed invoice shows what it is now: "Reabrir Nota", its items and payables locked, as
+        // when it is opened closed.
+        ativaDesativaTela(false);
     }
     if (PageControl1->ActivePage() == TabSheetCusto) {
         ReabreDaNota(Q_Titulo_Pagar);

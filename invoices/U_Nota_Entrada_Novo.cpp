@@ -502,6 +502,9 @@ void TF_Nota_Entrada_Novo::LocalizaNotas() {
         {"AG_ANALISE", ChkAgAnalise},    {"ANALISADO", ChkAnalisado}};
     for (auto [nome, caixa] : status) q.ParamByName(nome).SetAsString(porChave || caixa->Checked() ? "S" : "N");
     q.ParamByName("CHAVE").SetAsFloat(0);
+    // The list's search is never by one invoice's key: an import (or a closing) that asked the query
+    // for its own invoice leaves the key behind, which would hold every later search to it.
+    q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").Clear();
     q.ParamByName("DATA_INICIAL").SetAsDateTime({diaOuHoje(DataInicialEd->Date())});
     q.ParamByName("DATA_FINAL").SetAsDateTime({diaOuHoje(DataFinalEd->Date())});
     q.Open();

@@ -15,8 +15,12 @@ namespace payables::tela {
 // A data edit on the column of `ds`, with its label ("lbl" + name) when one is given.
 inline ui::DBEdit* campo(ui::Component* owner, const std::string& nome, ui::Control* pai, data::DataSource* ds,
                          const std::string& coluna, const std::string& rotulo = "") {
-    if (!rotulo.empty()) ui::make<ui::Label>(owner, "lbl" + nome, pai)->SetCaption(rotulo);
+    ui::Label* l = rotulo.empty() ? nullptr : ui::make<ui::Label>(owner, "lbl" + nome, pai);
     auto* e = ui::make<ui::DBEdit>(owner, nome, pai);
+    if (l) {
+        l->SetCaption(rotulo);
+        l->FocusControl = e;  // the edit is named by its label
+    }
     e->SetDataSource(ds);
     e->SetDataField(coluna);
     return e;

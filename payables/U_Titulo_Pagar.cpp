@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "payables/AuxiliaresTitulo.h"
 #include "payables/CabecalhoNotaAberta.h"
@@ -294,6 +296,16 @@ void TF_Titulo_Pagar::Q_TituloPagarBeforePost(data::DataSet& ds) {
 
     if (f("MODALIDADE_PAGAMENTO").AsString().empty()) f("MODALIDADE_PAGAMENTO").SetAsString("00");
     if (f("RAZAO_SOCIAL_FORNECEDOR").AsString().empty()) recusa("Fornecedor inexistente ou inativo!", ui::mtError);
+    // A title is paid by its due date: none is stored without one, whichever button stores it (the
+    // save, or the modality, cost, occurrence and attachment buttons, which store a new title first).
+    for (const auto& [coluna, rotulo] : {std::pair{"DATA_VENCIMENTO_ORIGINAL", "Vencimento Original"},
+                                         std::pair{"DATA_VENCIMENTO", "Vencimento"}}) {
+        if (!f(coluna).IsNull()) continue;
+        ui::MessageDlg(std::string("O campo \"") + rotulo + "\" precisa ser preenchido! O título não foi gravado.",
+                       ui::mtError, {ui::mbOK});
+        if (det) focaSePuder(std::string(coluna) == "DATA_VENCIMENTO" ? det->DBDateEdit3 : det->DBDateEdit2);
+        ui::Abort();
+    }
 
     const data::Variant especie =
         shell::BuscaValorTabela("KORVA_FIN.ESPECIE_TITULO", "SEQUENCIAL_ESPECIE_TITULO", "CODIGO_ESPECIE", f("CODIGO_ESPECIE").Value());

@@ -100,7 +100,8 @@ std::string texto2(double v) {
 }
 
 // The validation's rules: the items must add up to the products' total (mandatory), an invoice
-// without items is a warning, and a physical-reception difference beyond the tolerance is mandatory.
+// without items is mandatory when it has a products total and a warning otherwise, the payables must not owe more than the invoice's total (mandatory),
+// and a physical-reception difference beyond the tolerance is mandatory.
 // Pending rows of an earlier run are replaced; resolved rows and rows with an occurrence of the
 // purchasing console stay. An invoice not stored has nothing to validate.
 void validaNota(db::Session& s, const db::Value& nota) {
@@ -117,13 +118,34 @@ void validaNota(db::Session& s, const db::Value& nota) {
                                {{"S", nota}});
     const double total = n.rows[0][0].asDouble();
     if (itens.rows[0][0].asInt() == 0) {
-        registraDivergencia(s, nota, "A", "SI", "Nota de Entrada sem itens", db::Value(texto2(total)), db::Value("0"), {});
+        // Products invoiced with no item to carry them cannot be closed (nor written off as a warning);
+        // an invoice without a products total (taxes, services kept off the items) only warns.
+        const bool obrigatoria = std::fabs(db::fmt::roundDecimal(total, 2)) >= 0.005;
+        registraDivergencia(s, nota, obrigatoria ? "O" : "A", "SI", "Nota de Entrada sem itens", db::Value(texto2(total)),
+                            db::Value("0"), {});
     } else {
         const double soma = itens.rows[0][1].asDouble();
         if (std::fabs(db::fmt::roundDecimal(soma - total, 2)) >= 0.005)
             registraDivergencia(s, nota, "O", "VT", "Total dos produtos difere da soma dos itens", db::Value(texto2(total)),
                                 db::Value(texto2(soma)), {});
     }
+    // The payables of the invoice (its own titles and the part of each linked advance it uses) never
+    // owe more than the invoice is worth.
+    const double valorNota =
+        s.scalar("SELECT NVL(VALOR_TOTAL, 0) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S", {{"S", nota}})
+            .asDouble();
+    const double titulos =
+        s.scalar("SELECT NVL(SUM(T.VALOR), 0) FROM KORVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = :S"
+                 " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.VENCIMENTOS_NOTA V WHERE V.SEQUENCIAL_NOTA_ENTRADA = :S"
+                 "                  AND V.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)",
+                 {{"S", nota}})
+            .asDouble() +
+        s.scalar("SELECT NVL(SUM(V.VALOR_PAGO), 0) FROM KORVA_MAT.VENCIMENTOS_NOTA V WHERE V.SEQUENCIAL_NOTA_ENTRADA = :S",
+                 {{"S", nota}})
+            .asDouble();
+    if (db::fmt::roundDecimal(titulos - valorNota, 2) >= 0.01)
+        registraDivergencia(s, nota, "O", "TP", "Soma dos títulos a pagar maior que o valor total da nota",
+                            db::Value(texto2(valorNota)), db::Value(texto2(titulos)), {});
     const db::ResultSet recepcao = comparaRecepcao(s, nota);
     for (const auto& l : recepcao.rows)
         if (l[22].asInt() >= 1)

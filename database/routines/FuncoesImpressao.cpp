@@ -28,9 +28,11 @@ void registerFuncoesImpressao() {
                                   " WHERE SEQUENCIAL_NOTA_ENTRADA = :N",
                                   {{"N", a[0]}});
                 });
-  // The sum of the items' IPI; 0 when none.
+  // The sum of the items' IPI; 0 when none. The tax is VALOR_IPI_NFE, which the item form computes
+  // and the import copies; VALOR_IPI (the goods' IPI value) stands in only where that is empty.
   r.addFunction("KORVA_MAT.F_VALOR_IPI", {db::in("P_SEQUENCIAL")}, [](db::Session& s, std::vector<db::Value>& a) {
-    return db::Value(s.scalar("SELECT NVL(SUM(VALOR_IPI), 0) FROM KORVA_MAT.ITEM_ENTRADA"
+    return db::Value(s.scalar("SELECT NVL(SUM(CASE WHEN NVL(VALOR_IPI_NFE, 0) <> 0 THEN VALOR_IPI_NFE"
+                              "                    ELSE NVL(VALOR_IPI, 0) END), 0) FROM KORVA_MAT.ITEM_ENTRADA"
                               " WHERE SEQUENCIAL_NOTA_ENTRADA = :N",
                               {{"N", a[0]}})
                          .asDouble());

@@ -64,7 +64,8 @@ const titulos::PerfilTitulos kPerfilTitulos{.parametroTransportadora = "sequenci
                                              .abreOrdensParaCondicao = true,
                                              .condicaoPedidosPelaNota = false,
                                              .perguntaDesvinculo = false,
-                                             .impostoPelaEmpresaDoTitulo = true};
+                                             .impostoPelaEmpresaDoTitulo = true,
+                                             .restanteContaTitulosDaNota = false};
 
 std::string numeroTexto(double v) { return data::FormatFloat("0.##########", v); }
 

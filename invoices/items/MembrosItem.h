@@ -129,6 +129,8 @@ struct MembrosItem {
            aliq_icms_interno_old = 0, aliq_icms_interno_new = 0, valorBaseCiapOld = 0, valorBaseCiapNew = 0;
     std::string sit_trib_Old, sit_trib_New, sitTribIPIOld, sitTribIPINew, sit_trib_pis_cofins_old,
         sit_trib_pis_cofins_new;
+    // The key of the item the six codes above were taken from (-1: none yet).
+    double itemDasSituacoes = -1;
     // The show's starting point of the pairs both forms keep: old and new take the item's values (the
     // purchase quantity also as `qtd_compra_old`, the stock quantity as `qtd_estoque_old`).
     void GuardaValoresDoItem(data::DataSet& item);

@@ -134,6 +134,7 @@ void MembrosItem::GuardaValoresDoItem(data::DataSet& i) {
     sit_trib_Old = sit_trib_New = i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString();
     sitTribIPIOld = sitTribIPINew = i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString();
     sit_trib_pis_cofins_old = sit_trib_pis_cofins_new = i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString();
+    itemDasSituacoes = num(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA"));
 }
 
 void MembrosItem::FocaAbaImposto(const ui::TabSheet* aba) {

@@ -678,6 +678,21 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const std::string& sit
                                                           const motor::FlagsSituacao& flags) {
     Traco("verifica_situacao");
     if (!executaVerificaSituacao || !DetailGridBase::MainTable) return;
+    // A stored item the form was not opened on (the closing walks an invoice's items through this
+    // form): its own stored codes are where the comparison starts, not those of the item the form
+    // showed last, which may be another invoice's. Otherwise the credits of that other item's codes
+    // would be laid over this one's.
+    data::DataSet& i = item();
+    if (i.State() == data::DataSetState::Edit && numero(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA")) != itemDasSituacoes) {
+        const auto guardado = [&i](const char* c) {
+            const data::Variant v = i.FieldByName(c).OldValue();
+            return v.IsNull() ? std::string() : v.AsString();
+        };
+        sit_trib_Old = sit_trib_New = guardado("CODIGO_SITUACAO_TRIBUTARIA");
+        sitTribIPIOld = sitTribIPINew = guardado("SITUACAO_TRIBUTARIA_IPI");
+        sit_trib_pis_cofins_old = sit_trib_pis_cofins_new = guardado("SITUACAO_TRIBUTARIA_PIS");
+        itemDasSituacoes = numero(i.FieldByName("SEQUENCIAL_ITEM_ENTRADA"));
+    }
     motor::LinhaDataSet linha(item());
     motor::LinhaDataSet linhaNota(nota());
     TelaSituacaoForm tela(*this);

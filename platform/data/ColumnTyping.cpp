@@ -1,5 +1,6 @@
 #include "platform/data/ColumnTyping.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -327,15 +328,23 @@ ColumnType TypeFromDeclared(std::string_view declared) {
     int n = SizeArgument(d);
     if (n <= 0) n = starts("CHAR") && d.find('(') == std::string::npos && !starts("CHARACTER") ? 1 : 255;
     if (starts("TEXT") && d.find('(') == std::string::npos) n = 255;
-    return {FieldType::String, n};
+    return {FieldType::String, n, d.find('(') == std::string::npos ? 0 : n, 0};
   }
   if (starts("LONG RAW") || starts("BLOB") || starts("RAW") || starts("BFILE")) return {FieldType::Blob, 0};
   if (starts("CLOB") || starts("NCLOB") || starts("LONG")) return {FieldType::Memo, 0};
   if (starts("DATE") || starts("TIMESTAMP") || starts("DATETIME")) return {FieldType::DateTime, 0};
   if (starts("INTEGER") || starts("INT") || starts("SMALLINT") || starts("BIGINT")) return {FieldType::Integer, 0};
   if (starts("NUMBER") || starts("NUMERIC") || starts("DECIMAL") || starts("FLOAT") || starts("REAL") ||
-      starts("DOUBLE") || starts("BINARY_"))
-    return {FieldType::Float, 0};
+      starts("DOUBLE") || starts("BINARY_")) {
+    ColumnType t{FieldType::Float, 0};
+    if ((starts("NUMBER") || starts("NUMERIC") || starts("DECIMAL")) && d.find('(') != std::string::npos) {
+      t.limit = SizeArgument(d);
+      const size_t comma = d.find(',');
+      if (comma != std::string::npos) t.scale = std::max(0, std::atoi(d.c_str() + comma + 1));
+      if (t.limit <= 0 || t.scale > t.limit) t.limit = t.scale = 0;
+    }
+    return t;
+  }
   if (starts("BOOLEAN")) return {FieldType::Boolean, 0};
   return {};
 }

@@ -17,9 +17,14 @@ namespace data {
 struct ColumnType {
   FieldType type = FieldType::Unknown;
   int size = 0;
+  // What a declared column holds at most: characters of a VARCHAR2(n), digits of a NUMBER(p,s)
+  // with s of them decimals; 0 when the declaration sets no bound.
+  int limit = 0;
+  int scale = 0;
 };
 
-// "VARCHAR2(60)" -> String 60, "NUMBER(15,2)" -> Float, "DATE" -> DateTime, "" -> Unknown.
+// "VARCHAR2(60)" -> String 60 (limit 60), "NUMBER(15,2)" -> Float (limit 15, scale 2), "DATE" ->
+// DateTime, "" -> Unknown.
 ColumnType TypeFromDeclared(std::string_view declared);
 
 // One entry per result column from the outermost select list (looking through

@@ -151,6 +151,8 @@ void DataSet::KeepResultFields(const std::vector<ColumnDef>& columns) {
       f.type_ = columns[i].type;
       f.size_ = columns[i].size;
     }
+    f.limit_ = columns[i].limit;
+    f.scale_ = columns[i].scale;
   }
   ResetStore();
   // A slot is read only for the row slotRow_ names, so the values (and their text buffers) stay.
@@ -196,6 +198,8 @@ void DataSet::DefineFields(const std::vector<ColumnDef>& columns) {
     } else {
       f = std::make_unique<Field>(*this, c.name, c.type, c.size);
     }
+    f->limit_ = c.limit;
+    f->scale_ = c.scale;
     next.push_back(std::move(f));
     nextDeclared.push_back(declared);
   }

@@ -195,6 +195,32 @@ Variant Field::Coerce(const Variant& v) const {
   return v;
 }
 
+void Field::CheckFits(const Variant& v) const {
+  if (limit_ <= 0) return;
+  const Variant c = Coerce(v);
+  if (c.IsNull()) return;
+  if (type_ == FieldType::String || type_ == FieldType::Memo) {
+    // Characters, not bytes: a UTF-8 continuation byte is no character of its own.
+    const std::string s = c.AsString();
+    long chars = 0;
+    for (unsigned char b : s)
+      if ((b & 0xC0) != 0x80) ++chars;
+    if (chars > limit_)
+      throw ConversionError("O texto tem " + std::to_string(chars) + " caracteres; cabem no máximo " +
+                            std::to_string(limit_) + " para o campo '" + name_ + "'");
+    return;
+  }
+  if (!IsNumericType(type_)) return;
+  const double x = c.AsFloat();
+  const double scaled = std::nearbyint(std::fabs(x) * std::pow(10.0, scale_));
+  const double bound = std::pow(10.0, limit_);
+  if (std::isfinite(x) && scaled < bound) return;
+  const int whole = limit_ - scale_;
+  const std::string digitos = whole == 1 ? " dígito inteiro" : " dígitos inteiros";
+  throw ConversionError("'" + (v.StringPtr() ? *v.StringPtr() : c.AsString()) + "' não cabe: no máximo " +
+                        std::to_string(whole) + digitos + " para o campo '" + name_ + "'");
+}
+
 void Field::SetValue(const Variant& v) { owner_->SetFieldValue(*this, v); }
 
 void Field::SetAsString(std::string_view v) { SetValue(Variant(v)); }

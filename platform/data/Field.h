@@ -31,6 +31,10 @@ class Field {
   FieldType DataType() const { return type_; }
   const char* ClassName() const { return FieldClassName(type_); }
   int Size() const { return size_; }
+  // What the table column behind the field holds at most (0: no bound known): characters of a
+  // text, digits of a number, Scale() of them decimals.
+  int Limit() const { return limit_; }
+  int Scale() const { return scale_; }
   int Index() const { return index_; }  // position among the dataset's fields
   FieldKind Kind() const { return kind_; }
   bool IsBlob() const { return IsBlobType(type_); }
@@ -91,6 +95,10 @@ class Field {
 
   // Converts a value to this field's storage type (used by the datasets when they load rows).
   Variant Coerce(const Variant& v) const;
+  // Raises ConversionError naming the field when the value, converted, does not fit the column:
+  // a text longer than its characters, a number with more whole digits than the column keeps.
+  // Decimals beyond the scale are not refused (the column rounds them).
+  void CheckFits(const Variant& v) const;
 
  private:
   friend class DataSet;
@@ -105,6 +113,8 @@ class Field {
   std::string name_;
   FieldType type_;
   int size_;
+  int limit_ = 0;
+  int scale_ = 0;
   FieldKind kind_;
   int index_ = -1;
 };

@@ -85,6 +85,10 @@ ResultLayout BuildLayout(std::string_view text, const std::vector<db::Column>& c
       if (!fromExpr.empty()) t = fromExpr[i];
     }
     out.columns[i] = {columns[i].name, t.type, t.size};
+    if (out.fromTable[i]) {
+      out.columns[i].limit = t.limit;
+      out.columns[i].scale = t.scale;
+    }
   }
   RenameDoubles(out.columns, columns);
   return out;

@@ -23,6 +23,9 @@ struct ColumnDef {
   std::string name;
   FieldType type;
   int size;
+  // The bound of a column read straight from a table (ColumnType::limit, ::scale); 0 elsewhere.
+  int limit = 0;
+  int scale = 0;
 };
 
 struct ResultLayout {

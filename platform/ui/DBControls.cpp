@@ -161,9 +161,11 @@ void DataEdit<Base>::TypeText(const std::string& text) {
         refresh();
         throw;
     }
-    if (!data::IsNumericType(f->DataType()) && !data::IsDateType(f->DataType())) return;
     try {
-        (void)f->Coerce(data::Variant(typedValue(*f, this->Text())));
+        const data::Variant typed(typedValue(*f, this->Text()));
+        if (data::IsNumericType(f->DataType()) || data::IsDateType(f->DataType())) (void)f->Coerce(typed);
+        // A text longer than its column, a number with more whole digits than it keeps.
+        f->CheckFits(typed);
     } catch (const data::ConversionError& e) {
         refresh();
         throw refusal(e, *this, *f);
@@ -194,6 +196,7 @@ void DataEdit<Base>::UpdateRecord() {
             if (*hora < 0) f->Clear();
             else f->SetAsDateTime(data::DateTime{*hora});
         } else {
+            if (!f->OnSetText) f->CheckFits(data::Variant(typedValue(*f, text)));
             f->SetText(typedValue(*f, text));
         }
     } catch (const data::ConversionError& e) {

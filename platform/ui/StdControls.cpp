@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/ui/Captions.h"
 #include "platform/ui/Form.h"
 
 namespace ui {
@@ -24,6 +25,22 @@ std::string recase(const std::string& s, bool upper) {
     }
     return out;
 }
+
+// Characters of a UTF-8 text (continuation bytes belong to the character before them).
+long characters(const std::string& s) {
+    long n = 0;
+    for (unsigned char b : s)
+        if ((b & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+// The first `max` characters of a UTF-8 text.
+std::string firstCharacters(const std::string& s, long max) {
+    long n = 0;
+    for (size_t i = 0; i < s.size(); ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && n++ == max) return s.substr(0, i);
+    return s;
+}
 }  // namespace
 
 Edit::Edit(Component* owner) : Control(owner) {
@@ -37,12 +54,19 @@ std::string Edit::ValueText() const {
 
 std::string Edit::typed(const std::string& text) const {
     std::string t = CharCase_ == ecUpperCase ? recase(text, true) : CharCase_ == ecLowerCase ? recase(text, false) : text;
-    if (MaxLength > 0 && int(t.size()) > MaxLength) t.resize(size_t(MaxLength));
+    if (MaxLength > 0 && characters(t) > MaxLength) t = firstCharacters(t, MaxLength);
     return t;
 }
 
 void Edit::TypeText(const std::string& text) {
     if (!Focused()) SetFocus();
+    // A text longer than the edit takes is refused whole, naming the field, rather than cut where
+    // nobody sees it.
+    if (MaxLength > 0 && characters(text) > MaxLength) {
+        const std::string caption = captionOf(*this);
+        throw Error("O texto tem " + std::to_string(characters(text)) + " caracteres; cabem no máximo " +
+                    std::to_string(MaxLength) + " para o campo '" + (caption.empty() ? Name() : caption) + "'");
+    }
     if (!BeginUserEdit()) return;
     Modified = true;
     SetText(typed(text));

@@ -85,3 +85,40 @@ TEST(DatabaseItensNotaEntrada, QuantityAndCostFunctions) {
 }
 
 }  // namespace
+
+// The validation of a closing: payables above the invoice's total are a mandatory divergence, whether
+// they are the invoice's own titles or the used part of linked advances; titles that add up to the
+// total, or less, are none.
+TEST(DatabaseItensNotaEntrada, TheValidationRefusesPayablesAboveTheInvoicesTotal) {
+  Banco b;
+  b.s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 2941.2, TOTAL_PRODUTOS = 2941.2 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+  b.item(1, 1, 2941.2, 1, 0);
+  const auto titulo = [&](double seq, double valor) {
+    b.s.execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA, VALOR, DATA_VENCIMENTO)"
+                " VALUES (:S, 1, :V, 46100)",
+                {{"S", seq}, {"V", valor}});
+  };
+  const auto excedentes = [&] {
+    b.s.execute("BEGIN KORVA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(1); END;");
+    return b.s.query("SELECT TIPO, VALOR_A, VALOR_B FROM KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA"
+                     " WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND TIPO_DIVERGENCIA = 'TP'");
+  };
+  titulo(10, 1470.6);
+  titulo(11, 1470.6);
+  EXPECT_TRUE(excedentes().empty()) << "two titles that make the total";
+  titulo(12, 2941.2);
+  auto d = excedentes();
+  ASSERT_EQ(d.rows.size(), 1u);
+  EXPECT_EQ(d.rows[0][0].asString(), "O");
+  EXPECT_EQ(d.rows[0][1].asString(), "2941,20");
+  EXPECT_EQ(d.rows[0][2].asString(), "5882,40");
+  // An advance whose used part still stays within the total is no divergence; beyond it, one.
+  b.s.execute("DELETE FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR IN (11, 12)");
+  titulo(20, 5000);
+  b.s.execute("UPDATE KORVA_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = NULL WHERE SEQUENCIAL_TITULO_PAGAR = 20");
+  b.s.execute("INSERT INTO KORVA_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, VALOR, VALOR_PAGO)"
+              " VALUES (1, 20, 5000, 1470.6)");
+  EXPECT_TRUE(excedentes().empty());
+  b.s.execute("UPDATE KORVA_MAT.VENCIMENTOS_NOTA SET VALOR_PAGO = 1500 WHERE SEQUENCIAL_TITULO_PAGAR = 20");
+  EXPECT_EQ(excedentes().rows.size(), 1u);
+}

@@ -49,6 +49,12 @@ void console(CenarioCabecalho& k, int usa, int formaBaixar = 0) {
                   {{"U", usa}, {"F", formaBaixar}});
 }
 
+// An invoice without items only warns when it has no products total either: the write-offs below
+// need an invoice whose divergences are warnings.
+void semTotalDeProdutos(CenarioCabecalho& k, int nota) {
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = :N", {{"N", nota}});
+}
+
 void abreConferencia(TF_Nota_Entrada_Detalhe_Novo& f) {
     f.PageControl1->SetActivePage(f.TabSheetConferencia);
     f.PageControl1Change(f.PageControl1);
@@ -228,6 +234,7 @@ TEST(InvoicesCabecalhoConferencia, ThePaymentProtocolListsTheTitlesByDueDate) {
 // The justification dialog refuses an empty text; OK stores the user, the server's time and the text.
 TEST(InvoicesCabecalhoConferencia, DirectReleaseClosesTheInvoiceWithItsJustification) {
     CenarioCabecalho k;
+    semTotalDeProdutos(k, 8);
     // A company without invoice parameters releases directly.
     k.s().execute("DELETE FROM KORVA_MAT.NOTA_ENTRADA_PARAMETROS");
     k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
@@ -289,6 +296,7 @@ TEST(InvoicesCabecalhoConferencia, ASecondUserOnTheCompanysListConfirmsTheReleas
     std::filesystem::remove(arquivo);
     {
         CenarioCabecalho k(arquivo, false);
+        semTotalDeProdutos(k, 8);
         database::Fixture(k.s()).user("JOAO", 71, "segredo");
         if (k.s().execute("UPDATE KORVA_MAT.PARAMETRO_MATERIAIS SET PERMITE_BAIXAR_DIVERGENCIA_NE = 1 WHERE CODIGO_EMPRESA = 1") == 0)
             k.s().execute("INSERT INTO KORVA_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA, PERMITE_BAIXAR_DIVERGENCIA_NE) VALUES (1, 1)");
@@ -336,6 +344,7 @@ std::vector<std::string> pedidos(CenarioCabecalho& k, int nota) {
 
 TEST(InvoicesCabecalhoConferencia, TheWorkflowWritesAPendingRequestThatLocksTheHeaderUntilRejected) {
     CenarioCabecalho k;
+    semTotalDeProdutos(k, 8);
     console(k, 0, 1);
     k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         EXPECT_TRUE(f.pnlWorkflow->Visible());

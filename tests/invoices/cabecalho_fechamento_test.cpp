@@ -65,7 +65,12 @@ TEST(InvoicesCabecalhoFechamento, TheValidationsCountsGiveTheStatus) {
          },
          "F", "FECHADA", -1},
         {"an unresolved mandatory row", [](CenarioCabecalho& k) { item(k, 3, 1.0); }, "D", "DIVERGÊNCIAS", 1},
-        {"a warning only", [](CenarioCabecalho&) {}, "V", "ADVERTÊNCIAS", 1},
+        {"no items against a products total", [](CenarioCabecalho&) {}, "D", "DIVERGÊNCIAS", 1},
+        {"a warning only (no items, no products total)",
+         [](CenarioCabecalho& k) {
+             k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 3");
+         },
+         "V", "ADVERTÊNCIAS", 1},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

@@ -62,6 +62,7 @@ TEST(InvoicesPrimeiraGeracaoConferencia, WriteOffRefusals) {
         SCOPED_TRACE("physical reception with stock control version 2");
         for (int versao : {2, 1}) {
             CenarioV1 v;
+            v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 8");  // only warns
             v.s().execute("UPDATE KORVA.CONFIG_KORVA SET VERSAO_CONTROLE_ESTOQUE = :V", {{"V", versao}});
             v.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA (ID_NOTA_ENTRADA_DIVERGENCIA, SEQUENCIAL_NOTA_ENTRADA, TIPO,"
                           " SITUACAO, TIPO_DIVERGENCIA, DESCRICAO) VALUES (900, 8, 'A', 'R', 'RF', 'Peso recebido')");
@@ -79,6 +80,7 @@ TEST(InvoicesPrimeiraGeracaoConferencia, WriteOffRefusals) {
     {
         SCOPED_TRACE("workflow mode never shows the write-off's own justification");
         CenarioV1 v;
+        v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 8");  // only warns
         v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA_PARAMETROS SET FORMA_BAIXAR_DIVERGENCIA = 2");
         v.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA (ID_NOTA_ENTRADA_DIVERGENCIA, SEQUENCIAL_NOTA_ENTRADA, TIPO,"
                       " SITUACAO, TIPO_DIVERGENCIA, DESCRICAO) VALUES (900, 8, 'O', 'R', 'OC', 'Preço')");
@@ -102,6 +104,7 @@ TEST(InvoicesPrimeiraGeracaoConferencia, ASecondUserOnTheCompanysListConfirmsThe
     std::filesystem::remove(arquivo);
     {
         CenarioV1 v(arquivo);
+        v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 8");  // only warns
         database::Fixture(v.s()).user("JOAO", 71, "segredo");
         if (v.s().execute("UPDATE KORVA_MAT.PARAMETRO_MATERIAIS SET PERMITE_BAIXAR_DIVERGENCIA_NE = 1 WHERE CODIGO_EMPRESA = 1") == 0)
             v.s().execute("INSERT INTO KORVA_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA, PERMITE_BAIXAR_DIVERGENCIA_NE) VALUES (1, 1)");

@@ -43,7 +43,10 @@ TEST(InvoicesPrimeiraGeracaoFechamento, ClosingTakesTheStatusTheValidationGives)
     };
     const Caso casos[] = {
         {"no divergence", [](CenarioV1& v) { v.webhookComItemComposto(3); }, "F", "FECHADA", -1},
-        {"a warning only (no items)", [](CenarioV1&) {}, "V", "ADVERTÊNCIAS", 1},
+        {"no items against a products total", [](CenarioV1&) {}, "D", "DIVERGÊNCIAS", 1},
+        {"a warning only (no items, no products total)",
+         [](CenarioV1& v) { v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 3"); },
+         "V", "ADVERTÊNCIAS", 1},
         {"a mandatory and a warning row",
          [](CenarioV1& v) {
              v.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA (ID_NOTA_ENTRADA_DIVERGENCIA, SEQUENCIAL_NOTA_ENTRADA,"
@@ -345,6 +348,8 @@ TEST(InvoicesPrimeiraGeracaoFechamento, FailingSavePutsTheOldStatusBackAndRaises
 TEST(InvoicesPrimeiraGeracaoFechamento, WorkflowRequestAndTheLockItsLatestRowGives) {
     CenarioV1 v;
     auto& s = v.s();
+    // Without items and without a products total the invoice only warns.
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 8");
     s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA_PARAMETROS SET FORMA_BAIXAR_DIVERGENCIA = 1 WHERE CODIGO_EMPRESA = 1");
     ASSERT_EQ(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_PARAMETROS WHERE CODIGO_EMPRESA = 1").asInt(), 1);
     const auto pedidos = [&] {

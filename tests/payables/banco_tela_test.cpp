@@ -74,7 +74,13 @@ TEST(PayablesBancoTela, ANewBankTakesAnExistingCodesNameAndIsStoredWithItsDefaul
         d.edtIspb->OnKeyPress(d.edtIspb, digito);
         EXPECT_EQ(letra, 0);
         EXPECT_EQ(digito, '5');
+        // Nine digits typed at once are refused by the field's caption, and the row keeps nothing of them.
         entra(f, "edtIspb", "123456789");
+        ASSERT_EQ(r.c.erros.size(), 1u);
+        EXPECT_EQ(r.c.erros.back(), "O texto tem 9 caracteres; cabem no máximo 8 para o campo 'Codigo ISPB'");
+        r.c.erros.clear();
+        EXPECT_TRUE(r.banco->Q_Banco.FieldByName("CODIGO_ISPB").IsNull());
+        entra(f, "edtIspb", "12345678");
         EXPECT_EQ(r.banco->Q_Banco.FieldByName("CODIGO_ISPB").AsString(), "12345678");
         ui::user::press(f, "B_Grava");
     });

@@ -111,6 +111,20 @@ TEST(PrintsFenvara, ElevenProductsCarryOverToASecondPage) {
     EXPECT_EQ(c.usoInterno(chave), "I");
 }
 
+// The nature's name stops before its CFOP (a name of 38 characters used to run under the code), and the
+// IPI box holds the IPI the item form computed (VALOR_IPI_NFE), not the goods' IPI value column.
+TEST(PrintsFenvara, TheNatureStandsApartFromItsCfopAndTheIpiBoxHoldsTheItemsIpi) {
+    Cenario c;
+    const double chave = NotaCompleta(c, NotaPadrao());
+    c.s().execute("UPDATE KORVA_MAT.NATUREZA_OPERACAO SET NOME = 'COMPRA DE MATERIAL PARA USO OU CONSUMO'"
+                  " WHERE CODIGO_NATUREZA_OPERACAO = 1102");
+    c.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET VALOR_IPI = 0, VALOR_IPI_NFE = 37.5 WHERE SEQUENCIAL_NOTA_ENTRADA = :N",
+                  {{"N", chave}});
+    imprime_nota_entrada_fenvara(nullptr, &c.impressora, chave);
+    EXPECT_EQ(c.celula(11, 1, 36), "COMPRA DE MATERIAL PARA USO OU  1102");
+    EXPECT_EQ(c.celula(60, 70, 5), "75,00");
+}
+
 TEST(PrintsFenvara, ALongNumberKeepsItsLastSixDigitsOnAPageThatContinues) {
     Cenario c;
     Extras e;
