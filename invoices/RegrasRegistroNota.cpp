@@ -343,7 +343,7 @@ PerfilRegrasNota PerfilRegrasPrimeiraGeracao() {
 }
 
 std::string DocumentoPropriedadeRural(const db::Value& propriedade) {
-    const auto p = banco().query("SELECT CNPJ, ID_ENTIDADE FROM KORVA_PEC.PROPRIEDADE_RURAL WHERE ID_PROPRIEDADE_RURAL = :P",
+    const auto p = banco().query("SELECT CNPJ_PROPRIEDADE, ID_ENTIDADE FROM KORVA_PEC.PROPRIEDADE_RURAL WHERE ID_PROPRIEDADE_RURAL = :P",
                                  umParametro("P", propriedade));
     if (p.empty()) return {};
     std::string doc = shell::SoNumeros(p.rows[0][0].asString());

@@ -167,7 +167,6 @@ void TF_Nota_Entrada_Detalhe::MontaAbas() {
     TabInvoice->TabVisible = false;
 
     Panel24 = cria<ui::Panel>(this, "Panel24", TabSheetDados);
-    Panel24->OnExit = [](ui::Component*) {};
     PnlDados = cria<ui::Panel>(this, "PnlDados", Panel24);
     DBEdit31 = campoRotulado(this, "LabelMoeda", "Moeda", "DBEdit31", PnlDados, ds, "CODIGO_INDICE");
     b_moeda = cria<ui::SpeedButton>(this, "b_moeda", PnlDados);
@@ -229,7 +228,7 @@ void TF_Nota_Entrada_Detalhe::MontaAbas() {
     b_modifica_titulo = cria<ui::SpeedButton>(this, "b_modifica_titulo", TabSheetCusto, "Modifica");
     b_exclui_titulo = cria<ui::SpeedButton>(this, "b_exclui_titulo", TabSheetCusto, "Exclui");
     GrCusto = cria<ui::GroupBox>(this, "GrCusto", TabSheetCusto, "Distribuição Financeira");
-    cria<ui::Label>(this, "LabelCFOP", TabSheetImpostos, "CFOP");
+    cria<ui::Label>(this, "LabelCFOP", TabSheetImpostos, "Natureza Operação");
     Edit1 = cria<ui::Edit>(this, "Edit1", TabSheetImpostos);
     Edit1->OnExit = [this](ui::Component*) {
         if (Ganchos.Edit1Exit) Ganchos.Edit1Exit(*this);

@@ -206,6 +206,8 @@ public:
     void DBEdit7Enter(ui::Component* Sender);
     void DBEdit7Exit(ui::Component* Sender);
     void DBEdit9Exit(ui::Component* Sender);
+    void DBEdit6Exit(ui::Component* Sender);
+    void DBEdit10Enter(ui::Component* Sender);
     void DBEdit3Exit(ui::Component* Sender);
     // A new return numbered by the category exit takes its number again under the numbering lock.
     void AntesSituacaoNfe(data::DataSet& ds, bool novo) override;
@@ -343,6 +345,13 @@ public:
     // Tax page.
     void PageControl1Change(ui::Component* Sender);
     void CarregaTributacao(ui::Component* Sender);
+    // The tax summary and the other taxes opened for the invoice.
+    void ReabreTributacao();
+    void ReabreOutraTributacao();
+    // The show's steps of the tax page: the summary and the other taxes opened, the summary's first
+    // operation code; then that code checked as its exit checks it.
+    void AbreTributacaoNaExibicao();
+    void ConfereNaturezaNaExibicao();
     void b_gera_tributacaoClick(ui::Component* Sender);
     void b_adiciona_tributacaoClick(ui::Component* Sender);
     void b_exclui_tributacaoClick(ui::Component* Sender);

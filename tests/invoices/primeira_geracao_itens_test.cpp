@@ -529,7 +529,10 @@ TEST(InvoicesPrimeiraGeracaoItens, SummaryButtonsAndTheOperationCode) {
         f.Edit1->SetText("");
         v.c.agente.expectMessage(ui::mtError, "Informe a Natureza de Operação!", {mrOk}, mrOk);
         f.b_adiciona_tributacaoClick(f.b_adiciona_tributacao);
-        // Deleting on an empty summary.
+        // Deleting on an empty summary (the button enabled, as the page leaves it while the items tab is hidden).
+        v.s().execute("DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        f.ReabreTributacao();
+        f.b_exclui_tributacao->SetEnabled(true);
         v.c.agente.expectMessage(ui::mtWarning, "Não existe Tributação gerada para ser removida!", {mrOk}, mrOk,
                                  ".:: Advertência ::.");
         EXPECT_THROW(f.b_exclui_tributacaoClick(f.b_exclui_tributacao), ui::EAbort);
