@@ -14,6 +14,7 @@
 #include "invoices/CabecalhoNotaEntradaDetalhe.h"
 #include "invoices/MembrosCabecalho.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
+#include "invoices/first_generation/RegistroExibido.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
 #include "platform/data/UpdateSQL.h"
@@ -175,6 +176,8 @@ public:
     int utiliza_workflow = 0;
     int vNFE_Produtor_Rural_ = 0, utilizaQuantidadeCaixa = 0;
     data::Variant valor_total_invoice;
+    // The invoice as the show left it.
+    RegistroExibido registroExibido_;
 
     // -- identity, category, transport, freight apportionment and export invoices --
     void LigaEventosIdentidade();

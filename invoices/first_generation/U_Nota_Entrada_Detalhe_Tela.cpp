@@ -222,6 +222,8 @@ void TF_Nota_Entrada_Detalhe::FormShow(ui::Component* Sender) {
     // 39.
     exibeConsultaChaveAcesso();
     V_Carrega_CPF_CNPJ = true;
+    // What the show wrote is not the person's change.
+    registroExibido_.Guarda(r);
 }
 
 void TF_Nota_Entrada_Detalhe::ativaDesativaTela(bool status) {

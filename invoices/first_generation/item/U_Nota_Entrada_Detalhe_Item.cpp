@@ -457,6 +457,8 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
     Edt_ValorDiferencialAliquota->Color_ = ui::clInactiveBorder;
     AtualizaDiferencialAliquota();
     MarcaDiferencialAliquota();
+    // What the show wrote is not the person's change.
+    registroExibido_.Guarda(i);
 }
 
 // --- new, save, leave, close -----------------------------------------------------------------------
@@ -499,7 +501,13 @@ void TF_Nota_Entrada_Detalhe_Item::FormClose(ui::Component*, ui::CloseAction& Ac
     // 3, 4.
     const FechaItem fecha{this, i, nota(), situacao(), Q_TotalLote, Q_LoteValidade, [this] { Grava(); },
                           [this] { Cancela(); }, [this] { return cabecalho_.Verifica_RateioItem(); }, false};
-    if (!FechaLotesItem(fecha) || !FechaAlteracoesItem(fecha)) {
+    if (!FechaLotesItem(fecha)) {
+        Action = ui::caNone;
+        return;
+    }
+    // An item left as it was shown asks nothing.
+    if (registroExibido_.Inalterado(i)) i.Cancel();
+    if (!FechaAlteracoesItem(fecha)) {
         Action = ui::caNone;
         return;
     }
