@@ -4,6 +4,7 @@
 
 #include "invoices/CriaControle.h"
 #include "invoices/EmpresasCombo.h"
+#include "invoices/RotulosCampos.h"
 #include "invoices/ServicosVizinhos.h"
 #include "invoices/SituacaoTelas.h"
 #include "invoices/U_Nota_Entrada_Novo_Sql.h"
@@ -33,6 +34,8 @@ TF_Nota_Entrada::TF_Nota_Entrada(ui::Component* owner) : TF_EntryGrid2(owner, "T
     MontaMenu();
     MontaSql();
     LigaRegrasRegistro();
+    // The search area's fields: the company, and the entry-date range the "Entrada" box turns on.
+    rotulaCampos(*this, {{Combo_Empresa, "Empresa"}, {DataInicialEd, "Entrada"}, {DataFinalEd, "Até"}});
     OnCreate = [this](ui::Component* s) { FormCreate(s); };
     OnShow = [this](ui::Component* s) { FormShow(s); };
     OnDestroy = [this](ui::Component* s) { FormDestroy(s); };

@@ -8,6 +8,7 @@
 #include "invoices/ControlesCabecalho.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada.h"
+#include "invoices/RotulosCampos.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Screen.h"
@@ -54,7 +55,14 @@ TF_Nota_Entrada_Detalhe::TF_Nota_Entrada_Detalhe(ui::Component* owner)
     LigaEventosTitulos();
     LigaEventosDocumentos1G();
     LigaCicloDeVida(*this);
+    RotulaCampos();
     F_Nota_Entrada_Detalhe = this;
+}
+
+// Every label names the field after it; the fields placed without a label of their own get one.
+void TF_Nota_Entrada_Detalhe::RotulaCampos() {
+    ligaRotulos(*this);
+    rotulaCampos(*this, {{DBEdtCNPJPessoa, "CNPJ"}, {edtPesq, "Pesquisa"}, {cbCampoPesq, "Pesquisar por"}});
 }
 
 // Deleted through the list's interface pointer rather than freed by its owner: the destroy handling

@@ -587,6 +587,7 @@ private:
     void MontaControles();
     void MontaTopo();
     void MontaAbas();
+    void RotulaCampos();
     // The list's record.
     data::Query& Registro() const;
     void ReabreComNota(data::Query& q, const char* parametro = "SEQUENCIAL_NOTA_ENTRADA");

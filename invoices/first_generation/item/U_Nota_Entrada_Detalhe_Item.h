@@ -116,6 +116,7 @@ public:
 
     // Life.
     void FormCreate(ui::Component* Sender);
+    void RotulaCampos();
     void FormShow(ui::Component* Sender);
     void FormClose(ui::Component* Sender, ui::CloseAction& Action);
     void B_GravaClick(ui::Component* Sender);
