@@ -479,6 +479,38 @@ TEST(HostDemo, TheFirstGenerationDemoRunsToItsEnd) {
     EXPECT_TRUE(has(r.output, "> pick DBGrid1 3")) << r.output;
 }
 
+// A clerk opens the printed demo invoice 7701 on the first-generation screens, looks at its items and at
+// the first one, and leaves both forms without changing anything.
+TEST(HostDemo, TheFirstGenerationInvoiceShowsItsItemsWholeAndLeavesUnasked) {
+    Folder f;
+    const std::string db = "--db " + f.file("demo.db") + " ";
+    ASSERT_EQ(runHost(db + "sql \"UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0\"").exitCode, 0);
+    const std::string script = f.file("itens.script");
+    std::ofstream(script) << "press CkbFechadas\npress b_executa\npick DBGrid1 1\npress B_Altera\ntab TabSheetItens\n"
+                             "press b_modifica_item\npress B_Sair\npress B_Sair\nclose\n";
+    HostRun r = runHost(db + "--script " + script + " open-list-v1");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    // The header names its fields by their labels.
+    EXPECT_TRUE(has(r.output, "campo Número [DBEdit4]: \"7701\"")) << r.output;
+    // The item grid: name, stock room, quantity and unit of each item.
+    EXPECT_TRUE(std::regex_search(r.output, std::regex(R"(\| 7001 +\| +\| BOI GORDO +\| 3 +\| 15,0000 +\| CB +\| 2\.250,0000000 +\| 33\.750,00 +\| 12,00 )")))
+        << r.output;
+    EXPECT_TRUE(std::regex_search(r.output, std::regex(R"(\| 7002 +\| +\| VACA GORDA +\| 3 +\| 10,0000 +\| CB +\|)")))
+        << r.output;
+    // The item form agrees with the grid.
+    const std::size_t item = r.output.find("=== TF_Nota_Entrada_Detalhe_Item ");
+    ASSERT_NE(item, std::string::npos) << r.output;
+    const std::string form = r.output.substr(item, r.output.find("> press B_Sair", item) - item);
+    for (const char* linha : {"rótulo DBTextNomeMaterial \"BOI GORDO\"", "campo Quantidade Compra [DBEdit13]: \"15,0000\"",
+                              "lista Unidade [DBLookupComboBox1]: \"CABECA\"", "campo Valor Total [DBEdit14]: \"33.750,00\"",
+                              "campo Sit. Tributária ICMS [DBEdit20]: \"000\"", "campo Alíquota ICMS [DBEdit4]: \"12,00\"",
+                              "campo Valor ICMS [DBEdit44]: \"4.050,00\""})
+        EXPECT_TRUE(has(form, linha)) << linha << "\n" << form;
+    // Nothing was changed: neither form asks.
+    EXPECT_FALSE(has(r.output, "Dados alterados")) << r.output;
+    EXPECT_TRUE(has(r.output, "> close")) << r.output;
+}
+
 TEST(HostDemo, TheFirstGenerationHeaderOpensCreatesSavesAndDeletesAnInvoice) {
     Folder f;
     const std::string db = "--db " + f.file("demo.db") + " ";
