@@ -88,11 +88,12 @@ TEST(Host, EmptyDatabaseAndTheFirstGenerationList) {
     EXPECT_TRUE(has(r.output, "| Emp. | Mod. | Esp. | Série | Documento |")) << r.output;
     EXPECT_TRUE(has(r.output, "> close")) << r.output;
 
-    // The demo switches the unified screens on: the list says so and closes itself.
+    // The demo switches the unified screens on: the list says so, closes itself, and the run fails.
     const std::string recusa = f.file("recusa.script");
     std::ofstream(recusa) << "answer OK\n";
     r = runHost("--db " + f.file("d.db") + " --script " + recusa + " open-list-v1");
-    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(has(r.output, "a tela não abriu.")) << r.output;
     EXPECT_TRUE(has(r.output, "--- [Erro] Erro ---\nÉ necessário configurar o sistema para ativar a utilização da tela! "
                               "Desative o parâmetro \"Ativa Nota de Entrada Unificada\" nas Configurações do Sistema!\" "))
         << r.output;
