@@ -61,6 +61,9 @@ TF_Nota_Entrada_Detalhe::TF_Nota_Entrada_Detalhe(ui::Component* owner)
 
 // Every label names the field after it; the fields placed without a label of their own get one.
 void TF_Nota_Entrada_Detalhe::RotulaCampos() {
+    // The origin invoice's labels sit after their fields.
+    LblNFOrigem->FocusControl = dbNFOrigem;
+    LblSerieComplemento->FocusControl = dbSerieOrigem;
     ligaRotulos(*this);
     rotulaCampos(*this, {{DBEdtCNPJPessoa, "CNPJ"}, {edtPesq, "Pesquisa"}, {cbCampoPesq, "Pesquisar por"}});
 }
