@@ -2,7 +2,7 @@
 // session rows, loads the module, hands its session over with DBSync, runs one job through the
 // exports with the console attached, calls LibExit and unloads the module.
 // Exit codes: 0 done (also when the person left with Ctrl-C), 1 the module reported an error (or the
-// database could not be opened, or a print key names no invoice), 2 bad
+// database could not be opened, or a print key names no invoice, or the screen refused to open), 2 bad
 // arguments or a script line that does not fit the screen, 3 the module could not be loaded or lacks
 // an export.
 #include <cstdio>
@@ -42,6 +42,7 @@ struct Exports {
     ConsoleDetachProc detach;
     BrowserAttachProc browser = nullptr;
     ScreenProc screen = nullptr;
+    ScreenRefusedProc refused = nullptr;
     PrintProc print = nullptr;
 };
 
@@ -51,7 +52,10 @@ Exports resolve(const host::ModuleLoader& m, const host::Options& o) {
     if (o.browser) e.browser = m.resolve<BrowserAttachProc>("zv_browser_attach");
     switch (o.job) {
         case host::Job::OpenList: e.screen = m.resolve<ScreenProc>("Ex_F_Nota_Entrada_Novo"); break;
-        case host::Job::OpenListV1: e.screen = m.resolve<ScreenProc>("executa_nota_entrada"); break;
+        case host::Job::OpenListV1:
+            e.screen = m.resolve<ScreenProc>("executa_nota_entrada");
+            e.refused = m.resolve<ScreenRefusedProc>("zv_screen_refused");
+            break;
         case host::Job::Print: e.print = m.resolve<PrintProc>("ex_" + o.layout); break;
         case host::Job::Sql: break;
     }
@@ -206,6 +210,11 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         if (exports.screen) {
             exports.screen(nullptr, true);
+            if (exports.refused && exports.refused() != 0) {
+                std::fflush(stdout);
+                std::printf("a tela não abriu.\n");
+                code = 1;
+            }
         } else {
             print::DotMatrixPrinter printer;
             printer.output = [](const print::DotMatrixJob&) {};

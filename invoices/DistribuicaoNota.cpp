@@ -57,6 +57,15 @@ void VerificaTitulosAprovados(data::Query& nota, const std::string& texto) {
     if (!altera.isNull() && altera.asInt() == 0) informa(texto);
 }
 
+void VerificaTituloAtualAprovado(data::Query& titulos, const std::string& texto) {
+    const data::Variant aprovacao = shell::LerConfiguracao("APROVACAO_PAGAMENTO");
+    if (aprovacao.IsNull() || aprovacao.AsFloat() != 1 || !comNota(titulos)) return;
+    const std::string situacao = titulos.FieldByName("SITUACAO_APROVACAO").AsString();
+    if ((situacao != "A" && situacao != "V") || titulos.FieldByName("ORIGEM").AsString() == "P") return;
+    const db::Value altera = direitoFuncionario(titulos.Session(), "ALTERAR_DISTRIBUICAO", "/*PRG #4044*/");
+    if (!altera.isNull() && altera.asInt() == 0) informa(texto);
+}
+
 namespace {
 
 void exigeDireitoDistribuicao(db::Session& s, const std::string& texto) {
@@ -210,7 +219,12 @@ void PaginaDistribuicao::Exclui() const {
     // 1.
     exigeDireitoDistribuicao(r.Session(), "Usuário não possui permissão para excluir a Distribuição Financeira !");
     // 2.
-    VerificaTitulosAprovados(r, "Usuário não possui permissão para excluir a Distribuição Financeira de Títulos Aprovados ou Vistados !");
+    const char* const aprovados =
+        "Usuário não possui permissão para excluir a Distribuição Financeira de Títulos Aprovados ou Vistados !";
+    if (titulos)
+        VerificaTituloAtualAprovado(*titulos, aprovados);
+    else
+        VerificaTitulosAprovados(r, aprovados);
     // 3.
     dialogo->ExcluiRegistro(linhas);
     reabre(total);

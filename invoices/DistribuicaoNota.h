@@ -27,6 +27,8 @@ void ExigeDataCustoEGravaPendente(data::Query& nota, const std::function<void()>
 // Approved or visaed titles keep their distribution from a user without ALTERAR_DISTRIBUICAO; every
 // title of the invoice is looked at, wherever the title list stands. Aborts after `texto`.
 void VerificaTitulosAprovados(data::Query& nota, const std::string& texto);
+// The same for the one title the payables list stands on (none when the list is empty or closed).
+void VerificaTituloAtualAprovado(data::Query& titulos, const std::string& texto);
 
 // The invoice's own account: one with a cost centre and a single cost object fills that object and
 // locks it; another with a cost centre leaves it free (unless the invoice is closed); one without a
@@ -78,6 +80,9 @@ struct PaginaDistribuicao {
     std::function<data::Query&()> nota;
     std::function<void(data::Query&)> reabre;
     std::function<void()> grava;
+    // The invoice's payables list: given, deleting a line looks at the approval of its current title
+    // only; without it, at every title of the invoice.
+    data::Query* titulos = nullptr;
 
     // The lines' statements and events (`aposAbrir` is each header's own).
     void Liga(data::UpdateSQL& upd, std::function<void(data::DataSet&)> aposInserir, std::function<void(data::DataSet&)> antesGravar,

@@ -28,7 +28,11 @@ void RegistraArea() {
                          [](ui::Component* owner) -> ui::Form* {
                              return F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(owner);
                          },
-                         [] { F_Nota_Entrada = nullptr; }});
+                         [] { F_Nota_Entrada = nullptr; },
+                         [](const ui::Form& f) {
+                             const auto* lista = dynamic_cast<const TF_Nota_Entrada*>(&f);
+                             return lista && !lista->vAtivaCadNotaEntrada;
+                         }});
     InstalaFabricaCabecalho(CriaCabecalhoNotaEntradaNovo);
     InstalaFabricaSubformulario("TF_Nota_Entrada_Frete_Novo", CriaNotaEntradaFreteNovo);
     InstalaFabricaSubformulario("TF_Nota_Entrada_Detalhe_Tributacao_Novo", CriaNotaEntradaDetalheTributacaoNovo);

@@ -277,7 +277,7 @@ void RegrasRegistroNota::BeforePost(data::DataSet& ds) {
     }
     // 17. Own return notes are numbered one connection at a time.
     if (cab.utiliza_nfe() == 1 && cab.tipo_ambiente() == 1 && novo && F("ORIGEM").AsString() == "D")
-        banco().execute("BEGIN LOCK TABLE KORVA_MAT.NOTA_SAIDA, KORVA_MAT.NOTA_ENTRADA IN EXCLUSIVE MODE; END;");
+        banco().execute(perfil_.sqlTravaNumeracao);
     cab.AntesSituacaoNfe(ds, novo);
     // 19. Linked NF-e cancelled.
     if (!F("ID_NOTA_FISCAL").IsNull() &&
@@ -289,8 +289,8 @@ void RegrasRegistroNota::BeforePost(data::DataSet& ds) {
         const bool produtor = cab.vNFE_Produtor_Rural() == 1;
         const char* tipo = perfil_.devolucaoAntesProdutor ? (catDevolucao ? "DS" : produtor ? "NEP" : "NE")
                                                           : (produtor ? "NEP" : catDevolucao ? "DS" : "NE");
-        F("NOTA_ENTRADA").SetAsFloat(banco().scalar("SELECT KORVA_MAT.GERAR_NUMERO_NFE(:E, :T) FROM DUAL",
-                                                    parametros("E", valor(F("CODIGO_EMPRESA")), "T", tipo)).asDouble());
+        F("NOTA_ENTRADA").SetAsFloat(
+            banco().scalar(perfil_.sqlNumeroNota, parametros("E", valor(F("CODIGO_EMPRESA")), "T", tipo)).asDouble());
     }
     // 21. Animal purchase orders.
     if (C(1).asInt() == 1 && cab.QuantidadeOrdensCompraAnimais() == 0 && cab.valida_ordem_compra_animais())
@@ -339,11 +339,14 @@ PerfilRegrasNota PerfilRegrasPrimeiraGeracao() {
     p.sqlFornecedorAtivo = "SELECT /*PRG #1754*/ codigo_fornecedor, Razao_Social, UF , forma_calculo_difal  FROM KORVA_MAT.Fornecedor"
                            "\nWHERE (CODIGO_FORNECEDOR = :cgc) AND SITUACAO = 'A' ";
     p.sqlOrgaoSefaz = "SELECT /*PRG #1754*/ codigo_orgao_sefaz FROM korva_mat.estado\nWHERE UF = :uf ";
+    p.sqlTravaNumeracao =
+        "begin\n  lock table /*PRG #1753*/ korva_mat.nota_saida, korva_mat.nota_entrada in exclusive mode;\nend;";
+    p.sqlNumeroNota = "SELECT /*PRG #1753*/ KORVA_MAT.GERAR_NUMERO_NFE(:E,:T) NUMERO_NOTA FROM DUAL";
     return p;
 }
 
 std::string DocumentoPropriedadeRural(const db::Value& propriedade) {
-    const auto p = banco().query("SELECT CNPJ, ID_ENTIDADE FROM KORVA_PEC.PROPRIEDADE_RURAL WHERE ID_PROPRIEDADE_RURAL = :P",
+    const auto p = banco().query("SELECT CNPJ_PROPRIEDADE, ID_ENTIDADE FROM KORVA_PEC.PROPRIEDADE_RURAL WHERE ID_PROPRIEDADE_RURAL = :P",
                                  umParametro("P", propriedade));
     if (p.empty()) return {};
     std::string doc = shell::SoNumeros(p.rows[0][0].asString());

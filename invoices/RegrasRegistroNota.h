@@ -45,6 +45,10 @@ struct PerfilRegrasNota {
     const char* sqlFornecedorAtivo =
         "SELECT FORMA_CALCULO_DIFAL FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :cgc AND SITUACAO = 'A'";
     const char* sqlOrgaoSefaz = "SELECT CODIGO_ORGAO_SEFAZ FROM KORVA_MAT.ESTADO WHERE UF = :uf";
+    // The numbering lock of an own return note and the own number (company bound to `:E`, note type
+    // to `:T`), as each list states them.
+    const char* sqlTravaNumeracao = "BEGIN LOCK TABLE KORVA_MAT.NOTA_SAIDA, KORVA_MAT.NOTA_ENTRADA IN EXCLUSIVE MODE; END;";
+    const char* sqlNumeroNota = "SELECT KORVA_MAT.GERAR_NUMERO_NFE(:E, :T) FROM DUAL";
 };
 
 // The first-generation list's profile.

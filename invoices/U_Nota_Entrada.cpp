@@ -4,6 +4,7 @@
 
 #include "invoices/CriaControle.h"
 #include "invoices/EmpresasCombo.h"
+#include "invoices/RotulosCampos.h"
 #include "invoices/ServicosVizinhos.h"
 #include "invoices/SituacaoTelas.h"
 #include "invoices/U_Nota_Entrada_Novo_Sql.h"
@@ -33,6 +34,8 @@ TF_Nota_Entrada::TF_Nota_Entrada(ui::Component* owner) : TF_EntryGrid2(owner, "T
     MontaMenu();
     MontaSql();
     LigaRegrasRegistro();
+    // The search area's fields: the company, and the entry-date range the "Entrada" box turns on.
+    rotulaCampos(*this, {{Combo_Empresa, "Empresa"}, {DataInicialEd, "Entrada"}, {DataFinalEd, "Até"}});
     OnCreate = [this](ui::Component* s) { FormCreate(s); };
     OnShow = [this](ui::Component* s) { FormShow(s); };
     OnDestroy = [this](ui::Component* s) { FormDestroy(s); };
@@ -302,6 +305,8 @@ void TF_Nota_Entrada::BtneDocClick(ui::Component*) {
 }
 
 void TF_Nota_Entrada::btnImportaXMLClick(ui::Component*) {
+    // A list that refused to open made neither its import dialog nor its header.
+    if (!F_Dados_XML) return;
     const double empresa = EmpresaCombo();
     if (empresa == 0) {
         ui::MessageDlgCaption("Informação", "Empresa não foi selecionada.", ui::mtInformation, {ui::mbOK});
@@ -313,16 +318,20 @@ void TF_Nota_Entrada::btnImportaXMLClick(ui::Component*) {
 }
 
 void TF_Nota_Entrada::B_NovoClick(ui::Component*) {
+    if (!F_Nota_Entrada_Detalhe) return;
     F_Nota_Entrada_Detalhe->PreparaNovo();
     F_Nota_Entrada_Detalhe->NovoRegistro(Q_Nota_Entrada);
 }
 
 void TF_Nota_Entrada::B_AlteraClick(ui::Component*) {
+    if (!F_Nota_Entrada_Detalhe) return;
     F_Nota_Entrada_Detalhe->PreparaAltera();
     F_Nota_Entrada_Detalhe->AlteraRegistro(Q_Nota_Entrada);
 }
 
-void TF_Nota_Entrada::B_ExcluiClick(ui::Component*) { F_Nota_Entrada_Detalhe->ExcluiRegistro(Q_Nota_Entrada); }
+void TF_Nota_Entrada::B_ExcluiClick(ui::Component*) {
+    if (F_Nota_Entrada_Detalhe) F_Nota_Entrada_Detalhe->ExcluiRegistro(Q_Nota_Entrada);
+}
 
 void TF_Nota_Entrada::DBGrid1DrawColumnCell(ui::DBGrid& grid, ui::CellDraw& cell) {
     if (cell.Selected && grid.Focused()) {

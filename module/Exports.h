@@ -57,6 +57,9 @@ ZV_EXPORT void zv_console_detach();
 // `url_size` bytes). Returns 0, or -1 when the server cannot start (the reason in `url`).
 // zv_console_detach ends it.
 ZV_EXPORT int zv_browser_attach(int port, char* url, int url_size);
+// 1 when the screen the last list entry point opened refused to open (a setting forbids it; the
+// person was told why), else 0: the ERP's calls have no result for it.
+ZV_EXPORT int zv_screen_refused();
 
 // C signatures, for a host that binds the exports by name.
 using DBSyncProc = void (*)(void*, sqlite3*, void*);
@@ -66,3 +69,4 @@ using PrintProc = void (*)(ui::Component*, print::DotMatrixPrinter*, double);
 using ConsoleAttachProc = int (*)(const char*);
 using ConsoleDetachProc = void (*)();
 using BrowserAttachProc = int (*)(int, char*, int);
+using ScreenRefusedProc = int (*)();

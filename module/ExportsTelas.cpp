@@ -12,3 +12,5 @@ void executa_nota_entrada(void*, bool Modal) {
     module::VerificaModuloAtivo();
     module::ShowModuleForm(module::CriaTela("TF_Nota_Entrada"), Modal);
 }
+
+int zv_screen_refused() { return module::UltimaTelaRecusada() ? 1 : 0; }

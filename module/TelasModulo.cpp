@@ -17,15 +17,22 @@ class TelaIndisponivel : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+bool ultimaRecusada = false;
+
 }  // namespace
 
+bool UltimaTelaRecusada() { return ultimaRecusada; }
+
 ui::Form* CriaTela(const std::string& classe) {
+    ultimaRecusada = false;
     const shell::TelaModulo* tela = shell::TelaRegistrada(classe);
     if (!tela) throw TelaIndisponivel("A tela " + classe + " não está disponível nesta versão do módulo.");
     // Copied first: the registration may change while the screen is created.
     auto cria = tela->cria;
     auto limpa = tela->limpa;
+    auto recusada = tela->recusada;
     ui::Form* f = cria(&ui::application());
+    ultimaRecusada = recusada && recusada(*f);
     auto destroi = f->OnDestroy;
     f->OnDestroy = [destroi, limpa](ui::Component* s) {
         if (limpa) limpa();

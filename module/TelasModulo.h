@@ -10,6 +10,8 @@ namespace module {
 // Creates the screen, owner the application object, its global instance cleared when it is freed.
 // Raises when no area of this build holds the screen.
 ui::Form* CriaTela(const std::string& classe);
+// Whether the screen CriaTela made last refused to open (see shell::TelaModulo::recusada).
+bool UltimaTelaRecusada();
 
 // Shows a form an entry point created: modal after the server-clock check (and frees it), or without
 // waiting (and leaves it alive).

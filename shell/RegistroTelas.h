@@ -22,6 +22,9 @@ struct TelaModulo {
     std::string classe;
     std::function<ui::Form*(ui::Component* owner)> cria;  // creates into the global instance
     std::function<void()> limpa;                          // clears the global instance
+    // Whether the screen, just created, refused to open (it told the person why and closes itself);
+    // empty for a screen that always opens.
+    std::function<bool(const ui::Form&)> recusada = nullptr;
 };
 
 // A class registered again keeps its place and takes the new functions: an area's entry run twice

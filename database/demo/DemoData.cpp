@@ -421,11 +421,15 @@ void printedNotes(db::Session& s, double today) {
     s.execute("INSERT INTO KORVA_VEN.DEVOLUCAO_CLIENTE (ID_DEVOLUCAO_CLIENTE, SEQUENCIAL_NOTA_ENTRADA) VALUES (:I, :N)",
               {{"I", 100 + empresa}, {"N", nota}});
     int item = 0;
+    // Each item whole, as the item forms store one: bought and stocked by the head in the corral, its goods
+    // value, and the ICMS of its 12% on the whole value under a taxed code.
     for (auto [material, quantidade, unitario] : {std::tuple{7001, 15, 2250.0}, std::tuple{7002, 10, 1500.0}}) {
       s.execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA,"
                 " CODIGO_MATERIAL, QUANTIDADE_UND, UNIDADE_ENTRADA, VALOR_UNITARIO_ITEM, VALOR_TOTAL,"
-                " CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, ICMS, VALOR_IPI)"
-                " VALUES (:I, :N, :E, :M, :Q, 'CB', :U, :T, 1102, '090', 12, 0)",
+                " CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, ICMS, VALOR_IPI, QUANTIDADE, QUANTIDADE_CONVERSAO,"
+                " CODIGO_UNIDADE_MEDIDA, CODIGO_ALMOXARIFADO, VALOR_MERCADORIA, BASE_CALCULO_ICMS, VALOR_ICMS_NFE,"
+                " CODIGO_TIPO_TRIBUTACAO, SITUACAO_TRIBUTARIA_ICMS)"
+                " VALUES (:I, :N, :E, :M, :Q, 'CB', :U, :T, 1102, '000', 12, 0, :Q, :Q, 'CB', 3, :T, :T, :T * 0.12, 1, '000')",
                 {{"I", nota.asDouble() * 10 + ++item},
                  {"N", nota},
                  {"E", empresa},

@@ -8,6 +8,7 @@
 #include "invoices/ControlesCabecalho.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada.h"
+#include "invoices/RotulosCampos.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Screen.h"
@@ -54,7 +55,17 @@ TF_Nota_Entrada_Detalhe::TF_Nota_Entrada_Detalhe(ui::Component* owner)
     LigaEventosTitulos();
     LigaEventosDocumentos1G();
     LigaCicloDeVida(*this);
+    RotulaCampos();
     F_Nota_Entrada_Detalhe = this;
+}
+
+// Every label names the field after it; the fields placed without a label of their own get one.
+void TF_Nota_Entrada_Detalhe::RotulaCampos() {
+    // The origin invoice's labels sit after their fields.
+    LblNFOrigem->FocusControl = dbNFOrigem;
+    LblSerieComplemento->FocusControl = dbSerieOrigem;
+    ligaRotulos(*this);
+    rotulaCampos(*this, {{DBEdtCNPJPessoa, "CNPJ"}, {edtPesq, "Pesquisa"}, {cbCampoPesq, "Pesquisar por"}});
 }
 
 // Deleted through the list's interface pointer rather than freed by its owner: the destroy handling
@@ -167,7 +178,6 @@ void TF_Nota_Entrada_Detalhe::MontaAbas() {
     TabInvoice->TabVisible = false;
 
     Panel24 = cria<ui::Panel>(this, "Panel24", TabSheetDados);
-    Panel24->OnExit = [](ui::Component*) {};
     PnlDados = cria<ui::Panel>(this, "PnlDados", Panel24);
     DBEdit31 = campoRotulado(this, "LabelMoeda", "Moeda", "DBEdit31", PnlDados, ds, "CODIGO_INDICE");
     b_moeda = cria<ui::SpeedButton>(this, "b_moeda", PnlDados);
@@ -229,7 +239,7 @@ void TF_Nota_Entrada_Detalhe::MontaAbas() {
     b_modifica_titulo = cria<ui::SpeedButton>(this, "b_modifica_titulo", TabSheetCusto, "Modifica");
     b_exclui_titulo = cria<ui::SpeedButton>(this, "b_exclui_titulo", TabSheetCusto, "Exclui");
     GrCusto = cria<ui::GroupBox>(this, "GrCusto", TabSheetCusto, "Distribuição Financeira");
-    cria<ui::Label>(this, "LabelCFOP", TabSheetImpostos, "CFOP");
+    cria<ui::Label>(this, "LabelCFOP", TabSheetImpostos, "Natureza Operação");
     Edit1 = cria<ui::Edit>(this, "Edit1", TabSheetImpostos);
     Edit1->OnExit = [this](ui::Component*) {
         if (Ganchos.Edit1Exit) Ganchos.Edit1Exit(*this);

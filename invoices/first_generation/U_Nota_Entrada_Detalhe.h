@@ -14,6 +14,7 @@
 #include "invoices/CabecalhoNotaEntradaDetalhe.h"
 #include "invoices/MembrosCabecalho.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
+#include "invoices/first_generation/RegistroExibido.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
 #include "platform/data/UpdateSQL.h"
@@ -175,6 +176,8 @@ public:
     int utiliza_workflow = 0;
     int vNFE_Produtor_Rural_ = 0, utilizaQuantidadeCaixa = 0;
     data::Variant valor_total_invoice;
+    // The invoice as the show left it.
+    RegistroExibido registroExibido_;
 
     // -- identity, category, transport, freight apportionment and export invoices --
     void LigaEventosIdentidade();
@@ -206,6 +209,8 @@ public:
     void DBEdit7Enter(ui::Component* Sender);
     void DBEdit7Exit(ui::Component* Sender);
     void DBEdit9Exit(ui::Component* Sender);
+    void DBEdit6Exit(ui::Component* Sender);
+    void DBEdit10Enter(ui::Component* Sender);
     void DBEdit3Exit(ui::Component* Sender);
     // A new return numbered by the category exit takes its number again under the numbering lock.
     void AntesSituacaoNfe(data::DataSet& ds, bool novo) override;
@@ -343,6 +348,13 @@ public:
     // Tax page.
     void PageControl1Change(ui::Component* Sender);
     void CarregaTributacao(ui::Component* Sender);
+    // The tax summary and the other taxes opened for the invoice.
+    void ReabreTributacao();
+    void ReabreOutraTributacao();
+    // The show's steps of the tax page: the summary and the other taxes opened, the summary's first
+    // operation code; then that code checked as its exit checks it.
+    void AbreTributacaoNaExibicao();
+    void ConfereNaturezaNaExibicao();
     void b_gera_tributacaoClick(ui::Component* Sender);
     void b_adiciona_tributacaoClick(ui::Component* Sender);
     void b_exclui_tributacaoClick(ui::Component* Sender);
@@ -575,6 +587,7 @@ private:
     void MontaControles();
     void MontaTopo();
     void MontaAbas();
+    void RotulaCampos();
     // The list's record.
     data::Query& Registro() const;
     void ReabreComNota(data::Query& q, const char* parametro = "SEQUENCIAL_NOTA_ENTRADA");

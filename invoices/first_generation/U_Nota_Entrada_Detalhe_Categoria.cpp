@@ -323,6 +323,17 @@ void TF_Nota_Entrada_Detalhe::LigaEventosCategoria() {
         old_despesas_acessorias = apoio::numero(Registro().FieldByName("DESPESAS_ACESSORIAS"));
     };
     DBEdit9->OnExit = [this](ui::Component* s) { DBEdit9Exit(s); };
+    DBEdit6->OnExit = [this](ui::Component* s) { DBEdit6Exit(s); };
+    DBEdit10->OnEnter = [this](ui::Component* s) { DBEdit10Enter(s); };
+    // Leaving the values panel, or the ICMS ST and services values, keeps the total too.
+    Panel24->OnExit = [this](ui::Component*) {
+        const std::string situacao = Registro().FieldByName("SITUACAO").AsString();
+        if (situacao != "F" && situacao != "C" && situacao != "R") Valor_Total(nullptr);
+    };
+    for (ui::DBEdit* e : {DBEdit26, DBEdit29})
+        e->OnExit = [this](ui::Component*) {
+            if (editando(Registro())) Valor_Total(nullptr);
+        };
     DBEdit3->OnExit = [this](ui::Component* s) { DBEdit3Exit(s); };
     // The groups the category shows or hides.
     gbOrdemAbastecimento = cria<ui::GroupBox>(this, "gbOrdemAbastecimento", TabSheetDados, "Ordem de Abastecimento");
@@ -410,9 +421,12 @@ void TF_Nota_Entrada_Detalhe::DBEdit7Enter(ui::Component*) {
     r.FieldByName("TOTAL_PRODUTOS").SetAsFloat(0);
 }
 
+// The products total and the expenses keep the invoice's total once there are products; the items'
+// taxes follow them (the recalculation is chained on these exits).
 void TF_Nota_Entrada_Detalhe::DBEdit7Exit(ui::Component*) {
     data::Query& r = Registro();
     if (!editando(r)) return;
+    if (apoio::numero(r.FieldByName("TOTAL_PRODUTOS")) > 0) Valor_Total(nullptr);
     new_total_produtos = apoio::numero(r.FieldByName("TOTAL_PRODUTOS"));
 }
 
@@ -420,7 +434,15 @@ void TF_Nota_Entrada_Detalhe::DBEdit9Exit(ui::Component*) {
     data::Query& r = Registro();
     if (!editando(r)) return;
     new_despesas_acessorias = apoio::numero(r.FieldByName("DESPESAS_ACESSORIAS"));
+    if (apoio::numero(r.FieldByName("TOTAL_PRODUTOS")) > 0) Valor_Total(nullptr);
 }
+
+// Freight left, total entered: the total is made again from its parts.
+void TF_Nota_Entrada_Detalhe::DBEdit6Exit(ui::Component*) {
+    if (editando(Registro())) Valor_Total(nullptr);
+}
+
+void TF_Nota_Entrada_Detalhe::DBEdit10Enter(ui::Component*) { Valor_Total(nullptr); }
 
 // A typed series takes the document model's format; the typed text reaches the database bound.
 void TF_Nota_Entrada_Detalhe::DBEdit3Exit(ui::Component*) {

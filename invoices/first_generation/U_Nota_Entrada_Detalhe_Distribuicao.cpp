@@ -55,7 +55,8 @@ PaginaDistribuicao paginaCusto(TF_Nota_Entrada_Detalhe& f) {
             f.MenuItem5,
             [&f]() -> data::Query& { return f.RegistroNota(); },
             [&f](data::Query& q) { f.ReabreDaNota(q); },
-            [&f] { f.Grava(); }};
+            [&f] { f.Grava(); },
+            &f.Q_Titulo_Pagar};
 }
 
 }  // namespace

@@ -75,6 +75,7 @@ void TF_Nota_Entrada_Detalhe::LigaEventosFrete() {
         Q_ModalidadeFrete.First();
     };
     // Goods reception.
+    cria<ui::Label>(this, "LabelRecepcao", PnRecepcao, "Recepção Produto");
     DBEdit16 = campoDados(this, "DBEdit16", PnRecepcao, ds, "ID_RECEPCAO_PRODUTO");
     DBEdit16->OnExit = [this](ui::Component* s) { DBEdit16Exit(s); };
     SpeedButton7 = cria<ui::SpeedButton>(this, "SpeedButton7", PnRecepcao);

@@ -92,7 +92,8 @@ void TF_Nota_Entrada_Detalhe::FormClose(ui::Component* Sender, ui::CloseAction& 
     data::Query& r = Registro();
     // 1., 2.
     if (!saida::ConfirmaSaida(r, TabInvoice->TabVisible, valor_total_invoice, Action)) return;
-    // 3.
+    // 3. An invoice left as it was shown asks nothing.
+    if (registroExibido_.Inalterado(r)) r.Cancel();
     TF_DetailGrid2::FormClose(Sender, Action);
     // 4. The list shows what was saved (what was not saved has been given up by now).
     for (data::Query* q : {&Q_Item_Entrada, &Q_DivergenciaRecepcaoFisica, &Q_DivergenciaRecepcaoFisicaDet}) q->Close();

@@ -200,9 +200,13 @@ void TF_Nota_Entrada_Detalhe::PageControl1Change(ui::Component*) {
         DBDateEntrada->ReadOnly = comTitulos;
     }
     // 11.
-    if (ativa == TabSheetImpostos && Q_Outra_Tributacao.Active()) {
-        Q_Outra_Tributacao.Close();
-        Q_Outra_Tributacao.Open();
+    if (ativa == TabSheetImpostos) {
+        if (Q_Outra_Tributacao.Active()) {
+            Q_Outra_Tributacao.Close();
+            Q_Outra_Tributacao.Open();
+        } else {
+            ReabreOutraTributacao();
+        }
     }
     // 12.
     ativaDesativaTela(situacao != "F" && situacao != "C" && situacao != "R");
@@ -221,21 +225,10 @@ void TF_Nota_Entrada_Detalhe::PageControl1Change(ui::Component*) {
 
 void TF_Nota_Entrada_Detalhe::CarregaTributacao(ui::Component*) {
     if (apara(Edit1->Text()).empty()) return;
-    data::Query& r = Registro();
     // 1.
-    Q_Grid_Tributacao.Close();
-    Q_Grid_Tributacao.ParamByName("sequencial_nota_entrada").SetValue(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    Q_Grid_Tributacao.ParamByName("frete").SetAsFloat(num(r, "EH_FRETE"));
-    Q_Grid_Tributacao.Open();
+    ReabreTributacao();
     // 2.
-    const data::Variant pais = shell::BuscaValorTabela("korva_fis.pais, korva_fis.empresa", "pais.codigo_pais",
-                                                       "empresa.codigo_empresa", r.FieldByName("CODIGO_EMPRESA").Value(),
-                                                       "pais.id_pais = empresa.id_pais");
-    Q_Outra_Tributacao.Close();
-    Q_Outra_Tributacao.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    Q_Outra_Tributacao.ParamByName("CODIGO_PAIS").SetAsFloat(pais.IsNull() ? 0 : pais.AsFloat());
-    Q_Outra_Tributacao.ParamByName("FRETE").SetAsFloat(num(r, "EH_FRETE"));
-    Q_Outra_Tributacao.Open();
+    ReabreOutraTributacao();
     // 3.
     formataGrid(Q_Grid_Tributacao, true);
     // 4.
@@ -245,6 +238,50 @@ void TF_Nota_Entrada_Detalhe::CarregaTributacao(ui::Component*) {
         Edit1->SetText(Q_Grid_Tributacao.FieldByName("CODIGO_NATUREZA_OPERACAO").AsString());
         Edit1Exit(Edit1);
         if (!apara(Edit1->Text()).empty()) Edit1Exit(Edit1);
+    }
+}
+
+void TF_Nota_Entrada_Detalhe::ReabreTributacao() {
+    data::Query& r = Registro();
+    Q_Grid_Tributacao.Close();
+    Q_Grid_Tributacao.ParamByName("sequencial_nota_entrada").SetValue(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    Q_Grid_Tributacao.ParamByName("frete").SetAsFloat(num(r, "EH_FRETE"));
+    Q_Grid_Tributacao.Open();
+}
+
+// The other taxes of the invoice, whatever the summary holds: by the invoice, the country of its
+// company and whether it is a freight invoice.
+void TF_Nota_Entrada_Detalhe::ReabreOutraTributacao() {
+    data::Query& r = Registro();
+    const data::Variant pais = shell::BuscaValorTabela("korva_fis.pais, korva_fis.empresa", "pais.codigo_pais",
+                                                       "empresa.codigo_empresa", r.FieldByName("CODIGO_EMPRESA").Value(),
+                                                       "pais.id_pais = empresa.id_pais");
+    Q_Outra_Tributacao.Close();
+    Q_Outra_Tributacao.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    Q_Outra_Tributacao.ParamByName("CODIGO_PAIS").SetAsFloat(pais.IsNull() ? 0 : pais.AsFloat());
+    Q_Outra_Tributacao.ParamByName("FRETE").SetAsFloat(num(r, "EH_FRETE"));
+    Q_Outra_Tributacao.Open();
+}
+
+void TF_Nota_Entrada_Detalhe::AbreTributacaoNaExibicao() {
+    // 6. The summary of the invoice.
+    ReabreTributacao();
+    // 7. Its formats; the operation code of its first row.
+    formataGrid(Q_Grid_Tributacao, true);
+    if (!Q_Grid_Tributacao.IsEmpty()) Edit1->SetText(Q_Grid_Tributacao.FieldByName("CODIGO_NATUREZA_OPERACAO").AsString());
+    // 8. The other taxes.
+    ReabreOutraTributacao();
+}
+
+void TF_Nota_Entrada_Detalhe::ConfereNaturezaNaExibicao() {
+    // 13. A code the invoice's state does not accept is told and the show goes on.
+    if (!Edit1->Text().empty() && Registro().State() == data::DataSetState::Edit && Edit1->CanFocus()) {
+        try {
+            Edit1Exit(Edit1);
+        } catch (const ui::EAbort&) {
+        }
+    } else {
+        Label32->SetCaption("");
     }
 }
 
@@ -333,6 +370,7 @@ void TF_Nota_Entrada_Detalhe::b_add_tributacaoClick(ui::Component*) {
     if (!emEdicao(r)) r.Edit();
     Grava();
     if (!emEdicao(r)) r.Edit();
+    if (!Q_Outra_Tributacao.Active()) ReabreOutraTributacao();
     F_Nota_Entrada_Detalhe_Outra_Tributacao->NovoRegistro(Q_Outra_Tributacao);
 }
 
@@ -395,10 +433,7 @@ void TF_Nota_Entrada_Detalhe::Edit1Exit(ui::Component*) {
     }
     // 4.
     Label32->SetCaption(cfop.rows[0][1].isNull() ? "" : cfop.rows[0][1].asString());
-    Q_Grid_Tributacao.Close();
-    Q_Grid_Tributacao.ParamByName("sequencial_nota_entrada").SetValue(r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
-    Q_Grid_Tributacao.ParamByName("frete").SetAsFloat(num(r, "EH_FRETE"));
-    Q_Grid_Tributacao.Open();
+    ReabreTributacao();
     formataGrid(Q_Grid_Tributacao, true);
 }
 

@@ -73,11 +73,14 @@ const FormatoItem kFormatosItem[] = {
     {",0.000", {"VALOR_BASE_CIAP_BEM"}},
 };
 
-// The invoice's items with what the page and the item form show beside the stored columns. The stored
-// NOME_MATERIAL and NOME_ALMOXARIFADO come with I.*; the release flags come again under NVL as "...1".
+// The invoice's items with what the page and the item form show beside the stored columns. The names of
+// the material and of the stock room come first, from their registers when the item has none of its own
+// (an item the import or the database wrote), so that they take the names the page and the update
+// object read; the release flags come again under NVL as "...1".
 std::string sqlItemEntrada() {
     return std::string(
-    "SELECT /*PRG #1754*/ I.*, I.CODIGO_MATERIAL \"MATERIAL.CODIGO_MATERIAL\", I.CODIGO_ALMOXARIFADO \"A.CODIGO_ALMOXARIFADO\",\n"
+    "SELECT /*PRG #1754*/ NVL(I.NOME_MATERIAL, M.NOME) NOME_MATERIAL, NVL(I.NOME_ALMOXARIFADO, A.NOME) NOME_ALMOXARIFADO,\n"
+    " I.*, I.CODIGO_MATERIAL \"MATERIAL.CODIGO_MATERIAL\", I.CODIGO_ALMOXARIFADO \"A.CODIGO_ALMOXARIFADO\",\n"
     " I.CODIGO_UNIDADE_MEDIDA \"UM.CODIGO_UNIDADE_MEDIDA\", I.VALOR_TOTAL \"I.VALOR_TOTAL\",\n"
     " M.CODIGO_UNIDADE_MEDIDA UNIDADE_ESTOQUE,\n"
     " KORVA_MAT.CUSTO_MEDIO(I.CODIGO_MATERIAL, SYSDATE, N.CODIGO_EMPRESA) CUSTO_MEDIO,\n"
@@ -109,6 +112,7 @@ std::string sqlItemEntrada() {
     "FROM KORVA_MAT.ITEM_ENTRADA I\n"
     " JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA\n"
     " LEFT JOIN KORVA_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL\n"
+    " LEFT JOIN KORVA_MAT.ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO\n"
     " LEFT JOIN KORVA_FIS.MARCA_BEM MB ON MB.ID_MARCA_BEM = I.ID_MARCA_BEM\n"
     " LEFT JOIN KORVA_FIS.MODELO_BEM MO ON MO.ID_MODELO_BEM = I.ID_MODELO_BEM\n"
     "WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"

@@ -91,6 +91,8 @@ void TF_Nota_Entrada_Detalhe::FormShow(ui::Component* Sender) {
         q->Open();
     }
     configuraNotaEnergia();
+    // 6. - 8.
+    AbreTributacaoNaExibicao();
     // 9.
     reabreListas(r, {&Q_DistribuicaoCusto, &q_DocumentosRelacionados, &Q_TipoDocRelacionados});
     // 10.
@@ -103,6 +105,8 @@ void TF_Nota_Entrada_Detalhe::FormShow(ui::Component* Sender) {
     if (MenuItem5) MenuItem5->Enabled = !custoAutomatico;
     // 12.
     reabreListas(r, {&Q_Total_Custo, &Q_NotaEntradaInvoice});
+    // 13.
+    ConfereNaturezaNaExibicao();
     // 14.
     PageControl1->SetActivePage(TabSheetDados);
     // 15.
@@ -218,6 +222,8 @@ void TF_Nota_Entrada_Detalhe::FormShow(ui::Component* Sender) {
     // 39.
     exibeConsultaChaveAcesso();
     V_Carrega_CPF_CNPJ = true;
+    // What the show wrote is not the person's change.
+    registroExibido_.Guarda(r);
 }
 
 void TF_Nota_Entrada_Detalhe::ativaDesativaTela(bool status) {

@@ -96,8 +96,9 @@ TEST(HostModuleExports, TheExportTableHoldsTheEntryPointsAndNothingOfTheModulesO
         "zv_console_attach",
         "zv_console_detach",
         "zv_browser_attach",
+        "zv_screen_refused",
     };
-    ASSERT_EQ(esperados.size(), 25u) << "22 entry points, the console pair and the browser";
+    ASSERT_EQ(esperados.size(), 26u) << "22 entry points, the console pair, the browser and the screen's refusal";
     EXPECT_EQ(proprios, esperados);
 }
 

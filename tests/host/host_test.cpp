@@ -95,11 +95,12 @@ TEST(Host, EmptyDatabaseAndTheFirstGenerationList) {
     EXPECT_TRUE(has(r.output, "| Emp. | Mod. | Esp. | Série | Documento |")) << r.output;
     EXPECT_TRUE(has(r.output, "> close")) << r.output;
 
-    // The demo switches the unified screens on: the list says so and closes itself.
+    // The demo switches the unified screens on: the list says so, closes itself, and the run fails.
     const std::string recusa = f.file("recusa.script");
     std::ofstream(recusa) << "answer OK\n";
     r = runHost("--db " + f.file("d.db") + " --script " + recusa + " open-list-v1");
-    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(has(r.output, "a tela não abriu.")) << r.output;
     EXPECT_TRUE(has(r.output, "--- [Erro] Erro ---\nÉ necessário configurar o sistema para ativar a utilização da tela! "
                               "Desative o parâmetro \"Ativa Nota de Entrada Unificada\" nas Configurações do Sistema!\" "))
         << r.output;
@@ -484,6 +485,38 @@ TEST(HostDemo, TheFirstGenerationDemoRunsToItsEnd) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(has(r.output, "=== TF_Nota_Entrada \"Notas Entrada\" ===")) << r.output;
     EXPECT_TRUE(has(r.output, "> pick DBGrid1 3")) << r.output;
+}
+
+// A clerk opens the printed demo invoice 7701 on the first-generation screens, looks at its items and at
+// the first one, and leaves both forms without changing anything.
+TEST(HostDemo, TheFirstGenerationInvoiceShowsItsItemsWholeAndLeavesUnasked) {
+    Folder f;
+    const std::string db = "--db " + f.file("demo.db") + " ";
+    ASSERT_EQ(runHost(db + "sql \"UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0\"").exitCode, 0);
+    const std::string script = f.file("itens.script");
+    std::ofstream(script) << "press CkbFechadas\npress b_executa\npick DBGrid1 1\npress B_Altera\ntab TabSheetItens\n"
+                             "press b_modifica_item\npress B_Sair\npress B_Sair\nclose\n";
+    HostRun r = runHost(db + "--script " + script + " open-list-v1");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    // The header names its fields by their labels.
+    EXPECT_TRUE(has(r.output, "campo Número [DBEdit4]: \"7701\"")) << r.output;
+    // The item grid: name, stock room, quantity and unit of each item.
+    EXPECT_TRUE(std::regex_search(r.output, std::regex(R"(\| 7001 +\| +\| BOI GORDO +\| 3 +\| 15,0000 +\| CB +\| 2\.250,0000000 +\| 33\.750,00 +\| 12,00 )")))
+        << r.output;
+    EXPECT_TRUE(std::regex_search(r.output, std::regex(R"(\| 7002 +\| +\| VACA GORDA +\| 3 +\| 10,0000 +\| CB +\|)")))
+        << r.output;
+    // The item form agrees with the grid.
+    const std::size_t item = r.output.find("=== TF_Nota_Entrada_Detalhe_Item ");
+    ASSERT_NE(item, std::string::npos) << r.output;
+    const std::string form = r.output.substr(item, r.output.find("> press B_Sair", item) - item);
+    for (const char* linha : {"rótulo DBTextNomeMaterial \"BOI GORDO\"", "campo Quantidade Compra [DBEdit13]: \"15,0000\"",
+                              "lista Unidade [DBLookupComboBox1]: \"CABECA\"", "campo Valor Total [DBEdit14]: \"33.750,00\"",
+                              "campo Sit. Tributária ICMS [DBEdit20]: \"000\"", "campo Alíquota ICMS [DBEdit4]: \"12,00\"",
+                              "campo Valor ICMS [DBEdit44]: \"4.050,00\""})
+        EXPECT_TRUE(has(form, linha)) << linha << "\n" << form;
+    // Nothing was changed: neither form asks.
+    EXPECT_FALSE(has(r.output, "Dados alterados")) << r.output;
+    EXPECT_TRUE(has(r.output, "> close")) << r.output;
 }
 
 TEST(HostDemo, TheFirstGenerationHeaderOpensCreatesSavesAndDeletesAnInvoice) {

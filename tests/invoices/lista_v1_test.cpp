@@ -67,6 +67,12 @@ TEST(InvoicesListaV1, UnifiedScreensSwitchedOnRefuseTheList) {
     EXPECT_FALSE(f.Q_Nota_Entrada.Active());
     EXPECT_EQ(f.F_Nota_Entrada_Detalhe, nullptr);
     EXPECT_EQ(database::notaSuprimento(v.c.s()), 0);
+    // Its buttons, pressed before it is gone, find neither the import dialog nor the header: nothing happens.
+    f.btnImportaXMLClick(f.btnImportaXML);
+    f.B_NovoClick(f.B_Novo);
+    f.B_AlteraClick(f.B_Altera);
+    f.B_ExcluiClick(f.B_Exclui);
+    EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
     v.f->Free();
     v.f = nullptr;
     EXPECT_EQ(invoices::F_Nota_Entrada, nullptr);

@@ -18,6 +18,7 @@
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "platform/data/FormatFloat.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
@@ -592,9 +593,15 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, RuralPropertyOfTheFarmerTakesHisKeyAndRef
     struct Caso {
         const char* cnpjPecuarista;
         bool recusa;
+        // The property's own document (CNPJ_PROPRIEDADE), which goes before the farmer's; the plain CNPJ
+        // column is not the one read.
+        const char* cnpjPropriedade = nullptr;
+        const char* cnpj = nullptr;
     };
-    for (const Caso& k : {Caso{"23.456.789/0001-10", false}, Caso{"88888888000191", true}}) {
-        SCOPED_TRACE(k.cnpjPecuarista);
+    for (const Caso& k : {Caso{"23.456.789/0001-10", false}, Caso{"88888888000191", true},
+                          Caso{"88888888000191", false, "23.456.789/0001-10", "88888888000191"},
+                          Caso{"23.456.789/0001-10", true, "88.888.888/0001-91", "23456789000110"}}) {
+        SCOPED_TRACE(std::string(k.cnpjPecuarista) + " / " + (k.cnpjPropriedade ? k.cnpjPropriedade : "-"));
         CenarioCabecalhoV1 v;
         auto& s = v.c.s();
         // The property of the invoice's supplier, whose farmer holds the CNPJ.
@@ -606,9 +613,11 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, RuralPropertyOfTheFarmerTakesHisKeyAndRef
                   " FROM KORVA_MAT.FORNECEDOR F WHERE F.ID_ENTIDADE = :E",
                   {{"E", entidade}});
         s.execute("INSERT INTO KORVA_FIN.CEP (CEP, ID_CIDADE) VALUES ('79990-000', 9901)");
-        s.execute("INSERT INTO KORVA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, NOME, CNPJ, ID_ENTIDADE, CEP)"
-                  " VALUES (71, 'FAZENDA BOA VISTA', NULL, :E, '79990-000')",
-                  {{"E", entidade}});
+        s.execute("INSERT INTO KORVA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, NOME, CNPJ, CNPJ_PROPRIEDADE, ID_ENTIDADE, CEP)"
+                  " VALUES (71, 'FAZENDA BOA VISTA', :C, :CP, :E, '79990-000')",
+                  {{"E", entidade},
+                   {"C", k.cnpj ? db::Value(k.cnpj) : db::Value()},
+                   {"CP", k.cnpjPropriedade ? db::Value(k.cnpjPropriedade) : db::Value()}});
         s.execute("INSERT INTO KORVA_PEC.PECUARISTA (ID_PECUARISTA, ID_ENTIDADE, POSSUI_CNPJ, CPF_CNPJ, CNPJ)"
                   " VALUES (72, :E, 1, '99999999000191', :C)",
                   {{"E", entidade}, {"C", k.cnpjPecuarista}});
@@ -690,6 +699,37 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, ShowReadsTheInvoicesListsAndLocksTheDelet
             EXPECT_FALSE(f.SBResultadoSefazOk->Visible());
             EXPECT_FALSE(f.SBResultadoSefazErro->Visible());
         });
+        EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+    }
+}
+
+// Each value typed on the header and left keeps the invoice's total, on the screen and, once saved, in
+// the database: products and expenses once there are products, freight, ICMS ST and services always.
+TEST(InvoicesPrimeiraGeracaoCabecalho, LeavingAValueFieldKeepsTheTotalShownAndStored) {
+    struct Caso {
+        const char* campo;
+        const char* valor;
+        double total;
+    };
+    for (const Caso& k : {Caso{"DBEditProdutos", "1200", 1200}, Caso{"DBEditDespesas", "50", 1050}, Caso{"DBEditFrete", "30", 1030},
+                          Caso{"DBEdit26", "20", 1020}, Caso{"DBEdit29", "70", 1070}}) {
+        SCOPED_TRACE(k.campo);
+        CenarioCabecalhoV1 v;
+        v.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', TOTAL_PRODUTOS = 1000, DESCONTOS = 0, FRETE = 0,"
+                        " DESPESAS_ACESSORIAS = 0, VALOR_IPI = 0, SUBSTITUICAO_ICMS = 0, VALOR_SERVICO = 0, VALOR_TOTAL = 1000"
+                        " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+            f.Ganchos.ConfereNota = [](TF_Nota_Entrada_Detalhe&) {};
+            // The freight edit, which the form keeps disabled, as a screen that lets it be typed.
+            f.DBEdit6->SetEnabled(true);
+            ui::user::type(f, k.campo, k.valor);
+            ui::user::type(f, "DBEdit27", "0");
+            EXPECT_DOUBLE_EQ(v.r().FieldByName("VALOR_TOTAL").AsFloat(), k.total);
+            EXPECT_EQ(f.DBEditTotal->Text(), data::FormatFloat("#,##0.00", k.total));
+            ui::user::press(f, "B_Grava");
+        });
+        EXPECT_DOUBLE_EQ(v.coluna(1, "VALOR_TOTAL").asDouble(), k.total);
+        EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
         EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
     }
 }

@@ -126,11 +126,15 @@ struct CenarioAbas {
         ASSERT_NE(item, nullptr);
         c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
             auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
+            // Only a changed item asks before it is left.
+            invoices::RegistroExibido exibido;
+            exibido.Guarda(f.Q_Item_Entrada);
             turno(it);
             if (!it.Visible() || it.ModalResult() != ui::mrNone) return;
             esperaSomaLocalizacao(c.agente, it, f.Q_Item_Entrada);
             const auto st = f.Q_Item_Entrada.State();
-            if (st == data::DataSetState::Edit || st == data::DataSetState::Insert || f.Q_Item_Entrada.UpdatesPending())
+            if ((st == data::DataSetState::Edit && !exibido.Inalterado(f.Q_Item_Entrada)) ||
+                st == data::DataSetState::Insert || f.Q_Item_Entrada.UpdatesPending())
                 c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                        {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
             it.Close();

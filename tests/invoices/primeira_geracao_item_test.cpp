@@ -135,10 +135,14 @@ struct CenarioItemV1 {
         ASSERT_NE(item, nullptr);
         c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
             auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
+            // Only a changed item asks before it is left.
+            invoices::RegistroExibido exibido;
+            exibido.Guarda(f.Q_Item_Entrada);
             turno(it);
             if (!it.Visible() || it.ModalResult() != ui::mrNone || !fechaSemGravar) return;
             const auto st = f.Q_Item_Entrada.State();
-            if (st == data::DataSetState::Edit || st == data::DataSetState::Insert || f.Q_Item_Entrada.UpdatesPending())
+            if ((st == data::DataSetState::Edit && !exibido.Inalterado(f.Q_Item_Entrada)) ||
+                st == data::DataSetState::Insert || f.Q_Item_Entrada.UpdatesPending())
                 c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                        {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
             it.Close();
@@ -598,8 +602,9 @@ TEST(InvoicesPrimeiraGeracaoItem, CloseRefusesABatchTotalOffTheStockQuantityAndD
                     v.c.agente.expectMessage(ui::mtError, "Quantidade da Nota divergente da Quantidade do Lote!", {ui::mrOk},
                                              ui::mrOk);
                     v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form2) {
-                        // Equal totals: the empty batch goes at once, then the usual question.
+                        // Equal totals: the empty batch goes at once, then the usual question of a changed item.
                         v.s().execute("UPDATE KORVA_MAT.LOTE_VALIDADE SET QUANTIDADE = 10 WHERE ID_LOTE_VALIDADE = 87001");
+                        q.FieldByName("OBSERVACAO_LOCAL_BEM").SetAsString("GALPAO 2");
                         v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                                  {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
                         form2.Close();
@@ -1433,5 +1438,47 @@ TEST(InvoicesPrimeiraGeracaoItem, TheIcmsCodeEditTakesDigitsAndBackspaceOnly) {
             }
         });
     });
+    v.limpo();
+}
+
+// Leaving an item form or a header as its show left it asks nothing; a field the person changed asks.
+TEST(InvoicesPrimeiraGeracaoItem, LeavingAnUnchangedItemAndHeaderAsksNothingAndAChangedOneAsks) {
+    CenarioItemV1 v;
+    v.insereItem();
+    v.abre();
+    for (const bool muda : {false, true}) {
+        SCOPED_TRACE(muda ? "changed" : "unchanged");
+        ASSERT_TRUE(v.r().Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(kNota)));
+        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
+            TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
+            ASSERT_EQ(v.r().State(), data::DataSetState::Edit);
+            f.Q_Item_Entrada.Close();
+            f.Q_Item_Entrada.Open();
+            ASSERT_TRUE(f.Q_Item_Entrada.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(kItem)));
+            v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
+                ASSERT_EQ(f.Q_Item_Entrada.State(), data::DataSetState::Edit);
+                if (muda) {
+                    f.Q_Item_Entrada.FieldByName("OBSERVACAO_LOCAL_BEM").SetAsString("GALPAO 2");
+                    v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                             {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+                }
+                form.Close();
+                EXPECT_NE(form.ModalResult(), ui::mrNone);
+            });
+            f.ItemForm()->AlteraRegistro(f.Q_Item_Entrada);
+            if (muda) {
+                v.r().FieldByName("OBSERVACOES").SetAsString("CONFERIR");
+                v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                         {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            }
+            f.Close();
+            EXPECT_NE(f.ModalResult(), ui::mrNone);
+        });
+        ui::application().Dispatch(v.lista->B_Altera, [&] { v.lista->B_Altera->Click(); });
+        EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures())
+                                       << testing::PrintToString(v.c.agente.pending());
+    }
+    EXPECT_TRUE(v.s().scalar("SELECT OBSERVACAO_LOCAL_BEM FROM KORVA_MAT.ITEM_ENTRADA").isNull());
+    EXPECT_TRUE(v.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").isNull());
     v.limpo();
 }

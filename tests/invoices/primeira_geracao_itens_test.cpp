@@ -529,7 +529,10 @@ TEST(InvoicesPrimeiraGeracaoItens, SummaryButtonsAndTheOperationCode) {
         f.Edit1->SetText("");
         v.c.agente.expectMessage(ui::mtError, "Informe a Natureza de Operação!", {mrOk}, mrOk);
         f.b_adiciona_tributacaoClick(f.b_adiciona_tributacao);
-        // Deleting on an empty summary.
+        // Deleting on an empty summary (the button enabled, as the page leaves it while the items tab is hidden).
+        v.s().execute("DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        f.ReabreTributacao();
+        f.b_exclui_tributacao->SetEnabled(true);
         v.c.agente.expectMessage(ui::mtWarning, "Não existe Tributação gerada para ser removida!", {mrOk}, mrOk,
                                  ".:: Advertência ::.");
         EXPECT_THROW(f.b_exclui_tributacaoClick(f.b_exclui_tributacao), ui::EAbort);
@@ -754,5 +757,46 @@ TEST(InvoicesPrimeiraGeracaoItens, TaxRowDialogs) {
         EXPECT_THROW(o.DBEdit5Exit(o.DBEdit5), ui::EAbort);
         f.Q_Outra_Tributacao.Cancel();
     });
+    v.limpo();
+}
+
+// A category that books only other taxes (no ICMS/IPI group): the header shows the invoice's other
+// taxes from its opening and on the tax page, with no operation code and no summary, and "Adiciona"
+// there stores a new one.
+TEST(InvoicesPrimeiraGeracaoItens, OnlyOtherTaxesShowTheInvoicesOtherTaxesAndAddOne) {
+    CenarioItensV1 v;
+    for (const char* sql : {
+             "INSERT INTO KORVA_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, ENTRADA, RETENCAO_FONTE, BASE_CALCULO_CUMULATIVA,"
+             " INCLUIR_DIRF) VALUES (22, 'INSS', 1, 0, 1, 0)",
+             "INSERT INTO KORVA_FIS.PAIS_TIPO_IMPOSTO (ID_PAIS, CODIGO_TIPO_IMPOSTO) VALUES (1, 22)",
+             "INSERT INTO KORVA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, ATIVA, DEVOLUCAO,"
+             " IMPRIME_NOTA_DEVOLUCAO, NOTA_COMPLEMENTO, UTILIZA_PERMISSAO_USUARIO, LIVRO_FISCAL, CONTA_DEBITO,"
+             " INCLUIR_ESC_PIS_COFINS) VALUES (31, 'SO RETENCOES', 1, 0, 0, 0, 0, 0, 1, 0)",
+             "UPDATE KORVA_MAT.NOTA_ENTRADA SET SEQUENCIAL_CATEGORIA_ENTRADA = 31 WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+             "DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+             "INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO,"
+             " CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, ORIGEM, DESTACADO) VALUES"
+             " (831, 1, 22, 1, 500, 11, 55, 'M', 1)",
+         })
+        v.s().execute(sql);
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        EXPECT_FALSE(f.GrIcmsIpi->Visible());
+        EXPECT_TRUE(f.GrOutrosImpostos->Visible());
+        ASSERT_TRUE(f.Q_Outra_Tributacao.Active());
+        EXPECT_EQ(f.Q_Outra_Tributacao.RecordCount(), 1);
+        ui::user::tab(f, "TabSheetImpostos");
+        ASSERT_TRUE(f.Q_Outra_Tributacao.Active());
+        EXPECT_EQ(f.Q_Outra_Tributacao.FieldByName("NOME_IMPOSTO").AsString(), "INSS");
+        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Outra_Tributacao", [&](ui::Form& d) {
+            ui::user::type(d, "DBEdit4", "22");
+            ui::user::type(d, "DBEdit1", "300");
+            ui::user::press(d, "B_Grava");
+        });
+        ui::user::press(f, "b_add_tributacao");
+        EXPECT_EQ(f.Q_Outra_Tributacao.RecordCount(), 2);
+    });
+    EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND CODIGO_TIPO_IMPOSTO = 22"),
+              2);
+    EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
     v.limpo();
 }

@@ -803,14 +803,21 @@ TEST(InvoicesPrimeiraGeracaoTitulos, DistributionRowsFromTheItemsAndWithoutRight
         f.b_exclui_custo->SetEnabled(true);
         k.c.agente.expectMessage(ui::mtInformation, "Usuário não possui permissão para alterar a Distribuição Financeira !", {mrOk}, mrOk);
         EXPECT_THROW(f.b_ModificaCustoClick(nullptr), ui::EAbort);
-        // With the right to change, an approved title of the invoice still blocks the delete.
+        // With the right to delete, the approved title the payables list stands on still blocks the delete.
         k.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (USERNAME, PERMITE_EXCLUIR_DISTRIB_FIN, ALTERAR_DISTRIBUICAO) VALUES ('KORVA', 1, 0)");
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET APROVACAO_PAGAMENTO = 1");
         k.titulo({{"SITUACAO_APROVACAO", "A"}});
+        f.ReabreTitulosPagar();
         k.c.agente.expectMessage(ui::mtInformation,
                                  "Usuário não possui permissão para excluir a Distribuição Financeira de Títulos Aprovados ou Vistados !",
                                  {mrOk}, mrOk);
         EXPECT_THROW(f.b_ExcluiCustoClick(nullptr), ui::EAbort);
+        // On a title that is not approved the delete only asks, whatever the other titles of the invoice.
+        const double livre = k.titulo();
+        f.ReabreTitulosPagar();
+        ASSERT_TRUE(f.Q_Titulo_Pagar.Locate("SEQUENCIAL_TITULO_PAGAR", data::Variant(livre)));
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrNo);
+        f.b_ExcluiCustoClick(nullptr);
     });
     EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 2);
     k.limpo();

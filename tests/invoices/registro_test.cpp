@@ -281,7 +281,7 @@ TEST(InvoicesRegistro, RuralPropertyKeyIssuerIsThePropertyTheFarmerOrTheEntity) 
     for (const Caso& k : casos) {
         Cenario c;
         c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CPF_CNPJ) VALUES (7001, :D)", {{"D", texto(k.documentoEntidade)}});
-        c.s().execute("INSERT INTO KORVA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, NOME, CNPJ, ID_ENTIDADE)"
+        c.s().execute("INSERT INTO KORVA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, NOME, CNPJ_PROPRIEDADE, ID_ENTIDADE)"
                       " VALUES (71, 'FAZENDA BOA VISTA', :C, 7001)",
                       {{"C", texto(k.cnpjPropriedade)}});
         if (k.possuiCnpj >= 0)

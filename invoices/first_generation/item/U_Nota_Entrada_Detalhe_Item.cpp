@@ -7,6 +7,7 @@
 
 #include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
+#include "invoices/RotulosCampos.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/items/PassosItem.h"
@@ -65,6 +66,8 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
     DBMemo1->SetDataSource(ds);
     DBMemo1->SetDataField("DETALHES");
     DBMemo1->MaxLength = 255;
+    // The material's name, after the fields: no label of theirs.
+    textoItem(this, ds, "DBTextNomeMaterial", pnlCodigoProduto, "NOME_MATERIAL");
     pnlFabricante = cria<ui::Panel>(this, "pnlFabricante", pnlCodigo);
     Edit1 = cria<ui::Edit>(this, "Edit1", pnlFabricante);
     pnlAplicacaoDireta = cria<ui::Panel>(this, "pnlAplicacaoDireta", pnlCodigo);
@@ -161,6 +164,76 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
     LigaEventosImpostos();
     LigaEventosAbas();
     FormCreate(this);
+    RotulaCampos();
+}
+
+// Every label names its field; the fields placed without a label of their own get one (a field the
+// form does not build is passed over).
+void TF_Nota_Entrada_Detalhe_Item::RotulaCampos() {
+    Label23->FocusControl = DBEdit19;
+    ligaRotulos(*this);
+    static const std::pair<const char*, const char*> kSemRotulo[] = {
+        {"DBEdit1", "Produto"},
+        {"DBMemo1", "Detalhes"},
+        {"Edit1", "Código Fabricante"},
+        {"edtNotaRemessa", "Nota Remessa"},
+        {"DBEdit11", "Almoxarifado"},
+        {"DBEdit13", "Quantidade Compra"},
+        {"DBLookupComboBox1", "Unidade"},
+        {"DBTxtQdtEstoque", "Quantidade Estoque"},
+        {"DBEdit3", "Valor Unitário"},
+        {"DBEdit14", "Valor Total"},
+        {"DBEdit15", "Valor IPI"},
+        {"DBEdit12", "% Desconto"},
+        {"DBEdit17", "Desconto"},
+        {"DBEdit46", "Frete"},
+        {"DBEdit18", "CFOP"},
+        {"DBEdit20", "Sit. Tributária ICMS"},
+        {"DBEdit4", "Alíquota ICMS"},
+        {"DBEdit16", "Redução Base ICMS"},
+        {"DBEdit43", "Base Cálculo ICMS"},
+        {"DBEdit44", "Valor ICMS"},
+        {"Edt_ValorIcmsDestacadoNfe", "ICMS Destacado Nota"},
+        {"edtIcmsDiferido", "ICMS Diferido"},
+        {"DBEditCSTOBS", "CST Nota"},
+        {"DBEditObsBase", "Obs. Base Cálculo"},
+        {"DBEditObsValor", "Obs. Valor"},
+        {"DBEditObsAliquota", "Obs. Alíquota"},
+        {"DBEditObsReducao", "Obs. Redução"},
+        {"Edt_ValorDiferencialAliquota", "Valor Diferencial Alíquota"},
+        {"DbEdtBaseAproveitamentoICMSST", "Base Cálculo ST"},
+        {"DbEdtReducaoAproveitamentoICMSST", "Redução ST"},
+        {"DbEdtAliquotaAproveitamentoICMSST", "Alíquota ST"},
+        {"DbEdtValorAproveitamentoICMSST", "Valor ST"},
+        {"DbEdtBaseICMSSTRetido", "Base Cálculo ST Retido"},
+        {"DbEdtReducaoICMSSTRetido", "Redução ST Retido"},
+        {"DbEdtAliquotaICMSSTRetido", "Alíquota ST Retido"},
+        {"DbEdtValorICMSSTRetido", "Valor ST Retido"},
+        {"DBLCBFormatoICMSST", "Formato"},
+        {"DBEdit38", "CST IPI"},
+        {"DBEdit5", "Alíquota IPI"},
+        {"DBEdit47", "Base Cálculo IPI"},
+        {"DBEdit48", "Valor IPI NF-e"},
+        {"DBEdit49", "Base Crédito"},
+        {"DBEdit50", "Tipo Crédito"},
+        {"DBEdit51", "CST PIS/COFINS"},
+        {"DBEdit52", "Base Cálculo PIS"},
+        {"DBEdit53", "Alíquota PIS"},
+        {"DBEdit56", "Valor PIS"},
+        {"Edt_BaseCalculoCofins", "Base Cálculo COFINS"},
+        {"DBEdit54", "Alíquota COFINS"},
+        {"DBEdit57", "Valor COFINS"},
+        {"DBEdit55", "Crédito Presumido"},
+        {"DBEdit58", "Base Cálculo ISS"},
+        {"DBEdit59", "Alíquota ISS"},
+        {"DBEdit60", "Valor ISS"},
+        {"DBEdit34", "Código Bem Inicial"},
+        {"DBEdit29", "Código Bem"},
+        {"DBEdit66", "UF Desembaraço"},
+        {"DBIntermediador", "Intermediador"},
+    };
+    for (auto [nome, caption] : kSemRotulo)
+        if (auto* campo = dynamic_cast<ui::Control*>(FindComponent(nome))) rotulaCampos(*this, {{campo, caption}});
 }
 
 TF_Nota_Entrada_Detalhe_Item::~TF_Nota_Entrada_Detalhe_Item() {
@@ -457,6 +530,8 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
     Edt_ValorDiferencialAliquota->Color_ = ui::clInactiveBorder;
     AtualizaDiferencialAliquota();
     MarcaDiferencialAliquota();
+    // What the show wrote is not the person's change.
+    registroExibido_.Guarda(i);
 }
 
 // --- new, save, leave, close -----------------------------------------------------------------------
@@ -499,7 +574,13 @@ void TF_Nota_Entrada_Detalhe_Item::FormClose(ui::Component*, ui::CloseAction& Ac
     // 3, 4.
     const FechaItem fecha{this, i, nota(), situacao(), Q_TotalLote, Q_LoteValidade, [this] { Grava(); },
                           [this] { Cancela(); }, [this] { return cabecalho_.Verifica_RateioItem(); }, false};
-    if (!FechaLotesItem(fecha) || !FechaAlteracoesItem(fecha)) {
+    if (!FechaLotesItem(fecha)) {
+        Action = ui::caNone;
+        return;
+    }
+    // An item left as it was shown asks nothing.
+    if (registroExibido_.Inalterado(i)) i.Cancel();
+    if (!FechaAlteracoesItem(fecha)) {
         Action = ui::caNone;
         return;
     }

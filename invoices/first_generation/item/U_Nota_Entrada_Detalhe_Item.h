@@ -16,6 +16,7 @@
 #include <string>
 
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
+#include "invoices/first_generation/RegistroExibido.h"
 #include "invoices/items/AbasItem.h"
 #include "invoices/items/MembrosItem.h"
 #include "invoices/items/PassosItem.h"
@@ -115,6 +116,7 @@ public:
 
     // Life.
     void FormCreate(ui::Component* Sender);
+    void RotulaCampos();
     void FormShow(ui::Component* Sender);
     void FormClose(ui::Component* Sender, ui::CloseAction& Action);
     void B_GravaClick(ui::Component* Sender);
@@ -404,6 +406,7 @@ public:
 
 private:
     TF_Nota_Entrada_Detalhe& cabecalho_;
+    RegistroExibido registroExibido_;
     bool ClickAdiciona_ = false;
     int controle_patrimonial_ = 0;
     char vOperacaoControlePatrimonial_ = ' ';
