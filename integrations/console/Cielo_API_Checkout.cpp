@@ -11,6 +11,7 @@
 #include "platform/data/FormatSettings.h"
 #include "platform/net/Json.h"
 #include "platform/sys/Clock.h"
+#include "shell/Caracteres.h"
 
 namespace integrations::console {
 
@@ -250,14 +251,13 @@ private:
             else if (expedido && unidades) quantidade = qe != 0 ? qe : q;
             else if (expedido) quantidade = qp != 0 ? qp : q;
             else if (unidades && kg) quantidade = q * medio;
-            std::string nome = texto(l[8]).substr(0, 20);
-            nome.resize(20, ' ');
+            const std::string nome = shell::larguraCaracteres(texto(l[8]), 20);
             if (!primeiro) descricao += ",";
             primeiro = false;
             descricao += nome + " - " + FormataQuantidadeKg(quantidadeKg) + "(KG) - " +
                          FormataValorMoeda(std::round(quantidade * unitario * 100) / 100) + "|";
         }
-        if (descricao.size() > 512) descricao.resize(512);
+        descricao = shell::primeirosCaracteres(descricao, 512);
         for (std::size_t p; (p = descricao.find("|,")) != std::string::npos;) descricao.erase(p + 1, 1);
         pedido_.PESO = digitos(peso, 3);
         pedido_.DESCRICAO_PRODUTOS = descricao;

@@ -233,10 +233,10 @@ TEST(XmlImportCaixaEntrada, AnInboxNfeBecomesAnInvoiceThroughTheMappingScreenEqu
         soma += titulos.rows[j][0].asDouble();
     }
     EXPECT_NEAR(soma, numero(texto(tot, "vNF")), 0.001);
-    // The pair the user made is learned for the supplier's next invoice (by the code's digits).
+    // The pair the user made is learned for the supplier's next invoice (by the code as written).
     EXPECT_EQ(k.c.s()
                   .scalar("SELECT CODIGO_MATERIAL FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_FORNECEDOR = 104"
-                          " AND CODIGO_MATERIAL_FORNECEDOR = '3040'")
+                          " AND CODIGO_MATERIAL_FORNECEDOR = 'EMB-3040'")
                   .asInt(),
               8102);
 }

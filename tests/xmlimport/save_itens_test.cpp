@@ -479,16 +479,42 @@ TEST(XmlImportSaveItens, TheSaveLearnsTheCategorysCodesUnderTheKeysTheMappingRea
     EXPECT_EQ(c.conta("KORVA_MAT.DEPARA_NATUREZA_OPERACAO"), 2);
     EXPECT_EQ(c.conta("KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA"), 3);
     EXPECT_TRUE(c.s().scalar("SELECT 1 FROM KORVA_MAT.DEPARA_NATUREZA_OPERACAO WHERE CODIGO_NATUREZA_OPERACAO_DE = 6403").isNull());
-    // Links: the code without digits none; material 30 linked once, with the later row's digits.
+    // Links: the code without digits none; material 30 linked once, with the later row's code; each
+    // code as the document writes it.
     EXPECT_EQ(c.conta("KORVA_MAT.MATERIAL_FORNECEDOR"), 2);
     EXPECT_EQ(c.s().scalar("SELECT CODIGO_MATERIAL_FORNECEDOR FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_MATERIAL = 10").asString(),
-              "100");
+              "A-100");
     EXPECT_EQ(c.s().scalar("SELECT CODIGO_MATERIAL_FORNECEDOR FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_MATERIAL = 30").asString(),
               "301");
     EXPECT_EQ(c.s().scalar("SELECT CODIGO_UNIDADE_MEDIDA FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_MATERIAL = 30").asString(), "KG");
     // Both rows of unit CX (in upper case) wrote their factor; the marked one, last, remains.
     EXPECT_EQ(c.s().scalar("SELECT FATOR_CONVERSAO FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = 30").asDouble(), 10);
     EXPECT_EQ(c.conta("KORVA_MAT.CONVERSAO_UNIDADE"), 1);
+}
+
+TEST(XmlImportSaveItens, AnAlphanumericCodeIsLearnedAsWrittenAndFoundOnTheSuppliersNextDocument) {
+    for (Perfil p : {Perfil::V3N, Perfil::V3}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioItens c;
+        // A link of an earlier save, stored by the code's digits.
+        c.fx.row("KORVA_MAT.MATERIAL_FORNECEDOR", {{"SEQUENCIAL_MATERIAL_FORNECEDOR", 900}, {"CODIGO_FORNECEDOR", 7},
+                                                   {"CODIGO_MATERIAL", 40}, {"CODIGO_MATERIAL_FORNECEDOR", "555"}});
+        auto f = c.vazia(p);
+        // Two codes of the same digits, two materials.
+        c.linha(*f, "10", 100, {{"ProdutoDe", "AJ2130001"}});
+        c.linha(*f, "20", 100, {{"ProdutoDe", "BK2130001"}});
+        CenarioGravacao::titulo(*f, 200);
+        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        // The next document's items, as the category looks them up.
+        auto material = [](const std::string& codigo) {
+            const auto m = xmlimport::category::BuscaMaterialFornecedor(kCnpjFornecedor, codigo);
+            return m ? m->codigoMaterial : std::string("none");
+        };
+        EXPECT_EQ(material("AJ2130001"), "10");
+        EXPECT_EQ(material("BK2130001"), "20");
+        EXPECT_EQ(material("XY555"), "40");
+        EXPECT_EQ(material("2130001"), "none");
+    }
 }
 
 TEST(XmlImportSaveItens, AMissingUnitConversionStopsTheCurrentNfe400SaveAndIsInsertedElsewhere) {

@@ -123,6 +123,9 @@ void aprendeCodigos(TF_Mapeamento& tela, data::MemTable& g, Escritos& escritos) 
 
 }  // namespace
 
+// The supplier's product code is stored as the document writes it, so that its next document finds it
+// whatever letters it carries; a link stored earlier by the code's digits is still found by the
+// category (category::BuscaMaterialFornecedor) and takes the written code at its next save.
 void AprendeMateriaisFornecedor(TF_Mapeamento& tela) {
     data::MemTable& g = *tela.RxMemoryData;
     // The same three statements for every row: prepared when the first row needs them.
@@ -147,7 +150,7 @@ void AprendeMateriaisFornecedor(TF_Mapeamento& tela) {
             if (atual != de) {
                 if (!atualiza)
                     atualiza.emplace(
-                        "UPDATE KORVA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = KORVA.SO_NUMERO(:CODIGO) "
+                        "UPDATE KORVA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = :CODIGO "
                         "WHERE SEQUENCIAL_MATERIAL_FORNECEDOR = :SEQUENCIAL",
                         interno::Nomes{"CODIGO", "SEQUENCIAL"});
                 atualiza->poe(0, db::Value::text(de)).poe(1, sequencial).executa();
@@ -161,7 +164,7 @@ void AprendeMateriaisFornecedor(TF_Mapeamento& tela) {
                 "  DESCRICAO, CODIGO_UNIDADE_MEDIDA, CODIGO_MATERIAL_FORNECEDOR)\n"
                 "VALUES (KORVA_MAT.SQ_MATERIAL_FORNECEDOR.NEXTVAL, :CODIGO_FORNECEDOR, :CODIGO_MATERIAL, :DESCRICAO,\n"
                 "  (SELECT CODIGO_UNIDADE_MEDIDA FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL),\n"
-                "  KORVA.SO_NUMERO(:CODIGO))",
+                "  :CODIGO)",
                 interno::Nomes{"CODIGO_FORNECEDOR", "CODIGO_MATERIAL", "DESCRICAO", "CODIGO"});
         insere->poe(0, tela.codFornec)
             .poe(1, Num(g, "ProdutoPara"))

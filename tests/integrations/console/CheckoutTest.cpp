@@ -175,6 +175,22 @@ TEST_F(Checkout, ACreatedLinkSendsItsPairsInOrderAndIsRecorded) {
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KORVA.NOTIFICACAO WHERE TABELA = 'KORVA_VEN.PEDIDO' AND CHAVE = '77'"), 1);
 }
 
+TEST_F(Checkout, AProductNameIsCutAndPaddedInCharactersAndReachesTheCheckoutWhole) {
+    // Twenty characters, twenty-three bytes: the name goes whole; a longer one is cut at its 20th letter.
+    banco->execute("UPDATE KORVA_VEN.PRODUTO SET DESCRICAO = 'Fraldinha suína maçã'");
+    banco->execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, DESCRICAO, CODIGO_UNIDADE_MEDIDA) VALUES"
+                   " (6, 'Acém bovino à vácuo, peça', 'KG')");
+    banco->execute("INSERT INTO KORVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, CODIGO_PRODUTO,"
+                   " QUANTIDADE, VALOR_UNITARIO, EXPEDIDO) VALUES (2, 77, 6, 1, 0, 0)");
+    peer.reply("POST", "/api/pedidos", {201, R"({"id":"L9","shortUrl":"https://c.io/x","price":10000})"});
+    EXPECT_EQ(checkout.CriarLinkPagamento("77", retorno), "OK");
+    ASSERT_EQ(peer.requestCount(), 1u);
+    const std::string corpo = peer.requests()[0].body;
+    EXPECT_NE(corpo.find(R"("description":"Fraldinha suína maçã -      2,500(KG) -      R$100,00|Acém bovino à vácuo, -)"),
+              std::string::npos)
+        << corpo;
+}
+
 TEST_F(Checkout, APaymentQueryOfAnExpiredAuthorisationRecordsTheExpiry) {
     banco->execute("UPDATE KORVA_VEN.HISTORICO_TRANSACAO_CARTAO SET VIGENCIA_AUTORIZACAO = :V",
                    {{"V", db::Value::dateTime(agora - 1)}});
