@@ -162,8 +162,11 @@ TEST(XmlImportCaixaEntrada, AnInboxNfeBecomesAnInvoiceThroughTheMappingScreenEqu
         std::string recusa;
         ui::application().SetOnException([&](ui::Component*, const std::exception& e) { recusa = e.what(); });
         Caixa::faz(t, [&] { t.B_GravaClick(t.B_Grava); });
-        EXPECT_NE(recusa.find("Existe campo Para do produto que deve ser informado.\nItem 2 (EMB-3040"), std::string::npos)
-            << recusa;
+        // The Part's text exactly; the grid stands on the row.
+        const std::string texto = "Existe campo Para do produto que deve ser informado.";
+        ASSERT_GE(recusa.size(), texto.size());
+        EXPECT_EQ(recusa.substr(recusa.size() - texto.size()), texto) << recusa;
+        EXPECT_EQ(d.FieldByName("ProdutoDe").AsString(), "EMB-3040");
         ui::application().SetOnException([&](ui::Component*, const std::exception& e) {
             if (!dynamic_cast<const ui::EAbort*>(&e)) k.c.erros.push_back(e.what());
         });
