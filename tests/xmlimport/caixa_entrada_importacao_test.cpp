@@ -273,3 +273,61 @@ TEST(XmlImportCaixaEntrada, AnNfeWithoutItemsBuildsNoRowStoresNothingAndSaysWhy)
 }
 
 }  // namespace
+
+namespace {
+
+// An export NF-e (CFOP 7101, ICMS 41) mapped to the import CFOP 3102: the save stores the invoice and
+// the closing refuses it; the user reads the closing's own reason and the stored invoice's status.
+TEST(XmlImportCaixaEntrada, AClosingThatRefusesTheStoredInvoiceShowsItsReasonAndTheInvoicesStatus) {
+    Caixa k;
+    const std::string chave = k.chave(50003);
+    std::string documento = k.xml(chave);
+    for (std::size_t p; (p = documento.find("<CFOP>6102</CFOP>")) != std::string::npos;)
+        documento.replace(p, 17, "<CFOP>7101</CFOP>");
+    k.c.s().execute("UPDATE KORVA_FIS.MDE_XMLNFE SET ARQUIVO_XML = :X WHERE CHAVE = :K", {{"X", documento}, {"K", chave}});
+    k.c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& form) {
+        auto& t = dynamic_cast<TF_Mapeamento&>(form);
+        Caixa::categoria(t, k.hoje, 1);
+        data::MemTable& d = *t.RxMemoryData;
+        for (const char* de : {"SAL-25", "EMB-3040"}) {
+            ASSERT_TRUE(d.Locate("ProdutoDe", data::Variant(std::string(de))));
+            if (d.FieldByName("ProdutoPara").AsString().empty())
+                Caixa::faz(t, [&] {
+                    d.Edit();
+                    d.FieldByName("ProdutoPara").SetAsString("8102");
+                    d.Post();
+                });
+            ASSERT_TRUE(d.Locate("ProdutoDe", data::Variant(std::string(de))));
+            Caixa::faz(t, [&] {
+                d.Edit();
+                d.FieldByName("CfopPara").SetAsString("3102");
+                d.Post();
+            });
+            EXPECT_EQ(d.FieldByName("CfopDe").AsString(), "7101");
+        }
+        Caixa::faz(t, [&] { t.B_GravaClick(t.B_Grava); });
+        if (form.Visible()) form.Close();
+    });
+    // The closing's own refusal, then what became of the stored invoice.
+    k.c.agente.expectMessage(ui::mtError, "Não pode utilizar esta CFOP, pois não é Fora do Estado!", {ui::mrOk}, ui::mrOk);
+    k.c.agente.expectMessage(ui::mtWarning,
+                             "Documento 50003 - Importado com inconsistências!\n"
+                             "O fechamento da nota foi interrompido pela mensagem acima.\n"
+                             "A nota foi gravada e está aberta (situação A).",
+                             {ui::mrOk}, ui::mrOk, "Atenção");
+    // The header, opened on the stored invoice, refuses the CFOP again with its own box.
+    k.c.agente.expectMessage(ui::mtError, "Não pode utilizar esta CFOP, pois não é Fora do Estado!", {ui::mrOk}, ui::mrOk);
+    k.gera(chave);
+    EXPECT_TRUE(k.c.agente.done()) << (k.c.agente.failures().empty() ? "" : k.c.agente.failures().front());
+    for (auto& e : k.c.erros) ADD_FAILURE() << e;
+    for (const auto& m : k.c.agente.shown()) {
+        EXPECT_EQ(m.text.find("Operation aborted"), std::string::npos) << m.text;
+        EXPECT_EQ(m.text.find("focar"), std::string::npos) << m.text;
+    }
+    EXPECT_EQ(k.notas(chave), 1);
+    EXPECT_EQ(k.c.s().scalar("SELECT SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K", {{"K", chave}})
+                  .asString(),
+              "A");
+}
+
+}  // namespace
