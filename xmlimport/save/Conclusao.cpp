@@ -168,9 +168,9 @@ void ConcluiV2N(TF_Mapeamento& tela) {
     {
         PainelGerando painel(tela);
         painel.mostra(400, 264);
+        // The list's showing commits (its own package call) and its reopening reads the header's items
+        // again: the values the save's refresh computed are computed again for the header's save.
         AtualizaTelasAposImportacao(tela, tela.SequencialNotaEntrada);
-        // After the header's items are reopened on the invoice, so that their reopening keeps the
-        // recomputed unit values for the header's save.
         AtualizaDadosCustoMedioUnitario(tela, tela.SequencialNotaEntrada);
     }
     if (Banco().inTransaction()) Banco().commit();
@@ -189,6 +189,12 @@ void RegistraConclusao() {
     }
     engine::RegistraGancho(Perfil::V3N, kPassoConclusao, [](const EventoMapeamento& e) { ConcluiV3N(e.tela); });
     engine::RegistraGancho(Perfil::V2N, kPassoConclusao, [](const EventoMapeamento& e) { ConcluiV2N(e.tela); });
+    // The current NF-e 3.10 screen refreshes the average cost inside its save, after the box
+    // quantities: a failure there rolls the invoice back with the save's own report.
+    engine::RegistraGancho(Perfil::V2N, kPassoAntesCommit, [](const EventoMapeamento& e) {
+        AtualizaCaixasTransferencia(e.tela);
+        AtualizaDadosCustoMedioUnitario(e.tela, e.tela.SequencialNotaEntrada);
+    });
 }
 
 }  // namespace xmlimport::save
