@@ -379,9 +379,10 @@ private:
             "  INSERT INTO KORVA_VEN.HISTORICO_TRANSACAO_CARTAO (ID_HISTORICO_TRANSACAO_CARTAO, SEQUENCIAL_PEDIDO,\n"
             "         OPERACAO, DATA, DATA_EVENTO, VIGENCIA_AUTORIZACAO, VALOR, STATUS, LINK_PREAUTORIZACAO)\n"
             "  VALUES (KORVA_VEN.SQ_HISTORICO_TRANSACAO_CARTAO.NEXTVAL, :SEQUENCIAL_PEDIDO, :OPERACAO, :AGORA, :AGORA,\n"
-            "         :VIGENCIA, :VALOR, :STATUS, :URL_LINK);\n"
-            "  COMMIT;\n"
-            "END;",
+            "         :VIGENCIA, :VALOR, :STATUS, :URL_LINK);\n" +
+                std::string(exclui ? "" : "  KORVA_VEN.PKG_PEDIDO.INSERIR_NOTIFICACAO_LINK_PGTO(:SEQUENCIAL_PEDIDO);\n") +
+                "  COMMIT;\n"
+                "END;",
             {{"ID_LINK", db::Value(id)},
              {"URL_LINK", db::Value(url)},
              {"SITUACAO", exclui ? db::Value() : db::Value("E")},
@@ -392,9 +393,6 @@ private:
              {"VIGENCIA", exclui ? db::Value() : db::Value::dateTime(validade)},
              {"VALOR", exclui ? db::Value() : db::Value(preco / 100)},
              {"STATUS", db::Value(exclui ? 5 : 1)}});
-        if (!exclui)
-            s().execute("BEGIN KORVA_VEN.PKG_PEDIDO.INSERIR_NOTIFICACAO_LINK_PGTO(:SEQUENCIAL_PEDIDO); COMMIT; END;",
-                        {{"SEQUENCIAL_PEDIDO", pedidoBind()}});
     }
 
     void gravaPagamentoPedido(const std::string& retorno) {
