@@ -329,7 +329,7 @@ TEST(XmlImportSaveItens, AnItemWithIpiKeepsOnePisAndCofinsBaseFromTheDocumentToT
         i.cfop = "5102";
         i.ipi = "<IPITrib><CST>50</CST><vBC>100.00</vBC><pIPI>10.00</pIPI><vIPI>10.00</vIPI></IPITrib>";
         // What earlier saves learned for the supplier and category 3.
-        c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 10}, {"CODIGO_UNIDADE_MEDIDA", "UN"},
+        c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 10}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"},
                                                  {"FATOR_CONVERSAO", 1}});
         c.fx.row("KORVA_MAT.MATERIAL_FORNECEDOR",
                  {{"CODIGO_MATERIAL", 10}, {"CODIGO_FORNECEDOR", 7}, {"CODIGO_MATERIAL_FORNECEDOR", "P1"}});
@@ -459,7 +459,7 @@ TEST(XmlImportSaveItens, TheSaveLearnsTheCategorysCodesUnderTheKeysTheMappingRea
     // A marked row learns its link and conversion only.
     c.linha(*f, "30", 100, {{"ProdutoDe", "301"}, {"CfopDe", "6403"}, {"IcmsDe", "010"}, {"AgruparMaterial", "True"},
                             {"UnidadeMedida", "cx"}, {"FatorConversao", 10.0}});
-    c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 30}, {"CODIGO_UNIDADE_MEDIDA", "CX"}, {"FATOR_CONVERSAO", 6}});
+    c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 30}, {"UNIDADE_MEDIDA_CONVERSAO", "CX"}, {"FATOR_CONVERSAO", 6}});
     c.gravaBem(*f);
     auto par = [&](const std::string& sql) { return c.s().scalar(sql + " AND SEQUENCIAL_CATEGORIA_ENTRADA = 3"); };
     EXPECT_EQ(par("SELECT CODIGO_ST_PARA FROM KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA WHERE CODIGO_ST_DE = '000'").asString(), "090");
@@ -535,7 +535,7 @@ TEST(XmlImportSaveItens, AMissingUnitConversionStopsTheCurrentNfe400SaveAndIsIns
         c.linha(*f, "10", 100, {{"UnidadeMedida", "cx"}, {"FatorConversao", 12.0}});
         c.gravaBem(*f);
         const db::ResultSet r =
-            c.s().query("SELECT CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO, UNIDADE_DEFAULT FROM KORVA_MAT.CONVERSAO_UNIDADE");
+            c.s().query("SELECT UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO, UNIDADE_DEFAULT FROM KORVA_MAT.CONVERSAO_UNIDADE");
         ASSERT_EQ(r.rows.size(), 1u);
         EXPECT_EQ(r.rows[0][0].asString(), p == Perfil::V2N ? "cx" : "CX");
         EXPECT_EQ(r.rows[0][1].asDouble(), 12);

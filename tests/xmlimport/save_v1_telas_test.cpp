@@ -37,7 +37,7 @@ struct CenarioAplicacao : CenarioGravacao {
         fx.row("KORVA_MAT.ORDEM_COMPRA", {{"ANO_ORDEM_COMPRA", 2025}, {"NUMERO_ORDEM_COMPRA", 17}, {"NUMERO_ORDEM", "OC-17"},
                                           {"CODIGO_FORNECEDOR", 7}, {"ANO_PROCESSO", 2025}, {"NUMERO_PROCESSO", 3}, {"DIRETA", 0}});
         for (int m : {50, 60})
-            fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", m}, {"CODIGO_UNIDADE_MEDIDA", "UN"}, {"FATOR_CONVERSAO", 1}});
+            fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", m}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
         fx.row("KORVA_MAT.SOLICITACAO_COMPRA", {{"ID_SOLICITACAO_COMPRA", 1}, {"ID_ITEM_COMPRA", 99}, {"CODIGO_MATERIAL", 60},
                                                {"TIPO", 2}, {"ANO_PROCESSO", 2025}, {"NUMERO_PROCESSO", 3}});
     }

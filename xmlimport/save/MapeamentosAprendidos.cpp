@@ -93,7 +93,7 @@ void aprendeConversao(const PerfilItens& r, data::MemTable& g, std::optional<int
     const double fator = Num(g, "FatorConversao");
     if (!atualiza)
         atualiza.emplace("UPDATE KORVA_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :FATOR_CONVERSAO "
-                         "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL AND CODIGO_UNIDADE_MEDIDA = :UNIDADE",
+                         "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE",
                          interno::Nomes{"CODIGO_MATERIAL", "UNIDADE", "FATOR_CONVERSAO"});
     const long long atualizadas =
         atualiza->poe(0, Num(g, "ProdutoPara")).poe(1, db::Value::text(unidade)).poe(2, fator).executa();
@@ -102,7 +102,7 @@ void aprendeConversao(const PerfilItens& r, data::MemTable& g, std::optional<int
         throw std::runtime_error("Atenção! Para a conversão de unidade automática é necessário cadastrar o tipo de unidade " +
                                  unidade + " ou informar manualmente um tipo de unidade já cadastrado.");
     Banco().execute(
-        "INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO, UNIDADE_DEFAULT) "
+        "INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO, UNIDADE_DEFAULT) "
         "VALUES (:CODIGO_MATERIAL, :UNIDADE, :FATOR_CONVERSAO, 0)",
         {{"CODIGO_MATERIAL", Num(g, "ProdutoPara")}, {"UNIDADE", unidade}, {"FATOR_CONVERSAO", fator}});
 }
