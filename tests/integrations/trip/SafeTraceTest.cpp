@@ -191,6 +191,11 @@ TEST_F(SafeTrace, WeightsCarryThousandsAndThreeDecimalsWhateverTheirSize) {
     EXPECT_EQ(registro(55)->pedidos()[0]->caixas()[0]->pesoLiquidoProduto(), "12,345.500");
 }
 
+TEST_F(SafeTrace, TheBoxsProductNameIsCutAtTwentyFiveCharactersNotBytes) {
+    banco->execute("UPDATE KORVA_VEN.PRODUTO SET DESCRICAO = 'CORAÇÃO BOVINO CONGELADOS EMBALADO'");
+    EXPECT_EQ(registro(55)->pedidos()[0]->caixas()[0]->nomeProduto(), "CORAÇÃO BOVINO CONGELADOS");
+}
+
 TEST_F(SafeTrace, APlantWithoutSlaughterRecordsTakesTheBoxesRawMaterial) {
     banco->execute("DELETE FROM KORVA_PEC.REGISTRO_ABATE");
     banco->execute("UPDATE KORVA_PCP.LOTE_ENTRADA SET DATA_ABATE = NULL");
