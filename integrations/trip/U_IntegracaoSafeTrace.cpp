@@ -332,7 +332,7 @@ void PreencheRomaneioSafeTrace(S::romaneio& Romaneio, double SequencialPedido, d
                     caixa->codigoProduto(inteiro64(codigo.substr(0, 13)));
                     caixa->nomeProduto(shell::primeirosCaracteres(texto(c("DESCRICAO")), 25));
                     caixa->pesoLiquidoProduto(PesoSafeTrace(c("PESO").isNull() ? 0 : c("PESO").asDouble()));
-                    caixa->idCaixa(texto(c("NUMERO_CAIXA")).substr(0, 15));
+                    caixa->idCaixa(shell::primeirosCaracteres(texto(c("NUMERO_CAIXA")), 15));
                     caixa->dataDesossa(comUtc(c("DATA_PRODUCAO")));
                     auto lote = std::make_unique<S::loteDesossa>();
                     if (abateLocal) {
