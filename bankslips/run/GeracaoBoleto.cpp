@@ -24,6 +24,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Types.h"
+#include "shell/Caracteres.h"
 #include "shell/U_KORVA_Arquivos.h"
 #include "shell/U_KORVA_Consultas.h"
 #include "shell/U_KORVA_Macros.h"
@@ -265,7 +266,7 @@ std::string TF_eDocImpressaoBoleto::carregarBoleto(double SequencialTitulo) {
         std::string nome = SoNomeArquivo(Aparado(r.rows[0][1].isNull() ? std::string() : r.rows[0][1].asString()));
         if (nome.empty()) nome = NomeArquivoBoletoPadrao(SequencialTitulo);
         const std::string caminho = sys::privateTempFolder() + nome;
-        if (caminho.size() > 260) return {};
+        if (shell::contaCaracteres(caminho) > 260) return {};
         std::ofstream out(caminho, std::ios::binary | std::ios::trunc);
         if (!out) return {};
         const db::Blob& b = bytes.asBlob();

@@ -189,6 +189,14 @@ TEST_F(Geracao, BoletoGuardadoSemNomeECarregadoComONomePadrao) {
     g.Guarda(100, g.Pdf("com pasta"), "../../fora.pdf", 2);
     EXPECT_EQ(c.Tela().carregarBoleto(100), sys::privateTempFolder() + "fora.pdf");
     EXPECT_EQ(c.Tela().carregarBoleto(999), "");
+    // The path's limit of 260 is counted in characters: an accented name longer in bytes is written.
+    std::string acentuado;
+    for (int i = 0; i < 120; ++i) acentuado += "ã";
+    acentuado += ".pdf";
+    ASSERT_GT(sys::privateTempFolder().size() + acentuado.size(), 260u);
+    ASSERT_LE(sys::privateTempFolder().size() + 124, 260u);
+    g.Guarda(100, g.Pdf("acentuado"), acentuado, 3);
+    EXPECT_EQ(c.Tela().carregarBoleto(100), sys::privateTempFolder() + acentuado);
     EXPECT_TRUE(c.Tela().ExisteBoletoGerado(100));
     EXPECT_FALSE(c.Tela().ExisteBoletoGerado(999));
 }
