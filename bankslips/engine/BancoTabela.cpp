@@ -43,6 +43,10 @@ bool TgbBancoTabela::GerarRemessa(TgbCobranca&, std::vector<std::string>&) {
 }
 
 bool TgbBancoTabela::LerRetorno(TgbCobranca&, const std::vector<std::string>&) {
+    // Sudameris and Banco Industrial name the remittance file in their refusal of a return.
+    if (linha_.arquivos == ArquivosBanco::Indisponiveis && (linha_.codigo == "347" || linha_.codigo == "604"))
+        throw std::runtime_error(mensagemArquivo(
+            "Processamento de arquivo remessa não está disponível para o banco %s - %s", linha_.codigo, GetNomeBanco()));
     if (linha_.arquivos == ArquivosBanco::Indisponiveis)
         throw std::runtime_error(mensagemArquivo(
             "Processamento de arquivo retorno não está disponível para o banco %s - %s", linha_.codigo, GetNomeBanco()));

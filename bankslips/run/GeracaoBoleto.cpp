@@ -24,6 +24,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Types.h"
+#include "shell/Caracteres.h"
 #include "shell/U_KORVA_Arquivos.h"
 #include "shell/U_KORVA_Consultas.h"
 #include "shell/U_KORVA_Macros.h"
@@ -197,17 +198,12 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const std::string& Origem, const std::s
 
         if (!guardado) {
             PreparaTitulo();
-            // The number drawn and the slip that carries it are stored together: a run that fails
-            // between them leaves neither a spent number without its slip nor a slip without it.
-            db::Session& s = R.Session();
-            struct Transacao {
-                db::Session& s;
-                ~Transacao() {
-                    if (s.inTransaction()) s.rollback();
-                }
-            } transacao{s};
-            if (!s.inTransaction()) s.startTransaction();
-            NumeroBoletoTitulo = GeraNossoNumero(false);
+            // The nosso número is committed as soon as it is drawn, so that no write transaction
+            // stays open across the range warning (a box) or the PDF: every other session writes
+            // meanwhile. A run that fails before its slip is stored leaves that number unused, a gap
+            // the bank does not mind; the slip and its typeable line go in together, so there is
+            // never a slip without its number, nor two titles with one number.
+            NumeroBoletoTitulo = GeraNossoNumero();
             if (!Banco_Correspondente.IsNull()) {
                 banco_NN = Banco_Correspondente.AsFloat();
                 sequencial_conta = conta_correspondente.IsNull() ? 0 : conta_correspondente.AsFloat();
@@ -220,8 +216,6 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const std::string& Origem, const std::s
             if (int(R.FieldByName("UTILIZA_COBREBEMX").AsFloat()) == 1) {
                 NossoNumeroSorteado = NumeroBoletoTitulo;
                 if (int(Codigo_Banco) == 104 && !NumeroBoletoTitulo.empty()) NumeroBoletoTitulo.erase(0, 1);
-                // The component prints the number: it stays drawn.
-                s.commit();
                 GerarBoletoCobreBemX();
                 // The component printed this title; the run ends here.
                 ui::Abort();
@@ -235,7 +229,6 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const std::string& Origem, const std::s
                     Arquivo = bankslips::GerarPDF(*gbBoleto, "X", Origem, MensagemInstrucao);
                     GravaBoletoGerado(Arquivo, Origem, MensagemInstrucao, b, Justificativa,
                                       R.FieldByName("VALOR").AsFloat(), titulo);
-                    s.commit();
                     Result = true;
                     if (Origem != "A") {
                         GerarNotificacaoEnvioBoleto(titulo, Arquivo, EnviarEste);
@@ -273,7 +266,7 @@ std::string TF_eDocImpressaoBoleto::carregarBoleto(double SequencialTitulo) {
         std::string nome = SoNomeArquivo(Aparado(r.rows[0][1].isNull() ? std::string() : r.rows[0][1].asString()));
         if (nome.empty()) nome = NomeArquivoBoletoPadrao(SequencialTitulo);
         const std::string caminho = sys::privateTempFolder() + nome;
-        if (caminho.size() > 260) return {};
+        if (shell::contaCaracteres(caminho) > 260) return {};
         std::ofstream out(caminho, std::ios::binary | std::ios::trunc);
         if (!out) return {};
         const db::Blob& b = bytes.asBlob();
@@ -344,7 +337,7 @@ bool TF_eDocImpressaoBoleto::ImprimeBoletoGerado(double SequencialTitulo, bool V
     }
 }
 
-std::string TF_eDocImpressaoBoleto::GeraNossoNumero(bool Confirma) {
+std::string TF_eDocImpressaoBoleto::GeraNossoNumero() {
     db::Session& s = Q_Impressao_Boleto_Laser.Session();
     if (!s.inTransaction()) s.startTransaction();
     try {
@@ -353,7 +346,7 @@ std::string TF_eDocImpressaoBoleto::GeraNossoNumero(bool Confirma) {
                   "end;",
                   {{"p_sequencial_titulo_receber", db::Value(Seq_Titulo)}});
         // Committed also when the transaction was the caller's: a drawn number stays drawn.
-        if (Confirma && s.inTransaction()) s.commit();
+        if (s.inTransaction()) s.commit();
     } catch (...) {
         if (s.inTransaction()) s.rollback();
         throw;

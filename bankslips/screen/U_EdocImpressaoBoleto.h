@@ -154,9 +154,9 @@ public:
     // The listed PDFs merged into "Merge.pdf", then opened (view mode or Imprimir 0) or printed.
     bool ImprimeBoletosGerados(const std::vector<std::string>& Boletos);
     bool ImprimeBoletoGerado(double SequencialTitulo, bool Visualizar);
-    // Draws the title's nosso número in the database and returns it. Committed at once, unless
-    // `Confirma` is false: the slip run stores the number with the slip that carries it.
-    std::string GeraNossoNumero(bool Confirma = true);
+    // Draws the title's nosso número in the database and returns it, committed at once (also a
+    // transaction the caller had open): a drawn number stays drawn.
+    std::string GeraNossoNumero();
     // The stored slip row and the title's typeable line, in one transaction.
     bool GravaBoletoGerado(const std::string& Arquivo, const std::string& Origem,
                            const std::vector<std::string>& MensagemInstrucao, const BoletoPreenchido& Boleto,

@@ -68,7 +68,7 @@ struct Base {
             const int codigo = 1000 + i;
             materiais.material(codigo, "MATERIAL " + std::to_string(codigo), "UN");
             f.row("KORVA_MAT.CONVERSAO_UNIDADE",
-                  {{"CODIGO_MATERIAL", codigo}, {"CODIGO_UNIDADE_MEDIDA", "UN"}, {"FATOR_CONVERSAO", 1}});
+                  {{"CODIGO_MATERIAL", codigo}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
             f.row("KORVA_MAT.MATERIAL_FORNECEDOR", {{"CODIGO_MATERIAL", codigo}, {"CODIGO_FORNECEDOR", 7},
                                                     {"CODIGO_MATERIAL_FORNECEDOR", "P" + std::to_string(i)}});
         }

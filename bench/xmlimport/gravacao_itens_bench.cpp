@@ -42,7 +42,7 @@ struct Base {
             materiais.material(codigo, "MATERIAL " + std::to_string(codigo), "UN");
             f.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", codigo}});
             f.row("KORVA_MAT.CONVERSAO_UNIDADE",
-                  {{"CODIGO_MATERIAL", codigo}, {"CODIGO_UNIDADE_MEDIDA", "UN"}, {"FATOR_CONVERSAO", 1}});
+                  {{"CODIGO_MATERIAL", codigo}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
         }
         tela.reset(CriaMapeamento(Perfil::V3N, nullptr, contexto));
         tela->nEspecie = "NFE";
@@ -166,7 +166,7 @@ void InstrucoesDiretas(benchmark::State& state) {
                 " KORVA.SO_NUMERO(:C))",
                 {{"F", 7}, {"M", material}, {"D", "MATERIAL"}, {"C", "P" + std::to_string(i)}});
             s.execute("UPDATE KORVA_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :F WHERE CODIGO_MATERIAL = :M AND "
-                      "CODIGO_UNIDADE_MEDIDA = :U",
+                      "UNIDADE_MEDIDA_CONVERSAO = :U",
                       {{"F", 1}, {"M", material}, {"U", "UN"}});
             benchmark::DoNotOptimize(
                 s.query("SELECT 1 FROM KORVA_MAT.ESTOQUE WHERE CODIGO_ALMOXARIFADO = :A AND CODIGO_MATERIAL = :M",

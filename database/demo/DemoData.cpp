@@ -506,11 +506,11 @@ void road(db::Session& session, double today) {
               " TIPO_MATERIAL, APLICACAO_DIRETA, UTILIZA_LOTE_VALIDADE, CODIGO_ALMOXARIFADO)"
               " VALUES (:C, :N, :N, :U, 'D', :T, 0, 'N', :A)",
               {{"C", m.code}, {"N", m.name}, {"U", m.unit}, {"T", m.kind}, {"A", m.room}});
-    s.execute("INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO,"
+    s.execute("INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO,"
               " UNIDADE_DEFAULT) VALUES (:C, :U, 1, 1)",
               {{"C", m.code}, {"U", m.unit}});
     if (m.boughtIn)
-      s.execute("INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO,"
+      s.execute("INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO,"
                 " UNIDADE_DEFAULT) VALUES (:C, :U, :F, 0)",
                 {{"C", m.code}, {"U", m.boughtIn}, {"F", m.factor}});
     s.execute("INSERT INTO KORVA_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (:A, :C, '1')",
@@ -520,7 +520,7 @@ void road(db::Session& session, double today) {
   s.execute("UPDATE KORVA_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 3, TIPO_MATERIAL = 'M', UTILIZA_LOTE_VALIDADE = 'N'"
             " WHERE CODIGO_MATERIAL IN (7001, 7002)");
   for (int material : {7001, 7002}) {
-    s.execute("INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO,"
+    s.execute("INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO,"
               " UNIDADE_DEFAULT) VALUES (:C, 'CB', 1, 1)",
               {{"C", material}});
     s.execute("INSERT INTO KORVA_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (3, :C, '1')",

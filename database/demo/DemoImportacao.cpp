@@ -156,8 +156,8 @@ void cadastros(db::Session& s) {
                   " APLICACAO_DIRETA, CODIGO_ALMOXARIFADO",
                   ":M, :N, :N, :U, 'D', 'M', 0, :A", {{"M", m.codigo}, {"N", m.nome}, {"U", m.unidade}, {"A", kAlmoxarifado}});
     // Each material enters in its own unit at least (factor 1).
-    insereSeFalta(s, "KORVA_MAT.CONVERSAO_UNIDADE", "CODIGO_MATERIAL = :M AND CODIGO_UNIDADE_MEDIDA = :U",
-                  "CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO, UNIDADE_DEFAULT", ":M, :U, 1, 1",
+    insereSeFalta(s, "KORVA_MAT.CONVERSAO_UNIDADE", "CODIGO_MATERIAL = :M AND UNIDADE_MEDIDA_CONVERSAO = :U",
+                  "CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO, UNIDADE_DEFAULT", ":M, :U, 1, 1",
                   {{"M", m.codigo}, {"U", m.unidade}});
     insereSeFalta(s, "KORVA_MAT.ESTOQUE", "CODIGO_ALMOXARIFADO = :A AND CODIGO_MATERIAL = :M",
                   "CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO", ":A, :M, '1'", {{"A", kAlmoxarifado}, {"M", m.codigo}});

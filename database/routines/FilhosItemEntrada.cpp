@@ -27,7 +27,7 @@ db::Value quantidadeConvertidaProduto(db::Session& s, std::vector<db::Value>& a)
   const auto& l = r.rows[0];
   if (l[1].isNull() || (!l[2].isNull() && l[1].asString() == l[2].asString())) return db::Value(quantidade);
   const db::Value fator = s.scalar(
-      "SELECT FATOR_CONVERSAO FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :M AND CODIGO_UNIDADE_MEDIDA = :U",
+      "SELECT FATOR_CONVERSAO FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :M AND UNIDADE_MEDIDA_CONVERSAO = :U",
       {{"M", l[0]}, {"U", l[1]}});
   return db::Value(fator.isNull() ? 0.0 : quantidade * fator.asDouble());
 }

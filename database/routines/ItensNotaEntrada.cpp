@@ -76,7 +76,7 @@ db::Value quantidadeConvertida(db::Session& s, std::vector<db::Value>& a) {
       "SELECT 1 FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M AND CODIGO_UNIDADE_MEDIDA = :U", {{"M", a[0]}, {"U", a[2]}});
   if (!propria.isNull()) return db::Value(num(a[1]));
   const db::Value fator = s.scalar(
-      "SELECT FATOR_CONVERSAO FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :M AND CODIGO_UNIDADE_MEDIDA = :U",
+      "SELECT FATOR_CONVERSAO FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :M AND UNIDADE_MEDIDA_CONVERSAO = :U",
       {{"M", a[0]}, {"U", a[2]}});
   return db::Value(fator.isNull() ? 0.0 : num(a[1]) * fator.asDouble());
 }

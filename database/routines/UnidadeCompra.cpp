@@ -25,7 +25,7 @@ void registerUnidadeCompra() {
                   if (!propria.isNull()) return db::Value(1.0);
                   return s.scalar(
                       "SELECT FATOR_CONVERSAO FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :M "
-                      "AND CODIGO_UNIDADE_MEDIDA = :U",
+                      "AND UNIDADE_MEDIDA_CONVERSAO = :U",
                       {{"M", a[0]}, {"U", a[1]}});
                 });
 }

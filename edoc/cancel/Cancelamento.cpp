@@ -164,6 +164,8 @@ void TF_eDoc::cancelarNFeManager(const std::string& chave_acesso, double id_nota
         throw;
     } catch (const std::exception& e) {
         const std::string texto = e.what();
+        // Rolled back before the box: no write stays open while the user reads it.
+        desfazTransacao();
         try {
             if (!Q_ParametrosVendas.Active()) {
                 Q_ParametrosVendas.ParamByName("CODIGO_EMPRESA").SetValue(data::Variant(cliente().parametros().codigo_empresa));
@@ -180,7 +182,6 @@ void TF_eDoc::cancelarNFeManager(const std::string& chave_acesso, double id_nota
                                                 "destacada em vermelho no campo \"Progresso\" !")
                                   : "Ocorreu um erro durante o cancelamento da NFe.\rSegue abaixo o erro retornado.\r" + texto,
                        ui::mtError, {ui::mbOK});
-        desfazTransacao();
         throw ui::Error(texto);
     }
 }
@@ -347,10 +348,10 @@ void TF_eDoc::cancelarCTeManager(double id_cte) {
         throw;
     } catch (const std::exception& e) {
         const std::string texto = e.what();
+        desfazTransacao();
         ui::MessageDlg("Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em vermelho no "
                        "campo \"Progresso\" !",
                        ui::mtError, {ui::mbOK});
-        desfazTransacao();
         throw ui::Error(texto);
     }
 }

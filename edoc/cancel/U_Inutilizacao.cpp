@@ -13,6 +13,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
+#include "shell/Caracteres.h"
 #include "shell/U_KORVA_Consultas.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 
@@ -184,7 +185,7 @@ bool InutilizacaoBase::confereFaixa(bool exigeEmitente, bool temEmitente) {
     if (Q_Edicao->FieldByName("NUMERO_FINAL").AsFloat() < Q_Edicao->FieldByName("NUMERO_INICIAL").AsFloat())
         return erro("O campo faixa inicial não pode ser maior que o campo faixa final!", ui::mtWarning);
     const data::Field& m = Q_Edicao->FieldByName("MOTIVO");
-    if ((m.IsNull() ? std::string() : m.AsString()).size() < 15)
+    if (shell::contaCaracteres(m.IsNull() ? std::string() : m.AsString()) < 15)
         return erro("O Campo motivo deve ser preenchido e ter mais de 15 caracteres!");
     return true;
 }

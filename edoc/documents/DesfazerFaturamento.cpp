@@ -38,10 +38,10 @@ void TF_eDoc::btnDesfazerClick(ui::Component*) {
         for (Q_Romaneio.First(); !Q_Romaneio.Eof(); Q_Romaneio.Next()) {
             const data::Field* sel = Q_Romaneio.FindField("SEL");
             if (!sel || sel->IsNull() || sel->AsInteger() != 1) continue;
-            if (!s.inTransaction()) s.startTransaction();
             // The webhook reads the load as it stands before the undo; once posted it stays posted,
-            // whatever happens to the note's transaction.
+            // whatever happens to the note's transaction, which opens after it so no write waits on the peer.
             shipment::enviarWebhookReclassificacao(inteiro(Q_Romaneio.FieldByName("SEQUENCIAL_ROMANEIO")), "D");
+            if (!s.inTransaction()) s.startTransaction();
             s.execute("BEGIN \n  KORVA_VEN.PKG_NOTA_SAIDA.DESFAZER_FATURAMENTO(:seq_romaneio, :sequencial_pedido);\nEND;",
                       {{"seq_romaneio", Q_Romaneio.FieldByName("SEQUENCIAL_ROMANEIO").AsFloat()},
                        {"sequencial_pedido", Q_Romaneio.FieldByName("SEQUENCIAL_PEDIDO").AsFloat()}});

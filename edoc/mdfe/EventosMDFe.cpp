@@ -218,10 +218,10 @@ void TF_eDoc::encerrarMDFe(double IdMdfe) {
         throw;
     } catch (const std::exception& e) {
         const std::string t = e.what();
+        desfazTransacao();
         ui::MessageDlg("Ocorreu um erro durante o Encerramento da MDFe.\rVerifique a mensagem destacada em vermelho no "
                        "campo \"Progresso\" !",
                        ui::mtError, {ui::mbOK});
-        desfazTransacao();
         throw ui::Error(t);
     }
 }

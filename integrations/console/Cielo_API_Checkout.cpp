@@ -11,6 +11,7 @@
 #include "platform/data/FormatSettings.h"
 #include "platform/net/Json.h"
 #include "platform/sys/Clock.h"
+#include "shell/Caracteres.h"
 
 namespace integrations::console {
 
@@ -250,14 +251,13 @@ private:
             else if (expedido && unidades) quantidade = qe != 0 ? qe : q;
             else if (expedido) quantidade = qp != 0 ? qp : q;
             else if (unidades && kg) quantidade = q * medio;
-            std::string nome = texto(l[8]).substr(0, 20);
-            nome.resize(20, ' ');
+            const std::string nome = shell::larguraCaracteres(texto(l[8]), 20);
             if (!primeiro) descricao += ",";
             primeiro = false;
             descricao += nome + " - " + FormataQuantidadeKg(quantidadeKg) + "(KG) - " +
                          FormataValorMoeda(std::round(quantidade * unitario * 100) / 100) + "|";
         }
-        if (descricao.size() > 512) descricao.resize(512);
+        descricao = shell::primeirosCaracteres(descricao, 512);
         for (std::size_t p; (p = descricao.find("|,")) != std::string::npos;) descricao.erase(p + 1, 1);
         pedido_.PESO = digitos(peso, 3);
         pedido_.DESCRICAO_PRODUTOS = descricao;
@@ -379,9 +379,10 @@ private:
             "  INSERT INTO KORVA_VEN.HISTORICO_TRANSACAO_CARTAO (ID_HISTORICO_TRANSACAO_CARTAO, SEQUENCIAL_PEDIDO,\n"
             "         OPERACAO, DATA, DATA_EVENTO, VIGENCIA_AUTORIZACAO, VALOR, STATUS, LINK_PREAUTORIZACAO)\n"
             "  VALUES (KORVA_VEN.SQ_HISTORICO_TRANSACAO_CARTAO.NEXTVAL, :SEQUENCIAL_PEDIDO, :OPERACAO, :AGORA, :AGORA,\n"
-            "         :VIGENCIA, :VALOR, :STATUS, :URL_LINK);\n"
-            "  COMMIT;\n"
-            "END;",
+            "         :VIGENCIA, :VALOR, :STATUS, :URL_LINK);\n" +
+                std::string(exclui ? "" : "  KORVA_VEN.PKG_PEDIDO.INSERIR_NOTIFICACAO_LINK_PGTO(:SEQUENCIAL_PEDIDO);\n") +
+                "  COMMIT;\n"
+                "END;",
             {{"ID_LINK", db::Value(id)},
              {"URL_LINK", db::Value(url)},
              {"SITUACAO", exclui ? db::Value() : db::Value("E")},
@@ -392,9 +393,6 @@ private:
              {"VIGENCIA", exclui ? db::Value() : db::Value::dateTime(validade)},
              {"VALOR", exclui ? db::Value() : db::Value(preco / 100)},
              {"STATUS", db::Value(exclui ? 5 : 1)}});
-        if (!exclui)
-            s().execute("BEGIN KORVA_VEN.PKG_PEDIDO.INSERIR_NOTIFICACAO_LINK_PGTO(:SEQUENCIAL_PEDIDO); COMMIT; END;",
-                        {{"SEQUENCIAL_PEDIDO", pedidoBind()}});
     }
 
     void gravaPagamentoPedido(const std::string& retorno) {

@@ -348,7 +348,7 @@ int TF_IntegracaoMonitoramentoViagens::CodigoVeiculoPorPlaca(const std::string& 
         "  left join korva_fis.bem b on b.id_bem = e.id_bem\n"
         "  left join korva_fro.modelo m on m.codigo_modelo = e.codigo_modelo\n"
         " where e.ativo_inativo = 'A'\n"
-        "   and replace(trim(e.placa), '-', ' ') = replace(trim(:placa), '-', ' ')\n"
+        "   and replace(trim(e.numero_placa), '-', ' ') = replace(trim(:placa), '-', ' ')\n"
         " order by e.codigo_equipamento",
         {{"placa", db::Value(APlaca)}});
     if (!r.empty() && !r.rows[0][0].isNull()) return static_cast<int>(r.rows[0][0].asInt());

@@ -237,9 +237,7 @@ ClienteSiviraFull CriaClienteSiviraFull(bool UseWSDL, const std::string& Enderec
         if (UseWSDL) endereco += "?WSDL";
     }
     // The trip's loading and pre-cooling times (and a line's dates without a lot) are required by the
-    // service's contract but have nothing of the load to carry: they go out as nil, as they always did,
-    // rather than stopping every trip.
-    opcoes.nilForMissingRequired = true;
+    // service's contract but have nothing of the load to carry: they go out as nil, as every client's do.
     return soap::bind<R::SiviraFullWebServiceSoap>(endereco, std::move(opcoes));
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/ExtControls.h"
 #include "platform/ui/Types.h"
 #include "platform/xml/Document.h"
+#include "shell/Caracteres.h"
 #include "shell/U_KORVA_Consultas.h"
 #include "shell/ValorBanco.h"
 
@@ -329,9 +330,9 @@ void PreencheRomaneioSafeTrace(S::romaneio& Romaneio, double SequencialPedido, d
                     std::string codigo = texto(c("EAN"));
                     if (codigo.empty()) codigo = texto(c("CODIGO_BARRA"));
                     caixa->codigoProduto(inteiro64(codigo.substr(0, 13)));
-                    caixa->nomeProduto(texto(c("DESCRICAO")).substr(0, 25));
+                    caixa->nomeProduto(shell::primeirosCaracteres(texto(c("DESCRICAO")), 25));
                     caixa->pesoLiquidoProduto(PesoSafeTrace(c("PESO").isNull() ? 0 : c("PESO").asDouble()));
-                    caixa->idCaixa(texto(c("NUMERO_CAIXA")).substr(0, 15));
+                    caixa->idCaixa(shell::primeirosCaracteres(texto(c("NUMERO_CAIXA")), 15));
                     caixa->dataDesossa(comUtc(c("DATA_PRODUCAO")));
                     auto lote = std::make_unique<S::loteDesossa>();
                     if (abateLocal) {

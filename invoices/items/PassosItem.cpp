@@ -94,7 +94,7 @@ void ValoresItem::CriaValoresItem(ui::Component* form, data::DataSource* ds, ui:
     if (!descontosAntes) descontos();
     Q_Unidade.SQL().SetText(std::string("SELECT /*PRG #1757*/ U.CODIGO_UNIDADE_MEDIDA, U.DESCRICAO\n"
                                         "  FROM KORVA_MAT.Unidade_Medida U, KORVA_MAT.Conversao_Unidade C\n"
-                                        " WHERE C.CODIGO_UNIDADE_MEDIDA = U.CODIGO_UNIDADE_MEDIDA\n"
+                                        " WHERE C.UNIDADE_MEDIDA_CONVERSAO = U.CODIGO_UNIDADE_MEDIDA\n"
                                         "   AND C.CODIGO_MATERIAL = :") +
                             parametroMaterial + "\n ORDER BY U.CODIGO_UNIDADE_MEDIDA");
 }

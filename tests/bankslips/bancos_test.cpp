@@ -372,7 +372,9 @@ TEST_F(BankslipsBancos, RemittanceAndReturnFiles) {
         EXPECT_EQ(mensagem([&] {
                       ChamaOperacao<OperacaoRetorno>(*f, "LerRetorno", semOperacao, cobranca, std::as_const(linhas));
                   }),
-                  "Processamento de arquivo retorno não está disponível" + sufixo);
+                  std::string(std::string(codigo) == "347" || std::string(codigo) == "604" ? "Processamento de arquivo remessa não está disponível"
+                                                                 : "Processamento de arquivo retorno não está disponível") +
+                      sufixo);
     }
     EXPECT_EQ(TgbBancoClasse::Vivas(), 0);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "CenarioGeracao.h"
+#include "platform/ui/Actions.h"
+#include "tests/shell/PastaTemporaria.h"
 #include "platform/data/Field.h"
 #include "platform/print/PrinterDevice.h"
 #include "platform/ui/Abort.h"
@@ -118,13 +120,45 @@ TEST_F(Geracao, UmaAtualizacaoQueFalhaNaoDeixaBoleto) {
     g.EstagiaNota();
     EXPECT_ANY_THROW(Visualiza());
     EXPECT_EQ(Boletos(), 0);
-    // The nosso número drawn for it goes back with it: the next run draws the same one.
-    EXPECT_EQ(NossoNumero(100), "");
-    EXPECT_EQ(g.Conta("SELECT NUMERO_BOLETO FROM KORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = 20"), 0);
+    EXPECT_FALSE(c.s().inTransaction());
+    // The nosso número was committed when drawn: it stays spent (a gap the bank does not mind) and
+    // the next run draws a new one for the slip it stores.
+    EXPECT_EQ(NossoNumero(100), "1");
+    EXPECT_EQ(g.Conta("SELECT NUMERO_BOLETO FROM KORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = 20"), 1);
     g.Sqlite("DROP TRIGGER falha_linha");
     EXPECT_TRUE(Visualiza());
     EXPECT_EQ(Boletos(), 1);
-    EXPECT_EQ(NossoNumero(100), "1");
+    EXPECT_EQ(NossoNumero(100), "2");
+}
+
+// The range warning is a box: while it is open the run holds no write transaction, and another
+// session's save goes through at once.
+TEST(GeracaoOutraSessao, GravaEnquantoOAvisoDeFaixaEstaAberto) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string arquivo = (pasta.caminho / "empresa.db").string();
+    CenarioGeracao g(arquivo);
+    g.c.Atualiza("UPDATE KORVA_FIN.CONTA_CORRENTE SET NOSSO_NUMERO_FIM = 1 WHERE SEQUENCIAL_CONTA_CORRENTE = 20");
+    g.EstagiaNota();
+    db::Session outra(arquivo);
+    std::string erro = "the warning never showed";
+    g.c.agente.expectForm("TF_MensagemNossoNumero", [&](ui::Form& f) {
+        erro.clear();
+        try {
+            outra.startTransaction();
+            outra.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE)"
+                          " VALUES (7001, 1, 29248, '1')");
+            outra.commit();
+        } catch (const std::exception& e) {
+            erro = e.what();
+            if (outra.inTransaction()) outra.rollback();
+        }
+        ui::user::press(f, "B_Sair");
+    });
+    EXPECT_TRUE(g.c.Tela().GerenciarGeracaoBoleto(TOperacaoBoleto::opVisualizar, false, false));
+    EXPECT_EQ(erro, "");
+    EXPECT_TRUE(g.c.agente.done());
+    EXPECT_EQ(g.Conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 7001"), 1);
+    EXPECT_EQ(g.Conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE SEQUENCIAL_TITULO_RECEBER = 100"), 1);
 }
 
 TEST_F(Geracao, BoletosGuardadosSaoMescladosNaOrdemSemNovoNumero) {
@@ -155,6 +189,14 @@ TEST_F(Geracao, BoletoGuardadoSemNomeECarregadoComONomePadrao) {
     g.Guarda(100, g.Pdf("com pasta"), "../../fora.pdf", 2);
     EXPECT_EQ(c.Tela().carregarBoleto(100), sys::privateTempFolder() + "fora.pdf");
     EXPECT_EQ(c.Tela().carregarBoleto(999), "");
+    // The path's limit of 260 is counted in characters: an accented name longer in bytes is written.
+    std::string acentuado;
+    for (int i = 0; i < 120; ++i) acentuado += "ã";
+    acentuado += ".pdf";
+    ASSERT_GT(sys::privateTempFolder().size() + acentuado.size(), 260u);
+    ASSERT_LE(sys::privateTempFolder().size() + 124, 260u);
+    g.Guarda(100, g.Pdf("acentuado"), acentuado, 3);
+    EXPECT_EQ(c.Tela().carregarBoleto(100), sys::privateTempFolder() + acentuado);
     EXPECT_TRUE(c.Tela().ExisteBoletoGerado(100));
     EXPECT_FALSE(c.Tela().ExisteBoletoGerado(999));
 }

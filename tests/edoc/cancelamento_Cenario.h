@@ -3,12 +3,29 @@
 // it was cleared, shown and released), for the NF-e and CT-e cancellation scenarios.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "edoc/cancel/PassosCancelamento.h"
 #include "edoc/manager/U_eDoc.h"
+#include "platform/db/Session.h"
+#include "platform/ui/ScriptedAgent.h"
 #include "platform/ui/Types.h"
 
 namespace edoctest {
+
+// Answers as a scripted agent and notes, for each box, whether the session had a write open.
+class VigiaTransacao : public ui::ScriptedAgent {
+public:
+    explicit VigiaTransacao(db::Session& s) : s_(s) {}
+    int message(const ui::MessageRequest& r) override {
+        emTransacao.push_back(s_.inTransaction());
+        return ui::ScriptedAgent::message(r);
+    }
+    std::vector<bool> emTransacao;
+
+private:
+    db::Session& s_;
+};
 
 struct RespostaCancelamento {
     bool confirma = true;

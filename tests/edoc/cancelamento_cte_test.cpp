@@ -129,14 +129,19 @@ TEST_F(CancelamentoCTe, AFailingFacadeRunStillRegistersTheInsuranceThenLogsTheEr
     f->Q_Cte.FieldByName("SEL").SetAsInteger(1);
     f->Q_Cte.Post();
     manager.reply("POST", "/ManagerAPIWeb/cte/cancela", FakeDocServer::excecao("EspdManCTeException", "Sem conexão"));
-    c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) CTe(s)?", {ui::mrYes, ui::mrNo},
-                           ui::mrYes);
-    c.agente.expectMessage(ui::mtError,
-                           "Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em "
-                           "vermelho no campo \"Progresso\" !",
-                           {ui::mrOk}, ui::mrOk);
-    f->cancelarFacade();
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    {
+        // The error box opens with the cancellation already rolled back.
+        VigiaTransacao vigia(c.s());
+        vigia.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) CTe(s)?", {ui::mrYes, ui::mrNo},
+                            ui::mrYes);
+        vigia.expectMessage(ui::mtError,
+                            "Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em "
+                            "vermelho no campo \"Progresso\" !",
+                            {ui::mrOk}, ui::mrOk);
+        f->cancelarFacade();
+        EXPECT_TRUE(vigia.done()) << testing::PrintToString(vigia.failures());
+        EXPECT_EQ(vigia.emTransacao, (std::vector<bool>{false, false}));
+    }
     EXPECT_EQ(averbacoes, (std::vector<double>{15}));
     const auto& l = f->RichProgresso->Lines();
     ASSERT_GE(l.size(), 2u);

@@ -234,6 +234,18 @@ TEST_F(CancelamentoNFe, ErrorsShowTheCompanysDialogRollBackAndPropagate) {
     confere();
 }
 
+TEST_F(CancelamentoNFe, TheErrorBoxOpensWithTheCancellationAlreadyRolledBack) {
+    nota(41, "A");
+    manager.reply("POST", "/ManagerAPIWeb/nfe/cancela", FakeDocServer::excecao("EspdManNFeException", "Sem conexão"));
+    edoc::cancel::dadosCancelamento().cancelamento_nota = true;
+    VigiaTransacao vigia(c.s());
+    vigia.expectMessage(ui::mtError, kErroProgresso, ui::DialogButtons{ui::mrOk}, ui::mrOk);
+    EXPECT_THROW(f->cancelarNFeManager(chaveNFe(41), 41), ui::Error);
+    EXPECT_TRUE(vigia.done()) << testing::PrintToString(vigia.failures());
+    EXPECT_EQ(vigia.emTransacao, std::vector<bool>{false});
+    EXPECT_EQ(situacao(41), "P");
+}
+
 TEST_F(CancelamentoNFe, AnNFSeIsCancelledWithItsRpsFieldsAndNoProtocol) {
     f->TabSheetNFSe->TabVisible = true;
     f->PageControl1->SetActivePage(f->TabSheetNFSe);

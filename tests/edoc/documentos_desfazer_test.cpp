@@ -26,6 +26,7 @@ struct Desfazer : ::testing::Test {
     database::Fixture dados{c.s()};
     ui::Freed<TF_eDoc> f;
     std::vector<std::string> webhooks;  // what reached the reclassification webhook, in order
+    std::vector<bool> webhookEmTransacao;  // whether a write was open while each webhook waited on its peer
 
     void SetUp() override {
         c.empresa(1, ParametrosEmpresa{});
@@ -42,6 +43,7 @@ struct Desfazer : ::testing::Test {
             // What the load looked like when the webhook went out: the package has not run yet.
             const long long desfeitas = c.s().scalar("SELECT COUNT(*) FROM KORVA_VEN.CHAMADA_DESFAZER_FATURAMENTO").asInt();
             webhooks.push_back(id + " " + op + " " + std::to_string(desfeitas));
+            webhookEmTransacao.push_back(c.s().inTransaction());
             return std::string("OK");
         };
         f.reset(ui::createForm<TF_eDoc>(nullptr));
@@ -163,6 +165,8 @@ TEST_F(Desfazer, EachNoteIsItsOwnTransactionAndAFailureStopsTheRun) {
     // package ran and is not withdrawn), the third was not touched.
     EXPECT_EQ(desfeitos(), std::vector<long long>{100});
     EXPECT_EQ(webhooks, (std::vector<std::string>{"10 D 0", "10 D 1"}));
+    // No note's transaction is open while its webhook waits on the peer.
+    EXPECT_EQ(webhookEmTransacao, (std::vector<bool>{false, false}));
     EXPECT_FALSE(c.s().inTransaction());
     // The grid was read again with the selection marked, and the buttons are back.
     EXPECT_EQ(marcadas(), (std::vector<std::string>{"1=1", "2=1", "3=1"}));

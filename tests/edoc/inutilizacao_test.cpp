@@ -145,6 +145,9 @@ TEST_F(Inutilizacao, ConferenciasEmOrdem) {
         {"1", "30", "20", "x", "O campo faixa inicial não pode ser maior que o campo faixa final!", ui::mtWarning},
         {"1", "10", "20", "12345678901234", "O Campo motivo deve ser preenchido e ter mais de 15 caracteres!",
          ui::mtError},
+        // Fourteen characters with one accent are fifteen bytes: still too short.
+        {"1", "10", "20", "Nota não usada", "O Campo motivo deve ser preenchido e ter mais de 15 caracteres!",
+         ui::mtError},
     };
     for (const Caso& k : casos)
         nfe(0, [&](TF_Inutilizacao_eDoc& f) {

@@ -235,13 +235,19 @@ TEST_F(EventosMDFe, AFailedClosingShowsItsBoxRollsBackAndLogsTheMessage) {
     autorizado(42);
     manager.reply("POST", "/ManagerAPIWeb/mdfe/encerra", FakeDocServer::excecao("EspdManMDFeException", "Rejeitado"));
     abreGrade();
-    c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Encerrar esta(s) MDFe(s)?", {ui::mrYes, ui::mrNo},
-                           ui::mrYes);
-    c.agente.expectMessage(ui::mtError,
-                           "Ocorreu um erro durante o Encerramento da MDFe.\rVerifique a mensagem destacada em vermelho "
-                           "no campo \"Progresso\" !",
-                           {ui::mrOk}, ui::mrOk);
-    f->encerrarFacade();
+    {
+        // The error box opens with the closing already rolled back.
+        VigiaTransacao vigia(c.s());
+        vigia.expectMessage(ui::mtConfirmation, "Deseja realmente Encerrar esta(s) MDFe(s)?", {ui::mrYes, ui::mrNo},
+                            ui::mrYes);
+        vigia.expectMessage(ui::mtError,
+                            "Ocorreu um erro durante o Encerramento da MDFe.\rVerifique a mensagem destacada em "
+                            "vermelho no campo \"Progresso\" !",
+                            {ui::mrOk}, ui::mrOk);
+        f->encerrarFacade();
+        EXPECT_TRUE(vigia.done()) << testing::PrintToString(vigia.failures());
+        EXPECT_EQ(vigia.emTransacao, (std::vector<bool>{false, false}));
+    }
     confere();
     EXPECT_EQ(valor(42, "SITUACAO"), "A");
     EXPECT_TRUE(logTem("EspdManMDFeException Rejeitado", ui::clRed));

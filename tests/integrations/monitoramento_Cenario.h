@@ -44,8 +44,8 @@ protected:
         // A token got a minute ago: valid for two hours from the Authenticate pointer.
         s.execute("UPDATE KORVA_MAT.INTEGRACAO_API SET TOKEN = 'tok-antigo'");
         ponteiro("Authenticate", agora() - 1.0 / 1440);
-        s.execute("INSERT INTO KORVA_FRO.EQUIPAMENTO (ID_EQUIPAMENTO, CODIGO_EQUIPAMENTO, PLACA, ATIVO_INATIVO, TIPO_RODADO)"
-                  " VALUES (1, 5, 'ABC 1234', 'A', '03')");
+        s.execute("INSERT INTO KORVA_FRO.EQUIPAMENTO (ID_EQUIPAMENTO, CODIGO_EQUIPAMENTO, PLACA, NUMERO_PLACA, ATIVO_INATIVO,"
+                  " TIPO_RODADO) VALUES (1, 5, 'ABC 1234', 'ABC 1234', 'A', '03')");
         s.execute("INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, ID_ENTIDADE) VALUES (3, 'Motorista Um', 30)");
         s.execute("INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, CODIGO_VEICULO, CODIGO_MOTORISTA,"
                   " PLACA_VEICULO) VALUES (10, 1, 5, 3, 'ABC 1234')");

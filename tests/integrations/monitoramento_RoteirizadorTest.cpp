@@ -81,10 +81,11 @@ protected:
     void SetUp() override {
         CenarioMonitoramento::SetUp();
         ponteiro("obterRotas", 46000.25);  // 06:00
-        banco->execute("INSERT INTO KORVA_FRO.EQUIPAMENTO (ID_EQUIPAMENTO, CODIGO_EQUIPAMENTO, PLACA, ATIVO_INATIVO)"
-                       " VALUES (2, 6, 'XYZ 9876', 'A')");
-        banco->execute("INSERT INTO KORVA_FRO.EQUIPAMENTO (ID_EQUIPAMENTO, CODIGO_EQUIPAMENTO, PLACA, ATIVO_INATIVO)"
-                       " VALUES (3, 7, 'ABC1234', 'I')");
+        // Vehicles are found by their plate number (NUMERO_PLACA), whatever the other plate column holds.
+        banco->execute("INSERT INTO KORVA_FRO.EQUIPAMENTO (ID_EQUIPAMENTO, CODIGO_EQUIPAMENTO, PLACA, NUMERO_PLACA, ATIVO_INATIVO)"
+                       " VALUES (2, 6, NULL, 'XYZ 9876', 'A')");
+        banco->execute("INSERT INTO KORVA_FRO.EQUIPAMENTO (ID_EQUIPAMENTO, CODIGO_EQUIPAMENTO, PLACA, NUMERO_PLACA, ATIVO_INATIVO)"
+                       " VALUES (3, 7, 'ABC1234', 'ABC1234', 'I')");
         for (int p : {201, 202, 203})
             banco->execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SITUACAO) VALUES (:P, 1, 'E')",
                            {{"P", p}});

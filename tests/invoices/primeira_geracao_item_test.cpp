@@ -1110,7 +1110,7 @@ TEST(InvoicesPrimeiraGeracaoItem, StockRoomDifferentFromThePhysicalReceptionIsRe
 TEST(InvoicesPrimeiraGeracaoItem, ExitsTakeBackTheirReleasesAndStockCreditsDriveTheCost) {
     CenarioItemV1 v;
     for (const char* sql : kCstsImpostos) v.s().execute(sql);
-    v.s().execute("INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO) VALUES"
+    v.s().execute("INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO) VALUES"
                   " (8701, 'CX', 12)");
     v.insereItem({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 18}, {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 18},
                   {"CODIGO_UNIDADE_MEDIDA", "CX"}, {"TRIBUTACAO_ALTERADA_MANUAL", 1}, {"LIBERADO_VALOR_IPI_NFE", 1},

@@ -26,9 +26,11 @@ struct RespondeSim : ui::UserAgent {
     ui::UserAgent* antes;
 };
 
-// The slips a run left: every nosso número drawn is on a stored slip of its title, every stored slip
-// is on a numbered title with its typeable line, no number twice, and the account's counter stands
-// at the numbers drawn. Empty when so; with `esperados` >= 0 the slips must also be that many.
+// The slips a run left: every stored slip is on a numbered title with its typeable line, one slip a
+// title, no number twice, and the account's counter stands at least at the numbers on titles. A number
+// drawn without its slip is a gap the bank does not mind: the number is committed when drawn, so that
+// no write transaction stays open across the range warning or the PDF. Empty when so; with
+// `esperados` >= 0 the slips must also be that many.
 inline std::string boletosInteiros(db::Session& s, long long esperados = -1) {
     zvtest::faults::Pause quiet;
     if (s.inTransaction()) return "the run's transaction is still open";
@@ -37,17 +39,16 @@ inline std::string boletosInteiros(db::Session& s, long long esperados = -1) {
         conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER WHERE NUMERO_TITULO_BANCO IS NOT NULL");
     if (conta("SELECT COUNT(DISTINCT NUMERO_TITULO_BANCO) FROM KORVA_FIN.TITULO_RECEBER") != numerados)
         return "a nosso número on two titles";
-    if (conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER T WHERE T.NUMERO_TITULO_BANCO IS NOT NULL AND NOT EXISTS"
-              " (SELECT 1 FROM KORVA_FIN.TITULO_RECEBER_BOLETO B WHERE B.SEQUENCIAL_TITULO_RECEBER = T.SEQUENCIAL_TITULO_RECEBER)"))
-        return "a nosso número drawn without its slip";
     if (conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER_BOLETO B JOIN KORVA_FIN.TITULO_RECEBER T"
               " ON T.SEQUENCIAL_TITULO_RECEBER = B.SEQUENCIAL_TITULO_RECEBER"
               " WHERE T.NUMERO_TITULO_BANCO IS NULL OR T.LINHA_DIGITAVEL_BOLETO IS NULL"))
         return "a slip without its number or its typeable line";
     const long long boletos = conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER_BOLETO");
-    if (boletos != numerados) return "slips and numbers apart: " + std::to_string(boletos) + " / " + std::to_string(numerados);
-    if (conta("SELECT NVL(NUMERO_BOLETO, 0) FROM KORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = 20") != numerados)
-        return "the account's counter apart from the numbers on slips";
+    if (conta("SELECT COUNT(DISTINCT SEQUENCIAL_TITULO_RECEBER) FROM KORVA_FIN.TITULO_RECEBER_BOLETO") != boletos)
+        return "two slips of one title";
+    if (boletos > numerados) return "more slips than numbers: " + std::to_string(boletos) + " / " + std::to_string(numerados);
+    if (conta("SELECT NVL(NUMERO_BOLETO, 0) FROM KORVA_FIN.CONTA_CORRENTE WHERE SEQUENCIAL_CONTA_CORRENTE = 20") < numerados)
+        return "the account's counter behind the numbers on titles";
     if (esperados >= 0 && boletos != esperados) return "its " + std::to_string(esperados) + " slips";
     return "";
 }

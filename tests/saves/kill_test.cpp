@@ -201,7 +201,7 @@ TEST(XmlImportKilled, TwoHundredKillsLeaveTheWholeInvoiceOrNone) {
     report("XML import", r);
 }
 
-TEST(SlipRunKilled, TwoHundredKillsLeaveEveryNumberOnItsSlip) {
+TEST(SlipRunKilled, TwoHundredKillsLeaveNoSlipWithoutItsNumberNorANumberTwice) {
     KillFolder folder("slips");
     const std::string run = folder.file("run.db");
     // The schema's image, the layouts and the fonts of a first slip made here: the children start warm.

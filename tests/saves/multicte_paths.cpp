@@ -61,7 +61,7 @@ struct MultiCte {
             .material(2797, "FRETE SOBRE COMPRAS", "UN");
         fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", 2797}});
         fx.row("KORVA_MAT.CONVERSAO_UNIDADE",
-               {{"CODIGO_MATERIAL", 2797}, {"CODIGO_UNIDADE_MEDIDA", "UN"}, {"FATOR_CONVERSAO", 1}, {"UNIDADE_DEFAULT", 1}});
+               {{"CODIGO_MATERIAL", 2797}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}, {"UNIDADE_DEFAULT", 1}});
         // The freight category's learned CT-e components and its automatic tax rules for MT to SP.
         int parametro = 2790;
         for (const char* componente : {"FRETE", "FRETE PESO", "PEDAGIO"})

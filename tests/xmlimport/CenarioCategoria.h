@@ -87,7 +87,7 @@ struct CenarioCategoria : Cenario {
             .material(20, "SERVICO DE FRETE", "UN", {{"ID_CLASSIFICACAO_FISCAL", 5}})
             .categoria(4, "OUTRA CATEGORIA", {{"SERVICOS", 1}});
         for (int m : {10, 11, 12, 20})
-            f.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", m}, {"CODIGO_UNIDADE_MEDIDA", "UN"}, {"FATOR_CONVERSAO", 1}});
+            f.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", m}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
     }
 
     // The supplier's product learned for a material, as the save stores it.

@@ -162,8 +162,11 @@ TEST(XmlImportCaixaEntrada, AnInboxNfeBecomesAnInvoiceThroughTheMappingScreenEqu
         std::string recusa;
         ui::application().SetOnException([&](ui::Component*, const std::exception& e) { recusa = e.what(); });
         Caixa::faz(t, [&] { t.B_GravaClick(t.B_Grava); });
-        EXPECT_NE(recusa.find("Existe campo Para do produto que deve ser informado.\nItem 2 (EMB-3040"), std::string::npos)
-            << recusa;
+        // The Part's text exactly; the grid stands on the row.
+        const std::string texto = "Existe campo Para do produto que deve ser informado.";
+        ASSERT_GE(recusa.size(), texto.size());
+        EXPECT_EQ(recusa.substr(recusa.size() - texto.size()), texto) << recusa;
+        EXPECT_EQ(d.FieldByName("ProdutoDe").AsString(), "EMB-3040");
         ui::application().SetOnException([&](ui::Component*, const std::exception& e) {
             if (!dynamic_cast<const ui::EAbort*>(&e)) k.c.erros.push_back(e.what());
         });
@@ -233,10 +236,10 @@ TEST(XmlImportCaixaEntrada, AnInboxNfeBecomesAnInvoiceThroughTheMappingScreenEqu
         soma += titulos.rows[j][0].asDouble();
     }
     EXPECT_NEAR(soma, numero(texto(tot, "vNF")), 0.001);
-    // The pair the user made is learned for the supplier's next invoice (by the code's digits).
+    // The pair the user made is learned for the supplier's next invoice (by the code as written).
     EXPECT_EQ(k.c.s()
                   .scalar("SELECT CODIGO_MATERIAL FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_FORNECEDOR = 104"
-                          " AND CODIGO_MATERIAL_FORNECEDOR = '3040'")
+                          " AND CODIGO_MATERIAL_FORNECEDOR = 'EMB-3040'")
                   .asInt(),
               8102);
 }
@@ -267,6 +270,64 @@ TEST(XmlImportCaixaEntrada, AnNfeWithoutItemsBuildsNoRowStoresNothingAndSaysWhy)
                           " Nada foi gravado.");
     EXPECT_EQ(k.notas(chave), 0);
     EXPECT_EQ(k.c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO LIKE '50003-%'").asInt(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// An export NF-e (CFOP 7101, ICMS 41) mapped to the import CFOP 3102: the save stores the invoice and
+// the closing refuses it; the user reads the closing's own reason and the stored invoice's status.
+TEST(XmlImportCaixaEntrada, AClosingThatRefusesTheStoredInvoiceShowsItsReasonAndTheInvoicesStatus) {
+    Caixa k;
+    const std::string chave = k.chave(50003);
+    std::string documento = k.xml(chave);
+    for (std::size_t p; (p = documento.find("<CFOP>6102</CFOP>")) != std::string::npos;)
+        documento.replace(p, 17, "<CFOP>7101</CFOP>");
+    k.c.s().execute("UPDATE KORVA_FIS.MDE_XMLNFE SET ARQUIVO_XML = :X WHERE CHAVE = :K", {{"X", documento}, {"K", chave}});
+    k.c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& form) {
+        auto& t = dynamic_cast<TF_Mapeamento&>(form);
+        Caixa::categoria(t, k.hoje, 1);
+        data::MemTable& d = *t.RxMemoryData;
+        for (const char* de : {"SAL-25", "EMB-3040"}) {
+            ASSERT_TRUE(d.Locate("ProdutoDe", data::Variant(std::string(de))));
+            if (d.FieldByName("ProdutoPara").AsString().empty())
+                Caixa::faz(t, [&] {
+                    d.Edit();
+                    d.FieldByName("ProdutoPara").SetAsString("8102");
+                    d.Post();
+                });
+            ASSERT_TRUE(d.Locate("ProdutoDe", data::Variant(std::string(de))));
+            Caixa::faz(t, [&] {
+                d.Edit();
+                d.FieldByName("CfopPara").SetAsString("3102");
+                d.Post();
+            });
+            EXPECT_EQ(d.FieldByName("CfopDe").AsString(), "7101");
+        }
+        Caixa::faz(t, [&] { t.B_GravaClick(t.B_Grava); });
+        if (form.Visible()) form.Close();
+    });
+    // The closing's own refusal, then what became of the stored invoice.
+    k.c.agente.expectMessage(ui::mtError, "Não pode utilizar esta CFOP, pois não é Fora do Estado!", {ui::mrOk}, ui::mrOk);
+    k.c.agente.expectMessage(ui::mtWarning,
+                             "Documento 50003 - Importado com inconsistências!\n"
+                             "O fechamento da nota foi interrompido pela mensagem acima.\n"
+                             "A nota foi gravada e está aberta (situação A).",
+                             {ui::mrOk}, ui::mrOk, "Atenção");
+    // The header, opened on the stored invoice, refuses the CFOP again with its own box.
+    k.c.agente.expectMessage(ui::mtError, "Não pode utilizar esta CFOP, pois não é Fora do Estado!", {ui::mrOk}, ui::mrOk);
+    k.gera(chave);
+    EXPECT_TRUE(k.c.agente.done()) << (k.c.agente.failures().empty() ? "" : k.c.agente.failures().front());
+    for (auto& e : k.c.erros) ADD_FAILURE() << e;
+    for (const auto& m : k.c.agente.shown()) {
+        EXPECT_EQ(m.text.find("Operation aborted"), std::string::npos) << m.text;
+        EXPECT_EQ(m.text.find("focar"), std::string::npos) << m.text;
+    }
+    EXPECT_EQ(k.notas(chave), 1);
+    EXPECT_EQ(k.c.s().scalar("SELECT SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K", {{"K", chave}})
+                  .asString(),
+              "A");
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST(XmlImportConsultas, TheMaterialAndConversionViewsAnswerFromTheirTables) {
     database::FixtureImportacao(f).material(1001, "SAL GROSSO", "KG", {{"CODIGO_PRODUTO_IMPORTACAO", "SAL-25"}});
     database::FixtureImportacao(f).material(1002, "SAL FINO", "KG");
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.UNIDADE_MEDIDA WHERE CODIGO_UNIDADE_MEDIDA = 'KG'").asInt(), 1);
-    f.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 1001}, {"CODIGO_UNIDADE_MEDIDA", "SC"}, {"FATOR_CONVERSAO", 25}});
+    f.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 1001}, {"UNIDADE_MEDIDA_CONVERSAO", "SC"}, {"FATOR_CONVERSAO", 25}});
     auto m = c.s().query("SELECT NOME, UNIDADE_MEDIDA_PRINCIPAL, CODIGO_PRODUTO_IMPORTACAO FROM KORVA_MAT.V_MATERIAL"
                          " WHERE CODIGO_MATERIAL = 1001 AND SITUACAO = 'D'");
     ASSERT_EQ(m.rows.size(), 1u);

@@ -491,7 +491,7 @@ std::string doisComponentes(std::string s) {
                                "<Comp><xNome>PEDAGIO</xNome><vComp>400.00</vComp></Comp>");
 }
 
-TEST(XmlImportLeitura, TheCteBillingGroupGivesATitlePerEntryFromTheFatOnWorthItsOriginalValueElseTheFirstComponent) {
+TEST(XmlImportLeitura, TheCteBillingGroupGivesTheFatAndItsDupEntriesEachGenerationItsWay) {
     Leitura c;
     CTeTeste so;
     so.fat = true;
@@ -501,15 +501,41 @@ TEST(XmlImportLeitura, TheCteBillingGroupGivesATitlePerEntryFromTheFatOnWorthIts
     EXPECT_EQ(titulos(*f), (std::vector<std::string>{"1 789 1500 05/03/2024 0"}));
     EXPECT_TRUE(f->sbInserirTitulo->Enabled());
 
-    // The fat and the dup after it: two titles of the note's number and issue date, the dup
-    // (no vOrig) worth the first component.
-    CTeTeste comDup = so;
-    comDup.dups = {{"A1", "2024-04-04", "700.00"}};
-    auto g = c.tela(Perfil::V2, doisComponentes(comDup.xml()), "CTE");
-    g->FormShow(g.get());
-    EXPECT_EQ(titulos(*g), (std::vector<std::string>{"1 789 1500 05/03/2024 0", "2 789 600 05/03/2024 0"}));
+    // The fat and the dup entries after it: on the current screens the fat less what its dup entries
+    // carry and each dup its own value and due date; on the first generation the fat's value and the
+    // dup entries without a value, for the user to type.
+    struct Caso {
+        std::string vTPrest, vOrig;
+        std::vector<Dup> dups;
+        std::vector<std::string> atual, primeira;
+    };
+    const std::vector<Caso> casos = {
+        {"1500.00", "1500.00", {{"001", "2024-04-04", "500.00"}, {"002", "2024-05-04", "500.00"}},
+         {"1 789 500 05/03/2024 0", "2 789 500 04/04/2024 0", "3 789 500 04/05/2024 0"},
+         {"1 789 1500 05/03/2024 0", "2 789  05/03/2024 0", "3 789  05/03/2024 0"}},
+        // The dup entries split the whole fat: they are the titles.
+        {"1500.00", "1500.00", {{"001", "2024-04-04", "750.00"}, {"002", "2024-05-04", "750.00"}},
+         {"1 789 750 04/04/2024 0", "2 789 750 04/05/2024 0"},
+         {"1 789 1500 05/03/2024 0", "2 789  05/03/2024 0", "3 789  05/03/2024 0"}},
+        // A fat without vOrig is worth the first component on the current screens, nothing on the first.
+        {"1000.00", "", {{"001", "2024-04-04", "700.00"}},
+         {"1 789 300 05/03/2024 0", "2 789 700 04/04/2024 0"}, {"1 789  05/03/2024 0", "2 789  05/03/2024 0"}},
+    };
+    for (const Caso& k : casos)
+        for (Perfil p : TodosPerfis()) {
+            SCOPED_TRACE(std::string(DadosPerfil(p).sigla) + " " + k.vOrig + " " + std::to_string(k.dups.size()));
+            CTeTeste d;
+            d.vTPrest = k.vTPrest;
+            d.fat = true;
+            d.vOrig = k.vOrig;
+            d.dups = k.dups;
+            auto g = c.tela(p, d.xml(), "CTE");
+            c.carrega(*g);
+            EXPECT_EQ(titulos(*g), DadosPerfil(p).geracaoAtual ? k.atual : k.primeira);
+        }
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
 
-    // A fat without vOrig: one title of the first component's value, on every profile.
+    // A fat without vOrig and no dup: one title of the first component's value on the current screens.
     CTeTeste semValor;
     semValor.fat = true;
     semValor.vOrig = "";
@@ -517,7 +543,8 @@ TEST(XmlImportLeitura, TheCteBillingGroupGivesATitlePerEntryFromTheFatOnWorthIts
         SCOPED_TRACE(DadosPerfil(p).sigla);
         auto h = c.tela(p, doisComponentes(semValor.xml()), "CTE");
         h->FormShow(h.get());
-        EXPECT_EQ(titulos(*h), (std::vector<std::string>{"1 789 600 05/03/2024 0"}));
+        EXPECT_EQ(titulos(*h), DadosPerfil(p).geracaoAtual ? std::vector<std::string>{"1 789 600 05/03/2024 0"}
+                                                           : std::vector<std::string>{"1 789  05/03/2024 0"});
     }
     // No fat: no title, whatever dup elements there are; nor with no value anywhere.
     CTeTeste soDups;
@@ -527,7 +554,7 @@ TEST(XmlImportLeitura, TheCteBillingGroupGivesATitlePerEntryFromTheFatOnWorthIts
     EXPECT_TRUE(titulos(*d).empty());
     std::string nada = semValor.xml();
     nada.replace(nada.find("<vComp>"), std::string("<vComp>1000.00</vComp>").size(), "<vComp></vComp>");
-    auto h = c.tela(Perfil::V3, nada, "CTE");
+    auto h = c.tela(Perfil::V3N, nada, "CTE");
     h->FormShow(h.get());
     EXPECT_TRUE(titulos(*h).empty());
     EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
@@ -536,7 +563,7 @@ TEST(XmlImportLeitura, TheCteBillingGroupGivesATitlePerEntryFromTheFatOnWorthIts
     CTeTeste ruim = so;
     ruim.dups = {{"A1", "2024-04-04", "700.00"}};
     std::string x = ruim.xml();
-    x.insert(x.find("<vDup>"), "<vOrig>8x0.00</vOrig>");
+    x.replace(x.find("<vDup>700.00"), 12, "<vDup>8x0.00");
     auto r = c.tela(Perfil::V3N, x, "CTE");
     EXPECT_THROW(r->CarregaDadosNotaFiscal(), data::ConversionError);
     EXPECT_EQ(titulos(*r), (std::vector<std::string>{"1 789 1500 05/03/2024 0"}));

@@ -47,7 +47,7 @@ struct CenarioMaterial : Cenario {
     }
     void conversao(int materialCodigo, const std::string& unidade, double fator) {
         f.row("KORVA_MAT.CONVERSAO_UNIDADE",
-              {{"CODIGO_MATERIAL", materialCodigo}, {"CODIGO_UNIDADE_MEDIDA", unidade}, {"FATOR_CONVERSAO", fator}});
+              {{"CODIGO_MATERIAL", materialCodigo}, {"UNIDADE_MEDIDA_CONVERSAO", unidade}, {"FATOR_CONVERSAO", fator}});
     }
     void estoque(int almoxarifado, int materialCodigo) {
         f.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", almoxarifado}, {"CODIGO_MATERIAL", materialCodigo}});

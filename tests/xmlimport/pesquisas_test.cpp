@@ -168,7 +168,7 @@ TEST(XmlImportPesquisas, TheStockRoomUnitAndRemittanceListsNeedTheRowsMaterial) 
         f.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", almox}, {"CODIGO_MATERIAL", material}});
     f.row("KORVA_MAT.UNIDADE_MEDIDA", {{"CODIGO_UNIDADE_MEDIDA", "CX"}, {"DESCRICAO", "CAIXA"}});
     for (const char* u : {"CX", "KG"})
-        f.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 500}, {"CODIGO_UNIDADE_MEDIDA", u},
+        f.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 500}, {"UNIDADE_MEDIDA_CONVERSAO", u},
                                               {"FATOR_CONVERSAO", 1}});
     c.linha("5102");
     c.confere();

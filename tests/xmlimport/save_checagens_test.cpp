@@ -123,7 +123,7 @@ TEST(XmlImportSaveChecagens, EmptyParaCodesAndShortCfopsRefuseTheProfilesWayAndR
         f->RxMemoryData->Edit();
         f->RxMemoryData->FieldByName("CfopPara").SetAsString("");
         f->RxMemoryData->Post();
-        EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Existe campo Para do CFOP que deve ser informado.\nItem do documento (FRETE)")
+        EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Existe campo Para do CFOP que deve ser informado.")
             << "the text, then the row it is about";
         EXPECT_EQ(c.notas(), 0);
         EXPECT_FALSE(c.s().inTransaction());
@@ -138,8 +138,8 @@ TEST(XmlImportSaveChecagens, EmptyParaCodesAndShortCfopsRefuseTheProfilesWayAndR
             f->RxMemoryData->Post();
             const bool produto = std::string(campo) == "ProdutoPara";
             c.agente.expectMessage(ui::mtInformation,
-                                   produto ? "Existe campo Para do produto que deve ser informado.\nItem do documento (FRETE)"
-                                           : "Existe campo Para do CFOP que deve ser informado.\nItem do documento (FRETE)",
+                                   produto ? "Existe campo Para do produto que deve ser informado."
+                                           : "Existe campo Para do CFOP que deve ser informado.",
                                    {ui::mrOk}, ui::mrOk, produto ? "informação" : "Informação");
             EXPECT_EQ(CenarioGravacao::grava(*f), "abort");
             EXPECT_TRUE(c.agente.done());
@@ -171,7 +171,7 @@ TEST(XmlImportSaveChecagens, AMaterialMadeOnlyOfGroupedRowsStillNeedsItsCodes) {
     t.FieldByName("AgruparMaterial").SetAsBoolean(true);
     t.FieldByName("IcmsPara").SetAsString("");
     t.Post();
-    EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Existe campo Para do ICMS que deve ser informado.\nItem do documento (FRETE)");
+    EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Existe campo Para do ICMS que deve ser informado.");
     // A grouped row beside an unmarked row of its material is not checked itself.
     CenarioGravacao::mapeada(*f, "1001", 0);
     EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);

@@ -332,7 +332,8 @@ TEST(XmlImportSaveConclusao, TheCurrentNfe400ScreenClosesTheNoteTellsTheUserAndO
         CenarioConclusao::titulo(*f, 200, kHoje + 1);
         if (falha)
             c.agente.expectMessage(ui::mtWarning,
-                                   "Documento 123 - Importado com inconsistências!\ndivergência no fechamento",
+                                   "Documento 123 - Importado com inconsistências!\ndivergência no fechamento\n"
+                                   "A nota foi gravada e está aberta (situação A).",
                                    {ui::mrOk}, ui::mrOk, "Atenção");
         else
             c.agente.expectMessage(ui::mtInformation, "Documento 123 - Dados Importados com sucesso.", {ui::mrOk},

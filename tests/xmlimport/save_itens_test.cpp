@@ -329,7 +329,7 @@ TEST(XmlImportSaveItens, AnItemWithIpiKeepsOnePisAndCofinsBaseFromTheDocumentToT
         i.cfop = "5102";
         i.ipi = "<IPITrib><CST>50</CST><vBC>100.00</vBC><pIPI>10.00</pIPI><vIPI>10.00</vIPI></IPITrib>";
         // What earlier saves learned for the supplier and category 3.
-        c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 10}, {"CODIGO_UNIDADE_MEDIDA", "UN"},
+        c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 10}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"},
                                                  {"FATOR_CONVERSAO", 1}});
         c.fx.row("KORVA_MAT.MATERIAL_FORNECEDOR",
                  {{"CODIGO_MATERIAL", 10}, {"CODIGO_FORNECEDOR", 7}, {"CODIGO_MATERIAL_FORNECEDOR", "P1"}});
@@ -459,7 +459,7 @@ TEST(XmlImportSaveItens, TheSaveLearnsTheCategorysCodesUnderTheKeysTheMappingRea
     // A marked row learns its link and conversion only.
     c.linha(*f, "30", 100, {{"ProdutoDe", "301"}, {"CfopDe", "6403"}, {"IcmsDe", "010"}, {"AgruparMaterial", "True"},
                             {"UnidadeMedida", "cx"}, {"FatorConversao", 10.0}});
-    c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 30}, {"CODIGO_UNIDADE_MEDIDA", "CX"}, {"FATOR_CONVERSAO", 6}});
+    c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 30}, {"UNIDADE_MEDIDA_CONVERSAO", "CX"}, {"FATOR_CONVERSAO", 6}});
     c.gravaBem(*f);
     auto par = [&](const std::string& sql) { return c.s().scalar(sql + " AND SEQUENCIAL_CATEGORIA_ENTRADA = 3"); };
     EXPECT_EQ(par("SELECT CODIGO_ST_PARA FROM KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA WHERE CODIGO_ST_DE = '000'").asString(), "090");
@@ -479,16 +479,42 @@ TEST(XmlImportSaveItens, TheSaveLearnsTheCategorysCodesUnderTheKeysTheMappingRea
     EXPECT_EQ(c.conta("KORVA_MAT.DEPARA_NATUREZA_OPERACAO"), 2);
     EXPECT_EQ(c.conta("KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA"), 3);
     EXPECT_TRUE(c.s().scalar("SELECT 1 FROM KORVA_MAT.DEPARA_NATUREZA_OPERACAO WHERE CODIGO_NATUREZA_OPERACAO_DE = 6403").isNull());
-    // Links: the code without digits none; material 30 linked once, with the later row's digits.
+    // Links: the code without digits none; material 30 linked once, with the later row's code; each
+    // code as the document writes it.
     EXPECT_EQ(c.conta("KORVA_MAT.MATERIAL_FORNECEDOR"), 2);
     EXPECT_EQ(c.s().scalar("SELECT CODIGO_MATERIAL_FORNECEDOR FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_MATERIAL = 10").asString(),
-              "100");
+              "A-100");
     EXPECT_EQ(c.s().scalar("SELECT CODIGO_MATERIAL_FORNECEDOR FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_MATERIAL = 30").asString(),
               "301");
     EXPECT_EQ(c.s().scalar("SELECT CODIGO_UNIDADE_MEDIDA FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_MATERIAL = 30").asString(), "KG");
     // Both rows of unit CX (in upper case) wrote their factor; the marked one, last, remains.
     EXPECT_EQ(c.s().scalar("SELECT FATOR_CONVERSAO FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = 30").asDouble(), 10);
     EXPECT_EQ(c.conta("KORVA_MAT.CONVERSAO_UNIDADE"), 1);
+}
+
+TEST(XmlImportSaveItens, AnAlphanumericCodeIsLearnedAsWrittenAndFoundOnTheSuppliersNextDocument) {
+    for (Perfil p : {Perfil::V3N, Perfil::V3}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioItens c;
+        // A link of an earlier save, stored by the code's digits.
+        c.fx.row("KORVA_MAT.MATERIAL_FORNECEDOR", {{"SEQUENCIAL_MATERIAL_FORNECEDOR", 900}, {"CODIGO_FORNECEDOR", 7},
+                                                   {"CODIGO_MATERIAL", 40}, {"CODIGO_MATERIAL_FORNECEDOR", "555"}});
+        auto f = c.vazia(p);
+        // Two codes of the same digits, two materials.
+        c.linha(*f, "10", 100, {{"ProdutoDe", "AJ2130001"}});
+        c.linha(*f, "20", 100, {{"ProdutoDe", "BK2130001"}});
+        CenarioGravacao::titulo(*f, 200);
+        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        // The next document's items, as the category looks them up.
+        auto material = [](const std::string& codigo) {
+            const auto m = xmlimport::category::BuscaMaterialFornecedor(kCnpjFornecedor, codigo);
+            return m ? m->codigoMaterial : std::string("none");
+        };
+        EXPECT_EQ(material("AJ2130001"), "10");
+        EXPECT_EQ(material("BK2130001"), "20");
+        EXPECT_EQ(material("XY555"), "40");
+        EXPECT_EQ(material("2130001"), "none");
+    }
 }
 
 TEST(XmlImportSaveItens, AMissingUnitConversionStopsTheCurrentNfe400SaveAndIsInsertedElsewhere) {
@@ -509,7 +535,7 @@ TEST(XmlImportSaveItens, AMissingUnitConversionStopsTheCurrentNfe400SaveAndIsIns
         c.linha(*f, "10", 100, {{"UnidadeMedida", "cx"}, {"FatorConversao", 12.0}});
         c.gravaBem(*f);
         const db::ResultSet r =
-            c.s().query("SELECT CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO, UNIDADE_DEFAULT FROM KORVA_MAT.CONVERSAO_UNIDADE");
+            c.s().query("SELECT UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO, UNIDADE_DEFAULT FROM KORVA_MAT.CONVERSAO_UNIDADE");
         ASSERT_EQ(r.rows.size(), 1u);
         EXPECT_EQ(r.rows[0][0].asString(), p == Perfil::V2N ? "cx" : "CX");
         EXPECT_EQ(r.rows[0][1].asDouble(), 12);

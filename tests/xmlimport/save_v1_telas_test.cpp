@@ -37,7 +37,7 @@ struct CenarioAplicacao : CenarioGravacao {
         fx.row("KORVA_MAT.ORDEM_COMPRA", {{"ANO_ORDEM_COMPRA", 2025}, {"NUMERO_ORDEM_COMPRA", 17}, {"NUMERO_ORDEM", "OC-17"},
                                           {"CODIGO_FORNECEDOR", 7}, {"ANO_PROCESSO", 2025}, {"NUMERO_PROCESSO", 3}, {"DIRETA", 0}});
         for (int m : {50, 60})
-            fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", m}, {"CODIGO_UNIDADE_MEDIDA", "UN"}, {"FATOR_CONVERSAO", 1}});
+            fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", m}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
         fx.row("KORVA_MAT.SOLICITACAO_COMPRA", {{"ID_SOLICITACAO_COMPRA", 1}, {"ID_ITEM_COMPRA", 99}, {"CODIGO_MATERIAL", 60},
                                                {"TIPO", 2}, {"ANO_PROCESSO", 2025}, {"NUMERO_PROCESSO", 3}});
     }
@@ -291,6 +291,35 @@ TEST(XmlImportSaveV1Telas, TheCurrentNfe310ScreenRecomputesTheItemsOfTheSavedNot
     // The header the list opens holds the item recomputed without the credited ICMS (cached until the
     // header's own save writes it).
     EXPECT_DOUBLE_EQ(unitario, 176);
+}
+
+// The refresh is a step of the save: a failure there stores nothing and says the invoice was not
+// imported, never "Erro ao importar nota" after a stored invoice.
+TEST(XmlImportSaveV1Telas, AFailedAverageCostRefreshOfTheCurrentNfe310ScreenStoresNothing) {
+    struct ItemQueFalha : invoices::TF_Nota_Entrada_Detalhe_Item_Novo {
+        using invoices::TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo;
+        void Valor_Unitario() override { throw std::runtime_error("valor unitário recusado"); }
+    };
+    invoices::InstalaFabricaFormularioItem([](invoices::CabecalhoItemEntrada& cabecalho) {
+        return std::unique_ptr<invoices::FormularioItemEntrada>(ui::createForm<ItemQueFalha>(nullptr, cabecalho));
+    });
+    struct Devolve {
+        ~Devolve() { invoices::InstalaFabricaFormularioItem({}); }
+    } devolve;
+    CenarioAtual c;
+    auto f = c.pronta(Perfil::V2N);
+    f->CodigoEmpresa = 1;
+    f->RxMemoryData->Edit();
+    f->RxMemoryData->FieldByName("AliquotaIcms").SetAsFloat(12);
+    f->RxMemoryData->FieldByName("ValorIcms").SetAsFloat(24);
+    f->RxMemoryData->Post();
+    CenarioGravacao::titulo(*f, 200);
+    EXPECT_EQ(CenarioGravacao::grava(*f), "Importação não realizada!\r\rvalor unitário recusado");
+    ASSERT_TRUE(f->geraCustoMedio);
+    EXPECT_EQ(c.notas(), 0);
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 0);
+    EXPECT_FALSE(c.s().inTransaction());
+    EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
 }
 
 TEST(XmlImportSaveV1Telas, TheCurrentNfe400ScreenRaisesAnInactiveTitleSupplierAndStoresNothing) {

@@ -140,17 +140,38 @@ TEST(XmlImportTitulos, TheBillingGroupMakesTheOpenTitlesAgainAtEachCommitAndAnNf
     EXPECT_EQ(t.RecordCount(), antes);
 }
 
-TEST(XmlImportTitulos, AFatWithoutItsOriginalValueIsWorthTheFirstComponentAtEachCommit) {
-    for (Perfil p : {Perfil::V3N, Perfil::V2}) {
-        SCOPED_TRACE(DadosPerfil(p).sigla);
-        CenarioTitulos c;
-        std::string x = cteCom({{"FRETE PESO", "1200.00"}, {"PEDAGIO", "300.00"}}, "1500.00");
-        x.insert(x.find("</infCTeNorm>"), "<cobr><fat><nFat>1</nFat></fat></cobr>");
-        auto f = c.tela(p, x, "CTE");
-        c.categoria(*f, "3");
-        EXPECT_EQ(c.titulos(*f), (std::vector<std::tuple<double, std::string, int, std::string>>{
-                                     {1200, "05/03/2024", 0, "7"}}));
-    }
+TEST(XmlImportTitulos, EachCommitMakesTheFatAndItsDupEntriesAsTheLoadDoesOnEachGeneration) {
+    using Titulos = std::vector<std::tuple<double, std::string, int, std::string>>;
+    struct Caso {
+        std::string cobr;
+        Titulos atual, primeira;
+        int semValor;  // first generation: the titles left for the user to type
+    };
+    const std::string dups = "<dup><nDup>001</nDup><dVenc>2024-04-04</dVenc><vDup>500.00</vDup></dup>"
+                             "<dup><nDup>002</nDup><dVenc>2024-05-04</dVenc><vDup>500.00</vDup></dup>";
+    const std::vector<Caso> casos = {
+        {"<fat><nFat>1</nFat><vOrig>1500.00</vOrig></fat>" + dups,
+         {{500, "05/03/2024", 0, "7"}, {500, "04/04/2024", 0, "7"}, {500, "04/05/2024", 0, "7"}},
+         {{1500, "05/03/2024", 0, "7"}, {0, "05/03/2024", 0, "7"}, {0, "05/03/2024", 0, "7"}}, 2},
+        // A fat without vOrig: the first component on the current screens, no value on the first.
+        {"<fat><nFat>1</nFat></fat>", {{1200, "05/03/2024", 0, "7"}}, {{0, "05/03/2024", 0, "7"}}, 1},
+    };
+    for (const Caso& k : casos)
+        for (Perfil p : kPerfis) {
+            SCOPED_TRACE(std::string(DadosPerfil(p).sigla) + " " + k.cobr);
+            CenarioTitulos c;
+            std::string x = cteCom({{"FRETE PESO", "1200.00"}, {"PEDAGIO", "300.00"}}, "1500.00");
+            x.insert(x.find("</infCTeNorm>"), "<cobr>" + k.cobr + "</cobr>");
+            auto f = c.tela(p, x, "CTE");
+            c.categoria(*f, "3");
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+            const bool atual = DadosPerfil(p).geracaoAtual;
+            EXPECT_EQ(c.titulos(*f), atual ? k.atual : k.primeira);
+            int nulos = 0;
+            data::MemTable& t = *f->RxMTitulos;
+            for (t.First(); !t.Eof(); t.Next()) nulos += t.FieldByName("Valor").IsNull() ? 1 : 0;
+            EXPECT_EQ(nulos, atual ? 0 : k.semValor);
+        }
 }
 
 TEST(XmlImportTitulos, AnUnknownSupplierIsRefusedTheProfilesWayAndTheNameStays) {

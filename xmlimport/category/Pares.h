@@ -33,7 +33,7 @@ struct ParametroCte {
 std::string ChaveIpi(const std::string& cst);
 
 // The own material of the supplier whose CGC is `cnpj` for its product code: the code as the document
-// writes it, else its digits (KORVA.SO_NUMERO, as the save stores it).
+// writes it (as the save stores it), else its digits (KORVA.SO_NUMERO, as links of earlier saves hold it).
 std::optional<MaterialFornecedor> BuscaMaterialFornecedor(const std::string& cnpj, const std::string& codigo);
 // The own CFOP of a supplier's CFOP in the category.
 std::optional<std::string> BuscaParCfop(const std::string& cfop, double categoria);

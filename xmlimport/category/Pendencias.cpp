@@ -4,6 +4,7 @@
 
 #include "shell/Rotinas.h"
 #include "xmlimport/rules/Comum.h"
+#include "xmlimport/save/Interno.h"
 
 namespace xmlimport::category {
 
@@ -17,18 +18,22 @@ std::string campo(const data::MemTable& t, const char* nome) {
 }
 
 bool marcado(const data::MemTable& t) {
-    const std::string v = campo(t, "AgruparMaterial");
-    return v == "1" || v == "S" || v == "True" || v == "true";
+    return save::interno::MarcaLida(campo(t, "AgruparMaterial"));
 }
 
 // The product the supplier's earlier invoices taught, when it has one.
 std::string materialAprendido(TF_Mapeamento& tela, const std::string& produto) {
     if (produto.empty()) return {};
+    // As written, else by its digits as links of earlier saves hold it.
     const db::ResultSet r = rules::Banco().query(
-        "SELECT MF.CODIGO_MATERIAL FROM KORVA_MAT.MATERIAL_FORNECEDOR MF, KORVA_MAT.FORNECEDOR F"
-        " WHERE F.CODIGO_FORNECEDOR = MF.CODIGO_FORNECEDOR AND F.CGC = :CGC AND MF.CODIGO_MATERIAL_FORNECEDOR = :P",
+        "SELECT MF.CODIGO_MATERIAL, MF.CODIGO_MATERIAL_FORNECEDOR FROM KORVA_MAT.MATERIAL_FORNECEDOR MF,"
+        " KORVA_MAT.FORNECEDOR F WHERE F.CODIGO_FORNECEDOR = MF.CODIGO_FORNECEDOR AND F.CGC = :CGC"
+        " AND MF.CODIGO_MATERIAL_FORNECEDOR IN (:P, KORVA.SO_NUMERO(:P))",
         {{"CGC", tela.CNPJEmitente}, {"P", produto}});
-    return r.empty() || r.rows[0][0].isNull() ? std::string() : r.rows[0][0].asString();
+    const std::vector<db::Value>* achada = r.empty() ? nullptr : &r.rows.front();
+    for (const auto& l : r.rows)
+        if (!l[1].isNull() && l[1].asString() == produto) achada = &l;
+    return !achada || (*achada)[0].isNull() ? std::string() : (*achada)[0].asString();
 }
 
 std::string categoria(const TF_Mapeamento& tela) {

@@ -14,7 +14,7 @@ inline constexpr const char* kMaterialUnidade =
     "             WHERE U.CODIGO_UNIDADE_MEDIDA = :UNIDADE_MEDIDA_XML\n"
     "               AND EXISTS (SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE C\n"
     "                            WHERE C.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
-    "                              AND C.CODIGO_UNIDADE_MEDIDA = U.CODIGO_UNIDADE_MEDIDA)),\n"
+    "                              AND C.UNIDADE_MEDIDA_CONVERSAO = U.CODIGO_UNIDADE_MEDIDA)),\n"
     "           M.UNIDADE_MEDIDA_PRINCIPAL) CODIGO_UNIDADE_MEDIDA\n"
     "FROM KORVA_MAT.V_MATERIAL M\n"
     "WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
@@ -34,7 +34,7 @@ inline constexpr const char* kFatorConversao =
 inline constexpr const char* kConversaoCadastrada =
     "SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE\n"
     "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL\n"
-    "  AND CODIGO_UNIDADE_MEDIDA = :UNIDADE_MEDIDA_CONVERSAO";
+    "  AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE_MEDIDA_CONVERSAO";
 inline constexpr const char* kAplicacaoDireta =
     "SELECT APLICACAO_DIRETA FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL";
 // With no listed orders: the material's own stock room when it is the company's (:CODIGO_EMPRESA),

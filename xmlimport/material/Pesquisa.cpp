@@ -55,7 +55,7 @@ std::string unidades(TF_Mapeamento& t) {
     return "SELECT U.CODIGO_UNIDADE_MEDIDA \"Código\", U.DESCRICAO \"Descrição\"\n"
            "FROM KORVA_MAT.UNIDADE_MEDIDA U\n"
            "WHERE EXISTS (SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE C\n"
-           "              WHERE C.CODIGO_UNIDADE_MEDIDA = U.CODIGO_UNIDADE_MEDIDA\n"
+           "              WHERE C.UNIDADE_MEDIDA_CONVERSAO = U.CODIGO_UNIDADE_MEDIDA\n"
            "                AND C.CODIGO_MATERIAL = " +
            Literal(material) +
            ")\n"

@@ -182,7 +182,7 @@ ListaPesquisa MontaLista(TF_Mapeamento& tela, int tipo) {
             comMaterial([&](long long m) {
                 return "SELECT U.CODIGO_UNIDADE_MEDIDA \"Código\", U.DESCRICAO \"Descrição\" FROM KORVA_MAT.UNIDADE_MEDIDA U"
                        " WHERE EXISTS (SELECT 1 FROM KORVA_MAT.CONVERSAO_UNIDADE C"
-                       " WHERE C.CODIGO_UNIDADE_MEDIDA = U.CODIGO_UNIDADE_MEDIDA AND C.CODIGO_MATERIAL = " + numero(m) +
+                       " WHERE C.UNIDADE_MEDIDA_CONVERSAO = U.CODIGO_UNIDADE_MEDIDA AND C.CODIGO_MATERIAL = " + numero(m) +
                        ") ORDER BY U.CODIGO_UNIDADE_MEDIDA";
             });
             break;

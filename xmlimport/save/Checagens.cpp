@@ -58,15 +58,20 @@ std::string chaveMaterial(TF_Mapeamento& tela) { return CodigoMaterial(Item(tela
 void checaLinha(TF_Mapeamento& tela) {
     const std::string t = traco(tela);
     auto vazio = [&](const char* campo) { return shell::TrimTexto(Item(tela, campo).AsString()).empty(); };
-    // The screen's own text first, then which row it is about.
-    const auto recusa = [&](const std::string& texto, const char* caption) {
-        Recusa(tela, t + texto + "\n" + category::DescricaoItem(tela), caption);
+    // The grid stands on the row (the walk leaves it there) and on the empty column: the screen's own
+    // text names nothing more.
+    const auto recusa = [&](const char* campo, const std::string& texto, const char* caption) {
+        if (tela.cxGrid1)
+            for (std::size_t i = 0; i < tela.cxGrid1->Columns.size(); ++i)
+                if (tela.cxGrid1->Columns[i].FieldName == campo) tela.cxGrid1->SetFocusedColumn(int(i));
+        Foca(tela, tela.cxGrid1);
+        Recusa(tela, t + texto, caption);
     };
-    if (vazio("ProdutoPara")) recusa("Existe campo Para do produto que deve ser informado.", "informação");
-    if (vazio("CfopPara")) recusa("Existe campo Para do CFOP que deve ser informado.", kCaptionInfo);
-    if (vazio("IcmsPara")) recusa("Existe campo Para do ICMS que deve ser informado.", kCaptionInfo);
-    if (vazio("IpiPara")) recusa("Existe campo Para do IPI que deve ser informado.", kCaptionInfo);
-    if (vazio("CofinsPara")) recusa("Existe campo Para do Pis/Cofins que deve ser informado.", kCaptionInfo);
+    if (vazio("ProdutoPara")) recusa("ProdutoPara", "Existe campo Para do produto que deve ser informado.", "informação");
+    if (vazio("CfopPara")) recusa("CfopPara", "Existe campo Para do CFOP que deve ser informado.", kCaptionInfo);
+    if (vazio("IcmsPara")) recusa("IcmsPara", "Existe campo Para do ICMS que deve ser informado.", kCaptionInfo);
+    if (vazio("IpiPara")) recusa("IpiPara", "Existe campo Para do IPI que deve ser informado.", kCaptionInfo);
+    if (vazio("CofinsPara")) recusa("CofinsPara", "Existe campo Para do Pis/Cofins que deve ser informado.", kCaptionInfo);
     tela.Dispara(Eh(tela, Perfil::V3) ? "validaDirecaoCfop" : "validaCfopOperacao");
     if (Eh(tela, Perfil::V2N) || Eh(tela, Perfil::V2)) {
         const std::string cfop = shell::TrimTexto(Item(tela, "CfopPara").AsString());

@@ -11,6 +11,7 @@
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Types.h"
 #include "shell/forms/C_DetailGrid2.h"
 #include "xmlimport/engine/ContextoImportacao.h"
 #include "xmlimport/engine/Ganchos.h"
@@ -51,6 +52,19 @@ void defineRegistro(invoices::CabecalhoNotaEntrada& cab, data::Query& registro) 
 
 std::string textoNota(const TF_Mapeamento& tela) { return tela.NumeroNota; }
 
+// The stored invoice's status as the user reads it, after a closing that did not go through.
+std::string situacaoGravada(double nota) {
+    const db::Value v = Banco().scalar(
+        "SELECT SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S", {{"S", db::Value(nota)}});
+    const std::string s = v.isNull() ? std::string() : v.asString();
+    static const std::pair<const char*, const char*> nomes[] = {
+        {"A", "aberta"},   {"D", "com divergências"}, {"V", "com advertências"}, {"O", "aguardando análise"},
+        {"L", "analisada"}, {"C", "cancelada"},        {"R", "denegada"},         {"F", "fechada"}};
+    for (const auto& [codigo, nome] : nomes)
+        if (s == codigo) return "A nota foi gravada e está " + std::string(nome) + " (situação " + s + ").";
+    return "A nota foi gravada (situação " + s + ").";
+}
+
 }  // namespace
 
 void ConcluiV3N(TF_Mapeamento& tela) {
@@ -82,12 +96,22 @@ void ConcluiV3N(TF_Mapeamento& tela) {
         try {
             cab.b_conferir_notaClick(nullptr);
         } catch (const ui::EAbort&) {
+            // The closing showed its own reason in its box; no "Operation aborted" follows it.
             ctx.NotaComInconsistencia = true;
-            inconsistencias = "O fechamento da nota foi interrompido pela mensagem acima; a nota ficou aberta.";
+            inconsistencias = "O fechamento da nota foi interrompido pela mensagem acima.";
+        } catch (const ui::Error& e) {
+            // A refusal of the header's checks that tries to put the focus on a field of the header,
+            // which the import never shows: its own box has said why; the focus is no reason.
+            ctx.NotaComInconsistencia = true;
+            const std::string texto = e.what();
+            inconsistencias = texto.rfind("Não é possível focar", 0) == 0
+                                  ? "O fechamento da nota foi interrompido pela mensagem acima."
+                                  : texto;
         } catch (const std::exception& e) {
             ctx.NotaComInconsistencia = true;
             inconsistencias = e.what();
         }
+        if (ctx.NotaComInconsistencia) inconsistencias += "\n" + situacaoGravada(nota);
     }
     if (!lote) {
         if (ctx.NotaComInconsistencia)
@@ -100,7 +124,14 @@ void ConcluiV3N(TF_Mapeamento& tela) {
     } else if (ctx.NotaComInconsistencia) {
         throw std::runtime_error("Multi CTe importado com inconsistências");
     }
-    if (lista) lista->Cabecalho().AlteraRegistro(lista->Q_Nota_Entrada);
+    if (lista) {
+        // The stored invoice opens in its header for the user; a refusal the header shows as it opens
+        // (its own box said why) ends that opening, not the import, which is stored and reported.
+        try {
+            lista->Cabecalho().AlteraRegistro(lista->Q_Nota_Entrada);
+        } catch (const ui::EAbort&) {
+        }
+    }
     tela.Close();
 }
 
@@ -137,9 +168,9 @@ void ConcluiV2N(TF_Mapeamento& tela) {
     {
         PainelGerando painel(tela);
         painel.mostra(400, 264);
+        // The list's showing commits (its own package call) and its reopening reads the header's items
+        // again: the values the save's refresh computed are computed again for the header's save.
         AtualizaTelasAposImportacao(tela, tela.SequencialNotaEntrada);
-        // After the header's items are reopened on the invoice, so that their reopening keeps the
-        // recomputed unit values for the header's save.
         AtualizaDadosCustoMedioUnitario(tela, tela.SequencialNotaEntrada);
     }
     if (Banco().inTransaction()) Banco().commit();
@@ -158,6 +189,12 @@ void RegistraConclusao() {
     }
     engine::RegistraGancho(Perfil::V3N, kPassoConclusao, [](const EventoMapeamento& e) { ConcluiV3N(e.tela); });
     engine::RegistraGancho(Perfil::V2N, kPassoConclusao, [](const EventoMapeamento& e) { ConcluiV2N(e.tela); });
+    // The current NF-e 3.10 screen refreshes the average cost inside its save, after the box
+    // quantities: a failure there rolls the invoice back with the save's own report.
+    engine::RegistraGancho(Perfil::V2N, kPassoAntesCommit, [](const EventoMapeamento& e) {
+        AtualizaCaixasTransferencia(e.tela);
+        AtualizaDadosCustoMedioUnitario(e.tela, e.tela.SequencialNotaEntrada);
+    });
 }
 
 }  // namespace xmlimport::save

@@ -62,6 +62,10 @@ void atualizaGeracaoAtual(TF_Mapeamento& tela, double SQ_NotaEntrada) {
     data::Query& nota = lista->Q_Nota_Entrada;
     if (nota.Active() && nota.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(SQ_NotaEntrada)) == false) nota.Close();
     if (!nota.Active()) {
+        // The invoice by its key, whatever its entry date and status.
+        nota.ParamByName("ELIMINAR_FILTRO_DATA").SetAsInteger(1);
+        for (const char* n : {"ABERTA", "DIVERGENTE", "FECHADA", "ADVERTENCIA", "CANCELADA", "DENEGADA"})
+            nota.ParamByName(n).SetAsString("S");
         nota.ParamByName("CODIGO_EMPRESA").SetAsFloat(tela.CodigoEmpresa);
         nota.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(SQ_NotaEntrada);
         nota.Open();

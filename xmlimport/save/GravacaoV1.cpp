@@ -342,7 +342,7 @@ void AprendeMateriaisFornecedorV1(TF_Mapeamento& tela) {
             const auto& l = r.rows.front();
             if ((l[0].isNull() ? std::string() : l[0].asString()) != de)
                 Banco().execute(
-                    "UPDATE KORVA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = KORVA.SO_NUMERO(:CODIGO) "
+                    "UPDATE KORVA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = :CODIGO "
                     "WHERE SEQUENCIAL_MATERIAL_FORNECEDOR = :SEQUENCIAL",
                     {{"CODIGO", db::Value::text(de)}, {"SEQUENCIAL", l[1]}});
             continue;
@@ -352,7 +352,7 @@ void AprendeMateriaisFornecedorV1(TF_Mapeamento& tela) {
             "  DESCRICAO, CODIGO_UNIDADE_MEDIDA, CODIGO_MATERIAL_FORNECEDOR)\n"
             "VALUES (KORVA_MAT.SQ_MATERIAL_FORNECEDOR.NEXTVAL, :CODIGO_FORNECEDOR, :CODIGO_MATERIAL, :DESCRICAO,\n"
             "  (SELECT CODIGO_UNIDADE_MEDIDA FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL),\n"
-            "  KORVA.SO_NUMERO(:CODIGO))",
+            "  :CODIGO)",
             {{"CODIGO_FORNECEDOR", tela.codFornec},
              {"CODIGO_MATERIAL", Num(g, "ProdutoPara")},
              {"DESCRICAO", db::Value::text(Txt(g, "DescricaoProdutoPara"))},

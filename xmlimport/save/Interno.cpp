@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/data/AsciiText.h"
 #include "platform/data/FormatSettings.h"
@@ -54,9 +55,14 @@ double ValorItem(TF_Mapeamento& tela, const char* campo) {
     return f && !f->IsNull() ? f->AsFloat() : 0;
 }
 
+bool MarcaLida(const std::string& texto) {
+    const std::string s = shell::TrimTexto(texto);
+    return !s.empty() && std::string_view("TtYySs1").find(s[0]) != std::string_view::npos;
+}
+
 bool Marcado(TF_Mapeamento& tela, const char* campo) {
     data::Field* f = tela.RxMemoryData->FindField(campo);
-    return f && !f->IsNull() && f->AsBoolean();
+    return f && !f->IsNull() && MarcaLida(f->AsString());
 }
 
 double NumeroTexto(const std::string& texto) {

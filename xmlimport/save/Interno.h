@@ -62,6 +62,9 @@ void Foca(TF_Mapeamento& tela, ui::Control* controle);
 data::Field& Item(TF_Mapeamento& tela, const char* campo);
 // A field of the item table, 0 when the profile has none or it is empty.
 double ValorItem(TF_Mapeamento& tela, const char* campo);
+// A grid mark as every step reads it (the "Agrupar Qtde*" check above all): a text starting with T, t,
+// Y, y, S, s or 1 ("True", "Sim", "1").
+bool MarcaLida(const std::string& texto);
 bool Marcado(TF_Mapeamento& tela, const char* campo);
 
 // A value text of the document ("." decimals) as a number; an empty text gives 0.

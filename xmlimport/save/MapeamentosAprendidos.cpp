@@ -93,7 +93,7 @@ void aprendeConversao(const PerfilItens& r, data::MemTable& g, std::optional<int
     const double fator = Num(g, "FatorConversao");
     if (!atualiza)
         atualiza.emplace("UPDATE KORVA_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :FATOR_CONVERSAO "
-                         "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL AND CODIGO_UNIDADE_MEDIDA = :UNIDADE",
+                         "WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE",
                          interno::Nomes{"CODIGO_MATERIAL", "UNIDADE", "FATOR_CONVERSAO"});
     const long long atualizadas =
         atualiza->poe(0, Num(g, "ProdutoPara")).poe(1, db::Value::text(unidade)).poe(2, fator).executa();
@@ -102,7 +102,7 @@ void aprendeConversao(const PerfilItens& r, data::MemTable& g, std::optional<int
         throw std::runtime_error("Atenção! Para a conversão de unidade automática é necessário cadastrar o tipo de unidade " +
                                  unidade + " ou informar manualmente um tipo de unidade já cadastrado.");
     Banco().execute(
-        "INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO, UNIDADE_DEFAULT) "
+        "INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO, UNIDADE_DEFAULT) "
         "VALUES (:CODIGO_MATERIAL, :UNIDADE, :FATOR_CONVERSAO, 0)",
         {{"CODIGO_MATERIAL", Num(g, "ProdutoPara")}, {"UNIDADE", unidade}, {"FATOR_CONVERSAO", fator}});
 }
@@ -123,6 +123,9 @@ void aprendeCodigos(TF_Mapeamento& tela, data::MemTable& g, Escritos& escritos) 
 
 }  // namespace
 
+// The supplier's product code is stored as the document writes it, so that its next document finds it
+// whatever letters it carries; a link stored earlier by the code's digits is still found by the
+// category (category::BuscaMaterialFornecedor) and takes the written code at its next save.
 void AprendeMateriaisFornecedor(TF_Mapeamento& tela) {
     data::MemTable& g = *tela.RxMemoryData;
     // The same three statements for every row: prepared when the first row needs them.
@@ -147,7 +150,7 @@ void AprendeMateriaisFornecedor(TF_Mapeamento& tela) {
             if (atual != de) {
                 if (!atualiza)
                     atualiza.emplace(
-                        "UPDATE KORVA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = KORVA.SO_NUMERO(:CODIGO) "
+                        "UPDATE KORVA_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = :CODIGO "
                         "WHERE SEQUENCIAL_MATERIAL_FORNECEDOR = :SEQUENCIAL",
                         interno::Nomes{"CODIGO", "SEQUENCIAL"});
                 atualiza->poe(0, db::Value::text(de)).poe(1, sequencial).executa();
@@ -161,7 +164,7 @@ void AprendeMateriaisFornecedor(TF_Mapeamento& tela) {
                 "  DESCRICAO, CODIGO_UNIDADE_MEDIDA, CODIGO_MATERIAL_FORNECEDOR)\n"
                 "VALUES (KORVA_MAT.SQ_MATERIAL_FORNECEDOR.NEXTVAL, :CODIGO_FORNECEDOR, :CODIGO_MATERIAL, :DESCRICAO,\n"
                 "  (SELECT CODIGO_UNIDADE_MEDIDA FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL),\n"
-                "  KORVA.SO_NUMERO(:CODIGO))",
+                "  :CODIGO)",
                 interno::Nomes{"CODIGO_FORNECEDOR", "CODIGO_MATERIAL", "DESCRICAO", "CODIGO"});
         insere->poe(0, tela.codFornec)
             .poe(1, Num(g, "ProdutoPara"))

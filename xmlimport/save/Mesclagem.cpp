@@ -63,9 +63,7 @@ std::string Txt(data::DataSet& t, const char* campo) {
 bool Tem(data::DataSet& t, const char* campo) { return t.FindField(campo) != nullptr; }
 
 bool MarcadaAgrupar(data::DataSet& t) {
-    // A mark reads as true when its text starts with T, t, Y or y.
-    const std::string s = shell::TrimTexto(Txt(t, "AgruparMaterial"));
-    return !s.empty() && (s[0] == 'T' || s[0] == 't' || s[0] == 'Y' || s[0] == 'y');
+    return interno::MarcaLida(Txt(t, "AgruparMaterial"));
 }
 
 void Poe(data::DataSet& t, const char* campo, const data::Variant& v) {

@@ -112,15 +112,38 @@ void GeradorTitulos::DuplicatasNFe(const xml::bind::BoundNode* cobr, double adia
 
 void GeradorTitulos::CobrancaCTe(const xml::bind::BoundNode* cobr, const std::string& vCompPrimeiro,
                                  double adiantamentos) {
-    Lidas l;
     const xml::bind::BoundNode* fat = cobr ? cobr->findChild("fat") : nullptr;
-    // The fat and every element after it (the dup entries) are one title each, numbered as the
-    // note and due on its issue date; an entry without vOrig is worth the first component.
-    for (const xml::bind::BoundNode* n = fat; n; n = n->nextSibling()) {
+    if (!fat) return;
+    Lidas l;
+    if (!tela_.perfil().geracaoAtual) {
+        // The fat and every element after it are one title each, numbered as the note and due on its
+        // issue date, worth its vOrig; the dup entries have none and wait for the user's value.
+        for (const xml::bind::BoundNode* n = fat; n; n = n->nextSibling())
+            if (n->nodeType() == xml::NodeType::Element)
+                acrescentaLida(l, {tela_.NumeroNota, tela_.DataEmissao, std::nullopt, 0}, TextoFilho(n, "vOrig"));
+        acrescentaTodas(std::move(l.parcelas), adiantamentos);
+        if (l.falhou) NumeroXml(l.valorInvalido);
+        return;
+    }
+    // The fat is worth its vOrig, else the first component, due on the issue date; each dup after it
+    // is a title of its own vDup due on its dVenc. The dup entries are instalments of the fat, so the
+    // fat's own title is only what they leave of it: the titles come to the invoice, not twice it.
+    std::string vFat = TextoFilho(fat, "vOrig");
+    if (vFat.empty()) vFat = vCompPrimeiro;
+    acrescentaLida(l, {tela_.NumeroNota, tela_.DataEmissao, std::nullopt, 0}, vFat);
+    for (const xml::bind::BoundNode* n = fat->nextSibling(); n; n = n->nextSibling()) {
         if (n->nodeType() != xml::NodeType::Element) continue;
-        std::string valor = TextoFilho(n, "vOrig");
-        if (valor.empty()) valor = vCompPrimeiro;
-        acrescentaLida(l, {tela_.NumeroNota, tela_.DataEmissao, std::nullopt, 0}, valor);
+        const std::string venc = TextoFilho(n, "dVenc");
+        acrescentaLida(l, {tela_.NumeroNota, venc.empty() ? tela_.DataEmissao : DataDiaPrimeiro(venc), std::nullopt, 0},
+                       TextoFilho(n, "vDup"));
+    }
+    if (!l.falhou && !l.parcelas.empty() && l.parcelas.front().valor && l.parcelas.size() > 1) {
+        double dups = 0;
+        for (std::size_t i = 1; i < l.parcelas.size(); ++i)
+            if (l.parcelas[i].valor) dups += *l.parcelas[i].valor;
+        const double resto = data::RoundDecimal(*l.parcelas.front().valor - dups, 2);
+        if (resto > 0) l.parcelas.front().valor = resto;
+        else l.parcelas.front().valor.reset();
     }
     // A billing entry without any value makes no title.
     std::vector<Parcela> comValor;

@@ -44,9 +44,11 @@ public:
     // NF-e: each cobr/dup with its nDup, dVenc and vDup. A vDup that is no number raises the
     // conversion error once the instalments before it are in.
     void DuplicatasNFe(const xml::bind::BoundNode* cobr, double adiantamentos);
-    // CT-e billing group: the first fat and every element after it, each a title numbered as the
-    // note, due on the issue date, worth its vOrig, else `vCompPrimeiro` (the first component of
-    // vPrest). No fat, no title; no value, no title.
+    // CT-e billing group, every title numbered as the note. The current screens: the fat due on the
+    // issue date, worth its vOrig (else `vCompPrimeiro`, the first component of vPrest) less what
+    // its dup entries carry, and each dup a title of its vDup due on its dVenc; no value, no title.
+    // The first generation: the fat and every element after it due on the issue date, each worth
+    // its vOrig or left without a value for the user to type. No fat, no title.
     void CobrancaCTe(const xml::bind::BoundNode* cobr, const std::string& vCompPrimeiro, double adiantamentos);
     // The carrier's rules (Q_VerificaTransportadora, open) over `base`: each rule its share rounded
     // to cents (halves away from zero), the last one the remainder; criterion "S" approves the

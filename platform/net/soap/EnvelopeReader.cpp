@@ -489,7 +489,15 @@ private:
 
   static ReplyError bad(Elem e, const char* what) {
     std::string t = text(e);
-    if (t.size() > 60) t = t.substr(0, 60) + "...";
+    std::size_t chars = 0, cut = t.size();
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if ((static_cast<unsigned char>(t[i]) & 0xC0) == 0x80) continue;
+      if (chars++ == 60) {
+        cut = i;
+        break;
+      }
+    }
+    if (cut < t.size()) t = t.substr(0, cut) + "...";
     return ReplyError("element " + std::string(localName(e)) + " holds no " + what + ": '" + t + "'");
   }
 

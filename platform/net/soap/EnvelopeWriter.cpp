@@ -56,16 +56,6 @@ const char* xsdName(Kind kind) {
   }
 }
 
-// A date-time, decimal or contract slot that holds no object: written, it could only be nil.
-bool heldObjectMissing(Kind kind, const Value& v) {
-  switch (kind) {
-    case Kind::Object: return std::get<TRemotable*>(v) == nullptr;
-    case Kind::DateTime: return std::get<TXSDateTime*>(v) == nullptr;
-    case Kind::Decimal: return std::get<TXSDecimal*>(v) == nullptr;
-    default: return false;
-  }
-}
-
 // One slot's description while it is written.
 struct Slot {
   std::string_view name;
@@ -77,8 +67,7 @@ struct Slot {
 
 class Writer {
 public:
-  Writer(std::string& out, const RemotableRegistry& types, bool rpc, bool nilForMissingRequired = false)
-      : out_(out), types_(types), rpc_(rpc), nilForMissingRequired_(nilForMissingRequired) {}
+  Writer(std::string& out, const RemotableRegistry& types, bool rpc) : out_(out), types_(types), rpc_(rpc) {}
 
   void value(const Slot& s, const Value& v, std::string_view currentNs) {
     switch (s.kind) {
@@ -126,9 +115,8 @@ public:
     for (std::size_t i = 0; i < type.members.size(); ++i) {
       const MemberInfo& m = type.members[i];
       if ((m.flags & kOptional) && !obj.specified(i)) continue;
-      if (!nilForMissingRequired_ && !(m.flags & (kOptional | kNillable)) && heldObjectMissing(m.kind, obj.value(i)))
-        throw Error("O membro obrigatório " + entry->xmlName + "." + m.name +
-                    " está sem valor e não pode ser enviado como nulo");
+      // A date-time, decimal or contract member without a value goes out as nil, required or not:
+      // the peers read it so.
       Slot ms{m.name, (m.flags & kUnqualified) ? std::string_view() : std::string_view(entry->ns), m.kind, m.type,
               entry->itemNames[i]};
       if (m.kind == Kind::Array && (m.flags & kUnbounded))
@@ -296,7 +284,6 @@ private:
   std::string& out_;
   const RemotableRegistry& types_;
   bool rpc_;
-  bool nilForMissingRequired_;
 };
 
 constexpr const char* kEnvelopeOpen =
@@ -339,7 +326,7 @@ std::string EnvelopeWriter::request(std::size_t operation, const Args& args) con
   out += "\">";
   const std::string_view scopeNs = prefixed ? std::string_view() : std::string_view(intf_.ns);
 
-  Writer w(out, types_, rpc, nilForMissingRequired_);
+  Writer w(out, types_, rpc);
   for (std::size_t i = 0; i < op.params.size(); ++i) {
     const ParamInfo& p = op.params[i];
     if (p.dir == ParamDir::Out) continue;

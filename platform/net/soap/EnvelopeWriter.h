@@ -15,13 +15,10 @@ class EnvelopeWriter {
 public:
   EnvelopeWriter(const InterfaceEntry& intf, const RemotableRegistry& types) : intf_(intf), types_(types) {}
   std::string request(std::size_t operation, const Args& args) const;
-  // Writes a required, non-nillable member without a value as nil instead of refusing the request.
-  void nilForMissingRequired(bool on) { nilForMissingRequired_ = on; }
 
 private:
   const InterfaceEntry& intf_;
   const RemotableRegistry& types_;
-  bool nilForMissingRequired_ = false;
 };
 
 // A contract written alone as document/literal content, in the element name and namespace given;

@@ -29,7 +29,6 @@ RemoteInterface::~RemoteInterface() = default;
 
 std::string RemoteInterface::writeRequest(std::size_t operation, const Args& args) const {
   EnvelopeWriter writer(registered(*intf_), RemClassRegistry());
-  writer.nilForMissingRequired(options_.nilForMissingRequired);
   return writer.request(operation, args);
 }
 

@@ -41,10 +41,6 @@ struct BindOptions {
   // RPC/encoded replies: content read through href references, at most this many times the
   // reply's size (each reference reads its target again).
   std::size_t maxReferenceCopies = 16;
-  // A required, non-nillable date-time, decimal or contract member without a value refuses the call
-  // before anything is sent (soap::Error naming it). A client whose service contract leaves such
-  // members unfilled by design sets this to send them as xsi:nil instead.
-  bool nilForMissingRequired = false;
 };
 
 class RemoteInterface {

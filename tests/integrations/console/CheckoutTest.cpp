@@ -2,6 +2,7 @@
 // capture amounts, link and payment recordings, and how failures of the API come back and are logged.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "integrations/console/Cielo_API_Checkout.h"
@@ -173,6 +174,81 @@ TEST_F(Checkout, ACreatedLinkSendsItsPairsInOrderAndIsRecorded) {
     EXPECT_NEAR(rs.rows[0][3].asDouble(), agora + 15, 1e-6);  // 360 hours
     EXPECT_EQ(rs.rows[0][4].asString(), "https://c.io/x");
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KORVA.NOTIFICACAO WHERE TABELA = 'KORVA_VEN.PEDIDO' AND CHAVE = '77'"), 1);
+}
+
+TEST_F(Checkout, AProductNameIsCutAndPaddedInCharactersAndReachesTheCheckoutWhole) {
+    // Twenty characters, twenty-three bytes: the name goes whole; a longer one is cut at its 20th letter.
+    banco->execute("UPDATE KORVA_VEN.PRODUTO SET DESCRICAO = 'Fraldinha suína maçã'");
+    banco->execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, DESCRICAO, CODIGO_UNIDADE_MEDIDA) VALUES"
+                   " (6, 'Acém bovino à vácuo, peça', 'KG')");
+    banco->execute("INSERT INTO KORVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, CODIGO_PRODUTO,"
+                   " QUANTIDADE, VALOR_UNITARIO, EXPEDIDO) VALUES (2, 77, 6, 1, 0, 0)");
+    peer.reply("POST", "/api/pedidos", {201, R"({"id":"L9","shortUrl":"https://c.io/x","price":10000})"});
+    EXPECT_EQ(checkout.CriarLinkPagamento("77", retorno), "OK");
+    ASSERT_EQ(peer.requestCount(), 1u);
+    const std::string corpo = peer.requests()[0].body;
+    EXPECT_NE(corpo.find(R"("description":"Fraldinha suína maçã -      2,500(KG) -      R$100,00|Acém bovino à vácuo, -)"),
+              std::string::npos)
+        << corpo;
+}
+
+// The link, its history row and its notification are one block: a notification that fails leaves
+// the order as it was, and the failure is what the caller reads.
+TEST_F(Checkout, AFailedNotificationRecordsNoLink) {
+    const long long proxima = conta("SELECT KORVA.SQ_NOTIFICACAO.NEXTVAL FROM DUAL") + 1;
+    banco->execute("INSERT INTO KORVA.NOTIFICACAO (ID_NOTIFICACAO, TABELA, CHAVE) VALUES (:I, 'OUTRA', '1')",
+                   {{"I", proxima}});
+    peer.reply("POST", "/api/pedidos", {201, R"({"id":"L9","shortUrl":"https://c.io/x","price":10000})"});
+    EXPECT_NE(checkout.CriarLinkPagamento("77", retorno), "OK");
+    EXPECT_EQ(historico(), 1);
+    EXPECT_EQ(valor("SELECT ID_LINK || ' ' || SITUACAO || CARTAO_SITUACAO FROM KORVA_VEN.PEDIDO"), "LNK1 EP");
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KORVA.NOTIFICACAO WHERE TABELA = 'KORVA_VEN.PEDIDO'"), 0);
+}
+
+TEST_F(Checkout, APaymentByOrderNumberRecordsItsStateBrandAndAuthorisation) {
+    const char* pagamento = R"({"cart":{"items":[{"unitPrice":9550}]},"payment":{"createdDate":"2025-12-10T10:00:00",)"
+                            R"("finishedDate":"2025-12-10T10:05:00","status":%d,"authorizationCode":"A1B2","brand":"Visa"}})";
+    struct Caso {
+        int status;
+        std::string cartao, operacao;
+    };
+    const Caso casos[] = {{2, "A", "F"}, {3, "R", "C"}, {8, "C", "C"}, {1, "P", ""}};
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.status);
+        banco->execute("UPDATE KORVA_VEN.PEDIDO SET CARTAO_SITUACAO = 'P'");
+        banco->execute("DELETE FROM KORVA_VEN.HISTORICO_TRANSACAO_CARTAO WHERE ID_HISTORICO_TRANSACAO_CARTAO > 0");
+        char corpo[512];
+        std::snprintf(corpo, sizeof corpo, pagamento, k.status);
+        peer.reply("GET", "/api/pedidos/ORD1", {200, corpo});
+        EXPECT_EQ(checkout.ConsultarPagamentoCheckoutOrderNumber("77", retorno), "OK");
+        EXPECT_EQ(valor("SELECT CARTAO_SITUACAO FROM KORVA_VEN.PEDIDO"), k.cartao);
+        auto rs = banco->query("SELECT OPERACAO, VALOR, STATUS, BANDEIRA, CODIGO_AUTORIZACAO"
+                               " FROM KORVA_VEN.HISTORICO_TRANSACAO_CARTAO WHERE ID_HISTORICO_TRANSACAO_CARTAO > 0");
+        if (k.operacao.empty()) {
+            EXPECT_TRUE(rs.rows.empty());
+            continue;
+        }
+        ASSERT_EQ(rs.rows.size(), 1u);
+        EXPECT_EQ(rs.rows[0][0].asString(), k.operacao);
+        EXPECT_DOUBLE_EQ(rs.rows[0][1].asDouble(), 95.5);
+        EXPECT_EQ(rs.rows[0][2].asInt(), k.status);
+        EXPECT_EQ(rs.rows[0][3].asString(), "Visa");
+        EXPECT_EQ(rs.rows[0][4].asString(), "A1B2");
+    }
+}
+
+TEST_F(Checkout, AVoidRecordsTheCancelledCardWithTheInvoicesValue) {
+    peer.reply("PUT", "/api/pedidos/ORD1/void", {200, R"({"status":5})"});
+    EXPECT_EQ(checkout.CancelarTransacao("77", retorno), "OK");
+    ASSERT_EQ(peer.requestCount(), 1u);
+    EXPECT_EQ(peer.requests()[0].query, "amount=9550");
+    EXPECT_EQ(valor("SELECT CARTAO_SITUACAO FROM KORVA_VEN.PEDIDO"), "C");
+    auto rs = banco->query("SELECT OPERACAO, VALOR, STATUS FROM KORVA_VEN.HISTORICO_TRANSACAO_CARTAO"
+                           " WHERE ID_HISTORICO_TRANSACAO_CARTAO > 0");
+    ASSERT_EQ(rs.rows.size(), 1u);
+    EXPECT_EQ(rs.rows[0][0].asString(), "C");
+    EXPECT_DOUBLE_EQ(rs.rows[0][1].asDouble(), 95.5);
+    EXPECT_EQ(rs.rows[0][2].asInt(), 5);
 }
 
 TEST_F(Checkout, APaymentQueryOfAnExpiredAuthorisationRecordsTheExpiry) {

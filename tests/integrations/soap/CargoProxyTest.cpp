@@ -209,10 +209,8 @@ TEST(SoapCargoUnit, BookingFamilyWritesEveryMemberInItsOwnOrder) {
   }
   EXPECT_NE(xml.find(">0<"), std::string::npos) << xml;
 
+  // Its dates, required as they are, go out as nil when unset.
   WSCargas::BookingPortageFreight2 freight;
-  // Its dates are required and may not go out as nil: each gets a value first.
-  for (std::size_t i = 0; i < freight.soapType().members.size(); ++i)
-    if (freight.soapType().members[i].kind == soap::Kind::DateTime) freight.store(i, soap::Value(new soap::TXSDateTime()));
   const auto names = children(written(freight));
   ASSERT_EQ(names.size(), 18u) << written(freight);
   EXPECT_EQ(names.front(), "BookingDate");

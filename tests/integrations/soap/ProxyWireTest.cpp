@@ -192,21 +192,12 @@ TEST(SoapProxyWire, EveryContractRoundTripsAndWritesOnlyWhatIsSet) {
     for (const freight::TypeRecord& r : u.records()) {
       if (std::string(r.operation) != "RegisterXSClass") continue;
       std::unique_ptr<soap::TRemotable> blank(r.type->create());
-      // A required date-time or decimal that has no value cannot go out (nil is not allowed there).
-      bool semValorObrigatorio = false;
+      // Unset optional members stay out; a date-time, decimal or contract without a value goes as nil.
+      const std::string none = written(*blank);
       for (const auto& m : r.type->members)
-        if (!(m.flags & (soap::kOptional | soap::kNillable)) &&
-            (m.kind == soap::Kind::DateTime || m.kind == soap::Kind::Decimal || m.kind == soap::Kind::Object))
-          semValorObrigatorio = true;
-      if (semValorObrigatorio) {
-        EXPECT_THROW(written(*blank), soap::Error) << r.type->name;
-      } else {
-        const std::string none = written(*blank);
-        for (const auto& m : r.type->members)
-          if (m.flags & soap::kOptional) {
-            EXPECT_EQ(none.find(std::string("<") + m.name + ">"), std::string::npos) << r.type->name << "." << m.name;
-          }
-      }
+        if (m.flags & soap::kOptional) {
+          EXPECT_EQ(none.find(std::string("<") + m.name + ">"), std::string::npos) << r.type->name << "." << m.name;
+        }
       std::unique_ptr<soap::TRemotable> full(soaptest::filled(*r.type, 2));
       const std::string first = written(*full);
       const auto* e = soap::RemClassRegistry().find(*r.type);
@@ -243,8 +234,12 @@ TEST(SoapProxyWire, AnOptionalListFilledByPushBackCarriesItsItems) {
       << peer.requests()[0].body;
 }
 
-TEST(SoapProxyWire, ARequiredDateTimeWithoutValueIsRefusedBeforeSendingNamingTheMember) {
+TEST(SoapProxyWire, ABookingWithItsDatesUnsetSendsThemAsNil) {
   zvtest::LoopbackServer peer;
+  const std::string viz = kDc + "VIZ.WebService";
+  peer.reply("POST", "/cargas",
+             xmlReply("<RecebimentoBookingResponse xmlns=\"http://tempuri.org/\"><RecebimentoBookingResult xmlns:a=\"" +
+                      viz + "\"><a:Status>true</a:Status></RecebimentoBookingResult></RecebimentoBookingResponse>"));
   auto ws = soap::bind<WSCargas::ICargas>(peer.url() + "/cargas");
   WSCargas::Booking2 booking;
   auto* portage = new WSCargas::BookingPortage2;
@@ -252,15 +247,22 @@ TEST(SoapProxyWire, ARequiredDateTimeWithoutValueIsRefusedBeforeSendingNamingThe
   booking.Portage(portage);
   try {
     ws->RecebimentoBooking(&booking);
-    ADD_FAILURE() << "no error";
-  } catch (const soap::Error& e) {
-    EXPECT_NE(std::string(e.what()).find("BookingPortageFreight.BookingDate"), std::string::npos) << e.what();
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
   }
-  EXPECT_EQ(peer.requestCount(), 0u);
-  // A nillable member without a value still goes out as nil: only the required ones are refused.
-  WSCargas::Booking2 vazio;
-  const std::string xml = written(vazio);
-  EXPECT_NE(xml.find("nil=\"true\""), std::string::npos) << xml;
+  ASSERT_EQ(peer.requestCount(), 1u);
+  const std::string body = peer.requests()[0].body;
+  // Every date-time member of the freight, required as it is, goes out as nil.
+  const WSCargas::BookingPortageFreight2 freight;
+  int datas = 0;
+  for (const auto& m : freight.soapType().members) {
+    if (m.kind != soap::Kind::DateTime) continue;
+    ++datas;
+    const auto at = body.find(std::string(m.name) + " ");
+    ASSERT_NE(at, std::string::npos) << m.name << " in " << body;
+    EXPECT_NE(body.substr(at, body.find('>', at) - at).find("nil=\"true\""), std::string::npos) << m.name << " in " << body;
+  }
+  EXPECT_GT(datas, 1);
 }
 
 TEST(SoapProxyWire, AStringPayloadIsOptionalAndNillableAnIntOrBooleanOneOnlyOptional) {

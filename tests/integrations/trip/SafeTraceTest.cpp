@@ -191,6 +191,14 @@ TEST_F(SafeTrace, WeightsCarryThousandsAndThreeDecimalsWhateverTheirSize) {
     EXPECT_EQ(registro(55)->pedidos()[0]->caixas()[0]->pesoLiquidoProduto(), "12,345.500");
 }
 
+TEST_F(SafeTrace, TheBoxsProductNameAndNumberAreCutInCharactersNotBytes) {
+    banco->execute("UPDATE KORVA_VEN.PRODUTO SET DESCRICAO = 'CORAÇÃO BOVINO CONGELADOS EMBALADO'");
+    banco->execute("UPDATE KORVA_PCP.LOTE_ENTRADA SET NUMERO_CAIXA = 'CAIXA-AÇOUGUE-0001' WHERE ID_LOTE_ENTRADA = 8001");
+    auto r = registro(55);
+    EXPECT_EQ(r->pedidos()[0]->caixas()[0]->nomeProduto(), "CORAÇÃO BOVINO CONGELADOS");
+    EXPECT_EQ(r->pedidos()[0]->caixas()[0]->idCaixa(), "CAIXA-AÇOUGUE-0");
+}
+
 TEST_F(SafeTrace, APlantWithoutSlaughterRecordsTakesTheBoxesRawMaterial) {
     banco->execute("DELETE FROM KORVA_PEC.REGISTRO_ABATE");
     banco->execute("UPDATE KORVA_PCP.LOTE_ENTRADA SET DATA_ABATE = NULL");

@@ -11,7 +11,7 @@ TEST(ItensQuantidade, PurchaseQuantityBecomesStockUnitsAndFreesTheReleasedValues
     c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
     c.fixture.row("KORVA_MAT.UNIDADE_MEDIDA", {{"CODIGO_UNIDADE_MEDIDA", "CX"}, {"DESCRICAO", "CAIXA"}});
     c.fixture.row("KORVA_MAT.CONVERSAO_UNIDADE",
-                  {{"CODIGO_MATERIAL", 100}, {"CODIGO_UNIDADE_MEDIDA", "CX"}, {"FATOR_CONVERSAO", 12}});
+                  {{"CODIGO_MATERIAL", 100}, {"UNIDADE_MEDIDA_CONVERSAO", "CX"}, {"FATOR_CONVERSAO", 12}});
     // A released ICMS value stays released on an item with an ICMS CST.
     const double chave = c.itemGravado({{"CODIGO_UNIDADE_MEDIDA", "CX"}, {"QUANTIDADE_CONVERSAO", 1},
                                         {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"LIBERADO_VALOR_ICMS_NFE", 1}});
@@ -170,7 +170,7 @@ TEST(ItensQuantidade, AUnitChangeRecomputesTheTaxes) {
     c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
     c.fixture.row("KORVA_MAT.UNIDADE_MEDIDA", {{"CODIGO_UNIDADE_MEDIDA", "CX"}, {"DESCRICAO", "CAIXA"}});
     c.fixture.row("KORVA_MAT.CONVERSAO_UNIDADE",
-                  {{"CODIGO_MATERIAL", 100}, {"CODIGO_UNIDADE_MEDIDA", "CX"}, {"FATOR_CONVERSAO", 12}});
+                  {{"CODIGO_MATERIAL", 100}, {"UNIDADE_MEDIDA_CONVERSAO", "CX"}, {"FATOR_CONVERSAO", 12}});
     const double chave = c.itemGravado(
         {{"CODIGO_UNIDADE_MEDIDA", "UN"}, {"QUANTIDADE_CONVERSAO", 10}, {"VALOR_UNITARIO_ITEM", 100},
          {"VALOR_MERCADORIA", 1000}, {"VALOR_TOTAL", 1000}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"},

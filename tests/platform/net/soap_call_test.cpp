@@ -269,7 +269,13 @@ TEST_F(NetSoapCall, ReplyInAnotherNamespaceUnboundPrefixesAndNilMembers) {
     const char* error;    // part of the ReplyError text; null: read
     std::string skipped;  // part of a log line; empty: nothing skipped
   };
+  // A bad value is quoted up to 60 characters, an accented letter never split.
+  const std::string longo = std::string(59, 'x') + "ção";
+  const std::string citado = "holds no int: '" + std::string(59, 'x') + "ç...'";
   const Case cases[] = {
+      {"a long bad integer", "<OpResponse xmlns=\"" + svc + "\"><OpResult><Code xmlns=\"" + item + "\">" + longo +
+                                 "</Code></OpResult></OpResponse>",
+       citado.c_str(), ""},
       {"xsi:nil without xmlns:xsi",
        "<OpResponse xmlns=\"" + svc + "\"><OpResult><Code xmlns=\"" + item + "\" xsi:nil=\"true\"/></OpResult></OpResponse>",
        "not acceptable XML", ""},
