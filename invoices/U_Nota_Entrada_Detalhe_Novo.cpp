@@ -234,14 +234,19 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTopo() {
         c->SetVisible(false);
 
     edtTotalProdutos =
-        campoRotulado(this, "lblTotalProdutos", "Total Produtos", "edtTotalProdutos", Panel1, ds, "TOTAL_PRODUTOS");
+        campoRotulado(this, "lblTotalProdutos", "Valor Produtos", "edtTotalProdutos", Panel1, ds, "TOTAL_PRODUTOS");
+    // Freight and ICMS ST come from the items and the freight rows: shown, never typed.
+    DBEdit6 = campoRotulado(this, "lblFrete", "Frete", "DBEdit6", Panel1, ds, "FRETE");
+    DBEdit6->SetEnabled(false);
     DBEdit8 = campoRotulado(this, "lblDescontos", "Descontos", "DBEdit8", Panel1, ds, "DESCONTOS");
     edtDespesas =
         campoRotulado(this, "lblDespesas", "Despesas Acessórias", "edtDespesas", Panel1, ds, "DESPESAS_ACESSORIAS");
     edtValorServico =
         campoRotulado(this, "lblValorServico", "Valor Serviço", "edtValorServico", Panel1, ds, "VALOR_SERVICO");
     edtValorTotal = campoRotulado(this, "lblValorTotal", "Valor Total", "edtValorTotal", Panel1, ds, "VALOR_TOTAL");
-    edtValorIpi = campoRotulado(this, "lblValorIpi", "Valor IPI", "edtValorIpi", Panel1, ds, "VALOR_IPI");
+    edtValorIpi = campoRotulado(this, "lblValorIpi", "IPI", "edtValorIpi", Panel1, ds, "VALOR_IPI");
+    DBEdit26 = campoRotulado(this, "lblSubstituicaoIcms", "ICMS Substituição", "DBEdit26", Panel1, ds, "SUBSTITUICAO_ICMS");
+    DBEdit26->SetEnabled(false);
     lblUFDestino = cria<ui::Label>(this, "lblUFDestino", Panel1, "UF Destino");
     cbUFDestino = cria<ui::DBComboBox>(this, "cbUFDestino", Panel1);
     cbUFDestino->SetDataSource(ds);
@@ -335,6 +340,29 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTransporte() {
     lblQuantidadeVolumes = cria<ui::Label>(this, "lblQuantidadeVolumes", pnlVolumes, "Quantidade Volumes");
     edtQuantidadeVolumes = campoDados(this, "edtQuantidadeVolumes", pnlVolumes, ds, "QUANTIDADE_VOLUMES");
     pnlEnergia = cria<ui::Panel>(this, "pnlEnergia", tsEnergia);
+    // A utility bill's connection type and voltage group, chosen by description, kept by code.
+    const struct {
+        ui::DBLookupComboBox*& combo;
+        const char* nome;
+        const char* rotulo;
+        const char* legenda;
+        data::DataSource& lista;
+        data::Query& consulta;
+        const char* campo;
+    } energia[] = {
+        {cmbTipoLigacao, "cmbTipoLigacao", "lblTipoLigacao", "Tipo Ligação", DS_TipoLigacao, qryTipoLigacao, "CODIGO_TIPO_LIGACAO"},
+        {cmbGrupoTensao, "cmbGrupoTensao", "lblGrupoTensao", "Grupo Tensão", DS_GrupoTensao, qryGrupoTensao, "CODIGO_GRUPO_TENSAO"},
+    };
+    for (const auto& e : energia) {
+        cria<ui::Label>(this, e.rotulo, pnlEnergia, e.legenda);
+        e.lista.SetDataSet(&e.consulta);
+        e.combo = cria<ui::DBLookupComboBox>(this, e.nome, pnlEnergia);
+        e.combo->SetListSource(&e.lista);
+        e.combo->SetKeyField("CODIGO");
+        e.combo->SetListField("DESCRICAO");
+        e.combo->SetDataSource(ds);
+        e.combo->SetDataField(e.campo);
+    }
     tsEnergia->TabVisible = false;
 }
 

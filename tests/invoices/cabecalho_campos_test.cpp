@@ -500,3 +500,67 @@ TEST(InvoicesCabecalhoCampos, AnotherIssuerFromTheLookUpDropsTheOriginNote) {
     });
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
 }
+
+// A utility bill shows its connection type and voltage group on the "Energia" tab by description and
+// stores the codes chosen there.
+TEST(InvoicesCabecalhoCampos, TheEnergyTabShowsAndStoresTheConnectionTypeAndVoltageGroup) {
+    CenarioCabecalho k;
+    k.s().execute("INSERT INTO KORVA_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO, DESCRICAO, ELETRONICO)"
+                  " VALUES (6, '06', 'NOTA FISCAL DE ENERGIA', 0)");
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_MODELO_DOCUMENTO_EFD = 6, CHAVE_ACESSO_NFE = NULL,"
+                  " CODIGO_TIPO_LIGACAO = 2, CODIGO_GRUPO_TENSAO = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_TRUE(f.tsEnergia->TabVisible);
+        EXPECT_EQ(f.cmbTipoLigacao->Text(), "BIFÁSICO");
+        EXPECT_EQ(f.cmbGrupoTensao->Text(), "A1 - ALTA TENSÃO (230KV OU MAIS)");
+        EXPECT_EQ(f.cmbTipoLigacao->ListTexts(), (std::vector<std::string>{"MONOFÁSICO", "BIFÁSICO", "TRIFÁSICO"}));
+        f.PageControl2->SetActivePage(f.tsEnergia);
+        f.cmbTipoLigacao->Select(2);
+        f.cmbGrupoTensao->Select(4);
+        EXPECT_EQ(campo(f, "CODIGO_TIPO_LIGACAO").AsFloat(), 3);
+        EXPECT_EQ(campo(f, "CODIGO_GRUPO_TENSAO").AsFloat(), 5);
+        f.Ganchos.Verifica_Divergencia = {};
+        f.Ganchos.ConfereNota = {};
+        ui::user::press(f, "B_Grava");
+    });
+    const auto r = k.s().query("SELECT CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO FROM KORVA_MAT.NOTA_ENTRADA"
+                               " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    EXPECT_EQ(r.rows[0][0].asInt(), 3);
+    EXPECT_EQ(r.rows[0][1].asInt(), 5);
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+}
+
+// The value panel shows every figure its total adds up: the products, the freight and the ICMS ST
+// (both shown, not typed), the IPI, the services, the expenses less the discounts.
+TEST(InvoicesCabecalhoCampos, TheValuePanelShowsFreightAndIcmsStAndTheTotalAddsUp) {
+    CenarioCabecalho k;
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 1000, FRETE = 40, SUBSTITUICAO_ICMS = 25, VALOR_IPI = 50,"
+                  " VALOR_SERVICO = 0, DESCONTOS = 10, DESPESAS_ACESSORIAS = 5, VALOR_TOTAL = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        const struct {
+            const char* edit;
+            const char* rotulo;
+            const char* legenda;
+            const char* campo;
+            bool digitavel;
+        } campos[] = {
+            {"edtTotalProdutos", "lblTotalProdutos", "Valor Produtos", "TOTAL_PRODUTOS", true},
+            {"DBEdit6", "lblFrete", "Frete", "FRETE", false},
+            {"edtValorIpi", "lblValorIpi", "IPI", "VALOR_IPI", true},
+            {"DBEdit26", "lblSubstituicaoIcms", "ICMS Substituição", "SUBSTITUICAO_ICMS", false},
+        };
+        for (const auto& c : campos) {
+            auto* e = dynamic_cast<ui::DBEdit*>(f.FindComponent(c.edit));
+            auto* l = dynamic_cast<ui::Label*>(f.FindComponent(c.rotulo));
+            ASSERT_TRUE(e && l) << c.edit;
+            EXPECT_EQ(l->Caption(), c.legenda);
+            EXPECT_EQ(e->DataField(), c.campo);
+            EXPECT_TRUE(ui::user::reachable(l)) << c.edit;
+            EXPECT_EQ(e->Enabled(), c.digitavel) << c.edit;
+        }
+        f.edtValorTotal->OnEnter(f.edtValorTotal);
+        EXPECT_DOUBLE_EQ(campo(f, "VALOR_TOTAL").AsFloat(), 1000 - 10 + 40 + 5 + 50 + 25);
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+}
