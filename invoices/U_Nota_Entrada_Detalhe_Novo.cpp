@@ -40,7 +40,7 @@ std::vector<ui::GridColumn> ColunasGradeItens() {
         int banda;
     };
     static const Coluna colunas[] = {
-        {"Código", "CODIGO_MATERIAL", 0}, {"Nome", "DESCRICAO_MATERIAL", 0},
+        {"Código", "CODIGO_MATERIAL", 0}, {"Nome", "NOME_MATERIAL", 0},
         {"Cód. Fabricante", "CODIGO_MATERIAL_FORNECEDOR", 1}, {"Almox.", "CODIGO_ALMOXARIFADO", 1},
         {"Nota Remessa", "NOTA_REMESSA", 1}, {"Quantidade", "QUANTIDADE", 1}, {"Und", "UNIDADE_ENTRADA", 1},
         {"Unitário", "VALOR_UNITARIO_ITEM", 1}, {"Valor Total", "VALOR_TOTAL", 1}, {"% ICMS", "ICMS", 1},
