@@ -418,7 +418,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick(ui::Component* sender) {
     Slot("Valor_Total");
     Valor_Unitario();
     ConfereAntesDeGravarItem(item(), nota(), cabecalho_.Consulta("Q_Total_Custo"), chkPossuiContribuicao->Checked());
-    ValidaNotaAlmoxarifado();
     DetailGridBase::B_GravaClick(sender);
 }
 
