@@ -65,7 +65,7 @@ void RotulaCampos(TF_Nota_Entrada_Detalhe_Item_Novo& f) {
         {f.edtIcmsDiferido, "ICMS Diferido"},
         {f.DBEdit45, "Diferencial Alíquota"},
         {f.DBEdit37, "Alíquota Interna"},
-        {f.edtValorDiferencialAliquota, "Valor Diferencial Alíquota"},
+        {f.edtValorDiferencialAliquota, "Valor Dif. Alíquota"},
         {f.Edt_AliquotaEstadoOrigem, "Alíquota Estado Origem"},
         {f.Edt_ValorIcmsDestacadoNfe, "ICMS Destacado NF-e"},
         {f.edtObsCst, "Obs. CST"},
@@ -74,7 +74,7 @@ void RotulaCampos(TF_Nota_Entrada_Detalhe_Item_Novo& f) {
         {f.edtObsBase, "Obs. Base Cálculo"},
         {f.edtObsValor, "Obs. Valor"},
         {f.edtDescricaoCstObs, "Descrição CST Obs."},
-        {f.edtAliquotaDesoneracao, "Alíquota Desoneração"},
+        {f.edtAliquotaDesoneracao, "Alíq. Desoneração"},
         {f.edtValorDesoneracao, "Valor Desoneração"},
         {f.DbEdtBaseAproveitamentoICMSST, "Base Cálculo ST"},
         {f.DbEdtAliquotaRedAproveitamentoICMSST, "Redução ST"},
@@ -115,6 +115,9 @@ void RotulaCampos(TF_Nota_Entrada_Detalhe_Item_Novo& f) {
         {f.edtDifaValorICMSDestino, "ICMS UF Destino"},
         {f.edtDifaPercentualPobreza, "% Fundo Pobreza"},
         {f.edtDifaValorCombatePobreza, "Valor Fundo Pobreza"},
+        {f.DBEdit31, "Taxa Anual"},
+        {f.DBEdit32, "Vida Útil"},
+        {f.DBEdit35, "Bem a ser Agregado"},
     });
     // The look-up buttons carry no picture here, so they say what they look up.
     const std::pair<ui::Control*, const char*> botoes[] = {
