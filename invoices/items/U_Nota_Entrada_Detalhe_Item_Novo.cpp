@@ -118,6 +118,10 @@ void RotulaCampos(TF_Nota_Entrada_Detalhe_Item_Novo& f) {
         {f.DBEdit31, "Taxa Anual"},
         {f.DBEdit32, "Vida Útil"},
         {f.DBEdit35, "Bem a ser Agregado"},
+        {f.edtDepreciacaoAcumulada, "Acumulada"},
+        {f.edtDescricaoBem, "Descrição"},
+        {f.edtComplementoBem, "Complemento"},
+        {f.edtObservacaoLocalBem, "Observação"},
     });
     // The look-up buttons carry no picture here, so they say what they look up.
     const std::pair<ui::Control*, const char*> botoes[] = {
@@ -303,6 +307,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     TS_ObjetoCusto = aba(this, "TS_ObjetoCusto", PageControlBem, "Objeto Custo");
     TS_SeriePlaca = aba(this, "TS_SeriePlaca", PageControlBem, "Série e Placa (Registro)");
     TS_CIAP = aba(this, "TS_CIAP", PageControlBem, "CIAP");
+    TS_Complemento = aba(this, "TS_Complemento", PageControlBem, "Complemento");
     cbGerarCIAP = caixaItem(this, ds, "cbGerarCIAP", TS_CIAP, "GERAR_CIAP_BEM", "Gerar CIAP");
     PopupLocalizacao = ui::make<ui::PopupMenu>(this, "PopupLocalizacao");
     AdicionaLocalizacao = PopupLocalizacao->AddItem(this, "AdicionaLocalizacao", "Adiciona", "");

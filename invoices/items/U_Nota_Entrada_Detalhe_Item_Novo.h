@@ -420,6 +420,11 @@ public:
     double ProximoCodigoBem();
     ui::DBGrid *GridCiap, *GridSeriePlaca;
     ui::DBEdit *DBValorOriginal, *DBEdit32, *DBEditResponsavel;
+    // The asset's own texts and accumulated depreciation, and the descriptions of what its codes name.
+    ui::TabSheet* TS_Complemento;
+    ui::DBEdit *edtDescricaoBem, *edtComplementoBem, *edtObservacaoLocalBem, *edtDepreciacaoAcumulada;
+    ui::DBText *txtDescCategoria, *txtDescMarca, *txtDescModelo, *txtDescObjetoCusto, *txtDescLocal, *txtDescAgregado,
+        *txtDescBem;
     ui::Label *lblValorCredito, *lblValorOriginal, *lblNumeroParcela, *lblValorParcela;
     ui::Button* bGerarParcelas;
     ui::SpeedButton *b_bem, *b_agregado, *b_objetoCustoBem, *b_local, *b_responsavel, *b_categoria, *b_marca, *b_modelo;
