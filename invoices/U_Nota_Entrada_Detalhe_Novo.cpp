@@ -204,6 +204,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTopo() {
     edtNomeCategoria->ReadOnly = true;
     edtIndice = campoRotulado(this, "lblIndice", "Moeda", "edtIndice", pnTopoEsquerdo, ds, "CODIGO_INDICE");
     b_indice = cria<ui::SpeedButton>(this, "b_indice", pnTopoEsquerdo);
+    txtIndice = textoDados(this, "txtIndice", pnTopoEsquerdo, ds, "DESCRICAO_INDICE");
 
     edtNotaEntrada = campoRotulado(this, "lblNotaEntrada", "Número", "edtNotaEntrada", Panel1, ds, "NOTA_ENTRADA");
     lblDocumento = cria<ui::Label>(this, "lblDocumento", Panel1, "Documento");
@@ -257,6 +258,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTopo() {
     panel_Solicitante = cria<ui::Panel>(this, "panel_Solicitante", Panel1);
     edtSolicitante =
         campoRotulado(this, "lblSolicitante", "Solicitante", "edtSolicitante", panel_Solicitante, ds, "CODIGO_FUNCIONARIO");
+    txtSolicitante = textoDados(this, "txtSolicitante", panel_Solicitante, ds, "NOME");
     panel_Solicitante->SetVisible(false);
     pnlRecepcao = cria<ui::Panel>(this, "pnlRecepcao", Panel1);
     pnlRecepcao->SetVisible(false);
@@ -318,22 +320,22 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTransporte() {
     edtModalidade = campoDados(this, "edtModalidade", pnlModalidade, ds, "CODIGO_MODALIDADE_TRANSPORTE");
     edtModalidade->OnExit = [this](ui::Component*) { SaidaModalidade(); };
     btnModalidade = cria<ui::SpeedButton>(this, "btnModalidade", pnlModalidade);
-    txtModalidade = cria<ui::Label>(this, "txtModalidade", pnlModalidade);
+    txtModalidade = textoDados(this, "txtModalidade", pnlModalidade, ds, "DESCRICAO_MODALIDADE_TRANSP");
     lblTransportadora = cria<ui::Label>(this, "lblTransportadora", pnlTransporte, "Transportadora");
     edtTransportadora = campoDados(this, "edtTransportadora", pnlTransporte, ds, "SEQUENCIAL_TRANSPORTADORA");
     btnTransportadora = cria<ui::SpeedButton>(this, "btnTransportadora", pnlTransporte);
-    txtTransportadora = cria<ui::Label>(this, "txtTransportadora", pnlTransporte);
+    txtTransportadora = textoDados(this, "txtTransportadora", pnlTransporte, ds, "RAZAO_SOCIAL");
     lblPlaca = cria<ui::Label>(this, "lblPlaca", pnlTransporte, "Placa Veículo / UF");
     edtPlaca = campoDados(this, "edtPlaca", pnlTransporte, ds, "PLACA_VEICULO");
     edtUFPlaca = campoDados(this, "edtUFPlaca", pnlTransporte, ds, "UF_PLACA");
     lblCidadeOrigem = cria<ui::Label>(this, "lblCidadeOrigem", pnlTransporte, "Município Origem");
     edtCidadeOrigem = campoDados(this, "edtCidadeOrigem", pnlTransporte, ds, "ORIGEM_FRETE");
     btnCidadeOrigem = cria<ui::SpeedButton>(this, "btnCidadeOrigem", pnlTransporte);
-    txtCidadeOrigem = cria<ui::Label>(this, "txtCidadeOrigem", pnlTransporte);
+    txtCidadeOrigem = textoDados(this, "txtCidadeOrigem", pnlTransporte, ds, "CID_ORIG_DESC");
     lblCidadeDestino = cria<ui::Label>(this, "lblCidadeDestino", pnlTransporte, "Município Destino");
     edtCidadeDestino = campoDados(this, "edtCidadeDestino", pnlTransporte, ds, "DESTINO_FRETE");
     btnCidadeDestino = cria<ui::SpeedButton>(this, "btnCidadeDestino", pnlTransporte);
-    txtCidadeDestino = cria<ui::Label>(this, "txtCidadeDestino", pnlTransporte);
+    txtCidadeDestino = textoDados(this, "txtCidadeDestino", pnlTransporte, ds, "CID_DEST_DESC");
     pnlVolumes = cria<ui::Panel>(this, "pnlVolumes", pnlTransporte);
     lblEspecieVolumes = cria<ui::Label>(this, "lblEspecieVolumes", pnlVolumes, "Espécie Volumes");
     edtEspecieVolumes = campoDados(this, "edtEspecieVolumes", pnlVolumes, ds, "ESPECIE_VOLUMES");

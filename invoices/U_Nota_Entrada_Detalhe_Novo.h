@@ -203,6 +203,8 @@ public:
     void TimerSefazTimer(ui::Component* Sender);
     std::string retornaSituacaoNfe(double sequencial_nota);
     ui::DBEdit *edtPropriedade = nullptr, *edtRecepcao = nullptr, *edtEmpenho = nullptr, *edtObjetoCusto = nullptr;
+    // What the currency, requester, commitment and cost-object codes name, read-only beside them.
+    ui::DBText *txtIndice = nullptr, *txtSolicitante = nullptr, *txtEmpenho = nullptr, *txtObjetoCusto = nullptr;
     ui::SpeedButton* b_propriedade = nullptr;
     std::unique_ptr<sefaz::PainelChaveSefaz> PainelChave;
     std::unique_ptr<sefaz::VerificadorChaveSefaz> VerificadorChave;

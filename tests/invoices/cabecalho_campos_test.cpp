@@ -7,6 +7,7 @@
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
+#include "platform/ui/DBText.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 
@@ -561,6 +562,53 @@ TEST(InvoicesCabecalhoCampos, TheValuePanelShowsFreightAndIcmsStAndTheTotalAddsU
         }
         f.edtValorTotal->OnEnter(f.edtValorTotal);
         EXPECT_DOUBLE_EQ(campo(f, "VALOR_TOTAL").AsFloat(), 1000 - 10 + 40 + 5 + 50 + 25);
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+}
+
+// Each coded field shows what its code names beside it: currency, requester, carrier, modality, the
+// freight cities, commitment and cost object; leaving a code edit shows the new name.
+TEST(InvoicesCabecalhoCampos, EachCodedFieldShowsWhatItsCodeNamesBesideIt) {
+    CenarioCabecalho k;
+    cadastros(k.s());
+    for (const char* sql : {
+             "INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF) VALUES (4106902, 'CURITIBA', 'PR'),"
+             " (3550308, 'SAO PAULO', 'SP'), (4314902, 'PORTO ALEGRE', 'RS')",
+             "INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, ID_ENTIDADE) VALUES (8, 'ANA COMPRAS', 61)",
+             "INSERT INTO KORVA_MAT.MODALIDADE_TRANSPORTE (ID_MODALIDADE_TRANSPORTE, CODIGO_MODALIDADE_TRANSPORTE,"
+             " DESCRICAO, UTILIZA_PLACA) VALUES (61, 'ROD', 'RODOVIARIO', 1)",
+             "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES"
+             " (32, 'MANUTENCAO', 1, 1)",
+             "INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (41, 'ABATE', 1)",
+             "UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FUNCIONARIO = 8, SEQUENCIAL_TRANSPORTADORA = 72,"
+             " ID_MODALIDADE_TRANSPORTE = 61, ORIGEM_FRETE = 4106902, DESTINO_FRETE = 3550308, CODIGO_EMPENHO = 32,"
+             " CODIGO_OBJETO_CUSTO = 41 WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+         })
+        k.s().execute(sql);
+    const std::string indice =
+        k.s().scalar("SELECT I.DESCRICAO FROM KORVA_FIN.INDICE I JOIN KORVA_MAT.NOTA_ENTRADA N ON N.CODIGO_INDICE = I.CODIGO_INDICE"
+                     " WHERE N.SEQUENCIAL_NOTA_ENTRADA = 1")
+            .asString();
+    ASSERT_FALSE(indice.empty());
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        const std::pair<const char*, std::string> textos[] = {
+            {"txtIndice", indice},
+            {"txtSolicitante", "ANA COMPRAS"},
+            {"txtTransportadora", "OUTRA TRANSPORTADORA"},
+            {"txtModalidade", "RODOVIARIO"},
+            {"txtCidadeOrigem", "CURITIBA"},
+            {"txtCidadeDestino", "SAO PAULO"},
+            {"txtEmpenho", "MANUTENCAO"},
+            {"txtObjetoCusto", "ABATE"},
+        };
+        for (const auto& [nome, texto] : textos) {
+            auto* t = dynamic_cast<ui::DBText*>(f.FindComponent(nome));
+            ASSERT_NE(t, nullptr) << nome;
+            EXPECT_EQ(t->Text(), texto) << nome;
+        }
+        campo(f, "ORIGEM_FRETE").SetAsFloat(4314902);
+        f.DBEdit19Exit(f.edtCidadeOrigem);
+        EXPECT_EQ(f.txtCidadeOrigem->Text(), "PORTO ALEGRE");
     });
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
 }
