@@ -215,7 +215,7 @@ public:
     ui::DBCheckBox* DBCheckBoxAplicacaoDireta;
     ui::SpeedButton* btnVisualizaRegrasImpostos;
     ui::Label *lblQuantidadeCaixa, *lblCustoMedio;
-    ui::GroupBox *gbEstoque, *gbTributacao;
+    ui::GroupBox *gbEstoque, *gbTributacao, *gbDiferencialAliquota;
     ui::Edit* edtDescricaoCfop;
     ui::PageControl* PageControl2;
     ui::TabSheet *TS_IVA, *TS_DIFAL, *TS_Previdencia;

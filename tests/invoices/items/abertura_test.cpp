@@ -126,6 +126,13 @@ TEST(ItensAbertura, TheTaxAndAssetFieldsCarryTheirCaptions) {
         {f.edtAliquotaDesoneracao, "Alíq. Desoneração"}, {f.edtValorDiferencialAliquota, "Valor Dif. Alíquota"},
         {f.DBEdit31, "Taxa Anual"},                      {f.DBEdit32, "Vida Útil"},
         {f.DBEdit35, "Bem a ser Agregado"},
+        {f.DBEditBASEDIFERENCIAL, "Base Cálculo"},       {f.DBEdit45, "Diferencial Aliquota"},
+        {f.DBEdit37, "Aliq. ICMS Interno"},              {f.Edt_AliquotaEstadoOrigem, "Alíquota Origem"},
+        {f.edtDifaBaseCalcUFTermino, "Base Calc. UF Término"}, {f.edtDifaAliquotaUFDestino, "Alíquota UF Término"},
+        {f.edtDifaPercentualPartilha, "Percentual Partilha"}, {f.edtAliquotaReducaoUfDest, "Alíq. Redução UF Término"},
+        {f.edtDifaAliquotaInterEstadual, "Alíquota InterEstadual"}, {f.edtDifaValorICMSInicio, "Valor ICMS Início"},
+        {f.edtDifaValorICMSDestino, "Valor ICMS Término"}, {f.edtDifaPercentualPobreza, "% Combate Pobreza"},
+        {f.edtDifaValorCombatePobreza, "Valor Combate Pobreza"},
     };
     std::vector<ui::Component*> todos;
     ui::user::allComponents(f, todos);
@@ -137,5 +144,13 @@ TEST(ItensAbertura, TheTaxAndAssetFieldsCarryTheirCaptions) {
         ASSERT_NE(rotulo, nullptr) << caption;
         EXPECT_EQ(rotulo->Caption(), caption);
     }
+    // The item's own rate difference sits in its group on the ICMS tab, its base release box hinted.
+    for (ui::Control* c : std::initializer_list<ui::Control*>{f.DBEditBASEDIFERENCIAL, f.DBEdit45, f.DBEdit37,
+                                                              f.Edt_AliquotaEstadoOrigem, f.edtValorDiferencialAliquota,
+                                                              f.CKLIBERABASEDIF}) {
+        ASSERT_NE(c->Parent(), nullptr) << c->Name();
+        EXPECT_EQ(c->Parent()->Caption(), "Diferencial de Alíquota") << c->Name();
+    }
+    EXPECT_EQ(f.CKLIBERABASEDIF->Hint, "Alterar o valor da base de cálculo diferencial aliquota");
     f.Hide();
 }
