@@ -194,6 +194,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTopo() {
     b_fornecedor = cria<ui::SpeedButton>(this, "b_fornecedor", pnTopoEsquerdo);
     edtEmpresa = campoRotulado(this, "lblEmpresa", "Empresa", "edtEmpresa", pnTopoEsquerdo, ds, "CODIGO_EMPRESA");
     b_empresa = cria<ui::SpeedButton>(this, "b_empresa", pnTopoEsquerdo);
+    txtEmpresa = textoDados(this, "txtEmpresa", pnTopoEsquerdo, ds, "RAZAO_SOCIAL_EMPRESA");
     DBEdit28 =
         campoRotulado(this, "lblCategoria", "Categoria", "DBEdit28", pnTopoEsquerdo, ds, "SEQUENCIAL_CATEGORIA_ENTRADA");
     DBEdit28->OnExit = [this](ui::Component* s) { DBEdit28Exit(s); };

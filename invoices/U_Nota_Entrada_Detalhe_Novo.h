@@ -203,8 +203,9 @@ public:
     void TimerSefazTimer(ui::Component* Sender);
     std::string retornaSituacaoNfe(double sequencial_nota);
     ui::DBEdit *edtPropriedade = nullptr, *edtRecepcao = nullptr, *edtEmpenho = nullptr, *edtObjetoCusto = nullptr;
-    // What the currency, requester, commitment and cost-object codes name, read-only beside them.
-    ui::DBText *txtIndice = nullptr, *txtSolicitante = nullptr, *txtEmpenho = nullptr, *txtObjetoCusto = nullptr;
+    // What the currency, requester, commitment, cost-object, company and rural-property codes name, beside them.
+    ui::DBText *txtIndice = nullptr, *txtSolicitante = nullptr, *txtEmpenho = nullptr, *txtObjetoCusto = nullptr,
+               *txtEmpresa = nullptr, *txtPropriedade = nullptr;
     ui::SpeedButton* b_propriedade = nullptr;
     std::unique_ptr<sefaz::PainelChaveSefaz> PainelChave;
     std::unique_ptr<sefaz::VerificadorChaveSefaz> VerificadorChave;

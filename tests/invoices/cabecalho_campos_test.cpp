@@ -566,8 +566,8 @@ TEST(InvoicesCabecalhoCampos, TheValuePanelShowsFreightAndIcmsStAndTheTotalAddsU
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
 }
 
-// Each coded field shows what its code names beside it: currency, requester, carrier, modality, the
-// freight cities, commitment and cost object; leaving a code edit shows the new name.
+// Each coded field shows what its code names beside it: company, rural property, currency, requester,
+// carrier, modality, the freight cities, commitment and cost object; leaving a code edit shows the new name.
 TEST(InvoicesCabecalhoCampos, EachCodedFieldShowsWhatItsCodeNamesBesideIt) {
     CenarioCabecalho k;
     cadastros(k.s());
@@ -580,6 +580,8 @@ TEST(InvoicesCabecalhoCampos, EachCodedFieldShowsWhatItsCodeNamesBesideIt) {
              "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES"
              " (32, 'MANUTENCAO', 1, 1)",
              "INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (41, 'ABATE', 1)",
+             "INSERT INTO KORVA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, NOME, ID_ENTIDADE) VALUES"
+             " (71, 'FAZENDA BOA VISTA', 61)",
              "UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FUNCIONARIO = 8, SEQUENCIAL_TRANSPORTADORA = 72,"
              " ID_MODALIDADE_TRANSPORTE = 61, ORIGEM_FRETE = 4106902, DESTINO_FRETE = 3550308, CODIGO_EMPENHO = 32,"
              " CODIGO_OBJETO_CUSTO = 41 WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
@@ -590,9 +592,18 @@ TEST(InvoicesCabecalhoCampos, EachCodedFieldShowsWhatItsCodeNamesBesideIt) {
                      " WHERE N.SEQUENCIAL_NOTA_ENTRADA = 1")
             .asString();
     ASSERT_FALSE(indice.empty());
+    const std::string empresa =
+        k.s().scalar("SELECT E.RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA E JOIN KORVA_MAT.NOTA_ENTRADA N ON N.CODIGO_EMPRESA ="
+                     " E.CODIGO_EMPRESA WHERE N.SEQUENCIAL_NOTA_ENTRADA = 1")
+            .asString();
+    const std::string propriedade =
+        k.s().scalar("SELECT DESCRICAO FROM KORVA_VEN.V_PROPRIEDADE_RURAL WHERE ID_PROPRIEDADE_RURAL = 71").asString();
+    ASSERT_FALSE(empresa.empty());
+    ASSERT_FALSE(propriedade.empty());
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         const std::pair<const char*, std::string> textos[] = {
             {"txtIndice", indice},
+            {"txtEmpresa", empresa},
             {"txtSolicitante", "ANA COMPRAS"},
             {"txtTransportadora", "OUTRA TRANSPORTADORA"},
             {"txtModalidade", "RODOVIARIO"},
@@ -609,6 +620,12 @@ TEST(InvoicesCabecalhoCampos, EachCodedFieldShowsWhatItsCodeNamesBesideIt) {
         campo(f, "ORIGEM_FRETE").SetAsFloat(4314902);
         f.DBEdit19Exit(f.edtCidadeOrigem);
         EXPECT_EQ(f.txtCidadeOrigem->Text(), "PORTO ALEGRE");
+        // A rural producer's property, where the category shows it, names itself beside its code.
+        f.ExibePropriedadeRural(true);
+        campo(f, "ID_PROPRIEDADE_RURAL").SetAsFloat(71);
+        f.DBEdit32Exit(f.edtPropriedade);
+        ASSERT_NE(f.txtPropriedade, nullptr);
+        EXPECT_EQ(f.txtPropriedade->Text(), propriedade);
     });
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
 }
