@@ -5,6 +5,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/DBControls.h"
+#include "platform/ui/DBText.h"
 #include "platform/ui/GridColumn.h"
 
 namespace invoices {
@@ -14,6 +15,15 @@ T* cria(ui::Component* owner, const std::string& nome, ui::Control* pai, const s
     T* c = ui::make<T>(owner, nome, pai);
     if (!caption.empty()) c->SetCaption(caption);
     return c;
+}
+
+// The text of the column of `ds` on the current row, shown as a label: what a code beside it names.
+inline ui::DBText* textoDados(ui::Component* owner, const std::string& nome, ui::Control* pai, data::DataSource* ds,
+                              const std::string& coluna) {
+    auto* t = cria<ui::DBText>(owner, nome, pai);
+    t->SetDataSource(ds);
+    t->SetDataField(coluna);
+    return t;
 }
 
 // A data-aware box on the column of `ds`; a read-only one is greyed and skipped by the tab key.

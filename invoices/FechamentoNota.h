@@ -69,6 +69,10 @@ struct TelaBoletins {
     void Desvincula(double bo, bool pergunta) const;
 };
 
+// The payables of the invoice for its payment protocol, ordered by due date: those carrying its key
+// that no due date links, and those its due dates link; advances never. The supplier comes with its
+// two address lines, the payee (the title's, else its supplier) with its salesperson and bank data.
+std::string SqlProtocolo();
 // The invoice's payment protocol, a band a title, in the preview owned by `dono`: `reabre` reads its
 // titles for the invoice (none: a warning and nothing printed); `monta` lays the report out; the
 // titles are closed again however it ends.

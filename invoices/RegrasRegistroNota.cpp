@@ -477,10 +477,12 @@ void RegrasRegistroNota::ValidaContaContabil(data::DataSet& ds) {
 void RegrasRegistroNota::AfterPost(data::DataSet& ds, const std::function<void(bool, bool)>& bloqueia) {
     bloqueia(!ds.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").IsNull(),
                                          !ds.FieldByName("CODIGO_EMPRESA").IsNull());
+    // A closed return marks invoiced the bulletins that name it (the screens link a bulletin by writing
+    // the invoice into it).
     if (ds.FieldByName("DESCRICAO_SITUACAO").AsString() == "FECHADA" && ds.FieldByName("IMPRIME_NOTA").AsInteger() == 0 &&
-        !ds.FieldByName("ID_BOLETIM_OCORRENCIA_DEV").IsNull())
-        banco().execute("UPDATE KORVA_VEN.BOLETIM_OCORRENCIA_DEV SET SITUACAO = 'I' WHERE ID_BOLETIM_OCORRENCIA_DEV = :B",
-                        {{"B", valor(ds.FieldByName("ID_BOLETIM_OCORRENCIA_DEV"))}});
+        !ds.FieldByName("SEQUENCIAL_NOTA_ENTRADA").IsNull())
+        banco().execute("UPDATE KORVA_VEN.BOLETIM_OCORRENCIA_DEV SET SITUACAO = 'I' WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
+                        {{"S", valor(ds.FieldByName("SEQUENCIAL_NOTA_ENTRADA"))}});
 }
 
 void RegrasRegistroNota::BeforeDelete(data::DataSet& ds) {

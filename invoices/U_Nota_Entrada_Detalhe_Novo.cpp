@@ -40,7 +40,7 @@ std::vector<ui::GridColumn> ColunasGradeItens() {
         int banda;
     };
     static const Coluna colunas[] = {
-        {"Código", "CODIGO_MATERIAL", 0}, {"Nome", "DESCRICAO_MATERIAL", 0},
+        {"Código", "CODIGO_MATERIAL", 0}, {"Nome", "NOME_MATERIAL", 0},
         {"Cód. Fabricante", "CODIGO_MATERIAL_FORNECEDOR", 1}, {"Almox.", "CODIGO_ALMOXARIFADO", 1},
         {"Nota Remessa", "NOTA_REMESSA", 1}, {"Quantidade", "QUANTIDADE", 1}, {"Und", "UNIDADE_ENTRADA", 1},
         {"Unitário", "VALOR_UNITARIO_ITEM", 1}, {"Valor Total", "VALOR_TOTAL", 1}, {"% ICMS", "ICMS", 1},
@@ -194,6 +194,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTopo() {
     b_fornecedor = cria<ui::SpeedButton>(this, "b_fornecedor", pnTopoEsquerdo);
     edtEmpresa = campoRotulado(this, "lblEmpresa", "Empresa", "edtEmpresa", pnTopoEsquerdo, ds, "CODIGO_EMPRESA");
     b_empresa = cria<ui::SpeedButton>(this, "b_empresa", pnTopoEsquerdo);
+    txtEmpresa = textoDados(this, "txtEmpresa", pnTopoEsquerdo, ds, "RAZAO_SOCIAL_EMPRESA");
     DBEdit28 =
         campoRotulado(this, "lblCategoria", "Categoria", "DBEdit28", pnTopoEsquerdo, ds, "SEQUENCIAL_CATEGORIA_ENTRADA");
     DBEdit28->OnExit = [this](ui::Component* s) { DBEdit28Exit(s); };
@@ -204,6 +205,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTopo() {
     edtNomeCategoria->ReadOnly = true;
     edtIndice = campoRotulado(this, "lblIndice", "Moeda", "edtIndice", pnTopoEsquerdo, ds, "CODIGO_INDICE");
     b_indice = cria<ui::SpeedButton>(this, "b_indice", pnTopoEsquerdo);
+    txtIndice = textoDados(this, "txtIndice", pnTopoEsquerdo, ds, "DESCRICAO_INDICE");
 
     edtNotaEntrada = campoRotulado(this, "lblNotaEntrada", "Número", "edtNotaEntrada", Panel1, ds, "NOTA_ENTRADA");
     lblDocumento = cria<ui::Label>(this, "lblDocumento", Panel1, "Documento");
@@ -234,14 +236,19 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTopo() {
         c->SetVisible(false);
 
     edtTotalProdutos =
-        campoRotulado(this, "lblTotalProdutos", "Total Produtos", "edtTotalProdutos", Panel1, ds, "TOTAL_PRODUTOS");
+        campoRotulado(this, "lblTotalProdutos", "Valor Produtos", "edtTotalProdutos", Panel1, ds, "TOTAL_PRODUTOS");
+    // Freight and ICMS ST come from the items and the freight rows: shown, never typed.
+    DBEdit6 = campoRotulado(this, "lblFrete", "Frete", "DBEdit6", Panel1, ds, "FRETE");
+    DBEdit6->SetEnabled(false);
     DBEdit8 = campoRotulado(this, "lblDescontos", "Descontos", "DBEdit8", Panel1, ds, "DESCONTOS");
     edtDespesas =
         campoRotulado(this, "lblDespesas", "Despesas Acessórias", "edtDespesas", Panel1, ds, "DESPESAS_ACESSORIAS");
     edtValorServico =
         campoRotulado(this, "lblValorServico", "Valor Serviço", "edtValorServico", Panel1, ds, "VALOR_SERVICO");
     edtValorTotal = campoRotulado(this, "lblValorTotal", "Valor Total", "edtValorTotal", Panel1, ds, "VALOR_TOTAL");
-    edtValorIpi = campoRotulado(this, "lblValorIpi", "Valor IPI", "edtValorIpi", Panel1, ds, "VALOR_IPI");
+    edtValorIpi = campoRotulado(this, "lblValorIpi", "IPI", "edtValorIpi", Panel1, ds, "VALOR_IPI");
+    DBEdit26 = campoRotulado(this, "lblSubstituicaoIcms", "ICMS Substituição", "DBEdit26", Panel1, ds, "SUBSTITUICAO_ICMS");
+    DBEdit26->SetEnabled(false);
     lblUFDestino = cria<ui::Label>(this, "lblUFDestino", Panel1, "UF Destino");
     cbUFDestino = cria<ui::DBComboBox>(this, "cbUFDestino", Panel1);
     cbUFDestino->SetDataSource(ds);
@@ -252,6 +259,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTopo() {
     panel_Solicitante = cria<ui::Panel>(this, "panel_Solicitante", Panel1);
     edtSolicitante =
         campoRotulado(this, "lblSolicitante", "Solicitante", "edtSolicitante", panel_Solicitante, ds, "CODIGO_FUNCIONARIO");
+    txtSolicitante = textoDados(this, "txtSolicitante", panel_Solicitante, ds, "NOME");
     panel_Solicitante->SetVisible(false);
     pnlRecepcao = cria<ui::Panel>(this, "pnlRecepcao", Panel1);
     pnlRecepcao->SetVisible(false);
@@ -313,28 +321,51 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTransporte() {
     edtModalidade = campoDados(this, "edtModalidade", pnlModalidade, ds, "CODIGO_MODALIDADE_TRANSPORTE");
     edtModalidade->OnExit = [this](ui::Component*) { SaidaModalidade(); };
     btnModalidade = cria<ui::SpeedButton>(this, "btnModalidade", pnlModalidade);
-    txtModalidade = cria<ui::Label>(this, "txtModalidade", pnlModalidade);
+    txtModalidade = textoDados(this, "txtModalidade", pnlModalidade, ds, "DESCRICAO_MODALIDADE_TRANSP");
     lblTransportadora = cria<ui::Label>(this, "lblTransportadora", pnlTransporte, "Transportadora");
     edtTransportadora = campoDados(this, "edtTransportadora", pnlTransporte, ds, "SEQUENCIAL_TRANSPORTADORA");
     btnTransportadora = cria<ui::SpeedButton>(this, "btnTransportadora", pnlTransporte);
-    txtTransportadora = cria<ui::Label>(this, "txtTransportadora", pnlTransporte);
+    txtTransportadora = textoDados(this, "txtTransportadora", pnlTransporte, ds, "RAZAO_SOCIAL");
     lblPlaca = cria<ui::Label>(this, "lblPlaca", pnlTransporte, "Placa Veículo / UF");
     edtPlaca = campoDados(this, "edtPlaca", pnlTransporte, ds, "PLACA_VEICULO");
     edtUFPlaca = campoDados(this, "edtUFPlaca", pnlTransporte, ds, "UF_PLACA");
     lblCidadeOrigem = cria<ui::Label>(this, "lblCidadeOrigem", pnlTransporte, "Município Origem");
     edtCidadeOrigem = campoDados(this, "edtCidadeOrigem", pnlTransporte, ds, "ORIGEM_FRETE");
     btnCidadeOrigem = cria<ui::SpeedButton>(this, "btnCidadeOrigem", pnlTransporte);
-    txtCidadeOrigem = cria<ui::Label>(this, "txtCidadeOrigem", pnlTransporte);
+    txtCidadeOrigem = textoDados(this, "txtCidadeOrigem", pnlTransporte, ds, "CID_ORIG_DESC");
     lblCidadeDestino = cria<ui::Label>(this, "lblCidadeDestino", pnlTransporte, "Município Destino");
     edtCidadeDestino = campoDados(this, "edtCidadeDestino", pnlTransporte, ds, "DESTINO_FRETE");
     btnCidadeDestino = cria<ui::SpeedButton>(this, "btnCidadeDestino", pnlTransporte);
-    txtCidadeDestino = cria<ui::Label>(this, "txtCidadeDestino", pnlTransporte);
+    txtCidadeDestino = textoDados(this, "txtCidadeDestino", pnlTransporte, ds, "CID_DEST_DESC");
     pnlVolumes = cria<ui::Panel>(this, "pnlVolumes", pnlTransporte);
     lblEspecieVolumes = cria<ui::Label>(this, "lblEspecieVolumes", pnlVolumes, "Espécie Volumes");
     edtEspecieVolumes = campoDados(this, "edtEspecieVolumes", pnlVolumes, ds, "ESPECIE_VOLUMES");
     lblQuantidadeVolumes = cria<ui::Label>(this, "lblQuantidadeVolumes", pnlVolumes, "Quantidade Volumes");
     edtQuantidadeVolumes = campoDados(this, "edtQuantidadeVolumes", pnlVolumes, ds, "QUANTIDADE_VOLUMES");
     pnlEnergia = cria<ui::Panel>(this, "pnlEnergia", tsEnergia);
+    // A utility bill's connection type and voltage group, chosen by description, kept by code.
+    const struct {
+        ui::DBLookupComboBox*& combo;
+        const char* nome;
+        const char* rotulo;
+        const char* legenda;
+        data::DataSource& lista;
+        data::Query& consulta;
+        const char* campo;
+    } energia[] = {
+        {cmbTipoLigacao, "cmbTipoLigacao", "lblTipoLigacao", "Tipo Ligação", DS_TipoLigacao, qryTipoLigacao, "CODIGO_TIPO_LIGACAO"},
+        {cmbGrupoTensao, "cmbGrupoTensao", "lblGrupoTensao", "Grupo Tensão", DS_GrupoTensao, qryGrupoTensao, "CODIGO_GRUPO_TENSAO"},
+    };
+    for (const auto& e : energia) {
+        cria<ui::Label>(this, e.rotulo, pnlEnergia, e.legenda);
+        e.lista.SetDataSet(&e.consulta);
+        e.combo = cria<ui::DBLookupComboBox>(this, e.nome, pnlEnergia);
+        e.combo->SetListSource(&e.lista);
+        e.combo->SetKeyField("CODIGO");
+        e.combo->SetListField("DESCRICAO");
+        e.combo->SetDataSource(ds);
+        e.combo->SetDataField(e.campo);
+    }
     tsEnergia->TabVisible = false;
 }
 

@@ -203,6 +203,9 @@ public:
     void TimerSefazTimer(ui::Component* Sender);
     std::string retornaSituacaoNfe(double sequencial_nota);
     ui::DBEdit *edtPropriedade = nullptr, *edtRecepcao = nullptr, *edtEmpenho = nullptr, *edtObjetoCusto = nullptr;
+    // What the currency, requester, commitment, cost-object, company and rural-property codes name, beside them.
+    ui::DBText *txtIndice = nullptr, *txtSolicitante = nullptr, *txtEmpenho = nullptr, *txtObjetoCusto = nullptr,
+               *txtEmpresa = nullptr, *txtPropriedade = nullptr;
     ui::SpeedButton* b_propriedade = nullptr;
     std::unique_ptr<sefaz::PainelChaveSefaz> PainelChave;
     std::unique_ptr<sefaz::VerificadorChaveSefaz> VerificadorChave;
@@ -337,13 +340,14 @@ public:
     data::DataSource DS_Item_Entrada_{"DS_Item_Entrada"};
     data::Query Q_Estado{"Q_Estado"}, Q_TipoFrete{"Q_TipoFrete"};
     data::DataSource DS_TipoFrete{"DS_TipoFrete"};
+    data::DataSource DS_TipoLigacao{"DS_TipoLigacao"}, DS_GrupoTensao{"DS_GrupoTensao"};
     data::DataSource DS_Grid_Tributacao{"DS_Grid_Tributacao"};
 
     // Top area.
     ui::Panel *pnTopoEsquerdo, *pnlPropriedadeRural, *pnlPesos, *pnlEnergia, *pnlObjetoCusto;
     ui::Label *lblFornecedor, *lblA, *lblDocumento, *Label32;
     ui::DBEdit *edtCodigoFornecedor, *edtRazaoSocial, *edtEmpresa, *edtNomeCategoria, *edtIndice, *edtModelo,
-               *edtChaveAcesso, *edtSolicitante, *edtValorIpi;
+               *edtChaveAcesso, *edtSolicitante, *edtValorIpi, *DBEdit6, *DBEdit26;
     ui::DBDateEdit *edtDataEntrada, *edtDataEmissao;
     ui::SpeedButton *b_indice;
     ui::DBDateEdit *edtDataVencimento;
@@ -353,6 +357,7 @@ public:
     ui::Panel *pnlPageControl2;
     ui::PageControl *PageControl2;
     ui::TabSheet *tsEnergia;
+    ui::DBLookupComboBox *cmbTipoLigacao, *cmbGrupoTensao;
 
     // Main page control.
     ui::PageControl *PageControl1;

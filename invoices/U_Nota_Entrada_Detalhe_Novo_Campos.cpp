@@ -77,6 +77,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosCampos() {
     edtPropriedade->SetDataField("ID_PROPRIEDADE_RURAL");
     edtPropriedade->OnExit = [this](ui::Component* s) { DBEdit32Exit(s); };
     b_propriedade = cria<ui::SpeedButton>(this, "b_propriedade", pnlPropriedadeRural);
+    txtPropriedade = textoDados(this, "txtPropriedade", pnlPropriedadeRural, ds, "DESC_PROPRIEDADE_RURAL");
     edtEmpresa->OnExit = [this](ui::Component* s) { DBEdit5Exit(s); };
     b_empresa->OnClick = [this](ui::Component* s) { b_empresaClick(s); };
     edtEmpresa->OnKeyDown = [this](ui::Component*, int& k, unsigned) {

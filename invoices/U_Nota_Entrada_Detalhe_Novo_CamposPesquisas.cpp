@@ -52,7 +52,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaPesquisasCampos() {
             if (k == ui::VK_F1 + 2 && botao->Enabled()) botao->Click();
         };
     // The value edits that only change the note's total.
-    for (ui::DBEdit* e : {edtValorIpi, edtValorServico})
+    for (ui::DBEdit* e : {DBEdit6, DBEdit26, edtValorIpi, edtValorServico})
         e->OnExit = [this](ui::Component*) {
             if (Valor_TotalCampos) Valor_TotalCampos(*this);
         };

@@ -221,37 +221,6 @@ std::string sqlRecepcaoFisicaDet() {
            " ORDER BY X.MATERIAL_PAI";
 }
 
-// The invoice's payables for the protocol: those carrying its key that no due date links to another
-// invoice, and those its due dates link, with the payee's bank data.
-std::string sqlProtocolo() {
-    return "SELECT /*PRG #1754*/ T.SEQUENCIAL_TITULO_PAGAR, E.DESCRICAO ESPECIE_TITULO, T.NUMERO_TITULO TITULO,\n"
-           "       T.DATA_VENCIMENTO, T.DATA_EMISSAO, T.CODIGO_EMPRESA, T.CODIGO_EMPRESA_LOCAL, T.CODIGO_BANCO,\n"
-           "       T.NUMERO_TITULO_BANCO, KORVA.FORMATA_CNPJ(F.CGC) CNPJ, F.CODIGO_FORNECEDOR, F.RAZAO_SOCIAL,\n"
-           "       F.NOME_FANTASIA, F.ENDERECO ENDERECO1, '' ENDERECO2,\n"
-           "       N.ESPECIE, N.NOTA_ENTRADA, N.DATA_ENTRADA,\n"
-           "       C.SEQUENCIAL_CATEGORIA_ENTRADA || ' - ' || C.DESCRICAO CATEGORIA,\n"
-           "       T.VALOR VALOR_TITULO, N.VALOR_TOTAL VALOR_NOTA, T.OBSERVACAO,\n"
-           "       FAV.RAZAO_SOCIAL NOME_VENDEDOR_FAV,\n"
-           "       CASE WHEN NVL(FAV.CODIGO_BANCO, 0) = 0 THEN ''\n"
-           "            ELSE FAV.CODIGO_BANCO || ' - ' || B.NOME END BANCO_FAV,\n"
-           "       FAV.CODIGO_AGENCIA AGENCIA_FAV, FAV.DIGITO_AGENCIA DIGITO_AGENCIA_FAV,\n"
-           "       FAV.CONTA_CORRENTE CONTA_FAV, FAV.DIGITO_CONTA_CORRENTE DIGITO_CONTA_FAV\n"
-           "  FROM KORVA_FIN.V_TITULO_PAGAR T\n"
-           "  JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
-           "  LEFT JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA\n"
-           "  LEFT JOIN KORVA_FIN.ESPECIE_TITULO E ON E.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
-           "  LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR\n"
-           "  LEFT JOIN KORVA_MAT.FORNECEDOR FAV ON FAV.CODIGO_FORNECEDOR = NVL(T.CODIGO_FAVORECIDO, T.CODIGO_FORNECEDOR)\n"
-           "  LEFT JOIN KORVA_FIN.BANCO B ON B.CODIGO_BANCO = FAV.CODIGO_BANCO\n"
-           " WHERE NVL(T.ORIGEM, ' ') <> 'A'\n"
-           "   AND ((T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
-           "         AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.VENCIMENTOS_NOTA V\n"
-           "                          WHERE V.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR))\n"
-           "     OR T.SEQUENCIAL_TITULO_PAGAR IN (SELECT V.SEQUENCIAL_TITULO_PAGAR FROM KORVA_MAT.VENCIMENTOS_NOTA V\n"
-           "                                       WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA))\n"
-           " ORDER BY T.DATA_VENCIMENTO";
-}
-
 // A title number of digits prints as the number it is ("#;0;": no leading zeros, nothing for zero);
 // one with other characters prints as it is stored.
 std::string numeroTitulo(const std::string& titulo) {
@@ -292,7 +261,7 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaConferencia() {
     DS_DivergenciaRecepcaoFisicaDet.SetDataSet(&Q_DivergenciaRecepcaoFisicaDet);
     Q_DivergenciaRecepcaoFisica.AfterOpen = [this](data::DataSet& d) { Q_DivergenciaRecepcaoFisicaAfterOpen(d); };
     Q_DivergenciaRecepcaoFisicaDet.AfterOpen = [this](data::DataSet& d) { Q_DivergenciaRecepcaoFisicaDetAfterOpen(d); };
-    Q_Protocolo.SQL().SetText(sqlProtocolo());
+    Q_Protocolo.SQL().SetText(SqlProtocolo());
     Q_Divergencias.SQL().SetText("SELECT /*PRG #1754*/ D.* FROM KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA D\n"
                                  " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
                                  "   AND D.TIPO_DIVERGENCIA = 'RF'");
@@ -560,28 +529,29 @@ void TF_Nota_Entrada_Detalhe_Novo::btnProtocoloClick(ui::Component*) {
                      [&](print::Report& ppProtocolo) {
         auto& titulo = ppProtocolo.AddBand(print::BandKind::Title, 40, "ppTitleBand1");
         titulo.Add(print::Element::Label("Protocolo de Pagamento", 0, 0, 718, 24).Named("lblTitulo").Bold().Aligned(print::Align::Center));
-        auto& det = ppProtocolo.AddBand(print::BandKind::Detail, 150, "ppDetailBand1");
+        auto& det = ppProtocolo.AddBand(print::BandKind::Detail, 168, "ppDetailBand1");
         det.Add(print::Element::Line(0, 0, 718, 1).Named("ppLine1"));
         det.Add(print::Element::Label("Fornecedor:", 0, 4, 80));
-        det.Add(print::Element::DataText("CNPJ", 80, 4, 140));
-        det.Add(print::Element::DataText("RAZAO_SOCIAL", 220, 4, 300));
-        det.Add(print::Element::DataText("ENDERECO1", 80, 22, 440));
-        det.Add(print::Element::Label("Nota:", 0, 40, 80));
-        det.Add(print::Element::DataText("ESPECIE", 80, 40, 50));
-        det.Add(print::Element::Label("", 130, 40, 120).Named("lblNota"));
-        det.Add(print::Element::DataText("DATA_ENTRADA", 250, 40, 80, "dd/mm/yyyy"));
-        det.Add(print::Element::DataText("CATEGORIA", 330, 40, 300));
-        det.Add(print::Element::Label("Título:", 0, 58, 80));
-        det.Add(print::Element::Label("", 80, 58, 140).Named("lblTitulo"));
-        det.Add(print::Element::DataText("DATA_VENCIMENTO", 220, 58, 80, "dd/mm/yyyy"));
-        det.Add(print::Element::DataText("VALOR_TITULO", 300, 58, 100, "#,##0.00").Aligned(print::Align::Right));
-        det.Add(print::Element::DataText("VALOR_NOTA", 400, 58, 100, "#,##0.00").Aligned(print::Align::Right));
-        det.Add(print::Element::DataText("OBSERVACAO", 0, 76, 718));
-        det.Add(print::Element::Label("Vendedor:", 0, 94, 80).Named("lblVendedor"));
-        det.Add(print::Element::DataText("NOME_VENDEDOR_FAV", 80, 94, 300).Named("dbVendedor"));
-        det.Add(print::Element::DataText("BANCO_FAV", 0, 112, 240).Named("dbBanco"));
-        det.Add(print::Element::DataText("AGENCIA_FAV", 240, 112, 80).Named("dbAgencia"));
-        det.Add(print::Element::DataText("CONTA_FAV", 320, 112, 120).Named("dbConta"));
+        det.Add(print::Element::DataText("CNPJ_FORNECEDOR", 80, 4, 140));
+        det.Add(print::Element::DataText("RAZAO_SOCIAL_FORNECEDOR", 220, 4, 300));
+        det.Add(print::Element::DataText("ENDERECO_FORNECEDOR1", 80, 22, 440));
+        det.Add(print::Element::DataText("ENDERECO_FORNECEDOR2", 80, 40, 440));
+        det.Add(print::Element::Label("Nota:", 0, 58, 80));
+        det.Add(print::Element::DataText("ESPECIE", 80, 58, 50));
+        det.Add(print::Element::Label("", 130, 58, 120).Named("lblNota"));
+        det.Add(print::Element::DataText("DATA_ENTRADA_NOTA", 250, 58, 80, "dd/mm/yyyy"));
+        det.Add(print::Element::DataText("CATEGORIA_NOTA", 330, 58, 300));
+        det.Add(print::Element::Label("Título:", 0, 76, 80));
+        det.Add(print::Element::Label("", 80, 76, 140).Named("lblTitulo"));
+        det.Add(print::Element::DataText("DATA_VENCIMENTO", 220, 76, 80, "dd/mm/yyyy"));
+        det.Add(print::Element::DataText("VALOR_TITULO", 300, 76, 100, "#,##0.00").Aligned(print::Align::Right));
+        det.Add(print::Element::DataText("VALOR_NOTA", 400, 76, 100, "#,##0.00").Aligned(print::Align::Right));
+        det.Add(print::Element::DataText("OBSERVACAO", 0, 94, 718));
+        det.Add(print::Element::Label("Vendedor:", 0, 112, 80).Named("lblVendedor"));
+        det.Add(print::Element::DataText("NOME_VENDEDOR_FAV", 80, 112, 300).Named("dbVendedor"));
+        det.Add(print::Element::DataText("BANCO_FAV", 0, 130, 240).Named("dbBanco"));
+        det.Add(print::Element::DataText("CODIGO_AGENCIA_FAV", 240, 130, 80).Named("dbAgencia"));
+        det.Add(print::Element::DataText("CONTA_CORRENTE_FORNECEDOR_FAV", 320, 130, 120).Named("dbConta"));
         det.beforePrint = [&, paraguai](print::Band& b) {
             BandaProtocolo(b, Q_Protocolo, contagem, {"lblVendedor", "dbVendedor"}, {"dbBanco", "dbAgencia", "dbConta"});
             const std::string nota = Q_Protocolo.FieldByName("NOTA_ENTRADA").AsString();

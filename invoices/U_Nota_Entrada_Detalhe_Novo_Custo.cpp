@@ -89,6 +89,8 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosCusto() {
     cria<ui::Label>(this, "lblObjetoCustoNota", tsContabil, "Objeto Custo");
     DBEdit24 = edita("DBEdit24", "CODIGO_OBJETO_CUSTO");
     b_objeto_custo = cria<ui::SpeedButton>(this, "b_objeto_custo", tsContabil);
+    txtEmpenho = textoDados(this, "txtEmpenho", tsContabil, ds, "DESCRICAO_EMPENHO");
+    txtObjetoCusto = textoDados(this, "txtObjetoCusto", tsContabil, ds, "DESCRICAO_OBJETO_CUSTO");
     b_empenho->OnClick = [this](ui::Component* s) { b_empenhoClick(s); };
     b_objeto_custo->OnClick = [this](ui::Component* s) { b_objeto_custoClick(s); };
     // One pair of edits: the look-ups run the same exits as leaving the edit, and the account rule

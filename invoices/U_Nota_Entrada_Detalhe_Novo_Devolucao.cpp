@@ -298,7 +298,7 @@ void TF_Nota_Entrada_Detalhe_Novo::cbCampoPesqKeyPress(ui::Component*, char& Key
 
 void TF_Nota_Entrada_Detalhe_Novo::edtPesqChange(ui::Component*) {
     if (cbCampoPesq->ItemIndex() >= 0)
-        linhas::PesquisaItem(Q_Item_Entrada_, Registro(), cbCampoPesq->ItemIndex(), *edtPesq, "DESCRICAO_MATERIAL");
+        linhas::PesquisaItem(Q_Item_Entrada_, Registro(), cbCampoPesq->ItemIndex(), *edtPesq, "NOME_MATERIAL");
 }
 
 }  // namespace invoices

@@ -19,8 +19,20 @@ std::string ColunasRetencaoItem() {
 std::string ItemEntrada() {
     // Items whose stock room is not chosen yet (generated from the document) are listed too, so that
     // the user can complete them. The release flags come under NVL as "...1", the names the item update
-    // object reads them by; the selection box is never stored.
-    return std::string("SELECT /*PRG #1754*/ I.*, CAST('0' AS VARCHAR2(1)) SELECIONADO, M.DESCRICAO DESCRICAO_MATERIAL, M.UNIDADE,\n"
+    // object reads them by; the selection box is never stored. The item's name comes first, so that it
+    // stands in for the stored one: a return names it after its bulletins' product (the export
+    // description, else the billing one), any other invoice after the material.
+    return std::string("SELECT /*PRG #1754*/\n"
+           " NVL((SELECT MIN(P.DESC_EXPORTACAO) FROM KORVA_VEN.PRODUTO P\n"
+           "       JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI ON BI.CODIGO_PRODUTO = P.CODIGO_PRODUTO\n"
+           "       JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV B ON B.ID_BOLETIM_OCORRENCIA_DEV = BI.ID_BOLETIM_OCORRENCIA_DEV\n"
+           "      WHERE P.CODIGO_MATERIAL = I.CODIGO_MATERIAL AND B.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA),\n"
+           "  NVL((SELECT MIN(P.DESCRICAO_FATURAMENTO) FROM KORVA_VEN.PRODUTO P\n"
+           "        JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI ON BI.CODIGO_PRODUTO = P.CODIGO_PRODUTO\n"
+           "        JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV B ON B.ID_BOLETIM_OCORRENCIA_DEV = BI.ID_BOLETIM_OCORRENCIA_DEV\n"
+           "       WHERE P.CODIGO_MATERIAL = I.CODIGO_MATERIAL AND B.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA),\n"
+           "      M.NOME)) NOME_MATERIAL,\n"
+           " I.*, CAST('0' AS VARCHAR2(1)) SELECIONADO, M.DESCRICAO DESCRICAO_MATERIAL, M.UNIDADE,\n"
            " M.CODIGO_UNIDADE_MEDIDA UNIDADE_ESTOQUE,\n"
            " SUBSTR(LPAD(TO_CHAR(I.CODIGO_MATERIAL), 6, '0') || ' - ' || M.NOME, 1, 200) MATERIAL,\n"
            " SUBSTR(LPAD(TO_CHAR(I.CODIGO_ALMOXARIFADO), 4, '0') || ' - ' || A.NOME, 1, 50) ALMOXARIFADO,\n"

@@ -128,6 +128,10 @@ void TF_Nota_Entrada_Novo::importaXmlNFe(const data::Variant& empresa, const std
         Log(texto, ui::clRed);
         throw RecusaGeracao(texto);
     };
+    // Only NF-e and CT-e documents have a mapping screen.
+    if (especie != "NFE" && especie != "CTE")
+        recusa("Espécie de documento não suportada: " + especie + ". Apenas NFE e CTE geram nota de entrada! Chave de Acesso: " +
+               chave);
     Q_ParametrosEdoc.Close();
     Q_ParametrosEdoc.ParamByName("CODIGO_EMPRESA").SetAsFloat(empresa.AsFloat());
     Q_ParametrosEdoc.Open();

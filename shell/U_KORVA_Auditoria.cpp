@@ -1,5 +1,7 @@
 #include "shell/U_KORVA_Auditoria.h"
 
+#include <exception>
+
 #include "platform/db/Session.h"
 #include "shell/EstadoModulo.h"
 #include "shell/U_KORVA_Consultas.h"
@@ -12,10 +14,15 @@ void GravaLogAuditoria(const std::string& Observacao, const std::string& Acao, c
     if (!(LerConfiguracao("ativa_log_auditoria") == data::Variant(0))) return;
     if (UsuarioBanco() == "KORVA") return;
     if (!ListaNavegacaoCriada()) return;
-    BancoDados().executeSurviving(
-        "insert into KORVA.LOG_KORVA (USUARIO, DATA, FORM, ACTION, OBSERVACAO)\n"
-        "    values (USER, sysdate, :form, :action, :log )",
-        {{"form", db::Value(NomeForm)}, {"action", db::Value(Acao)}, {"log", db::Value(Observacao)}});
+    // The log never stands in the way of what it records: a row that cannot be written (no rights on
+    // the table, a full disk) is given up.
+    try {
+        BancoDados().executeSurviving(
+            "insert into KORVA.LOG_KORVA (USUARIO, DATA, FORM, ACTION, OBSERVACAO)\n"
+            "    values (USER, sysdate, :form, :action, :log )",
+            {{"form", db::Value(NomeForm)}, {"action", db::Value(Acao)}, {"log", db::Value(Observacao)}});
+    } catch (const std::exception&) {
+    }
 }
 
 }  // namespace shell

@@ -152,9 +152,9 @@ void cadastros(db::Session& s) {
                   ":U, :D", {{"U", unidade}, {"D", descricao}});
   for (const Material& m : kMateriais) {
     insereSeFalta(s, "KORVA_MAT.MATERIAL", "CODIGO_MATERIAL = :M",
-                  "CODIGO_MATERIAL, NOME, DESCRICAO, CODIGO_UNIDADE_MEDIDA, SITUACAO, TIPO_MATERIAL,"
-                  " APLICACAO_DIRETA, CODIGO_ALMOXARIFADO",
-                  ":M, :N, :N, :U, 'D', 'M', 0, :A", {{"M", m.codigo}, {"N", m.nome}, {"U", m.unidade}, {"A", kAlmoxarifado}});
+                  "CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO, TIPO_MATERIAL, APLICACAO_DIRETA,"
+                  " CODIGO_ALMOXARIFADO",
+                  ":M, :N, :U, 'D', 'M', 0, :A", {{"M", m.codigo}, {"N", m.nome}, {"U", m.unidade}, {"A", kAlmoxarifado}});
     // Each material enters in its own unit at least (factor 1).
     insereSeFalta(s, "KORVA_MAT.CONVERSAO_UNIDADE", "CODIGO_MATERIAL = :M AND UNIDADE_MEDIDA_CONVERSAO = :U",
                   "CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO, UNIDADE_DEFAULT", ":M, :U, 1, 1",

@@ -153,41 +153,6 @@ std::string sqlRecepcaoFisicaDet() {
            " ORDER BY X.CODIGO_MATERIAL_PAI";
 }
 
-// The payables of the invoice for the protocol: those carrying its key that no due date links, and
-// those its due dates link; advances never.
-std::string sqlProtocolo() {
-    const std::string colunas =
-        "SELECT /*PRG #1754*/ T.SEQUENCIAL_TITULO_PAGAR CHAVE, ET.CODIGO_ESPECIE, T.NUMERO_TITULO TITULO,\n"
-        "       T.DATA_VENCIMENTO, T.DATA_EMISSAO, T.CODIGO_EMPRESA, T.CODIGO_EMPRESA_LOCAL, T.CODIGO_BANCO, T.NUMERO_TITULO_BANCO,\n"
-        "       KORVA.FORMATA_CNPJ(F.CGC) CNPJ_FORNECEDOR,\n"
-        "       F.CODIGO_FORNECEDOR || ' - ' || F.RAZAO_SOCIAL RAZAO_SOCIAL_FORNECEDOR, F.NOME_FANTASIA FANTASIA_FORNECEDOR,\n"
-        "       EN.ENDERECO || ', ' || EN.NUMERO ENDERECO_FORNECEDOR1,\n"
-        "       'CEP ' || EN.CEP || ' - ' || EN.BAIRRO || ' - ' || EN.CIDADE || ' - ' || EN.UF ENDERECO_FORNECEDOR2,\n"
-        "       N.ESPECIE, N.NOTA_ENTRADA, N.DATA_ENTRADA DATA_ENTRADA_NOTA,\n"
-        "       C.SEQUENCIAL_CATEGORIA_ENTRADA || ' - ' || C.DESCRICAO CATEGORIA_NOTA, N.VALOR_TOTAL VALOR_NOTA,\n"
-        "       T.VALOR VALOR_TITULO, T.OBSERVACAO, FAV.NOME_VENDEDOR NOME_VENDEDOR_FAV,\n"
-        "       CASE WHEN NVL(FAV.CODIGO_BANCO, 0) = 0 THEN NULL ELSE FAV.CODIGO_BANCO || ' - ' || B.NOME END BANCO_FAV,\n"
-        "       FAV.CODIGO_AGENCIA CODIGO_AGENCIA_FAV, FAV.DIGITO_AGENCIA DIGITO_AGENCIA_FAV,\n"
-        "       FAV.CONTA_CORRENTE CONTA_CORRENTE_FORNECEDOR_FAV, FAV.DIGITO_CONTA_CORRENTE DIGITO_CONTA_CORRENTE_FAV\n"
-        "  FROM KORVA_FIN.V_TITULO_PAGAR T\n"
-        "  JOIN KORVA_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
-        "  LEFT JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA\n"
-        "  LEFT JOIN KORVA_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO\n"
-        "  LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR\n"
-        "  LEFT JOIN KORVA_VEN.ENTIDADE EN ON EN.ID_ENTIDADE = F.ID_ENTIDADE\n"
-        "  LEFT JOIN KORVA_MAT.FORNECEDOR FAV ON FAV.CODIGO_FORNECEDOR = NVL(T.CODIGO_FAVORECIDO, T.CODIGO_FORNECEDOR)\n"
-        "  LEFT JOIN KORVA_FIN.BANCO B ON B.CODIGO_BANCO = FAV.CODIGO_BANCO\n"
-        " WHERE NVL(T.ORIGEM, ' ') <> 'A'\n";
-    return colunas +
-           "   AND T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
-           "   AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.VENCIMENTOS_NOTA V WHERE V.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)\n"
-           "UNION\n" +
-           colunas +
-           "   AND T.SEQUENCIAL_TITULO_PAGAR IN (SELECT V.SEQUENCIAL_TITULO_PAGAR FROM KORVA_MAT.VENCIMENTOS_NOTA V\n"
-           "                                      WHERE V.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)\n"
-           " ORDER BY 4";
-}
-
 void formata(data::Query& q, std::initializer_list<const char*> campos, const char* formato) {
     for (const char* c : campos)
         if (data::Field* f = q.FindField(c)) f->DisplayFormat = formato;
@@ -226,7 +191,7 @@ void TF_Nota_Entrada_Detalhe::MontaConferencia() {
                                                 "  FROM KORVA_MAT.PARAMETRO_MATERIAIS_USUARIO_CP\n"
                                                 " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA\n"
                                                 "   AND USUARIO = TRIM(UPPER(:USUARIO))");
-    Q_Protocolo.SQL().SetText(sqlProtocolo());
+    Q_Protocolo.SQL().SetText(SqlProtocolo());
     DS_Protocolo.SetDataSet(&Q_Protocolo);
     qryWorkflow.SQL().SetText("SELECT W.DATA,\n"
                               "       W.USUARIO,\n"

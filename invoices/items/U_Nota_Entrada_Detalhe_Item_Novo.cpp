@@ -61,12 +61,12 @@ void RotulaCampos(TF_Nota_Entrada_Detalhe_Item_Novo& f) {
         {f.DBEdit16, "Redução Base ICMS"},
         {f.DBEdit43, "Base Cálculo ICMS"},
         {f.DBEdit44, "Valor ICMS"},
-        {f.DBEditBASEDIFERENCIAL, "Base Diferencial Alíquota"},
+        {f.DBEditBASEDIFERENCIAL, "Base Cálculo"},
         {f.edtIcmsDiferido, "ICMS Diferido"},
-        {f.DBEdit45, "Diferencial Alíquota"},
-        {f.DBEdit37, "Alíquota Interna"},
-        {f.edtValorDiferencialAliquota, "Valor Diferencial Alíquota"},
-        {f.Edt_AliquotaEstadoOrigem, "Alíquota Estado Origem"},
+        {f.DBEdit45, "Diferencial Aliquota"},
+        {f.DBEdit37, "Aliq. ICMS Interno"},
+        {f.edtValorDiferencialAliquota, "Valor Dif. Alíquota"},
+        {f.Edt_AliquotaEstadoOrigem, "Alíquota Origem"},
         {f.Edt_ValorIcmsDestacadoNfe, "ICMS Destacado NF-e"},
         {f.edtObsCst, "Obs. CST"},
         {f.edtObsAliquota, "Obs. Alíquota"},
@@ -74,7 +74,7 @@ void RotulaCampos(TF_Nota_Entrada_Detalhe_Item_Novo& f) {
         {f.edtObsBase, "Obs. Base Cálculo"},
         {f.edtObsValor, "Obs. Valor"},
         {f.edtDescricaoCstObs, "Descrição CST Obs."},
-        {f.edtAliquotaDesoneracao, "Alíquota Desoneração"},
+        {f.edtAliquotaDesoneracao, "Alíq. Desoneração"},
         {f.edtValorDesoneracao, "Valor Desoneração"},
         {f.DbEdtBaseAproveitamentoICMSST, "Base Cálculo ST"},
         {f.DbEdtAliquotaRedAproveitamentoICMSST, "Redução ST"},
@@ -106,15 +106,22 @@ void RotulaCampos(TF_Nota_Entrada_Detalhe_Item_Novo& f) {
         {f.DBEdit58, "Base Cálculo ISS"},
         {f.DBEdit59, "Alíquota ISS"},
         {f.DBEdit60, "Valor ISS"},
-        {f.edtDifaBaseCalcUFTermino, "Base Cálculo UF Destino"},
-        {f.edtDifaAliquotaUFDestino, "Alíquota UF Destino"},
-        {f.edtDifaPercentualPartilha, "% Partilha"},
-        {f.edtAliquotaReducaoUfDest, "Redução UF Destino"},
-        {f.edtDifaAliquotaInterEstadual, "Alíquota Interestadual"},
-        {f.edtDifaValorICMSInicio, "ICMS UF Início"},
-        {f.edtDifaValorICMSDestino, "ICMS UF Destino"},
-        {f.edtDifaPercentualPobreza, "% Fundo Pobreza"},
-        {f.edtDifaValorCombatePobreza, "Valor Fundo Pobreza"},
+        {f.edtDifaBaseCalcUFTermino, "Base Calc. UF Término"},
+        {f.edtDifaAliquotaUFDestino, "Alíquota UF Término"},
+        {f.edtDifaPercentualPartilha, "Percentual Partilha"},
+        {f.edtAliquotaReducaoUfDest, "Alíq. Redução UF Término"},
+        {f.edtDifaAliquotaInterEstadual, "Alíquota InterEstadual"},
+        {f.edtDifaValorICMSInicio, "Valor ICMS Início"},
+        {f.edtDifaValorICMSDestino, "Valor ICMS Término"},
+        {f.edtDifaPercentualPobreza, "% Combate Pobreza"},
+        {f.edtDifaValorCombatePobreza, "Valor Combate Pobreza"},
+        {f.DBEdit31, "Taxa Anual"},
+        {f.DBEdit32, "Vida Útil"},
+        {f.DBEdit35, "Bem a ser Agregado"},
+        {f.edtDepreciacaoAcumulada, "Acumulada"},
+        {f.edtDescricaoBem, "Descrição"},
+        {f.edtComplementoBem, "Complemento"},
+        {f.edtObservacaoLocalBem, "Observação"},
     });
     // The look-up buttons carry no picture here, so they say what they look up.
     const std::pair<ui::Control*, const char*> botoes[] = {
@@ -193,12 +200,16 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     DBEdit16 = campoItem(this, ds, "DBEdit16", TS_ICMS, "REDUCAO_ICMS");
     DBEdit43 = campoItem(this, ds, "DBEdit43", TS_ICMS, "BASE_CALCULO_ICMS");
     DBEdit44 = campoItem(this, ds, "DBEdit44", TS_ICMS, "VALOR_ICMS_NFE");
-    DBEditBASEDIFERENCIAL = campoItem(this, ds, "DBEditBASEDIFERENCIAL", TS_ICMS, "BASE_DIFERENCIAL_ALIQUOTA");
+    gbDiferencialAliquota = cria<ui::GroupBox>(this, "gbDiferencialAliquota", TS_ICMS, "Diferencial de Alíquota");
+    DBEditBASEDIFERENCIAL =
+        campoItem(this, ds, "DBEditBASEDIFERENCIAL", gbDiferencialAliquota, "BASE_DIFERENCIAL_ALIQUOTA");
     edtIcmsDiferido = campoItem(this, ds, "edtIcmsDiferido", TS_ICMS, "ICMS_DIFERIDO");
-    DBEdit45 = campoItem(this, ds, "DBEdit45", TS_ICMS, "DIFERENCIAL_ALIQUOTA");
-    DBEdit37 = campoItem(this, ds, "DBEdit37", TS_ICMS, "ALIQUOTA_ICMS_INTERNO");
-    edtValorDiferencialAliquota = campoItem(this, ds, "edtValorDiferencialAliquota", TS_ICMS, "VALOR_DIFERENCIAL_ALIQUOTA");
-    Edt_AliquotaEstadoOrigem = campoItem(this, ds, "Edt_AliquotaEstadoOrigem", TS_ICMS, "ALIQUOTA_ESTADO_ORIGEM");
+    DBEdit45 = campoItem(this, ds, "DBEdit45", gbDiferencialAliquota, "DIFERENCIAL_ALIQUOTA");
+    DBEdit37 = campoItem(this, ds, "DBEdit37", gbDiferencialAliquota, "ALIQUOTA_ICMS_INTERNO");
+    edtValorDiferencialAliquota =
+        campoItem(this, ds, "edtValorDiferencialAliquota", gbDiferencialAliquota, "VALOR_DIFERENCIAL_ALIQUOTA");
+    Edt_AliquotaEstadoOrigem =
+        campoItem(this, ds, "Edt_AliquotaEstadoOrigem", gbDiferencialAliquota, "ALIQUOTA_ESTADO_ORIGEM");
     Edt_ValorIcmsDestacadoNfe = campoItem(this, ds, "Edt_ValorIcmsDestacadoNfe", TS_ICMS, "VALOR_ICMS_DESTACADO_NFE");
     chkObsLivros = caixaItem(this, ds, "chkObsLivros", TS_ICMS, "IMPRIME_OBS_LIVROS", "Observação nos Livros");
     edtObsCst = campoItem(this, ds, "edtObsCst", TS_ICMS, "IMPRIME_OBS_CST_ICMS_NOTA");
@@ -213,7 +224,10 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     cbLiberaDesoneracao = caixaItem(this, ds, "cbLiberaDesoneracao", TS_ICMS, "LIBERA_VALOR_DESONERACAO1", "Liberar");
     cbLiberaBaseIcms = caixaItem(this, ds, "cbLiberaBaseIcms", TS_ICMS, "TRIBUTACAO_ALTERADA_MANUAL", "Liberar");
     cbLiberaIcms = caixaItem(this, ds, "cbLiberaIcms", TS_ICMS, "LIBERADO_VALOR_ICMS_NFE1", "Liberar");
-    CKLIBERABASEDIF = caixaItem(this, ds, "CKLIBERABASEDIF", TS_ICMS, "LIBERA_BASE_DIF_ALIQUOTA", "Liberar");
+    CKLIBERABASEDIF =
+        caixaItem(this, ds, "CKLIBERABASEDIF", gbDiferencialAliquota, "LIBERA_BASE_DIF_ALIQUOTA", "Liberar");
+    CKLIBERABASEDIF->ShowHint = true;
+    CKLIBERABASEDIF->Hint = "Alterar o valor da base de cálculo diferencial aliquota";
 
     gbAproveitamentoCredito = cria<ui::GroupBox>(this, "gbAproveitamentoCredito", TS_ICMSST, "Aproveitamento de Crédito");
     gbSemAproveitamentoCredito =
@@ -300,6 +314,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     TS_ObjetoCusto = aba(this, "TS_ObjetoCusto", PageControlBem, "Objeto Custo");
     TS_SeriePlaca = aba(this, "TS_SeriePlaca", PageControlBem, "Série e Placa (Registro)");
     TS_CIAP = aba(this, "TS_CIAP", PageControlBem, "CIAP");
+    TS_Complemento = aba(this, "TS_Complemento", PageControlBem, "Complemento");
     cbGerarCIAP = caixaItem(this, ds, "cbGerarCIAP", TS_CIAP, "GERAR_CIAP_BEM", "Gerar CIAP");
     PopupLocalizacao = ui::make<ui::PopupMenu>(this, "PopupLocalizacao");
     AdicionaLocalizacao = PopupLocalizacao->AddItem(this, "AdicionaLocalizacao", "Adiciona", "");
@@ -418,7 +433,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick(ui::Component* sender) {
     Slot("Valor_Total");
     Valor_Unitario();
     ConfereAntesDeGravarItem(item(), nota(), cabecalho_.Consulta("Q_Total_Custo"), chkPossuiContribuicao->Checked());
-    ValidaNotaAlmoxarifado();
     DetailGridBase::B_GravaClick(sender);
 }
 

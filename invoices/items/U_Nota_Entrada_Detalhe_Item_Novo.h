@@ -215,7 +215,7 @@ public:
     ui::DBCheckBox* DBCheckBoxAplicacaoDireta;
     ui::SpeedButton* btnVisualizaRegrasImpostos;
     ui::Label *lblQuantidadeCaixa, *lblCustoMedio;
-    ui::GroupBox *gbEstoque, *gbTributacao;
+    ui::GroupBox *gbEstoque, *gbTributacao, *gbDiferencialAliquota;
     ui::Edit* edtDescricaoCfop;
     ui::PageControl* PageControl2;
     ui::TabSheet *TS_IVA, *TS_DIFAL, *TS_Previdencia;
@@ -420,6 +420,11 @@ public:
     double ProximoCodigoBem();
     ui::DBGrid *GridCiap, *GridSeriePlaca;
     ui::DBEdit *DBValorOriginal, *DBEdit32, *DBEditResponsavel;
+    // The asset's own texts and accumulated depreciation, and the descriptions of what its codes name.
+    ui::TabSheet* TS_Complemento;
+    ui::DBEdit *edtDescricaoBem, *edtComplementoBem, *edtObservacaoLocalBem, *edtDepreciacaoAcumulada;
+    ui::DBText *txtDescCategoria, *txtDescMarca, *txtDescModelo, *txtDescObjetoCusto, *txtDescLocal, *txtDescAgregado,
+        *txtDescBem;
     ui::Label *lblValorCredito, *lblValorOriginal, *lblNumeroParcela, *lblValorParcela;
     ui::Button* bGerarParcelas;
     ui::SpeedButton *b_bem, *b_agregado, *b_objetoCustoBem, *b_local, *b_responsavel, *b_categoria, *b_marca, *b_modelo;

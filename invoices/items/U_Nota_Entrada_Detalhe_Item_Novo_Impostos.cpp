@@ -406,12 +406,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit4Exit() {
     Traco("DBEdit4Exit");
     Valor_Unitario();
     aliq_New = numero(item().FieldByName("ICMS"));
-    if (aliq_New != aliq_Old) {
-        Libera(*cbLiberaIcms);
-        motor::FlagsSituacao f;
-        f.atualiza_valor_imposto = !cbLiberaIcms->Checked();
-        Recalcula(f);
-    }
+    // The rate hands the ICMS value back only when it changed; the value is recomputed either way.
+    if (aliq_New != aliq_Old) Libera(*cbLiberaIcms);
+    motor::FlagsSituacao f;
+    f.atualiza_valor_imposto = !cbLiberaIcms->Checked();
+    Recalcula(f);
     if (categoriaTransferenciaOuRegime() && item().FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString() == "090") {
         if (!vImpostoEntradaAutomatico) habilita(DBEdit4, true);
         habilita(DBEdit43, true);
@@ -429,12 +428,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit5Enter() {
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit5Exit() {
     Traco("DBEdit5Exit");
     aliq_IPI_New = numero(item().FieldByName("IPI"));
-    if (aliq_IPI_New != aliq_IPI_Old) {
-        Libera(*cbLiberaIpi);
-        motor::FlagsSituacao f;
-        f.atualiza_valor_ipi = !cbLiberaIpi->Checked();
-        Recalcula(f);
-    }
+    if (aliq_IPI_New != aliq_IPI_Old) Libera(*cbLiberaIpi);
+    motor::FlagsSituacao f;
+    f.atualiza_valor_ipi = !cbLiberaIpi->Checked();
+    Recalcula(f);
     Valor_Unitario();
 }
 
@@ -444,12 +441,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_AliquotaDesoneracaoEnter() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_AliquotaDesoneracaoExit() {
     aliq_Desoneracao_New = numero(item().FieldByName("ALIQUOTA_DESONERACAO"));
-    if (aliq_Desoneracao_New == aliq_Desoneracao_Old) return;
-    Libera(*cbLiberaDesoneracao);
+    const bool mudou = aliq_Desoneracao_New != aliq_Desoneracao_Old;
+    if (mudou) Libera(*cbLiberaDesoneracao);
     motor::FlagsSituacao f;
     f.atualiza_valor_desoneracao = !cbLiberaDesoneracao->Checked();
     Recalcula(f);
-    Slot("calculaDesoneracaoIcms");
+    if (mudou) Slot("calculaDesoneracaoIcms");
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_AliquotaEstadoOrigemEnter() {

@@ -62,8 +62,8 @@ TEST(DemoData, TheRoadGivesMaterialsTheirStockAndTheUserTheTitleSpecies) {
                      " KORVA_MAT.UNIDADE_MEDIDA U WHERE U.CODIGO_UNIDADE_MEDIDA = M.CODIGO_UNIDADE_MEDIDA)")
                 .rows.size(),
             0u);
-  // The item lists name a material by its description: the inbox's materials carry one as the road's do.
-  EXPECT_EQ(t->query("SELECT CODIGO_MATERIAL FROM KORVA_MAT.MATERIAL WHERE DESCRICAO IS NULL").rows.size(), 0u);
+  // The item lists name a material by its name; no material's description merely repeats it.
+  EXPECT_EQ(t->query("SELECT CODIGO_MATERIAL FROM KORVA_MAT.MATERIAL WHERE DESCRICAO = NOME").rows.size(), 0u);
   // The codes a new item starts with, and every entry CFOP with its PIS/COFINS credit base and kind.
   for (const auto& [sql, code] : {std::pair{"SELECT OPERACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :C", "003"},
                                   {"SELECT OPERACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE CODIGO_SITUACAO_PIS_COFINS = :C", "70"}})

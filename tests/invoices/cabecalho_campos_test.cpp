@@ -7,6 +7,7 @@
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
+#include "platform/ui/DBText.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 
@@ -499,4 +500,132 @@ TEST(InvoicesCabecalhoCampos, AnotherIssuerFromTheLookUpDropsTheOriginNote) {
         EXPECT_EQ(f.Panel1->Height, 320);
     });
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+}
+
+// A utility bill shows its connection type and voltage group on the "Energia" tab by description and
+// stores the codes chosen there.
+TEST(InvoicesCabecalhoCampos, TheEnergyTabShowsAndStoresTheConnectionTypeAndVoltageGroup) {
+    CenarioCabecalho k;
+    k.s().execute("INSERT INTO KORVA_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO, DESCRICAO, ELETRONICO)"
+                  " VALUES (6, '06', 'NOTA FISCAL DE ENERGIA', 0)");
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_MODELO_DOCUMENTO_EFD = 6, CHAVE_ACESSO_NFE = NULL,"
+                  " CODIGO_TIPO_LIGACAO = 2, CODIGO_GRUPO_TENSAO = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_TRUE(f.tsEnergia->TabVisible);
+        EXPECT_EQ(f.cmbTipoLigacao->Text(), "BIFÁSICO");
+        EXPECT_EQ(f.cmbGrupoTensao->Text(), "A1 - ALTA TENSÃO (230KV OU MAIS)");
+        EXPECT_EQ(f.cmbTipoLigacao->ListTexts(), (std::vector<std::string>{"MONOFÁSICO", "BIFÁSICO", "TRIFÁSICO"}));
+        f.PageControl2->SetActivePage(f.tsEnergia);
+        f.cmbTipoLigacao->Select(2);
+        f.cmbGrupoTensao->Select(4);
+        EXPECT_EQ(campo(f, "CODIGO_TIPO_LIGACAO").AsFloat(), 3);
+        EXPECT_EQ(campo(f, "CODIGO_GRUPO_TENSAO").AsFloat(), 5);
+        f.Ganchos.Verifica_Divergencia = {};
+        f.Ganchos.ConfereNota = {};
+        ui::user::press(f, "B_Grava");
+    });
+    const auto r = k.s().query("SELECT CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO FROM KORVA_MAT.NOTA_ENTRADA"
+                               " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    EXPECT_EQ(r.rows[0][0].asInt(), 3);
+    EXPECT_EQ(r.rows[0][1].asInt(), 5);
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+}
+
+// The value panel shows every figure its total adds up: the products, the freight and the ICMS ST
+// (both shown, not typed), the IPI, the services, the expenses less the discounts.
+TEST(InvoicesCabecalhoCampos, TheValuePanelShowsFreightAndIcmsStAndTheTotalAddsUp) {
+    CenarioCabecalho k;
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 1000, FRETE = 40, SUBSTITUICAO_ICMS = 25, VALOR_IPI = 50,"
+                  " VALOR_SERVICO = 0, DESCONTOS = 10, DESPESAS_ACESSORIAS = 5, VALOR_TOTAL = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        const struct {
+            const char* edit;
+            const char* rotulo;
+            const char* legenda;
+            const char* campo;
+            bool digitavel;
+        } campos[] = {
+            {"edtTotalProdutos", "lblTotalProdutos", "Valor Produtos", "TOTAL_PRODUTOS", true},
+            {"DBEdit6", "lblFrete", "Frete", "FRETE", false},
+            {"edtValorIpi", "lblValorIpi", "IPI", "VALOR_IPI", true},
+            {"DBEdit26", "lblSubstituicaoIcms", "ICMS Substituição", "SUBSTITUICAO_ICMS", false},
+        };
+        for (const auto& c : campos) {
+            auto* e = dynamic_cast<ui::DBEdit*>(f.FindComponent(c.edit));
+            auto* l = dynamic_cast<ui::Label*>(f.FindComponent(c.rotulo));
+            ASSERT_TRUE(e && l) << c.edit;
+            EXPECT_EQ(l->Caption(), c.legenda);
+            EXPECT_EQ(e->DataField(), c.campo);
+            EXPECT_TRUE(ui::user::reachable(l)) << c.edit;
+            EXPECT_EQ(e->Enabled(), c.digitavel) << c.edit;
+        }
+        f.edtValorTotal->OnEnter(f.edtValorTotal);
+        EXPECT_DOUBLE_EQ(campo(f, "VALOR_TOTAL").AsFloat(), 1000 - 10 + 40 + 5 + 50 + 25);
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+}
+
+// Each coded field shows what its code names beside it: company, rural property, currency, requester,
+// carrier, modality, the freight cities, commitment and cost object; leaving a code edit shows the new name.
+TEST(InvoicesCabecalhoCampos, EachCodedFieldShowsWhatItsCodeNamesBesideIt) {
+    CenarioCabecalho k;
+    cadastros(k.s());
+    for (const char* sql : {
+             "INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF) VALUES (4106902, 'CURITIBA', 'PR'),"
+             " (3550308, 'SAO PAULO', 'SP'), (4314902, 'PORTO ALEGRE', 'RS')",
+             "INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, ID_ENTIDADE) VALUES (8, 'ANA COMPRAS', 61)",
+             "INSERT INTO KORVA_MAT.MODALIDADE_TRANSPORTE (ID_MODALIDADE_TRANSPORTE, CODIGO_MODALIDADE_TRANSPORTE,"
+             " DESCRICAO, UTILIZA_PLACA) VALUES (61, 'ROD', 'RODOVIARIO', 1)",
+             "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES"
+             " (32, 'MANUTENCAO', 1, 1)",
+             "INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (41, 'ABATE', 1)",
+             "INSERT INTO KORVA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, NOME, ID_ENTIDADE) VALUES"
+             " (71, 'FAZENDA BOA VISTA', 61)",
+             "UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FUNCIONARIO = 8, SEQUENCIAL_TRANSPORTADORA = 72,"
+             " ID_MODALIDADE_TRANSPORTE = 61, ORIGEM_FRETE = 4106902, DESTINO_FRETE = 3550308, CODIGO_EMPENHO = 32,"
+             " CODIGO_OBJETO_CUSTO = 41 WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+         })
+        k.s().execute(sql);
+    const std::string indice =
+        k.s().scalar("SELECT I.DESCRICAO FROM KORVA_FIN.INDICE I JOIN KORVA_MAT.NOTA_ENTRADA N ON N.CODIGO_INDICE = I.CODIGO_INDICE"
+                     " WHERE N.SEQUENCIAL_NOTA_ENTRADA = 1")
+            .asString();
+    ASSERT_FALSE(indice.empty());
+    const std::string empresa =
+        k.s().scalar("SELECT E.RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA E JOIN KORVA_MAT.NOTA_ENTRADA N ON N.CODIGO_EMPRESA ="
+                     " E.CODIGO_EMPRESA WHERE N.SEQUENCIAL_NOTA_ENTRADA = 1")
+            .asString();
+    const std::string propriedade =
+        k.s().scalar("SELECT DESCRICAO FROM KORVA_VEN.V_PROPRIEDADE_RURAL WHERE ID_PROPRIEDADE_RURAL = 71").asString();
+    ASSERT_FALSE(empresa.empty());
+    ASSERT_FALSE(propriedade.empty());
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        const std::pair<const char*, std::string> textos[] = {
+            {"txtIndice", indice},
+            {"txtEmpresa", empresa},
+            {"txtSolicitante", "ANA COMPRAS"},
+            {"txtTransportadora", "OUTRA TRANSPORTADORA"},
+            {"txtModalidade", "RODOVIARIO"},
+            {"txtCidadeOrigem", "CURITIBA"},
+            {"txtCidadeDestino", "SAO PAULO"},
+            {"txtEmpenho", "MANUTENCAO"},
+            {"txtObjetoCusto", "ABATE"},
+        };
+        for (const auto& [nome, texto] : textos) {
+            auto* t = dynamic_cast<ui::DBText*>(f.FindComponent(nome));
+            ASSERT_NE(t, nullptr) << nome;
+            EXPECT_EQ(t->Text(), texto) << nome;
+        }
+        campo(f, "ORIGEM_FRETE").SetAsFloat(4314902);
+        f.DBEdit19Exit(f.edtCidadeOrigem);
+        EXPECT_EQ(f.txtCidadeOrigem->Text(), "PORTO ALEGRE");
+        // A rural producer's property, where the category shows it, names itself beside its code.
+        f.ExibePropriedadeRural(true);
+        campo(f, "ID_PROPRIEDADE_RURAL").SetAsFloat(71);
+        f.DBEdit32Exit(f.edtPropriedade);
+        ASSERT_NE(f.txtPropriedade, nullptr);
+        EXPECT_EQ(f.txtPropriedade->Text(), propriedade);
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
 }

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <string>
 
 #include <unistd.h>
 
 #include "CenarioCabecalho.h"
+#include "primeira_geracao_fechamento_cenario.h"
 #include "database/Fixture.h"
 #include "invoices/U_Consulta_Divergencia.h"
 #include "platform/ui/Actions.h"
@@ -229,6 +231,74 @@ TEST(InvoicesCabecalhoConferencia, ThePaymentProtocolListsTheTitlesByDueDate) {
     EXPECT_LT(primeiro, segundo) << "by due date";
     EXPECT_EQ(pagina.find("9999"), std::string::npos);
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+}
+
+// Both generations print one protocol: the payee's salesperson beside "Vendedor:", and the supplier's
+// street line and its postcode line "CEP ... - district - city - state".
+TEST(InvoicesCabecalhoConferencia, TheProtocolOfEitherGenerationNamesTheSalespersonAndThePostcodeLine) {
+    auto prepara = [](db::Session& s) {
+        const char* fornecedor = "(SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 17)";
+        s.execute(std::string("UPDATE KORVA_MAT.FORNECEDOR SET NOME_VENDEDOR = 'CARLOS VENDAS', CODIGO_BANCO = 0"
+                              " WHERE CODIGO_FORNECEDOR = ") + fornecedor);
+        s.execute(std::string("UPDATE KORVA_VEN.ENTIDADE SET ENDERECO = 'RUA DAS FLORES', NUMERO = '120', CEP = '78000-100',"
+                              " BAIRRO = 'CENTRO NORTE', CIDADE = 'CUIABA', UF = 'MT' WHERE ID_ENTIDADE ="
+                              " (SELECT ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = ") + fornecedor + ")");
+        s.execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA, NUMERO_TITULO,"
+                  " VALOR, DATA_VENCIMENTO, ORIGEM, CODIGO_FORNECEDOR) SELECT 9101, 1, 17, '7001', 10, DATA_ENTRADA + 30, 'N',"
+                  " CODIGO_FORNECEDOR FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 17");
+        return s.scalar(std::string("SELECT RAZAO_SOCIAL FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = ") + fornecedor)
+            .asString();
+    };
+    auto previa = [](ui::ScriptedAgent& agente, std::string& pagina) {
+        agente.expectForm("TF_Preview", [&pagina](ui::Form& d) {
+            auto& p = static_cast<shell::forms::TF_Preview&>(d);
+            if (p.ppViewer1->PageCount() > 0) pagina = p.ppViewer1->Device.PageAt(1).text;
+            ui::user::press(d, "B_Sair");
+        });
+    };
+    const struct {
+        const char* geracao;
+        std::function<std::string(std::string&)> imprime;  // the page; the supplier's name through the argument
+    } geracoes[] = {
+        {"current",
+         [&](std::string& razao) {
+             CenarioCabecalho k;
+             razao = prepara(k.s());
+             std::string pagina;
+             k.altera(17, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+                 previa(k.c.agente, pagina);
+                 ui::user::press(f, "btnProtocolo");
+             });
+             EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+             return pagina;
+         }},
+        {"first",
+         [&](std::string& razao) {
+             CenarioV1 v;
+             razao = prepara(v.s());
+             std::string pagina;
+             v.altera(17, [&](invoices::TF_Nota_Entrada_Detalhe& f) {
+                 previa(v.c.agente, pagina);
+                 ui::user::press(f, "btnProtocolo");
+             });
+             EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.pending());
+             return pagina;
+         }},
+    };
+    for (const auto& g : geracoes) {
+        SCOPED_TRACE(g.geracao);
+        std::string razao;
+        const std::string pagina = g.imprime(razao);
+        ASSERT_FALSE(pagina.empty());
+        EXPECT_NE(pagina.find("Vendedor:"), std::string::npos) << pagina;
+        EXPECT_NE(pagina.find("CARLOS VENDAS"), std::string::npos) << pagina;
+        EXPECT_NE(pagina.find("RUA DAS FLORES, 120"), std::string::npos) << pagina;
+        EXPECT_NE(pagina.find("CEP 78000-100 - CENTRO NORTE - CUIABA - MT"), std::string::npos) << pagina;
+        // The supplier's name prints once, as the supplier, never as the salesperson.
+        const auto primeira = pagina.find(razao);
+        ASSERT_NE(primeira, std::string::npos) << pagina;
+        EXPECT_EQ(pagina.find(razao, primeira + razao.size()), std::string::npos) << pagina;
+    }
 }
 
 // The justification dialog refuses an empty text; OK stores the user, the server's time and the text.

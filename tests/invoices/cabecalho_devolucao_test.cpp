@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CenarioCabecalho.h"
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
@@ -229,13 +230,70 @@ TEST(InvoicesCabecalhoDevolucao, ApportionmentTableBeforeTheCostSystemDateSavesN
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
 }
 
+// A return linked to its bulletin on the screen: the list shows the bulletin's text, a new item of the
+// bulletin's product is named after it, and closing the return marks the bulletin invoiced.
+TEST(InvoicesCabecalhoDevolucao, ABulletinLinkedOnTheScreenIsTheInvoicesBulletinEverywhere) {
+    // The real item form, whose material step names the item.
+    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
+    CenarioCabecalho k;
+    Pesquisa5 pesquisa;
+    devolucoes(k);
+    k.s().execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, DESCRICAO, CODIGO_UNIDADE_MEDIDA, SITUACAO,"
+                  " CODIGO_ALMOXARIFADO) VALUES (9301, 'CAIXA PAPELAO', 'EMBALAGEM SECUNDARIA', 'UN', 'A', 931)");
+    k.s().execute("INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (931, 'DEVOLUCOES', 1)");
+    k.s().execute("INSERT INTO KORVA_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (931, 9301, '1')");
+    k.s().execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL, DESCRICAO, DESCRICAO_FATURAMENTO)"
+                  " VALUES (1, 9301, 'CAIXA', 'CAIXA DEVOLVIDA 60X40')");
+    // The tax codes a new item starts with.
+    k.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, CODIGO_TIPO_TRIBUTACAO)"
+                  " VALUES ('003', 'ENTRADA NAO TRIBUTADA', 'E', 2)");
+    k.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO,"
+                  " CODIGO_TIPO_TRIBUTACAO) VALUES ('70', 'AQUISICAO SEM DIREITO A CREDITO', 'E', 2)");
+    std::string nome;
+    k.altera(23, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        escolhe(k, 9100);
+        f.SpeedButton8Click(f.b_boletim);
+        ASSERT_EQ(f.Q_BO.RecordCount(), 1);
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form& d) {
+            ui::user::type(d, "DBEdit1", "9301");
+            ui::user::key(d, "Tab");
+            nome = f.Q_Item_Entrada().FieldByName("NOME_MATERIAL").AsString();
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, ui::mrCancel},
+                                     mrNo);
+            ui::user::press(d, "B_Sair");
+        });
+        f.b_add_itemClick(f.b_add_item);
+    });
+    EXPECT_EQ(nome, "CAIXA DEVOLVIDA 60X40");
+    k.posiciona(23);
+    EXPECT_EQ(k.lista->Q_Nota_Entrada.FieldByName("DESC_BOLETIM").AsString(), "Pedido: 9100 - Parcial");
+    // Its item, worth what the bulletin brought, lets the validation close it.
+    k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                  " QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL) SELECT KORVA_MAT.SQ_ITEM_ENTRADA.NEXTVAL, 23, 9301, 1, TOTAL_PRODUTOS,"
+                  " TOTAL_PRODUTOS FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 23");
+    k.altera(23, [&](TF_Nota_Entrada_Detalhe_Novo& f) { ui::user::press(f, "b_conferir_nota"); });
+    EXPECT_EQ(k.situacao(23), "F");
+    EXPECT_EQ(k.s().scalar("SELECT SITUACAO FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV WHERE ID_BOLETIM_OCORRENCIA_DEV = 9100").asString(),
+              "I");
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+// "Descrição" searches the item's name, the one the grid shows, not the material's description.
 TEST(InvoicesCabecalhoDevolucao, TheItemSearchPositionsByCodeOrTheStartOfTheDescription) {
     CenarioCabecalho k;
-    k.s().execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, DESCRICAO) VALUES (9001, 'ARRUELA LISA'), (9002, 'PARAFUSO SEXTAVADO')");
+    k.s().execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, DESCRICAO) VALUES"
+                  " (9001, 'ARRUELA LISA', 'PARA FIXACAO DE PECAS'), (9002, 'PARAFUSO SEXTAVADO', 'ACO CARBONO')");
     k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE,"
                   " VALOR_TOTAL) VALUES (9001, 3, 9001, 1, 1), (9002, 3, 9002, 1, 1)");
     k.altera(3, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         auto atual = [&f] { return f.Q_Item_Entrada_.FieldByName("CODIGO_MATERIAL").AsInteger(); };
+        // The grid's "Nome" is the item's name, which the search reads too.
+        const auto nome = std::find_if(f.grdItens->Columns.begin(), f.grdItens->Columns.end(),
+                                       [](const ui::GridColumn& c) { return c.Caption == "Nome"; });
+        ASSERT_NE(nome, f.grdItens->Columns.end());
+        EXPECT_EQ(nome->FieldName, "NOME_MATERIAL");
+        EXPECT_EQ(valores(*f.grdItens, "NOME_MATERIAL"), (std::vector<std::string>{"ARRUELA LISA", "PARAFUSO SEXTAVADO"}));
         f.cbCampoPesq->SetItemIndex(1);
         f.edtPesq->SetText("par");
         f.edtPesqChange(f.edtPesq);

@@ -117,6 +117,24 @@ TEST(InvoicesCabecalhoGrava, ChangedNumberOfADivergentInvoiceIsAudited) {
     EXPECT_TRUE(k.c.agente.done());
 }
 
+// An audit row that cannot be written (here the log table is gone) costs the user nothing: the
+// changed number is saved all the same and no error reaches the screen.
+TEST(InvoicesCabecalhoGrava, AFailingAuditRowLeavesTheSaveDone) {
+    CenarioCabecalho k("JOAO");
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_LOG_AUDITORIA = 0");
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_MODELO_DOCUMENTO_EFD = 1, CHAVE_ACESSO_NFE = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 5");
+    k.s().execute("DROP TABLE KORVA.LOG_KORVA");
+    k.altera(5, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        soGrava(f);
+        f.Registro().FieldByName("NOTA_ENTRADA").SetAsFloat(4242);
+        k.c.agente.expectMessage(ui::mtConfirmation, kDivergencias, {mrYes, mrNo}, mrYes);
+        ui::user::press(f, "B_Grava");
+    });
+    EXPECT_EQ(k.s().scalar("SELECT NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 5").asInt(), 4242);
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+}
+
 TEST(InvoicesCabecalhoGrava, CloseQuestionsAnsweredNoKeepTheInvoiceInEdit) {
     CenarioCabecalho k;
     for (const auto& [sequencial, texto] :

@@ -326,3 +326,23 @@ TEST(CaixaEntradaGeraNota, ACteGoesThroughTheScreenWithItsSpecies) {
     EXPECT_EQ(l[0].first.substr(l[0].first.size() - outra.size() - 20), " - Chave de Acesso: " + outra);
     for (auto& e : c.erros) ADD_FAILURE() << e;
 }
+
+// A document of another species has no mapping screen: the generation refuses it in the log and makes
+// no screen and no invoice.
+TEST(CaixaEntradaGeraNota, ASpeciesOtherThanNfeOrCteIsRefusedWithItsName) {
+    TelasFalsas telas;
+    Cenario c;
+    auto* f = abreInbox(c);
+    const std::string chave = chaveDa(f, "NFE", "Sim");
+    ASSERT_FALSE(chave.empty());
+    EXPECT_THROW(f->importaXmlNFe(data::Variant(database::kDemoCompany), chave, "MDFE", "1"), invoices::RecusaGeracao);
+    const auto l = log(f);
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0], std::make_pair("Espécie de documento não suportada: MDFE. Apenas NFE e CTE geram nota de entrada! Chave de Acesso: " +
+                                       chave,
+                                   ui::clRed));
+    EXPECT_TRUE(telas.r.passos.empty());
+    EXPECT_EQ(telas.r.vivas, 0);
+    EXPECT_EQ(notasCom(c, chave), 0);
+    for (auto& e : c.erros) ADD_FAILURE() << e;
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CenarioItem.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Screen.h"
 
 using namespace itens_teste;
@@ -113,4 +114,43 @@ TEST(ItensAbertura, TheFormKeepsInsideTheScreen) {
     EXPECT_EQ(f.Height, 515);
     EXPECT_EQ(f.Top + f.Height, 768 - 30);
     ui::screen() = antes;
+}
+
+// The relief rate, the rate difference's value and the asset's depreciation and aggregate fields are
+// named on the form as the users know them.
+TEST(ItensAbertura, TheTaxAndAssetFieldsCarryTheirCaptions) {
+    CenarioItem c;
+    c.abreItem(c.itemGravado({}));
+    auto& f = c.tela();
+    const std::pair<ui::Control*, const char*> campos[] = {
+        {f.edtAliquotaDesoneracao, "Alíq. Desoneração"}, {f.edtValorDiferencialAliquota, "Valor Dif. Alíquota"},
+        {f.DBEdit31, "Taxa Anual"},                      {f.DBEdit32, "Vida Útil"},
+        {f.DBEdit35, "Bem a ser Agregado"},
+        {f.DBEditBASEDIFERENCIAL, "Base Cálculo"},       {f.DBEdit45, "Diferencial Aliquota"},
+        {f.DBEdit37, "Aliq. ICMS Interno"},              {f.Edt_AliquotaEstadoOrigem, "Alíquota Origem"},
+        {f.edtDifaBaseCalcUFTermino, "Base Calc. UF Término"}, {f.edtDifaAliquotaUFDestino, "Alíquota UF Término"},
+        {f.edtDifaPercentualPartilha, "Percentual Partilha"}, {f.edtAliquotaReducaoUfDest, "Alíq. Redução UF Término"},
+        {f.edtDifaAliquotaInterEstadual, "Alíquota InterEstadual"}, {f.edtDifaValorICMSInicio, "Valor ICMS Início"},
+        {f.edtDifaValorICMSDestino, "Valor ICMS Término"}, {f.edtDifaPercentualPobreza, "% Combate Pobreza"},
+        {f.edtDifaValorCombatePobreza, "Valor Combate Pobreza"},
+    };
+    std::vector<ui::Component*> todos;
+    ui::user::allComponents(f, todos);
+    for (auto [campo, caption] : campos) {
+        ASSERT_NE(campo, nullptr) << caption;
+        const ui::Label* rotulo = nullptr;
+        for (ui::Component* k : todos)
+            if (auto* l = dynamic_cast<ui::Label*>(k); l && l->FocusControl == campo) rotulo = l;
+        ASSERT_NE(rotulo, nullptr) << caption;
+        EXPECT_EQ(rotulo->Caption(), caption);
+    }
+    // The item's own rate difference sits in its group on the ICMS tab, its base release box hinted.
+    for (ui::Control* c : std::initializer_list<ui::Control*>{f.DBEditBASEDIFERENCIAL, f.DBEdit45, f.DBEdit37,
+                                                              f.Edt_AliquotaEstadoOrigem, f.edtValorDiferencialAliquota,
+                                                              f.CKLIBERABASEDIF}) {
+        ASSERT_NE(c->Parent(), nullptr) << c->Name();
+        EXPECT_EQ(c->Parent()->Caption(), "Diferencial de Alíquota") << c->Name();
+    }
+    EXPECT_EQ(f.CKLIBERABASEDIF->Hint, "Alterar o valor da base de cálculo diferencial aliquota");
+    f.Hide();
 }

@@ -62,6 +62,33 @@ TEST(ItensEdicoesImpostos, IcmsBaseExitRecomputesByItsChange) {
     }
 }
 
+// Leaving the ICMS or the IPI rate recomputes the tax value also when the rate stayed; only a changed
+// rate hands a released value back.
+TEST(ItensEdicoesImpostos, TheRateExitsRecomputeAlsoWhenTheRateStayed) {
+    using F = invoices::TF_Nota_Entrada_Detalhe_Item_Novo;
+    const struct {
+        const char* nome;
+        void (F::*entra)();
+        void (F::*sai)();
+        const char* valor;
+        double esperado;
+    } casos[] = {
+        {"ICMS rate", &F::DBEdit4Enter, &F::DBEdit4Exit, "VALOR_ICMS_NFE", 120},
+        {"IPI rate", &F::DBEdit5Enter, &F::DBEdit5Exit, "VALOR_IPI_NFE", 100},
+    };
+    for (const auto& k : casos) {
+        CenarioImpostos c;
+        codigos(c);
+        c.abre(itemTributado({{"SITUACAO_TRIBUTARIA_IPI", "50"}, {"IPI", 10}, {"BASE_CALCULO_IPI", 1000}, {"VALOR_IPI_NFE", 1}}));
+        auto& f = c.tela();
+        c.campo(k.valor).SetAsFloat(999);
+        (f.*k.entra)();
+        (f.*k.sai)();
+        EXPECT_DOUBLE_EQ(c.campo(k.valor).AsFloat(), k.esperado) << k.nome;
+        EXPECT_TRUE(c.agente.done()) << k.nome << testing::PrintToString(c.agente.pending());
+    }
+}
+
 TEST(ItensEdicoesImpostos, AChangedFreightTakesBackTheSixReleasesAndRecomputesTheBases) {
     CenarioImpostos c;
     codigos(c);

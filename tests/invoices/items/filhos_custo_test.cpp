@@ -422,8 +422,8 @@ TEST(ItensCusto, TheTripExpenseButtonSavesTheItemAndRereadsTheLines) {
 }
 
 // The goods reception put the material of this invoice into stock room 5: an item of it in stock room 6
-// is refused on its own save and before a cost line is added; back in 5 it saves.
-TEST(ItensCusto, AStockRoomUnlikeTheGoodsReceptionsRefusesTheSaveAndTheCostLine) {
+// saves, but no cost line is added to it; back in 5 the cost line is offered.
+TEST(ItensCusto, AStockRoomUnlikeTheGoodsReceptionsSavesButRefusesTheCostLine) {
     CenarioCusto c;
     c.almoxarifado(6, 1, 100);
     c.fixture.row("KORVA_VEN.ITEM_RECEPCAO_PRODUTO",
@@ -434,24 +434,17 @@ TEST(ItensCusto, AStockRoomUnlikeTheGoodsReceptionsRefusesTheSaveAndTheCostLine)
     const std::string divergente =
         "O Almoxarifado: 6 - ALMOX 6 está Divergente do Almoxarifado 5 - ALMOX 5 Informado nos Itens da Nota: 123 Série: 1 "
         "Emitida Dia: 09/12/2025 Por Favor, Verifique o Almoxarifado!";
-    c.campo("DETALHES").SetAsString("ENTREGA PARCIAL");
-    c.agente.expectMessage(ui::mtError, divergente, {mrOk}, mrOk);
-    EXPECT_THROW(c.form->B_GravaClick(c.form->B_Grava), ui::EAbort);
-    EXPECT_TRUE(c.agente.done());
-    EXPECT_TRUE(c.s().scalar("SELECT DETALHES FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :K", {{"K", outro}})
-                    .isNull());
     c.agente.expectMessage(ui::mtError, divergente, {mrOk}, mrOk);
     EXPECT_THROW(c.form->b_add_obj_custo_empenhoClick(), ui::EAbort);
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.linhasGravadas(), 0);
-    // The reception's stock room passes.
-    c.campo("CODIGO_ALMOXARIFADO").SetAsFloat(5);
+    c.campo("DETALHES").SetAsString("ENTREGA PARCIAL");
     c.form->B_GravaClick(c.form->B_Grava);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
     EXPECT_EQ(c.s().scalar("SELECT CODIGO_ALMOXARIFADO || ' ' || DETALHES FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :K",
                            {{"K", outro}})
                   .asString(),
-              "5 ENTREGA PARCIAL");
-    EXPECT_TRUE(c.agente.done());
+              "6 ENTREGA PARCIAL");
 }
 
 // The grid's context menu: add, modify and delete do nothing while their buttons are disabled, the trip

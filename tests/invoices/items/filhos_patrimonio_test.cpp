@@ -5,6 +5,9 @@
 
 #include "CenarioItem.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/DBText.h"
+#include "platform/ui/StdControls.h"
 
 using namespace itens_teste;
 using ui::mrOk;
@@ -22,7 +25,9 @@ struct CenarioBem : CenarioItem {
             "SELECT I.*, NVL(I.LIBERADO_VALOR_ICMS_NFE,0)LIBERADO_VALOR_ICMS_NFE1, NVL(I.LIBERADO_VALOR_IPI_NFE,0)LIBERADO_VALOR_IPI_NFE1,\n"
             " NVL(I.LIBERADO_VALOR_PIS_NFE,0)LIBERADO_VALOR_PIS_NFE1, NVL(I.LIBERADO_VALOR_COFINS_NFE,0)LIBERADO_VALOR_COFINS_NFE1,\n"
             " NVL(I.LIBERADO_VALOR_ISS,0)LIBERADO_VALOR_ISS1, NVL(I.LIBERA_VALOR_DESONERACAO,0)LIBERA_VALOR_DESONERACAO1,\n"
-            " MB.CODIGO_MARCA_BEM, MO.CODIGO_MODELO_BEM FROM KORVA_MAT.ITEM_ENTRADA I\n"
+            " MB.CODIGO_MARCA_BEM, MO.CODIGO_MODELO_BEM,\n"
+            " (SELECT C.DESCRICAO FROM KORVA_FIS.CATEGORIA C WHERE C.ID_CATEGORIA = I.ID_CATEGORIA_BEM) DESC_CATEGORIA\n"
+            " FROM KORVA_MAT.ITEM_ENTRADA I\n"
             " LEFT JOIN KORVA_FIS.MARCA_BEM MB ON MB.ID_MARCA_BEM = I.ID_MARCA_BEM\n"
             " LEFT JOIN KORVA_FIS.MODELO_BEM MO ON MO.ID_MODELO_BEM = I.ID_MODELO_BEM\n"
             " WHERE I.SEQUENCIAL_NOTA_ENTRADA = 1");
@@ -226,4 +231,44 @@ TEST(ItensPatrimonio, ACheckedCiapBoxOnAnItemNotBeingEditedHidesTheCiapControlsA
     EXPECT_FALSE(f.Q_CiapBem.Active());
     EXPECT_EQ(c.s().scalar("SELECT GERAR_CIAP_BEM FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 1);
     EXPECT_EQ(c.s().scalar("SELECT VALOR_BASE_CIAP_BEM FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 10);
+}
+
+// The user gives the asset's description (in capitals), complement, location notes and accumulated
+// depreciation on the tab's sheets; the codes show what they name; the tab's save writes them.
+TEST(ItensPatrimonio, TheAssetsTextsAndAccumulatedDepreciationAreTypedOnTheTabAndWritten) {
+    CenarioBem c;
+    c.fixture.row("KORVA_FIS.CATEGORIA", {{"ID_CATEGORIA", 7}, {"DESCRICAO", "MOVEIS"}, {"CALCULAR_DEPRECIACAO", 1},
+                                          {"TAXA_DEPRECIACAO", 0}});
+    c.abreItem(c.chave);
+    auto& f = c.tela();
+    ui::user::tab(f, "Patrimônio");
+    ui::user::tab(f, "Complemento");
+    ui::user::type(f, "edtComplementoBem", "tampo de vidro");
+    ui::user::tab(f, "Geral");
+    ui::user::type(f, "DBEdit22", "7");
+    ui::user::type(f, "edtDescricaoBem", "mesa redonda");
+    EXPECT_EQ(f.txtDescCategoria->Text(), "MOVEIS");
+    ui::user::type(f, "edtObservacaoLocalBem", "sala 2");
+    ui::user::tab(f, "Depreciação");
+    ui::user::type(f, "edtDepreciacaoAcumulada", "150");
+    for (auto [campo, caption] : {std::pair<ui::Control*, const char*>{f.edtDescricaoBem, "Descrição"},
+                                  {f.edtObservacaoLocalBem, "Observação"},
+                                  {f.edtDepreciacaoAcumulada, "Acumulada"},
+                                  {f.edtComplementoBem, "Complemento"}}) {
+        auto* rotulo = dynamic_cast<ui::Label*>(ui::user::find(f, "lbl" + campo->Name()));
+        ASSERT_NE(rotulo, nullptr) << caption;
+        EXPECT_EQ(rotulo->Caption(), caption);
+        EXPECT_EQ(rotulo->FocusControl, campo);
+    }
+    f.gravaItemPatrimonio();
+    auto r = c.s().query(
+        "SELECT DESCRICAO_BEM, COMPLEMENTO_BEM, OBSERVACAO_LOCAL_BEM, VALOR_DEPRECIACAO_ACUMULADA, ID_CATEGORIA_BEM "
+        "FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :I",
+        {{"I", c.chave}});
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0].asString(), "MESA REDONDA");
+    EXPECT_EQ(r.rows[0][1].asString(), "tampo de vidro");
+    EXPECT_EQ(r.rows[0][2].asString(), "sala 2");
+    EXPECT_DOUBLE_EQ(r.rows[0][3].asDouble(), 150);
+    EXPECT_DOUBLE_EQ(r.rows[0][4].asDouble(), 7);
 }
