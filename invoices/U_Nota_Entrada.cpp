@@ -4,7 +4,7 @@
 
 #include "invoices/CriaControle.h"
 #include "invoices/EmpresasCombo.h"
-#include "invoices/RotulosCampos.h"
+#include "shell/forms/RotulosCampos.h"
 #include "invoices/ServicosVizinhos.h"
 #include "invoices/SituacaoTelas.h"
 #include "invoices/U_Nota_Entrada_Novo_Sql.h"

@@ -8,7 +8,7 @@
 #include "invoices/ControlesCabecalho.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada.h"
-#include "invoices/RotulosCampos.h"
+#include "shell/forms/RotulosCampos.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Screen.h"

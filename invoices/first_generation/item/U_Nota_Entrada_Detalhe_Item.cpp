@@ -7,7 +7,7 @@
 
 #include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
-#include "invoices/RotulosCampos.h"
+#include "shell/forms/RotulosCampos.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/items/PassosItem.h"
