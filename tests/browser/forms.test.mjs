@@ -14,11 +14,12 @@ const h = await startHost('forms.test.mjs', { viewport: { width: 1280, height: 1
 const { step, alive, work } = h;
 const act = (doIt) => h.act(doIt);
 
-const anteontem = (() => {
-  const d = new Date(Date.now() - 2 * 86400000);
+const diaDe = (d) => {
   const dois = (n) => String(n).padStart(2, '0');
   return `${dois(d.getDate())}/${dois(d.getMonth() + 1)}/${d.getFullYear()}`;
-})();
+};
+const anteontem = diaDe(new Date(Date.now() - 2 * 86400000));
+const vencimento = diaDe(new Date(Date.now() + 12 * 86400000));
 
 await h.finish(async () => {
   const page = await h.newPage();
@@ -145,6 +146,9 @@ await h.finish(async () => {
     const captions = await page.$$eval(`${active} .rotulo[data-para]`, (ls) => ls.map((l) => [l.textContent, l.dataset.para]));
     assert.deepEqual(captions.filter(([t]) => t.startsWith('Vencimento')),
       [['Vencimento Original', 'DBDateEdit2'], ['Vencimento', 'DBDateEdit3']]);
+    // A title is stored only with its due dates: the modality below saves it first.
+    await typeInto('DBDateEdit2', vencimento);
+    await typeInto('DBDateEdit3', vencimento);
     await tab('tbFavorecido');
     await assertLabelsBesideFields(page, 8);
   });

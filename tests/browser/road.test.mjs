@@ -141,7 +141,12 @@ await h.finish(async () => {
     assert.equal(await screen(), 'TF_Consulta_Divergencia_Detalhe_Novo');
     await act(() => page.keyboard.press('Escape'));
     assert.equal(await screen(), 'TF_Nota_Entrada_Detalhe_Novo');
+    // An invoice left with its divergences asks first.
     await press('B_Sair');
+    const pergunta = await box();
+    assert.ok(pergunta);
+    assert.match(await pergunta.$eval('.texto', (e) => e.textContent), /Ainda possue\(m\) divergência\(s\) para esta nota/);
+    await act(() => pergunta.$$eval('button[data-acao="answer"]', (bs) => bs.find((b) => b.textContent === 'Sim').click()));
     assert.equal(await screen(), 'TF_Nota_Entrada_Novo');
     alive();
   });

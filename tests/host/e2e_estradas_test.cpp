@@ -274,7 +274,7 @@ TEST(EstradasDemo, TheFirstGenerationListOpensAClosedDemoInvoiceWithItsItems) {
                 "open-list-v1");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     // The invoice the header shows, and its item in the grid: material, quantity, unit, value.
-    const std::string marca = "campo DBEdit4: \"";
+    const std::string marca = "[DBEdit4]: \"";
     const auto p = r.output.find(marca);
     ASSERT_NE(p, std::string::npos) << r.output;
     const std::string numero = r.output.substr(p + marca.size(), r.output.find('"', p + marca.size()) - p - marca.size());
