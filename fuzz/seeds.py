@@ -159,7 +159,7 @@ def seeds(target):
             for status in (b"200", b"400", b"403", b"404", b"500"):
                 for body in bodies[:40]:
                     yield bytes([sel]) + status + SEP + body
-
+    elif target == "return_files":
         for p in sorted((FIXTURES / "bankslips").glob("*.ret")):
             data = p.read_bytes()
             yield data
