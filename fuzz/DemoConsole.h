@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -40,6 +41,14 @@ public:
       database::loadDemoRoad(*s);
     }
     module::IniciaModulo();
+    // The target's instance lives to the end of the process (the module stays loaded): its folder
+    // goes with the process.
+    static std::string leave;
+    leave = folder_;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(leave, ec);
+    });
   }
 
   // A fresh copy of the demo database, open as the host's session with its session rows written.
