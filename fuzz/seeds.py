@@ -15,6 +15,7 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SEP = b"\x1f"
 SOURCES = ["platform", "database", "shell", "invoices", "fiscalxml", "integrations", "host", "tests"]
+FIXTURES = ROOT / "tests" / "fixtures"
 LITERAL = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
 RAW = re.compile(r'R"([A-Za-z_]{0,8})\((.*?)\)\1"', re.S)
 SQL_START = re.compile(r"\s*(SELECT|INSERT|UPDATE|DELETE|BEGIN|DECLARE|CREATE|WITH|LOCK|COMMIT|ROLLBACK|DROP|ALTER)\b",
@@ -158,6 +159,59 @@ def seeds(target):
             for status in (b"200", b"400", b"403", b"404", b"500"):
                 for body in bodies[:40]:
                     yield bytes([sel]) + status + SEP + body
+    elif target == "return_files":
+        for p in sorted((FIXTURES / "bankslips").glob("*.ret")):
+            data = p.read_bytes()
+            yield data
+            yield data.replace(b"\r\n", b"\n")                   # another line end
+            yield b"\r\n".join(data.split(b"\r\n")[:3])          # the shortest file read
+    elif target == "docserver_replies":
+        # Selector: tab (mod 5) and delimiter (/5 mod 4); the reply lines the tests' server gives.
+        replies = []
+        for top in ("edoc", "tests/edoc"):
+            for p in sorted((ROOT / top).rglob("*.cpp")):
+                for lit in literals(p.read_text(encoding="utf-8", errors="replace")):
+                    if ("|" in lit or "EXCEPTION" in lit or "MODOATUAL" in lit) and len(lit) < 4096:
+                        replies.append(lit.encode())
+        for r in replies:
+            for sel in (0, 1, 3, 0x80):
+                yield bytes([sel]) + r
+    elif target == "page_request":
+        host = b"Host: 127.0.0.1:@P@\r\n"
+        def post(path, body, extra=b""):
+            return (b"POST " + path + b" HTTP/1.1\r\n" + host + extra + b"Content-Type: application/json\r\n"
+                    b"Content-Length: " + str(len(body)).encode() + b"\r\n\r\n" + body)
+        for path in (b"/?t=@T@", b"/app.js?t=@T@", b"/app.css?t=@T@", b"/", b"/?t=0", b"/estado?v=-1"):
+            yield b"GET " + path + b" HTTP/1.1\r\n" + host + b"\r\n"
+        yield b"GET / HTTP/1.1\r\n" + host + b"X-Zarvento-Token: @T@\r\n\r\n"
+        yield b"GET /?t=@T@ HTTP/1.1\r\nHost: evil.example:@P@\r\n\r\n"
+        yield b"GET /?t=@T@ HTTP/1.1\r\n" + host + b"Origin: http://evil.example\r\n\r\n"
+        actions = [b'{"comando":"type","alvo":"E_Nome","texto":"Ana Paula","versao":1}',
+                   b'{"comando":"press","alvo":"B_OK","versao":1}',
+                   b'{"comando":"tab","alvo":"TS_Obs","versao":2}',
+                   b'{"comando":"key","tecla":"Esc"}', b'{"comando":"answer","valor":"Sim"}', b'{"comando":"close"}',
+                   b'{not json']
+        for a in actions:
+            yield post(b"/acao?p=pagina1&t=@T@", a)
+            yield post(b"/acao?p=pagina1", a)
+            yield post(b"/acao?p=pagina1&t=@T@", a, b"Origin: http://evil.example\r\n")
+        yield post(b"/fechar?p=pagina1&t=@T@", b"")
+    elif target == "console_script":
+        for p in sorted((ROOT / "scripts").glob("demo*.script")):
+            yield p.read_bytes()
+        for p in sorted((ROOT / "tests" / "host").glob("*.cpp")):
+            for lit in literals(p.read_text(encoding="utf-8", errors="replace")):
+                if re.match(r"(press|tab|type|pick|check|key|show) ", lit) and "\n" in lit and len(lit) < 8192:
+                    yield lit.encode()
+    elif target == "payables_barcode":
+        # The line and bar code of the demo's Itau slip, a line of another length, blanks and dots.
+        line = b"34191091233456781123641234560005316940001625000"
+        for sel, text in ((0, line), (0, line[:40]), (0, b"34191.09123 34567.811236 41234.560005 3 16940001625000"),
+                          (1, b"34193169400016250001091234567811234123456000"), (1, line)):
+            yield bytes([sel]) + text
+    elif target == "supplier_import":
+        for p in sorted((FIXTURES / "xml").glob("nfe*.xml")):
+            yield p.read_bytes()
 
 
 def dictionary(target):

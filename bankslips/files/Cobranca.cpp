@@ -73,13 +73,20 @@ bool TgbCobranca::LerRetorno() {
     }
     TipoMovimento = TTipoMovimento::tmRetorno;
     const FabricaBanco& fabrica = classeDoBanco(codigo);
-    ChamaOperacao<OperacaoRetorno>(
-        fabrica, "LerRetorno",
-        [&] {
-            throw std::runtime_error(
-                comCodigo("O processamento de arquivo retorno do banco %s não está disponível", codigo));
-        },
-        *this, linhas);
+    // A file the bank refuses half-way hands over none of its titles: the screen never works on
+    // the part of a broken file that was read before the refusal.
+    try {
+        ChamaOperacao<OperacaoRetorno>(
+            fabrica, "LerRetorno",
+            [&] {
+                throw std::runtime_error(
+                    comCodigo("O processamento de arquivo retorno do banco %s não está disponível", codigo));
+            },
+            *this, linhas);
+    } catch (...) {
+        arquivos::Esvazia(Titulos);
+        throw;
+    }
     return true;
 }
 

@@ -1,6 +1,8 @@
 // The collection files of bank 104, CNAB240 and CNAB400, against golden files and hand-made lines.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "ArquivosTeste.h"
 #include "bankslips/engine/Digitos.h"
 
@@ -281,6 +283,21 @@ TEST_F(BankslipsCnab104, Cnab400ReturnWithThreeTitles) {
     EXPECT_EQ(a.Cedente.TipoInscricao, TTipoInscricao::tiPessoaJuridica);
     EXPECT_EQ(c.Titulos[1].TipoOcorrencia, TTipoOcorrencia::toRetornoRegistroRecusado);
     EXPECT_EQ(c.Titulos[2].TipoOcorrencia, TTipoOcorrencia::toRetornoDadosAlterados);
+}
+
+// A file the bank refuses half-way (a blank inside a number of its third title) leaves none of the
+// titles read before the refusal.
+TEST_F(BankslipsCnab104, AReturnRefusedHalfWayHandsOverNoTitles) {
+    std::vector<std::string> linhas = LinhasCrLf(bytesOf(Golden("retorno104_400.ret")));
+    ASSERT_GE(linhas.size(), 5u);
+    linhas[3][251] = ' ';
+    std::string bytes;
+    for (const std::string& l : linhas) bytes += l + "\r\n";
+    TgbCobranca c;
+    c.NomeArquivo = caminho("cortado.ret");
+    std::ofstream(c.NomeArquivo, std::ios::binary) << bytes;
+    EXPECT_EQ(mensagem([&] { c.LerRetorno(); }), "'00000000000 0' is not a valid integer value");
+    EXPECT_EQ(c.Titulos.Count(), 0);
 }
 
 }  // namespace
