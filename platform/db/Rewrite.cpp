@@ -319,7 +319,13 @@ Kind kindOf(const std::vector<Token>& t) {
     if (u == "LOCK") return Kind::LockTable;
     if (u == "COMMIT") return Kind::Commit;
     if (u == "ROLLBACK") return Kind::Rollback;
-    if (u == "SET" || u == "ALTER") return Kind::Ignored;
+    if (u == "ALTER") {
+      // ALTER TABLE changes the schema; ALTER SESSION and the others set what the stand-in has no use for.
+      for (auto* n = &tk + 1; n != t.data() + t.size(); ++n)
+        if (!n->blank()) return n->isWord("TABLE") ? Kind::Ddl : Kind::Ignored;
+      return Kind::Ignored;
+    }
+    if (u == "SET") return Kind::Ignored;
     if (u == "CREATE" || u == "DROP") return Kind::Ddl;
     break;
   }
@@ -370,6 +376,7 @@ Rewritten rewriteUncached(std::string_view text, const RewriteOptions& options) 
   std::vector<Token> tokens = tokenize(text);
   checkNesting(tokens, text);
   r.kind = kindOf(tokens);
+  if (r.kind != Kind::Block) checkParentheses(tokens, text);
   if (r.kind == Kind::Block) {
     r.text = r.original;
     r.block = parseBlock(text);
