@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kNotas = 50;
-constexpr int kItens = 200;
+const int kNotas = zv_bench::size(50, 2);
+const int kItens = zv_bench::size(200, 5);
 
 struct Lote {
     edoctest::CenarioEdoc c;
