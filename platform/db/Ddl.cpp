@@ -59,7 +59,8 @@ void createSequence(Session& s, const std::vector<sql::Token>& sig, const std::s
   size_t i = 2;
   name = sig[i].upper();
   while (i + 2 < sig.size() && sig[i + 1].isOp(".")) {
-    name += "." + sig[i + 2].upper();
+    name += '.';
+    name += sig[i + 2].upper();
     i += 2;
   }
   std::optional<double> start, minValue, maxValue;
@@ -148,7 +149,8 @@ void execWritten(Session& s, const std::string& sql, const std::string& written)
 std::string tableName(const std::vector<sql::Token>& sig, size_t& k) {
   std::string name = unquotedName(sig[k]);
   if (k + 2 < sig.size() && sig[k + 1].isOp(".")) {
-    name += "." + unquotedName(sig[k + 2]);
+    name += '.';
+    name += unquotedName(sig[k + 2]);
     k += 2;
   }
   ++k;
@@ -185,10 +187,11 @@ void alterTable(Session& s, const std::string& text) {
   const bool add = word(k, "ADD"), drop = word(k, "DROP");
   if (word(k, "MODIFY") || (add && (word(k + 1, "CONSTRAINT") || word(k + 1, "PRIMARY") || word(k + 1, "UNIQUE") ||
                                      word(k + 1, "FOREIGN") || word(k + 1, "CHECK"))) ||
-      (drop && !word(k + 1, "COLUMN") && !(k + 1 < at.size() && t[at[k + 1]].isOp("("))))
-    sql::unsupported("ALTER TABLE " + (k < at.size() ? t[at[k]].upper() : std::string()) +
-                         (k + 1 < at.size() && !word(k, "MODIFY") ? " " + t[at[k + 1]].upper() : std::string()),
-                     text);
+      (drop && !word(k + 1, "COLUMN") && !(k + 1 < at.size() && t[at[k + 1]].isOp("(")))) {
+    std::string what = "ALTER TABLE";
+    for (size_t n = k; n < at.size() && n < k + (word(k, "MODIFY") ? 1 : 2); ++n) what.append(" ").append(t[at[n]].upper());
+    sql::unsupported(what, text);
+  }
   std::vector<std::string> statements;
   if ((add || drop) && k + 1 < at.size() && t[at[k + 1]].isOp("(")) {
     // The list between the parentheses, split at its own commas.

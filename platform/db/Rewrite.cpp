@@ -77,7 +77,9 @@ class PassA {
     } else {
       idx = size_t(it - out_.params.begin()) + 1;
     }
-    o_.push_back(op("?" + std::to_string(idx)));
+    std::string marker = "?";
+    marker += std::to_string(idx);
+    o_.push_back(op(std::move(marker)));
   }
 
   void callRoutine(const std::string& full, size_t last) {
@@ -156,7 +158,8 @@ class PassA {
     for (int parts = 1; parts < 3 && nextIs(last, "."); ++parts) {
       size_t n = next(next(last));
       if (n >= t_.size() || !t_[n].is(Tok::Word)) return false;
-      name += "." + t_[n].upper();
+      name += '.';
+      name += t_[n].upper();
       last = n;
       if (Routines::global().find(name)) return true;
     }
