@@ -113,6 +113,7 @@ std::size_t piso() {
                 if (!q.isNull(i)) bytes += q.text(i).size();
             chaves.push_back(static_cast<long long>(q.number(q.columnCount() - 1)));
         }
+        benchmark::DoNotOptimize(bytes);
         return chaves;
     };
     std::size_t linhas = 0;
