@@ -64,7 +64,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosCampos() {
     for (auto [marca, edit] : {std::pair{edtCodTransparente, edtCodigoFornecedor}, {edtCNPJTransparente, edtCNPJFornecedor}}) {
         ui::layOver(*marca, *edit);
         marca->TabStop = false;
-        marca->OnEnter = [this, marca = marca, edit = edit](ui::Component*) {
+        marca->OnEnter = [marca = marca, edit = edit](ui::Component*) {
             marca->SetVisible(false);
             edit->SetVisible(true);
             if (edit->CanFocus()) edit->SetFocus();

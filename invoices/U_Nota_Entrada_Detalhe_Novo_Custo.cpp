@@ -140,7 +140,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_AdicionaCustoClick(ui::Component*) { pagina
 void TF_Nota_Entrada_Detalhe_Novo::VerificaTitulosAprovados(const std::string& texto) { invoices::VerificaTitulosAprovados(Registro(), texto); }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_ModificaCustoClick(ui::Component*) {
-    paginaCusto(*this).Modifica([this] { ModoImportacaoXML() = false; });
+    paginaCusto(*this).Modifica([] { ModoImportacaoXML() = false; });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_ExcluiCustoClick(ui::Component*) { paginaCusto(*this).Exclui(); }

@@ -37,7 +37,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_baixarClick(ui::Component*) {
 
 void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertencia() {
     passos::divergencia::AdvertenciaPeloWorkflow(
-        Registro(), [this](std::string& j) { return PedeJustificativa(j); }, [this] { Grava(); });
+        Registro(), [](std::string& j) { return PedeJustificativa(j); }, [this] { Grava(); });
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertenciaObrigatoria() { passos::divergencia::AdvertenciaObrigatoria(Registro()); }

@@ -74,7 +74,7 @@ titulos::TelaTitulos TF_Nota_Entrada_Detalhe_Novo::TelaDosTitulos() {
             InsereDataVencimentoTitulo, nao_gravou_detalhe, v_credito_icms_ativo_permanente, edtCodigoFornecedor->Text(),
             [this] { verificaDivergenciaRateioItem(); }, [this] { SalvaRegistroEmEdicao(); }, [this] { habilitaDesabilitaCampos(); },
             [this](bool h) { BotoesVencimento(*this, h); }, [this](double chave) { RemoveTituloGuardado(chave); },
-            [this] { ModoImportacaoXML() = false; }};
+            [] { ModoImportacaoXML() = false; }};
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Titulo_PagarAfterOpen(data::DataSet& ds) { titulos::FormataValores(ds); }

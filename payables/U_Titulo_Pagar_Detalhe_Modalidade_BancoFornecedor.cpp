@@ -216,7 +216,7 @@ void InstalaBancoFornecedor(F& f) {
         auto* botao = f.Controle(e.pesquisa);
         if (e.saida == Saida::Liquidacao) botao->Hint = "Pesquisa Banco";
         edit->OnExit = [&f, p](ui::Component*) { SaidaBancoFornecedor(f, p->edit); };
-        edit->OnKeyDown = [&f, p, edit, botao](ui::Component*, int& key, unsigned) {
+        edit->OnKeyDown = [p, edit, botao](ui::Component*, int& key, unsigned) {
             if (key != 114) return;
             if (p->f3 == F3::EditHabilitado && !edit->Enabled()) return;
             if (p->f3 == F3::BotaoHabilitado && !botao->Enabled()) return;

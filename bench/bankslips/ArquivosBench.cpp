@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Iterations.h"
 #include "bankslips/engine/RegistroBancos.h"
 #include "bankslips/files/Cobranca.h"
 #include "platform/sys/CodePage1252.h"
@@ -17,7 +18,7 @@ using namespace bankslips;
 
 namespace {
 
-constexpr int kTitulos = 1000;
+const int kTitulos = zv_bench::size(1000, 10);
 
 void preenche(TgbCobranca& c) {
     RegistraBancos();

@@ -9,6 +9,7 @@
 #include <string>
 #include <variant>
 
+#include "bench/Iterations.h"
 #include "bankslips/engine/Modelo.h"
 #include "bankslips/engine/RegistroBancos.h"
 #include "bankslips/output/Saida.h"
@@ -21,7 +22,7 @@ using namespace bankslips;
 
 namespace {
 
-constexpr int kSlips = 200;
+const int kSlips = zv_bench::size(200, 3);
 
 std::string Scratch() {
     static const std::string dir = [] {

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kTitulos = 200;
+const int kTitulos = zv_bench::size(200, 5);
 constexpr double kDataBase = 45432;  // 20/05/2024
 
 struct Banco {

@@ -12,12 +12,13 @@
 #include <memory>
 #include <string>
 
+#include "bench/Iterations.h"
 #include "platform/data/Query.h"
 #include "platform/db/Session.h"
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = zv_bench::size(100000, 1000);
 const char* kSelect =
     "SELECT SEQUENCIAL, NUMERO, SERIE, FORNECEDOR, CIDADE, SITUACAO, VALOR, PESO, EMISSAO, ENTRADA "
     "FROM KORVA_MAT.BENCH_NOTA";

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/Iterations.h"
 #include "database/TestDatabase.h"
 #include "platform/db/Session.h"
 
 namespace {
 
-constexpr int kRows = 10000;
+const int kRows = zv_bench::size(10000, 100);
 
 const char* kInsert =
     "INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, "

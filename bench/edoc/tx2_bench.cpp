@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kNotas = 50;
-constexpr int kItens = 200;
+const int kNotas = zv_bench::size(50, 2);
+const int kItens = zv_bench::size(200, 5);
 
 struct Lote {
     edoctest::CenarioEdoc c;
@@ -113,6 +113,7 @@ std::size_t piso() {
                 if (!q.isNull(i)) bytes += q.text(i).size();
             chaves.push_back(static_cast<long long>(q.number(q.columnCount() - 1)));
         }
+        benchmark::DoNotOptimize(bytes);
         return chaves;
     };
     std::size_t linhas = 0;

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kNotas = 200;
-constexpr int kItens = 50;
+const int kNotas = zv_bench::size(200, 4);
+const int kItens = zv_bench::size(50, 3);
 
 db::Session& banco() {
     static std::unique_ptr<database::TestDatabase> b = [] {

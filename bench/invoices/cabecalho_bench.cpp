@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Iterations.h"
 #include "bench/invoices/NotaPropria.h"
 #include "database/TestDatabase.h"
 #include "database/demo/DemoData.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr int kItens = 1000;
-constexpr int kTitulos = 200;
+const int kItens = zv_bench::size(1000, 10);
+const int kTitulos = zv_bench::size(200, 4);
 double kNota = 0;  // the benchmark's own note (NotaPropria.h)
 
 void gera(db::Session& s) {

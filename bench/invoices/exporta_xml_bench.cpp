@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kDocumentos = 5000;
+const int kDocumentos = zv_bench::size(5000, 40);  // the smoke run's over two months
 constexpr std::size_t kTamanho = 20 * 1024;
 constexpr const char* kCnpj = "11222333000181";
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Iterations.h"
 #include "bench/invoices/NotaPropria.h"
 #include "database/TestDatabase.h"
 #include "database/demo/DemoData.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kItens = 2000;
+const int kItens = zv_bench::size(2000, 20);
 double kNota = 0;  // the benchmark's own note (NotaPropria.h)
 
 void executa(sqlite3* h, const char* sql) {

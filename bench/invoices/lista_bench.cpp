@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/Iterations.h"
 #include "database/TestDatabase.h"
 #include "database/demo/DemoData.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
@@ -198,13 +199,13 @@ void ChaveSqlite(benchmark::State& state) {
     sqlite3_finalize(st);
 }
 
-BENCHMARK(ChaveTela)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ChaveSqlite)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ListaTela)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ListaConsulta)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ListaSqlite)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ChaveTela)->Arg(200000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ChaveSqlite)->Arg(200000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChaveTela)->Arg(zv_bench::size(20000, 100))->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChaveSqlite)->Arg(zv_bench::size(20000, 100))->Unit(benchmark::kMicrosecond);
+BENCHMARK(ListaTela)->Arg(zv_bench::size(200000, 300))->Unit(benchmark::kMillisecond);
+BENCHMARK(ListaConsulta)->Arg(zv_bench::size(200000, 300))->Unit(benchmark::kMillisecond);
+BENCHMARK(ListaSqlite)->Arg(zv_bench::size(200000, 300))->Unit(benchmark::kMillisecond);
+BENCHMARK(ChaveTela)->Arg(zv_bench::size(200000, 300))->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChaveSqlite)->Arg(zv_bench::size(200000, 300))->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/Iterations.h"
 #include "database/TestDatabase.h"
 #include "database/demo/DemoData.h"
 #include "invoices/U_Nota_Entrada.h"
@@ -172,12 +173,12 @@ void ChaveV1Sqlite(benchmark::State& state) {
 }
 
 // Sizes in order, each built once.
-BENCHMARK(ChaveV1Tela)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ChaveV1Sqlite)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ListaV1Tela)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ListaV1Sqlite)->Arg(200000)->Unit(benchmark::kMillisecond);
-BENCHMARK(ChaveV1Tela)->Arg(200000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ChaveV1Sqlite)->Arg(200000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChaveV1Tela)->Arg(zv_bench::size(20000, 100))->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChaveV1Sqlite)->Arg(zv_bench::size(20000, 100))->Unit(benchmark::kMicrosecond);
+BENCHMARK(ListaV1Tela)->Arg(zv_bench::size(200000, 300))->Unit(benchmark::kMillisecond);
+BENCHMARK(ListaV1Sqlite)->Arg(zv_bench::size(200000, 300))->Unit(benchmark::kMillisecond);
+BENCHMARK(ChaveV1Tela)->Arg(zv_bench::size(200000, 300))->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChaveV1Sqlite)->Arg(zv_bench::size(200000, 300))->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

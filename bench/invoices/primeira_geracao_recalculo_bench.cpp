@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Iterations.h"
 #include "database/TestDatabase.h"
 #include "database/demo/DemoData.h"
 #include "invoices/U_Nota_Entrada.h"
@@ -133,10 +134,10 @@ void RecalculoV1Direto(benchmark::State& state) {
     }
 }
 
-BENCHMARK(RecalculoV1Tela)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(RecalculoV1Direto)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(RecalculoV1Tela)->Arg(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(RecalculoV1Direto)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(RecalculoV1Tela)->Arg(zv_bench::size(100, 3))->Unit(benchmark::kMillisecond);
+BENCHMARK(RecalculoV1Direto)->Arg(zv_bench::size(100, 3))->Unit(benchmark::kMillisecond);
+BENCHMARK(RecalculoV1Tela)->Arg(zv_bench::size(300, 6))->Unit(benchmark::kMillisecond);
+BENCHMARK(RecalculoV1Direto)->Arg(zv_bench::size(300, 6))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Iterations.h"
 #include "database/TestDatabase.h"
 #include "invoices/items/U_RegraImpostoEntrada.h"
 #include "platform/db/Rewrite.h"
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr double kEntrada = 46000;
-constexpr int kItens = 1000;
+const int kItens = zv_bench::size(1000, 50);
 constexpr int kRegrasPorCategoria = 20;
 
 struct Item {
@@ -85,7 +86,7 @@ void LookupsThroughTheModule(benchmark::State& state) {
         }
     state.counters["itens"] = kItens;
 }
-BENCHMARK(LookupsThroughTheModule)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LookupsThroughTheModule)->Arg(zv_bench::size(2000, 40))->Arg(zv_bench::size(20000, 100))->Unit(benchmark::kMillisecond);
 
 struct Direta {
     Direta(sqlite3* db, const std::string& oracle) : rw(db::sql::rewrite(oracle)) {
@@ -142,7 +143,7 @@ void SameStatementsOnSqlite(benchmark::State& state) {
         }
     state.counters["itens"] = kItens;
 }
-BENCHMARK(SameStatementsOnSqlite)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(SameStatementsOnSqlite)->Arg(zv_bench::size(2000, 40))->Arg(zv_bench::size(20000, 100))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // A 1 MB document/literal reply of 5,000 contracts: read by the SOAP run time, written by it, and
 // parsed by bare libxml2 (the floor both are measured against).
+#include "bench/Iterations.h"
 #include "platform/net/soap/Bind.h"
 #include "platform/net/soap/InitCounter.h"
 #include "platform/net/soap/Registry.h"
@@ -59,7 +60,7 @@ void registerBench() {
   rem.RegisterXSInfo(ArrayOfRegistro_type, kNs, "ArrayOfRegistro");
 }
 
-constexpr int kCount = 5000;
+const int kCount = zv_bench::size(5000, 50);
 
 const std::string& replyBytes() {
   static const std::string reply = [] {
@@ -125,7 +126,7 @@ void BM_SoapRead(benchmark::State& state) {
     soap::Args args;
     soap::Value v = remote.readReply(0, bytes, args);
     auto list = soap::takeArray<Registro>(v);
-    if (list.size() != kCount) state.SkipWithError("wrong count");
+    if (list.size() != std::size_t(kCount)) state.SkipWithError("wrong count");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }

@@ -1,4 +1,4 @@
-// A 1,000-page listing (20,000 detail rows) to PDF and to PNG pages, against cairo drawing the same
+// A 1,000-page listing (20,000 detail rows; 3 pages in a smoke run) to PDF and to PNG pages, against cairo drawing the same
 // texts straight onto a PDF surface. Resident memory is sampled as pages go out: it should stay
 // flat, since pages are streamed to the device and never kept.
 #include <benchmark/benchmark.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/Iterations.h"
 #include "platform/print/FontFaces.h"
 #include "platform/print/PdfDevice.h"
 #include "platform/print/PngDevice.h"
@@ -19,7 +20,8 @@ using namespace print;
 
 namespace {
 
-constexpr int kRows = 20000, kRowsPerPage = 20;
+constexpr int kRowsPerPage = 20;
+const int kRows = zv_bench::size(20000, 3 * kRowsPerPage);
 
 double ResidentMiB() {
     std::ifstream statm("/proc/self/statm");

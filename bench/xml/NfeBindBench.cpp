@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kItems = 500;
+const int kItems = zv_bench::size(500, 20);
 
 const std::string& sample() {
   static const std::string text = bench_xml::nfeWithItems(kItems);
@@ -185,10 +185,10 @@ void BM_RawLibxml2DetWalk(benchmark::State& state) {
 }
 
 // Each iteration parses its document outside the timing; fixed counts keep the run short.
-BENCHMARK(BM_DetByIndex)->Arg(1000)->Iterations(zv_bench::iterations(200))->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DetByIndex)->Arg(16000)->Iterations(zv_bench::iterations(12))->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawLibxml2DetWalk)->Arg(1000)->Iterations(zv_bench::iterations(200))->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawLibxml2DetWalk)->Arg(16000)->Iterations(zv_bench::iterations(12))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetByIndex)->Arg(zv_bench::size(1000, 20))->Iterations(zv_bench::iterations(200))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetByIndex)->Arg(zv_bench::size(16000, 40))->Iterations(zv_bench::iterations(12))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawLibxml2DetWalk)->Arg(zv_bench::size(1000, 20))->Iterations(zv_bench::iterations(200))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawLibxml2DetWalk)->Arg(zv_bench::size(16000, 40))->Iterations(zv_bench::iterations(12))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BindNfe400ParseAndRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawLibxml2ParseAndRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LxmlParseAndRead)->UseManualTime()->Iterations(zv_bench::iterations(5))->Unit(benchmark::kMillisecond);

@@ -18,6 +18,7 @@
 
 #include <string>
 
+#include "bench/Iterations.h"
 #include "database/Fixture.h"
 #include "database/FixtureImportacao.h"
 #include "database/TestDatabase.h"
@@ -222,8 +223,8 @@ void ConsultasDiretas(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * itens);
 }
 
-BENCHMARK(LinhasDaCategoria)->Arg(99)->Arg(990)->Unit(benchmark::kMillisecond);
-BENCHMARK(ConsultasDiretas)->Arg(99)->Arg(990)->Unit(benchmark::kMillisecond);
+BENCHMARK(LinhasDaCategoria)->Arg(zv_bench::size(99, 5))->Arg(zv_bench::size(990, 10))->Unit(benchmark::kMillisecond);
+BENCHMARK(ConsultasDiretas)->Arg(zv_bench::size(99, 5))->Arg(zv_bench::size(990, 10))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

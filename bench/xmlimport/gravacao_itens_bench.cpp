@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/Iterations.h"
 #include "database/Fixture.h"
 #include "database/FixtureImportacao.h"
 #include "database/TestDatabase.h"
@@ -21,7 +22,7 @@ namespace {
 
 using namespace xmlimport::engine;
 
-constexpr int kItens = 990;
+const int kItens = zv_bench::size(990, 10);
 
 struct Base {
     Base() {

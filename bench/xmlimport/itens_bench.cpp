@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "bench/Iterations.h"
 #include "platform/data/MemTable.h"
 #include "xmlimport/engine/CamposPerfil.h"
 #include "xmlimport/engine/TF_Mapeamento.h"
@@ -16,7 +17,7 @@ namespace {
 
 using namespace xmlimport::engine;
 
-constexpr int kItens = 2000;
+const int kItens = zv_bench::size(2000, 20);
 
 void preenche(data::MemTable& t) {
     t.Close();

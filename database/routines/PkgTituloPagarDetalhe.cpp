@@ -91,9 +91,7 @@ void registerPkgTituloPagarDetalhe() {
                     if (!t.empty()) t += ", ";
                     t += std::to_string(l[0].asInt());
                   }
-                  db::Value v;
-                  if (!t.empty()) v = db::Value(std::move(t));
-                  return v;
+                  return db::Value::textOf(t.data(), t.size());  // NULL without any
                 });
 }
 

@@ -138,7 +138,7 @@ void montarPreferencias(TF_eDoc& f) {
     f.Q_UsuarioPreferencias.UpdateObject = &f.UPD_UsuarioPreferencias;
     // A new row takes its id from the sequence as the insert starts; a post is applied and committed
     // at once.
-    f.Q_UsuarioPreferencias.AfterInsert = [&f](data::DataSet& d) {
+    f.Q_UsuarioPreferencias.AfterInsert = [](data::DataSet& d) {
         d.FieldByName("ID_USUARIO_PREFERENCIAS")
             .SetValue(data::Variant(shell::ProximoSequencial("KORVA.SQ_USUARIO_PREFERENCIAS")));
     };

@@ -83,7 +83,7 @@ std::string gerarJson(data::Query& dados, double id_layout) {
             }
             const std::string formato = localizaFormatoCampo(id_layout, i + 1).formato;
             std::string texto = nome.substr(0, 10) == "Texto Fixo" ? formato : campo.AsString();
-            if (auto d = leDataCurta(texto)) texto = data::FormatDateTime(formato, data::DateTime(*d));
+            if (auto d = leDataCurta(texto)) texto = data::FormatDateTime(formato, data::DateTime{*d});
             objeto[nome] = texto;
         }
         linhas.push_back(std::move(objeto));

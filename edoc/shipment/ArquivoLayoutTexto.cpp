@@ -80,7 +80,7 @@ std::optional<double> leDataCurta(const std::string& texto) {
 }
 
 std::string reformata(const std::string& texto, const std::string& formato, bool fixo, bool mascara) {
-    if (auto d = leDataCurta(texto)) return data::FormatDateTime(formato, data::DateTime(*d));
+    if (auto d = leDataCurta(texto)) return data::FormatDateTime(formato, data::DateTime{*d});
     if (mascara && formato.find('9') != std::string::npos && !fixo)
         return data::FormatMaskText(formato + ";0; ", texto);
     return texto;

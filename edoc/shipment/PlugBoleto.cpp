@@ -52,7 +52,7 @@ void abreParametrosPlugBoleto(manager::TF_eDoc& f) {
     q.ParamByName("OPCAO_VALOR").DataType = data::FieldType::Float;
     q.ParamByName("OPCAO_VALOR").SetValue(data::Variant(0.0));
     q.ParamByName("DATA_BASE").DataType = data::FieldType::DateTime;
-    q.ParamByName("DATA_BASE").SetValue(data::Variant(data::DateTime(double(static_cast<long long>(sys::clock().now())))));
+    q.ParamByName("DATA_BASE").SetValue(data::Variant(data::DateTime{double(static_cast<long long>(sys::clock().now()))}));
     q.Open();
 }
 

@@ -62,7 +62,7 @@ void validarDataFaturamentoNotas(manager::TF_eDoc& f) {
         if (q.FieldByName("FORMA_EMISSAO").IsNull() || q.FieldByName("FORMA_EMISSAO").AsFloat() != 1) continue;
         const data::Field& saida = q.FieldByName("DATA_SAIDA_ENTRADA");
         const std::string movimento =
-            saida.IsNull() ? std::string() : data::FormatDateTime("dd/mm/yyyy", data::DateTime(saida.AsFloat()));
+            saida.IsNull() ? std::string() : data::FormatDateTime("dd/mm/yyyy", data::DateTime{saida.AsFloat()});
         tx2::validarDataFaturamento(f.vDataFaturamento, movimento, f.vCodigoEmpresa);
     }
 }
@@ -155,7 +155,7 @@ void EnviarEmailTransportadora(manager::TF_eDoc& f, data::Query& query) {
         const data::Field& emissao = q.FieldByName("DATA_EMISSAO");
         e.lista += "     Pedido: " + inteiro(q.FieldByName("SEQUENCIAL_PEDIDO")) + "\r\n" +
                    "     Nota: " + inteiro(q.FieldByName("NOTA_SAIDA")) + "\r\n" + "     Data: " +
-                   (emissao.IsNull() ? std::string() : data::FormatDateTime("dd/mm/yyyy", data::DateTime(emissao.AsFloat()))) +
+                   (emissao.IsNull() ? std::string() : data::FormatDateTime("dd/mm/yyyy", data::DateTime{emissao.AsFloat()})) +
                    "\r\n" + "     Chave de Acesso: " + q.FieldByName("CHAVE_ACESSO").AsString() + "\r\n" +
                    "     Peso Bruto: " + data::FloatToStr(q.FieldByName("PESO_BRUTO").AsFloat()) + " Kg " + "\r\n" +
                    "     Valor Total: R$ " + data::FloatToStr(q.FieldByName("VALOR_TOTAL").AsFloat()) + "\r\n" + "\r\n";

@@ -196,7 +196,7 @@ bool modoComReferencias(const std::string& m) { return m == "DE" || m == "DS" ||
 Linha::Linha(std::initializer_list<std::pair<std::string, std::optional<std::string>>> colunas) {
     auto nomes = std::make_shared<Nomes>();
     for (auto& [n, v] : colunas) {
-        auto achado = std::find_if(nomes->begin(), nomes->end(), [&](const std::string& m) { return mesmoNome(m, n); });
+        auto achado = std::find_if(nomes->begin(), nomes->end(), [&n = n](const std::string& m) { return mesmoNome(m, n); });
         if (achado != nomes->end()) {
             valores_[std::size_t(achado - nomes->begin())] = v;
         } else {

@@ -28,7 +28,7 @@ void TF_Nota_Entrada_Detalhe::b_baixarClick(ui::Component*) {
 
 void TF_Nota_Entrada_Detalhe::verificaAdvertencia() {
     passos::divergencia::AdvertenciaPeloWorkflow(
-        Registro(), [this](std::string& j) { return PedeJustificativa(j); }, [this] { Grava(); });
+        Registro(), [](std::string& j) { return PedeJustificativa(j); }, [this] { Grava(); });
 }
 
 void TF_Nota_Entrada_Detalhe::verificaAdvertenciaObrigatoria() { passos::divergencia::AdvertenciaObrigatoria(Registro()); }

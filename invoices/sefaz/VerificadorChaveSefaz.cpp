@@ -32,6 +32,7 @@ std::string dataTexto(double serial) { return data::FormatDateTime("dd/mm/yyyy",
 
 // Starts the timer again however the scope ends.
 struct ReligaTimer {
+    explicit ReligaTimer(ui::Timer& timer) : t(timer) {}
     ui::Timer& t;
     ~ReligaTimer() { t.SetEnabled(true); }
 };

@@ -316,7 +316,8 @@ class Parser {
         pos_ = f;
       } else {
         s.kind = StmtKind::ForCursor;
-        s.text = "\x01" + tok().upper();  // a declared cursor
+        s.text = "\x01";  // a declared cursor
+        s.text += tok().upper();
         pos_ = e;
       }
     }

@@ -9,6 +9,7 @@
 #include "platform/db/ColumnTypes.h"
 #include "platform/db/Lexer.h"
 #include "platform/db/Rewrite.h"
+#include "platform/db/RewritePasses.h"
 #include "platform/db/SchemaGeneration.h"
 #include "platform/db/SessionImpl.h"
 
@@ -58,7 +59,8 @@ void createSequence(Session& s, const std::vector<sql::Token>& sig, const std::s
   size_t i = 2;
   name = sig[i].upper();
   while (i + 2 < sig.size() && sig[i + 1].isOp(".")) {
-    name += "." + sig[i + 2].upper();
+    name += '.';
+    name += sig[i + 2].upper();
     i += 2;
   }
   std::optional<double> start, minValue, maxValue;
@@ -134,6 +136,123 @@ std::string primaryKeysNotNull(const std::string& text) {
   return sql::join(t);
 }
 
+// The engine's text run; its error names the statement as the caller wrote it.
+void execWritten(Session& s, const std::string& sql, const std::string& written) {
+  try {
+    s.impl().exec(sql.c_str());
+  } catch (const Error& e) {
+    throw Error(e.oracleCode(), e.oracleText(), e.detail(), written);
+  }
+}
+
+// The table's name as stored: one quoted identifier for schema.table; k moves past it.
+std::string tableName(const std::vector<sql::Token>& sig, size_t& k) {
+  std::string name = unquotedName(sig[k]);
+  if (k + 2 < sig.size() && sig[k + 1].isOp(".")) {
+    name += '.';
+    name += unquotedName(sig[k + 2]);
+    k += 2;
+  }
+  ++k;
+  return name;
+}
+
+void createTable(Session& s, const std::string& text, const std::vector<sql::Token>& sig) {
+  sql::Rewritten rw = sql::rewriteUncached(primaryKeysNotNull(text));
+  execWritten(s, markedForTypes(rw.text), text);
+  size_t k = 2;
+  const std::string name = tableName(sig, k);
+  // Read as made, for the session's checks of the values written into it.
+  s.impl().tableShapes.erase(name);
+  tableShape(s.impl(), name);
+}
+
+// ALTER TABLE t ADD (c1 type, c2 type) and DROP (c1, c2) as the engine takes them, one column each;
+// ADD c type, DROP COLUMN c and the RENAMEs as they are. The table keeps the types of the columns
+// added as it keeps its others. What the engine cannot change in place is refused by name.
+void alterTable(Session& s, const std::string& text) {
+  sql::Rewritten rw = sql::rewriteUncached(text);
+  std::vector<sql::Token> t = sql::tokenize(rw.text);
+  std::vector<size_t> at;  // significant tokens
+  for (size_t i = 0; i < t.size(); ++i)
+    if (!t[i].blank()) at.push_back(i);
+  auto word = [&](size_t k, std::string_view w) { return k < at.size() && t[at[k]].isWord(w); };
+  size_t k = 2;
+  if (k >= at.size() || !(t[at[k]].is(sql::Tok::Quoted) || t[at[k]].is(sql::Tok::Word)))
+    sql::unsupported("ALTER TABLE without a table", text);
+  if (k + 2 < at.size() && t[at[k + 1]].isOp(".")) k += 2;  // link."SCHEMA.TABLE"
+  ++k;
+  std::string head;
+  for (size_t i = 0; i < (k < at.size() ? at[k] : t.size()); ++i) head += t[i].text;
+  const bool add = word(k, "ADD"), drop = word(k, "DROP");
+  if (word(k, "MODIFY") || (add && (word(k + 1, "CONSTRAINT") || word(k + 1, "PRIMARY") || word(k + 1, "UNIQUE") ||
+                                     word(k + 1, "FOREIGN") || word(k + 1, "CHECK"))) ||
+      (drop && !word(k + 1, "COLUMN") && !(k + 1 < at.size() && t[at[k + 1]].isOp("(")))) {
+    std::string what = "ALTER TABLE";
+    for (size_t n = k; n < at.size() && n < k + (word(k, "MODIFY") ? 1 : 2); ++n) what.append(" ").append(t[at[n]].upper());
+    sql::unsupported(what, text);
+  }
+  std::vector<std::string> statements;
+  if ((add || drop) && k + 1 < at.size() && t[at[k + 1]].isOp("(")) {
+    // The list between the parentheses, split at its own commas.
+    const std::string verb = add ? " ADD COLUMN " : " DROP COLUMN ";
+    int depth = 0;
+    std::string item;
+    size_t i = at[k + 1] + 1;
+    for (; i < t.size(); ++i) {
+      if (t[i].isOp("(")) ++depth;
+      else if (t[i].isOp(")") && depth-- == 0) break;
+      if (depth == 0 && t[i].isOp(",")) {
+        statements.push_back(head + verb + item);
+        item.clear();
+      } else {
+        item += t[i].text;
+      }
+    }
+    statements.push_back(head + verb + item);
+    for (++i; i < t.size(); ++i)
+      if (!t[i].blank()) sql::unsupported("ALTER TABLE with more after its list", text);
+  } else {
+    statements.push_back(rw.text);
+  }
+  // All the columns or none.
+  s.impl().exec("SAVEPOINT zv_alter_table");
+  try {
+    for (const std::string& st : statements) execWritten(s, st, text);
+  } catch (...) {
+    s.impl().exec("ROLLBACK TO zv_alter_table");
+    s.impl().exec("RELEASE zv_alter_table");
+    throw;
+  }
+  s.impl().exec("RELEASE zv_alter_table");
+}
+
+// One statement of a DDL text; true when it made or changed a trigger.
+bool applyStatement(Session& s, const std::string& text) {
+  auto tokens = sql::tokenize(text);
+  std::vector<sql::Token> sig;
+  for (auto& t : tokens)
+    if (!t.blank()) sig.push_back(t);
+  if (sig.size() >= 3 && sig[0].isWord("CREATE") && sig[1].isWord("SEQUENCE")) {
+    ensureSequenceTable(s);
+    createSequence(s, sig, text);
+    return false;
+  }
+  if (sig.size() >= 3 && sig[0].isWord("CREATE") && sig[1].isWord("TABLE")) {
+    createTable(s, text, sig);
+    return false;
+  }
+  s.impl().tableShapes.clear();
+  if (sig.size() >= 3 && sig[0].isWord("ALTER") && sig[1].isWord("TABLE")) {
+    alterTable(s, text);
+    return false;
+  }
+  sql::Rewritten rw = sql::rewriteUncached(text);
+  s.impl().exec(rw.text.c_str());
+  return sig.size() >= 2 && sig[0].isWord("CREATE") &&
+         (sig[1].isWord("TRIGGER") || (sig.size() >= 4 && sig[3].isWord("TRIGGER")));
+}
+
 }  // namespace
 
 void ensureSequenceTable(Session& s) {
@@ -145,33 +264,21 @@ void ensureSequenceTable(Session& s) {
 void applyDdl(Session& s, std::string_view ddl) {
   SchemaChangeScope changed;
   bool triggers = false;
-  for (auto& text : splitStatements(ddl)) {
-    auto tokens = sql::tokenize(text);
-    std::vector<sql::Token> sig;
-    for (auto& t : tokens)
-      if (!t.blank()) sig.push_back(t);
-    if (sig.size() >= 3 && sig[0].isWord("CREATE") && sig[1].isWord("SEQUENCE")) {
-      ensureSequenceTable(s);
-      createSequence(s, sig, text);
-      continue;
-    }
-    bool table = sig.size() >= 3 && sig[0].isWord("CREATE") && sig[1].isWord("TABLE");
-    sql::Rewritten rw = sql::rewriteUncached(table ? primaryKeysNotNull(text) : text);
-    s.impl().exec((table ? markedForTypes(rw.text) : rw.text).c_str());
-    if (table) {
-      // The table's name as stored: one quoted identifier for schema.table.
-      std::string name = unquotedName(sig[2]);
-      if (sig.size() >= 5 && sig[3].isOp(".")) name += "." + unquotedName(sig[4]);
-      // Read as made, for the session's checks of the values written into it.
-      s.impl().tableShapes.erase(name);
-      tableShape(s.impl(), name);
-    } else {
-      s.impl().tableShapes.clear();
-      triggers = triggers || (sig.size() >= 2 && sig[0].isWord("CREATE") &&
-                              (sig[1].isWord("TRIGGER") || (sig.size() >= 4 && sig[3].isWord("TRIGGER"))));
-    }
-  }
+  for (auto& text : splitStatements(ddl)) triggers = applyStatement(s, text) || triggers;
   if (triggers) keepTypesByTriggers(s);
+}
+
+bool runTableDdl(Session& s, std::string_view statement) {
+  std::vector<sql::Token> sig;
+  for (auto& t : sql::tokenize(statement))
+    if (!t.blank()) sig.push_back(std::move(t));
+  if (sig.size() < 3 || !sig[1].isWord("TABLE") || !(sig[0].isWord("CREATE") || sig[0].isWord("ALTER"))) return false;
+  SchemaChangeScope changed;
+  // A trailing ';' is not part of the statement; one inside it is no SQL.
+  std::vector<std::string> texts = splitStatements(statement);
+  if (texts.size() != 1) throw Error::oracle(911, "invalid character", {}, std::string(statement));
+  applyStatement(s, texts.front());
+  return true;
 }
 
 void keepTypesByTriggers(Session& s) {

@@ -9,6 +9,9 @@ namespace db {
 class Session;
 
 void applyDdl(Session& session, std::string_view ddl);
+// One CREATE TABLE or ALTER TABLE a session was given as a statement, run as applyDdl runs it: the
+// table keeps its column types as the schema's tables do. False, having run nothing, for any other.
+bool runTableDdl(Session& session, std::string_view statement);
 // The sequence table behind seq.NEXTVAL (created by applyDdl when needed).
 void ensureSequenceTable(Session& session);
 // The session never sees what a trigger writes: a table the schema's own triggers write into (or that

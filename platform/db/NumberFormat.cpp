@@ -49,7 +49,7 @@ std::string decimalDigits(double v, int places, bool cut) {
 
 double fromDigits(const std::string& digits, int places, bool negative) {
   std::string s = digits.substr(0, digits.size() - size_t(places));
-  if (places > 0) s += "." + digits.substr(digits.size() - size_t(places));
+  if (places > 0) s.append(".").append(digits, digits.size() - size_t(places));
   double r = std::strtod(s.c_str(), nullptr);
   return negative ? -r : r;
 }

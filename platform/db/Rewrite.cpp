@@ -77,7 +77,9 @@ class PassA {
     } else {
       idx = size_t(it - out_.params.begin()) + 1;
     }
-    o_.push_back(op("?" + std::to_string(idx)));
+    std::string marker = "?";
+    marker += std::to_string(idx);
+    o_.push_back(op(std::move(marker)));
   }
 
   void callRoutine(const std::string& full, size_t last) {
@@ -156,7 +158,8 @@ class PassA {
     for (int parts = 1; parts < 3 && nextIs(last, "."); ++parts) {
       size_t n = next(next(last));
       if (n >= t_.size() || !t_[n].is(Tok::Word)) return false;
-      name += "." + t_[n].upper();
+      name += '.';
+      name += t_[n].upper();
       last = n;
       if (Routines::global().find(name)) return true;
     }
@@ -319,7 +322,13 @@ Kind kindOf(const std::vector<Token>& t) {
     if (u == "LOCK") return Kind::LockTable;
     if (u == "COMMIT") return Kind::Commit;
     if (u == "ROLLBACK") return Kind::Rollback;
-    if (u == "SET" || u == "ALTER") return Kind::Ignored;
+    if (u == "ALTER") {
+      // ALTER TABLE changes the schema; ALTER SESSION and the others set what the stand-in has no use for.
+      for (auto* n = &tk + 1; n != t.data() + t.size(); ++n)
+        if (!n->blank()) return n->isWord("TABLE") ? Kind::Ddl : Kind::Ignored;
+      return Kind::Ignored;
+    }
+    if (u == "SET") return Kind::Ignored;
     if (u == "CREATE" || u == "DROP") return Kind::Ddl;
     break;
   }
@@ -370,6 +379,7 @@ Rewritten rewriteUncached(std::string_view text, const RewriteOptions& options) 
   std::vector<Token> tokens = tokenize(text);
   checkNesting(tokens, text);
   r.kind = kindOf(tokens);
+  if (r.kind != Kind::Block) checkParentheses(tokens, text);
   if (r.kind == Kind::Block) {
     r.text = r.original;
     r.block = parseBlock(text);

@@ -178,8 +178,14 @@ void transform(std::vector<Node>& v, std::string_view original) {
     if (arithmeticFollows) {
       // (a || b) + c: the text is converted as Oracle converts it, and what follows may take the
       // whole sum as its own left operand.
-      Node number{{Tok::Op, "("}, {repl[0], repl[1]}, {Tok::Op, ")"}, true};
-      repl = {Node{{Tok::Word, "TO_NUMBER"}, {}, {}, false}, number};
+      Node number;
+      number.tok = {Tok::Op, "("};
+      number.kids = std::move(repl);
+      number.close = {Tok::Op, ")"};
+      number.group = true;
+      repl.clear();
+      repl.push_back(Node{{Tok::Word, "TO_NUMBER"}, {}, {}, false});
+      repl.push_back(std::move(number));
     }
     v.erase(v.begin() + start, v.begin() + end);
     v.insert(v.begin() + start, repl.begin(), repl.end());

@@ -38,8 +38,9 @@ class DateColumns {
   DateColumns(std::vector<Token>& t, std::vector<DateBind>* dateBinds) : t_(t), dateBinds_(dateBinds) {
     for (size_t i = 0; i < t_.size(); ++i)
       if (!t_[i].blank()) sig_.push_back(i);
+    // A parenthesis left open has its partner past the end: a jump to it ends the walk.
     std::vector<size_t> stack;
-    close_.assign(sig_.size(), 0);
+    close_.assign(sig_.size(), sig_.size());
     for (size_t k = 0; k < sig_.size(); ++k) {
       if (tok(k).isOp("(")) stack.push_back(k);
       else if (tok(k).isOp(")") && !stack.empty()) close_[stack.back()] = k, stack.pop_back();
@@ -206,7 +207,7 @@ class DateColumns {
 
   std::vector<Token>& t_;
   std::vector<size_t> sig_;    // indices of the tokens that are not blanks or comments
-  std::vector<size_t> close_;  // for an opening parenthesis (in sig_), its closing one
+  std::vector<size_t> close_;  // for an opening parenthesis (in sig_), its closing one (sig_.size(): none)
   std::set<std::string> all_;
   std::map<std::string, std::string> aliases_;
   std::map<size_t, Wrap> wraps_;

@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "platform/db/ColumnTypes.h"
+#include "platform/db/Ddl.h"
 #include "platform/db/Formats.h"
 #include "platform/db/Lexer.h"
 #include "platform/db/Locks.h"
@@ -199,6 +200,7 @@ long long Statement::execute() {
     case sql::Kind::Ignored: return 0;
     case sql::Kind::LockTable: lockTables(s, *m.rw); return 0;
     case sql::Kind::Ddl: {
+      if (s.impl().link.empty() && runTableDdl(s, m.rw->original)) return 0;
       SchemaChangeScope changed;
       s.impl().tableShapes.clear();
       return run();

@@ -423,13 +423,15 @@ class Emitter:
                    % (iface, cstr(iface), cstr(i['guid'])))
         # interface records
         methods, params = m.interface_records(unit)
-        out.append('struct MethodRecord { const char* operation; const char* info; unsigned flags; };')
-        out.append('struct ParamRecord { const char* operation; const char* param; const char* info; unsigned flags; };')
-        out.append('constexpr MethodRecord methodRecords[] = {%s};' %
-                   (',\n    '.join('{%s, %s, %d}' % (cstr(a), cstr(b), f) for a, b, f in methods) or '{nullptr, nullptr, 0}'))
-        out.append('constexpr ParamRecord paramRecords[] = {%s};' %
-                   (',\n    '.join('{%s, %s, %s, %d}' % (cstr(a), cstr(b), cstr(c), f) for a, b, c, f in params)
-                    or '{nullptr, nullptr, nullptr, 0}'))
+        # Only the records the registration below reads: an empty table would be an unused constant.
+        if methods:
+            out.append('struct MethodRecord { const char* operation; const char* info; unsigned flags; };')
+            out.append('constexpr MethodRecord methodRecords[] = {%s};' %
+                       ',\n    '.join('{%s, %s, %d}' % (cstr(a), cstr(b), f) for a, b, f in methods))
+        if methods and params:
+            out.append('struct ParamRecord { const char* operation; const char* param; const char* info; unsigned flags; };')
+            out.append('constexpr ParamRecord paramRecords[] = {%s};' %
+                       ',\n    '.join('{%s, %s, %s, %d}' % (cstr(a), cstr(b), cstr(c), f) for a, b, c, f in params))
         # type records
         cs, ars, ens = self.closures[unit]
         recs = []

@@ -128,7 +128,7 @@ struct Documentos : CenarioExpedicao {
     }
     // A preview of the report named `nome`; `veja` runs while it shows.
     void previa(const std::string& nome, std::function<void(shell::forms::TF_Preview&)> veja = {}) {
-        c.agente.expectForm("TF_Preview", [this, nome, veja](ui::Form& d) {
+        c.agente.expectForm("TF_Preview", [nome, veja](ui::Form& d) {
             auto& p = static_cast<shell::forms::TF_Preview&>(d);
             EXPECT_EQ(p.ppViewer1->Report->name, nome);
             if (veja) veja(p);

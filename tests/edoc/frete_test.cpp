@@ -186,7 +186,7 @@ struct Reimpressao : Frete {
     }
     // The box as shown, answered with `resposta` after the rough-copy box is set to `rascunho`.
     void responde(int resposta, bool rascunho) {
-        c.agente.expectForm("TMessageForm", [this, resposta, rascunho](ui::Form& caixa) {
+        c.agente.expectForm("TMessageForm", [resposta, rascunho](ui::Form& caixa) {
             EXPECT_EQ(caixa.Caption(), "Reimpressão de Carta frete");
             EXPECT_EQ(caixa.Height, 150);
             auto* texto = dynamic_cast<ui::Label*>(caixa.FindComponent("Message"));

@@ -78,7 +78,7 @@ struct EventosMDFe : AbaMDFe {
     }
     // The look-up answers with the driver of that code; `antes` runs while it is open.
     void escolheCondutor(double codigo, std::function<void()> antes = {}) {
-        c.agente.expectForm("TF_PesquisaGlobal5", [this, codigo, antes](ui::Form& d) {
+        c.agente.expectForm("TF_PesquisaGlobal5", [codigo, antes](ui::Form& d) {
             auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
             // Only the employees of the driver function are offered.
             EXPECT_EQ(p.Query.RecordCount(), 2);

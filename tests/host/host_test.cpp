@@ -332,6 +332,25 @@ TEST(HostSql, StatementsRunThroughTheModulesSessionAndLastForTheNextRun) {
     EXPECT_TRUE(has(bad.output, "erro: ORA-00942")) << bad.output;
 }
 
+TEST(HostSql, ATableMadeThroughTheJobKeepsItsColumnTypes) {
+    Folder f;
+    const std::string db = "--db " + f.file("demo.db") + " ";
+    HostRun made = runHost(db + "sql \"CREATE TABLE KORVA.CONFERE (ID NUMBER(9) PRIMARY KEY, VALOR NUMBER(15,2), "
+                                "SIGLA VARCHAR2(3))\"");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    HostRun rounded = runHost(db + "sql \"INSERT INTO KORVA.CONFERE (ID, VALOR, SIGLA) VALUES (1, 4526.535, 'ABC')\"");
+    EXPECT_EQ(rounded.exitCode, 0) << rounded.output;
+    HostRun longer = runHost(db + "sql \"INSERT INTO KORVA.CONFERE (ID, VALOR, SIGLA) VALUES (2, 1, 'ABCDEF')\"");
+    EXPECT_EQ(longer.exitCode, 1) << longer.output;
+    EXPECT_TRUE(has(longer.output, "erro: ORA-12899")) << longer.output;
+    HostRun read = runHost(db + "sql \"SELECT ID, VALOR, SIGLA FROM KORVA.CONFERE\"");
+    EXPECT_TRUE(has(read.output, "1  | 4526.54 | ABC\n(1 linha)")) << read.output;
+    // A statement with a parenthesis left open ends at once in Oracle's error.
+    HostRun open = runHost(db + "sql \"SELECT A, (SELECT 1 FROM (SELECT 2 FROM DUAL WHERE TO_CHAR(B) = '1'\"");
+    EXPECT_EQ(open.exitCode, 1) << open.output;
+    EXPECT_TRUE(has(open.output, "erro: ORA-00907: missing right parenthesis")) << open.output;
+}
+
 TEST(HostConsole, AScriptLineThatDoesNotFitEndsTheRunWithItsLine) {
     Folder f;
     HostRun r = runScript(f.pasta.caminho, "erro", "pres btnLocaliza\n");

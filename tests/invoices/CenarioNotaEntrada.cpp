@@ -1,5 +1,6 @@
 #include "CenarioNotaEntrada.h"
 
+#include "database/TestDemoImage.h"
 #include "database/demo/DemoData.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
@@ -26,15 +27,24 @@ db::SessionOptions comUsuario(const std::string& usuario) {
     o.user = usuario;
     return o;
 }
+
+// A file of its own starts from the demo image; one the test prepared before is opened as it is.
+db::SessionOptions comDemo(const std::string& arquivo, bool reusa, const std::string& usuario) {
+    if (!reusa) database::writeDemoImage(arquivo, comUsuario(usuario));
+    return comUsuario(usuario);
+}
 }  // namespace
 
+// The demo data is copied from its image, made once per process (the fault walks build a scenario for
+// every point they fail).
 Cenario::Cenario(bool cabecalhoFalso, const std::string& usuario) : t(comUsuario(usuario)) {
-    prepara(cabecalhoFalso, true);
+    database::copyDemoData(t.session(), comUsuario(usuario));
+    prepara(cabecalhoFalso, false);
 }
 
 Cenario::Cenario(const std::string& arquivo, bool reusa, bool cabecalhoFalso, const std::string& usuario)
-    : t(arquivo, comUsuario(usuario), reusa) {
-    prepara(cabecalhoFalso, !reusa);
+    : t(arquivo, comDemo(arquivo, reusa, usuario), true) {
+    prepara(cabecalhoFalso, false);
 }
 
 void Cenario::prepara(bool cabecalhoFalso, bool demo) {

@@ -145,7 +145,7 @@ TEST(InvoicesCabecalhoGrava, CloseQuestionsAnsweredNoKeepTheInvoiceInEdit) {
         if (sequencial == 1)
             k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_INVOICE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
         k.posiciona(sequencial);
-        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& f) {
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&, texto = texto](ui::Form& f) {
             k.c.agente.expectMessage(ui::mtConfirmation, texto, {mrYes, mrNo}, mrNo);
             // No: the header takes another turn, its invoice in edit.
             k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form&) {

@@ -178,7 +178,7 @@ TEST(InvoicesCabecalho, ShowSettingsPlaceTheDocumentEditAndTheCostGroup) {
     const double entrada = k.s().scalar("SELECT DATA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asDouble();
     for (const auto& [desde, visivel] : {std::pair{entrada + 1, false}, std::pair{entrada, true}}) {
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = :D", {{"D", db::Value::dateTime(desde)}});
-        k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) { EXPECT_EQ(f.GrCusto->Visible(), visivel) << desde; });
+        k.altera(1, [&, desde = desde, visivel = visivel](TF_Nota_Entrada_Detalhe_Novo& f) { EXPECT_EQ(f.GrCusto->Visible(), visivel) << desde; });
     }
 }
 

@@ -507,7 +507,7 @@ TEST(PrimeiraGeracaoItemBens, GerarCiapOpensTheInstalmentGridWithItsValueColumnE
         SCOPED_TRACE(modo);
         CenarioBens v(modo);
         v.insereItem({{"QUANTIDADE_UND", 2}, {"QUANTIDADE_CONVERSAO", 2}});
-        v.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
+        v.editaItem([&, editavel = editavel](TF_Nota_Entrada_Detalhe_Item& it) {
             ASSERT_FALSE(it.cbGerarCIAP->Checked());
             // The opposite of what the click must leave, so that each is seen set by it.
             it.cxgCiap->SetEnabled(false);

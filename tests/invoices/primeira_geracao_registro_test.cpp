@@ -88,7 +88,9 @@ TEST(InvoicesPrimeiraGeracaoRegistro, NewRecordWithAllCompaniesTakesTheCurrentCo
     // "<Todas>" on the combo.
     for (std::size_t i = 0; i < f.Combo_Empresa->Items.size(); ++i)
         if (f.Combo_Empresa->Items[i] == "<Todas>") f.Combo_Empresa->SetItemIndex(int(i));
-    const double senha = v.c.s().scalar("SELECT KORVA_MAT.SQ_SENHA_NOTA.CURRVAL FROM DUAL").asDouble();
+    // The last number drawn: the demo data drew it (in the process that wrote the demo image).
+    const double senha =
+        v.c.s().scalar("SELECT LAST_NUMBER FROM SEQUENCES WHERE SEQUENCE_NAME = 'KORVA_MAT.SQ_SENHA_NOTA'").asDouble();
     v.q().Insert();
     auto F = [&](const char* n) { return v.q().FieldByName(n).AsString(); };
     EXPECT_EQ(v.q().FieldByName("CODIGO_EMPRESA").AsFloat(), shell::EmpresaAtual().AsFloat());

@@ -1,16 +1,20 @@
 // Saves killed at random points: a child process saves and dies with SIGKILL at its Nth statement,
 // commit, file write or sync; the database it leaves must pass SQLite's integrity check and hold the
-// whole save or none of it. A header save, an XML import's save and a slip run, 200 kills each.
+// whole save or none of it. A header save, an XML import's save and a slip run, each killed at every
+// point it runs (at 200 of them, none twice, when it runs more).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <numeric>
 #include <random>
+#include <vector>
 #include <string>
 
 #include "CenarioCabecalho.h"
@@ -82,11 +86,13 @@ int runChild(const fs::path& dir, const std::function<int()>& child) {
     return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
 }
 
-// 200 runs of `child(killAt, counted)` on `run`, each from `prepare` (which leaves the file to start
-// from), killed at a random point of those the save runs when nothing kills it; after each,
-// `check(session)` tells what is wrong (empty: whole) and `stored(session)` whether the save is in.
+// Runs of `child(killAt, counted)` on `run`, each from `prepare` (which leaves the file to start
+// from), killed at one of the points the save runs when nothing kills it: every one of them, or 200
+// drawn at random without repeating one when it runs more (a point killed twice leaves what it left
+// once). After each, `check(session)` tells what is wrong (empty: whole) and `stored(session)`
+// whether the save is in.
 struct KillReport {
-    int points = 0, killed = 0, saved = 0, partial = 0;
+    int points = 0, runs = 0, killed = 0, saved = 0, partial = 0;
 };
 KillReport killTwoHundred(const KillFolder& folder, const std::string& run, const std::function<void()>& prepare,
                           const std::function<int(int, const std::string&)>& child,
@@ -101,11 +107,14 @@ KillReport killTwoHundred(const KillFolder& folder, const std::string& run, cons
         ADD_FAILURE() << "the save ran no point";
         return r;
     }
-    std::mt19937 random(20261216);
-    std::uniform_int_distribution<int> at(1, r.points);
-    for (int i = 0; i < 200; ++i) {
+    std::vector<int> points(std::size_t(r.points));
+    std::iota(points.begin(), points.end(), 1);
+    std::shuffle(points.begin(), points.end(), std::mt19937(20261216));
+    points.resize(std::min<std::size_t>(points.size(), 200));
+    for (std::size_t i = 0; i < points.size(); ++i) {
         prepare();
-        const int point = at(random);
+        const int point = points[i];
+        ++r.runs;
         const int result = runChild(folder.dir, [&] { return child(point, ""); });
         if (result != -SIGKILL && result != 0) {
             ADD_FAILURE() << "run " << i << " at " << point << " ended with " << result;
@@ -126,10 +135,11 @@ KillReport killTwoHundred(const KillFolder& folder, const std::string& run, cons
 }
 
 void report(const char* what, const KillReport& r) {
-    std::cout << what << ": " << r.points << " kill points, " << r.killed << " kills, " << r.saved << " saved, "
-              << r.partial << " partial\n";
+    std::cout << what << ": " << r.points << " kill points, " << r.runs << " runs, " << r.killed << " kills, "
+              << r.saved << " saved, " << r.partial << " partial\n";
     EXPECT_EQ(r.partial, 0);
-    EXPECT_GT(r.killed, 150);
+    EXPECT_EQ(r.runs, std::min(r.points, 200));
+    EXPECT_GT(r.killed, r.runs * 3 / 4);
 }
 
 TEST(HeaderSaveKilled, TwoHundredKillsLeaveTheWholeInvoiceOrNone) {

@@ -126,11 +126,12 @@ struct MultiCte {
 };
 
 // The rows of every table that refer to an invoice, counted per table: what the import wrote for it.
+// The tables are those of the schema, which every scenario copies: looked up once.
 using Forma = std::map<std::string, long long>;
 Forma forma(db::Session& s, const db::Value& nota) {
     Forma f;
-    std::vector<std::string> tabelas;
-    {
+    static const std::vector<std::string> tabelas = [&] {
+        std::vector<std::string> tabelas;
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(s.handle(),
                            "SELECT m.name FROM sqlite_master m, pragma_table_info(m.name) c"
@@ -138,7 +139,8 @@ Forma forma(db::Session& s, const db::Value& nota) {
                            -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW) tabelas.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
-    }
+        return tabelas;
+    }();
     for (const std::string& t : tabelas)
         if (const long long n = s.scalar("SELECT COUNT(*) FROM " + t + " WHERE SEQUENCIAL_NOTA_ENTRADA = :N", {{"N", nota}}).asInt())
             f[t] = n;

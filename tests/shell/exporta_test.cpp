@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cairo-pdf.h>
-#define POINTERHOLDER_TRANSITION 4  // qpdf 11: std::shared_ptr, no deprecated holder
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -11,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "PdfPaginas.h"
 #include "PastaTemporaria.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/MemTable.h"
@@ -153,9 +151,7 @@ TEST(ShellArquivos, MesclaPDFsIntoANewFileOfTheUsersOwnFolder) {
     std::string caminho;
     MesclaPDFs({(pasta.caminho / "a.pdf").string(), (pasta.caminho / "b.pdf").string()}, "boletos.pdf", caminho);
     EXPECT_EQ(caminho, propria + "boletos.pdf");
-    QPDF lido;
-    lido.processFile(caminho.c_str());
-    EXPECT_EQ(QPDFPageDocumentHelper(lido).getAllPages().size(), 3u);
+    EXPECT_EQ(shell_teste::paginasPdf(caminho), 3u);
     struct stat st {};
     ASSERT_EQ(::stat(caminho.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -166,9 +162,7 @@ TEST(ShellArquivos, MesclaPDFsIntoANewFileOfTheUsersOwnFolder) {
     std::string segundo;
     MesclaPDFs({(pasta.caminho / "b.pdf").string()}, "boletos.pdf", segundo);
     EXPECT_EQ(segundo, caminho);
-    QPDF relido;
-    relido.processFile(caminho.c_str());
-    EXPECT_EQ(QPDFPageDocumentHelper(relido).getAllPages().size(), 1u);
+    EXPECT_EQ(shell_teste::paginasPdf(caminho), 1u);
 
     // A link planted under the name is replaced, never followed: its target stays as it was.
     const fs::path alvo = pasta.caminho / "alvo.txt";

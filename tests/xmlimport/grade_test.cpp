@@ -20,7 +20,7 @@ struct GradeAberta : Cenario {
     GradeAberta(int tipo = 0) {
         dialogo.tipo = tipo;
         ctx.dialogo = &dialogo;
-        RegistraGancho(Perfil::V3, kCarregaDocumento, [this](const EventoMapeamento& e) {
+        RegistraGancho(Perfil::V3, kCarregaDocumento, [](const EventoMapeamento& e) {
             data::MemTable& t = *e.tela.RxMemoryData;
             t.Append();
             t.FieldByName("ProdutoDe").SetAsString("A-1");

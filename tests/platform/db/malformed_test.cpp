@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/db/Ddl.h"
+#include "platform/db/Lexer.h"
 #include "platform/db/Rewrite.h"
+#include "platform/db/RewritePasses.h"
 #include "platform/db/Session.h"
 
 namespace {
@@ -87,6 +90,81 @@ TEST(DbMalformed, NestingUpToTheLimitRuns) {
   EXPECT_NO_THROW(db::sql::rewriteUncached("SELECT " + repeat("(", 500) + "'A' || 'B'" + repeat(")", 500)));
   EXPECT_THROW(db::sql::rewriteUncached("SELECT " + repeat("(", 501) + "'A' || 'B'" + repeat(")", 501)), db::Error);
   EXPECT_EQ(s.scalar("SELECT " + repeat("(", 20) + "'A' || 'B'" + repeat(")", 20) + " FROM DUAL").asString(), "AB");
+}
+
+// Parentheses without a partner: the statement is refused as Oracle refuses it before any step of
+// the rewrite walks it; the steps themselves, given such a text, still come to their end.
+const char* const kUnbalanced[] = {
+    "SELECT A, (SELECT 1 FROM (SELECT 2 FROM DUAL WHERE TO_CHAR(B) = '1'",
+    "SELECT A FROM (SELECT 1 FROM DUAL",
+    "SELECT A FROM T, (SELECT 1 FROM DUAL",
+    "SELECT TO_CHAR(A FROM T",
+    "SELECT A || TO_CHAR(B FROM T",
+    "SELECT A FROM T LEFT JOIN (SELECT 1 FROM DUAL",
+    "UPDATE T SET A = (SELECT TO_CHAR(B) FROM U WHERE C = :P",
+    "SELECT A FROM T WHERE B = 1 AND (C = 2",
+    "SELECT * FROM TABLE(KORVA.PKG.FN(1)",
+    "SELECT A FROM T WHERE (B = 1))",
+    "SELECT A) FROM T",
+    ") SELECT 1 FROM DUAL (",
+};
+
+TEST(DbMalformed, ParenthesesWithoutPartnerEndInOraclesError) {
+  db::Session s(":memory:");
+  s.execute("CREATE TABLE T (A NUMBER, B DATE, C NUMBER)");
+  s.execute("CREATE TABLE U (B DATE, C NUMBER)");
+  for (const char* sql : kUnbalanced) {
+    const std::string text = sql;
+    const int code = codeOf(s, text);
+    // Left open: "missing right parenthesis"; closed with none open: "SQL command not properly ended".
+    int opened = 0, least = 0;
+    for (char c : text) {
+      opened += c == '(' ? 1 : c == ')' ? -1 : 0;
+      least = std::min(least, opened);
+    }
+    EXPECT_EQ(code, least < 0 ? 933 : 907) << text;
+    try {
+      db::sql::rewriteUncached(text);
+      ADD_FAILURE() << text << " was rewritten";
+    } catch (const db::Error& e) {
+      EXPECT_EQ(std::string(e.what()).substr(0, 10), least < 0 ? "ORA-00933:" : "ORA-00907:") << e.what();
+    }
+  }
+  // A block with a parenthesis left open ends in the block's own error.
+  EXPECT_NE(codeOf(s, "BEGIN :X := TO_CHAR((1); END;"), 0);
+  EXPECT_NE(codeOf(s, "BEGIN FOR R IN (SELECT A FROM (SELECT 1 A FROM DUAL) LOOP NULL; END LOOP; END;"), 0);
+  // Balanced, the same shapes run.
+  EXPECT_EQ(s.query("SELECT A, (SELECT 1 FROM (SELECT 2 FROM DUAL WHERE TO_CHAR(SYSDATE) = '1')) FROM T").rows.size(), 0u);
+  EXPECT_EQ(s.scalar("SELECT '(' || ')' FROM DUAL").asString(), "()");
+}
+
+TEST(DbMalformed, RewriteStepsEndOnUnbalancedTexts) {
+  // Each step on its own, as the rewrite would hand it a text: it ends, in an error or a text.
+  using Step = void (*)(std::vector<db::sql::Token>&);
+  const Step steps[] = {
+      [](std::vector<db::sql::Token>& t) { db::sql::aliasBareTables(t); },
+      [](std::vector<db::sql::Token>& t) { db::sql::rewriteDml(t); },
+      [](std::vector<db::sql::Token>& t) { db::sql::rewriteSelects(t, "x"); },
+      [](std::vector<db::sql::Token>& t) { db::sql::rewriteConcat(t, "x"); },
+      [](std::vector<db::sql::Token>& t) {
+        std::vector<db::sql::DateBind> binds;
+        db::sql::markDateColumns(t, &binds);
+      },
+      [](std::vector<db::sql::Token>& t) { db::sql::convertNumericComparisons(t); },
+  };
+  std::vector<std::string> texts(std::begin(kUnbalanced), std::end(kUnbalanced));
+  texts.push_back("SELECT ZV_CONCAT(A, (B FROM \"KORVA.T\" T WHERE A = ?1");
+  texts.push_back("SELECT A FROM \"KORVA.T\", (SELECT 1 FROM DUAL WHERE X (+) = 1");
+  for (const std::string& text : texts) {
+    for (std::size_t n = 0; n < std::size(steps); ++n) {
+      std::vector<db::sql::Token> tokens = db::sql::tokenize(text);
+      try {
+        steps[n](tokens);
+      } catch (const db::Error&) {
+      }
+      EXPECT_LE(tokens.size(), 4 * db::sql::tokenize(text).size() + 16) << "step " << n << ": " << text;
+    }
+  }
 }
 
 class DbSequenceDdl : public ::testing::TestWithParam<bool> {

@@ -42,12 +42,9 @@ std::vector<std::string> rows(sqlite3* db, const std::string& sql, const std::st
     return out;
 }
 
-}  // namespace
-
-Snapshot snapshot(db::Session& s) {
+Snapshot snapshotOf(sqlite3* db) {
     Pause quiet;
     Snapshot snap;
-    sqlite3* db = s.handle();
     for (const std::string& table :
          rows(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'", "")) {
         const std::string name = table.substr(1, table.size() - 2);  // unquote the text cell
@@ -58,6 +55,35 @@ Snapshot snapshot(db::Session& s) {
     }
     return snap;
 }
+
+// What a failed save changed: none when the database's bytes are what they were, which is the rule;
+// else both are read table by table, where a sequence's LAST_NUMBER may move.
+std::string changes(const std::vector<unsigned char>& before, db::Session& s) {
+    Pause quiet;
+    if (s.serialize() == before) return {};
+    sqlite3* earlier = nullptr;
+    sqlite3_open(":memory:", &earlier);
+    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(before.size()));
+    std::copy(before.begin(), before.end(), bytes);
+    if (sqlite3_deserialize(earlier, "main", bytes, sqlite3_int64(before.size()), sqlite3_int64(before.size()),
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) {
+        sqlite3_close(earlier);
+        throw std::runtime_error("snapshot: the database before the save cannot be read back");
+    }
+    std::string out;
+    try {
+        out = differences(snapshotOf(earlier), snapshot(s));
+    } catch (...) {
+        sqlite3_close(earlier);
+        throw;
+    }
+    sqlite3_close(earlier);
+    return out;
+}
+
+}  // namespace
+
+Snapshot snapshot(db::Session& s) { return snapshotOf(s.handle()); }
 
 std::string differences(const Snapshot& before, const Snapshot& after) {
     std::ostringstream out;
@@ -97,7 +123,11 @@ WalkReport walk(Fault fault, Points where, const Scenario& scenario) {
         scenario([&](Attempt& a) {
             ran = true;
             const std::string where_ = "point " + std::to_string(at) + " (" + name(fault) + "): ";
-            const Snapshot before = snapshot(*a.session);
+            std::vector<unsigned char> before;
+            if (!a.consistent) {
+                Pause quiet;
+                before = a.session->serialize();
+            }
             arm(at, fault, where);
             a.save();
             const bool struck = fired();
@@ -116,7 +146,7 @@ WalkReport walk(Fault fault, Points where, const Scenario& scenario) {
                     report.problems.push_back(where_ + "saved without " + missing);
                 return;
             }
-            std::string lost = a.consistent ? a.consistent() : differences(before, snapshot(*a.session));
+            std::string lost = a.consistent ? a.consistent() : changes(before, *a.session);
             std::string screen = a.screen();
             if (!lost.empty() || !screen.empty()) {
                 report.problems.push_back(where_ + lost + screen);
