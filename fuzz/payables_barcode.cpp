@@ -3,9 +3,9 @@
 // as a slip of another bank (Itaú), the input typed as its line (selector bit 0 clear) or its bar code
 // (set), then the modality, the title and the invoice saved. A line or code the form takes is cut into
 // the modality row; one it refuses leaves no row.
-// What is stored must be what was typed and hold its own check: the bar code's general check digit
-// (modulus 11 over the other 43 digits) is right, and the due factor and value stored are the typed
-// digits' (a line's positions 34-37 and 38-47, a bar code's 6-9 and 10-19).
+// What is stored must be what was typed and hold its own check: the typed slip's general check digit
+// (modulus 11 over the other 43 digits of its bar code) is right, and the bar code (where the bank's
+// sheet keeps it), due factor and value stored are the typed ones.
 #include "fuzz/DemoConsole.h"
 
 #include <cmath>
@@ -81,17 +81,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)console->run(script(typed, barCode));
   const db::ResultSet rows = s.query(
       "SELECT M.CODIGO_BARRA_BOLETO, M.FATOR_VENCIMENTO, M.VALOR_DOCUMENTO FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M");
+  const std::string d = digits(typed);
   for (const auto& r : rows.rows) {
-    const std::string bar = r[0].asString();
-    zvfuzz::expect(generalDigitHolds(bar), "a stored bar code holds its general check digit", bar + " from " + typed);
-    const std::string d = digits(typed);
-    const std::string factor = d.size() == 47 ? d.substr(33, 4) : d.size() == 44 ? d.substr(5, 4) : "";
-    const std::string value = d.size() == 47 ? d.substr(37, 10) : d.size() == 44 ? d.substr(9, 10) : "";
-    if (!factor.empty()) {
-      zvfuzz::expect(r[1].asString() == factor, "the stored due factor is the typed one", r[1].asString() + " " + typed);
-      zvfuzz::expect(std::fabs(r[2].asDouble() - std::stod(value) / 100) < 0.005, "the stored value is the typed one",
-                     r[2].asString() + " " + typed);
-    }
+    // What was typed holds its bar code's general digit: a line by the bar code it stands for.
+    const std::string bar = d.size() == 47 ? d.substr(0, 4) + d.substr(32, 1) + d.substr(33, 14) + d.substr(4, 5) +
+                                                 d.substr(10, 10) + d.substr(21, 10)
+                                           : d;
+    zvfuzz::expect(generalDigitHolds(bar), "a modality is stored only from a slip whose general digit holds", typed);
+    // The bank's sheet may keep the bar code itself; when it does, it is the one typed.
+    const std::string stored = r[0].asString();
+    if (!stored.empty()) zvfuzz::expect(stored == bar, "the stored bar code is the one typed", stored + " from " + typed);
+    zvfuzz::expect(r[1].asString() == bar.substr(5, 4), "the stored due factor is the typed one", r[1].asString() + " " + typed);
+    zvfuzz::expect(std::fabs(r[2].asDouble() - std::stod(bar.substr(9, 10)) / 100) < 0.005,
+                   "the stored value is the typed one", r[2].asString() + " " + typed);
   }
   return 0;
 }
