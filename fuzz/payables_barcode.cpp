@@ -40,7 +40,8 @@ std::string script(const std::string& typed, bool barCode) {
                      "key Tab\n") +
          (barCode ? "type rgTipoLayoutBradesco \"Código de Barras\"\n" : "type rgTipoLayoutBradesco \"Linha Digitável\"\n") +
          "type edtCodBarBradesco " + quoted(typed) + "\n" +
-         "key Tab\n"
+         // A line is cut on leaving the entry, a bar code on Enter.
+         (barCode ? "key Enter\n" : "key Tab\n") +
          "press B_Grava\n"
          "press B_Grava\n"
          "press B_Grava\n"
@@ -83,11 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       "SELECT M.CODIGO_BARRA_BOLETO, M.FATOR_VENCIMENTO, M.VALOR_DOCUMENTO FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M");
   const std::string d = digits(typed);
   for (const auto& r : rows.rows) {
+    // A modality saved with no slip cut into it holds nothing of what was typed.
+    if (digits(r[0].asString()).empty() && digits(r[1].asString()).empty() && r[2].asDouble() == 0) continue;
     // What was typed holds its bar code's general digit: a line by the bar code it stands for.
     const std::string bar = d.size() == 47 ? d.substr(0, 4) + d.substr(32, 1) + d.substr(33, 14) + d.substr(4, 5) +
                                                  d.substr(10, 10) + d.substr(21, 10)
                                            : d;
-    zvfuzz::expect(generalDigitHolds(bar), "a modality is stored only from a slip whose general digit holds", typed);
+    zvfuzz::expect(generalDigitHolds(bar), "a modality is stored only from a slip whose general digit holds",
+                   typed + " stored: [" + r[0].asString() + "] [" + r[1].asString() + "] " + r[2].asString());
     // The bank's sheet may keep the bar code itself; when it does, it is the one typed.
     const std::string stored = r[0].asString();
     if (!stored.empty()) zvfuzz::expect(stored == bar, "the stored bar code is the one typed", stored + " from " + typed);
