@@ -5,25 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/db/Utf8.h"
+
 namespace shell {
 
-// The number of characters of a UTF-8 text (a byte that does not continue a sequence starts one).
-inline std::size_t contaCaracteres(std::string_view texto) {
-    std::size_t n = 0;
-    for (unsigned char c : texto)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
+// The number of characters of a UTF-8 text.
+inline std::size_t contaCaracteres(std::string_view texto) { return db::utf8::length(texto); }
 
 // The first `maximo` characters of a UTF-8 text, whole.
 inline std::string primeirosCaracteres(std::string_view texto, std::size_t maximo) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < texto.size(); ++i) {
-        if ((static_cast<unsigned char>(texto[i]) & 0xC0) == 0x80) continue;
-        if (n == maximo) return std::string(texto.substr(0, i));
-        ++n;
-    }
-    return std::string(texto);
+    return std::string(db::utf8::prefix(texto, maximo));
 }
 
 // The text cut or padded with `enchimento` to exactly `largura` characters.

@@ -10,6 +10,7 @@
 #include "platform/data/FormatFloat.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/data/RowStore.h"
+#include "platform/db/Utf8.h"
 
 namespace data {
 
@@ -200,11 +201,8 @@ void Field::CheckFits(const Variant& v) const {
   const Variant c = Coerce(v);
   if (c.IsNull()) return;
   if (type_ == FieldType::String || type_ == FieldType::Memo) {
-    // Characters, not bytes: a UTF-8 continuation byte is no character of its own.
-    const std::string s = c.AsString();
-    long chars = 0;
-    for (unsigned char b : s)
-      if ((b & 0xC0) != 0x80) ++chars;
+    // Characters, not bytes.
+    const long chars = static_cast<long>(db::utf8::length(c.AsString()));
     if (chars > limit_)
       throw ConversionError("O texto tem " + std::to_string(chars) + " caracteres; cabem no máximo " +
                             std::to_string(limit_) + " para o campo '" + name_ + "'");

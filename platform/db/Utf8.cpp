@@ -18,6 +18,16 @@ size_t length(std::string_view s) {
   return n;
 }
 
+std::string_view prefix(std::string_view s, size_t characters) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
+    if (n == characters) return s.substr(0, i);
+    ++n;
+  }
+  return s;
+}
+
 namespace {
 // ASCII and the Latin-1 letters (U+00C0..U+00FE without the multiplication and division signs).
 std::string change(std::string_view s, bool toUpper) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/db/Utf8.h"
 #include "platform/ui/Captions.h"
 #include "platform/ui/Form.h"
 
@@ -26,20 +27,12 @@ std::string recase(const std::string& s, bool upper) {
     return out;
 }
 
-// Characters of a UTF-8 text (continuation bytes belong to the character before them).
-long characters(const std::string& s) {
-    long n = 0;
-    for (unsigned char b : s)
-        if ((b & 0xC0) != 0x80) ++n;
-    return n;
-}
+// Characters of a UTF-8 text.
+long characters(const std::string& s) { return static_cast<long>(db::utf8::length(s)); }
 
 // The first `max` characters of a UTF-8 text.
 std::string firstCharacters(const std::string& s, long max) {
-    long n = 0;
-    for (size_t i = 0; i < s.size(); ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && n++ == max) return s.substr(0, i);
-    return s;
+    return std::string(db::utf8::prefix(s, static_cast<size_t>(max)));
 }
 }  // namespace
 

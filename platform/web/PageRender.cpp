@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "platform/db/Utf8.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Captions.h"
 #include "platform/ui/DBLookupComboBox.h"
@@ -39,11 +40,7 @@ bool placed(const ui::Control& c) {
 std::string px(int v) { return std::to_string(v) + "px"; }
 
 // Characters (UTF-8 code points) of a text.
-std::size_t columns(const std::string& text) {
-    std::size_t n = 0;
-    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-    return n;
-}
+std::size_t columns(const std::string& text) { return db::utf8::length(text); }
 
 // Controls that paint a background of their own even in the button face colour.
 bool paintsBackground(const ui::Control& c) {
