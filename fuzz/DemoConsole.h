@@ -6,6 +6,7 @@
 #include "database/Database.h"
 #include "database/demo/DemoData.h"
 #include "fuzz/FuzzInput.h"
+#include "module/ConexaoFireDAC.h"
 #include "module/Exports.h"
 #include "module/Modulo.h"
 #include "platform/data/Errors.h"
@@ -16,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -54,12 +56,17 @@ public:
   // A fresh copy of the demo database, open as the host's session with its session rows written.
   db::Session& fresh() {
     namespace fs = std::filesystem;
+    // Every connection on the last input's copy is closed first, the module's own second session
+    // among them: one left open keeps that copy's write-ahead log, which SQLite would then replay
+    // onto the next copy made under the same name, carrying one input's rows into the next.
+    module::FechaConexaoFireDAC();
     session_.reset();
-    for (const char* suffix : {"", "-seq"}) {
+    for (const char* suffix : {"", "-wal", "-shm", "-seq", "-seq-wal", "-seq-shm"}) {
       std::error_code ec;
       fs::remove(work_ + suffix, ec);
-      if (fs::exists(demo_ + suffix)) fs::copy_file(demo_ + suffix, work_ + suffix, fs::copy_options::overwrite_existing);
     }
+    for (const char* suffix : {"", "-seq"})
+      if (fs::exists(demo_ + suffix)) fs::copy_file(demo_ + suffix, work_ + suffix, fs::copy_options::overwrite_existing);
     session_ = std::make_unique<db::Session>(work_);
     session_->execute(
         "INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*SERVER NAME', :A, 1),"
@@ -79,6 +86,8 @@ public:
       DBSync(nullptr, session_->handle(), nullptr);
       Refusals<ui::AgentFailure, data::EAbort>::run("console", [] { Ex_F_Nota_Entrada_Novo(nullptr, true); });
     }
+    // ZV_FUZZ_SHOW=1 prints what the console showed, to read a finding's run again.
+    if (const char* show = std::getenv("ZV_FUZZ_SHOW"); show && *show == '1') std::fputs(out.str().c_str(), stderr);
     return out.str();
   }
 

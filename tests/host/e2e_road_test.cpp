@@ -270,3 +270,85 @@ TEST(EstradaNotaEntrada, EveryFieldTypedIntoOnTheRoadIsNamedByALabel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Invoice 7701's first title, a new modality paid through Bradesco (CNAB 240) as a slip of another
+// bank (Itaú), `texto` typed into the slip's entry as its bar code (cut on Enter) or its line (cut on
+// leaving the entry), and the modality, the title and the invoice saved.
+std::string modalidade(const std::string& texto, bool codigoBarras, const std::string& respostas = "") {
+    return std::string("type Word_Search 7701\n"
+                       "press btnLocaliza\n"
+                       "pick grd_NotasEntrada 1\n"
+                       "press B_Altera\n"
+                       "tab TabSheetCusto\n"
+                       "press b_modifica_vencimento\n"
+                       "tab TabSheet4\n"
+                       "press SpeedButton1\n"
+                       "type DBEdit2 237\n"
+                       "key Tab\n"
+                       "type DBCBFormaLancamentoBradesco \"Pagamento de Títulos de Outros Bancos\"\n"
+                       "type dbtCodBancoFornBradesco 341\n"
+                       "key Tab\n") +
+           (codigoBarras ? "type rgTipoLayoutBradesco \"Código de Barras\"\n" : "type rgTipoLayoutBradesco \"Linha Digitável\"\n") +
+           "type edtCodBarBradesco \"" + texto + "\"\n" + (codigoBarras ? "key Enter\n" : "key Tab\n") + respostas +
+           "press B_Grava\n"
+           "press B_Grava\n"
+           "press B_Grava\n"
+           "close\n"
+           "press B_Sair\n";
+}
+
+// Two sessions of the host one after the other in one process, each on a fresh copy of the demo
+// database: what the first one cut from a slip must not reach the second one's modality.
+TEST(EstradaNotaEntrada, ASecondSessionStoresNothingOfTheSlipTheFirstOneCut) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string modelo = (pasta.caminho / "modelo.db").string();
+    {
+        bool nova = false;
+        auto s = database::openOrCreate(modelo, {}, &nova);
+        database::loadDemoData(*s);
+        database::loadDemoRoad(*s);
+    }
+    database::registerRoutines();
+    module::IniciaModulo();
+    auto sessao = [&](const std::string& nome, const std::string& roteiro) {
+        const std::string arquivo = (pasta.caminho / (nome + ".db")).string();
+        for (const char* sufixo : {"", "-seq"})
+            if (std::filesystem::exists(modelo + sufixo)) std::filesystem::copy_file(modelo + sufixo, arquivo + sufixo);
+        auto host = std::make_unique<db::Session>(arquivo);
+        host->execute("INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*SERVER NAME', :A, 1),"
+                      " ('*BDE*USER NAME', USER, 2), ('*BDE*DEFAULT COMPANY', '1', 3), ('*BDE*LANGUAGE', '0', 4)",
+                      {{"A", arquivo}});
+        std::istringstream entrada(roteiro);
+        std::ostringstream saida;
+        {
+            ui::ConsoleAgent agente(entrada, saida);
+            DBSync(nullptr, host->handle(), nullptr);
+            try {
+                Ex_F_Nota_Entrada_Novo(nullptr, true);
+            } catch (const std::exception&) {
+                // the console's end of script while a screen waits
+            }
+        }
+        return std::make_pair(std::move(host), saida.str());
+    };
+    // An Itaú slip of 16.250,00 due on factor 1694, read as its bar code.
+    auto [primeira, saida1] = sessao("primeira", modalidade("34193169400016250001091234567811234123456000", true));
+    EXPECT_EQ(primeira->scalar("SELECT MAX(FATOR_VENCIMENTO) FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE").asString(), "1694")
+        << saida1;
+    primeira.reset();
+    // Then a line of junk, in a session of its own.
+    auto [segunda, saida2] = sessao(
+        "segunda", modalidade("3411.09\xef" + std::string(21, '\xff') + "123 \xcd\xc4" "56791.091", false));
+    const auto m = segunda->query("SELECT FATOR_VENCIMENTO, VALOR_DOCUMENTO FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE");
+    for (const auto& l : m.rows) {
+        EXPECT_NE(l[0].asString(), "1694") << "the first session's due factor\n" << saida2;
+        EXPECT_NE(l[1].asDouble(), 16250) << "the first session's value";
+    }
+    segunda.reset();
+    module::EncerraModulo();
+    module::DescarregaModulo();
+}
+
+}  // namespace
