@@ -110,26 +110,38 @@ void defineInteiro(data::Query& q, const char* nome, int valor) {
     if (data::Param* p = q.GetParams().FindParam(nome)) p->SetAsInteger(valor);
 }
 
-// Runs one look-up. The callers rely on getting a result whatever happens: an error is reported to the
-// application's handler (the error dialog, or the log of a batch that installed its own) and the result
-// is the no-rule one.
+// Runs one look-up on the query kept for its statement: opened again with the new values, it runs the
+// statement it prepared and keeps the fields it laid out, where a new query would parse, prepare and lay
+// out the long text at every item. The callers rely on getting a result whatever happens: an error is
+// reported to the application's handler (the error dialog, or the log of a batch that installed its own)
+// and the result is the no-rule one.
 template <class Liga>
-TRetornaRegra executa(const std::string& sql, Liga&& liga) {
+TRetornaRegra executa(data::Query& q, Liga&& liga) {
     try {
-        auto q = std::make_unique<data::Query>("Q_Regra");
-        q->SQL().SetText(sql);
-        liga(*q);
-        q->Open();
-        if (q->IsEmpty()) return {data::Variant(0)};
+        q.Close();
+        liga(q);
+        q.Open();
         TRetornaRegra regra;
-        regra.reserve(static_cast<std::size_t>(q->FieldCount()));
-        for (int i = 0; i < q->FieldCount(); ++i) regra.push_back(q->Fields(i).Value());
+        if (q.IsEmpty()) {
+            regra.emplace_back(0);
+        } else {
+            regra.reserve(static_cast<std::size_t>(q.FieldCount()));
+            for (int i = 0; i < q.FieldCount(); ++i) regra.push_back(q.Fields(i).Value());
+        }
+        q.Close();
         return regra;
     } catch (const std::exception& e) {
+        q.Close();
         ui::application().HandleException(nullptr, e);
     }
     return {data::Variant(0)};
 }
+
+// The query of one look-up's statement, one per thread, on "Data_Base" as it is registered at each open.
+struct Consulta {
+    explicit Consulta(const std::string& sql) : q("Q_Regra") { q.SQL().SetText(sql); }
+    data::Query q;
+};
 
 }  // namespace
 
@@ -170,7 +182,8 @@ data::Variant inicioImpostoEntradaAuto() {
 TRetornaRegra buscaRegraImpostoIcms(int Categoria, const std::string& UfOrigem, const std::string& UfDestino,
                                     int NaturezaEstabelecimento, int Enquadramento, int IdClassificacaoFiscal,
                                     data::DateTime DataEntrada) {
-    return executa(SqlRegraIcms(), [&](data::Query& q) {
+    thread_local Consulta c(SqlRegraIcms());
+    return executa(c.q, [&](data::Query& q) {
         defineInteiro(q, "sequencial_categoria_entrada", Categoria);
         q.ParamByName("uf_origem").SetAsString(UfOrigem);
         q.ParamByName("uf_destino").SetAsString(UfDestino);
@@ -182,7 +195,8 @@ TRetornaRegra buscaRegraImpostoIcms(int Categoria, const std::string& UfOrigem, 
 }
 
 TRetornaRegra buscaRegraImpostoIpi(int Categoria, int IdClassificacaoFiscal, int IdEntidade, data::DateTime DataEntrada) {
-    return executa(SqlRegraIpi(), [&](data::Query& q) {
+    thread_local Consulta c(SqlRegraIpi());
+    return executa(c.q, [&](data::Query& q) {
         defineInteiro(q, "sequencial_categoria_entrada", Categoria);
         defineInteiro(q, "id_classificacao_fiscal", IdClassificacaoFiscal);
         defineInteiro(q, "id_entidade", IdEntidade);
@@ -192,7 +206,8 @@ TRetornaRegra buscaRegraImpostoIpi(int Categoria, int IdClassificacaoFiscal, int
 
 TRetornaRegra buscaRegraImpostoPisCofins(int Categoria, int IdClassificacaoFiscal, int Enquadramento, int IdEntidade,
                                          data::DateTime DataEntrada) {
-    return executa(SqlRegraPisCofins(), [&](data::Query& q) {
+    thread_local Consulta c(SqlRegraPisCofins());
+    return executa(c.q, [&](data::Query& q) {
         defineInteiro(q, "sequencial_categoria_entrada", Categoria);
         defineInteiro(q, "id_classificacao_fiscal", IdClassificacaoFiscal);
         defineInteiro(q, "enquadramento_estabelecimento", Enquadramento);

@@ -206,6 +206,12 @@ struct Query::Prepared {
   db::Statement statement;
   std::vector<int> paramIndex;                  // per statement parameter: its place in params_, -1 none
   std::shared_ptr<const ResultLayout> layout;  // once opened
+  // What an open works with, kept so that opening again allocates nothing for it: each column's type
+  // and way of loading, the columns no declaration types, and the engine's cells of the row read.
+  std::vector<FieldType> types;
+  std::vector<Load> loads;
+  std::vector<int> untyped;
+  std::vector<db::RowCell> cells;
 };
 
 void Query::SqlChanged() {
@@ -288,9 +294,12 @@ void Query::OpenCursor() {
   layout_ = prepared.layout;
   const size_t n = layout_->columns.size();
   DefineFields(layout_);
-  std::vector<int> untyped;
-  std::vector<FieldType> types(n);
-  std::vector<Load> loads(n);
+  std::vector<int>& untyped = prepared.untyped;
+  std::vector<FieldType>& types = prepared.types;
+  std::vector<Load>& loads = prepared.loads;
+  untyped.clear();
+  types.resize(n);
+  loads.resize(n);
   const std::vector<db::Column>& columns = st.columns();
   for (size_t i = 0; i < n; ++i) {
     types[i] = LoadType(i);
@@ -298,7 +307,8 @@ void Query::OpenCursor() {
     if (types[i] == FieldType::Unknown) untyped.push_back(static_cast<int>(i));
   }
   RowStore& store = LoadedRows();
-  std::vector<db::RowCell> cells(std::max(n, static_cast<size_t>(st.columnCount())));
+  std::vector<db::RowCell>& cells = prepared.cells;
+  cells.resize(std::max(n, static_cast<size_t>(st.columnCount())));
   for (; more; more = st.next()) {
     const auto [row, in] = AddLoadedRowToWrite();
     st.readRow(cells.data());

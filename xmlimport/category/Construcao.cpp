@@ -28,10 +28,9 @@ Construcao::Construcao(TF_Mapeamento& tela, double categoria)
 // ---- row fields ------------------------------------------------------------------------------
 
 data::Field* Construcao::campo(const char* nome) const {
-    for (const CampoAchado& c : campos_)
-        if (c.endereco == nome && c.nome == nome) return c.campo;
+    if (const auto it = campos_.find(nome); it != campos_.end() && it->second.nome == nome) return it->second.campo;
     data::Field* f = d_.FindField(nome);
-    campos_.push_back({nome, nome, f});
+    campos_[nome] = {nome, f};
     return f;
 }
 

@@ -3,6 +3,7 @@
 // what one run shares.
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/data/MemTable.h"
@@ -62,11 +63,10 @@ private:
     // Every row writes the same fields, named by the same texts: each is found in the table once per
     // building (by the text's address first, its letters confirming it).
     struct CampoAchado {
-        const char* endereco;
         std::string nome;
         data::Field* campo;
     };
-    mutable std::vector<CampoAchado> campos_;
+    mutable std::unordered_map<const char*, CampoAchado> campos_;
 };
 
 }  // namespace xmlimport::category

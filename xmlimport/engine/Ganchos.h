@@ -4,6 +4,7 @@
 // the save) are named hooks: the screen binds each event to the hook registered under its handler's
 // name for its profile, and a name with no hook does nothing. The parts of the import register theirs
 // from the area's entry; tests register fakes.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -45,5 +46,16 @@ inline constexpr const char* kLigaTitulos = "LigaTitulos";
 void RegistraGancho(Perfil perfil, const std::string& nome, Gancho gancho);
 const Gancho* BuscaGancho(Perfil perfil, const std::string& nome);
 void RemoveGanchos();
+
+// The hook of one handler name, kept by the event that fires it: looked up again only after a hook was
+// registered or removed, not at every field of every row.
+class GanchoLembrado {
+public:
+    const Gancho* Busca(Perfil perfil, const std::string& nome);
+
+private:
+    std::uint64_t geracao_ = 0;  // of the hooks when looked up; 0: never
+    const Gancho* gancho_ = nullptr;
+};
 
 }  // namespace xmlimport::engine

@@ -103,13 +103,15 @@ void TF_Mapeamento::criaTabelas() {
             for (const EventoNomeado& e : c.eventos) {
                 const std::string nome = e.tratador;
                 if (std::string(e.evento) == "OnChange") {
-                    f.OnChange = [this, nome](data::Field& campo) { Dispara(nome, &campo, &campo.GetDataSet()); };
+                    f.OnChange = [this, nome, lembrado = GanchoLembrado()](data::Field& campo) mutable {
+                        Dispara(nome, lembrado, &campo, &campo.GetDataSet());
+                    };
                 } else {
                     // The item grid's checks wait for the end of the load.
                     const bool itens = std::string(def.nome) == "RxMemoryData";
-                    f.OnValidate = [this, nome, itens](data::Field& campo) {
+                    f.OnValidate = [this, nome, itens, lembrado = GanchoLembrado()](data::Field& campo) mutable {
                         if (itens && !Confere) return;
-                        Dispara(nome, &campo, &campo.GetDataSet());
+                        Dispara(nome, lembrado, &campo, &campo.GetDataSet());
                     };
                 }
             }
@@ -143,9 +145,9 @@ void TF_Mapeamento::ligaEventosTabela(data::MemTable& t, const TabelaMemoria& de
     const bool itens = std::string(def.nome) == "RxMemoryData";
     for (const EventoNomeado& e : def.eventos) {
         const std::string evento = e.evento, nome = e.tratador;
-        auto dispara = [this, nome](data::DataSet& d) { Dispara(nome, nullptr, &d); };
+        auto dispara = [this, nome, lembrado = GanchoLembrado()](data::DataSet& d) mutable { Dispara(nome, lembrado, nullptr, &d); };
         if (evento == "AfterOpen") {
-            t.AfterOpen = [this, itens, dispara](data::DataSet& d) {
+            t.AfterOpen = [this, itens, dispara](data::DataSet& d) mutable {
                 if (itens && perfil_.formatosAliquotas) {
                     d.FieldByName("AliquotaIcms").DisplayFormat = ",00.00";
                     d.FieldByName("AliquotaIPI").DisplayFormat = ",00.00";
@@ -155,14 +157,14 @@ void TF_Mapeamento::ligaEventosTabela(data::MemTable& t, const TabelaMemoria& de
                 dispara(d);
             };
         } else if (evento == "OnNewRecord") {
-            t.OnNewRecord = [this, itens, dispara](data::DataSet& d) {
+            t.OnNewRecord = [this, itens, dispara](data::DataSet& d) mutable {
                 if (itens && perfil_.aliquotasIniciais)
                     for (const char* c : {"AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST"})
                         d.FieldByName(c).SetAsFloat(0);
                 dispara(d);
             };
         } else if (evento == "AfterScroll") {
-            t.AfterScroll = [this, itens, dispara](data::DataSet& d) {
+            t.AfterScroll = [this, itens, dispara](data::DataSet& d) mutable {
                 if (itens) mostraDistribuicao();
                 dispara(d);
             };
@@ -374,6 +376,13 @@ bool TF_Mapeamento::Dispara(const std::string& nome, data::Field* campo, data::D
     const Gancho* g = BuscaGancho(perfil_.perfil, nome);
     if (!g) return false;
     (*g)(EventoMapeamento{*this, campo, tabela, coluna, validacao});
+    return true;
+}
+
+bool TF_Mapeamento::Dispara(const std::string& nome, GanchoLembrado& lembrado, data::Field* campo, data::DataSet* tabela) {
+    const Gancho* g = lembrado.Busca(perfil_.perfil, nome);
+    if (!g) return false;
+    (*g)(EventoMapeamento{*this, campo, tabela});
     return true;
 }
 

@@ -165,6 +165,8 @@ public:
     // Runs the hook registered under a handler's name for this profile; false when there is none.
     bool Dispara(const std::string& nome, data::Field* campo = nullptr, data::DataSet* tabela = nullptr,
                  const ui::GridColumn* coluna = nullptr, ui::CellValidation* validacao = nullptr);
+    // The same for an event that keeps the hook it found.
+    bool Dispara(const std::string& nome, GanchoLembrado& lembrado, data::Field* campo, data::DataSet* tabela);
     // The distribution rows of the current item row's material, shown while the row is applied directly.
     void mostraDistribuicao();
 

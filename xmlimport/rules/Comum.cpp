@@ -35,8 +35,9 @@ void Informa(TF_Mapeamento& tela, const std::string& texto, const std::string& c
 
 int ColunaDe(const TF_Mapeamento& tela, const char* campo) {
     const auto& cols = tela.cxGrid1->Columns;
+    const std::string_view nome(campo);
     for (std::size_t i = 0; i < cols.size(); ++i)
-        if (cols[i].FieldName == campo) return int(i);
+        if (cols[i].FieldName == nome) return int(i);
     return -1;
 }
 
