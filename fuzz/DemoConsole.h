@@ -35,7 +35,6 @@ public:
     folder_ = ::mkdtemp(model.data());
     sys::setTempFolder(folder_ + "/");
     demo_ = folder_ + "/demo.db";
-    work_ = folder_ + "/work.db";
     {
       bool created = false;
       auto s = database::openOrCreate(demo_, {}, &created);
@@ -56,17 +55,19 @@ public:
   // A fresh copy of the demo database, open as the host's session with its session rows written.
   db::Session& fresh() {
     namespace fs = std::filesystem;
-    // Every connection on the last input's copy is closed first, the module's own second session
-    // among them: one left open keeps that copy's write-ahead log, which SQLite would then replay
-    // onto the next copy made under the same name, carrying one input's rows into the next.
+    // The last input's copy is let go and each input gets a copy under a name of its own. A connection
+    // still open on the old copy (the module's own second session, a statement the module keeps
+    // prepared) keeps that copy's write-ahead log, and SQLite would replay it onto a new copy made
+    // under the same name, carrying one input's rows into the next.
     module::FechaConexaoFireDAC();
     session_.reset();
     for (const char* suffix : {"", "-wal", "-shm", "-seq", "-seq-wal", "-seq-shm"}) {
       std::error_code ec;
-      fs::remove(work_ + suffix, ec);
+      if (!work_.empty()) fs::remove(work_ + suffix, ec);
     }
+    work_ = folder_ + "/work-" + std::to_string(++copies_) + ".db";
     for (const char* suffix : {"", "-seq"})
-      if (fs::exists(demo_ + suffix)) fs::copy_file(demo_ + suffix, work_ + suffix, fs::copy_options::overwrite_existing);
+      if (fs::exists(demo_ + suffix)) fs::copy_file(demo_ + suffix, work_ + suffix);
     session_ = std::make_unique<db::Session>(work_);
     session_->execute(
         "INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*SERVER NAME', :A, 1),"
@@ -95,6 +96,7 @@ public:
 
 private:
   std::string folder_, demo_, work_;
+  unsigned long copies_ = 0;
   std::unique_ptr<db::Session> session_;
 };
 
