@@ -1,8 +1,9 @@
 // Building the item rows of an NF-e 4.00 on the current mapping screen in manual mode, every item
 // with its learned pairs (supplier product, CFOP, ICMS, IPI and PIS/COFINS codes) and its own material
 // completed from the register, against the statements that building runs, straight on the session, in
-// the same run, with the item's values read straight out of the same document with libxml2; 99 and
-// 990 items show whether the building stays linear. A row's statements are those of its supplier
+// the same run, with the item's values read straight out of the same document with libxml2 and each
+// row kept in memory with what its statements returned, as the grid keeps it; 99 and 990 items show
+// whether the building stays linear. A row's statements are those of its supplier
 // product and of its material (the link, the material's name and entry unit, its factor, its stock
 // room by the material and then by the stock, the unit's conversion, the direct application); the
 // category's pairs and the checks of the codes and of the CFOP's direction ask the same of every row
@@ -16,7 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "bench/Iterations.h"
 #include "database/Fixture.h"
@@ -149,27 +152,52 @@ std::string texto(xmlNode* pai, const char* nome) {
 
 double numero(xmlNode* pai, const char* nome) { return std::strtod(texto(pai, nome).c_str(), nullptr); }
 
+// A row as a program of its own would keep it for a grid: the item's texts and figures, the codes the
+// pairs give and what the material's statements return.
+struct Linha {
+    std::string produtoDe, descricao, unidade, cfopDe, icmsDe, ipiDe, cofinsDe;
+    double quantidade = 0, unitario = 0, valor = 0, frete = 0, desconto = 0, outras = 0, liquido = 0;
+    double baseIcms = 0, aliquotaIcms = 0, valorIcms = 0;
+    double basePis = 0, aliquotaPis = 0, valorPis = 0, baseCofins = 0, aliquotaCofins = 0, valorCofins = 0;
+    std::string produtoPara, descricaoPara, unidadeEstoque, unidadeMaterial, cfopPara, icmsPara, ipiPara, cofinsPara;
+    double fator = 0, almoxarifado = 0, aplicacaoDireta = 0;
+};
+
 // What a row reads of its item: the product's texts and figures and each tax group's code and figures.
-void leItem(xmlNode* det) {
+void leItem(xmlNode* det, Linha& l) {
     xmlNode* prod = filho(det, "prod");
     xmlNode* imposto = filho(det, "imposto");
-    benchmark::DoNotOptimize(texto(prod, "cProd"));
-    benchmark::DoNotOptimize(texto(prod, "xProd"));
-    benchmark::DoNotOptimize(texto(prod, "CFOP"));
-    benchmark::DoNotOptimize(texto(prod, "uCom"));
-    for (const char* n : {"qCom", "vUnCom", "vProd", "vFrete", "vDesc", "vOutro"}) benchmark::DoNotOptimize(numero(prod, n));
+    l.produtoDe = texto(prod, "cProd");
+    l.descricao = texto(prod, "xProd");
+    l.cfopDe = texto(prod, "CFOP");
+    l.unidade = texto(prod, "uCom");
+    l.quantidade = numero(prod, "qCom");
+    l.unitario = numero(prod, "vUnCom");
+    l.valor = numero(prod, "vProd");
+    l.frete = numero(prod, "vFrete");
+    l.desconto = numero(prod, "vDesc");
+    l.outras = numero(prod, "vOutro");
+    l.liquido = l.valor - l.desconto + l.outras;
     xmlNode* icms = filho(filho(imposto, "ICMS"), nullptr);
-    benchmark::DoNotOptimize(texto(icms, "orig") + texto(icms, "CST"));
-    for (const char* n : {"vBC", "pICMS", "vICMS"}) benchmark::DoNotOptimize(numero(icms, n));
-    benchmark::DoNotOptimize(texto(filho(filho(imposto, "IPI"), nullptr), "CST"));
-    for (const char* grupo : {"PIS", "COFINS"}) {
-        xmlNode* g = filho(filho(imposto, grupo), nullptr);
-        benchmark::DoNotOptimize(texto(g, "CST"));
-        for (const char* n : {"vBC", "pPIS", "vPIS", "pCOFINS", "vCOFINS"}) benchmark::DoNotOptimize(numero(g, n));
-    }
+    l.icmsDe = texto(icms, "orig") + texto(icms, "CST");
+    l.baseIcms = numero(icms, "vBC");
+    l.aliquotaIcms = numero(icms, "pICMS");
+    l.valorIcms = numero(icms, "vICMS");
+    l.ipiDe = texto(filho(filho(imposto, "IPI"), nullptr), "CST");
+    xmlNode* pis = filho(filho(imposto, "PIS"), nullptr);
+    l.cofinsDe = texto(pis, "CST");
+    l.basePis = numero(pis, "vBC");
+    l.aliquotaPis = numero(pis, "pPIS");
+    l.valorPis = numero(pis, "vPIS");
+    xmlNode* cofins = filho(filho(imposto, "COFINS"), nullptr);
+    benchmark::DoNotOptimize(texto(cofins, "CST"));
+    l.baseCofins = numero(cofins, "vBC");
+    l.aliquotaCofins = numero(cofins, "pCOFINS");
+    l.valorCofins = numero(cofins, "vCOFINS");
 }
 
-// The statements of the building, each run straight on the session, and the items read with libxml2.
+// The statements of the building, each run straight on the session, the items read with libxml2 and
+// each row kept with what the statements gave it, as the grid keeps its rows.
 void ConsultasDiretas(benchmark::State& state) {
     Base& b = base();
     db::Session& s = b.t.session();
@@ -178,15 +206,18 @@ void ConsultasDiretas(benchmark::State& state) {
     const std::string documento = nfe(itens);
     xmlDocPtr doc = xmlReadMemory(documento.data(), int(documento.size()), nullptr, "UTF-8", XML_PARSE_NONET);
     xmlNode* infNFe = filho(filho(xmlDocGetRootElement(doc), "NFe"), "infNFe");
+    std::vector<Linha> linhas;
     for (auto _ : state) {
+        linhas.clear();
         // What every row asks alike: the category's pairs and whether the codes and the CFOP hold.
         benchmark::DoNotOptimize(s.scalar("SELECT INFORMAR_QTDE_AUX_MOV_ESTOQUE FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA\n"
                                           "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :S",
                                           {{"S", "3"}}));
-        benchmark::DoNotOptimize(BuscaParCfop("6102", 3));
-        benchmark::DoNotOptimize(BuscaParIcms("000", "000", 3));
-        benchmark::DoNotOptimize(BuscaParIpi("53", "53", 3));
-        benchmark::DoNotOptimize(BuscaParPisCofins("01", "01", 3, 1));
+        const std::string cfopPara = BuscaParCfop("6102", 3).value_or("");
+        const std::string icmsPara = BuscaParIcms("000", "000", 3).value_or("");
+        const std::string ipiPara = BuscaParIpi("53", "53", 3).value_or("");
+        const std::optional<ParPisCofins> pisCofins = BuscaParPisCofins("01", "01", 3, 1);
+        const std::string cofinsPara = pisCofins ? pisCofins->para : "";
         benchmark::DoNotOptimize(s.query("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA"
                                          " WHERE CODIGO_SITUACAO_TRIBUTARIA = :C",
                                          {{"C", "000"}}));
@@ -205,21 +236,42 @@ void ConsultasDiretas(benchmark::State& state) {
         // What each row reads and asks of its own product and material.
         xmlNode* det = filho(infNFe, "det");
         for (int i = 0; i < itens; ++i, det = det->next) {
-            leItem(det);
-            const std::string material = std::to_string(1000 + i);
-            benchmark::DoNotOptimize(BuscaMaterialFornecedor(kCnpj, "P" + std::to_string(i)));
+            Linha& l = linhas.emplace_back();
+            leItem(det, l);
+            l.cfopPara = cfopPara;
+            l.icmsPara = icmsPara;
+            l.ipiPara = ipiPara;
+            l.cofinsPara = cofinsPara;
+            const std::optional<MaterialFornecedor> par = BuscaMaterialFornecedor(kCnpj, l.produtoDe);
+            if (!par) continue;
+            l.produtoPara = par->codigoMaterial;
             using namespace xmlimport::material;
-            benchmark::DoNotOptimize(s.query(kMaterialUnidade, {{"CODIGO_MATERIAL", material}, {"UNIDADE_MEDIDA_XML", "UN"}}));
+            const db::ResultSet cadastro =
+                s.query(kMaterialUnidade, {{"CODIGO_MATERIAL", l.produtoPara}, {"UNIDADE_MEDIDA_XML", l.unidade}});
+            if (cadastro.empty()) continue;
+            l.descricaoPara = cadastro.at(0, "NOME").asString();
+            l.unidadeEstoque = cadastro.at(0, "UNIDADE_MEDIDA_PRINCIPAL").asString();
+            l.unidadeMaterial = cadastro.at(0, "CODIGO_UNIDADE_MEDIDA").asString();
             benchmark::DoNotOptimize(
-                s.query(kConversaoCadastrada, {{"CODIGO_MATERIAL", material}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}}));
-            benchmark::DoNotOptimize(s.query(kFatorConversao, {{"CODIGO_MATERIAL", material}, {"CODIGO_UNIDADE_MEDIDA", "UN"}}));
-            benchmark::DoNotOptimize(s.query(AlmoxarifadoProprio(kVAlmoxarifado),
-                                             {{"CODIGO_MATERIAL", material}, {"CODIGO_EMPRESA", 1}}));
-            benchmark::DoNotOptimize(s.query(kAlmoxarifadoDoEstoque, {{"CODIGO_MATERIAL", material}, {"CODIGO_EMPRESA", 1}}));
+                s.query(kConversaoCadastrada, {{"CODIGO_MATERIAL", l.produtoPara}, {"UNIDADE_MEDIDA_CONVERSAO", l.unidade}}));
+            const db::ResultSet fator =
+                s.query(kFatorConversao, {{"CODIGO_MATERIAL", l.produtoPara}, {"CODIGO_UNIDADE_MEDIDA", l.unidadeMaterial}});
+            if (!fator.empty()) l.fator = fator.rows.front().front().asDouble();
+            const db::ResultSet proprio = s.query(AlmoxarifadoProprio(kVAlmoxarifado),
+                                                  {{"CODIGO_MATERIAL", l.produtoPara}, {"CODIGO_EMPRESA", 1}});
+            const db::ResultSet estoque =
+                s.query(kAlmoxarifadoDoEstoque, {{"CODIGO_MATERIAL", l.produtoPara}, {"CODIGO_EMPRESA", 1}});
+            const db::ResultSet& destino = proprio.empty() ? estoque : proprio;
+            if (!destino.empty()) {
+                l.almoxarifado = destino.at(0, "CODIGO_ALMOXARIFADO").asDouble();
+                l.aplicacaoDireta = destino.at(0, "APLICACAO_DIRETA").asDouble();
+            }
             benchmark::DoNotOptimize(s.query(kAplicacaoDireta, {{"CODIGO_MATERIAL", 1000.0 + i}}));
         }
+        benchmark::DoNotOptimize(linhas.data());
     }
     xmlFreeDoc(doc);
+    if (int(linhas.size()) != itens || linhas.back().descricaoPara.empty()) state.SkipWithError("rows missing");
     state.SetItemsProcessed(state.iterations() * itens);
 }
 

@@ -4,10 +4,12 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/data/MemTable.h"
 #include "xmlimport/category/Leitores.h"
+#include "xmlimport/category/Pares.h"
 #include "xmlimport/category/PerfilCategoria.h"
 #include "xmlimport/engine/TF_Mapeamento.h"
 
@@ -67,6 +69,28 @@ private:
         data::Field* campo;
     };
     mutable std::unordered_map<const char*, CampoAchado> campos_;
+    // The learned pairs asked with the values of the row before give its answer: the fill's look-ups
+    // answer alike while it runs, and a document's items mostly share their codes.
+    template <class Chave, class Resposta>
+    class Lembrado {
+    public:
+        template <class Busca>
+        const Resposta& operator()(const Chave& chave, Busca&& busca) {
+            if (!chave_ || *chave_ != chave) {
+                resposta_ = busca();
+                chave_ = chave;
+            }
+            return resposta_;
+        }
+
+    private:
+        std::optional<Chave> chave_;
+        Resposta resposta_{};
+    };
+    using Codigos = std::pair<std::string, std::string>;
+    Lembrado<std::string, std::optional<std::string>> parCfop_;
+    Lembrado<Codigos, std::optional<std::string>> parIcms_, parIpi_;
+    Lembrado<std::pair<Codigos, double>, std::optional<ParPisCofins>> parPisCofins_;
 };
 
 }  // namespace xmlimport::category

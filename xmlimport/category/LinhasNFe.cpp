@@ -89,7 +89,8 @@ void Construcao::linhaNFe(const BoundNode& det) {
     }
 
     // ICMS and the CFOP.
-    const std::optional<std::string> cfopPara = automatico_ ? std::nullopt : BuscaParCfop(cfopDe, categoria_);
+    const std::optional<std::string> cfopPara =
+        automatico_ ? std::nullopt : parCfop_(cfopDe, [&] { return BuscaParCfop(cfopDe, categoria_); });
     const ImpostoLido icms = LeIcmsNFe(filho(imposto, "ICMS"), p_.valorIcms40, p_.reducoes);
     const std::string icmsDe = semMenosUm(icms.cst);
     texto("IcmsDe", icmsDe);
@@ -104,7 +105,8 @@ void Construcao::linhaNFe(const BoundNode& det) {
         mostraBotaoRegras(true);
     } else {
         para("CfopPara", cfopPara.value_or(""));
-        para("IcmsPara", BuscaParIcms(icms.cst, icmsDe, categoria_).value_or(""));
+        para("IcmsPara", parIcms_({icms.cst, icmsDe}, [&] { return BuscaParIcms(icms.cst, icmsDe, categoria_); })
+                             .value_or(""));
         mostraBotaoRegras(false);
     }
 
@@ -115,7 +117,8 @@ void Construcao::linhaNFe(const BoundNode& det) {
     if (automatico_) {
         regra(Tributo::Ipi, true);
     } else {
-        std::optional<std::string> ipiPara = BuscaParIpi(ipi.cst, ipiDe, categoria_);
+        std::optional<std::string> ipiPara =
+            parIpi_({ipi.cst, ipiDe}, [&] { return BuscaParIpi(ipi.cst, ipiDe, categoria_); });
         // An item without an IPI code of a known supplier product takes the code of its latest entry.
         if (p_.ipiUltimaEntrada && ipi.cst.empty() && material)
             if (auto ultima = BuscaIpiUltimaEntrada(material->codigoFornecedor, material->codigoMaterial,
@@ -135,8 +138,9 @@ void Construcao::linhaNFe(const BoundNode& det) {
         grava();
         return;
     }
-    const std::optional<ParPisCofins> par = BuscaParPisCofins(
-        cofins.cst, cofinsDe, categoria_, p_.aliquotasPadrao ? orders::EmpresaTela(tela_) : 0);
+    const double empresa = p_.aliquotasPadrao ? orders::EmpresaTela(tela_) : 0;
+    const std::optional<ParPisCofins> par = parPisCofins_(
+        {{cofins.cst, cofinsDe}, empresa}, [&] { return BuscaParPisCofins(cofins.cst, cofinsDe, categoria_, empresa); });
     para("CofinsPara", par ? par->para : "");
     // The figures come after the code, so that what the document and the category give stands over
     // the rates the code's cell rules put in.
