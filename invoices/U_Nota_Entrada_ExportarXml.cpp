@@ -7,8 +7,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "invoices/CriaControle.h"
 #include "invoices/MarcacaoLinhas.h"
@@ -93,16 +95,26 @@ std::optional<fs::path> pastaDoCnpj(const std::string& cgc) {
     throw std::runtime_error("Não foi possível " + acao + " \"" + caminho.string() + "\": " + ::strerror(erro));
 }
 
-// Written beside the final name and renamed into place, so a failure never leaves half a document
-// under the name a reader would take for the invoice's XML.
-void gravaInteiro(const fs::path& arquivo, const std::string& conteudo) {
+// Written beside the final name and renamed into place, so a failed write never leaves half a
+// document under the name a reader would take for the invoice's XML. Not flushed to the disk file by
+// file, as the original's copy of the stored text never was: the database keeps the documents, and
+// a flush of each one cost the export most of its time. A folder that is no folder when the file is
+// made (removed while the export ran) goes through `refazPasta` once, which makes it again or says why
+// it cannot.
+void gravaInteiro(const fs::path& arquivo, std::string_view conteudo, const std::function<void()>& refazPasta) {
     static unsigned contador = 0;
     fs::path temporario;
     int fd = -1;
+    bool refeita = false;
     for (int tentativa = 0; fd < 0 && tentativa < 100; ++tentativa) {
         temporario = arquivo.parent_path() /
                      ("." + arquivo.filename().string() + "." + std::to_string(::getpid()) + "." + std::to_string(++contador) + ".tmp");
         fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno == ENOENT || errno == ENOTDIR) && !refeita) {
+            refeita = true;
+            refazPasta();
+            continue;
+        }
         if (fd < 0 && errno != EEXIST) falhaArquivo("gravar o arquivo", arquivo, errno);
     }
     if (fd < 0) falhaArquivo("gravar o arquivo", arquivo, EEXIST);
@@ -113,7 +125,6 @@ void gravaInteiro(const fs::path& arquivo, const std::string& conteudo) {
         if (n < 0 && errno != EINTR) erro = errno;
         if (n > 0) feito += std::size_t(n);
     }
-    if (erro == 0 && ::fsync(fd) != 0) erro = errno;
     if (::close(fd) != 0 && erro == 0) erro = errno;
     if (erro == 0 && ::rename(temporario.c_str(), arquivo.c_str()) != 0) erro = errno;
     if (erro != 0) {
@@ -122,23 +133,56 @@ void gravaInteiro(const fs::path& arquivo, const std::string& conteudo) {
     }
 }
 
-// One invoice's XML into base/CGC/yyyy-mm/NF<key>.xml; a file already there stays as it is.
-void exportaNota(const std::string& base, const std::string& cgc, data::DataSet& nota) {
-    const std::string chave = nota.FieldByName("CHAVE").AsString();
-    const std::optional<fs::path> pastaCnpj = pastaDoCnpj(cgc);
-    if (!pastaCnpj)
-        throw std::runtime_error("O CNPJ da empresa \"" + cgc + "\" não pode ser usado como nome de pasta. Exportação interrompida.");
-    if (!nomeSimples(chave))
-        throw std::runtime_error("A chave de acesso \"" + chave + "\" da nota " + nota.FieldByName("NOTA_ENTRADA").AsString() +
-                                 " não pode ser usada como nome de arquivo. Exportação interrompida.");
-    const fs::path pasta = fs::path(base) / *pastaCnpj / data::FormatDateTime("yyyy-mm", nota.FieldByName("DATA_ENTRADA").AsDateTime());
+void criaPasta(const fs::path& pasta) {
     std::error_code ec;
     fs::create_directories(pasta, ec);
     if (ec) falhaArquivo("criar a pasta", pasta, ec.value());
-    const fs::path arquivo = pasta / ("NF" + chave + ".xml");
-    if (fs::symlink_status(arquivo, ec).type() != fs::file_type::not_found) return;
-    gravaInteiro(arquivo, nota.FieldByName("DOWNLOAD").AsString());
 }
+
+// One export's writing of the ticked invoices' XML into base/CGC/yyyy-mm/NF<key>.xml, a file already
+// there left as it is. The company's folder is worked out at the first ticked invoice and the month
+// folder made when it changes: the rows come in entry-date order, so most share the last one's.
+class GravacaoXml {
+public:
+    GravacaoXml(std::string base, std::string cgc) : base_(std::move(base)), cgc_(std::move(cgc)) {}
+
+    void exporta(data::DataSet& nota) {
+        const std::string chave = nota.FieldByName("CHAVE").AsString();
+        const fs::path& empresa = pastaDaEmpresa();
+        if (!nomeSimples(chave))
+            throw std::runtime_error("A chave de acesso \"" + chave + "\" da nota " + nota.FieldByName("NOTA_ENTRADA").AsString() +
+                                     " não pode ser usada como nome de arquivo. Exportação interrompida.");
+        const fs::path pasta = empresa / data::FormatDateTime("yyyy-mm", nota.FieldByName("DATA_ENTRADA").AsDateTime());
+        if (pasta != pastaFeita_) {
+            criaPasta(pasta);
+            pastaFeita_ = pasta;
+        }
+        const fs::path arquivo = pasta / ("NF" + chave + ".xml");
+        std::error_code ec;
+        if (fs::symlink_status(arquivo, ec).type() != fs::file_type::not_found) return;
+        // The stored text as the dataset holds it, not copied first when it is a text already.
+        const data::Field& xml = nota.FieldByName("DOWNLOAD");
+        const std::string* texto = xml.Value().StringPtr();
+        const std::string copia = texto ? std::string() : xml.AsString();
+        gravaInteiro(arquivo, texto ? std::string_view(*texto) : std::string_view(copia), [&] { criaPasta(pasta); });
+    }
+
+private:
+    const fs::path& pastaDaEmpresa() {
+        if (!empresa_) {
+            const std::optional<fs::path> cnpj = pastaDoCnpj(cgc_);
+            if (!cnpj)
+                throw std::runtime_error("O CNPJ da empresa \"" + cgc_ +
+                                         "\" não pode ser usado como nome de pasta. Exportação interrompida.");
+            empresa_ = fs::path(base_) / *cnpj;
+        }
+        return *empresa_;
+    }
+
+    std::string base_, cgc_;
+    std::optional<fs::path> empresa_;
+    fs::path pastaFeita_;  // the month folder made (or found there) last
+};
 
 double dia(const ui::DateEdit& e) { return std::floor(e.Date().value_or(0)); }
 
@@ -282,10 +326,10 @@ void TF_Nota_Entrada_ExportarXml::B_GravaClick(ui::Component*) {
     if (ui::MessageDlg("Deseja exportar o arquivo XML das Notas selecionadas?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) !=
         ui::mrYes)
         return;
-    const std::string cgc = EmpresaEscolhida("CGC").AsString();
+    GravacaoXml gravacao(base, EmpresaEscolhida("CGC").AsString());
     auto& q = Q_Nota_Entrada;
     PercorreLinhas(q, [&] {
-        if (q.FieldByName("CHECK").AsString() == "1") exportaNota(base, cgc, q);
+        if (q.FieldByName("CHECK").AsString() == "1") gravacao.exporta(q);
         MarcaLinha(q, "CHECK", 0);
     });
     ui::MessageDlgCaption("Informação", "Arquivos exportados com sucesso no caminho \"" + base + "\"!", ui::mtInformation,

@@ -3,8 +3,11 @@
 
 Arguments: the pairs table, the folder of the run's JSON files (one per program), and "true" for a
 smoke run (times printed, no ratio judged). A benchmark that times its own counterpart inside each
-iteration carries the ratio as its counter "razao" and is printed with it. Exits 1 when a paired benchmark or its counterpart did not
-run, so that a renamed benchmark does not silently lose its ratio.
+iteration carries the ratio as its counter "razao" and is printed with it: against the counterpart
+the table names for it (its time is then its own part of each iteration, the ratio that part over
+the counterpart's part of the same iterations), else as "its own counterpart". Exits 1 when a paired
+benchmark or its counterpart did not run, so that a renamed benchmark does not silently lose its
+ratio.
 """
 import json
 import pathlib
@@ -66,10 +69,15 @@ def main():
         print(f"{program}:" + (f" (medians of {medians} interleaved repetitions)" if medians else ""))
         wanted = pairs.get(program, {})
         seen = set()
+        width = max([48] + [len(n) for n in order])
         for full in order:
             base, args = split_name(full)
-            line = f"  {full:<48} {times[full] * 1e3:12.3f} ms"
-            if base in wanted:
+            line = f"  {full:<{width}} {times[full] * 1e3:12.3f} ms"
+            if base in wanted and full in own:
+                # Timed side by side within each iteration: that ratio, not the medians'.
+                line += f"   {own[full]:6.2f}x {wanted[base]}, timed in each iteration"
+                seen.add(base)
+            elif base in wanted:
                 other = wanted[base] + args
                 if other not in times:
                     other = wanted[base]

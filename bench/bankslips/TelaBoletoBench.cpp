@@ -91,23 +91,29 @@ void BM_PreenchimentoBoletos(benchmark::State& st) {
 }
 BENCHMARK(BM_PreenchimentoBoletos)->Unit(benchmark::kMillisecond);
 
-// Both in turn within each iteration, so that a busy machine slows them alike; the counter is the
-// screen's time over the query's.
+// Both in turn within each iteration, so that a busy machine slows them alike. The time is the
+// screen's part alone; the counter "razao" is its time over the query's in the same iterations, which
+// scripts/bench prints against BM_ConsultaBoletos (bench/pairs.tsv).
 void BM_PreenchimentoSobreConsulta(benchmark::State& st) {
     Banco& b = banco();
-    double so = 0, tudo = 0;
+    double consultaSo = 0, telaSo = 0;
     for (auto _ : st) {
         auto t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(consulta(b));
         auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(tela(b));
         auto t2 = std::chrono::steady_clock::now();
-        so += std::chrono::duration<double>(t1 - t0).count();
-        tudo += std::chrono::duration<double>(t2 - t1).count();
+        const double parteTela = std::chrono::duration<double>(t2 - t1).count();
+        consultaSo += std::chrono::duration<double>(t1 - t0).count();
+        telaSo += parteTela;
+        st.SetIterationTime(parteTela);
     }
-    st.counters["razao"] = so > 0 ? tudo / so : 0;
+    st.counters["razao"] = consultaSo > 0 ? telaSo / consultaSo : 0;
 }
-BENCHMARK(BM_PreenchimentoSobreConsulta)->Unit(benchmark::kMillisecond)->Iterations(zv_bench::iterations(5));
+BENCHMARK(BM_PreenchimentoSobreConsulta)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(zv_bench::iterations(5));
 
 }  // namespace
 

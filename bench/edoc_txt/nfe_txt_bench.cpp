@@ -98,23 +98,29 @@ void BM_ExportacaoES(benchmark::State& st) {
 }
 BENCHMARK(BM_ExportacaoES)->Unit(benchmark::kMillisecond);
 
-// Both in turn within each iteration, so that a busy machine slows them alike; the counter is the
-// export's time over the queries' time.
+// Both in turn within each iteration, so that a busy machine slows them alike. The time is the
+// export's part alone; the counter "razao" is its time over the queries' in the same iterations, which
+// scripts/bench prints against BM_ConsultasES (bench/pairs.tsv).
 void BM_ExportacaoSobreConsultas(benchmark::State& st) {
     db::Session& s = banco();
-    double so = 0, tudo = 0;
+    double consultasSo = 0, exportacaoSo = 0;
     for (auto _ : st) {
         auto t0 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(consultas(s));
         auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(exportacao(s));
         auto t2 = std::chrono::steady_clock::now();
-        so += std::chrono::duration<double>(t1 - t0).count();
-        tudo += std::chrono::duration<double>(t2 - t1).count();
+        const double parteExportacao = std::chrono::duration<double>(t2 - t1).count();
+        consultasSo += std::chrono::duration<double>(t1 - t0).count();
+        exportacaoSo += parteExportacao;
+        st.SetIterationTime(parteExportacao);
     }
-    st.counters["razao"] = so > 0 ? tudo / so : 0;
+    st.counters["razao"] = consultasSo > 0 ? exportacaoSo / consultasSo : 0;
 }
-BENCHMARK(BM_ExportacaoSobreConsultas)->Unit(benchmark::kMillisecond)->Iterations(zv_bench::iterations(10));
+BENCHMARK(BM_ExportacaoSobreConsultas)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(zv_bench::iterations(10));
 
 void BM_LeituraES(benchmark::State& st) {
     db::Session& s = banco();

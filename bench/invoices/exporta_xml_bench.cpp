@@ -1,7 +1,9 @@
-// The XML export of the list: 5,000 stored documents of about 20 KB each written into the folder tree
-// by the dialog, against writing the same bytes into the same tree with plain file writes in the same
-// run. The counter "razao" is the dialog's time over the plain writes'.
+// The XML export of the list: 5,000 stored documents of about 20 KB each, read by the dialog's query,
+// ticked and written into the folder tree by the dialog (BM_ExportaXml), against the same statement
+// with the same values stepped straight on SQLite, each row's XML written with plain file writes into
+// the same tree (BM_ExportaXmlCru): their ratio is what the dialog adds (bench/pairs.tsv).
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -18,7 +20,9 @@
 #include "database/demo/DemoData.h"
 #include "invoices/U_Nota_Entrada_ExportarXml.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/data/DbValues.h"
 #include "platform/data/FormatSettings.h"
+#include "platform/db/Rewrite.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedAgent.h"
@@ -47,8 +51,13 @@ struct Base {
     fs::path pasta;
     database::TestDatabase t;
     invoices::TF_Nota_Entrada_Novo* lista = nullptr;
-    std::vector<std::pair<fs::path, std::string>> arquivos;  // what the export writes, for the plain writes
     double dia = 0;
+    // The dialog's statement as SQLite runs it, with the values the dialog binds, and per row of its
+    // result the file the export writes it to, for the plain writes.
+    std::string texto;
+    std::vector<db::Value> valores;
+    int colunaXml = -1;
+    std::vector<fs::path> arquivos;
 
     Base() {
         std::string modelo = (fs::temp_directory_path() / "zv-bench-exporta-XXXXXX").string();
@@ -75,12 +84,64 @@ struct Base {
             const std::string x = documento(k);
             s.execute("INSERT INTO KORVA_FIS.MDE_XMLNFE (ID_MDE_XMLNFE, CHAVE, ARQUIVO_XML) VALUES (:I, :K, :X)",
                       {{"I", 500000 + i}, {"K", k}, {"X", x}});
-            const std::string mes = data::FormatDateTime("yyyy-mm", data::DateTime{entrada});
-            arquivos.emplace_back(pasta / "plano" / kCnpj / mes / ("NF" + k + ".xml"), x);
         }
         s.commit();
         lista = ui::createForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
         lista->Show();
+        mesmaConsulta();
+    }
+
+    // The text and values the dialog's query opens with, and the rows it reads, in its order.
+    void mesmaConsulta() {
+        auto* d = abreDialogo();
+        d->AtualizaDados();
+        data::Query& q = d->Q_Nota_Entrada;
+        auto r = db::sql::rewrite(q.SQL().Text());
+        texto = r->text;
+        for (const std::string& nome : r->params) {
+            const data::Param& p = q.ParamByName(nome);
+            valores.push_back(data::ToDbValue(p.Value(), p.DataType));
+        }
+        for (q.First(); !q.Eof(); q.Next()) {
+            const std::string mes = data::FormatDateTime("yyyy-mm", q.FieldByName("DATA_ENTRADA").AsDateTime());
+            arquivos.push_back(pasta / "plano" / kCnpj / mes / ("NF" + q.FieldByName("CHAVE").AsString() + ".xml"));
+        }
+        d->Free();
+        sqlite3_stmt* st = prepara();
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            if (std::string(sqlite3_column_name(st, c)) == "DOWNLOAD") colunaXml = c;
+        sqlite3_finalize(st);
+        if (colunaXml < 0 || arquivos.size() != std::size_t(kDocumentos)) throw std::runtime_error("consulta do diálogo inesperada");
+    }
+
+    invoices::TF_Nota_Entrada_ExportarXml* abreDialogo() {
+        auto* d = ui::createForm<invoices::TF_Nota_Entrada_ExportarXml>(lista);
+        d->EmpresaLista = database::kDemoCompany;
+        d->DataInicialEd->SetDate(dia - 1);
+        d->DataFinalEd->SetDate(dia + 400);
+        return d;
+    }
+
+    sqlite3_stmt* prepara() {
+        sqlite3* h = t.session().handle();
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(h, texto.c_str(), int(texto.size()), &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(h));
+        for (std::size_t i = 0; i < valores.size(); ++i) {
+            const db::Value& v = valores[i];
+            const int n = int(i + 1);
+            switch (v.type()) {
+                case db::ValueType::Null: sqlite3_bind_null(st, n); break;
+                case db::ValueType::Integer: sqlite3_bind_int64(st, n, v.asInt()); break;
+                case db::ValueType::Text: {
+                    const std::string t = v.asString();
+                    sqlite3_bind_text(st, n, t.c_str(), int(t.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                default: sqlite3_bind_double(st, n, v.asDouble()); break;
+            }
+        }
+        return st;
     }
     ~Base() {
         if (lista) lista->Free();
@@ -91,6 +152,13 @@ struct Base {
 
 std::unique_ptr<Base> base;
 
+// What a run left in its tree, counted after its time is taken: both sides write every document.
+void confereArquivos(const fs::path& raiz) {
+    std::size_t n = 0;
+    for (const auto& e : fs::recursive_directory_iterator(raiz)) n += e.is_regular_file();
+    if (n != std::size_t(kDocumentos)) throw std::runtime_error("arquivos escritos: " + std::to_string(n));
+}
+
 Base& prepara() {
     if (!base) {
         ui::application().SetOnException([](ui::Component*, const std::exception& e) { throw std::runtime_error(e.what()); });
@@ -99,55 +167,74 @@ Base& prepara() {
     return *base;
 }
 
+// The dialog as a user runs it: opened on the period (its query read), every row ticked, exported.
 double exportaPeloDialogo(Base& b) {
     fs::remove_all(b.pasta / "base");
     fs::create_directories(b.pasta / "base");
     ui::ScriptedAgent agente;
-    auto* d = ui::createForm<invoices::TF_Nota_Entrada_ExportarXml>(b.lista);
-    d->EmpresaLista = database::kDemoCompany;
-    d->DataInicialEd->SetDate(b.dia - 1);
-    d->DataFinalEd->SetDate(b.dia + 400);
-    d->AtualizaDados();
-    d->Show();
-    if (d->Q_Nota_Entrada.RecordCount() != kDocumentos) throw std::runtime_error("documentos fora do período");
-    d->b_SelecionarTodosClick(nullptr);
+    auto* d = b.abreDialogo();
     agente.expectMessage(ui::mtConfirmation, "Deseja exportar o arquivo XML das Notas selecionadas?", {ui::mrYes, ui::mrNo}, ui::mrYes)
         .expectMessage(ui::mtInformation, "Arquivos exportados com sucesso no caminho \"" + (b.pasta / "base").string() + "\"!",
                        {ui::mrOk}, ui::mrOk, "Informação");
     const auto inicio = std::chrono::steady_clock::now();
+    d->AtualizaDados();
+    d->Show();
+    d->b_SelecionarTodosClick(nullptr);
     ui::user::press(*d, "B_Grava");
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    if (d->Q_Nota_Entrada.RecordCount() != kDocumentos) throw std::runtime_error("documentos fora do período");
     if (!agente.done()) throw std::runtime_error("a exportação não terminou");
     d->Free();
+    confereArquivos(b.pasta / "base");
     return s;
 }
 
-double escreveDireto(Base& b) {
+// The floor: the same statement stepped straight, every column of every row read, and each row's XML
+// written with plain file writes into the same tree.
+double exportaCru(Base& b) {
     fs::remove_all(b.pasta / "plano");
     const auto inicio = std::chrono::steady_clock::now();
-    for (const auto& [arquivo, texto] : b.arquivos) {
+    sqlite3_stmt* st = b.prepara();
+    const int colunas = sqlite3_column_count(st);
+    std::size_t linha = 0;
+    long long lidos = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < colunas; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+                case SQLITE_INTEGER: lidos += sqlite3_column_int64(st, c) != 0; break;
+                case SQLITE_FLOAT: lidos += sqlite3_column_double(st, c) != 0; break;
+                case SQLITE_TEXT: lidos += sqlite3_column_bytes(st, c); break;
+                default: break;
+            }
+        }
+        const fs::path& arquivo = b.arquivos.at(linha++);
         if (!fs::exists(arquivo.parent_path())) fs::create_directories(arquivo.parent_path());
         if (fs::exists(arquivo)) continue;
+        const char* xml = reinterpret_cast<const char*>(sqlite3_column_text(st, b.colunaXml));
         std::ofstream out(arquivo, std::ios::binary);
-        out.write(texto.data(), std::streamsize(texto.size()));
+        out.write(xml, std::streamsize(sqlite3_column_bytes(st, b.colunaXml)));
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    sqlite3_finalize(st);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    benchmark::DoNotOptimize(lidos);
+    if (linha != b.arquivos.size()) throw std::runtime_error("linhas fora do período");
+    confereArquivos(b.pasta / "plano");
+    return s;
 }
 
 void BM_ExportaXml(benchmark::State& state) {
     Base& b = prepara();
-    double dialogo = 0, direto = 0;
-    for (auto _ : state) {
-        const double t1 = exportaPeloDialogo(b);
-        const double t2 = escreveDireto(b);
-        dialogo += t1;
-        direto += t2;
-        state.SetIterationTime(t1);
-    }
-    state.counters["razao"] = direto > 0 ? dialogo / direto : 0;
+    for (auto _ : state) state.SetIterationTime(exportaPeloDialogo(b));
     state.counters["documentos"] = kDocumentos;
 }
 BENCHMARK(BM_ExportaXml)->UseManualTime()->Iterations(zv_bench::iterations(3))->Unit(benchmark::kMillisecond);
+
+void BM_ExportaXmlCru(benchmark::State& state) {
+    Base& b = prepara();
+    for (auto _ : state) state.SetIterationTime(exportaCru(b));
+    state.counters["documentos"] = kDocumentos;
+}
+BENCHMARK(BM_ExportaXmlCru)->UseManualTime()->Iterations(zv_bench::iterations(3))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "edoc/server/RetornoManager.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <string_view>
 
 #include "edoc/server/SituacaoDocumento.h"
@@ -17,60 +19,193 @@ std::string maiusculas(std::string texto) {
     return texto;
 }
 
-bool contem(const std::string& texto, const char* trecho) { return texto.find(trecho) != std::string::npos; }
+// Whether `texto` holds `trecho` (upper-case ASCII) once its ASCII letters are upper-cased: what
+// maiusculas(texto).find(trecho) finds, without the upper-cased copy.
+bool contemMaiusculo(std::string_view texto, std::string_view trecho) {
+    if (trecho.empty()) return true;
+    if (texto.size() < trecho.size()) return false;
+    const char primeiro = trecho.front();
+    const char minusculo = primeiro >= 'A' && primeiro <= 'Z' ? char(primeiro - 'A' + 'a') : primeiro;
+    for (std::size_t i = 0, ultimo = texto.size() - trecho.size(); i <= ultimo; ++i) {
+        if (texto[i] != primeiro && texto[i] != minusculo) continue;
+        std::size_t j = 1;
+        while (j < trecho.size() && maiuscula(texto[i + j]) == trecho[j]) ++j;
+        if (j == trecho.size()) return true;
+    }
+    return false;
+}
 
 bool emBranco(std::string_view texto) {
     return std::all_of(texto.begin(), texto.end(), [](unsigned char c) { return c <= ' '; });
 }
 
 // Where a field of a Campos list goes in the record; the kinds name the same field their own way.
-// Names of a Campos list compared as the server compares them, without regard to case.
-struct Nome {
-    const std::string& texto;
-    bool operator==(const char* outro) const {
-        std::size_t i = 0;
-        for (; i < texto.size() && outro[i]; ++i)
-            if (maiuscula(texto[i]) != outro[i]) return false;
-        return i == texto.size() && !outro[i];
-    }
+struct Destino {
+    std::string_view nome;  // upper-case
+    std::string edoc::TRetornoManager::*membro;
+    bool ehXml;  // the recipient XML, cut out of its field; not kept on the MDF-e tab
 };
 
-std::string* destinoDoCampo(TRetornoManager& r, const std::string& nome, Aba aba, bool& ehXml) {
-    const Nome n{nome};
-    ehXml = false;
-    if (n == "NPROTENVIO" || n == "NPROTOCOLO") return &r.protocolo;
-    if (n == "CHAVE" || n == "IDINTEGRACAO") return &r.chaveAcesso;
-    if (n == "CSTAT") return &r.codigoRetorno;
-    if (n == "XMOTIVO" || n == "MOTIVO") return &r.descricaoRetorno;
-    if (n == "SITUACAO") return &r.situacao;
-    if (n == "ENVEMAIL") return &r.eMailEnviado;
-    if (n == "EMAIL" || n == "EMAILTOMADOR") return &r.destinatariosEmail;
-    if (n == "DTCANCELAMENTO") return &r.dataCancelamento;
-    if (n == "DTAUTORIZACAO") return &r.dataAutorizacao;
-    if (n == "NNF" || n == "NUMERO" || n == "NCT" || n == "NMDF" || n == "NRPS") return &r.numero_documento;
-    if (n == "SERIE") return &r.serie_documento;
-    if (n == "NPROTCANC") return &r.protocoloCancelamento;
-    if (n == "DTENCERRAMENTO") return &r.dataEncerramento;
-    if (n == "NPROTENC") return &r.protocoloEncerramento;
-    if ((n == "XMLDESTINATARIO" || n == "XMLCTEAUTORIZADO") && aba != Aba::MDFe) {
-        ehXml = true;
-        return &r.xmlDestinatario;
-    }
+constexpr Destino kDestinos[] = {
+    {"NPROTENVIO", &TRetornoManager::protocolo, false},
+    {"NPROTOCOLO", &TRetornoManager::protocolo, false},
+    {"CHAVE", &TRetornoManager::chaveAcesso, false},
+    {"IDINTEGRACAO", &TRetornoManager::chaveAcesso, false},
+    {"CSTAT", &TRetornoManager::codigoRetorno, false},
+    {"XMOTIVO", &TRetornoManager::descricaoRetorno, false},
+    {"MOTIVO", &TRetornoManager::descricaoRetorno, false},
+    {"SITUACAO", &TRetornoManager::situacao, false},
+    {"ENVEMAIL", &TRetornoManager::eMailEnviado, false},
+    {"EMAIL", &TRetornoManager::destinatariosEmail, false},
+    {"EMAILTOMADOR", &TRetornoManager::destinatariosEmail, false},
+    {"DTCANCELAMENTO", &TRetornoManager::dataCancelamento, false},
+    {"DTAUTORIZACAO", &TRetornoManager::dataAutorizacao, false},
+    {"NNF", &TRetornoManager::numero_documento, false},
+    {"NUMERO", &TRetornoManager::numero_documento, false},
+    {"NCT", &TRetornoManager::numero_documento, false},
+    {"NMDF", &TRetornoManager::numero_documento, false},
+    {"NRPS", &TRetornoManager::numero_documento, false},
+    {"SERIE", &TRetornoManager::serie_documento, false},
+    {"NPROTCANC", &TRetornoManager::protocoloCancelamento, false},
+    {"DTENCERRAMENTO", &TRetornoManager::dataEncerramento, false},
+    {"NPROTENC", &TRetornoManager::protocoloEncerramento, false},
+    {"XMLDESTINATARIO", &TRetornoManager::xmlDestinatario, true},
+    {"XMLCTEAUTORIZADO", &TRetornoManager::xmlDestinatario, true},
+};
+
+constexpr std::size_t kMaiorNome = 16;
+
+// Names of a Campos list compared as the server compares them, without regard to case (ASCII
+// letters only: a name with any other letter matches none).
+const Destino* destinoDoNome(std::string_view nome) {
+    if (nome.size() > kMaiorNome) return nullptr;
+    char maior[kMaiorNome];
+    for (std::size_t i = 0; i < nome.size(); ++i) maior[i] = maiuscula(nome[i]);
+    const std::string_view chave(maior, nome.size());
+    for (const Destino& d : kDestinos)
+        if (d.nome == chave) return &d;
     return nullptr;
+}
+
+// Where each field of a Campos list goes on a tab: an index of kDestinos, or -1.
+std::vector<signed char> destinosDosCampos(const std::vector<std::string>& campos, Aba aba) {
+    static_assert(std::size(kDestinos) < 128);
+    std::vector<signed char> destinos;
+    destinos.reserve(campos.size());
+    for (const std::string& nome : campos) {
+        const Destino* d = destinoDoNome(nome);
+        destinos.push_back(!d || (d->ehXml && aba == Aba::MDFe) ? -1 : static_cast<signed char>(d - kDestinos));
+    }
+    return destinos;
+}
+
+// Bytes the replies are full of: XML markup, lower-case words, digits, blanks.
+constexpr bool comum(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' || c == '<' || c == '>' || c == '/' || c == '"' ||
+           c == '=';
+}
+
+// Where `trecho`, of two bytes or more, first lies in `texto` from `inicio`, as std::string_view::find
+// says. The lines carry whole XML documents, so the byte looked for first is the text's rarest (its
+// last byte that is not a common one) rather than its first: far fewer false starts over markup.
+std::size_t achaTrecho(std::string_view texto, std::string_view trecho, std::size_t inicio) {
+    const std::size_t n = trecho.size();
+    if (inicio > texto.size() || texto.size() - inicio < n) return std::string_view::npos;
+    std::size_t a = n - 1;
+    while (a > 0 && comum(trecho[a])) --a;
+    const char* const base = texto.data();
+    const char* p = base + inicio + a;
+    const char* const ultimo = base + texto.size() - n + a;
+    while (p <= ultimo) {
+        p = static_cast<const char*>(std::memchr(p, trecho[a], std::size_t(ultimo - p) + 1));
+        if (!p) break;
+        const char* const comeco = p - a;
+        std::size_t j = 0;
+        while (j < n && comeco[j] == trecho[j]) ++j;
+        if (j == n) return std::size_t(comeco - base);
+        ++p;
+    }
+    return std::string_view::npos;
+}
+
+// std::string_view::find, a one-byte text (the usual delimiter) straight through memchr.
+inline std::size_t acha(std::string_view texto, std::string_view trecho, std::size_t inicio = 0) {
+    if (trecho.size() == 1 && inicio < texto.size()) {
+        const void* p = std::memchr(texto.data() + inicio, trecho.front(), texto.size() - inicio);
+        return p ? std::size_t(static_cast<const char*>(p) - texto.data()) : std::string_view::npos;
+    }
+    if (trecho.empty()) return inicio <= texto.size() ? inicio : std::string_view::npos;
+    return achaTrecho(texto, trecho, inicio);
 }
 
 std::string_view corta(std::string_view campo, std::string_view tagFinal) {
     if (campo.size() <= 9) return {};
-    const auto fim = campo.find(tagFinal, 9);
+    const auto fim = acha(campo, tagFinal, 9);
     if (fim == std::string_view::npos) return {};
     return campo.substr(9, fim + tagFinal.size() - 9);
 }
 
+// The phrases of a reason that decide a state, as bits: which of them the reason holds once its
+// ASCII letters are upper-cased.
+constexpr unsigned kAutorizado = 1, kPosteriorADataHora = 2, kAindaNaAutoridade = 4;
+constexpr struct {
+    std::string_view frase;
+    unsigned bit;
+} kFrases[] = {
+    {"AUTORIZADO", kAutorizado},
+    {"POSTERIOR A DATA/HORA", kPosteriorADataHora},
+    {"INDEVIDO", kAindaNaAutoridade},
+    {"EXISTE CT-E JA AUTORIZADO", kAindaNaAutoridade},
+    {"LOTE EM PROCESSAMENTO", kAindaNaAutoridade},
+    {"DUPLICIDADE", kAindaNaAutoridade},
+};
+
+// Per byte, in either case, the phrase of kFrases that begins with it, plus one (their first letters
+// differ); and the shortest phrase, past which no phrase can begin.
+constexpr auto kPrimeiraLetra = [] {
+    std::array<unsigned char, 256> t{};
+    for (std::size_t k = 0; k < std::size(kFrases); ++k) {
+        const char c = kFrases[k].frase.front();
+        t[static_cast<unsigned char>(c)] = t[static_cast<unsigned char>(c - 'A' + 'a')] = static_cast<unsigned char>(k + 1);
+    }
+    return t;
+}();
+constexpr std::size_t kMenorFrase = [] {
+    std::size_t n = kFrases[0].frase.size();
+    for (const auto& f : kFrases) n = std::min(n, f.frase.size());
+    return n;
+}();
+static_assert(kMenorFrase >= 2);
+static_assert([] {
+    for (std::size_t k = 0; k < std::size(kFrases); ++k) {
+        const char c = kFrases[k].frase.front();
+        if (c < 'A' || c > 'Z' || kPrimeiraLetra[static_cast<unsigned char>(c)] != k + 1) return false;
+    }
+    return true;
+}(), "each phrase begins with an upper-case letter of its own");
+
+// One pass over the reason, however many phrases are looked for; a start is tried only where the
+// first two letters agree.
+unsigned frasesDoMotivo(std::string_view motivo) {
+    unsigned achadas = 0;
+    for (std::size_t i = 0; i + kMenorFrase <= motivo.size(); ++i) {
+        const unsigned k = kPrimeiraLetra[static_cast<unsigned char>(motivo[i])];
+        if (k == 0) continue;
+        const auto& [frase, bit] = kFrases[k - 1];
+        if (maiuscula(motivo[i + 1]) != frase[1] || motivo.size() - i < frase.size()) continue;
+        std::size_t j = 2;
+        while (j < frase.size() && maiuscula(motivo[i + j]) == frase[j]) ++j;
+        if (j == frase.size()) achadas |= bit;
+    }
+    return achadas;
+}
+
 }  // namespace
 
-bool validaExceptionSemRetornarExcecao(const std::string& retorno) {
-    return contem(maiusculas(retorno), "EXCEPTION");
-}
+LeituraRetorno::LeituraRetorno(std::string delimitador_, std::vector<std::string> campos_, Aba aba_)
+    : delimitador(std::move(delimitador_)), campos(std::move(campos_)), aba(aba_), destinos_(destinosDosCampos(campos, aba)) {}
+
+bool validaExceptionSemRetornarExcecao(const std::string& retorno) { return contemMaiusculo(retorno, "EXCEPTION"); }
 
 void validaException(const std::string& retorno, const std::string& delimitador) {
     if (!validaExceptionSemRetornarExcecao(retorno)) return;
@@ -89,8 +224,8 @@ std::string cortaXml(const std::string& campo, const std::string& tagFinal) {
 
 std::string situacaoManager(const TRetornoManager& r, Aba aba) {
     const std::string palavra = maiusculas(r.situacao);
-    const std::string m = maiusculas(r.descricaoRetorno);
-    const bool autorizadoOuEpec = contem(m, "AUTORIZADO") || r.EPEC;
+    const unsigned frases = frasesDoMotivo(r.descricaoRetorno);
+    const bool autorizadoOuEpec = (frases & kAutorizado) || r.EPEC;
     std::string estado = r.situacao;
     if (palavra == "ENCERRADA")
         estado = "E";
@@ -105,9 +240,7 @@ std::string situacaoManager(const TRetornoManager& r, Aba aba) {
     else if ((palavra == "REJEITADA" || palavra == "RECEBIDA") && autorizadoOuEpec)
         estado = "P";
     // Replies that say the document is still on its way at the authority, whatever the word.
-    if (contem(m, "INDEVIDO") || contem(m, "EXISTE CT-E JA AUTORIZADO") || contem(m, "LOTE EM PROCESSAMENTO") ||
-        contem(m, "DUPLICIDADE") || (contem(m, "POSTERIOR A DATA/HORA") && aba == Aba::MDFe))
-        estado = "P";
+    if ((frases & kAindaNaAutoridade) || ((frases & kPosteriorADataHora) && aba == Aba::MDFe)) estado = "P";
     return estado;
 }
 
@@ -128,14 +261,13 @@ void lerRetornoManager(const std::string& retorno, double id_documento, const Le
                        TRetornoManager& r) {
     try {
         r.id_documento = id_documento;
-        const bool linhaEpec = contem(retorno, " EPEC ");
         const std::string& d = leitura.delimitador;
         std::string_view resto = retorno;
         bool acabou = false;
         for (std::size_t i = 0; i < leitura.campos.size(); ++i) {
             std::string_view valor;
             if (!acabou) {
-                const auto p = d.empty() || i + 1 == leitura.campos.size() ? std::string_view::npos : resto.find(d);
+                const auto p = d.empty() || i + 1 == leitura.campos.size() ? std::string_view::npos : acha(resto, d);
                 if (p == std::string_view::npos) {
                     // The last field requested, or a short line: the rest of the line, and nothing
                     // for the fields after it.
@@ -146,17 +278,21 @@ void lerRetornoManager(const std::string& retorno, double id_documento, const Le
                     resto.remove_prefix(p + d.size());
                 }
             }
-            bool ehXml = false;
-            if (std::string* campo = destinoDoCampo(r, leitura.campos[i], leitura.aba, ehXml))
-                *campo = ehXml && emBranco(valor) ? std::string_view()
-                         : ehXml ? corta(valor, leitura.aba == Aba::CTe ? "</cteProc>" : "</nfeProc>")
-                                 : valor;
+            if (const int k = leitura.destinos_[i]; k >= 0) {
+                const Destino& destino = kDestinos[k];
+                const std::string_view texto = !destino.ehXml  ? valor
+                                               : emBranco(valor) ? std::string_view()
+                                                                 : corta(valor, leitura.aba == Aba::CTe ? "</cteProc>" : "</nfeProc>");
+                // Built whole and moved in: cheaper than assigning into the member's own buffer.
+                r.*destino.membro = std::string(texto);
+            }
         }
         const std::string& chave = r.chaveAcesso;
         r.digitoChaveAcesso = chave.empty() ? "" : chave.substr(chave.size() - 1);
         r.formaEmissao = chave.size() >= 35 ? chave.substr(34, 1) : "";
         r.modeloDocumento = chave.size() >= 22 ? chave.substr(20, 2) : "";
-        r.EPEC = r.modeloDocumento == "55" && (linhaEpec || r.formaEmissao == "4");
+        // The line is searched only when its answer counts: it may carry a whole document.
+        r.EPEC = r.modeloDocumento == "55" && (r.formaEmissao == "4" || acha(retorno, " EPEC ") != std::string_view::npos);
         r.situacao = leitura.politica ? leitura.politica(r, leitura.aba) : situacaoManager(r, leitura.aba);
         if (!r.situacao.empty())
             r.descricaoSituacao = leitura.aba == Aba::NFSe ? r.situacao

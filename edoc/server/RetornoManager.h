@@ -44,18 +44,25 @@ std::string situacaoManager(const TRetornoManager& retorno, Aba aba);
 // of the XML.
 std::vector<std::string> camposPosicionais(Aba aba);
 
+// How the lines of one request's replies are read. The delimiter, the fields and the tab are fixed
+// at construction: where each field goes in the record is worked out then, once for all the lines.
 struct LeituraRetorno {
     LeituraRetorno(std::string delimitador_, std::vector<std::string> campos_ = camposPosicionais(Aba::NFe),
-                   Aba aba_ = Aba::NFe)
-        : delimitador(std::move(delimitador_)), campos(std::move(campos_)), aba(aba_) {}
+                   Aba aba_ = Aba::NFe);
 
-    std::string delimitador;
+    const std::string delimitador;
     // The Campos list of the request, in reply order; names are compared without regard to case.
-    std::vector<std::string> campos;
-    Aba aba;
+    const std::vector<std::string> campos;
+    const Aba aba;
     PoliticaSituacao politica;  // empty: situacaoManager
     // The description of a state letter; empty: descricaoSituacaoNFe on "Data_Base".
     std::function<std::string(const std::string&)> descricao;
+
+private:
+    friend void lerRetornoManager(const std::string&, double, const LeituraRetorno&, TRetornoManager&);
+    // Per field of `campos`, the record's member it fills (an index of the reading's own table), or
+    // -1 for a field the record does not keep.
+    std::vector<signed char> destinos_;
 };
 
 // Fills `destino` from one reply line; an error on the way raises ErroManager with

@@ -269,3 +269,65 @@ TEST(EdocRetorno, AKindMayBringItsOwnStatePolicy) {
     EXPECT_EQ(lerRetornoManager("1|k|100|x|REJEITADA", 1, l).situacao, "D");
     EXPECT_EQ(lerRetornoManager("1|k|100|x|REJEITADA", 1, l).descricaoSituacao, "estado D");
 }
+
+// The reading looks its texts up by their rarest bytes and its field names up once per request:
+// names in any case, texts at either end of the line or field, false starts just before them.
+TEST(EdocRetorno, NamesAndTextsAreFoundWhereverTheyLie) {
+    auto le = [](const std::string& linha, const std::vector<std::string>& campos, const std::string& d = "|") {
+        LeituraRetorno l{d, campos};
+        l.descricao = [](const std::string& s) { return s; };
+        return lerRetornoManager(linha, 1, l);
+    };
+    const std::string key = chave("55", "1");
+    const edoc::TRetornoManager r = le("1352|" + key + "|31|Autorizado|autorizada|x|123456789<nfeProc/></nfeProc>",
+                                       {"NProtEnvio", "CHAVE", "nlote", "XMotivo", "Situacao", "xmldestinatario_e_mais", "XmlDestinatario"});
+    EXPECT_EQ(r.protocolo, "1352");
+    EXPECT_EQ(r.chaveAcesso, key);
+    EXPECT_EQ(r.codigoRetorno, "");
+    EXPECT_EQ(r.descricaoRetorno, "Autorizado");
+    EXPECT_EQ(r.situacao, "A");
+    EXPECT_EQ(r.xmlDestinatario, "<nfeProc/></nfeProc>");
+    // A delimiter of several bytes, one of them alone inside a field.
+    const edoc::TRetornoManager d = le("1352#|#a|b#|#100", {"nprotenvio", "xmotivo", "cstat"}, "#|#");
+    EXPECT_EQ(d.protocolo, "1352");
+    EXPECT_EQ(d.descricaoRetorno, "a|b");
+    EXPECT_EQ(d.codigoRetorno, "100");
+    // The XML ends at the first closing tag, past one that only begins like it.
+    const std::vector<std::string> soXml = {"chave", "xmldestinatario"};
+    EXPECT_EQ(le(key + "|123456789<nfeProc>P</nfeProcX></nfeProc><nfeProc></nfeProc>", soXml).xmlDestinatario,
+              "<nfeProc>P</nfeProcX></nfeProc>");
+    EXPECT_EQ(le(key + "|123456789<nfeProc></nfeProc", soXml).xmlDestinatario, "");
+    // " EPEC " anywhere in the line, its last bytes included; not a near miss; not asked of another model.
+    EXPECT_TRUE(le(key + "|123456789<nfeProc></nfeProc>  EPEC ", soXml).EPEC);
+    EXPECT_TRUE(le(" EPEC |" + key, {"xmotivo", "chave"}).EPEC);
+    EXPECT_FALSE(le(key + "|123456789<nfeProc></nfeProc> EPEC", soXml).EPEC);
+    EXPECT_FALSE(le(key + "|x EPEX EPE EPEC_", soXml).EPEC);
+    EXPECT_FALSE(le(chave("57", "1") + "| EPEC ", soXml).EPEC);
+    EXPECT_TRUE(le(chave("55", "4"), {"chave"}).EPEC);
+}
+
+TEST(EdocRetorno, TheReasonsPhrasesAreFoundInAnyCaseAndAnyPlace) {
+    auto estado = [](const std::string& situacao, const std::string& motivo, Aba aba = Aba::NFe) {
+        edoc::TRetornoManager r;
+        r.situacao = situacao;
+        r.descricaoRetorno = motivo;
+        return situacaoManager(r, aba);
+    };
+    EXPECT_EQ(estado("REJEITADA", "indevido"), "P");  // the shortest phrase, the whole reason
+    EXPECT_EQ(estado("REJEITADA", "Rejeicao: uso InDeViDo"), "P");
+    EXPECT_EQ(estado("REJEITADA", "Rejeicao: uso indevid"), "D");
+    EXPECT_EQ(estado("REJEITADA", "DUPLICIDAD DUPLICIDADE"), "P");
+    EXPECT_EQ(estado("REJEITADA", "DUPLICIDAD DUPLICIDAD"), "D");
+    EXPECT_EQ(estado("REJEITADA", "lote em processamentO"), "P");
+    EXPECT_EQ(estado("REJEITADA", "existe ct-e ja autorizado"), "P");
+    EXPECT_EQ(estado("RECEBIDA", "AUTORIZAD AUTORIZADO"), "P");
+    EXPECT_EQ(estado("RECEBIDA", "AUTORIZAD"), "RECEBIDA");
+    EXPECT_EQ(estado("Rejeitada", "Data POSTERIOR a data/hora", Aba::MDFe), "P");
+    EXPECT_EQ(estado("Rejeitada", "Data POSTERIOR a data/hora", Aba::NFe), "D");
+    EXPECT_EQ(estado("autorizada", std::string(300, 'a') + "duplicidade"), "P");  // longer than a reason's room
+    EXPECT_EQ(estado("CANCELADA", ""), "C");
+    EXPECT_TRUE(validaExceptionSemRetornarExcecao("OK|eXcEpTiOn|x"));
+    EXPECT_TRUE(validaExceptionSemRetornarExcecao("EEXCEPTION"));
+    EXPECT_FALSE(validaExceptionSemRetornarExcecao("EXCEPTIO"));
+    EXPECT_FALSE(validaExceptionSemRetornarExcecao(""));
+}

@@ -348,3 +348,36 @@ TEST(InvoicesExportaXml, OpenedFromTheListWithItsCompanyColoursAndFormats) {
     EXPECT_TRUE(e.c.agente.done());
     for (auto& x : e.c.erros) ADD_FAILURE() << x;
 }
+
+// The month folder is made once per export when the rows share it: one taken away while the export
+// runs is made again for the next invoice of the month, and a file in its place stops the export
+// with the folder's own error.
+TEST(InvoicesExportaXml, AMonthFolderGoneDuringTheExportIsMadeAgain) {
+    for (const bool arquivoNoLugar : {false, true}) {
+        Exportacao e;
+        auto& d = e.abre();
+        d.b_SelecionarTodosClick(nullptr);
+        const fs::path janeiro = e.base / kCnpj / "2024-01";
+        int gravadas = 0;
+        d.Q_Nota_Entrada.AfterPost = [&](data::DataSet&) {
+            if (++gravadas != 1) return;
+            fs::remove_all(janeiro);
+            if (arquivoNoLugar) std::ofstream(janeiro) << "não é pasta";
+        };
+        if (!arquivoNoLugar) {
+            e.exporta();
+            EXPECT_FALSE(fs::exists(e.arquivo(1, "2024-01")));
+            EXPECT_EQ(le(e.arquivo(3, "2024-01")), Exportacao::xml(e.chaves[3]));
+            EXPECT_EQ(le(e.arquivo(5, "2024-02")), Exportacao::xml(e.chaves[5]));
+            EXPECT_TRUE(e.c.erros.empty());
+        } else {
+            e.c.agente.expectMessage(ui::mtConfirmation, kPergunta, {mrYes, mrNo}, mrYes);
+            ui::user::press(d, "B_Grava");
+            EXPECT_TRUE(e.c.agente.done());
+            ASSERT_EQ(e.c.erros.size(), 1u);
+            EXPECT_EQ(e.c.erros[0].rfind("Não foi possível criar a pasta \"" + janeiro.string() + "\": ", 0), 0u) << e.c.erros[0];
+            EXPECT_FALSE(fs::exists(e.arquivo(5, "2024-02")));
+        }
+        EXPECT_EQ(d.Q_Nota_Entrada.State(), data::DataSetState::Browse);
+    }
+}
