@@ -97,8 +97,7 @@ std::optional<fs::path> pastaDoCnpj(const std::string& cgc) {
 
 // Written beside the final name and renamed into place, so a failed write never leaves half a
 // document under the name a reader would take for the invoice's XML. Not flushed to the disk file by
-// file, as the original's copy of the stored text never was: the database keeps the documents, and
-// a flush of each one cost the export most of its time. A folder that is no folder when the file is
+// file: the database keeps the documents, and a flush of each one cost the export most of its time. A folder that is no folder when the file is
 // made (removed while the export ran) goes through `refazPasta` once, which makes it again or says why
 // it cannot.
 void gravaInteiro(const fs::path& arquivo, std::string_view conteudo, const std::function<void()>& refazPasta) {
