@@ -128,9 +128,23 @@ void Session::Impl::release(Pool* pool, std::uint64_t generation, sqlite3_stmt* 
 
 std::size_t Session::pooledTexts() const { return impl_->cache.size(); }
 
+sqlite3_stmt* Session::Impl::ownStatement(const std::string& sqliteText) {
+  if (auto it = ownStatements.find(sqliteText); it != ownStatements.end()) return it->second;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v3(db, sqliteText.c_str(), int(sqliteText.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_finalize(st);
+    return nullptr;
+  }
+  ownStatements.emplace(sqliteText, st);
+  return st;
+}
+
 void Session::Impl::clearCache() {
   // Parked statements first: they give their engine statements back to the pools emptied below.
   for (auto& slot : recentTexts) slot.parked.reset();
+  for (auto& [text, st] : ownStatements) sqlite3_finalize(st);
+  ownStatements.clear();
   for (auto& [k, pool] : cache)
     for (auto* st : pool.idle) sqlite3_finalize(st);
   cache.clear();

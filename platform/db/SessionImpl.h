@@ -103,6 +103,12 @@ struct Session::Impl {
   int blockSavepoints = 0;
   bool blockOpenedTransaction = false;  // the outermost block's savepoint began the transaction
 
+  // Statements of the stand-in's own bookkeeping on this connection (a sequence's definition), by
+  // their SQLite text: prepared once, finalized with the statement cache, so that none outlives the
+  // schema it was prepared under nor keeps the connection from closing. Null when the text does not
+  // prepare (sqlite3_errmsg says why); each use leaves it reset (OwnStatementUse).
+  std::unordered_map<std::string, sqlite3_stmt*> ownStatements;
+  sqlite3_stmt* ownStatement(const std::string& sqliteText);
   // The text's pool, new when the cache had none (emptied first after a schema change).
   Pool& poolFor(const std::shared_ptr<const sql::Rewritten>& rw);
   sqlite3_stmt* acquire(const std::shared_ptr<const sql::Rewritten>& rw, Pool*& pool);
@@ -118,6 +124,23 @@ struct Session::Impl {
   void reapplySurviving(std::size_t mark);
   [[noreturn]] void fail(int rc, const sql::Rewritten& rw);
   void exec(const char* sql);
+};
+
+// One use of a kept statement: reset, its bindings let go, on every way out.
+class OwnStatementUse {
+ public:
+  explicit OwnStatementUse(sqlite3_stmt* st) : st_(st) {}
+  ~OwnStatementUse() {
+    if (!st_) return;
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+  }
+  OwnStatementUse(const OwnStatementUse&) = delete;
+  OwnStatementUse& operator=(const OwnStatementUse&) = delete;
+  sqlite3_stmt* get() const { return st_; }
+
+ private:
+  sqlite3_stmt* st_;
 };
 
 // SQL functions of the dialect (NVL, DECODE, TO_CHAR, ...) and of the session (SYSDATE, USER, ...).
