@@ -148,14 +148,20 @@ void RawFetch10k(benchmark::State& state) {
 }
 BENCHMARK(RawFetch10k)->Unit(benchmark::kMicrosecond);
 
-// Drawing numbers inside an open transaction on a database file: the session keeps each draw outside
-// the transaction (companion file); raw SQLite only advances the row inside it.
+// Drawing numbers inside an open transaction on a database file. As in Oracle a drawn number is not
+// undone by a rollback, so each draw is a write committed apart from the caller's transaction: the
+// session commits it on the companion file "<database>-seq" (WAL, synchronous=NORMAL), after reading
+// the sequence's row in the database. Its counterpart is that write alone on raw SQLite: a counter
+// row updated and committed on a file of its own, set up as the companion file is, while the
+// caller's transaction stays open on the database.
 struct SequenceFile {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zv_bench_seq_" + std::to_string(getpid()));
   std::string path;
+  std::string counter;
   SequenceFile() {
     std::filesystem::create_directories(dir);
     path = (dir / "empresa.db").string();
+    counter = (dir / "contador.db").string();
     db::Session s(path);
     db::applyDdl(s, "CREATE SEQUENCE KORVA_MAT.SQ_NOTA_ENTRADA START WITH 1 INCREMENT BY 1");
   }
@@ -176,24 +182,35 @@ void SessionNextvalOnFile(benchmark::State& state) {
 }
 BENCHMARK(SessionNextvalOnFile);
 
-void RawSequenceUpdateOnFile(benchmark::State& state) {
+void RawUpdateCommittedApart(benchmark::State& state) {
   db::Session s(sequenceFile().path);
-  sqlite3* db = s.handle();
+  s.startTransaction();
+  sqlite3* apart = nullptr;
+  sqlite3_open_v2(sequenceFile().counter.c_str(), &apart, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                  nullptr);
+  sqlite3_exec(apart,
+               "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+               "CREATE TABLE IF NOT EXISTS COUNTER (NAME TEXT PRIMARY KEY, LAST REAL NOT NULL); "
+               "INSERT OR IGNORE INTO COUNTER VALUES ('KORVA_MAT.SQ_NOTA_ENTRADA', 0)",
+               nullptr, nullptr, nullptr);
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v3(db,
-                     "UPDATE SEQUENCES SET LAST_NUMBER = LAST_NUMBER + INCREMENT_BY WHERE SEQUENCE_NAME = "
-                     "'KORVA_MAT.SQ_NOTA_ENTRADA' RETURNING LAST_NUMBER",
+  sqlite3_prepare_v3(apart, "UPDATE COUNTER SET LAST = LAST + 1 WHERE NAME = 'KORVA_MAT.SQ_NOTA_ENTRADA' RETURNING LAST",
                      -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   for (auto _ : state) {
+    // Its own transaction, committed when the statement runs to its end. Stepped past the returned
+    // row: a statement reset on its row commits without the WAL's automatic checkpoint (SQLite runs
+    // it when a step returns SQLITE_DONE), so its WAL would grow without end and never pay the
+    // checkpoints every committed write pays.
     sqlite3_step(st);
     benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+    sqlite3_step(st);
     sqlite3_reset(st);
   }
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_finalize(st);
+  sqlite3_close(apart);
+  s.commit();
 }
-BENCHMARK(RawSequenceUpdateOnFile);
+BENCHMARK(RawUpdateCommittedApart);
 
 }  // namespace
 

@@ -100,13 +100,15 @@ class Store {
   }
 
   Definition definition(const std::string& name, const std::string& schema) {
-    const std::string sql = "SELECT LAST_NUMBER, INCREMENT_BY, rowid FROM " + sequencesOf(schema) +
-                            " WHERE SEQUENCE_NAME = ?1";
-    Stmt st(s_->db, sql.c_str());
-    if (!st.ok())
+    static const std::string kMain = "SELECT LAST_NUMBER, INCREMENT_BY, rowid FROM SEQUENCES WHERE SEQUENCE_NAME = ?1";
+    const std::string linked = schema == "main" ? std::string()
+                                                : "SELECT LAST_NUMBER, INCREMENT_BY, rowid FROM " + sequencesOf(schema) +
+                                                      " WHERE SEQUENCE_NAME = ?1";
+    OwnStatementUse st(s_->ownStatement(linked.empty() ? kMain : linked));
+    if (!st.get())
       throw Error::oracle(ora::SequenceNotFound, "sequence does not exist: " + name, sqlite3_errmsg(s_->db));
-    st.text(1, name);
-    int rc = st.step();
+    sqlite3_bind_text(st.get(), 1, name.data(), int(name.size()), SQLITE_STATIC);
+    int rc = sqlite3_step(st.get());
     if (rc == SQLITE_DONE) throw Error::oracle(ora::SequenceNotFound, "sequence does not exist: " + name);
     if (rc != SQLITE_ROW) throw translateError(s_->db, rc, name + ".NEXTVAL");
     double step = sqlite3_column_type(st.get(), 1) == SQLITE_NULL ? 1 : sqlite3_column_double(st.get(), 1);
@@ -121,33 +123,37 @@ class Store {
   }
 
   // One short transaction on the companion file: sessions on the same database draw one at a time
-  // there, whatever they hold on the database itself.
+  // there, whatever they hold on the database itself. Its statements are prepared once per opening
+  // of the file: a draw is then the write it commits.
   double drawShared(const std::string& file, const std::string& name, const Definition& def) {
     openShared(file);
-    exec("BEGIN IMMEDIATE");
+    run(begin_);
     try {
       std::optional<Drawn> row;
       {
-        Stmt st(shared_, "SELECT LAST_DRAWN, BASE, SEQUENCE_ROW FROM DRAWN WHERE SEQUENCE_NAME = ?1");
-        st.text(1, name);
-        int rc = st.step();
+        OwnStatementUse st(select_);
+        sqlite3_bind_text(st.get(), 1, name.data(), int(name.size()), SQLITE_STATIC);
+        int rc = sqlite3_step(st.get());
         if (rc == SQLITE_ROW)
           row = Drawn{sqlite3_column_double(st.get(), 0), sqlite3_column_double(st.get(), 1),
                       sqlite3_column_int64(st.get(), 2)};
         else if (rc != SQLITE_DONE) throw sharedError(rc);
       }
       Drawn d = decide(row, def);
-      Stmt up(shared_,
-              "INSERT OR REPLACE INTO DRAWN (SEQUENCE_NAME, LAST_DRAWN, BASE, SEQUENCE_ROW) VALUES (?1, ?2, ?3, ?4)");
-      up.text(1, name);
-      up.number(2, d.last);
-      up.number(3, d.base);
-      sqlite3_bind_int64(up.get(), 4, d.row);
-      if (int rc = up.step(); rc != SQLITE_DONE) throw sharedError(rc);
-      exec("COMMIT");
+      {
+        // The row is written over in place (an INSERT OR REPLACE would write its key's index too).
+        OwnStatementUse up(row ? update_ : insert_);
+        sqlite3_bind_text(up.get(), 1, name.data(), int(name.size()), SQLITE_STATIC);
+        sqlite3_bind_double(up.get(), 2, d.last);
+        sqlite3_bind_double(up.get(), 3, d.base);
+        sqlite3_bind_int64(up.get(), 4, d.row);
+        if (int rc = sqlite3_step(up.get()); rc != SQLITE_DONE) throw sharedError(rc);
+      }
+      run(commit_);
       return d.last;
     } catch (...) {
-      sqlite3_exec(shared_, "ROLLBACK", nullptr, nullptr, nullptr);
+      sqlite3_step(rollback_);
+      sqlite3_reset(rollback_);
       throw;
     }
   }
@@ -170,10 +176,11 @@ class Store {
     const std::string sql = "UPDATE " + sequencesOf(schema) +
                             " SET LAST_NUMBER = CASE WHEN INCREMENT_BY < 0 THEN min(LAST_NUMBER, ?2) "
                             "ELSE max(LAST_NUMBER, ?2) END WHERE SEQUENCE_NAME = ?1";
-    Stmt st(s_->db, sql.c_str());
-    st.text(1, name);
-    st.number(2, v);
-    st.step();  // busy with another session's write: the companion file has the number already
+    OwnStatementUse st(s_->ownStatement(sql));
+    if (!st.get()) return;  // the definition was just read: the table is there
+    sqlite3_bind_text(st.get(), 1, name.data(), int(name.size()), SQLITE_STATIC);
+    sqlite3_bind_double(st.get(), 2, v);
+    sqlite3_step(st.get());  // busy with another session's write: the companion file has the number already
   }
 
   void openShared(const std::string& file) {
@@ -199,11 +206,39 @@ class Store {
       exec("CREATE TABLE IF NOT EXISTS OWNER (DEV INTEGER, INO INTEGER, BORN_S INTEGER, BORN_NS INTEGER)");
       forgetAnotherFile(file);
       exec("COMMIT");
+      keep(begin_, "BEGIN IMMEDIATE");
+      keep(select_, "SELECT LAST_DRAWN, BASE, SEQUENCE_ROW FROM DRAWN WHERE SEQUENCE_NAME = ?1");
+      keep(update_, "UPDATE DRAWN SET LAST_DRAWN = ?2, BASE = ?3, SEQUENCE_ROW = ?4 WHERE SEQUENCE_NAME = ?1");
+      keep(insert_, "INSERT INTO DRAWN (SEQUENCE_NAME, LAST_DRAWN, BASE, SEQUENCE_ROW) VALUES (?1, ?2, ?3, ?4)");
+      keep(commit_, "COMMIT");
+      keep(rollback_, "ROLLBACK");
     } catch (...) {
       sqlite3_exec(shared_, "ROLLBACK", nullptr, nullptr, nullptr);
       closeShared();
       throw;
     }
+  }
+
+  void keep(sqlite3_stmt*& st, const char* sql) {
+    if (int rc = sqlite3_prepare_v3(shared_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr); rc != SQLITE_OK)
+      throw sharedError(rc);
+  }
+
+  // A kept statement of the companion file run to its end; a lock another connection holds for an
+  // instant is waited out as exec() waits it out.
+  void run(sqlite3_stmt* st) {
+    int rc = sqlite3_step(st);
+    for (int waited = 0; (rc & 0xff) == SQLITE_BUSY && waited < 10000; waited += 2) {
+      sqlite3_reset(st);
+      sqlite3_sleep(2);
+      rc = sqlite3_step(st);
+    }
+    if (rc != SQLITE_DONE) {
+      Error e = sharedError(rc);
+      sqlite3_reset(st);
+      throw e;
+    }
+    sqlite3_reset(st);
   }
 
   // A database file made anew under the same name (another file, or the same inode born again) does
@@ -240,6 +275,10 @@ class Store {
   }
 
   void closeShared() {
+    for (sqlite3_stmt** st : {&begin_, &select_, &update_, &insert_, &commit_, &rollback_}) {
+      sqlite3_finalize(*st);
+      *st = nullptr;
+    }
     if (shared_) sqlite3_close_v2(shared_);
     shared_ = nullptr;
     sharedPath_.clear();
@@ -249,6 +288,12 @@ class Store {
   std::unordered_map<std::string, Drawn> local_;
   sqlite3* shared_ = nullptr;
   std::string sharedPath_;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* select_ = nullptr;
+  sqlite3_stmt* update_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+  sqlite3_stmt* rollback_ = nullptr;
 };
 
 void result(sqlite3_context* ctx, double v) {

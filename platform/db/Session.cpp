@@ -1,6 +1,7 @@
 #include "platform/db/Session.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "platform/db/Connection.h"
@@ -65,6 +66,59 @@ sqlite3_stmt* Session::Impl::acquire(const std::shared_ptr<const sql::Rewritten>
   return st;
 }
 
+std::size_t Session::Impl::recentSlot(std::string_view sql) {
+  // A slot by the length and three words of the text: cheaper than hashing it whole, and a text
+  // that shares its slot with another is only looked up in the process-wide cache again.
+  std::uint64_t h = sql.size();
+  if (sql.size() >= 8) {
+    std::uint64_t words[3];
+    std::memcpy(&words[0], sql.data(), 8);
+    std::memcpy(&words[1], sql.data() + sql.size() / 2 - 4, 8);
+    std::memcpy(&words[2], sql.data() + sql.size() - 8, 8);
+    h = (h ^ words[0]) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ words[1]) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ words[2]) * 0x9E3779B97F4A7C15ull;
+  }
+  const std::size_t at = (h >> 32) % recentTexts.size();
+  RecentText& slot = recentTexts[at];
+  const std::uint64_t routines = Routines::global().generation();
+  if (slot.rw && slot.routines == routines && slot.rw->original == sql) return at;
+  auto rw = sql::rewrite(sql);
+  slot.parked.reset();
+  slot.rw = std::move(rw);
+  slot.routines = routines;
+  return at;
+}
+
+namespace {
+// Whether a statement made earlier may run again as it is: neither the schema, the routines nor the
+// session's statement cache moved on since it was prepared.
+bool standsForItsText(const Statement::Impl& m, const Session::Impl& s) {
+  return m.schema == schemaGeneration() && m.routines == Routines::global().generation() &&
+         (!m.stmt || m.generation == s.cacheGeneration) && (!m.otherStmt || m.otherGeneration == s.cacheGeneration);
+}
+}  // namespace
+
+std::unique_ptr<Statement::Impl> Session::Impl::takeParked(std::size_t slot) {
+  std::unique_ptr<Statement::Impl> impl(recentTexts[slot].parked.release());
+  if (impl && !standsForItsText(*impl, *this)) impl.reset();
+  return impl;
+}
+
+bool Session::Impl::park(std::unique_ptr<Statement::Impl>& impl) {
+  Statement::Impl& m = *impl;
+  if (m.recentSlot < 0) return false;
+  RecentText& slot = recentTexts[std::size_t(m.recentSlot)];
+  if (slot.parked || slot.rw != m.rw) return false;
+  if (m.rw->kind != sql::Kind::Query && m.rw->kind != sql::Kind::Dml) return false;
+  // Whether it still stands for its text is asked when it is taken again.
+  m.makeFresh();
+  slot.parked.reset(impl.release());
+  return true;
+}
+
+void Session::Impl::ParkedDelete::operator()(Statement::Impl* impl) const { delete impl; }
+
 void Session::Impl::release(Pool* pool, std::uint64_t generation, sqlite3_stmt* st) {
   sqlite3_reset(st);
   sqlite3_clear_bindings(st);
@@ -74,7 +128,23 @@ void Session::Impl::release(Pool* pool, std::uint64_t generation, sqlite3_stmt* 
 
 std::size_t Session::pooledTexts() const { return impl_->cache.size(); }
 
+sqlite3_stmt* Session::Impl::ownStatement(const std::string& sqliteText) {
+  if (auto it = ownStatements.find(sqliteText); it != ownStatements.end()) return it->second;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v3(db, sqliteText.c_str(), int(sqliteText.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
+      SQLITE_OK) {
+    sqlite3_finalize(st);
+    return nullptr;
+  }
+  ownStatements.emplace(sqliteText, st);
+  return st;
+}
+
 void Session::Impl::clearCache() {
+  // Parked statements first: they give their engine statements back to the pools emptied below.
+  for (auto& slot : recentTexts) slot.parked.reset();
+  for (auto& [text, st] : ownStatements) sqlite3_finalize(st);
+  ownStatements.clear();
   for (auto& [k, pool] : cache)
     for (auto* st : pool.idle) sqlite3_finalize(st);
   cache.clear();
@@ -183,6 +253,7 @@ Session::Session(const std::string& path, SessionOptions options) : impl_(std::m
     m.uid = users::lookUp(*this, m.user, options.password);
     sqlite3_busy_timeout(m.db, 0);
   } catch (...) {
+    m.clearCache();  // what the set-up's statements left parked
     sqlite3_close_v2(m.db);
     m.db = nullptr;
     throw;
@@ -207,22 +278,34 @@ Session::~Session() {
 const std::string& Session::path() const { return impl_->path; }
 sqlite3* Session::handle() const { return impl_->db; }
 
-Statement Session::prepare(std::string_view sql) { return prepareWithOptions(*this, sql, {}); }
+Statement Session::prepare(std::string_view sql) {
+  static const sql::RewriteOptions none;
+  return prepareWithOptions(*this, sql, none);
+}
 
 Statement prepareWithOptions(Session& session, std::string_view sql, const sql::RewriteOptions& options) {
-  auto impl = std::make_unique<Statement::Impl>();
-  impl->session = &session;
-  impl->alive = session.impl().alive;
-  impl->schema = schemaGeneration();
-  impl->routines = Routines::global().generation();
-  if (!session.impl().link.empty() && options.link.empty()) {
+  Session::Impl& s = session.impl();
+  std::unique_ptr<Statement::Impl> impl;
+  if (!s.link.empty() && options.link.empty()) {
     sql::RewriteOptions atLink = options;
-    atLink.link = session.impl().link;
+    atLink.link = s.link;
+    impl = std::make_unique<Statement::Impl>();
     impl->rw = sql::rewrite(sql, atLink);
+  } else if (options.variables.empty() && options.link.empty()) {
+    const std::size_t slot = s.recentSlot(sql);
+    if (auto parked = s.takeParked(slot)) return Statement(std::move(parked));
+    impl = std::make_unique<Statement::Impl>();
+    impl->rw = s.recentTexts[slot].rw;
+    impl->recentSlot = int(slot);
   } else {
+    impl = std::make_unique<Statement::Impl>();
     impl->rw = sql::rewrite(sql, options);
   }
-  impl->binds.assign(impl->rw->params.size(), Value());
+  impl->session = &session;
+  impl->alive = s.alive;
+  impl->schema = schemaGeneration();
+  impl->routines = Routines::global().generation();
+  impl->binds.resize(impl->rw->params.size());
   return Statement(std::move(impl));
 }
 

@@ -2,6 +2,7 @@
 // Inside of a session, shared by the files of platform/db.
 #include <sqlite3.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +51,26 @@ struct Session::Impl {
     bool boundRead = false;
   };
   std::unordered_map<const sql::Rewritten*, Pool> cache;
+  // The texts the session prepared last, in slots by a few of their bytes: a text prepared again is
+  // found without the process-wide rewrite cache's hash of the whole text and its lock, and the
+  // statement its last holder dropped is taken up again whole (engine statement, columns, checks),
+  // so that a statement prepared, run and dropped per call costs about what a kept one does.
+  struct ParkedDelete {
+    void operator()(Statement::Impl* impl) const;
+  };
+  struct RecentText {
+    std::shared_ptr<const sql::Rewritten> rw;
+    std::uint64_t routines = 0;  // the routines generation the rewrite was made under
+    std::unique_ptr<Statement::Impl, ParkedDelete> parked;
+  };
+  std::array<RecentText, 64> recentTexts;
+  // The text's slot, holding its rewrite (sql::rewrite without options); a text that takes the slot
+  // over drops the statement parked there.
+  std::size_t recentSlot(std::string_view sql);
+  // The statement parked in the slot, when it still stands for its text; null otherwise.
+  std::unique_ptr<Statement::Impl> takeParked(std::size_t slot);
+  // Keeps a statement its holder dropped for the next prepare of its text; false when it cannot be.
+  bool park(std::unique_ptr<Statement::Impl>& impl);
   std::uint64_t cacheGeneration = 0;  // changes when the cache is emptied
   std::uint64_t schemaSeen = 0;       // the schema generation the cached statements were prepared under
   std::shared_ptr<const bool> alive = std::make_shared<const bool>(true);  // expires with the session
@@ -82,6 +103,12 @@ struct Session::Impl {
   int blockSavepoints = 0;
   bool blockOpenedTransaction = false;  // the outermost block's savepoint began the transaction
 
+  // Statements of the stand-in's own bookkeeping on this connection (a sequence's definition), by
+  // their SQLite text: prepared once, finalized with the statement cache, so that none outlives the
+  // schema it was prepared under nor keeps the connection from closing. Null when the text does not
+  // prepare (sqlite3_errmsg says why); each use leaves it reset (OwnStatementUse).
+  std::unordered_map<std::string, sqlite3_stmt*> ownStatements;
+  sqlite3_stmt* ownStatement(const std::string& sqliteText);
   // The text's pool, new when the cache had none (emptied first after a schema change).
   Pool& poolFor(const std::shared_ptr<const sql::Rewritten>& rw);
   sqlite3_stmt* acquire(const std::shared_ptr<const sql::Rewritten>& rw, Pool*& pool);
@@ -97,6 +124,23 @@ struct Session::Impl {
   void reapplySurviving(std::size_t mark);
   [[noreturn]] void fail(int rc, const sql::Rewritten& rw);
   void exec(const char* sql);
+};
+
+// One use of a kept statement: reset, its bindings let go, on every way out.
+class OwnStatementUse {
+ public:
+  explicit OwnStatementUse(sqlite3_stmt* st) : st_(st) {}
+  ~OwnStatementUse() {
+    if (!st_) return;
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+  }
+  OwnStatementUse(const OwnStatementUse&) = delete;
+  OwnStatementUse& operator=(const OwnStatementUse&) = delete;
+  sqlite3_stmt* get() const { return st_; }
+
+ private:
+  sqlite3_stmt* st_;
 };
 
 // SQL functions of the dialect (NVL, DECODE, TO_CHAR, ...) and of the session (SYSDATE, USER, ...).

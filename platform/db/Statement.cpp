@@ -1,6 +1,7 @@
 #include "platform/db/Statement.h"
 
 #include <tuple>
+#include <utility>
 
 #include "platform/db/ColumnTypes.h"
 #include "platform/db/Ddl.h"
@@ -145,15 +146,39 @@ int Statement::Impl::step() {
     rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
   }
+  failStep(rc);
+}
+
+void Statement::Impl::failStep(int rc) {
   sqlite3_reset(stmt);
   state = State::Done;
-  s.fail(rc, *rw);
+  session->impl().fail(rc, *rw);
 }
 
 Statement::Statement(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Statement::Statement(Statement&&) noexcept = default;
 Statement& Statement::operator=(Statement&&) noexcept = default;
-Statement::~Statement() = default;
+Statement::~Statement() {
+  // A statement of a session still open is kept for the next prepare of its text.
+  if (impl_ && !impl_->alive.expired()) impl_->session->impl().park(impl_);
+}
+
+void Statement::Impl::makeFresh() {
+  // The engine keeps a copy of a bound text or blob: one of those is let go at once, as a statement
+  // given back to its pool lets go of its bindings.
+  bool held = false;
+  for (Value& b : binds) {
+    held = held || b.type() == ValueType::Text || b.type() == ValueType::Blob;
+    b = Value();
+  }
+  for (sqlite3_stmt* st : {stmt, otherStmt}) {
+    if (!st) continue;
+    sqlite3_reset(st);
+    if (held) sqlite3_clear_bindings(st);
+  }
+  state = State::Fresh;
+  trusted = false;
+}
 
 Statement& Statement::bind(std::string_view name, const Value& value) {
   if (!name.empty() && name.front() == ':') name.remove_prefix(1);
@@ -229,6 +254,18 @@ long long Statement::run() {
 
 bool Statement::next() {
   Impl& m = *impl_;
+  if (m.state == Impl::State::Row && !m.typedInUse) {
+    // The rows after the first: one step, with nothing the open settled looked at again.
+    Session::Impl& si = m.session->impl();
+    const std::string* trusted = std::exchange(si.typesTrusted, nullptr);
+    const int rc = sqlite3_step(m.stmt);
+    si.typesTrusted = trusted;
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) m.failStep(rc);
+    m.state = Impl::State::Done;
+    sqlite3_reset(m.stmt);
+    return false;
+  }
   Session& s = *m.session;
   if (m.rw->kind != sql::Kind::Query && m.rw->kind != sql::Kind::Dml) {
     if (m.state == Impl::State::Fresh) execute();
@@ -237,8 +274,7 @@ bool Statement::next() {
   }
   if (m.state == Impl::State::Done) return false;
   if (m.state == Impl::State::Fresh) {
-    m.ensurePrepared();
-    sqlite3_reset(m.stmt);
+    m.ensurePrepared();  // a fresh statement's engine statement is reset already
     m.applyBinds();
     m.readColumns();
   }
@@ -297,27 +333,29 @@ int Statement::columnIndex(std::string_view name) const {
 
 Value Statement::value(int column) const {
   const Impl& m = *impl_;
-  Value v;
-  if (m.state != Impl::State::Row || column < 0 || size_t(column) >= m.info->columns.size()) return v;
+  if (m.state != Impl::State::Row || column < 0 || size_t(column) >= m.info->columns.size()) return Value();
+  // Each way out builds its value in place, from the cell alone: a row loop pays no move of the
+  // variant, one copy of a text and no look at the statement once the engine is asked.
+  const bool dates = m.info->columns[size_t(column)].readsDates;
   sqlite3_value* cell = sqlite3_column_value(m.stmt, column);
   switch (sqlite3_value_type(cell)) {
-    case SQLITE_INTEGER:
-      if (m.info->columns[size_t(column)].readsDates) v = Value::dateTime(double(sqlite3_value_int64(cell)));
-      else v = Value(std::int64_t(sqlite3_value_int64(cell)));
-      break;
-    case SQLITE_FLOAT:
-      if (m.info->columns[size_t(column)].readsDates) v = Value::dateTime(sqlite3_value_double(cell));
-      else v = Value(sqlite3_value_double(cell));
-      break;
+    case SQLITE_INTEGER: {
+      const sqlite3_int64 i = sqlite3_value_int64(cell);
+      if (dates) return Value(DateTime{double(i)});
+      return Value(std::int64_t(i));
+    }
+    case SQLITE_FLOAT: {
+      const double d = sqlite3_value_double(cell);
+      if (dates) return Value(DateTime{d});
+      return Value(d);
+    }
     case SQLITE_TEXT: {
       auto* p = reinterpret_cast<const char*>(sqlite3_value_text(cell));
-      v = Value::textOf(p, size_t(sqlite3_value_bytes(cell)));
-      break;
+      return Value::textOf(p, size_t(sqlite3_value_bytes(cell)));
     }
-    case SQLITE_BLOB: v = columnValue(m.stmt, column); break;
-    default: break;
+    case SQLITE_BLOB: return valueOf(cell);
+    default: return Value();
   }
-  return v;
 }
 
 Value Statement::value(std::string_view column) const {

@@ -28,14 +28,18 @@ struct Statement::Impl {
   std::weak_ptr<const bool> alive;  // the session's: a statement may outlive it
   std::uint64_t schema = 0;         // schema and routine generations it was prepared under
   std::uint64_t routines = 0;
+  // Fresh: not run since prepared, reset or parked; its engine statements are reset.
   enum class State { Fresh, Row, Done } state = State::Fresh;
+  int recentSlot = -1;  // the session's slot of its text (Session::Impl::recentTexts); -1: none
   ~Impl();
+  void makeFresh();  // as prepared: engine statements reset, binds NULL, no row (to be parked)
   void ensurePrepared();
   void applyBinds();
   void use(bool typed);  // makes the plain or the typed statement the one that runs
   int shownColumns();    // of the statement running, without the one the typed form adds
   void readColumns();
   int step();  // runs one step, translating errors
+  [[noreturn]] void failStep(int rc);  // a step that failed: the statement is done, its error raised
 };
 
 }  // namespace db

@@ -60,7 +60,7 @@ std::int64_t Value::asInt() const {
   }
 }
 
-double Value::asDouble() const {
+double Value::asDoubleOther() const {
   switch (type()) {
     case ValueType::Null: return 0;
     case ValueType::Integer: return double(std::get<std::int64_t>(data_));

@@ -27,12 +27,11 @@ class Value {
   static Value real(double v) { return Value(Data(v)); }
   // Oracle stores no empty text: an empty string is NULL.
   static Value text(std::string v) { return v.empty() ? Value() : Value(Data(std::move(v))); }
-  static Value dateTime(double serial) { return Value(Data(DateTime{serial})); }
-  // Text copied straight into the value (the engine's column reads); empty text is NULL.
+  static Value dateTime(double serial) { return Value(DateTime{serial}); }
+  // Text copied straight into the value (the engine's column reads); empty text is NULL. Built in
+  // place: a row loop pays one copy of the text and no visit of the variant.
   static Value textOf(const char* p, std::size_t n) {
-    Value v;
-    if (n) v.data_.emplace<std::string>(p, n);
-    return v;
+    return n ? Value(std::in_place_type<std::string>, p, n) : Value();
   }
   static Value blob(Blob v) { return Value(Data(std::move(v))); }
 
@@ -53,7 +52,12 @@ class Value {
   // Conversions follow Oracle's implicit rules: numbers from numeric text, text of numbers as
   // Oracle writes it (0.5 -> ".5"); NULL becomes 0 / "" / empty blob.
   std::int64_t asInt() const;
-  double asDouble() const;  // also the serial of a date-time
+  double asDouble() const {  // also the serial of a date-time
+    // Numbers inline: row loops read them once per cell.
+    if (const double* d = std::get_if<double>(&data_)) return *d;
+    if (const std::int64_t* i = std::get_if<std::int64_t>(&data_)) return double(*i);
+    return asDoubleOther();
+  }
   std::string asString() const;
   // The text itself, without copying it: empty for NULL and for a value that is no text (asString
   // writes numbers and dates as text; this does not).
@@ -69,6 +73,8 @@ class Value {
  private:
   using Data = std::variant<std::monostate, std::int64_t, double, std::string, DateTime, Blob>;
   explicit Value(Data d) : data_(std::move(d)) {}
+  Value(std::in_place_type_t<std::string>, const char* p, std::size_t n) : data_(std::in_place_type<std::string>, p, n) {}
+  double asDoubleOther() const;  // neither integer nor float
   Data data_;
 };
 
