@@ -151,7 +151,7 @@ endfunction()
 # compiler cache. A source whose file-local names clash with another's of its unit is marked
 # SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt and compiled on its own. A source named by
 # several groups of one program goes in once.
-set(ZV_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together in one unit (1: each on its own)")
+set(ZV_TEST_UNITY_BATCH 16 CACHE STRING "Test sources compiled together in one unit (1: each on its own)")
 function(zv_test_units target)
   get_target_property(done ${target} ZV_TEST_UNITS)
   get_target_property(pending ${target} ZV_TEST_PENDING)
