@@ -79,9 +79,12 @@ function(zv_pch_skip)
   endif()
 endfunction()
 
+# clang writes the dates of the headers into a precompiled header unless told not to, and the compiler
+# cache, which hashes that file for every source that loads it, would then find none of them again.
 function(zv_pch_preprocess target)
   target_compile_options(${target} PRIVATE
-    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<COMPILE_LANGUAGE:CXX>>:-fpch-preprocess>)
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<COMPILE_LANGUAGE:CXX>>:-fpch-preprocess>
+    "$<$<AND:$<CXX_COMPILER_ID:Clang>,$<COMPILE_LANGUAGE:CXX>>:SHELL:-Xclang -fno-pch-timestamp>")
 endfunction()
 
 # zv_module_library(<name> ...): a module area, or the module's composition root. Its objects are linked
