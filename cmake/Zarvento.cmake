@@ -10,6 +10,81 @@ function(zv_library name)
   if(ARG_DEPS)
     target_link_libraries(zv_${name} PUBLIC ${ARG_DEPS})
   endif()
+  zv_use_library_pch(zv_${name} ${name} "${ARG_DEPS}")
+endfunction()
+
+# Precompiled headers of the libraries: most of a library source's compile time goes to the standard
+# library and the platform headers it includes, parsed again in each of the 800 sources. Four tiers
+# of cmake/pch/, each built once and reused by every library of its tier: Standard (the standard
+# library), Data (with platform/db and platform/data), Ui (with the forms, controls and grids of
+# platform/ui) and Forms (with shell's routines and common form). A library takes the highest tier
+# that its own layer and its dependencies reach, so no source sees the headers of a layer above its
+# own. All libraries compile with the same flags, which a reused header needs (GCC refuses one built
+# with other code generation flags: -Winvalid-pch, an error here). A GCC compile that loads one is
+# given -fpch-preprocess, with which the compiler cache hashes the precompiled header it names (the
+# launcher sets the sloppiness the cache needs, CMakeLists.txt). The C sources of a library get none.
+# GCC's Release and MinSizeRel builds go without (see zv_pch_skip: at -O3 the warnings it lists come
+# back in dozens of sources); -DZV_PCH=ON or OFF decides for any build.
+set(zv_pch_default ON)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
+  set(zv_pch_default OFF)
+endif()
+option(ZV_PCH "Precompile the headers most library sources include" ${zv_pch_default})
+set(ZV_PCH_TIERS Standard Data Ui Forms)
+# The libraries whose layer starts a tier, by tier number.
+set(ZV_PCH_LAYER_data 1)
+set(ZV_PCH_LAYER_ui 2)
+set(ZV_PCH_LAYER_forms 3)
+function(zv_use_library_pch target name deps)
+  set(tier 0)
+  if(DEFINED ZV_PCH_LAYER_${name})
+    set(tier ${ZV_PCH_LAYER_${name}})
+  endif()
+  string(REGEX MATCHALL "zv_[A-Za-z0-9_]+" dep_names "${deps}")
+  foreach(dep IN LISTS dep_names)
+    if(TARGET ${dep})
+      get_target_property(dep_tier ${dep} ZV_PCH_TIER)
+      if(dep_tier AND dep_tier GREATER tier)
+        set(tier ${dep_tier})
+      endif()
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY ZV_PCH_TIER ${tier})
+  if(NOT ZV_PCH)
+    return()
+  endif()
+  list(GET ZV_PCH_TIERS ${tier} header)
+  string(TOLOWER "zv_pch_${header}" host)
+  if(NOT TARGET ${host})
+    add_library(${host} OBJECT ${PROJECT_SOURCE_DIR}/cmake/pch_unit.cpp)
+    target_include_directories(${host} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    # Named from the include path, not by its absolute path, so that the header CMake writes to
+    # include it reads the same in every clone and the compiler cache reuses its compile.
+    target_precompile_headers(${host} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:\"cmake/pch/${header}.h\">")
+    zv_pch_preprocess(${host})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM ${host})
+  zv_pch_preprocess(${target})
+endfunction()
+
+# zv_pch_skip(<source>...): sources of the folder compiled without their library's precompiled header
+# by GCC. GCC 12 keeps no #pragma GCC diagnostic of a precompiled header, so the warnings that
+# libstdc++ turns off around its own inline code (-Warray-bounds and -Wstringop-overread on the
+# char_traits copies behind "text" + std::string, GCC's false positives) come back wherever that code is
+# inlined into a source; such a source is listed in its folder's CMakeLists.txt and parses its headers
+# as before, with every warning it had.
+function(zv_pch_skip)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_source_files_properties(${ARGN} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
+
+# clang writes the dates of the headers into a precompiled header unless told not to, and the compiler
+# cache, which hashes that file for every source that loads it, would then find none of them again.
+function(zv_pch_preprocess target)
+  target_compile_options(${target} PRIVATE
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<COMPILE_LANGUAGE:CXX>>:-fpch-preprocess>
+    "$<$<AND:$<CXX_COMPILER_ID:Clang>,$<COMPILE_LANGUAGE:CXX>>:SHELL:-Xclang -fno-pch-timestamp>")
 endfunction()
 
 # zv_module_library(<name> ...): a module area, or the module's composition root. Its objects are linked
@@ -63,9 +138,11 @@ function(zv_use_test_pch target)
     target_compile_options(zv_test_pch PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
     zv_use_tree_paths(zv_test_pch DECLARED)
     target_precompile_headers(zv_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/Precompiled.h)
+    zv_pch_preprocess(zv_test_pch)
   endif()
   zv_use_tree_paths(${target} DECLARED)
   target_precompile_headers(${target} REUSE_FROM zv_test_pch)
+  zv_pch_preprocess(${target})
 endfunction()
 
 # Test sources are compiled several to a unit (ZV_TEST_UNITY_BATCH of them; 1 compiles each on its
@@ -77,7 +154,7 @@ endfunction()
 # compiler cache. A source whose file-local names clash with another's of its unit is marked
 # SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt and compiled on its own. A source named by
 # several groups of one program goes in once.
-set(ZV_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together in one unit (1: each on its own)")
+set(ZV_TEST_UNITY_BATCH 16 CACHE STRING "Test sources compiled together in one unit (1: each on its own)")
 function(zv_test_units target)
   get_target_property(done ${target} ZV_TEST_UNITS)
   get_target_property(pending ${target} ZV_TEST_PENDING)
