@@ -506,7 +506,7 @@ void TF_Banco_Detalhe::B_CopiaTipoClick(ui::Component*) {
 // -- statement-history dialog ------------------------------------------------------------------------
 
 TF_Banco_Detalhe_Extrato_Bancario::TF_Banco_Detalhe_Extrato_Bancario(ui::Component* owner, TF_Banco_Detalhe& detalhe)
-    : TF_DetailGrid2(owner, "TF_Banco_Detalhe_Extrato_Bancario"), detalhe_(detalhe) {
+    : TF_DetailGrid2(owner, "TF_Banco_Detalhe_Extrato_Bancario") {
     SetName("F_Banco_Detalhe_Extrato_Bancario");
     SetCaption("Banco Extrato Bancário");
     data::DataSource* ds = &detalhe.DS_HistConcBanco;

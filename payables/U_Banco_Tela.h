@@ -145,7 +145,6 @@ public:
 private:
     void Pesquisa(char tipo);
     void Saida(char tipo, ui::DBEdit* codigo);
-    TF_Banco_Detalhe& detalhe_;
 };
 
 // One cheque element's print position ("Linha", "Coluna" and, for the year and the due date, one more

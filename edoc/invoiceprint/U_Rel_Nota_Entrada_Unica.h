@@ -45,7 +45,6 @@ public:
 private:
     shell::ContextoImpressaoLista& lista_;
     bool EmpresaDestinoOK = false;
-    bool imprimindo_ = false;
 };
 
 }  // namespace edoc::invoiceprint
