@@ -66,7 +66,7 @@ sqlite3_stmt* Session::Impl::acquire(const std::shared_ptr<const sql::Rewritten>
   return st;
 }
 
-std::size_t Session::Impl::recentSlot(std::string_view sql) {
+std::size_t Session::Impl::recentSlot(std::string_view sql, std::uint64_t routines) {
   // A slot by the length and three words of the text: cheaper than hashing it whole, and a text
   // that shares its slot with another is only looked up in the process-wide cache again.
   std::uint64_t h = sql.size();
@@ -81,7 +81,6 @@ std::size_t Session::Impl::recentSlot(std::string_view sql) {
   }
   const std::size_t at = (h >> 32) % recentTexts.size();
   RecentText& slot = recentTexts[at];
-  const std::uint64_t routines = Routines::global().generation();
   if (slot.rw && slot.routines == routines && slot.rw->original == sql) return at;
   auto rw = sql::rewrite(sql);
   slot.parked.reset();
@@ -93,15 +92,15 @@ std::size_t Session::Impl::recentSlot(std::string_view sql) {
 namespace {
 // Whether a statement made earlier may run again as it is: neither the schema, the routines nor the
 // session's statement cache moved on since it was prepared.
-bool standsForItsText(const Statement::Impl& m, const Session::Impl& s) {
-  return m.schema == schemaGeneration() && m.routines == Routines::global().generation() &&
+bool standsForItsText(const Statement::Impl& m, const Session::Impl& s, std::uint64_t routines) {
+  return m.schema == schemaGeneration() && m.routines == routines &&
          (!m.stmt || m.generation == s.cacheGeneration) && (!m.otherStmt || m.otherGeneration == s.cacheGeneration);
 }
 }  // namespace
 
-std::unique_ptr<Statement::Impl> Session::Impl::takeParked(std::size_t slot) {
+std::unique_ptr<Statement::Impl> Session::Impl::takeParked(std::size_t slot, std::uint64_t routines) {
   std::unique_ptr<Statement::Impl> impl(recentTexts[slot].parked.release());
-  if (impl && !standsForItsText(*impl, *this)) impl.reset();
+  if (impl && !standsForItsText(*impl, *this, routines)) impl.reset();
   return impl;
 }
 
@@ -286,14 +285,15 @@ Statement Session::prepare(std::string_view sql) {
 Statement prepareWithOptions(Session& session, std::string_view sql, const sql::RewriteOptions& options) {
   Session::Impl& s = session.impl();
   std::unique_ptr<Statement::Impl> impl;
+  const std::uint64_t routines = Routines::global().generation();
   if (!s.link.empty() && options.link.empty()) {
     sql::RewriteOptions atLink = options;
     atLink.link = s.link;
     impl = std::make_unique<Statement::Impl>();
     impl->rw = sql::rewrite(sql, atLink);
   } else if (options.variables.empty() && options.link.empty()) {
-    const std::size_t slot = s.recentSlot(sql);
-    if (auto parked = s.takeParked(slot)) return Statement(std::move(parked));
+    const std::size_t slot = s.recentSlot(sql, routines);
+    if (auto parked = s.takeParked(slot, routines)) return Statement(std::move(parked));
     impl = std::make_unique<Statement::Impl>();
     impl->rw = s.recentTexts[slot].rw;
     impl->recentSlot = int(slot);
@@ -304,7 +304,7 @@ Statement prepareWithOptions(Session& session, std::string_view sql, const sql::
   impl->session = &session;
   impl->alive = s.alive;
   impl->schema = schemaGeneration();
-  impl->routines = Routines::global().generation();
+  impl->routines = routines;
   impl->binds.resize(impl->rw->params.size());
   return Statement(std::move(impl));
 }

@@ -64,11 +64,12 @@ struct Session::Impl {
     std::unique_ptr<Statement::Impl, ParkedDelete> parked;
   };
   std::array<RecentText, 64> recentTexts;
-  // The text's slot, holding its rewrite (sql::rewrite without options); a text that takes the slot
-  // over drops the statement parked there.
-  std::size_t recentSlot(std::string_view sql);
+  // The text's slot, holding its rewrite (sql::rewrite without options) under the routines
+  // generation given (Routines::global().generation()); a text that takes the slot over drops the
+  // statement parked there.
+  std::size_t recentSlot(std::string_view sql, std::uint64_t routines);
   // The statement parked in the slot, when it still stands for its text; null otherwise.
-  std::unique_ptr<Statement::Impl> takeParked(std::size_t slot);
+  std::unique_ptr<Statement::Impl> takeParked(std::size_t slot, std::uint64_t routines);
   // Keeps a statement its holder dropped for the next prepare of its text; false when it cannot be.
   bool park(std::unique_ptr<Statement::Impl>& impl);
   std::uint64_t cacheGeneration = 0;  // changes when the cache is emptied
