@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/Iterations.h"
+#include "bench/invoices/RawBind.h"
 #include "database/TestDatabase.h"
 #include "database/demo/DemoData.h"
 #include "invoices/U_Nota_Entrada_ExportarXml.h"
@@ -127,20 +128,7 @@ struct Base {
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(h, texto.c_str(), int(texto.size()), &st, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(h));
-        for (std::size_t i = 0; i < valores.size(); ++i) {
-            const db::Value& v = valores[i];
-            const int n = int(i + 1);
-            switch (v.type()) {
-                case db::ValueType::Null: sqlite3_bind_null(st, n); break;
-                case db::ValueType::Integer: sqlite3_bind_int64(st, n, v.asInt()); break;
-                case db::ValueType::Text: {
-                    const std::string t = v.asString();
-                    sqlite3_bind_text(st, n, t.c_str(), int(t.size()), SQLITE_TRANSIENT);
-                    break;
-                }
-                default: sqlite3_bind_double(st, n, v.asDouble()); break;
-            }
-        }
+        for (std::size_t i = 0; i < valores.size(); ++i) bindRaw(st, int(i + 1), valores[i]);
         return st;
     }
     ~Base() {

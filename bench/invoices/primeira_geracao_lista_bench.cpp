@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/Iterations.h"
+#include "bench/invoices/RawBind.h"
 #include "database/TestDatabase.h"
 #include "database/demo/DemoData.h"
 #include "invoices/U_Nota_Entrada.h"
@@ -91,19 +92,6 @@ Base& base(int n) {
         atual = std::make_unique<Base>(n);
     }
     return *atual;
-}
-
-void bindRaw(sqlite3_stmt* st, int i, const db::Value& v) {
-    switch (v.type()) {
-        case db::ValueType::Null: sqlite3_bind_null(st, i); break;
-        case db::ValueType::Integer: sqlite3_bind_int64(st, i, v.asInt()); break;
-        case db::ValueType::Text: {
-            const std::string t = v.asString();
-            sqlite3_bind_text(st, i, t.c_str(), int(t.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default: sqlite3_bind_double(st, i, v.asDouble()); break;
-    }
 }
 
 // The text the screen's query last ran (its blocks applied) and its values, on the same connection.
