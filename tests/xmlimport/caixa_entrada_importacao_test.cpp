@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../invoices/CenarioNotaEntrada.h"
+#include "invoices/ItemEntradaFormulario.h"
 #include "invoices/RegistroArea.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Abort.h"
@@ -38,6 +39,8 @@ struct Caixa {
         xmlimport::engine::RemoveGanchos();
         invoices::InstalaFabricaTelaMapeamentoXml({});
         invoices::InstalaFabricaCabecalho({});
+        // The area's item form as well: a test after this one opens no item form unless it asks.
+        invoices::InstalaFabricaFormularioItem({});
         invoices::ModoImportacaoXML() = false;
     }
 
