@@ -63,6 +63,8 @@ private:
     // Per field of `campos`, the record's member it fills (an index of the reading's own table), or
     // -1 for a field the record does not keep.
     std::vector<signed char> destinos_;
+    // The byte of a delimiter of several bytes it is looked for by (the reading's own choice).
+    std::size_t raroDelimitador_;
 };
 
 // Fills `destino` from one reply line; an error on the way raises ErroManager with
