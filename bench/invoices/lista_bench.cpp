@@ -207,8 +207,9 @@ void ChaveSqlite(benchmark::State& state) {
 // The search and its raw counterpart in turn within each iteration, so that a busy machine, or a
 // heap and caches left in another state by what ran before, slow both alike: timed in separate
 // runs, the medians of this pair have read anywhere from 0.67x to 1.4x on a shared machine, with the
-// same statement, values, plan and instruction counts on either side. The time is the screen's part alone; the counter "razao" is its time over the raw
-// part's in the same iterations (bench/pairs.tsv names ChaveSqlite).
+// same statement, values, plan and instruction counts on either side. The time is the screen's part
+// alone; the counter "razao" is its time over the raw part's in the same iterations (bench/pairs.tsv
+// names ChaveSqlite).
 void ChaveSobreConsulta(benchmark::State& state) {
     Base& b = base(int(state.range(0)));
     b.pesquisaChave(100000 + b.quantidade / 2);
