@@ -3,11 +3,13 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bench/Iterations.h"
 #include "bench/invoices/RawBind.h"
@@ -105,19 +107,32 @@ Base& base(int n) {
     return *b;
 }
 
-// The text and values the screen's query last ran with, prepared on the same connection.
-sqlite3_stmt* mesmaConsulta(Base& b) {
-    data::Query& q = b.lista->Q_Nota_Entrada;
-    auto r = db::sql::rewrite(q.SQL().Text());
+// The text and values the screen's query last ran with, prepared on the same connection. The values
+// are those the dataset hands the session (each parameter's typed value), bound again before every
+// run as the screen binds them before each search.
+struct MesmaConsulta {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v3(b.t.session().handle(), r->text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(b.t.session().handle()));
-    for (std::size_t i = 0; i < r->params.size(); ++i) {
-        const data::Param& p = q.ParamByName(r->params[i]);
-        bindRaw(st, int(i + 1), data::ToDbValue(p.Value(), p.DataType));
+    std::vector<db::Value> valores;
+
+    explicit MesmaConsulta(Base& b) {
+        data::Query& q = b.lista->Q_Nota_Entrada;
+        auto r = db::sql::rewrite(q.SQL().Text());
+        if (sqlite3_prepare_v3(b.t.session().handle(), r->text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(b.t.session().handle()));
+        for (const std::string& nome : r->params) {
+            const data::Param& p = q.ParamByName(nome);
+            valores.push_back(data::ToDbValue(p.TypedValue(), p.DataType));
+        }
     }
-    return st;
-}
+    ~MesmaConsulta() { sqlite3_finalize(st); }
+    MesmaConsulta(const MesmaConsulta&) = delete;
+    MesmaConsulta& operator=(const MesmaConsulta&) = delete;
+
+    sqlite3_stmt* liga() {
+        for (std::size_t i = 0; i < valores.size(); ++i) bindRaw(st, int(i + 1), valores[i]);
+        return st;
+    }
+};
 
 // Reads every column of every row, as a grid would.
 long long percorre(sqlite3_stmt* st) {
@@ -163,14 +178,17 @@ void ListaSqlite(benchmark::State& state) {
     Base& b = base(int(state.range(0)));
     b.pesquisaLista();
     b.lista->btnLocalizaClick(nullptr);
-    sqlite3_stmt* st = mesmaConsulta(b);
-    for (auto _ : state) benchmark::DoNotOptimize(percorre(st));
-    sqlite3_finalize(st);
+    MesmaConsulta c(b);
+    for (auto _ : state) benchmark::DoNotOptimize(percorre(c.liga()));
 }
 
+// Both sides search once before they are timed: the raw side prepares its statement from the
+// screen's search, so the screen's first timed search must not be the one that prepares its own (the
+// list benchmarks of the same base leave the list's text on the query).
 void ChaveTela(benchmark::State& state) {
     Base& b = base(int(state.range(0)));
     b.pesquisaChave(100000 + b.quantidade / 2);
+    b.lista->btnLocalizaClick(nullptr);
     for (auto _ : state) {
         b.lista->btnLocalizaClick(nullptr);
         benchmark::DoNotOptimize(b.lista->Q_Nota_Entrada.RecordCount());
@@ -182,18 +200,48 @@ void ChaveSqlite(benchmark::State& state) {
     Base& b = base(int(state.range(0)));
     b.pesquisaChave(100000 + b.quantidade / 2);
     b.lista->btnLocalizaClick(nullptr);
-    sqlite3_stmt* st = mesmaConsulta(b);
-    for (auto _ : state) benchmark::DoNotOptimize(percorre(st));
-    sqlite3_finalize(st);
+    MesmaConsulta c(b);
+    for (auto _ : state) benchmark::DoNotOptimize(percorre(c.liga()));
+}
+
+// The search and its raw counterpart in turn within each iteration, so that a busy machine, or a
+// heap and caches left in another state by what ran before, slow both alike: timed in separate
+// runs, the medians of this pair have read anywhere from 0.67x to 1.4x on a shared machine, with the
+// same statement, values, plan and instruction counts on either side. The time is the screen's part
+// alone; the counter "razao" is its time over the raw part's in the same iterations (bench/pairs.tsv
+// names ChaveSqlite).
+void ChaveSobreConsulta(benchmark::State& state) {
+    Base& b = base(int(state.range(0)));
+    b.pesquisaChave(100000 + b.quantidade / 2);
+    b.lista->btnLocalizaClick(nullptr);
+    MesmaConsulta c(b);
+    using relogio = std::chrono::steady_clock;
+    double consultaSo = 0, telaSo = 0;
+    for (auto _ : state) {
+        const auto t0 = relogio::now();
+        benchmark::DoNotOptimize(percorre(c.liga()));
+        const auto t1 = relogio::now();
+        b.lista->btnLocalizaClick(nullptr);
+        benchmark::DoNotOptimize(b.lista->Q_Nota_Entrada.RecordCount());
+        const auto t2 = relogio::now();
+        const double parteTela = std::chrono::duration<double>(t2 - t1).count();
+        consultaSo += std::chrono::duration<double>(t1 - t0).count();
+        telaSo += parteTela;
+        state.SetIterationTime(parteTela);
+    }
+    if (b.lista->Q_Nota_Entrada.RecordCount() != 1) state.SkipWithError("a chave não achou a nota");
+    state.counters["razao"] = consultaSo > 0 ? telaSo / consultaSo : 0;
 }
 
 BENCHMARK(ChaveTela)->Arg(zv_bench::size(20000, 100))->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChaveSqlite)->Arg(zv_bench::size(20000, 100))->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChaveSobreConsulta)->Arg(zv_bench::size(20000, 100))->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(ListaTela)->Arg(zv_bench::size(200000, 300))->Unit(benchmark::kMillisecond);
 BENCHMARK(ListaConsulta)->Arg(zv_bench::size(200000, 300))->Unit(benchmark::kMillisecond);
 BENCHMARK(ListaSqlite)->Arg(zv_bench::size(200000, 300))->Unit(benchmark::kMillisecond);
 BENCHMARK(ChaveTela)->Arg(zv_bench::size(200000, 300))->Unit(benchmark::kMicrosecond);
 BENCHMARK(ChaveSqlite)->Arg(zv_bench::size(200000, 300))->Unit(benchmark::kMicrosecond);
+BENCHMARK(ChaveSobreConsulta)->Arg(zv_bench::size(200000, 300))->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

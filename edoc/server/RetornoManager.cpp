@@ -14,13 +14,8 @@ namespace {
 // The server's words and names are ASCII; letters beyond it are left as they are.
 char maiuscula(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
-std::string maiusculas(std::string texto) {
-    for (char& c : texto) c = maiuscula(c);
-    return texto;
-}
-
-// Whether `texto` holds `trecho` (upper-case ASCII) once its ASCII letters are upper-cased: what
-// maiusculas(texto).find(trecho) finds, without the upper-cased copy.
+// Whether `texto` holds `trecho` (upper-case ASCII) once its ASCII letters are upper-cased, without an
+// upper-cased copy of it.
 bool contemMaiusculo(std::string_view texto, std::string_view trecho) {
     if (trecho.empty()) return true;
     if (texto.size() < trecho.size()) return false;
@@ -105,23 +100,45 @@ constexpr bool comum(char c) {
            c == '=';
 }
 
+// A text looked for in the lines, with the byte it is looked for by. The lines carry whole XML
+// documents, so that byte is the text's rarest (its last byte that is not a common one) rather than
+// its first: far fewer false starts over markup. The texts the reading looks for on every line are
+// worked out once, when the program is built.
+struct Trecho {
+    std::string_view texto;
+    std::size_t raro = 0;
+
+    constexpr explicit Trecho(std::string_view t) : texto(t), raro(byteRaro(t)) {}
+    constexpr Trecho(std::string_view t, std::size_t r) : texto(t), raro(r) {}
+
+    static constexpr std::size_t byteRaro(std::string_view t) {
+        if (t.empty()) return 0;
+        std::size_t a = t.size() - 1;
+        while (a > 0 && comum(t[a])) --a;
+        return a;
+    }
+};
+
+constexpr Trecho kFimNFe{"</nfeProc>"};
+constexpr Trecho kFimCTe{"</cteProc>"};
+constexpr Trecho kEpec{" EPEC "};
+
 // Where `trecho`, of two bytes or more, first lies in `texto` from `inicio`, as std::string_view::find
-// says. The lines carry whole XML documents, so the byte looked for first is the text's rarest (its
-// last byte that is not a common one) rather than its first: far fewer false starts over markup.
-std::size_t achaTrecho(std::string_view texto, std::string_view trecho, std::size_t inicio) {
-    const std::size_t n = trecho.size();
+// says.
+std::size_t achaTrecho(std::string_view texto, const Trecho& trecho, std::size_t inicio) {
+    const std::string_view t = trecho.texto;
+    const std::size_t n = t.size();
     if (inicio > texto.size() || texto.size() - inicio < n) return std::string_view::npos;
-    std::size_t a = n - 1;
-    while (a > 0 && comum(trecho[a])) --a;
+    const std::size_t a = trecho.raro;
     const char* const base = texto.data();
     const char* p = base + inicio + a;
     const char* const ultimo = base + texto.size() - n + a;
     while (p <= ultimo) {
-        p = static_cast<const char*>(std::memchr(p, trecho[a], std::size_t(ultimo - p) + 1));
+        p = static_cast<const char*>(std::memchr(p, t[a], std::size_t(ultimo - p) + 1));
         if (!p) break;
         const char* const comeco = p - a;
         std::size_t j = 0;
-        while (j < n && comeco[j] == trecho[j]) ++j;
+        while (j < n && comeco[j] == t[j]) ++j;
         if (j == n) return std::size_t(comeco - base);
         ++p;
     }
@@ -129,20 +146,21 @@ std::size_t achaTrecho(std::string_view texto, std::string_view trecho, std::siz
 }
 
 // std::string_view::find, a one-byte text (the usual delimiter) straight through memchr.
-inline std::size_t acha(std::string_view texto, std::string_view trecho, std::size_t inicio = 0) {
-    if (trecho.size() == 1 && inicio < texto.size()) {
-        const void* p = std::memchr(texto.data() + inicio, trecho.front(), texto.size() - inicio);
+inline std::size_t acha(std::string_view texto, const Trecho& trecho, std::size_t inicio = 0) {
+    const std::string_view t = trecho.texto;
+    if (t.size() == 1 && inicio < texto.size()) {
+        const void* p = std::memchr(texto.data() + inicio, t.front(), texto.size() - inicio);
         return p ? std::size_t(static_cast<const char*>(p) - texto.data()) : std::string_view::npos;
     }
-    if (trecho.empty()) return inicio <= texto.size() ? inicio : std::string_view::npos;
+    if (t.empty()) return inicio <= texto.size() ? inicio : std::string_view::npos;
     return achaTrecho(texto, trecho, inicio);
 }
 
-std::string_view corta(std::string_view campo, std::string_view tagFinal) {
+std::string_view corta(std::string_view campo, const Trecho& tagFinal) {
     if (campo.size() <= 9) return {};
     const auto fim = acha(campo, tagFinal, 9);
     if (fim == std::string_view::npos) return {};
-    return campo.substr(9, fim + tagFinal.size() - 9);
+    return campo.substr(9, fim + tagFinal.texto.size() - 9);
 }
 
 // The phrases of a reason that decide a state, as bits: which of them the reason holds once its
@@ -200,10 +218,39 @@ unsigned frasesDoMotivo(std::string_view motivo) {
     return achadas;
 }
 
+// The server's situation words that decide a state, in any case (ASCII letters only: a word with
+// any other letter is none of them).
+enum class Palavra { Outra, Encerrada, Autorizada, Cancelada, Denegada, Rejeitada, Inutilizada, Recebida };
+
+// Whether `texto` is `palavra` (upper-case ASCII) once its ASCII letters are upper-cased.
+bool ehPalavra(std::string_view texto, std::string_view palavra) {
+    if (texto.size() != palavra.size()) return false;
+    for (std::size_t i = 0; i < texto.size(); ++i)
+        if (maiuscula(texto[i]) != palavra[i]) return false;
+    return true;
+}
+
+// The word of a reply by its length first: most lines carry one of the words, and no upper-cased copy
+// is made of it.
+Palavra palavraDaSituacao(std::string_view s) {
+    switch (s.size()) {
+        case 8: return ehPalavra(s, "DENEGADA") ? Palavra::Denegada : ehPalavra(s, "RECEBIDA") ? Palavra::Recebida : Palavra::Outra;
+        case 9:
+            return ehPalavra(s, "ENCERRADA")   ? Palavra::Encerrada
+                   : ehPalavra(s, "CANCELADA") ? Palavra::Cancelada
+                   : ehPalavra(s, "REJEITADA") ? Palavra::Rejeitada
+                                               : Palavra::Outra;
+        case 10: return ehPalavra(s, "AUTORIZADA") ? Palavra::Autorizada : Palavra::Outra;
+        case 11: return ehPalavra(s, "INUTILIZADA") ? Palavra::Inutilizada : Palavra::Outra;
+        default: return Palavra::Outra;
+    }
+}
+
 }  // namespace
 
 LeituraRetorno::LeituraRetorno(std::string delimitador_, std::vector<std::string> campos_, Aba aba_)
-    : delimitador(std::move(delimitador_)), campos(std::move(campos_)), aba(aba_), destinos_(destinosDosCampos(campos, aba)) {}
+    : delimitador(std::move(delimitador_)), campos(std::move(campos_)), aba(aba_), destinos_(destinosDosCampos(campos, aba)),
+      raroDelimitador_(Trecho::byteRaro(delimitador)) {}
 
 bool validaExceptionSemRetornarExcecao(const std::string& retorno) { return contemMaiusculo(retorno, "EXCEPTION"); }
 
@@ -219,29 +266,29 @@ void validaException(const std::string& retorno, const std::string& delimitador)
 }
 
 std::string cortaXml(const std::string& campo, const std::string& tagFinal) {
-    return std::string(corta(campo, tagFinal));
+    return std::string(corta(campo, Trecho(tagFinal)));
 }
 
 std::string situacaoManager(const TRetornoManager& r, Aba aba) {
-    const std::string palavra = maiusculas(r.situacao);
     const unsigned frases = frasesDoMotivo(r.descricaoRetorno);
-    const bool autorizadoOuEpec = (frases & kAutorizado) || r.EPEC;
-    std::string estado = r.situacao;
-    if (palavra == "ENCERRADA")
-        estado = "E";
-    else if (palavra == "AUTORIZADA")
-        estado = "A";
-    else if (palavra == "CANCELADA")
-        estado = "C";
-    else if (palavra == "DENEGADA")
-        estado = "G";
-    else if ((palavra == "REJEITADA" || palavra == "INUTILIZADA") && !autorizadoOuEpec)
-        estado = "D";
-    else if ((palavra == "REJEITADA" || palavra == "RECEBIDA") && autorizadoOuEpec)
-        estado = "P";
     // Replies that say the document is still on its way at the authority, whatever the word.
-    if ((frases & kAindaNaAutoridade) || ((frases & kPosteriorADataHora) && aba == Aba::MDFe)) estado = "P";
-    return estado;
+    if ((frases & kAindaNaAutoridade) || ((frases & kPosteriorADataHora) && aba == Aba::MDFe)) return "P";
+    const bool autorizadoOuEpec = (frases & kAutorizado) || r.EPEC;
+    switch (palavraDaSituacao(r.situacao)) {
+        case Palavra::Encerrada: return "E";
+        case Palavra::Autorizada: return "A";
+        case Palavra::Cancelada: return "C";
+        case Palavra::Denegada: return "G";
+        case Palavra::Rejeitada: return autorizadoOuEpec ? "P" : "D";
+        case Palavra::Inutilizada:
+            if (!autorizadoOuEpec) return "D";
+            break;
+        case Palavra::Recebida:
+            if (autorizadoOuEpec) return "P";
+            break;
+        case Palavra::Outra: break;
+    }
+    return r.situacao;
 }
 
 std::vector<std::string> camposPosicionais(Aba aba) {
@@ -262,12 +309,13 @@ void lerRetornoManager(const std::string& retorno, double id_documento, const Le
     try {
         r.id_documento = id_documento;
         const std::string& d = leitura.delimitador;
+        const Trecho delimitador(d, leitura.raroDelimitador_);
         std::string_view resto = retorno;
         bool acabou = false;
         for (std::size_t i = 0; i < leitura.campos.size(); ++i) {
             std::string_view valor;
             if (!acabou) {
-                const auto p = d.empty() || i + 1 == leitura.campos.size() ? std::string_view::npos : acha(resto, d);
+                const auto p = d.empty() || i + 1 == leitura.campos.size() ? std::string_view::npos : acha(resto, delimitador);
                 if (p == std::string_view::npos) {
                     // The last field requested, or a short line: the rest of the line, and nothing
                     // for the fields after it.
@@ -282,7 +330,7 @@ void lerRetornoManager(const std::string& retorno, double id_documento, const Le
                 const Destino& destino = kDestinos[k];
                 const std::string_view texto = !destino.ehXml  ? valor
                                                : emBranco(valor) ? std::string_view()
-                                                                 : corta(valor, leitura.aba == Aba::CTe ? "</cteProc>" : "</nfeProc>");
+                                                                 : corta(valor, leitura.aba == Aba::CTe ? kFimCTe : kFimNFe);
                 // Built whole and moved in: cheaper than assigning into the member's own buffer.
                 r.*destino.membro = std::string(texto);
             }
@@ -292,7 +340,7 @@ void lerRetornoManager(const std::string& retorno, double id_documento, const Le
         r.formaEmissao = chave.size() >= 35 ? chave.substr(34, 1) : "";
         r.modeloDocumento = chave.size() >= 22 ? chave.substr(20, 2) : "";
         // The line is searched only when its answer counts: it may carry a whole document.
-        r.EPEC = r.modeloDocumento == "55" && (r.formaEmissao == "4" || acha(retorno, " EPEC ") != std::string_view::npos);
+        r.EPEC = r.modeloDocumento == "55" && (r.formaEmissao == "4" || acha(retorno, kEpec) != std::string_view::npos);
         r.situacao = leitura.politica ? leitura.politica(r, leitura.aba) : situacaoManager(r, leitura.aba);
         if (!r.situacao.empty())
             r.descricaoSituacao = leitura.aba == Aba::NFSe ? r.situacao

@@ -45,7 +45,8 @@ std::string situacaoManager(const TRetornoManager& retorno, Aba aba);
 std::vector<std::string> camposPosicionais(Aba aba);
 
 // How the lines of one request's replies are read. The delimiter, the fields and the tab are fixed
-// at construction: where each field goes in the record is worked out then, once for all the lines.
+// at construction: where each field goes in the record, and the byte a delimiter of several bytes is
+// looked for by, are worked out then, once for all the lines.
 struct LeituraRetorno {
     LeituraRetorno(std::string delimitador_, std::vector<std::string> campos_ = camposPosicionais(Aba::NFe),
                    Aba aba_ = Aba::NFe);
@@ -63,6 +64,8 @@ private:
     // Per field of `campos`, the record's member it fills (an index of the reading's own table), or
     // -1 for a field the record does not keep.
     std::vector<signed char> destinos_;
+    // The byte of a delimiter of several bytes it is looked for by (the reading's own choice).
+    std::size_t raroDelimitador_;
 };
 
 // Fills `destino` from one reply line; an error on the way raises ErroManager with

@@ -8,6 +8,8 @@
 #include "edoc/RegistroArea.h"
 #include "edoc/manager/Ganchos.h"
 #include "edoc/manager/U_eDoc.h"
+#include "edoc/tx2/PagamentoTX2.h"
+#include "edoc/tx2/ServicosTX2.h"
 #include "edoc/tx2/TextoNFe.h"
 #include "invoices/ServicosVizinhos.h"
 #include "platform/ui/Form.h"
@@ -48,6 +50,9 @@ struct Gerenciador : ::testing::Test {
         edoc::manager::InstalaTabKind(edoc::manager::TipoAba::CTe, nullptr);
         edoc::manager::ganchos() = {};
         edoc::tx2::pecasNFe() = {};
+        // The point of sale's coupon look-ups and status reader, which the entry installs as well.
+        edoc::tx2::consultasCupom() = {};
+        edoc::tx2::instalaLeitorStatusNFe(nullptr);
     }
 
     void vendas(int empresa, int utilizaNfe) {

@@ -77,6 +77,14 @@ TEST(EdocRetorno, SituationWordsBecomeStateLetters) {
         {"ENCERRADA", "", "58", "1", Aba::MDFe, "E", false},
         {"ENVIADA", "", "55", "1", Aba::NFe, "ENVIADA", false},
         {"AUTORIZADA", "Lote em processamento", "55", "1", Aba::NFe, "P", false},
+        // The words in any case; a word of another spelling, or a phrase that allows none, is kept as written.
+        {"Cancelada", "", "55", "1", Aba::NFe, "C", false},
+        {"encerrada", "", "58", "1", Aba::MDFe, "E", false},
+        {"Denegada", "", "55", "1", Aba::NFe, "G", false},
+        {"Inutilizada", "Uso autorizado", "55", "1", Aba::NFe, "Inutilizada", false},
+        {"AUTORIZADO", "", "55", "1", Aba::NFe, "AUTORIZADO", false},
+        {"REJEITADAS", "", "55", "1", Aba::NFe, "REJEITADAS", false},
+        {"Recebida", "", "55", "1", Aba::NFe, "Recebida", false},
         {"REJEITADA", "Rejeicao: Existe CT-e ja autorizado", "57", "1", Aba::CTe, "P", false},
         // EPEC: an NF-e sent in EPEC (character 35 "4"), or a line that says so.
         {"RECEBIDA", "", "55", "4", Aba::NFe, "P", true},
