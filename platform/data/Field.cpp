@@ -196,6 +196,31 @@ Variant Field::Coerce(const Variant& v) const {
   return v;
 }
 
+Variant Field::Coerce(Variant&& v) const {
+  switch (type_) {
+    case FieldType::String:
+    case FieldType::Memo:
+      if (const std::string* s = v.StringPtr()) return s->empty() ? Variant() : std::move(v);
+      break;
+    case FieldType::Blob:
+      if (v.StringPtr()) return std::move(v);
+      break;
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
+      if (v.Type() == VarType::Float) return std::move(v);
+      break;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+      if (v.Type() == VarType::Integer) return std::move(v);
+      break;
+    default: break;
+  }
+  if (v.IsNull()) return std::move(v);
+  return Coerce(static_cast<const Variant&>(v));
+}
+
 void Field::CheckFits(const Variant& v) const {
   if (limit_ <= 0) return;
   const Variant c = Coerce(v);
@@ -220,6 +245,7 @@ void Field::CheckFits(const Variant& v) const {
 }
 
 void Field::SetValue(const Variant& v) { owner_->SetFieldValue(*this, v); }
+void Field::SetValue(Variant&& v) { owner_->SetFieldValue(*this, std::move(v)); }
 
 void Field::SetAsString(std::string_view v) { SetValue(Variant(v)); }
 

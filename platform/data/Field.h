@@ -80,6 +80,7 @@ class Field {
   // Writing the current record (the dataset must be in edit or insert state). Values are converted
   // to the field's type; a text that is no number or date raises ConversionError naming the field.
   void SetValue(const Variant& v);
+  void SetValue(Variant&& v);  // the value moves into the record: a text is not copied again
   void SetAsString(std::string_view v);
   void SetAsFloat(double v) { SetValue(Variant(v)); }
   void SetAsInteger(std::int64_t v) { SetValue(Variant(static_cast<long long>(v))); }
@@ -95,6 +96,7 @@ class Field {
 
   // Converts a value to this field's storage type (used by the datasets when they load rows).
   Variant Coerce(const Variant& v) const;
+  Variant Coerce(Variant&& v) const;  // a value already of the storage type moves through
   // Raises ConversionError naming the field when the value, converted, does not fit the column:
   // a text longer than its characters, a number with more whole digits than the column keeps.
   // Decimals beyond the scale are not refused (the column rounds them).
