@@ -10,7 +10,17 @@ namespace xmlimport::engine {
 
 namespace {
 
-using Respostas = std::unordered_map<std::string, std::shared_ptr<const db::ResultSet>>;
+// Looked up by the key as it is built, without a copy of it.
+struct HashChave {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+struct Respostas {
+    std::unordered_map<std::string, std::shared_ptr<const db::ResultSet>, HashChave, std::equal_to<>> lidas;
+    // The key of the statement asked now, built in the room the keys before it left.
+    std::string chave;
+};
 
 // The answers of the fill that runs; none outside a fill.
 Respostas*& respostas() {
@@ -46,7 +56,7 @@ bool chaveDe(std::string& chave, std::string_view sql, const db::Params& params)
                 break;
             }
             case db::ValueType::Text: {
-                const std::string v = p.value.asString();
+                const std::string_view v = p.value.textView();
                 const std::size_t t = v.size();
                 acrescenta(chave, &t, sizeof t);
                 chave.append(v);
@@ -74,14 +84,15 @@ ConsultasDaCarga::~ConsultasDaCarga() {
 
 std::shared_ptr<const db::ResultSet> Consulta(std::string_view sql, const db::Params& params) {
     Respostas* r = respostas();
-    std::string chave;
-    chave.reserve(sql.size() + 32 * (params.size() + 1));
-    if (!r || !chaveDe(chave, sql, params))
+    if (!r) return std::make_shared<const db::ResultSet>(shell::BancoDados().query(sql, params));
+    r->chave.clear();
+    if (!chaveDe(r->chave, sql, params))
         return std::make_shared<const db::ResultSet>(shell::BancoDados().query(sql, params));
-    if (auto it = r->find(chave); it != r->end()) return it->second;
+    if (auto it = r->lidas.find(std::string_view(r->chave)); it != r->lidas.end()) return it->second;
+    std::string chave = r->chave;
     // A statement that fails keeps no answer: asked again, it runs again.
     auto lido = std::make_shared<const db::ResultSet>(shell::BancoDados().query(sql, params));
-    r->emplace(std::move(chave), lido);
+    r->lidas.emplace(std::move(chave), lido);
     return lido;
 }
 
