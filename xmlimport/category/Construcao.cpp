@@ -3,6 +3,8 @@
 #include "xmlimport/category/Construcao.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
@@ -28,9 +30,15 @@ Construcao::Construcao(TF_Mapeamento& tela, double categoria)
 // ---- row fields ------------------------------------------------------------------------------
 
 data::Field* Construcao::campo(const char* nome) const {
-    if (const auto it = campos_.find(nome); it != campos_.end() && it->second.nome == nome) return it->second.campo;
+    const auto endereco = reinterpret_cast<std::uintptr_t>(nome);
+    const std::size_t i = ((endereco >> 3) * 0x9E3779B97F4A7C15ull >> 56) % kVagas;
+    // A text whose slot another holds takes the one beside it.
+    for (const std::size_t k : {i, i ^ 1}) {
+        const CampoAchado& vaga = campos_[k];
+        if (vaga.endereco == nome && std::strcmp(vaga.nome.c_str(), nome) == 0) return vaga.campo;
+    }
     data::Field* f = d_.FindField(nome);
-    campos_[nome] = {nome, f};
+    campos_[campos_[i].endereco && !campos_[i ^ 1].endereco ? i ^ 1 : i] = {nome, nome, f};
     return f;
 }
 
@@ -79,9 +87,21 @@ void Construcao::limpa(const char* nome) {
     f->Clear();
 }
 
+namespace {
+
+// Whether a cell reads as an empty text, looked at without a copy of it.
+bool vazio(const data::Field& f) {
+    const data::Variant& v = f.Value();
+    if (v.IsNull()) return true;
+    if (const std::string* s = v.StringPtr()) return s->empty();
+    return f.AsString().empty();
+}
+
+}  // namespace
+
 void Construcao::para(const char* nome, const std::string& v) {
     data::Field* f = campo(nome);
-    if (!f || (v.empty() && f->AsString().empty())) return;
+    if (!f || (v.empty() && vazio(*f))) return;
     editando();
     try {
         f->SetAsString(v);
