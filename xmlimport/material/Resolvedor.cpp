@@ -68,8 +68,8 @@ std::optional<Destino> primeiraLinhaCadastro(std::string_view sql, const std::st
     engine::PrimeiraLinha(engine::Prepara(sql).bind("CODIGO_MATERIAL", material).bind("CODIGO_EMPRESA", empresa),
                           [&](const db::Statement& st) {
                               d.emplace();
-                              d->almoxarifado = st.value("CODIGO_ALMOXARIFADO").asDouble();
-                              d->aplicacaoDireta = int(st.value("APLICACAO_DIRETA").asInt());
+                              d->almoxarifado = st.value(kColunaAlmoxarifado).asDouble();
+                              d->aplicacaoDireta = int(st.value(kColunaAplicacaoDireta).asInt());
                           });
     return d;
 }
@@ -157,9 +157,9 @@ bool resolve(TF_Mapeamento& t, bool todas) {
             consulta.bind("UNIDADE_MEDIDA_XML", maiuscula ? Maiuscula(unidade) : unidade);
         }
         cadastrado = engine::PrimeiraLinha(consulta, [&](const db::Statement& st) {
-            nome = st.value("NOME").asString();
-            principal = st.value("UNIDADE_MEDIDA_PRINCIPAL").asString();
-            entrada = st.value("CODIGO_UNIDADE_MEDIDA").asString();
+            nome = st.value(kColunaNome).asString();
+            principal = st.value(kColunaUnidadePrincipal).asString();
+            entrada = st.value(kColunaUnidadeEntrada).asString();
         });
     }
     if (!cadastrado) {

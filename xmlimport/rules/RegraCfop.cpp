@@ -104,9 +104,15 @@ int digitoExigido(TF_Mapeamento& tela) {
     }
 }
 
-std::string sqlDigito(int digito) {
-    // The digit is one of the three the rule knows, never a text of the document.
-    return std::string(kEntradas) + " AND SUBSTR(CODIGO_NATUREZA_OPERACAO, 1, 1) = '" + std::to_string(digito) + "'";
+// The digit is one of the three the rule knows, never a text of the document; each row's rule names
+// one of their three lists, written once.
+const std::string& sqlDigito(int digito) {
+    static const std::string listas[] = {
+        std::string(kEntradas) + " AND SUBSTR(CODIGO_NATUREZA_OPERACAO, 1, 1) = '1'",
+        std::string(kEntradas) + " AND SUBSTR(CODIGO_NATUREZA_OPERACAO, 1, 1) = '2'",
+        std::string(kEntradas) + " AND SUBSTR(CODIGO_NATUREZA_OPERACAO, 1, 1) = '3'",
+    };
+    return listas[digito - 1];
 }
 
 // The list a row allows: a rule's digit, else the entry natures of a kind ('DE' within the supplier's
