@@ -48,6 +48,23 @@ std::string Field::TextOfValue() const {
   return TextOfVariant(*this, Value());
 }
 
+bool Field::TextIsEmpty() const {
+  auto raw = owner_->CurrentRaw(index_);
+  if (raw.cell) {
+    if (raw.cell->tag == VarType::String) return RowStore::TextOf(*raw.cell).empty();
+    if (raw.cell->tag == VarType::Null) return true;
+  } else if (raw.value->IsNull()) {
+    return true;
+  } else if (const std::string* s = raw.value->StringPtr()) {
+    return s->empty();
+  }
+  // A number or a truth value is never written as an empty text; a date goes through its format.
+  const VarType t = raw.cell ? raw.cell->tag : raw.value->Type();
+  const bool numero = t == VarType::Integer || t == VarType::Float || t == VarType::Boolean;
+  if (numero && type_ != FieldType::Date && type_ != FieldType::Time) return false;
+  return TextOfValue().empty();
+}
+
 double Field::FloatOfValue() const {
   if (const Cell* c = owner_->CurrentRaw(index_).cell) {
     switch (c->tag) {

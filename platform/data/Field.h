@@ -65,6 +65,7 @@ class Field {
   inline bool IsNull() const;
   Variant AsVariant() const { return Value(); }
   inline std::string AsString() const;
+  bool TextIsEmpty() const;  // AsString().empty(), told without building the text
   inline double AsFloat() const;
   inline std::int64_t AsInteger() const;
   bool AsBoolean() const;

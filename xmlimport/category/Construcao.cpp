@@ -87,21 +87,9 @@ void Construcao::limpa(const char* nome) {
     f->Clear();
 }
 
-namespace {
-
-// Whether a cell reads as an empty text, looked at without a copy of it.
-bool vazio(const data::Field& f) {
-    const data::Variant& v = f.Value();
-    if (v.IsNull()) return true;
-    if (const std::string* s = v.StringPtr()) return s->empty();
-    return f.AsString().empty();
-}
-
-}  // namespace
-
 void Construcao::para(const char* nome, const std::string& v) {
     data::Field* f = campo(nome);
-    if (!f || (v.empty() && vazio(*f))) return;
+    if (!f || (v.empty() && f->TextIsEmpty())) return;
     editando();
     try {
         f->SetAsString(v);
@@ -113,7 +101,7 @@ void Construcao::para(const char* nome, const std::string& v) {
         if (engine::ContextoImportacao::ModoLote()) throw;
         if (!dynamic_cast<const ui::EAbort*>(&e)) ui::application().HandleException(&tela_, e);
         editando();
-        if (!f->AsString().empty()) {
+        if (!f->TextIsEmpty()) {
             try {
                 f->Clear();
             } catch (const ui::EAbort&) {

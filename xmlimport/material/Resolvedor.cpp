@@ -255,7 +255,7 @@ void AtualizaFatorConversao(TF_Mapeamento& tela, const std::string& CodigoMateri
 void AtualizaQuantidades(TF_Mapeamento& tela) {
     data::MemTable& d = *tela.RxMemoryData;
     const data::Field& fator = d.FieldByName("FatorConversao");
-    if (fator.IsNull() || fator.AsString().empty()) return;
+    if (fator.IsNull() || fator.TextIsEmpty()) return;
     if (Regras(tela).editaSemOlharEstado) d.Edit();
     else Edita(d);
     const double quantidade = d.FieldByName("ProdutoQtde").AsFloat();
