@@ -65,7 +65,12 @@ void Construcao::numero(const char* nome, double v) {
 }
 
 void Construcao::numeroXml(const char* nome, const std::string& v) {
-    if (!v.empty() && campo(nome)) numero(nome, engine::NumeroXml(v));
+    if (v.empty()) return;
+    if (data::Field* f = campo(nome)) {
+        const double numero = engine::NumeroXml(v);
+        editando();
+        f->SetAsFloat(numero);
+    }
 }
 
 void Construcao::variante(const char* nome, const data::Variant& v) {
