@@ -425,17 +425,17 @@ void DataSet::SetFieldValue(Field& field, Variant value) {
   size_t i = static_cast<size_t>(field.index_);
   if (field.kind_ == FieldKind::Calculated) {
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
-      editBuf_[i] = field.Coerce(value);
+      editBuf_[i] = field.Coerce(std::move(value));
     } else if (cur_ >= 0) {
       Overlay& o = MutableOverlay(view_[static_cast<size_t>(cur_)]);
-      if (i < o.values.size()) o.values[i] = field.Coerce(value);
+      if (i < o.values.size()) o.values[i] = field.Coerce(std::move(value));
     }
     return;
   }
   if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
     throw DataError(DisplayName() + ": O DataSet não está em modo de edição ou inserção");
   if (field.ReadOnly) throw DataError(DisplayName() + ": O campo '" + field.name_ + "' não pode ser modificado");
-  Variant v = field.Coerce(value);
+  Variant v = field.Coerce(std::move(value));
   if (CutsTextsToSize() && field.size_ > 0 && (field.type_ == FieldType::String)) v = CutText(std::move(v), field.size_);
   Variant previous = std::move(editBuf_[i]);
   editBuf_[i] = std::move(v);

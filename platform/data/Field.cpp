@@ -48,6 +48,23 @@ std::string Field::TextOfValue() const {
   return TextOfVariant(*this, Value());
 }
 
+bool Field::TextIsEmpty() const {
+  auto raw = owner_->CurrentRaw(index_);
+  if (raw.cell) {
+    if (raw.cell->tag == VarType::String) return RowStore::TextOf(*raw.cell).empty();
+    if (raw.cell->tag == VarType::Null) return true;
+  } else if (raw.value->IsNull()) {
+    return true;
+  } else if (const std::string* s = raw.value->StringPtr()) {
+    return s->empty();
+  }
+  // A number or a truth value is never written as an empty text; a date goes through its format.
+  const VarType t = raw.cell ? raw.cell->tag : raw.value->Type();
+  const bool numero = t == VarType::Integer || t == VarType::Float || t == VarType::Boolean;
+  if (numero && type_ != FieldType::Date && type_ != FieldType::Time) return false;
+  return TextOfValue().empty();
+}
+
 double Field::FloatOfValue() const {
   if (const Cell* c = owner_->CurrentRaw(index_).cell) {
     switch (c->tag) {
@@ -196,6 +213,31 @@ Variant Field::Coerce(const Variant& v) const {
   return v;
 }
 
+Variant Field::Coerce(Variant&& v) const {
+  switch (type_) {
+    case FieldType::String:
+    case FieldType::Memo:
+      if (const std::string* s = v.StringPtr()) return s->empty() ? Variant() : std::move(v);
+      break;
+    case FieldType::Blob:
+      if (v.StringPtr()) return std::move(v);
+      break;
+    case FieldType::Float:
+    case FieldType::Currency:
+    case FieldType::BCD:
+      if (v.Type() == VarType::Float) return std::move(v);
+      break;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+      if (v.Type() == VarType::Integer) return std::move(v);
+      break;
+    default: break;
+  }
+  if (v.IsNull()) return std::move(v);
+  return Coerce(static_cast<const Variant&>(v));
+}
+
 void Field::CheckFits(const Variant& v) const {
   if (limit_ <= 0) return;
   const Variant c = Coerce(v);
@@ -220,6 +262,7 @@ void Field::CheckFits(const Variant& v) const {
 }
 
 void Field::SetValue(const Variant& v) { owner_->SetFieldValue(*this, v); }
+void Field::SetValue(Variant&& v) { owner_->SetFieldValue(*this, std::move(v)); }
 
 void Field::SetAsString(std::string_view v) { SetValue(Variant(v)); }
 

@@ -65,6 +65,7 @@ class Field {
   inline bool IsNull() const;
   Variant AsVariant() const { return Value(); }
   inline std::string AsString() const;
+  bool TextIsEmpty() const;  // AsString().empty(), told without building the text
   inline double AsFloat() const;
   inline std::int64_t AsInteger() const;
   bool AsBoolean() const;
@@ -80,6 +81,7 @@ class Field {
   // Writing the current record (the dataset must be in edit or insert state). Values are converted
   // to the field's type; a text that is no number or date raises ConversionError naming the field.
   void SetValue(const Variant& v);
+  void SetValue(Variant&& v);  // the value moves into the record: a text is not copied again
   void SetAsString(std::string_view v);
   void SetAsFloat(double v) { SetValue(Variant(v)); }
   void SetAsInteger(std::int64_t v) { SetValue(Variant(static_cast<long long>(v))); }
@@ -95,6 +97,7 @@ class Field {
 
   // Converts a value to this field's storage type (used by the datasets when they load rows).
   Variant Coerce(const Variant& v) const;
+  Variant Coerce(Variant&& v) const;  // a value already of the storage type moves through
   // Raises ConversionError naming the field when the value, converted, does not fit the column:
   // a text longer than its characters, a number with more whole digits than the column keeps.
   // Decimals beyond the scale are not refused (the column rounds them).

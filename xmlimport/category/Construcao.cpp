@@ -3,6 +3,8 @@
 #include "xmlimport/category/Construcao.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
@@ -28,9 +30,15 @@ Construcao::Construcao(TF_Mapeamento& tela, double categoria)
 // ---- row fields ------------------------------------------------------------------------------
 
 data::Field* Construcao::campo(const char* nome) const {
-    if (const auto it = campos_.find(nome); it != campos_.end() && it->second.nome == nome) return it->second.campo;
+    const auto endereco = reinterpret_cast<std::uintptr_t>(nome);
+    const std::size_t i = ((endereco >> 3) * 0x9E3779B97F4A7C15ull >> 56) % kVagas;
+    // A text whose slot another holds takes the one beside it.
+    for (const std::size_t k : {i, i ^ 1}) {
+        const CampoAchado& vaga = campos_[k];
+        if (vaga.endereco == nome && std::strcmp(vaga.nome.c_str(), nome) == 0) return vaga.campo;
+    }
     data::Field* f = d_.FindField(nome);
-    campos_[nome] = {nome, f};
+    campos_[campos_[i].endereco && !campos_[i ^ 1].endereco ? i ^ 1 : i] = {nome, nome, f};
     return f;
 }
 
@@ -57,7 +65,12 @@ void Construcao::numero(const char* nome, double v) {
 }
 
 void Construcao::numeroXml(const char* nome, const std::string& v) {
-    if (!v.empty() && campo(nome)) numero(nome, engine::NumeroXml(v));
+    if (v.empty()) return;
+    if (data::Field* f = campo(nome)) {
+        const double numero = engine::NumeroXml(v);
+        editando();
+        f->SetAsFloat(numero);
+    }
 }
 
 void Construcao::variante(const char* nome, const data::Variant& v) {
@@ -81,7 +94,7 @@ void Construcao::limpa(const char* nome) {
 
 void Construcao::para(const char* nome, const std::string& v) {
     data::Field* f = campo(nome);
-    if (!f || (v.empty() && f->AsString().empty())) return;
+    if (!f || (v.empty() && f->TextIsEmpty())) return;
     editando();
     try {
         f->SetAsString(v);
@@ -93,7 +106,7 @@ void Construcao::para(const char* nome, const std::string& v) {
         if (engine::ContextoImportacao::ModoLote()) throw;
         if (!dynamic_cast<const ui::EAbort*>(&e)) ui::application().HandleException(&tela_, e);
         editando();
-        if (!f->AsString().empty()) {
+        if (!f->TextIsEmpty()) {
             try {
                 f->Clear();
             } catch (const ui::EAbort&) {

@@ -1,9 +1,9 @@
 #pragma once
 // The building of the item rows (Construcao.cpp, LinhasNFe.cpp, LinhasCTe.cpp, RegrasAutomaticas.cpp):
 // what one run shares.
+#include <cstddef>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -63,12 +63,15 @@ private:
     // The component rows that carry the CT-e's ICMS amounts.
     std::vector<data::Bookmark> linhasIcmsCTe_;
     // Every row writes the same fields, named by the same texts: each is found in the table once per
-    // building (by the text's address first, its letters confirming it).
+    // building, then by the text's address in a slot of its own, its letters confirming it (a text at
+    // an address another text held is looked up again).
     struct CampoAchado {
+        const char* endereco = nullptr;
         std::string nome;
-        data::Field* campo;
+        data::Field* campo = nullptr;
     };
-    mutable std::unordered_map<const char*, CampoAchado> campos_;
+    static constexpr std::size_t kVagas = 256;
+    mutable CampoAchado campos_[kVagas];
     // The learned pairs asked with the values of the row before give its answer: the fill's look-ups
     // answer alike while it runs, and a document's items mostly share their codes.
     template <class Chave, class Resposta>

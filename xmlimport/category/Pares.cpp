@@ -6,6 +6,7 @@
 
 #include "shell/ValorBanco.h"
 #include "xmlimport/engine/ConsultasDaCarga.h"
+#include "xmlimport/engine/PrimeiraLinha.h"
 #include "xmlimport/rules/Comum.h"
 
 namespace xmlimport::category {
@@ -48,20 +49,32 @@ std::string ChaveIpi(const std::string& cst) {
 }
 
 std::optional<MaterialFornecedor> BuscaMaterialFornecedor(const std::string& cnpj, const std::string& codigo) {
-    const db::ResultSet r = rules::Banco().query(
+    db::Statement st = rules::Banco().prepare(
         "SELECT MF.CODIGO_MATERIAL_FORNECEDOR, MF.CODIGO_MATERIAL, F.CODIGO_FORNECEDOR, M.ID_CLASSIFICACAO_FISCAL\n"
         "FROM KORVA_MAT.MATERIAL_FORNECEDOR MF, KORVA_MAT.MATERIAL M, KORVA_MAT.FORNECEDOR F\n"
         "WHERE MF.CODIGO_MATERIAL = M.CODIGO_MATERIAL\n"
         "  AND MF.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR\n"
         "  AND F.CGC = :CGC\n"
-        "  AND MF.CODIGO_MATERIAL_FORNECEDOR IN (:CODIGO_MATERIAL_FORNECEDOR, KORVA.SO_NUMERO(:CODIGO_MATERIAL_FORNECEDOR))",
-        {{"CGC", cnpj}, {"CODIGO_MATERIAL_FORNECEDOR", codigo}});
-    const auto* l = escolhe(r, codigo);
-    if (!l) return std::nullopt;
+        "  AND MF.CODIGO_MATERIAL_FORNECEDOR IN (:CODIGO_MATERIAL_FORNECEDOR, KORVA.SO_NUMERO(:CODIGO_MATERIAL_FORNECEDOR))");
+    st.bind("CGC", cnpj).bind("CODIGO_MATERIAL_FORNECEDOR", codigo);
+    // The row of the code as written, else the first row (of its digits): the rows are read as they
+    // come, the first kept until the code's own turns up, and only the chosen one is converted.
+    db::Value material, fornecedor, classificacao;
+    const bool achado = engine::PrimeiraLinha(st, [&, primeira = true](const db::Statement& l) mutable {
+        const bool propria = texto(l.value(0)) == codigo;
+        if (primeira || propria) {
+            material = l.value(1);
+            fornecedor = l.value(2);
+            classificacao = l.value(3);
+        }
+        primeira = false;
+        return !propria;
+    });
+    if (!achado) return std::nullopt;
     MaterialFornecedor m;
-    m.codigoMaterial = texto((*l)[1]);
-    m.codigoFornecedor = (*l)[2].asDouble();
-    m.classificacaoFiscal = (*l)[3].asDouble();
+    m.codigoMaterial = texto(material);
+    m.codigoFornecedor = fornecedor.asDouble();
+    m.classificacaoFiscal = classificacao.asDouble();
     return m;
 }
 

@@ -5,6 +5,8 @@
 
 namespace xmlimport::material {
 
+// The columns of kMaterialUnidade and kMaterialPrincipal, read by their places.
+inline constexpr int kColunaNome = 0, kColunaUnidadePrincipal = 1, kColunaUnidadeEntrada = 2;
 // The material in use with its name, its principal unit and the unit the item enters in: the
 // supplier's unit (:UNIDADE_MEDIDA_XML) when the unit exists and the material has a conversion to it,
 // else the principal.
@@ -37,6 +39,8 @@ inline constexpr const char* kConversaoCadastrada =
     "  AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE_MEDIDA_CONVERSAO";
 inline constexpr const char* kAplicacaoDireta =
     "SELECT APLICACAO_DIRETA FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL";
+// The columns of AlmoxarifadoProprio and kAlmoxarifadoDoEstoque, read by their places.
+inline constexpr int kColunaAplicacaoDireta = 0, kColunaAlmoxarifado = 1;
 // With no listed orders: the material's own stock room when it is the company's (:CODIGO_EMPRESA),
 // read through the profile's stock-room table.
 inline std::string AlmoxarifadoProprio(const std::string& tabela) {

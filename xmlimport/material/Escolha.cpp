@@ -68,7 +68,7 @@ void MaterialEscolhido(TF_Mapeamento& tela, const std::string& C) {
     d.Edit();
     d.FieldByName("ProdutoPara").SetAsString(C);  // the row's refresh runs as the field changes
     // A material the refresh refused (and cleared) is not chosen: nothing more is read for it.
-    if (d.FieldByName("ProdutoPara").AsString().empty()) return;
+    if (d.FieldByName("ProdutoPara").TextIsEmpty()) return;
     const std::string codigo = p.botaoMaterialPelaLinha ? d.FieldByName("ProdutoPara").AsString() : C;
     const double numero = data::StrToFloat(codigo);  // a code that is no number is refused here
     Edita(d);
@@ -96,7 +96,7 @@ void MaterialEscolhido(TF_Mapeamento& tela, const std::string& C) {
 
 // The current NF-e 4.00 screen, before a material is stored: its direct application and the box.
 void ValidaProdutoPara(TF_Mapeamento& tela, const data::Field& campo) {
-    if (campo.AsString().empty()) return;
+    if (campo.TextIsEmpty()) return;
     const double codigo = campo.AsFloat();  // a code that is no number is refused, the old one kept
     data::MemTable& d = *tela.RxMemoryData;
     d.FieldByName("AplicacaoDireta").SetValue(aplicacaoDireta(codigo));

@@ -7,6 +7,7 @@
 #include "platform/db/Session.h"
 #include "shell/Rotinas.h"
 #include "shell/ValorBanco.h"
+#include "xmlimport/engine/PrimeiraLinha.h"
 #include "xmlimport/material/Comum.h"
 #include "xmlimport/material/Consultas.h"
 #include "xmlimport/material/Material.h"
@@ -26,10 +27,11 @@ std::string unidadeDoFator(const PerfilMaterial& p, const std::string& unidade) 
 
 // The material's factor to a unit; nothing when none is registered.
 std::optional<double> fatorConversao(const std::string& material, const std::string& unidade) {
-    const db::ResultSet r = shell::BancoDados().query(
-        kFatorConversao, {{"CODIGO_MATERIAL", material}, {"CODIGO_UNIDADE_MEDIDA", unidade}});
-    if (r.empty()) return std::nullopt;
-    return r.rows.front().front().asDouble();
+    std::optional<double> fator;
+    engine::PrimeiraLinha(
+        engine::Prepara(kFatorConversao).bind("CODIGO_MATERIAL", material).bind("CODIGO_UNIDADE_MEDIDA", unidade),
+        [&](const db::Statement& st) { fator = st.value(0).asDouble(); });
+    return fator;
 }
 
 void gravaFator(data::MemTable& d, double fator) {
@@ -61,12 +63,14 @@ std::optional<Destino> primeiraLinha(const std::string& sql, const std::string& 
 
 // The same of a statement over the registers alone (no listed orders), without a dataset of its own:
 // a fill runs it for every row.
-std::optional<Destino> primeiraLinhaCadastro(const std::string& sql, const std::string& material, double empresa) {
-    const db::ResultSet r = shell::BancoDados().query(sql, {{"CODIGO_MATERIAL", material}, {"CODIGO_EMPRESA", empresa}});
-    if (r.empty()) return std::nullopt;
-    Destino d;
-    d.almoxarifado = r.at(0, "CODIGO_ALMOXARIFADO").asDouble();
-    d.aplicacaoDireta = int(r.at(0, "APLICACAO_DIRETA").asInt());
+std::optional<Destino> primeiraLinhaCadastro(std::string_view sql, const std::string& material, double empresa) {
+    std::optional<Destino> d;
+    engine::PrimeiraLinha(engine::Prepara(sql).bind("CODIGO_MATERIAL", material).bind("CODIGO_EMPRESA", empresa),
+                          [&](const db::Statement& st) {
+                              d.emplace();
+                              d->almoxarifado = st.value(kColunaAlmoxarifado).asDouble();
+                              d->aplicacaoDireta = int(st.value(kColunaAplicacaoDireta).asInt());
+                          });
     return d;
 }
 
@@ -142,21 +146,26 @@ bool resolve(TF_Mapeamento& t, bool todas) {
     const std::string material = texto(d, "ProdutoPara");
     if (material.empty()) return false;
 
-    db::Params valores{{"CODIGO_MATERIAL", material}};
-    if (!p.somenteUnidadePrincipal) {
-        const std::string unidade = texto(d, "UnidadeMedida");
-        const bool maiuscula = todas ? p.unidadeMaiusculaTodas : p.unidadeMaiusculaLinha;
-        valores.push_back({"UNIDADE_MEDIDA_XML", maiuscula ? Maiuscula(unidade) : unidade});
+    std::string nome, principal, entrada;
+    bool cadastrado;
+    {
+        db::Statement consulta = engine::Prepara(p.somenteUnidadePrincipal ? kMaterialPrincipal : kMaterialUnidade);
+        consulta.bind("CODIGO_MATERIAL", material);
+        if (!p.somenteUnidadePrincipal) {
+            const std::string unidade = texto(d, "UnidadeMedida");
+            const bool maiuscula = todas ? p.unidadeMaiusculaTodas : p.unidadeMaiusculaLinha;
+            consulta.bind("UNIDADE_MEDIDA_XML", maiuscula ? Maiuscula(unidade) : unidade);
+        }
+        cadastrado = engine::PrimeiraLinha(consulta, [&](const db::Statement& st) {
+            nome = st.value(kColunaNome).asString();
+            principal = st.value(kColunaUnidadePrincipal).asString();
+            entrada = st.value(kColunaUnidadeEntrada).asString();
+        });
     }
-    const db::ResultSet cadastro =
-        shell::BancoDados().query(p.somenteUnidadePrincipal ? kMaterialPrincipal : kMaterialUnidade, valores);
-    if (cadastro.empty()) {
+    if (!cadastrado) {
         semMaterial(t, todas ? p.semMaterialTodas : p.semMaterialLinha, todas || p.postaAoLimpar);
         return false;
     }
-    const std::string nome = cadastro.at(0, "NOME").asString();
-    const std::string principal = cadastro.at(0, "UNIDADE_MEDIDA_PRINCIPAL").asString();
-    const std::string entrada = cadastro.at(0, "CODIGO_UNIDADE_MEDIDA").asString();
 
     if (p.editaSemOlharEstado) d.Edit();
     else Edita(d);
@@ -246,7 +255,7 @@ void AtualizaFatorConversao(TF_Mapeamento& tela, const std::string& CodigoMateri
 void AtualizaQuantidades(TF_Mapeamento& tela) {
     data::MemTable& d = *tela.RxMemoryData;
     const data::Field& fator = d.FieldByName("FatorConversao");
-    if (fator.IsNull() || fator.AsString().empty()) return;
+    if (fator.IsNull() || fator.TextIsEmpty()) return;
     if (Regras(tela).editaSemOlharEstado) d.Edit();
     else Edita(d);
     const double quantidade = d.FieldByName("ProdutoQtde").AsFloat();

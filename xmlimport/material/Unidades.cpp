@@ -6,6 +6,7 @@
 #include "platform/data/Query.h"
 #include "platform/db/Session.h"
 #include "shell/ValorBanco.h"
+#include "xmlimport/engine/PrimeiraLinha.h"
 #include "xmlimport/material/Comum.h"
 #include "xmlimport/material/Consultas.h"
 #include "xmlimport/material/Material.h"
@@ -43,10 +44,9 @@ void BotaoUnidade(TF_Mapeamento& tela) {
 // UnidadeMaterial is about to change: the material must convert to the new unit (as written).
 void ValidaUnidadeMaterial(TF_Mapeamento& tela, const data::Field& campo) {
     const std::string material = campo.GetDataSet().FieldByName("ProdutoPara").AsString();
-    const bool cadastrada =
-        !shell::BancoDados()
-             .query(kConversaoCadastrada, {{"CODIGO_MATERIAL", material}, {"UNIDADE_MEDIDA_CONVERSAO", campo.AsString()}})
-             .empty();
+    const bool cadastrada = engine::TemLinha(engine::Prepara(kConversaoCadastrada)
+                                                 .bind("CODIGO_MATERIAL", material)
+                                                 .bind("UNIDADE_MEDIDA_CONVERSAO", campo.AsString()));
     if (!cadastrada)
         tela.contexto().Recusa(tela.perfil(), "Unidade de Medida não cadastrada para este material!", "Atenção");
 }

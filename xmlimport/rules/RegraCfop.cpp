@@ -104,9 +104,15 @@ int digitoExigido(TF_Mapeamento& tela) {
     }
 }
 
-std::string sqlDigito(int digito) {
-    // The digit is one of the three the rule knows, never a text of the document.
-    return std::string(kEntradas) + " AND SUBSTR(CODIGO_NATUREZA_OPERACAO, 1, 1) = '" + std::to_string(digito) + "'";
+// The digit is one of the three the rule knows, never a text of the document; each row's rule names
+// one of their three lists, written once.
+const std::string& sqlDigito(int digito) {
+    static const std::string listas[] = {
+        std::string(kEntradas) + " AND SUBSTR(CODIGO_NATUREZA_OPERACAO, 1, 1) = '1'",
+        std::string(kEntradas) + " AND SUBSTR(CODIGO_NATUREZA_OPERACAO, 1, 1) = '2'",
+        std::string(kEntradas) + " AND SUBSTR(CODIGO_NATUREZA_OPERACAO, 1, 1) = '3'",
+    };
+    return listas[digito - 1];
 }
 
 // The list a row allows: a rule's digit, else the entry natures of a kind ('DE' within the supplier's
@@ -118,8 +124,9 @@ struct ListaCfop {
 
 std::string tipoNaturezaPadrao(TF_Mapeamento& tela) {
     const double fornecedor = FornecedorEmitente(tela);
-    const db::ResultSet f = *engine::Consulta("SELECT UF FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F",
-                                          {{"F", fornecedor}});
+    const auto lido = engine::Consulta("SELECT UF FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F",
+                                       {{"F", fornecedor}});
+    const db::ResultSet& f = *lido;
     // The first-generation NF-e 4.00 and 2.00 screens count an issuer that is no supplier as another state.
     if (f.empty() && (Eh(tela, Perfil::V3) || Eh(tela, Perfil::V1))) return "FE";
     const std::string ufFornecedor = f.empty() ? std::string() : f.rows[0][0].asString();
@@ -148,18 +155,22 @@ ListaCfop listaPermitida(TF_Mapeamento& tela) {
     return l;
 }
 
+// Every row asks one of three texts, each written out once.
+constexpr const char* kNaLista =
+    "SELECT COUNT(*) FROM KORVA_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'E' AND CODIGO_NATUREZA_OPERACAO = :CODIGO";
+constexpr const char* kNaListaDigito =
+    "SELECT COUNT(*) FROM KORVA_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'E' AND CODIGO_NATUREZA_OPERACAO = :CODIGO"
+    " AND SUBSTR(CODIGO_NATUREZA_OPERACAO, 1, 1) = :DIGITO";
+constexpr const char* kNaListaTipo =
+    "SELECT COUNT(*) FROM KORVA_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'E' AND CODIGO_NATUREZA_OPERACAO = :CODIGO"
+    " AND TIPO_NATUREZA = :TIPO";
+
 bool naLista(const ListaCfop& l, const std::string& codigo) {
-    std::string sql = "SELECT COUNT(*) FROM KORVA_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'E'"
-                      " AND CODIGO_NATUREZA_OPERACAO = :CODIGO";
-    db::Params p{{"CODIGO", codigo}};
-    if (l.digito) {
-        sql += " AND SUBSTR(CODIGO_NATUREZA_OPERACAO, 1, 1) = :DIGITO";
-        p.push_back({"DIGITO", std::to_string(l.digito)});
-    } else if (!l.tipoNatureza.empty()) {
-        sql += " AND TIPO_NATUREZA = :TIPO";
-        p.push_back({"TIPO", l.tipoNatureza});
-    }
-    return engine::Escalar(sql, p).asInt() > 0;
+    if (l.digito)
+        return engine::Escalar(kNaListaDigito, {{"CODIGO", codigo}, {"DIGITO", std::to_string(l.digito)}}).asInt() > 0;
+    if (!l.tipoNatureza.empty())
+        return engine::Escalar(kNaListaTipo, {{"CODIGO", codigo}, {"TIPO", l.tipoNatureza}}).asInt() > 0;
+    return engine::Escalar(kNaLista, {{"CODIGO", codigo}}).asInt() > 0;
 }
 
 std::string sqlLista(const ListaCfop& l) {

@@ -2,6 +2,7 @@
 // the table has operations; the rate columns lock or open by the code's taxation; the V3N and V3 PIS/
 // COFINS codes bring their rates. Also the ICMS reduction cell, the storage-remittance note and the
 // rates of a new row.
+#include <memory>
 #include <optional>
 
 #include "platform/ui/Abort.h"
@@ -37,9 +38,10 @@ const Imposto kPisCofins{"SELECT CODIGO_TIPO_TRIBUTACAO, ALIQ_PIS_NAO_CUMULATIVO
                          " WHERE CODIGO_SITUACAO_PIS_COFINS = :C AND OPERACAO = 'E'",
                          "PIS/Cofins inválido.", "PIS/Cofins", "PIS/COFINS", "PIS/Cofins"};
 
-db::ResultSet le(const Imposto& imposto, const std::string& codigo) {
-    return *engine::Consulta(imposto.consulta, {{"C", codigo}});
-}
+// The code's rows as the fill read them, shared rather than copied.
+using Linhas = std::shared_ptr<const db::ResultSet>;
+
+Linhas le(const Imposto& imposto, const std::string& codigo) { return engine::Consulta(imposto.consulta, {{"C", codigo}}); }
 
 [[noreturn]] void recusa(TF_Mapeamento& tela, const Imposto& imposto) {
     switch (tela.perfil().perfil) {
@@ -51,10 +53,10 @@ db::ResultSet le(const Imposto& imposto, const std::string& codigo) {
 }
 
 // The code's row; a code that is not empty and has none is refused.
-db::ResultSet confere(TF_Mapeamento& tela, const Imposto& imposto, const data::Field& campo) {
+Linhas confere(TF_Mapeamento& tela, const Imposto& imposto, const data::Field& campo) {
     const std::string codigo = Apara(campo.AsString());
-    db::ResultSet r = le(imposto, codigo);
-    if (r.empty() && !codigo.empty()) recusa(tela, imposto);
+    Linhas r = le(imposto, codigo);
+    if (r->empty() && !codigo.empty()) recusa(tela, imposto);
     return r;
 }
 
@@ -94,25 +96,25 @@ void ValidaIcmsPara(TF_Mapeamento& tela, data::Field& campo) { confere(tela, kIc
 void ValidaIpiPara(TF_Mapeamento& tela, data::Field& campo) { confere(tela, kIpi, campo); }
 
 void ValidaCofinsPara(TF_Mapeamento& tela, data::Field& campo) {
-    const db::ResultSet r = confere(tela, kPisCofins, campo);
-    if (r.empty() || !(Eh(tela, Perfil::V3N) || Eh(tela, Perfil::V3))) return;
-    aplicaTaxa(tela, taxa(r, 1), "AliquotaPis", "BaseCalculoPIS");
-    aplicaTaxa(tela, taxa(r, 3), "AliquotaCofins", "BaseCalculoCofins");
+    const Linhas r = confere(tela, kPisCofins, campo);
+    if (r->empty() || !(Eh(tela, Perfil::V3N) || Eh(tela, Perfil::V3))) return;
+    aplicaTaxa(tela, taxa(*r, 1), "AliquotaPis", "BaseCalculoPIS");
+    aplicaTaxa(tela, taxa(*r, 3), "AliquotaCofins", "BaseCalculoCofins");
 }
 
 void MudaIcmsPara(TF_Mapeamento& tela, data::Field& campo) {
-    aliquotas(tela, le(kIcms, Apara(campo.AsString())), {"AliquotaIcms"});
+    aliquotas(tela, *le(kIcms, Apara(campo.AsString())), {"AliquotaIcms"});
 }
 
 void MudaIpiPara(TF_Mapeamento& tela, data::Field& campo) {
     if (!tela.Confere) return;
-    const db::ResultSet r = confere(tela, kIpi, campo);
+    const Linhas r = confere(tela, kIpi, campo);
     if (Eh(tela, Perfil::V1)) return;
-    aliquotas(tela, r, {"AliquotaIPI"});
+    aliquotas(tela, *r, {"AliquotaIPI"});
 }
 
 void MudaCofinsPara(TF_Mapeamento& tela, data::Field& campo) {
-    aliquotas(tela, le(kPisCofins, Apara(campo.AsString())), {"AliquotaCofins", "AliquotaPis"});
+    aliquotas(tela, *le(kPisCofins, Apara(campo.AsString())), {"AliquotaCofins", "AliquotaPis"});
     if ((Eh(tela, Perfil::V3N) || Eh(tela, Perfil::V3)) && tela.permiteAlterarAliqPISCOFINS) {
         TravaColuna(tela, "AliquotaPis", false);
         TravaColuna(tela, "AliquotaCofins", false);

@@ -415,3 +415,29 @@ TEST_F(DataMemTable, DisplayFormatsAndCalculatedFields) {
 }
 
 }  // namespace
+
+// TextIsEmpty answers what AsString().empty() answers, for every kind of value, in edit and browse,
+// a Date field's value going through its format as its text does.
+TEST_F(DataMemTable, TextIsEmptyAnswersAsTheTextWould) {
+  t.Append();
+  t.Post();  // a row of Nulls
+  auto confere = [&] {
+    for (const char* nome : {"SequencialTitulo", "Fornecedor", "Valor", "Vencimento", "Situacao"}) {
+      const data::Field& f = t.FieldByName(nome);
+      EXPECT_EQ(f.TextIsEmpty(), f.AsString().empty()) << nome << " '" << f.AsString() << "'";
+    }
+  };
+  for (t.First(); !t.Eof(); t.Next()) confere();
+  t.Last();
+  EXPECT_TRUE(t.FieldByName("Valor").TextIsEmpty());
+  t.Edit();
+  t.FieldByName("Valor").SetAsFloat(0);
+  t.FieldByName("SequencialTitulo").SetAsInteger(0);
+  t.FieldByName("Fornecedor").SetAsString("");
+  t.FieldByName("Vencimento").SetAsDateTime(data::DateTime{0});
+  confere();
+  EXPECT_FALSE(t.FieldByName("Valor").TextIsEmpty());
+  EXPECT_TRUE(t.FieldByName("Fornecedor").TextIsEmpty());
+  t.Post();
+  confere();
+}
