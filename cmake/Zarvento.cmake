@@ -61,7 +61,7 @@ function(zv_use_library_pch target name deps)
     # Named from the include path, not by its absolute path, so that the header CMake writes to
     # include it reads the same in every clone and the compiler cache reuses its compile.
     target_precompile_headers(${host} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:\"cmake/pch/${header}.h\">")
-    zv_pch_preprocess(${host})
+    zv_pch_host(${host})
   endif()
   target_precompile_headers(${target} REUSE_FROM ${host})
   zv_pch_preprocess(${target})
@@ -84,6 +84,16 @@ endfunction()
 function(zv_pch_preprocess target)
   target_compile_options(${target} PRIVATE
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<COMPILE_LANGUAGE:CXX>>:-fpch-preprocess>
+    "$<$<AND:$<CXX_COMPILER_ID:Clang>,$<COMPILE_LANGUAGE:CXX>>:SHELL:-Xclang -fno-pch-timestamp>")
+endfunction()
+
+# The target that builds a precompiled header is not given -fpch-preprocess: the compiler cache
+# preprocesses that compile to hash it, and with the flag GCC's preprocessor takes the header's
+# previous build, still beside it in the build folder, in place of the headers it is made from, so
+# that a header changed since would not change the hash and the cache would hand the previous build
+# back. (Its one source that loads the header then goes uncached: it is a line long.)
+function(zv_pch_host target)
+  target_compile_options(${target} PRIVATE
     "$<$<AND:$<CXX_COMPILER_ID:Clang>,$<COMPILE_LANGUAGE:CXX>>:SHELL:-Xclang -fno-pch-timestamp>")
 endfunction()
 
@@ -138,7 +148,7 @@ function(zv_use_test_pch target)
     target_compile_options(zv_test_pch PRIVATE $<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O1>)
     zv_use_tree_paths(zv_test_pch DECLARED)
     target_precompile_headers(zv_test_pch PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/Precompiled.h)
-    zv_pch_preprocess(zv_test_pch)
+    zv_pch_host(zv_test_pch)
   endif()
   zv_use_tree_paths(${target} DECLARED)
   target_precompile_headers(${target} REUSE_FROM zv_test_pch)
