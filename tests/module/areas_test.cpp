@@ -32,7 +32,10 @@ TEST(ModuleAreas, TheLoadRegistersEveryAreaOnceHoweverOftenItRuns) {
         SCOPED_TRACE(carga);
         ModuloCarregado m;
         if (carga == 2) RegistraAreas();  // and once more inside a load
-        EXPECT_EQ(shell::TelasRegistradas(), (std::vector<std::string>{"TF_Nota_Entrada_Novo", "TF_Nota_Entrada", "TF_IntegracaoMonitoramentoViagens"}));
+        // In the order of their names: a test that ran before may have registered one of them first.
+        std::vector<std::string> telas = shell::TelasRegistradas();
+        std::sort(telas.begin(), telas.end());
+        EXPECT_EQ(telas, (std::vector<std::string>{"TF_IntegracaoMonitoramentoViagens", "TF_Nota_Entrada", "TF_Nota_Entrada_Novo"}));
         EXPECT_EQ(bankslips::ClassesBancoRegistradas(), 28);
         EXPECT_EQ(interfaces(), (std::vector<std::string>{"IPXN", "ATMWebSvrPortType", "ICargas", "INFe", "ICTe", "IMDFe", "WSTransacional",
                                                         "IPXNCep", "SiviraFullWebServiceSoap", "SiviraFullWebServiceHttpGet",

@@ -137,6 +137,11 @@ TEST(ModuleImpressao, EachExportRunsItsLayoutWithTheArgumentsUnchanged) {
     print::DotMatrixPrinter impressora;
     for (const auto& e : exportacoes) {
         SCOPED_TRACE(e.layout);
+        // A module loaded earlier in the process registered the build's own layouts: they are put
+        // back once this export has been seen without one and with the test's.
+        const shell::LayoutImpressao* antes = shell::LayoutRegistrado(e.layout);
+        const shell::LayoutImpressao proprio = antes ? *antes : shell::LayoutImpressao{};
+        shell::RemoveLayout(e.layout);
         try {
             e.exporta(&dono, &impressora, 42);
             ADD_FAILURE() << "a layout not in this build printed";
@@ -159,6 +164,7 @@ TEST(ModuleImpressao, EachExportRunsItsLayoutWithTheArgumentsUnchanged) {
             EXPECT_STREQ(ex.what(), "ORA-20001: nota sem itens");
         }
         shell::RemoveLayout(e.layout);
+        if (proprio) shell::RegistraLayout(e.layout, proprio);
         EXPECT_EQ(vistos.size(), 1u);
     }
 }
