@@ -28,10 +28,13 @@ struct Statement::Impl {
   std::weak_ptr<const bool> alive;  // the session's: a statement may outlive it
   std::uint64_t schema = 0;         // schema and routine generations it was prepared under
   std::uint64_t routines = 0;
-  // Fresh: not run since prepared, reset or parked; its engine statements are reset.
+  // Fresh: not run since prepared, reset or parked; its engine statements are reset. Set by
+  // enter(), which keeps the cursor in step.
   enum class State { Fresh, Row, Done } state = State::Fresh;
+  Cursor cursor;  // what next() and the cell readers look at inline (Statement.h)
   int recentSlot = -1;  // the session's slot of its text (Session::Impl::recentTexts); -1: none
   ~Impl();
+  void enter(State s);  // the state, and the cursor with it
   void makeFresh();  // as prepared: engine statements reset, binds NULL, no row (to be parked)
   void ensurePrepared();
   void applyBinds();
