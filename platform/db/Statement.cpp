@@ -64,8 +64,7 @@ void Statement::Impl::ensurePrepared() {
   generation = s.cacheGeneration;
 }
 
-void Statement::Impl::use(bool typed) {
-  if (typed == typedInUse) return;
+void Statement::Impl::switchTo(bool typed) {
   std::swap(stmt, otherStmt);
   std::swap(pool, otherPool);
   std::swap(generation, otherGeneration);
@@ -101,8 +100,7 @@ void Statement::Impl::applyBinds() {
   }
 }
 
-void Statement::Impl::readColumns() {
-  if (info) return;
+void Statement::Impl::readColumnsFirst() {
   if (rw->kind != sql::Kind::Query && rw->kind != sql::Kind::Dml) {
     info = std::make_shared<Session::Impl::ColumnInfo>();
     return;
@@ -132,9 +130,7 @@ void Statement::Impl::readColumns() {
   info = std::move(ci);
 }
 
-int Statement::Impl::step() {
-  int rc = sqlite3_step(stmt);
-  if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
+int Statement::Impl::stepFailed(int rc) {
   Session::Impl& s = session->impl();
   // A transaction that has only read yet sees an old snapshot once another session has committed;
   // Oracle reads what is committed, so such a transaction starts over on the current state.
@@ -196,15 +192,33 @@ void Statement::Impl::makeFresh() {
   trusted = false;
 }
 
+std::size_t Statement::Impl::parameterSlot(std::string_view name) {
+  const std::vector<std::string>& params = rw->params;
+  // Binds mostly come in the order the text names its parameters: the one after the parameter bound
+  // last is looked at first. Where names may differ in case alone the first that matches is bound,
+  // so the look goes from the first.
+  const std::size_t n = params.size();
+  if (std::size_t g = nextBind; g < n && rw->paramsApartInCase && (params[g] == name || sql::equalsNoCase(params[g], name))) {
+    nextBind = g + 1;
+    return g;
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (params[i] == name || sql::equalsNoCase(params[i], name)) {
+      nextBind = i + 1;
+      return i;
+    }
+  unknownParameter(name);
+}
+
+void Statement::Impl::unknownParameter(std::string_view name) const {
+  throw Error::oracle(1006, "bind variable does not exist: " + std::string(name), {}, rw->original);
+}
+
 Statement& Statement::bind(std::string_view name, const Value& value) {
   if (!name.empty() && name.front() == ':') name.remove_prefix(1);
-  auto& params = impl_->rw->params;
-  for (size_t i = 0; i < params.size(); ++i)
-    if (params[i] == name || sql::equalsNoCase(params[i], name)) {
-      impl_->binds[i] = value;
-      return *this;
-    }
-  throw Error::oracle(1006, "bind variable does not exist: " + std::string(name), {}, impl_->rw->original);
+  Impl& m = *impl_;
+  m.binds[m.parameterSlot(name)] = value;
+  return *this;
 }
 
 Statement& Statement::bind(int position, const Value& value) {
