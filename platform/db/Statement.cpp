@@ -192,16 +192,9 @@ void Statement::Impl::makeFresh() {
   trusted = false;
 }
 
-std::size_t Statement::Impl::parameterSlot(std::string_view name) {
+std::size_t Statement::Impl::parameterSearched(std::string_view name) {
   const std::vector<std::string>& params = rw->params;
-  // Binds mostly come in the order the text names its parameters: the one after the parameter bound
-  // last is looked at first. Where names may differ in case alone the first that matches is bound,
-  // so the look goes from the first.
   const std::size_t n = params.size();
-  if (std::size_t g = nextBind; g < n && rw->paramsApartInCase && (params[g] == name || sql::equalsNoCase(params[g], name))) {
-    nextBind = g + 1;
-    return g;
-  }
   for (std::size_t i = 0; i < n; ++i)
     if (params[i] == name || sql::equalsNoCase(params[i], name)) {
       nextBind = i + 1;

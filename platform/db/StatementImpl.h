@@ -36,7 +36,20 @@ struct Statement::Impl {
   std::size_t nextBind = 0;  // the parameter after the one bound by name last
   ~Impl();
   void enter(State s);  // the state, and the cursor with it
-  std::size_t parameterSlot(std::string_view name);  // of a parameter bound by name; ORA-01006 when none
+  // The parameter a name binds; ORA-01006 when none. Binds mostly come in the order the text names
+  // its parameters, as written: the one after the parameter bound last (after the last, the first
+  // again) is looked at first. Where names may differ in case alone the first that matches is
+  // bound, so the look goes from the first.
+  std::size_t parameterSlot(std::string_view name) {
+    const std::size_t n = rw->params.size();
+    const std::size_t g = nextBind < n ? nextBind : 0;
+    if (g < n && rw->paramsApartInCase && rw->params[g] == name) [[likely]] {
+      nextBind = g + 1;
+      return g;
+    }
+    return parameterSearched(name);
+  }
+  std::size_t parameterSearched(std::string_view name);  // from the first
   void makeFresh();  // as prepared: engine statements reset, binds NULL, no row (to be parked)
   void ensurePrepared();
   void applyBinds();
