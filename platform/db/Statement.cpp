@@ -69,11 +69,15 @@ void Statement::Impl::switchTo(bool typed) {
   std::swap(pool, otherPool);
   std::swap(generation, otherGeneration);
   typedInUse = typed;
+  // A row still current (a run whose binds failed) is read and stepped on the statement running.
+  const bool row = state == State::Row && info;
+  if (row) enter(State::Row);
   if (!stmt) {
     // Prepared the first time it is needed: a write whose values the session always checks never is.
     Session::Impl& s = session->impl();
     stmt = s.acquire(typed ? typedRw : rw, pool);
     generation = s.cacheGeneration;
+    if (row) enter(State::Row);
   }
   sqlite3_reset(stmt);
 }
