@@ -453,7 +453,15 @@ std::shared_ptr<const Rewritten> rewrite(std::string_view text, const RewriteOpt
       if (it != cache.map.end()) return it->second;
     }
   }
-  auto r = std::make_shared<const Rewritten>(rewriteUncached(text, options));
+  Rewritten made = rewriteUncached(text, options);
+  made.paramsApartInCase = true;
+  for (std::size_t i = 0; i < made.params.size() && made.paramsApartInCase; ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (equalsNoCase(made.params[i], made.params[j])) {
+        made.paramsApartInCase = false;
+        break;
+      }
+  auto r = std::make_shared<const Rewritten>(std::move(made));
   std::unique_lock lock(cache.mutex);
   if (cache.generation != gen) {
     cache.map.clear();

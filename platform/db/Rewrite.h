@@ -26,6 +26,9 @@ struct Rewritten {
   std::string text;                         // SQLite text; ?1..?N stand for params[0..N-1]
   std::vector<std::string> params;          // distinct parameter names, upper-case unless quoted
   std::vector<std::string> spelled;         // the same names as first written
+  // No two names differ in letter case alone (one of them quoted): a name binds the only one it
+  // matches, wherever it stands. Set by rewrite(); false tells a bind to look from the first.
+  bool paramsApartInCase = false;
   std::vector<std::string> quotedNames;     // quoted identifiers of the text: result names kept as written
   std::shared_ptr<const Block> block;       // Kind::Block
   std::vector<std::string> lockTables;      // Kind::LockTable: the tables, as stored ("KORVA_MAT.NOTA_SAIDA")

@@ -66,7 +66,8 @@ sqlite3_stmt* Session::Impl::acquire(const std::shared_ptr<const sql::Rewritten>
   return st;
 }
 
-std::size_t Session::Impl::recentSlot(std::string_view sql, std::uint64_t routines) {
+// Inline in the prepare of a recent text, which each call of a statement prepared per call makes.
+inline std::size_t Session::Impl::recentSlot(std::string_view sql, std::uint64_t routines) {
   // A slot by the length and three words of the text: cheaper than hashing it whole, and a text
   // that shares its slot with another is only looked up in the process-wide cache again.
   std::uint64_t h = sql.size();
@@ -80,13 +81,19 @@ std::size_t Session::Impl::recentSlot(std::string_view sql, std::uint64_t routin
     h = (h ^ words[2]) * 0x9E3779B97F4A7C15ull;
   }
   const std::size_t at = (h >> 32) % recentTexts.size();
+  const RecentText& slot = recentTexts[at];
+  if (slot.rw && slot.routines == routines && slot.rw->original == sql) [[likely]]
+    return at;
+  takeSlotOver(at, sql, routines);
+  return at;
+}
+
+void Session::Impl::takeSlotOver(std::size_t at, std::string_view sql, std::uint64_t routines) {
   RecentText& slot = recentTexts[at];
-  if (slot.rw && slot.routines == routines && slot.rw->original == sql) return at;
   auto rw = sql::rewrite(sql);
   slot.parked.reset();
   slot.rw = std::move(rw);
   slot.routines = routines;
-  return at;
 }
 
 namespace {
@@ -98,7 +105,7 @@ bool standsForItsText(const Statement::Impl& m, const Session::Impl& s, std::uin
 }
 }  // namespace
 
-std::unique_ptr<Statement::Impl> Session::Impl::takeParked(std::size_t slot, std::uint64_t routines) {
+inline std::unique_ptr<Statement::Impl> Session::Impl::takeParked(std::size_t slot, std::uint64_t routines) {
   std::unique_ptr<Statement::Impl> impl(recentTexts[slot].parked.release());
   if (impl && !standsForItsText(*impl, *this, routines)) impl.reset();
   return impl;
@@ -277,36 +284,53 @@ Session::~Session() {
 const std::string& Session::path() const { return impl_->path; }
 sqlite3* Session::handle() const { return impl_->db; }
 
+namespace {
+// A statement new to its holder, of the rewrite it was given.
+Statement madeNew(Session& session, std::unique_ptr<Statement::Impl> impl, std::uint64_t routines) {
+  impl->session = &session;
+  impl->alive = session.impl().alive;
+  impl->schema = schemaGeneration();
+  impl->routines = routines;
+  impl->binds.resize(impl->rw->params.size());
+  return Statement(std::move(impl));
+}
+
+// A text of the session's own file without options: the statement parked in its slot of recent
+// texts when it still stands for the text, a new one of the slot's rewrite otherwise.
+Statement preparedRecent(Session& session, std::string_view sql, std::uint64_t routines) {
+  Session::Impl& s = session.impl();
+  const std::size_t slot = s.recentSlot(sql, routines);
+  if (auto parked = s.takeParked(slot, routines)) [[likely]]
+    return Statement(std::move(parked));
+  auto impl = std::make_unique<Statement::Impl>();
+  impl->rw = s.recentTexts[slot].rw;
+  impl->recentSlot = int(slot);
+  return madeNew(session, std::move(impl), routines);
+}
+}  // namespace
+
 Statement Session::prepare(std::string_view sql) {
+  const std::uint64_t routines = Routines::global().generation();
+  if (impl_->link.empty()) [[likely]]
+    return preparedRecent(*this, sql, routines);
   static const sql::RewriteOptions none;
   return prepareWithOptions(*this, sql, none);
 }
 
 Statement prepareWithOptions(Session& session, std::string_view sql, const sql::RewriteOptions& options) {
   Session::Impl& s = session.impl();
-  std::unique_ptr<Statement::Impl> impl;
   const std::uint64_t routines = Routines::global().generation();
   if (!s.link.empty() && options.link.empty()) {
     sql::RewriteOptions atLink = options;
     atLink.link = s.link;
-    impl = std::make_unique<Statement::Impl>();
+    auto impl = std::make_unique<Statement::Impl>();
     impl->rw = sql::rewrite(sql, atLink);
-  } else if (options.variables.empty() && options.link.empty()) {
-    const std::size_t slot = s.recentSlot(sql, routines);
-    if (auto parked = s.takeParked(slot, routines)) return Statement(std::move(parked));
-    impl = std::make_unique<Statement::Impl>();
-    impl->rw = s.recentTexts[slot].rw;
-    impl->recentSlot = int(slot);
-  } else {
-    impl = std::make_unique<Statement::Impl>();
-    impl->rw = sql::rewrite(sql, options);
+    return madeNew(session, std::move(impl), routines);
   }
-  impl->session = &session;
-  impl->alive = s.alive;
-  impl->schema = schemaGeneration();
-  impl->routines = routines;
-  impl->binds.resize(impl->rw->params.size());
-  return Statement(std::move(impl));
+  if (options.variables.empty() && options.link.empty()) return preparedRecent(session, sql, routines);
+  auto impl = std::make_unique<Statement::Impl>();
+  impl->rw = sql::rewrite(sql, options);
+  return madeNew(session, std::move(impl), routines);
 }
 
 long long Session::execute(std::string_view sql, const Params& params) {

@@ -68,6 +68,7 @@ struct Session::Impl {
   // generation given (Routines::global().generation()); a text that takes the slot over drops the
   // statement parked there.
   std::size_t recentSlot(std::string_view sql, std::uint64_t routines);
+  void takeSlotOver(std::size_t at, std::string_view sql, std::uint64_t routines);  // for a text new to the slot
   // The statement parked in the slot, when it still stands for its text; null otherwise.
   std::unique_ptr<Statement::Impl> takeParked(std::size_t slot, std::uint64_t routines);
   // Keeps a statement its holder dropped for the next prepare of its text; false when it cannot be.

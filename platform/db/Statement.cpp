@@ -64,17 +64,20 @@ void Statement::Impl::ensurePrepared() {
   generation = s.cacheGeneration;
 }
 
-void Statement::Impl::use(bool typed) {
-  if (typed == typedInUse) return;
+void Statement::Impl::switchTo(bool typed) {
   std::swap(stmt, otherStmt);
   std::swap(pool, otherPool);
   std::swap(generation, otherGeneration);
   typedInUse = typed;
+  // A row still current (a run whose binds failed) is read and stepped on the statement running.
+  const bool row = state == State::Row && info;
+  if (row) enter(State::Row);
   if (!stmt) {
     // Prepared the first time it is needed: a write whose values the session always checks never is.
     Session::Impl& s = session->impl();
     stmt = s.acquire(typed ? typedRw : rw, pool);
     generation = s.cacheGeneration;
+    if (row) enter(State::Row);
   }
   sqlite3_reset(stmt);
 }
@@ -101,8 +104,7 @@ void Statement::Impl::applyBinds() {
   }
 }
 
-void Statement::Impl::readColumns() {
-  if (info) return;
+void Statement::Impl::readColumnsFirst() {
   if (rw->kind != sql::Kind::Query && rw->kind != sql::Kind::Dml) {
     info = std::make_shared<Session::Impl::ColumnInfo>();
     return;
@@ -132,9 +134,7 @@ void Statement::Impl::readColumns() {
   info = std::move(ci);
 }
 
-int Statement::Impl::step() {
-  int rc = sqlite3_step(stmt);
-  if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
+int Statement::Impl::stepFailed(int rc) {
   Session::Impl& s = session->impl();
   // A transaction that has only read yet sees an old snapshot once another session has committed;
   // Oracle reads what is committed, so such a transaction starts over on the current state.
@@ -151,13 +151,29 @@ int Statement::Impl::step() {
 
 void Statement::Impl::failStep(int rc) {
   sqlite3_reset(stmt);
-  state = State::Done;
+  enter(State::Done);
   session->impl().fail(rc, *rw);
 }
 
-Statement::Statement(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-Statement::Statement(Statement&&) noexcept = default;
-Statement& Statement::operator=(Statement&&) noexcept = default;
+void Statement::Impl::enter(State s) {
+  state = s;
+  const bool row = s == State::Row;
+  cursor.stmt = row ? stmt : nullptr;
+  cursor.columns = row ? info->columns.data() : nullptr;
+  cursor.cells = row ? int(info->columns.size()) : 0;
+  cursor.stepping = row && !typedInUse;
+}
+
+Statement::Statement(std::unique_ptr<Impl> impl) : impl_(std::move(impl)), cursor_(&impl_->cursor) {
+  cursor_->typesTrusted = &impl_->session->impl().typesTrusted;
+}
+Statement::Statement(Statement&& other) noexcept
+    : impl_(std::move(other.impl_)), cursor_(std::exchange(other.cursor_, nullptr)) {}
+Statement& Statement::operator=(Statement&& other) noexcept {
+  impl_ = std::move(other.impl_);
+  cursor_ = std::exchange(other.cursor_, nullptr);
+  return *this;
+}
 Statement::~Statement() {
   // A statement of a session still open is kept for the next prepare of its text.
   if (impl_ && !impl_->alive.expired()) impl_->session->impl().park(impl_);
@@ -176,19 +192,30 @@ void Statement::Impl::makeFresh() {
     sqlite3_reset(st);
     if (held) sqlite3_clear_bindings(st);
   }
-  state = State::Fresh;
+  enter(State::Fresh);
   trusted = false;
+}
+
+std::size_t Statement::Impl::parameterSearched(std::string_view name) {
+  const std::vector<std::string>& params = rw->params;
+  const std::size_t n = params.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (params[i] == name || sql::equalsNoCase(params[i], name)) {
+      nextBind = i + 1;
+      return i;
+    }
+  unknownParameter(name);
+}
+
+void Statement::Impl::unknownParameter(std::string_view name) const {
+  throw Error::oracle(1006, "bind variable does not exist: " + std::string(name), {}, rw->original);
 }
 
 Statement& Statement::bind(std::string_view name, const Value& value) {
   if (!name.empty() && name.front() == ':') name.remove_prefix(1);
-  auto& params = impl_->rw->params;
-  for (size_t i = 0; i < params.size(); ++i)
-    if (params[i] == name || sql::equalsNoCase(params[i], name)) {
-      impl_->binds[i] = value;
-      return *this;
-    }
-  throw Error::oracle(1006, "bind variable does not exist: " + std::string(name), {}, impl_->rw->original);
+  Impl& m = *impl_;
+  m.binds[m.parameterSlot(name)] = value;
+  return *this;
 }
 
 Statement& Statement::bind(int position, const Value& value) {
@@ -241,35 +268,44 @@ long long Statement::run() {
   m.ensurePrepared();
   sqlite3_reset(m.stmt);
   m.applyBinds();
-  m.state = Impl::State::Fresh;
+  m.enter(Impl::State::Fresh);
+  // The rows a run steps over are nobody's to read: the cursor stays without a row.
   {
     TrustScope trust(s.impl(), m.trusted ? &m.bound->table : nullptr);
     while (m.step() == SQLITE_ROW) m.state = Impl::State::Row;
   }
-  m.state = Impl::State::Done;
+  m.enter(Impl::State::Done);
   long long changed = m.shownColumns() == 0 ? sqlite3_changes64(s.handle()) : 0;
   sqlite3_reset(m.stmt);
   return changed;
 }
 
-bool Statement::next() {
+bool Statement::rowsEnded(int rc) {
+  static_assert(kRow == SQLITE_ROW && kInteger == SQLITE_INTEGER && kFloat == SQLITE_FLOAT && kText == SQLITE_TEXT &&
+                kBlob == SQLITE_BLOB && kNull == SQLITE_NULL);
+  Impl& m = *impl_;
+  if (rc != SQLITE_DONE) m.failStep(rc);
+  m.enter(Impl::State::Done);
+  sqlite3_reset(m.stmt);
+  return false;
+}
+
+bool Statement::nextOther() {
   Impl& m = *impl_;
   if (m.state == Impl::State::Row && !m.typedInUse) {
-    // The rows after the first: one step, with nothing the open settled looked at again.
+    // A row after the first while the session trusts the values of a statement running around this
+    // one: the step is untrusted, as every query's is, and the trust put back after it.
     Session::Impl& si = m.session->impl();
     const std::string* trusted = std::exchange(si.typesTrusted, nullptr);
     const int rc = sqlite3_step(m.stmt);
     si.typesTrusted = trusted;
     if (rc == SQLITE_ROW) return true;
-    if (rc != SQLITE_DONE) m.failStep(rc);
-    m.state = Impl::State::Done;
-    sqlite3_reset(m.stmt);
-    return false;
+    return rowsEnded(rc);
   }
   Session& s = *m.session;
   if (m.rw->kind != sql::Kind::Query && m.rw->kind != sql::Kind::Dml) {
     if (m.state == Impl::State::Fresh) execute();
-    m.state = Impl::State::Done;
+    m.enter(Impl::State::Done);
     return false;
   }
   if (m.state == Impl::State::Done) return false;
@@ -286,17 +322,17 @@ bool Statement::next() {
     while (rc == SQLITE_ROW && m.typedInUse && m.shownColumns() == 0) rc = m.step();
   }
   if (rc == SQLITE_ROW) {
-    m.state = Impl::State::Row;
+    m.enter(Impl::State::Row);
     return true;
   }
-  m.state = Impl::State::Done;
+  m.enter(Impl::State::Done);
   sqlite3_reset(m.stmt);
   return false;
 }
 
 void Statement::reset() {
   if (impl_->stmt) sqlite3_reset(impl_->stmt);
-  impl_->state = Impl::State::Fresh;
+  impl_->enter(Impl::State::Fresh);
 }
 
 bool Statement::current() const {
@@ -331,32 +367,7 @@ int Statement::columnIndex(std::string_view name) const {
   return -1;
 }
 
-Value Statement::value(int column) const {
-  const Impl& m = *impl_;
-  if (m.state != Impl::State::Row || column < 0 || size_t(column) >= m.info->columns.size()) return Value();
-  // Each way out builds its value in place, from the cell alone: a row loop pays no move of the
-  // variant, one copy of a text and no look at the statement once the engine is asked.
-  const bool dates = m.info->columns[size_t(column)].readsDates;
-  sqlite3_value* cell = sqlite3_column_value(m.stmt, column);
-  switch (sqlite3_value_type(cell)) {
-    case SQLITE_INTEGER: {
-      const sqlite3_int64 i = sqlite3_value_int64(cell);
-      if (dates) return Value(DateTime{double(i)});
-      return Value(std::int64_t(i));
-    }
-    case SQLITE_FLOAT: {
-      const double d = sqlite3_value_double(cell);
-      if (dates) return Value(DateTime{d});
-      return Value(d);
-    }
-    case SQLITE_TEXT: {
-      auto* p = reinterpret_cast<const char*>(sqlite3_value_text(cell));
-      return Value::textOf(p, size_t(sqlite3_value_bytes(cell)));
-    }
-    case SQLITE_BLOB: return valueOf(cell);
-    default: return Value();
-  }
-}
+Value Statement::otherValue(int, sqlite3_value* cell) const { return valueOf(cell); }
 
 Value Statement::value(std::string_view column) const {
   int i = columnIndex(column);
@@ -366,38 +377,7 @@ Value Statement::value(std::string_view column) const {
   return value(i);
 }
 
-namespace {
-sqlite3_value* cell(const Statement::Impl& m, int column) {
-  if (m.state != Statement::Impl::State::Row || column < 0 || size_t(column) >= m.info->columns.size())
-    return nullptr;
-  return sqlite3_column_value(m.stmt, column);
-}
-}  // namespace
-
-bool Statement::isNull(int column) const {
-  sqlite3_value* v = cell(*impl_, column);
-  if (!v) return true;
-  int t = sqlite3_value_type(v);
-  return t == SQLITE_NULL || (t == SQLITE_TEXT && sqlite3_value_bytes(v) == 0);
-}
-
-double Statement::number(int column) const {
-  sqlite3_value* v = cell(*impl_, column);
-  if (!v) return 0;
-  switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return double(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return sqlite3_value_double(v);
-    case SQLITE_NULL: return 0;
-    default: return columnValue(impl_->stmt, column).asDouble();
-  }
-}
-
-std::string_view Statement::text(int column) const {
-  sqlite3_value* v = cell(*impl_, column);
-  if (!v || sqlite3_value_type(v) == SQLITE_NULL) return {};
-  auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-  return p ? std::string_view(p, size_t(sqlite3_value_bytes(v))) : std::string_view();
-}
+double Statement::otherNumber(int column) const { return columnValue(impl_->stmt, column).asDouble(); }
 
 void Statement::readRow(RowCell* out) const {
   impl_->readColumns();

@@ -8,6 +8,19 @@
 
 #include "platform/db/Value.h"
 
+// The engine's calls the row loop makes inline (next(), the cell readers), as sqlite3.h declares them.
+extern "C" {
+struct sqlite3_stmt;
+struct sqlite3_value;
+int sqlite3_step(sqlite3_stmt*);
+sqlite3_value* sqlite3_column_value(sqlite3_stmt*, int);
+int sqlite3_value_type(sqlite3_value*);
+long long sqlite3_value_int64(sqlite3_value*);
+double sqlite3_value_double(sqlite3_value*);
+const unsigned char* sqlite3_value_text(sqlite3_value*);
+int sqlite3_value_bytes(sqlite3_value*);
+}
+
 namespace db {
 
 class Session;
@@ -81,8 +94,94 @@ class Statement {
   explicit Statement(std::unique_ptr<Impl> impl);  // made by Session::prepare
 
  private:
+  // What a loop over the rows looks at on every call, kept beside the engine statement (in the
+  // statement's inside, so it stays put when the statement is moved): next() steps the engine and
+  // the cells are read at the call site, without a call into the session for each.
+  struct Cursor {
+    sqlite3_stmt* stmt = nullptr;  // the engine statement of the current row
+    const Column* columns = nullptr;  // the row's columns, `cells` of them
+    int cells = 0;                 // cells of the current row that may be read; 0 with no row current
+    bool stepping = false;         // a row is current and the next one is the engine's next step
+    const std::string* const* typesTrusted = nullptr;  // the session's (Session::Impl::typesTrusted)
+  };
+  // The engine's codes of a step (SQLITE_ROW) and of a cell's type (SQLITE_INTEGER, ...).
+  static constexpr int kRow = 100;
+  enum : int { kInteger = 1, kFloat = 2, kText = 3, kBlob = 4, kNull = 5 };
+
   long long run();
+  bool nextOther();              // next() but for the rows after the first of a plain statement
+  bool rowsEnded(int rc);        // a step that yielded no row: the statement done (or its error)
+  Value otherValue(int column, sqlite3_value* cell) const;  // a blob
+  double otherNumber(int column) const;                     // a text or a blob read as a number
   std::unique_ptr<Impl> impl_;
+  Cursor* cursor_ = nullptr;  // impl_'s
 };
+
+inline bool Statement::next() {
+  const Cursor& c = *cursor_;
+  // Another statement running with its values checked (a routine's) sees its trust put back by
+  // the slow way round.
+  if (c.stepping && !*c.typesTrusted) {
+    const int rc = sqlite3_step(c.stmt);
+    if (rc == kRow) return true;
+    return rowsEnded(rc);
+  }
+  return nextOther();
+}
+
+inline Value Statement::value(int column) const {
+  const Cursor& c = *cursor_;
+  if (unsigned(column) >= unsigned(c.cells)) return Value();
+  // Each way out builds its value in place, from the cell alone: a row loop pays no move of the
+  // variant, one copy of a text and no look at the statement once the engine is asked.
+  sqlite3_value* cell = sqlite3_column_value(c.stmt, column);
+  switch (sqlite3_value_type(cell)) {
+    case kInteger: {
+      const long long i = sqlite3_value_int64(cell);
+      if (c.columns[column].readsDates) return Value(DateTime{double(i)});
+      return Value(std::int64_t(i));
+    }
+    case kFloat: {
+      const double d = sqlite3_value_double(cell);
+      if (c.columns[column].readsDates) return Value(DateTime{d});
+      return Value(d);
+    }
+    case kText: {
+      auto* p = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+      return Value::textOf(p, std::size_t(sqlite3_value_bytes(cell)));
+    }
+    case kBlob: return otherValue(column, cell);
+    default: return Value();
+  }
+}
+
+inline bool Statement::isNull(int column) const {
+  const Cursor& c = *cursor_;
+  if (unsigned(column) >= unsigned(c.cells)) return true;
+  sqlite3_value* v = sqlite3_column_value(c.stmt, column);
+  const int t = sqlite3_value_type(v);
+  return t == kNull || (t == kText && sqlite3_value_bytes(v) == 0);
+}
+
+inline double Statement::number(int column) const {
+  const Cursor& c = *cursor_;
+  if (unsigned(column) >= unsigned(c.cells)) return 0;
+  sqlite3_value* v = sqlite3_column_value(c.stmt, column);
+  switch (sqlite3_value_type(v)) {
+    case kInteger: return double(sqlite3_value_int64(v));
+    case kFloat: return sqlite3_value_double(v);
+    case kNull: return 0;
+    default: return otherNumber(column);
+  }
+}
+
+inline std::string_view Statement::text(int column) const {
+  const Cursor& c = *cursor_;
+  if (unsigned(column) >= unsigned(c.cells)) return {};
+  sqlite3_value* v = sqlite3_column_value(c.stmt, column);
+  if (sqlite3_value_type(v) == kNull) return {};
+  auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+  return p ? std::string_view(p, std::size_t(sqlite3_value_bytes(v))) : std::string_view();
+}
 
 }  // namespace db

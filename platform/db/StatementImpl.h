@@ -28,17 +28,50 @@ struct Statement::Impl {
   std::weak_ptr<const bool> alive;  // the session's: a statement may outlive it
   std::uint64_t schema = 0;         // schema and routine generations it was prepared under
   std::uint64_t routines = 0;
-  // Fresh: not run since prepared, reset or parked; its engine statements are reset.
+  // Fresh: not run since prepared, reset or parked; its engine statements are reset. Set by
+  // enter(), which keeps the cursor in step.
   enum class State { Fresh, Row, Done } state = State::Fresh;
+  Cursor cursor;  // what next() and the cell readers look at inline (Statement.h)
   int recentSlot = -1;  // the session's slot of its text (Session::Impl::recentTexts); -1: none
+  std::size_t nextBind = 0;  // the parameter after the one bound by name last
   ~Impl();
+  void enter(State s);  // the state, and the cursor with it
+  // The parameter a name binds; ORA-01006 when none. Binds mostly come in the order the text names
+  // its parameters, as written: the one after the parameter bound last (after the last, the first
+  // again) is looked at first. Where names may differ in case alone the first that matches is
+  // bound, so the look goes from the first.
+  std::size_t parameterSlot(std::string_view name) {
+    const std::size_t n = rw->params.size();
+    const std::size_t g = nextBind < n ? nextBind : 0;
+    if (g < n && rw->paramsApartInCase && rw->params[g] == name) [[likely]] {
+      nextBind = g + 1;
+      return g;
+    }
+    return parameterSearched(name);
+  }
+  std::size_t parameterSearched(std::string_view name);  // from the first
   void makeFresh();  // as prepared: engine statements reset, binds NULL, no row (to be parked)
   void ensurePrepared();
   void applyBinds();
-  void use(bool typed);  // makes the plain or the typed statement the one that runs
+  // Makes the plain or the typed statement the one that runs.
+  void use(bool typed) {
+    if (typed != typedInUse) switchTo(typed);
+  }
+  void switchTo(bool typed);
   int shownColumns();    // of the statement running, without the one the typed form adds
-  void readColumns();
-  int step();  // runs one step, translating errors
+  void readColumns() {
+    if (!info) readColumnsFirst();
+  }
+  void readColumnsFirst();
+  // Runs one step, translating errors.
+  int step() {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) [[likely]]
+      return rc;
+    return stepFailed(rc);
+  }
+  int stepFailed(int rc);  // a step that yielded neither a row nor the end: a snapshot too old, or an error
+  [[noreturn]] void unknownParameter(std::string_view name) const;
   [[noreturn]] void failStep(int rc);  // a step that failed: the statement is done, its error raised
 };
 

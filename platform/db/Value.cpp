@@ -52,7 +52,7 @@ std::string oracleNumberText(double v) {
   return s;
 }
 
-std::int64_t Value::asInt() const {
+std::int64_t Value::asIntOther() const {
   switch (type()) {
     case ValueType::Null: return 0;
     case ValueType::Integer: return std::get<std::int64_t>(data_);

@@ -2,6 +2,7 @@
 // A typed value crossing the database boundary: bind parameters, column values, routine arguments.
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -45,13 +46,21 @@ class Value {
   Value(std::string_view v) : Value(text(std::string(v))) {}
   Value(DateTime v) : data_(v) {}
 
+  Value(const Value&) = default;
+  Value(Value&&) = default;
+  Value& operator=(Value&&) = default;
+  Value& operator=(const Value& other);
+
   ValueType type() const { return ValueType(data_.index()); }
   bool isNull() const { return data_.index() == 0; }
   bool isNumber() const { return type() == ValueType::Integer || type() == ValueType::Float; }
 
   // Conversions follow Oracle's implicit rules: numbers from numeric text, text of numbers as
   // Oracle writes it (0.5 -> ".5"); NULL becomes 0 / "" / empty blob.
-  std::int64_t asInt() const;
+  std::int64_t asInt() const {
+    if (const std::int64_t* i = std::get_if<std::int64_t>(&data_)) return *i;
+    return asIntOther();
+  }
   double asDouble() const {  // also the serial of a date-time
     // Numbers inline: row loops read them once per cell.
     if (const double* d = std::get_if<double>(&data_)) return *d;
@@ -75,8 +84,42 @@ class Value {
   explicit Value(Data d) : data_(std::move(d)) {}
   Value(std::in_place_type_t<std::string>, const char* p, std::size_t n) : data_(std::in_place_type<std::string>, p, n) {}
   double asDoubleOther() const;  // neither integer nor float
+  std::int64_t asIntOther() const;  // no integer
+  // NULL, a number or a date: nothing held that a copy must take or let go of.
+  bool plain() const {
+    const std::size_t k = data_.index();
+    return k <= 4 && k != 3;
+  }
   Data data_;
 };
+
+inline Value& Value::operator=(const Value& other) {
+  // A plain value copied over another (a value bound per call) is written in place, without the
+  // variant's look at the kind of either side and its call through a table for each.
+  if (this != &other && plain() && other.plain()) {
+    switch (other.data_.index()) {
+      case 1: {
+        const std::int64_t i = *std::get_if<std::int64_t>(&other.data_);
+        std::construct_at(&data_, std::in_place_index<1>, i);
+        break;
+      }
+      case 2: {
+        const double d = *std::get_if<double>(&other.data_);
+        std::construct_at(&data_, std::in_place_index<2>, d);
+        break;
+      }
+      case 4: {
+        const DateTime t = *std::get_if<DateTime>(&other.data_);
+        std::construct_at(&data_, std::in_place_index<4>, t);
+        break;
+      }
+      default: std::construct_at(&data_); break;
+    }
+    return *this;
+  }
+  data_ = other.data_;
+  return *this;
+}
 
 // For test output and logs: the type and the text ("NULL", "3", "'abc'", "date 15/03/2023").
 std::ostream& operator<<(std::ostream& os, const Value& v);
