@@ -290,4 +290,31 @@ TEST(FiscalXmlBinding, GenericOperationsWalkBoundSiblings) {
   EXPECT_EQ(xml::bind::asOrNull<nfe400::TXMLFat>(&cobr.dup()), nullptr);
 }
 
+TEST(FiscalXmlBinding, AChildIsFoundByItsWholeLocalOrQualifiedNameOnly) {
+  xml::bind::BoundDocument plain("<prod><vUnCom>1</vUnCom><vUn>2</vUn><x>3</x></prod>");
+  xml::bind::BoundDocument prefixed(
+      "<c:vPrest xmlns:c='http://www.portalfiscal.inf.br/cte'><c:vTPrest>4</c:vTPrest><c:v>5</c:v></c:vPrest>");
+  const struct {
+    xml::bind::BoundDocument& doc;
+    const char* name;
+    const char* text;  // nullptr: no child of that name
+  } casos[] = {
+      {plain, "vUn", "2"},          {plain, "vUnCom", "1"},       {plain, "x", "3"},
+      {plain, "vU", nullptr},       {plain, "vUnComX", nullptr},  {plain, "", nullptr},
+      {plain, "X", nullptr},        {prefixed, "vTPrest", "4"},   {prefixed, "c:vTPrest", "4"},
+      {prefixed, "c:v", "5"},       {prefixed, "c:vT", nullptr},  {prefixed, "d:vTPrest", nullptr},
+      {prefixed, "c:", nullptr},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.name);
+    xml::bind::BoundNode* achado = c.doc.documentElement()->findChild(c.name);
+    if (!c.text) {
+      EXPECT_EQ(achado, nullptr);
+      continue;
+    }
+    ASSERT_NE(achado, nullptr);
+    EXPECT_EQ(achado->text(), c.text);
+  }
+}
+
 }  // namespace

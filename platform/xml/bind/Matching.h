@@ -30,12 +30,17 @@ inline bool sameNamespace(const xmlNode* a, std::string_view uri) {
 
 // An element's qualified name (prefix:local) or its local name equals name, exactly.
 inline bool nameMatches(const xmlNode* n, std::string_view name) {
-  std::string_view local = reinterpret_cast<const char*>(n->name);
-  if (local == name) return true;
+  // The local name is compared as it is read, without measuring it first: a search over an
+  // element's children meets mostly names that differ at their first letter.
+  const char* local = reinterpret_cast<const char*>(n->name);
+  std::size_t i = 0;
+  while (i < name.size() && local[i] == name[i] && local[i] != '\0') ++i;
+  if (i == name.size() && local[i] == '\0') return true;
   if (!n->ns || !n->ns->prefix) return false;
   std::string_view prefix = reinterpret_cast<const char*>(n->ns->prefix);
-  return name.size() == prefix.size() + 1 + local.size() && name.substr(0, prefix.size()) == prefix &&
-         name[prefix.size()] == ':' && name.substr(prefix.size() + 1) == local;
+  const std::string_view localName = local;
+  return name.size() == prefix.size() + 1 + localName.size() && name.substr(0, prefix.size()) == prefix &&
+         name[prefix.size()] == ':' && name.substr(prefix.size() + 1) == localName;
 }
 
 inline bool isElement(const xmlNode* n) { return n->type == XML_ELEMENT_NODE; }
