@@ -69,16 +69,14 @@ void Statement::Impl::switchTo(bool typed) {
   std::swap(pool, otherPool);
   std::swap(generation, otherGeneration);
   typedInUse = typed;
-  // A row still current (a run whose binds failed) is read and stepped on the statement running.
-  const bool row = state == State::Row && info;
-  if (row) enter(State::Row);
   if (!stmt) {
     // Prepared the first time it is needed: a write whose values the session always checks never is.
     Session::Impl& s = session->impl();
     stmt = s.acquire(typed ? typedRw : rw, pool);
     generation = s.cacheGeneration;
-    if (row) enter(State::Row);
   }
+  // A row still current (a run whose binds failed) is read and stepped on the statement running.
+  if (state == State::Row && info) enter(State::Row);
   sqlite3_reset(stmt);
 }
 
@@ -367,7 +365,7 @@ int Statement::columnIndex(std::string_view name) const {
   return -1;
 }
 
-Value Statement::otherValue(int, sqlite3_value* cell) const { return valueOf(cell); }
+Value Statement::otherValue(sqlite3_value* cell) const { return valueOf(cell); }
 
 Value Statement::value(std::string_view column) const {
   int i = columnIndex(column);

@@ -111,7 +111,7 @@ class Statement {
   long long run();
   bool nextOther();              // next() but for the rows after the first of a plain statement
   bool rowsEnded(int rc);        // a step that yielded no row: the statement done (or its error)
-  Value otherValue(int column, sqlite3_value* cell) const;  // a blob
+  Value otherValue(sqlite3_value* cell) const;  // a blob
   double otherNumber(int column) const;                     // a text or a blob read as a number
   std::unique_ptr<Impl> impl_;
   Cursor* cursor_ = nullptr;  // impl_'s
@@ -150,7 +150,7 @@ inline Value Statement::value(int column) const {
       auto* p = reinterpret_cast<const char*>(sqlite3_value_text(cell));
       return Value::textOf(p, std::size_t(sqlite3_value_bytes(cell)));
     }
-    case kBlob: return otherValue(column, cell);
+    case kBlob: return otherValue(cell);
     default: return Value();
   }
 }
