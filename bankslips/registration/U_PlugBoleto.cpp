@@ -94,8 +94,12 @@ std::string SemChaves(std::string s) {
 
 void Avisa(const std::string& texto) { ui::MessageDlg(texto, ui::mtWarning, {ui::mbOK}); }
 
+// A run's error lines, and then its success lines, go to the log as one entry each, a line apiece.
 void EscreveLinhas(ui::RichLog* Log, const std::vector<std::string>& linhas, ui::Color cor) {
-    for (const std::string& l : linhas) EscreveLogPlugBoleto(Log, l, cor);
+    if (linhas.empty()) return;
+    std::string entrada = linhas.front();
+    for (std::size_t i = 1; i < linhas.size(); ++i) entrada += "\r\n" + linhas[i];
+    EscreveLogPlugBoleto(Log, entrada, cor);
 }
 
 // The first `n` characters of a UTF-8 text.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -225,6 +226,20 @@ struct Entrega {
 
 }  // namespace
 
+namespace {
+
+// The address of a service description without its "?WSDL" query (in any letter case).
+std::string SemConsultaWsdl(std::string endereco) {
+    const std::size_t q = endereco.rfind('?');
+    if (q == std::string::npos) return endereco;
+    std::string consulta = endereco.substr(q + 1);
+    for (char& c : consulta) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (consulta == "WSDL") endereco.erase(q);
+    return endereco;
+}
+
+}  // namespace
+
 std::string& HostPadraoSiviraFull() {
     static std::string host = "sivirafull.ravex.local";
     return host;
@@ -236,6 +251,10 @@ ClienteSiviraFull CriaClienteSiviraFull(bool UseWSDL, const std::string& Enderec
         endereco = "http://" + HostPadraoSiviraFull() + kCaminhoServico;
         if (UseWSDL) endereco += "?WSDL";
     }
+    // With UseWSDL the address is where the service publishes its description. This run time reads no
+    // WSDL: the port "SiviraFullWebServiceSoap12" of "SiviraFullWebService" answers at the page the
+    // description is served from, so the address without its "?WSDL" query is the endpoint.
+    if (UseWSDL) endereco = SemConsultaWsdl(std::move(endereco));
     // The trip's loading and pre-cooling times (and a line's dates without a lot) are required by the
     // service's contract but have nothing of the load to carry: they go out as nil, as every client's do.
     return soap::bind<R::SiviraFullWebServiceSoap>(endereco, std::move(opcoes));

@@ -66,13 +66,15 @@ protected:
 TEST_F(PlugBoleto, RegistraCadaTituloEmUmPedido) {
     c.Titulo(100, "123", "JOSÉ ÇÃO \"X\" ŁÓDŹ");
     c.Titulo(101, "124");
+    c.Titulo(102, "125");
     c.registro.script("POST", kLote,
                       {Sucesso("Xy12"),
-                       Json(R"({"_dados":{"_sucesso":[],"_falha":[{"_erro":{"erros":{"SacadoCEP":"CEP inválido"}}}]}})")});
+                       Json(R"({"_dados":{"_sucesso":[],"_falha":[{"_erro":{"erros":{"SacadoCEP":"CEP inválido"}}}]}})"),
+                       Sucesso("Ab34")});
     c.Inclui();
 
     const auto pedidos = c.registro.requests();
-    ASSERT_EQ(pedidos.size(), 2u);
+    ASSERT_EQ(pedidos.size(), 3u);
     for (const auto& p : pedidos) {
         EXPECT_EQ(p.method, "POST");
         EXPECT_EQ(p.path, kLote);
@@ -92,8 +94,12 @@ TEST_F(PlugBoleto, RegistraCadaTituloEmUmPedido) {
     EXPECT_EQ(Id(100), "Xy12");
     EXPECT_EQ(c.Coluna("SELECT TIPO_REMESSA FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 100").asString(), "R1");
     EXPECT_EQ(Id(101), "<null>");
-    EXPECT_EQ(Linhas(ui::clGreen), std::vector<std::string>{"Boleto com título nosso número 123 foi incluído."});
+    // The errors first, then the successes, each as one entry of the log.
+    ASSERT_EQ(c.log.Lines().size(), 2u);
+    EXPECT_EQ(c.log.Lines()[0].color, ui::clRed);
     EXPECT_EQ(Linhas(ui::clRed), std::vector<std::string>{"Ocorreu um erro:\"SacadoCEP\":\"CEP inválido\""});
+    EXPECT_EQ(Linhas(ui::clGreen), std::vector<std::string>{"Boleto com título nosso número 123 foi incluído.\r\n"
+                                                            "Boleto com título nosso número 125 foi incluído."});
     for (const auto& l : c.log.Lines()) EXPECT_TRUE(l.bold);
     EXPECT_FALSE(c.logSistema.empty());  // the client logged its exchanges, token masked
     SemSegredo();
@@ -120,7 +126,7 @@ TEST_F(PlugBoleto, RecusasHttpDoRegistro) {
     c.registro.reply("POST", kLote, Json(R"({"erro":"campos"})", 400));
     Aviso(aviso400);
     c.Inclui();
-    EXPECT_EQ(Linhas(ui::clRed), (std::vector<std::string>{"Boleto com o título nosso número 123 não foi incluído. ", campos}));
+    EXPECT_EQ(Linhas(ui::clRed), (std::vector<std::string>{"Boleto com o título nosso número 123 não foi incluído. \r\n" + campos}));
     EXPECT_TRUE(c.agente.done());
 
     // 400 without a log: the reply body, then the warning.
@@ -133,7 +139,7 @@ TEST_F(PlugBoleto, RecusasHttpDoRegistro) {
     c.log.Clear();
     c.registro.reply("POST", kLote, Json("{}", 403));
     c.Inclui();
-    EXPECT_EQ(Linhas(ui::clRed), (std::vector<std::string>{"Boleto com título nosso número 123 não foi incluído. ",
+    EXPECT_EQ(Linhas(ui::clRed), (std::vector<std::string>{"Boleto com título nosso número 123 não foi incluído. \r\n"
                                                           "Número do Banco, Conta e/ou Dígito Verificador Inválidos. "}));
     Aviso(" Boleto 123 não Gerado, Número do Banco, Conta e/ou Dígito Verificador Inválidos. ");
     c.Inclui(false);

@@ -151,6 +151,25 @@ TEST(RavexProxy, CriaClienteSiviraFullTakesTheDefaultAddressWhenNoneIsGiven) {
     EXPECT_EQ(ws->Autenticar("u", "p")->Id(), 1);
 }
 
+// With UseWSDL the address names the service's description: the calls go to the page it is served from,
+// given or taken by default, whatever the letter case of the query.
+TEST(RavexProxy, CriaClienteSiviraFullWithWsdlCallsThePortOfTheDescription) {
+    RespondedorSoap peer;
+    peer.resultado("Autenticar", "<Id>7</Id>");
+    EXPECT_EQ(CriaClienteSiviraFull(true, peer.url() + "?WSDL")->Autenticar("u", "p")->Id(), 7);
+    EXPECT_EQ(CriaClienteSiviraFull(true, peer.url() + "?wsdl")->Autenticar("u", "p")->Id(), 7);
+    const std::string antes = HostPadraoSiviraFull();
+    HostPadraoSiviraFull() = peer.url().substr(std::string("http://").size(),
+                                               peer.url().size() - std::string("http://").size() -
+                                                   std::string(RespondedorSoap::caminho()).size());
+    auto ws = CriaClienteSiviraFull(true, "");
+    HostPadraoSiviraFull() = antes;
+    EXPECT_EQ(ws->Autenticar("u", "p")->Id(), 7);
+    const auto pedidos = peer.peer().requests();
+    ASSERT_EQ(pedidos.size(), 3u);
+    for (const auto& p : pedidos) EXPECT_EQ(p.query, "") << "a call went to the description";
+}
+
 // The freight units' generated files are what the freight tables generated before the trip folder.
 TEST(RavexProxy, TheFreightUnitsAreGeneratedUnchangedBesideTheTripUnits) {
     const std::string dir = std::string(ZV_BINARY_DIR) + "/generated/integrations/soap/generated/";
