@@ -156,18 +156,18 @@ TF_eDoc::TF_eDoc(ui::Component* owner) : TF_Single_Form5(owner, "TF_eDoc") {
                                                                       : server::DocServerClient::opcoesPadrao());
     cliente_->setLog([this](const std::string& t, ui::Color c) { exibirLog(t, c); });
 
+    // The worked-out texts come before the note's own columns: where the table has a column of the
+    // same name (PROTOCOLO), the screen's text keeps the name and the column takes the suffix.
     Q_NFe.SQL().Add(
-        "SELECT N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.TIPO_DOCUMENTO, N.NUMERO_DOCUMENTO, N.SERIE, N.ESPECIE,"
-        " N.ID_ENTIDADE_DEST, N.NOME_DEST, N.DATA_EMISSAO, N.VALOR_TOTAL, N.CHAVE_ACESSO, N.SITUACAO,"
-        " N.FORMA_EMISSAO, N.USUARIO_CRIACAO, N.DATA_CRIACAO, N.ORIGEM, N.SEQUENCIAL_NOTA,"
-        " N.USUARIO_CANCELAMENTO, V.EMITENTE_CNPJ,"
+        "SELECT 1 SEL,"
         " DECODE(N.TIPO_DOCUMENTO, 1, 'Saída', 'Entrada') TIPO,"
         " SUBSTR(KORVA_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) SITUACAO_NOTA,"
         " KORVA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO) MODO,"
         " N.NUMERO_PROTOCOLO || ' - ' || TO_CHAR(N.DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS') PROTOCOLO,"
         " N.NUMERO_PROTOCOLO_CANCELAMENTO || ' - ' || TO_CHAR(N.DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS')"
         " PROTOCOLO_CANCELAMENTO,"
-        " KORVA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA(N.SEQUENCIAL_NOTA) LINHA_DIGITAVEL"
+        " KORVA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA(N.SEQUENCIAL_NOTA) LINHA_DIGITAVEL,"
+        " N.*, V.EMITENTE_CNPJ"
         " FROM KORVA_NFE.NOTA_FISCAL N, KORVA_NFE.VW_NFE2 V"
         " WHERE N.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL(+)"
         " AND N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL"
@@ -914,20 +914,6 @@ TFormaEmissao TF_eDoc::formaEmissaoSelecionada() const {
     return f;
 }
 
-std::string TF_eDoc::modeloDocumentoNota(double id_nota_fiscal) {
-    const db::Value v = db::database("Data_Base").scalar(
-        "SELECT M.CODIGO FROM KORVA_NFE.NOTA_FISCAL N, KORVA_FIS.MODELO_DOCUMENTO_EFD M"
-        " WHERE M.ID_MODELO_DOCUMENTO_EFD(+) = N.ID_MODELO_DOCUMENTO_EFD AND N.ID_NOTA_FISCAL = :ID",
-        {{"ID", id_nota_fiscal}});
-    return v.isNull() || v.asString().empty() ? "55" : v.asString();
-}
-
-double TF_eDoc::tipoDocumentoNota(double id_nota_fiscal) {
-    const db::Value v = db::database("Data_Base").scalar(
-        "SELECT TIPO_DOCUMENTO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID", {{"ID", id_nota_fiscal}});
-    return v.isNull() ? 0 : v.asDouble();
-}
-
 void TF_eDoc::consultarXMLCancelamentoNFe(const std::string& chave, std::string& xml) {
     try {
         const std::string r = cliente_->chamar(server::endpoint("nfe.consulta.xmlcancelamento"), {{"chave", chave}});
@@ -1152,10 +1138,6 @@ void TF_eDoc::gravarTX2CTe(const TCTe& CTe) {
         exibirLog("Não foi possível gravar o TX2 do CTe " + std::to_string(CTe.id_cte) + ": " + e.what(),
                   corLogVermelho);
     }
-}
-
-void TF_eDoc::extrairXMLProcessado(const std::string& retorno, std::string& xml) const {
-    xml = server::cortaXml(retorno, abaCTeAtiva() ? "</cteProc>" : "</nfeProc>");
 }
 
 void TF_eDoc::atualizarNumeracaoNFe(data::DataSet& q) {

@@ -134,22 +134,6 @@ void TF_eDoc::habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem) {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Documents carried by a manifest
-
-bool TF_eDoc::documentoEmMDFeAtivo(double IdCte, double IdNotaFiscal) {
-    Q_MDFeDocumentos.Close();
-    Q_MDFeDocumentos.ParamByName("ID_CTE").SetValue(data::Variant(IdCte));
-    Q_MDFeDocumentos.ParamByName("ID_NOTA_FISCAL").SetValue(data::Variant(IdNotaFiscal));
-    Q_MDFeDocumentos.Open();
-    // Any carrying manifest counts, not only the first.
-    for (Q_MDFeDocumentos.First(); !Q_MDFeDocumentos.Eof(); Q_MDFeDocumentos.Next()) {
-        const std::string s = texto(Q_MDFeDocumentos, "SITUACAO_MDFE");
-        if (!s.empty() && s != "D" && s != "C") return true;
-    }
-    return false;
-}
-
-// ---------------------------------------------------------------------------------------------------
 // Grid
 
 void TF_eDoc::Q_MDFeAfterOpen(data::DataSet& ds) {

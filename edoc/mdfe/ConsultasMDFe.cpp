@@ -79,7 +79,6 @@ void montaConsultasMDFe(manager::TF_eDoc& f) {
                                           kRomaneioMestre +
                                           " UNION SELECT M.ID_MDFE FROM KORVA_FIS.MDFE M"
                                           " WHERE M.ID_CTE_VIAGEM = :ID_CTE_VIAGEM");
-    f.Q_MDFeDocumentos.SQL().SetText(sqlManifestosDoDocumento());
     f.Q_MDFeEmail.SQL().SetText(kEmailMDFe);
     f.Q_CancelamentoMDFe.SQL().SetText(
         std::string("SELECT /*PRG #9174*/ M.ID_MDFE, M.JUSTIFICATIVA_CANCELAMENTO, M.DATA_CANCELAMENTO, M.SITUACAO,"
