@@ -12,6 +12,7 @@
 #include "edoc/tx2/ServicosTX2.h"
 #include "edoc/tx2/TextoNFe.h"
 #include "invoices/ServicosVizinhos.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/Form.h"
 #include "tests/edoc/CenarioEdoc.h"
@@ -127,6 +128,44 @@ TEST_F(Gerenciador, TheNoteTabCarriesTheMarkEveryColumnOfTheNoteAndTheProtocolTe
     invoices::gerenciarNFe(nullptr, 7);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     invoices::InstalaGerenciarNFe({});
+}
+
+// A settlement entry note of a cattle order whose company asks for ICMS collection guides: with a guide
+// linked to the order the cancellation is refused before anything is asked; without one it goes on to
+// the question.
+TEST_F(Gerenciador, ASettlementNoteWithAnIcmsGuideOfItsOrderIsNotCancelled) {
+    nota(7, "A");
+    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET ORIGEM = 'FE', SEQUENCIAL_NOTA = 500 WHERE ID_NOTA_FISCAL = 7");
+    c.s().execute("INSERT INTO KORVA_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO) VALUES (1, 40)");
+    c.s().execute("INSERT INTO KORVA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (1, 500)");
+    c.s().execute("INSERT INTO KORVA_PEC.PARAMETRO_ORDEM_COMPRA_GADO (CODIGO_EMPRESA, INFORMAR_GUIA_RECOLHIMENTO)"
+                  " VALUES (1, 1)");
+    edoc::RegistraArea();
+    const std::string recusa =
+        "Atenção! Operação não permitida, Nota(s) de Entrada de Acerto selecionada(s) possui(em) Guia(s) de "
+        "Recolhimento de ICMS vinculada(s). Deverá excluir todas as Guia Recolhimento ICMS Antes de prosseguir "
+        "com o cancelamento.";
+
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        ui::user::press(tela, "btnCancela");
+        tela.Close();
+    });
+    c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", {ui::mrYes, ui::mrNo},
+                           ui::mrNo);
+    invoices::gerenciarNFe(nullptr, 7);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+
+    c.s().execute("INSERT INTO KORVA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS (ID_ORDEM_COMPRA_GADO, NUMERO_GUIA) VALUES (40, 'G1')");
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        ui::user::press(tela, "btnCancela");
+        tela.Close();
+    });
+    c.agente.expectMessage(ui::mtWarning, recusa, {ui::mrOk}, ui::mrOk);
+    invoices::gerenciarNFe(nullptr, 7);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    invoices::InstalaGerenciarNFe({});
+    for (const RequisicaoDoc& r : manager->requests()) EXPECT_EQ(r.path.find("cancela"), std::string::npos) << r.path;
+    EXPECT_EQ(c.s().scalar("SELECT SITUACAO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 7").asString(), "A");
 }
 
 TEST_F(Gerenciador, ANoteWithoutARowIsRefusedWithAnEmptyResult) {
