@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "edoc/manager/Ganchos.h"
 #include "edoc/server/RetornoManager.h"
@@ -614,17 +616,34 @@ void TF_eDoc::habilitaBotoes(bool habilitar, bool manterDocumentos) {
 // ---------------------------------------------------------------------------------------------------
 // Selection commands
 
+namespace {
+
+// The number a grid cell shows, none when it is empty or no number.
+std::optional<double> numeroDaCelula(const std::string& texto) {
+    const std::string t = apara(texto);
+    if (t.empty()) return std::nullopt;
+    char* fim = nullptr;
+    const double v = std::strtod(t.c_str(), &fim);
+    if (fim != t.c_str() + t.size()) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
 void TF_eDoc::marcaLinhas(ui::DBGrid& grid, data::Query& q, int valor, bool inverte, int limite) {
     const bool romaneio = &grid == DBTVRomaneio;
     const int col = romaneio ? colunaPorCaption(grid, "ID") : colunaPorCaption(grid, "Documento");
-    const std::string campo = romaneio ? "ID_NOTA_FISCAL" : "NUMERO_DOCUMENTO";
+    // A manifest's row is found by its manifest number, which its "Documento" column shows.
+    const std::string campo = romaneio ? "ID_NOTA_FISCAL" : &grid == cxGridMDFe ? "NUMERO_MDFE" : "NUMERO_DOCUMENTO";
     if (col < 0) return;
     std::vector<std::string> chaves;
     for (int r : grid.ShownRows()) chaves.push_back(grid.CellText(r, col));
     int feitos = 0;
     for (const std::string& chave : chaves) {
         if (limite >= 0 && feitos >= limite) break;
-        if (!q.Locate(campo, data::Variant(std::stod(chave)))) continue;
+        // A row without a number (a document not yet numbered) has nothing to be found by.
+        const std::optional<double> numero = numeroDaCelula(chave);
+        if (!numero || !q.Locate(campo, data::Variant(*numero))) continue;
         q.Edit();
         data::Field& sel = q.FieldByName("SEL");
         if (inverte)
@@ -644,8 +663,16 @@ void TF_eDoc::marcaTodos(int valor) {
     };
     for (const Alvo& a : {Alvo{TabSheetOrdemCompra, DBTVOrdemCompra, &Q_OrdemCompra},
                           Alvo{TabSheetRomaneio, DBTVRomaneio, &Q_Romaneio},
-                          Alvo{TabSheetViagem, cxGridDBTViagem, &Q_Viagem}, Alvo{TabSheetCTe, cxGridDBTCTeAvulso, &Q_Cte}}) {
+                          Alvo{TabSheetViagem, cxGridDBTViagem, &Q_Viagem}, Alvo{TabSheetCTe, cxGridDBTCTeAvulso, &Q_Cte},
+                          Alvo{TabSheetMDFe, cxGridMDFe, &Q_MDFe}}) {
         if (!a.aba->TabVisible || PageControl1->ActivePage() != a.aba) continue;
+        if (a.aba == TabSheetMDFe) {
+            if (valor < 0)
+                inverterSelecaoMDFe();
+            else
+                marcarTodosMDFe(valor);
+            return;
+        }
         if (valor < 0) {
             marcaLinhas(*a.grid, *a.q, 0, true, -1);
             return;

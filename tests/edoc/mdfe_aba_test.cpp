@@ -1,5 +1,8 @@
 // The MDF-e tab: the checks of a send and a resolve, the batch send with its emission mode and
 // processing state, the reading of the replies into states, the kept XML and the Resolve action.
+#include <algorithm>
+
+#include "platform/ui/Actions.h"
 #include "tests/edoc/mdfe_aba_Cenario.h"
 
 using namespace edoctest;
@@ -167,6 +170,45 @@ TEST_F(AbaMDFe, EntryPointWithoutManifestsOnlyWarns) {
     confere();
     f->carregarModosMDFe();
     EXPECT_EQ(f->comboModo->Items, (std::vector<std::string>{"Normal", "Contingência"}));
+}
+
+// The selection buttons act on the manifests the grid shows, found by their number; a manifest
+// without a number is passed over.
+TEST_F(AbaMDFe, TheSelectionButtonsMarkTheManifestsOfTheGrid) {
+    mdfe(1, "D");
+    mdfe(2, "D");
+    mdfe(3, "A");
+    mdfe(4, "D");
+    c.s().execute("UPDATE KORVA_FIS.MDFE SET NUMERO_MDFE = NULL WHERE ID_MDFE = 4");
+    // The certificate's expiry, which the showing asks for.
+    const std::string vencimento =
+        c.s().scalar("SELECT TO_CHAR(SYSDATE + 400, 'DD/MM/YYYY HH24:MI:SS') FROM DUAL").asString();
+    manager.handle("GET", "/ManagerAPIWeb/mdfe/modo", [&](const RequisicaoDoc& q) {
+        zvtest::Reply r;
+        r.body = q.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? vencimento : "NumeroAutomatico=0";
+        return r;
+    });
+    auto marcas = [this] {
+        std::vector<std::string> v;
+        for (f->Q_MDFe.First(); !f->Q_MDFe.Eof(); f->Q_MDFe.Next())
+            v.push_back(f->Q_MDFe.FieldByName("ID_MDFE").AsString() + "=" + f->Q_MDFe.FieldByName("SEL").AsString());
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        ui::user::press(tela, "Desmarcar Todos");
+        EXPECT_EQ(marcas(), (std::vector<std::string>{"1=0", "2=0", "3=0", "4=1"}));
+        ui::user::press(tela, "Inverter Seleção");
+        EXPECT_EQ(marcas(), (std::vector<std::string>{"1=1", "2=1", "3=1", "4=1"}));
+        ui::user::press(tela, "Inverter Seleção");
+        EXPECT_EQ(marcas(), (std::vector<std::string>{"1=0", "2=0", "3=0", "4=1"}));
+        ui::user::press(tela, "Selecionar Todos");
+        EXPECT_EQ(marcas(), (std::vector<std::string>{"1=1", "2=1", "3=1", "4=1"}));
+        tela.Close();
+    });
+    f->gerenciarMDFe();
+    confere();
+    EXPECT_TRUE(f->RichProgresso->Lines().empty());
 }
 
 TEST_F(AbaMDFe, ModeChangeToContingencyShowsTheReasonGroup) {
