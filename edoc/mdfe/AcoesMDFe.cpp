@@ -29,7 +29,7 @@ void TF_eDoc::verificaSelecaoObservacaoMDFe(data::DataSet& Selecionados) {
     bool foraDeDigitacao = false;
     for (Selecionados.First(); !Selecionados.Eof(); Selecionados.Next()) {
         algum = true;
-        if (texto(Selecionados, "SITUACAO") != "D") foraDeDigitacao = true;
+        if (texto(Selecionados, "SITUACAO_MDFE") != "D") foraDeDigitacao = true;
     }
     Selecionados.First();
     if (!algum) {

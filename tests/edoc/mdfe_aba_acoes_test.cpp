@@ -197,7 +197,7 @@ TEST_F(AcoesMDFe, AManifestRegisteredInContingencyStaysInProcessingWithItsShortG
     f->ComboBoxMotivoContingencia->Items = {"Falha na SEFAZ"};
     f->ComboBoxMotivoContingencia->SetItemIndex(0);
     f->transmitirMDFe(seleciona({5}));
-    EXPECT_EQ(valor(5, "SITUACAO"), "P");
+    EXPECT_EQ(valor(5, "SITUACAO_MDFE"), "P");
     EXPECT_EQ(valor(5, "FORMA_EMISSAO"), "2");
     EXPECT_TRUE(logTem("MDFe: 5 : Resultado: MDFe emitido em Contingência", ui::clGreen));
 }

@@ -19,7 +19,7 @@ TEST_F(AbaMDFe, ChecksOfSendAndResolveRefuseWithTheirWarnings) {
            "Processamento.");
     EXPECT_FALSE(f->validarOperacaoMDFe("E"));
     EXPECT_TRUE(f->validarOperacaoMDFe("R"));
-    c.s().execute("UPDATE KORVA_FIS.MDFE SET SITUACAO = 'D'");
+    c.s().execute("UPDATE KORVA_FIS.MDFE SET SITUACAO_MDFE = 'D'");
     f->comboModo->SetItemIndex(1);
     espera("Atenção! Informe o motivo da Contingência para prosseguir! ");
     EXPECT_FALSE(f->validarOperacaoMDFe("E"));
@@ -36,8 +36,8 @@ TEST_F(AbaMDFe, NoteCheckCoversEverySelectedManifestBeforeAnyIsSent) {
     espera("Atenção! Não foi possível transmitir MDFe: Documento 13\rPossui nota(s) em que a situação não está "
            "Autorizada, Cancelada ou Contingência.");
     f->transmitirMDFe(seleciona({12, 13}));
-    EXPECT_EQ(valor(12, "SITUACAO"), "D");
-    EXPECT_EQ(valor(13, "SITUACAO"), "D");
+    EXPECT_EQ(valor(12, "SITUACAO_MDFE"), "D");
+    EXPECT_EQ(valor(13, "SITUACAO_MDFE"), "D");
     EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/mdfe/envia"), 0u);
     confere();
 }
@@ -48,7 +48,7 @@ TEST_F(AbaMDFe, AutomaticNumberingAtTheServerStopsTheSend) {
     f->transmitirMDFe(seleciona({1}));
     EXPECT_TRUE(logVermelho("O ducumento MDF-e está com numeração"));
     EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/mdfe/envia"), 0u);
-    EXPECT_EQ(valor(1, "SITUACAO"), "D");
+    EXPECT_EQ(valor(1, "SITUACAO_MDFE"), "D");
 }
 
 TEST_F(AbaMDFe, BatchSendAuthorisesAndKeepsTheModeAndXml) {
@@ -71,7 +71,7 @@ TEST_F(AbaMDFe, BatchSendAuthorisesAndKeepsTheModeAndXml) {
             EXPECT_EQ(q.formulario("arquivo").rfind("Formato=tx2", 0), 0u);
         }
     }
-    EXPECT_EQ(valor(1, "SITUACAO"), "A");
+    EXPECT_EQ(valor(1, "SITUACAO_MDFE"), "A");
     EXPECT_EQ(valor(1, "NUMERO_PROTOCOLO"), "135240000001");
     EXPECT_EQ(valor(1, "ARQUIVO_MDFE"), "<mdfeProc>1</mdfeProc>");
     EXPECT_FALSE(valor(1, "USUARIO_TRANSMISSAO").empty());
@@ -79,11 +79,11 @@ TEST_F(AbaMDFe, BatchSendAuthorisesAndKeepsTheModeAndXml) {
     EXPECT_EQ(valor(1, "CONTINGENCIA_JUSTIFICATIVA"), "Falha na SEFAZ");
     EXPECT_FALSE(valor(1, "CONTINGENCIA_DATA").empty());
     // A batch reply in typing changes nothing; an error reply in the XML field keeps the XML.
-    EXPECT_EQ(valor(2, "SITUACAO"), "P");
+    EXPECT_EQ(valor(2, "SITUACAO_MDFE"), "P");
     EXPECT_EQ(valor(2, "ARQUIVO_MDFE"), "antigo");
 
     // A later normal send clears the contingency date and reason.
-    c.s().execute("UPDATE KORVA_FIS.MDFE SET SITUACAO = 'D' WHERE ID_MDFE = 1");
+    c.s().execute("UPDATE KORVA_FIS.MDFE SET SITUACAO_MDFE = 'D' WHERE ID_MDFE = 1");
     modoServidor = "Normal";
     f->btnAtualizaStatus->SetEnabled(true);
     f->transmitirMDFe(seleciona({1}));
@@ -110,9 +110,9 @@ TEST_F(AbaMDFe, ResolveAppliesTheServersState) {
     porChave[chave(2)] = {linha(2, "REGISTRADA"), linha(2, "D")};
     porChave[chave(3)] = {linha(3, "REGISTRADA")};
     f->resolverMDFes(seleciona({1, 2}));
-    EXPECT_EQ(valor(1, "SITUACAO"), "A");
+    EXPECT_EQ(valor(1, "SITUACAO_MDFE"), "A");
     EXPECT_EQ(valor(1, "NUMERO_PROTOCOLO"), "999000111");
-    EXPECT_EQ(valor(2, "SITUACAO"), "D");
+    EXPECT_EQ(valor(2, "SITUACAO_MDFE"), "D");
     EXPECT_EQ(valor(2, "FORMA_EMISSAO"), "1");
     EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/mdfe/resolve"), 1u);
     EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/mdfe/descarta"), 1u);
@@ -121,7 +121,7 @@ TEST_F(AbaMDFe, ResolveAppliesTheServersState) {
     statusResolve = 503;
     manager.clearRequests();
     f->resolverMDFes(seleciona({3}));
-    EXPECT_EQ(valor(3, "SITUACAO"), "P");
+    EXPECT_EQ(valor(3, "SITUACAO_MDFE"), "P");
     EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/mdfe/descarta"), 0u);
     EXPECT_TRUE(logVermelho(""));
 
@@ -130,7 +130,7 @@ TEST_F(AbaMDFe, ResolveAppliesTheServersState) {
     respostaResolve = FakeDocServer::excecao("EspdManMDFeHandleNotFoundException", "nao encontrado");
     manager.clearRequests();
     f->resolverMDFes(seleciona({3}));
-    EXPECT_EQ(valor(3, "SITUACAO"), "D");
+    EXPECT_EQ(valor(3, "SITUACAO_MDFE"), "D");
     EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/mdfe/descarta"), 0u);
 }
 

@@ -76,7 +76,7 @@ struct TextoMDFe : ::testing::Test {
         s.execute("INSERT INTO KORVA_NFE.PARAMETROS (CODIGO_EMPRESA, ENVIA_HASH_RESP_TECNICO, ID_CSRT_RESP_TECNICO,"
                   " CNPJ_RESP_TECNICO, CONTATO_RESP_TECNICO, EMAIL_RESP_TECNICO, FONE_RESP_TECNICO)"
                   " VALUES (1, 0, '01', '98765432000110', 'SUPORTE', 'suporte@zarvento.com.br', '1832220000')");
-        s.execute("INSERT INTO KORVA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SERIE, SITUACAO, FORMA_EMISSAO,"
+        s.execute("INSERT INTO KORVA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SERIE, SITUACAO_MDFE, FORMA_EMISSAO,"
                   " CHAVE_ACESSO) VALUES (42, 1, 42, '1', 'D', 1, :K)",
                   {{"K", kChave}});
         s.execute("INSERT INTO KORVA_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_NCM) VALUES (5, '0201.30.00')");
@@ -402,7 +402,7 @@ TEST_F(TextoMDFe, GravacaoQueFalhaFicaNoLogEOTextoVolta) {
         s.execute("INSERT INTO KORVA_NFE.PARAMETROS (CODIGO_EMPRESA) VALUES (1)");
         db::Session outra(arquivo);
         outra.startTransaction();
-        outra.execute("UPDATE KORVA_FIS.MDFE SET SITUACAO = 'P' WHERE ID_MDFE = 42");
+        outra.execute("UPDATE KORVA_FIS.MDFE SET SITUACAO_MDFE = 'P' WHERE ID_MDFE = 42");
         GeradorTX2MDFe g(contexto());
         edoc::TMDFe m;
         m.id_mdfe = 42;
