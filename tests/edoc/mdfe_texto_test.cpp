@@ -276,6 +276,16 @@ TEST_F(TextoMDFe, NotaTecnica2021001EmVigorTrocaOBancoPeloPix) {
     EXPECT_FALSE(temChave(gerar(), "CATEGCOMBVEIC_RODO_213"));
 }
 
+// The validity date is read for the model code the manifest itself carries; none is model 58.
+TEST_F(TextoMDFe, NotaTecnicaPeloModeloDoProprioManifesto) {
+    c.s().execute("INSERT INTO KORVA_PDV.VIGENCIA_NOTA_TECNICA (CODIGO_NOTA_TECNICA, CODIGO_EMPRESA,"
+                  " MODELO_DOCUMENTO, VERSAO, AMBIENTE, DATA_VIGENCIA) VALUES ('2021.001', 1, '59', 1.01, 'P', :D)",
+                  {{"D", db::Value::dateTime(45292.0)}});
+    EXPECT_FALSE(temChave(gerar(), "CATEGCOMBVEIC_RODO_213"));
+    c.s().execute("UPDATE KORVA_FIS.MDFE SET MODELO_CODIGO_DOCUMENTO = '59' WHERE ID_MDFE = 42");
+    EXPECT_EQ(valor(gerar(), "CATEGCOMBVEIC_RODO_213"), "04");
+}
+
 TEST_F(TextoMDFe, AdiantamentoEAntecipacaoPelasNotasDeSeusCampos) {
     vigencia("2021.002", 1.02, 45292.0);
     vigencia("2022.001", 1.00, 45292.0);
