@@ -29,7 +29,9 @@ void RegistraArea() {
     });
     // A settlement note of a cattle order with ICMS collection guides is not cancelled until they are
     // removed: the manager asks the order's guides when it opens a note or an order.
-    manager::ganchos().existeGuiaRecolhimento = tx2::existeGuiaRecolhimento;
+    manager::ganchos().existeGuiaRecolhimento = [](double ordem, double empresa) {
+        return tx2::existeGuiaRecolhimento(ordem, empresa);
+    };
     nfe::RegistraNFe();
     tx2::RegistraPartesTX2();
     cte::RegistraCTe();
