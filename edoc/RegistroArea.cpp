@@ -6,6 +6,7 @@
 #include "edoc/insurance/RegistroPares.h"
 #include "edoc/invoiceprint/ImpressaoLista.h"
 #include "edoc/layoutprint/RegistroLayout.h"
+#include "edoc/manager/Ganchos.h"
 #include "edoc/manager/U_eDoc.h"
 #include "edoc/mdfe/PassosMDFe.h"
 #include "edoc/nfe/PassosNFe.h"
@@ -13,6 +14,7 @@
 #include "edoc/pos/PontoDeVenda.h"
 #include "edoc/nfse/PassosNFSe.h"
 #include "edoc/tx2/RegistroPartesTX2.h"
+#include "edoc/tx2/ServicosTX2.h"
 #include "invoices/ServicosVizinhos.h"
 #include "platform/ui/Form.h"
 
@@ -25,6 +27,11 @@ void RegistraArea() {
         ui::Freed<manager::TF_eDoc> f(ui::createForm<manager::TF_eDoc>(owner));
         f->gerenciarNFe(id_nota_fiscal);
     });
+    // A settlement note of a cattle order with ICMS collection guides is not cancelled until they are
+    // removed: the manager asks the order's guides when it opens a note or an order.
+    manager::ganchos().existeGuiaRecolhimento = [](double ordem, double empresa) {
+        return tx2::existeGuiaRecolhimento(ordem, empresa);
+    };
     nfe::RegistraNFe();
     tx2::RegistraPartesTX2();
     cte::RegistraCTe();

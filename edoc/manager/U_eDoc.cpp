@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "edoc/manager/Ganchos.h"
 #include "edoc/server/RetornoManager.h"
@@ -156,18 +158,18 @@ TF_eDoc::TF_eDoc(ui::Component* owner) : TF_Single_Form5(owner, "TF_eDoc") {
                                                                       : server::DocServerClient::opcoesPadrao());
     cliente_->setLog([this](const std::string& t, ui::Color c) { exibirLog(t, c); });
 
+    // The worked-out texts come before the note's own columns: where the table has a column of the
+    // same name (PROTOCOLO), the screen's text keeps the name and the column takes the suffix.
     Q_NFe.SQL().Add(
-        "SELECT N.ID_NOTA_FISCAL, N.CODIGO_EMPRESA, N.TIPO_DOCUMENTO, N.NUMERO_DOCUMENTO, N.SERIE, N.ESPECIE,"
-        " N.ID_ENTIDADE_DEST, N.NOME_DEST, N.DATA_EMISSAO, N.VALOR_TOTAL, N.CHAVE_ACESSO, N.SITUACAO,"
-        " N.FORMA_EMISSAO, N.USUARIO_CRIACAO, N.DATA_CRIACAO, N.ORIGEM, N.SEQUENCIAL_NOTA,"
-        " N.USUARIO_CANCELAMENTO, V.EMITENTE_CNPJ,"
+        "SELECT 1 SEL,"
         " DECODE(N.TIPO_DOCUMENTO, 1, 'Saída', 'Entrada') TIPO,"
         " SUBSTR(KORVA_NFE.DESCRICAO_SITUACAO(N.SITUACAO), 1, 100) SITUACAO_NOTA,"
         " KORVA_NFE.DESCRICAO_FORMA_EMISSAO(N.FORMA_EMISSAO) MODO,"
         " N.NUMERO_PROTOCOLO || ' - ' || TO_CHAR(N.DATA_AUTORIZACAO, 'DD/MM/YYYY HH24:MI:SS') PROTOCOLO,"
         " N.NUMERO_PROTOCOLO_CANCELAMENTO || ' - ' || TO_CHAR(N.DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS')"
         " PROTOCOLO_CANCELAMENTO,"
-        " KORVA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA(N.SEQUENCIAL_NOTA) LINHA_DIGITAVEL"
+        " KORVA_NFE.PKG_NOTA_FISCAL.LINHA_DIGITAVEL_NOTA(N.SEQUENCIAL_NOTA) LINHA_DIGITAVEL,"
+        " N.*, V.EMITENTE_CNPJ"
         " FROM KORVA_NFE.NOTA_FISCAL N, KORVA_NFE.VW_NFE2 V"
         " WHERE N.ID_NOTA_FISCAL = V.ID_NOTA_FISCAL(+)"
         " AND N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL"
@@ -614,17 +616,34 @@ void TF_eDoc::habilitaBotoes(bool habilitar, bool manterDocumentos) {
 // ---------------------------------------------------------------------------------------------------
 // Selection commands
 
+namespace {
+
+// The number a grid cell shows, none when it is empty or no number.
+std::optional<double> numeroDaCelula(const std::string& texto) {
+    const std::string t = apara(texto);
+    if (t.empty()) return std::nullopt;
+    char* fim = nullptr;
+    const double v = std::strtod(t.c_str(), &fim);
+    if (fim != t.c_str() + t.size()) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
 void TF_eDoc::marcaLinhas(ui::DBGrid& grid, data::Query& q, int valor, bool inverte, int limite) {
     const bool romaneio = &grid == DBTVRomaneio;
     const int col = romaneio ? colunaPorCaption(grid, "ID") : colunaPorCaption(grid, "Documento");
-    const std::string campo = romaneio ? "ID_NOTA_FISCAL" : "NUMERO_DOCUMENTO";
+    // A manifest's row is found by its manifest number, which its "Documento" column shows.
+    const std::string campo = romaneio ? "ID_NOTA_FISCAL" : &grid == cxGridMDFe ? "NUMERO_MDFE" : "NUMERO_DOCUMENTO";
     if (col < 0) return;
     std::vector<std::string> chaves;
     for (int r : grid.ShownRows()) chaves.push_back(grid.CellText(r, col));
     int feitos = 0;
     for (const std::string& chave : chaves) {
         if (limite >= 0 && feitos >= limite) break;
-        if (!q.Locate(campo, data::Variant(std::stod(chave)))) continue;
+        // A row without a number (a document not yet numbered) has nothing to be found by.
+        const std::optional<double> numero = numeroDaCelula(chave);
+        if (!numero || !q.Locate(campo, data::Variant(*numero))) continue;
         q.Edit();
         data::Field& sel = q.FieldByName("SEL");
         if (inverte)
@@ -644,8 +663,16 @@ void TF_eDoc::marcaTodos(int valor) {
     };
     for (const Alvo& a : {Alvo{TabSheetOrdemCompra, DBTVOrdemCompra, &Q_OrdemCompra},
                           Alvo{TabSheetRomaneio, DBTVRomaneio, &Q_Romaneio},
-                          Alvo{TabSheetViagem, cxGridDBTViagem, &Q_Viagem}, Alvo{TabSheetCTe, cxGridDBTCTeAvulso, &Q_Cte}}) {
+                          Alvo{TabSheetViagem, cxGridDBTViagem, &Q_Viagem}, Alvo{TabSheetCTe, cxGridDBTCTeAvulso, &Q_Cte},
+                          Alvo{TabSheetMDFe, cxGridMDFe, &Q_MDFe}}) {
         if (!a.aba->TabVisible || PageControl1->ActivePage() != a.aba) continue;
+        if (a.aba == TabSheetMDFe) {
+            if (valor < 0)
+                inverterSelecaoMDFe();
+            else
+                marcarTodosMDFe(valor);
+            return;
+        }
         if (valor < 0) {
             marcaLinhas(*a.grid, *a.q, 0, true, -1);
             return;
@@ -914,20 +941,6 @@ TFormaEmissao TF_eDoc::formaEmissaoSelecionada() const {
     return f;
 }
 
-std::string TF_eDoc::modeloDocumentoNota(double id_nota_fiscal) {
-    const db::Value v = db::database("Data_Base").scalar(
-        "SELECT M.CODIGO FROM KORVA_NFE.NOTA_FISCAL N, KORVA_FIS.MODELO_DOCUMENTO_EFD M"
-        " WHERE M.ID_MODELO_DOCUMENTO_EFD(+) = N.ID_MODELO_DOCUMENTO_EFD AND N.ID_NOTA_FISCAL = :ID",
-        {{"ID", id_nota_fiscal}});
-    return v.isNull() || v.asString().empty() ? "55" : v.asString();
-}
-
-double TF_eDoc::tipoDocumentoNota(double id_nota_fiscal) {
-    const db::Value v = db::database("Data_Base").scalar(
-        "SELECT TIPO_DOCUMENTO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID", {{"ID", id_nota_fiscal}});
-    return v.isNull() ? 0 : v.asDouble();
-}
-
 void TF_eDoc::consultarXMLCancelamentoNFe(const std::string& chave, std::string& xml) {
     try {
         const std::string r = cliente_->chamar(server::endpoint("nfe.consulta.xmlcancelamento"), {{"chave", chave}});
@@ -1152,10 +1165,6 @@ void TF_eDoc::gravarTX2CTe(const TCTe& CTe) {
         exibirLog("Não foi possível gravar o TX2 do CTe " + std::to_string(CTe.id_cte) + ": " + e.what(),
                   corLogVermelho);
     }
-}
-
-void TF_eDoc::extrairXMLProcessado(const std::string& retorno, std::string& xml) const {
-    xml = server::cortaXml(retorno, abaCTeAtiva() ? "</cteProc>" : "</nfeProc>");
 }
 
 void TF_eDoc::atualizarNumeracaoNFe(data::DataSet& q) {

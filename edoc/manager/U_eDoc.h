@@ -106,8 +106,6 @@ public:
     std::string motivoContingencia() const;
     // The mode chosen in the combo: "Normal" 1, "FS-DA" 5, "EPEC" 4, SVC-AN 6, SVC-RS 7 (never SCAN).
     TFormaEmissao formaEmissaoSelecionada() const;
-    std::string modeloDocumentoNota(double id_nota_fiscal);
-    double tipoDocumentoNota(double id_nota_fiscal);
     void consultarXMLCancelamentoNFe(const std::string& chave, std::string& xml);
     void Q_RomaneioAfterOpen(data::DataSet& ds);
     void Q_NFeAfterOpen(data::DataSet& ds);
@@ -146,7 +144,6 @@ public:
     // first entry of the printer list.
     std::string impressoraEdoc() const;
     void gravarTX2CTe(const TCTe& CTe);
-    void extrairXMLProcessado(const std::string& retorno, std::string& xml) const;
     void atualizarNumeracaoNFe(data::DataSet& q);
     // The CT-e text (CTe.CTe, CTe.chave_acesso), stored on the CT-e only when it was built whole.
     void gerarTX2CTe(TCTe& CTe);
@@ -479,13 +476,9 @@ public:
     void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);
     void verificarMDFeViagem(int sequencial_romaneio, int id_cte_viagem);
     void Q_ViagemAfterScroll(data::DataSet& ds);
-    // True when a manifest carrying the CT-e (IdNotaFiscal 0) or the note (IdCte 0) is neither in
-    // typing nor cancelled.
-    bool documentoEmMDFeAtivo(double IdCte, double IdNotaFiscal);
     void Q_MDFeAfterOpen(data::DataSet& ds);
     data::Query Q_MDFeRomaneioViagem{"Q_MDFeRomaneioViagem"};
     data::Query Q_VerificaFatVia_MDFe{"Q_VerificaFatVia_MDFe"};
-    data::Query Q_MDFeDocumentos{"Q_MDFeDocumentos"};
     data::Query Q_MDFeEmail{"Q_MDFeEmail"};
     int v_sequencial_viagem_selecionada = 0;  // the trip whose manifests were looked up last
 

@@ -58,7 +58,7 @@ void verificaSelecaoExportaXMLMDFe(data::DataSet& q) {
     bool algum = false;
     for (q.First(); !q.Eof(); q.Next()) {
         algum = true;
-        const std::string s = texto(q, "SITUACAO");
+        const std::string s = texto(q, "SITUACAO_MDFE");
         if (!s.empty() && (s[0] == 'A' || s[0] == 'C')) continue;
         if (!lista.empty()) lista += ",";
         lista += texto(q, "NUMERO_MDFE");
@@ -82,7 +82,7 @@ void verificaSelecaoReenviarEmailMDFe(data::DataSet& q) {
     int linhas = 0;
     for (; !q.Eof(); q.Next()) {
         ++linhas;
-        const std::string s = texto(q, "SITUACAO");
+        const std::string s = texto(q, "SITUACAO_MDFE");
         if (s == "A" || s == "C") continue;
         if (!lista.empty()) lista += ",";
         lista += texto(q, "NUMERO_MDFE");

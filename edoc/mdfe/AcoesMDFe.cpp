@@ -29,7 +29,7 @@ void TF_eDoc::verificaSelecaoObservacaoMDFe(data::DataSet& Selecionados) {
     bool foraDeDigitacao = false;
     for (Selecionados.First(); !Selecionados.Eof(); Selecionados.Next()) {
         algum = true;
-        if (texto(Selecionados, "SITUACAO") != "D") foraDeDigitacao = true;
+        if (texto(Selecionados, "SITUACAO_MDFE") != "D") foraDeDigitacao = true;
     }
     Selecionados.First();
     if (!algum) {
@@ -131,22 +131,6 @@ void TF_eDoc::habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem) {
     Q_MDFe.ParamByName("ID_CTE_VIAGEM").SetValue(data::Variant(double(id_cte_viagem)));
     Q_MDFe.Open();
     if (!Q_MDFe.IsEmpty()) TabSheetMDFe->TabVisible = true;
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Documents carried by a manifest
-
-bool TF_eDoc::documentoEmMDFeAtivo(double IdCte, double IdNotaFiscal) {
-    Q_MDFeDocumentos.Close();
-    Q_MDFeDocumentos.ParamByName("ID_CTE").SetValue(data::Variant(IdCte));
-    Q_MDFeDocumentos.ParamByName("ID_NOTA_FISCAL").SetValue(data::Variant(IdNotaFiscal));
-    Q_MDFeDocumentos.Open();
-    // Any carrying manifest counts, not only the first.
-    for (Q_MDFeDocumentos.First(); !Q_MDFeDocumentos.Eof(); Q_MDFeDocumentos.Next()) {
-        const std::string s = texto(Q_MDFeDocumentos, "SITUACAO_MDFE");
-        if (!s.empty() && s != "D" && s != "C") return true;
-    }
-    return false;
 }
 
 // ---------------------------------------------------------------------------------------------------

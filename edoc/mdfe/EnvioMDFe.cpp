@@ -30,7 +30,7 @@ namespace {
 
 // Every column the flows read of the manifests staged under key 1.
 constexpr const char* kMDFeSelecionado =
-    "SELECT /*PRG #9160*/ M.ID_MDFE, M.CODIGO_EMPRESA, M.NUMERO_MDFE, M.SERIE, M.SITUACAO, M.FORMA_EMISSAO,"
+    "SELECT /*PRG #9160*/ M.ID_MDFE, M.CODIGO_EMPRESA, M.NUMERO_MDFE, M.SERIE, M.SITUACAO_MDFE, M.FORMA_EMISSAO,"
     " M.CHAVE_ACESSO, M.EMITENTE_CNPJ, M.DATA_EMISSAO, M.SEQUENCIAL_ROMANEIO, M.ID_CTE_VIAGEM, M.PROTOCOLO,"
     " M.NUMERO_PROTOCOLO, M.DATA_AUTORIZACAO, M.USUARIO_TRANSMISSAO, M.CONTINGENCIA_DATA,"
     " M.CONTINGENCIA_JUSTIFICATIVA, M.INFORMACAO_COMPLEMENTAR,"
@@ -224,7 +224,7 @@ bool TF_eDoc::validarOperacaoMDFe(const std::string& operacao) {
     }
     const db::Value fora = db::database("Data_Base").scalar(
         "SELECT COUNT(*) FROM KORVA_FIS.MDFE WHERE ID_MDFE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1)"
-        " AND NVL(SITUACAO, ' ') <> :S",
+        " AND NVL(SITUACAO_MDFE, ' ') <> :S",
         {{"S", operacao == "E" ? "D" : "P"}});
     if (!fora.isNull() && fora.asInt() > 0) {
         aviso(operacao == "E"
@@ -424,7 +424,7 @@ void TF_eDoc::setarFormaEmissaoMDFe(TMDFe& MDFe) {
 void TF_eDoc::setarSituacaoMDFeProcessamento(double id_mdfe) {
     try {
         db::database("Data_Base")
-            .execute("BEGIN\n  UPDATE KORVA_FIS.MDFE SET SITUACAO = 'P', USUARIO_TRANSMISSAO = TRIM(USER)"
+            .execute("BEGIN\n  UPDATE KORVA_FIS.MDFE SET SITUACAO_MDFE = 'P', USUARIO_TRANSMISSAO = TRIM(USER)"
                      " WHERE ID_MDFE = :id_mdfe;\n  COMMIT;\nEND;",
                      {{"id_mdfe", id_mdfe}});
     } catch (const ui::AgentFailure&) {

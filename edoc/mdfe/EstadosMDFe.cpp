@@ -1,4 +1,4 @@
-// The states of an own MDF-e in KORVA_FIS.MDFE.SITUACAO: the dispatch of a server reply, the kept
+// The states of an own MDF-e in KORVA_FIS.MDFE.SITUACAO_MDFE: the dispatch of a server reply, the kept
 // XML, the result line of the log, one writer per state, the consult of one manifest, the discard at
 // the server, the Resolve action and the re-marking of the grid after every action.
 #include "edoc/mdfe/ComunsMDFe.h"
@@ -84,7 +84,7 @@ void TF_eDoc::logRetornoMDFe(const TRetornoManager& R) {
 
 void TF_eDoc::setarSituacaoMDFeAutorizado(const TRetornoManager& Retorno) {
     if (Retorno.situacao != "A") return;
-    blocoMDFe("UPDATE KORVA_FIS.MDFE SET SITUACAO = 'A',"
+    blocoMDFe("UPDATE KORVA_FIS.MDFE SET SITUACAO_MDFE = 'A',"
               " DATA_AUTORIZACAO = TO_DATE(:DATA_AUTORIZACAO, 'dd/MM/YYYY HH24:MI:ss'),"
               " NUMERO_PROTOCOLO = :PROTOCOLO WHERE ID_MDFE = :ID_MDFE;",
               {{"DATA_AUTORIZACAO", Retorno.dataAutorizacao},
@@ -95,7 +95,7 @@ void TF_eDoc::setarSituacaoMDFeAutorizado(const TRetornoManager& Retorno) {
 
 void TF_eDoc::setarSituacaoMDFeEncerrado(const TRetornoManager& Retorno) {
     if (Retorno.situacao != "E") return;
-    blocoMDFe("UPDATE KORVA_FIS.MDFE SET SITUACAO = 'E',"
+    blocoMDFe("UPDATE KORVA_FIS.MDFE SET SITUACAO_MDFE = 'E',"
               " DATA_ENCERRAMENTO = TO_DATE(:DATA_ENCERRAMENTO, 'dd/MM/YYYY HH24:MI:ss'),"
               " NUMERO_PROTOCOLO_ENCERRAMENTO = :PROTOCOLO, USUARIO_ENCERRAMENTO = USER WHERE ID_MDFE = :ID_MDFE;",
               {{"DATA_ENCERRAMENTO", Retorno.dataEncerramento.empty() ? db::Value() : db::Value(Retorno.dataEncerramento)},
@@ -117,7 +117,7 @@ void TF_eDoc::setarSituacaoMDFeCancelado(double id_mdfe, const std::string& chav
         throw ui::Error(primeiraLinha + e.what());
     }
     server::executarComReplicacao(
-        "UPDATE KORVA_FIS.MDFE SET SITUACAO = 'C', USUARIO_CANCELAMENTO = USER, XML_CANCELAMENTO = :XML_CANCELAMENTO,"
+        "UPDATE KORVA_FIS.MDFE SET SITUACAO_MDFE = 'C', USUARIO_CANCELAMENTO = USER, XML_CANCELAMENTO = :XML_CANCELAMENTO,"
         " DATA_CANCELAMENTO = TO_DATE(:DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS') WHERE ID_MDFE = :ID_MDFE;",
         "",
         {{"XML_CANCELAMENTO", xml.empty() ? db::Value() : db::Value(xml)},
@@ -127,12 +127,12 @@ void TF_eDoc::setarSituacaoMDFeCancelado(double id_mdfe, const std::string& chav
 }
 
 void TF_eDoc::setarSituacaoMDFeDenegado(double id_mdfe) {
-    server::executarComReplicacao("UPDATE KORVA_FIS.MDFE SET SITUACAO = 'G' WHERE ID_MDFE = :ID_MDFE;", "",
+    server::executarComReplicacao("UPDATE KORVA_FIS.MDFE SET SITUACAO_MDFE = 'G' WHERE ID_MDFE = :ID_MDFE;", "",
                                   {{"ID_MDFE", id_mdfe}}, "");
 }
 
 void TF_eDoc::setarSituacaoMDFeDigitacao(double id_mdfe) {
-    blocoMDFe("UPDATE KORVA_FIS.MDFE SET SITUACAO = 'D', FORMA_EMISSAO = 1 WHERE ID_MDFE = :ID_MDFE;",
+    blocoMDFe("UPDATE KORVA_FIS.MDFE SET SITUACAO_MDFE = 'D', FORMA_EMISSAO = 1 WHERE ID_MDFE = :ID_MDFE;",
               {{"ID_MDFE", id_mdfe}}, "Problemas ao setar a MDFe em digitação");
 }
 

@@ -55,7 +55,7 @@ void TF_eDoc::verificaSelecaoCancelamentoMDFe(data::DataSet& Selecionados) {
     int linhas = 0;
     for (Selecionados.First(); !Selecionados.Eof(); Selecionados.Next()) {
         ++linhas;
-        const std::string s = texto(Selecionados, "SITUACAO");
+        const std::string s = texto(Selecionados, "SITUACAO_MDFE");
         if (s == "A" || s == "E") continue;
         if (!lista.empty()) lista += ",";
         lista += texto(Selecionados, "NUMERO_MDFE");
@@ -95,7 +95,7 @@ void TF_eDoc::gerenciaCancelamentoMDFe(data::Query& Selecionados) {
 
 void TF_eDoc::cancelarMDFe(double IdMdfe) {
     abre(Q_CancelamentoMDFe, "ID_MDFE", IdMdfe);
-    if (Q_CancelamentoMDFe.IsEmpty() || texto(Q_CancelamentoMDFe, "SITUACAO") != "A") {
+    if (Q_CancelamentoMDFe.IsEmpty() || texto(Q_CancelamentoMDFe, "SITUACAO_MDFE") != "A") {
         aviso("Atenção! Somente é permitido cancelar uma MDFe na situação \"Autorizada\"!");
         return;
     }
@@ -134,7 +134,7 @@ std::string TF_eDoc::validaRetornoCancelamentoMDFe(const std::string& retorno, d
     if (codigo != "135") throw ui::Error(retornoCancelamentoMDFe);
     // Inside the caller's transaction: the cancellation request commits it.
     banco().execute("BEGIN\n  UPDATE KORVA_FIS.MDFE SET NUMERO_PROTOCOLO_CANCELAMENTO = :protocolo,"
-                    " JUSTIFICATIVA_CANCELAMENTO = :justificativa, USUARIO_CANCELAMENTO = TRIM(USER), SITUACAO = 'C'"
+                    " JUSTIFICATIVA_CANCELAMENTO = :justificativa, USUARIO_CANCELAMENTO = TRIM(USER), SITUACAO_MDFE = 'C'"
                     " WHERE ID_MDFE = :id_mdfe;\nEND;",
                     {{"protocolo", apara(r.protocolo)},
                      {"justificativa", cancel::dadosCancelamento().justificativa},
@@ -182,7 +182,7 @@ void TF_eDoc::gerenciaEncerramentoMDFe(data::Query& Selecionados) {
 
 void TF_eDoc::encerrarMDFe(double IdMdfe) {
     abre(Q_EncerramentoMDFe, "ID_MDFE", IdMdfe);
-    if (Q_EncerramentoMDFe.IsEmpty() || texto(Q_EncerramentoMDFe, "SITUACAO") != "A") {
+    if (Q_EncerramentoMDFe.IsEmpty() || texto(Q_EncerramentoMDFe, "SITUACAO_MDFE") != "A") {
         aviso("Atenção! Somente é permitido encerrar uma MDFe na situação \"Autorizada\"!");
         return;
     }
@@ -257,7 +257,7 @@ void TF_eDoc::incluirCondutorMDFe() {
     Q_MDFeSelecionado.Open();
     std::vector<std::pair<double, std::string>> mdfes;
     for (Q_MDFeSelecionado.First(); !Q_MDFeSelecionado.Eof(); Q_MDFeSelecionado.Next())
-        mdfes.emplace_back(Q_MDFeSelecionado.FieldByName("ID_MDFE").AsFloat(), texto(Q_MDFeSelecionado, "SITUACAO"));
+        mdfes.emplace_back(Q_MDFeSelecionado.FieldByName("ID_MDFE").AsFloat(), texto(Q_MDFeSelecionado, "SITUACAO_MDFE"));
     Q_MDFeSelecionado.First();
     for (const auto& [id, situacao] : mdfes) {
         if (situacao != "A") {

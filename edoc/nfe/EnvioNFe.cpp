@@ -85,7 +85,7 @@ void TF_eDoc::btnEnviaClick(ui::Component*) {
     }
     habilitaBotoes(false);
     try {
-        kindAtiva().envia(*this);
+        enviarFacade();
         if (PageControl1->ActivePage() == TabSheetRomaneio) {
             if (nfe::passosNFe().emailTransportadora) nfe::passosNFe().emailTransportadora(*this);
             if (nfe::passosNFe().emailExpedicao) nfe::passosNFe().emailExpedicao(*this);
@@ -107,7 +107,7 @@ void TF_eDoc::btnResolveClick(ui::Component*) {
     }
     habilitaBotoes(false);
     try {
-        kindAtiva().resolve(*this);
+        resolverFacade();
     } catch (...) {
         habilitaBotoes(true);
         throw;

@@ -115,17 +115,7 @@ void TF_eDoc::LigaEventosNFe() {
     TimerAtualizaStatus->SetEnabled(true);
 }
 
-void TF_eDoc::btnAtualizaStatusClick(ui::Component*) {
-    const data::Variant pais = shell::LerConfiguracao("CODIGO_PAIS_EMPRESA");
-    if (!pais.IsNull() && pais.AsInteger() == 5860) return;
-    try {
-        kindAtiva().atualizaStatus(*this);
-    } catch (const ui::AgentFailure&) {
-        throw;
-    } catch (const std::exception& e) {
-        exibirLog(e.what(), corLogVermelho);
-    }
-}
+void TF_eDoc::btnAtualizaStatusClick(ui::Component*) { atualizarStatusFacade(); }
 
 void TF_eDoc::consultarStatusServico() {
     const data::Variant pais = shell::LerConfiguracao("CODIGO_PAIS_EMPRESA");
@@ -252,7 +242,7 @@ void TF_eDoc::comboModoCloseUp(ui::Component*) {
     if (ui::MessageDlg("Deseja realmente mudar o Modo de Transmissão?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) !=
         ui::mrYes)
         return;
-    kindAtiva().alteraModo(*this);
+    alterarModoFacade();
 }
 
 ui::ComboBox::ItemDrawing TF_eDoc::comboModoDrawItem(int index, bool selected) const {

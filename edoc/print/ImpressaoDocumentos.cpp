@@ -125,7 +125,7 @@ void TF_eDoc::imprimeFacade() {
         std::string lista;
         bool impresso = false;
         for (q.First(); !q.Eof(); q.Next()) {
-            const std::string s = texto(q, "SITUACAO");
+            const std::string s = texto(q, "SITUACAO_MDFE");
             if (s != "E" && s != "A" && s != "C" && inteiro(q, "FORMA_EMISSAO") == 1) {
                 acrescenta(lista, numeroTexto(q.FieldByName("NUMERO_MDFE")));
                 continue;
@@ -489,7 +489,7 @@ void TF_eDoc::previewMDFe() {
     std::vector<cancel::ArquivoBaixado> arquivos;
     std::string recusados;
     for (q.First(); !q.Eof(); q.Next()) {
-        const std::string s = texto(q, "SITUACAO");
+        const std::string s = texto(q, "SITUACAO_MDFE");
         if (s == "E" || s == "A" || s == "C" || inteiro(q, "FORMA_EMISSAO") != 1) {
             const std::string chave = texto(q, "CHAVE_ACESSO");
             const std::string r = cliente().get("/ManagerAPIWeb/mdfe/imprime?ChaveNota=" + net::urlEncode(chave) + "&Url=1");

@@ -73,10 +73,10 @@ std::string sqlTagsSAT() {
            " CASE WHEN " + homologacao + " THEN '111111111111'"
            " ELSE NVL(KORVA_PDV.SO_NUMERO(E.INSCRICAO_ESTADUAL), ' ') END IE_C12,"
            " ' ' IM_C13, ' ' cRegTribISSQN_C15, 'N' indRatISSQN_C16,"
-           " CASE WHEN PR.CNPJ IS NULL THEN"
+           " CASE WHEN PR.CNPJ_PROPRIEDADE IS NULL THEN"
            "   CASE WHEN LENGTH(C.CPF) = 14 AND " + consumidor + " THEN C.CPF ELSE ' ' END"
-           " WHEN C.CPF IS NULL THEN NULL ELSE KORVA_PDV.SO_NUMERO(PR.CNPJ) END CNPJ_E02,"
-           " CASE WHEN PR.CNPJ IS NULL AND LENGTH(C.CPF) < 14 AND " + consumidor + " THEN C.CPF END CPF_E03,"
+           " WHEN C.CPF IS NULL THEN NULL ELSE KORVA_PDV.SO_NUMERO(PR.CNPJ_PROPRIEDADE) END CNPJ_E02,"
+           " CASE WHEN PR.CNPJ_PROPRIEDADE IS NULL AND LENGTH(C.CPF) < 14 AND " + consumidor + " THEN C.CPF END CPF_E03,"
            " ENT.RAZAO_SOCIAL XNOME_E04, " +
            endereco("TRIM(" + daParte("PR.ENDERECO", "ENT.ENDERECO") + ")") + " xLgr_G02, " +
            endereco("NVL(TRIM(" + daParte("PR.NUMERO", "ENT.NUMERO") + "), 'S/N')") + " nro_G03," +
@@ -110,7 +110,7 @@ std::string contribuicao(const std::string& t, const char* cst, const char* base
     const std::string c = "T." + t + "_CST";
     return " " + c + " " + cst + ","
            " CASE WHEN " + c + " NOT IN ('03', '04', '06', '07', '08', '09')"
-           " THEN KORVA_PDV.FORMAT_VALOR_NFCE(T." + t + "_BASE, 2) END " + base + ","
+           " THEN KORVA_PDV.FORMAT_VALOR_NFCE(T." + t + "_BASE_CALCULO, 2) END " + base + ","
            " CASE WHEN " + c + " NOT IN ('03', '04', '06', '07', '08', '09')"
            " THEN KORVA_PDV.FORMAT_VALOR_NFCE(T." + t + "_ALIQUOTA / 100, 4) END " + aliquota + ","
            " CASE WHEN " + c + " = '03' THEN " + quantidade + " END " + qBCProd + ","
@@ -121,15 +121,15 @@ std::string sqlTagsSatItem() {
     return std::string(
                "SELECT ROW_NUMBER() OVER (ORDER BY T.ID_CUPOM, T.SEQUENCIAL_INS) nItem_H02,"
                " PR.CODIGO_PRODUTO cProd_I02, NULL cEAN_I03, PR.DESCRICAO xProd_I04,"
-               " CASE WHEN TRIM(CF.NCM) = '99' THEN CF.NCM ELSE LPAD(TRIM(REPLACE(CF.NCM, '.', '')), 8, '0') END NCM_I05,"
-               " LPAD(TRIM(REPLACE(CF.CEST, '.', '')), 7, '0') CEST_I05C,"
-               " T.CODIGO_NATUREZA_OPERACAO CFOP_I06, PR.UNIDADE uCom_I07,"
+               " CASE WHEN TRIM(CF.CODIGO_NCM) = '99' THEN CF.CODIGO_NCM ELSE LPAD(TRIM(REPLACE(CF.CODIGO_NCM, '.', '')), 8, '0') END NCM_I05,"
+               " LPAD(TRIM(REPLACE(CF.CODIGO_CEST, '.', '')), 7, '0') CEST_I05C,"
+               " T.CODIGO_NATUREZA_OPERACAO CFOP_I06, PR.CODIGO_UNIDADE_MEDIDA uCom_I07,"
                " KORVA_PDV.FORMAT_VALOR_NFCE(T.QUANTIDADE, 4) qCom_I08,"
                " KORVA_PDV.FORMAT_VALOR_NFCE(T.VALOR_UNITARIO, 2) vUnCom_I09, 'A' indRegra_I11, ") +
            somaItem("VALOR_DESCONTO", "VALOR_DESCONTO_VENDA") + " vDesc_I12, " +
            somaItem("VALOR_ACRESCIMO", "VALOR_ACRESCIMO_VENDA") + " vOutro_I13," +
-           " KORVA_PDV.FORMAT_VALOR_NFCE(CASE WHEN NVL(T.VALOR_TRIBUTOS_APROXIMADO, 0) > 0"
-           " THEN T.VALOR_TRIBUTOS_APROXIMADO ELSE T.VALOR_TRIBUTOS END, 2) VITEM12741_M02,"
+           " KORVA_PDV.FORMAT_VALOR_NFCE(CASE WHEN NVL(T.VALOR_APROXIMADO_TRIBUTOS, 0) > 0"
+           " THEN T.VALOR_APROXIMADO_TRIBUTOS ELSE T.VALOR_TOTAL_TRIBUTOS END, 2) VITEM12741_M02,"
            " CASE WHEN T.ICMS_CST IN " + kListaA +
            " THEN CASE WHEN T.ORIGEM = 9 THEN '0' ELSE TO_CHAR(T.ORIGEM) END END Orig_N06,"
            " CASE WHEN T.ICMS_CST IN " + kListaB + " THEN SUBSTR(T.ICMS_CST, 2, 2) END CST_N07,"

@@ -46,22 +46,6 @@ struct Fecha {
     data::Query& q_;
 };
 
-db::Session& banco() { return db::database("Data_Base"); }
-
-std::string modeloDaNota(double id) {
-    const db::Value v = banco().scalar(
-        "SELECT M.CODIGO FROM KORVA_NFE.NOTA_FISCAL N, KORVA_FIS.MODELO_DOCUMENTO_EFD M"
-        " WHERE M.ID_MODELO_DOCUMENTO_EFD(+) = N.ID_MODELO_DOCUMENTO_EFD AND N.ID_NOTA_FISCAL = :ID",
-        {{"ID", id}});
-    return v.isNull() || v.asString().empty() ? "55" : v.asString();
-}
-
-double tipoDocumentoDaNota(double id) {
-    const db::Value v =
-        banco().scalar("SELECT TIPO_DOCUMENTO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID", {{"ID", id}});
-    return v.isNull() ? 0 : v.asDouble();
-}
-
 // "Before the validity date" as the day of the server against the date and time of the note.
 bool antesDe(TDateTime vigencia, TDateTime dataServidor) { return std::floor(dataServidor) < vigencia; }
 
@@ -171,10 +155,10 @@ void PagamentoNFe::incluirPagamentoNFe(LinhasTX2& Lista, int id_nota) {
     const std::string letra = ambiente.empty() ? "P" : ambiente.substr(0, 1);
 
     const double empresa = empresaDaNota(id_nota);
-    const std::string modelo = modeloDaNota(id_nota);
+    const std::string modelo = modeloDocumentoNota(id_nota);
     const std::string cnpj = cnpjIntermediadorNota(id_nota);
     const std::string perfil = perfilCategoriaNota(id_nota);
-    const bool saida = tipoDocumentoDaNota(id_nota) == 1;
+    const bool saida = tipoDocumentoNota(id_nota) == 1;
     auto vigencia = [&] { return server::consultarVigenciaNotaTecnica("2020.006", modelo, letra, 1, empresa); };
     // Every date test against the server's clock: the workstation's may stand on another day.
     const TDateTime agora = shell::DataHoraServidor();

@@ -67,6 +67,20 @@ bool existeGuiaRecolhimento(double IdOrdemCompraGado, double CodigoEmpresa) {
                {{"O", IdOrdemCompraGado}})) > 0;
 }
 
+std::string modeloDocumentoNota(double IdNota) {
+    const db::Value v = banco().scalar(
+        "SELECT M.CODIGO FROM KORVA_NFE.NOTA_FISCAL N, KORVA_FIS.MODELO_DOCUMENTO_EFD M"
+        " WHERE M.ID_MODELO_DOCUMENTO_EFD(+) = N.ID_MODELO_DOCUMENTO_EFD AND N.ID_NOTA_FISCAL = :ID",
+        {{"ID", IdNota}});
+    return v.isNull() || v.asString().empty() ? "55" : v.asString();
+}
+
+double tipoDocumentoNota(double IdNota) {
+    const db::Value v =
+        banco().scalar("SELECT TIPO_DOCUMENTO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID", {{"ID", IdNota}});
+    return v.isNull() ? 0 : v.asDouble();
+}
+
 double empresaDaNota(double IdNota) {
     return numero(banco().scalar("SELECT CODIGO_EMPRESA FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :NOTA",
                                  {{"NOTA", IdNota}}));

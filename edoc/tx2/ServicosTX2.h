@@ -21,6 +21,10 @@ bool existeGuiaRecolhimento(double IdOrdemCompraGado, double CodigoEmpresa);
 
 // Look-ups: the first column of the first row; 0 or "" when there is none.
 double empresaDaNota(double IdNota);
+// The code of the note's model, "55" when it has none or does not exist; its TIPO_DOCUMENTO (0 entry,
+// 1 exit).
+std::string modeloDocumentoNota(double IdNota);
+double tipoDocumentoNota(double IdNota);
 std::string cnpjIntermediadorNota(double IdNota);
 std::string perfilCategoriaNota(double IdNota);
 std::string formatoLayoutArquivo(double IdLayout);

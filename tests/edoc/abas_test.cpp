@@ -317,7 +317,7 @@ TEST_F(Abas, NFSeAndMDFeGrids) {
         dados.row("KORVA_FIS.MDFE", {{"ID_MDFE", id},
                                      {"CODIGO_EMPRESA", 1},
                                      {"NUMERO_MDFE", numero},
-                                     {"SITUACAO", "D"},
+                                     {"SITUACAO_MDFE", "D"},
                                      {"SITUACAO_FECHAMENTO", fechamento}});
     chave(16, {1, 2, 3});
     m.Q_MDFe.Open();

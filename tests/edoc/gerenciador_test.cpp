@@ -12,6 +12,8 @@
 #include "edoc/tx2/ServicosTX2.h"
 #include "edoc/tx2/TextoNFe.h"
 #include "invoices/ServicosVizinhos.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/DBControls.h"
 #include "platform/ui/Form.h"
 #include "tests/edoc/CenarioEdoc.h"
 
@@ -102,6 +104,68 @@ TEST_F(Gerenciador, TheListsButtonOpensTheManagerOnTheNoteAndGetsItsStateAsTheFo
     EXPECT_EQ(r.id_nota, 7);
     EXPECT_EQ(r.situacao, "C");
     EXPECT_EQ(r.descricao_situacao, "CANCELADA");
+}
+
+// The note's tab reads every column of the note, marked, with the protocol texts the screen shows in
+// place of the table's columns of the same name.
+TEST_F(Gerenciador, TheNoteTabCarriesTheMarkEveryColumnOfTheNoteAndTheProtocolTexts) {
+    nota(7, "A");
+    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET NUMERO_PROTOCOLO = '135', PROTOCOLO = 'coluna',"
+                  " DATA_AUTORIZACAO = TO_DATE('02/03/2026 10:11:12', 'DD/MM/YYYY HH24:MI:SS'),"
+                  " PESO_BRUTO = 12.5, MOTIVO_CONTINGENCIA = 'sem rede' WHERE ID_NOTA_FISCAL = 7");
+    edoc::RegistraArea();
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        auto& m = dynamic_cast<TF_eDoc&>(tela);
+        EXPECT_EQ(m.Q_NFe.FieldByName("SEL").AsInteger(), 1);
+        EXPECT_EQ(m.Q_NFe.FieldByName("PESO_BRUTO").AsFloat(), 12.5);
+        EXPECT_EQ(m.Q_NFe.FieldByName("MOTIVO_CONTINGENCIA").AsString(), "sem rede");
+        EXPECT_EQ(m.Q_NFe.FieldByName("EMITENTE_CNPJ").AsString(), "X");
+        auto* protocolo = dynamic_cast<ui::DBEdit*>(m.FindComponent("DBEditProtocolo"));
+        ASSERT_NE(protocolo, nullptr);
+        EXPECT_EQ(protocolo->Text(), "135 - 02/03/2026 10:11:12");
+        tela.Close();
+    });
+    invoices::gerenciarNFe(nullptr, 7);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    invoices::InstalaGerenciarNFe({});
+}
+
+// A settlement entry note of a cattle order whose company asks for ICMS collection guides: with a guide
+// linked to the order the cancellation is refused before anything is asked; without one it goes on to
+// the question.
+TEST_F(Gerenciador, ASettlementNoteWithAnIcmsGuideOfItsOrderIsNotCancelled) {
+    nota(7, "A");
+    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET ORIGEM = 'FE', SEQUENCIAL_NOTA = 500 WHERE ID_NOTA_FISCAL = 7");
+    c.s().execute("INSERT INTO KORVA_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO) VALUES (1, 40)");
+    c.s().execute("INSERT INTO KORVA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (1, 500)");
+    c.s().execute("INSERT INTO KORVA_PEC.PARAMETRO_ORDEM_COMPRA_GADO (CODIGO_EMPRESA, INFORMAR_GUIA_RECOLHIMENTO)"
+                  " VALUES (1, 1)");
+    edoc::RegistraArea();
+    const std::string recusa =
+        "Atenção! Operação não permitida, Nota(s) de Entrada de Acerto selecionada(s) possui(em) Guia(s) de "
+        "Recolhimento de ICMS vinculada(s). Deverá excluir todas as Guia Recolhimento ICMS Antes de prosseguir "
+        "com o cancelamento.";
+
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        ui::user::press(tela, "btnCancela");
+        tela.Close();
+    });
+    c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", {ui::mrYes, ui::mrNo},
+                           ui::mrNo);
+    invoices::gerenciarNFe(nullptr, 7);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+
+    c.s().execute("INSERT INTO KORVA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS (ID_ORDEM_COMPRA_GADO, NUMERO_GUIA) VALUES (40, 'G1')");
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        ui::user::press(tela, "btnCancela");
+        tela.Close();
+    });
+    c.agente.expectMessage(ui::mtWarning, recusa, {ui::mrOk}, ui::mrOk);
+    invoices::gerenciarNFe(nullptr, 7);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    invoices::InstalaGerenciarNFe({});
+    for (const RequisicaoDoc& r : manager->requests()) EXPECT_EQ(r.path.find("cancela"), std::string::npos) << r.path;
+    EXPECT_EQ(c.s().scalar("SELECT SITUACAO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 7").asString(), "A");
 }
 
 TEST_F(Gerenciador, ANoteWithoutARowIsRefusedWithAnEmptyResult) {
@@ -274,12 +338,12 @@ TEST_F(Gerenciador, CancellationXmlIsCutAtItsClosingTagAndKeptOnAnyFailure) {
 TEST_F(Gerenciador, NoteModelTypeAndTheStoredText) {
     nota(11, "D");
     TF_eDoc* m = form();
-    EXPECT_EQ(m->modeloDocumentoNota(11), "55");
-    EXPECT_EQ(m->modeloDocumentoNota(12345), "55");
+    EXPECT_EQ(edoc::tx2::modeloDocumentoNota(11), "55");
+    EXPECT_EQ(edoc::tx2::modeloDocumentoNota(12345), "55");
     c.s().execute("INSERT INTO KORVA_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO) VALUES (3, '65')");
     c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET ID_MODELO_DOCUMENTO_EFD = 3 WHERE ID_NOTA_FISCAL = 11");
-    EXPECT_EQ(m->modeloDocumentoNota(11), "65");
-    EXPECT_EQ(m->tipoDocumentoNota(11), 1);
+    EXPECT_EQ(edoc::tx2::modeloDocumentoNota(11), "65");
+    EXPECT_EQ(edoc::tx2::tipoDocumentoNota(11), 1);
 
     edoc::TNFe n;
     n.id_nota = 11;

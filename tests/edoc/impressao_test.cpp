@@ -135,7 +135,7 @@ struct Impressao : ::testing::Test {
         f->Q_Cte.Open();
     }
     void mdfe(int id, const std::string& situacao, int forma = 1) {
-        c.s().execute("INSERT INTO KORVA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SERIE, SITUACAO,"
+        c.s().execute("INSERT INTO KORVA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SERIE, SITUACAO_MDFE,"
                       " SITUACAO_FECHAMENTO, FORMA_EMISSAO, CHAVE_ACESSO) VALUES (:I, 1, :I, '1', :S, 'F', :F, :K)",
                       {{"I", id}, {"S", situacao}, {"F", forma}, {"K", chave(id)}});
         shell::InsereClausulaIn(16, data::Variant(double(id)));

@@ -111,7 +111,7 @@ struct AbaMDFe : ::testing::Test {
 
     // A closed manifest of company 1 whose text can be written, listed under key 16.
     void mdfe(int id, const std::string& situacao = "D", int romaneio = 0) {
-        c.s().execute("INSERT INTO KORVA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SERIE, SITUACAO,"
+        c.s().execute("INSERT INTO KORVA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SERIE, SITUACAO_MDFE,"
                       " SITUACAO_FECHAMENTO, FORMA_EMISSAO, CHAVE_ACESSO, SEQUENCIAL_ROMANEIO)"
                       " VALUES (:I, 1, :I, '1', :S, 'F', 1, :K, :R)",
                       {{"I", id}, {"S", situacao}, {"K", chave(id)}, {"R", romaneio ? db::Value(romaneio) : db::Value()}});

@@ -180,12 +180,10 @@ TEST_F(AcoesMDFe, ADocumentIsBlockedByAnyCarryingManifestNeitherInTypingNorCance
     documento(1, 1, db::Value(), 900);
     documento(2, 2, db::Value(), 900);
     documento(3, 1, 700, db::Value());
-    EXPECT_FALSE(f->documentoEmMDFeAtivo(0, 900));
-    EXPECT_FALSE(f->documentoEmMDFeAtivo(700, 0));
+    EXPECT_FALSE(edoc::cancel::passosCancelamento().mdfeBloqueiaNFe(900).has_value());
+    EXPECT_FALSE(edoc::cancel::passosCancelamento().mdfeBloqueiaCTe(700).has_value());
     documento(4, 3, db::Value(), 900);
     documento(5, 4, 700, db::Value());
-    EXPECT_TRUE(f->documentoEmMDFeAtivo(0, 900));
-    EXPECT_TRUE(f->documentoEmMDFeAtivo(700, 0));
     // The cancellation of the note and of the CT-e names the blocking manifest's state.
     EXPECT_EQ(edoc::cancel::passosCancelamento().mdfeBloqueiaNFe(900).value_or(""), "AUTORIZADA");
     EXPECT_EQ(edoc::cancel::passosCancelamento().mdfeBloqueiaCTe(700).value_or(""), "ENCERRADA");
@@ -199,7 +197,7 @@ TEST_F(AcoesMDFe, AManifestRegisteredInContingencyStaysInProcessingWithItsShortG
     f->ComboBoxMotivoContingencia->Items = {"Falha na SEFAZ"};
     f->ComboBoxMotivoContingencia->SetItemIndex(0);
     f->transmitirMDFe(seleciona({5}));
-    EXPECT_EQ(valor(5, "SITUACAO"), "P");
+    EXPECT_EQ(valor(5, "SITUACAO_MDFE"), "P");
     EXPECT_EQ(valor(5, "FORMA_EMISSAO"), "2");
     EXPECT_TRUE(logTem("MDFe: 5 : Resultado: MDFe emitido em Contingência", ui::clGreen));
 }

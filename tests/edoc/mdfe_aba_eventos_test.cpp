@@ -132,12 +132,12 @@ TEST_F(EventosMDFe, TheCancelFacadeCancelsEachAuthorisedManifestAndRefusesAClose
     EXPECT_EQ(cancelas[0].formulario("DHEvento").rfind(hoje("YYYY-MM-DD") + "T", 0), 0u);
     EXPECT_EQ(cancelas[0].formularioDecodificado.size(), 3u);
 
-    EXPECT_EQ(valor(20, "SITUACAO"), "C");
+    EXPECT_EQ(valor(20, "SITUACAO_MDFE"), "C");
     EXPECT_EQ(valor(20, "NUMERO_PROTOCOLO_CANCELAMENTO"), "555");
     EXPECT_EQ(valor(20, "JUSTIFICATIVA_CANCELAMENTO"), "Erro na carga & retorno do frete");
     EXPECT_EQ(valor(20, "USUARIO_CANCELAMENTO"), c.s().scalar("SELECT TRIM(USER) FROM DUAL").asString());
-    EXPECT_EQ(valor(21, "SITUACAO"), "E");
-    EXPECT_EQ(valor(22, "SITUACAO"), "C");
+    EXPECT_EQ(valor(21, "SITUACAO_MDFE"), "E");
+    EXPECT_EQ(valor(22, "SITUACAO_MDFE"), "C");
     EXPECT_EQ(valor(22, "NUMERO_PROTOCOLO_CANCELAMENTO"), "556");
     EXPECT_TRUE(logTem("Evento registrado e vinculado a MDF-e", ui::clGreen));
     EXPECT_FALSE(c.s().inTransaction());
@@ -154,17 +154,17 @@ TEST_F(EventosMDFe, ARefusedCancellationRaisesItsDescriptionAndLeavesTheManifest
     } catch (const ui::Error& e) {
         EXPECT_STREQ(e.what(), "Rejeição: prazo de cancelamento superior");
     }
-    EXPECT_EQ(valor(30, "SITUACAO"), "P");
+    EXPECT_EQ(valor(30, "SITUACAO_MDFE"), "P");
     EXPECT_EQ(valor(30, "NUMERO_PROTOCOLO_CANCELAMENTO"), "");
     EXPECT_EQ(valor(30, "JUSTIFICATIVA_CANCELAMENTO"), "");
     EXPECT_EQ(f->retornoCancelamentoMDFe, "Rejeição: prazo de cancelamento superior");
     EXPECT_FALSE(c.s().inTransaction());
 
     // A server error reply is raised with the server's text, the same way.
-    c.s().execute("UPDATE KORVA_FIS.MDFE SET SITUACAO = 'A' WHERE ID_MDFE = 30");
+    c.s().execute("UPDATE KORVA_FIS.MDFE SET SITUACAO_MDFE = 'A' WHERE ID_MDFE = 30");
     manager.reply("POST", "/ManagerAPIWeb/mdfe/cancela", FakeDocServer::excecao("EspdManMDFeException", "Sem conexão"));
     EXPECT_THROW(f->cancelarMDFe(30), ui::Error);
-    EXPECT_EQ(valor(30, "SITUACAO"), "P");
+    EXPECT_EQ(valor(30, "SITUACAO_MDFE"), "P");
     EXPECT_FALSE(c.s().inTransaction());
 }
 
@@ -174,13 +174,13 @@ TEST_F(EventosMDFe, TheCancelledStateIsWrittenWithReplicationSwitchedOffAgainAls
     porChave[chave(31)] = {linha(31, "CANCELADA", "", "", {{"dtCancelamento", "07/03/2024 09:10:11"}})};
     xmlCancelamentoPorChave[chave(31)] = "XXXXXXXXX<procCancMDFe><evento/></procCancMDFe>lixo";
     f->setarSituacaoMDFeCancelado(31, chave(31));
-    EXPECT_EQ(valor(31, "SITUACAO"), "C");
+    EXPECT_EQ(valor(31, "SITUACAO_MDFE"), "C");
     EXPECT_EQ(valor(31, "XML_CANCELAMENTO"), "<procCancMDFe><evento/></procCancMDFe>");
     EXPECT_EQ(valor(31, "TO_CHAR(DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS')"), "07/03/2024 09:10:11");
     EXPECT_EQ(replicacao, (std::vector<std::string>{"ENABLE", "DISABLE"}));
     EXPECT_FALSE(c.s().inTransaction());
 
-    c.s().execute("UPDATE KORVA_FIS.MDFE SET SITUACAO = 'A', XML_CANCELAMENTO = NULL WHERE ID_MDFE = 31");
+    c.s().execute("UPDATE KORVA_FIS.MDFE SET SITUACAO_MDFE = 'A', XML_CANCELAMENTO = NULL WHERE ID_MDFE = 31");
     porChave[chave(31)] = {linha(31, "CANCELADA", "", "", {{"dtCancelamento", "99/99/2024 99:99:99"}})};
     replicacao.clear();
     try {
@@ -190,7 +190,7 @@ TEST_F(EventosMDFe, TheCancelledStateIsWrittenWithReplicationSwitchedOffAgainAls
         EXPECT_EQ(std::string(e.what()).rfind("Problemas ao setar a MDFe Cancelado\r", 0), 0u) << e.what();
     }
     EXPECT_EQ(replicacao, (std::vector<std::string>{"ENABLE", "DISABLE"}));
-    EXPECT_EQ(valor(31, "SITUACAO"), "A");
+    EXPECT_EQ(valor(31, "SITUACAO_MDFE"), "A");
 }
 
 TEST_F(EventosMDFe, ClosingSendsTheIssuersPlaceAndAppliesTheConsultedClosedState) {
@@ -222,11 +222,11 @@ TEST_F(EventosMDFe, ClosingSendsTheIssuersPlaceAndAppliesTheConsultedClosedState
     EXPECT_EQ(encerra[0].formulario("DHEvento").rfind(hoje("YYYY-MM-DD") + "T", 0), 0u);
     EXPECT_EQ(encerra[1].formulario("DataEncerramento"), "2024-03-05");
 
-    EXPECT_EQ(valor(40, "SITUACAO"), "E");
+    EXPECT_EQ(valor(40, "SITUACAO_MDFE"), "E");
     EXPECT_EQ(valor(40, "TO_CHAR(DATA_ENCERRAMENTO, 'DD/MM/YYYY HH24:MI:SS')"), "10/03/2024 18:00:00");
     EXPECT_EQ(valor(40, "NUMERO_PROTOCOLO_ENCERRAMENTO"), "935000000001");
     EXPECT_EQ(valor(40, "USUARIO_ENCERRAMENTO"), c.s().scalar("SELECT USER FROM DUAL").asString());
-    EXPECT_EQ(valor(41, "SITUACAO"), "E");
+    EXPECT_EQ(valor(41, "SITUACAO_MDFE"), "E");
     EXPECT_FALSE(c.s().inTransaction());
     EXPECT_TRUE(f->btnEncerra->Enabled());
 }
@@ -249,7 +249,7 @@ TEST_F(EventosMDFe, AFailedClosingShowsItsBoxRollsBackAndLogsTheMessage) {
         EXPECT_EQ(vigia.emTransacao, (std::vector<bool>{false, false}));
     }
     confere();
-    EXPECT_EQ(valor(42, "SITUACAO"), "A");
+    EXPECT_EQ(valor(42, "SITUACAO_MDFE"), "A");
     EXPECT_TRUE(logTem("EspdManMDFeException Rejeitado", ui::clRed));
     EXPECT_FALSE(c.s().inTransaction());
     // The manifest stays marked in the grid.
@@ -308,7 +308,7 @@ TEST_F(EventosMDFe, ANewDriverIsAddedToAuthorisedManifestsUntilOneIsNot) {
     EXPECT_FALSE(c.s().inTransaction());
     // The refusal cleared the log; the state of the manifests is untouched.
     EXPECT_TRUE(f->RichProgresso->Lines().empty());
-    EXPECT_EQ(valor(50, "SITUACAO"), "A");
+    EXPECT_EQ(valor(50, "SITUACAO_MDFE"), "A");
 
     // A refused request is rolled back: no driver row is kept.
     manager.reply("POST", "/ManagerAPIWeb/mdfe/inccond", FakeDocServer::excecao("EspdManMDFeException", "Recusado"));

@@ -1,5 +1,8 @@
 // The MDF-e tab: the checks of a send and a resolve, the batch send with its emission mode and
 // processing state, the reading of the replies into states, the kept XML and the Resolve action.
+#include <algorithm>
+
+#include "platform/ui/Actions.h"
 #include "tests/edoc/mdfe_aba_Cenario.h"
 
 using namespace edoctest;
@@ -16,7 +19,7 @@ TEST_F(AbaMDFe, ChecksOfSendAndResolveRefuseWithTheirWarnings) {
            "Processamento.");
     EXPECT_FALSE(f->validarOperacaoMDFe("E"));
     EXPECT_TRUE(f->validarOperacaoMDFe("R"));
-    c.s().execute("UPDATE KORVA_FIS.MDFE SET SITUACAO = 'D'");
+    c.s().execute("UPDATE KORVA_FIS.MDFE SET SITUACAO_MDFE = 'D'");
     f->comboModo->SetItemIndex(1);
     espera("Atenção! Informe o motivo da Contingência para prosseguir! ");
     EXPECT_FALSE(f->validarOperacaoMDFe("E"));
@@ -33,8 +36,8 @@ TEST_F(AbaMDFe, NoteCheckCoversEverySelectedManifestBeforeAnyIsSent) {
     espera("Atenção! Não foi possível transmitir MDFe: Documento 13\rPossui nota(s) em que a situação não está "
            "Autorizada, Cancelada ou Contingência.");
     f->transmitirMDFe(seleciona({12, 13}));
-    EXPECT_EQ(valor(12, "SITUACAO"), "D");
-    EXPECT_EQ(valor(13, "SITUACAO"), "D");
+    EXPECT_EQ(valor(12, "SITUACAO_MDFE"), "D");
+    EXPECT_EQ(valor(13, "SITUACAO_MDFE"), "D");
     EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/mdfe/envia"), 0u);
     confere();
 }
@@ -45,7 +48,7 @@ TEST_F(AbaMDFe, AutomaticNumberingAtTheServerStopsTheSend) {
     f->transmitirMDFe(seleciona({1}));
     EXPECT_TRUE(logVermelho("O ducumento MDF-e está com numeração"));
     EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/mdfe/envia"), 0u);
-    EXPECT_EQ(valor(1, "SITUACAO"), "D");
+    EXPECT_EQ(valor(1, "SITUACAO_MDFE"), "D");
 }
 
 TEST_F(AbaMDFe, BatchSendAuthorisesAndKeepsTheModeAndXml) {
@@ -68,7 +71,7 @@ TEST_F(AbaMDFe, BatchSendAuthorisesAndKeepsTheModeAndXml) {
             EXPECT_EQ(q.formulario("arquivo").rfind("Formato=tx2", 0), 0u);
         }
     }
-    EXPECT_EQ(valor(1, "SITUACAO"), "A");
+    EXPECT_EQ(valor(1, "SITUACAO_MDFE"), "A");
     EXPECT_EQ(valor(1, "NUMERO_PROTOCOLO"), "135240000001");
     EXPECT_EQ(valor(1, "ARQUIVO_MDFE"), "<mdfeProc>1</mdfeProc>");
     EXPECT_FALSE(valor(1, "USUARIO_TRANSMISSAO").empty());
@@ -76,11 +79,11 @@ TEST_F(AbaMDFe, BatchSendAuthorisesAndKeepsTheModeAndXml) {
     EXPECT_EQ(valor(1, "CONTINGENCIA_JUSTIFICATIVA"), "Falha na SEFAZ");
     EXPECT_FALSE(valor(1, "CONTINGENCIA_DATA").empty());
     // A batch reply in typing changes nothing; an error reply in the XML field keeps the XML.
-    EXPECT_EQ(valor(2, "SITUACAO"), "P");
+    EXPECT_EQ(valor(2, "SITUACAO_MDFE"), "P");
     EXPECT_EQ(valor(2, "ARQUIVO_MDFE"), "antigo");
 
     // A later normal send clears the contingency date and reason.
-    c.s().execute("UPDATE KORVA_FIS.MDFE SET SITUACAO = 'D' WHERE ID_MDFE = 1");
+    c.s().execute("UPDATE KORVA_FIS.MDFE SET SITUACAO_MDFE = 'D' WHERE ID_MDFE = 1");
     modoServidor = "Normal";
     f->btnAtualizaStatus->SetEnabled(true);
     f->transmitirMDFe(seleciona({1}));
@@ -107,9 +110,9 @@ TEST_F(AbaMDFe, ResolveAppliesTheServersState) {
     porChave[chave(2)] = {linha(2, "REGISTRADA"), linha(2, "D")};
     porChave[chave(3)] = {linha(3, "REGISTRADA")};
     f->resolverMDFes(seleciona({1, 2}));
-    EXPECT_EQ(valor(1, "SITUACAO"), "A");
+    EXPECT_EQ(valor(1, "SITUACAO_MDFE"), "A");
     EXPECT_EQ(valor(1, "NUMERO_PROTOCOLO"), "999000111");
-    EXPECT_EQ(valor(2, "SITUACAO"), "D");
+    EXPECT_EQ(valor(2, "SITUACAO_MDFE"), "D");
     EXPECT_EQ(valor(2, "FORMA_EMISSAO"), "1");
     EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/mdfe/resolve"), 1u);
     EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/mdfe/descarta"), 1u);
@@ -118,7 +121,7 @@ TEST_F(AbaMDFe, ResolveAppliesTheServersState) {
     statusResolve = 503;
     manager.clearRequests();
     f->resolverMDFes(seleciona({3}));
-    EXPECT_EQ(valor(3, "SITUACAO"), "P");
+    EXPECT_EQ(valor(3, "SITUACAO_MDFE"), "P");
     EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/mdfe/descarta"), 0u);
     EXPECT_TRUE(logVermelho(""));
 
@@ -127,7 +130,7 @@ TEST_F(AbaMDFe, ResolveAppliesTheServersState) {
     respostaResolve = FakeDocServer::excecao("EspdManMDFeHandleNotFoundException", "nao encontrado");
     manager.clearRequests();
     f->resolverMDFes(seleciona({3}));
-    EXPECT_EQ(valor(3, "SITUACAO"), "D");
+    EXPECT_EQ(valor(3, "SITUACAO_MDFE"), "D");
     EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/mdfe/descarta"), 0u);
 }
 
@@ -167,6 +170,45 @@ TEST_F(AbaMDFe, EntryPointWithoutManifestsOnlyWarns) {
     confere();
     f->carregarModosMDFe();
     EXPECT_EQ(f->comboModo->Items, (std::vector<std::string>{"Normal", "Contingência"}));
+}
+
+// The selection buttons act on the manifests the grid shows, found by their number; a manifest
+// without a number is passed over.
+TEST_F(AbaMDFe, TheSelectionButtonsMarkTheManifestsOfTheGrid) {
+    mdfe(1, "D");
+    mdfe(2, "D");
+    mdfe(3, "A");
+    mdfe(4, "D");
+    c.s().execute("UPDATE KORVA_FIS.MDFE SET NUMERO_MDFE = NULL WHERE ID_MDFE = 4");
+    // The certificate's expiry, which the showing asks for.
+    const std::string vencimento =
+        c.s().scalar("SELECT TO_CHAR(SYSDATE + 400, 'DD/MM/YYYY HH24:MI:SS') FROM DUAL").asString();
+    manager.handle("GET", "/ManagerAPIWeb/mdfe/modo", [&](const RequisicaoDoc& q) {
+        zvtest::Reply r;
+        r.body = q.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? vencimento : "NumeroAutomatico=0";
+        return r;
+    });
+    auto marcas = [this] {
+        std::vector<std::string> v;
+        for (f->Q_MDFe.First(); !f->Q_MDFe.Eof(); f->Q_MDFe.Next())
+            v.push_back(f->Q_MDFe.FieldByName("ID_MDFE").AsString() + "=" + f->Q_MDFe.FieldByName("SEL").AsString());
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        ui::user::press(tela, "Desmarcar Todos");
+        EXPECT_EQ(marcas(), (std::vector<std::string>{"1=0", "2=0", "3=0", "4=1"}));
+        ui::user::press(tela, "Inverter Seleção");
+        EXPECT_EQ(marcas(), (std::vector<std::string>{"1=1", "2=1", "3=1", "4=1"}));
+        ui::user::press(tela, "Inverter Seleção");
+        EXPECT_EQ(marcas(), (std::vector<std::string>{"1=0", "2=0", "3=0", "4=1"}));
+        ui::user::press(tela, "Selecionar Todos");
+        EXPECT_EQ(marcas(), (std::vector<std::string>{"1=1", "2=1", "3=1", "4=1"}));
+        tela.Close();
+    });
+    f->gerenciarMDFe();
+    confere();
+    EXPECT_TRUE(f->RichProgresso->Lines().empty());
 }
 
 TEST_F(AbaMDFe, ModeChangeToContingencyShowsTheReasonGroup) {

@@ -76,7 +76,7 @@ struct TextoMDFe : ::testing::Test {
         s.execute("INSERT INTO KORVA_NFE.PARAMETROS (CODIGO_EMPRESA, ENVIA_HASH_RESP_TECNICO, ID_CSRT_RESP_TECNICO,"
                   " CNPJ_RESP_TECNICO, CONTATO_RESP_TECNICO, EMAIL_RESP_TECNICO, FONE_RESP_TECNICO)"
                   " VALUES (1, 0, '01', '98765432000110', 'SUPORTE', 'suporte@zarvento.com.br', '1832220000')");
-        s.execute("INSERT INTO KORVA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SERIE, SITUACAO, FORMA_EMISSAO,"
+        s.execute("INSERT INTO KORVA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SERIE, SITUACAO_MDFE, FORMA_EMISSAO,"
                   " CHAVE_ACESSO) VALUES (42, 1, 42, '1', 'D', 1, :K)",
                   {{"K", kChave}});
         s.execute("INSERT INTO KORVA_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_NCM) VALUES (5, '0201.30.00')");
@@ -276,6 +276,16 @@ TEST_F(TextoMDFe, NotaTecnica2021001EmVigorTrocaOBancoPeloPix) {
     EXPECT_FALSE(temChave(gerar(), "CATEGCOMBVEIC_RODO_213"));
 }
 
+// The validity date is read for the model code the manifest itself carries; none is model 58.
+TEST_F(TextoMDFe, NotaTecnicaPeloModeloDoProprioManifesto) {
+    c.s().execute("INSERT INTO KORVA_PDV.VIGENCIA_NOTA_TECNICA (CODIGO_NOTA_TECNICA, CODIGO_EMPRESA,"
+                  " MODELO_DOCUMENTO, VERSAO, AMBIENTE, DATA_VIGENCIA) VALUES ('2021.001', 1, '59', 1.01, 'P', :D)",
+                  {{"D", db::Value::dateTime(45292.0)}});
+    EXPECT_FALSE(temChave(gerar(), "CATEGCOMBVEIC_RODO_213"));
+    c.s().execute("UPDATE KORVA_FIS.MDFE SET MODELO_CODIGO_DOCUMENTO = '59' WHERE ID_MDFE = 42");
+    EXPECT_EQ(valor(gerar(), "CATEGCOMBVEIC_RODO_213"), "04");
+}
+
 TEST_F(TextoMDFe, AdiantamentoEAntecipacaoPelasNotasDeSeusCampos) {
     vigencia("2021.002", 1.02, 45292.0);
     vigencia("2022.001", 1.00, 45292.0);
@@ -402,7 +412,7 @@ TEST_F(TextoMDFe, GravacaoQueFalhaFicaNoLogEOTextoVolta) {
         s.execute("INSERT INTO KORVA_NFE.PARAMETROS (CODIGO_EMPRESA) VALUES (1)");
         db::Session outra(arquivo);
         outra.startTransaction();
-        outra.execute("UPDATE KORVA_FIS.MDFE SET SITUACAO = 'P' WHERE ID_MDFE = 42");
+        outra.execute("UPDATE KORVA_FIS.MDFE SET SITUACAO_MDFE = 'P' WHERE ID_MDFE = 42");
         GeradorTX2MDFe g(contexto());
         edoc::TMDFe m;
         m.id_mdfe = 42;

@@ -195,7 +195,7 @@ TEST_F(CenarioSAT, TheTx2WritesTheIssuerAndConsumerByEnvironmentAndDocument) {
     EXPECT_FALSE(comeca("Impressora="));
 
     // A rural property with a CNPJ: its digits, no CPF line, its own address.
-    s().execute("INSERT INTO KORVA_PDV.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, CNPJ, ENDERECO, NUMERO, BAIRRO,"
+    s().execute("INSERT INTO KORVA_PDV.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, CNPJ_PROPRIEDADE, ENDERECO, NUMERO, BAIRRO,"
                 " CODIGO_CIDADE) VALUES (8, '11.222.333/0001-81', 'ESTRADA DO SITIO', ' 12 ', 'ZONA RURAL', 1)");
     s().execute("UPDATE KORVA_PDV.CUPOM SET ID_PROPRIEDADE_RURAL = 8, CPF = '12345678909' WHERE ID_CUPOM = 21");
     cfe = {};

@@ -520,9 +520,11 @@ WalkReport enviaDocumento(const Variant& v, const Documento<Cenario>& d) {
         d.prepara(e);
         RespondeSim sim;
         const std::string onde = std::string(" FROM ") + d.tabela + " WHERE " + d.chave + " = " + std::to_string(d.id);
+        // A manifest keeps its state in a column of its own name.
+        const std::string situacao = std::string(d.tabela) == "KORVA_FIS.MDFE" ? "SITUACAO_MDFE" : "SITUACAO";
         auto estado = [&]() -> std::string {
             faults::Pause quiet;
-            return e.c.s().scalar("SELECT SITUACAO" + onde).asString();
+            return e.c.s().scalar("SELECT " + situacao + onde).asString();
         };
         Attempt a;
         a.session = &e.c.s();
@@ -540,7 +542,7 @@ WalkReport enviaDocumento(const Variant& v, const Documento<Cenario>& d) {
         a.consistent = [&]() -> std::string {
             faults::Pause quiet;
             if (e.c.s().inTransaction()) return "a transaction still open";
-            const auto r = e.c.s().query("SELECT SITUACAO, NUMERO_PROTOCOLO, DATA_AUTORIZACAO" + onde);
+            const auto r = e.c.s().query("SELECT " + situacao + ", NUMERO_PROTOCOLO, DATA_AUTORIZACAO" + onde);
             const std::string sit = r.rows[0][0].asString();
             if (sit != "D" && sit != "P" && sit != "A") return "the document left in state " + sit;
             if (sit == "A" && (r.rows[0][1].isNull() || r.rows[0][2].isNull())) return "the document authorised without its protocol";

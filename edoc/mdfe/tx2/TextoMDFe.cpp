@@ -63,14 +63,14 @@ std::string textoTx2(const TStringList& linhas) {
 }  // namespace
 
 std::optional<edoc::server::EmpresaModeloMDFe> empresaModeloMDFeDoBanco(double IdMdfe) {
+    // The model code the manifest row carries itself.
     const db::ResultSet rs = banco().query(
-        "SELECT M.CODIGO_EMPRESA, D.CODIGO FROM KORVA_FIS.MDFE M, KORVA_FIS.MODELO_DOCUMENTO_EFD D"
-        " WHERE M.ID_MDFE = :ID AND D.ID_MODELO_DOCUMENTO_EFD(+) = M.ID_MODELO_DOCUMENTO_EFD",
-        {{"ID", IdMdfe}});
+        "SELECT CODIGO_EMPRESA, MODELO_CODIGO_DOCUMENTO MODELO FROM KORVA_FIS.MDFE WHERE ID_MDFE = :P_ID_MDFE",
+        {{"P_ID_MDFE", IdMdfe}});
     if (rs.empty()) return std::nullopt;
     edoc::server::EmpresaModeloMDFe r;
     r.empresa = rs.at(0, "CODIGO_EMPRESA").isNull() ? 0 : rs.at(0, "CODIGO_EMPRESA").asDouble();
-    const db::Value modelo = rs.at(0, "CODIGO");
+    const db::Value modelo = rs.at(0, "MODELO");
     r.modelo = modelo.isNull() || modelo.asString().empty() ? "58" : modelo.asString();
     return r;
 }
