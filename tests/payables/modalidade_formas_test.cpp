@@ -345,10 +345,10 @@ TEST(PayablesModalidadeFormas, GpsListAndFgts) {
         }
     }
     EXPECT_TRUE(achou);
-    // The codes carry the INSS table's descriptions.
-    EXPECT_EQ(descricao["1406"], "Facultativo - Recolhimento Mensal - NIT/PIS/PASEP");
-    EXPECT_EQ(descricao["2119"], "Empresas em Geral - CNPJ - Recolhimento exclusivo para Outras Entidades (SESC, SESI, SENAI, etc.)");
-    EXPECT_EQ(descricao["2909"], "Reclamatória Trabalhista - CNPJ");
+    // The codes carry the published descriptions; a code without one names itself.
+    EXPECT_EQ(descricao["1406"], "Segurado Facultativo - Recolhimento Mensal - NIT/PIS/PASEP");
+    EXPECT_EQ(descricao["2119"], "Empresas em Geral - CNPJ - Pagamento exclusivo para Outras Entidades (SESC, SESI, SENAI, etc.)");
+    EXPECT_EQ(descricao["2909"], "Código de pagamento GPS 2909");
     // FGTS checked on a new row sets the contributor type 2; on an edited row leaves it.
     c.m().Cancel();
     // (A tax payment: the box posts the row, and a Sicoob boleto could not be posted without its bar code.)
@@ -436,6 +436,53 @@ TEST(PayablesModalidadeFormas, TheGpsLookUpWritesTheCodeOrItsDocumentType) {
     c.f().Controle("psqTipoDocUnb")->Click();
     EXPECT_EQ(c.campo("TIPO_DOCUMENTO"), "7");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
+// The GPS look-up of the Unibanco tax sheet lists the 76 codes, each with its published description
+// where one was found and a neutral text naming the code otherwise.
+TEST(PayablesModalidadeFormas, TheGpsLookUpListsEveryCodeWithItsPublishedDescription) {
+    const std::map<int, std::string> publicadas = {
+        {1007, "Contribuinte Individual - Recolhimento Mensal - NIT/PIS/PASEP"},
+        {1104, "Contribuinte Individual – Recolhimento Trimestral – NIT/PIS/PASEP"},
+        {1120, "Contribuinte Individual – Recolhimento Mensal – Com dedução de 45% (Lei nº 9.876/1999 ) – NIT/PIS/PASEP"},
+        {1147, "Contribuinte Individual – Recolhimento Trimestral – Com dedução de 45% (Lei nº 9.876/1999 ) – NIT/PIS/PASEP"},
+        {1201, "GRC Contribuinte Individual - DEBCAD (Preenchimento exclusivo pelo INSS)"},
+        {1406, "Segurado Facultativo - Recolhimento Mensal - NIT/PIS/PASEP"},
+        {1457, "Segurado Facultativo - Recolhimento Trimestral - NIT/PIS/PASEP"},
+        {1503, "Segurado Especial Recolhimento Mensal NIT/PIS/PASEP"},
+        {1554, "Segurado Especial Recolhimento Trimestral - NIT/PIS/PASEP"},
+        {1600, "Empregado Doméstico - Recolhimento Mensal - NIT/PIS/PASEP"},
+        {1651, "Empregado Doméstico - Recolhimento Trimestral - NIT/PIS/PASEP"},
+        {1708, "Ação Trabalhista - NIT/PIS/PASEP"},
+        {2003, "Simples - CNPJ"},
+        {2100, "Empresas em Geral CNPJ"},
+        {2119, "Empresas em Geral - CNPJ - Pagamento exclusivo para Outras Entidades (SESC, SESI, SENAI, etc.)"},
+        {2208, "Empresas em Geral CEI"},
+        {2607, "Recolhimento sobre a Comercialização de Produto Rural CNPJ"},
+        {2615, "Comercialização da Produção Rural - CNPJ- Pagamento exclusivo para Outras Entidades (SENAR)"},
+        {2631, "Contribuição retida sobre a NF/Fatura da Empresa Prestadora de Serviço CNPJ"},
+        {2712, "Comercialização da Produção Rural - CEI - Pagamento exclusivo para Outras Entidades (SENAR)"},
+        {4006, "Pagamento de Débito DEBCAD (Preenchimento exclusivo pelo INSS)"},
+        {6106, "Pagamento de Dívida Ativa Parcelamento - Referência (Preenchimento exclusivo pelo INSS)"},
+    };
+    CenarioModalidade c;
+    DialogoPesquisa dialogo;
+    c.nova(409, "07");
+    std::map<int, std::string> lista;
+    c.agente.expectForm("TF_PesquisaGlobal", [&lista](ui::Form& f) {
+        auto& p = dynamic_cast<shell::forms::TF_PesquisaGlobal&>(f);
+        for (p.Query.First(); !p.Query.Eof(); p.Query.Next())
+            lista[int(p.Query.FieldByName("Código").AsFloat())] = p.Query.FieldByName("Descrição").AsString();
+        ui::user::press(f, "B_Cancela");
+    });
+    c.f().Controle("psqCodPagGPSUnb")->Click();
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(lista.size(), 76u);
+    for (const auto& [codigo, descricao] : lista) {
+        const auto p = publicadas.find(codigo);
+        EXPECT_EQ(descricao, p != publicadas.end() ? p->second : "Código de pagamento GPS " + std::to_string(codigo)) << codigo;
+    }
+    for (const auto& [codigo, descricao] : publicadas) EXPECT_TRUE(lista.count(codigo)) << codigo;
 }
 
 TEST(PayablesModalidadeFormas, ANewRowEnteredOnTheFormIsSavedThroughTheDetailQuery) {
