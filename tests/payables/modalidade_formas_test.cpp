@@ -161,10 +161,10 @@ TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
         c.m().FieldByName("CHAVE_PIX").SetAsString("pix@boigordo.com.br");
         c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("111");
         c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
-        c.f().B_AtualizaCadFornClick(nullptr);
+        c.f().B_AtualizaCadForn->Click();
         EXPECT_EQ(c.fornecedor("CHAVE_PIX"), "PIX@BOIGORDO.COM.BR");
         EXPECT_EQ(c.fornecedor("TIPO_CHAVE"), "02");
-        EXPECT_EQ(c.fornecedor("CONTA_CORRENTE"), "98765");
+        EXPECT_EQ(c.fornecedor("CONTA_CORRENTE_FORNECEDOR"), "98765");
         EXPECT_TRUE(c.agente.done());
     }
     {
@@ -177,10 +177,10 @@ TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
         c.m().FieldByName("DIGITO_CONTA_FORNECEDOR").Clear();
         c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes)
             .expectMessage(ui::mtInformation, "Dados atualizados!", {ui::mrOk}, ui::mrOk);
-        c.f().B_AtualizaCadFornClick(nullptr);
+        c.f().B_AtualizaCadForn->Click();
         EXPECT_EQ(c.fornecedor("CODIGO_BANCO"), "1");
         EXPECT_EQ(c.fornecedor("CODIGO_AGENCIA"), "4321");
-        EXPECT_EQ(c.fornecedor("CONTA_CORRENTE"), "5555");
+        EXPECT_EQ(c.fornecedor("CONTA_CORRENTE_FORNECEDOR"), "5555");
         EXPECT_EQ(c.fornecedor("DIGITO_CONTA_CORRENTE"), "0");
         EXPECT_TRUE(c.agente.done());
     }
@@ -191,8 +191,8 @@ TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
         c.f().FormShow(&c.f());
         c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes)
             .expectMessage(ui::mtInformation, "Dados atualizados!", {ui::mrOk}, ui::mrOk);
-        c.f().B_AtualizaCadFornClick(nullptr);
-        EXPECT_EQ(c.fornecedor("CONTA_CORRENTE"), "98765");
+        c.f().B_AtualizaCadForn->Click();
+        EXPECT_EQ(c.fornecedor("CONTA_CORRENTE_FORNECEDOR"), "98765");
         EXPECT_EQ(c.fornecedor("CODIGO_BANCO"), "341");
     }
     {
@@ -208,9 +208,9 @@ TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
         c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrNo)
             .expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes)
             .expectMessage(ui::mtWarning, "Não foi possível atualizar os dados no cad. do forncedor!", {ui::mrOk}, ui::mrOk);
-        c.f().B_AtualizaCadFornClick(nullptr);
-        EXPECT_THROW(c.f().B_AtualizaCadFornClick(nullptr), data::EAbort);
-        EXPECT_EQ(c.fornecedor("CONTA_CORRENTE"), "98765");
+        c.f().B_AtualizaCadForn->Click();
+        EXPECT_THROW(c.f().B_AtualizaCadForn->Click(), data::EAbort);
+        EXPECT_EQ(c.fornecedor("CONTA_CORRENTE_FORNECEDOR"), "98765");
         EXPECT_TRUE(c.agente.done());
     }
 }
