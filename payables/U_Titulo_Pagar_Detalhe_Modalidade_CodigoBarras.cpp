@@ -341,11 +341,17 @@ void F::MontaGridBoleto() {
     const FolhaBoleto* fo = folhaDoBanco(*this);
     if (!fo || Vazio("ID_TIPO_CODBAR")) return;
     const int tipo = C<ui::RadioGroup>(fo->seletor)->ItemIndex();
+    // The fields come in the order the bar code carries them, whichever kind was typed, so that a
+    // typeable line shows the slip's value among the five rows as a bar code does.
     const db::ResultSet campos = shell::BancoDados().query(
-        "SELECT /*PRG #6018 */ DISTINCT C.DESCRICAO, C.NOME_CAMPO\n"
+        "SELECT /*PRG #6018 */ C.DESCRICAO, C.NOME_CAMPO\n"
         "  FROM KORVA_FIN.V_CONFIG_BOLETO C\n"
         " WHERE NVL(C.ID_TIPO_CODBAR, 0) = :ID_TIPO_CODBAR\n"
-        "   AND C.TIPO = :TIPO",
+        "   AND C.TIPO = :TIPO\n"
+        " GROUP BY C.DESCRICAO, C.NOME_CAMPO\n"
+        " ORDER BY NVL((SELECT MIN(B.POSICAO) FROM KORVA_FIN.V_CONFIG_BOLETO B\n"
+        "               WHERE NVL(B.ID_TIPO_CODBAR, 0) = :ID_TIPO_CODBAR AND B.TIPO = 0 AND B.NOME_CAMPO = C.NOME_CAMPO),\n"
+        "              MIN(C.ORDEM)), MIN(C.ORDEM)",
         {{"ID_TIPO_CODBAR", db::Value(Numero("ID_TIPO_CODBAR"))}, {"TIPO", db::Value(tipo)}});
     ExtrasModalidade& x = payables::Extras(*this);
     Q_Grid.Close();

@@ -121,6 +121,7 @@ TEST(EstradasDemo, APayableTitleIsPaidByATypedSlipLineThroughItsModality) {
     // The grid of the slip's fields shows the pieces cut from the line.
     EXPECT_TRUE(has(r.output, "| Descrição Campo     | Valor")) << r.output;
     EXPECT_TRUE(has(r.output, "| Fator de Vencimento | 1694")) << r.output;
+    EXPECT_TRUE(has(r.output, "| Valor do Documento  | 16250")) << "the value read from the line, as from a bar code\n" << r.output;
 
     auto s = database::openOrCreate(banco);
     const auto m = s->query(
