@@ -420,6 +420,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(ui::Component* sender) {
     // 18 and 19.
     if (favorecido > 0) TravaFavorecido();
     NovoCodBanco = Numero("CODIGO_BANCO_FORNECEDOR");
+    formaMostrada = Codigo();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::PageControl1Change(ui::Component*) { HabilitaCamposBanco(); }

@@ -162,6 +162,7 @@ public:
     // the value the row had before it.
     void LimpaFormaAnterior();
     std::optional<data::Variant> valorAntesDaConta;
+    std::string formaMostrada;  // the payment form the row had when the clerk last picked or opened it
     data::Field& Titulo(const std::string& campo) const;
     // Shows exactly one sheet of its page control: visible, tab visible, active; the others' tabs hidden.
     void SoAba(const std::string& aba);

@@ -537,6 +537,16 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LimpaFormaAnterior() {
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::SelecionaForma(const std::string& nome) {
     const Seletor& s = SeletorDe(nome);
+    struct Lembra {
+        TF_Titulo_Pagar_Detalhe_Modalidade& f;
+        ~Lembra() {
+            try {
+                f.formaMostrada = f.Codigo();
+            } catch (...) {
+                f.formaMostrada.clear();
+            }
+        }
+    } lembra{*this};
     if (const std::string antes = Codigo(); !antes.empty()) {
         const int k = C<ui::DBComboBox>(nome)->ItemIndex();
         const auto& lista = s.itens();
@@ -661,6 +671,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AbreListasBanco() {
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::ModalidadeListadaChange(ui::Component* sender) {
+    // The list has written its code already: the form shown before is the one last picked.
+    if (!formaMostrada.empty() && Codigo() != formaMostrada) LimpaFormaAnterior();
+    formaMostrada = Codigo();
     if (auto* l = dynamic_cast<ui::DBLookupComboBox*>(sender); l && Editando()) Atribui("DESCRICAO_MODALIDADE", l->Text());
     HabilitaCamposBanco();
 }

@@ -501,3 +501,39 @@ TEST(PayablesModalidadeFormas, ANewRowEnteredOnTheFormIsSavedThroughTheDetailQue
     EXPECT_TRUE(c.aba("TbSSicoob"));
     EXPECT_EQ(c.f().leiaute_pagfor, "CNAB 240");
 }
+
+// A payment form picked by the clerk clears what the form before it put into the row (a bill's bar
+// code, line and dates, a slip's pieces), on a fixed list and on a listed bank's list alike; picking
+// the form the row already has keeps them.
+TEST(PayablesModalidadeFormas, PickingAnotherPaymentFormClearsWhatThePreviousOnePutIntoTheRow) {
+    struct Caso {
+        int banco;
+        const char* codigo;
+        const char* seletor;
+        bool listada;
+        int item;             // fixed list: the item picked
+        const char* novo;     // listed list: the code picked
+        bool limpa;
+    };
+    const Caso casos[] = {{341, "13", "dbFormaLancamentoItau", false, 17, "", true},
+                          {341, "31", "dbFormaLancamentoItau", false, 17, "", false},
+                          {756, "11", "DBLkC_ModalidadeSicoob", true, 0, "31", true}};
+    const char* const colunas[] = {"CODIGO_BARRA_BOLETO", "LINHA_DIGITAVEL_BOLETO", "DATA_VENCIMENTO_BOLETO", "FATOR_VENCIMENTO",
+                                   "VALOR_DOCUMENTO"};
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::to_string(k.banco) + "/" + k.codigo);
+        CenarioModalidade c;
+        c.edita({{"CODIGO_BANCO_MODALIDADE", k.banco}, {"MODALIDADE_PAGAMENTO", k.codigo},
+                 {"CODIGO_BARRA_BOLETO", "83630000002345600012027011712345678901234567"},
+                 {"LINHA_DIGITAVEL_BOLETO", "836300000020345600012024701171234563789012345672"},
+                 {"DATA_VENCIMENTO_BOLETO", db::Value::dateTime(hoje() + 30)}, {"FATOR_VENCIMENTO", "1694"},
+                 {"VALOR_DOCUMENTO", 100.0}, {"CODIGO_BANCO_FORNECEDOR", 341}});
+        c.f().Show();
+        if (k.listada) escolheListada(c, k.seletor, k.novo);
+        else escolhe(c, k.seletor, k.item);
+        for (const char* coluna : colunas) EXPECT_EQ(c.campo(coluna).empty(), k.limpa) << coluna;
+        EXPECT_EQ(c.campo("VALOR"), "100") << "no bill was read: the row's value stands";
+        c.m().Cancel();
+        c.f().Close();
+    }
+}
