@@ -13,6 +13,7 @@
 
 #include "CenarioTitulo.h"
 #include "payables/RegistroArea.h"
+#include "payables/TituloPagarNota.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
 #include "platform/sys/Shell.h"
@@ -752,14 +753,13 @@ TEST(PayablesAbasDetalhe, TheDocumentTabShowsWhoEndorsedAndApprovedTheTitleWithT
                {{"SEQUENCIAL_TITULO_PAGAR", k}, {"TIPO", "V"}, {"USUARIO", "JOAO"}, {"DATA", db::Value::dateTime(hoje() + 0.5)}});
     c.fx().row("KORVA_FIN.TITULO_PAGAR_APROVACAO",
                {{"SEQUENCIAL_TITULO_PAGAR", k}, {"TIPO", "A"}, {"USUARIO", "MARIA"}, {"DATA", db::Value::dateTime(hoje() + 0.625)}});
-    c.abre(k);
     std::string tela;
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
         ui::user::tab(f, "Documento");
         tela = ui::console::screenText(ui::console::screenOf(f, 0));
         f.Close();
     });
-    c.browse->B_AlteraClick(nullptr);
+    payables::AlteraTituloNota(k, false);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     auto linha = [&tela](const std::string& caption) {
         const size_t i = tela.find(" " + caption + " [");
