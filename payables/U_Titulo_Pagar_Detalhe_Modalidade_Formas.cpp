@@ -533,6 +533,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LimpaFormaAnterior() {
         Campo("VALOR").SetValue(*valorAntesDaConta);
         valorAntesDaConta.reset();
     }
+    // The entries whose pieces were cleared show nothing either.
+    for (const char* n : {"edtCodBarBB", "edtCodBarSantander", "edtBanrisulCodBarraTT", "ed_Codigo_Barra", "edtCodBarBradesco",
+                          "edtCodBarItau", "edtCodBarReal", "edtCodBarHSBC", "edtCodBarUnb", "edtSafraCodBarraTT",
+                          "edtSofisaCodBarraTT", "edtCodBarCtb", "EdtCodBarraSicoob", "edtCodBarraSantanderCtaTriComCodigoBarra"})
+        if (TemControle(n)) Controle(n)->SetText("");
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::SelecionaForma(const std::string& nome) {

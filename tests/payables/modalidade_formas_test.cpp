@@ -529,9 +529,12 @@ TEST(PayablesModalidadeFormas, PickingAnotherPaymentFormClearsWhatThePreviousOne
                  {"DATA_VENCIMENTO_BOLETO", db::Value::dateTime(hoje() + 30)}, {"FATOR_VENCIMENTO", "1694"},
                  {"VALOR_DOCUMENTO", 100.0}, {"CODIGO_BANCO_FORNECEDOR", 341}});
         c.f().Show();
+        const char* entrada = k.banco == 341 ? "edtCodBarItau" : "EdtCodBarraSicoob";
+        c.f().Controle(entrada)->SetText("34191091233456781123641234560005316940001625000");
         if (k.listada) escolheListada(c, k.seletor, k.novo);
         else escolhe(c, k.seletor, k.item);
         for (const char* coluna : colunas) EXPECT_EQ(c.campo(coluna).empty(), k.limpa) << coluna;
+        EXPECT_EQ(c.f().Controle(entrada)->Text().empty(), k.limpa) << "the slip's entry";
         EXPECT_EQ(c.campo("VALOR"), "100") << "no bill was read: the row's value stands";
         c.m().Cancel();
         c.f().Close();
