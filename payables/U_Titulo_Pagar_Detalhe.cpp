@@ -421,8 +421,12 @@ void TF_Titulo_Pagar_Detalhe::FormShow(ui::Component* sender) {
     Panel12->SetVisible(plano_contas_unificado == 1);
     if (DBGrid2->Columns.size() >= 3) DBGrid2->Columns[2].Caption = plano_contas_unificado == 1 ? "Conta Contábil" : "Empenho";
     Gancho(16);
-    // 17.
+    // 17: the exchange-closing panel runs before the forecast rule, which sees the edit state a
+    // hidden panel leaves.
+    OrigensConversaoFolha();
     R10();
+    AjustaFechamentoCambio();
+    OrigemAdiantamento();
     R11();
     if (desabilita_origem_avulso) desabilita_origem_avulso();
     R12();

@@ -164,6 +164,8 @@ public:
     double CotacaoMoeda(const data::Variant& indice);
     std::string CifraMoeda(const data::Variant& indice);
     void AjustaFechamentoCambio();
+    void OrigensConversaoFolha();
+    void OrigemAdiantamento();
     // The index of the national currency (the configuration's, 1 without it).
     double MoedaNacional();
     void DBDateEdit2Exit(ui::Component* sender);
@@ -185,6 +187,9 @@ public:
     data::Query Q_Cotacao{"Q_Cotacao"};
     ui::Label* Label45;
     ui::DBText *DBText28, *DBText26, *DBText7, *DBText5;
+    // Who created, endorsed, approved and redirected the title, with the times ("Documento").
+    ui::DBText *DBTextUsuarioCriacao, *DBTextUsuarioVisto, *DBTextDataVisto, *DBTextUsuarioAprovacao, *DBTextDataAprovacao,
+        *DBTextUsuarioRedirecionamento, *DBTextDataRedirecionamento;
     ui::Panel* pnlFechamentoCambio;
     ui::DBDateEdit* cxDBDateEdit1;
     ui::DBEdit* DBEdit3;

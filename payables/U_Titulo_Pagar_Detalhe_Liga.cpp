@@ -183,6 +183,19 @@ void TF_Titulo_Pagar_Detalhe::LigaValoresCustosOrigemParcelas() {
     DBEdit3->SetDataField("VALOR_FECHAMENTO_CAMBIO");
     Label45->SetVisible(false);
     DBText28->SetVisible(false);
+    // The users of the title as the list reads them: its creator, the latest endorsement ("Visto") and
+    // approval with their times, and its redirection.
+    for (auto [alvo, nome, campo, caption] :
+         {std::tuple{&DBTextUsuarioCriacao, "DBTextUsuarioCriacao", "USUARIO_CRIACAO", "Usuário Criação"},
+          std::tuple{&DBTextUsuarioVisto, "DBTextUsuarioVisto", "USUARIO_VISTO", "Visto"},
+          std::tuple{&DBTextDataVisto, "DBTextDataVisto", "DATA_VISTO", "Data Visto"},
+          std::tuple{&DBTextUsuarioAprovacao, "DBTextUsuarioAprovacao", "USUARIO_APROVACAO", "Aprovação"},
+          std::tuple{&DBTextDataAprovacao, "DBTextDataAprovacao", "DATA_APROVACAO", "Data Aprovação"},
+          std::tuple{&DBTextUsuarioRedirecionamento, "DBTextUsuarioRedirecionamento", "USUARIO_REDIRECIONAMENTO", "Redirecionamento"},
+          std::tuple{&DBTextDataRedirecionamento, "DBTextDataRedirecionamento", "DATA_HORA_REDIRECIONAMENTO", "Data Redirecionamento"}}) {
+        *alvo = texto(nome, TabSheet1, ds, campo);
+        shell::forms::rotulo(this, std::string("lbl_") + nome, *alvo, caption);
+    }
 
     Q_ValorAtualizado.SQL().SetText(
         "select /* PRG #4044 */ KORVA_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(T.SEQUENCIAL_TITULO_PAGAR, TRUNC(SYSDATE) )  "
@@ -380,24 +393,28 @@ void TF_Titulo_Pagar_Detalhe::LigaValoresCustosOrigemParcelas() {
         f.ReabreNotasEntrada();
         f.ReabreTotalCusto();
     });
-    encadeia(PassoExibicao[17], [](TF_Titulo_Pagar_Detalhe& f) {
-        // The origin choices at show: a conversion keeps its origin and no other title becomes one,
-        // no title being edited becomes a payroll title, advances only where the opener allows them.
-        data::Query& t = f.Browse().Q_TituloPagar;
-        const int conversao = f.IndiceOrigem("O"), folha = f.IndiceOrigem("L");
-        if (t.FieldByName("ORIGEM").AsString() == "O") f.RG_Origem->SetEnabled(false);
-        else if (conversao >= 0) f.OrigemItemHabilitado[size_t(conversao)] = false;
-        if ((t.State() == data::DataSetState::Insert || t.State() == data::DataSetState::Edit) && folha >= 0)
-            f.OrigemItemHabilitado[size_t(folha)] = false;
-        f.OrigemItemHabilitado[2] = f.OrigemItemHabilitado[2] && f.AdiantamentoFornecedorDetalhe;
-        f.AjustaFechamentoCambio();
-    });
     encadeia(PassoExibicao[18], [](TF_Titulo_Pagar_Detalhe& f) {
         f.Q_TitulosAdiantamento.Close();
         f.Q_TitulosAdiantamento.ParamByName("sequencial_titulo_pagar")
             .SetValue(f.Browse().Q_TituloPagar.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value());
         f.Q_TitulosAdiantamento.Open();
     });
+}
+
+// The origin choices at show: a conversion keeps its origin and no other title becomes one, no title
+// being edited becomes a payroll title.
+void TF_Titulo_Pagar_Detalhe::OrigensConversaoFolha() {
+    data::Query& t = Browse().Q_TituloPagar;
+    const int conversao = IndiceOrigem("O"), folha = IndiceOrigem("L");
+    if (t.FieldByName("ORIGEM").AsString() == "O") RG_Origem->SetEnabled(false);
+    else if (conversao >= 0) OrigemItemHabilitado[size_t(conversao)] = false;
+    if ((t.State() == data::DataSetState::Insert || t.State() == data::DataSetState::Edit) && folha >= 0)
+        OrigemItemHabilitado[size_t(folha)] = false;
+}
+
+// Advances only where the opener allows them.
+void TF_Titulo_Pagar_Detalhe::OrigemAdiantamento() {
+    OrigemItemHabilitado[2] = OrigemItemHabilitado[2] && AdiantamentoFornecedorDetalhe;
 }
 
 }  // namespace payables

@@ -10,6 +10,10 @@
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Captions.h"
+#include "platform/ui/DBChoices.h"
+#include "platform/ui/FieldLink.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtControls.h"
@@ -59,8 +63,50 @@ TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::Compo
     MontaSql();
     LigaEventos();
     InstalaEncaixesModalidade(*this);
+    RotulaCamposDigitados();
     OnCreate = [this](ui::Component* s) { FormCreate(s); };
     OnShow = [this](ui::Component* s) { FormShow(s); };
+}
+
+// Every field the clerk types into is named on the screen: a group by its own caption, the bank code by
+// the label beside it, the others by what they hold.
+void TF_Titulo_Pagar_Detalhe_Modalidade::RotulaCamposDigitados() {
+    static const std::pair<const char*, const char*> porCampo[] = {
+        {"CODIGO_BANCO_FORNECEDOR", "Banco Fornecedor"},
+        {"CODIGO_AGENCIA_FORNECEDOR", "Agência"},
+        {"DIGITO_AGENCIA_FORNECEDOR", "Dígito Agência"},
+        {"CONTA_CORRENTE_FORNECEDOR", "Conta Corrente"},
+        {"DIGITO_CONTA_FORNECEDOR", "Dígito Conta"},
+        {"ID_TIPO_CODBAR", "Tipo Código de Barras"},
+        {"VALOR_CAMPO", "Valor"},
+        {"VALOR", "Valor"},
+        {"EXERCICIO", "Exercício (MMAAAA)"},
+        {"NUMERO_REFERENCIA_TRIBUTO", "Número Referência"},
+        {"CODIGO_PARAMETRO_PAG_INSS", "Código Pagamento"},
+        {"CODIGO_BARRA_BOLETO", "Código de Barras"},
+        {"LINHA_DIGITAVEL_BLOCO1", "Linha Digitável Bloco 1"},
+        {"LINHA_DIGITAVEL_BLOCO2", "Linha Digitável Bloco 2"},
+        {"LINHA_DIGITAVEL_BLOCO3", "Linha Digitável Bloco 3"},
+        {"LINHA_DIGITAVEL_BLOCO4", "Linha Digitável Bloco 4"},
+        {"DATA_VENCIMENTO_BOLETO", "Data Vencimento"},
+        {"DATA_PAGAMENTO_BOLETO", "Data Pagamento"},
+    };
+    if (auto* banco = dynamic_cast<ui::Label*>(Controle("lblBanco")); banco && !banco->FocusControl) banco->FocusControl = DBEdit2;
+    std::vector<ui::Component*> todos;
+    ui::user::allComponents(*this, todos);
+    for (ui::Component* comp : todos) {
+        auto* c = dynamic_cast<ui::Control*>(comp);
+        if (!c || !c->Editable() || !ui::captionOf(*c).empty()) continue;
+        if (dynamic_cast<ui::RadioGroup*>(c) || dynamic_cast<ui::CheckBox*>(c)) {
+            c->LabelCaption = c->Caption();
+            continue;
+        }
+        std::string campo;
+        if (auto* d = dynamic_cast<ui::DataAware*>(c)) campo = d->DataField();
+        if (campo.empty() && c->Name().find("CodBarra") != std::string::npos) campo = "CODIGO_BARRA_BOLETO";
+        for (auto& [f, caption] : porCampo)
+            if (mesmoTexto(campo, f)) c->LabelCaption = caption;
+    }
 }
 
 TF_Titulo_Pagar_Detalhe_Modalidade::~TF_Titulo_Pagar_Detalhe_Modalidade() {
@@ -271,7 +317,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShowHSBC() {
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::PreencheContaDoFornecedor() {
     static const std::pair<const char*, const char*> campos[] = {{"CODIGO_BANCO_FORNECEDOR", "CODIGO_BANCO"},
-                                                                 {"CONTA_CORRENTE_FORNECEDOR", "CONTA_CORRENTE"},
+                                                                 {"CONTA_CORRENTE_FORNECEDOR", "CONTA_CORRENTE_FORNECEDOR"},
                                                                  {"DIGITO_CONTA_FORNECEDOR", "DIGITO_CONTA_CORRENTE"},
                                                                  {"CODIGO_AGENCIA_FORNECEDOR", "CODIGO_AGENCIA"},
                                                                  {"DIGITO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA"}};
@@ -312,6 +358,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::TravaFavorecido() {
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(ui::Component* sender) {
     F_Titulo_Pagar_Detalhe_Modalidade = this;
+    valorAntesDaConta.reset();
     // 1 and 2.
     FirstTabField = DBEdit2;
     MainTable = &detalhe_.Q_Titulo_Modalidade;
@@ -373,6 +420,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(ui::Component* sender) {
     // 18 and 19.
     if (favorecido > 0) TravaFavorecido();
     NovoCodBanco = Numero("CODIGO_BANCO_FORNECEDOR");
+    formaMostrada = Codigo();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::PageControl1Change(ui::Component*) { HabilitaCamposBanco(); }

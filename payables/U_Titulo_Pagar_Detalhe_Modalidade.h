@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "payables/DialogosTitulo.h"
@@ -156,6 +157,12 @@ public:
     bool Editando() const;
     int BancoModalidade() const;
     std::string Codigo() const { return Texto("MODALIDADE_PAGAMENTO"); }
+    // What a payment form's sheet put into the row is cleared when the clerk picks another form, so
+    // that only what the new one shows is stored; a bill's value read from its bar code gives way to
+    // the value the row had before it.
+    void LimpaFormaAnterior();
+    std::optional<data::Variant> valorAntesDaConta;
+    std::string formaMostrada;  // the payment form the row had when the clerk last picked or opened it
     data::Field& Titulo(const std::string& campo) const;
     // Shows exactly one sheet of its page control: visible, tab visible, active; the others' tabs hidden.
     void SoAba(const std::string& aba);
@@ -173,6 +180,7 @@ public:
 
 private:
     void MontaControles();
+    void RotulaCamposDigitados();
     void MontaSql();
     void ChoiceGroups();
     void LigaEventos();

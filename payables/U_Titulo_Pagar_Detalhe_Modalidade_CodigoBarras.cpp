@@ -18,6 +18,7 @@
 #include "platform/data/FormatFloat.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Captions.h"
 #include "platform/ui/DBCtrlGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/DigitosVerificadores.h"
@@ -33,6 +34,18 @@ namespace payables {
 using F = TF_Titulo_Pagar_Detalhe_Modalidade;
 
 namespace {
+
+// The field grid heads its two columns with their captions, as the layout names them.
+class GradeCampoBoleto final : public ui::DBCtrlGrid {
+public:
+    using ui::DBCtrlGrid::DBCtrlGrid;
+    std::vector<std::string> Headers() const override {
+        std::vector<std::string> h;
+        for (ui::Control* c : DataControls())
+            if (c->Visible()) h.push_back(ui::captionOf(*c).empty() ? c->Name() : ui::captionOf(*c));
+        return h;
+    }
+};
 
 const char* const kAdvertencia = ".:: Advertência ::.";
 const char* const kDigitoCodigoBarra = "Atenção! Código de Barra Incorreto!\rDígito verificador do Código de Barras não confere!";
@@ -328,11 +341,17 @@ void F::MontaGridBoleto() {
     const FolhaBoleto* fo = folhaDoBanco(*this);
     if (!fo || Vazio("ID_TIPO_CODBAR")) return;
     const int tipo = C<ui::RadioGroup>(fo->seletor)->ItemIndex();
+    // The fields come in the order the bar code carries them, whichever kind was typed, so that a
+    // typeable line shows the slip's value among the five rows as a bar code does.
     const db::ResultSet campos = shell::BancoDados().query(
-        "SELECT /*PRG #6018 */ DISTINCT C.DESCRICAO, C.NOME_CAMPO\n"
+        "SELECT /*PRG #6018 */ C.DESCRICAO, C.NOME_CAMPO\n"
         "  FROM KORVA_FIN.V_CONFIG_BOLETO C\n"
         " WHERE NVL(C.ID_TIPO_CODBAR, 0) = :ID_TIPO_CODBAR\n"
-        "   AND C.TIPO = :TIPO",
+        "   AND C.TIPO = :TIPO\n"
+        " GROUP BY C.DESCRICAO, C.NOME_CAMPO\n"
+        " ORDER BY NVL((SELECT MIN(B.POSICAO) FROM KORVA_FIN.V_CONFIG_BOLETO B\n"
+        "               WHERE NVL(B.ID_TIPO_CODBAR, 0) = :ID_TIPO_CODBAR AND B.TIPO = 0 AND B.NOME_CAMPO = C.NOME_CAMPO),\n"
+        "              MIN(C.ORDEM)), MIN(C.ORDEM)",
         {{"ID_TIPO_CODBAR", db::Value(Numero("ID_TIPO_CODBAR"))}, {"TIPO", db::Value(tipo)}});
     ExtrasModalidade& x = payables::Extras(*this);
     Q_Grid.Close();
@@ -578,6 +597,7 @@ void codigoBarraTributosExit(F& f, const FolhaTributos& t) {
     for (int i = 0; i < 4; ++i) f.Atribui(kBlocos[i], blocos[i]);
     f.Atribui("LINHA_DIGITAVEL_BOLETO", blocos[0] + blocos[1] + blocos[2] + blocos[3]);
     f.Atribui("CODIGO_BARRA_BOLETO", codigo);
+    if (!f.valorAntesDaConta) f.valorAntesDaConta = f.Campo("VALOR").Value();
     f.AtribuiNumero("VALOR", r.Valor);
     if (t.banco == 33) f.AtribuiNumero("VALOR_DOCUMENTO", r.Valor);
     f.Controle(t.vencimento)->ReadOnly = r.DataVencimento > 0;
@@ -693,6 +713,7 @@ E|edtLinDig2SantanderCtaTriComCodigoBarra|TabContasTributosComCodigoBarrasSantan
 E|edtLinDig3SantanderCtaTriComCodigoBarra|TabContasTributosComCodigoBarrasSantander|LINHA_DIGITAVEL_BLOCO3
 E|edtLinDig4SantanderCtaTriComCodigoBarra|TabContasTributosComCodigoBarrasSantander|LINHA_DIGITAVEL_BLOCO4
 D|edtDataVencimentoSantanderCtaTriComCodigoBarra|TabContasTributosComCodigoBarrasSantander|DATA_VENCIMENTO_BOLETO
+D|edtDataPagamentoSantanderCtaTriComCodigoBarra|TabContasTributosComCodigoBarrasSantander|DATA_PAGAMENTO_BOLETO
 E|edtValorSantanderCtaTriComCodigoBarra|TabContasTributosComCodigoBarrasSantander|VALOR
 G|RdGTipoLayoutTributosBanrisul|tabBanrisulContasTributosComCodigoBarras|
 E|EdtLinDig1BanrisulCtaTriComCodigoBarra|tabBanrisulContasTributosComCodigoBarras|LINHA_DIGITAVEL_BLOCO1
@@ -700,6 +721,7 @@ E|edtLinDig2BanrisulCtaTriComCodigoBarra|tabBanrisulContasTributosComCodigoBarra
 E|edtLinDig3BanrisulCtaTriComCodigoBarra|tabBanrisulContasTributosComCodigoBarras|LINHA_DIGITAVEL_BLOCO3
 E|edtLinDig4BanrisulCtaTriComCodigoBarra|tabBanrisulContasTributosComCodigoBarras|LINHA_DIGITAVEL_BLOCO4
 D|edtDataVencimentoBanrisulCtaTriComCodigoBarra|tabBanrisulContasTributosComCodigoBarras|DATA_VENCIMENTO_BOLETO
+D|edtDataPagamentoBanrisulCtaTriComCodigoBarra|tabBanrisulContasTributosComCodigoBarras|DATA_PAGAMENTO_BOLETO
 E|edtValorBanrisulCtaTriComCodigoBarra|tabBanrisulContasTributosComCodigoBarras|VALOR
 B|btnBanrisulCodBrrasLimpaLinhaDigitavel|tabBanrisulContasTributosComCodigoBarras|
 E|edtCodBarraBradescoCtaTriComCodigoBarra|TabContasTributosComCodigoBarras|CODIGO_BARRA_BOLETO
@@ -708,6 +730,7 @@ E|edtLinDig2BradescoCtaTriComCodigoBarra|TabContasTributosComCodigoBarras|LINHA_
 E|edtLinDig3BradescoCtaTriComCodigoBarra|TabContasTributosComCodigoBarras|LINHA_DIGITAVEL_BLOCO3
 E|edtLinDig4BradescoCtaTriComCodigoBarra|TabContasTributosComCodigoBarras|LINHA_DIGITAVEL_BLOCO4
 D|edtDataVencimentoCtaTriComCodigoBarra|TabContasTributosComCodigoBarras|DATA_VENCIMENTO_BOLETO
+D|edtDataPagamentoCtaTriComCodigoBarra|TabContasTributosComCodigoBarras|DATA_PAGAMENTO_BOLETO
 E|edtValorCtaTriComCodigoBarra|TabContasTributosComCodigoBarras|VALOR
 B|SpeedButton13|TabContasTributosComCodigoBarras|
 B|SpeedButton27|TabContasTributosComCodigoBarras|
@@ -717,6 +740,7 @@ E|EdtLinDig2SofisaCtaTriComCodigoBarra|tabSofisaContasTributosComCodigoBarras|LI
 E|EdtLinDig3SofisaCtaTriComCodigoBarra|tabSofisaContasTributosComCodigoBarras|LINHA_DIGITAVEL_BLOCO3
 E|EdtLinDig4SofisaCtaTriComCodigoBarra|tabSofisaContasTributosComCodigoBarras|LINHA_DIGITAVEL_BLOCO4
 D|EdtDataVencimentoSofisaCtaTriComCodigoBarra|tabSofisaContasTributosComCodigoBarras|DATA_VENCIMENTO_BOLETO
+D|EdtDataPagamentoSofisaCtaTriComCodigoBarra|tabSofisaContasTributosComCodigoBarras|DATA_PAGAMENTO_BOLETO
 E|edtValorSofisaCtaTriComCodigoBarra|tabSofisaContasTributosComCodigoBarras|VALOR
 B|btnSofisaCodBrrasLimpaLinhaDigitavel|tabSofisaContasTributosComCodigoBarras|
 E|EdtLinDig1SicoobCtaTriComCodigoBarra|TbSContasTributosComCodigoBarrasSicoob|LINHA_DIGITAVEL_BLOCO1
@@ -724,6 +748,7 @@ E|EdtLinDig2SicoobCtaTriComCodigoBarra|TbSContasTributosComCodigoBarrasSicoob|LI
 E|EdtLinDig3SicoobCtaTriComCodigoBarra|TbSContasTributosComCodigoBarrasSicoob|LINHA_DIGITAVEL_BLOCO3
 E|EdtLinDig4SicoobCtaTriComCodigoBarra|TbSContasTributosComCodigoBarrasSicoob|LINHA_DIGITAVEL_BLOCO4
 D|EdtDataVencimentoSicoobCtaTriComCodigoBarra|TbSContasTributosComCodigoBarrasSicoob|DATA_VENCIMENTO_BOLETO
+D|EdtDataPagamentoSicoobCtaTriComCodigoBarra|TbSContasTributosComCodigoBarrasSicoob|DATA_PAGAMENTO_BOLETO
 E|edtValorSicoobCtaTriComCodigoBarra|TbSContasTributosComCodigoBarrasSicoob|VALOR
 B|btnApagaCodBarBB|TabDupBancariaBB|
 B|SpeedButton23|TabDupBancariaSantander|
@@ -845,7 +870,7 @@ void InstalaCodigoBarras(F& f) {
         tipo->OnKeyDown = [&f, p](ui::Component*, int& key, unsigned) { tipoKeyDown(f, *p, key); };
         f.Controle(fo.pesquisaTipo)->OnClick = [&f, p](ui::Component*) { pesquisaTipoClick(f, *p); };
         // The field grid of five rows: the field's caption and its value.
-        auto* grade = ui::make<ui::DBCtrlGrid>(&f, std::string("grdCampoBoleto_") + fo.valorGrade, f.Controle(fo.aba));
+        auto* grade = ui::make<GradeCampoBoleto>(&f, std::string("grdCampoBoleto_") + fo.valorGrade, f.Controle(fo.aba));
         grade->RowCount = 5;
         grade->AllowInsert = false;
         grade->AllowDelete = false;
@@ -853,9 +878,11 @@ void InstalaCodigoBarras(F& f) {
         auto* rotulo = ui::make<ui::DBText>(&f, std::string("lblCampoBoleto_") + fo.valorGrade, grade);
         rotulo->SetDataSource(&f.DS_Grid);
         rotulo->SetDataField("DESCRICAO_CAMPO");
+        rotulo->LabelCaption = "Descrição Campo";
         auto* valor = ui::make<ui::DBEdit>(&f, fo.valorGrade, grade);
         valor->SetDataSource(&f.DS_Grid);
         valor->SetDataField("VALOR_CAMPO");
+        valor->LabelCaption = "Valor";
         valor->OnExit = [&f](ui::Component*) { f.SetaValorCampoBoleto(false); };
         f.RegistraControle(fo.valorGrade, valor);
         f.RegistraControle(grade->Name(), grade);

@@ -520,12 +520,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaControles() {
             }
             default: throw std::logic_error("tipo de controle desconhecido: " + nome);
         }
-        // Texts set on a data-aware edit would be its value: only other kinds take the caption.
+        // Texts set on a data-aware edit would be its value: only other kinds take the caption; a field
+        // the clerk types into is named by it as by a label beside it.
         if (!caption.empty() && (tipo == 'P' || tipo == 'T' || tipo == 'N' || tipo == 'L' || tipo == 'B' ||
-                                 tipo == 'G' || tipo == 'R' || tipo == 'K'))
+                                 tipo == 'G' || tipo == 'R' || tipo == 'K')) {
             c->SetCaption(caption);
-        else if (!caption.empty())
+        } else if (!caption.empty()) {
             c->Hint = caption;
+            c->LabelCaption = caption;
+        }
         controles_[nome] = c;
     };
     std::istringstream linhas(kControles);

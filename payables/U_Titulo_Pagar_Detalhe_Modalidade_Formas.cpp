@@ -523,8 +523,40 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SpeedButton5Click(ui::Component*) {
 
 // --- the selectors ---
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::LimpaFormaAnterior() {
+    if (!Editando()) return;
+    for (const char* c : {"CODIGO_BARRA_BOLETO", "LINHA_DIGITAVEL_BOLETO", "DATA_VENCIMENTO_BOLETO", "DATA_PAGAMENTO_BOLETO",
+                          "CODIGO_BANCO", "MOEDA", "DIGITO_CODIGO_BARRA", "FATOR_VENCIMENTO", "VALOR_DOCUMENTO", "CAMPO_LIVRE",
+                          "CARTEIRA", "NOSSO_NUMERO"})
+        if (!Vazio(c)) Limpa(c);
+    if (valorAntesDaConta) {
+        Campo("VALOR").SetValue(*valorAntesDaConta);
+        valorAntesDaConta.reset();
+    }
+    // The entries whose pieces were cleared show nothing either.
+    for (const char* n : {"edtCodBarBB", "edtCodBarSantander", "edtBanrisulCodBarraTT", "ed_Codigo_Barra", "edtCodBarBradesco",
+                          "edtCodBarItau", "edtCodBarReal", "edtCodBarHSBC", "edtCodBarUnb", "edtSafraCodBarraTT",
+                          "edtSofisaCodBarraTT", "edtCodBarCtb", "EdtCodBarraSicoob", "edtCodBarraSantanderCtaTriComCodigoBarra"})
+        if (TemControle(n)) Controle(n)->SetText("");
+}
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::SelecionaForma(const std::string& nome) {
     const Seletor& s = SeletorDe(nome);
+    struct Lembra {
+        TF_Titulo_Pagar_Detalhe_Modalidade& f;
+        ~Lembra() {
+            try {
+                f.formaMostrada = f.Codigo();
+            } catch (...) {
+                f.formaMostrada.clear();
+            }
+        }
+    } lembra{*this};
+    if (const std::string antes = Codigo(); !antes.empty()) {
+        const int k = C<ui::DBComboBox>(nome)->ItemIndex();
+        const auto& lista = s.itens();
+        if (k >= 0 && k < int(lista.size()) && *lista[size_t(k)].codigo && antes != lista[size_t(k)].codigo) LimpaFormaAnterior();
+    }
     auto* cb = C<ui::DBComboBox>(nome);
     const int i = cb->ItemIndex();
     const auto& itens = s.itens();
@@ -644,6 +676,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AbreListasBanco() {
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::ModalidadeListadaChange(ui::Component* sender) {
+    // The list has written its code already: the form shown before is the one last picked.
+    if (!formaMostrada.empty() && Codigo() != formaMostrada) LimpaFormaAnterior();
+    formaMostrada = Codigo();
     if (auto* l = dynamic_cast<ui::DBLookupComboBox*>(sender); l && Editando()) Atribui("DESCRICAO_MODALIDADE", l->Text());
     HabilitaCamposBanco();
 }
@@ -777,7 +812,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AtualizaContaFornecedor() {
         "  CODIGO_BANCO = NVL(:CODIGO_BANCO, CODIGO_BANCO),\n"
         "  CODIGO_AGENCIA = NVL(:CODIGO_AGENCIA, CODIGO_AGENCIA),\n"
         "  DIGITO_AGENCIA = NVL(:DIGITO_AGENCIA, DIGITO_AGENCIA),\n"
-        "  CONTA_CORRENTE = NVL(:CONTA_CORRENTE, CONTA_CORRENTE),\n"
+        "  CONTA_CORRENTE_FORNECEDOR = NVL(:CONTA_CORRENTE_FORNECEDOR, CONTA_CORRENTE_FORNECEDOR),\n"
         "  DIGITO_CONTA_CORRENTE = NVL(:DIGITO_CONTA_CORRENTE, DIGITO_CONTA_CORRENTE)\n"
         " WHERE CODIGO_FORNECEDOR = :FORNECEDOR");
     auto numero = [&](const char* param, const char* campo) {
@@ -791,7 +826,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AtualizaContaFornecedor() {
         else q.ParamByName(param).SetAsString(Texto(campo));
     };
     texto("DIGITO_AGENCIA", "DIGITO_AGENCIA_FORNECEDOR");
-    numero("CONTA_CORRENTE", "CONTA_CORRENTE_FORNECEDOR");
+    numero("CONTA_CORRENTE_FORNECEDOR", "CONTA_CORRENTE_FORNECEDOR");
     texto("DIGITO_CONTA_CORRENTE", "DIGITO_CONTA_FORNECEDOR");
     q.ParamByName("FORNECEDOR").SetValue(Titulo("CODIGO_FORNECEDOR").Value());
     q.ExecSQL();

@@ -53,7 +53,7 @@ const std::string& ConsultaTituloModalidade() {
             "       NVL(M.CODIGO_BANCO_FORNECEDOR, NVL(F.CODIGO_BANCO, CCE.CODIGO_BANCO)) CODIGO_BANCO_FORNECEDOR,\n"
             "       TO_CHAR(NVL(M.CODIGO_AGENCIA_FORNECEDOR, NVL(F.CODIGO_AGENCIA, CCE.AGENCIA))) CODIGO_AGENCIA_FORNECEDOR,\n"
             "       NVL(M.DIGITO_AGENCIA_FORNECEDOR, NVL(F.DIGITO_AGENCIA, CCE.DIGITO_AGENCIA)) DIGITO_AGENCIA_FORNECEDOR,\n"
-            "       TO_CHAR(NVL(M.CONTA_CORRENTE_FORNECEDOR, NVL(F.CONTA_CORRENTE, CCE.CONTA))) CONTA_CORRENTE_FORNECEDOR,\n"
+            "       TO_CHAR(NVL(M.CONTA_CORRENTE_FORNECEDOR, NVL(F.CONTA_CORRENTE_FORNECEDOR, CCE.CONTA))) CONTA_CORRENTE_FORNECEDOR,\n"
             "       NVL(M.DIGITO_CONTA_FORNECEDOR, NVL(F.DIGITO_CONTA_CORRENTE, CCE.DIGITO_CONTA)) DIGITO_CONTA_FORNECEDOR,\n"
             "       NVL(M.TIPO_PESSOA_FAVORECIDO, F.TIPO_PESSOA) TIPO_PESSOA_FAVORECIDO,\n"
             "       NVL(M.TIPO_CHAVE, F.TIPO_CHAVE) TIPO_CHAVE,\n"
@@ -125,47 +125,30 @@ const std::vector<CodigoGps>& CodigosGps() {
             {'8', {6459, 9008, 9016}},
             {'9', {4200, 4308}},
         };
-        // The INSS table's description of each code this list names; a code without one here carries a
-        // neutral text naming the code.
+        // The description of each code the list gives one: the screen's own rows for 1007, 2100, 2208, 2607,
+        // 2631, 4006 and 6106, the published GPS code tables' text for the others they describe (each
+        // source in payables/README.md); every other code carries a neutral text naming it.
         static const std::pair<int, const char*> descricoes[] = {
             {1007, "Contribuinte Individual - Recolhimento Mensal - NIT/PIS/PASEP"},
-            {1104, "Contribuinte Individual - Recolhimento Trimestral - NIT/PIS/PASEP"},
-            {1120, "Contribuinte Individual - Recolhimento Mensal - Com dedução de 45% (Lei nº 9.876/99) - NIT/PIS/PASEP"},
-            {1147, "Contribuinte Individual - Recolhimento Trimestral - Com dedução de 45% (Lei nº 9.876/99) - NIT/PIS/PASEP"},
-            {1406, "Facultativo - Recolhimento Mensal - NIT/PIS/PASEP"},
-            {1457, "Facultativo - Recolhimento Trimestral - NIT/PIS/PASEP"},
-            {1503, "Segurado Especial - Recolhimento Mensal - NIT/PIS/PASEP"},
-            {1554, "Segurado Especial - Recolhimento Trimestral - NIT/PIS/PASEP"},
+            {1104, "Contribuinte Individual – Recolhimento Trimestral – NIT/PIS/PASEP"},
+            {1120, "Contribuinte Individual – Recolhimento Mensal – Com dedução de 45% (Lei nº 9.876/1999 ) – NIT/PIS/PASEP"},
+            {1147, "Contribuinte Individual – Recolhimento Trimestral – Com dedução de 45% (Lei nº 9.876/1999 ) – NIT/PIS/PASEP"},
+            {1201, "GRC Contribuinte Individual - DEBCAD (Preenchimento exclusivo pelo INSS)"},
+            {1406, "Segurado Facultativo - Recolhimento Mensal - NIT/PIS/PASEP"},
+            {1457, "Segurado Facultativo - Recolhimento Trimestral - NIT/PIS/PASEP"},
+            {1503, "Segurado Especial Recolhimento Mensal NIT/PIS/PASEP"},
+            {1554, "Segurado Especial Recolhimento Trimestral - NIT/PIS/PASEP"},
             {1600, "Empregado Doméstico - Recolhimento Mensal - NIT/PIS/PASEP"},
             {1651, "Empregado Doméstico - Recolhimento Trimestral - NIT/PIS/PASEP"},
-            {1708, "Reclamatória Trabalhista - NIT/PIS/PASEP"},
+            {1708, "Ação Trabalhista - NIT/PIS/PASEP"},
             {2003, "Simples - CNPJ"},
             {2100, "Empresas em Geral CNPJ"},
-            {2119, "Empresas em Geral - CNPJ - Recolhimento exclusivo para Outras Entidades (SESC, SESI, SENAI, etc.)"},
+            {2119, "Empresas em Geral - CNPJ - Pagamento exclusivo para Outras Entidades (SESC, SESI, SENAI, etc.)"},
             {2208, "Empresas em Geral CEI"},
-            {2216, "Empresas em Geral - CEI - Recolhimento exclusivo para Outras Entidades (SESC, SESI, SENAI, etc.)"},
-            {2305, "Entidades Filantrópicas com Isenção Total ou Parcial - CNPJ"},
-            {2321, "Entidades Filantrópicas com Isenção Total ou Parcial - CEI"},
-            {2402, "Órgãos do Poder Público - CNPJ"},
-            {2429, "Órgãos do Poder Público - CEI"},
-            {2437, "Órgãos do Poder Público - CNPJ - Recolhimento sobre aquisição de produto rural do Produtor Rural Pessoa Física"},
-            {2445, "Órgãos do Poder Público - CNPJ - Recolhimento sobre contratação de transportador rodoviário autônomo"},
-            {2500, "Recolhimento sobre Receita Bruta de Espetáculos Desportivos e Contratos de Patrocínio - CNPJ"},
             {2607, "Recolhimento sobre a Comercialização de Produto Rural CNPJ"},
-            {2615, "Recolhimento sobre a Comercialização de Produto Rural - CNPJ - Recolhimento exclusivo para o SENAR"},
+            {2615, "Comercialização da Produção Rural - CNPJ- Pagamento exclusivo para Outras Entidades (SENAR)"},
             {2631, "Contribuição retida sobre a NF/Fatura da Empresa Prestadora de Serviço CNPJ"},
-            {2640, "Contribuição retida sobre NF/Fatura da Prestadora de Serviço - CNPJ (Uso exclusivo do Órgão do Poder Público - "
-                   "Administração Direta, Autarquia e Fundação de Direito Público)"},
-            {2658, "Contribuição retida sobre NF/Fatura da Empresa Prestadora de Serviço - CEI"},
-            {2682, "Contribuição retida sobre NF/Fatura da Prestadora de Serviço - CEI (Uso exclusivo do Órgão do Poder Público - "
-                   "Administração Direta, Autarquia e Fundação de Direito Público)"},
-            {2704, "Recolhimento sobre a Comercialização de Produto Rural - CEI"},
-            {2801, "Reclamatória Trabalhista - CEI"},
-            {2909, "Reclamatória Trabalhista - CNPJ"},
-            {2917, "Reclamatória Trabalhista - CNPJ - Recolhimento exclusivo para Outras Entidades (SESC, SESI, SENAI, etc.)"},
-            {3000, "ACAL - CNPJ"},
-            {3107, "ACAL - CEI"},
-            {3204, "ACAL - DEBCAD (Preenchimento exclusivo pelo INSS)"},
+            {2712, "Comercialização da Produção Rural - CEI - Pagamento exclusivo para Outras Entidades (SENAR)"},
             {4006, "Pagamento de Débito DEBCAD (Preenchimento exclusivo pelo INSS)"},
             {6106, "Pagamento de Dívida Ativa Parcelamento - Referência (Preenchimento exclusivo pelo INSS)"},
         };

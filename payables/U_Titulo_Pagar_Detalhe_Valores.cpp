@@ -274,7 +274,8 @@ void TF_Titulo_Pagar_Detalhe::DBEdit4Exit(ui::Component*) {
 }
 
 // The exchange-closing panel shows for a title in another currency than the national one; hidden, it
-// holds no closing (a closing left on the title is cleared).
+// holds no closing: the title goes into edit state and a closing left on it is cleared (a value
+// already empty is not written again, so an untouched title closes without asking to be saved).
 void TF_Titulo_Pagar_Detalhe::AjustaFechamentoCambio() {
     data::Query& t = Browse().Q_TituloPagar;
     bool visivel = false;
@@ -291,7 +292,6 @@ void TF_Titulo_Pagar_Detalhe::AjustaFechamentoCambio() {
     if (visivel || !t.Active() || t.IsEmpty()) return;
     const bool limpaData = !t.FieldByName("DATA_FECHAMENTO_CAMBIO").IsNull();
     const bool limpaValor = num(t.FieldByName("VALOR_FECHAMENTO_CAMBIO").Value()) != 0;
-    if (!limpaData && !limpaValor) return;
     if (!emEdicao(t)) t.Edit();
     if (limpaData) t.FieldByName("DATA_FECHAMENTO_CAMBIO").Clear();
     if (limpaValor) t.FieldByName("VALOR_FECHAMENTO_CAMBIO").SetAsFloat(0);

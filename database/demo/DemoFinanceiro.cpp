@@ -121,7 +121,7 @@ void bancos(db::Session& s) {
   }
   // The suppliers' accounts, which a new modality takes as the favoured party's.
   s.execute("UPDATE KORVA_MAT.FORNECEDOR SET CODIGO_BANCO = 341, CODIGO_AGENCIA = '1500', DIGITO_AGENCIA = '0',"
-            " CONTA_CORRENTE = '45678', DIGITO_CONTA_CORRENTE = '9', TIPO_PESSOA = 'J', TIPO_CONTA = '1'"
+            " CONTA_CORRENTE_FORNECEDOR = '45678', DIGITO_CONTA_CORRENTE = '9', TIPO_PESSOA = 'J', TIPO_CONTA = '1'"
             " WHERE CODIGO_FORNECEDOR IN (101, 102, 103, 104, 105)");
 }
 

@@ -140,7 +140,14 @@ await h.finish(async () => {
     await noBox();
     await page.screenshot({ path: path.join(work, 'modalidade.png'), fullPage: true });
     const shown = await page.$eval(`${active} [data-nome="grdCampoBoleto_DBEdit157"]`, (e) => e.innerText);
-    for (const piece of ['341', fator]) assert.ok(shown.includes(piece), `${piece} em ${shown}`);
+    // The value read from the line shows among the five rows as from a bar code, under the grid's captions.
+    for (const piece of ['341', fator, '1500']) assert.ok(shown.includes(piece), `${piece} em ${shown}`);
+    const headings = await page.$$eval(`${active} [data-nome="grdCampoBoleto_DBEdit157"] th`, (ths) => ths.map((t) => t.textContent.trim()));
+    assert.deepEqual(headings.filter((t) => t), ['Descrição Campo', 'Valor'], JSON.stringify(headings));
+    // The fields the clerk types carry their captions.
+    for (const [campo, caption] of [['DBEdit2', 'Banco'], ['dbeValorBradesco', 'Valor'], ['dbtCodBancoFornBradesco', 'Banco Fornecedor']]) {
+      assert.equal(await page.$eval(`${active} .rotulo[data-para="${campo}"]`, (e) => e.textContent), caption, campo);
+    }
   });
 
   await step('"Grava" põe a modalidade no título, e o título se grava com ela', async () => {

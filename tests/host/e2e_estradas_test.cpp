@@ -119,7 +119,9 @@ TEST(EstradasDemo, APayableTitleIsPaidByATypedSlipLineThroughItsModality) {
     for (const char* recusa : {"Banco não Localizado", "não possui direitos", "[Erro]", "Incorreta"})
         EXPECT_FALSE(has(r.output, recusa)) << recusa << "\n" << r.output;
     // The grid of the slip's fields shows the pieces cut from the line.
-    EXPECT_TRUE(has(r.output, "| Fator de Vencimento      | 1694")) << r.output;
+    EXPECT_TRUE(has(r.output, "| Descrição Campo     | Valor")) << r.output;
+    EXPECT_TRUE(has(r.output, "| Fator de Vencimento | 1694")) << r.output;
+    EXPECT_TRUE(has(r.output, "| Valor do Documento  | 16250")) << "the value read from the line, as from a bar code\n" << r.output;
 
     auto s = database::openOrCreate(banco);
     const auto m = s->query(
@@ -141,6 +143,113 @@ TEST(EstradasDemo, APayableTitleIsPaidByATypedSlipLineThroughItsModality) {
     EXPECT_EQ(l[8].asString(), "1091234567811234123456000");
     EXPECT_EQ(l[9].asString(), linha.substr(32, 1));
     EXPECT_DOUBLE_EQ(l[10].asDouble(), 16250);
+}
+
+// A utility bill of 234,56 due on 17/01/2027 (a collection bar code: product 8, segment 3, value by
+// modulo 10), its general check digit in the fourth place.
+std::string contaConsumo() {
+    const std::string resto = "00000023456" "0001" "20270117" "12345678901234567";
+    return "836" + std::to_string(modulo10("836" + resto)) + resto;
+}
+
+// Invoice 7701's first title, a new modality through Bradesco paying that bill by its bar code, with
+// the payment date typed where the sheet shows it.
+std::string modalidadeConta() {
+    return "type Word_Search 7701\n"
+           "press btnLocaliza\n"
+           "pick grd_NotasEntrada 1\n"
+           "press B_Altera\n"
+           "tab TabSheetCusto\n"
+           "press b_modifica_vencimento\n"
+           "tab TabSheet4\n"
+           "press SpeedButton1\n"
+           "type DBEdit2 237\n"
+           "key Tab\n"
+           "type DBCBFormaLancamentoBradesco \"Pagamento de Contas e Tributos com Código de Barras\t\"\n"
+           "type edtCodBarraBradescoCtaTriComCodigoBarra " + contaConsumo() + "\n"
+           "key Tab\n"
+           "type edtDataPagamentoCtaTriComCodigoBarra 10/01/2027\n"
+           "key Tab\n";
+}
+
+db::ResultSet modalidadeGravada(const std::string& banco) {
+    auto s = database::openOrCreate(banco);
+    return s->query(
+        "SELECT M.MODALIDADE_PAGAMENTO, M.VALOR, M.CODIGO_BARRA_BOLETO, M.LINHA_DIGITAVEL_BOLETO, M.DATA_VENCIMENTO_BOLETO,"
+        " M.DATA_PAGAMENTO_BOLETO, M.CODIGO_BANCO_FORNECEDOR, M.FATOR_VENCIMENTO, M.VALOR_DOCUMENTO, M.CAMPO_LIVRE"
+        " FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M, KORVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR ="
+        " M.SEQUENCIAL_TITULO_PAGAR AND T.NUMERO_TITULO = '7701/1' AND T.CODIGO_EMPRESA = 1");
+}
+
+// Every field the clerk types into on the modality form is printed with its caption.
+bool semCampoSemRotulo(const std::string& saida, std::string& achado) {
+    std::istringstream linhas(saida);
+    std::string l;
+    while (std::getline(linhas, l)) {
+        const size_t i = l.find_first_not_of(' ');
+        if (i == std::string::npos) continue;
+        for (const std::string tipo : {"campo ", "data ", "lista ", "grupo de opções "}) {
+            if (l.compare(i, tipo.size(), tipo) != 0) continue;
+            const std::string resto = l.substr(i + tipo.size());
+            const size_t fim = resto.find(": ");
+            if (fim != std::string::npos && resto.substr(0, fim).find('[') == std::string::npos) {
+                achado = l;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+TEST(EstradasDemo, AUtilityBillReadFromItsBarCodeIsSavedWithItsPaymentDate) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "conta");
+    HostRun r = roteiro(pasta.caminho, banco, "conta", modalidadeConta() + "show\n" + kGravaModalidade);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(has(r.output, "É obrigatório")) << r.output;
+    EXPECT_TRUE(has(r.output, "data Data Pagamento [edtDataPagamentoCtaTriComCodigoBarra]")) << r.output;
+    // The modality form as `show` printed it whole.
+    const size_t ini = r.output.rfind("=== TF_Titulo_Pagar_Detalhe_Modalidade");
+    ASSERT_NE(ini, std::string::npos);
+    const std::string tela = r.output.substr(ini, r.output.find("\n=== ", ini + 1) - ini);
+    std::string achado;
+    EXPECT_TRUE(semCampoSemRotulo(tela, achado)) << achado;
+    const auto m = modalidadeGravada(banco);
+    ASSERT_EQ(m.rows.size(), 1u) << r.output;
+    const auto& l = m.rows[0];
+    EXPECT_EQ(l[0].asString(), "11");
+    EXPECT_DOUBLE_EQ(l[1].asDouble(), 234.56) << "the bill's value read from its bar code";
+    EXPECT_EQ(l[2].asString(), contaConsumo());
+    EXPECT_EQ(l[3].asString().size(), 48u);
+    EXPECT_EQ(l[4].asString(), "17/01/2027");
+    EXPECT_EQ(l[5].asString(), "10/01/2027");
+}
+
+// The clerk reads the bill, then picks a slip of another bank instead and types its line: only the
+// slip is stored, with the title's value again and no bar code, line or dates of the bill.
+TEST(EstradasDemo, AModalitySwitchedFromAUtilityBillToAnItauSlipStoresOnlyTheSlip) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "troca");
+    const std::string linha = linhaItau();
+    HostRun r = roteiro(pasta.caminho, banco, "troca",
+                        modalidadeConta() +
+                            "type DBCBFormaLancamentoBradesco \"Pagamento de Títulos de Outros Bancos\"\n"
+                            "type dbtCodBancoFornBradesco 341\n"
+                            "key Tab\n"
+                            "type rgTipoLayoutBradesco \"Linha Digitável\"\n"
+                            "type edtCodBarBradesco " + linha + "\n"
+                            "key Tab\n" + kGravaModalidade);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto m = modalidadeGravada(banco);
+    ASSERT_EQ(m.rows.size(), 1u) << r.output;
+    const auto& l = m.rows[0];
+    EXPECT_EQ(l[0].asString(), "31");
+    EXPECT_DOUBLE_EQ(l[1].asDouble(), 16250) << "the title's value, not the bill's";
+    for (int i : {2, 3, 4, 5}) EXPECT_TRUE(l[size_t(i)].isNull() || l[size_t(i)].asString().empty()) << i << ": " << l[size_t(i)].asString();
+    EXPECT_EQ(l[6].asInt(), 341);
+    EXPECT_EQ(l[7].asString(), "1694");
+    EXPECT_DOUBLE_EQ(l[8].asDouble(), 16250);
+    EXPECT_EQ(l[9].asString(), "1091234567811234123456000");
 }
 
 // A line with one digit typed wrong is refused on leaving the entry, and nothing is cut from it.

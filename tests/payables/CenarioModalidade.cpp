@@ -10,7 +10,7 @@ CenarioModalidade::CenarioModalidade(const db::Params& titulo) {
     modalidades.bancos().listas();
     s().execute(
         "UPDATE KORVA_MAT.FORNECEDOR SET CODIGO_BANCO = 341, CODIGO_AGENCIA = '1234', DIGITO_AGENCIA = '5',"
-        " CONTA_CORRENTE = '98765', DIGITO_CONTA_CORRENTE = '0', TIPO_CHAVE = '03', CHAVE_PIX = '11222333000181'"
+        " CONTA_CORRENTE_FORNECEDOR = '98765', DIGITO_CONTA_CORRENTE = '0', TIPO_CHAVE = '03', CHAVE_PIX = '11222333000181'"
         " WHERE CODIGO_FORNECEDOR = 100");
     chave = this->titulo(titulo);
     abre(chave);

@@ -13,10 +13,12 @@
 
 #include "CenarioTitulo.h"
 #include "payables/RegistroArea.h"
+#include "payables/TituloPagarNota.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/Actions.h"
+#include "platform/ui/ConsoleScreen.h"
 #include "platform/sys/TempFolder.h"
 #include "platform/ui/Abort.h"
 #include "shell/DigitosVerificadores.h"
@@ -739,4 +741,33 @@ TEST(PayablesAbasHistorico, ThePrintedHistory) {
         EXPECT_NE(texto.find(t), std::string::npos) << t;
     EXPECT_LT(texto.find("(CH) 111"), texto.find("(CH) 222"));
     EXPECT_LT(texto.find("(CH) 333"), texto.find("(DEV-NF: 4455)"));
+}
+
+// The "Documento" tab names who created the title and who endorsed and approved it, each with the time,
+// and when it was redirected: the console prints them under their captions.
+TEST(PayablesAbasDetalhe, TheDocumentTabShowsWhoEndorsedAndApprovedTheTitleWithTheirTimes) {
+    Cenario c;
+    const double k = c.titulo({{"SITUACAO_APROVACAO", "A"}, {"USUARIO_CRIACAO", "ANA"}, {"USUARIO_REDIRECIONAMENTO", "PEDRO"},
+                               {"DATA_REDIRECIONAMENTO", db::Value::dateTime(hoje() + 0.75)}});
+    c.fx().row("KORVA_FIN.TITULO_PAGAR_APROVACAO",
+               {{"SEQUENCIAL_TITULO_PAGAR", k}, {"TIPO", "V"}, {"USUARIO", "JOAO"}, {"DATA", db::Value::dateTime(hoje() + 0.5)}});
+    c.fx().row("KORVA_FIN.TITULO_PAGAR_APROVACAO",
+               {{"SEQUENCIAL_TITULO_PAGAR", k}, {"TIPO", "A"}, {"USUARIO", "MARIA"}, {"DATA", db::Value::dateTime(hoje() + 0.625)}});
+    std::string tela;
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
+        ui::user::tab(f, "Documento");
+        tela = ui::console::screenText(ui::console::screenOf(f, 0));
+        f.Close();
+    });
+    payables::AlteraTituloNota(k, false);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    auto linha = [&tela](const std::string& caption) {
+        const size_t i = tela.find(" " + caption + " [");
+        return i == std::string::npos ? std::string() : tela.substr(i, tela.find('\n', i) - i);
+    };
+    for (auto [caption, valor] : {std::pair{"Usuário Criação", "ANA"}, std::pair{"Visto", "JOAO"},
+                                  std::pair{"Data Visto", "10/03/2025 12:00:00"}, std::pair{"Aprovação", "MARIA"},
+                                  std::pair{"Data Aprovação", "10/03/2025 15:00:00"}, std::pair{"Redirecionamento", "PEDRO"},
+                                  std::pair{"Data Redirecionamento", "10/03/2025 18:00:00"}})
+        EXPECT_NE(linha(caption).find(valor), std::string::npos) << caption << " in\n" << tela;
 }

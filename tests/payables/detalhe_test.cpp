@@ -141,8 +141,12 @@ TEST(PayablesDetalhe, AnEndorsedTitleOpensReadOnlyUnlessTheCompanyAllowsChanges)
         c.fx().row("KORVA_FIN.TITULO_PAGAR_APROVACAO", {{"SEQUENCIAL_TITULO_PAGAR", k}, {"TIPO", "V"}, {"USUARIO", "MARIA"}, {"DATA", db::Value::dateTime(hoje())}});
         c.agente.expectForm(kDetalhe, [&](ui::Form& f) {
             auto& d = comoDetalhe(f);
-            EXPECT_EQ(d.Browse().Q_TituloPagar.State(), altera ? data::DataSetState::Edit : data::DataSetState::Browse) << altera;
+            // Both end in edit state (a title in the national currency is put there by the hidden
+            // exchange-closing panel), the read-only view with nothing written and its value locked.
+            EXPECT_EQ(d.Browse().Q_TituloPagar.State(), data::DataSetState::Edit) << altera;
+            EXPECT_FALSE(d.Browse().Q_TituloPagar.Modified()) << altera;
             EXPECT_EQ(d.AtivaOuDesativa, altera == 1);
+            EXPECT_EQ(d.DBEdit7->Enabled(), altera == 1) << altera;
             EXPECT_EQ(d.Browse().Q_TituloPagar.FieldByName("USUARIO_VISTO").AsString(), "MARIA");
             f.Close();
         });

@@ -104,6 +104,25 @@ TEST(PayablesEstados, RulesAtShow) {
              EXPECT_FALSE(d.DBEdit13->Enabled());
              EXPECT_TRUE(d.edmObservacao->ReadOnly);
          }},
+        {"previsão vistada vista somente para leitura",
+         [](Cenario& c) {
+             // Endorsed, so the browse opens it read-only; in the national currency the exchange-closing
+             // panel hides and leaves the title in edit state before the forecast rule.
+             const double k = c.titulo({{"ORIGEM", "P"}, {"SITUACAO_APROVACAO", "V"}});
+             c.fx().row("KORVA_FIN.TITULO_PAGAR_APROVACAO", {{"SEQUENCIAL_TITULO_PAGAR", k}, {"TIPO", "V"}, {"USUARIO", "JOAO"}});
+             payables::AlteraTituloNota(k, false);
+         },
+         [](TF_Titulo_Pagar_Detalhe& d) {
+             EXPECT_FALSE(d.AtivaOuDesativa);
+             EXPECT_FALSE(d.pnlFechamentoCambio->Visible());
+             for (ui::Control* e : std::initializer_list<ui::Control*>{d.DBDateEdit2, d.DBDateEdit3, d.DBEdit7, d.DBEdit1, d.DBEdit15}) {
+                 EXPECT_TRUE(e->Enabled()) << e->Name();
+                 EXPECT_EQ(e->Color_, ui::clWindow) << e->Name();
+             }
+             EXPECT_TRUE(d.B_Especie->Enabled());
+             EXPECT_TRUE(d.RG_Origem->Enabled());
+             for (int i = 0; i <= 6; ++i) EXPECT_EQ(d.OrigemItemHabilitado[size_t(i)], i == 3) << "origin item " << i;
+         }},
         {"novo avulso com replicação",
          [](Cenario& c) {
              c.fx().config({{"UTILIZA_REPLICACAO_DADOS", 1}});

@@ -161,10 +161,10 @@ TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
         c.m().FieldByName("CHAVE_PIX").SetAsString("pix@boigordo.com.br");
         c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("111");
         c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
-        c.f().B_AtualizaCadFornClick(nullptr);
+        c.f().B_AtualizaCadForn->Click();
         EXPECT_EQ(c.fornecedor("CHAVE_PIX"), "PIX@BOIGORDO.COM.BR");
         EXPECT_EQ(c.fornecedor("TIPO_CHAVE"), "02");
-        EXPECT_EQ(c.fornecedor("CONTA_CORRENTE"), "98765");
+        EXPECT_EQ(c.fornecedor("CONTA_CORRENTE_FORNECEDOR"), "98765");
         EXPECT_TRUE(c.agente.done());
     }
     {
@@ -177,10 +177,10 @@ TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
         c.m().FieldByName("DIGITO_CONTA_FORNECEDOR").Clear();
         c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes)
             .expectMessage(ui::mtInformation, "Dados atualizados!", {ui::mrOk}, ui::mrOk);
-        c.f().B_AtualizaCadFornClick(nullptr);
+        c.f().B_AtualizaCadForn->Click();
         EXPECT_EQ(c.fornecedor("CODIGO_BANCO"), "1");
         EXPECT_EQ(c.fornecedor("CODIGO_AGENCIA"), "4321");
-        EXPECT_EQ(c.fornecedor("CONTA_CORRENTE"), "5555");
+        EXPECT_EQ(c.fornecedor("CONTA_CORRENTE_FORNECEDOR"), "5555");
         EXPECT_EQ(c.fornecedor("DIGITO_CONTA_CORRENTE"), "0");
         EXPECT_TRUE(c.agente.done());
     }
@@ -191,8 +191,8 @@ TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
         c.f().FormShow(&c.f());
         c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes)
             .expectMessage(ui::mtInformation, "Dados atualizados!", {ui::mrOk}, ui::mrOk);
-        c.f().B_AtualizaCadFornClick(nullptr);
-        EXPECT_EQ(c.fornecedor("CONTA_CORRENTE"), "98765");
+        c.f().B_AtualizaCadForn->Click();
+        EXPECT_EQ(c.fornecedor("CONTA_CORRENTE_FORNECEDOR"), "98765");
         EXPECT_EQ(c.fornecedor("CODIGO_BANCO"), "341");
     }
     {
@@ -208,9 +208,9 @@ TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
         c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrNo)
             .expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes)
             .expectMessage(ui::mtWarning, "Não foi possível atualizar os dados no cad. do forncedor!", {ui::mrOk}, ui::mrOk);
-        c.f().B_AtualizaCadFornClick(nullptr);
-        EXPECT_THROW(c.f().B_AtualizaCadFornClick(nullptr), data::EAbort);
-        EXPECT_EQ(c.fornecedor("CONTA_CORRENTE"), "98765");
+        c.f().B_AtualizaCadForn->Click();
+        EXPECT_THROW(c.f().B_AtualizaCadForn->Click(), data::EAbort);
+        EXPECT_EQ(c.fornecedor("CONTA_CORRENTE_FORNECEDOR"), "98765");
         EXPECT_TRUE(c.agente.done());
     }
 }
@@ -345,10 +345,10 @@ TEST(PayablesModalidadeFormas, GpsListAndFgts) {
         }
     }
     EXPECT_TRUE(achou);
-    // The codes carry the INSS table's descriptions.
-    EXPECT_EQ(descricao["1406"], "Facultativo - Recolhimento Mensal - NIT/PIS/PASEP");
-    EXPECT_EQ(descricao["2119"], "Empresas em Geral - CNPJ - Recolhimento exclusivo para Outras Entidades (SESC, SESI, SENAI, etc.)");
-    EXPECT_EQ(descricao["2909"], "Reclamatória Trabalhista - CNPJ");
+    // The codes carry the published descriptions; a code without one names itself.
+    EXPECT_EQ(descricao["1406"], "Segurado Facultativo - Recolhimento Mensal - NIT/PIS/PASEP");
+    EXPECT_EQ(descricao["2119"], "Empresas em Geral - CNPJ - Pagamento exclusivo para Outras Entidades (SESC, SESI, SENAI, etc.)");
+    EXPECT_EQ(descricao["2909"], "Código de pagamento GPS 2909");
     // FGTS checked on a new row sets the contributor type 2; on an edited row leaves it.
     c.m().Cancel();
     // (A tax payment: the box posts the row, and a Sicoob boleto could not be posted without its bar code.)
@@ -438,6 +438,53 @@ TEST(PayablesModalidadeFormas, TheGpsLookUpWritesTheCodeOrItsDocumentType) {
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
+// The GPS look-up of the Unibanco tax sheet lists the 76 codes, each with its published description
+// where one was found and a neutral text naming the code otherwise.
+TEST(PayablesModalidadeFormas, TheGpsLookUpListsEveryCodeWithItsPublishedDescription) {
+    const std::map<int, std::string> publicadas = {
+        {1007, "Contribuinte Individual - Recolhimento Mensal - NIT/PIS/PASEP"},
+        {1104, "Contribuinte Individual – Recolhimento Trimestral – NIT/PIS/PASEP"},
+        {1120, "Contribuinte Individual – Recolhimento Mensal – Com dedução de 45% (Lei nº 9.876/1999 ) – NIT/PIS/PASEP"},
+        {1147, "Contribuinte Individual – Recolhimento Trimestral – Com dedução de 45% (Lei nº 9.876/1999 ) – NIT/PIS/PASEP"},
+        {1201, "GRC Contribuinte Individual - DEBCAD (Preenchimento exclusivo pelo INSS)"},
+        {1406, "Segurado Facultativo - Recolhimento Mensal - NIT/PIS/PASEP"},
+        {1457, "Segurado Facultativo - Recolhimento Trimestral - NIT/PIS/PASEP"},
+        {1503, "Segurado Especial Recolhimento Mensal NIT/PIS/PASEP"},
+        {1554, "Segurado Especial Recolhimento Trimestral - NIT/PIS/PASEP"},
+        {1600, "Empregado Doméstico - Recolhimento Mensal - NIT/PIS/PASEP"},
+        {1651, "Empregado Doméstico - Recolhimento Trimestral - NIT/PIS/PASEP"},
+        {1708, "Ação Trabalhista - NIT/PIS/PASEP"},
+        {2003, "Simples - CNPJ"},
+        {2100, "Empresas em Geral CNPJ"},
+        {2119, "Empresas em Geral - CNPJ - Pagamento exclusivo para Outras Entidades (SESC, SESI, SENAI, etc.)"},
+        {2208, "Empresas em Geral CEI"},
+        {2607, "Recolhimento sobre a Comercialização de Produto Rural CNPJ"},
+        {2615, "Comercialização da Produção Rural - CNPJ- Pagamento exclusivo para Outras Entidades (SENAR)"},
+        {2631, "Contribuição retida sobre a NF/Fatura da Empresa Prestadora de Serviço CNPJ"},
+        {2712, "Comercialização da Produção Rural - CEI - Pagamento exclusivo para Outras Entidades (SENAR)"},
+        {4006, "Pagamento de Débito DEBCAD (Preenchimento exclusivo pelo INSS)"},
+        {6106, "Pagamento de Dívida Ativa Parcelamento - Referência (Preenchimento exclusivo pelo INSS)"},
+    };
+    CenarioModalidade c;
+    DialogoPesquisa dialogo;
+    c.nova(409, "07");
+    std::map<int, std::string> lista;
+    c.agente.expectForm("TF_PesquisaGlobal", [&lista](ui::Form& f) {
+        auto& p = dynamic_cast<shell::forms::TF_PesquisaGlobal&>(f);
+        for (p.Query.First(); !p.Query.Eof(); p.Query.Next())
+            lista[int(p.Query.FieldByName("Código").AsFloat())] = p.Query.FieldByName("Descrição").AsString();
+        ui::user::press(f, "B_Cancela");
+    });
+    c.f().Controle("psqCodPagGPSUnb")->Click();
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(lista.size(), 76u);
+    for (const auto& [codigo, descricao] : lista) {
+        const auto p = publicadas.find(codigo);
+        EXPECT_EQ(descricao, p != publicadas.end() ? p->second : "Código de pagamento GPS " + std::to_string(codigo)) << codigo;
+    }
+    for (const auto& [codigo, descricao] : publicadas) EXPECT_TRUE(lista.count(codigo)) << codigo;
+}
+
 TEST(PayablesModalidadeFormas, ANewRowEnteredOnTheFormIsSavedThroughTheDetailQuery) {
     CenarioModalidade c;
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [](ui::Form& f) {
@@ -453,4 +500,43 @@ TEST(PayablesModalidadeFormas, ANewRowEnteredOnTheFormIsSavedThroughTheDetailQue
               "756/01/FRIGORIFICO BOI GORDO");
     EXPECT_TRUE(c.aba("TbSSicoob"));
     EXPECT_EQ(c.f().leiaute_pagfor, "CNAB 240");
+}
+
+// A payment form picked by the clerk clears what the form before it put into the row (a bill's bar
+// code, line and dates, a slip's pieces), on a fixed list and on a listed bank's list alike; picking
+// the form the row already has keeps them.
+TEST(PayablesModalidadeFormas, PickingAnotherPaymentFormClearsWhatThePreviousOnePutIntoTheRow) {
+    struct Caso {
+        int banco;
+        const char* codigo;
+        const char* seletor;
+        bool listada;
+        int item;             // fixed list: the item picked
+        const char* novo;     // listed list: the code picked
+        bool limpa;
+    };
+    const Caso casos[] = {{341, "13", "dbFormaLancamentoItau", false, 17, "", true},
+                          {341, "31", "dbFormaLancamentoItau", false, 17, "", false},
+                          {756, "11", "DBLkC_ModalidadeSicoob", true, 0, "31", true}};
+    const char* const colunas[] = {"CODIGO_BARRA_BOLETO", "LINHA_DIGITAVEL_BOLETO", "DATA_VENCIMENTO_BOLETO", "FATOR_VENCIMENTO",
+                                   "VALOR_DOCUMENTO"};
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::to_string(k.banco) + "/" + k.codigo);
+        CenarioModalidade c;
+        c.edita({{"CODIGO_BANCO_MODALIDADE", k.banco}, {"MODALIDADE_PAGAMENTO", k.codigo},
+                 {"CODIGO_BARRA_BOLETO", "83630000002345600012027011712345678901234567"},
+                 {"LINHA_DIGITAVEL_BOLETO", "836300000020345600012024701171234563789012345672"},
+                 {"DATA_VENCIMENTO_BOLETO", db::Value::dateTime(hoje() + 30)}, {"FATOR_VENCIMENTO", "1694"},
+                 {"VALOR_DOCUMENTO", 100.0}, {"CODIGO_BANCO_FORNECEDOR", 341}});
+        c.f().Show();
+        const char* entrada = k.banco == 341 ? "edtCodBarItau" : "EdtCodBarraSicoob";
+        c.f().Controle(entrada)->SetText("34191091233456781123641234560005316940001625000");
+        if (k.listada) escolheListada(c, k.seletor, k.novo);
+        else escolhe(c, k.seletor, k.item);
+        for (const char* coluna : colunas) EXPECT_EQ(c.campo(coluna).empty(), k.limpa) << coluna;
+        EXPECT_EQ(c.f().Controle(entrada)->Text().empty(), k.limpa) << "the slip's entry";
+        EXPECT_EQ(c.campo("VALOR"), "100") << "no bill was read: the row's value stands";
+        c.m().Cancel();
+        c.f().Close();
+    }
 }
