@@ -1,7 +1,8 @@
 // zarvento-host: stands in for the ERP. It opens (or creates) the company database, writes the
 // session rows, loads the module, hands its session over with DBSync, runs one job through the
 // exports with the console attached, calls LibExit and unloads the module.
-// Exit codes: 0 done (also when the person left with Ctrl-C), 1 the module reported an error (or the
+// Exit codes: 0 done (also when the person left with Ctrl-C, or the script ran to its last line with a
+// screen still open), 1 the module reported an error (or the
 // database could not be opened, or a print key names no invoice, or the screen refused to open), 2 bad
 // arguments or a script line that does not fit the screen, 3 the module could not be loaded or lacks
 // an export.
@@ -231,6 +232,10 @@ int main(int argc, char** argv) {
         // The person left with Ctrl-C, told so by the console: the session ends as they asked.
         std::fflush(stdout);
         std::printf("%s.\n", e.what());
+    } catch (const ui::InputEnded& e) {
+        // Every line of the script ran: what still waits is where its writer left the session.
+        std::fflush(stdout);
+        std::printf("roteiro: %s\n", e.what());
     } catch (const ui::AgentFailure& e) {
         // The script asked for what the screen does not offer: the run is wrong, not the module.
         std::fflush(stdout);
