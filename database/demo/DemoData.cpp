@@ -24,10 +24,10 @@ struct Supplier {
 };
 constexpr Supplier kSuppliers[] = {
     {101, "FRIGORIFICO BOA CARNE LTDA", "12345678000195", "SP"},
-    {102, "EMBALAGENS O'BRIEN LTDA", "23456789000110", "PR"},
-    {103, "TRANSPORTES RAPIDO SUL S/A", "34567890000120", "RS"},
-    {104, "AGROPECUARIA VALE VERDE", "45678901000130", "MT"},
-    {105, "QUIMICA INDUSTRIAL NORTE", "56789012000140", "SP"},
+    {102, "EMBALAGENS O'BRIEN LTDA", "23456789000195", "PR"},
+    {103, "TRANSPORTES RAPIDO SUL S/A", "34567890000130", "RS"},
+    {104, "AGROPECUARIA VALE VERDE", "45678901000175", "MT"},
+    {105, "QUIMICA INDUSTRIAL NORTE", "56789012000100", "SP"},
 };
 
 // Status, origin and whether the divergences were written off, for the demo invoices.
@@ -182,9 +182,9 @@ void reference(db::Session& s, const std::string& xmlFolder) {
     ++entity;
   }
   s.execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ, ATIVA)"
-            " VALUES (50, 501, 'MERCADO BOM PRECO LTDA', '67890123000150', 1)");
+            " VALUES (50, 501, 'MERCADO BOM PRECO LTDA', '67890123000116', 1)");
   s.execute("INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE)"
-            " VALUES (501, 'MERCADO BOM PRECO LTDA', '67890123000150', 'SP', 50)");
+            " VALUES (501, 'MERCADO BOM PRECO LTDA', '67890123000116', 'SP', 50)");
 }
 
 // What the invoice header applies: the natures of operation, the company's numbering parameters, a
@@ -283,8 +283,17 @@ void invoices(db::Session& s, double today) {
               " SELECT :ID, CODIGO_EMPRESA, 0, :SIT, 1, 0, NOTA_ENTRADA, 1, 'NFE', VALOR_TOTAL, DATA_EMISSAO,"
               " DATA_ENTRADA, 'KORVA', 'NE', CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA"
               " WHERE SEQUENCIAL_NOTA_ENTRADA = :S", p);
-    s.execute("INSERT INTO KORVA_NFE.VW_NFE2 (ID_NOTA_FISCAL, EMITENTE_CNPJ, VISUALIZAR) VALUES (:ID, NULL, 1)",
-              {{"ID", 9000 + invoice}});
+    // The document's text reads its recipient (the supplier the goods come from) and its totals from
+    // the view's row: the invoice's own, so that the text carries what the invoice does (its items
+    // come with them, loadDemoFinance).
+    s.execute("INSERT INTO KORVA_NFE.VW_NFE2 (ID_NOTA_FISCAL, EMITENTE_CNPJ, VISUALIZAR, NATUREZA_OPERACAO,"
+              " ID_ENTIDADE_DEST, DEST_DOCUMENTO, DEST_NOME, DEST_INDICADOR_IE, DEST_UF,"
+              " DEST_CODIGO_PAIS, DEST_PAIS, VALOR_BASE_ICMS, VALOR_ICMS, VALOR_PRODUTOS, VALOR_FRETE, VALOR_SEGURO,"
+              " VALOR_DESCONTO, VALOR_IPI, VALOR_PIS, VALOR_COFINS, VALOR_OUTROS, VALOR_TOTAL, MODALIDADE_FRETE)"
+              " SELECT :ID, NULL, 1, 'COMPRA PARA USO E CONSUMO', F.ID_ENTIDADE, F.CGC, F.RAZAO_SOCIAL, 9, F.UF, 1058, 'BRASIL', 0, 0, N.TOTAL_PRODUTOS, 0, 0,"
+              " 0, 0, 0, 0, 0, N.VALOR_TOTAL, 9 FROM KORVA_MAT.NOTA_ENTRADA N, KORVA_MAT.FORNECEDOR F"
+              " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :S AND F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR",
+              {{"ID", 9000 + invoice}, {"S", invoice}});
     s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_NOTA_FISCAL = :ID WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
               {{"S", invoice}, {"ID", 9000 + invoice}});
   }
@@ -374,13 +383,13 @@ void printedNotes(db::Session& s, double today) {
   s.execute("INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO_IBGE) VALUES (9001, 'CUIABA', 'MT', 5103403)");
   s.execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ, ATIVA, TIPO_ENTIDADE,"
             " NOME, UF, RG_INSCRICAO, ENDERECO, NUMERO, BAIRRO, CEP, CIDADE, FONE, REGIME_ESPECIAL) VALUES (60, 601,"
-            " 'FAZENDA BOA VISTA LTDA', '23.456.789/0001-55', 1, 'J', 'FAZENDA BOA VISTA LTDA', 'MT', '131234567',"
+            " 'FAZENDA BOA VISTA LTDA', '23.456.789/0002-76', 1, 'J', 'FAZENDA BOA VISTA LTDA', 'MT', '131234567',"
             " 'RODOVIA MT-010', 'KM 12', 'ZONA RURAL', '78000-000', 'CUIABA', '(65) 3333-4444', 0)");
   s.execute("INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE)"
-            " VALUES (601, 'FAZENDA BOA VISTA LTDA', '23456789000155', 'MT', 60)");
+            " VALUES (601, 'FAZENDA BOA VISTA LTDA', '23456789000276', 'MT', 60)");
   // The same farm as the notes' supplier, for the layouts that print the supplier register's party.
   s.execute("INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE)"
-            " VALUES (601, 'FAZENDA BOA VISTA LTDA', '23456789000155', 'MT', 60)");
+            " VALUES (601, 'FAZENDA BOA VISTA LTDA', '23456789000276', 'MT', 60)");
   s.execute("UPDATE KORVA_FIN.CLIENTE SET INSCRICAO_ESTADUAL = '131234567', ENDERECO = 'RODOVIA MT-010', NUMERO = 'KM 12',"
             " BAIRRO = 'ZONA RURAL', CEP = '78000-000', CIDADE = 'CUIABA', FONE = '(65) 3333-4444' WHERE CODIGO_CLIENTE = 601");
   s.execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, PLACA_VEICULO, UF_PLACA,"
@@ -396,7 +405,7 @@ void printedNotes(db::Session& s, double today) {
             " WHERE SEQUENCIAL_ESPECIE_TITULO = 901)");
   // Keys far from the ones tests give their own rows.
   long long titulo = 97000;
-  const Supplier customer{601, "FAZENDA BOA VISTA LTDA", "23456789000155", "MT"};
+  const Supplier customer{601, "FAZENDA BOA VISTA LTDA", "23456789000276", "MT"};
   // Company 3's note comes out on the Telvar form through the Vellun and Selvara layouts.
   for (int empresa : {kDemoCompany, 4, 5, 3}) {
     const double emission = today - 3;
@@ -687,7 +696,7 @@ void road(db::Session& session, double today) {
   // number: no customer-return filing, an active supplier with its state, a carrier with its entity, and
   // an entry date older than the other invoices so that the list's first rows stay as they are.
   const double entry = today - 31, emission = entry - 2;
-  const Supplier farm{601, "FAZENDA BOA VISTA LTDA", "23456789000155", "MT"};
+  const Supplier farm{601, "FAZENDA BOA VISTA LTDA", "23456789000276", "MT"};
   const db::Value note = s.scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = :E"
                                   " AND NOTA_ENTRADA = 7701",
                                   {{"E", kDemoCompany}});

@@ -175,6 +175,7 @@ const char* const kAbreGerenciador =
 TEST(EstradasDemo, TheDocumentManagerSendsConsultsPrintsAndCancelsAnNFeAgainstTheDemoServer) {
     shell::teste::PastaTemporaria pasta;
     host::demo::ServidorDocumentosDemo servidor;
+    servidor.definePastaImpressora((pasta.caminho / "impressora").string());
     const int porta = servidor.inicia(0);
     const std::string banco = bancoDemo(pasta.caminho, "edoc", porta);
     HostRun r = roteiro(pasta.caminho, banco, "edoc",
@@ -212,6 +213,101 @@ TEST(EstradasDemo, TheDocumentManagerSendsConsultsPrintsAndCancelsAnNFeAgainstTh
     ASSERT_EQ(n.rows.size(), 1u);
     EXPECT_EQ(n.rows[0][0].asString(), "C");
     EXPECT_EQ(n.rows[0][2].asString(), docs[0].chave);
+}
+
+std::string leArquivo(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// After other work in the manager (the NF-e sent, previewed and printed), the clerk voids a range: the
+// server's reply of a voided range stores it with its protocol and shows the server's text. The NF-e
+// text carries the invoice's totals and its recipient; the preview's PDF is given to the person at the
+// terminal, and the server's printer leaves its page in its folder.
+TEST(EstradasDemo, TheManagerSendsTheInvoicesTotalsPreviewsPrintsWhereAPersonFindsItAndVoidsARange) {
+    shell::teste::PastaTemporaria pasta;
+    host::demo::ServidorDocumentosDemo servidor;
+    const std::filesystem::path impressora = pasta.caminho / "impressora";
+    servidor.definePastaImpressora(impressora.string());
+    const int porta = servidor.inicia(0);
+    const std::string banco = bancoDemo(pasta.caminho, "inutiliza", porta);
+    HostRun r = roteiro(pasta.caminho, banco, "inutiliza",
+                        std::string(kAbreGerenciador) +
+                            "press btnEnvia\n"
+                            "press btnPreview\n"
+                            "press btnImprime\n"
+                            "answer OK\n"
+                            "press btnInutiliza\n"
+                            "type edtSerie 1\n"
+                            "type edtFaixaInicial 1990\n"
+                            "type edtFaixaFinal 1995\n"
+                            "type edtMotivo \"Numeração pulada por falha do sistema\"\n"
+                            "press B_Grava\n"
+                            "answer Sim\n"
+                            "answer OK\n"
+                            "close\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "NFe: 1068 : Autorizado o uso da NF-e (servidor de demonstração)")) << r.output;
+
+    const std::vector<host::demo::DocumentoDemo> docs = servidor.documentos();
+    ASSERT_EQ(docs.size(), 1u);
+    for (const char* campo : {"VPROD_W07=4938.74\n", "VNF_W16=4938.74\n", "CNPJ_E02=56789012000100\n", "VPROD_I11=4938.74\n"})
+        EXPECT_TRUE(has(docs[0].texto, campo)) << campo << "\n" << docs[0].texto;
+
+    // The preview's merged PDF, where the terminal says it is.
+    const std::string marca = "arquivo aberto: ";
+    const auto p = r.output.find(marca);
+    ASSERT_NE(p, std::string::npos) << r.output;
+    const std::string aberto = r.output.substr(p + marca.size(), r.output.find('\n', p) - p - marca.size());
+    EXPECT_EQ(leArquivo(aberto).rfind("%PDF-", 0), 0u) << aberto;
+    std::filesystem::remove(aberto);
+
+    // The print on the server's printer: a page in its folder, with the document's key.
+    EXPECT_TRUE(has(r.output, "Documentos impressos na impressora padrão!")) << r.output;
+    std::vector<std::filesystem::path> paginas;
+    for (const auto& e : std::filesystem::directory_iterator(impressora)) paginas.push_back(e.path());
+    ASSERT_EQ(paginas.size(), 1u);
+    EXPECT_TRUE(has(leArquivo(paginas[0]), docs[0].chave));
+
+    EXPECT_TRUE(has(r.output, "Inutilização de número homologado (servidor de demonstração)")) << r.output;
+    EXPECT_FALSE(has(r.output, "Problemas ao inutilizar")) << r.output;
+    const std::vector<host::demo::InutilizacaoDemo> faixas = servidor.inutilizacoes();
+    ASSERT_EQ(faixas.size(), 1u);
+    auto s = database::openOrCreate(banco);
+    const auto n = s->query("SELECT SERIE, NUMERO_INICIAL, NUMERO_FINAL, NUMERO_PROTOCOLO, CODIGO_EMPRESA FROM KORVA_MAT.INUTILIZACAO_NFE");
+    ASSERT_EQ(n.rows.size(), 1u);
+    EXPECT_EQ(n.rows[0][0].asInt(), 1);
+    EXPECT_EQ(n.rows[0][1].asInt(), 1990);
+    EXPECT_EQ(n.rows[0][2].asInt(), 1995);
+    EXPECT_EQ(n.rows[0][3].asString(), faixas[0].protocolo);
+    EXPECT_EQ(n.rows[0][4].asInt(), 1);
+}
+
+// The demo server refuses an NF-e as the authority does when its text lacks the recipient or the
+// totals: the manager shows the refusal and the document is not authorised.
+TEST(EstradasDemo, TheDemoServerRefusesAnNFeWithoutItsRecipientOrTotals) {
+    struct Caso {
+        const char* falta;
+        const char* sql;
+        const char* recusa;
+    };
+    for (const Caso& c : {Caso{"recipient", "DEST_DOCUMENTO = NULL", "Código 208  Rejeição: CNPJ do destinatário inválido"},
+                          Caso{"products' total", "VALOR_PRODUTOS = 0", "Código 564  Rejeição: Total do Produto / Serviço difere do somatório dos itens"},
+                          Caso{"invoice's total", "VALOR_TOTAL = 0", "Código 610  Rejeição: Total da NF difere"}}) {
+        shell::teste::PastaTemporaria pasta;
+        host::demo::ServidorDocumentosDemo servidor;
+        const int porta = servidor.inicia(0);
+        const std::string banco = bancoDemo(pasta.caminho, "recusa", porta);
+        HostRun r = runHost("--db " + banco + " sql \"UPDATE KORVA_NFE.VW_NFE2 SET " + c.sql + " WHERE ID_NOTA_FISCAL = 9004\"");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        r = roteiro(pasta.caminho, banco, "recusa", std::string(kAbreGerenciador) + "press btnEnvia\nclose\n");
+        ASSERT_EQ(r.exitCode, 0) << c.falta << "\n" << r.output;
+        EXPECT_TRUE(has(r.output, std::string("NFe: 1068 : ") + c.recusa)) << c.falta << "\n" << r.output;
+        const std::vector<host::demo::DocumentoDemo> docs = servidor.documentos();
+        ASSERT_EQ(docs.size(), 1u) << c.falta;
+        EXPECT_EQ(docs[0].situacao, "REJEITADA") << c.falta;
+        EXPECT_TRUE(docs[0].protocolo.empty()) << c.falta;
+    }
 }
 
 // The demo's print of a document: a PDF the server hands out by address, with the document's key.
