@@ -75,6 +75,20 @@ int stateCode(const std::string& uf) {
   return 35;
 }
 
+// "YYYY-MM-DD" of a day serial (days since 1899-12-30).
+std::string isoDay(double serial) {
+  const long long z = static_cast<long long>(std::floor(serial)) - 25569 + 719468;  // days since 0000-03-01
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  const long long day = doy - (153 * mp + 2) / 5 + 1;
+  const long long month = mp < 10 ? mp + 3 : mp - 9;
+  const long long year = yoe + era * 400 + (month <= 2);
+  return pad(year, 4) + "-" + pad(month, 2) + "-" + pad(day, 2);
+}
+
 // "YYMM" of a day serial (days since 1899-12-30), as an access key carries the emission's month.
 std::string yearMonth(double serial) {
   const long long z = static_cast<long long>(std::floor(serial)) - 25569 + 719468;  // days since 0000-03-01
@@ -111,13 +125,49 @@ std::string nfeXml(const std::string& key, const Supplier& s, long long number, 
          "</vNF></ICMSTot></total></infNFe></NFe></nfeProc>";
 }
 
-std::string cteXml(const std::string& key, const Supplier& s, long long number, double total) {
-  char value[32];
-  std::snprintf(value, sizeof value, "%.2f", total);
-  return std::string("<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\"><CTe><infCte Id=\"CTe") +
-         key + "\" versao=\"3.00\"><ide><nCT>" + std::to_string(number) + "</nCT></ide><emit><CNPJ>" + s.cnpj +
-         "</CNPJ><xNome>" + s.name + "</xNome></emit><vPrest><vTPrest>" + value +
-         "</vTPrest></vPrest></infCte></CTe></cteProc>";
+// A processed CT-e 3.00 of a carrier for the company's freight: emitted on `emission` in the carrier's
+// state, the service from the sender's state to the company's, its value in two components (weight
+// and toll), ICMS 00 at 12 %, the goods' NF-e it carries and one instalment due in 30 days.
+std::string cteXml(const std::string& key, const Supplier& carrier, long long number, double total, double emission,
+                   const Supplier& sender, const std::string& nfeKey) {
+  auto money = [](double v) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.2f", v);
+    return std::string(t);
+  };
+  const double toll = 150.0, icms = std::round(total * 12.0) / 100.0;
+  const std::string uf = pad(stateCode(carrier.uf), 2), day = isoDay(emission);
+  return std::string("<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\"><CTe><infCte Id=\"CTe") + key +
+         "\" versao=\"3.00\"><ide><cUF>" + uf + "</cUF><cCT>" + key.substr(35, 8) +
+         "</cCT><CFOP>6353</CFOP><natOp>PRESTACAO DE SERVICO DE TRANSPORTE</natOp><mod>57</mod><serie>1</serie><nCT>" +
+         std::to_string(number) + "</nCT><dhEmi>" + day + "T06:00:00-03:00</dhEmi><tpImp>1</tpImp><tpEmis>1</tpEmis><cDV>" +
+         key.substr(43) +
+         "</cDV><tpAmb>2</tpAmb><tpCTe>0</tpCTe><procEmi>0</procEmi><verProc>TMS 3.0</verProc><cMunEnv>4314902</cMunEnv>"
+         "<xMunEnv>PORTO ALEGRE</xMunEnv><UFEnv>RS</UFEnv><modal>01</modal><tpServ>0</tpServ><cMunIni>5103403</cMunIni>"
+         "<xMunIni>CUIABA</xMunIni><UFIni>" + sender.uf + "</UFIni><cMunFim>3550308</cMunFim><xMunFim>SAO PAULO</xMunFim>"
+         "<UFFim>SP</UFFim><retira>1</retira><indIEToma>1</indIEToma><toma3><toma>3</toma></toma3></ide>"
+         "<emit><CNPJ>" + carrier.cnpj + "</CNPJ><IE>0960012345</IE><xNome>" + carrier.name +
+         "</xNome><enderEmit><xLgr>AV. DOS ESTADOS</xLgr><nro>1200</nro><xBairro>ANCHIETA</xBairro><cMun>4314902</cMun>"
+         "<xMun>PORTO ALEGRE</xMun><CEP>90200000</CEP><UF>" + carrier.uf + "</UF></enderEmit></emit>"
+         "<rem><CNPJ>" + sender.cnpj + "</CNPJ><IE>131234567</IE><xNome>" + sender.name +
+         "</xNome><enderReme><xLgr>RODOVIA MT-010</xLgr><nro>KM 12</nro><xBairro>ZONA RURAL</xBairro><cMun>5103403</cMun>"
+         "<xMun>CUIABA</xMun><UF>" + sender.uf + "</UF></enderReme></rem>"
+         "<dest><CNPJ>11222333000181</CNPJ><IE>123456789110</IE><xNome>ZARVENTO ALIMENTOS S/A</xNome><enderDest>"
+         "<xLgr>RODOVIA BR 153</xLgr><nro>1000</nro><xBairro>DISTRITO INDUSTRIAL</xBairro><cMun>3550308</cMun>"
+         "<xMun>SAO PAULO</xMun><UF>SP</UF></enderDest></dest>"
+         "<vPrest><vTPrest>" + money(total) + "</vTPrest><vRec>" + money(total) + "</vRec><Comp><xNome>FRETE PESO</xNome><vComp>" +
+         money(total - toll) + "</vComp></Comp><Comp><xNome>PEDAGIO</xNome><vComp>" + money(toll) +
+         "</vComp></Comp></vPrest><imp><ICMS><ICMS00><CST>00</CST><vBC>" + money(total) +
+         "</vBC><pICMS>12.00</pICMS><vICMS>" + money(icms) + "</vICMS></ICMS00></ICMS><vTotTrib>" + money(icms) +
+         "</vTotTrib></imp><infCTeNorm><infCarga><vCarga>" + money(total * 10) +
+         "</vCarga><proPred>BOVINOS VIVOS</proPred><infQ><cUnid>03</cUnid><tpMed>CABECAS</tpMed><qCarga>18.0000</qCarga>"
+         "</infQ></infCarga>" + (nfeKey.empty() ? std::string() : "<infDoc><infNFe><chave>" + nfeKey + "</chave></infNFe></infDoc>") +
+         "<infModal versaoModal=\"3.00\"><rodo><RNTRC>12345678</RNTRC></rodo></infModal>"
+         "<cobr><fat><nFat>" + std::to_string(number) + "</nFat><vOrig>" + money(total) + "</vOrig><vDesc>0.00</vDesc><vLiq>" +
+         money(total) + "</vLiq></fat><dup><nDup>001</nDup><dVenc>" + isoDay(emission + 30) + "</dVenc><vDup>" + money(total) +
+         "</vDup></dup></cobr></infCTeNorm></infCte></CTe><protCTe versao=\"3.00\"><infProt><tpAmb>2</tpAmb><chCTe>" + key +
+         "</chCTe><dhRecbto>" + day + "T06:05:00-03:00</dhRecbto><nProt>" + uf + "1" + key.substr(2, 2) +
+         pad(number, 10) + "</nProt><cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo></infProt></protCTe></cteProc>";
 }
 
 void reference(db::Session& s, const std::string& xmlFolder) {
@@ -265,7 +315,7 @@ void invoices(db::Session& s, double today) {
     if (inv.origin == 'A')
       s.execute("INSERT INTO KORVA_FIS.MDE_XMLNFE (ID_MDE_XMLNFE, CHAVE, ARQUIVO_ZIP_NOME, ARQUIVO_XML)"
                 " VALUES (KORVA_FIS.SQ_MDE_XMLNFE.NEXTVAL, :K, :Z, :X)",
-                {{"K", key}, {"Z", key + ".xml"}, {"X", freight ? cteXml(key, f, number, total) : nfeXml(key, f, number, total)}});
+                {{"K", key}, {"Z", key + ".xml"}, {"X", freight ? cteXml(key, f, number, total, entry - 2, kSuppliers[3], "") : nfeXml(key, f, number, total)}});
     if (seq % 4 == 0)
       s.execute("INSERT INTO KORVA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA_EVENTO,"
                 " USUARIO) VALUES (KORVA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :K, :V, :D, 'KORVA')",
@@ -313,6 +363,7 @@ void inbox(db::Session& s, double today) {
       {2, "CTE", "AUTORIZADA", true, "2"},      {2, "CTE", "AUTORIZADA", true, nullptr},
   };
   int id = 0;
+  std::string carriedNfe;  // the NF-e the demo CT-e carry: the road's 50003
   for (const Addressed& a : kAddressed) {
     ++id;
     const Supplier& f = kSuppliers[a.supplier];
@@ -320,6 +371,7 @@ void inbox(db::Session& s, double today) {
     const long long number = 50000 + id;
     const double total = 980.4 * id;
     const std::string key = accessKey(f, today + 0.25, cte ? 57 : 55, 1, number);
+    if (id == 3) carriedNfe = key;
     s.execute("INSERT INTO KORVA_FIS.MDE_CONSULTARETORNO (ID_MDECONSULTARETORNO, CODIGO_EMPRESA, CHAVE, SITUACAO_NFE,"
               " SERIE, NNF, CNPJ_EMITENTE, NOME_EMITENTE, VALOR_TOTAL, DHEMI, HANDLE, TIPO_CONSULTA, XML_DOWNLOAD,"
               " XML_EXPORTADO, ARQUIVO_XML_INVALIDO, CIENCIAOPERACAO_CONFIRMADA, IGNORAR_IMPORTACAO)"
@@ -344,7 +396,8 @@ void inbox(db::Session& s, double today) {
                 {{"I", id},
                  {"K", key},
                  {"Z", key + ".xml"},
-                 {"X", cte ? cteXml(key, f, number, total) : nfeXml(key, f, number, total)}});
+                 {"X", cte ? cteXml(key, f, number, total, today + 0.25, kSuppliers[3], carriedNfe)
+                           : nfeXml(key, f, number, total)}});
     if (a.lastEvent)
       s.execute("INSERT INTO KORVA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA_EVENTO,"
                 " USUARIO) VALUES (KORVA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :K, :V, :D, 'KORVA')",
@@ -358,7 +411,7 @@ void inbox(db::Session& s, double today) {
                  {"K", key},
                  {"D", db::Value::dateTime(today + 0.25)},
                  {"P", std::to_string(270000 + id)},
-                 {"X", cteXml(key, f, number, total)}});
+                 {"X", cteXml(key, f, number, total, today + 0.25, kSuppliers[3], carriedNfe)}});
   }
   // The Multi CTe parameters: freight category, the freight account (with cost centres) and its
   // cost object (keys 2701).
@@ -507,11 +560,14 @@ void road(db::Session& session, double today) {
       {2003, "SAL GROSSO PARA CHARQUE", "KG", "M", 1, "CX", 25},
       {2004, "DETERGENTE ALCALINO CLORADO", "LT", "M", 1, nullptr, 0},
       {2005, "LUVA NITRILICA DE PROTECAO", "PC", "M", 1, "CX", 100},
+      // The freight a carrier's CT-e bills: a service, taken as used at once.
+      {2010, "FRETE SOBRE COMPRAS", "UN", "S", 1, nullptr, 0},
   };
   for (const Material& m : kMaterials) {
     s.execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO, TIPO_MATERIAL,"
-              " APLICACAO_DIRETA, UTILIZA_LOTE_VALIDADE, CODIGO_ALMOXARIFADO) VALUES (:C, :N, :U, 'D', :T, 0, 'N', :A)",
-              {{"C", m.code}, {"N", m.name}, {"U", m.unit}, {"T", m.kind}, {"A", m.room}});
+              " APLICACAO_DIRETA, UTILIZA_LOTE_VALIDADE, CODIGO_ALMOXARIFADO) VALUES (:C, :N, :U, 'D', :T, :AD, 'N', :A)",
+              {{"C", m.code}, {"N", m.name}, {"U", m.unit}, {"T", m.kind}, {"AD", std::string(m.kind) == "S" ? 1 : 0},
+               {"A", m.room}});
     s.execute("INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO,"
               " UNIDADE_DEFAULT) VALUES (:C, :U, 1, 1)",
               {{"C", m.code}, {"U", m.unit}});

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -161,6 +162,62 @@ TEST(EstradasDemo, ASlipLineWithAWrongDigitIsRefusedAtTheConsole) {
     }
     auto s = database::openOrCreate(banco);
     EXPECT_EQ(s->scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE").asInt(), 0);
+}
+
+// -- a bank slip of a receivable, as the ERP's receivables screens ask for it ----------------------------
+
+std::string saidaDe(const std::string& comando) {
+    std::string out;
+    FILE* p = ::popen(comando.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+// The demo sale's two receivables each get their slip through the host's job: the typeable line it
+// prints checks field by field and as the bar code it stands for, and the PDF carries it.
+TEST(EstradasDemo, TheHostMakesTheSlipOfADemoReceivableWhoseLineChecks) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "boleto");
+    auto s = database::openOrCreate(banco);
+    for (int titulo : {101, 102}) {
+        SCOPED_TRACE(titulo);
+        const std::string pdf = (pasta.caminho / ("boleto-" + std::to_string(titulo) + ".pdf")).string();
+        HostRun r = runHost("--db " + banco + " boleto " + std::to_string(titulo) + " --out " + pdf);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(has(r.output, "arquivo aberto: ")) << r.output;
+        const std::string marca = "linha digitável: ";
+        const auto p = r.output.find(marca);
+        ASSERT_NE(p, std::string::npos) << r.output;
+        const std::string linha = r.output.substr(p + marca.size(), r.output.find('\n', p) - p - marca.size());
+        std::string d;
+        for (char c : linha)
+            if (std::isdigit(static_cast<unsigned char>(c))) d += c;
+        ASSERT_EQ(d.size(), 47u) << linha;
+        EXPECT_EQ(d.substr(0, 4), "3419");
+        EXPECT_EQ(d[9] - '0', modulo10(d.substr(0, 9)));
+        EXPECT_EQ(d[20] - '0', modulo10(d.substr(10, 10)));
+        EXPECT_EQ(d[31] - '0', modulo10(d.substr(21, 10)));
+        const std::string codigo = d.substr(0, 4) + d.substr(32, 1) + d.substr(33, 14) + d.substr(4, 5) +
+                                   d.substr(10, 10) + d.substr(21, 10);
+        EXPECT_EQ(codigo[4] - '0', modulo11(codigo.substr(0, 4) + codigo.substr(5)));
+        const double valor = s->scalar("SELECT VALOR FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T",
+                                       {{"T", titulo}})
+                                 .asDouble();
+        char centavos[16];
+        std::snprintf(centavos, sizeof centavos, "%010lld", std::llround(valor * 100));
+        EXPECT_EQ(d.substr(37), centavos);
+        EXPECT_EQ(s->scalar("SELECT LINHA_DIGITAVEL_BOLETO FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T",
+                            {{"T", titulo}})
+                      .asString(),
+                  linha);
+        EXPECT_TRUE(has(saidaDe("pdftotext -raw '" + pdf + "' -"), linha)) << pdf;
+    }
+    HostRun r = runHost("--db " + banco + " boleto 999");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(has(r.output, "não há título a receber com a chave 999")) << r.output;
 }
 
 // -- the document manager against the demo's document server ------------------------------------------
