@@ -363,7 +363,13 @@ void inbox(db::Session& s, double today) {
       {2, "CTE", "AUTORIZADA", true, "2"},      {2, "CTE", "AUTORIZADA", true, nullptr},
   };
   int id = 0;
-  std::string carriedNfe;  // the NF-e the demo CT-e carry: the road's 50003
+  // The goods the demo CT-e carried: a closed invoice of the sender already in the list, whose entry a
+  // freight entry refers to.
+  const std::string carriedNfe =
+      s.scalar("SELECT MAX(CHAVE_ACESSO_NFE) FROM KORVA_MAT.NOTA_ENTRADA WHERE CODIGO_FORNECEDOR = :F"
+               " AND SITUACAO = 'F' AND ESPECIE = 'NFE'",
+               {{"F", kSuppliers[3].code}})
+          .asString();
   for (const Addressed& a : kAddressed) {
     ++id;
     const Supplier& f = kSuppliers[a.supplier];
@@ -371,7 +377,6 @@ void inbox(db::Session& s, double today) {
     const long long number = 50000 + id;
     const double total = 980.4 * id;
     const std::string key = accessKey(f, today + 0.25, cte ? 57 : 55, 1, number);
-    if (id == 3) carriedNfe = key;
     s.execute("INSERT INTO KORVA_FIS.MDE_CONSULTARETORNO (ID_MDECONSULTARETORNO, CODIGO_EMPRESA, CHAVE, SITUACAO_NFE,"
               " SERIE, NNF, CNPJ_EMITENTE, NOME_EMITENTE, VALOR_TOTAL, DHEMI, HANDLE, TIPO_CONSULTA, XML_DOWNLOAD,"
               " XML_EXPORTADO, ARQUIVO_XML_INVALIDO, CIENCIAOPERACAO_CONFIRMADA, IGNORAR_IMPORTACAO)"
@@ -419,6 +424,10 @@ void inbox(db::Session& s, double today) {
             " POSSUI_CENTRO_CUSTO, ATIVA) VALUES (2701, :E, 2701001, 'FRETES SOBRE COMPRAS', 1, 1)",
             {{"E", kDemoCompany}});
   s.execute("INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (2701, 'LOGISTICA', 1)");
+  // A freight entry of the category books its cost on the freight account and its cost object.
+  s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 1, SERVICOS = 1, EMPENHO_FRETE = 2701001,"
+            " OBJETO_CUSTO_FRETE = 2701"
+            " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2");
   s.execute("UPDATE KORVA_VEN.PARAMETROS SET MULTICTE_CATEGORIA = 2, MULTICTE_COMP_CATEGORIA = 2,"
             " MULTICTE_CONTA_CONTABIL = 2701001, MULTICTE_OBJETO_CUSTO = 2701 WHERE CODIGO_EMPRESA = :E",
             {{"E", kDemoCompany}});
@@ -433,7 +442,10 @@ void printedNotes(db::Session& s, double today) {
             " (4, 'ZARVENTO ALIMENTOS S/A - PALVIT', '11.222.333/0004-24', 'MT', 1),"
             " (5, 'ZARVENTO ALIMENTOS S/A - ORMEDA', '11.222.333/0005-05', 'PR', 1),"
             " (3, 'ZARVENTO ALIMENTOS S/A - TELVAR', '11.222.333/0003-43', 'MT', 1)");
-  s.execute("INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO_IBGE) VALUES (9001, 'CUIABA', 'MT', 5103403)");
+  // The cities of the demo's addresses and of its freight (a CT-e's start and end), by their IBGE codes.
+  s.execute("INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO_IBGE, CODIGO_MUNICIPIO_IBGE) VALUES"
+            " (9001, 'CUIABA', 'MT', 5103403, 5103403), (9002, 'SAO PAULO', 'SP', 3550308, 3550308),"
+            " (9003, 'PORTO ALEGRE', 'RS', 4314902, 4314902)");
   s.execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ, ATIVA, TIPO_ENTIDADE,"
             " NOME, UF, RG_INSCRICAO, ENDERECO, NUMERO, BAIRRO, CEP, CIDADE, FONE, REGIME_ESPECIAL) VALUES (60, 601,"
             " 'FAZENDA BOA VISTA LTDA', '23.456.789/0002-76', 1, 'J', 'FAZENDA BOA VISTA LTDA', 'MT', '131234567',"

@@ -164,6 +164,78 @@ TEST(EstradasDemo, ASlipLineWithAWrongDigitIsRefusedAtTheConsole) {
     EXPECT_EQ(s->scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE").asInt(), 0);
 }
 
+// -- the inbox's CT-e, mapped and saved with their payable titles -------------------------------------------
+
+// The inbox's CT-e `linha` through the mapping screen into freight category 2: the freight service
+// material and the entry codes typed into the cells of their columns, named by band and caption (the
+// PARA captions repeat) or by field.
+std::string importaCte(int linha, const std::string& hoje) {
+    return "press btnLocaliza\n"
+           "check grd_ImportacaoXml " + std::to_string(linha) + " check\n"
+           "press b_importa_nota\n"
+           "type edt_Data " + hoje + "\n"
+           "type edt_CategoriaEntrada 2\n"
+           "key Tab\n"
+           "show cxGrid1\n"
+           "edit cxGrid1 1 ProdutoPara 2010\n"
+           "edit cxGrid1 1 ICMS/PARA 000\n"
+           "edit cxGrid1 1 IPI/PARA 03\n"
+           "edit cxGrid1 1 PIS/COFINS/PARA 98\n"
+           "press B_Grava\n"
+           "answer OK\n"
+           "press B_Sair\n";
+}
+
+TEST(EstradasDemo, BothDemoCteAreImportedWithTheirTitleTheCstCellsTypedByColumn) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "cte");
+    auto s = database::openOrCreate(banco);
+    const std::string hoje = s->scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString();
+    // 50005 is the inbox's second row; once it is imported, 50006 is the first. Each in a session of its
+    // own: an import after another in one session is the list's positioning, mended with the inbox.
+    for (const auto& [linha, numero] : {std::pair{2, "50005"}, std::pair{1, "50006"}}) {
+        HostRun r = roteiro(pasta.caminho, banco, std::string("cte") + numero, "tab tsImportacaoXML\n" + importaCte(linha, hoje));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(has(r.output, "ICMS/PARA = IcmsPara")) << "show names the columns' fields\n" << r.output;
+        EXPECT_TRUE(has(r.output, std::string("Documento ") + numero + " - Dados Importados com sucesso.")) << r.output;
+    }
+    const auto n = s->query(
+        "SELECT N.NOTA_ENTRADA, N.SITUACAO, N.VALOR_TOTAL, N.ESPECIE, I.CODIGO_MATERIAL, I.CODIGO_NATUREZA_OPERACAO,"
+        " I.CODIGO_SITUACAO_TRIBUTARIA, I.ICMS, (SELECT SUM(T.VALOR) FROM KORVA_FIN.TITULO_PAGAR T"
+        " WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) FROM KORVA_MAT.NOTA_ENTRADA N, KORVA_MAT.ITEM_ENTRADA I"
+        " WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.NOTA_ENTRADA IN (50005, 50006)"
+        " ORDER BY N.NOTA_ENTRADA");
+    ASSERT_EQ(n.rows.size(), 2u);
+    const double valores[] = {4902.0, 5882.4};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& l = n.rows[i];
+        SCOPED_TRACE(l[0].asString());
+        EXPECT_EQ(l[1].asString(), "F") << "closed";
+        EXPECT_NEAR(l[2].asDouble(), valores[i], 0.005);
+        EXPECT_EQ(l[3].asString(), "CTe");
+        EXPECT_EQ(l[4].asInt(), 2010);
+        EXPECT_EQ(l[5].asInt(), 2353) << "the category's pair of the document's CFOP 6353";
+        EXPECT_EQ(l[6].asString(), "000");
+        EXPECT_NEAR(l[7].asDouble(), 12, 0.001);
+        EXPECT_NEAR(l[8].asDouble(), valores[i], 0.005) << "the payable title";
+    }
+}
+
+// A caption that repeats reaches no column of its own: the line is refused and names the ways to say it.
+TEST(EstradasDemo, ARepeatedCaptionOfTheMappingGridIsRefusedNamingItsBandsAndFields) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "para");
+    auto s = database::openOrCreate(banco);
+    const std::string hoje = s->scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString();
+    const std::string inicio = importaCte(2, hoje);
+    HostRun r = roteiro(pasta.caminho, banco, "para",
+                        "tab tsImportacaoXML\n" + inicio.substr(0, inicio.find("edit cxGrid1")) + "edit cxGrid1 1 PARA 000\n");
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_TRUE(has(r.output, "a coluna 'PARA' se repete na grade 'cxGrid1'")) << r.output;
+    EXPECT_TRUE(has(r.output, "ICMS/PARA (IcmsPara)")) << r.output;
+    EXPECT_TRUE(has(r.output, "PIS/COFINS/PARA (CofinsPara)")) << r.output;
+}
+
 // -- a bank slip of a receivable, as the ERP's receivables screens ask for it ----------------------------
 
 std::string saidaDe(const std::string& comando) {
