@@ -28,6 +28,18 @@ public:
 };
 ShellDaConsole shellDaConsole;
 
+// In the page the same file is offered to the browser to download or open; the host's terminal still
+// names where it was written.
+class ShellDoNavegador : public sys::Shell {
+public:
+    bool execute(const sys::ShellRequest& r) override {
+        shellDaConsole.execute(r);
+        if (browser) browser->offerFile(r.file);
+        return true;
+    }
+};
+ShellDoNavegador shellDoNavegador;
+
 void copyOut(const std::string& text, char* out, int size) {
     if (!out || size <= 0) return;
     const std::size_t n = std::min(text.size(), std::size_t(size - 1));
@@ -62,6 +74,7 @@ int zv_browser_attach(int port, char* url, int url_size) {
         return -1;
     }
     copyOut(browser->url(), url, url_size);
+    sys::setShell(&shellDoNavegador);
     return 0;
 }
 

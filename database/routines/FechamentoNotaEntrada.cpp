@@ -115,7 +115,8 @@ void validaNota(db::Session& s, const db::Value& nota) {
               "   AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA_OCORR_ITEM O"
               "                    WHERE O.ID_NOTA_ENTRADA_DIVERGENCIA = NOTA_ENTRADA_DIVERGENCIA.ID_NOTA_ENTRADA_DIVERGENCIA)",
               {{"S", nota}});
-    const auto itens = s.query("SELECT COUNT(*), NVL(SUM(VALOR_TOTAL), 0) FROM KORVA_MAT.ITEM_ENTRADA"
+    // An item's total carries its IPI and ST beside its goods: the products' total is the goods'.
+    const auto itens = s.query("SELECT COUNT(*), NVL(SUM(NVL(VALOR_MERCADORIA, VALOR_TOTAL)), 0) FROM KORVA_MAT.ITEM_ENTRADA"
                                " WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
                                {{"S", nota}});
     const double total = n.rows[0][0].asDouble();
