@@ -1,8 +1,11 @@
 // The roads of the demo beside the typed invoice, each as a person takes it at the console on a fresh
 // demo database through the built host: a payable title paid by a typed slip line through its payment
 // modality; the document manager sending, consulting, printing and cancelling an NF-e against the
-// demo's document server; the manager when no server answers; the first-generation list opening an
-// invoice with its items; a customer print whose totals are the invoice's.
+// demo's document server, previewing it, printing on the server's printer and voiding a range, and
+// the server refusing an NF-e without its recipient or totals; the manager when no server answers;
+// both CT-e of the inbox mapped and closed with their titles; a second conclusive manifest refused;
+// the slip of each demo receivable; the first-generation list opening an invoice with its items; a
+// customer print whose totals are the invoice's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -234,6 +237,39 @@ TEST(EstradasDemo, ARepeatedCaptionOfTheMappingGridIsRefusedNamingItsBandsAndFie
     EXPECT_TRUE(has(r.output, "a coluna 'PARA' se repete na grade 'cxGrid1'")) << r.output;
     EXPECT_TRUE(has(r.output, "ICMS/PARA (IcmsPara)")) << r.output;
     EXPECT_TRUE(has(r.output, "PIS/COFINS/PARA (CofinsPara)")) << r.output;
+}
+
+// -- the recipient manifest from the inbox -----------------------------------------------------------------
+
+// NF-e 50001 (the inbox's last row) confirmed, then declared unknown: the second conclusive event comes
+// back refused as the authority refuses it, and only the confirmation is registered.
+TEST(EstradasDemo, ASecondConclusiveManifestOfAnInboxNfeIsRefused) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "manifesto");
+    HostRun r = roteiro(pasta.caminho, banco, "manifesto",
+                        "tab tsImportacaoXML\n"
+                        "press btnLocaliza\n"
+                        "check grd_ImportacaoXml 6 check\n"
+                        "press b_mde\n"
+                        "type ComboBox1 \"Confirmação da Operação\"\n"
+                        "press SpeedButton2\n"
+                        "press btnLocaliza\n"
+                        "check grd_ImportacaoXml 6 check\n"
+                        "press b_mde\n"
+                        "type ComboBox1 \"Desconhecimento da Operação\"\n"
+                        "type Memo2 \"Mercadoria não foi encomendada\"\n"
+                        "press SpeedButton2\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "Rejeição: Já existe manifestação conclusiva do destinatário")) << r.output;
+    auto s = database::openOrCreate(banco);
+    const auto h = s->query("SELECT H.EVENTO, H.WEBSERVICE_RETORNO FROM KORVA_NFE.HISTORICO_MANIFESTO H,"
+                            " KORVA_FIS.MDE_CONSULTARETORNO M WHERE M.NNF = 50001 AND H.CHAVE_ACESSO = M.CHAVE"
+                            " ORDER BY H.ID_HISTORICO_MANIFESTO");
+    ASSERT_EQ(h.rows.size(), 2u);
+    EXPECT_EQ(h.rows[0][0].asString(), "1");
+    EXPECT_EQ(h.rows[0][1].asString().rfind("AUTORIZADA", 0), 0u);
+    EXPECT_EQ(h.rows[1][0].asString(), "3");
+    EXPECT_EQ(h.rows[1][1].asString().rfind("REJEITADA", 0), 0u);
 }
 
 // -- a bank slip of a receivable, as the ERP's receivables screens ask for it ----------------------------
